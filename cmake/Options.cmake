@@ -1,0 +1,61 @@
+# Compiler settings shared by every target of the suite.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+# Programs, shared libraries and test programs all land in one folder, so a
+# program finds the libraries it loads by name beside itself.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set(CMAKE_BUILD_RPATH "$ORIGIN")
+set(CMAKE_INSTALL_RPATH "$ORIGIN")
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE CI CACHE STRING "Build type" FORCE)
+endif()
+# CI: modest optimisation and no debug information keep the full build and
+# test run short on a small machine.
+set(CMAKE_CXX_FLAGS_CI "-O1 -g0" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_CI "-O1 -g0" CACHE STRING "" FORCE)
+set(CMAKE_EXE_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
+set(CMAKE_SHARED_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
+
+option(SUITE_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(SUITE_TSAN "Build with ThreadSanitizer" OFF)
+option(SUITE_UNITY "Unity builds for the larger folders" ON)
+if(SUITE_ASAN AND SUITE_TSAN)
+  message(FATAL_ERROR "SUITE_ASAN and SUITE_TSAN exclude each other")
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Sources are UTF-8; every narrow string literal is stored as GBK bytes, as
+# the suite's files and peers expect.
+add_compile_options(
+  "$<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8;-fexec-charset=GBK>"
+  "$<$<COMPILE_LANGUAGE:C>:-finput-charset=UTF-8;-fexec-charset=GBK>"
+  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+  -fno-strict-aliasing)
+
+if(SUITE_ASAN)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(SUITE_TSAN)
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Every target sees the repository root, so code includes "utility/...",
+# "tradeapi/..." and so on.
+include_directories(${CMAKE_SOURCE_DIR})
