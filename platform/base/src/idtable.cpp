@@ -1,0 +1,60 @@
+// The 32-bit id table.
+#include <mutex>
+#include <unordered_map>
+#include "platform/idtable.h"
+
+namespace platform {
+
+namespace {
+std::mutex g_lock;
+uint32_t g_next = 1;
+std::unordered_map<uint32_t, void*>& ById() {
+  static auto* m = new std::unordered_map<uint32_t, void*>;
+  return *m;
+}
+std::unordered_map<void*, uint32_t>& ByPtr() {
+  static auto* m = new std::unordered_map<void*, uint32_t>;
+  return *m;
+}
+}  // namespace
+
+uint32_t IdOf(void* p) {
+  if (!p) return 0;
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = ByPtr().find(p);
+  if (it != ByPtr().end()) return it->second;
+  // The next free number; 0 is never handed out.
+  uint32_t id;
+  do {
+    id = g_next++;
+    if (g_next == 0) g_next = 1;
+  } while (id == 0 || ById().count(id));
+  ById()[id] = p;
+  ByPtr()[p] = id;
+  return id;
+}
+
+void* Resolve(uint32_t id) {
+  if (!id) return nullptr;
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = ById().find(id);
+  return it == ById().end() ? nullptr : it->second;
+}
+
+void ReleaseId(void* p) {
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = ByPtr().find(p);
+  if (it == ByPtr().end()) return;
+  ById().erase(it->second);
+  ByPtr().erase(it);
+}
+
+void ReleaseIdNumber(uint32_t id) {
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = ById().find(id);
+  if (it == ById().end()) return;
+  ByPtr().erase(it->second);
+  ById().erase(it);
+}
+
+}  // namespace platform

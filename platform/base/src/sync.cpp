@@ -1,0 +1,804 @@
+// Handles, waits, events, mutexes, semaphores, critical sections, threads
+// and thread-local slots.
+#include <pthread.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <unordered_set>
+#include "kobject.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+std::mutex g_liveLock;
+std::unordered_set<KObject*>& Live() {
+  static auto* s = new std::unordered_set<KObject*>;
+  return *s;
+}
+}  // namespace
+
+std::mutex& WaitLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+void NotifyWaiters(KObject* o) {
+  for (Waiter* w : o->waiters) w->cv.notify_all();
+}
+
+HANDLE AddObject(KObject* o) {
+  std::lock_guard<std::mutex> g(g_liveLock);
+  Live().insert(o);
+  return (HANDLE)o;
+}
+
+KObject* RefHandle(HANDLE h) {
+  KObject* o = (KObject*)h;
+  std::lock_guard<std::mutex> g(g_liveLock);
+  if (!h || h == INVALID_HANDLE_VALUE || !Live().count(o)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  o->refs.fetch_add(1);
+  return o;
+}
+
+void Unref(KObject* o) {
+  if (!o) return;
+  bool last;
+  {
+    std::lock_guard<std::mutex> g(g_liveLock);
+    last = o->refs.fetch_sub(1) == 1;
+    if (last) Live().erase(o);
+  }
+  if (last) delete o;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+// ---------------------------------------------------------------- thread ids
+
+namespace {
+std::atomic<DWORD> g_nextThreadId{1000};
+thread_local DWORD t_threadId = 0;
+DWORD NewThreadId() { return g_nextThreadId.fetch_add(4); }
+}  // namespace
+
+DWORD GetCurrentThreadId() {
+  if (!t_threadId) t_threadId = NewThreadId();
+  return t_threadId;
+}
+
+// ---------------------------------------------------------------- named objects
+
+namespace {
+// Names are shared within the process; a named mutex also takes a lock file
+// so that a second process creating the same name learns that it exists.
+std::map<std::string, KObject*>& Names() {
+  static auto* m = new std::map<std::string, KObject*>;
+  return *m;
+}
+std::mutex g_nameLock;
+
+std::string StripNamespace(const char* name) {
+  std::string n = name;
+  if (n.compare(0, 7, "Global\\") == 0) n = n.substr(7);
+  else if (n.compare(0, 6, "Local\\") == 0) n = n.substr(6);
+  return n;
+}
+
+void Unname(KObject* o) {
+  if (o->name.empty()) return;
+  std::lock_guard<std::mutex> g(g_nameLock);
+  auto it = Names().find(o->name);
+  if (it != Names().end() && it->second == o) Names().erase(it);
+}
+
+// Looks up a name; returns a new reference when found (with the type check).
+// Called with g_nameLock held.
+KObject* FindNamed(const std::string& n, KType want, bool* wrongType) {
+  *wrongType = false;
+  auto it = Names().find(n);
+  if (it == Names().end()) return nullptr;
+  if (it->second->type != want) {
+    *wrongType = true;
+    return nullptr;
+  }
+  return RefHandle((HANDLE)it->second);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- events
+
+namespace {
+struct EventObject : KObject {
+  EventObject(bool manual, bool initial) : KObject(KType::Event), manual(manual), signaled(initial) {}
+  ~EventObject() override { Unname(this); }
+  bool manual;
+  bool signaled;
+  bool Waitable() const override { return true; }
+  bool Pulsed(Waiter* w) const {
+    for (KObject* p : w->pulsed)
+      if (p == this) return true;
+    return false;
+  }
+  bool Signaled(DWORD, Waiter* w) override { return signaled || (w && Pulsed(w)); }
+  bool Acquire(DWORD, Waiter* w) override {
+    if (w) {
+      for (size_t i = 0; i < w->pulsed.size(); ++i)
+        if (w->pulsed[i] == this) {
+          w->pulsed.erase(w->pulsed.begin() + i);
+          return false;
+        }
+    }
+    if (!manual) signaled = false;
+    return false;
+  }
+};
+
+struct MutexObject : KObject {
+  MutexObject() : KObject(KType::Mutex) {}
+  ~MutexObject() override {
+    Unname(this);
+    if (lockFd >= 0) close(lockFd);
+  }
+  DWORD owner = 0;
+  LONG count = 0;
+  bool abandoned = false;
+  int lockFd = -1;
+  bool Waitable() const override { return true; }
+  bool Signaled(DWORD tid, Waiter*) override { return owner == 0 || owner == tid; }
+  bool Acquire(DWORD tid, Waiter*) override;
+};
+
+struct SemaphoreObject : KObject {
+  SemaphoreObject(LONG c, LONG m) : KObject(KType::Semaphore), count(c), max(m) {}
+  ~SemaphoreObject() override { Unname(this); }
+  LONG count;
+  LONG max;
+  bool Waitable() const override { return true; }
+  bool Signaled(DWORD, Waiter*) override { return count > 0; }
+  bool Acquire(DWORD, Waiter*) override {
+    --count;
+    return false;
+  }
+};
+
+// Mutexes a thread owns, so that they are marked abandoned when it ends.
+struct OwnedMutexes {
+  std::vector<MutexObject*> list;
+  ~OwnedMutexes() {
+    std::lock_guard<std::mutex> g(WaitLock());
+    for (MutexObject* m : list) {
+      m->owner = 0;
+      m->count = 0;
+      m->abandoned = true;
+      NotifyWaiters(m);
+    }
+    list.clear();
+  }
+};
+thread_local OwnedMutexes t_owned;
+
+bool MutexObject::Acquire(DWORD tid, Waiter*) {
+  bool wasAbandoned = abandoned;
+  abandoned = false;
+  if (owner != tid) {
+    owner = tid;
+    count = 0;
+    refs.fetch_add(1);  // kept while owned
+    t_owned.list.push_back(this);
+  }
+  ++count;
+  return wasAbandoned;
+}
+}  // namespace
+
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName) {
+  if (lpName && *lpName) {
+    std::string n = StripNamespace(lpName);
+    std::lock_guard<std::mutex> g(g_nameLock);
+    bool wrong;
+    if (KObject* o = FindNamed(n, KType::Event, &wrong)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return (HANDLE)o;
+    }
+    if (wrong) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    auto* e = new EventObject(bManualReset != 0, bInitialState != 0);
+    e->name = n;
+    Names()[n] = e;
+    SetLastError(ERROR_SUCCESS);
+    return AddObject(e);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return AddObject(new EventObject(bManualReset != 0, bInitialState != 0));
+}
+
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR lpName) {
+  if (!lpName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> g(g_nameLock);
+  bool wrong;
+  KObject* o = FindNamed(StripNamespace(lpName), KType::Event, &wrong);
+  if (!o) SetLastError(wrong ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
+  return (HANDLE)o;
+}
+
+static BOOL ChangeEvent(HANDLE h, int op) {
+  auto* e = RefAs<EventObject>(h, KType::Event);
+  if (!e) return FALSE;
+  {
+    std::lock_guard<std::mutex> g(WaitLock());
+    if (op == 0) {
+      e->signaled = true;
+      NotifyWaiters(e);
+    } else if (op == 1) {
+      e->signaled = false;
+    } else {
+      // Pulse: release the threads waiting now (one for an auto-reset
+      // event) and leave the event reset.
+      for (Waiter* w : e->waiters) {
+        w->pulsed.push_back(e);
+        w->cv.notify_all();
+        if (!e->manual) break;
+      }
+      e->signaled = false;
+    }
+  }
+  Unref(e);
+  return TRUE;
+}
+BOOL SetEvent(HANDLE h) { return ChangeEvent(h, 0); }
+BOOL ResetEvent(HANDLE h) { return ChangeEvent(h, 1); }
+BOOL PulseEvent(HANDLE h) { return ChangeEvent(h, 2); }
+
+// ---------------------------------------------------------------- mutexes
+
+namespace {
+// A lock file per mutex name, in the user's runtime folder.
+int TakeNameLock(const std::string& n, bool* heldElsewhere) {
+  *heldElsewhere = false;
+  const char* rt = getenv("XDG_RUNTIME_DIR");
+  std::string dir = rt && *rt ? rt : "/tmp";
+  std::string file = dir + "/BullionSuite-" + std::to_string(getuid()) + "-mutex-";
+  static const char hex[] = "0123456789abcdef";
+  for (unsigned char c : n) {
+    file += hex[c >> 4];
+    file += hex[c & 15];
+  }
+  if (file.size() > 240) file.resize(240);
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    *heldElsewhere = true;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+}  // namespace
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
+  MutexObject* m = nullptr;
+  bool existed = false;
+  if (lpName && *lpName) {
+    std::string n = StripNamespace(lpName);
+    std::lock_guard<std::mutex> g(g_nameLock);
+    bool wrong;
+    if (KObject* o = FindNamed(n, KType::Mutex, &wrong)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return (HANDLE)o;  // the initial-owner request is ignored, as on Windows
+    }
+    if (wrong) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    m = new MutexObject;
+    m->name = n;
+    m->lockFd = TakeNameLock(n, &existed);
+    Names()[n] = m;
+  } else {
+    m = new MutexObject;
+  }
+  HANDLE h = AddObject(m);
+  if (bInitialOwner && !existed) {
+    std::lock_guard<std::mutex> g(WaitLock());
+    m->Acquire(GetCurrentThreadId(), nullptr);
+  }
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return h;
+}
+
+HANDLE OpenMutexA(DWORD, BOOL, LPCSTR lpName) {
+  if (!lpName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> g(g_nameLock);
+  bool wrong;
+  KObject* o = FindNamed(StripNamespace(lpName), KType::Mutex, &wrong);
+  if (!o) SetLastError(wrong ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
+  return (HANDLE)o;
+}
+
+BOOL ReleaseMutex(HANDLE h) {
+  auto* m = RefAs<MutexObject>(h, KType::Mutex);
+  if (!m) return FALSE;
+  bool ok = false, dropOwnerRef = false;
+  {
+    std::lock_guard<std::mutex> g(WaitLock());
+    if (m->owner == GetCurrentThreadId() && m->count > 0) {
+      ok = true;
+      if (--m->count == 0) {
+        m->owner = 0;
+        auto& l = t_owned.list;
+        for (size_t i = 0; i < l.size(); ++i)
+          if (l[i] == m) {
+            l.erase(l.begin() + i);
+            break;
+          }
+        dropOwnerRef = true;
+        NotifyWaiters(m);
+      }
+    }
+  }
+  if (dropOwnerRef) Unref(m);
+  Unref(m);
+  if (!ok) SetLastError(ERROR_NOT_OWNER);
+  return ok ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------- semaphores
+
+HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximumCount, LPCSTR lpName) {
+  if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (lpName && *lpName) {
+    std::string n = StripNamespace(lpName);
+    std::lock_guard<std::mutex> g(g_nameLock);
+    bool wrong;
+    if (KObject* o = FindNamed(n, KType::Semaphore, &wrong)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return (HANDLE)o;
+    }
+    if (wrong) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    auto* s = new SemaphoreObject(lInitialCount, lMaximumCount);
+    s->name = n;
+    Names()[n] = s;
+    SetLastError(ERROR_SUCCESS);
+    return AddObject(s);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return AddObject(new SemaphoreObject(lInitialCount, lMaximumCount));
+}
+
+BOOL ReleaseSemaphore(HANDLE h, LONG lReleaseCount, LPLONG lpPreviousCount) {
+  auto* s = RefAs<SemaphoreObject>(h, KType::Semaphore);
+  if (!s) return FALSE;
+  bool ok;
+  {
+    std::lock_guard<std::mutex> g(WaitLock());
+    ok = lReleaseCount > 0 && s->count <= s->max - lReleaseCount;
+    if (ok) {
+      if (lpPreviousCount) *lpPreviousCount = s->count;
+      s->count += lReleaseCount;
+      NotifyWaiters(s);
+    }
+  }
+  Unref(s);
+  if (!ok) SetLastError(lReleaseCount > 0 ? ERROR_TOO_MANY_POSTS : ERROR_INVALID_PARAMETER);
+  return ok ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------- waits
+
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
+  if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || !lpHandles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::vector<KObject*> objs;
+  objs.reserve(nCount);
+  for (DWORD i = 0; i < nCount; ++i) {
+    KObject* o = RefHandle(lpHandles[i]);
+    if (!o || !o->Waitable()) {
+      if (o) Unref(o);
+      for (KObject* p : objs) Unref(p);
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    objs.push_back(o);
+  }
+  const DWORD tid = GetCurrentThreadId();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
+  DWORD result = WAIT_TIMEOUT;
+  Waiter w;
+  {
+    std::unique_lock<std::mutex> lk(WaitLock());
+    bool registered = false;
+    for (;;) {
+      if (bWaitAll) {
+        bool all = true;
+        for (KObject* o : objs)
+          if (!o->Signaled(tid, &w)) {
+            all = false;
+            break;
+          }
+        if (all) {
+          bool ab = false;
+          int abIndex = 0;
+          for (size_t i = 0; i < objs.size(); ++i)
+            if (objs[i]->Acquire(tid, &w) && !ab) {
+              ab = true;
+              abIndex = (int)i;
+            }
+          result = ab ? WAIT_ABANDONED_0 + abIndex : WAIT_OBJECT_0;
+          break;
+        }
+      } else {
+        bool done = false;
+        for (size_t i = 0; i < objs.size(); ++i)
+          if (objs[i]->Signaled(tid, &w)) {
+            result = (objs[i]->Acquire(tid, &w) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + (DWORD)i;
+            done = true;
+            break;
+          }
+        if (done) break;
+      }
+      if (dwMilliseconds == 0) break;
+      if (!registered) {
+        for (KObject* o : objs) o->waiters.push_back(&w);
+        registered = true;
+      }
+      if (dwMilliseconds == INFINITE) {
+        w.cv.wait(lk);
+      } else if (w.cv.wait_until(lk, deadline) == std::cv_status::timeout) {
+        // One last look: a signal may have come with the timeout.
+        dwMilliseconds = 0;
+      }
+    }
+    if (registered)
+      for (KObject* o : objs) {
+        auto& v = o->waiters;
+        for (size_t i = 0; i < v.size(); ++i)
+          if (v[i] == &w) {
+            v.erase(v.begin() + i);
+            break;
+          }
+      }
+    w.pulsed.clear();
+  }
+  for (KObject* o : objs) Unref(o);
+  return result;
+}
+
+DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
+}
+DWORD WaitForSingleObjectEx(HANDLE hHandle, DWORD dwMilliseconds, BOOL) {
+  return WaitForSingleObject(hHandle, dwMilliseconds);
+}
+
+// ---------------------------------------------------------------- critical sections
+
+void InitializeCriticalSection(LPCRITICAL_SECTION cs) {
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&cs->mutex, &a);
+  pthread_mutexattr_destroy(&a);
+  cs->LockCount = -1;
+  cs->RecursionCount = 0;
+  cs->OwningThread = 0;
+  cs->initialized = true;
+}
+BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD) {
+  InitializeCriticalSection(cs);
+  return TRUE;
+}
+void DeleteCriticalSection(LPCRITICAL_SECTION cs) {
+  if (!cs->initialized) return;
+  pthread_mutex_destroy(&cs->mutex);
+  cs->initialized = false;
+}
+void EnterCriticalSection(LPCRITICAL_SECTION cs) {
+  pthread_mutex_lock(&cs->mutex);
+  cs->OwningThread = GetCurrentThreadId();
+  ++cs->RecursionCount;
+}
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
+  if (pthread_mutex_trylock(&cs->mutex) != 0) return FALSE;
+  cs->OwningThread = GetCurrentThreadId();
+  ++cs->RecursionCount;
+  return TRUE;
+}
+void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+  // Only the owner touches the counts, so no other lock is needed.
+  if (cs->RecursionCount <= 0) return;
+  if (--cs->RecursionCount == 0) cs->OwningThread = 0;
+  pthread_mutex_unlock(&cs->mutex);
+}
+
+// ---------------------------------------------------------------- threads
+
+namespace platform {
+struct ThreadObject : KObject {
+  ThreadObject() : KObject(KType::Thread) {}
+  DWORD id = 0;
+  bool done = false;
+  bool suspended = false;
+  DWORD exitCode = STILL_ACTIVE;
+  int priority = THREAD_PRIORITY_NORMAL;
+  LPTHREAD_START_ROUTINE start = nullptr;
+  LPVOID param = nullptr;
+  bool Waitable() const override { return true; }
+  bool Signaled(DWORD, Waiter*) override { return done; }
+};
+}  // namespace platform
+
+namespace {
+thread_local ThreadObject* t_self = nullptr;
+
+// Marks the thread finished however it ends (return or ExitThread).
+struct ThreadEnd {
+  ThreadObject* t = nullptr;
+  DWORD code = 0;
+  ~ThreadEnd() {
+    if (!t) return;
+    {
+      std::lock_guard<std::mutex> g(WaitLock());
+      t->exitCode = code;
+      t->done = true;
+      NotifyWaiters(t);
+    }
+    Unref(t);
+  }
+};
+thread_local ThreadEnd t_end;
+
+void* ThreadMain(void* arg) {
+  auto* t = (ThreadObject*)arg;
+  t_threadId = t->id;
+  t_self = t;
+  t_end.t = t;
+  {
+    std::unique_lock<std::mutex> lk(WaitLock());
+    if (t->suspended) {
+      Waiter w;
+      t->waiters.push_back(&w);
+      while (t->suspended) w.cv.wait(lk);
+      auto& v = t->waiters;
+      for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] == &w) {
+          v.erase(v.begin() + i);
+          break;
+        }
+    }
+  }
+  DWORD code = t->start(t->param);
+  t_end.code = code;
+  return nullptr;
+}
+}  // namespace
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
+                    LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId) {
+  if (!lpStartAddress) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* t = new ThreadObject;
+  t->id = NewThreadId();
+  t->start = lpStartAddress;
+  t->param = lpParameter;
+  t->suspended = (dwCreationFlags & CREATE_SUSPENDED) != 0;
+  t->refs.fetch_add(1);  // the running thread's reference
+  HANDLE h = AddObject(t);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  if (dwStackSize) pthread_attr_setstacksize(&attr, dwStackSize < 65536 ? 65536 : dwStackSize);
+  pthread_t pt;
+  int rc = pthread_create(&pt, &attr, ThreadMain, t);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    Unref(t);
+    Unref(t);
+    SetLastError(rc == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : ErrnoToWinError(rc));
+    return nullptr;
+  }
+  if (lpThreadId) *lpThreadId = t->id;
+  return h;
+}
+
+DWORD ResumeThread(HANDLE h) {
+  auto* t = RefAs<ThreadObject>(h, KType::Thread);
+  if (!t) return (DWORD)-1;
+  DWORD prev;
+  {
+    std::lock_guard<std::mutex> g(WaitLock());
+    prev = t->suspended ? 1 : 0;
+    t->suspended = false;
+    NotifyWaiters(t);
+  }
+  Unref(t);
+  return prev;
+}
+
+BOOL GetExitCodeThread(HANDLE h, LPDWORD lpExitCode) {
+  auto* t = RefAs<ThreadObject>(h, KType::Thread);
+  if (!t) return FALSE;
+  {
+    std::lock_guard<std::mutex> g(WaitLock());
+    if (lpExitCode) *lpExitCode = t->done ? t->exitCode : STILL_ACTIVE;
+  }
+  Unref(t);
+  return TRUE;
+}
+
+BOOL SetThreadPriority(HANDLE h, int nPriority) {
+  if (h == GetCurrentThread()) return TRUE;
+  auto* t = RefAs<ThreadObject>(h, KType::Thread);
+  if (!t) return FALSE;
+  {
+    std::lock_guard<std::mutex> g(WaitLock());
+    t->priority = nPriority;
+  }
+  Unref(t);
+  return TRUE;
+}
+
+int GetThreadPriority(HANDLE h) {
+  if (h == GetCurrentThread()) return THREAD_PRIORITY_NORMAL;
+  auto* t = RefAs<ThreadObject>(h, KType::Thread);
+  if (!t) return THREAD_PRIORITY_ERROR_RETURN;
+  int p;
+  {
+    std::lock_guard<std::mutex> g(WaitLock());
+    p = t->priority;
+  }
+  Unref(t);
+  return p;
+}
+
+void ExitThread(DWORD dwExitCode) {
+  t_end.code = dwExitCode;
+  pthread_exit(nullptr);
+}
+
+BOOL TerminateThread(HANDLE, DWORD) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+
+HANDLE GetCurrentThread() { return (HANDLE)(LONG_PTR)-2; }
+
+DWORD GetThreadId(HANDLE h) {
+  if (h == GetCurrentThread()) return GetCurrentThreadId();
+  auto* t = RefAs<ThreadObject>(h, KType::Thread);
+  if (!t) return 0;
+  DWORD id = t->id;
+  Unref(t);
+  return id;
+}
+
+void Sleep(DWORD ms) {
+  if (ms == 0) {
+    sched_yield();
+    return;
+  }
+  if (ms == INFINITE) {
+    for (;;) pause();
+  }
+  struct timespec ts = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+DWORD SleepEx(DWORD ms, BOOL) {
+  Sleep(ms);
+  return 0;
+}
+BOOL SwitchToThread() {
+  sched_yield();
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- closing
+
+namespace platform {
+// Files, finds and snapshots release their resources in their destructors;
+// closing drops the handle's reference.
+}
+
+BOOL CloseHandle(HANDLE h) {
+  if (h == GetCurrentThread() || h == GetCurrentProcess()) return TRUE;
+  KObject* o = RefHandle(h);
+  if (!o) return FALSE;
+  if (o->type == KType::Find) {
+    Unref(o);
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  Unref(o);  // the reference RefHandle took
+  Unref(o);  // the handle's own
+  return TRUE;
+}
+
+BOOL DuplicateHandle(HANDLE, HANDLE hSource, HANDLE, LPHANDLE lpTarget, DWORD, BOOL, DWORD dwOptions) {
+  if (!lpTarget) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  KObject* o = RefHandle(hSource);
+  if (!o) return FALSE;
+  *lpTarget = (HANDLE)o;  // the new reference belongs to the duplicate
+  if (dwOptions & DUPLICATE_CLOSE_SOURCE) Unref(o);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- thread-local slots
+
+namespace {
+std::mutex g_tlsLock;
+std::vector<bool> g_tlsUsed;
+thread_local std::vector<LPVOID> t_tls;
+const DWORD kTlsSlots = 1088;
+}  // namespace
+
+DWORD TlsAlloc() {
+  std::lock_guard<std::mutex> g(g_tlsLock);
+  for (DWORD i = 0; i < g_tlsUsed.size(); ++i)
+    if (!g_tlsUsed[i]) {
+      g_tlsUsed[i] = true;
+      return i;
+    }
+  if (g_tlsUsed.size() >= kTlsSlots) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return TLS_OUT_OF_INDEXES;
+  }
+  g_tlsUsed.push_back(true);
+  return (DWORD)g_tlsUsed.size() - 1;
+}
+BOOL TlsFree(DWORD i) {
+  std::lock_guard<std::mutex> g(g_tlsLock);
+  if (i >= g_tlsUsed.size() || !g_tlsUsed[i]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  g_tlsUsed[i] = false;
+  return TRUE;
+}
+LPVOID TlsGetValue(DWORD i) {
+  if (i >= kTlsSlots) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return i < t_tls.size() ? t_tls[i] : nullptr;
+}
+BOOL TlsSetValue(DWORD i, LPVOID v) {
+  if (i >= kTlsSlots) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (t_tls.size() <= i) t_tls.resize(i + 1);
+  t_tls[i] = v;
+  return TRUE;
+}

@@ -1,0 +1,56 @@
+#include <windows.h>
+#include <string>
+#include "platform/paths.h"
+#include "test_util.h"
+
+namespace {
+
+TEST(Modules, MissingLibraryReports126) {
+  SetLastError(0);
+  EXPECT_EQ(nullptr, LoadLibraryA("Missing.dll"));
+  EXPECT_EQ((DWORD)ERROR_MOD_NOT_FOUND, GetLastError());
+  EXPECT_EQ(nullptr, LoadLibraryA("C:\\nowhere\\Missing.dll"));
+  EXPECT_EQ((DWORD)ERROR_MOD_NOT_FOUND, GetLastError());
+}
+
+TEST(Modules, PresentLibraryResolvesExportsByName) {
+  // libPlatformProbe.so sits beside the test program; the name differs in case.
+  for (const char* name : {"PlatformProbe.dll", "platformprobe.DLL", "PlatformProbe"}) {
+    SCOPED_TRACE(name);
+    HMODULE h = LoadLibraryA(name);
+    ASSERT_NE(nullptr, h);
+    auto add = (int (*)(int, int))GetProcAddress(h, "ProbeAdd");
+    ASSERT_NE(nullptr, add);
+    EXPECT_EQ(5, add(2, 3));
+    SetLastError(0);
+    EXPECT_EQ(nullptr, GetProcAddress(h, "NoSuchExport"));
+    EXPECT_EQ((DWORD)ERROR_PROC_NOT_FOUND, GetLastError());
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(h, path, sizeof path);
+    ASSERT_GT(n, 0u);
+    EXPECT_NE(std::string::npos, std::string(path).find("\\libPlatformProbe.so"));
+    EXPECT_TRUE(FreeLibrary(h));
+  }
+  // With a folder, only that folder is searched.
+  std::string beside = platform::ProgramFolder() + "PlatformProbe.dll";
+  HMODULE h = LoadLibraryA(beside.c_str());
+  EXPECT_NE(nullptr, h);
+  if (h) FreeLibrary(h);
+}
+
+TEST(Modules, ProgramPathAndTruncation) {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  ASSERT_GT(n, 0u);
+  std::string p(path, n);
+  EXPECT_EQ('\\', p[0]);
+  EXPECT_EQ(std::string::npos, p.find('/'));
+  EXPECT_EQ("platform_base_tests", p.substr(p.rfind('\\') + 1));
+  EXPECT_EQ(p.substr(0, p.rfind('\\') + 1), platform::ProgramFolder());
+  char small[5];
+  EXPECT_EQ(5u, GetModuleFileNameA(nullptr, small, sizeof small));
+  EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+  EXPECT_EQ(p.substr(0, 4), small);
+}
+
+}  // namespace

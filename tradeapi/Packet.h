@@ -1,0 +1,110 @@
+#pragma once
+// Packets of the trading protocol as the library sees them.
+//
+// CPacket: anything that can be filled from a frame and give its frame.
+// CPairPacket: ordered key/value pairs with the text form "#k=v#k2=v2#".
+// CBroadcastPacket: a pair packet behind eight length digits, with the
+//   command name in "ApiName" and the route key in "Ts_NodeID".
+// CRspPacketHandler: reads the return code and pairs of a trade reply.
+// CTradePacket: the raw bytes of a trade packet, carried without looking in.
+#include <map>
+#include <string>
+
+#include "tradeapi/ApiExport.h"
+#include "tradeapi/UtilityBridge.h"
+
+class HashtableMsg;
+
+class VELTRAAPI_API CPacket {
+ public:
+  virtual ~CPacket() {}
+  virtual void Decode(const char* bytes, unsigned int length) = 0;
+  virtual const char* Encode(unsigned int& length) = 0;
+};
+
+class VELTRAAPI_API CPairPacket {
+ public:
+  CPairPacket() {}
+  virtual ~CPairPacket() {}
+
+  virtual std::string ToString(const std::string& pairSep, const std::string& kvSep);
+
+  int ParsePairs(const std::string& text, const std::string& pairSep, const std::string& kvSep);
+  int FindField(std::string& value, const std::string& key) const;
+  std::string GetFieldValue(const std::string& key) const;
+  int FindTableField(HashtableMsg& table, const std::string& key) const;
+  // Stores or replaces one pair.
+  void SetField(const std::string& key, const std::string& value);
+  const std::map<std::string, std::string>& Pairs() const { return m_mapPairs; }
+
+ protected:
+  std::map<std::string, std::string> m_mapPairs;
+};
+
+class VELTRAAPI_API CBroadcastPacket : public CPairPacket, public CPacket {
+ public:
+  CBroadcastPacket();
+  explicit CBroadcastPacket(const char* name);
+  CBroadcastPacket(const CBroadcastPacket& other);
+  CBroadcastPacket& operator=(const CBroadcastPacket& other);
+  ~CBroadcastPacket() override;
+
+  virtual std::string RouteKey();
+  // Present for the pair-packet side; writes nothing.
+  virtual const char* Encode(unsigned int& length, CPairPacket& packet);
+
+  void Decode(const char* bytes, unsigned int length) override;
+  const char* Encode(unsigned int& length) override;
+
+  std::string& GetCmdID();
+
+ private:
+  static long GetSID();
+
+  std::string m_strCmdName;
+  std::string m_strFrame;
+  static long m_uiSID;
+  static CVeltraMutex m_csSID;
+};
+
+class VELTRAAPI_API PacketHandlerBase : public CPairPacket {
+ public:
+  ~PacketHandlerBase() override {}
+
+ protected:
+  std::string m_strRspCode;
+};
+
+class VELTRAAPI_API CRspPacketHandler : public PacketHandlerBase {
+ public:
+  CRspPacketHandler();
+  ~CRspPacketHandler() override {}
+  // Reads a trade reply: eight length digits, the 64-character header (its
+  // return code at offset 52 of the reply) and the pairs. A reply shorter
+  // than 71 characters is not read.
+  void ReadReply(const char* reply, unsigned int length);
+  std::string GetRspCode() const { return m_strRspCode; }
+
+ private:
+  enum { HEADER_AREA = 71 };
+  char m_szHeader[HEADER_AREA + 1];
+};
+
+class VELTRAAPI_API CPacketRouteable : public virtual CPacket {
+ public:
+  ~CPacketRouteable() override {}
+};
+
+class VELTRAAPI_API CTradePacket : public CPacketRouteable {
+ public:
+  CTradePacket() {}
+  explicit CTradePacket(const std::string& bytes) : m_strData(bytes) {}
+  ~CTradePacket() override {}
+
+  void Decode(const char* bytes, unsigned int length) override;
+  const char* Encode(unsigned int& length) override;
+  const std::string& Data() const { return m_strData; }
+
+ private:
+  std::string m_strData;
+};

@@ -1,0 +1,103 @@
+// Encode and decode throughput of pair packets and nested values for inputs
+// of 1 KB, 100 KB and 5 MB; the complexity fit shows whether cost grows
+// linearly with size.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "tradeapi/NestedMsg.h"
+#include "tradeapi/Packet.h"
+
+namespace {
+const char kGbk[] = "黄金延期";
+
+// A pair packet whose frame is about `bytes` long.
+CBroadcastPacket MakePacket(size_t bytes) {
+  CBroadcastPacket p("onRtnOrder");
+  size_t size = 0;
+  for (int i = 0; size < bytes; ++i) {
+    std::string key = "k" + std::to_string(i);
+    std::string value = std::string(kGbk) + std::to_string(i * 31) + "\"x#y\"";
+    size += key.size() + value.size() + 2;
+    p.SetField(key, value);
+  }
+  return p;
+}
+
+// A table text of about `bytes` characters.
+HashtableMsg MakeTable(size_t bytes) {
+  HashtableMsg t;
+  size_t size = 0;
+  for (unsigned row = 0; size < bytes; ++row) {
+    t.AddValue(row, "prod_code", "Au(T+D)");
+    t.AddValue(row, "name", kGbk);
+    t.AddValue(row, "price", 480.5 + row);
+    t.AddValue(row, "amount", static_cast<int>(row));
+    size += 40;
+  }
+  return t;
+}
+
+void PairEncode(benchmark::State& state) {
+  CBroadcastPacket p = MakePacket(static_cast<size_t>(state.range(0)));
+  unsigned len = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(p.Encode(len));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * len);
+  state.SetComplexityN(state.range(0));
+}
+
+void PairDecode(benchmark::State& state) {
+  CBroadcastPacket p = MakePacket(static_cast<size_t>(state.range(0)));
+  unsigned len = 0;
+  const char* bytes = p.Encode(len);
+  std::string frame(bytes, len);
+  for (auto _ : state) {
+    CBroadcastPacket q;
+    q.Decode(frame.data(), len);
+    benchmark::DoNotOptimize(q.Pairs().size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * len);
+  state.SetComplexityN(state.range(0));
+}
+
+void TableEncode(benchmark::State& state) {
+  HashtableMsg t = MakeTable(static_cast<size_t>(state.range(0)));
+  size_t len = 0;
+  for (auto _ : state) {
+    std::string text = t.ToStringEx();
+    len = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * len));
+  state.SetComplexityN(state.range(0));
+}
+
+void TableDecode(benchmark::State& state) {
+  std::string text = MakeTable(static_cast<size_t>(state.range(0))).ToStringEx();
+  for (auto _ : state) {
+    HashtableMsg t(text);
+    benchmark::DoNotOptimize(t.size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetComplexityN(state.range(0));
+}
+
+void ListRoundTrip(benchmark::State& state) {
+  std::string text;
+  while (text.size() < static_cast<size_t>(state.range(0)))
+    text += std::string(kGbk) + "\xA3\xFC" "480.50" "\xA3\xFC" "\xA1\xC4";
+  for (auto _ : state) {
+    ArrayListMsg l(text, 0);
+    benchmark::DoNotOptimize(l.ToString().size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetComplexityN(state.range(0));
+}
+
+#define SIZES Arg(1 << 10)->Arg(100 << 10)->Arg(5 << 20)->Complexity(benchmark::oN)
+BENCHMARK(PairEncode)->SIZES;
+BENCHMARK(PairDecode)->SIZES;
+BENCHMARK(TableEncode)->SIZES;
+BENCHMARK(TableDecode)->SIZES;
+BENCHMARK(ListRoundTrip)->SIZES;
+}  // namespace

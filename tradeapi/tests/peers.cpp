@@ -1,0 +1,115 @@
+#include "peers.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace testsupport {
+
+std::string ProgramFolder() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "./";
+  std::string p(path, static_cast<size_t>(n));
+  return p.substr(0, p.rfind('/') + 1);
+}
+
+const std::string& CertFolder() {
+  static TempDir dir;  // kept for the life of the program
+  static std::string folder = [] {
+    std::string script = std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/make-certs.sh";
+    std::string target = dir.Path() + "cert/";
+    std::string cmd = "sh '" + script + "' '" + target + "' >/dev/null 2>&1";
+    if (system(cmd.c_str()) != 0) return std::string();
+    if (access((target + "client.pfx").c_str(), R_OK) != 0) return std::string();
+    return target;
+  }();
+  return folder;
+}
+
+std::string TradeServer::Binary() {
+  std::string p = ProgramFolder() + "tradesrv";
+  return access(p.c_str(), X_OK) == 0 ? p : std::string();
+}
+
+bool TradeServer::Start(const std::vector<std::string>& extra, const std::string& dataDir) {
+  std::string bin = Binary();
+  if (bin.empty() || CertFolder().empty()) return false;
+  std::string portFile = m_dir.File("port");
+  std::vector<std::string> argv = {bin,        "--port",     "0",
+                                   "--port-file", portFile,  "--cert-dir",
+                                   CertFolder(), "--log",     m_dir.File("srv.log")};
+  if (!dataDir.empty()) {
+    argv.push_back("--data");
+    argv.push_back(dataDir);
+  }
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  if (!m_child.Start(argv, m_dir.File("out.log"))) return false;
+  for (int i = 0; i < 250; ++i) {
+    std::string text = ReadFile(portFile);
+    if (!text.empty() && text.back() == '\n') {
+      m_port = atoi(text.c_str());
+      return m_port > 0 && WaitForPort(m_port, 5000);
+    }
+    if (!m_child.Running()) return false;
+    usleep(20000);
+  }
+  return false;
+}
+
+std::string TradeServer::Log() const { return ReadFile(m_dir.File("srv.log")); }
+
+bool HttpProxy::Start(const std::string& user, const std::string& password) {
+  std::string bin = FindProgram("tinyproxy");
+  if (bin.empty()) return false;
+  m_port = FreePort();
+  std::string conf = "Port " + std::to_string(m_port) +
+                     "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 50\n"
+                     "LogLevel Warning\nLogFile \"" + m_dir.File("tinyproxy.log") + "\"\n";
+  if (!user.empty()) conf += "BasicAuth " + user + " " + password + "\n";
+  WriteFile(m_dir.File("tinyproxy.conf"), conf);
+  if (!m_child.Start({bin, "-d", "-c", m_dir.File("tinyproxy.conf")}, m_dir.File("out.log")))
+    return false;
+  return WaitForPort(m_port, 5000);
+}
+
+bool Socks5Proxy::Start(const std::string& user, const std::string& password) {
+  std::string bin = FindProgram("microsocks");
+  if (bin.empty()) return false;
+  m_port = FreePort();
+  std::vector<std::string> argv = {bin, "-i", "127.0.0.1", "-p", std::to_string(m_port)};
+  if (!user.empty()) {
+    argv.insert(argv.end(), {"-u", user, "-P", password});
+  }
+  if (!m_child.Start(argv, m_dir.File("out.log"))) return false;
+  return WaitForPort(m_port, 5000);
+}
+
+bool Socks4Proxy::Start(int blockedPort) {
+  std::string bin = FindProgram("danted");
+  if (bin.empty()) bin = FindProgram("sockd");
+  if (bin.empty()) return false;
+  m_port = FreePort();
+  std::string conf = "logoutput: " + m_dir.File("dante.log") +
+                     "\n"
+                     "internal: 127.0.0.1 port = " + std::to_string(m_port) +
+                     "\n"
+                     "external: 127.0.0.1\n"
+                     "clientmethod: none\n"
+                     "socksmethod: none\n"
+                     "user.privileged: root\n"
+                     "user.unprivileged: root\n"
+                     "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n";
+  if (blockedPort > 0)
+    conf += "socks block {\n  from: 0.0.0.0/0 to: 127.0.0.1/32 port = " +
+            std::to_string(blockedPort) + "\n}\n";
+  conf += "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n  protocol: tcp\n}\n";
+  WriteFile(m_dir.File("danted.conf"), conf);
+  if (!m_child.Start({bin, "-f", m_dir.File("danted.conf"), "-p", m_dir.File("danted.pid"), "-N",
+                      "1"},
+                     m_dir.File("out.log")))
+    return false;
+  return WaitForPort(m_port, 5000);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,67 @@
+#pragma once
+// Real peers started by the tests on loopback: the project's trading server
+// and the Debian proxies. Each object starts its program on a free port and
+// stops it when destroyed.
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace testsupport {
+
+// Certificates of the authentication envelope, made once per test program
+// with the trading server's script (openssl, 1024-bit RSA).
+const std::string& CertFolder();  // ends in "/"; empty when they cannot be made
+
+// Folder of the running test program (where the suite's programs are built).
+std::string ProgramFolder();
+
+class TradeServer {
+ public:
+  // Extra command-line arguments; the data folder holds answer files.
+  bool Start(const std::vector<std::string>& extra, const std::string& dataDir);
+  int Port() const { return m_port; }
+  std::string Log() const;
+  static std::string Binary();
+
+ private:
+  TempDir m_dir;
+  Child m_child;
+  int m_port = 0;
+};
+
+class HttpProxy {  // tinyproxy
+ public:
+  bool Start(const std::string& user = "", const std::string& password = "");
+  int Port() const { return m_port; }
+
+ private:
+  TempDir m_dir;
+  Child m_child;
+  int m_port = 0;
+};
+
+class Socks5Proxy {  // microsocks
+ public:
+  bool Start(const std::string& user = "", const std::string& password = "");
+  int Port() const { return m_port; }
+
+ private:
+  TempDir m_dir;
+  Child m_child;
+  int m_port = 0;
+};
+
+class Socks4Proxy {  // dante
+ public:
+  // Connections to `blockedPort` on 127.0.0.1 are refused by rule.
+  bool Start(int blockedPort = 0);
+  int Port() const { return m_port; }
+
+ private:
+  TempDir m_dir;
+  Child m_child;
+  int m_port = 0;
+};
+
+}  // namespace testsupport

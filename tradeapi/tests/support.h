@@ -1,0 +1,74 @@
+#pragma once
+// Helpers for tests that talk to real peers on loopback: temporary folders,
+// free ports, child processes, and small in-test servers.
+#include <sys/types.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder below the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return m_path; }  // ends in "/"
+  std::string File(const std::string& name) const { return m_path + name; }
+
+ private:
+  std::string m_path;
+};
+
+// A TCP port on 127.0.0.1 that nothing listens on at the moment of asking.
+int FreePort();
+// Waits until something accepts connections on 127.0.0.1:port.
+bool WaitForPort(int port, int timeoutMs);
+bool WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+// Finds a program in the usual folders; empty when missing.
+std::string FindProgram(const std::string& name);
+
+// A child process, ended (SIGTERM, then SIGKILL) and awaited with the object.
+class Child {
+ public:
+  Child() {}
+  ~Child() { Stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  // Starts argv[0] with the arguments; output goes to `logPath` when given.
+  bool Start(const std::vector<std::string>& argv, const std::string& logPath = "");
+  void Stop();
+  bool Running();
+  pid_t Pid() const { return m_pid; }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+// A listening socket on 127.0.0.1 with a thread that runs `serve` for each
+// accepted connection, one at a time.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::function<void(int fd)> serve);
+  ~LoopbackServer();
+  int Port() const { return m_port; }
+  int Accepted() const { return m_accepted.load(); }
+
+ private:
+  int m_listen = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_accepted{0};
+  std::thread m_thread;
+  std::function<void(int)> m_serve;
+};
+
+bool SendAllFd(int fd, const std::string& bytes);
+// Reads exactly n bytes (or fewer when the peer closes); waits at most timeoutMs.
+std::string RecvFd(int fd, size_t n, int timeoutMs);
+
+}  // namespace testsupport
