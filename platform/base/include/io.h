@@ -22,6 +22,6 @@ struct _finddata_t {
   uint32_t size;
   char name[260];
 };
-intptr_t _findfirst(const char* filespec, struct _finddata_t* fileinfo);  // -1 when nothing matches
+intptr_t _findfirst(const char* pattern, struct _finddata_t* fileinfo);  // -1 when nothing matches
 int _findnext(intptr_t handle, struct _finddata_t* fileinfo);
 int _findclose(intptr_t handle);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include "kobject.h"
+#include "shared.h"
 #include "platform/paths.h"
 #include "platform/winstr.h"
 #include <io.h>
@@ -80,16 +81,13 @@ struct OpenRecord {
   DWORD access;  // 1 read, 2 write
   DWORD share;
 };
-std::mutex g_shareLock;
-std::multimap<std::pair<dev_t, ino_t>, OpenRecord*>& Opens() {
-  static auto* m = new std::multimap<std::pair<dev_t, ino_t>, OpenRecord*>;
-  return *m;
-}
+#define g_shareLock (Shared().shareLock)
+std::multimap<std::pair<dev_t, ino_t>, void*>& Opens() { return Shared().opens; }
 
 bool ShareAllows(const std::pair<dev_t, ino_t>& key, DWORD access, DWORD share) {
   auto range = Opens().equal_range(key);
   for (auto it = range.first; it != range.second; ++it) {
-    const OpenRecord* e = it->second;
+    const OpenRecord* e = (const OpenRecord*)it->second;
     if ((access & 1) && !(e->share & FILE_SHARE_READ)) return false;
     if ((access & 2) && !(e->share & FILE_SHARE_WRITE)) return false;
     if ((e->access & 1) && !(share & FILE_SHARE_READ)) return false;
@@ -105,7 +103,7 @@ bool DeleteBlocked(const std::string& native) {
   std::lock_guard<std::mutex> g(g_shareLock);
   auto range = Opens().equal_range({st.st_dev, st.st_ino});
   for (auto it = range.first; it != range.second; ++it)
-    if (!(it->second->share & FILE_SHARE_DELETE)) return true;
+    if (!(((const OpenRecord*)it->second)->share & FILE_SHARE_DELETE)) return true;
   return false;
 }
 
@@ -717,9 +715,9 @@ BOOL FindClose(HANDLE h) {
   return TRUE;
 }
 
-intptr_t _findfirst(const char* spec, struct _finddata_t* info) {
+intptr_t _findfirst(const char* pattern, struct _finddata_t* info) {
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(spec, &fd);
+  HANDLE h = FindFirstFileA(pattern, &fd);
   if (h == INVALID_HANDLE_VALUE) {
     errno = ENOENT;
     return -1;

@@ -2,20 +2,15 @@
 #include <mutex>
 #include <unordered_map>
 #include "platform/idtable.h"
+#include "shared.h"
 
 namespace platform {
 
 namespace {
-std::mutex g_lock;
-uint32_t g_next = 1;
-std::unordered_map<uint32_t, void*>& ById() {
-  static auto* m = new std::unordered_map<uint32_t, void*>;
-  return *m;
-}
-std::unordered_map<void*, uint32_t>& ByPtr() {
-  static auto* m = new std::unordered_map<void*, uint32_t>;
-  return *m;
-}
+#define g_lock (Shared().idLock)
+#define g_next (Shared().nextId)
+std::unordered_map<uint32_t, void*>& ById() { return Shared().byId; }
+std::unordered_map<void*, uint32_t>& ByPtr() { return Shared().byPtr; }
 }  // namespace
 
 uint32_t IdOf(void* p) {

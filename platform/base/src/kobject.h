@@ -25,6 +25,9 @@ struct KObject {
   // Everything below is guarded by WaitLock().
   std::vector<Waiter*> waiters;
   virtual bool Waitable() const { return false; }
+  // Objects whose state changes without a notification (another program's
+  // process) are looked at again every few milliseconds while waited for.
+  virtual bool Polled() const { return false; }
   // Whether a wait by thread tid would be satisfied now.
   virtual bool Signaled(DWORD tid, Waiter* w) { return false; }
   // Consumes the signal for a satisfied wait; true when it was abandoned.

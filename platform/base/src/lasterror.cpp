@@ -3,15 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include "platform/paths.h"
+#include "shared.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
 
-namespace {
-thread_local DWORD t_lastError = 0;
+DWORD GetLastError() {
+  return (DWORD)(uintptr_t)pthread_getspecific(platform::Shared().lastErrorKey);
 }
-
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD code) { t_lastError = code; }
+void SetLastError(DWORD code) { pthread_setspecific(platform::Shared().lastErrorKey, (void*)(uintptr_t)code); }
 
 namespace platform {
 

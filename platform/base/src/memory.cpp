@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 #include "platform/winbase.h"
+#include "shared.h"
 
 namespace {
 struct Block {
@@ -19,11 +20,8 @@ struct Header {  // in front of every block's data
 };
 const UINT kMagic = 0x474D454D;  // "GMEM"
 
-std::mutex g_lock;
-std::unordered_map<void*, Block*>& Moveables() {
-  static auto* m = new std::unordered_map<void*, Block*>;
-  return *m;
-}
+#define g_lock (platform::Shared().memLock)
+std::unordered_map<void*, void*>& Moveables() { return platform::Shared().moveables; }
 
 void* AllocData(SIZE_T n, UINT flags) {
   auto* h = (Header*)((flags & GMEM_ZEROINIT) ? calloc(1, sizeof(Header) + n) : malloc(sizeof(Header) + n));
@@ -62,7 +60,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
 namespace {
 Block* FindMoveable(HGLOBAL h) {
   auto it = Moveables().find(h);
-  return it == Moveables().end() ? nullptr : it->second;
+  return it == Moveables().end() ? nullptr : (Block*)it->second;
 }
 }  // namespace
 
@@ -133,7 +131,7 @@ UINT GlobalFlags(HGLOBAL hMem) {
 HGLOBAL GlobalHandle(LPCVOID pMem) {
   std::lock_guard<std::mutex> g(g_lock);
   for (auto& kv : Moveables())
-    if (kv.second->data == pMem) return kv.first;
+    if (((Block*)kv.second)->data == pMem) return kv.first;
   return HeaderOf(const_cast<void*>(pMem)) ? const_cast<void*>(pMem) : nullptr;
 }
 

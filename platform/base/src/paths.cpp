@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -146,6 +147,24 @@ std::string UserConfigFolder() {
   std::string dir = base + "/BullionSuite";
   MakeFolders(dir);
   return dir;
+}
+
+NamedFileLock::NamedFileLock(const std::string& key) : fd_(-1) {
+  const char* rt = getenv("XDG_RUNTIME_DIR");
+  std::string dir = rt && *rt ? rt : "/tmp";
+  // FNV-1a of the key keeps the lock file name short.
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : key) h = (h ^ c) * 1099511628211ULL;
+  char name[64];
+  snprintf(name, sizeof name, "/BullionSuite-%u-%016llx.lock", (unsigned)getuid(), (unsigned long long)h);
+  fd_ = open((dir + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ >= 0)
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+NamedFileLock::~NamedFileLock() {
+  if (fd_ >= 0) close(fd_);
 }
 
 bool ReplaceFileContents(const std::string& nativePath, const std::string& data) {

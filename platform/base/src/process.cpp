@@ -3,7 +3,6 @@
 // a few facts about the system.
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +19,7 @@
 #include <vector>
 #include "kobject.h"
 #include "platform/paths.h"
+#include "shared.h"
 #include "platform/shellapi.h"
 #include "platform/winstr.h"
 
@@ -36,8 +36,24 @@ struct ProcessObject : KObject {
   DWORD exitCode = STILL_ACTIVE;
   bool terminated = false;
   DWORD terminateCode = 0;
+  bool child = true;  // started by us; else opened by id and looked at
   bool Waitable() const override { return true; }
-  bool Signaled(DWORD, Waiter*) override { return done; }
+  bool Polled() const override { return !child; }
+  bool Signaled(DWORD, Waiter*) override {
+    if (!done && !child && !Alive(pid)) {
+      done = true;
+      exitCode = 0;  // another parent's child: its code is not ours to read
+    }
+    return done;
+  }
+  static bool Alive(pid_t pid) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+  }
 };
 
 void Finish(ProcessObject* p, DWORD code) {
@@ -60,24 +76,6 @@ void WatchChild(ProcessObject* p) {
     if (r > 0 && WIFEXITED(status)) code = (DWORD)WEXITSTATUS(status);
     else if (r > 0 && WIFSIGNALED(status)) code = 0xC0000000u | (DWORD)WTERMSIG(status);
     Finish(p, code);
-    Unref(p);
-  }).detach();
-}
-
-// Watches a process that is not our child (OpenProcess).
-void WatchOther(ProcessObject* p) {
-  p->refs.fetch_add(1);
-  std::thread([p] {
-    int fd = (int)syscall(SYS_pidfd_open, p->pid, 0);
-    if (fd >= 0) {
-      struct pollfd pfd = {fd, POLLIN, 0};
-      while (poll(&pfd, 1, -1) < 0 && errno == EINTR) {
-      }
-      close(fd);
-    } else {
-      while (kill(p->pid, 0) == 0 || errno == EPERM) usleep(50000);
-    }
-    Finish(p, 0);
     Unref(p);
   }).detach();
 }
@@ -144,8 +142,14 @@ ProcessObject* Spawn(const std::string& file, const std::vector<std::string>& ar
   sigaddset(&def, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &def);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  // The layer's own variable stays in this process.
+  std::vector<char*> env;
+  size_t skip = strlen(kSharedStateVariable);
+  for (char** e = envp ? envp : environ; e && *e; ++e)
+    if (!(strncmp(*e, kSharedStateVariable, skip) == 0 && (*e)[skip] == '=')) env.push_back(*e);
+  env.push_back(nullptr);
   pid_t pid;
-  int rc = posix_spawn(&pid, file.c_str(), &fa, &attr, argv.data(), envp ? envp : environ);
+  int rc = posix_spawn(&pid, file.c_str(), &fa, &attr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
@@ -162,7 +166,7 @@ ProcessObject* Spawn(const std::string& file, const std::vector<std::string>& ar
   return p;
 }
 
-std::mutex g_envLock;
+#define g_envLock (Shared().envLock)
 
 }  // namespace
 
@@ -354,7 +358,8 @@ BOOL GetExitCodeProcess(HANDLE h, LPDWORD code) {
   if (!p) return FALSE;
   {
     std::lock_guard<std::mutex> g(WaitLock());
-    if (code) *code = p->done ? p->exitCode : STILL_ACTIVE;
+    bool done = p->Signaled(0, nullptr);
+    if (code) *code = done ? p->exitCode : STILL_ACTIVE;
   }
   Unref(p);
   return TRUE;
@@ -391,9 +396,8 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
   }
   auto* p = new ProcessObject;
   p->pid = (pid_t)dwProcessId;
-  HANDLE h = AddObject(p);
-  WatchOther(p);
-  return h;
+  p->child = false;
+  return AddObject(p);
 }
 
 HANDLE GetCurrentProcess() { return (HANDLE)(LONG_PTR)-1; }

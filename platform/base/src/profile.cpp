@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 #include "platform/paths.h"
+#include "shared.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
 
@@ -15,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-std::mutex g_profileLock;  // one read-modify-write at a time in this process
+#define g_profileLock (Shared().profileLock)  // one read-modify-write at a time in this process
 
 struct Line {
   std::string text;  // without the line ending
@@ -112,7 +113,25 @@ std::string Serialize(const Profile& p) {
   return out;
 }
 
-bool Save(const std::string& path, const Profile& p) { return ReplaceFileContents(path, Serialize(p)); }
+bool Save(const std::string& path, const Profile& p) {
+  // A read-only file stays as it is, as on Windows.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return ReplaceFileContents(path, Serialize(p));
+}
+
+// A line break in a name or value would change the file's structure (a
+// value could add sections and keys of its own), so such text is refused;
+// so are "=" in a key and "]" in a section name, which could not be read back.
+bool SafeText(const char* s, const char* alsoBad) {
+  if (!s) return true;
+  for (const char* c = s; *c; ++c)
+    if (*c == '\r' || *c == '\n' || strchr(alsoBad, *c)) return false;
+  return true;
+}
 
 // [begin, end) of the first section with that name: begin is the header.
 bool FindSection(const Profile& p, const char* section, size_t* begin, size_t* end) {
@@ -307,8 +326,13 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (!SafeText(lpAppName, "]") || !SafeText(lpKeyName, "=") || !SafeText(lpString, "")) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   std::string path = ProfilePath(lpFileName);
   std::lock_guard<std::mutex> g(g_profileLock);
+  NamedFileLock fileLock(path);
   if (!FolderExists(path)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
@@ -354,8 +378,19 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (!SafeText(lpAppName, "]")) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (lpString)
+    for (const char* s = lpString; *s; s += strlen(s) + 1)
+      if (!SafeText(s, "")) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
   std::string path = ProfilePath(lpFileName);
   std::lock_guard<std::mutex> g(g_profileLock);
+  NamedFileLock fileLock(path);
   if (!FolderExists(path)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;

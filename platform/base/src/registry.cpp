@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 #include "platform/paths.h"
+#include "shared.h"
 #include "platform/winbase.h"
 #include "platform/winreg.h"
 #include "platform/winstr.h"
@@ -73,7 +74,7 @@ struct Store {
   std::map<std::string, Key> keys;  // by folded path
 };
 
-std::mutex g_regLock;
+#define g_regLock (Shared().regLock)
 
 enum Hive { kUser, kMachine };
 
@@ -83,6 +84,13 @@ std::string StoreFile(Hive h) {
   if (h == kUser) return UserConfigFolder() + "/registry.dat";
   return NativePath(ProgramFolder().c_str()) + "/registry-machine.dat";
 }
+
+// Every operation holds the store's lock from its read to its write, so
+// that two programs changing the store lose nothing.
+struct StoreLock {
+  explicit StoreLock(Hive h) : lock(StoreFile(h)) {}
+  NamedFileLock lock;
+};
 
 Store LoadStore(Hive h) {
   Store s;
@@ -207,6 +215,7 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
   std::string base;
   if (!Resolve(hKey, &hive, &base)) return ERROR_INVALID_HANDLE;
   std::string path = Join(base, lpSubKey);
+  StoreLock storeLock(hive);
   Store s = LoadStore(hive);
   if (!KeyExists(s, path)) return ERROR_FILE_NOT_FOUND;
   *phkResult = NewHandle(hive, path);
@@ -226,6 +235,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, LP
   std::string base;
   if (!Resolve(hKey, &hive, &base)) return ERROR_INVALID_HANDLE;
   std::string path = Join(base, lpSubKey);
+  StoreLock storeLock(hive);
   Store s = LoadStore(hive);
   bool existed = KeyExists(s, path);
   if (!existed) {
@@ -265,6 +275,7 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LP
   Hive hive;
   std::string path;
   if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
+  StoreLock storeLock(hive);
   Store s = LoadStore(hive);
   auto it = s.keys.find(Fold(path));
   if (it == s.keys.end()) return IsRoot(path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
@@ -296,6 +307,7 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
   std::string path;
   if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
   if (IsRoot(path)) return ERROR_ACCESS_DENIED;
+  StoreLock storeLock(hive);
   Store s = LoadStore(hive);
   auto it = s.keys.find(Fold(path));
   if (it == s.keys.end()) return ERROR_KEY_DELETED;
@@ -314,6 +326,7 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   Hive hive;
   std::string path;
   if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
+  StoreLock storeLock(hive);
   Store s = LoadStore(hive);
   auto it = s.keys.find(Fold(path));
   if (it == s.keys.end()) return ERROR_FILE_NOT_FOUND;
@@ -334,6 +347,7 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   std::string base;
   if (!Resolve(hKey, &hive, &base)) return ERROR_INVALID_HANDLE;
   std::string path = Join(base, lpSubKey);
+  StoreLock storeLock(hive);
   Store s = LoadStore(hive);
   if (IsRoot(path) || !s.keys.count(Fold(path))) return ERROR_FILE_NOT_FOUND;
   if (!Children(s, path).empty()) return ERROR_ACCESS_DENIED;
@@ -348,6 +362,7 @@ LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LP
   Hive hive;
   std::string path;
   if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
+  StoreLock storeLock(hive);
   Store s = LoadStore(hive);
   std::vector<std::string> kids = Children(s, path);
   if (dwIndex >= kids.size()) return ERROR_NO_MORE_ITEMS;
@@ -371,6 +386,7 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
   Hive hive;
   std::string path;
   if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
+  StoreLock storeLock(hive);
   Store s = LoadStore(hive);
   auto it = s.keys.find(Fold(path));
   if (it == s.keys.end() || dwIndex >= it->second.values.size()) return ERROR_NO_MORE_ITEMS;

@@ -10,22 +10,17 @@
 #include <map>
 #include <unordered_set>
 #include "kobject.h"
+#include "shared.h"
 #include "platform/paths.h"
 
 namespace platform {
 
 namespace {
-std::mutex g_liveLock;
-std::unordered_set<KObject*>& Live() {
-  static auto* s = new std::unordered_set<KObject*>;
-  return *s;
-}
+std::unordered_set<KObject*>& Live() { return Shared().live; }
+#define g_liveLock (Shared().liveLock)
 }  // namespace
 
-std::mutex& WaitLock() {
-  static auto* m = new std::mutex;
-  return *m;
-}
+std::mutex& WaitLock() { return Shared().waitLock; }
 
 void NotifyWaiters(KObject* o) {
   for (Waiter* w : o->waiters) w->cv.notify_all();
@@ -66,14 +61,17 @@ using namespace platform;
 // ---------------------------------------------------------------- thread ids
 
 namespace {
-std::atomic<DWORD> g_nextThreadId{1000};
-thread_local DWORD t_threadId = 0;
-DWORD NewThreadId() { return g_nextThreadId.fetch_add(4); }
+DWORD NewThreadId() { return Shared().nextThreadId.fetch_add(4); }
+void SetThreadIdOfThisThread(DWORD id) { pthread_setspecific(Shared().threadIdKey, (void*)(uintptr_t)id); }
 }  // namespace
 
 DWORD GetCurrentThreadId() {
-  if (!t_threadId) t_threadId = NewThreadId();
-  return t_threadId;
+  DWORD id = (DWORD)(uintptr_t)pthread_getspecific(Shared().threadIdKey);
+  if (!id) {
+    id = NewThreadId();
+    SetThreadIdOfThisThread(id);
+  }
+  return id;
 }
 
 // ---------------------------------------------------------------- named objects
@@ -81,11 +79,8 @@ DWORD GetCurrentThreadId() {
 namespace {
 // Names are shared within the process; a named mutex also takes a lock file
 // so that a second process creating the same name learns that it exists.
-std::map<std::string, KObject*>& Names() {
-  static auto* m = new std::map<std::string, KObject*>;
-  return *m;
-}
-std::mutex g_nameLock;
+std::map<std::string, KObject*>& Names() { return Shared().names; }
+#define g_nameLock (Shared().nameLock)
 
 std::string StripNamespace(const char* name) {
   std::string n = name;
@@ -175,14 +170,18 @@ struct SemaphoreObject : KObject {
 struct OwnedMutexes {
   std::vector<MutexObject*> list;
   ~OwnedMutexes() {
-    std::lock_guard<std::mutex> g(WaitLock());
-    for (MutexObject* m : list) {
-      m->owner = 0;
-      m->count = 0;
-      m->abandoned = true;
-      NotifyWaiters(m);
+    std::vector<MutexObject*> held;
+    {
+      std::lock_guard<std::mutex> g(WaitLock());
+      for (MutexObject* m : list) {
+        m->owner = 0;
+        m->count = 0;
+        m->abandoned = true;
+        NotifyWaiters(m);
+      }
+      held.swap(list);
     }
-    list.clear();
+    for (MutexObject* m : held) Unref(m);  // the references owning took
   }
 };
 thread_local OwnedMutexes t_owned;
@@ -279,7 +278,7 @@ int TakeNameLock(const std::string& n, bool* heldElsewhere) {
     file += hex[c & 15];
   }
   if (file.size() > 240) file.resize(240);
-  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     *heldElsewhere = true;
@@ -429,6 +428,8 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
   const DWORD tid = GetCurrentThreadId();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
   DWORD result = WAIT_TIMEOUT;
+  bool polled = false;
+  for (KObject* o : objs) polled = polled || o->Polled();
   Waiter w;
   {
     std::unique_lock<std::mutex> lk(WaitLock());
@@ -467,11 +468,17 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
         for (KObject* o : objs) o->waiters.push_back(&w);
         registered = true;
       }
-      if (dwMilliseconds == INFINITE) {
+      if (dwMilliseconds == INFINITE && !polled) {
         w.cv.wait(lk);
-      } else if (w.cv.wait_until(lk, deadline) == std::cv_status::timeout) {
-        // One last look: a signal may have come with the timeout.
-        dwMilliseconds = 0;
+      } else {
+        auto until = deadline;
+        if (polled) {
+          auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+          if (dwMilliseconds == INFINITE || soon < until) until = soon;
+        }
+        w.cv.wait_until(lk, until);
+        // At the deadline: one last look, since a signal may have come with it.
+        if (dwMilliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) dwMilliseconds = 0;
       }
     }
     if (registered)
@@ -575,7 +582,7 @@ thread_local ThreadEnd t_end;
 
 void* ThreadMain(void* arg) {
   auto* t = (ThreadObject*)arg;
-  t_threadId = t->id;
+  SetThreadIdOfThisThread(t->id);
   t_self = t;
   t_end.t = t;
   {
@@ -755,50 +762,30 @@ BOOL DuplicateHandle(HANDLE, HANDLE hSource, HANDLE, LPHANDLE lpTarget, DWORD, B
 
 // ---------------------------------------------------------------- thread-local slots
 
-namespace {
-std::mutex g_tlsLock;
-std::vector<bool> g_tlsUsed;
-thread_local std::vector<LPVOID> t_tls;
-const DWORD kTlsSlots = 1088;
-}  // namespace
-
+// Slots are POSIX thread keys, shared by the whole process.
 DWORD TlsAlloc() {
-  std::lock_guard<std::mutex> g(g_tlsLock);
-  for (DWORD i = 0; i < g_tlsUsed.size(); ++i)
-    if (!g_tlsUsed[i]) {
-      g_tlsUsed[i] = true;
-      return i;
-    }
-  if (g_tlsUsed.size() >= kTlsSlots) {
+  pthread_key_t k;
+  if (pthread_key_create(&k, nullptr) != 0) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return TLS_OUT_OF_INDEXES;
   }
-  g_tlsUsed.push_back(true);
-  return (DWORD)g_tlsUsed.size() - 1;
+  return (DWORD)k;
 }
 BOOL TlsFree(DWORD i) {
-  std::lock_guard<std::mutex> g(g_tlsLock);
-  if (i >= g_tlsUsed.size() || !g_tlsUsed[i]) {
+  if (pthread_key_delete((pthread_key_t)i) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  g_tlsUsed[i] = false;
   return TRUE;
 }
 LPVOID TlsGetValue(DWORD i) {
-  if (i >= kTlsSlots) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
   SetLastError(ERROR_SUCCESS);
-  return i < t_tls.size() ? t_tls[i] : nullptr;
+  return pthread_getspecific((pthread_key_t)i);
 }
 BOOL TlsSetValue(DWORD i, LPVOID v) {
-  if (i >= kTlsSlots) {
+  if (pthread_setspecific((pthread_key_t)i, v) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (t_tls.size() <= i) t_tls.resize(i + 1);
-  t_tls[i] = v;
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "platform/winsock.h"
 #include "platform/winbase.h"
+#include "shared.h"
 
 namespace platform {
 
@@ -74,7 +75,7 @@ namespace {
 // An error set with WSASetLastError stands until the next failing call
 // changes errno; errno holds this marker meanwhile.
 const int kMarker = 0x7FFF0001;
-thread_local int t_wsaError = 0;
+int StoredWsaError() { return (int)(intptr_t)pthread_getspecific(platform::Shared().wsaErrorKey); }
 }  // namespace
 
 int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
@@ -99,12 +100,12 @@ int WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
 int WSACleanup() { return 0; }
 
 int WSAGetLastError() {
-  if (errno == kMarker) return t_wsaError;
+  if (errno == kMarker) return StoredWsaError();
   return platform::ErrnoToWsaError(errno);
 }
 
 void WSASetLastError(int iError) {
-  t_wsaError = iError;
+  pthread_setspecific(platform::Shared().wsaErrorKey, (void*)(intptr_t)iError);
   errno = iError == 0 ? 0 : kMarker;
 }
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <string>
+#include "platform/idtable.h"
 #include "platform/paths.h"
 #include "test_util.h"
 
@@ -51,6 +52,47 @@ TEST(Modules, ProgramPathAndTruncation) {
   EXPECT_EQ(5u, GetModuleFileNameA(nullptr, small, sizeof small));
   EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
   EXPECT_EQ(p.substr(0, 4), small);
+}
+
+}  // namespace
+
+namespace {
+
+// The library's copy of the layer and the program's share one state.
+TEST(Modules, LibraryCopiesShareTheProcessState) {
+  HMODULE h = LoadLibraryA("PlatformProbe.dll");
+  ASSERT_NE(nullptr, h);
+  auto setErr = (void (*)(DWORD))GetProcAddress(h, "ProbeSetLastError");
+  auto getErr = (DWORD(*)())GetProcAddress(h, "ProbeGetLastError");
+  auto tid = (DWORD(*)())GetProcAddress(h, "ProbeThreadId");
+  auto makeEvent = (HANDLE(*)())GetProcAddress(h, "ProbeCreateEvent");
+  auto wait = (DWORD(*)(HANDLE, DWORD))GetProcAddress(h, "ProbeWait");
+  auto idOf = (uint32_t(*)(void*))GetProcAddress(h, "ProbeIdOf");
+  auto text = (HGLOBAL(*)(const char*))GetProcAddress(h, "ProbeGlobalText");
+  ASSERT_TRUE(setErr && getErr && tid && makeEvent && wait && idOf && text);
+
+  setErr(ERROR_SHARING_VIOLATION);
+  EXPECT_EQ((DWORD)ERROR_SHARING_VIOLATION, GetLastError());
+  SetLastError(ERROR_FILE_EXISTS);
+  EXPECT_EQ((DWORD)ERROR_FILE_EXISTS, getErr());
+  EXPECT_EQ(GetCurrentThreadId(), tid());
+
+  HANDLE ev = makeEvent();
+  ASSERT_NE(nullptr, ev);
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(ev, 0));
+  EXPECT_TRUE(SetEvent(ev));
+  EXPECT_EQ(WAIT_OBJECT_0, wait(ev, 0));
+  EXPECT_TRUE(CloseHandle(ev));
+
+  int object = 0;
+  EXPECT_EQ(platform::IdOf(&object), idOf(&object));
+  platform::ReleaseId(&object);
+
+  HGLOBAL g = text("剪贴板");
+  EXPECT_STREQ("剪贴板", (const char*)GlobalLock(g));
+  GlobalUnlock(g);
+  EXPECT_EQ(nullptr, GlobalFree(g));
+  FreeLibrary(h);
 }
 
 }  // namespace

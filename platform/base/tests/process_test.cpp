@@ -229,3 +229,62 @@ TEST(SystemFacts, NamesAndVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Processes, OpenedByIdSeesTheEnd) {
+  STARTUPINFOA si = {sizeof si};
+  PROCESS_INFORMATION pi;
+  char cmd[] = "/bin/sleep 0.2";
+  ASSERT_TRUE(CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  HANDLE other = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pi.dwProcessId);
+  ASSERT_NE(nullptr, other);
+  DWORD code = 0;
+  GetExitCodeProcess(other, &code);
+  EXPECT_EQ((DWORD)STILL_ACTIVE, code);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(other, 10000));
+  CloseHandle(other);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(nullptr, OpenProcess(SYNCHRONIZE, FALSE, 0));
+}
+
+// Run in a second copy of this program by the test below.
+TEST(NamedMutexChild, DISABLED_Probe) {
+  const char* name = getenv("PLATFORM_TEST_MUTEX");
+  ASSERT_NE(nullptr, name);
+  HANDLE m = CreateMutexA(nullptr, FALSE, name);
+  DWORD err = GetLastError();
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(std::string(getenv("PLATFORM_TEST_EXPECT")) == "1", err == ERROR_ALREADY_EXISTS);
+  CloseHandle(m);
+}
+
+TEST(NamedMutex, AnotherProgramLearnsThatItExists) {
+  std::string name = "platform-test-instance-" + std::to_string(GetCurrentProcessId());
+  setenv("PLATFORM_TEST_MUTEX", name.c_str(), 1);
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  auto child = [&](const char* expect) {
+    setenv("PLATFORM_TEST_EXPECT", expect, 1);
+    std::string cmd = std::string("\"") + self +
+                      "\" --gtest_also_run_disabled_tests --gtest_filter=NamedMutexChild.DISABLED_Probe";
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi;
+    EXPECT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+  };
+  HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ((DWORD)ERROR_SUCCESS, GetLastError());
+  EXPECT_EQ(0u, child("1"));  // while we hold the name, a second program is told it exists
+  CloseHandle(m);
+  EXPECT_EQ(0u, child("0"));  // and once we let go, it is free
+}
+
+}  // namespace

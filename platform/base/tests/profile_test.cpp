@@ -248,3 +248,39 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileTest, TextThatWouldBreakTheFileIsRefused) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Server", "Port", "1\r\n[Admin]\r\nPassword=x"},  // a value may not add lines
+      {"Server", "Port", "1\nx=2"},
+      {"Server", "Bad=Key", "1"},
+      {"Bad]Section", "k", "1"},
+      {"Two\nLines", "k", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, file_.c_str()));
+    EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+  }
+  EXPECT_EQ(kSample, ReadFileBytes(file_));  // nothing was written
+  EXPECT_FALSE(WritePrivateProfileSectionA("Other", "a=1\0b=2\nc=3\0", file_.c_str()));
+  EXPECT_EQ(kSample, ReadFileBytes(file_));
+}
+
+TEST_F(ProfileTest, ReadOnlyFileIsLeftAlone) {
+  chmod(file_.c_str(), 0444);
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringA("Server", "Port", "1", file_.c_str()));
+  EXPECT_EQ((DWORD)ERROR_ACCESS_DENIED, GetLastError());
+  EXPECT_EQ(kSample, ReadFileBytes(file_));
+  chmod(file_.c_str(), 0644);
+}
+
+}  // namespace

@@ -22,6 +22,18 @@ std::string UserConfigFolder();
 // Writes data to path atomically (a temporary file beside it, then a
 // rename). False (with the last error set) when it could not.
 bool ReplaceFileContents(const std::string& nativePath, const std::string& data);
+// Holds an exclusive lock, shared by every process of the user, named after
+// a key (a file path, a store name) while it lives.
+class NamedFileLock {
+ public:
+  explicit NamedFileLock(const std::string& key);
+  ~NamedFileLock();
+  NamedFileLock(const NamedFileLock&) = delete;
+  NamedFileLock& operator=(const NamedFileLock&) = delete;
+
+ private:
+  int fd_;
+};
 // Sets the last error from an errno value.
 void SetLastErrorFromErrno(int err);
 unsigned long ErrnoToWinError(int err);

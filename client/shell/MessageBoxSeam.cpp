@@ -1,0 +1,71 @@
+#include "client/shell/MessageBoxSeam.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_lock;
+int g_answer = 0;
+int g_count = 0;
+std::string g_text;
+std::string g_caption;
+UINT g_type = 0;
+HWND g_owner = nullptr;
+}  // namespace
+
+int ShellMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    ++g_count;
+    g_text = text ? text : "";
+    g_caption = caption ? caption : "";
+    g_type = type;
+    g_owner = owner;
+    return g_answer;
+}
+
+void MessageBoxStandIn::SetAnswer(int answer)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_answer = answer;
+}
+
+int MessageBoxStandIn::Count()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_count;
+}
+
+std::string MessageBoxStandIn::LastText()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_text;
+}
+
+std::string MessageBoxStandIn::LastCaption()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_caption;
+}
+
+UINT MessageBoxStandIn::LastType()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_type;
+}
+
+HWND MessageBoxStandIn::LastOwner()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_owner;
+}
+
+void MessageBoxStandIn::Reset()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_answer = 0;
+    g_count = 0;
+    g_text.clear();
+    g_caption.clear();
+    g_type = 0;
+    g_owner = nullptr;
+}

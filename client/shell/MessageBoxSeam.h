@@ -1,0 +1,53 @@
+#pragma once
+// Message boxes of the trading client's shell. Until the client's windows
+// exist this is a stand-in: it cannot show anything, so it records the
+// question and gives the answer a test (or a head-less run) has set, and 0
+// ("could not be shown") when none is set. The real shell replaces the
+// stand-in in place; callers do not change.
+#include <string>
+
+#include <windows.h>
+
+// The documented values, spelled as the window layer spells them.
+#ifndef MB_OK
+#define MB_OK 0x00000000L
+#endif
+#ifndef MB_OKCANCEL
+#define MB_OKCANCEL 0x00000001L
+#endif
+#ifndef MB_YESNO
+#define MB_YESNO 0x00000004L
+#endif
+#ifndef MB_ICONEXCLAMATION
+#define MB_ICONEXCLAMATION 0x00000030L
+#endif
+#ifndef MB_ICONWARNING
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#endif
+#ifndef IDOK
+#define IDOK 1
+#endif
+#ifndef IDCANCEL
+#define IDCANCEL 2
+#endif
+#ifndef IDYES
+#define IDYES 6
+#endif
+#ifndef IDNO
+#define IDNO 7
+#endif
+
+// Shows a message box and returns the button pressed (IDYES, IDNO, ...), or 0
+// when it could not be shown.
+int ShellMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// What the stand-in was last asked and what it answers.
+struct MessageBoxStandIn {
+    static void SetAnswer(int answer);
+    static int Count();             // message boxes asked for so far
+    static std::string LastText();
+    static std::string LastCaption();
+    static UINT LastType();
+    static HWND LastOwner();
+    static void Reset();
+};

@@ -1,0 +1,152 @@
+// The headless presenter: one image per top-level window.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/present.h"
+
+struct PresentSurface {
+  void* window = nullptr;
+  HBITMAP bitmap = nullptr;
+  int cx = 0, cy = 0;
+};
+
+namespace {
+std::mutex& lock() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::vector<PresentSurface*>& surfaces() {
+  static auto* v = new std::vector<PresentSurface*>();
+  return *v;
+}
+bool live(PresentSurface* s) {
+  auto& v = surfaces();
+  return s && std::find(v.begin(), v.end(), s) != v.end();
+}
+int clampSize(int v) { return std::max(1, std::min(v, 16384)); }
+
+HBITMAP newImage(int cx, int cy) {
+  HBITMAP b = PlatformCreateBitmap32(cx, cy, nullptr);
+  HDC dc = PlatformCreateBitmapDC(b, 0, 0, nullptr);
+  RECT r{0, 0, cx, cy};
+  FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+  DeleteDC(dc);
+  return b;
+}
+}  // namespace
+
+BOOL PresentIsHeadless() {
+  // Headless with PLATFORM_HEADLESS=1 or without a display; and, as long as
+  // the X presenter is not built, with a display too.
+  const char* h = std::getenv("PLATFORM_HEADLESS");
+  const char* d = std::getenv("DISPLAY");
+  if ((h && std::strcmp(h, "1") == 0) || !d || !*d) return TRUE;
+  return TRUE;
+}
+
+namespace {
+// Caller holds the lock.
+BOOL resizeLocked(PresentSurface* s, int cx, int cy) {
+  cx = clampSize(cx);
+  cy = clampSize(cy);
+  if (cx == s->cx && cy == s->cy) return TRUE;
+  HBITMAP nb = newImage(cx, cy);
+  HDC src = PlatformCreateBitmapDC(s->bitmap, 0, 0, nullptr);
+  HDC dst = PlatformCreateBitmapDC(nb, 0, 0, nullptr);
+  BitBlt(dst, 0, 0, std::min(cx, s->cx), std::min(cy, s->cy), src, 0, 0, SRCCOPY);
+  DeleteDC(src);
+  DeleteDC(dst);
+  DeleteObject(s->bitmap);  // freed once the last DC on it is gone
+  s->bitmap = nb;
+  s->cx = cx;
+  s->cy = cy;
+  return TRUE;
+}
+}  // namespace
+
+PresentSurface* PresentCreateSurface(void* window, int cx, int cy) {
+  std::lock_guard<std::mutex> g(lock());
+  for (auto* s : surfaces())
+    if (s->window == window) {
+      resizeLocked(s, cx, cy);
+      return s;
+    }
+  auto* s = new PresentSurface();
+  s->window = window;
+  s->cx = clampSize(cx);
+  s->cy = clampSize(cy);
+  s->bitmap = newImage(s->cx, s->cy);
+  surfaces().push_back(s);
+  return s;
+}
+
+BOOL PresentResizeSurface(PresentSurface* s, int cx, int cy) {
+  std::lock_guard<std::mutex> g(lock());
+  if (!live(s)) return FALSE;
+  return resizeLocked(s, cx, cy);
+}
+
+void PresentDestroySurface(PresentSurface* s) {
+  std::lock_guard<std::mutex> g(lock());
+  if (!live(s)) return;
+  auto& v = surfaces();
+  v.erase(std::find(v.begin(), v.end(), s));
+  DeleteObject(s->bitmap);
+  delete s;
+}
+
+PresentSurface* PresentFindSurface(void* window) {
+  std::lock_guard<std::mutex> g(lock());
+  for (auto* s : surfaces())
+    if (s->window == window) return s;
+  return nullptr;
+}
+
+void* PresentSurfaceWindow(PresentSurface* s) {
+  std::lock_guard<std::mutex> g(lock());
+  return live(s) ? s->window : nullptr;
+}
+
+SIZE PresentSurfaceSize(PresentSurface* s) {
+  std::lock_guard<std::mutex> g(lock());
+  if (!live(s)) return SIZE{0, 0};
+  return SIZE{s->cx, s->cy};
+}
+
+HBITMAP PresentSurfaceBitmap(PresentSurface* s) {
+  std::lock_guard<std::mutex> g(lock());
+  return live(s) ? s->bitmap : nullptr;
+}
+
+HDC PresentCreateDC(PresentSurface* s, int originX, int originY, HRGN visible) {
+  std::lock_guard<std::mutex> g(lock());
+  if (!live(s)) return nullptr;
+  return PlatformCreateBitmapDC(s->bitmap, originX, originY, visible);
+}
+
+COLORREF PresentGetPixel(PresentSurface* s, int x, int y) {
+  std::lock_guard<std::mutex> g(lock());
+  if (!live(s) || x < 0 || y < 0 || x >= s->cx || y >= s->cy) return CLR_INVALID;
+  HDC dc = PlatformCreateBitmapDC(s->bitmap, 0, 0, nullptr);
+  COLORREF c = GetPixel(dc, x, y);
+  DeleteDC(dc);
+  return c;
+}
+
+BOOL PresentSavePNG(PresentSurface* s, const RECT* part, LPCSTR path) {
+  std::lock_guard<std::mutex> g(lock());
+  if (!live(s)) return FALSE;
+  return PlatformSaveBitmapPNG(s->bitmap, part, path);
+}
+
+int PresentEnumSurfaces(PresentSurface** out, int max) {
+  std::lock_guard<std::mutex> g(lock());
+  auto& v = surfaces();
+  for (int i = 0; i < max && i < int(v.size()); i++) out[i] = v[size_t(i)];
+  return int(v.size());
+}
+
+void PresentSetScreenSize(int cx, int cy) { PlatformSetScreenSize(cx, cy); }
