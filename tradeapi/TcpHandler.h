@@ -77,10 +77,20 @@ class CTcpHandlerLong : public virtual CTcpHandler {
   void Discard();
 };
 
-// Communication object of a long connection, as far as a process needs it.
+// Communication object of a long connection, as far as a process and the
+// reactor need it (the implementation is CProtocolCommImp).
+struct tagConnection;
 class CProtocolComm {
  public:
   virtual ~CProtocolComm() {}
+  virtual int SendPacket(CPacket* packet) { return -1; }
+  // A packet the process passes up; handed to the bound connection point.
+  virtual int OnRecvPacket(CPacket* packet) { return -1; }
+  // Begins closing the connection of that process.
+  virtual void Close(CProtocolProcess* process) {}
+  // The reactor's calls for a write and a read event.
+  virtual int OnWritable(tagConnection* record) { return -1; }
+  virtual int RecvData(tagConnection* record) { return -1; }
   // Sends once: the count sent, -2 when the socket would block, or another
   // negative error.
   virtual int SendData(CProtocolProcess* process, const char* buffer, int length) = 0;

@@ -87,6 +87,20 @@ void CTcpShortComm::Close() {
   m_nState = STATE_CLOSED;
 }
 
+void CTcpShortComm::Attach(int sock) {
+  CVeltraGuard guard(m_csSocket);
+  m_hSocket = static_cast<SOCKET>(sock);
+  m_nState = STATE_CONNECTED;
+}
+
+int CTcpShortComm::Detach() {
+  CVeltraGuard guard(m_csSocket);
+  int sock = m_hSocket == INVALID_SOCKET ? -1 : static_cast<int>(m_hSocket);
+  m_hSocket = INVALID_SOCKET;
+  m_nState = STATE_CLOSED;
+  return sock;
+}
+
 int CTcpShortComm::Connect(const std::string& address, int port) {
   Close();  // a socket left from an earlier exchange is closed first, once
   SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);

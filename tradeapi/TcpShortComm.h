@@ -48,6 +48,10 @@ class CTcpShortComm {
   bool HasPendingData();
   // Closes the socket once and marks the connection closed.
   void Close();
+  // Lends a connected socket to this object (for a proxy handshake on a
+  // long connection); Detach hands it back without closing it.
+  void Attach(int sock);
+  int Detach();
 
   const std::string& ServerAddress() const { return m_strServerAddr; }
   int ServerPort() const { return m_nServerPort; }

@@ -88,3 +88,41 @@ bool IsRiskEvaluationValid(const RspCheckRiskEvaluationValid& answer)
 {
     return answer.Is_avail == "1";
 }
+
+bool TakeFundAccount(const RspQueryFundAccount& answer, std::string& out)
+{
+    if (answer.alm_result_info.size() == 0 || answer.alm_result_info.GetValue(0).size() < 5)
+        return false;
+    out = answer.alm_result_info.GetStringEx(0, 4);
+    return true;
+}
+
+InstitutionTable TakeInstitutions(const RspQueryThirdPartyInst& answer)
+{
+    InstitutionTable table;
+    for (unsigned int i = 0; i < answer.alm_result_info.size(); ++i) {
+        if (answer.alm_result_info.GetValue(i).size() < 2)
+            continue;
+        const std::string code = answer.alm_result_info.GetStringEx(i, 0);
+        table.names[code] = answer.alm_result_info.GetStringEx(i, 1);
+        if (table.defaultCode.empty() && table.names.size() == 1)
+            table.defaultCode = code;
+    }
+    return table;
+}
+
+bool TakeLegalDocument(const RspQueryLegalDocDetail& answer, LegalDocument& out)
+{
+    if (answer.alm_legal_info.size() == 0 || answer.alm_legal_info.GetValue(0).size() <= 11)
+        return false;
+    out.value5 = answer.alm_legal_info.GetStringEx(0, 5);
+    out.filePath = answer.alm_legal_info.GetStringEx(0, 11);
+    out.value2 = answer.alm_legal_info.GetStringEx(0, 2);
+    return true;
+}
+
+std::string LegalDocumentFileName(const std::string& folder, const std::string& legalId,
+                                  const std::string& version)
+{
+    return folder + legalId + "_" + version + ".pdf";
+}

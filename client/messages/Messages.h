@@ -6,6 +6,7 @@
 // operation (see MsgFund.h); include it here; add its descriptors to the list
 // in Catalogue.cpp; the catalogue test then prints the new listing into the
 // build folder, to be reviewed and taken as tests/data/catalogue.txt.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,33 @@ bool TakeRiskNotice(const RspQueryRiskNotices& answer, std::vector<std::string>&
 // The `para_value` of the first row of a 9030 answer, or `fallback` when the
 // table has no row.
 std::string SystemParamValue(const RspHtmTable& answer, const std::string& fallback);
+
+// The fund account a 2031 query gives: position 4 of the first row. False
+// (and `out` untouched) when there is no row or the row is shorter.
+bool TakeFundAccount(const RspQueryFundAccount& answer, std::string& out);
+
+// The institutions of a 2203 answer (asked with oper_flag 4): code at
+// position 0, name at position 1 of each row; rows with fewer than two
+// values are skipped. The default institution is the first row taken; both
+// stay empty when no row is usable.
+struct InstitutionTable {
+    std::map<std::string, std::string> names;  // by code
+    std::string defaultCode;
+};
+InstitutionTable TakeInstitutions(const RspQueryThirdPartyInst& answer);
+
+// The document a 1300 answer points at: its first row, only when it has more
+// than 11 values; positions 5, 11 (the file path on the download server) and 2.
+struct LegalDocument {
+    std::string value5;
+    std::string filePath;
+    std::string value2;
+};
+bool TakeLegalDocument(const RspQueryLegalDocDetail& answer, LegalDocument& out);
+// Where a downloaded document is kept: folder, document id and version as
+// "<folder><id>_<version>.pdf".
+std::string LegalDocumentFileName(const std::string& folder, const std::string& legalId,
+                                  const std::string& version);
 
 // The catalogue of transactions: code, trade-handler operation, the request
 // keys in record order and the response keys in the order the decoder

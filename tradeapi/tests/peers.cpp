@@ -45,7 +45,8 @@ bool TradeServer::Start(const std::vector<std::string>& extra, const std::string
   }
   argv.insert(argv.end(), extra.begin(), extra.end());
   if (!m_child.Start(argv, m_dir.File("out.log"))) return false;
-  for (int i = 0; i < 250; ++i) {
+  // Up to 15 s: a sanitizer build on a loaded machine starts slowly.
+  for (int i = 0; i < 750; ++i) {
     std::string text = ReadFile(portFile);
     if (!text.empty() && text.back() == '\n') {
       m_port = atoi(text.c_str());

@@ -289,6 +289,301 @@ std::vector<Family> Build()
         };
         out.push_back(f);
     }
+    {  // forex settlement and offset collateral
+        Family f;
+        f.name = "forex settlement";
+        f.code = "3201";
+        f.encodeRequest = [](CPairPacket& p) {
+            ReqQueryForexFlow r;
+            r.oper_flag = 3;
+            r.acct_no = "u01";
+            r.forex_type = "1";
+            r.exch_bal = 1000.0;
+            r.cust_id = "C0001";
+            r.ask_serial_no = "Q0001";
+            r.currency_id = "USD";
+            r.forex_pre_exch_price = 7.1234;
+            return tx::QueryForexFlow.Encode(r, p);
+        };
+        f.replyCode = "00000000";
+        f.encodeReply = [](CPairPacket& p) {
+            RspQueryForexFlow r;
+            r.rsp_msg = "结汇成功";
+            r.oper_flag = 3;
+            r.cust_id = "C0001";
+            r.forex_type = "1";
+            r.forex_pre_deal_bal = 1000.0;
+            r.forex_pre_exch_price = 7.1234;
+            r.forex_pre_exch_bal = 7123.4;
+            r.ask_serial_no = "Q0001";
+            r.serial_no = "S0001";
+            r.middle_price = 7.12;
+            r.settle_bank_name = "模拟银行";
+            r.alm_forex_list = ListOf("USD｜美元｜∧HKD｜港币｜∧");
+            r.alm_result = ListOf("S0001｜20261215｜1000.00｜7.1234｜∧");
+            EncodeReply(kRspQueryForexFlow, r, p);
+        };
+        f.roundTrip = RoundTripOf(kRspQueryForexFlow);
+        f.checkDecoded = [](const CPairPacket& p) {
+            const RspQueryForexFlow r = DecodeOf(kRspQueryForexFlow, p);
+            EXPECT_DOUBLE_EQ(r.forex_pre_exch_bal, 7123.4);
+            EXPECT_EQ(r.buy_price, 0.0);
+            ASSERT_EQ(r.alm_forex_list.size(), 2u);
+            EXPECT_EQ(r.alm_forex_list.GetStringEx(1, 1), "港币");
+            EXPECT_EQ(r.alm_result.GetStringEx(0, 3), "7.1234");
+        };
+        out.push_back(f);
+    }
+    {  // ETF and charge margin
+        Family f;
+        f.name = "etf";
+        f.code = "4551";
+        f.encodeRequest = [](CPairPacket& p) {
+            ReqEtfPurchase r;
+            r.oper_flag = 0;
+            r.b_etf_trade_type = "1";
+            r.acct_no = "u01";
+            r.etf_id = "518880";
+            r.acct_stock_no = "A123456789";
+            r.deposit_unit = "01";
+            r.prod_code1 = "Au99.99";
+            r.weight1 = "1000";
+            r.total_weight = "1000";
+            r.total_volume = "300";
+            return tx::EtfPurchase.Encode(r, p);
+        };
+        f.replyCode = "00000000";
+        f.encodeReply = [](CPairPacket& p) {
+            RspEtfPurchase r;
+            r.rsp_msg = "申购成功";
+            r.acct_no = "u01";
+            r.etf_id = "518880";
+            r.local_serial_no = "E0001";
+            EncodeReply(kRspEtfPurchase, r, p);
+        };
+        f.roundTrip = RoundTripOf(kRspEtfPurchase);
+        f.checkDecoded = [](const CPairPacket& p) {
+            EXPECT_EQ(DecodeOf(kRspEtfPurchase, p).local_serial_no, "E0001");
+        };
+        out.push_back(f);
+    }
+    {  // pledge
+        Family f;
+        f.name = "pledge";
+        f.code = "5106";
+        f.encodeRequest = [](CPairPacket& p) {
+            ReqCancelImpawn r;
+            r.oper_flag = 2;
+            r.c_local_impawn_no = "CI0001";
+            r.impawn_flag = "1";
+            r.out_cust_id = "C0001";
+            r.in_cust_id = "C0009";
+            r.acct_no = "u01";
+            r.count = 2;
+            r.c_impawn_amt = 5;
+            r.alm_impawn_flow_detail_cancel = ListOf("CI0001｜u01｜S01｜Au99.99｜3｜∧CI0001｜u01｜S02｜Au99.95｜2｜∧");
+            return tx::CancelImpawn.Encode(r, p);
+        };
+        f.replyCode = "00000000";
+        f.encodeReply = [](CPairPacket& p) {
+            RspCancelImpawn r;
+            r.rsp_msg = "处理成功";
+            r.oper_flag = 2;
+            r.htm_impawn_flow_detail_cancel.Parse("c_local_impawn_no｜stor_id｜variety_id｜c_impawn_amt｜∧"
+                                                  "CI0001ˇS01ˇAu99.99ˇ3ˇ｜CI0001ˇS02ˇAu99.95ˇ2ˇ｜");
+            r.alm_impawn_flow_detail_can_cancel = ListOf("u01｜S01｜Au99.99｜10｜∧");
+            EncodeReply(kRspCancelImpawn, r, p);
+        };
+        f.roundTrip = RoundTripOf(kRspCancelImpawn);
+        f.checkDecoded = [](const CPairPacket& p) {
+            const RspCancelImpawn r = DecodeOf(kRspCancelImpawn, p);
+            ASSERT_EQ(r.htm_impawn_flow_detail_cancel.size(), 2u);
+            EXPECT_EQ(r.htm_impawn_flow_detail_cancel.GetInt(1, "c_impawn_amt"), 2);
+            EXPECT_EQ(r.alm_impawn_flow_detail_can_cancel.GetStringEx(0, 3), "10");
+        };
+        out.push_back(f);
+    }
+    {  // gold lending
+        Family f;
+        f.name = "gold lending";
+        f.code = "5109";
+        f.encodeRequest = [](CPairPacket& p) {
+            ReqReturnLend r;
+            r.oper_flag = 2;
+            r.c_local_lend_no = "CL0001";
+            r.lend_type = "1";
+            r.out_cust_id = "C0009";
+            r.in_cust_id = "C0001";
+            r.count = 1;
+            r.stor_id = "S01";
+            r.variety_id = "Au99.99";
+            r.c_lend_amt = 4;
+            r.acct_no = "u01";
+            r.interest = "12.50";
+            r.alm_lend_flow_detail_cancel = ListOf("CL0001｜u01｜S01｜Au99.99｜4｜∧");
+            return tx::ReturnLend.Encode(r, p);
+        };
+        f.replyCode = "00000000";
+        f.encodeReply = [](CPairPacket& p) {
+            RspReturnLend r;
+            r.rsp_msg = "处理成功";
+            r.oper_flag = 2;
+            r.htm_lend_flow_detail_cancel.Parse("c_local_lend_no｜c_lend_no｜lend_flag｜interest｜∧CL0001ˇˇ1ˇ12.50ˇ｜");
+            r.alm_lend_flow_detail_can_cancel = ListOf("u01｜S01｜1｜10｜x｜y｜6｜∧");
+            EncodeReply(kRspReturnLend, r, p);
+        };
+        f.roundTrip = RoundTripOf(kRspReturnLend);
+        f.checkDecoded = [](const CPairPacket& p) {
+            const RspReturnLend r = DecodeOf(kRspReturnLend, p);
+            ASSERT_EQ(r.htm_lend_flow_detail_cancel.size(), 1u);
+            EXPECT_EQ(r.htm_lend_flow_detail_cancel.GetString(0, "interest"), "12.50");
+            ASSERT_EQ(r.alm_lend_flow_detail_can_cancel.size(), 1u);
+            EXPECT_EQ(r.alm_lend_flow_detail_can_cancel.GetStringEx(0, 6), "6");
+        };
+        out.push_back(f);
+    }
+    {  // fixing-price trading
+        Family f;
+        f.name = "fixing price";
+        f.code = "4401";
+        f.encodeRequest = [](CPairPacket& p) {
+            ReqFpOrder r;
+            r.oper_flag = 1;
+            r.client_serial_no = "FP01";
+            r.acct_no = "u01";
+            r.prod_code = "Au99.99";
+            r.market_id = "10";
+            r.bs = "b";
+            r.entr_amount = 3;
+            r.order_send_type = "1";
+            r.order_type = "0";
+            r.game_id = "G1";
+            r.round_id = "1";
+            r.price = "385.50";
+            r.client_serial_no_all = "u01FP01";
+            return tx::FpBuy.Encode(r, p);
+        };
+        f.replyCode = "00000000";
+        f.encodeReply = [](CPairPacket& p) {
+            RspFpOrder r;
+            r.rsp_msg = "申报成功";
+            r.oper_flag = 1;
+            r.client_serial_no = "FP01";
+            r.local_order_no = "L000777";
+            r.order_no = "X000777";
+            EncodeReply(kRspFpOrder, r, p);
+        };
+        f.roundTrip = RoundTripOf(kRspFpOrder);
+        f.checkDecoded = [](const CPairPacket& p) {
+            EXPECT_EQ(DecodeOf(kRspFpOrder, p).order_no, "X000777");
+        };
+        out.push_back(f);
+    }
+    {  // seat rights, menus, operators and legal documents
+        Family f;
+        f.name = "operators";
+        f.code = "1013";
+        f.encodeRequest = [](CPairPacket& p) {
+            ReqQueryOperatorInfo r;
+            r.oper_flag = 6;
+            r.user_id = "op01";
+            r.member_id = "M006";
+            r.acct_no = "u01";
+            r.alm_exch_info = ListOf("E1∧E2∧");
+            r.alm_prod_info = ListOf("Au99.99∧");
+            r.alm_menu_info = ListOf("M01∧M02∧M03∧");
+            return tx::QueryOperatorInfo.Encode(r, p);
+        };
+        f.replyCode = "00000000";
+        f.encodeReply = [](CPairPacket& p) {
+            RspQueryOperatorInfo r;
+            r.rsp_msg = "查询成功";
+            r.oper_flag = 5;
+            r.alm_user_info = ListOf("op01｜王五｜13800000000｜1｜110101199001011234｜∧");
+            r.alm_exch_info = ListOf("E1｜∧");
+            r.alm_prod_info = ListOf("Au99.99｜∧Ag(T+D)｜∧");
+            r.alm_menu_info = ListOf("M01｜∧");
+            EncodeReply(kRspQueryOperatorInfo, r, p);
+        };
+        f.roundTrip = RoundTripOf(kRspQueryOperatorInfo);
+        f.checkDecoded = [](const CPairPacket& p) {
+            const RspQueryOperatorInfo r = DecodeOf(kRspQueryOperatorInfo, p);
+            ASSERT_EQ(r.alm_user_info.size(), 1u);
+            EXPECT_EQ(r.alm_user_info.GetStringEx(0, 1), "王五");
+            EXPECT_EQ(r.alm_user_info.GetStringEx(0, 4), "110101199001011234");
+            EXPECT_EQ(r.alm_prod_info.GetStringEx(1, 0), "Ag(T+D)");
+        };
+        out.push_back(f);
+    }
+    {  // customer information, funds account, institutions, points, activities
+        Family f;
+        f.name = "points expiry";
+        f.code = "5029";
+        f.encodeRequest = [](CPairPacket& p) {
+            ReqQueryIntegralExpiry r;
+            r.oper_flag = 1;
+            r.cust_id = "u01";
+            r.member_id = "M006";
+            r.query_date = "20261215";
+            return tx::QueryIntegralExpiry.Encode(r, p);
+        };
+        f.replyCode = "00000000";
+        f.encodeReply = [](CPairPacket& p) {
+            RspQueryIntegralExpiry r;
+            r.rsp_msg = "查询成功";
+            r.oper_flag = 1;
+            r.cust_id = "u01";
+            r.integral_total = 12345.5;
+            r.Integral_due_reminder_date = "20261201";
+            r.expire_date_1 = "20261231";
+            r.expire_date_1_integral = 100.0;
+            r.expire_date_2 = "20270131";
+            r.expire_date_2_integral = 250.25;
+            EncodeReply(kRspQueryIntegralExpiry, r, p);
+        };
+        f.roundTrip = RoundTripOf(kRspQueryIntegralExpiry);
+        f.checkDecoded = [](const CPairPacket& p) {
+            const RspQueryIntegralExpiry r = DecodeOf(kRspQueryIntegralExpiry, p);
+            EXPECT_DOUBLE_EQ(r.integral_total, 12345.5);
+            EXPECT_DOUBLE_EQ(r.expire_date_2_integral, 250.25);
+            EXPECT_EQ(r.Integral_due_reminder_date, "20261201");
+        };
+        out.push_back(f);
+    }
+    {  // account opening, bank cards and contacts
+        Family f;
+        f.name = "open card";
+        f.code = "K009";
+        f.encodeRequest = [](CPairPacket& p) {
+            ReqAcctNo r;
+            r.oper_flag = 1;
+            r.acct_no = "u01";
+            return tx::QueryOpenCardInfo.Encode(r, p);
+        };
+        f.replyCode = "00000000";
+        f.encodeReply = [](CPairPacket& p) {
+            RspQueryOpenCardInfo r;
+            r.rsp_msg = "查询成功";
+            r.cust_name = "模拟客户";
+            r.cert_type_id = "1";
+            r.cert_num = "110101199001011234";
+            r.account_no = "6222000011112222";
+            r.bind_bank_name = "他行";
+            r.bind_stat = "1";
+            r.tip_msg = "请核对卡号";
+            r.pay_way.Parse("pay_way_id｜pay_way_name｜∧1ˇ本行卡ˇ｜2ˇ他行卡ˇ｜");
+            EncodeReply(kRspQueryOpenCardInfo, r, p);
+        };
+        f.roundTrip = RoundTripOf(kRspQueryOpenCardInfo);
+        f.checkDecoded = [](const CPairPacket& p) {
+            const RspQueryOpenCardInfo r = DecodeOf(kRspQueryOpenCardInfo, p);
+            EXPECT_EQ(r.account_no, "6222000011112222");
+            ASSERT_EQ(r.pay_way.size(), 2u);
+            EXPECT_EQ(r.pay_way.GetString(1, "pay_way_name"), "他行卡");
+            EXPECT_EQ(r.second_class_card_hstm.size(), 0u);
+        };
+        out.push_back(f);
+    }
     return out;
 }
 

@@ -53,6 +53,11 @@ TEST(Catalogue, EveryLayoutHasUniqueKeysAndRequestsBeginWithOperFlag)
             }
         }
         ASSERT_FALSE(e.request.fields.empty());
+        if (e.request.name == "ReqQueryEtfFlow") {  // the one request without it
+            for (const FieldInfo& f : e.request.fields)
+                EXPECT_NE(f.key, "oper_flag");
+            continue;
+        }
         EXPECT_EQ(e.request.fields[0].key, "oper_flag");
         EXPECT_EQ(e.request.fields[0].kind,
                   e.request.name == "ReqPlaceOrder" ? FieldKind::Text : FieldKind::Integer);
@@ -243,6 +248,37 @@ TEST(Encode, TypedTextsThatWouldBreakThePacketAreRefused)
     CPairPacket p;
     EXPECT_TRUE(tx::TransferFunds.Encode(ok, p));
     EXPECT_EQ(p.GetFieldValue("remark"), "淺水湾路1号");
+}
+
+TEST(Encode, ListsSentBackMayCarryEqualsButNeverHash)
+{
+    // The data sources of a statement come from the 6005 answer and go back
+    // with 6007 as they are; an "=" inside them does not end the pair.
+    ReqQueryReportData report;
+    report.oper_flag = 1;
+    report.alm_ds_list.Parse("AcctSettleFund｜acct_no=u01｜∧AcctSettleRisk｜a=b=c｜∧", 0);
+    CPairPacket p;
+    ASSERT_TRUE(tx::QueryReportData.Encode(report, p));
+    EXPECT_EQ(p.GetFieldValue("alm_ds_list"), "AcctSettleFund｜acct_no=u01｜∧AcctSettleRisk｜a=b=c｜∧");
+
+    // Sent and read back, the list holds the same values.
+    CReqPacket req;
+    req.CopyHeader(SessionHeader("6007", "1", "u01", "B0001"));
+    tx::QueryReportData.Encode(report, req);
+    const std::string text = req.ToString();
+    CPairPacket back;
+    ASSERT_EQ(back.ParseFields(text.substr(72), "#", "="), 0);
+    ReqQueryReportData again;
+    ReadFields(kReqQueryReportData, again, back);
+    EXPECT_EQ(again.alm_ds_list.GetStringEx(0, 1), "acct_no=u01");
+    EXPECT_EQ(again.alm_ds_list.GetStringEx(1, 1), "a=b=c");
+
+    report.alm_ds_list.Parse("AcctSettleFund#x∧", 0);
+    CPairPacket refused;
+    const EncodeResult res = tx::QueryReportData.Encode(report, refused);
+    EXPECT_FALSE(res);
+    EXPECT_EQ(res.key, "alm_ds_list");
+    EXPECT_TRUE(refused.Fields().empty());
 }
 
 // ---- decoding rules -----------------------------------------------------------

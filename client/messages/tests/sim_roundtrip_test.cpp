@@ -245,6 +245,107 @@ TEST_F(SimRoundTrip, EveryFamilyIsAnsweredAndDecoded)
     }
 }
 
+TEST_F(SimRoundTrip, LaterFamiliesAreAnsweredAndDecoded)
+{
+    ASSERT_NE(server_, nullptr) << "tradesrv did not start";
+    {
+        SCOPED_TRACE("forex settlement");
+        const CRspPacket p = Ask(FamilyOf("3201"));
+        RspQueryForexFlow r;
+        tx::QueryForexFlow.Decode(r, p);
+        EXPECT_EQ(CheckResult(0, p.GetRspCode()), 0);
+        EXPECT_EQ(r.oper_flag, 3);
+        EXPECT_EQ(r.ask_serial_no, "Q0001");
+        // The quoted price went out with eight decimals and came back as sent.
+        EXPECT_DOUBLE_EQ(r.forex_pre_exch_price, 7.1234);
+        EXPECT_DOUBLE_EQ(r.sell_price, 7.14);
+        EXPECT_EQ(r.settle_bank_name, "模拟银行");
+        ASSERT_EQ(r.alm_forex_list.size(), 2u);
+        EXPECT_EQ(r.alm_forex_list.GetStringEx(1, 1), "港币");
+        EXPECT_EQ(r.alm_result.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("etf");
+        const CRspPacket p = Ask(FamilyOf("4551"));
+        RspEtfPurchase r;
+        tx::EtfPurchase.Decode(r, p);
+        EXPECT_EQ(r.rsp_msg, "申购成功");
+        EXPECT_EQ(r.etf_id, "518880");
+        EXPECT_EQ(r.local_serial_no.compare(0, 1, "E"), 0);
+    }
+    {
+        SCOPED_TRACE("pledge");
+        const CRspPacket p = Ask(FamilyOf("5106"));
+        RspCancelImpawn r;
+        tx::CancelImpawn.Decode(r, p);
+        EXPECT_EQ(r.oper_flag, 2);
+        ASSERT_EQ(r.htm_impawn_flow_detail_cancel.size(), 2u);
+        EXPECT_EQ(r.htm_impawn_flow_detail_cancel.GetString(0, "c_local_impawn_no"), "CI0001");
+        EXPECT_EQ(r.htm_impawn_flow_detail_cancel.GetInt(1, "c_impawn_amt"), 2);
+        EXPECT_EQ(r.alm_impawn_flow_detail_can_cancel.GetStringEx(0, 3), "10");
+    }
+    {
+        SCOPED_TRACE("gold lending");
+        const CRspPacket p = Ask(FamilyOf("5109"));
+        RspReturnLend r;
+        tx::ReturnLend.Decode(r, p);
+        ASSERT_EQ(r.htm_lend_flow_detail_cancel.size(), 1u);
+        EXPECT_EQ(r.htm_lend_flow_detail_cancel.GetString(0, "interest"), "12.50");
+        EXPECT_EQ(r.htm_lend_flow_detail_cancel.GetString(0, "out_cust_id"), "C0009");
+        ASSERT_EQ(r.alm_lend_flow_detail_can_cancel.size(), 1u);
+        EXPECT_EQ(r.alm_lend_flow_detail_can_cancel.GetValue(0).size(), 7u);
+    }
+    {
+        SCOPED_TRACE("fixing price");
+        const CRspPacket p = Ask(FamilyOf("4401"));
+        RspFpOrder r;
+        tx::FpBuy.Decode(r, p);
+        EXPECT_EQ(r.rsp_msg, "申报成功");
+        EXPECT_EQ(r.client_serial_no, "FP01");
+        EXPECT_EQ(r.order_no.compare(0, 2, "FX"), 0);
+        // The sell declaration has no answer file: the same record travels
+        // under its own code and is refused by the simulated server.
+        const CRspPacket sell = Ask(FamilyOf("4401"), "4402");
+        EXPECT_EQ(sell.GetRspCode(), "99999999");
+        EXPECT_NE(sell.GetRspMsg().find("4402"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("operators");
+        const CRspPacket p = Ask(FamilyOf("1013"));
+        RspQueryOperatorInfo r;
+        tx::QueryOperatorInfo.Decode(r, p);
+        EXPECT_EQ(r.oper_flag, 6);
+        ASSERT_EQ(r.alm_user_info.size(), 2u);
+        EXPECT_EQ(r.alm_user_info.GetStringEx(1, 1), "赵六");
+        EXPECT_EQ(r.alm_user_info.GetStringEx(1, 4), "110101199202022345");
+        EXPECT_EQ(r.alm_prod_info.GetStringEx(1, 0), "Ag(T+D)");
+        EXPECT_EQ(r.alm_menu_info.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("points expiry");
+        const CRspPacket p = Ask(FamilyOf("5029"));
+        RspQueryIntegralExpiry r;
+        tx::QueryIntegralExpiry.Decode(r, p);
+        EXPECT_EQ(r.cust_id, "u01");
+        EXPECT_DOUBLE_EQ(r.integral_total, 12345.5);
+        EXPECT_DOUBLE_EQ(r.expire_date_2_integral, 250.25);
+        EXPECT_EQ(r.expire_date_3, "");
+        EXPECT_EQ(r.expire_date_4_integral, 0.0);
+    }
+    {
+        SCOPED_TRACE("open card");
+        const CRspPacket p = Ask(FamilyOf("K009"));
+        RspQueryOpenCardInfo r;
+        tx::QueryOpenCardInfo.Decode(r, p);
+        EXPECT_EQ(r.cust_name, "模拟客户");
+        EXPECT_EQ(r.account_no, "6222000011112222");
+        ASSERT_EQ(r.pay_way.size(), 2u);
+        EXPECT_EQ(r.pay_way.GetString(1, "pay_way_name"), "他行卡");
+        EXPECT_EQ(r.second_class_card_hstm.size(), 0u);
+        EXPECT_EQ(p.Header().GetUserId(), "u01");
+    }
+}
+
 TEST_F(SimRoundTrip, UnknownCodeIsDecodedAsAFailure)
 {
     ASSERT_NE(server_, nullptr) << "tradesrv did not start";

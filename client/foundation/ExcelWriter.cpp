@@ -1,0 +1,298 @@
+#include "ExcelWriter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+#include "ConfigMgr.h"
+#include "FileUtils.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "platform/opener.h"
+
+using platform::sheet::Range;
+
+namespace {
+
+std::mutex g_exportLock;
+std::string g_exportFolder;
+std::string g_lastFile;
+bool g_lastOpened = false;
+
+std::string WithSlash(std::string p) {
+    if (!p.empty() && p.back() != '/' && p.back() != '\\') p += '/';
+    return p;
+}
+
+bool FolderWritable(const std::string& folder) {
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+void CExcelWriter::SetExportFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> g(g_exportLock);
+    g_exportFolder = folder;
+}
+
+std::string CExcelWriter::GetExportFolder() {
+    {
+        std::lock_guard<std::mutex> g(g_exportLock);
+        if (!g_exportFolder.empty()) return WithSlash(g_exportFolder);
+    }
+    std::string report = CConfigMgr::Instance().GetReportPath();
+    if (!report.empty()) return WithSlash(report) + "Export/";
+    const char* tmp = std::getenv("TMPDIR");
+    return WithSlash(tmp && *tmp ? tmp : "/tmp");
+}
+
+std::string CExcelWriter::LastExportFile() {
+    std::lock_guard<std::mutex> g(g_exportLock);
+    return g_lastFile;
+}
+
+bool CExcelWriter::LastOpened() {
+    std::lock_guard<std::mutex> g(g_exportLock);
+    return g_lastOpened;
+}
+
+CExcelWriter::CExcelWriter() = default;
+CExcelWriter::~CExcelWriter() = default;
+
+bool CExcelWriter::Start(bool visible) {
+    // The session can only run where its workbook can be written.
+    std::string folder = GetExportFolder();
+    CreateFolderPath(folder.c_str());
+    if (!FolderWritable(folder)) {
+        ShellMessageBox(nullptr, "创建Excel服务失败!", "", MB_OK);
+        return false;
+    }
+    m_started = true;
+    m_visible = visible;
+    return true;
+}
+
+bool CExcelWriter::OpenWorkbook(bool openExisting, const CString& file) {
+    // The workbook model writes files and cannot read them back, so an
+    // existing workbook is started afresh; it keeps the file's name.
+    if (openExisting) m_fileName = file;
+    m_workbook.reset(new platform::sheet::Workbook);
+    m_sheet = nullptr;
+    m_range.reset();
+    return true;
+}
+
+void CExcelWriter::SelectSheet(int index) {
+    if (!m_workbook) return;
+    while (m_workbook->SheetCount() < index) m_workbook->AddSheet();
+    m_sheet = m_workbook->SheetAt(index);
+}
+
+void CExcelWriter::SetSheetName(const CString& name) {
+    if (!m_sheet) return;
+    CString n = name;
+    if (m_sheetCounter > 0) n.AppendFormat("_%d", m_sheetCounter);
+    m_sheet->SetName(n.GetString());
+    ++m_sheetCounter;
+}
+
+void CExcelWriter::SetCell(int row, int column, const ExcelValue& value) {
+    if (!m_sheet) return;
+    if (value.isNumber)
+        m_sheet->SetNumber(row, column, value.number);
+    else
+        m_sheet->SetText(row, column, value.text);
+}
+
+void CExcelWriter::SelectRange(const CString& cell, int rows, int columns) {
+    if (!m_sheet) return;
+    int r = 1, c = 1;
+    std::string ref(cell.GetString());
+    // "A1:B1" names a block by its first cell; the size comes from the resize.
+    ref = ref.substr(0, ref.find(':'));
+    if (!platform::sheet::ParseCellRef(ref, &r, &c)) return;
+    m_range.reset(new Range(m_sheet, r, c, rows, columns));
+}
+
+void CExcelWriter::SetFont(const CellFormat& f) {
+    if (!m_range) return;
+    m_range->SetFontName(f.fontName.GetString());
+    m_range->SetFontSize(f.fontSize);
+    m_range->SetBold(f.bold);
+    m_range->SetFontColor(f.fontColor);
+    m_range->SetFillColor(f.fillColor);
+    m_range->SetItalic(f.italic);
+    m_range->SetUnderline(f.underline);
+}
+
+void CExcelWriter::SetAlignment(const CString& cell, int rows, int columns, int h, int v) {
+    SelectRange(cell, rows, columns);
+    if (!m_range) return;
+    m_range->SetHorizontalAlignment(h);
+    m_range->SetVerticalAlignment(v);
+}
+
+void CExcelWriter::SetRowColumnSize(const CString& cell, int rows, int columns, double rowHeight,
+                                    double columnWidth) {
+    SelectRange(cell, rows, columns);
+    if (!m_range) return;
+    m_range->SetRowHeight(rowHeight);
+    m_range->SetColumnWidth(columnWidth);
+    m_range->SetHorizontalAlignment(platform::sheet::kAlignCenter);
+}
+
+void CExcelWriter::SetNumberFormat(const CString& cell, int rows, int columns, const CString& format) {
+    SelectRange(cell, rows, columns);
+    if (m_range) m_range->SetNumberFormat(format.GetString());
+}
+
+void CExcelWriter::AutoFitColumns(const CString& cell, int rows, int columns) {
+    SelectRange(cell, rows, columns);
+    if (!m_range) return;
+    m_range.reset(new Range(m_range->EntireColumn()));
+    m_range->AutoFit();
+}
+
+void CExcelWriter::DrawGrid(const CString& cell, int rows, int columns) {
+    SelectRange(cell, rows, columns);
+    if (!m_range) return;
+    for (int edge = 7; edge <= 12; ++edge) {
+        if (edge == 12 && rows == 1) continue;
+        if (edge == 11 && columns == 1) continue;
+        m_range->SetBorder(edge);
+    }
+}
+
+void CExcelWriter::Finish(bool keepOpen) {
+    m_range.reset();
+    m_sheet = nullptr;
+    std::string file;
+    bool opened = false;
+    if (keepOpen && m_started && m_workbook) {
+        static std::atomic<int> serial{0};
+        char name[96];
+        std::snprintf(name, sizeof name, "export_%ld_%d_%d.xlsx", static_cast<long>(std::time(nullptr)),
+                      static_cast<int>(getpid()), ++serial);
+        file = GetExportFolder() + name;
+        std::string err;
+        if (m_workbook->Save(file, &err)) {
+            opened = platform::OpenDocument(file);
+        } else {
+            ShellMessageBox(nullptr, ("导出失败: " + err).c_str(), "", MB_OK);
+            file.clear();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> g(g_exportLock);
+        g_lastFile = file;
+        g_lastOpened = opened;
+    }
+    m_workbook.reset();
+    m_started = false;
+}
+
+CString CExcelWriter::CellName(int row, int column) {
+    CString s;
+    if (column < 26)
+        s.Format("%c%d", 'A' + column, row);
+    else
+        s.Format("%c%c%d", 'A' + column / 26 - 1, 'A' + column % 26, row);
+    return s;
+}
+
+CString ExcelColumnLetters(int column) {
+    CString s;
+    if (column <= 26)
+        s.Format("%c", 'A' + column - 1);
+    else
+        s.Format("%c%c", 'A' + (column - 1) / 26 - 1, 'A' + (column - 1) % 26);
+    return s;
+}
+
+int ExcelLetterValue(char c) { return c - 64; }
+
+int ExcelColumnIndex(const CString& letters) {
+    const char* p = letters.GetString();
+    int n = letters.GetLength();
+    if (n == 1) return ExcelLetterValue(p[0]);
+    if (n == 2) return ExcelLetterValue(p[0]) * 26 + ExcelLetterValue(p[1]);
+    ShellMessageBox(nullptr, "暂时不支持，如果需要，则改进算法！", "", MB_OK);
+    return -1;
+}
+
+CString ExcelCellRef(const CString& letters, int row) {
+    CString s;
+    s.Format("%s%d", letters.GetString(), row);
+    return s;
+}
+
+CString ExcelPrevColumn(const CString& letters) {
+    std::string s(letters.GetString());
+    int i = static_cast<int>(s.size()) - 1;
+    while (i >= 0 && s[i] == 'A') {
+        s[i] = 'Z';
+        --i;
+    }
+    if (i >= 0)
+        --s[i];
+    else if (!s.empty())
+        s.erase(0, 1);  // "A" borrows from nothing: the first letter goes
+    return CString(s.c_str());
+}
+
+CString ColumnLetters(int index) {
+    CString s;
+    if (index < 26)
+        s.Format("%c", 'A' + index);
+    else
+        s.Format("%c%c", 'A' + index / 26 - 1, 'A' + index % 26);
+    return s;
+}
+
+void ExportListToExcel(const IListSource& list, const CString& /*columnFile*/, const CString& sheetName) {
+    CExcelWriter xl;
+    if (!xl.Start(false)) return;
+    xl.OpenWorkbook(false, CString());
+    xl.SelectSheet(1);
+    xl.SetSheetName(sheetName);
+    const int c = list.GetColumnCount();
+    const int n = list.GetRowCount();
+    for (int j = 0; j < c; ++j) {
+        std::string caption = list.GetColumnText(j).substr(0, 255);
+        xl.SetCell(1, j + 1, caption);
+        CString first = ColumnLetters(j);
+        first += "1";
+        xl.SetNumberFormat(first, n + 1, 1, "@");
+    }
+    for (int k = 0; k < n; ++k)
+        for (int l = 0; l < c; ++l) xl.SetCell(k + 2, l + 1, list.GetItemText(k, l));
+    if (c > 0) {
+        CellFormat head;
+        head.fontName = "宋体";
+        head.fontSize = 14;
+        head.bold = true;
+        xl.SelectRange("A1:B1", 1, c);
+        xl.SetFont(head);
+        xl.SetRowColumnSize("A1:B1", 1, c, 30, 20);
+        if (n > 0) {
+            CellFormat body;
+            body.fontName = "宋体";
+            body.fontSize = 11;
+            xl.SelectRange("A2:B2", n, c);
+            xl.SetFont(body);
+            xl.SetRowColumnSize("A2:B2", n, c, 18, 20);
+        }
+        xl.AutoFitColumns("A1:B1", n + 1, c);
+        for (int m = 0; m < c; ++m)
+            // The block ends with the last list row; a row beyond it would
+            // only hold empty formatted cells.
+            xl.SetAlignment(CExcelWriter::CellName(1, m), n + 1, 1, platform::sheet::kAlignLeft,
+                            platform::sheet::kAlignCenter);
+        xl.DrawGrid("A1", n + 1, c);
+    }
+    xl.Finish(true);
+}

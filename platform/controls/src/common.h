@@ -1,0 +1,83 @@
+#pragma once
+#include "platform/controls.h"
+#include "platform/user_draw.h"
+#include "platform/winbase.h"
+#include "platform/winstr.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ctl {
+
+// Per-control state lives behind the first pointer of the window's extra bytes.
+template <class T>
+T* state(HWND h) {
+  return (T*)GetWindowLongPtr(h, 0);
+}
+template <class T>
+void setState(HWND h, T* s) {
+  SetWindowLongPtr(h, 0, (LONG_PTR)s);
+}
+
+inline HWND parentOf(HWND h) { return GetParent(h); }
+inline void notify(HWND h, WORD code) {
+  HWND p = GetParent(h);
+  if (p) SendMessage(p, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), (LPARAM)h);
+}
+inline LONG style(HWND h) { return GetWindowLong(h, GWL_STYLE); }
+
+// The brush the parent chooses (WM_CTLCOLOR*), with the system default.
+inline HBRUSH ctlColor(HWND h, HDC dc, UINT msg) {
+  HWND p = GetParent(h);
+  HBRUSH br = p ? (HBRUSH)SendMessage(p, msg, (WPARAM)dc, (LPARAM)h) : nullptr;
+  if (!br) br = (HBRUSH)DefWindowProc(h, msg, (WPARAM)dc, (LPARAM)h);
+  return br;
+}
+
+inline std::string text(HWND h) {
+  int n = (int)DefWindowProc(h, WM_GETTEXTLENGTH, 0, 0);
+  std::string s(n + 1, 0);
+  DefWindowProc(h, WM_GETTEXT, n + 1, (LPARAM)&s[0]);
+  s.resize(strlen(s.c_str()));
+  return s;
+}
+
+inline bool isLead(const std::string& s, size_t i) { return (unsigned char)s[i] >= 0x81 && i + 1 < s.size(); }
+// Start of the character before byte position `pos`.
+inline size_t prevChar(const std::string& s, size_t pos) {
+  size_t i = 0, last = 0;
+  while (i < pos) {
+    last = i;
+    i += isLead(s, i) ? 2 : 1;
+  }
+  return last;
+}
+inline size_t nextChar(const std::string& s, size_t pos) {
+  if (pos >= s.size()) return s.size();
+  return std::min(s.size(), pos + (isLead(s, pos) ? 2 : 1));
+}
+// Moves a byte position back to a character boundary.
+inline size_t snap(const std::string& s, size_t pos) {
+  if (pos >= s.size()) return s.size();
+  size_t i = 0;
+  while (i < pos) {
+    size_t n = i + (isLead(s, i) ? 2 : 1);
+    if (n > pos) return i;
+    i = n;
+  }
+  return i;
+}
+
+void registerButton();
+void registerStatic();
+void registerEdit();
+void registerListBox();
+void registerComboBox();
+void registerScrollBar();
+
+// The list part of a combo box talks to its combo through these.
+#define LBX_SETCOMBO (WM_USER + 0x7F00)  // wParam: the combo box
+#define CBX_LISTNOTIFY (WM_USER + 0x7F01)  // wParam: LBN_* code
+}  // namespace ctl

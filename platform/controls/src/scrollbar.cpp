@@ -1,0 +1,180 @@
+// "ScrollBar": horizontal and vertical scroll bar controls.
+#include "common.h"
+
+namespace ctl {
+namespace {
+struct Sb {
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 0, 0, 0};
+  UINT arrows = ESB_ENABLE_BOTH;
+  bool focus = false;
+};
+
+bool vert(HWND h) { return (style(h) & SBS_VERT) != 0; }
+
+void send(HWND h, UINT code, int pos = 0) {
+  HWND p = GetParent(h);
+  if (p) SendMessage(p, vert(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos), (LPARAM)h);
+}
+
+void clampSi(SCROLLINFO& s) {
+  int range = s.nMax - s.nMin + 1;
+  if ((int)s.nPage > range) s.nPage = range > 0 ? range : 0;
+  int maxPos = s.nMax - std::max<int>((int)s.nPage - 1, 0);
+  if (s.nPos > maxPos) s.nPos = maxPos;
+  if (s.nPos < s.nMin) s.nPos = s.nMin;
+}
+
+LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  Sb* s = state<Sb>(h);
+  switch (m) {
+    case WM_NCCREATE:
+      setState(h, new Sb);
+      return DefWindowProc(h, m, wp, lp);
+    case WM_NCDESTROY:
+      delete s;
+      setState<Sb>(h, nullptr);
+      return DefWindowProc(h, m, wp, lp);
+  }
+  if (!s) return DefWindowProc(h, m, wp, lp);
+  switch (m) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      if (dc) {
+        RECT r;
+        GetClientRect(h, &r);
+        ctlColor(h, dc, WM_CTLCOLORSCROLLBAR);
+        platform::ui::DrawScrollBar(dc, r, vert(h), s->si, IsWindowEnabled(h) && s->arrows != ESB_DISABLE_BOTH);
+      }
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (style(h) & WS_TABSTOP) SetFocus(h);
+      RECT r;
+      GetClientRect(h, &r);
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      int part = platform::ui::ScrollBarHit(r, vert(h), s->si, p);
+      if (part < 0) return 0;
+      if (part != SB_THUMBTRACK) {
+        send(h, part);
+        send(h, SB_ENDSCROLL);
+        return 0;
+      }
+      // drag the thumb in a loop of our own while the button is down
+      int grab = platform::ui::ScrollBarThumbOffset(r, vert(h), s->si, p);
+      SetCapture(h);
+      MSG msg;
+      int last = s->si.nPos;
+      for (;;) {
+        if (!GetMessage(&msg, nullptr, 0, 0)) {
+          PostQuitMessage((int)msg.wParam);
+          break;
+        }
+        if (CallMsgFilter(&msg, MSGF_SCROLLBAR)) continue;
+        if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+          POINT q = msg.pt;
+          ScreenToClient(h, &q);
+          int pos = platform::ui::ScrollBarPosFromPoint(r, vert(h), s->si, q, grab);
+          if (msg.message == WM_LBUTTONUP) {
+            send(h, SB_THUMBPOSITION, pos);
+            break;
+          }
+          if (pos != last) {
+            last = pos;
+            s->si.nTrackPos = pos;
+            send(h, SB_THUMBTRACK, pos);
+          }
+          continue;
+        }
+        if (GetCapture() != h) break;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      if (GetCapture() == h) ReleaseCapture();
+      send(h, SB_ENDSCROLL);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      UINT code;
+      switch (wp) {
+        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
+        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: return 0;
+      }
+      send(h, code);
+      send(h, SB_ENDSCROLL);
+      return 0;
+    }
+    case WM_ENABLE:
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case SBM_SETPOS: {
+      int old = s->si.nPos;
+      s->si.nPos = (int)wp;
+      clampSi(s->si);
+      if (lp) InvalidateRect(h, nullptr, TRUE);
+      return old;
+    }
+    case SBM_GETPOS:
+      return s->si.nPos;
+    case SBM_SETRANGE:
+    case SBM_SETRANGEREDRAW: {
+      int old = s->si.nPos;
+      s->si.nMin = (int)wp;
+      s->si.nMax = (int)lp;
+      clampSi(s->si);
+      if (m == SBM_SETRANGEREDRAW) InvalidateRect(h, nullptr, TRUE);
+      return old;
+    }
+    case SBM_GETRANGE:
+      if (wp) *(LPINT)wp = s->si.nMin;
+      if (lp) *(LPINT)lp = s->si.nMax;
+      return 0;
+    case SBM_ENABLE_ARROWS:
+      s->arrows = (UINT)wp;
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    case SBM_SETSCROLLINFO: {
+      auto in = (LPCSCROLLINFO)lp;
+      if (!in) return s->si.nPos;
+      if (in->fMask & SIF_RANGE) s->si.nMin = in->nMin, s->si.nMax = in->nMax;
+      if (in->fMask & SIF_PAGE) s->si.nPage = in->nPage;
+      if (in->fMask & SIF_POS) s->si.nPos = in->nPos;
+      clampSi(s->si);
+      if (wp) InvalidateRect(h, nullptr, TRUE);
+      return s->si.nPos;
+    }
+    case SBM_GETSCROLLINFO: {
+      auto out = (LPSCROLLINFO)lp;
+      if (!out) return FALSE;
+      if (out->fMask & SIF_RANGE) out->nMin = s->si.nMin, out->nMax = s->si.nMax;
+      if (out->fMask & SIF_PAGE) out->nPage = s->si.nPage;
+      if (out->fMask & SIF_POS) out->nPos = s->si.nPos;
+      if (out->fMask & SIF_TRACKPOS) out->nTrackPos = s->si.nTrackPos;
+      return TRUE;
+    }
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+}  // namespace
+
+void registerScrollBar() {
+  WNDCLASSEXA wc{sizeof(wc)};
+  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = WC_SCROLLBAR;
+  RegisterClassEx(&wc);
+}
+}  // namespace ctl

@@ -1,0 +1,3 @@
+#pragma once
+// The window classes of the framework.
+#include "mfc/ui/wnd.h"

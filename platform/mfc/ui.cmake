@@ -1,0 +1,28 @@
+# The window half of the framework: CWnd and message maps, dialogs with data
+# exchange, control wrappers, menus, device contexts and drawing objects, the
+# application object.
+add_library(platform_mfc_ui STATIC
+  src/ui/wnd.cpp
+  src/ui/gdi.cpp
+  src/ui/ctrl.cpp
+  src/ui/dialog.cpp
+  src/ui/app.cpp
+)
+set_target_properties(platform_mfc_ui PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(platform_mfc_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_link_libraries(platform_mfc_ui PUBLIC platform_mfc platform_user platform_controls platform_gdi platform_present)
+
+suite_add_tests(platform_mfc_ui
+  SOURCES tests/ui_msgmap_test.cpp tests/ui_dialog_test.cpp tests/ui_gdi_test.cpp tests/ui_app_test.cpp
+  LIBS platform_mfc_ui)
+target_include_directories(platform_mfc_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+# The resource compiler is a target of the window layer, which is configured
+# after this folder, so the script is compiled here by the target's name
+# (resolved when the build is generated) rather than through its helper.
+set(_ui_rc_out ${CMAKE_CURRENT_BINARY_DIR}/platform_mfc_ui_tests_ui_sample_rc.cpp)
+add_custom_command(OUTPUT ${_ui_rc_out}
+  COMMAND platform_rc -o ${_ui_rc_out} -I ${CMAKE_CURRENT_SOURCE_DIR}/tests -I ${CMAKE_SOURCE_DIR}
+          -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample.rc
+  DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample.rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_resource.h
+  COMMENT "Compiling resources ui_sample.rc")
+target_sources(platform_mfc_ui_tests PRIVATE ${_ui_rc_out})

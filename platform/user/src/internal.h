@@ -1,0 +1,194 @@
+#pragma once
+// Internal state of the window layer: windows, classes, thread queues.
+#include "platform/winuser.h"
+#include "platform/winbase.h"
+#include "platform/winstr.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace user {
+
+struct WndClass {
+  std::string name;  // as registered
+  WNDCLASSEXA wc{};
+  std::string menuName;
+  std::vector<char> extra;
+  ATOM atom = 0;
+  int windows = 0;
+};
+
+struct Queue;
+
+struct ScrollState {
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 0, 0, 0};
+  UINT disabled = 0;
+  bool shown = true;
+};
+
+struct Wnd {
+  HWND h = nullptr;
+  std::shared_ptr<WndClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0, exstyle = 0;
+  HWND parent = nullptr;  // the desktop for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rcWindow{}, rcClient{};  // in the parent's client coordinates
+  std::string text;
+  LONG_PTR id = 0;
+  HMENU menu = nullptr;
+  HINSTANCE inst = nullptr;
+  LONG_PTR userdata = 0;
+  std::vector<char> extra;
+  std::vector<std::pair<std::string, HANDLE>> props;
+  DWORD tid = 0;
+  std::shared_ptr<Queue> q;
+  // painting
+  RECT update{};
+  bool hasUpdate = false, erase = false, ncpaint = false, internalPaint = false;
+  bool redrawOff = false;
+  // life
+  bool created = false, destroying = false, destroyed = false;
+  RECT normalRect{};
+  ScrollState sb[2];
+  HWND lastFocus = nullptr;  // dialogs: the control that had the focus
+  HBITMAP image = nullptr;   // top-level windows: what they paint into
+  int imageW = 0, imageH = 0;
+  HICON iconBig = nullptr, iconSmall = nullptr;
+  bool messageOnly = false;
+};
+
+struct SentMsg {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+  LRESULT result = 0;
+  bool done = false;
+  bool notify = false;  // the sender does not wait
+  std::shared_ptr<Queue> sender;
+  SENDASYNCPROC cb = nullptr;
+  ULONG_PTR cbData = 0;
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT interval;
+  ULONGLONG due;
+  TIMERPROC proc;
+};
+
+struct InputMsg {
+  MSG msg;
+  UINT hittest;  // for mouse messages
+  bool keyboard;
+  bool mouse;
+};
+
+struct Queue {
+  DWORD tid = 0;
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMsg>> sent;
+  std::deque<InputMsg> input;
+  std::deque<std::shared_ptr<SentMsg>> replies;  // callbacks of SendMessageCallback
+  bool quit = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;
+  bool dead = false;
+  int wakeups = 0;
+  std::vector<std::shared_ptr<SentMsg>> inSend;  // messages being handled (nested)
+  MSG last{};
+  int modal = 0;
+  void wake() {
+    ++wakeups;
+    cv.notify_all();
+  }
+};
+
+// The global lock guards windows, classes and the input state. It is never
+// held while a window procedure, hook or callback runs.
+std::recursive_mutex& lock();
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+std::shared_ptr<Wnd> get(HWND h);  // NULL for invalid or destroyed windows
+std::shared_ptr<Wnd> getAny(HWND h);  // also while being destroyed
+std::shared_ptr<Queue> myQueue();     // the calling thread's queue (created)
+std::shared_ptr<Queue> queueOf(DWORD tid);
+DWORD curTid();
+HWND desktop();
+std::vector<HWND> allWindows();
+
+// Window procedure calls, with the lock released.
+LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT sendLocal(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
+// Hooks
+bool hooksInstalled(int type);
+LRESULT callHooks(int type, int code, WPARAM wp, LPARAM lp);
+
+// Screen geometry helpers
+POINT clientOrigin(HWND h);  // screen coordinates of the client origin
+RECT windowRectScreen(HWND h);
+HWND topLevel(HWND h);
+bool isDescendant(HWND parent, HWND h);
+
+// Painting
+void invalidate(HWND h, const RECT* rc, bool erase, bool children, bool frame);
+void releaseImage(Wnd& w);
+void ensureImage(HWND top);
+void paintNow(HWND h);  // UpdateWindow for h and its children
+bool anyPaint(Queue& q, HWND filter, HWND* out);
+
+// Input
+void onWindowDestroyed(HWND h);
+void activate(HWND h, int how);
+bool prepareMouse(MSG& msg, UINT hittest);  // false: eaten
+void updateKeyState(const MSG& msg);
+void checkHover(Queue& q);
+
+// Dialog support
+bool isDialog(HWND h);
+void setError(DWORD e);
+
+// Text conversion for templates
+std::string wideToGbk(const WCHAR* s, size_t n);
+
+extern std::atomic<int> g_modalHandlerBusy;
+
+// Windows of other processes of the same user (see copydata.cpp).
+bool isRemote(HWND h);
+bool remoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool post, LRESULT* result);
+HWND remoteFindWindow(LPCSTR cls, LPCSTR name);
+void startCopyDataListener();
+void handleSentMessages();  // of the calling thread, while it waits elsewhere
+void modalIdle(HWND modal);  // runs the test's modal handler
+HWND currentModalDialog();
+bool menuKey(MSG* m);  // keys of a tracked pop-up menu   // innermost modal dialog of the calling thread
+
+}  // namespace user
+
+namespace user {
+// a * b / c rounded half away from zero, as the classic helper does
+inline int mulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  long long p = (long long)a * b, d = c;
+  bool neg = (p < 0) != (d < 0);
+  if (p < 0) p = -p;
+  if (d < 0) d = -d;
+  long long r = (p + d / 2) / d;
+  return (int)(neg ? -r : r);
+}
+}  // namespace user

@@ -1,0 +1,678 @@
+// Thread queues: sent, posted and input messages, timers, WM_PAINT and
+// WM_QUIT in the order a message loop sees them.
+#include "internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace user {
+
+static ULONGLONG now() { return GetTickCount64(); }
+static thread_local int t_depth = 0;  // messages being dispatched on this thread
+
+// Handles one message sent by another thread. Called with no locks held.
+static bool handleOneSent(Queue& q) {
+  std::shared_ptr<SentMsg> s;
+  {
+    std::lock_guard<std::mutex> g(q.m);
+    if (q.sent.empty()) return false;
+    s = q.sent.front();
+    q.sent.pop_front();
+    q.inSend.push_back(s);
+  }
+  LRESULT r = callProc(s->hwnd, s->msg, s->wp, s->lp);
+  {
+    std::lock_guard<std::mutex> g(q.m);
+    q.inSend.pop_back();
+  }
+  if (s->sender && !s->done) {
+    std::lock_guard<std::mutex> g(s->sender->m);
+    s->result = r;
+    s->done = true;
+    if (s->cb) s->sender->replies.push_back(s);
+    s->sender->wake();
+  }
+  return true;
+}
+
+static void handleSent(Queue& q) {
+  while (handleOneSent(q)) {
+  }
+  // callbacks of SendMessageCallback run in the sender's thread
+  for (;;) {
+    std::shared_ptr<SentMsg> s;
+    {
+      std::lock_guard<std::mutex> g(q.m);
+      if (q.replies.empty()) break;
+      s = q.replies.front();
+      q.replies.pop_front();
+    }
+    s->cb(s->hwnd, s->msg, s->cbData, s->result);
+  }
+}
+
+LRESULT sendLocal(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return SendMessage(h, msg, wp, lp); }
+void handleSentMessages() { handleSent(*myQueue()); }
+
+static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPARAM lp, UINT timeout,
+                         bool* timedOut) {
+  auto me = myQueue();
+  auto s = std::make_shared<SentMsg>();
+  s->hwnd = w->h;
+  s->msg = msg;
+  s->wp = wp;
+  s->lp = lp;
+  s->sender = me;
+  auto target = w->q;
+  {
+    std::lock_guard<std::mutex> g(target->m);
+    if (target->dead) return 0;
+    target->sent.push_back(s);
+    target->wake();
+  }
+  ULONGLONG deadline = timeout ? now() + timeout : 0;
+  for (;;) {
+    // a waiting sender handles what others send to it
+    handleSent(*me);
+    std::unique_lock<std::mutex> g(me->m);
+    if (s->done) return s->result;
+    if (!me->sent.empty()) continue;
+    if (deadline) {
+      ULONGLONG t = now();
+      if (t >= deadline) {
+        s->sender = nullptr;
+        if (timedOut) *timedOut = true;
+        g.unlock();
+        std::lock_guard<std::mutex> tg(target->m);
+        auto& v = target->sent;
+        v.erase(std::remove(v.begin(), v.end(), s), v.end());
+        return 0;
+      }
+      me->cv.wait_for(g, std::chrono::milliseconds(deadline - t));
+    } else {
+      me->cv.wait_for(g, std::chrono::milliseconds(200));
+      if (!IsWindow(s->hwnd) && !s->done) return 0;  // target went away
+    }
+  }
+}
+
+static bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
+  if (filter == (HWND)(LONG_PTR)-1) {
+    if (m.hwnd) return false;
+  } else if (filter) {
+    if (m.hwnd != filter && !IsChild(filter, m.hwnd)) return false;
+  }
+  if (lo == 0 && hi == 0) return true;
+  return m.message >= lo && m.message <= hi;
+}
+
+static bool pickTimer(Queue& q, HWND filter, UINT lo, UINT hi, bool remove, MSG* out, ULONGLONG& nextDue) {
+  if (!((lo == 0 && hi == 0) || (WM_TIMER >= lo && WM_TIMER <= hi))) return false;
+  ULONGLONG t = now();
+  std::lock_guard<std::mutex> g(q.m);
+  nextDue = ~0ULL;
+  for (auto& tm : q.timers) {
+    MSG m{tm.hwnd, WM_TIMER, tm.id, (LPARAM)tm.proc, (DWORD)t, {}};
+    if (!matches(m, filter, lo, hi)) continue;
+    if (tm.due <= t) {
+      if (remove) tm.due = t + tm.interval;
+      GetCursorPos(&m.pt);
+      *out = m;
+      return true;
+    }
+    nextDue = std::min(nextDue, tm.due);
+  }
+  return false;
+}
+
+// The core of GetMessage and PeekMessage.
+static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait) {
+  auto q = myQueue();
+  bool remove = (flags & PM_REMOVE) != 0;
+  for (;;) {
+    handleSent(*q);
+    checkHover(*q);
+    // posted messages
+    {
+      std::unique_lock<std::mutex> g(q->m);
+      for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+        if (!matches(*it, filter, lo, hi)) continue;
+        *out = *it;
+        if (remove) q->posted.erase(it);
+        q->last = *out;
+        return true;
+      }
+    }
+    // input
+    for (;;) {
+      InputMsg im;
+      {
+        std::unique_lock<std::mutex> g(q->m);
+        auto it = std::find_if(q->input.begin(), q->input.end(),
+                               [&](const InputMsg& x) { return matches(x.msg, filter, lo, hi); });
+        if (it == q->input.end()) break;
+        im = *it;
+        if (remove) q->input.erase(it);
+      }
+      if (im.mouse) {
+        MOUSEHOOKSTRUCT mh{im.msg.pt, im.msg.hwnd, im.hittest, 0};
+        if (hooksInstalled(WH_MOUSE) &&
+            callHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, im.msg.message, (LPARAM)&mh)) {
+          if (!remove) {
+            std::lock_guard<std::mutex> g(q->m);
+            auto it = std::find_if(q->input.begin(), q->input.end(),
+                                   [&](const InputMsg& x) { return x.msg.time == im.msg.time && x.msg.message == im.msg.message && x.msg.hwnd == im.msg.hwnd; });
+            if (it != q->input.end()) q->input.erase(it);
+          }
+          continue;  // the hook discarded it
+        }
+        if (remove && !prepareMouse(im.msg, im.hittest)) continue;
+      }
+      if (im.keyboard) {
+        if (hooksInstalled(WH_KEYBOARD) &&
+            callHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, im.msg.wParam, im.msg.lParam)) {
+          if (!remove) {
+            std::lock_guard<std::mutex> g(q->m);
+            auto it = std::find_if(q->input.begin(), q->input.end(),
+                                   [&](const InputMsg& x) { return x.msg.time == im.msg.time && x.msg.message == im.msg.message && x.msg.wParam == im.msg.wParam; });
+            if (it != q->input.end()) q->input.erase(it);
+          }
+          continue;
+        }
+      }
+      if (remove) updateKeyState(im.msg);
+      *out = im.msg;
+      q->last = *out;
+      return true;
+    }
+    // WM_QUIT once the posted messages are gone
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      if (q->quit) {
+        if (remove) q->quit = false;
+        *out = MSG{nullptr, WM_QUIT, (WPARAM)q->quitCode, 0, (DWORD)now(), {}};
+        return true;
+      }
+    }
+    // paint
+    if ((lo == 0 && hi == 0) || (WM_PAINT >= lo && WM_PAINT <= hi)) {
+      HWND p;
+      if (anyPaint(*q, filter, &p)) {
+        *out = MSG{p, WM_PAINT, 0, 0, (DWORD)now(), {}};
+        return true;
+      }
+    }
+    ULONGLONG nextDue = ~0ULL;
+    if (pickTimer(*q, filter, lo, hi, remove, out, nextDue)) {
+      q->last = *out;
+      return true;
+    }
+    if (!wait) return false;
+    if (t_depth > 0 || q->modal > 0) {
+      // a loop inside a handler (a modal or drag loop) is about to wait: the
+      // test interface may act now
+      HWND who = GetCapture();
+      if (!who) who = GetActiveWindow();
+      modalIdle(who);
+      std::lock_guard<std::mutex> g(q->m);
+      if (!q->sent.empty() || !q->posted.empty() || !q->input.empty() || q->quit) continue;
+    }
+    std::unique_lock<std::mutex> g(q->m);
+    if (!q->sent.empty() || !q->posted.empty() || !q->input.empty() || q->quit || !q->replies.empty()) continue;
+    int w0 = q->wakeups;
+    ULONGLONG t = now();
+    ULONGLONG waitMs = nextDue == ~0ULL ? 50 : (nextDue > t ? nextDue - t : 0);
+    if (waitMs > 50) waitMs = 50;  // hover tracking and paint requests from other threads
+    if (waitMs) q->cv.wait_for(g, std::chrono::milliseconds(waitMs), [&] { return q->wakeups != w0; });
+  }
+}
+
+void postInput(HWND target, const InputMsg& im) {
+  auto w = get(target);
+  if (!w) return;
+  auto q = w->q;
+  std::lock_guard<std::mutex> g(q->m);
+  q->input.push_back(im);
+  q->wake();
+}
+
+void wakeQueue(const std::shared_ptr<Queue>& q) {
+  if (!q) return;
+  std::lock_guard<std::mutex> g(q->m);
+  q->wake();
+}
+
+}  // namespace user
+
+using namespace user;
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND h : allWindows()) {
+      auto w = get(h);
+      if (w && w->parent == desktop()) SendMessage(h, msg, wp, lp);
+    }
+    return 1;
+  }
+  auto w = get(hwnd);
+  if (!w) {
+    // a window being destroyed still receives its last messages
+    auto a = getAny(hwnd);
+    if (a && a->tid == curTid() && !a->destroyed) return callProc(hwnd, msg, wp, lp);
+    LRESULT r = 0;
+    if (isRemote(hwnd) && remoteSend(hwnd, msg, wp, lp, false, &r)) return r;
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (w->tid == curTid()) return callProc(hwnd, msg, wp, lp);
+  return sendOther(w, msg, wp, lp, 0, nullptr);
+}
+
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT flags, UINT timeout,
+                           DWORD_PTR* result) {
+  auto w = get(hwnd);
+  if (!w) {
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  LRESULT r;
+  if (w->tid == curTid()) {
+    r = callProc(hwnd, msg, wp, lp);
+  } else {
+    bool to = false;
+    r = sendOther(w, msg, wp, lp, timeout ? timeout : 1, &to);
+    if (to) {
+      setError(ERROR_TIMEOUT);
+      return 0;
+    }
+  }
+  if (result) *result = (DWORD_PTR)r;
+  return 1;
+}
+
+BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto w = get(hwnd);
+  if (!w) {
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (w->tid == curTid()) {
+    callProc(hwnd, msg, wp, lp);
+    return TRUE;
+  }
+  auto s = std::make_shared<SentMsg>();
+  s->hwnd = hwnd, s->msg = msg, s->wp = wp, s->lp = lp, s->notify = true;
+  std::lock_guard<std::mutex> g(w->q->m);
+  w->q->sent.push_back(s);
+  w->q->wake();
+  return TRUE;
+}
+
+BOOL SendMessageCallback(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, SENDASYNCPROC cb, ULONG_PTR data) {
+  auto w = get(hwnd);
+  if (!w) {
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (w->tid == curTid()) {
+    LRESULT r = callProc(hwnd, msg, wp, lp);
+    if (cb) cb(hwnd, msg, data, r);
+    return TRUE;
+  }
+  auto s = std::make_shared<SentMsg>();
+  s->hwnd = hwnd, s->msg = msg, s->wp = wp, s->lp = lp, s->cb = cb, s->cbData = data;
+  s->sender = myQueue();
+  std::lock_guard<std::mutex> g(w->q->m);
+  w->q->sent.push_back(s);
+  w->q->wake();
+  return TRUE;
+}
+
+BOOL InSendMessage() {
+  auto q = myQueue();
+  std::lock_guard<std::mutex> g(q->m);
+  return !q->inSend.empty() && q->inSend.back()->sender != nullptr;
+}
+
+DWORD InSendMessageEx(LPVOID) {
+  auto q = myQueue();
+  std::lock_guard<std::mutex> g(q->m);
+  if (q->inSend.empty()) return ISMEX_NOSEND;
+  auto& s = q->inSend.back();
+  DWORD r = s->notify ? ISMEX_NOTIFY : s->cb ? ISMEX_CALLBACK : ISMEX_SEND;
+  if (s->done) r |= ISMEX_REPLIED;
+  return r;
+}
+
+BOOL ReplyMessage(LRESULT result) {
+  auto q = myQueue();
+  std::shared_ptr<SentMsg> s;
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    if (q->inSend.empty()) return FALSE;
+    s = q->inSend.back();
+  }
+  if (!s->sender || s->done) return FALSE;
+  std::lock_guard<std::mutex> g(s->sender->m);
+  s->result = result;
+  s->done = true;
+  s->sender->wake();
+  return TRUE;
+}
+
+static bool syncOnly(UINT msg) {
+  switch (msg) {
+    case WM_COPYDATA:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETMINMAXINFO:
+    case WM_NCCALCSIZE:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_COMPAREITEM:
+    case WM_DELETEITEM:
+      return true;
+  }
+  return false;
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (syncOnly(msg)) {
+    setError(1159 /* ERROR_MESSAGE_SYNC_ONLY */);
+    return FALSE;
+  }
+  if (!hwnd) return PostThreadMessage(curTid(), msg, wp, lp);
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND h : allWindows()) {
+      auto w = get(h);
+      if (w && w->parent == desktop()) PostMessage(h, msg, wp, lp);
+    }
+    return TRUE;
+  }
+  auto w = get(hwnd);
+  if (!w) {
+    if (isRemote(hwnd) && remoteSend(hwnd, msg, wp, lp, true, nullptr)) return TRUE;
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  auto q = w->q;
+  MSG m{hwnd, msg, wp, lp, (DWORD)GetTickCount(), {}};
+  GetCursorPos(&m.pt);
+  std::lock_guard<std::mutex> g(q->m);
+  if (q->dead) return FALSE;
+  q->posted.push_back(m);
+  q->wake();
+  return TRUE;
+}
+
+BOOL PostThreadMessage(DWORD tid, UINT msg, WPARAM wp, LPARAM lp) {
+  auto q = tid == curTid() ? myQueue() : queueOf(tid);
+  if (!q) {
+    setError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  MSG m{nullptr, msg, wp, lp, (DWORD)GetTickCount(), {}};
+  std::lock_guard<std::mutex> g(q->m);
+  if (q->dead) {
+    setError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  q->posted.push_back(m);
+  q->wake();
+  return TRUE;
+}
+
+void PostQuitMessage(int code) {
+  auto q = myQueue();
+  std::lock_guard<std::mutex> g(q->m);
+  q->quit = true;
+  q->quitCode = code;
+  q->wake();
+}
+
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
+  if (!msg) return -1;
+  if (hwnd && hwnd != (HWND)(LONG_PTR)-1 && !IsWindow(hwnd)) {
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return -1;
+  }
+  fetch(msg, hwnd, lo, hi, PM_REMOVE, true);
+  if (hooksInstalled(WH_GETMESSAGE)) callHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, (LPARAM)msg);
+  return msg->message != WM_QUIT;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT remove) {
+  MSG tmp;
+  if (!msg) msg = &tmp;
+  if (!fetch(msg, hwnd, lo, hi, remove, false)) return FALSE;
+  if (hooksInstalled(WH_GETMESSAGE)) callHooks(WH_GETMESSAGE, HC_ACTION, remove, (LPARAM)msg);
+  return TRUE;
+}
+
+BOOL WaitMessage() {
+  auto q = myQueue();
+  MSG m;
+  for (;;) {
+    if (fetch(&m, nullptr, 0, 0, PM_NOREMOVE, false)) return TRUE;
+    std::unique_lock<std::mutex> g(q->m);
+    int w0 = q->wakeups;
+    q->cv.wait_for(g, std::chrono::milliseconds(20), [&] { return q->wakeups != w0; });
+  }
+}
+
+DWORD GetQueueStatus(UINT flags) {
+  auto q = myQueue();
+  DWORD s = 0;
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    if (!q->posted.empty()) s |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    if (!q->sent.empty()) s |= QS_SENDMESSAGE;
+    for (auto& i : q->input) s |= i.keyboard ? QS_KEY : (i.msg.message == WM_MOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
+    ULONGLONG t = now();
+    for (auto& tm : q->timers)
+      if (tm.due <= t) s |= QS_TIMER;
+  }
+  HWND p;
+  if (anyPaint(*q, nullptr, &p)) s |= QS_PAINT;
+  s &= flags;
+  return MAKELONG(s, s);
+}
+
+BOOL GetInputState() { return (GetQueueStatus(QS_INPUT) & 0xFFFF) != 0; }
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD mask) {
+  ULONGLONG start = now();
+  for (;;) {
+    if (count) {
+      DWORD r = WaitForMultipleObjects(count, handles, waitAll, 0);
+      if (r != WAIT_TIMEOUT) return r;
+    }
+    if (GetQueueStatus(mask) & 0xFFFF) return WAIT_OBJECT_0 + count;
+    handleSent(*myQueue());
+    if (ms != INFINITE && now() - start >= ms) return WAIT_TIMEOUT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+DWORD GetMessagePos() {
+  auto q = myQueue();
+  return MAKELONG((WORD)(short)q->last.pt.x, (WORD)(short)q->last.pt.y);
+}
+LONG GetMessageTime() { return (LONG)myQueue()->last.time; }
+LPARAM GetMessageExtraInfo() { return 0; }
+
+static char charFor(UINT vk, bool shift, bool ctrl, bool caps) {
+  if (ctrl) {
+    if (vk >= 'A' && vk <= 'Z') return (char)(vk - 'A' + 1);
+    if (vk == VK_OEM_4) return 0x1B;
+    return 0;
+  }
+  if (vk >= 'A' && vk <= 'Z') return (char)((shift != caps) ? vk : vk + 32);
+  if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : (char)vk;
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return (char)('0' + vk - VK_NUMPAD0);
+  switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_TAB: return '\t';
+    case VK_BACK: return 8;
+    case VK_ESCAPE: return 0x1B;
+    case VK_MULTIPLY: return '*';
+    case VK_ADD: return '+';
+    case VK_SUBTRACT: return '-';
+    case VK_DECIMAL: return '.';
+    case VK_DIVIDE: return '/';
+    case VK_OEM_1: return shift ? ':' : ';';
+    case VK_OEM_PLUS: return shift ? '+' : '=';
+    case VK_OEM_COMMA: return shift ? '<' : ',';
+    case VK_OEM_MINUS: return shift ? '_' : '-';
+    case VK_OEM_PERIOD: return shift ? '>' : '.';
+    case VK_OEM_2: return shift ? '?' : '/';
+    case VK_OEM_3: return shift ? '~' : '`';
+    case VK_OEM_4: return shift ? '{' : '[';
+    case VK_OEM_5: return shift ? '|' : '\\';
+    case VK_OEM_6: return shift ? '}' : ']';
+    case VK_OEM_7: return shift ? '"' : '\'';
+  }
+  return 0;
+}
+
+BOOL TranslateMessage(const MSG* m) {
+  if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
+  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+  char c = charFor((UINT)m->wParam, shift, ctrl && m->message == WM_KEYDOWN, caps);
+  if (!c) return FALSE;
+  UINT out = m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  auto q = myQueue();
+  MSG cm{m->hwnd, out, (WPARAM)(unsigned char)c, m->lParam, m->time, m->pt};
+  std::lock_guard<std::mutex> g(q->m);
+  q->posted.push_front(cm);  // the character comes before anything posted later
+  q->wake();
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* m) {
+  if (!m) return 0;
+  if (m->message == WM_TIMER && m->lParam) {
+    TIMERPROC p = (TIMERPROC)m->lParam;
+    // the timer must still exist
+    auto q = myQueue();
+    bool alive = false;
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      for (auto& t : q->timers)
+        if (t.hwnd == m->hwnd && t.id == m->wParam && t.proc == p) alive = true;
+    }
+    if (alive) p(m->hwnd, WM_TIMER, m->wParam, GetTickCount());
+    return 0;
+  }
+  if (!m->hwnd) return 0;
+  auto w = get(m->hwnd);
+  if (!w) {
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (w->tid != curTid()) {
+    setError(ERROR_WINDOW_OF_OTHER_THREAD);
+    return 0;
+  }
+  ++t_depth;
+  LRESULT r = callProc(m->hwnd, m->message, m->wParam, m->lParam);
+  --t_depth;
+  return r;
+}
+
+// ------------------------------------------------------------------ timers
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  std::shared_ptr<Queue> q;
+  if (hwnd) {
+    auto w = get(hwnd);
+    if (!w) {
+      setError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    if (w->tid != curTid()) {
+      setError(ERROR_ACCESS_DENIED);
+      return 0;
+    }
+    q = w->q;
+  } else {
+    q = myQueue();
+  }
+  if (elapse < 10) elapse = 10;
+  if (elapse > 0x7FFFFFFF) elapse = 0x7FFFFFFF;
+  std::lock_guard<std::mutex> g(q->m);
+  if (!hwnd) {
+    bool exists = false;
+    for (auto& t : q->timers)
+      if (!t.hwnd && t.id == id && id) exists = true;
+    if (!exists) {
+      static std::atomic<UINT_PTR> next{0x7FF0};
+      id = ++next;
+    }
+  }
+  for (auto& t : q->timers)
+    if (t.hwnd == hwnd && t.id == id) {
+      t.interval = elapse;
+      t.due = now() + elapse;
+      t.proc = proc;
+      q->wake();
+      return hwnd ? (id ? id : 1) : id;
+    }
+  q->timers.push_back(Timer{hwnd, id, elapse, now() + elapse, proc});
+  q->wake();
+  return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+  std::shared_ptr<Queue> q;
+  if (hwnd) {
+    auto w = getAny(hwnd);
+    if (!w) {
+      setError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    q = w->q;
+  } else {
+    q = myQueue();
+  }
+  std::lock_guard<std::mutex> g(q->m);
+  auto& v = q->timers;
+  auto it = std::find_if(v.begin(), v.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (it == v.end()) {
+    return FALSE;
+  }
+  v.erase(it);
+  return TRUE;
+}
+
+// ------------------------------------------------------------------ registered messages
+
+namespace user {
+std::mutex g_atomMutex;
+std::vector<std::string> g_atoms;  // index i is 0xC000 + i
+UINT registerAtom(LPCSTR name) {
+  if (!name || !*name) {
+    setError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::lock_guard<std::mutex> g(g_atomMutex);
+  for (size_t i = 0; i < g_atoms.size(); ++i)
+    if (strcasecmp(g_atoms[i].c_str(), name) == 0) return (UINT)(0xC000 + i);
+  if (g_atoms.size() >= 0x3FFF) {
+    setError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  g_atoms.push_back(name);
+  return (UINT)(0xC000 + g_atoms.size() - 1);
+}
+}  // namespace user
+
+UINT RegisterWindowMessage(LPCSTR name) { return registerAtom(name); }

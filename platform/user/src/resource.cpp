@@ -1,0 +1,235 @@
+// Compiled resources: lookup by type and id, strings, accelerators, images.
+#include "internal.h"
+#include "platform/user_resources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace user {
+namespace {
+struct Table {
+  const platform::ResourceEntry* e;
+  size_t n;
+  std::string module;  // file of the module the table lives in
+};
+std::mutex& resMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<Table>& tables() {
+  static auto* v = new std::vector<Table>;
+  return *v;
+}
+
+std::string upper(const char* s) {
+  std::string r(s);
+  for (auto& c : r) c = (char)toupper((unsigned char)c);
+  return r;
+}
+
+bool nameMatches(unsigned id, const char* name, LPCSTR want) {
+  if (IS_INTRESOURCE(want)) return !name && id == (unsigned)(ULONG_PTR)want;
+  if (want[0] == '#') return !name && id == (unsigned)atoi(want + 1);
+  return name && upper(want) == name;
+}
+
+std::string moduleFile(HMODULE mod) {
+  if (!mod) return std::string();
+  char buf[1024];
+  DWORD n = GetModuleFileName(mod, buf, sizeof buf);
+  return n ? std::string(buf, n) : std::string();
+}
+}  // namespace
+}  // namespace user
+
+void platform::RegisterResources(const ResourceEntry* e, size_t n, const void* anchor) {
+  using namespace user;
+  Dl_info info{};
+  std::string file;
+  if (anchor && dladdr(anchor, &info) && info.dli_fname) file = info.dli_fname;
+  std::lock_guard<std::mutex> g(resMutex());
+  tables().push_back(Table{e, n, file});
+}
+
+using namespace user;
+
+HRSRC FindResource(HMODULE mod, LPCSTR name, LPCSTR type) {
+  if (!name || !type) {
+    setError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string want = moduleFile(mod);
+  std::lock_guard<std::mutex> g(resMutex());
+  const platform::ResourceEntry* found = nullptr;
+  bool typeSeen = false;
+  // the module's own tables first, then the others
+  for (int pass = 0; pass < 2 && !found; ++pass)
+    for (auto& t : tables()) {
+      bool own = !want.empty() && t.module == want;
+      if ((pass == 0) != own && !want.empty()) continue;
+      if (want.empty() && pass == 1) continue;
+      for (size_t i = 0; i < t.n; ++i) {
+        auto& e = t.e[i];
+        if (!nameMatches(e.type, e.typeName, type)) continue;
+        typeSeen = true;
+        if (nameMatches(e.id, e.name, name)) {
+          found = &e;
+          break;
+        }
+      }
+      if (found) break;
+    }
+  if (!found) setError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+  return (HRSRC)found;
+}
+
+HRSRC FindResourceEx(HMODULE mod, LPCSTR type, LPCSTR name, WORD) { return FindResource(mod, name, type); }
+
+HGLOBAL LoadResource(HMODULE, HRSRC r) {
+  if (!r) {
+    setError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return nullptr;
+  }
+  return (HGLOBAL)((const platform::ResourceEntry*)r)->data;
+}
+LPVOID LockResource(HGLOBAL h) { return h; }
+DWORD SizeofResource(HMODULE, HRSRC r) { return r ? (DWORD)((const platform::ResourceEntry*)r)->size : 0; }
+BOOL FreeResource(HGLOBAL) { return FALSE; }
+
+int LoadString(HINSTANCE inst, UINT id, LPSTR buf, int cch) {
+  if (!buf || cch <= 0) {
+    setError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  buf[0] = 0;
+  HRSRC r = FindResource(inst, MAKEINTRESOURCE((id >> 4) + 1), RT_STRING);
+  if (!r) return 0;
+  const BYTE* p = (const BYTE*)LockResource(LoadResource(inst, r));
+  const BYTE* end = p + SizeofResource(inst, r);
+  for (UINT i = 0; i < (id & 15); ++i) {
+    if (p + 2 > end) return 0;
+    WORD n;
+    memcpy(&n, p, 2);
+    p += 2 + 2 * n;
+  }
+  if (p + 2 > end) return 0;
+  WORD n;
+  memcpy(&n, p, 2);
+  p += 2;
+  if (!n || p + 2 * n > end) {
+    setError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return 0;
+  }
+  std::vector<WCHAR> w(n);
+  memcpy(w.data(), p, 2 * n);
+  std::string s = wideToGbk(w.data(), n);
+  // truncated to the buffer without splitting a double-byte character
+  size_t len = 0;
+  while (len < s.size()) {
+    size_t step = ((unsigned char)s[len] >= 0x81 && len + 1 < s.size()) ? 2 : 1;
+    if (len + step > (size_t)cch - 1) break;
+    len += step;
+  }
+  memcpy(buf, s.data(), len);
+  buf[len] = 0;
+  return (int)len;
+}
+
+// ------------------------------------------------------------------ accelerators
+
+struct HACCEL__ {
+  std::vector<ACCEL> v;
+};
+static std::mutex g_accelMutex;
+static std::map<HRSRC, std::unique_ptr<HACCEL__>> g_accelCache;
+
+HACCEL CreateAcceleratorTable(LPACCEL a, int n) {
+  if (!a || n <= 0) {
+    setError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto t = new HACCEL__;
+  t->v.assign(a, a + n);
+  return t;
+}
+
+HACCEL LoadAccelerators(HINSTANCE inst, LPCSTR name) {
+  HRSRC r = FindResource(inst, name, RT_ACCELERATOR);
+  if (!r) return nullptr;
+  // cached per resource: loading twice gives the same table, as on Windows
+  std::lock_guard<std::mutex> g(g_accelMutex);
+  auto& cache = g_accelCache;
+  auto it = cache.find(r);
+  if (it != cache.end()) return it->second.get();
+  const BYTE* p = (const BYTE*)LockResource(LoadResource(inst, r));
+  DWORD size = SizeofResource(inst, r);
+  auto t = new HACCEL__;
+  for (DWORD off = 0; off + 8 <= size; off += 8) {
+    WORD f, k, c;
+    memcpy(&f, p + off, 2);
+    memcpy(&k, p + off + 2, 2);
+    memcpy(&c, p + off + 4, 2);
+    t->v.push_back(ACCEL{(BYTE)(f & 0x7F), k, c});
+    if (f & 0x80) break;
+  }
+  cache[r].reset(t);
+  return t;
+}
+
+BOOL DestroyAcceleratorTable(HACCEL a) {
+  if (!a) return FALSE;
+  std::lock_guard<std::mutex> g(g_accelMutex);
+  for (auto& kv : g_accelCache)
+    if (kv.second.get() == a) return TRUE;  // loaded tables are shared and stay
+  delete a;
+  return TRUE;
+}
+
+int CopyAcceleratorTable(HACCEL a, LPACCEL dst, int n) {
+  if (!a) return 0;
+  if (!dst) return (int)a->v.size();
+  int k = std::min<int>(n, (int)a->v.size());
+  std::copy(a->v.begin(), a->v.begin() + k, dst);
+  return k;
+}
+
+int TranslateAccelerator(HWND hwnd, HACCEL a, LPMSG m) {
+  if (!a || !m || !IsWindow(hwnd)) return 0;
+  bool key = m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN;
+  bool chr = m->message == WM_CHAR || m->message == WM_SYSCHAR;
+  if (!key && !chr) return 0;
+  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+  for (auto& e : a->v) {
+    if (e.fVirt & FVIRTKEY) {
+      if (!key || e.key != m->wParam) continue;
+      if (((e.fVirt & FSHIFT) != 0) != shift || ((e.fVirt & FCONTROL) != 0) != ctrl || ((e.fVirt & FALT) != 0) != alt)
+        continue;
+    } else {
+      if (!chr || e.key != (m->wParam & 0xFF)) continue;
+      if (((e.fVirt & FALT) != 0) != alt) continue;
+    }
+    if (IsWindowEnabled(hwnd) && !IsIconic(hwnd)) SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(e.cmd, 1), 0);
+    return 1;
+  }
+  return 0;
+}
+
+// ------------------------------------------------------------------ images
+
+HANDLE LoadImage(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+  if (!name) return nullptr;
+  if (flags & LR_LOADFROMFILE) return PlatformLoadImageFile(name, type, cx, cy, flags);
+  LPCSTR rt = type == IMAGE_BITMAP ? RT_BITMAP : type == IMAGE_ICON ? RT_GROUP_ICON : RT_GROUP_CURSOR;
+  HRSRC r = FindResource(inst, name, rt);
+  if (!r && type == IMAGE_ICON) r = FindResource(inst, name, RT_ICON);
+  if (!r && type == IMAGE_CURSOR) r = FindResource(inst, name, RT_CURSOR);
+  if (!r) {
+    if (!inst && type == IMAGE_CURSOR && IS_INTRESOURCE(name)) return LoadCursor(nullptr, name);
+    if (!inst && type == IMAGE_ICON && IS_INTRESOURCE(name)) return LoadIcon(nullptr, name);
+    return nullptr;
+  }
+  return PlatformLoadImageMemory(LockResource(LoadResource(inst, r)), SizeofResource(inst, r), type, cx, cy, flags);
+}
+
+HBITMAP LoadBitmap(HINSTANCE inst, LPCSTR name) { return (HBITMAP)LoadImage(inst, name, IMAGE_BITMAP, 0, 0, 0); }

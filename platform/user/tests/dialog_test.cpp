@@ -1,0 +1,275 @@
+// Dialogs from the compiled sample script: a test drives the order dialog
+// headless (tab, type, pick, Enter) and reads the values back; the dialog
+// manager's keys; message boxes; the life of a modal dialog.
+#include <gtest/gtest.h>
+
+#include "platform/controls.h"
+#include "platform/winuser.h"
+#include "test_util.h"
+#include "tests/sample_resource.h"
+
+using namespace testutil;
+using namespace platform::test;
+
+namespace {
+
+struct Values {
+  std::string account, price, metal, market, note;
+  bool buy = false, sell = false, confirm = false;
+  int history = -1;
+  std::vector<UINT> life;
+};
+Values g_v;
+
+INT_PTR CALLBACK orderProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_INITDIALOG: {
+      g_v.life.push_back(m);
+      for (const char* s : {"黄金", "白银", "铂金"}) SendDlgItemMessage(dlg, IDC_METAL, CB_ADDSTRING, 0, (LPARAM)s);
+      SendDlgItemMessage(dlg, IDC_METAL, CB_SETCURSEL, 0, 0);
+      for (const char* s : {"上海", "香港"}) SendDlgItemMessage(dlg, IDC_MARKET, CB_ADDSTRING, 0, (LPARAM)s);
+      for (const char* s : {"09:30 买入 黄金 100克", "10:05 卖出 白银 2千克", "13:40 买入 铂金 50克"})
+        SendDlgItemMessage(dlg, IDC_HISTORY, LB_ADDSTRING, 0, (LPARAM)s);
+      CheckRadioButton(dlg, IDC_BUY, IDC_SELL, IDC_BUY);
+      SetDlgItemText(dlg, IDC_NOTE, "备注");
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+        char b[256];
+        GetDlgItemText(dlg, IDC_ACCOUNT, b, sizeof b), g_v.account = b;
+        GetDlgItemText(dlg, IDC_PRICE, b, sizeof b), g_v.price = b;
+        GetDlgItemText(dlg, IDC_METAL, b, sizeof b), g_v.metal = b;
+        GetDlgItemText(dlg, IDC_MARKET, b, sizeof b), g_v.market = b;
+        GetDlgItemText(dlg, IDC_NOTE, b, sizeof b), g_v.note = b;
+        g_v.buy = IsDlgButtonChecked(dlg, IDC_BUY) == BST_CHECKED;
+        g_v.sell = IsDlgButtonChecked(dlg, IDC_SELL) == BST_CHECKED;
+        g_v.confirm = IsDlgButtonChecked(dlg, IDC_CONFIRM) == BST_CHECKED;
+        g_v.history = (int)SendDlgItemMessage(dlg, IDC_HISTORY, LB_GETCURSEL, 0, 0);
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+    case WM_SHOWWINDOW:
+      g_v.life.push_back(m);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+std::string pngPath(const char* name) {
+  return std::string(SUITE_BINARY_DIR) + "/" + name;
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_v = Values{};
+    recorderClass();
+    clear();
+  }
+  void TearDown() override {
+    SetModalHandler(nullptr);
+    SetMessageBoxHandler(nullptr);
+    for (HWND h : TopLevelWindows()) DestroyWindow(h);
+    Pump();
+  }
+};
+
+TEST_F(DialogTest, SampleOrderDialogDrivenByKeyboard) {
+  HWND owner = makeTop("主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480);
+  Pump();
+  static std::string png;
+  static HWND seen;
+  png = pngPath("order_dialog.png");
+  seen = nullptr;
+  SetModalHandler([](HWND dlg) {
+    if (seen) return;
+    seen = dlg;
+    EXPECT_EQ(Text(dlg), "黄金下单");
+    HWND account = FindControl(dlg, IDC_ACCOUNT);
+    EXPECT_EQ(GetFocus(), account);  // the first tab stop
+    Type("A001");
+    Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), FindControl(dlg, IDC_PRICE));
+    Type("12x34");  // a number field drops the letter
+    Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), FindControl(dlg, IDC_METAL));
+    Key(VK_DOWN);  // 白银
+    Key(VK_TAB);
+    EXPECT_EQ(GetParent(GetFocus()), FindControl(dlg, IDC_MARKET));  // the edit field of the combo
+    Type("上海金");
+    EXPECT_EQ(Text(FindControl(dlg, IDC_MARKET)), "上海金");
+    Key(VK_TAB);
+    EXPECT_EQ(Text(FindControl(dlg, IDC_MARKET)), "上海金");
+    EXPECT_EQ(GetFocus(), FindControl(dlg, IDC_BUY));  // the checked radio of the group
+    Key(VK_DOWN);                                      // moves to 卖出 and checks it
+    Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), FindControl(dlg, IDC_CONFIRM));
+    Key(VK_SPACE);
+    Key(VK_TAB);
+    Key(VK_DOWN);  // the list gets its first selection
+    Key(VK_DOWN);
+    // a click on the first history line
+    RECT r;
+    SendMessage(FindControl(dlg, IDC_HISTORY), LB_GETITEMRECT, 2, (LPARAM)&r);
+    Click(FindControl(dlg, IDC_HISTORY), r.left + 5, r.top + 2);
+    EXPECT_TRUE(SaveWindowPNG(dlg, png.c_str()));
+    Key(VK_RETURN);  // the default button
+  });
+  INT_PTR r = DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ORDER), owner, orderProc, 0);
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(g_v.account, "A001");
+  EXPECT_EQ(g_v.price, "1234");
+  EXPECT_EQ(g_v.metal, "白银");
+  EXPECT_EQ(g_v.market, "上海金");
+  EXPECT_FALSE(g_v.buy);
+  EXPECT_TRUE(g_v.sell);
+  EXPECT_TRUE(g_v.confirm);
+  EXPECT_EQ(g_v.history, 2);
+  EXPECT_EQ(g_v.note, "备注");
+  EXPECT_TRUE(IsWindowEnabled(owner));  // given back after the modal loop
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_FALSE(IsWindow(seen));
+  FILE* f = fopen(png.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char sig[8];
+  EXPECT_EQ(fread(sig, 1, 8, f), 8u);
+  fclose(f);
+  EXPECT_EQ(sig[1], 'P');
+}
+
+TEST_F(DialogTest, ModalLifeAndTheOwner) {
+  HWND owner = makeTop("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  static HWND ownerWnd;
+  static bool ownerDisabled;
+  ownerWnd = owner;
+  SetModalHandler([](HWND dlg) {
+    ownerDisabled = !IsWindowEnabled(ownerWnd);
+    EXPECT_EQ(GetActiveWindow(), dlg);
+    Key(VK_ESCAPE);
+  });
+  clear();
+  INT_PTR r = DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ORDER), owner, orderProc, 0);
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_EQ(names(g_v.life), "INITDIALOG SHOWWINDOW SHOWWINDOW DESTROY NCDESTROY");
+  // the owner saw WM_ENTERIDLE while the dialog waited, and got disabled and enabled
+  EXPECT_FALSE(messages(owner, {WM_ENTERIDLE}).empty());
+  EXPECT_EQ(names(messages(owner, {WM_ENABLE})), "ENABLE ENABLE");
+  // a template that does not exist
+  EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(9999), owner, orderProc, 0), -1);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+static int g_filterCalls;
+static LRESULT CALLBACK msgFilter(int code, WPARAM wp, LPARAM lp) {
+  if (code == MSGF_DIALOGBOX) {
+    ++g_filterCalls;
+    auto m = (MSG*)lp;
+    // the filter sees the dialog's messages first and may take them
+    if (m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) return TRUE;
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(DialogTest, MessageFilterHookSeesTheModalLoop) {
+  g_filterCalls = 0;
+  HHOOK hk = SetWindowsHookEx(WH_MSGFILTER, msgFilter, nullptr, GetCurrentThreadId());
+  SetModalHandler([](HWND dlg) {
+    Key(VK_ESCAPE);  // taken by the filter: the dialog stays
+    EXPECT_TRUE(IsWindowVisible(dlg));
+    Key(VK_RETURN);
+  });
+  EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ORDER), nullptr, orderProc, 0), IDOK);
+  EXPECT_GT(g_filterCalls, 0);
+  UnhookWindowsHookEx(hk);
+}
+
+TEST_F(DialogTest, ModelessDialogAndDialogUnits) {
+  HWND dlg = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_ORDER), nullptr, orderProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  Pump();
+  RECT r{0, 0, 4, 8};
+  MapDialogRect(dlg, &r);
+  // the base units come from the 9-point dialog font
+  EXPECT_GT(r.right, 3);
+  EXPECT_GT(r.bottom, 9);
+  RECT c;
+  GetClientRect(dlg, &c);
+  RECT want{0, 0, 240, 196};
+  MapDialogRect(dlg, &want);
+  EXPECT_EQ(c.right, want.right);
+  EXPECT_EQ(c.bottom, want.bottom);
+  HWND ok = GetDlgItem(dlg, IDOK);
+  EXPECT_EQ(SendMessage(dlg, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+  EXPECT_TRUE(SendMessage(ok, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+  // focus on another push button makes it the default one for the moment
+  SendMessage(dlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(dlg, IDCANCEL), TRUE);
+  EXPECT_TRUE(SendMessage(GetDlgItem(dlg, IDCANCEL), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+  EXPECT_FALSE(SendMessage(ok, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+  // tab order wraps; shift-tab goes back
+  HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
+  EXPECT_EQ(GetDlgCtrlID(first), IDC_ACCOUNT);
+  EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(dlg, first, TRUE)), IDCANCEL);
+  EXPECT_EQ(GetDlgCtrlID(GetNextDlgGroupItem(dlg, GetDlgItem(dlg, IDC_SELL), FALSE)), IDC_BUY);
+  BOOL ok2;
+  SetDlgItemInt(dlg, IDC_PRICE, 4321, FALSE);
+  EXPECT_EQ(GetDlgItemInt(dlg, IDC_PRICE, &ok2, FALSE), 4321u);
+  EXPECT_TRUE(ok2);
+  SetDlgItemText(dlg, IDC_ACCOUNT, "99999999999");
+  EXPECT_EQ(GetDlgItemInt(dlg, IDC_ACCOUNT, &ok2, TRUE), 0u);
+  EXPECT_FALSE(ok2);  // out of range is an error, not a wrapped number
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, MessageBoxes) {
+  // answered by a handler
+  SetMessageBoxHandler([](const std::string& t, const std::string& c, UINT type) {
+    return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+  });
+  ClearMessageBoxes();
+  EXPECT_EQ(MessageBox(nullptr, "确认下单?", "提示", MB_YESNO | MB_ICONQUESTION), IDNO);
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  EXPECT_EQ(MessageBoxes()[0].caption, "提示");
+  SetMessageBoxHandler(nullptr);
+  // shown as a real dialog, its buttons clicked by a modal handler
+  static std::string png;
+  png = pngPath("message_box.png");
+  struct Case {
+    UINT type;
+    UINT key;
+    int want;
+  } cases[] = {
+      {MB_OKCANCEL, VK_RETURN, IDOK},
+      {MB_OKCANCEL | MB_DEFBUTTON2, VK_RETURN, IDCANCEL},
+      {MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
+      {MB_OK, VK_ESCAPE, IDOK},
+      {MB_YESNO, 'N', IDNO},
+  };
+  for (auto& c : cases) {
+    static UINT key;
+    key = c.key;
+    SetModalHandler([](HWND box) {
+      SaveWindowPNG(box, png.c_str());
+      if (key == 'N') {
+        KeyDown(VK_MENU);
+        Pump();
+        Key('N');
+        KeyUp(VK_MENU);
+        Pump();
+      } else {
+        Key(key);
+      }
+    });
+    EXPECT_EQ(MessageBox(nullptr, "价格已变动,是否继续?", "行情", c.type | MB_ICONWARNING), c.want) << c.type;
+  }
+  // nobody to answer: the default button
+  SetModalHandler(nullptr);
+  EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_YESNO | MB_DEFBUTTON2), IDNO);
+}
+
+}  // namespace

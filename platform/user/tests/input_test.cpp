@@ -1,0 +1,263 @@
+// Input: focus and activation, capture through a drag loop, hooks, keyboard
+// state, mouse tracking, and drawing with XOR through a window DC.
+#include <gtest/gtest.h>
+
+#include "platform/winuser.h"
+#include "test_util.h"
+
+using namespace testutil;
+using namespace platform::test;
+
+namespace {
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recorderClass();
+    clear();
+  }
+  void TearDown() override {
+    for (HWND h : TopLevelWindows()) DestroyWindow(h);
+    Pump();
+    g_answer = nullptr;
+  }
+};
+
+TEST_F(InputTest, FocusChangesInOrder) {
+  HWND top = makeTop("focus", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
+  HWND a = CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, (HMENU)1, nullptr, nullptr);
+  HWND b = CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, top, (HMENU)2, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(GetFocus(), top);
+  clear();
+  EXPECT_EQ(SetFocus(a), top);
+  EXPECT_EQ(SetFocus(b), a);
+  std::vector<std::pair<HWND, UINT>> seen;
+  for (auto& r : log())
+    if (r.msg == WM_SETFOCUS || r.msg == WM_KILLFOCUS) seen.push_back({r.hwnd, r.msg});
+  std::vector<std::pair<HWND, UINT>> want = {{top, WM_KILLFOCUS}, {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {b, WM_SETFOCUS}};
+  EXPECT_EQ(seen, want);
+  // WM_KILLFOCUS names the window that gets the focus, WM_SETFOCUS the one that lost it
+  for (auto& r : log()) {
+    if (r.hwnd == a && r.msg == WM_KILLFOCUS) EXPECT_EQ((HWND)r.wp, b);
+    if (r.hwnd == b && r.msg == WM_SETFOCUS) EXPECT_EQ((HWND)r.wp, a);
+  }
+  // disabling the focus window leaves no focus; hiding gives it to the parent
+  EnableWindow(b, FALSE);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(SetFocus(b), nullptr);
+  EnableWindow(b, TRUE);
+  SetFocus(a);
+  ShowWindow(a, SW_HIDE);
+  EXPECT_EQ(GetFocus(), top);
+}
+
+TEST_F(InputTest, ClickActivatesAndFocusesThroughMouseActivate) {
+  HWND one = makeTop("one", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND two = makeTop("two", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), two);
+  clear();
+  Click(one, 10, 10);
+  EXPECT_EQ(GetActiveWindow(), one);
+  EXPECT_EQ(names(messages(one, {WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP})),
+            "MOUSEACTIVATE NCACTIVATE ACTIVATE SETFOCUS LBUTTONDOWN LBUTTONUP");
+  for (auto& r : log())
+    if (r.hwnd == one && r.msg == WM_ACTIVATE) EXPECT_EQ(LOWORD(r.wp), WA_CLICKACTIVE);
+  // MA_NOACTIVATEANDEAT: neither activation nor the click
+  g_answer = [](HWND, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
+    if (m == WM_MOUSEACTIVATE) return *handled = true, MA_NOACTIVATEANDEAT;
+    return 0;
+  };
+  clear();
+  Click(two, 10, 10);
+  EXPECT_EQ(GetActiveWindow(), one);
+  EXPECT_TRUE(messages(two, {WM_LBUTTONDOWN}).empty());
+}
+
+// A drag loop: button down takes the capture, moves outside the window still
+// arrive, the button up ends it, and WM_CAPTURECHANGED tells the window.
+TEST_F(InputTest, CaptureThroughADragLoop) {
+  HWND top = makeTop("drag", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND other = makeTop("other", WS_POPUP | WS_VISIBLE, 300, 0, 100, 100);
+  Pump();
+  static std::vector<POINT> moves;
+  moves.clear();
+  g_answer = [](HWND h, UINT m, WPARAM, LPARAM lp, bool* handled) -> LRESULT {
+    if (m == WM_LBUTTONDOWN) {
+      SetCapture(h);
+      // the loop a drag runs until the button comes up
+      MSG msg;
+      while (GetCapture() == h && GetMessage(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_MOUSEMOVE) moves.push_back(POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)});
+        else if (msg.message == WM_LBUTTONUP) ReleaseCapture();
+        else DispatchMessage(&msg);
+      }
+      *handled = true;
+      return 0;
+    }
+    return 0;
+  };
+  // the user moves while the loop waits
+  SetModalHandler([](HWND) {
+    MouseMove(150, 60);  // outside, over nothing
+    MouseMove(350, 70);  // over the other window
+    MouseUp(350, 70);
+  });
+  MouseMove(50, 50);
+  MouseDown(50, 50);
+  Pump();
+  SetModalHandler(nullptr);
+  ASSERT_GE(moves.size(), 2u);
+  EXPECT_EQ(moves[moves.size() - 2].x, 150);
+  EXPECT_EQ(moves.back().x, 350);  // client coordinates of the captured window
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(names(messages(top, {WM_CAPTURECHANGED})), "CAPTURECHANGED");
+  EXPECT_TRUE(messages(other, {WM_MOUSEMOVE}).empty());
+}
+
+static HHOOK g_kbHook;
+static std::vector<WPARAM> g_hookKeys;
+static LRESULT CALLBACK kbHook(int code, WPARAM wp, LPARAM lp) {
+  if (code == HC_ACTION) {
+    g_hookKeys.push_back(wp);
+    if (wp == 'X') return 1;  // swallowed
+  }
+  return CallNextHookEx(g_kbHook, code, wp, lp);
+}
+
+TEST_F(InputTest, KeyboardHookSeesAndCanSwallowKeys) {
+  HWND top = makeTop("keys", WS_POPUP | WS_VISIBLE);
+  Pump();
+  g_hookKeys.clear();
+  g_kbHook = SetWindowsHookEx(WH_KEYBOARD, kbHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_kbHook, nullptr);
+  clear();
+  Key('A');
+  Key('X');
+  Key(VK_RETURN, {VK_SHIFT});
+  EXPECT_TRUE(UnhookWindowsHookEx(g_kbHook));
+  EXPECT_FALSE(UnhookWindowsHookEx(g_kbHook));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HOOK_HANDLE);
+  // 'X' went to the hook but not to the window
+  std::vector<WPARAM> downs;
+  for (auto& r : log())
+    if (r.hwnd == top && r.msg == WM_KEYDOWN) downs.push_back(r.wp);
+  EXPECT_EQ(downs, (std::vector<WPARAM>{'A', VK_SHIFT, VK_RETURN}));
+  EXPECT_EQ(std::count(g_hookKeys.begin(), g_hookKeys.end(), (WPARAM)'X'), 2);
+  // the characters that TranslateMessage made
+  std::vector<WPARAM> chars;
+  for (auto& r : log())
+    if (r.hwnd == top && r.msg == WM_CHAR) chars.push_back(r.wp);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'a', '\r'}));
+}
+
+TEST_F(InputTest, KeyStateFollowsRetrievedMessages) {
+  HWND top = makeTop("state", WS_POPUP | WS_VISIBLE);
+  Pump();
+  static SHORT inHandler;
+  g_answer = [](HWND, UINT m, WPARAM wp, LPARAM, bool*) -> LRESULT {
+    if (m == WM_KEYDOWN && wp == 'B') inHandler = GetKeyState(VK_CONTROL);
+    return 0;
+  };
+  KeyDown(VK_CONTROL);
+  EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0);  // at once
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);       // not until the loop gets it
+  Pump();
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  Key('B');
+  EXPECT_LT(inHandler, 0);
+  KeyUp(VK_CONTROL);
+  Pump();
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  // toggle keys flip their low bit on each press
+  SHORT before = GetKeyState(VK_CAPITAL) & 1;
+  Key(VK_CAPITAL);
+  EXPECT_NE(GetKeyState(VK_CAPITAL) & 1, before);
+  Key(VK_CAPITAL);
+  (void)top;
+}
+
+static LRESULT CALLBACK cbtHook(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_CREATEWND) {
+    auto c = (CBT_CREATEWND*)lp;
+    if (c->lpcs->lpszName && strcmp(c->lpcs->lpszName, "forbidden") == 0) return 1;
+  }
+  if (code == HCBT_SETFOCUS && GetDlgCtrlID((HWND)wp) == 99) return 1;
+  return 0;
+}
+
+TEST_F(InputTest, CbtHookCanRefuseCreationAndFocus) {
+  HHOOK h = SetWindowsHookEx(WH_CBT, cbtHook, nullptr, GetCurrentThreadId());
+  EXPECT_EQ(makeTop("forbidden"), nullptr);
+  HWND top = makeTop("allowed", WS_POPUP | WS_VISIBLE);
+  ASSERT_NE(top, nullptr);
+  HWND c = CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, top, (HMENU)99, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(SetFocus(c), nullptr);
+  EXPECT_NE(GetFocus(), c);
+  UnhookWindowsHookEx(h);
+  SetFocus(c);
+  EXPECT_EQ(GetFocus(), c);
+}
+
+TEST_F(InputTest, MouseLeaveAndHover) {
+  HWND top = makeTop("track", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  MouseMove(20, 20);
+  Pump();
+  TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_HOVER, top, 30};
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  clear();
+  PumpFor(80);
+  EXPECT_EQ(names(messages(top, {WM_MOUSEHOVER, WM_MOUSELEAVE})), "MOUSEHOVER");
+  clear();
+  MouseMove(500, 500);
+  Pump();
+  EXPECT_EQ(names(messages(top, {WM_MOUSEHOVER, WM_MOUSELEAVE})), "MOUSELEAVE");
+  // tracking a window the mouse is not over gives the leave at once
+  clear();
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  Pump();
+  EXPECT_EQ(names(messages(top, {WM_MOUSELEAVE})), "MOUSELEAVE");
+}
+
+// A rubber band drawn with R2_NOT (and one with R2_XORPEN) twice leaves the
+// picture as it was.
+TEST_F(InputTest, XorRubberBandTwiceRestoresThePicture) {
+  HWND top = makeTop("band", WS_POPUP | WS_VISIBLE, 0, 0, 80, 60);
+  Pump();
+  HDC dc = GetDC(top);
+  HBRUSH red = CreateSolidBrush(RGB(200, 30, 30));
+  RECT half{0, 0, 40, 60};
+  FillRect(dc, &half, red);
+  ReleaseDC(top, dc);
+  std::vector<COLORREF> before;
+  for (int y = 0; y < 60; y += 3)
+    for (int x = 0; x < 80; x += 3) before.push_back(WindowPixel(top, x, y));
+  for (int rop : {R2_NOT, R2_XORPEN}) {
+    for (int pass = 0; pass < 2; ++pass) {
+      HDC d = GetDC(top);
+      SetROP2(d, rop);
+      HGDIOBJ op = SelectObject(d, CreatePen(PS_DOT, 1, RGB(0, 255, 0)));
+      HGDIOBJ ob = SelectObject(d, GetStockObject(NULL_BRUSH));
+      Rectangle(d, 10, 10, 70, 50);
+      DeleteObject(SelectObject(d, op));
+      SelectObject(d, ob);
+      ReleaseDC(top, d);
+      if (pass == 0) {
+        std::vector<COLORREF> mid;
+        for (int y = 0; y < 60; y += 3)
+          for (int x = 0; x < 80; x += 3) mid.push_back(WindowPixel(top, x, y));
+        EXPECT_NE(mid, before) << "the band shows, rop " << rop;
+      }
+    }
+    std::vector<COLORREF> after;
+    for (int y = 0; y < 60; y += 3)
+      for (int x = 0; x < 80; x += 3) after.push_back(WindowPixel(top, x, y));
+    EXPECT_EQ(after, before) << "rop " << rop;
+  }
+  DeleteObject(red);
+}
+
+}  // namespace

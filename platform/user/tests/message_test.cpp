@@ -1,0 +1,262 @@
+// Queues: the order GetMessage returns things in, SendMessage across
+// threads (with the waiting sender handling what is sent to it), posting from
+// many threads, timers and the paint cycle.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/winuser.h"
+#include "test_util.h"
+
+using namespace testutil;
+using platform::test::Pump;
+
+namespace {
+
+class MessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recorderClass();
+    clear();
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  void TearDown() override {
+    for (HWND h : platform::test::TopLevelWindows()) DestroyWindow(h);
+    Pump();
+    g_answer = nullptr;
+  }
+};
+
+TEST_F(MessageTest, RetrievalOrderIsPostedInputQuitPaintTimer) {
+  HWND h = makeTop("order", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();  // first paint
+  UINT reg = RegisterWindowMessage("PlatformTest.Order");
+  ASSERT_GE(reg, 0xC000u);
+  EXPECT_EQ(RegisterWindowMessage("platformtest.ORDER"), reg);
+  SetTimer(h, 1, 10, nullptr);
+  Sleep(20);
+  InvalidateRect(h, nullptr, TRUE);
+  platform::test::KeyDown('A');
+  PostMessage(h, WM_USER + 1, 1, 0);
+  PostMessage(h, reg, 2, 0);
+  PostQuitMessage(3);
+  std::vector<UINT> got;
+  MSG m;
+  for (int i = 0; i < 6 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+    got.push_back(m.message);
+    if (m.message == WM_PAINT) DispatchMessage(&m);
+    if (m.message == WM_TIMER) KillTimer(h, 1);
+  }
+  std::vector<UINT> want = {WM_USER + 1, reg, WM_KEYDOWN, WM_QUIT, WM_PAINT, WM_TIMER};
+  EXPECT_EQ(got, want);
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  platform::test::KeyUp('A');
+  Pump();
+}
+
+TEST_F(MessageTest, FiltersSelectByWindowAndRange) {
+  HWND a = makeTop("a", WS_POPUP), b = makeTop("b", WS_POPUP);
+  PostMessage(a, WM_USER + 1, 0, 0);
+  PostMessage(b, WM_USER + 2, 0, 0);
+  PostMessage(a, WM_USER + 3, 0, 0);
+  PostThreadMessage(GetCurrentThreadId(), WM_USER + 4, 0, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_USER + 2);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER + 3, WM_USER + 4, PM_NOREMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_USER + 3);
+  ASSERT_TRUE(PeekMessage(&m, (HWND)(LONG_PTR)-1, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_USER + 4);
+  EXPECT_EQ(m.hwnd, nullptr);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, (UINT)WM_USER + 1);
+  // messages that carry pointers cannot be posted
+  SetLastError(0);
+  EXPECT_FALSE(PostMessage(a, WM_COPYDATA, 0, 0));
+  EXPECT_EQ(GetLastError(), 1159u);
+  EXPECT_FALSE(PostMessage((HWND)0x7777, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_FALSE(PostThreadMessage(0x7FFFFFF0, WM_USER, 0, 0));
+  Pump();
+}
+
+// Thread B sends to a window of thread A while A is itself blocked in a
+// SendMessage to a window of B: both complete, as each waiting sender
+// handles what is sent to it.
+TEST_F(MessageTest, CrossThreadSendWhileTheTargetWaitsInSend) {
+  static std::atomic<HWND> workerWnd{nullptr};
+  static std::atomic<bool> stop{false};
+  static HWND mainWnd;
+  stop = false;
+  mainWnd = makeTop("main", WS_POPUP);
+  static std::atomic<DWORD> handledOn{0};
+  g_answer = [](HWND h, UINT m, WPARAM wp, LPARAM, bool* handled) -> LRESULT {
+    if (m == WM_USER + 10) {
+      handledOn = GetCurrentThreadId();
+      *handled = true;
+      return (LRESULT)wp * 2;
+    }
+    return 0;
+  };
+  std::thread worker([] {
+    static LRESULT (*inner)(HWND, UINT, WPARAM, LPARAM) = nullptr;
+    WNDCLASSEXA wc{sizeof(wc)};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_USER + 20) {
+        // while the main thread waits for us, we send back to it
+        return SendMessage(mainWnd, WM_USER + 10, wp + 1, 0) + 1;
+      }
+      return DefWindowProc(h, m, wp, lp);
+    };
+    wc.lpszClassName = "WorkerWnd";
+    RegisterClassEx(&wc);
+    HWND w = CreateWindowEx(0, "WorkerWnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    workerWnd = w;
+    MSG m;
+    while (!stop && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+    DestroyWindow(w);
+    (void)inner;
+  });
+  while (!workerWnd) Sleep(1);
+  LRESULT r = SendMessage(workerWnd, WM_USER + 20, 20, 0);
+  EXPECT_EQ(r, 43);  // (20 + 1) * 2 + 1
+  EXPECT_EQ(handledOn.load(), GetCurrentThreadId());
+  // a timeout on a thread that does not answer
+  stop = true;
+  PostMessage(workerWnd, WM_NULL, 0, 0);
+  worker.join();
+  EXPECT_EQ(SendMessage(workerWnd, WM_USER + 20, 1, 0), 0);  // gone: no wait
+}
+
+TEST_F(MessageTest, PostingFromManyThreadsLosesNothing) {
+  HWND h = makeTop("sink", WS_POPUP);
+  const int threads = 8, each = 2000;
+  std::vector<std::thread> v;
+  for (int t = 0; t < threads; ++t)
+    v.emplace_back([=] {
+      for (int i = 0; i < each; ++i) ASSERT_TRUE(PostMessage(h, WM_APP + 1, t, i));
+    });
+  std::vector<int> next(threads, 0);
+  int got = 0;
+  MSG m;
+  bool ordered = true;
+  while (got < threads * each) {
+    if (!GetMessage(&m, nullptr, 0, 0)) break;
+    if (m.message != WM_APP + 1) continue;
+    // per sender the order is kept
+    if ((int)m.lParam != next[m.wParam]) ordered = false;
+    next[m.wParam] = (int)m.lParam + 1;
+    ++got;
+  }
+  for (auto& t : v) t.join();
+  EXPECT_EQ(got, threads * each);
+  EXPECT_TRUE(ordered);
+}
+
+static int g_procTicks;
+static void CALLBACK timerProc(HWND, UINT msg, UINT_PTR, DWORD) {
+  if (msg == WM_TIMER) ++g_procTicks;
+}
+
+TEST_F(MessageTest, TimersWithAndWithoutCallback) {
+  HWND h = makeTop("timers", WS_POPUP);
+  g_procTicks = 0;
+  EXPECT_EQ(SetTimer(h, 5, 20, nullptr), 5u);
+  UINT_PTR tid = SetTimer(nullptr, 0, 20, timerProc);
+  EXPECT_NE(tid, 0u);
+  platform::test::PumpFor(130);
+  int windowTicks = 0;
+  for (auto& r : log())
+    if (r.hwnd == h && r.msg == WM_TIMER && r.wp == 5) ++windowTicks;
+  EXPECT_GE(windowTicks, 2);
+  EXPECT_LE(windowTicks, 8);
+  EXPECT_GE(g_procTicks, 2);
+  EXPECT_TRUE(KillTimer(h, 5));
+  EXPECT_FALSE(KillTimer(h, 5));
+  EXPECT_TRUE(KillTimer(nullptr, tid));
+  clear();
+  int before = g_procTicks;
+  platform::test::PumpFor(60);
+  EXPECT_EQ(messages(h, {WM_TIMER}).size(), 0u);
+  EXPECT_EQ(g_procTicks, before);
+  // a destroyed window takes its timers with it
+  SetTimer(h, 6, 10, nullptr);
+  DestroyWindow(h);
+  platform::test::PumpFor(30);
+  EXPECT_EQ(messages(h, {WM_TIMER}).size(), 0u);
+}
+
+TEST_F(MessageTest, PaintCycle) {
+  HWND h = makeTop("paint", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80);
+  HWND c = CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, h, (HMENU)1, nullptr, nullptr);
+  Pump();
+  clear();
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  RECT r{0, 0, 5, 5};
+  InvalidateRect(h, &r, TRUE);
+  RECT u;
+  EXPECT_TRUE(GetUpdateRect(h, &u, FALSE));
+  EXPECT_EQ(u.right, 5);
+  Pump();
+  // the part did not reach the child; the parent erased and painted once
+  EXPECT_EQ(names(messages(h, {WM_PAINT, WM_ERASEBKGND})), "PAINT ERASEBKGND");
+  EXPECT_EQ(messages(c, {WM_PAINT}).size(), 0u);
+  clear();
+  InvalidateRect(h, nullptr, FALSE);  // the whole client reaches the child too
+  UpdateWindow(h);
+  EXPECT_EQ(names(messages(h, {WM_PAINT, WM_ERASEBKGND})), "PAINT");
+  EXPECT_EQ(names(messages(c, {WM_PAINT, WM_ERASEBKGND})), "PAINT");
+  EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
+  clear();
+  Pump();
+  EXPECT_TRUE(messages(h, {WM_PAINT}).empty());
+  // hidden windows are not painted
+  ShowWindow(h, SW_HIDE);
+  InvalidateRect(h, nullptr, TRUE);
+  clear();
+  Pump();
+  EXPECT_TRUE(messages(h, {WM_PAINT}).empty());
+}
+
+TEST_F(MessageTest, SendMessageTimeoutAndReplyMessage) {
+  static std::atomic<HWND> w{nullptr};
+  static std::atomic<bool> stop{false};
+  stop = false;
+  std::thread t([] {
+    WNDCLASSEXA wc{sizeof(wc)};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_USER + 1) {
+        ReplyMessage(77);  // the sender goes on while we still work
+        Sleep(50);
+        return 1;
+      }
+      if (m == WM_USER + 2) {
+        Sleep(300);
+        return 2;
+      }
+      return DefWindowProc(h, m, wp, lp);
+    };
+    wc.lpszClassName = "SlowWnd";
+    RegisterClassEx(&wc);
+    w = CreateWindowEx(0, "SlowWnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    MSG m;
+    while (!stop && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+    DestroyWindow(w);
+  });
+  while (!w) Sleep(1);
+  ULONGLONG t0 = GetTickCount64();
+  EXPECT_EQ(SendMessage(w, WM_USER + 1, 0, 0), 77);
+  EXPECT_LT(GetTickCount64() - t0, 45u);
+  DWORD_PTR res = 0;
+  EXPECT_EQ(SendMessageTimeout(w, WM_USER + 2, 0, 0, SMTO_NORMAL, 50, &res), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_TIMEOUT);
+  stop = true;
+  PostMessage(w, WM_NULL, 0, 0);
+  t.join();
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Ids of the sample resources the tests use.
+#define IDD_ORDER 101
+#define IDC_ACCOUNT 1001
+#define IDC_PRICE 1002
+#define IDC_METAL 1003
+#define IDC_MARKET 1004
+#define IDC_CONFIRM 1005
+#define IDC_BUY 1006
+#define IDC_SELL 1007
+#define IDC_HISTORY 1008
+#define IDC_NOTE 1009
+#define IDR_MAIN 200
+#define ID_FILE_OPEN 40001
+#define ID_FILE_EXIT 40002
+#define ID_VIEW_GRID 40003
+#define IDA_MAIN 300
+#define IDS_TITLE 5000
+#define IDS_LONG 5001
+#define IDS_OTHER 5017
+#define IDS_QUOTE 5003
+#define IDT_TOOLS 400

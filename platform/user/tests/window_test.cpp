@@ -1,0 +1,244 @@
+// Windows: creation, showing, sizing and destruction in the order a
+// message-driven program relies on; the tree, rectangles, longs, properties.
+#include <gtest/gtest.h>
+
+#include "platform/winuser.h"
+#include "test_util.h"
+
+using namespace testutil;
+using platform::test::Pump;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recorderClass();
+    clear();
+  }
+  void TearDown() override {
+    for (HWND h : platform::test::TopLevelWindows()) DestroyWindow(h);
+    Pump();
+    g_answer = nullptr;
+  }
+};
+
+TEST_F(WindowTest, MessageOrderOfCreationShowingSizingAndDestruction) {
+  struct Case {
+    const char* what;
+    std::function<HWND()> act;  // returns the window whose messages count
+    const char* expected;
+  };
+  HWND top = nullptr, child = nullptr;
+  std::vector<Case> cases = {
+      {"create hidden top-level", [&] { return top = makeTop("order"); },
+       "GETMINMAXINFO NCCREATE NCCALCSIZE CREATE SIZE MOVE"},
+      {"show top-level", [&] { ShowWindow(top, SW_SHOW); return top; },
+       "SHOWWINDOW WINDOWPOSCHANGING ACTIVATEAPP NCACTIVATE ACTIVATE SETFOCUS WINDOWPOSCHANGED"},
+      {"create visible child",
+       [&] {
+         return child = CreateWindowEx(0, recorderClass(), "c", WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, (HMENU)7,
+                                       nullptr, nullptr);
+       },
+       "NCCREATE NCCALCSIZE CREATE SIZE MOVE SHOWWINDOW WINDOWPOSCHANGING WINDOWPOSCHANGED"},
+      {"resize top-level", [&] { MoveWindow(top, 20, 30, 300, 200, TRUE); return top; },
+       "WINDOWPOSCHANGING GETMINMAXINFO NCCALCSIZE WINDOWPOSCHANGED MOVE SIZE"},
+      {"move only", [&] { SetWindowPos(top, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER); return top; },
+       "WINDOWPOSCHANGING WINDOWPOSCHANGED MOVE"},
+      {"no change", [&] { SetWindowPos(top, nullptr, 40, 50, 300, 200, SWP_NOZORDER); return top; },
+       "WINDOWPOSCHANGING WINDOWPOSCHANGED"},
+      {"hide child", [&] { ShowWindow(child, SW_HIDE); return child; },
+       "SHOWWINDOW WINDOWPOSCHANGING WINDOWPOSCHANGED"},
+      {"hide hidden child again", [&] { ShowWindow(child, SW_HIDE); return child; }, ""},
+      {"destroy top-level", [&] { DestroyWindow(top); return top; },
+       "WINDOWPOSCHANGING WINDOWPOSCHANGED NCACTIVATE ACTIVATE ACTIVATEAPP KILLFOCUS DESTROY NCDESTROY"},
+  };
+  for (auto& c : cases) {
+    clear();
+    HWND h = c.act();
+    ASSERT_NE(h, nullptr) << c.what;
+    EXPECT_EQ(names(messages(h)), c.expected) << c.what;
+  }
+}
+
+TEST_F(WindowTest, DestructionGoesDownForDestroyAndUpForNcDestroy) {
+  HWND top = makeTop("tree");
+  HWND a = CreateWindowEx(0, recorderClass(), "a", WS_CHILD, 0, 0, 10, 10, top, (HMENU)1, nullptr, nullptr);
+  HWND b = CreateWindowEx(0, recorderClass(), "b", WS_CHILD, 0, 0, 10, 10, a, (HMENU)2, nullptr, nullptr);
+  clear();
+  DestroyWindow(top);
+  std::vector<std::pair<HWND, UINT>> seen;
+  for (auto& r : log())
+    if (r.msg == WM_DESTROY || r.msg == WM_NCDESTROY) seen.push_back({r.hwnd, r.msg});
+  std::vector<std::pair<HWND, UINT>> want = {{top, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY},
+                                             {b, WM_NCDESTROY}, {a, WM_NCDESTROY}, {top, WM_NCDESTROY}};
+  EXPECT_EQ(seen, want);
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_EQ(GetLastError(), GetLastError());
+  SetLastError(0);
+  EXPECT_FALSE(DestroyWindow(top));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST_F(WindowTest, FailedCreationLeavesNoWindow) {
+  static int mode;
+  g_answer = [](HWND, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
+    if (mode == 1 && m == WM_NCCREATE) return *handled = true, FALSE;
+    if (mode == 2 && m == WM_CREATE) return *handled = true, -1;
+    return 0;
+  };
+  for (int m : {1, 2}) {
+    mode = m;
+    clear();
+    HWND h = makeTop("fail");
+    EXPECT_EQ(h, nullptr) << "mode " << m;
+    auto v = messages();
+    EXPECT_EQ(v.back(), (UINT)WM_NCDESTROY) << names(v);
+    for (auto& r : log()) EXPECT_FALSE(IsWindow(r.hwnd));
+  }
+  mode = 0;
+  SetLastError(0);
+  EXPECT_EQ(CreateWindowEx(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANNOT_FIND_WND_CLASS);
+  EXPECT_EQ(CreateWindowEx(0, recorderClass(), "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_TLW_WITH_WSCHILD);
+}
+
+TEST_F(WindowTest, ClientAreaFollowsTheFrameStyles) {
+  struct Case {
+    DWORD style, ex;
+    int dx, dy;  // window minus client size
+  };
+  int cap = GetSystemMetrics(SM_CYCAPTION), fr = GetSystemMetrics(SM_CXFRAME), dlg = GetSystemMetrics(SM_CXDLGFRAME);
+  int edge = GetSystemMetrics(SM_CXEDGE), vs = GetSystemMetrics(SM_CXVSCROLL);
+  Case cases[] = {
+      {WS_POPUP, 0, 0, 0},
+      {WS_POPUP | WS_BORDER, 0, 2, 2},
+      {WS_POPUP | WS_CAPTION, 0, 2 * dlg, 2 * dlg + cap},
+      {WS_OVERLAPPEDWINDOW, 0, 2 * fr, 2 * fr + cap},
+      {WS_POPUP, WS_EX_CLIENTEDGE, 2 * edge, 2 * edge},
+      {WS_POPUP | WS_VSCROLL, 0, vs, 0},
+  };
+  for (auto& c : cases) {
+    HWND h = CreateWindowEx(c.ex, recorderClass(), "", c.style, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    RECT w, cl;
+    GetWindowRect(h, &w);
+    GetClientRect(h, &cl);
+    EXPECT_EQ((w.right - w.left) - cl.right, c.dx) << std::hex << c.style;
+    EXPECT_EQ((w.bottom - w.top) - cl.bottom, c.dy) << std::hex << c.style;
+    RECT adj = cl;
+    AdjustWindowRectEx(&adj, c.style & ~WS_VSCROLL, FALSE, c.ex);
+    if (!(c.style & WS_VSCROLL)) EXPECT_EQ(adj.right - adj.left, w.right - w.left);
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(WindowTest, CoordinatesMapThroughTheTree) {
+  HWND top = makeTop("map", WS_POPUP, 100, 50, 300, 200);
+  HWND c = CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_BORDER, 10, 20, 100, 80, top, (HMENU)3, nullptr, nullptr);
+  POINT p{0, 0};
+  ClientToScreen(c, &p);
+  EXPECT_EQ(p.x, 111);
+  EXPECT_EQ(p.y, 71);
+  ScreenToClient(top, &p);
+  EXPECT_EQ(p.x, 11);
+  EXPECT_EQ(p.y, 21);
+  RECT r;
+  GetWindowRect(c, &r);
+  EXPECT_EQ(r.left, 110);
+  EXPECT_EQ(r.top, 70);
+  EXPECT_EQ(GetParent(c), top);
+  EXPECT_EQ(GetDlgCtrlID(c), 3);
+  EXPECT_TRUE(IsChild(top, c));
+  // reparenting keeps the screen position
+  HWND other = makeTop("other", WS_POPUP, 0, 0, 400, 400);
+  SetParent(c, other);
+  GetWindowRect(c, &r);
+  EXPECT_EQ(r.left, 110);
+  EXPECT_EQ(GetParent(c), other);
+  EXPECT_FALSE(IsChild(top, c));
+  EXPECT_EQ(SetParent(other, c), nullptr);  // a window cannot go below its own child
+}
+
+TEST_F(WindowTest, ZOrderEnumerationAndSearch) {
+  HWND top = makeTop("z", WS_POPUP);
+  HWND a = CreateWindowEx(0, recorderClass(), "a", WS_CHILD, 0, 0, 1, 1, top, (HMENU)1, nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "TESTRECORDER", "b", WS_CHILD, 0, 0, 1, 1, top, (HMENU)2, nullptr, nullptr);
+  HWND c = CreateWindowEx(0, recorderClass(), "c", WS_CHILD, 0, 0, 1, 1, b, (HMENU)3, nullptr, nullptr);
+  // children keep creation order (dialog tab order relies on it)
+  EXPECT_EQ(GetWindow(top, GW_CHILD), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), b);
+  std::vector<HWND> seen;
+  EnumChildWindows(top, [](HWND h, LPARAM lp) { ((std::vector<HWND>*)lp)->push_back(h); return TRUE; }, (LPARAM)&seen);
+  EXPECT_EQ(seen, (std::vector<HWND>{b, c, a}));
+  EXPECT_EQ(FindWindowEx(top, nullptr, nullptr, "a"), a);
+  EXPECT_EQ(FindWindow("testrecorder", "z"), top);
+  char cls[32];
+  EXPECT_EQ(GetClassName(c, cls, sizeof cls), 12);
+  EXPECT_STREQ(cls, "TestRecorder");
+  EXPECT_EQ(GetClassName(c, cls, 5), 4);
+  EXPECT_STREQ(cls, "Test");
+}
+
+static WNDPROC g_old;
+static int g_subCalls;
+static LRESULT CALLBACK subProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_SETTEXT) {
+    ++g_subCalls;
+    return CallWindowProc(g_old, h, m, wp, (LPARAM)"sub");
+  }
+  return CallWindowProc(g_old, h, m, wp, lp);
+}
+
+TEST_F(WindowTest, LongsSubclassingAndProperties) {
+  HWND h = makeTop("longs");
+  g_old = (WNDPROC)SetWindowLongPtr(h, GWLP_WNDPROC, (LONG_PTR)subProc);
+  EXPECT_NE(g_old, nullptr);
+  SetWindowText(h, "orig");
+  char buf[16];
+  GetWindowText(h, buf, sizeof buf);
+  EXPECT_STREQ(buf, "sub");
+  EXPECT_EQ(g_subCalls, 1);
+  SetWindowLongPtr(h, GWLP_WNDPROC, (LONG_PTR)g_old);
+  SetWindowText(h, "orig");
+  GetWindowText(h, buf, sizeof buf);
+  EXPECT_STREQ(buf, "orig");
+  int x = 5;
+  SetWindowLongPtr(h, GWLP_USERDATA, (LONG_PTR)&x);
+  EXPECT_EQ((int*)GetWindowLongPtr(h, GWLP_USERDATA), &x);
+  clear();
+  LONG old = SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | WS_VSCROLL);
+  EXPECT_FALSE(old & WS_VSCROLL);
+  EXPECT_EQ(names(messages(h)), "STYLECHANGING STYLECHANGED");
+  SetLastError(0);
+  EXPECT_EQ(GetWindowLongPtr(h, 64), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_INDEX);
+  // properties: case-insensitive names, integer atoms
+  EXPECT_TRUE(SetProp(h, "Owner", (HANDLE)0x1234));
+  EXPECT_TRUE(SetProp(h, MAKEINTRESOURCE(77), (HANDLE)0x77));
+  EXPECT_EQ(GetProp(h, "OWNER"), (HANDLE)0x1234);
+  EXPECT_EQ(GetProp(h, MAKEINTRESOURCE(77)), (HANDLE)0x77);
+  EXPECT_EQ(RemoveProp(h, "owner"), (HANDLE)0x1234);
+  EXPECT_EQ(GetProp(h, "Owner"), nullptr);
+}
+
+TEST_F(WindowTest, GetTextKeepsDoubleByteCharactersWhole) {
+  HWND h = makeTop("黄金白银");  // 8 bytes of GBK
+  char buf[8];
+  struct Case {
+    int cch;
+    const char* want;
+  } cases[] = {{8, "黄金白"}, {6, "黄金"}, {5, "黄金"}, {2, "\0"}, {1, "\0"}};
+  for (auto& c : cases) {
+    memset(buf, 'x', sizeof buf);
+    int n = GetWindowText(h, buf, c.cch);
+    EXPECT_STREQ(buf, c.want) << c.cch;
+    EXPECT_EQ(n, (int)strlen(c.want));
+  }
+  EXPECT_EQ(GetWindowTextLength(h), 8);
+}
+
+}  // namespace

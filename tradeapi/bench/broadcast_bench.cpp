@@ -1,0 +1,184 @@
+// Broadcasts through the long connection up to the client's receiver: the
+// rate the library delivers a burst at, and the latency (p50, p99) from the
+// server's write to OnRevPacket at 1,000 and 10,000 broadcasts a second.
+// The server is a small loopback peer in this program: it accepts the link,
+// accepts the login and writes framed broadcasts stamped with the time.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tradeapi/ConnectPoint.h"
+#include "tradeapi/TraderApi.h"
+
+namespace {
+
+long long NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string Frame(const std::string& pairs) {
+  char d[16];
+  snprintf(d, sizeof d, "%08u", static_cast<unsigned>(pairs.size()));
+  return d + pairs;
+}
+
+class Receiver : public CNexloBroadcast {
+ public:
+  void OnRevPacket(const std::string packet) override {
+    long long now = NowNs();
+    size_t at = packet.find("#t=");
+    if (at == std::string::npos) {
+      if (packet.find("con_state=1") != std::string::npos) up.store(true);
+      return;
+    }
+    long long sent = atoll(packet.c_str() + at + 3);
+    std::lock_guard<std::mutex> g(lock);
+    latencies.push_back(now - sent);
+    cv.notify_all();
+  }
+  void Reset() {
+    std::lock_guard<std::mutex> g(lock);
+    latencies.clear();
+  }
+  bool WaitCount(size_t n) {
+    std::unique_lock<std::mutex> g(lock);
+    return cv.wait_for(g, std::chrono::seconds(30), [&] { return latencies.size() >= n; });
+  }
+  std::mutex lock;
+  std::condition_variable cv;
+  std::vector<long long> latencies;
+  std::atomic<bool> up{false};
+};
+
+// The loopback broadcast server.
+class Peer {
+ public:
+  Peer() {
+    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
+    m_port = ntohs(sa.sin_port);
+    listen(m_listen, 4);
+    m_thread = std::thread([this] { Accept(); });
+  }
+  ~Peer() {
+    shutdown(m_listen, SHUT_RDWR);
+    ::close(m_listen);
+    if (m_fd >= 0) shutdown(m_fd, SHUT_RDWR);
+    m_thread.join();
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  int Port() const { return m_port; }
+  // Writes n broadcasts, `rate` a second (0: as fast as the socket takes them).
+  void Push(int n, int rate) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+      if (rate > 0) {
+        auto due = start + std::chrono::microseconds(static_cast<long long>(i) * 1000000 / rate);
+        std::this_thread::sleep_until(due);
+      }
+      std::string f = Frame("#ApiName=onRtnQuote#prod=Au(T+D)#price=480.50#t=" +
+                            std::to_string(NowNs()) + "#");
+      send(m_fd, f.data(), f.size(), MSG_NOSIGNAL);
+    }
+  }
+
+ private:
+  void Accept() {
+    int fd = accept(m_listen, nullptr, nullptr);
+    if (fd < 0) return;
+    char buf[4096];
+    recv(fd, buf, sizeof buf, 0);  // the login
+    std::string ok = Frame("#ApiName=RspLogin#RspCode=0000#RspMsg=ok#");
+    send(fd, ok.data(), ok.size(), MSG_NOSIGNAL);
+    m_fd = fd;
+    m_ready.store(true);
+    while (recv(fd, buf, sizeof buf, 0) > 0) {
+    }
+  }
+  int m_listen = -1, m_port = 0;
+  std::atomic<int> m_fd{-1};
+  std::atomic<bool> m_ready{false};
+  std::thread m_thread;
+};
+
+struct Link {
+  Link() {
+    HashtableMsg table;
+    std::map<std::string, std::string> row;
+    row["broadcast_ip"] = "127.0.0.1";
+    row["broadcast_port"] = std::to_string(peer.Port());
+    table.InsertMap(row);
+    CCommHandler& h = CCommHandler::Instance();
+    h.LoadServerTable(table);
+    h.SetLoginUser("bench");
+    h.AddReceiver(&CBroadcastReceiver::Instance());
+    receiver.Regist();
+    h.OpenBroadcast();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!receiver.up.load() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~Link() { CCommHandler::Instance().Shutdown(); }
+  Peer peer;
+  Receiver receiver;
+};
+
+Link& TheLink() {
+  static Link* link = new Link;
+  return *link;
+}
+
+void BM_BroadcastBurst(benchmark::State& state) {
+  Link& link = TheLink();
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    link.receiver.Reset();
+    link.peer.Push(n, 0);
+    if (!link.receiver.WaitCount(static_cast<size_t>(n))) state.SkipWithError("broadcasts lost");
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_BroadcastBurst)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BroadcastLatency(benchmark::State& state) {
+  Link& link = TheLink();
+  const int rate = static_cast<int>(state.range(0));
+  const int n = rate * 2;  // two seconds of traffic
+  std::vector<long long> all;
+  for (auto _ : state) {
+    link.receiver.Reset();
+    link.peer.Push(n, rate);
+    if (!link.receiver.WaitCount(static_cast<size_t>(n))) state.SkipWithError("broadcasts lost");
+    std::lock_guard<std::mutex> g(link.receiver.lock);
+    all.insert(all.end(), link.receiver.latencies.begin(), link.receiver.latencies.end());
+  }
+  std::sort(all.begin(), all.end());
+  if (!all.empty()) {
+    state.counters["p50_us"] = all[all.size() / 2] / 1000.0;
+    state.counters["p99_us"] = all[all.size() * 99 / 100] / 1000.0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(all.size()));
+}
+BENCHMARK(BM_BroadcastLatency)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
