@@ -187,16 +187,9 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return DefWindowProc(h, m, wp, lp);
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      paint(h, (HDC)wp);
-      return 0;
+      return paintMessage(h, m, wp, paint);
     case WM_SETFONT:
       b->font = (HFONT)wp;
       if (lp) redraw(h);
@@ -333,12 +326,6 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void registerButton() {
-  WNDCLASSEXA wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_BUTTON;
-  RegisterClassEx(&wc);
+  registerControlClass(WC_BUTTON, proc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 }
 }  // namespace ctl

@@ -372,16 +372,9 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      paint(h, (HDC)wp);
-      return 0;
+      return paintMessage(h, m, wp, paint);
     case WM_SIZE:
       layout(h, c);
       return 0;
@@ -534,12 +527,6 @@ LRESULT CALLBACK editSub(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void registerComboBox() {
-  WNDCLASSEXA wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_COMBOBOX;
-  RegisterClassEx(&wc);
+  registerControlClass(WC_COMBOBOX, proc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 }
 }  // namespace ctl

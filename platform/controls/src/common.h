@@ -21,6 +21,33 @@ void setState(HWND h, T* s) {
   SetWindowLongPtr(h, 0, (LONG_PTR)s);
 }
 
+// Registers a control class: global, double clicks, the control's state
+// pointer in its extra bytes.
+inline void registerControlClass(const char* name, WNDPROC proc, UINT extraStyle, LPCSTR cursor) {
+  WNDCLASSEXA wc{sizeof(wc)};
+  wc.style = CS_DBLCLKS | CS_GLOBALCLASS | extraStyle;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursor(nullptr, cursor);
+  wc.lpszClassName = name;
+  RegisterClassEx(&wc);
+}
+
+// The paint cycle every control shares: WM_PAINT through BeginPaint, and
+// WM_PRINTCLIENT straight into the given DC.
+template <class Paint>
+LRESULT paintMessage(HWND h, UINT m, WPARAM wp, Paint paint) {
+  if (m == WM_PRINTCLIENT) {
+    paint(h, (HDC)wp);
+    return 0;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (dc) paint(h, dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
 inline HWND parentOf(HWND h) { return GetParent(h); }
 inline void notify(HWND h, WORD code) {
   HWND p = GetParent(h);

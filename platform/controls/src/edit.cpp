@@ -378,16 +378,9 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      paint(h, (HDC)wp);
-      return 0;
+      return paintMessage(h, m, wp, paint);
     case WM_SETFONT:
       e->font = (HFONT)wp;
       if (lp) InvalidateRect(h, nullptr, TRUE);
@@ -776,12 +769,6 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void registerEdit() {
-  WNDCLASSEXA wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
-  wc.lpszClassName = WC_EDIT;
-  RegisterClassEx(&wc);
+  registerControlClass(WC_EDIT, proc, CS_PARENTDC, IDC_IBEAM);
 }
 }  // namespace ctl

@@ -290,16 +290,9 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      paint(h, (HDC)wp);
-      return 0;
+      return paintMessage(h, m, wp, paint);
     case WM_SIZE:
       refresh(h, l);
       return 0;
@@ -612,16 +605,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void registerListBox() {
-  WNDCLASSEXA wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_LISTBOX;
-  RegisterClassEx(&wc);
-  wc.style |= CS_SAVEBITS;
-  wc.style &= ~CS_PARENTDC;
-  wc.lpszClassName = "ComboLBox";
-  RegisterClassEx(&wc);
+  registerControlClass(WC_LISTBOX, proc, CS_PARENTDC, IDC_ARROW);
+  // The drop-down list of a combo box.
+  registerControlClass("ComboLBox", proc, CS_SAVEBITS, IDC_ARROW);
 }
 }  // namespace ctl

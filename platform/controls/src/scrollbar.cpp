@@ -169,12 +169,6 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void registerScrollBar() {
-  WNDCLASSEXA wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_SCROLLBAR;
-  RegisterClassEx(&wc);
+  registerControlClass(WC_SCROLLBAR, proc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 }
 }  // namespace ctl

@@ -128,16 +128,9 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return DLGC_STATIC;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (dc) paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      paint(h, (HDC)wp);
-      return 0;
+      return paintMessage(h, m, wp, paint);
     case WM_LBUTTONDOWN:
       if (style(h) & SS_NOTIFY) notify(h, STN_CLICKED);
       return 0;
@@ -183,12 +176,6 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void registerStatic() {
-  WNDCLASSEXA wc{sizeof(wc)};
-  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_STATIC;
-  RegisterClassEx(&wc);
+  registerControlClass(WC_STATIC, proc, CS_PARENTDC, IDC_ARROW);
 }
 }  // namespace ctl
