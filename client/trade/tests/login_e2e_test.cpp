@@ -1,0 +1,359 @@
+// The login road end to end: the trade handler over the real trading API
+// library (libVeltraApi.so, no scripted seam installed) against the project's
+// trading server on loopback, directly and through tinyproxy with basic
+// authentication. What the server received is read from its request log.
+//
+// The library reads the client's certificates from the program folder's
+// "cert" folder; the tests make them there (once, shared by every test
+// process) and start the server with the same folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "client/shell/MessageBoxSeam.h"
+#include "client/trade/TradeHandler.h"
+#include "peers.h"
+#include "support.h"
+
+using namespace testsupport;
+using std::string;
+
+namespace {
+
+const char kSessionId[] = "SIM0000000000001";
+const char kPassword[] = "Secret#01";
+const char kDigest[] = "279c6607c67c42ede2195e97be8968e9";  // md5sum of the password
+
+bool HasCerts(const string& dir)
+{
+    for (const char* f : {"server.key", "server.crt", "client.crt", "client.pfx"})
+        if (access((dir + f).c_str(), R_OK) != 0)
+            return false;
+    return true;
+}
+
+// The program folder's cert folder, made with the server's script when
+// missing. Made in a sibling folder and renamed into place, so test processes
+// running side by side all end up with the same key material.
+string ProgramCertFolder()
+{
+    const string target = ProgramFolder() + "cert/";
+    if (HasCerts(target))
+        return target;
+    string tmpl = ProgramFolder() + "cert.new-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        return "";
+    const string made = buf.data();
+    const string cmd = "sh '" + string(SUITE_SOURCE_DIR) + "/sim/tradesrv/make-certs.sh' '" + made + "' >/dev/null 2>&1";
+    const bool ok = system(cmd.c_str()) == 0 && HasCerts(made + "/");
+    if (!ok || rename(made.c_str(), target.substr(0, target.size() - 1).c_str()) != 0) {
+        const string rm = "rm -rf '" + made + "'";
+        if (system(rm.c_str()) != 0) {
+        }
+    }
+    return HasCerts(target) ? target : "";
+}
+
+// The trading server with answer files in its own data folder.
+class Server {
+public:
+    bool Start(const string& certs)
+    {
+        const string bin = ProgramFolder() + "tradesrv";
+        const string portFile = m_dir.File("port");
+        mkdir(m_dir.File("data").c_str(), 0755);
+        if (!m_child.Start({bin, "--port", "0", "--port-file", portFile, "--cert-dir", certs, "--log",
+                            m_dir.File("srv.log"), "--data", m_dir.File("data")},
+                           m_dir.File("out.log")))
+            return false;
+        for (int i = 0; i < 750; ++i) {
+            const string text = ReadFile(portFile);
+            if (!text.empty() && text.back() == '\n') {
+                m_port = atoi(text.c_str());
+                return m_port > 0 && WaitForPort(m_port, 5000);
+            }
+            if (!m_child.Running())
+                return false;
+            usleep(20000);
+        }
+        return false;
+    }
+    int Port() const { return m_port; }
+    string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
+    void Answer(const string& code, const string& text) { WriteFile(m_dir.File("data/" + code + ".txt"), text); }
+    string Log() const { return ReadFile(m_dir.File("srv.log")); }
+    // Request lines of the log for a code.
+    std::vector<string> Requests(const string& code) const
+    {
+        std::vector<string> out;
+        const string log = Log();
+        std::size_t pos = 0;
+        while (pos < log.size()) {
+            std::size_t end = log.find('\n', pos);
+            if (end == string::npos)
+                end = log.size();
+            const string line = log.substr(pos, end - pos);
+            if (line.find(" REQ ") != string::npos && line.find(" code=" + code + " ") != string::npos)
+                out.push_back(line);
+            pos = end + 1;
+        }
+        return out;
+    }
+
+private:
+    TempDir m_dir;
+    Child m_child;
+    int m_port = 0;
+};
+
+bool Has(const string& text, const string& part) { return text.find(part) != string::npos; }
+
+// The server table of the direct login mode, as config.ini holds it.
+string DirectServerList(int port)
+{
+    const string p = std::to_string(port);
+    string cols = "server_name｜trans_ip｜trans_port｜query_ip｜query_port｜risk_trans_ip｜risk_trans_port｜"
+                  "broadcast_ip｜broadcast_port｜risk_broadcast_ip｜risk_broadcast_port｜∧";
+    string row = "direct";
+    for (int i = 0; i < 5; ++i)
+        row += "ˇ127.0.0.1ˇ" + p;
+    return cols + row + "ˇ｜∧";
+}
+
+struct RoadResult {
+    int init = -99, auth = -99, login = -99;
+    RspHeader initRsp;
+    RspAuthenticate authRsp;
+    RspLogin loginRsp;
+};
+
+class LoginRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access((ProgramFolder() + "tradesrv").c_str(), X_OK) != 0)
+            GTEST_SKIP() << "tradesrv is not built";
+        m_certs = ProgramCertFolder();
+        ASSERT_FALSE(m_certs.empty()) << "certificates could not be made in " << ProgramFolder() << "cert/";
+        CConfigMgr::Instance().m_Timeout = 5;
+        comm().SetApi(nullptr);  // the real library
+        CTradeSession::Instance().Reset();
+        MessageBoxStandIn::Reset();
+    }
+    static CCommHandler& comm() { return CCommHandler::Instance(); }
+
+    // The login dialog's order of calls: header, API start, authentication
+    // unless the login mode is direct, login; both with display mode 2.
+    RoadResult Road(const TradeApiSettings& s, const CIniSection& ini, const string& user)
+    {
+        RoadResult r;
+        RspHeader h;
+        comm().InitHeader(h);
+        CTradeHandler& th = CTradeHandler::Instance();
+        r.init = th.InitTradeApi(r.initRsp, s);
+        if (r.init != 0)
+            return r;
+        if (ini.GetString("login_mode") != "1") {
+            ReqAuthenticate a;
+            a.user_id = user;
+            a.user_pwd = CTradeHandler::HashPassword(kPassword, false);
+            r.auth = th.Authenticate(r.authRsp, a, 2);
+            if (r.auth != 0)
+                return r;
+        }
+        ReqLogin q;
+        q.user_id = user;
+        q.user_pwd = CTradeHandler::HashPassword(kPassword, false);
+        r.login = th.Login(r.loginRsp, q, ini, 2);
+        return r;
+    }
+    static CIniSection Info(const string& mode, const string& servers = "")
+    {
+        CIniSection ini;
+        ini.SetValue("0001", "bank_no");
+        ini.SetValue("V1.0", "ver_num");
+        ini.SetValue(mode, "login_mode");
+        ini.SetValue(servers, "htm_server_list");
+        return ini;
+    }
+    // A later business request after the login: what the server saw of it.
+    string LaterRequest(Server& srv)
+    {
+        RspHeader rsp;
+        ReqOperFlag req;
+        comm().DoTransaction(Transaction<ReqOperFlag, RspHeader>{"1002", "t", &kReqOperFlag, &kRspHeader}, rsp, req,
+                             "1002", 0);
+        const auto lines = srv.Requests("1002");
+        return lines.empty() ? "" : lines.back();
+    }
+
+    string m_certs;
+};
+
+// Authentication, then login with the password digest, through the real
+// library: directly and through tinyproxy with basic authentication (a wrong
+// proxy password fails the road at the first exchange).
+TEST_F(LoginRoad, AuthenticatesLogsInAndCarriesTheSession)
+{
+    HttpProxy proxy;
+    const bool haveProxy = proxy.Start("trader", "px-pass");
+    struct {
+        const char* name;
+        bool viaProxy;
+        const char* proxyPassword;
+        bool ok;
+    } rows[] = {
+        {"direct connection", false, "", true},
+        {"tinyproxy, basic auth", true, "px-pass", true},
+        {"tinyproxy, wrong password", true, "nope", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.viaProxy && !haveProxy) {
+            if (!FindProgram("tinyproxy").empty())
+                ADD_FAILURE() << "tinyproxy could not be started";
+            continue;  // not installed: the proxy rows are left out
+        }
+        Server srv;
+        ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
+        CTradeSession::Instance().Reset();
+        MessageBoxStandIn::Reset();
+        TradeApiSettings s;
+        s.ip_info = srv.Address();
+        if (row.viaProxy) {
+            s.proxy_type = "1";
+            s.proxy_ip = "127.0.0.1";
+            s.proxy_port = std::to_string(proxy.Port());
+            s.proxy_user = "trader";
+            s.proxy_password = row.proxyPassword;
+        }
+        const RoadResult r = Road(s, Info("0"), "u01");
+        ASSERT_EQ(r.init, 0) << r.initRsp.rsp_msg;
+        EXPECT_EQ(r.initRsp.rsp_code, "00000000");
+        EXPECT_EQ(r.initRsp.rsp_msg, "初始化成功");
+        if (!row.ok) {
+            EXPECT_NE(r.auth, 0);
+            EXPECT_EQ(r.authRsp.rsp_code, "Local001");
+            EXPECT_TRUE(srv.Requests("8006").empty()) << srv.Log();
+            continue;
+        }
+        ASSERT_EQ(r.auth, 0) << r.authRsp.rsp_code << " " << r.authRsp.rsp_msg;
+        EXPECT_EQ(CTradeSession::Instance().GetSessionId(), kSessionId);
+        ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
+        EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+
+        // 8006 once, then 8001 with the digest, the session id and fixed fields.
+        const auto auth = srv.Requests("8006");
+        const auto login = srv.Requests("8001");
+        ASSERT_EQ(auth.size(), 1u) << srv.Log();
+        ASSERT_EQ(login.size(), 1u) << srv.Log();
+        EXPECT_TRUE(Has(auth[0], "iface=1")) << auth[0];
+        EXPECT_TRUE(Has(auth[0], "user=u01")) << auth[0];
+        EXPECT_LT(srv.Log().find(auth[0]), srv.Log().find(login[0]));
+        EXPECT_TRUE(Has(login[0], "#user_pwd=" + string(kDigest) + "#")) << login[0];
+        EXPECT_FALSE(Has(login[0], kPassword)) << "the password travels as its digest only";
+        EXPECT_TRUE(Has(login[0], "#session_id=" + string(kSessionId) + "#")) << login[0];
+        EXPECT_TRUE(Has(login[0], "#login_server_code=M006#")) << login[0];
+        EXPECT_TRUE(Has(login[0], "#user_type=2#")) << login[0];
+        EXPECT_TRUE(Has(login[0], "#bank_no=0001#")) << login[0];
+
+        // The login answer is kept; header user and branch ride on later requests.
+        EXPECT_EQ(CTradeSession::Instance().GetUserId(), "u01");
+        EXPECT_EQ(comm().GetHeaderUserId().substr(0, 3), "u01");
+        EXPECT_EQ(comm().GetHeaderBranchId().substr(0, 5), "B0001");
+        const string later = LaterRequest(srv);
+        EXPECT_TRUE(Has(later, "iface=2")) << later;
+        EXPECT_TRUE(Has(later, "id=" + string(kSessionId))) << later;
+        EXPECT_TRUE(Has(later, "user=u01")) << later;
+        EXPECT_TRUE(Has(later, "branch=B0001")) << later;
+    }
+}
+
+// The server refuses 8001 (answer file), or nothing listens: the road stops
+// with the handler's texts and the login's message box.
+TEST_F(LoginRoad, RefusedAndUnreachable)
+{
+    Server srv;
+    ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
+    srv.Answer("8001", "@code=HJ9999\nrsp_msg=用户密码错误\n");
+    TradeApiSettings s;
+    s.ip_info = srv.Address();
+    RoadResult r = Road(s, Info("0"), "u02");
+    ASSERT_EQ(r.auth, 0) << r.authRsp.rsp_msg;
+    EXPECT_EQ(r.login, -1);
+    EXPECT_EQ(r.loginRsp.rsp_code, "HJ9999");
+    EXPECT_EQ(r.loginRsp.rsp_msg, "用户密码错误");
+    EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+    EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
+    EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：用户密码错误\r\n");
+    EXPECT_EQ(MessageBoxStandIn::LastType(), 48u);
+    EXPECT_EQ(srv.Requests("8001").size(), 1u);
+    // Nothing of the refused login is kept; the header keeps the typed user.
+    EXPECT_EQ(CTradeSession::Instance().GetUserId(), "");
+    EXPECT_EQ(comm().GetHeaderUserId().substr(0, 3), "u02");
+
+    // No server at the address: authentication fails with the handler's text.
+    CTradeSession::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    s.ip_info = "127.0.0.1:" + std::to_string(FreePort());
+    r = Road(s, Info("0"), "u03");
+    EXPECT_EQ(r.init, 0) << "the list parses; nothing is contacted yet";
+    EXPECT_EQ(r.auth, -1);
+    EXPECT_EQ(r.authRsp.rsp_code, "Local001");
+    EXPECT_EQ(r.authRsp.rsp_msg, "网络异常");
+    EXPECT_EQ(r.login, -99) << "the road stops before the login";
+    EXPECT_EQ(CTradeSession::Instance().GetSessionId(), "");
+    EXPECT_EQ(MessageBoxStandIn::Count(), 0) << "authentication shows a tip, not a message box";
+
+    // A server list that yields no server: the library's text.
+    s.ip_info = "";
+    r = Road(s, Info("0"), "u03");
+    EXPECT_EQ(r.init, -1);
+    EXPECT_EQ(r.initRsp.rsp_code, "CE000001");
+    EXPECT_EQ(r.initRsp.rsp_msg, "解析服务器失败或者无可用服务器");
+}
+
+// Direct login mode: no 8006, the login goes straight to the configured
+// servers with an empty session id. Last in the file: the library keeps the
+// direct mode for the rest of the process.
+TEST_F(LoginRoad, DirectModeSkipsAuthentication)
+{
+    Server srv;
+    ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
+    TradeApiSettings s;
+    s.ip_info = srv.Address();
+    RoadResult r = Road(s, Info("1", DirectServerList(srv.Port())), "u04");
+    ASSERT_EQ(r.init, 0);
+    EXPECT_EQ(r.auth, -99);
+    ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
+    EXPECT_TRUE(srv.Requests("8006").empty()) << srv.Log();
+    const auto login = srv.Requests("8001");
+    ASSERT_EQ(login.size(), 1u) << srv.Log();
+    EXPECT_TRUE(Has(login[0], "#user_pwd=" + string(kDigest) + "#")) << login[0];
+    EXPECT_TRUE(Has(login[0], "#session_id=#")) << login[0];
+    const string later = LaterRequest(srv);
+    EXPECT_TRUE(Has(later, "user=u04")) << later;
+    EXPECT_TRUE(Has(later, "branch=B0001")) << later;
+
+    // The configured servers are unreachable: the login's message box.
+    MessageBoxStandIn::Reset();
+    const int dead = FreePort();
+    r = Road(s, Info("1", DirectServerList(dead)), "u05");
+    EXPECT_EQ(r.login, -1);
+    EXPECT_EQ(r.loginRsp.rsp_code, "Local001");
+    EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+    EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
+    EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：" + r.loginRsp.rsp_msg + "\r\n");
+    EXPECT_TRUE(r.loginRsp.rsp_msg == "网络异常" || r.loginRsp.rsp_msg == "服务器无响应") << r.loginRsp.rsp_msg;
+}
+
+}  // namespace
