@@ -110,3 +110,56 @@ void ParseInstState(InstStateInfo& r, const CPairPacket& p)
     Text(p, "tradeState", r.tradeState);
     Text(p, "SequenceNo", r.SequenceNo);
 }
+
+void ParseDeliveryQuoteLots(DeliveryQuoteLots& r, const CPairPacket& p)
+{
+    Text(p, "instID", r.instID);
+    Int(p, "bidLot", r.bidLot);
+    Int(p, "askLot", r.askLot);
+    Int(p, "midBidLot", r.midBidLot);
+    Int(p, "midAskLot", r.midAskLot);
+}
+
+void ParseRiskDegree(RiskDegreeInfo& r, const CPairPacket& p)
+{
+    Int(p, "oper_flag", r.oper_flag);
+    Text(p, "risk_degree1", r.risk_degree1);
+    Text(p, "risk_degree2", r.risk_degree2);
+    Text(p, "risk_grade", r.risk_grade);
+    Text(p, "AcctNos", r.AcctNos);
+}
+
+void ParseForceLogout(ForceLogoutInfo& r, const CPairPacket& p)
+{
+    Text(p, "session_id", r.session_id);
+    Text(p, "hint_msg", r.hint_msg);
+}
+
+void ParseSysInit(SysInitInfo& r, const CPairPacket& p)
+{
+    Text(p, "old_exch_date", r.old_exch_date);
+    Text(p, "new_exch_date", r.new_exch_date);
+}
+
+void ParseSysStat(SysStatInfo& r, const CPairPacket& p)
+{
+    Text(p, "sys_date", r.sys_date);
+    Text(p, "exch_date", r.exch_date);
+    Text(p, "m_sys_stat", r.m_sys_stat);
+    Text(p, "b_sys_stat", r.b_sys_stat);
+}
+
+void PosiStatInfo::Parse(const CPairPacket& p)
+{
+    Text(p, "prod_code", prod_code);
+    Text(p, "memo", memo);
+    Text(p, "moreStorPer", moreStorPer);
+    Text(p, "openMoreStorAvg", openMoreStorAvg);
+    Text(p, "haveMoreSotrAvg", haveMoreStorAvg);  // the wire key is spelt so
+    Text(p, "haveMoreStorPer", haveMoreStorPer);
+    Text(p, "nullStorPer", nullStorPer);
+    Text(p, "openNullStorAvg", openNullStorAvg);
+    Text(p, "haveNullStorAvg", haveNullStorAvg);
+    Text(p, "haveNullStorPer", haveNullStorPer);
+    Text(p, "lookPer", lookPer);
+}
