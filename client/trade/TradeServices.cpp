@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "client/foundation/AppContext.h"
 #include "client/messages/Messages.h"
 #include "utility/VeltraMutex.h"
 
@@ -52,24 +53,17 @@ CTradeSession& CTradeSession::Instance()
     return s;
 }
 
-#define LOCKED(stmt) do { CVeltraGuard g(m_lock); stmt; } while (0)
-void CTradeSession::SetSessionInfo(const std::string& id, const std::string& key) { LOCKED(m_sessionId = id; m_sessionKey = key); }
-std::string CTradeSession::GetSessionId() { CVeltraGuard g(m_lock); return m_sessionId; }
-std::string CTradeSession::GetSessionKey() { CVeltraGuard g(m_lock); return m_sessionKey; }
-void CTradeSession::SetLoginPwd(const std::string& d) { LOCKED(m_loginPwd = d); }
-std::string CTradeSession::GetLoginPwd() { CVeltraGuard g(m_lock); return m_loginPwd; }
-void CTradeSession::SetLoginInfo(const RspLogin& l) { LOCKED(m_userId = l.user_id; m_branchId = l.branch_id); }
-std::string CTradeSession::GetUserId() { CVeltraGuard g(m_lock); return m_userId; }
-std::string CTradeSession::GetBranchId() { CVeltraGuard g(m_lock); return m_branchId; }
-void CTradeSession::SetBankNo(const std::string& n) { LOCKED(m_bankNo = n); }
-std::string CTradeSession::GetBankNo() { CVeltraGuard g(m_lock); return m_bankNo; }
-bool CTradeSession::AddPrompt(const PromptMsg& tip)
-{
-    CTipsStore::Instance().Add(tip);
-    return true;
-}
-void CTradeSession::Reset()
-{
-    LOCKED(m_sessionId.clear(); m_sessionKey.clear(); m_loginPwd.clear(); m_userId.clear();
-           m_branchId.clear(); m_bankNo.clear());
-}
+// The session values live in the client's login context; these calls forward
+// to it.
+void CTradeSession::SetSessionInfo(const std::string& id, const std::string& key) { CAppContext::Instance().SetAuthInfo(id, key); }
+std::string CTradeSession::GetSessionId() { return CAppContext::Instance().GetSessionId(); }
+std::string CTradeSession::GetSessionKey() { return CAppContext::Instance().GetSessionKey(); }
+void CTradeSession::SetLoginPwd(const std::string& d) { CAppContext::Instance().SetLoginPwd(d); }
+std::string CTradeSession::GetLoginPwd() { return CAppContext::Instance().GetLoginPwd(); }
+void CTradeSession::SetLoginInfo(const RspLogin& l) { CAppContext::Instance().SetLoginInfo(l); }
+std::string CTradeSession::GetUserId() { return CAppContext::Instance().GetUserId(); }
+std::string CTradeSession::GetBranchId() { return CAppContext::Instance().GetBranchId(); }
+void CTradeSession::SetBankNo(const std::string& n) { CAppContext::Instance().SetBankNo(n); }
+std::string CTradeSession::GetBankNo() { return CAppContext::Instance().GetBankNo(); }
+bool CTradeSession::AddPrompt(const PromptMsg& tip) { return CAppContext::Instance().AddPrompt(tip); }
+void CTradeSession::Reset() { CAppContext::Instance().Reset(); }
