@@ -542,127 +542,59 @@ int GetDeviceCaps(HDC hdc, int index) {
 
 // ---- attributes ------------------------------------------------------------------
 
-COLORREF SetTextColor(HDC hdc, COLORREF c) {
+namespace {
+// The plain attributes of a DC: a setter stores the value (when the check
+// accepts it) and answers the previous one; a getter answers the value; both
+// answer `fail` for a handle that is not a DC.
+template <class T>
+T getAttr(HDC hdc, T DCState::*field, T fail) {
   DC* dc = toDC(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->s.text;
-  dc->s.text = resolveColor(c);
+  return dc ? dc->s.*field : fail;
+}
+template <class T>
+T setAttr(HDC hdc, T DCState::*field, T value, bool valid, T fail) {
+  DC* dc = toDC(hdc);
+  if (!dc || !valid) return fail;
+  T old = dc->s.*field;
+  dc->s.*field = value;
   return old;
 }
-COLORREF GetTextColor(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.text : CLR_INVALID;
-}
-COLORREF SetBkColor(HDC hdc, COLORREF c) {
-  DC* dc = toDC(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->s.bk;
-  dc->s.bk = resolveColor(c);
-  return old;
-}
-COLORREF GetBkColor(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.bk : CLR_INVALID;
-}
+}  // namespace
+
+COLORREF SetTextColor(HDC hdc, COLORREF c) { return setAttr(hdc, &DCState::text, resolveColor(c), true, CLR_INVALID); }
+COLORREF GetTextColor(HDC hdc) { return getAttr(hdc, &DCState::text, CLR_INVALID); }
+COLORREF SetBkColor(HDC hdc, COLORREF c) { return setAttr(hdc, &DCState::bk, resolveColor(c), true, CLR_INVALID); }
+COLORREF GetBkColor(HDC hdc) { return getAttr(hdc, &DCState::bk, CLR_INVALID); }
 int SetBkMode(HDC hdc, int mode) {
-  DC* dc = toDC(hdc);
-  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  int old = dc->s.bkMode;
-  dc->s.bkMode = mode;
-  return old;
+  return setAttr(hdc, &DCState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0);
 }
-int GetBkMode(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.bkMode : 0;
-}
-int SetROP2(HDC hdc, int rop2) {
-  DC* dc = toDC(hdc);
-  if (!dc || rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
-  int old = dc->s.rop2;
-  dc->s.rop2 = rop2;
-  return old;
-}
-int GetROP2(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.rop2 : 0;
-}
-UINT SetTextAlign(HDC hdc, UINT a) {
-  DC* dc = toDC(hdc);
-  if (!dc) return GDI_ERROR;
-  UINT old = dc->s.align;
-  dc->s.align = a;
-  return old;
-}
-UINT GetTextAlign(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.align : GDI_ERROR;
-}
+int GetBkMode(HDC hdc) { return getAttr(hdc, &DCState::bkMode, 0); }
+int SetROP2(HDC hdc, int rop2) { return setAttr(hdc, &DCState::rop2, rop2, rop2 >= R2_BLACK && rop2 <= R2_WHITE, 0); }
+int GetROP2(HDC hdc) { return getAttr(hdc, &DCState::rop2, 0); }
+UINT SetTextAlign(HDC hdc, UINT a) { return setAttr(hdc, &DCState::align, a, true, UINT(GDI_ERROR)); }
+UINT GetTextAlign(HDC hdc) { return getAttr(hdc, &DCState::align, UINT(GDI_ERROR)); }
 int SetPolyFillMode(HDC hdc, int mode) {
-  DC* dc = toDC(hdc);
-  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
-  int old = dc->s.polyFill;
-  dc->s.polyFill = mode;
-  return old;
+  return setAttr(hdc, &DCState::polyFill, mode, mode == ALTERNATE || mode == WINDING, 0);
 }
-int GetPolyFillMode(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.polyFill : 0;
-}
+int GetPolyFillMode(HDC hdc) { return getAttr(hdc, &DCState::polyFill, 0); }
 int SetStretchBltMode(HDC hdc, int mode) {
-  DC* dc = toDC(hdc);
-  if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  int old = dc->s.stretch;
-  dc->s.stretch = mode;
-  return old;
+  return setAttr(hdc, &DCState::stretch, mode, mode >= BLACKONWHITE && mode <= HALFTONE, 0);
 }
-int GetStretchBltMode(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.stretch : 0;
-}
+int GetStretchBltMode(HDC hdc) { return getAttr(hdc, &DCState::stretch, 0); }
 int SetTextCharacterExtra(HDC hdc, int extra) {
-  DC* dc = toDC(hdc);
-  if (!dc) return int(0x80000000);
-  int old = dc->s.charExtra;
-  dc->s.charExtra = extra;
-  return old;
+  return setAttr(hdc, &DCState::charExtra, extra, true, int(0x80000000));
 }
-int GetTextCharacterExtra(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.charExtra : int(0x80000000);
-}
+int GetTextCharacterExtra(HDC hdc) { return getAttr(hdc, &DCState::charExtra, int(0x80000000)); }
 int SetArcDirection(HDC hdc, int dir) {
-  DC* dc = toDC(hdc);
-  if (!dc || (dir != AD_CLOCKWISE && dir != AD_COUNTERCLOCKWISE)) return 0;
-  int old = dc->s.arcDir;
-  dc->s.arcDir = dir;
-  return old;
+  return setAttr(hdc, &DCState::arcDir, dir, dir == AD_CLOCKWISE || dir == AD_COUNTERCLOCKWISE, 0);
 }
-int GetArcDirection(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.arcDir : 0;
-}
+int GetArcDirection(HDC hdc) { return getAttr(hdc, &DCState::arcDir, 0); }
 COLORREF SetDCBrushColor(HDC hdc, COLORREF c) {
-  DC* dc = toDC(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->s.dcBrush;
-  dc->s.dcBrush = resolveColor(c);
-  return old;
+  return setAttr(hdc, &DCState::dcBrush, resolveColor(c), true, CLR_INVALID);
 }
-COLORREF GetDCBrushColor(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.dcBrush : CLR_INVALID;
-}
-COLORREF SetDCPenColor(HDC hdc, COLORREF c) {
-  DC* dc = toDC(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->s.dcPen;
-  dc->s.dcPen = resolveColor(c);
-  return old;
-}
-COLORREF GetDCPenColor(HDC hdc) {
-  DC* dc = toDC(hdc);
-  return dc ? dc->s.dcPen : CLR_INVALID;
-}
+COLORREF GetDCBrushColor(HDC hdc) { return getAttr(hdc, &DCState::dcBrush, CLR_INVALID); }
+COLORREF SetDCPenColor(HDC hdc, COLORREF c) { return setAttr(hdc, &DCState::dcPen, resolveColor(c), true, CLR_INVALID); }
+COLORREF GetDCPenColor(HDC hdc) { return getAttr(hdc, &DCState::dcPen, CLR_INVALID); }
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
