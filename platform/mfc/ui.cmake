@@ -1,20 +1,15 @@
 # The window half of the framework: CWnd and message maps, dialogs with data
 # exchange, control wrappers, menus, device contexts and drawing objects, the
 # application object.
-add_library(platform_mfc_ui STATIC
-  src/ui/wnd.cpp
-  src/ui/gdi.cpp
-  src/ui/ctrl.cpp
-  src/ui/dialog.cpp
-  src/ui/app.cpp
-)
+# Every source of src/ui/ belongs to it, every tests/ui_*_test.cpp to its tests.
+file(GLOB _ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/ui/*.cpp)
+add_library(platform_mfc_ui STATIC ${_ui_sources})
 set_target_properties(platform_mfc_ui PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(platform_mfc_ui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(platform_mfc_ui PUBLIC platform_mfc platform_user platform_controls platform_gdi platform_present)
 
-suite_add_tests(platform_mfc_ui
-  SOURCES tests/ui_msgmap_test.cpp tests/ui_dialog_test.cpp tests/ui_gdi_test.cpp tests/ui_app_test.cpp
-  LIBS platform_mfc_ui)
+file(GLOB _ui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_*_test.cpp)
+suite_add_tests(platform_mfc_ui SOURCES ${_ui_tests} LIBS platform_mfc_ui)
 target_include_directories(platform_mfc_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 # The resource compiler is a target of the window layer, which is configured
 # after this folder, so the script is compiled here by the target's name

@@ -103,6 +103,19 @@ void registerEdit();
 void registerListBox();
 void registerComboBox();
 void registerScrollBar();
+void registerListView();
+void registerHeader();
+void registerTreeView();
+void registerTab();
+void registerProgress();
+void registerUpDown();
+void registerTrackbar();
+void registerDateTime();
+void registerTooltips();
+void registerToolbar();
+void registerStatusBar();
+void registerReBar();
+void registerRichEdit();
 
 // The list part of a combo box talks to its combo through these.
 #define LBX_SETCOMBO (WM_USER + 0x7F00)  // wParam: the combo box

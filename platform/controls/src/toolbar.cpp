@@ -1,0 +1,4 @@
+#include "common.h"
+
+// The toolbar "ToolbarWindow32": not yet available.
+void ctl::registerToolbar() {}

@@ -1,0 +1,4 @@
+#include "common.h"
+
+// The tooltips "tooltips_class32": not yet available.
+void ctl::registerTooltips() {}

@@ -1,0 +1,4 @@
+#include "common.h"
+
+// The tree view "SysTreeView32": not yet available.
+void ctl::registerTreeView() {}
