@@ -126,6 +126,14 @@ class CWnd : public CCmdTarget {
   BOOL SendNotifyMessage(UINT m, WPARAM w, LPARAM l) const { return ::SendNotifyMessage(m_hWnd, m, w, l); }
   void SendMessageToDescendants(UINT m, WPARAM w = 0, LPARAM l = 0, BOOL deep = TRUE, BOOL permanentOnly = FALSE);
 
+  // Control-bar layout: every child whose id lies in [nIDFirst, nIDLast]
+  // takes its part of the client rectangle (WM_SIZEPARENT, in z-order) and
+  // the child nIDLeftOver gets what remains. reposQuery only measures into
+  // lpRectParam; reposExtra first deflates the rest by lpRectParam.
+  enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2, reposNoPosLeftOver = 0x8000 };
+  void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                      LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+
   // styles and texts
   DWORD GetStyle() const { return (DWORD)::GetWindowLong(m_hWnd, GWL_STYLE); }
   DWORD GetExStyle() const { return (DWORD)::GetWindowLong(m_hWnd, GWL_EXSTYLE); }
