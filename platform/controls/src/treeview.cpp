@@ -1,7 +1,6 @@
 // "SysTreeView32": a hierarchy of items with buttons, lines, check boxes,
 // label editing, custom draw and the notifications of the common tree view.
-#include "common.h"
-#include "commctrl.h"
+#include "notify.h"
 
 #include <unordered_set>
 
@@ -86,27 +85,6 @@ Item* valid(Tree* t, LPARAM p) {
   return t->live.count(it) ? it : nullptr;
 }
 HTREEITEM hti(Item* it) { return (HTREEITEM)it; }
-
-// Copies into a buffer of `cch` bytes without splitting a double-byte character.
-void copyText(const std::string& s, char* out, int cch) {
-  if (!out || cch <= 0) return;
-  size_t n = 0;
-  while (n < s.size()) {
-    size_t step = isLead(s, n) ? 2 : 1;
-    if (n + step > (size_t)cch - 1) break;
-    n += step;
-  }
-  memcpy(out, s.data(), n);
-  out[n] = 0;
-}
-
-LRESULT sendNotify(HWND h, UINT code, NMHDR* nm) {
-  nm->hwndFrom = h;
-  nm->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  nm->code = code;
-  HWND p = GetParent(h);
-  return p ? SendMessage(p, WM_NOTIFY, nm->idFrom, (LPARAM)nm) : 0;
-}
 
 void fillItem(TVITEMA& v, Item* it) {
   v.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
