@@ -300,7 +300,7 @@ void CAppContext::StopThreads()
 {
     EndSimOrderThread();
     EndSimBroadcastReceiver();
-    CSimBrcProvider::Instance().EndThread();
+    CSimulator::StopProvider();
     EndWorkerThread();
     EndDelayReqThread();
 }
