@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Simulator.h"
 #include "client/trade/SimOrderPath.h"
@@ -67,3 +69,21 @@ TEST(OfflineMode, SimulatedOrderPathSerials)
 }
 
 }  // namespace
+
+#include "client/foundation/GlobalObjects.h"
+#include "client/trade/TradeGlobals.h"
+
+TEST(TradeGlobals, HandlersTakeTheirPlacesInTheConstructionOrder)
+{
+    InstallTradeGlobalObjects();
+    const std::vector<std::string> done = ConstructGlobalObjects();
+    auto at = [&done](const char* name) {
+        return std::find(done.begin(), done.end(), name) - done.begin();
+    };
+    ASSERT_LT(at("CTradeHandler"), static_cast<long>(done.size()));
+    ASSERT_LT(at("CCommHandler"), static_cast<long>(done.size()));
+    EXPECT_EQ(at("CTradeHandler"), at("CTipsStore") + 1);
+    EXPECT_EQ(at("CMyLog"), at("CTradeHandler") + 1);
+    EXPECT_EQ(at("CCommHandler"), at("CSimulator") + 1);
+    EXPECT_EQ(at("CConnectStateMgr"), at("CCommHandler") + 1);
+}
