@@ -272,3 +272,18 @@ TEST_F(HistoryFixture, OptionOffNeverRemembers)
     EXPECT_EQ(h.Count(), 0u);
     EXPECT_EQ(Saved(), "");
 }
+
+#include <algorithm>
+
+#include "client/business/BusinessGlobals.h"
+#include "client/foundation/GlobalObjects.h"
+
+TEST(BusinessGlobals, FeeManagerTakesItsSlot)
+{
+    InstallBusinessGlobalObjects();
+    const std::vector<std::string> done = ConstructGlobalObjects();
+    const auto fee = std::find(done.begin(), done.end(), "CSGEFareMgr");
+    ASSERT_NE(fee, done.end());
+    EXPECT_EQ(*(fee + 1), "CAppContext");
+    EXPECT_EQ(*(fee - 1), "broadcast command table");
+}
