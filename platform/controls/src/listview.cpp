@@ -45,10 +45,11 @@ struct Lv {
   int top = 0, scrollX = 0;
   int focus = -1, mark = -1, selCount = 0, hot = -1;
   bool hasFocus = false, redraw = true, inLayout = false;
+  bool textBkSet = false;  // until LVM_SETTEXTBKCOLOR, text sits on the list's colour
   // mouse
   int downItem = -1;
   POINT downPt{0, 0};
-  bool dragArmed = false, rightArmed = false, editArmed = false;
+  bool dragArmed = false, rightArmed = false, editArmed = false, clickArmed = false;
   int wheel = 0;
   // label editing
   HWND edit = nullptr;
@@ -484,24 +485,38 @@ void moveTo(HWND h, Lv* l, int i, bool shift, bool ctrl) {
 }
 
 // ---- check boxes ----
+// The two state images of LVS_EX_CHECKBOXES: an empty box and a ticked one.
 HIMAGELIST makeCheckImages() {
   const int s = 16;
+  const COLORREF key = RGB(255, 0, 255);
   HIMAGELIST il = ImageList_Create(s, s, ILC_COLOR24 | ILC_MASK, 2, 2);
-  HDC sdc = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(sdc);
-  HBITMAP bmp = CreateCompatibleBitmap(sdc, 2 * s, s);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(nullptr, 2 * s, s);
   HGDIOBJ o = SelectObject(dc, bmp);
   RECT all{0, 0, 2 * s, s};
-  FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+  HBRUSH kb = CreateSolidBrush(key);
+  FillRect(dc, &all, kb);
+  DeleteObject(kb);
+  HPEN tick = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
   for (int k = 0; k < 2; ++k) {
-    RECT r{k * s + 2, 2, k * s + s - 1, s - 1};
-    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (k ? DFCS_CHECKED : 0));
+    RECT box{k * s + 2, 2, k * s + 15, 15};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+    FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
+    if (!k) continue;
+    HGDIOBJ op = SelectObject(dc, tick);
+    for (int d = 0; d < 3; ++d) {  // a tick three pixels thick
+      int x = k * s + 5, y = 7 + d;
+      MoveToEx(dc, x, y, nullptr);
+      LineTo(dc, x + 2, y + 2);
+      LineTo(dc, x + 7, y - 3);
+    }
+    SelectObject(dc, op);
   }
+  DeleteObject(tick);
   SelectObject(dc, o);
-  ImageList_AddMasked(il, bmp, GetSysColor(COLOR_WINDOW));
+  ImageList_AddMasked(il, bmp, key);
   DeleteObject(bmp);
   DeleteDC(dc);
-  ReleaseDC(nullptr, sdc);
   return il;
 }
 
@@ -616,7 +631,7 @@ UINT alignOf(int fmt) {
   return DT_LEFT;
 }
 
-void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems, bool notifySub) {
+void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
   RECT row = rowRect(h, l, i);
   UINT state = stateOf(h, l, i);
   bool showSel = l->hasFocus || (st(h) & LVS_SHOWSELALWAYS);
@@ -627,12 +642,13 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems, bool notifySub) {
   cd.nmcd.uItemState = ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | ((state & LVIS_FOCUSED) && l->hasFocus ? CDIS_FOCUS : 0);
   cd.nmcd.lItemlParam = paramOf(h, l, i);
   cd.clrText = l->text;
-  cd.clrTextBk = l->textBk;
+  cd.clrTextBk = l->textBkSet ? l->textBk : l->bk;
   LRESULT ir = CDRF_DODEFAULT;
   if (notifyItems) {
     ir = customDraw(h, cd, CDDS_ITEMPREPAINT);
     if (ir & CDRF_SKIPDEFAULT) return;
   }
+  bool notifySub = notifyItems && (ir & CDRF_NOTIFYSUBITEMDRAW);
   HGDIOBJ savedFont = nullptr;
   if (!(ir & CDRF_NEWFONT)) savedFont = SelectObject(dc, fontOf(l));
   bool selected = (cd.nmcd.uItemState & CDIS_SELECTED) && showSel;
@@ -656,7 +672,7 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems, bool notifySub) {
       if (sr & CDRF_SKIPDEFAULT) continue;
     }
     COLORREF fg = cd.clrText == CLR_DEFAULT ? l->text : cd.clrText;
-    COLORREF bg = cd.clrTextBk == CLR_DEFAULT ? l->textBk : cd.clrTextBk;
+    COLORREF bg = cd.clrTextBk == CLR_DEFAULT ? (l->textBkSet ? l->textBk : l->bk) : cd.clrTextBk;
     HRGN clip = CreateRectRgn(0, 0, 0, 0);
     bool hadClip = GetClipRgn(dc, clip) == 1;
     IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
@@ -664,8 +680,22 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems, bool notifySub) {
     text.left += sub == 0 ? kLabelPad : kSubPad;
     text.right -= sub == 0 ? kLabelPad : kSubPad;
     std::string s;
+    COLORREF cellBk = bg == l->bk ? CLR_NONE : bg;  // the row already shows the list's colour
     if (sub == 0) {
       Parts pa = partsOf(h, l, i);
+      s = textOf(h, l, i, 0);
+      RECT lab = pa.label;
+      fill(dc, fullRow ? cell : lab, cellBk);
+      if (selected) {
+        RECT hi = cell;
+        if (!fullRow) {
+          SIZE sz{0, 0};
+          GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
+          hi = lab;
+          hi.right = std::min<int>(lab.right, lab.left + sz.cx + 2 * kLabelPad);
+        }
+        fill(dc, hi, selBk);
+      }
       if (l->il[LVSIL_STATE]) {
         UINT simg = (state & LVIS_STATEIMAGEMASK) >> 12;
         if (ownerData(h) && (l->ex & LVS_EX_CHECKBOXES)) {
@@ -685,26 +715,10 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems, bool notifySub) {
           ImageList_Draw(l->il[LVSIL_SMALL], img, dc, pa.icon.left, pa.icon.top + (pa.icon.bottom - pa.icon.top - sz.cy) / 2,
                          ILD_TRANSPARENT | (state & LVIS_OVERLAYMASK));
       }
-      s = textOf(h, l, i, 0);
-      RECT lab = pa.label;
-      if (selected) {
-        RECT hi = lab;
-        if (fullRow) hi = cell;
-        else {
-          SIZE sz{0, 0};
-          GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
-          hi.right = std::min<int>(lab.right, lab.left + sz.cx + 2 * kLabelPad);
-        }
-        if (!fullRow) fill(dc, hi, bg == l->bk ? CLR_NONE : bg);
-        fill(dc, hi, selBk);
-        if (!fullRow && hi.right < cell.right) fill(dc, RECT{hi.right, cell.top, cell.right, cell.bottom}, bg == l->bk ? CLR_NONE : bg);
-      } else {
-        fill(dc, lab, bg == l->bk ? CLR_NONE : bg);
-      }
       text.left = lab.left + kLabelPad;
     } else {
       s = textOf(h, l, i, sub);
-      fill(dc, cell, selected && fullRow ? selBk : (bg == l->bk ? CLR_NONE : bg));
+      fill(dc, cell, selected && fullRow ? selBk : cellBk);
     }
     SetTextColor(dc, selected && (fullRow || sub == 0) ? selText : fg);
     DrawText(dc, s.c_str(), (int)s.size(), &text, alignOf(colFmt(h, l, col)) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
@@ -734,7 +748,7 @@ void paint(HWND h, HDC dc) {
   cd.nmcd.hdc = dc;
   cd.nmcd.rc = area;
   cd.clrText = l->text;
-  cd.clrTextBk = l->textBk;
+  cd.clrTextBk = l->textBkSet ? l->textBk : l->bk;
   fill(dc, area, l->bk);
   LRESULT pre = customDraw(h, cd, CDDS_PREPAINT);
   if (pre & CDRF_SKIPDEFAULT) return;
@@ -768,7 +782,7 @@ void paint(HWND h, HDC dc) {
       SendMessage(GetParent(h), WM_DRAWITEM, di.CtlID, (LPARAM)&di);
       continue;
     }
-    drawRow(h, l, dc, i, (pre & CDRF_NOTIFYITEMDRAW) != 0, (pre & CDRF_NOTIFYITEMDRAW) != 0);
+    drawRow(h, l, dc, i, (pre & CDRF_NOTIFYITEMDRAW) != 0);
   }
   if ((l->ex & LVS_EX_GRIDLINES) && report(h)) {
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
@@ -1248,6 +1262,7 @@ void buttonDown(HWND h, Lv* l, POINT pt, WPARAM keys, bool dbl) {
   }
   l->downPt = pt;
   l->dragArmed = i >= 0 && !dbl;
+  l->clickArmed = !dbl;  // the second press of a double click makes no click
   SetCapture(h);
   if (dbl) {
     int s2;
@@ -1413,6 +1428,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         if (abs(pt.x - l->downPt.x) > GetSystemMetrics(SM_CXDRAG) || abs(pt.y - l->downPt.y) > GetSystemMetrics(SM_CYDRAG)) {
           l->dragArmed = false;
           l->editArmed = false;
+          l->clickArmed = false;
           ReleaseCapture();
           if (l->downItem >= 0 && l->downItem < count(h, l)) listNotify(h, LVN_BEGINDRAG, l->downItem, 0, paramOf(h, l, l->downItem), l->downPt);
         }
@@ -1420,9 +1436,11 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_LBUTTONUP: {
       bool captured = GetCapture() == h;
-      if (!captured && !l->dragArmed) return 0;
+      bool click = l->clickArmed;
+      l->clickArmed = false;
       l->dragArmed = false;
       if (captured) ReleaseCapture();
+      if (!click) return 0;
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       UINT f;
       int sub;
@@ -1494,10 +1512,10 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         case SB_BOTTOM: top = maxTop(h, l); break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
-          SCROLLINFO si{sizeof(si), SIF_TRACKPOS | SIF_POS};
+          // the message carries 16 bits of the position; the bar keeps all 32
+          SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
           GetScrollInfo(h, SB_VERT, &si);
-          top = LOWORD(wp) == SB_THUMBTRACK ? si.nTrackPos : (int)HIWORD(wp);
-          if (LOWORD(wp) == SB_THUMBPOSITION && si.nTrackPos > 0xFFFF) top = si.nTrackPos;
+          top = (si.nTrackPos & 0xFFFF) == (int)HIWORD(wp) ? si.nTrackPos : (int)HIWORD(wp);
           break;
         }
         default: return 0;
@@ -1519,7 +1537,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         case SB_THUMBPOSITION: {
           SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
           GetScrollInfo(h, SB_HORZ, &si);
-          x = LOWORD(wp) == SB_THUMBTRACK ? si.nTrackPos : (int)HIWORD(wp);
+          x = (si.nTrackPos & 0xFFFF) == (int)HIWORD(wp) ? si.nTrackPos : (int)HIWORD(wp);
           break;
         }
         default: return 0;
@@ -1619,6 +1637,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return l->textBk;
     case LVM_SETTEXTBKCOLOR:
       l->textBk = (COLORREF)lp;
+      l->textBkSet = true;
       invalidateList(h, l);
       return TRUE;
     case LVM_GETIMAGELIST:
