@@ -50,6 +50,7 @@ struct Lv {
   int downItem = -1;
   POINT downPt{0, 0};
   bool dragArmed = false, rightArmed = false, editArmed = false, clickArmed = false;
+  bool wasSelected = false;  // the pressed item was selected before the press
   int wheel = 0;
   // label editing
   HWND edit = nullptr;
@@ -311,7 +312,11 @@ void placeHeader(HWND h, Lv* l) {
   WINDOWPOS wp{};
   HDLAYOUT lay{&rc, &wp};
   SendMessage(l->header, HDM_LAYOUT, 0, (LPARAM)&lay);
-  SetWindowPos(l->header, nullptr, wp.x, wp.y, wp.cx, wp.cy, (wp.flags & ~SWP_HIDEWINDOW) | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  RECT now;
+  GetWindowRect(l->header, &now);
+  MapWindowPoints(nullptr, h, (LPPOINT)&now, 2);
+  if (!IsWindowVisible(l->header) || now.left != wp.x || now.top != wp.y || now.right - now.left != wp.cx || now.bottom - now.top != wp.cy)
+    SetWindowPos(l->header, nullptr, wp.x, wp.y, wp.cx, wp.cy, (wp.flags & ~SWP_HIDEWINDOW) | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   l->headerH = std::max<int>(0, rc.top);
 }
 
@@ -843,9 +848,6 @@ int insertItem(HWND h, Lv* l, const LVITEMA* in) {
   l->items.insert(at, it);
   if (l->focus >= at) ++l->focus;
   if (l->mark >= at) ++l->mark;
-  if (l->top > 0 && at < l->top) {
-    // the rows on screen stay where they are
-  }
   listNotify(h, LVN_INSERTITEM, at);
   if (state & (LVIS_SELECTED | LVIS_FOCUSED)) setItemState(h, l, at, state, LVIS_SELECTED | LVIS_FOCUSED);
   layout(h, l);
@@ -882,7 +884,6 @@ bool deleteItem(HWND h, Lv* l, int i) {
 }
 
 void deleteAll(HWND h, Lv* l) {
-  int n = count(h, l);
   bool each = !listNotify(h, LVN_DELETEALLITEMS, -1);
   if (ownerData(h)) {
     l->odCount = 0;
@@ -892,7 +893,6 @@ void deleteAll(HWND h, Lv* l) {
       for (int i = 0; i < l->items.size(); ++i) listNotify(h, LVN_DELETEITEM, i, 0, l->items.at(i)->lParam);
     l->items.clear();
   }
-  (void)n;
   l->selCount = 0;
   l->focus = l->mark = -1;
   l->top = l->scrollX = 0;
@@ -1045,7 +1045,7 @@ int nextItem(HWND h, Lv* l, int start, UINT flags) {
   if (flags & LVNI_CUT) want |= LVIS_CUT;
   if (flags & LVNI_DROPHILITED) want |= LVIS_DROPHILITED;
   auto ok = [&](int i) { return (stateOf(h, l, i) & want) == want; };
-  if (flags & (LVNI_TOLEFT | LVNI_TORIGHT)) return report(h) ? -1 : -1;
+  if (flags & (LVNI_TOLEFT | LVNI_TORIGHT)) return -1;  // rows only: nothing beside an item
   if (flags & LVNI_ABOVE) {
     for (int i = std::min(start, n) - 1; i >= 0; --i)
       if (ok(i)) return i;
@@ -1242,6 +1242,7 @@ void buttonDown(HWND h, Lv* l, POINT pt, WPARAM keys, bool dbl) {
   int sub;
   int i = hitTest(h, l, pt, &f, &sub, false);
   if (i >= 0) wasFocusedSelected = i == l->focus && (stateOf(h, l, i) & LVIS_SELECTED) && l->hasFocus;
+  l->wasSelected = i >= 0 && (stateOf(h, l, i) & LVIS_SELECTED);
   if (GetFocus() != h) SetFocus(h);
   if (!IsWindow(h)) return;
   l->editArmed = false;
@@ -1446,6 +1447,11 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       int sub;
       int i = hitTest(h, l, pt, &f, &sub, true);
       activateNotify(h, l, NM_CLICK, i, sub < 0 ? 0 : colSub(h, l, sub), pt);
+      if (!IsWindow(h)) return 0;
+      // one-click activation; two-click activation on an item that was already selected
+      if (i >= 0 && i == l->downItem &&
+          ((l->ex & LVS_EX_ONECLICKACTIVATE) || ((l->ex & LVS_EX_TWOCLICKACTIVATE) && l->wasSelected)))
+        activateNotify(h, l, LVN_ITEMACTIVATE, i, 0, pt);
       if (IsWindow(h) && l->editArmed && i == l->downItem) SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
       l->editArmed = false;
       return 0;
@@ -1719,9 +1725,6 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         else if (code == LVIR_ICON) *r = pa.icon;
         else if (code == LVIR_LABEL) *r = pa.label;
         else return FALSE;
-        if (col == 0 && code == LVIR_BOUNDS && report(h) && !l->cols.empty()) {
-          // sub-item 0 spans the whole row; the column keeps its own cell
-        }
         return TRUE;
       }
       if (col < 0 || col >= (int)l->cols.size()) return FALSE;

@@ -700,6 +700,49 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   EXPECT_EQ(p->countOf(LVN_BEGINDRAG), 1);
 }
 
+TEST_F(ListFixture, HeaderlessReportAndTheOtherViews) {
+  make(LVS_NOCOLUMNHEADER);
+  columns({{"名称", 100}, {"代码", 80}});
+  fill(30);
+  EXPECT_FALSE(IsWindowVisible(ListView_GetHeader(lv)));
+  EXPECT_EQ(itemRect(0).top, 0);
+  int rows = ListView_GetCountPerPage(lv);
+  // the list view: one column of rows as wide as the window
+  EXPECT_EQ(SendMessage(lv, LVM_SETVIEW, LV_VIEW_LIST, 0), 1);
+  EXPECT_EQ(SendMessage(lv, LVM_GETVIEW, 0, 0), LV_VIEW_LIST);
+  RECT c;
+  GetClientRect(lv, &c);
+  EXPECT_EQ(itemRect(3).right, c.right);
+  EXPECT_EQ(ListView_GetCountPerPage(lv), rows);
+  clickItem(3, 250);
+  EXPECT_EQ(selected(), std::vector<int>{3});
+  SetFocus(lv);
+  Key(VK_RIGHT);  // moves down the column
+  EXPECT_EQ(focused(), 4);
+  // back to report: the header shows again above the rows
+  SendMessage(lv, LVM_SETVIEW, LV_VIEW_DETAILS, 0);
+  SetWindowLong(lv, GWL_STYLE, GetWindowLong(lv, GWL_STYLE) & ~LVS_NOCOLUMNHEADER);
+  EXPECT_TRUE(IsWindowVisible(ListView_GetHeader(lv)));
+  EXPECT_GT(itemRect(0).top, 0);
+}
+
+TEST_F(ListFixture, OneAndTwoClickActivation) {
+  make(0);
+  columns({{"名称", 120}});
+  fill(5);
+  ListView_SetExtendedListViewStyle(lv, LVS_EX_ONECLICKACTIVATE);
+  clickItem(1);
+  EXPECT_EQ(p->countOf(LVN_ITEMACTIVATE), 1);
+  ListView_SetExtendedListViewStyle(lv, LVS_EX_TWOCLICKACTIVATE);
+  p->codes.clear();
+  Click(lv, 5, 5, 1);
+  clickItem(3);  // first click selects
+  EXPECT_EQ(p->countOf(LVN_ITEMACTIVATE), 0);
+  Click(lv, 5, 5, 1);
+  clickItem(3);  // the second activates
+  EXPECT_EQ(p->countOf(LVN_ITEMACTIVATE), 1);
+}
+
 TEST_F(ListFixture, EditingALabel) {
   make(LVS_EDITLABELS);
   columns({{"名称", 120}});
