@@ -22,6 +22,7 @@ struct Hd {
   std::vector<Item> items;
   std::vector<int> order;  // display position -> item index
   HFONT font = nullptr;
+  int fontH = 0;  // height of the font's text, measured once
   HIMAGELIST images = nullptr;
   bool redraw = true;
   int bitmapMargin = 6;
@@ -73,12 +74,14 @@ void refresh(HWND h, Hd* d) {
 }
 
 int fontHeight(Hd* d) {
+  if (d->fontH) return d->fontH;
   HDC dc = GetDC(nullptr);
   HGDIOBJ o = SelectObject(dc, d->font ? d->font : platform::ui::DefaultFont());
   TEXTMETRICA tm;
   GetTextMetrics(dc, &tm);
   SelectObject(dc, o);
   ReleaseDC(nullptr, dc);
+  d->fontH = tm.tmHeight;
   return tm.tmHeight;
 }
 
@@ -352,6 +355,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return paintMessage(h, m, wp, paint);
     case WM_SETFONT:
       d->font = (HFONT)wp;
+      d->fontH = 0;
       if (lp) refresh(h, d);
       return 0;
     case WM_GETFONT:

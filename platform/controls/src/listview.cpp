@@ -46,6 +46,8 @@ struct Lv {
   int focus = -1, mark = -1, selCount = 0, hot = -1;
   bool hasFocus = false, redraw = true, inLayout = false;
   bool textBkSet = false;  // until LVM_SETTEXTBKCOLOR, text sits on the list's colour
+  bool layoutPending = false;
+  bool framePending = false;  // the scroll bars wait for WM_NCPAINT
   // mouse
   int downItem = -1;
   POINT downPt{0, 0};
@@ -289,13 +291,26 @@ void invalidateList(HWND h, Lv* l) {
 
 void layout(HWND h, Lv* l);
 
+// The scroll bars take new values at once; their pixels follow with the next
+// paint, so that a run of insertions draws them once.
 void updateScrollBars(HWND h, Lv* l) {
   if (st(h) & LVS_NOSCROLL) return;
-  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(h, l) - 1), (UINT)perPage(h, l), l->top, 0};
-  SetScrollInfo(h, SB_VERT, &v, l->redraw);
   RECT c = clientRect(h);
+  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(h, l) - 1), (UINT)perPage(h, l), l->top, 0};
   SCROLLINFO hz{sizeof(hz), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, totalWidth(h, l) - 1), (UINT)c.right, l->scrollX, 0};
-  SetScrollInfo(h, SB_HORZ, &hz, l->redraw);
+  bool changed = false;
+  for (int bar : {SB_VERT, SB_HORZ}) {
+    const SCROLLINFO& want = bar == SB_VERT ? v : hz;
+    SCROLLINFO now{sizeof(now), SIF_RANGE | SIF_PAGE | SIF_POS};
+    GetScrollInfo(h, bar, &now);
+    if (now.nMin == want.nMin && now.nMax == want.nMax && now.nPage == want.nPage && now.nPos == want.nPos) continue;
+    SetScrollInfo(h, bar, &want, FALSE);
+    changed = true;
+  }
+  if (changed && l->redraw && !l->framePending) {
+    l->framePending = true;
+    RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+  }
 }
 
 // Places the header over the rows, shifted by the horizontal scroll.
@@ -341,6 +356,23 @@ void layout(HWND h, Lv* l) {
   placeHeader(h, l);
   updateScrollBars(h, l);
   l->inLayout = false;
+}
+
+// After items came or went: the scroll bars follow at once, or when drawing
+// is switched on again.
+void itemsChanged(HWND h, Lv* l) {
+  if (!l->redraw) {
+    l->layoutPending = true;
+    return;
+  }
+  bool needV = count(h, l) > perPage(h, l) && clientRect(h).bottom > 0;
+  bool hasV = (st(h) & WS_VSCROLL) != 0;
+  if ((st(h) & LVS_NOSCROLL) || needV == hasV) {
+    l->top = std::max(0, std::min(l->top, maxTop(h, l)));
+    updateScrollBars(h, l);
+  } else {
+    layout(h, l);
+  }
 }
 
 void scrollTo(HWND h, Lv* l, int top, int x) {
@@ -850,7 +882,7 @@ int insertItem(HWND h, Lv* l, const LVITEMA* in) {
   if (l->mark >= at) ++l->mark;
   listNotify(h, LVN_INSERTITEM, at);
   if (state & (LVIS_SELECTED | LVIS_FOCUSED)) setItemState(h, l, at, state, LVIS_SELECTED | LVIS_FOCUSED);
-  layout(h, l);
+  itemsChanged(h, l);
   invalidateFrom(h, l, at);
   return at;
 }
@@ -878,7 +910,7 @@ bool deleteItem(HWND h, Lv* l, int i) {
   if (l->mark > i) --l->mark;
   if (l->mark >= n) l->mark = n - 1;
   if (l->edit && l->editItem == i) SendMessage(h, LVM_EDITLABELA, (WPARAM)-1, 0);
-  layout(h, l);
+  itemsChanged(h, l);
   invalidateFrom(h, l, i);
   return true;
 }
@@ -1316,6 +1348,9 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
       return 1;
+    case WM_NCPAINT:
+      l->framePending = false;
+      return DefWindowProc(h, m, wp, lp);
     case WM_PAINT:
       if (wp) {
         paint(h, (HDC)wp);
@@ -1360,6 +1395,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SETREDRAW:
       l->redraw = wp != 0;
       if (wp) {
+        l->layoutPending = false;
         layout(h, l);
         InvalidateRect(h, nullptr, TRUE);
       }
