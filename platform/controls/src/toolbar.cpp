@@ -982,9 +982,11 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_GETFONT:
       return (LRESULT)t->font;
     case WM_SIZE:
+      // a parent passes its WM_SIZE on: the bar aligns itself again
       if (!t->inSize) {
         t->rowsFixed = false;
-        layout(h, t);
+        if (!(style(h) & CCS_NORESIZE) && GetParent(h)) autoSize(h, t);
+        else layout(h, t);
       }
       return 0;
     case WM_STYLECHANGED:

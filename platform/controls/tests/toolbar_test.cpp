@@ -336,6 +336,16 @@ TEST_F(ToolbarTest, AlignsOnItsParent) {
     if (!c.keepPlace) {
       EXPECT_EQ(r.right - r.left, pc.right) << c.style;
     }
+    // the parent's WM_SIZE passed on realigns the bar
+    MoveWindow(parent, 0, 0, 250, 150, TRUE);
+    SendMessage(tb, WM_SIZE, 0, 0);
+    r = clientRectIn(tb);
+    if (!c.keepPlace) {
+      EXPECT_EQ(r.right, 250) << c.style;
+    }
+    if (c.bottom) {
+      EXPECT_EQ(r.bottom, 150) << c.style;
+    }
     DestroyWindow(tb);
     DeleteObject(strip);
     tb = nullptr;
