@@ -176,6 +176,7 @@ void startCopyDataListener();
 void handleSentMessages();  // of the calling thread, while it waits elsewhere
 void modalIdle(HWND modal);  // runs the test's modal handler
 HWND currentModalDialog();
+void registerMdiClientClass();  // the "MDIClient" class (mdiclient.cpp)
 bool menuKey(MSG* m);  // keys of a tracked pop-up menu   // innermost modal dialog of the calling thread
 
 }  // namespace user
