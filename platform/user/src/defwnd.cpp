@@ -154,7 +154,8 @@ static void drawNonClient(HWND h) {
     }
   }
   if (!IsRectEmpty(&f.caption)) {
-    bool active = GetActiveWindow() == h;
+    // a child window (an MDI child) shows the state its WM_NCACTIVATE gave
+    bool active = (style & WS_CHILD) ? w->ncActive : GetActiveWindow() == h;
     RECT c = f.caption;
     FillRect(dc, &c, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     RECT below{c.left, c.bottom, c.right, c.bottom + 1};
@@ -352,6 +353,10 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       drawNonClient(h);
       return 0;
     case WM_NCACTIVATE:
+      {
+        Lock l(lock());
+        w->ncActive = wp != 0;
+      }
       if (IsWindowVisible(h)) drawNonClient(h);
       return TRUE;
     case WM_NCLBUTTONDOWN:

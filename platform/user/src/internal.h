@@ -66,6 +66,7 @@ struct Wnd {
   int imageW = 0, imageH = 0;
   HICON iconBig = nullptr, iconSmall = nullptr;
   bool messageOnly = false;
+  bool ncActive = false;  // child windows: the caption is drawn active (WM_NCACTIVATE)
 };
 
 struct SentMsg {

@@ -202,9 +202,9 @@ void activateChild(HWND client, HWND child) {
   c->active = child;
   if (child) {
     // the maximized state passes to the child that becomes active
-    if (wasMax && !isMaximized(child) && !isMinimized(child)) {
-      ShowWindow(child, SW_SHOWMAXIMIZED);
-      if (prev && get(prev)) ShowWindow(prev, SW_RESTORE);
+    if (wasMax) {
+      if (!isMaximized(child) && !isMinimized(child)) ShowWindow(child, SW_SHOWMAXIMIZED);
+      if (prev && get(prev) && isMaximized(prev)) ShowWindow(prev, SW_RESTORE);
     }
     SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessage(child, WM_NCACTIVATE, TRUE, 0);
