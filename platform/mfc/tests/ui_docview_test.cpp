@@ -4,6 +4,7 @@
 // command states and the file-open seam.
 #include <gtest/gtest.h>
 
+#include <afxcview.h>
 #include <afxwin.h>
 
 #include <string>
@@ -364,6 +365,44 @@ TEST(UiFileOpen, WithoutAFileDialogTheCommandEndsQuietly) {
   SetMessageBoxHandler(nullptr);
   EXPECT_EQ(CNoteDoc::s_alive, 0);
   if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
+  Pump();
+  TakeQuit();
+}
+
+// ---- a view that is a control ----
+class CMemoView : public CCtrlView {
+  DECLARE_DYNCREATE(CMemoView)
+ public:
+  CMemoView() : CCtrlView("Edit", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL) {}
+  int changes = 0;
+  afx_msg void OnChange() { changes++; }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CMemoView, CCtrlView)
+BEGIN_MESSAGE_MAP(CMemoView, CCtrlView)
+  ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
+END_MESSAGE_MAP()
+
+TEST(UiCtrlView, TheViewIsTheControlAndHearsItsOwnNotifications) {
+  CNoteApp app;
+  app.AddDocTemplate(
+      new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame), RUNTIME_CLASS(CMemoView)));
+  app.OnFileNew();
+  Pump();
+  CFrameWnd* frame = (CFrameWnd*)app.m_pMainWnd;
+  ASSERT_NE(frame, nullptr);
+  CMemoView* memo = (CMemoView*)frame->GetActiveView();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(ClassName(memo->m_hWnd), "Edit");
+  // the frame's default view style gave way to the control's own
+  EXPECT_TRUE(memo->GetStyle() & ES_MULTILINE);
+  EXPECT_FALSE(memo->GetStyle() & WS_BORDER);
+  EXPECT_EQ(::GetFocus(), memo->m_hWnd);
+  Type("行情");
+  EXPECT_EQ(Text(memo->m_hWnd), "行情");
+  EXPECT_GE(memo->changes, 1);  // EN_CHANGE came back to the view
+  EXPECT_NE(memo->GetDocument(), nullptr);
+  frame->DestroyWindow();
   Pump();
   TakeQuit();
 }
