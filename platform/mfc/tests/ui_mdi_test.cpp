@@ -58,6 +58,12 @@ IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
 
 class CMainFrame : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
+ public:
+  std::vector<HMENU> popups;  // WM_INITMENUPOPUP
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_INITMENUPOPUP) popups.push_back((HMENU)w);
+    return CMDIFrameWnd::WindowProc(m, w, l);
+  }
 };
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
@@ -346,6 +352,37 @@ TEST_F(MdiFrameTest, ImagesOfTheFrame) {
   three->MDIMaximize();
   Pump();
   EXPECT_TRUE(SaveWindowPNG(main->m_hWnd, (dir + "/mdi_maximized.png").c_str()));
+}
+
+TEST_F(MdiFrameTest, MenuBarClicksOpenPopupsAndPressTheChildsButtons) {
+  CChildFrame* one = NewChild();
+  CChildFrame* two = NewChild();
+  two->MDIMaximize();
+  Pump();
+  HMENU bar = ::GetMenu(main->m_hWnd);
+  RECT wr;
+  main->GetWindowRect(&wr);
+  int b = ::GetSystemMetrics(SM_CXFRAME), cap = ::GetSystemMetrics(SM_CYCAPTION), mh = ::GetSystemMetrics(SM_CYMENU);
+  int y = wr.top + b + cap + mh / 2;
+  // the child's system menu at the left end drops down; it is dismissed
+  SetModalHandler([](HWND) { ::EndMenu(); });
+  MouseDown(wr.left + b + 2 + mh / 2, y);
+  MouseUp(wr.left + b + 2 + mh / 2, y);
+  Pump();
+  SetModalHandler(nullptr);
+  ASSERT_FALSE(main->popups.empty());
+  EXPECT_EQ(main->popups.back(), ::GetSubMenu(bar, 0));
+  EXPECT_NE(::GetMenuState(::GetSubMenu(bar, 0), SC_CLOSE, MF_BYCOMMAND), (UINT)-1);
+  // the close button at the right end closes the maximized child; the
+  // next one comes up maximized in its place
+  int x = wr.right - b - 2 - mh / 2;
+  MouseDown(x, y);
+  MouseUp(x, y);
+  PumpApp();
+  EXPECT_EQ(main->MDIGetActive(), one);
+  EXPECT_TRUE(one->IsZoomed());
+  EXPECT_EQ(CNoteDoc::s_alive, 1);
+  EXPECT_EQ(Text(main->m_hWnd), "报表 - [表格1]");
 }
 
 }  // namespace
