@@ -14,7 +14,6 @@ class CControlBar;
 
 // What a frame needs to make its view: the view class, the document it
 // shows, the template and the frame it was copied from (ID_WINDOW_NEW).
-#define AFX_HAS_CREATE_CONTEXT
 struct CCreateContext {
   CRuntimeClass* m_pNewViewClass = nullptr;
   CDocument* m_pCurrentDoc = nullptr;
