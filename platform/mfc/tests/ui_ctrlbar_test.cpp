@@ -591,7 +591,13 @@ TEST(BarPicture, AFrameWithDockedBarsAndASplitter) {
   sr = RectIn(site, split.m_hWnd);
   EXPECT_EQ(order.m_sizeDefault.cy, sr.top) << "the splitter is the pane below the docked bar";
   EXPECT_EQ(client.right, sr.right);
-  EXPECT_EQ(RectIn(site, side.m_hWnd).top, sr.bottom);
+  // the bottom bars stack in the order they were made: the first at the edge
+  int bottomBars = RectIn(site, side.m_hWnd).top;
+  if (status.m_hWnd) {
+    EXPECT_EQ(bottomBars, RectIn(site, status.m_hWnd).bottom);
+    bottomBars = RectIn(site, status.m_hWnd).top;
+  }
+  EXPECT_EQ(bottomBars, sr.bottom);
   std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_frame.png";
   EXPECT_TRUE(t::SaveWindowPNG(site.m_hWnd, png.c_str()));
   site.DestroyWindow();

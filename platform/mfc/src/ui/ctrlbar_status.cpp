@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ctrlbar_impl.h"
+#include "platform/user_draw.h"
 
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
@@ -51,10 +52,15 @@ int keyOf(UINT id) {
   }
 }
 
+// The font the control draws with: its own, else the controls' default.
+HFONT fontOf(HWND h) {
+  HFONT f = (HFONT)::SendMessage(h, WM_GETFONT, 0, 0);
+  return f ? f : platform::ui::DefaultFont();
+}
+
 int textWidth(HWND h, const CString& s) {
   HDC dc = ::GetDC(h);
-  HGDIOBJ old = nullptr;
-  if (HFONT f = (HFONT)::SendMessage(h, WM_GETFONT, 0, 0)) old = ::SelectObject(dc, f);
+  HGDIOBJ old = ::SelectObject(dc, fontOf(h));
   SIZE sz{0, 0};
   ::GetTextExtentPoint32(dc, s, s.GetLength(), &sz);
   if (old) ::SelectObject(dc, old);
@@ -117,12 +123,16 @@ void CStatusBar::UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText) {
   if (bUpdateRects) {
     CRect client;
     GetClientRect(&client);
+    // the control keeps a gap between panes out of each pane's width
+    int borders[3] = {0, 0, 0};
+    DefWindowProc(SB_GETBORDERS, 0, (LPARAM)borders);
+    const int pad = kPaneBorder + borders[2];
     int fixed = 0, stretch = 0;
     for (const auto& p : m_panes) {
       if (p.nStyle & SBPS_STRETCH)
         ++stretch;
       else
-        fixed += p.cxText + kPaneBorder;
+        fixed += p.cxText + pad;
     }
     // a size grip keeps the room of a scroll bar at the right
     int width = client.Width();
@@ -132,7 +142,7 @@ void CStatusBar::UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText) {
     int x = 0;
     for (int i = 0; i < n; ++i) {
       const auto& p = m_panes[i];
-      x += (p.nStyle & SBPS_STRETCH) ? std::max(extra, p.cxText + kPaneBorder) : p.cxText + kPaneBorder;
+      x += (p.nStyle & SBPS_STRETCH) ? std::max(extra, p.cxText + pad) : p.cxText + pad;
       edges[i] = x;
     }
     if (n > 0 && !stretch) edges[n - 1] = -1;  // the last pane runs to the edge
@@ -240,8 +250,7 @@ CSize CStatusBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   // as high as the font with the control's borders
   TEXTMETRIC tm{};
   HDC dc = ::GetDC(m_hWnd);
-  HGDIOBJ old = nullptr;
-  if (HFONT f = (HFONT)::SendMessage(m_hWnd, WM_GETFONT, 0, 0)) old = ::SelectObject(dc, f);
+  HGDIOBJ old = ::SelectObject(dc, fontOf(m_hWnd));
   ::GetTextMetrics(dc, &tm);
   if (old) ::SelectObject(dc, old);
   ::ReleaseDC(m_hWnd, dc);

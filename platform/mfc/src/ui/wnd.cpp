@@ -257,8 +257,9 @@ BOOL CWnd::CreateEx(DWORD ex, LPCSTR cls, LPCSTR name, DWORD style, const RECT& 
                   (HMENU)(UINT_PTR)id, param);
 }
 
-BOOL CWnd::Create(LPCSTR cls, LPCSTR name, DWORD style, const RECT& r, CWnd* parent, UINT id, void*) {
-  return CreateEx(0, cls, name, style | WS_CHILD, r, parent, id, nullptr);
+BOOL CWnd::Create(LPCSTR cls, LPCSTR name, DWORD style, const RECT& r, CWnd* parent, UINT id, void* pContext) {
+  // the creation context (of a view) reaches WM_CREATE as lpCreateParams
+  return CreateEx(0, cls, name, style | WS_CHILD, r, parent, id, pContext);
 }
 
 BOOL CWnd::DestroyWindow() {

@@ -7,26 +7,7 @@
 // pane's minimum. Panes carry the ids AFX_IDW_PANE_FIRST + row * 16 + col.
 #include "mfc/ui/barids.h"
 #include "mfc/ui/wnd.h"
-#if __has_include("mfc/ui/frame.h")
-#include "mfc/ui/frame.h"
-#endif
-
-#ifndef AFX_HAS_CREATE_CONTEXT
-#define AFX_HAS_CREATE_CONTEXT
-class CDocument;
-class CDocTemplate;
-class CView;
-class CFrameWnd;
-// What the creation of a frame's views needs to know: the class of view to
-// make, the document it shows and the view it follows.
-struct CCreateContext {
-  CRuntimeClass* m_pNewViewClass = nullptr;
-  CDocument* m_pCurrentDoc = nullptr;
-  CDocTemplate* m_pNewDocTemplate = nullptr;
-  CView* m_pLastView = nullptr;
-  CFrameWnd* m_pCurrentFrame = nullptr;
-};
-#endif
+#include "mfc/ui/frame.h"  // CCreateContext
 
 class CSplitterWnd : public CWnd {
   DECLARE_DYNAMIC(CSplitterWnd)

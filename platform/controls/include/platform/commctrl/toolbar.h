@@ -1,0 +1,367 @@
+#pragma once
+// The toolbar "ToolbarWindow32": a row (or rows) of buttons with images and
+// texts, check groups, drop-downs, tool tips, saved layouts and a customize
+// dialog.
+#include "platform/commctrl/common.h"
+#include "platform/winreg.h"
+
+#define TOOLBARCLASSNAMEA "ToolbarWindow32"
+#define TOOLBARCLASSNAME TOOLBARCLASSNAMEA
+
+typedef struct _TBBUTTON {
+  int iBitmap;
+  int idCommand;
+  BYTE fsState;
+  BYTE fsStyle;
+#if defined(__LP64__) || defined(_WIN64)
+  BYTE bReserved[6];
+#else
+  BYTE bReserved[2];
+#endif
+  DWORD_PTR dwData;
+  INT_PTR iString;
+} TBBUTTON, *PTBBUTTON, *LPTBBUTTON;
+typedef const TBBUTTON* LPCTBBUTTON;
+
+typedef struct tagCOLORMAP {
+  COLORREF from;
+  COLORREF to;
+} COLORMAP, *LPCOLORMAP;
+
+typedef struct tagTBADDBITMAP {
+  HINSTANCE hInst;
+  UINT_PTR nID;  // a bitmap handle when hInst is NULL, else a resource id
+} TBADDBITMAP, *LPTBADDBITMAP;
+#define HINST_COMMCTRL ((HINSTANCE)(LONG_PTR)-1)
+#define IDB_STD_SMALL_COLOR 0
+#define IDB_STD_LARGE_COLOR 1
+#define IDB_VIEW_SMALL_COLOR 4
+#define IDB_VIEW_LARGE_COLOR 5
+#define IDB_HIST_SMALL_COLOR 8
+#define IDB_HIST_LARGE_COLOR 9
+
+typedef struct tagTBSAVEPARAMSA {
+  HKEY hkr;
+  LPCSTR pszSubKey;
+  LPCSTR pszValueName;
+} TBSAVEPARAMSA, *LPTBSAVEPARAMSA, TBSAVEPARAMS, *LPTBSAVEPARAMS;
+
+typedef struct {
+  UINT cbSize;
+  DWORD dwMask;
+  int idCommand;
+  int iImage;
+  BYTE fsState;
+  BYTE fsStyle;
+  WORD cx;
+  DWORD_PTR lParam;
+  LPSTR pszText;
+  int cchText;
+} TBBUTTONINFOA, *LPTBBUTTONINFOA, TBBUTTONINFO, *LPTBBUTTONINFO;
+#define TBIF_IMAGE 0x00000001
+#define TBIF_TEXT 0x00000002
+#define TBIF_STATE 0x00000004
+#define TBIF_STYLE 0x00000008
+#define TBIF_LPARAM 0x00000010
+#define TBIF_COMMAND 0x00000020
+#define TBIF_SIZE 0x00000040
+#define TBIF_BYINDEX 0x80000000
+
+typedef struct {
+  int iButton;
+  DWORD dwFlags;
+} TBINSERTMARK, *LPTBINSERTMARK;
+#define TBIMHT_AFTER 0x00000001
+#define TBIMHT_BACKGROUND 0x00000002
+
+typedef struct tagTBREPLACEBITMAP {
+  HINSTANCE hInstOld;
+  UINT_PTR nIDOld;
+  HINSTANCE hInstNew;
+  UINT_PTR nIDNew;
+  int nButtons;
+} TBREPLACEBITMAP, *LPTBREPLACEBITMAP;
+
+// button states
+#define TBSTATE_CHECKED 0x01
+#define TBSTATE_PRESSED 0x02
+#define TBSTATE_ENABLED 0x04
+#define TBSTATE_HIDDEN 0x08
+#define TBSTATE_INDETERMINATE 0x10
+#define TBSTATE_WRAP 0x20
+#define TBSTATE_ELLIPSES 0x40
+#define TBSTATE_MARKED 0x80
+
+// button styles (low byte) and control styles
+#define TBSTYLE_BUTTON 0x0000
+#define TBSTYLE_SEP 0x0001
+#define TBSTYLE_CHECK 0x0002
+#define TBSTYLE_GROUP 0x0004
+#define TBSTYLE_CHECKGROUP (TBSTYLE_GROUP | TBSTYLE_CHECK)
+#define TBSTYLE_DROPDOWN 0x0008
+#define TBSTYLE_AUTOSIZE 0x0010
+#define TBSTYLE_NOPREFIX 0x0020
+#define BTNS_BUTTON TBSTYLE_BUTTON
+#define BTNS_SEP TBSTYLE_SEP
+#define BTNS_CHECK TBSTYLE_CHECK
+#define BTNS_GROUP TBSTYLE_GROUP
+#define BTNS_CHECKGROUP TBSTYLE_CHECKGROUP
+#define BTNS_DROPDOWN TBSTYLE_DROPDOWN
+#define BTNS_AUTOSIZE TBSTYLE_AUTOSIZE
+#define BTNS_NOPREFIX TBSTYLE_NOPREFIX
+#define BTNS_SHOWTEXT 0x0040
+#define BTNS_WHOLEDROPDOWN 0x0080
+
+#define TBSTYLE_TOOLTIPS 0x0100
+#define TBSTYLE_WRAPABLE 0x0200
+#define TBSTYLE_ALTDRAG 0x0400
+#define TBSTYLE_FLAT 0x0800
+#define TBSTYLE_LIST 0x1000
+#define TBSTYLE_CUSTOMERASE 0x2000
+#define TBSTYLE_REGISTERDROP 0x4000
+#define TBSTYLE_TRANSPARENT 0x8000
+
+#define TBSTYLE_EX_DRAWDDARROWS 0x00000001
+#define TBSTYLE_EX_MIXEDBUTTONS 0x00000008
+#define TBSTYLE_EX_HIDECLIPPEDBUTTONS 0x00000010
+#define TBSTYLE_EX_DOUBLEBUFFER 0x00000080
+
+// custom draw of a toolbar
+typedef struct _NMTBCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  HBRUSH hbrMonoDither;
+  HBRUSH hbrLines;
+  HPEN hpenLines;
+  COLORREF clrText;
+  COLORREF clrMark;
+  COLORREF clrTextHighlight;
+  COLORREF clrBtnFace;
+  COLORREF clrBtnHighlight;
+  COLORREF clrHighlightHotTrack;
+  RECT rcText;
+  int nStringBkMode;
+  int nHLStringBkMode;
+  int iListGap;
+} NMTBCUSTOMDRAW, *LPNMTBCUSTOMDRAW;
+#define TBCDRF_NOEDGES 0x00010000
+#define TBCDRF_HILITEHOTTRACK 0x00020000
+#define TBCDRF_NOOFFSET 0x00040000
+#define TBCDRF_NOMARK 0x00080000
+#define TBCDRF_NOETCHEDEFFECT 0x00100000
+#define TBCDRF_BLENDICON 0x00200000
+#define TBCDRF_NOBACKGROUND 0x00400000
+
+// messages
+#define TB_ENABLEBUTTON (WM_USER + 1)
+#define TB_CHECKBUTTON (WM_USER + 2)
+#define TB_PRESSBUTTON (WM_USER + 3)
+#define TB_HIDEBUTTON (WM_USER + 4)
+#define TB_INDETERMINATE (WM_USER + 5)
+#define TB_MARKBUTTON (WM_USER + 6)
+#define TB_ISBUTTONENABLED (WM_USER + 9)
+#define TB_ISBUTTONCHECKED (WM_USER + 10)
+#define TB_ISBUTTONPRESSED (WM_USER + 11)
+#define TB_ISBUTTONHIDDEN (WM_USER + 12)
+#define TB_ISBUTTONINDETERMINATE (WM_USER + 13)
+#define TB_ISBUTTONHIGHLIGHTED (WM_USER + 14)
+#define TB_SETSTATE (WM_USER + 17)
+#define TB_GETSTATE (WM_USER + 18)
+#define TB_ADDBITMAP (WM_USER + 19)
+#define TB_ADDBUTTONSA (WM_USER + 20)
+#define TB_INSERTBUTTONA (WM_USER + 21)
+#define TB_DELETEBUTTON (WM_USER + 22)
+#define TB_GETBUTTON (WM_USER + 23)
+#define TB_BUTTONCOUNT (WM_USER + 24)
+#define TB_COMMANDTOINDEX (WM_USER + 25)
+#define TB_SAVERESTOREA (WM_USER + 26)
+#define TB_CUSTOMIZE (WM_USER + 27)
+#define TB_ADDSTRINGA (WM_USER + 28)
+#define TB_GETITEMRECT (WM_USER + 29)
+#define TB_BUTTONSTRUCTSIZE (WM_USER + 30)
+#define TB_SETBUTTONSIZE (WM_USER + 31)
+#define TB_SETBITMAPSIZE (WM_USER + 32)
+#define TB_AUTOSIZE (WM_USER + 33)
+#define TB_GETTOOLTIPS (WM_USER + 35)
+#define TB_SETTOOLTIPS (WM_USER + 36)
+#define TB_SETPARENT (WM_USER + 37)
+#define TB_SETROWS (WM_USER + 39)
+#define TB_GETROWS (WM_USER + 40)
+#define TB_GETBITMAPFLAGS (WM_USER + 41)
+#define TB_SETCMDID (WM_USER + 42)
+#define TB_CHANGEBITMAP (WM_USER + 43)
+#define TB_GETBITMAP (WM_USER + 44)
+#define TB_GETBUTTONTEXTA (WM_USER + 45)
+#define TB_REPLACEBITMAP (WM_USER + 46)
+#define TB_SETINDENT (WM_USER + 47)
+#define TB_SETIMAGELIST (WM_USER + 48)
+#define TB_GETIMAGELIST (WM_USER + 49)
+#define TB_LOADIMAGES (WM_USER + 50)
+#define TB_GETRECT (WM_USER + 51)
+#define TB_SETHOTIMAGELIST (WM_USER + 52)
+#define TB_GETHOTIMAGELIST (WM_USER + 53)
+#define TB_SETDISABLEDIMAGELIST (WM_USER + 54)
+#define TB_GETDISABLEDIMAGELIST (WM_USER + 55)
+#define TB_SETSTYLE (WM_USER + 56)
+#define TB_GETSTYLE (WM_USER + 57)
+#define TB_GETBUTTONSIZE (WM_USER + 58)
+#define TB_SETBUTTONWIDTH (WM_USER + 59)
+#define TB_SETMAXTEXTROWS (WM_USER + 60)
+#define TB_GETTEXTROWS (WM_USER + 61)
+#define TB_GETBUTTONINFOA (WM_USER + 65)
+#define TB_SETBUTTONINFOA (WM_USER + 66)
+#define TB_HITTEST (WM_USER + 69)
+#define TB_SETDRAWTEXTFLAGS (WM_USER + 70)
+#define TB_GETHOTITEM (WM_USER + 71)
+#define TB_SETHOTITEM (WM_USER + 72)
+#define TB_SETANCHORHIGHLIGHT (WM_USER + 73)
+#define TB_GETANCHORHIGHLIGHT (WM_USER + 74)
+#define TB_MAPACCELERATORA (WM_USER + 78)
+#define TB_GETINSERTMARK (WM_USER + 79)
+#define TB_SETINSERTMARK (WM_USER + 80)
+#define TB_INSERTMARKHITTEST (WM_USER + 81)
+#define TB_MOVEBUTTON (WM_USER + 82)
+#define TB_GETMAXSIZE (WM_USER + 83)
+#define TB_SETEXTENDEDSTYLE (WM_USER + 84)
+#define TB_GETEXTENDEDSTYLE (WM_USER + 85)
+#define TB_GETPADDING (WM_USER + 86)
+#define TB_SETPADDING (WM_USER + 87)
+#define TB_SETINSERTMARKCOLOR (WM_USER + 88)
+#define TB_GETINSERTMARKCOLOR (WM_USER + 89)
+#define TB_GETSTRINGA (WM_USER + 92)
+#define TB_SETCOLORSCHEME CCM_SETCOLORSCHEME
+#define TB_GETCOLORSCHEME CCM_GETCOLORSCHEME
+#define TB_ADDBUTTONS TB_ADDBUTTONSA
+#define TB_INSERTBUTTON TB_INSERTBUTTONA
+#define TB_SAVERESTORE TB_SAVERESTOREA
+#define TB_ADDSTRING TB_ADDSTRINGA
+#define TB_GETBUTTONTEXT TB_GETBUTTONTEXTA
+#define TB_GETBUTTONINFO TB_GETBUTTONINFOA
+#define TB_SETBUTTONINFO TB_SETBUTTONINFOA
+#define TB_MAPACCELERATOR TB_MAPACCELERATORA
+#define TB_GETSTRING TB_GETSTRINGA
+
+// notifications
+#define TBN_GETBUTTONINFOA (TBN_FIRST - 0)
+#define TBN_BEGINDRAG (TBN_FIRST - 1)
+#define TBN_ENDDRAG (TBN_FIRST - 2)
+#define TBN_BEGINADJUST (TBN_FIRST - 3)
+#define TBN_ENDADJUST (TBN_FIRST - 4)
+#define TBN_RESET (TBN_FIRST - 5)
+#define TBN_QUERYINSERT (TBN_FIRST - 6)
+#define TBN_QUERYDELETE (TBN_FIRST - 7)
+#define TBN_TOOLBARCHANGE (TBN_FIRST - 8)
+#define TBN_CUSTHELP (TBN_FIRST - 9)
+#define TBN_DROPDOWN (TBN_FIRST - 10)
+#define TBN_GETOBJECT (TBN_FIRST - 12)
+#define TBN_HOTITEMCHANGE (TBN_FIRST - 13)
+#define TBN_DRAGOUT (TBN_FIRST - 14)
+#define TBN_DELETINGBUTTON (TBN_FIRST - 15)
+#define TBN_GETDISPINFOA (TBN_FIRST - 16)
+#define TBN_GETINFOTIPA (TBN_FIRST - 18)
+#define TBN_GETBUTTONINFOW (TBN_FIRST - 20)
+#define TBN_RESTORE (TBN_FIRST - 21)
+#define TBN_SAVE (TBN_FIRST - 22)
+#define TBN_INITCUSTOMIZE (TBN_FIRST - 23)
+#define TBN_GETBUTTONINFO TBN_GETBUTTONINFOA
+#define TBN_GETDISPINFO TBN_GETDISPINFOA
+#define TBN_GETINFOTIP TBN_GETINFOTIPA
+#define TBNRF_HIDEHELP 0x00000001
+#define TBNRF_ENDCUSTOMIZE 0x00000002
+
+// answers to TBN_DROPDOWN
+#define TBDDRET_DEFAULT 0
+#define TBDDRET_NODEFAULT 1
+#define TBDDRET_TREATPRESSED 2
+
+typedef struct tagNMTOOLBARA {
+  NMHDR hdr;
+  int iItem;
+  TBBUTTON tbButton;
+  int cchText;
+  LPSTR pszText;
+  RECT rcButton;
+} NMTOOLBARA, *LPNMTOOLBARA, NMTOOLBAR, *LPNMTOOLBAR;
+typedef NMTOOLBARA TBNOTIFYA;
+typedef NMTOOLBARA TBNOTIFY;
+typedef LPNMTOOLBARA LPTBNOTIFY;
+
+typedef struct tagNMTBHOTITEM {
+  NMHDR hdr;
+  int idOld;
+  int idNew;
+  DWORD dwFlags;
+} NMTBHOTITEM, *LPNMTBHOTITEM;
+#define HICF_OTHER 0x00000000
+#define HICF_MOUSE 0x00000001
+#define HICF_ARROWKEYS 0x00000002
+#define HICF_ACCELERATOR 0x00000004
+#define HICF_DUPACCEL 0x00000008
+#define HICF_ENTERING 0x00000010
+#define HICF_LEAVING 0x00000020
+#define HICF_RESELECT 0x00000040
+#define HICF_LMOUSE 0x00000080
+#define HICF_TOGGLEDROPDOWN 0x00000100
+
+typedef struct tagNMTBSAVE {
+  NMHDR hdr;
+  DWORD* pData;
+  DWORD* pCurrent;
+  UINT cbData;
+  int iItem;
+  int cButtons;
+  TBBUTTON tbButton;
+} NMTBSAVE, *LPNMTBSAVE;
+
+typedef struct tagNMTBRESTORE {
+  NMHDR hdr;
+  DWORD* pData;
+  DWORD* pCurrent;
+  UINT cbData;
+  int iItem;
+  int cButtons;
+  int cbBytesPerRecord;
+  TBBUTTON tbButton;
+} NMTBRESTORE, *LPNMTBRESTORE;
+
+typedef struct {
+  NMHDR hdr;
+  DWORD dwMask;
+  int idCommand;
+  DWORD_PTR lParam;
+  int iImage;
+  LPSTR pszText;
+  int cchText;
+} NMTBDISPINFOA, *LPNMTBDISPINFOA, NMTBDISPINFO, *LPNMTBDISPINFO;
+#define TBNF_IMAGE 0x00000001
+#define TBNF_TEXT 0x00000002
+#define TBNF_DI_SETITEM 0x10000000
+
+typedef struct tagNMTBGETINFOTIPA {
+  NMHDR hdr;
+  LPSTR pszText;
+  int cchTextMax;
+  int iItem;
+  LPARAM lParam;
+} NMTBGETINFOTIPA, *LPNMTBGETINFOTIPA, NMTBGETINFOTIP, *LPNMTBGETINFOTIP;
+
+// The controls of the customize dialog, by id: the two button lists, the
+// buttons that move buttons between and within them, and the dialog's own.
+#define TBCUSTOM_AVAILABLE 201
+#define TBCUSTOM_RESET 202
+#define TBCUSTOM_CURRENT 203
+#define TBCUSTOM_REMOVE 204
+#define TBCUSTOM_HELP 205
+#define TBCUSTOM_MOVEUP 206
+#define TBCUSTOM_MOVEDOWN 207
+#define TBCUSTOM_ADD 208
+#define TBCUSTOM_CLOSE IDCANCEL
+
+// Creates a toolbar child of `parent` with buttons from `buttons` and images
+// from the bitmap `bmpId` of `bmpInst` (or the bitmap handle when `bmpInst`
+// is NULL).
+HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int nBitmaps, HINSTANCE bmpInst, UINT_PTR bmpId,
+                     LPCTBBUTTON buttons, int numButtons, int dxButton, int dyButton, int dxBitmap, int dyBitmap,
+                     UINT structSize);
+// Loads a bitmap resource with its standard grey-scale colours mapped to the
+// current system colours.
+HBITMAP CreateMappedBitmap(HINSTANCE inst, INT_PTR idBitmap, UINT flags, LPCOLORMAP colorMap, int numMaps);
