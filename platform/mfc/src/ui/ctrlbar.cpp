@@ -33,14 +33,15 @@ LPCSTR barClass() {
   return cls;
 }
 
-void recalcSite(CWnd* site) {
+void recalcSite(CWnd* site, bool bDelay) {
   if (!site || !site->m_hWnd) return;
-#if AFX_SPLITBARS_HAVE_FRAME
-  if (site->IsFrameWnd()) {
-    static_cast<CFrameWnd*>(site)->RecalcLayout();
+  if (auto* frame = dynamic_cast<CFrameWnd*>(site)) {
+    if (bDelay)
+      frame->DelayRecalcLayout();
+    else
+      frame->RecalcLayout();
     return;
   }
-#endif
   site->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
 }
 

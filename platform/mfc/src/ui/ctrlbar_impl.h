@@ -8,19 +8,15 @@
 
 #include "mfc/ui/ctrlbar.h"
 
-// Set when the frame classes are there to be dock sites; until then any
-// window is one and lays its bars out with RepositionBars.
-#ifndef AFX_SPLITBARS_HAVE_FRAME
-#define AFX_SPLITBARS_HAVE_FRAME 0
-#endif
-
 namespace afxbar {
 // Room a gripper takes at the leading edge of a docked bar.
 const int kGripperSpace = 7;
 std::vector<CControlBar*>& liveBars();
 LPCSTR barClass();
-// Lays out the bars and the pane of a dock site.
-void recalcSite(CWnd* site);
+// Lays out the bars and the pane of a dock site: a frame through its
+// RecalcLayout (at its next idle time with bDelay), any other window with
+// RepositionBars.
+void recalcSite(CWnd* site, bool bDelay = false);
 }  // namespace afxbar
 
 #include "barmsgs.h"

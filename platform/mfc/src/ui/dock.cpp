@@ -10,6 +10,7 @@ IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CDockBar, CControlBar)
   ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateFloating)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CWnd)
@@ -262,6 +263,24 @@ LRESULT CDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
 
 void CDockBar::DoPaint(CDC*) {}
 
+LRESULT CDockBar::OnIdleUpdateFloating(WPARAM wParam, LPARAM lParam) {
+  OnIdleUpdateCmdUI(wParam, lParam);
+  CWnd* site = siteOf(this);
+  if (m_bFloating || !site || !site->m_hWnd) return 0;
+  for (const auto& d : kDockBars) {
+    HWND first = ::GetDlgItem(site->m_hWnd, d.id);
+    if (!first) continue;
+    if (first != m_hWnd) return 0;  // another dock bar of the site does it
+    break;
+  }
+  std::vector<CControlBar*> floating;
+  for (CControlBar* bar : liveBars())
+    if (!bar->IsDockBar() && siteOf(bar) == site && bar->IsFloating()) floating.push_back(bar);
+  for (CControlBar* bar : floating)
+    if (bar->m_hWnd) bar->SendMessage(WM_IDLEUPDATECMDUI, wParam, lParam);
+  return 0;
+}
+
 // ---- CMiniDockFrameWnd ----
 
 CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
@@ -409,7 +428,8 @@ void AFXAPI AfxFloatControlBar(CWnd* pSite, CControlBar* pBar, CPoint point, DWO
 
 void AFXAPI AfxShowControlBar(CWnd* pSite, CControlBar* pBar, BOOL bShow, BOOL bDelay) {
   if (!pBar || !pBar->m_hWnd) return;
-  if (bDelay) {
+  if (bDelay && dynamic_cast<CFrameWnd*>(pSite ? pSite : siteOf(pBar))) {
+    // a frame shows or hides it when it lays its bars out at idle time
     pBar->DelayShow(bShow);
   } else {
     pBar->SetWindowPos(nullptr, 0, 0, 0, 0,
@@ -429,7 +449,7 @@ void AFXAPI AfxShowControlBar(CWnd* pSite, CControlBar* pBar, BOOL bShow, BOOL b
     }
     return;
   }
-  recalcSite(pSite ? pSite : siteOf(pBar));
+  recalcSite(pSite ? pSite : siteOf(pBar), bDelay != FALSE);
 }
 
 // ---- bar state in the profile ----
@@ -493,3 +513,25 @@ void AFXAPI AfxLoadBarState(CWnd* pSite, LPCSTR lpszProfileName) {
     AfxShowControlBar(pSite, bar, app->GetProfileInt(section, "Visible", 1) != 0, FALSE);
   }
 }
+
+// ---- the frame's side ----
+
+CControlBar* CFrameWnd::GetControlBar(UINT nID) { return AfxGetControlBar(this, nID); }
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) { AfxShowControlBar(this, pBar, bShow, bDelay); }
+void CFrameWnd::EnableDocking(DWORD dwDockStyle) { AfxEnableDocking(this, dwDockStyle); }
+void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRect) {
+  AfxDockControlBar(this, pBar, nDockBarID, lpRect);
+}
+void CFrameWnd::DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect) {
+  if (pDockBar)
+    AfxDockControlBar(this, pBar, pDockBar, lpRect);
+  else
+    AfxDockControlBar(this, pBar, 0u, lpRect);
+}
+void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle) {
+  AfxFloatControlBar(this, pBar, point, dwStyle);
+}
+void CFrameWnd::SaveBarState(LPCSTR lpszProfileName) const {
+  AfxSaveBarState(const_cast<CFrameWnd*>(this), lpszProfileName);
+}
+void CFrameWnd::LoadBarState(LPCSTR lpszProfileName) { AfxLoadBarState(this, lpszProfileName); }

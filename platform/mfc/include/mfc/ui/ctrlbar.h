@@ -325,6 +325,9 @@ class CDockBar : public CControlBar {
   // The place in m_arrBars for a bar dropped at ptMid (client).
   int Insert(CControlBar* pBar, CRect rect, CPoint ptMid);
   afx_msg LRESULT OnSizeParent(WPARAM, LPARAM lParam);
+  // The first dock bar of a site also passes the idle update on to the
+  // site's floating bars, which are not the site's descendants.
+  afx_msg LRESULT OnIdleUpdateFloating(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 
