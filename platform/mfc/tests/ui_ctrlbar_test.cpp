@@ -605,3 +605,155 @@ TEST(BarPicture, AFrameWithDockedBarsAndASplitter) {
 }
 
 }  // namespace
+
+// ---- bars in a frame: the frame docks, shows and finds them ----
+namespace {
+
+class CPaneView : public CView {
+  DECLARE_DYNCREATE(CPaneView)
+ protected:
+  void OnDraw(CDC* pDC) override {
+    CRect r;
+    GetClientRect(&r);
+    pDC->FillSolidRect(&r, RGB(255, 255, 255));
+    for (int y = 0; y < r.bottom; y += 20) pDC->FillSolidRect(0, y, r.right, 1, RGB(210, 220, 235));
+  }
+};
+IMPLEMENT_DYNCREATE(CPaneView, CView)
+
+class CBarFrame : public CFrameWnd {
+ public:
+  CToolBar m_tool;
+  CStatusBar m_status;
+  CSplitterWnd m_split;
+  BOOL m_buyEnabled = TRUE;
+
+ protected:
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override {
+    CCreateContext ctx;
+    if (!pContext) pContext = &ctx;
+    if (!m_split.CreateStatic(this, 1, 2)) return FALSE;
+    return m_split.CreateView(0, 0, RUNTIME_CLASS(CPaneView), CSize(200, 0), pContext) &&
+           m_split.CreateView(0, 1, RUNTIME_CLASS(CPaneView), CSize(0, 0), pContext);
+  }
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+    if (!m_tool.CreateEx(this, 0x0800 /*TBSTYLE_FLAT*/,
+                         WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC) ||
+        !m_tool.LoadToolBar(IDR_TRADEBAR))
+      return -1;
+    static const UINT ids[] = {ID_SEPARATOR, ID_PANE_CLOCK, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
+    if (!m_status.Create(this) || !m_status.SetIndicators(ids, 4)) return -1;
+    m_tool.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_tool);
+    return 0;
+  }
+  afx_msg void OnUpdateBuy(CCmdUI* p) { p->Enable(m_buyEnabled); }
+  afx_msg void OnBuy() {}
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_UPDATE_COMMAND_UI(ID_TRADE_BUY, OnUpdateBuy)
+  ON_COMMAND(ID_TRADE_BUY, OnBuy)
+END_MESSAGE_MAP()
+
+class FrameBarTest : public ::testing::Test {
+ protected:
+  CBarFrame* frame = nullptr;
+  void SetUp() override {
+    frame = new CBarFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "行情", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 420)));
+    frame->RecalcLayout();
+    t::Pump();
+  }
+  void TearDown() override {
+    if (frame && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+    t::Pump();
+  }
+  CRect In(HWND h) { return RectIn(*frame, h); }
+  void Idle() {
+    // as the application's idle time does it
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    t::Pump();
+  }
+};
+
+TEST_F(FrameBarTest, TheFrameLaysOutDocksFindsAndTogglesItsBars) {
+  CRect client;
+  frame->GetClientRect(&client);
+  CRect top = In(::GetDlgItem(frame->m_hWnd, AFX_IDW_DOCKBAR_TOP)), status = In(frame->m_status.m_hWnd),
+        split = In(frame->m_split.m_hWnd);
+  EXPECT_EQ(frame->GetControlBar(AFX_IDW_DOCKBAR_TOP), frame->m_tool.m_pDockBar);
+  EXPECT_GT(top.Height(), 20);
+  EXPECT_EQ(CRect(0, top.bottom, client.right, status.top), split) << "the splitter is the frame's pane";
+  EXPECT_EQ(client.bottom, status.bottom);
+  EXPECT_EQ(&frame->m_tool, frame->GetControlBar(AFX_IDW_TOOLBAR));
+  EXPECT_EQ(&frame->m_status, frame->GetControlBar(AFX_IDW_STATUS_BAR));
+  EXPECT_EQ(CRect(2, 2, 202, split.Height() - 2), RectIn(frame->m_split, frame->m_split.GetPane(0, 0)->m_hWnd));
+
+  // View > Toolbar hides and shows it; the menu item shows its state
+  frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+  EXPECT_FALSE(frame->m_tool.IsWindowVisible());
+  EXPECT_EQ(0, In(frame->m_split.m_hWnd).top);
+  frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+  EXPECT_TRUE(frame->m_tool.IsWindowVisible());
+  EXPECT_EQ(top.bottom, In(frame->m_split.m_hWnd).top);
+
+  // a delayed hide happens when the frame lays out at idle time
+  frame->ShowControlBar(&frame->m_status, FALSE, TRUE);
+  EXPECT_TRUE(frame->m_status.IsWindowVisible());
+  Idle();
+  EXPECT_FALSE(frame->m_status.IsWindowVisible());
+  EXPECT_EQ(client.bottom, In(frame->m_split.m_hWnd).bottom);
+}
+
+TEST_F(FrameBarTest, AFloatingToolBarStillFollowsCommandStates) {
+  frame->FloatControlBar(&frame->m_tool, CPoint(200, 150));
+  ASSERT_TRUE(frame->m_tool.IsFloating());
+  EXPECT_EQ(&frame->m_tool, frame->GetControlBar(AFX_IDW_TOOLBAR)) << "found in its floating frame too";
+  EXPECT_EQ(0, In(frame->m_split.m_hWnd).top);
+  frame->m_buyEnabled = FALSE;
+  Idle();
+  EXPECT_TRUE(frame->m_tool.GetButtonStyle(0) & TBBS_DISABLED);
+  EXPECT_TRUE(frame->m_tool.GetButtonStyle(1) & TBBS_DISABLED) << "no handler";
+  frame->m_buyEnabled = TRUE;
+  Idle();
+  EXPECT_FALSE(frame->m_tool.GetButtonStyle(0) & TBBS_DISABLED);
+  CRect fr;
+  frame->m_tool.m_pDockBar->GetParent()->GetWindowRect(&fr);
+  CRect bar;
+  frame->m_tool.GetWindowRect(&bar);
+  EXPECT_TRUE(fr.PtInRect(bar.TopLeft()) && fr.PtInRect(CPoint(bar.right - 1, bar.bottom - 1)));
+  frame->DockControlBar(&frame->m_tool, AFX_IDW_DOCKBAR_LEFT);
+  EXPECT_EQ(CBRS_ALIGN_LEFT, frame->m_tool.GetBarStyle() & CBRS_ALIGN_ANY);
+  CRect left = In(::GetDlgItem(frame->m_hWnd, AFX_IDW_DOCKBAR_LEFT));
+  EXPECT_GT(left.Height(), left.Width()) << "docked at the left the toolbar stands upright";
+  EXPECT_EQ(left.right, In(frame->m_split.m_hWnd).left);
+}
+
+TEST_F(FrameBarTest, TheSplitCommandOfTheActiveViewStartsAKeyboardSplit) {
+  auto* view = dynamic_cast<CView*>(frame->m_split.GetPane(0, 0));
+  ASSERT_NE(nullptr, view);
+  frame->SetActiveView(view);
+  EXPECT_EQ(&frame->m_split, CView::GetParentSplitter(view, FALSE));
+  EXPECT_EQ(view, frame->m_split.GetActivePane());
+  frame->SendMessage(WM_COMMAND, ID_WINDOW_SPLIT);
+  ASSERT_TRUE(frame->m_split.IsTracking());
+  t::Key(VK_RIGHT);
+  t::Pump();
+  t::Key(VK_RETURN);
+  t::Pump();
+  int cx, mn;
+  frame->m_split.GetColumnInfo(0, cx, mn);
+  EXPECT_EQ(216, cx);
+  frame->m_split.SetActivePane(0, 1);
+  EXPECT_EQ(frame->m_split.GetPane(0, 1), frame->GetActiveView());
+
+  std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_toolbar_frame.png";
+  EXPECT_TRUE(t::SaveWindowPNG(frame->m_hWnd, png.c_str()));
+}
+
+}  // namespace
