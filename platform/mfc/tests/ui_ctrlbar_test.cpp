@@ -6,6 +6,7 @@
 
 #include <afxext.h>
 #include <afxpriv.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -540,6 +541,39 @@ TEST_F(BarTest, StatusBarPanesTextsAndKeyIndicators) {
   t::Pump();
 }
 
+TEST_F(BarTest, ReBarBandsHoldBarsAndTakeTheTopStrip) {
+  if (!ClassExists("ReBarWindow32") || !ClassExists("ToolbarWindow32")) GTEST_SKIP() << "no rebar or toolbar control";
+  CReBar rebar;
+  CToolBar tool;
+  ASSERT_TRUE(rebar.Create(&site));
+  ASSERT_TRUE(tool.CreateEx(&rebar, 0x0800 /*TBSTYLE_FLAT*/, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_BORDER_ANY));
+  ASSERT_TRUE(tool.LoadToolBar(IDR_TRADEBAR));
+  ASSERT_TRUE(rebar.AddBar(&tool, "委托"));
+  COrderBar order;
+  ASSERT_TRUE(order.Create(&rebar, IDD_ORDERBAR, CBRS_TOP, AFX_IDW_DIALOGBAR));
+  ASSERT_TRUE(rebar.AddBar(&order, RGB(0, 0, 0), RGB(230, 230, 250), "下单", RBBS_BREAK));
+  EXPECT_EQ(2, (int)rebar.SendMessage(RB_GETBANDCOUNT));
+  EXPECT_EQ(0u, tool.GetBarStyle() & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) << "the band places the bar";
+  EXPECT_EQ(rebar.m_hWnd, ::GetParent(tool.m_hWnd));
+  REBARBANDINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_COLORS;
+  ASSERT_TRUE(rebar.SendMessage(RB_GETBANDINFO, 1, (LPARAM)&info));
+  EXPECT_EQ(order.m_hWnd, info.hwndChild);
+  EXPECT_EQ((UINT)order.m_sizeDefault.cy, info.cyMinChild);
+  EXPECT_EQ(RGB(230, 230, 250), info.clrBack);
+
+  site.Layout();
+  CRect r = RectIn(site, rebar.m_hWnd);
+  EXPECT_EQ(CRect(0, 0, client.right, r.bottom), r);
+  EXPECT_GE(r.Height(), order.m_sizeDefault.cy + 22) << "two rows of bands";
+  EXPECT_EQ(r.bottom, ViewRect().top);
+  // the toolbar's commands reach the site, the rebar's owner
+  site.m_buyEnabled = FALSE;
+  Idle();
+  EXPECT_TRUE(tool.GetButtonStyle(0) & TBBS_DISABLED);
+}
+
 // ---- a frame with its bars and a splitter ----
 
 class CGridPane : public CWnd {
@@ -732,6 +766,31 @@ TEST_F(FrameBarTest, AFloatingToolBarStillFollowsCommandStates) {
   CRect left = In(::GetDlgItem(frame->m_hWnd, AFX_IDW_DOCKBAR_LEFT));
   EXPECT_GT(left.Height(), left.Width()) << "docked at the left the toolbar stands upright";
   EXPECT_EQ(left.right, In(frame->m_split.m_hWnd).left);
+}
+
+TEST_F(FrameBarTest, ButtonsGiveTheirTipAndTheirPromptFromTheCommandString) {
+  CToolBar& bar = frame->m_tool;
+  // the tip is the second line of the command's string
+  NMTTDISPINFOA di{};
+  di.hdr.hwndFrom = (HWND)bar.SendMessage(TB_GETTOOLTIPS);
+  di.hdr.idFrom = ID_TRADE_BUY;
+  di.hdr.code = TTN_NEEDTEXTA;
+  bar.SendMessage(WM_NOTIFY, 0, (LPARAM)&di);
+  ASSERT_NE(nullptr, di.lpszText);
+  EXPECT_STREQ("买入", di.lpszText);
+
+  // fly-by: moving over a button shows its prompt (the first line) in the
+  // status bar, leaving the buttons brings the idle prompt back
+  CRect r;
+  bar.GetItemRect(0, &r);
+  MSG m{bar.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y)};
+  bar.PreTranslateMessage(&m);
+  EXPECT_EQ(CString("买入委托"), frame->m_status.GetPaneText(0));
+  CRect sep;
+  bar.GetItemRect(2, &sep);
+  m.lParam = MAKELPARAM(sep.CenterPoint().x, sep.CenterPoint().y);
+  bar.PreTranslateMessage(&m);
+  EXPECT_EQ(CString("Ready"), frame->m_status.GetPaneText(0));
 }
 
 TEST_F(FrameBarTest, TheSplitCommandOfTheActiveViewStartsAKeyboardSplit) {

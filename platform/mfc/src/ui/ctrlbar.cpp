@@ -417,6 +417,24 @@ LRESULT CControlBar::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
       LRESULT r = 0;
       if (OnWndMsg(nMsg, wParam, lParam, &r)) return r;
       CWnd* owner = UpdateTarget();
+      auto* nm = nMsg == WM_NOTIFY ? (NMHDR*)lParam : nullptr;
+      if (nm && nm->code == TTN_NEEDTEXTA) {
+        // the tip of a button: the owner's answer, else the second line of
+        // the command's string, else the control's own
+        auto* di = (NMTTDISPINFOA*)lParam;
+        if (owner && owner->m_hWnd && owner->m_hWnd != m_hWnd) r = owner->SendMessage(nMsg, wParam, lParam);
+        CString full, tip;
+        if ((!di->lpszText || !*di->lpszText) && !(di->uFlags & TTF_IDISHWND) && full.LoadString((UINT)nm->idFrom)) {
+          int nl = full.Find('\n');
+          tip = nl >= 0 ? full.Mid(nl + 1) : CString();
+          if (!tip.IsEmpty()) {
+            lstrcpyn(di->szText, tip, (int)sizeof(di->szText));
+            di->lpszText = di->szText;
+          }
+        }
+        if (!di->lpszText || !*di->lpszText) r = DefWindowProc(nMsg, wParam, lParam);
+        return r;
+      }
       if (owner && owner->m_hWnd && owner->m_hWnd != m_hWnd) return owner->SendMessage(nMsg, wParam, lParam);
       return DefWindowProc(nMsg, wParam, lParam);
     }

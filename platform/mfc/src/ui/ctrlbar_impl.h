@@ -19,4 +19,3 @@ LPCSTR barClass();
 void recalcSite(CWnd* site, bool bDelay = false);
 }  // namespace afxbar
 
-#include "barmsgs.h"
