@@ -438,34 +438,23 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
 }
 
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
-  CWnd* bar = GetDescendantWindow((int)pCmdUI->m_nID, TRUE);
+  CWnd* bar = reinterpret_cast<CWnd*>(GetControlBar(pCmdUI->m_nID));
   if (!bar) {
     pCmdUI->ContinueRouting();
     return;
   }
-  pCmdUI->SetCheck(bar->IsWindowVisible() ? 1 : 0);
+  pCmdUI->SetCheck((bar->GetStyle() & WS_VISIBLE) ? 1 : 0);
 }
 
 BOOL CFrameWnd::OnBarCheck(UINT nID) {
-  CWnd* bar = GetDescendantWindow((int)nID, TRUE);
+  CControlBar* bar = GetControlBar(nID);
   if (!bar) return FALSE;
-  bar->ShowWindow(bar->IsWindowVisible() ? SW_HIDE : SW_SHOWNA);
-  RecalcLayout();
+  ShowControlBar(bar, (reinterpret_cast<CWnd*>(bar)->GetStyle() & WS_VISIBLE) == 0, FALSE);
   return TRUE;
 }
 
-CControlBar* CFrameWnd::GetControlBar(UINT nID) {
-  // control bars derive from CWnd alone, so the object is the window's
-  return reinterpret_cast<CControlBar*>(GetDescendantWindow((int)nID, TRUE));
-}
-
-void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
-  CWnd* w = reinterpret_cast<CWnd*>(pBar);
-  if (!w || !w->m_hWnd) return;
-  w->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
-  if (bDelay) DelayRecalcLayout();
-  else RecalcLayout();
-}
+// GetControlBar and ShowControlBar live with the docking code (dock.cpp),
+// which knows the bars that float in frames of their own.
 
 // ---- the message bar ----
 CWnd* CFrameWnd::GetMessageBar() {

@@ -11,6 +11,7 @@ class CDocTemplate;
 class CFrameWnd;
 class CMDIChildWnd;
 class CControlBar;
+class CDockBar;
 
 // What a frame needs to make its view: the view class, the document it
 // shows, the template and the frame it was copied from (ID_WINDOW_NEW).
@@ -65,6 +66,13 @@ class CFrameWnd : public CWnd {
   virtual void GetMessageString(UINT nID, CString& rMessage) const;
   CControlBar* GetControlBar(UINT nID);
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  // docking (dock bars along the edges of dwDockStyle, CBRS_ALIGN_*)
+  void EnableDocking(DWORD dwDockStyle);
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000 /*CBRS_ALIGN_TOP*/);
+  void SaveBarState(LPCSTR lpszProfileName) const;
+  void LoadBarState(LPCSTR lpszProfileName);
 
   // titles
   virtual void OnUpdateFrameTitle(BOOL bAddToTitle);

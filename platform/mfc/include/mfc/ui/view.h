@@ -5,6 +5,7 @@
 
 // Built by the printing machinery; views only pass it on.
 struct CPrintInfo;
+class CSplitterWnd;
 
 class CView : public CWnd {
   DECLARE_DYNAMIC(CView)
@@ -31,6 +32,8 @@ class CView : public CWnd {
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) { (void)pDC, (void)pInfo; }
   virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView);
   BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  // The splitter pWnd is a pane of (bAnyState: also while it is not split).
+  static CSplitterWnd* PASCAL GetParentSplitter(const CWnd* pWnd, BOOL bAnyState);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
@@ -44,6 +47,8 @@ class CView : public CWnd {
   afx_msg void OnPaint();
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+  afx_msg BOOL OnSplitCmd(UINT nID);
+  afx_msg void OnUpdateSplitCmd(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
   friend class CDocument;
   friend class CFrameWnd;
