@@ -53,6 +53,7 @@ struct Lv {
   POINT downPt{0, 0};
   bool dragArmed = false, rightArmed = false, editArmed = false, clickArmed = false;
   bool wasSelected = false;  // the pressed item was selected before the press
+  bool pendingSingle = false;  // the release selects the pressed item alone
   int wheel = 0;
   // label editing
   HWND edit = nullptr;
@@ -1285,7 +1286,16 @@ void buttonDown(HWND h, Lv* l, POINT pt, WPARAM keys, bool dbl) {
     toggleCheck(h, l, i);
     l->downItem = -1;
   } else {
-    moveTo(h, l, i, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
+    bool plain = !(keys & (MK_SHIFT | MK_CONTROL));
+    if (plain && !dbl && l->wasSelected && l->selCount > 1) {
+      // pressing one of several selected items keeps them for a drag; the
+      // release without a drag selects it alone
+      setItemState(h, l, i, LVIS_FOCUSED, LVIS_FOCUSED);
+      l->mark = i;
+      l->pendingSingle = true;
+    } else {
+      moveTo(h, l, i, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
+    }
     if ((keys & MK_CONTROL) && !(keys & MK_SHIFT) && !singleSel(h)) {
       setItemState(h, l, i, (stateOf(h, l, i) & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
       l->mark = i;
@@ -1466,6 +1476,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           l->dragArmed = false;
           l->editArmed = false;
           l->clickArmed = false;
+          l->pendingSingle = false;
           ReleaseCapture();
           if (l->downItem >= 0 && l->downItem < count(h, l)) listNotify(h, LVN_BEGINDRAG, l->downItem, 0, paramOf(h, l, l->downItem), l->downPt);
         }
@@ -1477,6 +1488,10 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       l->clickArmed = false;
       l->dragArmed = false;
       if (captured) ReleaseCapture();
+      if (l->pendingSingle) {
+        l->pendingSingle = false;
+        if (click && l->downItem >= 0 && l->downItem < count(h, l)) moveTo(h, l, l->downItem, false, false);
+      }
       if (!click) return 0;
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       UINT f;

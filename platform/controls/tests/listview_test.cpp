@@ -686,7 +686,10 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   ASSERT_GE(acts.size(), 3u);
   EXPECT_EQ(acts[acts.size() - 2], std::make_pair((UINT)NM_DBLCLK, 20));
   EXPECT_EQ(acts.back().first, (UINT)LVN_ITEMACTIVATE);
-  // dragging an item begins a drag
+  // dragging an item begins a drag; pressing one of several selected items
+  // keeps them all for it
+  ListView_SetItemState(lv, 1, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetItemState(lv, 2, LVIS_SELECTED, LVIS_SELECTED);
   p->codes.clear();
   POINT a{30, y}, b{30, y + 40};
   ClientToScreen(lv, &a);
@@ -698,6 +701,12 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   MouseUp(b.x, b.y);
   Pump();
   EXPECT_EQ(p->countOf(LVN_BEGINDRAG), 1);
+  EXPECT_EQ(ListView_GetSelectedCount(lv), 2u);
+  // without a drag, the release leaves the pressed item selected alone
+  Click(lv, 5, 5, 1);
+  Click(lv, 30, y);
+  EXPECT_EQ(ListView_GetSelectedCount(lv), 1u);
+  EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), 2);
 }
 
 TEST_F(ListFixture, HeaderlessReportAndTheOtherViews) {
@@ -847,6 +856,44 @@ TEST_F(ListFixture, DraggingTheHeaderDividerResizesTheColumn) {
   MouseUp(d.x, d.y);
   Pump();
   EXPECT_EQ(ListView_GetColumnWidth(lv, 0), 140);
+}
+
+TEST_F(ListFixture, ColumnsReorderedByDraggingTheirHeaders) {
+  make(0);
+  columns({{"名称", 100}, {"代码", 80}, {"价格", 60}});
+  add("甲", 0, {"a1", "p1"});
+  ListView_SetExtendedListViewStyle(lv, LVS_EX_HEADERDRAGDROP);
+  HWND hd = ListView_GetHeader(lv);
+  EXPECT_TRUE(GetWindowLong(hd, GWL_STYLE) & HDS_DRAGDROP);
+  // the first column dropped after the second
+  POINT a{30, 8}, b{60, 8}, c{170, 8};
+  for (POINT* q : {&a, &b, &c}) ClientToScreen(hd, q);
+  MouseDown(a.x, a.y);
+  Pump();
+  MouseMove(b.x, b.y);
+  Pump();
+  MouseMove(c.x, c.y);
+  Pump();
+  MouseUp(c.x, c.y);
+  Pump();
+  int order[3];
+  ASSERT_TRUE(ListView_GetColumnOrderArray(lv, 3, order));
+  EXPECT_EQ(std::vector<int>(order, order + 3), std::vector<int>({1, 0, 2}));
+  RECT sub{};
+  ListView_GetSubItemRect(lv, 0, 1, LVIR_BOUNDS, &sub);
+  EXPECT_EQ(sub.left, 0);  // 代码 now comes first
+  RECT label = itemRect(0, LVIR_LABEL);
+  EXPECT_EQ(label.left, 80);
+  EXPECT_EQ(label.right, 180);
+  // and set by message
+  int back[3] = {2, 1, 0};
+  EXPECT_TRUE(ListView_SetColumnOrderArray(lv, 3, back));
+  ListView_GetSubItemRect(lv, 0, 2, LVIR_BOUNDS, &sub);
+  EXPECT_EQ(sub.left, 0);
+  LVHITTESTINFO hi{};
+  hi.pt = POINT{10, (label.top + label.bottom) / 2};
+  ListView_SubItemHitTest(lv, &hi);
+  EXPECT_EQ(hi.iSubItem, 2);
 }
 
 TEST_F(ListFixture, OwnerData) {
