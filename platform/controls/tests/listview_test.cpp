@@ -533,6 +533,75 @@ TEST_F(ListFixture, CustomDrawColoursReachThePixels) {
   EXPECT_EQ(WindowPixel(lv, 175, r1.top + 2), rowBk);
 }
 
+// Whether some pixel of the rectangle is close to `c` (text is smoothed at
+// its edges, so only its core has the exact colour).
+bool anyPixelNear(HWND h, RECT r, COLORREF c) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      COLORREF p = WindowPixel(h, x, y);
+      if (abs(GetRValue(p) - GetRValue(c)) < 40 && abs(GetGValue(p) - GetGValue(c)) < 40 && abs(GetBValue(p) - GetBValue(c)) < 40)
+        return true;
+    }
+  return false;
+}
+
+TEST_F(ListFixture, TextColoursFromTheListAndFromCustomDraw) {
+  make(0);
+  columns({{"名称", 100}, {"代码", 80}});
+  add("工商银行", 0, {"601398"});
+  add("建设银行", 1, {"601939"});
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  ListView_SetTextColor(lv, red);
+  EXPECT_EQ((COLORREF)SendMessage(lv, LVM_GETTEXTCOLOR, 0, 0), red);
+  p->answer = [&](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+    if (m != WM_NOTIFY || ((NMHDR*)lp)->code != NM_CUSTOMDRAW) return false;
+    auto* cd = (NMLVCUSTOMDRAW*)lp;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return *r = CDRF_NOTIFYITEMDRAW, true;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return *r = cd->nmcd.dwItemSpec == 1 ? CDRF_NOTIFYSUBITEMDRAW : 0, true;
+    if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && cd->iSubItem == 1) cd->clrText = blue;
+    return *r = 0, true;
+  };
+  InvalidateRect(lv, nullptr, TRUE);
+  Pump();
+  RECT a{0, itemRect(0).top, 100, itemRect(0).bottom}, b{100, itemRect(0).top, 180, itemRect(0).bottom};
+  RECT c{0, itemRect(1).top, 100, itemRect(1).bottom}, d{100, itemRect(1).top, 180, itemRect(1).bottom};
+  EXPECT_TRUE(anyPixelNear(lv, a, red));
+  EXPECT_TRUE(anyPixelNear(lv, b, red));
+  EXPECT_TRUE(anyPixelNear(lv, c, red));  // the item's other columns keep the list's colour
+  EXPECT_TRUE(anyPixelNear(lv, d, blue));
+  EXPECT_FALSE(anyPixelNear(lv, d, red));
+}
+
+TEST_F(ListFixture, RedrawItemsRepaintsOnlyThoseRows) {
+  make(0);
+  columns({{"名称", 100}});
+  fill(30);
+  Pump();
+  std::vector<int> drawn;
+  p->answer = [&](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+    if (m != WM_NOTIFY || ((NMHDR*)lp)->code != NM_CUSTOMDRAW) return false;
+    auto* cd = (NMLVCUSTOMDRAW*)lp;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return *r = CDRF_NOTIFYITEMDRAW, true;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) drawn.push_back((int)cd->nmcd.dwItemSpec);
+    return *r = 0, true;
+  };
+  ListView_RedrawItems(lv, 4, 6);
+  UpdateWindow(lv);
+  EXPECT_EQ(drawn, std::vector<int>({4, 5, 6}));
+  drawn.clear();
+  ListView_Update(lv, 9);
+  UpdateWindow(lv);
+  EXPECT_EQ(drawn, std::vector<int>{9});
+  drawn.clear();
+  ListView_SetItemText(lv, 2, 0, "改");  // a change repaints its row
+  UpdateWindow(lv);
+  EXPECT_EQ(drawn, std::vector<int>{2});
+  drawn.clear();
+  ListView_RedrawItems(lv, 200, 300);  // off screen: nothing
+  UpdateWindow(lv);
+  EXPECT_TRUE(drawn.empty());
+}
+
 TEST_F(ListFixture, GridLinesAndHighlightWithoutFocus) {
   make(LVS_SHOWSELALWAYS);
   columns({{"名称", 100}, {"代码", 80}});
