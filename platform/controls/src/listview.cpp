@@ -420,6 +420,7 @@ void rawSetState(HWND h, Lv* l, int i, UINT s) {
 bool setItemState(HWND h, Lv* l, int i, UINT state, UINT mask);
 
 bool changeOne(HWND h, Lv* l, int i, UINT state, UINT mask) {
+  if (i < 0 || i >= count(h, l)) return false;  // (a parent may delete items while it is told)
   UINT old = stateOf(h, l, i);
   UINT nw = (old & ~mask) | (state & mask);
   if (nw == old) return true;
@@ -440,12 +441,12 @@ bool changeOne(HWND h, Lv* l, int i, UINT state, UINT mask) {
 }
 
 bool setItemState(HWND h, Lv* l, int i, UINT state, UINT mask) {
+  if (i < 0 || i >= count(h, l)) return false;
   UINT old = stateOf(h, l, i);
   if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED) && l->focus >= 0 && l->focus != i && l->focus < count(h, l))
     changeOne(h, l, l->focus, 0, LVIS_FOCUSED);
   if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && !(old & LVIS_SELECTED) && singleSel(h) && l->selCount > 0) {
-    int n = count(h, l);
-    for (int k = 0; k < n && l->selCount > 0; ++k)
+    for (int k = 0; k < count(h, l) && l->selCount > 0; ++k)
       if (k != i && (stateOf(h, l, k) & LVIS_SELECTED)) changeOne(h, l, k, 0, LVIS_SELECTED);
   }
   return changeOne(h, l, i, state, mask);
@@ -462,7 +463,6 @@ void odRangeChanged(HWND h, Lv* l, UINT nw, UINT old) {
 }
 
 void deselectAllBut(HWND h, Lv* l, int keep) {
-  int n = count(h, l);
   if (ownerData(h)) {
     bool keepSel = keep >= 0 && keep < (int)l->odSel.size() && l->odSel[keep];
     if (l->selCount - (keepSel ? 1 : 0) <= 0) return;
@@ -473,15 +473,17 @@ void deselectAllBut(HWND h, Lv* l, int keep) {
     invalidateList(h, l);
     return;
   }
-  for (int k = 0; k < n && l->selCount > ((keep >= 0 && keep < n && (stateOf(h, l, keep) & LVIS_SELECTED)) ? 1 : 0); ++k)
+  for (int k = 0; k < count(h, l); ++k) {
+    bool keepSel = keep >= 0 && keep < count(h, l) && (stateOf(h, l, keep) & LVIS_SELECTED);
+    if (l->selCount <= (keepSel ? 1 : 0)) break;
     if (k != keep && (stateOf(h, l, k) & LVIS_SELECTED)) changeOne(h, l, k, 0, LVIS_SELECTED);
+  }
 }
 
 void selectRange(HWND h, Lv* l, int a, int b, bool keepOthers) {
   if (a > b) std::swap(a, b);
   if (!keepOthers) {
-    int n = count(h, l);
-    for (int k = 0; k < n && l->selCount > 0; ++k)
+    for (int k = 0; k < count(h, l) && l->selCount > 0; ++k)
       if ((k < a || k > b) && (stateOf(h, l, k) & LVIS_SELECTED)) changeOne(h, l, k, 0, LVIS_SELECTED);
   }
   if (ownerData(h)) {
@@ -499,7 +501,7 @@ void selectRange(HWND h, Lv* l, int a, int b, bool keepOthers) {
     }
     return;
   }
-  for (int k = a; k <= b; ++k) changeOne(h, l, k, LVIS_SELECTED, LVIS_SELECTED);
+  for (int k = a; k <= b && k < count(h, l); ++k) changeOne(h, l, k, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 // Moves the focus (and, unless only the focus moves, the selection) to item
