@@ -262,20 +262,18 @@ TEST_F(ListFixture, KeyboardNavigation) {
       {VK_END, {}, 49, {49}},
       {VK_HOME, {}, 0, {0}},
       {VK_NEXT, {}, pp - 1, {pp - 1}},  // to the bottom of the page
-      {VK_NEXT, {}, 2 * pp - 2, {2 * pp - 2}},  // then a page further
-      {VK_PRIOR, {}, ListView_GetTopIndex(lv) + 0, {}},
-      {VK_UP, {}, 0, {}},
+      {VK_NEXT, {}, 2 * pp - 2, {2 * pp - 2}},  // then a page further (the page now starts at pp - 1)
+      {VK_PRIOR, {}, pp - 1, {pp - 1}},          // to the top of the page
+      {VK_PRIOR, {}, 0, {0}},                    // then a page further
+      {VK_UP, {}, 0, {0}},                       // nothing above the first
   };
   for (auto& s : steps) {
-    int topBefore = ListView_GetTopIndex(lv);
-    if (s.vk == VK_PRIOR) s.focus = topBefore;  // to the top of the page first
-    if (s.vk == VK_UP && s.mods.empty() && s.sel.empty()) s.focus = std::max(0, focused() - 1);
-    switch (s.mods.size()) {
-      case 0: Key(s.vk); break;
-      default: Key(s.vk, {s.mods[0]}); break;
-    }
+    if (s.mods.empty()) Key(s.vk);
+    else Key(s.vk, {s.mods[0]});
     EXPECT_EQ(focused(), s.focus) << "key " << s.vk;
-    if (!s.sel.empty()) EXPECT_EQ(selected(), s.sel) << "key " << s.vk;
+    if (!s.sel.empty()) {
+      EXPECT_EQ(selected(), s.sel) << "key " << s.vk;
+    }
     // the focused item is always on screen
     int top = ListView_GetTopIndex(lv);
     EXPECT_GE(focused(), top);
@@ -448,7 +446,9 @@ TEST_F(ListFixture, HitTestsAndRectangles) {
     int r = c.sub ? ListView_SubItemHitTest(lv, &hi) : ListView_HitTest(lv, &hi);
     EXPECT_EQ(r, c.item) << c.x << "," << c.y;
     EXPECT_EQ(hi.flags, c.flags) << c.x << "," << c.y;
-    if (c.sub && r >= 0) EXPECT_EQ(hi.iSubItem, c.subItem);
+    if (c.sub && r >= 0) {
+      EXPECT_EQ(hi.iSubItem, c.subItem);
+    }
   }
   ListView_SetExtendedListViewStyle(lv, LVS_EX_FULLROWSELECT);
   LVHITTESTINFO hi{};
