@@ -297,7 +297,7 @@ void layout(HWND h, Lv* l);
 void updateScrollBars(HWND h, Lv* l) {
   if (st(h) & LVS_NOSCROLL) return;
   RECT c = clientRect(h);
-  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(h, l) - 1), (UINT)perPage(h, l), l->top, 0};
+  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(h, l) - 1), (UINT)pageStep(h, l), l->top, 0};
   SCROLLINFO hz{sizeof(hz), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, totalWidth(h, l) - 1), (UINT)c.right, l->scrollX, 0};
   bool changed = false;
   for (int bar : {SB_VERT, SB_HORZ}) {

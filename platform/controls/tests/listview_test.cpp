@@ -454,6 +454,18 @@ TEST_F(ListFixture, HitTestsAndRectangles) {
   LVHITTESTINFO hi{};
   hi.pt = POINT{150, y};
   EXPECT_EQ(ListView_HitTest(lv, &hi), 1);
+  // the drag image: icon and label of the item, placed where they are
+  POINT at{};
+  HIMAGELIST drag = (HIMAGELIST)SendMessage(lv, LVM_CREATEDRAGIMAGE, 1, (LPARAM)&at);
+  ASSERT_NE(drag, nullptr);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(drag, &cx, &cy);
+  EXPECT_EQ(ImageList_GetImageCount(drag), 1);
+  EXPECT_EQ(cy, b.bottom - b.top);
+  EXPECT_GE(cx, 16 + ListView_GetStringWidth(lv, "项001"));
+  EXPECT_EQ(at.x, icon.left);
+  EXPECT_EQ(at.y, b.top);
+  ImageList_Destroy(drag);
 
   // the columns and the header move together when the list scrolls sideways
   ListView_SetColumnWidth(lv, 2, 400);
