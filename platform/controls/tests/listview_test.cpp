@@ -169,6 +169,30 @@ TEST_F(ListFixture, ColumnsItemsSubItemsAndData) {
   EXPECT_EQ(ListView_GetStringWidth(lv, "回调"), ListView_GetStringWidth(lv, "回") * 2);
 }
 
+TEST_F(ListFixture, TheFontSetsRowAndHeaderHeights) {
+  make(0);
+  columns({{"名称", 100}});
+  fill(3);
+  RECT hr;
+  GetWindowRect(ListView_GetHeader(lv), &hr);
+  int row = itemRect(0).bottom - itemRect(0).top, head = hr.bottom - hr.top;
+  EXPECT_EQ(itemRect(0).top, head);  // the rows start below the header
+  HFONT big = CreateFont(-28, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  SendMessage(lv, WM_SETFONT, (WPARAM)big, TRUE);
+  GetWindowRect(ListView_GetHeader(lv), &hr);
+  EXPECT_GT(itemRect(0).bottom - itemRect(0).top, row + 10);
+  EXPECT_GT(hr.bottom - hr.top, head + 10);
+  EXPECT_EQ(itemRect(0).top, hr.bottom - hr.top);
+  EXPECT_EQ((HFONT)SendMessage(lv, WM_GETFONT, 0, 0), big);
+  // an image list taller than the text makes taller rows
+  SendMessage(lv, WM_SETFONT, 0, TRUE);
+  HIMAGELIST il = ImageList_Create(32, 32, ILC_COLOR24, 1, 1);
+  ListView_SetImageList(lv, il, LVSIL_SMALL);
+  EXPECT_GE(itemRect(0).bottom - itemRect(0).top, 32);
+  DestroyWindow(lv);
+  DeleteObject(big);
+}
+
 TEST_F(ListFixture, SelectionWithTheMouseAndModifiers) {
   make(LVS_SHOWSELALWAYS);
   columns({{"名称", 120}, {"数量", 80}});
@@ -1020,6 +1044,12 @@ TEST_F(ListFixture, OwnerData) {
   EXPECT_EQ(ListView_GetSelectedCount(lv), 0u);
   LVFINDINFOA fi{LVFI_STRING, "1234"};
   EXPECT_EQ(ListView_FindItem(lv, -1, &fi), 1234);
+  // a range chosen with Shift comes as one notification
+  clickItem(99990);
+  p->codes.clear();
+  clickWith(VK_SHIFT, 99995);
+  EXPECT_EQ(p->countOf(LVN_ODSTATECHANGED), 1);
+  EXPECT_EQ(ListView_GetSelectedCount(lv), 6u);
   ListView_SetItemCount(lv, 10);
   EXPECT_EQ(ListView_GetTopIndex(lv), 0);
 }
