@@ -425,6 +425,41 @@ TEST_F(ToolbarTest, CustomDrawPerButton) {
             RGB(0, 160, 0));
 }
 
+TEST_F(ToolbarTest, ImageListsForNormalHotAndDisabledButtons) {
+  make(TBSTYLE_FLAT, {button(0, 1), button(1, 2)});
+  HIMAGELIST il = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
+  HIMAGELIST hot = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
+  HIMAGELIST dis = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
+  HBITMAP a = makeStrip({RGB(200, 0, 0), RGB(0, 0, 200)}, 20, 18), b = makeStrip({RGB(0, 200, 0), RGB(0, 200, 0)}, 20, 18),
+          c = makeStrip({RGB(90, 90, 90), RGB(90, 90, 90)}, 20, 18);
+  ImageList_Add(il, a, nullptr);
+  ImageList_Add(hot, b, nullptr);
+  ImageList_Add(dis, c, nullptr);
+  EXPECT_EQ((HIMAGELIST)SendMessage(tb, TB_SETIMAGELIST, 0, (LPARAM)il), nullptr);
+  SendMessage(tb, TB_SETHOTIMAGELIST, 0, (LPARAM)hot);
+  SendMessage(tb, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)dis);
+  EXPECT_EQ((HIMAGELIST)SendMessage(tb, TB_GETIMAGELIST, 0, 0), il);
+  // the buttons take the image size of the list
+  EXPECT_EQ(SendMessage(tb, TB_GETBUTTONSIZE, 0, 0), MAKELONG(20 + 8, 18 + 7));
+  RECT w = clientRectIn(tb);
+  auto centre = [&](int id) {
+    RECT r = rectOf(id);
+    UpdateWindow(tb);
+    return WindowPixel(parent, w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2);
+  };
+  EXPECT_EQ(centre(2), RGB(0, 0, 200));
+  SendMessage(tb, TB_ENABLEBUTTON, 2, FALSE);
+  EXPECT_EQ(centre(2), RGB(90, 90, 90));
+  SendMessage(tb, TB_SETHOTITEM, 0, 0);
+  EXPECT_EQ(centre(1), RGB(0, 200, 0));
+  SendMessage(tb, TB_SETHOTITEM, (WPARAM)-1, 0);
+  EXPECT_EQ(centre(1), RGB(200, 0, 0));
+  DestroyWindow(tb);
+  tb = nullptr;
+  for (HIMAGELIST l : {il, hot, dis}) ImageList_Destroy(l);
+  for (HBITMAP x : {a, b, c}) DeleteObject(x);
+}
+
 class ToolbarRegistryTest : public ToolbarTest {
  protected:
   std::string dir;
@@ -583,6 +618,7 @@ TEST_F(ToolbarCustomizeTest, TheDialogMovesButtonsAndAsksTheParent) {
   std::vector<int> afterAdd, afterRemove, afterMove;
   std::vector<std::string> availAtStart, currentAtStart;
   DWORD firstData = 0, sepData = 0, dimData = 0;
+  int itemHeight = 0;
   bool helpHidden = false;
   int calls = 0;
   SetModalHandler([&](HWND dlg) {
@@ -592,6 +628,7 @@ TEST_F(ToolbarCustomizeTest, TheDialogMovesButtonsAndAsksTheParent) {
     helpHidden = !IsWindowVisible(FindControl(dlg, TBCUSTOM_HELP));
     availAtStart = listTexts(avail);
     currentAtStart = listTexts(cur);
+    itemHeight = (int)SendMessage(avail, LB_GETITEMHEIGHT, 0, 0);
     firstData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 1, 0);
     sepData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 0, 0);
     dimData = (DWORD)SendMessage(cur, LB_GETITEMDATA, 0, 0);
@@ -616,6 +653,7 @@ TEST_F(ToolbarCustomizeTest, TheDialogMovesButtonsAndAsksTheParent) {
   SendMessage(tb, TB_CUSTOMIZE, 0, 0);
   SetModalHandler({});
   EXPECT_TRUE(helpHidden);
+  EXPECT_EQ(itemHeight, 15 + 6);  // rows as high as an image and a margin
   EXPECT_EQ(availAtStart, (std::vector<std::string>{"分隔符", "三", "四", "五"}));
   EXPECT_EQ(currentAtStart, (std::vector<std::string>{"一", "分隔符", "二"}));
   // item data: record index and image; flags for separators and fixed buttons
