@@ -78,6 +78,9 @@ TEST_F(ToolbarTest, ButtonsLayOutInARowAndClicksCommand) {
   EXPECT_EQ(commands()[0].from, tb);
   EXPECT_EQ(commands()[0].code, BN_CLICKED);
   EXPECT_EQ(items(NM_CLICK), (std::vector<int>{100, 103}));
+  // each press is a drag of the button, ended by the release
+  EXPECT_EQ(items(TBN_BEGINDRAG), (std::vector<int>{100, 103}));
+  EXPECT_EQ(items(TBN_ENDDRAG), (std::vector<int>{100, 103}));
 
   // pressing, leaving the button and releasing outside is no click
   clear();
