@@ -107,6 +107,29 @@ TEST_F(TooltipTest, HoverShowsAfterTheInitialDelayAndPopsAfterAutopop) {
   EXPECT_FALSE(visible());
 }
 
+TEST_F(TooltipTest, OnlyTheActiveWindowsToolsWithoutAlwaysTip) {
+  extra = CreateWindowEx(0, "BarsParent", "other", WS_POPUP | WS_VISIBLE, 500, 0, 50, 50, nullptr, nullptr, nullptr,
+                         nullptr);
+  for (DWORD style : {0u, (DWORD)TTS_ALWAYSTIP}) {
+    makeTip(style);
+    addTool(1, RECT{0, 0, 100, 100}, "提示");
+    SetActiveWindow(extra);
+    Pump();
+    moveTo(10, 10);
+    PumpFor(150);
+    EXPECT_EQ(visible(), style == TTS_ALWAYSTIP) << style;
+    SetActiveWindow(parent);
+    Pump();
+    moveTo(200, 200);
+    moveTo(20, 20);
+    PumpFor(150);
+    EXPECT_TRUE(visible()) << style;
+    DestroyWindow(tip);
+    tip = nullptr;
+    moveTo(200, 200);
+  }
+}
+
 TEST_F(TooltipTest, FromOneTipToTheNextAfterTheReshowDelay) {
   makeTip();
   addTool(1, RECT{0, 0, 50, 50}, "一");
