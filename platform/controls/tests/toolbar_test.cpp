@@ -105,6 +105,21 @@ TEST_F(ToolbarTest, ButtonsLayOutInARowAndClicksCommand) {
   DestroyWindow(other);
 }
 
+TEST_F(ToolbarTest, CreateToolbarExBuildsTheWholeBar) {
+  strip = makeStrip({RGB(255, 0, 0), RGB(0, 255, 0)}, 20, 20);
+  TBBUTTON bs[] = {button(0, 1), separator(), button(1, 2, TBSTYLE_CHECK)};
+  tb = CreateToolbarEx(parent, WS_VISIBLE | TBSTYLE_FLAT, 88, 2, nullptr, (UINT_PTR)strip, bs, 3, 0, 0, 20, 20,
+                       sizeof(TBBUTTON));
+  ASSERT_TRUE(tb);
+  EXPECT_EQ(GetDlgCtrlID(tb), 88);
+  EXPECT_EQ(SendMessage(tb, TB_BUTTONCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessage(tb, TB_GETBUTTONSIZE, 0, 0), MAKELONG(28, 27));
+  EXPECT_EQ(clientRectIn(tb).right, 400);
+  clickButton(2);
+  EXPECT_TRUE(SendMessage(tb, TB_ISBUTTONCHECKED, 2, 0));
+  EXPECT_EQ(commandIds(), std::vector<int>{2});
+}
+
 TEST_F(ToolbarTest, StatesCheckButtonsAndGroups) {
   make(0, {button(0, 1, TBSTYLE_CHECK), separator(), button(1, 2, TBSTYLE_CHECKGROUP),
            button(2, 3, TBSTYLE_CHECKGROUP, TBSTATE_ENABLED | TBSTATE_CHECKED), button(3, 4, TBSTYLE_CHECKGROUP),

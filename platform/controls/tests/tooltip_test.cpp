@@ -303,6 +303,20 @@ TEST_F(TooltipTest, TrackingTipsStayWherePut) {
   EXPECT_FALSE(visible());
 }
 
+TEST_F(TooltipTest, CentredTipsSitUnderTheirTool) {
+  makeTip(TTS_ALWAYSTIP);
+  addTool(1, RECT{100, 50, 300, 80}, "居中", TTF_SUBCLASS | TTF_CENTERTIP);
+  moveTo(110, 60);
+  PumpFor(150);
+  ASSERT_TRUE(visible());
+  RECT r = ScreenRect(tip);
+  POINT a{100, 80}, b{300, 80};
+  ClientToScreen(parent, &a);
+  ClientToScreen(parent, &b);
+  EXPECT_EQ(r.top, a.y);
+  EXPECT_LE(abs((r.left + r.right) / 2 - (a.x + b.x) / 2), 1);
+}
+
 TEST_F(TooltipTest, BalloonPicture) {
   makeTip(TTS_BALLOON);
   SendMessage(tip, TTM_SETTITLE, TTI_INFO, (LPARAM) "委托已提交");
