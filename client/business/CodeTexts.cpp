@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "client/business/FareMgr.h"
 #include "client/business/NameLookup.h"
 #include "client/foundation/CheckIdCard.h"
 #include "client/foundation/LanguageMgr.h"
@@ -171,6 +172,16 @@ std::string GetPreOrderKindText(int kind, bool serverFlag)
     default: text = "条件单"; break;
     }
     return text + (serverFlag ? "（服务器）" : "（本地）");
+}
+
+std::string GetPreOrderTypeText(const PreOrderInfo& preOrder)
+{
+    return GetPreOrderKindText(preOrder.kind, preOrder.serverFlag != 0);
+}
+
+CSGEFareMgr* GetExchFareMgr(int marketClass)
+{
+    return marketClass == 1 ? &CSGEFareMgr::Instance() : nullptr;
 }
 
 std::string GetOrderKindText(const std::string& no)

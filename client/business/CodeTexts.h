@@ -4,7 +4,10 @@
 // fall-back value when nothing matches.
 #include <string>
 
+#include "client/business/PreOrderInfo.h"
 #include "client/business/TradeRecords.h"
+
+class CSGEFareMgr;
 
 std::string GetBsCode(int bs);
 int BsCodeToBs(const std::string& code);
@@ -23,6 +26,8 @@ int MiddleFlagToKind(const std::string& code);
 bool IsDeferredTradeKind(int kind);
 bool IsNonSpotKind(int marketKind);
 bool IsMarketOrderType(const std::string& code);
+// The exchange fee manager for market class 1; none for any other class.
+CSGEFareMgr* GetExchFareMgr(int marketClass);
 int FareModeToIndex(const std::string& code);
 int TwoFlagsToIndex(bool a, bool b);
 
@@ -36,6 +41,8 @@ std::string GetCompareOpText(int code);
 int ComparePriceOp(double a, double b);
 std::string GetCompareTypeText(int priceType);
 std::string GetPreOrderKindText(int kind, bool serverFlag);
+// The kind text of the pre-order with its server flag.
+std::string GetPreOrderTypeText(const PreOrderInfo& preOrder);
 std::string GetOrderKindText(const std::string& localOrderNo);
 std::string GetPosiSideText(bool isLong);
 std::string GetTabTitle(int id);

@@ -1,6 +1,13 @@
 #include "client/foundation/AppContext.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "client/business/InstMgr.h"
+#include "client/business/QuoteCache.h"
+#include "client/business/SystemParamMgr.h"
 
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
@@ -300,7 +307,7 @@ void CAppContext::StopThreads()
 {
     EndSimOrderThread();
     EndSimBroadcastReceiver();
-    CSimBrcProvider::Instance().EndThread();
+    CSimulator::StopProvider();
     EndWorkerThread();
     EndDelayReqThread();
 }
@@ -411,6 +418,47 @@ bool CAppContext::PlayFeedbackSound(const std::string& file)
     action.SetFlag(file, "");
     QueueWorkerAction(action);
     return true;
+}
+
+void CAppContext::MergeInstLists(std::vector<std::string>& out, int market, int kind, const std::string& filter)
+{
+    CInstListMgr::Instance().FilterInstIds(out, kind, filter);
+    RemoveDuplicates(out);
+    const std::set<std::string> first(out.begin(), out.end());
+    std::vector<std::string> table;
+    CInstMgr::Instance().GetInstIds(table, market, kind, filter);
+    for (const std::string& id : table)
+        if (first.count(id) == 0)
+            out.push_back(id);
+}
+
+double CAppContext::CalcDeferDeliveryTestPrice(const std::string& instId)
+{
+    CSystemParamMgr& params = CSystemParamMgr::Instance();
+    const std::string base = params.GetParamValue("DeferDeliveryTestPriceBasePrice", "lastSettle", 0);
+    const double rate = atof(params.GetParamValue("DeferDeliveryTestPriceUpRate", "0.07", 0).c_str());
+    QuoteRecord quote;
+    quote.key = InstKey(instId);
+    CQuoteCache::Instance().FindQuote(quote);
+    double price;
+    if (base == "average")
+        price = quote.GetField(QuoteRecord::kAverage);
+    else if (base == "lastClose")
+        price = quote.GetField(QuoteRecord::kLastClose);
+    else
+        price = quote.GetField(QuoteRecord::kLastSettle);
+    if (std::fabs(price) <= 1e-6)
+        price = quote.GetField(QuoteRecord::kLastClose);
+    return (1 + rate) * price;
+}
+
+double CAppContext::GetDeferDeliveryPrice(const std::string& instId)
+{
+    QuoteRecord quote;
+    quote.key = InstKey(instId);
+    CQuoteCache::Instance().FindQuote(quote);
+    const double average = quote.GetField(QuoteRecord::kAverage);
+    return std::fabs(average) <= 1e-6 ? CalcDeferDeliveryTestPrice(instId) : average;
 }
 
 void CAppContext::Reset()

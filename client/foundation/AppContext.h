@@ -159,6 +159,15 @@ public:
     // pop it up when the tip says so; returns true.
     bool AddPrompt(const PromptMsg& tip);
     bool PlayFeedbackSound(const std::string& file);
+    // The user's instrument list for the kind and filter, repeated ids
+    // removed, then every id of the instrument table for market, kind and
+    // filter that the list does not hold, in table order.
+    void MergeInstLists(std::vector<std::string>& out, int market, int kind, const std::string& filter);
+    // (1 + rate) times the base price of the cached quote (system parameters
+    // DeferDeliveryTestPriceBasePrice and DeferDeliveryTestPriceUpRate).
+    double CalcDeferDeliveryTestPrice(const std::string& instId);
+    // The cached average price, or the test price when it is zero.
+    double GetDeferDeliveryPrice(const std::string& instId);
 
     // Clears every kept value (a new login in the same process).
     void Reset();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ConfigMgr.h"
+#include "platform/winuser.h"
 #include "StringUtils.h"
 
 namespace {
@@ -326,4 +327,14 @@ FontTable CFontMgr::GetFonts() { return m_fonts; }
 void CFontMgr::DeleteFonts() {
     std::lock_guard<std::recursive_mutex> g(m_lock);
     m_fonts.clear();
+}
+
+BOOL CALLBACK SetChildFontProc(HWND hwnd, LPARAM font)
+{
+    char cls[64] = {0};
+    ::GetClassName(hwnd, cls, sizeof cls);
+    // Lists and their headers keep the fonts their own styling gives them.
+    if (strcmp(cls, "SysListView32") != 0 && strcmp(cls, "SysHeader32") != 0)
+        ::SendMessage(hwnd, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    return TRUE;
 }

@@ -128,3 +128,8 @@ private:
     std::recursive_mutex m_lock;
     FontTable m_fonts;
 };
+
+// Child-window walk callback (EnumChildWindows with the font handle as the
+// parameter): gives every child that is neither a list control nor a list
+// header the font, with redraw; always continues the walk.
+BOOL CALLBACK SetChildFontProc(HWND hwnd, LPARAM font);

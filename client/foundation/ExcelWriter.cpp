@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -295,4 +296,148 @@ void ExportListToExcel(const IListSource& list, const CString& /*columnFile*/, c
         xl.DrawGrid("A1", n + 1, c);
     }
     xl.Finish(true);
+}
+
+// ---- single-member wrappers ----
+
+namespace {
+
+const int kSheetRows = 1048576;
+const int kSheetCols = 16384;
+const long long kMaxTouchedCells = 1 << 20;
+
+// A copy of the range to format. The model keeps a record per formatted
+// cell, so a huge block (a whole sheet) is cut to the cells the sheet uses.
+std::unique_ptr<Range> Touchable(const Range& r) {
+    if (static_cast<long long>(r.Rows()) * r.Cols() <= kMaxTouchedCells)
+        return std::unique_ptr<Range>(new Range(r));
+    int lastRow = 0, lastCol = 0;
+    for (const auto& kv : r.Sheet()->Cells()) {
+        lastRow = std::max(lastRow, kv.first.first);
+        lastCol = std::max(lastCol, kv.first.second);
+    }
+    const int rows = std::min(r.Rows(), lastRow - r.Row() + 1);
+    const int cols = std::min(r.Cols(), lastCol - r.Col() + 1);
+    if (rows < 1 || cols < 1) return nullptr;
+    return std::unique_ptr<Range>(new Range(r.Sheet(), r.Row(), r.Col(), rows, cols));
+}
+
+std::unique_ptr<Range> CopyOf(const Range* r) { return r ? std::unique_ptr<Range>(new Range(*r)) : nullptr; }
+
+}  // namespace
+
+ExcelApplication CExcelWriter::Application() { return ExcelApplication(this); }
+
+void ExcelApplication::SetVisible(bool visible) {
+    if (m_session) m_session->m_visible = visible;
+}
+
+ExcelWorkbook ExcelWorkbooks::Add(const ExcelValue&) {
+    if (!m_session || !m_session->m_started) return ExcelWorkbook();
+    m_session->OpenWorkbook(false, CString());
+    return ExcelWorkbook(m_session->Workbook());
+}
+
+ExcelWorksheet ExcelSheets::GetItem(int index) const {
+    if (!m_book || index < 1) return ExcelWorksheet();
+    while (m_book->SheetCount() < index) m_book->AddSheet();
+    return ExcelWorksheet(m_book->SheetAt(index));
+}
+
+void ExcelWorksheet::SetName(const CString& name) {
+    if (m_sheet) m_sheet->SetName(name.GetString());
+}
+
+ExcelRange ExcelWorksheet::GetCells() const {
+    return m_sheet ? ExcelRange(m_sheet, 1, 1, kSheetRows, kSheetCols) : ExcelRange();
+}
+
+ExcelRange ExcelWorksheet::GetRange(const CString& cell1, const CString& cell2) const {
+    int r1, c1, r2, c2;
+    if (!m_sheet || !platform::sheet::ParseCellRef(cell1.GetString(), &r1, &c1) ||
+        !platform::sheet::ParseCellRef(cell2.GetString(), &r2, &c2))
+        return ExcelRange();
+    return ExcelRange(m_sheet, std::min(r1, r2), std::min(c1, c2), std::abs(r2 - r1) + 1, std::abs(c2 - c1) + 1);
+}
+
+ExcelRange::ExcelRange(platform::sheet::Worksheet* sheet, int row, int col, int rows, int cols)
+    : m_range(sheet ? new Range(sheet, row, col, rows, cols) : nullptr) {}
+ExcelRange::ExcelRange(const ExcelRange& o) : m_range(CopyOf(o.m_range.get())) {}
+ExcelRange& ExcelRange::operator=(const ExcelRange& o) {
+    if (this != &o) m_range = CopyOf(o.m_range.get());
+    return *this;
+}
+int ExcelRange::Row() const { return m_range ? m_range->Row() : 0; }
+int ExcelRange::Col() const { return m_range ? m_range->Col() : 0; }
+int ExcelRange::Rows() const { return m_range ? m_range->Rows() : 0; }
+int ExcelRange::Cols() const { return m_range ? m_range->Cols() : 0; }
+
+ExcelRange ExcelRange::GetItem(int row, int column) const {
+    if (!m_range || row < 1 || column < 1) return ExcelRange();
+    return ExcelRange(m_range->Sheet(), m_range->Row() + row - 1, m_range->Col() + column - 1, 1, 1);
+}
+
+void ExcelRange::SetItem(int row, int column, const ExcelValue& value) {
+    if (!m_range || row < 1 || column < 1) return;
+    const int r = m_range->Row() + row - 1, c = m_range->Col() + column - 1;
+    if (value.isNumber)
+        m_range->Sheet()->SetNumber(r, c, value.number);
+    else
+        m_range->Sheet()->SetText(r, c, value.text);
+}
+
+ExcelValue ExcelRange::GetValue() const {
+    const platform::sheet::Cell* cell = m_range ? m_range->Sheet()->Find(m_range->Row(), m_range->Col()) : nullptr;
+    if (!cell || !cell->hasValue) return ExcelValue();
+    return cell->isNumber ? ExcelValue(cell->number) : ExcelValue(cell->text);
+}
+
+void ExcelRange::Merge(bool across) {
+    if (!m_range) return;
+    if (!across) {
+        m_range->Sheet()->Merge(m_range->Row(), m_range->Col(), m_range->Rows(), m_range->Cols());
+        return;
+    }
+    for (int r = 0; r < m_range->Rows(); ++r)
+        m_range->Sheet()->Merge(m_range->Row() + r, m_range->Col(), 1, m_range->Cols());
+}
+
+void ExcelRange::ClearContents() {
+    if (m_range)
+        m_range->Sheet()->ClearContents(m_range->Row(), m_range->Col(), m_range->Rows(), m_range->Cols());
+}
+
+void ExcelRange::BorderAround(int, int, int, long) {
+    if (!m_range) return;
+    if (auto r = Touchable(*m_range))
+        for (int edge = 7; edge <= 10; ++edge) r->SetBorder(edge);
+}
+
+ExcelFont ExcelRange::GetFont() const { return ExcelFont(m_range.get()); }
+ExcelInterior ExcelRange::GetInterior() const { return ExcelInterior(m_range.get()); }
+
+void ExcelRange::SetHorizontalAlignment(int code) {
+    if (!m_range) return;
+    if (auto r = Touchable(*m_range)) r->SetHorizontalAlignment(code);
+}
+
+void ExcelRange::SetRowHeight(double points) {
+    if (!m_range) return;
+    if (auto r = Touchable(*m_range)) r->SetRowHeight(points);
+}
+
+ExcelFont::ExcelFont(const Range* range) : m_range(range ? Touchable(*range) : nullptr) {}
+void ExcelFont::SetSize(double size) {
+    if (m_range) m_range->SetFontSize(size);
+}
+void ExcelFont::SetBold(bool bold) {
+    if (m_range) m_range->SetBold(bold);
+}
+void ExcelFont::SetColor(long color) {
+    if (m_range) m_range->SetFontColor(color);
+}
+
+ExcelInterior::ExcelInterior(const Range* range) : m_range(range ? Touchable(*range) : nullptr) {}
+void ExcelInterior::SetColor(long color) {
+    if (m_range) m_range->SetFillColor(color);
 }

@@ -39,6 +39,8 @@ struct CellFormat {
     bool underline = false;
 };
 
+class ExcelApplication;
+
 class CExcelWriter {
 public:
     CExcelWriter();
@@ -70,10 +72,15 @@ public:
     // Whether the last Finish handed the file to the opener.
     static bool LastOpened();
 
+    // The application object of the session, for the single-member wrappers.
+    ExcelApplication Application();
+
     platform::sheet::Workbook* Workbook() { return m_workbook.get(); }
     platform::sheet::Worksheet* Worksheet() { return m_sheet; }
 
 private:
+    friend class ExcelApplication;
+    friend class ExcelWorkbooks;
     bool m_started = false;
     bool m_visible = false;
     std::unique_ptr<platform::sheet::Workbook> m_workbook;
@@ -81,6 +88,120 @@ private:
     std::unique_ptr<platform::sheet::Range> m_range;
     int m_sheetCounter = 0;
     CString m_fileName;
+};
+
+// Thin wrappers over single members of the spreadsheet object model, for the
+// statement renderer. Each call makes exactly one call on the session's
+// workbook model; a wrapper that holds nothing (an object the model could not
+// give) ignores puts and gives empty objects.
+class ExcelFont {
+public:
+    explicit ExcelFont(const platform::sheet::Range* range = nullptr);
+    void SetSize(double size);
+    void SetBold(bool bold);
+    void SetColor(long color);
+
+private:
+    std::unique_ptr<platform::sheet::Range> m_range;
+};
+
+class ExcelInterior {
+public:
+    explicit ExcelInterior(const platform::sheet::Range* range = nullptr);
+    void SetColor(long color);
+
+private:
+    std::unique_ptr<platform::sheet::Range> m_range;
+};
+
+class ExcelRange {
+public:
+    ExcelRange() = default;
+    ExcelRange(platform::sheet::Worksheet* sheet, int row, int col, int rows, int cols);
+    ExcelRange(const ExcelRange& o);
+    ExcelRange& operator=(const ExcelRange& o);
+
+    bool IsValid() const { return m_range != nullptr; }
+    int Row() const;
+    int Col() const;
+    int Rows() const;
+    int Cols() const;
+
+    // Item (row, column) relative to the range's first cell, 1-based.
+    ExcelRange GetItem(int row, int column) const;
+    void SetItem(int row, int column, const ExcelValue& value);
+    // The value of the range's first cell.
+    ExcelValue GetValue() const;
+    void SetText(int row, int column, const CString& text) { SetItem(row, column, ExcelValue(text)); }
+    // Across: each row of the range becomes one block; otherwise the whole
+    // range does.
+    void Merge(bool across);
+    void ClearContents();
+    // Thin continuous lines around the range; the model draws every border
+    // thin and in the automatic colour, so weight and colours are not kept.
+    void BorderAround(int lineStyle, int weight, int colorIndex, long color);
+    ExcelFont GetFont() const;
+    ExcelInterior GetInterior() const;
+    void SetHorizontalAlignment(int code);
+    void SetRowHeight(double points);
+
+private:
+    std::unique_ptr<platform::sheet::Range> m_range;
+};
+
+class ExcelWorksheet {
+public:
+    explicit ExcelWorksheet(platform::sheet::Worksheet* sheet = nullptr) : m_sheet(sheet) {}
+    bool IsValid() const { return m_sheet != nullptr; }
+    void SetName(const CString& name);
+    // Every cell of the sheet.
+    ExcelRange GetCells() const;
+    // The block from one cell reference to the other ("B2", "D7").
+    ExcelRange GetRange(const CString& cell1, const CString& cell2) const;
+    platform::sheet::Worksheet* Sheet() const { return m_sheet; }
+
+private:
+    platform::sheet::Worksheet* m_sheet;
+};
+
+class ExcelSheets {
+public:
+    explicit ExcelSheets(platform::sheet::Workbook* book = nullptr) : m_book(book) {}
+    // The 1-based sheet; sheets up to that index are added when missing.
+    ExcelWorksheet GetItem(int index) const;
+
+private:
+    platform::sheet::Workbook* m_book;
+};
+
+class ExcelWorkbook {
+public:
+    explicit ExcelWorkbook(platform::sheet::Workbook* book = nullptr) : m_book(book) {}
+    bool IsValid() const { return m_book != nullptr; }
+    ExcelSheets GetWorksheets() const { return ExcelSheets(m_book); }
+
+private:
+    platform::sheet::Workbook* m_book;
+};
+
+class ExcelWorkbooks {
+public:
+    explicit ExcelWorkbooks(CExcelWriter* session = nullptr) : m_session(session) {}
+    // A new workbook of the session (the template is not used by the model).
+    ExcelWorkbook Add(const ExcelValue& templ);
+
+private:
+    CExcelWriter* m_session;
+};
+
+class ExcelApplication {
+public:
+    explicit ExcelApplication(CExcelWriter* session = nullptr) : m_session(session) {}
+    void SetVisible(bool visible);
+    ExcelWorkbooks GetWorkbooks() const { return ExcelWorkbooks(m_session); }
+
+private:
+    CExcelWriter* m_session;
 };
 
 // Column letters of the statement renderer: 1-based columns.

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "client/controls/PngResource.h"
 #include "client/foundation/ConfigMgr.h"
 
 namespace {
 const char kFontFace[] = "微软雅黑";
 const int kMainIconResource = 2000;
 const int kIconSize = 64;
+const int kStatusImages[] = {2001, 2002, 2003, 2004, 2005};
+const int kBitmaps[] = {218, 219, 217, 230};
 
 void MakeFont(CFont& font, int height, int weight) {
     LOGFONT lf;
@@ -26,7 +29,21 @@ CGDIMgr::~CGDIMgr() {
     m_codeFont.DeleteObject();
     if (m_mainIcon) DestroyIcon(m_mainIcon);
     m_mainIcon = nullptr;
+    for (auto& kv : m_statusImages)
+        if (kv.second) DeleteObject(kv.second);
+    m_statusImages.clear();
+    for (HBITMAP& b : m_bitmaps) {
+        if (b) DeleteObject(b);
+        b = nullptr;
+    }
 }
+
+HBITMAP CGDIMgr::GetStatusImage(int resource) const {
+    auto it = m_statusImages.find(resource);
+    return it == m_statusImages.end() ? nullptr : it->second;
+}
+
+HBITMAP CGDIMgr::GetBitmap(int index) const { return index >= 0 && index < 4 ? m_bitmaps[index] : nullptr; }
 
 CGDIMgr& CGDIMgr::Instance() {
     static CGDIMgr mgr;
@@ -38,12 +55,21 @@ void CGDIMgr::Init() { Init(CConfigMgr::Instance().GetResPath()); }
 void CGDIMgr::Init(const std::string& resFolder) {
     if (!m_listFont.GetSafeHandle()) MakeFont(m_listFont, 18, 400);
     if (!m_codeFont.GetSafeHandle()) MakeFont(m_codeFont, 19, 700);
+    HINSTANCE module = AfxGetInstanceHandle();
+    for (int id : kStatusImages) {
+        HBITMAP& image = m_statusImages[id];
+        if (!image) image = LoadPngResource(id, module);
+    }
     if (!m_mainIcon) {
         const std::string file = resFolder + "main_frame.ico";
         m_mainIcon = static_cast<HICON>(
             LoadImage(nullptr, file.c_str(), IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE));
         m_iconFromFile = m_mainIcon != nullptr;
-        if (!m_mainIcon) m_mainIcon = LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(kMainIconResource));
+        if (!m_mainIcon) m_mainIcon = LoadIcon(module, MAKEINTRESOURCE(kMainIconResource));
+    }
+    if (!m_bitmapsLoaded) {
+        for (int i = 0; i < 4; ++i) m_bitmaps[i] = LoadPngResource(kBitmaps[i], module);
+        m_bitmapsLoaded = true;
     }
 }
 

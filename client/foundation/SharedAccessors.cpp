@@ -3,6 +3,7 @@
 #include <string>
 
 #include "client/business/FareAmounts.h"
+#include "client/business/OrderFunctions.h"
 #include "client/shell/FileDownloader.h"
 #include "client/trade/ActionPara.h"
 
@@ -52,4 +53,16 @@ long DownloadProgress::GetDone() const
 bool FileDownloader::Download(const std::string&, const std::string&, int)
 {
     return false;
+}
+
+double GetDefaultOrderPriceValue(const QuoteRecord& quote, int bs)
+{
+    double price = 0;
+    GetDefaultOrderPrice(price, quote, bs);
+    return price;
+}
+
+bool IsEmptyValueItem(const InstKey& key)
+{
+    return key.instId.empty() || key.marketKind == 0;
 }

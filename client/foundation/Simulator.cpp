@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "ConfigMgr.h"
 #include "FileUtils.h"
 #include "IniSection.h"
+#include "NumText.h"
 #include "StringUtils.h"
+#include "client/trade/SimOrderPath.h"
 
 #include <windows.h>
 
@@ -29,11 +32,8 @@ std::string OffsetText(int kind) {
     }
 }
 
-std::string DoubleText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
+// As the pair packet writes a double field: eight decimals.
+std::string DoubleText(double v) { return DoubleToStr(v, 8); }
 
 }  // namespace
 
@@ -102,17 +102,23 @@ std::string CSimulator::AnswerSection(const std::function<std::string(const std:
     return code + "_" + field("oper_flag");
 }
 
-int CSimulator::AnswerRequest(SimAnswer& answer, const std::function<std::string(const std::string&)>& field,
-                              const std::string& code) {
+void CSimulator::CannedAnswer(const std::function<std::string(const std::string&)>& field, const std::string& code,
+                              std::string& rspCode, std::string& body) {
     const std::string section = AnswerSection(field, code);
-    std::string rspCode;
+    rspCode.clear();
     GetRspCode(rspCode, section);
     if (rspCode.empty()) GetRspCode(rspCode, code);
     if (rspCode.empty()) rspCode = "00000000";
-    answer.SetRspCode(rspCode);
-    std::string body;
+    body.clear();
     GetRspBody(body, section);
     if (body.empty()) GetRspBody(body, code);
+}
+
+int CSimulator::AnswerRequest(SimAnswer& answer, const std::function<std::string(const std::string&)>& field,
+                              const std::string& code) {
+    std::string rspCode, body;
+    CannedAnswer(field, code, rspCode, body);
+    answer.SetRspCode(rspCode);
     answer.ParseBody(body);
     return 0;
 }
@@ -206,10 +212,15 @@ void CSimulator::NotifyMatch(const SimMatch& m) { Deliver(BuildMatch(m)); }
 void CSimulator::Start() {
     CSimBrcProvider::Instance().SetFolder(GetBrcFolder());
     CSimBrcProvider::Instance().BeginThread();
+    COrderHandlerSim::Instance().InitSerials();
+    COrderHandlerSim::Instance().BeginThread();
 }
 
 void CSimulator::StopProvider() { CSimBrcProvider::Instance().EndThread(); }
-void CSimulator::StopAll() { CSimBrcProvider::Instance().EndThread(); }
+void CSimulator::StopAll() {
+    CSimBrcProvider::Instance().EndThread();
+    COrderHandlerSim::Instance().EndThread();
+}
 
 // ---- broadcast replay ----
 
@@ -218,7 +229,10 @@ CSimBrcProvider& CSimBrcProvider::Instance() {
     return p;
 }
 
-CSimBrcProvider::~CSimBrcProvider() { EndThread(); }
+CSimBrcProvider::~CSimBrcProvider() {
+    EndThread();
+    Wait();
+}
 
 void CSimBrcProvider::SetFolder(const std::string& folder) {
     std::lock_guard<std::mutex> g(m_lock);
@@ -267,7 +281,7 @@ void CSimBrcProvider::RunOnce() {
             }
         }
     }
-    for (int slept = 0; slept < m_sleepMs && !m_stop; slept += 50)
+    for (int slept = 0; slept < m_sleepMs && !IsStopRequested(); slept += 50)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, m_sleepMs - slept)));
 }
 
@@ -279,17 +293,4 @@ void CSimBrcProvider::TakeNext(std::string& out, int waitMs) {
         out = m_queue.front();
         m_queue.pop_front();
     }
-}
-
-void CSimBrcProvider::BeginThread() {
-    if (m_thread.joinable()) return;
-    m_stop = false;
-    m_thread = std::thread([this] {
-        while (!m_stop) RunOnce();
-    });
-}
-
-void CSimBrcProvider::EndThread() {
-    m_stop = true;
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }

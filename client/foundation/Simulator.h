@@ -8,10 +8,13 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BroadcastTable.h"
+#include "client/messages/Records.h"
+#include "client/messages/TradePacket.h"
+#include "client/trade/BroadcastRecords.h"
+#include "client/trade/ThreadBase.h"
 
 // What a canned answer fills in: the return code (trimmed) and the body
 // fields, parsed from key=value# pairs (a later key replaces an earlier one).
@@ -50,18 +53,20 @@ struct SimBroadcast {
     std::map<std::string, std::string> fields;
 };
 
-class CSimBrcProvider {
+// The broadcast replay thread: each pass queues the lines of one broadcast
+// file picked at random, then pauses.
+class CSimBrcProvider : public CThreadBase {
 public:
     static CSimBrcProvider& Instance();
-    ~CSimBrcProvider();
+    CSimBrcProvider() = default;
+    ~CSimBrcProvider() override;
 
     void SetFolder(const std::string& folder);
     void RunOnce();
+    void Step() override { RunOnce(); }
     // Waits `waitMs` (500 in the receiver's loop), then moves the oldest
     // queued line to `out` (empty when none).
     void TakeNext(std::string& out, int waitMs = 500);
-    void BeginThread();
-    void EndThread();
     size_t QueueSize();
     // Between passes; 1000 ms normally.
     void SetPassSleep(int ms) { m_sleepMs = ms; }
@@ -71,8 +76,6 @@ private:
     std::deque<std::string> m_queue;
     std::string m_folder;
     std::vector<std::string> m_seen;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_sleepMs{1000};
 };
 
@@ -88,6 +91,24 @@ public:
     // The request's fields are read through `field` (missing fields empty).
     static int AnswerRequest(SimAnswer& answer, const std::function<std::string(const std::string&)>& field,
                              const std::string& code);
+    // The canned answer of a request packet into the answer packet: its
+    // return code (trimmed) and its body pairs. Always 0: the exchange counts
+    // as sent and answered.
+    static int AnswerRequest(CRspPacket& answer, CTradePacket& request, const std::string& code)
+    {
+        std::string rspCode, body;
+        CannedAnswer([&request](const std::string& key) {
+            std::string v;
+            request.FindField(key, v);
+            return v;
+        }, code, rspCode, body);
+        answer.SetRspCode(rspCode);
+        answer.ParseBody(body);
+        return 0;
+    }
+    // Return code (success when none is canned) and body of a request.
+    static void CannedAnswer(const std::function<std::string(const std::string&)>& field, const std::string& code,
+                             std::string& rspCode, std::string& body);
     static std::string AnswerSection(const std::function<std::string(const std::string&)>& field,
                                      const std::string& code);
     static void ReadDataIni(std::string& out, const std::string& key, const std::string& section);
@@ -103,6 +124,40 @@ public:
     static void NotifyOrder(const SimOrder& o, const std::string& rspMsg, const std::string& rspCode);
     static void NotifyCancel(const SimOrder& o);
     static void NotifyMatch(const SimMatch& m);
+
+    // The same from the order and match records of the simulated order path.
+    static SimOrder FromRecord(const OrderRecord& r)
+    {
+        SimOrder o;
+        o.instId = r.key.instId;
+        o.side = r.tradeType.bs;
+        o.tradeKind = r.tradeType.kind;
+        o.price = r.price;
+        o.amount = r.amount;
+        o.orderNo = r.orderNo;
+        o.localOrderNo = r.localOrderNo;
+        o.remainAmount = r.remainAmount;
+        o.status = r.status;
+        o.applyTime = r.applyTime;
+        return o;
+    }
+    static SimMatch FromRecord(const MatchRecord& r)
+    {
+        SimMatch m;
+        m.instId = r.key.instId;
+        m.side = r.tradeType.bs;
+        m.tradeKind = r.tradeType.kind;
+        m.price = r.price;
+        m.amount = r.amount;
+        m.orderNo = r.orderNo;
+        m.localOrderNo = r.localOrderNo;
+        m.matchNo = r.matchNo;
+        m.matchTime = r.matchTime;
+        return m;
+    }
+    static void NotifyOrder(const OrderRecord& o, const RspHeader& rsp) { NotifyOrder(FromRecord(o), rsp.rsp_msg, rsp.rsp_code); }
+    static void NotifyCancel(const OrderRecord& o) { NotifyCancel(FromRecord(o)); }
+    static void NotifyMatch(const MatchRecord& m) { NotifyMatch(FromRecord(m)); }
 };
 
 // The value of a field in a broadcast line ("00000123key=value#key2=v#"),

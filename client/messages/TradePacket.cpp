@@ -9,11 +9,17 @@
 
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/NumText.h"
+#include "client/foundation/MyLog.h"
 #include "client/foundation/TextConst.h"
 
 namespace {
 
-std::atomic<PacketLogSink> g_logSink{nullptr};
+// The client log, at level 1 under the line's source tag.
+void ClientLogSink(const char* tag, const std::string& line)
+{
+    CMyLog::Instance().Log(tag, 0, 1, 0, "%s", line.c_str());
+}
+std::atomic<PacketLogSink> g_logSink{&ClientLogSink};
 
 // Whether a GBK double-byte character starts at i: a lead byte 81..FE
 // followed by a trail byte 40..FE other than 7F. "#", "=", quotes and
@@ -208,7 +214,7 @@ std::string MaskPacketText(const std::string& text)
     return out;
 }
 
-void SetPacketLogSink(PacketLogSink sink) { g_logSink = sink; }
+void SetPacketLogSink(PacketLogSink sink) { g_logSink = sink ? sink : &ClientLogSink; }
 
 // ---- pair map ----------------------------------------------------------------
 

@@ -71,8 +71,8 @@ std::string TrimBlanks(const std::string& text);
 // "pwd", "password" or "session" (any case) becomes "******".
 std::string MaskPacketText(const std::string& text);
 
-// Sink for the packet log lines (source tag, line). None by default; the
-// client's log installs itself here.
+// Sink for the packet log lines (source tag, line): the client log (CMyLog)
+// unless another one is installed; installing none restores the client log.
 using PacketLogSink = void (*)(const char* tag, const std::string& line);
 void SetPacketLogSink(PacketLogSink sink);
 

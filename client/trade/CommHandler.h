@@ -8,6 +8,7 @@
 
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/SeqNumHander.h"
+#include "client/foundation/Simulator.h"
 #include "client/messages/Messages.h"
 #include "client/messages/TradePacket.h"
 #include "client/trade/TradeServices.h"
@@ -26,7 +27,8 @@ public:
     virtual int HandleReqAndRsp(std::string& out, const std::string& req, const PACKET_INFO& info) = 0;
 };
 
-// Answer of the local simulator in simulation mode.
+// Answer of the local simulator in simulation mode; without one installed the
+// handler asks CSimulator::AnswerRequest.
 using SimulatorAnswerFn = int (*)(CRspPacket& reply, CReqPacket& request, const std::string& code);
 
 // Result of a transaction that failed before anything was sent: a code with
@@ -127,7 +129,7 @@ int CCommHandler::HandlePacketCommon(const Transaction<Req, Rsp>& t, Rsp& rsp, c
         unsigned int len = 0;
         const char* text = packet.Encode(len);
         TradeLog("CCommHandler::HandlePacketCommon", "请求报文%s", MaskPacketText(std::string(text, len)).c_str());
-        result = m_sim ? m_sim(reply, packet, code) : 0;
+        result = m_sim ? m_sim(reply, packet, code) : CSimulator::AnswerRequest(reply, packet, code);
     } else {
         result = SendAndReceive(reply, packet, info);
         if (result != 0) {

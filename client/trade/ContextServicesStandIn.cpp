@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "client/trade/SimOrderPath.h"
+
 namespace {
 std::mutex g_lock;
 int g_result = -1;  // no trading connection in this build
@@ -30,7 +32,11 @@ int QueryCustInfoFor(const std::string& userId, CustInfoAnswer& answer, int /*di
 
 void EndWorkerThread() { Ended("worker"); }
 void EndDelayReqThread() { Ended("delayreq"); }
-void EndSimOrderThread() { Ended("simorder"); }
+void EndSimOrderThread()
+{
+    COrderHandlerSim::Instance().EndThread();
+    Ended("simorder");
+}
 void EndSimBroadcastReceiver() { Ended("simreceiver"); }
 
 void QueueWorkerAction(const ActionPara& action)

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <limits>
 
+#include "client/business/HisMatchNo.h"
+#include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "utility/MD5.h"
@@ -184,10 +186,13 @@ int CTradeHandler::Login(RspLogin& rsp, ReqLogin& req, const CIniSection& ini, i
     if (outcome == 0) {
         CLanguageMgr::Instance().LoadAllTexts();
         CConfigMgr::Instance().WriteLanguage();
+        CHotKeyMgr::Instance().InstallHook();
         CTradeSession::Instance().SetLoginInfo(rsp);
         CTradeSession::Instance().SetBankNo(req.bank_no);
         CCommHandler::Instance().SetHeaderUserId(rsp.user_id);
         CCommHandler::Instance().SetHeaderBranchId(rsp.branch_id);
+        // After the login answer: the history is kept per exchange date.
+        CHisMatchNo::Instance().LoadHistory();
         TradeLog("CTradeHandler::Login", "客户%s登录成功，登陆SessionID：%s",
                  CTradeSession::Instance().GetUserId().c_str(), "******");
     }

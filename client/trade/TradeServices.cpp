@@ -6,14 +6,20 @@
 #include <vector>
 
 #include "client/foundation/AppContext.h"
+#include "client/foundation/MyLog.h"
 #include "client/messages/Messages.h"
 #include "utility/VeltraMutex.h"
 
 namespace {
-std::atomic<TradeLogSink> g_sink{nullptr};
+// The client log, at level 1 under the line's source tag.
+void ClientLogSink(const char* tag, const std::string& line)
+{
+    CMyLog::Instance().Log(tag, 0, 1, 0, "%s", line.c_str());
+}
+std::atomic<TradeLogSink> g_sink{&ClientLogSink};
 }
 
-void SetTradeLogSink(TradeLogSink sink) { g_sink.store(sink); }
+void SetTradeLogSink(TradeLogSink sink) { g_sink.store(sink ? sink : &ClientLogSink); }
 
 void TradeLog(const char* tag, const char* format, ...)
 {

@@ -7,7 +7,9 @@
 
 struct RspLogin;
 
-// Log line at level 1 with its source tag; goes to the installed sink.
+// Log line at level 1 with its source tag; goes to the installed sink, the
+// client log (CMyLog) unless another one is installed; installing none
+// restores the client log.
 using TradeLogSink = void (*)(const char* tag, const std::string& line);
 void SetTradeLogSink(TradeLogSink sink);
 void TradeLog(const char* tag, const char* format, ...);

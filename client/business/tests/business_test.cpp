@@ -166,3 +166,124 @@ TEST(CodeTextsTest, IdCardNumbers)
 }
 
 }  // namespace
+
+#include <stdlib.h>
+
+#include "client/business/FareMgr.h"
+#include "client/business/HisMatchNo.h"
+#include "client/business/PreOrderInfo.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/IniSection.h"
+#include "client/trade/BroadcastRecords.h"
+
+TEST(CodeTextsTest, PreOrderTypeTextAndFeeManager)
+{
+    PreOrderInfo p;
+    EXPECT_EQ(GetPreOrderTypeText(p), "条件单（本地）");  // the initial kind 7
+    p.kind = 1;
+    p.serverFlag = 1;
+    EXPECT_EQ(GetPreOrderTypeText(p), "止损单（服务器）");
+    p.kind = 4;
+    p.serverFlag = 0;
+    EXPECT_EQ(GetPreOrderTypeText(p), "自动预埋单（本地）");
+
+    ASSERT_NE(GetExchFareMgr(1), nullptr);
+    EXPECT_EQ(GetExchFareMgr(1), GetExchFareMgr(1));
+    for (int other : {0, 2, -1}) EXPECT_EQ(GetExchFareMgr(other), nullptr);
+    OrderParam order;
+    FareAmounts fare;
+    EXPECT_FALSE(GetExchFareMgr(1)->GetFareAmounts(fare, order));  // no direction
+    order.tradeType.Set(1, 3);
+    fare.part1[0] = 9;
+    EXPECT_TRUE(GetExchFareMgr(1)->GetFareAmounts(fare, order));
+    EXPECT_EQ(fare.GetTotal(), 0);
+}
+
+namespace {
+struct HistoryFixture : ::testing::Test {
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/hismatch_XXXXXX";
+        dir = mkdtemp(tmpl);
+        dir += "/";
+        old = CConfigMgr::Instance().GetInstallDir();
+        CConfigMgr::Instance().BuildPaths(dir);
+        CConfigMgr::Instance().m_LocalMatchHis = true;
+        CAppContext::Instance().SetExchDate("20261215");
+    }
+    void TearDown() override
+    {
+        CConfigMgr::Instance().m_LocalMatchHis = false;
+        CHisMatchNo::Instance().LoadHistory();  // option off: keeps nothing new
+        CConfigMgr::Instance().BuildPaths(old);
+        std::string rm = "rm -rf '" + dir + "'";
+        (void)system(rm.c_str());
+    }
+    static MatchRecord Match(const char* matchNo, const char* orderNo)
+    {
+        MatchRecord m;
+        m.matchNo = matchNo;
+        m.orderNo = orderNo;
+        return m;
+    }
+    std::string Saved()
+    {
+        CIniSection ini;
+        ini.Load(CConfigMgr::Instance().GetUserIniPath(), "LocalMatchHis");
+        return ini.GetString("MatchNo");
+    }
+    std::string dir, old;
+};
+}  // namespace
+
+TEST_F(HistoryFixture, AnnouncedMatchesSurviveARestartOnTheSameDay)
+{
+    CHisMatchNo& h = CHisMatchNo::Instance();
+    h.Reset();
+    EXPECT_FALSE(h.IsHisMatchFlow(Match("M1", "O1")));
+    EXPECT_TRUE(h.IsHisMatchFlow(Match("M1", "O1")));
+    EXPECT_FALSE(h.IsHisMatchFlow(Match("M1", "O2")));  // the key is match and order number
+    EXPECT_EQ(h.Count(), 2u);
+
+    // Loaded again (as after the next login) on the same exchange date.
+    h.LoadHistory();
+    EXPECT_EQ(h.Count(), 2u);
+    EXPECT_TRUE(h.IsHisMatchFlow(Match("M1", "O2")));
+
+    // A new exchange date drops the old history, in memory and on file.
+    CAppContext::Instance().SetExchDate("20261216");
+    h.LoadHistory();
+    EXPECT_EQ(h.Count(), 0u);
+    EXPECT_EQ(Saved(), "");
+    EXPECT_FALSE(h.IsHisMatchFlow(Match("M1", "O1")));
+    h.Reset();
+    EXPECT_EQ(h.Count(), 0u);
+    EXPECT_EQ(Saved(), "");
+}
+
+TEST_F(HistoryFixture, OptionOffNeverRemembers)
+{
+    CHisMatchNo& h = CHisMatchNo::Instance();
+    h.Reset();
+    CConfigMgr::Instance().m_LocalMatchHis = false;
+    EXPECT_FALSE(h.IsHisMatchFlow(Match("M9", "O9")));
+    EXPECT_FALSE(h.IsHisMatchFlow(Match("M9", "O9")));
+    EXPECT_EQ(h.Count(), 0u);
+    EXPECT_EQ(Saved(), "");
+}
+
+#include <algorithm>
+
+#include "client/business/BusinessGlobals.h"
+#include "client/foundation/GlobalObjects.h"
+
+TEST(BusinessGlobals, FeeManagerTakesItsSlot)
+{
+    InstallBusinessGlobalObjects();
+    const std::vector<std::string> done = ConstructGlobalObjects();
+    const auto fee = std::find(done.begin(), done.end(), "CSGEFareMgr");
+    ASSERT_NE(fee, done.end());
+    EXPECT_EQ(*(fee + 1), "CAppContext");
+    EXPECT_EQ(*(fee - 1), "broadcast command table");
+}

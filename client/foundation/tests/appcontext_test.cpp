@@ -367,3 +367,60 @@ TEST_F(AppContextTest, PromptNotifiesGroupAndPopsUpOnMainWindow)
 }
 
 }  // namespace
+
+#include "client/business/CachesStandIn.h"
+#include "client/business/QuoteCache.h"
+
+TEST_F(AppContextTest, MergedInstrumentListKeepsListOrderThenAddsTheTable)
+{
+    CachesStandIn::Reset();
+    CachesStandIn::SetListIds(3, {"Au(T+D)", "Ag(T+D)", "Au(T+D)", "mAu(T+D)"});
+    CachesStandIn::AddInst("Ag(T+D)", 1, 1, 1, 3);
+    CachesStandIn::AddInst("Au(T+N1)", 1, 0.01, 1, 3);
+    CachesStandIn::AddInst("Au99.99", 0, 0.01, 0, 1);  // another market and kind
+    CachesStandIn::AddInst("Au(T+N2)", 1, 0.01, 1, 3);
+    std::vector<std::string> out;
+    ctx.MergeInstLists(out, 1, 3, "");
+    EXPECT_EQ(out, (std::vector<std::string>{"Au(T+D)", "Ag(T+D)", "mAu(T+D)", "Au(T+N1)", "Au(T+N2)"}));
+    // Nothing cached: nothing merged.
+    CachesStandIn::Reset();
+    out.clear();
+    ctx.MergeInstLists(out, 1, 3, "");
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(AppContextTest, DeferredDeliveryTestPriceByBaseAndRate)
+{
+    struct Case {
+        const char* base;  // nullptr: the parameter is not cached
+        const char* rate;
+        double average, lastClose, lastSettle;
+        double test, delivery;
+    } cases[] = {
+        {nullptr, nullptr, 0, 300, 310, 1.07 * 310, 1.07 * 310},    // lastSettle and 0.07 by default
+        {"average", "0.1", 305, 300, 310, 1.1 * 305, 305},          // a non-zero average is the price
+        {"lastClose", "0", 0, 300, 310, 300, 300},
+        {"lastSettle", "0.05", 0, 300, 0, 1.05 * 300, 1.05 * 300},  // zero settlement: the last close
+        {"average", "0.05", 0, 0, 310, 0, 0},                       // zero and zero
+        {"other", "0.05", 0, 300, 310, 1.05 * 310, 1.05 * 310},     // any other base: settlement
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base ? c.base : "(default)");
+        CachesStandIn::Reset();
+        if (c.base) {
+            CachesStandIn::SetParam("DeferDeliveryTestPriceBasePrice", c.base);
+            CachesStandIn::SetParam("DeferDeliveryTestPriceUpRate", c.rate);
+        }
+        QuoteRecord q;
+        q.key = InstKey("Au(T+D)");
+        q.SetField(QuoteRecord::kAverage, c.average);
+        q.SetField(QuoteRecord::kLastClose, c.lastClose);
+        q.SetField(QuoteRecord::kLastSettle, c.lastSettle);
+        CQuoteCache::Instance().UpdateQuote(q);
+        EXPECT_NEAR(ctx.CalcDeferDeliveryTestPrice("Au(T+D)"), c.test, 1e-9);
+        EXPECT_NEAR(ctx.GetDeferDeliveryPrice("Au(T+D)"), c.delivery, 1e-9);
+    }
+    // An instrument without a quote has no price.
+    EXPECT_EQ(ctx.GetDeferDeliveryPrice("Ag(T+D)"), 0);
+    CachesStandIn::Reset();
+}

@@ -156,3 +156,71 @@ TEST(ListExport, EmptyListGivesCaptionRowOnly) {
     auto cells = CellTexts(file, &sheet, &styles);
     EXPECT_EQ(cells.size(), 2u);
 }
+
+// The statement renderer's road: the session's application, a new
+// workbook, a named sheet, cells through Cells and Range, merged and
+// formatted blocks.
+TEST(ExcelWrappers, StatementRoadThroughSingleMembers) {
+    TempDir dir;
+    CExcelWriter::SetExportFolder(dir.Path());
+    CExcelWriter xl;
+    // Before the session starts there is nothing to add a workbook to.
+    EXPECT_FALSE(xl.Application().GetWorkbooks().Add(1).IsValid());
+    ASSERT_TRUE(xl.Start(false));
+    ExcelApplication app = xl.Application();
+    ExcelWorkbook book = app.GetWorkbooks().Add(1);
+    ASSERT_TRUE(book.IsValid());
+    ExcelWorksheet sheet = book.GetWorksheets().GetItem(2);  // sheet 2 is added
+    ASSERT_TRUE(sheet.IsValid());
+    EXPECT_EQ(xl.Workbook()->SheetCount(), 2);
+    EXPECT_FALSE(book.GetWorksheets().GetItem(0).IsValid());
+    sheet.SetName("日结单");
+    EXPECT_EQ(xl.Workbook()->SheetAt(2)->Name(), "日结单");
+
+    ExcelRange cells = sheet.GetCells();
+    cells.SetItem(2, 3, 12.5);
+    cells.SetText(1, 1, "标题");
+    EXPECT_EQ(cells.GetItem(2, 3).GetValue().number, 12.5);
+    // Item is relative to the range's first cell.
+    ExcelRange block = sheet.GetRange("D7", "B2");
+    EXPECT_EQ(block.Row(), 2);
+    EXPECT_EQ(block.Col(), 2);
+    EXPECT_EQ(block.Rows(), 6);
+    EXPECT_EQ(block.Cols(), 3);
+    block.SetItem(1, 1, "b2");
+    EXPECT_EQ(cells.GetItem(2, 2).GetValue().text, "b2");
+    EXPECT_FALSE(sheet.GetRange("7D", "A1").IsValid());
+
+    ExcelRange head = sheet.GetRange("A1", "C1");
+    head.Merge(false);
+    head.GetFont().SetBold(true);
+    head.GetFont().SetSize(16);
+    head.GetInterior().SetColor(RGB(1, 2, 3));
+    head.SetHorizontalAlignment(platform::sheet::kAlignCenter);
+    head.SetRowHeight(30);
+    head.BorderAround(1, 2, -4105, 0);
+    platform::sheet::Worksheet* ws = xl.Workbook()->SheetAt(2);
+    const auto& c1 = ws->Find(1, 3)->style;
+    EXPECT_TRUE(c1.bold);
+    EXPECT_EQ(c1.fontSize, 16);
+    EXPECT_EQ(c1.fillColor, RGB(1, 2, 3));
+    EXPECT_EQ(c1.hAlign, platform::sheet::kAlignCenter);
+    EXPECT_EQ(c1.borders, platform::sheet::kBorderTop | platform::sheet::kBorderBottom | platform::sheet::kBorderRight);
+    EXPECT_EQ(ws->RowHeights().at(1), 30);
+    ASSERT_EQ(ws->Merges().size(), 1u);
+    // Across: one block per row.
+    sheet.GetRange("A5", "B6").Merge(true);
+    EXPECT_EQ(ws->Merges().size(), 3u);
+
+    // A whole-sheet format reaches only the cells the sheet uses.
+    cells.GetFont().SetColor(RGB(9, 9, 9));
+    EXPECT_EQ(ws->Find(2, 3)->style.fontColor, RGB(9, 9, 9));
+    EXPECT_LT(ws->Cells().size(), 100u);
+    cells.SetRowHeight(12);
+    EXPECT_LT(ws->RowHeights().size(), 100u);
+
+    block.ClearContents();
+    EXPECT_FALSE(cells.GetItem(2, 2).GetValue().text == "b2");
+    EXPECT_EQ(cells.GetItem(1, 1).GetValue().text, "标题");
+    xl.Finish(false);
+}

@@ -132,3 +132,75 @@ TEST(SharedGdi, MainIconComesFromTheIconFile) {
     EXPECT_TRUE(mgr.IsMainIconFromFile());
     EXPECT_NE(mgr.GetMainIcon(), nullptr);
 }
+
+#include "client/controls/PngResource.h"
+
+namespace {
+struct Pixels {
+    int width = 0, height = 0, bits = 0;
+    const unsigned char* data = nullptr;
+    int stride = 0;
+    explicit Pixels(HBITMAP bmp) {
+        DIBSECTION ds;
+        if (GetObject(bmp, sizeof ds, &ds) != sizeof ds) return;
+        width = ds.dsBm.bmWidth;
+        height = ds.dsBm.bmHeight;
+        bits = ds.dsBm.bmBitsPixel;
+        stride = ds.dsBm.bmWidthBytes;
+        data = static_cast<const unsigned char*>(ds.dsBm.bmBits);
+    }
+    // Blue, green, red, alpha of a top-down 32-bit picture.
+    const unsigned char* At(int x, int y) const { return data + y * stride + x * 4; }
+};
+}  // namespace
+
+TEST(PngResources, TransparentPicturesArePremultipliedOpaqueOnesStay24Bit) {
+    HINSTANCE module = AfxGetInstanceHandle();
+    HBITMAP online = LoadPngResource(2001, module);
+    ASSERT_NE(online, nullptr);
+    Pixels p(online);
+    ASSERT_EQ(p.bits, 32);
+    EXPECT_EQ(p.width, 16);
+    EXPECT_EQ(p.height, 16);
+    const unsigned char* centre = p.At(8, 8);
+    EXPECT_EQ(centre[3], 255);
+    EXPECT_GT(centre[1], centre[2]);  // green
+    const unsigned char* corner = p.At(0, 0);
+    EXPECT_EQ(corner[0] | corner[1] | corner[2] | corner[3], 0);
+    // The ring is 60 grey at alpha 160: stored multiplied, 60 * 160 / 255.
+    const unsigned char* ring = p.At(14, 8);
+    ASSERT_EQ(ring[3], 160);
+    EXPECT_NEAR(ring[2], 38, 1);
+    DeleteObject(online);
+
+    HBITMAP bar = LoadPngResource(230, module);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Pixels(bar).bits, 24);
+    DeleteObject(bar);
+
+    EXPECT_EQ(LoadPngResource(2998, module), nullptr);  // not a picture
+    EXPECT_EQ(LoadPngResource(4242, module), nullptr);  // no such resource
+}
+
+TEST(SharedGdi, StatusImagesAndBitmapsByNumberAndIndex) {
+    CGDIMgr mgr;
+    mgr.Init("/nonexistent/");
+    for (int id : {2001, 2002, 2003, 2004, 2005}) EXPECT_NE(mgr.GetStatusImage(id), nullptr) << id;
+    EXPECT_EQ(mgr.GetStatusImage(2000), nullptr);
+    EXPECT_EQ(mgr.GetStatusImage(2006), nullptr);
+    const int sizes[4][2] = {{12, 12}, {12, 12}, {12, 12}, {24, 8}};  // 218, 219, 217, 230
+    for (int i = 0; i < 4; ++i) {
+        HBITMAP b = mgr.GetBitmap(i);
+        ASSERT_NE(b, nullptr) << i;
+        Pixels p(b);
+        EXPECT_EQ(p.width, sizes[i][0]) << i;
+        EXPECT_EQ(p.height, sizes[i][1]) << i;
+    }
+    EXPECT_EQ(mgr.GetBitmap(-1), nullptr);
+    EXPECT_EQ(mgr.GetBitmap(4), nullptr);
+    // A second start keeps the loaded images.
+    HBITMAP first = mgr.GetStatusImage(2003), bmp = mgr.GetBitmap(3);
+    mgr.Init("/nonexistent/");
+    EXPECT_EQ(mgr.GetStatusImage(2003), first);
+    EXPECT_EQ(mgr.GetBitmap(3), bmp);
+}

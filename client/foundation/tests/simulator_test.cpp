@@ -137,3 +137,65 @@ TEST(SimOrders, RecordsAndDispatchByTradeKind) {
         EXPECT_EQ(CSimulator::BuildMatch(mm).handler, c.match) << c.kind;
     }
 }
+
+// The provider runs as a thread of the client's thread base: started, it
+// replays the folder; told to end, it stops after its current pass.
+TEST_F(SimFixture, ProviderThreadReplaysUntilEnded) {
+    WriteFileBytes(dir / "Simulate/Brc/a.txt", "00000030ApiName=onSysStatChange#seqNo=7#\n");
+    CSimBrcProvider p;
+    p.SetPassSleep(20);
+    p.SetFolder(CSimulator::GetBrcFolder());
+    ASSERT_EQ(p.BeginThread(), 0);
+    EXPECT_TRUE(p.IsWorking());
+    std::string line;
+    for (int i = 0; i < 100 && line.empty(); ++i) p.TakeNext(line, 10);
+    EXPECT_EQ(line, "00000030ApiName=onSysStatChange#seqNo=7#");
+    p.EndThread();
+    EXPECT_FALSE(p.IsWorking());
+    EXPECT_TRUE(p.IsStopRequested());
+}
+
+TEST(SimOrders, BroadcastsFromTheOrderAndMatchRecords) {
+    std::vector<SimBroadcast> got;
+    CSimulator::SetSink([&got](const SimBroadcast& b) { got.push_back(b); });
+    OrderRecord o;
+    o.key = InstKey("Au(T+D)");
+    o.tradeType.Set(2, 4);
+    o.price = 412.5;
+    o.amount = 3;
+    o.orderNo = "10001";
+    o.localOrderNo = "L1";
+    o.remainAmount = 3;
+    o.status = "1";
+    o.applyTime = "101010";
+    RspHeader rsp;
+    rsp.rsp_msg = "报入二级系统成功";
+    rsp.rsp_code = "RSP000000";
+    CSimulator::NotifyOrder(o, rsp);
+    CSimulator::NotifyCancel(o);
+    MatchRecord m;
+    m.key = InstKey("Ag(T+D)");
+    m.tradeType.Set(1, 9);
+    m.price = 4000;
+    m.amount = 2;
+    m.matchNo = "30001";
+    m.matchTime = "101011";
+    CSimulator::NotifyMatch(m);
+    CSimulator::SetSink(nullptr);
+
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].handler, BroadcastOp::onDeferOrder);
+    const std::map<std::string, std::string> order = {
+        {"buyOrSell", "s"}, {"offSetFlag", "1"}, {"instID", "Au(T+D)"}, {"price", "412.50000000"},
+        {"amount", "3"}, {"orderNo", "10001"}, {"localOrderNo", "L1"}, {"applyTime", "101010"},
+        {"remainAmount", "3"}, {"status", "1"}, {"RspMsg", "报入二级系统成功"}, {"RspCode", "RSP000000"}};
+    EXPECT_EQ(got[0].fields, order);
+    EXPECT_EQ(got[1].handler, BroadcastOp::onDeferOrderCancel);
+    EXPECT_EQ(got[1].fields, (std::map<std::string, std::string>{
+                                 {"instID", "Au(T+D)"}, {"orderNo", "10001"}, {"localOrderNo", "L1"}}));
+    EXPECT_EQ(got[2].handler, BroadcastOp::onDeferDeliveryAppMatch);
+    EXPECT_EQ(got[2].fields["middleFlag"], "1");
+    EXPECT_EQ(got[2].fields.count("offsetFlag"), 0u);
+    EXPECT_EQ(got[2].fields["matchNo"], "30001");
+    EXPECT_EQ(got[2].fields["price"], "4000.00000000");
+}

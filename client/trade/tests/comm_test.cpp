@@ -5,8 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "client/foundation/HotKeyMgr.h"
+#include "client/foundation/MyLog.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/trade/TradeHandler.h"
+#include "support.h"
 
 namespace {
 
@@ -249,6 +252,9 @@ TEST_F(CommTest, LoginFillsItsFieldsAndShowsFailure)
     EXPECT_NE(api.calls[0].request.find("#login_server_code=M006#"), std::string::npos);
     EXPECT_NE(api.calls[0].request.find("#user_type=2#"), std::string::npos);
     EXPECT_EQ(MessageBoxStandIn::Count(), 0);  // mode 2, success: nothing
+    // A successful login hooks the shortcut keys of the login's thread.
+    EXPECT_TRUE(CHotKeyMgr::Instance().IsHookInstalled());
+    CHotKeyMgr::Instance().RemoveHook();
 
     // A refused login shows the server's message under "登录失败".
     api.code = "HJ9999";
@@ -263,6 +269,7 @@ TEST_F(CommTest, LoginFillsItsFieldsAndShowsFailure)
         EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
         EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：密码错误\r\n");
         EXPECT_EQ(LogCount("请求报文8001，请求结果：-1，"), 1);
+        EXPECT_FALSE(CHotKeyMgr::Instance().IsHookInstalled());
     }
     // With a server list in direct mode the descriptor carries it.
     ini.SetValue("srv", "htm_server_list");
@@ -306,3 +313,28 @@ TEST(TradeHandlerTest, PasswordDigestsAndSerials)
 }
 
 }  // namespace
+
+// Without a sink of their own the trade handling and the packet layer write
+// to the client log.
+TEST(TradeLogTest, DefaultSinksAreTheClientLog)
+{
+    testsupport::TempDir dir;
+    CMyLog& log = CMyLog::Instance();
+    log.SetNameMode(1);
+    ASSERT_TRUE(log.SetBaseName(dir.Path() + "client"));
+    ASSERT_TRUE(log.Open());
+    SetTradeLogSink(nullptr);  // back to the default
+    SetPacketLogSink(nullptr);
+    TradeLog("Test::Trade", "交易%d", 1);
+    CConfigMgr& cfg = CConfigMgr::Instance();
+    const long saved = cfg.m_print;
+    cfg.m_print = 1;
+    CRspPacket rsp;
+    const std::string reply = ScriptedApi::Answer(std::string(72, '0'), "00000000", "#rsp_msg=ok#");
+    rsp.Decode(reply.data(), static_cast<unsigned int>(reply.size()));
+    cfg.m_print = saved;
+    ASSERT_TRUE(log.Drain(5000));
+    const std::string text = testsupport::ReadFile(log.FileName());
+    EXPECT_NE(text.find("rsp_msg=ok"), std::string::npos);
+    EXPECT_NE(text.find("交易1"), std::string::npos);
+}

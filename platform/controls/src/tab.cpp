@@ -1,4 +1,595 @@
-#include "common.h"
+// "SysTabControl32": tabs or buttons in one or more rows above (or below) a
+// display area, with the selection notifications a property page needs.
+#include "notify.h"
 
-// The tab control "SysTabControl32": not yet available.
-void ctl::registerTab() {}
+namespace ctl {
+namespace {
+
+#if __has_include("platform/commctrl/imagelist.h")
+void ilSize(HIMAGELIST il, int& cx, int& cy) {
+  cx = cy = 0;
+  if (il) ImageList_GetIconSize(il, &cx, &cy);
+}
+void ilDraw(HIMAGELIST il, int i, HDC dc, int x, int y) {
+  if (il && i >= 0) ImageList_Draw(il, i, dc, x, y, ILD_TRANSPARENT);
+}
+#else
+void ilSize(HIMAGELIST, int& cx, int& cy) { cx = cy = 0; }
+void ilDraw(HIMAGELIST, int, HDC, int, int) {}
+#endif
+
+struct TabItem {
+  std::string text;
+  int image = -1;
+  LPARAM param = 0;
+  DWORD state = 0;
+  RECT rc{};
+  int row = 0;
+};
+
+struct Tab {
+  std::vector<TabItem> items;
+  int cur = -1, focusItem = -1;
+  int sizeCx = 0, sizeCy = 0;  // TCM_SETITEMSIZE (0: from the texts)
+  int padX = 6, padY = 3;
+  int minWidth = -1;
+  int rows = 1;
+  int rowHeight = 0;
+  int scroll = 0;  // first tab shown on a single line
+  HIMAGELIST il = nullptr;
+  HFONT font = nullptr;
+  HWND tips = nullptr;
+  DWORD exStyle = 0;
+  bool focus = false, dirty = true;
+  bool lDown = false, rDown = false;
+};
+
+Tab* tb(HWND h) { return state<Tab>(h); }
+bool buttons(HWND h) { return (style(h) & TCS_BUTTONS) != 0; }
+bool bottom(HWND h) { return (style(h) & TCS_BOTTOM) != 0; }
+HFONT fontOf(Tab* t) { return t->font ? t->font : platform::ui::DefaultFont(); }
+
+void layout(HWND h, Tab* t) {
+  t->dirty = false;
+  RECT rc;
+  GetClientRect(h, &rc);
+  LONG st = style(h);
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, fontOf(t));
+  TEXTMETRICA tm{};
+  GetTextMetrics(dc, &tm);
+  int icx, icy;
+  ilSize(t->il, icx, icy);
+  t->rowHeight = t->sizeCy > 0 ? t->sizeCy : std::max<int>(tm.tmHeight, icy) + 2 * t->padY + 1;
+  std::vector<int> widths;
+  for (auto& it : t->items) {
+    int w;
+    if ((st & (TCS_FIXEDWIDTH | TCS_OWNERDRAWFIXED)) && t->sizeCx > 0) {
+      w = t->sizeCx;
+    } else {
+      SIZE sz{0, 0};
+      if (!it.text.empty()) GetTextExtentPoint32(dc, it.text.c_str(), (int)it.text.size(), &sz);
+      w = sz.cx + 2 * t->padX;
+      if (t->il && it.image >= 0) w += icx + t->padX / 2;
+      if (st & TCS_FIXEDWIDTH) w = std::max(w, 96);
+    }
+    int minW = t->minWidth >= 0 ? t->minWidth : 0;
+    widths.push_back(std::max(w, minW));
+  }
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  int gap = buttons(h) ? 3 : 0;
+  int avail = rc.right - 4;
+  // rows: fill each row left to right
+  std::vector<std::vector<int>> rows(1);
+  int x = 0;
+  bool multi = (st & TCS_MULTILINE) != 0;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    if (multi && x > 0 && x + widths[i] > avail) {
+      rows.emplace_back();
+      x = 0;
+    }
+    rows.back().push_back((int)i);
+    x += widths[i] + gap;
+  }
+  t->rows = (int)rows.size();
+  // the row of the selected tab sits next to the display area
+  int selRow = 0;
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int i : rows[r])
+      if (i == t->cur) selRow = (int)r;
+  std::vector<int> order;  // order[r]: distance of row r from the display area
+  for (int r = 0; r < t->rows; ++r) order.push_back(r);
+  if (multi && !buttons(h) && selRow != 0) std::rotate(order.begin(), order.begin() + selRow, order.end());
+  if (t->cur < 0 || multi) t->scroll = 0;
+  int x0 = 2;
+  if (!multi && t->cur >= 0) {
+    // keep the selected tab in view on a single line
+    if (t->cur < t->scroll) t->scroll = t->cur;
+    for (;;) {
+      int right = 0;
+      for (int i = t->scroll; i <= t->cur && i < (int)widths.size(); ++i) right += widths[i] + gap;
+      if (right <= avail || t->scroll >= t->cur) break;
+      ++t->scroll;
+    }
+  }
+  for (int r = 0; r < t->rows; ++r) {
+    int dist = 0;
+    for (int k = 0; k < t->rows; ++k)
+      if (order[k] == r) dist = k;
+    int level = buttons(h) ? r : t->rows - 1 - dist;  // 0: the outermost row
+    int y = 2 + level * (t->rowHeight + (buttons(h) ? 3 : 0));
+    int total = 0;
+    for (int i : rows[r]) total += widths[i] + gap;
+    int extra = 0, count = (int)rows[r].size();
+    if (multi && t->rows > 1 && !(st & TCS_RAGGEDRIGHT) && count) extra = std::max(0, avail - total);
+    int xx = x0;
+    if (!multi) {
+      for (int i = 0; i < t->scroll && i < (int)widths.size(); ++i) xx -= widths[i] + gap;
+    }
+    int k = 0;
+    for (int i : rows[r]) {
+      int w = widths[i] + (count ? extra / count + (k < extra % count ? 1 : 0) : 0);
+      RECT ir{xx, y, xx + w, y + t->rowHeight};
+      if (bottom(h)) {
+        int by = rc.bottom - y - t->rowHeight;
+        ir.top = by;
+        ir.bottom = by + t->rowHeight;
+      }
+      t->items[i].rc = ir;
+      t->items[i].row = r;
+      xx += w + gap;
+      ++k;
+    }
+  }
+}
+
+void ensure(HWND h, Tab* t) {
+  if (t->dirty) layout(h, t);
+}
+void changed(HWND h, Tab* t) {
+  t->dirty = true;
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+int tabsHeight(HWND h, Tab* t) {
+  ensure(h, t);
+  return t->rows * t->rowHeight + (buttons(h) ? (t->rows - 1) * 3 : 0) + 2;
+}
+
+RECT displayRect(HWND h, Tab* t, RECT rc) {
+  int th = t->items.empty() ? 0 : tabsHeight(h, t);
+  if (buttons(h)) {
+    if (bottom(h)) rc.bottom -= th + 1;
+    else rc.top += th + 1;
+    return rc;
+  }
+  InflateRect(&rc, -4, -4);
+  if (bottom(h)) rc.bottom -= th - 2;
+  else rc.top += th - 2;
+  return rc;
+}
+
+int hitTest(HWND h, Tab* t, POINT p, UINT* flags) {
+  ensure(h, t);
+  for (size_t i = 0; i < t->items.size(); ++i) {
+    const RECT& r = t->items[i].rc;
+    if (PtInRect(&r, p)) {
+      if (flags) {
+        int icx, icy;
+        ilSize(t->il, icx, icy);
+        bool onIcon = t->il && t->items[i].image >= 0 && p.x < r.left + t->padX + icx;
+        *flags = onIcon ? TCHT_ONITEMICON : TCHT_ONITEMLABEL;
+      }
+      return (int)i;
+    }
+  }
+  if (flags) *flags = TCHT_NOWHERE;
+  return -1;
+}
+
+// Moves the selection as the user does: the parent may refuse.
+bool userSelect(HWND h, Tab* t, int i) {
+  if (i < 0 || i >= (int)t->items.size() || i == t->cur) return false;
+  if (sendPlainNotify(h, TCN_SELCHANGING)) return false;
+  if (!IsWindow(h) || i >= (int)t->items.size()) return false;
+  t->cur = t->focusItem = i;
+  changed(h, t);
+  sendPlainNotify(h, TCN_SELCHANGE);
+  return true;
+}
+
+void drawTab(HWND h, Tab* t, HDC dc, int i, bool sel) {
+  TabItem& it = t->items[i];
+  RECT r = it.rc;
+  LONG st = style(h);
+  bool bot = bottom(h);
+  if (buttons(h)) {
+    bool down = sel || (it.state & TCIS_BUTTONPRESSED);
+    if (st & TCS_FLATBUTTONS) {
+      if (down) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+    } else {
+      DrawEdge(dc, &r, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_SOFT);
+    }
+  } else {
+    if (sel) {
+      InflateRect(&r, 2, 0);
+      if (bot) r.bottom += 2, r.top -= 1;
+      else r.top -= 2, r.bottom += 1;
+    }
+    HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+    FillRect(dc, &r, face);
+    HPEN hi = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    HPEN sh = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HPEN dk = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
+    HGDIOBJ op = SelectObject(dc, hi);
+    if (!bot) {
+      MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+      LineTo(dc, r.left, r.top + 2);
+      LineTo(dc, r.left + 2, r.top);
+      LineTo(dc, r.right - 2, r.top);
+      SelectObject(dc, dk);
+      LineTo(dc, r.right - 1, r.top + 1);
+      LineTo(dc, r.right - 1, r.bottom);
+      SelectObject(dc, sh);
+      MoveToEx(dc, r.right - 2, r.top + 1, nullptr);
+      LineTo(dc, r.right - 2, r.bottom);
+    } else {
+      MoveToEx(dc, r.left, r.top, nullptr);
+      LineTo(dc, r.left, r.bottom - 3);
+      SelectObject(dc, dk);
+      LineTo(dc, r.left + 2, r.bottom - 1);
+      LineTo(dc, r.right - 2, r.bottom - 1);
+      LineTo(dc, r.right - 1, r.bottom - 2);
+      LineTo(dc, r.right - 1, r.top - 1);
+      SelectObject(dc, sh);
+      MoveToEx(dc, r.right - 2, r.top, nullptr);
+      LineTo(dc, r.right - 2, r.bottom - 2);
+    }
+    SelectObject(dc, op);
+    DeleteObject(hi);
+    DeleteObject(sh);
+    DeleteObject(dk);
+  }
+  if (st & TCS_OWNERDRAWFIXED) {
+    DRAWITEMSTRUCT di{};
+    di.CtlType = ODT_TAB;
+    di.CtlID = (UINT)GetDlgCtrlID(h);
+    di.itemID = (UINT)i;
+    di.itemAction = ODA_DRAWENTIRE;
+    di.itemState = sel ? ODS_SELECTED : 0;
+    if (sel && t->focus) di.itemState |= ODS_FOCUS;
+    di.hwndItem = h;
+    di.hDC = dc;
+    di.rcItem = it.rc;
+    di.itemData = (ULONG_PTR)it.param;
+    SendMessage(GetParent(h), WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+    return;
+  }
+  RECT tr = it.rc;
+  if (sel && !buttons(h)) OffsetRect(&tr, 0, bot ? 1 : -1);
+  if (buttons(h) && sel) OffsetRect(&tr, 1, 1);
+  int icx, icy;
+  ilSize(t->il, icx, icy);
+  SIZE sz{0, 0};
+  if (!it.text.empty()) GetTextExtentPoint32(dc, it.text.c_str(), (int)it.text.size(), &sz);
+  int content = sz.cx + ((t->il && it.image >= 0) ? icx + t->padX / 2 : 0);
+  int x = (tr.left + tr.right - content) / 2;
+  if (t->il && it.image >= 0) {
+    ilDraw(t->il, it.image, dc, x, (tr.top + tr.bottom - icy) / 2);
+    x += icx + t->padX / 2;
+  }
+  SetBkMode(dc, TRANSPARENT);
+  bool hl = (it.state & TCIS_HIGHLIGHTED) != 0;
+  if (hl) {
+    RECT hr = tr;
+    InflateRect(&hr, -2, -2);
+    FillRect(dc, &hr, GetSysColorBrush(COLOR_HIGHLIGHT));
+  }
+  SetTextColor(dc, GetSysColor(!IsWindowEnabled(h) ? COLOR_GRAYTEXT : hl ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+  RECT txt{x, tr.top, x + sz.cx + 1, tr.bottom};
+  DrawText(dc, it.text.c_str(), (int)it.text.size(), &txt, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  if (t->focus && i == t->focusItem) {
+    RECT fr = tr;
+    InflateRect(&fr, -3, -3);
+    DrawFocusRect(dc, &fr);
+  }
+}
+
+void paint(HWND h, HDC dc) {
+  Tab* t = tb(h);
+  ensure(h, t);
+  RECT rc;
+  GetClientRect(h, &rc);
+  HBRUSH br = ctlColor(h, dc, WM_CTLCOLORDLG);
+  FillRect(dc, &rc, br ? br : GetSysColorBrush(COLOR_BTNFACE));
+  HGDIOBJ old = SelectObject(dc, fontOf(t));
+  if (!buttons(h)) {
+    RECT panel = rc;
+    int th = t->items.empty() ? 0 : tabsHeight(h, t);
+    if (bottom(h)) panel.bottom -= th;
+    else panel.top += th;
+    DrawEdge(dc, &panel, EDGE_RAISED, BF_RECT | BF_SOFT);
+  }
+  for (size_t i = 0; i < t->items.size(); ++i)
+    if ((int)i != t->cur) drawTab(h, t, dc, (int)i, false);
+  if (t->cur >= 0 && t->cur < (int)t->items.size()) drawTab(h, t, dc, t->cur, true);
+  SelectObject(dc, old);
+}
+
+BOOL getItem(Tab* t, int i, TCITEMA* v) {
+  if (!v || i < 0 || i >= (int)t->items.size()) return FALSE;
+  TabItem& it = t->items[i];
+  if (v->mask & TCIF_TEXT) copyText(it.text, v->pszText, v->cchTextMax);
+  if (v->mask & TCIF_IMAGE) v->iImage = it.image;
+  if (v->mask & TCIF_PARAM) v->lParam = it.param;
+  if (v->mask & TCIF_STATE) v->dwState = it.state & v->dwStateMask;
+  return TRUE;
+}
+
+void applyItem(TabItem& it, const TCITEMA* v) {
+  if (v->mask & TCIF_TEXT) it.text = v->pszText ? v->pszText : "";
+  if (v->mask & TCIF_IMAGE) it.image = v->iImage;
+  if (v->mask & TCIF_PARAM) it.param = v->lParam;
+  if (v->mask & TCIF_STATE) it.state = (it.state & ~v->dwStateMask) | (v->dwState & v->dwStateMask);
+}
+
+LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  Tab* t = tb(h);
+  switch (m) {
+    case WM_NCCREATE:
+      setState(h, new Tab);
+      return DefWindowProc(h, m, wp, lp);
+    case WM_NCDESTROY:
+      delete t;
+      setState<Tab>(h, nullptr);
+      return DefWindowProc(h, m, wp, lp);
+  }
+  if (!t) return DefWindowProc(h, m, wp, lp);
+  int n = (int)t->items.size();
+  switch (m) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      return paintMessage(h, m, wp, paint);
+    case WM_SIZE:
+    case WM_STYLECHANGED:
+      changed(h, t);
+      return 0;
+    case WM_SETFONT:
+      t->font = (HFONT)wp;
+      changed(h, t);
+      return 0;
+    case WM_GETFONT:
+      return (LRESULT)t->font;
+    case WM_ENABLE:
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      t->focus = true;
+      if (t->focusItem < 0) t->focusItem = t->cur;
+      InvalidateRect(h, nullptr, FALSE);
+      sendPlainNotify(h, NM_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      t->focus = false;
+      InvalidateRect(h, nullptr, FALSE);
+      sendPlainNotify(h, NM_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      int i = hitTest(h, t, p, nullptr);
+      if (!(style(h) & TCS_FOCUSNEVER) && GetFocus() != h) SetFocus(h);
+      t->lDown = true;
+      if (i >= 0) userSelect(h, t, i);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (t->lDown) {
+        t->lDown = false;
+        sendPlainNotify(h, NM_CLICK);
+      }
+      return 0;
+    case WM_RBUTTONDOWN:
+      t->rDown = true;
+      return 0;
+    case WM_RBUTTONUP:
+      if (t->rDown) {
+        t->rDown = false;
+        if (!sendPlainNotify(h, NM_RCLICK) && IsWindow(h)) {
+          POINT sp{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+          ClientToScreen(h, &sp);
+          SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
+        }
+      }
+      return 0;
+    case WM_KEYDOWN: {
+      NMTCKEYDOWN k{};
+      k.wVKey = (WORD)wp;
+      k.flags = HIWORD(lp);
+      sendNotify(h, TCN_KEYDOWN, &k.hdr);
+      if (!IsWindow(h) || !n) return 0;
+      int from = t->focusItem >= 0 ? t->focusItem : t->cur;
+      int to = from;
+      switch (wp) {
+        case VK_LEFT: case VK_UP: to = std::max(0, from - 1); break;
+        case VK_RIGHT: case VK_DOWN: to = std::min(n - 1, from + 1); break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = n - 1; break;
+        default: return 0;
+      }
+      if (to != from || t->cur < 0) userSelect(h, t, to);
+      return 0;
+    }
+
+    case TCM_GETIMAGELIST:
+      return (LRESULT)t->il;
+    case TCM_SETIMAGELIST: {
+      HIMAGELIST old = t->il;
+      t->il = (HIMAGELIST)lp;
+      changed(h, t);
+      return (LRESULT)old;
+    }
+    case TCM_GETITEMCOUNT:
+      return n;
+    case TCM_GETITEMA:
+      return getItem(t, (int)wp, (TCITEMA*)lp);
+    case TCM_SETITEMA:
+      if (!lp || (int)wp < 0 || (int)wp >= n) return FALSE;
+      applyItem(t->items[wp], (const TCITEMA*)lp);
+      changed(h, t);
+      return TRUE;
+    case TCM_INSERTITEMA: {
+      if (!lp || (int)wp < 0) return -1;
+      int i = std::min((int)wp, n);
+      TabItem it;
+      applyItem(it, (const TCITEMA*)lp);
+      t->items.insert(t->items.begin() + i, it);
+      if (t->cur < 0 && n == 0) t->cur = 0;  // the first tab is selected
+      else if (t->cur >= i) ++t->cur;
+      if (t->focusItem >= i) ++t->focusItem;
+      changed(h, t);
+      return i;
+    }
+    case TCM_DELETEITEM: {
+      int i = (int)wp;
+      if (i < 0 || i >= n) return FALSE;
+      t->items.erase(t->items.begin() + i);
+      if (t->cur == i) t->cur = -1;
+      else if (t->cur > i) --t->cur;
+      if (t->focusItem == i) t->focusItem = -1;
+      else if (t->focusItem > i) --t->focusItem;
+      changed(h, t);
+      return TRUE;
+    }
+    case TCM_DELETEALLITEMS:
+      t->items.clear();
+      t->cur = t->focusItem = -1;
+      changed(h, t);
+      return TRUE;
+    case TCM_GETITEMRECT: {
+      int i = (int)wp;
+      if (i < 0 || i >= n || !lp) return FALSE;
+      ensure(h, t);
+      *(RECT*)lp = t->items[i].rc;
+      return TRUE;
+    }
+    case TCM_GETCURSEL:
+      return t->cur;
+    case TCM_SETCURSEL: {
+      int i = (int)wp, old = t->cur;
+      if (i < 0 || i >= n) return -1;
+      t->cur = t->focusItem = i;
+      changed(h, t);
+      return old;
+    }
+    case TCM_GETCURFOCUS:
+      return t->focusItem >= 0 ? t->focusItem : t->cur;
+    case TCM_SETCURFOCUS: {
+      int i = (int)wp;
+      if (i < 0 || i >= n) return 0;
+      if (buttons(h)) {
+        if (t->focusItem != i) {
+          t->focusItem = i;
+          sendPlainNotify(h, TCN_FOCUSCHANGE);
+          InvalidateRect(h, nullptr, FALSE);
+        }
+      } else if (i != t->cur) {
+        userSelect(h, t, i);
+      }
+      return 0;
+    }
+    case TCM_HITTEST: {
+      auto* hi = (TCHITTESTINFO*)lp;
+      if (!hi) return -1;
+      return hitTest(h, t, hi->pt, &hi->flags);
+    }
+    case TCM_SETITEMEXTRA:
+      return n == 0 && (int)wp >= 0 ? TRUE : FALSE;
+    case TCM_ADJUSTRECT: {
+      RECT* r = (RECT*)lp;
+      if (!r) return 0;
+      RECT probe{0, 0, 1000, 1000};
+      RECT in = displayRect(h, t, probe);
+      if (wp) {
+        r->left -= in.left;
+        r->top -= in.top;
+        r->right += probe.right - in.right;
+        r->bottom += probe.bottom - in.bottom;
+      } else {
+        r->left += in.left;
+        r->top += in.top;
+        r->right -= probe.right - in.right;
+        r->bottom -= probe.bottom - in.bottom;
+      }
+      return 0;
+    }
+    case TCM_SETITEMSIZE: {
+      ensure(h, t);
+      int oldCx = n ? t->items[0].rc.right - t->items[0].rc.left : t->sizeCx;
+      int oldCy = t->rowHeight;
+      t->sizeCx = (short)LOWORD(lp);
+      t->sizeCy = (short)HIWORD(lp);
+      changed(h, t);
+      return MAKELONG(oldCx, oldCy);
+    }
+    case TCM_REMOVEIMAGE: {
+      int img = (int)wp;
+      for (auto& it : t->items) {
+        if (it.image == img) it.image = -1;
+        else if (it.image > img) --it.image;
+      }
+      changed(h, t);
+      return 0;
+    }
+    case TCM_SETPADDING:
+      t->padX = (short)LOWORD(lp);
+      t->padY = (short)HIWORD(lp);
+      changed(h, t);
+      return 0;
+    case TCM_GETROWCOUNT:
+      ensure(h, t);
+      return t->rows;
+    case TCM_GETTOOLTIPS:
+      return (LRESULT)t->tips;
+    case TCM_SETTOOLTIPS:
+      t->tips = (HWND)wp;
+      return 0;
+    case TCM_SETMINTABWIDTH: {
+      int old = t->minWidth;
+      t->minWidth = (int)lp;
+      changed(h, t);
+      return old;
+    }
+    case TCM_DESELECTALL:
+      for (int i = 0; i < n; ++i)
+        if (!wp || i != t->cur) t->items[i].state &= ~TCIS_BUTTONPRESSED;
+      InvalidateRect(h, nullptr, FALSE);
+      return 0;
+    case TCM_HIGHLIGHTITEM: {
+      int i = (int)wp;
+      if (i < 0 || i >= n) return FALSE;
+      if (LOWORD(lp)) t->items[i].state |= TCIS_HIGHLIGHTED;
+      else t->items[i].state &= ~TCIS_HIGHLIGHTED;
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
+    }
+    case TCM_SETEXTENDEDSTYLE: {
+      DWORD old = t->exStyle;
+      DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFF;
+      t->exStyle = (t->exStyle & ~mask) | ((DWORD)lp & mask);
+      return old;
+    }
+    case TCM_GETEXTENDEDSTYLE:
+      return t->exStyle;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+}  // namespace
+
+void registerTab() { registerControlClass(WC_TABCONTROL, proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW); }
+}  // namespace ctl

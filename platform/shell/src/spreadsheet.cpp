@@ -83,6 +83,15 @@ void Worksheet::ClearContents(int row, int col, int rows, int cols) {
   }
 }
 
+bool Worksheet::Merge(int row, int col, int rows, int cols) {
+  if (row < 1 || col < 1 || rows < 1 || cols < 1 || (rows == 1 && cols == 1)) return false;
+  for (const MergeArea& m : m_merges)
+    if (row < m.row + m.rows && m.row < row + rows && col < m.col + m.cols && m.col < col + cols)
+      return false;
+  m_merges.push_back(MergeArea{row, col, rows, cols});
+  return true;
+}
+
 void Worksheet::AutoFitColumn(int col) {
   size_t widest = 0;
   for (const auto& kv : m_cells) {
@@ -286,6 +295,21 @@ bool Workbook::Save(const std::string& path, std::string* error) const {
         worksheet_write_number(ws, r, c, cell.number, f);
       } else {
         worksheet_write_string(ws, r, c, GbkToUtf8(cell.text).c_str(), f);
+      }
+    }
+    // A merged block takes the first cell's format; the first cell's value
+    // is written again over the blank that the merge leaves.
+    for (const Worksheet::MergeArea& m : sh->Merges()) {
+      const Cell* first = sh->Find(m.row, m.col);
+      lxw_format* f = first ? formatOf(first->style) : nullptr;
+      lxw_row_t r = m.row - 1;
+      lxw_col_t c = m.col - 1;
+      worksheet_merge_range(ws, r, c, r + m.rows - 1, c + m.cols - 1, "", f);
+      if (first && first->hasValue) {
+        if (first->isNumber)
+          worksheet_write_number(ws, r, c, first->number, f);
+        else if (!first->text.empty())
+          worksheet_write_string(ws, r, c, GbkToUtf8(first->text).c_str(), f);
       }
     }
   }

@@ -175,3 +175,29 @@ TEST(Spreadsheet, CellReferences) {
     }
   }
 }
+
+TEST(Spreadsheet, MergedBlocksKeepTheFirstValueAndRefuseOverlaps) {
+  TempDir dir;
+  Workbook wb;
+  Worksheet* ws = wb.SheetAt(1);
+  ws->SetText(1, 1, "合计");
+  ws->SetText(1, 2, "lost");
+  Range(ws, 1, 1, 1, 1).SetBold(true);
+  ws->SetNumber(3, 1, 42);
+  EXPECT_TRUE(ws->Merge(1, 1, 1, 3));
+  EXPECT_TRUE(ws->Merge(3, 1, 2, 2));
+  EXPECT_FALSE(ws->Merge(1, 3, 2, 1));  // overlaps A1:C1
+  EXPECT_FALSE(ws->Merge(5, 5, 1, 1));  // a single cell
+  EXPECT_FALSE(ws->Merge(0, 1, 2, 2));
+  ASSERT_EQ(ws->Merges().size(), 2u);
+  std::string file = dir.path + "/merge.xlsx";
+  ASSERT_TRUE(wb.Save(file));
+  ReadBack rb(file);
+  std::vector<std::string> refs;
+  for (auto m : rb.sheet.child("worksheet").child("mergeCells").children("mergeCell"))
+    refs.push_back(m.attribute("ref").value());
+  EXPECT_EQ(refs, (std::vector<std::string>{"A1:C1", "A3:B4"}));
+  EXPECT_EQ(rb.cells["A1"].first, "\xe5\x90\x88\xe8\xae\xa1");  // UTF-8 of the GBK text
+  EXPECT_EQ(rb.Font(rb.cells["A1"].second).child("b").empty(), false);
+  EXPECT_EQ(rb.cells["A3"].first, "42");
+}

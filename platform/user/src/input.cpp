@@ -202,9 +202,12 @@ bool prepareMouse(MSG& m, UINT ht) {
   }
   if (down && GetCapture() != h) {
     HWND top = topLevel(h);
-    if (top && top != GetActiveWindow()) {
+    // a child window hears of every click, so that frames can activate the
+    // pane (or MDI child) that was clicked; a top-level one only when it
+    // is not active yet
+    if (top && (top != GetActiveWindow() || h != top)) {
       LRESULT r = SendMessage(h, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(ht, base));
-      if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0) {
+      if (top != GetActiveWindow() && (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0)) {
         auto t = get(top);
         if (t && !(t->exstyle & WS_EX_NOACTIVATE)) activate(top, WA_CLICKACTIVE);
       }

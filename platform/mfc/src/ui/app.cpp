@@ -72,7 +72,11 @@ BOOL CWinThread::OnIdle(LONG lCount) {
   if (lCount <= 0) {
     // command states of the main window's controls are refreshed at idle
     if (CWnd* main = AfxGetMainWnd())
-      if (main->m_hWnd && main->IsWindowVisible()) main->SendMessageToDescendants(0x0363 /*WM_IDLEUPDATECMDUI*/, TRUE, 0, TRUE, TRUE);
+      if (main->m_hWnd && main->IsWindowVisible()) {
+        // the frame itself first (its title, menu and layout), then its bars
+        main->SendMessage(0x0363 /*WM_IDLEUPDATECMDUI*/, TRUE, 0);
+        main->SendMessageToDescendants(0x0363 /*WM_IDLEUPDATECMDUI*/, TRUE, 0, TRUE, TRUE);
+      }
     return TRUE;
   }
   AfxDeleteTempMaps();
@@ -109,6 +113,7 @@ CWinApp::CWinApp(LPCSTR name) {
 }
 
 CWinApp::~CWinApp() {
+  AfxTermDocuments(this);
   if (g_app == this) g_app = nullptr;
 }
 

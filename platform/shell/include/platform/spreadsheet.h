@@ -79,6 +79,15 @@ class Worksheet {
   // Fits the width of the column to the longest text in it now.
   void AutoFitColumn(int col);
 
+  // A block of cells shown as one; the first cell keeps the value. False
+  // (nothing merged) for a single cell, a block outside the sheet or one
+  // that overlaps a block merged before.
+  struct MergeArea {
+    int row, col, rows, cols;
+  };
+  bool Merge(int row, int col, int rows, int cols);
+  const std::vector<MergeArea>& Merges() const { return m_merges; }
+
   const std::map<std::pair<int, int>, Cell>& Cells() const { return m_cells; }
   const std::map<int, double>& RowHeights() const { return m_rowHeights; }
   const std::map<int, double>& ColumnWidths() const { return m_colWidths; }
@@ -88,6 +97,7 @@ class Worksheet {
   std::map<std::pair<int, int>, Cell> m_cells;  // (row, column)
   std::map<int, double> m_rowHeights;
   std::map<int, double> m_colWidths;
+  std::vector<MergeArea> m_merges;
 };
 
 // A block of cells of one sheet; formatting a range touches each of its cells.

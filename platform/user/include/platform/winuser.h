@@ -662,6 +662,43 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
 BOOL EndMenu();
 
+// ---- multiple-document interface: the "MDIClient" window class ----
+typedef struct tagCLIENTCREATESTRUCT {
+  HANDLE hWindowMenu;  // the pop-up that lists the children
+  UINT idFirstChild;   // command id of the first child's item
+} CLIENTCREATESTRUCT, *LPCLIENTCREATESTRUCT;
+typedef struct tagMDICREATESTRUCTA {
+  LPCSTR szClass;
+  LPCSTR szTitle;
+  HANDLE hOwner;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  DWORD style;
+  LPARAM lParam;
+} MDICREATESTRUCTA, MDICREATESTRUCT, *LPMDICREATESTRUCTA, *LPMDICREATESTRUCT;
+#define MDIS_ALLCHILDSTYLES 0x0001
+#define MDITILE_VERTICAL 0x0000
+#define MDITILE_HORIZONTAL 0x0001
+#define MDITILE_SKIPDISABLED 0x0002
+#define MDITILE_ZORDER 0x0004
+// The frame's default procedure: sizes the client to the frame's client
+// area, passes window-menu commands and system commands of a maximized
+// child on, keeps the frame's caption with the maximized child's title.
+LRESULT DefFrameProc(HWND frame, HWND mdiClient, UINT msg, WPARAM wParam, LPARAM lParam);
+// A child's default procedure: activation, system commands, maximizing
+// inside the client and the frame's menu while maximized.
+LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam);
+// Ctrl+F4, Ctrl+F6 and Ctrl+Tab (with Shift: backwards) as the active
+// child's system commands; TRUE when the key was one of them.
+BOOL TranslateMDISysAccel(HWND mdiClient, LPMSG msg);
+HWND CreateMDIWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND mdiClient,
+                     HINSTANCE inst, LPARAM lParam);
+WORD TileWindows(HWND parent, UINT how, const RECT* rect, UINT count, const HWND* kids);
+WORD CascadeWindows(HWND parent, UINT how, const RECT* rect, UINT count, const HWND* kids);
+UINT ArrangeIconicWindows(HWND parent);
+
 // ---- scroll bars of windows (and of SB_CTL controls) ----
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO si, BOOL redraw);
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO si);

@@ -9,6 +9,11 @@ class CWnd;
 class CMenu;
 class CScrollBar;
 class CDataExchange;
+class CDocManager;
+class CFrameWnd;
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
 
 struct AFX_CTLCOLOR {
   HWND hWnd;
@@ -180,6 +185,12 @@ class CWnd : public CCmdTarget {
   CWnd* SetParent(CWnd* p) { return FromHandle(::SetParent(m_hWnd, _AfxHwnd(p))); }
   CWnd* GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
   CWnd* GetTopLevelParent() const;
+  // The nearest frame window above this one, and the outermost one
+  // (defined with the frame classes).
+  CFrameWnd* GetParentFrame() const;
+  CFrameWnd* GetTopLevelFrame() const;
+  // The descendant with control id nID (direct children first).
+  CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
   CWnd* GetParentOwner() const;
   CWnd* GetWindow(UINT cmd) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
   CWnd* GetNextWindow(UINT cmd = GW_HWNDNEXT) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
@@ -727,9 +738,37 @@ class CWinApp : public CWinThread {
   HCURSOR LoadStandardCursor(LPCSTR n) const { return ::LoadCursor(nullptr, n); }
   virtual int DoMessageBox(LPCSTR prompt, UINT type, UINT help);
 
- private:
+  // documents: the templates, the file commands and the recent-file list
+  // (defined with the document classes)
+  CDocManager* m_pDocManager = nullptr;
+  CRecentFileList* m_pRecentFileList = nullptr;
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const;
+  CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+  virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  virtual void AddToRecentFileList(LPCSTR lpszPathName);
+  virtual BOOL SaveAllModified();
+  void CloseAllDocuments(BOOL bEndSession);
+  int GetOpenDocumentCount();
+  // The file dialog of the open and save commands; FALSE when the user
+  // cancels or no file dialog is available.
+  BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                        CDocTemplate* pTemplate);
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  void HideApplication();
+  // While a modal window of the framework runs, the main frame is disabled.
+  void EnableModeless(BOOL bEnable);
+  afx_msg void OnFileNew();
+  afx_msg void OnFileOpen();
+  afx_msg void OnAppExit();
+  afx_msg BOOL OnOpenRecentFile(UINT nID);
+  afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
   CString m_strProfile;
 };
+// Frees the document manager and the recent-file list of the application.
+void AFXAPI AfxTermDocuments(CWinApp* pApp);
 
 CWinApp* AFXAPI AfxGetApp();
 CWinThread* AFXAPI AfxGetThread();

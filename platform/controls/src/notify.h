@@ -1,0 +1,35 @@
+#pragma once
+// What the common controls of this folder share beyond common.h: sending
+// WM_NOTIFY to the parent and copying texts into callers' buffers.
+#include "common.h"
+#include "commctrl.h"
+
+namespace ctl {
+
+// Fills the header and sends the notification to the parent.
+inline LRESULT sendNotify(HWND h, UINT code, NMHDR* nm) {
+  nm->hwndFrom = h;
+  nm->idFrom = (UINT_PTR)GetDlgCtrlID(h);
+  nm->code = code;
+  HWND p = GetParent(h);
+  return p ? SendMessage(p, WM_NOTIFY, nm->idFrom, (LPARAM)nm) : 0;
+}
+inline LRESULT sendPlainNotify(HWND h, UINT code) {
+  NMHDR nm{};
+  return sendNotify(h, code, &nm);
+}
+
+// Copies into a buffer of `cch` bytes without splitting a double-byte character.
+inline void copyText(const std::string& s, char* out, int cch) {
+  if (!out || cch <= 0) return;
+  size_t n = 0;
+  while (n < s.size()) {
+    size_t step = isLead(s, n) ? 2 : 1;
+    if (n + step > (size_t)cch - 1) break;
+    n += step;
+  }
+  memcpy(out, s.data(), n);
+  out[n] = 0;
+}
+
+}  // namespace ctl
