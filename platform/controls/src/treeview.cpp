@@ -921,7 +921,9 @@ void paint(HWND h, HDC dc) {
         int cx, cy;
         ilSize(t->il, cx, cy);
         bool selImg = (it->state & TVIS_SELECTED) != 0;
-        ilDraw(t->il, dispImage(h, it, selImg), dc, p.icon, y + (ih - cy) / 2, sel);
+        // the icon is blended only as a drop target or when cut
+        bool blend = it == t->drop || (it->state & TVIS_CUT);
+        ilDraw(t->il, dispImage(h, it, selImg), dc, p.icon, y + (ih - cy) / 2, blend);
       }
       RECT lr{p.label, y, p.right, y + ih};
       if (fullRow && sel) lr = RECT{0, y, rc.right, y + ih};

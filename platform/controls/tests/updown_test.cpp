@@ -61,9 +61,10 @@ TEST_F(UpDownTest, DefaultsAndAlignmentWithTheBuddy) {
 
 TEST_F(UpDownTest, ClicksNotifyStepAndScrollInOrder) {
   pair(UDS_SETBUDDYINT, 0, 10, 9);
-  static int seenPos, seenDelta, newDelta;
+  static int seenPos, seenDelta, newDelta, newPos;
   static bool veto;
   newDelta = 0;
+  newPos = -1;
   veto = false;
   answer() = [](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
     if (m != WM_NOTIFY || ((NMHDR*)lp)->code != UDN_DELTAPOS) return false;
@@ -71,6 +72,7 @@ TEST_F(UpDownTest, ClicksNotifyStepAndScrollInOrder) {
     seenPos = nm->iPos;
     seenDelta = nm->iDelta;
     if (newDelta) nm->iDelta = newDelta;
+    if (newPos >= 0) nm->iPos = newPos;
     *r = veto;
     return true;
   };
@@ -99,6 +101,13 @@ TEST_F(UpDownTest, ClicksNotifyStepAndScrollInOrder) {
     clickHalf(c.upper);
     EXPECT_EQ(SendMessage(ud, UDM_GETPOS32, 0, 0), c.pos) << c.upper << c.veto << c.delta;
   }
+  // a parent that re-centres the position before the step
+  newDelta = 0;
+  newPos = 5;
+  Click(parent, 400, 300);
+  clickHalf(true);
+  EXPECT_EQ(SendMessage(ud, UDM_GETPOS32, 0, 0), 6);
+  newPos = -1;
   // the position is read back from what the user typed
   SetWindowText(edit, "7");
   BOOL err = TRUE;
