@@ -533,8 +533,8 @@ TEST_F(TreeTest, ScrollingFollowsTheCaretAndTheWheel) {
   EXPECT_EQ(TreeView_GetFirstVisible(tv), items[30 - visible]);
   // fewer items than rows: the bar goes away
   for (int i = 0; i < 28; ++i) TreeView_DeleteItem(tv, items[i]);
-  EXPECT_FALSE(GetWindowLong(tv, GWL_STYLE) & WS_VSCROLL);
   EXPECT_EQ(TreeView_GetFirstVisible(tv), items[28]);
+  EXPECT_FALSE(GetWindowLong(tv, GWL_STYLE) & WS_VSCROLL);
 }
 
 TEST_F(TreeTest, DragStartsInsteadOfAClick) {
