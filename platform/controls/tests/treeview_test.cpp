@@ -537,6 +537,48 @@ TEST_F(TreeTest, ScrollingFollowsTheCaretAndTheWheel) {
   EXPECT_FALSE(GetWindowLong(tv, GWL_STYLE) & WS_VSCROLL);
 }
 
+TEST_F(TreeTest, FullRowSelectAndHotTracking) {
+  struct Case {
+    DWORD style;
+    bool selects;
+  } cases[] = {{TVS_FULLROWSELECT, true}, {0, false}};
+  for (auto& c : cases) {
+    fill(c.style | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_TRACKSELECT);
+    RECT lab;
+    TreeView_GetItemRect(tv, b, &lab, TRUE);
+    Click(parent, 400, 300);
+    Click(tv, lab.right + 40, (lab.top + lab.bottom) / 2);  // right of the label
+    EXPECT_EQ(TreeView_GetSelection(tv) == b, c.selects) << c.style;
+    DestroyWindow(tv);
+  }
+  fill(TVS_TRACKSELECT | TVS_HASBUTTONS | TVS_LINESATROOT);
+  static std::vector<std::pair<LPARAM, UINT>> drawn;
+  answer() = [](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+    if (m != WM_NOTIFY || ((NMHDR*)lp)->code != (UINT)NM_CUSTOMDRAW) return false;
+    auto* cd = (NMTVCUSTOMDRAW*)lp;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) *r = CDRF_NOTIFYITEMDRAW;
+    else {
+      drawn.push_back({cd->nmcd.lItemlParam, cd->nmcd.uItemState & CDIS_HOT});
+      *r = CDRF_DODEFAULT;
+    }
+    return true;
+  };
+  POINT p = labelPoint(tv, b);
+  MouseMove(p.x, p.y);
+  Pump();
+  drawn.clear();
+  InvalidateRect(tv, nullptr, FALSE);
+  UpdateWindow(tv);
+  EXPECT_EQ(drawn, (std::vector<std::pair<LPARAM, UINT>>{{1, 0}, {2, CDIS_HOT}}));
+  // leaving the control clears it
+  MouseMove(p.x + 300, p.y);
+  Pump();
+  drawn.clear();
+  InvalidateRect(tv, nullptr, FALSE);
+  UpdateWindow(tv);
+  EXPECT_EQ(drawn, (std::vector<std::pair<LPARAM, UINT>>{{1, 0}, {2, 0}}));
+}
+
 TEST_F(TreeTest, DragStartsInsteadOfAClick) {
   fill();
   POINT p = labelPoint(tv, b);
