@@ -766,6 +766,8 @@ TEST_F(FrameBarTest, AFloatingToolBarStillFollowsCommandStates) {
   CRect left = In(::GetDlgItem(frame->m_hWnd, AFX_IDW_DOCKBAR_LEFT));
   EXPECT_GT(left.Height(), left.Width()) << "docked at the left the toolbar stands upright";
   EXPECT_EQ(left.right, In(frame->m_split.m_hWnd).left);
+  std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_toolbar_left.png";
+  EXPECT_TRUE(t::SaveWindowPNG(frame->m_hWnd, png.c_str()));
 }
 
 TEST_F(FrameBarTest, ButtonsGiveTheirTipAndTheirPromptFromTheCommandString) {

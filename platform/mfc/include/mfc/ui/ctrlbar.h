@@ -178,6 +178,7 @@ class CToolBar : public CControlBar {
   // The size of the buttons laid out in rows (horizontal) or a column, with
   // the bar's borders added.
   CSize CalcLayout(DWORD dwMode, int nLength = -1);
+  void WrapButtons(BOOL bVertical);
   BOOL AddReplaceBitmap(HBITMAP hbmImageWell);
   afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
   afx_msg void OnNcPaint();
