@@ -96,6 +96,19 @@ bool readBitmap(HBITMAP bmp, std::vector<uint32_t>& px, int& w, int& h) {
   return GetDIBits(nullptr, bmp, 0, h, px.data(), &bi, DIB_RGB_COLORS) > 0;
 }
 
+// Whether 32-bit pixels carry a real alpha channel: some pixels partly or
+// fully transparent, and every pixel a valid premultiplied one (no colour
+// above its alpha). Bitmaps drawn by GDI calls leave meaningless bytes there.
+bool hasAlpha(const std::vector<uint32_t>& px) {
+  bool partial = false;
+  for (uint32_t p : px) {
+    unsigned a = p >> 24;
+    if (((p >> 16) & 0xFF) > a || ((p >> 8) & 0xFF) > a || (p & 0xFF) > a) return false;
+    partial |= a != 255;
+  }
+  return partial;
+}
+
 // Cuts a strip into images: transparency from the mask bitmap (white is
 // transparent), from a colour key, or from the alpha channel of a 32-bit list.
 std::vector<std::vector<uint32_t>> cut(_IMAGELIST* l, HBITMAP image, HBITMAP mask, COLORREF key, bool useKey) {
@@ -104,16 +117,7 @@ std::vector<std::vector<uint32_t>> cut(_IMAGELIST* l, HBITMAP image, HBITMAP mas
   int w, h, mw = 0, mh = 0;
   if (!readBitmap(image, px, w, h)) return out;
   bool hasMask = (l->flags & ILC_MASK) && mask && readBitmap(mask, mk, mw, mh);
-  bool alpha = false;
-  if ((l->flags & 0xFE) == ILC_COLOR32 && !useKey) {
-    bool any = false, all = true;
-    for (uint32_t p : px) {
-      unsigned a = p >> 24;
-      any |= a != 0;
-      all &= a == 255;
-    }
-    alpha = any && !all;
-  }
+  bool alpha = (l->flags & 0xFE) == ILC_COLOR32 && !useKey && hasAlpha(px);
   uint32_t keyRgb = fromColorref(key) & 0xFFFFFF;
   int n = w / l->cx;
   for (int k = 0; k < n; ++k) {
@@ -146,13 +150,7 @@ std::vector<uint32_t> fromIcon(_IMAGELIST* l, HICON icon, bool& ok) {
   int w = 0, h = 0, mw = 0, mh = 0;
   bool hasColor = ii.hbmColor && readBitmap(ii.hbmColor, px, w, h);
   bool hasMask = readBitmap(ii.hbmMask, mk, mw, mh);
-  bool alpha = false;
-  if (hasColor)
-    for (uint32_t p : px)
-      if (p >> 24) {
-        alpha = true;
-        break;
-      }
+  bool alpha = hasColor && hasAlpha(px);
   if (!hasColor && hasMask) h = mh / 2, w = mw;  // a monochrome icon: AND mask over XOR mask
   // icons of another size are scaled to the list's size (nearest pixel)
   for (int y = 0; y < l->cy && w > 0 && h > 0; ++y)

@@ -48,6 +48,7 @@ struct Tb {
   DWORD dtMask = 0, dtFlags = 0;
   UINT structSize = sizeof(TBBUTTON);
   HWND tooltip = nullptr;
+  bool ownTooltip = false;  // created by the toolbar, destroyed with it
   std::vector<int> tipIds;  // tools registered with the tooltip
   HWND notifyWnd = nullptr;
   HIMAGELIST il = nullptr, hotIl = nullptr, disIl = nullptr;
@@ -334,7 +335,7 @@ int hitIndex(Tb* t, POINT p, bool buttonsOnly) {
 
 void relay(Tb* t, HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (!t->tooltip || !IsWindow(t->tooltip)) return;
-  MSG msg{h, m, wp, lp, GetMessageTime(), {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}};
+  MSG msg{h, m, wp, lp, (DWORD)GetMessageTime(), {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}};
   SendMessage(t->tooltip, TTM_RELAYEVENT, 0, (LPARAM)&msg);
 }
 
@@ -948,6 +949,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (style(h) & TBSTYLE_TOOLTIPS) {
         t->tooltip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                                     CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr, nullptr, nullptr);
+        t->ownTooltip = t->tooltip != nullptr;
         if (t->tooltip) {
           NMTOOLTIPSCREATED nm{};
           nm.hwndToolTips = t->tooltip;
@@ -957,7 +959,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       autoSize(h, t);
       return 0;
     case WM_DESTROY:
-      if (t->tooltip && IsWindow(t->tooltip) && GetWindow(t->tooltip, GW_OWNER) == h) DestroyWindow(t->tooltip);
+      if (t->ownTooltip && IsWindow(t->tooltip)) DestroyWindow(t->tooltip);
       t->tooltip = nullptr;
       return 0;
     case WM_ERASEBKGND:
@@ -980,9 +982,11 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_GETFONT:
       return (LRESULT)t->font;
     case WM_SIZE:
+      // a parent passes its WM_SIZE on: the bar aligns itself again
       if (!t->inSize) {
         t->rowsFixed = false;
-        layout(h, t);
+        if (!(style(h) & CCS_NORESIZE) && GetParent(h)) autoSize(h, t);
+        else layout(h, t);
       }
       return 0;
     case WM_STYLECHANGED:

@@ -795,3 +795,13 @@ TEST_F(RichEditTest, PaintsRunsInTheirColours) {
 }
 
 }  // namespace
+
+namespace {
+// Programs load the library by its Windows name before creating the control.
+TEST(RichEditLibrary, LoadsByItsWindowsName) {
+  HMODULE m = LoadLibrary("RICHED20.DLL");
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(GetProcAddress(m, "platform_riched20_present"), nullptr);
+  EXPECT_TRUE(FreeLibrary(m));
+}
+}  // namespace

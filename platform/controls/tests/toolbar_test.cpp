@@ -336,6 +336,16 @@ TEST_F(ToolbarTest, AlignsOnItsParent) {
     if (!c.keepPlace) {
       EXPECT_EQ(r.right - r.left, pc.right) << c.style;
     }
+    // the parent's WM_SIZE passed on realigns the bar
+    MoveWindow(parent, 0, 0, 250, 150, TRUE);
+    SendMessage(tb, WM_SIZE, 0, 0);
+    r = clientRectIn(tb);
+    if (!c.keepPlace) {
+      EXPECT_EQ(r.right, 250) << c.style;
+    }
+    if (c.bottom) {
+      EXPECT_EQ(r.bottom, 150) << c.style;
+    }
     DestroyWindow(tb);
     DeleteObject(strip);
     tb = nullptr;
@@ -517,6 +527,141 @@ TEST_F(ToolbarRegistryTest, SaveAndRestoreRoundTrip) {
   TBSAVEPARAMS none{HKEY_CURRENT_USER, "Software\\Test\\Bars", "Missing"};
   EXPECT_FALSE(SendMessage(tb, TB_SAVERESTORE, FALSE, (LPARAM)&none));
   EXPECT_EQ(ids().size(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+class ToolbarCustomizeTest : public ToolbarTest {
+ protected:
+  std::vector<int> ids() {
+    std::vector<int> v;
+    int n = (int)SendMessage(tb, TB_BUTTONCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      TBBUTTON b{};
+      SendMessage(tb, TB_GETBUTTON, i, (LPARAM)&b);
+      v.push_back(b.idCommand);
+    }
+    return v;
+  }
+  // The parent offers buttons 1..5 ("一".."五"); button 1 may not leave the bar.
+  void offerButtons() {
+    notifyHandler() = [](NMHDR* h, LRESULT* r) {
+      static const char* names[] = {"一", "二", "三", "四", "五"};
+      NMTOOLBAR* nm = (NMTOOLBAR*)h;
+      switch (h->code) {
+        case TBN_INITCUSTOMIZE: *r = TBNRF_HIDEHELP; return true;
+        case TBN_GETBUTTONINFO:
+          if (nm->iItem >= 5) return false;
+          nm->tbButton = button(nm->iItem, nm->iItem + 1);
+          strcpy(nm->pszText, names[nm->iItem]);
+          *r = TRUE;
+          return true;
+        case TBN_QUERYINSERT: *r = TRUE; return true;
+        case TBN_QUERYDELETE: *r = nm->tbButton.idCommand != 1; return true;
+      }
+      return false;
+    };
+  }
+};
+
+std::vector<std::string> listTexts(HWND list) {
+  std::vector<std::string> v;
+  int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    char buf[64] = "";
+    SendMessage(list, LB_GETTEXT, i, (LPARAM)buf);
+    v.push_back(buf);
+  }
+  return v;
+}
+
+TEST_F(ToolbarCustomizeTest, TheDialogMovesButtonsAndAsksTheParent) {
+  make(CCS_ADJUSTABLE, {button(0, 1), separator(), button(1, 2)});
+  offerButtons();
+  std::vector<int> afterAdd, afterRemove, afterMove;
+  std::vector<std::string> availAtStart, currentAtStart;
+  DWORD firstData = 0, sepData = 0, dimData = 0;
+  bool helpHidden = false;
+  int calls = 0;
+  SetModalHandler([&](HWND dlg) {
+    if (calls++) return;
+    HWND avail = FindControl(dlg, TBCUSTOM_AVAILABLE), cur = FindControl(dlg, TBCUSTOM_CURRENT);
+    ASSERT_TRUE(avail && cur);
+    helpHidden = !IsWindowVisible(FindControl(dlg, TBCUSTOM_HELP));
+    availAtStart = listTexts(avail);
+    currentAtStart = listTexts(cur);
+    firstData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 1, 0);
+    sepData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 0, 0);
+    dimData = (DWORD)SendMessage(cur, LB_GETITEMDATA, 0, 0);
+    SaveWindowPNG(dlg, (std::string(SUITE_BINARY_DIR) + "/toolbar_customize.png").c_str());
+    // add "三" before the separator
+    SendMessage(avail, LB_SETCURSEL, 1, 0);
+    SendMessage(cur, LB_SETCURSEL, 1, 0);
+    Click(FindControl(dlg, TBCUSTOM_ADD));
+    afterAdd = ids();
+    // button 1 may not go; the separator may
+    SendMessage(cur, LB_SETCURSEL, 0, 0);
+    Click(FindControl(dlg, TBCUSTOM_REMOVE));
+    SendMessage(cur, LB_SETCURSEL, 2, 0);
+    Click(FindControl(dlg, TBCUSTOM_REMOVE));
+    afterRemove = ids();
+    SendMessage(cur, LB_SETCURSEL, 0, 0);
+    Click(FindControl(dlg, TBCUSTOM_MOVEDOWN));
+    afterMove = ids();
+    Click(FindControl(dlg, TBCUSTOM_RESET));
+    Click(FindControl(dlg, TBCUSTOM_CLOSE));
+  });
+  SendMessage(tb, TB_CUSTOMIZE, 0, 0);
+  SetModalHandler({});
+  EXPECT_TRUE(helpHidden);
+  EXPECT_EQ(availAtStart, (std::vector<std::string>{"分隔符", "三", "四", "五"}));
+  EXPECT_EQ(currentAtStart, (std::vector<std::string>{"一", "分隔符", "二"}));
+  // item data: record index and image; flags for separators and fixed buttons
+  EXPECT_EQ(firstData, (DWORD)MAKELONG(2, 2));
+  EXPECT_EQ(HIWORD(sepData), 0x2000);
+  EXPECT_EQ(HIWORD(dimData), 0x4000);
+  EXPECT_EQ(afterAdd, (std::vector<int>{1, 3, 0, 2}));
+  EXPECT_EQ(afterRemove, (std::vector<int>{1, 3, 2}));
+  EXPECT_EQ(afterMove, (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(ids(), (std::vector<int>{1, 0, 2}));  // reset
+  EXPECT_EQ(count(TBN_BEGINADJUST), 1);
+  EXPECT_EQ(count(TBN_ENDADJUST), 1);
+  EXPECT_EQ(count(TBN_RESET), 1);
+  EXPECT_EQ(count(TBN_TOOLBARCHANGE), 4);
+  EXPECT_EQ(items(TBN_QUERYINSERT), std::vector<int>{1});
+}
+
+TEST_F(ToolbarCustomizeTest, DoubleClickOnAnAdjustableBarOpensIt) {
+  make(CCS_ADJUSTABLE, {button(0, 1)});
+  offerButtons();
+  HWND seen = nullptr;
+  std::string caption;
+  SetModalHandler([&](HWND dlg) {
+    seen = dlg;
+    caption = Text(dlg);
+    PostMessage(dlg, WM_COMMAND, MAKEWPARAM(TBCUSTOM_CLOSE, BN_CLICKED), (LPARAM)FindControl(dlg, TBCUSTOM_CLOSE));
+  });
+  DoubleClick(tb, 200, 10);
+  Pump();
+  SetModalHandler({});
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(caption, "自定义工具栏");
+  EXPECT_EQ(count(TBN_ENDADJUST), 1);
+  // the parent may end the customizing before the dialog shows
+  clear();
+  seen = nullptr;
+  notifyHandler() = [](NMHDR* h, LRESULT* r) {
+    if (h->code != TBN_INITCUSTOMIZE) return false;
+    *r = TBNRF_ENDCUSTOMIZE;
+    return true;
+  };
+  SetModalHandler([&](HWND dlg) { seen = dlg; EndDialog(dlg, 0); });
+  SendMessage(tb, TB_CUSTOMIZE, 0, 0);
+  SetModalHandler({});
+  EXPECT_FALSE(seen);
+  EXPECT_EQ(count(TBN_ENDADJUST), 1);
 }
 
 }  // namespace

@@ -10,3 +10,4 @@
 #define IDC_CONFIRM 2008
 #define IDC_HISTORY 2009
 #define IDS_APP 2200
+#define IDB_MARKS 2300

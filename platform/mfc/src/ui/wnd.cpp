@@ -1,5 +1,6 @@
 // Command targets, CWnd, handle maps and message dispatch.
 #include "mfc/ui/wnd.h"
+#include "platform/commctrl/draglist.h"
 
 #include <mutex>
 #include <set>
@@ -317,7 +318,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     lParam = (LPARAM)&ctl;
   }
   const AFX_MSGMAP_ENTRY* e = CCmdTarget::FindEntry(GetMessageMap(), msg, 0, 0);
-  if (!e) return FALSE;
+  if (!e) {
+    // a drag list box hears of its drag through its parent
+    static const UINT dragListMsg = ::RegisterWindowMessage(DRAGLISTMSGSTRING);
+    if (message == dragListMsg && lParam) return ReflectLastMsg(((const DRAGLISTINFO*)lParam)->hWnd, pResult);
+    return FALSE;
+  }
   AFX_DISPATCH d{msg, wParam, lParam, 0, nullptr, &r};
   e->pfn(this, d);
   if (pResult) *pResult = r;

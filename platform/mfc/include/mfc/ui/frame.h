@@ -154,9 +154,8 @@ class CMDIFrameWnd : public CFrameWnd {
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   virtual BOOL CreateClient(LPCREATESTRUCT lpCreateStruct, CMenu* pWindowMenu);
-  // The pop-up of the menu bar that lists the children: the one whose last
-  // item is ID_WINDOW_TILE_HORZ .. ID_WINDOW_ARRANGE, else the one before
-  // the last.
+  // The pop-up of the menu bar that lists the children: the last one that
+  // holds a window command (ID_WINDOW_NEW .. 0xE13F).
   virtual HMENU GetWindowMenuPopup(HMENU hMenuBar);
 
   void MDIActivate(CWnd* pWndActivate) { ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)_AfxHwnd(pWndActivate), 0); }
@@ -183,15 +182,12 @@ class CMDIFrameWnd : public CFrameWnd {
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void RecalcLayout(BOOL bNotify = TRUE) override;
 
  protected:
-  afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnWindowNew();
   afx_msg BOOL OnMDIWindowCmd(UINT nID);
   afx_msg void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
-  afx_msg LRESULT OnMenuChar(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -232,9 +228,6 @@ class CMDIChildWnd : public CFrameWnd {
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnWindowPosChanging(WINDOWPOS* lpWndPos);
-  afx_msg BOOL OnNcActivate(BOOL bActive);
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 };
 

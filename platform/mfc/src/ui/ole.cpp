@@ -1,0 +1,519 @@
+// Data sources, data objects, drop targets and the drag loop, in process.
+#include <afxole.h>
+
+#include <cstring>
+#include <mutex>
+
+IMPLEMENT_DYNAMIC(COleDropSource, CCmdTarget)
+IMPLEMENT_DYNAMIC(COleDataSource, CCmdTarget)
+IMPLEMENT_DYNAMIC(COleDropTarget, CCmdTarget)
+
+UINT COleDropSource::nDragMinDist = DD_DEFDRAGMINDIST;
+UINT COleDropSource::nDragDelay = DD_DEFDRAGDELAY;
+int COleDropTarget::nScrollInset = DD_DEFSCROLLINSET;
+UINT COleDropTarget::nScrollDelay = DD_DEFSCROLLDELAY;
+UINT COleDropTarget::nScrollInterval = DD_DEFSCROLLINTERVAL;
+
+namespace {
+
+HGLOBAL copyGlobal(HGLOBAL h) {
+  if (!h) return nullptr;
+  SIZE_T n = GlobalSize(h);
+  HGLOBAL c = GlobalAlloc(GMEM_MOVEABLE, n ? n : 1);
+  if (!c) return nullptr;
+  void* d = GlobalLock(c);
+  const void* s = GlobalLock(h);
+  if (n) memcpy(d, s, n);
+  GlobalUnlock(h);
+  GlobalUnlock(c);
+  return c;
+}
+
+// The drop targets of the process by window.
+std::mutex g_targetsMutex;
+std::map<HWND, COleDropTarget*>& targets() {
+  static auto* m = new std::map<HWND, COleDropTarget*>;
+  return *m;
+}
+
+COleDataSource* g_clipboardSource = nullptr;
+
+// Where the mouse was when the drag started: later input may already be
+// queued, so the cursor position tells too much.
+thread_local bool t_startKnown = false;
+thread_local POINT t_startPoint;
+
+bool isMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
+bool isKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
+
+// The buttons of a mouse message (or the last known ones) with the
+// modifier keys held now.
+DWORD keyState(const MSG* m, DWORD lastButtons) {
+  DWORD buttons = lastButtons;
+  if (m && isMouseMessage(m->message) && m->message != WM_MOUSEWHEEL)
+    buttons = (DWORD)m->wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
+  DWORD k = buttons;
+  if (GetKeyState(VK_SHIFT) < 0) k |= MK_SHIFT;
+  if (GetKeyState(VK_CONTROL) < 0) k |= MK_CONTROL;
+  if (GetKeyState(VK_MENU) < 0) k |= MK_ALT;
+  return k;
+}
+
+// What the target asked for, within what the source allows: a copy or a
+// move that is not allowed becomes the other one, a link stays refused.
+DROPEFFECT filterEffect(DROPEFFECT wanted, DWORD allowed) {
+  DROPEFFECT scroll = wanted & DROPEFFECT_SCROLL;
+  wanted &= ~DROPEFFECT_SCROLL;
+  if (wanted & allowed) return (wanted & allowed) | scroll;
+  switch (wanted) {
+    case DROPEFFECT_COPY:
+      if (allowed & DROPEFFECT_MOVE) return DROPEFFECT_MOVE | scroll;
+      if (allowed & DROPEFFECT_LINK) return DROPEFFECT_LINK | scroll;
+      break;
+    case DROPEFFECT_MOVE:
+      if (allowed & DROPEFFECT_COPY) return DROPEFFECT_COPY | scroll;
+      if (allowed & DROPEFFECT_LINK) return DROPEFFECT_LINK | scroll;
+      break;
+    default:
+      break;
+  }
+  return DROPEFFECT_NONE | scroll;
+}
+
+CPoint clientPoint(HWND h, POINT screen) {
+  ::ScreenToClient(h, &screen);
+  return CPoint(screen.x, screen.y);
+}
+
+LRESULT CALLBACK trackerProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+// A hidden window that owns the drag loop's timers.
+HWND createTracker() {
+  static const char* cls = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = trackerProc;
+    wc.lpszClassName = "AfxOleDragTracker";
+    RegisterClass(&wc);
+    return "AfxOleDragTracker";
+  }();
+  return CreateWindowEx(0, cls, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void ReleaseStgMedium(LPSTGMEDIUM p) {
+  if (!p) return;
+  if (p->tymed == TYMED_HGLOBAL && p->hGlobal && !p->pUnkForRelease) GlobalFree(p->hGlobal);
+  p->tymed = TYMED_NULL;
+  p->hGlobal = nullptr;
+}
+
+HRESULT OleInitialize(LPVOID) { return S_OK; }
+void OleUninitialize() {}
+BOOL AFXAPI AfxOleInit() { return OleInitialize(nullptr) == S_OK; }
+
+// ---- COleDataObject ----
+COleDataObject::COleDataObject() = default;
+COleDataObject::~COleDataObject() { Release(); }
+
+BOOL COleDataObject::AttachClipboard() {
+  Release();
+  m_bClipboard = TRUE;
+  return TRUE;
+}
+
+void COleDataObject::Attach(COleDataSource* pSource) {
+  Release();
+  m_pSource = pSource;
+}
+
+void COleDataObject::Release() {
+  m_pSource = nullptr;
+  m_bClipboard = FALSE;
+  m_enum.clear();
+  m_nEnum = 0;
+}
+
+COleDataSource* COleDataObject::Detach() {
+  COleDataSource* s = m_pSource;
+  m_pSource = nullptr;
+  return s;
+}
+
+std::vector<CLIPFORMAT> COleDataObject::formats() const {
+  if (m_pSource) return m_pSource->GetFormats();
+  std::vector<CLIPFORMAT> v;
+  if (m_bClipboard) {
+    for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) v.push_back((CLIPFORMAT)f);
+  }
+  return v;
+}
+
+void COleDataObject::BeginEnumFormats() {
+  m_enum = formats();
+  m_nEnum = 0;
+}
+
+BOOL COleDataObject::GetNextFormat(LPFORMATETC f) {
+  if (m_nEnum >= m_enum.size()) return FALSE;
+  if (f) *f = FORMATETC{m_enum[m_nEnum], nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  m_nEnum++;
+  return TRUE;
+}
+
+BOOL COleDataObject::IsDataAvailable(CLIPFORMAT cf, LPFORMATETC) {
+  if (m_bClipboard) return IsClipboardFormatAvailable(cf);
+  for (CLIPFORMAT f : formats())
+    if (f == cf) return TRUE;
+  return FALSE;
+}
+
+HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT cf, LPFORMATETC) {
+  if (m_pSource) return m_pSource->CopyGlobalData(cf);
+  if (!m_bClipboard || !::OpenClipboard(nullptr)) return nullptr;
+  HGLOBAL h = copyGlobal((HGLOBAL)GetClipboardData(cf));
+  ::CloseClipboard();
+  return h;
+}
+
+BOOL COleDataObject::GetData(CLIPFORMAT cf, LPSTGMEDIUM m, LPFORMATETC f) {
+  HGLOBAL h = GetGlobalData(cf, f);
+  if (!h) return FALSE;
+  m->tymed = TYMED_HGLOBAL;
+  m->hGlobal = h;
+  m->pUnkForRelease = nullptr;
+  return TRUE;
+}
+
+CFile* COleDataObject::GetFileData(CLIPFORMAT cf, LPFORMATETC f) {
+  HGLOBAL h = GetGlobalData(cf, f);
+  if (!h) return nullptr;
+  CSharedFile* file = new CSharedFile;
+  file->SetHandle(h);
+  GlobalFree(h);
+  return file;
+}
+
+// ---- COleDataSource ----
+COleDataSource::COleDataSource() = default;
+
+COleDataSource::~COleDataSource() {
+  if (g_clipboardSource == this) g_clipboardSource = nullptr;
+  Empty();
+}
+
+COleDataSource::Entry* COleDataSource::find(CLIPFORMAT cf) {
+  for (auto& e : m_entries)
+    if (e.cf == cf) return &e;
+  return nullptr;
+}
+
+void COleDataSource::CacheGlobalData(CLIPFORMAT cf, HGLOBAL h, LPFORMATETC) {
+  Entry* e = find(cf);
+  if (e) {
+    if (e->h && e->h != h) GlobalFree(e->h);
+    e->h = h;
+    e->file = false;
+    return;
+  }
+  m_entries.push_back(Entry{cf, h, false});
+}
+
+void COleDataSource::CacheData(CLIPFORMAT cf, LPSTGMEDIUM m, LPFORMATETC f) {
+  if (!m || m->tymed != TYMED_HGLOBAL) return;
+  CacheGlobalData(cf, m->hGlobal, f);
+}
+
+void COleDataSource::DelayRenderData(CLIPFORMAT cf, LPFORMATETC f) { CacheGlobalData(cf, nullptr, f); }
+
+void COleDataSource::DelayRenderFileData(CLIPFORMAT cf, LPFORMATETC f) {
+  CacheGlobalData(cf, nullptr, f);
+  find(cf)->file = true;
+}
+
+void COleDataSource::Empty() {
+  for (auto& e : m_entries)
+    if (e.h) GlobalFree(e.h);
+  m_entries.clear();
+}
+
+std::vector<CLIPFORMAT> COleDataSource::GetFormats() const {
+  std::vector<CLIPFORMAT> v;
+  for (auto& e : m_entries) v.push_back(e.cf);
+  return v;
+}
+
+BOOL COleDataSource::OnRenderData(LPFORMATETC f, LPSTGMEDIUM m) {
+  HGLOBAL h = nullptr;
+  if (OnRenderGlobalData(f, &h) && h) {
+    m->tymed = TYMED_HGLOBAL;
+    m->hGlobal = h;
+    m->pUnkForRelease = nullptr;
+    return TRUE;
+  }
+  CSharedFile file;
+  if (OnRenderFileData(f, &file)) {
+    m->tymed = TYMED_HGLOBAL;
+    m->hGlobal = file.Detach();
+    m->pUnkForRelease = nullptr;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+HGLOBAL COleDataSource::CopyGlobalData(CLIPFORMAT cf) {
+  Entry* e = find(cf);
+  if (!e) return nullptr;
+  if (e->h) return copyGlobal(e->h);
+  // delayed: rendered afresh for each request
+  FORMATETC f{cf, nullptr, DVASPECT_CONTENT, -1, (DWORD)(e->file ? TYMED_FILE : TYMED_HGLOBAL)};
+  STGMEDIUM m{TYMED_NULL, nullptr, nullptr};
+  if (!OnRenderData(&f, &m)) return nullptr;
+  return m.hGlobal;
+}
+
+void COleDataSource::SetClipboard() {
+  if (!::OpenClipboard(nullptr)) return;
+  COleDataSource* old = g_clipboardSource;
+  g_clipboardSource = nullptr;
+  EmptyClipboard();
+  for (auto& e : m_entries) {
+    HGLOBAL h = CopyGlobalData(e.cf);
+    if (h) SetClipboardData(e.cf, h);
+  }
+  ::CloseClipboard();
+  if (old && old != this) delete old;
+  g_clipboardSource = this;
+}
+
+void PASCAL COleDataSource::FlushClipboard() {
+  // the data stays on the clipboard; only the source goes
+  COleDataSource* s = g_clipboardSource;
+  g_clipboardSource = nullptr;
+  delete s;
+}
+
+COleDataSource* PASCAL COleDataSource::GetClipboardOwner() { return g_clipboardSource; }
+
+// ---- COleDropSource ----
+COleDropSource::COleDropSource() { m_dwButtonDrop = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON; }
+
+BOOL COleDropSource::OnBeginDrag(CWnd* pWnd) {
+  m_bDragStarted = FALSE;
+  HWND h = pWnd ? pWnd->GetSafeHwnd() : nullptr;
+  if (!h) return m_bDragStarted = TRUE;
+  ::SetCapture(h);
+  HWND tracker = createTracker();
+  UINT_PTR timer = ::SetTimer(tracker, 1, nDragDelay, nullptr);
+  ULONGLONG until = GetTickCount64() + nDragDelay;
+  while (!m_bDragStarted) {
+    if (::GetCapture() != h) break;
+    MSG m;
+    if (!::GetMessage(&m, nullptr, 0, 0)) {
+      ::PostQuitMessage((int)m.wParam);
+      break;
+    }
+    if (m.message == WM_MOUSEMOVE) {
+      t_startKnown = true;
+      t_startPoint = m.pt;
+      if (!m_rectStartDrag.PtInRect(m.pt)) m_bDragStarted = TRUE;
+    } else if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_MBUTTONUP) {
+      break;  // clicked, not dragged
+    } else if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+      break;
+    } else if (m.message == WM_TIMER && m.hwnd == tracker) {
+      if (GetTickCount64() >= until) m_bDragStarted = TRUE;
+    } else if (!isMouseMessage(m.message)) {
+      ::TranslateMessage(&m);
+      ::DispatchMessage(&m);
+    }
+  }
+  ::KillTimer(tracker, timer);
+  ::DestroyWindow(tracker);
+  if (!m_bDragStarted && ::GetCapture() == h) ::ReleaseCapture();
+  return m_bDragStarted;
+}
+
+SCODE COleDropSource::QueryContinueDrag(BOOL bEscapePressed, DWORD dwKeyState) {
+  if (bEscapePressed || (m_dwButtonCancel & dwKeyState)) return DRAGDROP_S_CANCEL;
+  if (!(dwKeyState & m_dwButtonDrop)) return DRAGDROP_S_DROP;
+  return S_OK;
+}
+
+SCODE COleDropSource::GiveFeedback(DROPEFFECT dropEffect) {
+  ::SetCursor(::LoadCursor(nullptr, (dropEffect & ~DROPEFFECT_SCROLL) ? IDC_ARROW : IDC_NO));
+  return DRAGDROP_S_USEDEFAULTCURSORS;
+}
+
+// ---- the drag loop ----
+DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, COleDropSource* pDropSource) {
+  COleDropSource defaultSource;
+  COleDropSource* src = pDropSource ? pDropSource : &defaultSource;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  if (lpRectStartDrag) {
+    src->m_rectStartDrag = *lpRectStartDrag;
+  } else {
+    src->m_rectStartDrag.SetRect(pt.x, pt.y, pt.x + 1, pt.y + 1);
+    src->m_rectStartDrag.InflateRect((int)COleDropSource::nDragMinDist, (int)COleDropSource::nDragMinDist);
+  }
+  // the drag belongs to the window that has the mouse
+  HWND hSource = ::GetCapture();
+  if (!hSource) hSource = ::WindowFromPoint(pt);
+  if (!hSource) hSource = ::GetActiveWindow();
+  // the button that started the drag counts as held until a message says otherwise
+  DWORD buttons = MK_LBUTTON;
+  if (GetKeyState(VK_RBUTTON) < 0 && GetKeyState(VK_LBUTTON) >= 0) buttons = MK_RBUTTON;
+  t_startKnown = false;
+  t_startPoint = pt;
+  if (!src->OnBeginDrag(CWnd::FromHandle(hSource))) return DROPEFFECT_NONE;
+  if (hSource && ::GetCapture() != hSource) ::SetCapture(hSource);
+  if (!t_startKnown) ::GetCursorPos(&t_startPoint);
+  pt = t_startPoint;
+
+  COleDataObject data;
+  data.Attach(this);
+  COleDropTarget* target = nullptr;
+  HWND hTarget = nullptr;
+  DROPEFFECT effect = DROPEFFECT_NONE;
+  DWORD keys = keyState(nullptr, buttons);
+
+  auto over = [&](bool entering) {
+    CWnd* w = CWnd::FromHandle(hTarget);
+    CPoint cp = clientPoint(hTarget, pt);
+    DROPEFFECT e = target->OnDragScroll(w, keys, cp);
+    if (!(e & DROPEFFECT_SCROLL))
+      e = entering ? target->OnDragEnter(w, &data, keys, cp) : target->OnDragOver(w, &data, keys, cp);
+    effect = filterEffect(e, dwEffects);
+  };
+  auto track = [&] {
+    HWND hw = nullptr;
+    COleDropTarget* t = COleDropTarget::FindTarget(::WindowFromPoint(pt), &hw);
+    if (t != target || hw != hTarget) {
+      if (target) target->OnDragLeave(CWnd::FromHandle(hTarget));
+      target = t;
+      hTarget = hw;
+      effect = DROPEFFECT_NONE;
+      if (target) over(true);
+    } else if (target) {
+      over(false);
+    }
+    src->GiveFeedback(effect);
+  };
+  track();
+
+  HWND tracker = createTracker();
+  // the target hears again while the mouse rests (to scroll, for one)
+  UINT_PTR timer = ::SetTimer(tracker, 1, COleDropTarget::nScrollInterval, nullptr);
+  DROPEFFECT result = DROPEFFECT_NONE;
+  for (;;) {
+    MSG m;
+    if (!::GetMessage(&m, nullptr, 0, 0)) {
+      ::PostQuitMessage((int)m.wParam);
+      if (target) target->OnDragLeave(CWnd::FromHandle(hTarget));
+      break;
+    }
+    BOOL escape = FALSE;
+    if (isMouseMessage(m.message)) {
+      pt = m.pt;
+      keys = keyState(&m, buttons);
+      buttons = keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
+      if (m.message == WM_MOUSEMOVE) track();
+    } else if (isKeyMessage(m.message)) {
+      if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && m.wParam == VK_ESCAPE) escape = TRUE;
+      DWORD k = keyState(nullptr, buttons);
+      if (k != keys) {
+        keys = k;
+        if (target) over(false);  // a modifier changes the effect
+        src->GiveFeedback(effect);
+      }
+    } else if (m.message == WM_TIMER && m.hwnd == tracker) {
+      if (target) over(false);
+      continue;
+    } else {
+      ::TranslateMessage(&m);
+      ::DispatchMessage(&m);
+      continue;
+    }
+    if (hSource && ::GetCapture() != hSource) escape = TRUE;  // the capture went elsewhere
+    SCODE sc = src->QueryContinueDrag(escape, keys);
+    if (sc == DRAGDROP_S_CANCEL) {
+      if (target) target->OnDragLeave(CWnd::FromHandle(hTarget));
+      break;
+    }
+    if (sc == DRAGDROP_S_DROP) {
+      if (!target) break;
+      CWnd* w = CWnd::FromHandle(hTarget);
+      CPoint cp = clientPoint(hTarget, pt);
+      if ((effect & ~DROPEFFECT_SCROLL) == DROPEFFECT_NONE) {
+        target->OnDragLeave(w);  // a refused drop is a leave
+        break;
+      }
+      DROPEFFECT dflt = filterEffect(target->OnDragOver(w, &data, keys, cp), dwEffects) & ~DROPEFFECT_SCROLL;
+      DROPEFFECT e = target->OnDropEx(w, &data, dflt, dwEffects, cp);
+      if (e == (DROPEFFECT)-1)
+        result = target->OnDrop(w, &data, dflt, cp) ? dflt : DROPEFFECT_NONE;
+      else
+        result = filterEffect(e, dwEffects) & ~DROPEFFECT_SCROLL;
+      break;
+    }
+  }
+  ::KillTimer(tracker, timer);
+  ::DestroyWindow(tracker);
+  if (hSource && ::GetCapture() == hSource) ::ReleaseCapture();
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  return result;
+}
+
+// ---- COleDropTarget ----
+COleDropTarget::COleDropTarget() = default;
+
+COleDropTarget::~COleDropTarget() { Revoke(); }
+
+BOOL COleDropTarget::Register(CWnd* pWnd) {
+  HWND h = pWnd ? pWnd->GetSafeHwnd() : nullptr;
+  if (!h) return FALSE;
+  std::lock_guard<std::mutex> g(g_targetsMutex);
+  auto& t = targets();
+  if (t.count(h) && t[h] != this && ::IsWindow(h)) return FALSE;  // one target per window
+  t[h] = this;
+  m_hWnd = h;
+  return TRUE;
+}
+
+void COleDropTarget::Revoke() {
+  if (!m_hWnd) return;
+  std::lock_guard<std::mutex> g(g_targetsMutex);
+  auto& t = targets();
+  auto it = t.find(m_hWnd);
+  if (it != t.end() && it->second == this) t.erase(it);
+  m_hWnd = nullptr;
+}
+
+COleDropTarget* PASCAL COleDropTarget::FindTarget(HWND h, HWND* phTarget) {
+  std::lock_guard<std::mutex> g(g_targetsMutex);
+  auto& t = targets();
+  for (; h; h = ::GetParent(h)) {
+    auto it = t.find(h);
+    if (it != t.end()) {
+      if (!::IsWindow(h)) {  // its window went without revoking
+        it->second->m_hWnd = nullptr;
+        t.erase(it);
+        continue;
+      }
+      if (phTarget) *phTarget = h;
+      return it->second;
+    }
+  }
+  if (phTarget) *phTarget = nullptr;
+  return nullptr;
+}
+
+DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
+DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
+BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
+DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint) {
+  return (DROPEFFECT)-1;
+}
+void COleDropTarget::OnDragLeave(CWnd*) {}
+DROPEFFECT COleDropTarget::OnDragScroll(CWnd*, DWORD, CPoint) { return DROPEFFECT_NONE; }

@@ -1,0 +1,296 @@
+// Drag and drop between two windows with the test interface's mouse, and
+// data sources and objects on the clipboard.
+#include <gtest/gtest.h>
+
+#include <afxole.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace platform::test;
+
+namespace {
+
+HGLOBAL TextBlock(const std::string& s) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, s.size() + 1);
+  memcpy(GlobalLock(h), s.c_str(), s.size() + 1);
+  GlobalUnlock(h);
+  return h;
+}
+std::string BlockText(HGLOBAL h) {
+  if (!h) return "<none>";
+  std::string s((const char*)GlobalLock(h), GlobalSize(h));
+  GlobalUnlock(h);
+  s.resize(strlen(s.c_str()));
+  return s;
+}
+
+const UINT kQuoteFormat = RegisterClipboardFormat("Quotation Row");
+
+// Logs each callback; asks for a copy with Ctrl held, a move otherwise.
+class CLogTarget : public COleDropTarget {
+ public:
+  std::vector<std::string> log;
+  std::string dropped, droppedRow;
+  DROPEFFECT answer = DROPEFFECT_MOVE;  // what a plain drag asks for
+  bool useDropEx = false;
+  DROPEFFECT want(DWORD keys) const { return answer == DROPEFFECT_NONE ? DROPEFFECT_NONE : (keys & MK_CONTROL) ? DROPEFFECT_COPY : answer; }
+  static std::string at(CPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+  DROPEFFECT OnDragEnter(CWnd*, COleDataObject* d, DWORD keys, CPoint p) override {
+    log.push_back("enter " + at(p) + (d->IsDataAvailable(CF_TEXT) ? " text" : ""));
+    return want(keys);
+  }
+  DROPEFFECT OnDragOver(CWnd*, COleDataObject*, DWORD keys, CPoint p) override {
+    if (log.empty() || log.back().compare(0, 4, "over") != 0) log.push_back("over");
+    return want(keys);
+  }
+  void OnDragLeave(CWnd*) override { log.push_back("leave"); }
+  BOOL OnDrop(CWnd*, COleDataObject* d, DROPEFFECT e, CPoint p) override {
+    log.push_back("drop " + std::to_string(e) + " " + at(p));
+    HGLOBAL h = d->GetGlobalData(CF_TEXT);
+    dropped = BlockText(h);
+    GlobalFree(h);
+    STGMEDIUM m;
+    if (d->GetData((CLIPFORMAT)kQuoteFormat, &m)) {
+      droppedRow = BlockText(m.hGlobal);
+      ReleaseStgMedium(&m);
+    }
+    return TRUE;
+  }
+  DROPEFFECT OnDropEx(CWnd* w, COleDataObject* d, DROPEFFECT dflt, DROPEFFECT list, CPoint p) override {
+    if (!useDropEx) return COleDropTarget::OnDropEx(w, d, dflt, list, p);
+    log.push_back("dropex " + std::to_string(dflt) + " " + std::to_string(list));
+    return DROPEFFECT_LINK;
+  }
+};
+
+// Starts a drag of its text when pressed.
+class CSourceWnd : public CWnd {
+ public:
+  DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  DROPEFFECT result = 12345;
+  int renders = 0;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_LBUTTONDOWN) {
+      struct CSource : COleDataSource {
+        int* renders;
+        BOOL OnRenderGlobalData(LPFORMATETC f, HGLOBAL* ph) override {
+          if (f->cfFormat != kQuoteFormat) return FALSE;
+          ++*renders;
+          *ph = TextBlock("AU9999\t412.30");
+          return TRUE;
+        }
+      } src;
+      src.renders = &renders;
+      src.CacheGlobalData(CF_TEXT, TextBlock("黄金 T+D"));
+      src.DelayRenderData((CLIPFORMAT)kQuoteFormat);
+      result = src.DoDragDrop(allowed);
+      return 0;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+class OleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AfxOleInit());
+    LPCSTR cls = AfxRegisterWndClass(0);
+    ASSERT_TRUE(source.CreateEx(0, cls, "来源", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr));
+    ASSERT_TRUE(targetWnd.CreateEx(0, cls, "目标", WS_OVERLAPPED | WS_VISIBLE, 300, 0, 200, 150, nullptr, nullptr));
+    ASSERT_TRUE(target.Register(&targetWnd));
+    Pump();
+  }
+  void TearDown() override {
+    SetModalHandler(nullptr);
+    target.Revoke();
+    source.DestroyWindow();
+    targetWnd.DestroyWindow();
+    AfxDeleteTempMaps();
+  }
+  POINT screen(CWnd& w, int x, int y) {
+    POINT p{x, y};
+    w.ClientToScreen(&p);
+    return p;
+  }
+  // Presses the mouse in the source and lets `during` act inside the drag.
+  void Drag(std::function<void()> during) {
+    static std::function<void()> step;
+    static bool done;
+    step = std::move(during);
+    done = false;
+    SetModalHandler([](HWND) {
+      if (done) return;
+      done = true;
+      step();
+    });
+    POINT p = screen(source, 20, 20);
+    MouseDown(p.x, p.y);
+    Pump();
+    SetModalHandler(nullptr);
+  }
+  void MoveTo(CWnd& w, int x, int y) {
+    POINT p = screen(w, x, y);
+    MouseMove(p.x, p.y);
+  }
+  void UpAt(CWnd& w, int x, int y) {
+    POINT p = screen(w, x, y);
+    MouseUp(p.x, p.y);
+  }
+  CSourceWnd source;
+  CWnd targetWnd;
+  CLogTarget target;
+};
+
+}  // namespace
+
+TEST_F(OleTest, DragCarriesTheDataToTheWindowUnderTheMouse) {
+  Drag([&] {
+    MoveTo(source, 60, 20);  // out of the start rectangle, still over the source
+    MoveTo(targetWnd, 50, 40);
+    MoveTo(targetWnd, 55, 41);
+    UpAt(targetWnd, 57, 42);
+  });
+  EXPECT_EQ(source.result, (DROPEFFECT)DROPEFFECT_MOVE);
+  ASSERT_GE(target.log.size(), 3u);
+  EXPECT_EQ(target.log.front(), "enter 50,40 text");
+  EXPECT_EQ(target.log[1], "over");
+  EXPECT_EQ(target.log.back(), "drop 2 57,42");
+  EXPECT_EQ(target.dropped, "黄金 T+D");
+  EXPECT_EQ(target.droppedRow, "AU9999\t412.30");  // rendered when asked for
+  EXPECT_EQ(source.renders, 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(OleTest, HowADragEnds) {
+  struct Case {
+    const char* name;
+    DWORD allowed;
+    DROPEFFECT answer;
+    bool ctrl, escape, outside, dropEx, noMove;
+    DROPEFFECT result;
+    const char* last;  // the target's last callback ("" none)
+  } cases[] = {
+      {"escape cancels", DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE, false, true, false, false, false,
+       DROPEFFECT_NONE, "leave"},
+      {"ctrl asks for a copy", DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE, true, false, false, false, false,
+       DROPEFFECT_COPY, "drop 1 57,42"},
+      {"a move the source forbids becomes a copy", DROPEFFECT_COPY, DROPEFFECT_MOVE, false, false, false, false,
+       false, DROPEFFECT_COPY, "drop 1 57,42"},
+      {"a refusing target hears a leave", DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_NONE, false, false, false,
+       false, false, DROPEFFECT_NONE, "leave"},
+      {"no target under the mouse", DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE, false, false, true, false,
+       false, DROPEFFECT_NONE, ""},
+      {"OnDropEx answers instead of OnDrop", DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE,
+       false, false, false, true, false, DROPEFFECT_LINK, "dropex 2 7"},
+      {"a click without moving is no drag", DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE, false, false, false,
+       false, true, DROPEFFECT_NONE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    target.log.clear();
+    target.answer = c.answer;
+    target.useDropEx = c.dropEx;
+    source.allowed = c.allowed;
+    Drag([&] {
+      if (c.noMove) {
+        UpAt(source, 20, 20);
+        return;
+      }
+      MoveTo(source, 60, 20);
+      if (c.outside) {
+        MouseMove(700, 400);
+        MouseUp(700, 400);
+        return;
+      }
+      MoveTo(targetWnd, 50, 40);
+      if (c.ctrl) KeyDown(VK_CONTROL);
+      MoveTo(targetWnd, 55, 41);
+      if (c.escape) {
+        KeyDown(VK_ESCAPE);  // Key() would pump the queue itself
+        KeyUp(VK_ESCAPE);
+        MouseUp(0, 0);
+        return;
+      }
+      UpAt(targetWnd, 57, 42);
+      if (c.ctrl) KeyUp(VK_CONTROL);
+    });
+    Pump();
+    EXPECT_EQ(source.result, c.result);
+    EXPECT_EQ(target.log.empty() ? "" : target.log.back(), std::string(c.last));
+    if (*c.last) {
+      EXPECT_EQ(target.log.front().compare(0, 5, "enter"), 0);
+    }
+  }
+}
+
+TEST_F(OleTest, ClipboardRoundTrip) {
+  static int deleted;
+  deleted = 0;
+  struct CCounted : COleDataSource {
+    ~CCounted() override { deleted++; }
+  };
+  auto* first = new CCounted;
+  first->CacheGlobalData(CF_TEXT, TextBlock("第一"));
+  first->SetClipboard();
+  EXPECT_EQ(COleDataSource::GetClipboardOwner(), first);
+
+  auto* src = new CCounted;
+  src->CacheGlobalData(CF_TEXT, TextBlock("白银\t5.1"));
+  src->CacheGlobalData((CLIPFORMAT)kQuoteFormat, TextBlock("AG(T+D)"));
+  src->SetClipboard();  // replaces the first source, which goes
+  EXPECT_EQ(deleted, 1);
+
+  COleDataObject obj;
+  ASSERT_TRUE(obj.AttachClipboard());
+  EXPECT_TRUE(obj.IsDataAvailable(CF_TEXT));
+  EXPECT_TRUE(obj.IsDataAvailable((CLIPFORMAT)kQuoteFormat));
+  EXPECT_FALSE(obj.IsDataAvailable(CF_BITMAP));
+  HGLOBAL h = obj.GetGlobalData(CF_TEXT);
+  EXPECT_EQ(BlockText(h), "白银\t5.1");
+  GlobalFree(h);  // a copy: the clipboard keeps its own
+  EXPECT_EQ(BlockText(obj.GetGlobalData(CF_TEXT)), "白银\t5.1");
+  EXPECT_EQ(obj.GetGlobalData(CF_BITMAP), nullptr);
+  std::unique_ptr<CFile> f(obj.GetFileData((CLIPFORMAT)kQuoteFormat));
+  ASSERT_TRUE(f);
+  char buf[16] = {};
+  EXPECT_EQ(f->Read(buf, sizeof buf), 8u);
+  EXPECT_STREQ(buf, "AG(T+D)");
+  std::vector<CLIPFORMAT> seen;
+  FORMATETC fe;
+  obj.BeginEnumFormats();
+  while (obj.GetNextFormat(&fe)) seen.push_back(fe.cfFormat);
+  EXPECT_EQ(seen.size(), 2u);
+
+  // the same data through the plain clipboard functions, and back
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_EQ(BlockText((HGLOBAL)GetClipboardData(kQuoteFormat)), "AG(T+D)");
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, TextBlock("from Win32"));
+  CloseClipboard();
+  EXPECT_EQ(BlockText(obj.GetGlobalData(CF_TEXT)), "from Win32");
+  EXPECT_FALSE(obj.IsDataAvailable((CLIPFORMAT)kQuoteFormat));
+
+  COleDataSource::FlushClipboard();
+  EXPECT_EQ(deleted, 2);
+  EXPECT_EQ(COleDataSource::GetClipboardOwner(), nullptr);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));  // the data stays
+}
+
+TEST(SharedFileTest, DetachHandsOverTheBytesWritten) {
+  CSharedFile f;
+  f.Write("CodeInfo", 8);
+  HGLOBAL h = f.Detach();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GlobalSize(h), 8u);
+  EXPECT_EQ(memcmp(GlobalLock(h), "CodeInfo", 8), 0);
+  GlobalUnlock(h);
+  EXPECT_EQ(f.GetLength(), 0u);
+  CSharedFile g;
+  g.SetHandle(h);
+  char b[9] = {};
+  EXPECT_EQ(g.Read(b, 8), 8u);
+  EXPECT_STREQ(b, "CodeInfo");
+  GlobalFree(h);
+}
