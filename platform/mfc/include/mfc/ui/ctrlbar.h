@@ -7,9 +7,9 @@
 #include "mfc/ui/barids.h"
 #include "mfc/ui/priv.h"
 #include "mfc/ui/wnd.h"
-#if __has_include("mfc/ui/frame.h")
 #include "mfc/ui/frame.h"
-#endif
+// the control wrappers GetToolBarCtrl, GetStatusBarCtrl and GetReBarCtrl give
+#include "mfc/ui/cmn_bars.h"
 
 #include <vector>
 
