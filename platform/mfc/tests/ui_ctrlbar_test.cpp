@@ -482,6 +482,15 @@ TEST_F(BarTest, ToolBarButtonsFromTheResourceFollowCommandStates) {
   EXPECT_FALSE(bar.GetButtonStyle(0) & TBBS_DISABLED);
   EXPECT_FALSE(bar.GetButtonStyle(3) & TBBS_CHECKED);
 
+  // the bar is the control: its wrapper works on the same window
+  EXPECT_EQ(5, bar.GetToolBarCtrl().GetButtonCount());
+  // SetHeight spreads the extra height over the top and bottom margins
+  bar.SetHeight(40);
+  site.Layout();
+  EXPECT_EQ(40, RectIn(site, bar.m_hWnd).Height());
+  EXPECT_EQ(40, ViewRect().top);
+  EXPECT_EQ(40 - 22 - 2, bar.m_cyTopBorder + bar.m_cyBottomBorder) << "CBRS_TOP has a 2-pixel bottom border";
+
   EXPECT_TRUE(bar.SetButtonText(0, "买入"));
   EXPECT_EQ(CString("买入"), bar.GetButtonText(0));
   bar.SetButtonInfo(2, ID_SEPARATOR, TBBS_SEPARATOR, 12);
@@ -518,6 +527,7 @@ TEST_F(BarTest, StatusBarPanesTextsAndKeyIndicators) {
   bar.GetItemRect(0, &p0);
   bar.GetItemRect(1, &p1);
   EXPECT_GT(p0.Width(), p1.Width()) << "the stretching pane takes the room";
+  EXPECT_EQ(4, bar.GetStatusBarCtrl().GetParts(0, nullptr));
 
   EXPECT_TRUE(bar.SetPaneText(0, "就绪"));
   EXPECT_EQ(CString("就绪"), bar.GetPaneText(0));
@@ -766,6 +776,8 @@ TEST_F(FrameBarTest, AFloatingToolBarStillFollowsCommandStates) {
   CRect left = In(::GetDlgItem(frame->m_hWnd, AFX_IDW_DOCKBAR_LEFT));
   EXPECT_GT(left.Height(), left.Width()) << "docked at the left the toolbar stands upright";
   EXPECT_EQ(left.right, In(frame->m_split.m_hWnd).left);
+  std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_toolbar_left.png";
+  EXPECT_TRUE(t::SaveWindowPNG(frame->m_hWnd, png.c_str()));
 }
 
 TEST_F(FrameBarTest, ButtonsGiveTheirTipAndTheirPromptFromTheCommandString) {

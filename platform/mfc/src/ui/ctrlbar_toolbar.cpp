@@ -193,6 +193,7 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
     if (!SendMessage(TB_ADDBUTTONS, 1, (LPARAM)&b)) return FALSE;
   }
   m_nCount = (int)SendMessage(TB_BUTTONCOUNT);
+  if ((m_dwStyle & CBRS_ORIENT_VERT) && !(m_dwStyle & CBRS_FLOATING)) WrapButtons(TRUE);
   m_bDelayedButtonLayout = TRUE;
   return TRUE;
 }
@@ -285,16 +286,7 @@ CSize CToolBar::CalcLayout(DWORD dwMode, int) {
   CSize size(0, 0);
   if (m_hWnd) {
     const int n = (int)SendMessage(TB_BUTTONCOUNT);
-    // a vertical bar puts each button on a row of its own
-    for (int i = 0; i < n; ++i) {
-      TBBUTTON b;
-      if (!getButton(this, i, &b)) continue;
-      BYTE wrap = horz ? (BYTE)(b.fsState & ~TBSTATE_WRAP) : (BYTE)(b.fsState | TBSTATE_WRAP);
-      if (wrap != b.fsState && (dwMode & LM_COMMIT || !(dwMode & LM_STRETCH))) {
-        b.fsState = wrap;
-        setButton(this, i, b);
-      }
-    }
+    // measured from the buttons as they are: a query changes nothing
     for (int i = 0; i < n; ++i) {
       TBBUTTON b;
       if (!getButton(this, i, &b) || (b.fsState & TBSTATE_HIDDEN)) continue;
@@ -302,12 +294,25 @@ CSize CToolBar::CalcLayout(DWORD dwMode, int) {
       GetItemRect(i, &r);
       const bool sep = (b.fsStyle & TBSTYLE_SEP) != 0;
       if (horz) {
-        size.cx += r.Width();
+        size.cx += sep ? b.iBitmap : r.Width();
         size.cy = std::max((int)size.cy, sep ? 0 : (int)r.Height());
       } else {
         size.cx = std::max((int)size.cx, sep ? 0 : (int)r.Width());
         size.cy += sep ? std::max(b.iBitmap, 2) : r.Height();
       }
+    }
+    // a bar already standing upright: the control's own layout says
+    if (!horz && (m_dwStyle & CBRS_ORIENT_VERT) && !(m_dwStyle & CBRS_FLOATING)) {
+      CRect all(0, 0, 0, 0);
+      for (int i = 0; i < n; ++i) {
+        TBBUTTON b;
+        if (!getButton(this, i, &b) || (b.fsState & TBSTATE_HIDDEN)) continue;
+        CRect r;
+        GetItemRect(i, &r);
+        if (!(b.fsStyle & TBSTYLE_SEP)) all.right = std::max(all.right, r.right);
+        all.bottom = std::max(all.bottom, r.bottom);
+      }
+      size = all.Size();
     }
     if (horz && size.cy == 0) size.cy = m_sizeButton.cy;
     if (!horz && size.cx == 0) size.cx = m_sizeButton.cx;
@@ -354,8 +359,24 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
   AfxUpdateDialogControls(this, (CCmdTarget*)pTarget, bDisableIfNoHndler);
 }
 
+// A vertical bar puts each button on a row of its own.
+void CToolBar::WrapButtons(BOOL bVertical) {
+  const int n = m_hWnd ? (int)SendMessage(TB_BUTTONCOUNT) : 0;
+  for (int i = 0; i < n; ++i) {
+    TBBUTTON b;
+    if (!getButton(this, i, &b)) continue;
+    BYTE state = bVertical ? (BYTE)(b.fsState | TBSTATE_WRAP) : (BYTE)(b.fsState & ~TBSTATE_WRAP);
+    if (state == b.fsState) continue;
+    b.fsState = state;
+    setButton(this, i, b);
+  }
+}
+
 void CToolBar::OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) {
   if (!m_hWnd) return;
+  const bool wasVert = (dwOldStyle & CBRS_ORIENT_VERT) && !(dwOldStyle & CBRS_FLOATING);
+  const bool isVert = (dwNewStyle & CBRS_ORIENT_VERT) && !(dwNewStyle & CBRS_FLOATING);
+  if (wasVert != isVert) WrapButtons(isVert);
   if ((dwOldStyle ^ dwNewStyle) & CBRS_TOOLTIPS) ModifyStyle(dwNewStyle & CBRS_TOOLTIPS ? 0 : TBSTYLE_TOOLTIPS,
                                                              dwNewStyle & CBRS_TOOLTIPS ? TBSTYLE_TOOLTIPS : 0);
   if ((dwOldStyle ^ dwNewStyle) & (CBRS_BORDER_ANY | CBRS_ALIGN_ANY | CBRS_GRIPPER | CBRS_FLOATING))

@@ -159,7 +159,11 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   }
   CDockBar* old = pBar->m_pDockBar;
   if (::GetParent(pBar->m_hWnd) != m_hWnd) pBar->SetParent(this);
-  if (lpRect) pBar->SetWindowPos(nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // at the place it was dropped, or at the start of its new row
+  if (lpRect)
+    pBar->SetWindowPos(nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  else
+    pBar->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (old == this)
     RemoveControlBar(pBar, pos);
   else if (old)

@@ -7,9 +7,9 @@
 #include "mfc/ui/barids.h"
 #include "mfc/ui/priv.h"
 #include "mfc/ui/wnd.h"
-#if __has_include("mfc/ui/frame.h")
 #include "mfc/ui/frame.h"
-#endif
+// the control wrappers GetToolBarCtrl, GetStatusBarCtrl and GetReBarCtrl give
+#include "mfc/ui/cmn_bars.h"
 
 #include <vector>
 
@@ -178,6 +178,7 @@ class CToolBar : public CControlBar {
   // The size of the buttons laid out in rows (horizontal) or a column, with
   // the bar's borders added.
   CSize CalcLayout(DWORD dwMode, int nLength = -1);
+  void WrapButtons(BOOL bVertical);
   BOOL AddReplaceBitmap(HBITMAP hbmImageWell);
   afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
   afx_msg void OnNcPaint();
