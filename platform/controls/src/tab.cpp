@@ -414,6 +414,16 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       InvalidateRect(h, nullptr, FALSE);
       sendPlainNotify(h, NM_KILLFOCUS);
       return 0;
+    case WM_NCHITTEST: {
+      // only the tabs take the mouse: over the display area the point goes
+      // through to the page controls that lie beneath
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      ScreenToClient(h, &p);
+      RECT c;
+      GetClientRect(h, &c);
+      if (PtInRect(&c, p) && hitTest(h, t, p, nullptr) < 0) return HTTRANSPARENT;
+      return DefWindowProc(h, m, wp, lp);
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};

@@ -13,7 +13,8 @@ const char* const kMarketNames[kMarkets] = {"A股", "基金", "债券", "A股", 
 const char* const kShortNames[kMarkets] = {"沪A", "沪基", "沪债", "深A", "深基", "深债"};
 const int kCodeBase[kMarkets] = {600000, 500000, 10000, 1, 150000, 100000};
 
-int FirstOfMarket(int m) { return m * CQuoteDoc::kCount / kMarkets; }
+// the first index i with i * kMarkets / kCount == m
+int FirstOfMarket(int m) { return (m * CQuoteDoc::kCount + kMarkets - 1) / kMarkets; }
 
 CString Money(int cents) {
   CString s;
@@ -83,7 +84,6 @@ BEGIN_MESSAGE_MAP(CQuoteListView, CListView)
   ON_COMMAND(ID_SQ_GRID, OnGrid)
   ON_UPDATE_COMMAND_UI(ID_SQ_GRID, OnUpdateGrid)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_SEL, OnUpdateSelIndicator)
-  ON_COMMAND(ID_SQ_FIND, OnFind)
 END_MESSAGE_MAP()
 
 BOOL CQuoteListView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -225,10 +225,10 @@ void CQuoteListView::OnUpdateSelIndicator(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
 }
 
-void CQuoteListView::OnFind() {
+void CQuoteFrame::OnFind() {
   CString code;
   ((CMainFrame*)AfxGetMainWnd())->m_wndFindBar.GetDlgItemText(IDC_SFIND_CODE, code);
-  CListCtrl& list = GetListCtrl();
+  CListCtrl& list = GetList()->GetListCtrl();
   LVFINDINFO fi{};
   fi.flags = LVFI_STRING;
   fi.psz = code;
@@ -240,7 +240,7 @@ void CQuoteListView::OnFind() {
   list.SetItemState(-1, 0, LVIS_SELECTED);
   list.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   list.EnsureVisible(i, FALSE);
-  GetParentFrame()->SetActiveView(this);
+  SetActiveView(GetList());
 }
 
 // ---- the tree of markets ----
@@ -314,6 +314,9 @@ void CMarketTreeView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
 
 // ---- the sheet's frame ----
 IMPLEMENT_DYNCREATE(CQuoteFrame, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CQuoteFrame, CMDIChildWnd)
+  ON_COMMAND(ID_SQ_FIND, OnFind)
+END_MESSAGE_MAP()
 
 BOOL CQuoteFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   if (!m_wndSplitter.CreateStatic(this, 1, 2)) return FALSE;

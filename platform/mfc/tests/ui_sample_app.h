@@ -82,7 +82,6 @@ class CQuoteListView : public CListView {
   afx_msg void OnGrid();
   afx_msg void OnUpdateGrid(CCmdUI* pCmdUI);
   afx_msg void OnUpdateSelIndicator(CCmdUI* pCmdUI);
-  afx_msg void OnFind();
   DECLARE_MESSAGE_MAP()
 };
 
@@ -125,6 +124,9 @@ class CQuoteFrame : public CMDIChildWnd {
 
  protected:
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+  // The find bar's command: whichever pane is active, the list finds it.
+  afx_msg void OnFind();
+  DECLARE_MESSAGE_MAP()
 };
 
 // The order form: a tab control whose pages are groups of the form's

@@ -7,7 +7,7 @@
 
 #include <afxpriv.h>
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,10 +112,15 @@ class SampleTest : public ::testing::Test {
       ran = true;
       step();
     });
-    POINT p = Centre(r);
+    // alternate sides of the item, so that two presses in a row are not a
+    // double click
+    static int side = 0;
+    side = !side;
+    POINT p{side ? r.left + 4 : r.right - 4, (r.top + r.bottom) / 2};
     // a press on the bar drops the pop-up down and tracks it at once
     MouseMove(p.x, p.y);
     MouseDown(p.x, p.y);
+    Idle();
     SetModalHandler(nullptr);
     MouseUp(p.x, p.y);
     Idle();
@@ -196,11 +201,290 @@ TEST_F(SampleTest, StartsAsAnMdiProgramWithAQuoteSheet) {
   EXPECT_EQ(4, List().GetHeaderCtrl()->GetItemCount());
   EXPECT_EQ(CString("600000"), List().GetItemText(0, 0));
   EXPECT_EQ(CString("沪A0000"), List().GetItemText(0, 1));
-  EXPECT_EQ(CString("101666"), List().GetItemText(9999, 0));
+  EXPECT_EQ(CString("101665"), List().GetItemText(9999, 0));
   EXPECT_EQ(9u, Tree().GetCount());
   EXPECT_EQ(::GetFocus(), List().m_hWnd);
 
   ASSERT_TRUE(SaveWindowPNG(frame->m_hWnd, PngPath("sample_mdi.png").c_str()));
+}
+
+TEST_F(SampleTest, MenuCommandsFollowTheirUpdateHandlers) {
+  // Edit > Copy is disabled while nothing is selected, enabled after a click
+  WithMenu("编辑", [&](HMENU popup) {
+    EXPECT_TRUE(MenuState(popup, ID_EDIT_COPY) & MF_GRAYED);
+    EXPECT_FALSE(MenuState(popup, ID_SQ_REFRESH) & MF_GRAYED) << "the document handles it";
+    Key(VK_ESCAPE);
+  });
+  ClickRow(3);
+  WithMenu("编辑", [&](HMENU popup) {
+    EXPECT_FALSE(MenuState(popup, ID_EDIT_COPY) & MF_GRAYED);
+    Key(VK_ESCAPE);
+  });
+  // View > Grid lines shows its state as a check and toggles it when chosen
+  WithMenu("查看", [&](HMENU popup) {
+    EXPECT_FALSE(MenuState(popup, ID_SQ_GRID) & MF_CHECKED);
+    EXPECT_TRUE(MenuState(popup, ID_VIEW_TOOLBAR) & MF_CHECKED);
+    Key(VK_ESCAPE);
+  });
+  ChooseMenu("查看", ID_SQ_GRID);
+  EXPECT_TRUE(List().GetExtendedStyle() & LVS_EX_GRIDLINES);
+  WithMenu("查看", [&](HMENU popup) {
+    EXPECT_TRUE(MenuState(popup, ID_SQ_GRID) & MF_CHECKED);
+    Key('G');  // its mnemonic chooses it again
+  });
+  EXPECT_FALSE(List().GetExtendedStyle() & LVS_EX_GRIDLINES);
+  // View > Status bar hides the bar; the MDI client takes the room
+  ChooseMenu("查看", ID_VIEW_STATUS_BAR);
+  EXPECT_FALSE(frame->m_wndStatusBar.IsWindowVisible());
+  CRect client, mdi;
+  frame->GetClientRect(&client);
+  ::GetWindowRect(frame->m_hWndMDIClient, &mdi);
+  frame->ScreenToClient(&mdi);
+  EXPECT_EQ(client.bottom, mdi.bottom);
+  // Help > About is the application's
+  SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  ChooseMenu("帮助", ID_APP_ABOUT);
+  EXPECT_EQ(1, app->m_nAbout);
+  ASSERT_EQ(1u, MessageBoxes().size());
+  EXPECT_EQ("行情示例 1.0", MessageBoxes()[0].text);
+}
+
+TEST_F(SampleTest, ToolbarButtonsRunCommandsAndFollowTheirState) {
+  CString before = List().GetItemText(0, 2);
+  ClickButton(ID_SQ_REFRESH);
+  EXPECT_EQ(1, Doc()->m_nRefreshes);
+  EXPECT_NE(before, List().GetItemText(0, 2)) << "the price is asked for again";
+  // copy: disabled until a row is selected (at idle time), then it copies
+  EXPECT_FALSE(ButtonEnabled(ID_EDIT_COPY));
+  ClickRow(1);
+  EXPECT_TRUE(ButtonEnabled(ID_EDIT_COPY));
+  ClickButton(ID_EDIT_COPY);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE h = ::GetClipboardData(CF_TEXT);
+  std::string text = h ? (const char*)::GlobalLock(h) : "";
+  if (h) ::GlobalUnlock(h);
+  ::CloseClipboard();
+  EXPECT_EQ(std::string("600001\t沪A0001\t") + (LPCSTR)List().GetItemText(1, 2) + "\r\n", text);
+  // the button's tip is the second line of its command string
+  NMTTDISPINFOA di{};
+  di.hdr.hwndFrom = (HWND)frame->m_wndToolBar.SendMessage(TB_GETTOOLTIPS);
+  di.hdr.idFrom = ID_SQ_REFRESH;
+  di.hdr.code = TTN_NEEDTEXTA;
+  frame->m_wndToolBar.SendMessage(WM_NOTIFY, 0, (LPARAM)&di);
+  EXPECT_STREQ("刷新", di.lpszText ? di.lpszText : di.szText);
+}
+
+TEST_F(SampleTest, KeysMoveTheSelectionThroughTheList) {
+  ClickRow(0);
+  EXPECT_EQ(std::vector<int>{0}, Selected());
+  KeyApp(VK_DOWN);
+  KeyApp(VK_DOWN);
+  EXPECT_EQ(std::vector<int>{2}, Selected());
+  int page = List().GetCountPerPage();
+  ASSERT_GT(page, 10);
+  KeyApp(VK_NEXT);
+  EXPECT_EQ(std::vector<int>{page - 1}, Selected()) << "a page down goes to the bottom of the page first";
+  KeyApp(VK_NEXT);
+  EXPECT_EQ(std::vector<int>{2 * page - 2}, Selected()) << "then a page further";
+  KeyApp(VK_END);
+  EXPECT_EQ(std::vector<int>{CQuoteDoc::kCount - 1}, Selected());
+  EXPECT_EQ(CQuoteDoc::kCount - page, List().GetTopIndex());
+  KeyApp(VK_HOME);
+  EXPECT_EQ(0, List().GetTopIndex());
+  KeyApp(VK_DOWN, {VK_SHIFT});
+  KeyApp(VK_DOWN, {VK_SHIFT});
+  EXPECT_EQ((std::vector<int>{0, 1, 2}), Selected());
+  EXPECT_EQ(CString("已选 3"), Pane(1)) << "the status bar pane follows at idle time";
+  // Ctrl+C is the sheet's accelerator for copying them
+  KeyApp('C', {VK_CONTROL});
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE h = ::GetClipboardData(CF_TEXT);
+  std::string text = h ? (const char*)::GlobalLock(h) : "";
+  if (h) ::GlobalUnlock(h);
+  ::CloseClipboard();
+  EXPECT_EQ(3, (int)std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(SampleTest, HeaderClicksSortByTheColumn) {
+  // (the header's wrapper is a temporary object, gone at idle time: keep its handle)
+  HWND hdr = List().GetHeaderCtrl()->m_hWnd;
+  auto header = [&] { return (CHeaderCtrl*)CWnd::FromHandle(hdr); };
+  RECT price;
+  header()->GetItemRect(2, &price);
+  ClickRow(5);
+  CString code = List().GetItemText(5, 0);
+  ClickIn(hdr, price);
+  std::vector<int> prices;
+  for (int i = 0; i < 50; i++) prices.push_back(Doc()->m_quotes[List().GetItemData(i)].price);
+  EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end()));
+  int low = prices[0];
+  for (const Quote& q : Doc()->m_quotes) EXPECT_LE(low, q.price);
+  HDITEM hi{};
+  hi.mask = HDI_FORMAT;
+  header()->GetItem(2, &hi);
+  EXPECT_TRUE(hi.fmt & HDF_SORTUP);
+  // the selected quote stays selected and in view wherever it went
+  std::vector<int> sel = Selected();
+  ASSERT_EQ(1u, sel.size());
+  EXPECT_EQ(code, List().GetItemText(sel[0], 0));
+  EXPECT_GE(sel[0], List().GetTopIndex());
+  EXPECT_LT(sel[0], List().GetTopIndex() + List().GetCountPerPage());
+  // a second click turns the order round
+  ClickIn(hdr, price);
+  EXPECT_GE(Doc()->m_quotes[List().GetItemData(0)].price, Doc()->m_quotes[List().GetItemData(1)].price);
+  header()->GetItem(2, &hi);
+  EXPECT_TRUE(hi.fmt & HDF_SORTDOWN);
+  EXPECT_FALSE(hi.fmt & HDF_SORTUP);
+}
+
+TEST_F(SampleTest, DraggingTheSplitterBarMovesThePanes) {
+  CSplitterWnd& split = ActiveSheet()->m_wndSplitter;
+  int before, minimum;
+  split.GetColumnInfo(0, before, minimum);
+  CRect tree, list;
+  ActiveSheet()->GetTree()->GetWindowRect(&tree);
+  ActiveSheet()->GetList()->GetWindowRect(&list);
+  int x = (tree.right + list.left) / 2, y = (tree.top + tree.bottom) / 2;
+  MouseMove(x, y);
+  MouseDown(x, y);
+  Idle();
+  EXPECT_TRUE(split.IsTracking());
+  MouseMove(x + 30, y);
+  Idle();
+  MouseMove(x + 60, y + 5);
+  Idle();
+  MouseUp(x + 60, y + 5);
+  Idle();
+  int after;
+  split.GetColumnInfo(0, after, minimum);
+  EXPECT_EQ(before + 60, after);
+  CRect tree2, list2;
+  ActiveSheet()->GetTree()->GetWindowRect(&tree2);
+  ActiveSheet()->GetList()->GetWindowRect(&list2);
+  EXPECT_EQ(tree.Width() + 60, tree2.Width());
+  EXPECT_EQ(list.left + 60, list2.left);
+  EXPECT_EQ(list.right, list2.right);
+  EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+TEST_F(SampleTest, ChildrenSwitchByKeysAndByTheWindowMenu) {
+  CQuoteFrame* one = ActiveSheet();
+  KeyApp('N', {VK_CONTROL});
+  CQuoteFrame* two = ActiveSheet();
+  ASSERT_NE(one, two);
+  EXPECT_EQ("行情2", Text(two->m_hWnd));
+  ClickButton(ID_SQ_FORM);
+  CMDIChildWnd* form = frame->MDIGetActive();
+  ASSERT_NE(nullptr, dynamic_cast<COrderForm*>(form->GetActiveView()));
+  EXPECT_EQ("条件单1", Text(form->m_hWnd));
+  // each kind of child brings its own menu
+  EXPECT_EQ(app->m_pFormTemplate->m_hMenuShared, ::GetMenu(frame->m_hWnd));
+  EXPECT_EQ(-1, BarIndex("编辑"));
+  // the find button has no handler in a form: disabled at idle time
+  EXPECT_FALSE(frame->m_wndFindBar.GetDlgItem(ID_SQ_FIND)->IsWindowEnabled());
+  KeyApp(VK_F6, {VK_CONTROL});
+  EXPECT_EQ(two, frame->MDIGetActive()) << "Ctrl+F6 goes to the child below in the stacking order";
+  EXPECT_EQ(app->m_pQuoteTemplate->m_hMenuShared, ::GetMenu(frame->m_hWnd));
+  EXPECT_TRUE(frame->m_wndFindBar.GetDlgItem(ID_SQ_FIND)->IsWindowEnabled());
+  EXPECT_EQ("行情示例 - 行情2", Text(frame->m_hWnd));
+  KeyApp(VK_F6, {VK_CONTROL});
+  EXPECT_EQ(one, frame->MDIGetActive());
+  // the window menu lists the children; choosing one activates it
+  WithMenu("窗口", [&](HMENU popup) {
+    int n = ::GetMenuItemCount(popup);
+    EXPECT_EQ("&1 行情1", MenuString(popup, n - 3));
+    EXPECT_EQ("&2 行情2", MenuString(popup, n - 2));
+    EXPECT_EQ("&3 条件单1", MenuString(popup, n - 1));
+    EXPECT_TRUE(::GetMenuState(popup, n - 3, MF_BYPOSITION) & MF_CHECKED);
+    RECT r;
+    ASSERT_TRUE(::GetMenuItemRect(frame->m_hWnd, popup, n - 1, &r));
+    POINT p = Centre(r);
+    MouseMove(p.x, p.y);
+    MouseUp(p.x, p.y);
+  });
+  EXPECT_EQ(form, frame->MDIGetActive());
+  EXPECT_EQ(::GetFocus() != nullptr && ::IsChild(form->m_hWnd, ::GetFocus()), true);
+}
+
+TEST_F(SampleTest, TheTreeAndTheFindBarBringQuotesIntoView) {
+  // 深市 > 基金: the first fund of Shenzhen
+  HTREEITEM fund = ActiveSheet()->GetTree()->m_hMarket[4];
+  RECT r;
+  ASSERT_TRUE(Tree().GetItemRect(fund, &r, TRUE));
+  ClickIn(Tree().m_hWnd, r);
+  EXPECT_EQ(fund, Tree().GetSelectedItem());
+  std::vector<int> sel = Selected();
+  ASSERT_EQ(1u, sel.size());
+  EXPECT_EQ(CString("150000"), List().GetItemText(sel[0], 0));
+  EXPECT_GE(sel[0], List().GetTopIndex());
+  EXPECT_LT(sel[0], List().GetTopIndex() + List().GetCountPerPage());
+  // the find bar in the rebar: its button's command reaches the active view
+  CWnd* edit = frame->m_wndFindBar.GetDlgItem(IDC_SFIND_CODE);
+  Click(edit->m_hWnd);
+  Type("000042");
+  CWnd* find = frame->m_wndFindBar.GetDlgItem(ID_SQ_FIND);
+  Click(find->m_hWnd);
+  Idle();
+  sel = Selected();
+  ASSERT_EQ(1u, sel.size());
+  EXPECT_EQ(CString("000042"), List().GetItemText(sel[0], 0));
+  EXPECT_EQ(::GetFocus(), List().m_hWnd) << "the view that found it is active again";
+}
+
+TEST_F(SampleTest, AQuoteDraggedOntoTheTreeJoinsTheWatchList) {
+  RECT row = RowRect(7);
+  POINT from{row.left + 20, (row.top + row.bottom) / 2};
+  List().ClientToScreen(&from);
+  RECT watch;
+  ASSERT_TRUE(Tree().GetItemRect(ActiveSheet()->GetTree()->m_hWatch, &watch, TRUE));
+  POINT to = Centre(watch);
+  Tree().ClientToScreen(&to);
+  static std::function<void()> step;
+  static bool ran;
+  ran = false;
+  step = [&] {
+    MouseMove(to.x + 5, to.y);
+    MouseMove(to.x, to.y);
+    MouseUp(to.x, to.y);
+  };
+  SetModalHandler([](HWND) {
+    if (ran) return;
+    ran = true;
+    step();
+  });
+  MouseMove(from.x, from.y);
+  MouseDown(from.x, from.y);
+  MouseMove(from.x + 10, from.y + 10);  // far enough to start the drag
+  Idle();
+  SetModalHandler(nullptr);
+  EXPECT_TRUE(ran) << "no drag loop ran";
+  ASSERT_EQ(1, Doc()->m_watch.GetSize());
+  EXPECT_EQ(CString("600007"), Doc()->m_watch[0]);
+  HTREEITEM child = Tree().GetChildItem(ActiveSheet()->GetTree()->m_hWatch);
+  ASSERT_NE(nullptr, child);
+  EXPECT_EQ(CString("600007"), Tree().GetItemText(child));
+  EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+TEST_F(SampleTest, TheOrderFormsTabsShowTheirPage) {
+  app->OnNewForm();
+  Idle();
+  COrderForm* form = dynamic_cast<COrderForm*>(frame->MDIGetActive()->GetActiveView());
+  ASSERT_NE(nullptr, form);
+  EXPECT_EQ(2, form->m_tab.GetItemCount());
+  EXPECT_TRUE(form->GetDlgItem(IDC_SCODE)->IsWindowVisible());
+  EXPECT_FALSE(form->GetDlgItem(IDC_SALERT)->IsWindowVisible());
+  RECT tab;
+  form->m_tab.GetItemRect(1, &tab);
+  ClickIn(form->m_tab.m_hWnd, tab);
+  EXPECT_EQ(1, form->m_tab.GetCurSel());
+  EXPECT_EQ(1, form->m_nPage);
+  EXPECT_FALSE(form->GetDlgItem(IDC_SCODE)->IsWindowVisible());
+  EXPECT_TRUE(form->GetDlgItem(IDC_SALERT)->IsWindowVisible());
+  Click(form->GetDlgItem(IDC_SALERT)->m_hWnd);
+  Idle();
+  EXPECT_EQ(BST_CHECKED, ((CButton*)form->GetDlgItem(IDC_SALERT))->GetCheck());
+  ASSERT_TRUE(SaveWindowPNG(frame->m_hWnd, PngPath("sample_form.png").c_str()));
 }
 
 }  // namespace
