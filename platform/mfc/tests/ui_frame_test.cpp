@@ -4,6 +4,7 @@
 // prompt.
 #include <gtest/gtest.h>
 
+#include <afxext.h>
 #include <afxwin.h>
 
 #include <cstdio>
@@ -490,9 +491,10 @@ TEST(UiFrame, LoadFrameWithoutContextSendsInitialUpdateToViews) {
 namespace {
 
 // A bar along the top that takes its strip in the frame's layout.
-class CTopBar : public CWnd {
+class CTopBar : public CControlBar {
  public:
   int height = 24;
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
   LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
     if (m == WM_SIZEPARENT) {
       auto* p = (AFX_SIZEPARENTPARAMS*)l;
@@ -502,7 +504,7 @@ class CTopBar : public CWnd {
       p->sizeTotal.cy += height;
       return 0;
     }
-    return CWnd::WindowProc(m, w, l);
+    return CControlBar::WindowProc(m, w, l);
   }
 };
 
