@@ -227,6 +227,13 @@ TEST_F(SdiTest, MenuItemsTakeTheirStatesFromUpdateHandlers) {
   Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)edit, MAKELPARAM(1, FALSE));
   EXPECT_FALSE(state(ID_NOTE_NOHANDLER) & MF_GRAYED);
   EXPECT_EQ(state(ID_NOTE_BOLD) & MF_CHECKED, 0u);
+  // a cascading pop-up whose first command is disabled stays enabled itself
+  HMENU outer = ::CreatePopupMenu(), inner = ::CreatePopupMenu();
+  ::AppendMenu(inner, MF_STRING, ID_NOTE_OFF, "off");
+  ::AppendMenu(outer, MF_POPUP, (UINT_PTR)inner, "sub");
+  Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)outer, 0);
+  EXPECT_FALSE(::GetMenuState(outer, 0, MF_BYPOSITION) & MF_GRAYED);
+  ::DestroyMenu(outer);
   // the system menu is left alone
   Frame()->m_bAutoMenuEnable = TRUE;
   Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)edit, MAKELPARAM(1, TRUE));
