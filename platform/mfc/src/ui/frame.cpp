@@ -357,11 +357,18 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCSTR docName) {
 }
 
 void CFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
+  if (!hMenuAlt)
+    if (CDocument* doc = GetActiveDocument()) hMenuAlt = doc->GetDefaultMenu();
   if (!hMenuAlt) hMenuAlt = m_hMenuDefault;
   if (::GetMenu(m_hWnd) != hMenuAlt) ::SetMenu(m_hWnd, hMenuAlt);
 }
 
-HACCEL CFrameWnd::GetDefaultAccelerator() { return m_hAccelTable; }
+HACCEL CFrameWnd::GetDefaultAccelerator() {
+  HACCEL accel = m_hAccelTable;
+  if (!accel)
+    if (CDocument* doc = GetActiveDocument()) accel = doc->GetDefaultAccelerator();
+  return accel;
+}
 
 // ---- the command route ----
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
