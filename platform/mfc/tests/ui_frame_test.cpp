@@ -481,12 +481,14 @@ TEST(UiFrame, LoadFrameWithoutContextSendsInitialUpdateToViews) {
   ASSERT_TRUE(frame->LoadFrame(IDR_NOTE, WS_OVERLAPPEDWINDOW));
   EXPECT_EQ(Text(frame->m_hWnd), "记事");
   EXPECT_NE(::GetMenu(frame->m_hWnd), nullptr);
+  EXPECT_NE(::GetClassLongPtr(frame->m_hWnd, GCLP_HICON), 0u);  // the resource's icon
   EXPECT_EQ(frame->GetActiveView(), nullptr);
   EXPECT_EQ(frame->GetActiveDocument(), nullptr);
   // a resource id without a menu still makes a frame; its title is empty
   CFrameWnd* plain = new CFrameWnd;
   ASSERT_TRUE(plain->LoadFrame(IDR_PLAIN, WS_OVERLAPPEDWINDOW));
   EXPECT_EQ(::GetMenu(plain->m_hWnd), nullptr);
+  EXPECT_EQ(::GetClassLongPtr(plain->m_hWnd, GCLP_HICON), 0u);
   plain->DestroyWindow();
   frame->DestroyWindow();
   TakeQuit();

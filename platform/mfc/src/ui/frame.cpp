@@ -164,7 +164,8 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 LPCSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource) {
-  HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+  // (LoadIcon with no instance would mean the system's icons)
+  HICON icon = (HICON)::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
   if (!icon) return nullptr;  // PreCreateWindow picks the plain class
   return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1), icon);
 }
