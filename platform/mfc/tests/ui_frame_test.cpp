@@ -580,3 +580,58 @@ TEST(UiFrame, AFrameWhoseViewFailsIsNotMadeAndTheDocumentGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole program: the template makes the main frame in InitInstance, the
+// message loop runs its commands and ends when the frame closes.
+class CRunApp : public CNoteApp {
+ public:
+  int idleTitleUpdates = 0;
+  bool posted = false;
+  BOOL InitInstance() override {
+    AddDocTemplate(new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
+                                          RUNTIME_CLASS(CNoteView)));
+    OnFileNew();
+    return m_pMainWnd != nullptr;
+  }
+  BOOL OnIdle(LONG count) override {
+    CFrameWnd* main = (CFrameWnd*)m_pMainWnd;
+    if (count == 0 && main && !posted) {
+      // a title change left for idle time shows once the loop is idle
+      main->DelayUpdateFrameTitle();
+      main->GetActiveDocument()->m_strTitle = "空闲";
+    }
+    BOOL more = CNoteApp::OnIdle(count);
+    if (main && !posted) {
+      if (Text(main->m_hWnd) == "空闲 - 记事") idleTitleUpdates++;
+      // then a command and the end of the program
+      main->PostMessage(WM_COMMAND, ID_NOTE_APPEND);
+      main->PostMessage(WM_COMMAND, ID_APP_EXIT);
+      posted = true;
+    }
+    return more;
+  }
+  afx_msg void OnExit() { CWinApp::OnAppExit(); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRunApp, CNoteApp)
+  ON_COMMAND(ID_APP_EXIT, OnExit)
+END_MESSAGE_MAP()
+
+TEST(UiFrameProgram, RunsFromInitInstanceToTheMainFramesEnd) {
+  Handled().clear();
+  CRunApp app;
+  ClearMessageBoxes();
+  SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+  int code = AfxWinMain(nullptr, nullptr, (LPSTR) "", SW_SHOW);
+  SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Handled(), std::vector<std::string>({"view"}));
+  ASSERT_EQ(MessageBoxes().size(), 1u);  // the appended line was not saved
+  EXPECT_GE(app.idleTitleUpdates, 1);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(CNoteDoc::s_alive, 0);
+}
+
+}  // namespace
