@@ -153,11 +153,14 @@ TEST_F(MdiTest, ActivationMessagesComeInTheSystemsOrder) {
     EXPECT_EQ(g_events[i].wp, want[i].wp) << i;
     if (want[i].lp != -1) EXPECT_EQ(g_events[i].lp, want[i].lp) << i;
   }
-  // the active child is on top; activating it again says nothing
+  // the active child is on top; activating it again, or no window, says nothing
   EXPECT_EQ(GetWindow(g_client, GW_CHILD), a);
   g_events.clear();
   SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)a, 0);
+  SendMessage(g_client, WM_MDIACTIVATE, 0, 0);
+  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)frame, 0);  // not a child
   EXPECT_TRUE(g_events.empty());
+  EXPECT_EQ(Active(), a);
   // a click on another child's client area (where the top one leaves it
   // uncovered) activates it
   RECT bc;
