@@ -572,7 +572,14 @@ void CFrameWnd::OnActivate(UINT nState, CWnd*, BOOL bMinimized) {
 }
 
 // ---- closing ----
+__attribute__((weak)) void CFrameWnd::OnSetPreviewMode(BOOL, CPrintPreviewState*) {}
+
 void CFrameWnd::OnClose() {
+  if (m_lpfnCloseProc) {
+    // a preview is showing: close that first
+    (*m_lpfnCloseProc)(this);
+    return;
+  }
   CDocument* doc = GetActiveDocument();
   if (doc && !doc->CanCloseFrame(this)) return;
   CWinApp* app = AfxGetApp();

@@ -31,6 +31,11 @@ class CView : public CWnd {
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) { (void)pDC, (void)pInfo; }
   virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView);
   BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  // The print commands' handlers for a view's message map
+  // (ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)); the print machinery
+  // supplies them.
+  afx_msg void OnFilePrint();
+  afx_msg void OnFilePrintPreview();
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
