@@ -899,6 +899,24 @@ TEST_F(ListFixture, EditingALabel) {
     return false;
   };
   EXPECT_EQ(ListView_EditLabel(lv, 0), nullptr);
+  // a second, slow click on the focused item's label starts the editing
+  p->answer = nullptr;
+  UINT dbl = GetDoubleClickTime();
+  SetDoubleClickTime(60);
+  SetFocus(lv);
+  clickItem(2);
+  PumpFor(100);
+  EXPECT_EQ(ListView_GetEditControl(lv), nullptr);
+  clickItem(2);
+  EXPECT_EQ(ListView_GetEditControl(lv), nullptr);  // not yet: it could still be a double click
+  PumpFor(100);
+  HWND slow = ListView_GetEditControl(lv);
+  ASSERT_NE(slow, nullptr);
+  EXPECT_EQ(GetFocus(), slow);
+  // clicking elsewhere ends it, keeping the text
+  clickItem(0);
+  EXPECT_EQ(ListView_GetEditControl(lv), nullptr);
+  SetDoubleClickTime(dbl);
 }
 
 TEST_F(ListFixture, AutoSizedColumns) {
