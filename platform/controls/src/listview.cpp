@@ -1461,6 +1461,10 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       // the parent hears of the header's notifications and answers them
       return SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
     }
+    case WM_DRAWITEM:
+      // owner-drawn header items are drawn by the list's parent
+      if (lp && ((DRAWITEMSTRUCT*)lp)->hwndItem == l->header && l->header) return SendMessage(GetParent(h), m, wp, lp);
+      return DefWindowProc(h, m, wp, lp);
     case LVX_SYNCHEADER:
       syncFromHeader(h, l);
       layout(h, l);

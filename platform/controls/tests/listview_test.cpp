@@ -981,6 +981,26 @@ TEST_F(ListFixture, DraggingTheHeaderDividerResizesTheColumn) {
   EXPECT_EQ(ListView_GetColumnWidth(lv, 0), 140);
 }
 
+TEST_F(ListFixture, OwnerDrawnHeaderItemsAreDrawnByTheListsParent) {
+  make(0);
+  columns({{"名称", 100}, {"代码", 80}});
+  HWND hd = ListView_GetHeader(lv);
+  HDITEMA hi{};
+  hi.mask = HDI_FORMAT;
+  hi.fmt = HDF_OWNERDRAW;
+  Header_SetItem(hd, 1, &hi);
+  std::vector<UINT> drawn;
+  p->answer = [&](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+    if (m != WM_DRAWITEM) return false;
+    auto* di = (DRAWITEMSTRUCT*)lp;
+    if (di->CtlType == ODT_HEADER) drawn.push_back(di->itemID);
+    return *r = TRUE, true;
+  };
+  InvalidateRect(hd, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(drawn, std::vector<UINT>{1});
+}
+
 TEST_F(ListFixture, ColumnsReorderedByDraggingTheirHeaders) {
   make(0);
   columns({{"名称", 100}, {"代码", 80}, {"价格", 60}});
