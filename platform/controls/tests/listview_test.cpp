@@ -855,6 +855,18 @@ TEST_F(ListFixture, OneAndTwoClickActivation) {
   Click(lv, 5, 5, 1);
   clickItem(3);  // the second activates
   EXPECT_EQ(p->countOf(LVN_ITEMACTIVATE), 1);
+  // with these styles the hot item follows the mouse
+  RECT r = itemRect(4);
+  POINT a{20, (r.top + r.bottom) / 2};
+  ClientToScreen(lv, &a);
+  MouseMove(a.x, a.y);
+  Pump();
+  EXPECT_EQ(SendMessage(lv, LVM_GETHOTITEM, 0, 0), 4);
+  EXPECT_GE(p->countOf(LVN_HOTTRACK), 1);
+  POINT out{500, 500};
+  MouseMove(out.x, out.y);
+  Pump();
+  EXPECT_EQ(SendMessage(lv, LVM_GETHOTITEM, 0, 0), -1);
 }
 
 TEST_F(ListFixture, EditingALabel) {
