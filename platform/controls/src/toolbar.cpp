@@ -16,7 +16,6 @@ namespace {
 
 const int kDropWidth = 14;      // the arrow part of a split drop-down button
 const int kWholeDropWidth = 10; // the arrow inside a whole drop-down button
-const UINT_PTR kStandardImage = 0x7FFF0000;
 
 struct Button {
   TBBUTTON tb{};
@@ -127,10 +126,8 @@ int imageCount(Tb* t) {
   return n;
 }
 
-bool hasImage(Tb* t, const Button& b) {
+bool hasImage(Tb*, const Button& b) {
   int i = b.tb.iBitmap;
-  if (i == I_IMAGENONE) return false;
-  if (t->il) return i >= 0 || i == I_IMAGECALLBACK;
   return i >= 0 || i == I_IMAGECALLBACK;
 }
 
@@ -729,8 +726,6 @@ void paintButton(HWND h, Tb* t, HDC dc, int i, NMTBCUSTOMDRAW* cd, LRESULT itemF
     if (di.dwMask & TBNF_DI_SETITEM) b.tb.iBitmap = image;
   }
   if (img && image >= 0) {
-    bool useHot = hot && t->hotIl;
-    (void)useHot;
 #ifdef TB_HAVE_IMAGELIST
     HIMAGELIST il = !enabled && t->disIl ? t->disIl : (hot && t->hotIl ? t->hotIl : t->il);
     if (il) ImageList_Draw(il, image, dc, ix + off, iy + off, ILD_TRANSPARENT);
