@@ -1318,15 +1318,18 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       int total = 0;
       for (auto& b : t->buttons)
         if (!hidden(b)) total += buttonWidth(h, t, b);
-      // the narrowest width that gives no more rows than asked for; without
-      // `larger`, one row fewer is taken when the asked count cannot be had
+      // the narrowest width that gives no more rows than asked for
       int width = std::max(1, total / want);
       for (;; width += 2) {
         for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
         layoutWidth(h, t, width, true);
         if (t->rows <= want || width >= total) break;
       }
-      (void)larger;
+      // the asked count cannot be had: `larger` takes more rows instead of fewer
+      for (int w = width - 2; larger && t->rows < want && w > 0; w -= 2) {
+        for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
+        layoutWidth(h, t, w, true);
+      }
       t->rowsFixed = true;
       int right = layoutWidth(h, t, 0, false);
       syncTips(h, t);
