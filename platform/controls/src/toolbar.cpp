@@ -394,7 +394,7 @@ Button makeButton(Tb* t, const TBBUTTON& tb) {
   Button b;
   b.tb = tb;
   // a string given by pointer is copied; small values index the pool
-  if (tb.iString != -1 && (tb.iString < 0 || tb.iString >= 0x10000)) b.own = std::make_shared<std::string>((LPCSTR)tb.iString);
+  if (tb.iString >= 0x10000) b.own = std::make_shared<std::string>((LPCSTR)tb.iString);
   return b;
 }
 
