@@ -822,6 +822,11 @@ TEST_F(FrameBarTest, TheSplitCommandOfTheActiveViewStartsAKeyboardSplit) {
   EXPECT_EQ(216, cx);
   frame->m_split.SetActivePane(0, 1);
   EXPECT_EQ(frame->m_split.GetPane(0, 1), frame->GetActiveView());
+  // the next and previous pane commands walk the panes, wrapping around
+  frame->SendMessage(WM_COMMAND, ID_NEXT_PANE);
+  EXPECT_EQ(frame->m_split.GetPane(0, 0), frame->GetActiveView());
+  frame->SendMessage(WM_COMMAND, ID_PREV_PANE);
+  EXPECT_EQ(frame->m_split.GetPane(0, 1), frame->GetActiveView());
 
   std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_toolbar_frame.png";
   EXPECT_TRUE(t::SaveWindowPNG(frame->m_hWnd, png.c_str()));
