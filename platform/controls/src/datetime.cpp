@@ -868,6 +868,8 @@ LRESULT CALLBACK dtProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       p = new Picker;
       setState(h, p);
       p->st = localNow();
+      // the picker always has the sunken frame of an edit
+      SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
       return DefWindowProc(h, msg, wp, lp);
     }
     case WM_NCDESTROY:

@@ -53,6 +53,7 @@ struct Lv {
   POINT downPt{0, 0};
   bool dragArmed = false, rightArmed = false, editArmed = false, clickArmed = false;
   bool wasSelected = false;  // the pressed item was selected before the press
+  bool pendingSingle = false;  // the release selects the pressed item alone
   int wheel = 0;
   // label editing
   HWND edit = nullptr;
@@ -296,7 +297,7 @@ void layout(HWND h, Lv* l);
 void updateScrollBars(HWND h, Lv* l) {
   if (st(h) & LVS_NOSCROLL) return;
   RECT c = clientRect(h);
-  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(h, l) - 1), (UINT)perPage(h, l), l->top, 0};
+  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(h, l) - 1), (UINT)pageStep(h, l), l->top, 0};
   SCROLLINFO hz{sizeof(hz), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, totalWidth(h, l) - 1), (UINT)c.right, l->scrollX, 0};
   bool changed = false;
   for (int bar : {SB_VERT, SB_HORZ}) {
@@ -419,6 +420,7 @@ void rawSetState(HWND h, Lv* l, int i, UINT s) {
 bool setItemState(HWND h, Lv* l, int i, UINT state, UINT mask);
 
 bool changeOne(HWND h, Lv* l, int i, UINT state, UINT mask) {
+  if (i < 0 || i >= count(h, l)) return false;  // (a parent may delete items while it is told)
   UINT old = stateOf(h, l, i);
   UINT nw = (old & ~mask) | (state & mask);
   if (nw == old) return true;
@@ -439,12 +441,12 @@ bool changeOne(HWND h, Lv* l, int i, UINT state, UINT mask) {
 }
 
 bool setItemState(HWND h, Lv* l, int i, UINT state, UINT mask) {
+  if (i < 0 || i >= count(h, l)) return false;
   UINT old = stateOf(h, l, i);
   if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED) && l->focus >= 0 && l->focus != i && l->focus < count(h, l))
     changeOne(h, l, l->focus, 0, LVIS_FOCUSED);
   if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && !(old & LVIS_SELECTED) && singleSel(h) && l->selCount > 0) {
-    int n = count(h, l);
-    for (int k = 0; k < n && l->selCount > 0; ++k)
+    for (int k = 0; k < count(h, l) && l->selCount > 0; ++k)
       if (k != i && (stateOf(h, l, k) & LVIS_SELECTED)) changeOne(h, l, k, 0, LVIS_SELECTED);
   }
   return changeOne(h, l, i, state, mask);
@@ -461,7 +463,6 @@ void odRangeChanged(HWND h, Lv* l, UINT nw, UINT old) {
 }
 
 void deselectAllBut(HWND h, Lv* l, int keep) {
-  int n = count(h, l);
   if (ownerData(h)) {
     bool keepSel = keep >= 0 && keep < (int)l->odSel.size() && l->odSel[keep];
     if (l->selCount - (keepSel ? 1 : 0) <= 0) return;
@@ -472,15 +473,17 @@ void deselectAllBut(HWND h, Lv* l, int keep) {
     invalidateList(h, l);
     return;
   }
-  for (int k = 0; k < n && l->selCount > ((keep >= 0 && keep < n && (stateOf(h, l, keep) & LVIS_SELECTED)) ? 1 : 0); ++k)
+  for (int k = 0; k < count(h, l); ++k) {
+    bool keepSel = keep >= 0 && keep < count(h, l) && (stateOf(h, l, keep) & LVIS_SELECTED);
+    if (l->selCount <= (keepSel ? 1 : 0)) break;
     if (k != keep && (stateOf(h, l, k) & LVIS_SELECTED)) changeOne(h, l, k, 0, LVIS_SELECTED);
+  }
 }
 
 void selectRange(HWND h, Lv* l, int a, int b, bool keepOthers) {
   if (a > b) std::swap(a, b);
   if (!keepOthers) {
-    int n = count(h, l);
-    for (int k = 0; k < n && l->selCount > 0; ++k)
+    for (int k = 0; k < count(h, l) && l->selCount > 0; ++k)
       if ((k < a || k > b) && (stateOf(h, l, k) & LVIS_SELECTED)) changeOne(h, l, k, 0, LVIS_SELECTED);
   }
   if (ownerData(h)) {
@@ -498,7 +501,7 @@ void selectRange(HWND h, Lv* l, int a, int b, bool keepOthers) {
     }
     return;
   }
-  for (int k = a; k <= b; ++k) changeOne(h, l, k, LVIS_SELECTED, LVIS_SELECTED);
+  for (int k = a; k <= b && k < count(h, l); ++k) changeOne(h, l, k, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 // Moves the focus (and, unless only the focus moves, the selection) to item
@@ -1285,7 +1288,16 @@ void buttonDown(HWND h, Lv* l, POINT pt, WPARAM keys, bool dbl) {
     toggleCheck(h, l, i);
     l->downItem = -1;
   } else {
-    moveTo(h, l, i, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
+    bool plain = !(keys & (MK_SHIFT | MK_CONTROL));
+    if (plain && !dbl && l->wasSelected && l->selCount > 1) {
+      // pressing one of several selected items keeps them for a drag; the
+      // release without a drag selects it alone
+      setItemState(h, l, i, LVIS_FOCUSED, LVIS_FOCUSED);
+      l->mark = i;
+      l->pendingSingle = true;
+    } else {
+      moveTo(h, l, i, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
+    }
     if ((keys & MK_CONTROL) && !(keys & MK_SHIFT) && !singleSel(h)) {
       setItemState(h, l, i, (stateOf(h, l, i) & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
       l->mark = i;
@@ -1466,6 +1478,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           l->dragArmed = false;
           l->editArmed = false;
           l->clickArmed = false;
+          l->pendingSingle = false;
           ReleaseCapture();
           if (l->downItem >= 0 && l->downItem < count(h, l)) listNotify(h, LVN_BEGINDRAG, l->downItem, 0, paramOf(h, l, l->downItem), l->downPt);
         }
@@ -1477,6 +1490,10 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       l->clickArmed = false;
       l->dragArmed = false;
       if (captured) ReleaseCapture();
+      if (l->pendingSingle) {
+        l->pendingSingle = false;
+        if (click && l->downItem >= 0 && l->downItem < count(h, l)) moveTo(h, l, l->downItem, false, false);
+      }
       if (!click) return 0;
       POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       UINT f;

@@ -485,7 +485,7 @@ void paint(HWND h, HDC dc) {
                  0, 0, SRCCOPY);
       SelectObject(mem, o);
       DeleteDC(mem);
-    } else if (b.info.clrBack != CLR_DEFAULT && b.info.clrBack != CLR_NONE && b.info.clrBack != 0) {
+    } else if (b.info.clrBack != CLR_DEFAULT && b.info.clrBack != CLR_NONE) {
       HBRUSH bb = CreateSolidBrush(b.info.clrBack);
       FillRect(dc, &br, bb);
       DeleteObject(bb);
@@ -505,7 +505,7 @@ void paint(HWND h, HDC dc) {
 #endif
     if (!b.text.empty() && !(b.info.fStyle & RBBS_HIDETITLE)) {
       COLORREF fg = r->fg != CLR_NONE && r->fg != CLR_DEFAULT ? r->fg : GetSysColor(COLOR_BTNTEXT);
-      if (b.info.clrFore != CLR_DEFAULT && b.info.clrFore != 0 && b.info.clrFore != CLR_NONE) fg = b.info.clrFore;
+      if (b.info.clrFore != CLR_DEFAULT && b.info.clrFore != CLR_NONE) fg = b.info.clrFore;
       SetTextColor(dc, fg);
       RECT tr{x, br.top, br.left + headerWidth(h, r, b), br.bottom};
       DrawText(dc, b.text.c_str(), (int)b.text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

@@ -874,6 +874,10 @@ void buttonDown(HWND h, Tb* t, POINT p) {
   t->tracking = true;
   SetCapture(h);
   redraw(h);
+  NMTOOLBARA nm{};
+  nm.iItem = t->buttons[i].tb.idCommand;
+  nm.tbButton = t->buttons[i].tb;
+  sendNm(h, TBN_BEGINDRAG, &nm.hdr);
 }
 
 void buttonUp(HWND h, Tb* t, POINT p) {
@@ -893,6 +897,10 @@ void buttonUp(HWND h, Tb* t, POINT p) {
   }
   redraw(h);
   UpdateWindow(h);
+  NMTOOLBARA drag{};
+  drag.iItem = id;
+  drag.tbButton = b.tb;
+  sendNm(h, TBN_ENDDRAG, &drag.hdr);
   if (in) {
     NMMOUSE nm{};
     nm.dwItemSpec = (DWORD_PTR)id;

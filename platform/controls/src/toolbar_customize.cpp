@@ -89,7 +89,14 @@ std::vector<BYTE> buildTemplate() {
   return t.b;
 }
 
-Cust* custOf(HWND dlg) { return (Cust*)GetWindowLongPtr(dlg, DWLP_USER); }
+// The dialog being built: its owner-drawn lists measure their items before
+// WM_INITDIALOG hands the dialog its data.
+thread_local Cust* t_building = nullptr;
+
+Cust* custOf(HWND dlg) {
+  Cust* c = (Cust*)GetWindowLongPtr(dlg, DWLP_USER);
+  return c ? c : t_building;
+}
 
 int buttonCount(HWND tb) { return (int)SendMessage(tb, TB_BUTTONCOUNT, 0, 0); }
 TBBUTTON buttonAt(HWND tb, int i) {
@@ -346,7 +353,10 @@ void runToolbarCustomize(HWND tb) {
   }
   std::vector<BYTE> tmpl = buildTemplate();
   HWND owner = GetAncestor(tb, GA_ROOT);
+  Cust* outer = t_building;
+  t_building = &c;
   DialogBoxIndirectParam(nullptr, (LPCDLGTEMPLATE)tmpl.data(), owner, dlgProc, (LPARAM)&c);
+  t_building = outer;
   NMHDR end{};
   toolbarNotify(tb, TBN_ENDADJUST, &end);
 }

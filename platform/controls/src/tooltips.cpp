@@ -384,6 +384,14 @@ void relay(HWND h, Tip* t, const MSG* msg) {
   POINT p{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
   if (msg->message == WM_NCMOUSEMOVE) ScreenToClient(msg->hwnd, &p);
   int i = hit(t, msg->hwnd, p);
+  if (i >= 0 && !(style(h) & TTS_ALWAYSTIP)) {
+    // tips only for the active window's tools (or those of its own pop-ups)
+    HWND active = GetActiveWindow();
+    HWND top = GetAncestor(msg->hwnd, GA_ROOT);
+    bool ok = !active || active == top;
+    for (HWND o = top; !ok && o; o = GetWindow(o, GW_OWNER)) ok = o == active;
+    if (!ok) i = -1;
+  }
   if (i == t->hover) return;
   t->hover = i;
   t->suppressed = false;

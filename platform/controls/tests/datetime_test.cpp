@@ -227,6 +227,24 @@ TEST_F(DateTimeTest, DropDownCalendarPicksADate) {
   EXPECT_EQ(Text(h), "2026-01-14");
 }
 
+TEST_F(DateTimeTest, RightAlignedCalendarEndsAtTheRightEdge) {
+  HWND h = picker(DTS_RIGHTALIGN, "yyyy-MM-dd");
+  SetFocus(h);
+  Key(VK_DOWN, {VK_MENU});  // Alt+Down drops it too
+  HWND cal = DateTime_GetMonthCal(h);
+  ASSERT_NE(cal, nullptr);
+  RECT wr, cr;
+  GetWindowRect(h, &wr);
+  GetWindowRect(cal, &cr);
+  EXPECT_EQ(cr.right, wr.right);
+  // the focus moving away closes it
+  HWND other = make(WC_EDIT, WS_BORDER, 602, 10, 200, 100, 22);
+  SetFocus(other);
+  Pump();
+  EXPECT_FALSE(IsWindow(cal));
+  EXPECT_EQ(notes().back(), (UINT)DTN_CLOSEUP);
+}
+
 TEST_F(DateTimeTest, PictureOfAPicker) {
   HWND a = picker(DTS_SHOWNONE, "yyyy-MM-dd");
   HWND b = make(DATETIMEPICK_CLASS, DTS_TIMEFORMAT, 601, 10, 40, 180, 24);

@@ -89,6 +89,13 @@ TEST(Header, ItemsOrderAndLayout) {
   EXPECT_EQ(Header_OrderToIndex(hd, 0), 2);
   Header_GetItemRect(hd, 0, &r);
   EXPECT_EQ(r.left, 50);  // after the 50-wide item 2
+  HIMAGELIST drag = (HIMAGELIST)SendMessage(hd, HDM_CREATEDRAGIMAGE, 1, 0);
+  ASSERT_NE(drag, nullptr);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(drag, &cx, &cy);
+  EXPECT_EQ(cx, 80);
+  EXPECT_EQ(cy, 20);
+  ImageList_Destroy(drag);
   int bad[3] = {0, 0, 1};
   EXPECT_FALSE(Header_SetOrderArray(hd, 3, bad));
   EXPECT_FALSE(Header_GetOrderArray(hd, 2, back));

@@ -113,6 +113,14 @@ TEST(ImageList, CreateAddCountAndRemove) {
   EXPECT_FALSE(ImageList_Destroy(il));
   EXPECT_EQ(ImageList_GetImageCount(il), 0);
   EXPECT_EQ(ImageList_Add(il, s, nullptr), -1);
+  // nor does a later list answer to its handle
+  HIMAGELIST next = ImageList_Create(8, 8, ILC_COLOR24, 1, 1);
+  ImageList_Add(next, s, nullptr);
+  EXPECT_NE(next, il);
+  EXPECT_EQ(ImageList_GetImageCount(il), 0);
+  EXPECT_FALSE(ImageList_Destroy(il));
+  EXPECT_EQ(ImageList_GetImageCount(next), 3);
+  ImageList_Destroy(next);
   DeleteObject(s);
 }
 

@@ -169,6 +169,30 @@ TEST_F(ListFixture, ColumnsItemsSubItemsAndData) {
   EXPECT_EQ(ListView_GetStringWidth(lv, "回调"), ListView_GetStringWidth(lv, "回") * 2);
 }
 
+TEST_F(ListFixture, TheFontSetsRowAndHeaderHeights) {
+  make(0);
+  columns({{"名称", 100}});
+  fill(3);
+  RECT hr;
+  GetWindowRect(ListView_GetHeader(lv), &hr);
+  int row = itemRect(0).bottom - itemRect(0).top, head = hr.bottom - hr.top;
+  EXPECT_EQ(itemRect(0).top, head);  // the rows start below the header
+  HFONT big = CreateFont(-28, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  SendMessage(lv, WM_SETFONT, (WPARAM)big, TRUE);
+  GetWindowRect(ListView_GetHeader(lv), &hr);
+  EXPECT_GT(itemRect(0).bottom - itemRect(0).top, row + 10);
+  EXPECT_GT(hr.bottom - hr.top, head + 10);
+  EXPECT_EQ(itemRect(0).top, hr.bottom - hr.top);
+  EXPECT_EQ((HFONT)SendMessage(lv, WM_GETFONT, 0, 0), big);
+  // an image list taller than the text makes taller rows
+  SendMessage(lv, WM_SETFONT, 0, TRUE);
+  HIMAGELIST il = ImageList_Create(32, 32, ILC_COLOR24, 1, 1);
+  ListView_SetImageList(lv, il, LVSIL_SMALL);
+  EXPECT_GE(itemRect(0).bottom - itemRect(0).top, 32);
+  DestroyWindow(lv);
+  DeleteObject(big);
+}
+
 TEST_F(ListFixture, SelectionWithTheMouseAndModifiers) {
   make(LVS_SHOWSELALWAYS);
   columns({{"名称", 120}, {"数量", 80}});
@@ -262,20 +286,18 @@ TEST_F(ListFixture, KeyboardNavigation) {
       {VK_END, {}, 49, {49}},
       {VK_HOME, {}, 0, {0}},
       {VK_NEXT, {}, pp - 1, {pp - 1}},  // to the bottom of the page
-      {VK_NEXT, {}, 2 * pp - 2, {2 * pp - 2}},  // then a page further
-      {VK_PRIOR, {}, ListView_GetTopIndex(lv) + 0, {}},
-      {VK_UP, {}, 0, {}},
+      {VK_NEXT, {}, 2 * pp - 2, {2 * pp - 2}},  // then a page further (the page now starts at pp - 1)
+      {VK_PRIOR, {}, pp - 1, {pp - 1}},          // to the top of the page
+      {VK_PRIOR, {}, 0, {0}},                    // then a page further
+      {VK_UP, {}, 0, {0}},                       // nothing above the first
   };
   for (auto& s : steps) {
-    int topBefore = ListView_GetTopIndex(lv);
-    if (s.vk == VK_PRIOR) s.focus = topBefore;  // to the top of the page first
-    if (s.vk == VK_UP && s.mods.empty() && s.sel.empty()) s.focus = std::max(0, focused() - 1);
-    switch (s.mods.size()) {
-      case 0: Key(s.vk); break;
-      default: Key(s.vk, {s.mods[0]}); break;
-    }
+    if (s.mods.empty()) Key(s.vk);
+    else Key(s.vk, {s.mods[0]});
     EXPECT_EQ(focused(), s.focus) << "key " << s.vk;
-    if (!s.sel.empty()) EXPECT_EQ(selected(), s.sel) << "key " << s.vk;
+    if (!s.sel.empty()) {
+      EXPECT_EQ(selected(), s.sel) << "key " << s.vk;
+    }
     // the focused item is always on screen
     int top = ListView_GetTopIndex(lv);
     EXPECT_GE(focused(), top);
@@ -448,12 +470,26 @@ TEST_F(ListFixture, HitTestsAndRectangles) {
     int r = c.sub ? ListView_SubItemHitTest(lv, &hi) : ListView_HitTest(lv, &hi);
     EXPECT_EQ(r, c.item) << c.x << "," << c.y;
     EXPECT_EQ(hi.flags, c.flags) << c.x << "," << c.y;
-    if (c.sub && r >= 0) EXPECT_EQ(hi.iSubItem, c.subItem);
+    if (c.sub && r >= 0) {
+      EXPECT_EQ(hi.iSubItem, c.subItem);
+    }
   }
   ListView_SetExtendedListViewStyle(lv, LVS_EX_FULLROWSELECT);
   LVHITTESTINFO hi{};
   hi.pt = POINT{150, y};
   EXPECT_EQ(ListView_HitTest(lv, &hi), 1);
+  // the drag image: icon and label of the item, placed where they are
+  POINT at{};
+  HIMAGELIST drag = (HIMAGELIST)SendMessage(lv, LVM_CREATEDRAGIMAGE, 1, (LPARAM)&at);
+  ASSERT_NE(drag, nullptr);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(drag, &cx, &cy);
+  EXPECT_EQ(ImageList_GetImageCount(drag), 1);
+  EXPECT_EQ(cy, b.bottom - b.top);
+  EXPECT_GE(cx, 16 + ListView_GetStringWidth(lv, "项001"));
+  EXPECT_EQ(at.x, icon.left);
+  EXPECT_EQ(at.y, b.top);
+  ImageList_Destroy(drag);
 
   // the columns and the header move together when the list scrolls sideways
   ListView_SetColumnWidth(lv, 2, 400);
@@ -531,6 +567,75 @@ TEST_F(ListFixture, CustomDrawColoursReachThePixels) {
   InvalidateRect(lv, nullptr, TRUE);
   Pump();
   EXPECT_EQ(WindowPixel(lv, 175, r1.top + 2), rowBk);
+}
+
+// Whether some pixel of the rectangle is close to `c` (text is smoothed at
+// its edges, so only its core has the exact colour).
+bool anyPixelNear(HWND h, RECT r, COLORREF c) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      COLORREF p = WindowPixel(h, x, y);
+      if (abs(GetRValue(p) - GetRValue(c)) < 40 && abs(GetGValue(p) - GetGValue(c)) < 40 && abs(GetBValue(p) - GetBValue(c)) < 40)
+        return true;
+    }
+  return false;
+}
+
+TEST_F(ListFixture, TextColoursFromTheListAndFromCustomDraw) {
+  make(0);
+  columns({{"名称", 100}, {"代码", 80}});
+  add("工商银行", 0, {"601398"});
+  add("建设银行", 1, {"601939"});
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  ListView_SetTextColor(lv, red);
+  EXPECT_EQ((COLORREF)SendMessage(lv, LVM_GETTEXTCOLOR, 0, 0), red);
+  p->answer = [&](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+    if (m != WM_NOTIFY || ((NMHDR*)lp)->code != NM_CUSTOMDRAW) return false;
+    auto* cd = (NMLVCUSTOMDRAW*)lp;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return *r = CDRF_NOTIFYITEMDRAW, true;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return *r = cd->nmcd.dwItemSpec == 1 ? CDRF_NOTIFYSUBITEMDRAW : 0, true;
+    if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && cd->iSubItem == 1) cd->clrText = blue;
+    return *r = 0, true;
+  };
+  InvalidateRect(lv, nullptr, TRUE);
+  Pump();
+  RECT a{0, itemRect(0).top, 100, itemRect(0).bottom}, b{100, itemRect(0).top, 180, itemRect(0).bottom};
+  RECT c{0, itemRect(1).top, 100, itemRect(1).bottom}, d{100, itemRect(1).top, 180, itemRect(1).bottom};
+  EXPECT_TRUE(anyPixelNear(lv, a, red));
+  EXPECT_TRUE(anyPixelNear(lv, b, red));
+  EXPECT_TRUE(anyPixelNear(lv, c, red));  // the item's other columns keep the list's colour
+  EXPECT_TRUE(anyPixelNear(lv, d, blue));
+  EXPECT_FALSE(anyPixelNear(lv, d, red));
+}
+
+TEST_F(ListFixture, RedrawItemsRepaintsOnlyThoseRows) {
+  make(0);
+  columns({{"名称", 100}});
+  fill(30);
+  Pump();
+  std::vector<int> drawn;
+  p->answer = [&](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+    if (m != WM_NOTIFY || ((NMHDR*)lp)->code != NM_CUSTOMDRAW) return false;
+    auto* cd = (NMLVCUSTOMDRAW*)lp;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return *r = CDRF_NOTIFYITEMDRAW, true;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) drawn.push_back((int)cd->nmcd.dwItemSpec);
+    return *r = 0, true;
+  };
+  ListView_RedrawItems(lv, 4, 6);
+  UpdateWindow(lv);
+  EXPECT_EQ(drawn, std::vector<int>({4, 5, 6}));
+  drawn.clear();
+  ListView_Update(lv, 9);
+  UpdateWindow(lv);
+  EXPECT_EQ(drawn, std::vector<int>{9});
+  drawn.clear();
+  ListView_SetItemText(lv, 2, 0, "改");  // a change repaints its row
+  UpdateWindow(lv);
+  EXPECT_EQ(drawn, std::vector<int>{2});
+  drawn.clear();
+  ListView_RedrawItems(lv, 200, 300);  // off screen: nothing
+  UpdateWindow(lv);
+  EXPECT_TRUE(drawn.empty());
 }
 
 TEST_F(ListFixture, GridLinesAndHighlightWithoutFocus) {
@@ -686,7 +791,10 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   ASSERT_GE(acts.size(), 3u);
   EXPECT_EQ(acts[acts.size() - 2], std::make_pair((UINT)NM_DBLCLK, 20));
   EXPECT_EQ(acts.back().first, (UINT)LVN_ITEMACTIVATE);
-  // dragging an item begins a drag
+  // dragging an item begins a drag; pressing one of several selected items
+  // keeps them all for it
+  ListView_SetItemState(lv, 1, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetItemState(lv, 2, LVIS_SELECTED, LVIS_SELECTED);
   p->codes.clear();
   POINT a{30, y}, b{30, y + 40};
   ClientToScreen(lv, &a);
@@ -698,6 +806,12 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   MouseUp(b.x, b.y);
   Pump();
   EXPECT_EQ(p->countOf(LVN_BEGINDRAG), 1);
+  EXPECT_EQ(ListView_GetSelectedCount(lv), 2u);
+  // without a drag, the release leaves the pressed item selected alone
+  Click(lv, 5, 5, 1);
+  Click(lv, 30, y);
+  EXPECT_EQ(ListView_GetSelectedCount(lv), 1u);
+  EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), 2);
 }
 
 TEST_F(ListFixture, HeaderlessReportAndTheOtherViews) {
@@ -849,6 +963,44 @@ TEST_F(ListFixture, DraggingTheHeaderDividerResizesTheColumn) {
   EXPECT_EQ(ListView_GetColumnWidth(lv, 0), 140);
 }
 
+TEST_F(ListFixture, ColumnsReorderedByDraggingTheirHeaders) {
+  make(0);
+  columns({{"名称", 100}, {"代码", 80}, {"价格", 60}});
+  add("甲", 0, {"a1", "p1"});
+  ListView_SetExtendedListViewStyle(lv, LVS_EX_HEADERDRAGDROP);
+  HWND hd = ListView_GetHeader(lv);
+  EXPECT_TRUE(GetWindowLong(hd, GWL_STYLE) & HDS_DRAGDROP);
+  // the first column dropped after the second
+  POINT a{30, 8}, b{60, 8}, c{170, 8};
+  for (POINT* q : {&a, &b, &c}) ClientToScreen(hd, q);
+  MouseDown(a.x, a.y);
+  Pump();
+  MouseMove(b.x, b.y);
+  Pump();
+  MouseMove(c.x, c.y);
+  Pump();
+  MouseUp(c.x, c.y);
+  Pump();
+  int order[3];
+  ASSERT_TRUE(ListView_GetColumnOrderArray(lv, 3, order));
+  EXPECT_EQ(std::vector<int>(order, order + 3), std::vector<int>({1, 0, 2}));
+  RECT sub{};
+  ListView_GetSubItemRect(lv, 0, 1, LVIR_BOUNDS, &sub);
+  EXPECT_EQ(sub.left, 0);  // 代码 now comes first
+  RECT label = itemRect(0, LVIR_LABEL);
+  EXPECT_EQ(label.left, 80);
+  EXPECT_EQ(label.right, 180);
+  // and set by message
+  int back[3] = {2, 1, 0};
+  EXPECT_TRUE(ListView_SetColumnOrderArray(lv, 3, back));
+  ListView_GetSubItemRect(lv, 0, 2, LVIR_BOUNDS, &sub);
+  EXPECT_EQ(sub.left, 0);
+  LVHITTESTINFO hi{};
+  hi.pt = POINT{10, (label.top + label.bottom) / 2};
+  ListView_SubItemHitTest(lv, &hi);
+  EXPECT_EQ(hi.iSubItem, 2);
+}
+
 TEST_F(ListFixture, OwnerData) {
   make(LVS_OWNERDATA);
   columns({{"名称", 100}, {"代码", 80}});
@@ -892,6 +1044,12 @@ TEST_F(ListFixture, OwnerData) {
   EXPECT_EQ(ListView_GetSelectedCount(lv), 0u);
   LVFINDINFOA fi{LVFI_STRING, "1234"};
   EXPECT_EQ(ListView_FindItem(lv, -1, &fi), 1234);
+  // a range chosen with Shift comes as one notification
+  clickItem(99990);
+  p->codes.clear();
+  clickWith(VK_SHIFT, 99995);
+  EXPECT_EQ(p->countOf(LVN_ODSTATECHANGED), 1);
+  EXPECT_EQ(ListView_GetSelectedCount(lv), 6u);
   ListView_SetItemCount(lv, 10);
   EXPECT_EQ(ListView_GetTopIndex(lv), 0);
 }

@@ -163,6 +163,21 @@ TEST_F(ReBarTest, ChildSizeNotificationMayMoveTheChild) {
   EXPECT_GE(count(RBN_CHILDSIZE), 1);
 }
 
+TEST_F(ReBarTest, AutoSizeTellsTheParentOfANewSize) {
+  make(RBS_AUTOSIZE | CCS_NOPARENTALIGN);
+  insert(-1, 1, nullptr, child("a"), 50, 20, 100);
+  insert(-1, 2, nullptr, child("b"), 50, 20, 100);
+  clear();
+  MoveWindow(rb, 0, 0, 220, 20, TRUE);
+  EXPECT_EQ(count(RBN_AUTOSIZE), 1);
+  EXPECT_EQ(band(1).right, 220);
+  // too narrow for both bands in one row: a second row, and the bar grows
+  MoveWindow(rb, 0, 0, 100, 20, TRUE);
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(clientRectIn(rb).bottom, 40);
+  EXPECT_EQ(count(RBN_AUTOSIZE), 2);
+}
+
 TEST_F(ReBarTest, MaximizeMinimizeAndHitTest) {
   make(0);
   insert(-1, 1, "甲", child("a"), 60, 22, 150);

@@ -78,6 +78,9 @@ TEST_F(ToolbarTest, ButtonsLayOutInARowAndClicksCommand) {
   EXPECT_EQ(commands()[0].from, tb);
   EXPECT_EQ(commands()[0].code, BN_CLICKED);
   EXPECT_EQ(items(NM_CLICK), (std::vector<int>{100, 103}));
+  // each press is a drag of the button, ended by the release
+  EXPECT_EQ(items(TBN_BEGINDRAG), (std::vector<int>{100, 103}));
+  EXPECT_EQ(items(TBN_ENDDRAG), (std::vector<int>{100, 103}));
 
   // pressing, leaving the button and releasing outside is no click
   clear();
@@ -100,6 +103,21 @@ TEST_F(ToolbarTest, ButtonsLayOutInARowAndClicksCommand) {
   ASSERT_EQ(commands().size(), 1u);
   SendMessage(tb, TB_SETPARENT, (WPARAM)parent, 0);
   DestroyWindow(other);
+}
+
+TEST_F(ToolbarTest, CreateToolbarExBuildsTheWholeBar) {
+  strip = makeStrip({RGB(255, 0, 0), RGB(0, 255, 0)}, 20, 20);
+  TBBUTTON bs[] = {button(0, 1), separator(), button(1, 2, TBSTYLE_CHECK)};
+  tb = CreateToolbarEx(parent, WS_VISIBLE | TBSTYLE_FLAT, 88, 2, nullptr, (UINT_PTR)strip, bs, 3, 0, 0, 20, 20,
+                       sizeof(TBBUTTON));
+  ASSERT_TRUE(tb);
+  EXPECT_EQ(GetDlgCtrlID(tb), 88);
+  EXPECT_EQ(SendMessage(tb, TB_BUTTONCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessage(tb, TB_GETBUTTONSIZE, 0, 0), MAKELONG(28, 27));
+  EXPECT_EQ(clientRectIn(tb).right, 400);
+  clickButton(2);
+  EXPECT_TRUE(SendMessage(tb, TB_ISBUTTONCHECKED, 2, 0));
+  EXPECT_EQ(commandIds(), std::vector<int>{2});
 }
 
 TEST_F(ToolbarTest, StatesCheckButtonsAndGroups) {
@@ -425,6 +443,41 @@ TEST_F(ToolbarTest, CustomDrawPerButton) {
             RGB(0, 160, 0));
 }
 
+TEST_F(ToolbarTest, ImageListsForNormalHotAndDisabledButtons) {
+  make(TBSTYLE_FLAT, {button(0, 1), button(1, 2)});
+  HIMAGELIST il = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
+  HIMAGELIST hot = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
+  HIMAGELIST dis = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
+  HBITMAP a = makeStrip({RGB(200, 0, 0), RGB(0, 0, 200)}, 20, 18), b = makeStrip({RGB(0, 200, 0), RGB(0, 200, 0)}, 20, 18),
+          c = makeStrip({RGB(90, 90, 90), RGB(90, 90, 90)}, 20, 18);
+  ImageList_Add(il, a, nullptr);
+  ImageList_Add(hot, b, nullptr);
+  ImageList_Add(dis, c, nullptr);
+  EXPECT_EQ((HIMAGELIST)SendMessage(tb, TB_SETIMAGELIST, 0, (LPARAM)il), nullptr);
+  SendMessage(tb, TB_SETHOTIMAGELIST, 0, (LPARAM)hot);
+  SendMessage(tb, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)dis);
+  EXPECT_EQ((HIMAGELIST)SendMessage(tb, TB_GETIMAGELIST, 0, 0), il);
+  // the buttons take the image size of the list
+  EXPECT_EQ(SendMessage(tb, TB_GETBUTTONSIZE, 0, 0), MAKELONG(20 + 8, 18 + 7));
+  RECT w = clientRectIn(tb);
+  auto centre = [&](int id) {
+    RECT r = rectOf(id);
+    UpdateWindow(tb);
+    return WindowPixel(parent, w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2);
+  };
+  EXPECT_EQ(centre(2), RGB(0, 0, 200));
+  SendMessage(tb, TB_ENABLEBUTTON, 2, FALSE);
+  EXPECT_EQ(centre(2), RGB(90, 90, 90));
+  SendMessage(tb, TB_SETHOTITEM, 0, 0);
+  EXPECT_EQ(centre(1), RGB(0, 200, 0));
+  SendMessage(tb, TB_SETHOTITEM, (WPARAM)-1, 0);
+  EXPECT_EQ(centre(1), RGB(200, 0, 0));
+  DestroyWindow(tb);
+  tb = nullptr;
+  for (HIMAGELIST l : {il, hot, dis}) ImageList_Destroy(l);
+  for (HBITMAP x : {a, b, c}) DeleteObject(x);
+}
+
 class ToolbarRegistryTest : public ToolbarTest {
  protected:
   std::string dir;
@@ -583,6 +636,7 @@ TEST_F(ToolbarCustomizeTest, TheDialogMovesButtonsAndAsksTheParent) {
   std::vector<int> afterAdd, afterRemove, afterMove;
   std::vector<std::string> availAtStart, currentAtStart;
   DWORD firstData = 0, sepData = 0, dimData = 0;
+  int itemHeight = 0;
   bool helpHidden = false;
   int calls = 0;
   SetModalHandler([&](HWND dlg) {
@@ -592,6 +646,7 @@ TEST_F(ToolbarCustomizeTest, TheDialogMovesButtonsAndAsksTheParent) {
     helpHidden = !IsWindowVisible(FindControl(dlg, TBCUSTOM_HELP));
     availAtStart = listTexts(avail);
     currentAtStart = listTexts(cur);
+    itemHeight = (int)SendMessage(avail, LB_GETITEMHEIGHT, 0, 0);
     firstData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 1, 0);
     sepData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 0, 0);
     dimData = (DWORD)SendMessage(cur, LB_GETITEMDATA, 0, 0);
@@ -616,6 +671,7 @@ TEST_F(ToolbarCustomizeTest, TheDialogMovesButtonsAndAsksTheParent) {
   SendMessage(tb, TB_CUSTOMIZE, 0, 0);
   SetModalHandler({});
   EXPECT_TRUE(helpHidden);
+  EXPECT_EQ(itemHeight, 15 + 6);  // rows as high as an image and a margin
   EXPECT_EQ(availAtStart, (std::vector<std::string>{"分隔符", "三", "四", "五"}));
   EXPECT_EQ(currentAtStart, (std::vector<std::string>{"一", "分隔符", "二"}));
   // item data: record index and image; flags for separators and fixed buttons

@@ -107,6 +107,29 @@ TEST_F(TooltipTest, HoverShowsAfterTheInitialDelayAndPopsAfterAutopop) {
   EXPECT_FALSE(visible());
 }
 
+TEST_F(TooltipTest, OnlyTheActiveWindowsToolsWithoutAlwaysTip) {
+  extra = CreateWindowEx(0, "BarsParent", "other", WS_POPUP | WS_VISIBLE, 500, 0, 50, 50, nullptr, nullptr, nullptr,
+                         nullptr);
+  for (DWORD style : {0u, (DWORD)TTS_ALWAYSTIP}) {
+    makeTip(style);
+    addTool(1, RECT{0, 0, 100, 100}, "提示");
+    SetActiveWindow(extra);
+    Pump();
+    moveTo(10, 10);
+    PumpFor(150);
+    EXPECT_EQ(visible(), style == TTS_ALWAYSTIP) << style;
+    SetActiveWindow(parent);
+    Pump();
+    moveTo(200, 200);
+    moveTo(20, 20);
+    PumpFor(150);
+    EXPECT_TRUE(visible()) << style;
+    DestroyWindow(tip);
+    tip = nullptr;
+    moveTo(200, 200);
+  }
+}
+
 TEST_F(TooltipTest, FromOneTipToTheNextAfterTheReshowDelay) {
   makeTip();
   addTool(1, RECT{0, 0, 50, 50}, "一");
@@ -278,6 +301,20 @@ TEST_F(TooltipTest, TrackingTipsStayWherePut) {
   EXPECT_TRUE(visible());
   SendMessage(tip, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
   EXPECT_FALSE(visible());
+}
+
+TEST_F(TooltipTest, CentredTipsSitUnderTheirTool) {
+  makeTip(TTS_ALWAYSTIP);
+  addTool(1, RECT{100, 50, 300, 80}, "居中", TTF_SUBCLASS | TTF_CENTERTIP);
+  moveTo(110, 60);
+  PumpFor(150);
+  ASSERT_TRUE(visible());
+  RECT r = ScreenRect(tip);
+  POINT a{100, 80}, b{300, 80};
+  ClientToScreen(parent, &a);
+  ClientToScreen(parent, &b);
+  EXPECT_EQ(r.top, a.y);
+  EXPECT_LE(abs((r.left + r.right) / 2 - (a.x + b.x) / 2), 1);
 }
 
 TEST_F(TooltipTest, BalloonPicture) {

@@ -486,3 +486,88 @@ TEST(UiFrame, LoadFrameWithoutContextSendsInitialUpdateToViews) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bar along the top that takes its strip in the frame's layout.
+class CTopBar : public CWnd {
+ public:
+  int height = 24;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_SIZEPARENT) {
+      auto* p = (AFX_SIZEPARENTPARAMS*)l;
+      RECT r{p->rect.left, p->rect.top, p->rect.right, p->rect.top + height};
+      AfxRepositionWindow(p, m_hWnd, &r);
+      p->rect.top += height;
+      p->sizeTotal.cy += height;
+      return 0;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+TEST_F(SdiTest, LayoutGivesBarsTheirStripsAndTheViewTheRest) {
+  CTopBar bar;
+  ASSERT_TRUE(bar.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, Frame()->m_hWnd,
+                           (HMENU)(UINT_PTR)AFX_IDW_TOOLBAR));
+  Frame()->RecalcLayout();
+  RECT fc, vr, br;
+  Frame()->GetClientRect(&fc);
+  View()->GetWindowRect(&vr);
+  Frame()->ScreenToClient(&vr);
+  bar.GetWindowRect(&br);
+  Frame()->ScreenToClient(&br);
+  EXPECT_EQ(br.top, 0);
+  EXPECT_EQ(br.bottom, 24);
+  EXPECT_EQ(br.right, fc.right);
+  EXPECT_EQ(vr.top, 24);
+  EXPECT_EQ(vr.bottom, fc.bottom);
+  // resizing the frame lays it out again; a hidden bar is toggled by its command
+  Frame()->MoveWindow(0, 0, 500, 300);
+  Frame()->GetClientRect(&fc);
+  View()->GetWindowRect(&vr);
+  Frame()->ScreenToClient(&vr);
+  EXPECT_EQ(vr.right, fc.right);
+  EXPECT_EQ(vr.top, 24);
+  HMENU m = ::CreatePopupMenu();
+  ::AppendMenu(m, MF_STRING, ID_VIEW_TOOLBAR, "工具栏");
+  Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)m, 0);
+  EXPECT_TRUE(::GetMenuState(m, ID_VIEW_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED);
+  Command(ID_VIEW_TOOLBAR);
+  EXPECT_FALSE(bar.IsWindowVisible());
+  Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)m, 0);
+  EXPECT_FALSE(::GetMenuState(m, ID_VIEW_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED);
+  ::DestroyMenu(m);
+  bar.DestroyWindow();
+}
+
+// A view whose window can't be made.
+class CBrokenView : public CNoteView {
+  DECLARE_DYNCREATE(CBrokenView)
+ public:
+  BOOL PreCreateWindow(CREATESTRUCT&) override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(CBrokenView, CNoteView)
+
+TEST(UiFrame, AFrameWhoseViewFailsIsNotMadeAndTheDocumentGoes) {
+  CNoteApp app;
+  app.AddDocTemplate(
+      new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CBrokenView)));
+  CMDIFrameWnd* main = new CMDIFrameWnd;
+  ASSERT_TRUE(main->LoadFrame(IDR_MDIMAIN));
+  app.m_pMainWnd = main;
+  ClearMessageBoxes();
+  SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  app.OnFileNew();
+  SetMessageBoxHandler(nullptr);
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  EXPECT_EQ(MessageBoxes()[0].text, "Failed to create empty document.");
+  EXPECT_EQ(CNoteDoc::s_alive, 0);
+  EXPECT_EQ(main->MDIGetActive(), nullptr);
+  EXPECT_EQ(::GetWindow(main->m_hWndMDIClient, GW_CHILD), nullptr);
+  main->DestroyWindow();
+  Pump();
+  TakeQuit();
+}
+
+}  // namespace

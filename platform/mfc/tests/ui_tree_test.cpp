@@ -280,3 +280,44 @@ TEST_F(WrapperTest, DateTimeConvertsThroughEveryTimeClass) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(WrapperTest, DataExchangeReadsAndWritesTheControls) {
+  CDateTimeCtrl dt;
+  CMonthCalCtrl cal;
+  CSliderCtrl slider;
+  ASSERT_TRUE(dt.Create(WS_VISIBLE, CRect(10, 10, 200, 34), &host, 40));
+  ASSERT_TRUE(cal.Create(WS_VISIBLE, CPoint(10, 40), &host, 41));
+  ASSERT_TRUE(slider.Create(WS_VISIBLE, CRect(210, 10, 390, 40), &host, 42));
+  CTime when(2026, 4, 9, 10, 11, 12);
+  COleDateTime day(2026, 7, 1, 0, 0, 0);
+  int pos = 33;
+  {
+    CDataExchange out(&host, FALSE);
+    DDX_DateTimeCtrl(&out, 40, when);
+    DDX_MonthCalCtrl(&out, 41, day);
+    DDX_Slider(&out, 42, pos);
+  }
+  EXPECT_EQ(slider.GetPos(), 33);
+  SYSTEMTIME st{};
+  dt.GetTime(&st);
+  EXPECT_EQ(st.wMonth, 4);
+  EXPECT_EQ(st.wSecond, 12);
+  slider.SetPos(70);
+  COleDateTime other(2025, 1, 2, 0, 0, 0);
+  cal.SetCurSel(other);
+  CTime back;
+  COleDateTime backDay;
+  int backPos = 0;
+  {
+    CDataExchange in(&host, TRUE);
+    DDX_DateTimeCtrl(&in, 40, back);
+    DDX_MonthCalCtrl(&in, 41, backDay);
+    DDX_Slider(&in, 42, backPos);
+  }
+  EXPECT_TRUE(back == when);
+  EXPECT_EQ(backDay.GetYear(), 2025);
+  EXPECT_EQ(backDay.GetDay(), 2);
+  EXPECT_EQ(backPos, 70);
+}
+}  // namespace

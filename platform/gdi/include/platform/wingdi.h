@@ -1031,3 +1031,6 @@ static_assert(sizeof(LOGFONTA) == 60, "LOGFONT is 60 bytes");
 static_assert(sizeof(TEXTMETRICA) == 56, "TEXTMETRIC is 56 bytes");
 static_assert(sizeof(LOGPEN) == 16 && sizeof(RECT) == 16 && sizeof(POINT) == 8, "Windows widths");
 static_assert(sizeof(TRIVERTEX) == 16 && sizeof(BLENDFUNCTION) == 4, "Windows widths");
+
+// Printer device contexts.
+#include "platform/wingdi_print.h"

@@ -331,3 +331,45 @@ DWORD CMonthCalCtrl::GetRange(LPSYSTEMTIME pMin, LPSYSTEMTIME pMax) const {
   if (pMax) *pMax = r[1];
   return flags;
 }
+
+// ---- data exchange ----
+namespace {
+template <class Ctl, class T>
+void exchangeTime(CDataExchange* pDX, int nIDC, T& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  Ctl ctl;
+  ctl.m_hWnd = h;  // borrowed for the exchange only
+  if (pDX->m_bSaveAndValidate) {
+    ctl.GetTime(value);
+  } else {
+    ctl.SetTime(value);
+  }
+  ctl.m_hWnd = nullptr;
+}
+template <class T>
+void exchangeCal(CDataExchange* pDX, int nIDC, T& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  CMonthCalCtrl ctl;
+  ctl.m_hWnd = h;
+  if (pDX->m_bSaveAndValidate) ctl.GetCurSel(value);
+  else ctl.SetCurSel(value);
+  ctl.m_hWnd = nullptr;
+}
+}  // namespace
+
+void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value) { exchangeTime<CDateTimeCtrl>(pDX, nIDC, value); }
+void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value) {
+  exchangeTime<CDateTimeCtrl>(pDX, nIDC, value);
+}
+void AFXAPI DDX_MonthCalCtrl(CDataExchange* pDX, int nIDC, CTime& value) { exchangeCal(pDX, nIDC, value); }
+void AFXAPI DDX_MonthCalCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value) { exchangeCal(pDX, nIDC, value); }
+void AFXAPI DDX_Slider(CDataExchange* pDX, int nIDC, int& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) value = (int)::SendMessage(h, TBM_GETPOS, 0, 0);
+  else ::SendMessage(h, TBM_SETPOS, TRUE, value);
+}
+void AFXAPI DDX_Progress(CDataExchange* pDX, int nIDC, int& value) {
+  HWND h = pDX->PrepareCtrl(nIDC);
+  if (pDX->m_bSaveAndValidate) value = (int)::SendMessage(h, PBM_GETPOS, 0, 0);
+  else ::SendMessage(h, PBM_SETPOS, value, 0);
+}

@@ -4,6 +4,8 @@
 // through the active child.
 #include "mfc/ui/doctempl.h"
 
+void AfxPromptMessage(UINT nID);
+
 // ---- CMDIFrameWnd ----
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 
@@ -182,13 +184,13 @@ void CMDIFrameWnd::OnWindowNew() {
   CMDIChildWnd* child = MDIGetActive();
   CDocument* doc = child ? child->GetActiveDocument() : nullptr;
   if (!doc || !doc->GetDocTemplate()) {
-    AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
+    AfxPromptMessage(AFX_IDP_COMMAND_FAILURE);
     return;
   }
   CDocTemplate* t = doc->GetDocTemplate();
   CFrameWnd* frame = t->CreateNewFrame(doc, child);
   if (!frame) {
-    AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
+    AfxPromptMessage(AFX_IDP_COMMAND_FAILURE);
     return;
   }
   t->InitialUpdateFrame(frame, doc);

@@ -346,3 +346,11 @@ class CMonthCalCtrl : public CWnd {
   BOOL SetRange(const LPSYSTEMTIME pMinRange, const LPSYSTEMTIME pMaxRange);
   DWORD GetRange(LPSYSTEMTIME pMinRange, LPSYSTEMTIME pMaxRange) const;
 };
+
+// ---- data exchange with these controls ----
+void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value);
+void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value);
+void AFXAPI DDX_MonthCalCtrl(CDataExchange* pDX, int nIDC, CTime& value);
+void AFXAPI DDX_MonthCalCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value);
+void AFXAPI DDX_Slider(CDataExchange* pDX, int nIDC, int& value);
+void AFXAPI DDX_Progress(CDataExchange* pDX, int nIDC, int& value);

@@ -60,6 +60,8 @@ class CFrameWnd : public CWnd {
   // layout and bars
   virtual void RecalcLayout(BOOL bNotify = TRUE);
   void DelayRecalcLayout(BOOL bNotify = TRUE) { m_nIdleFlags |= (idleLayout | (bNotify ? idleNotify : 0)); }
+  void DelayUpdateFrameTitle() { m_nIdleFlags |= idleTitle; }
+  void DelayUpdateFrameMenu() { m_nIdleFlags |= idleMenu; }
   CWnd* GetMessageBar();
   void SetMessageText(LPCSTR lpszText);
   void SetMessageText(UINT nID);

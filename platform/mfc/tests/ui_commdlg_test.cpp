@@ -1,0 +1,212 @@
+// The common dialogs driven through the modal handler: what they list, what
+// they answer and how they refuse.
+#include <gtest/gtest.h>
+
+#include <afxdlgs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+
+using namespace platform::test;
+
+namespace {
+
+std::string TempFolder() {
+  static std::string dir;
+  if (dir.empty()) {
+    char t[] = "/tmp/commdlg_XXXXXX";
+    dir = mkdtemp(t);
+    for (const char* f : {"行情.txt", "b.TXT", "c.csv", ".hidden.txt"})
+      std::ofstream(platform::NativePath((dir + "/" + f).c_str())) << "x";
+    mkdir((dir + "/sub").c_str(), 0755);
+    std::ofstream(dir + "/sub/inner.txt") << "y";
+  }
+  return dir;
+}
+std::string Win(const std::string& native) { return platform::WindowsPath(native); }
+
+std::vector<std::string> ListItems(HWND list) {
+  std::vector<std::string> v;
+  int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; i++) {
+    char b[512];
+    SendMessage(list, LB_GETTEXT, i, (LPARAM)b);
+    v.push_back(b);
+  }
+  return v;
+}
+
+// Runs the steps one per idle turn of the dialog's loop.
+void Steps(std::vector<std::function<void(HWND)>> steps) {
+  static std::vector<std::function<void(HWND)>> s;
+  static size_t next;
+  s = std::move(steps);
+  next = 0;
+  SetModalHandler([](HWND h) {
+    if (next < s.size()) s[next++](h);
+  });
+}
+
+void Enter(HWND dlg, const char* name) {
+  SetDlgItemText(dlg, edt1, name);
+  Key(VK_RETURN);
+}
+
+class CommDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearMessageBoxes();
+    // an unexpected question must not hang the test
+    SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDCANCEL; });
+  }
+  void TearDown() override {
+    SetModalHandler(nullptr);
+    SetMessageBoxHandler(nullptr);
+    AfxDeleteTempMaps();
+  }
+};
+
+}  // namespace
+
+TEST_F(CommDlgTest, OpenListsByFilterAndNavigates) {
+  std::string dir = TempFolder();
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR,
+                  "文本文件 (*.txt)|*.txt|表格 (*.csv;*.xls)|*.csv;*.xls|所有文件 (*.*)|*.*||");
+  dlg.m_ofn.lpstrInitialDir = dir.c_str();
+  std::vector<std::string> first, csv, inSub;
+  Steps({
+      [&](HWND h) {
+        EXPECT_EQ(Text(h), "打开");
+        EXPECT_EQ(Text(FindControl(h, cmb2)), Win(dir));
+        first = ListItems(FindControl(h, lst1));
+        HWND types = FindControl(h, cmb1);
+        SendMessage(types, CB_SETCURSEL, 1, 0);
+        SendMessage(h, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), (LPARAM)types);
+        csv = ListItems(FindControl(h, lst1));
+        Enter(h, "sub");  // a folder typed in is opened
+        inSub = ListItems(FindControl(h, lst1));
+        Enter(h, "..\\行情.txt");
+        PostMessage(h, WM_NULL, 0, 0);  // comes back to the next step when still open
+      },
+      [&](HWND h) {
+        ADD_FAILURE() << "still open in " << Text(FindControl(h, cmb2)) << " with " << Text(FindControl(h, edt1))
+                      << (MessageBoxes().empty() ? "" : MessageBoxes()[0].text);
+        Key(VK_ESCAPE);
+      },
+  });
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+  EXPECT_EQ(first, (std::vector<std::string>{"[..]", "[sub]", "b.TXT", "行情.txt"}));  // no hidden files
+  EXPECT_EQ(csv, (std::vector<std::string>{"[..]", "[sub]", "c.csv"}));
+  EXPECT_EQ(inSub, (std::vector<std::string>{"[..]"}));  // the csv filter is still on
+  EXPECT_STREQ(dlg.GetPathName(), Win(dir + "/行情.txt").c_str());
+  EXPECT_STREQ(dlg.GetFileName(), "行情.txt");
+  EXPECT_STREQ(dlg.GetFileExt(), "txt");
+  EXPECT_STREQ(dlg.GetFileTitle(), "行情");
+  EXPECT_STREQ(dlg.GetFolderPath(), Win(dir).c_str());
+  EXPECT_EQ(dlg.m_ofn.nFilterIndex, 2u);
+  POSITION pos = dlg.GetStartPosition();
+  EXPECT_STREQ(dlg.GetNextPathName(pos), Win(dir + "/行情.txt").c_str());
+  EXPECT_EQ(pos, nullptr);
+}
+
+TEST_F(CommDlgTest, ChecksKeepTheDialogOpenUntilTheNameIsAccepted) {
+  std::string dir = TempFolder();
+  struct Case {
+    BOOL open;
+    DWORD flags;
+    const char* first;   // refused (or asked about)
+    int answer;          // to the question, 0 for a plain refusal
+    const char* second;  // then accepted
+    const char* message;
+    std::string path;
+  } cases[] = {
+      {TRUE, OFN_FILEMUSTEXIST, "missing.txt", 0, "b.TXT", "%s\n找不到文件。\n请检查文件名是否正确，然后重试。",
+       dir + "/b.TXT"},
+      {TRUE, OFN_PATHMUSTEXIST, "nowhere/x.txt", 0, "new.txt", "%s\n路径不存在。\n请检查路径是否正确。",
+       dir + "/new.txt"},
+      {FALSE, OFN_OVERWRITEPROMPT, "b.TXT", IDNO, "b.TXT", "%s 已存在。\n要替换它吗?", dir + "/b.TXT"},
+      {TRUE, OFN_CREATEPROMPT, "fresh.txt", IDNO, "fresh.txt", "%s\n该文件不存在。\n要创建该文件吗?",
+       dir + "/fresh.txt"},
+      // the default extension goes on a name without one
+      {FALSE, OFN_OVERWRITEPROMPT, "报表", -1, "报表", "", dir + "/报表.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    ClearMessageBoxes();
+    static int answer;
+    static int asked;
+    answer = c.answer;
+    asked = 0;
+    SetMessageBoxHandler([](const std::string&, const std::string&, UINT) {
+      // the first question gets the case's answer, a second one yes
+      return asked++ == 0 && answer > 0 ? answer : answer == 0 ? IDOK : IDYES;
+    });
+    CFileDialog dlg(c.open, "txt", nullptr, c.flags | OFN_NOCHANGEDIR, "文本 (*.txt)|*.txt||");
+    dlg.m_ofn.lpstrInitialDir = dir.c_str();
+    bool stayed = false;
+    Steps({[&](HWND h) {
+      Enter(h, c.first);
+      stayed = IsWindow(h) && IsWindowVisible(h);
+      if (stayed) Enter(h, c.second);
+    }});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_STREQ(dlg.GetPathName(), Win(c.path).c_str());
+    if (c.answer >= 0) {
+      EXPECT_TRUE(stayed);
+      ASSERT_GE(MessageBoxes().size(), 1u);
+      CString want;
+      want.Format(c.message, Win(dir + "/" + c.first).c_str());
+      EXPECT_STREQ(MessageBoxes()[0].text.c_str(), want);
+      EXPECT_EQ(MessageBoxes()[0].caption, c.open ? "打开" : "另存为");
+    } else {
+      EXPECT_TRUE(MessageBoxes().empty());
+      EXPECT_STREQ(dlg.GetFileExt(), "txt");
+    }
+  }
+}
+
+TEST_F(CommDlgTest, MultipleSelectionAndTheWin32Form) {
+  std::string dir = TempFolder();
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR);
+  dlg.m_ofn.lpstrInitialDir = dir.c_str();
+  Steps({[&](HWND h) {
+    HWND list = FindControl(h, lst1);
+    auto items = ListItems(list);
+    for (int i = 0; i < (int)items.size(); i++)
+      if (items[i] == "b.TXT" || items[i] == "c.csv") SendMessage(list, LB_SETSEL, TRUE, i);
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(lst1, LBN_SELCHANGE), (LPARAM)list);
+    EXPECT_EQ(Text(FindControl(h, edt1)), "\"b.TXT\" \"c.csv\"");
+    Key(VK_RETURN);
+  }});
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  std::vector<std::string> got;
+  for (POSITION pos = dlg.GetStartPosition(); pos;) got.push_back(dlg.GetNextPathName(pos).GetString());
+  EXPECT_EQ(got, (std::vector<std::string>{Win(dir + "/b.TXT"), Win(dir + "/c.csv")}));
+
+  // GetSaveFileName with a caller's buffer that is too small for the answer
+  char small[8] = "";
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = small;
+  ofn.nMaxFile = sizeof small;
+  ofn.lpstrInitialDir = dir.c_str();
+  ofn.Flags = OFN_NOCHANGEDIR;
+  Steps({[](HWND h) { Enter(h, "long-name.dat"); }});
+  EXPECT_FALSE(GetSaveFileName(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
+  EXPECT_EQ(*(WORD*)small, Win(dir + "/long-name.dat").size() + 2);
+
+  char buf[MAX_PATH] = "";
+  ofn.lpstrFile = buf;
+  ofn.nMaxFile = sizeof buf;
+  Steps({[](HWND h) { Key(VK_ESCAPE); }});
+  EXPECT_FALSE(GetSaveFileName(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);  // cancelled
+}
