@@ -771,6 +771,8 @@ TEST_F(FrameBarTest, AFloatingToolBarStillFollowsCommandStates) {
   CRect bar;
   frame->m_tool.GetWindowRect(&bar);
   EXPECT_TRUE(fr.PtInRect(bar.TopLeft()) && fr.PtInRect(CPoint(bar.right - 1, bar.bottom - 1)));
+  std::string floating = std::string(SUITE_BINARY_DIR) + "/ctrlbar_floating.png";
+  EXPECT_TRUE(t::SaveWindowPNG(frame->m_tool.m_pDockBar->GetParent()->m_hWnd, floating.c_str()));
   frame->DockControlBar(&frame->m_tool, AFX_IDW_DOCKBAR_LEFT);
   EXPECT_EQ(CBRS_ALIGN_LEFT, frame->m_tool.GetBarStyle() & CBRS_ALIGN_ANY);
   CRect left = In(::GetDlgItem(frame->m_hWnd, AFX_IDW_DOCKBAR_LEFT));
