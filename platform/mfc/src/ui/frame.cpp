@@ -164,7 +164,8 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 LPCSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource) {
-  HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+  // (LoadIcon with no instance would mean the system's icons)
+  HICON icon = (HICON)::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
   if (!icon) return nullptr;  // PreCreateWindow picks the plain class
   return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1), icon);
 }
@@ -357,11 +358,18 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCSTR docName) {
 }
 
 void CFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
+  if (!hMenuAlt)
+    if (CDocument* doc = GetActiveDocument()) hMenuAlt = doc->GetDefaultMenu();
   if (!hMenuAlt) hMenuAlt = m_hMenuDefault;
   if (::GetMenu(m_hWnd) != hMenuAlt) ::SetMenu(m_hWnd, hMenuAlt);
 }
 
-HACCEL CFrameWnd::GetDefaultAccelerator() { return m_hAccelTable; }
+HACCEL CFrameWnd::GetDefaultAccelerator() {
+  HACCEL accel = m_hAccelTable;
+  if (!accel)
+    if (CDocument* doc = GetActiveDocument()) accel = doc->GetDefaultAccelerator();
+  return accel;
+}
 
 // ---- the command route ----
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
@@ -565,7 +573,14 @@ void CFrameWnd::OnActivate(UINT nState, CWnd*, BOOL bMinimized) {
 }
 
 // ---- closing ----
+__attribute__((weak)) void CFrameWnd::OnSetPreviewMode(BOOL, CPrintPreviewState*) {}
+
 void CFrameWnd::OnClose() {
+  if (m_lpfnCloseProc) {
+    // a preview is showing: close that first
+    (*m_lpfnCloseProc)(this);
+    return;
+  }
   CDocument* doc = GetActiveDocument();
   if (doc && !doc->CanCloseFrame(this)) return;
   CWinApp* app = AfxGetApp();

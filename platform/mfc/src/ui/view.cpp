@@ -81,8 +81,10 @@ LRESULT CView::OnInitialUpdateMsg(WPARAM, LPARAM) {
 
 void CView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
 
-// The print machinery supplies the real versions of these two.
+// The print machinery supplies the real versions of these.
 __attribute__((weak)) BOOL CView::DoPreparePrinting(CPrintInfo*) { return FALSE; }
+__attribute__((weak)) void CView::OnFilePrint() {}
+__attribute__((weak)) void CView::OnFilePrintPreview() {}
 __attribute__((weak)) void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CView*) {
   OnEndPrinting(pDC, pInfo);
 }

@@ -34,6 +34,11 @@ class CView : public CWnd {
   BOOL DoPreparePrinting(CPrintInfo* pInfo);
   // The splitter pWnd is a pane of (bAnyState: also while it is not split).
   static CSplitterWnd* PASCAL GetParentSplitter(const CWnd* pWnd, BOOL bAnyState);
+  // The print commands' handlers for a view's message map
+  // (ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)); the print machinery
+  // supplies them.
+  afx_msg void OnFilePrint();
+  afx_msg void OnFilePrintPreview();
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
