@@ -778,6 +778,10 @@ TEST_F(FrameBarTest, AFloatingToolBarStillFollowsCommandStates) {
   CRect left = In(::GetDlgItem(frame->m_hWnd, AFX_IDW_DOCKBAR_LEFT));
   EXPECT_GT(left.Height(), left.Width()) << "docked at the left the toolbar stands upright";
   EXPECT_EQ(left.right, In(frame->m_split.m_hWnd).left);
+  // the gripper of an upright bar is a ridge across its top
+  t::Pump();
+  EXPECT_EQ(::GetSysColor(COLOR_BTNHIGHLIGHT), t::WindowPixel(frame->m_tool.m_hWnd, 8, 2));
+  EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), t::WindowPixel(frame->m_tool.m_hWnd, 8, 4));
   std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_toolbar_left.png";
   EXPECT_TRUE(t::SaveWindowPNG(frame->m_hWnd, png.c_str()));
 }
