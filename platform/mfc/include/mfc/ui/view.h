@@ -54,6 +54,8 @@ class CView : public CWnd {
   afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
   afx_msg BOOL OnSplitCmd(UINT nID);
   afx_msg void OnUpdateSplitCmd(CCmdUI* pCmdUI);
+  afx_msg BOOL OnNextPaneCmd(UINT nID);
+  afx_msg void OnUpdateNextPaneMenu(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
   friend class CDocument;
   friend class CFrameWnd;
