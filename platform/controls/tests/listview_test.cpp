@@ -769,7 +769,7 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   fill(5);
   std::vector<std::pair<UINT, int>> acts;
   p->answer = [&](UINT m, WPARAM, LPARAM lp, LRESULT*) {
-    if (m != WM_NOTIFY) return false;
+    if (m != WM_NOTIFY || ((NMHDR*)lp)->hwndFrom != lv) return false;
     UINT c = ((NMHDR*)lp)->code;
     if (c == NM_CLICK || c == NM_DBLCLK || c == NM_RCLICK || c == LVN_ITEMACTIVATE) {
       auto* nm = (NMITEMACTIVATE*)lp;
