@@ -409,6 +409,7 @@ static void releaseState(DCState& s) {
 BOOL DeleteDC(HDC hdc) {
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
+  printerDeleted(hdc);
   if (dc->cr) {
     cairo_destroy(dc->cr);
     dc->cr = nullptr;
@@ -505,6 +506,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
+  int printer;
+  if (printerCaps(hdc, index, &printer)) return printer;
   int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
