@@ -235,6 +235,16 @@ TEST_F(PrintTest, PrinterDcMeasuresThePaperAndCountsPages) {
     EXPECT_EQ(PdfInfo(file, "Pages:"), "2");
   }
   EXPECT_EQ(CreateDC("WINSPOOL", "no such printer", nullptr, nullptr), nullptr);
+
+  // a point size on a printer in tenths of a millimetre: one inch is 254 units
+  CDC dc;
+  ASSERT_TRUE(dc.CreateDC("PDF", "PDF", nullptr, nullptr));
+  dc.SetMapMode(MM_LOMETRIC);
+  CFont inch;
+  ASSERT_TRUE(inch.CreatePointFont(720, "宋体", &dc));
+  LOGFONT lf;
+  inch.GetLogFont(&lf);
+  EXPECT_EQ(lf.lfHeight, -254);
 }
 
 TEST_F(PrintTest, PreviewShowsThePagesInTheFrameAndGivesTheViewBack) {
