@@ -30,6 +30,17 @@ add_custom_command(OUTPUT ${_frames_rc_out}
           -I ${CMAKE_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames.rc
   DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames.rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames_resource.h
-          ${CMAKE_CURRENT_SOURCE_DIR}/include/afxres.h
+          ${CMAKE_CURRENT_SOURCE_DIR}/include/afxres.h ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames_note.ico
   COMMENT "Compiling resources ui_frames.rc")
 target_sources(platform_mfc_ui_tests PRIVATE ${_frames_rc_out})
+
+# Resources of the control-bar tests (dialog bar, toolbar and its bitmap,
+# indicator texts).
+set(_ui_bars_rc_out ${CMAKE_CURRENT_BINARY_DIR}/platform_mfc_ui_tests_ui_bars_rc.cpp)
+add_custom_command(OUTPUT ${_ui_bars_rc_out}
+  COMMAND platform_rc -o ${_ui_bars_rc_out} -I ${CMAKE_CURRENT_SOURCE_DIR}/tests -I ${CMAKE_SOURCE_DIR}
+          -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_bars.rc
+  DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_bars.rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_bars_resource.h
+          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_bars_toolbar.bmp
+  COMMENT "Compiling resources ui_bars.rc")
+target_sources(platform_mfc_ui_tests PRIVATE ${_ui_bars_rc_out})

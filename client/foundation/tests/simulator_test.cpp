@@ -199,3 +199,17 @@ TEST(SimOrders, BroadcastsFromTheOrderAndMatchRecords) {
     EXPECT_EQ(got[2].fields["matchNo"], "30001");
     EXPECT_EQ(got[2].fields["price"], "4000.00000000");
 }
+
+#include "client/trade/SimOrderPath.h"
+
+// The offline start runs the replay and the simulated order path with fresh
+// serial generators; the end of the main dialog stops both.
+TEST_F(SimFixture, StartRunsReplayAndOrderPathUntilStopAll) {
+    CSimulator::Start();
+    EXPECT_TRUE(CSimBrcProvider::Instance().IsWorking());
+    EXPECT_TRUE(COrderHandlerSim::Instance().IsWorking());
+    EXPECT_EQ(COrderHandlerSim::Instance().NextSerial(2), "30001");
+    CSimulator::StopAll();
+    EXPECT_FALSE(CSimBrcProvider::Instance().IsWorking());
+    EXPECT_FALSE(COrderHandlerSim::Instance().IsWorking());
+}

@@ -182,3 +182,8 @@ void DrawInsert(HWND hParent, HWND hLB, int nItem) {
   SelectObject(dc, op);
   ReleaseDC(hParent, dc);
 }
+
+// What the common-controls library of that name calls (see module/comctl32.cpp).
+extern "C" __attribute__((visibility("default"))) int platform_LBItemFromPt(HWND hLB, POINT pt, BOOL bAutoScroll) {
+  return LBItemFromPt(hLB, pt, bAutoScroll);
+}

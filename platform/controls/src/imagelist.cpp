@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/winuser.h"
@@ -31,26 +31,33 @@ struct _IMAGELIST {
 };
 
 namespace {
+// Handles are numbers handed out once, never addresses: a handle kept after
+// its list was destroyed (an owner destroying a list its control already
+// destroyed) finds nothing rather than a newer list at the same address.
 std::mutex g_mutex;
-std::unordered_set<HIMAGELIST>& live() {
-  static std::unordered_set<HIMAGELIST> s;
-  return s;
+std::unordered_map<HIMAGELIST, std::unique_ptr<_IMAGELIST>>& live() {
+  static std::unordered_map<HIMAGELIST, std::unique_ptr<_IMAGELIST>> m;
+  return m;
 }
-// A handle of a list that exists, or NULL for stale and foreign pointers.
-HIMAGELIST valid(HIMAGELIST h) {
+uintptr_t g_nextHandle = 0x1000;
+// The list of a handle, or NULL for destroyed and foreign handles.
+_IMAGELIST* valid(HIMAGELIST h) {
   if (!h) return nullptr;
   std::lock_guard<std::mutex> g(g_mutex);
-  return live().count(h) ? h : nullptr;
+  auto it = live().find(h);
+  return it == live().end() ? nullptr : it->second.get();
 }
 HIMAGELIST make(int cx, int cy, UINT flags, int grow) {
-  auto* l = new _IMAGELIST;
+  auto l = std::make_unique<_IMAGELIST>();
   l->cx = cx;
   l->cy = cy;
   l->flags = flags;
   l->grow = std::max(1, grow);
   std::lock_guard<std::mutex> g(g_mutex);
-  live().insert(l);
-  return l;
+  HIMAGELIST h = reinterpret_cast<HIMAGELIST>(g_nextHandle);
+  g_nextHandle += 16;
+  live()[h] = std::move(l);
+  return h;
 }
 
 inline uint32_t fromColorref(COLORREF c) {
@@ -96,6 +103,19 @@ bool readBitmap(HBITMAP bmp, std::vector<uint32_t>& px, int& w, int& h) {
   return GetDIBits(nullptr, bmp, 0, h, px.data(), &bi, DIB_RGB_COLORS) > 0;
 }
 
+// Whether 32-bit pixels carry a real alpha channel: some pixels partly or
+// fully transparent, and every pixel a valid premultiplied one (no colour
+// above its alpha). Bitmaps drawn by GDI calls leave meaningless bytes there.
+bool hasAlpha(const std::vector<uint32_t>& px) {
+  bool partial = false;
+  for (uint32_t p : px) {
+    unsigned a = p >> 24;
+    if (((p >> 16) & 0xFF) > a || ((p >> 8) & 0xFF) > a || (p & 0xFF) > a) return false;
+    partial |= a != 255;
+  }
+  return partial;
+}
+
 // Cuts a strip into images: transparency from the mask bitmap (white is
 // transparent), from a colour key, or from the alpha channel of a 32-bit list.
 std::vector<std::vector<uint32_t>> cut(_IMAGELIST* l, HBITMAP image, HBITMAP mask, COLORREF key, bool useKey) {
@@ -104,16 +124,7 @@ std::vector<std::vector<uint32_t>> cut(_IMAGELIST* l, HBITMAP image, HBITMAP mas
   int w, h, mw = 0, mh = 0;
   if (!readBitmap(image, px, w, h)) return out;
   bool hasMask = (l->flags & ILC_MASK) && mask && readBitmap(mask, mk, mw, mh);
-  bool alpha = false;
-  if ((l->flags & 0xFE) == ILC_COLOR32 && !useKey) {
-    bool any = false, all = true;
-    for (uint32_t p : px) {
-      unsigned a = p >> 24;
-      any |= a != 0;
-      all &= a == 255;
-    }
-    alpha = any && !all;
-  }
+  bool alpha = (l->flags & 0xFE) == ILC_COLOR32 && !useKey && hasAlpha(px);
   uint32_t keyRgb = fromColorref(key) & 0xFFFFFF;
   int n = w / l->cx;
   for (int k = 0; k < n; ++k) {
@@ -146,13 +157,7 @@ std::vector<uint32_t> fromIcon(_IMAGELIST* l, HICON icon, bool& ok) {
   int w = 0, h = 0, mw = 0, mh = 0;
   bool hasColor = ii.hbmColor && readBitmap(ii.hbmColor, px, w, h);
   bool hasMask = readBitmap(ii.hbmMask, mk, mw, mh);
-  bool alpha = false;
-  if (hasColor)
-    for (uint32_t p : px)
-      if (p >> 24) {
-        alpha = true;
-        break;
-      }
+  bool alpha = hasColor && hasAlpha(px);
   if (!hasColor && hasMask) h = mh / 2, w = mw;  // a monochrome icon: AND mask over XOR mask
   // icons of another size are scaled to the list's size (nearest pixel)
   for (int y = 0; y < l->cy && w > 0 && h > 0; ++y)
@@ -332,18 +337,21 @@ void dragReset() {
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow) {
   if (cx <= 0 || cy <= 0) return nullptr;
-  HIMAGELIST l = make(cx, cy, flags, cGrow);
-  if (cInitial > 0) l->images.reserve(cInitial);
-  return l;
+  HIMAGELIST h = make(cx, cy, flags, cGrow);
+  if (cInitial > 0) valid(h)->images.reserve(cInitial);
+  return h;
 }
 
 BOOL ImageList_Destroy(HIMAGELIST himl) {
   if (!himl) return FALSE;
+  std::unique_ptr<_IMAGELIST> gone;
   {
     std::lock_guard<std::mutex> g(g_mutex);
-    if (!live().erase(himl)) return FALSE;
+    auto it = live().find(himl);
+    if (it == live().end()) return FALSE;
+    gone = std::move(it->second);
+    live().erase(it);
   }
-  delete himl;
   return TRUE;
 }
 
@@ -589,7 +597,8 @@ HIMAGELIST ImageList_Merge(HIMAGELIST himl1, int i1, HIMAGELIST himl2, int i2, i
   int l = std::min(0, dx), t = std::min(0, dy);
   int r = std::max(a->cx, dx + b->cx), btm = std::max(a->cy, dy + b->cy);
   int w = r - l, h = btm - t;
-  HIMAGELIST m = ImageList_Create(w, h, ILC_MASK | (a->flags & 0xFE), 1, 1);
+  HIMAGELIST mh = ImageList_Create(w, h, ILC_MASK | (a->flags & 0xFE), 1, 1);
+  _IMAGELIST* m = valid(mh);
   std::vector<uint32_t> img(size_t(w) * h, 0);
   auto put = [&](_IMAGELIST* s, int idx, int ox, int oy) {
     for (int y = 0; y < s->cy; ++y)
@@ -601,17 +610,18 @@ HIMAGELIST ImageList_Merge(HIMAGELIST himl1, int i1, HIMAGELIST himl2, int i2, i
   put(a, i1, -l, -t);
   put(b, i2, dx - l, dy - t);
   m->images.push_back(std::move(img));
-  return m;
+  return mh;
 }
 
 HIMAGELIST ImageList_Duplicate(HIMAGELIST himl) {
   _IMAGELIST* l = valid(himl);
   if (!l) return nullptr;
-  HIMAGELIST d = make(l->cx, l->cy, l->flags, l->grow);
+  HIMAGELIST dh = make(l->cx, l->cy, l->flags, l->grow);
+  _IMAGELIST* d = valid(dh);
   d->bk = l->bk;
   d->images = l->images;
   std::copy(std::begin(l->overlay), std::end(l->overlay), std::begin(d->overlay));
-  return d;
+  return dh;
 }
 
 BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot) {
@@ -619,7 +629,7 @@ BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dy
   if (!l || iTrack < 0 || iTrack >= (int)l->images.size()) return FALSE;
   dragReset();
   g_drag.image = make(l->cx, l->cy, l->flags | ILC_MASK, 1);
-  g_drag.image->images.push_back(l->images[iTrack]);
+  valid(g_drag.image)->images.push_back(l->images[iTrack]);
   g_drag.hot = POINT{dxHotspot, dyHotspot};
   return TRUE;
 }

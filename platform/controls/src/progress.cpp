@@ -18,9 +18,8 @@ void paint(HWND h, HDC dc) {
   HBRUSH bk = CreateSolidBrush(b->bk == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : b->bk);
   FillRect(dc, &rc, bk);
   DeleteObject(bk);
-  DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
   RECT in = rc;
-  InflateRect(&in, -2, -2);
+  InflateRect(&in, -1, -1);
   bool vert = (style(h) & PBS_VERTICAL) != 0;
   int len = vert ? in.bottom - in.top : in.right - in.left;
   int range = b->high - b->low;
@@ -68,6 +67,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_NCCREATE:
       setState(h, new Bar);
+      // the bar always has the thin sunken frame of a static edge
+      SetWindowLong(h, GWL_EXSTYLE, (GetWindowLong(h, GWL_EXSTYLE) & ~(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE)) | WS_EX_STATICEDGE);
       return DefWindowProc(h, m, wp, lp);
     case WM_NCDESTROY:
       delete b;

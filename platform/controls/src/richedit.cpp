@@ -1198,7 +1198,6 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
       memcpy(c.szFaceName, nf.face, LF_FACESIZE);
       c.wWeight = nf.weight;
       setCharFormat(h, e, SCF_ALL, &c);
-      if (!lp) ValidateRect(h, nullptr);
       return 0;
     }
     case WM_GETFONT:
@@ -1521,10 +1520,8 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
     }
     case EM_REPLACESEL:
       if (lp) {
-        bool old = e->typing;
-        e->typing = false;
+        e->typing = false;  // a replacement ends a run of typing
         replaceSel(h, e, decodeGbk((const char*)lp), wp != 0, false, false);
-        if (!wp) e->typing = old && false;
       }
       return 0;
     case EM_LIMITTEXT:
@@ -1665,9 +1662,8 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
       WORD cap;
       memcpy(&cap, (void*)lp, 2);
       const Line& li = e->lines[wp];
-      LONG end = std::min<LONG>(li.end, e->len() + (e->ch[li.end - 1] == kMark && li.end <= e->len() ? 0 : 0));
-      if (li.end > e->len()) end = e->len();
-      std::string s = textOf(e, li.start, end, false);
+      // the line with its paragraph mark, but never the final one
+      std::string s = textOf(e, li.start, std::min<LONG>(li.end, e->len()), false);
       size_t n = snap(s, std::min<size_t>(cap, s.size()));
       memcpy((void*)lp, s.data(), n);  // not zero-terminated
       if (n < cap) ((char*)lp)[n] = 0;

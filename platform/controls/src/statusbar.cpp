@@ -210,7 +210,7 @@ void sendMouse(HWND h, Sb* s, UINT code, LPARAM lp) {
 
 void relay(Sb* s, HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (!s->tooltip) return;
-  MSG msg{h, m, wp, lp, GetMessageTime(), {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}};
+  MSG msg{h, m, wp, lp, (DWORD)GetMessageTime(), {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}};
   SendMessage(s->tooltip, TTM_RELAYEVENT, 0, (LPARAM)&msg);
 }
 

@@ -36,6 +36,8 @@ struct Tab {
   int rows = 1;
   int rowHeight = 0;
   int scroll = 0;  // first tab shown on a single line
+  bool showCur = true;  // bring the selected tab into view at the next layout
+  HWND spin = nullptr;  // the arrows of a single line that does not fit
   HIMAGELIST il = nullptr;
   HFONT font = nullptr;
   HWND tips = nullptr;
@@ -101,18 +103,44 @@ void layout(HWND h, Tab* t) {
   std::vector<int> order;  // order[r]: distance of row r from the display area
   for (int r = 0; r < t->rows; ++r) order.push_back(r);
   if (multi && !buttons(h) && selRow != 0) std::rotate(order.begin(), order.begin() + selRow, order.end());
-  if (t->cur < 0 || multi) t->scroll = 0;
   int x0 = 2;
-  if (!multi && t->cur >= 0) {
-    // keep the selected tab in view on a single line
-    if (t->cur < t->scroll) t->scroll = t->cur;
-    for (;;) {
-      int right = 0;
-      for (int i = t->scroll; i <= t->cur && i < (int)widths.size(); ++i) right += widths[i] + gap;
-      if (right <= avail || t->scroll >= t->cur) break;
-      ++t->scroll;
+  // a single line that does not fit scrolls with a pair of arrows at its end
+  int total = 0;
+  for (int w : widths) total += w + gap;
+  bool overflow = !multi && total > avail;
+  int n = (int)widths.size();
+  if (!overflow) {
+    t->scroll = 0;
+    if (t->spin) ShowWindow(t->spin, SW_HIDE);
+  } else {
+    int aw = 2 * GetSystemMetrics(SM_CXVSCROLL);
+    avail -= aw;
+    int maxScroll = n - 1, tail = 0;
+    for (int i = n - 1; i >= 0; --i) {
+      tail += widths[i] + gap;
+      if (tail > avail) break;
+      maxScroll = i;
+    }
+    if (t->showCur && t->cur >= 0) {
+      if (t->cur < t->scroll) t->scroll = t->cur;
+      for (;;) {
+        int right = 0;
+        for (int i = t->scroll; i <= t->cur && i < n; ++i) right += widths[i] + gap;
+        if (right <= avail || t->scroll >= t->cur) break;
+        ++t->scroll;
+      }
+    }
+    t->scroll = std::max(0, std::min(t->scroll, maxScroll));
+    int sy = bottom(h) ? rc.bottom - 2 - std::min(t->rowHeight, 20) : 2;
+    if (!t->spin)
+      t->spin = CreateWindowEx(0, UPDOWN_CLASS, nullptr, WS_CHILD | UDS_HORZ, 0, 0, aw, 10, h, (HMENU)1, nullptr, nullptr);
+    if (t->spin) {
+      SetWindowPos(t->spin, HWND_TOP, rc.right - aw, sy, aw, std::min(t->rowHeight, 20), SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      SendMessage(t->spin, UDM_SETRANGE32, 0, maxScroll);
+      SendMessage(t->spin, UDM_SETPOS32, 0, t->scroll);
     }
   }
+  t->showCur = false;
   for (int r = 0; r < t->rows; ++r) {
     int dist = 0;
     for (int k = 0; k < t->rows; ++k)
@@ -194,6 +222,7 @@ bool userSelect(HWND h, Tab* t, int i) {
   if (sendPlainNotify(h, TCN_SELCHANGING)) return false;
   if (!IsWindow(h) || i >= (int)t->items.size()) return false;
   t->cur = t->focusItem = i;
+  t->showCur = true;
   changed(h, t);
   sendPlainNotify(h, TCN_SELCHANGE);
   return true;
@@ -350,6 +379,12 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_HSCROLL:
+      if ((HWND)lp == t->spin && t->spin && LOWORD(wp) == SB_THUMBPOSITION) {
+        t->scroll = (short)HIWORD(wp);
+        changed(h, t);
+      }
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -484,6 +519,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       int i = (int)wp, old = t->cur;
       if (i < 0 || i >= n) return -1;
       t->cur = t->focusItem = i;
+      t->showCur = true;
       changed(h, t);
       return old;
     }

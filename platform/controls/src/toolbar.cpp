@@ -16,7 +16,6 @@ namespace {
 
 const int kDropWidth = 14;      // the arrow part of a split drop-down button
 const int kWholeDropWidth = 10; // the arrow inside a whole drop-down button
-const UINT_PTR kStandardImage = 0x7FFF0000;
 
 struct Button {
   TBBUTTON tb{};
@@ -48,6 +47,7 @@ struct Tb {
   DWORD dtMask = 0, dtFlags = 0;
   UINT structSize = sizeof(TBBUTTON);
   HWND tooltip = nullptr;
+  bool ownTooltip = false;  // created by the toolbar, destroyed with it
   std::vector<int> tipIds;  // tools registered with the tooltip
   HWND notifyWnd = nullptr;
   HIMAGELIST il = nullptr, hotIl = nullptr, disIl = nullptr;
@@ -126,10 +126,8 @@ int imageCount(Tb* t) {
   return n;
 }
 
-bool hasImage(Tb* t, const Button& b) {
+bool hasImage(Tb*, const Button& b) {
   int i = b.tb.iBitmap;
-  if (i == I_IMAGENONE) return false;
-  if (t->il) return i >= 0 || i == I_IMAGECALLBACK;
   return i >= 0 || i == I_IMAGECALLBACK;
 }
 
@@ -334,7 +332,7 @@ int hitIndex(Tb* t, POINT p, bool buttonsOnly) {
 
 void relay(Tb* t, HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (!t->tooltip || !IsWindow(t->tooltip)) return;
-  MSG msg{h, m, wp, lp, GetMessageTime(), {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}};
+  MSG msg{h, m, wp, lp, (DWORD)GetMessageTime(), {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}};
   SendMessage(t->tooltip, TTM_RELAYEVENT, 0, (LPARAM)&msg);
 }
 
@@ -396,7 +394,7 @@ Button makeButton(Tb* t, const TBBUTTON& tb) {
   Button b;
   b.tb = tb;
   // a string given by pointer is copied; small values index the pool
-  if (tb.iString != -1 && (tb.iString < 0 || tb.iString >= 0x10000)) b.own = std::make_shared<std::string>((LPCSTR)tb.iString);
+  if (tb.iString >= 0x10000) b.own = std::make_shared<std::string>((LPCSTR)tb.iString);
   return b;
 }
 
@@ -728,8 +726,6 @@ void paintButton(HWND h, Tb* t, HDC dc, int i, NMTBCUSTOMDRAW* cd, LRESULT itemF
     if (di.dwMask & TBNF_DI_SETITEM) b.tb.iBitmap = image;
   }
   if (img && image >= 0) {
-    bool useHot = hot && t->hotIl;
-    (void)useHot;
 #ifdef TB_HAVE_IMAGELIST
     HIMAGELIST il = !enabled && t->disIl ? t->disIl : (hot && t->hotIl ? t->hotIl : t->il);
     if (il) ImageList_Draw(il, image, dc, ix + off, iy + off, ILD_TRANSPARENT);
@@ -873,6 +869,10 @@ void buttonDown(HWND h, Tb* t, POINT p) {
   t->tracking = true;
   SetCapture(h);
   redraw(h);
+  NMTOOLBARA nm{};
+  nm.iItem = t->buttons[i].tb.idCommand;
+  nm.tbButton = t->buttons[i].tb;
+  sendNm(h, TBN_BEGINDRAG, &nm.hdr);
 }
 
 void buttonUp(HWND h, Tb* t, POINT p) {
@@ -892,6 +892,10 @@ void buttonUp(HWND h, Tb* t, POINT p) {
   }
   redraw(h);
   UpdateWindow(h);
+  NMTOOLBARA drag{};
+  drag.iItem = id;
+  drag.tbButton = b.tb;
+  sendNm(h, TBN_ENDDRAG, &drag.hdr);
   if (in) {
     NMMOUSE nm{};
     nm.dwItemSpec = (DWORD_PTR)id;
@@ -948,6 +952,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (style(h) & TBSTYLE_TOOLTIPS) {
         t->tooltip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                                     CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr, nullptr, nullptr);
+        t->ownTooltip = t->tooltip != nullptr;
         if (t->tooltip) {
           NMTOOLTIPSCREATED nm{};
           nm.hwndToolTips = t->tooltip;
@@ -957,7 +962,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       autoSize(h, t);
       return 0;
     case WM_DESTROY:
-      if (t->tooltip && IsWindow(t->tooltip) && GetWindow(t->tooltip, GW_OWNER) == h) DestroyWindow(t->tooltip);
+      if (t->ownTooltip && IsWindow(t->tooltip)) DestroyWindow(t->tooltip);
       t->tooltip = nullptr;
       return 0;
     case WM_ERASEBKGND:
@@ -980,9 +985,11 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_GETFONT:
       return (LRESULT)t->font;
     case WM_SIZE:
+      // a parent passes its WM_SIZE on: the bar aligns itself again
       if (!t->inSize) {
         t->rowsFixed = false;
-        layout(h, t);
+        if (!(style(h) & CCS_NORESIZE) && GetParent(h)) autoSize(h, t);
+        else layout(h, t);
       }
       return 0;
     case WM_STYLECHANGED:
@@ -1311,15 +1318,18 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       int total = 0;
       for (auto& b : t->buttons)
         if (!hidden(b)) total += buttonWidth(h, t, b);
-      // the narrowest width that gives no more rows than asked for; without
-      // `larger`, one row fewer is taken when the asked count cannot be had
+      // the narrowest width that gives no more rows than asked for
       int width = std::max(1, total / want);
       for (;; width += 2) {
         for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
         layoutWidth(h, t, width, true);
         if (t->rows <= want || width >= total) break;
       }
-      (void)larger;
+      // the asked count cannot be had: `larger` takes more rows instead of fewer
+      for (int w = width - 2; larger && t->rows < want && w > 0; w -= 2) {
+        for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
+        layoutWidth(h, t, w, true);
+      }
       t->rowsFixed = true;
       int right = layoutWidth(h, t, 0, false);
       syncTips(h, t);

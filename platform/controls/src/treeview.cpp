@@ -39,7 +39,8 @@ struct Item {
   int children = -2;  // -2: from the items themselves; I_CHILDRENCALLBACK; 0; 1
   LPARAM param = 0;
   int integral = 1;
-  int depth = 0;  // 0 for the top-level items
+  int depth = 0;     // 0 for the top-level items
+  int textW = -1;    // the measured width of a text of its own, -1 until measured
 };
 
 struct Tree {
@@ -72,6 +73,7 @@ struct Tree {
   // the rows in display order
   std::vector<Item*> rows;
   bool dirty = true;
+  bool layoutDue = true;  // scroll bars and the first row wait for the next look
   int contentWidth = 0;
   // incremental search
   std::string search;
@@ -113,6 +115,7 @@ std::string dispText(HWND h, Item* it) {
     if (t && valid(t, (LPARAM)it)) {
       it->text = s;
       it->textCb = false;
+      it->textW = -1;
     }
   }
   return s;
@@ -232,6 +235,7 @@ HFONT itemFont(Tree* t, Item* it) {
 }
 
 int textWidth(HWND h, Tree* t, Item* it, HDC given = nullptr) {
+  if (!it->textCb && it->textW >= 0) return it->textW;
   std::string s = dispText(h, it);
   HDC dc = given ? given : GetDC(h);
   HGDIOBJ old = SelectObject(dc, itemFont(t, it));
@@ -239,6 +243,7 @@ int textWidth(HWND h, Tree* t, Item* it, HDC given = nullptr) {
   if (!s.empty()) GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
   SelectObject(dc, old);
   if (!given) ReleaseDC(h, dc);
+  if (!it->textCb) it->textW = sz.cx;
   return sz.cx;
 }
 
@@ -258,10 +263,20 @@ Parts parts(HWND h, Tree* t, Item* it, HDC dc = nullptr) {
 
 void updateScroll(HWND h, Tree* t);
 
+// Changes of the items only mark the layout; it is brought up to date before
+// anything looks at rows, pixels or scroll bars, so filling a tree stays cheap.
 void relayout(HWND h, Tree* t) {
   t->dirty = true;
-  updateScroll(h, t);
+  t->layoutDue = true;
   InvalidateRect(h, nullptr, TRUE);
+}
+void ensureLayout(HWND h, Tree* t) {
+  if (!t->layoutDue) return;
+  t->layoutDue = false;
+  updateScroll(h, t);
+}
+void forgetWidths(Tree* t) {
+  for (Item* it : t->live) it->textW = -1;
 }
 
 int pageRows(HWND h, Tree* t) {
@@ -271,6 +286,7 @@ int pageRows(HWND h, Tree* t) {
 }
 
 void updateScroll(HWND h, Tree* t) {
+  t->layoutDue = false;
   if (style(h) & TVS_NOSCROLL) {
     t->top = std::min<int>(t->top, std::max<int>(0, (int)rows(t).size() - 1));
     return;
@@ -606,6 +622,7 @@ void endEdit(HWND h, Tree* t, bool cancel) {
         sendNotify(h, TVN_SETDISPINFO, &set.hdr);
       } else {
         it->text = s.c_str();
+        it->textW = -1;
       }
     }
   }
@@ -705,6 +722,7 @@ BOOL setItem(HWND h, Tree* t, const TVITEMA* v, bool ex) {
       it->textCb = false;
       it->text = v->pszText ? v->pszText : "";
     }
+    it->textW = -1;
   }
   if (v->mask & TVIF_IMAGE) it->image = v->iImage;
   if (v->mask & TVIF_SELECTEDIMAGE) it->selImage = v->iSelectedImage;
@@ -712,6 +730,7 @@ BOOL setItem(HWND h, Tree* t, const TVITEMA* v, bool ex) {
   if (v->mask & TVIF_STATE) {
     // the caret is moved by TVM_SELECTITEM only
     UINT mask = v->stateMask & ~TVIS_SELECTED;
+    if ((it->state ^ v->state) & mask & TVIS_BOLD) it->textW = -1;
     it->state = (it->state & ~mask) | (v->state & mask);
   }
   if (v->mask & TVIF_CHILDREN) it->children = v->cChildren;
@@ -871,8 +890,8 @@ void paint(HWND h, HDC dc) {
     Item* it = r[row];
     HFONT f = itemFont(t, it);
     HGDIOBJ oldFont = SelectObject(dc, f);
-    bool sel = (it == t->sel && showSel) || (it == t->drop) || (t->drop == nullptr ? false : false);
-    if (t->drop && it == t->sel && it != t->drop) sel = false;  // the drop target takes the highlight
+    // a drop target takes the highlight from the selection
+    bool sel = it == t->drop || (it == t->sel && showSel && !t->drop);
     COLORREF text = fgColor(t), back = bkColor(t);
     if (sel) {
       bool active = t->focus || it == t->drop;
@@ -921,7 +940,9 @@ void paint(HWND h, HDC dc) {
         int cx, cy;
         ilSize(t->il, cx, cy);
         bool selImg = (it->state & TVIS_SELECTED) != 0;
-        ilDraw(t->il, dispImage(h, it, selImg), dc, p.icon, y + (ih - cy) / 2, sel);
+        // the icon is blended only as a drop target or when cut
+        bool blend = it == t->drop || (it->state & TVIS_CUT);
+        ilDraw(t->il, dispImage(h, it, selImg), dc, p.icon, y + (ih - cy) / 2, blend);
       }
       RECT lr{p.label, y, p.right, y + ih};
       if (fullRow && sel) lr = RECT{0, y, rc.right, y + ih};
@@ -1153,6 +1174,16 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   }
   if (!t) return DefWindowProc(h, m, wp, lp);
   switch (m) {
+    // what only changes or reads items leaves the layout for later
+    case TVM_INSERTITEMA: case TVM_DELETEITEM: case TVM_GETITEMA: case TVM_SETITEMA: case TVM_GETCOUNT:
+    case TVM_GETITEMSTATE: case TVM_SORTCHILDREN: case TVM_SORTCHILDRENCB: case TVM_SETIMAGELIST:
+    case TVM_SETINDENT: case TVM_SETITEMHEIGHT: case WM_SETFONT: case WM_SETREDRAW: case WM_NCDESTROY:
+    case WM_DESTROY: case WM_NCCALCSIZE: case WM_STYLECHANGING: case WM_STYLECHANGED:
+      break;
+    default:
+      ensureLayout(h, t);
+  }
+  switch (m) {
     case WM_CREATE:
       makeBold(t);
       updateScroll(h, t);
@@ -1180,6 +1211,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SETFONT:
       t->font = (HFONT)wp;
       makeBold(t);
+      forgetWidths(t);
       relayout(h, t);
       return 0;
     case WM_GETFONT:

@@ -112,7 +112,8 @@ void step(HWND h, Spin* s, int dir, int inc) {
   nm.iPos = s->pos;
   nm.iDelta = dir * inc * sign;
   if (!sendNotify(h, UDN_DELTAPOS, &nm.hdr) && IsWindow(h) && sp(h)) {
-    int target = s->pos + nm.iDelta;
+    // the parent may move the position it was shown (re-centring) as well as the step
+    int target = nm.iPos + nm.iDelta;
     if (target > hi(s) || target < lo(s)) {
       if (style(h) & UDS_WRAP) target = target > hi(s) ? lo(s) : hi(s);
       else target = clampPos(s, target);

@@ -54,7 +54,7 @@ inline LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     int item = 0;
     UINT c = hdr->code;
     if (c == TBN_DROPDOWN || c == TBN_QUERYINSERT || c == TBN_QUERYDELETE || c == TBN_GETBUTTONINFO ||
-        c == TBN_DELETINGBUTTON)
+        c == TBN_DELETINGBUTTON || c == TBN_BEGINDRAG || c == TBN_ENDDRAG)
       item = ((NMTOOLBAR*)lp)->iItem;
     else if (c == NM_CLICK || c == NM_RCLICK || c == NM_DBLCLK)
       item = (int)((NMMOUSE*)lp)->dwItemSpec;

@@ -8,6 +8,7 @@
 #include "commctrl.h"
 #include "platform/controls.h"
 #include "platform/user_test.h"
+#include "platform/winbase.h"
 #include "platform/winuser.h"
 
 using namespace platform::test;
@@ -186,6 +187,19 @@ TEST_F(DragListTest, ItemFromPointScrollsWhenAsked) {
   DrawInsert(parent, list, -1);
   Pump();
   EXPECT_EQ(WindowPixel(parent, p.x - 8, p.y), GetSysColor(COLOR_BTNFACE));
+}
+
+// Programs look the hit test up by name in the common-controls library.
+TEST_F(DragListTest, HitTestFoundByName) {
+  HMODULE m = LoadLibrary("comctl32.dll");
+  ASSERT_NE(m, nullptr);
+  auto f = (int (*)(HWND, POINT, BOOL))GetProcAddress(m, "LBItemFromPt");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f(list, itemPoint(2), FALSE), 2);
+  RECT r;
+  GetWindowRect(list, &r);
+  EXPECT_EQ(f(list, POINT{r.right + 3, r.top + 3}, FALSE), -1);
+  FreeLibrary(m);
 }
 
 }  // namespace

@@ -113,6 +113,14 @@ TEST(ImageList, CreateAddCountAndRemove) {
   EXPECT_FALSE(ImageList_Destroy(il));
   EXPECT_EQ(ImageList_GetImageCount(il), 0);
   EXPECT_EQ(ImageList_Add(il, s, nullptr), -1);
+  // nor does a later list answer to its handle
+  HIMAGELIST next = ImageList_Create(8, 8, ILC_COLOR24, 1, 1);
+  ImageList_Add(next, s, nullptr);
+  EXPECT_NE(next, il);
+  EXPECT_EQ(ImageList_GetImageCount(il), 0);
+  EXPECT_FALSE(ImageList_Destroy(il));
+  EXPECT_EQ(ImageList_GetImageCount(next), 3);
+  ImageList_Destroy(next);
   DeleteObject(s);
 }
 
@@ -287,6 +295,25 @@ TEST(ImageList, ThirtyTwoBitImagesKeepTheirAlpha) {
   EXPECT_EQ(GetBValue(half), 0);
   ImageList_Destroy(il);
   DeleteObject(b);
+  // a bitmap drawn by GDI calls has no alpha to go by: it is opaque
+  HIMAGELIST il32 = ImageList_Create(8, 8, ILC_COLOR32, 1, 1);
+  HBITMAP s = strip({kRed}, kGreen);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ o = SelectObject(dc, s);
+  RECT r{0, 0, 8, 8};
+  SetBkMode(dc, TRANSPARENT);
+  DrawText(dc, "Ab", 2, &r, DT_NOCLIP);
+  SelectObject(dc, o);
+  DeleteDC(dc);
+  ImageList_Add(il32, s, nullptr);
+  Canvas c2(kBlue);
+  ImageList_Draw(il32, 0, c2.dc, 0, 0, ILD_TRANSPARENT);
+  int showsThrough = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) showsThrough += c2.at(x, y) == kBlue;
+  EXPECT_EQ(showsThrough, 0);
+  ImageList_Destroy(il32);
+  DeleteObject(s);
 }
 
 LRESULT CALLBACK plainProc(HWND h, UINT m, WPARAM w, LPARAM l) {

@@ -158,6 +158,37 @@ TEST_F(StatusBarTest, OwnerDrawnPartsAndClicks) {
   EXPECT_EQ(items(NM_CLICK), (std::vector<int>{1, 0}));
 }
 
+TEST_F(StatusBarTest, PartsShowTheirTips) {
+  sb = CreateStatusWindow(WS_CHILD | WS_VISIBLE | SBARS_TOOLTIPS, "", parent, 5);
+  int rights[] = {60, 120, -1};
+  SendMessage(sb, SB_SETPARTS, 3, (LPARAM)rights);
+  SendMessage(sb, SB_SETTIPTEXT, 1, (LPARAM) "连接状态");
+  SendMessage(sb, SB_SETTEXT, 2, (LPARAM) "一段放不下的很长很长很长很长很长很长很长很长很长很长很长很长的文字");
+  HWND tip = nullptr;
+  for (HWND w : TopLevelWindows())
+    if (ClassName(w) == TOOLTIPS_CLASS && GetWindow(w, GW_OWNER) == parent) tip = w;
+  ASSERT_TRUE(tip);
+  SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 60);
+  RECT w = ScreenRect(sb);
+  RECT r;
+  SendMessage(sb, SB_GETRECT, 1, (LPARAM)&r);
+  MouseMove(w.left + r.left + 5, w.top + 5);
+  Pump();
+  PumpFor(100);
+  ASSERT_TRUE(IsWindowVisible(tip));
+  EXPECT_EQ(Text(tip), "连接状态");
+  // a part without a tip of its own shows its text when it is cut
+  MouseMove(w.left + 5, w.top + 5);
+  Pump();
+  PumpFor(100);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  SendMessage(sb, SB_GETRECT, 2, (LPARAM)&r);
+  MouseMove(w.left + r.left + 5, w.top + 5);
+  Pump();
+  PumpFor(100);
+  EXPECT_TRUE(IsWindowVisible(tip));
+}
+
 TEST_F(StatusBarTest, Picture) {
   MoveWindow(parent, 0, 0, 420, 60, TRUE);
   sb = CreateStatusWindow(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "就绪", parent, 5);

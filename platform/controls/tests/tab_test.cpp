@@ -199,6 +199,48 @@ TEST_F(TabTest, MultilineWrapsAndBringsTheSelectedRowToThePage) {
   EXPECT_LT(ba.top, bc.top);
 }
 
+TEST_F(TabTest, ALineThatDoesNotFitScrollsWithArrows) {
+  HWND h = tabs(TCS_FIXEDWIDTH, {"一", "二", "三", "四", "五", "六"}, 200);
+  TabCtrl_SetItemSize(h, 60, 20);
+  RECT r;
+  TabCtrl_GetItemRect(h, 0, &r);
+  HWND spin = FindWindowEx(h, nullptr, UPDOWN_CLASS, nullptr);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_TRUE(IsWindowVisible(spin));
+  int first = r.left;
+  RECT sr;
+  GetWindowRect(spin, &sr);
+  MapWindowPoints(nullptr, h, (POINT*)&sr, 2);
+  Click(spin, sr.right - sr.left - 3, 5);  // the right arrow: one tab on
+  TabCtrl_GetItemRect(h, 1, &r);
+  EXPECT_EQ(r.left, first);
+  EXPECT_EQ(TabCtrl_GetCurSel(h), 0);  // scrolling does not select
+  EXPECT_TRUE(notes().empty());
+  // selecting the last tab brings it in before the arrows
+  TabCtrl_SetCurSel(h, 5);
+  TabCtrl_GetItemRect(h, 5, &r);
+  EXPECT_LE(r.right, sr.left);
+  EXPECT_GT(r.left, 0);
+  // with room enough the arrows go
+  SetWindowPos(h, nullptr, 0, 0, 400, 150, SWP_NOMOVE | SWP_NOZORDER);
+  TabCtrl_GetItemRect(h, 0, &r);
+  EXPECT_EQ(r.left, first);
+  EXPECT_FALSE(IsWindowVisible(spin));
+}
+
+TEST_F(TabTest, BottomTabsLieBelowThePage) {
+  HWND h = tabs(TCS_BOTTOM, {"上", "下"});
+  RECT rc, r, d;
+  GetClientRect(h, &rc);
+  TabCtrl_GetItemRect(h, 0, &r);
+  EXPECT_GT(r.top, rc.bottom / 2);
+  d = rc;
+  TabCtrl_AdjustRect(h, FALSE, &d);
+  EXPECT_LE(d.bottom, r.top);
+  TCHITTESTINFO hi{{(r.left + r.right) / 2, (r.top + r.bottom) / 2}};
+  EXPECT_EQ(TabCtrl_HitTest(h, &hi), 0);
+}
+
 TEST_F(TabTest, OwnerDrawnTabsAskTheParent) {
   static std::vector<std::pair<UINT, UINT>> drawn;  // item, state
   drawn.clear();

@@ -78,6 +78,9 @@ TEST_F(ToolbarTest, ButtonsLayOutInARowAndClicksCommand) {
   EXPECT_EQ(commands()[0].from, tb);
   EXPECT_EQ(commands()[0].code, BN_CLICKED);
   EXPECT_EQ(items(NM_CLICK), (std::vector<int>{100, 103}));
+  // each press is a drag of the button, ended by the release
+  EXPECT_EQ(items(TBN_BEGINDRAG), (std::vector<int>{100, 103}));
+  EXPECT_EQ(items(TBN_ENDDRAG), (std::vector<int>{100, 103}));
 
   // pressing, leaving the button and releasing outside is no click
   clear();
@@ -100,6 +103,21 @@ TEST_F(ToolbarTest, ButtonsLayOutInARowAndClicksCommand) {
   ASSERT_EQ(commands().size(), 1u);
   SendMessage(tb, TB_SETPARENT, (WPARAM)parent, 0);
   DestroyWindow(other);
+}
+
+TEST_F(ToolbarTest, CreateToolbarExBuildsTheWholeBar) {
+  strip = makeStrip({RGB(255, 0, 0), RGB(0, 255, 0)}, 20, 20);
+  TBBUTTON bs[] = {button(0, 1), separator(), button(1, 2, TBSTYLE_CHECK)};
+  tb = CreateToolbarEx(parent, WS_VISIBLE | TBSTYLE_FLAT, 88, 2, nullptr, (UINT_PTR)strip, bs, 3, 0, 0, 20, 20,
+                       sizeof(TBBUTTON));
+  ASSERT_TRUE(tb);
+  EXPECT_EQ(GetDlgCtrlID(tb), 88);
+  EXPECT_EQ(SendMessage(tb, TB_BUTTONCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessage(tb, TB_GETBUTTONSIZE, 0, 0), MAKELONG(28, 27));
+  EXPECT_EQ(clientRectIn(tb).right, 400);
+  clickButton(2);
+  EXPECT_TRUE(SendMessage(tb, TB_ISBUTTONCHECKED, 2, 0));
+  EXPECT_EQ(commandIds(), std::vector<int>{2});
 }
 
 TEST_F(ToolbarTest, StatesCheckButtonsAndGroups) {
@@ -299,6 +317,11 @@ TEST_F(ToolbarTest, WrapsIntoRows) {
   EXPECT_EQ(SendMessage(tb, TB_GETROWS, 0, 0), 2);
   EXPECT_EQ(r.right, 5 * 24);
   EXPECT_EQ(rectOf(105).left, 0);
+  // nine rows of ten buttons cannot be had: fewer, or with `larger` more
+  SendMessage(tb, TB_SETROWS, MAKEWPARAM(9, FALSE), (LPARAM)&r);
+  EXPECT_EQ(SendMessage(tb, TB_GETROWS, 0, 0), 5);
+  SendMessage(tb, TB_SETROWS, MAKEWPARAM(9, TRUE), (LPARAM)&r);
+  EXPECT_EQ(SendMessage(tb, TB_GETROWS, 0, 0), 10);
 
   // a non-wrapable toolbar keeps one row except where a button says wrap
   SetWindowLong(tb, GWL_STYLE, GetWindowLong(tb, GWL_STYLE) & ~TBSTYLE_WRAPABLE);
@@ -335,6 +358,16 @@ TEST_F(ToolbarTest, AlignsOnItsParent) {
     EXPECT_EQ(r.top, expectTop) << c.style;
     if (!c.keepPlace) {
       EXPECT_EQ(r.right - r.left, pc.right) << c.style;
+    }
+    // the parent's WM_SIZE passed on realigns the bar
+    MoveWindow(parent, 0, 0, 250, 150, TRUE);
+    SendMessage(tb, WM_SIZE, 0, 0);
+    r = clientRectIn(tb);
+    if (!c.keepPlace) {
+      EXPECT_EQ(r.right, 250) << c.style;
+    }
+    if (c.bottom) {
+      EXPECT_EQ(r.bottom, 150) << c.style;
     }
     DestroyWindow(tb);
     DeleteObject(strip);
@@ -413,6 +446,41 @@ TEST_F(ToolbarTest, CustomDrawPerButton) {
   RECT r2 = rectOf(2);
   EXPECT_EQ(WindowPixel(parent, w.left + (r2.left + r2.right) / 2 + 1, w.top + (r2.top + r2.bottom) / 2 + 1),
             RGB(0, 160, 0));
+}
+
+TEST_F(ToolbarTest, ImageListsForNormalHotAndDisabledButtons) {
+  make(TBSTYLE_FLAT, {button(0, 1), button(1, 2)});
+  HIMAGELIST il = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
+  HIMAGELIST hot = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
+  HIMAGELIST dis = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
+  HBITMAP a = makeStrip({RGB(200, 0, 0), RGB(0, 0, 200)}, 20, 18), b = makeStrip({RGB(0, 200, 0), RGB(0, 200, 0)}, 20, 18),
+          c = makeStrip({RGB(90, 90, 90), RGB(90, 90, 90)}, 20, 18);
+  ImageList_Add(il, a, nullptr);
+  ImageList_Add(hot, b, nullptr);
+  ImageList_Add(dis, c, nullptr);
+  EXPECT_EQ((HIMAGELIST)SendMessage(tb, TB_SETIMAGELIST, 0, (LPARAM)il), nullptr);
+  SendMessage(tb, TB_SETHOTIMAGELIST, 0, (LPARAM)hot);
+  SendMessage(tb, TB_SETDISABLEDIMAGELIST, 0, (LPARAM)dis);
+  EXPECT_EQ((HIMAGELIST)SendMessage(tb, TB_GETIMAGELIST, 0, 0), il);
+  // the buttons take the image size of the list
+  EXPECT_EQ(SendMessage(tb, TB_GETBUTTONSIZE, 0, 0), MAKELONG(20 + 8, 18 + 7));
+  RECT w = clientRectIn(tb);
+  auto centre = [&](int id) {
+    RECT r = rectOf(id);
+    UpdateWindow(tb);
+    return WindowPixel(parent, w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2);
+  };
+  EXPECT_EQ(centre(2), RGB(0, 0, 200));
+  SendMessage(tb, TB_ENABLEBUTTON, 2, FALSE);
+  EXPECT_EQ(centre(2), RGB(90, 90, 90));
+  SendMessage(tb, TB_SETHOTITEM, 0, 0);
+  EXPECT_EQ(centre(1), RGB(0, 200, 0));
+  SendMessage(tb, TB_SETHOTITEM, (WPARAM)-1, 0);
+  EXPECT_EQ(centre(1), RGB(200, 0, 0));
+  DestroyWindow(tb);
+  tb = nullptr;
+  for (HIMAGELIST l : {il, hot, dis}) ImageList_Destroy(l);
+  for (HBITMAP x : {a, b, c}) DeleteObject(x);
 }
 
 class ToolbarRegistryTest : public ToolbarTest {
@@ -517,6 +585,144 @@ TEST_F(ToolbarRegistryTest, SaveAndRestoreRoundTrip) {
   TBSAVEPARAMS none{HKEY_CURRENT_USER, "Software\\Test\\Bars", "Missing"};
   EXPECT_FALSE(SendMessage(tb, TB_SAVERESTORE, FALSE, (LPARAM)&none));
   EXPECT_EQ(ids().size(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+class ToolbarCustomizeTest : public ToolbarTest {
+ protected:
+  std::vector<int> ids() {
+    std::vector<int> v;
+    int n = (int)SendMessage(tb, TB_BUTTONCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      TBBUTTON b{};
+      SendMessage(tb, TB_GETBUTTON, i, (LPARAM)&b);
+      v.push_back(b.idCommand);
+    }
+    return v;
+  }
+  // The parent offers buttons 1..5 ("一".."五"); button 1 may not leave the bar.
+  void offerButtons() {
+    notifyHandler() = [](NMHDR* h, LRESULT* r) {
+      static const char* names[] = {"一", "二", "三", "四", "五"};
+      NMTOOLBAR* nm = (NMTOOLBAR*)h;
+      switch (h->code) {
+        case TBN_INITCUSTOMIZE: *r = TBNRF_HIDEHELP; return true;
+        case TBN_GETBUTTONINFO:
+          if (nm->iItem >= 5) return false;
+          nm->tbButton = button(nm->iItem, nm->iItem + 1);
+          strcpy(nm->pszText, names[nm->iItem]);
+          *r = TRUE;
+          return true;
+        case TBN_QUERYINSERT: *r = TRUE; return true;
+        case TBN_QUERYDELETE: *r = nm->tbButton.idCommand != 1; return true;
+      }
+      return false;
+    };
+  }
+};
+
+std::vector<std::string> listTexts(HWND list) {
+  std::vector<std::string> v;
+  int n = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    char buf[64] = "";
+    SendMessage(list, LB_GETTEXT, i, (LPARAM)buf);
+    v.push_back(buf);
+  }
+  return v;
+}
+
+TEST_F(ToolbarCustomizeTest, TheDialogMovesButtonsAndAsksTheParent) {
+  make(CCS_ADJUSTABLE, {button(0, 1), separator(), button(1, 2)});
+  offerButtons();
+  std::vector<int> afterAdd, afterRemove, afterMove;
+  std::vector<std::string> availAtStart, currentAtStart;
+  DWORD firstData = 0, sepData = 0, dimData = 0;
+  int itemHeight = 0;
+  bool helpHidden = false;
+  int calls = 0;
+  SetModalHandler([&](HWND dlg) {
+    if (calls++) return;
+    HWND avail = FindControl(dlg, TBCUSTOM_AVAILABLE), cur = FindControl(dlg, TBCUSTOM_CURRENT);
+    ASSERT_TRUE(avail && cur);
+    helpHidden = !IsWindowVisible(FindControl(dlg, TBCUSTOM_HELP));
+    availAtStart = listTexts(avail);
+    currentAtStart = listTexts(cur);
+    itemHeight = (int)SendMessage(avail, LB_GETITEMHEIGHT, 0, 0);
+    firstData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 1, 0);
+    sepData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 0, 0);
+    dimData = (DWORD)SendMessage(cur, LB_GETITEMDATA, 0, 0);
+    SaveWindowPNG(dlg, (std::string(SUITE_BINARY_DIR) + "/toolbar_customize.png").c_str());
+    // add "三" before the separator
+    SendMessage(avail, LB_SETCURSEL, 1, 0);
+    SendMessage(cur, LB_SETCURSEL, 1, 0);
+    Click(FindControl(dlg, TBCUSTOM_ADD));
+    afterAdd = ids();
+    // button 1 may not go; the separator may
+    SendMessage(cur, LB_SETCURSEL, 0, 0);
+    Click(FindControl(dlg, TBCUSTOM_REMOVE));
+    SendMessage(cur, LB_SETCURSEL, 2, 0);
+    Click(FindControl(dlg, TBCUSTOM_REMOVE));
+    afterRemove = ids();
+    SendMessage(cur, LB_SETCURSEL, 0, 0);
+    Click(FindControl(dlg, TBCUSTOM_MOVEDOWN));
+    afterMove = ids();
+    Click(FindControl(dlg, TBCUSTOM_RESET));
+    Click(FindControl(dlg, TBCUSTOM_CLOSE));
+  });
+  SendMessage(tb, TB_CUSTOMIZE, 0, 0);
+  SetModalHandler({});
+  EXPECT_TRUE(helpHidden);
+  EXPECT_EQ(itemHeight, 15 + 6);  // rows as high as an image and a margin
+  EXPECT_EQ(availAtStart, (std::vector<std::string>{"分隔符", "三", "四", "五"}));
+  EXPECT_EQ(currentAtStart, (std::vector<std::string>{"一", "分隔符", "二"}));
+  // item data: record index and image; flags for separators and fixed buttons
+  EXPECT_EQ(firstData, (DWORD)MAKELONG(2, 2));
+  EXPECT_EQ(HIWORD(sepData), 0x2000);
+  EXPECT_EQ(HIWORD(dimData), 0x4000);
+  EXPECT_EQ(afterAdd, (std::vector<int>{1, 3, 0, 2}));
+  EXPECT_EQ(afterRemove, (std::vector<int>{1, 3, 2}));
+  EXPECT_EQ(afterMove, (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(ids(), (std::vector<int>{1, 0, 2}));  // reset
+  EXPECT_EQ(count(TBN_BEGINADJUST), 1);
+  EXPECT_EQ(count(TBN_ENDADJUST), 1);
+  EXPECT_EQ(count(TBN_RESET), 1);
+  EXPECT_EQ(count(TBN_TOOLBARCHANGE), 4);
+  EXPECT_EQ(items(TBN_QUERYINSERT), std::vector<int>{1});
+}
+
+TEST_F(ToolbarCustomizeTest, DoubleClickOnAnAdjustableBarOpensIt) {
+  make(CCS_ADJUSTABLE, {button(0, 1)});
+  offerButtons();
+  HWND seen = nullptr;
+  std::string caption;
+  SetModalHandler([&](HWND dlg) {
+    seen = dlg;
+    caption = Text(dlg);
+    PostMessage(dlg, WM_COMMAND, MAKEWPARAM(TBCUSTOM_CLOSE, BN_CLICKED), (LPARAM)FindControl(dlg, TBCUSTOM_CLOSE));
+  });
+  DoubleClick(tb, 200, 10);
+  Pump();
+  SetModalHandler({});
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(caption, "自定义工具栏");
+  EXPECT_EQ(count(TBN_ENDADJUST), 1);
+  // the parent may end the customizing before the dialog shows
+  clear();
+  seen = nullptr;
+  notifyHandler() = [](NMHDR* h, LRESULT* r) {
+    if (h->code != TBN_INITCUSTOMIZE) return false;
+    *r = TBNRF_ENDCUSTOMIZE;
+    return true;
+  };
+  SetModalHandler([&](HWND dlg) { seen = dlg; EndDialog(dlg, 0); });
+  SendMessage(tb, TB_CUSTOMIZE, 0, 0);
+  SetModalHandler({});
+  EXPECT_FALSE(seen);
+  EXPECT_EQ(count(TBN_ENDADJUST), 1);
 }
 
 }  // namespace

@@ -533,8 +533,50 @@ TEST_F(TreeTest, ScrollingFollowsTheCaretAndTheWheel) {
   EXPECT_EQ(TreeView_GetFirstVisible(tv), items[30 - visible]);
   // fewer items than rows: the bar goes away
   for (int i = 0; i < 28; ++i) TreeView_DeleteItem(tv, items[i]);
-  EXPECT_FALSE(GetWindowLong(tv, GWL_STYLE) & WS_VSCROLL);
   EXPECT_EQ(TreeView_GetFirstVisible(tv), items[28]);
+  EXPECT_FALSE(GetWindowLong(tv, GWL_STYLE) & WS_VSCROLL);
+}
+
+TEST_F(TreeTest, FullRowSelectAndHotTracking) {
+  struct Case {
+    DWORD style;
+    bool selects;
+  } cases[] = {{TVS_FULLROWSELECT, true}, {0, false}};
+  for (auto& c : cases) {
+    fill(c.style | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_TRACKSELECT);
+    RECT lab;
+    TreeView_GetItemRect(tv, b, &lab, TRUE);
+    Click(parent, 400, 300);
+    Click(tv, lab.right + 40, (lab.top + lab.bottom) / 2);  // right of the label
+    EXPECT_EQ(TreeView_GetSelection(tv) == b, c.selects) << c.style;
+    DestroyWindow(tv);
+  }
+  fill(TVS_TRACKSELECT | TVS_HASBUTTONS | TVS_LINESATROOT);
+  static std::vector<std::pair<LPARAM, UINT>> drawn;
+  answer() = [](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+    if (m != WM_NOTIFY || ((NMHDR*)lp)->code != (UINT)NM_CUSTOMDRAW) return false;
+    auto* cd = (NMTVCUSTOMDRAW*)lp;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) *r = CDRF_NOTIFYITEMDRAW;
+    else {
+      drawn.push_back({cd->nmcd.lItemlParam, cd->nmcd.uItemState & CDIS_HOT});
+      *r = CDRF_DODEFAULT;
+    }
+    return true;
+  };
+  POINT p = labelPoint(tv, b);
+  MouseMove(p.x, p.y);
+  Pump();
+  drawn.clear();
+  InvalidateRect(tv, nullptr, FALSE);
+  UpdateWindow(tv);
+  EXPECT_EQ(drawn, (std::vector<std::pair<LPARAM, UINT>>{{1, 0}, {2, CDIS_HOT}}));
+  // leaving the control clears it
+  MouseMove(p.x + 300, p.y);
+  Pump();
+  drawn.clear();
+  InvalidateRect(tv, nullptr, FALSE);
+  UpdateWindow(tv);
+  EXPECT_EQ(drawn, (std::vector<std::pair<LPARAM, UINT>>{{1, 0}, {2, 0}}));
 }
 
 TEST_F(TreeTest, DragStartsInsteadOfAClick) {
@@ -580,6 +622,60 @@ TEST_F(TreeTest, CustomDrawAndColoursReachThePixels) {
   EXPECT_EQ(WindowPixel(tv, bx + pr.right - 3, bx + pr.bottom - 3), RGB(0, 0, 128));
 }
 
+HBITMAP solid(COLORREF c, int cx, int cy) {
+  HBITMAP bm = CreateCompatibleBitmap(nullptr, cx, cy);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bm);
+  RECT r{0, 0, cx, cy};
+  HBRUSH b = CreateSolidBrush(c);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bm;
+}
+
+TEST_F(TreeTest, ImagesMoveTheLabelAndFollowTheSelection) {
+  fill(TVS_HASBUTTONS | TVS_LINESATROOT);
+  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24, 2, 2);
+  for (COLORREF c : {RGB(255, 0, 0), RGB(0, 160, 0)}) {
+    HBITMAP bm = solid(c, 16, 16);
+    ImageList_Add(il, bm, nullptr);
+    DeleteObject(bm);
+  }
+  RECT before;
+  TreeView_GetItemRect(tv, b, &before, TRUE);
+  EXPECT_EQ(TreeView_SetImageList(tv, il, TVSIL_NORMAL), nullptr);
+  TVITEM v{};
+  v.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  v.iImage = 0;
+  v.iSelectedImage = 1;
+  for (HTREEITEM it : {a, b}) {
+    v.hItem = it;
+    TreeView_SetItem(tv, &v);
+  }
+  RECT after;
+  TreeView_GetItemRect(tv, b, &after, TRUE);
+  EXPECT_EQ(after.left - before.left, 16 + 3);
+  EXPECT_GE(TreeView_GetItemHeight(tv), 17);
+  TreeView_SelectItem(tv, b);
+  SetFocus(tv);
+  UpdateWindow(tv);
+  RECT wr, cr;
+  GetWindowRect(tv, &wr);
+  GetClientRect(tv, &cr);
+  int bx = (wr.right - wr.left - cr.right) / 2;
+  auto iconPixel = [&](HTREEITEM it) {
+    RECT r;
+    TreeView_GetItemRect(tv, it, &r, TRUE);
+    return WindowPixel(tv, bx + r.left - 10, bx + (r.top + r.bottom) / 2);
+  };
+  EXPECT_EQ(iconPixel(a), RGB(255, 0, 0));
+  EXPECT_EQ(iconPixel(b), RGB(0, 160, 0));  // the selected image
+  TreeView_SetImageList(tv, nullptr, TVSIL_NORMAL);
+  ImageList_Destroy(il);
+}
+
 TEST_F(TreeTest, PictureOfATree) {
   tv = tree(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_CHECKBOXES, 220, 180);
   HTREEITEM r1 = add(tv, TVI_ROOT, "沪深行情");
@@ -590,6 +686,21 @@ TEST_F(TreeTest, PictureOfATree) {
   add(tv, TVI_ROOT, "港股");
   HTREEITEM r3 = add(tv, TVI_ROOT, "期货");
   add(tv, r3, "黄金");
+  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24, 2, 2);
+  for (COLORREF c : {RGB(230, 180, 40), RGB(40, 120, 220)}) {
+    HBITMAP bm = solid(c, 16, 16);
+    ImageList_Add(il, bm, nullptr);
+    DeleteObject(bm);
+  }
+  TreeView_SetImageList(tv, il, TVSIL_NORMAL);
+  TVITEM v{};
+  v.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  v.iImage = 0;
+  v.iSelectedImage = 1;
+  for (HTREEITEM it : {r1, s1, s3, r3}) {
+    v.hItem = it;
+    TreeView_SetItem(tv, &v);
+  }
   TreeView_Expand(tv, r1, TVE_EXPAND);
   TreeView_SetCheckState(tv, s1, TRUE);
   TreeView_SetItemState(tv, r3, TVIS_BOLD, TVIS_BOLD);
@@ -597,6 +708,8 @@ TEST_F(TreeTest, PictureOfATree) {
   SetFocus(tv);
   std::string path = std::string(SUITE_BINARY_DIR) + "/treeview.png";
   EXPECT_TRUE(SaveWindowPNG(tv, path.c_str()));
+  TreeView_SetImageList(tv, nullptr, TVSIL_NORMAL);
+  ImageList_Destroy(il);
 }
 
 }  // namespace

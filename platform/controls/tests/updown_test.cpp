@@ -59,11 +59,42 @@ TEST_F(UpDownTest, DefaultsAndAlignmentWithTheBuddy) {
   EXPECT_EQ(u.right, e.left);
 }
 
+TEST_F(UpDownTest, AnAutoBuddyMadeWithAnEmptyRectangleStepsFromTheEdit) {
+  // an edit with a spin made after it: no size of its own, arrow keys, no number shown
+  edit = make(WC_EDIT, ES_RIGHT | ES_AUTOHSCROLL, 1234, 10, 10, 120, 20);
+  ud = make(UPDOWN_CLASS, UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, 235799, 0, 0, 0, 0);
+  SendMessage(ud, UDM_SETRANGE, 0, MAKELONG(1, (WORD)-1));
+  SendMessage(ud, UDM_SETPOS, 0, 0);
+  EXPECT_EQ((HWND)SendMessage(ud, UDM_GETBUDDY, 0, 0), edit);
+  RECT e, u;
+  GetWindowRect(edit, &e);
+  GetWindowRect(ud, &u);
+  EXPECT_EQ(u.right - u.left, GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(u.left, e.right);
+  EXPECT_EQ(e.right - e.left + u.right - u.left, 120);
+  SetWindowText(edit, "12.5");
+  SetFocus(edit);
+  log().clear();
+  using S = std::tuple<UINT, UINT, int>;
+  struct Step {
+    UINT vk;
+    int pos;
+  } steps[] = {{VK_UP, 1}, {VK_DOWN, -1}};
+  for (auto& s : steps) {
+    SendMessage(ud, UDM_SETPOS, 0, 0);  // the owner puts it back to the middle each time
+    log().clear();
+    Key(s.vk);
+    EXPECT_EQ(scrolls(), (std::vector<S>{S{WM_VSCROLL, SB_THUMBPOSITION, s.pos}, S{WM_VSCROLL, SB_ENDSCROLL, s.pos}}));
+  }
+  EXPECT_EQ(Text(edit), "12.5");  // without UDS_SETBUDDYINT the text is the owner's
+}
+
 TEST_F(UpDownTest, ClicksNotifyStepAndScrollInOrder) {
   pair(UDS_SETBUDDYINT, 0, 10, 9);
-  static int seenPos, seenDelta, newDelta;
+  static int seenPos, seenDelta, newDelta, newPos;
   static bool veto;
   newDelta = 0;
+  newPos = -1;
   veto = false;
   answer() = [](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
     if (m != WM_NOTIFY || ((NMHDR*)lp)->code != UDN_DELTAPOS) return false;
@@ -71,6 +102,7 @@ TEST_F(UpDownTest, ClicksNotifyStepAndScrollInOrder) {
     seenPos = nm->iPos;
     seenDelta = nm->iDelta;
     if (newDelta) nm->iDelta = newDelta;
+    if (newPos >= 0) nm->iPos = newPos;
     *r = veto;
     return true;
   };
@@ -99,6 +131,13 @@ TEST_F(UpDownTest, ClicksNotifyStepAndScrollInOrder) {
     clickHalf(c.upper);
     EXPECT_EQ(SendMessage(ud, UDM_GETPOS32, 0, 0), c.pos) << c.upper << c.veto << c.delta;
   }
+  // a parent that re-centres the position before the step
+  newDelta = 0;
+  newPos = 5;
+  Click(parent, 400, 300);
+  clickHalf(true);
+  EXPECT_EQ(SendMessage(ud, UDM_GETPOS32, 0, 0), 6);
+  newPos = -1;
   // the position is read back from what the user typed
   SetWindowText(edit, "7");
   BOOL err = TRUE;

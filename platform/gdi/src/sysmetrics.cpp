@@ -78,15 +78,21 @@ DWORD GetSysColor(int index) { return sysColor(index); }
 
 HBRUSH GetSysColorBrush(int index) { return reinterpret_cast<HBRUSH>(sysBrush(index)); }
 
+// The window layer, when linked, tells the windows of the change.
+extern "C" void platform_user_syscolors_changed() __attribute__((weak));
+
 BOOL SetSysColors(int c, const INT* elements, const COLORREF* values) {
   if (c < 0 || (c > 0 && (!elements || !values))) return FALSE;
-  std::lock_guard<std::mutex> g(colorMutex());
-  for (int i = 0; i < c; i++) {
-    int e = elements[i];
-    if (e < 0 || e > 30) continue;
-    colors[e] = values[i] & 0xFFFFFF;
-    if (brushes[e]) brushes[e]->color = colors[e];
+  {
+    std::lock_guard<std::mutex> g(colorMutex());
+    for (int i = 0; i < c; i++) {
+      int e = elements[i];
+      if (e < 0 || e > 30) continue;
+      colors[e] = values[i] & 0xFFFFFF;
+      if (brushes[e]) brushes[e]->color = colors[e];
+    }
   }
+  if (platform_user_syscolors_changed) platform_user_syscolors_changed();
   return TRUE;
 }
 

@@ -109,4 +109,80 @@ TEST_F(BarsWrapperTest, StatusBarCtrlPanesAndOwnerDraw) {
   bar.DestroyWindow();
 }
 
+TEST_F(BarsWrapperTest, ToolTipCtrlForAWindowAndARectangle) {
+  CButton button;
+  ASSERT_TRUE(button.Create("确定", WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 90, 40), &host, 70));
+  CToolTipCtrl tip;
+  ASSERT_TRUE(tip.Create(&host));
+  tip.SetDelayTime(TTDT_INITIAL, 60);
+  ASSERT_TRUE(tip.AddTool(&button, "提交委托"));
+  ASSERT_TRUE(tip.AddTool(&host, "空白处", CRect(200, 200, 300, 280), 5));
+  EXPECT_EQ(tip.GetToolCount(), 2);
+  CString text;
+  tip.GetText(text, &button);
+  EXPECT_EQ(text, CString("提交委托"));
+  CToolInfo info;
+  ASSERT_TRUE(tip.GetToolInfo(info, &host, 5));
+  EXPECT_STREQ(info.lpszText, "空白处");
+  EXPECT_EQ(info.rect.left, 200);
+  // the tooltip watches the button's own mouse messages
+  CRect r;
+  button.GetWindowRect(&r);
+  MouseMove(r.left + 5, r.top + 5);
+  Pump();
+  PumpFor(100);
+  EXPECT_TRUE(tip.IsWindowVisible());
+  EXPECT_EQ(Text(tip.m_hWnd), "提交委托");
+  tip.UpdateTipText("已修改", &button);
+  EXPECT_EQ(Text(tip.m_hWnd), "已修改");
+  tip.Pop();
+  EXPECT_FALSE(tip.IsWindowVisible());
+  // the host relays its own messages for the rectangle tool
+  CPoint p(210, 210);
+  host.ClientToScreen(&p);
+  MouseMove(p.x, p.y);
+  MSG m{host.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(210, 210)};
+  tip.RelayEvent(&m);
+  PumpFor(100);
+  EXPECT_EQ(Text(tip.m_hWnd), "空白处");
+  TOOLINFO hit{};
+  EXPECT_TRUE(tip.HitTest(&host, CPoint(250, 250), &hit));
+  EXPECT_EQ(hit.uId, 5u);
+  tip.DelTool(&button);
+  EXPECT_EQ(tip.GetToolCount(), 1);
+  tip.DestroyWindow();
+  button.DestroyWindow();
+}
+
+TEST_F(BarsWrapperTest, ReBarCtrlBands) {
+  CReBarCtrl bar;
+  ASSERT_TRUE(bar.Create(WS_VISIBLE | RBS_VARHEIGHT, CRect(0, 0, 0, 0), &host, 80));
+  CStatic a, b;
+  ASSERT_TRUE(a.Create("甲", WS_VISIBLE, CRect(0, 0, 10, 10), &host));
+  ASSERT_TRUE(b.Create("乙", WS_VISIBLE, CRect(0, 0, 10, 10), &host));
+  REBARBANDINFO bi{sizeof bi};
+  bi.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_ID | RBBIM_SIZE;
+  bi.hwndChild = a.m_hWnd;
+  bi.cxMinChild = 40;
+  bi.cyMinChild = 20;
+  bi.cx = 120;
+  bi.wID = 1;
+  ASSERT_TRUE(bar.InsertBand((UINT)-1, &bi));
+  bi.hwndChild = b.m_hWnd;
+  bi.wID = 2;
+  bi.fMask |= RBBIM_STYLE;
+  bi.fStyle = RBBS_BREAK;
+  ASSERT_TRUE(bar.InsertBand((UINT)-1, &bi));
+  EXPECT_EQ(bar.GetBandCount(), 2u);
+  EXPECT_EQ(bar.GetRowCount(), 2u);
+  EXPECT_EQ(bar.GetBarHeight(), 40u);
+  EXPECT_EQ(bar.IDToIndex(2), 1);
+  EXPECT_TRUE(bar.ShowBand(1, FALSE));
+  EXPECT_EQ(bar.GetBarHeight(), 20u);
+  CRect r;
+  EXPECT_TRUE(bar.GetRect(0, &r));
+  EXPECT_EQ(r.right, 400);
+  bar.DestroyWindow();
+}
+
 }  // namespace

@@ -328,9 +328,12 @@ class CWaitingSocket : public CSocket {
 }  // namespace
 
 TEST_F(SocketTest, BlockingSocketWaitsWhileOtherSocketsWaitTheirTurn) {
-  Peer peer([](int fd) {
+  // the peer answers once the client has waited through two ticks (or after
+  // two seconds), so a busy machine cannot make the wait shorter than that
+  std::atomic<bool> waited{false};
+  Peer peer([&waited](int fd) {
     std::string line = Peer::ReadSome(fd, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    for (int i = 0; i < 200 && !waited; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Peer::Write(fd, line + "!");
   });
   Peer quiet([](int fd) { Peer::ReadSome(fd, 1); });
@@ -349,6 +352,7 @@ TEST_F(SocketTest, BlockingSocketWaitsWhileOtherSocketsWaitTheirTurn) {
   int during = -1;
   s.whileWaiting = [&](CWaitingSocket* p) {
     char b[1];
+    if (p->pending >= 2) waited = true;
     if (during == -1) {
       during = (int)other.log.size();
       EXPECT_EQ(p->Receive(b, 1), SOCKET_ERROR);  // one call at a time

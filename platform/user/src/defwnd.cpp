@@ -23,6 +23,7 @@ struct Frame {
   RECT window;   // window coordinates (0,0 = top-left of the window)
   RECT client;   // same coordinates
   RECT caption;  // empty without caption
+  RECT menubar;  // empty without a menu
   RECT vscroll, hscroll;
   int border;
 };
@@ -44,6 +45,10 @@ static Frame frameOf(HWND h) {
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     int ch = (w->exstyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
     f.caption = {b, b, f.window.right - b, b + ch - 1};
+  }
+  if (w->menu && !(w->style & WS_CHILD)) {
+    int top = IsRectEmpty(&f.caption) ? b : f.caption.bottom + 1;
+    f.menubar = {b, top, f.window.right - b, top + GetSystemMetrics(SM_CYMENU)};
   }
   int edge = (w->exstyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : (w->exstyle & WS_EX_STATICEDGE) ? 1 : 0;
   if ((w->style & WS_VSCROLL) && w->sb[SB_VERT].shown)
@@ -154,7 +159,8 @@ static void drawNonClient(HWND h) {
     }
   }
   if (!IsRectEmpty(&f.caption)) {
-    bool active = GetActiveWindow() == h;
+    // a child window (an MDI child) shows the state its WM_NCACTIVATE gave
+    bool active = (style & WS_CHILD) ? w->ncActive : GetActiveWindow() == h;
     RECT c = f.caption;
     FillRect(dc, &c, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     RECT below{c.left, c.bottom, c.right, c.bottom + 1};
@@ -174,6 +180,7 @@ static void drawNonClient(HWND h) {
     DrawText(dc, text.c_str(), (int)text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, old);
   }
+  if (!IsRectEmpty(&f.menubar)) drawMenuBar(h, dc, f.menubar);
   if (ex & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) {
     RECT e = f.client;
     int d = (ex & WS_EX_CLIENTEDGE) ? 2 : 1;
@@ -201,6 +208,7 @@ static LRESULT hitTestNc(HWND h, POINT pt) {
   if (PtInRect(&f.client, p)) return HTCLIENT;
   if (PtInRect(&f.vscroll, p)) return HTVSCROLL;
   if (PtInRect(&f.hscroll, p)) return HTHSCROLL;
+  if (PtInRect(&f.menubar, p)) return HTMENU;
   if (!IsRectEmpty(&f.caption) && PtInRect(&f.caption, p)) {
     int bs = f.caption.bottom - f.caption.top - 4;
     if ((w->style & WS_SYSMENU) && p.x >= f.caption.right - bs - 4) return HTCLOSE;
@@ -352,6 +360,10 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       drawNonClient(h);
       return 0;
     case WM_NCACTIVATE:
+      {
+        Lock l(lock());
+        w->ncActive = wp != 0;
+      }
       if (IsWindowVisible(h)) drawNonClient(h);
       return TRUE;
     case WM_NCLBUTTONDOWN:
@@ -359,6 +371,15 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, lp);
       } else if (wp == HTVSCROLL || wp == HTHSCROLL) {
         trackWindowScroll(h, wp == HTVSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+      } else if (wp == HTMENU) {
+        Frame f = frameOf(h);
+        RECT wr = windowRectScreen(h), item;
+        POINT p{GET_X_LPARAM(lp) - wr.left, GET_Y_LPARAM(lp) - wr.top};
+        int i = menuBarItemAt(h, p, f.menubar, &item);
+        if (i >= 0) {
+          OffsetRect(&item, wr.left, wr.top);
+          trackMenuBar(h, i, item);
+        }
       } else if (wp == HTCAPTION) {
         HWND top = topLevel(h);
         if (top && GetActiveWindow() != top) SetActiveWindow(top);

@@ -66,6 +66,7 @@ struct Wnd {
   int imageW = 0, imageH = 0;
   HICON iconBig = nullptr, iconSmall = nullptr;
   bool messageOnly = false;
+  bool ncActive = false;  // child windows: the caption is drawn active (WM_NCACTIVATE)
 };
 
 struct SentMsg {
@@ -176,6 +177,12 @@ void startCopyDataListener();
 void handleSentMessages();  // of the calling thread, while it waits elsewhere
 void modalIdle(HWND modal);  // runs the test's modal handler
 HWND currentModalDialog();
+void registerMdiClientClass();  // the "MDIClient" class (mdiclient.cpp)
+// The menu bar of a top-level window (menu.cpp); rectangles in window
+// coordinates.
+void drawMenuBar(HWND h, HDC dc, const RECT& bar);
+int menuBarItemAt(HWND h, POINT windowPt, const RECT& bar, RECT* itemRect);
+void trackMenuBar(HWND h, int index, const RECT& itemScreen);  // the "MDIClient" class (mdiclient.cpp)
 bool menuKey(MSG* m);  // keys of a tracked pop-up menu   // innermost modal dialog of the calling thread
 
 }  // namespace user

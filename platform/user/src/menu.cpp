@@ -686,3 +686,127 @@ BOOL EndMenu() {
   t_track->done = true;
   return TRUE;
 }
+
+// ------------------------------------------------------------------ menu bars
+
+namespace user {
+namespace {
+HFONT menuBarFont() {
+  static HFONT font = [] {
+    LOGFONTA lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = 134;
+    strcpy(lf.lfFaceName, "宋体");
+    return CreateFontIndirect(&lf);
+  }();
+  return font;
+}
+
+// The items' rectangles in the bar (window coordinates): left to right,
+// the ones from the first MF_HELP item on at the right end.
+std::vector<RECT> barLayout(HMENU m, const RECT& bar) {
+  std::vector<RECT> rects;
+  if (!valid(m)) return rects;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ of = SelectObject(dc, menuBarFont());
+  int h = bar.bottom - bar.top;
+  std::vector<int> widths;
+  size_t firstRight = m->items.size();
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    auto& it = m->items[i];
+    if ((it.flags & MF_HELP) && firstRight == m->items.size()) firstRight = i;
+    int w = 0;
+    if (it.flags & MF_BITMAP) {
+      w = h;
+    } else if (!(it.flags & MF_SEPARATOR)) {
+      RECT tr{0, 0, 0, 0};
+      DrawText(dc, it.text.c_str(), (int)it.text.size(), &tr, DT_SINGLELINE | DT_CALCRECT);
+      w = tr.right - tr.left + 14;
+    }
+    widths.push_back(w);
+  }
+  rects.resize(m->items.size());
+  int x = bar.left + 2;
+  for (size_t i = 0; i < firstRight; ++i) {
+    rects[i] = RECT{x, bar.top, x + widths[i], bar.bottom};
+    x += widths[i];
+  }
+  int r = bar.right - 2;
+  for (size_t i = m->items.size(); i-- > firstRight;) {
+    rects[i] = RECT{r - widths[i], bar.top, r, bar.bottom};
+    r -= widths[i];
+  }
+  SelectObject(dc, of);
+  ReleaseDC(nullptr, dc);
+  return rects;
+}
+}  // namespace
+
+void drawMenuBar(HWND h, HDC dc, const RECT& bar) {
+  FillRect(dc, &bar, GetSysColorBrush(COLOR_MENU));
+  HMENU m = GetMenu(h);
+  if (!valid(m)) return;
+  std::vector<RECT> rects = barLayout(m, bar);
+  HGDIOBJ of = SelectObject(dc, menuBarFont());
+  SetBkMode(dc, TRANSPARENT);
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    auto& it = m->items[i];
+    RECT r = rects[i];
+    if (it.flags & MF_BITMAP) {
+      // the bitmaps a maximized MDI child brings: its system menu and buttons
+      RECT b = r;
+      InflateRect(&b, -2, -2);
+      switch ((UINT_PTR)it.bmp) {
+        case 1: {  // the child's system menu: a small window
+          FrameRect(dc, &b, GetSysColorBrush(COLOR_WINDOWFRAME));
+          RECT cap{b.left + 1, b.top + 1, b.right - 1, b.top + 4};
+          FillRect(dc, &cap, GetSysColorBrush(COLOR_ACTIVECAPTION));
+          break;
+        }
+        case 2: DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONRESTORE); break;
+        case 3: DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONMIN); break;
+        case 5: DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE); break;
+        default: {
+          HDC mem = CreateCompatibleDC(dc);
+          HGDIOBJ ob = SelectObject(mem, it.bmp);
+          BitBlt(dc, b.left, b.top, b.right - b.left, b.bottom - b.top, mem, 0, 0, SRCCOPY);
+          SelectObject(mem, ob);
+          DeleteDC(mem);
+        }
+      }
+      continue;
+    }
+    if (it.flags & MF_SEPARATOR) continue;
+    SetTextColor(dc, GetSysColor((it.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    DrawText(dc, it.text.c_str(), (int)it.text.size(), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  }
+  SelectObject(dc, of);
+}
+
+int menuBarItemAt(HWND h, POINT p, const RECT& bar, RECT* itemRect) {
+  HMENU m = GetMenu(h);
+  if (!valid(m) || !PtInRect(&bar, p)) return -1;
+  std::vector<RECT> rects = barLayout(m, bar);
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (PtInRect(&rects[i], p) && !(m->items[i].flags & MF_SEPARATOR)) {
+      if (itemRect) *itemRect = rects[i];
+      return (int)i;
+    }
+  return -1;
+}
+
+// A click on the bar: a pop-up drops down below its item, a command item
+// (the buttons of a maximized MDI child) is sent at once.
+void trackMenuBar(HWND h, int index, const RECT& itemScreen) {
+  HMENU m = GetMenu(h);
+  if (!valid(m) || index < 0 || index >= (int)m->items.size()) return;
+  UINT flags = m->items[index].flags;
+  if (flags & (MF_GRAYED | MF_DISABLED)) return;
+  if (HMENU sub = m->items[index].sub) {
+    SendMessage(h, WM_INITMENU, (WPARAM)m, 0);
+    TrackPopupMenuEx(sub, TPM_LEFTALIGN | TPM_TOPALIGN, itemScreen.left, itemScreen.bottom, h, nullptr);
+  } else {
+    PostMessage(h, WM_COMMAND, MAKEWPARAM((UINT)m->items[index].id, 0), 0);
+  }
+}
+}  // namespace user

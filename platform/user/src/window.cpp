@@ -452,6 +452,7 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
   static std::once_flag controlsOnce;
   std::call_once(controlsOnce, [] {
     if (platform_controls_register) platform_controls_register();
+    registerMdiClientClass();
   });
   auto cls = findClass(className ? className : "");
   if (!cls) {

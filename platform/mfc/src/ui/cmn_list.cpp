@@ -88,3 +88,126 @@ BOOL CImageList::Create(CImageList& list1, int nImage1, CImageList& list2, int n
 BOOL CImageList::Create(CImageList* pImageList) {
   return Attach(ImageList_Duplicate(pImageList->GetSafeHandle()));
 }
+
+// ---- header and list controls ----
+IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+
+BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::CreateEx(0, WC_HEADER, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+BOOL CHeaderCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::CreateEx(dwExStyle, WC_HEADER, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+BOOL CHeaderCtrl::GetOrderArray(LPINT piArray, int iCount) {
+  if (iCount < 0) iCount = GetItemCount();
+  return (BOOL)SendMessage(HDM_GETORDERARRAY, iCount, (LPARAM)piArray);
+}
+BOOL CHeaderCtrl::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+  if (m != WM_DRAWITEM) return CWnd::OnChildNotify(m, w, l, r);
+  DrawItem((LPDRAWITEMSTRUCT)l);
+  if (r) *r = TRUE;
+  return TRUE;
+}
+
+BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::CreateEx(0, WC_LISTVIEW, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+BOOL CListCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CWnd::CreateEx(dwExStyle, WC_LISTVIEW, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState,
+                        UINT nStateMask, LPARAM lParam) {
+  LVITEM it{};
+  it.mask = nMask;
+  it.iItem = nItem;
+  it.iSubItem = nSubItem;
+  it.stateMask = nStateMask;
+  it.state = nState;
+  it.pszText = (LPSTR)lpszItem;
+  it.iImage = nImage;
+  it.lParam = lParam;
+  return SetItem(&it);
+}
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState,
+                        UINT nStateMask, LPARAM lParam, int nIndent) {
+  LVITEM it{};
+  it.mask = nMask;
+  it.iItem = nItem;
+  it.iSubItem = nSubItem;
+  it.stateMask = nStateMask;
+  it.state = nState;
+  it.pszText = (LPSTR)lpszItem;
+  it.iImage = nImage;
+  it.lParam = lParam;
+  it.iIndent = nIndent;
+  return SetItem(&it);
+}
+int CListCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
+                          LPARAM lParam) {
+  LVITEM it{};
+  it.mask = nMask;
+  it.iItem = nItem;
+  it.state = nState;
+  it.stateMask = nStateMask;
+  it.pszText = (LPSTR)lpszItem;
+  it.iImage = nImage;
+  it.lParam = lParam;
+  return InsertItem(&it);
+}
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
+  // grows the buffer until the text fits
+  CString s;
+  for (int n = 256;; n *= 2) {
+    LVITEM it{};
+    it.iSubItem = nSubItem;
+    it.cchTextMax = n;
+    it.pszText = s.GetBuffer(n);
+    int got = (int)SendMessage(LVM_GETITEMTEXT, nItem, (LPARAM)&it);
+    s.ReleaseBuffer();
+    if (got < n - 1 || n >= (1 << 20)) break;
+  }
+  return s;
+}
+DWORD_PTR CListCtrl::GetItemData(int nItem) const {
+  LVITEM it{};
+  it.mask = LVIF_PARAM;
+  it.iItem = nItem;
+  GetItem(&it);
+  return (DWORD_PTR)it.lParam;
+}
+BOOL CListCtrl::GetColumnOrderArray(LPINT piArray, int iCount) const {
+  if (iCount < 0) {
+    CHeaderCtrl* h = GetHeaderCtrl();
+    iCount = h ? h->GetItemCount() : 0;
+  }
+  return (BOOL)SendMessage(LVM_GETCOLUMNORDERARRAY, iCount, (LPARAM)piArray);
+}
+int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const {
+  LVHITTESTINFO hi{};
+  hi.pt = pt;
+  int r = HitTest(&hi);
+  if (pFlags) *pFlags = hi.flags;
+  return r;
+}
+int CListCtrl::InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat, int nWidth, int nSubItem) {
+  LVCOLUMN c{};
+  c.mask = LVCF_TEXT | LVCF_FMT;
+  c.pszText = (LPSTR)lpszColumnHeading;
+  c.fmt = nFormat;
+  if (nWidth != -1) {
+    c.mask |= LVCF_WIDTH;
+    c.cx = nWidth;
+  }
+  if (nSubItem != -1) {
+    c.mask |= LVCF_SUBITEM;
+    c.iSubItem = nSubItem;
+  }
+  return InsertColumn(nCol, &c);
+}
+BOOL CListCtrl::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+  if (m != WM_DRAWITEM) return CWnd::OnChildNotify(m, w, l, r);
+  DrawItem((LPDRAWITEMSTRUCT)l);
+  if (r) *r = TRUE;
+  return TRUE;
+}

@@ -10,6 +10,10 @@
 // A prompt from the string table, or the framework's own text when the
 // program has none; "%1" becomes `arg`.
 CString AfxPromptText(UINT nID, LPCSTR arg);
+// The prompt in a message box.
+void AfxPromptMessage(UINT nID);
+
+void AfxPromptMessage(UINT nID) { AfxMessageBox(AfxPromptText(nID, nullptr), MB_OK | MB_ICONEXCLAMATION, nID); }
 
 CString AfxPromptText(UINT nID, LPCSTR arg) {
   CString t;
@@ -25,6 +29,7 @@ CString AfxPromptText(UINT nID, LPCSTR arg) {
       case AFX_IDP_FILE_ACCESS_DENIED: t = "%1 could not be accessed."; break;
       case AFX_IDP_ARCH_BADFORMAT:
       case AFX_IDP_ARCH_ENDOFFILE: t = "Unexpected file format."; break;
+      case AFX_IDP_COMMAND_FAILURE: t = "Command failed."; break;
       case AFX_IDS_UNTITLED: t = "Untitled"; break;
       default: break;
     }

@@ -2,6 +2,8 @@
 // commands, and the recent-file list.
 #include "mfc/ui/doctempl.h"
 
+void AfxPromptMessage(UINT nID);
+
 #if __has_include("mfc/ui/commdlg.h")
 #include "mfc/ui/commdlg.h"
 #define AFX_HAVE_FILE_DIALOG 1
@@ -163,7 +165,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR path, BOOL bMakeVisible) 
     created = true;
   }
   if (!doc) {
-    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+    AfxPromptMessage(AFX_IDP_FAILED_TO_CREATE_DOC);
     return nullptr;
   }
   if (!frame) {
@@ -172,7 +174,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR path, BOOL bMakeVisible) 
     frame = CreateNewFrame(doc, nullptr);
     doc->m_bAutoDelete = autoDelete;
     if (!frame) {
-      AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+      AfxPromptMessage(AFX_IDP_FAILED_TO_CREATE_DOC);
       delete doc;
       return nullptr;
     }
@@ -251,7 +253,7 @@ void CMultiDocTemplate::SetDefaultTitle(CDocument* pDocument) {
 CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL bMakeVisible) {
   CDocument* doc = CreateNewDocument();
   if (!doc) {
-    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+    AfxPromptMessage(AFX_IDP_FAILED_TO_CREATE_DOC);
     return nullptr;
   }
   BOOL autoDelete = doc->m_bAutoDelete;
@@ -259,7 +261,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL bMakeVisible) {
   CFrameWnd* frame = CreateNewFrame(doc, nullptr);
   doc->m_bAutoDelete = autoDelete;
   if (!frame) {
-    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+    AfxPromptMessage(AFX_IDP_FAILED_TO_CREATE_DOC);
     delete doc;
     return nullptr;
   }
@@ -347,7 +349,7 @@ CDocument* CDocManager::OpenDocumentFile(LPCSTR lpszFileName) {
     return open;
   }
   if (!best) {
-    AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
+    AfxPromptMessage(AFX_IDP_FAILED_TO_OPEN_DOC);
     return nullptr;
   }
   return best->OpenDocumentFile(path);
@@ -393,7 +395,7 @@ BOOL CDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFla
 
 void CDocManager::OnFileNew() {
   if (m_templateList.IsEmpty()) {
-    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+    AfxPromptMessage(AFX_IDP_FAILED_TO_CREATE_DOC);
     return;
   }
   // with several templates the first one is used (there is no chooser)

@@ -5,6 +5,10 @@
 #include <algorithm>
 
 #include "mfc/ui/priv.h"
+#include "mfc/ui/view.h"
+#if __has_include("mfc/ui/doctempl.h")
+#include "mfc/ui/doctempl.h"
+#endif
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
@@ -146,6 +150,11 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
   CCreateContext own;
   if (!pContext) {
     own.m_pNewViewClass = pViewClass;
+    if (auto* last = dynamic_cast<CView*>(GetActivePane())) {
+      own.m_pLastView = last;
+      own.m_pCurrentDoc = last->GetDocument();
+      if (own.m_pCurrentDoc) own.m_pNewDocTemplate = own.m_pCurrentDoc->GetDocTemplate();
+    }
     pContext = &own;
     sendInitialUpdate = TRUE;
   }
@@ -237,17 +246,27 @@ BOOL CSplitterWnd::IsChildPane(CWnd* pWnd, int* pRow, int* pCol) {
 }
 
 CWnd* CSplitterWnd::GetActivePane(int* pRow, int* pCol) {
-  // the pane that has the focus, or holds the window that has it
-  HWND h = ::GetFocus();
-  while (h && ::GetParent(h) != m_hWnd) h = ::GetParent(h);
-  CWnd* pane = h ? CWnd::FromHandle(h) : nullptr;
+  // the frame's active view, else the pane that has (or holds) the focus
+  CWnd* pane = nullptr;
+  if (CFrameWnd* frame = GetParentFrame()) pane = frame->GetActiveView();
+  if (!pane || !IsChildPane(pane, pRow, pCol)) {
+    HWND h = ::GetFocus();
+    while (h && ::GetParent(h) != m_hWnd) h = ::GetParent(h);
+    pane = h ? CWnd::FromHandle(h) : nullptr;
+  }
   if (pane && !IsChildPane(pane, pRow, pCol)) pane = nullptr;
   return pane;
 }
 
 void CSplitterWnd::SetActivePane(int row, int col, CWnd* pWnd) {
   CWnd* pane = pWnd ? pWnd : GetPane(row, col);
-  if (pane && pane->m_hWnd) pane->SetFocus();
+  if (!pane || !pane->m_hWnd) return;
+  // a view becomes the frame's active view (which gives it the focus)
+  CFrameWnd* frame = GetParentFrame();
+  if (auto* view = dynamic_cast<CView*>(pane); view && frame)
+    frame->SetActiveView(view);
+  else
+    pane->SetFocus();
 }
 
 BOOL CSplitterWnd::CanActivateNext(BOOL) {
@@ -929,4 +948,41 @@ BOOL CSplitterWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (!parent) return FALSE;
   *pResult = ::SendMessage(parent, WM_NOTIFY, wParam, lParam);
   return TRUE;
+}
+
+// ---- the views' side of splitting ----
+
+CSplitterWnd* PASCAL CView::GetParentSplitter(const CWnd* pWnd, BOOL bAnyState) {
+  if (!pWnd || !pWnd->m_hWnd) return nullptr;
+  auto* split = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(::GetParent(pWnd->m_hWnd)));
+  if (!split) return nullptr;
+  // a splitter in a minimised window does not count unless asked
+  if (!bAnyState)
+    for (HWND h = split->m_hWnd; h; h = ::GetParent(h))
+      if (::IsIconic(h)) return nullptr;
+  return split;
+}
+
+BOOL CView::OnSplitCmd(UINT) {
+  CSplitterWnd* split = GetParentSplitter(this, FALSE);
+  if (!split) return FALSE;
+  split->DoKeyboardSplit();
+  return TRUE;
+}
+
+void CView::OnUpdateSplitCmd(CCmdUI* pCmdUI) {
+  CSplitterWnd* split = GetParentSplitter(this, FALSE);
+  pCmdUI->Enable(split != nullptr && !split->IsTracking());
+}
+
+BOOL CView::OnNextPaneCmd(UINT nID) {
+  CSplitterWnd* split = GetParentSplitter(this, FALSE);
+  if (!split) return FALSE;
+  split->ActivateNext(nID == ID_PREV_PANE);
+  return TRUE;
+}
+
+void CView::OnUpdateNextPaneMenu(CCmdUI* pCmdUI) {
+  CSplitterWnd* split = GetParentSplitter(this, FALSE);
+  pCmdUI->Enable(split != nullptr && split->CanActivateNext(pCmdUI->m_nID == ID_PREV_PANE));
 }

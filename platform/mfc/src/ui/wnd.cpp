@@ -1,5 +1,6 @@
 // Command targets, CWnd, handle maps and message dispatch.
 #include "mfc/ui/wnd.h"
+#include "platform/commctrl/draglist.h"
 
 #include <mutex>
 #include <set>
@@ -90,6 +91,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 
 void CCmdUI::Enable(BOOL on) {
   if (m_pMenu) {
+    if (m_pSubMenu) return;  // a pop-up item is not changed through its first item
     m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
   } else if (m_pOther) {
     m_pOther->EnableWindow(on);
@@ -317,7 +319,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     lParam = (LPARAM)&ctl;
   }
   const AFX_MSGMAP_ENTRY* e = CCmdTarget::FindEntry(GetMessageMap(), msg, 0, 0);
-  if (!e) return FALSE;
+  if (!e) {
+    // a drag list box hears of its drag through its parent
+    static const UINT dragListMsg = ::RegisterWindowMessage(DRAGLISTMSGSTRING);
+    if (message == dragListMsg && lParam) return ReflectLastMsg(((const DRAGLISTINFO*)lParam)->hWnd, pResult);
+    return FALSE;
+  }
   AFX_DISPATCH d{msg, wParam, lParam, 0, nullptr, &r};
   e->pfn(this, d);
   if (pResult) *pResult = r;

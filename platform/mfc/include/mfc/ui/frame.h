@@ -11,6 +11,8 @@ class CDocTemplate;
 class CFrameWnd;
 class CMDIChildWnd;
 class CControlBar;
+class CDockBar;
+struct CPrintPreviewState;  // the print preview's saved frame state
 
 // What a frame needs to make its view: the view class, the document it
 // shows, the template and the frame it was copied from (ID_WINDOW_NEW).
@@ -59,12 +61,21 @@ class CFrameWnd : public CWnd {
   // layout and bars
   virtual void RecalcLayout(BOOL bNotify = TRUE);
   void DelayRecalcLayout(BOOL bNotify = TRUE) { m_nIdleFlags |= (idleLayout | (bNotify ? idleNotify : 0)); }
+  void DelayUpdateFrameTitle() { m_nIdleFlags |= idleTitle; }
+  void DelayUpdateFrameMenu() { m_nIdleFlags |= idleMenu; }
   CWnd* GetMessageBar();
   void SetMessageText(LPCSTR lpszText);
   void SetMessageText(UINT nID);
   virtual void GetMessageString(UINT nID, CString& rMessage) const;
   CControlBar* GetControlBar(UINT nID);
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  // docking (dock bars along the edges of dwDockStyle, CBRS_ALIGN_*)
+  void EnableDocking(DWORD dwDockStyle);
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000 /*CBRS_ALIGN_TOP*/);
+  void SaveBarState(LPCSTR lpszProfileName) const;
+  void LoadBarState(LPCSTR lpszProfileName);
 
   // titles
   virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
@@ -87,7 +98,9 @@ class CFrameWnd : public CWnd {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void PostNcDestroy() override;
   virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
-  virtual void OnSetPreviewMode(BOOL, void*) {}
+  // Print preview swaps the frame's contents; the preview machinery
+  // supplies this (the frame's own version does nothing).
+  virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
 
   enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
   BOOL m_bAutoMenuEnable = TRUE;
@@ -105,8 +118,9 @@ class CFrameWnd : public CWnd {
   CRect m_rectBorder;
   CPtrList m_listControlBars;
   HWND* m_phWndDisable = nullptr;
-  // The frame's print-preview state, kept by the preview machinery.
-  void* m_lpfnCloseProc = nullptr;
+  // Set while the frame shows a print preview: closing the frame ends
+  // the preview instead.
+  void(CALLBACK* m_lpfnCloseProc)(CFrameWnd* pFrameWnd) = nullptr;
 
  protected:
   int OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext);
@@ -146,9 +160,8 @@ class CMDIFrameWnd : public CFrameWnd {
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   virtual BOOL CreateClient(LPCREATESTRUCT lpCreateStruct, CMenu* pWindowMenu);
-  // The pop-up of the menu bar that lists the children: the one whose last
-  // item is ID_WINDOW_TILE_HORZ .. ID_WINDOW_ARRANGE, else the one before
-  // the last.
+  // The pop-up of the menu bar that lists the children: the last one that
+  // holds a window command (ID_WINDOW_NEW .. 0xE13F).
   virtual HMENU GetWindowMenuPopup(HMENU hMenuBar);
 
   void MDIActivate(CWnd* pWndActivate) { ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)_AfxHwnd(pWndActivate), 0); }
@@ -175,15 +188,12 @@ class CMDIFrameWnd : public CFrameWnd {
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void RecalcLayout(BOOL bNotify = TRUE) override;
 
  protected:
-  afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnWindowNew();
   afx_msg BOOL OnMDIWindowCmd(UINT nID);
   afx_msg void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
-  afx_msg LRESULT OnMenuChar(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -224,9 +234,6 @@ class CMDIChildWnd : public CFrameWnd {
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnWindowPosChanging(WINDOWPOS* lpWndPos);
-  afx_msg BOOL OnNcActivate(BOOL bActive);
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 };
 

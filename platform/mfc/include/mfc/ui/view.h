@@ -5,6 +5,7 @@
 
 // Built by the printing machinery; views only pass it on.
 struct CPrintInfo;
+class CSplitterWnd;
 
 class CView : public CWnd {
   DECLARE_DYNAMIC(CView)
@@ -31,7 +32,11 @@ class CView : public CWnd {
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) { (void)pDC, (void)pInfo; }
   virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView);
   BOOL DoPreparePrinting(CPrintInfo* pInfo);
-  // the print commands (ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW)
+  // The splitter pWnd is a pane of (bAnyState: also while it is not split).
+  static CSplitterWnd* PASCAL GetParentSplitter(const CWnd* pWnd, BOOL bAnyState);
+  // The print commands' handlers for a view's message map
+  // (ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)); the print machinery
+  // supplies them.
   afx_msg void OnFilePrint();
   afx_msg void OnFilePrintPreview();
   BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
@@ -49,6 +54,10 @@ class CView : public CWnd {
   afx_msg void OnPaint();
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+  afx_msg BOOL OnSplitCmd(UINT nID);
+  afx_msg void OnUpdateSplitCmd(CCmdUI* pCmdUI);
+  afx_msg BOOL OnNextPaneCmd(UINT nID);
+  afx_msg void OnUpdateNextPaneMenu(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
   friend class CDocument;
   friend class CFrameWnd;
