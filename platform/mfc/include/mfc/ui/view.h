@@ -39,6 +39,8 @@ class CView : public CWnd {
   // supplies them.
   afx_msg void OnFilePrint();
   afx_msg void OnFilePrintPreview();
+  BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                      struct CPrintPreviewState* pState);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
