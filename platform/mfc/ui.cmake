@@ -30,7 +30,7 @@ add_custom_command(OUTPUT ${_frames_rc_out}
           -I ${CMAKE_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames.rc
   DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames.rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames_resource.h
-          ${CMAKE_CURRENT_SOURCE_DIR}/include/afxres.h
+          ${CMAKE_CURRENT_SOURCE_DIR}/include/afxres.h ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames_note.ico
   COMMENT "Compiling resources ui_frames.rc")
 target_sources(platform_mfc_ui_tests PRIVATE ${_frames_rc_out})
 

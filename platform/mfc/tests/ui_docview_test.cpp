@@ -181,6 +181,23 @@ TEST_F(ScrollViewTest, BarsAppearOnlyWhereTheContentsDoNotFit) {
   EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 0));
 }
 
+TEST_F(ScrollViewTest, ResizeParentToFitSizesTheFrameAroundTheContents) {
+  view->SetScrollSizes(MM_TEXT, CSize(200, 150));
+  view->ResizeParentToFit(FALSE);
+  CRect rc;
+  view->GetClientRect(&rc);
+  EXPECT_EQ(rc.Size(), CSize(200, 150));
+  EXPECT_FALSE(view->GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+  // shrinking only: larger contents leave the frame as it is
+  CRect before;
+  frame->GetWindowRect(&before);
+  view->SetScrollSizes(MM_TEXT, CSize(900, 900));
+  view->ResizeParentToFit(TRUE);
+  CRect after;
+  frame->GetWindowRect(&after);
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(ScrollViewTest, MetricModeKeepsLogicalUnitsWithUpwardY) {
   HDC screen = ::GetDC(nullptr);
   int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);

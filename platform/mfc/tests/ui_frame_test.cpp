@@ -4,6 +4,7 @@
 // prompt.
 #include <gtest/gtest.h>
 
+#include <afxext.h>
 #include <afxwin.h>
 
 #include <cstdio>
@@ -227,6 +228,13 @@ TEST_F(SdiTest, MenuItemsTakeTheirStatesFromUpdateHandlers) {
   Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)edit, MAKELPARAM(1, FALSE));
   EXPECT_FALSE(state(ID_NOTE_NOHANDLER) & MF_GRAYED);
   EXPECT_EQ(state(ID_NOTE_BOLD) & MF_CHECKED, 0u);
+  // a cascading pop-up whose first command is disabled stays enabled itself
+  HMENU outer = ::CreatePopupMenu(), inner = ::CreatePopupMenu();
+  ::AppendMenu(inner, MF_STRING, ID_NOTE_OFF, "off");
+  ::AppendMenu(outer, MF_POPUP, (UINT_PTR)inner, "sub");
+  Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)outer, 0);
+  EXPECT_FALSE(::GetMenuState(outer, 0, MF_BYPOSITION) & MF_GRAYED);
+  ::DestroyMenu(outer);
   // the system menu is left alone
   Frame()->m_bAutoMenuEnable = TRUE;
   Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)edit, MAKELPARAM(1, TRUE));
@@ -474,12 +482,14 @@ TEST(UiFrame, LoadFrameWithoutContextSendsInitialUpdateToViews) {
   ASSERT_TRUE(frame->LoadFrame(IDR_NOTE, WS_OVERLAPPEDWINDOW));
   EXPECT_EQ(Text(frame->m_hWnd), "记事");
   EXPECT_NE(::GetMenu(frame->m_hWnd), nullptr);
+  EXPECT_NE(::GetClassLongPtr(frame->m_hWnd, GCLP_HICON), 0u);  // the resource's icon
   EXPECT_EQ(frame->GetActiveView(), nullptr);
   EXPECT_EQ(frame->GetActiveDocument(), nullptr);
   // a resource id without a menu still makes a frame; its title is empty
   CFrameWnd* plain = new CFrameWnd;
   ASSERT_TRUE(plain->LoadFrame(IDR_PLAIN, WS_OVERLAPPEDWINDOW));
   EXPECT_EQ(::GetMenu(plain->m_hWnd), nullptr);
+  EXPECT_EQ(::GetClassLongPtr(plain->m_hWnd, GCLP_HICON), 0u);
   plain->DestroyWindow();
   frame->DestroyWindow();
   TakeQuit();
@@ -490,9 +500,10 @@ TEST(UiFrame, LoadFrameWithoutContextSendsInitialUpdateToViews) {
 namespace {
 
 // A bar along the top that takes its strip in the frame's layout.
-class CTopBar : public CWnd {
+class CTopBar : public CControlBar {
  public:
   int height = 24;
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
   LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
     if (m == WM_SIZEPARENT) {
       auto* p = (AFX_SIZEPARENTPARAMS*)l;
@@ -502,7 +513,7 @@ class CTopBar : public CWnd {
       p->sizeTotal.cy += height;
       return 0;
     }
-    return CWnd::WindowProc(m, w, l);
+    return CControlBar::WindowProc(m, w, l);
   }
 };
 
@@ -568,6 +579,61 @@ TEST(UiFrame, AFrameWhoseViewFailsIsNotMadeAndTheDocumentGoes) {
   main->DestroyWindow();
   Pump();
   TakeQuit();
+}
+
+}  // namespace
+
+namespace {
+
+// A whole program: the template makes the main frame in InitInstance, the
+// message loop runs its commands and ends when the frame closes.
+class CRunApp : public CNoteApp {
+ public:
+  int idleTitleUpdates = 0;
+  bool posted = false;
+  BOOL InitInstance() override {
+    AddDocTemplate(new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
+                                          RUNTIME_CLASS(CNoteView)));
+    OnFileNew();
+    return m_pMainWnd != nullptr;
+  }
+  BOOL OnIdle(LONG count) override {
+    CFrameWnd* main = (CFrameWnd*)m_pMainWnd;
+    if (count == 0 && main && !posted) {
+      // a title change left for idle time shows once the loop is idle
+      main->DelayUpdateFrameTitle();
+      main->GetActiveDocument()->m_strTitle = "空闲";
+    }
+    BOOL more = CNoteApp::OnIdle(count);
+    if (main && !posted) {
+      if (Text(main->m_hWnd) == "空闲 - 记事") idleTitleUpdates++;
+      // then a command and the end of the program
+      main->PostMessage(WM_COMMAND, ID_NOTE_APPEND);
+      main->PostMessage(WM_COMMAND, ID_APP_EXIT);
+      posted = true;
+    }
+    return more;
+  }
+  afx_msg void OnExit() { CWinApp::OnAppExit(); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRunApp, CNoteApp)
+  ON_COMMAND(ID_APP_EXIT, OnExit)
+END_MESSAGE_MAP()
+
+TEST(UiFrameProgram, RunsFromInitInstanceToTheMainFramesEnd) {
+  Handled().clear();
+  CRunApp app;
+  ClearMessageBoxes();
+  SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+  int code = AfxWinMain(nullptr, nullptr, (LPSTR) "", SW_SHOW);
+  SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Handled(), std::vector<std::string>({"view"}));
+  ASSERT_EQ(MessageBoxes().size(), 1u);  // the appended line was not saved
+  EXPECT_GE(app.idleTitleUpdates, 1);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(CNoteDoc::s_alive, 0);
 }
 
 }  // namespace

@@ -385,4 +385,31 @@ TEST_F(MdiFrameTest, MenuBarClicksOpenPopupsAndPressTheChildsButtons) {
   EXPECT_EQ(Text(main->m_hWnd), "报表 - [表格1]");
 }
 
+TEST_F(MdiFrameTest, EachTemplatesChildrenBringTheirOwnMenuBar) {
+  CMultiDocTemplate* notes =
+      new CMultiDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CSheetView));
+  app.AddDocTemplate(notes);
+  CChildFrame* sheet = NewChild();  // the first template
+  ASSERT_NE(notes->OpenDocumentFile(nullptr), nullptr);
+  Pump();
+  CChildFrame* note = (CChildFrame*)main->MDIGetActive();
+  ASSERT_NE(note, sheet);
+  EXPECT_EQ(Text(note->m_hWnd), "便笺1");
+  EXPECT_EQ(::GetMenu(main->m_hWnd), notes->m_hMenuShared);
+  // that menu has no window menu: nothing is listed anywhere in it
+  EXPECT_EQ(main->GetWindowMenuPopup(notes->m_hMenuShared), nullptr);
+  EXPECT_EQ(::GetMenuState(notes->m_hMenuShared, AFX_IDM_FIRST_MDICHILD, MF_BYCOMMAND), (UINT)-1);
+  // back to the sheet: its template's menu, with both children listed
+  sheet->MDIActivate();
+  HMENU bar = ::GetMenu(main->m_hWnd);
+  EXPECT_EQ(bar, tmpl->m_hMenuShared);
+  HMENU win = main->GetWindowMenuPopup(bar);
+  int n = ::GetMenuItemCount(win);
+  EXPECT_EQ(MenuText(win, n - 2), "&1 表格1");
+  EXPECT_EQ(MenuText(win, n - 1), "&2 便笺1");
+  // each child's accelerators are its template's
+  EXPECT_EQ(sheet->m_hAccelTable, tmpl->m_hAccelTable);
+  EXPECT_EQ(note->m_hAccelTable, notes->m_hAccelTable);
+}
+
 }  // namespace

@@ -420,8 +420,10 @@ LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_MDIACTIVATE: {
+      // only one of this client's children can be activated; anything else
+      // (no window at all) leaves the active child as it is
       HWND child = (HWND)wp;
-      if (child && GetParent(child) != h) return 0;
+      if (!child || !IsWindow(child) || GetParent(child) != h) return 0;
       activateChild(h, child);
       return 0;
     }

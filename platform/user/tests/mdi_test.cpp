@@ -153,11 +153,14 @@ TEST_F(MdiTest, ActivationMessagesComeInTheSystemsOrder) {
     EXPECT_EQ(g_events[i].wp, want[i].wp) << i;
     if (want[i].lp != -1) EXPECT_EQ(g_events[i].lp, want[i].lp) << i;
   }
-  // the active child is on top; activating it again says nothing
+  // the active child is on top; activating it again, or no window, says nothing
   EXPECT_EQ(GetWindow(g_client, GW_CHILD), a);
   g_events.clear();
   SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)a, 0);
+  SendMessage(g_client, WM_MDIACTIVATE, 0, 0);
+  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)frame, 0);  // not a child
   EXPECT_TRUE(g_events.empty());
+  EXPECT_EQ(Active(), a);
   // a click on another child's client area (where the top one leaves it
   // uncovered) activates it
   RECT bc;
@@ -314,6 +317,36 @@ TEST_F(MdiTest, TileAndCascadeGeometry) {
   DestroyWindow(b);
   DestroyWindow(c);
   EXPECT_FALSE(SendMessage(g_client, WM_MDITILE, 0, 0));
+}
+
+TEST_F(MdiTest, IconsLineTheBottomAndTheLastMaximizedChildLeavesNoTrace) {
+  HWND a = Child("甲"), b = Child("乙");
+  ShowWindow(a, SW_MINIMIZE);
+  RECT cr;
+  GetClientRect(g_client, &cr);
+  RECT r = Rect(a);
+  int iw = GetSystemMetrics(SM_CXMINIMIZED), ih = GetSystemMetrics(SM_CYMINIMIZED);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.bottom, cr.bottom);
+  EXPECT_EQ(r.right - r.left, iw);
+  // tiling leaves the icons' row free
+  SendMessage(g_client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  r = Rect(b);
+  EXPECT_EQ(r.bottom, cr.bottom - ih);
+  EXPECT_TRUE(IsIconic(a));
+  // the window menu's item restores an icon it activates
+  SendMessage(frame, WM_COMMAND, GetDlgCtrlID(a), 0);
+  EXPECT_FALSE(IsIconic(a));
+  EXPECT_EQ(Active(), a);
+
+  int items = GetMenuItemCount(bar);
+  SendMessage(g_client, WM_MDIMAXIMIZE, (WPARAM)a, 0);
+  SendMessage(g_client, WM_MDIDESTROY, (WPARAM)b, 0);  // not the maximized one
+  EXPECT_EQ(GetMenuItemCount(bar), items + 4);
+  SendMessage(g_client, WM_MDIDESTROY, (WPARAM)a, 0);
+  EXPECT_EQ(Active(), nullptr);
+  EXPECT_EQ(GetMenuItemCount(bar), items);
+  EXPECT_EQ(Text(frame), "报表");
 }
 
 }  // namespace

@@ -164,7 +164,8 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 LPCSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource) {
-  HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
+  // (LoadIcon with no instance would mean the system's icons)
+  HICON icon = (HICON)::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
   if (!icon) return nullptr;  // PreCreateWindow picks the plain class
   return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1), icon);
 }
@@ -357,11 +358,18 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCSTR docName) {
 }
 
 void CFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
+  if (!hMenuAlt)
+    if (CDocument* doc = GetActiveDocument()) hMenuAlt = doc->GetDefaultMenu();
   if (!hMenuAlt) hMenuAlt = m_hMenuDefault;
   if (::GetMenu(m_hWnd) != hMenuAlt) ::SetMenu(m_hWnd, hMenuAlt);
 }
 
-HACCEL CFrameWnd::GetDefaultAccelerator() { return m_hAccelTable; }
+HACCEL CFrameWnd::GetDefaultAccelerator() {
+  HACCEL accel = m_hAccelTable;
+  if (!accel)
+    if (CDocument* doc = GetActiveDocument()) accel = doc->GetDefaultAccelerator();
+  return accel;
+}
 
 // ---- the command route ----
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
@@ -437,8 +445,15 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
   return 0;
 }
 
+// The window of a bar: a control bar of the frame (docked or floating),
+// else any child window with that id.
+static CWnd* barWindow(CFrameWnd* frame, UINT nID) {
+  if (CControlBar* bar = frame->GetControlBar(nID)) return reinterpret_cast<CWnd*>(bar);
+  return frame->GetDescendantWindow((int)nID, TRUE);
+}
+
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
-  CWnd* bar = reinterpret_cast<CWnd*>(GetControlBar(pCmdUI->m_nID));
+  CWnd* bar = barWindow(this, pCmdUI->m_nID);
   if (!bar) {
     pCmdUI->ContinueRouting();
     return;
@@ -447,9 +462,14 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
 }
 
 BOOL CFrameWnd::OnBarCheck(UINT nID) {
-  CControlBar* bar = GetControlBar(nID);
-  if (!bar) return FALSE;
-  ShowControlBar(bar, (reinterpret_cast<CWnd*>(bar)->GetStyle() & WS_VISIBLE) == 0, FALSE);
+  if (CControlBar* bar = GetControlBar(nID)) {
+    ShowControlBar(bar, (reinterpret_cast<CWnd*>(bar)->GetStyle() & WS_VISIBLE) == 0, FALSE);
+    return TRUE;
+  }
+  CWnd* w = GetDescendantWindow((int)nID, TRUE);
+  if (!w) return FALSE;
+  w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOWNA);
+  RecalcLayout();
   return TRUE;
 }
 
@@ -553,7 +573,14 @@ void CFrameWnd::OnActivate(UINT nState, CWnd*, BOOL bMinimized) {
 }
 
 // ---- closing ----
+__attribute__((weak)) void CFrameWnd::OnSetPreviewMode(BOOL, CPrintPreviewState*) {}
+
 void CFrameWnd::OnClose() {
+  if (m_lpfnCloseProc) {
+    // a preview is showing: close that first
+    (*m_lpfnCloseProc)(this);
+    return;
+  }
   CDocument* doc = GetActiveDocument();
   if (doc && !doc->CanCloseFrame(this)) return;
   CWinApp* app = AfxGetApp();

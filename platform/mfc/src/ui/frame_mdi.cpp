@@ -146,7 +146,12 @@ void CMDIFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
   ::SendMessage(m_hWndMDIClient, WM_MDISETMENU, (WPARAM)hMenuAlt, (LPARAM)GetWindowMenuPopup(hMenuAlt));
 }
 
-HACCEL CMDIFrameWnd::GetDefaultAccelerator() { return m_hAccelTable; }
+HACCEL CMDIFrameWnd::GetDefaultAccelerator() {
+  // a document's own table wins over the frame's
+  CDocument* doc = GetActiveDocument();
+  HACCEL accel = doc ? doc->GetDefaultAccelerator() : nullptr;
+  return accel ? accel : m_hAccelTable;
+}
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
   if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
@@ -368,6 +373,8 @@ void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*) {
 void CMDIChildWnd::OnUpdateFrameMenu(BOOL bActivate, CWnd* pActivateWnd, HMENU hMenuAlt) {
   CMDIFrameWnd* frame = GetMDIFrame();
   if (!frame) return;
+  if (!hMenuAlt && bActivate)
+    if (CDocument* doc = GetActiveDocument()) hMenuAlt = doc->GetDefaultMenu();
   if (!hMenuAlt) hMenuAlt = m_hMenuShared;
   if (hMenuAlt && bActivate) {
     ::SendMessage(frame->m_hWndMDIClient, WM_MDISETMENU, (WPARAM)hMenuAlt, (LPARAM)frame->GetWindowMenuPopup(hMenuAlt));

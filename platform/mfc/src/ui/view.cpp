@@ -18,6 +18,10 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
   ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
   ON_COMMAND_EX(ID_WINDOW_SPLIT, OnSplitCmd)
   ON_UPDATE_COMMAND_UI(ID_WINDOW_SPLIT, OnUpdateSplitCmd)
+  ON_COMMAND_EX(ID_NEXT_PANE, OnNextPaneCmd)
+  ON_COMMAND_EX(ID_PREV_PANE, OnNextPaneCmd)
+  ON_UPDATE_COMMAND_UI(ID_NEXT_PANE, OnUpdateNextPaneMenu)
+  ON_UPDATE_COMMAND_UI(ID_PREV_PANE, OnUpdateNextPaneMenu)
 END_MESSAGE_MAP()
 
 CView::CView() = default;
@@ -77,8 +81,10 @@ LRESULT CView::OnInitialUpdateMsg(WPARAM, LPARAM) {
 
 void CView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
 
-// The print machinery supplies the real versions of these two.
+// The print machinery supplies the real versions of these.
 __attribute__((weak)) BOOL CView::DoPreparePrinting(CPrintInfo*) { return FALSE; }
+__attribute__((weak)) void CView::OnFilePrint() {}
+__attribute__((weak)) void CView::OnFilePrintPreview() {}
 __attribute__((weak)) void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CView*) {
   OnEndPrinting(pDC, pInfo);
 }

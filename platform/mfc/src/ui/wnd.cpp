@@ -99,6 +99,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 
 void CCmdUI::Enable(BOOL on) {
   if (m_pMenu) {
+    if (m_pSubMenu) return;  // a pop-up item is not changed through its first item
     m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
   } else if (m_pOther) {
     m_pOther->EnableWindow(on);

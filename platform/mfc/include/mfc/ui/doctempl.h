@@ -44,6 +44,10 @@ class CDocument : public CCmdTarget {
   virtual CFile* GetFile(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError);
   virtual void ReleaseFile(CFile* pFile, BOOL bAbort);
   virtual void OnIdle() {}
+  // A menu bar and accelerators of this document's own, used by its frames
+  // in place of the template's (none by default).
+  virtual HMENU GetDefaultMenu() { return nullptr; }
+  virtual HACCEL GetDefaultAccelerator() { return nullptr; }
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 

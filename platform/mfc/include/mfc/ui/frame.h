@@ -12,6 +12,7 @@ class CFrameWnd;
 class CMDIChildWnd;
 class CControlBar;
 class CDockBar;
+struct CPrintPreviewState;  // the print preview's saved frame state
 
 // What a frame needs to make its view: the view class, the document it
 // shows, the template and the frame it was copied from (ID_WINDOW_NEW).
@@ -97,7 +98,9 @@ class CFrameWnd : public CWnd {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void PostNcDestroy() override;
   virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
-  virtual void OnSetPreviewMode(BOOL, void*) {}
+  // Print preview swaps the frame's contents; the preview machinery
+  // supplies this (the frame's own version does nothing).
+  virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
 
   enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
   BOOL m_bAutoMenuEnable = TRUE;
@@ -115,8 +118,9 @@ class CFrameWnd : public CWnd {
   CRect m_rectBorder;
   CPtrList m_listControlBars;
   HWND* m_phWndDisable = nullptr;
-  // The frame's print-preview state, kept by the preview machinery.
-  void* m_lpfnCloseProc = nullptr;
+  // Set while the frame shows a print preview: closing the frame ends
+  // the preview instead.
+  void(CALLBACK* m_lpfnCloseProc)(CFrameWnd* pFrameWnd) = nullptr;
 
  protected:
   int OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext);
