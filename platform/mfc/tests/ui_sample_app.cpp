@@ -84,6 +84,8 @@ BEGIN_MESSAGE_MAP(CQuoteListView, CListView)
   ON_COMMAND(ID_SQ_GRID, OnGrid)
   ON_UPDATE_COMMAND_UI(ID_SQ_GRID, OnUpdateGrid)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_SEL, OnUpdateSelIndicator)
+  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 BOOL CQuoteListView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -242,6 +244,53 @@ void CQuoteFrame::OnFind() {
   list.EnsureVisible(i, FALSE);
   SetActiveView(GetList());
 }
+
+BOOL CQuoteListView::OnPreparePrinting(CPrintInfo* pInfo) {
+  CListCtrl& list = GetListCtrl();
+  m_printRows.clear();
+  if (list.GetSelectedCount() > 1) {
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+      m_printRows.push_back(i);
+  } else {
+    for (int i = 0; i < list.GetItemCount(); i++) m_printRows.push_back(i);
+  }
+  pInfo->SetMaxPage((UINT)((m_printRows.size() + kRowsPerPage - 1) / kRowsPerPage));
+  return DoPreparePrinting(pInfo);
+}
+
+void CQuoteListView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+  // a title, then the page's rows in four columns, a rule under the title
+  CRect page = pInfo->m_rectDraw;
+  int margin = page.Width() / 12;
+  page.DeflateRect(margin, margin);
+  int line = page.Height() / (kRowsPerPage + 3);
+  CFont font;
+  font.CreateFont(-line * 4 / 5, 0, 0, 0, FW_NORMAL, 0, 0, 0, 134, 0, 0, 0, 0, "宋体");
+  CFont* old = pDC->SelectObject(&font);
+  CString title;
+  title.Format("%s  第 %u 页", (LPCSTR)GetDocument()->GetTitle(), pInfo->m_nCurPage);
+  pDC->TextOut(page.left, page.top, title);
+  pDC->MoveTo(page.left, page.top + line * 3 / 2);
+  pDC->LineTo(page.right, page.top + line * 3 / 2);
+  static const int widths[] = {2, 3, 2, 2};  // ninths of the width
+  size_t first = (pInfo->m_nCurPage - 1) * kRowsPerPage;
+  for (size_t k = first; k < first + kRowsPerPage && k < m_printRows.size(); k++) {
+    int y = page.top + line * (int)(k - first + 2);
+    int x = page.left;
+    for (int c = 0; c < 4; c++) {
+      CString text = GetListCtrl().GetItemText(m_printRows[k], c);
+      if (c >= 2) {
+        const Quote& q = GetDoc()->m_quotes[GetListCtrl().GetItemData(m_printRows[k])];
+        text = c == 2 ? Money(q.price) : Money(q.change) + "%";
+      }
+      pDC->TextOut(x, y, text);
+      x += page.Width() * widths[c] / 9;
+    }
+  }
+  pDC->SelectObject(old);
+}
+
+void CQuoteListView::OnEndPrinting(CDC*, CPrintInfo*) { m_printRows.clear(); }
 
 // ---- the tree of markets ----
 DROPEFFECT CWatchDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pData, DWORD dwKeyState, CPoint point) {
@@ -447,6 +496,22 @@ void CSampleApp::ApplyOptions() {
   }
 }
 
-void CSampleApp::OnOptions() {}
+void CSampleApp::OnOptions() {
+  CPropertySheet sheet(IDS_SOPTIONS, m_pMainWnd);
+  CViewPage view;
+  CAlertPage alert;
+  view.m_bGrid = m_options.grid;
+  view.m_bFullRow = m_options.fullRow;
+  alert.m_nLimit = m_options.limit;
+  alert.m_bBeep = m_options.beep;
+  sheet.AddPage(&view);
+  sheet.AddPage(&alert);
+  if (sheet.DoModal() != IDOK) return;
+  m_options.grid = view.m_bGrid;
+  m_options.fullRow = view.m_bFullRow;
+  m_options.limit = alert.m_nLimit;
+  m_options.beep = alert.m_bBeep;
+  ApplyOptions();
+}
 
 }  // namespace sample_app

@@ -9,10 +9,8 @@
 #include <afxcmn.h>
 #include <afxcview.h>
 #include <afxole.h>
-#if __has_include("mfc/ui/print.h")
+#include <afxdlgs.h>
 #include "mfc/ui/print.h"
-#define SAMPLE_PRINTING 1
-#endif
 
 #include <string>
 #include <vector>
@@ -63,12 +61,15 @@ class CQuoteListView : public CListView {
   // The market the tree chose last (-1 none).
   int m_nMarket = -1;
   void SortBy(int column);
+  static const int kRowsPerPage = 50;
+  // The quotes a print covers: the selected ones when there are several,
+  // otherwise all of them; list positions.
+  std::vector<int> m_printRows;
   // The rows of the selected items, tab-separated, one per line.
   CString SelectedRows() const;
-#ifdef SAMPLE_PRINTING
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
-#endif
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -169,6 +170,33 @@ struct Options {
   BOOL fullRow = TRUE;
   int limit = 10;
   BOOL beep = FALSE;
+};
+
+// The options sheet: display and alert pages.
+class CViewPage : public CPropertyPage {
+ public:
+  CViewPage() : CPropertyPage(IDD_SPAGE_VIEW) {}
+  BOOL m_bGrid = FALSE, m_bFullRow = TRUE;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Check(pDX, IDC_SP_GRID, m_bGrid);
+    DDX_Check(pDX, IDC_SP_FULLROW, m_bFullRow);
+  }
+};
+
+class CAlertPage : public CPropertyPage {
+ public:
+  CAlertPage() : CPropertyPage(IDD_SPAGE_ALERT) {}
+  int m_nLimit = 10;
+  BOOL m_bBeep = FALSE;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, IDC_SP_LIMIT, m_nLimit);
+    DDV_MinMaxInt(pDX, m_nLimit, 1, 20);
+    DDX_Check(pDX, IDC_SP_BEEP, m_bBeep);
+  }
 };
 
 class CSampleApp : public CWinApp {

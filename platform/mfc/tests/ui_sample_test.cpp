@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/mfc/tests/ui_frames_fixture.h"
+#include "platform/paths.h"
 #include "platform/mfc/tests/ui_sample_app.h"
 #include "platform/user_test.h"
 
@@ -20,6 +23,39 @@ using namespace platform::test;
 using namespace sample_app;
 
 namespace {
+
+// One field of what pdfinfo says of a file ("" when it cannot read it).
+std::string PdfInfo(const std::string& file, const char* field) {
+  std::string out;
+  FILE* f = popen(("pdfinfo '" + file + "' 2>/dev/null").c_str(), "r");
+  if (!f) return out;
+  char b[512];
+  while (fgets(b, sizeof b, f)) {
+    std::string line = b;
+    if (line.compare(0, strlen(field), field) == 0) {
+      out = line.substr(strlen(field));
+      out.erase(0, out.find_first_not_of(' '));
+      while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    }
+  }
+  pclose(f);
+  return out;
+}
+
+// Runs the steps one at a time, each when a modal loop (a dialog, a
+// sheet, a menu) has nothing left to do.
+void Steps(std::vector<std::function<void(HWND)>> steps) {
+  static std::vector<std::function<void(HWND)>> s;
+  static size_t next;
+  s = std::move(steps);
+  next = 0;
+  SetModalHandler([](HWND h) {
+    if (next < s.size()) {
+      s[next++](h);
+      ::PostMessage(h, WM_NULL, 0, 0);  // so that the loop is idle once more
+    }
+  });
+}
 
 std::string MenuString(HMENU m, UINT pos) {
   char buf[256] = "";
@@ -485,6 +521,105 @@ TEST_F(SampleTest, TheOrderFormsTabsShowTheirPage) {
   Idle();
   EXPECT_EQ(BST_CHECKED, ((CButton*)form->GetDlgItem(IDC_SALERT))->GetCheck());
   ASSERT_TRUE(SaveWindowPNG(frame->m_hWnd, PngPath("sample_form.png").c_str()));
+}
+
+TEST_F(SampleTest, TheOptionsSheetChangesPagesAndAppliesToTheLists) {
+  HWND sheetSeen = nullptr;
+  std::string caption, secondPage;
+  Steps({
+      [&](HWND h) {
+        // the sheet: caption, a tab per page, the first page showing
+        sheetSeen = h;
+        caption = Text(h);
+        HWND tab = FindControl(h, AFX_IDC_TAB_CONTROL);
+        ASSERT_NE(nullptr, tab);
+        EXPECT_EQ(2, (int)::SendMessage(tab, TCM_GETITEMCOUNT, 0, 0));
+        EXPECT_TRUE(::IsWindowVisible(FindControl(h, IDC_SP_GRID)));
+        // grid lines on, then to the second page by its tab
+        Click(FindControl(h, IDC_SP_GRID));
+        RECT r;
+        ::SendMessage(tab, TCM_GETITEMRECT, 1, (LPARAM)&r);
+        Click(tab, Centre(r).x, Centre(r).y);
+      },
+      [&](HWND h) {
+        EXPECT_EQ(1, (int)::SendMessage(FindControl(h, AFX_IDC_TAB_CONTROL), TCM_GETCURSEL, 0, 0));
+        HWND limit = FindControl(h, IDC_SP_LIMIT);
+        ASSERT_NE(nullptr, limit);
+        EXPECT_TRUE(::IsWindowVisible(limit));
+        EXPECT_FALSE(::IsWindowVisible(FindControl(h, IDC_SP_GRID)));
+        EXPECT_EQ("10", Text(limit));
+        ::SendMessage(limit, EM_SETSEL, 0, -1);
+        Click(limit);
+        ::SendMessage(limit, EM_SETSEL, 0, -1);
+        Type("15");
+        secondPage = Text(limit);
+        ASSERT_TRUE(SaveWindowPNG(h, PngPath("sample_options.png").c_str()));
+        Click(FindControl(h, IDOK));
+      },
+  });
+  ClickButton(ID_SQ_OPTIONS);
+  SetModalHandler(nullptr);
+  EXPECT_NE(nullptr, sheetSeen);
+  EXPECT_EQ("选项", caption);
+  EXPECT_EQ("15", secondPage);
+  EXPECT_FALSE(::IsWindow(sheetSeen));
+  EXPECT_TRUE(app->m_options.grid);
+  EXPECT_EQ(15, app->m_options.limit);
+  EXPECT_TRUE(List().GetExtendedStyle() & LVS_EX_GRIDLINES) << "the open sheets follow the options";
+  EXPECT_TRUE(frame->IsWindowEnabled()) << "the frame is enabled again after the modal sheet";
+}
+
+TEST_F(SampleTest, PrintingTheSelectedRowsGivesAPdfOfTheirPages) {
+  // rows 0 .. 119 selected: three pages of 50 rows
+  ClickRow(0);
+  KeyDown(VK_SHIFT);
+  for (int i = 1; i < 120; i++) frames_test::KeyApp(VK_DOWN);
+  KeyUp(VK_SHIFT);
+  Idle();
+  ASSERT_EQ(120u, List().GetSelectedCount());
+  std::string file = PngPath("sample_print.pdf");
+  unlink(file.c_str());
+  static std::string win;
+  win = platform::WindowsPath(file);
+  std::string dialog;
+  Steps({[&](HWND h) {
+    dialog = Text(h);
+    Click(FindControl(h, IDC_PRINT_TOFILE));
+    ::SetDlgItemText(h, IDC_PRINT_FILE, win.c_str());
+    Click(FindControl(h, IDOK));
+  }});
+  KeyApp('P', {VK_CONTROL});
+  SetModalHandler(nullptr);
+  EXPECT_EQ("打印", dialog);
+  EXPECT_EQ("3", PdfInfo(file, "Pages:"));
+  EXPECT_TRUE(ActiveSheet()->GetList()->m_printRows.empty());
+}
+
+TEST_F(SampleTest, ThePrintPreviewShowsTheSheetsPagesAndGivesTheSplitViewBack) {
+  ChooseMenu("文件", ID_FILE_PRINT_PREVIEW);
+  CQuoteFrame* sheet = ActiveSheet();
+  ASSERT_NE(nullptr, sheet);
+  CPreviewView* preview = dynamic_cast<CPreviewView*>(sheet->GetActiveView());
+  ASSERT_NE(nullptr, preview) << "the preview is the active view";
+  EXPECT_EQ(200u, preview->m_pPreviewInfo->GetMaxPage());
+  HWND bar = FindControl(sheet->m_hWnd, AFX_IDW_PREVIEW_BAR);
+  ASSERT_NE(nullptr, bar);
+  Click(FindControl(bar, AFX_ID_PREVIEW_NEXT));
+  Idle();
+  EXPECT_EQ(2u, preview->GetCurrentPage());
+  ASSERT_TRUE(SaveWindowPNG(frame->m_hWnd, PngPath("sample_preview.png").c_str()));
+  Click(FindControl(bar, AFX_ID_PREVIEW_CLOSE));
+  Idle();
+  // the sheet is as it was: the list is the splitter's pane and active
+  EXPECT_EQ(nullptr, FindControl(sheet->m_hWnd, AFX_IDW_PREVIEW_BAR));
+  CQuoteListView* list = dynamic_cast<CQuoteListView*>(sheet->m_wndSplitter.GetPane(0, 1));
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(list, sheet->GetActiveView());
+  EXPECT_TRUE(list->IsWindowVisible());
+  EXPECT_EQ(sheet->m_wndSplitter.IdFromRowCol(0, 1), list->GetDlgCtrlID());
+  CRect pane;
+  list->GetWindowRect(&pane);
+  EXPECT_GT(pane.Width(), 100);
 }
 
 }  // namespace

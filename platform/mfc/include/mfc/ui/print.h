@@ -17,7 +17,6 @@
 #define AFX_ID_PREVIEW_PRINT 0xE304
 #define AFX_ID_PREVIEW_ZOOMIN 0xE305
 #define AFX_ID_PREVIEW_ZOOMOUT 0xE306
-#define AFX_IDW_PREVIEW_BAR 0xE800
 
 struct CPrintInfo {
   CPrintInfo();
