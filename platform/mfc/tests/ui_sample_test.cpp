@@ -517,9 +517,19 @@ TEST_F(SampleTest, TheOrderFormsTabsShowTheirPage) {
   EXPECT_EQ(1, form->m_nPage);
   EXPECT_FALSE(form->GetDlgItem(IDC_SCODE)->IsWindowVisible());
   EXPECT_TRUE(form->GetDlgItem(IDC_SALERT)->IsWindowVisible());
+  EXPECT_TRUE(form->GetDlgItem(IDC_SLIMIT)->IsWindowVisible());
+  // the shown page's edit is painted: white inside its edge
+  HWND limit = form->GetDlgItem(IDC_SLIMIT)->m_hWnd;
+  CRect lr;
+  ::GetWindowRect(limit, &lr);
+  CRect fr;
+  frame->GetWindowRect(&fr);
+  EXPECT_EQ(::GetSysColor(COLOR_WINDOW), WindowPixel(frame->m_hWnd, lr.left - fr.left + 5, lr.top - fr.top + 5));
   Click(form->GetDlgItem(IDC_SALERT)->m_hWnd);
   Idle();
   EXPECT_EQ(BST_CHECKED, ((CButton*)form->GetDlgItem(IDC_SALERT))->GetCheck());
+  EXPECT_EQ(::GetSysColor(COLOR_WINDOW), WindowPixel(frame->m_hWnd, lr.left - fr.left + 5, lr.top - fr.top + 5))
+      << "the tab control's loss of focus does not paint over the page";
   ASSERT_TRUE(SaveWindowPNG(frame->m_hWnd, PngPath("sample_form.png").c_str()));
 }
 
