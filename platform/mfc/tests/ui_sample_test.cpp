@@ -301,6 +301,14 @@ TEST_F(SampleTest, ToolbarButtonsRunCommandsAndFollowTheirState) {
   if (h) ::GlobalUnlock(h);
   ::CloseClipboard();
   EXPECT_EQ(std::string("600001\t沪A0001\t") + (LPCSTR)List().GetItemText(1, 2) + "\r\n", text);
+  // the grid button is enabled by its command's handler and shows the check
+  // state its update handler sets
+  EXPECT_TRUE(ButtonEnabled(ID_SQ_GRID));
+  ClickButton(ID_SQ_GRID);
+  EXPECT_TRUE(List().GetExtendedStyle() & LVS_EX_GRIDLINES);
+  EXPECT_TRUE(frame->m_wndToolBar.GetButtonStyle(frame->m_wndToolBar.CommandToIndex(ID_SQ_GRID)) & TBBS_CHECKED);
+  // the print buttons follow the view's handlers
+  EXPECT_TRUE(ButtonEnabled(ID_FILE_PRINT));
   // the button's tip is the second line of its command string
   NMTTDISPINFOA di{};
   di.hdr.hwndFrom = (HWND)frame->m_wndToolBar.SendMessage(TB_GETTOOLTIPS);

@@ -121,7 +121,9 @@ void CCmdUI::SetText(LPCSTR text) {
 BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler) {
   m_bEnableChanged = FALSE;
   BOOL handled = target->OnCmdMsg(m_nID, (int)CN_UPDATE_COMMAND_UI, this, nullptr);
-  if (!handled && disableIfNoHandler && !m_bEnableChanged) {
+  // an update handler that only sets the check or the text leaves the
+  // enabling to whether the command has a handler
+  if (disableIfNoHandler && !m_bEnableChanged) {
     Enable(target->OnCmdMsg(m_nID, CN_COMMAND, this, (void*)1));
   }
   return handled;
