@@ -297,4 +297,13 @@ TEST_F(PrintTest, PreviewShowsThePagesInTheFrameAndGivesTheViewBack) {
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_EQ(view->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
   EXPECT_EQ(FindControl(frame->m_hWnd, AFX_IDW_PREVIEW_BAR), nullptr);
+
+  // closing the frame during a preview closes only the preview
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  ASSERT_TRUE(dynamic_cast<CPreviewView*>(frame->GetActiveView()));
+  frame->SendMessage(WM_CLOSE);
+  Pump();
+  ASSERT_TRUE(IsWindow(frame->m_hWnd));
+  EXPECT_EQ(frame->GetActiveView(), view);
+  EXPECT_EQ(frame->m_lpfnCloseProc, nullptr);
 }
