@@ -17,6 +17,9 @@ namespace {
 
 const int kId = 42;
 
+// Pictures go to the build folder.
+std::string pngPath(const char* name) { return std::string(SUITE_BINARY_DIR) + "/" + name; }
+
 struct ListFixture : ::testing::Test {
   std::unique_ptr<Parent> p;
   HWND lv = nullptr;
@@ -769,7 +772,7 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   fill(5);
   std::vector<std::pair<UINT, int>> acts;
   p->answer = [&](UINT m, WPARAM, LPARAM lp, LRESULT*) {
-    if (m != WM_NOTIFY) return false;
+    if (m != WM_NOTIFY || ((NMHDR*)lp)->hwndFrom != lv) return false;
     UINT c = ((NMHDR*)lp)->code;
     if (c == NM_CLICK || c == NM_DBLCLK || c == NM_RCLICK || c == LVN_ITEMACTIVATE) {
       auto* nm = (NMITEMACTIVATE*)lp;
@@ -1179,8 +1182,7 @@ TEST_F(ListFixture, HundredThousandItemsScrollAndRepaint) {
   EXPECT_EQ(focused(), 49000);
   EXPECT_EQ(text(49000, 0), "050000");
   EXPECT_LT(ms(t0), 1500);
-  const char* png = "listview_100k.png";
-  EXPECT_TRUE(SaveWindowPNG(lv, png));
+  EXPECT_TRUE(SaveWindowPNG(lv, pngPath("listview_100k.png").c_str()));
 }
 
 TEST_F(ListFixture, PictureOfAReportView) {
@@ -1229,7 +1231,7 @@ TEST_F(ListFixture, PictureOfAReportView) {
   Header_SetItem(hd, 2, &hi);
   Pump();
   EXPECT_EQ(WindowPixel(lv, 250, itemRect(2).top + 3), GetSysColor(COLOR_HIGHLIGHT));
-  EXPECT_TRUE(SaveWindowPNG(lv, "listview_report.png"));
+  EXPECT_TRUE(SaveWindowPNG(lv, pngPath("listview_report.png").c_str()));
 }
 
 }  // namespace
