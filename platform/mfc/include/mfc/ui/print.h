@@ -6,6 +6,7 @@
 // CUPS printer when one is chosen). OnFilePrintPreview shows the pages in
 // a preview window: a bar with Print, Next Page, Prev Page, Two Page, Zoom
 // In, Zoom Out and Close above a CPreviewView that draws the pages scaled.
+#include "afxres.h"
 #include "mfc/ui/commdlg.h"
 #include "mfc/ui/view.h"
 
@@ -17,7 +18,6 @@
 #define AFX_ID_PREVIEW_PRINT 0xE304
 #define AFX_ID_PREVIEW_ZOOMIN 0xE305
 #define AFX_ID_PREVIEW_ZOOMOUT 0xE306
-#define AFX_IDW_PREVIEW_BAR 0xE800
 
 struct CPrintInfo {
   CPrintInfo();
