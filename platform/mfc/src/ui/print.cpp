@@ -179,7 +179,13 @@ CPreviewBar* createBar(CFrameWnd* frame) {
 
 const UINT kSavedPane = 0xEA21;  // where the print view's pane id waits meanwhile
 
+void CALLBACK closePreview(CFrameWnd* frame) {
+  if (CPreviewView* pv = dynamic_cast<CPreviewView*>(frame->GetActiveView())) pv->OnPreviewClose();
+}
+
 }  // namespace
+
+CPrintPreviewState::CPrintPreviewState() : lpfnCloseProc(closePreview) {}
 
 void CView::OnFilePrintPreview() {
   CPrintPreviewState* state = new CPrintPreviewState;
@@ -223,6 +229,7 @@ BOOL CView::DoPrintPreview(UINT, CView* pPrintView, CRuntimeClass* pPreviewViewC
     return FALSE;
   }
   frame->SetActiveView(pv);
+  frame->m_lpfnCloseProc = pState && pState->lpfnCloseProc ? pState->lpfnCloseProc : closePreview;
   frame->RecalcLayout();
   pv->UpdateBar();
   pv->Invalidate();
@@ -245,7 +252,10 @@ void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CView* pView) 
     ::SetWindowLong(saved, GWL_ID, AFX_IDW_PANE_FIRST);
     ::ShowWindow(saved, SW_SHOW);
   }
-  if (frame) frame->SetActiveView(orig && ::IsWindow(orig->m_hWnd) ? orig : nullptr);
+  if (frame) {
+    frame->m_lpfnCloseProc = nullptr;
+    frame->SetActiveView(orig && ::IsWindow(orig->m_hWnd) ? orig : nullptr);
+  }
   pv->DestroyWindow();  // the view deletes itself
   if (frame) frame->RecalcLayout();
   if (focus && ::IsWindow(focus)) ::SetFocus(focus);
