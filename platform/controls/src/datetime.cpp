@@ -238,10 +238,7 @@ void calNotify(HWND h, UINT code) {
   NMSELCHANGE nm{};
   nm.stSelStart = nm.stSelEnd = c->sel;
   if (c->notifyTo && IsWindow(c->notifyTo)) {
-    nm.nmhdr.hwndFrom = h;
-    nm.nmhdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
-    nm.nmhdr.code = code;
-    SendMessage(c->notifyTo, WM_NOTIFY, nm.nmhdr.idFrom, (LPARAM)&nm);
+    sendNotifyTo(c->notifyTo, h, (UINT_PTR)GetDlgCtrlID(h), code, &nm.nmhdr);
     return;
   }
   sendNotify(h, code, &nm.nmhdr);

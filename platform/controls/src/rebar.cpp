@@ -4,6 +4,7 @@
 // dragging the gripper; the bar grows and shrinks with its rows.
 #include "common.h"
 #include "commctrl.h"
+#include "notify.h"
 #if __has_include("platform/commctrl/imagelist.h")
 #include "platform/commctrl/imagelist.h"
 #define RB_HAVE_IMAGELIST 1
@@ -51,11 +52,7 @@ bool hiddenBand(const Band& b) { return (b.info.fStyle & RBBS_HIDDEN) != 0; }
 HWND notifyWindow(HWND h, Rb* r) { return r->notifyWnd && IsWindow(r->notifyWnd) ? r->notifyWnd : GetParent(h); }
 
 LRESULT sendNm(HWND h, Rb* r, UINT code, NMHDR* hdr) {
-  hdr->hwndFrom = h;
-  hdr->idFrom = GetDlgCtrlID(h);
-  hdr->code = code;
-  HWND to = notifyWindow(h, r);
-  return to ? SendMessage(to, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
+  return sendNotifyTo(notifyWindow(h, r), h, (UINT_PTR)GetDlgCtrlID(h), code, hdr);
 }
 
 LRESULT bandNote(HWND h, Rb* r, UINT code, int i) {

@@ -4,6 +4,7 @@
 // character positions: a GBK character counts one, a paragraph mark counts
 // one ("\r"; WM_GETTEXT and plain-text streams give "\r\n").
 #include "common.h"
+#include "notify.h"
 #include "richedit_doc.h"
 
 #include <climits>
@@ -340,14 +341,6 @@ CHARRANGE linkRange(Re* e, LONG i) {
   while (a > 0 && same(a - 1)) --a;
   while (b < e->len() && same(b)) ++b;
   return CHARRANGE{a, b};
-}
-
-LRESULT sendNotify(HWND h, UINT code, NMHDR* nm) {
-  nm->hwndFrom = h;
-  nm->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  nm->code = code;
-  HWND p = GetParent(h);
-  return p ? SendMessage(p, WM_NOTIFY, nm->idFrom, (LPARAM)nm) : 0;
 }
 
 RECT clientRect(HWND h) {
