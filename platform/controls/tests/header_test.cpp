@@ -1,6 +1,6 @@
 // The header control: items and their order, hit testing, tracking a
 // divider with the mouse, clicks, reordering by dragging, owner draw.
-#include "notify_parent.h"
+#include "notify_fixture.h"
 
 #include <string>
 

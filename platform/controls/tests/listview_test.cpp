@@ -2,7 +2,7 @@
 // keyboard, sorting through column clicks, custom-draw colours read back from
 // pixels, hit tests, owner draw, owner data, check boxes, label editing, and
 // a list of 100,000 items that scrolls and repaints.
-#include "notify_parent.h"
+#include "notify_fixture.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
 
