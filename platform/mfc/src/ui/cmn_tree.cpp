@@ -43,6 +43,22 @@ void rangeOut(DWORD flags, const SYSTEMTIME* r, CTime* lo, CTime* hi) {
   if (lo && (flags & GDTR_MIN)) *lo = CTime(r[0]);
   if (hi && (flags & GDTR_MAX)) *hi = CTime(r[1]);
 }
+// The range messages of the date and time picker and the month calendar
+// (DTM_/MCM_SETRANGE, DTM_/MCM_GETRANGE) carry the same two SYSTEMTIMEs and
+// GDTR_ flags.
+template <class T>
+BOOL setRange(CWnd* w, UINT msg, const T* lo, const T* hi) {
+  SYSTEMTIME r[2];
+  DWORD flags = rangeIn(lo, hi, r);
+  return (BOOL)w->SendMessage(msg, flags, (LPARAM)r);
+}
+template <class T>
+DWORD getRange(const CWnd* w, UINT msg, T* lo, T* hi) {
+  SYSTEMTIME r[2]{};
+  DWORD flags = (DWORD)w->SendMessage(msg, 0, (LPARAM)r);
+  rangeOut(flags, r, lo, hi);
+  return flags;
+}
 }  // namespace
 
 // ---- CTreeCtrl ----
@@ -179,26 +195,16 @@ CMonthCalCtrl* CDateTimeCtrl::GetMonthCalCtrl() const {
   return (CMonthCalCtrl*)CWnd::FromHandle((HWND)SendMessage(DTM_GETMONTHCAL));
 }
 BOOL CDateTimeCtrl::SetRange(const COleDateTime* pMin, const COleDateTime* pMax) {
-  SYSTEMTIME r[2];
-  DWORD flags = rangeIn(pMin, pMax, r);
-  return (BOOL)SendMessage(DTM_SETRANGE, flags, (LPARAM)r);
+  return setRange(this, DTM_SETRANGE, pMin, pMax);
 }
 DWORD CDateTimeCtrl::GetRange(COleDateTime* pMin, COleDateTime* pMax) const {
-  SYSTEMTIME r[2]{};
-  DWORD flags = (DWORD)SendMessage(DTM_GETRANGE, 0, (LPARAM)r);
-  rangeOut(flags, r, pMin, pMax);
-  return flags;
+  return getRange(this, DTM_GETRANGE, pMin, pMax);
 }
 BOOL CDateTimeCtrl::SetRange(const CTime* pMin, const CTime* pMax) {
-  SYSTEMTIME r[2];
-  DWORD flags = rangeIn(pMin, pMax, r);
-  return (BOOL)SendMessage(DTM_SETRANGE, flags, (LPARAM)r);
+  return setRange(this, DTM_SETRANGE, pMin, pMax);
 }
 DWORD CDateTimeCtrl::GetRange(CTime* pMin, CTime* pMax) const {
-  SYSTEMTIME r[2]{};
-  DWORD flags = (DWORD)SendMessage(DTM_GETRANGE, 0, (LPARAM)r);
-  rangeOut(flags, r, pMin, pMax);
-  return flags;
+  return getRange(this, DTM_GETRANGE, pMin, pMax);
 }
 BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const {
   SYSTEMTIME st{};
@@ -296,26 +302,16 @@ BOOL CMonthCalCtrl::SetCurSel(const COleDateTime& t) {
   return toSystem(t, st) && SetCurSel(&st);
 }
 BOOL CMonthCalCtrl::SetRange(const COleDateTime* pMin, const COleDateTime* pMax) {
-  SYSTEMTIME r[2];
-  DWORD flags = rangeIn(pMin, pMax, r);
-  return (BOOL)SendMessage(MCM_SETRANGE, flags, (LPARAM)r);
+  return setRange(this, MCM_SETRANGE, pMin, pMax);
 }
 DWORD CMonthCalCtrl::GetRange(COleDateTime* pMin, COleDateTime* pMax) const {
-  SYSTEMTIME r[2]{};
-  DWORD flags = (DWORD)SendMessage(MCM_GETRANGE, 0, (LPARAM)r);
-  rangeOut(flags, r, pMin, pMax);
-  return flags;
+  return getRange(this, MCM_GETRANGE, pMin, pMax);
 }
 BOOL CMonthCalCtrl::SetRange(const CTime* pMin, const CTime* pMax) {
-  SYSTEMTIME r[2];
-  DWORD flags = rangeIn(pMin, pMax, r);
-  return (BOOL)SendMessage(MCM_SETRANGE, flags, (LPARAM)r);
+  return setRange(this, MCM_SETRANGE, pMin, pMax);
 }
 DWORD CMonthCalCtrl::GetRange(CTime* pMin, CTime* pMax) const {
-  SYSTEMTIME r[2]{};
-  DWORD flags = (DWORD)SendMessage(MCM_GETRANGE, 0, (LPARAM)r);
-  rangeOut(flags, r, pMin, pMax);
-  return flags;
+  return getRange(this, MCM_GETRANGE, pMin, pMax);
 }
 BOOL CMonthCalCtrl::SetRange(const LPSYSTEMTIME pMin, const LPSYSTEMTIME pMax) {
   SYSTEMTIME r[2]{};
