@@ -1,9 +1,12 @@
 #pragma once
-// The top-level window the controls' tests put their controls in.
+// The top-level window the controls' tests put their controls in, and a
+// mouse drag across a control.
 // clang-format off
 #include "platform/winuser.h"
 #include "platform/user_test.h"
 // clang-format on
+
+#include <vector>
 
 namespace ctltest {
 
@@ -20,6 +23,26 @@ inline HWND makeParentWindow(const char* cls, WNDPROC proc, int cx, int cy, int 
     RegisterClassEx(&wc);
   }
   return CreateWindowEx(0, cls, title, WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Presses the left button at the first of `points` (client coordinates of
+// `h`), moves through the others and releases at the last, handling what is
+// pending after each step.
+inline void dragThrough(HWND h, const std::vector<POINT>& points) {
+  auto screen = [h](POINT p) {
+    ClientToScreen(h, &p);
+    return p;
+  };
+  POINT p = screen(*points.begin());
+  platform::test::MouseDown(p.x, p.y);
+  platform::test::Pump();
+  for (auto it = points.begin() + 1; it != points.end(); ++it) {
+    p = screen(*it);
+    platform::test::MouseMove(p.x, p.y);
+    platform::test::Pump();
+  }
+  platform::test::MouseUp(p.x, p.y);
+  platform::test::Pump();
 }
 
 }  // namespace ctltest
