@@ -48,6 +48,17 @@ LRESULT paintMessage(HWND h, UINT m, WPARAM wp, Paint paint) {
   return 0;
 }
 
+// The SET messages that answer with the value they replace (colours mostly):
+// stores `v`, has the control repainted, erasing when asked, and returns the
+// old value.
+template <class T, class V>
+LRESULT replaceAndRepaint(HWND h, T& field, V v, BOOL erase) {
+  T old = field;
+  field = (T)v;
+  InvalidateRect(h, nullptr, erase);
+  return (LRESULT)old;
+}
+
 inline HWND parentOf(HWND h) { return GetParent(h); }
 inline void notify(HWND h, WORD code) {
   HWND p = GetParent(h);

@@ -359,13 +359,9 @@ LRESULT CALLBACK calProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!lp) return FALSE;
       *(RECT*)lp = minRect(h);
       return TRUE;
-    case MCM_SETCOLOR: {
+    case MCM_SETCOLOR:
       if (wp > MCSC_TRAILINGTEXT) return (LRESULT)CLR_INVALID;
-      COLORREF old = c->colours[wp];
-      c->colours[wp] = (COLORREF)lp;
-      InvalidateRect(h, nullptr, FALSE);
-      return (LRESULT)old;
-    }
+      return replaceAndRepaint(h, c->colours[wp], lp, FALSE);
     case MCM_GETCOLOR:
       return wp > MCSC_TRAILINGTEXT ? (LRESULT)CLR_INVALID : (LRESULT)c->colours[wp];
     case MCM_SETTODAY:

@@ -754,20 +754,12 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (ri->fMask & RBIM_IMAGELIST) ri->himl = r->il;
       return TRUE;
     }
-    case RB_SETBKCOLOR: {
-      COLORREF old = r->bk;
-      r->bk = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return old;
-    }
+    case RB_SETBKCOLOR:
+      return replaceAndRepaint(h, r->bk, lp, TRUE);
     case RB_GETBKCOLOR:
       return r->bk;
-    case RB_SETTEXTCOLOR: {
-      COLORREF old = r->fg;
-      r->fg = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return old;
-    }
+    case RB_SETTEXTCOLOR:
+      return replaceAndRepaint(h, r->fg, lp, TRUE);
     case RB_GETTEXTCOLOR:
       return r->fg;
     case RB_SETTOOLTIPS:

@@ -406,12 +406,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       Part* p = partAt(s, (int)wp == -1 ? SB_SIMPLEID : (int)wp);
       return p ? (LRESULT)p->icon : 0;
     }
-    case SB_SETBKCOLOR: {
-      COLORREF old = s->bk;
-      s->bk = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return old;
-    }
+    case SB_SETBKCOLOR:
+      return replaceAndRepaint(h, s->bk, lp, TRUE);
     case SB_SETTIPTEXTA: {
       Part* p = partAt(s, (int)wp);
       if (p) p->tip = lp ? (LPCSTR)lp : "";

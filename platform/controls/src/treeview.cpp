@@ -1542,28 +1542,16 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case TVM_GETITEMHEIGHT:
       return itemHeight(h, t);
     case TVM_SETBKCOLOR:
-    case CCM_SETBKCOLOR: {
-      COLORREF old = t->bk;
-      t->bk = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return (LRESULT)old;
-    }
-    case TVM_SETTEXTCOLOR: {
-      COLORREF old = t->fg;
-      t->fg = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return (LRESULT)old;
-    }
+    case CCM_SETBKCOLOR:
+      return replaceAndRepaint(h, t->bk, lp, TRUE);
+    case TVM_SETTEXTCOLOR:
+      return replaceAndRepaint(h, t->fg, lp, TRUE);
     case TVM_GETBKCOLOR:
       return (LRESULT)t->bk;
     case TVM_GETTEXTCOLOR:
       return (LRESULT)t->fg;
-    case TVM_SETLINECOLOR: {
-      COLORREF old = t->line;
-      t->line = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return (LRESULT)old;
-    }
+    case TVM_SETLINECOLOR:
+      return replaceAndRepaint(h, t->line, lp, TRUE);
     case TVM_GETLINECOLOR:
       return (LRESULT)t->line;
     case TVM_SETSCROLLTIME:
