@@ -8,6 +8,7 @@
 // blocks (listview_store.h), and nothing walks the whole list except what by
 // nature must (sorting, searching, sizing a column to its contents).
 #include "common.h"
+#include "scrolling.h"
 #include "notify.h"
 #include "commctrl.h"
 #include "listview_store.h"
@@ -1583,46 +1584,19 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_VSCROLL: {
-      int top = l->top, pp = pageStep(h, l);
-      switch (LOWORD(wp)) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= pp; break;
-        case SB_PAGEDOWN: top += pp; break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = maxTop(h, l); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-          // the message carries 16 bits of the position; the bar keeps all 32
-          SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
-          GetScrollInfo(h, SB_VERT, &si);
-          top = (si.nTrackPos & 0xFFFF) == (int)HIWORD(wp) ? si.nTrackPos : (int)HIWORD(wp);
-          break;
-        }
-        default: return 0;
-      }
+      int top = 0;
+      if (!scrollRequest(LOWORD(wp), l->top, 1, pageStep(h, l), maxTop(h, l), [&] { return thumbPos32(h, SB_VERT, wp); },
+                         &top))
+        return 0;
       scrollTo(h, l, top, l->scrollX);
       return 0;
     }
     case WM_HSCROLL: {
-      int x = l->scrollX;
+      int x = 0;
       RECT c = clientRect(h);
-      switch (LOWORD(wp)) {
-        case SB_LINELEFT: x -= 10; break;
-        case SB_LINERIGHT: x += 10; break;
-        case SB_PAGELEFT: x -= c.right; break;
-        case SB_PAGERIGHT: x += c.right; break;
-        case SB_LEFT: x = 0; break;
-        case SB_RIGHT: x = maxScrollX(h, l); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-          SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
-          GetScrollInfo(h, SB_HORZ, &si);
-          x = (si.nTrackPos & 0xFFFF) == (int)HIWORD(wp) ? si.nTrackPos : (int)HIWORD(wp);
-          break;
-        }
-        default: return 0;
-      }
+      if (!scrollRequest(LOWORD(wp), l->scrollX, 10, c.right, maxScrollX(h, l),
+                         [&] { return thumbPos32(h, SB_HORZ, wp); }, &x))
+        return 0;
       scrollTo(h, l, l->top, x);
       return 0;
     }

@@ -1,6 +1,7 @@
 // "SysTreeView32": a hierarchy of items with buttons, lines, check boxes,
 // label editing, custom draw and the notifications of the common tree view.
 #include "notify.h"
+#include "scrolling.h"
 
 #include <unordered_set>
 
@@ -1102,47 +1103,27 @@ void setHot(HWND h, Tree* t, Item* it) {
   if (style(h) & TVS_TRACKSELECT) InvalidateRect(h, nullptr, FALSE);
 }
 
+// The thumb of a scroll request: where it is dragged to, or where it was let go.
+int thumbOf(HWND h, int bar, UINT code) {
+  SCROLLINFO si{sizeof(si), SIF_TRACKPOS | SIF_POS};
+  GetScrollInfo(h, bar, &si);
+  return code == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
+}
+
 void scrollMsg(HWND h, Tree* t, UINT code, bool vert) {
   if (vert) {
-    int top = t->top, page = pageRows(h, t);
-    switch (code) {
-      case SB_LINEUP: --top; break;
-      case SB_LINEDOWN: ++top; break;
-      case SB_PAGEUP: top -= page; break;
-      case SB_PAGEDOWN: top += page; break;
-      case SB_TOP: top = 0; break;
-      case SB_BOTTOM: top = (int)rows(t).size(); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof(si), SIF_TRACKPOS | SIF_POS};
-        GetScrollInfo(h, SB_VERT, &si);
-        top = code == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
-        break;
-      }
-      default: return;
-    }
+    int top = 0;
+    if (!scrollRequest(code, t->top, 1, pageRows(h, t), (int)rows(t).size(), [&] { return thumbOf(h, SB_VERT, code); },
+                       &top))
+      return;
     if (t->edit) endEdit(h, t, false);
     scrollTo(h, t, std::max(0, top));
   } else {
     RECT rc;
     GetClientRect(h, &rc);
-    int x = t->xoff;
-    switch (code) {
-      case SB_LINEUP: x -= 8; break;
-      case SB_LINEDOWN: x += 8; break;
-      case SB_PAGEUP: x -= rc.right; break;
-      case SB_PAGEDOWN: x += rc.right; break;
-      case SB_TOP: x = 0; break;
-      case SB_BOTTOM: x = t->contentWidth; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof(si), SIF_TRACKPOS | SIF_POS};
-        GetScrollInfo(h, SB_HORZ, &si);
-        x = code == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
-        break;
-      }
-      default: return;
-    }
+    int x = 0;
+    if (!scrollRequest(code, t->xoff, 8, rc.right, t->contentWidth, [&] { return thumbOf(h, SB_HORZ, code); }, &x))
+      return;
     if (t->edit) endEdit(h, t, false);
     t->xoff = std::max(0, x);
     updateScroll(h, t);
