@@ -1,5 +1,6 @@
 // Tree, tab, progress, spin, slider, date-time and month calendar wrappers.
 #include "mfc/ui/cmn_tree.h"
+#include "ctl_wrap.h"
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
@@ -10,10 +11,6 @@ IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CMonthCalCtrl, CWnd)
 
 namespace {
-BOOL createCtl(CWnd* w, LPCSTR cls, DWORD exStyle, DWORD style, const RECT& r, CWnd* parent, UINT id) {
-  return w->CreateEx(exStyle, cls, nullptr, style | WS_CHILD, r, parent, id);
-}
-
 // A date's SYSTEMTIME from either time class; false for a value that has none.
 bool toSystem(const COleDateTime& t, SYSTEMTIME& st) {
   return t.GetStatus() == COleDateTime::valid && t.GetAsSystemTime(st);
@@ -63,10 +60,10 @@ DWORD getRange(const CWnd* w, UINT msg, T* lo, T* hi) {
 
 // ---- CTreeCtrl ----
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, WC_TREEVIEW, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_TREEVIEW, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CTreeCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, WC_TREEVIEW, dwExStyle, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_TREEVIEW, dwExStyle, dwStyle, rect, pParentWnd, nID);
 }
 
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem) const {
@@ -159,7 +156,7 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const {
 
 // ---- CTabCtrl ----
 BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, WC_TABCONTROL, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_TABCONTROL, 0, dwStyle, rect, pParentWnd, nID);
 }
 LONG CTabCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, int nImage, LPARAM lParam) {
   TCITEM item{};
@@ -170,26 +167,23 @@ LONG CTabCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, int nImage, LP
   return InsertItem(nItem, &item);
 }
 BOOL CTabCtrl::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
-  if (m != WM_DRAWITEM) return CWnd::OnChildNotify(m, w, l, r);
-  DrawItem((LPDRAWITEMSTRUCT)l);
-  if (r) *r = TRUE;
-  return TRUE;
+  return ctlwrap::reflectDrawItem(this, m, l, r) || CWnd::OnChildNotify(m, w, l, r);
 }
 
 // ---- progress, spin, slider ----
 BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, PROGRESS_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, PROGRESS_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, UPDOWN_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, UPDOWN_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, TRACKBAR_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, TRACKBAR_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 
 // ---- CDateTimeCtrl ----
 BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, DATETIMEPICK_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, DATETIMEPICK_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 CMonthCalCtrl* CDateTimeCtrl::GetMonthCalCtrl() const {
   return (CMonthCalCtrl*)CWnd::FromHandle((HWND)SendMessage(DTM_GETMONTHCAL));
@@ -238,7 +232,7 @@ BOOL CDateTimeCtrl::SetTime(LPSYSTEMTIME pTimeNew) {
 
 // ---- CMonthCalCtrl ----
 BOOL CMonthCalCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, MONTHCAL_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, MONTHCAL_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CMonthCalCtrl::Create(DWORD dwStyle, const POINT& pt, CWnd* pParentWnd, UINT nID) {
   RECT r{pt.x, pt.y, pt.x + 1, pt.y + 1};
