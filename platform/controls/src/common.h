@@ -33,6 +33,23 @@ inline void registerControlClass(const char* name, WNDPROC proc, UINT extraStyle
   RegisterClassEx(&wc);
 }
 
+// The state's life for controls that need nothing more at its ends: made at
+// WM_NCCREATE, deleted at WM_NCDESTROY. True for those two messages, which
+// then go on to DefWindowProc.
+template <class T>
+bool ownState(HWND h, UINT m) {
+  if (m == WM_NCCREATE) {
+    setState(h, new T);
+    return true;
+  }
+  if (m == WM_NCDESTROY) {
+    delete state<T>(h);
+    setState<T>(h, nullptr);
+    return true;
+  }
+  return false;
+}
+
 // The paint cycle every control shares: WM_PAINT through BeginPaint, and
 // WM_PRINTCLIENT straight into the given DC.
 template <class Paint>

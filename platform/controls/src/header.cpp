@@ -318,16 +318,8 @@ void trackTo(HWND h, Hd* d, int x) {
 }
 
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (ownState<Hd>(h, m)) return DefWindowProc(h, m, wp, lp);
   Hd* d = state<Hd>(h);
-  switch (m) {
-    case WM_NCCREATE:
-      setState(h, new Hd);
-      return DefWindowProc(h, m, wp, lp);
-    case WM_NCDESTROY:
-      delete d;
-      setState<Hd>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
-  }
   if (!d) return DefWindowProc(h, m, wp, lp);
   int n = count(d);
   auto inRange = [&](WPARAM i) { return (int)i >= 0 && (int)i < n; };
