@@ -520,6 +520,19 @@ void paint(HWND h, HDC dc) {
   SelectObject(dc, of);
 }
 
+// The point of RB_BEGINDRAG and RB_DRAGMOVE: packed in lParam, or the cursor
+// where lParam is -1.
+POINT dragPoint(HWND h, LPARAM lp) {
+  POINT p;
+  if (lp == -1) {
+    GetCursorPos(&p);
+    ScreenToClient(h, &p);
+  } else {
+    p = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  }
+  return p;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Rb* r = rbOf(h);
   switch (m) {
@@ -785,13 +798,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case RB_BEGINDRAG: {
       int i = (int)wp;
       if (i < 0 || i >= (int)r->bands.size()) return 0;
-      POINT p;
-      if (lp == -1) {
-        GetCursorPos(&p);
-        ScreenToClient(h, &p);
-      } else {
-        p = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      }
+      POINT p = dragPoint(h, lp);
       r->drag = i;
       r->grab = p.x - r->bands[i].rc.left;
       r->downAt = p;
@@ -800,13 +807,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case RB_DRAGMOVE: {
       if (r->drag < 0) return 0;
-      POINT p;
-      if (lp == -1) {
-        GetCursorPos(&p);
-        ScreenToClient(h, &p);
-      } else {
-        p = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      }
+      POINT p = dragPoint(h, lp);
       r->moved = true;
       dragTo(h, r, p);
       return 0;
