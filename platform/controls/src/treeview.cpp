@@ -1054,8 +1054,7 @@ void keyDown(HWND h, Tree* t, UINT vk) {
       if (cur && (style(h) & TVS_CHECKBOXES)) toggleState(h, t, cur);
       break;
     case VK_RETURN: {
-      NMHDR nm{};
-      sendNotify(h, NM_RETURN, &nm);
+      sendPlainNotify(h, NM_RETURN);
       break;
     }
     case VK_F2:
@@ -1208,15 +1207,13 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS: {
       t->focus = true;
       InvalidateRect(h, nullptr, FALSE);
-      NMHDR nm{};
-      sendNotify(h, NM_SETFOCUS, &nm);
+      sendPlainNotify(h, NM_SETFOCUS);
       return 0;
     }
     case WM_KILLFOCUS: {
       t->focus = false;
       InvalidateRect(h, nullptr, FALSE);
-      NMHDR nm{};
-      sendNotify(h, NM_KILLFOCUS, &nm);
+      sendPlainNotify(h, NM_KILLFOCUS);
       return 0;
     }
     case WM_KEYDOWN:
