@@ -125,17 +125,23 @@ public:
     static void NotifyCancel(const SimOrder& o);
     static void NotifyMatch(const SimMatch& m);
 
+    // The fields an order and a match share, from either record.
+    template <class Sim, class Record>
+    static void CopyDealFields(Sim& s, const Record& r)
+    {
+        s.instId = r.key.instId;
+        s.side = r.tradeType.bs;
+        s.tradeKind = r.tradeType.kind;
+        s.price = r.price;
+        s.amount = r.amount;
+        s.orderNo = r.orderNo;
+        s.localOrderNo = r.localOrderNo;
+    }
     // The same from the order and match records of the simulated order path.
     static SimOrder FromRecord(const OrderRecord& r)
     {
         SimOrder o;
-        o.instId = r.key.instId;
-        o.side = r.tradeType.bs;
-        o.tradeKind = r.tradeType.kind;
-        o.price = r.price;
-        o.amount = r.amount;
-        o.orderNo = r.orderNo;
-        o.localOrderNo = r.localOrderNo;
+        CopyDealFields(o, r);
         o.remainAmount = r.remainAmount;
         o.status = r.status;
         o.applyTime = r.applyTime;
@@ -144,13 +150,7 @@ public:
     static SimMatch FromRecord(const MatchRecord& r)
     {
         SimMatch m;
-        m.instId = r.key.instId;
-        m.side = r.tradeType.bs;
-        m.tradeKind = r.tradeType.kind;
-        m.price = r.price;
-        m.amount = r.amount;
-        m.orderNo = r.orderNo;
-        m.localOrderNo = r.localOrderNo;
+        CopyDealFields(m, r);
         m.matchNo = r.matchNo;
         m.matchTime = r.matchTime;
         return m;

@@ -163,16 +163,8 @@ void clicked(HWND h) {
 }
 
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (ownState<Btn>(h, m)) return DefWindowProc(h, m, wp, lp);
   Btn* b = state<Btn>(h);
-  switch (m) {
-    case WM_NCCREATE:
-      setState(h, new Btn);
-      return DefWindowProc(h, m, wp, lp);
-    case WM_NCDESTROY:
-      delete b;
-      setState<Btn>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
-  }
   if (!b) return DefWindowProc(h, m, wp, lp);
   UINT t = type(h);
   switch (m) {

@@ -33,6 +33,23 @@ inline void registerControlClass(const char* name, WNDPROC proc, UINT extraStyle
   RegisterClassEx(&wc);
 }
 
+// The state's life for controls that need nothing more at its ends: made at
+// WM_NCCREATE, deleted at WM_NCDESTROY. True for those two messages, which
+// then go on to DefWindowProc.
+template <class T>
+bool ownState(HWND h, UINT m) {
+  if (m == WM_NCCREATE) {
+    setState(h, new T);
+    return true;
+  }
+  if (m == WM_NCDESTROY) {
+    delete state<T>(h);
+    setState<T>(h, nullptr);
+    return true;
+  }
+  return false;
+}
+
 // The paint cycle every control shares: WM_PAINT through BeginPaint, and
 // WM_PRINTCLIENT straight into the given DC.
 template <class Paint>
@@ -46,6 +63,17 @@ LRESULT paintMessage(HWND h, UINT m, WPARAM wp, Paint paint) {
   if (dc) paint(h, dc);
   EndPaint(h, &ps);
   return 0;
+}
+
+// The SET messages that answer with the value they replace (colours mostly):
+// stores `v`, has the control repainted, erasing when asked, and returns the
+// old value.
+template <class T, class V>
+LRESULT replaceAndRepaint(HWND h, T& field, V v, BOOL erase) {
+  T old = field;
+  field = (T)v;
+  InvalidateRect(h, nullptr, erase);
+  return (LRESULT)old;
 }
 
 inline HWND parentOf(HWND h) { return GetParent(h); }

@@ -238,10 +238,7 @@ void calNotify(HWND h, UINT code) {
   NMSELCHANGE nm{};
   nm.stSelStart = nm.stSelEnd = c->sel;
   if (c->notifyTo && IsWindow(c->notifyTo)) {
-    nm.nmhdr.hwndFrom = h;
-    nm.nmhdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
-    nm.nmhdr.code = code;
-    SendMessage(c->notifyTo, WM_NOTIFY, nm.nmhdr.idFrom, (LPARAM)&nm);
+    sendNotifyTo(c->notifyTo, h, (UINT_PTR)GetDlgCtrlID(h), code, &nm.nmhdr);
     return;
   }
   sendNotify(h, code, &nm.nmhdr);
@@ -362,13 +359,9 @@ LRESULT CALLBACK calProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!lp) return FALSE;
       *(RECT*)lp = minRect(h);
       return TRUE;
-    case MCM_SETCOLOR: {
+    case MCM_SETCOLOR:
       if (wp > MCSC_TRAILINGTEXT) return (LRESULT)CLR_INVALID;
-      COLORREF old = c->colours[wp];
-      c->colours[wp] = (COLORREF)lp;
-      InvalidateRect(h, nullptr, FALSE);
-      return (LRESULT)old;
-    }
+      return replaceAndRepaint(h, c->colours[wp], lp, FALSE);
     case MCM_GETCOLOR:
       return wp > MCSC_TRAILINGTEXT ? (LRESULT)CLR_INVALID : (LRESULT)c->colours[wp];
     case MCM_SETTODAY:

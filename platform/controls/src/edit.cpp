@@ -3,6 +3,7 @@
 // Text is GBK; positions are byte offsets on character boundaries. Lines of
 // a multi-line edit are the hard line breaks ("\r\n").
 #include "common.h"
+#include "edit_shared.h"
 
 namespace ctl {
 namespace {
@@ -229,12 +230,8 @@ void setSel(HWND h, Ed* e, long long s, long long t) {
 void copySel(Ed* e, HWND h) {
   size_t a = std::min(e->selStart, e->selEnd), b = std::max(e->selStart, e->selEnd);
   if (a == b || e->password) return;
-  std::string s = e->text.substr(a, b - a);
-  HGLOBAL g = GlobalAlloc(0x0002 /* GMEM_MOVEABLE */, s.size() + 1);
+  HGLOBAL g = globalText(e->text.substr(a, b - a));
   if (!g) return;
-  char* p = (char*)GlobalLock(g);
-  memcpy(p, s.c_str(), s.size() + 1);
-  GlobalUnlock(g);
   if (OpenClipboard(h)) {
     EmptyClipboard();
     SetClipboardData(CF_TEXT, g);
@@ -247,13 +244,7 @@ void copySel(Ed* e, HWND h) {
 void paste(HWND h, Ed* e) {
   if (style(h) & ES_READONLY) return;
   if (!OpenClipboard(h)) return;
-  HANDLE g = GetClipboardData(CF_TEXT);
-  std::string s;
-  if (g) {
-    const char* p = (const char*)GlobalLock(g);
-    if (p) s.assign(p, strnlen(p, GlobalSize(g)));
-    GlobalUnlock(g);
-  }
+  std::string s = clipText(CF_TEXT);
   CloseClipboard();
   if (style(h) & ES_NUMBER) {
     for (char c : s)
@@ -514,8 +505,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           replaceSel(h, e, "", true, false);
           return 0;
         case VK_INSERT:
-          if (ctrl) SendMessage(h, WM_COPY, 0, 0);
-          else if (shift) SendMessage(h, WM_PASTE, 0, 0);
+          editInsertKey(h, ctrl, shift);
           return 0;
       }
       return 0;
@@ -534,21 +524,10 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         replaceSel(h, e, s, true, true);
         return 0;
       }
+      if (editShortcutChar(h, c)) return 0;
       switch (c) {
         case 1:  // Ctrl+A
           setSel(h, e, 0, -1);
-          return 0;
-        case 3:
-          SendMessage(h, WM_COPY, 0, 0);
-          return 0;
-        case 22:
-          SendMessage(h, WM_PASTE, 0, 0);
-          return 0;
-        case 24:
-          SendMessage(h, WM_CUT, 0, 0);
-          return 0;
-        case 26:
-          SendMessage(h, EM_UNDO, 0, 0);
           return 0;
         case 8:
           if (ro) return 0;

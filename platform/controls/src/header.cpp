@@ -3,6 +3,7 @@
 // owner draw and custom draw. Notifications go to the parent as WM_NOTIFY.
 #include "common.h"
 #include "commctrl.h"
+#include "notify.h"
 
 namespace ctl {
 namespace {
@@ -54,19 +55,10 @@ RECT itemRect(HWND h, Hd* d, int index) {
 
 LRESULT hdNotify(HWND h, UINT code, int item, HDITEMA* pitem, int button = 0) {
   NMHEADERA nm{};
-  nm.hdr.hwndFrom = h;
-  nm.hdr.idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  nm.hdr.code = code;
   nm.iItem = item;
   nm.iButton = button;
   nm.pitem = pitem;
-  HWND p = GetParent(h);
-  return p ? SendMessage(p, WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm) : 0;
-}
-LRESULT plainNotify(HWND h, UINT code) {
-  NMHDR nm{h, (UINT_PTR)GetDlgCtrlID(h), code};
-  HWND p = GetParent(h);
-  return p ? SendMessage(p, WM_NOTIFY, nm.idFrom, (LPARAM)&nm) : 0;
+  return sendNotify(h, code, &nm.hdr);
 }
 
 void refresh(HWND h, Hd* d) {
@@ -153,27 +145,24 @@ std::string textOf(HWND h, Hd* d, int index) {
   if (!it.callback) return it.text;
   char buf[260] = "";
   NMHDDISPINFOA di{};
-  di.hdr = NMHDR{h, (UINT_PTR)GetDlgCtrlID(h), HDN_GETDISPINFOA};
   di.iItem = index;
   di.mask = HDI_TEXT;
   di.pszText = buf;
   di.cchTextMax = sizeof(buf);
   di.lParam = it.lParam;
-  SendMessage(GetParent(h), WM_NOTIFY, di.hdr.idFrom, (LPARAM)&di);
+  sendNotify(h, HDN_GETDISPINFOA, &di.hdr);
   return di.pszText && di.pszText != LPSTR_TEXTCALLBACKA ? di.pszText : "";
 }
 
 LRESULT customDraw(HWND h, HDC dc, DWORD stage, const RECT& rc, DWORD_PTR spec, UINT state, LPARAM lp) {
   NMCUSTOMDRAW cd{};
-  cd.hdr = NMHDR{h, (UINT_PTR)GetDlgCtrlID(h), NM_CUSTOMDRAW};
   cd.dwDrawStage = stage;
   cd.hdc = dc;
   cd.rc = rc;
   cd.dwItemSpec = spec;
   cd.uItemState = state;
   cd.lItemlParam = lp;
-  HWND p = GetParent(h);
-  return p ? SendMessage(p, WM_NOTIFY, cd.hdr.idFrom, (LPARAM)&cd) : CDRF_DODEFAULT;
+  return sendNotify(h, NM_CUSTOMDRAW, &cd.hdr);
 }
 
 void drawSortArrow(HDC dc, const RECT& r, bool up) {
@@ -329,16 +318,8 @@ void trackTo(HWND h, Hd* d, int x) {
 }
 
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (ownState<Hd>(h, m)) return DefWindowProc(h, m, wp, lp);
   Hd* d = state<Hd>(h);
-  switch (m) {
-    case WM_NCCREATE:
-      setState(h, new Hd);
-      return DefWindowProc(h, m, wp, lp);
-    case WM_NCDESTROY:
-      delete d;
-      setState<Hd>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
-  }
   if (!d) return DefWindowProc(h, m, wp, lp);
   int n = count(d);
   auto inRange = [&](WPARAM i) { return (int)i >= 0 && (int)i < n; };
@@ -491,7 +472,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (wp == VK_ESCAPE && d->mode != kNone) ReleaseCapture();  // cancels, see WM_CAPTURECHANGED
       return 0;
     case WM_RBUTTONUP:
-      plainNotify(h, NM_RCLICK);
+      sendPlainNotify(h, NM_RCLICK);
       return 0;
 
     case HDM_GETITEMCOUNT:

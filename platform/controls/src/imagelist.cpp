@@ -87,12 +87,9 @@ inline uint32_t mix(uint32_t p, uint32_t fg, unsigned part) {
 }
 
 // The pixels of a bitmap as 32-bit top-down rows.
-bool readBitmap(HBITMAP bmp, std::vector<uint32_t>& px, int& w, int& h) {
-  BITMAP bm;
-  if (!bmp || GetObject(bmp, sizeof(bm), &bm) != sizeof(bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return false;
-  w = bm.bmWidth;
-  h = bm.bmHeight;
-  px.assign(size_t(w) * h, 0);
+// The header of a top-down 32-bit DIB of w by h, the layout pixels are read
+// and written in.
+BITMAPINFO topDown32(int w, int h) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bi.bmiHeader.biWidth = w;
@@ -100,6 +97,16 @@ bool readBitmap(HBITMAP bmp, std::vector<uint32_t>& px, int& w, int& h) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
+bool readBitmap(HBITMAP bmp, std::vector<uint32_t>& px, int& w, int& h) {
+  BITMAP bm;
+  if (!bmp || GetObject(bmp, sizeof(bm), &bm) != sizeof(bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return false;
+  w = bm.bmWidth;
+  h = bm.bmHeight;
+  px.assign(size_t(w) * h, 0);
+  BITMAPINFO bi = topDown32(w, h);
   return GetDIBits(nullptr, bmp, 0, h, px.data(), &bi, DIB_RGB_COLORS) > 0;
 }
 
@@ -404,13 +411,7 @@ int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
       for (auto& p : px)
         if ((p & 0xFFFFFF) == key) p &= 0xFF000000u, any = true;
       if (any) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO bi = topDown32(w, h);
         SetDIBits(nullptr, hbmImage, 0, h, px.data(), &bi, DIB_RGB_COLORS);
       }
     }

@@ -2,6 +2,7 @@
 // (fixed and variable), item data, LBN_* notifications. Also the list part
 // of combo boxes, which then reports to its combo box.
 #include "common.h"
+#include "scrolling.h"
 
 namespace ctl {
 namespace {
@@ -379,16 +380,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case WM_VSCROLL: {
       int vis = visibleCount(h, l), maxTop = std::max(0, n - vis);
-      switch (LOWORD(wp)) {
-        case SB_LINEUP: l->top--; break;
-        case SB_LINEDOWN: l->top++; break;
-        case SB_PAGEUP: l->top -= vis; break;
-        case SB_PAGEDOWN: l->top += vis; break;
-        case SB_TOP: l->top = 0; break;
-        case SB_BOTTOM: l->top = maxTop; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: l->top = HIWORD(wp); break;
-      }
+      scrollRequest(LOWORD(wp), l->top, 1, vis, maxTop, [&] { return (int)HIWORD(wp); }, &l->top);
       l->top = std::max(0, std::min(maxTop, l->top));
       refresh(h, l);
       return 0;

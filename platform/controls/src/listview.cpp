@@ -8,6 +8,8 @@
 // blocks (listview_store.h), and nothing walks the whole list except what by
 // nature must (sorting, searching, sizing a column to its contents).
 #include "common.h"
+#include "scrolling.h"
+#include "notify.h"
 #include "commctrl.h"
 #include "listview_store.h"
 
@@ -72,20 +74,13 @@ bool singleSel(HWND h) { return (st(h) & LVS_SINGLESEL) != 0; }
 int count(HWND h, Lv* l) { return ownerData(h) ? l->odCount : l->items.size(); }
 HFONT fontOf(Lv* l) { return l->font ? l->font : platform::ui::DefaultFont(); }
 
-LRESULT notifyParent(HWND h, NMHDR* nm, UINT code) {
-  nm->hwndFrom = h;
-  nm->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  nm->code = code;
-  HWND p = GetParent(h);
-  return p ? SendMessage(p, WM_NOTIFY, nm->idFrom, (LPARAM)nm) : 0;
-}
 LRESULT listNotify(HWND h, UINT code, int item, int sub = 0, LPARAM lp = 0, POINT pt = POINT{0, 0}) {
   NMLISTVIEW nm{};
   nm.iItem = item;
   nm.iSubItem = sub;
   nm.lParam = lp;
   nm.ptAction = pt;
-  return notifyParent(h, &nm.hdr, code);
+  return sendNotify(h, code, &nm.hdr);
 }
 
 // ---- columns ----
@@ -233,7 +228,7 @@ void dispInfo(HWND h, Lv* l, int i, int sub, UINT mask, LVITEMA& out, char* buf,
   di.item.stateMask = (mask & LVIF_STATE) ? (l->callbackMask | LVIS_STATEIMAGEMASK) : 0;
   if (!ownerData(h)) di.item.lParam = l->items.at(i)->lParam;
   if (buf && cb) buf[0] = 0;
-  notifyParent(h, &di.hdr, LVN_GETDISPINFOA);
+  sendNotify(h, LVN_GETDISPINFOA, &di.hdr);
   out = di.item;
   if (!ownerData(h) && (di.item.mask & LVIF_DI_SETITEM)) {
     Item* it = l->items.at(i);
@@ -430,13 +425,13 @@ bool changeOne(HWND h, Lv* l, int i, UINT state, UINT mask) {
   nm.uOldState = old;
   nm.uChanged = LVIF_STATE;
   nm.lParam = paramOf(h, l, i);
-  if (!ownerData(h) && notifyParent(h, &nm.hdr, LVN_ITEMCHANGING)) return false;
+  if (!ownerData(h) && sendNotify(h, LVN_ITEMCHANGING, &nm.hdr)) return false;
   if (i >= count(h, l)) return false;  // the parent removed it meanwhile
   rawSetState(h, l, i, nw);
   invalidateRow(h, l, i);
   nm.uOldState = old;
   nm.uNewState = nw;
-  notifyParent(h, &nm.hdr, LVN_ITEMCHANGED);
+  sendNotify(h, LVN_ITEMCHANGED, &nm.hdr);
   return true;
 }
 
@@ -459,7 +454,7 @@ void odRangeChanged(HWND h, Lv* l, UINT nw, UINT old) {
   nm.uNewState = nw;
   nm.uOldState = old;
   nm.uChanged = LVIF_STATE;
-  notifyParent(h, &nm.hdr, LVN_ITEMCHANGED);
+  sendNotify(h, LVN_ITEMCHANGED, &nm.hdr);
 }
 
 void deselectAllBut(HWND h, Lv* l, int keep) {
@@ -496,7 +491,7 @@ void selectRange(HWND h, Lv* l, int a, int b, bool keepOthers) {
       od.iTo = b;
       od.uNewState = LVIS_SELECTED;
       od.uOldState = 0;
-      notifyParent(h, &od.hdr, LVN_ODSTATECHANGED);
+      sendNotify(h, LVN_ODSTATECHANGED, &od.hdr);
       invalidateList(h, l);
     }
     return;
@@ -653,7 +648,7 @@ int hitTest(HWND h, Lv* l, POINT pt, UINT* flags, int* sub, bool anyCell) {
 // ---- painting ----
 LRESULT customDraw(HWND h, NMLVCUSTOMDRAW& cd, DWORD stage) {
   cd.nmcd.dwDrawStage = stage;
-  return notifyParent(h, &cd.nmcd.hdr, NM_CUSTOMDRAW);
+  return sendNotify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
 }
 
 void fill(HDC dc, const RECT& r, COLORREF c) {
@@ -804,7 +799,7 @@ void paint(HWND h, HDC dc) {
     NMLVCACHEHINT hint{};
     hint.iFrom = first;
     hint.iTo = last;
-    notifyParent(h, &hint.hdr, LVN_ODCACHEHINT);
+    sendNotify(h, LVN_ODCACHEHINT, &hint.hdr);
     n = count(h, l);
     last = std::min(last, n - 1);
   }
@@ -960,7 +955,7 @@ bool setItem(HWND h, Lv* l, const LVITEMA* in) {
     nm.uChanged = other;
     nm.lParam = it->lParam;
     nm.uOldState = nm.uNewState = it->state;
-    if (notifyParent(h, &nm.hdr, LVN_ITEMCHANGING)) return false;
+    if (sendNotify(h, LVN_ITEMCHANGING, &nm.hdr)) return false;
     if (i >= l->items.size()) return false;
     it = l->items.at(i);
     if (in->mask & LVIF_TEXT) {
@@ -971,7 +966,7 @@ bool setItem(HWND h, Lv* l, const LVITEMA* in) {
     if (in->mask & LVIF_PARAM) it->lParam = in->lParam;
     if (in->mask & LVIF_INDENT) it->indent = in->iIndent;
     nm.lParam = it->lParam;
-    notifyParent(h, &nm.hdr, LVN_ITEMCHANGED);
+    sendNotify(h, LVN_ITEMCHANGED, &nm.hdr);
     invalidateRow(h, l, i);
   }
   if (in->mask & LVIF_STATE) setItemState(h, l, i, in->state, in->stateMask);
@@ -1051,7 +1046,7 @@ int findItem(HWND h, Lv* l, int start, const LVFINDINFOA* fi) {
     NMLVFINDITEMA nm{};
     nm.iStart = start + 1;
     nm.lvfi = *fi;
-    return (int)notifyParent(h, &nm.hdr, LVN_ODFINDITEMA);
+    return (int)sendNotify(h, LVN_ODFINDITEMA, &nm.hdr);
   }
   int from = start < 0 || start >= n ? 0 : start + 1;
   size_t plen = fi->psz ? strlen(fi->psz) : 0;
@@ -1205,7 +1200,7 @@ HWND beginEdit(HWND h, Lv* l, int i) {
   di.item.cchTextMax = (int)t.size() + 1;
   di.item.lParam = paramOf(h, l, i);
   di.item.state = stateOf(h, l, i);
-  if (notifyParent(h, &di.hdr, LVN_BEGINLABELEDITA)) return nullptr;
+  if (sendNotify(h, LVN_BEGINLABELEDITA, &di.hdr)) return nullptr;
   RECT r = partsOf(h, l, i).label;
   int c0 = colOfSub(l, 0);
   if (c0 >= 0 && report(h)) r.right = cellRect(h, l, i, c0).right;
@@ -1234,7 +1229,7 @@ void endEdit(HWND h, Lv* l, bool accept) {
   di.item.pszText = accept ? &t[0] : nullptr;
   di.item.cchTextMax = (int)t.size() + 1;
   di.item.lParam = i >= 0 && i < count(h, l) ? paramOf(h, l, i) : 0;
-  LRESULT ok = i >= 0 ? notifyParent(h, &di.hdr, LVN_ENDLABELEDITA) : 0;
+  LRESULT ok = i >= 0 ? sendNotify(h, LVN_ENDLABELEDITA, &di.hdr) : 0;
   if (accept && ok && i >= 0 && i < count(h, l) && !ownerData(h)) {
     LVITEMA it{};
     it.mask = LVIF_TEXT;
@@ -1267,7 +1262,7 @@ LRESULT activateNotify(HWND h, Lv* l, UINT code, int item, int sub, POINT pt) {
     nm.lParam = paramOf(h, l, item);
     nm.uNewState = nm.uOldState = stateOf(h, l, item);
   }
-  return notifyParent(h, &nm.hdr, code);
+  return sendNotify(h, code, &nm.hdr);
 }
 
 void buttonDown(HWND h, Lv* l, POINT pt, WPARAM keys, bool dbl) {
@@ -1414,15 +1409,13 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETFOCUS: {
       l->hasFocus = true;
-      NMHDR nm{};
-      notifyParent(h, &nm, NM_SETFOCUS);
+      sendPlainNotify(h, NM_SETFOCUS);
       invalidateList(h, l);
       return 0;
     }
     case WM_KILLFOCUS: {
       l->hasFocus = false;
-      NMHDR nm{};
-      notifyParent(h, &nm, NM_KILLFOCUS);
+      sendPlainNotify(h, NM_KILLFOCUS);
       invalidateList(h, l);
       return 0;
     }
@@ -1487,7 +1480,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           nm.iItem = i;
           nm.iSubItem = sub < 0 ? 0 : sub;
           nm.ptAction = pt;
-          if (!notifyParent(h, &nm.hdr, LVN_HOTTRACK) && IsWindow(h)) {
+          if (!sendNotify(h, LVN_HOTTRACK, &nm.hdr) && IsWindow(h)) {
             invalidateRow(h, l, l->hot);
             l->hot = i;
             invalidateRow(h, l, i);
@@ -1591,53 +1584,26 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_VSCROLL: {
-      int top = l->top, pp = pageStep(h, l);
-      switch (LOWORD(wp)) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= pp; break;
-        case SB_PAGEDOWN: top += pp; break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = maxTop(h, l); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-          // the message carries 16 bits of the position; the bar keeps all 32
-          SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
-          GetScrollInfo(h, SB_VERT, &si);
-          top = (si.nTrackPos & 0xFFFF) == (int)HIWORD(wp) ? si.nTrackPos : (int)HIWORD(wp);
-          break;
-        }
-        default: return 0;
-      }
+      int top = 0;
+      if (!scrollRequest(LOWORD(wp), l->top, 1, pageStep(h, l), maxTop(h, l), [&] { return thumbPos32(h, SB_VERT, wp); },
+                         &top))
+        return 0;
       scrollTo(h, l, top, l->scrollX);
       return 0;
     }
     case WM_HSCROLL: {
-      int x = l->scrollX;
+      int x = 0;
       RECT c = clientRect(h);
-      switch (LOWORD(wp)) {
-        case SB_LINELEFT: x -= 10; break;
-        case SB_LINERIGHT: x += 10; break;
-        case SB_PAGELEFT: x -= c.right; break;
-        case SB_PAGERIGHT: x += c.right; break;
-        case SB_LEFT: x = 0; break;
-        case SB_RIGHT: x = maxScrollX(h, l); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-          SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
-          GetScrollInfo(h, SB_HORZ, &si);
-          x = (si.nTrackPos & 0xFFFF) == (int)HIWORD(wp) ? si.nTrackPos : (int)HIWORD(wp);
-          break;
-        }
-        default: return 0;
-      }
+      if (!scrollRequest(LOWORD(wp), l->scrollX, 10, c.right, maxScrollX(h, l),
+                         [&] { return thumbPos32(h, SB_HORZ, wp); }, &x))
+        return 0;
       scrollTo(h, l, l->top, x);
       return 0;
     }
     case WM_KEYDOWN: {
       NMLVKEYDOWN kd{};
       kd.wVKey = (WORD)wp;
-      notifyParent(h, &kd.hdr, LVN_KEYDOWN);
+      sendNotify(h, LVN_KEYDOWN, &kd.hdr);
       if (!IsWindow(h)) return 0;
       int n = count(h, l);
       bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -1673,8 +1639,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           }
           return 0;
         case VK_RETURN: {
-          NMHDR nm{};
-          notifyParent(h, &nm, NM_RETURN);
+          sendPlainNotify(h, NM_RETURN);
           if (IsWindow(h) && cur >= 0 && cur < n) activateNotify(h, l, LVN_ITEMACTIVATE, cur, 0, POINT{0, 0});
           return 0;
         }

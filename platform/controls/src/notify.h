@@ -6,13 +6,17 @@
 
 namespace ctl {
 
+// Fills the header and sends the notification to `to`; 0 when there is no
+// window to tell (controls with a notify window other than their parent).
+inline LRESULT sendNotifyTo(HWND to, HWND from, UINT_PTR id, UINT code, NMHDR* nm) {
+  nm->hwndFrom = from;
+  nm->idFrom = id;
+  nm->code = code;
+  return to ? SendMessage(to, WM_NOTIFY, id, (LPARAM)nm) : 0;
+}
 // Fills the header and sends the notification to the parent.
 inline LRESULT sendNotify(HWND h, UINT code, NMHDR* nm) {
-  nm->hwndFrom = h;
-  nm->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  nm->code = code;
-  HWND p = GetParent(h);
-  return p ? SendMessage(p, WM_NOTIFY, nm->idFrom, (LPARAM)nm) : 0;
+  return sendNotifyTo(GetParent(h), h, (UINT_PTR)GetDlgCtrlID(h), code, nm);
 }
 inline LRESULT sendPlainNotify(HWND h, UINT code) {
   NMHDR nm{};

@@ -132,20 +132,12 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       setPos(h, b, p);
       return old;
     }
-    case PBM_SETBARCOLOR: {
-      COLORREF old = b->bar;
-      b->bar = (COLORREF)lp;
-      InvalidateRect(h, nullptr, FALSE);
-      return (LRESULT)old;
-    }
+    case PBM_SETBARCOLOR:
+      return replaceAndRepaint(h, b->bar, lp, FALSE);
     case PBM_GETBARCOLOR:
       return (LRESULT)b->bar;
-    case PBM_SETBKCOLOR: {
-      COLORREF old = b->bk;
-      b->bk = (COLORREF)lp;
-      InvalidateRect(h, nullptr, FALSE);
-      return (LRESULT)old;
-    }
+    case PBM_SETBKCOLOR:
+      return replaceAndRepaint(h, b->bk, lp, FALSE);
     case PBM_GETBKCOLOR:
       return (LRESULT)b->bk;
     case PBM_SETSTATE: {

@@ -4,6 +4,7 @@
 // dragging the gripper; the bar grows and shrinks with its rows.
 #include "common.h"
 #include "commctrl.h"
+#include "notify.h"
 #if __has_include("platform/commctrl/imagelist.h")
 #include "platform/commctrl/imagelist.h"
 #define RB_HAVE_IMAGELIST 1
@@ -51,11 +52,7 @@ bool hiddenBand(const Band& b) { return (b.info.fStyle & RBBS_HIDDEN) != 0; }
 HWND notifyWindow(HWND h, Rb* r) { return r->notifyWnd && IsWindow(r->notifyWnd) ? r->notifyWnd : GetParent(h); }
 
 LRESULT sendNm(HWND h, Rb* r, UINT code, NMHDR* hdr) {
-  hdr->hwndFrom = h;
-  hdr->idFrom = GetDlgCtrlID(h);
-  hdr->code = code;
-  HWND to = notifyWindow(h, r);
-  return to ? SendMessage(to, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
+  return sendNotifyTo(notifyWindow(h, r), h, (UINT_PTR)GetDlgCtrlID(h), code, hdr);
 }
 
 LRESULT bandNote(HWND h, Rb* r, UINT code, int i) {
@@ -523,6 +520,19 @@ void paint(HWND h, HDC dc) {
   SelectObject(dc, of);
 }
 
+// The point of RB_BEGINDRAG and RB_DRAGMOVE: packed in lParam, or the cursor
+// where lParam is -1.
+POINT dragPoint(HWND h, LPARAM lp) {
+  POINT p;
+  if (lp == -1) {
+    GetCursorPos(&p);
+    ScreenToClient(h, &p);
+  } else {
+    p = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  }
+  return p;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Rb* r = rbOf(h);
   switch (m) {
@@ -757,20 +767,12 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (ri->fMask & RBIM_IMAGELIST) ri->himl = r->il;
       return TRUE;
     }
-    case RB_SETBKCOLOR: {
-      COLORREF old = r->bk;
-      r->bk = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return old;
-    }
+    case RB_SETBKCOLOR:
+      return replaceAndRepaint(h, r->bk, lp, TRUE);
     case RB_GETBKCOLOR:
       return r->bk;
-    case RB_SETTEXTCOLOR: {
-      COLORREF old = r->fg;
-      r->fg = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return old;
-    }
+    case RB_SETTEXTCOLOR:
+      return replaceAndRepaint(h, r->fg, lp, TRUE);
     case RB_GETTEXTCOLOR:
       return r->fg;
     case RB_SETTOOLTIPS:
@@ -796,13 +798,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case RB_BEGINDRAG: {
       int i = (int)wp;
       if (i < 0 || i >= (int)r->bands.size()) return 0;
-      POINT p;
-      if (lp == -1) {
-        GetCursorPos(&p);
-        ScreenToClient(h, &p);
-      } else {
-        p = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      }
+      POINT p = dragPoint(h, lp);
       r->drag = i;
       r->grab = p.x - r->bands[i].rc.left;
       r->downAt = p;
@@ -811,13 +807,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case RB_DRAGMOVE: {
       if (r->drag < 0) return 0;
-      POINT p;
-      if (lp == -1) {
-        GetCursorPos(&p);
-        ScreenToClient(h, &p);
-      } else {
-        p = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      }
+      POINT p = dragPoint(h, lp);
       r->moved = true;
       dragTo(h, r, p);
       return 0;

@@ -4,6 +4,8 @@
 // character positions: a GBK character counts one, a paragraph mark counts
 // one ("\r"; WM_GETTEXT and plain-text streams give "\r\n").
 #include "common.h"
+#include "edit_shared.h"
+#include "notify.h"
 #include "richedit_doc.h"
 
 #include <climits>
@@ -342,14 +344,6 @@ CHARRANGE linkRange(Re* e, LONG i) {
   return CHARRANGE{a, b};
 }
 
-LRESULT sendNotify(HWND h, UINT code, NMHDR* nm) {
-  nm->hwndFrom = h;
-  nm->idFrom = (UINT_PTR)GetDlgCtrlID(h);
-  nm->code = code;
-  HWND p = GetParent(h);
-  return p ? SendMessage(p, WM_NOTIFY, nm->idFrom, (LPARAM)nm) : 0;
-}
-
 RECT clientRect(HWND h) {
   RECT rc;
   GetClientRect(h, &rc);
@@ -570,12 +564,7 @@ UINT rtfFormat() {
 }
 
 void putClip(UINT fmt, const std::string& s) {
-  HGLOBAL g = GlobalAlloc(0x0002 /* GMEM_MOVEABLE */, s.size() + 1);
-  if (!g) return;
-  char* p = (char*)GlobalLock(g);
-  memcpy(p, s.c_str(), s.size() + 1);
-  GlobalUnlock(g);
-  SetClipboardData(fmt, g);
+  if (HGLOBAL g = globalText(s)) SetClipboardData(fmt, g);
 }
 
 void copySel(HWND h, Re* e) {
@@ -586,17 +575,6 @@ void copySel(HWND h, Re* e) {
   putClip(CF_TEXT, textOf(e, a, b, true));
   putClip(rtfFormat(), writeRtf(fragOf(e, a, b)));
   CloseClipboard();
-}
-
-std::string clipText(UINT fmt) {
-  HANDLE g = GetClipboardData(fmt);
-  std::string s;
-  if (g) {
-    const char* p = (const char*)GlobalLock(g);
-    if (p) s.assign(p, strnlen(p, GlobalSize(g)));
-    GlobalUnlock(g);
-  }
-  return s;
 }
 
 void paste(HWND h, Re* e, UINT want) {
@@ -1371,8 +1349,7 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
           replaceSel(h, e, {}, true, false, true);
           return 0;
         case VK_INSERT:
-          if (ctrl) SendMessage(h, WM_COPY, 0, 0);
-          else if (shift) SendMessage(h, WM_PASTE, 0, 0);
+          editInsertKey(h, ctrl, shift);
           return 0;
       }
       return 0;
@@ -1386,24 +1363,10 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
         replaceSel(h, e, {code}, true, true, true);
         return 0;
       }
+      if (editShortcutChar(h, c, EM_REDO)) return 0;
       switch (c) {
         case 1:  // Ctrl+A
           setSel(h, e, 0, -1);
-          return 0;
-        case 3:
-          SendMessage(h, WM_COPY, 0, 0);
-          return 0;
-        case 22:
-          SendMessage(h, WM_PASTE, 0, 0);
-          return 0;
-        case 24:
-          SendMessage(h, WM_CUT, 0, 0);
-          return 0;
-        case 25:
-          SendMessage(h, EM_REDO, 0, 0);
-          return 0;
-        case 26:
-          SendMessage(h, EM_UNDO, 0, 0);
           return 0;
         case 8:
           if (ro) return 0;

@@ -25,16 +25,8 @@ void clampSi(SCROLLINFO& s) {
 }
 
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (ownState<Sb>(h, m)) return DefWindowProc(h, m, wp, lp);
   Sb* s = state<Sb>(h);
-  switch (m) {
-    case WM_NCCREATE:
-      setState(h, new Sb);
-      return DefWindowProc(h, m, wp, lp);
-    case WM_NCDESTROY:
-      delete s;
-      setState<Sb>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
-  }
   if (!s) return DefWindowProc(h, m, wp, lp);
   switch (m) {
     case WM_GETDLGCODE:

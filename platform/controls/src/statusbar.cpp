@@ -3,6 +3,7 @@
 // tips for parts, and a place at the bottom of its parent.
 #include "common.h"
 #include "commctrl.h"
+#include "notify.h"
 
 namespace ctl {
 namespace {
@@ -190,9 +191,6 @@ Part* partAt(Sb* s, int i) {
 void sendMouse(HWND h, Sb* s, UINT code, LPARAM lp) {
   POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   NMMOUSE nm{};
-  nm.hdr.hwndFrom = h;
-  nm.hdr.idFrom = GetDlgCtrlID(h);
-  nm.hdr.code = code;
   nm.dwItemSpec = (DWORD_PTR)-1;
   nm.pt = p;
   if (s->isSimple) nm.dwItemSpec = SB_SIMPLEID;
@@ -205,7 +203,7 @@ void sendMouse(HWND h, Sb* s, UINT code, LPARAM lp) {
         break;
       }
     }
-  SendMessage(GetParent(h), WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm);
+  sendNotify(h, code, &nm.hdr);
 }
 
 void relay(Sb* s, HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -383,8 +381,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       bool v = wp != 0;
       if (v != s->isSimple) {
         s->isSimple = v;
-        NMHDR nm{h, (UINT_PTR)GetDlgCtrlID(h), SBN_SIMPLEMODECHANGE};
-        SendMessage(GetParent(h), WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+        sendPlainNotify(h, SBN_SIMPLEMODECHANGE);
         syncTips(h, s);
         InvalidateRect(h, nullptr, TRUE);
       }
@@ -409,12 +406,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       Part* p = partAt(s, (int)wp == -1 ? SB_SIMPLEID : (int)wp);
       return p ? (LRESULT)p->icon : 0;
     }
-    case SB_SETBKCOLOR: {
-      COLORREF old = s->bk;
-      s->bk = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return old;
-    }
+    case SB_SETBKCOLOR:
+      return replaceAndRepaint(h, s->bk, lp, TRUE);
     case SB_SETTIPTEXTA: {
       Part* p = partAt(s, (int)wp);
       if (p) p->tip = lp ? (LPCSTR)lp : "";

@@ -376,16 +376,8 @@ void applyItem(TabItem& it, const TCITEMA* v) {
 }
 
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (ownState<Tab>(h, m)) return DefWindowProc(h, m, wp, lp);
   Tab* t = tb(h);
-  switch (m) {
-    case WM_NCCREATE:
-      setState(h, new Tab);
-      return DefWindowProc(h, m, wp, lp);
-    case WM_NCDESTROY:
-      delete t;
-      setState<Tab>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
-  }
   if (!t) return DefWindowProc(h, m, wp, lp);
   int n = (int)t->items.size();
   switch (m) {

@@ -292,16 +292,8 @@ void autoSize(HWND h, Tb* t) {
 void redraw(HWND h) { InvalidateRect(h, nullptr, TRUE); }
 
 // ---- notifications ----
-void fillNm(HWND h, NMHDR* hdr, UINT code) {
-  hdr->hwndFrom = h;
-  hdr->idFrom = GetDlgCtrlID(h);
-  hdr->code = code;
-}
-
 LRESULT sendNm(HWND h, UINT code, NMHDR* hdr) {
-  fillNm(h, hdr, code);
-  HWND to = toolbarNotifyWindow(h);
-  return to ? SendMessage(to, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
+  return sendNotifyTo(toolbarNotifyWindow(h), h, (UINT_PTR)GetDlgCtrlID(h), code, hdr);
 }
 
 void command(HWND h, int id) {

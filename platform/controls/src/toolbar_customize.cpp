@@ -4,6 +4,7 @@
 // asking the parent first (TBN_QUERYINSERT, TBN_QUERYDELETE) and telling it
 // afterwards (TBN_TOOLBARCHANGE).
 #include "toolbar_internal.h"
+#include "platform/user_dlgtemplate.h"
 
 namespace ctl {
 namespace {
@@ -28,50 +29,12 @@ struct Cust {
   std::vector<Record> initial;  // the bar's buttons when the dialog opened, with their texts
 };
 
-// A dialog template in memory (strings are UTF-16).
-struct Template {
-  std::vector<BYTE> b;
-  size_t countAt = 0;
-  WORD count = 0;
-  void w(WORD v) { b.push_back(v & 0xFF), b.push_back(v >> 8); }
-  void d(DWORD v) { w(v & 0xFFFF), w(v >> 16); }
-  void s(const std::string& gbk) {
-    for (char16_t c : platform::GbkToUtf16(gbk)) w((WORD)c);
-    w(0);
-  }
-  void align() {
-    while (b.size() % 4) b.push_back(0);
-  }
-  void begin(DWORD style, int cx, int cy, const std::string& title) {
-    d(style | DS_SETFONT);
-    d(0);
-    countAt = b.size();
-    w(0);
-    w(0), w(0), w(cx), w(cy);
-    w(0);
-    w(0);
-    s(title);
-    w(9);
-    s("宋体");
-  }
-  void item(DWORD style, int x, int y, int cx, int cy, WORD id, WORD atom, const std::string& text) {
-    align();
-    d(style | WS_CHILD | WS_VISIBLE);
-    d(0);
-    w(x), w(y), w(cx), w(cy);
-    w(id);
-    w(0xFFFF), w(atom);
-    s(text);
-    w(0);
-    ++count;
-    b[countAt] = count & 0xFF;
-    b[countAt + 1] = count >> 8;
-  }
-};
+using Template = platform::ui::DialogTemplateBuilder;
 
 std::vector<BYTE> buildTemplate() {
   Template t;
-  t.begin(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 316, 136, "自定义工具栏");
+  t.begin(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 316, 136, "自定义工具栏", 9,
+          "宋体");
   const DWORD list = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
                      LBS_NOINTEGRALHEIGHT;
   const DWORD push = WS_TABSTOP | BS_PUSHBUTTON;

@@ -2,6 +2,7 @@
 // What the toolbar shares with its customize dialog.
 #include "common.h"
 #include "commctrl.h"
+#include "notify.h"
 
 namespace ctl {
 // The window that receives the toolbar's notifications and commands.

@@ -8,6 +8,7 @@
 
 #include "common.h"
 #include "commctrl.h"
+#include "notify.h"
 
 namespace ctl {
 namespace {
@@ -174,11 +175,7 @@ void unsubclass(HWND tip, HWND w, Tip* t) {
 
 // ---- showing ----
 LRESULT notifyTool(HWND h, const Tool& tool, NMHDR* hdr, UINT code) {
-  hdr->hwndFrom = h;
-  hdr->idFrom = tool.id;
-  hdr->code = code;
-  HWND to = tool.hwnd;
-  return to && IsWindow(to) ? SendMessage(to, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
+  return sendNotifyTo(IsWindow(tool.hwnd) ? tool.hwnd : nullptr, h, tool.id, code, hdr);
 }
 
 std::string toolText(HWND h, Tip* t, int i) {

@@ -214,16 +214,8 @@ void endMouse(HWND h, Track* t) {
 }
 
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (ownState<Track>(h, m)) return DefWindowProc(h, m, wp, lp);
   Track* t = tk(h);
-  switch (m) {
-    case WM_NCCREATE:
-      setState(h, new Track);
-      return DefWindowProc(h, m, wp, lp);
-    case WM_NCDESTROY:
-      delete t;
-      setState<Track>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
-  }
   if (!t) return DefWindowProc(h, m, wp, lp);
   bool redraw = wp != 0;
   switch (m) {

@@ -1,6 +1,7 @@
 // "SysTreeView32": a hierarchy of items with buttons, lines, check boxes,
 // label editing, custom draw and the notifications of the common tree view.
 #include "notify.h"
+#include "scrolling.h"
 
 #include <unordered_set>
 
@@ -1053,8 +1054,7 @@ void keyDown(HWND h, Tree* t, UINT vk) {
       if (cur && (style(h) & TVS_CHECKBOXES)) toggleState(h, t, cur);
       break;
     case VK_RETURN: {
-      NMHDR nm{};
-      sendNotify(h, NM_RETURN, &nm);
+      sendPlainNotify(h, NM_RETURN);
       break;
     }
     case VK_F2:
@@ -1102,47 +1102,27 @@ void setHot(HWND h, Tree* t, Item* it) {
   if (style(h) & TVS_TRACKSELECT) InvalidateRect(h, nullptr, FALSE);
 }
 
+// The thumb of a scroll request: where it is dragged to, or where it was let go.
+int thumbOf(HWND h, int bar, UINT code) {
+  SCROLLINFO si{sizeof(si), SIF_TRACKPOS | SIF_POS};
+  GetScrollInfo(h, bar, &si);
+  return code == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
+}
+
 void scrollMsg(HWND h, Tree* t, UINT code, bool vert) {
   if (vert) {
-    int top = t->top, page = pageRows(h, t);
-    switch (code) {
-      case SB_LINEUP: --top; break;
-      case SB_LINEDOWN: ++top; break;
-      case SB_PAGEUP: top -= page; break;
-      case SB_PAGEDOWN: top += page; break;
-      case SB_TOP: top = 0; break;
-      case SB_BOTTOM: top = (int)rows(t).size(); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof(si), SIF_TRACKPOS | SIF_POS};
-        GetScrollInfo(h, SB_VERT, &si);
-        top = code == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
-        break;
-      }
-      default: return;
-    }
+    int top = 0;
+    if (!scrollRequest(code, t->top, 1, pageRows(h, t), (int)rows(t).size(), [&] { return thumbOf(h, SB_VERT, code); },
+                       &top))
+      return;
     if (t->edit) endEdit(h, t, false);
     scrollTo(h, t, std::max(0, top));
   } else {
     RECT rc;
     GetClientRect(h, &rc);
-    int x = t->xoff;
-    switch (code) {
-      case SB_LINEUP: x -= 8; break;
-      case SB_LINEDOWN: x += 8; break;
-      case SB_PAGEUP: x -= rc.right; break;
-      case SB_PAGEDOWN: x += rc.right; break;
-      case SB_TOP: x = 0; break;
-      case SB_BOTTOM: x = t->contentWidth; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof(si), SIF_TRACKPOS | SIF_POS};
-        GetScrollInfo(h, SB_HORZ, &si);
-        x = code == SB_THUMBTRACK ? si.nTrackPos : si.nPos;
-        break;
-      }
-      default: return;
-    }
+    int x = 0;
+    if (!scrollRequest(code, t->xoff, 8, rc.right, t->contentWidth, [&] { return thumbOf(h, SB_HORZ, code); }, &x))
+      return;
     if (t->edit) endEdit(h, t, false);
     t->xoff = std::max(0, x);
     updateScroll(h, t);
@@ -1227,15 +1207,13 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS: {
       t->focus = true;
       InvalidateRect(h, nullptr, FALSE);
-      NMHDR nm{};
-      sendNotify(h, NM_SETFOCUS, &nm);
+      sendPlainNotify(h, NM_SETFOCUS);
       return 0;
     }
     case WM_KILLFOCUS: {
       t->focus = false;
       InvalidateRect(h, nullptr, FALSE);
-      NMHDR nm{};
-      sendNotify(h, NM_KILLFOCUS, &nm);
+      sendPlainNotify(h, NM_KILLFOCUS);
       return 0;
     }
     case WM_KEYDOWN:
@@ -1542,28 +1520,16 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case TVM_GETITEMHEIGHT:
       return itemHeight(h, t);
     case TVM_SETBKCOLOR:
-    case CCM_SETBKCOLOR: {
-      COLORREF old = t->bk;
-      t->bk = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return (LRESULT)old;
-    }
-    case TVM_SETTEXTCOLOR: {
-      COLORREF old = t->fg;
-      t->fg = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return (LRESULT)old;
-    }
+    case CCM_SETBKCOLOR:
+      return replaceAndRepaint(h, t->bk, lp, TRUE);
+    case TVM_SETTEXTCOLOR:
+      return replaceAndRepaint(h, t->fg, lp, TRUE);
     case TVM_GETBKCOLOR:
       return (LRESULT)t->bk;
     case TVM_GETTEXTCOLOR:
       return (LRESULT)t->fg;
-    case TVM_SETLINECOLOR: {
-      COLORREF old = t->line;
-      t->line = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return (LRESULT)old;
-    }
+    case TVM_SETLINECOLOR:
+      return replaceAndRepaint(h, t->line, lp, TRUE);
     case TVM_GETLINECOLOR:
       return (LRESULT)t->line;
     case TVM_SETSCROLLTIME:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commctrl.h"
+#include "parent_window.h"
 #include "platform/winbase.h"
 #include "platform/winuser.h"
 
@@ -71,16 +72,7 @@ class BarsTest : public ::testing::Test {
  protected:
   HWND parent = nullptr;
   void SetUp() override {
-    static bool reg = [] {
-      WNDCLASSEXA wc{sizeof(wc)};
-      wc.lpfnWndProc = parentProc;
-      wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-      wc.lpszClassName = "BarsParent";
-      return RegisterClassEx(&wc) != 0;
-    }();
-    (void)reg;
-    parent = CreateWindowEx(0, "BarsParent", "bars", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                            nullptr, nullptr);
+    parent = ctltest::makeParentWindow("BarsParent", parentProc, 400, 300, COLOR_WINDOW, "bars");
     Pump();
     clear();
   }

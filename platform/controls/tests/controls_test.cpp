@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "parent_window.h"
 #include "platform/controls.h"
 #include "platform/winbase.h"
 #include "platform/winuser.h"
@@ -37,15 +38,7 @@ class ControlsTest : public ::testing::Test {
  protected:
   HWND parent = nullptr;
   void SetUp() override {
-    static bool reg = [] {
-      WNDCLASSEXA wc{sizeof(wc)};
-      wc.lpfnWndProc = parentProc;
-      wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-      wc.lpszClassName = "CtlParent";
-      return RegisterClassEx(&wc) != 0;
-    }();
-    (void)reg;
-    parent = CreateWindowEx(0, "CtlParent", "p", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    parent = ctltest::makeParentWindow("CtlParent", parentProc, 400, 300);
     Pump();
     g_notes.clear();
     g_parentMsgs.clear();

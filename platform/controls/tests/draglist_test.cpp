@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commctrl.h"
+#include "parent_window.h"
 #include "platform/controls.h"
 #include "platform/user_test.h"
 #include "platform/winbase.h"
@@ -53,15 +54,7 @@ class DragListTest : public ::testing::Test {
  protected:
   HWND parent = nullptr, list = nullptr;
   void SetUp() override {
-    static bool reg = [] {
-      WNDCLASSEXA wc{sizeof(wc)};
-      wc.lpfnWndProc = parentProc;
-      wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-      wc.lpszClassName = "DragParent";
-      return RegisterClassEx(&wc) != 0;
-    }();
-    (void)reg;
-    parent = CreateWindowEx(0, "DragParent", "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    parent = ctltest::makeParentWindow("DragParent", parentProc, 300, 300);
     list = CreateWindowEx(0, WC_LISTBOX, "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 40, 20, 150, 100, parent,
                           (HMENU)(INT_PTR)31, nullptr, nullptr);
     for (const char* s : {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"})

@@ -1,6 +1,6 @@
 // The header control: items and their order, hit testing, tracking a
 // divider with the mouse, clicks, reordering by dragging, owner draw.
-#include "notify_parent.h"
+#include "notify_fixture.h"
 
 #include <string>
 
@@ -35,17 +35,9 @@ POINT at(HWND h, int x, int y) {
   return p;
 }
 void drag(HWND h, int x0, int y, std::initializer_list<int> xs) {
-  POINT p = at(h, x0, y);
-  MouseDown(p.x, p.y);
-  Pump();
-  for (int x : xs) {
-    POINT q = at(h, x, y);
-    MouseMove(q.x, q.y);
-    Pump();
-  }
-  POINT e = at(h, *(xs.end() - 1), y);
-  MouseUp(e.x, e.y);
-  Pump();
+  std::vector<POINT> v{{x0, y}};
+  for (int x : xs) v.push_back({x, y});
+  ctltest::dragThrough(h, v);
 }
 
 TEST(Header, ItemsOrderAndLayout) {

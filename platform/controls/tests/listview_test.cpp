@@ -2,7 +2,7 @@
 // keyboard, sorting through column clicks, custom-draw colours read back from
 // pixels, hit tests, owner draw, owner data, check boxes, label editing, and
 // a list of 100,000 items that scrolls and repaints.
-#include "notify_parent.h"
+#include "notify_fixture.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
 
@@ -799,15 +799,7 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   ListView_SetItemState(lv, 1, LVIS_SELECTED, LVIS_SELECTED);
   ListView_SetItemState(lv, 2, LVIS_SELECTED, LVIS_SELECTED);
   p->codes.clear();
-  POINT a{30, y}, b{30, y + 40};
-  ClientToScreen(lv, &a);
-  ClientToScreen(lv, &b);
-  MouseDown(a.x, a.y);
-  Pump();
-  MouseMove(b.x, b.y);
-  Pump();
-  MouseUp(b.x, b.y);
-  Pump();
+  ctltest::dragThrough(lv, {{30, y}, {30, y + 40}});
   EXPECT_EQ(p->countOf(LVN_BEGINDRAG), 1);
   EXPECT_EQ(ListView_GetSelectedCount(lv), 2u);
   // without a drag, the release leaves the pressed item selected alone
@@ -963,15 +955,7 @@ TEST_F(ListFixture, DraggingTheHeaderDividerResizesTheColumn) {
     if (m == WM_NOTIFY && ((NMHDR*)lp)->hwndFrom == hd) heard.push_back(((NMHDR*)lp)->code);
     return false;
   };
-  POINT a{100, 8}, b{140, 8};
-  ClientToScreen(hd, &a);
-  ClientToScreen(hd, &b);
-  MouseDown(a.x, a.y);
-  Pump();
-  MouseMove(b.x, b.y);
-  Pump();
-  MouseUp(b.x, b.y);
-  Pump();
+  ctltest::dragThrough(hd, {{100, 8}, {140, 8}});
   EXPECT_EQ(ListView_GetColumnWidth(lv, 0), 140);
   RECT sub{};
   ListView_GetSubItemRect(lv, 0, 1, LVIR_BOUNDS, &sub);
@@ -984,15 +968,7 @@ TEST_F(ListFixture, DraggingTheHeaderDividerResizesTheColumn) {
     if (m == WM_NOTIFY && ((NMHDR*)lp)->code == HDN_BEGINTRACK) return *r = TRUE, true;
     return false;
   };
-  POINT c{140, 8}, d{60, 8};
-  ClientToScreen(hd, &c);
-  ClientToScreen(hd, &d);
-  MouseDown(c.x, c.y);
-  Pump();
-  MouseMove(d.x, d.y);
-  Pump();
-  MouseUp(d.x, d.y);
-  Pump();
+  ctltest::dragThrough(hd, {{140, 8}, {60, 8}});
   EXPECT_EQ(ListView_GetColumnWidth(lv, 0), 140);
 }
 
@@ -1024,16 +1000,7 @@ TEST_F(ListFixture, ColumnsReorderedByDraggingTheirHeaders) {
   HWND hd = ListView_GetHeader(lv);
   EXPECT_TRUE(GetWindowLong(hd, GWL_STYLE) & HDS_DRAGDROP);
   // the first column dropped after the second
-  POINT a{30, 8}, b{60, 8}, c{170, 8};
-  for (POINT* q : {&a, &b, &c}) ClientToScreen(hd, q);
-  MouseDown(a.x, a.y);
-  Pump();
-  MouseMove(b.x, b.y);
-  Pump();
-  MouseMove(c.x, c.y);
-  Pump();
-  MouseUp(c.x, c.y);
-  Pump();
+  ctltest::dragThrough(hd, {{30, 8}, {60, 8}, {170, 8}});
   int order[3];
   ASSERT_TRUE(ListView_GetColumnOrderArray(lv, 3, order));
   EXPECT_EQ(std::vector<int>(order, order + 3), std::vector<int>({1, 0, 2}));

@@ -210,6 +210,29 @@ TEST_F(ReBarTest, MaximizeMinimizeAndHitTest) {
   EXPECT_EQ(out.flags, (UINT)RBHT_NOWHERE);
 }
 
+// The drag messages a program sends: the point packed in lParam, or -1 for
+// where the cursor is.
+TEST_F(ReBarTest, DragMessagesTakeThePointOrTheCursor) {
+  make(0);
+  insert(-1, 1, nullptr, child("a"), 50, 22, 200);
+  insert(-1, 2, nullptr, child("b"), 50, 22, 100);
+  int x = band(1).left + 3;
+  SendMessage(rb, RB_BEGINDRAG, 1, MAKELPARAM(x, 10));
+  SendMessage(rb, RB_DRAGMOVE, 0, MAKELPARAM(x - 60, 10));
+  SendMessage(rb, RB_ENDDRAG, 0, 0);
+  EXPECT_EQ(band(1).left, 140);
+  RECT s = ScreenRect(rb);
+  x = band(1).left + 3;
+  SetCursorPos(s.left + x, s.top + 10);
+  SendMessage(rb, RB_BEGINDRAG, 1, -1);
+  SetCursorPos(s.left + x + 30, s.top + 10);
+  SendMessage(rb, RB_DRAGMOVE, 0, -1);
+  SendMessage(rb, RB_ENDDRAG, 0, 0);
+  EXPECT_EQ(band(1).left, 170);
+  SendMessage(rb, RB_DRAGMOVE, 0, MAKELPARAM(20, 10));  // after the end it moves nothing
+  EXPECT_EQ(band(1).left, 170);
+}
+
 TEST_F(ReBarTest, DraggingTheGripperResizesAndMovesBands) {
   make(0);
   insert(-1, 1, nullptr, child("a"), 50, 22, 200);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "parent_window.h"
 #include "platform/controls.h"
 #include "platform/user_test.h"
 #include "platform/winbase.h"
@@ -53,15 +54,7 @@ class RichEditTest : public ::testing::Test {
  protected:
   HWND parent = nullptr;
   void SetUp() override {
-    static bool reg = [] {
-      WNDCLASSEXA wc{sizeof(wc)};
-      wc.lpfnWndProc = parentProc;
-      wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-      wc.lpszClassName = "ReParent";
-      return RegisterClassEx(&wc) != 0;
-    }();
-    (void)reg;
-    parent = CreateWindowEx(0, "ReParent", "p", WS_POPUP | WS_VISIBLE, 0, 0, 420, 300, nullptr, nullptr, nullptr, nullptr);
+    parent = ctltest::makeParentWindow("ReParent", parentProc, 420, 300);
     Pump();
     g_notify.clear();
     g_commands.clear();

@@ -12,6 +12,17 @@ class ToolbarTest : public BarsTest {
  protected:
   HWND tb = nullptr;
   HBITMAP strip = nullptr;
+  // The command ids of the bar's buttons, in order (0 for separators).
+  std::vector<int> ids() {
+    std::vector<int> v;
+    int n = (int)SendMessage(tb, TB_BUTTONCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      TBBUTTON b{};
+      SendMessage(tb, TB_GETBUTTON, i, (LPARAM)&b);
+      v.push_back(b.idCommand);
+    }
+    return v;
+  }
   void TearDown() override {
     if (tb) DestroyWindow(tb);
     if (strip) DeleteObject(strip);
@@ -498,16 +509,6 @@ class ToolbarRegistryTest : public ToolbarTest {
     std::string cmd = "rm -rf " + dir;
     (void)system(cmd.c_str());
   }
-  std::vector<int> ids() {
-    std::vector<int> v;
-    int n = (int)SendMessage(tb, TB_BUTTONCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-      TBBUTTON b{};
-      SendMessage(tb, TB_GETBUTTON, i, (LPARAM)&b);
-      v.push_back(b.idCommand);
-    }
-    return v;
-  }
 };
 
 TEST_F(ToolbarRegistryTest, SaveAndRestoreRoundTrip) {
@@ -593,16 +594,6 @@ namespace {
 
 class ToolbarCustomizeTest : public ToolbarTest {
  protected:
-  std::vector<int> ids() {
-    std::vector<int> v;
-    int n = (int)SendMessage(tb, TB_BUTTONCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-      TBBUTTON b{};
-      SendMessage(tb, TB_GETBUTTON, i, (LPARAM)&b);
-      v.push_back(b.idCommand);
-    }
-    return v;
-  }
   // The parent offers buttons 1..5 ("一".."五"); button 1 may not leave the bar.
   void offerButtons() {
     notifyHandler() = [](NMHDR* h, LRESULT* r) {

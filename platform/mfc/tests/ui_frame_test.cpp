@@ -101,12 +101,6 @@ using namespace frames_test;
 
 namespace {
 
-std::string MenuText(HMENU m, UINT id) {
-  char buf[256] = "";
-  ::GetMenuString(m, id, buf, sizeof buf, MF_BYCOMMAND);
-  return buf;
-}
-
 class SdiTest : public ::testing::Test {
  protected:
   CNoteApp app;
@@ -149,7 +143,7 @@ TEST_F(SdiTest, NewDocumentMakesTheMainFrameFromTheTemplate) {
   EXPECT_EQ(Doc()->GetTitle(), CString("便笺"));
   EXPECT_EQ(Text(Frame()->m_hWnd), "便笺 - 记事");
   // menu and accelerators of the resource; the view has the focus
-  EXPECT_EQ(MenuText(::GetMenu(Frame()->m_hWnd), ID_FILE_SAVE), "保存(&S)");
+  EXPECT_EQ(MenuText(::GetMenu(Frame()->m_hWnd), ID_FILE_SAVE, MF_BYCOMMAND), "保存(&S)");
   EXPECT_NE(Frame()->m_hAccelTable, nullptr);
   EXPECT_TRUE(Frame()->IsWindowVisible());
   EXPECT_EQ(::GetFocus(), View()->m_hWnd);
@@ -246,7 +240,7 @@ TEST_F(SdiTest, RecentFilesReplaceTheirMenuItem) {
   app.LoadStdProfileSettings(4);
   for (int i = 0; i < 4; i++) app.m_pRecentFileList->m_arrNames[i].Empty();
   Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, MAKELPARAM(0, FALSE));
-  EXPECT_EQ(MenuText(file, ID_FILE_MRU_FILE1), "最近的文件");
+  EXPECT_EQ(MenuText(file, ID_FILE_MRU_FILE1, MF_BYCOMMAND), "最近的文件");
   EXPECT_TRUE(::GetMenuState(file, ID_FILE_MRU_FILE1, MF_BYCOMMAND) & MF_GRAYED);
 
   app.AddToRecentFileList("/tmp/a&b.note");
@@ -255,8 +249,8 @@ TEST_F(SdiTest, RecentFilesReplaceTheirMenuItem) {
   int before = ::GetMenuItemCount(file);
   Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, MAKELPARAM(0, FALSE));
   EXPECT_EQ(::GetMenuItemCount(file), before + 1);
-  EXPECT_EQ(MenuText(file, ID_FILE_MRU_FILE1), "&1 " + std::string(FullPath("/tmp/a&&b.note")));
-  EXPECT_EQ(MenuText(file, ID_FILE_MRU_FILE2), "&2 " + std::string(FullPath("/tmp/c.note")));
+  EXPECT_EQ(MenuText(file, ID_FILE_MRU_FILE1, MF_BYCOMMAND), "&1 " + std::string(FullPath("/tmp/a&&b.note")));
+  EXPECT_EQ(MenuText(file, ID_FILE_MRU_FILE2, MF_BYCOMMAND), "&2 " + std::string(FullPath("/tmp/c.note")));
   EXPECT_FALSE(::GetMenuState(file, ID_FILE_MRU_FILE2, MF_BYCOMMAND) & MF_GRAYED);
   // the items after the list are still updated (no handler: grayed)
   EXPECT_TRUE(::GetMenuState(file, ID_APP_EXIT, MF_BYCOMMAND) & MF_GRAYED);

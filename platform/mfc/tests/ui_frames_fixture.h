@@ -121,4 +121,11 @@ CString FullPath(LPCSTR path);
 // Takes a pending WM_QUIT off the queue; TRUE when there was one.
 bool TakeQuit();
 
+// The text of a menu item, found by command id or by position as `flags` says.
+inline std::string MenuText(HMENU m, UINT item, UINT flags) {
+  char buf[256] = "";
+  ::GetMenuString(m, item, buf, sizeof buf, flags);
+  return buf;
+}
+
 }  // namespace frames_test

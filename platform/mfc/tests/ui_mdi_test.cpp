@@ -67,11 +67,6 @@ class CMainFrame : public CMDIFrameWnd {
 };
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
-std::string MenuText(HMENU m, UINT pos, UINT flags = MF_BYPOSITION) {
-  char buf[256] = "";
-  ::GetMenuString(m, pos, buf, sizeof buf, flags);
-  return buf;
-}
 
 class MdiFrameTest : public ::testing::Test {
  protected:
@@ -141,8 +136,8 @@ TEST_F(MdiFrameTest, NewDocumentsOpenChildFramesWithTheTemplatesMenu) {
   HMENU win = main->GetWindowMenuPopup(bar);
   ASSERT_EQ(win, ::GetSubMenu(bar, 2));
   int n = ::GetMenuItemCount(win);
-  EXPECT_EQ(MenuText(win, n - 2), "&1 表格1");
-  EXPECT_EQ(MenuText(win, n - 1), "&2 表格2");
+  EXPECT_EQ(MenuText(win, n - 2, MF_BYPOSITION), "&1 表格1");
+  EXPECT_EQ(MenuText(win, n - 1, MF_BYPOSITION), "&2 表格2");
   EXPECT_TRUE(::GetMenuState(win, n - 1, MF_BYPOSITION) & MF_CHECKED);
   EXPECT_EQ(::GetMenuItemID(win, n - 1), (UINT)AFX_IDM_FIRST_MDICHILD + 1);
 
@@ -405,8 +400,8 @@ TEST_F(MdiFrameTest, EachTemplatesChildrenBringTheirOwnMenuBar) {
   EXPECT_EQ(bar, tmpl->m_hMenuShared);
   HMENU win = main->GetWindowMenuPopup(bar);
   int n = ::GetMenuItemCount(win);
-  EXPECT_EQ(MenuText(win, n - 2), "&1 表格1");
-  EXPECT_EQ(MenuText(win, n - 1), "&2 便笺1");
+  EXPECT_EQ(MenuText(win, n - 2, MF_BYPOSITION), "&1 表格1");
+  EXPECT_EQ(MenuText(win, n - 1, MF_BYPOSITION), "&2 便笺1");
   // each child's accelerators are its template's
   EXPECT_EQ(sheet->m_hAccelTable, tmpl->m_hAccelTable);
   EXPECT_EQ(note->m_hAccelTable, notes->m_hAccelTable);

@@ -271,6 +271,18 @@ TEST_F(WrapperTest, DateTimeConvertsThroughEveryTimeClass) {
   CTime sel;
   ASSERT_TRUE(cal.GetCurSel(sel));
   EXPECT_EQ(sel.GetDay(), 8);
+  // the calendar's ranges: both bounds in CTime, then only an upper one
+  CTime clo(2026, 3, 1, 0, 0, 0), chi(2026, 3, 20, 0, 0, 0);
+  ASSERT_TRUE(cal.SetRange(&clo, &chi));
+  CTime rlo, rhi;
+  EXPECT_EQ(cal.GetRange(&rlo, &rhi), (DWORD)(GDTR_MIN | GDTR_MAX));
+  EXPECT_EQ(rlo.GetDay(), 1);
+  EXPECT_EQ(rhi.GetDay(), 20);
+  COleDateTime ohi(2026, 12, 31, 0, 0, 0), olo2, ohi2;
+  ASSERT_TRUE(cal.SetRange(nullptr, &ohi));
+  EXPECT_EQ(cal.GetRange(&olo2, &ohi2), (DWORD)GDTR_MAX);
+  EXPECT_EQ(olo2.GetStatus(), COleDateTime::null);
+  EXPECT_EQ(ohi2.GetMonth(), 12);
   int old = -1;
   cal.SetFirstDayOfWeek(0, &old);
   EXPECT_EQ(old, 6);

@@ -2,6 +2,7 @@
 // groups, default button, Enter and Esc), modal loops and message boxes.
 #include "internal.h"
 #include "platform/present.h"
+#include "platform/user_dlgtemplate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -868,47 +869,7 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
 // ------------------------------------------------------------------ message boxes
 
 namespace {
-// Builds a dialog template in memory.
-struct TemplateBuilder {
-  std::vector<BYTE> b;
-  void w(WORD v) { b.push_back(v & 0xFF), b.push_back(v >> 8); }
-  void d(DWORD v) { w(v & 0xFFFF), w(v >> 16); }
-  void s(const std::string& gbk) {
-    std::u16string u = platform::GbkToUtf16(gbk);
-    for (char16_t c : u) w((WORD)c);
-    w(0);
-  }
-  void align() {
-    while (b.size() % 4) b.push_back(0);
-  }
-  size_t countAt = 0;
-  WORD count = 0;
-  void begin(DWORD style, int x, int y, int cx, int cy, const std::string& title, int pt, const std::string& face) {
-    d(style);
-    d(0);
-    countAt = b.size();
-    w(0);
-    w(x), w(y), w(cx), w(cy);
-    w(0);
-    w(0);
-    s(title);
-    w(pt);
-    s(face);
-  }
-  void item(DWORD style, int x, int y, int cx, int cy, WORD id, WORD atom, const std::string& text) {
-    align();
-    d(style | WS_CHILD | WS_VISIBLE);
-    d(0);
-    w(x), w(y), w(cx), w(cy);
-    w(id);
-    w(0xFFFF), w(atom);
-    s(text);
-    w(0);
-    ++count;
-    b[countAt] = count & 0xFF;
-    b[countAt + 1] = count >> 8;
-  }
-};
+using TemplateBuilder = platform::ui::DialogTemplateBuilder;
 
 struct MbState {
   UINT type;

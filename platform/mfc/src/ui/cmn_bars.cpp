@@ -1,5 +1,6 @@
 // The wrappers of the tooltip, toolbar, status bar and rebar controls.
 #include "mfc/ui/cmn_bars.h"
+#include "ctl_wrap.h"
 
 #include "mfc/ui/gdi.h"
 
@@ -101,7 +102,7 @@ void CToolTipCtrl::UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool) {
 
 // ---- toolbar ----
 BOOL CToolBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  if (!CWnd::CreateEx(0, TOOLBARCLASSNAME, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID)) return FALSE;
+  if (!ctlwrap::createChild(this, TOOLBARCLASSNAME, 0, dwStyle, rect, pParentWnd, nID)) return FALSE;
   SetButtonStructSize(sizeof(TBBUTTON));
   return TRUE;
 }
@@ -147,11 +148,11 @@ CString CToolBarCtrl::GetButtonText(UINT idButton) const {
 
 // ---- status bar ----
 BOOL CStatusBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::CreateEx(0, STATUSCLASSNAME, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, STATUSCLASSNAME, 0, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CStatusBarCtrl::CreateEx(CWnd* pParentWnd, DWORD dwExStyle, DWORD dwStyle, const RECT& rect, UINT nID) {
-  return CWnd::CreateEx(dwExStyle, STATUSCLASSNAME, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, STATUSCLASSNAME, dwExStyle, dwStyle, rect, pParentWnd, nID);
 }
 
 int CStatusBarCtrl::GetText(LPSTR lpszText, int nPane, int* pType) const {
@@ -192,19 +193,16 @@ CString CStatusBarCtrl::GetTipText(int nPane) const {
 }
 
 BOOL CStatusBarCtrl::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
-  if (m != WM_DRAWITEM) return CWnd::OnChildNotify(m, w, l, r);
-  DrawItem((LPDRAWITEMSTRUCT)l);
-  if (r) *r = TRUE;
-  return TRUE;
+  return ctlwrap::reflectDrawItem(this, m, l, r) || CWnd::OnChildNotify(m, w, l, r);
 }
 
 // ---- rebar ----
 BOOL CReBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::CreateEx(0, REBARCLASSNAME, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, REBARCLASSNAME, 0, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CReBarCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::CreateEx(dwExStyle, REBARCLASSNAME, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, REBARCLASSNAME, dwExStyle, dwStyle, rect, pParentWnd, nID);
 }
 
 #if __has_include("mfc/ui/cmn_list.h")

@@ -1,5 +1,6 @@
 // The wrappers of image lists, header controls and list controls.
 #include "mfc/ui/cmn_list.h"
+#include "ctl_wrap.h"
 
 #include <memory>
 #include <mutex>
@@ -94,40 +95,28 @@ IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
 BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::CreateEx(0, WC_HEADER, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_HEADER, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CHeaderCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::CreateEx(dwExStyle, WC_HEADER, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_HEADER, dwExStyle, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CHeaderCtrl::GetOrderArray(LPINT piArray, int iCount) {
   if (iCount < 0) iCount = GetItemCount();
   return (BOOL)SendMessage(HDM_GETORDERARRAY, iCount, (LPARAM)piArray);
 }
 BOOL CHeaderCtrl::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
-  if (m != WM_DRAWITEM) return CWnd::OnChildNotify(m, w, l, r);
-  DrawItem((LPDRAWITEMSTRUCT)l);
-  if (r) *r = TRUE;
-  return TRUE;
+  return ctlwrap::reflectDrawItem(this, m, l, r) || CWnd::OnChildNotify(m, w, l, r);
 }
 
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::CreateEx(0, WC_LISTVIEW, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_LISTVIEW, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CListCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::CreateEx(dwExStyle, WC_LISTVIEW, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_LISTVIEW, dwExStyle, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState,
                         UINT nStateMask, LPARAM lParam) {
-  LVITEM it{};
-  it.mask = nMask;
-  it.iItem = nItem;
-  it.iSubItem = nSubItem;
-  it.stateMask = nStateMask;
-  it.state = nState;
-  it.pszText = (LPSTR)lpszItem;
-  it.iImage = nImage;
-  it.lParam = lParam;
-  return SetItem(&it);
+  return SetItem(nItem, nSubItem, nMask, lpszItem, nImage, nState, nStateMask, lParam, 0);
 }
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState,
                         UINT nStateMask, LPARAM lParam, int nIndent) {
@@ -206,8 +195,5 @@ int CListCtrl::InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat, int
   return InsertColumn(nCol, &c);
 }
 BOOL CListCtrl::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
-  if (m != WM_DRAWITEM) return CWnd::OnChildNotify(m, w, l, r);
-  DrawItem((LPDRAWITEMSTRUCT)l);
-  if (r) *r = TRUE;
-  return TRUE;
+  return ctlwrap::reflectDrawItem(this, m, l, r) || CWnd::OnChildNotify(m, w, l, r);
 }

@@ -1,5 +1,6 @@
 // Tree, tab, progress, spin, slider, date-time and month calendar wrappers.
 #include "mfc/ui/cmn_tree.h"
+#include "ctl_wrap.h"
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
@@ -10,10 +11,6 @@ IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CMonthCalCtrl, CWnd)
 
 namespace {
-BOOL createCtl(CWnd* w, LPCSTR cls, DWORD exStyle, DWORD style, const RECT& r, CWnd* parent, UINT id) {
-  return w->CreateEx(exStyle, cls, nullptr, style | WS_CHILD, r, parent, id);
-}
-
 // A date's SYSTEMTIME from either time class; false for a value that has none.
 bool toSystem(const COleDateTime& t, SYSTEMTIME& st) {
   return t.GetStatus() == COleDateTime::valid && t.GetAsSystemTime(st);
@@ -43,14 +40,30 @@ void rangeOut(DWORD flags, const SYSTEMTIME* r, CTime* lo, CTime* hi) {
   if (lo && (flags & GDTR_MIN)) *lo = CTime(r[0]);
   if (hi && (flags & GDTR_MAX)) *hi = CTime(r[1]);
 }
+// The range messages of the date and time picker and the month calendar
+// (DTM_/MCM_SETRANGE, DTM_/MCM_GETRANGE) carry the same two SYSTEMTIMEs and
+// GDTR_ flags.
+template <class T>
+BOOL setRange(CWnd* w, UINT msg, const T* lo, const T* hi) {
+  SYSTEMTIME r[2];
+  DWORD flags = rangeIn(lo, hi, r);
+  return (BOOL)w->SendMessage(msg, flags, (LPARAM)r);
+}
+template <class T>
+DWORD getRange(const CWnd* w, UINT msg, T* lo, T* hi) {
+  SYSTEMTIME r[2]{};
+  DWORD flags = (DWORD)w->SendMessage(msg, 0, (LPARAM)r);
+  rangeOut(flags, r, lo, hi);
+  return flags;
+}
 }  // namespace
 
 // ---- CTreeCtrl ----
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, WC_TREEVIEW, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_TREEVIEW, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CTreeCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, WC_TREEVIEW, dwExStyle, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_TREEVIEW, dwExStyle, dwStyle, rect, pParentWnd, nID);
 }
 
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem) const {
@@ -143,7 +156,7 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const {
 
 // ---- CTabCtrl ----
 BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, WC_TABCONTROL, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, WC_TABCONTROL, 0, dwStyle, rect, pParentWnd, nID);
 }
 LONG CTabCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, int nImage, LPARAM lParam) {
   TCITEM item{};
@@ -154,51 +167,38 @@ LONG CTabCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, int nImage, LP
   return InsertItem(nItem, &item);
 }
 BOOL CTabCtrl::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
-  if (m != WM_DRAWITEM) return CWnd::OnChildNotify(m, w, l, r);
-  DrawItem((LPDRAWITEMSTRUCT)l);
-  if (r) *r = TRUE;
-  return TRUE;
+  return ctlwrap::reflectDrawItem(this, m, l, r) || CWnd::OnChildNotify(m, w, l, r);
 }
 
 // ---- progress, spin, slider ----
 BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, PROGRESS_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, PROGRESS_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, UPDOWN_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, UPDOWN_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, TRACKBAR_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, TRACKBAR_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 
 // ---- CDateTimeCtrl ----
 BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, DATETIMEPICK_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, DATETIMEPICK_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 CMonthCalCtrl* CDateTimeCtrl::GetMonthCalCtrl() const {
   return (CMonthCalCtrl*)CWnd::FromHandle((HWND)SendMessage(DTM_GETMONTHCAL));
 }
 BOOL CDateTimeCtrl::SetRange(const COleDateTime* pMin, const COleDateTime* pMax) {
-  SYSTEMTIME r[2];
-  DWORD flags = rangeIn(pMin, pMax, r);
-  return (BOOL)SendMessage(DTM_SETRANGE, flags, (LPARAM)r);
+  return setRange(this, DTM_SETRANGE, pMin, pMax);
 }
 DWORD CDateTimeCtrl::GetRange(COleDateTime* pMin, COleDateTime* pMax) const {
-  SYSTEMTIME r[2]{};
-  DWORD flags = (DWORD)SendMessage(DTM_GETRANGE, 0, (LPARAM)r);
-  rangeOut(flags, r, pMin, pMax);
-  return flags;
+  return getRange(this, DTM_GETRANGE, pMin, pMax);
 }
 BOOL CDateTimeCtrl::SetRange(const CTime* pMin, const CTime* pMax) {
-  SYSTEMTIME r[2];
-  DWORD flags = rangeIn(pMin, pMax, r);
-  return (BOOL)SendMessage(DTM_SETRANGE, flags, (LPARAM)r);
+  return setRange(this, DTM_SETRANGE, pMin, pMax);
 }
 DWORD CDateTimeCtrl::GetRange(CTime* pMin, CTime* pMax) const {
-  SYSTEMTIME r[2]{};
-  DWORD flags = (DWORD)SendMessage(DTM_GETRANGE, 0, (LPARAM)r);
-  rangeOut(flags, r, pMin, pMax);
-  return flags;
+  return getRange(this, DTM_GETRANGE, pMin, pMax);
 }
 BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const {
   SYSTEMTIME st{};
@@ -232,7 +232,7 @@ BOOL CDateTimeCtrl::SetTime(LPSYSTEMTIME pTimeNew) {
 
 // ---- CMonthCalCtrl ----
 BOOL CMonthCalCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return createCtl(this, MONTHCAL_CLASS, 0, dwStyle, rect, pParentWnd, nID);
+  return ctlwrap::createChild(this, MONTHCAL_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CMonthCalCtrl::Create(DWORD dwStyle, const POINT& pt, CWnd* pParentWnd, UINT nID) {
   RECT r{pt.x, pt.y, pt.x + 1, pt.y + 1};
@@ -296,26 +296,16 @@ BOOL CMonthCalCtrl::SetCurSel(const COleDateTime& t) {
   return toSystem(t, st) && SetCurSel(&st);
 }
 BOOL CMonthCalCtrl::SetRange(const COleDateTime* pMin, const COleDateTime* pMax) {
-  SYSTEMTIME r[2];
-  DWORD flags = rangeIn(pMin, pMax, r);
-  return (BOOL)SendMessage(MCM_SETRANGE, flags, (LPARAM)r);
+  return setRange(this, MCM_SETRANGE, pMin, pMax);
 }
 DWORD CMonthCalCtrl::GetRange(COleDateTime* pMin, COleDateTime* pMax) const {
-  SYSTEMTIME r[2]{};
-  DWORD flags = (DWORD)SendMessage(MCM_GETRANGE, 0, (LPARAM)r);
-  rangeOut(flags, r, pMin, pMax);
-  return flags;
+  return getRange(this, MCM_GETRANGE, pMin, pMax);
 }
 BOOL CMonthCalCtrl::SetRange(const CTime* pMin, const CTime* pMax) {
-  SYSTEMTIME r[2];
-  DWORD flags = rangeIn(pMin, pMax, r);
-  return (BOOL)SendMessage(MCM_SETRANGE, flags, (LPARAM)r);
+  return setRange(this, MCM_SETRANGE, pMin, pMax);
 }
 DWORD CMonthCalCtrl::GetRange(CTime* pMin, CTime* pMax) const {
-  SYSTEMTIME r[2]{};
-  DWORD flags = (DWORD)SendMessage(MCM_GETRANGE, 0, (LPARAM)r);
-  rangeOut(flags, r, pMin, pMax);
-  return flags;
+  return getRange(this, MCM_GETRANGE, pMin, pMax);
 }
 BOOL CMonthCalCtrl::SetRange(const LPSYSTEMTIME pMin, const LPSYSTEMTIME pMax) {
   SYSTEMTIME r[2]{};

@@ -1,5 +1,6 @@
 // Control wrappers and menus.
 #include "mfc/ui/wnd.h"
+#include "ctl_wrap.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -38,16 +39,10 @@ BOOL CScrollBar::Create(DWORD style, const RECT& rc, CWnd* parent, UINT id) {
 // Owner-drawn controls draw themselves: the parent's WM_DRAWITEM etc. come
 // back to the control object's virtual functions.
 BOOL CStatic::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
-  if (m != WM_DRAWITEM) return CWnd::OnChildNotify(m, w, l, r);
-  DrawItem((LPDRAWITEMSTRUCT)l);
-  if (r) *r = TRUE;
-  return TRUE;
+  return ctlwrap::reflectDrawItem(this, m, l, r) || CWnd::OnChildNotify(m, w, l, r);
 }
 BOOL CButton::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
-  if (m != WM_DRAWITEM) return CWnd::OnChildNotify(m, w, l, r);
-  DrawItem((LPDRAWITEMSTRUCT)l);
-  if (r) *r = TRUE;
-  return TRUE;
+  return ctlwrap::reflectDrawItem(this, m, l, r) || CWnd::OnChildNotify(m, w, l, r);
 }
 
 template <class T>

@@ -30,6 +30,21 @@ static bool samePath(LPCSTR a, LPCSTR b) {
 }
 
 // ---- CDocTemplate ----
+// A frame for a document just made. A failing frame must not take the
+// document along, so it is kept from deleting itself meanwhile; on failure the
+// user is told and the document goes.
+static CFrameWnd* frameForNewDocument(CDocTemplate* t, CDocument* doc) {
+  BOOL autoDelete = doc->m_bAutoDelete;
+  doc->m_bAutoDelete = FALSE;
+  CFrameWnd* frame = t->CreateNewFrame(doc, nullptr);
+  doc->m_bAutoDelete = autoDelete;
+  if (!frame) {
+    AfxPromptMessage(AFX_IDP_FAILED_TO_CREATE_DOC);
+    delete doc;
+  }
+  return frame;
+}
+
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
 IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
@@ -169,15 +184,8 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR path, BOOL bMakeVisible) 
     return nullptr;
   }
   if (!frame) {
-    BOOL autoDelete = doc->m_bAutoDelete;
-    doc->m_bAutoDelete = FALSE;  // a failing frame must not take the document along
-    frame = CreateNewFrame(doc, nullptr);
-    doc->m_bAutoDelete = autoDelete;
-    if (!frame) {
-      AfxPromptMessage(AFX_IDP_FAILED_TO_CREATE_DOC);
-      delete doc;
-      return nullptr;
-    }
+    frame = frameForNewDocument(this, doc);
+    if (!frame) return nullptr;
   }
   if (!path) {
     SetDefaultTitle(doc);
@@ -256,15 +264,8 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL bMakeVisible) {
     AfxPromptMessage(AFX_IDP_FAILED_TO_CREATE_DOC);
     return nullptr;
   }
-  BOOL autoDelete = doc->m_bAutoDelete;
-  doc->m_bAutoDelete = FALSE;
-  CFrameWnd* frame = CreateNewFrame(doc, nullptr);
-  doc->m_bAutoDelete = autoDelete;
-  if (!frame) {
-    AfxPromptMessage(AFX_IDP_FAILED_TO_CREATE_DOC);
-    delete doc;
-    return nullptr;
-  }
+  CFrameWnd* frame = frameForNewDocument(this, doc);
+  if (!frame) return nullptr;
   if (!path) {
     SetDefaultTitle(doc);
     if (!bMakeVisible) doc->m_bEmbedded = TRUE;
