@@ -418,3 +418,93 @@ TEST_F(SocketTest, ArchiveOverASocketFileRoundTrips) {
   char b;
   EXPECT_EQ(file.Read(&b, 1), 0u);  // the peer's end after the echo
 }
+
+namespace {
+// A loopback listener of the test thread: connections wait in its backlog
+// until taken, so no other thread opens or closes descriptors meanwhile and
+// the system hands a new socket the lowest free number.
+struct BacklogListener {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  UINT port = 0;
+  BacklogListener() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (sockaddr*)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, (sockaddr*)&a, &len);
+    port = ntohs(a.sin_port);
+    listen(fd, 4);
+  }
+  ~BacklogListener() { close(fd); }
+  int take() const { return accept4(fd, nullptr, nullptr, SOCK_CLOEXEC); }
+};
+}  // namespace
+
+TEST_F(SocketTest, ANewSocketOnAReusedNumberGetsOnlyItsOwnEventsInOrder) {
+  BacklogListener listener;
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };  // lets the watcher post
+  // Ways to close a socket while its notifications still wait in the queue.
+  struct Case {
+    const char* what;
+    std::function<SOCKET()> leave;  // returns the number it closed
+  };
+  Case cases[] = {
+      {"a blocking connect returned before the socket's FD_WRITE was handled",
+       [&]() -> SOCKET {
+         CSocket old;
+         EXPECT_TRUE(old.Create());
+         EXPECT_TRUE(old.Connect("127.0.0.1", listener.port));
+         int peer = listener.take();
+         settle();
+         SOCKET n = old.m_hSocket;
+         old.Close();
+         close(peer);
+         return n;
+       }},
+      {"data and the end announced but not handled",
+       [&]() -> SOCKET {
+         CLoggingSocket old;
+         EXPECT_TRUE(old.Create(0, SOCK_STREAM, FD_READ | FD_CLOSE));
+         old.Connect("127.0.0.1", listener.port);
+         int peer = listener.take();
+         Peer::Write(peer, "old");
+         close(peer);
+         settle();
+         SOCKET n = old.m_hSocket;
+         old.Close();
+         EXPECT_TRUE(old.log.empty());
+         return n;
+       }},
+  };
+  for (int round = 0; round < 2; round++) {
+    for (auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      SOCKET reused = c.leave();
+      CLoggingSocket s;
+      ASSERT_TRUE(s.Create());
+      ASSERT_EQ(s.m_hSocket, reused);  // the fixture needs the same number
+      s.Connect("127.0.0.1", listener.port);
+      int peer = listener.take();
+      ASSERT_GE(peer, 0);
+      Peer::Write(peer, "pong");
+      s.onEvent = [&peer](CLoggingSocket*, const char* what) {
+        if (!strcmp(what, "receive") && peer >= 0) {
+          close(peer);
+          peer = -1;
+        }
+      };
+      settle();  // the new socket's own events queue up behind the old ones
+      ASSERT_TRUE(PumpUntil([&] { return s.saw("close:0"); }));
+      PumpFor(20);
+      // data and writability may be seen in either order once connected
+      ASSERT_EQ(s.log.size(), 4u) << ::testing::PrintToString(s.log);
+      EXPECT_EQ(s.log.front(), "connect:0");
+      EXPECT_EQ(s.log.back(), "close:0");
+      EXPECT_EQ(s.count("send"), 1);
+      EXPECT_EQ(s.count("receive"), 1);
+      EXPECT_EQ(s.received, "pong");
+      if (peer >= 0) close(peer);
+    }
+  }
+}
