@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -477,13 +478,24 @@ TEST_F(SocketTest, ANewSocketOnAReusedNumberGetsOnlyItsOwnEventsInOrder) {
          return n;
        }},
   };
+  int reusedRounds = 0;
   for (int round = 0; round < 2; round++) {
     for (auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
       SOCKET reused = c.leave();
-      CLoggingSocket s;
-      ASSERT_TRUE(s.Create());
-      ASSERT_EQ(s.m_hSocket, reused);  // the fixture needs the same number
+      // the new socket must get the old number: numbers below it that
+      // another thread freed meanwhile are taken by spare sockets first
+      std::list<CLoggingSocket> spare;
+      CLoggingSocket* p = nullptr;
+      while (!p && spare.size() < 8) {
+        CLoggingSocket& t = spare.emplace_back();
+        ASSERT_TRUE(t.Create());
+        if (t.m_hSocket == reused) p = &t;
+        if (t.m_hSocket > reused) break;  // taken elsewhere: nothing to show this time
+      }
+      if (!p) continue;
+      CLoggingSocket& s = *p;
+      reusedRounds++;
       s.Connect("127.0.0.1", listener.port);
       int peer = listener.take();
       ASSERT_GE(peer, 0);
@@ -507,4 +519,5 @@ TEST_F(SocketTest, ANewSocketOnAReusedNumberGetsOnlyItsOwnEventsInOrder) {
       if (peer >= 0) close(peer);
     }
   }
+  EXPECT_GT(reusedRounds, 0);
 }
