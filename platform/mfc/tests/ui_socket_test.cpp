@@ -521,3 +521,43 @@ TEST_F(SocketTest, ANewSocketOnAReusedNumberGetsOnlyItsOwnEventsInOrder) {
   }
   EXPECT_GT(reusedRounds, 0);
 }
+
+TEST_F(SocketTest, EventsHeldForABlockingSocketClosedMeanwhileDoNotReachItsSuccessor) {
+  // A blocking call keeps its own socket's FD_WRITE back; while it waits,
+  // the thread handles the other notifications, and one of them closes the
+  // blocking socket and opens a new one, which gets the same number.
+  BacklogListener listener;
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+  CWaitingSocket blocking;
+  blocking.m_nTimeOut = 5;
+  ASSERT_TRUE(blocking.Create());
+  ASSERT_TRUE(blocking.Connect("127.0.0.1", listener.port));
+  int bp = listener.take();
+  settle();  // its FD_WRITE is queued
+  CLoggingSocket other;
+  ASSERT_TRUE(other.Create());
+  other.Connect("127.0.0.1", listener.port);
+  int op = listener.take();
+  settle();
+
+  SOCKET number = blocking.m_hSocket;
+  CLoggingSocket successor;
+  other.onEvent = [&](CLoggingSocket*, const char* what) {
+    if (strcmp(what, "connect")) return;
+    blocking.Close();
+    EXPECT_TRUE(successor.Create());
+  };
+  blocking.whileWaiting = [](CWaitingSocket*) { CSocket::ProcessAuxQueue(); };
+  char b[4];
+  EXPECT_EQ(blocking.Receive(b, sizeof b), SOCKET_ERROR);
+  EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEINTR);  // closed under the call
+  EXPECT_EQ(other.log, (std::vector<std::string>{"connect:0", "send:0"}));
+  if (successor.m_hSocket != number) GTEST_SKIP() << "another thread took the number";
+
+  successor.Connect("127.0.0.1", listener.port);
+  int sp = listener.take();
+  ASSERT_TRUE(PumpUntil([&] { return successor.saw("send:0"); }));
+  PumpFor(20);
+  EXPECT_EQ(successor.log, (std::vector<std::string>{"connect:0", "send:0"}));
+  for (int fd : {bp, op, sp}) close(fd);
+}
