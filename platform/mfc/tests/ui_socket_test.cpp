@@ -561,3 +561,29 @@ TEST_F(SocketTest, EventsHeldForABlockingSocketClosedMeanwhileDoNotReachItsSucce
   EXPECT_EQ(successor.log, (std::vector<std::string>{"connect:0", "send:0"}));
   for (int fd : {bp, op, sp}) close(fd);
 }
+
+TEST_F(SocketTest, EventsHeldBackDuringACancelledCallAreHandledAfterIt) {
+  BacklogListener listener;
+  CWaitingSocket s;
+  s.m_nTimeOut = 5;
+  ASSERT_TRUE(s.Create());
+  ASSERT_TRUE(s.Connect("127.0.0.1", listener.port));
+  int sp = listener.take();
+  CLoggingSocket other;
+  ASSERT_TRUE(other.Create());
+  other.Connect("127.0.0.1", listener.port);
+  int op = listener.take();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the other socket's events are queued
+  s.whileWaiting = [](CWaitingSocket* p) {
+    if (p->pending == 2) p->CancelBlockingCall();
+  };
+  char b[4];
+  EXPECT_EQ(s.Receive(b, sizeof b), SOCKET_ERROR);
+  EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEINTR);
+  EXPECT_TRUE(other.log.empty());  // not inside the call
+  // nothing else arrives for any socket: what was held back still comes
+  EXPECT_TRUE(PumpUntil([&] { return other.saw("send:0"); }, 1000));
+  EXPECT_EQ(other.log, (std::vector<std::string>{"connect:0", "send:0"}));
+  close(sp);
+  close(op);
+}

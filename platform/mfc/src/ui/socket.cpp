@@ -799,13 +799,14 @@ BOOL CSocket::PumpMessages(UINT uStopFlag) {
     }
   }
   if (timer) ::KillTimer(sink, timer);
+  // what arrived for other sockets meanwhile is handled once the call is
+  // over, also when it was cancelled
+  ::PostMessage(sink, WM_SOCKET_NOTIFY, 0, 0);
   if (!bBlocking) {
     WSASetLastError(WSAEINTR);
     return FALSE;
   }
   m_pbBlocking = nullptr;
-  // what arrived for other sockets meanwhile is handled once the call is over
-  ::PostMessage(sink, WM_SOCKET_NOTIFY, 0, 0);
   return TRUE;
 }
 
