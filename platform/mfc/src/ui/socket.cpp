@@ -154,6 +154,12 @@ class Watcher {
     if (ioctl((int)s, FIONREAD, &n) != 0) return 0;
     return n;
   }
+  // TRUE when the peer's end is all that is left to read (not merely data
+  // that another thread has just read away).
+  static bool atEnd(SOCKET s) {
+    char c;
+    return recv((int)s, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  }
   static int socketError(SOCKET s) {
     int err = 0;
     socklen_t len = sizeof err;
@@ -284,9 +290,11 @@ class Watcher {
       if (available(s) > 0) {
         w.armed &= ~FD_READ;
         post(s, w, FD_READ, 0);
-      } else {
+      } else if (atEnd(s)) {
         w.hup = true;  // readable with nothing to read: the end of the stream
       }
+      // else a Receive of the owner took the data meanwhile: FD_READ stays
+      // armed for what comes next
     }
     if ((re & POLLPRI) && (w.armed & FD_OOB)) {
       w.armed &= ~FD_OOB;
