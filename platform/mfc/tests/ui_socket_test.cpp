@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -417,4 +418,172 @@ TEST_F(SocketTest, ArchiveOverASocketFileRoundTrips) {
   EXPECT_EQ(bigBack.GetLength(), 10000);
   char b;
   EXPECT_EQ(file.Read(&b, 1), 0u);  // the peer's end after the echo
+}
+
+namespace {
+// A loopback listener of the test thread: connections wait in its backlog
+// until taken, so no other thread opens or closes descriptors meanwhile and
+// the system hands a new socket the lowest free number.
+struct BacklogListener {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  UINT port = 0;
+  BacklogListener() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (sockaddr*)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, (sockaddr*)&a, &len);
+    port = ntohs(a.sin_port);
+    listen(fd, 4);
+  }
+  ~BacklogListener() { close(fd); }
+  int take() const { return accept4(fd, nullptr, nullptr, SOCK_CLOEXEC); }
+};
+}  // namespace
+
+TEST_F(SocketTest, ANewSocketOnAReusedNumberGetsOnlyItsOwnEventsInOrder) {
+  BacklogListener listener;
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };  // lets the watcher post
+  // Ways to close a socket while its notifications still wait in the queue.
+  struct Case {
+    const char* what;
+    std::function<SOCKET()> leave;  // returns the number it closed
+  };
+  Case cases[] = {
+      {"a blocking connect returned before the socket's FD_WRITE was handled",
+       [&]() -> SOCKET {
+         CSocket old;
+         EXPECT_TRUE(old.Create());
+         EXPECT_TRUE(old.Connect("127.0.0.1", listener.port));
+         int peer = listener.take();
+         settle();
+         SOCKET n = old.m_hSocket;
+         old.Close();
+         close(peer);
+         return n;
+       }},
+      {"data and the end announced but not handled",
+       [&]() -> SOCKET {
+         CLoggingSocket old;
+         EXPECT_TRUE(old.Create(0, SOCK_STREAM, FD_READ | FD_CLOSE));
+         old.Connect("127.0.0.1", listener.port);
+         int peer = listener.take();
+         Peer::Write(peer, "old");
+         close(peer);
+         settle();
+         SOCKET n = old.m_hSocket;
+         old.Close();
+         EXPECT_TRUE(old.log.empty());
+         return n;
+       }},
+  };
+  int reusedRounds = 0;
+  for (int round = 0; round < 2; round++) {
+    for (auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      SOCKET reused = c.leave();
+      // the new socket must get the old number: numbers below it that
+      // another thread freed meanwhile are taken by spare sockets first
+      std::list<CLoggingSocket> spare;
+      CLoggingSocket* p = nullptr;
+      while (!p && spare.size() < 8) {
+        CLoggingSocket& t = spare.emplace_back();
+        ASSERT_TRUE(t.Create());
+        if (t.m_hSocket == reused) p = &t;
+        if (t.m_hSocket > reused) break;  // taken elsewhere: nothing to show this time
+      }
+      if (!p) continue;
+      CLoggingSocket& s = *p;
+      reusedRounds++;
+      s.Connect("127.0.0.1", listener.port);
+      int peer = listener.take();
+      ASSERT_GE(peer, 0);
+      Peer::Write(peer, "pong");
+      s.onEvent = [&peer](CLoggingSocket*, const char* what) {
+        if (!strcmp(what, "receive") && peer >= 0) {
+          close(peer);
+          peer = -1;
+        }
+      };
+      settle();  // the new socket's own events queue up behind the old ones
+      ASSERT_TRUE(PumpUntil([&] { return s.saw("close:0"); }));
+      PumpFor(20);
+      // data and writability may be seen in either order once connected
+      ASSERT_EQ(s.log.size(), 4u) << ::testing::PrintToString(s.log);
+      EXPECT_EQ(s.log.front(), "connect:0");
+      EXPECT_EQ(s.log.back(), "close:0");
+      EXPECT_EQ(s.count("send"), 1);
+      EXPECT_EQ(s.count("receive"), 1);
+      EXPECT_EQ(s.received, "pong");
+      if (peer >= 0) close(peer);
+    }
+  }
+  EXPECT_GT(reusedRounds, 0);
+}
+
+TEST_F(SocketTest, EventsHeldForABlockingSocketClosedMeanwhileDoNotReachItsSuccessor) {
+  // A blocking call keeps its own socket's FD_WRITE back; while it waits,
+  // the thread handles the other notifications, and one of them closes the
+  // blocking socket and opens a new one, which gets the same number.
+  BacklogListener listener;
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+  CWaitingSocket blocking;
+  blocking.m_nTimeOut = 5;
+  ASSERT_TRUE(blocking.Create());
+  ASSERT_TRUE(blocking.Connect("127.0.0.1", listener.port));
+  int bp = listener.take();
+  settle();  // its FD_WRITE is queued
+  CLoggingSocket other;
+  ASSERT_TRUE(other.Create());
+  other.Connect("127.0.0.1", listener.port);
+  int op = listener.take();
+  settle();
+
+  SOCKET number = blocking.m_hSocket;
+  CLoggingSocket successor;
+  other.onEvent = [&](CLoggingSocket*, const char* what) {
+    if (strcmp(what, "connect")) return;
+    blocking.Close();
+    EXPECT_TRUE(successor.Create());
+  };
+  blocking.whileWaiting = [](CWaitingSocket*) { CSocket::ProcessAuxQueue(); };
+  char b[4];
+  EXPECT_EQ(blocking.Receive(b, sizeof b), SOCKET_ERROR);
+  EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEINTR);  // closed under the call
+  EXPECT_EQ(other.log, (std::vector<std::string>{"connect:0", "send:0"}));
+  if (successor.m_hSocket != number) GTEST_SKIP() << "another thread took the number";
+
+  successor.Connect("127.0.0.1", listener.port);
+  int sp = listener.take();
+  ASSERT_TRUE(PumpUntil([&] { return successor.saw("send:0"); }));
+  PumpFor(20);
+  EXPECT_EQ(successor.log, (std::vector<std::string>{"connect:0", "send:0"}));
+  for (int fd : {bp, op, sp}) close(fd);
+}
+
+TEST_F(SocketTest, EventsHeldBackDuringACancelledCallAreHandledAfterIt) {
+  BacklogListener listener;
+  CWaitingSocket s;
+  s.m_nTimeOut = 5;
+  ASSERT_TRUE(s.Create());
+  ASSERT_TRUE(s.Connect("127.0.0.1", listener.port));
+  int sp = listener.take();
+  CLoggingSocket other;
+  ASSERT_TRUE(other.Create());
+  other.Connect("127.0.0.1", listener.port);
+  int op = listener.take();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the other socket's events are queued
+  s.whileWaiting = [](CWaitingSocket* p) {
+    if (p->pending == 2) p->CancelBlockingCall();
+  };
+  char b[4];
+  EXPECT_EQ(s.Receive(b, sizeof b), SOCKET_ERROR);
+  EXPECT_EQ(CAsyncSocket::GetLastError(), WSAEINTR);
+  EXPECT_TRUE(other.log.empty());  // not inside the call
+  // nothing else arrives for any socket: what was held back still comes
+  EXPECT_TRUE(PumpUntil([&] { return other.saw("send:0"); }, 1000));
+  EXPECT_EQ(other.log, (std::vector<std::string>{"connect:0", "send:0"}));
+  close(sp);
+  close(op);
 }

@@ -33,6 +33,21 @@ enum Phase { kIdle, kConnecting, kConnected, kListening, kDead };
 
 int lastWsaError() { return WSAGetLastError(); }
 
+// A socket number is reused by the system as soon as it is closed, while
+// notifications posted for the closed socket may still wait in the queue
+// (or in the auxiliary queue of a blocking call). Each socket the watcher
+// takes on gets a generation of its own, carried in the upper half of the
+// notification's lParam, above the event and error that WinSock puts in
+// its lower 32 bits; a notification of an earlier generation is dropped.
+static_assert(sizeof(LPARAM) >= 8, "the generation travels above the select reply");
+
+LPARAM taggedReply(int event, int error, unsigned gen) {
+  return (LPARAM)(((uint64_t)gen << 32) | (DWORD)WSAMAKESELECTREPLY(event, error));
+}
+unsigned replyGeneration(LPARAM lp) { return (unsigned)((uint64_t)lp >> 32); }
+// The reply as WinSock posts it: the LONG of WSAMAKESELECTREPLY.
+LPARAM plainReply(LPARAM lp) { return (LPARAM)(LONG)(DWORD)(uint64_t)lp; }
+
 // ---- the watcher ----
 struct Watch {
   HWND wnd = nullptr;
@@ -62,7 +77,8 @@ class Watcher {
     w.armed = (int)events;
     w.phase = phase;
     w.stream = stream;
-    w.gen = ++gen_;
+    if (++gen_ == 0) ++gen_;  // 0 marks a notification that carries none
+    w.gen = gen_;
     wake();
   }
   void remove(SOCKET s) {
@@ -104,12 +120,19 @@ class Watcher {
   // A notification taken from the queue: TRUE when it is the one posted
   // for the socket as it is now (a socket closed and its number reused
   // leaves stale messages behind, which are dropped).
-  bool take(SOCKET s, int event) {
+  bool take(SOCKET s, LPARAM lp) {
+    int event = WSAGETSELECTEVENT(lp);
     std::lock_guard<std::mutex> g(m_);
     auto it = map_.find(s);
-    if (it == map_.end() || !(it->second.pending & event)) return false;
+    if (it == map_.end() || it->second.gen != replyGeneration(lp) || !(it->second.pending & event)) return false;
     it->second.pending &= ~event;
     return true;
+  }
+  // TRUE while the socket of that generation is still the one of its number.
+  bool current(SOCKET s, unsigned gen) {
+    std::lock_guard<std::mutex> g(m_);
+    auto it = map_.find(s);
+    return it != map_.end() && it->second.gen == gen;
   }
 
  private:
@@ -124,12 +147,18 @@ class Watcher {
   }
   void post(SOCKET s, Watch& w, int event, int error) {
     w.pending |= event;
-    ::PostMessage(w.wnd, WM_SOCKET_NOTIFY, (WPARAM)s, (LPARAM)WSAMAKESELECTREPLY(event, error));
+    ::PostMessage(w.wnd, WM_SOCKET_NOTIFY, (WPARAM)s, taggedReply(event, error, w.gen));
   }
   static int available(SOCKET s) {
     int n = 0;
     if (ioctl((int)s, FIONREAD, &n) != 0) return 0;
     return n;
+  }
+  // TRUE when the peer's end is all that is left to read (not merely data
+  // that another thread has just read away).
+  static bool atEnd(SOCKET s) {
+    char c;
+    return recv((int)s, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
   }
   static int socketError(SOCKET s) {
     int err = 0;
@@ -261,9 +290,11 @@ class Watcher {
       if (available(s) > 0) {
         w.armed &= ~FD_READ;
         post(s, w, FD_READ, 0);
-      } else {
+      } else if (atEnd(s)) {
         w.hup = true;  // readable with nothing to read: the end of the stream
       }
+      // else a Receive of the owner took the data meanwhile: FD_READ stays
+      // armed for what comes next
     }
     if ((re & POLLPRI) && (w.armed & FD_OOB)) {
       w.armed &= ~FD_OOB;
@@ -310,7 +341,7 @@ thread_local ThreadSockets t_sockets;
 LRESULT CALLBACK socketWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_SOCKET_NOTIFY) {
     if (wp || lp) {
-      if (!Watcher::get().take((SOCKET)wp, WSAGETSELECTEVENT(lp))) return 0;
+      if (!Watcher::get().take((SOCKET)wp, lp)) return 0;
       CSocket::AuxQueueAdd(msg, wp, lp);
     }
     CSocket::ProcessAuxQueue();
@@ -750,7 +781,7 @@ BOOL CSocket::PumpMessages(UINT uStopFlag) {
     if (::PeekMessage(&msg, sink, WM_SOCKET_NOTIFY, WM_SOCKET_DEAD, PM_REMOVE)) {
       if (msg.message == WM_SOCKET_NOTIFY && (msg.wParam || msg.lParam)) {
         UINT ev = WSAGETSELECTEVENT(msg.lParam);
-        if (!Watcher::get().take((SOCKET)msg.wParam, (int)ev)) continue;
+        if (!Watcher::get().take((SOCKET)msg.wParam, msg.lParam)) continue;
         if ((SOCKET)msg.wParam == m_hSocket) {
           if (ev == FD_CLOSE) break;  // the call returns what the closed socket gives
           if (ev == uStopFlag) {
@@ -776,13 +807,14 @@ BOOL CSocket::PumpMessages(UINT uStopFlag) {
     }
   }
   if (timer) ::KillTimer(sink, timer);
+  // what arrived for other sockets meanwhile is handled once the call is
+  // over, also when it was cancelled
+  ::PostMessage(sink, WM_SOCKET_NOTIFY, 0, 0);
   if (!bBlocking) {
     WSASetLastError(WSAEINTR);
     return FALSE;
   }
   m_pbBlocking = nullptr;
-  // what arrived for other sockets meanwhile is handled once the call is over
-  ::PostMessage(sink, WM_SOCKET_NOTIFY, 0, 0);
   return TRUE;
 }
 
@@ -804,12 +836,16 @@ int PASCAL CSocket::ProcessAuxQueue() {
   while (left-- && !ts.aux.empty()) {
     MSG m = ts.aux.front();
     ts.aux.pop_front();
+    // held back for a socket that has been closed since (its number may
+    // already belong to a new one)
+    unsigned gen = m.message == WM_SOCKET_NOTIFY ? replyGeneration(m.lParam) : 0;
+    if (gen && !Watcher::get().current((SOCKET)m.wParam, gen)) continue;
     CSocket* blocking = CSocket::FromHandle((SOCKET)m.wParam);
     if (blocking && blocking->IsBlocking()) {
       held.push_back(m);  // its call in progress comes first
       continue;
     }
-    if (m.message == WM_SOCKET_NOTIFY) CAsyncSocket::DoCallBack(m.wParam, m.lParam);
+    if (m.message == WM_SOCKET_NOTIFY) CAsyncSocket::DoCallBack(m.wParam, plainReply(m.lParam));
     count++;
   }
   for (auto it = held.rbegin(); it != held.rend(); ++it) ts.aux.push_front(*it);
