@@ -162,11 +162,12 @@ TEST_F(SocketTest, ClientEventsArriveInOrderWhileTheThreadKeepsHandlingMessages)
 }
 
 TEST_F(SocketTest, FailuresReportWinSockCodes) {
-  // a port nobody listens on: the connect fails through OnConnect only
+  // a port nobody listens on (kept bound meanwhile, so no other program can
+  // take it): the connect fails through OnConnect only
   UINT closedPort;
+  CAsyncSocket probe;
+  ASSERT_TRUE(probe.Create(0, SOCK_STREAM, 0, "127.0.0.1"));
   {
-    CAsyncSocket probe;
-    ASSERT_TRUE(probe.Create(0, SOCK_STREAM, 0, "127.0.0.1"));
     CString a;
     probe.GetSockName(a, closedPort);
   }
@@ -176,6 +177,7 @@ TEST_F(SocketTest, FailuresReportWinSockCodes) {
   ASSERT_TRUE(PumpUntil([&] { return !s.log.empty(); }));
   PumpFor(20);
   EXPECT_EQ(s.log, (std::vector<std::string>{"connect:" + std::to_string(WSAECONNREFUSED)}));
+  probe.Close();
 
   struct Case {
     const char* what;
