@@ -226,7 +226,9 @@ TEST_F(ControlsTest, EditStyles) {
       Key('C', {VK_CONTROL});  // a password is never copied
       OpenClipboard(nullptr);
       HANDLE g = GetClipboardData(CF_TEXT);
-      if (g) EXPECT_STRNE((const char*)GlobalLock(g), "pw");
+      if (g) {
+        EXPECT_STRNE((const char*)GlobalLock(g), "pw");
+      }
       CloseClipboard();
     }
     DestroyWindow(e);

@@ -563,12 +563,6 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // ------------------------------------------------------------------ window scroll bars
 
 namespace user {
-static bool sbControl(HWND h) {
-  auto w = get(h);
-  if (!w || !w->cls) return false;
-  return strcasecmp(w->cls->name.c_str(), "ScrollBar") == 0;
-}
-
 static void redrawBar(HWND h) {
   if (IsWindowVisible(h)) drawNonClient(h);
 }

@@ -214,13 +214,6 @@ void controls(HWND parent, std::vector<HWND>& out) {
   }
 }
 
-HWND dlgOf(HWND ctl) {
-  // the dialog a control belongs to: its nearest ancestor that is a dialog
-  HWND p = GetParent(ctl);
-  while (p && (GetWindowLong(p, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && !isDialog(p)) p = GetParent(p);
-  return p;
-}
-
 void setDefButton(HWND dlg, HWND focus) {
   // the focused push button shows as the default; otherwise the default id
   auto di = info(dlg);
@@ -325,14 +318,6 @@ HWND createDialog(HINSTANCE inst, const void* tmpl, HWND parent, DLGPROC proc, L
   const char* cls = "#32770";
   std::string clsName = d.cls;
   if (!clsName.empty()) cls = clsName.c_str();
-  // the dialog info exists before the first message, so DefDlgProc knows it
-  static thread_local std::shared_ptr<DlgInfo> pending;
-  static thread_local DLGPROC pendingProc;
-  pending = di;
-  pendingProc = proc;
-  struct Hook {
-    static LRESULT CALLBACK cbt(int code, WPARAM wp, LPARAM lp) { return 0; }
-  };
   HWND dlg = CreateWindowEx(d.ex, cls, d.title.c_str(), style & ~WS_VISIBLE, x, y, cx, cy, child ? parent : owner,
                             child ? nullptr : menu, inst, (LPVOID)init);
   if (!dlg) {

@@ -39,8 +39,12 @@ TEST_F(InputTest, FocusChangesInOrder) {
   EXPECT_EQ(seen, want);
   // WM_KILLFOCUS names the window that gets the focus, WM_SETFOCUS the one that lost it
   for (auto& r : log()) {
-    if (r.hwnd == a && r.msg == WM_KILLFOCUS) EXPECT_EQ((HWND)r.wp, b);
-    if (r.hwnd == b && r.msg == WM_SETFOCUS) EXPECT_EQ((HWND)r.wp, a);
+    if (r.hwnd == a && r.msg == WM_KILLFOCUS) {
+      EXPECT_EQ((HWND)r.wp, b);
+    }
+    if (r.hwnd == b && r.msg == WM_SETFOCUS) {
+      EXPECT_EQ((HWND)r.wp, a);
+    }
   }
   // disabling the focus window leaves no focus; hiding gives it to the parent
   EnableWindow(b, FALSE);
@@ -63,7 +67,9 @@ TEST_F(InputTest, ClickActivatesAndFocusesThroughMouseActivate) {
   EXPECT_EQ(names(messages(one, {WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP})),
             "MOUSEACTIVATE NCACTIVATE ACTIVATE SETFOCUS LBUTTONDOWN LBUTTONUP");
   for (auto& r : log())
-    if (r.hwnd == one && r.msg == WM_ACTIVATE) EXPECT_EQ(LOWORD(r.wp), WA_CLICKACTIVE);
+    if (r.hwnd == one && r.msg == WM_ACTIVATE) {
+      EXPECT_EQ(LOWORD(r.wp), WA_CLICKACTIVE);
+    }
   // MA_NOACTIVATEANDEAT: neither activation nor the click
   g_answer = [](HWND, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
     if (m == WM_MOUSEACTIVATE) return *handled = true, MA_NOACTIVATEANDEAT;

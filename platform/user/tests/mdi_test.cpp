@@ -151,7 +151,9 @@ TEST_F(MdiTest, ActivationMessagesComeInTheSystemsOrder) {
     EXPECT_EQ(g_events[i].hwnd, want[i].h) << i;
     EXPECT_EQ(g_events[i].msg, want[i].msg) << i;
     EXPECT_EQ(g_events[i].wp, want[i].wp) << i;
-    if (want[i].lp != -1) EXPECT_EQ(g_events[i].lp, want[i].lp) << i;
+    if (want[i].lp != -1) {
+      EXPECT_EQ(g_events[i].lp, want[i].lp) << i;
+    }
   }
   // the active child is on top; activating it again, or no window, says nothing
   EXPECT_EQ(GetWindow(g_client, GW_CHILD), a);

@@ -129,7 +129,9 @@ TEST_F(WindowTest, ClientAreaFollowsTheFrameStyles) {
     EXPECT_EQ((w.bottom - w.top) - cl.bottom, c.dy) << std::hex << c.style;
     RECT adj = cl;
     AdjustWindowRectEx(&adj, c.style & ~WS_VSCROLL, FALSE, c.ex);
-    if (!(c.style & WS_VSCROLL)) EXPECT_EQ(adj.right - adj.left, w.right - w.left);
+    if (!(c.style & WS_VSCROLL)) {
+      EXPECT_EQ(adj.right - adj.left, w.right - w.left);
+    }
     DestroyWindow(h);
   }
 }
