@@ -394,6 +394,27 @@ int ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF crMask) {
   int first = (int)l->images.size();
   for (auto& i : imgs) l->images.push_back(std::move(i));
   changed(l);
+  if ((l->flags & ILC_MASK) && crMask != CLR_NONE) {
+    // as documented, the key colour of the caller's bitmap turns black
+    std::vector<uint32_t> px;
+    int w, h;
+    if (readBitmap(hbmImage, px, w, h)) {
+      uint32_t key = fromColorref(crMask) & 0xFFFFFF;
+      bool any = false;
+      for (auto& p : px)
+        if ((p & 0xFFFFFF) == key) p &= 0xFF000000u, any = true;
+      if (any) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        SetDIBits(nullptr, hbmImage, 0, h, px.data(), &bi, DIB_RGB_COLORS);
+      }
+    }
+  }
   return first;
 }
 

@@ -1461,6 +1461,10 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       // the parent hears of the header's notifications and answers them
       return SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
     }
+    case WM_DRAWITEM:
+      // owner-drawn header items are drawn by the list's parent
+      if (lp && ((DRAWITEMSTRUCT*)lp)->hwndItem == l->header && l->header) return SendMessage(GetParent(h), m, wp, lp);
+      return DefWindowProc(h, m, wp, lp);
     case LVX_SYNCHEADER:
       syncFromHeader(h, l);
       layout(h, l);
@@ -1472,6 +1476,26 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       buttonDown(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, wp, m == WM_LBUTTONDBLCLK);
       return 0;
     case WM_MOUSEMOVE:
+      if ((l->ex & (LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_TWOCLICKACTIVATE)) && GetCapture() != h) {
+        // the hot item follows the mouse; the parent may keep it where it is
+        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        UINT f;
+        int sub;
+        int i = hitTest(h, l, pt, &f, &sub, false);
+        if (i != l->hot) {
+          NMLISTVIEW nm{};
+          nm.iItem = i;
+          nm.iSubItem = sub < 0 ? 0 : sub;
+          nm.ptAction = pt;
+          if (!notifyParent(h, &nm.hdr, LVN_HOTTRACK) && IsWindow(h)) {
+            invalidateRow(h, l, l->hot);
+            l->hot = i;
+            invalidateRow(h, l, i);
+            TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, h, 0};
+            TrackMouseEvent(&tme);
+          }
+        }
+      }
       if (l->dragArmed && GetCapture() == h && (wp & MK_LBUTTON)) {
         POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         if (abs(pt.x - l->downPt.x) > GetSystemMetrics(SM_CXDRAG) || abs(pt.y - l->downPt.y) > GetSystemMetrics(SM_CYDRAG)) {
@@ -1518,6 +1542,12 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return DefWindowProc(h, m, wp, lp);
     case WM_CAPTURECHANGED:
       l->dragArmed = false;
+      return 0;
+    case WM_MOUSELEAVE:
+      if (l->hot >= 0) {
+        invalidateRow(h, l, l->hot);
+        l->hot = -1;
+      }
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK: {

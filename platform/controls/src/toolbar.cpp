@@ -16,7 +16,6 @@ namespace {
 
 const int kDropWidth = 14;      // the arrow part of a split drop-down button
 const int kWholeDropWidth = 10; // the arrow inside a whole drop-down button
-const UINT_PTR kStandardImage = 0x7FFF0000;
 
 struct Button {
   TBBUTTON tb{};
@@ -127,10 +126,8 @@ int imageCount(Tb* t) {
   return n;
 }
 
-bool hasImage(Tb* t, const Button& b) {
+bool hasImage(Tb*, const Button& b) {
   int i = b.tb.iBitmap;
-  if (i == I_IMAGENONE) return false;
-  if (t->il) return i >= 0 || i == I_IMAGECALLBACK;
   return i >= 0 || i == I_IMAGECALLBACK;
 }
 
@@ -397,7 +394,7 @@ Button makeButton(Tb* t, const TBBUTTON& tb) {
   Button b;
   b.tb = tb;
   // a string given by pointer is copied; small values index the pool
-  if (tb.iString != -1 && (tb.iString < 0 || tb.iString >= 0x10000)) b.own = std::make_shared<std::string>((LPCSTR)tb.iString);
+  if (tb.iString >= 0x10000) b.own = std::make_shared<std::string>((LPCSTR)tb.iString);
   return b;
 }
 
@@ -729,8 +726,6 @@ void paintButton(HWND h, Tb* t, HDC dc, int i, NMTBCUSTOMDRAW* cd, LRESULT itemF
     if (di.dwMask & TBNF_DI_SETITEM) b.tb.iBitmap = image;
   }
   if (img && image >= 0) {
-    bool useHot = hot && t->hotIl;
-    (void)useHot;
 #ifdef TB_HAVE_IMAGELIST
     HIMAGELIST il = !enabled && t->disIl ? t->disIl : (hot && t->hotIl ? t->hotIl : t->il);
     if (il) ImageList_Draw(il, image, dc, ix + off, iy + off, ILD_TRANSPARENT);
@@ -1323,15 +1318,18 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       int total = 0;
       for (auto& b : t->buttons)
         if (!hidden(b)) total += buttonWidth(h, t, b);
-      // the narrowest width that gives no more rows than asked for; without
-      // `larger`, one row fewer is taken when the asked count cannot be had
+      // the narrowest width that gives no more rows than asked for
       int width = std::max(1, total / want);
       for (;; width += 2) {
         for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
         layoutWidth(h, t, width, true);
         if (t->rows <= want || width >= total) break;
       }
-      (void)larger;
+      // the asked count cannot be had: `larger` takes more rows instead of fewer
+      for (int w = width - 2; larger && t->rows < want && w > 0; w -= 2) {
+        for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
+        layoutWidth(h, t, w, true);
+      }
       t->rowsFixed = true;
       int right = layoutWidth(h, t, 0, false);
       syncTips(h, t);

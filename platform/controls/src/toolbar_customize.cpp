@@ -230,7 +230,7 @@ void reset(HWND dlg, Cust* c) {
   for (auto& rec : c->initial) {
     TBBUTTON b = rec.tb;
     // a text the bar kept itself goes back in as a copy
-    if (b.iString != -1 && (b.iString < 0 || b.iString >= 0x10000)) b.iString = (INT_PTR)rec.text.c_str();
+    if (b.iString >= 0x10000) b.iString = (INT_PTR)rec.text.c_str();
     SendMessage(c->tb, TB_ADDBUTTONS, 1, (LPARAM)&b);
   }
   NMHDR hdr{};

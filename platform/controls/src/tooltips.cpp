@@ -4,6 +4,7 @@
 // after the autopop delay or when the mouse leaves the tool. Tracking tips
 // stay where they are put. Balloon tips are drawn with a tail.
 #include <map>
+#include <mutex>
 
 #include "common.h"
 #include "commctrl.h"
@@ -108,30 +109,41 @@ struct Sub {
   WNDPROC old = nullptr;
   std::vector<HWND> tips;
 };
+// Windows of every thread may be tools; the table is shared.
 std::map<HWND, Sub>& subs() {
   static std::map<HWND, Sub> m;
   return m;
 }
+std::recursive_mutex& subsLock() {
+  static std::recursive_mutex m;
+  return m;
+}
 
 LRESULT CALLBACK subProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  auto it = subs().find(h);
-  if (it == subs().end()) return DefWindowProc(h, m, wp, lp);
-  WNDPROC old = it->second.old;
+  WNDPROC old;
+  std::vector<HWND> tips;
+  {
+    std::lock_guard<std::recursive_mutex> l(subsLock());
+    auto it = subs().find(h);
+    if (it == subs().end()) return DefWindowProc(h, m, wp, lp);
+    old = it->second.old;
+    tips = it->second.tips;
+    if (m == WM_NCDESTROY) {
+      SetWindowLongPtr(h, GWLP_WNDPROC, (LONG_PTR)old);
+      subs().erase(it);
+    }
+  }
   if ((m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || m == WM_NCMOUSEMOVE) {
-    std::vector<HWND> tips = it->second.tips;
     MSG msg{h, m, wp, lp, (DWORD)GetMessageTime(), {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}};
     for (HWND tip : tips)
       if (IsWindow(tip)) SendMessage(tip, TTM_RELAYEVENT, 0, (LPARAM)&msg);
-  }
-  if (m == WM_NCDESTROY) {
-    SetWindowLongPtr(h, GWLP_WNDPROC, (LONG_PTR)old);
-    subs().erase(h);
   }
   return CallWindowProc(old, h, m, wp, lp);
 }
 
 void subclass(HWND tip, HWND w) {
   if (!w || !IsWindow(w)) return;
+  std::lock_guard<std::recursive_mutex> l(subsLock());
   auto it = subs().find(w);
   if (it == subs().end()) {
     Sub s;
@@ -145,6 +157,7 @@ void subclass(HWND tip, HWND w) {
 }
 
 void unsubclass(HWND tip, HWND w, Tip* t) {
+  std::lock_guard<std::recursive_mutex> l(subsLock());
   auto it = subs().find(w);
   if (it == subs().end()) return;
   // still needed by another subclassing tool of this tooltip?

@@ -255,6 +255,47 @@ TEST(Header, DraggingAnItemReordersIt) {
   EXPECT_EQ(std::vector<int>(order, order + 3), std::vector<int>({1, 2, 0}));
 }
 
+TEST(Header, ImagesBesideTheText) {
+  Parent p;
+  HWND hd = p.child(WC_HEADER, HDS_BUTTONS, 7, 0, 0, 300, 24);
+  addItems(hd, {{"左", 120}, {"右", 120}});
+  HIMAGELIST il = ImageList_Create(8, 8, ILC_COLOR24, 1, 1);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP b = CreateCompatibleBitmap(nullptr, 8, 8);
+  HGDIOBJ o = SelectObject(dc, b);
+  RECT all{0, 0, 8, 8};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &all, red);
+  SelectObject(dc, o);
+  DeleteObject(red);
+  DeleteDC(dc);
+  ImageList_Add(il, b, nullptr);
+  DeleteObject(b);
+  EXPECT_EQ(Header_SetImageList(hd, il), nullptr);
+  EXPECT_EQ(Header_GetImageList(hd), il);
+  HDITEMA hi{};
+  hi.mask = HDI_FORMAT | HDI_IMAGE;
+  hi.iImage = 0;
+  hi.fmt = HDF_STRING | HDF_IMAGE;
+  Header_SetItem(hd, 0, &hi);
+  hi.fmt = HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+  Header_SetItem(hd, 1, &hi);
+  Pump();
+  // the first shows it before its text, the second after
+  auto redAt = [&](int from, int to) {
+    int first = -1;
+    for (int x = from; x < to && first < 0; ++x)
+      if (WindowPixel(hd, x, 12) == RGB(255, 0, 0)) first = x;
+    return first;
+  };
+  int a = redAt(0, 120), c = redAt(120, 240);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(c, 0);
+  EXPECT_LT(a, 20);
+  EXPECT_GT(c - 120, 20);
+  ImageList_Destroy(il);
+}
+
 TEST(Header, OwnerDrawAndCustomDraw) {
   Parent p;
   HWND hd = p.child(WC_HEADER, HDS_BUTTONS, 7, 0, 0, 300, 20);

@@ -189,13 +189,24 @@ TEST(ImageList, ColourKeyOverlayAndReplace) {
   EXPECT_EQ(cv.at(3, 3), kGreen);
   ImageList_Draw(il, 2, cv.dc, 8, 0, ILD_TRANSPARENT);
   EXPECT_EQ(cv.at(12, 3), kBlue);
+  {
+    // the key colour of the caller's bitmap turned black; the rest stays
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ o = SelectObject(dc, keyed);
+    EXPECT_EQ(GetPixel(dc, 0, 0), kBlack);
+    EXPECT_EQ(GetPixel(dc, 3, 3), kGreen);
+    SelectObject(dc, o);
+    DeleteDC(dc);
+  }
   // an overlay drawn over image 2: image 1's green centre on image 2
   EXPECT_TRUE(ImageList_SetOverlayImage(il, 1, 1));
   EXPECT_FALSE(ImageList_SetOverlayImage(il, 1, 16));
   ImageList_Draw(il, 2, cv.dc, 16, 0, ILD_TRANSPARENT | INDEXTOOVERLAYMASK(1));
   EXPECT_EQ(cv.at(19, 3), kGreen);
   EXPECT_EQ(cv.at(16, 0), kBlue);
-  // replacing keeps the count
+  // replacing keeps the count (with a fresh bitmap: the first turned black)
+  DeleteObject(red);
+  red = strip({kRed}, kRed);
   EXPECT_TRUE(ImageList_Replace(il, 0, red, nullptr));
   EXPECT_FALSE(ImageList_Replace(il, 3, red, nullptr));
   EXPECT_EQ(ImageList_GetImageCount(il), 3);

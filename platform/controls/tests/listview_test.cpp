@@ -17,6 +17,9 @@ namespace {
 
 const int kId = 42;
 
+// Pictures go to the build folder.
+std::string pngPath(const char* name) { return std::string(SUITE_BINARY_DIR) + "/" + name; }
+
 struct ListFixture : ::testing::Test {
   std::unique_ptr<Parent> p;
   HWND lv = nullptr;
@@ -769,7 +772,7 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   fill(5);
   std::vector<std::pair<UINT, int>> acts;
   p->answer = [&](UINT m, WPARAM, LPARAM lp, LRESULT*) {
-    if (m != WM_NOTIFY) return false;
+    if (m != WM_NOTIFY || ((NMHDR*)lp)->hwndFrom != lv) return false;
     UINT c = ((NMHDR*)lp)->code;
     if (c == NM_CLICK || c == NM_DBLCLK || c == NM_RCLICK || c == LVN_ITEMACTIVATE) {
       auto* nm = (NMITEMACTIVATE*)lp;
@@ -855,6 +858,18 @@ TEST_F(ListFixture, OneAndTwoClickActivation) {
   Click(lv, 5, 5, 1);
   clickItem(3);  // the second activates
   EXPECT_EQ(p->countOf(LVN_ITEMACTIVATE), 1);
+  // with these styles the hot item follows the mouse
+  RECT r = itemRect(4);
+  POINT a{20, (r.top + r.bottom) / 2};
+  ClientToScreen(lv, &a);
+  MouseMove(a.x, a.y);
+  Pump();
+  EXPECT_EQ(SendMessage(lv, LVM_GETHOTITEM, 0, 0), 4);
+  EXPECT_GE(p->countOf(LVN_HOTTRACK), 1);
+  POINT out{500, 500};
+  MouseMove(out.x, out.y);
+  Pump();
+  EXPECT_EQ(SendMessage(lv, LVM_GETHOTITEM, 0, 0), -1);
 }
 
 TEST_F(ListFixture, EditingALabel) {
@@ -899,6 +914,24 @@ TEST_F(ListFixture, EditingALabel) {
     return false;
   };
   EXPECT_EQ(ListView_EditLabel(lv, 0), nullptr);
+  // a second, slow click on the focused item's label starts the editing
+  p->answer = nullptr;
+  UINT dbl = GetDoubleClickTime();
+  SetDoubleClickTime(60);
+  SetFocus(lv);
+  clickItem(2);
+  PumpFor(100);
+  EXPECT_EQ(ListView_GetEditControl(lv), nullptr);
+  clickItem(2);
+  EXPECT_EQ(ListView_GetEditControl(lv), nullptr);  // not yet: it could still be a double click
+  PumpFor(100);
+  HWND slow = ListView_GetEditControl(lv);
+  ASSERT_NE(slow, nullptr);
+  EXPECT_EQ(GetFocus(), slow);
+  // clicking elsewhere ends it, keeping the text
+  clickItem(0);
+  EXPECT_EQ(ListView_GetEditControl(lv), nullptr);
+  SetDoubleClickTime(dbl);
 }
 
 TEST_F(ListFixture, AutoSizedColumns) {
@@ -961,6 +994,26 @@ TEST_F(ListFixture, DraggingTheHeaderDividerResizesTheColumn) {
   MouseUp(d.x, d.y);
   Pump();
   EXPECT_EQ(ListView_GetColumnWidth(lv, 0), 140);
+}
+
+TEST_F(ListFixture, OwnerDrawnHeaderItemsAreDrawnByTheListsParent) {
+  make(0);
+  columns({{"名称", 100}, {"代码", 80}});
+  HWND hd = ListView_GetHeader(lv);
+  HDITEMA hi{};
+  hi.mask = HDI_FORMAT;
+  hi.fmt = HDF_OWNERDRAW;
+  Header_SetItem(hd, 1, &hi);
+  std::vector<UINT> drawn;
+  p->answer = [&](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+    if (m != WM_DRAWITEM) return false;
+    auto* di = (DRAWITEMSTRUCT*)lp;
+    if (di->CtlType == ODT_HEADER) drawn.push_back(di->itemID);
+    return *r = TRUE, true;
+  };
+  InvalidateRect(hd, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(drawn, std::vector<UINT>{1});
 }
 
 TEST_F(ListFixture, ColumnsReorderedByDraggingTheirHeaders) {
@@ -1129,8 +1182,7 @@ TEST_F(ListFixture, HundredThousandItemsScrollAndRepaint) {
   EXPECT_EQ(focused(), 49000);
   EXPECT_EQ(text(49000, 0), "050000");
   EXPECT_LT(ms(t0), 1500);
-  const char* png = "listview_100k.png";
-  EXPECT_TRUE(SaveWindowPNG(lv, png));
+  EXPECT_TRUE(SaveWindowPNG(lv, pngPath("listview_100k.png").c_str()));
 }
 
 TEST_F(ListFixture, PictureOfAReportView) {
@@ -1179,7 +1231,7 @@ TEST_F(ListFixture, PictureOfAReportView) {
   Header_SetItem(hd, 2, &hi);
   Pump();
   EXPECT_EQ(WindowPixel(lv, 250, itemRect(2).top + 3), GetSysColor(COLOR_HIGHLIGHT));
-  EXPECT_TRUE(SaveWindowPNG(lv, "listview_report.png"));
+  EXPECT_TRUE(SaveWindowPNG(lv, pngPath("listview_report.png").c_str()));
 }
 
 }  // namespace

@@ -660,6 +660,66 @@ TEST_F(RichEditTest, TypingUndoLimitAndReadOnly) {
   EXPECT_EQ(Text(one), "first");
 }
 
+TEST_F(RichEditTest, CaretKeys) {
+  HWND h = make(ES_MULTILINE, 300, 200);
+  SetWindowText(h, "第一行 one\r\nsecond line\r\n三");
+  SetFocus(h);
+  // chars: 第一行 one = 0..6, mark 7; "second line" 8..18, mark 19; 三 20
+  struct {
+    UINT vk;
+    std::initializer_list<UINT> mods;
+    LONG from;
+    LONG selMin, selMax;
+  } cases[] = {
+      {VK_RIGHT, {}, 0, 1, 1},
+      {VK_RIGHT, {}, 7, 8, 8},  // over the paragraph mark in one step
+      {VK_LEFT, {}, 8, 7, 7},
+      {VK_END, {}, 2, 7, 7},
+      {VK_HOME, {}, 12, 8, 8},
+      {VK_HOME, {VK_CONTROL}, 12, 0, 0},
+      {VK_END, {VK_CONTROL}, 3, 21, 21},
+      {VK_DOWN, {}, 1, 10, 10},  // "第" is as wide as "se"
+      {VK_UP, {}, 20, 8, 8},
+      {VK_DOWN, {}, 20, 20, 20},  // nothing below the last line
+      {VK_RIGHT, {VK_SHIFT}, 4, 4, 5},
+      {VK_END, {VK_SHIFT}, 10, 10, 19},
+  };
+  for (auto& c : cases) {
+    SendMessage(h, EM_SETSEL, c.from, c.from);
+    Key(c.vk, c.mods);
+    CHARRANGE r{};
+    SendMessage(h, EM_EXGETSEL, 0, (LPARAM)&r);
+    EXPECT_EQ(r.cpMin, c.selMin) << c.vk << " from " << c.from;
+    EXPECT_EQ(r.cpMax, c.selMax) << c.vk << " from " << c.from;
+  }
+  // Delete joins paragraphs; Ctrl+A then typing replaces everything
+  SendMessage(h, EM_SETSEL, 7, 7);
+  Key(VK_DELETE);
+  EXPECT_EQ(SendMessage(h, EM_GETLINECOUNT, 0, 0), 2);
+  Key('A', {VK_CONTROL});
+  Type("新");
+  EXPECT_EQ(Text(h), "新");
+}
+
+TEST_F(RichEditTest, MessageFilterAndResizeRequest) {
+  HWND h = make(ES_MULTILINE, 200, 100);
+  SetWindowText(h, "abc");
+  SendMessage(h, EM_SETEVENTMASK, 0, ENM_KEYEVENTS | ENM_REQUESTRESIZE);
+  SetFocus(h);
+  g_notify.clear();
+  SendMessage(h, EM_SETSEL, 3, 3);
+  Type("d");
+  // the parent sees the key first (and lets it through: it answers 0)
+  bool filtered = false;
+  for (auto& n : g_notify) filtered |= n.code == (UINT)EN_MSGFILTER;
+  EXPECT_TRUE(filtered);
+  EXPECT_EQ(Text(h), "abcd");
+  g_notify.clear();
+  SendMessage(h, EM_REQUESTRESIZE, 0, 0);
+  ASSERT_EQ(g_notify.size(), 1u);
+  EXPECT_EQ(g_notify[0].code, (UINT)EN_REQUESTRESIZE);
+}
+
 TEST_F(RichEditTest, ClipboardKeepsFormats) {
   HWND h = make();
   SetWindowText(h, "粗体普通");

@@ -317,6 +317,11 @@ TEST_F(ToolbarTest, WrapsIntoRows) {
   EXPECT_EQ(SendMessage(tb, TB_GETROWS, 0, 0), 2);
   EXPECT_EQ(r.right, 5 * 24);
   EXPECT_EQ(rectOf(105).left, 0);
+  // nine rows of ten buttons cannot be had: fewer, or with `larger` more
+  SendMessage(tb, TB_SETROWS, MAKEWPARAM(9, FALSE), (LPARAM)&r);
+  EXPECT_EQ(SendMessage(tb, TB_GETROWS, 0, 0), 5);
+  SendMessage(tb, TB_SETROWS, MAKEWPARAM(9, TRUE), (LPARAM)&r);
+  EXPECT_EQ(SendMessage(tb, TB_GETROWS, 0, 0), 10);
 
   // a non-wrapable toolbar keeps one row except where a button says wrap
   SetWindowLong(tb, GWL_STYLE, GetWindowLong(tb, GWL_STYLE) & ~TBSTYLE_WRAPABLE);

@@ -7,6 +7,67 @@ using namespace bars;
 
 namespace {
 
+// Draws windows that print their client area (WM_PRINTCLIENT) into one
+// picture at their places on the screen, relative to `origin`.
+HBITMAP composeWindows(const std::vector<HWND>& windows, POINT origin, int cx, int cy) {
+  HBITMAP out = CreateBitmap(cx, cy, 1, 32, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ o = SelectObject(dc, out);
+  RECT all{0, 0, cx, cy};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+  for (HWND w : windows) {
+    RECT r = ScreenRect(w);
+    HBITMAP part = CreateBitmap(r.right - r.left, r.bottom - r.top, 1, 32, nullptr);
+    HDC pdc = CreateCompatibleDC(nullptr);
+    HGDIOBJ po = SelectObject(pdc, part);
+    SendMessage(w, WM_PRINTCLIENT, (WPARAM)pdc, 0x4 /* the client area */);
+    BitBlt(dc, r.left - origin.x, r.top - origin.y, r.right - r.left, r.bottom - r.top, pdc, 0, 0, SRCCOPY);
+    SelectObject(pdc, po);
+    DeleteDC(pdc);
+    DeleteObject(part);
+  }
+  SelectObject(dc, o);
+  DeleteDC(dc);
+  return out;
+}
+
+LRESULT CALLBACK canvasProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBITMAP bmp = (HBITMAP)GetProp(h, "picture");
+    BITMAP bm{};
+    GetObject(bmp, sizeof bm, &bm);
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ o = SelectObject(mem, bmp);
+    BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, o);
+    DeleteDC(mem);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+// Saves a picture as PNG through a window that shows it.
+bool savePicture(HBITMAP bmp, int cx, int cy, const std::string& path) {
+  static bool reg = [] {
+    WNDCLASSEXA wc{sizeof(wc)};
+    wc.lpfnWndProc = canvasProc;
+    wc.lpszClassName = "BarsCanvas";
+    return RegisterClassEx(&wc) != 0;
+  }();
+  (void)reg;
+  HWND w = CreateWindowEx(0, "BarsCanvas", "", WS_POPUP | WS_VISIBLE, 600, 400, cx, cy, nullptr, nullptr, nullptr,
+                          nullptr);
+  SetProp(w, "picture", bmp);
+  InvalidateRect(w, nullptr, TRUE);
+  bool ok = SaveWindowPNG(w, path.c_str());
+  RemoveProp(w, "picture");
+  DestroyWindow(w);
+  return ok;
+}
+
 class TooltipTest : public BarsTest {
  protected:
   HWND tip = nullptr;
@@ -372,9 +433,11 @@ TEST_F(TooltipTest, ToolbarButtonsShowTheirTips) {
   ASSERT_TRUE(IsWindowVisible(tt));
   EXPECT_EQ(Text(tt), "卖出");
   EXPECT_EQ(items(TTN_NEEDTEXT).size(), 1u);
-  std::string dir = std::string(SUITE_BINARY_DIR);
-  EXPECT_TRUE(SaveWindowPNG(parent, (dir + "/toolbar_hot.png").c_str()));
-  EXPECT_TRUE(SaveWindowPNG(tt, (dir + "/toolbar_tip.png").c_str()));
+  // the bar with its tip, as a person sees them
+  POINT origin{sr.left, sr.top};
+  HBITMAP pic = composeWindows({tb, tt}, origin, 220, 70);
+  EXPECT_TRUE(savePicture(pic, 220, 70, std::string(SUITE_BINARY_DIR) + "/toolbar_tooltip.png"));
+  DeleteObject(pic);
   SendMessage(tb, TB_GETRECT, 303, (LPARAM)&r);
   MouseMove(sr.left + r.left + 8, sr.top + r.top + 8);
   Pump();

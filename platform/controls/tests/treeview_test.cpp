@@ -713,3 +713,68 @@ TEST_F(TreeTest, PictureOfATree) {
 }
 
 }  // namespace
+
+namespace {
+// A dialog template in memory with one control of class `cls`.
+std::vector<WORD> oneControlTemplate(const char* cls, DWORD style, WORD id) {
+  std::vector<WORD> t;
+  auto dword = [&](DWORD v) {
+    t.push_back(LOWORD(v));
+    t.push_back(HIWORD(v));
+  };
+  dword(WS_POPUP | WS_VISIBLE | DS_SETFONT);
+  dword(0);
+  t.push_back(1);  // one item
+  for (short v : {0, 0, 200, 150}) t.push_back((WORD)v);
+  t.push_back(0);  // no menu
+  t.push_back(0);  // the dialog class
+  t.push_back(0);  // no title
+  t.push_back(9);  // font size and face
+  for (const char* p = "Tahoma"; *p; ++p) t.push_back((WORD)*p);
+  t.push_back(0);
+  if (t.size() % 2) t.push_back(0);  // items start on a DWORD
+  dword(style | WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+  dword(0);
+  for (short v : {5, 5, 150, 100}) t.push_back((WORD)v);
+  t.push_back(id);
+  for (const char* p = cls; *p; ++p) t.push_back((WORD)*p);
+  t.push_back(0);
+  t.push_back(0);  // no title
+  t.push_back(0);  // no creation data
+  return t;
+}
+
+std::vector<UINT> g_dlgCommands;
+INT_PTR CALLBACK recordingDialog(HWND, UINT m, WPARAM wp, LPARAM) {
+  if (m == WM_INITDIALOG) return TRUE;
+  if (m == WM_COMMAND) g_dlgCommands.push_back(LOWORD(wp));
+  return FALSE;
+}
+
+TEST(TreeInDialog, EnterAndEscapeGoToTheLabelEditNotToTheDialog) {
+  auto tmpl = oneControlTemplate(WC_TREEVIEW, TVS_EDITLABELS | TVS_HASBUTTONS, 100);
+  HWND dlg = CreateDialogIndirect(nullptr, (LPCDLGTEMPLATE)tmpl.data(), nullptr, recordingDialog);
+  ASSERT_NE(dlg, nullptr);
+  HWND tv = GetDlgItem(dlg, 100);
+  ASSERT_NE(tv, nullptr);
+  EXPECT_EQ(ClassName(tv), WC_TREEVIEW);
+  HTREEITEM it = add(tv, TVI_ROOT, "名称");
+  Pump();
+  g_dlgCommands.clear();
+  for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+    HWND e = TreeView_EditLabel(tv, it);
+    ASSERT_NE(e, nullptr);
+    MSG m{e, WM_KEYDOWN, key, 1};
+    // the dialog's keyboard handling passes the key on to the edit
+    if (!IsDialogMessage(dlg, &m)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    Pump();
+    EXPECT_FALSE(IsWindow(e)) << key;
+  }
+  EXPECT_TRUE(g_dlgCommands.empty());
+  DestroyWindow(dlg);
+  Pump();
+}
+}  // namespace

@@ -409,6 +409,7 @@ static void releaseState(DCState& s) {
 BOOL DeleteDC(HDC hdc) {
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
+  printerDeleted(hdc);
   if (dc->cr) {
     cairo_destroy(dc->cr);
     dc->cr = nullptr;
@@ -505,6 +506,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
+  int printer;
+  if (printerCaps(hdc, index, &printer)) return printer;
   int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
@@ -621,10 +624,12 @@ int SetMapMode(HDC hdc, int mode) {
     int mode, units;
   } fixed[] = {{MM_LOMETRIC, 254}, {MM_HIMETRIC, 2540}, {MM_LOENGLISH, 100},
                {MM_HIENGLISH, 1000}, {MM_TWIPS, 1440}};
+  int dpi = 96;  // a printer DC has its own resolution
+  printerCaps(hdc, LOGPIXELSY, &dpi);
   for (const Fixed& f : fixed)
     if (mode == f.mode) {
       dc->s.winExt = SIZE{f.units, f.units};
-      dc->s.vpExt = SIZE{96, -96};
+      dc->s.vpExt = SIZE{dpi, -dpi};
     }
   if (mode == MM_TEXT || (mode == MM_ISOTROPIC && old != MM_ANISOTROPIC) ||
       (mode == MM_ANISOTROPIC && old != MM_ISOTROPIC)) {

@@ -163,6 +163,9 @@ T* as(const void* h, DWORD type) {
   return static_cast<T*>(o);
 }
 DC* toDC(HDC h);
+// Printer DCs: their device capabilities, and their job ended with the DC.
+bool printerCaps(HDC hdc, int index, int* value);
+void printerDeleted(HDC hdc);
 void release(Object* o);  // selection count down; frees deletePending objects
 void acquire(Object* o);
 void destroyObject(Object* o);

@@ -210,3 +210,71 @@ TEST_F(CommDlgTest, MultipleSelectionAndTheWin32Form) {
   EXPECT_FALSE(GetSaveFileName(&ofn));
   EXPECT_EQ(CommDlgExtendedError(), 0u);  // cancelled
 }
+
+TEST_F(CommDlgTest, ColourFontAndFolderAnswers) {
+  // colour: a swatch, then one part typed over
+  CColorDialog colour(RGB(1, 2, 3));
+  Steps({[](HWND h) {
+    EXPECT_EQ(Text(FindControl(h, IDC_COLOR_GREEN)), "2");  // starts at the initial colour
+    Click(FindControl(h, IDC_COLOR_BASIC + 9));             // red
+    EXPECT_EQ(Text(FindControl(h, IDC_COLOR_RED)), "255");
+    SetDlgItemText(h, IDC_COLOR_BLUE, "64");
+    Click(FindControl(h, IDOK));  // Enter would press the swatch that has the focus
+  }});
+  ASSERT_EQ(colour.DoModal(), IDOK);
+  EXPECT_EQ(colour.GetColor(), RGB(255, 0, 64));
+
+  // font: face, style, size and effects into the LOGFONT
+  LOGFONT lf{};
+  strcpy(lf.lfFaceName, "宋体");
+  lf.lfHeight = -16;  // 12 points at 96 dpi
+  CFontDialog font(&lf);
+  Steps({[](HWND h) {
+    EXPECT_EQ(Text(FindControl(h, IDC_FONT_SIZE)), "12");
+    SetDlgItemText(h, IDC_FONT_FACE, "黑体");
+    SendMessage(FindControl(h, IDC_FONT_STYLE), CB_SETCURSEL, 3, 0);  // bold italic
+    SetDlgItemText(h, IDC_FONT_SIZE, "18");
+    Click(FindControl(h, IDC_FONT_UNDERLINE));
+    Click(FindControl(h, IDOK));
+  }});
+  ASSERT_EQ(font.DoModal(), IDOK);
+  EXPECT_STREQ(font.GetFaceName(), "黑体");
+  EXPECT_EQ(font.GetSize(), 180);
+  EXPECT_TRUE(font.IsBold());
+  EXPECT_TRUE(font.IsItalic());
+  EXPECT_TRUE(font.IsUnderline());
+  EXPECT_FALSE(font.IsStrikeOut());
+  LOGFONT got;
+  font.GetCurrentFont(&got);
+  EXPECT_EQ(got.lfHeight, -24);
+
+  // folder: into a subfolder by double click, then OK
+  std::string dir = TempFolder();
+  char name[MAX_PATH] = "";
+  BROWSEINFO bi{};
+  bi.lpszTitle = "选择保存目录";
+  bi.pszDisplayName = name;
+  static std::string start;
+  start = Win(dir);
+  bi.lpfn = [](HWND h, UINT msg, LPARAM, LPARAM) {
+    if (msg == BFFM_INITIALIZED) SendMessage(h, BFFM_SETSELECTION, TRUE, (LPARAM)start.c_str());
+    return 0;
+  };
+  Steps({[](HWND h) {
+    HWND list = FindControl(h, IDC_BROWSE_LIST);
+    auto items = ListItems(list);
+    int sub = (int)(std::find(items.begin(), items.end(), "sub") - items.begin());
+    SendMessage(list, LB_SETCURSEL, sub, 0);
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_LIST, LBN_DBLCLK), (LPARAM)list);
+    Key(VK_RETURN);
+  }});
+  LPITEMIDLIST item = SHBrowseForFolder(&bi);
+  ASSERT_NE(item, nullptr);
+  char path[MAX_PATH];
+  EXPECT_TRUE(SHGetPathFromIDList(item, path));
+  EXPECT_EQ(std::string(path), Win(dir + "/sub"));
+  EXPECT_STREQ(name, "sub");
+  CoTaskMemFree(item);
+  Steps({[](HWND h) { Key(VK_ESCAPE); }});
+  EXPECT_EQ(SHBrowseForFolder(&bi), nullptr);
+}

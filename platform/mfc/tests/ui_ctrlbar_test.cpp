@@ -771,11 +771,17 @@ TEST_F(FrameBarTest, AFloatingToolBarStillFollowsCommandStates) {
   CRect bar;
   frame->m_tool.GetWindowRect(&bar);
   EXPECT_TRUE(fr.PtInRect(bar.TopLeft()) && fr.PtInRect(CPoint(bar.right - 1, bar.bottom - 1)));
+  std::string floating = std::string(SUITE_BINARY_DIR) + "/ctrlbar_floating.png";
+  EXPECT_TRUE(t::SaveWindowPNG(frame->m_tool.m_pDockBar->GetParent()->m_hWnd, floating.c_str()));
   frame->DockControlBar(&frame->m_tool, AFX_IDW_DOCKBAR_LEFT);
   EXPECT_EQ(CBRS_ALIGN_LEFT, frame->m_tool.GetBarStyle() & CBRS_ALIGN_ANY);
   CRect left = In(::GetDlgItem(frame->m_hWnd, AFX_IDW_DOCKBAR_LEFT));
   EXPECT_GT(left.Height(), left.Width()) << "docked at the left the toolbar stands upright";
   EXPECT_EQ(left.right, In(frame->m_split.m_hWnd).left);
+  // the gripper of an upright bar is a ridge across its top
+  t::Pump();
+  EXPECT_EQ(::GetSysColor(COLOR_BTNHIGHLIGHT), t::WindowPixel(frame->m_tool.m_hWnd, 8, 2));
+  EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), t::WindowPixel(frame->m_tool.m_hWnd, 8, 4));
   std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_toolbar_left.png";
   EXPECT_TRUE(t::SaveWindowPNG(frame->m_hWnd, png.c_str()));
 }
@@ -821,6 +827,11 @@ TEST_F(FrameBarTest, TheSplitCommandOfTheActiveViewStartsAKeyboardSplit) {
   frame->m_split.GetColumnInfo(0, cx, mn);
   EXPECT_EQ(216, cx);
   frame->m_split.SetActivePane(0, 1);
+  EXPECT_EQ(frame->m_split.GetPane(0, 1), frame->GetActiveView());
+  // the next and previous pane commands walk the panes, wrapping around
+  frame->SendMessage(WM_COMMAND, ID_NEXT_PANE);
+  EXPECT_EQ(frame->m_split.GetPane(0, 0), frame->GetActiveView());
+  frame->SendMessage(WM_COMMAND, ID_PREV_PANE);
   EXPECT_EQ(frame->m_split.GetPane(0, 1), frame->GetActiveView());
 
   std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_toolbar_frame.png";

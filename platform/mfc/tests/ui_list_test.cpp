@@ -33,8 +33,6 @@ struct MemCanvas {
 TEST(CImageListTest, FromABitmapResourceWithAMaskColour) {
   CImageList il;
   EXPECT_EQ(il.GetSafeHandle(), nullptr);
-  CImageList* none = nullptr;
-  EXPECT_EQ(none->GetSafeHandle(), nullptr);
   ASSERT_TRUE(il.Create(IDB_MARKS, 16, 1, kMagenta));
   EXPECT_EQ(il.GetImageCount(), 3);
   int cx = 0, cy = 0;

@@ -10,4 +10,11 @@
 #define IDC_CONFIRM 2008
 #define IDC_HISTORY 2009
 #define IDS_APP 2200
+// Property pages of the sheet tests.
+#define IDD_PAGE_ACCOUNT 2110
+#define IDD_PAGE_LIMITS 2111
+#define IDD_PAGE_DONE 2112
+#define IDC_PAGE_NAME 2120
+#define IDC_PAGE_FLAG 2121
+#define IDC_PAGE_LIMIT 2122
 #define IDB_MARKS 2300

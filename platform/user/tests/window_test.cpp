@@ -243,3 +243,27 @@ TEST_F(WindowTest, GetTextKeepsDoubleByteCharactersWhole) {
 }
 
 }  // namespace
+
+// The screen DC is a colour device: bitmaps made compatible with it hold
+// colours, as controls and image lists expect of their off-screen bitmaps.
+TEST(ScreenDC, CompatibleBitmapsAreColourBitmaps) {
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 8, 8);
+  ASSERT_NE(bmp, nullptr);
+  BITMAP bm{};
+  ASSERT_EQ(GetObject(bmp, sizeof bm, &bm), (int)sizeof bm);
+  EXPECT_EQ(bm.bmBitsPixel, 32);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  HBRUSH red = CreateSolidBrush(RGB(200, 10, 20));
+  RECT r{0, 0, 8, 8};
+  FillRect(mem, &r, red);
+  EXPECT_EQ(GetPixel(mem, 3, 3), RGB(200, 10, 20));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(red);
+  DeleteObject(bmp);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 0);  // released once
+}

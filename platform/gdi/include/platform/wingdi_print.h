@@ -100,3 +100,6 @@ int AbortDoc(HDC hdc);
 void PlatformDefaultDevMode(DEVMODEA* dm);
 // Pages finished by EndPage since StartDoc of a printer DC (-1 for other DCs).
 int PlatformPrinterPageCount(HDC hdc);
+// The default printer: the CUPS default destination (`lpstat -d`) when there
+// is one, else "PDF".
+BOOL PlatformDefaultPrinter(char* name, int cb);

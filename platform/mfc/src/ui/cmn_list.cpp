@@ -86,7 +86,7 @@ BOOL CImageList::Create(CImageList& list1, int nImage1, CImageList& list2, int n
   return Attach(ImageList_Merge(list1.m_hImageList, nImage1, list2.m_hImageList, nImage2, dx, dy));
 }
 BOOL CImageList::Create(CImageList* pImageList) {
-  return Attach(ImageList_Duplicate(pImageList->GetSafeHandle()));
+  return Attach(ImageList_Duplicate(_AfxImageListHandle(pImageList)));
 }
 
 // ---- header and list controls ----

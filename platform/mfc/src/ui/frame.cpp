@@ -445,8 +445,15 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
   return 0;
 }
 
+// The window of a bar: a control bar of the frame (docked or floating),
+// else any child window with that id.
+static CWnd* barWindow(CFrameWnd* frame, UINT nID) {
+  if (CControlBar* bar = frame->GetControlBar(nID)) return reinterpret_cast<CWnd*>(bar);
+  return frame->GetDescendantWindow((int)nID, TRUE);
+}
+
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
-  CWnd* bar = reinterpret_cast<CWnd*>(GetControlBar(pCmdUI->m_nID));
+  CWnd* bar = barWindow(this, pCmdUI->m_nID);
   if (!bar) {
     pCmdUI->ContinueRouting();
     return;
@@ -455,9 +462,14 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
 }
 
 BOOL CFrameWnd::OnBarCheck(UINT nID) {
-  CControlBar* bar = GetControlBar(nID);
-  if (!bar) return FALSE;
-  ShowControlBar(bar, (reinterpret_cast<CWnd*>(bar)->GetStyle() & WS_VISIBLE) == 0, FALSE);
+  if (CControlBar* bar = GetControlBar(nID)) {
+    ShowControlBar(bar, (reinterpret_cast<CWnd*>(bar)->GetStyle() & WS_VISIBLE) == 0, FALSE);
+    return TRUE;
+  }
+  CWnd* w = GetDescendantWindow((int)nID, TRUE);
+  if (!w) return FALSE;
+  w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOWNA);
+  RecalcLayout();
   return TRUE;
 }
 

@@ -87,8 +87,14 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* in, CDC* dc) {
   HDC h = dc ? dc->m_hDC : ::GetDC(nullptr);
   // tenths of a point to device pixels, as a negative (character) height
   POINT pt{0, (LONG)(((long long)::GetDeviceCaps(h, LOGPIXELSY) * lf.lfHeight + 360) / 720)};
+  // then into the DC's logical units (a printer DC in MM_LOMETRIC, say)
+  POINT org{0, 0};
+  if (dc) {
+    ::DPtoLP(h, &pt, 1);
+    ::DPtoLP(h, &org, 1);
+  }
   if (!dc) ::ReleaseDC(nullptr, h);
-  lf.lfHeight = -std::abs((int)pt.y);
+  lf.lfHeight = -std::abs((int)(pt.y - org.y));
   return CreateFontIndirect(&lf);
 }
 

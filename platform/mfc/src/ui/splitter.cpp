@@ -974,3 +974,15 @@ void CView::OnUpdateSplitCmd(CCmdUI* pCmdUI) {
   CSplitterWnd* split = GetParentSplitter(this, FALSE);
   pCmdUI->Enable(split != nullptr && !split->IsTracking());
 }
+
+BOOL CView::OnNextPaneCmd(UINT nID) {
+  CSplitterWnd* split = GetParentSplitter(this, FALSE);
+  if (!split) return FALSE;
+  split->ActivateNext(nID == ID_PREV_PANE);
+  return TRUE;
+}
+
+void CView::OnUpdateNextPaneMenu(CCmdUI* pCmdUI) {
+  CSplitterWnd* split = GetParentSplitter(this, FALSE);
+  pCmdUI->Enable(split != nullptr && split->CanActivateNext(pCmdUI->m_nID == ID_PREV_PANE));
+}

@@ -59,7 +59,7 @@ class CImageList : public CObject {
     return ImageList_Copy(m_hImageList, iDst, m_hImageList, iSrc, uFlags);
   }
   BOOL Copy(int iDst, CImageList* pSrc, int iSrc, UINT uFlags = ILCF_MOVE) {
-    return ImageList_Copy(m_hImageList, iDst, pSrc->GetSafeHandle(), iSrc, uFlags);
+    return ImageList_Copy(m_hImageList, iDst, _AfxImageListHandle(pSrc), iSrc, uFlags);
   }
   BOOL SetOverlayImage(int nImage, int nOverlay) { return ImageList_SetOverlayImage(m_hImageList, nImage, nOverlay); }
   BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) {
@@ -111,7 +111,7 @@ class CHeaderCtrl : public CWnd {
   BOOL GetOrderArray(LPINT piArray, int iCount = -1);
   BOOL SetOrderArray(int iCount, LPINT piArray) { return (BOOL)SendMessage(HDM_SETORDERARRAY, iCount, (LPARAM)piArray); }
   CImageList* SetImageList(CImageList* pImageList) {
-    return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_SETIMAGELIST, HDSIL_NORMAL, (LPARAM)pImageList->GetSafeHandle()));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_SETIMAGELIST, HDSIL_NORMAL, (LPARAM)_AfxImageListHandle(pImageList)));
   }
   CImageList* GetImageList() const { return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_GETIMAGELIST)); }
   CImageList* CreateDragImage(int nIndex) { return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_CREATEDRAGIMAGE, nIndex)); }
@@ -140,7 +140,7 @@ class CListCtrl : public CWnd {
     return CImageList::FromHandle((HIMAGELIST)SendMessage(LVM_GETIMAGELIST, nImageList));
   }
   CImageList* SetImageList(CImageList* pImageList, int nImageListType) {
-    return CImageList::FromHandle((HIMAGELIST)SendMessage(LVM_SETIMAGELIST, nImageListType, (LPARAM)pImageList->GetSafeHandle()));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(LVM_SETIMAGELIST, nImageListType, (LPARAM)_AfxImageListHandle(pImageList)));
   }
   int GetItemCount() const { return (int)SendMessage(LVM_GETITEMCOUNT); }
   BOOL GetItem(LVITEM* pItem) const { return (BOOL)SendMessage(LVM_GETITEM, 0, (LPARAM)pItem); }

@@ -299,8 +299,10 @@ class CColorDialog : public CCommonDialog {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void show(COLORREF c);
   COLORREF m_cur = 0;
+  HBRUSH m_hSample = nullptr;
 };
 
 class CFontDialog : public CCommonDialog {

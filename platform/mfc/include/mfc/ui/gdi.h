@@ -142,6 +142,21 @@ class CDC : public CObject {
   HDC Detach();
   BOOL DeleteDC();
   BOOL CreateCompatibleDC(CDC* dc) { return Attach(::CreateCompatibleDC(dc ? dc->m_hDC : nullptr)); }
+  // printing (the layer's "PDF" printer)
+  BOOL m_bPrinting = FALSE;
+  BOOL IsPrinting() const { return m_bPrinting; }
+  BOOL CreateDC(LPCSTR drv, LPCSTR dev, LPCSTR out, const void* init) {
+    return Attach(::CreateDCA(drv, dev, out, (const DEVMODEA*)init));
+  }
+  int StartDoc(LPDOCINFO di) { return ::StartDoc(m_hDC, di); }
+  int StartDoc(LPCSTR name) {
+    DOCINFO di{sizeof(DOCINFO), name, nullptr, nullptr, 0};
+    return ::StartDoc(m_hDC, &di);
+  }
+  int StartPage() { return ::StartPage(m_hDC); }
+  int EndPage() { return ::EndPage(m_hDC); }
+  int EndDoc() { return ::EndDoc(m_hDC); }
+  int AbortDoc() { return ::AbortDoc(m_hDC); }
   CWnd* GetWindow() const;
 
   int SaveDC() { return ::SaveDC(m_hDC); }

@@ -39,6 +39,8 @@ class CView : public CWnd {
   // supplies them.
   afx_msg void OnFilePrint();
   afx_msg void OnFilePrintPreview();
+  BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                      struct CPrintPreviewState* pState);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
@@ -54,6 +56,8 @@ class CView : public CWnd {
   afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
   afx_msg BOOL OnSplitCmd(UINT nID);
   afx_msg void OnUpdateSplitCmd(CCmdUI* pCmdUI);
+  afx_msg BOOL OnNextPaneCmd(UINT nID);
+  afx_msg void OnUpdateNextPaneMenu(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
   friend class CDocument;
   friend class CFrameWnd;

@@ -737,6 +737,9 @@ class CWinApp : public CWinThread {
   HCURSOR LoadCursor(LPCSTR n) const { return ::LoadCursor(m_hInstance, n); }
   HCURSOR LoadStandardCursor(LPCSTR n) const { return ::LoadCursor(nullptr, n); }
   virtual int DoMessageBox(LPCSTR prompt, UINT type, UINT help);
+  // The default printer's settings (hDevMode, hDevNames) into pPrintDlg;
+  // FALSE when there is no printer.
+  BOOL GetPrinterDeviceDefaults(struct tagPDA* pPrintDlg);
 
   // documents: the templates, the file commands and the recent-file list
   // (defined with the document classes)
