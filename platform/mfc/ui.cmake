@@ -44,3 +44,16 @@ add_custom_command(OUTPUT ${_ui_bars_rc_out}
           ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_bars_toolbar.bmp
   COMMENT "Compiling resources ui_bars.rc")
 target_sources(platform_mfc_ui_tests PRIVATE ${_ui_bars_rc_out})
+
+# The sample MDI program that the whole-window-layer tests drive: its code,
+# its resources (menus, toolbar and bitmap, dialogs, strings).
+set(_ui_sample_app_rc_out ${CMAKE_CURRENT_BINARY_DIR}/platform_mfc_ui_tests_ui_sample_app_rc.cpp)
+add_custom_command(OUTPUT ${_ui_sample_app_rc_out}
+  COMMAND platform_rc -o ${_ui_sample_app_rc_out} -I ${CMAKE_CURRENT_SOURCE_DIR}/include -I ${CMAKE_CURRENT_SOURCE_DIR}/tests
+          -I ${CMAKE_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform
+          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app.rc
+  DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app.rc
+          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app_resource.h
+          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_toolbar.bmp ${CMAKE_CURRENT_SOURCE_DIR}/include/afxres.h
+  COMMENT "Compiling resources ui_sample_app.rc")
+target_sources(platform_mfc_ui_tests PRIVATE ${_ui_sample_app_rc_out} ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app.cpp)

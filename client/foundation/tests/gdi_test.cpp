@@ -56,7 +56,9 @@ TEST(Gradient, RowsStepFromTopTowardsBottomColour) {
             for (int x = c.rc.left; x < c.rc.right; ++x)
                 EXPECT_EQ(s.At(x, c.rc.top + static_cast<int>(i)), c.rows[i]) << "row " << i << " x " << x;
         // Nothing outside the rectangle changes.
-        if (c.rc.left > 0) EXPECT_EQ(s.At(c.rc.left - 1, c.rc.top), Surface::kMarker);
+        if (c.rc.left > 0) {
+            EXPECT_EQ(s.At(c.rc.left - 1, c.rc.top), Surface::kMarker);
+        }
         EXPECT_EQ(s.At(c.rc.left, c.rc.bottom), Surface::kMarker);
         EXPECT_EQ(s.At(c.rc.right, c.rc.top), Surface::kMarker);
     }

@@ -647,7 +647,8 @@ void paint(HWND h, HDC dc) {
         while (r < l.end && e->ch[r] != kMark && e->ch[r] != '\t' && e->cf[r] == e->cf[k] &&
                e->autoLink[r] == e->autoLink[k] && (showSel && r >= a && r < b) == sel)
           ++r;
-      const CharFmt& c = e->cfs[e->cf[k]];
+      // a copy: the link font below may add a format and move the table
+      const CharFmt c = e->cfs[e->cf[k]];
       FontInfo& fi = fontOf(e, e->cf[k]);
       int x0 = l.x + e->cx[k] - e->scrollX, x1 = l.x + e->cx[r - 1] + e->cw[r - 1] - e->scrollX;
       RECT box{x0, top, x1, top + l.height};

@@ -198,6 +198,18 @@ RECT displayRect(HWND h, Tab* t, RECT rc) {
   return rc;
 }
 
+// The focus rectangle lives on a tab: a change of focus repaints the strip
+// of tabs only, not the display area that the pages' controls cover.
+void invalidateTabs(HWND h, Tab* t) {
+  RECT c;
+  GetClientRect(h, &c);
+  RECT d = displayRect(h, t, c);
+  RECT strip = c;
+  if (bottom(h)) strip.top = d.bottom;
+  else strip.bottom = d.top;
+  InvalidateRect(h, &strip, FALSE);
+}
+
 int hitTest(HWND h, Tab* t, POINT p, UINT* flags) {
   ensure(h, t);
   for (size_t i = 0; i < t->items.size(); ++i) {
@@ -406,14 +418,24 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
       t->focus = true;
       if (t->focusItem < 0) t->focusItem = t->cur;
-      InvalidateRect(h, nullptr, FALSE);
+      invalidateTabs(h, t);
       sendPlainNotify(h, NM_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       t->focus = false;
-      InvalidateRect(h, nullptr, FALSE);
+      invalidateTabs(h, t);
       sendPlainNotify(h, NM_KILLFOCUS);
       return 0;
+    case WM_NCHITTEST: {
+      // only the tabs take the mouse: over the display area the point goes
+      // through to the page controls that lie beneath
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      ScreenToClient(h, &p);
+      RECT c;
+      GetClientRect(h, &c);
+      if (PtInRect(&c, p) && hitTest(h, t, p, nullptr) < 0) return HTTRANSPARENT;
+      return DefWindowProc(h, m, wp, lp);
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};

@@ -31,6 +31,24 @@ class TabTest : public NotifyTest {
   }
 };
 
+TEST_F(TabTest, OnlyTheTabsTakeTheMouseThePageControlsBeneathGetTheRest) {
+  // a page control created after the tab control lies beneath it
+  HWND h = tabs(0, {"下单", "预警"});
+  HWND check = make("Button", BS_AUTOCHECKBOX, 201, 30, 80, 100, 20, "预警");
+  POINT tab = centre(h, 1), body{40, 90};
+  ClientToScreen(h, &tab);
+  ClientToScreen(parent, &body);
+  EXPECT_EQ(WindowFromPoint(tab), h);
+  EXPECT_EQ(WindowFromPoint(body), check);
+  Click(check);
+  Pump();
+  EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  RECT wr;
+  GetWindowRect(h, &wr);
+  POINT empty{wr.right - 20, wr.bottom - 20};  // over the display area, nothing beneath
+  EXPECT_EQ(WindowFromPoint(empty), parent);
+}
+
 TEST_F(TabTest, ItemsKeepTheirFieldsAndTheSelectionFollowsEdits) {
   HWND h = tabs(0, {});
   EXPECT_EQ(TabCtrl_GetCurSel(h), -1);

@@ -2,14 +2,19 @@
 // printer resolution and placed, one per page, on the pages of a PDF file;
 // a CUPS printer gets the finished file through `lp`.
 #include <cairo-pdf.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "gdi_internal.h"
 #include "platform/paths.h"
@@ -45,14 +50,43 @@ Job* jobOf(HDC hdc) {
   return it == jobs().end() ? nullptr : &it->second;
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char b[256];
-  while (fgets(b, sizeof b, f)) out += b;
-  pclose(f);
-  return out;
+extern "C" char** environ;
+
+// Runs a program found on PATH with the given arguments, no shell between:
+// its standard output is returned in `out` when asked for, its errors are
+// dropped. Returns the exit status, or -1 when it could not run.
+int runProgram(const std::vector<std::string>& args, std::string* out) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int pipeFd[2] = {-1, -1};
+  if (out && pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  if (out)
+    posix_spawn_file_actions_adddup2(&fa, pipeFd[1], 1);
+  else
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (out) close(pipeFd[1]);
+  if (rc != 0) {
+    if (out) close(pipeFd[0]);
+    return -1;
+  }
+  if (out) {
+    char b[256];
+    ssize_t n;
+    while ((n = read(pipeFd[0], b, sizeof b)) > 0 || (n < 0 && errno == EINTR))
+      if (n > 0) out->append(b, (size_t)n);
+    close(pipeFd[0]);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool safeName(const std::string& s) {
@@ -64,7 +98,9 @@ bool safeName(const std::string& s) {
 
 bool cupsPrinter(const std::string& name) {
   if (!safeName(name)) return false;
-  return run("lpstat -p '" + name + "' 2>/dev/null").find(name) != std::string::npos;
+  std::string out;
+  runProgram({"lpstat", "-p", name}, &out);
+  return out.find(name) != std::string::npos;
 }
 
 void paperSize(short paper, double& w, double& h) {
@@ -260,8 +296,7 @@ int EndDoc(HDC hdc) {
     toPrinter = j->toPrinter && j->output.empty();
   }
   if (toPrinter && safeName(device)) {
-    std::string cmd = "lp -s -d '" + device + "' -n " + std::to_string(copies) + " '" + file + "' >/dev/null 2>&1";
-    int rc = system(cmd.c_str());
+    int rc = runProgram({"lp", "-s", "-d", device, "-n", std::to_string(copies), "--", file}, nullptr);
     unlink(file.c_str());
     if (rc != 0) return SP_ERROR;
   }
@@ -288,7 +323,8 @@ int PlatformPrinterPageCount(HDC hdc) {
 
 BOOL PlatformDefaultPrinter(char* name, int cb) {
   // "system default destination: NAME"
-  std::string out = run("lpstat -d 2>/dev/null");
+  std::string out;
+  runProgram({"lpstat", "-d"}, &out);
   std::string found = "PDF";
   size_t c = out.find(": ");
   if (c != std::string::npos) {

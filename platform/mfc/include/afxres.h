@@ -79,6 +79,7 @@
 #define ID_INDICATOR_SCRL 0xE703
 #define ID_INDICATOR_OVR 0xE704
 #define ID_INDICATOR_REC 0xE705
+#define ID_INDICATOR_KANA 0xE706
 #define ID_SEPARATOR 0
 
 // ---- child windows of frames ----

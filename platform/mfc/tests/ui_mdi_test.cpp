@@ -164,7 +164,7 @@ TEST_F(MdiFrameTest, NewDocumentsOpenChildFramesWithTheTemplatesMenu) {
 
 TEST_F(MdiFrameTest, ClicksActivateChildrenWithMessagesInOrder) {
   CChildFrame* one = NewChild();
-  CChildFrame* two = NewChild();
+  NewChild();  // the second child, active until the click
   main->MDITile(MDITILE_VERTICAL);  // side by side: both can be clicked
   Pump();
   Log().clear();

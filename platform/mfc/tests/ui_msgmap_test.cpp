@@ -329,3 +329,72 @@ TEST(MsgMapColors, EveryColourMessageArrivesAsOneWithItsType) {
   p.DestroyWindow();
   AfxDeleteTempMaps();
 }
+
+namespace {
+
+// Command targets chained as a frame routes to its view: the first target
+// asks the second when its own handlers do not answer.
+class CRouteTail : public CCmdTarget {
+ public:
+  afx_msg void OnUpdateTail(CCmdUI* p) { p->SetCheck(1); }
+  afx_msg void OnTail() {}
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRouteTail, CCmdTarget)
+  ON_UPDATE_COMMAND_UI(0x8301, OnUpdateTail)
+  ON_COMMAND(0x8301, OnTail)
+END_MESSAGE_MAP()
+
+class CRouteHead : public CCmdTarget {
+ public:
+  CRouteTail tail;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override {
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+    return tail.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  }
+  afx_msg void OnUpdatePass(CCmdUI* p) { p->ContinueRouting(); }
+  afx_msg void OnUpdateCheckOnly(CCmdUI* p) { p->SetCheck(1); }
+  afx_msg void OnCheckOnly() {}
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRouteHead, CCmdTarget)
+  ON_UPDATE_COMMAND_UI(0x8301, OnUpdatePass)      // passes on to the tail
+  ON_UPDATE_COMMAND_UI(0x8302, OnUpdateCheckOnly)  // with a command handler
+  ON_COMMAND(0x8302, OnCheckOnly)
+  ON_UPDATE_COMMAND_UI(0x8303, OnUpdateCheckOnly)  // without one
+END_MESSAGE_MAP()
+
+// Records what the update did.
+struct CRecordUI : CCmdUI {
+  int enabled = -1, checked = -1;
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int c) override { checked = c; }
+};
+
+TEST(CmdUiTest, UpdateHandlersContinueRoutingAndLeaveEnablingToTheCommandHandler) {
+  struct Case {
+    UINT id;
+    int enabled, checked;
+    BOOL handled;
+  } cases[] = {
+      {0x8301, 1, 1, TRUE},    // ContinueRouting: the tail's handler answers
+      {0x8302, 1, 1, TRUE},    // only checked: enabled by its command handler
+      {0x8303, 0, 1, TRUE},    // only checked, no command handler: disabled
+      {0x8304, 0, -1, FALSE},  // nothing at all
+  };
+  CRouteHead head;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    CRecordUI ui;
+    ui.m_nID = c.id;
+    EXPECT_EQ(c.handled, ui.DoUpdate(&head, TRUE));
+    EXPECT_EQ(c.enabled, ui.enabled);
+    EXPECT_EQ(c.checked, ui.checked);
+    EXPECT_FALSE(ui.m_bContinueRouting);
+  }
+}
+
+}  // namespace

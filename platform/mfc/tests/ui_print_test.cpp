@@ -49,6 +49,13 @@ class CPagesView : public CView {
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override {
     g_log.push_back(pInfo->m_bPreview ? "prepare preview" : "prepare");
     pInfo->SetMaxPage(s_pages);
+    // a coarse printer keeps the test quick: A4 at 72 dpi
+    PRINTDLG& pd = pInfo->m_pPD->m_pd;
+    pd.hDevMode = GlobalAlloc(GMEM_MOVEABLE, sizeof(DEVMODE));
+    DEVMODE* dm = (DEVMODE*)GlobalLock(pd.hDevMode);
+    PlatformDefaultDevMode(dm);
+    dm->dmPrintQuality = 72;
+    GlobalUnlock(pd.hDevMode);
     return DoPreparePrinting(pInfo);
   }
   void OnBeginPrinting(CDC* pDC, CPrintInfo*) override {
@@ -171,7 +178,7 @@ TEST_F(PrintTest, PrintDialogChoicesGiveAPdfOfThePagesAsked) {
     EXPECT_EQ(g_log, c.log);
     EXPECT_EQ(PdfInfo(file, "Pages:"), c.pages);
     if (*c.pages) {
-      EXPECT_EQ(PdfInfo(file, "Page size:").substr(0, 18), "595.2 x 841.92 pts");  // A4 at 150 dpi
+      EXPECT_EQ(PdfInfo(file, "Page size:").substr(0, 13), "595 x 842 pts");  // A4 at 72 dpi
     }
   }
 }
@@ -205,7 +212,7 @@ TEST_F(PrintTest, PrinterDcMeasuresThePaperAndCountsPages) {
   } cases[] = {
       {DMORIENT_PORTRAIT, DMPAPER_A4, 150, 1240, 1754, 210},
       {DMORIENT_LANDSCAPE, DMPAPER_A4, 72, 842, 595, 297},
-      {DMORIENT_PORTRAIT, DMPAPER_LETTER, 100, 850, 1100, 216},
+      {DMORIENT_PORTRAIT, DMPAPER_LETTER, 50, 425, 550, 216},
   };
   for (const Case& c : cases) {
     DEVMODE dm;
@@ -290,4 +297,13 @@ TEST_F(PrintTest, PreviewShowsThePagesInTheFrameAndGivesTheViewBack) {
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_EQ(view->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
   EXPECT_EQ(FindControl(frame->m_hWnd, AFX_IDW_PREVIEW_BAR), nullptr);
+
+  // closing the frame during a preview closes only the preview
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  ASSERT_TRUE(dynamic_cast<CPreviewView*>(frame->GetActiveView()));
+  frame->SendMessage(WM_CLOSE);
+  Pump();
+  ASSERT_TRUE(IsWindow(frame->m_hWnd));
+  EXPECT_EQ(frame->GetActiveView(), view);
+  EXPECT_EQ(frame->m_lpfnCloseProc, nullptr);
 }

@@ -694,3 +694,14 @@ HFONT DefaultFont() {
 }
 }  // namespace ui
 }  // namespace platform
+
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect) {
+  if (!rect) return FALSE;
+  if (user::trackedMenuItemRect(menu, item, rect)) return TRUE;
+  if (!hwnd || !menu || GetMenu(hwnd) != menu) return FALSE;
+  Frame f = frameOf(hwnd);
+  if (IsRectEmpty(&f.menubar) || !user::menuBarItemRect(hwnd, (int)item, f.menubar, rect)) return FALSE;
+  RECT wr = windowRectScreen(hwnd);
+  OffsetRect(rect, wr.left, wr.top);
+  return TRUE;
+}

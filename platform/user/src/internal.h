@@ -193,6 +193,10 @@ void registerMdiClientClass();  // the "MDIClient" class (mdiclient.cpp)
 // coordinates.
 void drawMenuBar(HWND h, HDC dc, const RECT& bar);
 int menuBarItemAt(HWND h, POINT windowPt, const RECT& bar, RECT* itemRect);
+// The rectangle (window coordinates) of item `index` of h's menu bar.
+bool menuBarItemRect(HWND h, int index, const RECT& bar, RECT* itemRect);
+// The screen rectangle of an item of the pop-up menu being tracked.
+bool trackedMenuItemRect(HMENU menu, UINT index, RECT* itemScreen);
 void trackMenuBar(HWND h, int index, const RECT& itemScreen);  // the "MDIClient" class (mdiclient.cpp)
 bool menuKey(MSG* m);  // keys of a tracked pop-up menu   // innermost modal dialog of the calling thread
 

@@ -795,6 +795,21 @@ int menuBarItemAt(HWND h, POINT p, const RECT& bar, RECT* itemRect) {
   return -1;
 }
 
+bool menuBarItemRect(HWND h, int index, const RECT& bar, RECT* itemRect) {
+  HMENU m = GetMenu(h);
+  if (!valid(m) || index < 0 || index >= (int)m->items.size()) return false;
+  *itemRect = barLayout(m, bar)[index];
+  return true;
+}
+
+bool trackedMenuItemRect(HMENU menu, UINT index, RECT* itemScreen) {
+  Track* t = t_track;
+  if (!t || t->menu != menu || !t->popup || index >= t->rects.size()) return false;
+  *itemScreen = t->rects[index];
+  MapWindowPoints(t->popup, nullptr, (LPPOINT)itemScreen, 2);
+  return true;
+}
+
 // A click on the bar: a pop-up drops down below its item, a command item
 // (the buttons of a maximized MDI child) is sent at once.
 void trackMenuBar(HWND h, int index, const RECT& itemScreen) {

@@ -696,22 +696,34 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 // ------------------------------------------------------------------ registered messages
 
 namespace user {
-std::mutex g_atomMutex;
-std::vector<std::string> g_atoms;  // index i is 0xC000 + i
+namespace {
+// Built on first use: programs register messages from their own static
+// initialisers, which may run before this file's.
+struct AtomTable {
+  std::mutex lock;
+  std::vector<std::string> names;  // index i is 0xC000 + i
+};
+AtomTable& atomTable() {
+  static AtomTable t;
+  return t;
+}
+}  // namespace
+
 UINT registerAtom(LPCSTR name) {
   if (!name || !*name) {
     setError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::lock_guard<std::mutex> g(g_atomMutex);
-  for (size_t i = 0; i < g_atoms.size(); ++i)
-    if (strcasecmp(g_atoms[i].c_str(), name) == 0) return (UINT)(0xC000 + i);
-  if (g_atoms.size() >= 0x3FFF) {
+  AtomTable& t = atomTable();
+  std::lock_guard<std::mutex> g(t.lock);
+  for (size_t i = 0; i < t.names.size(); ++i)
+    if (strcasecmp(t.names[i].c_str(), name) == 0) return (UINT)(0xC000 + i);
+  if (t.names.size() >= 0x3FFF) {
     setError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
-  g_atoms.push_back(name);
-  return (UINT)(0xC000 + g_atoms.size() - 1);
+  t.names.push_back(name);
+  return (UINT)(0xC000 + t.names.size() - 1);
 }
 }  // namespace user
 

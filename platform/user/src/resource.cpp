@@ -105,19 +105,41 @@ int LoadString(HINSTANCE inst, UINT id, LPSTR buf, int cch) {
   buf[0] = 0;
   HRSRC r = FindResource(inst, MAKEINTRESOURCE((id >> 4) + 1), RT_STRING);
   if (!r) return 0;
-  const BYTE* p = (const BYTE*)LockResource(LoadResource(inst, r));
-  const BYTE* end = p + SizeofResource(inst, r);
-  for (UINT i = 0; i < (id & 15); ++i) {
-    if (p + 2 > end) return 0;
-    WORD n;
-    memcpy(&n, p, 2);
-    p += 2 + 2 * n;
+  // A block of sixteen strings can come from several scripts linked into
+  // one module: the string is taken from the first block that has it.
+  std::vector<const platform::ResourceEntry*> blocks{(const platform::ResourceEntry*)r};
+  {
+    std::lock_guard<std::mutex> g(resMutex());
+    for (auto& t : tables())
+      for (size_t i = 0; i < t.n; ++i)
+        if (&t.e[i] != blocks[0] && nameMatches(t.e[i].type, t.e[i].typeName, RT_STRING) &&
+            nameMatches(t.e[i].id, t.e[i].name, MAKEINTRESOURCE((id >> 4) + 1)))
+          blocks.push_back(&t.e[i]);
   }
-  if (p + 2 > end) return 0;
-  WORD n;
-  memcpy(&n, p, 2);
-  p += 2;
-  if (!n || p + 2 * n > end) {
+  const BYTE* p = nullptr;
+  WORD n = 0;
+  for (const platform::ResourceEntry* b : blocks) {
+    const BYTE* q = (const BYTE*)b->data;
+    const BYTE* end = q + b->size;
+    bool ok = true;
+    for (UINT i = 0; i < (id & 15) && ok; ++i) {
+      WORD k;
+      if (q + 2 > end) ok = false;
+      else {
+        memcpy(&k, q, 2);
+        q += 2 + 2 * k;
+      }
+    }
+    if (!ok || q + 2 > end) continue;
+    WORD k;
+    memcpy(&k, q, 2);
+    if (k && q + 2 + 2 * k <= end) {
+      p = q + 2;
+      n = k;
+      break;
+    }
+  }
+  if (!n) {
     setError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return 0;
   }

@@ -14,6 +14,10 @@ using platform::test::Pump;
 
 namespace {
 
+// Registered from a static initialiser, as programs do for their private
+// messages: the registration must still hold once the program runs.
+const UINT g_earlyMsg = RegisterWindowMessage("PlatformTest.Early");
+
 class MessageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,6 +40,9 @@ TEST_F(MessageTest, RetrievalOrderIsPostedInputQuitPaintTimer) {
   UINT reg = RegisterWindowMessage("PlatformTest.Order");
   ASSERT_GE(reg, 0xC000u);
   EXPECT_EQ(RegisterWindowMessage("platformtest.ORDER"), reg);
+  ASSERT_GE(g_earlyMsg, 0xC000u);
+  EXPECT_EQ(RegisterWindowMessage("PlatformTest.Early"), g_earlyMsg);
+  EXPECT_NE(reg, g_earlyMsg);
   SetTimer(h, 1, 10, nullptr);
   Sleep(20);
   InvalidateRect(h, nullptr, TRUE);

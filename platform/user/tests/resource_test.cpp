@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/user_resources.h"
 
 #include "platform/winuser.h"
 #include "test_util.h"
@@ -32,6 +36,30 @@ TEST(ResourceTest, StringsTruncateWithoutSplittingCharacters) {
     EXPECT_STREQ(b, c.want) << c.id << "/" << c.cch;
   }
   EXPECT_EQ(LoadString(nullptr, IDS_TITLE, nullptr, 10), 0);
+}
+
+TEST(ResourceTest, AStringBlockSharedByTwoScriptsGivesEachItsStrings) {
+  // a second script of the module with strings in the block of IDS_TITLE:
+  // its own string is found, and the first script's strings stay first
+  static std::vector<unsigned char> block;
+  block.clear();
+  auto put = [](const std::u16string& s) {
+    block.push_back((unsigned char)(s.size() & 0xFF));
+    block.push_back((unsigned char)(s.size() >> 8));
+    for (char16_t c : s) {
+      block.push_back((unsigned char)(c & 0xFF));
+      block.push_back((unsigned char)(c >> 8));
+    }
+  };
+  for (UINT i = 0; i < 16; i++) put((IDS_TITLE & ~15u) + i == IDS_TITLE ? u"别的" : (IDS_TITLE & ~15u) + i == IDS_TITLE + 4 ? u"第二份" : u"");
+  static const platform::ResourceEntry entries[] = {{6, nullptr, (IDS_TITLE >> 4) + 1, nullptr, block.data(), block.size()}};
+  platform::RegisterResources(entries, 1, &entries);
+  char b[32];
+  EXPECT_EQ(LoadString(nullptr, IDS_TITLE + 4, b, sizeof b), 6);
+  EXPECT_STREQ(b, "第二份");
+  EXPECT_EQ(LoadString(nullptr, IDS_TITLE, b, sizeof b), 4);
+  EXPECT_STREQ(b, "行情");
+  EXPECT_EQ(LoadString(nullptr, IDS_TITLE + 5, b, sizeof b), 0);
 }
 
 TEST(ResourceTest, FindResourceReportsWhatIsMissing) {
@@ -181,6 +209,54 @@ TEST(ResourceTest, TrackPopupMenuChoosesByMouseAndKeyboard) {
     if (r.hwnd == owner && r.msg == WM_COMMAND && LOWORD(r.wp) == ID_FILE_OPEN) command = true;
   EXPECT_TRUE(command);
   DestroyMenu(m);
+  DestroyWindow(owner);
+}
+
+TEST(ResourceTest, MenuItemRectsOfTheBarAndOfTheTrackedPopup) {
+  HWND owner = testutil::makeTop("menu bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HMENU m = LoadMenu(nullptr, MAKEINTRESOURCE(IDR_MAIN));
+  SetMenu(owner, m);
+  platform::test::Pump();
+  RECT first, second, wr, cr;
+  ASSERT_TRUE(GetMenuItemRect(owner, m, 0, &first));
+  ASSERT_TRUE(GetMenuItemRect(owner, m, 1, &second));
+  GetWindowRect(owner, &wr);
+  POINT client{0, 0};
+  ClientToScreen(owner, &client);
+  GetClientRect(owner, &cr);
+  // side by side in the bar, which lies between the caption and the client area
+  EXPECT_EQ(first.right, second.left);
+  EXPECT_EQ(first.top, second.top);
+  EXPECT_GT(first.left, wr.left);
+  EXPECT_GT(first.top, wr.top);
+  EXPECT_LE(first.bottom, client.y);
+  EXPECT_FALSE(GetMenuItemRect(owner, m, 99, &first));
+  EXPECT_FALSE(GetMenuItemRect(owner, GetSubMenu(m, 0), 0, &first)) << "a pop-up that is not open";
+  // a press on the bar item drops its pop-up down; its items have rects
+  static HMENU file;
+  static RECT item0, item1, popupRect;
+  static bool ok;
+  file = GetSubMenu(m, 0);
+  ok = false;
+  platform::test::SetModalHandler([](HWND popup) {
+    if (ok) return;
+    ok = GetMenuItemRect(nullptr, file, 0, &item0) && GetMenuItemRect(nullptr, file, 1, &item1);
+    GetWindowRect(popup, &popupRect);
+    platform::test::Key(VK_ESCAPE);
+  });
+  RECT bar;
+  GetMenuItemRect(owner, m, 0, &bar);
+  platform::test::MouseDown((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+  platform::test::Pump();
+  platform::test::SetModalHandler(nullptr);
+  platform::test::MouseUp((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+  platform::test::Pump();
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(item0.bottom, item1.top);
+  EXPECT_GE(item0.left, popupRect.left);
+  EXPECT_GE(item0.top, popupRect.top);
+  EXPECT_LE(item0.right, popupRect.right);
+  EXPECT_EQ(bar.bottom, popupRect.top) << "the pop-up drops down below its bar item";
   DestroyWindow(owner);
 }
 }  // namespace

@@ -179,7 +179,13 @@ CPreviewBar* createBar(CFrameWnd* frame) {
 
 const UINT kSavedPane = 0xEA21;  // where the print view's pane id waits meanwhile
 
+void CALLBACK closePreview(CFrameWnd* frame) {
+  if (CPreviewView* pv = dynamic_cast<CPreviewView*>(frame->GetActiveView())) pv->OnPreviewClose();
+}
+
 }  // namespace
+
+CPrintPreviewState::CPrintPreviewState() : lpfnCloseProc(closePreview) {}
 
 void CView::OnFilePrintPreview() {
   CPrintPreviewState* state = new CPrintPreviewState;
@@ -199,9 +205,12 @@ BOOL CView::DoPrintPreview(UINT, CView* pPrintView, CRuntimeClass* pPreviewViewC
   pv->m_pOrigView = orig;
   pv->m_pPreviewState = pState;
   if (pState) pState->hWndFocus = ::GetFocus();
-  // the frame's pane makes room for the preview
-  orig->ShowWindow(SW_HIDE);
-  orig->SetDlgCtrlID(kSavedPane);
+  // the frame's pane makes room for the preview: the view itself, or the
+  // splitter that holds it (its panes keep their own ids)
+  CWnd* pane = frame->GetDlgItem(AFX_IDW_PANE_FIRST);
+  if (!pane || ::GetParent(pane->m_hWnd) != frame->m_hWnd) pane = orig;
+  pane->ShowWindow(SW_HIDE);
+  pane->SetDlgCtrlID(kSavedPane);
   CPreviewBar* bar = createBar(frame);
   CRect r;
   frame->GetClientRect(&r);
@@ -209,8 +218,8 @@ BOOL CView::DoPrintPreview(UINT, CView* pPrintView, CRuntimeClass* pPreviewViewC
                           AFX_IDW_PANE_FIRST, nullptr)) {
     if (bar) bar->DestroyWindow();
     delete pv;
-    orig->SetDlgCtrlID(AFX_IDW_PANE_FIRST);
-    orig->ShowWindow(SW_SHOW);
+    pane->SetDlgCtrlID(AFX_IDW_PANE_FIRST);
+    pane->ShowWindow(SW_SHOW);
     return FALSE;
   }
   pv->m_pToolBar = bar;
@@ -220,6 +229,7 @@ BOOL CView::DoPrintPreview(UINT, CView* pPrintView, CRuntimeClass* pPreviewViewC
     return FALSE;
   }
   frame->SetActiveView(pv);
+  frame->m_lpfnCloseProc = pState && pState->lpfnCloseProc ? pState->lpfnCloseProc : closePreview;
   frame->RecalcLayout();
   pv->UpdateBar();
   pv->Invalidate();
@@ -235,11 +245,17 @@ void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CView* pView) 
   if (pv->m_pToolBar) pv->m_pToolBar->DestroyWindow();
   pv->m_pToolBar = nullptr;
   HWND focus = pv->m_pPreviewState ? pv->m_pPreviewState->hWndFocus : nullptr;
-  if (orig && ::IsWindow(orig->m_hWnd)) {
-    orig->SetDlgCtrlID(AFX_IDW_PANE_FIRST);
-    orig->ShowWindow(SW_SHOW);
+  // the pane that made room (the view or its splitter) comes back
+  HWND saved = frame ? ::GetDlgItem(frame->m_hWnd, kSavedPane) : nullptr;
+  if (saved) {
+    pv->SetDlgCtrlID(0);
+    ::SetWindowLong(saved, GWL_ID, AFX_IDW_PANE_FIRST);
+    ::ShowWindow(saved, SW_SHOW);
   }
-  if (frame) frame->SetActiveView(orig && ::IsWindow(orig->m_hWnd) ? orig : nullptr);
+  if (frame) {
+    frame->m_lpfnCloseProc = nullptr;
+    frame->SetActiveView(orig && ::IsWindow(orig->m_hWnd) ? orig : nullptr);
+  }
   pv->DestroyWindow();  // the view deletes itself
   if (frame) frame->RecalcLayout();
   if (focus && ::IsWindow(focus)) ::SetFocus(focus);

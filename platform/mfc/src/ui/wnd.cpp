@@ -86,7 +86,15 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
   if (pHandlerInfo) return TRUE;  // only asked whether there is a handler
   LRESULT r = 0;
   AFX_DISPATCH d{nMsg, 0, 0, nID, pExtra, &r};
-  return e->pfn(this, d);
+  BOOL handled = e->pfn(this, d);
+  // an update handler that calls ContinueRouting passes the command on to
+  // the next target of the route (a child frame's bar commands reach the
+  // main frame that owns the bars)
+  if (nCode == (int)CN_UPDATE_COMMAND_UI && pExtra && ((CCmdUI*)pExtra)->m_bContinueRouting) {
+    ((CCmdUI*)pExtra)->m_bContinueRouting = FALSE;
+    return FALSE;
+  }
+  return handled;
 }
 
 void CCmdUI::Enable(BOOL on) {
@@ -113,7 +121,9 @@ void CCmdUI::SetText(LPCSTR text) {
 BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler) {
   m_bEnableChanged = FALSE;
   BOOL handled = target->OnCmdMsg(m_nID, (int)CN_UPDATE_COMMAND_UI, this, nullptr);
-  if (!handled && disableIfNoHandler && !m_bEnableChanged) {
+  // an update handler that only sets the check or the text leaves the
+  // enabling to whether the command has a handler
+  if (disableIfNoHandler && !m_bEnableChanged) {
     Enable(target->OnCmdMsg(m_nID, CN_COMMAND, this, (void*)1));
   }
   return handled;

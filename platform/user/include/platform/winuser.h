@@ -661,6 +661,9 @@ typedef struct tagTPMPARAMS {
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rc);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
 BOOL EndMenu();
+// The screen rectangle of an item of hwnd's menu bar, or of the pop-up menu
+// being tracked; FALSE when the menu is neither.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect);
 
 // ---- multiple-document interface: the "MDIClient" window class ----
 typedef struct tagCLIENTCREATESTRUCT {

@@ -8,6 +8,13 @@
 
 typedef struct _IMAGELIST* HIMAGELIST;
 
+// The answer of a control message in the type its message macro returns; a
+// call, so a macro used as a statement discards it without a warning.
+template <class T>
+inline T ccResult(LRESULT r) {
+  return (T)r;
+}
+
 // ---- initialisation (the classes are registered when the library links) ----
 typedef struct tagINITCOMMONCONTROLSEX {
   DWORD dwSize;

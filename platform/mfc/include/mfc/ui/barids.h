@@ -1,64 +1,9 @@
 #pragma once
-// Ids and styles that splitters, control bars and docking share with the
-// frames: the reserved window ids of bars and panes, the standard command
-// ids of the bars' menu items and indicators, the control-bar styles and the
-// layout modes of the bars' size queries.
+// Styles that splitters, control bars and docking share with the frames:
+// the control-bar styles and the layout modes of the bars' size queries.
 
-// ---- window ids ----
-#ifndef AFX_IDW_CONTROLBAR_FIRST
-#define AFX_IDW_CONTROLBAR_FIRST 0xE800
-#define AFX_IDW_CONTROLBAR_LAST 0xE8FF
-#endif
-#ifndef AFX_IDW_TOOLBAR
-#define AFX_IDW_TOOLBAR 0xE800
-#define AFX_IDW_STATUS_BAR 0xE801
-#define AFX_IDW_PREVIEW_BAR 0xE802
-#define AFX_IDW_RESIZE_BAR 0xE803
-#define AFX_IDW_REBAR 0xE804
-#define AFX_IDW_DIALOGBAR 0xE805
-#endif
-#ifndef AFX_IDW_DOCKBAR_TOP
-#define AFX_IDW_DOCKBAR_TOP 0xE81B
-#define AFX_IDW_DOCKBAR_LEFT 0xE81C
-#define AFX_IDW_DOCKBAR_RIGHT 0xE81D
-#define AFX_IDW_DOCKBAR_BOTTOM 0xE81E
-#define AFX_IDW_DOCKBAR_FLOAT 0xE81F
-#endif
-#ifndef AFX_IDW_PANE_FIRST
-#define AFX_IDW_PANE_FIRST 0xE900
-#define AFX_IDW_PANE_LAST 0xE9FF
-#endif
-#ifndef AFX_IDW_HSCROLL_FIRST
-#define AFX_IDW_HSCROLL_FIRST 0xEA00
-#define AFX_IDW_VSCROLL_FIRST 0xEA10
-#define AFX_IDW_SIZE_BOX 0xEA20
-#define AFX_IDW_PANE_SAVE 0xEA21
-#endif
-
-// ---- commands and indicators ----
-#ifndef ID_SEPARATOR
-#define ID_SEPARATOR 0
-#endif
-#ifndef ID_INDICATOR_EXT
-#define ID_INDICATOR_EXT 0xE700
-#define ID_INDICATOR_CAPS 0xE701
-#define ID_INDICATOR_NUM 0xE702
-#define ID_INDICATOR_SCRL 0xE703
-#define ID_INDICATOR_OVR 0xE704
-#define ID_INDICATOR_REC 0xE705
-#define ID_INDICATOR_KANA 0xE706
-#endif
-#ifndef ID_WINDOW_SPLIT
-#define ID_WINDOW_SPLIT 0xE135
-#endif
-#ifndef ID_VIEW_TOOLBAR
-#define ID_VIEW_TOOLBAR 0xE800
-#define ID_VIEW_STATUS_BAR 0xE801
-#define ID_VIEW_REBAR 0xE804
-#endif
-#ifndef AFX_IDS_IDLEMESSAGE
-#define AFX_IDS_IDLEMESSAGE 0xE001
-#endif
+// The window, command and string ids come from the framework's resource ids.
+#include "afxres.h"
 
 // ---- control-bar styles (the low word and the gripper bit) ----
 #ifndef CBRS_ALIGN_LEFT

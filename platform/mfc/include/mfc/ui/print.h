@@ -6,6 +6,7 @@
 // CUPS printer when one is chosen). OnFilePrintPreview shows the pages in
 // a preview window: a bar with Print, Next Page, Prev Page, Two Page, Zoom
 // In, Zoom Out and Close above a CPreviewView that draws the pages scaled.
+#include "afxres.h"
 #include "mfc/ui/commdlg.h"
 #include "mfc/ui/view.h"
 
@@ -17,7 +18,6 @@
 #define AFX_ID_PREVIEW_PRINT 0xE304
 #define AFX_ID_PREVIEW_ZOOMIN 0xE305
 #define AFX_ID_PREVIEW_ZOOMOUT 0xE306
-#define AFX_IDW_PREVIEW_BAR 0xE800
 
 struct CPrintInfo {
   CPrintInfo();
@@ -43,12 +43,12 @@ struct CPrintInfo {
   UINT GetOffsetPage() const { return 0; }
 };
 
-// What a preview leaves behind: the close callback the preview frame calls
-// when it is closed while the preview runs.
+// What a preview keeps: the function the frame calls when it is closed while
+// the preview runs (the default closes the preview and keeps the frame).
 struct CPrintPreviewState {
-  CPrintPreviewState() = default;
+  CPrintPreviewState();
   virtual ~CPrintPreviewState() = default;
-  BOOL (*lpfnCloseProc)(CFrameWnd* pFrameWnd) = nullptr;
+  void(CALLBACK* lpfnCloseProc)(CFrameWnd* pFrameWnd);
   UINT nIDMainPane = AFX_IDW_PANE_FIRST;
   HWND hWndFocus = nullptr;
 };

@@ -1,0 +1,30 @@
+#pragma once
+// Ids of the sample quote program's resources and commands.
+#define IDR_SMAIN 4000
+#define IDR_SQUOTE 4001
+#define IDR_SFORM 4002
+#define IDD_SFORM 4010
+#define IDC_STAB 4011
+#define IDC_SCODE_LABEL 4012
+#define IDC_SCODE 4013
+#define IDC_SQTY_LABEL 4014
+#define IDC_SQTY 4015
+#define IDC_SALERT 4016
+#define IDC_SLIMIT 4017
+#define IDD_SPAGE_VIEW 4020
+#define IDC_SP_GRID 4021
+#define IDC_SP_FULLROW 4022
+#define IDD_SPAGE_ALERT 4030
+#define IDC_SP_LIMIT 4031
+#define IDC_SP_BEEP 4032
+#define IDS_SOPTIONS 4040
+#define IDS_SABOUT 4041
+#define IDS_SWATCH 4042
+#define ID_SQ_REFRESH 0x8201
+#define ID_SQ_GRID 0x8202
+#define ID_SQ_FORM 0x8203
+#define ID_SQ_OPTIONS 0x8204
+#define ID_INDICATOR_SEL 0x8210
+#define IDD_SFINDBAR 4050
+#define IDC_SFIND_CODE 4051
+#define ID_SQ_FIND 0x8205
