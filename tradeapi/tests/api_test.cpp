@@ -520,6 +520,7 @@ TEST_F(Api, SharedLibraryExportsDriveTheWholeRoad) {
   ASSERT_TRUE(sim.Start());
   CNexloTraderApi api;
   Collector& collector = SharedLibCollector();
+  collector.Clear();  // it outlives the test: nothing of an earlier run counts
   regist(&collector);
   string out;
   ASSERT_EQ(init(&api, out, InitInfo(sim.Port())), 0) << out;

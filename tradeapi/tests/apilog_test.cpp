@@ -109,11 +109,13 @@ TEST(ApiFileLog, IsLogZeroMakesNothing) {
 
 TEST(ApiFileLog, DailyFileInApiLogFolder) {
   // Absent ("") and "1" both switch the log on; the first open wins for the
-  // whole process.
-  TempDir dir;
+  // whole process, so the folder lives as long as the process (a repeated
+  // run finds the log open there and appends).
+  static TempDir dir;
   string folder = dir.File("prog/");
-  ASSERT_TRUE(apilog::Setup("", folder));
   string file = folder + "APILog//" + Today() + ".log";
+  const size_t before = Messages(testsupport::ReadFile(file)).size();
+  ASSERT_TRUE(apilog::Setup("", folder));
   EXPECT_EQ(apilog::Writer().FileName(), file);
   EXPECT_TRUE(Exists(folder + "APILog"));
   apilog::LogFormat("ip配置信息:%s", "127.0.0.1:9000");
@@ -122,10 +124,10 @@ TEST(ApiFileLog, DailyFileInApiLogFolder) {
   apilog::LogFormat("%s", huge.c_str());
   ASSERT_TRUE(apilog::Writer().Drain(5000));
   std::vector<string> m = Messages(testsupport::ReadFile(file));
-  ASSERT_EQ(m.size(), 3u);
-  EXPECT_EQ(m[0], "ip配置信息:127.0.0.1:9000");
-  EXPECT_EQ(m[1], "初始化成功");
-  EXPECT_EQ(m[2].size(), 9998u);  // cut at the message limit
+  ASSERT_EQ(m.size(), before + 3);
+  EXPECT_EQ(m[before], "ip配置信息:127.0.0.1:9000");
+  EXPECT_EQ(m[before + 1], "初始化成功");
+  EXPECT_EQ(m[before + 2].size(), 9998u);  // cut at the message limit
 
   TempDir other;
   EXPECT_TRUE(apilog::Setup("1", other.Path()));  // already open: not reopened

@@ -189,10 +189,12 @@ class CountingComm : public CProtocolComm {
  public:
   int SendData(CProtocolProcess*, const char*, int) override { return -1; }
   int RecvData(tagConnection* record) override {
-    int n = ++reads;
+    // counted once the socket is drained: a test that writes again after
+    // seeing the count must not have its byte taken by this call
     char buf[64];
     while (recv(record->nSocket, buf, sizeof buf, MSG_DONTWAIT) > 0) {
     }
+    int n = ++reads;
     if (throwFirst && n == 1) throw std::runtime_error("handler failed");
     return 0;
   }

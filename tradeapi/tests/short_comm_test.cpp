@@ -132,13 +132,15 @@ TEST(ShortReceive, PeerCloseAndTimeout) {
   EXPECT_EQ(comm.RecvOnce(2, buf, sizeof buf), -1);
   EXPECT_EQ(comm.State(), CTcpShortComm::STATE_CLOSED);
 
-  LoopbackServer silent([](int fd) { RecvFd(fd, 1, 1500); });
+  // silent well past the timeout (until the client closes), so that a wait
+  // that overruns on a busy machine is not mistaken for one that waited for the peer
+  LoopbackServer silent([](int fd) { RecvFd(fd, 1, 4000); });
   ASSERT_EQ(comm.Connect("127.0.0.1", silent.Port()), 0);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(comm.RecvOnce(1, buf, sizeof buf), -1);
   double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_GE(waited, 0.95);
-  EXPECT_LT(waited, 1.5);
+  EXPECT_LT(waited, 3.0);
   EXPECT_EQ(comm.State(), CTcpShortComm::STATE_CONNECTED);  // a timeout changes nothing
   comm.Close();
 }

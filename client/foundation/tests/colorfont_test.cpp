@@ -61,6 +61,9 @@ protected:
                        "[curscheme]\nclrText=1∧2∧3∧1\nclrbk=9∧9∧9∧1\n"
                        "[deep]\nclrText=10∧20∧30∧0\n");
         WriteFileBytes(dir / "Setting/Font.ini", "[curscheme]\nPriceTable=宋体∧20∧700∧0∧1\nSystem=bad∧1\n");
+        // the managers live as long as the process: each test reads its own files
+        CColorMgr::Instance().Reload();
+        CFontMgr::Instance().Reload();
     }
     TempDir dir;
 };

@@ -31,6 +31,7 @@ TEST(GlobalObjects, SlotsFollowTheConstructionOrder)
 TEST(GlobalObjects, ConstructionRunsInSlotOrderAndTakesLaterConstructors)
 {
     static std::vector<std::string> calls;
+    calls.clear();
     EXPECT_FALSE(SetGlobalObjectConstructor("CNoSuchObject", [] {}));
     ASSERT_TRUE(SetGlobalObjectConstructor("CCorvaneApp", [] { calls.push_back("app"); }));
     ASSERT_TRUE(SetGlobalObjectConstructor("CCommHandler", [] { calls.push_back("comm"); }));

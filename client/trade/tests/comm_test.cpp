@@ -318,23 +318,28 @@ TEST(TradeHandlerTest, PasswordDigestsAndSerials)
 // to the client log.
 TEST(TradeLogTest, DefaultSinksAreTheClientLog)
 {
-    testsupport::TempDir dir;
+    // The log opens once per process: its folder lives as long as the
+    // process, and each run writes texts of its own.
+    static testsupport::TempDir dir;
+    static int run = 0;
+    ++run;
     CMyLog& log = CMyLog::Instance();
     log.SetNameMode(1);
     ASSERT_TRUE(log.SetBaseName(dir.Path() + "client"));
     ASSERT_TRUE(log.Open());
     SetTradeLogSink(nullptr);  // back to the default
     SetPacketLogSink(nullptr);
-    TradeLog("Test::Trade", "交易%d", 1);
+    TradeLog("Test::Trade", "交易%d", run);
     CConfigMgr& cfg = CConfigMgr::Instance();
     const long saved = cfg.m_print;
     cfg.m_print = 1;
     CRspPacket rsp;
-    const std::string reply = ScriptedApi::Answer(std::string(72, '0'), "00000000", "#rsp_msg=ok#");
+    const std::string reply = ScriptedApi::Answer(std::string(72, '0'), "00000000",
+                                                  "#rsp_msg=ok" + std::to_string(run) + "#");
     rsp.Decode(reply.data(), static_cast<unsigned int>(reply.size()));
     cfg.m_print = saved;
     ASSERT_TRUE(log.Drain(5000));
     const std::string text = testsupport::ReadFile(log.FileName());
-    EXPECT_NE(text.find("rsp_msg=ok"), std::string::npos);
-    EXPECT_NE(text.find("交易1"), std::string::npos);
+    EXPECT_NE(text.find("rsp_msg=ok" + std::to_string(run) + "#"), std::string::npos);
+    EXPECT_NE(text.find("交易" + std::to_string(run)), std::string::npos);
 }

@@ -8,7 +8,9 @@
 // process) and start the server with the same folder.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,8 @@
 #include "client/trade/TradeHandler.h"
 #include "peers.h"
 #include "support.h"
+
+extern char** environ;
 
 using namespace testsupport;
 using std::string;
@@ -322,11 +326,40 @@ TEST_F(LoginRoad, RefusedAndUnreachable)
     EXPECT_EQ(r.initRsp.rsp_msg, "解析服务器失败或者无可用服务器");
 }
 
+// Runs this test program again in a process of its own for the one test
+// `filter`, with `marker` set in its environment; true when it passed.
+bool RunInOwnProcess(const char* filter, const char* marker)
+{
+    string arg = string("--gtest_filter=") + filter;
+    string env = string(marker) + "=1";
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(const_cast<char*>(env.c_str()));
+    envp.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, const_cast<char*>(arg.c_str()), nullptr};
+    pid_t child;
+    if (posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Direct login mode: no 8006, the login goes straight to the configured
-// servers with an empty session id. Last in the file: the library keeps the
-// direct mode for the rest of the process.
+// servers with an empty session id. The library keeps the direct mode for the
+// rest of the process, so the test runs in a process of its own and leaves
+// this one (and any later run of the other tests) in the normal mode.
 TEST_F(LoginRoad, DirectModeSkipsAuthentication)
 {
+    const char* marker = "LOGIN_ROAD_DIRECT_PROCESS";
+    if (!getenv(marker)) {
+        EXPECT_TRUE(RunInOwnProcess("LoginRoad.DirectModeSkipsAuthentication", marker))
+            << "the direct-mode run failed (its output is above)";
+        return;
+    }
     Server srv;
     ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
     TradeApiSettings s;

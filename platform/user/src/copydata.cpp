@@ -145,15 +145,27 @@ void serve(int fd) {
     rp.ok = h != nullptr;
     rp.result = (int64_t)(uintptr_t)h;
   } else if (get(target)) {
-    if (rq.msg == WM_COPYDATA) {
+    // The answer leaves before the window's thread can go on: that thread may
+    // end the process as soon as it has the message (WM_CLOSE, a last
+    // WM_COPYDATA), and the sender must still learn that it arrived.
+    auto answer = [fd](LRESULT r) {
+      Reply a{kMagic, 1, (int64_t)r};
+      writeAll(fd, &a, sizeof a);
+    };
+    bool answered;
+    if (rq.op == OpPost && rq.msg != WM_COPYDATA) {
+      answered = postForPeer(target, rq.msg, (WPARAM)rq.wp, (LPARAM)rq.lp, [&] { answer(TRUE); });
+    } else if (rq.msg == WM_COPYDATA) {
       COPYDATASTRUCT cds{(ULONG_PTR)rq.dwData, rq.cbData, rq.cbData ? data.data() : nullptr};
-      rp.result = SendMessage(target, WM_COPYDATA, (WPARAM)rq.wp, (LPARAM)&cds);
-      rp.ok = 1;
-    } else if (rq.op == OpPost) {
-      rp.ok = PostMessage(target, rq.msg, (WPARAM)rq.wp, (LPARAM)rq.lp);
+      answered = sendForPeer(target, WM_COPYDATA, (WPARAM)rq.wp, (LPARAM)&cds, answer);
+      rp.ok = 1;  // the window went away while it had the message: 0
     } else {
-      rp.result = SendMessage(target, rq.msg, (WPARAM)rq.wp, (LPARAM)rq.lp);
+      answered = sendForPeer(target, rq.msg, (WPARAM)rq.wp, (LPARAM)rq.lp, answer);
       rp.ok = 1;
+    }
+    if (answered) {
+      close(fd);
+      return;
     }
   }
   writeAll(fd, &rp, sizeof rp);

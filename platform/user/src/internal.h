@@ -77,7 +77,11 @@ struct SentMsg {
   LRESULT result = 0;
   bool done = false;
   bool notify = false;  // the sender does not wait
-  std::shared_ptr<Queue> sender;
+  bool abandoned = false;  // the sender stopped waiting (under the sender's lock)
+  std::shared_ptr<Queue> sender;  // set once, before the message is queued
+  // runs on the answering thread, under the sender's lock, as soon as the
+  // result is known (answers to another process leave before that thread goes on)
+  std::function<void(LRESULT)> onReply;
   SENDASYNCPROC cb = nullptr;
   ULONG_PTR cbData = 0;
 };
@@ -175,6 +179,13 @@ bool remoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool post, LRESULT* resu
 HWND remoteFindWindow(LPCSTR cls, LPCSTR name);
 void startCopyDataListener();
 void handleSentMessages();  // of the calling thread, while it waits elsewhere
+// On behalf of another process: `reply` runs with the result on the thread that
+// answers, before that thread goes on; false if the window went away first.
+bool sendForPeer(HWND h, UINT msg, WPARAM wp, LPARAM lp, std::function<void(LRESULT)> reply);
+// Queues a posted message; `reply` runs before the window's thread can take it.
+bool postForPeer(HWND h, UINT msg, WPARAM wp, LPARAM lp, const std::function<void()>& reply);
+// Records the answer to a sent message; the sender's lock is held.
+void answerLocked(SentMsg& s, LRESULT r);
 void modalIdle(HWND modal);  // runs the test's modal handler
 HWND currentModalDialog();
 void registerMdiClientClass();  // the "MDIClient" class (mdiclient.cpp)

@@ -27,14 +27,21 @@ static bool handleOneSent(Queue& q) {
     std::lock_guard<std::mutex> g(q.m);
     q.inSend.pop_back();
   }
-  if (s->sender && !s->done) {
+  if (s->sender) {
     std::lock_guard<std::mutex> g(s->sender->m);
-    s->result = r;
-    s->done = true;
-    if (s->cb) s->sender->replies.push_back(s);
-    s->sender->wake();
+    if (!s->done && !s->abandoned) {
+      answerLocked(*s, r);
+      if (s->cb) s->sender->replies.push_back(s);
+    }
   }
   return true;
+}
+
+void answerLocked(SentMsg& s, LRESULT r) {
+  s.result = r;
+  s.done = true;
+  if (s.onReply) s.onReply(r);
+  s.sender->wake();
 }
 
 static void handleSent(Queue& q) {
@@ -57,7 +64,8 @@ LRESULT sendLocal(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return SendMessage(h
 void handleSentMessages() { handleSent(*myQueue()); }
 
 static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPARAM lp, UINT timeout,
-                         bool* timedOut) {
+                         bool* timedOut, std::function<void(LRESULT)> onReply = nullptr,
+                         bool* answered = nullptr) {
   auto me = myQueue();
   auto s = std::make_shared<SentMsg>();
   s->hwnd = w->h;
@@ -65,6 +73,7 @@ static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPA
   s->wp = wp;
   s->lp = lp;
   s->sender = me;
+  s->onReply = std::move(onReply);
   auto target = w->q;
   {
     std::lock_guard<std::mutex> g(target->m);
@@ -77,12 +86,15 @@ static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPA
     // a waiting sender handles what others send to it
     handleSent(*me);
     std::unique_lock<std::mutex> g(me->m);
-    if (s->done) return s->result;
+    if (s->done) {
+      if (answered) *answered = true;
+      return s->result;
+    }
     if (!me->sent.empty()) continue;
     if (deadline) {
       ULONGLONG t = now();
       if (t >= deadline) {
-        s->sender = nullptr;
+        s->abandoned = true;
         if (timedOut) *timedOut = true;
         g.unlock();
         std::lock_guard<std::mutex> tg(target->m);
@@ -93,7 +105,10 @@ static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPA
       me->cv.wait_for(g, std::chrono::milliseconds(deadline - t));
     } else {
       me->cv.wait_for(g, std::chrono::milliseconds(200));
-      if (!IsWindow(s->hwnd) && !s->done) return 0;  // target went away
+      if (!s->done && !IsWindow(s->hwnd)) {  // target went away
+        s->abandoned = true;
+        return 0;
+      }
     }
   }
 }
@@ -354,11 +369,10 @@ BOOL ReplyMessage(LRESULT result) {
     if (q->inSend.empty()) return FALSE;
     s = q->inSend.back();
   }
-  if (!s->sender || s->done) return FALSE;
+  if (!s->sender) return FALSE;
   std::lock_guard<std::mutex> g(s->sender->m);
-  s->result = result;
-  s->done = true;
-  s->sender->wake();
+  if (s->done || s->abandoned) return FALSE;
+  answerLocked(*s, result);
   return TRUE;
 }
 
@@ -409,6 +423,32 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   q->posted.push_back(m);
   q->wake();
   return TRUE;
+}
+
+bool user::sendForPeer(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, std::function<void(LRESULT)> reply) {
+  auto w = get(hwnd);
+  if (!w) return false;
+  if (w->tid == curTid()) {
+    reply(callProc(hwnd, msg, wp, lp));
+    return true;
+  }
+  bool answered = false;
+  sendOther(w, msg, wp, lp, 0, nullptr, std::move(reply), &answered);
+  return answered;
+}
+
+bool user::postForPeer(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, const std::function<void()>& reply) {
+  auto w = get(hwnd);
+  if (!w) return false;
+  auto q = w->q;
+  MSG m{hwnd, msg, wp, lp, (DWORD)GetTickCount(), {}};
+  GetCursorPos(&m.pt);
+  std::lock_guard<std::mutex> g(q->m);
+  if (q->dead) return false;
+  q->posted.push_back(m);
+  reply();  // the window's thread needs this lock to take the message
+  q->wake();
+  return true;
 }
 
 BOOL PostThreadMessage(DWORD tid, UINT msg, WPARAM wp, LPARAM lp) {

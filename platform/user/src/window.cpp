@@ -42,8 +42,7 @@ struct ThreadExit {
     for (auto& s : pending) {
       if (s->sender) {
         std::lock_guard<std::mutex> g(s->sender->m);
-        s->done = true;
-        s->sender->wake();
+        if (!s->done && !s->abandoned) answerLocked(*s, 0);
       }
     }
     Lock l(lock());

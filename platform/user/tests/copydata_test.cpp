@@ -34,6 +34,10 @@ LRESULT CALLBACK peerProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     return (LRESULT)sum;
   }
   if (m == WM_USER + 5) return (LRESULT)(wp + lp);
+  if (m == WM_USER + 6) {  // answers, then the process ends at once
+    PostQuitMessage(0);
+    return 77;
+  }
   if (m == WM_CLOSE) {
     PostQuitMessage(0);
     return 0;
@@ -61,8 +65,9 @@ std::vector<char> g_back;
 ULONG_PTR g_backData;
 LRESULT (*prevAnswer)(HWND, UINT, WPARAM, LPARAM, bool*);
 
-TEST(CopyDataTest, DataArrivesIntactBetweenProcesses) {
-  std::string title = "peer-" + std::to_string(getpid());
+// Starts a copy of this program as the peer, with its window captioned
+// `title`; 0 if it could not be started.
+pid_t spawnPeer(const std::string& title) {
   std::string env = std::string(kPeerEnv) + "=" + title;
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) envp.push_back(*e);
@@ -71,7 +76,22 @@ TEST(CopyDataTest, DataArrivesIntactBetweenProcesses) {
   char exe[] = "/proc/self/exe";
   char* argv[] = {exe, nullptr};
   pid_t child;
-  ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+  return posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0 ? child : 0;
+}
+
+HWND findPeer(const std::string& title) {
+  HWND peer = nullptr;
+  for (int i = 0; i < 1000 && !peer; ++i) {  // ten seconds for a busy machine
+    peer = FindWindow("CopyDataPeer", title.c_str());
+    if (!peer) Sleep(10);
+  }
+  return peer;
+}
+
+TEST(CopyDataTest, DataArrivesIntactBetweenProcesses) {
+  std::string title = "peer-" + std::to_string(getpid());
+  pid_t child = spawnPeer(title);
+  ASSERT_NE(child, 0);
   HWND me = testutil::makeTop("copydata-main", WS_POPUP);
   testutil::g_answer = [](HWND, UINT m, WPARAM, LPARAM lp, bool* handled) -> LRESULT {
     if (m == WM_COPYDATA) {
@@ -83,11 +103,7 @@ TEST(CopyDataTest, DataArrivesIntactBetweenProcesses) {
     }
     return 0;
   };
-  HWND peer = nullptr;
-  for (int i = 0; i < 500 && !peer; ++i) {
-    peer = FindWindow("CopyDataPeer", title.c_str());
-    if (!peer) Sleep(10);
-  }
+  HWND peer = findPeer(title);
   ASSERT_NE(peer, nullptr);
   EXPECT_FALSE(IsWindow(peer));  // not one of ours
   std::vector<char> data(1 << 20);
@@ -114,6 +130,26 @@ TEST(CopyDataTest, DataArrivesIntactBetweenProcesses) {
   EXPECT_EQ(FindWindow("CopyDataPeer", title.c_str()), nullptr);
   testutil::g_answer = nullptr;
   DestroyWindow(me);
+}
+
+// The answer to a sent message reaches the sender even when the peer's
+// thread ends the process as soon as it has answered; so does a post that
+// makes the peer end.
+TEST(CopyDataTest, AnswersArriveFromAPeerThatEndsAtOnce) {
+  for (int i = 0; i < 4; ++i) {
+    std::string title = "peer-end-" + std::to_string(getpid()) + "-" + std::to_string(i);
+    pid_t child = spawnPeer(title);
+    ASSERT_NE(child, 0);
+    HWND peer = findPeer(title);
+    ASSERT_NE(peer, nullptr);
+    if (i % 2)
+      EXPECT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0)) << i;
+    else
+      EXPECT_EQ(SendMessage(peer, WM_USER + 6, 0, 0), 77) << i;
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << i;
+  }
 }
 
 // A process of another user may not deliver anything.

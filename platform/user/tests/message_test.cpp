@@ -98,6 +98,7 @@ TEST_F(MessageTest, CrossThreadSendWhileTheTargetWaitsInSend) {
   static std::atomic<bool> stop{false};
   static HWND mainWnd;
   stop = false;
+  workerWnd = nullptr;  // a repeated run waits for its own worker's window
   mainWnd = makeTop("main", WS_POPUP);
   static std::atomic<DWORD> handledOn{0};
   g_answer = [](HWND h, UINT m, WPARAM wp, LPARAM, bool* handled) -> LRESULT {
@@ -231,14 +232,16 @@ TEST_F(MessageTest, PaintCycle) {
 
 TEST_F(MessageTest, SendMessageTimeoutAndReplyMessage) {
   static std::atomic<HWND> w{nullptr};
-  static std::atomic<bool> stop{false};
+  static std::atomic<bool> stop{false}, released{false};
   stop = false;
+  released = false;
+  w = nullptr;  // a repeated run waits for its own thread's window
   std::thread t([] {
     WNDCLASSEXA wc{sizeof(wc)};
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
       if (m == WM_USER + 1) {
         ReplyMessage(77);  // the sender goes on while we still work
-        Sleep(50);
+        for (int i = 0; i < 1000 && !released; ++i) Sleep(10);
         return 1;
       }
       if (m == WM_USER + 2) {
@@ -255,9 +258,9 @@ TEST_F(MessageTest, SendMessageTimeoutAndReplyMessage) {
     DestroyWindow(w);
   });
   while (!w) Sleep(1);
-  ULONGLONG t0 = GetTickCount64();
+  // the handler keeps working until we release it, so 77 can only come from the reply
   EXPECT_EQ(SendMessage(w, WM_USER + 1, 0, 0), 77);
-  EXPECT_LT(GetTickCount64() - t0, 45u);
+  released = true;
   DWORD_PTR res = 0;
   EXPECT_EQ(SendMessageTimeout(w, WM_USER + 2, 0, 0, SMTO_NORMAL, 50, &res), 0);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_TIMEOUT);

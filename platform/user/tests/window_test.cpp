@@ -197,6 +197,7 @@ static LRESULT CALLBACK subProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 TEST_F(WindowTest, LongsSubclassingAndProperties) {
   HWND h = makeTop("longs");
+  g_subCalls = 0;
   g_old = (WNDPROC)SetWindowLongPtr(h, GWLP_WNDPROC, (LONG_PTR)subProc);
   EXPECT_NE(g_old, nullptr);
   SetWindowText(h, "orig");
