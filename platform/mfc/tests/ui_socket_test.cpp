@@ -31,8 +31,11 @@ bool PumpUntil(const std::function<bool()>& done, unsigned ms = 3000) {
 // runs `script` with each accepted connection.
 class Peer {
  public:
-  explicit Peer(std::function<void(int fd)> script, int connections = 1) {
+  // `receiveBuffer` > 0 fixes the accepted connections' receive buffer, so
+  // the system never grows it (and frees the sender's buffer) on its own.
+  explicit Peer(std::function<void(int fd)> script, int connections = 1, int receiveBuffer = 0) {
     lfd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) setsockopt(lfd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -255,7 +258,7 @@ TEST_F(SocketTest, ReceiveReenablesReadNotificationsAndWouldBlockReenablesSend) 
     Peer::Write(fd, "one");
     while (!drain) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::string all = Peer::ReadSome(fd, 1 << 30);  // until the client closes
-  });
+  }, 1, 8192);
   CLoggingSocket s;
   s.readOnReceive = false;
   ASSERT_TRUE(s.Create());

@@ -63,7 +63,6 @@ struct PeerMain {
 
 std::vector<char> g_back;
 ULONG_PTR g_backData;
-LRESULT (*prevAnswer)(HWND, UINT, WPARAM, LPARAM, bool*);
 
 // Starts a copy of this program as the peer, with its window captioned
 // `title`; 0 if it could not be started.
