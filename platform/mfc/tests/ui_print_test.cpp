@@ -2,6 +2,8 @@
 // print dialog's choices, the printer DC itself, and the preview.
 #include <gtest/gtest.h>
 
+#include "pdf_info.h"
+
 #include <afxwin.h>
 #include <afxpriv.h>
 #include <afxres.h>
@@ -22,23 +24,7 @@ std::vector<std::string> g_log;
 
 std::string OutPath(const char* name) { return std::string(SUITE_BINARY_DIR) + "/" + name; }
 
-// "Pages:" and "Page size:" as pdfinfo reports them ("" when it fails).
-std::string PdfInfo(const std::string& file, const char* field) {
-  std::string out;
-  FILE* f = popen(("pdfinfo '" + file + "' 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  char b[512];
-  while (fgets(b, sizeof b, f)) {
-    std::string line = b;
-    if (line.compare(0, strlen(field), field) == 0) {
-      out = line.substr(strlen(field));
-      out.erase(0, out.find_first_not_of(' '));
-      while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    }
-  }
-  pclose(f);
-  return out;
-}
+using pdftest::PdfInfo;
 
 // A view of kPages pages, each with its number written large in a frame.
 class CPagesView : public CView {

@@ -5,6 +5,8 @@
 // read back as texts, states and pictures.
 #include <gtest/gtest.h>
 
+#include "pdf_info.h"
+
 #include <afxpriv.h>
 
 #include <algorithm>
@@ -24,23 +26,7 @@ using namespace sample_app;
 
 namespace {
 
-// One field of what pdfinfo says of a file ("" when it cannot read it).
-std::string PdfInfo(const std::string& file, const char* field) {
-  std::string out;
-  FILE* f = popen(("pdfinfo '" + file + "' 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  char b[512];
-  while (fgets(b, sizeof b, f)) {
-    std::string line = b;
-    if (line.compare(0, strlen(field), field) == 0) {
-      out = line.substr(strlen(field));
-      out.erase(0, out.find_first_not_of(' '));
-      while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    }
-  }
-  pclose(f);
-  return out;
-}
+using pdftest::PdfInfo;
 
 // Runs the steps one at a time, each when a modal loop (a dialog, a
 // sheet, a menu) has nothing left to do.
