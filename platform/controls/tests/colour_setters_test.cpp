@@ -37,7 +37,9 @@ TEST_F(ColourSetterTest, SettingAnswersTheColourItReplaces) {
     else SendMessage(h, c.set, c.wp, first);
     EXPECT_EQ(SendMessage(h, c.set, c.wp, RGB(10, 20, 30)), first);
     EXPECT_EQ(SendMessage(h, c.set, c.wp, RGB(40, 50, 60)), (LRESULT)RGB(10, 20, 30));
-    if (c.get) EXPECT_EQ(SendMessage(h, c.get, c.wp, 0), (LRESULT)RGB(40, 50, 60));
+    if (c.get) {
+      EXPECT_EQ(SendMessage(h, c.get, c.wp, 0), (LRESULT)RGB(40, 50, 60));
+    }
     DestroyWindow(h);
   }
 }

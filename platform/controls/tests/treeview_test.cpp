@@ -449,7 +449,9 @@ TEST_F(TreeTest, LabelEditingCommitsCancelsAndVetoes) {
     Type(c.answer ? "新名" : "拒绝");  // replaces the selected text
     Key(c.key);
     EXPECT_EQ(endNull, c.cancelled);
-    if (!c.cancelled) EXPECT_EQ(endText, c.answer ? "新名" : "拒绝");
+    if (!c.cancelled) {
+      EXPECT_EQ(endText, c.answer ? "新名" : "拒绝");
+    }
     EXPECT_EQ(textOf(tv, b), c.result);
     EXPECT_FALSE(IsWindow(e));
     EXPECT_EQ(TreeView_GetEditControl(tv), nullptr);

@@ -168,7 +168,9 @@ TEST(DrawText, CalcRectMatchesExtentsAndCountsLines) {
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(h % tm.tmHeight, 0);
     int lines = h / tm.tmHeight;
-    if (c.lines) EXPECT_EQ(lines, c.lines);
+    if (c.lines) {
+      EXPECT_EQ(lines, c.lines);
+    }
     if (c.flags & DT_WORDBREAK) {
       EXPECT_GT(lines, 1);
       EXPECT_LE(r.right - r.left, c.width);
