@@ -644,47 +644,37 @@ int GetMapMode(HDC hdc) {
   DC* dc = toDC(hdc);
   return dc ? dc->s.mapMode : 0;
 }
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+namespace {
+// The viewport and window origins: set, read and moved alike.
+BOOL setOrigin(HDC hdc, POINT DCState::*org, int x, int y, LPPOINT old) {
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
-  if (old) *old = dc->s.vpOrg;
-  dc->s.vpOrg = POINT{x, y};
+  if (old) *old = dc->s.*org;
+  dc->s.*org = POINT{x, y};
   return TRUE;
 }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) {
+BOOL getOrigin(HDC hdc, POINT DCState::*org, LPPOINT pt) {
   DC* dc = toDC(hdc);
   if (!dc || !pt) return FALSE;
-  *pt = dc->s.vpOrg;
+  *pt = dc->s.*org;
   return TRUE;
 }
+BOOL offsetOrigin(HDC hdc, POINT DCState::*org, int dx, int dy, LPPOINT old) {
+  DC* dc = toDC(hdc);
+  if (!dc) return FALSE;
+  POINT p = dc->s.*org;
+  return setOrigin(hdc, org, p.x + dx, p.y + dy, old);
+}
+}  // namespace
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DCState::vpOrg, x, y, old); }
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) { return getOrigin(hdc, &DCState::vpOrg, pt); }
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
-  DC* dc = toDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->s.vpOrg;
-  dc->s.vpOrg.x += dx;
-  dc->s.vpOrg.y += dy;
-  return TRUE;
+  return offsetOrigin(hdc, &DCState::vpOrg, dx, dy, old);
 }
-BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-  DC* dc = toDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->s.winOrg;
-  dc->s.winOrg = POINT{x, y};
-  return TRUE;
-}
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT pt) {
-  DC* dc = toDC(hdc);
-  if (!dc || !pt) return FALSE;
-  *pt = dc->s.winOrg;
-  return TRUE;
-}
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DCState::winOrg, x, y, old); }
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT pt) { return getOrigin(hdc, &DCState::winOrg, pt); }
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
-  DC* dc = toDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->s.winOrg;
-  dc->s.winOrg.x += dx;
-  dc->s.winOrg.y += dy;
-  return TRUE;
+  return offsetOrigin(hdc, &DCState::winOrg, dx, dy, old);
 }
 namespace {
 // MM_ISOTROPIC keeps one unit equally long both ways: the viewport extent
@@ -706,49 +696,41 @@ bool extentsSettable(DC* dc) {
 }
 }  // namespace
 
-BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) {
+namespace {
+// The viewport and window extents: settable only in the scaled modes
+// (elsewhere a set is ignored and succeeds), never zero.
+BOOL setExtent(HDC hdc, SIZE DCState::*ext, int x, int y, LPSIZE old) {
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
-  if (old) *old = dc->s.vpExt;
-  if (!extentsSettable(dc)) return TRUE;  // ignored in the other modes
-  if (x == 0 || y == 0) return FALSE;
-  dc->s.vpExt = SIZE{x, y};
-  isotropicFix(dc);
-  return TRUE;
-}
-BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) {
-  DC* dc = toDC(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->s.winExt;
+  if (old) *old = dc->s.*ext;
   if (!extentsSettable(dc)) return TRUE;
   if (x == 0 || y == 0) return FALSE;
-  dc->s.winExt = SIZE{x, y};
+  dc->s.*ext = SIZE{x, y};
   isotropicFix(dc);
   return TRUE;
 }
-BOOL GetViewportExtEx(HDC hdc, LPSIZE sz) {
+BOOL getExtent(HDC hdc, SIZE DCState::*ext, LPSIZE sz) {
   DC* dc = toDC(hdc);
   if (!dc || !sz) return FALSE;
-  *sz = dc->s.vpExt;
+  *sz = dc->s.*ext;
   return TRUE;
 }
-BOOL GetWindowExtEx(HDC hdc, LPSIZE sz) {
-  DC* dc = toDC(hdc);
-  if (!dc || !sz) return FALSE;
-  *sz = dc->s.winExt;
-  return TRUE;
-}
-BOOL ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {
+BOOL scaleExtent(HDC hdc, SIZE DCState::*ext, int xn, int xd, int yn, int yd, LPSIZE old) {
   DC* dc = toDC(hdc);
   if (!dc || !xd || !yd) return FALSE;
-  SIZE e = dc->s.vpExt;
-  return SetViewportExtEx(hdc, mulDivRound(e.cx, xn, xd), mulDivRound(e.cy, yn, yd), old);
+  SIZE e = dc->s.*ext;
+  return setExtent(hdc, ext, mulDivRound(e.cx, xn, xd), mulDivRound(e.cy, yn, yd), old);
+}
+}  // namespace
+BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) { return setExtent(hdc, &DCState::vpExt, x, y, old); }
+BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) { return setExtent(hdc, &DCState::winExt, x, y, old); }
+BOOL GetViewportExtEx(HDC hdc, LPSIZE sz) { return getExtent(hdc, &DCState::vpExt, sz); }
+BOOL GetWindowExtEx(HDC hdc, LPSIZE sz) { return getExtent(hdc, &DCState::winExt, sz); }
+BOOL ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {
+  return scaleExtent(hdc, &DCState::vpExt, xn, xd, yn, yd, old);
 }
 BOOL ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {
-  DC* dc = toDC(hdc);
-  if (!dc || !xd || !yd) return FALSE;
-  SIZE e = dc->s.winExt;
-  return SetWindowExtEx(hdc, mulDivRound(e.cx, xn, xd), mulDivRound(e.cy, yn, yd), old);
+  return scaleExtent(hdc, &DCState::winExt, xn, xd, yn, yd, old);
 }
 BOOL LPtoDP(HDC hdc, LPPOINT pts, int c) {
   DC* dc = toDC(hdc);
