@@ -1,6 +1,7 @@
 // Frame windows: creation from resources, the view pane, the layout of bars
 // around it, the command route, command states of menus and bars, the
 // message bar, titles, closing and modal state.
+#include "mfc/ui/ctrlbar.h"
 #include "mfc/ui/doctempl.h"
 
 #include <vector>
@@ -445,15 +446,8 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
   return 0;
 }
 
-// The window of a bar: a control bar of the frame (docked or floating),
-// else any child window with that id.
-static CWnd* barWindow(CFrameWnd* frame, UINT nID) {
-  if (CControlBar* bar = frame->GetControlBar(nID)) return reinterpret_cast<CWnd*>(bar);
-  return frame->GetDescendantWindow((int)nID, TRUE);
-}
-
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
-  CWnd* bar = barWindow(this, pCmdUI->m_nID);
+  CControlBar* bar = GetControlBar(pCmdUI->m_nID);
   if (!bar) {
     pCmdUI->ContinueRouting();
     return;
@@ -462,14 +456,9 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
 }
 
 BOOL CFrameWnd::OnBarCheck(UINT nID) {
-  if (CControlBar* bar = GetControlBar(nID)) {
-    ShowControlBar(bar, (reinterpret_cast<CWnd*>(bar)->GetStyle() & WS_VISIBLE) == 0, FALSE);
-    return TRUE;
-  }
-  CWnd* w = GetDescendantWindow((int)nID, TRUE);
-  if (!w) return FALSE;
-  w->ShowWindow(w->IsWindowVisible() ? SW_HIDE : SW_SHOWNA);
-  RecalcLayout();
+  CControlBar* bar = GetControlBar(nID);
+  if (!bar) return FALSE;
+  ShowControlBar(bar, (bar->GetStyle() & WS_VISIBLE) == 0, FALSE);
   return TRUE;
 }
 
