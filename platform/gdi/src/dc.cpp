@@ -383,6 +383,12 @@ HDC PlatformCreateBitmapDC(HBITMAP target, int originX, int originY, HRGN visibl
   return reinterpret_cast<HDC>(dc);
 }
 
+HDC PlatformCreateDisplayDC() {
+  // the surface lives as long as the process; every display DC shares it
+  static HBITMAP surface = reinterpret_cast<HBITMAP>(newBitmap(1, 1, 32));
+  return PlatformCreateBitmapDC(surface, 0, 0, nullptr);
+}
+
 BOOL PlatformSetDCVisibleRgn(HDC hdc, int originX, int originY, HRGN visible) {
   DC* dc = toDC(hdc);
   if (!dc || dc->memory) return FALSE;

@@ -140,7 +140,7 @@ void PlatformDefaultDevMode(DEVMODEA* dm) {
 }
 
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* init) {
-  if (driver && strcasecmp(driver, "DISPLAY") == 0) return CreateCompatibleDC(nullptr);
+  if (driver && strcasecmp(driver, "DISPLAY") == 0) return PlatformCreateDisplayDC();
   std::string dev = device ? device : "";
   bool pdf = (driver && strcasecmp(driver, "PDF") == 0) || strcasecmp(dev.c_str(), "PDF") == 0;
   bool cups = !pdf && cupsPrinter(dev);

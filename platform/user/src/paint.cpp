@@ -11,8 +11,6 @@ namespace user {
 namespace {
 std::mutex g_dcMutex;
 std::unordered_map<HDC, HWND> g_dcs;
-// The colour surface of each screen DC and what it replaced.
-std::unordered_map<HDC, std::pair<HBITMAP, HGDIOBJ>> g_screenSurfaces;
 
 bool rectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -265,20 +263,9 @@ using namespace user;
 
 HDC GetDC(HWND hwnd) {
   if (!hwnd) {
-    // The screen: a colour surface, so that bitmaps made compatible with it
-    // are colour bitmaps (a bare memory DC would make them monochrome).
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = 1;
-    bi.bmiHeader.biHeight = 1;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    HBITMAP surface = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
-    HGDIOBJ old = surface ? SelectObject(dc, surface) : nullptr;
+    HDC dc = PlatformCreateDisplayDC();
     std::lock_guard<std::mutex> g(g_dcMutex);
     g_dcs[dc] = nullptr;
-    if (surface) g_screenSurfaces[dc] = {surface, old};
     return dc;
   }
   if (!get(hwnd)) {
@@ -303,21 +290,13 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
 
 int ReleaseDC(HWND, HDC hdc) {
   if (!hdc) return 0;
-  std::pair<HBITMAP, HGDIOBJ> surface{nullptr, nullptr};
   {
     std::lock_guard<std::mutex> g(g_dcMutex);
     auto it = g_dcs.find(hdc);
     if (it == g_dcs.end()) return 0;
     g_dcs.erase(it);
-    auto s = g_screenSurfaces.find(hdc);
-    if (s != g_screenSurfaces.end()) {
-      surface = s->second;
-      g_screenSurfaces.erase(s);
-    }
   }
-  if (surface.first) SelectObject(hdc, surface.second);
   DeleteDC(hdc);
-  if (surface.first) DeleteObject(surface.first);
   return 1;
 }
 

@@ -996,6 +996,10 @@ inline BOOL DrawStateA(HDC hdc, HBRUSH br, DRAWSTATEPROC p, LPARAM l, WPARAM w, 
 // GetClipBox/GetDeviceCaps see the window, not the bitmap. Free with DeleteDC.
 // GetObjectType answers OBJ_DC for it (OBJ_MEMDC for CreateCompatibleDC).
 HDC PlatformCreateBitmapDC(HBITMAP target, int originX, int originY, HRGN visible);
+// The display: a colour device (bitmaps made compatible with it are 32-bit)
+// whose drawing lands on a shared 1x1 surface. GetDC(NULL) and
+// CreateDC("DISPLAY") hand it out; free with DeleteDC.
+HDC PlatformCreateDisplayDC();
 // Replaces the visible region of such a DC (e.g. after the window moved).
 BOOL PlatformSetDCVisibleRgn(HDC hdc, int originX, int originY, HRGN visible);
 // A 32-bit top-down bitmap whose bits are owned by the layer; *bits (if not
