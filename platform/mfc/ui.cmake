@@ -11,49 +11,33 @@ target_link_libraries(platform_mfc_ui PUBLIC platform_mfc platform_user platform
 file(GLOB _ui_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_*_test.cpp)
 suite_add_tests(platform_mfc_ui SOURCES ${_ui_tests} LIBS platform_mfc_ui)
 target_include_directories(platform_mfc_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-# The resource compiler is a target of the window layer, which is configured
-# after this folder, so the script is compiled here by the target's name
-# (resolved when the build is generated) rather than through its helper.
-set(_ui_rc_out ${CMAKE_CURRENT_BINARY_DIR}/platform_mfc_ui_tests_ui_sample_rc.cpp)
-add_custom_command(OUTPUT ${_ui_rc_out}
-  COMMAND platform_rc -o ${_ui_rc_out} -I ${CMAKE_CURRENT_SOURCE_DIR}/tests -I ${CMAKE_SOURCE_DIR}
-          -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample.rc
-  DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample.rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_resource.h
-  COMMENT "Compiling resources ui_sample.rc")
-target_sources(platform_mfc_ui_tests PRIVATE ${_ui_rc_out})
+# The tests' resource scripts. The resource compiler is a target of the
+# window layer, which is configured after this folder, so each script is
+# compiled here by the target's name (resolved when the build is generated)
+# rather than through its helper. Scripts may include the framework's
+# afxres.h for the standard command ids.
+function(_ui_test_resources rc)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/platform_mfc_ui_tests_${rc}_rc.cpp)
+  set(deps)
+  foreach(d IN LISTS ARGN)
+    list(APPEND deps ${CMAKE_CURRENT_SOURCE_DIR}/${d})
+  endforeach()
+  add_custom_command(OUTPUT ${out}
+    COMMAND platform_rc -o ${out} -I ${CMAKE_CURRENT_SOURCE_DIR}/include -I ${CMAKE_CURRENT_SOURCE_DIR}/tests
+            -I ${CMAKE_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform
+            ${CMAKE_CURRENT_SOURCE_DIR}/tests/${rc}.rc
+    DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/${rc}.rc ${CMAKE_CURRENT_SOURCE_DIR}/include/afxres.h ${deps}
+    COMMENT "Compiling resources ${rc}.rc")
+  target_sources(platform_mfc_ui_tests PRIVATE ${out})
+endfunction()
 
-# The sample programs of the frame and document tests; their script
-# includes the framework's afxres.h for the standard command ids.
-set(_frames_rc_out ${CMAKE_CURRENT_BINARY_DIR}/platform_mfc_ui_tests_ui_frames_rc.cpp)
-add_custom_command(OUTPUT ${_frames_rc_out}
-  COMMAND platform_rc -o ${_frames_rc_out} -I ${CMAKE_CURRENT_SOURCE_DIR}/include -I ${CMAKE_CURRENT_SOURCE_DIR}/tests
-          -I ${CMAKE_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform
-          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames.rc
-  DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames.rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames_resource.h
-          ${CMAKE_CURRENT_SOURCE_DIR}/include/afxres.h ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_frames_note.ico
-  COMMENT "Compiling resources ui_frames.rc")
-target_sources(platform_mfc_ui_tests PRIVATE ${_frames_rc_out})
-
-# Resources of the control-bar tests (dialog bar, toolbar and its bitmap,
-# indicator texts).
-set(_ui_bars_rc_out ${CMAKE_CURRENT_BINARY_DIR}/platform_mfc_ui_tests_ui_bars_rc.cpp)
-add_custom_command(OUTPUT ${_ui_bars_rc_out}
-  COMMAND platform_rc -o ${_ui_bars_rc_out} -I ${CMAKE_CURRENT_SOURCE_DIR}/tests -I ${CMAKE_SOURCE_DIR}
-          -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_bars.rc
-  DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_bars.rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_bars_resource.h
-          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_bars_toolbar.bmp
-  COMMENT "Compiling resources ui_bars.rc")
-target_sources(platform_mfc_ui_tests PRIVATE ${_ui_bars_rc_out})
-
-# The sample MDI program that the whole-window-layer tests drive: its code,
-# its resources (menus, toolbar and bitmap, dialogs, strings).
-set(_ui_sample_app_rc_out ${CMAKE_CURRENT_BINARY_DIR}/platform_mfc_ui_tests_ui_sample_app_rc.cpp)
-add_custom_command(OUTPUT ${_ui_sample_app_rc_out}
-  COMMAND platform_rc -o ${_ui_sample_app_rc_out} -I ${CMAKE_CURRENT_SOURCE_DIR}/include -I ${CMAKE_CURRENT_SOURCE_DIR}/tests
-          -I ${CMAKE_SOURCE_DIR} -I ${CMAKE_SOURCE_DIR}/platform/user/include/platform
-          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app.rc
-  DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app.rc
-          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app_resource.h
-          ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_toolbar.bmp ${CMAKE_CURRENT_SOURCE_DIR}/include/afxres.h
-  COMMENT "Compiling resources ui_sample_app.rc")
-target_sources(platform_mfc_ui_tests PRIVATE ${_ui_sample_app_rc_out} ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app.cpp)
+# dialogs, menus and bitmaps of the dialog and control tests
+_ui_test_resources(ui_sample tests/ui_sample_resource.h tests/ui_marks.bmp)
+# the sample programs of the frame and document tests
+_ui_test_resources(ui_frames tests/ui_frames_resource.h tests/ui_frames_note.ico)
+# the control-bar tests: dialog bar, toolbar and its bitmap, indicator texts
+_ui_test_resources(ui_bars tests/ui_bars_resource.h tests/ui_bars_toolbar.bmp)
+# the sample MDI program that the whole-window-layer tests drive: its code and
+# its resources (menus, toolbar and bitmap, dialogs, strings)
+_ui_test_resources(ui_sample_app tests/ui_sample_app_resource.h tests/ui_sample_toolbar.bmp)
+target_sources(platform_mfc_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app.cpp)
