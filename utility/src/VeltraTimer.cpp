@@ -21,7 +21,16 @@ unsigned long long CVeltraTimerClock::NowMs() {
     return static_cast<unsigned long long>(ts.tv_sec) * 1000ull + static_cast<unsigned long long>(ts.tv_nsec / 1000000);
 }
 
-time_t CVeltraTimerClock::NowSeconds() { return time(nullptr); }
+// Read from the clock the tick wait measures its deadline on. time() comes
+// from a coarser clock that can lag it by a few milliseconds, so a deadline
+// of "the next second" built from it could lie in the past already: the wait
+// ended at once, was counted as a second missed, and a few of those sent the
+// thread into a long sleep nothing could cut short.
+time_t CVeltraTimerClock::NowSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+}
 
 void CVeltraTimerClock::SleepMs(unsigned long ms) {
     timespec ts;
