@@ -499,14 +499,33 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
+        case SC_KEYMENU:
+          // the menu of the top-level window, whichever window had the key
+          if (w->style & WS_CHILD) {
+            HWND p = GetParent(h);
+            return p ? SendMessage(p, WM_SYSCOMMAND, wp, lp) : 0;
+          }
+          keyMenu(h, (UINT)lp);
+          return 0;
       }
       return 0;
     case WM_SYSKEYDOWN:
       if (wp == VK_F4 && (lp & (1 << 29))) SendMessage(topLevel(h), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
-    case WM_SYSCHAR:
     case WM_KEYUP:
     case WM_SYSKEYUP:
+      // Alt pressed and released alone, or F10 (without Shift or Ctrl)
+      if ((wp == VK_MENU || (wp == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)) &&
+          keyTapped((UINT)wp)) {
+        forgetKeyTap();
+        SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      // Alt+character: the menu item of that mnemonic
+      if ((lp & (1 << 29)) && wp != VK_TAB && wp != VK_ESCAPE && wp != VK_RETURN)
+        SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(wp & 0xFF));
+      return 0;
     case WM_KEYDOWN:
     case WM_CHAR:
       return 0;
@@ -537,6 +556,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CANCELMODE:
+      EndMenu();  // a menu being tracked ends too
       if (GetCapture() == h) ReleaseCapture();
       return 0;
     case WM_GETICON: return (LRESULT)(wp == 1 ? w->iconBig : w->iconSmall);

@@ -36,6 +36,8 @@ struct InputState {
   HCURSOR cursorHandle = nullptr;
   int cursorCount = 0;
   UINT dblTime = 500;
+  // Alt or F10 pressed alone: the key while it is down, the result at its release
+  UINT tapKey = 0, tapped = 0;
 };
 InputState& I() {
   static InputState* s = new InputState;
@@ -158,9 +160,15 @@ void updateKeyState(const MSG& m) {
       s.keys[vk] &= ~0x80;
     }
   };
+  UINT vk = (UINT)m.wParam & 0xFF;
   switch (m.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+      if (vk == VK_MENU || vk == VK_F10) {
+        if (!(s.keys[vk] & 0x80)) s.tapKey = vk;  // a repeat keeps what the first press began
+      } else {
+        s.tapKey = 0;
+      }
       setKey((UINT)m.wParam & 0xFF, true);
       if (m.wParam == VK_SHIFT || m.wParam == VK_CONTROL || m.wParam == VK_MENU) {
         UINT l2 = m.wParam == VK_SHIFT ? VK_LSHIFT : m.wParam == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
@@ -169,19 +177,32 @@ void updateKeyState(const MSG& m) {
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
+      s.tapped = s.tapKey == vk ? vk : 0;
+      if (s.tapKey == vk) s.tapKey = 0;
       setKey((UINT)m.wParam & 0xFF, false);
       if (m.wParam == VK_SHIFT || m.wParam == VK_CONTROL || m.wParam == VK_MENU) {
         UINT l2 = m.wParam == VK_SHIFT ? VK_LSHIFT : m.wParam == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
         setKey(l2, false);
       }
       break;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: setKey(VK_LBUTTON, true); break;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: s.tapKey = 0; setKey(VK_LBUTTON, true); break;
     case WM_LBUTTONUP: case WM_NCLBUTTONUP: setKey(VK_LBUTTON, false); break;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: setKey(VK_RBUTTON, true); break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: s.tapKey = 0; setKey(VK_RBUTTON, true); break;
     case WM_RBUTTONUP: case WM_NCRBUTTONUP: setKey(VK_RBUTTON, false); break;
     case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: setKey(VK_MBUTTON, true); break;
     case WM_MBUTTONUP: setKey(VK_MBUTTON, false); break;
   }
+}
+
+bool keyTapped(UINT vk) {
+  Lock l(lock());
+  return vk && I().tapped == vk;
+}
+
+void forgetKeyTap() {
+  Lock l(lock());
+  I().tapKey = 0;
+  I().tapped = 0;
 }
 
 // Mouse activation and the cursor message, before a mouse message is

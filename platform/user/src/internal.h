@@ -198,7 +198,14 @@ bool menuBarItemRect(HWND h, int index, const RECT& bar, RECT* itemRect);
 // The screen rectangle of an item of the pop-up menu being tracked.
 bool trackedMenuItemRect(HMENU menu, UINT index, RECT* itemScreen);
 void trackMenuBar(HWND h, int index, const RECT& itemScreen);  // the "MDIClient" class (mdiclient.cpp)
-bool menuKey(MSG* m);  // keys of a tracked pop-up menu   // innermost modal dialog of the calling thread
+bool menuKey(MSG* m);  // keys and mouse input of a tracked menu (taken: true)
+// WM_SYSCOMMAND SC_KEYMENU of a top-level window: 0 (Alt, F10) enters the
+// bar's keyboard mode, a character opens by mnemonic, ' ' the system menu.
+void keyMenu(HWND h, UINT ch);
+// Whether the key released last (VK_MENU, VK_F10) went down and up with no
+// other key or button pressed in between; forgetKeyTap makes it not so.
+bool keyTapped(UINT vk);
+void forgetKeyTap();
 
 }  // namespace user
 

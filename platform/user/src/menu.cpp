@@ -1,5 +1,5 @@
-// Menus as data: items, states, sub-menus, loading from templates. (The
-// pop-up tracking loop belongs to the frame classes built on this.)
+// Menus as data (items, states, sub-menus, loading from templates) and
+// their tracking: pop-up menus, the menu bar by mouse and keyboard.
 #include "internal.h"
 
 #include <algorithm>
@@ -385,35 +385,156 @@ HMENU GetSystemMenu(HWND hwnd, BOOL) {
   return get(hwnd) ? sys : nullptr;
 }
 
-// ------------------------------------------------------------------ pop-up menus
+// ------------------------------------------------------------------ menu tracking
+//
+// One loop serves pop-up menus (TrackPopupMenu), the menu bar (a press on
+// it, Alt or F10, Alt+letter) and the system menu (Alt+Space). It keeps a
+// stack of open pop-ups, the deepest last; keys and mouse input of the
+// thread are taken by it (menuKey) while it runs, and nothing it does
+// nests another loop, so a key that opens a pop-up returns at once.
 
 namespace user {
 namespace {
-struct Track {
+HFONT menuFont() {
+  static HFONT font = [] {
+    LOGFONTA lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = 134;
+    strcpy(lf.lfFaceName, "宋体");
+    return CreateFontIndirect(&lf);
+  }();
+  return font;
+}
+
+using Item = HMENU__::Item;
+
+struct Level {
   HMENU menu = nullptr;
-  HWND owner = nullptr;
-  HWND popup = nullptr;
+  HWND wnd = nullptr;
   int hot = -1;
+  std::vector<RECT> rects;  // the items, client coordinates
+};
+
+struct Track {
+  HWND owner = nullptr;
+  HMENU bar = nullptr;  // menu-bar mode: the owner's menu bar
+  int barHot = -1;
+  bool sys = false;      // the window's system menu: choices are system commands
+  bool byMouse = false;  // opened by a press on the bar
+  bool notify = true;
   bool done = false;
   UINT chosen = 0;
-  std::vector<RECT> rects;
-  HFONT font = nullptr;
+  bool adjusting = false;  // the capture moves between our own pop-ups
+  POINT lastMouse{-32768, -32768};
+  std::vector<Level> levels;
 };
 thread_local Track* t_track = nullptr;
 
-bool selectable(const HMENU__::Item& it) {
-  return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)) && !it.sub;
+bool grayed(const Item& it) { return (it.flags & (MF_GRAYED | MF_DISABLED)) != 0; }
+// what arrow keys stop at
+bool reachable(const Item& it) { return !(it.flags & MF_SEPARATOR) && !grayed(it); }
+bool executable(const Item& it) { return reachable(it) && !it.sub; }
+bool opens(const Item& it) { return reachable(it) && it.sub && valid(it.sub); }
+bool inRange(HMENU m, int i) { return valid(m) && i >= 0 && i < (int)m->items.size(); }
+
+// The mnemonic of an item text: the character after a single '&' ("&&" is
+// a literal ampersand), lower-cased; 0 when there is none or when it is a
+// double-byte character.
+int mnemonicOf(const std::string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = (unsigned char)s[i];
+    if (c == '\t') break;  // the accelerator's text
+    if (c >= 0x81 && i + 1 < s.size()) {
+      ++i;  // a double-byte character, whatever its second byte
+      continue;
+    }
+    if (c != '&' || i + 1 >= s.size()) continue;
+    unsigned char n = (unsigned char)s[i + 1];
+    if (n == '&') {
+      ++i;
+      continue;
+    }
+    return n < 0x80 ? tolower(n) : 0;
+  }
+  return 0;
 }
 
-void layoutMenu(Track& t, SIZE& total) {
+Level* levelOf(HWND h) {
+  Track* t = t_track;
+  if (!t) return nullptr;
+  for (auto& L : t->levels)
+    if (L.wnd == h) return &L;
+  return nullptr;
+}
+
+void hilite(HMENU m, int i, bool on) {
+  if (!inRange(m, i)) return;
+  if (on) m->items[i].flags |= MF_HILITE;
+  else m->items[i].flags &= ~MF_HILITE;
+}
+
+void menuSelect(Track& t, HMENU m, int i, bool mouse) {
+  if (!t.notify || !inRange(m, i)) return;
+  const Item& it = m->items[i];
+  UINT f = (it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_BITMAP | MF_OWNERDRAW)) | MF_HILITE;
+  if (it.sub) f |= MF_POPUP;
+  if (t.sys) f |= MF_SYSMENU;
+  if (mouse) f |= MF_MOUSESELECT;
+  SendMessage(t.owner, WM_MENUSELECT, MAKEWPARAM(it.sub ? (UINT)i : (UINT)it.id, f), (LPARAM)m);
+}
+
+void setBarHot(Track& t, int i, bool mouse) {
+  if (i == t.barHot) return;
+  hilite(t.bar, t.barHot, false);
+  t.barHot = i;
+  hilite(t.bar, i, true);
+  DrawMenuBar(t.owner);
+  menuSelect(t, t.bar, i, mouse);
+}
+
+void setHot(Track& t, size_t li, int i, bool mouse) {
+  if (li >= t.levels.size() || i == t.levels[li].hot) return;
+  Level& L = t.levels[li];
+  hilite(L.menu, L.hot, false);
+  L.hot = i;
+  hilite(L.menu, i, true);
+  InvalidateRect(L.wnd, nullptr, TRUE);
+  menuSelect(t, L.menu, i, mouse);
+}
+
+// The next item from `from` in direction `dir` (wrapping) that arrows reach;
+// `from` itself when there is none.
+int nextReachable(HMENU m, int from, int dir) {
+  if (!valid(m)) return from;
+  int n = (int)m->items.size();
+  for (int k = 1; k <= n; ++k) {
+    int i = (((from < 0 ? (dir > 0 ? -1 : n) : from) + dir * k) % n + n) % n;
+    if (reachable(m->items[i])) return i;
+  }
+  return from;
+}
+
+// The deepest pop-up holds the capture; the others (and `leaving`, a pop-up
+// about to close) lose it to it quietly.
+void recapture(Track& t, HWND leaving = nullptr) {
+  t.adjusting = true;
+  if (!t.levels.empty()) {
+    if (GetCapture() != t.levels.back().wnd) SetCapture(t.levels.back().wnd);
+  } else if (leaving && GetCapture() == leaving) {
+    ReleaseCapture();
+  }
+  t.adjusting = false;
+}
+
+void layoutLevel(Track& t, Level& L, SIZE& total) {
   HDC dc = GetDC(nullptr);
-  HGDIOBJ of = SelectObject(dc, t.font);
+  HGDIOBJ of = SelectObject(dc, menuFont());
   TEXTMETRICA tm;
   GetTextMetrics(dc, &tm);
   int y = 2, w = 80;
-  t.rects.clear();
-  for (size_t i = 0; i < t.menu->items.size(); ++i) {
-    auto& it = t.menu->items[i];
+  L.rects.clear();
+  for (size_t i = 0; i < L.menu->items.size(); ++i) {
+    auto& it = L.menu->items[i];
     int h = (it.flags & MF_SEPARATOR) ? 8 : tm.tmHeight + 6;
     int iw = 0;
     if (it.flags & MF_OWNERDRAW) {
@@ -427,44 +548,44 @@ void layoutMenu(Track& t, SIZE& total) {
       iw = sz.cx + 48;
     }
     w = std::max(w, iw);
-    t.rects.push_back(RECT{2, y, 0, y + h});
+    L.rects.push_back(RECT{2, y, 0, y + h});
     y += h;
   }
-  for (auto& r : t.rects) r.right = w - 2;
+  for (auto& r : L.rects) r.right = w - 2;
   total = {w, y + 2};
   SelectObject(dc, of);
   ReleaseDC(nullptr, dc);
 }
 
 void paintMenu(HWND h, HDC dc) {
-  Track* t = t_track;
-  if (!t) return;
+  Level* L = levelOf(h);
+  if (!L || !valid(L->menu)) return;
   RECT c;
   GetClientRect(h, &c);
   FillRect(dc, &c, GetSysColorBrush(COLOR_MENU));
   RECT e = c;
   DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
-  HGDIOBJ of = SelectObject(dc, t->font);
+  HGDIOBJ of = SelectObject(dc, menuFont());
   SetBkMode(dc, TRANSPARENT);
-  for (size_t i = 0; i < t->menu->items.size() && i < t->rects.size(); ++i) {
-    auto& it = t->menu->items[i];
-    RECT r = t->rects[i];
-    bool hot = (int)i == t->hot;
+  for (size_t i = 0; i < L->menu->items.size() && i < L->rects.size(); ++i) {
+    auto& it = L->menu->items[i];
+    RECT r = L->rects[i];
+    bool hot = (int)i == L->hot;
     if (it.flags & MF_SEPARATOR) {
       RECT s{r.left + 2, (r.top + r.bottom) / 2 - 1, r.right - 2, (r.top + r.bottom) / 2 + 1};
       DrawEdge(dc, &s, EDGE_ETCHED, BF_TOP);
       continue;
     }
     if (it.flags & MF_OWNERDRAW) {
-      DRAWITEMSTRUCT di{ODT_MENU, 0, (UINT)it.id, ODA_DRAWENTIRE, 0, (HWND)t->menu, dc, r, it.data};
+      DRAWITEMSTRUCT di{ODT_MENU, 0, (UINT)it.id, ODA_DRAWENTIRE, 0, (HWND)L->menu, dc, r, it.data};
       if (hot) di.itemState |= ODS_SELECTED;
       if (it.flags & MF_CHECKED) di.itemState |= ODS_CHECKED;
-      if (it.flags & (MF_GRAYED | MF_DISABLED)) di.itemState |= ODS_GRAYED | ODS_DISABLED;
-      SendMessage(t->owner, WM_DRAWITEM, 0, (LPARAM)&di);
+      if (grayed(it)) di.itemState |= ODS_GRAYED | ODS_DISABLED;
+      SendMessage(t_track->owner, WM_DRAWITEM, 0, (LPARAM)&di);
       continue;
     }
     if (hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SetTextColor(dc, GetSysColor((it.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    SetTextColor(dc, GetSysColor(grayed(it) ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     std::string label = it.text, accel;
     size_t tab = label.find('\t');
     if (tab != std::string::npos) {
@@ -473,33 +594,23 @@ void paintMenu(HWND h, HDC dc) {
     }
     RECT tr{r.left + 20, r.top, r.right - 8, r.bottom};
     DrawText(dc, label.c_str(), (int)label.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    if (!accel.empty()) DrawText(dc, accel.c_str(), (int)accel.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    if (!accel.empty()) DrawText(dc, accel.c_str(), (int)accel.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     if (it.flags & MF_CHECKED) {
       RECT cr{r.left + 2, r.top, r.left + 18, r.bottom};
-      DrawText(dc, "√", -1, &cr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+      DrawText(dc, "√", -1, &cr, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     }
     if (it.sub) {
       RECT ar{r.right - 14, r.top, r.right - 2, r.bottom};
-      DrawText(dc, ">", 1, &ar, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+      DrawText(dc, ">", 1, &ar, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     }
   }
   SelectObject(dc, of);
 }
 
-int itemAt(Track& t, POINT client) {
-  for (size_t i = 0; i < t.rects.size(); ++i)
-    if (PtInRect(&t.rects[i], client)) return (int)i;
+int itemAt(const Level& L, POINT client) {
+  for (size_t i = 0; i < L.rects.size(); ++i)
+    if (PtInRect(&L.rects[i], client)) return (int)i;
   return -1;
-}
-
-void setHot(Track& t, int i) {
-  if (i == t.hot) return;
-  t.hot = i;
-  InvalidateRect(t.popup, nullptr, TRUE);
-  if (i >= 0) {
-    auto& it = t.menu->items[i];
-    SendMessage(t.owner, WM_MENUSELECT, MAKEWPARAM(it.sub ? i : (UINT)it.id, (it.flags & 0xFFFF) | MF_POPUP * 0), (LPARAM)t.menu);
-  }
 }
 
 LRESULT CALLBACK popupProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -516,92 +627,15 @@ LRESULT CALLBACK popupProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 1;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
-    case WM_MOUSEMOVE:
-      if (t) setHot(*t, itemAt(*t, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}));
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-      if (!t) return 0;
-      RECT c;
-      GetClientRect(h, &c);
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (!PtInRect(&c, p)) t->done = true;  // a click elsewhere cancels
-      return 0;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-      if (!t) return 0;
-      int i = itemAt(*t, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      if (i >= 0 && selectable(t->menu->items[i])) {
-        t->chosen = (UINT)t->menu->items[i].id;
-        t->done = true;
-      }
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      if (!t) return 0;
-      int n = (int)t->menu->items.size();
-      if (wp == VK_ESCAPE || wp == VK_MENU) {
-        t->done = true;
-      } else if (wp == VK_RETURN) {
-        if (t->hot >= 0 && selectable(t->menu->items[t->hot])) t->chosen = (UINT)t->menu->items[t->hot].id;
-        t->done = true;
-      } else if (wp == VK_DOWN || wp == VK_UP) {
-        for (int k = 1; k <= n; ++k) {
-          int i = ((t->hot < 0 ? (wp == VK_DOWN ? -1 : 0) : t->hot) + (wp == VK_DOWN ? k : -k) % n + n) % n;
-          if (!(t->menu->items[i].flags & MF_SEPARATOR)) {
-            setHot(*t, i);
-            break;
-          }
-        }
-      }
-      return 0;
-    }
-    case WM_CHAR: {
-      if (!t) return 0;
-      // a mnemonic chooses its item
-      for (auto& it : t->menu->items) {
-        size_t a = it.text.find('&');
-        if (a != std::string::npos && a + 1 < it.text.size() && tolower((unsigned char)it.text[a + 1]) == tolower((int)wp) && selectable(it)) {
-          t->chosen = (UINT)it.id;
-          t->done = true;
-          break;
-        }
-      }
-      return 0;
-    }
     case WM_CAPTURECHANGED:
-      if (t && (HWND)lp != h) t->done = true;
+      // someone else took the mouse: the menu ends
+      if (t && !t->adjusting && (HWND)lp != h) t->done = true;
       return 0;
   }
   return DefWindowProc(h, m, wp, lp);
 }
-}  // namespace
-}  // namespace user
 
-namespace user {
-// While a pop-up menu is tracked, keys go to it whatever has the focus.
-bool menuKey(MSG* m) {
-  if (!t_track || !t_track->popup) return false;
-  if (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN && m->message != WM_CHAR && m->message != WM_SYSCHAR)
-    return false;
-  TranslateMessage(m);
-  SendMessage(t_track->popup, m->message == WM_SYSKEYDOWN ? WM_KEYDOWN : m->message == WM_SYSCHAR ? WM_CHAR : m->message,
-              m->wParam, m->lParam);
-  return true;
-}
-}  // namespace user
-
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
-  if (!valid(menu)) {
-    setError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
-  }
-  if (!IsWindow(owner)) {
-    setError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  if (t_track) return FALSE;  // one pop-up menu at a time per thread
+void registerPopupClass() {
   static std::once_flag once;
   std::call_once(once, [] {
     WNDCLASSEXA wc{sizeof(wc)};
@@ -611,45 +645,313 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
     wc.lpszClassName = "#32768";
     RegisterClassEx(&wc);
   });
-  Track t;
-  t.menu = menu;
-  t.owner = owner;
-  static HFONT font = [] {
-    LOGFONTA lf{};
-    lf.lfHeight = -12;
-    lf.lfCharSet = 134;
-    strcpy(lf.lfFaceName, "宋体");
-    return CreateFontIndirect(&lf);
-  }();
-  t.font = font;
-  bool notify = !(flags & TPM_NONOTIFY);
-  if (notify) {
-    SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
-    SendMessage(owner, WM_INITMENU, (WPARAM)menu, 0);
-    SendMessage(owner, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(0, FALSE));
+}
+
+// Shows `sub`, item `index` of the menu above it, where `place` puts a
+// pop-up of its size (screen coordinates of its top-left corner).
+bool openPopup(Track& t, HMENU sub, int index, const std::function<POINT(SIZE)>& place, bool selectFirst) {
+  if (t.notify) SendMessage(t.owner, WM_INITMENUPOPUP, (WPARAM)sub, MAKELPARAM(index, t.sys ? TRUE : FALSE));
+  if (t.done || !valid(sub) || !IsWindow(t.owner)) return false;
+  registerPopupClass();
+  Level L;
+  L.menu = sub;
+  SIZE sz;
+  layoutLevel(t, L, sz);
+  POINT p = place(sz);
+  int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
+  p.x = std::max(0, std::min<int>(p.x, sx - sz.cx));
+  p.y = std::max(0, std::min<int>(p.y, sy - sz.cy));
+  t.levels.push_back(L);
+  HWND w = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "#32768", "", WS_POPUP, p.x, p.y, sz.cx,
+                          sz.cy, t.owner, nullptr, nullptr, nullptr);
+  t.levels.back().wnd = w;
+  ShowWindow(w, SW_SHOWNA);
+  recapture(t);
+  if (selectFirst) setHot(t, t.levels.size() - 1, nextReachable(sub, -1, 1), false);
+  return true;
+}
+
+void closeLevel(Track& t) {
+  if (t.levels.empty()) return;
+  Level L = t.levels.back();
+  t.levels.pop_back();
+  hilite(L.menu, L.hot, false);
+  recapture(t, L.wnd);
+  if (IsWindow(L.wnd)) DestroyWindow(L.wnd);
+  if (t.notify) SendMessage(t.owner, WM_UNINITMENUPOPUP, (WPARAM)L.menu, MAKELPARAM(0, t.sys ? MF_SYSMENU : 0));
+}
+
+void closeAll(Track& t) {
+  while (!t.levels.empty()) closeLevel(t);
+}
+
+// Highlights item i of the bar, closing what is open, and drops its pop-up
+// down when it has one.
+void openBarItem(Track& t, int i, bool selectFirst, bool mouse) {
+  closeAll(t);
+  setBarHot(t, i, mouse);
+  if (t.done || !inRange(t.bar, i) || !opens(t.bar->items[i])) return;
+  HWND owner = t.owner;
+  HMENU bar = t.bar;
+  openPopup(t, bar->items[i].sub, i, [owner, bar, i](SIZE) {
+    RECT r{};
+    GetMenuItemRect(owner, bar, i, &r);
+    return POINT{r.left, r.bottom};
+  }, selectFirst);
+}
+
+// Opens the sub-menu of the hot item of level li, to the right of it (or
+// to the left of the level when there is no room).
+void openSub(Track& t, size_t li, bool selectFirst) {
+  if (li >= t.levels.size()) return;
+  Level& L = t.levels[li];
+  if (!inRange(L.menu, L.hot) || !opens(L.menu->items[L.hot]) || L.hot >= (int)L.rects.size()) return;
+  RECT r = L.rects[L.hot], wr;
+  MapWindowPoints(L.wnd, nullptr, (LPPOINT)&r, 2);
+  GetWindowRect(L.wnd, &wr);
+  openPopup(t, L.menu->items[L.hot].sub, L.hot, [r, wr](SIZE sz) {
+    POINT p{wr.right - 2, r.top - 2};
+    if (p.x + sz.cx > GetSystemMetrics(SM_CXSCREEN)) p.x = wr.left - sz.cx + 2;
+    return p;
+  }, selectFirst);
+}
+
+void choose(Track& t, UINT id) {
+  t.chosen = id;
+  t.done = true;
+}
+
+// A mnemonic or an MNC_EXECUTE answer: item i of the current menu (the
+// deepest pop-up, or the bar) opens its pop-up or runs its command.
+void activate(Track& t, int i) {
+  if (t.levels.empty()) {
+    if (!inRange(t.bar, i) || !reachable(t.bar->items[i])) return;
+    if (t.bar->items[i].sub) {
+      openBarItem(t, i, true, false);
+    } else {
+      UINT id = (UINT)t.bar->items[i].id;
+      setBarHot(t, i, false);
+      choose(t, id);
+    }
+    return;
+  }
+  size_t li = t.levels.size() - 1;
+  HMENU m = t.levels[li].menu;
+  if (!inRange(m, i) || (m->items[i].flags & MF_SEPARATOR)) return;
+  setHot(t, li, i, false);
+  if (t.done || !inRange(m, i) || li + 1 != t.levels.size()) return;
+  if (opens(m->items[i])) openSub(t, li, true);
+  else if (executable(m->items[i])) choose(t, (UINT)m->items[i].id);
+}
+
+// MNC_SELECT, or one of several items sharing a mnemonic: highlighted only.
+void select(Track& t, int i) {
+  if (t.levels.empty()) {
+    if (inRange(t.bar, i) && !(t.bar->items[i].flags & MF_SEPARATOR)) setBarHot(t, i, false);
+    return;
+  }
+  size_t li = t.levels.size() - 1;
+  if (inRange(t.levels[li].menu, i) && !(t.levels[li].menu->items[i].flags & MF_SEPARATOR)) setHot(t, li, i, false);
+}
+
+void onChar(Track& t, UINT ch) {
+  bool inBar = t.levels.empty();
+  HMENU m = inBar ? t.bar : t.levels.back().menu;
+  if (!valid(m)) return;
+  int hot = inBar ? t.barHot : t.levels.back().hot;
+  unsigned c = (unsigned)ch & 0xFF;
+  std::vector<int> hits;
+  if (c > ' ' && c < 0x80)
+    for (size_t i = 0; i < m->items.size(); ++i)
+      if (!(m->items[i].flags & MF_SEPARATOR) && mnemonicOf(m->items[i].text) == tolower((int)c)) hits.push_back((int)i);
+  if (hits.size() == 1) return activate(t, hits[0]);
+  if (hits.size() > 1) {
+    // several items share it: each press moves on to the next one
+    auto next = std::find_if(hits.begin(), hits.end(), [hot](int i) { return i > hot; });
+    return select(t, next == hits.end() ? hits[0] : *next);
+  }
+  // nothing matches: the owner may know (owner-drawn items have no text)
+  LRESULT r = 0;
+  if (t.notify) {
+    UINT flags = (inBar ? 0 : MF_POPUP) | (t.sys ? MF_SYSMENU : 0);
+    r = SendMessage(t.owner, WM_MENUCHAR, MAKEWPARAM(ch, flags), (LPARAM)m);
+  }
+  if (t.done || m != (t.levels.empty() ? t.bar : t.levels.back().menu)) return;
+  switch (HIWORD(r)) {
+    case MNC_EXECUTE: activate(t, LOWORD(r)); break;
+    case MNC_SELECT: select(t, LOWORD(r)); break;
+    case MNC_CLOSE: t.done = true; break;
+    default: MessageBeep(0); break;
+  }
+}
+
+// A key press while the menu runs; false for keys that are not the menu's
+// own (they become characters: mnemonics).
+bool onKey(Track& t, UINT vk) {
+  switch (vk) {
+    case VK_MENU:
+    case VK_F10:
+      // leaves the menu; its release must not bring the bar back
+      t.done = true;
+      forgetKeyTap();
+      return true;
+    case VK_ESCAPE:
+      if (t.levels.empty()) {
+        t.done = true;
+      } else {
+        closeLevel(t);
+        // back to the bar's highlight, unless the mouse opened the menu
+        if (t.levels.empty() && (!t.bar || t.byMouse)) t.done = true;
+      }
+      return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_RETURN:
+    case VK_HOME:
+    case VK_END:
+      break;
+    default:
+      return false;
+  }
+  int dir = (vk == VK_LEFT || vk == VK_UP) ? -1 : 1;
+  if (t.levels.empty()) {
+    // the bar, with nothing open
+    if (!t.bar) return true;
+    if (vk == VK_LEFT || vk == VK_RIGHT) {
+      setBarHot(t, nextReachable(t.bar, t.barHot, dir), false);
+    } else if (inRange(t.bar, t.barHot)) {
+      const Item& it = t.bar->items[t.barHot];
+      if (opens(it) && vk != VK_HOME && vk != VK_END) {
+        openBarItem(t, t.barHot, vk != VK_UP, false);
+        if (vk == VK_UP && !t.levels.empty()) setHot(t, 0, nextReachable(t.levels[0].menu, -1, -1), false);
+      } else if (vk == VK_RETURN && executable(it)) {
+        choose(t, (UINT)it.id);
+      }
+    }
+    return true;
+  }
+  size_t li = t.levels.size() - 1;
+  HMENU m = t.levels[li].menu;
+  int hot = t.levels[li].hot;
+  switch (vk) {
+    case VK_UP:
+    case VK_DOWN:
+      setHot(t, li, nextReachable(m, hot, dir), false);
+      break;
+    case VK_HOME:
+      setHot(t, li, nextReachable(m, -1, 1), false);
+      break;
+    case VK_END:
+      setHot(t, li, nextReachable(m, -1, -1), false);
+      break;
+    case VK_RIGHT:
+      if (inRange(m, hot) && opens(m->items[hot])) openSub(t, li, true);
+      else if (t.bar) openBarItem(t, nextReachable(t.bar, t.barHot, 1), true, false);
+      break;
+    case VK_LEFT:
+      if (li > 0) closeLevel(t);
+      else if (t.bar) openBarItem(t, nextReachable(t.bar, t.barHot, -1), true, false);
+      break;
+    case VK_RETURN:
+      if (inRange(m, hot) && opens(m->items[hot])) openSub(t, li, true);
+      else if (inRange(m, hot) && executable(m->items[hot])) choose(t, (UINT)m->items[hot].id);
+      else t.done = true;
+      break;
+  }
+  return true;
+}
+
+int barItemAt(Track& t, POINT screen) {
+  if (!valid(t.bar)) return -1;
+  for (int i = 0; i < (int)t.bar->items.size(); ++i) {
+    RECT r;
+    if (!(t.bar->items[i].flags & MF_SEPARATOR) && GetMenuItemRect(t.owner, t.bar, i, &r) && PtInRect(&r, screen)) return i;
+  }
+  return -1;
+}
+
+void onMouse(Track& t, UINT msg, POINT pt) {
+  // the deepest pop-up under the point, and its item there
+  int li = -1, idx = -1;
+  for (int k = (int)t.levels.size() - 1; k >= 0 && li < 0; --k) {
+    RECT wr;
+    GetWindowRect(t.levels[k].wnd, &wr);
+    if (!PtInRect(&wr, pt)) continue;
+    li = k;
+    POINT c = pt;
+    ScreenToClient(t.levels[k].wnd, &c);
+    idx = itemAt(t.levels[k], c);
+    if (idx >= 0 && (t.levels[k].menu->items[idx].flags & MF_SEPARATOR)) idx = -1;
+  }
+  int barIdx = li < 0 ? barItemAt(t, pt) : -1;
+  bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
+              msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+  bool up = msg == WM_LBUTTONUP || msg == WM_RBUTTONUP;
+  if (msg == WM_MOUSEMOVE) {
+    if (pt.x == t.lastMouse.x && pt.y == t.lastMouse.y) return;
+    t.lastMouse = pt;
+    if (li >= 0) {
+      if (idx < 0) return;
+      // an item of a pop-up further up closes the ones below it
+      while ((int)t.levels.size() > li + 1 && t.levels[li].hot != idx) closeLevel(t);
+      setHot(t, (size_t)li, idx, true);
+      if (!t.done && (int)t.levels.size() == li + 1 && inRange(t.levels[li].menu, idx) && opens(t.levels[li].menu->items[idx]))
+        openSub(t, (size_t)li, false);
+    } else if (barIdx >= 0 && barIdx != t.barHot && reachable(t.bar->items[barIdx])) {
+      // along the bar: its pop-ups follow the mouse when one is open
+      if (t.levels.empty()) setBarHot(t, barIdx, true);
+      else openBarItem(t, barIdx, false, true);
+    }
+    return;
+  }
+  if (down) {
+    if (li >= 0) return;
+    if (barIdx >= 0) {
+      if (barIdx == t.barHot && !t.levels.empty()) {
+        t.done = true;  // a second press on the open item closes it
+        return;
+      }
+      const Item& it = t.bar->items[barIdx];
+      if (grayed(it)) return;
+      if (it.sub) {
+        openBarItem(t, barIdx, false, true);
+      } else {
+        UINT id = (UINT)it.id;
+        setBarHot(t, barIdx, true);
+        choose(t, id);
+      }
+      return;
+    }
+    t.done = true;  // a press elsewhere cancels
+    return;
+  }
+  if (up && li >= 0 && idx >= 0) {
+    const Item& it = t.levels[li].menu->items[idx];
+    if (executable(it)) choose(t, (UINT)it.id);
+  }
+}
+
+bool isMouse(UINT m) { return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK); }
+
+void beginTrack(Track& t, HMENU init, BOOL popupMode) {
+  if (t.notify) {
+    SendMessage(t.owner, WM_ENTERMENULOOP, popupMode, 0);
+    SendMessage(t.owner, WM_INITMENU, (WPARAM)init, 0);
   }
   t_track = &t;
-  SIZE sz;
-  layoutMenu(t, sz);
-  if (flags & TPM_RIGHTALIGN) x -= sz.cx;
-  else if (flags & TPM_CENTERALIGN) x -= sz.cx / 2;
-  if (flags & TPM_BOTTOMALIGN) y -= sz.cy;
-  else if (flags & TPM_VCENTERALIGN) y -= sz.cy / 2;
-  int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
-  x = std::max(0, std::min<int>(x, sx - sz.cx));
-  y = std::max(0, std::min<int>(y, sy - sz.cy));
-  t.popup = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "#32768", "", WS_POPUP, x, y, sz.cx, sz.cy,
-                           owner, nullptr, nullptr, nullptr);
-  ShowWindow(t.popup, SW_SHOWNA);
-  SetCapture(t.popup);
-  HWND oldFocus = GetFocus();
+}
+
+void runTrack(Track& t) {
   auto q = myQueue();
   q->modal++;
   MSG m;
-  while (!t.done && IsWindow(t.popup) && IsWindow(owner)) {
+  while (!t.done && IsWindow(t.owner)) {
     if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (notify) SendMessage(owner, WM_ENTERIDLE, MSGF_MENU, (LPARAM)t.popup);
-      modalIdle(t.popup);
+      HWND deepest = t.levels.empty() ? nullptr : t.levels.back().wnd;
+      if (t.notify) SendMessage(t.owner, WM_ENTERIDLE, MSGF_MENU, (LPARAM)deepest);
+      modalIdle(deepest ? deepest : t.owner);
       if (t.done) break;
       if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
       continue;
@@ -663,15 +965,73 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
     DispatchMessage(&m);
   }
   q->modal--;
-  t_track = nullptr;
-  if (GetCapture() == t.popup) ReleaseCapture();
-  if (IsWindow(t.popup)) DestroyWindow(t.popup);
-  if (oldFocus && IsWindow(oldFocus) && GetFocus() != oldFocus) SetFocus(oldFocus);
-  if (notify) {
-    SendMessage(owner, WM_UNINITMENUPOPUP, (WPARAM)menu, 0);
-    SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-    SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
+}
+
+void endTrack(Track& t, BOOL popupMode) {
+  closeAll(t);
+  if (t.bar) {
+    hilite(t.bar, t.barHot, false);
+    t.barHot = -1;
+    if (IsWindow(t.owner)) DrawMenuBar(t.owner);
   }
+  t_track = nullptr;
+  if (t.notify && IsWindow(t.owner)) {
+    SendMessage(t.owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    SendMessage(t.owner, WM_EXITMENULOOP, popupMode, 0);
+  }
+}
+}  // namespace
+
+// While a menu is tracked, keys and the mouse go to it whatever has the
+// focus or lies under the cursor.
+bool menuKey(MSG* m) {
+  Track* t = t_track;
+  if (!t || t->done) return false;
+  UINT msg = m->message;
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+    if (!onKey(*t, (UINT)m->wParam)) TranslateMessage(m);
+    return true;
+  }
+  if (msg == WM_CHAR || msg == WM_SYSCHAR) {
+    onChar(*t, (UINT)m->wParam);
+    return true;
+  }
+  if (msg == WM_KEYUP || msg == WM_SYSKEYUP) return true;
+  if (isMouse(msg)) {
+    UINT base = msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK ? msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg;
+    if (msg != WM_MOUSEWHEEL) onMouse(*t, base, m->pt);
+    return true;
+  }
+  return false;
+}
+}  // namespace user
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
+  if (!valid(menu)) {
+    setError(ERROR_INVALID_MENU_HANDLE);
+    return FALSE;
+  }
+  if (!IsWindow(owner)) {
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (t_track) return FALSE;  // one menu at a time per thread
+  Track t;
+  t.owner = owner;
+  t.notify = !(flags & TPM_NONOTIFY);
+  HWND oldFocus = GetFocus();
+  beginTrack(t, menu, TRUE);
+  openPopup(t, menu, 0, [flags, x, y](SIZE sz) {
+    POINT p{x, y};
+    if (flags & TPM_RIGHTALIGN) p.x -= sz.cx;
+    else if (flags & TPM_CENTERALIGN) p.x -= sz.cx / 2;
+    if (flags & TPM_BOTTOMALIGN) p.y -= sz.cy;
+    else if (flags & TPM_VCENTERALIGN) p.y -= sz.cy / 2;
+    return p;
+  }, false);
+  if (!t.levels.empty()) runTrack(t);
+  endTrack(t, TRUE);
+  if (oldFocus && IsWindow(oldFocus) && GetFocus() != oldFocus) SetFocus(oldFocus);
   if (flags & TPM_RETURNCMD) return (BOOL)t.chosen;
   if (t.chosen) PostMessage(owner, WM_COMMAND, MAKEWPARAM(t.chosen, 0), 0);
   return TRUE;
@@ -691,24 +1051,13 @@ BOOL EndMenu() {
 
 namespace user {
 namespace {
-HFONT menuBarFont() {
-  static HFONT font = [] {
-    LOGFONTA lf{};
-    lf.lfHeight = -12;
-    lf.lfCharSet = 134;
-    strcpy(lf.lfFaceName, "宋体");
-    return CreateFontIndirect(&lf);
-  }();
-  return font;
-}
-
 // The items' rectangles in the bar (window coordinates): left to right,
 // the ones from the first MF_HELP item on at the right end.
 std::vector<RECT> barLayout(HMENU m, const RECT& bar) {
   std::vector<RECT> rects;
   if (!valid(m)) return rects;
   HDC dc = GetDC(nullptr);
-  HGDIOBJ of = SelectObject(dc, menuBarFont());
+  HGDIOBJ of = SelectObject(dc, menuFont());
   int h = bar.bottom - bar.top;
   std::vector<int> widths;
   size_t firstRight = m->items.size();
@@ -747,11 +1096,12 @@ void drawMenuBar(HWND h, HDC dc, const RECT& bar) {
   HMENU m = GetMenu(h);
   if (!valid(m)) return;
   std::vector<RECT> rects = barLayout(m, bar);
-  HGDIOBJ of = SelectObject(dc, menuBarFont());
+  HGDIOBJ of = SelectObject(dc, menuFont());
   SetBkMode(dc, TRANSPARENT);
   for (size_t i = 0; i < m->items.size(); ++i) {
     auto& it = m->items[i];
     RECT r = rects[i];
+    bool hot = (it.flags & MF_HILITE) != 0;
     if (it.flags & MF_BITMAP) {
       // the bitmaps a maximized MDI child brings: its system menu and buttons
       RECT b = r;
@@ -774,10 +1124,12 @@ void drawMenuBar(HWND h, HDC dc, const RECT& bar) {
           DeleteDC(mem);
         }
       }
+      if (hot) FrameRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
       continue;
     }
     if (it.flags & MF_SEPARATOR) continue;
-    SetTextColor(dc, GetSysColor((it.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    if (hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(grayed(it) ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     DrawText(dc, it.text.c_str(), (int)it.text.size(), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   }
   SelectObject(dc, of);
@@ -804,24 +1156,72 @@ bool menuBarItemRect(HWND h, int index, const RECT& bar, RECT* itemRect) {
 
 bool trackedMenuItemRect(HMENU menu, UINT index, RECT* itemScreen) {
   Track* t = t_track;
-  if (!t || t->menu != menu || !t->popup || index >= t->rects.size()) return false;
-  *itemScreen = t->rects[index];
-  MapWindowPoints(t->popup, nullptr, (LPPOINT)itemScreen, 2);
-  return true;
+  if (!t) return false;
+  for (auto& L : t->levels)
+    if (L.menu == menu && L.wnd && index < L.rects.size()) {
+      *itemScreen = L.rects[index];
+      MapWindowPoints(L.wnd, nullptr, (LPPOINT)itemScreen, 2);
+      return true;
+    }
+  return false;
 }
 
-// A click on the bar: a pop-up drops down below its item, a command item
-// (the buttons of a maximized MDI child) is sent at once.
-void trackMenuBar(HWND h, int index, const RECT& itemScreen) {
+// A press on the bar: a pop-up drops down below its item and the menu
+// runs, a command item (the buttons of a maximized MDI child) is sent at
+// once.
+void trackMenuBar(HWND h, int index, const RECT&) {
   HMENU m = GetMenu(h);
-  if (!valid(m) || index < 0 || index >= (int)m->items.size()) return;
-  UINT flags = m->items[index].flags;
-  if (flags & (MF_GRAYED | MF_DISABLED)) return;
-  if (HMENU sub = m->items[index].sub) {
-    SendMessage(h, WM_INITMENU, (WPARAM)m, 0);
-    TrackPopupMenuEx(sub, TPM_LEFTALIGN | TPM_TOPALIGN, itemScreen.left, itemScreen.bottom, h, nullptr);
-  } else {
+  if (!valid(m) || index < 0 || index >= (int)m->items.size() || t_track) return;
+  if (grayed(m->items[index])) return;
+  if (!m->items[index].sub) {
     PostMessage(h, WM_COMMAND, MAKEWPARAM((UINT)m->items[index].id, 0), 0);
+    return;
   }
+  Track t;
+  t.owner = h;
+  t.bar = m;
+  t.byMouse = true;
+  beginTrack(t, m, FALSE);
+  openBarItem(t, index, false, true);
+  if (!t.done) runTrack(t);
+  endTrack(t, FALSE);
+  if (t.chosen) PostMessage(h, WM_COMMAND, MAKEWPARAM(t.chosen, 0), 0);
+}
+
+// WM_SYSCOMMAND SC_KEYMENU: the menu bar by keyboard. ch 0 (Alt or F10)
+// highlights its first item; a character opens the item whose mnemonic it
+// is; a space opens the window's system menu.
+void keyMenu(HWND h, UINT ch) {
+  if (t_track || !IsWindow(h)) return;
+  Track t;
+  t.owner = h;
+  HWND oldFocus = GetFocus();
+  if (ch == ' ') {
+    if (!(GetWindowLong(h, GWL_STYLE) & WS_SYSMENU)) {
+      MessageBeep(0);
+      return;
+    }
+    HMENU sys = GetSystemMenu(h, FALSE);
+    t.sys = true;
+    beginTrack(t, sys, FALSE);
+    RECT wr;
+    GetWindowRect(h, &wr);
+    POINT at{wr.left + GetSystemMetrics(SM_CXFRAME), wr.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION)};
+    openPopup(t, sys, 0, [at](SIZE) { return at; }, true);
+  } else {
+    HMENU bar = GetMenu(h);
+    if (!valid(bar) || bar->items.empty()) {
+      if (ch) MessageBeep(0);
+      return;
+    }
+    t.bar = bar;
+    beginTrack(t, bar, FALSE);
+    if (ch) onChar(t, ch);
+    else setBarHot(t, nextReachable(bar, -1, 1), false);
+  }
+  if (!t.done && (t.barHot >= 0 || !t.levels.empty())) runTrack(t);
+  endTrack(t, FALSE);
+  if (oldFocus && IsWindow(oldFocus) && GetFocus() != oldFocus) SetFocus(oldFocus);
+  if (t.chosen) PostMessage(h, t.sys ? WM_SYSCOMMAND : WM_COMMAND, t.sys ? t.chosen : MAKEWPARAM(t.chosen, 0), 0);
 }
 }  // namespace user

@@ -1053,6 +1053,13 @@
 #define MF_RIGHTJUSTIFY 0x00004000L
 #define MF_HELP 0x00004000L
 #define MF_END 0x00000080L
+#define MF_SYSMENU 0x00002000L
+#define MF_MOUSESELECT 0x00008000L
+// answers to WM_MENUCHAR (high word)
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
 #define FVIRTKEY 0x01
 #define FNOINVERT 0x02
 #define FSHIFT 0x04
