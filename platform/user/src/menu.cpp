@@ -967,13 +967,18 @@ void runTrack(Track& t) {
   q->modal--;
 }
 
-void endTrack(Track& t, BOOL popupMode) {
+// Takes the menu off the screen: pop-ups closed, the bar's highlight gone.
+void dismiss(Track& t) {
   closeAll(t);
-  if (t.bar) {
+  if (t.bar && t.barHot >= 0) {
     hilite(t.bar, t.barHot, false);
     t.barHot = -1;
     if (IsWindow(t.owner)) DrawMenuBar(t.owner);
   }
+}
+
+void endTrack(Track& t, BOOL popupMode) {
+  dismiss(t);
   t_track = nullptr;
   if (t.notify && IsWindow(t.owner)) {
     SendMessage(t.owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
@@ -990,19 +995,17 @@ bool menuKey(MSG* m) {
   UINT msg = m->message;
   if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
     if (!onKey(*t, (UINT)m->wParam)) TranslateMessage(m);
-    return true;
-  }
-  if (msg == WM_CHAR || msg == WM_SYSCHAR) {
+  } else if (msg == WM_CHAR || msg == WM_SYSCHAR) {
     onChar(*t, (UINT)m->wParam);
-    return true;
-  }
-  if (msg == WM_KEYUP || msg == WM_SYSKEYUP) return true;
-  if (isMouse(msg)) {
+  } else if (isMouse(msg)) {
     UINT base = msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK ? msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE : msg;
     if (msg != WM_MOUSEWHEEL) onMouse(*t, base, m->pt);
-    return true;
+  } else if (msg != WM_KEYUP && msg != WM_SYSKEYUP) {
+    return false;
   }
-  return false;
+  // a choice or a cancel leaves the screen at once, whatever the loop does next
+  if (t->done) dismiss(*t);
+  return true;
 }
 }  // namespace user
 
