@@ -38,7 +38,9 @@ void Steps(std::vector<std::function<void(HWND)>> steps) {
   SetModalHandler([](HWND h) {
     if (next < s.size()) {
       s[next++](h);
-      ::PostMessage(h, WM_NULL, 0, 0);  // so that the loop is idle once more
+      // so that the loop is idle once more (a thread message when the step
+      // closed the window, a menu's pop-up say)
+      ::PostMessage(::IsWindow(h) ? h : nullptr, WM_NULL, 0, 0);
     }
   });
 }
@@ -269,6 +271,60 @@ TEST_F(SampleTest, MenuCommandsFollowTheirUpdateHandlers) {
   EXPECT_EQ(1, app->m_nAbout);
   ASSERT_EQ(1u, MessageBoxes().size());
   EXPECT_EQ("行情示例 1.0", MessageBoxes()[0].text);
+}
+
+// The menu bar by keyboard through the application's loop: Alt, a
+// mnemonic, arrows and Enter run a command; the pop-ups opened so show the
+// states their update handlers give.
+TEST_F(SampleTest, TheMenuBarWorksByKeyboard) {
+  static HMENU edit;
+  static UINT copyState, refreshState;
+  edit = ::GetSubMenu(::GetMenu(frame->m_hWnd), BarIndex("编辑"));
+  Steps({[](HWND) { Key('E'); },
+         [](HWND) {
+           copyState = ::GetMenuState(edit, ID_EDIT_COPY, MF_BYCOMMAND);
+           refreshState = ::GetMenuState(edit, ID_SQ_REFRESH, MF_BYCOMMAND);
+           Key(VK_ESCAPE);
+         },
+         [](HWND) { Key(VK_LEFT); },  // from Edit to File, on the bar
+         [](HWND) { Key(VK_DOWN); },  // File drops down on 新建行情表
+         [](HWND) { Key(VK_DOWN); },  // 新建条件单
+         [](HWND) { Key(VK_RETURN); }});
+  KeyApp(VK_MENU);
+  Idle();
+  SetModalHandler(nullptr);
+  EXPECT_TRUE(copyState & MF_GRAYED) << "nothing is selected: the update handler disables Copy";
+  EXPECT_FALSE(copyState & MF_HILITE) << "and the pop-up opens on the first item it can reach";
+  EXPECT_TRUE(refreshState & MF_HILITE);
+  CMDIChildWnd* form = frame->MDIGetActive();
+  ASSERT_NE(nullptr, form);
+  EXPECT_NE(nullptr, dynamic_cast<COrderForm*>(form->GetActiveView())) << "新建条件单 ran";
+  EXPECT_EQ("条件单1", Text(form->m_hWnd));
+}
+
+// A maximized child's system menu leads the bar: Alt highlights it, Down
+// drops it down, its mnemonic closes the child.
+TEST_F(SampleTest, AMaximizedChildsMenuWorksByKeyboard) {
+  CQuoteFrame* one = ActiveSheet();
+  KeyApp('N', {VK_CONTROL});
+  CQuoteFrame* two = ActiveSheet();
+  ASSERT_NE(one, two);
+  two->MDIMaximize();
+  Idle();
+  static HMENU bar;
+  static bool iconHot;
+  bar = ::GetMenu(frame->m_hWnd);
+  iconHot = false;
+  Steps({[](HWND) {
+           iconHot = (::GetMenuState(bar, 0, MF_BYPOSITION) & MF_HILITE) != 0;
+           Key(VK_DOWN);
+         },
+         [](HWND) { Key('C'); }});  // 关闭(&C)
+  KeyApp(VK_MENU);
+  Idle();
+  SetModalHandler(nullptr);
+  EXPECT_TRUE(iconHot) << "the child's system menu is the bar's first item";
+  EXPECT_EQ(one, frame->MDIGetActive()) << "the maximized child closed";
 }
 
 TEST_F(SampleTest, ToolbarButtonsRunCommandsAndFollowTheirState) {
