@@ -556,7 +556,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CANCELMODE:
-      EndMenu();  // a menu being tracked ends too
+      cancelMenu(h);  // a menu this window owns ends too
       if (GetCapture() == h) ReleaseCapture();
       return 0;
     case WM_GETICON: return (LRESULT)(wp == 1 ? w->iconBig : w->iconSmall);

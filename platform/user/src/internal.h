@@ -206,6 +206,8 @@ void keyMenu(HWND h, UINT ch);
 // other key or button pressed in between; forgetKeyTap makes it not so.
 bool keyTapped(UINT vk);
 void forgetKeyTap();
+// Ends the menu being tracked when h owns it (WM_CANCELMODE).
+void cancelMenu(HWND h);
 
 }  // namespace user
 

@@ -1191,6 +1191,10 @@ void trackMenuBar(HWND h, int index, const RECT&) {
   if (t.chosen) PostMessage(h, WM_COMMAND, MAKEWPARAM(t.chosen, 0), 0);
 }
 
+void cancelMenu(HWND h) {
+  if (t_track && h && t_track->owner == h) t_track->done = true;
+}
+
 // WM_SYSCOMMAND SC_KEYMENU: the menu bar by keyboard. ch 0 (Alt or F10)
 // highlights its first item; a character opens the item whose mnemonic it
 // is; a space opens the window's system menu.

@@ -368,6 +368,88 @@ TEST_F(MenuKeysTest, AltSpaceOpensTheSystemMenu) {
   EXPECT_TRUE(Commands().empty());
 }
 
+POINT centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// The mouse in the same loop: along the bar the pop-ups follow it, a
+// sub-menu opens under it, a release on an item chooses it.
+TEST_F(MenuKeysTest, TheMouseFollowsTheBarAndOpensSubMenus) {
+  static HWND s_w;
+  static HMENU s_bar, s_file, s_recent;
+  s_w = w, s_bar = bar, s_file = file, s_recent = recent;
+  static RECT fileItem;
+  GetMenuItemRect(w, bar, 0, &fileItem);
+  // alternate ends of the item, so that two presses are no double click
+  static int side;
+  side = 0;
+  auto at = [] { return POINT{side ? fileItem.right - 4 : fileItem.left + 4, centre(fileItem).y}; };
+  static POINT (*s_at)() = at;
+  auto pressFile = [] {
+    side = !side;
+    POINT p = s_at();
+    MouseMove(p.x, p.y);
+    MouseDown(p.x, p.y);
+    Pump();
+  };
+  auto release = [] {
+    POINT p = s_at();
+    MouseUp(p.x, p.y);
+    Pump();
+  };
+  // over Edit, its pop-up takes the place of File's (nothing selected in
+  // it: the mouse opened it)
+  EXPECT_EQ(Run(pressFile, [] {
+              RECT r;
+              GetMenuItemRect(s_w, s_bar, 1, &r);
+              MouseMove(centre(r).x, centre(r).y);
+              Pump();
+            }),
+            "B1 p1");
+  release();
+  // over 最近 its sub-menu opens; a release on its second item chooses it
+  testutil::clear();
+  EXPECT_EQ(Run(pressFile, [] {
+              RECT r;
+              ASSERT_TRUE(GetMenuItemRect(nullptr, s_file, 3, &r));
+              MouseMove(centre(r).x, centre(r).y);
+              Pump();
+              ASSERT_TRUE(GetMenuItemRect(nullptr, s_recent, 1, &r)) << "the sub-menu is open";
+              MouseMove(centre(r).x, centre(r).y);
+              MouseUp(centre(r).x, centre(r).y);
+              Pump();
+            }),
+            "");
+  release();
+  EXPECT_EQ(Commands(), std::vector<UINT>{kRecentB});
+  // a press outside everything cancels
+  testutil::clear();
+  EXPECT_EQ(Run(pressFile, [] {
+              RECT r;
+              GetWindowRect(s_w, &r);
+              MouseDown(r.left + 100, r.bottom - 20);
+              MouseUp(r.left + 100, r.bottom - 20);
+              Pump();
+            }),
+            "");
+  release();
+  EXPECT_TRUE(Commands().empty());
+}
+
+// WM_CANCELMODE to the menu's owner ends the menu; to another window not.
+TEST_F(MenuKeysTest, CancelModeToTheOwnerEndsTheMenu) {
+  static HWND s_w, other;
+  s_w = w;
+  other = testutil::makeTop("other", WS_OVERLAPPEDWINDOW, 400, 20, 100, 100);
+  EXPECT_EQ(Run([] { Key(VK_MENU); }, [] {
+              SendMessage(other, WM_CANCELMODE, 0, 0);
+              Key(VK_RIGHT);  // still the menu's: to Edit
+              SendMessage(s_w, WM_CANCELMODE, 0, 0);
+              Key(VK_RIGHT);  // the menu has ended: not its key any more
+            }),
+            "B1");
+  EXPECT_EQ(State(), "");
+  DestroyWindow(other);
+}
+
 // The bar in keyboard mode with the File pop-up and its sub-menu open.
 TEST_F(MenuKeysTest, PictureOfTheBarWithItsPopupOpen) {
   static HWND s_w;
