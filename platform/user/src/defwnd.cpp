@@ -511,6 +511,9 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SYSKEYDOWN:
       if (wp == VK_F4 && (lp & (1 << 29))) SendMessage(topLevel(h), WM_SYSCOMMAND, SC_CLOSE, 0);
+      // a press that reaches us may open the menu bar when it comes up again
+      // alone; a window that takes F10 for itself keeps it shut
+      if (wp == VK_MENU || wp == VK_F10) armKeyTap((UINT)wp);
       return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
@@ -527,6 +530,8 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(wp & 0xFF));
       return 0;
     case WM_KEYDOWN:
+      if (wp == VK_F10) armKeyTap((UINT)wp);
+      return 0;
     case WM_CHAR:
       return 0;
     case WM_CTLCOLORMSGBOX:

@@ -38,6 +38,7 @@ struct InputState {
   UINT dblTime = 500;
   // Alt or F10 pressed alone: the key while it is down, the result at its release
   UINT tapKey = 0, tapped = 0;
+  bool tapArmed = false;  // the window's default handling saw the press
 };
 InputState& I() {
   static InputState* s = new InputState;
@@ -165,7 +166,10 @@ void updateKeyState(const MSG& m) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (vk == VK_MENU || vk == VK_F10) {
-        if (!(s.keys[vk] & 0x80)) s.tapKey = vk;  // a repeat keeps what the first press began
+        if (!(s.keys[vk] & 0x80)) {  // a repeat keeps what the first press began
+          s.tapKey = vk;
+          s.tapArmed = false;
+        }
       } else {
         s.tapKey = 0;
       }
@@ -177,7 +181,7 @@ void updateKeyState(const MSG& m) {
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      s.tapped = s.tapKey == vk ? vk : 0;
+      s.tapped = s.tapKey == vk && s.tapArmed ? vk : 0;
       if (s.tapKey == vk) s.tapKey = 0;
       setKey((UINT)m.wParam & 0xFF, false);
       if (m.wParam == VK_SHIFT || m.wParam == VK_CONTROL || m.wParam == VK_MENU) {
@@ -197,6 +201,11 @@ void updateKeyState(const MSG& m) {
 bool keyTapped(UINT vk) {
   Lock l(lock());
   return vk && I().tapped == vk;
+}
+
+void armKeyTap(UINT vk) {
+  Lock l(lock());
+  if (vk && I().tapKey == vk) I().tapArmed = true;
 }
 
 void forgetKeyTap() {

@@ -203,8 +203,10 @@ bool menuKey(MSG* m);  // keys and mouse input of a tracked menu (taken: true)
 // bar's keyboard mode, a character opens by mnemonic, ' ' the system menu.
 void keyMenu(HWND h, UINT ch);
 // Whether the key released last (VK_MENU, VK_F10) went down and up with no
-// other key or button pressed in between; forgetKeyTap makes it not so.
+// other key or button pressed in between, its press having reached the
+// default window procedure (armKeyTap); forgetKeyTap makes it not so.
 bool keyTapped(UINT vk);
+void armKeyTap(UINT vk);
 void forgetKeyTap();
 // Ends the menu being tracked when h owns it (WM_CANCELMODE).
 void cancelMenu(HWND h);

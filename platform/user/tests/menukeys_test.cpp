@@ -256,12 +256,23 @@ TEST_F(MenuKeysTest, OnlyAnAltPressedAloneEntersTheBar) {
     EXPECT_EQ(entered, c.entered);
     EXPECT_TRUE(testutil::messages(w, {WM_INITMENUPOPUP}).empty());
   }
+  SetModalHandler([](HWND) { EndMenu(); });  // should the bar open after all
+  // a window that takes the F10 press for itself (a hot key) keeps the bar shut
+  testutil::g_answer = [](HWND, UINT m, WPARAM wp, LPARAM, bool* handled) -> LRESULT {
+    if (m == WM_SYSKEYDOWN && wp == VK_F10) *handled = true;
+    return 0;
+  };
+  testutil::clear();
+  Key(VK_F10);
+  EXPECT_TRUE(testutil::messages(w, {WM_ENTERMENULOOP}).empty());
+  testutil::g_answer = nullptr;
   // a window without a menu bar: nothing to enter
   SetMenu(w, nullptr);
   testutil::clear();
   Key(VK_MENU);
   Key('F', {VK_MENU});
   EXPECT_TRUE(testutil::messages(w, {WM_ENTERMENULOOP}).empty());
+  SetModalHandler(nullptr);
   SetMenu(w, bar);
 }
 
