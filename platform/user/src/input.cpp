@@ -907,6 +907,11 @@ void DoubleClick(HWND h, int cx, int cy) {
 }
 
 static void keyEvent(UINT vk, bool down) {
+  bool wasDown;
+  {
+    Lock l(lock());
+    wasDown = (I().async[vk & 0xFF] & 0x80) != 0;
+  }
   setAsync(vk, down);
   bool alt;
   {
@@ -930,6 +935,7 @@ static void keyEvent(UINT vk, bool down) {
   DWORD lp = 1 | (scan << 16);
   if (alt) lp |= 1u << 29;
   if (!down) lp |= (1u << 30) | (1u << 31);
+  else if (wasDown) lp |= 1u << 30;  // a repeat: the key was down already
   im.msg.lParam = (LPARAM)lp;
   im.msg.time = msgTime();
   GetCursorPos(&im.msg.pt);

@@ -994,7 +994,11 @@ bool menuKey(MSG* m) {
   if (!t || t->done) return false;
   UINT msg = m->message;
   if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
-    if (!onKey(*t, (UINT)m->wParam)) TranslateMessage(m);
+    UINT vk = (UINT)m->wParam;
+    bool repeat = (m->lParam & (1 << 30)) != 0;
+    // Alt held on after Alt+letter repeats: only a new press leaves
+    if ((vk == VK_MENU || vk == VK_F10) && repeat) return true;
+    if (!onKey(*t, vk)) TranslateMessage(m);
   } else if (msg == WM_CHAR || msg == WM_SYSCHAR) {
     onChar(*t, (UINT)m->wParam);
   } else if (isMouse(msg)) {

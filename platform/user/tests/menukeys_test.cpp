@@ -166,6 +166,7 @@ TEST_F(MenuKeysTest, KeySequencesMoveThroughTheBarAndItsPopups) {
       {"and on to the next", alt, {'E', 'A', 'A'}, "B1 p1 edit3", 0},
       {"Alt+letter opens the bar item of that mnemonic", [] { Key('F', {VK_MENU}); }, {}, "B0 p1 file0", 0},
       {"\"&&\" is no mnemonic; the one after it is", [] { Key('T', {VK_MENU}); }, {}, "B2 p1 tools0", 0},
+      {"Alt held on after Alt+letter repeats without leaving", [] { Key('F', {VK_MENU}); }, {VK_MENU}, "B0 p1 file0", 0},
       {"Alt+letter then keys", [] { Key('F', {VK_MENU}); }, {VK_DOWN, VK_DOWN, VK_RETURN}, "", kExit},
       {"lead bytes never match a double-byte mnemonic", alt, {VK_LEFT, VK_DOWN, chr('\xB9'), chr('\xC9')}, "B2 p1 tools0", 0},
   };
