@@ -681,6 +681,14 @@ void closeLevel(Track& t) {
   if (t.notify) SendMessage(t.owner, WM_UNINITMENUPOPUP, (WPARAM)L.menu, MAKELPARAM(0, t.sys ? MF_SYSMENU : 0));
 }
 
+// After a pop-up closed by keyboard: the item now current is announced
+// again, so that prompts follow it.
+void reannounce(Track& t) {
+  if (t.done) return;
+  if (!t.levels.empty()) menuSelect(t, t.levels.back().menu, t.levels.back().hot, false);
+  else if (t.bar) menuSelect(t, t.bar, t.barHot, false);
+}
+
 void closeAll(Track& t) {
   while (!t.levels.empty()) closeLevel(t);
 }
@@ -802,6 +810,7 @@ bool onKey(Track& t, UINT vk) {
         closeLevel(t);
         // back to the bar's highlight, unless the mouse opened the menu
         if (t.levels.empty() && (!t.bar || t.byMouse)) t.done = true;
+        reannounce(t);
       }
       return true;
     case VK_LEFT:
@@ -851,8 +860,10 @@ bool onKey(Track& t, UINT vk) {
       else if (t.bar) openBarItem(t, nextReachable(t.bar, t.barHot, 1), true, false);
       break;
     case VK_LEFT:
-      if (li > 0) closeLevel(t);
-      else if (t.bar) openBarItem(t, nextReachable(t.bar, t.barHot, -1), true, false);
+      if (li > 0) {
+        closeLevel(t);
+        reannounce(t);
+      } else if (t.bar) openBarItem(t, nextReachable(t.bar, t.barHot, -1), true, false);
       break;
     case VK_RETURN:
       if (inRange(m, hot) && opens(m->items[hot])) openSub(t, li, true);

@@ -208,6 +208,14 @@ TEST_F(MenuKeysTest, TheOwnerSeesTheMenuMessagesInOrder) {
   EXPECT_EQ(r[7].lp, 0);
   EXPECT_EQ(r[9].wp, MAKEWPARAM(kOpen, 0)) << "as a mouse choice sends it";
   EXPECT_EQ(r[9].lp, 0);
+  // a sub-menu closed by keyboard: its parent item is announced again
+  testutil::clear();
+  Run([] { Key(VK_MENU); }, [] { press({VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT}); });
+  std::vector<WPARAM> selects;
+  for (auto& x : testutil::log())
+    if (x.hwnd == w && x.msg == WM_MENUSELECT) selects.push_back(x.wp);
+  ASSERT_GE(selects.size(), 2u);
+  EXPECT_EQ(selects[selects.size() - 2], MAKEWPARAM(3, MF_POPUP | MF_HILITE)) << "最近, after its sub-menu";
   // Alt+letter: the character comes with the system command
   testutil::clear();
   Run([] { Key('E', {VK_MENU}); }, [] {});
