@@ -894,7 +894,7 @@ void onMouse(Track& t, UINT msg, POINT pt) {
     POINT c = pt;
     ScreenToClient(t.levels[k].wnd, &c);
     idx = itemAt(t.levels[k], c);
-    if (idx >= 0 && (t.levels[k].menu->items[idx].flags & MF_SEPARATOR)) idx = -1;
+    if (idx >= 0 && (!inRange(t.levels[k].menu, idx) || (t.levels[k].menu->items[idx].flags & MF_SEPARATOR))) idx = -1;
   }
   int barIdx = li < 0 ? barItemAt(t, pt) : -1;
   bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
