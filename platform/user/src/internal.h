@@ -197,7 +197,7 @@ int menuBarItemAt(HWND h, POINT windowPt, const RECT& bar, RECT* itemRect);
 bool menuBarItemRect(HWND h, int index, const RECT& bar, RECT* itemRect);
 // The screen rectangle of an item of the pop-up menu being tracked.
 bool trackedMenuItemRect(HMENU menu, UINT index, RECT* itemScreen);
-void trackMenuBar(HWND h, int index, const RECT& itemScreen);  // the "MDIClient" class (mdiclient.cpp)
+void trackMenuBar(HWND h, int index, const RECT& itemScreen);  // opens item `index` of h's bar by mouse
 bool menuKey(MSG* m);  // keys and mouse input of a tracked menu (taken: true)
 // WM_SYSCOMMAND SC_KEYMENU of a top-level window: 0 (Alt, F10) enters the
 // bar's keyboard mode, a character opens by mnemonic, ' ' the system menu.
