@@ -142,6 +142,7 @@ void activate(HWND h, int how) {
     if (f && ow && (f == old || isDescendant(old, f))) SetFocus(nullptr);
     return;
   }
+  presentActivate(h);
   if (!ow || nw->tid != ow->tid) SendMessage(h, WM_ACTIVATEAPP, TRUE, ow ? ow->tid : 0);
   SendMessage(h, WM_NCACTIVATE, TRUE, (LPARAM)old);
   SendMessage(h, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(h)), (LPARAM)old);
@@ -876,7 +877,7 @@ void DoubleClick(HWND h, int cx, int cy) {
   Pump();
 }
 
-static void keyEvent(UINT vk, bool down) {
+static void keyEvent(UINT vk, bool down, const std::string* text = nullptr) {
   setAsync(vk, down);
   bool alt;
   {
@@ -903,6 +904,10 @@ static void keyEvent(UINT vk, bool down) {
   im.msg.lParam = (LPARAM)lp;
   im.msg.time = msgTime();
   GetCursorPos(&im.msg.pt);
+  if (text) {
+    im.hasText = true;
+    im.text = *text;
+  }
   postInput(target, im);
 }
 
@@ -962,3 +967,5 @@ void PumpFor(unsigned ms) {
 
 }  // namespace test
 }  // namespace platform
+
+void user::keyInput(UINT vk, bool down, const std::string* text) { platform::test::keyEvent(vk, down, text); }
