@@ -12,6 +12,7 @@
 namespace user {
 
 void wakeQueue(const std::shared_ptr<Queue>& q);  // message.cpp
+void postInput(HWND target, const InputMsg& im);   // message.cpp
 
 namespace {
 std::mutex g_pendingMutex;
@@ -52,10 +53,15 @@ void act(const PresentEvent& e) {
       break;
     case PRESENT_TEXT: {
       // typed without a key of its own (an input method): the characters
-      // come as WM_CHAR bytes, lead byte first
+      // come as WM_CHAR bytes, lead byte first, in turn with the keys
       HWND f = GetFocus();
       if (!f) break;
-      for (const char* p = e.text; *p; ++p) PostMessage(f, WM_CHAR, (WPARAM)(unsigned char)*p, 1);
+      for (const char* p = e.text; *p; ++p) {
+        InputMsg im{};
+        im.msg = MSG{f, WM_CHAR, (WPARAM)(unsigned char)*p, 1, GetTickCount(), {e.x, e.y}};
+        GetCursorPos(&im.msg.pt);
+        postInput(f, im);
+      }
       break;
     }
     case PRESENT_CLOSE:
