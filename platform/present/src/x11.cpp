@@ -58,6 +58,7 @@ struct XConn {
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8 = 0, netWmPid = 0, wmType = 0, typeNormal = 0,
        typeDialog = 0, typePopup = 0;
   unsigned long lastFlush = 0, lastRead = 0;
+  bool grabbed = false;  // the pointer, for a popup that has the capture
 };
 XConn g;
 std::atomic<int> g_mode{-1};  // -1 not decided yet, 0 headless, 1 X
@@ -588,6 +589,22 @@ void PresentActivateSurface(PresentSurface* s) {
   std::lock_guard<std::mutex> l(lock());
   if (!present::live(s) || !g.dpy || !s->x || !s->x->shown) return;
   focusLocked(s->x);
+  XFlush(g.dpy);
+}
+
+void PresentCaptureSurface(PresentSurface* s) {
+  if (!xMode()) return;
+  std::lock_guard<std::mutex> l(lock());
+  if (!g.dpy) return;
+  bool grab = present::live(s) && s->x && s->x->win && s->x->shown && s->x->popup;
+  if (grab) {
+    XGrabPointer(g.dpy, s->x->win, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, None, None, CurrentTime);
+    g.grabbed = true;
+  } else if (g.grabbed) {
+    XUngrabPointer(g.dpy, CurrentTime);
+    g.grabbed = false;
+  }
   XFlush(g.dpy);
 }
 

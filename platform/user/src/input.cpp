@@ -321,6 +321,7 @@ HWND SetCapture(HWND hwnd) {
     Lock l(lock());
     I().capture = hwnd;
   }
+  presentCapture(hwnd);
   if (old && old != hwnd) SendMessage(old, WM_CAPTURECHANGED, 0, (LPARAM)hwnd);
   return old;
 }
@@ -331,6 +332,7 @@ BOOL ReleaseCapture() {
     Lock l(lock());
     I().capture = nullptr;
   }
+  if (old) presentCapture(nullptr);
   if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }

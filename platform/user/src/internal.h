@@ -212,6 +212,7 @@ bool menuKey(MSG* m);  // keys of a tracked pop-up menu   // innermost modal dia
 void presentPlace(HWND top, bool show, bool hide);
 void presentTitle(HWND top);
 void presentActivate(HWND top);
+void presentCapture(HWND h);  // the mouse capture moved to h (NULL: released)
 bool presentPoll(bool idle);
 // While set, a mouse event at a point inside this top-level window goes to
 // it even if the window layer has another top-level window above it there

@@ -131,6 +131,11 @@ void presentActivate(HWND h) {
   if (PresentSurface* s = surfaceOf(h)) PresentActivateSurface(s);
 }
 
+void presentCapture(HWND h) {
+  if (PresentIsHeadless()) return;
+  PresentCaptureSurface(h ? surfaceOf(topLevel(h)) : nullptr);
+}
+
 bool presentPoll(bool idle) {
   if (PresentIsHeadless()) return false;
   PresentEvent buf[64];

@@ -144,10 +144,32 @@ TEST_F(X11Windows, PopupsHidingMovesAndTheCloseRequest) {
       EndMenu();
     }
   });
+  SetTimer(f, 1, 50, nullptr);
   TrackPopupMenu(m, TPM_LEFTALIGN, 100, 100, 0, f, nullptr);
+  KillTimer(f, 1);
   SetModalHandler(nullptr);
   DestroyMenu(m);
   EXPECT_TRUE(sawPopup);
+  EXPECT_TRUE(Wait([&] { return server->MappedPopups() == 0; }));
+  // a click outside every window of the program closes a menu
+  m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, 201, "买入");
+  bool clicked = false;
+  until = GetTickCount64() + 5000;
+  SetModalHandler([&](HWND) {
+    if (!clicked && server->MappedPopups() == 1) {
+      server->Click(1200, 1000);
+      clicked = true;
+    }
+    if (GetTickCount64() > until) EndMenu();
+  });
+  SetTimer(f, 1, 50, nullptr);  // the loop becomes idle again and again, so the time limit is seen
+  TrackPopupMenu(m, TPM_LEFTALIGN, 100, 100, 0, f, nullptr);
+  KillTimer(f, 1);
+  SetModalHandler(nullptr);
+  DestroyMenu(m);
+  EXPECT_TRUE(clicked);
+  EXPECT_LT(GetTickCount64(), until);  // closed by the click, not by the time limit
   EXPECT_TRUE(Wait([&] { return server->MappedPopups() == 0; }));
 
   // so is a combo box's drop-down list

@@ -92,6 +92,10 @@ void PresentShowSurface(PresentSurface* s, BOOL show, UINT flags, PresentSurface
 void PresentSetSurfaceTitle(PresentSurface* s, LPCSTR gbk);
 // The window became the active one: raise it and give it the keyboard.
 void PresentActivateSurface(PresentSurface* s);
+// The mouse is captured by a window of this surface (NULL: released). For a
+// popup the pointer is grabbed, so that a click anywhere on the screen
+// reaches it (a menu closes when the user clicks elsewhere).
+void PresentCaptureSurface(PresentSurface* s);
 // The X window of a shown surface (an X Window id), 0 when headless.
 unsigned long PresentSurfaceXWindow(PresentSurface* s);
 
