@@ -12,7 +12,10 @@ function(suite_add_tests name)
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${name};${T_LABELS}" TIMEOUT 600)
+    PROPERTIES LABELS "${name};${T_LABELS}" TIMEOUT 600
+               # windows stay in memory even where a display is set; the
+               # tests that need one start their own X server
+               ENVIRONMENT "PLATFORM_HEADLESS=1")
 endfunction()
 
 # suite_add_benchmark(<name> SOURCES ... [LIBS ...]): built with the suite,

@@ -5,15 +5,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/present.h"
+#include "surface.h"
 
-struct PresentSurface {
-  void* window = nullptr;
-  HBITMAP bitmap = nullptr;
-  int cx = 0, cy = 0;
-};
-
-namespace {
+namespace present {
 std::mutex& lock() {
   static auto* m = new std::mutex();
   return *m;
@@ -26,10 +20,17 @@ bool live(PresentSurface* s) {
   auto& v = surfaces();
   return s && std::find(v.begin(), v.end(), s) != v.end();
 }
+}  // namespace present
+
+using present::lock;
+using present::surfaces;
+using present::live;
+
+namespace {
 int clampSize(int v) { return std::max(1, std::min(v, 16384)); }
 
-HBITMAP newImage(int cx, int cy) {
-  HBITMAP b = PlatformCreateBitmap32(cx, cy, nullptr);
+HBITMAP newImage(int cx, int cy, void** bits) {
+  HBITMAP b = PlatformCreateBitmap32(cx, cy, bits);
   HDC dc = PlatformCreateBitmapDC(b, 0, 0, nullptr);
   RECT r{0, 0, cx, cy};
   FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
@@ -38,22 +39,14 @@ HBITMAP newImage(int cx, int cy) {
 }
 }  // namespace
 
-BOOL PresentIsHeadless() {
-  // Headless with PLATFORM_HEADLESS=1 or without a display; and, as long as
-  // the X presenter is not built, with a display too.
-  const char* h = std::getenv("PLATFORM_HEADLESS");
-  const char* d = std::getenv("DISPLAY");
-  if ((h && std::strcmp(h, "1") == 0) || !d || !*d) return TRUE;
-  return TRUE;
-}
-
 namespace {
 // Caller holds the lock.
 BOOL resizeLocked(PresentSurface* s, int cx, int cy) {
   cx = clampSize(cx);
   cy = clampSize(cy);
   if (cx == s->cx && cy == s->cy) return TRUE;
-  HBITMAP nb = newImage(cx, cy);
+  void* bits = nullptr;
+  HBITMAP nb = newImage(cx, cy, &bits);
   HDC src = PlatformCreateBitmapDC(s->bitmap, 0, 0, nullptr);
   HDC dst = PlatformCreateBitmapDC(nb, 0, 0, nullptr);
   BitBlt(dst, 0, 0, std::min(cx, s->cx), std::min(cy, s->cy), src, 0, 0, SRCCOPY);
@@ -61,8 +54,10 @@ BOOL resizeLocked(PresentSurface* s, int cx, int cy) {
   DeleteDC(dst);
   DeleteObject(s->bitmap);  // freed once the last DC on it is gone
   s->bitmap = nb;
+  s->bits = bits;
   s->cx = cx;
   s->cy = cy;
+  present::xResized(s);
   return TRUE;
 }
 }  // namespace
@@ -78,7 +73,7 @@ PresentSurface* PresentCreateSurface(void* window, int cx, int cy) {
   s->window = window;
   s->cx = clampSize(cx);
   s->cy = clampSize(cy);
-  s->bitmap = newImage(s->cx, s->cy);
+  s->bitmap = newImage(s->cx, s->cy, &s->bits);
   surfaces().push_back(s);
   return s;
 }
@@ -94,6 +89,7 @@ void PresentDestroySurface(PresentSurface* s) {
   if (!live(s)) return;
   auto& v = surfaces();
   v.erase(std::find(v.begin(), v.end(), s));
+  present::xDestroyed(s);
   DeleteObject(s->bitmap);
   delete s;
 }
@@ -124,7 +120,21 @@ HBITMAP PresentSurfaceBitmap(PresentSurface* s) {
 HDC PresentCreateDC(PresentSurface* s, int originX, int originY, HRGN visible) {
   std::lock_guard<std::mutex> g(lock());
   if (!live(s)) return nullptr;
-  return PlatformCreateBitmapDC(s->bitmap, originX, originY, visible);
+  HDC dc = PlatformCreateBitmapDC(s->bitmap, originX, originY, visible);
+  if (dc) {
+    RECT part{0, 0, s->cx, s->cy};
+    if (visible) {
+      RECT box;
+      GetRgnBox(visible, &box);
+      OffsetRect(&box, originX, originY);
+      IntersectRect(&part, &part, &box);
+    } else {
+      part.left = std::max(0, originX);
+      part.top = std::max(0, originY);
+    }
+    present::xPainting(s, dc, part);
+  }
+  return dc;
 }
 
 COLORREF PresentGetPixel(PresentSurface* s, int x, int y) {

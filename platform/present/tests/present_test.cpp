@@ -99,3 +99,17 @@ TEST(Present, ThreadsPaintTheirOwnSurfacesAtOnce) {
     });
   for (auto& t : th) t.join();
 }
+
+TEST(Present, HeadlessPlacingAndPollingDoNothing) {
+  ASSERT_TRUE(PresentIsHeadless());
+  PresentSurface* s = PresentCreateSurface(&windowA, 30, 20);
+  PresentMoveSurface(s, 10, 10);
+  PresentSetSurfaceTitle(s, "标题");
+  PresentShowSurface(s, TRUE, PRESENT_POPUP, nullptr);
+  PresentActivateSurface(s);
+  EXPECT_EQ(PresentSurfaceXWindow(s), 0u);
+  PresentEvent ev[4];
+  EXPECT_EQ(PresentPollEvents(ev, 4, TRUE), 0);
+  EXPECT_EQ(PresentGetPixel(s, 0, 0), GetSysColor(COLOR_WINDOW));  // the picture is untouched
+  PresentDestroySurface(s);
+}

@@ -394,6 +394,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         Lock l(lock());
         w->text = lp ? (const char*)lp : "";
       }
+      presentTitle(h);
       if ((w->style & WS_CAPTION) == WS_CAPTION && IsWindowVisible(h)) drawNonClient(h);
       return TRUE;
     }

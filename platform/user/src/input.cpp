@@ -145,6 +145,7 @@ void activate(HWND h, int how) {
     if (f && ow && (f == old || isDescendant(old, f))) SetFocus(nullptr);
     return;
   }
+  presentActivate(h);
   if (!ow || nw->tid != ow->tid) SendMessage(h, WM_ACTIVATEAPP, TRUE, ow ? ow->tid : 0);
   SendMessage(h, WM_NCACTIVATE, TRUE, (LPARAM)old);
   SendMessage(h, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(h)), (LPARAM)old);
@@ -350,6 +351,7 @@ HWND SetCapture(HWND hwnd) {
     Lock l(lock());
     I().capture = hwnd;
   }
+  presentCapture(hwnd);
   if (old && old != hwnd) SendMessage(old, WM_CAPTURECHANGED, 0, (LPARAM)hwnd);
   return old;
 }
@@ -360,6 +362,7 @@ BOOL ReleaseCapture() {
     Lock l(lock());
     I().capture = nullptr;
   }
+  if (old) presentCapture(nullptr);
   if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
@@ -906,7 +909,7 @@ void DoubleClick(HWND h, int cx, int cy) {
   Pump();
 }
 
-static void keyEvent(UINT vk, bool down) {
+static void keyEvent(UINT vk, bool down, const std::string* text = nullptr) {
   bool wasDown;
   {
     Lock l(lock());
@@ -939,6 +942,10 @@ static void keyEvent(UINT vk, bool down) {
   im.msg.lParam = (LPARAM)lp;
   im.msg.time = msgTime();
   GetCursorPos(&im.msg.pt);
+  if (text) {
+    im.hasText = true;
+    im.text = *text;
+  }
   postInput(target, im);
 }
 
@@ -998,3 +1005,5 @@ void PumpFor(unsigned ms) {
 
 }  // namespace test
 }  // namespace platform
+
+void user::keyInput(UINT vk, bool down, const std::string* text) { platform::test::keyEvent(vk, down, text); }

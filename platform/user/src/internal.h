@@ -99,6 +99,10 @@ struct InputMsg {
   UINT hittest;  // for mouse messages
   bool keyboard;
   bool mouse;
+  // keys from the display: what the key types (GBK), which TranslateMessage
+  // turns into WM_CHAR instead of guessing from the virtual key
+  bool hasText = false;
+  std::string text;
 };
 
 struct Queue {
@@ -116,6 +120,7 @@ struct Queue {
   int wakeups = 0;
   std::vector<std::shared_ptr<SentMsg>> inSend;  // messages being handled (nested)
   MSG last{};
+  InputMsg lastKey{};  // the key message last taken (for TranslateMessage)
   int modal = 0;
   void wake() {
     ++wakeups;
@@ -210,6 +215,21 @@ void armKeyTap(UINT vk);
 void forgetKeyTap();
 // Ends the menu being tracked when h owns it (WM_CANCELMODE).
 void cancelMenu(HWND h);
+
+// The presenter's side of top-level windows (present_sync.cpp): where they
+// are, whether they are shown, their caption and activation; and the input
+// that arrives from the display, fed into the input road. presentPoll
+// returns true when it acted on events for the calling thread.
+void presentPlace(HWND top, bool show, bool hide);
+void presentTitle(HWND top);
+void presentActivate(HWND top);
+void presentCapture(HWND h);  // the mouse capture moved to h (NULL: released)
+bool presentPoll(bool idle);
+// While set, a mouse event at a point inside this top-level window goes to
+// it even if the window layer has another top-level window above it there
+// (the display knows which window the pointer is in).
+extern thread_local HWND g_pointerTop;
+void keyInput(UINT vk, bool down, const std::string* text);  // text: typed by the key (display keys)
 
 }  // namespace user
 

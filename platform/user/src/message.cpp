@@ -149,6 +149,7 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
   for (;;) {
     handleSent(*q);
     checkHover(*q);
+    presentPoll(false);
     // posted messages
     {
       std::unique_lock<std::mutex> g(q->m);
@@ -198,6 +199,7 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
         }
       }
       if (remove) updateKeyState(im.msg);
+      if (remove && im.keyboard) q->lastKey = im;
       *out = im.msg;
       q->last = *out;
       return true;
@@ -224,6 +226,8 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
       q->last = *out;
       return true;
     }
+    // idle: what was painted goes to the display now
+    if (presentPoll(true)) continue;
     if (!wait) return false;
     if (t_depth > 0 || q->modal > 0) {
       // a loop inside a handler (a modal or drag loop) is about to wait: the
@@ -535,6 +539,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     }
     if (GetQueueStatus(mask) & 0xFFFF) return WAIT_OBJECT_0 + count;
     handleSent(*myQueue());
+    presentPoll(false);
     if (ms != INFINITE && now() - start >= ms) return WAIT_TIMEOUT;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -586,10 +591,23 @@ BOOL TranslateMessage(const MSG* m) {
   if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
-  char c = charFor((UINT)m->wParam, shift, ctrl && m->message == WM_KEYDOWN, caps);
-  if (!c) return FALSE;
   UINT out = m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   auto q = myQueue();
+  const MSG& k = q->lastKey.msg;
+  if (q->lastKey.hasText && k.hwnd == m->hwnd && k.message == m->message && k.wParam == m->wParam &&
+      k.lParam == m->lParam && k.time == m->time) {
+    // a key from the display: it types what the keyboard layout or the
+    // input method says, a double-byte character as two WM_CHARs
+    const std::string& t = q->lastKey.text;
+    if (t.empty()) return FALSE;
+    std::lock_guard<std::mutex> g(q->m);
+    for (size_t i = t.size(); i-- > 0;)
+      q->posted.push_front(MSG{m->hwnd, out, (WPARAM)(unsigned char)t[i], m->lParam, m->time, m->pt});
+    q->wake();
+    return TRUE;
+  }
+  char c = charFor((UINT)m->wParam, shift, ctrl && m->message == WM_KEYDOWN, caps);
+  if (!c) return FALSE;
   MSG cm{m->hwnd, out, (WPARAM)(unsigned char)c, m->lParam, m->time, m->pt};
   std::lock_guard<std::mutex> g(q->m);
   q->posted.push_front(cm);  // the character comes before anything posted later

@@ -1255,6 +1255,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if (newC.left == oldC.left && newC.top == oldC.top) flags |= SWP_NOCLIENTMOVE;
   bool top = parent == desktop();
   if (top && (sized || show)) ensureImage(hwnd);
+  if (top) presentPlace(hwnd, show, hide);
   // what has to be painted again
   if (!(flags & SWP_NOREDRAW)) {
     if (show || ((sized || (flags & SWP_FRAMECHANGED)) && wasVisible))
@@ -1489,13 +1490,21 @@ HWND RealChildWindowFromPoint(HWND parent, POINT pt) {
 // Deepest visible window under a screen point, asking WM_NCHITTEST so that
 // HTTRANSPARENT windows let the point through to what lies beneath.
 namespace user {
+thread_local HWND g_pointerTop = nullptr;
+
 HWND hitTest(POINT screen, UINT* code) {
   HWND parent = desktop();
   HWND found = nullptr;
   UINT ht = HTNOWHERE;
   for (;;) {
     HWND hit = nullptr;
-    for (HWND h : childrenOf(parent)) {
+    std::vector<HWND> order = childrenOf(parent);
+    if (parent == desktop() && g_pointerTop) {
+      // the window the display has the pointer in comes first
+      auto it = std::find(order.begin(), order.end(), g_pointerTop);
+      if (it != order.end()) std::rotate(order.begin(), it, it + 1);
+    }
+    for (HWND h : order) {
       auto w = get(h);
       if (!w || !(w->style & WS_VISIBLE)) continue;
       RECT r = windowRectScreen(h);

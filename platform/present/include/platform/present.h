@@ -6,6 +6,14 @@
 // rectangle (non-client area included) kept as a 32-bit top-down bitmap.
 // Nothing is shown; tests read pixels and save PNGs of windows.
 //
+// X11 (DISPLAY set and PLATFORM_HEADLESS not 1): the surfaces are the same
+// and painted the same way; each shown surface also has an X window of its
+// own that shows the image. A DC made on a surface marks the part it may
+// paint as dirty; PresentPollEvents puts dirty parts to the X windows and
+// turns X events into the neutral records below, which the window layer
+// feeds into its input road. Xlib is called only by this module, under its
+// lock.
+//
 // How the window layer uses it:
 //   * When a top-level window is created (or a child becomes top-level through
 //     SetParent), call PresentCreateSurface(hwnd, width, height) with the
@@ -40,9 +48,16 @@
 struct PresentSurface;
 
 // TRUE when windows paint into images only (no X display, or
-// PLATFORM_HEADLESS=1 in the environment). Headless is the only presenter
-// built so far, so this answers TRUE with a display as well.
+// PLATFORM_HEADLESS=1 in the environment, or the display cannot be opened).
+// Decided at the first call; PresentUseDisplay changes it.
 BOOL PresentIsHeadless();
+
+// Switches to the X presenter on display `name` (e.g. ":5"), or back to
+// headless with NULL, whatever the environment says. Surfaces that are
+// shown get their X windows at the next PresentShowSurface. Returns FALSE
+// when the display cannot be opened (the presenter stays headless then).
+// Meant for tests and for programs that choose their display themselves.
+BOOL PresentUseDisplay(LPCSTR name);
 
 // Creates the surface of a top-level window (cx, cy >= 1 are enforced).
 // A second call for the same window resizes and returns the existing one.
@@ -65,6 +80,56 @@ BOOL PresentSavePNG(PresentSurface* s, const RECT* part, LPCSTR path);
 // fills up to `max` entries.
 int PresentEnumSurfaces(PresentSurface** out, int max);
 
-// Size of the virtual screen windows are placed on (default 1280 x 1024);
-// GetSystemMetrics(SM_CXSCREEN/SM_CYSCREEN) answer it.
+// ---- placing surfaces on the screen (no-ops when headless) ----
+// The window layer reports where a top-level window is (screen coordinates
+// of its window rectangle; the size is the surface's), whether it is shown,
+// and its caption (GBK). PRESENT_POPUP: a window without a caption (menus,
+// drop-downs, tooltips) that bypasses the window manager; otherwise an
+// ordinary top-level X window, kept above `owner` when that is given.
+#define PRESENT_POPUP 0x0001
+void PresentMoveSurface(PresentSurface* s, int x, int y);
+void PresentShowSurface(PresentSurface* s, BOOL show, UINT flags, PresentSurface* owner);
+void PresentSetSurfaceTitle(PresentSurface* s, LPCSTR gbk);
+// The window became the active one: raise it and give it the keyboard.
+void PresentActivateSurface(PresentSurface* s);
+// The mouse is captured by a window of this surface (NULL: released). For a
+// popup the pointer is grabbed, so that a click anywhere on the screen
+// reaches it (a menu closes when the user clicks elsewhere).
+void PresentCaptureSurface(PresentSurface* s);
+// The X window of a shown surface (an X Window id), 0 when headless.
+unsigned long PresentSurfaceXWindow(PresentSurface* s);
+
+// ---- input ----
+enum PresentEventType {
+  PRESENT_MOUSEMOVE = 1,
+  PRESENT_MOUSEDOWN,
+  PRESENT_MOUSEUP,
+  PRESENT_MOUSEWHEEL,
+  PRESENT_KEYDOWN,  // vk, and in text what the key types (may be empty)
+  PRESENT_KEYUP,
+  PRESENT_TEXT,     // text typed without a key of its own (an input method)
+  PRESENT_CLOSE,    // the user asked the window manager to close the window
+  PRESENT_CONFIGURE,  // the window manager moved or sized the window
+  PRESENT_FOCUS,    // the window manager gave the window the keyboard
+};
+struct PresentEvent {
+  int type;
+  void* window;   // the window of the surface the event came to
+  int x, y;       // mouse: screen point; configure: window position
+  int cx, cy;     // configure: window size
+  int button;     // mouse down/up: 0 left, 1 right, 2 middle
+  int delta;      // wheel: multiples of 120, positive away from the user
+  UINT vk;        // key events: Windows virtual-key code
+  char text[16];  // GBK, NUL-terminated
+};
+// Puts dirty surface parts to their X windows (at most every 50 ms, or at
+// once when `idle`: the caller's queue is empty), handles exposures and
+// returns up to `max` pending input events in order. Headless: returns 0.
+int PresentPollEvents(PresentEvent* out, int max, BOOL idle);
+// The Windows virtual-key code of an X keysym (0 when there is none).
+UINT PresentKeysymToVK(unsigned long keysym);
+
+// Size of the virtual screen windows are placed on (default 1280 x 1024;
+// the X screen's size with a display); GetSystemMetrics(SM_CXSCREEN/
+// SM_CYSCREEN) answer it.
 void PresentSetScreenSize(int cx, int cy);

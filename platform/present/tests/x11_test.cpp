@@ -1,0 +1,178 @@
+// The X presenter on a private X server: surfaces become X windows of the
+// right place, size, title and kind, show their image, and X input comes
+// back as neutral events.
+#include <gtest/gtest.h>
+// after the test framework: Xlib defines names such as None and Bool
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/present.h"
+#include "xserver.h"
+
+namespace {
+int frameWindow, popupWindow;  // stand-ins for window handles
+const COLORREF kGreen = RGB(0, 160, 64);
+
+class PresentX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new xtest::Server();
+    if (!server->Start()) return;
+    ASSERT_TRUE(PresentUseDisplay(server->Name().c_str()));
+  }
+  static void TearDownTestSuite() {
+    PresentUseDisplay(nullptr);
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (!server->Dpy()) GTEST_SKIP() << server->Why();
+  }
+  // Polls the presenter (as an idle UI thread would) and collects events.
+  void Poll() {
+    PresentEvent buf[32];
+    int n = PresentPollEvents(buf, 32, TRUE);
+    events.insert(events.end(), buf, buf + n);
+  }
+  bool Wait(const std::function<bool()>& cond) { return xtest::WaitFor(cond, [this] { Poll(); }); }
+  const PresentEvent* Find(int type) {
+    for (auto& e : events)
+      if (e.type == type) return &e;
+    return nullptr;
+  }
+  static xtest::Server* server;
+  std::vector<PresentEvent> events;
+};
+xtest::Server* PresentX11::server = nullptr;
+
+PresentSurface* paintedSurface(void* window, int x, int y, int cx, int cy, COLORREF c) {
+  PresentSurface* s = PresentCreateSurface(window, cx, cy);
+  PresentMoveSurface(s, x, y);
+  HDC dc = PresentCreateDC(s, 0, 0, nullptr);
+  HBRUSH b = CreateSolidBrush(c);
+  RECT r{0, 0, cx, cy};
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  DeleteDC(dc);
+  return s;
+}
+}  // namespace
+
+TEST_F(PresentX11, ShownSurfacesAreXWindowsWithTheirPlaceTitleAndPicture) {
+  EXPECT_FALSE(PresentIsHeadless());
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  PresentSurface* s = paintedSurface(&frameWindow, 120, 90, 240, 160, kGreen);
+  EXPECT_EQ(PresentSurfaceXWindow(s), 0u);  // not shown yet: no window
+  PresentSetSurfaceTitle(s, "行情 窗口");
+  PresentShowSurface(s, TRUE, 0, nullptr);
+  Window w = PresentSurfaceXWindow(s);
+  ASSERT_NE(w, 0u);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(w) && server->Pixel(w, 239, 159) == kGreen; }));
+  RECT g;
+  ASSERT_TRUE(server->Geometry(w, &g));
+  EXPECT_EQ(g.left, 120);
+  EXPECT_EQ(g.top, 90);
+  EXPECT_EQ(g.right - g.left, 240);
+  EXPECT_EQ(g.bottom - g.top, 160);
+  EXPECT_TRUE(server->IsRootChild(w));
+  EXPECT_FALSE(server->OverrideRedirect(w));  // an ordinary top-level window
+  EXPECT_EQ(server->Utf8Property(w, "_NET_WM_NAME"), u8"行情 窗口");
+  // painting again shows once the presenter is polled
+  HDC dc = PresentCreateDC(s, 10, 10, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{0, 0, 20, 20};
+  FillRect(dc, &r, red);
+  DeleteObject(red);
+  DeleteDC(dc);
+  EXPECT_TRUE(Wait([&] { return server->Pixel(w, 15, 15) == RGB(255, 0, 0); }));
+  // moving and resizing follow; the new part is shown too
+  PresentMoveSurface(s, 200, 150);
+  PresentResizeSurface(s, 300, 100);
+  EXPECT_TRUE(Wait([&] {
+    RECT q;
+    return server->Geometry(w, &q) && q.left == 200 && q.top == 150 && q.right - q.left == 300;
+  }));
+  EXPECT_TRUE(Wait([&] { return server->Pixel(w, 299, 99) == GetSysColor(COLOR_WINDOW); }));
+  // a popup bypasses the window manager
+  PresentSurface* p = paintedSurface(&popupWindow, 400, 400, 80, 60, RGB(0, 0, 255));
+  PresentShowSurface(p, TRUE, PRESENT_POPUP, nullptr);
+  Window pw = PresentSurfaceXWindow(p);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(pw); }));
+  EXPECT_TRUE(server->OverrideRedirect(pw));
+  EXPECT_EQ(server->MappedPopups(), 1);
+  EXPECT_TRUE(Wait([&] { return server->Pixel(pw, 5, 5) == RGB(0, 0, 255); }));
+  EXPECT_TRUE(server->SaveScreenPNG(SUITE_BINARY_DIR "/present_x11_screen.png"));
+  // hiding unmaps; destroying removes the window
+  PresentShowSurface(p, FALSE, 0, nullptr);
+  EXPECT_TRUE(Wait([&] { return !server->Viewable(pw); }));
+  PresentDestroySurface(p);
+  server->Sync();
+  EXPECT_TRUE(Wait([&] { return !server->IsRootChild(pw); }));
+  PresentDestroySurface(s);
+  EXPECT_TRUE(Wait([&] { return !server->IsRootChild(w); }));
+}
+
+TEST_F(PresentX11, XInputComesBackAsEventsOfTheSurfacesWindow) {
+  PresentSurface* s = paintedSurface(&frameWindow, 50, 60, 200, 100, kGreen);
+  PresentShowSurface(s, TRUE, 0, nullptr);
+  PresentActivateSurface(s);  // takes the keyboard once mapped
+  Window w = PresentSurfaceXWindow(s);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(w); }));
+  server->Click(70, 90, 3);  // the right button
+  ASSERT_TRUE(Wait([&] { return Find(PRESENT_MOUSEUP) != nullptr; }));
+  const PresentEvent* d = Find(PRESENT_MOUSEDOWN);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->window, &frameWindow);
+  EXPECT_EQ(d->x, 70);
+  EXPECT_EQ(d->y, 90);
+  EXPECT_EQ(d->button, 1);
+  server->Click(70, 90, 4);  // wheel away from the user
+  ASSERT_TRUE(Wait([&] { return Find(PRESENT_MOUSEWHEEL) != nullptr; }));
+  EXPECT_EQ(Find(PRESENT_MOUSEWHEEL)->delta, 120);
+  events.clear();
+  server->Key(XK_a, true);
+  ASSERT_TRUE(Wait([&] { return Find(PRESENT_KEYUP) && Find(PRESENT_KEYUP)->vk == 'A'; }));
+  std::vector<const PresentEvent*> downs;
+  for (auto& e : events)
+    if (e.type == PRESENT_KEYDOWN) downs.push_back(&e);
+  ASSERT_EQ(downs.size(), 2u);
+  EXPECT_EQ(downs[0]->vk, 0x10u);  // VK_SHIFT
+  EXPECT_EQ(downs[1]->vk, UINT('A'));
+  EXPECT_STREQ(downs[1]->text, "A");
+  // a character no key has arrives as text, in GBK
+  events.clear();
+  server->TypeUnicode(0x91D1);
+  ASSERT_TRUE(Wait([&] { return Find(PRESENT_TEXT) != nullptr; }));
+  EXPECT_STREQ(Find(PRESENT_TEXT)->text, "金");
+  // the window manager's close request and its moves
+  server->SendDelete(w);
+  ASSERT_TRUE(Wait([&] { return Find(PRESENT_CLOSE) != nullptr; }));
+  XMoveResizeWindow(server->Dpy(), w, 300, 310, 220, 120);
+  server->Sync();
+  ASSERT_TRUE(Wait([&] { return Find(PRESENT_CONFIGURE) != nullptr; }));
+  const PresentEvent* c = Find(PRESENT_CONFIGURE);
+  EXPECT_EQ(c->x, 300);
+  EXPECT_EQ(c->y, 310);
+  EXPECT_EQ(c->cx, 220);
+  EXPECT_EQ(c->cy, 120);
+  PresentDestroySurface(s);
+}
+
+TEST(PresentKeys, KeysymsMapToVirtualKeys) {
+  struct {
+    unsigned long keysym;
+    UINT vk;
+  } cases[] = {
+      {XK_a, 'A'},        {XK_Z, 'Z'},         {XK_7, '7'},          {XK_F1, 0x70},      {XK_F12, 0x7B},
+      {XK_Left, 0x25},    {XK_Down, 0x28},     {XK_Home, 0x24},      {XK_End, 0x23},     {XK_Prior, 0x21},
+      {XK_Next, 0x22},    {XK_Insert, 0x2D},   {XK_Delete, 0x2E},    {XK_Return, 0x0D},  {XK_KP_Enter, 0x0D},
+      {XK_Escape, 0x1B},  {XK_Tab, 0x09},      {XK_ISO_Left_Tab, 0x09}, {XK_BackSpace, 0x08}, {XK_space, 0x20},
+      {XK_Shift_R, 0x10}, {XK_Control_L, 0x11}, {XK_Alt_L, 0x12},    {XK_KP_0, 0x60},    {XK_KP_9, 0x69},
+      {XK_KP_Add, 0x6B},  {XK_KP_Decimal, 0x6E}, {XK_KP_Home, 0x24}, {XK_semicolon, 0xBA}, {XK_bracketleft, 0xDB},
+      {XK_apostrophe, 0xDE}, {XK_eacute, 0},   {0x10091D1, 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(PresentKeysymToVK(c.keysym), c.vk) << std::hex << c.keysym;
+}

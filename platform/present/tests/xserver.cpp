@@ -1,0 +1,247 @@
+#include "xserver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace xtest {
+
+namespace {
+bool onPath(const char* prog) {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find(':', start);
+    if (end == std::string::npos) end = p.size();
+    std::string f = p.substr(start, end - start) + "/" + prog;
+    if (access(f.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
+bool Server::Start() {
+  if (dpy_) return true;
+  if (!onPath("Xvfb")) {
+    why_ = "Xvfb is not installed (Debian package xvfb)";
+    return false;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) {
+    why_ = "no pipe";
+    return false;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    // the server writes the display number it found free to the pipe
+    close(fds[0]);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           "-noreset", (char*)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  pid_ = pid;
+  std::string num;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char c;
+      ssize_t n = read(fds[0], &c, 1);
+      if (n <= 0) break;
+      if (c == '\n') break;
+      num += c;
+    }
+  }
+  close(fds[0]);
+  if (num.empty()) {
+    why_ = "Xvfb did not report a display";
+    Stop();
+    return false;
+  }
+  name_ = ":" + num;
+  std::string sock = "/tmp/.X11-unix/X" + num;
+  for (int i = 0; i < 500 && access(sock.c_str(), F_OK) != 0; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  dpy_ = XOpenDisplay(name_.c_str());
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows read while they go away
+  if (!dpy_) {
+    why_ = "cannot connect to " + name_;
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void Server::Stop() {
+  if (dpy_) XCloseDisplay(dpy_);
+  dpy_ = nullptr;
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int st;
+    waitpid(pid_, &st, 0);
+  }
+  pid_ = 0;
+}
+
+bool Server::Viewable(Window w) {
+  XWindowAttributes a;
+  if (!w || !XGetWindowAttributes(dpy_, w, &a)) return false;
+  return a.map_state == IsViewable;
+}
+
+bool Server::OverrideRedirect(Window w) {
+  XWindowAttributes a;
+  if (!w || !XGetWindowAttributes(dpy_, w, &a)) return false;
+  return a.override_redirect != 0;
+}
+
+bool Server::Geometry(Window w, RECT* r) {
+  XWindowAttributes a;
+  if (!w || !XGetWindowAttributes(dpy_, w, &a)) return false;
+  int x, y;
+  Window child;
+  XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+  *r = RECT{x, y, x + a.width, y + a.height};
+  return true;
+}
+
+std::string Server::Utf8Property(Window w, const char* name) {
+  Atom prop = XInternAtom(dpy_, name, False), type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  std::string s;
+  if (XGetWindowProperty(dpy_, w, prop, 0, 1024, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+          Success &&
+      data) {
+    s.assign((const char*)data, n);
+    XFree(data);
+  }
+  return s;
+}
+
+bool Server::IsRootChild(Window w) {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  bool found = false;
+  if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &kids, &n)) {
+    for (unsigned i = 0; i < n; i++) found = found || kids[i] == w;
+    if (kids) XFree(kids);
+  }
+  return found;
+}
+
+int Server::MappedPopups() {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  int count = 0;
+  if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &kids, &n)) {
+    for (unsigned i = 0; i < n; i++)
+      if (Viewable(kids[i]) && OverrideRedirect(kids[i])) count++;
+    if (kids) XFree(kids);
+  }
+  return count;
+}
+
+COLORREF Server::Pixel(Window w, int x, int y) {
+  XImage* img = XGetImage(dpy_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return CLR_INVALID;
+  unsigned long p = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+bool Server::SaveScreenPNG(const std::string& path) {
+  int w = DisplayWidth(dpy_, 0), h = DisplayHeight(dpy_, 0);
+  XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+  if (!img) return false;
+  void* bits = nullptr;
+  HBITMAP b = PlatformCreateBitmap32(w, h, &bits);
+  auto* out = (uint32_t*)bits;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) out[size_t(y) * size_t(w) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
+  XDestroyImage(img);
+  BOOL ok = PlatformSaveBitmapPNG(b, nullptr, path.c_str());
+  DeleteObject(b);
+  return ok != FALSE;
+}
+
+void Server::MoveTo(int x, int y) {
+  XTestFakeMotionEvent(dpy_, 0, x, y, CurrentTime);
+  XFlush(dpy_);
+}
+
+void Server::Click(int x, int y, int button) {
+  MoveTo(x, y);
+  XTestFakeButtonEvent(dpy_, (unsigned)button, True, CurrentTime);
+  XTestFakeButtonEvent(dpy_, (unsigned)button, False, CurrentTime);
+  XFlush(dpy_);
+}
+
+void Server::Key(unsigned long keysym, bool shift) {
+  KeyCode sc = XKeysymToKeycode(dpy_, XK_Shift_L);
+  KeyCode kc = XKeysymToKeycode(dpy_, keysym);
+  if (shift) XTestFakeKeyEvent(dpy_, sc, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, kc, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy_, sc, False, CurrentTime);
+  XFlush(dpy_);
+}
+
+void Server::TypeUnicode(unsigned cp) {
+  int minkc, maxkc;
+  XDisplayKeycodes(dpy_, &minkc, &maxkc);
+  KeySym ks = 0x01000000ul | cp;
+  KeyCode kc = (KeyCode)(maxkc - 1);
+  XChangeKeyboardMapping(dpy_, kc, 1, &ks, 1);
+  XSync(dpy_, False);
+  XTestFakeKeyEvent(dpy_, kc, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
+  XFlush(dpy_);
+}
+
+void Server::SendDelete(Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy_, w, False, NoEventMask, &e);
+  XFlush(dpy_);
+}
+
+void Server::Sync() { XSync(dpy_, False); }
+
+bool WaitFor(const std::function<bool()>& cond, const std::function<void()>& step, unsigned ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    step();
+    if (cond()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+}
+
+}  // namespace xtest

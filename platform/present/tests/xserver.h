@@ -1,0 +1,56 @@
+#pragma once
+// A private X server for tests: Xvfb on a display number it picks itself,
+// with a connection of the test's own to read windows back and inject
+// input (XTest).
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/wingdi.h"
+
+namespace xtest {
+
+class Server {
+ public:
+  ~Server() { Stop(); }
+  // Starts Xvfb (1280x1024x24) and connects. False when Xvfb is not
+  // installed or does not come up; Why() says which.
+  bool Start();
+  void Stop();
+  const std::string& Name() const { return name_; }  // e.g. ":93"
+  Display* Dpy() const { return dpy_; }
+  const std::string& Why() const { return why_; }
+
+  // ---- reading back ----
+  bool Viewable(Window w);
+  bool OverrideRedirect(Window w);
+  bool Geometry(Window w, RECT* screenRect);  // position on the root, size
+  std::string Utf8Property(Window w, const char* name);
+  bool IsRootChild(Window w);
+  COLORREF Pixel(Window w, int x, int y);  // CLR_INVALID when unreadable
+  // Mapped override-redirect children of the root.
+  int MappedPopups();
+  // Writes the whole screen as PNG.
+  bool SaveScreenPNG(const std::string& path);
+
+  // ---- input ----
+  void MoveTo(int x, int y);
+  void Click(int x, int y, int button = 1);
+  void Key(unsigned long keysym, bool shift = false);
+  // Types one character that no key has: maps a spare key code to the
+  // Unicode keysym and presses it.
+  void TypeUnicode(unsigned codepoint);
+  void SendDelete(Window w);  // WM_DELETE_WINDOW as a window manager sends it
+  void Sync();
+
+ private:
+  int pid_ = 0;
+  std::string name_, why_;
+  Display* dpy_ = nullptr;
+};
+
+// Calls `step` (which pumps) until `cond` holds or `ms` pass.
+bool WaitFor(const std::function<bool()>& cond, const std::function<void()>& step, unsigned ms = 5000);
+
+}  // namespace xtest

@@ -1,0 +1,208 @@
+// Windows on a private X server: a frame is an X window of its place, size
+// and caption showing what it painted; clicks and keys injected into the
+// server reach its controls through the layer's input road; popups are
+// override-redirect windows; hiding, moves by the window manager and its
+// close request act on the window.
+#include <gtest/gtest.h>
+
+#include "platform/present.h"
+#include "platform/user_test.h"
+#include "platform/winbase.h"
+#include "platform/winuser.h"
+// after the test framework: Xlib defines names such as None and Bool
+#include <X11/keysym.h>
+
+#include "xserver.h"
+
+using namespace platform::test;
+
+namespace {
+const COLORREF kRed = RGB(220, 0, 0);
+std::vector<WPARAM> g_commands;
+
+LRESULT CALLBACK frameProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_COMMAND) g_commands.push_back(wp);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+const char* frameClass() {
+  static const char* name = [] {
+    WNDCLASSEXA wc{sizeof(wc)};
+    wc.lpfnWndProc = frameProc;
+    wc.hbrBackground = CreateSolidBrush(kRed);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = "X11TestFrame";
+    RegisterClassEx(&wc);
+    return "X11TestFrame";
+  }();
+  return name;
+}
+
+class X11Windows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new xtest::Server();
+    if (server->Start()) {
+      ASSERT_TRUE(PresentUseDisplay(server->Name().c_str()));
+    }
+  }
+  static void TearDownTestSuite() {
+    PresentUseDisplay(nullptr);
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (!server->Dpy()) GTEST_SKIP() << server->Why();
+    g_commands.clear();
+  }
+  void TearDown() override {
+    for (HWND h : TopLevelWindows()) DestroyWindow(h);
+    Pump();
+  }
+  bool Wait(const std::function<bool()>& cond) { return xtest::WaitFor(cond, [] { Pump(); }); }
+  static Window XOf(HWND h) { return PresentSurfaceXWindow(PresentFindSurface(h)); }
+  HWND Frame(const char* caption, int x, int y, int cx, int cy) {
+    HWND f = CreateWindowEx(0, frameClass(), caption, WS_OVERLAPPEDWINDOW, x, y, cx, cy, nullptr, nullptr, nullptr,
+                            nullptr);
+    ShowWindow(f, SW_SHOW);
+    UpdateWindow(f);
+    return f;
+  }
+  POINT Centre(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  static xtest::Server* server;
+};
+xtest::Server* X11Windows::server = nullptr;
+}  // namespace
+
+TEST_F(X11Windows, AFrameShowsItsPaintingAndItsControlsTakeXInput) {
+  HWND f = Frame("行情 报价", 40, 50, 360, 260);
+  HWND ok = CreateWindowEx(0, "Button", "确定", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 26, f, (HMENU)101,
+                           nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 50, 160, 24, f,
+                             (HMENU)102, nullptr, nullptr);
+  Window w = XOf(f);
+  ASSERT_NE(w, 0u);
+  RECT wr, cr;
+  GetWindowRect(f, &wr);
+  GetClientRect(f, &cr);
+  POINT c{cr.right - 20, cr.bottom - 20};  // a point of the red background
+  ClientToScreen(f, &c);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(w) && server->Pixel(w, c.x - wr.left, c.y - wr.top) == kRed; }));
+  RECT g;
+  ASSERT_TRUE(server->Geometry(w, &g));
+  EXPECT_TRUE(EqualRect(&g, &wr)) << g.left << "," << g.top << " " << g.right << "," << g.bottom;
+  EXPECT_FALSE(server->OverrideRedirect(w));
+  EXPECT_EQ(server->Utf8Property(w, "_NET_WM_NAME"), u8"行情 报价");
+  SetWindowText(f, "行情 新");
+  EXPECT_TRUE(Wait([&] { return server->Utf8Property(w, "_NET_WM_NAME") == u8"行情 新"; }));
+
+  // a click in the server presses the button
+  POINT b = Centre(ok);
+  server->Click(b.x, b.y);
+  ASSERT_TRUE(Wait([&] { return !g_commands.empty(); }));
+  EXPECT_EQ(g_commands[0], MAKEWPARAM(101, BN_CLICKED));
+
+  // keys typed into the server become the edit control's text, a Chinese
+  // character through the input method's UTF-8 as two GBK bytes
+  POINT e = Centre(edit);
+  server->Click(e.x, e.y);
+  ASSERT_TRUE(Wait([&] { return GetFocus() == edit; }));
+  server->Key(XK_a);
+  server->Key(XK_b);
+  server->Key(XK_c, true);
+  server->TypeUnicode(0x91D1);
+  server->Key(XK_BackSpace);
+  server->Key(XK_x);
+  server->Key(XK_Left);
+  server->Key(XK_7);
+  ASSERT_TRUE(Wait([&] { return Text(edit) == "abC7x"; })) << Text(edit);
+  server->TypeUnicode(0x91D1);
+  ASSERT_TRUE(Wait([&] { return Text(edit) == "abC7金x"; })) << Text(edit);
+  Pump();
+  EXPECT_TRUE(server->SaveScreenPNG(SUITE_BINARY_DIR "/user_x11_frame.png"));
+}
+
+TEST_F(X11Windows, PopupsHidingMovesAndTheCloseRequest) {
+  HWND f = Frame("弹出", 60, 60, 320, 240);
+  Window w = XOf(f);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(w); }));
+  EXPECT_EQ(server->MappedPopups(), 0);
+
+  // a pop-up menu is an override-redirect window while it is tracked
+  HMENU m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, 201, "买入");
+  AppendMenu(m, MF_STRING, 202, "卖出");
+  bool sawPopup = false;
+  ULONGLONG until = GetTickCount64() + 5000;
+  SetModalHandler([&](HWND) {
+    if (server->MappedPopups() == 1 || GetTickCount64() > until) {
+      sawPopup = server->MappedPopups() == 1;
+      EndMenu();
+    }
+  });
+  SetTimer(f, 1, 50, nullptr);
+  TrackPopupMenu(m, TPM_LEFTALIGN, 100, 100, 0, f, nullptr);
+  KillTimer(f, 1);
+  SetModalHandler(nullptr);
+  DestroyMenu(m);
+  EXPECT_TRUE(sawPopup);
+  EXPECT_TRUE(Wait([&] { return server->MappedPopups() == 0; }));
+  // a click outside every window of the program closes a menu
+  m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, 201, "买入");
+  bool clicked = false;
+  until = GetTickCount64() + 5000;
+  SetModalHandler([&](HWND) {
+    if (!clicked && server->MappedPopups() == 1) {
+      server->Click(1200, 1000);
+      clicked = true;
+    }
+    if (GetTickCount64() > until) EndMenu();
+  });
+  SetTimer(f, 1, 50, nullptr);  // the loop becomes idle again and again, so the time limit is seen
+  TrackPopupMenu(m, TPM_LEFTALIGN, 100, 100, 0, f, nullptr);
+  KillTimer(f, 1);
+  SetModalHandler(nullptr);
+  DestroyMenu(m);
+  EXPECT_TRUE(clicked);
+  EXPECT_LT(GetTickCount64(), until);  // closed by the click, not by the time limit
+  EXPECT_TRUE(Wait([&] { return server->MappedPopups() == 0; }));
+
+  // so is a combo box's drop-down list
+  HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 120, 200, f,
+                              (HMENU)301, nullptr, nullptr);
+  SendMessage(combo, CB_ADDSTRING, 0, (LPARAM) "黄金");
+  SendMessage(combo, CB_ADDSTRING, 0, (LPARAM) "白银");
+  SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_TRUE(Wait([&] { return server->MappedPopups() == 1; }));
+  SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_TRUE(Wait([&] { return server->MappedPopups() == 0; }));
+
+  // hiding unmaps, showing maps again
+  ShowWindow(f, SW_HIDE);
+  EXPECT_TRUE(Wait([&] { return !server->Viewable(w); }));
+  ShowWindow(f, SW_SHOW);
+  EXPECT_TRUE(Wait([&] { return server->Viewable(w); }));
+
+  // the window manager moves and sizes it: the layer follows
+  XMoveResizeWindow(server->Dpy(), w, 150, 170, 400, 300);
+  server->Sync();
+  RECT want{150, 170, 550, 470};
+  ASSERT_TRUE(Wait([&] {
+    RECT r;
+    GetWindowRect(f, &r);
+    return EqualRect(&r, &want) != FALSE;
+  }));
+  RECT g;
+  ASSERT_TRUE(server->Geometry(w, &g));
+  EXPECT_TRUE(EqualRect(&g, &want));
+
+  // its close request closes the window
+  server->SendDelete(w);
+  EXPECT_TRUE(Wait([&] { return !IsWindow(f); }));
+  EXPECT_TRUE(Wait([&] { return !server->IsRootChild(w); }));
+}
