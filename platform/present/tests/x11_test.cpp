@@ -16,21 +16,8 @@ namespace {
 int frameWindow, popupWindow;  // stand-ins for window handles
 const COLORREF kGreen = RGB(0, 160, 64);
 
-class PresentX11 : public ::testing::Test {
+class PresentX11 : public xtest::ServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    server = new xtest::Server();
-    if (!server->Start()) return;
-    ASSERT_TRUE(PresentUseDisplay(server->Name().c_str()));
-  }
-  static void TearDownTestSuite() {
-    PresentUseDisplay(nullptr);
-    delete server;
-    server = nullptr;
-  }
-  void SetUp() override {
-    if (!server->Dpy()) GTEST_SKIP() << server->Why();
-  }
   // Polls the presenter (as an idle UI thread would) and collects events.
   void Poll() {
     PresentEvent buf[32];
@@ -43,10 +30,8 @@ class PresentX11 : public ::testing::Test {
       if (e.type == type) return &e;
     return nullptr;
   }
-  static xtest::Server* server;
   std::vector<PresentEvent> events;
 };
-xtest::Server* PresentX11::server = nullptr;
 
 PresentSurface* paintedSurface(void* window, int x, int y, int cx, int cy, COLORREF c) {
   PresentSurface* s = PresentCreateSurface(window, cx, cy);

@@ -1,5 +1,7 @@
 #include "xserver.h"
 
+#include "platform/present.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -242,6 +244,25 @@ bool WaitFor(const std::function<bool()>& cond, const std::function<void()>& ste
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
+}
+
+Server* ServerSuite::server = nullptr;
+
+void ServerSuite::SetUpTestSuite() {
+  server = new Server();
+  if (server->Start()) {
+    ASSERT_TRUE(PresentUseDisplay(server->Name().c_str()));
+  }
+}
+
+void ServerSuite::TearDownTestSuite() {
+  PresentUseDisplay(nullptr);
+  delete server;
+  server = nullptr;
+}
+
+void ServerSuite::SetUp() {
+  if (!server->Dpy()) GTEST_SKIP() << server->Why();
 }
 
 }  // namespace xtest

@@ -2,6 +2,8 @@
 // A private X server for tests: Xvfb on a display number it picks itself,
 // with a connection of the test's own to read windows back and inject
 // input (XTest).
+#include <gtest/gtest.h>
+// after the test framework: Xlib defines names such as None and Bool
 #include <X11/Xlib.h>
 
 #include <functional>
@@ -52,5 +54,16 @@ class Server {
 
 // Calls `step` (which pumps) until `cond` holds or `ms` pass.
 bool WaitFor(const std::function<bool()>& cond, const std::function<void()>& step, unsigned ms = 5000);
+
+// A test suite on one private server: started before the suite's first test
+// and made the presenter's display, given back and stopped after its last.
+// Every test skips, saying why, when the server could not be started.
+class ServerSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  static Server* server;
+};
 
 }  // namespace xtest

@@ -1,6 +1,7 @@
 // Menus as data (items, states, sub-menus, loading from templates) and
 // their tracking: pop-up menus, the menu bar by mouse and keyboard.
 #include "internal.h"
+#include "platform/user_draw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -395,16 +396,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL) {
 
 namespace user {
 namespace {
-HFONT menuFont() {
-  static HFONT font = [] {
-    LOGFONTA lf{};
-    lf.lfHeight = -12;
-    lf.lfCharSet = 134;
-    strcpy(lf.lfFaceName, "宋体");
-    return CreateFontIndirect(&lf);
-  }();
-  return font;
-}
+// Menus use the layer's default GUI font.
+HFONT menuFont() { return platform::ui::DefaultFont(); }
 
 using Item = HMENU__::Item;
 

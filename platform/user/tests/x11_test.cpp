@@ -38,21 +38,10 @@ const char* frameClass() {
   return name;
 }
 
-class X11Windows : public ::testing::Test {
+class X11Windows : public xtest::ServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    server = new xtest::Server();
-    if (server->Start()) {
-      ASSERT_TRUE(PresentUseDisplay(server->Name().c_str()));
-    }
-  }
-  static void TearDownTestSuite() {
-    PresentUseDisplay(nullptr);
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
-    if (!server->Dpy()) GTEST_SKIP() << server->Why();
+    xtest::ServerSuite::SetUp();
     g_commands.clear();
   }
   void TearDown() override {
@@ -73,9 +62,7 @@ class X11Windows : public ::testing::Test {
     GetWindowRect(h, &r);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  static xtest::Server* server;
 };
-xtest::Server* X11Windows::server = nullptr;
 }  // namespace
 
 TEST_F(X11Windows, AFrameShowsItsPaintingAndItsControlsTakeXInput) {
