@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "ui_steps.h"
 
 using namespace platform::test;
 
@@ -40,17 +41,6 @@ std::vector<std::string> ListItems(HWND list) {
     v.push_back(b);
   }
   return v;
-}
-
-// Runs the steps one per idle turn of the dialog's loop.
-void Steps(std::vector<std::function<void(HWND)>> steps) {
-  static std::vector<std::function<void(HWND)>> s;
-  static size_t next;
-  s = std::move(steps);
-  next = 0;
-  SetModalHandler([](HWND h) {
-    if (next < s.size()) s[next++](h);
-  });
 }
 
 void Enter(HWND dlg, const char* name) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "ui_steps.h"
 
 using namespace platform::test;
 
@@ -80,19 +81,6 @@ ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
-
-void Steps(std::vector<std::function<void(HWND)>> steps) {
-  static std::vector<std::function<void(HWND)>> s;
-  static size_t next;
-  s = std::move(steps);
-  next = 0;
-  SetModalHandler([](HWND h) {
-    if (next < s.size()) {
-      s[next++](h);
-      PostMessage(h, WM_NULL, 0, 0);
-    }
-  });
-}
 
 class PrintTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui_sample_resource.h"
+#include "ui_steps.h"
 
 using namespace platform::test;
 
@@ -85,19 +86,6 @@ class CDonePage : public CLogPage<> {
  public:
   CDonePage() : CLogPage(IDD_PAGE_DONE, "done") {}
 };
-
-void Steps(std::vector<std::function<void(HWND)>> steps) {
-  static std::vector<std::function<void(HWND)>> s;
-  static size_t next;
-  s = std::move(steps);
-  next = 0;
-  SetModalHandler([](HWND h) {
-    if (next < s.size()) {
-      s[next++](h);
-      PostMessage(h, WM_NULL, 0, 0);  // the next step at the next idle turn
-    }
-  });
-}
 
 void ClickTab(HWND sheet, int index) {
   HWND tab = FindControl(sheet, AFX_IDC_TAB_CONTROL);

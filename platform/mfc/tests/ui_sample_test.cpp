@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/mfc/tests/ui_sample_app.h"
 #include "platform/user_test.h"
+#include "ui_steps.h"
 
 using namespace platform::test;
 using namespace sample_app;
@@ -27,23 +28,6 @@ using namespace sample_app;
 namespace {
 
 using pdftest::PdfInfo;
-
-// Runs the steps one at a time, each when a modal loop (a dialog, a
-// sheet, a menu) has nothing left to do.
-void Steps(std::vector<std::function<void(HWND)>> steps) {
-  static std::vector<std::function<void(HWND)>> s;
-  static size_t next;
-  s = std::move(steps);
-  next = 0;
-  SetModalHandler([](HWND h) {
-    if (next < s.size()) {
-      s[next++](h);
-      // so that the loop is idle once more (a thread message when the step
-      // closed the window, a menu's pop-up say)
-      ::PostMessage(::IsWindow(h) ? h : nullptr, WM_NULL, 0, 0);
-    }
-  });
-}
 
 std::string MenuString(HMENU m, UINT pos) {
   char buf[256] = "";
