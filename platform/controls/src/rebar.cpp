@@ -55,13 +55,19 @@ LRESULT sendNm(HWND h, Rb* r, UINT code, NMHDR* hdr) {
   return sendNotifyTo(notifyWindow(h, r), h, (UINT_PTR)GetDlgCtrlID(h), code, hdr);
 }
 
-LRESULT bandNote(HWND h, Rb* r, UINT code, int i) {
+// The notice record of band i: its index, style, id and item data.
+NMREBAR bandRecord(Rb* r, int i) {
   NMREBAR nm{};
   nm.dwMask = RBNM_ID | RBNM_STYLE | RBNM_LPARAM;
   nm.uBand = (UINT)i;
   nm.fStyle = r->bands[i].info.fStyle;
   nm.wID = r->bands[i].info.wID;
   nm.lParam = r->bands[i].info.lParam;
+  return nm;
+}
+
+LRESULT bandNote(HWND h, Rb* r, UINT code, int i) {
+  NMREBAR nm = bandRecord(r, i);
   return sendNm(h, r, code, &nm.hdr);
 }
 
@@ -666,12 +672,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (i < 0 || i >= (int)r->bands.size()) return FALSE;
       bandNote(h, r, RBN_DELETINGBAND, i);
       HWND c = r->bands[i].info.hwndChild;
-      NMREBAR nm{};
-      nm.dwMask = RBNM_ID | RBNM_STYLE | RBNM_LPARAM;
-      nm.uBand = (UINT)i;
-      nm.fStyle = r->bands[i].info.fStyle;
-      nm.wID = r->bands[i].info.wID;
-      nm.lParam = r->bands[i].info.lParam;
+      NMREBAR nm = bandRecord(r, i);  // sent once the band is gone
       // a band that started a row hands the start on
       if ((r->bands[i].info.fStyle & RBBS_BREAK) && i + 1 < (int)r->bands.size() &&
           r->bands[i + 1].row == r->bands[i].row)
