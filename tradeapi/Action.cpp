@@ -1,5 +1,6 @@
 #include "tradeapi/Action.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -121,6 +122,11 @@ void CConnector::Nap(int ms) {
 }
 
 namespace {
+// Pauses between rounds over several refusing servers: the first, doubled
+// after each further round up to the longest.
+const int kFirstRoundPauseMs = 500;
+const int kLongestRoundPauseMs = 4000;
+
 bool ConnectOnce(int fd, const tagServerAddr& server) {
   sockaddr_in sa;
   memset(&sa, 0, sizeof sa);
@@ -131,11 +137,7 @@ bool ConnectOnce(int fd, const tagServerAddr& server) {
     std::string resolved = ResolveAddress(server.strAddress);
     if (inet_pton(AF_INET, resolved.c_str(), &sa.sin_addr) != 1) return false;
   }
-  int rc;
-  do {
-    rc = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  } while (rc < 0 && errno == EINTR);
-  return rc == 0;
+  return ConnectWithin(fd, sa, kConnectSeconds * 1000);
 }
 }  // namespace
 
@@ -157,6 +159,8 @@ int CConnector::ThreadEntry() {
       m_cond.Unlock();
       time_t start = time(nullptr);
       int pause = 0;
+      size_t failedInRound = 0;
+      int roundPauseMs = 0;
       bool connected = false;
       int fd = -1;
       while (!IsStopping() && !connected) {
@@ -192,6 +196,14 @@ int CConnector::ThreadEntry() {
           }
           start = time(nullptr);
           m_nCurrent.store((m_nCurrent.load() + 1) % static_cast<unsigned>(m_vecServers.size()));
+          if (m_vecServers.size() > 1 && ++failedInRound == m_vecServers.size()) {
+            // Every server refused once: pause before the next round, a
+            // little longer each time, instead of trying again at once.
+            failedInRound = 0;
+            roundPauseMs = std::min(roundPauseMs ? roundPauseMs * 2 : kFirstRoundPauseMs,
+                                    kLongestRoundPauseMs);
+            Nap(roundPauseMs);
+          }
           continue;
         }
         Report(tradeapi_diag::E_SYSINFO, "与[%s:%d]的连接成功", server.strAddress.c_str(),

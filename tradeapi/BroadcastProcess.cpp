@@ -12,7 +12,7 @@ using tradeapi_diag::Report;
 
 CProcessInterfaceYC::CProcessInterfaceYC()
     : m_nTargetPort(0), m_nProxyType(0), m_nProxyPort(0), m_nHasCredentials(0), m_bLogin(0),
-      m_pConfig(nullptr), m_nTicks(0), m_nFailures(0) {
+      m_pConfig(nullptr), m_nTicks(0), m_nFailures(0), m_nRefusedSeconds(-1) {
   InitLength();
 }
 
@@ -120,6 +120,7 @@ int CProcessInterfaceYC::OnConnect() {
     CVeltraGuard guard(m_csSend);
     m_nTicks = 0;
     m_nFailures = 0;
+    m_nRefusedSeconds = -1;
   }
   // The link counts as usable only once the server accepts the login
   // (OnRspLogin); until then no notice goes out.
@@ -134,9 +135,20 @@ int CProcessInterfaceYC::OnRspLogin(CBroadcastPacket& packet) {
   packet.FindField(msg, "RspMsg");
   Report(tradeapi_diag::E_PROINFO, "TS认证应答:%s,%s", code.c_str(), msg.c_str());
   if (code == "0000") {
+    {
+      CVeltraGuard guard(m_csSend);
+      m_nRefusedSeconds = -1;
+    }
     if (m_bLogin.exchange(1) == 0) NotifyConState("1");
   } else {
+    // A refused link is not usable: say so, and send the login again after
+    // the delay (OnTimer) rather than sit without login or heartbeat.
     m_bLogin.store(0);
+    {
+      CVeltraGuard guard(m_csSend);
+      m_nRefusedSeconds = 0;
+    }
+    NotifyConState("0");
   }
   return 0;
 }
@@ -160,9 +172,17 @@ int CProcessInterfaceYC::OnPacket(const char* data, unsigned int length) {
 
 int CProcessInterfaceYC::OnTimer(int& interval) {
   bool closeNow = false;
+  bool loginAgain = false;
   int result = 0;
   {
     CVeltraGuard guard(m_csSend);
+    if (m_nRefusedSeconds >= 0) {
+      m_nRefusedSeconds += interval > 0 ? interval : GetHeartbeatInterval();
+      if (m_nRefusedSeconds >= RELOGIN_DELAY_SECONDS) {
+        m_nRefusedSeconds = -1;
+        loginAgain = true;
+      }
+    }
     if (m_nTicks == 0) {
       // Traffic since the last tick: the link is alive.
       m_nFailures = 0;
@@ -181,6 +201,9 @@ int CProcessInterfaceYC::OnTimer(int& interval) {
   if (closeNow) {
     NotifyConState("0");
     if (m_pComm) m_pComm->Close(this);
+  } else if (loginAgain) {
+    Report(tradeapi_diag::E_PROINFO, "认证被拒绝,重新发送认证报文");
+    SendLogin();
   }
   return result;
 }

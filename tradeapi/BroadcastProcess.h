@@ -25,6 +25,8 @@ class CTcpAppProcessClient : public CAppProcessClient, public virtual CTcpHandle
 
 // Consecutive failed heartbeat sends that close the connection.
 const unsigned int HEARTBEAT_FAILURE_LIMIT = 8;
+// Seconds after a refused login before the login is sent again.
+const int RELOGIN_DELAY_SECONDS = 5;
 
 class CProcessInterfaceYC : public CTcpAppProcessClient {
  public:
@@ -75,6 +77,9 @@ class CProcessInterfaceYC : public CTcpAppProcessClient {
   CConfig* m_pConfig;
   unsigned int m_nTicks;
   unsigned int m_nFailures;
+  // Seconds of quiet timer ticks since the server refused the login; -1
+  // while no refusal is pending.
+  int m_nRefusedSeconds;
   std::string m_strUserType;
   std::string m_strUserId;
 };

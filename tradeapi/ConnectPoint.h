@@ -105,10 +105,10 @@ class CTcpShortCpCli : public CConnectPointSync {
     CVeltraGuard guard(m_csExchange);
     int rc;
     if (m_comm.ProxyKind() != CTcpShortComm::PROXY_NONE) {
-      rc = m_comm.Connect(m_comm.ProxyAddress(), m_comm.ProxyPort());
-      if (rc == 0 && m_comm.ProxyHandshake() != 0) rc = -1;
+      rc = m_comm.Connect(m_comm.ProxyAddress(), m_comm.ProxyPort(), timeoutSeconds);
+      if (rc == 0 && m_comm.ProxyHandshake(timeoutSeconds) != 0) rc = -1;
     } else {
-      rc = m_comm.Connect(m_comm.ServerAddress(), m_comm.ServerPort());
+      rc = m_comm.Connect(m_comm.ServerAddress(), m_comm.ServerPort(), timeoutSeconds);
     }
     if (rc != 0 || !m_pProcess) {
       m_comm.Close();

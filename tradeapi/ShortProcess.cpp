@@ -145,14 +145,28 @@ bool GzipInflate(const char* data, size_t length, size_t bound, std::string& out
   z_stream zs;
   memset(&zs, 0, sizeof zs);
   if (inflateInit2(&zs, 31) != Z_OK) return false;
-  // One byte of room beyond the bound tells a result that fits exactly from
-  // one that would be longer.
-  std::string buf(bound + 1, '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   zs.avail_in = static_cast<uInt>(length);
-  zs.next_out = reinterpret_cast<Bytef*>(&buf[0]);
-  zs.avail_out = static_cast<uInt>(buf.size());
-  int rc = inflate(&zs, Z_FINISH);
+  // The output grows step by step as the stream really produces it, so junk
+  // that claims to be compressed costs no more than what it inflates to.
+  const size_t kStep = 64 * 1024;
+  std::string buf;
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    size_t used = buf.size() - zs.avail_out;
+    if (used > bound) break;
+    if (zs.avail_out == 0) {
+      // One byte of room beyond the bound tells a result that fits exactly
+      // from one that would be longer.
+      buf.resize(std::min(used + kStep, bound + 1));
+      zs.next_out = reinterpret_cast<Bytef*>(&buf[used]);
+      zs.avail_out = static_cast<uInt>(buf.size() - used);
+      if (zs.avail_out == 0) break;  // the bound is reached and exceeded
+    }
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc == Z_BUF_ERROR && zs.avail_out != 0) break;  // the input ended early
+    if (rc == Z_BUF_ERROR) rc = Z_OK;
+  }
   size_t produced = buf.size() - zs.avail_out;
   inflateEnd(&zs);
   if (rc != Z_STREAM_END || produced > bound) return false;

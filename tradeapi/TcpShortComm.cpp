@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 
 #include "tradeapi/Diag.h"
@@ -101,7 +102,36 @@ int CTcpShortComm::Detach() {
   return sock;
 }
 
-int CTcpShortComm::Connect(const std::string& address, int port) {
+bool ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs) {
+  int flags = fcntl(fd, F_GETFL, 0);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
+  int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  bool connected = rc == 0;
+  if (rc < 0 && (errno == EINPROGRESS || errno == EINTR)) {
+    pollfd pfd;
+    pfd.fd = fd;
+    pfd.events = POLLOUT;
+    pfd.revents = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           deadline - std::chrono::steady_clock::now())
+                           .count();
+      int ready = ::poll(&pfd, 1, left > 0 ? static_cast<int>(left) : 0);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready > 0) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+      }
+      break;
+    }
+  }
+  fcntl(fd, F_SETFL, flags);
+  return connected;
+}
+
+int CTcpShortComm::Connect(const std::string& address, int port, int timeoutSeconds) {
   Close();  // a socket left from an earlier exchange is closed first, once
   SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s == INVALID_SOCKET || static_cast<int>(s) < 0) {
@@ -112,13 +142,10 @@ int CTcpShortComm::Connect(const std::string& address, int port) {
   memset(&sa, 0, sizeof sa);
   sa.sin_family = AF_INET;
   sa.sin_port = htons(static_cast<uint16_t>(port));
-  int rc = -1;
-  if (port > 0 && port < 65536 && ParseDotted(address, &sa.sin_addr)) {
-    do {
-      rc = ::connect(static_cast<int>(s), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    } while (rc < 0 && errno == EINTR);
-  }
-  if (rc < 0) {
+  bool connected = port > 0 && port < 65536 && ParseDotted(address, &sa.sin_addr) &&
+                   ConnectWithin(static_cast<int>(s), sa,
+                                 (timeoutSeconds > 0 ? timeoutSeconds : kConnectSeconds) * 1000);
+  if (!connected) {
     closesocket(s);
     Report(tradeapi_diag::E_SYSINFO, "连[%s:%d]失败", address.c_str(), port);
     return ERR_REFUSED;
@@ -191,8 +218,14 @@ bool CTcpShortComm::HasPendingData() {
   return n > 0;
 }
 
-int CTcpShortComm::RecvExact(char* buffer, int length, int timeoutSeconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+int CTcpShortComm::HandshakeRecv(char* buffer, int length) {
+  auto deadline = std::min(std::chrono::steady_clock::now() + std::chrono::seconds(kProxyWaitSeconds),
+                           m_handshakeDeadline);
+  return RecvUntil(buffer, length, deadline);
+}
+
+int CTcpShortComm::RecvUntil(char* buffer, int length,
+                             std::chrono::steady_clock::time_point deadline) {
   int got = 0;
   while (got < length) {
     int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -206,7 +239,12 @@ int CTcpShortComm::RecvExact(char* buffer, int length, int timeoutSeconds) {
   return got;
 }
 
-int CTcpShortComm::ProxyHandshake() {
+int CTcpShortComm::ProxyHandshake(int timeoutSeconds) {
+  // Every read of the handshake waits at most kProxyWaitSeconds, and all of
+  // them together no longer than the request's own timeout, so a proxy that
+  // trickles its answer cannot hold the caller.
+  m_handshakeDeadline = std::chrono::steady_clock::now() +
+                        std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : kConnectSeconds);
   switch (m_nProxyKind) {
     case PROXY_HTTP: return HandshakeHttp();
     case PROXY_SOCKS4: return HandshakeSocks4();
@@ -234,7 +272,7 @@ int CTcpShortComm::HandshakeHttp() {
   std::string reply;
   for (;;) {
     char c;
-    if (RecvOnce(kProxyWaitSeconds, &c, 1) != 1) return -1;
+    if (HandshakeRecv(&c, 1) != 1) return -1;
     reply += c;
     size_t n = std::min(reply.size(), sizeof kPrefix - 1);
     if (reply.compare(0, n, kPrefix, n) != 0) return -1;
@@ -246,9 +284,10 @@ int CTcpShortComm::HandshakeHttp() {
   std::string status = reply.substr(0, lineEnd);
   size_t sp = status.find(' ');
   if (sp == std::string::npos) return -1;
-  std::string code = status.substr(sp + 1, 3);
+  // The code is three characters, followed by the end of the line or a blank.
+  if (status.size() < sp + 4 || status.compare(sp + 1, 3, "200") != 0) return -1;
   bool endsCode = status.size() == sp + 4 || status[sp + 4] == ' ';
-  return (code == "200" && endsCode) ? 0 : -1;
+  return endsCode ? 0 : -1;
 }
 
 int CTcpShortComm::HandshakeSocks4() {
@@ -271,7 +310,7 @@ int CTcpShortComm::HandshakeSocks4() {
   }
   if (SendAll(request.data(), static_cast<int>(request.size())) != 0) return -1;
   unsigned char reply[8];
-  if (RecvExact(reinterpret_cast<char*>(reply), 8, kProxyWaitSeconds) != 8) return -1;
+  if (HandshakeRecv(reinterpret_cast<char*>(reply), 8) != 8) return -1;
   return (reply[0] == 0x00 && reply[1] == 0x5A) ? 0 : -1;
 }
 
@@ -282,7 +321,7 @@ int CTcpShortComm::HandshakeSocks5() {
     if (SendAll("\x05\x01\x00", 3) != 0) return -1;
   }
   unsigned char method[2];
-  if (RecvExact(reinterpret_cast<char*>(method), 2, kProxyWaitSeconds) != 2) return -1;
+  if (HandshakeRecv(reinterpret_cast<char*>(method), 2) != 2) return -1;
   if (method[0] != 0x05) return -1;
   if (method[1] == 0x02) {
     if (!m_nHasCredentials) return -1;
@@ -295,7 +334,7 @@ int CTcpShortComm::HandshakeSocks5() {
     auth += m_strProxyPassword;
     if (SendAll(auth.data(), static_cast<int>(auth.size())) != 0) return -1;
     unsigned char status[2];
-    if (RecvExact(reinterpret_cast<char*>(status), 2, kProxyWaitSeconds) != 2) return -1;
+    if (HandshakeRecv(reinterpret_cast<char*>(status), 2) != 2) return -1;
     if (status[1] != 0x00) return -1;
   } else if (method[1] != 0x00) {
     return -1;  // 0xFF: no acceptable method
@@ -319,7 +358,7 @@ int CTcpShortComm::HandshakeSocks5() {
 
   // Reply: version, status, reserved, address type, bound address, port.
   unsigned char head[4];
-  if (RecvExact(reinterpret_cast<char*>(head), 4, kProxyWaitSeconds) != 4) return -1;
+  if (HandshakeRecv(reinterpret_cast<char*>(head), 4) != 4) return -1;
   if (head[0] != 0x05 || head[1] != 0x00) return -1;
   int rest;
   if (head[3] == 0x01) {
@@ -328,12 +367,12 @@ int CTcpShortComm::HandshakeSocks5() {
     rest = 16 + 2;
   } else if (head[3] == 0x03) {
     unsigned char len;
-    if (RecvExact(reinterpret_cast<char*>(&len), 1, kProxyWaitSeconds) != 1) return -1;
+    if (HandshakeRecv(reinterpret_cast<char*>(&len), 1) != 1) return -1;
     rest = len + 2;
   } else {
     return -1;
   }
   char bound[260];
-  if (RecvExact(bound, rest, kProxyWaitSeconds) != rest) return -1;
+  if (HandshakeRecv(bound, rest) != rest) return -1;
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Short TCP connection of one request and its reply, optionally through an
 // HTTP CONNECT, SOCKS4 or SOCKS5 proxy tunnel.
+#include <chrono>
 #include <string>
 
 #include <winsock2.h>
@@ -17,6 +18,15 @@ class CBase64Coding {
 // Dotted IPv4 text of the first address of a host name: "" for an empty
 // name, "0.0.0.0" for one that does not resolve.
 std::string ResolveAddress(const std::string& name);
+
+// Connects the blocking socket `fd` to `address`, waiting at most
+// `timeoutMs` (an unreachable host would otherwise hold the caller for the
+// system's own limit); the socket stays blocking. True when connected.
+bool ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs);
+
+// Seconds a connection attempt or a whole proxy handshake may take when the
+// caller names no timeout of its own.
+const int kConnectSeconds = 10;
 
 class CTcpShortComm {
  public:
@@ -37,8 +47,12 @@ class CTcpShortComm {
   // Server address and port used by the next exchange.
   void SetServer(const std::string& address, int port);
 
-  int Connect(const std::string& address, int port);
-  int ProxyHandshake();
+  // Connects within `timeoutSeconds`: 0, or ERR_REFUSED when the peer
+  // refused, did not answer in time or the address is invalid.
+  int Connect(const std::string& address, int port, int timeoutSeconds = kConnectSeconds);
+  // The tunnel request and its reply; every reply read waits a few seconds
+  // at most, and the whole handshake no longer than `timeoutSeconds`.
+  int ProxyHandshake(int timeoutSeconds = kConnectSeconds);
   int SendAll(const char* buffer, int length);
   // Waits up to `timeoutSeconds` for data and reads once: the count, or -1.
   int RecvOnce(int timeoutSeconds, char* buffer, int capacity);
@@ -63,7 +77,10 @@ class CTcpShortComm {
   int Socket() const { return m_hSocket == INVALID_SOCKET ? -1 : static_cast<int>(m_hSocket); }
 
  private:
-  int RecvExact(char* buffer, int length, int timeoutSeconds);
+  // Reads exactly `length` bytes before `deadline`: the count, or -1.
+  int RecvUntil(char* buffer, int length, std::chrono::steady_clock::time_point deadline);
+  // RecvUntil within the handshake's step and overall limits.
+  int HandshakeRecv(char* buffer, int length);
   int HandshakeHttp();
   int HandshakeSocks4();
   int HandshakeSocks5();
@@ -79,4 +96,5 @@ class CTcpShortComm {
   std::string m_strProxyUser;
   std::string m_strProxyPassword;
   int m_nHasCredentials;
+  std::chrono::steady_clock::time_point m_handshakeDeadline;
 };

@@ -5,7 +5,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+#include <zlib.h>
 
 #include "peers.h"
 #include "support.h"
@@ -353,4 +358,56 @@ TEST(EnvelopeFrames, MarkerBytesOfReplies) {
   // A marker byte with nothing behind it cannot be unwrapped.
   CapturingServer empty(string("00000001\x01", 9));
   EXPECT_EQ(Exchange(3, empty.server.Port(), "00000004ping", reply, 3), -2);
+}
+
+// The largest single allocation made while a test watches, counted by the
+// program's operator new.
+namespace {
+std::atomic<bool> g_watchAllocations{false};
+std::atomic<size_t> g_largestAllocation{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  if (g_watchAllocations.load(std::memory_order_relaxed)) {
+    size_t seen = g_largestAllocation.load();
+    while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+    }
+  }
+  void* p = malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
+
+TEST(EnvelopeFrames, InflateHoldsOnlyWhatTheStreamProduces) {
+  // Eight megabytes of junk behind a gzip header: refused without setting
+  // aside the fifty-fold bound first.
+  string junk("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+  junk += string(8 << 20, '\x07');  // a block of the reserved type
+  string out;
+  g_largestAllocation = 0;
+  g_watchAllocations = true;
+  bool inflated = envelope::GzipInflate(junk.data(), junk.size(), 50 * junk.size(), out);
+  g_watchAllocations = false;
+  EXPECT_FALSE(inflated);
+  EXPECT_LT(g_largestAllocation.load(), size_t(1) << 20);
+
+  // A real stream inflates to its end, up to the bound and not one byte past.
+  const string plain(300000, 'q');
+  uLongf packedLength = compressBound(plain.size()) + 32;
+  string packed(packedLength, '\0');
+  z_stream zs{};
+  ASSERT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  zs.avail_in = static_cast<uInt>(plain.size());
+  zs.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+  zs.avail_out = static_cast<uInt>(packed.size());
+  ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  packed.resize(zs.total_out);
+  deflateEnd(&zs);
+  EXPECT_TRUE(envelope::GzipInflate(packed.data(), packed.size(), plain.size(), out));
+  EXPECT_EQ(out, plain);
+  EXPECT_FALSE(envelope::GzipInflate(packed.data(), packed.size(), plain.size() - 1, out));
+  EXPECT_FALSE(envelope::GzipInflate(packed.data(), packed.size() - 4, plain.size(), out));
 }

@@ -122,7 +122,7 @@ TEST(Connector, ReadsServerList) {
   }
 }
 
-TEST(Connector, AlternatesServersWithoutPauseAndStops) {
+TEST(Connector, AlternatesServersAndBacksOffBetweenRounds) {
   int a = testsupport::FreePort(), b = testsupport::FreePort();
   RecordingClient owner;
   CConnector connector(&owner);
@@ -132,14 +132,19 @@ TEST(Connector, AlternatesServersWithoutPauseAndStops) {
   ASSERT_EQ(connector.Start(), 0);
   EXPECT_EQ(connector.Start(), -1);
   connector.NotifyConnect();
-  ASSERT_TRUE(WaitUntil([&] { return owner.Calls().size() >= 6; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return owner.Calls().size() >= 6; }, 10000));
   connector.Stop();
   auto calls = owner.Calls();
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(calls[i].failure, -1);
     EXPECT_EQ(calls[i].port, i % 2 == 0 ? a : b) << i;
   }
-  EXPECT_LT(calls[5].at - calls[0].at, std::chrono::seconds(1));
+  // Within a round the next server is tried at once; between rounds the
+  // connector pauses, longer after each round.
+  auto round1 = calls[2].at - calls[1].at, round2 = calls[4].at - calls[3].at;
+  EXPECT_GE(round1, std::chrono::milliseconds(400));
+  EXPECT_GE(round2, std::chrono::milliseconds(900));
+  EXPECT_GT(round2, round1);
 }
 
 TEST(Connector, SingleRefusingServerWaitsFiveSecondsThenConnects) {
@@ -397,8 +402,9 @@ TEST(BroadcastProcess, RefusedLoginIsNeverReportedUsable) {
   process.OnTimer(interval);  // a tick after traffic
   process.OnTimer(interval);  // a quiet tick: no heartbeat for a refused link
   EXPECT_EQ(process.IsLogin(), 0);
-  EXPECT_EQ(comm.wire, "");
+  EXPECT_EQ(comm.wire.find("ConnectTest"), string::npos);
   for (const string& p : comm.up) EXPECT_EQ(p.find("con_state=1"), string::npos) << p;
+  comm.wire.clear();
   // An accepted login makes it usable, once.
   feed(frame("#ApiName=RspLogin#RspCode=0000#RspMsg=ok#"));
   feed(frame("#ApiName=RspLogin#RspCode=0000#RspMsg=ok#"));
@@ -412,6 +418,37 @@ TEST(BroadcastProcess, RefusedLoginIsNeverReportedUsable) {
   EXPECT_EQ(comm.wire, "00000021#ApiName=ConnectTest#");
   feed(frame("#ApiName=ConnectTest#"));
   EXPECT_EQ(comm.wire, "00000021#ApiName=ConnectTest#00000024#ApiName=ConnectTestRsp#");
+}
+
+TEST(BroadcastProcess, RefusedLoginReportsStateZeroAndLogsInAgainAfterTheDelay) {
+  CProcessInterfaceYC process;
+  ScriptedComm comm;
+  process.SetComm(&comm);
+  CConfigImpl cfg;
+  cfg.SetProperty("user_id", "u01");
+  cfg.SetProperty("user_type", "2");
+  process.Init(&cfg);
+  const string pairs = "#ApiName=RspLogin#RspCode=0001#RspMsg=x#";
+  char digits[16];
+  snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(pairs.size()));
+  const string frame = digits + pairs;
+  tagRecvBuffer* b = process.GetRecvBuffer();
+  memcpy(b->pBuffer + b->nHeld, frame.data(), frame.size());
+  b->nHeld += static_cast<unsigned>(frame.size());
+  process.OnRecv();
+  ASSERT_EQ(comm.up.size(), 1u);
+  EXPECT_EQ(comm.up[0], "00000030#ApiName=ConState#con_state=0#");
+  // Ticks before the delay send nothing; the one that reaches it sends the
+  // login again, and only once.
+  int interval = 3;  // the heartbeat interval: seconds between ticks
+  process.OnTimer(interval);
+  EXPECT_EQ(comm.wire, "");
+  process.OnTimer(interval);
+  EXPECT_NE(comm.wire.find("user_id=u01"), string::npos) << comm.wire;
+  size_t sent = comm.wire.size();
+  process.OnTimer(interval);
+  process.OnTimer(interval);
+  EXPECT_EQ(comm.wire.size(), sent);
 }
 
 TEST(BroadcastProcess, EighthFailedHeartbeatClosesAndReportsLost) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -96,6 +98,32 @@ TEST(ShortConnect, RefusedAndInvalidTargets) {
   EXPECT_EQ(comm.Connect("127.0.0.1", 0), -100);
 }
 
+TEST(ShortConnect, PeerThatNeverAnswersIsGivenUpAfterTheTimeout) {
+  // A listener whose accept queue is full drops further connection requests,
+  // so a connect to it waits: only the timeout ends it.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t len = sizeof sa;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    fillers.push_back(fd);
+  }
+  CTcpShortComm comm;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(comm.Connect("127.0.0.1", ntohs(sa.sin_port), 1), CTcpShortComm::ERR_REFUSED);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(comm.Socket(), -1);
+  for (int fd : fillers) close(fd);
+  close(listener);
+}
+
 TEST(ShortConnect, ResolveAddress) {
   EXPECT_EQ(ResolveAddress(""), "");
   EXPECT_EQ(ResolveAddress("127.0.0.1"), "127.0.0.1");
@@ -152,6 +180,10 @@ TEST(ShortReceive, SocketIsClosedOnlyOnce) {
     CTcpShortComm comm;
     ASSERT_EQ(comm.Connect("127.0.0.1", server.Port()), 0);
     int fd = comm.Socket();
+    // The server takes its end first, so that its accept cannot be handed
+    // the number this close frees.
+    for (int i = 0; i < 400 && server.Accepted() == 0; ++i) usleep(5000);
+    ASSERT_EQ(server.Accepted(), 1);
     comm.Close();
     // The freed number goes to the next descriptor opened.
     other = socket(AF_INET, SOCK_STREAM, 0);
@@ -195,6 +227,10 @@ TEST(HttpConnect, StatusLineDecides) {
       {"XTTP/1.1 200 OK\r\n\r\n", -1},
       {"HTTP/1.1 200 OK\r\n", -1},  // header never ends: read times out
       {"HTTP/1.1 200 OK\r\n" + string(9000, 'h') + "\r\n\r\n", -1},  // header too long
+      // the only blank ends the status line: nothing is read past it
+      {"HTTP/1.1 \r\n\r\n", -1},
+      {"HTTP/1.1 20\r\n\r\n", -1},
+      {"HTTP/1.1 200\r\nVia: proxy 200 \r\n\r\n", 0},
   };
   for (const Case& c : cases) {
     ScriptedProxy proxy(c.reply);
@@ -204,6 +240,29 @@ TEST(HttpConnect, StatusLineDecides) {
     ASSERT_EQ(comm.Connect("127.0.0.1", proxy.server.Port()), 0);
     EXPECT_EQ(comm.ProxyHandshake(), c.want) << c.reply.substr(0, 40);
   }
+}
+
+TEST(HttpConnect, TricklingProxyIsBoundedByTheRequestTimeout) {
+  // One byte every half second never ends the header; each read succeeds in
+  // time, so only the limit on the whole handshake ends it.
+  std::atomic<bool> done{false};
+  LoopbackServer server([&](int fd) {
+    ScriptedProxy::RecvUntilBlank(fd);
+    const string reply = "HTTP/1.1 200 OK\r\nX-Slow: " + string(100, 'x');
+    for (char c : reply) {
+      if (done || !SendAllFd(fd, string(1, c))) return;
+      RecvFd(fd, 1, 500);
+    }
+  });
+  CTcpShortComm comm;
+  comm.SetServer("127.0.0.1", 1);
+  comm.SetProxy(CTcpShortComm::PROXY_HTTP, "127.0.0.1", server.Port(), "", "");
+  ASSERT_EQ(comm.Connect("127.0.0.1", server.Port()), 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(comm.ProxyHandshake(2), -1);
+  done = true;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  comm.Close();
 }
 
 TEST(SocksReplies, ShortAndOddRepliesFail) {
