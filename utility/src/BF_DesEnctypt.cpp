@@ -55,11 +55,11 @@ CBF_DesEnctypt::CBF_DesEnctypt() {
 CBF_DesEnctypt::~CBF_DesEnctypt() {}
 
 void CBF_DesEnctypt::SetKey(const unsigned char* key) {
-    // The first 8 bytes of the key text; a shorter text is filled up with
-    // zero bytes instead of reading past its end.
+    // The key is its first 8 bytes as given: binary keys may hold zero
+    // bytes anywhere, so the key is no text to end at its first zero.
     unsigned char k[8] = {0};
     if (key != nullptr)
-        memcpy(k, key, strnlen(reinterpret_cast<const char*>(key), 8));
+        memcpy(k, key, sizeof k);
     utility_des::BuildSchedule(k, m_C, m_D, m_K);
 }
 

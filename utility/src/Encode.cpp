@@ -221,8 +221,9 @@ int CEncode::unencryptchar(char* buffer, int& length, const char* key) {
     memset(work, 0, sizeof work);
     memcpy(work, buffer, static_cast<size_t>(n));
     rmt_decode(key, work, (n + 7) / 8 * 8);
-    work[8192] = '\0';
-    const size_t plain = strlen(work);
+    // The plain text ends at its first zero byte, and never beyond the
+    // ciphertext's own length: the rest of the last block is not the caller's.
+    const size_t plain = strnlen(work, static_cast<size_t>(n));
     memcpy(buffer, work, plain);
     buffer[plain] = '\0';
     length = static_cast<int>(plain);

@@ -122,6 +122,19 @@ TEST(Des, OnlyTheFirstEightKeyBytesCount) {
     EXPECT_EQ(std::string(a, la), std::string(b, lb));
 }
 
+TEST(Des, ZeroBytesInsideTheKeyCount) {
+    // Two keys that differ only after a zero byte are two keys, and a key
+    // with a zero byte agrees with OpenSSL.
+    CBF_DesEnctypt des;
+    const std::string k1("A\0BCDEFG", 8), k2("A\0XXXXXX", 8);
+    const std::string plain("8 bytes!");
+    char out1[8], out2[8];
+    des.DES64(plain.data(), out1, k1.data(), 'e');
+    des.DES64(plain.data(), out2, k2.data(), 'e');
+    EXPECT_NE(std::string(out1, 8), std::string(out2, 8));
+    EXPECT_EQ(Hex(OpenSslEnc("des-ecb", Hex(k1), plain)), Hex(std::string(out1, 8)));
+}
+
 TEST(Des, TextContainerRejectsWhatNoEncipheringProduces) {
     CBF_DesEnctypt des;
     const char* key = "12345678";

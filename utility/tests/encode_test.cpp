@@ -145,6 +145,22 @@ TEST_F(EncodeTest, BlockCipherInPlace) {
     EXPECT_EQ(-1, CEncode::unencryptchar(big.data(), bigLen, key));  // above the 8192-byte limit
 }
 
+TEST_F(EncodeTest, DecipheringACutCiphertextStaysInsideTheBuffer) {
+    // Ten bytes of a sixteen-byte ciphertext: the last block deciphers to
+    // bytes that are no zeros, and none of them may land past the ten bytes
+    // and their terminator.
+    const char* key = "0123456789ABCDEF";
+    char full[32] = "0123456789abcdef";
+    int len = 16;
+    ASSERT_EQ(16, CEncode::encryptchar(full, len, key));
+    std::vector<char> buf(11 + 8, '#');
+    memcpy(buf.data(), full, 10);
+    int cut = 10;
+    int plain = CEncode::unencryptchar(buf.data(), cut, key);
+    EXPECT_LE(plain, 10);
+    EXPECT_EQ(std::string(buf.begin() + 11, buf.end()), std::string(8, '#'));
+}
+
 TEST_F(EncodeTest, PasswordTextContainers) {
     char out[64];
     const char text[] = "pass5";
