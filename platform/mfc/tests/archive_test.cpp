@@ -39,6 +39,45 @@ class CPlain : public CObject {
 };
 IMPLEMENT_DYNCREATE(CPlain, CObject)
 
+// Loads a child and then gives up, as a damaged record would.
+class CFailingPair : public CObject {
+  DECLARE_SERIAL(CFailingPair)
+ public:
+  CObject* child = nullptr;
+  ~CFailingPair() override { delete child; }
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar << child;
+    } else {
+      ar >> child;
+      AfxThrowArchiveException(CArchiveException::genericException);
+    }
+  }
+};
+IMPLEMENT_SERIAL(CFailingPair, CObject, 1)
+
+// Stores one object twice; loading, it survives the first one failing and
+// reads the second, a reference to the first.
+class CTolerant : public CObject {
+  DECLARE_SERIAL(CTolerant)
+ public:
+  CObject* first = nullptr;
+  CObject* again = reinterpret_cast<CObject*>(1);
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar << first << first;
+    } else {
+      try {
+        ar >> first;
+      } catch (CException* e) {
+        e->Delete();
+      }
+      ar >> again;
+    }
+  }
+};
+IMPLEMENT_SERIAL(CTolerant, CObject, 1)
+
 namespace {
 
 using afxtest::Hex;
@@ -274,6 +313,33 @@ TEST(ArchiveObjects, BadStreamsRaiseTheRightCause) {
   CPlain plain;
   EXPECT_EQ(ThrownCause<CArchiveException>([&] { Store([&](CArchive& ar) { ar << &plain; }); }),
             CArchiveException::badClass);
+}
+
+TEST(ArchiveObjects, AReferenceToAnObjectThatFailedToLoadFindsNothing) {
+  CFailingPair pair;
+  pair.child = new CLink;
+  CTolerant outer;
+  outer.first = &pair;
+  const std::string image = Store([&](CArchive& ar) { ar << &outer; });
+  outer.first = nullptr;
+  Load(image, [&](CArchive& ar) {
+    CObject* loaded = ar.ReadObject(RUNTIME_CLASS(CTolerant));
+    ASSERT_NE(loaded, nullptr);
+    CTolerant* tolerant = static_cast<CTolerant*>(loaded);
+    EXPECT_EQ(tolerant->first, nullptr);
+    EXPECT_EQ(tolerant->again, nullptr);  // not the freed pair
+    delete loaded;
+  });
+}
+
+TEST(ArchiveCollections, ACountLargerThanTheDataIsRefusedBeforeAnythingIsSetAside) {
+  // 25 bytes that claim two thousand million elements.
+  std::string image = B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+  image += std::string(19, '\x01');
+  CArray<DWORD, DWORD> numbers;
+  EXPECT_EQ(ThrownCause<CArchiveException>([&] { Load(image, [&](CArchive& ar) { numbers.Serialize(ar); }); }),
+            CArchiveException::endOfFile);
+  EXPECT_EQ(numbers.GetSize(), 0);
 }
 
 // ---------------------------------------------------------------- errors

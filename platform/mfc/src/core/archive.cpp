@@ -240,6 +240,21 @@ DWORD_PTR CArchive::ReadCount() {
   return (DWORD_PTR)qwCount;
 }
 
+void CArchive::CheckItemCount(DWORD_PTR count, size_t minItemBytes) {
+  CheckLoading();
+  if (count == 0 || !m_pFile) return;
+  ULONGLONG left;
+  try {
+    ULONGLONG length = m_pFile->GetLength(), position = m_pFile->GetPosition();
+    left = (m_nBufLen - m_nBufPos) + (length > position ? length - position : 0);
+  } catch (CException* e) {
+    e->Delete();
+    return;
+  }
+  if (minItemBytes == 0) minItemBytes = 1;
+  if ((ULONGLONG)count > left / minItemBytes) AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
+}
+
 void CArchive::WriteStringLength(CArchive& ar, ULONGLONG nLength, BOOL bUnicode) {
   if (bUnicode) {
     ar << (BYTE)0xFF;
@@ -500,14 +515,16 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   m_loadArray.push_back(pOb);
   m_loadKinds.push_back(typeCObject);
   m_loadSchemas.push_back(0);
+  const size_t slot = m_loadArray.size() - 1;
   UINT nOldSchema = m_nObjectSchema;
   m_nObjectSchema = nSchema;
   try {
     pOb->Serialize(*this);
   } catch (...) {
     // The half-loaded object is given up; nothing outside the archive has
-    // seen it.
-    m_loadArray.back() = nullptr;
+    // seen it. Its own slot is cleared (objects it loaded come after it), so
+    // a later reference finds nothing instead of the freed object.
+    m_loadArray[slot] = nullptr;
     m_nObjectSchema = nOldSchema;
     delete pOb;
     throw;

@@ -65,6 +65,11 @@ class CArchive {
   // 0xFFFFFFFF and a QWORD beyond that).
   void WriteCount(DWORD_PTR dwCount);
   DWORD_PTR ReadCount();
+  // Loading: raises CArchiveException(endOfFile) when `count` items of at
+  // least `minItemBytes` each cannot be in what is left of the data, so that
+  // a damaged count never makes a reader set aside room for items that are
+  // not there. Data of unknown length (a socket) is not checked.
+  void CheckItemCount(DWORD_PTR count, size_t minItemBytes = 1);
 
   // Objects and classes (see above).
   void WriteObject(const CObject* pOb);

@@ -187,6 +187,7 @@ class CArray : public CObject {
       ar.WriteCount(m_nSize);
     } else {
       DWORD_PTR nOldSize = ar.ReadCount();
+      ar.CheckItemCount(nOldSize);
       SetSize((INT_PTR)nOldSize, -1);
     }
     SerializeElements<TYPE>(ar, m_pData, m_nSize);
