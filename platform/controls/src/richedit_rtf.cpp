@@ -6,6 +6,7 @@
 #include "richedit_doc.h"
 #include "platform/winstr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -13,6 +14,9 @@
 namespace ctl {
 namespace re {
 namespace {
+
+// Largest magnitude of a control word's parameter.
+constexpr long kMaxParameter = 0xFFFFFF;
 
 void escapeBytes(std::string& out, const std::string& s) {
   char b[8];
@@ -402,7 +406,9 @@ struct Reader {
             size_t b = i;
             ++i;
             while (i < s.size() && isdigit((unsigned char)s[i])) ++i;
-            n = strtol(s.c_str() + b, nullptr, 10);
+            // Parameters are clamped well inside 32 bits, so that the
+            // scaling to twips and hundredths never overflows.
+            n = std::max(-kMaxParameter, std::min(kMaxParameter, strtol(s.c_str() + b, nullptr, 10)));
             has = true;
           }
           if (i < s.size() && s[i] == ' ') ++i;

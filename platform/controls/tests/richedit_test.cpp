@@ -483,6 +483,9 @@ TEST_F(RichEditTest, ReadsRtfOfOtherWriters) {
   EXPECT_TRUE(fmtAt(h, 6, 7).dwEffects & CFE_AUTOCOLOR);
   EXPECT_STREQ(fmtAt(h, 7, 8).szFaceName, "Arial");
   EXPECT_TRUE(fmtAt(h, 9, 11).dwEffects & CFE_ITALIC);
+  // a parameter far past 32 bits is clamped, not overflowed
+  EXPECT_EQ(streamIn(h, SF_RTF, "{\\rtf1\\ansi\\fs99999999999999999999 a\\fs-99999999999999999999 b}"), 2);
+  EXPECT_EQ(fmtAt(h, 0, 1).yHeight, 0xFFFFFF * 10);
   // plain text given as RTF is read as text
   EXPECT_EQ(streamIn(h, SF_RTF, "just text"), 9);
   EXPECT_EQ(Text(h), "just text");
