@@ -180,7 +180,16 @@ void preprocess(const std::string& path, std::vector<Line>& out, int depth) {
   };
   std::vector<Cond> conds;
   auto active = [&] { return conds.empty() || conds.back().active; };
-  for (size_t n = 0; n < lines.size(); ++n) {
+  size_t n = 0;
+  // A condition that cannot be evaluated is reported with its place.
+  auto evalAt = [&](const std::string& e) {
+    try {
+      return evalExpr(e);
+    } catch (const Error& x) {
+      throw Error(path + ":" + std::to_string(n + 1) + ": " + x.what());
+    }
+  };
+  for (n = 0; n < lines.size(); ++n) {
     std::string l = lines[n];
     while (!l.empty() && l.back() == '\\' && n + 1 < lines.size()) {
       l.pop_back();
@@ -208,14 +217,14 @@ void preprocess(const std::string& path, std::vector<Line>& out, int depth) {
         conds.push_back({pa && c, c, pa});
       } else if (kw == "if") {
         bool pa = active();
-        bool c = pa && evalExpr(rest) != 0;
+        bool c = pa && evalAt(rest) != 0;
         conds.push_back({pa && c, c, pa});
       } else if (kw == "elif") {
         if (conds.empty()) throw Error(path + ": #elif without #if");
         auto& c = conds.back();
         if (c.taken) c.active = false;
         else {
-          bool v = c.parentActive && evalExpr(rest) != 0;
+          bool v = c.parentActive && evalAt(rest) != 0;
           c.active = v;
           c.taken = v;
         }
@@ -368,27 +377,50 @@ std::vector<Tok> tokenize(const std::vector<Line>& lines) {
 
 // ---------------------------------------------------------------- expressions
 
+// Definitions being expanded inside one another, and the most there may be.
+int g_expansionDepth = 0;
+constexpr int kMaxExpansionDepth = 50;
+
 struct ExprParser {
   std::vector<Tok> t;
   size_t i = 0;
-  int depth = 0;
-  const Tok& peek() { return t[i]; }
+  int nesting = 0;  // parentheses and unary operators open
+  // The token at k; past the end, the end token, so that no look-ahead reads
+  // outside the list.
+  const Tok& at(size_t k) const { return k < t.size() ? t[k] : t.back(); }
+  const Tok& peek() { return at(i); }
+  // Bounds how deeply an expression nests, so that a damaged script cannot
+  // exhaust the stack.
+  struct Nest {
+    explicit Nest(ExprParser& p) : parser(p) {
+      if (++parser.nesting > kMaxNesting) throw Error("expression nested too deeply");
+    }
+    ~Nest() { --parser.nesting; }
+    ExprParser& parser;
+  };
+  static constexpr int kMaxNesting = 256;
+  // Arithmetic wraps as the compiler's preprocessor does in practice, instead
+  // of overflowing.
+  static long long wrap(unsigned long long v) { return (long long)v; }
+  static long long neg(long long v) { return wrap(0ULL - (unsigned long long)v); }
   bool accept(const char* p) {
-    if (t[i].kind == Tok::Punct && t[i].text == p) {
+    if (at(i).kind == Tok::Punct && at(i).text == p) {
       ++i;
       return true;
     }
     return false;
   }
   long long primary() {
-    const Tok& k = t[i];
+    const Tok& k = at(i);
     if (k.kind == Tok::Number) {
       ++i;
       return k.num;
     }
     if (accept("(")) {
+      Nest nest(*this);
       // a cast such as (HWND) or (DWORD) is skipped
-      if (t[i].kind == Tok::Ident && t[i + 1].kind == Tok::Punct && t[i + 1].text == ")" && !g_defines.count(t[i].text)) {
+      if (at(i).kind == Tok::Ident && at(i + 1).kind == Tok::Punct && at(i + 1).text == ")" &&
+          !g_defines.count(at(i).text)) {
         i += 2;
         return unary();
       }
@@ -400,25 +432,36 @@ struct ExprParser {
       ++i;
       if (k.text == "defined") {
         bool paren = accept("(");
-        std::string n = t[i++].text;
+        if (at(i).kind != Tok::Ident) throw Error("defined needs a name");
+        std::string n = at(i++).text;
         if (paren) accept(")");
         return g_defines.count(n) ? 1 : 0;
       }
       auto it = g_defines.find(k.text);
       if (it == g_defines.end()) throw Error("undefined symbol " + k.text);
-      if (++depth > 50) throw Error("recursive definition of " + k.text);
-      long long v = evalExpr(it->second);
-      --depth;
+      // Each definition is evaluated by a parser of its own: the depth of
+      // expansion is counted across them.
+      if (g_expansionDepth >= kMaxExpansionDepth) throw Error("recursive definition of " + k.text);
+      ++g_expansionDepth;
+      long long v;
+      try {
+        v = evalExpr(it->second);
+      } catch (...) {
+        --g_expansionDepth;
+        throw;
+      }
+      --g_expansionDepth;
       return v;
     }
     throw Error("bad expression near '" + k.text + "'");
   }
   long long unary() {
-    if (accept("-")) return -unary();
+    Nest nest(*this);
+    if (accept("-")) return neg(unary());
     if (accept("~")) return ~unary();
     if (accept("!")) return !unary();
     if (accept("+")) return unary();
-    if (t[i].kind == Tok::Ident && t[i].text == "NOT") {
+    if (at(i).kind == Tok::Ident && at(i).text == "NOT") {
       ++i;
       return ~unary();
     }
@@ -427,55 +470,65 @@ struct ExprParser {
   long long mul() {
     long long v = unary();
     for (;;) {
-      if (accept("*")) v *= unary();
+      if (accept("*")) v = wrap((unsigned long long)v * (unsigned long long)unary());
       else if (accept("/")) {
         long long d = unary();
-        v = d ? v / d : 0;
+        v = d == -1 ? neg(v) : d ? v / d : 0;
       } else if (accept("%")) {
         long long d = unary();
-        v = d ? v % d : 0;
+        v = d == -1 || d == 0 ? 0 : v % d;
       } else return v;
     }
   }
   long long add() {
     long long v = mul();
     for (;;) {
-      if (accept("+")) v += mul();
-      else if (accept("-")) v -= mul();
+      if (accept("+")) v = wrap((unsigned long long)v + (unsigned long long)mul());
+      else if (accept("-")) v = wrap((unsigned long long)v - (unsigned long long)mul());
       else return v;
     }
+  }
+  static int shiftCount(long long n) {
+    if (n < 0 || n > 63) throw Error("shift count out of range: " + std::to_string(n));
+    return (int)n;
   }
   long long shift() {
     long long v = add();
     for (;;) {
-      if (t[i].kind == Tok::Punct && t[i].text == "<" && t[i + 1].text == "<") i += 2, v <<= add();
-      else if (t[i].kind == Tok::Punct && t[i].text == ">" && t[i + 1].text == ">") i += 2, v >>= add();
-      else return v;
+      if (at(i).kind == Tok::Punct && at(i).text == "<" && at(i + 1).text == "<") {
+        i += 2;
+        v = wrap((unsigned long long)v << shiftCount(add()));
+      } else if (at(i).kind == Tok::Punct && at(i).text == ">" && at(i + 1).text == ">") {
+        i += 2;
+        v >>= shiftCount(add());
+      } else {
+        return v;
+      }
     }
   }
   long long cmp() {
     long long v = shift();
     for (;;) {
-      if (t[i].text == "=" && t[i + 1].text == "=") i += 2, v = v == shift();
-      else if (t[i].text == "!" && t[i + 1].text == "=") i += 2, v = v != shift();
-      else if (t[i].text == ">" && t[i + 1].text == "=") i += 2, v = v >= shift();
-      else if (t[i].text == "<" && t[i + 1].text == "=") i += 2, v = v <= shift();
-      else if (t[i].kind == Tok::Punct && t[i].text == ">" && t[i + 1].text != ">") ++i, v = v > shift();
-      else if (t[i].kind == Tok::Punct && t[i].text == "<" && t[i + 1].text != "<") ++i, v = v < shift();
+      if (at(i).text == "=" && at(i + 1).text == "=") i += 2, v = v == shift();
+      else if (at(i).text == "!" && at(i + 1).text == "=") i += 2, v = v != shift();
+      else if (at(i).text == ">" && at(i + 1).text == "=") i += 2, v = v >= shift();
+      else if (at(i).text == "<" && at(i + 1).text == "=") i += 2, v = v <= shift();
+      else if (at(i).kind == Tok::Punct && at(i).text == ">" && at(i + 1).text != ">") ++i, v = v > shift();
+      else if (at(i).kind == Tok::Punct && at(i).text == "<" && at(i + 1).text != "<") ++i, v = v < shift();
       else return v;
     }
   }
   long long andExpr() {
     long long v = cmp();
-    while (t[i].text == "&" && t[i + 1].text != "&") ++i, v &= cmp();
+    while (at(i).text == "&" && at(i + 1).text != "&") ++i, v &= cmp();
     return v;
   }
   long long orExpr() {
     long long v = andExpr();
     for (;;) {
-      if (t[i].text == "|" && t[i + 1].text == "|") i += 2, v = (v || andExpr());
-      else if (t[i].text == "&" && t[i + 1].text == "&") i += 2, v = (v && andExpr());
-      else if (t[i].text == "|") ++i, v |= andExpr();
+      if (at(i).text == "|" && at(i + 1).text == "|") i += 2, v = (v || andExpr());
+      else if (at(i).text == "&" && at(i + 1).text == "&") i += 2, v = (v && andExpr());
+      else if (at(i).text == "|") ++i, v |= andExpr();
       else return v;
     }
   }
@@ -523,6 +576,14 @@ struct Parser {
     throw Error(k.file + ":" + std::to_string(k.line) + ": " + m);
   }
   const Tok& peek(size_t a = 0) { return t[std::min(i + a, t.size() - 1)]; }
+  // The value of a definition, an error in it reported at the current token.
+  long long eval(const std::string& e) {
+    try {
+      return evalExpr(e);
+    } catch (const Error& x) {
+      fail(x.what());
+    }
+  }
   bool isPunct(const char* p, size_t a = 0) { return peek(a).kind == Tok::Punct && peek(a).text == p; }
   bool isWord(const char* w, size_t a = 0) { return peek(a).kind == Tok::Ident && strcasecmp(peek(a).text.c_str(), w) == 0; }
   bool accept(const char* p) {
@@ -661,7 +722,7 @@ struct Parser {
     if (k.kind == Tok::Ident) {
       if (g_defines.count(k.text)) {
         ++i;
-        id = (unsigned)evalExpr(g_defines[k.text]);
+        id = (unsigned)eval(g_defines[k.text]);
         return;
       }
       name = k.text;
@@ -735,7 +796,7 @@ struct Parser {
                kind.kind == Tok::Number || true) {
         unsigned num = type == "BITMAP" ? 2 : type == "ICON" ? 14 : type == "CURSOR" ? 12 : type == "RCDATA" ? 10 : 0;
         if (kind.kind == Tok::Number) num = (unsigned)kind.num;
-        else if (g_defines.count(kind.text) && !num) num = (unsigned)evalExpr(g_defines[kind.text]);
+        else if (g_defines.count(kind.text) && !num) num = (unsigned)eval(g_defines[kind.text]);
         r.type = num;
         if (!num) r.typeName = type;
         if (peek().kind == Tok::String) {
