@@ -5,6 +5,13 @@
 
 namespace tradeapi {
 
+// Library-wide API state: 0 not initialised, 1 initialised, 2 authenticated,
+// 4 logged in. Internal to the library (and its tests), not exported.
+int ApiState();
+// Stops the broadcast connection, the reactor and the library's timer thread
+// (also done at process exit). Internal, not exported.
+void Shutdown();
+
 // Folder of the running program file, ending in "/".
 std::string ProgramFolder();
 

@@ -6,6 +6,7 @@
 
 #include "tradeapi/ApiLog.h"
 #include "tradeapi/Diag.h"
+#include "tradeapi/ApiState.h"
 #include "tradeapi/TraderApi.h"
 #include "utility/VeltraTimer.h"
 

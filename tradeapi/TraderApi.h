@@ -38,12 +38,3 @@ class VELTRAAPI_API CNexloBroadcast {
   virtual void OnRevPacket(const std::string packet);
   ~CNexloBroadcast() {}
 };
-
-namespace tradeapi {
-// Library-wide API state: 0 not initialised, 1 initialised, 2 authenticated,
-// 4 logged in.
-int ApiState();
-// Stops the broadcast connection, the reactor and the library's timer thread
-// (also done at process exit).
-void Shutdown();
-}  // namespace tradeapi
