@@ -29,6 +29,10 @@ set(CMAKE_SHARED_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
 option(SUITE_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(SUITE_TSAN "Build with ThreadSanitizer" OFF)
 option(SUITE_UNITY "Unity builds for the larger folders" ON)
+# Fuzz targets only (scripts/fuzz.sh): clang with libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer, over a copy of the tree whose sources are
+# GBK already; only the target suite_fuzzers is built there.
+option(SUITE_FUZZ "Build the fuzz targets with clang and libFuzzer" OFF)
 if(SUITE_ASAN AND SUITE_TSAN)
   message(FATAL_ERROR "SUITE_ASAN and SUITE_TSAN exclude each other")
 endif()
@@ -41,10 +45,21 @@ endif()
 
 # Sources are UTF-8; every narrow string literal is stored as GBK bytes, as
 # the suite's files and peers expect.
-add_compile_options(
-  "$<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8;-fexec-charset=GBK>"
-  "$<$<COMPILE_LANGUAGE:C>:-finput-charset=UTF-8;-fexec-charset=GBK>"
-  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+if(SUITE_FUZZ)
+  # The fuzz build's sources are converted to GBK before clang reads them.
+  add_compile_options(-Wno-invalid-source-encoding -fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  # clang links the sanitizer runtime into programs only: a shared library
+  # leaves its references for the program to satisfy.
+  set(SUITE_NO_UNDEFINED "")
+else()
+  set(SUITE_NO_UNDEFINED "LINKER:--no-undefined")
+  add_compile_options(
+    "$<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8;-fexec-charset=GBK>"
+    "$<$<COMPILE_LANGUAGE:C>:-finput-charset=UTF-8;-fexec-charset=GBK>")
+endif()
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
   -fno-strict-aliasing)
 
 if(SUITE_ASAN)

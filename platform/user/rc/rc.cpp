@@ -1235,6 +1235,10 @@ std::string cString(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each run starts from nothing (the fuzz target calls main again and again).
+  g_includeDirs.clear();
+  g_defines.clear();
+  g_expansionDepth = 0;
   std::string outPath, input;
   for (int a = 1; a < argc; ++a) {
     std::string s = argv[a];

@@ -1,0 +1,68 @@
+// Fuzz target: reading an archive — objects with their class tags, strings,
+// counts and collections.
+#include <afx.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// A serializable class the damaged data can name.
+class CFuzzNode : public CObject {
+  DECLARE_SERIAL(CFuzzNode)
+ public:
+  ~CFuzzNode() override { delete next; }
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar << text << next;
+    } else {
+      CObject* p = nullptr;
+      ar >> text;
+      p = ar.ReadObject(RUNTIME_CLASS(CFuzzNode));
+      next = static_cast<CFuzzNode*>(p);
+    }
+  }
+  CString text;
+  CFuzzNode* next = nullptr;
+};
+IMPLEMENT_SERIAL(CFuzzNode, CObject, 1)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 100000) return 0;
+  CMemFile file;
+  file.Write(data + 1, static_cast<UINT>(size - 1));
+  file.SeekToBegin();
+  try {
+    CArchive ar(&file, CArchive::load);
+    switch (data[0] % 5) {
+      case 0: {
+        CObject* object = ar.ReadObject(nullptr);
+        delete object;
+        break;
+      }
+      case 1: {
+        CString text;
+        ar >> text;
+        break;
+      }
+      case 2: {
+        CArray<DWORD, DWORD> numbers;
+        numbers.Serialize(ar);
+        break;
+      }
+      case 3: {
+        CStringArray texts;
+        texts.Serialize(ar);
+        CMap<CString, LPCSTR, CString, LPCSTR> map;
+        map.Serialize(ar);
+        break;
+      }
+      default: {
+        CObject* object = ar.ReadObject(RUNTIME_CLASS(CFuzzNode));
+        delete object;
+        break;
+      }
+    }
+  } catch (CException* e) {
+    e->Delete();
+  }
+  return 0;
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and runs each for a
+# bounded time.
+# Usage: scripts/fuzz.sh [seconds per target, default 60] [target name filter]
+#
+# clang takes no -fexec-charset=GBK, so the targets are built from a copy of
+# the tree in which every C and C++ source that holds non-ASCII text has been
+# converted from UTF-8 to GBK: clang keeps the bytes of narrow string literals
+# as they are, so the literals reach the program as GBK, as they do in the
+# g++ build. Resource scripts stay UTF-8 (their compiler reads UTF-8).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+filter=${2:-}
+out=${FUZZ_DIR:-$root/build-fuzz}
+jobs=${JOBS:-$(nproc)}
+cd "$root"
+bash scripts/deps.sh
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz.sh: clang++ is not installed" >&2
+  exit 1
+fi
+
+# The converted copy, refreshed file by file.
+src=$out/src
+mkdir -p "$src"
+git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
+  dest=$src/$f
+  if [ -e "$dest" ] && [ "$dest" -nt "$f" ]; then continue; fi
+  mkdir -p "$(dirname "$dest")"
+  case "$f" in
+    *.c | *.cc | *.cpp | *.h | *.hpp)
+      if LC_ALL=C grep -q '[^[:print:][:space:]]' "$f"; then
+        iconv -f UTF-8 -t GBK "$f" >"$dest"
+      else
+        cp "$f" "$dest"
+      fi
+      ;;
+    *) cp -p "$f" "$dest" ;;
+  esac
+done
+
+CC=clang CXX=clang++ cmake -S "$src" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=CI -DSUITE_FUZZ=ON >/dev/null
+cmake --build "$out/build" -j "$jobs" --target suite_fuzzers
+
+status=0
+for target in "$out"/build/fuzz/*; do
+  name=$(basename "$target")
+  [ -x "$target" ] || continue
+  case "$name" in *"$filter"*) ;; *) continue ;; esac
+  seeds=$(cat "$out/build/fuzz-seeds/$name" 2>/dev/null || true)
+  corpus=$out/corpus/$name
+  mkdir -p "$corpus"
+  [ -n "$seeds" ] && [ -d "$src/$seeds" ] && cp -n "$src/$seeds"/* "$corpus"/ 2>/dev/null || true
+  echo "== $name: $seconds s"
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$out/crash-$name-" "$corpus" >"$out/$name.log" 2>&1; then
+    echo "fuzz.sh: $name found a failure; see $out/$name.log and $out/crash-$name-*" >&2
+    tail -n 40 "$out/$name.log" >&2
+    status=1
+  else
+    grep -E '^stat::number_of_executed_units' "$out/$name.log" || true
+  fi
+done
+exit $status
