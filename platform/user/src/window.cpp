@@ -640,12 +640,18 @@ BOOL DestroyWindow(HWND hwnd) {
       auto& t = q->timers;
       t.erase(std::remove_if(t.begin(), t.end(), [h](const Timer& x) { return x.hwnd == h; }), t.end());
     }
-    Lock l(lock());
-    c->destroyed = true;
-    unlinkFromParent(*c);
-    c->cls->windows--;
-    releaseImage(*c);
-    S().wnds.erase(h);
+    HMENU menu = nullptr;
+    {
+      Lock l(lock());
+      c->destroyed = true;
+      unlinkFromParent(*c);
+      c->cls->windows--;
+      releaseImage(*c);
+      // A window's menu goes with it, as on Windows (a child's "menu" is its id).
+      if (!(c->style & WS_CHILD)) menu = c->menu;
+      S().wnds.erase(h);
+    }
+    if (menu && IsMenu(menu)) DestroyMenu(menu);
   }
   return TRUE;
 }

@@ -105,6 +105,23 @@ TEST_F(WindowTest, FailedCreationLeavesNoWindow) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_TLW_WITH_WSCHILD);
 }
 
+TEST_F(WindowTest, AWindowsMenuIsDestroyedWithIt) {
+  HMENU menu = CreateMenu();
+  AppendMenu(menu, MF_STRING, 100, "&File");
+  HWND top = CreateWindowEx(0, recorderClass(), "menu", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, menu,
+                            nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  // A child's "menu" argument is its id, never a menu to destroy.
+  HMENU other = CreateMenu();
+  HWND child = CreateWindowEx(0, recorderClass(), "", WS_CHILD, 0, 0, 10, 10, top,
+                              reinterpret_cast<HMENU>(other), nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(DestroyWindow(top));
+  EXPECT_FALSE(IsMenu(menu));
+  EXPECT_TRUE(IsMenu(other));
+  DestroyMenu(other);
+}
+
 TEST_F(WindowTest, ClientAreaFollowsTheFrameStyles) {
   struct Case {
     DWORD style, ex;

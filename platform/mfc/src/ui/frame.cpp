@@ -183,8 +183,15 @@ BOOL CFrameWnd::Create(LPCSTR cls, LPCSTR name, DWORD style, const RECT& rect, C
     }
   }
   m_strTitle = name ? name : "";
-  int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-  if (rect.left == CW_USEDEFAULT && rect.right == 0 && rect.bottom == 0) x = y = cx = cy = CW_USEDEFAULT;
+  // The default rectangle's left is CW_USEDEFAULT (the smallest int): it is
+  // told apart before any width is taken from it.
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT, cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
+  if (!(rect.left == CW_USEDEFAULT && rect.right == 0 && rect.bottom == 0)) {
+    x = rect.left;
+    y = rect.top;
+    cx = (int)((long long)rect.right - rect.left);
+    cy = (int)((long long)rect.bottom - rect.top);
+  }
   if (!CreateEx(exStyle, cls, name, style, x, y, cx, cy, _AfxHwnd(parent), menu, (LPVOID)pContext)) {
     if (menu) ::DestroyMenu(menu);
     return FALSE;

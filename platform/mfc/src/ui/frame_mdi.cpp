@@ -268,11 +268,16 @@ BOOL CMDIChildWnd::Create(LPCSTR cls, LPCSTR title, DWORD style, const RECT& rec
   cs.lpszClass = cls;
   cs.lpszName = title;
   cs.style = (LONG)style;
-  cs.x = rect.left;
-  cs.y = rect.top;
-  cs.cx = rect.right - rect.left;
-  cs.cy = rect.bottom - rect.top;
-  if (rect.left == CW_USEDEFAULT && rect.right == 0 && rect.bottom == 0) cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
+  // The default rectangle's left is CW_USEDEFAULT (the smallest int): it is
+  // told apart before any width is taken from it.
+  if (rect.left == CW_USEDEFAULT && rect.right == 0 && rect.bottom == 0) {
+    cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
+  } else {
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = (int)((long long)rect.right - rect.left);
+    cs.cy = (int)((long long)rect.bottom - rect.top);
+  }
   cs.hwndParent = parent->m_hWnd;
   cs.hInstance = AfxGetInstanceHandle();
   cs.lpCreateParams = pContext;
