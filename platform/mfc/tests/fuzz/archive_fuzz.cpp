@@ -5,11 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <algorithm>
+#include <vector>
+
+// Every node made during one run; references may form cycles, so nodes do
+// not own each other and the run frees them all at its end.
+std::vector<CObject*>& madeNodes() {
+  static std::vector<CObject*> nodes;
+  return nodes;
+}
+
 // A serializable class the damaged data can name.
 class CFuzzNode : public CObject {
   DECLARE_SERIAL(CFuzzNode)
  public:
-  ~CFuzzNode() override { delete next; }
+  CFuzzNode() { madeNodes().push_back(this); }
+  // The archive deletes a node that fails to load: it leaves the list then.
+  ~CFuzzNode() override {
+    std::vector<CObject*>& nodes = madeNodes();
+    nodes.erase(std::remove(nodes.begin(), nodes.end(), this), nodes.end());
+  }
   void Serialize(CArchive& ar) override {
     if (ar.IsStoring()) {
       ar << text << next;
@@ -35,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 5) {
       case 0: {
         CObject* object = ar.ReadObject(nullptr);
-        delete object;
+        if (object && !object->IsKindOf(RUNTIME_CLASS(CFuzzNode))) delete object;
         break;
       }
       case 1: {
@@ -55,14 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         map.Serialize(ar);
         break;
       }
-      default: {
-        CObject* object = ar.ReadObject(RUNTIME_CLASS(CFuzzNode));
-        delete object;
+      default:
+        ar.ReadObject(RUNTIME_CLASS(CFuzzNode));
         break;
-      }
     }
   } catch (CException* e) {
     e->Delete();
+  }
+  // Objects of other classes the data names are not collected; only nodes
+  // are, which is enough for the reader's own faults to show.
+  std::vector<CObject*> nodes;
+  nodes.swap(madeNodes());
+  for (CObject* node : nodes) {
+    madeNodes().push_back(node);  // so that its destructor finds it
+    delete node;
   }
   return 0;
 }
