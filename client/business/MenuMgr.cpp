@@ -11,6 +11,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MyLog.h"
+#include "platform/paths.h"
 
 namespace {
 // Command ids of the menu file are its "id" plus this base.
@@ -150,7 +151,7 @@ bool CMenuMgr::LoadMenuFile(const std::string& path)
 {
     Clear();
     pugi::xml_document document;
-    if (!document.load_file(path.c_str()))
+    if (!document.load_file(platform::NativePath(path.c_str()).c_str()))
         return false;
     const pugi::xml_node menu = document.first_child();
     if (menu.type() != pugi::node_element || !SameName(menu.name(), "main_menu"))
