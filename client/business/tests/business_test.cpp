@@ -278,12 +278,13 @@ TEST_F(HistoryFixture, OptionOffNeverRemembers)
 #include "client/business/BusinessGlobals.h"
 #include "client/foundation/GlobalObjects.h"
 
-TEST(BusinessGlobals, FeeManagerTakesItsSlot)
+TEST(BusinessGlobals, CodeTablesAndFeeManagerTakeTheirSlots)
 {
     InstallBusinessGlobalObjects();
     const std::vector<std::string> done = ConstructGlobalObjects();
     const auto fee = std::find(done.begin(), done.end(), "CSGEFareMgr");
     ASSERT_NE(fee, done.end());
     EXPECT_EQ(*(fee + 1), "CAppContext");
-    EXPECT_EQ(*(fee - 1), "broadcast command table");
+    EXPECT_EQ(*(fee - 1), "CCodeTableMgr");
+    EXPECT_EQ(*(fee - 2), "broadcast command table");
 }
