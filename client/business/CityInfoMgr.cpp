@@ -86,32 +86,18 @@ void CCityInfoMgr::Offer(std::unique_ptr<CityInfo> record)
 {
     for (const StorInfo* stor : CStorInfoMgr::GetInstance().GetStorList()) {
         if (HasCommaSeparatedCode(stor->cityCode, record->cityCode)) {
-            m_byCode[record->cityCode] = record.get();
-            m_records.push_back(std::move(record));
+            const std::string code = record->cityCode;
+            m_records.Add(code, std::move(record));
             return;
         }
     }
 }
 
-void CCityInfoMgr::Clear()
-{
-    m_byCode.clear();
-    m_records.clear();
-}
+void CCityInfoMgr::Clear() { m_records.Clear(); }
 
-std::vector<const CityInfo*> CCityInfoMgr::GetCityList() const
-{
-    std::vector<const CityInfo*> list;
-    for (const auto& record : m_records)
-        list.push_back(record.get());
-    return list;
-}
+std::vector<const CityInfo*> CCityInfoMgr::GetCityList() const { return m_records.List(); }
 
-const CityInfo* CCityInfoMgr::FindCity(const std::string& cityCode) const
-{
-    const auto it = m_byCode.find(cityCode);
-    return it == m_byCode.end() ? nullptr : it->second;
-}
+const CityInfo* CCityInfoMgr::FindCity(const std::string& cityCode) const { return m_records.Find(cityCode); }
 
 std::string CCityInfoMgr::GetCityName(const std::string& cityCode)
 {

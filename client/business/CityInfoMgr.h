@@ -5,12 +5,12 @@
 // table. A city is kept when a warehouse names its code among the
 // comma-separated codes of its "city_code". The cache keeps the form of its
 // text, so that a cached 1007 table is read back as a table.
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/business/AlmHtmBase.h"
+#include "client/business/OwnedRecords.h"
 
 struct CityInfo {
     std::string cityCode;
@@ -40,8 +40,7 @@ public:
 private:
     // Keeps the city when a warehouse serves it.
     void Offer(std::unique_ptr<CityInfo> record);
-    std::map<std::string, const CityInfo*> m_byCode;
-    std::vector<std::unique_ptr<CityInfo>> m_records;
+    OwnedRecords<CityInfo> m_records;
 };
 
 // Whether `code` is one of the comma-separated codes of `codes`.

@@ -60,26 +60,26 @@ std::vector<CodeItem> CCodeTableMgr::GetCodeList(const std::string& tableId)
     return it == tables.end() ? std::vector<CodeItem>() : it->second;
 }
 
-std::string CCodeTableMgr::GetCodeName(const std::string& tableId, const std::string& code)
+std::string CCodeTableMgr::Translate(const std::string& tableId, const std::string& value,
+                                     std::string CodeItem::*from, std::string CodeItem::*to)
 {
     const auto& tables = Instance().m_tables;
     const auto it = tables.find(tableId);
     if (it != tables.end())
         for (const CodeItem& item : it->second)
-            if (item.codeId == code)
-                return item.codeDesc;
-    return code;
+            if (item.*from == value)
+                return item.*to;
+    return value;
+}
+
+std::string CCodeTableMgr::GetCodeName(const std::string& tableId, const std::string& code)
+{
+    return Translate(tableId, code, &CodeItem::codeId, &CodeItem::codeDesc);
 }
 
 std::string CCodeTableMgr::FindCodeName(const std::string& tableId, const std::string& text)
 {
-    const auto& tables = Instance().m_tables;
-    const auto it = tables.find(tableId);
-    if (it != tables.end())
-        for (const CodeItem& item : it->second)
-            if (item.codeDesc == text)
-                return item.codeId;
-    return text;
+    return Translate(tableId, text, &CodeItem::codeDesc, &CodeItem::codeId);
 }
 
 std::string CCodeTableMgr::GetTermTypeName(const std::string& code) { return GetCodeName("term_type", code); }

@@ -49,6 +49,10 @@ public:
 
 private:
     void Append(const std::string& tableId, const std::string& code, const std::string& text);
+    // The other field of the first item whose `from` field equals the value;
+    // the value itself when none has it.
+    static std::string Translate(const std::string& tableId, const std::string& value, std::string CodeItem::*from,
+                                 std::string CodeItem::*to);
     std::map<std::string, std::vector<CodeItem>> m_tables;
 };
 

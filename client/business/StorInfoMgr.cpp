@@ -44,8 +44,8 @@ bool CStorInfoMgr::QueryServer()
 
 void CStorInfoMgr::Add(std::unique_ptr<StorInfo> record)
 {
-    m_byId[record->storId] = record.get();
-    m_records.push_back(std::move(record));
+    const std::string id = record->storId;
+    m_records.Add(id, std::move(record));
 }
 
 void CStorInfoMgr::LoadFromList(const ArrayListMsg& list)
@@ -77,25 +77,11 @@ bool CStorInfoMgr::Reload()
     return CAlmHtmBase::Load(nullptr);
 }
 
-void CStorInfoMgr::Clear()
-{
-    m_byId.clear();
-    m_records.clear();
-}
+void CStorInfoMgr::Clear() { m_records.Clear(); }
 
-std::vector<const StorInfo*> CStorInfoMgr::GetStorList() const
-{
-    std::vector<const StorInfo*> list;
-    for (const auto& record : m_records)
-        list.push_back(record.get());
-    return list;
-}
+std::vector<const StorInfo*> CStorInfoMgr::GetStorList() const { return m_records.List(); }
 
-const StorInfo* CStorInfoMgr::FindStor(const std::string& storId) const
-{
-    const auto it = m_byId.find(storId);
-    return it == m_byId.end() ? nullptr : it->second;
-}
+const StorInfo* CStorInfoMgr::FindStor(const std::string& storId) const { return m_records.Find(storId); }
 
 std::string CStorInfoMgr::GetStorName(const std::string& storId)
 {
@@ -105,7 +91,7 @@ std::string CStorInfoMgr::GetStorName(const std::string& storId)
 
 std::string CStorInfoMgr::GetStorId(const std::string& name)
 {
-    for (const auto& entry : GetInstance().m_byId)
+    for (const auto& entry : GetInstance().m_records.ByKey())
         if (entry.second->storName == name)
             return entry.first;
     return std::string();

@@ -5,12 +5,12 @@
 // answer's table text and is read back as a list of field names and rows).
 // The manager owns its records; the pointers it hands out stay valid until
 // the next load.
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/business/AlmHtmBase.h"
+#include "client/business/OwnedRecords.h"
 
 struct StorInfo {
     std::string storId;
@@ -51,6 +51,5 @@ public:
 
 private:
     void Add(std::unique_ptr<StorInfo> record);
-    std::map<std::string, const StorInfo*> m_byId;
-    std::vector<std::unique_ptr<StorInfo>> m_records;
+    OwnedRecords<StorInfo> m_records;
 };
