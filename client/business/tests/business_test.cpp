@@ -193,11 +193,11 @@ TEST(CodeTextsTest, PreOrderTypeTextAndFeeManager)
     for (int other : {0, 2, -1}) EXPECT_EQ(GetExchFareMgr(other), nullptr);
     OrderParam order;
     FareAmounts fare;
-    EXPECT_FALSE(GetExchFareMgr(1)->GetFareAmounts(fare, order));  // no direction
+    EXPECT_FALSE(GetExchFareMgr(1)->CalcOrderFees(fare, order));  // no direction
     order.tradeType.Set(1, 3);
     fare.part1[0] = 9;
-    EXPECT_TRUE(GetExchFareMgr(1)->GetFareAmounts(fare, order));
-    EXPECT_EQ(fare.GetTotal(), 0);
+    EXPECT_TRUE(GetExchFareMgr(1)->CalcOrderFees(fare, order));
+    EXPECT_EQ(fare.GetTotal(), 9) << "an instrument the table lacks leaves the breakdown as it was";
 }
 
 namespace {
