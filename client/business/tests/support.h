@@ -73,6 +73,12 @@ protected:
     RspLogin login;
 };
 
+// The stop settings the stand-in answers (defined with the stand-in).
+}  // namespace businesstest
+struct StopPLInstSetting;
+void GiveStopPLStandInSetting(const StopPLInstSetting& setting);
+namespace businesstest {
+
 // Runs this test program again for the tests matching `filter`, with the
 // environment variable `marker` set to `value`; true when they passed.
 bool RunInOwnProcess(const std::string& filter, const std::string& marker, const std::string& value);
