@@ -1,5 +1,6 @@
 #include "client/business/InstMgr.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "client/business/CodeTexts.h"
@@ -17,6 +18,7 @@ constexpr unsigned kProdGroupCell = 11;
 constexpr int kAnyKind = 7;
 constexpr int kUnknownKind = 7;
 constexpr int kMarketLimit = 1;
+constexpr double kDefaultTick = 0.01;
 
 bool UsesTable(const InstKey& key) { return key.marketKind == 0 || key.marketKind == 1; }
 }  // namespace
@@ -187,6 +189,15 @@ std::string CInstMgr::GetInstIdByNo(const std::string& instNo) const
 {
     const auto it = m_idsByNo.find(instNo);
     return it == m_idsByNo.end() ? std::string() : it->second;
+}
+
+std::string InstPriceText(double price, const InstKey& key)
+{
+    double tick = kDefaultTick;
+    CInstMgr::Instance().GetTickSize(tick, key);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(GetDecimalCount(tick)), price);
+    return text;
 }
 
 CInstListMgr& CInstListMgr::Instance()

@@ -105,6 +105,10 @@ private:
     std::vector<InstKey> m_list;
 };
 
+// The price with as many decimals as the instrument's tick (0.01 for an
+// instrument the table lacks).
+std::string InstPriceText(double price, const InstKey& key);
+
 // Removes repeated elements in place, keeping the first of each.
 template <class T>
 void RemoveDuplicates(std::vector<T>& items)

@@ -1,10 +1,7 @@
 #include "client/business/PriceWarningMgr.h"
 
-#include <cstdio>
-
 #include "client/business/CodeTexts.h"
 #include "client/business/InstMgr.h"
-#include "client/foundation/Formatting.h"
 #include "client/foundation/MsgNotifyMgr.h"
 
 namespace {
@@ -12,18 +9,6 @@ constexpr int kWarningGroup = 25;
 constexpr UINT kWarningMetMsg = 3055;
 constexpr UINT kWarningDeletedMsg = 3081;
 constexpr double kPriceTolerance = 0.001;
-constexpr double kDefaultTick = 0.01;
-
-// The price with as many decimals as the instrument's tick (0.01 for an
-// instrument the table lacks).
-std::string InstPriceText(double price, const InstKey& key)
-{
-    double tick = kDefaultTick;
-    CInstMgr::Instance().GetTickSize(tick, key);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(GetDecimalCount(tick)), price);
-    return text;
-}
 
 bool IsMet(const PriceWarning& warning, double price)
 {
