@@ -12,6 +12,7 @@
 #include "client/business/OrderHandler.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/TextSplit.h"
 #include "client/trade/ContextServices.h"
@@ -29,6 +30,7 @@ constexpr int kChangeSiblingRemoved = 3;
 constexpr int kChangeCleared = 4;
 constexpr int kAllStates = 6;
 constexpr int kSendAction = 2;
+constexpr int kAddedTipKind = 7;
 constexpr int kLogAdded = 1;
 constexpr int kLogModified = 2;
 constexpr int kLastPriceType = 1;
@@ -57,12 +59,17 @@ bool IsStopKind(int kind) { return kind == kPreOrderStopLoss || kind == kPreOrde
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    return buffer;
+    std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+    vsnprintf(&text[0], text.size(), format, again);
+    va_end(again);
+    text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return text;
 }
 
 std::string SavedText(const PreOrderInfo& record)
@@ -163,6 +170,80 @@ bool ReadRecord(const std::vector<std::string>& fields, size_t tailFields, const
 }
 }  // namespace
 
+std::string GetPreOrderConditionText(const PreOrderInfo& record)
+{
+    const PreOrderTrigger& t = record.trigger;
+    switch (record.kind) {
+    case kPreOrderManual: return "手动";
+    case kPreOrderAutomatic: return "自动";
+    case kPreOrderTimed: {
+        const std::time_t when = static_cast<std::time_t>(t.triggerTime);
+        std::tm local{};
+        localtime_r(&when, &local);
+        return Format("当本地时间到达%d日%d:%d:%d时发出", local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    }
+    default:
+        return Format("当%s%s%s时发出", GetCompareTypeText(t.triggerBasis).c_str(), GetCompareOpText(t.comparison).c_str(),
+                      InstPriceText(t.triggerPrice, record.order.key).c_str());
+    }
+}
+
+std::string GetPreOrderPriceText(const PreOrderInfo& record)
+{
+    const OrderParam& order = record.order;
+    if (order.tradeType.IsKind8() || order.tradeType.IsKind9())
+        return std::string();
+    if (IsStopKind(record.kind)) {
+        const int ticks = record.trigger.slippageTicks;
+        std::string text = GetCompareTypeText(record.trigger.orderPriceType);
+        if (ticks > 0)
+            text += Format("+%dT", ticks);
+        else if (ticks < 0)
+            text += Format("%dT", ticks);
+        return text;
+    }
+    // A market instruction other than "3" has no price of its own.
+    if (IsMarketOrderType(order.orderCmd) && order.orderCmd != "3")
+        return "--";
+    return InstPriceText(order.price, order.key);
+}
+
+std::string GetPreOrderStateText(int state)
+{
+    static const struct {
+        int state;
+        const char* key;
+        const char* text;
+    } kStates[] = {{kPreOrderSent, "sended", "已发送"},   {kPreOrderSendFailed, "sendfailed", "发送失败"},
+                   {kPreOrderSending, "Sending", "发送中"}, {kPreOrderFrozen, "Freeze", "冻结"},
+                   {kPreOrderRevoked, "Revoke", "已撤销"}};
+    for (const auto& row : kStates)
+        if (row.state == state)
+            return CLanguageMgr::Instance().GetTipsText(row.key, row.text);
+    return CLanguageMgr::Instance().GetTipsText("readysend", "未发送");
+}
+
+std::string GetPreOrderDescription(const PreOrderInfo& record)
+{
+    CLanguageMgr& texts = CLanguageMgr::Instance();
+    const std::string colon = texts.GetColon();
+    const CustomTexts& labels = texts.Custom;
+    const std::pair<std::string, std::string> lines[] = {
+        {texts.GetTipsText("PreOrderType", "预埋单类型"), GetPreOrderTypeText(record)},
+        {labels.Inst, record.order.key.instId},
+        {labels.TradeType, GetTradeTypeName(record.order.tradeType)},
+        {labels.Price, GetPreOrderPriceText(record)},
+        {labels.Hand, std::to_string(record.order.amount)},
+        {texts.GetTipsText("TriCondition", "触发条件"), GetPreOrderConditionText(record)},
+    };
+    std::string text;
+    for (const auto& line : lines)
+        text += line.first + colon + line.second + "\r\n";
+    if (IsStopKind(record.kind))
+        text += texts.GetTipsText("RelateMatchNo", "关联成交单号") + colon + record.trigger.matchNoText + "\r\n";
+    return text;
+}
+
 void SetRelateMatchNo(PreOrderInfo& record, const std::string& matchNo)
 {
     char* field = record.trigger.matchNoText;
@@ -221,6 +302,14 @@ int CPreOrderMgr::AddPreOrder(const PreOrderInfo& record)
         m_records.push_back(stored);
         if (stored.kind == kPreOrderTimed)
             StartTimer();
+    }
+    if (CConfigMgr::Instance().m_checkAskCreatePreorder) {
+        PromptMsg tip;
+        tip.kind = kAddedTipKind;
+        tip.title = CLanguageMgr::Instance().GetTipsText("AddPreOrderSuccess", "添加预埋单成功");
+        tip.body = GetPreOrderDescription(stored);
+        tip.popup = 1;
+        CAppContext::Instance().AddPrompt(tip);
     }
     if (stored.kind == kPreOrderCondition) {
         QuoteRecord quote;
@@ -566,8 +655,12 @@ void CPreOrderMgr::NotifyPreOrderChange(int id, int changeCode) const
 
 void CPreOrderMgr::WriteLog(const PreOrderInfo& record, int action) const
 {
-    BusinessLog("CPreOrderMgr::WriteLog", __LINE__, "%s预埋单,ID:%d,预埋单类型:%s,合约:%s,交易方式:%s,价格:%s,手数:%d",
-                action == kLogAdded ? "添加" : "修改", record.id, GetPreOrderTypeText(record).c_str(),
-                record.order.key.instId.c_str(), GetTradeTypeName(record.order.tradeType).c_str(),
-                InstPriceText(record.order.price, record.order.key).c_str(), record.order.amount);
+    std::string line = Format("%s预埋单,ID:%d,预埋单类型:%s,合约:%s,交易方式:%s,价格:%s,手数:%d,触发条件:%s",
+                              action == kLogAdded ? "添加" : "修改", record.id, GetPreOrderTypeText(record).c_str(),
+                              record.order.key.instId.c_str(), GetTradeTypeName(record.order.tradeType).c_str(),
+                              GetPreOrderPriceText(record).c_str(), record.order.amount,
+                              GetPreOrderConditionText(record).c_str());
+    if (IsStopKind(record.kind))
+        line += std::string(",关联成交单:") + record.trigger.matchNoText;
+    BusinessLog("CPreOrderMgr::WriteLog", __LINE__, "%s", line.c_str());
 }

@@ -126,3 +126,13 @@ private:
 
 // Copies a match number into the record's field, cut to what it holds.
 void SetRelateMatchNo(PreOrderInfo& record, const std::string& matchNo);
+
+// What fires the record: "手动", "自动", the local time of a timed record, or
+// the price type, operator and price of a condition.
+std::string GetPreOrderConditionText(const PreOrderInfo& record);
+// The order price: none for trade kinds 8 and 9, the price rule of a stop
+// order, else the order's price ("--" for a market order).
+std::string GetPreOrderPriceText(const PreOrderInfo& record);
+std::string GetPreOrderStateText(int state);
+// The record in six lines (seven for stop orders) of label and value.
+std::string GetPreOrderDescription(const PreOrderInfo& record);

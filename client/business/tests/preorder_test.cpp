@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "client/business/CodeTexts.h"
 #include "client/business/InstMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/PreOrderMgr.h"
@@ -395,6 +396,58 @@ TEST_F(PreOrders, ManyThreadsQueueEachRecordAtMostOnce)
     const std::set<int> distinct(queued.begin(), queued.end());
     EXPECT_EQ(distinct.size(), queued.size()) << "a record was queued twice";
     EXPECT_EQ(queued.size(), static_cast<size_t>(kRecords)) << "every record fired";
+}
+
+}  // namespace
+
+namespace {
+
+// The texts that describe a record.
+TEST(PreOrderTexts, ConditionPriceStateAndDescription)
+{
+    CInstMgr::Instance().LoadFromList(ParseList("PtAu(T+D)｜黄金延期｜1｜Au｜0.01｜1｜1｜1｜克｜1000｜02｜∧"));
+    PreOrderInfo record = Record(kPreOrderCondition, "PtAu(T+D)");
+    record.trigger.triggerBasis = 1;
+    record.trigger.comparison = 1;
+    record.trigger.triggerPrice = 400;
+    EXPECT_EQ(GetPreOrderConditionText(record), "当" + GetCompareTypeText(1) + ">=400.00时发出");
+    EXPECT_EQ(GetPreOrderPriceText(record), "401.26");
+    record.order.orderCmd = "4";
+    EXPECT_EQ(GetPreOrderPriceText(record), "--") << "a market order";
+    record.order.tradeType.Set(1, 8);
+    EXPECT_EQ(GetPreOrderPriceText(record), "");
+
+    PreOrderInfo stop = Record(kPreOrderStopLoss, "PtAu(T+D)");
+    stop.trigger.orderPriceType = 1;
+    for (const auto& row : std::vector<std::pair<int, string>>{{2, "+2T"}, {-3, "-3T"}, {0, ""}}) {
+        stop.trigger.slippageTicks = row.first;
+        EXPECT_EQ(GetPreOrderPriceText(stop), GetCompareTypeText(1) + row.second);
+    }
+    SetRelateMatchNo(stop, "M77");
+    const string description = GetPreOrderDescription(stop);
+    EXPECT_NE(description.find("预埋单类型"), string::npos) << description;
+    EXPECT_NE(description.find("关联成交单号"), string::npos) << description;
+    EXPECT_NE(description.find("M77\r\n"), string::npos) << description;
+    size_t lines = 0;
+    for (size_t at = description.find("\r\n"); at != string::npos; at = description.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(lines, 7u);
+
+    EXPECT_EQ(GetPreOrderConditionText(Record(kPreOrderManual)), "手动");
+    EXPECT_EQ(GetPreOrderConditionText(Record(kPreOrderAutomatic)), "自动");
+    PreOrderInfo timed = Record(kPreOrderTimed);
+    std::tm local{};
+    local.tm_year = 124;
+    local.tm_mon = 11;
+    local.tm_mday = 14;
+    local.tm_hour = 9;
+    local.tm_min = 30;
+    local.tm_sec = 5;
+    local.tm_isdst = -1;
+    timed.trigger.triggerTime = mktime(&local);
+    EXPECT_EQ(GetPreOrderConditionText(timed), "当本地时间到达14日9:30:5时发出");
+    EXPECT_EQ(GetPreOrderStateText(4), "冻结");
+    EXPECT_EQ(GetPreOrderStateText(9), "未发送");
 }
 
 }  // namespace
