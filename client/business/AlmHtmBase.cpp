@@ -27,21 +27,37 @@ std::string ReadWholeProfileString(const std::string& section, const std::string
     }
 }
 
+std::string FormatTextV(const char* format, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    if (length <= 0)
+        return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+std::string FormatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatTextV(format, args);
+    va_end(args);
+    return text;
+}
+
 void BusinessLog(const char* source, int line, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = vsnprintf(nullptr, 0, format, args);
+    const std::string text = FormatTextV(format, args);
     va_end(args);
-    if (length > 0) {
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        vsnprintf(&text[0], text.size(), format, again);
-        text.resize(static_cast<size_t>(length));
+    if (!text.empty())
         CMyLog::Instance().Log(source, line, 1, 0, "%s", text.c_str());
-    }
-    va_end(again);
 }
 
 CAlmHtmBase::CAlmHtmBase(const std::string& dataKey, const std::string& formKey, int readBufferSize)

@@ -9,6 +9,7 @@
 // The cache file keeps, in section "Info", the table text under the data key
 // and, where the subclass has a form key, "1" when that text is in table form
 // (empty for list form). Values are read whole, whatever their length.
+#include <cstdarg>
 #include <string>
 
 #include "client/messages/Common.h"
@@ -78,5 +79,8 @@ inline constexpr char kServerDataReadSection[] = "info";
 // until the value fits; the default when the key is absent.
 std::string ReadWholeProfileString(const std::string& section, const std::string& key,
                                    const std::string& defaultValue, const std::string& file, int initialSize);
+// A printf-style text of any length.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatTextV(const char* format, va_list args);
 // Logs one line of the business data layer at level 1.
 void BusinessLog(const char* source, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));

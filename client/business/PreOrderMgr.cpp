@@ -56,21 +56,6 @@ bool IsTriggeredByPrice(int kind)
 
 bool IsStopKind(int kind) { return kind == kPreOrderStopLoss || kind == kPreOrderTakeProfit; }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
-    vsnprintf(&text[0], text.size(), format, again);
-    va_end(again);
-    text.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    return text;
-}
 
 std::string SavedText(const PreOrderInfo& record)
 {
@@ -78,29 +63,29 @@ std::string SavedText(const PreOrderInfo& record)
     const OrderParam& order = record.order;
     // A record in flight at exit is saved with its outcome unknown.
     const int state = record.state == kPreOrderSending ? kPreOrderOutcomeUnknown : record.state;
-    std::string text = Format("%d|%s|%d|%d|%d|%s|%d|%.3f|%d|%d|%s|%s|", record.id, order.key.instId.c_str(),
+    std::string text = FormatText("%d|%s|%d|%d|%d|%s|%d|%.3f|%d|%d|%s|%s|", record.id, order.key.instId.c_str(),
                               order.key.marketKind, order.tradeType.bs, order.tradeType.kind,
                               InstPriceText(order.price, order.key).c_str(), order.amount, order.price2, record.kind,
                               state, record.createText.c_str(), order.orderCmd.c_str());
     auto price = [&](double value) { return InstPriceText(value, order.key); };
     switch (record.kind) {
     case kPreOrderAutomatic:
-        text += Format("%c|", kAutoStateLetter);
+        text += FormatText("%c|", kAutoStateLetter);
         break;
     case kPreOrderTimed: {
         const std::time_t when = static_cast<std::time_t>(t.triggerTime);
         std::tm local{};
         localtime_r(&when, &local);
-        text += Format("%d:%d:%d:%d:%d:%d|", local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour,
+        text += FormatText("%d:%d:%d:%d:%d:%d|", local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour,
                        local.tm_min, local.tm_sec);
         break;
     }
     case kPreOrderCondition:
-        text += Format("%d|%s|%d|", t.triggerBasis, price(t.triggerPrice).c_str(), t.comparison);
+        text += FormatText("%d|%s|%d|", t.triggerBasis, price(t.triggerPrice).c_str(), t.comparison);
         break;
     case kPreOrderTakeProfit:
     case kPreOrderStopLoss:
-        text += Format("%d|%s|%d|%d|%d|%s|%d|", t.triggerBasis, price(t.triggerPrice).c_str(), t.comparison,
+        text += FormatText("%d|%s|%d|%d|%d|%s|%d|", t.triggerBasis, price(t.triggerPrice).c_str(), t.comparison,
                        t.orderPriceType, t.positionIsLong ? 1 : 0, t.matchNoText, t.slippageTicks);
         if (record.kind == kPreOrderStopLoss)
             text += price(t.basePrice) + "|" + price(t.stopLossPrice) + "|" + price(t.dynamicPrice) + "|";
@@ -180,10 +165,10 @@ std::string GetPreOrderConditionText(const PreOrderInfo& record)
         const std::time_t when = static_cast<std::time_t>(t.triggerTime);
         std::tm local{};
         localtime_r(&when, &local);
-        return Format("当本地时间到达%d日%d:%d:%d时发出", local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        return FormatText("当本地时间到达%d日%d:%d:%d时发出", local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     }
     default:
-        return Format("当%s%s%s时发出", GetCompareTypeText(t.triggerBasis).c_str(), GetCompareOpText(t.comparison).c_str(),
+        return FormatText("当%s%s%s时发出", GetCompareTypeText(t.triggerBasis).c_str(), GetCompareOpText(t.comparison).c_str(),
                       InstPriceText(t.triggerPrice, record.order.key).c_str());
     }
 }
@@ -197,9 +182,9 @@ std::string GetPreOrderPriceText(const PreOrderInfo& record)
         const int ticks = record.trigger.slippageTicks;
         std::string text = GetCompareTypeText(record.trigger.orderPriceType);
         if (ticks > 0)
-            text += Format("+%dT", ticks);
+            text += FormatText("+%dT", ticks);
         else if (ticks < 0)
-            text += Format("%dT", ticks);
+            text += FormatText("%dT", ticks);
         return text;
     }
     // A market instruction other than "3" has no price of its own.
@@ -655,7 +640,7 @@ void CPreOrderMgr::NotifyPreOrderChange(int id, int changeCode) const
 
 void CPreOrderMgr::WriteLog(const PreOrderInfo& record, int action) const
 {
-    std::string line = Format("%s预埋单,ID:%d,预埋单类型:%s,合约:%s,交易方式:%s,价格:%s,手数:%d,触发条件:%s",
+    std::string line = FormatText("%s预埋单,ID:%d,预埋单类型:%s,合约:%s,交易方式:%s,价格:%s,手数:%d,触发条件:%s",
                               action == kLogAdded ? "添加" : "修改", record.id, GetPreOrderTypeText(record).c_str(),
                               record.order.key.instId.c_str(), GetTradeTypeName(record.order.tradeType).c_str(),
                               GetPreOrderPriceText(record).c_str(), record.order.amount,

@@ -79,6 +79,20 @@ protected:
     CPreOrderMgr store;
 };
 
+// 14 December 2024, 09:30 and the seconds, local time.
+std::int64_t December14At0930(int seconds)
+{
+    std::tm local{};
+    local.tm_year = 124;
+    local.tm_mon = 11;
+    local.tm_mday = 14;
+    local.tm_hour = 9;
+    local.tm_min = 30;
+    local.tm_sec = seconds;
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
 void SetExchDate(const string& date)
 {
     RspLogin login;
@@ -109,14 +123,7 @@ TEST_F(PreOrders, SaveAndReloadKeepEveryKind)
         record.trigger.basePrice = 400;
         record.trigger.stopLossPrice = 395.5;
         record.trigger.dynamicPrice = 396.25;
-        std::tm local{};
-        local.tm_year = 124;
-        local.tm_mon = 11;
-        local.tm_mday = 14;
-        local.tm_hour = 9;
-        local.tm_min = 30;
-        local.tm_isdst = -1;
-        record.trigger.triggerTime = mktime(&local);
+        record.trigger.triggerTime = December14At0930(0);
         record.id = store.AddPreOrder(record);
         added.push_back(record);
     }
@@ -436,15 +443,7 @@ TEST(PreOrderTexts, ConditionPriceStateAndDescription)
     EXPECT_EQ(GetPreOrderConditionText(Record(kPreOrderManual)), "手动");
     EXPECT_EQ(GetPreOrderConditionText(Record(kPreOrderAutomatic)), "自动");
     PreOrderInfo timed = Record(kPreOrderTimed);
-    std::tm local{};
-    local.tm_year = 124;
-    local.tm_mon = 11;
-    local.tm_mday = 14;
-    local.tm_hour = 9;
-    local.tm_min = 30;
-    local.tm_sec = 5;
-    local.tm_isdst = -1;
-    timed.trigger.triggerTime = mktime(&local);
+    timed.trigger.triggerTime = December14At0930(5);
     EXPECT_EQ(GetPreOrderConditionText(timed), "当本地时间到达14日9:30:5时发出");
     EXPECT_EQ(GetPreOrderStateText(4), "冻结");
     EXPECT_EQ(GetPreOrderStateText(9), "未发送");

@@ -13,6 +13,11 @@
 #include "peers.h"
 #include "tradeapi/NestedMsg.h"
 
+// Gives the stop-settings stand-in an instrument's settings (the control is
+// defined with the stand-in).
+struct StopPLInstSetting;
+void GiveStopPLStandInSetting(const StopPLInstSetting& setting);
+
 namespace businesstest {
 
 // While it lives, the configuration's paths point into a program folder: a
@@ -72,12 +77,6 @@ protected:
     SimServer server;
     RspLogin login;
 };
-
-// The stop settings the stand-in answers (defined with the stand-in).
-}  // namespace businesstest
-struct StopPLInstSetting;
-void GiveStopPLStandInSetting(const StopPLInstSetting& setting);
-namespace businesstest {
 
 // Runs this test program again for the tests matching `filter`, with the
 // environment variable `marker` set to `value`; true when they passed.
