@@ -1,9 +1,12 @@
 #include "client/business/CustPosiCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "client/business/FareMgr.h"
 #include "client/business/InstMgr.h"
+#include "client/foundation/AppContext.h"
 #include "client/business/NameLookup.h"
 #include "client/foundation/MsgNotifyMgr.h"
 
@@ -376,4 +379,91 @@ bool CCustPosiCache::IsOnLargeSide(const OrderParam& order) const
     if (order.tradeType.bs == 1)
         return f.m_short_froz < f.m_long_froz && f.b_short_froz < f.b_long_froz;
     return f.m_long_froz < f.m_short_froz && f.b_long_froz < f.b_short_froz;
+}
+
+int CCustPosiCache::CalcMaxLotsByFunds(const OrderParam& order, double funds) const
+{
+    FareAmounts fees;
+    if (!CSGEFareMgr::Instance().CalcOrderFees(fees, order))
+        return 0;
+    const double total = fees.GetTotal();
+    if (std::fabs(total) <= kNoPrice)
+        return 0;
+    const std::string group = CInstMgr::Instance().GetProdGroupId(order.key);
+    if (group.empty() || IsOnLargeSide(order) || funds <= 0) {
+        const double lots = funds / total;
+        return lots < 1 ? 0 : static_cast<int>(lots);
+    }
+    FrozenEntry f;
+    {
+        CVeltraGuard guard(m_posiLock);
+        const auto it = m_groupFrozen.find(group);
+        if (it == m_groupFrozen.end() || order.tradeType.kind != 3)
+            return 0;
+        f = it->second;
+    }
+    const double firstPart = fees.part1[0] + fees.part1[1];
+    double netting;
+    if (order.tradeType.bs == 1)
+        netting = f.b_short_froz > f.b_long_froz && f.m_short_froz > f.m_long_froz
+                      ? (f.b_short_froz - f.b_long_froz) + (f.m_short_froz - f.m_long_froz)
+                      : std::max(f.m_short_froz - f.m_long_froz, f.b_short_froz - f.b_long_froz);
+    else
+        netting = f.b_short_froz < f.b_long_froz && f.m_short_froz < f.m_long_froz
+                      ? (f.m_long_froz - f.m_short_froz) + (f.b_long_froz - f.b_short_froz)
+                      : std::max(f.m_long_froz - f.m_short_froz, f.b_long_froz - f.b_short_froz);
+    // Without a first part the funds alone do not bound the hands.
+    const double byFirst = std::fabs(firstPart) <= kNoPrice ? (funds + netting) / total : funds / firstPart;
+    return static_cast<int>(std::min(byFirst, (funds + netting) / total));
+}
+
+int CCustPosiCache::CalcStorLots(const OrderParam& order, double unit) const
+{
+    const InstInfo* info = CInstMgr::Instance().FindInst(order.key);
+    if (!info || unit <= 0)
+        return 0;
+    const std::string variety = CVarietyMgr::GetVarietyName(info->varietyId);
+    if (variety.empty())
+        return 0;
+    const InstKey key(variety, m_keyMarket);
+    return static_cast<int>((GetStorCanUse(key) + GetStorOffsetFrozNeg(key)) / unit);
+}
+
+int CCustPosiCache::CalcMaxOrderAmount(OrderParam& order) const
+{
+    order.amount = 1;
+    const TradeType& type = order.tradeType;
+    const InstInfo* info = CInstMgr::Instance().FindInst(order.key);
+    if (type.bs == 0 || !info)
+        return 0;
+    const double funds = GetUsableFunds();
+    const bool buy = type.bs == 1;
+    switch (info->marketKind) {
+    case 0: {
+        if (buy)
+            return CalcMaxLotsByFunds(order, funds);
+        // A measure unit below one hand's whole unit gives no divisor.
+        const int unit = static_cast<int>(info->measureUnit);
+        return unit < 1 ? 0 : static_cast<int>(GetStorCanUse(order.key) / unit);
+    }
+    case 1:
+        if (type.kind == 3)
+            return CalcMaxLotsByFunds(order, funds);
+        if (type.kind >= 4 && type.kind <= 7)
+            return GetDeferCanUse(order.key, type.IsLongPosition());
+        if (type.kind == 8) {
+            if (buy)
+                return GetDeferCanUse(order.key, true);
+            const int canUse = GetDeferCanUse(order.key, false);
+            return canUse > 0 ? std::min(canUse, CalcStorLots(order, info->priceUnit)) : 0;
+        }
+        order.price = CAppContext::Instance().GetDeferDeliveryPrice(order.key.instId);
+        if (buy)
+            return CalcMaxLotsByFunds(order, funds);
+        return std::min(CalcMaxLotsByFunds(order, funds), CalcStorLots(order, info->priceUnit));
+    case 2:
+        return CalcMaxLotsByFunds(order, funds);
+    default:
+        return 0;
+    }
 }

@@ -79,6 +79,16 @@ public:
     // Whether the order is on the larger frozen side of its product group
     // (true for a group without frozen amounts).
     bool IsOnLargeSide(const OrderParam& order) const;
+    // The largest amount in hands an order may have, by its instrument's
+    // market kind and its trade type; sets the order's amount to 1 (and, for
+    // the delivery kinds, its price to the delivery test price).
+    int CalcMaxOrderAmount(OrderParam& order) const;
+    int GetMaxOrderAmount(OrderParam& order) const { return CalcMaxOrderAmount(order); }
+    // The hands the funds pay for at the order's per-hand fees, netting the
+    // amounts frozen on the other side of its product group.
+    int CalcMaxLotsByFunds(const OrderParam& order, double funds) const;
+    // The hands the storage of the variety behind the instrument covers.
+    int CalcStorLots(const OrderParam& order, double unit) const;
 
 private:
     void ReplacePositions(const HashtableMsg& table, const char* prefix, bool withPrices, PosiMap& map,

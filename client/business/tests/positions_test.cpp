@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "client/business/CustPosiCache.h"
+#include "client/business/FareMgr.h"
 #include "client/business/InstMgr.h"
 #include "support.h"
 
 using namespace businesstest;
+using std::string;
 
 namespace {
 
@@ -127,6 +129,50 @@ TEST(Positions, FundsAndFrozenSides)
         order.key = InstKey(row.inst);
         order.tradeType.Set(row.bs, row.kind);
         EXPECT_EQ(cache.IsOnLargeSide(order), row.large) << row.inst << " " << row.bs << " " << row.kind;
+    }
+}
+
+// The largest order by market and trade kind: hands the funds pay for at
+// 20 per hand (a spot buy also pays the goods), hands that may be closed, no
+// divisor for a measure unit below 1, none without direction, instrument or
+// storage behind a delivery.
+TEST(Positions, MaximumOrderAmounts)
+{
+    CInstMgr::Instance().LoadFromList(ParseList("MaDef｜延期｜1｜Au｜0.01｜1｜1｜1｜克｜1｜02｜∧"
+                                                "MaSpot｜现货｜1｜Au｜0.01｜1｜1｜1｜克｜1000｜00｜∧"
+                                                "MaSmall｜小单位｜1｜Au｜0.01｜1｜1｜1｜克｜0.4｜00｜∧"
+                                                "MaFwd｜远期｜1｜Au｜0.01｜1｜1｜1｜克｜1｜01｜∧"));
+    string rates;
+    for (const char* inst : {"MaDef", "MaSpot", "MaFwd"})
+        for (const char* code : {"101", "102", "103", "104", "105", "125"})
+            rates += string(inst) + "｜x｜" + code + "｜x｜3｜t｜10｜∧";
+    CSGEFareMgr::Instance().SetRates(ParseList(rates), ArrayListMsg());
+    CCustPosiCache cache;
+    RspUserInfo answer;
+    answer.f_can_use_bal = "1010";
+    answer.htm_td_info = ParseTable("td_prod_code｜td_long_amt｜td_can_use_long｜td_short_amt｜td_can_use_short｜∧"
+                                    "MaDefˇ9ˇ7ˇ4ˇ3ˇ｜∧");
+    answer.hlm_stor_info = ParseTable("s_variety_id｜s_can_use_amt｜∧xˇ5000ˇ｜∧");
+    ReqUserInfo request;
+    request.qry_defer = request.qry_fund = "1";
+    cache.HandleUserInfo(answer, request);
+
+    struct {
+        const char* inst;
+        int bs, kind;
+        int lots;
+    } cases[] = {
+        {"MaDef", 1, 3, 50},  {"MaDef", 2, 4, 7},  {"MaDef", 1, 4, 3},   {"MaDef", 1, 8, 7},  {"MaDef", 2, 8, 0},
+        {"MaSpot", 1, 1, 0},  {"MaFwd", 1, 2, 50}, {"MaSmall", 2, 1, 0}, {"MaDef", 0, 3, 0},  {"MaNone", 1, 3, 0},
+    };
+    for (const auto& row : cases) {
+        OrderParam order;
+        order.key = InstKey(row.inst);
+        order.tradeType.Set(row.bs, row.kind);
+        order.amount = 9;
+        order.price = 300;
+        EXPECT_EQ(cache.CalcMaxOrderAmount(order), row.lots) << row.inst << " " << row.bs << " " << row.kind;
+        EXPECT_EQ(order.amount, 1);
     }
 }
 
