@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "client/business/FareMgr.h"
-#include "client/business/NameLookup.h"
+#include "client/business/CodeTableMgr.h"
 #include "client/foundation/CheckIdCard.h"
 #include "client/foundation/LanguageMgr.h"
 

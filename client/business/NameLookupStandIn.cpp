@@ -1,12 +1,6 @@
-// Stand-in for the cached server tables until the business data layer is
-// built: every table is empty, as before the first login.
+// Stand-in for the variety tables: they hold no variety, so every name is
+// empty.
 #include "client/business/NameLookup.h"
-
-std::string CCodeTableMgr::GetCodeName(const std::string& codeTable, const std::string& code)
-{
-    (void)codeTable;
-    return code;
-}
 
 std::string CVarietyMgr::GetVarietyName(const std::string&)
 {
@@ -14,11 +8,6 @@ std::string CVarietyMgr::GetVarietyName(const std::string&)
 }
 
 std::string CVarietyMgr::GetVarietyAbbr(const std::string&)
-{
-    return std::string();
-}
-
-std::string CCityInfoMgr::GetCityName(const std::string&)
 {
     return std::string();
 }

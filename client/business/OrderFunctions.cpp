@@ -28,7 +28,7 @@ int GetDefaultOrderPrice(double& price, const QuoteRecord& quote, int bs)
     price = quote.GetPriceByType(1);
     if (!IsZeroPrice(price))
         return 0;
-    const int kind = CInstMgr::Instance().GetInstKind(quote.key.instId);
+    const int kind = CInstMgr::Instance().GetInstKind(quote.key);
     if (kind == 1)
         price = quote.GetPriceByType(12);
     else if (kind == 0)

@@ -1,11 +1,23 @@
 #pragma once
-// The system parameter cache of the business data layer.
+// The server's system parameters, fetched one by one (transaction 9030) on
+// first use and kept until exit or Clear. Used on the user-interface thread;
+// a query runs synchronously there.
+#include <map>
 #include <string>
 
 class CSystemParamMgr {
 public:
     static CSystemParamMgr& Instance();
-    // The para_value of the named parameter from the cache (queried when it
-    // is missing or `force` is set), else the default.
-    std::string GetParamValue(const std::string& name, const std::string& defaultValue, int force);
+    virtual ~CSystemParamMgr() = default;
+
+    // The stored value unless `force` is set or the parameter was never
+    // fetched; then the server's "para_value", which is stored. A failed
+    // query (or an answer without rows) gives the default and keeps what was
+    // stored, so the next call asks again.
+    std::string GetParamValue(const std::string& id, const std::string& defaultValue, bool force);
+    // Forgets every stored value.
+    void Clear() { m_values.clear(); }
+
+private:
+    std::map<std::string, std::string> m_values;
 };

@@ -17,7 +17,7 @@ void CScrollEditEx::SetValue(double value)
 bool SetPriceSpinByTick(CScrollEditEx* edit, const std::string& instId)
 {
     double tick = 0;
-    if (!edit || !CInstMgr::Instance().GetTick(instId, tick))
+    if (!edit || !CInstMgr::Instance().GetTickSize(tick, InstKey(instId)))
         return false;
     edit->SetRange(0, 100000000);
     edit->SetStep(tick);

@@ -422,14 +422,12 @@ bool CAppContext::PlayFeedbackSound(const std::string& file)
 
 void CAppContext::MergeInstLists(std::vector<std::string>& out, int market, int kind, const std::string& filter)
 {
-    CInstListMgr::Instance().FilterInstIds(out, kind, filter);
-    RemoveDuplicates(out);
-    const std::set<std::string> first(out.begin(), out.end());
-    std::vector<std::string> table;
-    CInstMgr::Instance().GetInstIds(table, market, kind, filter);
-    for (const std::string& id : table)
-        if (first.count(id) == 0)
-            out.push_back(id);
+    std::vector<InstKey> keys;
+    CInstListMgr::Instance().FindInsts(keys, kind, filter);
+    CInstMgr::Instance().GetInstIds(keys, market, kind, filter);
+    RemoveDuplicates(keys);
+    for (const InstKey& key : keys)
+        out.push_back(key.instId);
 }
 
 double CAppContext::CalcDeferDeliveryTestPrice(const std::string& instId)

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "client/business/AmountText.h"
+#include "client/business/CityInfoMgr.h"
+#include "client/business/CodeTableMgr.h"
 #include "client/business/NameLookup.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/foundation/Formatting.h"

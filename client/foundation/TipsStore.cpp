@@ -1,7 +1,5 @@
 #include "client/foundation/TipsStore.h"
 
-#include "client/business/StorInfoMgr.h"
-
 CPosiStatMgr& CPosiStatMgr::Instance()
 {
     static CPosiStatMgr instance;
@@ -79,14 +77,4 @@ bool CTipsStore::MarkRead(int id)
         }
     }
     return false;
-}
-
-std::string CStorInfoMgr::GetStorId(const std::string& name)
-{
-    // The table is ordered by id, so the first match has the smallest id.
-    for (const auto& entry : GetInstance()) {
-        if (entry.second.second == name)
-            return entry.first;
-    }
-    return std::string();
 }

@@ -193,11 +193,11 @@ TEST(CodeTextsTest, PreOrderTypeTextAndFeeManager)
     for (int other : {0, 2, -1}) EXPECT_EQ(GetExchFareMgr(other), nullptr);
     OrderParam order;
     FareAmounts fare;
-    EXPECT_FALSE(GetExchFareMgr(1)->GetFareAmounts(fare, order));  // no direction
+    EXPECT_FALSE(GetExchFareMgr(1)->CalcOrderFees(fare, order));  // no direction
     order.tradeType.Set(1, 3);
     fare.part1[0] = 9;
-    EXPECT_TRUE(GetExchFareMgr(1)->GetFareAmounts(fare, order));
-    EXPECT_EQ(fare.GetTotal(), 0);
+    EXPECT_TRUE(GetExchFareMgr(1)->CalcOrderFees(fare, order));
+    EXPECT_EQ(fare.GetTotal(), 9) << "an instrument the table lacks leaves the breakdown as it was";
 }
 
 namespace {
@@ -278,12 +278,13 @@ TEST_F(HistoryFixture, OptionOffNeverRemembers)
 #include "client/business/BusinessGlobals.h"
 #include "client/foundation/GlobalObjects.h"
 
-TEST(BusinessGlobals, FeeManagerTakesItsSlot)
+TEST(BusinessGlobals, CodeTablesAndFeeManagerTakeTheirSlots)
 {
     InstallBusinessGlobalObjects();
     const std::vector<std::string> done = ConstructGlobalObjects();
     const auto fee = std::find(done.begin(), done.end(), "CSGEFareMgr");
     ASSERT_NE(fee, done.end());
     EXPECT_EQ(*(fee + 1), "CAppContext");
-    EXPECT_EQ(*(fee - 1), "broadcast command table");
+    EXPECT_EQ(*(fee - 1), "CCodeTableMgr");
+    EXPECT_EQ(*(fee - 2), "broadcast command table");
 }

@@ -368,26 +368,60 @@ TEST_F(AppContextTest, PromptNotifiesGroupAndPopsUpOnMainWindow)
 
 }  // namespace
 
-#include "client/business/CachesStandIn.h"
+#include "client/business/InstMgr.h"
 #include "client/business/QuoteCache.h"
+#include "client/business/SystemParamMgr.h"
+#include "client/trade/CommHandler.h"
 
+// The customer's list (from the Setting folder of a program folder of the
+// test's own) comes first, without repeats, then the table's instruments of
+// the kind that the list does not hold, in id order.
 TEST_F(AppContextTest, MergedInstrumentListKeepsListOrderThenAddsTheTable)
 {
-    CachesStandIn::Reset();
-    CachesStandIn::SetListIds(3, {"Au(T+D)", "Ag(T+D)", "Au(T+D)", "mAu(T+D)"});
-    CachesStandIn::AddInst("Ag(T+D)", 1, 1, 1, 3);
-    CachesStandIn::AddInst("Au(T+N1)", 1, 0.01, 1, 3);
-    CachesStandIn::AddInst("Au99.99", 0, 0.01, 0, 1);  // another market and kind
-    CachesStandIn::AddInst("Au(T+N2)", 1, 0.01, 1, 3);
+    TempDir dir;
+    CConfigMgr& config = CConfigMgr::Instance();
+    const std::string programFolder = config.GetInstallDir();
+    config.BuildPaths(dir.Path());
+    WriteFileBytes(dir / "Setting/SGEOptional.ini",
+                   "[Info]\nAllColumnIDs=MlAu(T+D)∧MlAg(T+D)∧MlmAu(T+D)∧MlOff(T+D)∧MlNone\n"
+                   "UserColumnIndexs=0∧1∧0∧2∧3∧4\n");
+    AddTableInst("MlAg(T+D)", 1, 1);
+    AddTableInst("MlAu(T+D)", 1, 0.01);
+    AddTableInst("MlmAu(T+D)", 1, 0.05);
+    AddTableInst("MlOff(T+D)", 1, 0.01, false);  // inactive: never in the list
+    AddTableInst("MlAu(T+N1)", 1, 0.01);
+    AddTableInst("MlAu99.99", 0, 0.01);  // another kind
+    AddTableInst("MlAu(T+N2)", 1, 0.01);
+    CInstListMgr::Instance().Reload();
     std::vector<std::string> out;
-    ctx.MergeInstLists(out, 1, 3, "");
-    EXPECT_EQ(out, (std::vector<std::string>{"Au(T+D)", "Ag(T+D)", "mAu(T+D)", "Au(T+N1)", "Au(T+N2)"}));
-    // Nothing cached: nothing merged.
-    CachesStandIn::Reset();
+    ctx.MergeInstLists(out, 1, 1, "ml");
+    EXPECT_EQ(out, (std::vector<std::string>{"MlAu(T+D)", "MlAg(T+D)", "MlmAu(T+D)", "MlAu(T+N1)", "MlAu(T+N2)",
+                                             "MlOff(T+D)"}));
+    // Nothing matches the filter: nothing merged.
     out.clear();
-    ctx.MergeInstLists(out, 1, 3, "");
+    ctx.MergeInstLists(out, 1, 1, "no-such-inst");
     EXPECT_TRUE(out.empty());
+    config.BuildPaths(programFolder);
+    CInstListMgr::Instance().Reload();
 }
+
+namespace {
+// The system parameters the simulated server answers (9030), by id; any
+// other id is refused.
+std::map<std::string, std::string> g_serverParams;
+
+int AnswerSystemParams(CRspPacket& reply, CReqPacket& request, const std::string& code)
+{
+    const auto it = g_serverParams.find(request.GetFieldValue("para_id"));
+    if (code != "9030" || it == g_serverParams.end()) {
+        reply.SetRspCode("HJ9999");
+        return 0;
+    }
+    reply.SetRspCode("00000000");
+    reply.SetField("htm_para_info", "para_id｜para_value｜∧" + it->first + "ˇ" + it->second + "ˇ｜∧");
+    return 0;
+}
+}  // namespace
 
 TEST_F(AppContextTest, DeferredDeliveryTestPriceByBaseAndRate)
 {
@@ -404,12 +438,16 @@ TEST_F(AppContextTest, DeferredDeliveryTestPriceByBaseAndRate)
         {"average", "0.05", 0, 0, 310, 0, 0},                       // zero and zero
         {"other", "0.05", 0, 300, 310, 1.05 * 310, 1.05 * 310},     // any other base: settlement
     };
+    // The parameters come from the server through the simulation path.
+    CConfigMgr::Instance().SetSimulationMode(true);
+    CCommHandler::Instance().SetSimulator(AnswerSystemParams);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base ? c.base : "(default)");
-        CachesStandIn::Reset();
+        CSystemParamMgr::Instance().Clear();
+        g_serverParams.clear();
         if (c.base) {
-            CachesStandIn::SetParam("DeferDeliveryTestPriceBasePrice", c.base);
-            CachesStandIn::SetParam("DeferDeliveryTestPriceUpRate", c.rate);
+            g_serverParams["DeferDeliveryTestPriceBasePrice"] = c.base;
+            g_serverParams["DeferDeliveryTestPriceUpRate"] = c.rate;
         }
         QuoteRecord q;
         q.key = InstKey("Au(T+D)");
@@ -422,5 +460,7 @@ TEST_F(AppContextTest, DeferredDeliveryTestPriceByBaseAndRate)
     }
     // An instrument without a quote has no price.
     EXPECT_EQ(ctx.GetDeferDeliveryPrice("Ag(T+D)"), 0);
-    CachesStandIn::Reset();
+    CSystemParamMgr::Instance().Clear();
+    CCommHandler::Instance().SetSimulator(nullptr);
+    CConfigMgr::Instance().SetSimulationMode(false);
 }

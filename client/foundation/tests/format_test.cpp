@@ -269,8 +269,7 @@ TEST(StartProgram, StartsWithArgumentsAndReportsFailure)
 
 TEST(FormatFieldValue, ByKind)
 {
-    CStorInfoMgr::GetInstance()["002"] = {"002", "上海库"};
-    CStorInfoMgr::GetInstance()["001"] = {"001", "上海库"};
+    CStorInfoMgr::GetInstance().LoadFromTable(HashtableMsg("stor_id｜stor_name｜∧002ˇ上海库ˇ｜001ˇ上海库ˇ｜∧"));
     const std::pair<int, std::pair<const char*, const char*>> cases[] = {
         {2, {"1234.5", "1,234.50"}},
         {3, {"1.5E3", "1500.00"}},
@@ -304,7 +303,7 @@ TEST(FormatFieldValue, ByKind)
     EXPECT_EQ(CStorInfoMgr::GetStorId("上海库"), "001");
     EXPECT_EQ(CStorInfoMgr::GetStorId("北京库"), "");
     EXPECT_EQ(FormatFieldByName("anything", "20240105"), "20240105");
-    CStorInfoMgr::GetInstance().clear();
+    CStorInfoMgr::GetInstance().Clear();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "client/business/InstMgr.h"
+
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -65,4 +67,14 @@ bool PathExists(const std::string& path)
 bool IsRoot()
 {
     return geteuid() == 0;
+}
+
+void AddTableInst(const std::string& id, int marketKind, double tick, bool active)
+{
+    InstInfo info;
+    info.key = InstKey(id, 1);
+    info.marketKind = marketKind;
+    info.tick = tick;
+    info.active = active;
+    CInstMgr::Instance().AddInst(info);
 }

@@ -7,10 +7,10 @@
 
 #include "../ColorFontMgr.h"
 #include "../WindowHelpers.h"
-#include "client/business/CachesStandIn.h"
 #include "client/business/QuoteCache.h"
 #include "client/controls/OrderPartsCtrl.h"
 #include "client/controls/ScrollEditEx.h"
+#include "support.h"
 #include "wnd_fixture.h"
 
 namespace {
@@ -134,7 +134,6 @@ TEST(WindowHelpers, OrderPartsAreEnabledTogether)
 
 TEST(WindowHelpers, PriceSettersOfTheSpinEdit)
 {
-    CachesStandIn::Reset();
     CQuoteCache::Instance().Clear();
     QuoteRecord q;
     q.key = InstKey("Au(T+D)");
@@ -156,7 +155,7 @@ TEST(WindowHelpers, PriceSettersOfTheSpinEdit)
     // The tick sets range and step; an unknown instrument changes nothing.
     EXPECT_FALSE(edit.SetTickByInst("Ag(T+D)"));
     EXPECT_DOUBLE_EQ(edit.GetStep(), 0);
-    CachesStandIn::AddInst("Ag(T+D)", 1, 1);
+    AddTableInst("Ag(T+D)", 1, 1);
     ASSERT_TRUE(edit.SetTickByInst("Ag(T+D)"));
     double lo = -1, hi = -1;
     edit.GetRange(lo, hi);
@@ -164,7 +163,6 @@ TEST(WindowHelpers, PriceSettersOfTheSpinEdit)
     EXPECT_DOUBLE_EQ(hi, 100000000);
     edit.SetPriceValue(4321.6);
     EXPECT_EQ(edit.GetText(), "4322");  // as many decimals as the tick: none
-    CachesStandIn::Reset();
     CQuoteCache::Instance().Clear();
 }
 

@@ -2,17 +2,18 @@
 // empty-instrument test.
 #include <gtest/gtest.h>
 
-#include "client/business/CachesStandIn.h"
+#include "client/business/InstMgr.h"
 #include "client/business/OrderFunctions.h"
+#include "support.h"
 
 namespace {
 
 TEST(OrderFunctions, DefaultOrderPriceFallsBackByMarketKind)
 {
-    CachesStandIn::Reset();
-    CachesStandIn::AddInst("DEF", 1, 0.01);
-    CachesStandIn::AddInst("SPOT", 0, 0.01);
-    CachesStandIn::AddInst("OTHER", 5, 0.01);
+    // Market ids "02" deferred (kind 1), "00" spot (kind 0), "05" kind 5.
+    CInstMgr::Instance().LoadFromList(businesstest::ParseList("DEF｜延期｜1｜Au｜0.01｜1｜1｜1｜克｜1｜02｜∧"
+                                                              "SPOT｜现货｜1｜Au｜0.01｜1｜1｜1｜克｜1｜00｜∧"
+                                                              "OTHER｜其他｜1｜Au｜0.01｜1｜1｜1｜克｜1｜05｜∧"));
     struct Case {
         const char* inst;
         int bs;
@@ -46,7 +47,6 @@ TEST(OrderFunctions, DefaultOrderPriceFallsBackByMarketKind)
         EXPECT_DOUBLE_EQ(price, c.price);
         EXPECT_DOUBLE_EQ(GetDefaultOrderPriceValue(q, c.bs), c.price);
     }
-    CachesStandIn::Reset();
 }
 
 TEST(OrderFunctions, EmptyValueItem)

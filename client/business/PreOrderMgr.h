@@ -1,0 +1,138 @@
+#pragma once
+// The customer's local pre-orders: orders the client keeps and sends later,
+// when a price condition is met on a quote, when the instrument's trading
+// state allows them, at a local time, or by hand. The store hands out copies
+// under one recursive lock, posts every change to window group 56 (3142),
+// keeps unsent records across a restart in section "PreOrder" of the
+// per-user settings file, and hands fired records to the worker thread.
+//
+// A record leaves the waiting state only through one compare-and-set under
+// the lock (0 to 3, "sending"), whichever path fires it, so no record is
+// placed twice. A record whose sending was in flight at exit is saved as
+// "outcome unknown" and settled against the order book after the next login.
+// A refusal "HJ4013" puts a record back to waiting with a back-off before the
+// triggers take it again.
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/business/PreOrderInfo.h"
+#include "client/business/QuoteCache.h"
+#include "utility/VeltraMutex.h"
+#include "utility/VeltraTimer.h"
+
+class COrderHandler;
+
+// States of a pre-order.
+enum PreOrderState {
+    kPreOrderWaiting = 0,
+    kPreOrderSent = 1,
+    kPreOrderSendFailed = 2,
+    kPreOrderSending = 3,
+    kPreOrderFrozen = 4,
+    kPreOrderRevoked = 5,
+    kPreOrderOutcomeUnknown = 6,  // sending at exit; settled after the next login
+};
+
+// Kinds of a pre-order.
+enum PreOrderKind {
+    kPreOrderCondition = 0,
+    kPreOrderStopLoss = 1,
+    kPreOrderTakeProfit = 2,
+    kPreOrderManual = 3,
+    kPreOrderAutomatic = 4,
+    kPreOrderTimed = 5,
+    kPreOrderExtCondition = 6,
+};
+
+class CPreOrderMgr {
+public:
+    CPreOrderMgr();
+    virtual ~CPreOrderMgr();
+    static CPreOrderMgr& Instance();
+
+    // Loads the saved records and starts the one-second timer.
+    void Start();
+    void StartTimer();
+
+    // Gives the record the next id, stores a copy and returns the id; a
+    // condition record is tested at once against the cached quote.
+    int AddPreOrder(const PreOrderInfo& record);
+    bool FindPreOrder(PreOrderInfo& out, int id) const;
+    bool SetPreOrderState(int id, int state);
+    bool RemovePreOrder(int id);
+    // False for an unknown id and for kinds without a trigger price.
+    bool ModifyTriggerPrice(int id, double price);
+    bool SetStopOrdersFrozen(const std::string& matchNo, bool freeze);
+    // Filter 6 takes every record.
+    void CollectPreOrders(std::vector<PreOrderInfo>& out, int stateFilter) const;
+    bool HasUnsentPreOrders() const;
+
+    // The only way out of the waiting state: 0 to 3 under the lock; then the
+    // record is queued for the worker thread. False when it was not waiting.
+    bool QueueSendOrder(int id);
+    // The user's send-now: queued like a trigger; false for an unknown or
+    // not waiting record.
+    bool SendPreOrderNow(int id);
+    // The sender's refusal "HJ4013": back to waiting, left alone by the
+    // triggers for a back-off that doubles with each refusal in a row.
+    void OnSendRefused(int id);
+
+    // Triggers.
+    void HandleRevQuotation(const QuoteRecord& quote);
+    void HandleRevInstStateUpdate(const std::string& instId, const std::string& state);
+    // -1 when no timed record waits (the timer goes away), else 0 after
+    // queueing every due one.
+    int PreOrderTimeout();
+    bool CheckStopLoss(PreOrderInfo& record, const QuoteRecord& quote);
+    static bool IsConditionMet(const QuoteRecord& quote, const PreOrderInfo& record);
+    bool GetStopOrderToSend(PreOrderInfo& out, int id);
+    void RemoveSiblingStopOrder(const PreOrderInfo& sent);
+
+    // Persistence in section "PreOrder" of the per-user settings file.
+    void SavePreOrders();
+    // The number of saved records that could not be read (each logged).
+    int LoadPreOrders();
+    void ClearSavedPreOrders();
+    // Records whose outcome is unknown become sent when the order book holds
+    // an order of theirs, else failed (sent by hand if still wanted).
+    void SettleUnknownPreOrders(const COrderHandler& book);
+
+    void NotifyPreOrderChange(int id, int changeCode) const;
+    // The clock of the triggers and back-offs (seconds since 1970).
+    void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+
+private:
+    class CPreOrderTimer : public CVeltraTimer {
+    public:
+        int TimeOut(const std::string& key, unsigned long& interval) override;
+        void OnNotify(void*) override {}
+        CPreOrderMgr* owner = nullptr;
+    };
+
+    PreOrderInfo* Find(int id);
+    bool IsBackingOff(int id, std::time_t now) const;
+    void WriteLog(const PreOrderInfo& record, int action) const;
+
+    mutable CVeltraMutex m_lock;
+    std::vector<PreOrderInfo> m_records;
+    int m_nextId = 0;
+    std::map<int, std::pair<std::time_t, int>> m_backoff;  // id: until, refusals in a row
+    std::function<std::time_t()> m_clock;
+    CPreOrderTimer m_timer;
+};
+
+// Copies a match number into the record's field, cut to what it holds.
+void SetRelateMatchNo(PreOrderInfo& record, const std::string& matchNo);
+
+// What fires the record: "手动", "自动", the local time of a timed record, or
+// the price type, operator and price of a condition.
+std::string GetPreOrderConditionText(const PreOrderInfo& record);
+// The order price: none for trade kinds 8 and 9, the price rule of a stop
+// order, else the order's price ("--" for a market order).
+std::string GetPreOrderPriceText(const PreOrderInfo& record);
+std::string GetPreOrderStateText(int state);
+// The record in six lines (seven for stop orders) of label and value.
+std::string GetPreOrderDescription(const PreOrderInfo& record);

@@ -1,0 +1,189 @@
+#include "support.h"
+
+#include <spawn.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/IniSection.h"
+#include "client/foundation/MyLog.h"
+#include "client/trade/TradeHandler.h"
+
+extern char** environ;
+
+namespace businesstest {
+
+ProgramFolderScope::ProgramFolderScope() : ProgramFolderScope(std::string()) {}
+
+ProgramFolderScope::ProgramFolderScope(const std::string& folder)
+    : m_path(folder.empty() ? m_dir.Path() : folder), m_previous(CConfigMgr::Instance().GetInstallDir())
+{
+    CConfigMgr::Instance().BuildPaths(m_path);
+}
+
+ProgramFolderScope::~ProgramFolderScope() { CConfigMgr::Instance().BuildPaths(m_previous); }
+
+std::string ProgramFolderScope::ServerData() const { return testsupport::ReadFile(m_path + "ServerData.ini"); }
+
+void ProgramFolderScope::WriteServerData(const std::string& text) const
+{
+    testsupport::WriteFile(m_path + "ServerData.ini", text);
+}
+
+ArrayListMsg ParseList(const std::string& text) { return ArrayListMsg(text, 0); }
+
+HashtableMsg ParseTable(const std::string& text) { return HashtableMsg(text); }
+
+namespace {
+CMyLog& OpenedLog()
+{
+    static testsupport::TempDir dir;
+    static bool opened = [] {
+        CMyLog& log = CMyLog::Instance();
+        log.SetNameMode(1);
+        return log.SetBaseName(dir.File("client")) && log.Open();
+    }();
+    (void)opened;
+    return CMyLog::Instance();
+}
+
+std::string LogText()
+{
+    CMyLog& log = OpenedLog();
+    log.Drain(10000);
+    return testsupport::ReadFile(log.FileName());
+}
+
+constexpr const char* kCertFiles[] = {"server.key", "server.crt", "client.crt", "client.pfx"};
+
+bool HasCerts(const std::string& folder)
+{
+    for (const char* file : kCertFiles)
+        if (access((folder + file).c_str(), R_OK) != 0)
+            return false;
+    return true;
+}
+
+// The "cert" folder of the program folder, where the trading library reads
+// the client's certificates. When missing it is filled with the key material
+// the loopback helpers make, copied into a sibling folder and renamed into
+// place, so that test programs running side by side agree on one set.
+std::string ProgramCertFolder()
+{
+    const std::string target = testsupport::ProgramFolder() + "cert/";
+    if (HasCerts(target) || testsupport::CertFolder().empty())
+        return target;
+    std::string pattern = testsupport::ProgramFolder() + "cert.new-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        return target;
+    for (const char* file : kCertFiles)
+        testsupport::WriteFile(pattern + "/" + file, testsupport::ReadFile(testsupport::CertFolder() + file));
+    if (rename(pattern.c_str(), target.substr(0, target.size() - 1).c_str()) != 0)
+        std::system(("rm -rf '" + pattern + "'").c_str());
+    return target;
+}
+}  // namespace
+
+std::size_t LogMark() { return LogText().size(); }
+
+std::string LogSince(std::size_t mark)
+{
+    const std::string text = LogText();
+    return mark < text.size() ? text.substr(mark) : std::string();
+}
+
+bool SimServer::Start()
+{
+    const std::string certs = ProgramCertFolder();
+    return HasCerts(certs) && m_server.Start({"--cert-dir", certs}, m_data.Path());
+}
+
+void SimServer::Answer(const std::string& code, const std::string& text)
+{
+    const std::string file = m_data.File(code + ".txt");
+    if (text.empty())
+        std::remove(file.c_str());
+    else
+        testsupport::WriteFile(file, text);
+}
+
+int SimServer::Login(RspLogin& login, const std::string& user)
+{
+    CConfigMgr::Instance().m_Timeout = 5;
+    CCommHandler& comm = CCommHandler::Instance();
+    comm.SetApi(nullptr);
+    RspHeader header;
+    comm.InitHeader(header);
+    TradeApiSettings settings;
+    settings.ip_info = "127.0.0.1:" + std::to_string(m_server.Port());
+    const int started = CTradeHandler::Instance().InitTradeApi(header, settings);
+    if (started != 0)
+        return started;
+    const std::string digest = CTradeHandler::HashPassword("Secret#01", false);
+    RspAuthenticate authentication;
+    ReqAuthenticate authenticate;
+    authenticate.user_id = user;
+    authenticate.user_pwd = digest;
+    const int authenticated = CTradeHandler::Instance().Authenticate(authentication, authenticate, 2);
+    if (authenticated != 0)
+        return authenticated;
+    CIniSection info;
+    info.SetValue("0001", "bank_no");
+    info.SetValue("V1.0", "ver_num");
+    info.SetValue("0", "login_mode");
+    ReqLogin request;
+    request.user_id = user;
+    request.user_pwd = digest;
+    return CTradeHandler::Instance().Login(login, request, info, 2);
+}
+
+std::vector<std::string> SimServer::Requests(const std::string& code) const
+{
+    std::vector<std::string> lines;
+    const std::string log = m_server.Log();
+    std::size_t position = 0;
+    while (position < log.size()) {
+        std::size_t end = log.find('\n', position);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(position, end - position);
+        if (line.find(" REQ ") != std::string::npos && line.find(" code=" + code + " ") != std::string::npos)
+            lines.push_back(line);
+        position = end + 1;
+    }
+    return lines;
+}
+
+void ServerTest::SetUp()
+{
+    if (testsupport::TradeServer::Binary().empty())
+        GTEST_SKIP() << "tradesrv is not built";
+    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(server.Login(login), 0) << login.rsp_code << " " << login.rsp_msg;
+}
+
+bool RunInOwnProcess(const std::string& filter, const std::string& marker, const std::string& value)
+{
+    const std::string filterArgument = "--gtest_filter=" + filter;
+    const std::string setting = marker + "=" + value;
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
+    environment.push_back(const_cast<char*>(setting.c_str()));
+    environment.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* arguments[] = {self, const_cast<char*>(filterArgument.c_str()), nullptr};
+    pid_t child;
+    if (posix_spawn(&child, self, nullptr, nullptr, arguments, environment.data()) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace businesstest
