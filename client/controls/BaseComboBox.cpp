@@ -259,8 +259,10 @@ BOOL CAutoComplete::PreTranslateMessage(MSG* msg)
                 CString entry;
                 GetLBText(i, entry);
                 if (text == entry.GetString()) {
+                    m_rebuilding = true;
                     SetCurSel(i);
                     SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CBN_SELCHANGE), reinterpret_cast<LPARAM>(m_hWnd));
+                    m_rebuilding = false;
                     break;
                 }
             }
@@ -275,6 +277,8 @@ BOOL CAutoComplete::OnEditUpdateReflect()
         return FALSE;
     m_rebuilding = true;
     const std::string typed = WindowText(m_hWnd);
+    // The selection as the user left it; rebuilding the list moves it.
+    const LRESULT selection = SendMessage(CB_GETEDITSEL, 0, 0);
     for (int n = GetCount(); n > 0; --n)
         DeleteString(0);
     std::vector<ComboCandidate> candidates;
@@ -293,7 +297,6 @@ BOOL CAutoComplete::OnEditUpdateReflect()
         ShowDropDown(TRUE);
     }
     m_listRebuilt = 1;
-    const LRESULT selection = SendMessage(CB_GETEDITSEL, 0, 0);
     const bool selectionRead = selection != CB_ERR;
     const int selStart = LOWORD(selection), selEnd = HIWORD(selection);
     if (SelectString(-1, typed.c_str()) == CB_ERR) {
@@ -314,7 +317,10 @@ BOOL CAutoComplete::OnEditUpdateReflect()
 void CAutoComplete::OnLButtonDown(UINT, CPoint)
 {
     if (m_listRebuilt) {
+        // The list and text change by program here, not by typing.
+        m_rebuilding = true;
         ReloadItems(true);
+        m_rebuilding = false;
         m_listRebuilt = 0;
     }
     Default();

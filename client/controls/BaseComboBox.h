@@ -78,5 +78,6 @@ protected:
 protected:
     unsigned char m_armed = 0;
     int m_listRebuilt = 0;
+    // Set while the combo changes its own list or text, which is no typing.
     bool m_rebuilding = false;
 };
