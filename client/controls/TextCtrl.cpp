@@ -283,9 +283,11 @@ void CGradientProgressCtrl::OnPaint()
     int lastRight = 0;
     for (int i = 0; i < steps; ++i) {
         RECT r{int(float(i) * band), 0, int(float(i + 1) * band), height + 1};
+        if (r.left >= filled)
+            break;
         r.right = std::min<int>(r.right, filled);
         if (r.right <= r.left)
-            break;
+            continue;  // more steps than pixels: this band has no width
         const COLORREF color = RGB(BYTE(int(float(GetRValue(m_startColor)) + float(i) * ir)),
                                    BYTE(int(float(GetGValue(m_startColor)) + float(i) * ig)),
                                    BYTE(int(float(GetBValue(m_startColor)) + float(i) * ib)));

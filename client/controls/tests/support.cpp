@@ -103,3 +103,12 @@ COLORREF PixelAt(HWND hwnd, int x, int y)
     platform::test::Pump();
     return platform::test::WindowPixel(hwnd, x, y);
 }
+
+COLORREF ClientPixelAt(HWND hwnd, int x, int y)
+{
+    RECT window;
+    ::GetWindowRect(hwnd, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(hwnd, &origin);
+    return PixelAt(hwnd, x + origin.x - window.left, y + origin.y - window.top);
+}

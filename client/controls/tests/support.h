@@ -51,3 +51,5 @@ void SetClipboardText(const char* text);
 std::string TextOf(HWND hwnd);
 // The colour at window coordinates of the window (its frame included).
 COLORREF PixelAt(HWND hwnd, int x, int y);
+// The colour at client coordinates of the window.
+COLORREF ClientPixelAt(HWND hwnd, int x, int y);
