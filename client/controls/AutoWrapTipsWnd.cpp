@@ -32,7 +32,7 @@ CAutoWrapTipsWnd::CAutoWrapTipsWnd() : m_font(SchemeFont("System")) {}
 CAutoWrapTipsWnd::~CAutoWrapTipsWnd()
 {
     if (m_registered)
-        LeaveGroup(kGroupFonts, m_hWnd);
+        LeaveGroup(kGroupFonts, m_registered);
 }
 
 HFONT CAutoWrapTipsWnd::Font() const
@@ -49,7 +49,7 @@ int CAutoWrapTipsWnd::OnCreate(LPCREATESTRUCT)
 {
     Default();
     JoinGroup(kGroupFonts, m_hWnd);
-    m_registered = true;
+    m_registered = m_hWnd;
     Layout(nullptr);
     return 1;
 }

@@ -71,5 +71,7 @@ private:
     int m_contentHeight = 1500;
     int m_labelWidth = kMinLabelWidth;
     int m_scrollPosition = 0;
-    bool m_registered = false;
+    // The window as it joined the font group (the handle is gone when the
+    // destructor runs).
+    HWND m_registered = nullptr;
 };

@@ -172,8 +172,13 @@ void CBaseDialog::PostClientSize()
 
 void CBaseDialog::DeleteSkinnedControls()
 {
-    for (CWnd* control : m_skinned)
+    // Each window goes while its object is whole, so that it leaves its
+    // notification groups; the object goes after.
+    for (CWnd* control : m_skinned) {
+        if (::IsWindow(control->GetSafeHwnd()))
+            control->DestroyWindow();
         delete control;
+    }
     m_skinned.clear();
 }
 

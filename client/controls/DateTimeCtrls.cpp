@@ -271,8 +271,11 @@ BOOL CGroupBoxList::SkinGroupBox(HWND child)
 void CGroupBoxList::ReleaseGroupBoxes()
 {
     for (CGroupBox* box : m_boxes) {
-        if (::IsWindow(box->GetSafeHwnd()))
+        if (::IsWindow(box->GetSafeHwnd())) {
+            // The window stays without its object: it leaves the scheme group.
+            LeaveGroup(kGroupColorScheme, box->GetSafeHwnd());
             box->UnsubclassWindow();
+        }
         delete box;
     }
     m_boxes.clear();
