@@ -189,6 +189,8 @@ void CAutoWrapTipsWnd::Layout(const RECT* area)
         m_textRect.right -= kScrollInset;
         m_scrollShown = true;
     }
+    if (::IsWindow(m_hWnd))
+        ::ShowScrollBar(m_hWnd, SB_VERT, m_scrollShown);
 }
 
 RECT CAutoWrapTipsWnd::GetTipRect() const

@@ -28,6 +28,24 @@ bool IsEnterOrSpace(const MSG* msg)
 }
 }  // namespace
 
+void CDefaultButtonState::Init(HWND button)
+{
+    m_default = (::GetWindowLong(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+WPARAM CDefaultButtonState::OnSetStyle(WPARAM style)
+{
+    const WPARAM type = style & 0x0F;
+    if (type == BS_DEFPUSHBUTTON || type == BS_PUSHBUTTON)
+        m_default = type == BS_DEFPUSHBUTTON;
+    return (style & ~WPARAM(0x0F)) | BS_OWNERDRAW;
+}
+
+UINT CDefaultButtonState::DialogCode() const
+{
+    return DLGC_BUTTON | (m_default ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+}
+
 int LookTableIndex(UINT look)
 {
     if (look == kLookDisabled)
@@ -43,6 +61,8 @@ int LookTableIndex(UINT look)
 
 BEGIN_MESSAGE_MAP(CCustomButtonBase, CButton)
     ON_WM_DESTROY()
+    ON_MESSAGE(BM_SETSTYLE, OnSetStyle)
+    ON_WM_GETDLGCODE()
     ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
 END_MESSAGE_MAP()
 
@@ -126,6 +146,7 @@ void CCustomButtonBase::SetUp()
     if (m_setUp || !::IsWindow(m_hWnd))
         return;
     m_setUp = true;
+    m_defaultState.Init(m_hWnd);
     ModifyStyle(0, kOwnerDrawStyles);
     JoinGroup(kGroupColorScheme, m_hWnd);
     LoadColors();
@@ -149,6 +170,11 @@ void CCustomButtonBase::LoadColors()
 {
     m_backColor = SchemeColor("clrbk");
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+LRESULT CCustomButtonBase::OnSetStyle(WPARAM style, LPARAM redraw)
+{
+    return DefWindowProc(BM_SETSTYLE, m_defaultState.OnSetStyle(style), redraw);
 }
 
 LRESULT CCustomButtonBase::OnColorSchemeChanged(WPARAM, LPARAM)
@@ -193,6 +219,8 @@ UINT CCustomButtonBase::LookOf(UINT itemState) const
     if (!::IsWindowEnabled(m_hWnd))
         return kLookDisabled;
     UINT look = m_hover ? kLookHover : kLookNormal;
+    if (m_defaultState.IsDefault())
+        itemState |= ODS_DEFAULT;
     if (itemState & (ODS_SELECTED | ODS_DEFAULT))
         look = kLookPressed;
     if (itemState & ODS_FOCUS)
@@ -261,6 +289,8 @@ BEGIN_MESSAGE_MAP(CMyButton, CButton)
     ON_WM_ERASEBKGND()
     ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
     ON_MESSAGE(kMsgFontsChanged, OnFontsChanged)
+    ON_MESSAGE(BM_SETSTYLE, OnSetStyle)
+    ON_WM_GETDLGCODE()
 END_MESSAGE_MAP()
 
 DWORD CMyButton::SetColor(int slot, COLORREF color, BOOL repaint)
@@ -281,7 +311,13 @@ void CMyButton::PreSubclassWindow()
     JoinGroup(kGroupFonts, m_hWnd);
     CButton::PreSubclassWindow();
     // The button paints itself: the gradient face of the scheme.
+    m_defaultState.Init(m_hWnd);
     ModifyStyle(0x0F, BS_OWNERDRAW);
+}
+
+LRESULT CMyButton::OnSetStyle(WPARAM style, LPARAM redraw)
+{
+    return DefWindowProc(BM_SETSTYLE, m_defaultState.OnSetStyle(style), redraw);
 }
 
 int CMyButton::OnCreate(LPCREATESTRUCT) { return int(Default()); }

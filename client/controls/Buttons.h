@@ -24,6 +24,21 @@ constexpr UINT kLookFocus = 0x10;
 // Index of the colour tables and state frames for a look.
 int LookTableIndex(UINT look);
 
+// An owner-drawn push button keeps its owner-draw type when the dialog
+// manager makes it the default button or takes that away; it remembers
+// which it is and answers the dialog manager accordingly.
+class CDefaultButtonState {
+public:
+    void Init(HWND button);
+    // The style to pass on for BM_SETSTYLE.
+    WPARAM OnSetStyle(WPARAM style);
+    UINT DialogCode() const;
+    bool IsDefault() const { return m_default; }
+
+private:
+    bool m_default = false;
+};
+
 class CCustomButtonBase : public CButton {
 public:
     static constexpr int kLooks = 4;
@@ -59,9 +74,12 @@ protected:
     void SetUp();
     afx_msg void OnDestroy();
     afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
+    afx_msg LRESULT OnSetStyle(WPARAM style, LPARAM redraw);
+    afx_msg UINT OnGetDlgCode() { return m_defaultState.DialogCode(); }
     DECLARE_MESSAGE_MAP()
 
 protected:
+    CDefaultButtonState m_defaultState;
     int m_hover = 0;
     COLORREF m_backColor;
     COLORREF m_frameColors[kLooks];
@@ -113,9 +131,12 @@ protected:
     afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
     afx_msg LRESULT OnFontsChanged(WPARAM, LPARAM);
     afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    afx_msg LRESULT OnSetStyle(WPARAM style, LPARAM redraw);
+    afx_msg UINT OnGetDlgCode() { return m_defaultState.DialogCode(); }
     DECLARE_MESSAGE_MAP()
 
 protected:
+    CDefaultButtonState m_defaultState;
     COLORREF m_colors[kColorSlots] = {0, 0, 0, 0, 0, 0, 0};
     bool m_mouseOver = false;
 };

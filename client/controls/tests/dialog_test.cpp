@@ -99,6 +99,12 @@ TEST_F(DialogTest, TemplateControlsAreSkinnedByClass)
     EXPECT_EQ(object(IDC_LABEL), nullptr);
     EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dialog.inner.m_hWnd, 77)), nullptr);
     EXPECT_EQ(dialog.GetSkinnedControls().size(), 7u);
+    // The default button stays owner-drawn and still counts as the default.
+    HWND ok = ::GetDlgItem(dialog.m_hWnd, IDOK);
+    ::SendMessage(dialog.m_hWnd, DM_SETDEFID, IDOK, 0);
+    EXPECT_EQ(::GetWindowLong(ok, GWL_STYLE) & 0x0F, BS_OWNERDRAW);
+    EXPECT_TRUE(::SendMessage(ok, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+    EXPECT_TRUE(::SendMessage(::GetDlgItem(dialog.m_hWnd, IDCANCEL), WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON);
     EXPECT_EQ(dialog.GetGroupBoxes().Count(), 1);
     dialog.DestroyWindow();
     EXPECT_TRUE(dialog.GetSkinnedControls().empty());

@@ -11,3 +11,4 @@
 #define IDC_PRICE 1008
 #define IDC_DATE 1009
 #define IDC_LABEL 1010
+#define IDD_GALLERY 202
