@@ -19,14 +19,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string WindowText(HWND hwnd)
-{
-    const int length = ::GetWindowTextLength(hwnd);
-    std::string text(size_t(length) + 1, '\0');
-    ::GetWindowText(hwnd, &text[0], length + 1);
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
 }  // namespace
 
 SIZE ComboArrowSize(int buttonWidth)
@@ -94,13 +86,9 @@ LRESULT CBaseComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CBaseComboBox::LoadColors()
 {
-    SetOuterColor(SchemeColor("clrbk"));
-    SetFrameColor(SchemeColor("clrEditBorder"));
-    SetFocusColor(SchemeColor("clrEditHigh"));
-    SetDisableColor(SchemeColor("clrEditDisable"));
+    LoadEditBorderColors(*this);
     SetButtonColor(SchemeColor("BtnStartBk"));
     SetArrowColor(SchemeColor("BtnText"));
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 LRESULT CBaseComboBox::OnColorSchemeChanged(WPARAM, LPARAM)
@@ -254,7 +242,7 @@ BOOL CAutoComplete::PreTranslateMessage(MSG* msg)
         if (msg->wParam == VK_DELETE || msg->wParam == VK_BACK)
             m_armed = 0;
         if (msg->wParam == VK_RETURN) {
-            const std::string text = WindowText(m_hWnd);
+            const std::string text = GetWindowString(m_hWnd);
             for (int i = 0; i < GetCount(); ++i) {
                 CString entry;
                 GetLBText(i, entry);
@@ -276,7 +264,7 @@ BOOL CAutoComplete::OnEditUpdateReflect()
     if (!m_armed || m_rebuilding)
         return FALSE;
     m_rebuilding = true;
-    const std::string typed = WindowText(m_hWnd);
+    const std::string typed = GetWindowString(m_hWnd);
     // The selection as the user left it; rebuilding the list moves it.
     const LRESULT selection = SendMessage(CB_GETEDITSEL, 0, 0);
     for (int n = GetCount(); n > 0; --n)

@@ -57,11 +57,7 @@ void CBaseEdit::Attach(HWND hwnd)
 
 void CBaseEdit::LoadColors()
 {
-    SetOuterColor(SchemeColor("clrbk"));
-    SetFrameColor(SchemeColor("clrEditBorder"));
-    SetFocusColor(SchemeColor("clrEditHigh"));
-    SetDisableColor(SchemeColor("clrEditDisable"));
-    ::InvalidateRect(m_window, nullptr, FALSE);
+    LoadEditBorderColors(*this);
 }
 
 LRESULT CBaseEdit::OnColorSchemeChanged(WPARAM, LPARAM)

@@ -9,12 +9,6 @@ constexpr LPARAM kLeaveMarker = LPARAM(0xFFFFFFFF);
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT kHoverTimerPeriod = 10;
 
-std::string WindowText(HWND hwnd)
-{
-    char buffer[512] = "";
-    ::GetWindowText(hwnd, buffer, sizeof buffer);
-    return buffer;
-}
 
 void SendClick(HWND button)
 {
@@ -124,7 +118,7 @@ HBITMAP CCustomButtonBase::SetStateImage(HBITMAP bitmap, int count)
 void CCustomButtonBase::SetToolTip(BOOL enable, const char* text)
 {
     m_toolTipOn = enable;
-    m_toolTipText = text ? text : WindowText(m_hWnd);
+    m_toolTipText = text ? text : GetWindowString(m_hWnd);
     if (!m_toolTip.GetSafeHwnd()) {
         m_toolTip.Create(this, 0);
         m_toolTip.AddTool(this, m_toolTipText.c_str());
@@ -256,7 +250,7 @@ void CCustomButtonBase::DrawFace(CDC* dc, CRect* item, UINT look)
         text.left += 2;
         text.top += 2;
     }
-    const std::string caption = WindowText(m_hWnd);
+    const std::string caption = GetWindowString(m_hWnd);
     ::DrawText(hdc, caption.c_str(), -1, &text, m_textFormat);
     ::SetTextColor(hdc, oldColor);
     if (oldFont)
@@ -414,7 +408,7 @@ void CMyButton::DrawItem(LPDRAWITEMSTRUCT item)
     const bool pressed = (item->itemState & ODS_SELECTED) != 0;
     FrameRectColor(dc, rect, m_colors[focused ? kFocusFrame : kFrame]);
 
-    const std::string caption = WindowText(m_hWnd);
+    const std::string caption = GetWindowString(m_hWnd);
     HFONT font = reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = font ? ::SelectObject(dc, font) : nullptr;
     RECT measured = rect;
@@ -505,7 +499,7 @@ void CGuiColorButton::OnPaint()
     ::SelectObject(dc, oldBrush);
     ::DeleteObject(pen);
     ::DeleteObject(brush);
-    const std::string caption = WindowText(m_hWnd);
+    const std::string caption = GetWindowString(m_hWnd);
     if (!caption.empty()) {
         COLORREF color = checked ? m_checkedText : m_normalText;
         if (m_hover)

@@ -36,11 +36,7 @@ void CBaseDateTimeCtrl::Attach(HWND hwnd)
 
 void CBaseDateTimeCtrl::LoadColors()
 {
-    SetOuterColor(SchemeColor("clrbk"));
-    SetFrameColor(SchemeColor("clrEditBorder"));
-    SetFocusColor(SchemeColor("clrEditHigh"));
-    SetDisableColor(SchemeColor("clrEditDisable"));
-    ::InvalidateRect(m_window, nullptr, FALSE);
+    LoadEditBorderColors(*this);
 }
 
 void CBaseDateTimeCtrl::OnDestroy()

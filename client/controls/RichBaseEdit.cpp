@@ -22,11 +22,7 @@ void CRichBaseEdit::Attach(HWND hwnd)
 
 void CRichBaseEdit::LoadBorderColors()
 {
-    SetOuterColor(SchemeColor("clrbk"));
-    SetFrameColor(SchemeColor("clrEditBorder"));
-    SetFocusColor(SchemeColor("clrEditHigh"));
-    SetDisableColor(SchemeColor("clrEditDisable"));
-    ::InvalidateRect(m_window, nullptr, FALSE);
+    LoadEditBorderColors(*this);
 }
 
 LRESULT CRichBaseEdit::OnColorSchemeChanged(WPARAM, LPARAM)

@@ -1,5 +1,9 @@
 #include "client/controls/SchemeLink.h"
 
+#include <cstring>
+
+#include "client/controls/CustomBorder.h"
+
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 
@@ -14,3 +18,21 @@ HFONT SchemeFont(const char* key)
 void JoinGroup(int group, HWND hwnd) { CMsgNotifyMgr::Instance().Register(group, hwnd); }
 
 void LeaveGroup(int group, HWND hwnd) { CMsgNotifyMgr::Instance().Unregister(group, hwnd); }
+
+void LoadEditBorderColors(CCustomBorder& border)
+{
+    border.SetOuterColor(SchemeColor("clrbk"));
+    border.SetFrameColor(SchemeColor("clrEditBorder"));
+    border.SetFocusColor(SchemeColor("clrEditHigh"));
+    border.SetDisableColor(SchemeColor("clrEditDisable"));
+    ::InvalidateRect(border.GetBorderWindow(), nullptr, FALSE);
+}
+
+std::string GetWindowString(HWND hwnd)
+{
+    const int length = ::GetWindowTextLength(hwnd);
+    std::string text(size_t(length) + 1, '\0');
+    ::GetWindowText(hwnd, &text[0], length + 1);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}

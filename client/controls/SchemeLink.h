@@ -7,6 +7,8 @@
 #include <windows.h>
 #include "platform/winuser.h"
 
+class CCustomBorder;
+
 // Sent (both parameters 0) to group 58 when the colour scheme changes.
 constexpr UINT kMsgColorSchemeChanged = 3146;
 // Sent to group 59 when the fonts change.
@@ -26,3 +28,11 @@ COLORREF SchemeColor(const char* key);
 HFONT SchemeFont(const char* key);
 void JoinGroup(int group, HWND hwnd);
 void LeaveGroup(int group, HWND hwnd);
+
+// The frame colours of the skinned edits, combos, date-time pickers and rich
+// edits: outer "clrbk", frame "clrEditBorder", focus "clrEditHigh",
+// disabled "clrEditDisable", set in that order; the window is invalidated
+// without erasing.
+void LoadEditBorderColors(CCustomBorder& border);
+// The window's text (GBK).
+std::string GetWindowString(HWND hwnd);

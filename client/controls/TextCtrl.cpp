@@ -11,14 +11,6 @@ namespace {
 constexpr UINT kCentredLine = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr int kCaptionMargin = 2;
 
-std::string WindowText(HWND hwnd)
-{
-    const int length = ::GetWindowTextLength(hwnd);
-    std::string text(size_t(length) + 1, '\0');
-    ::GetWindowText(hwnd, &text[0], length + 1);
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTextCtrl, CStatic)
@@ -102,7 +94,7 @@ void CTextCtrl::DrawContent(CDC* dc, const RECT* client)
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, IsWindowEnabled() ? m_textColor : m_disabledTextColor);
     RECT rect = *client;
-    const std::string text = WindowText(m_hWnd);
+    const std::string text = GetWindowString(m_hWnd);
     ::DrawText(hdc, text.c_str(), -1, &rect, UINT(m_textFormat));
     ::RestoreDC(hdc, saved);
 }
