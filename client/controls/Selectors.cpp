@@ -1,0 +1,379 @@
+#include "client/controls/Selectors.h"
+
+#include "client/business/CodeTexts.h"
+#include "client/controls/SchemeLink.h"
+#include "client/foundation/LanguageMgr.h"
+
+namespace {
+constexpr DWORD kFirstButtonStyle = 0x50034009;  // child, visible, group, tab stop, notify, auto radio
+constexpr DWORD kOtherButtonStyle = 0x50014009;  // the same without the group
+constexpr int kRowThirds = 3;
+
+// A language text, or its built-in default while the texts are not loaded.
+CString TextOr(const std::string& text, const char* fallback) { return text.empty() ? fallback : text.c_str(); }
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CChoiceCtrl, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_CTLCOLOR()
+    ON_WM_SIZE()
+    ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+CChoiceCtrl::CChoiceCtrl(const char* className, std::vector<CButton*> buttons)
+    : m_buttons(std::move(buttons)), m_backColor(::GetSysColor(COLOR_BTNHIGHLIGHT)),
+      m_textColor(::GetSysColor(COLOR_WINDOWTEXT))
+{
+    RegisterClassOnce(className);
+}
+
+void CChoiceCtrl::RegisterClassOnce(const char* className)
+{
+    WNDCLASSA existing{};
+    if (::GetClassInfo(AfxGetInstanceHandle(), className, &existing))
+        return;
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = className;
+    if (!::RegisterClass(&wc))
+        AfxThrowResourceException();
+}
+
+void CChoiceCtrl::SetColors(COLORREF background, COLORREF text)
+{
+    m_backColor = background;
+    m_textColor = text;
+    m_backBrush.DeleteObject();
+    m_backBrush.CreateSolidBrush(background);
+    if (::IsWindow(m_hWnd))
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void CChoiceCtrl::CreateButtons(const std::vector<std::pair<const char*, UINT>>& buttons)
+{
+    for (size_t i = 0; i < buttons.size() && i < m_buttons.size(); ++i)
+        m_buttons[i]->Create(buttons[i].first, i == 0 ? kFirstButtonStyle : kOtherButtonStyle, CRect(0, 0, 0, 0),
+                             this, buttons[i].second);
+    LayoutButtons();
+}
+
+void CChoiceCtrl::ApplyButtonFonts(int checkedIndex)
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        if (Exists(m_buttons[i]))
+            m_buttons[i]->SendMessage(WM_SETFONT,
+                                      reinterpret_cast<WPARAM>(int(i) == checkedIndex ? m_checkedFont : m_normalFont),
+                                      TRUE);
+    if (::IsWindow(m_hWnd))
+        Invalidate();
+}
+
+void CChoiceCtrl::SetButtonText(int index, const char* text)
+{
+    if (Exists(Button(index)))
+        Button(index)->SetWindowText(text);
+}
+
+void CChoiceCtrl::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    if (!::IsRectEmpty(&client) && m_backBrush.GetSafeHandle())
+        ::FillRect(dc, &client, static_cast<HBRUSH>(m_backBrush.GetSafeHandle()));
+    ::EndPaint(m_hWnd, &ps);
+}
+
+HBRUSH CChoiceCtrl::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind)
+{
+    HBRUSH brush = CWnd::OnCtlColor(dc, wnd, kind);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(m_textColor);
+    return m_backBrush.GetSafeHandle() ? static_cast<HBRUSH>(m_backBrush.GetSafeHandle()) : brush;
+}
+
+void CChoiceCtrl::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    LayoutButtons();
+}
+
+void CChoiceCtrl::OnSetFocus(CWnd*)
+{
+    CButton* first = Button(0);
+    CButton* second = Button(1);
+    if (Checked(first))
+        first->SetFocus();
+    else if (Checked(second))
+        second->SetFocus();
+    else if (Exists(first))
+        first->SetFocus();
+}
+
+BOOL CChoiceCtrl::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT)) {
+        if (msg->wParam == VK_LEFT && Checked(Button(1)))
+            Button(0)->SetFocus();
+        else if (msg->wParam == VK_RIGHT && Checked(Button(0)) && Exists(Button(1)))
+            Button(1)->SetFocus();
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+BEGIN_MESSAGE_MAP(CBSCtrl, CChoiceCtrl)
+    ON_MESSAGE(kMsgBuySellChosen, OnOppositeSide)
+END_MESSAGE_MAP()
+
+CBSCtrl::CBSCtrl() : CChoiceCtrl("BSCtrl", {&m_buyButton, &m_sellButton}) {}
+
+void CBSCtrl::SetBS(int side)
+{
+    m_side = side;
+    if (Exists(&m_buyButton)) {
+        m_buyButton.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(side == kSideBuy ? m_checkedFont : m_normalFont));
+        m_buyButton.SetCheck(side == kSideBuy ? BST_CHECKED : BST_UNCHECKED);
+    }
+    if (Exists(&m_sellButton)) {
+        m_sellButton.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(side == kSideSell ? m_checkedFont : m_normalFont));
+        m_sellButton.SetCheck(side == kSideSell ? BST_CHECKED : BST_UNCHECKED);
+    }
+    if (::IsWindow(m_hWnd))
+        SetFocus();
+}
+
+void CBSCtrl::SetFonts(HFONT normal, HFONT checked)
+{
+    m_normalFont = normal;
+    m_checkedFont = checked;
+    ApplyButtonFonts(m_side - 1);
+}
+
+void CBSCtrl::LayoutButtons()
+{
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    const int w = client.right / kRowThirds;
+    if (Exists(&m_buyButton))
+        m_buyButton.MoveWindow(0, 0, w, client.bottom);
+    if (Exists(&m_sellButton))
+        m_sellButton.MoveWindow(w, 0, w, client.bottom);
+}
+
+BOOL CBSCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED && (LOWORD(wParam) == kBuyButtonId || LOWORD(wParam) == kSellButtonId)) {
+        const int side = LOWORD(wParam) == kBuyButtonId ? kSideBuy : kSideSell;
+        SetBS(side);
+        ::PostMessage(::GetParent(m_hWnd), kMsgBuySellChosen, reinterpret_cast<WPARAM>(m_hWnd), side);
+        return TRUE;
+    }
+    return CChoiceCtrl::OnCommand(wParam, lParam);
+}
+
+LRESULT CBSCtrl::OnOppositeSide(WPARAM, LPARAM code)
+{
+    SetBS(GetOppositeBs(int(code)));
+    return 0;
+}
+
+BEGIN_MESSAGE_MAP(CMyBSCtrl, CBSCtrl)
+    ON_WM_DESTROY()
+    ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
+    ON_MESSAGE(kMsgFontsChanged, OnFontsChanged)
+END_MESSAGE_MAP()
+
+void CMyBSCtrl::PreSubclassWindow()
+{
+    SetColors(SchemeColor("clrbk"), SchemeColor("clrText"));
+    SetFonts(SchemeFont("System"), SchemeFont("System"));
+    CreateButtons({{"买", kBuyButtonId}, {"卖", kSellButtonId}});
+    const CustomTexts& texts = CLanguageMgr::Instance().Custom;
+    SetCaptions(TextOr(texts.BSFlagBuy, "买入"), TextOr(texts.BSFlagSell, "卖出"));
+    JoinGroup(kGroupColorScheme, m_hWnd);
+    JoinGroup(kGroupFonts, m_hWnd);
+    CBSCtrl::PreSubclassWindow();
+}
+
+void CMyBSCtrl::SetCaptions(const CString& buy, const CString& sell)
+{
+    SetButtonText(0, buy);
+    SetButtonText(1, sell);
+    Invalidate();
+}
+
+void CMyBSCtrl::OnDestroy()
+{
+    CBSCtrl::OnDestroy();
+    LeaveGroup(kGroupColorScheme, m_hWnd);
+    LeaveGroup(kGroupFonts, m_hWnd);
+}
+
+LRESULT CMyBSCtrl::OnColorSchemeChanged(WPARAM, LPARAM)
+{
+    SetColors(SchemeColor("clrbk"), SchemeColor("clrText"));
+    return 1;
+}
+
+LRESULT CMyBSCtrl::OnFontsChanged(WPARAM, LPARAM)
+{
+    SetFonts(SchemeFont("System"), SchemeFont("System"));
+    return 1;
+}
+
+BEGIN_MESSAGE_MAP(CKPCtrl, CChoiceCtrl)
+    ON_MESSAGE(kMsgInstrumentKindChanged, OnInstrumentKindChanged)
+END_MESSAGE_MAP()
+
+CKPCtrl::CKPCtrl() : CChoiceCtrl("KPCtrl", {&m_openButton, &m_closeButton, &m_closeTodayButton}) {}
+
+void CKPCtrl::SetKP(int kind)
+{
+    const int kinds[] = {kKindOpen, kKindClose, kKindCloseToday};
+    for (int i = 0; i < 3; ++i) {
+        CButton* button = Button(i);
+        if (!Exists(button))
+            continue;
+        button->SetCheck(kind == kinds[i] ? BST_CHECKED : BST_UNCHECKED);
+        button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(kind == kinds[i] ? m_checkedFont : m_normalFont));
+    }
+}
+
+int CKPCtrl::GetKP()
+{
+    if (Checked(&m_openButton))
+        return kKindOpen;
+    if (Checked(&m_closeButton))
+        return kKindClose;
+    if (Checked(&m_closeTodayButton))
+        return kKindCloseToday;
+    return kKindNone;
+}
+
+void CKPCtrl::EnableButtons(BOOL enable)
+{
+    for (CButton* button : m_buttons)
+        if (Exists(button))
+            button->EnableWindow(enable);
+}
+
+void CKPCtrl::ShowCloseToday(bool show)
+{
+    if (show == m_closeTodayShown)
+        return;
+    m_closeTodayShown = show;
+    if (Exists(&m_closeTodayButton))
+        m_closeTodayButton.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    LayoutButtons();
+    if (::IsWindow(m_hWnd))
+        Invalidate();
+}
+
+void CKPCtrl::SetSplitByVisible(bool split)
+{
+    m_splitByVisible = split;
+    LayoutButtons();
+}
+
+void CKPCtrl::SetFonts(HFONT normal, HFONT checked)
+{
+    m_normalFont = normal;
+    m_checkedFont = checked;
+    const int kind = ::IsWindow(m_hWnd) ? GetKP() : kKindNone;
+    ApplyButtonFonts(kind == kKindNone ? -1 : kind - kKindOpen);
+}
+
+void CKPCtrl::LayoutButtons()
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    const int parts = m_splitByVisible ? (m_closeTodayShown ? 3 : 2) : kRowThirds;
+    const int w = client.right / parts;
+    if (Exists(&m_openButton))
+        m_openButton.MoveWindow(0, 0, w, client.bottom);
+    if (Exists(&m_closeButton))
+        m_closeButton.MoveWindow(w, 0, w, client.bottom);
+    if (Exists(&m_closeTodayButton))
+        m_closeTodayButton.MoveWindow(2 * w, 0, client.right - 2 * w, client.bottom);
+}
+
+BOOL CKPCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED && id >= kOpenButtonId && id <= kCloseTodayButtonId) {
+        const int kind = kKindOpen + int(id - kOpenButtonId);
+        SetKP(kind);
+        ::SendMessage(::GetParent(m_hWnd), kMsgOpenCloseChosen, reinterpret_cast<WPARAM>(m_hWnd), kind);
+        return TRUE;
+    }
+    return CChoiceCtrl::OnCommand(wParam, lParam);
+}
+
+LRESULT CKPCtrl::OnInstrumentKindChanged(WPARAM marketKind, LPARAM instrumentKind)
+{
+    if (marketKind == 0)
+        return 1;
+    if (instrumentKind == 1) {
+        ShowWindow(SW_SHOW);
+        ShowCloseToday(marketKind != 1);
+        SetKP(kKindNone);
+    } else {
+        ShowWindow(SW_HIDE);
+    }
+    return 1;
+}
+
+BEGIN_MESSAGE_MAP(CMyKPCtrl, CKPCtrl)
+    ON_WM_DESTROY()
+    ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
+    ON_MESSAGE(kMsgFontsChanged, OnFontsChanged)
+END_MESSAGE_MAP()
+
+void CMyKPCtrl::PreSubclassWindow()
+{
+    SetColors(SchemeColor("clrbk"), SchemeColor("clrText"));
+    SetFonts(SchemeFont("System"), SchemeFont("System"));
+    CreateButtons({{"开仓", kOpenButtonId}, {"平仓", kCloseButtonId}, {"平今", kCloseTodayButtonId}});
+    const CustomTexts& texts = CLanguageMgr::Instance().Custom;
+    SetCaptions(TextOr(texts.KPFKai, "开仓"), TextOr(texts.KPFPing, "平仓"), TextOr(texts.KPFPT, "平今"));
+    ShowCloseToday(false);
+    JoinGroup(kGroupColorScheme, m_hWnd);
+    JoinGroup(kGroupFonts, m_hWnd);
+    CKPCtrl::PreSubclassWindow();
+}
+
+void CMyKPCtrl::SetCaptions(const CString& open, const CString& close, const CString& closeToday)
+{
+    SetButtonText(0, open);
+    SetButtonText(1, close);
+    SetButtonText(2, closeToday);
+    Invalidate();
+}
+
+void CMyKPCtrl::OnDestroy()
+{
+    CKPCtrl::OnDestroy();
+    LeaveGroup(kGroupColorScheme, m_hWnd);
+    LeaveGroup(kGroupFonts, m_hWnd);
+}
+
+LRESULT CMyKPCtrl::OnColorSchemeChanged(WPARAM, LPARAM)
+{
+    SetColors(SchemeColor("clrbk"), SchemeColor("clrText"));
+    return 1;
+}
+
+LRESULT CMyKPCtrl::OnFontsChanged(WPARAM, LPARAM)
+{
+    SetFonts(SchemeFont("System"), SchemeFont("System"));
+    return 1;
+}
