@@ -73,6 +73,13 @@ std::string Formatted(const std::string& pattern, int a, int b = 0)
 }
 }  // namespace
 
+void ShowWarningBalloon(HWND edit, const std::string& caption, const std::string& text)
+{
+    const std::vector<WCHAR> title = ToUtf16(caption), body = ToUtf16(text);
+    EDITBALLOONTIP tip{sizeof(EDITBALLOONTIP), title.data(), body.data(), TTI_WARNING};
+    ::SendMessage(edit, EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip));
+}
+
 const std::vector<std::string>& LimitTipTexts()
 {
     static const std::vector<std::string> texts = {
@@ -326,9 +333,7 @@ void CLimitInputEdit::ShowBalloon(const std::string& caption, const std::string&
     if (g_balloonWindow && ::IsWindow(g_balloonWindow))
         ::SendMessage(g_balloonWindow, EM_HIDEBALLOONTIP, 0, 0);
     g_balloonWindow = nullptr;
-    const std::vector<WCHAR> title = ToUtf16(caption), body = ToUtf16(text);
-    EDITBALLOONTIP tip{sizeof(EDITBALLOONTIP), title.data(), body.data(), TTI_WARNING};
-    SendMessage(EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip));
+    ShowWarningBalloon(m_hWnd, caption, text);
     g_balloonWindow = m_hWnd;
     KillTimer(kBalloonTimer);
     SetTimer(kBalloonTimer, kBalloonMilliseconds);

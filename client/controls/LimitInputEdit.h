@@ -44,6 +44,8 @@ enum LimitTip {
 const std::vector<std::string>& LimitTipTexts();
 
 bool IsLimitTextValid(const LimitRules& rules, const std::string& text);
+// Shows a balloon with the warning icon on the edit (texts in GBK).
+void ShowWarningBalloon(HWND edit, const std::string& caption, const std::string& text);
 // What the rule allows, as the user is told.
 std::string LimitRuleText(const LimitRules& rules);
 
