@@ -377,3 +377,174 @@ LRESULT CMyKPCtrl::OnFontsChanged(WPARAM, LPARAM)
     SetFonts(SchemeFont("System"), SchemeFont("System"));
     return 1;
 }
+
+namespace {
+const int kTradeTypes[] = {kTradeTypeDeferred, kTradeTypeDelivery, kTradeTypeNeutral};
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTradeTypeCtrl, CChoiceCtrl)
+    ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+CTradeTypeCtrl::CTradeTypeCtrl()
+    : CChoiceCtrl("TradeTypeCtrl", {&m_deferredButton, &m_deliveryButton, &m_neutralButton})
+{
+    m_textColor = ::GetSysColor(COLOR_MENUTEXT);
+}
+
+void CTradeTypeCtrl::CreateButtons()
+{
+    CChoiceCtrl::CreateButtons({{"延期", kDeferredButtonId}, {"交收", kDeliveryButtonId}, {"中立仓", kNeutralButtonId}});
+}
+
+int CTradeTypeCtrl::GetTradeType()
+{
+    for (int i = 0; i < 3; ++i)
+        if (Checked(Button(i)))
+            return kTradeTypes[i];
+    return kTradeTypeNone;
+}
+
+void CTradeTypeCtrl::SetTradeType(int type)
+{
+    for (int i = 0; i < 3; ++i) {
+        CButton* button = Button(i);
+        if (!Exists(button))
+            continue;
+        button->SetCheck(type == kTradeTypes[i] ? BST_CHECKED : BST_UNCHECKED);
+        button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(type == kTradeTypes[i] ? m_checkedFont : m_normalFont),
+                            TRUE);
+    }
+}
+
+void CTradeTypeCtrl::SetFonts(HFONT normal, HFONT checked)
+{
+    m_normalFont = normal;
+    m_checkedFont = checked;
+    const int type = ::IsWindow(m_hWnd) ? GetTradeType() : kTradeTypeNone;
+    int checkedIndex = -1;
+    for (int i = 0; i < 3; ++i)
+        if (kTradeTypes[i] == type)
+            checkedIndex = i;
+    ApplyButtonFonts(checkedIndex);
+}
+
+void CTradeTypeCtrl::SetColors(COLORREF background, COLORREF text)
+{
+    m_backColor = background;
+    m_textColor = text;
+    m_backBrush.DeleteObject();
+    m_backBrush.CreateSolidBrush(background);
+}
+
+void CTradeTypeCtrl::SetTexts(const char* first, const char* second, const char* third)
+{
+    SetButtonText(0, first);
+    SetButtonText(1, second);
+    SetButtonText(2, third);
+    if (::IsWindow(m_hWnd))
+        Invalidate();
+}
+
+void CTradeTypeCtrl::LayoutButtons()
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    RECT window;
+    GetWindowRect(&window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    const int w = width / kRowThirds;
+    int x = 0;
+    for (int i = 0; i < 3; ++i) {
+        CButton* button = Button(i);
+        if (!Exists(button))
+            continue;
+        const int buttonWidth = i < 2 ? w : width - x;
+        button->MoveWindow(x, 0, buttonWidth, height, TRUE);
+        if (i < 2)
+            x += w;
+    }
+}
+
+BOOL CTradeTypeCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED && id >= kDeferredButtonId && id <= kNeutralButtonId) {
+        const int type = kTradeTypes[id - kDeferredButtonId];
+        SetTradeType(type);
+        ::SendMessage(::GetParent(m_hWnd), kMsgTradeTypeChosen, reinterpret_cast<WPARAM>(this), type);
+        return TRUE;
+    }
+    return CChoiceCtrl::OnCommand(wParam, lParam);
+}
+
+void CTradeTypeCtrl::OnSetFocus(CWnd*)
+{
+    Default();
+    for (int i = 0; i < 3; ++i)
+        if (Checked(Button(i))) {
+            Button(i)->SetFocus();
+            return;
+        }
+    if (Exists(Button(0)))
+        Button(0)->SetFocus();
+}
+
+BOOL CTradeTypeCtrl::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT)) {
+        if (msg->wParam == VK_LEFT) {
+            if (Checked(Button(2)))
+                Button(1)->SetFocus();
+            else if (Checked(Button(1)))
+                Button(0)->SetFocus();
+        } else {
+            if (Checked(Button(0)))
+                Button(1)->SetFocus();
+            else if (Checked(Button(1)))
+                Button(2)->SetFocus();
+        }
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+BEGIN_MESSAGE_MAP(CMyTradeTypeCtrl, CTradeTypeCtrl)
+    ON_WM_DESTROY()
+    ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
+    ON_MESSAGE(kMsgFontsChanged, OnFontsChanged)
+END_MESSAGE_MAP()
+
+void CMyTradeTypeCtrl::PreSubclassWindow()
+{
+    LoadColors();
+    LoadFonts();
+    // The buttons keep the texts they are created with.
+    CreateButtons();
+    JoinGroup(kGroupColorScheme, m_hWnd);
+    JoinGroup(kGroupFonts, m_hWnd);
+    CTradeTypeCtrl::PreSubclassWindow();
+}
+
+void CMyTradeTypeCtrl::LoadColors() { SetColors(SchemeColor("clrbk"), SchemeColor("clrText")); }
+
+void CMyTradeTypeCtrl::LoadFonts() { SetFonts(SchemeFont("System"), SchemeFont("System")); }
+
+void CMyTradeTypeCtrl::OnDestroy()
+{
+    CTradeTypeCtrl::OnDestroy();
+    LeaveGroup(kGroupColorScheme, m_hWnd);
+    LeaveGroup(kGroupFonts, m_hWnd);
+}
+
+LRESULT CMyTradeTypeCtrl::OnColorSchemeChanged(WPARAM, LPARAM)
+{
+    LoadColors();
+    return 1;
+}
+
+LRESULT CMyTradeTypeCtrl::OnFontsChanged(WPARAM, LPARAM)
+{
+    LoadFonts();
+    return 1;
+}

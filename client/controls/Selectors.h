@@ -27,6 +27,16 @@ constexpr int kKindOpen = 3;
 constexpr int kKindClose = 4;
 constexpr int kKindCloseToday = 5;
 
+// Sent to the parent (wParam the control, lParam 3, 8 or 9).
+constexpr UINT kMsgTradeTypeChosen = 3132;
+constexpr int kTradeTypeNone = 0;
+constexpr int kTradeTypeDeferred = 3;
+constexpr int kTradeTypeDelivery = 8;
+constexpr int kTradeTypeNeutral = 9;
+constexpr UINT kDeferredButtonId = 1365;
+constexpr UINT kDeliveryButtonId = 1366;
+constexpr UINT kNeutralButtonId = 1367;
+
 constexpr UINT kBuyButtonId = 1419;
 constexpr UINT kSellButtonId = 1420;
 constexpr UINT kOpenButtonId = 1421;
@@ -131,6 +141,44 @@ class CMyKPCtrl : public CKPCtrl {
 public:
     CMyKPCtrl() { m_splitByVisible = false; }
     void SetCaptions(const CString& open, const CString& close, const CString& closeToday);
+
+protected:
+    void PreSubclassWindow() override;
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
+    afx_msg LRESULT OnFontsChanged(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+};
+
+// The trade type of an order: deferred ("延期", 3), delivery ("交收", 8) or
+// neutral position ("中立仓", 9), in the window class "TradeTypeCtrl".
+class CTradeTypeCtrl : public CChoiceCtrl {
+public:
+    CTradeTypeCtrl();
+    void CreateButtons();
+    int GetTradeType();
+    void SetTradeType(int type);
+    void SetFonts(HFONT normal, HFONT checked);
+    // Stores the colours; they show at the next repaint.
+    void SetColors(COLORREF background, COLORREF text);
+    void SetTexts(const char* first, const char* second, const char* third);
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    CButton m_deferredButton;
+    CButton m_deliveryButton;
+    CButton m_neutralButton;
+
+protected:
+    void LayoutButtons() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    afx_msg void OnSetFocus(CWnd* old);
+    DECLARE_MESSAGE_MAP()
+};
+
+class CMyTradeTypeCtrl : public CTradeTypeCtrl {
+public:
+    void LoadColors();
+    void LoadFonts();
 
 protected:
     void PreSubclassWindow() override;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "client/controls/Selectors.h"
+#include "client/controls/SchemeLink.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "support.h"
 
 namespace {
@@ -15,7 +17,7 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == kMsgBuySellChosen || message == kMsgOpenCloseChosen)
+        if (message == kMsgBuySellChosen || message == kMsgOpenCloseChosen || message == kMsgTradeTypeChosen)
             choices.emplace_back(message, lParam);
         return ParentWindow::WindowProc(message, wParam, lParam);
     }
@@ -111,4 +113,47 @@ TEST(OpenCloseSelector, ChoicesKeysAndInstrumentKinds)
     kind.EnableButtons(FALSE);
     EXPECT_FALSE(kind.m_openButton.IsWindowEnabled());
     kind.DestroyWindow();
+}
+
+TEST(TradeTypeSelector, LayoutClicksKeysAndSchemeChanges)
+{
+    OrderPanel panel;
+    CMyTradeTypeCtrl type;
+    HWND h = ::CreateWindowEx(0, "TradeTypeCtrl", "", WS_CHILD | WS_VISIBLE, 10, 80, 146, 24, panel.m_hWnd,
+                              HMENU(1035), AfxGetInstanceHandle(), nullptr);
+    ASSERT_TRUE(type.SubclassWindow(h));
+    struct Place {
+        CButton* button;
+        int x, width;
+    } places[] = {{&type.m_deferredButton, 0, 48}, {&type.m_deliveryButton, 48, 48}, {&type.m_neutralButton, 96, 50}};
+    for (const Place& p : places) {
+        RECT r;
+        p.button->GetWindowRect(&r);
+        type.ScreenToClient(&r);
+        EXPECT_EQ(r.left, p.x);
+        EXPECT_EQ(r.right - r.left, p.width);
+    }
+    EXPECT_EQ(TextOf(type.m_neutralButton.m_hWnd), "中立仓");
+    EXPECT_EQ(type.GetTradeType(), kTradeTypeNone);
+
+    platform::test::Click(type.m_deliveryButton.m_hWnd);
+    EXPECT_EQ(type.GetTradeType(), kTradeTypeDelivery);
+    ASSERT_EQ(panel.choices.size(), 1u);
+    EXPECT_EQ(panel.choices[0], std::make_pair(kMsgTradeTypeChosen, LPARAM(kTradeTypeDelivery)));
+    type.SetTradeType(5);
+    EXPECT_EQ(type.GetTradeType(), kTradeTypeNone);
+
+    // Right with the third checked, or none, moves nothing but is consumed.
+    type.SetTradeType(kTradeTypeNeutral);
+    type.m_neutralButton.SetFocus();
+    KeyTranslated(panel.m_hWnd, VK_RIGHT);
+    EXPECT_EQ(::GetFocus(), type.m_neutralButton.m_hWnd);
+    KeyTranslated(panel.m_hWnd, VK_LEFT);
+    EXPECT_EQ(::GetFocus(), type.m_deliveryButton.m_hWnd);
+    EXPECT_EQ(type.GetTradeType(), kTradeTypeNeutral);
+
+    SchemeColors scheme({{"clrbk", RGB(1, 2, 3)}});
+    CMsgNotifyMgr::Instance().Notify(kGroupColorScheme, kMsgColorSchemeChanged, 0, 0);
+    EXPECT_EQ(type.GetBkColor(), RGB(1, 2, 3));
+    type.DestroyWindow();
 }
