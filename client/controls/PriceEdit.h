@@ -60,6 +60,13 @@ public:
     void SetTailLength(short length) { m_tailLength = length; }
     void SetPatternRange(bool on) { m_patternRange = on ? 1 : 0; }
     void SetZeroOnBackspace(bool on) { m_zeroOnBackspace = on ? 1 : 0; }
+    void SetRange(int rangeKind, double lower, double upper)
+    {
+        m_rangeKind = rangeKind;
+        m_lower = lower;
+        m_upper = upper;
+    }
+    void SetStep(double step) { m_step = step; }
     // Selects the last digits (the whole text for a tail of 0).
     void SelectTail();
     // What the range and form allow, as a refused paste tells it.

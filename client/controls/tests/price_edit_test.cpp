@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/controls/PriceEdit.h"
+#include "client/controls/ScrollEditEx.h"
 #include "support.h"
 
 #include <commctrl.h>
@@ -174,4 +175,49 @@ TEST_F(PriceEditTest, EnteringByClickSelectsTheTail)
     platform::test::Click(edit.m_hWnd, 3, 3);
     edit.GetSel(s, e);
     EXPECT_EQ(s, e);
+}
+
+TEST(SpinEdit, StepsByTheTickInsideTheRangeByMouseAndKeys)
+{
+    ParentWindow parent;
+    CScrollEditEx spin;
+    ASSERT_TRUE(spin.SubclassWindow(::CreateWindowEx(0, "ScrollEditEx", "", WS_CHILD | WS_VISIBLE, 10, 10, 120, 24,
+                                                     parent.m_hWnd, HMENU(91), AfxGetInstanceHandle(), nullptr)));
+    spin.SetDecimalFormat(kRangeBoth, 2, 0.05, 3, 0, 1, false);
+    EXPECT_EQ(spin.GetEdit().GetSafeHwnd() != nullptr, true);
+    spin.SetValue(0.9);
+    EXPECT_EQ(spin.GetText(), "0.90");
+
+    // The upper half of the spin button steps up by the tick.
+    RECT r;
+    spin.GetSpin().GetWindowRect(&r);
+    platform::test::MouseDown(r.left + 3, r.top + 2);
+    PumpTranslated(parent.m_hWnd);
+    platform::test::MouseUp(r.left + 3, r.top + 2);
+    PumpTranslated(parent.m_hWnd);
+    EXPECT_EQ(spin.GetText(), "0.95");
+    EXPECT_EQ(::GetFocus(), spin.GetEdit().m_hWnd);
+    // The tail of a decimal format takes the point in: the last 4 characters.
+    int s = 0, e = 0;
+    spin.GetEdit().GetSel(s, e);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, 4);
+    // Past the upper bound nothing changes.
+    spin.SetValue(1);
+    spin.SendMessage(WM_VSCROLL, MAKELONG(SB_LINEUP, 1), LPARAM(spin.GetSpin().m_hWnd));
+    EXPECT_EQ(spin.GetText(), "1.00");
+    // The lower half steps down; so does the Down key in the edit.
+    platform::test::MouseDown(r.left + 3, r.bottom - 2);
+    PumpTranslated(parent.m_hWnd);
+    platform::test::MouseUp(r.left + 3, r.bottom - 2);
+    PumpTranslated(parent.m_hWnd);
+    EXPECT_EQ(spin.GetText(), "0.95");
+    parent.messages.clear();
+    KeyTranslated(parent.m_hWnd, VK_DOWN);
+    EXPECT_EQ(spin.GetText(), "0.90");
+    EXPECT_GE(std::count(parent.messages.begin(), parent.messages.end(), UINT(WM_CUT)), 1);
+    spin.SetValue(0);
+    KeyTranslated(parent.m_hWnd, VK_DOWN);
+    EXPECT_EQ(spin.GetText(), "0.00");  // never below the range
+    spin.DestroyWindow();
 }
