@@ -186,16 +186,7 @@ void CFilterEdit::OnChar(UINT ch, UINT repeat, UINT flags) { FilterChar(ch, repe
 
 LRESULT CFilterEdit::OnPaste(WPARAM, LPARAM)
 {
-    std::string pasted;
-    if (::OpenClipboard(m_hWnd)) {
-        HANDLE data = ::GetClipboardData(CF_TEXT);
-        const char* text = data ? static_cast<const char*>(::GlobalLock(data)) : nullptr;
-        if (text)
-            pasted.assign(text);
-        if (data)
-            ::GlobalUnlock(data);
-        ::CloseClipboard();
-    }
+    const std::string pasted = ClipboardText(m_hWnd);
     if (!pasted.empty() && AcceptsPaste(pasted))
         ReplaceSel(pasted.c_str(), TRUE);
     return 0;

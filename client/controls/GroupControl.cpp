@@ -1,5 +1,6 @@
 #include "client/controls/GroupControl.h"
 
+#include "client/controls/SchemeLink.h"
 #include "client/foundation/RegisteredMsgs.h"
 
 namespace {
@@ -155,17 +156,7 @@ LRESULT CGroupControl::NotifyParent(GroupControlNotify* notify)
 
 BOOL CGroupControl::RegisterWndClass(const char* className)
 {
-    WNDCLASSA existing{};
-    if (::GetClassInfo(AfxGetInstanceHandle(), className, &existing))
-        return TRUE;
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProc;
-    wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = className;
-    return ::RegisterClass(&wc) != 0;
+    return RegisterControlClass(className);
 }
 
 LRESULT CGroupControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

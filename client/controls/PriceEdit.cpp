@@ -239,16 +239,7 @@ void CPriceEdit::OnChar(UINT ch, UINT, UINT)
 
 LRESULT CPriceEdit::OnPaste(WPARAM, LPARAM)
 {
-    std::string pasted;
-    if (::OpenClipboard(m_hWnd)) {
-        HANDLE data = ::GetClipboardData(CF_TEXT);
-        const char* text = data ? static_cast<const char*>(::GlobalLock(data)) : nullptr;
-        if (text)
-            pasted.assign(text);
-        if (data)
-            ::GlobalUnlock(data);
-        ::CloseClipboard();
-    }
+    const std::string pasted = ClipboardText(m_hWnd);
     // An order field takes only a plain number inside its range; anything
     // else leaves the field as it was and tells the rule.
     double value = 0;

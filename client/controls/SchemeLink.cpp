@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "client/controls/CustomBorder.h"
+#include <afxwin.h>
 
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
@@ -34,5 +35,36 @@ std::string GetWindowString(HWND hwnd)
     std::string text(size_t(length) + 1, '\0');
     ::GetWindowText(hwnd, &text[0], length + 1);
     text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+BOOL RegisterControlClass(const char* className)
+{
+    HINSTANCE instance = AfxGetInstanceHandle();
+    WNDCLASSA existing{};
+    if (::GetClassInfo(instance, className, &existing))
+        return TRUE;
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = className;
+    return ::RegisterClass(&wc) != 0;
+}
+
+std::string ClipboardText(HWND owner)
+{
+    std::string text;
+    if (!::OpenClipboard(owner))
+        return text;
+    HANDLE data = ::GetClipboardData(CF_TEXT);
+    const char* bytes = data ? static_cast<const char*>(::GlobalLock(data)) : nullptr;
+    if (bytes)
+        text.assign(bytes);
+    if (data)
+        ::GlobalUnlock(data);
+    ::CloseClipboard();
     return text;
 }

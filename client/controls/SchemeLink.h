@@ -36,3 +36,9 @@ void LeaveGroup(int group, HWND hwnd);
 void LoadEditBorderColors(CCustomBorder& border);
 // The window's text (GBK).
 std::string GetWindowString(HWND hwnd);
+// Registers the window class of a custom control that dialog templates
+// place (double clicks, the default procedure, the arrow cursor, the window
+// colour), unless the module has it already; false when that fails.
+BOOL RegisterControlClass(const char* className);
+// The text on the clipboard (empty when there is none).
+std::string ClipboardText(HWND owner);

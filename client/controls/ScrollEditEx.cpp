@@ -27,17 +27,7 @@ END_MESSAGE_MAP()
 
 CScrollEditEx::CScrollEditEx()
 {
-    WNDCLASSA existing{};
-    if (::GetClassInfo(AfxGetInstanceHandle(), "ScrollEditEx", &existing))
-        return;
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProc;
-    wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "ScrollEditEx";
-    if (!::RegisterClass(&wc))
+    if (!RegisterControlClass("ScrollEditEx"))
         AfxThrowResourceException();
 }
 

@@ -14,6 +14,9 @@ CString TextOr(const std::string& text, const char* fallback) { return text.empt
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CChoiceCtrl, CWnd)
+    ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
+    ON_MESSAGE(kMsgFontsChanged, OnFontsChanged)
+    ON_WM_DESTROY()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_WM_CTLCOLOR()
@@ -30,18 +33,38 @@ CChoiceCtrl::CChoiceCtrl(const char* className, std::vector<CButton*> buttons)
 
 void CChoiceCtrl::RegisterClassOnce(const char* className)
 {
-    WNDCLASSA existing{};
-    if (::GetClassInfo(AfxGetInstanceHandle(), className, &existing))
-        return;
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProc;
-    wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = className;
-    if (!::RegisterClass(&wc))
+    if (!RegisterControlClass(className))
         AfxThrowResourceException();
+}
+
+void CChoiceCtrl::FollowScheme()
+{
+    LoadSchemeColors();
+    LoadSchemeFonts();
+    m_followsScheme = true;
+    JoinGroup(kGroupColorScheme, m_hWnd);
+    JoinGroup(kGroupFonts, m_hWnd);
+}
+
+LRESULT CChoiceCtrl::OnColorSchemeChanged(WPARAM, LPARAM)
+{
+    LoadSchemeColors();
+    return 1;
+}
+
+LRESULT CChoiceCtrl::OnFontsChanged(WPARAM, LPARAM)
+{
+    LoadSchemeFonts();
+    return 1;
+}
+
+void CChoiceCtrl::OnDestroy()
+{
+    CWnd::OnDestroy();
+    if (m_followsScheme) {
+        LeaveGroup(kGroupColorScheme, m_hWnd);
+        LeaveGroup(kGroupFonts, m_hWnd);
+    }
 }
 
 void CChoiceCtrl::SetColors(COLORREF background, COLORREF text)
@@ -184,21 +207,12 @@ LRESULT CBSCtrl::OnOppositeSide(WPARAM, LPARAM code)
     return 0;
 }
 
-BEGIN_MESSAGE_MAP(CMyBSCtrl, CBSCtrl)
-    ON_WM_DESTROY()
-    ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
-    ON_MESSAGE(kMsgFontsChanged, OnFontsChanged)
-END_MESSAGE_MAP()
-
 void CMyBSCtrl::PreSubclassWindow()
 {
-    SetColors(SchemeColor("clrbk"), SchemeColor("clrText"));
-    SetFonts(SchemeFont("System"), SchemeFont("System"));
+    FollowScheme();
     CreateButtons({{"买", kBuyButtonId}, {"卖", kSellButtonId}});
     const CustomTexts& texts = CLanguageMgr::Instance().Custom;
     SetCaptions(TextOr(texts.BSFlagBuy, "买入"), TextOr(texts.BSFlagSell, "卖出"));
-    JoinGroup(kGroupColorScheme, m_hWnd);
-    JoinGroup(kGroupFonts, m_hWnd);
     CBSCtrl::PreSubclassWindow();
 }
 
@@ -207,25 +221,6 @@ void CMyBSCtrl::SetCaptions(const CString& buy, const CString& sell)
     SetButtonText(0, buy);
     SetButtonText(1, sell);
     Invalidate();
-}
-
-void CMyBSCtrl::OnDestroy()
-{
-    CBSCtrl::OnDestroy();
-    LeaveGroup(kGroupColorScheme, m_hWnd);
-    LeaveGroup(kGroupFonts, m_hWnd);
-}
-
-LRESULT CMyBSCtrl::OnColorSchemeChanged(WPARAM, LPARAM)
-{
-    SetColors(SchemeColor("clrbk"), SchemeColor("clrText"));
-    return 1;
-}
-
-LRESULT CMyBSCtrl::OnFontsChanged(WPARAM, LPARAM)
-{
-    SetFonts(SchemeFont("System"), SchemeFont("System"));
-    return 1;
 }
 
 BEGIN_MESSAGE_MAP(CKPCtrl, CChoiceCtrl)
@@ -332,22 +327,13 @@ LRESULT CKPCtrl::OnInstrumentKindChanged(WPARAM marketKind, LPARAM instrumentKin
     return 1;
 }
 
-BEGIN_MESSAGE_MAP(CMyKPCtrl, CKPCtrl)
-    ON_WM_DESTROY()
-    ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
-    ON_MESSAGE(kMsgFontsChanged, OnFontsChanged)
-END_MESSAGE_MAP()
-
 void CMyKPCtrl::PreSubclassWindow()
 {
-    SetColors(SchemeColor("clrbk"), SchemeColor("clrText"));
-    SetFonts(SchemeFont("System"), SchemeFont("System"));
+    FollowScheme();
     CreateButtons({{"开仓", kOpenButtonId}, {"平仓", kCloseButtonId}, {"平今", kCloseTodayButtonId}});
     const CustomTexts& texts = CLanguageMgr::Instance().Custom;
     SetCaptions(TextOr(texts.KPFKai, "开仓"), TextOr(texts.KPFPing, "平仓"), TextOr(texts.KPFPT, "平今"));
     ShowCloseToday(false);
-    JoinGroup(kGroupColorScheme, m_hWnd);
-    JoinGroup(kGroupFonts, m_hWnd);
     CKPCtrl::PreSubclassWindow();
 }
 
@@ -357,25 +343,6 @@ void CMyKPCtrl::SetCaptions(const CString& open, const CString& close, const CSt
     SetButtonText(1, close);
     SetButtonText(2, closeToday);
     Invalidate();
-}
-
-void CMyKPCtrl::OnDestroy()
-{
-    CKPCtrl::OnDestroy();
-    LeaveGroup(kGroupColorScheme, m_hWnd);
-    LeaveGroup(kGroupFonts, m_hWnd);
-}
-
-LRESULT CMyKPCtrl::OnColorSchemeChanged(WPARAM, LPARAM)
-{
-    SetColors(SchemeColor("clrbk"), SchemeColor("clrText"));
-    return 1;
-}
-
-LRESULT CMyKPCtrl::OnFontsChanged(WPARAM, LPARAM)
-{
-    SetFonts(SchemeFont("System"), SchemeFont("System"));
-    return 1;
 }
 
 namespace {
@@ -509,42 +476,15 @@ BOOL CTradeTypeCtrl::PreTranslateMessage(MSG* msg)
     return CWnd::PreTranslateMessage(msg);
 }
 
-BEGIN_MESSAGE_MAP(CMyTradeTypeCtrl, CTradeTypeCtrl)
-    ON_WM_DESTROY()
-    ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
-    ON_MESSAGE(kMsgFontsChanged, OnFontsChanged)
-END_MESSAGE_MAP()
-
 void CMyTradeTypeCtrl::PreSubclassWindow()
 {
-    LoadColors();
-    LoadFonts();
+    FollowScheme();
     // The buttons keep the texts they are created with.
     CreateButtons();
-    JoinGroup(kGroupColorScheme, m_hWnd);
-    JoinGroup(kGroupFonts, m_hWnd);
     CTradeTypeCtrl::PreSubclassWindow();
 }
 
-void CMyTradeTypeCtrl::LoadColors() { SetColors(SchemeColor("clrbk"), SchemeColor("clrText")); }
+void CMyTradeTypeCtrl::LoadColors() { LoadSchemeColors(); }
 
-void CMyTradeTypeCtrl::LoadFonts() { SetFonts(SchemeFont("System"), SchemeFont("System")); }
+void CMyTradeTypeCtrl::LoadFonts() { LoadSchemeFonts(); }
 
-void CMyTradeTypeCtrl::OnDestroy()
-{
-    CTradeTypeCtrl::OnDestroy();
-    LeaveGroup(kGroupColorScheme, m_hWnd);
-    LeaveGroup(kGroupFonts, m_hWnd);
-}
-
-LRESULT CMyTradeTypeCtrl::OnColorSchemeChanged(WPARAM, LPARAM)
-{
-    LoadColors();
-    return 1;
-}
-
-LRESULT CMyTradeTypeCtrl::OnFontsChanged(WPARAM, LPARAM)
-{
-    LoadFonts();
-    return 1;
-}

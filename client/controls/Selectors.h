@@ -10,6 +10,8 @@
 
 #include <afxwin.h>
 
+#include "client/controls/SchemeLink.h"
+
 // Posted to the parent (wParam the control, lParam the side 1 or 2); received
 // with a side code, the control selects the opposite side.
 constexpr UINT kMsgBuySellChosen = 3039;
@@ -47,7 +49,8 @@ constexpr UINT kCloseTodayButtonId = 1423;
 // the painting, the focus and the arrow keys.
 class CChoiceCtrl : public CWnd {
 public:
-    void SetColors(COLORREF background, COLORREF text);
+    virtual void SetColors(COLORREF background, COLORREF text);
+    virtual void SetFonts(HFONT normal, HFONT checked) = 0;
     COLORREF GetBkColor() const { return m_backColor; }
     CButton* Button(int index) { return index >= 0 && index < int(m_buttons.size()) ? m_buttons[index] : nullptr; }
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -68,9 +71,17 @@ protected:
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnSetFocus(CWnd* old);
+    // Colours and fonts from the schemes, now and at every scheme change.
+    void FollowScheme();
+    void LoadSchemeColors() { SetColors(SchemeColor("clrbk"), SchemeColor("clrText")); }
+    void LoadSchemeFonts() { SetFonts(SchemeFont("System"), SchemeFont("System")); }
+    afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
+    afx_msg LRESULT OnFontsChanged(WPARAM, LPARAM);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 protected:
+    bool m_followsScheme = false;
     std::vector<CButton*> m_buttons;
     COLORREF m_backColor;
     COLORREF m_textColor;
@@ -84,7 +95,7 @@ public:
     CBSCtrl();
     void SetBS(int side);
     int GetBS() const { return m_side; }
-    void SetFonts(HFONT normal, HFONT checked);
+    void SetFonts(HFONT normal, HFONT checked) override;
 
     CButton m_buyButton;
     CButton m_sellButton;
@@ -105,10 +116,6 @@ public:
 
 protected:
     void PreSubclassWindow() override;
-    afx_msg void OnDestroy();
-    afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
-    afx_msg LRESULT OnFontsChanged(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
 };
 
 class CKPCtrl : public CChoiceCtrl {
@@ -120,7 +127,7 @@ public:
     void ShowCloseToday(bool show);
     bool IsCloseTodayShown() const { return m_closeTodayShown; }
     void SetSplitByVisible(bool split);
-    void SetFonts(HFONT normal, HFONT checked);
+    void SetFonts(HFONT normal, HFONT checked) override;
 
     CButton m_openButton;
     CButton m_closeButton;
@@ -144,10 +151,6 @@ public:
 
 protected:
     void PreSubclassWindow() override;
-    afx_msg void OnDestroy();
-    afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
-    afx_msg LRESULT OnFontsChanged(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
 };
 
 // The trade type of an order: deferred ("延期", 3), delivery ("交收", 8) or
@@ -158,9 +161,9 @@ public:
     void CreateButtons();
     int GetTradeType();
     void SetTradeType(int type);
-    void SetFonts(HFONT normal, HFONT checked);
+    void SetFonts(HFONT normal, HFONT checked) override;
     // Stores the colours; they show at the next repaint.
-    void SetColors(COLORREF background, COLORREF text);
+    void SetColors(COLORREF background, COLORREF text) override;
     void SetTexts(const char* first, const char* second, const char* third);
     BOOL PreTranslateMessage(MSG* msg) override;
 
@@ -182,8 +185,4 @@ public:
 
 protected:
     void PreSubclassWindow() override;
-    afx_msg void OnDestroy();
-    afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
-    afx_msg LRESULT OnFontsChanged(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
 };
