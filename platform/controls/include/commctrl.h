@@ -31,6 +31,9 @@
 #if __has_include("platform/commctrl/tooltip.h")
 #include "platform/commctrl/tooltip.h"
 #endif
+#if __has_include("platform/commctrl/editballoon.h")
+#include "platform/commctrl/editballoon.h"
+#endif
 #if __has_include("platform/commctrl/toolbar.h")
 #include "platform/commctrl/toolbar.h"
 #endif

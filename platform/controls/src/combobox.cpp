@@ -264,6 +264,25 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return DefWindowProc(h, m, wp, lp);
   }
   if (!c || !c->list) return DefWindowProc(h, m, wp, lp);
+  if (m == CB_GETCOMBOBOXINFO) {
+    auto* info = (PCOMBOBOXINFO)lp;
+    if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+    RECT r;
+    GetClientRect(h, &r);
+    info->hwndCombo = h;
+    info->hwndItem = c->edit;
+    info->hwndList = c->list;
+    if (kind(h) == CBS_SIMPLE) {
+      info->rcButton = RECT{0, 0, 0, 0};
+      info->stateButton = STATE_SYSTEM_INVISIBLE;
+      info->rcItem = RECT{0, 0, r.right, fieldHeight(h, c)};
+    } else {
+      info->rcButton = buttonRect(h, c);
+      info->stateButton = c->dropped ? STATE_SYSTEM_PRESSED : 0;
+      info->rcItem = RECT{3, 3, std::max<LONG>(3, info->rcButton.left - 1), r.bottom - 3};
+    }
+    return TRUE;
+  }
   // list messages pass to the list box
   if (m >= CB_GETEDITSEL && m <= CB_INITSTORAGE) {
     switch (m) {

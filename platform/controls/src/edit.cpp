@@ -348,7 +348,11 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       }
       return DefWindowProc(h, m, wp, lp);
     }
+    case EM_SHOWBALLOONTIP:
+    case EM_HIDEBALLOONTIP:
+      return editBalloon(h, m, (const EDITBALLOONTIP*)lp);
     case WM_NCDESTROY:
+      editBalloon(h, WM_NCDESTROY, nullptr);
       delete e;
       setState<Ed>(h, nullptr);
       return DefWindowProc(h, m, wp, lp);

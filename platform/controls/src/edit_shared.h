@@ -3,8 +3,13 @@
 // through the clipboard and the control-key shortcuts that reach them as
 // WM_CHAR.
 #include "common.h"
+#include "commctrl.h"
 
 namespace ctl {
+
+// EM_SHOWBALLOONTIP and EM_HIDEBALLOONTIP of an edit; WM_NCDESTROY destroys
+// the balloon (editballoon.cpp).
+LRESULT editBalloon(HWND edit, UINT msg, const EDITBALLOONTIP* tip);
 
 // A movable global block holding `s` and its terminating zero; null when the
 // allocation fails.

@@ -103,6 +103,22 @@ TEST(Exceptions, MacrosDeleteWhatTheyCatch) {
   EXPECT_EQ(CFileException::OsErrorToException(12345), CFileException::genericException);
 }
 
+TEST(Exceptions, ResourceExceptionIsASimpleException) {
+  CException* caught = nullptr;
+  try {
+    AfxThrowResourceException();
+  } catch (CException* e) {
+    caught = e;
+  }
+  ASSERT_NE(caught, nullptr);
+  EXPECT_TRUE(caught->IsKindOf(RUNTIME_CLASS(CResourceException)));
+  EXPECT_TRUE(caught->IsKindOf(RUNTIME_CLASS(CSimpleException)));
+  char msg[128];
+  EXPECT_TRUE(caught->GetErrorMessage(msg, sizeof(msg)));
+  EXPECT_STREQ(msg, "A required resource was unavailable.");
+  caught->Delete();
+}
+
 BOOL TestStrings(UINT id, CString& s) {
   if (id != 101) return FALSE;
   s = "资源";

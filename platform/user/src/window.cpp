@@ -1538,3 +1538,9 @@ HWND hitTest(POINT screen, UINT* code) {
 }  // namespace user
 
 HWND WindowFromPoint(POINT pt) { return hitTest(pt, nullptr); }
+
+// The combo box answers CB_GETCOMBOBOXINFO itself.
+BOOL GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO info) {
+  if (!info || info->cbSize != sizeof(COMBOBOXINFO) || !IsWindow(hwndCombo)) return FALSE;
+  return SendMessage(hwndCombo, CB_GETCOMBOBOXINFO, 0, (LPARAM)info) != 0;
+}

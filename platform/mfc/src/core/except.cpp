@@ -7,6 +7,7 @@ IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CSimpleException, CException)
 IMPLEMENT_DYNAMIC(CMemoryException, CSimpleException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CSimpleException)
+IMPLEMENT_DYNAMIC(CResourceException, CSimpleException)
 IMPLEMENT_DYNAMIC(CInvalidArgException, CSimpleException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
@@ -53,6 +54,10 @@ BOOL CMemoryException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pn
 
 BOOL CNotSupportedException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const {
   return CopyMessage("An unsupported operation was attempted.", lpszError, nMaxError, pnHelpContext);
+}
+
+BOOL CResourceException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const {
+  return CopyMessage("A required resource was unavailable.", lpszError, nMaxError, pnHelpContext);
 }
 
 BOOL CInvalidArgException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const {
@@ -134,6 +139,7 @@ BOOL CArchiveException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT p
 
 void AFXAPI AfxThrowMemoryException() { throw new CMemoryException(); }
 void AFXAPI AfxThrowNotSupportedException() { throw new CNotSupportedException(); }
+void AFXAPI AfxThrowResourceException() { throw new CResourceException(); }
 void AFXAPI AfxThrowInvalidArgException() { throw new CInvalidArgException(); }
 void AFXAPI AfxThrowFileException(int cause, LONG lOsError, LPCSTR lpszFileName) {
   throw new CFileException(cause, lOsError, lpszFileName);

@@ -489,6 +489,20 @@ BOOL GetCursorPos(LPPOINT pt);
 BOOL SetCursorPos(int x, int y);
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme);
 BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT tme);
+// The parts of a combo box: its field and drop button (client coordinates),
+// the button's state (0, STATE_SYSTEM_PRESSED while the list is dropped,
+// STATE_SYSTEM_INVISIBLE for a simple combo), the edit and the list windows.
+// FALSE for a window that is no combo box or a wrong cbSize.
+typedef struct tagCOMBOBOXINFO {
+  DWORD cbSize;
+  RECT rcItem;
+  RECT rcButton;
+  DWORD stateButton;
+  HWND hwndCombo;
+  HWND hwndItem;
+  HWND hwndList;
+} COMBOBOXINFO, *PCOMBOBOXINFO, *LPCOMBOBOXINFO;
+BOOL GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO info);
 BOOL DragDetect(HWND hwnd, POINT pt);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
