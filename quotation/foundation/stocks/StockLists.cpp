@@ -29,25 +29,19 @@ uint64_t KeyBits(const CodeInfo& key) {
 
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-// Lower-cases the ASCII letters of a GBK text, leaving double-byte
-// characters whole.
-void LowerAscii(char* text) {
-  for (unsigned char* p = (unsigned char*)text; *p; ++p) {
-    if (IsGbkLead(*p) && p[1]) {
-      ++p;
-      continue;
-    }
-    if (*p >= 'A' && *p <= 'Z') *p = (unsigned char)(*p - 'A' + 'a');
-  }
-}
+enum class LetterCase { Lower, Upper };
 
-void UpperAscii(char* text) {
+// Changes the case of the ASCII letters of a GBK text, leaving double-byte
+// characters whole.
+void ChangeAsciiCase(char* text, LetterCase wanted) {
+  const unsigned char from = wanted == LetterCase::Lower ? 'A' : 'a';
+  const unsigned char to = wanted == LetterCase::Lower ? 'a' : 'A';
   for (unsigned char* p = (unsigned char*)text; *p; ++p) {
     if (IsGbkLead(*p) && p[1]) {
       ++p;
       continue;
     }
-    if (*p >= 'a' && *p <= 'z') *p = (unsigned char)(*p - 'a' + 'A');
+    if (*p >= from && *p <= from + 25) *p = (unsigned char)(*p - from + to);
   }
 }
 
@@ -67,7 +61,7 @@ CString IndexKey(const char* text, int limit) {
   TrimTrailingSpace(work);
   size_t length = strlen(work);
   if (length > 0 && ((unsigned char)work[length - 1] & 0x80)) return work;
-  LowerAscii(work);
+  ChangeAsciiCase(work, LetterCase::Lower);
   return work;
 }
 
@@ -260,14 +254,14 @@ int CQVBourseInfo::FindPosition(const char* text, int flags) const {
   char work[WorkBufferSize + 1] = {};
   strncpy(work, text, limit);
   if (char* blank = strchr(work, ' ')) *blank = 0;
-  LowerAscii(work);
+  ChangeAsciiCase(work, LetterCase::Lower);
   int* cell = index->LookupText(work);
   if (!cell) {
     TrimTrailingSpace(work);
     cell = index->LookupText(work);
   }
   if (!cell) {
-    UpperAscii(work);
+    ChangeAsciiCase(work, LetterCase::Upper);
     cell = index->LookupText(work);
   }
   if (!cell) {
