@@ -27,11 +27,10 @@ LONGLONG FileSize(const char* file) {
   return ((LONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
-CString SettingFile(const char* name) { return GetSystemPath(FolderKind::Setting) + name; }
 
 CString CurrentSiteName() {
   CString site;
-  ReadIniString(SiteSection, CurrentSiteKey, site, SettingFile("Communication.ini"));
+  ReadIniString(SiteSection, CurrentSiteKey, site, GetSettingFilePath("Communication.ini"));
   return site;
 }
 
@@ -219,7 +218,7 @@ CString GetInfoProvider() {
   CString site = CurrentSiteName();
   CString chosen = ReadProfileText(ProviderSection, site);
   CStringArray sections;
-  CString infoPaths = SettingFile("infopath.ini");
+  CString infoPaths = GetSettingFilePath("infopath.ini");
   if (chosen.IsEmpty()) {
     if (!ReadIniKeys(nullptr, sections, infoPaths)) return g_infoProvider;
     if (sections.GetSize() > 0) {

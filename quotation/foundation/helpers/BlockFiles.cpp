@@ -14,16 +14,6 @@ constexpr int OldRecordSize = 12;
 constexpr int HeadSize = 4;
 constexpr const char* SourceName = "BlockFiles";
 
-bool ReadWholeFile(const CString& path, std::vector<char>& bytes) {
-  CFile file;
-  if (!file.Open(path, CFile::modeReadWrite | CFile::shareDenyNone)) return false;
-  ULONGLONG length = file.GetLength();
-  bytes.assign((size_t)length + 1, 0);
-  UINT read = length ? file.Read(bytes.data(), (UINT)length) : 0;
-  bytes.resize(read);
-  return true;
-}
-
 int32_t FirstWord(const std::vector<char>& bytes) {
   int32_t value = 0;
   memcpy(&value, bytes.data(), bytes.size() < 4 ? bytes.size() : 4);

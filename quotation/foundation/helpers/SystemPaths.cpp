@@ -19,6 +19,8 @@ constexpr DWORD PackedModulus = 100000000;
 constexpr int FirstDayNumberYear = 1970;
 constexpr int LastDayNumberYear = 2037;
 constexpr int WeekdayStepLimit = 2000;
+// The helper library's tag in run-log failure lines.
+constexpr const char* ModuleTag = "QuoteFoundation";
 
 CString g_programPath;
 CString g_infoProviderPath;
@@ -212,6 +214,24 @@ void WriteRunLog(const char* text) {
   DWORD written = 0;
   WriteFile(file, line.GetString(), (DWORD)line.GetLength(), &written, nullptr);
   CloseHandle(file);
+}
+
+void WriteRunLogFailure(const char* sourceName, int line, const char* text) {
+  CString entry;
+  entry.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", ModuleTag, sourceName ? sourceName : "", line,
+               text ? text : "");
+  WriteRunLog(entry);
+}
+
+CString GetSettingFilePath(const char* name) { return GetSystemPath(FolderKind::Setting) + name; }
+
+bool ReadWholeFile(const char* path, std::vector<char>& bytes) {
+  CFile file;
+  if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+  ULONGLONG length = file.GetLength();
+  if (length > 0x7FFFFFFF) return false;
+  bytes.resize((size_t)length);
+  return length == 0 || file.Read(bytes.data(), (UINT)length) == (UINT)length;
 }
 
 DWORD GetTodayNumber() {

@@ -11,6 +11,8 @@
 // messages: results say what happened. Main thread only.
 #include <afx.h>
 
+#include <vector>
+
 // The folder of the module that holds this code, ending in a backslash.
 CString GetProgramPath();
 // Finds the program folder when it is not known yet; true when it is still
@@ -46,11 +48,20 @@ int CreateDirectoryPath(const CString& path, int everyLevel);
 // something could not be removed.
 bool DeleteDirectory(const CString& path);
 
+// A file of the Setting folder.
+CString GetSettingFilePath(const char* name);
+// Reads a whole file (shared with other openers); false when it cannot be
+// opened or read.
+bool ReadWholeFile(const char* path, std::vector<char>& bytes);
+
 // The run log's size limit: a longer log is emptied before the next line.
 constexpr DWORD RunLogSizeLimit = 0xA00000;
 // Appends "YYYY-MM-DD hh:mm:ss<TAB>text<CR><LF>" to the run log; a log that
 // cannot be opened loses the line.
 void WriteRunLog(const char* text);
+// Appends the helper library's standard failure line
+// "模块：…  文件：… 行：… 描述：…" for a source name, line and text.
+void WriteRunLogFailure(const char* sourceName, int line, const char* text);
 
 // Today as YYYYMMDD and the time of day as HHMMSS, local time.
 DWORD GetTodayNumber();

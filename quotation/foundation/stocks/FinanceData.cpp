@@ -37,16 +37,6 @@ typedef CMapStringToPtrEx<ChuQuanArray> ChuQuanTable;
 FinanceTable* g_finance = nullptr;
 ChuQuanTable* g_chuQuan = nullptr;
 
-CString SettingFile(const char* name) { return GetSystemPath(FolderKind::Setting) + name; }
-
-bool ReadWhole(const char* path, std::vector<char>& bytes) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
-  ULONGLONG length = file.GetLength();
-  if (length > 0x7FFFFFFF) return false;
-  bytes.resize((size_t)length);
-  return length == 0 || file.Read(bytes.data(), (UINT)length) == (UINT)length;
-}
 
 bool WriteWhole(const char* path, const void* data, size_t size) {
   CFile file;
@@ -152,7 +142,7 @@ int SaveFinance() {
     memcpy(record + 10, data->head, FinanceBodySize);
     bytes.insert(bytes.end(), record, record + FinanceRecordSize);
   }
-  WriteWhole(SettingFile("curfinance.fin"), bytes.data(), bytes.size());
+  WriteWhole(GetSettingFilePath("curfinance.fin"), bytes.data(), bytes.size());
   return 0;
 }
 
@@ -181,7 +171,7 @@ int SaveChuQuan() {
     const char* end = reinterpret_cast<const char*>(&StockEndMarker);
     bytes.insert(bytes.end(), end, end + 4);
   }
-  WriteWhole(SettingFile("default.PWR"), bytes.data(), bytes.size());
+  WriteWhole(GetSettingFilePath("default.PWR"), bytes.data(), bytes.size());
   return 0;
 }
 
@@ -189,12 +179,12 @@ int SaveChuQuan() {
 // the file cannot be read); it replaces the old one before the file is copied.
 template <class Table, class Parse, class Save>
 int LoadTable(Table*& current, const char* path, const char* settingName, Parse parse, Save save) {
-  CString setting = SettingFile(settingName);
+  CString setting = GetSettingFilePath(settingName);
   CString given = path ? path : "";
   if (!given.IsEmpty() && given.CompareNoCase(setting) == 0) return save();
   const CString source = given.IsEmpty() ? setting : given;
   std::vector<char> bytes;
-  if (!ReadWhole(source, bytes) || bytes.empty()) return 0;
+  if (!ReadWholeFile(source, bytes) || bytes.empty()) return 0;
   std::unique_ptr<Table> parsed = parse(bytes);
   if (!parsed) return 0;
   if (current) {

@@ -17,13 +17,7 @@ constexpr int32_t MissingValue = 1;
 CQVHKStatic* g_static = nullptr;
 CQVHKBrokerList* g_brokers = nullptr;
 
-void LogFailure(int line, const char* text) {
-  CString entry;
-  entry.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "QuoteFoundation", "StockManager", line, text);
-  WriteRunLog(entry);
-}
-
-CString SettingFile(const char* name) { return GetSystemPath(FolderKind::Setting) + name; }
+void LogFailure(int line, const char* text) { WriteRunLogFailure("StockManager", line, text); }
 
 }  // namespace
 
@@ -31,7 +25,7 @@ CQVHKStatic::~CQVHKStatic() { delete file; }
 
 int CQVHKStatic::Load(const char* path) {
   if (loaded) return (int)byCode.size();
-  CString name = path && *path ? CString(path) : SettingFile("hkstatic.dat");
+  CString name = path && *path ? CString(path) : GetSettingFilePath("hkstatic.dat");
   delete file;
   file = new CFile;
   if (!file->Open(name, CFile::modeRead | CFile::shareDenyNone)) {
@@ -129,7 +123,7 @@ int SetHKStaticValue(const CodeInfo* key, int32_t value) { return GetHKStatic()-
 int32_t GetHKStaticValue(const CodeInfo* key) { return GetHKStatic()->GetValue(key); }
 
 int CQVHKBrokerList::Load(const char* path) {
-  CString file = path && *path ? CString(path) : SettingFile("broker.ini");
+  CString file = path && *path ? CString(path) : GetSettingFilePath("broker.ini");
   int count = 0;
   if (!ReadIniInt("BROKER", "NUM", count, file)) return -1;
   for (int j = 0; j < count; ++j) {

@@ -99,11 +99,9 @@ void TrimDisplayNames(CQVBourseInfo& record) {
 }
 
 void LogUnknownMarket(const CQVBourseInfo& record) {
-  CString description, line;
+  CString description;
   description.Format("服务器端无效的市场类别%s！", FixedText(record.name, sizeof record.name).GetString());
-  line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "QuoteFoundation", "StockManager",
-              LogLineOfUnknownMarket, description.GetString());
-  WriteRunLog(line);
+  WriteRunLogFailure("StockManager", LogLineOfUnknownMarket, description);
 }
 
 }  // namespace
