@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 #include "platform/wintypes.h"
 
 namespace platform {
@@ -45,6 +46,10 @@ struct SharedState {
   std::mutex profileLock;
   std::mutex regLock;
   std::mutex envLock;
+  // Registered names (window messages, clipboard formats): index i is the
+  // number 0xC000 + i.
+  std::mutex atomLock;
+  std::vector<std::string> atoms;
 };
 
 SharedState& Shared();

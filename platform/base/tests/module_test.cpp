@@ -1,4 +1,5 @@
 #include <windows.h>
+#include "platform/atoms.h"
 #include <string>
 #include "platform/idtable.h"
 #include "platform/paths.h"
@@ -57,6 +58,23 @@ TEST(Modules, ProgramPathAndTruncation) {
 }  // namespace
 
 namespace {
+
+// A name gets one number in the process, whichever copy registers it first.
+TEST(Modules, RegisteredNamesAreSharedByLibraryCopies) {
+  HMODULE h = LoadLibraryA("PlatformProbe.dll");
+  ASSERT_NE(nullptr, h);
+  auto registerName = (UINT(*)(const char*))GetProcAddress(h, "ProbeRegisterName");
+  ASSERT_TRUE(registerName);
+  UINT program = platform::RegisterSharedName("Module Test Alpha");
+  UINT library = registerName("Module Test Beta");
+  EXPECT_GE(program, 0xC000u);
+  EXPECT_NE(program, library);
+  EXPECT_EQ(registerName("module test alpha"), program);
+  EXPECT_EQ(platform::RegisterSharedName("Module Test Beta"), library);
+  EXPECT_EQ(platform::RegisterSharedName(""), 0u);
+  EXPECT_EQ(registerName(nullptr), 0u);
+  FreeLibrary(h);
+}
 
 // The library's copy of the layer and the program's share one state.
 TEST(Modules, LibraryCopiesShareTheProcessState) {

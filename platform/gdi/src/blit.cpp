@@ -658,7 +658,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const 
                        const BITMAPINFO* bmi, UINT usage) {
   if (!bmih || bmih->biWidth <= 0 || bmih->biHeight == 0) return nullptr;
   HBITMAP b = CreateCompatibleBitmap(hdc, bmih->biWidth, std::abs(bmih->biHeight));
-  if (b && (init & 4 /* CBM_INIT */) && bits && bmi)
+  if (b && (init & CBM_INIT) && bits && bmi)
     SetDIBits(hdc, b, 0, UINT(std::abs(bmih->biHeight)), bits, bmi, usage);
   return b;
 }

@@ -94,6 +94,10 @@ struct Bitmap : Object {
   void push();
 };
 
+struct Palette : Object {
+  std::vector<PALETTEENTRY> entries;
+};
+
 struct Region : Object {
   std::vector<RECT> r;  // y-x banded, non-overlapping, sorted
   RECT box{0, 0, 0, 0};
@@ -147,6 +151,7 @@ struct DC : Object {
   RECT effBox{0, 0, 0, 0};
   cairo_t* cr = nullptr;       // cached context on `crFor`, clip applied
   Bitmap* crFor = nullptr;
+  HPALETTE palette = nullptr;  // selected logical palette, null for the default one
   ~DC() override;
   Bitmap* bmp() const { return memory ? s.bitmap : target; }
 };

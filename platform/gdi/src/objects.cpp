@@ -233,6 +233,16 @@ struct Stock {
     obj[OEM_FIXED_FONT] = font(-12, "新宋体", FIXED_PITCH | FF_MODERN);
     obj[ANSI_FIXED_FONT] = font(-12, "新宋体", FIXED_PITCH | FF_MODERN);
     obj[SYSTEM_FIXED_FONT] = font(-12, "新宋体", FIXED_PITCH | FF_MODERN);
+    // The twenty static colours of the system palette.
+    static const BYTE colours[20][3] = {
+        {0, 0, 0},       {0x80, 0, 0},    {0, 0x80, 0},       {0x80, 0x80, 0},    {0, 0, 0x80},
+        {0x80, 0, 0x80}, {0, 0x80, 0x80}, {0xC0, 0xC0, 0xC0}, {0xC0, 0xDC, 0xC0}, {0xA6, 0xCA, 0xF0},
+        {0xFF, 0xFB, 0xF0}, {0xA0, 0xA0, 0xA4}, {0x80, 0x80, 0x80}, {0xFF, 0, 0}, {0, 0xFF, 0},
+        {0xFF, 0xFF, 0}, {0, 0, 0xFF},    {0xFF, 0, 0xFF},    {0, 0xFF, 0xFF},    {0xFF, 0xFF, 0xFF}};
+    Palette* system = new Palette;
+    system->type = OBJ_PAL;
+    for (const auto& c : colours) system->entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
+    obj[DEFAULT_PALETTE] = stock(system);
   }
 };
 Stock& stocks() {
@@ -511,3 +521,34 @@ BOOL DeleteObject(HGDIOBJ h) {
 }
 
 BOOL GdiFlush() { return TRUE; }
+
+// ---- palettes -------------------------------------------------------------------
+HPALETTE CreatePalette(const LOGPALETTE* palette) {
+  if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0) return nullptr;
+  Palette* p = new Palette;
+  p->type = OBJ_PAL;
+  p->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+  registerObject(p);
+  return reinterpret_cast<HPALETTE>(p);
+}
+
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, LPPALETTEENTRY entries) {
+  Palette* p = as<Palette>(palette, OBJ_PAL);
+  if (!p) return 0;
+  UINT size = UINT(p->entries.size());
+  if (!entries) return size;
+  if (start >= size) return 0;
+  UINT copied = count < size - start ? count : size - start;
+  for (UINT i = 0; i < copied; ++i) entries[i] = p->entries[start + i];
+  return copied;
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL) {
+  DC* dc = toDC(hdc);
+  if (!dc || (palette && !as<Palette>(palette, OBJ_PAL))) return nullptr;
+  HPALETTE previous = dc->palette ? dc->palette : static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+  dc->palette = palette == GetStockObject(DEFAULT_PALETTE) ? nullptr : palette;
+  return previous;
+}
+
+UINT RealizePalette(HDC hdc) { return toDC(hdc) ? 0 : GDI_ERROR; }

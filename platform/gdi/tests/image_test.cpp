@@ -270,3 +270,37 @@ TEST(Images, CodecKeepsStraightAlphaOrPremultipliesOnRequest) {
   DeleteObject(b);
   EXPECT_EQ(PlatformDecodeImage(png24.data(), 20, FALSE), nullptr);
 }
+
+// Palettes keep their entries; selecting one answers the previous one (the
+// system palette at first) and realising maps nothing on true-colour surfaces.
+TEST(Images, PalettesAreKeptSelectedAndRealized) {
+  struct {
+    LOGPALETTE head;
+    PALETTEENTRY more[2];
+  } logical{};
+  logical.head.palVersion = 0x300;
+  logical.head.palNumEntries = 3;
+  logical.head.palPalEntry[0] = {10, 20, 30, 0};
+  logical.more[1] = {1, 2, 3, 0};
+  HPALETTE palette = CreatePalette(&logical.head);
+  ASSERT_NE(nullptr, palette);
+  EXPECT_EQ((DWORD)OBJ_PAL, GetObjectType(palette));
+  EXPECT_EQ(3u, GetPaletteEntries(palette, 0, 0, nullptr));
+  PALETTEENTRY entries[4] = {};
+  EXPECT_EQ(2u, GetPaletteEntries(palette, 1, 4, entries));
+  EXPECT_EQ(1, entries[1].peRed);
+  EXPECT_EQ(0u, GetPaletteEntries(palette, 3, 1, entries));
+
+  HDC dc = CreateCompatibleDC(nullptr);
+  HPALETTE system = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
+  EXPECT_EQ(20u, GetPaletteEntries(system, 0, 0, nullptr));
+  EXPECT_EQ(system, SelectPalette(dc, palette, FALSE));
+  EXPECT_EQ(0u, RealizePalette(dc));
+  EXPECT_EQ(palette, SelectPalette(dc, system, FALSE));
+  DeleteDC(dc);
+  EXPECT_TRUE(DeleteObject(palette));
+
+  logical.head.palVersion = 0x200;
+  EXPECT_EQ(nullptr, CreatePalette(&logical.head));
+  EXPECT_EQ(nullptr, CreatePalette(nullptr));
+}

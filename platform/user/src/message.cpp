@@ -1,6 +1,7 @@
 // Thread queues: sent, posted and input messages, timers, WM_PAINT and
 // WM_QUIT in the order a message loop sees them.
 #include "internal.h"
+#include "platform/atoms.h"
 
 #include <algorithm>
 #include <chrono>
@@ -714,34 +715,16 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 // ------------------------------------------------------------------ registered messages
 
 namespace user {
-namespace {
-// Built on first use: programs register messages from their own static
-// initialisers, which may run before this file's.
-struct AtomTable {
-  std::mutex lock;
-  std::vector<std::string> names;  // index i is 0xC000 + i
-};
-AtomTable& atomTable() {
-  static AtomTable t;
-  return t;
-}
-}  // namespace
-
+// One table for the whole process, shared by every copy of the layer, so a
+// program and the libraries it loads agree on every registered number.
 UINT registerAtom(LPCSTR name) {
   if (!name || !*name) {
     setError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  AtomTable& t = atomTable();
-  std::lock_guard<std::mutex> g(t.lock);
-  for (size_t i = 0; i < t.names.size(); ++i)
-    if (strcasecmp(t.names[i].c_str(), name) == 0) return (UINT)(0xC000 + i);
-  if (t.names.size() >= 0x3FFF) {
-    setError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
-  t.names.push_back(name);
-  return (UINT)(0xC000 + t.names.size() - 1);
+  UINT number = platform::RegisterSharedName(name);
+  if (!number) setError(ERROR_NOT_ENOUGH_MEMORY);
+  return number;
 }
 }  // namespace user
 

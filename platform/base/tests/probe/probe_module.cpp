@@ -2,6 +2,7 @@
 // carries its own copy of the layer (as the suite's shared libraries do), so
 // the tests can check that both copies share the process's state.
 #include <windows.h>
+#include "platform/atoms.h"
 #include "platform/idtable.h"
 
 #define PROBE_API extern "C" __attribute__((visibility("default")))
@@ -19,3 +20,4 @@ PROBE_API HGLOBAL ProbeGlobalText(const char* text) {
   GlobalUnlock(h);
   return h;
 }
+PROBE_API UINT ProbeRegisterName(const char* name) { return platform::RegisterSharedName(name); }

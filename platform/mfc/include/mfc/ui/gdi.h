@@ -76,6 +76,18 @@ class CFont : public CGdiObject {
   int GetLogFont(LOGFONT* lf) { return GetObject(sizeof(LOGFONT), lf); }
 };
 
+class CPalette : public CGdiObject {
+  DECLARE_DYNAMIC(CPalette)
+ public:
+  static CPalette* PASCAL FromHandle(HPALETTE h) { return (CPalette*)CGdiObject::FromHandle(h); }
+  operator HPALETTE() const { return (HPALETTE)GetSafeHandle(); }
+  BOOL CreatePalette(LPLOGPALETTE palette) { return Attach(::CreatePalette(palette)); }
+  int GetEntryCount() { return (int)::GetPaletteEntries((HPALETTE)m_hObject, 0, 0, nullptr); }
+  UINT GetPaletteEntries(UINT start, UINT count, LPPALETTEENTRY entries) const {
+    return ::GetPaletteEntries((HPALETTE)m_hObject, start, count, entries);
+  }
+};
+
 class CBitmap : public CGdiObject {
   DECLARE_DYNAMIC(CBitmap)
  public:
@@ -168,6 +180,11 @@ class CDC : public CObject {
   CBrush* SelectObject(CBrush* p) { return (CBrush*)SelectGdiObject(p); }
   CFont* SelectObject(CFont* p) { return (CFont*)SelectGdiObject(p); }
   CBitmap* SelectObject(CBitmap* p) { return (CBitmap*)SelectGdiObject(p); }
+  CPalette* SelectPalette(CPalette* palette, BOOL forceBackground) {
+    return CPalette::FromHandle(::SelectPalette(m_hDC, palette ? (HPALETTE)palette->GetSafeHandle() : nullptr,
+                                                forceBackground));
+  }
+  UINT RealizePalette() { return ::RealizePalette(m_hDC); }
   CGdiObject* SelectObject(CGdiObject* p) { return SelectGdiObject(p); }
   int SelectObject(CRgn* r) { return (int)(INT_PTR)::SelectObject(m_hDC, _AfxGdiHandle(r)); }
   HGDIOBJ SelectObject(HGDIOBJ h) { return ::SelectObject(m_hDC, h); }

@@ -1,0 +1,21 @@
+#pragma once
+// The process-wide switch that suspends sending quote requests while pages,
+// documents or several views are being built. 1 (the start value) lets
+// requests go out, 0 suppresses them. Code that builds views suspends the
+// switch with a RequestsSuspended guard, which puts back the value it found
+// however the block is left. Main thread only.
+
+int GetRequestsEnabled();
+// Stores the value and returns it.
+int SetRequestsEnabled(int value);
+
+class RequestsSuspended {
+ public:
+  RequestsSuspended() : previous_(GetRequestsEnabled()) { SetRequestsEnabled(0); }
+  ~RequestsSuspended() { SetRequestsEnabled(previous_); }
+  RequestsSuspended(const RequestsSuspended&) = delete;
+  RequestsSuspended& operator=(const RequestsSuspended&) = delete;
+
+ private:
+  int previous_;
+};

@@ -1,0 +1,153 @@
+// Finance figures, ex-rights events and the adjustment of price records.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+#include <string.h>
+#include <time.h>
+
+#include "quotation/foundation/helpers/TextHelpers.h"
+#include "quotation/foundation/stocks/FinanceData.h"
+#include "quotation/foundation/tests/support.h"
+
+namespace {
+
+template <class T>
+void Put(std::string& out, T value) {
+  out.append((const char*)&value, sizeof value);
+}
+
+std::string FinanceRecord(const char* code, float tradable, float bShares) {
+  std::string record(166, '\0');
+  memcpy(&record[4], code, strlen(code) < 6 ? strlen(code) : 6);
+  float items[37] = {};
+  items[4] = bShares;   // 11155
+  items[6] = tradable;  // 11157
+  memcpy(&record[10 + 8], items, sizeof items);
+  return record;
+}
+
+int32_t LocalMidnight(int year, int month, int day) {
+  struct tm fields{};
+  fields.tm_year = year - 1900, fields.tm_mon = month - 1, fields.tm_mday = day, fields.tm_isdst = -1;
+  return (int32_t)mktime(&fields);
+}
+
+std::string ChuQuanFile(const char* code, std::vector<std::pair<int32_t, float>> bonuses) {
+  std::string file(12, '\0');
+  std::string head(16, '\0');
+  memcpy(&head[2], code, strlen(code));
+  file += head;
+  for (auto& event : bonuses) {
+    Put<int32_t>(file, event.first);
+    Put<float>(file, event.second), Put<float>(file, 0), Put<float>(file, 0), Put<float>(file, 0);
+  }
+  Put<int32_t>(file, -1);
+  return file;
+}
+
+ExRightsPriceRecord Daily(uint32_t date) {
+  return ExRightsPriceRecord{date, 2000, 2200, 1800, 2100, 500, 700, 2050, 0, nullptr};
+}
+
+}  // namespace
+
+TEST(Finance, RecordsAreReadWhole) {
+  TempProgramFolder program;
+  std::string file = std::string(8, '\0') + FinanceRecord("600000", 5000.f, 0) + FinanceRecord("900901", 0, 300.f) +
+                     std::string(100, 'x');
+  WriteFileBytes(program.Native("Setting/curfinance.fin"), file);
+  EXPECT_EQ(LoadCurFinanceFile(""), 2);
+  CodeInfo share = MakeKey(0x1101, "600000"), bShare = MakeKey(0x1102, "900901"), index = MakeKey(0x1100, "600000");
+  HisFinanceData* data = FindHisFinanceData(&share);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetTradableShares(&share), 500000);
+  EXPECT_EQ(data->GetTradableShares(&index), 0);
+  EXPECT_EQ(data->GetItem(11150), (double)INT32_MIN);
+  EXPECT_EQ(data->GetTradableShares(nullptr), (double)INT32_MIN);
+  EXPECT_EQ(FindHisFinanceData(&bShare)->GetTradableShares(&bShare), 30000);
+
+  // Saving to the Setting file writes what was read (the stray tail goes).
+  std::string setting = program.Native("Setting/curfinance.fin");
+  EXPECT_EQ(LoadCurFinanceFile(program.Windows("Setting/CURFINANCE.fin")), 0);
+  EXPECT_EQ(FileSize(setting), 8 + 2 * 166);
+  ClearFinanceTable(true);
+  EXPECT_EQ(FindHisFinanceData(&share), nullptr);
+}
+
+TEST(Finance, ImportedFilesReplaceTheTableAndTheSettingFile) {
+  TempProgramFolder program;
+  CWinApp app("QuoteTest");
+  CString profile = program.Windows("Setting/Orionel.ini");
+  app.m_pszProfileName = profile;
+  WriteFileBytes(program.Native("Setting/Orionel.ini"), "");
+  std::string received = ChuQuanFile("600000", {{LocalMidnight(2010, 6, 1), 1.0f}, {LocalMidnight(2009, 3, 2), 0.5f}});
+  WriteFileBytes(program.Native("DownloadDataTemp/default.PWR"), received);
+  EXPECT_EQ(LoadChuQuanFile(program.Windows("DownloadDataTemp/default.PWR")), 1);
+  EXPECT_EQ(ReadFileBytes(program.Native("Setting/default.PWR")), received);
+  EXPECT_EQ(std::string(app.GetProfileString("LastUpdated", "exright.dat", "")), "20100601");
+
+  CodeInfo share = MakeKey(0x1101, "600000");
+  CPtrArray events;
+  ASSERT_EQ(GetChuQuanData(&share, events), 2);
+  ChuQuanData* first = static_cast<ChuQuanData*>(events[0]);
+  EXPECT_EQ(first->date, 20100601);
+  EXPECT_FLOAT_EQ(first->ratio, 2.0f);
+
+  // A file that cannot be read leaves the table and the Setting file.
+  WriteFileBytes(program.Native("DownloadDataTemp/empty.PWR"), "");
+  EXPECT_EQ(LoadChuQuanFile(program.Windows("DownloadDataTemp/empty.PWR")), 0);
+  EXPECT_EQ(GetChuQuanData(&share, events), 2);
+  EXPECT_EQ(ReadFileBytes(program.Native("Setting/default.PWR")), received);
+
+  // Saving and loading back keeps every event.
+  EXPECT_EQ(LoadChuQuanFile(program.Windows("Setting/default.PWR")), 0);
+  EXPECT_EQ(LoadChuQuanFile(""), 1);
+  EXPECT_EQ(GetChuQuanData(&share, events), 2);
+  EXPECT_EQ(static_cast<ChuQuanData*>(events[1])->date, 20090302);
+  CodeInfo other = MakeKey(0x1101, "600001");
+  EXPECT_EQ(GetChuQuanData(&other, events), 0);
+  EXPECT_NE(FindChuQuanArray(&other), nullptr);
+  ClearChuQuanTable(true);
+  EXPECT_EQ(FindChuQuanArray(&other), nullptr);
+}
+
+TEST(Finance, ExRightsAdjustPricesAndMarkRecords) {
+  ChuQuanArray events;
+  ChuQuanData* bonus = new ChuQuanData;
+  bonus->date = 20100601;
+  bonus->bonus = 1.0f;
+  bonus->ratio = 2.0f;
+  events.Add(bonus);
+
+  ExRightsPriceRecord before = Daily(20100531), on = Daily(20100601);
+  ApplyExRightsToRecord(&before, &events, ExRightsForward, 1000, nullptr);
+  ApplyExRightsToRecord(&on, &events, ExRightsForward, 1000, nullptr);
+  EXPECT_EQ(before.open, 1000);
+  EXPECT_EQ(before.close, 1050);
+  EXPECT_EQ(before.furtherPrice, 1025);
+  EXPECT_EQ(before.volume, 1000);
+  EXPECT_EQ(before.secondVolume, 1400);
+  EXPECT_EQ(on.open, 2000);
+  EXPECT_EQ(on.volume, 500);
+
+  ExRightsPriceRecord minuteAfter = Daily(2006011030u);  // 1 June 2010 10:30
+  ApplyExRightsToRecord(&minuteAfter, &events, ExRightsBackward, 1000, nullptr);
+  EXPECT_EQ(minuteAfter.open, 4000);
+
+  MarkList marks;
+  ExRightsPriceRecord marked = Daily(20100601);
+  ApplyExRightsToRecord(&marked, &events, 0, 1000, &marks);
+  EXPECT_EQ(marked.flags, ExRightsMarkFlag | ExRightsEventFlag);
+  ASSERT_NE(marked.marks, nullptr);
+  EXPECT_NE(marked.marks->GetSlot(1)->value, 0);
+  EXPECT_EQ(marked.open, 2000);
+  marked.date = 20100602;
+  ApplyExRightsToRecord(&marked, &events, 0, 1000, &marks);
+  EXPECT_EQ(marked.flags, ExRightsEventFlag);
+  EXPECT_EQ(marked.marks->GetSlot(1)->value, 0);
+
+  CodeInfo share = MakeKey(0x1101, "600000");
+  ExRightsPriceRecord records[2] = {Daily(20100531), Daily(20100601)};
+  EXPECT_EQ(ApplyExRights(records, 2, &share, 1), -1);  // no table
+  EXPECT_EQ(ApplyExRights(nullptr, 2, &share, 1), -1);
+  EXPECT_EQ(ApplyExRights(records, 2, &share, 0), -1);
+}
