@@ -1,0 +1,40 @@
+#pragma once
+// Handlers of the built-in functions, by family. Each follows the handler
+// convention: it fills result, returns it, and sets the status only where
+// its function says so.
+#include "formulary/engine/ValueNodes.h"
+
+#define FORMULA_HANDLER(name) \
+  DoubleValue* name(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status)
+
+// Market data: the data source's own series, lent to the context.
+FORMULA_HANDLER(OpenFunction);
+FORMULA_HANDLER(HighFunction);
+FORMULA_HANDLER(LowFunction);
+FORMULA_HANDLER(CloseFunction);
+FORMULA_HANDLER(VolumeFunction);
+FORMULA_HANDLER(AmountFunction);
+FORMULA_HANDLER(NetValueFunction);
+
+// Parts of each bar's date.
+FORMULA_HANDLER(DateFunction);
+FORMULA_HANDLER(YearFunction);
+FORMULA_HANDLER(MonthFunction);
+FORMULA_HANDLER(DayFunction);
+FORMULA_HANDLER(WeekdayFunction);
+FORMULA_HANDLER(HourFunction);
+FORMULA_HANDLER(MinuteFunction);
+FORMULA_HANDLER(TimeFunction);
+
+// Drawing styles, colours and line types.
+template <int Value>
+FORMULA_HANDLER(StyleConstant) {
+  result->m_dValue = Value;
+  result->m_pAttached = nullptr;
+  return result;
+}
+FORMULA_HANDLER(RgbFunction);
+
+// The calendar time of a market date number (YYYYMMDD, MMDDhhmm, or years
+// since 1990 followed by MMDDhhmm), or -1 when it names no valid time.
+long long DateNumberToTime(int date);
