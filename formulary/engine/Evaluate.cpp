@@ -4,6 +4,9 @@
 // to other formulas compute the referenced line.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "formulary/engine/DataSource.h"
 #include "formulary/engine/Expression.h"
@@ -280,24 +283,43 @@ double CExpression::CalcInContext(nodElement* node, CalcContext* ctx) {
     ReportError(-1009, -1, -1);
     return kNoValue;
   }
-  if (CQVDataSource* source = context->m_pSource) {
-    source->SetReference(GetDefaultDataSource());
-    source->LoadOtherStock("");
+  CQVDataSource* other = context->m_pSource;
+  if (other) {
+    other->SetReference(GetDefaultDataSource());
+    other->LoadOtherStock("");
   }
-  // Every handler that asks this formula for its data source gets the other
-  // instrument's for the length of the call.
+  // The call and its arguments read the other instrument's data: through a
+  // context of its own (a caller's data source would win otherwise) and
+  // through this formula's data-source reference, for the length of the call.
+  CalcContext inner;
+  inner.InitFrom(ctx);
+  inner.dataSource = other;
+  if (ctx) {
+    inner.index = ctx->index;
+    inner.flags = ctx->flags & (CALC_REPORT_ERRORS | CALC_CHECK_PASS | CALC_SINGLE_BAR);
+  }
   DataSourceHolder* saved = m_pSourceRef;
   m_pSourceRef = context;
   double result = kNoValue;
   int status = -1;
   try {
-    status = param->m_pFunction->Invoke(this, param->m_pArgs, ctx, &result);
+    status = param->m_pFunction->Invoke(this, param->m_pArgs, &inner, &result);
   } catch (...) {
     m_pSourceRef = saved;
     throw;
   }
   m_pSourceRef = saved;
-  return status < 0 ? result : kNoValue;
+  if (status >= 0) return kNoValue;
+  if (!inner.HasSeries() || !ctx) return inner.HasSeries() ? kNoValue : result;
+  ctx->flags |= inner.flags & CALC_DRAWING;
+  if (inner.flags & CALC_BORROWED_SERIES) {
+    // The other instrument's series lives as long as the tree.
+    ctx->BorrowSeries(inner.series, inner.length);
+  } else {
+    ctx->SetResultSeries(inner.length, DoubleValue{kNoValue, nullptr});
+    for (int i = 0; ctx->series && i < inner.length; i++) CopyDoubleValue(&ctx->series[i], &inner.series[i]);
+  }
+  return result;
 }
 
 double CExpression::CalcList(nodElement* node, CalcContext* ctx) {
@@ -347,16 +369,22 @@ double CExpression::CalcLineReference(nodElement* node, CalcContext* ctx) {
   }
   CValue* target = reference->m_strLine.IsEmpty() ? formula->GetVariableAt(-1)
                                                   : formula->FindVariable(reference->m_strLine);
+  // Every record lives until the target is done: later variables read the
+  // series of earlier ones.
+  std::vector<std::unique_ptr<FormulaLineData>> records;
   for (int i = 0; i < variables->GetOrderCount(); i++) {
     CValue* variable = variables->GetOrderAt(i);
-    FormulaLineData record;
-    record.m_pDataSource = ctx ? ctx->dataSource : nullptr;
-    FormulaLineData* line = &record;
-    if (variable == target) {
-      variable->CalcSeries(&line, 0, 0, ctx);
-      break;
-    }
-    variable->CalcSeries(&line, 0, 0, nullptr);
+    records.emplace_back(new FormulaLineData);
+    FormulaLineData* line = records.back().get();
+    line->m_pDataSource = ctx ? ctx->dataSource : nullptr;
+    bool last = variable == target;
+    variable->CalcSeries(&line, 0, 0, last ? ctx : nullptr);
+    if (last) break;
+  }
+  // The records go; no variable keeps pointing into them.
+  for (int i = 0; i < variables->GetOrderCount(); i++) {
+    CValue* variable = variables->GetOrderAt(i);
+    if (variable->IsStyle(VALUE_FORMULA)) static_cast<CExpValue*>(variable)->GetSeriesCall() = SeriesCall();
   }
   return 0.0;
 }
@@ -396,4 +424,57 @@ int CExpression::CalcSeries(FormulaLineData** line, int start, int end, CalcCont
     if (record->m_pValues) CopyDoubleValue(&record->m_pValues[i], &ctx.series[i]);
   }
   return 1;
+}
+
+CStringArray& CExpression::GetParamPrompt() {
+  static thread_local CStringArray prompt;
+  prompt.RemoveAll();
+  CMapVariabile* params = m_pParams ? m_pParams : (m_pParent ? m_pParent->GetParamVar() : nullptr);
+  if (!params || params->GetOrderCount() == 0) return prompt;
+  prompt.Add(" 请设置计算参数：");
+  for (int i = 0; i < params->GetOrderCount(); i++) {
+    CValue* value = params->GetOrderAt(i);
+    if (!value || !value->IsStyle(VALUE_NUMERIC)) continue;
+    CNumericValue* number = static_cast<CNumericValue*>(value);
+    CString name, minimum, maximum, line;
+    name.Format("%s:", params->GetKeyByValue(value).GetString());
+    minimum.Format("%f", number->GetMin());
+    maximum.Format("%f", number->GetMax());
+    line.Format("%sParam#%i(%s-%s)", name.GetString(), i + 1, FormatTrimZeros(minimum).GetString(),
+                FormatTrimZeros(maximum).GetString());
+    prompt.Add(line);
+  }
+  return prompt;
+}
+
+int CollectLineProperties(CExpression* formula, CString* paramValues,
+                          CArray<CFormulaDrawParam*, CFormulaDrawParam*>* lines) {
+  CMapVariabile* variables = formula ? formula->GetVariables() : nullptr;
+  if (!variables || !lines) return 0;
+  constexpr int kExtraValues = 4;
+  for (int i = 0; i < variables->GetOrderCount(); i++) {
+    CValue* variable = variables->GetOrderAt(i);
+    if (!variable || !variable->IsStyle(VALUE_FORMULA)) continue;
+    CExpValue* line = static_cast<CExpValue*>(variable);
+    if (i == 0 && paramValues && line->GetExpression())
+      *paramValues = CExpression::GetParamValuesText(line->GetExpression());
+    if (!line->IsStyle(VALUE_DRAWN_LINE)) continue;
+    CFormulaDrawParam* record = new CFormulaDrawParam;
+    memset(record, 0, sizeof(*record));
+    record->m_dwFlags = VALUE_DRAWN_LINE;
+    if (!line->IsStyle(VALUE_UNNAMED_LINE))
+      strncpy(record->m_szName, variables->GetKeyByValue(line), sizeof(record->m_szName) - 1);
+    CMapVariabile* extras = line->GetParamMap();
+    for (int k = 0; extras && k < extras->GetOrderCount() && k < kExtraValues; k++) {
+      CalcContext at;
+      at.Init(CALC_SINGLE_BAR);
+      int value = (int)extras->GetOrderAt(k)->GetValue(&at);
+      if (k == 0)
+        record->m_dwFlags |= (DWORD)value;
+      else
+        record->m_nValues[k - 1] = value;
+    }
+    lines->Add(record);
+  }
+  return (int)lines->GetSize();
 }

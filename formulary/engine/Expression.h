@@ -222,6 +222,8 @@ class CExpression : public CExpressionBase {
   double CalcLineReference(nodElement* node, CalcContext* ctx);
   double CalcInContext(nodElement* node, CalcContext* ctx);
   double CalcList(nodElement* node, CalcContext* ctx);
+  // The parameter prompt, in the calling thread's prompt list.
+  CStringArray& GetParamPrompt();
 
   CMapVariabile* m_pVariables;
   CMapVariabile* m_pParams;
@@ -281,6 +283,18 @@ class FormulaArchiveHeader {
   int m_nVersion;
   CString m_strMarker;
 };
+
+// One drawn line of a formula, for the analysis tools.
+struct CFormulaDrawParam {
+  char m_szName[256];
+  BYTE m_reserved[256];
+  DWORD m_dwFlags;
+  int m_nValues[3];
+};
+
+// Appends one record per drawn line of formula; paramValues gets the
+// parameter values of the first line's formula. Returns the array's size.
+int CollectLineProperties(CExpression* formula, CString* paramValues, CArray<CFormulaDrawParam*, CFormulaDrawParam*>* lines);
 
 // The tree image of a formula kind in formula lists.
 int GetTypeImageIndex(int kind);

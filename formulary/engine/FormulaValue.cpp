@@ -1,5 +1,7 @@
 #include "formulary/engine/FormulaValue.h"
 
+#include <cstring>
+
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/ParseNodes.h"
 
@@ -132,4 +134,34 @@ void CopyDoubleValue(DoubleValue* dst, const DoubleValue* src) {
   if (!dst || !src) return;
   dst->m_dValue = src->m_dValue;
   AttachCopy(dst, src->m_pAttached);
+}
+
+void FillValues(DoubleValue* cells, int count, DoubleValue value) {
+  for (int i = 0; cells && i < count; i++) cells[i].m_dValue = value.m_dValue;
+  FreeHostBuffer(&value);
+}
+
+CQVDataSource* GetFormulaDataSource(CExpression* formula) { return formula ? formula->GetOwnDataSource() : nullptr; }
+
+int IsParamBlockMismatch(const void* block) {
+  constexpr int kFloats = 7;
+  constexpr float kSmallest = 0.0000001f;
+  int count = 0;
+  float values[kFloats];
+  memcpy(&count, block, sizeof(count));
+  memcpy(values, static_cast<const BYTE*>(block) + sizeof(count), sizeof(values));
+  int nonZero = 0;
+  for (float value : values) {
+    if (value != 0 && value < kSmallest) return 32;
+    if (value != 0) nonZero++;
+  }
+  return nonZero != count ? 1 : 0;
+}
+
+bool IsKindNine(const void* record) {
+  constexpr int kNine = 9;
+  int first = 0;
+  if (!record) return false;
+  memcpy(&first, record, sizeof(first));
+  return first == kNine;
 }

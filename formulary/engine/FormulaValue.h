@@ -117,3 +117,35 @@ CQVDataSource* GetDataSource(const CalcContext* ctx, CExpression* formula);
 void CopyDoubleValue(DoubleValue* dst, const DoubleValue* src);
 // Replaces dst's attachment by a copy of block (made by HostAlloc, kind 3).
 void AttachCopy(DoubleValue* dst, void* block);
+
+// Small operations on formula numbers; every result has no attachment.
+inline bool IsTrue(const DoubleValue* value) { return value->m_dValue != 0; }
+inline bool IsBelow(const DoubleValue* value, int n) { return value->m_dValue < n; }
+inline bool IsAtMost(const DoubleValue* value, int n) { return value->m_dValue <= n; }
+inline bool IsZero(const DoubleValue& value) { return value.m_dValue == 0; }
+inline void MultiplyValue(DoubleValue* out, const DoubleValue* value, int n) { *out = {value->m_dValue * n, nullptr}; }
+inline void ScaleValue(DoubleValue* out, int n, const double* x) { *out = {n * *x, nullptr}; }
+inline void DivideValue(DoubleValue* out, const DoubleValue* value, int n) { *out = {value->m_dValue / n, nullptr}; }
+inline DoubleValue operator+(const DoubleValue& a, const DoubleValue& b) { return {a.m_dValue + b.m_dValue, nullptr}; }
+inline DoubleValue operator-(const DoubleValue& a, const DoubleValue& b) { return {a.m_dValue - b.m_dValue, nullptr}; }
+inline DoubleValue operator*(const DoubleValue& a, const DoubleValue& b) { return {a.m_dValue * b.m_dValue, nullptr}; }
+inline DoubleValue operator/(const DoubleValue& a, const DoubleValue& b) { return {a.m_dValue / b.m_dValue, nullptr}; }
+inline bool operator==(const DoubleValue& a, const DoubleValue& b) { return a.m_dValue == b.m_dValue; }
+inline bool operator<(const DoubleValue& a, const DoubleValue& b) { return a.m_dValue < b.m_dValue; }
+inline bool operator>(const DoubleValue& a, const DoubleValue& b) { return a.m_dValue > b.m_dValue; }
+inline bool operator<=(const DoubleValue& a, const DoubleValue& b) { return a.m_dValue <= b.m_dValue; }
+// Sets the double of count cells to value's (the cells keep their blocks),
+// then frees value's block.
+void FillValues(DoubleValue* cells, int count, DoubleValue value);
+CQVDataSource* GetFormulaDataSource(CExpression* formula);
+
+// The calendar time of a market date number (YYYYMMDD, MMDDhhmm of the
+// current year, or years since 1990 followed by MMDDhhmm), or -1 when it
+// names no valid time.
+long long DateNumberToTime(int date);
+
+// Checks of the reader of foreign formula files: a parameter block (an int
+// count and seven floats) gives 32 when a float is not 0 and below 0.0000001,
+// else 1 when the non-zero floats do not match the count, else 0.
+int IsParamBlockMismatch(const void* block);
+bool IsKindNine(const void* record);

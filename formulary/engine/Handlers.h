@@ -26,6 +26,10 @@ FORMULA_HANDLER(HourFunction);
 FORMULA_HANDLER(MinuteFunction);
 FORMULA_HANDLER(TimeFunction);
 
+// Moving averages.
+FORMULA_HANDLER(MaFunction);
+FORMULA_HANDLER(EmaFunction);
+
 // Drawing styles, colours and line types.
 template <int Value>
 FORMULA_HANDLER(StyleConstant) {
@@ -34,7 +38,3 @@ FORMULA_HANDLER(StyleConstant) {
   return result;
 }
 FORMULA_HANDLER(RgbFunction);
-
-// The calendar time of a market date number (YYYYMMDD, MMDDhhmm, or years
-// since 1990 followed by MMDDhhmm), or -1 when it names no valid time.
-long long DateNumberToTime(int date);

@@ -291,6 +291,8 @@ namespace {
 
 std::mutex settingsMutex;
 CString settingsFolder;
+// Function nodes are shared by every formula; their help texts load lazily.
+std::recursive_mutex helpMutex;
 
 struct CategoryRange {
   WORD first;
@@ -359,17 +361,20 @@ int CFunExpresion::SetName(const CString* name) {
 }
 
 void CFunExpresion::LoadHelpText() {
+  std::lock_guard<std::recursive_mutex> lock(helpMutex);
   CString help = ReadFunctionHelp(GetName(), CString(GetName()) + "0");
   if (!m_pHelp) m_pHelp = new CString;
   *m_pHelp = help;
 }
 
 CString CFunExpresion::GetHelpText() {
+  std::lock_guard<std::recursive_mutex> lock(helpMutex);
   if (!m_pHelp || m_pHelp->IsEmpty()) LoadHelpText();
   return *m_pHelp;
 }
 
 CString CFunExpresion::GetDescription() {
+  std::lock_guard<std::recursive_mutex> lock(helpMutex);
   if (!m_pDescription) m_pDescription = new CString(ReadFunctionHelp(GetName(), GetName()));
   return *m_pDescription;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "formulary/engine/LineRecords.h"
 
@@ -233,4 +234,113 @@ std::string StringBytes(const std::string& text) {
 CompiledFormula::CompiledFormula(LPCSTR text, LPCSTR params) {
   AddNumericParams(&formula, params);
   errors = formula.SetText(text);
+}
+
+namespace {
+
+constexpr int kMissing = 2147483647;
+constexpr int kCsvColumns = 7;
+
+bool ParseField(const std::string& field, double scale, int* out) {
+  if (field.empty() || field == "-") {
+    *out = kMissing;
+    return true;
+  }
+  char* end = nullptr;
+  double value = strtod(field.c_str(), &end);
+  if (!end || *end) return false;
+  *out = (int)(value * scale + (value < 0 ? -0.5 : 0.5));
+  return true;
+}
+
+}  // namespace
+
+bool ReadBarsCsv(const std::string& text, std::vector<StockDay>& bars, std::string* error) {
+  std::istringstream input(text);
+  std::string line;
+  int number = 0;
+  bars.clear();
+  while (std::getline(input, line)) {
+    number++;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number == 1 || line.empty()) continue;
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    std::string field;
+    while (std::getline(split, field, ',')) fields.push_back(field);
+    if (line.back() == ',') fields.push_back("");
+    StockDay bar;
+    memset(&bar, 0, sizeof(bar));
+    int values[kCsvColumns];
+    const double scales[kCsvColumns] = {1, kCsvPriceUnit, kCsvPriceUnit, kCsvPriceUnit, kCsvPriceUnit, 1, 1};
+    bool ok = fields.size() == (size_t)kCsvColumns;
+    for (int i = 0; ok && i < kCsvColumns; i++) ok = ParseField(fields[(size_t)i], scales[i], &values[i]);
+    if (!ok) {
+      if (error) *error = "line " + std::to_string(number) + ": expected date,open,high,low,close,volume,amount";
+      return false;
+    }
+    bar.m_lDate = values[0];
+    bar.m_lOpenPrice = values[1];
+    bar.m_lMaxPrice = values[2];
+    bar.m_lMinPrice = values[3];
+    bar.m_lClosePrice = values[4];
+    bar.m_lTotal = (DWORD)values[5];
+    bar.m_lMoney = values[6];
+    bar.m_lNationalDebtRatio = kMissing;
+    bars.push_back(bar);
+  }
+  return true;
+}
+
+std::unique_ptr<CQVDataSource> MakeDataSource(const std::vector<StockDay>& bars) {
+  std::unique_ptr<CQVDataSource> source(new CQVDataSource(nullptr, SOURCE_DAY_DATES));
+  source->LoadBars(bars.data(), (int)bars.size(), 1, 1, 0, kCsvPriceUnit, 2, SERIES_ALL, FALSE);
+  return source;
+}
+
+std::vector<LineOutput> EvaluateLines(CExpression& formula, CQVDataSource* source) {
+  std::vector<LineOutput> lines;
+  CMapVariabile* variables = formula.GetVariables();
+  if (!variables) return lines;
+  // Every record lives until all lines are done: later lines read the
+  // series of earlier ones.
+  std::vector<std::unique_ptr<FormulaLineData>> records;
+  for (int i = 0; i < variables->GetOrderCount(); i++) {
+    CValue* variable = variables->GetOrderAt(i);
+    records.emplace_back(new FormulaLineData);
+    FormulaLineData* record = records.back().get();
+    record->m_pDataSource = source;
+    variable->CalcSeries(&record, 0, 0, nullptr);
+    if (!variable->IsStyle(VALUE_DRAWN_LINE)) continue;
+    LineOutput output;
+    output.name = variables->GetKeyByValue(variable).GetString();
+    for (int bar = 0; bar < source->GetBarCount(); bar++) {
+      DoubleValue cell{kNoValue, nullptr};
+      if (record->m_pValues && bar < record->m_nCount) cell = record->m_pValues[bar];
+      output.cells.push_back(DoubleValue{cell.m_dValue, nullptr});
+    }
+    lines.push_back(output);
+  }
+  return lines;
+}
+
+std::string FormatNumber(double value) {
+  if (value == kNoValue) return "-";
+  if (value == 0) value = 0;  // no negative zero
+  CString text;
+  text.Format("%.4f", value);
+  CString trimmed = FormatTrimZeros(text);
+  return trimmed.IsEmpty() ? "0" : std::string(trimmed);
+}
+
+std::string FormatLines(const std::vector<LineOutput>& lines, const std::vector<StockDay>& bars) {
+  std::string text;
+  for (const LineOutput& line : lines) {
+    text += line.name + "\n";
+    for (size_t bar = 0; bar < bars.size(); bar++) {
+      double value = bar < line.cells.size() ? line.cells[bar].m_dValue : kNoValue;
+      text += std::to_string(bars[bar].m_lDate) + " " + FormatNumber(value) + "\n";
+    }
+  }
+  return text;
 }

@@ -3,8 +3,11 @@
 // compiled trees and of the error list, host hooks that allocate as the
 // formula manager's own pair does, and a fixture with the shared maps.
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "formulary/engine/DataSource.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/FunctionRegistry.h"
@@ -57,3 +60,22 @@ struct CompiledFormula {
   CompiledFormula(LPCSTR text, LPCSTR params = "");
   std::string Tree() const { return PrintTree(formula.GetRoot()); }
 };
+
+// Bars read from CSV text with a header line and the columns date, open,
+// high, low, close, volume, amount; "-" or an empty field is a missing value.
+// Prices are kept in thousandths. False with a message on a malformed line.
+constexpr int kCsvPriceUnit = 1000;
+bool ReadBarsCsv(const std::string& text, std::vector<StockDay>& bars, std::string* error);
+// A data source with the bars loaded (day dates).
+std::unique_ptr<CQVDataSource> MakeDataSource(const std::vector<StockDay>& bars);
+
+// The drawn lines of a compiled formula calculated over a data source, every
+// line of the formula in order so later lines read earlier ones.
+struct LineOutput {
+  std::string name;
+  std::vector<DoubleValue> cells;
+};
+std::vector<LineOutput> EvaluateLines(CExpression& formula, CQVDataSource* source);
+// "NAME" then one "date value" line per bar ("-" without value) for each line.
+std::string FormatLines(const std::vector<LineOutput>& lines, const std::vector<StockDay>& bars);
+std::string FormatNumber(double value);
