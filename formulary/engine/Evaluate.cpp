@@ -405,10 +405,12 @@ int CExpression::CalcSeries(FormulaLineData** line, int start, int end, CalcCont
       for (int i = start; i < end && i < record->m_nCount; i++) record->m_pValues[i].m_dValue = value;
     return 1;
   }
+  // A cell without value may still carry a text or a drawing.
+  auto carries = [&ctx](int i) { return ctx.series[i].m_dValue != kNoValue || ctx.series[i].m_pAttached; };
   if (ranged) {
     int stop = end != ctx.length ? ctx.length : end;
     for (int i = start; i < stop && i < record->m_nCount; i++)
-      if (ctx.series[i].m_dValue != kNoValue) CopyDoubleValue(&record->m_pValues[i], &ctx.series[i]);
+      if (carries(i)) CopyDoubleValue(&record->m_pValues[i], &ctx.series[i]);
     return 1;
   }
   int length = ctx.length;
@@ -419,7 +421,7 @@ int CExpression::CalcSeries(FormulaLineData** line, int start, int end, CalcCont
   }
   record->SetSize(length, record->m_nCount);
   for (int i = 0; i < length; i++) {
-    if (ctx.series[i].m_dValue == kNoValue) continue;
+    if (!carries(i)) continue;
     if (caller && caller->series) CopyDoubleValue(&caller->series[i], &ctx.series[i]);
     if (record->m_pValues) CopyDoubleValue(&record->m_pValues[i], &ctx.series[i]);
   }

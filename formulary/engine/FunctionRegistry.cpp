@@ -118,8 +118,8 @@ const RegistryRow kRegistry[] = {
     {330, 1, nullptr, {"FINANCE"}},
     {331, 2, nullptr, {"PROFFIN"}},
     {334, 1, nullptr, {"PROFFINON"}},
-    {342, 1, nullptr, {"STROUT"}},
-    {343, 2, nullptr, {"DATETOSTR"}},
+    {342, 1, StroutFunction, {"STROUT"}},
+    {343, 2, DateToStrFunction, {"DATETOSTR"}},
     {344, 2, nullptr, {"BLOCKCALC"}},
     // Drawing styles, colours and line types.
     {358, 0, StyleConstant<1>, {"STICK"}},
@@ -154,11 +154,11 @@ const RegistryRow kRegistry[] = {
     {387, 0, StyleConstant<3>, {"DASHDOT"}},
     {388, 0, StyleConstant<4>, {"DASHDOTDOT"}},
     // Drawing functions.
-    {394, 3, nullptr, {"DRAWICON"}},
-    {395, 5, nullptr, {"DRAWLINE"}},
-    {396, 3, nullptr, {"DRAWTEXT"}},
-    {397, 2, nullptr, {"POLYLINE"}},
-    {398, 5, nullptr, {"STICKLINE"}},
+    {394, 3, DrawIconFunction, {"DRAWICON"}},
+    {395, 5, DrawLineFunction, {"DRAWLINE"}},
+    {396, 3, DrawTextFunction, {"DRAWTEXT"}},
+    {397, 2, PolylineFunction, {"POLYLINE"}},
+    {398, 5, StickLineFunction, {"STICKLINE"}},
     // Added last.
     {kLateFunctionId, 3, nullptr, {"QIANGDU"}},
     {kLateFunctionId, 2, nullptr, {"ZHANGDIEFUDU"}},

@@ -38,3 +38,18 @@ FORMULA_HANDLER(StyleConstant) {
   return result;
 }
 FORMULA_HANDLER(RgbFunction);
+
+// Drawing and text outputs.
+FORMULA_HANDLER(DrawIconFunction);
+FORMULA_HANDLER(DrawLineFunction);
+FORMULA_HANDLER(DrawTextFunction);
+FORMULA_HANDLER(PolylineFunction);
+FORMULA_HANDLER(StickLineFunction);
+FORMULA_HANDLER(StroutFunction);
+FORMULA_HANDLER(DateToStrFunction);
+
+// The calendar time of a packed date number of the market data: above 10^9
+// years since 1990 followed by MMDDhhmm, else YYYYMMDD (a year before 1970
+// read as MMDDhhmm of the current year; years after 2037 clamped); fields out
+// of range become 1 (month, day) or 0 (hour, minute).
+long long PackedDateToTime(int date, int flag);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "formulary/engine/DrawItem.h"
 #include "formulary/engine/LineRecords.h"
 
 namespace {
@@ -101,7 +102,6 @@ std::string PrintErrors() {
 }
 
 namespace {
-constexpr int kDrawItemSize = 32;
 constexpr size_t kSeriesHead = 16;
 }  // namespace
 
@@ -109,9 +109,9 @@ void* TestHostAlloc(INT_PTR source, int kind) {
   switch (kind) {
     case kHostBytes: return source > 0 ? calloc((size_t)source, 1) : nullptr;
     case kHostDrawItem: {
-      void* copy = malloc(kDrawItemSize);
-      memcpy(copy, (const void*)source, kDrawItemSize);
-      return copy;
+      DrawItem* item = new DrawItem();
+      item->CopyFrom(reinterpret_cast<const DrawItem*>(source));
+      return item;
     }
     case kHostSeries: {
       // The count goes in front of the cells, so freeing finds their blocks.
@@ -129,15 +129,24 @@ void* TestHostAlloc(INT_PTR source, int kind) {
 }
 
 void* TestHostFree(void* block, int kind) {
+  if (!block) return nullptr;
   switch (kind) {
     case kHostBytes: free(block); break;
-    case kHostDrawItem: free(block); break;
+    case kHostRecord256:
+    case kHostRecord28: break;
+    case kHostDrawItem: {
+      DrawItem* item = static_cast<DrawItem*>(block);
+      item->ClearText();
+      item->ClearValues();
+      delete item;
+      break;
+    }
     case kHostSeries: {
       // The cells' drawing blocks go with the series.
       char* head = static_cast<char*>(block) - kSeriesHead;
       size_t count = *reinterpret_cast<size_t*>(head);
       DoubleValue* cells = static_cast<DoubleValue*>(block);
-      for (size_t i = 0; i < count; i++) free(cells[i].m_pAttached);
+      for (size_t i = 0; i < count; i++) TestHostFree(cells[i].m_pAttached, kHostDrawItem);
       free(head);
       break;
     }
