@@ -1,6 +1,98 @@
 #include "formulary/engine/SelectionCondition.h"
 
+#include <cstdlib>
+
+#include <platform/winuser.h>
+
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/StoredCounts.h"
+#include "formulary/engine/ValueNodes.h"
+
+namespace {
+
+const char* const kPeriodNames[kPeriodCount] = {"1分钟线", "5分钟线", "15分钟线", "30分钟线", "60分钟线",
+                                                "日线",    "周线",    "月线",     "多日线"};
+constexpr int kOperatorCount = 6;
+const char* const kOperatorNames[kOperatorCount] = {"大于", "小于", "等于", "介于", "上穿", "下破"};
+
+}  // namespace
+
+void FillPeriodCombo(HWND combo) {
+  if (!combo || !IsWindow(combo)) return;
+  for (const char* name : kPeriodNames) SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)name);
+}
+
+int PeriodIndexFromName(LPCSTR name) {
+  for (int i = 0; name && i < kPeriodCount; i++)
+    if (CString(kPeriodNames[i]).CompareNoCase(name) == 0) return i + 1;
+  return kDefaultPeriodType;
+}
+
+CString PeriodNameFromType(int type, int* index) {
+  bool known = type >= 1 && type <= kPeriodCount;
+  if (index) *index = known ? type - 1 : -1;
+  return known ? CString(kPeriodNames[type - 1]) : CString();
+}
+
+const char* const* GetOperatorNames(int& count) {
+  count = kOperatorCount;
+  return kOperatorNames;
+}
+
+void SelConditionItem::GetDescription(CString& out) const {
+  out.Empty();
+  CString first = FormatTrimZeros(m_strValue1), second = FormatTrimZeros(m_strValue2);
+  switch (m_cType) {
+    case COMPARE_GREATER:
+    case COMPARE_LESS:
+    case COMPARE_EQUAL:
+    case COMPARE_CROSS_ABOVE:
+    case COMPARE_CROSS_BELOW: out.Format("%s%s", kOperatorNames[m_cType], first.GetString()); break;
+    case COMPARE_BETWEEN:
+      out.Format("%s%s与%s之间", kOperatorNames[m_cType], first.GetString(), second.GetString());
+      break;
+    case COMPARE_CROSS_ABOVE_AFTER: out.Format("%s%i周期后上穿%s", "", atoi(m_strValue1), second.GetString()); break;
+    case COMPARE_CROSS_BELOW_AFTER: out.Format("%s%i周期后下破%s", "", atoi(m_strValue1), second.GetString()); break;
+    default: break;
+  }
+}
+
+void SingleSelCondition::GetDescription(CString& out, const CString* kindText) const {
+  out.Empty();
+  CString params;
+  CValue* found = nullptr;
+  if (LookupExpression(GetSharedMaps().formulas, m_strName, m_nKind, found) && found->IsStyle(VALUE_FORMULA)) {
+    if (CExpression* formula = static_cast<CExpValue*>(found)->GetExpression()) {
+      bool compiled = formula->IsCompiled();
+      if (!compiled) {
+        ErrorListScope ownErrors;
+        formula->Compile();
+      }
+      params = CExpression::GetParamValuesText(formula);
+      if (!compiled) formula->FreeCompiled();
+    }
+  }
+  if (!params.IsEmpty()) params = "(" + params + ")";
+  CString period = PeriodNameFromType(m_wPeriod, nullptr);
+  CString item;
+  m_item.GetDescription(item);
+  switch (m_nKind) {
+    case KIND_TECHNICAL:
+      if (kindText)
+        out.Format("[%s]%s:%s%s指标线%s%s", period.GetString(), kindText->GetString(), m_strName.GetString(),
+                   params.GetString(), m_strLine.GetString(), item.GetString());
+      break;
+    case KIND_SELECTION:
+    case KIND_TRADING_SYSTEM:
+    case KIND_COLOURED_KLINE:
+      if (kindText)
+        out.Format("[%s]%s:%s%s", period.GetString(), kindText->GetString(), m_strName.GetString(), params.GetString());
+      break;
+    case kQuoteFieldCondition: out.Format("%s:[%s]%s", m_strName.GetString(), m_strLine.GetString(), item.GetString()); break;
+    default: break;
+  }
+}
 
 void SelConditionItem::Copy(const SelConditionItem* source) {
   if (!source) return;

@@ -25,6 +25,8 @@ class SelConditionItem {
  public:
   void Copy(const SelConditionItem* source);
   void Serialize(CArchive& ar);
+  // "大于12.5", "介于1与2之间", ...; empty without a comparison.
+  void GetDescription(CString& out) const;
   BYTE m_cType = COMPARE_NONE;
   CString m_strValue1;
   CString m_strValue2;
@@ -34,6 +36,10 @@ class SingleSelCondition {
  public:
   SingleSelCondition() = default;
   virtual ~SingleSelCondition() = default;
+  // "[日线]技术指标:MACD(12,26,9)指标线DIF大于0" and the like; empty for an
+  // unknown kind, or without kindText for a formula kind.
+  virtual void GetDescription(CString& out, const CString* kindText) const;
+  virtual int Reserved(int) const { return 0; }
   void Copy(const SingleSelCondition* source);
   void Serialize(CArchive& ar);
   CString m_strName;
@@ -71,3 +77,13 @@ class UnionSelCondition {
   CString m_strName;
   CArray<UnionSelConditionSub*, UnionSelConditionSub*>* m_pMembers;
 };
+
+// The periods the selection dialogs offer: type 1-9 is index 0-8 of
+// "1分钟线" ... "多日线".
+constexpr int kPeriodCount = 9;
+constexpr int kDefaultPeriodType = 6;
+void FillPeriodCombo(HWND combo);
+int PeriodIndexFromName(LPCSTR name);
+CString PeriodNameFromType(int type, int* index);
+// The names of the comparisons 0-5.
+const char* const* GetOperatorNames(int& count);
