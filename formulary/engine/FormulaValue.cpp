@@ -133,6 +133,7 @@ void AttachCopy(DoubleValue* dst, void* block) {
 void CopyDoubleValue(DoubleValue* dst, const DoubleValue* src) {
   if (!dst || !src) return;
   dst->m_dValue = src->m_dValue;
+  if (!dst->m_pAttached && !src->m_pAttached) return;
   AttachCopy(dst, src->m_pAttached);
 }
 
