@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CQVDataSource, CObject)
 
@@ -14,6 +15,9 @@ constexpr char kCompileDataMessage[] = "Compile Data";
 constexpr int kFinanceSize = 160;
 
 FormulaHost* processHost = nullptr;
+RecordReaders recordReaders = {};
+constexpr int kFinanceFields = 39;
+constexpr int kCodeTypeOffset = 4;
 thread_local FormulaHost* threadHost = nullptr;
 
 // The host's ex-rights list.
@@ -31,6 +35,8 @@ INT_PTR WindowFormulaHost::Query(UINT code, LPARAM argument) {
 }
 
 void SetFormulaHost(FormulaHost* host) { processHost = host; }
+
+void SetRecordReaders(const RecordReaders& readers) { recordReaders = readers; }
 
 void SetThreadFormulaHost(FormulaHost* host) { threadHost = host; }
 
@@ -82,6 +88,7 @@ CQVDataSource::CQVDataSource(const StockRecord* stock, DWORD style) : m_series(1
 
 CQVDataSource::~CQVDataSource() {
   RemoveAllSeries();
+  ResizeStatements(0);
   delete m_pStock;
   m_pStock = nullptr;
 }
@@ -272,4 +279,94 @@ int CQVDataSource::LoadOtherStock(LPCSTR code) {
   m_pBars = nullptr;
   delete[] aligned;
   return OTHER_LOADED;
+}
+
+namespace {
+
+DoubleValue* Set(DoubleValue* out, double value) {
+  out->m_dValue = value;
+  out->m_pAttached = nullptr;
+  return out;
+}
+
+int CodeKind(WORD codeType) { return (codeType & 0xFF00) == 0x5100 ? codeType & 0xFF : codeType & 0x0F; }
+
+bool IsIndexCode(WORD codeType) {
+  int kind = CodeKind(codeType);
+  return (codeType & 0xF000) == 0x1000 && (codeType & 0x0F00) && (kind == 0 || kind == 14);
+}
+
+}  // namespace
+
+DoubleValue* CQVDataSource::GetFinanceValue(DoubleValue* out, int columnId) {
+  int first = 0;
+  memcpy(&first, m_finance, sizeof(first));
+  if (!first) LoadFinance(&m_pStock->m_code);
+  memcpy(&first, m_finance, sizeof(first));
+  if (!first || !recordReaders.financeItem) return Set(out, kNotAvailable);
+  return recordReaders.financeItem(out, m_finance, columnId);
+}
+
+DoubleValue* CQVDataSource::GetFinanceValueEx(DoubleValue* out, int position) {
+  int first = 0;
+  memcpy(&first, m_finance, sizeof(first));
+  if (!first) LoadFinance(&m_pStock->m_code);
+  memcpy(&first, m_finance, sizeof(first));
+  // Value number position + 1 of the record, for positions -1 to 37.
+  if (!first || position < -1 || position + 1 >= kFinanceFields) return Set(out, kNotAvailable);
+  int value = 0;
+  memcpy(&value, m_finance + 4 * (position + 1), sizeof(value));
+  return Set(out, value);
+}
+
+DoubleValue* CQVDataSource::GetTradableCapital(DoubleValue* out) {
+  constexpr int kSharesOfKindTwo = 11155;
+  constexpr int kShares = 11157;
+  constexpr int kCapitalFactor = 100;
+  WORD codeType = m_pStock->m_code.m_cCodeType;
+  if (IsIndexCode(codeType)) return Set(out, 0);
+  GetFinanceValue(out, CodeKind(codeType) == 2 ? kSharesOfKindTwo : kShares);
+  if (out->m_dValue != kNotAvailable) out->m_dValue *= kCapitalFactor;
+  return out;
+}
+
+DoubleValue* CQVDataSource::GetRealtimeValue(DoubleValue* out, int field, int option, const char* code) {
+  char codeText[sizeof(m_pStock->m_code.m_cCode)];
+  memcpy(codeText, code ? code : m_pStock->m_code.m_cCode, sizeof(codeText));
+  const BYTE* record = reinterpret_cast<const BYTE*>(QueryHost(HOST_REALTIME, (LPARAM)codeText));
+  if (!record || !recordReaders.realtimeItem) return Set(out, kNotAvailable);
+  int unit = (int)QueryHost(HOST_PRICE_UNIT, (LPARAM)(record + kCodeTypeOffset));
+  return recordReaders.realtimeItem(out, record, field, unit > 0 ? unit : 1, option);
+}
+
+void CQVDataSource::ResizeStatements(int n) {
+  auto release = [this]() {
+    if (!m_statements.m_pData) return;
+    if (HostFree)
+      HostFree(m_statements.m_pData, kHostBytes);
+    else
+      delete[] m_statements.m_pData;
+    m_statements.m_pData = nullptr;
+  };
+  if (n <= 0) {
+    release();
+    m_statements.m_nLength = 0;
+    return;
+  }
+  if (n == m_statements.m_nLength && m_statements.m_pData) {
+    memset(m_statements.m_pData, 0, (size_t)n);
+    return;
+  }
+  release();
+  m_statements.m_pData = HostAlloc ? static_cast<BYTE*>(HostAlloc(n, kHostBytes)) : new BYTE[n]();
+  m_statements.m_nLength = m_statements.m_pData ? n : 0;
+}
+
+void CQVDataSource::AppendStatements(const BYTE* bytes, int n) {
+  if (!bytes || n <= 0) return;
+  std::vector<BYTE> kept(m_statements.m_pData, m_statements.m_pData + m_statements.m_nLength);
+  ResizeStatements((int)kept.size() + n);
+  if (!m_statements.m_pData) return;
+  memcpy(m_statements.m_pData, kept.data(), kept.size());
+  memcpy(m_statements.m_pData + kept.size(), bytes, (size_t)n);
 }

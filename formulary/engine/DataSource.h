@@ -84,6 +84,16 @@ void SetFormulaHost(FormulaHost* host);
 void SetThreadFormulaHost(FormulaHost* host);
 FormulaHost* GetFormulaHost();
 
+// Readers of the market program's records that its foundation library
+// provides: a field of an instrument's real-time record (prices divided by
+// the price unit) and a column of a finance record. Without a reader the
+// value is not available (kNotAvailable).
+struct RecordReaders {
+  DoubleValue* (*realtimeItem)(DoubleValue* out, const void* record, int field, double priceUnit, int option);
+  DoubleValue* (*financeItem)(DoubleValue* out, const void* finance, int columnId);
+};
+void SetRecordReaders(const RecordReaders& readers);
+
 // One series of a data source.
 struct CDataSourceUseData {
   DoubleValue* m_pData = nullptr;
@@ -143,6 +153,13 @@ class CQVDataSource : public CObject {
   void LoadExRights(const CodeInfo* code);
   void LoadFinance(const CodeInfo* code);
   INT_PTR QueryHost(UINT code, LPARAM argument) const;
+  DoubleValue* GetFinanceValue(DoubleValue* out, int columnId);
+  DoubleValue* GetFinanceValueEx(DoubleValue* out, int position);
+  DoubleValue* GetTradableCapital(DoubleValue* out);
+  DoubleValue* GetRealtimeValue(DoubleValue* out, int field, int option, const char* code);
+  // The finance statement block: n bytes, zeroed (n <= 0 frees it).
+  void ResizeStatements(int n);
+  void AppendStatements(const BYTE* bytes, int n);
 
   enum OtherStockResult {
     OTHER_LOADED = 1,

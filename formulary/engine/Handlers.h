@@ -16,6 +16,12 @@ FORMULA_HANDLER(VolumeFunction);
 FORMULA_HANDLER(AmountFunction);
 FORMULA_HANDLER(NetValueFunction);
 
+// The order book of levels 1-3 (real-time fields).
+FORMULA_HANDLER(AskPriceFunction);
+FORMULA_HANDLER(AskVolumeFunction);
+FORMULA_HANDLER(BidPriceFunction);
+FORMULA_HANDLER(BidVolumeFunction);
+
 // Parts of each bar's date.
 FORMULA_HANDLER(DateFunction);
 FORMULA_HANDLER(YearFunction);

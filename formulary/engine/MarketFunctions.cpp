@@ -154,3 +154,32 @@ FORMULA_HANDLER(RgbFunction) {
   DWORD r = (DWORD)(int)formula->Calc(red, ctx) & 0xFF;
   return Scalar(result, (double)(r | (g << 8) | (b << 16)));
 }
+
+namespace {
+
+// The real-time fields of levels 1-3.
+DoubleValue* OrderBook(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                       int firstField) {
+  constexpr int kLevels = 3;
+  if (!args || args->Count() == 0) {
+    *status = 0;
+    return NoValue(result);
+  }
+  CQVDataSource* source = GetDataSource(ctx, formula);
+  nodElement* levelNode = args->Item(0);
+  if (!source || !levelNode || !formula) return NoValue(result);
+  CalcContext levelCtx;
+  levelCtx.InitFrom(ctx);
+  int level = (int)formula->Calc(levelNode, &levelCtx);
+  if (level < 1 || level > kLevels) return NoValue(result);
+  source->GetRealtimeValue(result, firstField + level - 1, 0, nullptr);
+  result->m_pAttached = nullptr;
+  return result;
+}
+
+}  // namespace
+
+FORMULA_HANDLER(AskPriceFunction) { return OrderBook(result, formula, args, ctx, status, 34); }
+FORMULA_HANDLER(AskVolumeFunction) { return OrderBook(result, formula, args, ctx, status, 31); }
+FORMULA_HANDLER(BidPriceFunction) { return OrderBook(result, formula, args, ctx, status, 28); }
+FORMULA_HANDLER(BidVolumeFunction) { return OrderBook(result, formula, args, ctx, status, 25); }

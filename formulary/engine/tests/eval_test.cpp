@@ -366,3 +366,74 @@ TEST_F(EvalTest, IncrementalLoadConvertsOnlyNewBars) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers a real-time record for every code, and reads field n as n * 10.
+struct RealtimeHost : FormulaHost {
+  BYTE record[16] = {};
+  INT_PTR Query(UINT code, LPARAM argument) override {
+    if (code == HOST_REALTIME) return (INT_PTR)record;
+    if (code == HOST_PRICE_UNIT) return 1;
+    return 0;
+  }
+};
+
+DoubleValue* ReadFieldTimesTen(DoubleValue* out, const void*, int field, double, int) {
+  *out = DoubleValue{field * 10.0, nullptr};
+  return out;
+}
+
+TEST_F(EvalTest, OrderBookReadsTheLevelsRealtimeField) {
+  bars = ReadFixture("draw5.csv");
+  source = MakeDataSource(bars);
+  SetHostDefaults(source.get(), nullptr);
+  RealtimeHost host;
+  SetFormulaHost(&host);
+  SetRecordReaders(RecordReaders{ReadFieldTimesTen, nullptr});
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"ASKPRICE(2)", 350}, {"ASKPRICE(2.9)", 350}, {"ASKPRICE(4)", kNoValue}, {"ASKPRICE(0)", kNoValue},
+               {"ASKVOL(1)", 310},   {"BIDPRICE(3)", 300},   {"BIDVOL(1)", 250}};
+  for (const auto& c : cases) {
+    CompiledFormula compiled(c.text);
+    CalcContext ctx;
+    ctx.Init(0);
+    double value = 0;
+    compiled.formula.CalcRoot(&value, &ctx);
+    EXPECT_EQ(c.value, value) << c.text;
+  }
+  SetRecordReaders(RecordReaders{});
+  CompiledFormula unread("ASKPRICE(1)");
+  double value = 0;
+  CalcContext ctx;
+  ctx.Init(0);
+  unread.formula.CalcRoot(&value, &ctx);
+  EXPECT_EQ(kNotAvailable, value) << "without a reader the value is not available";
+  SetFormulaHost(nullptr);
+}
+
+TEST_F(EvalTest, FinanceFieldsAndStatementBlock) {
+  CQVDataSource source(nullptr, 0);
+  DoubleValue out;
+  EXPECT_EQ(kNotAvailable, source.GetFinanceValueEx(&out, 0)->m_dValue) << "no finance record";
+  int fields[40] = {1};
+  for (int i = 1; i < 40; i++) fields[i] = i * 100;
+  memcpy(source.m_finance, fields, sizeof(source.m_finance));
+  EXPECT_DOUBLE_EQ(100, source.GetFinanceValueEx(&out, 0)->m_dValue);
+  EXPECT_DOUBLE_EQ(1, source.GetFinanceValueEx(&out, -1)->m_dValue);
+  EXPECT_DOUBLE_EQ(3800, source.GetFinanceValueEx(&out, 37)->m_dValue);
+  EXPECT_EQ(kNotAvailable, source.GetFinanceValueEx(&out, 38)->m_dValue);
+  const BYTE first[3] = {1, 2, 3}, second[2] = {4, 5};
+  source.AppendStatements(first, 3);
+  source.AppendStatements(second, 2);
+  ASSERT_EQ(5, source.m_statements.m_nLength);
+  EXPECT_EQ(0, memcmp(source.m_statements.m_pData, "\1\2\3\4\5", 5));
+  source.ResizeStatements(5);
+  EXPECT_EQ(0, source.m_statements.m_pData[4]);
+  source.ResizeStatements(0);
+  EXPECT_EQ(nullptr, source.m_statements.m_pData);
+}
+
+}  // namespace
