@@ -126,10 +126,6 @@ void nodErrorInfo::Init(int errorCode, int begin, int end, LPCSTR text1, LPCSTR 
 namespace {
 
 using ErrorList = std::vector<nodErrorInfo*>;
-thread_local ErrorList* errorList = nullptr;
-HWND errorWindow = nullptr;
-CQVDataSource* defaultDataSource = nullptr;
-void* firstHostHook = nullptr;
 
 void FreeErrorList(ErrorList* list) {
   if (!list) return;
@@ -137,12 +133,23 @@ void FreeErrorList(ErrorList* list) {
   delete list;
 }
 
+// The calling thread's list, freed when the thread ends.
+struct ThreadErrorList {
+  ErrorList* list = nullptr;
+  ~ThreadErrorList() { FreeErrorList(list); }
+};
+thread_local ThreadErrorList threadErrors;
+
+HWND errorWindow = nullptr;
+CQVDataSource* defaultDataSource = nullptr;
+void* firstHostHook = nullptr;
+
 }  // namespace
 
 void ReportError(nodErrorInfo* record) {
   if (!record) return;
-  if (!errorList) errorList = new ErrorList;
-  errorList->push_back(record);
+  if (!threadErrors.list) threadErrors.list = new ErrorList;
+  threadErrors.list->push_back(record);
   // Only a compilation on the window's own thread shows its errors at once; a
   // worker thread never waits on a window.
   HWND window = errorWindow;
@@ -157,26 +164,26 @@ void ReportError(int errorCode, int begin, int end, LPCSTR text1, LPCSTR text2) 
 }
 
 void ClearErrors() {
-  FreeErrorList(errorList);
-  errorList = nullptr;
+  FreeErrorList(threadErrors.list);
+  threadErrors.list = nullptr;
 }
 
-int ErrorCount() { return errorList ? (int)errorList->size() : 0; }
+int ErrorCount() { return threadErrors.list ? (int)threadErrors.list->size() : 0; }
 
 BOOL HasErrors() { return ErrorCount() > 0; }
 
 const nodErrorInfo* GetError(int index) {
   if (index < 0 || index >= ErrorCount()) return nullptr;
-  return (*errorList)[index];
+  return (*threadErrors.list)[index];
 }
 
 void SetErrorWindow(HWND window) { errorWindow = window; }
 
-ErrorListScope::ErrorListScope() : m_pSaved(errorList) { errorList = nullptr; }
+ErrorListScope::ErrorListScope() : m_pSaved(threadErrors.list) { threadErrors.list = nullptr; }
 
 ErrorListScope::~ErrorListScope() {
-  FreeErrorList(errorList);
-  errorList = static_cast<ErrorList*>(m_pSaved);
+  FreeErrorList(threadErrors.list);
+  threadErrors.list = static_cast<ErrorList*>(m_pSaved);
 }
 
 void SetHostDefaults(CQVDataSource* defaultSource, void* hook) {

@@ -437,3 +437,30 @@ TEST_F(EvalTest, FinanceFieldsAndStatementBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BarsCsvTest, MalformedLinesAreRefusedWithTheirNumber) {
+  std::vector<StockDay> bars;
+  std::string error;
+  EXPECT_TRUE(ReadBarsCsv("date,open,high,low,close,volume,amount\r\n20240102,1,2,0.5,1.5,10,20\r\n", bars, &error));
+  ASSERT_EQ(1u, bars.size());
+  EXPECT_EQ(1500, bars[0].m_lClosePrice);
+  EXPECT_FALSE(ReadBarsCsv("header\n20240102,1,2,0.5,1.5,10,20\n20240103,1,x,1,1,1,1\n", bars, &error));
+  EXPECT_EQ("line 3: expected date,open,high,low,close,volume,amount", error);
+  EXPECT_FALSE(ReadBarsCsv("header\n20240102,1,2\n", bars, &error));
+}
+
+TEST(FxEvalToolTest, PrintsEachDrawnLinePerBar) {
+  std::string command = std::string(SUITE_BINARY_DIR) + "/bin/fx-eval --bars " + SUITE_SOURCE_DIR +
+                        "/formulary/engine/tests/data/gaps.csv 'X:=C; Y:X*2;' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+  EXPECT_EQ(0, pclose(pipe));
+  EXPECT_EQ("Y\n20240102 2\n20240103 -\n20240104 6\n20240105 0\n20240108 10\n", output);
+}
+
+}  // namespace
