@@ -2,6 +2,7 @@
 // nodes, line records, the function registry and the calculation context.
 #include <gtest/gtest.h>
 
+#include "formulary/engine/DrawItem.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "formulary/engine/tests/support.h"
@@ -408,6 +409,63 @@ TEST(CalcContextTest, ResultSeriesIsKeptRenewedOrFreed) {
   ctx.BorrowSeries(owned, 3);
   ctx.FreeSeries();
   EXPECT_EQ(nullptr, ctx.series);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ValueOperationTest, CopiesOwnTheirDrawingBlocks) {
+  {
+    EngineSetup engine;
+    DrawItem item = {};
+    item.m_cKind = DRAW_TEXT;
+    item.SetText("甲");
+    DoubleValue source{5, nullptr}, copy{0, nullptr};
+    AttachDrawItem(&source, item);
+    item.ClearText();
+    CopyDoubleValue(&copy, &source);
+    ASSERT_NE(source.m_pAttached, copy.m_pAttached);
+    FreeHostBuffer(&source);
+    EXPECT_EQ(nullptr, source.m_pAttached);
+    ASSERT_NE(nullptr, GetDrawItem(copy));
+    EXPECT_STREQ("甲", GetDrawItem(copy)->GetText());
+    EXPECT_DOUBLE_EQ(5, copy.m_dValue);
+    FreeHostBuffer(&copy);
+  }
+  // Without hooks nothing is attached, and freeing only clears the pointer.
+  DrawItem item = {};
+  DoubleValue cell{1, nullptr};
+  AttachDrawItem(&cell, item);
+  EXPECT_EQ(nullptr, cell.m_pAttached);
+  cell.m_pAttached = &item;
+  EXPECT_EQ(&item, FreeHostBuffer(&cell));
+  EXPECT_EQ(nullptr, cell.m_pAttached);
+}
+
+TEST(ValueOperationTest, ForeignParameterBlockChecks) {
+  struct Block {
+    int count;
+    float values[7];
+  };
+  const struct {
+    Block block;
+    int result;
+  } cases[] = {{{2, {1.0f, 5.0f}}, 0}, {{2, {1.0f, -1.0f}}, 32}, {{1, {1.0f, 5.0f}}, 1}, {{0, {}}, 0},
+               {{1, {0.00000001f}}, 32}};
+  for (const auto& c : cases) EXPECT_EQ(c.result, IsParamBlockMismatch(&c.block)) << c.block.count;
+  int nine = 9, eight = 8;
+  EXPECT_TRUE(IsKindNine(&nine));
+  EXPECT_FALSE(IsKindNine(&eight));
+  EXPECT_FALSE(IsKindNine(nullptr));
+  DoubleValue v{7, nullptr}, out;
+  MultiplyValue(&out, &v, 3);
+  EXPECT_DOUBLE_EQ(21, out.m_dValue);
+  DivideValue(&out, &v, 2);
+  EXPECT_DOUBLE_EQ(3.5, out.m_dValue);
+  DoubleValue cells[3];
+  FillValues(cells, 3, DoubleValue{4, nullptr});
+  EXPECT_DOUBLE_EQ(4, cells[2].m_dValue);
 }
 
 }  // namespace
