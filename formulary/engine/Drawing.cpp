@@ -100,6 +100,37 @@ DoubleValue* MarkBars(DoubleValue* result, CExpression* formula, FunctionArgs* a
   return Result(result, kSeriesMarker);
 }
 
+// The common start of STICKLINE and DRAWLINE: five arguments, each evaluated.
+// False when result already holds the answer (0, or no value without a
+// data source).
+constexpr int kFiveArguments = 5;
+bool EvaluateFive(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                  Argument* const* arguments) {
+  if (!args || args->Count() < 2) {
+    *status = 0;
+    Result(result, 0);
+    return false;
+  }
+  nodElement* nodes[kFiveArguments];
+  for (int i = 0; i < kFiveArguments; i++) {
+    nodes[i] = args->Item(i);
+    if (!nodes[i]) {
+      Result(result, 0);
+      return false;
+    }
+  }
+  if (!formula || !ctx) {
+    Result(result, 0);
+    return false;
+  }
+  if (!GetDataSource(ctx, formula)) {
+    Result(result, kNoValue);
+    return false;
+  }
+  for (int i = 0; i < kFiveArguments; i++) Evaluate(*arguments[i], formula, nodes[i], ctx);
+  return true;
+}
+
 // Time formatting of DATETOSTR: only the date and time directives.
 constexpr char kTimeDirectives[] = "YymdHMSIpjaAbBw%";
 constexpr size_t kDateTextSize = 256;
@@ -131,7 +162,6 @@ long long PackedDateToTime(int date, int flag) {
   constexpr int kLastYear = 2037;
   constexpr int kFirstYear = 1970;
   if (date <= 0) return -1;
-  struct tm parts = {};
   int year, month, day, hour = 0, minute = 0;
   bool minuteForm = date > 1000000000 || date / 10000 < kFirstYear;
   if (date > 1000000000) {
@@ -159,13 +189,7 @@ long long PackedDateToTime(int date, int flag) {
   if (day < 1 || day > 31) day = 1;
   if (hour < 0 || hour > 23) hour = 0;
   if (minute < 0 || minute > 59) minute = 0;
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_isdst = -1;
-  return (long long)mktime(&parts);
+  return LocalCalendarTime(year, month, day, hour, minute);
 }
 
 FORMULA_HANDLER(DrawIconFunction) { return MarkBars(result, formula, args, ctx, status, NewItem(DRAW_ICON)); }
@@ -199,19 +223,9 @@ FORMULA_HANDLER(PolylineFunction) {
 }
 
 FORMULA_HANDLER(StickLineFunction) {
-  if (!args || args->Count() < 2) {
-    *status = 0;
-    return Result(result, 0);
-  }
-  nodElement* nodes[5];
-  for (int i = 0; i < 5; i++) nodes[i] = args->Item(i);
-  for (nodElement* node : nodes)
-    if (!node) return Result(result, 0);
-  if (!formula || !ctx) return Result(result, 0);
-  if (!GetDataSource(ctx, formula)) return Result(result, kNoValue);
   Argument cond, price1, price2, width, empty;
-  Argument* arguments[5] = {&cond, &price1, &price2, &width, &empty};
-  for (int i = 0; i < 5; i++) Evaluate(*arguments[i], formula, nodes[i], ctx);
+  Argument* arguments[kFiveArguments] = {&cond, &price1, &price2, &width, &empty};
+  if (!EvaluateFive(result, formula, args, ctx, status, arguments)) return result;
   if (!cond.IsSeries()) return Result(result, kNoValue);
   int length = std::max(cond.Length(), price1.IsSeries() ? price1.Length() : 0);
   if (!PrepareDrawing(ctx, length)) return Result(result, kNoValue);
@@ -240,19 +254,9 @@ FORMULA_HANDLER(StickLineFunction) {
 }
 
 FORMULA_HANDLER(DrawLineFunction) {
-  if (!args || args->Count() < 2) {
-    *status = 0;
-    return Result(result, 0);
-  }
-  nodElement* nodes[5];
-  for (int i = 0; i < 5; i++) nodes[i] = args->Item(i);
-  for (nodElement* node : nodes)
-    if (!node) return Result(result, 0);
-  if (!formula || !ctx) return Result(result, 0);
-  if (!GetDataSource(ctx, formula)) return Result(result, kNoValue);
   Argument cond1, price1, cond2, price2, expand;
-  Argument* arguments[5] = {&cond1, &price1, &cond2, &price2, &expand};
-  for (int i = 0; i < 5; i++) Evaluate(*arguments[i], formula, nodes[i], ctx);
+  Argument* arguments[kFiveArguments] = {&cond1, &price1, &cond2, &price2, &expand};
+  if (!EvaluateFive(result, formula, args, ctx, status, arguments)) return result;
   if (!cond1.IsSeries() || !price1.IsSeries() || !cond2.IsSeries() || !price2.IsSeries())
     return Result(result, kNoValue);
   int length = std::max(cond1.Length(), price1.Length());

@@ -95,6 +95,12 @@ void CExpression::AddParam(LPCSTR name, CValue* value) {
   m_pParams->AddValue(MakeMapKey(name), value);
 }
 
+void CExpression::AddNumericCopy(LPCSTR name, CValue* value) {
+  CNumericValue* copy = new CNumericValue;
+  copy->CopyFrom(value);
+  AddParam(name, copy);
+}
+
 void CExpression::AddVariable(LPCSTR name, CValue* value) {
   if (!m_pVariables) m_pVariables = new CMapVariabile;
   m_pVariables->AddValue(MakeMapKey(name), value);
@@ -220,9 +226,7 @@ void CExpression::CopyFrom(CExpression* source) {
         CValue* value = params->GetOrderAt(i);
         CString name = params->GetKeyByValue(value);
         if (name.IsEmpty()) continue;
-        CNumericValue* copy = new CNumericValue;
-        copy->CopyFrom(value);
-        AddParam(name, copy);
+        AddNumericCopy(name, value);
       }
     }
     AppendTerminators();
@@ -315,9 +319,7 @@ void CExpression::Instantiate(CExpression* caller, LineReference* call) {
           AddParam(name, bound);
           continue;
         }
-        CNumericValue* copy = new CNumericValue;
-        copy->CopyFrom(value);
-        AddParam(name, copy);
+        AddNumericCopy(name, value);
       }
     }
     AppendTerminators();

@@ -249,6 +249,8 @@ class CExpression : public CExpressionBase {
  private:
   void ResetRuntime();
   void DeleteParams();
+  // Appends a numeric parameter that copies value's numbers.
+  void AddNumericCopy(LPCSTR name, CValue* value);
   void AppendTerminators() {
     m_strText.AppendChar('\0');
     m_strText.AppendChar('\0');

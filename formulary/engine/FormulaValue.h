@@ -143,6 +143,8 @@ CQVDataSource* GetFormulaDataSource(CExpression* formula);
 // current year, or years since 1990 followed by MMDDhhmm), or -1 when it
 // names no valid time.
 long long DateNumberToTime(int date);
+// The calendar time of a local date and time (seconds 0).
+long long LocalCalendarTime(int year, int month, int day, int hour, int minute);
 
 // Checks of the reader of foreign formula files: a parameter block (an int
 // count and seven floats) gives 32 when a float is not 0 and below 0.0000001,

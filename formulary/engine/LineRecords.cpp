@@ -41,7 +41,7 @@ void CompileDragItem::Clear() {
 void CompileDragData::Clear() {
   memset(m_szName, 0, sizeof(m_szName));
   m_nValues[0] = m_nValues[1] = 0;
-  memset(&m_item, 0, sizeof(m_item));
+  m_item = CompileDragItem();
 }
 
 void CompileDragData::SetName(LPCSTR text) {

@@ -113,6 +113,10 @@ long long DateNumberToTime(int date) {
   }
   if ((unsigned)(day - 1) > 30 || (unsigned)(month - 1) > 11 || (unsigned)hour > 23 || (unsigned)minute > 59)
     return -1;
+  return LocalCalendarTime(year, month, day, hour, minute);
+}
+
+long long LocalCalendarTime(int year, int month, int day, int hour, int minute) {
   struct tm parts = {};
   parts.tm_year = year - 1900;
   parts.tm_mon = month - 1;
