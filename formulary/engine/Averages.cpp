@@ -1,0 +1,122 @@
+// The moving averages MA and EMA.
+#include <algorithm>
+
+#include "formulary/engine/DataSource.h"
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/Handlers.h"
+
+namespace {
+
+DoubleValue* Result(DoubleValue* result, double value) {
+  result->m_dValue = value;
+  result->m_pAttached = nullptr;
+  return result;
+}
+
+bool HasBars(CExpression* formula, CalcContext* ctx) {
+  CQVDataSource* source = GetDataSource(ctx, formula);
+  return source && source->GetBarCount() > 0;
+}
+
+// The mean of the valid cells of values[first..last] over divisor; no value
+// when none is valid.
+double WindowMean(const DoubleValue* values, int first, int last, double divisor) {
+  double sum = 0;
+  bool any = false;
+  for (int j = first; j <= last; j++) {
+    if (values[j].m_dValue == kNoValue) continue;
+    sum += values[j].m_dValue;
+    any = true;
+  }
+  return any ? sum / divisor : kNoValue;
+}
+
+}  // namespace
+
+FORMULA_HANDLER(MaFunction) {
+  if (!args || args->Count() == 0) {
+    *status = 0;
+    return Result(result, kNoValue);
+  }
+  nodElement* dataNode = args->Item(0);
+  nodElement* periodNode = args->Item(1);
+  if (!formula || !ctx || !dataNode || !periodNode || !HasBars(formula, ctx)) return Result(result, kNoValue);
+  CalcContext dataCtx, periodCtx;
+  dataCtx.InitFrom(ctx);
+  periodCtx.InitFrom(ctx);
+  double dataValue = formula->Calc(dataNode, &dataCtx);
+  double periodValue = formula->Calc(periodNode, &periodCtx);
+  bool dataSeries = dataCtx.HasSeries(), periodSeries = periodCtx.HasSeries();
+  if (!dataSeries && !periodSeries) return Result(result, kNoValue);
+  int length = std::max(dataSeries ? dataCtx.length : 0, periodSeries ? periodCtx.length : 0);
+  ctx->SetResultSeries(length, DoubleValue{kNoValue, nullptr});
+  DoubleValue* out = ctx->series;
+  if (!out) return Result(result, kNoValue);
+  if (dataSeries && periodSeries) {
+    const DoubleValue* x = dataCtx.series;
+    const DoubleValue* n = periodCtx.series;
+    int common = std::min(dataCtx.length, periodCtx.length);
+    for (int i = FirstValidIndex(n, common); i < common; i++) {
+      int period = n[i].m_dValue != kNoValue ? (int)n[i].m_dValue : 1;
+      if (period <= 1) {
+        out[i].m_dValue = x[i].m_dValue;
+        continue;
+      }
+      int first = i - (period - 1);
+      if (first >= 0) out[i].m_dValue = WindowMean(x, first, i, period);
+    }
+    return Result(result, kSeriesMarker);
+  }
+  // One series is the data, the other argument's value the period, in either order.
+  const CalcContext& series = dataSeries ? dataCtx : periodCtx;
+  double period = dataSeries ? periodValue : dataValue;
+  if (period == kSeriesMarker || period == kNoValue) return Result(result, kSeriesMarker);
+  double width = std::max(period, 1.0) - 1;
+  const DoubleValue* values = series.series;
+  int start = FirstValidIndex(values, series.length);
+  for (int i = (int)(start + width); i < series.length; i++) {
+    if (width == 0) {
+      if (values[i].m_dValue != kNoValue) out[i].m_dValue = values[i].m_dValue;
+      continue;
+    }
+    int first = (int)(i - width);
+    if (first >= 0) out[i].m_dValue = WindowMean(values, first, i, width + 1);
+  }
+  return Result(result, kSeriesMarker);
+}
+
+FORMULA_HANDLER(EmaFunction) {
+  if (!args || args->Count() == 0) {
+    *status = 0;
+    return Result(result, kNoValue);
+  }
+  nodElement* dataNode = args->Item(0);
+  nodElement* periodNode = args->Item(1);
+  if (!formula || !ctx || !dataNode || !periodNode) return Result(result, kNoValue);
+  CalcContext periodCtx;
+  periodCtx.InitFrom(ctx);
+  int period = (int)formula->Calc(periodNode, &periodCtx);
+  if (!HasBars(formula, ctx) || period <= 0) return Result(result, kNoValue);
+  CalcContext dataCtx;
+  dataCtx.InitFrom(ctx);
+  double dataValue = formula->Calc(dataNode, &dataCtx);
+  if (dataValue == kNoValue || !dataCtx.HasSeries()) return Result(result, kNoValue);
+  ctx->SetResultSeries(dataCtx.length, DoubleValue{kNoValue, nullptr});
+  DoubleValue* out = ctx->series;
+  if (!out) return Result(result, kNoValue);
+  const DoubleValue* x = dataCtx.series;
+  bool started = false;
+  double running = 0;
+  for (int i = 0; i < dataCtx.length; i++) {
+    if (x[i].m_dValue == kNoValue) continue;
+    if (!started) {
+      running = x[i].m_dValue;
+      started = true;
+      continue;
+    }
+    running = (running * (period - 1) + 2 * x[i].m_dValue) / (period + 1);
+    out[i].m_dValue = running;
+  }
+  ctx->scratch.m_dValue = running;
+  return Result(result, kSeriesMarker);
+}

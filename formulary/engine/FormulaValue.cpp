@@ -1,0 +1,168 @@
+#include "formulary/engine/FormulaValue.h"
+
+#include <cstring>
+
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/ParseNodes.h"
+
+HostAllocHook HostAlloc = nullptr;
+HostFreeHook HostFree = nullptr;
+
+void SetHostHooks(HostAllocHook alloc, HostFreeHook release) {
+  HostAlloc = alloc;
+  HostFree = release;
+}
+
+void* FreeHostBuffer(DoubleValue* value) {
+  if (!value || !value->m_pAttached) return nullptr;
+  void* block = value->m_pAttached;
+  value->m_pAttached = nullptr;
+  if (!HostFree) return block;
+  return HostFree(block, kHostDrawItem);
+}
+
+CalcContext::~CalcContext() {
+  FreeSeries();
+  FreeHostBuffer(&scratch);
+}
+
+void CalcContext::Init(DWORD initialFlags) {
+  index = 0;
+  scratch = DoubleValue{0.0, nullptr};
+  flags = initialFlags;
+  series = nullptr;
+  length = 0;
+  dataSource = nullptr;
+  host = nullptr;
+}
+
+void CalcContext::InitFrom(const CalcContext* parent) {
+  Init(0);
+  if (parent) {
+    dataSource = parent->dataSource;
+    host = parent->host;
+  }
+}
+
+void CalcContext::FreeSeries() {
+  if (series && !(flags & CALC_BORROWED_SERIES) && HostFree) HostFree(series, kHostSeries);
+  series = nullptr;
+  length = 0;
+}
+
+void CalcContext::SetResultSeries(int count, DoubleValue fill) {
+  if (count <= 0) {
+    FreeSeries();
+  } else {
+    // A borrowed series is never written: the context takes an array of its
+    // own, which it then owns.
+    if (count != length || !series || (flags & CALC_BORROWED_SERIES)) {
+      FreeSeries();
+      flags &= ~CALC_BORROWED_SERIES;
+      if (HostAlloc) series = static_cast<DoubleValue*>(HostAlloc(count, kHostSeries));
+      length = series ? count : 0;
+    }
+    if (series)
+      for (int i = 0; i < count; i++) series[i].m_dValue = fill.m_dValue;
+  }
+  FreeHostBuffer(&fill);
+}
+
+void CalcContext::BorrowSeries(DoubleValue* values, int count) {
+  FreeSeries();
+  flags |= CALC_BORROWED_SERIES;
+  series = values;
+  length = values ? count : 0;
+}
+
+FunctionArgs::~FunctionArgs() { delete m_pItems; }
+
+int FunctionArgs::Count() const { return m_pItems ? (int)m_pItems->GetSize() : 0; }
+
+nodElement* FunctionArgs::Item(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return m_pItems->GetAt(index);
+}
+
+void FunctionArgs::Append(nodElement* node) {
+  if (!node) return;
+  if (!m_pItems) m_pItems = new CArray<nodElement*, nodElement*>;
+  m_pItems->Add(node);
+}
+
+void FunctionArgs::InsertAt(int index, nodElement* node) {
+  if (!node) return;
+  if (!m_pItems) m_pItems = new CArray<nodElement*, nodElement*>;
+  m_pItems->InsertAt(index, node);
+}
+
+void FunctionArgs::RemoveAll() {
+  delete m_pItems;
+  m_pItems = nullptr;
+}
+
+int FirstValidIndex(const DoubleValue* series, int count) {
+  if (!series || count <= 0) return 0;
+  int i = 0;
+  // Four cells per step while four remain, then one at a time.
+  for (; i + 4 <= count; i += 4) {
+    if (series[i].m_dValue != kNoValue) return i;
+    if (series[i + 1].m_dValue != kNoValue) return i + 1;
+    if (series[i + 2].m_dValue != kNoValue) return i + 2;
+    if (series[i + 3].m_dValue != kNoValue) return i + 3;
+  }
+  for (; i < count; i++)
+    if (series[i].m_dValue != kNoValue) return i;
+  return count;
+}
+
+CQVDataSource* GetDataSource(const CalcContext* ctx, CExpression* formula) {
+  if (ctx && ctx->dataSource) return ctx->dataSource;
+  if (formula) {
+    if (CQVDataSource* own = formula->GetOwnDataSource()) return own;
+  }
+  return GetDefaultDataSource();
+}
+
+void AttachCopy(DoubleValue* dst, void* block) {
+  if (!dst) return;
+  FreeHostBuffer(dst);
+  if (HostAlloc && block) dst->m_pAttached = HostAlloc((INT_PTR)block, kHostDrawItem);
+}
+
+void CopyDoubleValue(DoubleValue* dst, const DoubleValue* src) {
+  if (!dst || !src) return;
+  dst->m_dValue = src->m_dValue;
+  if (!dst->m_pAttached && !src->m_pAttached) return;
+  AttachCopy(dst, src->m_pAttached);
+}
+
+void FillValues(DoubleValue* cells, int count, DoubleValue value) {
+  for (int i = 0; cells && i < count; i++) cells[i].m_dValue = value.m_dValue;
+  FreeHostBuffer(&value);
+}
+
+CQVDataSource* GetFormulaDataSource(CExpression* formula) { return formula ? formula->GetOwnDataSource() : nullptr; }
+
+int IsParamBlockMismatch(const void* block) {
+  constexpr int kFloats = 7;
+  constexpr float kSmallest = 0.0000001f;
+  int count = 0;
+  float values[kFloats];
+  memcpy(&count, block, sizeof(count));
+  memcpy(values, static_cast<const BYTE*>(block) + sizeof(count), sizeof(values));
+  int nonZero = 0;
+  for (float value : values) {
+    if (value != 0 && value < kSmallest) return 32;
+    if (value != 0) nonZero++;
+  }
+  return nonZero != count ? 1 : 0;
+}
+
+bool IsKindNine(const void* record) {
+  constexpr int kNine = 9;
+  int first = 0;
+  if (!record) return false;
+  memcpy(&first, record, sizeof(first));
+  return first == kNine;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The formula number and the calculation context that one evaluation carries.
+//
+// A formula number (DoubleValue) is a double with an optional attached block
+// (a drawing record made by the host). A series is a plain array of them, one
+// per bar. Two doubles are markers, compared by exact equality: kNoValue (a
+// bar or scalar without value) and kSeriesMarker (the result is the series the
+// context holds, not a number). Memory of series and attached blocks crosses
+// between the formula library and its host only through the two host hooks,
+// HostAlloc and HostFree; without hooks nothing is allocated through them.
+//
+// CalcContext belongs to its caller; a handler may replace its result series
+// (SetResultSeries keeps the array when the length is unchanged) and a
+// borrowed series (CALC_BORROWED_SERIES) is never freed by the context.
+#include <afx.h>
+
+class CQVDataSource;
+class CExpression;
+class nodElement;
+
+constexpr double kNoValue = 2147483647.0;
+constexpr double kSeriesMarker = 1610612735.0;
+constexpr double kNotAvailable = -2147483648.0;
+
+struct DoubleValue {
+  double m_dValue = kNoValue;
+  void* m_pAttached = nullptr;
+};
+
+// Kinds of the host hooks.
+enum HostBlockKind {
+  kHostBytes = 0,
+  kHostRecord256 = 1,
+  kHostRecord28 = 2,
+  kHostDrawItem = 3,
+  kHostSeries = 4,
+  kHostText = 5,
+  kHostTextCopy = 6,
+};
+
+// HostAlloc(source, kind): source is a count or the address of what is copied,
+// by kind. HostFree(block, kind) destroys what the same kind made.
+using HostAllocHook = void* (*)(INT_PTR source, int kind);
+using HostFreeHook = void* (*)(void* block, int kind);
+extern HostAllocHook HostAlloc;
+extern HostFreeHook HostFree;
+void SetHostHooks(HostAllocHook alloc, HostFreeHook release);
+
+// Gives the attached block back to HostFree (kind 3) and clears the pointer.
+void* FreeHostBuffer(DoubleValue* value);
+
+enum CalcFlags : DWORD {
+  CALC_REPORT_ERRORS = 0x1,
+  CALC_CHECK_PASS = 0x2,
+  CALC_SINGLE_BAR = 0x4,
+  CALC_DRAWING = 0x100,
+  CALC_BORROWED_SERIES = 0x10000,
+};
+
+struct CalcContext {
+  int index = 0;
+  DoubleValue scratch{0.0, nullptr};
+  DWORD flags = 0;
+  DoubleValue* series = nullptr;
+  int length = 0;
+  CQVDataSource* dataSource = nullptr;
+  void* host = nullptr;
+
+  CalcContext() = default;
+  ~CalcContext();
+  CalcContext(const CalcContext&) = delete;
+  CalcContext& operator=(const CalcContext&) = delete;
+
+  void Init(DWORD initialFlags);
+  // A sub-context: everything zero, the data source and host pointer of parent.
+  void InitFrom(const CalcContext* parent);
+  void FreeSeries();
+  // count <= 0 frees the series; otherwise an array of count cells (kept when
+  // the length is unchanged) whose doubles are all set to fill.
+  void SetResultSeries(int count, DoubleValue fill);
+  // Lends a series owned elsewhere.
+  void BorrowSeries(DoubleValue* values, int count);
+  bool HasSeries() const { return series != nullptr; }
+  // Whether errors of an evaluation in this context are recorded: no context,
+  // or one with CALC_REPORT_ERRORS.
+  static bool ReportsErrors(const CalcContext* ctx) { return !ctx || (ctx->flags & CALC_REPORT_ERRORS); }
+};
+
+// The argument list of a call: the argument nodes in source order.
+class FunctionArgs {
+ public:
+  FunctionArgs() = default;
+  ~FunctionArgs();
+  FunctionArgs(const FunctionArgs&) = delete;
+  FunctionArgs& operator=(const FunctionArgs&) = delete;
+
+  int Count() const;
+  nodElement* Item(int index) const;
+  void Append(nodElement* node);
+  void InsertAt(int index, nodElement* node);
+  // Forgets the nodes (they belong to the tree they were taken from).
+  void RemoveAll();
+
+ private:
+  CArray<nodElement*, nodElement*>* m_pItems = nullptr;
+};
+
+// The index of the first cell that has a value; count when none has; 0 for a
+// null series or a count of 0.
+int FirstValidIndex(const DoubleValue* series, int count);
+
+// The data source of an evaluation: the context's, else the formula's own,
+// else the engine's default one.
+CQVDataSource* GetDataSource(const CalcContext* ctx, CExpression* formula);
+
+// Copies the double and gives dst its own copy of src's attached block.
+void CopyDoubleValue(DoubleValue* dst, const DoubleValue* src);
+// Replaces dst's attachment by a copy of block (made by HostAlloc, kind 3).
+void AttachCopy(DoubleValue* dst, void* block);
+
+// Small operations on formula numbers; every result has no attachment.
+inline bool IsTrue(const DoubleValue* value) { return value->m_dValue != 0; }
+inline bool IsBelow(const DoubleValue* value, int n) { return value->m_dValue < n; }
+inline bool IsAtMost(const DoubleValue* value, int n) { return value->m_dValue <= n; }
+inline bool IsZero(const DoubleValue& value) { return value.m_dValue == 0; }
+inline void MultiplyValue(DoubleValue* out, const DoubleValue* value, int n) { *out = {value->m_dValue * n, nullptr}; }
+inline void ScaleValue(DoubleValue* out, int n, const double* x) { *out = {n * *x, nullptr}; }
+inline void DivideValue(DoubleValue* out, const DoubleValue* value, int n) { *out = {value->m_dValue / n, nullptr}; }
+inline DoubleValue operator+(const DoubleValue& a, const DoubleValue& b) { return {a.m_dValue + b.m_dValue, nullptr}; }
+inline DoubleValue operator-(const DoubleValue& a, const DoubleValue& b) { return {a.m_dValue - b.m_dValue, nullptr}; }
+inline DoubleValue operator*(const DoubleValue& a, const DoubleValue& b) { return {a.m_dValue * b.m_dValue, nullptr}; }
+inline DoubleValue operator/(const DoubleValue& a, const DoubleValue& b) { return {a.m_dValue / b.m_dValue, nullptr}; }
+inline bool operator==(const DoubleValue& a, const DoubleValue& b) { return a.m_dValue == b.m_dValue; }
+inline bool operator<(const DoubleValue& a, const DoubleValue& b) { return a.m_dValue < b.m_dValue; }
+inline bool operator>(const DoubleValue& a, const DoubleValue& b) { return a.m_dValue > b.m_dValue; }
+inline bool operator<=(const DoubleValue& a, const DoubleValue& b) { return a.m_dValue <= b.m_dValue; }
+// Sets the double of count cells to value's (the cells keep their blocks),
+// then frees value's block.
+void FillValues(DoubleValue* cells, int count, DoubleValue value);
+CQVDataSource* GetFormulaDataSource(CExpression* formula);
+
+// The calendar time of a market date number (YYYYMMDD, MMDDhhmm of the
+// current year, or years since 1990 followed by MMDDhhmm), or -1 when it
+// names no valid time.
+long long DateNumberToTime(int date);
+// The calendar time of a local date and time (seconds 0).
+long long LocalCalendarTime(int year, int month, int day, int hour, int minute);
+
+// Checks of the reader of foreign formula files: a parameter block (an int
+// count and seven floats) gives 32 when a float is not 0 and below 0.0000001,
+// else 1 when the non-zero floats do not match the count, else 0.
+int IsParamBlockMismatch(const void* block);
+bool IsKindNine(const void* record);

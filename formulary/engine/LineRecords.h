@@ -1,0 +1,112 @@
+#pragma once
+// Records the formula engine shares with the market program and the formula
+// manager: the record that receives one calculated output line
+// (FormulaLineData) with its line style, and small fixed records exchanged
+// with the host or used by the manager's dialogs. A line's values are
+// allocated and freed through the host hooks (kind 4), so either side may
+// free what the other made.
+#include <afx.h>
+
+#include "formulary/engine/FormulaValue.h"
+
+class CValue;
+class CQVDataSource;
+
+class CLineProperty {
+ public:
+  short m_nLineType = -1;
+  DWORD m_dwColour = 0xFFFFFF;
+  int m_nWidth = 0;
+  int m_nExtra = 0;
+  CString m_strName;
+};
+
+struct FormulaLineData {
+  FormulaLineData() = default;
+  ~FormulaLineData();
+  FormulaLineData(const FormulaLineData&) = delete;
+  FormulaLineData& operator=(const FormulaLineData&) = delete;
+
+  bool IsEmpty() const { return m_pValues == nullptr; }
+  void FreeValues();
+  void FreeExtra();
+  // n cells, all without value; the array is kept when n equals current and
+  // values exist.
+  void SetSize(int n, int current);
+
+  int m_nHead = 0;
+  CString m_strName;
+  DoubleValue* m_pValues = nullptr;
+  int m_nCount = 0;
+  WORD m_wFlags = 0;
+  int m_nNumber = 0;
+  CLineProperty m_style;
+  DoubleValue m_first;
+  DoubleValue m_second;
+  CValue* m_pLine = nullptr;
+  CQVDataSource* m_pDataSource = nullptr;
+  int m_nTail = -1;
+  void* m_pExtra = nullptr;
+};
+
+struct TextItem {
+  CString m_strText;
+  int m_nValue = 0;
+};
+
+// The item of a formula dragged from the formula manager: 80 bytes whose
+// fields belong to the manager; Clear zeroes the leading counters and the
+// trailing 24 bytes.
+struct CompileDragItem {
+  static constexpr int kLeadingCounters = 8;
+  static constexpr int kTrailingArea = 24;
+  BYTE m_bytes[80] = {};
+  void Clear();
+};
+static_assert(sizeof(CompileDragItem) == 80, "the drag item is 80 bytes");
+
+struct CompileDragData {
+  static constexpr int kNameSize = 256;
+  int m_nType = -1;
+  char m_szName[kNameSize] = {};
+  int m_nValues[2] = {};
+  CompileDragItem m_item;
+
+  void Clear();
+  void SetName(LPCSTR text);
+  void SetPair(const int pair[2]);
+  void SetItem(const CompileDragItem* item);
+  void Reset();
+};
+
+// The request record of the library's open-formula export.
+struct ExpressRequest {
+  void* m_pFirst = nullptr;
+  void* m_pSecond = nullptr;
+  WORD m_wCode = 0;
+  int m_nValues[2] = {};
+  void Init(WORD code);
+};
+
+// A bar position with a value.
+struct IndexedValue {
+  int m_nIndex = -1;
+  DoubleValue m_value{-1.0, nullptr};
+};
+
+// Records of the manager's dialogs kept with the engine.
+struct DialogCounters {
+  int m_values[8] = {};
+};
+
+struct DialogEntry {
+  int m_nFirst = 0;
+  int m_nSecond = 0;
+  CString m_strText;
+  int m_nThird = 0;
+  int m_nFourth = 0;
+  DialogEntry() = default;
+  // A copy takes the four numbers, not the text.
+  DialogEntry(const DialogEntry& other);
+  DialogEntry& operator=(const DialogEntry& other);
+};

@@ -1,0 +1,135 @@
+// Speed of compiled formulas over 1,000,000 bars beside plain loops that
+// compute the same values; reports nanoseconds per bar.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <vector>
+
+#include "formulary/engine/LineRecords.h"
+#include "formulary/engine/tests/support.h"
+
+namespace {
+
+constexpr int kBars = 1000000;
+
+// Series of a million bars are large blocks; the allocator keeps them for
+// reuse instead of mapping fresh pages for every calculation (a host that
+// calculates charts all day does the same), for the loops and the formulas
+// alike.
+constexpr int kKeptBlockBytes = 512 * 1024 * 1024;
+const bool allocatorTuned = mallopt(M_MMAP_THRESHOLD, kKeptBlockBytes) && mallopt(M_TRIM_THRESHOLD, kKeptBlockBytes);
+constexpr char kMacd[] = "DIF:EMA(CLOSE,12)-EMA(CLOSE,26); DEA:EMA(DIF,9); MACD:(DIF-DEA)*2;";
+
+std::vector<StockDay> MakeBars() {
+  std::vector<StockDay> bars(kBars);
+  for (int i = 0; i < kBars; i++) {
+    StockDay& bar = bars[(size_t)i];
+    bar = StockDay();
+    bar.m_lDate = 20000101 + i;
+    int close = (int)(10000 + 500 * sin(i / 50.0) + (i % 7) * 10);
+    bar.m_lOpenPrice = bar.m_lMaxPrice = bar.m_lMinPrice = bar.m_lClosePrice = close;
+    bar.m_lTotal = 100;
+  }
+  return bars;
+}
+
+// Nanoseconds per bar (the inverse of a rate of kBars * 1e-9 per second).
+void SetCounter(benchmark::State& state) {
+  state.counters["bar_ns"] = benchmark::Counter(
+      (double)kBars * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Formula(benchmark::State& state, const char* text) {
+  EngineSetup engine;
+  std::vector<StockDay> bars = MakeBars();
+  std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
+  CompiledFormula compiled(text);
+  // As a chart does: one record per line, kept from one calculation to the next.
+  CMapVariabile* variables = compiled.formula.GetVariables();
+  std::vector<std::unique_ptr<FormulaLineData>> records;
+  for (int i = 0; i < variables->GetOrderCount(); i++) {
+    records.emplace_back(new FormulaLineData);
+    records.back()->m_pDataSource = source.get();
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < variables->GetOrderCount(); i++) {
+      FormulaLineData* record = records[(size_t)i].get();
+      record->SetSize(kBars, record->m_nCount);
+      variables->GetOrderAt(i)->CalcSeries(&record, 0, kBars, nullptr);
+    }
+    benchmark::DoNotOptimize(records.back()->m_pValues);
+  }
+  SetCounter(state);
+}
+
+std::vector<double> Closes() {
+  std::vector<StockDay> bars = MakeBars();
+  std::vector<double> closes((size_t)kBars);
+  for (int i = 0; i < kBars; i++) closes[(size_t)i] = bars[(size_t)i].m_lClosePrice / (double)kCsvPriceUnit;
+  return closes;
+}
+
+std::vector<double> PlainMa(const std::vector<double>& x, int n) {
+  std::vector<double> out(x.size(), kNoValue);
+  for (size_t i = (size_t)n - 1; i < x.size(); i++) {
+    double sum = 0;
+    for (size_t j = i + 1 - (size_t)n; j <= i; j++) sum += x[j];
+    out[i] = sum / n;
+  }
+  return out;
+}
+
+std::vector<double> PlainEma(const std::vector<double>& x, int n) {
+  std::vector<double> out(x.size(), kNoValue);
+  size_t first = 0;
+  while (first < x.size() && x[first] == kNoValue) first++;
+  if (first >= x.size()) return out;
+  double y = x[first];
+  for (size_t i = first + 1; i < x.size(); i++) {
+    if (x[i] == kNoValue) continue;
+    y = (y * (n - 1) + 2 * x[i]) / (n + 1);
+    out[i] = y;
+  }
+  return out;
+}
+
+void BM_FormulaMa(benchmark::State& state) { Formula(state, "MA(C,5)"); }
+void BM_FormulaEma(benchmark::State& state) { Formula(state, "EMA(C,12)"); }
+void BM_FormulaMacd(benchmark::State& state) { Formula(state, kMacd); }
+
+void BM_LoopMa(benchmark::State& state) {
+  std::vector<double> closes = Closes();
+  for (auto _ : state) benchmark::DoNotOptimize(PlainMa(closes, 5).data());
+  SetCounter(state);
+}
+
+void BM_LoopEma(benchmark::State& state) {
+  std::vector<double> closes = Closes();
+  for (auto _ : state) benchmark::DoNotOptimize(PlainEma(closes, 12).data());
+  SetCounter(state);
+}
+
+void BM_LoopMacd(benchmark::State& state) {
+  std::vector<double> closes = Closes();
+  for (auto _ : state) {
+    std::vector<double> fast = PlainEma(closes, 12), slow = PlainEma(closes, 26), dif(closes.size(), kNoValue);
+    for (size_t i = 0; i < closes.size(); i++)
+      if (fast[i] != kNoValue && slow[i] != kNoValue) dif[i] = fast[i] - slow[i];
+    std::vector<double> dea = PlainEma(dif, 9), macd(closes.size(), kNoValue);
+    for (size_t i = 0; i < closes.size(); i++)
+      if (dif[i] != kNoValue && dea[i] != kNoValue) macd[i] = (dif[i] - dea[i]) * 2;
+    benchmark::DoNotOptimize(macd.data());
+  }
+  SetCounter(state);
+}
+
+BENCHMARK(BM_FormulaMa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopMa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaEma)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopEma)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaMacd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopMacd)->Unit(benchmark::kMillisecond);
+
+}  // namespace
