@@ -393,7 +393,15 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
       chosen.push_back(in);
   if (chosen.empty())
     for (auto& in : m_market.Instruments()) chosen.push_back(&in);
+  // answers of earlier requests go first, so the order of the requests holds
   Bytes batch;
+  if (!c->tunnel) {
+    for (auto& a : answers) {
+      Bytes w = Wrap(a, false);
+      batch.insert(batch.end(), w.begin(), w.end());
+    }
+    answers.clear();
+  }
   for (int n = 0; n < m_config.pushes; ++n) {
     Bytes payload;
     AppendI32(payload, static_cast<int32_t>(chosen.size()));
