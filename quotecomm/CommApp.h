@@ -54,7 +54,4 @@ bool DialUp(const std::string& entry);
 int ReadProxyRecord(const char* name, ProxyRecord& record, const char* file = nullptr);
 int WriteProxyRecord(const char* name, const ProxyRecord& record, const char* file = nullptr);
 
-// Deletes every live session (the library is being unloaded).
-void ShutdownLibrary();
-
 }  // namespace quotecomm

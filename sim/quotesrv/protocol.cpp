@@ -35,13 +35,33 @@ Bytes Frame(const Bytes& payload) {
 }
 
 Bytes Pack(const Bytes& payload) {
-  uLongf bound = compressBound(static_cast<uLong>(payload.size()));
+  // one deflate state per thread, reset for each payload: making and freeing
+  // a state per answer costs more than packing the answer
+  thread_local struct Deflater {
+    z_stream stream{};
+    bool ready = false;
+    ~Deflater() {
+      if (ready) deflateEnd(&stream);
+    }
+  } deflater;
+  if (!deflater.ready) {
+    if (deflateInit(&deflater.stream, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
+    deflater.ready = true;
+  } else {
+    deflateReset(&deflater.stream);
+  }
+  z_stream& z = deflater.stream;
+  uLong bound = deflateBound(&z, static_cast<uLong>(payload.size()));
   Bytes out(12 + bound);
-  if (compress(out.data() + 12, &bound, payload.data(), static_cast<uLong>(payload.size())) != Z_OK) return {};
-  out.resize(12 + bound);
+  z.next_in = const_cast<Bytef*>(payload.data());
+  z.avail_in = static_cast<uInt>(payload.size());
+  z.next_out = out.data() + 12;
+  z.avail_out = static_cast<uInt>(bound);
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) return {};
+  out.resize(12 + z.total_out);
   PutU16(out, 0, TypePacked);
   PutU16(out, 2, 0);
-  PutI32(out, 4, static_cast<int32_t>(bound));
+  PutI32(out, 4, static_cast<int32_t>(z.total_out));
   PutI32(out, 8, static_cast<int32_t>(payload.size()));
   return out;
 }
