@@ -391,6 +391,41 @@ TEST_F(Ready, TraceWritesPacketsOnceReady) {
   profile.Set("写通信", "0");
 }
 
+TEST(OutsideHosts, RelayModeSendsTheExtraDataAndHandsOverRawBytes) {
+  Profile profile;
+  Host host;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start());
+  Bytes request = Request(0x0999);  // answered with its head alone, not packed
+  Bytes frame = {'2', '0', '1', '0', static_cast<uint8_t>(request.size()), 0, 0, 0};
+  frame.insert(frame.end(), request.begin(), request.end());
+  uint32_t session = XQVConnect("127.0.0.1", server.Port(), 0x8000 | 0x0010 | 0x0040, host.Window(), 0, nullptr,
+                                nullptr, nullptr, 0, 0, frame.data(), static_cast<int>(frame.size()));
+  ASSERT_NE(session, 0u);
+  ASSERT_TRUE(host.PumpUntil([&] {
+    for (auto& r : host.relays)
+      if (r.first == 1) return true;
+    return false;
+  }));
+  EXPECT_EQ(host.relays.front().first, 0) << "ready first";
+  Bytes raw(4096);
+  int n = XQVReadRecvData(session, raw.data(), static_cast<int>(raw.size()));
+  ASSERT_GT(n, 8);
+  EXPECT_EQ(std::string(raw.begin(), raw.begin() + 4), "2010") << "relay data comes as it arrived";
+  EXPECT_EQ(raw[8] | (raw[9] << 8), 0x0999);
+
+  // an outside host's send request: 0x10101 sends, 0x100000 does not
+  uint32_t data = platform::IdOf(request.data());
+  DuplexaRequest send{0x10101, data, static_cast<int32_t>(request.size()), session};
+  DuplexaRequest none{0x100000, data, static_cast<int32_t>(request.size()), session};
+  DuplexaRequest other{0x10777, data, 4, session};
+  EXPECT_EQ(QelDelphiConnect(&none), 0);
+  EXPECT_EQ(QelDelphiConnect(&other), -1);
+  EXPECT_EQ(QelDelphiConnect(&send), 1);
+  platform::ReleaseId(request.data());
+  QelDisconnect(session);
+}
+
 TEST(Library, ACProgramBindsTheExportsByName) {
   QuoteServer server;
   ASSERT_TRUE(server.Start());

@@ -35,7 +35,12 @@ Host::~Host() {
 }
 
 LRESULT CALLBACK Host::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (g_host && message == quotecomm::Settings().notifyMessage && wParam == 0 && lParam) {
+  UINT notify = quotecomm::Settings().notifyMessage;
+  if (g_host && message == notify && wParam >= notify && wParam <= notify + 3) {
+    g_host->relays.push_back({static_cast<int>(wParam - notify), lParam});
+    return 0;
+  }
+  if (g_host && message == notify && wParam == 0 && lParam) {
     Notice n;
     n.record = *reinterpret_cast<const CommNotifyData*>(lParam);
     if ((n.record.kind == 32 || n.record.kind == 64) && n.record.data) {

@@ -40,6 +40,8 @@ class Host {
   // Complete answers received, in order.
   std::vector<Bytes> Answers() const;
   std::vector<Notice> notices;
+  // Relay reports of outside hosts: code (0 ready, 1 data, 2 error, 3 closed) and value.
+  std::vector<std::pair<int, LPARAM>> relays;
   // Called for every notification; its result is the message's result.
   std::function<LRESULT(const Notice&)> onNotice;
 
