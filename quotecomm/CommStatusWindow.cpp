@@ -27,11 +27,8 @@ constexpr int DescribeDepth = 4;  // nested descriptions (packed, composite, tes
 const char* const ClassName = "QuoteCommStatus";
 const char* const AllServersText = "所有服务器";
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int32_t I32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
+uint16_t U16(const uint8_t* p) { return quotepackets::ReadU16(p); }
+int32_t I32(const uint8_t* p) { return quotepackets::ReadI32(p); }
 
 std::string Format(const char* format, ...) {
   char text[2048];

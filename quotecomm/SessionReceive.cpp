@@ -29,18 +29,10 @@ constexpr int LoginUserField = 64;
 constexpr int PlainField = 16;
 const char* TextBadLoginAnswer = "发现错误的登录应答信息";
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int32_t I32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-void PutU16(Bytes& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void PutI32(Bytes& b, size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-}
+uint16_t U16(const uint8_t* p) { return quotepackets::ReadU16(p); }
+int32_t I32(const uint8_t* p) { return quotepackets::ReadI32(p); }
+void PutU16(Bytes& b, size_t at, uint16_t v) { quotepackets::WriteU16(b.data() + at, v); }
+void PutI32(Bytes& b, size_t at, int32_t v) { quotepackets::WriteI32(b.data() + at, v); }
 
 // A text of at most `limit` bytes at `p`, ending at its zero or at the limit.
 std::string BoundedText(const uint8_t* p, size_t limit) {

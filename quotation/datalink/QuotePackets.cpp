@@ -14,20 +14,6 @@ constexpr int ContainerTableOffset = 18;
 // hostile packet cannot exhaust the stack.
 constexpr int MaximumContainerDepth = 8;
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int32_t ReadI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-void WriteU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void WriteI32(uint8_t* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
 int MarketClassOfCodeType(uint16_t codeType) { return (codeType & 0xF000) >> 12; }
 
 bool SplitLevel(const uint8_t* p, int length, int depth,
@@ -53,6 +39,26 @@ bool SplitLevel(const uint8_t* p, int length, int depth,
 }
 
 }  // namespace
+
+uint16_t ReadU16(const void* at) {
+  const uint8_t* p = static_cast<const uint8_t*>(at);
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+int32_t ReadI32(const void* at) {
+  const uint8_t* p = static_cast<const uint8_t*>(at);
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+void WriteU16(void* at, uint16_t v) {
+  uint8_t* p = static_cast<uint8_t*>(at);
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void WriteI32(void* at, int32_t v) {
+  uint8_t* p = static_cast<uint8_t*>(at);
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
 
 int MarketClassOfServerKind(int serverKind) {
   switch (serverKind) {

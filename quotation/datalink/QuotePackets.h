@@ -137,6 +137,12 @@ enum MarketClass : int {
   MarketGold = 8,
 };
 
+// Little-endian fields of packets, read and written byte by byte.
+uint16_t ReadU16(const void* at);
+int32_t ReadI32(const void* at);
+void WriteU16(void* at, uint16_t value);
+void WriteI32(void* at, int32_t value);
+
 // Market class of a login type word (server kind); 0 when unknown.
 int MarketClassOfServerKind(int serverKind);
 

@@ -171,6 +171,15 @@ Bytes Server::Wrap(const Bytes& answer, bool tunnel) {
   return out;
 }
 
+bool Server::UnpackPayload(Bytes& payload) {
+  if (payload.size() < 2 || U16(payload.data()) != TypePacked) return true;
+  Bytes plain;
+  if (!Unpack(payload, plain)) return false;
+  Log("INFLATED " + std::to_string(payload.size()) + " " + std::to_string(plain.size()));
+  payload.swap(plain);
+  return true;
+}
+
 void Server::Serve(Connection* c) {
   while (c->in.size() < 4)
     if (!ReadMore(c)) return;
@@ -209,12 +218,7 @@ void Server::ServeFramed(Connection* c) {
       if (!ReadMore(c)) return;
     Bytes payload(c->in.begin() + 8, c->in.begin() + 8 + length);
     c->in.erase(c->in.begin(), c->in.begin() + 8 + length);
-    if (payload.size() >= 2 && U16(payload.data()) == TypePacked) {
-      Bytes plain;
-      if (!Unpack(payload, plain)) return Log("BADPACK");
-      Log("INFLATED " + std::to_string(payload.size()) + " " + std::to_string(plain.size()));
-      payload.swap(plain);
-    }
+    if (!UnpackPayload(payload)) return Log("BADPACK");
     std::vector<Bytes> answers;
     Answer(c, payload, answers, 0);
     Bytes out;
@@ -252,12 +256,7 @@ void Server::ServeTunnel(Connection* c) {
     size_t at = head.find("\r\nProxy-Authorization: ");
     if (at != std::string::npos) authorization = head.substr(at + 23, head.find("\r\n", at + 2) - at - 23);
     Log("REQUEST " + serial + " " + std::to_string(payload.size()) + (authorization.empty() ? "" : " " + authorization));
-    if (payload.size() >= 2 && U16(payload.data()) == TypePacked) {
-      Bytes plain;
-      if (!Unpack(payload, plain)) return Log("BADPACK");
-      Log("INFLATED " + std::to_string(payload.size()) + " " + std::to_string(plain.size()));
-      payload.swap(plain);
-    }
+    if (!UnpackPayload(payload)) return Log("BADPACK");
     std::vector<Bytes> answers;
     Answer(c, payload, answers, 0);
     Bytes out;

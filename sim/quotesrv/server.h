@@ -61,6 +61,8 @@ class Server {
   Bytes AnswerRequest(const Bytes& request);
   void Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& answers);
   bool ReadMore(Connection* c);
+  // Inflates a packed payload in place; false when it does not inflate.
+  bool UnpackPayload(Bytes& payload);
   bool Write(Connection* c, const Bytes& bytes);
   Bytes Wrap(const Bytes& answer, bool tunnel);
   void Log(const std::string& line);
