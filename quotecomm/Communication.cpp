@@ -48,7 +48,19 @@ void CQVCommunication::DeleteAll() {
   for (CSession* s : sessions) delete s;
 }
 
-CSession* CQVCommunication::Find(uint32_t handle) const {
+void CQVCommunication::PurgeReleased() {
+  for (auto it = m_released.begin(); it != m_released.end();) {
+    if ((*it)->Connection() && (*it)->Connection()->InUse()) {
+      ++it;
+      continue;
+    }
+    delete *it;
+    it = m_released.erase(it);
+  }
+}
+
+CSession* CQVCommunication::Find(uint32_t handle) {
+  PurgeReleased();
   CSession* s = platform::ResolveAs<CSession>(handle);
   if (!s) return nullptr;
   for (CSession* live : m_sessions)
@@ -173,6 +185,12 @@ void CQVCommunication::DestroySession(CSession* session) {
   if (it == m_sessions.end()) return;
   m_sessions.erase(it);
   if (m_lastCreated == session) m_lastCreated = nullptr;
+  if (session->Connection() && session->Connection()->InUse()) {
+    // released from inside one of its own events: closed now, deleted later
+    session->Connection()->RequestClose();
+    m_released.push_back(session);
+    return;
+  }
   delete session;
 }
 

@@ -29,7 +29,7 @@ class CQVCommunication {
   int GetConnectStatus(uint32_t handle);
 
   // The live session of a handle, or null.
-  CSession* Find(uint32_t handle) const;
+  CSession* Find(uint32_t handle);
   const std::vector<CSession*>& Sessions() const { return m_sessions; }
   void SetError(const char* text) { m_lastError = text; }
   void DeleteAll();
@@ -37,7 +37,10 @@ class CQVCommunication {
   CSession* LastCreated() const { return m_lastCreated; }
 
  private:
+  // Deletes the released sessions that nothing runs in any more.
+  void PurgeReleased();
   std::vector<CSession*> m_sessions;
+  std::vector<CSession*> m_released;  // released while one of their events ran
   std::string m_lastError;
   CSession* m_lastCreated = nullptr;
 };

@@ -114,18 +114,24 @@ BOOL CDataSocket::ConnectHelper(const SOCKADDR* address, int length) {
 }
 
 void CDataSocket::OnConnect(int error) {
+  CExSession::Busy hold(m_owner);
   if (error == -1) return m_owner->OnClose();
   m_owner->OnConnect(error == 0);
 }
 void CDataSocket::OnReceive(int error) {
+  CExSession::Busy hold(m_owner);
   if (error == -1) return m_owner->OnClose();
   m_owner->OnReceive();
 }
 void CDataSocket::OnSend(int error) {
+  CExSession::Busy hold(m_owner);
   if (error == -1) return m_owner->OnClose();
   m_owner->OnSendData();
 }
-void CDataSocket::OnClose(int) { m_owner->OnClose(); }
+void CDataSocket::OnClose(int) {
+  CExSession::Busy hold(m_owner);
+  m_owner->OnClose();
+}
 
 // ---- CSession ----
 
@@ -327,6 +333,7 @@ std::string CExSession::CompressIfLonger(Bytes& block) {
 }
 
 int CExSession::Send(const void* data, int length, int mode) {
+  Busy hold(this);
   if (!data && length == -1) {  // the host's keep-alive probe
     if (QueuedCount() > 0) return 1;
     uint8_t probe[4] = {0, 0, 0, 0};

@@ -220,6 +220,15 @@ class CExSession {
 
  public:
   int ServerKind() const;
+  // Held while an event or a send of this connection runs: a session the
+  // host releases meanwhile is deleted only once nothing of it runs.
+  struct Busy {
+    explicit Busy(CExSession* s) : session(s) { ++session->m_busy; }
+    ~Busy() { --session->m_busy; }
+    CExSession* session;
+  };
+  bool InUse() const { return m_busy > 0; }
+  int m_busy = 0;
   int64_t LastPayloadTime() const { return m_lastPayload; }
   bool ProbeEnabled() const { return m_probeEnabled; }
   int QueuedCount() { std::lock_guard<std::recursive_mutex> hold(m_queueLock); return static_cast<int>(m_queue.size()); }

@@ -115,6 +115,27 @@ TEST_F(Ready, DisconnectInsideANotificationIsDeferredUntilItReturns) {
   EXPECT_EQ(LastError(), "非法的通讯句柄");
 }
 
+TEST_F(Ready, ReleasingASessionInsideItsOwnNotificationIsSafe) {
+  Connect();
+  uint32_t session = host.Session();
+  bool released = false;
+  host.onNotice = [&](const Notice& n) -> LRESULT {
+    if (n.record.kind == 32 && n.record.status == 4 && !released) {
+      released = true;
+      EXPECT_EQ(QelSendFile(n.record.session, 0), 0);
+      EXPECT_EQ(QelGetConnectStatus(n.record.session, 0), -1) << "the handle is gone at once";
+    }
+    return 0;
+  };
+  // two answers in one read: the scan goes on after the handler released the session
+  auto container = quotepackets::BuildContainer({Request(0x0301), Request(0x0400)});
+  ASSERT_EQ(QelSendData(session, container.data(), static_cast<int>(container.size())), 1);
+  ASSERT_TRUE(host.WaitFor(8));
+  EXPECT_TRUE(released);
+  EXPECT_EQ(QelIsConnect(session), 0);
+  EXPECT_EQ(LastError(), "非法的通讯句柄");
+}
+
 TEST_F(Ready, EachCloseGetsItsOwnPostedRecord) {
   Connect();
   uint32_t first = host.Session();
