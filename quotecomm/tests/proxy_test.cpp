@@ -100,6 +100,14 @@ TEST_F(Proxied, Socks5WithAndWithoutAPassword) {
   }
 }
 
+TEST_F(Proxied, Socks5ThroughDante) {
+  testsupport::Socks4Proxy dante;  // dante speaks SOCKS5 as well
+  ASSERT_TRUE(dante.Start());
+  profile.UseProxy(quotecomm::ProxySocks5, dante.Port());
+  ASSERT_TRUE(LogIn()) << FailureText();
+  RequestAndAnswer();
+}
+
 TEST_F(Proxied, Socks5RefusesAUserNameOver255Bytes) {
   testsupport::Socks5Proxy proxy;
   ASSERT_TRUE(proxy.Start("relay", "secret5"));
