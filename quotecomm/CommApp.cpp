@@ -81,6 +81,8 @@ void SetProfileFile(const std::string& path) {
   s.profile = path;
   std::string folder = Folder(path);
   s.orionel = folder + "Orionel.ini";
+  // another profile: nothing of the previous one's site record stays
+  memset(s.common, 0, sizeof s.common);
   ReloadCommonSiteRecord();
   ReadExternalSwitch(s);
 }

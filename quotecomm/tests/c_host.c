@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 typedef int (*CommInitFn)(const char*, int);
 typedef int (*ConnectFn)(void*);
@@ -35,7 +36,18 @@ static int SameError(LastErrorFn lastError, const char* text) {
 
 int main(int argc, char** argv) {
   if (argc != 3) FAIL("usage: quotecomm_c_host <port> <profile>");
+  /* by name, as the platform's LoadLibrary looks: the program folder first */
   void* library = dlopen("libDuplexa.so", RTLD_NOW);
+  if (!library) {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 32);
+    if (n > 0) {
+      path[n] = 0;
+      char* slash = strrchr(path, '/');
+      if (slash) strcpy(slash + 1, "libDuplexa.so");
+      library = dlopen(path, RTLD_NOW);
+    }
+  }
   if (!library) FAIL("dlopen: %s", dlerror());
   BIND(CommInitFn, QelCommInit);
   BIND(ConnectFn, QelConnect);
