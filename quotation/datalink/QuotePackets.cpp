@@ -1,0 +1,154 @@
+#include "quotation/datalink/QuotePackets.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace quotepackets {
+
+namespace {
+
+constexpr int HeadSize = sizeof(AskDataHead);
+constexpr int ContainerTableOffset = 18;
+// Containers inside containers are followed this deep and no deeper, so a
+// hostile packet cannot exhaust the stack.
+constexpr int MaximumContainerDepth = 8;
+
+int MarketClassOfCodeType(uint16_t codeType) { return (codeType & 0xF000) >> 12; }
+
+bool SplitLevel(const uint8_t* p, int length, int depth,
+                const std::function<void(const uint8_t*, int)>& member) {
+  if (length < ContainerTableOffset || ReadU16(p) != PacketContainer) return false;
+  int count = static_cast<int16_t>(ReadU16(p + 16));
+  if (count < 0) return false;
+  int table = ContainerTableOffset;
+  if (table + 2 * count > length) return false;
+  int position = table + 2 * count;
+  for (int i = 0; i < count; ++i) {
+    int size = static_cast<int16_t>(ReadU16(p + table + 2 * i));
+    if (size < 0 || position + size > length) return false;
+    const uint8_t* start = p + position;
+    if (size >= 2 && ReadU16(start) == PacketContainer && depth + 1 < MaximumContainerDepth) {
+      if (!SplitLevel(start, size, depth + 1, member)) return false;
+    } else {
+      member(start, size);
+    }
+    position += size;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint16_t ReadU16(const void* at) {
+  const uint8_t* p = static_cast<const uint8_t*>(at);
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+int32_t ReadI32(const void* at) {
+  const uint8_t* p = static_cast<const uint8_t*>(at);
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+void WriteU16(void* at, uint16_t v) {
+  uint8_t* p = static_cast<uint8_t*>(at);
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void WriteI32(void* at, int32_t v) {
+  uint8_t* p = static_cast<uint8_t*>(at);
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int MarketClassOfServerKind(int serverKind) {
+  switch (serverKind) {
+    case 258: return MarketQuotes;
+    case 264: return MarketFutures;
+    case 267: return MarketInformation;
+    case 265: return MarketForex;
+    case 263: return MarketHongKong;
+    case 266: return MarketOuter;
+    case 272: return MarketGold;
+    default: return 0;
+  }
+}
+
+int16_t PayloadCount(int payloadBytes) { return static_cast<int16_t>((payloadBytes + 7) / 8); }
+int RequestLength(int payloadBytes) { return PayloadCount(payloadBytes) * 8 + HeadSize; }
+
+int GetRequestMarketClass(const void* packet, int length) {
+  if (!packet) return -1;
+  const uint8_t* p = static_cast<const uint8_t*>(packet);
+  if (length >= 16 && p[3] > 3) return p[3] >> 2;
+  if (length > 27 && ReadU16(p) != PacketContainer) {
+    if (ReadI32(p + 8) != 0) return MarketClassOfCodeType(ReadU16(p + 8));
+    return MarketClassOfCodeType(ReadU16(p + 20));
+  }
+  return -1;
+}
+
+void SetRequestMarketClass(void* packet, int length, int serverKind) {
+  if (!packet || length < 28) return;
+  uint8_t* p = static_cast<uint8_t*>(packet);
+  p[3] = static_cast<uint8_t>((p[3] & 3) | (MarketClassOfServerKind(serverKind) << 2));
+}
+
+bool IsAlwaysSavedType(const void* packet, int length) {
+  if (!packet || length < 2) return false;
+  uint16_t type = ReadU16(static_cast<const uint8_t*>(packet));
+  return (type >= 0x0501 && type <= 0x0505) || type == 0x0A08;
+}
+
+bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out) {
+  const uint8_t* p = static_cast<const uint8_t*>(packet);
+  if (!p || length < static_cast<int>(sizeof(PackedAnswerHead)) || ReadU16(p) != PacketPacked) return false;
+  int32_t packed = ReadI32(p + 4);
+  int32_t unpacked = ReadI32(p + 8);
+  if (packed <= 0 || unpacked <= 0 || unpacked > MaximumPacketLength) return false;
+  if (packed > length - static_cast<int>(sizeof(PackedAnswerHead))) return false;
+  std::vector<uint8_t> result(static_cast<size_t>(unpacked));
+  uLongf produced = static_cast<uLongf>(unpacked);
+  if (uncompress(result.data(), &produced, p + sizeof(PackedAnswerHead), static_cast<uLong>(packed)) != Z_OK ||
+      produced != static_cast<uLongf>(unpacked))
+    return false;
+  out.swap(result);
+  return true;
+}
+
+std::vector<uint8_t> PackAnswer(const void* packet, int length) {
+  if (!packet || length <= 0) return {};
+  uLongf bound = compressBound(static_cast<uLong>(length));
+  std::vector<uint8_t> out(sizeof(PackedAnswerHead) + bound);
+  if (compress(out.data() + sizeof(PackedAnswerHead), &bound, static_cast<const Bytef*>(packet),
+               static_cast<uLong>(length)) != Z_OK)
+    return {};
+  out.resize(sizeof(PackedAnswerHead) + bound);
+  WriteU16(out.data(), PacketPacked);
+  WriteU16(out.data() + 2, 0);
+  WriteI32(out.data() + 4, static_cast<int32_t>(bound));
+  WriteI32(out.data() + 8, length);
+  return out;
+}
+
+std::vector<uint8_t> BuildContainer(const std::vector<std::vector<uint8_t>>& members, uint8_t routing) {
+  size_t total = ContainerTableOffset + 2 * members.size();
+  for (const auto& m : members) total += m.size();
+  std::vector<uint8_t> out(total, 0);
+  WriteU16(out.data(), PacketContainer);
+  out[3] = routing;
+  WriteU16(out.data() + 16, static_cast<uint16_t>(members.size()));
+  size_t position = ContainerTableOffset + 2 * members.size();
+  for (size_t i = 0; i < members.size(); ++i) {
+    WriteU16(out.data() + ContainerTableOffset + 2 * i, static_cast<uint16_t>(members[i].size()));
+    if (!members[i].empty()) memcpy(out.data() + position, members[i].data(), members[i].size());
+    position += members[i].size();
+  }
+  return out;
+}
+
+bool SplitContainer(const void* packet, int length, const std::function<void(const uint8_t*, int)>& member) {
+  if (!packet) return false;
+  return SplitLevel(static_cast<const uint8_t*>(packet), length, 0, member);
+}
+
+}  // namespace quotepackets

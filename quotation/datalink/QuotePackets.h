@@ -1,0 +1,181 @@
+#pragma once
+// The quote request and answer packets shared by the market program, its
+// local store and the quote communication library: the 20-byte head that
+// opens every packet, the packed answer, the container of several packets,
+// the notification record that accompanies every received packet and the
+// command record of the local store. Records are byte-exact and
+// little-endian; packets are copied byte for byte, never field by field.
+// Every reader here is bounded by the length it is given.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace quotepackets {
+
+#pragma pack(push, 1)
+// The instrument: code type (market class in the top four bits) and six
+// code characters, not terminated when all six are used.
+struct CodeInfo {
+  uint16_t codeType;
+  char code[6];
+};
+
+struct AskDataHead {
+  uint16_t type;
+  uint8_t index;    // request serial byte, carried back by the answer
+  uint8_t routing;  // bits 2-7 market class, bits 0-1 the requester's option
+  uint32_t key;     // the requester's id, carried back unchanged
+  CodeInfo code;
+  int16_t count;    // payload size in 8-byte units (or entries, by type)
+  int16_t option;
+};
+
+// Head of a packed answer: the zlib stream of a complete packet follows.
+struct PackedAnswerHead {
+  uint16_t type;  // PacketPacked
+  uint16_t unused;
+  int32_t packedLength;
+  int32_t unpackedLength;
+};
+
+// The notification of "QEL Comm Data". Handles and pointers travel as ids of
+// the platform's id table (platform::Resolve turns them back).
+struct CommNotifyData {
+  int32_t size;
+  uint32_t session;
+  int32_t kind;
+  int32_t serverKind;
+  int32_t status;
+  uint32_t value;
+  int32_t total;
+  int32_t done;
+  uint32_t data;
+};
+
+// What the frame passes to the local-store link.
+struct StoreCommand {
+  uint16_t command;
+  uint16_t padding;
+  int32_t date;
+  int32_t length;
+  uint32_t packet;  // id of the packet bytes
+  int32_t option;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(CodeInfo) == 8, "CodeInfo is 8 bytes");
+static_assert(sizeof(AskDataHead) == 20, "AskDataHead is 20 bytes");
+static_assert(sizeof(PackedAnswerHead) == 12, "PackedAnswerHead is 12 bytes");
+static_assert(sizeof(CommNotifyData) == 36, "CommNotifyData is 36 bytes");
+static_assert(sizeof(StoreCommand) == 20, "StoreCommand is 20 bytes");
+
+// Packet types the data link builds, reads or routes.
+enum PacketType : uint16_t {
+  PacketKeepAlive = 0x0000,
+  PacketInitialise = 0x0101,
+  PacketLoginQuote = 0x0102,
+  PacketAccountNotice = 0x0103,
+  PacketTextNotice = 0x0104,
+  PacketInstrumentUpdates = 0x0105,
+  PacketLoginHongKong = 0x0107,
+  PacketLoginFutures = 0x0108,
+  PacketLoginForex = 0x0109,
+  PacketLoginOuter = 0x010A,
+  PacketLoginInformation = 0x010B,
+  PacketLoginGold = 0x0110,
+  PacketTrend = 0x0301,
+  PacketHistory = 0x0400,
+  PacketHistoryAnalysis = 0x0402,
+  PacketTestWrapper = 0x0904,
+  PacketProbe = 0x0905,
+  PacketPushCommon = 0x0A01,
+  PacketPushLean = 0x0A02,
+  PacketPushRequested = 0x0A03,
+  PacketPacked = 0x8001,
+  PacketContainer = 0x8FFE,
+};
+
+// Kinds of a notification record.
+enum NotifyKind : int32_t {
+  NotifyConnecting = 1,
+  NotifyFailed = 2,
+  NotifyReady = 4,
+  NotifyClosed = 8,
+  NotifyCloseFrame = 16,
+  NotifyReceive = 32,
+  NotifySend = 64,
+  NotifyHint = 256,
+  NotifyIdle = 512,
+  NotifyRelaySend = 1024,
+};
+
+// Statuses of receive and send progress.
+enum NotifyStatus : int32_t {
+  StatusHead = 1,
+  StatusPart = 2,
+  StatusComplete = 4,
+  StatusNewMarker = 16,
+};
+
+// Local-store commands.
+constexpr uint16_t StoreSaveAnswer = 0x0C11;
+constexpr uint16_t StoreAnswerRequest = 0x0C12;
+
+// No packet, packed or plain, may be larger than this.
+constexpr int32_t MaximumPacketLength = 104857600;
+
+// Market classes of the connection table.
+enum MarketClass : int {
+  MarketQuotes = 1,
+  MarketFutures = 2,
+  MarketInformation = 3,
+  MarketForex = 4,
+  MarketHongKong = 5,
+  MarketOuter = 6,
+  MarketTrading = 7,
+  MarketGold = 8,
+};
+
+// Little-endian fields of packets, read and written byte by byte.
+uint16_t ReadU16(const void* at);
+int32_t ReadI32(const void* at);
+void WriteU16(void* at, uint16_t value);
+void WriteI32(void* at, int32_t value);
+
+// Market class of a login type word (server kind); 0 when unknown.
+int MarketClassOfServerKind(int serverKind);
+
+// Total length of a request with a plain payload of n bytes: the count is
+// ceil(n / 8) and the length count x 8 + 20.
+int16_t PayloadCount(int payloadBytes);
+int RequestLength(int payloadBytes);
+
+// Market class of a request, -1 when it has none.
+int GetRequestMarketClass(const void* packet, int length);
+// Writes the market class of the server kind into the routing byte of a
+// request of at least 28 bytes, keeping the requester's two low bits.
+void SetRequestMarketClass(void* packet, int length, int serverKind);
+
+// True for the answer types that are always saved to the store.
+bool IsAlwaysSavedType(const void* packet, int length);
+
+// Inflates a packed answer into `out`. False when the packet is not packed,
+// its lengths are not positive, larger than MaximumPacketLength or than the
+// packet, or zlib does not give exactly the unpacked length.
+bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out);
+
+// Packs a complete packet into a packed answer; empty when zlib fails.
+std::vector<uint8_t> PackAnswer(const void* packet, int length);
+
+// Builds a container of the members in order.
+std::vector<uint8_t> BuildContainer(const std::vector<std::vector<uint8_t>>& members, uint8_t routing = 0);
+
+// Calls `member` for each member of a container in order, descending into
+// members that are containers themselves (to a bounded depth). False when the
+// packet is not a container or its length table runs past its end; members
+// before the fault have been delivered.
+bool SplitContainer(const void* packet, int length,
+                    const std::function<void(const uint8_t* member, int length)>& member);
+
+}  // namespace quotepackets

@@ -1,0 +1,154 @@
+// Quote packets: record sizes, the market class of a request, packed answers
+// and containers, each reader against packets that lie about their lengths.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "quotation/datalink/QuotePackets.h"
+
+using namespace quotepackets;
+
+namespace {
+
+std::vector<uint8_t> Request(uint16_t type, int length, uint8_t routing = 0, uint16_t headCodeType = 0,
+                             uint16_t payloadCodeType = 0) {
+  std::vector<uint8_t> p(static_cast<size_t>(length), 0);
+  AskDataHead head{};
+  head.type = type;
+  head.routing = routing;
+  head.code.codeType = headCodeType;
+  if (headCodeType) memcpy(head.code.code, "AU9999", 6);
+  memcpy(p.data(), &head, std::min<size_t>(sizeof head, p.size()));
+  if (payloadCodeType && p.size() >= 22) memcpy(p.data() + 20, &payloadCodeType, 2);
+  return p;
+}
+
+TEST(QuotePackets, RecordsHaveTheirWireSizes) {
+  EXPECT_EQ(sizeof(AskDataHead), 20u);
+  EXPECT_EQ(sizeof(PackedAnswerHead), 12u);
+  EXPECT_EQ(sizeof(CommNotifyData), 36u);
+  EXPECT_EQ(sizeof(StoreCommand), 20u);
+  EXPECT_EQ(offsetof(AskDataHead, key), 4u);
+  EXPECT_EQ(offsetof(AskDataHead, count), 16u);
+  EXPECT_EQ(offsetof(CommNotifyData, data), 32u);
+}
+
+TEST(QuotePackets, RequestLengthRoundsThePayloadUpToEightByteUnits) {
+  EXPECT_EQ(RequestLength(0), 20);
+  EXPECT_EQ(RequestLength(1), 28);
+  EXPECT_EQ(RequestLength(8), 28);
+  EXPECT_EQ(RequestLength(9), 36);
+  EXPECT_EQ(PayloadCount(17), 3);
+}
+
+TEST(QuotePackets, MarketClassOfARequest) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> packet;
+    int expected;
+  } cases[] = {
+      {"16 bytes, routing 8", Request(0x0301, 16, 8), 2},
+      {"16 bytes, routing 3", Request(0x0301, 16, 3), -1},
+      {"head code of the gold market", Request(0x0301, 28, 0, 0x8100), 8},
+      {"payload code when the head code word is 0", Request(0x0301, 28, 0, 0, 0x4200), 4},
+      {"container never reads codes", Request(PacketContainer, 40, 0, 0x8100), -1},
+      {"27 bytes reads no code", Request(0x0301, 27, 0, 0x8100), -1},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(GetRequestMarketClass(c.packet.data(), static_cast<int>(c.packet.size())), c.expected) << c.what;
+  EXPECT_EQ(GetRequestMarketClass(nullptr, 40), -1);
+}
+
+TEST(QuotePackets, MarkingARequestKeepsTheRequestersBits) {
+  auto p = Request(0x0301, 28, 0x03 | (5 << 2));
+  SetRequestMarketClass(p.data(), 28, 264);
+  EXPECT_EQ(p[3], 0x03 | (2 << 2));
+  SetRequestMarketClass(p.data(), 28, 999);  // unknown kind: class 0
+  EXPECT_EQ(p[3], 0x03);
+  auto shorter = Request(0x0301, 27, 0x01);
+  SetRequestMarketClass(shorter.data(), 27, 264);
+  EXPECT_EQ(shorter[3], 0x01);
+}
+
+TEST(QuotePackets, PackedAnswerRoundTripsAndRefusesLies) {
+  auto plain = Request(0x0301, 400, 0, 0x8100);
+  for (size_t i = 20; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i % 7);
+  auto packed = PackAnswer(plain.data(), static_cast<int>(plain.size()));
+  ASSERT_GT(packed.size(), sizeof(PackedAnswerHead));
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(InflatePacked(packed.data(), static_cast<int>(packed.size()), out));
+  EXPECT_EQ(out, plain);
+
+  auto withLength = [&](int32_t packedLength, int32_t unpackedLength) {
+    auto copy = packed;
+    memcpy(copy.data() + 4, &packedLength, 4);
+    memcpy(copy.data() + 8, &unpackedLength, 4);
+    std::vector<uint8_t> o;
+    return InflatePacked(copy.data(), static_cast<int>(copy.size()), o);
+  };
+  int32_t realPacked = static_cast<int32_t>(packed.size() - sizeof(PackedAnswerHead));
+  EXPECT_FALSE(withLength(realPacked, 399)) << "unpacked length differs from what zlib produces";
+  EXPECT_FALSE(withLength(realPacked, 0));
+  EXPECT_FALSE(withLength(0, 400));
+  EXPECT_FALSE(withLength(realPacked + 1, 400)) << "packed length beyond the packet";
+  EXPECT_FALSE(withLength(realPacked, MaximumPacketLength + 1)) << "inflate size is capped";
+  EXPECT_FALSE(InflatePacked(plain.data(), static_cast<int>(plain.size()), out)) << "not packed";
+}
+
+TEST(QuotePackets, ContainerSplitsInOrderAndRecursively) {
+  auto a = Request(0x0301, 28, 0, 0x8100);
+  auto b = Request(0x0400, 36, 0, 0x8100);
+  auto c = Request(0x0A02, 20);
+  auto inner = BuildContainer({b, c});
+  auto outer = BuildContainer({a, inner}, 1);
+  EXPECT_EQ(outer.size(), 18u + 4 + a.size() + inner.size());
+  EXPECT_EQ(outer[3], 1);
+  std::vector<uint16_t> types;
+  std::vector<int> lengths;
+  EXPECT_TRUE(SplitContainer(outer.data(), static_cast<int>(outer.size()), [&](const uint8_t* m, int n) {
+    types.push_back(static_cast<uint16_t>(m[0] | (m[1] << 8)));
+    lengths.push_back(n);
+  }));
+  EXPECT_EQ(types, (std::vector<uint16_t>{0x0301, 0x0400, 0x0A02}));
+  EXPECT_EQ(lengths, (std::vector<int>{28, 36, 20}));
+
+  auto empty = BuildContainer({});
+  int calls = 0;
+  EXPECT_TRUE(SplitContainer(empty.data(), static_cast<int>(empty.size()), [&](const uint8_t*, int) { ++calls; }));
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(QuotePackets, ContainerWhoseTableRunsPastItsEndIsRefused) {
+  auto a = Request(0x0301, 28);
+  auto b = Request(0x0302, 28);
+  auto packet = BuildContainer({a, b});
+  int calls = 0;
+  auto count = [&](const uint8_t*, int) { ++calls; };
+  // second member claims more bytes than remain: the first is delivered, then the split stops
+  auto longer = packet;
+  longer[20] = 29;
+  EXPECT_FALSE(SplitContainer(longer.data(), static_cast<int>(longer.size()), count));
+  EXPECT_EQ(calls, 1);
+  // a count larger than the table the packet can hold
+  auto counted = packet;
+  counted[16] = 0xFF;
+  counted[17] = 0x7F;
+  calls = 0;
+  EXPECT_FALSE(SplitContainer(counted.data(), static_cast<int>(counted.size()), count));
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(SplitContainer(packet.data(), 17, count)) << "shorter than its head";
+}
+
+TEST(QuotePackets, AlwaysSavedTypes) {
+  for (uint16_t t : {0x0501, 0x0503, 0x0505, 0x0A08}) {
+    auto p = Request(t, 20);
+    EXPECT_TRUE(IsAlwaysSavedType(p.data(), 20)) << std::hex << t;
+  }
+  for (uint16_t t : {0x0500, 0x0506, 0x0A02}) {
+    auto p = Request(t, 20);
+    EXPECT_FALSE(IsAlwaysSavedType(p.data(), 20)) << std::hex << t;
+  }
+}
+
+}  // namespace

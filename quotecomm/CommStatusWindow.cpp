@@ -1,0 +1,498 @@
+// The communication status window.
+#include "quotecomm/CommStatusWindow.h"
+
+#include <zlib.h>
+
+#include <cstdarg>
+#include <cstring>
+
+#include "platform/controls.h"
+#include "platform/idtable.h"
+#include "platform/winuser.h"
+#include "quotecomm/CommApp.h"
+#include "quotecomm/CommSupport.h"
+#include "quotecomm/Communication.h"
+
+namespace quotecomm {
+
+namespace {
+
+CDlgCommStatus* g_window = nullptr;
+constexpr UINT_PTR AgeTimer = 1;
+constexpr UINT AgeTimerMs = 1000;
+constexpr int AllServers = 1;
+constexpr int TunnelValue = 3;
+constexpr int TunnelRawValue = 4;
+constexpr int DescribeDepth = 4;  // nested descriptions (packed, composite, test) stop here
+const char* const ClassName = "QuoteCommStatus";
+const char* const AllServersText = "所有服务器";
+
+uint16_t U16(const uint8_t* p) { return quotepackets::ReadU16(p); }
+int32_t I32(const uint8_t* p) { return quotepackets::ReadI32(p); }
+
+std::string Format(const char* format, ...) {
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+std::string AddressOf(CSession* s, bool withKind, const char* separator) {
+  if (!s || !s->Connection()) return std::string();
+  CExSession* c = s->Connection();
+  if (withKind) return Format("%s %s%s%d", s->GetServerKindName(), c->ServerAddress().c_str(), separator, c->ServerPort());
+  return Format("%s%s%d", c->ServerAddress().c_str(), separator, c->ServerPort());
+}
+
+// What the sessions report goes to the window as "QEL Comm Data".
+void Sink(HWND host, const quotepackets::CommNotifyData* record) {
+  if (g_window && IsWindow(g_window->Window()))
+    SendMessage(g_window->Window(), Settings().notifyMessage, reinterpret_cast<WPARAM>(host),
+                reinterpret_cast<LPARAM>(record));
+}
+
+struct Control {
+  const char* kind;
+  int id;
+  const char* text;
+  DWORD style;
+  int x, y, w, h;
+};
+
+}  // namespace
+
+CDlgCommStatus* StatusWindow() { return g_window; }
+
+CDlgCommStatus::CDlgCommStatus(HWND parent, const std::string& title, CDlgCommStatus** slot) : m_slot(slot) {
+  (void)title;  // the text is not shown
+  FillNames();
+  platform_controls_register();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Procedure;
+  wc.lpszClassName = ClassName;
+  RegisterClass(&wc);
+  m_window = CreateWindowEx(0, ClassName, "通信状态", WS_OVERLAPPEDWINDOW, 0, 0, 560, 420, parent, nullptr, nullptr,
+                            this);
+  SetWindowLongPtr(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  const DWORD check = child | BS_AUTOCHECKBOX;
+  Control controls[] = {
+      {"Button", 0, "基本状态...", child | BS_GROUPBOX, 4, 4, 270, 150},
+      {"Static", 0, "被监控服务器:", child, 10, 20, 90, 16},      {"Static", LabelServer, "", child, 100, 20, 170, 16},
+      {"Static", 0, "发送请求包数:", child, 10, 40, 90, 16},      {"Static", LabelRequests, "0", child, 100, 40, 170, 16},
+      {"Static", 0, "接收返回包数:", child, 10, 60, 90, 16},      {"Static", LabelAnswers, "0", child, 100, 60, 170, 16},
+      {"Static", 0, "发送数据总量:", child, 10, 80, 90, 16},      {"Static", LabelBytesSent, "0 B", child, 100, 80, 170, 16},
+      {"Static", 0, "接收数据总量:", child, 10, 100, 90, 16},     {"Static", LabelBytesReceived, "0 B", child, 100, 100, 170, 16},
+      {"Static", 0, "当前收发状态:", child, 10, 120, 90, 16},     {"Static", LabelTransfer, "", child, 100, 120, 170, 16},
+      {"Button", 0, "主推状态...", child | BS_GROUPBOX, 280, 4, 270, 150},
+      {"Static", 0, "指数条", child, 290, 20, 60, 16},            {"Static", AgeIndexBar, "", child, 350, 20, 60, 16},
+      {"Static", 0, "实时:", child, 290, 40, 60, 16},             {"Static", AgeRealTime, "", child, 350, 40, 60, 16},
+      {"Static", 0, "预警:", child, 290, 60, 60, 16},             {"Static", AgeAlarm, "", child, 350, 60, 60, 16},
+      {"Static", 0, "经纪:", child, 290, 80, 60, 16},             {"Static", AgeBroker, "", child, 350, 80, 60, 16},
+      {"Static", 0, "分笔:", child, 290, 100, 60, 16},            {"Static", AgeTicks, "", child, 350, 100, 60, 16},
+      {"RichEdit20A", Log, "", child | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 4, 160, 546, 180},
+      {"Button", CheckUpdateOnSend, "每次发送时更新日志信息", check, 4, 344, 180, 16},
+      {"Button", CheckTestPackets, "发送测试包", check, 190, 344, 100, 16},
+      {"Button", CheckTickCount, "加入TICK数", check, 300, 344, 100, 16},
+      {"Button", CheckStopReceiving, "停止收包(通信窗口)", check, 4, 364, 180, 16},
+      {"Button", CheckServerType, "加入服务器类型", check, 190, 364, 120, 16},
+      {"Button", ButtonServers, "服务器->", child | BS_PUSHBUTTON, 380, 364, 80, 22},
+      {"Button", ButtonClose, "关闭", child | BS_DEFPUSHBUTTON, 470, 364, 80, 22},
+  };
+  for (auto& c : controls)
+    CreateWindowEx(0, c.kind, c.text, c.style, c.x, c.y, c.w, c.h, m_window,
+                   reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), nullptr, nullptr);
+  EnableWindow(GetDlgItem(m_window, CheckTestPackets), FALSE);
+  SetLabel(LabelServer, AllServersText);
+  SetTimer(m_window, AgeTimer, AgeTimerMs, nullptr);
+  if (m_slot) *m_slot = this;
+  g_window = this;
+  g_statusWindowSink = Sink;
+}
+
+CDlgCommStatus::~CDlgCommStatus() {
+  if (g_window == this) {
+    g_window = nullptr;
+    g_statusWindowSink = nullptr;
+  }
+  if (m_slot && *m_slot == this) *m_slot = nullptr;
+  if (m_window && IsWindow(m_window)) {
+    SetWindowLongPtr(m_window, GWLP_USERDATA, 0);
+    DestroyWindow(m_window);
+  }
+}
+
+void CDlgCommStatus::FillNames() {
+  static const std::pair<uint16_t, const char*> names[] = {
+      {0x0000, "维持连接请求包"}, {0x0101, "客户端数据所有初始化"}, {0x0102, "客户端登录"}, {0x0103, "主站信息"},
+      {0x0104, "紧急公告(主推)\t"}, {0x0105, "客户端数据部分初始化"}, {0x0107, "登陆港股服务器"},
+      {0x0108, "登陆期货服务器"}, {0x0109, "登陆外汇服务器"}, {0x010A, "登陆外盘服务器"}, {0x010B, "资讯客户端登录"},
+      {0x0201, "行情报价表:1-6乾隆操作键"}, {0x0202, "强弱分析;指标排序;热门板块分析;区间分析;跑马灯股票列表数据;预警"},
+      {0x0203, "排名报价表:61-66、点击列排序"}, {0x0204, "综合排名报表:81-86"}, {0x0205, "新综合排名报表:81-86"},
+      {0x0301, "分时走势"}, {0x0302, "走势图叠加、多股同列"}, {0x0303, "买卖力道"},
+      {0x0304, "历史回忆;多日分时;右小图下分时走势"}, {0x0305, "分笔图"}, {0x0400, "盘后分析"},
+      {0x0401, "文件请求（盘后数据下载）"}, {0x0402, "盘后分析"}, {0x0501, "正序资讯索引数据"},
+      {0x0502, "倒序资讯索引数据"}, {0x0503, "资讯内容数据"}, {0x0504, "自定义资讯请求（如菜单等）"},
+      {0x0505, "配置文件笔请求"}, {0x0601, "个股分笔、个股详细的分笔数据"}, {0x0602, "个股买卖盘"},
+      {0x0603, "指定长度的分笔请求"}, {0x0604, "历史的分笔请求"}, {0x0605, "大盘明细"}, {0x0606, "右小图“值”"},
+      {0x0607, "个股买卖盘(港股）"}, {0x0608, "个股买卖盘(期货）"}, {0x0609, "右小图“值”(港股)"},
+      {0x060A, "右小图“值”(期货)"}, {0x060B, "总持请求包"}, {0x0702, "大盘领先指标"}, {0x0703, "大盘走势"},
+      {0x0704, "大盘走势－ADL"}, {0x0705, "大盘走势－多空指标"}, {0x0706, "大盘走势－买卖力道"},
+      {0x0801, "最新的财务数据"}, {0x0802, "历史财务数据"}, {0x0803, "除权数据"},
+      {0x0805, "港股经纪席位下委托情况"}, {0x0901, "大单"}, {0x0903, "保活通信包"}, {0x0904, "测试通信包"},
+      {0x0A01, "常用主推"}, {0x0A02, "精简主推"}, {0x0A03, "请求主推"}, {0x0A05, "经纪主推"},
+      {0x0A06, "港股分笔主推"}, {0x0A08, "实时解盘主推"}, {0x0B01, "增量的财务报表数据"},
+  };
+  for (auto& n : names) m_names[n.first] = n.second;
+  for (uint16_t t : {0x0A01, 0x0A02, 0x0A03, 0x0A05, 0x0A06}) m_ages[t] = 0;
+}
+
+LRESULT CALLBACK CDlgCommStatus::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CDlgCommStatus* self = reinterpret_cast<CDlgCommStatus*>(GetWindowLongPtr(window, GWLP_USERDATA));
+  if (self) {
+    if (message == Settings().notifyMessage) {
+      self->OnCommNotify(reinterpret_cast<HWND>(wParam), reinterpret_cast<const quotepackets::CommNotifyData*>(lParam));
+      return 0;
+    }
+    switch (message) {
+      case WM_TIMER:
+        if (wParam == AgeTimer) self->OnTimer();
+        return 0;
+      case WM_COMMAND:
+        self->OnCommand(LOWORD(wParam));
+        return 0;
+      case WM_CLOSE:
+        self->Close();
+        return 0;
+    }
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+void CDlgCommStatus::OnCommand(int control) {
+  bool on = IsDlgButtonChecked(m_window, control) == BST_CHECKED;
+  switch (control) {
+    case ButtonClose:
+      Close();
+      return;
+    case ButtonServers: {
+      HMENU menu = CreatePopupMenu();
+      for (auto& item : ServerMenu()) {
+        UINT flags = MF_STRING;
+        if ((item.second == AllServers && m_monitored == 0) || item.second == m_monitored) flags |= MF_CHECKED;
+        AppendMenu(menu, flags, item.second, item.first.c_str());
+      }
+      POINT at;
+      GetCursorPos(&at);
+      UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, m_window, nullptr));
+      DestroyMenu(menu);
+      if (chosen) ChooseServer(chosen);
+      return;
+    }
+    default:
+      SetOption(control, on);
+  }
+}
+
+void CDlgCommStatus::SetOption(int control, bool on) {
+  switch (control) {
+    case CheckUpdateOnSend: m_updateOnSend = on; break;
+    case CheckTickCount: m_tickCount = on; break;
+    case CheckStopReceiving: m_stopReceiving = on; break;
+    case CheckServerType: m_serverType = on; break;
+    case CheckTestPackets:
+      if (m_testPackets) *m_testPackets = on ? 1 : 0;
+      break;
+  }
+  if (m_window) CheckDlgButton(m_window, control, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CDlgCommStatus::SetTestPacketFlag(int* flag) {
+  m_testPackets = flag;
+  EnableWindow(GetDlgItem(m_window, CheckTestPackets), flag != nullptr);
+}
+
+std::vector<std::pair<std::string, uintptr_t>> CDlgCommStatus::ServerMenu() const {
+  std::vector<std::pair<std::string, uintptr_t>> items = {{AllServersText, AllServers}};
+  for (CSession* s : Communication().Sessions()) {
+    if (!s->Connection() || !s->Connection()->IsConnect()) continue;
+    std::string text = m_serverType ? AddressOf(s, true, ":") : AddressOf(s, false, ":");
+    items.push_back({text, s->Handle()});
+  }
+  return items;
+}
+
+void CDlgCommStatus::ChooseServer(uintptr_t command) {
+  if (command == AllServers) {
+    m_monitored = 0;
+    SetLabel(LabelServer, AllServersText);
+    return;
+  }
+  CSession* s = Communication().Find(static_cast<uint32_t>(command));
+  if (!s) return;
+  m_monitored = static_cast<uint32_t>(command);
+  SetLabel(LabelServer, AddressOf(s, false, ":"));
+}
+
+void CDlgCommStatus::OnTimer() {
+  struct Age {
+    int control;
+    uint16_t type;
+  } ages[] = {{AgeIndexBar, 0x0A02}, {AgeRealTime, 0x0A01}, {AgeAlarm, 0x0A03}, {AgeBroker, 0x0A05}, {AgeTicks, 0x0A06}};
+  for (auto& a : ages) SetLabel(a.control, Format("%d s", m_ages[a.type]++));
+}
+
+void CDlgCommStatus::Close() {
+  KillTimer(m_window, AgeTimer);
+  delete this;
+}
+
+void CDlgCommStatus::SetLabel(int control, const std::string& text) {
+  if (m_window) SetDlgItemText(m_window, control, text.c_str());
+}
+
+std::string CDlgCommStatus::Label(int control) const {
+  char text[512] = {0};
+  if (m_window) GetDlgItemText(m_window, control, text, sizeof text);
+  return text;
+}
+
+void CDlgCommStatus::Append(const std::string& text, COLORREF colour) {
+  m_log.push_back({text, colour});
+  HWND log = m_window ? GetDlgItem(m_window, Log) : nullptr;
+  if (!log) return;
+  int end = GetWindowTextLength(log);
+  SendMessage(log, EM_SETSEL, end, end);
+  SendMessage(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::string CDlgCommStatus::Prefixed(const quotepackets::CommNotifyData* r, const std::string& line) const {
+  return m_serverType ? Format("(%s) %s", ServerKindName(r->serverKind), line.c_str()) : line;
+}
+
+std::string CDlgCommStatus::Ticked(const char* format, ...) const {
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return m_tickCount ? Format("(%d)%s", static_cast<int>(GetTickCount()), text) : std::string(text);
+}
+
+void CDlgCommStatus::OnCommNotify(HWND host, const quotepackets::CommNotifyData* r) {
+  if (!r || m_stopReceiving) return;
+  try {
+    CSession* s = Communication().Find(r->session);
+    // the window works on its own copy of the packet: a receiver's data stays as it came
+    std::vector<uint8_t> packet;
+    const uint8_t* data = platform::ResolveAs<uint8_t>(r->data);
+    if (data && r->total > 0) packet.assign(data, data + r->total);
+    switch (r->kind) {
+      case quotepackets::NotifyConnecting:
+        if (s && s->Connection()) {
+          Append(Format("开始连接(%s) %s : %d\r\n", s->GetServerKindName(), s->Connection()->ServerAddress().c_str(),
+                        s->Connection()->ServerPort()),
+                 0);
+          SetLabel(LabelServer, AddressOf(s, false, " : "));
+        }
+        break;
+      case quotepackets::NotifyFailed: {
+        const char* text = platform::ResolveAs<char>(r->value);
+        std::string where = AddressOf(s, false, " : ");
+        Append(text ? Format("连接失败(%s):%s\r\n", where.c_str(), text) : Format("连接失败(%s)\r\n", where.c_str()), 0);
+        break;
+      }
+      case quotepackets::NotifyReady:
+        Append(Format("连接成功(%s)\r\n", AddressOf(s, true, " : ").c_str()), 0);
+        break;
+      case quotepackets::NotifyClosed:
+        Append(Format("连接断开(%s):%s\r\n", AddressOf(s, false, " : ").c_str(), r->status ? "服务器端主动" : "客户端主动"), 0);
+        break;
+      case quotepackets::NotifyReceive:
+        if ((m_monitored && m_monitored != r->session) || r->done < 2 || packet.empty()) break;
+        ReceiveStep(r, packet, host);
+        break;
+      case quotepackets::NotifySend:
+        if (m_monitored && m_monitored != r->session) break;
+        if (packet.size() > 8) packet.erase(packet.begin(), packet.begin() + 8);  // after the frame head
+        else packet.clear();
+        SendStep(r, packet, host);
+        break;
+      case quotepackets::NotifyHint:
+        if (r->status) {
+          const char* text = platform::ResolveAs<char>(static_cast<uint32_t>(r->status));
+          if (!text) break;
+          if (s && s->Connection())
+            Append(Format("连接提示(%s %s : %d):%s \r\n", s->GetServerKindName(), s->Connection()->ServerAddress().c_str(),
+                          s->Connection()->ServerPort(), text),
+                   0);
+          else
+            Append(Format("连接提示:%s\r\n", text), 0);
+        }
+        break;
+    }
+  } catch (...) {
+    WriteModuleLog("DlgCommStatus", 344, Format("CommStatus Wnd Comm Notify Press Error %d(%x)", r->kind, r->status));
+  }
+}
+
+void CDlgCommStatus::ReceiveStep(const quotepackets::CommNotifyData* r, const std::vector<uint8_t>& packet, HWND host) {
+  if (packet.size() < 2) return;
+  uint16_t type = U16(packet.data());
+  if ((type & 0x0800) && (type & 0x0200)) {
+    auto age = m_ages.find(type);
+    if (age != m_ages.end()) age->second = 0;
+    return;
+  }
+  if (!r->session) return;
+  if (m_receiveStart) {
+    m_receiveStart = false;
+    Append(Prefixed(r, Ticked("接收开始\t%i\t%i\r\n", r->total, r->done)), ReceiveStart);
+    SetLabel(LabelTransfer, Format("接收:%d/%d", r->done, r->total));
+    SetLabel(LabelAnswers, Format("%i", ++m_answers));
+  }
+  int inProgress = r->done;
+  switch (r->status) {
+    case quotepackets::StatusComplete:
+      Append(Prefixed(r, Ticked("接收完成\t%s\r\n",
+                                DescribePacket(packet.data(), static_cast<int>(packet.size()), host, false).c_str())),
+             ReceiveEnd);
+      SetLabel(LabelTransfer, Format("接收:%d/%d", r->done, r->total));
+      m_receiveStart = true;
+      m_bytesReceived += r->total;
+      inProgress = 0;
+      break;
+    case quotepackets::StatusNewMarker:
+      Append(Ticked("接收取消\t%i\t%i。\r\n", r->total, r->done), ReceiveEnd);
+      break;
+    case quotepackets::StatusPart:
+      if (r->value == TunnelValue)
+        Append(Format("HTTP<Get>接收:%d/%d\r\n", r->done, r->total), ReceiveStart);
+      else
+        SetLabel(LabelTransfer, Format("接收:%d/%d", r->done, r->total));
+      break;
+  }
+  SetLabel(LabelBytesReceived, Format("%d B", m_bytesReceived + inProgress));
+}
+
+void CDlgCommStatus::SendStep(const quotepackets::CommNotifyData* r, const std::vector<uint8_t>& packet, HWND host) {
+  if (!r->session) return;
+  if (r->value == TunnelValue || r->value == TunnelRawValue) {
+    Append(Format("<HTTP<Get>>发送开始\t%i\r\n", r->total), SendStart);
+  } else if (m_sendStart) {
+    m_sendStart = false;
+    std::string line = Prefixed(
+        r, Ticked("发送开始\t%s\r\n", DescribePacket(packet.data(), static_cast<int>(packet.size()), host, true).c_str()));
+    if (r->total > 10 && m_updateOnSend) {
+      m_log.clear();
+      if (HWND log = GetDlgItem(m_window, Log)) SetWindowText(log, "");
+    }
+    Append(line, SendStart);
+    SetLabel(LabelTransfer, Format("发送:%d/%d", r->done, r->total));
+    SetLabel(LabelRequests, Format("%i", ++m_requests));
+  }
+  int inProgress = r->done;
+  switch (r->status) {
+    case quotepackets::StatusComplete:
+      Append(Prefixed(r, Ticked("发送完成\t%i\t%i。\r\n", r->total, r->done)), SendEnd);
+      SetLabel(LabelTransfer, Format("发送:%d/%d", r->done, r->total));
+      m_sendStart = true;
+      m_bytesSent += r->total;
+      inProgress = 0;
+      break;
+    case quotepackets::StatusNewMarker:
+      Append(Ticked("发送取消\t%i\t%i。\r\n", r->total, r->done), SendEnd);
+      break;
+    case quotepackets::StatusPart:
+      SetLabel(LabelTransfer, Format("发送:%d/%d", r->done, r->total));
+      break;
+  }
+  SetLabel(LabelBytesSent, Format("%d B", m_bytesSent + inProgress));
+}
+
+std::string CDlgCommStatus::DescribePacket(const uint8_t* p, int length, HWND host, bool sending) {
+  static int depth = 0;
+  if (!p || length < 4 || depth >= DescribeDepth) return std::string();
+  struct Depth {
+    Depth() { ++depth; }
+    ~Depth() { --depth; }
+  } nested;
+  uint16_t type = U16(p);
+  int index = static_cast<int8_t>(p[2]);
+  switch (type) {
+    case quotepackets::PacketPacked: {
+      if (length >= 12) {
+        int32_t plain = I32(p + 8), packed = I32(p + 4);
+        std::vector<uint8_t> out;
+        if (IsWindow(host) && plain > 0 && packed > 0 && quotepackets::InflatePacked(p, length, out))
+          return Format("(%d)\"压缩数据包\"\r\n", index) +
+                 Format("\t\t\t%s", DescribePacket(out.data(), static_cast<int>(out.size()), host, sending).c_str());
+      }
+      return Format("(%d)\"压缩数据包\"", index);
+    }
+    case quotepackets::PacketContainer: {
+      if (length < 18) return Format("(%d)\"组合请求包\"", index);
+      int count = static_cast<int16_t>(U16(p + 16));
+      std::string text = Format("(%d)\"组合请求包\" -- 子请求个数:%d\r\n", index, count);
+      int position = 18 + 2 * std::max(count, 0);
+      for (int i = 0; i < count && 18 + 2 * i + 2 <= length; ++i) {
+        int size = static_cast<int16_t>(U16(p + 18 + 2 * i));
+        if (size < 0 || position + size > length) break;  // counts are bounded by the packet
+        text += Format("\t\t\t%02d.%s\t长度 %d\r\n", i + 1, DescribePacket(p + position, size, host, sending).c_str(), size);
+        position += size;
+      }
+      return text;
+    }
+    case 0x0505:
+      if (length > 228) {
+        std::string name(reinterpret_cast<const char*>(p + 228), strnlen(reinterpret_cast<const char*>(p + 228), length - 228));
+        return Format("(%d)\"配置文件请求包:%s\"", index, name.c_str());
+      }
+      break;
+    case quotepackets::PacketProbe:
+      return "通讯测试数据包";
+    case quotepackets::PacketTestWrapper: {
+      if (sending && length >= 16) {
+        int32_t sent = I32(p + 8), size = I32(p + 4);
+        return Format("测试包 发送时间:%d(%d) 大小:%d\r\n\t\t\t\t", sent, static_cast<int>(GetTickCount()) - sent, size) +
+               DescribePacket(p + 16, length - 16, host, sending);
+      }
+      if (!sending && length >= 32) {
+        std::vector<uint8_t> copy(p, p + length);  // the receive time goes into a copy
+        int32_t now = static_cast<int32_t>(GetTickCount());
+        memcpy(copy.data() + 12, &now, 4);
+        int32_t clientSend = I32(copy.data() + 8), start = I32(copy.data() + 20), end = I32(copy.data() + 24);
+        std::string text = Format(
+            "测试包 S处理时间(%d) N传输延时(%d) C发送时间(%d) C接收时间(%d) S开始处理(%d) S处理完成(%d)\r\n\t\t\t\t",
+            end - start, start + now - end - clientSend, clientSend, now, start, end);
+        if (I32(copy.data() + 4) > 0) text += DescribePacket(copy.data() + 32, length - 32, host, sending);
+        return text;
+      }
+      break;
+    }
+  }
+  auto name = m_names.find(type);
+  return Format("(%d)(0x%X) \"%s\"", index, type, name == m_names.end() ? "未知" : name->second.c_str());
+}
+
+int ShowCommStatusWindow(CSession* session, int value, HWND parent) {
+  (void)value;
+  if (g_window) {
+    ShowWindow(g_window->Window(), SW_SHOW);
+    return 1;
+  }
+  std::string title;
+  if (session && session->Connection())
+    title = Format("%s : %d", session->Connection()->ServerAddress().c_str(), session->Connection()->ServerPort());
+  CDlgCommStatus* window = new CDlgCommStatus(parent, title, nullptr);
+  ShowWindow(window->Window(), SW_SHOW);
+  return 1;
+}
+
+void CloseStatusWindow() {
+  if (g_window) g_window->Close();
+}
+
+}  // namespace quotecomm

@@ -1,0 +1,239 @@
+// Sessions through real proxies on loopback (tinyproxy for HTTP CONNECT,
+// microsocks for SOCKS5, dante for SOCKS4 and 4A) and through the HTTP
+// tunnel, with the quote server behind them.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "quotation/datalink/QuotePackets.h"
+#include "quotecomm/Communication.h"
+#include "quotecomm/QuoteComm.h"
+#include "quotecomm/tests/support.h"
+
+using namespace quotetest;
+
+namespace {
+
+constexpr uint16_t SiteCredentials = 0x0800;
+constexpr uint16_t Inflate = 0x4000;
+const char* const Refused = "SOCKS代理服务器拒绝提供代理服务.原因：";
+
+struct Proxied : ::testing::Test {
+  Profile profile;
+  Host host;
+  QuoteServer server;
+  void SetUp() override { ASSERT_TRUE(server.Start({"--user", "trader", "--password", "secret"})); }
+  // Connects to the server (by `address`) and waits for the login or a failure.
+  bool LogIn(const char* address = "127.0.0.1") {
+    auto site = host.Site(server.Port(), SiteCredentials | Inflate);
+    strcpy(site.address, address);
+    if (QelConnect(&site) != 1) return false;
+    return host.PumpUntil([&] { return host.Count(4) > 0 || host.Count(8) > 0; }) && host.Count(4) > 0;
+  }
+  std::string FailureText() const {
+    for (auto& n : host.notices)
+      if (n.record.kind == 2) return n.text;
+    return std::string();
+  }
+  // Disconnects and waits for the posted close record, so the next session starts clean.
+  void Disconnect() {
+    int closes = host.Count(8);
+    QelDisconnect(host.Session());
+    host.PumpUntil([&] { return host.Count(8) > closes; }, 5000);
+    host.notices.clear();
+  }
+  void RequestAndAnswer() {
+    Bytes r = Request(0x0301);
+    ASSERT_EQ(QelSendData(host.Session(), r.data(), static_cast<int>(r.size())), 1);
+    ASSERT_TRUE(host.PumpUntil([&] { return !host.Answers().empty(); }));
+    EXPECT_EQ(TypeOf(host.Answers().back()), 0x0301);
+  }
+};
+
+TEST_F(Proxied, HttpConnectWithAndWithoutBasicAuthentication) {
+  struct Case {
+    std::string proxyUser, proxyPassword;
+  } cases[] = {{"", ""}, {"relay", "password"}};
+  for (auto& c : cases) {
+    testsupport::HttpProxy proxy;
+    ASSERT_TRUE(proxy.Start(c.proxyUser, c.proxyPassword));
+    profile.UseProxy(quotecomm::ProxyHttpConnect, proxy.Port(), c.proxyUser, c.proxyPassword);
+    ASSERT_TRUE(LogIn()) << FailureText() << server.Log();
+    RequestAndAnswer();
+    Disconnect();
+  }
+}
+
+TEST_F(Proxied, HttpConnectRefusalRetriesOnPort443ThenReports) {
+  testsupport::HttpProxy proxy;
+  ASSERT_TRUE(proxy.Start("relay", "password"));
+  profile.UseProxy(quotecomm::ProxyHttpConnect, proxy.Port());  // no user: 407
+  EXPECT_FALSE(LogIn());
+  ASSERT_TRUE(host.WaitFor(2));
+  EXPECT_EQ(host.Count(1), 2) << "a second connect, to port 443";
+  EXPECT_EQ(host.Count(2, 1), 1);
+  EXPECT_EQ(FailureText().rfind(Refused, 0), 0u) << FailureText();
+  EXPECT_NE(FailureText().find("407"), std::string::npos) << FailureText();
+}
+
+TEST_F(Proxied, Socks5WithAndWithoutAPassword) {
+  struct Case {
+    std::string user, password, proxyPassword;
+    bool accepted;
+  } cases[] = {{"", "", "", true}, {"relay", "secret5", "secret5", true}, {"relay", "secret5", "wrong", false}};
+  for (auto& c : cases) {
+    testsupport::Socks5Proxy proxy;
+    ASSERT_TRUE(proxy.Start(c.user, c.password));
+    profile.UseProxy(quotecomm::ProxySocks5, proxy.Port(), c.user, c.proxyPassword);
+    EXPECT_EQ(LogIn(), c.accepted) << c.proxyPassword << " " << FailureText() << " " << host.notices.size() << server.Log();
+    if (c.accepted) {
+      RequestAndAnswer();
+    } else {
+      EXPECT_EQ(host.Count(2, 1), 1);
+      EXPECT_EQ(FailureText().rfind(Refused, 0), 0u) << FailureText();
+    }
+    Disconnect();
+  }
+}
+
+TEST_F(Proxied, Socks5ThroughDante) {
+  testsupport::Socks4Proxy dante;  // dante speaks SOCKS5 as well
+  ASSERT_TRUE(dante.Start());
+  profile.UseProxy(quotecomm::ProxySocks5, dante.Port());
+  ASSERT_TRUE(LogIn()) << FailureText();
+  RequestAndAnswer();
+}
+
+TEST_F(Proxied, Socks5RefusesAUserNameOver255Bytes) {
+  testsupport::Socks5Proxy proxy;
+  ASSERT_TRUE(proxy.Start("relay", "secret5"));
+  // an outside host may pass any length; a SOCKS5 field holds 255 bytes
+  std::string user(256, 'u');
+  uint32_t session = XQVConnect("127.0.0.1", server.Port(), SiteCredentials, host.Window(), 0, user.c_str(), "secret5",
+                                "127.0.0.1", proxy.Port(), quotecomm::ProxySocks5, nullptr, 0);
+  ASSERT_NE(session, 0u);
+  ASSERT_TRUE(host.WaitFor(2));
+  EXPECT_EQ(host.Count(2, 1), 1);
+  EXPECT_EQ(FailureText().rfind(Refused, 0), 0u) << FailureText();
+  QelDisconnect(session);
+}
+
+TEST_F(Proxied, Socks4ByAddressAndByANameLookedUpHere) {
+  testsupport::Socks4Proxy proxy;
+  ASSERT_TRUE(proxy.Start());
+  struct Case {
+    int type;
+    const char* address;
+  } cases[] = {{quotecomm::ProxySocks4, "127.0.0.1"}, {quotecomm::ProxySocks4Local, "localhost"}};
+  for (auto& c : cases) {
+    profile.UseProxy(c.type, proxy.Port());
+    ASSERT_TRUE(LogIn(c.address)) << c.type << " " << c.address << " " << FailureText();
+    RequestAndAnswer();
+    Disconnect();
+  }
+}
+
+// dante speaks no SOCKS4A: a scripted proxy checks the request and then
+// relays to the quote server.
+TEST_F(Proxied, Socks4ASendsTheNameAndAnEmptyUserId) {
+  std::string request;
+  int serverPort = server.Port();
+  testsupport::LoopbackServer proxy([&](int fd) {
+    request = testsupport::RecvFd(fd, 8 + 1 + 10, 5000);  // head, empty user id, "localhost" and its zero
+    testsupport::SendAllFd(fd, std::string("\0\x5A\0\0\0\0\0\0", 8));
+    int upstream = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(serverPort));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(upstream, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    std::string login = testsupport::RecvFd(fd, 8 + 148, 5000);
+    testsupport::SendAllFd(upstream, login);
+    std::string frame = testsupport::RecvFd(upstream, 8, 5000);
+    uint32_t length = 0;
+    if (frame.size() == 8) memcpy(&length, frame.data() + 4, 4);
+    frame += testsupport::RecvFd(upstream, length, 5000);
+    testsupport::SendAllFd(fd, frame);
+    testsupport::RecvFd(fd, 1, 5000);  // until the client closes
+    close(upstream);
+  });
+  profile.UseProxy(quotecomm::ProxySocks4, proxy.Port());
+  ASSERT_TRUE(LogIn("localhost")) << FailureText();
+  uint16_t port = htons(static_cast<uint16_t>(serverPort));
+  std::string expected = std::string("\x04\x01", 2) + std::string(reinterpret_cast<char*>(&port), 2) +
+                         std::string("\0\0\0\x01\0localhost\0", 15);
+  EXPECT_EQ(request, expected);
+  Disconnect();
+}
+
+TEST_F(Proxied, Socks4RefusalGivesTheFailureAndItsText) {
+  testsupport::Socks4Proxy proxy;
+  ASSERT_TRUE(proxy.Start(server.Port()));
+  profile.UseProxy(quotecomm::ProxySocks4, proxy.Port());
+  EXPECT_FALSE(LogIn());
+  ASSERT_TRUE(host.WaitFor(2));
+  EXPECT_EQ(host.Count(2, 1), 1);
+  EXPECT_EQ(FailureText().rfind(Refused, 0), 0u) << FailureText();
+}
+
+TEST_F(Proxied, UnreachableProxyGivesTheConnectFailure) {
+  profile.UseProxy(quotecomm::ProxySocks5, testsupport::FreePort());
+  EXPECT_FALSE(LogIn());
+  ASSERT_TRUE(host.WaitFor(2));
+  EXPECT_EQ(host.Count(2, 0), 1);
+  EXPECT_EQ(FailureText(), "无法连接SOCKS代理服务器。");
+}
+
+TEST_F(Proxied, TunnelRequestsAreNumberedAcrossSessions) {
+  // the quote server answers tunnel requests itself, as the proxy would relay them
+  profile.UseProxy(quotecomm::ProxyTunnel, server.Port(), "relay", "pw");
+  int before = quotecomm::CExSession::TunnelRequestCounter();
+  ASSERT_TRUE(LogIn()) << FailureText() << server.Log() << host.notices.size() << " " << host.notices.back().record.kind;
+  RequestAndAnswer();
+  Disconnect();
+  ASSERT_TRUE(LogIn()) << FailureText();
+  RequestAndAnswer();
+  EXPECT_EQ(quotecomm::CExSession::TunnelRequestCounter(), before + 4);
+  char serial[64];
+  snprintf(serial, sizeof serial, "REQUEST %08d 148 Basic cmVsYXk6cHc=", before + 3);
+  EXPECT_NE(server.Log().find(serial), std::string::npos) << "the second login is request " << before + 3 << "\n"
+                                                          << server.Log();
+}
+
+TEST_F(Proxied, TunnelAnswersSplitOverReadsAndMergedInOneRead) {
+  QuoteServer splitting;
+  ASSERT_TRUE(splitting.Start({"--split", "5"}));
+  profile.UseProxy(quotecomm::ProxyTunnel, splitting.Port());
+  auto site = host.Site(splitting.Port(), SiteCredentials | Inflate);
+  ASSERT_EQ(QelConnect(&site), 1);
+  ASSERT_TRUE(host.WaitFor(4));
+  // a container: three answers written together, each cut in pieces of 5 bytes
+  auto container = quotepackets::BuildContainer({Request(0x0301), Request(0x0400), Request(0x0101, "", 0)});
+  ASSERT_EQ(QelSendData(host.Session(), container.data(), static_cast<int>(container.size())), 1);
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 3; }));
+  auto answers = host.Answers();
+  EXPECT_EQ(TypeOf(answers[0]), 0x0301);
+  EXPECT_EQ(TypeOf(answers[1]), 0x0400);
+  EXPECT_EQ(TypeOf(answers[2]), 0x0101);
+}
+
+TEST_F(Proxied, TunnelWithRawBytesIsRefusedWithAClearError) {
+  profile.UseProxy(quotecomm::ProxyTunnelRaw, server.Port());
+  auto site = host.Site(server.Port(), SiteCredentials);
+  EXPECT_EQ(QelConnect(&site), 0);
+  char text[256] = {0};
+  QelGetLastError(text, sizeof text);
+  EXPECT_STREQ(text, quotecomm::ErrorRawTunnel);
+  EXPECT_EQ(host.Count(1), 0) << "no connection was tried";
+}
+
+TEST(ProxyLabels, EachTypeIsLabelledByWhatItSends) {
+  EXPECT_STREQ(quotecomm::ProxyTypeLabel(quotecomm::ProxySocks4), "Socks4A");
+  EXPECT_STREQ(quotecomm::ProxyTypeLabel(quotecomm::ProxySocks4Local), "Socks4");
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Settings the library reads besides its profile: the system's proxy from
+// the registry, dial-up (absent on this system), proxy records.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/winreg.h"
+#include "quotecomm/CommApp.h"
+#include "quotecomm/CommSupport.h"
+#include "quotecomm/QuoteComm.h"
+#include "quotecomm/tests/support.h"
+
+using namespace quotetest;
+
+namespace {
+
+const char* const InternetSettings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+
+// A registry of its own for the test.
+struct Registry : ::testing::Test {
+  testsupport::TempDir dir;
+  void SetUp() override { setenv("PLATFORM_REGISTRY_DIR", dir.Path().c_str(), 1); }
+  void TearDown() override { unsetenv("PLATFORM_REGISTRY_DIR"); }
+  void Proxy(DWORD enabled, const char* server) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, InternetSettings, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enabled), sizeof enabled);
+    RegSetValueEx(key, "ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(server), strlen(server) + 1);
+    RegCloseKey(key);
+  }
+};
+
+TEST_F(Registry, SystemProxyTakesTheEntryOfTheRequestedType) {
+  struct Case {
+    DWORD enabled;
+    const char* server;
+    int type;
+    int found;
+    const char* host;
+    int port;
+    int typeFound;
+  } cases[] = {
+      {1, "http=web.proxy:8080;https=secure.proxy:8443;socks=socks.proxy:1080", 1, 1, "web.proxy", 8080, 1},
+      {1, "http=web.proxy:8080;https=secure.proxy:8443;socks=socks.proxy:1080", -1, 1, "web.proxy", 8080, 1},
+      {1, "http=web.proxy:8080;https=secure.proxy:8443;socks=socks.proxy:1080", 0, 1, "socks.proxy", 1080, 0},
+      {1, "single.proxy:3128", 0, 1, "single.proxy", 3128, 0},
+      {1, "https=secure.proxy:8443;ftp=f:21", 1, 1, "secure.proxy", 8443, 1},  // "http" is part of "https"
+      {1, "ftp=f:21;gopher=g:70", 1, 0, "", 0, 0},
+      {0, "web.proxy:8080", 1, 0, "", 0, 0},
+      {1, "web.proxy", 1, 0, "", 0, 0},
+  };
+  for (auto& c : cases) {
+    Proxy(c.enabled, c.server);
+    quotecomm::ProxyInfo proxy;
+    EXPECT_EQ(quotecomm::GetSystemProxy(proxy, c.type), c.found) << c.server << " " << c.type;
+    if (c.found) {
+      EXPECT_EQ(proxy.host, c.host);
+      EXPECT_EQ(proxy.port, c.port);
+      EXPECT_EQ(proxy.type, c.typeFound);
+    }
+  }
+}
+
+TEST_F(Registry, NoProxyKeyMeansNoSystemProxy) {
+  quotecomm::ProxyInfo proxy;
+  EXPECT_EQ(quotecomm::GetSystemProxy(proxy, -1), 0);
+  std::string entry = "x";
+  EXPECT_EQ(quotecomm::GetSystemDialEntry(entry), 0);
+  EXPECT_TRUE(entry.empty());
+}
+
+TEST(DialUp, IsAbsentAndAConfiguredEntryIsSkipped) {
+  EXPECT_FALSE(quotecomm::DialUpAvailable());
+  Profile profile;
+  uint8_t common[quotecomm::CommonSiteRecordSize] = {0};
+  int32_t migrated = 1;
+  memcpy(common + 1341, &migrated, 4);
+  common[quotecomm::CommonUseDialUp] = 1;
+  strcpy(reinterpret_cast<char*>(common + quotecomm::CommonDialEntry), "Office line");
+  quotecomm::WriteIniBinary("站点公共信息", "站点公共信息", common, sizeof common, profile.Path().c_str());
+  QelCommInit(profile.Path().c_str(), 0);
+  Host host;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start());
+  auto site = host.Site(server.Port(), 0x0800);
+  EXPECT_EQ(QelConnect(&site), 1) << "connects without dialing";
+  EXPECT_TRUE(host.WaitFor(4));
+}
+
+TEST(ProxyRecords, RoundTripUnderTheirSectionOnly) {
+  Profile profile;
+  quotecomm::ProxyRecord record{};
+  strcpy(record.user, "relay");
+  strcpy(record.address, "127.0.0.1");
+  record.port = 3128;
+  record.type = quotecomm::ProxyHttpConnect;
+  EXPECT_EQ(quotecomm::WriteProxyRecord("代理-办公室", record, profile.Path().c_str()), 1);
+  quotecomm::ProxyRecord read{};
+  EXPECT_EQ(quotecomm::ReadProxyRecord("代理-办公室", read, profile.Path().c_str()), 264);
+  EXPECT_EQ(memcmp(&read, &record, sizeof record), 0);
+  EXPECT_EQ(quotecomm::ReadProxyRecord("行情-办公室", read, profile.Path().c_str()), 0) << "not a proxy name";
+}
+
+TEST(QuoteServerProgram, HelpSaysHowToStartItForTheMarketProgram) {
+  testsupport::TempDir dir;
+  std::string cmd = testsupport::ProgramFolder() + "quotesrv --help > " + dir.File("help");
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  std::string help = testsupport::ReadFile(dir.File("help"));
+  EXPECT_NE(help.find("For the market program"), std::string::npos);
+  EXPECT_NE(help.find("--data DIR"), std::string::npos);
+}
+
+TEST(QuoteServerProgram, GeneratesItsDataFilesOnceAndServesThem) {
+  testsupport::TempDir dir;
+  {
+    QuoteServer server;
+    ASSERT_TRUE(server.Start({"--data", dir.File("market")}));
+  }
+  std::string list = testsupport::ReadFile(dir.File("market/instruments.txt"));
+  EXPECT_NE(list.find("AU9999"), std::string::npos);
+  // an edited file is what the next start serves
+  testsupport::WriteFile(dir.File("market/instruments.txt"), "33024 AU9999 黄金9999 40000\n");
+  QuoteServer server;
+  ASSERT_TRUE(server.Start({"--data", dir.File("market")}));
+  Profile profile;
+  Host host;
+  auto site = host.Site(server.Port(), 0x0800 | 0x4000);
+  ASSERT_EQ(QelConnect(&site), 1);
+  ASSERT_TRUE(host.WaitFor(4));
+  Bytes r = Request(0x0101, "", 0);
+  ASSERT_EQ(QelSendData(host.Session(), r.data(), static_cast<int>(r.size())), 1);
+  ASSERT_TRUE(host.PumpUntil([&] { return !host.Answers().empty(); }));
+  EXPECT_EQ(host.Answers()[0][20], 1) << "one instrument";
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The communication status window, headless, fed by real sessions.
+#include <gtest/gtest.h>
+
+#include "platform/idtable.h"
+#include "quotecomm/CommStatusWindow.h"
+#include "quotecomm/Communication.h"
+#include "quotecomm/QuoteComm.h"
+#include "quotecomm/tests/support.h"
+
+using namespace quotetest;
+using quotecomm::CDlgCommStatus;
+
+namespace {
+
+constexpr uint16_t SiteCredentials = 0x0800;
+
+struct Status : ::testing::Test {
+  Profile profile;
+  Host host;
+  QuoteServer server;
+  uint32_t list[3] = {0, 0, 0};
+  void SetUp() override { ASSERT_TRUE(server.Start()); }
+  void TearDown() override { quotecomm::CloseStatusWindow(); }
+  uint32_t Open(uint16_t flags = SiteCredentials) {
+    auto site = host.Site(server.Port(), flags);
+    EXPECT_EQ(QelConnect(&site), 1);
+    uint32_t session = host.Session();
+    EXPECT_TRUE(host.PumpUntil([&] { return QelGetConnectStatus(session, 0) == 3; }));
+    return session;
+  }
+  CDlgCommStatus* Show(uint32_t session) {
+    list[0] = session;
+    DuplexaStatusRequest request{0, platform::IdOf(list), 2};
+    EXPECT_EQ(QelSetCommOptions(0, 0, reinterpret_cast<intptr_t>(&request), 5, 0), 1);
+    return quotecomm::StatusWindow();
+  }
+  bool Logged(CDlgCommStatus* w, const std::string& part) {
+    for (auto& line : w->LogLines())
+      if (line.text.find(part) != std::string::npos) return true;
+    return false;
+  }
+  void Send(uint32_t session, const Bytes& r) {
+    ASSERT_EQ(QelSendData(session, r.data(), static_cast<int>(r.size())), 1);
+  }
+};
+
+TEST_F(Status, CountsACompleteAnswerOnceAndNamesItsType) {
+  uint32_t session = Open();
+  CDlgCommStatus* w = Show(session);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Label(CDlgCommStatus::LabelServer), "所有服务器");
+  size_t before = host.Answers().size();
+  Send(session, Request(0x0301, "AG9999", 0));  // the answer: 20 + 4 + 241 x 8 bytes, padded, then packed
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() > before; }));
+  int total = 0;
+  for (auto& n : host.notices)
+    if (n.record.kind == 32 && n.record.status == 4) total = n.record.total;
+  EXPECT_EQ(w->Label(CDlgCommStatus::LabelAnswers), "1");
+  EXPECT_EQ(w->Label(CDlgCommStatus::LabelBytesReceived), std::to_string(total) + " B");
+  EXPECT_EQ(w->Label(CDlgCommStatus::LabelRequests), "1");
+  EXPECT_TRUE(Logged(w, "发送开始\t(0)(0x301) \"分时走势\"")) << (w->LogLines().empty() ? "" : w->LogLines()[0].text);
+  EXPECT_TRUE(Logged(w, "接收完成\t(0)\"压缩数据包\"\r\n\t\t\t(0)(0x301) \"分时走势\""));
+}
+
+TEST_F(Status, PushesOnlyResetTheirAge) {
+  uint32_t session = Open(SiteCredentials | 0x4000);  // packed pushes arrive inflated
+  CDlgCommStatus* w = Show(session);
+  w->OnTimer();
+  w->OnTimer();
+  EXPECT_EQ(w->Label(CDlgCommStatus::AgeIndexBar), "1 s");
+  Send(session, Request(0x0A02, "AU9999"));
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() >= 3; }));
+  for (auto& line : w->LogLines()) EXPECT_EQ(line.text.find("接收"), std::string::npos) << line.text;
+  EXPECT_EQ(w->Label(CDlgCommStatus::LabelAnswers), "0");
+  w->OnTimer();
+  EXPECT_EQ(w->Label(CDlgCommStatus::AgeIndexBar), "0 s");
+  EXPECT_EQ(w->Label(CDlgCommStatus::AgeRealTime), "2 s");
+}
+
+TEST_F(Status, StopReceivingShowsNothingAndMonitoringHidesOtherSessions) {
+  uint32_t first = Open();
+  CDlgCommStatus* w = Show(first);
+  w->SetOption(CDlgCommStatus::CheckStopReceiving, true);
+  auto site = host.Site(server.Port(), SiteCredentials);
+  ASSERT_EQ(QelConnect(&site), 1);
+  uint32_t second = host.Session();
+  ASSERT_TRUE(host.PumpUntil([&] { return QelGetConnectStatus(second, 0) == 3; }));
+  Send(first, Request(0x0400));
+  ASSERT_TRUE(host.PumpUntil([&] { return !host.Answers().empty(); }));
+  EXPECT_TRUE(w->LogLines().empty()) << "neither events nor packets";
+  w->SetOption(CDlgCommStatus::CheckStopReceiving, false);
+
+  auto menu = w->ServerMenu();
+  ASSERT_EQ(menu.size(), 3u);
+  EXPECT_EQ(menu[0].first, "所有服务器");
+  w->ChooseServer(second);
+  EXPECT_EQ(w->Label(CDlgCommStatus::LabelServer), "127.0.0.1:" + std::to_string(server.Port()));
+  size_t answers = host.Answers().size();
+  Send(first, Request(0x0400));
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() > answers; }));
+  EXPECT_FALSE(Logged(w, "盘后分析")) << "lines of the first session are hidden";
+  QelDisconnect(first);
+  ASSERT_TRUE(host.WaitFor(8));
+  EXPECT_TRUE(Logged(w, "连接断开(127.0.0.1 : ")) << "its connection events still show";
+}
+
+TEST_F(Status, DescriptionsReadNoFurtherThanThePacket) {
+  uint32_t session = Open();
+  CDlgCommStatus* w = Show(session);
+  // a composite whose second member runs past the end of the packet
+  auto container = quotepackets::BuildContainer({Request(0x0301), Request(0x0400)});
+  container.resize(container.size() - 1);
+  std::string text = w->DescribePacket(container.data(), static_cast<int>(container.size()), host.Window(), true);
+  EXPECT_NE(text.find("子请求个数:2"), std::string::npos);
+  EXPECT_NE(text.find("01.(0)(0x301)"), std::string::npos);
+  EXPECT_EQ(text.find("02."), std::string::npos);
+  // a received test packet: the receive time goes into a copy, never into the packet
+  Bytes test(48, 0);
+  test[0] = 0x04;
+  test[1] = 0x09;
+  Bytes before = test;
+  w->DescribePacket(test.data(), static_cast<int>(test.size()), host.Window(), false);
+  EXPECT_EQ(test, before);
+  EXPECT_EQ(w->DescribePacket(Request(0x7777).data(), 28, host.Window(), true), "(0)(0x7777) \"未知\"");
+}
+
+TEST_F(Status, TraceLevelZeroClosesTheWindow) {
+  uint32_t session = Open();
+  ASSERT_NE(Show(session), nullptr);
+  EXPECT_EQ(QelSetCommOptions(0, 0, session, 0, 0), 1);
+  EXPECT_EQ(quotecomm::StatusWindow(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// quotesrv: the simulated quote server of the suite. See README.md.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "sim/quotesrv/server.h"
+
+namespace {
+
+void OnSignal(int) { quotesrv::Server::StopFromSignal(); }
+
+void Usage(FILE* out) {
+  std::fprintf(out,
+               "usage: quotesrv [options]\n"
+               "Simulated quote server on loopback: logins, instrument lists (0x0101), trend (0x0301),\n"
+               "history (0x0400, 0x0402), pushes (0x0A01-0x0A03), probes, containers, HTTP tunnel.\n"
+               "\n"
+               "  --port N             listening port, 0 picks a free one (0)\n"
+               "  --bind ADDR          loopback address to listen on (127.0.0.1)\n"
+               "  --port-file F        also write the port number to F\n"
+               "  --data DIR           market data folder; generated there on first start (in memory)\n"
+               "  --log FILE           append one line per request (none)\n"
+               "  --user U --password P  the one account accepted (any user)\n"
+               "  --digest-key K       key text of the password digest (quintelbrax)\n"
+               "  --login MODE         accept, refuse, notice (refusal as a text notice), silent (accept)\n"
+               "  --refuse-text T      text of a refusal\n"
+               "  --no-probes          the login answer does not offer keep-alive probes\n"
+               "  --compress-limit N   answers above N bytes go packed (148)\n"
+               "  --split N            write answers in pieces of N bytes (whole)\n"
+               "  --pushes N           pushes sent for each subscription (3)\n"
+               "  --cookie-errno V     errno of the cookie answer (0)\n"
+               "\n"
+               "For the market program: quotesrv --port 7000 --data ~/quotesrv-data, then a site with\n"
+               "address 127.0.0.1 and port 7000 in Communication.ini. It prints PORT <n> when ready;\n"
+               "SIGTERM or SIGINT stops it.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quotesrv::Config config;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      return 0;
+    }
+    if (a == "--no-probes") {
+      config.probes = false;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "quotesrv: %s needs a value\n", a.c_str());
+      Usage(stderr);
+      return 2;
+    }
+    std::string v = argv[++i];
+    if (a == "--port") config.port = std::atoi(v.c_str());
+    else if (a == "--bind") config.bind = v;
+    else if (a == "--port-file") config.portFile = v;
+    else if (a == "--data") config.dataDir = v;
+    else if (a == "--log") config.logPath = v;
+    else if (a == "--user") config.user = v;
+    else if (a == "--password") config.password = v;
+    else if (a == "--digest-key") config.digestKey = v;
+    else if (a == "--login") config.login = v;
+    else if (a == "--refuse-text") config.refuseText = v;
+    else if (a == "--compress-limit") config.compressLimit = std::atoi(v.c_str());
+    else if (a == "--split") config.split = std::atoi(v.c_str());
+    else if (a == "--pushes") config.pushes = std::atoi(v.c_str());
+    else if (a == "--cookie-errno") config.cookieErrno = v;
+    else {
+      std::fprintf(stderr, "quotesrv: unknown option %s\n", a.c_str());
+      Usage(stderr);
+      return 2;
+    }
+  }
+  if (config.login != "accept" && config.login != "refuse" && config.login != "notice" && config.login != "silent") {
+    std::fprintf(stderr, "quotesrv: --login accept|refuse|notice|silent\n");
+    return 2;
+  }
+  if (config.digestKey.size() < 7) {
+    std::fprintf(stderr, "quotesrv: --digest-key needs at least 7 characters\n");
+    return 2;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  quotesrv::Server server(config);
+  std::string error;
+  if (!server.Start(error)) {
+    std::fprintf(stderr, "quotesrv: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("PORT %d\n", server.Port());
+  std::fflush(stdout);
+  server.Run();
+  return 0;
+}

@@ -1,0 +1,153 @@
+#include "sim/quotesrv/marketdata.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace quotesrv {
+
+namespace {
+
+constexpr int TrendPoints = 241;  // one point per trading minute and the opening
+constexpr int HistoryDays = 120;
+constexpr uint32_t Seed = 20101215;
+
+struct Generator {  // a small linear congruential generator: same numbers everywhere
+  uint32_t state;
+  int Next(int range) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<uint32_t>(range));
+  }
+};
+
+std::string CodeText(const char code[6]) {
+  size_t n = 0;
+  while (n < 6 && code[n]) ++n;
+  return std::string(code, n);
+}
+
+}  // namespace
+
+void MarketData::Generate() {
+  struct Seedling {
+    uint16_t codeType;
+    const char* code;
+    const char* name;
+    int32_t close;
+  } seeds[] = {
+      {0x8100, "AU9999", "黄金9999", 39050}, {0x8100, "AU9995", "黄金9995", 39010},
+      {0x8100, "AU100", "黄金100克", 39120}, {0x8100, "AU50", "黄金50克", 39100},
+      {0x8100, "AG9999", "白银9999", 5320},  {0x8100, "PT9995", "铂金9995", 21500},
+      {0x8200, "AUTD", "黄金延期", 39030},   {0x8200, "AGTD", "白银延期", 5310},
+  };
+  Generator g{Seed};
+  m_instruments.clear();
+  for (auto& s : seeds) {
+    Instrument in;
+    in.codeType = s.codeType;
+    in.code = s.code;
+    in.name = s.name;
+    in.previousClose = s.close;
+    int price = s.close;
+    int step = s.close / 500 + 1;
+    for (int i = 0; i < TrendPoints; ++i) {
+      price += g.Next(2 * step + 1) - step;
+      in.trend.push_back({price, 10 + g.Next(500)});
+    }
+    int close = s.close;
+    int date = 20260701;
+    for (int d = 0; d < HistoryDays; ++d) {
+      int open = close + g.Next(2 * step + 1) - step;
+      int high = open + g.Next(3 * step);
+      int low = open - g.Next(3 * step);
+      close = low + g.Next(high - low + 1);
+      in.days.push_back({date + d, open, high, low, close, 1000 + g.Next(90000)});
+    }
+    m_instruments.push_back(in);
+  }
+}
+
+bool MarketData::Write(const std::string& folder, std::string& error) const {
+  mkdir(folder.c_str(), 0755);
+  std::ofstream list(folder + "/instruments.txt");
+  if (!list) {
+    error = "cannot write " + folder + "/instruments.txt";
+    return false;
+  }
+  list << "# code type, code, name (GBK), previous close\n";
+  for (auto& in : m_instruments) {
+    list << in.codeType << ' ' << in.code << ' ' << in.name << ' ' << in.previousClose << '\n';
+    std::ofstream trend(folder + "/trend-" + in.code + ".txt");
+    trend << "# price volume, one line per minute\n";
+    for (auto& t : in.trend) trend << t.price << ' ' << t.volume << '\n';
+    std::ofstream days(folder + "/day-" + in.code + ".txt");
+    days << "# date open high low close volume\n";
+    for (auto& d : in.days)
+      days << d.date << ' ' << d.open << ' ' << d.high << ' ' << d.low << ' ' << d.close << ' ' << d.volume << '\n';
+    if (!trend || !days) {
+      error = "cannot write the files of " + in.code;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MarketData::Read(const std::string& folder, std::string& error) {
+  std::ifstream list(folder + "/instruments.txt");
+  if (!list) {
+    error = "cannot read " + folder + "/instruments.txt";
+    return false;
+  }
+  m_instruments.clear();
+  std::string line;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    Instrument in;
+    if (!(fields >> in.codeType >> in.code >> in.name >> in.previousClose) || in.code.size() > 6 ||
+        in.name.size() > 16) {
+      error = "bad line in instruments.txt: " + line;
+      return false;
+    }
+    std::ifstream trend(folder + "/trend-" + in.code + ".txt");
+    while (std::getline(trend, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream f(line);
+      TrendPoint t{};
+      if (f >> t.price >> t.volume) in.trend.push_back(t);
+    }
+    std::ifstream days(folder + "/day-" + in.code + ".txt");
+    while (std::getline(days, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream f(line);
+      DayBar d{};
+      if (f >> d.date >> d.open >> d.high >> d.low >> d.close >> d.volume) in.days.push_back(d);
+    }
+    m_instruments.push_back(in);
+  }
+  return true;
+}
+
+bool MarketData::Open(const std::string& folder, std::string& error) {
+  if (folder.empty()) {
+    Generate();
+    return true;
+  }
+  struct stat st;
+  if (stat((folder + "/instruments.txt").c_str(), &st) != 0) {
+    Generate();
+    if (!Write(folder, error)) return false;
+  }
+  return Read(folder, error);
+}
+
+const Instrument* MarketData::Find(const char code[6]) const {
+  std::string text = CodeText(code);
+  for (auto& in : m_instruments)
+    if (in.code == text) return &in;
+  return nullptr;
+}
+
+}  // namespace quotesrv

@@ -1,0 +1,48 @@
+#pragma once
+// The server's market: instruments with their intraday trend and day
+// history, generated from a fixed seed and kept as text files in a data
+// folder (made on first start, read on every later one), so a market program
+// run against the server sees the same market every time.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quotesrv {
+
+struct TrendPoint {
+  int32_t price;
+  int32_t volume;
+};
+
+struct DayBar {
+  int32_t date, open, high, low, close, volume;
+};
+
+struct Instrument {
+  uint16_t codeType = 0;
+  std::string code;  // at most 6 characters
+  std::string name;  // GBK, at most 16 bytes
+  int32_t previousClose = 0;
+  std::vector<TrendPoint> trend;
+  std::vector<DayBar> days;
+};
+
+class MarketData {
+ public:
+  // Reads the folder's files, generating them first when the folder holds
+  // none; an empty folder name generates in memory only. False with a reason
+  // when the files cannot be written or read.
+  bool Open(const std::string& folder, std::string& error);
+  const std::vector<Instrument>& Instruments() const { return m_instruments; }
+  // The instrument of a code (six characters, trailing zeros ignored), or null.
+  const Instrument* Find(const char code[6]) const;
+
+ private:
+  void Generate();
+  bool Write(const std::string& folder, std::string& error) const;
+  bool Read(const std::string& folder, std::string& error);
+  std::vector<Instrument> m_instruments;
+};
+
+}  // namespace quotesrv

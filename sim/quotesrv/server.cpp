@@ -1,0 +1,429 @@
+#include "sim/quotesrv/server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace quotesrv {
+
+namespace {
+
+int g_stopPipe[2] = {-1, -1};
+volatile sig_atomic_t g_stop = 0;
+constexpr int PollMs = 200;
+constexpr int MaximumContainerDepth = 8;
+constexpr int PushBatch = 256;
+constexpr uint16_t ProbeAnswerFlag = 0x0200;
+
+bool IsPush(uint16_t type) { return (type & 0x0800) && (type & 0x0200); }
+
+std::string TextAt(const uint8_t* p, size_t n) {
+  size_t k = 0;
+  while (k < n && p[k]) ++k;
+  return std::string(reinterpret_cast<const char*>(p), k);
+}
+
+// A copy of the request's head with the answer's count, followed by the payload.
+Bytes AnswerWithHead(const Bytes& request, const Bytes& payload) {
+  Bytes out(HeadLength, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
+  while ((out.size() - HeadLength) % 8) out.push_back(0);
+  PutU16(out, 16, static_cast<uint16_t>((out.size() - HeadLength) / 8));
+  PutU16(out, 18, 0);
+  return out;
+}
+
+}  // namespace
+
+Server::~Server() {
+  for (auto& c : m_connections) {
+    shutdown(c->fd, SHUT_RDWR);
+    if (c->thread.joinable()) c->thread.join();
+    close(c->fd);
+  }
+  if (m_listen >= 0) close(m_listen);
+}
+
+void Server::StopFromSignal() {
+  g_stop = 1;
+  if (g_stopPipe[1] >= 0) {
+    char b = 1;
+    ssize_t ignored = write(g_stopPipe[1], &b, 1);
+    (void)ignored;
+  }
+}
+
+void Server::Log(const std::string& line) {
+  if (m_config.logPath.empty()) return;
+  std::lock_guard<std::mutex> hold(m_logLock);
+  std::ofstream out(m_config.logPath, std::ios::app);
+  out << line << '\n';
+}
+
+bool Server::Start(std::string& error) {
+  if (!m_market.Open(m_config.dataDir, error)) return false;
+  if (pipe(g_stopPipe) != 0) {
+    error = "no pipe";
+    return false;
+  }
+  m_listen = socket(AF_INET, SOCK_STREAM, 0);
+  int on = 1;
+  setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(m_config.port));
+  if (inet_pton(AF_INET, m_config.bind.c_str(), &a.sin_addr) != 1 || (ntohl(a.sin_addr.s_addr) >> 24) != 127) {
+    error = "the server listens on loopback only: " + m_config.bind;
+    return false;
+  }
+  if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 16) != 0) {
+    error = std::string("cannot listen: ") + strerror(errno);
+    return false;
+  }
+  socklen_t len = sizeof a;
+  getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+  m_port = ntohs(a.sin_port);
+  if (!m_config.portFile.empty()) {
+    std::ofstream f(m_config.portFile + ".tmp");
+    f << m_port << '\n';
+    f.close();
+    rename((m_config.portFile + ".tmp").c_str(), m_config.portFile.c_str());
+  }
+  return true;
+}
+
+void Server::Run() {
+  while (!g_stop) {
+    pollfd p[2] = {{m_listen, POLLIN, 0}, {g_stopPipe[0], POLLIN, 0}};
+    if (poll(p, 2, PollMs) <= 0) continue;
+    if (p[1].revents) break;
+    int fd = accept(m_listen, nullptr, nullptr);
+    if (fd < 0) continue;
+    // finished connections are joined as new ones arrive
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+      if ((*it)->done) {
+        (*it)->thread.join();
+        close((*it)->fd);
+        it = m_connections.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    auto c = std::make_unique<Connection>();
+    c->fd = fd;
+    Connection* raw = c.get();
+    m_connections.push_back(std::move(c));
+    raw->thread = std::thread([this, raw] {
+      Serve(raw);
+      shutdown(raw->fd, SHUT_RDWR);
+      raw->done = true;
+    });
+  }
+  Log("STOP");
+}
+
+bool Server::ReadMore(Connection* c) {
+  while (!g_stop) {
+    pollfd p{c->fd, POLLIN, 0};
+    int r = poll(&p, 1, PollMs);
+    if (r == 0) continue;
+    if (r < 0) return false;
+    uint8_t buffer[65536];
+    ssize_t n = recv(c->fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    c->in.insert(c->in.end(), buffer, buffer + n);
+    return true;
+  }
+  return false;
+}
+
+bool Server::Write(Connection* c, const Bytes& bytes) {
+  size_t piece = m_config.split > 0 ? static_cast<size_t>(m_config.split) : bytes.size();
+  for (size_t at = 0; at < bytes.size();) {
+    size_t n = std::min(piece, bytes.size() - at);
+    ssize_t r = send(c->fd, bytes.data() + at, n, MSG_NOSIGNAL);
+    if (r <= 0) return false;
+    at += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+Bytes Server::Wrap(const Bytes& answer, bool tunnel) {
+  Bytes payload = answer;
+  if (static_cast<int>(answer.size()) > m_config.compressLimit) {
+    Bytes packed = Pack(answer);
+    if (!packed.empty() && packed.size() < answer.size()) payload = packed;
+  }
+  Bytes frame = Frame(payload);
+  if (!tunnel) return frame;
+  std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                     std::to_string(frame.size()) + "\r\n\r\n";
+  Bytes out(head.begin(), head.end());
+  out.insert(out.end(), frame.begin(), frame.end());
+  return out;
+}
+
+bool Server::UnpackPayload(Bytes& payload) {
+  if (payload.size() < 2 || U16(payload.data()) != TypePacked) return true;
+  Bytes plain;
+  if (!Unpack(payload, plain)) return false;
+  Log("INFLATED " + std::to_string(payload.size()) + " " + std::to_string(plain.size()));
+  payload.swap(plain);
+  return true;
+}
+
+void Server::Serve(Connection* c) {
+  while (c->in.size() < 4)
+    if (!ReadMore(c)) return;
+  if (strncasecmp(reinterpret_cast<const char*>(c->in.data()), "GET ", 4) == 0) {
+    Log("TUNNEL");
+    c->tunnel = true;
+    ServeTunnel(c);
+  } else {
+    ServeFramed(c);
+  }
+}
+
+void Server::ServeFramed(Connection* c) {
+  for (;;) {
+    while (c->in.size() < 8)
+      if (!ReadMore(c)) return;
+    if (U16(c->in.data()) == TypeCookie) {
+      int32_t rest = I32(c->in.data() + 4);
+      if (rest < 0 || rest > MaximumFrame) return Log("BADCOOKIE");
+      while (c->in.size() < static_cast<size_t>(rest) + 8)
+        if (!ReadMore(c)) return;
+      Log("COOKIE " + std::to_string(rest + 8) + " " + TextAt(c->in.data() + 32, 14));
+      std::string text = "errno=" + m_config.cookieErrno + "\n";
+      Bytes answer(32, 0);
+      PutU16(answer, 0, TypeCookie);
+      answer.insert(answer.end(), text.begin(), text.end());
+      PutI32(answer, 4, static_cast<int32_t>(answer.size() - 8));
+      c->in.erase(c->in.begin(), c->in.begin() + rest + 8);
+      if (!Write(c, answer)) return;
+      continue;
+    }
+    if (memcmp(c->in.data(), "2010", 4) != 0) return Log("BADFRAME " + Hex(c->in.data(), 8));
+    int32_t length = I32(c->in.data() + 4);
+    if (length < 0 || length > MaximumFrame) return Log("BADLENGTH " + std::to_string(length));
+    while (c->in.size() < static_cast<size_t>(length) + 8)
+      if (!ReadMore(c)) return;
+    Bytes payload(c->in.begin() + 8, c->in.begin() + 8 + length);
+    c->in.erase(c->in.begin(), c->in.begin() + 8 + length);
+    if (!UnpackPayload(payload)) return Log("BADPACK");
+    std::vector<Bytes> answers;
+    Answer(c, payload, answers, 0);
+    Bytes out;
+    for (auto& a : answers) {
+      Bytes w = Wrap(a, false);
+      out.insert(out.end(), w.begin(), w.end());
+    }
+    if (!out.empty() && !Write(c, out)) return;
+  }
+}
+
+void Server::ServeTunnel(Connection* c) {
+  for (;;) {
+    size_t end;
+    for (;;) {
+      std::string text(c->in.begin(), c->in.end());
+      end = text.find("\r\n\r\n");
+      if (end != std::string::npos) break;
+      if (c->in.size() > 4 * 1024 * 1024) return Log("BADREQUEST too long");
+      if (!ReadMore(c)) return;
+    }
+    std::string head(c->in.begin(), c->in.begin() + end);
+    c->in.erase(c->in.begin(), c->in.begin() + end + 4);
+    std::string line = head.substr(0, head.find("\r\n"));
+    size_t query = line.find("/hqKwl.dll?");
+    size_t version = line.rfind(" HTTP/");
+    if (strncasecmp(line.c_str(), "GET ", 4) != 0 || query == std::string::npos || version == std::string::npos ||
+        version < query + 11 + 8)
+      return Log("BADREQUEST " + line.substr(0, 80));
+    std::string serial = line.substr(query + 11, 8);
+    bool ok = false;
+    Bytes payload = DecodeLetters(line.substr(query + 19, version - query - 19), ok);
+    if (!ok) return Log("BADREQUEST letters");
+    std::string authorization;
+    size_t at = head.find("\r\nProxy-Authorization: ");
+    if (at != std::string::npos) authorization = head.substr(at + 23, head.find("\r\n", at + 2) - at - 23);
+    Log("REQUEST " + serial + " " + std::to_string(payload.size()) + (authorization.empty() ? "" : " " + authorization));
+    if (!UnpackPayload(payload)) return Log("BADPACK");
+    std::vector<Bytes> answers;
+    Answer(c, payload, answers, 0);
+    Bytes out;
+    if (answers.empty()) answers.push_back(Bytes());
+    for (auto& a : answers) {
+      Bytes w = Wrap(a, true);
+      out.insert(out.end(), w.begin(), w.end());
+    }
+    if (!Write(c, out)) return;
+  }
+}
+
+void Server::AnswerLogin(Connection* c, const Bytes& p, bool plain, std::vector<Bytes>& answers) {
+  std::string user, verdict;
+  int kind = 258;
+  bool match = true;
+  if (plain) {
+    user = TextAt(p.data() + 16, 16);
+    std::string password = TextAt(p.data() + 32, 16);
+    if (!m_config.user.empty()) match = user == m_config.user && password == m_config.password.substr(0, 16);
+    Log("PLAINLOGIN user=" + user + (match ? " ok" : " bad"));
+  } else {
+    kind = U16(p.data());
+    user = TextAt(p.data() + 20, 64);
+    std::string digest = TextAt(p.data() + 84, 64);
+    if (!m_config.user.empty())
+      match = user == m_config.user && digest == PasswordDigest(m_config.password, m_config.digestKey);
+    Log("LOGIN user=" + user + " kind=" + std::to_string(kind) + " option=" + std::to_string(U16(p.data() + 18)) +
+        " count=" + std::to_string(U16(p.data() + 16)) + (match ? " ok" : " bad"));
+  }
+  if (m_config.login == "silent") return;
+  bool refuse = !match || m_config.login == "refuse" || m_config.login == "notice";
+  const std::string& text = refuse ? m_config.refuseText : std::string("欢迎");
+  Bytes answer(24, 0);
+  if (refuse && m_config.login == "notice") {
+    PutU16(answer, 0, TypeTextNotice);
+    answer.resize(20);
+    answer.insert(answer.end(), text.begin(), text.end());
+    answer.push_back(0);
+  } else {
+    PutU16(answer, 0, LoginAnswerType(kind));
+    if (m_config.probes) PutU16(answer, 10, ProbeAnswerFlag);
+    PutU16(answer, 16, refuse ? 1 : 0);
+    PutI32(answer, 20, static_cast<int32_t>(text.size()));
+    answer.insert(answer.end(), text.begin(), text.end());
+    answer.push_back(0);
+  }
+  while (answer.size() < 64) answer.push_back(0);
+  if (!refuse) c->loggedIn = true;
+  answers.push_back(answer);
+}
+
+void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, int depth) {
+  if (p.size() == 4) {
+    uint16_t type = U16(p.data());
+    Log(type == TypeProbe ? "PROBE" : "KEEPALIVE");
+    if (type == TypeProbe) answers.push_back({0x05, 0x09, 0, 0});
+    return;
+  }
+  if (p.size() == LoginRecordLength && I32(p.data() + 4) == 3 && U16(p.data() + 16) == 16)
+    return AnswerLogin(c, p, false, answers);
+  if (p.size() == PlainLoginLength && U16(p.data()) == TypePlainLogin) return AnswerLogin(c, p, true, answers);
+  if (p.size() < HeadLength) return Log("SHORT " + std::to_string(p.size()));
+  uint16_t type = U16(p.data());
+  if (type == TypeContainer) {
+    int count = static_cast<int16_t>(U16(p.data() + 16));
+    size_t position = 18 + 2 * static_cast<size_t>(std::max(count, 0));
+    if (count < 0 || position > p.size() || depth >= MaximumContainerDepth) return Log("BADCONTAINER");
+    Log("CONTAINER " + std::to_string(count));
+    for (int i = 0; i < count; ++i) {
+      size_t size = U16(p.data() + 18 + 2 * i);
+      if (position + size > p.size()) return Log("BADCONTAINER member");
+      Answer(c, Bytes(p.begin() + position, p.begin() + position + size), answers, depth + 1);
+      position += size;
+    }
+    return;
+  }
+  char name[16];
+  snprintf(name, sizeof name, "0x%04X", type);
+  Log(std::string("REQ ") + name + " " + std::to_string(p.size()));
+  if (IsPush(type)) return Subscribe(c, p, answers);
+  Bytes answer = AnswerRequest(p);
+  if (!answer.empty()) answers.push_back(answer);
+}
+
+Bytes Server::AnswerRequest(const Bytes& request) {
+  uint16_t type = U16(request.data());
+  const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
+  Bytes payload;
+  switch (type) {
+    case 0x0101: {  // instrument list: count, then code, name and previous close
+      auto& list = m_market.Instruments();
+      payload.resize(4, 0);
+      PutU16(payload, 0, static_cast<uint16_t>(list.size()));
+      for (auto& i : list) {
+        Bytes entry(28, 0);
+        PutU16(entry, 0, i.codeType);
+        memcpy(entry.data() + 2, i.code.data(), i.code.size());
+        memcpy(entry.data() + 8, i.name.data(), i.name.size());
+        PutI32(entry, 24, i.previousClose);
+        payload.insert(payload.end(), entry.begin(), entry.end());
+      }
+      break;
+    }
+    case 0x0301: {  // trend: point count, then price and volume per minute
+      if (!in) break;
+      AppendI32(payload, static_cast<int32_t>(in->trend.size()));
+      for (auto& t : in->trend) {
+        AppendI32(payload, t.price);
+        AppendI32(payload, t.volume);
+      }
+      break;
+    }
+    case 0x0400:
+    case 0x0402: {  // history: day count, then date, open, high, low, close, volume
+      if (!in) break;
+      AppendI32(payload, static_cast<int32_t>(in->days.size()));
+      for (auto& d : in->days)
+        for (int32_t v : {d.date, d.open, d.high, d.low, d.close, d.volume}) AppendI32(payload, v);
+      break;
+    }
+    default:
+      break;  // an echo of the head: the server knows the request, not its data
+  }
+  return AnswerWithHead(request, payload);
+}
+
+void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& answers) {
+  // the subscribed instruments follow the head as code entries; none means all
+  std::vector<const Instrument*> chosen;
+  for (size_t at = HeadLength; at + 8 <= request.size(); at += 8)
+    if (const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + at + 2)))
+      chosen.push_back(in);
+  if (chosen.empty())
+    for (auto& in : m_market.Instruments()) chosen.push_back(&in);
+  // answers of earlier requests go first, so the order of the requests holds
+  Bytes batch;
+  if (!c->tunnel) {
+    for (auto& a : answers) {
+      Bytes w = Wrap(a, false);
+      batch.insert(batch.end(), w.begin(), w.end());
+    }
+    answers.clear();
+  }
+  for (int n = 0; n < m_config.pushes; ++n) {
+    Bytes payload;
+    AppendI32(payload, static_cast<int32_t>(chosen.size()));
+    for (const Instrument* in : chosen) {
+      Bytes entry(8, 0);
+      PutU16(entry, 0, in->codeType);
+      memcpy(entry.data() + 2, in->code.data(), in->code.size());
+      payload.insert(payload.end(), entry.begin(), entry.end());
+      const TrendPoint& t = in->trend[static_cast<size_t>(n) % in->trend.size()];
+      AppendI32(payload, t.price);
+      AppendI32(payload, t.volume);
+    }
+    if (c->tunnel) {
+      answers.push_back(AnswerWithHead(request, payload));
+      continue;
+    }
+    Bytes w = Wrap(AnswerWithHead(request, payload), false);
+    batch.insert(batch.end(), w.begin(), w.end());
+    if ((n + 1) % PushBatch == 0 || n + 1 == m_config.pushes) {
+      if (!Write(c, batch)) return;
+      batch.clear();
+    }
+  }
+}
+
+}  // namespace quotesrv

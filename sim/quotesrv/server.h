@@ -1,0 +1,78 @@
+#pragma once
+// The quote server: one listening port on loopback, one thread per
+// connection. A connection speaks framed packets, or HTTP tunnel requests
+// when its first bytes are "GET ". See README.md.
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "sim/quotesrv/marketdata.h"
+#include "sim/quotesrv/protocol.h"
+
+namespace quotesrv {
+
+struct Config {
+  int port = 0;
+  std::string bind = "127.0.0.1";
+  std::string portFile;
+  std::string dataDir;
+  std::string logPath;
+  std::string user;  // empty: every user is accepted
+  std::string password;
+  std::string digestKey = "quintelbrax";
+  std::string login = "accept";  // accept, refuse, notice, silent
+  std::string refuseText = "用户名或密码错误";
+  bool probes = true;            // the login answer says the server answers probes
+  int compressLimit = 148;       // answers longer than this go packed
+  int split = 0;                 // write answers in pieces of this many bytes (0: whole)
+  int pushes = 3;                // pushes sent for each subscription
+  std::string cookieErrno = "0";
+};
+
+class Server {
+ public:
+  explicit Server(const Config& config) : m_config(config) {}
+  ~Server();
+  // Opens the market data and the listening socket; false with a message.
+  bool Start(std::string& error);
+  int Port() const { return m_port; }
+  // Serves until a signal or Stop; then closes every connection and joins.
+  void Run();
+  static void StopFromSignal();
+
+ private:
+  struct Connection {
+    int fd = -1;
+    std::thread thread;
+    Bytes in;
+    bool loggedIn = false;
+    bool tunnel = false;  // answers go out as HTTP answers, one per packet
+    std::atomic<bool> done{false};
+  };
+  void Serve(Connection* c);
+  void ServeFramed(Connection* c);
+  void ServeTunnel(Connection* c);
+  // The answers to one payload (already unpacked), in order.
+  void Answer(Connection* c, const Bytes& payload, std::vector<Bytes>& answers, int depth);
+  void AnswerLogin(Connection* c, const Bytes& payload, bool plain, std::vector<Bytes>& answers);
+  Bytes AnswerRequest(const Bytes& request);
+  void Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& answers);
+  bool ReadMore(Connection* c);
+  // Inflates a packed payload in place; false when it does not inflate.
+  bool UnpackPayload(Bytes& payload);
+  bool Write(Connection* c, const Bytes& bytes);
+  Bytes Wrap(const Bytes& answer, bool tunnel);
+  void Log(const std::string& line);
+
+  Config m_config;
+  MarketData m_market;
+  int m_listen = -1;
+  int m_port = 0;
+  std::mutex m_logLock;
+  std::list<std::unique_ptr<Connection>> m_connections;
+};
+
+}  // namespace quotesrv
