@@ -41,7 +41,8 @@ std::string ReadIniValue(const std::string& file, const char* section, const cha
 bool IsNewerVersion(const std::string& local, const std::string& server) {
   auto scaled = [](const std::string& text) {
     double v = atof(text.c_str());
-    return std::isfinite(v) ? v * kVersionScale : 0.0;
+    // Rounded, so that 0.57 is 570 and not 569.999...
+    return std::isfinite(v) ? std::llround(v * kVersionScale) : 0LL;
   };
   return scaled(server) > scaled(local);
 }
@@ -75,6 +76,7 @@ bool LoadUpdateFileList(UpdateFileList* list, int kind, const char* path) {
         entry->md5 = md5;
       }
     }
+    if (entry->name.empty()) continue;  // names no file
     // A name from the server must stay inside the program folder.
     if (!entry->catalog.empty() &&
         (!IsConfinedRelativePath(entry->catalog) || (entry->catalog.back() != '\\' && entry->catalog.back() != '/')))
