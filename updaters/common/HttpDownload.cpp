@@ -14,6 +14,8 @@
 #include "platform/secrets.h"
 #include "platform/winstr.h"
 
+#include <cerrno>
+
 const char kProxyPasswordSecret[] = "updaters proxy password";
 
 namespace {
@@ -240,7 +242,14 @@ CProxy::RETURN_VALUE CProxy::ConnectTcp(SOCKET s, const char* address, int port)
   to.sin_family = AF_INET;
   to.sin_port = htons((unsigned short)port);
   to.sin_addr.s_addr = ParseIpv4(address);
-  if (to.sin_addr.s_addr == 0 || connect(Fd(s), (sockaddr*)&to, sizeof to) != 0) return kConnectFailed;
+  if (to.sin_addr.s_addr == 0) {
+    WSASetLastError(WSAEADDRNOTAVAIL);
+    return kConnectFailed;
+  }
+  if (connect(Fd(s), (sockaddr*)&to, sizeof to) != 0) {
+    WSASetLastError(platform::ErrnoToWsaError(errno));
+    return kConnectFailed;
+  }
   return kSuccess;
 }
 
@@ -619,10 +628,16 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
   FILE* file = nullptr;
   do {
     if (!http.BuildGetRequest(encoded.c_str(), parts.host.c_str(), parts.path.c_str(), (long)resumeFrom)) break;
+    WSASetLastError(0);
     if (!http.OpenSocket()) break;
     bool connected = proxy ? http.ConnectThroughProxy(parts.host.c_str(), parts.port, proxy)
                            : http.ConnectDirect(parts.host.c_str(), parts.port);
-    if (!connected) break;
+    if (!connected) {
+      // The socket's error, or else a proxy that refused its handshake.
+      err = (LONG)WSAGetLastError();
+      if (err == 0) err = kDownloadProxyFailed;
+      break;
+    }
     http.SetReceiveTimeout(receiveTimeoutMs);  // also while the header arrives
     if (!http.SendRequest()) {
       err = kDownloadBadHeader;

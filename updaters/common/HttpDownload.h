@@ -125,6 +125,7 @@ enum DownloadError {
   kDownloadUnsupported = -3,  // chunked or compressed reply
   kDownloadMismatch = -4,     // size or digest differs from the file list
   kDownloadNotHttp = -5,      // not an http URL
+  kDownloadProxyFailed = -6,  // the proxy refused the handshake
 };
 
 // What the file list says about a file; empty fields are not checked.
