@@ -2,10 +2,13 @@
 #include "support.h"
 
 #include <openssl/evp.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -114,6 +117,34 @@ std::string ClientNotes::Next(int timeoutMs) {
     ssize_t n = read(m_read, buffer, sizeof buffer);
     if (n > 0) m_pending.append(buffer, (size_t)n);
   }
+}
+
+int RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? (int)(signed char)WEXITSTATUS(status) : -1;
+}
+
+void EndProgramsIn(const std::string& folder) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return;
+  while (dirent* e = readdir(proc)) {
+    int pid = atoi(e->d_name);
+    if (pid <= 0 || pid == getpid()) continue;
+    char exe[4096];
+    ssize_t n = readlink(("/proc/" + std::string(e->d_name) + "/exe").c_str(), exe, sizeof exe - 1);
+    if (n <= 0) continue;
+    if (std::string(exe, (size_t)n).compare(0, folder.size(), folder) == 0) kill(pid, SIGKILL);
+  }
+  closedir(proc);
 }
 
 std::vector<std::string> Lines(const std::string& path) {

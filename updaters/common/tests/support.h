@@ -50,6 +50,14 @@ class ClientNotes {
   std::string m_pending;
 };
 
+// Runs a program with arguments to its end; its exit code (-1 when it did
+// not end normally).
+int RunProgram(const std::string& path, const std::vector<std::string>& arguments);
+
+// Ends (SIGKILL) every process whose program lies in the folder (native
+// path), such as programs the updaters started.
+void EndProgramsIn(const std::string& folder);
+
 // Lines of a text file.
 std::vector<std::string> Lines(const std::string& path);
 
