@@ -682,7 +682,7 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
     if (observer) observer->Started(total);
     char chunk[CHttpSocket::kChunkSize];
     bool writeFailed = false;
-    while (received < total) {
+    while (received < total && !(observer && observer->Cancelled())) {
       int n = http.ReceiveChunk(chunk);
       if (n <= 0) break;
       size_t useful = (size_t)std::min<long long>(n, total - received);

@@ -139,6 +139,8 @@ struct DownloadObserver {
   virtual ~DownloadObserver() {}
   virtual void Started(long long total) = 0;
   virtual void Received(long long received, long long total) = 0;
+  // Checked after every chunk: true ends the download as failed.
+  virtual bool Cancelled() { return false; }
 };
 
 // Downloads the URL into `filePath` (see above). False with *error set:

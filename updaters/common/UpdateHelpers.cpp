@@ -432,3 +432,12 @@ void MarkProgramFile(const char* path) {
   struct stat st;
   if (stat(native.c_str(), &st) == 0) chmod(native.c_str(), st.st_mode | S_IXUSR | S_IXGRP | S_IXOTH);
 }
+
+void KeepFileMode(const char* replaced, const char* replacement) {
+  struct stat st;
+  if (stat(platform::NativePath(replaced).c_str(), &st) == 0)
+    chmod(platform::NativePath(replacement).c_str(), st.st_mode & 07777);
+  else if (strlen(replaced) >= 4 && _stricmp(replaced + strlen(replaced) - 4, ".exe") == 0 &&
+           stat(platform::NativePath(replacement).c_str(), &st) == 0)
+    chmod(platform::NativePath(replacement).c_str(), st.st_mode | S_IXUSR | S_IXGRP | S_IXOTH);
+}

@@ -97,3 +97,6 @@ LONG WINAPI WriteCrashDump(void* exceptionPointers);
 bool IsConfinedRelativePath(const std::string& relative);
 // Files downloaded as programs are made runnable ("X.exe" is a program).
 void MarkProgramFile(const char* path);
+// A file that replaces another keeps the other's permissions (a program
+// stays runnable); with no other, it is marked as MarkProgramFile does.
+void KeepFileMode(const char* replaced, const char* replacement);
