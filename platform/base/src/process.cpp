@@ -12,6 +12,7 @@
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <vector>
 #include "kobject.h"
 #include "platform/paths.h"
+#include "platform/processes.h"
 #include "shared.h"
 #include "platform/shellapi.h"
 #include "platform/winstr.h"
@@ -399,6 +401,74 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
   p->child = false;
   return AddObject(p);
 }
+
+DWORD GetModuleFileNameExA(HANDLE hProcess, HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
+  if (hModule || !lpFilename || nSize == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  DWORD pid = GetProcessId(hProcess);
+  if (pid == 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  char exe[4096];
+  ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+  if (n <= 0) {
+    SetLastError(errno == ENOENT ? ERROR_INVALID_PARAMETER : ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  exe[n] = 0;
+  std::string path = exe;
+  // A program replaced on disk while it runs still names its old file.
+  if (path.size() > 10 && path.compare(path.size() - 10, 10, " (deleted)") == 0) path.resize(path.size() - 10);
+  path = WindowsPath(path);
+  DWORD copy = (DWORD)std::min<size_t>(path.size(), nSize - 1);
+  memcpy(lpFilename, path.data(), copy);
+  lpFilename[copy] = 0;
+  if (copy < path.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return nSize;
+  }
+  return copy;
+}
+
+namespace platform {
+
+HANDLE StartProgram(const std::string& program, const std::vector<std::string>& arguments, DWORD* processId,
+                    const std::string& folder) {
+  std::string cwd = folder.empty() ? "" : NativePath(folder.c_str());
+  std::string file = ResolveProgram(program, cwd);
+  if (file.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  if (cwd.empty()) cwd = file.substr(0, file.rfind('/') + 1);
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  ProcessObject* p;
+  {
+    std::lock_guard<std::mutex> g(g_envLock);
+    p = Spawn(file, args, cwd, nullptr, nullptr);
+  }
+  if (!p) return nullptr;
+  if (processId) *processId = (DWORD)p->pid;
+  return (HANDLE)p;
+}
+
+bool AskProcessToEnd(DWORD processId) {
+  if (processId == 0 || (pid_t)processId == getpid()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (kill((pid_t)processId, SIGTERM) != 0) {
+    SetLastError(errno == ESRCH ? ERROR_INVALID_PARAMETER : ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform
 
 HANDLE GetCurrentProcess() { return (HANDLE)(LONG_PTR)-1; }
 DWORD GetCurrentProcessId() { return (DWORD)getpid(); }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "platform/paths.h"
+#include "platform/processes.h"
 #include "test_util.h"
 
 namespace {
@@ -288,3 +289,52 @@ TEST(NamedMutex, AnotherProgramLearnsThatItExists) {
 }
 
 }  // namespace
+
+TEST(Processes, StartProgramPassesTheArgumentsAsGiven) {
+  TempDir dir;
+  WriteFileBytes(dir / "args", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > out.txt\npwd >> out.txt\n");
+  chmod((dir / "args").c_str(), 0755);
+  DWORD pid = 0;
+  // Quotes, spaces and backslashes reach the program untouched; it runs in its own folder.
+  HANDLE h = platform::StartProgram(dir.Win("args.exe"), {"a b", "\"q\"", "c\\\\\"", ""}, &pid);
+  ASSERT_NE(nullptr, h);
+  EXPECT_NE(0u, pid);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 10000));
+  CloseHandle(h);
+  EXPECT_EQ("[a b][\"q\"][c\\\\\"][]" + dir.path() + "\n", ReadFileBytes(dir / "out.txt"));
+
+  SetLastError(0);
+  EXPECT_EQ(nullptr, platform::StartProgram(dir.Win("missing.exe"), {}, &pid));
+  EXPECT_EQ((DWORD)ERROR_FILE_NOT_FOUND, GetLastError());
+}
+
+TEST(Processes, MainModulePathAndAskingToEnd) {
+  STARTUPINFOA si = {sizeof si};
+  PROCESS_INFORMATION pi;
+  char cmd[] = "/bin/sleep 30";
+  ASSERT_TRUE(CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  HANDLE other = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pi.dwProcessId);
+  ASSERT_NE(nullptr, other);
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameExA(other, nullptr, path, sizeof path);
+  ASSERT_GT(n, 0u);
+  std::string native = platform::NativePath(path);
+  char real[4096];
+  ASSERT_NE(nullptr, realpath("/bin/sleep", real));
+  EXPECT_EQ(std::string(real), native);
+  EXPECT_EQ('\\', path[0]);
+  char tiny[4];
+  EXPECT_EQ(4u, GetModuleFileNameExA(other, nullptr, tiny, sizeof tiny));
+  EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+
+  EXPECT_TRUE(platform::AskProcessToEnd(pi.dwProcessId));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(0xC0000000u | 15u, code);  // ended by the signal, not killed
+  EXPECT_EQ(0u, GetModuleFileNameExA(other, nullptr, path, sizeof path));
+  EXPECT_FALSE(platform::AskProcessToEnd(0));
+  CloseHandle(other);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}

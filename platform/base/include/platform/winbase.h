@@ -468,6 +468,11 @@ typedef PROCESSENTRY32* LPPROCESSENTRY32;
 HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD th32ProcessID);
 BOOL Process32First(HANDLE hSnapshot, LPPROCESSENTRY32 lppe);
 BOOL Process32Next(HANDLE hSnapshot, LPPROCESSENTRY32 lppe);
+// The full path of a process's main program ("\\" separators); the module
+// must be NULL (other modules of another process are not offered). 0 with
+// the last error set when the process is gone or its program unreadable.
+DWORD GetModuleFileNameExA(HANDLE hProcess, HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+inline DWORD GetModuleFileNameEx(HANDLE a, HMODULE b, LPSTR c, DWORD d) { return GetModuleFileNameExA(a, b, c, d); }
 
 // ---------------------------------------------------------------- modules
 // "Name.dll" is found as "libName.so" beside the program (or in the folder

@@ -1,0 +1,352 @@
+// The download client: request and handshake bytes, downloads from nginx
+// directly and through real proxies, byte ranges, and the replies that must
+// fail.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "HttpDownload.h"
+#include "UpdateHelpers.h"
+#include "platform/secrets.h"
+#include "platform/winstr.h"
+#include "support.h"
+#include "tradeapi/tests/peers.h"
+
+using namespace updtest;
+using testsupport::LoopbackServer;
+using testsupport::ReadFile;
+using testsupport::RecvFd;
+using testsupport::SendAllFd;
+using testsupport::WriteFile;
+
+namespace {
+
+// Reads a request up to its empty line.
+std::string ReadRequest(int fd) {
+  std::string request;
+  while (request.size() < 8192 && request.find("\r\n\r\n") == std::string::npos) {
+    std::string c = RecvFd(fd, 1, 10000);
+    if (c.empty()) break;
+    request += c;
+  }
+  return request;
+}
+
+TEST(RequestBytes, GetConnectAndSocks4) {
+  CHttpSocket http;
+  ASSERT_TRUE(http.BuildGetRequest(nullptr, "127.0.0.1", "/up/a%20b.txt"));
+  EXPECT_STREQ(
+      "GET /up/a%20b.txt HTTP/1.1\r\nHost:127.0.0.1\r\n"
+      "User-Agent: Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko\r\n"
+      "Accept: text/html, application/xhtml+xml, */*\r\nAccept-Language: zh-CN\r\n"
+      "Accept-Encoding: gzip, deflate\r\nDNT: 1\r\nCache-Control: no-cache\r\nConnection: Keep-Alive\r\n\r\n",
+      http.RequestHeader());
+  ASSERT_TRUE(http.BuildGetRequest("http://h/x", "h", "/x", 300));
+  std::string ranged = http.RequestHeader();
+  EXPECT_NE(std::string::npos, ranged.find("Connection: Keep-Alive\r\nRange: bytes=300-\r\nReferer: http://h/x\r\n\r\n"));
+  EXPECT_FALSE(http.BuildGetRequest(nullptr, "h", ("/" + std::string(1000, 'a')).c_str()));  // over 1023 bytes
+
+  EXPECT_EQ("CONNECT 10.1.2.3:8080 HTTP/1.1\r\nUser-Agent: Mozilla/4.0\r\nConnection: Keep-Alive\r\n\r\n",
+            CProxy::ConnectRequest("10.1.2.3", 8080, nullptr, nullptr));
+  EXPECT_EQ("CONNECT h:80 HTTP/1.1\r\nUser-Agent: Mozilla/4.0\r\nConnection: Keep-Alive\r\n"
+            "Proxy-Authorization: Basic dXNlcjpwYXNz\r\n\r\n",
+            CProxy::ConnectRequest("h", 80, "user", "pass"));
+
+  EXPECT_EQ(std::string("\x04\x01\x1f\x90\x7f\x00\x00\x01\x00", 9),
+            CProxy::Socks4Request(CProxy::ParseIpv4("127.0.0.1"), 8080, nullptr));
+  EXPECT_EQ(std::string("\x04\x01\x00\x50\x0a\x00\x00\x02" "bob\x00", 12),
+            CProxy::Socks4Request(CProxy::ParseIpv4("10.0.0.2"), 80, "bob"));
+  EXPECT_EQ(0u, CProxy::ParseIpv4("localhost"));
+  EXPECT_EQ(0u, CProxy::ParseIpv4("1.2.3.256"));
+}
+
+TEST(RequestBytes, Socks5WithAndWithoutPassword) {
+  struct Case {
+    const char* user;
+    const char* password;
+    char method;
+    std::string expected;
+  } cases[] = {
+      {nullptr, nullptr, 0, std::string("\x05\x01\x00" "\x05\x01\x00\x01\x7f\x00\x00\x01\x1f\x90", 13)},
+      {"u", "pw", 2, std::string("\x05\x02\x00\x02" "\x01\x01u\x02pw" "\x05\x01\x00\x01\x7f\x00\x00\x01\x1f\x90", 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    std::string received;
+    LoopbackServer server([&](int fd) {
+      received = RecvFd(fd, c.method ? 4 : 3, 10000);
+      SendAllFd(fd, std::string("\x05", 1) + c.method);
+      if (c.method) {
+        received += RecvFd(fd, 6, 10000);
+        SendAllFd(fd, std::string("\x01\x00", 2));
+      }
+      received += RecvFd(fd, 10, 10000);
+      SendAllFd(fd, std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x50" "HTTP", 14));
+      RecvFd(fd, 1, 10000);
+    });
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(CProxy::kSuccess, CProxy::ConnectTcp((SOCKET)s, "127.0.0.1", server.Port()));
+    EXPECT_EQ(CProxy::kSuccess, CProxy::Socks5Connect((SOCKET)s, c.user, c.password, "127.0.0.1", 8080));
+    // The whole reply was taken: what follows is the server's.
+    EXPECT_EQ("HTTP", RecvFd(s, 4, 10000));
+    close(s);
+    EXPECT_EQ(c.expected, received);
+  }
+  // A proxy asking for a password that is not configured.
+  LoopbackServer asks([](int fd) {
+    RecvFd(fd, 3, 10000);
+    SendAllFd(fd, std::string("\x05\x02", 2));
+  });
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(CProxy::kSuccess, CProxy::ConnectTcp((SOCKET)s, "127.0.0.1", asks.Port()));
+  EXPECT_EQ(CProxy::kAuthenticationFailed, CProxy::Socks5Connect((SOCKET)s, nullptr, nullptr, "127.0.0.1", 80));
+  close(s);
+}
+
+TEST(Urls, SplittingAndEncoding) {
+  CrackedUrl u;
+  ASSERT_TRUE(CrackHttpUrl("http://127.0.0.1:8080/up/a b.txt?x=1#frag", &u));
+  EXPECT_EQ("127.0.0.1", u.host);
+  EXPECT_EQ(8080, u.port);
+  EXPECT_EQ("/up/a%20b.txt?x=1", u.path);
+  ASSERT_TRUE(CrackHttpUrl("HTTP://host", &u));
+  EXPECT_EQ(80, u.port);
+  EXPECT_EQ("/", u.path);
+  const char* refused[] = {"https://h/x", "ftp://h/x", "h/x", "http://h:0/", "http://h:99999/", "http://u:p@h/",
+                           "http:///x", "http://h h/"};
+  for (const char* url : refused) EXPECT_FALSE(CrackHttpUrl(url, &u)) << url;
+
+  EXPECT_EQ("/up/%e6%96%b0%e7%89%88/a b.txt", EncodeUrlNonAscii("/up/新版/a b.txt"));
+  EXPECT_EQ("a+b%2f%7e", CURLCode().Encode("a b/~"));
+}
+
+// An nginx with a version tree and the files the tests fetch.
+class Download : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitHelperLibrary();
+    InitUpdatePaths(Win(out.Path()).c_str());
+    MakeFolders(root.File(platform::GbkToUtf8("up/新版")));  // names on disk are UTF-8
+    MakeFolders(root.File("gz"));
+    body = Bytes(70000, 7);
+    WriteFile(root.File("up/file.bin"), body);
+    WriteFile(root.File(platform::GbkToUtf8("up/新版/说明.txt")), "中文名\n");
+    WriteFile(root.File("up/empty.txt"), "");
+    WriteFile(root.File("gz/text.txt"), std::string(5000, 'z'));
+    ASSERT_TRUE(nginx.Start(root.Path())) << "nginx did not start";
+  }
+  void TearDown() override { ShutdownHelperLibrary(); }
+  bool Fetch(const std::string& url, LONG* error, const ProxySettings* proxy = nullptr,
+             const DownloadCheck* check = nullptr) {
+    return DownloadToFile(url.c_str(), error, Win(out.File("got.bin")).c_str(), proxy, check);
+  }
+  std::string Got() { return ReadFile(out.File("got.bin")); }
+  bool GotExists() { return access(out.File("got.bin").c_str(), F_OK) == 0; }
+  TempDir root, out;
+  Nginx nginx;
+  std::string body;
+};
+
+TEST_F(Download, WholeFilesAndGbkNamesDirectly) {
+  LONG error = 1;
+  ASSERT_TRUE(Fetch(nginx.Url("/up/file.bin"), &error));
+  EXPECT_EQ(0, error);
+  EXPECT_EQ(body, Got());
+  EXPECT_NE(0, access(out.File("got.bin.part").c_str(), F_OK));
+  ASSERT_TRUE(Fetch(nginx.Url("/up/新版/说明.txt"), &error)) << error;
+  EXPECT_EQ("中文名\n", Got());
+  ASSERT_TRUE(Fetch(nginx.Url("/up/empty.txt"), &error));
+  EXPECT_EQ("", Got());
+  EXPECT_TRUE(GotExists());
+}
+
+TEST_F(Download, ACutDownloadResumesWithAByteRange) {
+  WriteFile(out.File("got.bin.part"), body.substr(0, 12345));
+  LONG error = 0;
+  ASSERT_TRUE(Fetch(nginx.Url("/up/file.bin"), &error)) << error;
+  EXPECT_EQ(body, Got());
+  EXPECT_NE(std::string::npos, nginx.AccessLog().find("\" 206 "));
+  // Checked against the list's size and digest.
+  DownloadCheck good;
+  good.size = (long long)body.size();
+  good.md5 = Md5(body);
+  EXPECT_TRUE(Fetch(nginx.Url("/up/file.bin"), &error, nullptr, &good));
+  unlink(out.File("got.bin").c_str());
+  DownloadCheck bad = good;
+  bad.md5 = Md5("other");
+  EXPECT_FALSE(Fetch(nginx.Url("/up/file.bin"), &error, nullptr, &bad));
+  EXPECT_EQ(kDownloadMismatch, error);
+  bad.md5.clear();
+  bad.size = 5;
+  EXPECT_FALSE(Fetch(nginx.Url("/up/file.bin"), &error, nullptr, &bad));
+  EXPECT_FALSE(GotExists());  // nothing unchecked takes the target's name
+}
+
+TEST_F(Download, RepliesThatFail) {
+  LONG error = 0;
+  EXPECT_FALSE(Fetch(nginx.Url("/up/missing.bin"), &error));
+  EXPECT_EQ(404, error);
+  EXPECT_FALSE(Fetch(nginx.Url("/gz/text.txt"), &error));  // compressed and chunked
+  EXPECT_EQ(kDownloadUnsupported, error);
+  EXPECT_FALSE(Fetch("https://127.0.0.1/x", &error));
+  EXPECT_EQ(kDownloadNotHttp, error);
+  EXPECT_FALSE(GotExists());
+  EXPECT_FALSE(Fetch("http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/x", &error));
+  EXPECT_EQ((LONG)WSAECONNREFUSED, error);
+}
+
+TEST(Replies, ServerMisbehaviour) {
+  struct Case {
+    const char* what;
+    std::string reply;
+    LONG error;
+  } cases[] = {
+      {"a short body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x'), kDownloadShort},
+      {"no length", "HTTP/1.1 200 OK\r\n\r\n" + std::string(50, 'x'), kDownloadShort},
+      {"a length of 30 digits", "HTTP/1.1 200 OK\r\nContent-Length: " + std::string(30, '1') + "\r\n\r\nxx",
+       kDownloadShort},
+      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", kDownloadUnsupported},
+      {"gzip", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Encoding: gzip\r\n\r\nxx", kDownloadUnsupported},
+      {"a header over its limit", "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(2000, 'p') + "\r\n\r\n", kDownloadBadHeader},
+      {"no status line", "garbage\r\n\r\n", kDownloadBadHeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir out;
+    LoopbackServer server([&](int fd) {
+      ReadRequest(fd);
+      SendAllFd(fd, c.reply);
+    });
+    LONG error = 0;
+    std::string target = out.File("got.bin");
+    EXPECT_FALSE(DownloadToFile(("http://127.0.0.1:" + std::to_string(server.Port()) + "/f").c_str(), &error,
+                                Win(target).c_str(), nullptr));
+    EXPECT_EQ(c.error, error);
+    EXPECT_NE(0, access(target.c_str(), F_OK));
+    // Only a cut body is kept, for the next attempt to resume.
+    EXPECT_EQ(c.error == kDownloadShort && c.reply.find("100") != std::string::npos,
+              access((target + ".part").c_str(), F_OK) == 0);
+  }
+}
+
+TEST(Replies, AStalledServerEndsAtTheReceiveTimeout) {
+  EXPECT_EQ(10000u, CHttpSocket::kReceiveTimeoutMs);
+  int stalled = -1;
+  LoopbackServer server([&](int fd) {
+    ReadRequest(fd);
+    SendAllFd(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+    RecvFd(fd, 1, 20000);  // until the client gives up and closes
+    stalled = 1;
+  });
+  TempDir out;
+  LONG error = 0;
+  EXPECT_FALSE(DownloadToFile(("http://127.0.0.1:" + std::to_string(server.Port()) + "/f").c_str(), &error,
+                              Win(out.File("f")).c_str(), nullptr, nullptr, nullptr, 200));
+  EXPECT_EQ(kDownloadShort, error);
+}
+
+TEST_F(Download, ThroughEveryKindOfProxy) {
+  testsupport::HttpProxy tinyproxy, tinyproxyAuth;
+  testsupport::Socks4Proxy dante;
+  testsupport::Socks5Proxy microsocks;
+  ASSERT_TRUE(tinyproxy.Start());
+  ASSERT_TRUE(tinyproxyAuth.Start("user", "secret"));
+  ASSERT_TRUE(dante.Start());
+  ASSERT_TRUE(microsocks.Start("user", "secret"));
+  struct Case {
+    const char* what;
+    int port;
+    LONG kind;
+    const char* user;
+    const char* password;
+    bool works;
+  } cases[] = {
+      {"CONNECT", tinyproxy.Port(), kProxyHttpConnect, "", "", true},
+      {"CONNECT with basic authentication", tinyproxyAuth.Port(), kProxyHttpConnect, "user", "secret", true},
+      {"CONNECT with a wrong password", tinyproxyAuth.Port(), kProxyHttpConnect, "user", "wrong", false},
+      {"CONNECT without a password", tinyproxyAuth.Port(), kProxyHttpConnect, "", "", false},
+      {"SOCKS4", dante.Port(), kProxySocks4, "", "", true},
+      {"SOCKS4 with user", dante.Port(), kProxySocks4User, "", "", true},
+      {"SOCKS5", dante.Port(), kProxySocks5, "", "", true},
+      {"SOCKS5 with a password", microsocks.Port(), kProxySocks5, "user", "secret", true},
+      {"SOCKS5 with a wrong password", microsocks.Port(), kProxySocks5, "user", "wrong", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProxySettings proxy = {};
+    strcpy(proxy.address, "127.0.0.1");
+    proxy.port = c.port;
+    proxy.kind = c.kind;
+    strcpy(proxy.user, c.user);
+    strcpy(proxy.password, c.password);
+    unlink(out.File("got.bin").c_str());
+    LONG error = 0;
+    EXPECT_EQ(c.works, Fetch(nginx.Url("/up/file.bin"), &error, &proxy)) << error;
+    if (c.works) EXPECT_EQ(body, Got());
+  }
+  // SOCKS4 carries addresses only: a host name is refused.
+  ProxySettings socks4 = {};
+  strcpy(socks4.address, "127.0.0.1");
+  socks4.port = dante.Port();
+  socks4.kind = kProxySocks4;
+  LONG error = 0;
+  EXPECT_FALSE(Fetch("http://localhost:" + std::to_string(nginx.Port()) + "/up/file.bin", &error, &socks4));
+  EXPECT_EQ(kDownloadProxyFailed, error);
+}
+
+class ProxyIni : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    InitHelperLibrary();
+  }
+  void TearDown() override {
+    ShutdownHelperLibrary();
+    if (old_.empty()) unsetenv("XDG_CONFIG_HOME");
+    else setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+  }
+  TempDir dir, config;
+  std::string old_;
+};
+
+TEST_F(ProxyIni, KindsFromTheTypeAndThePasswordInTheSecretStore) {
+  struct Case {
+    const char* on;
+    const char* type;
+    LONG kind;  // 0: direct
+  } cases[] = {{"1", "0", kProxySocks4User}, {"1", "1", kProxyHttpConnect}, {"1", "3", kProxyHttpConnect},
+               {"1", "4", kProxyHttpConnect}, {"1", "2", kProxySocks5},     {"1", "5", kProxySocks4},
+               {"1", "6", 0},                 {"1", "", 0},                 {"0", "1", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.on) + "/" + c.type);
+    WriteFile(dir.File("proxy.ini"), std::string("[proxy]\r\nproxy=") + c.on + "\r\nproxytype=" + c.type +
+                                         "\r\nip=127.0.0.1\r\nport=1080\r\nusr=bob\r\n");
+    InitUpdatePaths(Win(dir.Path()).c_str());
+    EXPECT_EQ(c.kind, g_proxySettings ? g_proxySettings->kind : 0);
+    ShutdownHelperLibrary();
+  }
+  WriteFile(dir.File("proxy.ini"),
+            "[proxy]\r\nproxy=1\r\nproxytype=2\r\nip=127.0.0.1\r\nport=1080\r\nusr=bob\r\npassword=s3cret\r\n");
+  InitUpdatePaths(Win(dir.Path()).c_str());
+  ASSERT_NE(nullptr, g_proxySettings);
+  EXPECT_STREQ("s3cret", g_proxySettings->password);
+  EXPECT_EQ(1080, g_proxySettings->port);
+  // The password left the settings file for the secret store.
+  std::string ini = ReadFile(dir.File("proxy.ini"));
+  EXPECT_EQ(std::string::npos, ini.find("s3cret"));
+  EXPECT_NE(std::string::npos, ini.find("usr=bob"));
+  std::string kept;
+  EXPECT_TRUE(platform::LoadSecret(kProxyPasswordSecret, &kept));
+  EXPECT_EQ("s3cret", kept);
+  std::string line = DescribeProxy(*g_proxySettings);
+  EXPECT_EQ("代理信息: [SOCKS5] [127.0.0.1:1080] [bob]", line);
+  ShutdownHelperLibrary();
+  InitUpdatePaths(Win(dir.Path()).c_str());  // later runs read the store
+  ASSERT_NE(nullptr, g_proxySettings);
+  EXPECT_STREQ("s3cret", g_proxySettings->password);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Helpers of the updaters' tests: an nginx on loopback serving a folder
+// (with byte ranges, and a compressed folder), a program folder laid out
+// for the updaters, and small file helpers.
+#include <string>
+#include <vector>
+
+#include "tradeapi/tests/support.h"  // the loopback helpers of the trading API's tests
+
+namespace updtest {
+
+using testsupport::TempDir;
+
+// nginx serving `root` on 127.0.0.1; "/gz/" is served gzip-compressed
+// (and so chunked).
+class Nginx {
+ public:
+  bool Start(const std::string& root);
+  int Port() const { return m_port; }
+  std::string Url(const std::string& path = "/") const;
+  std::string AccessLog() const;
+
+ private:
+  TempDir m_dir;
+  testsupport::Child m_child;
+  int m_port = 0;
+};
+
+// The Windows form of a native path ("/tmp/x/" gives "\tmp\x\").
+std::string Win(const std::string& native);
+bool MakeFolders(const std::string& native);
+std::string Bytes(size_t n, unsigned seed);  // deterministic binary content
+std::string Md5(const std::string& bytes);
+// Path of a program built beside the test program.
+std::string BuiltProgram(const std::string& name);
+// Copies a file keeping its mode.
+bool CopyProgram(const std::string& from, const std::string& to);
+// The lines the fake clients write to their pipe (FAKE_CLIENT_NOTIFY is
+// set for every program started while this object lives).
+class ClientNotes {
+ public:
+  ClientNotes();
+  ~ClientNotes();
+  // The next line, or "" when none comes within `timeoutMs`.
+  std::string Next(int timeoutMs = 20000);
+
+ private:
+  TempDir m_dir;
+  int m_read = -1, m_keepOpen = -1;
+  std::string m_pending;
+};
+
+// Runs a program with arguments to its end; its exit code (-1 when it did
+// not end normally).
+int RunProgram(const std::string& path, const std::vector<std::string>& arguments);
+
+// Ends (SIGKILL) every process whose program lies in the folder (native
+// path), such as programs the updaters started.
+void EndProgramsIn(const std::string& folder);
+
+// Lines of a text file.
+std::vector<std::string> Lines(const std::string& path);
+
+}  // namespace updtest

@@ -1,0 +1,207 @@
+// The update job against nginx on loopback: downloads held for retry, the
+// client ended after the question, and an installation that is whole or
+// rolled back.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UpdateHelpers.h"
+#include "UpdateJob.h"
+#include "platform/winstr.h"
+#include "support.h"
+
+using namespace updtest;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+// Records what the job reports; answers as the test says.
+class RecordingView : public UpdateView {
+ public:
+  void AppendText(const std::string& text) override { texts.push_back(text); }
+  void SetButtonState(int state) override { states.push_back(state); }
+  void SetFileText(const std::string&) override {}
+  void FileProgress(long long, long long) override {}
+  void FileDone(bool ok) override { done.push_back(ok); }
+  bool WaitForRetry() override {
+    ++retries;
+    if (beforeRetry) beforeRetry();
+    return true;
+  }
+  bool AskToCloseClient(bool mandatory) override {
+    ++questions;
+    return answer;
+  }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+  void SetWaitCursor(bool) override {}
+  bool Said(const std::string& text) const {
+    for (const std::string& t : texts)
+      if (t == text) return true;
+    return false;
+  }
+  std::vector<std::string> texts, errors;
+  std::vector<int> states;
+  std::vector<bool> done;
+  int retries = 0, questions = 0;
+  bool answer = true;
+  std::function<void()> beforeRetry;
+};
+
+class Job : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitHelperLibrary();
+    ASSERT_TRUE(InitUpdatePaths(Win(install.Path()).c_str()));
+    TheUpdateSettings().Reset();
+    MakeFolders(install.File("TempUpdate/Download"));
+    MakeFolders(server.File(platform::GbkToUtf8("up/Setting")));
+    ASSERT_TRUE(nginx.Start(server.Path()));
+    // The installed version 1 with the fake client.
+    ASSERT_TRUE(CopyProgram(BuiltProgram("updaters_fake_client"), install.File("Corvane.exe")));
+    WriteFile(install.File("update.ini"), "[Update]\r\nVERSION=1\r\nAppName=Corvane.exe\r\n");
+    WriteFile(install.File("UpdateFiles.xml"), List("1", "1", "1"));
+    WriteFile(install.File("readme.txt"), "old readme");
+    // Version 2 on the server: a new client, a file in a new folder, a Chinese name.
+    newClient = ReadFile(install.File("Corvane.exe")) + "version 2";
+    WriteFile(server.File("up/Corvane.exe"), newClient);
+    WriteFile(server.File("up/Setting/cfg.ini"), "[a]\r\nb=2\r\n");
+    WriteFile(server.File(platform::GbkToUtf8("up/新文件.txt")), "新");
+    WriteFile(server.File("up/readme.txt"), "same readme");
+    serverIni = "[Update]\r\nVERSION=2\r\nIP=" + nginx.Url("/up/") + "\r\nAppName=Corvane.exe\r\n";
+    serverList = List("2", "2", "1", "size=\"" + std::to_string(newClient.size()) + "\" md5=\"" + Md5(newClient) + "\"");
+    WriteFile(install.File("TempUpdate/update.ini"), serverIni);
+    WriteFile(install.File("TempUpdate/UpdateFiles.xml"), serverList);
+    ASSERT_TRUE(TheUpdateSettings().Read());
+  }
+  void TearDown() override {
+    EndProgramsIn(install.Path());
+    ShutdownHelperLibrary();
+  }
+  static std::string List(const std::string& client, const std::string& others, const std::string& readme,
+                          const std::string& check = "") {
+    return "<catalogs>\n<catalog><item name=\"Corvane.exe\" updatedate=\"" + client + "\" " + check +
+           "/></catalog>\n<catalog type=\"2\" name=\"Setting\\\"><item name=\"cfg.ini\" updatedate=\"" + others +
+           "\"/></catalog>\n<catalog><item name=\"新文件.txt\" updatedate=\"" + others +
+           "\"/></catalog>\n<catalog><item name=\"readme.txt\" updatedate=\"" + readme + "\"/></catalog>\n</catalogs>\n";
+  }
+  void ExpectVersion1() {
+    EXPECT_NE(newClient, ReadFile(install.File("Corvane.exe")));
+    EXPECT_NE(0, access(install.File("Setting/cfg.ini").c_str(), F_OK));
+    EXPECT_EQ("[Update]\r\nVERSION=1\r\nAppName=Corvane.exe\r\n", ReadFile(install.File("update.ini")));
+  }
+  TempDir server, install;
+  Nginx nginx;
+  std::string newClient, serverIni, serverList;
+  RecordingView view;
+};
+
+TEST_F(Job, TheRunningClientIsAskedToEndAndEveryChangedFileIsInstalled) {
+  ClientNotes notes;
+  testsupport::Child client;
+  ASSERT_TRUE(client.Start({install.File("Corvane.exe")}));
+  ASSERT_EQ("run", notes.Next());
+  UpdateJob job(TheUpdateSettings(), view);
+  ASSERT_EQ(kPrepareFiles, job.Prepare());
+  ASSERT_EQ(3u, job.Files().size());  // the readme has the same stamp
+  EXPECT_TRUE(view.Said("Setting\\cfg.ini"));
+  job.Run();
+  EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
+  EXPECT_EQ(1, view.questions);
+  EXPECT_EQ("ended", notes.Next());  // asked to end, not killed
+  EXPECT_EQ(std::vector<bool>({true, true, true}), view.done);
+  EXPECT_TRUE(view.Said("升级成功!"));
+  EXPECT_EQ(kButtonOpenClient, view.states.back());
+  EXPECT_EQ(newClient, ReadFile(install.File("Corvane.exe")));
+  struct stat st;
+  ASSERT_EQ(0, stat(install.File("Corvane.exe").c_str(), &st));
+  EXPECT_TRUE(st.st_mode & S_IXUSR);  // still a program
+  EXPECT_EQ("[a]\r\nb=2\r\n", ReadFile(install.File("Setting/cfg.ini")));
+  EXPECT_EQ("新", ReadFile(install.File(platform::GbkToUtf8("新文件.txt"))));
+  EXPECT_EQ("old readme", ReadFile(install.File("readme.txt")));
+  EXPECT_EQ(serverIni, ReadFile(install.File("update.ini")));
+  EXPECT_EQ(serverList, ReadFile(install.File("UpdateFiles.xml")));
+  EXPECT_NE(0, access(install.File("Corvane.exe.upd-old").c_str(), F_OK));
+}
+
+TEST_F(Job, AFailedFileIsFetchedAgainAfterRetry) {
+  unlink(server.File("up/Setting/cfg.ini").c_str());
+  view.beforeRetry = [&] { WriteFile(server.File("up/Setting/cfg.ini"), "[a]\r\nb=2\r\n"); };
+  UpdateJob job(TheUpdateSettings(), view);
+  ASSERT_EQ(kPrepareFiles, job.Prepare());
+  job.Run();
+  EXPECT_EQ(1, view.retries);
+  EXPECT_TRUE(view.Said("下载失败, 请重试!"));
+  EXPECT_EQ(std::vector<bool>({true, false, true, true}), view.done);
+  EXPECT_EQ(std::vector<int>({kButtonRetry, kButtonsNone, kButtonOpenClient}), view.states);
+  EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
+  EXPECT_EQ("[a]\r\nb=2\r\n", ReadFile(install.File("Setting/cfg.ini")));
+}
+
+TEST_F(Job, AFileThatDiffersFromTheListIsNotInstalled) {
+  WriteFile(server.File("up/Corvane.exe"), "tampered");
+  int attempts = 0;
+  view.beforeRetry = [&] {
+    if (++attempts == 2) WriteFile(server.File("up/Corvane.exe"), newClient);
+  };
+  UpdateJob job(TheUpdateSettings(), view);
+  ASSERT_EQ(kPrepareFiles, job.Prepare());
+  job.Run();
+  EXPECT_EQ(2, view.retries);
+  EXPECT_EQ(newClient, ReadFile(install.File("Corvane.exe")));
+}
+
+TEST_F(Job, KeepingTheClientReplacesNothing) {
+  testsupport::Child client;
+  ClientNotes notes;
+  ASSERT_TRUE(client.Start({install.File("Corvane.exe")}));
+  ASSERT_EQ("run", notes.Next());
+  view.answer = false;
+  UpdateJob job(TheUpdateSettings(), view);
+  ASSERT_EQ(kPrepareFiles, job.Prepare());
+  job.Run();
+  EXPECT_EQ(kResultCancelled, TheUpdateSettings().Result());
+  EXPECT_TRUE(view.Said("用户取消升级!"));
+  EXPECT_TRUE(client.Running());
+  ExpectVersion1();
+  EXPECT_EQ(newClient, ReadFile(install.File("TempUpdate/Download/Corvane.exe")));  // kept until Vantor1 ends
+}
+
+TEST_F(Job, AFailureDuringTheInstallPutsEveryFileBack) {
+  // The last program file cannot be replaced: the ones before it return.
+  WriteFile(install.File(platform::GbkToUtf8("新文件.txt")), "旧");
+  chmod(install.File(platform::GbkToUtf8("新文件.txt")).c_str(), 0444);
+  UpdateJob job(TheUpdateSettings(), view);
+  ASSERT_EQ(kPrepareFiles, job.Prepare());
+  job.Run();
+  EXPECT_EQ(kResultNotUpdated, TheUpdateSettings().Result());
+  ASSERT_EQ(1u, view.errors.size());
+  EXPECT_EQ("替换文件失败! 可能是当前系统用户没有权限", view.errors[0]);
+  EXPECT_TRUE(view.Said("升级失败!"));
+  ExpectVersion1();
+  EXPECT_EQ("旧", ReadFile(install.File(platform::GbkToUtf8("新文件.txt"))));
+  EXPECT_NE(0, access(install.File("Corvane.exe.upd-new").c_str(), F_OK));
+}
+
+TEST_F(Job, NothingToUpdateAndUnreadableLists) {
+  WriteFile(install.File("UpdateFiles.xml"), List("2", "2", "1"));
+  {
+    UpdateJob job(TheUpdateSettings(), view);
+    EXPECT_EQ(kPrepareNothing, job.Prepare());
+    EXPECT_TRUE(view.Said("没有文件可更新!"));
+    EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
+    EXPECT_EQ(serverIni, ReadFile(install.File("update.ini")));
+  }
+  TheUpdateSettings().Reset();
+  WriteFile(install.File("TempUpdate/UpdateFiles.xml"), "<files/>");
+  UpdateJob broken(TheUpdateSettings(), view);
+  EXPECT_EQ(kPrepareFailed, broken.Prepare());
+  EXPECT_TRUE(view.Said("读取失败!"));
+  EXPECT_EQ(kResultNotFinished, TheUpdateSettings().Result());
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The second-stage updater Vantor2.
+#include "SecondStage.h"
+
+#include <string>
+
+#include "HttpDownload.h"
+#include "UpdateHelpers.h"
+#include "UpdateLists.h"
+
+namespace {
+constexpr size_t kVersionLength = 9;
+constexpr char kDefaultFirstStage[] = "Vantor1.exe";
+
+std::string Version(const std::string& file, const char* section) {
+  return ReadIniValue(file, section, "VERSION").substr(0, kVersionLength);
+}
+
+int EndWithFailure() {
+  UpdateLog.Write(LOG_NORMAL, "Vantor2.exe 程序退出[1]!");
+  return 0;
+}
+
+bool Download(const std::string& url, const std::string& target) {
+  UpdateLog.Write(LOG_NORMAL, "下载文件 %s 到 %s", url.c_str(), target.c_str());
+  LONG error = 0;
+  if (DownloadToFile(url.c_str(), &error, target.c_str(), g_proxySettings)) return true;
+  UpdateLog.Write(LOG_FAILED, "下载文件 %s 到 %s 失败[%ld]", url.c_str(), target.c_str(), (long)error);
+  return false;
+}
+
+// Step 12: the temporary folder goes, then the exit line.
+int CleanUp() {
+  UpdateLog.Write(LOG_NORMAL, "Vantor2.exe 清理临时目录!");
+  if (TempUpdateFolder[0] && FolderExists(TempUpdateFolder) && !DeleteTree(TempUpdateFolder, kDeleteFolder))
+    UpdateLog.Write(LOG_FAILED, "Vantor2执行清理临时目录 %s 失败", TempUpdateFolder);
+  return EndWithFailure();
+}
+}  // namespace
+
+int RunSecondStage() {
+  InitUpdatePaths();
+  UpdateLog.Write(LOG_NORMAL, "Vantor2.exe 程序开启!");
+  std::string localIni = std::string(ProgramFolder) + "update.ini";
+  if (!PathExists(localIni.c_str())) {
+    UpdateLog.Write(LOG_FAILED, "重要文件[%s]丢失", localIni.c_str());
+    return EndWithFailure();
+  }
+  std::string firstStage = ReadIniValue(localIni, "Vantor1", "AppName");
+  if (firstStage.empty() || !IsConfinedRelativePath(firstStage)) firstStage = kDefaultFirstStage;
+  std::string updaterPath = std::string(ProgramFolder) + firstStage;
+  if (FindProcessByPath(updaterPath.c_str()) >= 0) {
+    UpdateLog.Write(LOG_FAILED, "[%s]已经在运行", updaterPath.c_str());
+    UpdateLog.Write(LOG_NORMAL, "Vantor2.exe 程序退出[0]!");
+    return 1;
+  }
+  if (!FolderExists(TempUpdateFolder)) {
+    CreatePath(TempUpdateFolder);
+    if (!FolderExists(TempUpdateFolder)) {
+      UpdateLog.Write(LOG_FAILED, "创建临时更新目录失败：%s", TempUpdateFolder);
+      return EndWithFailure();
+    }
+  } else if (!DeleteTree(TempUpdateFolder, kDeleteContents)) {
+    UpdateLog.Write(LOG_FAILED, "清空临时更新目录失败：%s", TempUpdateFolder);
+    return EndWithFailure();
+  }
+  CreatePath(DownloadFolder);
+  if (!FolderExists(DownloadFolder)) {
+    UpdateLog.Write(LOG_FAILED, "创建临时下载目录失败：%s", DownloadFolder);
+    return EndWithFailure();
+  }
+  std::string serverUrl = ReadIniValue(localIni, "Update", "IP");
+  if (serverUrl.empty()) serverUrl = kDefaultServerUrl;
+  UpdateLog.Write(LOG_NORMAL, "升级服务地址 %s", serverUrl.c_str());
+  if (g_proxySettings) UpdateLog.Write(LOG_NORMAL, "%s", DescribeProxy(*g_proxySettings).c_str());
+
+  std::string serverIni = std::string(TempUpdateFolder) + "update.ini";
+  if (!Download(serverUrl + "update.ini", serverIni)) return CleanUp();
+
+  if (!PathExists(updaterPath.c_str())) {
+    if (!Download(serverUrl + firstStage, updaterPath)) return CleanUp();
+  } else {
+    std::string local = Version(localIni, "Vantor1"), server = Version(serverIni, "Vantor1");
+    UpdateLog.Write(LOG_NORMAL, "客户端Vantor1.exe版本：%s, 服务器端Vantor1.exe版本：%s", local.c_str(), server.c_str());
+    if (IsNewerVersion(local, server) && !Download(serverUrl + firstStage, updaterPath)) return CleanUp();
+  }
+
+  std::string local = Version(localIni, "Update"), server = Version(serverIni, "Update");
+  UpdateLog.Write(LOG_NORMAL, "客户端版本：%s, 服务器端版本：%s", local.c_str(), server.c_str());
+  if (IsNewerVersion(local, server)) {
+    UpdateLog.Write(LOG_NORMAL, "执行更新程序 %s", updaterPath.c_str());
+    DWORD error = 0;
+    if (LaunchProgram(updaterPath.c_str(), {"UPDATE"}, &error) >= 0) {
+      UpdateLog.Write(LOG_NORMAL, "Vantor2.exe 程序退出[0]!");
+      return 1;  // the temporary folder stays for Vantor1
+    }
+    UpdateLog.Write(LOG_FAILED, "执行更新程序 %s 失败，错误码 %ld", updaterPath.c_str(), (long)error);
+  }
+  return CleanUp();
+}
+
+int Vantor2Main() {
+  InitHelperLibrary();
+  if (IsAlreadyRunning()) return -1;
+  RunSecondStage();
+  ShutdownHelperLibrary();
+  return 0;
+}
