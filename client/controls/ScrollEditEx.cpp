@@ -280,7 +280,7 @@ void CScrollEditEx::OnDestroy()
 bool SetPriceSpinByTick(CScrollEditEx* edit, const std::string& instId)
 {
     double tick = 0;
-    if (!edit || !CInstMgr::Instance().GetTick(instId, tick))
+    if (!edit || !CInstMgr::Instance().GetTickSize(tick, InstKey(instId)))
         return false;
     edit->SetRange(0, kPriceRangeTop);
     edit->SetStep(tick);
