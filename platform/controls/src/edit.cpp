@@ -413,21 +413,6 @@ LRESULT onSetFocus(HWND h, Ed* e) {
   return 0;
 }
 
-LRESULT onKillFocus(HWND h, Ed* e) {
-  e->focus = false;
-  e->typing = false;
-  HideCaret(h);
-  DestroyCaret();
-  InvalidateRect(h, nullptr, TRUE);
-  notify(h, EN_KILLFOCUS);
-  return 0;
-}
-
-LRESULT onEnable(HWND h) {
-  InvalidateRect(h, nullptr, TRUE);
-  return 0;
-}
-
 LRESULT onLButtonDown(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
   if (GetFocus() != h) SetFocus(h);
   size_t p = charFromPoint(h, e, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});

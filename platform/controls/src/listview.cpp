@@ -1426,11 +1426,6 @@ LRESULT onKillFocus(HWND h, Lv* l) {
   return 0;
 }
 
-LRESULT onEnable(HWND h) {
-  InvalidateRect(h, nullptr, TRUE);
-  return 0;
-}
-
 LRESULT onNotify(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   NMHDR* nm = (NMHDR*)lp;
   if (!nm || nm->hwndFrom != l->header || !l->header) return 0;

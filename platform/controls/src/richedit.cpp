@@ -1233,21 +1233,6 @@ LRESULT onSetFocus(HWND h, Re* e) {
   return 0;
 }
 
-LRESULT onKillFocus(HWND h, Re* e) {
-  e->focus = false;
-  e->typing = false;
-  HideCaret(h);
-  DestroyCaret();
-  InvalidateRect(h, nullptr, TRUE);
-  notify(h, EN_KILLFOCUS);
-  return 0;
-}
-
-LRESULT onEnable(HWND h) {
-  InvalidateRect(h, nullptr, TRUE);
-  return 0;
-}
-
 LRESULT onSetCursor(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
   if ((HWND)wp == h && LOWORD(lp) == HTCLIENT) {
     POINT pt;
@@ -1311,7 +1296,7 @@ LRESULT onRButtonDown(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, m, wp, lp);
 }
 
-LRESULT onKeyDown(HWND h, bool ro, Re* e, WPARAM wp) {
+LRESULT onKeyDown(HWND h, Re* e, bool ro, WPARAM wp) {
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   layout(h, e);
   int l = lineOf(h, e, e->selEnd);
@@ -1372,7 +1357,7 @@ LRESULT onKeyDown(HWND h, bool ro, Re* e, WPARAM wp) {
   return 0;
 }
 
-LRESULT onChar(HWND h, bool ro, Re* e, WPARAM wp) {
+LRESULT onChar(HWND h, Re* e, bool ro, WPARAM wp) {
   unsigned char c = (unsigned char)wp;
   if (e->lead) {
     uint16_t code = (uint16_t)(e->lead << 8 | c);
@@ -1414,7 +1399,7 @@ LRESULT onChar(HWND h, bool ro, Re* e, WPARAM wp) {
   return 0;
 }
 
-LRESULT onCut(HWND h, bool ro, Re* e) {
+LRESULT onCut(HWND h, Re* e, bool ro) {
   if (ro) return 0;
   copySel(h, e);
   replaceSel(h, e, {}, true, false, false);
@@ -1443,7 +1428,7 @@ LRESULT onCanPaste(bool ro, WPARAM wp) {
   return (f == CF_TEXT || f == rtfFormat()) && IsClipboardFormatAvailable(f);
 }
 
-LRESULT onClear(HWND h, bool ro, Re* e) {
+LRESULT onClear(HWND h, Re* e, bool ro) {
   if (!ro) replaceSel(h, e, {}, true, false, false);
   return 0;
 }
@@ -1545,7 +1530,7 @@ LRESULT onSetReadOnly(HWND h, LONG st, WPARAM wp) {
   return TRUE;
 }
 
-LRESULT onSetOptions(HWND h, LONG st, Re* e, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT onSetOptions(HWND h, Re* e, LONG st, UINT m, WPARAM wp, LPARAM lp) {
   const DWORD styleBits = ECO_AUTOVSCROLL | ECO_AUTOHSCROLL | ECO_NOHIDESEL | ECO_READONLY | ECO_WANTRETURN |
                           ECO_SAVESEL | ECO_SELECTIONBAR | ECO_VERTICAL;
   DWORD cur = ((DWORD)st & styleBits) | e->options;
@@ -1890,11 +1875,11 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
     case WM_RBUTTONDBLCLK:
       return onRButtonDown(h, e, m, wp, lp);
     case WM_KEYDOWN:
-      return onKeyDown(h, ro, e, wp);
+      return onKeyDown(h, e, ro, wp);
     case WM_CHAR:
-      return onChar(h, ro, e, wp);
+      return onChar(h, e, ro, wp);
     case WM_CUT:
-      return onCut(h, ro, e);
+      return onCut(h, e, ro);
     case WM_COPY:
       return onCopy(h, e);
     case WM_PASTE:
@@ -1904,7 +1889,7 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
     case EM_CANPASTE:
       return onCanPaste(ro, wp);
     case WM_CLEAR:
-      return onClear(h, ro, e);
+      return onClear(h, e, ro);
     case WM_UNDO:
     case EM_UNDO:
     case EM_REDO:
@@ -1949,7 +1934,7 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
       return onSetReadOnly(h, st, wp);
     case EM_SETOPTIONS:
     case EM_GETOPTIONS:
-      return onSetOptions(h, st, e, m, wp, lp);
+      return onSetOptions(h, e, st, m, wp, lp);
     case EM_SETEVENTMASK:
       return onSetEventMask(e, lp);
     case EM_GETEVENTMASK:

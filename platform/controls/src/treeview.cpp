@@ -1193,11 +1193,6 @@ LRESULT onSetRedraw(HWND h, Tree* t, UINT m, WPARAM wp, LPARAM lp) {
   return r;
 }
 
-LRESULT onEnable(HWND h) {
-  InvalidateRect(h, nullptr, TRUE);
-  return 0;
-}
-
 LRESULT onSetFocus(HWND h, Tree* t) {
   t->focus = true;
   InvalidateRect(h, nullptr, FALSE);
