@@ -26,20 +26,42 @@ struct Transaction {
     }
 };
 
+template <class Req, class Rsp>
+constexpr Transaction<Req, Rsp> MakeTransaction(const char* code, const char* operation,
+                                                const RecordLayout<Req>* request,
+                                                const RecordLayout<Rsp>* response)
+{
+    return Transaction<Req, Rsp>{code, operation, request, response};
+}
+
+// A family of transactions is one list, in catalogue order, of entries
+// TRANSACTION(name, code, request layout, response layout), one a line:
+//
+//   #define LOGIN_TRANSACTIONS(TRANSACTION)
+//       TRANSACTION(Login, "8001", kReqLogin, kRspLogin) ...
+//   DECLARE_TRANSACTIONS(LOGIN_TRANSACTIONS);
+//
+// declares tx::Login, whose operation is "CTradeHandler::Login"; the
+// catalogue expands the same lists.
+#define DECLARE_TRANSACTION(name, code, request, response) \
+    inline constexpr auto name =                            \
+        MakeTransaction(code, "CTradeHandler::" #name, &request, &response);
+#define DECLARE_TRANSACTIONS(FAMILY) \
+    namespace tx {                   \
+    FAMILY(DECLARE_TRANSACTION)      \
+    }                                \
+    static_assert(true, "a family of transactions ends with a semicolon")
+
 // The bare header answer: its decoder reads "rsp_msg" alone.
 inline constexpr RecordLayout<RspHeader> kRspHeader{"RspHeader", nullptr, 0, nullptr, nullptr};
 
-struct ReqOperFlag {
-    int oper_flag = 0;
-};
-inline constexpr FieldDef<ReqOperFlag> kReqOperFlagFields[] = {Int("oper_flag", &ReqOperFlag::oper_flag)};
-inline constexpr RecordLayout<ReqOperFlag> kReqOperFlag = Layout("ReqOperFlag", kReqOperFlagFields);
+#define REQ_OPER_FLAG_FIELDS(FIELD) \
+    FIELD(Int, oper_flag)
+WIRE_RECORD(ReqOperFlag, REQ_OPER_FLAG_FIELDS);
 
-struct RspOperFlag : RspHeader {
-    int oper_flag = 0;
-};
-inline constexpr FieldDef<RspOperFlag> kRspOperFlagFields[] = {Int("oper_flag", &RspOperFlag::oper_flag)};
-inline constexpr RecordLayout<RspOperFlag> kRspOperFlag = Layout("RspOperFlag", kRspOperFlagFields);
+#define RSP_OPER_FLAG_FIELDS(FIELD) \
+    FIELD(Int, oper_flag)
+WIRE_RESPONSE(RspOperFlag, RSP_OPER_FLAG_FIELDS);
 
 // Answers of one table or one list, by the key they travel under.
 inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_code_listFields[] = {Table("htm_code_list", &RspHtmTable::table)};

@@ -1,11 +1,12 @@
 #pragma once
 // Every transaction record of the client, and the helpers that go with them.
 //
-// Adding a family of transactions: a header of its records, each followed by
-// its field table and layout, and one `tx::` descriptor per trade-handler
-// operation (see MsgFund.h); include it here; add its descriptors to the list
-// in Catalogue.cpp; the catalogue test then prints the new listing into the
-// build folder, to be reviewed and taken as tests/data/catalogue.txt.
+// Adding a transaction is one entry in its family's list of transactions
+// (with its records, each one list of fields, where they are new). Adding a
+// family: a header of its records and its list (see MsgFund.h); include it
+// here and expand its list in Catalogue.cpp. The catalogue test then prints
+// the new listing into the build folder, to be reviewed and taken as
+// tests/data/catalogue.txt.
 #include <map>
 #include <string>
 #include <vector>

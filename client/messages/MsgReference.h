@@ -1,43 +1,30 @@
 #pragma once
 // Reference data messages: records, their layouts and
 // the transactions that carry them.
-// Members bear the names of their wire keys; the layouts list the keys in
-// record order.
+// Each record is its list of fields (see Records.h).
 #include "client/messages/Common.h"
 
-struct ReqQueryCodeTable {
-    int oper_flag = 0;
-    std::string code_type;
-};
-inline constexpr FieldDef<ReqQueryCodeTable> kReqQueryCodeTableFields[] = {
-    Int("oper_flag", &ReqQueryCodeTable::oper_flag),
-    Text("code_type", &ReqQueryCodeTable::code_type),
-};
-inline constexpr RecordLayout<ReqQueryCodeTable> kReqQueryCodeTable = Layout("ReqQueryCodeTable", kReqQueryCodeTableFields);
+#define REQ_QUERY_CODE_TABLE_FIELDS(FIELD) \
+    FIELD(Int, oper_flag)                  \
+    FIELD(Text, code_type)
+WIRE_RECORD(ReqQueryCodeTable, REQ_QUERY_CODE_TABLE_FIELDS);
 
-struct ReqQueryBulletins {
-    int oper_flag = 0;
-    std::string bulletin_id;
-    std::string title;
-    std::string s_exch_date;
-    std::string e_exch_date;
-};
-inline constexpr FieldDef<ReqQueryBulletins> kReqQueryBulletinsFields[] = {
-    Int("oper_flag", &ReqQueryBulletins::oper_flag),
-    Text("bulletin_id", &ReqQueryBulletins::bulletin_id),
-    Text("title", &ReqQueryBulletins::title),
-    Text("s_exch_date", &ReqQueryBulletins::s_exch_date),
-    Text("e_exch_date", &ReqQueryBulletins::e_exch_date),
-};
-inline constexpr RecordLayout<ReqQueryBulletins> kReqQueryBulletins = Layout("ReqQueryBulletins", kReqQueryBulletinsFields);
+#define REQ_QUERY_BULLETINS_FIELDS(FIELD) \
+    FIELD(Int, oper_flag)                 \
+    FIELD(Text, bulletin_id)              \
+    FIELD(Text, title)                    \
+    FIELD(Text, s_exch_date)              \
+    FIELD(Text, e_exch_date)
+WIRE_RECORD(ReqQueryBulletins, REQ_QUERY_BULLETINS_FIELDS);
 
-namespace tx {
-inline constexpr Transaction<ReqQueryCodeTable, RspHtmTable> QueryCodeTable{"1001", "CTradeHandler::QueryCodeTable", &kReqQueryCodeTable, &kRspHtmTable_htm_code_list};
-inline constexpr Transaction<ReqQueryCodeTable, RspHtmTable> QueryCodeTableEx{"1001_1", "CTradeHandler::QueryCodeTableEx", &kReqQueryCodeTable, &kRspHtmTable_htm_code_list};
-inline constexpr Transaction<ReqOperFlag, RspHtmTable> QueryInstruments{"1002", "CTradeHandler::QueryInstruments", &kReqOperFlag, &kRspHtmTable_htm_prod_code};
-inline constexpr Transaction<ReqOperFlag, RspHtmTable> QueryDeliveryVarieties{"1004", "CTradeHandler::QueryDeliveryVarieties", &kReqOperFlag, &kRspHtmTable_htm_variety_list};
-inline constexpr Transaction<ReqOperFlag, RspHtmTable> QuerySubstituteVarieties{"1005", "CTradeHandler::QuerySubstituteVarieties", &kReqOperFlag, &kRspHtmTable_htm_variety_info};
-inline constexpr Transaction<ReqOperFlag, RspHtmTable> QueryWarehouses{"1006", "CTradeHandler::QueryWarehouses", &kReqOperFlag, &kRspHtmTable_htm_stor_info};
-inline constexpr Transaction<ReqOperFlag, RspHtmTable> QueryCityCodes{"1007", "CTradeHandler::QueryCityCodes", &kReqOperFlag, &kRspHtmTable_htm_code_list};
-inline constexpr Transaction<ReqQueryBulletins, RspAlmList> QueryBulletins{"8031", "CTradeHandler::QueryBulletins", &kReqQueryBulletins, &kRspAlmList_alm_result};
-}  // namespace tx
+// The transactions of these messages (see DECLARE_TRANSACTIONS).
+#define REFERENCE_TRANSACTIONS(TRANSACTION)                                                    \
+    TRANSACTION(QueryCodeTable, "1001", kReqQueryCodeTable, kRspHtmTable_htm_code_list)        \
+    TRANSACTION(QueryCodeTableEx, "1001_1", kReqQueryCodeTable, kRspHtmTable_htm_code_list)    \
+    TRANSACTION(QueryInstruments, "1002", kReqOperFlag, kRspHtmTable_htm_prod_code)            \
+    TRANSACTION(QueryDeliveryVarieties, "1004", kReqOperFlag, kRspHtmTable_htm_variety_list)   \
+    TRANSACTION(QuerySubstituteVarieties, "1005", kReqOperFlag, kRspHtmTable_htm_variety_info) \
+    TRANSACTION(QueryWarehouses, "1006", kReqOperFlag, kRspHtmTable_htm_stor_info)             \
+    TRANSACTION(QueryCityCodes, "1007", kReqOperFlag, kRspHtmTable_htm_code_list)              \
+    TRANSACTION(QueryBulletins, "8031", kReqQueryBulletins, kRspAlmList_alm_result)
+DECLARE_TRANSACTIONS(REFERENCE_TRANSACTIONS);

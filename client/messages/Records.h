@@ -1,13 +1,19 @@
 #pragma once
 // Records of the transactions described as data.
 //
-// A record is a plain struct; its layout is a constant table of fields, each
-// a wire key, a kind and the member that holds it:
+// A record is declared once, as a list of its fields, each a kind and a
+// name; the name is both the member and the wire key. The list is a macro
+// of one field a line (each line but the last continued with a backslash):
 //
-//   constexpr FieldDef<ReqLogout> kReqLogoutFields[] = {
-//       Int("oper_flag", &ReqLogout::oper_flag),
-//       Text("user_type", &ReqLogout::user_type), ...};
-//   constexpr RecordLayout<ReqLogout> kReqLogout = Layout("ReqLogout", kReqLogoutFields);
+//   #define REQ_LOGOUT_FIELDS(FIELD)
+//       FIELD(Int, oper_flag)
+//       FIELD(Text, user_type)
+//   WIRE_RECORD(ReqLogout, REQ_LOGOUT_FIELDS);
+//
+// declares the plain struct ReqLogout { int oper_flag = 0; std::string
+// user_type; } and its layout kReqLogout, the constant table of wire keys,
+// kinds and members. WIRE_RESPONSE does the same for a record that begins
+// with the response header.
 //
 // One encoder (EncodeRecord) and one decoder (DecodeRecord) serve every
 // layout. The kind helpers only accept members of the matching type, so a
@@ -102,6 +108,47 @@ constexpr RecordLayout<R> Layout(const char* name, const FieldDef<R> (&fields)[N
     return RecordLayout<R>{name, fields, N, prepare, finish};
 }
 
+// The fields of each record, for the layouts the record declarations
+// write; specialised by WIRE_RECORD and its kin.
+template <class R>
+struct WireFields;
+
+// The kinds a field list names, each as its member and as its table row:
+// Text (std::string), Int (int, 0 by default), Num (double, 0.0 by default),
+// Table (HashtableMsg), List (ArrayListMsg), and MonthTable: no member of its
+// own, a second key "<name>Month" whose table is read into the member
+// <name> that a Table field of the list declares.
+#define WIRE_MEMBER(kind, name) WIRE_MEMBER_##kind(name)
+#define WIRE_MEMBER_Text(name) std::string name;
+#define WIRE_MEMBER_Int(name) int name = 0;
+#define WIRE_MEMBER_Num(name) double name = 0.0;
+#define WIRE_MEMBER_Table(name) HashtableMsg name;
+#define WIRE_MEMBER_List(name) ArrayListMsg name;
+#define WIRE_MEMBER_MonthTable(name)
+
+#define WIRE_FIELD(kind, name) WIRE_FIELD_##kind(name),
+#define WIRE_FIELD_Text(name) Text(#name, &RecordType::name)
+#define WIRE_FIELD_Int(name) Int(#name, &RecordType::name)
+#define WIRE_FIELD_Num(name) Num(#name, &RecordType::name)
+#define WIRE_FIELD_Table(name) Table(#name, &RecordType::name)
+#define WIRE_FIELD_List(name) List(#name, &RecordType::name)
+#define WIRE_FIELD_MonthTable(name) Table(#name "Month", &RecordType::name)
+
+// Declares the struct `Name` (with `BASE`, empty or ": Base") of the fields
+// that `FIELDS(FIELD)` lists, and its layout kName with the optional rules
+// run before encoding and after decoding.
+#define WIRE_RECORD_WITH_RULES(Name, BASE, FIELDS, prepare, finish)             \
+    struct Name BASE {                                                         \
+        FIELDS(WIRE_MEMBER)                                                    \
+    };                                                                         \
+    template <>                                                                \
+    struct WireFields<Name> {                                                  \
+        using RecordType = Name;                                               \
+        static constexpr FieldDef<Name> list[] = {FIELDS(WIRE_FIELD)};         \
+    };                                                                         \
+    inline constexpr RecordLayout<Name> k##Name = Layout(#Name, WireFields<Name>::list, prepare, finish)
+#define WIRE_RECORD(Name, FIELDS) WIRE_RECORD_WITH_RULES(Name, , FIELDS, nullptr, nullptr)
+
 // What every response record begins with.
 struct RspHeader {
     std::string rsp_msg;
@@ -116,6 +163,9 @@ struct RspHtmTable : RspHeader {
 struct RspAlmList : RspHeader {
     ArrayListMsg list;
 };
+
+// A record that begins with the response header.
+#define WIRE_RESPONSE(Name, FIELDS) WIRE_RECORD_WITH_RULES(Name, : RspHeader, FIELDS, nullptr, nullptr)
 
 // Result of encoding a request record.
 struct EncodeResult {

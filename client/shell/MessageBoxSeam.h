@@ -1,9 +1,7 @@
 #pragma once
-// Message boxes of the trading client's shell. Until the client's windows
-// exist this is a stand-in: it cannot show anything, so it records the
-// question and gives the answer a test (or a head-less run) has set, and 0
-// ("could not be shown") when none is set. The real shell replaces the
-// stand-in in place; callers do not change.
+// Message boxes of the trading client's shell. The stand-in shows nothing:
+// it records the question and gives the answer a test (or a head-less run)
+// has set, and 0 ("could not be shown") when none is set.
 #include <string>
 
 #include <windows.h>

@@ -1,10 +1,9 @@
 #pragma once
-// The busy and seat dialogs of the client shell. Until the shell's windows
-// exist these are stand-ins: the busy dialog shows nothing but keeps its
-// modal contract (DoModal returns when it is ended from outside with OK or
-// Cancel, or with Cancel once its time has passed); the seat dialog cannot be
-// shown and gives the answer a test has set (Cancel when none is set). The
-// real shell replaces them in place; callers do not change.
+// The busy and seat dialogs of the client shell, as stand-ins: the busy
+// dialog shows nothing but keeps its modal contract (DoModal returns when it
+// is ended from outside with OK or Cancel, or with Cancel once its time has
+// passed); the seat dialog shows nothing and gives the answer a test has set
+// (Cancel when none is set).
 #include <condition_variable>
 #include <mutex>
 #include <string>

@@ -88,6 +88,8 @@ TEST(StrutilsEncodings, Tables) {
   EXPECT_EQ(strutils::urlDecode("50%"), "50%");
   EXPECT_EQ(strutils::hexEncode(string("\x01\xAB", 2)), "01AB");
   EXPECT_EQ(strutils::hexDecode("01ab"), string("\x01\xAB", 2));
+  // A lone last digit is read as if followed by the digit 0.
+  EXPECT_EQ(strutils::hexDecode("01a"), string("\x01\xA0", 2));
   EXPECT_EQ(strutils::intstr(-5, 10, 3), "-05");
   EXPECT_EQ(strutils::uintstr(255, 16, 4), "00FF");
   EXPECT_EQ(strutils::uintstr(0, 10, 0), "");

@@ -51,6 +51,9 @@ TEST(Strings, ExplodeQuoted) {
     EXPECT_EQ(Strings({std::string("a\0,b", 4)}), explodeQuoted(",", "a\\,b"));
     EXPECT_EQ(Strings({"open,rest"}), explodeQuoted(",", "\"open,rest"));
     EXPECT_EQ(Strings({"tab\there"}), explodeQuoted(",", "\"tab\\there\""));
+    // An escape is the backslash and one byte, in quotes and out of them:
+    // the digits after the first of an octal escape stay as they are.
+    EXPECT_EQ(Strings({"\x01" "01", "\x07" "7"}), explodeQuoted(",", "\"\\101\",\\77"));
 }
 
 TEST(Strings, ImplodeAndReplace) {

@@ -83,6 +83,12 @@ inline void notify(HWND h, WORD code) {
 }
 inline LONG style(HWND h) { return GetWindowLong(h, GWL_STYLE); }
 
+// WM_ENABLE of a control that draws its enabled state: it repaints whole.
+inline LRESULT onEnable(HWND h) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
 // The brush the parent chooses (WM_CTLCOLOR*), with the system default.
 inline HBRUSH ctlColor(HWND h, HDC dc, UINT msg) {
   HWND p = GetParent(h);

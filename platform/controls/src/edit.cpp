@@ -330,422 +330,566 @@ void moveCaret(HWND h, Ed* e, size_t to, bool extend) {
   placeCaret(h, e);
 }
 
+// ---- message handlers, in the order the procedure dispatches them ----
+
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  auto n = new Ed;
+  setState(h, n);
+  auto cs = (CREATESTRUCTA*)lp;
+  if (cs->style & ES_PASSWORD) n->password = '*';
+  if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) n->text = cs->lpszName;
+  if (!(cs->style & ES_MULTILINE)) {
+    size_t nl = n->text.find_first_of("\r\n");
+    if (nl != std::string::npos) n->text.resize(nl);
+  }
+  // a bordered edit shows a sunken client edge
+  if ((cs->style & WS_BORDER) && !(cs->style & ES_MULTILINE) && false) {
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcDestroy(HWND h, Ed* e, UINT m, WPARAM wp, LPARAM lp) {
+  editBalloon(h, WM_NCDESTROY, nullptr);
+  delete e;
+  setState<Ed>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onGetDlgCode(HWND h, LONG st, LPARAM lp) {
+  LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  if (multi(h)) {
+    LPMSG msg = (LPMSG)lp;
+    if (msg && msg->message == WM_KEYDOWN) {
+      if (msg->wParam == VK_RETURN && (st & ES_WANTRETURN)) r |= DLGC_WANTALLKEYS;
+    }
+  }
+  return r;
+}
+
+LRESULT onSetFont(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
+  e->font = (HFONT)wp;
+  if (lp) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onSetText(HWND h, Ed* e, UINT m, WPARAM wp, LPARAM lp) {
+  std::string s = lp ? (const char*)lp : "";
+  if (!multi(h)) {
+    size_t nl = s.find_first_of("\r\n");
+    if (nl != std::string::npos) s.resize(nl);
+  }
+  if (s.size() > e->limit && false) s.resize(snap(s, e->limit));
+  e->text = s;
+  DefWindowProc(h, m, wp, (LPARAM)s.c_str());
+  e->selStart = e->selEnd = 0;
+  e->scrollX = 0;
+  e->firstLine = 0;
+  e->canUndo = false;
+  e->modified = false;
+  InvalidateRect(h, nullptr, TRUE);
+  placeCaret(h, e);
+  if (!multi(h)) {
+    notify(h, EN_UPDATE);
+    notify(h, EN_CHANGE);
+  }
+  return TRUE;
+}
+
+LRESULT onGetText(Ed* e, WPARAM wp, LPARAM lp) {
+  if (!lp || !wp) return 0;
+  char* out = (char*)lp;
+  size_t n = snap(e->text, std::min(e->text.size(), (size_t)wp - 1));
+  memcpy(out, e->text.data(), n);
+  out[n] = 0;
+  return (LRESULT)n;
+}
+
+LRESULT onSetFocus(HWND h, Ed* e) {
+  e->focus = true;
+  CreateCaret(h, nullptr, 1, lineHeight(h, e));
+  placeCaret(h, e);
+  ShowCaret(h);
+  InvalidateRect(h, nullptr, TRUE);
+  notify(h, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT onLButtonDown(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
+  if (GetFocus() != h) SetFocus(h);
+  size_t p = charFromPoint(h, e, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+  moveCaret(h, e, p, (wp & MK_SHIFT) != 0);
+  e->tracking = true;
+  SetCapture(h);
+  return 0;
+}
+
+LRESULT onMouseMove(HWND h, Ed* e, LPARAM lp) {
+  if (e->tracking && GetCapture() == h) {
+    size_t p = charFromPoint(h, e, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    if (p != e->selEnd) moveCaret(h, e, p, true);
+  }
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Ed* e) {
+  if (e->tracking) {
+    e->tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT onCaptureChanged(Ed* e) {
+  e->tracking = false;
+  return 0;
+}
+
+LRESULT onLButtonDblClk(HWND h, Ed* e, LPARAM lp) {
+  size_t p = charFromPoint(h, e, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+  e->selStart = wordStart(e->text, p);
+  moveCaret(h, e, wordEnd(e->text, p), true);
+  return 0;
+}
+
+LRESULT onKeyDown(HWND h, Ed* e, bool ro, WPARAM wp, LPARAM lp) {
+  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  auto v = lines(e->text);
+  int l = lineOf(e->text, e->selEnd);
+  switch (wp) {
+    case VK_LEFT:
+      if (!shift && e->selStart != e->selEnd) moveCaret(h, e, std::min(e->selStart, e->selEnd), false);
+      else moveCaret(h, e, ctrl ? wordStart(e->text, prevChar(e->text, e->selEnd)) : (e->selEnd >= 2 && e->text[e->selEnd - 1] == '\n' && e->text[e->selEnd - 2] == '\r') ? e->selEnd - 2 : prevChar(e->text, e->selEnd), shift);
+      return 0;
+    case VK_RIGHT:
+      if (!shift && e->selStart != e->selEnd) moveCaret(h, e, std::max(e->selStart, e->selEnd), false);
+      else moveCaret(h, e, (e->selEnd + 1 < e->text.size() && e->text[e->selEnd] == '\r' && e->text[e->selEnd + 1] == '\n') ? e->selEnd + 2 : nextChar(e->text, e->selEnd), shift);
+      return 0;
+    case VK_HOME:
+      moveCaret(h, e, ctrl || !multi(h) ? 0 : v[l].first, shift);
+      return 0;
+    case VK_END:
+      moveCaret(h, e, ctrl || !multi(h) ? e->text.size() : v[l].second, shift);
+      return 0;
+    case VK_UP:
+    case VK_DOWN:
+      if (multi(h)) {
+        int nl = l + (wp == VK_UP ? -1 : 1);
+        if (nl >= 0 && nl < (int)v.size()) {
+          POINT p = posOf(h, e, e->selEnd);
+          RECT f = formatRect(h, e);
+          p.y = f.top + (nl - e->firstLine) * lineHeight(h, e);
+          moveCaret(h, e, charFromPoint(h, e, p), shift);
+        }
+      } else {
+        SendMessage(h, WM_KEYDOWN, wp == VK_UP ? VK_LEFT : VK_RIGHT, lp);
+      }
+      return 0;
+    case VK_DELETE:
+      if (ro) return 0;
+      if (shift) {
+        SendMessage(h, WM_CUT, 0, 0);
+        return 0;
+      }
+      if (e->selStart == e->selEnd) {
+        if (e->selEnd >= e->text.size()) return 0;
+        size_t n = (e->selEnd + 1 < e->text.size() && e->text[e->selEnd] == '\r' && e->text[e->selEnd + 1] == '\n') ? e->selEnd + 2 : nextChar(e->text, e->selEnd);
+        e->selStart = n;
+      }
+      replaceSel(h, e, "", true, false);
+      return 0;
+    case VK_INSERT:
+      editInsertKey(h, ctrl, shift);
+      return 0;
+  }
+  return 0;
+}
+
+LRESULT onChar(HWND h, Ed* e, LONG st, bool ro, WPARAM wp) {
+  unsigned char c = (unsigned char)wp;
+  static thread_local int lead = 0;
+  if (lead) {
+    std::string s{(char)lead, (char)c};
+    lead = 0;
+    if (ro) return 0;
+    if (st & ES_NUMBER) {
+      MessageBeep(0);
+      return 0;
+    }
+    replaceSel(h, e, s, true, true);
+    return 0;
+  }
+  if (editShortcutChar(h, c)) return 0;
+  switch (c) {
+    case 1:  // Ctrl+A
+      setSel(h, e, 0, -1);
+      return 0;
+    case 8:
+      if (ro) return 0;
+      if (e->selStart == e->selEnd) {
+        if (e->selEnd == 0) return 0;
+        size_t p = (e->selEnd >= 2 && e->text[e->selEnd - 1] == '\n' && e->text[e->selEnd - 2] == '\r') ? e->selEnd - 2 : prevChar(e->text, e->selEnd);
+        e->selStart = p;
+      }
+      replaceSel(h, e, "", true, false);
+      return 0;
+    case '\r':
+      if (multi(h) && !ro) replaceSel(h, e, "\r\n", true, false);
+      return 0;
+    case '\n':
+    case 0x1B:
+      return 0;
+    case '\t':
+      if (multi(h) && !ro) replaceSel(h, e, "\t", true, true);
+      return 0;
+  }
+  if (c < 0x20) return 0;
+  if (ro) {
+    MessageBeep(0);
+    return 0;
+  }
+  if (c >= 0x81 && c != 0xFF) {
+    lead = c;
+    return 0;
+  }
+  if ((st & ES_NUMBER) && (c < '0' || c > '9')) {
+    MessageBeep(0);
+    return 0;
+  }
+  replaceSel(h, e, std::string(1, (char)c), true, true);
+  return 0;
+}
+
+LRESULT onCut(HWND h, Ed* e, bool ro) {
+  if (ro || e->password) return 0;
+  copySel(e, h);
+  replaceSel(h, e, "", true, false);
+  return 0;
+}
+
+LRESULT onCopy(HWND h, Ed* e) {
+  copySel(e, h);
+  return 0;
+}
+
+LRESULT onPaste(HWND h, Ed* e) {
+  paste(h, e);
+  return 0;
+}
+
+LRESULT onClear(HWND h, Ed* e, bool ro) {
+  if (!ro) replaceSel(h, e, "", true, false);
+  return 0;
+}
+
+LRESULT onUndo(HWND h, Ed* e) {
+  if (!e->canUndo) return FALSE;
+  std::string t = e->text;
+  size_t a = e->selStart, b = e->selEnd;
+  e->text = e->undoText;
+  e->selStart = e->undoStart;
+  e->selEnd = e->undoEnd;
+  e->undoText = t;
+  e->undoStart = a;
+  e->undoEnd = b;
+  e->typing = false;
+  changed(h, e);
+  return TRUE;
+}
+
+LRESULT onEmptyUndoBuffer(Ed* e) {
+  e->canUndo = false;
+  e->typing = false;
+  return 0;
+}
+
+LRESULT onGetSel(Ed* e, WPARAM wp, LPARAM lp) {
+  DWORD a = (DWORD)std::min(e->selStart, e->selEnd), b = (DWORD)std::max(e->selStart, e->selEnd);
+  if (wp) *(DWORD*)wp = a;
+  if (lp) *(DWORD*)lp = b;
+  return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+}
+
+LRESULT onSetSel(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
+  setSel(h, e, (long long)(int)wp, (long long)(int)lp);
+  return 0;
+}
+
+LRESULT onReplaceSel(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
+  if (lp) {
+    bool old = e->typing;
+    e->typing = false;
+    replaceSel(h, e, (const char*)lp, wp != 0, false);
+    if (!wp) e->typing = old;
+  }
+  return 0;
+}
+
+LRESULT onLimitText(HWND h, Ed* e, WPARAM wp) {
+  e->limit = wp ? (size_t)wp : (multi(h) ? 0xFFFFFFFF : 0x7FFFFFFE);
+  return 0;
+}
+
+LRESULT onSetModify(Ed* e, WPARAM wp) {
+  e->modified = wp != 0;
+  return 0;
+}
+
+LRESULT onSetReadOnly(HWND h, LONG st, WPARAM wp) {
+  SetWindowLong(h, GWL_STYLE, wp ? (st | ES_READONLY) : (st & ~ES_READONLY));
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT onSetPasswordChar(HWND h, Ed* e, LONG st, WPARAM wp) {
+  if (!multi(h)) {
+    e->password = (char)wp;
+    SetWindowLong(h, GWL_STYLE, wp ? (st | ES_PASSWORD) : (st & ~ES_PASSWORD));
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT onLineIndex(Ed* e, WPARAM wp) {
+  auto v = lines(e->text);
+  int l = (int)wp == -1 ? lineOf(e->text, e->selEnd) : (int)wp;
+  if (l < 0 || l >= (int)v.size()) return -1;
+  return (LRESULT)v[l].first;
+}
+
+LRESULT onLineLength(Ed* e, WPARAM wp) {
+  auto v = lines(e->text);
+  if ((int)wp == -1) {
+    // the unselected part of the lines the selection touches
+    size_t a = std::min(e->selStart, e->selEnd), b = std::max(e->selStart, e->selEnd);
+    int la = lineOf(e->text, a), lb = lineOf(e->text, b);
+    return (LRESULT)((a - v[la].first) + (v[lb].second - b));
+  }
+  int l = lineOf(e->text, (size_t)wp);
+  return (LRESULT)(v[l].second - v[l].first);
+}
+
+LRESULT onGetLine(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
+  auto v = lines(e->text);
+  if (!lp) return 0;
+  int l = multi(h) ? (int)wp : 0;
+  if (l < 0 || l >= (int)v.size()) return 0;
+  WORD cap;
+  memcpy(&cap, (void*)lp, 2);
+  size_t n = std::min<size_t>(cap, v[l].second - v[l].first);
+  memcpy((void*)lp, e->text.data() + v[l].first, n);  // not zero-terminated
+  return (LRESULT)n;
+}
+
+LRESULT onLineScroll(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
+  if (multi(h)) {
+    int n = (int)lines(e->text).size();
+    e->firstLine = std::max(0, std::min(n - 1, e->firstLine + (int)lp));
+    e->scrollX = std::max(0, e->scrollX + (int)wp * textWidth(e, "x"));
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+LRESULT onScroll(HWND h, Ed* e, WPARAM wp) {
+  if (multi(h)) {
+    int n = (int)lines(e->text).size();
+    int d = wp == SB_LINEUP ? -1 : wp == SB_LINEDOWN ? 1 : wp == SB_PAGEUP ? -5 : wp == SB_PAGEDOWN ? 5 : 0;
+    int before = e->firstLine;
+    e->firstLine = std::max(0, std::min(n - 1, e->firstLine + d));
+    InvalidateRect(h, nullptr, TRUE);
+    return MAKELRESULT(e->firstLine - before, TRUE);
+  }
+  return 0;
+}
+
+LRESULT onScrollCaret(HWND h, Ed* e) {
+  scrollToCaret(h, e);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT onSetMargins(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
+  if (wp & EC_LEFTMARGIN) e->marginL = LOWORD(lp) == EC_USEFONTINFO ? 2 : LOWORD(lp);
+  if (wp & EC_RIGHTMARGIN) e->marginR = HIWORD(lp) == EC_USEFONTINFO ? 2 : HIWORD(lp);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onGetRect(HWND h, Ed* e, LPARAM lp) {
+  if (lp) *(RECT*)lp = formatRect(h, e);
+  return 0;
+}
+
+LRESULT onSetRect(HWND h, Ed* e, UINT m, LPARAM lp) {
+  if (lp) {
+    e->fmt = *(RECT*)lp;
+    e->fmtSet = true;
+  } else {
+    e->fmtSet = false;
+  }
+  if (m == EM_SETRECT) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onPosFromChar(HWND h, Ed* e, WPARAM wp) {
+  if (wp > e->text.size()) return -1;
+  POINT p = posOf(h, e, (size_t)wp);
+  return MAKELONG((WORD)(short)p.x, (WORD)(short)p.y);
+}
+
+LRESULT onCharFromPos(HWND h, Ed* e, LPARAM lp) {
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  size_t c = charFromPoint(h, e, p);
+  return MAKELONG((WORD)c, (WORD)lineOf(e->text, c));
+}
+
+LRESULT onVScroll(HWND h, WPARAM wp) {
+  SendMessage(h, EM_SCROLL, LOWORD(wp), 0);
+  return 0;
+}
+
+LRESULT onMouseWheel(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (multi(h)) {
+    SendMessage(h, EM_LINESCROLL, 0, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onSize(HWND h) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Ed* e = state<Ed>(h);
   switch (m) {
-    case WM_NCCREATE: {
-      auto n = new Ed;
-      setState(h, n);
-      auto cs = (CREATESTRUCTA*)lp;
-      if (cs->style & ES_PASSWORD) n->password = '*';
-      if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) n->text = cs->lpszName;
-      if (!(cs->style & ES_MULTILINE)) {
-        size_t nl = n->text.find_first_of("\r\n");
-        if (nl != std::string::npos) n->text.resize(nl);
-      }
-      // a bordered edit shows a sunken client edge
-      if ((cs->style & WS_BORDER) && !(cs->style & ES_MULTILINE) && false) {
-      }
-      return DefWindowProc(h, m, wp, lp);
-    }
+    case WM_NCCREATE:
+      return onNcCreate(h, m, wp, lp);
     case EM_SHOWBALLOONTIP:
     case EM_HIDEBALLOONTIP:
       return editBalloon(h, m, (const EDITBALLOONTIP*)lp);
     case WM_NCDESTROY:
-      editBalloon(h, WM_NCDESTROY, nullptr);
-      delete e;
-      setState<Ed>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, e, m, wp, lp);
   }
   if (!e) return DefWindowProc(h, m, wp, lp);
   LONG st = style(h);
   bool ro = (st & ES_READONLY) != 0;
   switch (m) {
-    case WM_GETDLGCODE: {
-      LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if (multi(h)) {
-        LPMSG msg = (LPMSG)lp;
-        if (msg && msg->message == WM_KEYDOWN) {
-          if (msg->wParam == VK_RETURN && (st & ES_WANTRETURN)) r |= DLGC_WANTALLKEYS;
-        }
-      }
-      return r;
-    }
+    case WM_GETDLGCODE:
+      return onGetDlgCode(h, st, lp);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SETFONT:
-      e->font = (HFONT)wp;
-      if (lp) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onSetFont(h, e, wp, lp);
     case WM_GETFONT:
       return (LRESULT)e->font;
-    case WM_SETTEXT: {
-      std::string s = lp ? (const char*)lp : "";
-      if (!multi(h)) {
-        size_t nl = s.find_first_of("\r\n");
-        if (nl != std::string::npos) s.resize(nl);
-      }
-      if (s.size() > e->limit && false) s.resize(snap(s, e->limit));
-      e->text = s;
-      DefWindowProc(h, m, wp, (LPARAM)s.c_str());
-      e->selStart = e->selEnd = 0;
-      e->scrollX = 0;
-      e->firstLine = 0;
-      e->canUndo = false;
-      e->modified = false;
-      InvalidateRect(h, nullptr, TRUE);
-      placeCaret(h, e);
-      if (!multi(h)) {
-        notify(h, EN_UPDATE);
-        notify(h, EN_CHANGE);
-      }
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      if (!lp || !wp) return 0;
-      char* out = (char*)lp;
-      size_t n = snap(e->text, std::min(e->text.size(), (size_t)wp - 1));
-      memcpy(out, e->text.data(), n);
-      out[n] = 0;
-      return (LRESULT)n;
-    }
+    case WM_SETTEXT:
+      return onSetText(h, e, m, wp, lp);
+    case WM_GETTEXT:
+      return onGetText(e, wp, lp);
     case WM_GETTEXTLENGTH:
       return (LRESULT)e->text.size();
     case WM_SETFOCUS:
-      e->focus = true;
-      CreateCaret(h, nullptr, 1, lineHeight(h, e));
-      placeCaret(h, e);
-      ShowCaret(h);
-      InvalidateRect(h, nullptr, TRUE);
-      notify(h, EN_SETFOCUS);
-      return 0;
+      return onSetFocus(h, e);
     case WM_KILLFOCUS:
-      e->focus = false;
-      e->typing = false;
-      HideCaret(h);
-      DestroyCaret();
-      InvalidateRect(h, nullptr, TRUE);
-      notify(h, EN_KILLFOCUS);
-      return 0;
+      return onKillFocus(h, e);
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      size_t p = charFromPoint(h, e, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      moveCaret(h, e, p, (wp & MK_SHIFT) != 0);
-      e->tracking = true;
-      SetCapture(h);
-      return 0;
-    }
+      return onEnable(h);
+    case WM_LBUTTONDOWN:
+      return onLButtonDown(h, e, wp, lp);
     case WM_MOUSEMOVE:
-      if (e->tracking && GetCapture() == h) {
-        size_t p = charFromPoint(h, e, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        if (p != e->selEnd) moveCaret(h, e, p, true);
-      }
-      return 0;
+      return onMouseMove(h, e, lp);
     case WM_LBUTTONUP:
-      if (e->tracking) {
-        e->tracking = false;
-        if (GetCapture() == h) ReleaseCapture();
-      }
-      return 0;
+      return onLButtonUp(h, e);
     case WM_CAPTURECHANGED:
-      e->tracking = false;
-      return 0;
-    case WM_LBUTTONDBLCLK: {
-      size_t p = charFromPoint(h, e, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      e->selStart = wordStart(e->text, p);
-      moveCaret(h, e, wordEnd(e->text, p), true);
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-      auto v = lines(e->text);
-      int l = lineOf(e->text, e->selEnd);
-      switch (wp) {
-        case VK_LEFT:
-          if (!shift && e->selStart != e->selEnd) moveCaret(h, e, std::min(e->selStart, e->selEnd), false);
-          else moveCaret(h, e, ctrl ? wordStart(e->text, prevChar(e->text, e->selEnd)) : (e->selEnd >= 2 && e->text[e->selEnd - 1] == '\n' && e->text[e->selEnd - 2] == '\r') ? e->selEnd - 2 : prevChar(e->text, e->selEnd), shift);
-          return 0;
-        case VK_RIGHT:
-          if (!shift && e->selStart != e->selEnd) moveCaret(h, e, std::max(e->selStart, e->selEnd), false);
-          else moveCaret(h, e, (e->selEnd + 1 < e->text.size() && e->text[e->selEnd] == '\r' && e->text[e->selEnd + 1] == '\n') ? e->selEnd + 2 : nextChar(e->text, e->selEnd), shift);
-          return 0;
-        case VK_HOME:
-          moveCaret(h, e, ctrl || !multi(h) ? 0 : v[l].first, shift);
-          return 0;
-        case VK_END:
-          moveCaret(h, e, ctrl || !multi(h) ? e->text.size() : v[l].second, shift);
-          return 0;
-        case VK_UP:
-        case VK_DOWN:
-          if (multi(h)) {
-            int nl = l + (wp == VK_UP ? -1 : 1);
-            if (nl >= 0 && nl < (int)v.size()) {
-              POINT p = posOf(h, e, e->selEnd);
-              RECT f = formatRect(h, e);
-              p.y = f.top + (nl - e->firstLine) * lineHeight(h, e);
-              moveCaret(h, e, charFromPoint(h, e, p), shift);
-            }
-          } else {
-            SendMessage(h, WM_KEYDOWN, wp == VK_UP ? VK_LEFT : VK_RIGHT, lp);
-          }
-          return 0;
-        case VK_DELETE:
-          if (ro) return 0;
-          if (shift) {
-            SendMessage(h, WM_CUT, 0, 0);
-            return 0;
-          }
-          if (e->selStart == e->selEnd) {
-            if (e->selEnd >= e->text.size()) return 0;
-            size_t n = (e->selEnd + 1 < e->text.size() && e->text[e->selEnd] == '\r' && e->text[e->selEnd + 1] == '\n') ? e->selEnd + 2 : nextChar(e->text, e->selEnd);
-            e->selStart = n;
-          }
-          replaceSel(h, e, "", true, false);
-          return 0;
-        case VK_INSERT:
-          editInsertKey(h, ctrl, shift);
-          return 0;
-      }
-      return 0;
-    }
-    case WM_CHAR: {
-      unsigned char c = (unsigned char)wp;
-      static thread_local int lead = 0;
-      if (lead) {
-        std::string s{(char)lead, (char)c};
-        lead = 0;
-        if (ro) return 0;
-        if (st & ES_NUMBER) {
-          MessageBeep(0);
-          return 0;
-        }
-        replaceSel(h, e, s, true, true);
-        return 0;
-      }
-      if (editShortcutChar(h, c)) return 0;
-      switch (c) {
-        case 1:  // Ctrl+A
-          setSel(h, e, 0, -1);
-          return 0;
-        case 8:
-          if (ro) return 0;
-          if (e->selStart == e->selEnd) {
-            if (e->selEnd == 0) return 0;
-            size_t p = (e->selEnd >= 2 && e->text[e->selEnd - 1] == '\n' && e->text[e->selEnd - 2] == '\r') ? e->selEnd - 2 : prevChar(e->text, e->selEnd);
-            e->selStart = p;
-          }
-          replaceSel(h, e, "", true, false);
-          return 0;
-        case '\r':
-          if (multi(h) && !ro) replaceSel(h, e, "\r\n", true, false);
-          return 0;
-        case '\n':
-        case 0x1B:
-          return 0;
-        case '\t':
-          if (multi(h) && !ro) replaceSel(h, e, "\t", true, true);
-          return 0;
-      }
-      if (c < 0x20) return 0;
-      if (ro) {
-        MessageBeep(0);
-        return 0;
-      }
-      if (c >= 0x81 && c != 0xFF) {
-        lead = c;
-        return 0;
-      }
-      if ((st & ES_NUMBER) && (c < '0' || c > '9')) {
-        MessageBeep(0);
-        return 0;
-      }
-      replaceSel(h, e, std::string(1, (char)c), true, true);
-      return 0;
-    }
+      return onCaptureChanged(e);
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDblClk(h, e, lp);
+    case WM_KEYDOWN:
+      return onKeyDown(h, e, ro, wp, lp);
+    case WM_CHAR:
+      return onChar(h, e, st, ro, wp);
     case WM_CUT:
-      if (ro || e->password) return 0;
-      copySel(e, h);
-      replaceSel(h, e, "", true, false);
-      return 0;
+      return onCut(h, e, ro);
     case WM_COPY:
-      copySel(e, h);
-      return 0;
+      return onCopy(h, e);
     case WM_PASTE:
-      paste(h, e);
-      return 0;
+      return onPaste(h, e);
     case WM_CLEAR:
-      if (!ro) replaceSel(h, e, "", true, false);
-      return 0;
+      return onClear(h, e, ro);
     case WM_UNDO:
-    case EM_UNDO: {
-      if (!e->canUndo) return FALSE;
-      std::string t = e->text;
-      size_t a = e->selStart, b = e->selEnd;
-      e->text = e->undoText;
-      e->selStart = e->undoStart;
-      e->selEnd = e->undoEnd;
-      e->undoText = t;
-      e->undoStart = a;
-      e->undoEnd = b;
-      e->typing = false;
-      changed(h, e);
-      return TRUE;
-    }
+    case EM_UNDO:
+      return onUndo(h, e);
     case EM_CANUNDO:
       return e->canUndo;
     case EM_EMPTYUNDOBUFFER:
-      e->canUndo = false;
-      e->typing = false;
-      return 0;
-    case EM_GETSEL: {
-      DWORD a = (DWORD)std::min(e->selStart, e->selEnd), b = (DWORD)std::max(e->selStart, e->selEnd);
-      if (wp) *(DWORD*)wp = a;
-      if (lp) *(DWORD*)lp = b;
-      return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
+      return onEmptyUndoBuffer(e);
+    case EM_GETSEL:
+      return onGetSel(e, wp, lp);
     case EM_SETSEL:
-      setSel(h, e, (long long)(int)wp, (long long)(int)lp);
-      return 0;
+      return onSetSel(h, e, wp, lp);
     case EM_REPLACESEL:
-      if (lp) {
-        bool old = e->typing;
-        e->typing = false;
-        replaceSel(h, e, (const char*)lp, wp != 0, false);
-        if (!wp) e->typing = old;
-      }
-      return 0;
+      return onReplaceSel(h, e, wp, lp);
     case EM_LIMITTEXT:
-      e->limit = wp ? (size_t)wp : (multi(h) ? 0xFFFFFFFF : 0x7FFFFFFE);
-      return 0;
+      return onLimitText(h, e, wp);
     case EM_GETLIMITTEXT:
       return (LRESULT)e->limit;
     case EM_GETMODIFY:
       return e->modified;
     case EM_SETMODIFY:
-      e->modified = wp != 0;
-      return 0;
+      return onSetModify(e, wp);
     case EM_SETREADONLY:
-      SetWindowLong(h, GWL_STYLE, wp ? (st | ES_READONLY) : (st & ~ES_READONLY));
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
+      return onSetReadOnly(h, st, wp);
     case EM_SETPASSWORDCHAR:
-      if (!multi(h)) {
-        e->password = (char)wp;
-        SetWindowLong(h, GWL_STYLE, wp ? (st | ES_PASSWORD) : (st & ~ES_PASSWORD));
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
+      return onSetPasswordChar(h, e, st, wp);
     case EM_GETPASSWORDCHAR:
       return (unsigned char)e->password;
     case EM_GETLINECOUNT:
       return multi(h) ? (LRESULT)lines(e->text).size() : 1;
-    case EM_LINEINDEX: {
-      auto v = lines(e->text);
-      int l = (int)wp == -1 ? lineOf(e->text, e->selEnd) : (int)wp;
-      if (l < 0 || l >= (int)v.size()) return -1;
-      return (LRESULT)v[l].first;
-    }
-    case EM_LINELENGTH: {
-      auto v = lines(e->text);
-      if ((int)wp == -1) {
-        // the unselected part of the lines the selection touches
-        size_t a = std::min(e->selStart, e->selEnd), b = std::max(e->selStart, e->selEnd);
-        int la = lineOf(e->text, a), lb = lineOf(e->text, b);
-        return (LRESULT)((a - v[la].first) + (v[lb].second - b));
-      }
-      int l = lineOf(e->text, (size_t)wp);
-      return (LRESULT)(v[l].second - v[l].first);
-    }
-    case EM_GETLINE: {
-      auto v = lines(e->text);
-      if (!lp) return 0;
-      int l = multi(h) ? (int)wp : 0;
-      if (l < 0 || l >= (int)v.size()) return 0;
-      WORD cap;
-      memcpy(&cap, (void*)lp, 2);
-      size_t n = std::min<size_t>(cap, v[l].second - v[l].first);
-      memcpy((void*)lp, e->text.data() + v[l].first, n);  // not zero-terminated
-      return (LRESULT)n;
-    }
+    case EM_LINEINDEX:
+      return onLineIndex(e, wp);
+    case EM_LINELENGTH:
+      return onLineLength(e, wp);
+    case EM_GETLINE:
+      return onGetLine(h, e, wp, lp);
     case EM_LINEFROMCHAR:
       return lineOf(e->text, (int)wp == -1 ? std::min(e->selStart, e->selEnd) : std::min((size_t)wp, e->text.size()));
     case EM_GETFIRSTVISIBLELINE:
       return multi(h) ? e->firstLine : 0;
     case EM_LINESCROLL:
-      if (multi(h)) {
-        int n = (int)lines(e->text).size();
-        e->firstLine = std::max(0, std::min(n - 1, e->firstLine + (int)lp));
-        e->scrollX = std::max(0, e->scrollX + (int)wp * textWidth(e, "x"));
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
-      }
-      return FALSE;
+      return onLineScroll(h, e, wp, lp);
     case EM_SCROLL:
-      if (multi(h)) {
-        int n = (int)lines(e->text).size();
-        int d = wp == SB_LINEUP ? -1 : wp == SB_LINEDOWN ? 1 : wp == SB_PAGEUP ? -5 : wp == SB_PAGEDOWN ? 5 : 0;
-        int before = e->firstLine;
-        e->firstLine = std::max(0, std::min(n - 1, e->firstLine + d));
-        InvalidateRect(h, nullptr, TRUE);
-        return MAKELRESULT(e->firstLine - before, TRUE);
-      }
-      return 0;
+      return onScroll(h, e, wp);
     case EM_SCROLLCARET:
-      scrollToCaret(h, e);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
+      return onScrollCaret(h, e);
     case EM_SETMARGINS:
-      if (wp & EC_LEFTMARGIN) e->marginL = LOWORD(lp) == EC_USEFONTINFO ? 2 : LOWORD(lp);
-      if (wp & EC_RIGHTMARGIN) e->marginR = HIWORD(lp) == EC_USEFONTINFO ? 2 : HIWORD(lp);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onSetMargins(h, e, wp, lp);
     case EM_GETMARGINS:
       return MAKELONG(e->marginL, e->marginR);
     case EM_GETRECT:
-      if (lp) *(RECT*)lp = formatRect(h, e);
-      return 0;
+      return onGetRect(h, e, lp);
     case EM_SETRECT:
     case EM_SETRECTNP:
-      if (lp) {
-        e->fmt = *(RECT*)lp;
-        e->fmtSet = true;
-      } else {
-        e->fmtSet = false;
-      }
-      if (m == EM_SETRECT) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case EM_POSFROMCHAR: {
-      if (wp > e->text.size()) return -1;
-      POINT p = posOf(h, e, (size_t)wp);
-      return MAKELONG((WORD)(short)p.x, (WORD)(short)p.y);
-    }
-    case EM_CHARFROMPOS: {
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      size_t c = charFromPoint(h, e, p);
-      return MAKELONG((WORD)c, (WORD)lineOf(e->text, c));
-    }
+      return onSetRect(h, e, m, lp);
+    case EM_POSFROMCHAR:
+      return onPosFromChar(h, e, wp);
+    case EM_CHARFROMPOS:
+      return onCharFromPos(h, e, lp);
     case EM_SETTABSTOPS:
       return TRUE;
     case EM_FMTLINES:
       return wp;
     case WM_VSCROLL:
-      SendMessage(h, EM_SCROLL, LOWORD(wp), 0);
-      return 0;
+      return onVScroll(h, wp);
     case WM_MOUSEWHEEL:
-      if (multi(h)) {
-        SendMessage(h, EM_LINESCROLL, 0, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3);
-        return 0;
-      }
-      return DefWindowProc(h, m, wp, lp);
+      return onMouseWheel(h, m, wp, lp);
     case WM_SIZE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onSize(h);
   }
   return DefWindowProc(h, m, wp, lp);
 }

@@ -58,4 +58,18 @@ inline void editInsertKey(HWND h, bool ctrl, bool shift) {
   else if (shift) SendMessage(h, WM_PASTE, 0, 0);
 }
 
+// WM_KILLFOCUS of both edit controls: the caret goes, the typing run ends
+// (the next key opens a new undo step), the control repaints and the
+// parent hears EN_KILLFOCUS.
+template <class EditControl>
+LRESULT onKillFocus(HWND h, EditControl* e) {
+  e->focus = false;
+  e->typing = false;
+  HideCaret(h);
+  DestroyCaret();
+  InvalidateRect(h, nullptr, TRUE);
+  notify(h, EN_KILLFOCUS);
+  return 0;
+}
+
 }  // namespace ctl

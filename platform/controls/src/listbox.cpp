@@ -257,36 +257,382 @@ void select(HWND h, Lb* l, int i, bool byUser, WPARAM keys = 0) {
   if (byUser && changedSel) lbNotify(h, l, LBN_SELCHANGE);
 }
 
+// Whether `i` is the index of one of the `n` items.
+bool inRange(int n, WPARAM i) { return (int)i >= 0 && (int)i < n; }
+
+// ---- message handlers, in the order the procedure dispatches them ----
+
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  setState(h, new Lb);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onCreate(HWND h, Lb* l) {
+  if (lstyle(h) & LBS_OWNERDRAWFIXED) {
+    MEASUREITEMSTRUCT mi{ODT_LISTBOX, (UINT)GetDlgCtrlID(h), 0, 0, fontHeight(h, l), 0};
+    SendMessage(GetParent(h), WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
+    l->itemHeight = std::max<UINT>(1, mi.itemHeight);
+  }
+  updateScroll(h, l);
+  return 0;
+}
+
+LRESULT onNcDestroy(HWND h, Lb* l, UINT m, WPARAM wp, LPARAM lp) {
+  if (l) {
+    while (!l->items.empty()) deleteItem(h, l, (int)l->items.size() - 1);
+    delete l;
+  }
+  setState<Lb>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onSetCombo(Lb* l, WPARAM wp, LPARAM lp) {
+  l->combo = (HWND)wp;
+  if (lp) l->itemHeight = (UINT)lp;
+  return 0;
+}
+
+LRESULT onSize(HWND h, Lb* l) {
+  refresh(h, l);
+  return 0;
+}
+
+LRESULT onSetFont(HWND h, Lb* l, WPARAM wp, LPARAM lp) {
+  l->font = (HFONT)wp;
+  if (!ownerDraw(h)) l->itemHeight = 0;
+  if (lp) refresh(h, l);
+  return 0;
+}
+
+LRESULT onSetRedraw(HWND h, Lb* l, WPARAM wp) {
+  l->redraw = wp != 0;
+  if (wp) refresh(h, l);
+  return 0;
+}
+
+LRESULT onSetFocus(HWND h, Lb* l) {
+  l->focus = true;
+  InvalidateRect(h, nullptr, TRUE);
+  lbNotify(h, l, LBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT onKillFocus(HWND h, Lb* l) {
+  l->focus = false;
+  InvalidateRect(h, nullptr, TRUE);
+  lbNotify(h, l, LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT onLButtonDown(HWND h, Lb* l, WPARAM wp, LPARAM lp) {
+  if (l->combo) {
+    RECT c;
+    GetClientRect(h, &c);
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (!PtInRect(&c, p)) {
+      SendMessage(l->combo, CBX_LISTNOTIFY, 0xFFFE /* cancelled */, 0);
+      return 0;
+    }
+  }
+  if (!l->combo && GetFocus() != h) SetFocus(h);
+  int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+  if (i >= 0) select(h, l, i, true, wp);
+  l->tracking = true;
+  if (!l->combo) SetCapture(h);
+  return 0;
+}
+
+LRESULT onMouseMove(HWND h, Lb* l, LPARAM lp) {
+  if (l->tracking && (GetCapture() == h) && !multiSel(h)) {
+    int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    if (i >= 0 && i != l->cur) select(h, l, i, true);
+  } else if (l->combo) {
+    int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    if (i >= 0 && i != l->cur) {
+      l->cur = i;
+      InvalidateRect(h, nullptr, TRUE);
+    }
+  }
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Lb* l, LPARAM lp) {
+  if (l->tracking) {
+    l->tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  if (l->combo) {
+    // releasing over the list chooses; releasing elsewhere (the button
+    // that dropped it) leaves it open
+    RECT c;
+    GetClientRect(h, &c);
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (PtInRect(&c, p)) SendMessage(l->combo, CBX_LISTNOTIFY, 0xFFFF /* chosen */, 0);
+  }
+  return 0;
+}
+
+LRESULT onCaptureChanged(Lb* l) {
+  l->tracking = false;
+  return 0;
+}
+
+LRESULT onLButtonDblClk(HWND h, Lb* l, WPARAM wp, LPARAM lp) {
+  int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+  if (i >= 0) {
+    select(h, l, i, true, wp);
+    lbNotify(h, l, LBN_DBLCLK);
+  }
+  return 0;
+}
+
+LRESULT onMouseWheel(HWND h, Lb* l, int n, WPARAM wp) {
+  int d = GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3;
+  l->top = std::max(0, std::min(std::max(0, n - visibleCount(h, l)), l->top + d));
+  refresh(h, l);
+  return 0;
+}
+
+LRESULT onVScroll(HWND h, Lb* l, int n, WPARAM wp) {
+  int vis = visibleCount(h, l), maxTop = std::max(0, n - vis);
+  scrollRequest(LOWORD(wp), l->top, 1, vis, maxTop, [&] { return (int)HIWORD(wp); }, &l->top);
+  l->top = std::max(0, std::min(maxTop, l->top));
+  refresh(h, l);
+  return 0;
+}
+
+LRESULT onKeyDown(HWND h, Lb* l, int n, WPARAM wp) {
+  if ((lstyle(h) & LBS_WANTKEYBOARDINPUT) && !l->combo) {
+    LRESULT r = SendMessage(GetParent(h), WM_VKEYTOITEM, MAKEWPARAM(wp, l->cur), (LPARAM)h);
+    if (r == -2) return 0;
+    if (r >= 0) {
+      select(h, l, (int)r, true);
+      return 0;
+    }
+  }
+  int to = l->cur;
+  int vis = visibleCount(h, l);
+  switch (wp) {
+    case VK_UP: case VK_LEFT: to = std::max(0, l->cur - 1); break;
+    case VK_DOWN: case VK_RIGHT: to = std::min(n - 1, l->cur + 1); break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_PRIOR: to = std::max(0, l->cur - vis + 1); break;
+    case VK_NEXT: to = std::min(n - 1, l->cur + vis - 1); break;
+    case VK_SPACE:
+      if (lstyle(h) & LBS_MULTIPLESEL) select(h, l, l->cur < 0 ? 0 : l->cur, true);
+      return 0;
+    default: return 0;
+  }
+  if (to < 0 || n == 0) return 0;
+  if (lstyle(h) & LBS_MULTIPLESEL) {
+    l->cur = to;
+    ensureVisible(h, l, to);
+    refresh(h, l);
+  } else {
+    WPARAM keys = GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0;
+    select(h, l, to, true, keys);
+  }
+  return 0;
+}
+
+LRESULT onChar(HWND h, Lb* l, WPARAM wp) {
+  if (wp < 0x20) return 0;
+  if ((lstyle(h) & LBS_WANTKEYBOARDINPUT) && !hasStrings(h)) {
+    LRESULT r = SendMessage(GetParent(h), WM_CHARTOITEM, MAKEWPARAM(wp, l->cur), (LPARAM)h);
+    if (r >= 0) select(h, l, (int)r, true);
+    return 0;
+  }
+  char s[2] = {(char)wp, 0};
+  int i = find(h, l, l->cur, s, false);
+  if (i >= 0) select(h, l, i, true);
+  return 0;
+}
+
+LRESULT onDeleteString(HWND h, Lb* l, int n, WPARAM wp) {
+  if (!inRange(n, wp)) return LB_ERR;
+  deleteItem(h, l, (int)wp);
+  refresh(h, l);
+  return (LRESULT)l->items.size();
+}
+
+LRESULT onResetContent(HWND h, Lb* l) {
+  while (!l->items.empty()) deleteItem(h, l, (int)l->items.size() - 1);
+  l->cur = -1;
+  l->anchor = -1;
+  l->top = 0;
+  refresh(h, l);
+  return 0;
+}
+
+LRESULT onGetText(HWND h, Lb* l, int n, WPARAM wp, LPARAM lp) {
+  if (!inRange(n, wp)) return LB_ERR;
+  if (hasStrings(h)) {
+    if (lp) strcpy((char*)lp, l->items[wp].text.c_str());
+    return (LRESULT)l->items[wp].text.size();
+  }
+  if (lp) memcpy((void*)lp, &l->items[wp].data, sizeof(ULONG_PTR));
+  return sizeof(ULONG_PTR);
+}
+
+LRESULT onGetTextLen(HWND h, Lb* l, int n, WPARAM wp) {
+  if (!inRange(n, wp)) return LB_ERR;
+  return hasStrings(h) ? (LRESULT)l->items[wp].text.size() : (LRESULT)sizeof(ULONG_PTR);
+}
+
+LRESULT onGetItemData(Lb* l, int n, WPARAM wp) {
+  if (!inRange(n, wp)) return LB_ERR;
+  return (LRESULT)l->items[wp].data;
+}
+
+LRESULT onSetItemData(Lb* l, int n, WPARAM wp, LPARAM lp) {
+  if (!inRange(n, wp)) return LB_ERR;
+  l->items[wp].data = (ULONG_PTR)lp;
+  return LB_OKAY;
+}
+
+LRESULT onSetCurSel(HWND h, Lb* l, int n, WPARAM wp) {
+  if (multiSel(h)) return LB_ERR;
+  if ((int)wp == -1) {
+    l->cur = -1;
+    refresh(h, l);
+    return LB_ERR;
+  }
+  if (!inRange(n, wp)) return LB_ERR;
+  l->cur = (int)wp;
+  ensureVisible(h, l, l->cur);
+  refresh(h, l);
+  return l->cur;
+}
+
+LRESULT onGetCurSel(HWND h, Lb* l) {
+  if (multiSel(h)) return l->cur;  // the caret item
+  return l->cur;
+}
+
+LRESULT onSetSel(HWND h, Lb* l, int n, WPARAM wp, LPARAM lp) {
+  if (!multiSel(h)) return LB_ERR;
+  if ((int)lp == -1) {
+    for (auto& it : l->items) it.sel = wp != 0;
+  } else {
+    if (!inRange(n, lp)) return LB_ERR;
+    l->items[lp].sel = wp != 0;
+    l->cur = (int)lp;
+  }
+  refresh(h, l);
+  return LB_OKAY;
+}
+
+LRESULT onGetSel(HWND h, Lb* l, int n, WPARAM wp) {
+  if (!inRange(n, wp)) return LB_ERR;
+  return multiSel(h) ? l->items[wp].sel : (int)wp == l->cur;
+}
+
+LRESULT onGetSelCount(HWND h, Lb* l) {
+  if (!multiSel(h)) return LB_ERR;
+  int c = 0;
+  for (auto& it : l->items) c += it.sel;
+  return c;
+}
+
+LRESULT onGetSelItems(HWND h, Lb* l, int n, WPARAM wp, LPARAM lp) {
+  if (!multiSel(h)) return LB_ERR;
+  int c = 0;
+  int* out = (int*)lp;
+  for (int i = 0; i < n && c < (int)wp; ++i)
+    if (l->items[i].sel) out[c++] = i;
+  return c;
+}
+
+LRESULT onSelItemRange(HWND h, Lb* l, int n, UINT m, WPARAM wp, LPARAM lp) {
+  if (!multiSel(h)) return LB_ERR;
+  int a, b;
+  bool on;
+  if (m == LB_SELITEMRANGE) a = LOWORD(lp), b = HIWORD(lp), on = wp != 0;
+  else a = (int)wp, b = (int)lp, on = a <= b;
+  if (a > b) std::swap(a, b);
+  for (int i = std::max(0, a); i <= b && i < n; ++i) l->items[i].sel = on;
+  refresh(h, l);
+  return LB_OKAY;
+}
+
+LRESULT onSelectString(HWND h, Lb* l, WPARAM wp, LPARAM lp) {
+  int i = find(h, l, (int)wp, (LPCSTR)lp, false);
+  if (i < 0) return LB_ERR;
+  if (multiSel(h)) {
+    l->items[i].sel = true;
+    l->cur = i;
+  } else {
+    l->cur = i;
+  }
+  ensureVisible(h, l, i);
+  refresh(h, l);
+  return i;
+}
+
+LRESULT onSetTopIndex(HWND h, Lb* l, int n, WPARAM wp) {
+  if (n && !inRange(n, wp)) return LB_ERR;
+  l->top = (int)wp;
+  refresh(h, l);
+  return LB_OKAY;
+}
+
+LRESULT onGetItemRect(HWND h, Lb* l, int n, WPARAM wp, LPARAM lp) {
+  if (!inRange(n, wp) && !(n == 0 && wp == 0)) return LB_ERR;
+  if (lp) *(RECT*)lp = itemRect(h, l, (int)wp);
+  return 1;
+}
+
+LRESULT onSetItemHeight(HWND h, Lb* l, int n, WPARAM wp, LPARAM lp) {
+  if (lstyle(h) & LBS_OWNERDRAWVARIABLE) {
+    if (!inRange(n, wp)) return LB_ERR;
+    l->items[wp].height = LOWORD(lp);
+  } else {
+    l->itemHeight = LOWORD(lp);
+  }
+  refresh(h, l);
+  return LB_OKAY;
+}
+
+LRESULT onSetCaretIndex(HWND h, Lb* l, int n, WPARAM wp) {
+  if (!inRange(n, wp)) return LB_ERR;
+  l->cur = (int)wp;
+  ensureVisible(h, l, l->cur);
+  refresh(h, l);
+  return LB_OKAY;
+}
+
+LRESULT onSetAnchorIndex(Lb* l, WPARAM wp) {
+  l->anchor = (int)wp;
+  return LB_OKAY;
+}
+
+LRESULT onItemFromPoint(HWND h, Lb* l, int n, LPARAM lp) {
+  int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+  if (i < 0) return MAKELONG(std::max(0, n - 1), 1);
+  return MAKELONG(i, 0);
+}
+
+LRESULT onInitStorage(Lb* l, WPARAM wp) {
+  l->items.reserve(l->items.size() + wp);
+  return (LRESULT)(l->items.size() + wp);
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Lb* l = state<Lb>(h);
   switch (m) {
     case WM_NCCREATE:
-      setState(h, new Lb);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcCreate(h, m, wp, lp);
     case WM_CREATE:
-      if (lstyle(h) & LBS_OWNERDRAWFIXED) {
-        MEASUREITEMSTRUCT mi{ODT_LISTBOX, (UINT)GetDlgCtrlID(h), 0, 0, fontHeight(h, l), 0};
-        SendMessage(GetParent(h), WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
-        l->itemHeight = std::max<UINT>(1, mi.itemHeight);
-      }
-      updateScroll(h, l);
-      return 0;
+      return onCreate(h, l);
     case WM_NCDESTROY:
-      if (l) {
-        while (!l->items.empty()) deleteItem(h, l, (int)l->items.size() - 1);
-        delete l;
-      }
-      setState<Lb>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, l, m, wp, lp);
   }
   if (!l) return DefWindowProc(h, m, wp, lp);
   int n = (int)l->items.size();
-  auto inRange = [&](WPARAM i) { return (int)i >= 0 && (int)i < n; };
   switch (m) {
     case LBX_SETCOMBO:
-      l->combo = (HWND)wp;
-      if (lp) l->itemHeight = (UINT)lp;
-      return 0;
+      return onSetCombo(l, wp, lp);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
@@ -295,294 +641,96 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SIZE:
-      refresh(h, l);
-      return 0;
+      return onSize(h, l);
     case WM_SETFONT:
-      l->font = (HFONT)wp;
-      if (!ownerDraw(h)) l->itemHeight = 0;
-      if (lp) refresh(h, l);
-      return 0;
+      return onSetFont(h, l, wp, lp);
     case WM_GETFONT:
       return (LRESULT)l->font;
     case WM_SETREDRAW:
-      l->redraw = wp != 0;
-      if (wp) refresh(h, l);
-      return 0;
+      return onSetRedraw(h, l, wp);
     case WM_SETFOCUS:
-      l->focus = true;
-      InvalidateRect(h, nullptr, TRUE);
-      lbNotify(h, l, LBN_SETFOCUS);
-      return 0;
+      return onSetFocus(h, l);
     case WM_KILLFOCUS:
-      l->focus = false;
-      InvalidateRect(h, nullptr, TRUE);
-      lbNotify(h, l, LBN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (l->combo) {
-        RECT c;
-        GetClientRect(h, &c);
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (!PtInRect(&c, p)) {
-          SendMessage(l->combo, CBX_LISTNOTIFY, 0xFFFE /* cancelled */, 0);
-          return 0;
-        }
-      }
-      if (!l->combo && GetFocus() != h) SetFocus(h);
-      int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      if (i >= 0) select(h, l, i, true, wp);
-      l->tracking = true;
-      if (!l->combo) SetCapture(h);
-      return 0;
-    }
+      return onKillFocus(h, l);
+    case WM_LBUTTONDOWN:
+      return onLButtonDown(h, l, wp, lp);
     case WM_MOUSEMOVE:
-      if (l->tracking && (GetCapture() == h) && !multiSel(h)) {
-        int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        if (i >= 0 && i != l->cur) select(h, l, i, true);
-      } else if (l->combo) {
-        int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        if (i >= 0 && i != l->cur) {
-          l->cur = i;
-          InvalidateRect(h, nullptr, TRUE);
-        }
-      }
-      return 0;
+      return onMouseMove(h, l, lp);
     case WM_LBUTTONUP:
-      if (l->tracking) {
-        l->tracking = false;
-        if (GetCapture() == h) ReleaseCapture();
-      }
-      if (l->combo) {
-        // releasing over the list chooses; releasing elsewhere (the button
-        // that dropped it) leaves it open
-        RECT c;
-        GetClientRect(h, &c);
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (PtInRect(&c, p)) SendMessage(l->combo, CBX_LISTNOTIFY, 0xFFFF /* chosen */, 0);
-      }
-      return 0;
+      return onLButtonUp(h, l, lp);
     case WM_CAPTURECHANGED:
-      l->tracking = false;
-      return 0;
-    case WM_LBUTTONDBLCLK: {
-      int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      if (i >= 0) {
-        select(h, l, i, true, wp);
-        lbNotify(h, l, LBN_DBLCLK);
-      }
-      return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      int d = GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3;
-      l->top = std::max(0, std::min(std::max(0, n - visibleCount(h, l)), l->top + d));
-      refresh(h, l);
-      return 0;
-    }
-    case WM_VSCROLL: {
-      int vis = visibleCount(h, l), maxTop = std::max(0, n - vis);
-      scrollRequest(LOWORD(wp), l->top, 1, vis, maxTop, [&] { return (int)HIWORD(wp); }, &l->top);
-      l->top = std::max(0, std::min(maxTop, l->top));
-      refresh(h, l);
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      if ((lstyle(h) & LBS_WANTKEYBOARDINPUT) && !l->combo) {
-        LRESULT r = SendMessage(GetParent(h), WM_VKEYTOITEM, MAKEWPARAM(wp, l->cur), (LPARAM)h);
-        if (r == -2) return 0;
-        if (r >= 0) {
-          select(h, l, (int)r, true);
-          return 0;
-        }
-      }
-      int to = l->cur;
-      int vis = visibleCount(h, l);
-      switch (wp) {
-        case VK_UP: case VK_LEFT: to = std::max(0, l->cur - 1); break;
-        case VK_DOWN: case VK_RIGHT: to = std::min(n - 1, l->cur + 1); break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        case VK_PRIOR: to = std::max(0, l->cur - vis + 1); break;
-        case VK_NEXT: to = std::min(n - 1, l->cur + vis - 1); break;
-        case VK_SPACE:
-          if (lstyle(h) & LBS_MULTIPLESEL) select(h, l, l->cur < 0 ? 0 : l->cur, true);
-          return 0;
-        default: return 0;
-      }
-      if (to < 0 || n == 0) return 0;
-      if (lstyle(h) & LBS_MULTIPLESEL) {
-        l->cur = to;
-        ensureVisible(h, l, to);
-        refresh(h, l);
-      } else {
-        WPARAM keys = GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0;
-        select(h, l, to, true, keys);
-      }
-      return 0;
-    }
-    case WM_CHAR: {
-      if (wp < 0x20) return 0;
-      if ((lstyle(h) & LBS_WANTKEYBOARDINPUT) && !hasStrings(h)) {
-        LRESULT r = SendMessage(GetParent(h), WM_CHARTOITEM, MAKEWPARAM(wp, l->cur), (LPARAM)h);
-        if (r >= 0) select(h, l, (int)r, true);
-        return 0;
-      }
-      char s[2] = {(char)wp, 0};
-      int i = find(h, l, l->cur, s, false);
-      if (i >= 0) select(h, l, i, true);
-      return 0;
-    }
+      return onCaptureChanged(l);
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDblClk(h, l, wp, lp);
+    case WM_MOUSEWHEEL:
+      return onMouseWheel(h, l, n, wp);
+    case WM_VSCROLL:
+      return onVScroll(h, l, n, wp);
+    case WM_KEYDOWN:
+      return onKeyDown(h, l, n, wp);
+    case WM_CHAR:
+      return onChar(h, l, wp);
     case LB_ADDSTRING:
       return insert(h, l, -1, lp, true);
     case LB_INSERTSTRING:
       return insert(h, l, (int)wp, lp, false);
     case LB_DELETESTRING:
-      if (!inRange(wp)) return LB_ERR;
-      deleteItem(h, l, (int)wp);
-      refresh(h, l);
-      return (LRESULT)l->items.size();
+      return onDeleteString(h, l, n, wp);
     case LB_RESETCONTENT:
-      while (!l->items.empty()) deleteItem(h, l, (int)l->items.size() - 1);
-      l->cur = -1;
-      l->anchor = -1;
-      l->top = 0;
-      refresh(h, l);
-      return 0;
+      return onResetContent(h, l);
     case LB_GETCOUNT:
       return n;
     case LB_GETTEXT:
-      if (!inRange(wp)) return LB_ERR;
-      if (hasStrings(h)) {
-        if (lp) strcpy((char*)lp, l->items[wp].text.c_str());
-        return (LRESULT)l->items[wp].text.size();
-      }
-      if (lp) memcpy((void*)lp, &l->items[wp].data, sizeof(ULONG_PTR));
-      return sizeof(ULONG_PTR);
+      return onGetText(h, l, n, wp, lp);
     case LB_GETTEXTLEN:
-      if (!inRange(wp)) return LB_ERR;
-      return hasStrings(h) ? (LRESULT)l->items[wp].text.size() : (LRESULT)sizeof(ULONG_PTR);
+      return onGetTextLen(h, l, n, wp);
     case LB_GETITEMDATA:
-      if (!inRange(wp)) return LB_ERR;
-      return (LRESULT)l->items[wp].data;
+      return onGetItemData(l, n, wp);
     case LB_SETITEMDATA:
-      if (!inRange(wp)) return LB_ERR;
-      l->items[wp].data = (ULONG_PTR)lp;
-      return LB_OKAY;
+      return onSetItemData(l, n, wp, lp);
     case LB_SETCURSEL:
-      if (multiSel(h)) return LB_ERR;
-      if ((int)wp == -1) {
-        l->cur = -1;
-        refresh(h, l);
-        return LB_ERR;
-      }
-      if (!inRange(wp)) return LB_ERR;
-      l->cur = (int)wp;
-      ensureVisible(h, l, l->cur);
-      refresh(h, l);
-      return l->cur;
+      return onSetCurSel(h, l, n, wp);
     case LB_GETCURSEL:
-      if (multiSel(h)) return l->cur;  // the caret item
-      return l->cur;
-    case LB_SETSEL: {
-      if (!multiSel(h)) return LB_ERR;
-      if ((int)lp == -1) {
-        for (auto& it : l->items) it.sel = wp != 0;
-      } else {
-        if (!inRange(lp)) return LB_ERR;
-        l->items[lp].sel = wp != 0;
-        l->cur = (int)lp;
-      }
-      refresh(h, l);
-      return LB_OKAY;
-    }
+      return onGetCurSel(h, l);
+    case LB_SETSEL:
+      return onSetSel(h, l, n, wp, lp);
     case LB_GETSEL:
-      if (!inRange(wp)) return LB_ERR;
-      return multiSel(h) ? l->items[wp].sel : (int)wp == l->cur;
-    case LB_GETSELCOUNT: {
-      if (!multiSel(h)) return LB_ERR;
-      int c = 0;
-      for (auto& it : l->items) c += it.sel;
-      return c;
-    }
-    case LB_GETSELITEMS: {
-      if (!multiSel(h)) return LB_ERR;
-      int c = 0;
-      int* out = (int*)lp;
-      for (int i = 0; i < n && c < (int)wp; ++i)
-        if (l->items[i].sel) out[c++] = i;
-      return c;
-    }
+      return onGetSel(h, l, n, wp);
+    case LB_GETSELCOUNT:
+      return onGetSelCount(h, l);
+    case LB_GETSELITEMS:
+      return onGetSelItems(h, l, n, wp, lp);
     case LB_SELITEMRANGE:
-    case LB_SELITEMRANGEEX: {
-      if (!multiSel(h)) return LB_ERR;
-      int a, b;
-      bool on;
-      if (m == LB_SELITEMRANGE) a = LOWORD(lp), b = HIWORD(lp), on = wp != 0;
-      else a = (int)wp, b = (int)lp, on = a <= b;
-      if (a > b) std::swap(a, b);
-      for (int i = std::max(0, a); i <= b && i < n; ++i) l->items[i].sel = on;
-      refresh(h, l);
-      return LB_OKAY;
-    }
+    case LB_SELITEMRANGEEX:
+      return onSelItemRange(h, l, n, m, wp, lp);
     case LB_FINDSTRING:
       return find(h, l, (int)wp, (LPCSTR)lp, false);
     case LB_FINDSTRINGEXACT:
       return find(h, l, (int)wp, (LPCSTR)lp, true);
-    case LB_SELECTSTRING: {
-      int i = find(h, l, (int)wp, (LPCSTR)lp, false);
-      if (i < 0) return LB_ERR;
-      if (multiSel(h)) {
-        l->items[i].sel = true;
-        l->cur = i;
-      } else {
-        l->cur = i;
-      }
-      ensureVisible(h, l, i);
-      refresh(h, l);
-      return i;
-    }
+    case LB_SELECTSTRING:
+      return onSelectString(h, l, wp, lp);
     case LB_GETTOPINDEX:
       return l->top;
     case LB_SETTOPINDEX:
-      if (n && !inRange(wp)) return LB_ERR;
-      l->top = (int)wp;
-      refresh(h, l);
-      return LB_OKAY;
+      return onSetTopIndex(h, l, n, wp);
     case LB_GETITEMRECT:
-      if (!inRange(wp) && !(n == 0 && wp == 0)) return LB_ERR;
-      if (lp) *(RECT*)lp = itemRect(h, l, (int)wp);
-      return 1;
+      return onGetItemRect(h, l, n, wp, lp);
     case LB_SETITEMHEIGHT:
-      if (lstyle(h) & LBS_OWNERDRAWVARIABLE) {
-        if (!inRange(wp)) return LB_ERR;
-        l->items[wp].height = LOWORD(lp);
-      } else {
-        l->itemHeight = LOWORD(lp);
-      }
-      refresh(h, l);
-      return LB_OKAY;
+      return onSetItemHeight(h, l, n, wp, lp);
     case LB_GETITEMHEIGHT:
       return heightOf(h, l, (int)wp);
     case LB_SETCARETINDEX:
-      if (!inRange(wp)) return LB_ERR;
-      l->cur = (int)wp;
-      ensureVisible(h, l, l->cur);
-      refresh(h, l);
-      return LB_OKAY;
+      return onSetCaretIndex(h, l, n, wp);
     case LB_GETCARETINDEX:
       return l->cur;
     case LB_SETANCHORINDEX:
-      l->anchor = (int)wp;
-      return LB_OKAY;
+      return onSetAnchorIndex(l, wp);
     case LB_GETANCHORINDEX:
       return l->anchor;
-    case LB_ITEMFROMPOINT: {
-      int i = itemFromPoint(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      if (i < 0) return MAKELONG(std::max(0, n - 1), 1);
-      return MAKELONG(i, 0);
-    }
+    case LB_ITEMFROMPOINT:
+      return onItemFromPoint(h, l, n, lp);
     case LB_INITSTORAGE:
-      l->items.reserve(l->items.size() + wp);
-      return (LRESULT)(l->items.size() + wp);
+      return onInitStorage(l, wp);
     case LB_SETCOUNT:
       return LB_ERR;
     case LB_SETTABSTOPS:

@@ -1314,417 +1314,879 @@ void buttonDown(HWND h, Lv* l, POINT pt, WPARAM keys, bool dbl) {
   }
 }
 
+// ---- message handlers, in the order the procedure dispatches them ----
+
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  auto* nl = new Lv;
+  nl->bk = GetSysColor(COLOR_WINDOW);
+  nl->text = GetSysColor(COLOR_WINDOWTEXT);
+  nl->textBk = GetSysColor(COLOR_WINDOW);
+  setState(h, nl);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcDestroy(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
+  if (l) {
+    KillTimer(h, kEditTimer);
+    if (!ownerData(h) && l->items.size()) {
+      bool each = !listNotify(h, LVN_DELETEALLITEMS, -1);
+      if (each)
+        for (int i = 0; i < l->items.size(); ++i) listNotify(h, LVN_DELETEITEM, i, 0, l->items.at(i)->lParam);
+    }
+    if (l->ownStateList) ImageList_Destroy(l->il[LVSIL_STATE]), l->il[LVSIL_STATE] = nullptr;
+    if (!(st(h) & LVS_SHAREIMAGELISTS))
+      for (auto& il : l->il)
+        if (il) ImageList_Destroy(il);
+    delete l;
+  }
+  setState<Lv>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onCreate(HWND h, Lv* l) {
+  DWORD hs = WS_CHILD | HDS_HORZ | HDS_FULLDRAG | ((st(h) & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
+  l->header = CreateWindowEx(0, WC_HEADERA, "", hs, 0, 0, 0, 0, h, (HMENU)0, nullptr, nullptr);
+  if (l->header) SendMessage(l->header, WM_SETFONT, (WPARAM)fontOf(l), FALSE);
+  layout(h, l);
+  return 0;
+}
+
+LRESULT onNcPaint(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
+  l->framePending = false;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onPaint(HWND h, UINT m, WPARAM wp) {
+  if (wp) {
+    paint(h, (HDC)wp);
+    return 0;
+  }
+  return paintMessage(h, m, wp, paint);
+}
+
+LRESULT onSize(HWND h, Lv* l) {
+  layout(h, l);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onWindowPosChanged(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
+  // owner-drawn rows are measured again, whoever sends it
+  if (ownerDraw(h)) l->rowH = 0;
+  LRESULT r = DefWindowProc(h, m, wp, lp);
+  layout(h, l);
+  InvalidateRect(h, nullptr, TRUE);
+  return r;
+}
+
+LRESULT onStyleChanged(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  if (wp == (WPARAM)GWL_STYLE) {
+    const STYLESTRUCT* ss = (const STYLESTRUCT*)lp;
+    if (l->header && ((ss->styleOld ^ ss->styleNew) & LVS_NOSORTHEADER)) {
+      LONG hs = GetWindowLong(l->header, GWL_STYLE);
+      SetWindowLong(l->header, GWL_STYLE, (ss->styleNew & LVS_NOSORTHEADER) ? (hs & ~HDS_BUTTONS) : (hs | HDS_BUTTONS));
+    }
+    l->rowH = 0;
+    layout(h, l);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT onSetFont(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  l->font = (HFONT)wp;
+  l->rowH = 0;
+  if (l->header) SendMessage(l->header, WM_SETFONT, wp, lp);
+  layout(h, l);
+  if (lp) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onSetRedraw(HWND h, Lv* l, WPARAM wp) {
+  l->redraw = wp != 0;
+  if (wp) {
+    l->layoutPending = false;
+    layout(h, l);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT onSetFocus(HWND h, Lv* l) {
+  l->hasFocus = true;
+  sendPlainNotify(h, NM_SETFOCUS);
+  invalidateList(h, l);
+  return 0;
+}
+
+LRESULT onKillFocus(HWND h, Lv* l) {
+  l->hasFocus = false;
+  sendPlainNotify(h, NM_KILLFOCUS);
+  invalidateList(h, l);
+  return 0;
+}
+
+LRESULT onNotify(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  NMHDR* nm = (NMHDR*)lp;
+  if (!nm || nm->hwndFrom != l->header || !l->header) return 0;
+  switch (nm->code) {
+    case HDN_ITEMCHANGEDA:
+    case HDN_ITEMCHANGEDW:
+      syncFromHeader(h, l);
+      layout(h, l);
+      invalidateList(h, l);
+      break;
+    case HDN_ITEMCLICKA:
+    case HDN_ITEMCLICKW: {
+      LRESULT r = SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
+      if (!(st(h) & LVS_NOSORTHEADER)) listNotify(h, LVN_COLUMNCLICK, -1, ((NMHEADERA*)lp)->iItem);
+      return r;
+    }
+    case HDN_DIVIDERDBLCLICKA:
+    case HDN_DIVIDERDBLCLICKW: {
+      LRESULT r = SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
+      setColumnWidth(h, l, ((NMHEADERA*)lp)->iItem, LVSCW_AUTOSIZE);
+      return r;
+    }
+    case HDN_ENDDRAG:
+      PostMessage(h, LVX_SYNCHEADER, 0, 0);
+      break;
+    case NM_CUSTOMDRAW:
+      return CDRF_DODEFAULT;  // the header draws itself
+  }
+  // the parent hears of the header's notifications and answers them
+  return SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
+}
+
+LRESULT onDrawItem(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
+  // owner-drawn header items are drawn by the list's parent
+  if (lp && ((DRAWITEMSTRUCT*)lp)->hwndItem == l->header && l->header) return SendMessage(GetParent(h), m, wp, lp);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onSyncHeader(HWND h, Lv* l) {
+  syncFromHeader(h, l);
+  layout(h, l);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onLButtonDown(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
+  buttonDown(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, wp, m == WM_LBUTTONDBLCLK);
+  return 0;
+}
+
+LRESULT onMouseMove(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  if ((l->ex & (LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_TWOCLICKACTIVATE)) && GetCapture() != h) {
+    // the hot item follows the mouse; the parent may keep it where it is
+    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    UINT f;
+    int sub;
+    int i = hitTest(h, l, pt, &f, &sub, false);
+    if (i != l->hot) {
+      NMLISTVIEW nm{};
+      nm.iItem = i;
+      nm.iSubItem = sub < 0 ? 0 : sub;
+      nm.ptAction = pt;
+      if (!sendNotify(h, LVN_HOTTRACK, &nm.hdr) && IsWindow(h)) {
+        invalidateRow(h, l, l->hot);
+        l->hot = i;
+        invalidateRow(h, l, i);
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, h, 0};
+        TrackMouseEvent(&tme);
+      }
+    }
+  }
+  if (l->dragArmed && GetCapture() == h && (wp & MK_LBUTTON)) {
+    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (abs(pt.x - l->downPt.x) > GetSystemMetrics(SM_CXDRAG) || abs(pt.y - l->downPt.y) > GetSystemMetrics(SM_CYDRAG)) {
+      l->dragArmed = false;
+      l->editArmed = false;
+      l->clickArmed = false;
+      l->pendingSingle = false;
+      ReleaseCapture();
+      if (l->downItem >= 0 && l->downItem < count(h, l)) listNotify(h, LVN_BEGINDRAG, l->downItem, 0, paramOf(h, l, l->downItem), l->downPt);
+    }
+  }
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Lv* l, LPARAM lp) {
+  bool captured = GetCapture() == h;
+  bool click = l->clickArmed;
+  l->clickArmed = false;
+  l->dragArmed = false;
+  if (captured) ReleaseCapture();
+  if (l->pendingSingle) {
+    l->pendingSingle = false;
+    if (click && l->downItem >= 0 && l->downItem < count(h, l)) moveTo(h, l, l->downItem, false, false);
+  }
+  if (!click) return 0;
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  UINT f;
+  int sub;
+  int i = hitTest(h, l, pt, &f, &sub, true);
+  activateNotify(h, l, NM_CLICK, i, sub < 0 ? 0 : colSub(h, l, sub), pt);
+  if (!IsWindow(h)) return 0;
+  // one-click activation; two-click activation on an item that was already selected
+  if (i >= 0 && i == l->downItem &&
+      ((l->ex & LVS_EX_ONECLICKACTIVATE) || ((l->ex & LVS_EX_TWOCLICKACTIVATE) && l->wasSelected)))
+    activateNotify(h, l, LVN_ITEMACTIVATE, i, 0, pt);
+  if (IsWindow(h) && l->editArmed && i == l->downItem) SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
+  l->editArmed = false;
+  return 0;
+}
+
+LRESULT onTimer(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
+  if (wp == kEditTimer) {
+    KillTimer(h, kEditTimer);
+    if (l->focus >= 0) beginEdit(h, l, l->focus);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onCaptureChanged(Lv* l) {
+  l->dragArmed = false;
+  return 0;
+}
+
+LRESULT onMouseLeave(HWND h, Lv* l) {
+  if (l->hot >= 0) {
+    invalidateRow(h, l, l->hot);
+    l->hot = -1;
+  }
+  return 0;
+}
+
+LRESULT onRButtonDown(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
+  if (l->edit) endEdit(h, l, true);
+  if (GetFocus() != h) SetFocus(h);
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  UINT f;
+  int sub;
+  int i = hitTest(h, l, pt, &f, &sub, false);
+  if (i >= 0 && !(stateOf(h, l, i) & LVIS_SELECTED)) moveTo(h, l, i, false, (wp & MK_CONTROL) != 0);
+  else if (i >= 0) setItemState(h, l, i, LVIS_FOCUSED, LVIS_FOCUSED);
+  else if (!(wp & (MK_SHIFT | MK_CONTROL))) deselectAllBut(h, l, -1);
+  l->rightArmed = true;
+  if (m == WM_RBUTTONDBLCLK) {
+    int s2;
+    UINT f2;
+    int hit = hitTest(h, l, pt, &f2, &s2, true);
+    activateNotify(h, l, NM_RDBLCLK, hit, s2 < 0 ? 0 : colSub(h, l, s2), pt);
+  }
+  return 0;
+}
+
+LRESULT onRButtonUp(HWND h, Lv* l, LPARAM lp) {
+  if (!l->rightArmed) return 0;
+  l->rightArmed = false;
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  UINT f;
+  int sub;
+  int i = hitTest(h, l, pt, &f, &sub, true);
+  if (!activateNotify(h, l, NM_RCLICK, i, sub < 0 ? 0 : colSub(h, l, sub), pt) && IsWindow(h)) {
+    POINT sp = pt;
+    ClientToScreen(h, &sp);
+    SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
+  }
+  return 0;
+}
+
+LRESULT onMouseWheel(HWND h, Lv* l, WPARAM wp) {
+  l->wheel += GET_WHEEL_DELTA_WPARAM(wp);
+  int lines = l->wheel / WHEEL_DELTA * 3;
+  l->wheel %= WHEEL_DELTA;
+  if (lines) scrollTo(h, l, l->top - lines, l->scrollX);
+  return 0;
+}
+
+LRESULT onVScroll(HWND h, Lv* l, WPARAM wp) {
+  int top = 0;
+  if (!scrollRequest(LOWORD(wp), l->top, 1, pageStep(h, l), maxTop(h, l), [&] { return thumbPos32(h, SB_VERT, wp); },
+                     &top))
+    return 0;
+  scrollTo(h, l, top, l->scrollX);
+  return 0;
+}
+
+LRESULT onHScroll(HWND h, Lv* l, WPARAM wp) {
+  int x = 0;
+  RECT c = clientRect(h);
+  if (!scrollRequest(LOWORD(wp), l->scrollX, 10, c.right, maxScrollX(h, l),
+                     [&] { return thumbPos32(h, SB_HORZ, wp); }, &x))
+    return 0;
+  scrollTo(h, l, l->top, x);
+  return 0;
+}
+
+LRESULT onKeyDown(HWND h, Lv* l, WPARAM wp) {
+  NMLVKEYDOWN kd{};
+  kd.wVKey = (WORD)wp;
+  sendNotify(h, LVN_KEYDOWN, &kd.hdr);
+  if (!IsWindow(h)) return 0;
+  int n = count(h, l);
+  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  int cur = l->focus >= 0 ? l->focus : (l->mark >= 0 ? l->mark : -1);
+  int to = -1;
+  int pp = pageStep(h, l);
+  switch (wp) {
+    case VK_UP: to = cur < 0 ? 0 : std::max(0, cur - 1); break;
+    case VK_DOWN: to = cur < 0 ? 0 : std::min(n - 1, cur + 1); break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_PRIOR:
+      // to the top of the page, then a page further
+      if (cur < 0) to = 0;
+      else to = cur > l->top ? l->top : std::max(0, cur - pp + 1);
+      break;
+    case VK_NEXT: {
+      int bottom = std::min(n - 1, l->top + pp - 1);
+      if (cur < 0) to = bottom;
+      else to = cur < bottom ? bottom : std::min(n - 1, cur + pp - 1);
+      break;
+    }
+    case VK_LEFT:
+    case VK_RIGHT:
+      if (report(h)) scrollTo(h, l, l->top, l->scrollX + (wp == VK_LEFT ? -10 : 10));
+      else to = cur < 0 ? 0 : (wp == VK_LEFT ? std::max(0, cur - 1) : std::min(n - 1, cur + 1));
+      break;
+    case VK_SPACE:
+      if (cur >= 0 && cur < n) {
+        if ((l->ex & LVS_EX_CHECKBOXES) && !ctrl) toggleCheck(h, l, cur);
+        else if (ctrl && !singleSel(h)) setItemState(h, l, cur, (stateOf(h, l, cur) & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+        else moveTo(h, l, cur, shift, false);
+      }
+      return 0;
+    case VK_RETURN: {
+      sendPlainNotify(h, NM_RETURN);
+      if (IsWindow(h) && cur >= 0 && cur < n) activateNotify(h, l, LVN_ITEMACTIVATE, cur, 0, POINT{0, 0});
+      return 0;
+    }
+    case VK_F2:
+      if ((st(h) & LVS_EDITLABELS) && cur >= 0) beginEdit(h, l, cur);
+      return 0;
+    default:
+      return 0;
+  }
+  if (to >= 0 && to < n) moveTo(h, l, to, shift, ctrl);
+  return 0;
+}
+
+LRESULT onChar(HWND h, Lv* l, WPARAM wp) {
+  if (wp < 0x20 || ownerData(h)) return 0;
+  DWORD now = GetTickCount();
+  if (now - l->searchTick > 1000) l->search.clear();
+  l->searchTick = now;
+  l->search += (char)wp;
+  int n = count(h, l);
+  if (!n) return 0;
+  int start = l->focus < 0 ? 0 : l->focus;
+  // a fresh search starts after the focused item; a continued one includes it
+  if (l->search.size() == 1) start = (start + 1) % n;
+  for (int k = 0; k < n; ++k) {
+    int i = (start + k) % n;
+    if (platform::GbkCompareNoCase(textOf(h, l, i, 0).c_str(), l->search.c_str(), l->search.size()) == 0) {
+      moveTo(h, l, i, false, false);
+      break;
+    }
+  }
+  return 0;
+}
+
+LRESULT onSetBkColor(HWND h, Lv* l, LPARAM lp) {
+  l->bk = (COLORREF)lp;
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT onSetTextColor(HWND h, Lv* l, LPARAM lp) {
+  l->text = (COLORREF)lp;
+  invalidateList(h, l);
+  return TRUE;
+}
+
+LRESULT onSetTextBkColor(HWND h, Lv* l, LPARAM lp) {
+  l->textBk = (COLORREF)lp;
+  l->textBkSet = true;
+  invalidateList(h, l);
+  return TRUE;
+}
+
+LRESULT onSetImageList(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  if ((int)wp < 0 || wp >= 3) return 0;
+  HIMAGELIST old = l->il[wp];
+  if (wp == LVSIL_STATE && l->ownStateList) {
+    ImageList_Destroy(old);
+    old = nullptr;
+    l->ownStateList = false;
+  }
+  l->il[wp] = (HIMAGELIST)lp;
+  l->rowH = 0;
+  layout(h, l);
+  InvalidateRect(h, nullptr, TRUE);
+  return (LRESULT)old;
+}
+
+LRESULT onSetItemCount(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  int n = std::max(0, (int)wp);
+  if (!ownerData(h)) return TRUE;  // only a hint for the storage
+  l->odCount = n;
+  l->odSel.resize(n, 0);
+  l->selCount = (int)std::count(l->odSel.begin(), l->odSel.end(), (uint8_t)1);
+  if (l->focus >= n) l->focus = -1;
+  if (l->mark >= n) l->mark = -1;
+  if (!(lp & LVSICF_NOSCROLL)) l->top = std::min(l->top, maxTop(h, l));
+  layout(h, l);
+  if (!(lp & LVSICF_NOINVALIDATEALL)) invalidateList(h, l);
+  return TRUE;
+}
+
+LRESULT onDeleteAllItems(HWND h, Lv* l) {
+  deleteAll(h, l);
+  return TRUE;
+}
+
+LRESULT onSetCallbackMask(Lv* l, WPARAM wp) {
+  l->callbackMask = (UINT)wp;
+  return TRUE;
+}
+
+LRESULT onGetItemRect(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  RECT* r = (RECT*)lp;
+  int i = (int)wp;
+  if (!r || i < 0 || i >= count(h, l)) return FALSE;
+  int code = r->left;
+  Parts pa = partsOf(h, l, i);
+  switch (code) {
+    case LVIR_BOUNDS: *r = rowRect(h, l, i); break;
+    case LVIR_ICON: *r = pa.icon; break;
+    case LVIR_LABEL: *r = pa.label; break;
+    case LVIR_SELECTBOUNDS:
+      *r = (l->ex & LVS_EX_FULLROWSELECT) ? rowRect(h, l, i) : RECT{pa.icon.left, pa.icon.top, pa.label.right, pa.label.bottom};
+      break;
+    default: return FALSE;
+  }
+  return TRUE;
+}
+
+LRESULT onGetSubItemRect(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  RECT* r = (RECT*)lp;
+  int i = (int)wp;
+  if (!r || i < 0 || i >= count(h, l)) return FALSE;
+  int col = r->top, code = r->left;
+  if (col == 0 || !report(h)) {
+    Parts pa = partsOf(h, l, i);
+    if (code == LVIR_BOUNDS) *r = rowRect(h, l, i);
+    else if (code == LVIR_ICON) *r = pa.icon;
+    else if (code == LVIR_LABEL) *r = pa.label;
+    else return FALSE;
+    return TRUE;
+  }
+  if (col < 0 || col >= (int)l->cols.size()) return FALSE;
+  RECT cell = cellRect(h, l, i, col);
+  if (code == LVIR_ICON) cell.right = cell.left + ((l->ex & LVS_EX_SUBITEMIMAGES) ? iconSize(l->il[LVSIL_SMALL]).cx : 0);
+  *r = cell;
+  return TRUE;
+}
+
+LRESULT onGetItemPosition(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  POINT* p = (POINT*)lp;
+  if (!p || (int)wp < 0 || (int)wp >= count(h, l)) return FALSE;
+  RECT r = rowRect(h, l, (int)wp);
+  *p = POINT{r.left, r.top};
+  return TRUE;
+}
+
+LRESULT onHitTest(HWND h, Lv* l, UINT m, LPARAM lp) {
+  LVHITTESTINFO* hi = (LVHITTESTINFO*)lp;
+  if (!hi) return -1;
+  int sub = -1;
+  hi->iItem = hitTest(h, l, hi->pt, &hi->flags, &sub, m == LVM_SUBITEMHITTEST);
+  if (m == LVM_SUBITEMHITTEST) hi->iSubItem = hi->iItem >= 0 ? sub : 0;
+  return hi->iItem;
+}
+
+LRESULT onEnsureVisible(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  if ((int)wp < 0 || (int)wp >= count(h, l)) return FALSE;
+  ensureVisible(h, l, (int)wp, LOWORD(lp) != 0);
+  return TRUE;
+}
+
+LRESULT onScroll(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  int dy = (int)lp, rh = rowHeight(h, l);
+  // whole rows, to the nearest
+  int lines = dy >= 0 ? (dy + rh / 2) / rh : -((-dy + rh / 2) / rh);
+  scrollTo(h, l, l->top + lines, l->scrollX + (int)wp);
+  return TRUE;
+}
+
+LRESULT onRedrawItems(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  int a = std::max(0, (int)wp), b = std::min(count(h, l) - 1, (int)lp);
+  if (l->redraw && a <= b) {
+    RECT c = clientRect(h);
+    RECT r1 = rowRect(h, l, a), r2 = rowRect(h, l, b);
+    RECT r{0, std::max<int>(r1.top, listTop(h, l)), c.right, std::min<int>(r2.bottom, c.bottom)};
+    if (r.bottom > r.top) InvalidateRect(h, &r, TRUE);
+  }
+  return TRUE;
+}
+
+LRESULT onUpdate(HWND h, Lv* l, WPARAM wp) {
+  invalidateRow(h, l, (int)wp);
+  return TRUE;
+}
+
+LRESULT onEditLabel(HWND h, Lv* l, WPARAM wp) {
+  if ((int)wp < 0) {
+    endEdit(h, l, false);
+    return 0;
+  }
+  return (LRESULT)beginEdit(h, l, (int)wp);
+}
+
+LRESULT onGetColumn(Lv* l, WPARAM wp, LPARAM lp) {
+  LVCOLUMNA* c = (LVCOLUMNA*)lp;
+  int col = (int)wp;
+  if (!c || col < 0 || col >= (int)l->cols.size()) return FALSE;
+  const Col& k = l->cols[col];
+  if (c->mask & LVCF_FMT) c->fmt = k.fmt;
+  if (c->mask & LVCF_WIDTH) c->cx = k.cx;
+  if (c->mask & LVCF_SUBITEM) c->iSubItem = k.sub;
+  if (c->mask & LVCF_IMAGE) c->iImage = k.image;
+  if (c->mask & LVCF_ORDER) {
+    c->iOrder = 0;
+    for (int p = 0; p < (int)l->order.size(); ++p)
+      if (l->order[p] == col) c->iOrder = p;
+  }
+  if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0 && l->header) {
+    HDITEMA hi{};
+    hi.mask = HDI_TEXT;
+    hi.pszText = c->pszText;
+    hi.cchTextMax = c->cchTextMax;
+    SendMessage(l->header, HDM_GETITEMA, col, (LPARAM)&hi);
+  }
+  return TRUE;
+}
+
+LRESULT onSetColumn(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
+  const LVCOLUMNA* c = (const LVCOLUMNA*)lp;
+  if (!c) return m == LVM_INSERTCOLUMNA ? -1 : FALSE;
+  int col = (int)wp;
+  int n = (int)l->cols.size();
+  if (m == LVM_SETCOLUMNA && (col < 0 || col >= n)) return FALSE;
+  if (m == LVM_INSERTCOLUMNA) {
+    if (col < 0) return -1;
+    col = std::min(col, n);
+    Col k;
+    k.sub = col;
+    l->cols.insert(l->cols.begin() + col, k);
+  }
+  Col& k = l->cols[col];
+  HDITEMA hi{};
+  if (c->mask & LVCF_FMT) {
+    k.fmt = c->fmt;
+    hi.mask |= HDI_FORMAT;
+    hi.fmt = (c->fmt & LVCFMT_JUSTIFYMASK) | HDF_STRING;
+    if (c->fmt & LVCFMT_IMAGE) hi.fmt |= HDF_IMAGE;
+    if (c->fmt & LVCFMT_BITMAP_ON_RIGHT) hi.fmt |= HDF_BITMAP_ON_RIGHT;
+  }
+  if (c->mask & LVCF_WIDTH) {
+    k.cx = c->cx == LVSCW_AUTOSIZE || c->cx == LVSCW_AUTOSIZE_USEHEADER ? 0 : std::max(0, c->cx);
+    hi.mask |= HDI_WIDTH;
+    hi.cxy = k.cx;
+  }
+  if (c->mask & LVCF_SUBITEM) k.sub = c->iSubItem;
+  if (c->mask & LVCF_IMAGE) {
+    k.image = c->iImage;
+    hi.mask |= HDI_IMAGE;
+    hi.iImage = c->iImage;
+  }
+  if (c->mask & LVCF_TEXT) {
+    hi.mask |= HDI_TEXT;
+    hi.pszText = c->pszText;
+  }
+  if ((c->mask & LVCF_ORDER) && m == LVM_SETCOLUMNA) {
+    hi.mask |= HDI_ORDER;
+    hi.iOrder = c->iOrder;
+  }
+  if (m == LVM_INSERTCOLUMNA) {
+    if (!(hi.mask & HDI_FORMAT)) hi.mask |= HDI_FORMAT, hi.fmt = HDF_LEFT | HDF_STRING;
+    hi.mask |= HDI_WIDTH;
+    hi.cxy = k.cx;
+    if (c->mask & LVCF_ORDER) hi.mask |= HDI_ORDER, hi.iOrder = c->iOrder;
+    if (l->header) SendMessage(l->header, HDM_INSERTITEMA, col, (LPARAM)&hi);
+  } else if (l->header && hi.mask) {
+    SendMessage(l->header, HDM_SETITEMA, col, (LPARAM)&hi);
+  }
+  syncFromHeader(h, l);
+  layout(h, l);
+  InvalidateRect(h, nullptr, TRUE);
+  return m == LVM_INSERTCOLUMNA ? col : TRUE;
+}
+
+LRESULT onDeleteColumn(HWND h, Lv* l, WPARAM wp) {
+  int col = (int)wp;
+  if (col < 0 || col >= (int)l->cols.size()) return FALSE;
+  l->cols.erase(l->cols.begin() + col);
+  if (l->header) SendMessage(l->header, HDM_DELETEITEM, col, 0);
+  syncFromHeader(h, l);
+  layout(h, l);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT onGetColumnWidth(HWND h, Lv* l, WPARAM wp) {
+  if (!report(h)) return l->cols.empty() ? colWidth(h, l, 0) : l->cols[0].cx;
+  return (int)wp >= 0 && (int)wp < (int)l->cols.size() ? l->cols[wp].cx : 0;
+}
+
+LRESULT onSetColumnOrderArray(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  if ((int)wp != (int)l->cols.size() || !lp || !l->header) return FALSE;
+  BOOL ok = (BOOL)SendMessage(l->header, HDM_SETORDERARRAY, wp, lp);
+  syncFromHeader(h, l);
+  InvalidateRect(h, nullptr, TRUE);
+  return ok;
+}
+
+LRESULT onGetColumnOrderArray(Lv* l, WPARAM wp, LPARAM lp) {
+  if ((int)wp != (int)l->cols.size() || !lp) return FALSE;
+  std::copy(l->order.begin(), l->order.end(), (int*)lp);
+  return TRUE;
+}
+
+LRESULT onCreateDragImage(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  int i = (int)wp;
+  if (i < 0 || i >= count(h, l)) return 0;
+  Parts pa = partsOf(h, l, i);
+  std::string t = textOf(h, l, i, 0);
+  int w = std::max(1, (int)(pa.icon.right - pa.icon.left) + stringWidth(l, t.c_str()) + 2 * kLabelPad);
+  int hh = rowHeight(h, l);
+  HDC sdc = GetDC(h);
+  HDC mdc = CreateCompatibleDC(sdc);
+  HBITMAP bmp = CreateCompatibleBitmap(sdc, w, hh);
+  HGDIOBJ o = SelectObject(mdc, bmp);
+  HGDIOBJ of = SelectObject(mdc, fontOf(l));
+  RECT r{0, 0, w, hh};
+  fill(mdc, r, l->bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : l->bk);
+  int iw = pa.icon.right - pa.icon.left;
+  if (l->il[LVSIL_SMALL] && imageOf(h, l, i) >= 0)
+    ImageList_Draw(l->il[LVSIL_SMALL], imageOf(h, l, i), mdc, 0, (hh - iconSize(l->il[LVSIL_SMALL]).cy) / 2, ILD_NORMAL);
+  SetBkMode(mdc, TRANSPARENT);
+  SetTextColor(mdc, l->text);
+  RECT tr{iw + kLabelPad, 0, w, hh};
+  DrawText(mdc, t.c_str(), (int)t.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SelectObject(mdc, of);
+  SelectObject(mdc, o);
+  HIMAGELIST il = ImageList_Create(w, hh, ILC_COLOR32 | ILC_MASK, 1, 1);
+  ImageList_Add(il, bmp, nullptr);
+  DeleteObject(bmp);
+  DeleteDC(mdc);
+  ReleaseDC(h, sdc);
+  if (lp) *(POINT*)lp = POINT{pa.icon.left, pa.icon.top};
+  return (LRESULT)il;
+}
+
+LRESULT onGetViewRect(HWND h, Lv* l, LPARAM lp) {
+  RECT* r = (RECT*)lp;
+  if (!r) return FALSE;
+  *r = RECT{-l->scrollX, listTop(h, l) - l->top * rowHeight(h, l), totalWidth(h, l) - l->scrollX,
+            listTop(h, l) + (count(h, l) - l->top) * rowHeight(h, l)};
+  return TRUE;
+}
+
+LRESULT onGetOrigin(HWND h, LPARAM lp) {
+  if (lp) *(POINT*)lp = POINT{0, 0};
+  return report(h) ? FALSE : TRUE;
+}
+
+LRESULT onSetItemState(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  const LVITEMA* in = (const LVITEMA*)lp;
+  if (!in) return FALSE;
+  int i = (int)wp;
+  int n = count(h, l);
+  if (i == -1) {
+    if (ownerData(h) && (in->stateMask & LVIS_SELECTED)) {
+      bool on = (in->state & LVIS_SELECTED) != 0;
+      if (on && singleSel(h)) return FALSE;
+      std::fill(l->odSel.begin(), l->odSel.end(), on ? 1 : 0);
+      l->selCount = on ? n : 0;
+      odRangeChanged(h, l, on ? LVIS_SELECTED : 0, on ? 0 : LVIS_SELECTED);
+      if ((in->stateMask & LVIS_FOCUSED) && !(in->state & LVIS_FOCUSED)) l->focus = -1;
+      invalidateList(h, l);
+      return TRUE;
+    }
+    UINT mask = in->stateMask;
+    if ((in->state & LVIS_FOCUSED) && (mask & LVIS_FOCUSED)) mask &= ~LVIS_FOCUSED;  // one item at most
+    if ((in->state & LVIS_SELECTED) && (mask & LVIS_SELECTED) && singleSel(h)) mask &= ~LVIS_SELECTED;
+    for (int k = 0; k < count(h, l); ++k) changeOne(h, l, k, in->state, mask);
+    return TRUE;
+  }
+  if (i < 0 || i >= n) return FALSE;
+  return setItemState(h, l, i, in->state, in->stateMask);
+}
+
+LRESULT onGetItemState(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  if ((int)wp < 0 || (int)wp >= count(h, l)) return 0;
+  return stateOf(h, l, (int)wp) & (UINT)lp;
+}
+
+LRESULT onGetItemText(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  LVITEMA* it = (LVITEMA*)lp;
+  if (!it || (int)wp < 0 || (int)wp >= count(h, l) || !it->pszText || it->cchTextMax <= 0) return 0;
+  std::string t = textOf(h, l, (int)wp, it->iSubItem);
+  lstrcpyn(it->pszText, t.c_str(), it->cchTextMax);
+  return (LRESULT)strlen(it->pszText);
+}
+
+LRESULT onSetItemText(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  LVITEMA* in = (LVITEMA*)lp;
+  if (!in) return FALSE;
+  LVITEMA it{};
+  it.mask = LVIF_TEXT;
+  it.iItem = (int)wp;
+  it.iSubItem = in->iSubItem;
+  it.pszText = in->pszText;
+  return setItem(h, l, &it);
+}
+
+LRESULT onGetISearchString(Lv* l, LPARAM lp) {
+  if (lp) strcpy((char*)lp, l->search.c_str());
+  return (LRESULT)l->search.size();
+}
+
+LRESULT onSetExtendedListviewStyle(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
+  DWORD old = l->ex;
+  setExStyle(h, l, wp ? (DWORD)wp : 0xFFFFFFFF, (DWORD)lp);
+  return old;
+}
+
+LRESULT onSetHotItem(Lv* l, WPARAM wp) {
+  int old = l->hot;
+  l->hot = (int)wp;
+  return old;
+}
+
+LRESULT onApproximateViewRect(HWND h, Lv* l, WPARAM wp) {
+  int n = (int)wp == -1 ? count(h, l) : (int)wp;
+  return MAKELONG(totalWidth(h, l), listTop(h, l) + n * rowHeight(h, l));
+}
+
+LRESULT onSetSelectionMark(Lv* l, LPARAM lp) {
+  int old = l->mark;
+  l->mark = (int)lp;
+  return old;
+}
+
+LRESULT onGetNumberOfWorkAreas(LPARAM lp) {
+  if (lp) *(UINT*)lp = 0;
+  return 0;
+}
+
+LRESULT onSetView(HWND h, WPARAM wp) {
+  if (wp > LV_VIEW_LIST) return -1;
+  SetWindowLong(h, GWL_STYLE, (st(h) & ~LVS_TYPEMASK) | (LONG)wp);
+  return 1;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Lv* l = state<Lv>(h);
   switch (m) {
-    case WM_NCCREATE: {
-      auto* nl = new Lv;
-      nl->bk = GetSysColor(COLOR_WINDOW);
-      nl->text = GetSysColor(COLOR_WINDOWTEXT);
-      nl->textBk = GetSysColor(COLOR_WINDOW);
-      setState(h, nl);
-      return DefWindowProc(h, m, wp, lp);
-    }
+    case WM_NCCREATE:
+      return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      if (l) {
-        KillTimer(h, kEditTimer);
-        if (!ownerData(h) && l->items.size()) {
-          bool each = !listNotify(h, LVN_DELETEALLITEMS, -1);
-          if (each)
-            for (int i = 0; i < l->items.size(); ++i) listNotify(h, LVN_DELETEITEM, i, 0, l->items.at(i)->lParam);
-        }
-        if (l->ownStateList) ImageList_Destroy(l->il[LVSIL_STATE]), l->il[LVSIL_STATE] = nullptr;
-        if (!(st(h) & LVS_SHAREIMAGELISTS))
-          for (auto& il : l->il)
-            if (il) ImageList_Destroy(il);
-        delete l;
-      }
-      setState<Lv>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, l, m, wp, lp);
   }
   if (!l) return DefWindowProc(h, m, wp, lp);
   switch (m) {
-    case WM_CREATE: {
-      DWORD hs = WS_CHILD | HDS_HORZ | HDS_FULLDRAG | ((st(h) & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
-      l->header = CreateWindowEx(0, WC_HEADERA, "", hs, 0, 0, 0, 0, h, (HMENU)0, nullptr, nullptr);
-      if (l->header) SendMessage(l->header, WM_SETFONT, (WPARAM)fontOf(l), FALSE);
-      layout(h, l);
-      return 0;
-    }
+    case WM_CREATE:
+      return onCreate(h, l);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
       return 1;
     case WM_NCPAINT:
-      l->framePending = false;
-      return DefWindowProc(h, m, wp, lp);
+      return onNcPaint(h, l, m, wp, lp);
     case WM_PAINT:
-      if (wp) {
-        paint(h, (HDC)wp);
-        return 0;
-      }
-      return paintMessage(h, m, wp, paint);
+      return onPaint(h, m, wp);
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SIZE:
-      layout(h, l);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_WINDOWPOSCHANGED: {
-      // owner-drawn rows are measured again, whoever sends it
-      if (ownerDraw(h)) l->rowH = 0;
-      LRESULT r = DefWindowProc(h, m, wp, lp);
-      layout(h, l);
-      InvalidateRect(h, nullptr, TRUE);
-      return r;
-    }
+      return onSize(h, l);
+    case WM_WINDOWPOSCHANGED:
+      return onWindowPosChanged(h, l, m, wp, lp);
     case WM_STYLECHANGED:
-      if (wp == (WPARAM)GWL_STYLE) {
-        const STYLESTRUCT* ss = (const STYLESTRUCT*)lp;
-        if (l->header && ((ss->styleOld ^ ss->styleNew) & LVS_NOSORTHEADER)) {
-          LONG hs = GetWindowLong(l->header, GWL_STYLE);
-          SetWindowLong(l->header, GWL_STYLE, (ss->styleNew & LVS_NOSORTHEADER) ? (hs & ~HDS_BUTTONS) : (hs | HDS_BUTTONS));
-        }
-        l->rowH = 0;
-        layout(h, l);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
+      return onStyleChanged(h, l, wp, lp);
     case WM_SETFONT:
-      l->font = (HFONT)wp;
-      l->rowH = 0;
-      if (l->header) SendMessage(l->header, WM_SETFONT, wp, lp);
-      layout(h, l);
-      if (lp) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onSetFont(h, l, wp, lp);
     case WM_GETFONT:
       return (LRESULT)l->font;
     case WM_SETREDRAW:
-      l->redraw = wp != 0;
-      if (wp) {
-        l->layoutPending = false;
-        layout(h, l);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    case WM_SETFOCUS: {
-      l->hasFocus = true;
-      sendPlainNotify(h, NM_SETFOCUS);
-      invalidateList(h, l);
-      return 0;
-    }
-    case WM_KILLFOCUS: {
-      l->hasFocus = false;
-      sendPlainNotify(h, NM_KILLFOCUS);
-      invalidateList(h, l);
-      return 0;
-    }
+      return onSetRedraw(h, l, wp);
+    case WM_SETFOCUS:
+      return onSetFocus(h, l);
+    case WM_KILLFOCUS:
+      return onKillFocus(h, l);
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-
-    case WM_NOTIFY: {
-      NMHDR* nm = (NMHDR*)lp;
-      if (!nm || nm->hwndFrom != l->header || !l->header) return 0;
-      switch (nm->code) {
-        case HDN_ITEMCHANGEDA:
-        case HDN_ITEMCHANGEDW:
-          syncFromHeader(h, l);
-          layout(h, l);
-          invalidateList(h, l);
-          break;
-        case HDN_ITEMCLICKA:
-        case HDN_ITEMCLICKW: {
-          LRESULT r = SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
-          if (!(st(h) & LVS_NOSORTHEADER)) listNotify(h, LVN_COLUMNCLICK, -1, ((NMHEADERA*)lp)->iItem);
-          return r;
-        }
-        case HDN_DIVIDERDBLCLICKA:
-        case HDN_DIVIDERDBLCLICKW: {
-          LRESULT r = SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
-          setColumnWidth(h, l, ((NMHEADERA*)lp)->iItem, LVSCW_AUTOSIZE);
-          return r;
-        }
-        case HDN_ENDDRAG:
-          PostMessage(h, LVX_SYNCHEADER, 0, 0);
-          break;
-        case NM_CUSTOMDRAW:
-          return CDRF_DODEFAULT;  // the header draws itself
-      }
-      // the parent hears of the header's notifications and answers them
-      return SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
-    }
+      return onEnable(h);
+    case WM_NOTIFY:
+      return onNotify(h, l, wp, lp);
     case WM_DRAWITEM:
-      // owner-drawn header items are drawn by the list's parent
-      if (lp && ((DRAWITEMSTRUCT*)lp)->hwndItem == l->header && l->header) return SendMessage(GetParent(h), m, wp, lp);
-      return DefWindowProc(h, m, wp, lp);
+      return onDrawItem(h, l, m, wp, lp);
     case LVX_SYNCHEADER:
-      syncFromHeader(h, l);
-      layout(h, l);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-
+      return onSyncHeader(h, l);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      buttonDown(h, l, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, wp, m == WM_LBUTTONDBLCLK);
-      return 0;
+      return onLButtonDown(h, l, m, wp, lp);
     case WM_MOUSEMOVE:
-      if ((l->ex & (LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_TWOCLICKACTIVATE)) && GetCapture() != h) {
-        // the hot item follows the mouse; the parent may keep it where it is
-        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        UINT f;
-        int sub;
-        int i = hitTest(h, l, pt, &f, &sub, false);
-        if (i != l->hot) {
-          NMLISTVIEW nm{};
-          nm.iItem = i;
-          nm.iSubItem = sub < 0 ? 0 : sub;
-          nm.ptAction = pt;
-          if (!sendNotify(h, LVN_HOTTRACK, &nm.hdr) && IsWindow(h)) {
-            invalidateRow(h, l, l->hot);
-            l->hot = i;
-            invalidateRow(h, l, i);
-            TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, h, 0};
-            TrackMouseEvent(&tme);
-          }
-        }
-      }
-      if (l->dragArmed && GetCapture() == h && (wp & MK_LBUTTON)) {
-        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        if (abs(pt.x - l->downPt.x) > GetSystemMetrics(SM_CXDRAG) || abs(pt.y - l->downPt.y) > GetSystemMetrics(SM_CYDRAG)) {
-          l->dragArmed = false;
-          l->editArmed = false;
-          l->clickArmed = false;
-          l->pendingSingle = false;
-          ReleaseCapture();
-          if (l->downItem >= 0 && l->downItem < count(h, l)) listNotify(h, LVN_BEGINDRAG, l->downItem, 0, paramOf(h, l, l->downItem), l->downPt);
-        }
-      }
-      return 0;
-    case WM_LBUTTONUP: {
-      bool captured = GetCapture() == h;
-      bool click = l->clickArmed;
-      l->clickArmed = false;
-      l->dragArmed = false;
-      if (captured) ReleaseCapture();
-      if (l->pendingSingle) {
-        l->pendingSingle = false;
-        if (click && l->downItem >= 0 && l->downItem < count(h, l)) moveTo(h, l, l->downItem, false, false);
-      }
-      if (!click) return 0;
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      UINT f;
-      int sub;
-      int i = hitTest(h, l, pt, &f, &sub, true);
-      activateNotify(h, l, NM_CLICK, i, sub < 0 ? 0 : colSub(h, l, sub), pt);
-      if (!IsWindow(h)) return 0;
-      // one-click activation; two-click activation on an item that was already selected
-      if (i >= 0 && i == l->downItem &&
-          ((l->ex & LVS_EX_ONECLICKACTIVATE) || ((l->ex & LVS_EX_TWOCLICKACTIVATE) && l->wasSelected)))
-        activateNotify(h, l, LVN_ITEMACTIVATE, i, 0, pt);
-      if (IsWindow(h) && l->editArmed && i == l->downItem) SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
-      l->editArmed = false;
-      return 0;
-    }
+      return onMouseMove(h, l, wp, lp);
+    case WM_LBUTTONUP:
+      return onLButtonUp(h, l, lp);
     case WM_TIMER:
-      if (wp == kEditTimer) {
-        KillTimer(h, kEditTimer);
-        if (l->focus >= 0) beginEdit(h, l, l->focus);
-        return 0;
-      }
-      return DefWindowProc(h, m, wp, lp);
+      return onTimer(h, l, m, wp, lp);
     case WM_CAPTURECHANGED:
-      l->dragArmed = false;
-      return 0;
+      return onCaptureChanged(l);
     case WM_MOUSELEAVE:
-      if (l->hot >= 0) {
-        invalidateRow(h, l, l->hot);
-        l->hot = -1;
-      }
-      return 0;
+      return onMouseLeave(h, l);
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK: {
-      if (l->edit) endEdit(h, l, true);
-      if (GetFocus() != h) SetFocus(h);
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      UINT f;
-      int sub;
-      int i = hitTest(h, l, pt, &f, &sub, false);
-      if (i >= 0 && !(stateOf(h, l, i) & LVIS_SELECTED)) moveTo(h, l, i, false, (wp & MK_CONTROL) != 0);
-      else if (i >= 0) setItemState(h, l, i, LVIS_FOCUSED, LVIS_FOCUSED);
-      else if (!(wp & (MK_SHIFT | MK_CONTROL))) deselectAllBut(h, l, -1);
-      l->rightArmed = true;
-      if (m == WM_RBUTTONDBLCLK) {
-        int s2;
-        UINT f2;
-        int hit = hitTest(h, l, pt, &f2, &s2, true);
-        activateNotify(h, l, NM_RDBLCLK, hit, s2 < 0 ? 0 : colSub(h, l, s2), pt);
-      }
-      return 0;
-    }
-    case WM_RBUTTONUP: {
-      if (!l->rightArmed) return 0;
-      l->rightArmed = false;
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      UINT f;
-      int sub;
-      int i = hitTest(h, l, pt, &f, &sub, true);
-      if (!activateNotify(h, l, NM_RCLICK, i, sub < 0 ? 0 : colSub(h, l, sub), pt) && IsWindow(h)) {
-        POINT sp = pt;
-        ClientToScreen(h, &sp);
-        SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
-      }
-      return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      l->wheel += GET_WHEEL_DELTA_WPARAM(wp);
-      int lines = l->wheel / WHEEL_DELTA * 3;
-      l->wheel %= WHEEL_DELTA;
-      if (lines) scrollTo(h, l, l->top - lines, l->scrollX);
-      return 0;
-    }
-    case WM_VSCROLL: {
-      int top = 0;
-      if (!scrollRequest(LOWORD(wp), l->top, 1, pageStep(h, l), maxTop(h, l), [&] { return thumbPos32(h, SB_VERT, wp); },
-                         &top))
-        return 0;
-      scrollTo(h, l, top, l->scrollX);
-      return 0;
-    }
-    case WM_HSCROLL: {
-      int x = 0;
-      RECT c = clientRect(h);
-      if (!scrollRequest(LOWORD(wp), l->scrollX, 10, c.right, maxScrollX(h, l),
-                         [&] { return thumbPos32(h, SB_HORZ, wp); }, &x))
-        return 0;
-      scrollTo(h, l, l->top, x);
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      NMLVKEYDOWN kd{};
-      kd.wVKey = (WORD)wp;
-      sendNotify(h, LVN_KEYDOWN, &kd.hdr);
-      if (!IsWindow(h)) return 0;
-      int n = count(h, l);
-      bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-      int cur = l->focus >= 0 ? l->focus : (l->mark >= 0 ? l->mark : -1);
-      int to = -1;
-      int pp = pageStep(h, l);
-      switch (wp) {
-        case VK_UP: to = cur < 0 ? 0 : std::max(0, cur - 1); break;
-        case VK_DOWN: to = cur < 0 ? 0 : std::min(n - 1, cur + 1); break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        case VK_PRIOR:
-          // to the top of the page, then a page further
-          if (cur < 0) to = 0;
-          else to = cur > l->top ? l->top : std::max(0, cur - pp + 1);
-          break;
-        case VK_NEXT: {
-          int bottom = std::min(n - 1, l->top + pp - 1);
-          if (cur < 0) to = bottom;
-          else to = cur < bottom ? bottom : std::min(n - 1, cur + pp - 1);
-          break;
-        }
-        case VK_LEFT:
-        case VK_RIGHT:
-          if (report(h)) scrollTo(h, l, l->top, l->scrollX + (wp == VK_LEFT ? -10 : 10));
-          else to = cur < 0 ? 0 : (wp == VK_LEFT ? std::max(0, cur - 1) : std::min(n - 1, cur + 1));
-          break;
-        case VK_SPACE:
-          if (cur >= 0 && cur < n) {
-            if ((l->ex & LVS_EX_CHECKBOXES) && !ctrl) toggleCheck(h, l, cur);
-            else if (ctrl && !singleSel(h)) setItemState(h, l, cur, (stateOf(h, l, cur) & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
-            else moveTo(h, l, cur, shift, false);
-          }
-          return 0;
-        case VK_RETURN: {
-          sendPlainNotify(h, NM_RETURN);
-          if (IsWindow(h) && cur >= 0 && cur < n) activateNotify(h, l, LVN_ITEMACTIVATE, cur, 0, POINT{0, 0});
-          return 0;
-        }
-        case VK_F2:
-          if ((st(h) & LVS_EDITLABELS) && cur >= 0) beginEdit(h, l, cur);
-          return 0;
-        default:
-          return 0;
-      }
-      if (to >= 0 && to < n) moveTo(h, l, to, shift, ctrl);
-      return 0;
-    }
-    case WM_CHAR: {
-      if (wp < 0x20 || ownerData(h)) return 0;
-      DWORD now = GetTickCount();
-      if (now - l->searchTick > 1000) l->search.clear();
-      l->searchTick = now;
-      l->search += (char)wp;
-      int n = count(h, l);
-      if (!n) return 0;
-      int start = l->focus < 0 ? 0 : l->focus;
-      // a fresh search starts after the focused item; a continued one includes it
-      if (l->search.size() == 1) start = (start + 1) % n;
-      for (int k = 0; k < n; ++k) {
-        int i = (start + k) % n;
-        if (platform::GbkCompareNoCase(textOf(h, l, i, 0).c_str(), l->search.c_str(), l->search.size()) == 0) {
-          moveTo(h, l, i, false, false);
-          break;
-        }
-      }
-      return 0;
-    }
+    case WM_RBUTTONDBLCLK:
+      return onRButtonDown(h, l, m, wp, lp);
+    case WM_RBUTTONUP:
+      return onRButtonUp(h, l, lp);
+    case WM_MOUSEWHEEL:
+      return onMouseWheel(h, l, wp);
+    case WM_VSCROLL:
+      return onVScroll(h, l, wp);
+    case WM_HSCROLL:
+      return onHScroll(h, l, wp);
+    case WM_KEYDOWN:
+      return onKeyDown(h, l, wp);
+    case WM_CHAR:
+      return onChar(h, l, wp);
 
     // ---- messages ----
     case LVM_GETBKCOLOR:
       return l->bk;
     case LVM_SETBKCOLOR:
     case CCM_SETBKCOLOR:
-      l->bk = (COLORREF)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
+      return onSetBkColor(h, l, lp);
     case LVM_GETTEXTCOLOR:
       return l->text;
     case LVM_SETTEXTCOLOR:
-      l->text = (COLORREF)lp;
-      invalidateList(h, l);
-      return TRUE;
+      return onSetTextColor(h, l, lp);
     case LVM_GETTEXTBKCOLOR:
       return l->textBk;
     case LVM_SETTEXTBKCOLOR:
-      l->textBk = (COLORREF)lp;
-      l->textBkSet = true;
-      invalidateList(h, l);
-      return TRUE;
+      return onSetTextBkColor(h, l, lp);
     case LVM_GETIMAGELIST:
       return (int)wp >= 0 && wp < 3 ? (LRESULT)l->il[wp] : 0;
-    case LVM_SETIMAGELIST: {
-      if ((int)wp < 0 || wp >= 3) return 0;
-      HIMAGELIST old = l->il[wp];
-      if (wp == LVSIL_STATE && l->ownStateList) {
-        ImageList_Destroy(old);
-        old = nullptr;
-        l->ownStateList = false;
-      }
-      l->il[wp] = (HIMAGELIST)lp;
-      l->rowH = 0;
-      layout(h, l);
-      InvalidateRect(h, nullptr, TRUE);
-      return (LRESULT)old;
-    }
+    case LVM_SETIMAGELIST:
+      return onSetImageList(h, l, wp, lp);
     case LVM_GETITEMCOUNT:
       return count(h, l);
-    case LVM_SETITEMCOUNT: {
-      int n = std::max(0, (int)wp);
-      if (!ownerData(h)) return TRUE;  // only a hint for the storage
-      l->odCount = n;
-      l->odSel.resize(n, 0);
-      l->selCount = (int)std::count(l->odSel.begin(), l->odSel.end(), (uint8_t)1);
-      if (l->focus >= n) l->focus = -1;
-      if (l->mark >= n) l->mark = -1;
-      if (!(lp & LVSICF_NOSCROLL)) l->top = std::min(l->top, maxTop(h, l));
-      layout(h, l);
-      if (!(lp & LVSICF_NOINVALIDATEALL)) invalidateList(h, l);
-      return TRUE;
-    }
+    case LVM_SETITEMCOUNT:
+      return onSetItemCount(h, l, wp, lp);
     case LVM_GETITEMA:
       return getItem(h, l, (LVITEMA*)lp);
     case LVM_SETITEMA:
@@ -1734,305 +2196,78 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case LVM_DELETEITEM:
       return deleteItem(h, l, (int)wp);
     case LVM_DELETEALLITEMS:
-      deleteAll(h, l);
-      return TRUE;
+      return onDeleteAllItems(h, l);
     case LVM_GETCALLBACKMASK:
       return l->callbackMask;
     case LVM_SETCALLBACKMASK:
-      l->callbackMask = (UINT)wp;
-      return TRUE;
+      return onSetCallbackMask(l, wp);
     case LVM_GETNEXTITEM:
       return nextItem(h, l, (int)wp, LOWORD(lp));
     case LVM_FINDITEMA:
       return findItem(h, l, (int)wp, (const LVFINDINFOA*)lp);
-    case LVM_GETITEMRECT: {
-      RECT* r = (RECT*)lp;
-      int i = (int)wp;
-      if (!r || i < 0 || i >= count(h, l)) return FALSE;
-      int code = r->left;
-      Parts pa = partsOf(h, l, i);
-      switch (code) {
-        case LVIR_BOUNDS: *r = rowRect(h, l, i); break;
-        case LVIR_ICON: *r = pa.icon; break;
-        case LVIR_LABEL: *r = pa.label; break;
-        case LVIR_SELECTBOUNDS:
-          *r = (l->ex & LVS_EX_FULLROWSELECT) ? rowRect(h, l, i) : RECT{pa.icon.left, pa.icon.top, pa.label.right, pa.label.bottom};
-          break;
-        default: return FALSE;
-      }
-      return TRUE;
-    }
-    case LVM_GETSUBITEMRECT: {
-      RECT* r = (RECT*)lp;
-      int i = (int)wp;
-      if (!r || i < 0 || i >= count(h, l)) return FALSE;
-      int col = r->top, code = r->left;
-      if (col == 0 || !report(h)) {
-        Parts pa = partsOf(h, l, i);
-        if (code == LVIR_BOUNDS) *r = rowRect(h, l, i);
-        else if (code == LVIR_ICON) *r = pa.icon;
-        else if (code == LVIR_LABEL) *r = pa.label;
-        else return FALSE;
-        return TRUE;
-      }
-      if (col < 0 || col >= (int)l->cols.size()) return FALSE;
-      RECT cell = cellRect(h, l, i, col);
-      if (code == LVIR_ICON) cell.right = cell.left + ((l->ex & LVS_EX_SUBITEMIMAGES) ? iconSize(l->il[LVSIL_SMALL]).cx : 0);
-      *r = cell;
-      return TRUE;
-    }
-    case LVM_GETITEMPOSITION: {
-      POINT* p = (POINT*)lp;
-      if (!p || (int)wp < 0 || (int)wp >= count(h, l)) return FALSE;
-      RECT r = rowRect(h, l, (int)wp);
-      *p = POINT{r.left, r.top};
-      return TRUE;
-    }
+    case LVM_GETITEMRECT:
+      return onGetItemRect(h, l, wp, lp);
+    case LVM_GETSUBITEMRECT:
+      return onGetSubItemRect(h, l, wp, lp);
+    case LVM_GETITEMPOSITION:
+      return onGetItemPosition(h, l, wp, lp);
     case LVM_SETITEMPOSITION:
     case LVM_SETITEMPOSITION32:
       return report(h) ? FALSE : TRUE;
     case LVM_GETSTRINGWIDTHA:
       return stringWidth(l, (LPCSTR)lp);
     case LVM_HITTEST:
-    case LVM_SUBITEMHITTEST: {
-      LVHITTESTINFO* hi = (LVHITTESTINFO*)lp;
-      if (!hi) return -1;
-      int sub = -1;
-      hi->iItem = hitTest(h, l, hi->pt, &hi->flags, &sub, m == LVM_SUBITEMHITTEST);
-      if (m == LVM_SUBITEMHITTEST) hi->iSubItem = hi->iItem >= 0 ? sub : 0;
-      return hi->iItem;
-    }
+    case LVM_SUBITEMHITTEST:
+      return onHitTest(h, l, m, lp);
     case LVM_ENSUREVISIBLE:
-      if ((int)wp < 0 || (int)wp >= count(h, l)) return FALSE;
-      ensureVisible(h, l, (int)wp, LOWORD(lp) != 0);
-      return TRUE;
-    case LVM_SCROLL: {
-      int dy = (int)lp, rh = rowHeight(h, l);
-      // whole rows, to the nearest
-      int lines = dy >= 0 ? (dy + rh / 2) / rh : -((-dy + rh / 2) / rh);
-      scrollTo(h, l, l->top + lines, l->scrollX + (int)wp);
-      return TRUE;
-    }
-    case LVM_REDRAWITEMS: {
-      int a = std::max(0, (int)wp), b = std::min(count(h, l) - 1, (int)lp);
-      if (l->redraw && a <= b) {
-        RECT c = clientRect(h);
-        RECT r1 = rowRect(h, l, a), r2 = rowRect(h, l, b);
-        RECT r{0, std::max<int>(r1.top, listTop(h, l)), c.right, std::min<int>(r2.bottom, c.bottom)};
-        if (r.bottom > r.top) InvalidateRect(h, &r, TRUE);
-      }
-      return TRUE;
-    }
+      return onEnsureVisible(h, l, wp, lp);
+    case LVM_SCROLL:
+      return onScroll(h, l, wp, lp);
+    case LVM_REDRAWITEMS:
+      return onRedrawItems(h, l, wp, lp);
     case LVM_UPDATE:
-      invalidateRow(h, l, (int)wp);
-      return TRUE;
+      return onUpdate(h, l, wp);
     case LVM_ARRANGE:
       return TRUE;
     case LVM_EDITLABELA:
-      if ((int)wp < 0) {
-        endEdit(h, l, false);
-        return 0;
-      }
-      return (LRESULT)beginEdit(h, l, (int)wp);
+      return onEditLabel(h, l, wp);
     case LVM_GETEDITCONTROL:
       return (LRESULT)l->edit;
-    case LVM_GETCOLUMNA: {
-      LVCOLUMNA* c = (LVCOLUMNA*)lp;
-      int col = (int)wp;
-      if (!c || col < 0 || col >= (int)l->cols.size()) return FALSE;
-      const Col& k = l->cols[col];
-      if (c->mask & LVCF_FMT) c->fmt = k.fmt;
-      if (c->mask & LVCF_WIDTH) c->cx = k.cx;
-      if (c->mask & LVCF_SUBITEM) c->iSubItem = k.sub;
-      if (c->mask & LVCF_IMAGE) c->iImage = k.image;
-      if (c->mask & LVCF_ORDER) {
-        c->iOrder = 0;
-        for (int p = 0; p < (int)l->order.size(); ++p)
-          if (l->order[p] == col) c->iOrder = p;
-      }
-      if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0 && l->header) {
-        HDITEMA hi{};
-        hi.mask = HDI_TEXT;
-        hi.pszText = c->pszText;
-        hi.cchTextMax = c->cchTextMax;
-        SendMessage(l->header, HDM_GETITEMA, col, (LPARAM)&hi);
-      }
-      return TRUE;
-    }
+    case LVM_GETCOLUMNA:
+      return onGetColumn(l, wp, lp);
     case LVM_SETCOLUMNA:
-    case LVM_INSERTCOLUMNA: {
-      const LVCOLUMNA* c = (const LVCOLUMNA*)lp;
-      if (!c) return m == LVM_INSERTCOLUMNA ? -1 : FALSE;
-      int col = (int)wp;
-      int n = (int)l->cols.size();
-      if (m == LVM_SETCOLUMNA && (col < 0 || col >= n)) return FALSE;
-      if (m == LVM_INSERTCOLUMNA) {
-        if (col < 0) return -1;
-        col = std::min(col, n);
-        Col k;
-        k.sub = col;
-        l->cols.insert(l->cols.begin() + col, k);
-      }
-      Col& k = l->cols[col];
-      HDITEMA hi{};
-      if (c->mask & LVCF_FMT) {
-        k.fmt = c->fmt;
-        hi.mask |= HDI_FORMAT;
-        hi.fmt = (c->fmt & LVCFMT_JUSTIFYMASK) | HDF_STRING;
-        if (c->fmt & LVCFMT_IMAGE) hi.fmt |= HDF_IMAGE;
-        if (c->fmt & LVCFMT_BITMAP_ON_RIGHT) hi.fmt |= HDF_BITMAP_ON_RIGHT;
-      }
-      if (c->mask & LVCF_WIDTH) {
-        k.cx = c->cx == LVSCW_AUTOSIZE || c->cx == LVSCW_AUTOSIZE_USEHEADER ? 0 : std::max(0, c->cx);
-        hi.mask |= HDI_WIDTH;
-        hi.cxy = k.cx;
-      }
-      if (c->mask & LVCF_SUBITEM) k.sub = c->iSubItem;
-      if (c->mask & LVCF_IMAGE) {
-        k.image = c->iImage;
-        hi.mask |= HDI_IMAGE;
-        hi.iImage = c->iImage;
-      }
-      if (c->mask & LVCF_TEXT) {
-        hi.mask |= HDI_TEXT;
-        hi.pszText = c->pszText;
-      }
-      if ((c->mask & LVCF_ORDER) && m == LVM_SETCOLUMNA) {
-        hi.mask |= HDI_ORDER;
-        hi.iOrder = c->iOrder;
-      }
-      if (m == LVM_INSERTCOLUMNA) {
-        if (!(hi.mask & HDI_FORMAT)) hi.mask |= HDI_FORMAT, hi.fmt = HDF_LEFT | HDF_STRING;
-        hi.mask |= HDI_WIDTH;
-        hi.cxy = k.cx;
-        if (c->mask & LVCF_ORDER) hi.mask |= HDI_ORDER, hi.iOrder = c->iOrder;
-        if (l->header) SendMessage(l->header, HDM_INSERTITEMA, col, (LPARAM)&hi);
-      } else if (l->header && hi.mask) {
-        SendMessage(l->header, HDM_SETITEMA, col, (LPARAM)&hi);
-      }
-      syncFromHeader(h, l);
-      layout(h, l);
-      InvalidateRect(h, nullptr, TRUE);
-      return m == LVM_INSERTCOLUMNA ? col : TRUE;
-    }
-    case LVM_DELETECOLUMN: {
-      int col = (int)wp;
-      if (col < 0 || col >= (int)l->cols.size()) return FALSE;
-      l->cols.erase(l->cols.begin() + col);
-      if (l->header) SendMessage(l->header, HDM_DELETEITEM, col, 0);
-      syncFromHeader(h, l);
-      layout(h, l);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
+    case LVM_INSERTCOLUMNA:
+      return onSetColumn(h, l, m, wp, lp);
+    case LVM_DELETECOLUMN:
+      return onDeleteColumn(h, l, wp);
     case LVM_GETCOLUMNWIDTH:
-      if (!report(h)) return l->cols.empty() ? colWidth(h, l, 0) : l->cols[0].cx;
-      return (int)wp >= 0 && (int)wp < (int)l->cols.size() ? l->cols[wp].cx : 0;
+      return onGetColumnWidth(h, l, wp);
     case LVM_SETCOLUMNWIDTH:
       return setColumnWidth(h, l, (int)wp, (short)LOWORD(lp));
     case LVM_GETHEADER:
       return (LRESULT)l->header;
-    case LVM_SETCOLUMNORDERARRAY: {
-      if ((int)wp != (int)l->cols.size() || !lp || !l->header) return FALSE;
-      BOOL ok = (BOOL)SendMessage(l->header, HDM_SETORDERARRAY, wp, lp);
-      syncFromHeader(h, l);
-      InvalidateRect(h, nullptr, TRUE);
-      return ok;
-    }
+    case LVM_SETCOLUMNORDERARRAY:
+      return onSetColumnOrderArray(h, l, wp, lp);
     case LVM_GETCOLUMNORDERARRAY:
-      if ((int)wp != (int)l->cols.size() || !lp) return FALSE;
-      std::copy(l->order.begin(), l->order.end(), (int*)lp);
-      return TRUE;
-    case LVM_CREATEDRAGIMAGE: {
-      int i = (int)wp;
-      if (i < 0 || i >= count(h, l)) return 0;
-      Parts pa = partsOf(h, l, i);
-      std::string t = textOf(h, l, i, 0);
-      int w = std::max(1, (int)(pa.icon.right - pa.icon.left) + stringWidth(l, t.c_str()) + 2 * kLabelPad);
-      int hh = rowHeight(h, l);
-      HDC sdc = GetDC(h);
-      HDC mdc = CreateCompatibleDC(sdc);
-      HBITMAP bmp = CreateCompatibleBitmap(sdc, w, hh);
-      HGDIOBJ o = SelectObject(mdc, bmp);
-      HGDIOBJ of = SelectObject(mdc, fontOf(l));
-      RECT r{0, 0, w, hh};
-      fill(mdc, r, l->bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : l->bk);
-      int iw = pa.icon.right - pa.icon.left;
-      if (l->il[LVSIL_SMALL] && imageOf(h, l, i) >= 0)
-        ImageList_Draw(l->il[LVSIL_SMALL], imageOf(h, l, i), mdc, 0, (hh - iconSize(l->il[LVSIL_SMALL]).cy) / 2, ILD_NORMAL);
-      SetBkMode(mdc, TRANSPARENT);
-      SetTextColor(mdc, l->text);
-      RECT tr{iw + kLabelPad, 0, w, hh};
-      DrawText(mdc, t.c_str(), (int)t.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-      SelectObject(mdc, of);
-      SelectObject(mdc, o);
-      HIMAGELIST il = ImageList_Create(w, hh, ILC_COLOR32 | ILC_MASK, 1, 1);
-      ImageList_Add(il, bmp, nullptr);
-      DeleteObject(bmp);
-      DeleteDC(mdc);
-      ReleaseDC(h, sdc);
-      if (lp) *(POINT*)lp = POINT{pa.icon.left, pa.icon.top};
-      return (LRESULT)il;
-    }
-    case LVM_GETVIEWRECT: {
-      RECT* r = (RECT*)lp;
-      if (!r) return FALSE;
-      *r = RECT{-l->scrollX, listTop(h, l) - l->top * rowHeight(h, l), totalWidth(h, l) - l->scrollX,
-                listTop(h, l) + (count(h, l) - l->top) * rowHeight(h, l)};
-      return TRUE;
-    }
+      return onGetColumnOrderArray(l, wp, lp);
+    case LVM_CREATEDRAGIMAGE:
+      return onCreateDragImage(h, l, wp, lp);
+    case LVM_GETVIEWRECT:
+      return onGetViewRect(h, l, lp);
     case LVM_GETORIGIN:
-      if (lp) *(POINT*)lp = POINT{0, 0};
-      return report(h) ? FALSE : TRUE;
+      return onGetOrigin(h, lp);
     case LVM_GETTOPINDEX:
       return l->top;
     case LVM_GETCOUNTPERPAGE:
       return perPage(h, l);
-    case LVM_SETITEMSTATE: {
-      const LVITEMA* in = (const LVITEMA*)lp;
-      if (!in) return FALSE;
-      int i = (int)wp;
-      int n = count(h, l);
-      if (i == -1) {
-        if (ownerData(h) && (in->stateMask & LVIS_SELECTED)) {
-          bool on = (in->state & LVIS_SELECTED) != 0;
-          if (on && singleSel(h)) return FALSE;
-          std::fill(l->odSel.begin(), l->odSel.end(), on ? 1 : 0);
-          l->selCount = on ? n : 0;
-          odRangeChanged(h, l, on ? LVIS_SELECTED : 0, on ? 0 : LVIS_SELECTED);
-          if ((in->stateMask & LVIS_FOCUSED) && !(in->state & LVIS_FOCUSED)) l->focus = -1;
-          invalidateList(h, l);
-          return TRUE;
-        }
-        UINT mask = in->stateMask;
-        if ((in->state & LVIS_FOCUSED) && (mask & LVIS_FOCUSED)) mask &= ~LVIS_FOCUSED;  // one item at most
-        if ((in->state & LVIS_SELECTED) && (mask & LVIS_SELECTED) && singleSel(h)) mask &= ~LVIS_SELECTED;
-        for (int k = 0; k < count(h, l); ++k) changeOne(h, l, k, in->state, mask);
-        return TRUE;
-      }
-      if (i < 0 || i >= n) return FALSE;
-      return setItemState(h, l, i, in->state, in->stateMask);
-    }
+    case LVM_SETITEMSTATE:
+      return onSetItemState(h, l, wp, lp);
     case LVM_GETITEMSTATE:
-      if ((int)wp < 0 || (int)wp >= count(h, l)) return 0;
-      return stateOf(h, l, (int)wp) & (UINT)lp;
-    case LVM_GETITEMTEXTA: {
-      LVITEMA* it = (LVITEMA*)lp;
-      if (!it || (int)wp < 0 || (int)wp >= count(h, l) || !it->pszText || it->cchTextMax <= 0) return 0;
-      std::string t = textOf(h, l, (int)wp, it->iSubItem);
-      lstrcpyn(it->pszText, t.c_str(), it->cchTextMax);
-      return (LRESULT)strlen(it->pszText);
-    }
-    case LVM_SETITEMTEXTA: {
-      LVITEMA* in = (LVITEMA*)lp;
-      if (!in) return FALSE;
-      LVITEMA it{};
-      it.mask = LVIF_TEXT;
-      it.iItem = (int)wp;
-      it.iSubItem = in->iSubItem;
-      it.pszText = in->pszText;
-      return setItem(h, l, &it);
-    }
+      return onGetItemState(h, l, wp, lp);
+    case LVM_GETITEMTEXTA:
+      return onGetItemText(h, l, wp, lp);
+    case LVM_SETITEMTEXTA:
+      return onSetItemText(h, l, wp, lp);
     case LVM_SORTITEMS:
       return sortItems(h, l, (PFNLVCOMPARE)lp, (LPARAM)wp, false);
     case LVM_SORTITEMSEX:
@@ -2042,38 +2277,26 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case LVM_GETITEMSPACING:
       return MAKELONG(report(h) ? 0 : colWidth(h, l, 0), rowHeight(h, l));
     case LVM_GETISEARCHSTRINGA:
-      if (lp) strcpy((char*)lp, l->search.c_str());
-      return (LRESULT)l->search.size();
+      return onGetISearchString(l, lp);
     case LVM_SETICONSPACING:
       return MAKELONG(64, 64);
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      DWORD old = l->ex;
-      setExStyle(h, l, wp ? (DWORD)wp : 0xFFFFFFFF, (DWORD)lp);
-      return old;
-    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return onSetExtendedListviewStyle(h, l, wp, lp);
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
       return l->ex;
-    case LVM_SETHOTITEM: {
-      int old = l->hot;
-      l->hot = (int)wp;
-      return old;
-    }
+    case LVM_SETHOTITEM:
+      return onSetHotItem(l, wp);
     case LVM_GETHOTITEM:
       return l->hot;
     case LVM_SETHOTCURSOR:
     case LVM_GETHOTCURSOR:
       return 0;
-    case LVM_APPROXIMATEVIEWRECT: {
-      int n = (int)wp == -1 ? count(h, l) : (int)wp;
-      return MAKELONG(totalWidth(h, l), listTop(h, l) + n * rowHeight(h, l));
-    }
+    case LVM_APPROXIMATEVIEWRECT:
+      return onApproximateViewRect(h, l, wp);
     case LVM_GETSELECTIONMARK:
       return l->mark;
-    case LVM_SETSELECTIONMARK: {
-      int old = l->mark;
-      l->mark = (int)lp;
-      return old;
-    }
+    case LVM_SETSELECTIONMARK:
+      return onSetSelectionMark(l, lp);
     case LVM_SETHOVERTIME:
     case LVM_GETHOVERTIME:
       return -1;
@@ -2081,16 +2304,12 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case LVM_GETWORKAREAS:
       return 0;
     case LVM_GETNUMBEROFWORKAREAS:
-      if (lp) *(UINT*)lp = 0;
-      return 0;
+      return onGetNumberOfWorkAreas(lp);
     case LVM_SETTOOLTIPS:
     case LVM_GETTOOLTIPS:
       return 0;
-    case LVM_SETVIEW: {
-      if (wp > LV_VIEW_LIST) return -1;
-      SetWindowLong(h, GWL_STYLE, (st(h) & ~LVS_TYPEMASK) | (LONG)wp);
-      return 1;
-    }
+    case LVM_SETVIEW:
+      return onSetView(h, wp);
     case LVM_GETVIEW:
       return st(h) & LVS_TYPEMASK;
     case CCM_SETUNICODEFORMAT:

@@ -1099,34 +1099,43 @@ void vscrollTo(HWND h, Re* e, int y) {
 
 LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp);
 
+// ---- message handlers, in the order the procedures dispatch them ----
+
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  auto n = new Re;
+  n->cfs.push_back(fmtFromFont(nullptr));
+  setState(h, n);
+  auto cs = (CREATESTRUCTA*)lp;
+  if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && *cs->lpszName) {
+    auto v = decodeGbk(cs->lpszName);
+    if (!(cs->style & ES_MULTILINE))
+      for (size_t i = 0; i < v.size(); ++i)
+        if (v[i] == kMark) v.resize(i);
+    n->ch.insert(n->ch.begin(), v.begin(), v.end());
+    n->cf.assign(n->ch.size(), 0);
+    n->pf.assign(n->ch.size(), 0);
+  }
+  n->autoLink.assign(n->ch.size(), 0);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcDestroy(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
+  if (e) {
+    for (auto& f : e->fonts)
+      if (f && f->font) DeleteObject(f->font);
+    delete e;
+  }
+  setState<Re>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Re* e = state<Re>(h);
   switch (m) {
-    case WM_NCCREATE: {
-      auto n = new Re;
-      n->cfs.push_back(fmtFromFont(nullptr));
-      setState(h, n);
-      auto cs = (CREATESTRUCTA*)lp;
-      if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && *cs->lpszName) {
-        auto v = decodeGbk(cs->lpszName);
-        if (!(cs->style & ES_MULTILINE))
-          for (size_t i = 0; i < v.size(); ++i)
-            if (v[i] == kMark) v.resize(i);
-        n->ch.insert(n->ch.begin(), v.begin(), v.end());
-        n->cf.assign(n->ch.size(), 0);
-        n->pf.assign(n->ch.size(), 0);
-      }
-      n->autoLink.assign(n->ch.size(), 0);
-      return DefWindowProc(h, m, wp, lp);
-    }
+    case WM_NCCREATE:
+      return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      if (e) {
-        for (auto& f : e->fonts)
-          if (f && f->font) DeleteObject(f->font);
-        delete e;
-      }
-      setState<Re>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, e, m, wp, lp);
   }
   if (!e) return DefWindowProc(h, m, wp, lp);
   if ((e->mask & ENM_KEYEVENTS && isKeyMsg(m)) || (e->mask & ENM_MOUSEEVENTS && isMouseMsg(m))) {
@@ -1142,17 +1151,683 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return r;
 }
 
+LRESULT onGetDlgCode(HWND h, LONG st, LPARAM lp) {
+  LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  LPMSG msg = (LPMSG)lp;
+  if (multi(h) && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && (st & ES_WANTRETURN))
+    r |= DLGC_WANTALLKEYS;
+  return r;
+}
+
+LRESULT onSize(HWND h, Re* e) {
+  refresh(h, e);
+  return 0;
+}
+
+LRESULT onSetFont(HWND h, Re* e, WPARAM wp) {
+  // the font becomes the default format and the format of all text,
+  // colours and other effects kept
+  e->wmFont = (HFONT)wp;
+  CharFmt nf = fmtFromFont((HFONT)wp);
+  CHARFORMAT2A c{};
+  c.cbSize = sizeof c;
+  c.dwMask = CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_WEIGHT;
+  c.dwEffects = nf.effects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT);
+  c.yHeight = nf.height;
+  c.bCharSet = nf.charset;
+  c.bPitchAndFamily = nf.pitch;
+  memcpy(c.szFaceName, nf.face, LF_FACESIZE);
+  c.wWeight = nf.weight;
+  setCharFormat(h, e, SCF_ALL, &c);
+  return 0;
+}
+
+LRESULT onSetText(HWND h, Re* e, LPARAM lp) {
+  setContent(h, e, lp ? (const char*)lp : "", true, false, false);
+  if (!lp || !*(const char*)lp) e->modified = false;
+  return TRUE;
+}
+
+LRESULT onGetText(Re* e, WPARAM wp, LPARAM lp) {
+  if (!lp || !wp) return 0;
+  std::string s = textOf(e, 0, e->len(), true);
+  size_t n = snap(s, std::min(s.size(), (size_t)wp - 1));
+  memcpy((char*)lp, s.data(), n);
+  ((char*)lp)[n] = 0;
+  return (LRESULT)n;
+}
+
+LRESULT onGetTextLengthEx(Re* e, WPARAM wp) {
+  auto g = (const GETTEXTLENGTHEX*)wp;
+  DWORD fl = g ? g->flags : 0;
+  if (fl & GTL_NUMBYTES) return (LRESULT)textOf(e, 0, e->len(), (fl & GTL_USECRLF) != 0).size();
+  LONG n = e->len();
+  if (fl & GTL_USECRLF)
+    for (LONG i = 0; i < e->len(); ++i) n += e->ch[i] == kMark;
+  return n;
+}
+
+LRESULT onGetTextEx(Re* e, WPARAM wp, LPARAM lp) {
+  auto g = (const GETTEXTEX*)wp;
+  if (!g || !lp || !g->cb) return 0;
+  bool sel = (g->flags & GT_SELECTION) != 0;
+  std::string s = textOf(e, sel ? selMin(e) : 0, sel ? selMax(e) : e->len(), (g->flags & GT_USECRLF) != 0);
+  size_t n = snap(s, std::min(s.size(), (size_t)g->cb - 1));
+  memcpy((char*)lp, s.data(), n);
+  ((char*)lp)[n] = 0;
+  return (LRESULT)n;
+}
+
+LRESULT onSetTextEx(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  auto s = (const SETTEXTEX*)wp;
+  bool sel = s && (s->flags & ST_SELECTION);
+  setContent(h, e, lp ? (const char*)lp : "", true, sel, s && (s->flags & ST_KEEPUNDO));
+  return 1;
+}
+
+LRESULT onSetFocus(HWND h, Re* e) {
+  e->focus = true;
+  placeCaret(h, e);
+  InvalidateRect(h, nullptr, TRUE);
+  notify(h, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT onSetCursor(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
+  if ((HWND)wp == h && LOWORD(lp) == HTCLIENT) {
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(h, &pt);
+    if (overLink(h, e, pt)) {
+      if (!linkNotify(h, e, m, wp, lp, pt)) SetCursor(LoadCursor(nullptr, IDC_HAND));
+      return TRUE;
+    }
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onLButtonDown(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if (linkNotify(h, e, m, wp, lp, pt)) return 0;
+  if (GetFocus() != h) SetFocus(h);
+  moveCaret(h, e, cpFromPoint(h, e, pt), (wp & MK_SHIFT) != 0);
+  e->tracking = true;
+  SetCapture(h);
+  return 0;
+}
+
+LRESULT onMouseMove(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if (!e->tracking && linkNotify(h, e, m, wp, lp, pt)) return 0;
+  if (e->tracking && GetCapture() == h) {
+    LONG p = cpFromPoint(h, e, pt);
+    if (p != e->selEnd) moveCaret(h, e, p, true);
+  }
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if (e->tracking) {
+    e->tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+  linkNotify(h, e, m, wp, lp, pt);
+  return 0;
+}
+
+LRESULT onCaptureChanged(Re* e) {
+  e->tracking = false;
+  return 0;
+}
+
+LRESULT onLButtonDblClk(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if (linkNotify(h, e, m, wp, lp, pt)) return 0;
+  LONG p = cpFromPoint(h, e, pt);
+  e->selStart = wordStart(e, p);
+  moveCaret(h, e, wordEnd(e, p), true);
+  return 0;
+}
+
+LRESULT onRButtonDown(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if (linkNotify(h, e, m, wp, lp, pt)) return 0;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onKeyDown(HWND h, Re* e, bool ro, WPARAM wp) {
+  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  layout(h, e);
+  int l = lineOf(h, e, e->selEnd);
+  const Line& line = e->lines[l];
+  LONG lineEnd = e->ch[line.end - 1] == kMark ? line.end - 1 : line.end;
+  RECT f = formatRect(h, e);
+  switch (wp) {
+    case VK_LEFT:
+      if (!shift && e->selStart != e->selEnd) moveCaret(h, e, selMin(e), false);
+      else moveCaret(h, e, ctrl ? wordStart(e, std::max<LONG>(0, e->selEnd - 1)) : e->selEnd - 1, shift);
+      return 0;
+    case VK_RIGHT:
+      if (!shift && e->selStart != e->selEnd) moveCaret(h, e, selMax(e), false);
+      else moveCaret(h, e, e->selEnd + 1, shift);
+      return 0;
+    case VK_HOME:
+      moveCaret(h, e, ctrl ? 0 : line.start, shift);
+      return 0;
+    case VK_END:
+      moveCaret(h, e, ctrl ? e->len() : std::min(lineEnd, e->len()), shift);
+      return 0;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      int page = std::max(1, (int)(f.bottom - f.top));
+      int target = l;
+      if (wp == VK_UP) target = l - 1;
+      else if (wp == VK_DOWN) target = l + 1;
+      else {
+        int y = line.y + (wp == VK_PRIOR ? -page : page);
+        target = lineAtY(h, e, y - e->scrollY + f.top);
+      }
+      if (target < 0 || target >= (int)e->lines.size()) return 0;
+      POINT p = posOf(h, e, e->selEnd);
+      p.y = f.top + e->lines[target].y - e->scrollY;
+      if (wp == VK_PRIOR || wp == VK_NEXT) vscrollTo(h, e, e->scrollY + (wp == VK_PRIOR ? -page : page));
+      p.y = f.top + e->lines[target].y - e->scrollY;
+      moveCaret(h, e, cpFromPoint(h, e, p), shift);
+      return 0;
+    }
+    case VK_DELETE:
+      if (ro) return 0;
+      if (shift) {
+        SendMessage(h, WM_CUT, 0, 0);
+        return 0;
+      }
+      if (e->selStart == e->selEnd) {
+        if (e->selEnd >= e->len()) return 0;
+        e->selStart = e->selEnd + 1;
+      }
+      replaceSel(h, e, {}, true, false, true);
+      return 0;
+    case VK_INSERT:
+      editInsertKey(h, ctrl, shift);
+      return 0;
+  }
+  return 0;
+}
+
+LRESULT onChar(HWND h, Re* e, bool ro, WPARAM wp) {
+  unsigned char c = (unsigned char)wp;
+  if (e->lead) {
+    uint16_t code = (uint16_t)(e->lead << 8 | c);
+    e->lead = 0;
+    if (ro) return 0;
+    replaceSel(h, e, {code}, true, true, true);
+    return 0;
+  }
+  if (editShortcutChar(h, c, EM_REDO)) return 0;
+  switch (c) {
+    case 1:  // Ctrl+A
+      setSel(h, e, 0, -1);
+      return 0;
+    case 8:
+      if (ro) return 0;
+      if (e->selStart == e->selEnd) {
+        if (e->selEnd == 0) return 0;
+        e->selStart = e->selEnd - 1;
+      }
+      replaceSel(h, e, {}, true, false, true);
+      return 0;
+    case '\r':
+      if (multi(h) && !ro) replaceSel(h, e, {kMark}, true, false, true);
+      return 0;
+    case '\t':
+      if (multi(h) && !ro) replaceSel(h, e, {'\t'}, true, true, true);
+      return 0;
+  }
+  if (c < 0x20) return 0;
+  if (ro) {
+    MessageBeep(0);
+    return 0;
+  }
+  if (c >= 0x81 && c != 0xFF) {
+    e->lead = c;
+    return 0;
+  }
+  replaceSel(h, e, {c}, true, true, true);
+  return 0;
+}
+
+LRESULT onCut(HWND h, Re* e, bool ro) {
+  if (ro) return 0;
+  copySel(h, e);
+  replaceSel(h, e, {}, true, false, false);
+  return 0;
+}
+
+LRESULT onCopy(HWND h, Re* e) {
+  copySel(h, e);
+  return 0;
+}
+
+LRESULT onPaste(HWND h, Re* e) {
+  paste(h, e, 0);
+  return 0;
+}
+
+LRESULT onPasteSpecial(HWND h, Re* e, WPARAM wp) {
+  paste(h, e, (UINT)wp);
+  return 0;
+}
+
+LRESULT onCanPaste(bool ro, WPARAM wp) {
+  if (ro) return FALSE;
+  UINT f = (UINT)wp;
+  if (f == 0) return IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(rtfFormat());
+  return (f == CF_TEXT || f == rtfFormat()) && IsClipboardFormatAvailable(f);
+}
+
+LRESULT onClear(HWND h, Re* e, bool ro) {
+  if (!ro) replaceSel(h, e, {}, true, false, false);
+  return 0;
+}
+
+LRESULT onUndo(HWND h, Re* e, UINT m) {
+  if (m == EM_REDO ? !e->canRedo : !e->canUndo) return FALSE;
+  Snap cur{e->ch, e->cf, e->pf, e->selStart, e->selEnd};
+  e->ch = e->undo.ch;
+  e->cf = e->undo.cf;
+  e->pf = e->undo.pf;
+  e->selStart = e->undo.selStart;
+  e->selEnd = e->undo.selEnd;
+  e->undo = std::move(cur);
+  e->canUndo = m == EM_REDO;
+  e->canRedo = m != EM_REDO;
+  e->typing = false;
+  e->insCf = -1;
+  changed(h, e);
+  return TRUE;
+}
+
+LRESULT onEmptyUndoBuffer(Re* e) {
+  e->canUndo = e->canRedo = false;
+  e->typing = false;
+  return 0;
+}
+
+LRESULT onStopGroupTyping(Re* e) {
+  e->typing = false;
+  return 0;
+}
+
+LRESULT onGetSel(Re* e, WPARAM wp, LPARAM lp) {
+  DWORD a = (DWORD)selMin(e), b = (DWORD)selMax(e);
+  if (wp) *(DWORD*)wp = a;
+  if (lp) *(DWORD*)lp = b;
+  return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+}
+
+LRESULT onSetSel(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  setSel(h, e, (LONG)(int)wp, (LONG)(int)lp);
+  return 0;
+}
+
+LRESULT onExGetSel(Re* e, LPARAM lp) {
+  if (lp) *(CHARRANGE*)lp = CHARRANGE{selMin(e), selMax(e)};
+  return 0;
+}
+
+LRESULT onExSetSel(HWND h, Re* e, LPARAM lp) {
+  if (lp) setSel(h, e, ((CHARRANGE*)lp)->cpMin, ((CHARRANGE*)lp)->cpMax);
+  return selMax(e);
+}
+
+LRESULT onGetSelText(Re* e, LPARAM lp) {
+  if (!lp) return 0;
+  std::string s = textOf(e, selMin(e), selMax(e), false);
+  memcpy((char*)lp, s.c_str(), s.size() + 1);
+  return (LRESULT)s.size();
+}
+
+LRESULT onGetTextRange(Re* e, LPARAM lp) {
+  auto tr = (TEXTRANGEA*)lp;
+  if (!tr || !tr->lpstrText) return 0;
+  LONG a = std::max<LONG>(0, std::min(tr->chrg.cpMin, e->len()));
+  LONG b = (tr->chrg.cpMax < 0 || tr->chrg.cpMax > e->len()) ? e->len() : tr->chrg.cpMax;
+  if (b < a) b = a;
+  std::string s = textOf(e, a, b, false);
+  memcpy(tr->lpstrText, s.c_str(), s.size() + 1);
+  return (LRESULT)s.size();
+}
+
+LRESULT onReplaceSel(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  if (lp) {
+    e->typing = false;  // a replacement ends a run of typing
+    replaceSel(h, e, decodeGbk((const char*)lp), wp != 0, false, false);
+  }
+  return 0;
+}
+
+LRESULT onLimitText(Re* e, WPARAM wp) {
+  e->limit = wp ? (LONG)std::min<WPARAM>(wp, 0x7FFFFFFF) : 65535;
+  return 0;
+}
+
+LRESULT onExLimitText(Re* e, LPARAM lp) {
+  e->limit = lp ? (LONG)std::min<LPARAM>(lp, 0x7FFFFFFF) : 65536;
+  return 0;
+}
+
+LRESULT onSetModify(Re* e, WPARAM wp) {
+  e->modified = wp != 0;
+  return 0;
+}
+
+LRESULT onSetReadOnly(HWND h, LONG st, WPARAM wp) {
+  SetWindowLong(h, GWL_STYLE, wp ? (st | ES_READONLY) : (st & ~ES_READONLY));
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT onSetOptions(HWND h, Re* e, LONG st, UINT m, WPARAM wp, LPARAM lp) {
+  const DWORD styleBits = ECO_AUTOVSCROLL | ECO_AUTOHSCROLL | ECO_NOHIDESEL | ECO_READONLY | ECO_WANTRETURN |
+                          ECO_SAVESEL | ECO_SELECTIONBAR | ECO_VERTICAL;
+  DWORD cur = ((DWORD)st & styleBits) | e->options;
+  if (m == EM_GETOPTIONS) return cur;
+  DWORD v = (DWORD)lp;
+  switch (wp) {
+    case ECOOP_SET: cur = v; break;
+    case ECOOP_OR: cur |= v; break;
+    case ECOOP_AND: cur &= v; break;
+    case ECOOP_XOR: cur ^= v; break;
+    default: return 0;
+  }
+  e->options = cur & ECO_AUTOWORDSELECTION;
+  SetWindowLong(h, GWL_STYLE, (LONG)(((DWORD)st & ~styleBits) | (cur & styleBits)));
+  refresh(h, e);
+  return cur & (styleBits | ECO_AUTOWORDSELECTION);
+}
+
+LRESULT onSetEventMask(Re* e, LPARAM lp) {
+  DWORD old = e->mask;
+  e->mask = (DWORD)lp;
+  return old;
+}
+
+LRESULT onSetBkgndColor(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  COLORREF old = bkColor(e);
+  e->bkSys = wp != 0;
+  if (!wp) e->bk = (COLORREF)lp & 0xFFFFFF;
+  InvalidateRect(h, nullptr, TRUE);
+  return old;
+}
+
+LRESULT onHideSelection(HWND h, Re* e, WPARAM wp) {
+  e->hideSel = wp != 0;
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onSetTargetDevice(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  e->target = wp ? (LONG)lp : (lp == 1 ? 1 : (LONG)lp);
+  refresh(h, e);
+  return TRUE;
+}
+
+LRESULT onAutoUrlDetect(HWND h, Re* e, WPARAM wp) {
+  e->autoUrl = wp != 0;
+  detectUrls(e);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onGetCharFormat(Re* e, WPARAM wp, LPARAM lp) {
+  auto c = (CHARFORMATA*)lp;
+  if (!validCf(c)) return 0;
+  if (wp & SCF_SELECTION) return getCf(e, selMin(e), selMax(e), insertFmt(e), c);
+  return getCf(e, 0, 0, e->defCf, c);
+}
+
+LRESULT onStreamIn(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  auto es = (EDITSTREAM*)lp;
+  if (!es || !es->pfnCallback) return 0;
+  std::string data = readStream(es);
+  if (wp & SF_UNICODE) data = fromUnicode(data);
+  UINT kind = wp & 0xF;
+  return setContent(h, e, data, kind == SF_RTF || kind == SF_RTFNOOBJS, (wp & SFF_SELECTION) != 0, false);
+}
+
+LRESULT onStreamOut(Re* e, WPARAM wp, LPARAM lp) {
+  auto es = (EDITSTREAM*)lp;
+  if (!es || !es->pfnCallback) return 0;
+  return streamOut(e, wp, es);
+}
+
+LRESULT onFindText(Re* e, UINT m, WPARAM wp, LPARAM lp) {
+  if (!lp) return -1;
+  auto ft = (FINDTEXTEXA*)lp;
+  return findText(e, wp, ft->chrg, ft->lpstrText, m == EM_FINDTEXTEX ? &ft->chrgText : nullptr);
+}
+
+LRESULT onFindWordBreak(Re* e, WPARAM wp, LPARAM lp) {
+  LONG p = std::max<LONG>(0, std::min((LONG)lp, e->len()));
+  switch (wp) {
+    case WB_LEFT:
+    case WB_MOVEWORDLEFT:
+    case WB_LEFTBREAK: return wordStart(e, p > 0 && wp != WB_LEFTBREAK ? p - 1 : p);
+    case WB_RIGHT:
+    case WB_MOVEWORDRIGHT:
+    case WB_RIGHTBREAK: return wordEnd(e, p);
+    case WB_ISDELIMITER: return p < e->len() && !isWordChar(e->ch[p]);
+  }
+  return 0;
+}
+
+LRESULT onGetLineCount(HWND h, Re* e) {
+  layout(h, e);
+  return (LRESULT)e->lines.size();
+}
+
+LRESULT onLineIndex(HWND h, Re* e, WPARAM wp) {
+  layout(h, e);
+  int l = (int)wp == -1 ? lineOf(h, e, e->selEnd) : (int)wp;
+  if (l < 0 || l >= (int)e->lines.size()) return -1;
+  return e->lines[l].start;
+}
+
+LRESULT onLineLength(HWND h, Re* e, WPARAM wp) {
+  layout(h, e);
+  auto lenOf = [&](int l) {
+    const Line& li = e->lines[l];
+    return li.end - li.start - (e->ch[li.end - 1] == kMark ? 1 : 0);
+  };
+  if ((int)wp == -1) {
+    LONG a = selMin(e), b = selMax(e);
+    int la = lineOf(h, e, a), lb = lineOf(h, e, b);
+    return (a - e->lines[la].start) + (e->lines[lb].start + lenOf(lb) - b);
+  }
+  if ((LONG)wp > e->len()) return 0;
+  return lenOf(lineOf(h, e, (LONG)wp));
+}
+
+LRESULT onGetLine(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  layout(h, e);
+  if (!lp || (int)wp < 0 || (int)wp >= (int)e->lines.size()) return 0;
+  WORD cap;
+  memcpy(&cap, (void*)lp, 2);
+  const Line& li = e->lines[wp];
+  // the line with its paragraph mark, but never the final one
+  std::string s = textOf(e, li.start, std::min<LONG>(li.end, e->len()), false);
+  size_t n = snap(s, std::min<size_t>(cap, s.size()));
+  memcpy((void*)lp, s.data(), n);  // not zero-terminated
+  if (n < cap) ((char*)lp)[n] = 0;
+  return (LRESULT)n;
+}
+
+LRESULT onLineScroll(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  if (!multi(h)) return FALSE;
+  layout(h, e);
+  int first = lineAtY(h, e, formatRect(h, e).top);
+  int to = std::max(0, std::min((int)e->lines.size() - 1, first + (int)lp));
+  vscrollTo(h, e, e->lines[to].y);
+  if (wp && !wraps(h, e)) {
+    e->scrollX = std::max(0, e->scrollX + (int)wp * 8);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return TRUE;
+}
+
+LRESULT onScroll(HWND h, Re* e, UINT m, WPARAM wp) {
+  if (!multi(h)) return 0;
+  layout(h, e);
+  RECT f = formatRect(h, e);
+  int page = std::max(1, (int)(f.bottom - f.top));
+  int first = lineAtY(h, e, f.top);
+  int before = first;
+  int y = e->scrollY;
+  WORD code = LOWORD(wp);
+  switch (code) {
+    case SB_LINEUP: y = e->lines[std::max(0, first - 1)].y; break;
+    case SB_LINEDOWN: y = e->lines[std::min((int)e->lines.size() - 1, first + 1)].y; break;
+    case SB_PAGEUP: y -= page; break;
+    case SB_PAGEDOWN: y += page; break;
+    case SB_TOP: y = 0; break;
+    case SB_BOTTOM: y = e->contentH; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      if (m == WM_VSCROLL) {
+        SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
+        GetScrollInfo(h, SB_VERT, &si);
+        y = si.nTrackPos ? si.nTrackPos : HIWORD(wp);
+      }
+      break;
+    default: return m == EM_SCROLL ? MAKELRESULT(0, TRUE) : 0;
+  }
+  vscrollTo(h, e, y);
+  if (m == WM_VSCROLL && (e->mask & ENM_SCROLL)) notify(h, EN_VSCROLL);
+  if (m == EM_SCROLL) return MAKELRESULT(lineAtY(h, e, f.top) - before, TRUE);
+  return 0;
+}
+
+LRESULT onHScroll(HWND h, Re* e, WPARAM wp) {
+  RECT f = formatRect(h, e);
+  int w = std::max(1, (int)(f.right - f.left));
+  switch (LOWORD(wp)) {
+    case SB_LINELEFT: e->scrollX -= 8; break;
+    case SB_LINERIGHT: e->scrollX += 8; break;
+    case SB_PAGELEFT: e->scrollX -= w; break;
+    case SB_PAGERIGHT: e->scrollX += w; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: e->scrollX = HIWORD(wp); break;
+  }
+  e->scrollX = std::max(0, std::min(e->scrollX, std::max(0, e->contentW - w)));
+  updateScroll(h, e);
+  InvalidateRect(h, nullptr, TRUE);
+  placeCaret(h, e);
+  if (e->mask & ENM_SCROLL) notify(h, EN_HSCROLL);
+  return 0;
+}
+
+LRESULT onMouseWheel(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (multi(h)) {
+    SendMessage(h, EM_LINESCROLL, 0, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onScrollCaret(HWND h, Re* e) {
+  scrollToCaret(h, e);
+  InvalidateRect(h, nullptr, TRUE);
+  placeCaret(h, e);
+  return 0;
+}
+
+LRESULT onGetScrollPos(Re* e, LPARAM lp) {
+  if (lp) *(POINT*)lp = POINT{e->scrollX, e->scrollY};
+  return 1;
+}
+
+LRESULT onSetScrollPos(HWND h, Re* e, LPARAM lp) {
+  if (lp) {
+    e->scrollX = std::max<LONG>(0, ((POINT*)lp)->x);
+    vscrollTo(h, e, ((POINT*)lp)->y);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 1;
+}
+
+LRESULT onPosFromChar(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  if (wp > 0xFFFF) {
+    // (POINTL*, position)
+    POINT p = posOf(h, e, (LONG)lp);
+    ((POINTL*)wp)->x = p.x;
+    ((POINTL*)wp)->y = p.y;
+    return 0;
+  }
+  POINT p = posOf(h, e, (LONG)wp);
+  return MAKELONG((WORD)(short)p.x, (WORD)(short)p.y);
+}
+
+LRESULT onCharFromPos(HWND h, Re* e, LPARAM lp) {
+  if (!lp) return 0;
+  auto pl = (const POINTL*)lp;
+  POINT p{pl->x, pl->y};
+  layout(h, e);
+  const Line& li = e->lines[lineAtY(h, e, p.y)];
+  LONG last = li.end - 1;
+  for (LONG k = li.start; k < li.end; ++k)
+    if (p.x < li.x + e->cx[k] + e->cw[k] - e->scrollX) return std::min(k, e->len());
+  return std::min(last, e->len());
+}
+
+LRESULT onSetMargins(HWND h, Re* e, WPARAM wp, LPARAM lp) {
+  if (wp & EC_LEFTMARGIN) e->marginL = LOWORD(lp) == EC_USEFONTINFO ? 2 : LOWORD(lp);
+  if (wp & EC_RIGHTMARGIN) e->marginR = HIWORD(lp) == EC_USEFONTINFO ? 2 : HIWORD(lp);
+  refresh(h, e);
+  return 0;
+}
+
+LRESULT onGetRect(HWND h, Re* e, LPARAM lp) {
+  if (lp) *(RECT*)lp = formatRect(h, e);
+  return 0;
+}
+
+LRESULT onSetRect(HWND h, Re* e, UINT m, LPARAM lp) {
+  if (lp) {
+    e->fmt = *(RECT*)lp;
+    e->fmtSet = true;
+  } else {
+    e->fmtSet = false;
+  }
+  e->dirty = true;
+  if (m == EM_SETRECT) refresh(h, e);
+  return 0;
+}
+
+LRESULT onRequestResize(HWND h, Re* e) {
+  layout(h, e);
+  if (e->mask & ENM_REQUESTRESIZE) {
+    REQRESIZE rr{};
+    RECT f = formatRect(h, e);
+    rr.rc = RECT{f.left, f.top, f.right, f.top + e->contentH};
+    sendNotify(h, EN_REQUESTRESIZE, &rr.nmhdr);
+  }
+  return 0;
+}
+
+LRESULT onShowScrollBar(HWND h, WPARAM wp, LPARAM lp) {
+  ShowScrollBar(h, (int)wp, lp != 0);
+  return 0;
+}
+
 LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
   LONG st = style(h);
   bool ro = (st & ES_READONLY) != 0;
   switch (m) {
-    case WM_GETDLGCODE: {
-      LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      LPMSG msg = (LPMSG)lp;
-      if (multi(h) && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && (st & ES_WANTRETURN))
-        r |= DLGC_WANTALLKEYS;
-      return r;
-    }
+    case WM_GETDLGCODE:
+      return onGetDlgCode(h, st, lp);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -1160,621 +1835,181 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
       return paintMessage(h, m, wp, paint);
     case WM_SIZE:
     case WM_STYLECHANGED:
-      refresh(h, e);
-      return 0;
-    case WM_SETFONT: {
-      // the font becomes the default format and the format of all text,
-      // colours and other effects kept
-      e->wmFont = (HFONT)wp;
-      CharFmt nf = fmtFromFont((HFONT)wp);
-      CHARFORMAT2A c{};
-      c.cbSize = sizeof c;
-      c.dwMask = CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_WEIGHT;
-      c.dwEffects = nf.effects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT);
-      c.yHeight = nf.height;
-      c.bCharSet = nf.charset;
-      c.bPitchAndFamily = nf.pitch;
-      memcpy(c.szFaceName, nf.face, LF_FACESIZE);
-      c.wWeight = nf.weight;
-      setCharFormat(h, e, SCF_ALL, &c);
-      return 0;
-    }
+      return onSize(h, e);
+    case WM_SETFONT:
+      return onSetFont(h, e, wp);
     case WM_GETFONT:
       return (LRESULT)e->wmFont;
     case WM_SETTEXT:
-      setContent(h, e, lp ? (const char*)lp : "", true, false, false);
-      if (!lp || !*(const char*)lp) e->modified = false;
-      return TRUE;
-    case WM_GETTEXT: {
-      if (!lp || !wp) return 0;
-      std::string s = textOf(e, 0, e->len(), true);
-      size_t n = snap(s, std::min(s.size(), (size_t)wp - 1));
-      memcpy((char*)lp, s.data(), n);
-      ((char*)lp)[n] = 0;
-      return (LRESULT)n;
-    }
+      return onSetText(h, e, lp);
+    case WM_GETTEXT:
+      return onGetText(e, wp, lp);
     case WM_GETTEXTLENGTH:
       return (LRESULT)textOf(e, 0, e->len(), true).size();
-    case EM_GETTEXTLENGTHEX: {
-      auto g = (const GETTEXTLENGTHEX*)wp;
-      DWORD fl = g ? g->flags : 0;
-      if (fl & GTL_NUMBYTES) return (LRESULT)textOf(e, 0, e->len(), (fl & GTL_USECRLF) != 0).size();
-      LONG n = e->len();
-      if (fl & GTL_USECRLF)
-        for (LONG i = 0; i < e->len(); ++i) n += e->ch[i] == kMark;
-      return n;
-    }
-    case EM_GETTEXTEX: {
-      auto g = (const GETTEXTEX*)wp;
-      if (!g || !lp || !g->cb) return 0;
-      bool sel = (g->flags & GT_SELECTION) != 0;
-      std::string s = textOf(e, sel ? selMin(e) : 0, sel ? selMax(e) : e->len(), (g->flags & GT_USECRLF) != 0);
-      size_t n = snap(s, std::min(s.size(), (size_t)g->cb - 1));
-      memcpy((char*)lp, s.data(), n);
-      ((char*)lp)[n] = 0;
-      return (LRESULT)n;
-    }
-    case EM_SETTEXTEX: {
-      auto s = (const SETTEXTEX*)wp;
-      bool sel = s && (s->flags & ST_SELECTION);
-      setContent(h, e, lp ? (const char*)lp : "", true, sel, s && (s->flags & ST_KEEPUNDO));
-      return 1;
-    }
+    case EM_GETTEXTLENGTHEX:
+      return onGetTextLengthEx(e, wp);
+    case EM_GETTEXTEX:
+      return onGetTextEx(e, wp, lp);
+    case EM_SETTEXTEX:
+      return onSetTextEx(h, e, wp, lp);
     case WM_SETFOCUS:
-      e->focus = true;
-      placeCaret(h, e);
-      InvalidateRect(h, nullptr, TRUE);
-      notify(h, EN_SETFOCUS);
-      return 0;
+      return onSetFocus(h, e);
     case WM_KILLFOCUS:
-      e->focus = false;
-      e->typing = false;
-      HideCaret(h);
-      DestroyCaret();
-      InvalidateRect(h, nullptr, TRUE);
-      notify(h, EN_KILLFOCUS);
-      return 0;
+      return onKillFocus(h, e);
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_SETCURSOR: {
-      if ((HWND)wp == h && LOWORD(lp) == HTCLIENT) {
-        POINT pt;
-        GetCursorPos(&pt);
-        ScreenToClient(h, &pt);
-        if (overLink(h, e, pt)) {
-          if (!linkNotify(h, e, m, wp, lp, pt)) SetCursor(LoadCursor(nullptr, IDC_HAND));
-          return TRUE;
-        }
-      }
-      return DefWindowProc(h, m, wp, lp);
-    }
-    case WM_LBUTTONDOWN: {
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (linkNotify(h, e, m, wp, lp, pt)) return 0;
-      if (GetFocus() != h) SetFocus(h);
-      moveCaret(h, e, cpFromPoint(h, e, pt), (wp & MK_SHIFT) != 0);
-      e->tracking = true;
-      SetCapture(h);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (!e->tracking && linkNotify(h, e, m, wp, lp, pt)) return 0;
-      if (e->tracking && GetCapture() == h) {
-        LONG p = cpFromPoint(h, e, pt);
-        if (p != e->selEnd) moveCaret(h, e, p, true);
-      }
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (e->tracking) {
-        e->tracking = false;
-        if (GetCapture() == h) ReleaseCapture();
-      }
-      linkNotify(h, e, m, wp, lp, pt);
-      return 0;
-    }
+      return onEnable(h);
+    case WM_SETCURSOR:
+      return onSetCursor(h, e, m, wp, lp);
+    case WM_LBUTTONDOWN:
+      return onLButtonDown(h, e, m, wp, lp);
+    case WM_MOUSEMOVE:
+      return onMouseMove(h, e, m, wp, lp);
+    case WM_LBUTTONUP:
+      return onLButtonUp(h, e, m, wp, lp);
     case WM_CAPTURECHANGED:
-      e->tracking = false;
-      return 0;
-    case WM_LBUTTONDBLCLK: {
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (linkNotify(h, e, m, wp, lp, pt)) return 0;
-      LONG p = cpFromPoint(h, e, pt);
-      e->selStart = wordStart(e, p);
-      moveCaret(h, e, wordEnd(e, p), true);
-      return 0;
-    }
+      return onCaptureChanged(e);
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDblClk(h, e, m, wp, lp);
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK: {
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (linkNotify(h, e, m, wp, lp, pt)) return 0;
-      return DefWindowProc(h, m, wp, lp);
-    }
-    case WM_KEYDOWN: {
-      bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-      layout(h, e);
-      int l = lineOf(h, e, e->selEnd);
-      const Line& line = e->lines[l];
-      LONG lineEnd = e->ch[line.end - 1] == kMark ? line.end - 1 : line.end;
-      RECT f = formatRect(h, e);
-      switch (wp) {
-        case VK_LEFT:
-          if (!shift && e->selStart != e->selEnd) moveCaret(h, e, selMin(e), false);
-          else moveCaret(h, e, ctrl ? wordStart(e, std::max<LONG>(0, e->selEnd - 1)) : e->selEnd - 1, shift);
-          return 0;
-        case VK_RIGHT:
-          if (!shift && e->selStart != e->selEnd) moveCaret(h, e, selMax(e), false);
-          else moveCaret(h, e, e->selEnd + 1, shift);
-          return 0;
-        case VK_HOME:
-          moveCaret(h, e, ctrl ? 0 : line.start, shift);
-          return 0;
-        case VK_END:
-          moveCaret(h, e, ctrl ? e->len() : std::min(lineEnd, e->len()), shift);
-          return 0;
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT: {
-          int page = std::max(1, (int)(f.bottom - f.top));
-          int target = l;
-          if (wp == VK_UP) target = l - 1;
-          else if (wp == VK_DOWN) target = l + 1;
-          else {
-            int y = line.y + (wp == VK_PRIOR ? -page : page);
-            target = lineAtY(h, e, y - e->scrollY + f.top);
-          }
-          if (target < 0 || target >= (int)e->lines.size()) return 0;
-          POINT p = posOf(h, e, e->selEnd);
-          p.y = f.top + e->lines[target].y - e->scrollY;
-          if (wp == VK_PRIOR || wp == VK_NEXT) vscrollTo(h, e, e->scrollY + (wp == VK_PRIOR ? -page : page));
-          p.y = f.top + e->lines[target].y - e->scrollY;
-          moveCaret(h, e, cpFromPoint(h, e, p), shift);
-          return 0;
-        }
-        case VK_DELETE:
-          if (ro) return 0;
-          if (shift) {
-            SendMessage(h, WM_CUT, 0, 0);
-            return 0;
-          }
-          if (e->selStart == e->selEnd) {
-            if (e->selEnd >= e->len()) return 0;
-            e->selStart = e->selEnd + 1;
-          }
-          replaceSel(h, e, {}, true, false, true);
-          return 0;
-        case VK_INSERT:
-          editInsertKey(h, ctrl, shift);
-          return 0;
-      }
-      return 0;
-    }
-    case WM_CHAR: {
-      unsigned char c = (unsigned char)wp;
-      if (e->lead) {
-        uint16_t code = (uint16_t)(e->lead << 8 | c);
-        e->lead = 0;
-        if (ro) return 0;
-        replaceSel(h, e, {code}, true, true, true);
-        return 0;
-      }
-      if (editShortcutChar(h, c, EM_REDO)) return 0;
-      switch (c) {
-        case 1:  // Ctrl+A
-          setSel(h, e, 0, -1);
-          return 0;
-        case 8:
-          if (ro) return 0;
-          if (e->selStart == e->selEnd) {
-            if (e->selEnd == 0) return 0;
-            e->selStart = e->selEnd - 1;
-          }
-          replaceSel(h, e, {}, true, false, true);
-          return 0;
-        case '\r':
-          if (multi(h) && !ro) replaceSel(h, e, {kMark}, true, false, true);
-          return 0;
-        case '\t':
-          if (multi(h) && !ro) replaceSel(h, e, {'\t'}, true, true, true);
-          return 0;
-      }
-      if (c < 0x20) return 0;
-      if (ro) {
-        MessageBeep(0);
-        return 0;
-      }
-      if (c >= 0x81 && c != 0xFF) {
-        e->lead = c;
-        return 0;
-      }
-      replaceSel(h, e, {c}, true, true, true);
-      return 0;
-    }
+    case WM_RBUTTONDBLCLK:
+      return onRButtonDown(h, e, m, wp, lp);
+    case WM_KEYDOWN:
+      return onKeyDown(h, e, ro, wp);
+    case WM_CHAR:
+      return onChar(h, e, ro, wp);
     case WM_CUT:
-      if (ro) return 0;
-      copySel(h, e);
-      replaceSel(h, e, {}, true, false, false);
-      return 0;
+      return onCut(h, e, ro);
     case WM_COPY:
-      copySel(h, e);
-      return 0;
+      return onCopy(h, e);
     case WM_PASTE:
-      paste(h, e, 0);
-      return 0;
+      return onPaste(h, e);
     case EM_PASTESPECIAL:
-      paste(h, e, (UINT)wp);
-      return 0;
-    case EM_CANPASTE: {
-      if (ro) return FALSE;
-      UINT f = (UINT)wp;
-      if (f == 0) return IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(rtfFormat());
-      return (f == CF_TEXT || f == rtfFormat()) && IsClipboardFormatAvailable(f);
-    }
+      return onPasteSpecial(h, e, wp);
+    case EM_CANPASTE:
+      return onCanPaste(ro, wp);
     case WM_CLEAR:
-      if (!ro) replaceSel(h, e, {}, true, false, false);
-      return 0;
+      return onClear(h, e, ro);
     case WM_UNDO:
     case EM_UNDO:
-    case EM_REDO: {
-      if (m == EM_REDO ? !e->canRedo : !e->canUndo) return FALSE;
-      Snap cur{e->ch, e->cf, e->pf, e->selStart, e->selEnd};
-      e->ch = e->undo.ch;
-      e->cf = e->undo.cf;
-      e->pf = e->undo.pf;
-      e->selStart = e->undo.selStart;
-      e->selEnd = e->undo.selEnd;
-      e->undo = std::move(cur);
-      e->canUndo = m == EM_REDO;
-      e->canRedo = m != EM_REDO;
-      e->typing = false;
-      e->insCf = -1;
-      changed(h, e);
-      return TRUE;
-    }
+    case EM_REDO:
+      return onUndo(h, e, m);
     case EM_CANUNDO:
       return e->canUndo;
     case EM_CANREDO:
       return e->canRedo;
     case EM_EMPTYUNDOBUFFER:
-      e->canUndo = e->canRedo = false;
-      e->typing = false;
-      return 0;
+      return onEmptyUndoBuffer(e);
     case EM_STOPGROUPTYPING:
-      e->typing = false;
-      return 0;
+      return onStopGroupTyping(e);
     case EM_SETUNDOLIMIT:
       return wp ? 1 : 0;
-    case EM_GETSEL: {
-      DWORD a = (DWORD)selMin(e), b = (DWORD)selMax(e);
-      if (wp) *(DWORD*)wp = a;
-      if (lp) *(DWORD*)lp = b;
-      return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
+    case EM_GETSEL:
+      return onGetSel(e, wp, lp);
     case EM_SETSEL:
-      setSel(h, e, (LONG)(int)wp, (LONG)(int)lp);
-      return 0;
+      return onSetSel(h, e, wp, lp);
     case EM_EXGETSEL:
-      if (lp) *(CHARRANGE*)lp = CHARRANGE{selMin(e), selMax(e)};
-      return 0;
+      return onExGetSel(e, lp);
     case EM_EXSETSEL:
-      if (lp) setSel(h, e, ((CHARRANGE*)lp)->cpMin, ((CHARRANGE*)lp)->cpMax);
-      return selMax(e);
+      return onExSetSel(h, e, lp);
     case EM_SELECTIONTYPE:
       return selType(e);
-    case EM_GETSELTEXT: {
-      if (!lp) return 0;
-      std::string s = textOf(e, selMin(e), selMax(e), false);
-      memcpy((char*)lp, s.c_str(), s.size() + 1);
-      return (LRESULT)s.size();
-    }
-    case EM_GETTEXTRANGE: {
-      auto tr = (TEXTRANGEA*)lp;
-      if (!tr || !tr->lpstrText) return 0;
-      LONG a = std::max<LONG>(0, std::min(tr->chrg.cpMin, e->len()));
-      LONG b = (tr->chrg.cpMax < 0 || tr->chrg.cpMax > e->len()) ? e->len() : tr->chrg.cpMax;
-      if (b < a) b = a;
-      std::string s = textOf(e, a, b, false);
-      memcpy(tr->lpstrText, s.c_str(), s.size() + 1);
-      return (LRESULT)s.size();
-    }
+    case EM_GETSELTEXT:
+      return onGetSelText(e, lp);
+    case EM_GETTEXTRANGE:
+      return onGetTextRange(e, lp);
     case EM_REPLACESEL:
-      if (lp) {
-        e->typing = false;  // a replacement ends a run of typing
-        replaceSel(h, e, decodeGbk((const char*)lp), wp != 0, false, false);
-      }
-      return 0;
+      return onReplaceSel(h, e, wp, lp);
     case EM_LIMITTEXT:
-      e->limit = wp ? (LONG)std::min<WPARAM>(wp, 0x7FFFFFFF) : 65535;
-      return 0;
+      return onLimitText(e, wp);
     case EM_EXLIMITTEXT:
-      e->limit = lp ? (LONG)std::min<LPARAM>(lp, 0x7FFFFFFF) : 65536;
-      return 0;
+      return onExLimitText(e, lp);
     case EM_GETLIMITTEXT:
       return e->limit;
     case EM_GETMODIFY:
       return e->modified;
     case EM_SETMODIFY:
-      e->modified = wp != 0;
-      return 0;
+      return onSetModify(e, wp);
     case EM_SETREADONLY:
-      SetWindowLong(h, GWL_STYLE, wp ? (st | ES_READONLY) : (st & ~ES_READONLY));
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
+      return onSetReadOnly(h, st, wp);
     case EM_SETOPTIONS:
-    case EM_GETOPTIONS: {
-      const DWORD styleBits = ECO_AUTOVSCROLL | ECO_AUTOHSCROLL | ECO_NOHIDESEL | ECO_READONLY | ECO_WANTRETURN |
-                              ECO_SAVESEL | ECO_SELECTIONBAR | ECO_VERTICAL;
-      DWORD cur = ((DWORD)st & styleBits) | e->options;
-      if (m == EM_GETOPTIONS) return cur;
-      DWORD v = (DWORD)lp;
-      switch (wp) {
-        case ECOOP_SET: cur = v; break;
-        case ECOOP_OR: cur |= v; break;
-        case ECOOP_AND: cur &= v; break;
-        case ECOOP_XOR: cur ^= v; break;
-        default: return 0;
-      }
-      e->options = cur & ECO_AUTOWORDSELECTION;
-      SetWindowLong(h, GWL_STYLE, (LONG)(((DWORD)st & ~styleBits) | (cur & styleBits)));
-      refresh(h, e);
-      return cur & (styleBits | ECO_AUTOWORDSELECTION);
-    }
-    case EM_SETEVENTMASK: {
-      DWORD old = e->mask;
-      e->mask = (DWORD)lp;
-      return old;
-    }
+    case EM_GETOPTIONS:
+      return onSetOptions(h, e, st, m, wp, lp);
+    case EM_SETEVENTMASK:
+      return onSetEventMask(e, lp);
     case EM_GETEVENTMASK:
       return e->mask;
-    case EM_SETBKGNDCOLOR: {
-      COLORREF old = bkColor(e);
-      e->bkSys = wp != 0;
-      if (!wp) e->bk = (COLORREF)lp & 0xFFFFFF;
-      InvalidateRect(h, nullptr, TRUE);
-      return old;
-    }
+    case EM_SETBKGNDCOLOR:
+      return onSetBkgndColor(h, e, wp, lp);
     case EM_HIDESELECTION:
-      e->hideSel = wp != 0;
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onHideSelection(h, e, wp);
     case EM_SETTARGETDEVICE:
-      e->target = wp ? (LONG)lp : (lp == 1 ? 1 : (LONG)lp);
-      refresh(h, e);
-      return TRUE;
+      return onSetTargetDevice(h, e, wp, lp);
     case EM_AUTOURLDETECT:
-      e->autoUrl = wp != 0;
-      detectUrls(e);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onAutoUrlDetect(h, e, wp);
     case EM_GETAUTOURLDETECT:
       return e->autoUrl;
     case EM_SETCHARFORMAT:
       return setCharFormat(h, e, wp, (const CHARFORMATA*)lp);
-    case EM_GETCHARFORMAT: {
-      auto c = (CHARFORMATA*)lp;
-      if (!validCf(c)) return 0;
-      if (wp & SCF_SELECTION) return getCf(e, selMin(e), selMax(e), insertFmt(e), c);
-      return getCf(e, 0, 0, e->defCf, c);
-    }
+    case EM_GETCHARFORMAT:
+      return onGetCharFormat(e, wp, lp);
     case EM_SETPARAFORMAT:
       return setParaFormat(h, e, (const PARAFORMAT*)lp);
     case EM_GETPARAFORMAT:
       return getParaFormat(e, (PARAFORMAT*)lp);
-    case EM_STREAMIN: {
-      auto es = (EDITSTREAM*)lp;
-      if (!es || !es->pfnCallback) return 0;
-      std::string data = readStream(es);
-      if (wp & SF_UNICODE) data = fromUnicode(data);
-      UINT kind = wp & 0xF;
-      return setContent(h, e, data, kind == SF_RTF || kind == SF_RTFNOOBJS, (wp & SFF_SELECTION) != 0, false);
-    }
-    case EM_STREAMOUT: {
-      auto es = (EDITSTREAM*)lp;
-      if (!es || !es->pfnCallback) return 0;
-      return streamOut(e, wp, es);
-    }
+    case EM_STREAMIN:
+      return onStreamIn(h, e, wp, lp);
+    case EM_STREAMOUT:
+      return onStreamOut(e, wp, lp);
     case EM_FINDTEXT:
-    case EM_FINDTEXTEX: {
-      if (!lp) return -1;
-      auto ft = (FINDTEXTEXA*)lp;
-      return findText(e, wp, ft->chrg, ft->lpstrText, m == EM_FINDTEXTEX ? &ft->chrgText : nullptr);
-    }
-    case EM_FINDWORDBREAK: {
-      LONG p = std::max<LONG>(0, std::min((LONG)lp, e->len()));
-      switch (wp) {
-        case WB_LEFT:
-        case WB_MOVEWORDLEFT:
-        case WB_LEFTBREAK: return wordStart(e, p > 0 && wp != WB_LEFTBREAK ? p - 1 : p);
-        case WB_RIGHT:
-        case WB_MOVEWORDRIGHT:
-        case WB_RIGHTBREAK: return wordEnd(e, p);
-        case WB_ISDELIMITER: return p < e->len() && !isWordChar(e->ch[p]);
-      }
-      return 0;
-    }
+    case EM_FINDTEXTEX:
+      return onFindText(e, m, wp, lp);
+    case EM_FINDWORDBREAK:
+      return onFindWordBreak(e, wp, lp);
     case EM_GETLINECOUNT:
-      layout(h, e);
-      return (LRESULT)e->lines.size();
-    case EM_LINEINDEX: {
-      layout(h, e);
-      int l = (int)wp == -1 ? lineOf(h, e, e->selEnd) : (int)wp;
-      if (l < 0 || l >= (int)e->lines.size()) return -1;
-      return e->lines[l].start;
-    }
-    case EM_LINELENGTH: {
-      layout(h, e);
-      auto lenOf = [&](int l) {
-        const Line& li = e->lines[l];
-        return li.end - li.start - (e->ch[li.end - 1] == kMark ? 1 : 0);
-      };
-      if ((int)wp == -1) {
-        LONG a = selMin(e), b = selMax(e);
-        int la = lineOf(h, e, a), lb = lineOf(h, e, b);
-        return (a - e->lines[la].start) + (e->lines[lb].start + lenOf(lb) - b);
-      }
-      if ((LONG)wp > e->len()) return 0;
-      return lenOf(lineOf(h, e, (LONG)wp));
-    }
-    case EM_GETLINE: {
-      layout(h, e);
-      if (!lp || (int)wp < 0 || (int)wp >= (int)e->lines.size()) return 0;
-      WORD cap;
-      memcpy(&cap, (void*)lp, 2);
-      const Line& li = e->lines[wp];
-      // the line with its paragraph mark, but never the final one
-      std::string s = textOf(e, li.start, std::min<LONG>(li.end, e->len()), false);
-      size_t n = snap(s, std::min<size_t>(cap, s.size()));
-      memcpy((void*)lp, s.data(), n);  // not zero-terminated
-      if (n < cap) ((char*)lp)[n] = 0;
-      return (LRESULT)n;
-    }
+      return onGetLineCount(h, e);
+    case EM_LINEINDEX:
+      return onLineIndex(h, e, wp);
+    case EM_LINELENGTH:
+      return onLineLength(h, e, wp);
+    case EM_GETLINE:
+      return onGetLine(h, e, wp, lp);
     case EM_LINEFROMCHAR:
       return lineOf(h, e, (int)wp == -1 ? selMin(e) : (LONG)wp);
     case EM_EXLINEFROMCHAR:
       return lineOf(h, e, (LONG)lp < 0 ? selMin(e) : (LONG)lp);
     case EM_GETFIRSTVISIBLELINE:
       return lineAtY(h, e, formatRect(h, e).top);
-    case EM_LINESCROLL: {
-      if (!multi(h)) return FALSE;
-      layout(h, e);
-      int first = lineAtY(h, e, formatRect(h, e).top);
-      int to = std::max(0, std::min((int)e->lines.size() - 1, first + (int)lp));
-      vscrollTo(h, e, e->lines[to].y);
-      if (wp && !wraps(h, e)) {
-        e->scrollX = std::max(0, e->scrollX + (int)wp * 8);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return TRUE;
-    }
+    case EM_LINESCROLL:
+      return onLineScroll(h, e, wp, lp);
     case EM_SCROLL:
-    case WM_VSCROLL: {
-      if (!multi(h)) return 0;
-      layout(h, e);
-      RECT f = formatRect(h, e);
-      int page = std::max(1, (int)(f.bottom - f.top));
-      int first = lineAtY(h, e, f.top);
-      int before = first;
-      int y = e->scrollY;
-      WORD code = LOWORD(wp);
-      switch (code) {
-        case SB_LINEUP: y = e->lines[std::max(0, first - 1)].y; break;
-        case SB_LINEDOWN: y = e->lines[std::min((int)e->lines.size() - 1, first + 1)].y; break;
-        case SB_PAGEUP: y -= page; break;
-        case SB_PAGEDOWN: y += page; break;
-        case SB_TOP: y = 0; break;
-        case SB_BOTTOM: y = e->contentH; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-          if (m == WM_VSCROLL) {
-            SCROLLINFO si{sizeof(si), SIF_TRACKPOS};
-            GetScrollInfo(h, SB_VERT, &si);
-            y = si.nTrackPos ? si.nTrackPos : HIWORD(wp);
-          }
-          break;
-        default: return m == EM_SCROLL ? MAKELRESULT(0, TRUE) : 0;
-      }
-      vscrollTo(h, e, y);
-      if (m == WM_VSCROLL && (e->mask & ENM_SCROLL)) notify(h, EN_VSCROLL);
-      if (m == EM_SCROLL) return MAKELRESULT(lineAtY(h, e, f.top) - before, TRUE);
-      return 0;
-    }
-    case WM_HSCROLL: {
-      RECT f = formatRect(h, e);
-      int w = std::max(1, (int)(f.right - f.left));
-      switch (LOWORD(wp)) {
-        case SB_LINELEFT: e->scrollX -= 8; break;
-        case SB_LINERIGHT: e->scrollX += 8; break;
-        case SB_PAGELEFT: e->scrollX -= w; break;
-        case SB_PAGERIGHT: e->scrollX += w; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: e->scrollX = HIWORD(wp); break;
-      }
-      e->scrollX = std::max(0, std::min(e->scrollX, std::max(0, e->contentW - w)));
-      updateScroll(h, e);
-      InvalidateRect(h, nullptr, TRUE);
-      placeCaret(h, e);
-      if (e->mask & ENM_SCROLL) notify(h, EN_HSCROLL);
-      return 0;
-    }
+    case WM_VSCROLL:
+      return onScroll(h, e, m, wp);
+    case WM_HSCROLL:
+      return onHScroll(h, e, wp);
     case WM_MOUSEWHEEL:
-      if (multi(h)) {
-        SendMessage(h, EM_LINESCROLL, 0, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3);
-        return 0;
-      }
-      return DefWindowProc(h, m, wp, lp);
+      return onMouseWheel(h, m, wp, lp);
     case EM_SCROLLCARET:
-      scrollToCaret(h, e);
-      InvalidateRect(h, nullptr, TRUE);
-      placeCaret(h, e);
-      return 0;
+      return onScrollCaret(h, e);
     case EM_GETSCROLLPOS:
-      if (lp) *(POINT*)lp = POINT{e->scrollX, e->scrollY};
-      return 1;
+      return onGetScrollPos(e, lp);
     case EM_SETSCROLLPOS:
-      if (lp) {
-        e->scrollX = std::max<LONG>(0, ((POINT*)lp)->x);
-        vscrollTo(h, e, ((POINT*)lp)->y);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 1;
-    case EM_POSFROMCHAR: {
-      if (wp > 0xFFFF) {
-        // (POINTL*, position)
-        POINT p = posOf(h, e, (LONG)lp);
-        ((POINTL*)wp)->x = p.x;
-        ((POINTL*)wp)->y = p.y;
-        return 0;
-      }
-      POINT p = posOf(h, e, (LONG)wp);
-      return MAKELONG((WORD)(short)p.x, (WORD)(short)p.y);
-    }
-    case EM_CHARFROMPOS: {
-      if (!lp) return 0;
-      auto pl = (const POINTL*)lp;
-      POINT p{pl->x, pl->y};
-      layout(h, e);
-      const Line& li = e->lines[lineAtY(h, e, p.y)];
-      LONG last = li.end - 1;
-      for (LONG k = li.start; k < li.end; ++k)
-        if (p.x < li.x + e->cx[k] + e->cw[k] - e->scrollX) return std::min(k, e->len());
-      return std::min(last, e->len());
-    }
+      return onSetScrollPos(h, e, lp);
+    case EM_POSFROMCHAR:
+      return onPosFromChar(h, e, wp, lp);
+    case EM_CHARFROMPOS:
+      return onCharFromPos(h, e, lp);
     case EM_SETMARGINS:
-      if (wp & EC_LEFTMARGIN) e->marginL = LOWORD(lp) == EC_USEFONTINFO ? 2 : LOWORD(lp);
-      if (wp & EC_RIGHTMARGIN) e->marginR = HIWORD(lp) == EC_USEFONTINFO ? 2 : HIWORD(lp);
-      refresh(h, e);
-      return 0;
+      return onSetMargins(h, e, wp, lp);
     case EM_GETMARGINS:
       return MAKELONG(e->marginL, e->marginR);
     case EM_GETRECT:
-      if (lp) *(RECT*)lp = formatRect(h, e);
-      return 0;
+      return onGetRect(h, e, lp);
     case EM_SETRECT:
     case EM_SETRECTNP:
-      if (lp) {
-        e->fmt = *(RECT*)lp;
-        e->fmtSet = true;
-      } else {
-        e->fmtSet = false;
-      }
-      e->dirty = true;
-      if (m == EM_SETRECT) refresh(h, e);
-      return 0;
-    case EM_REQUESTRESIZE: {
-      layout(h, e);
-      if (e->mask & ENM_REQUESTRESIZE) {
-        REQRESIZE rr{};
-        RECT f = formatRect(h, e);
-        rr.rc = RECT{f.left, f.top, f.right, f.top + e->contentH};
-        sendNotify(h, EN_REQUESTRESIZE, &rr.nmhdr);
-      }
-      return 0;
-    }
+      return onSetRect(h, e, m, lp);
+    case EM_REQUESTRESIZE:
+      return onRequestResize(h, e);
     case EM_GETOLEINTERFACE:
     case EM_SETOLECALLBACK:
       return FALSE;
@@ -1790,8 +2025,7 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
     case EM_GETEDITSTYLE:
       return 0;
     case EM_SHOWSCROLLBAR:
-      ShowScrollBar(h, (int)wp, lp != 0);
-      return 0;
+      return onShowScrollBar(h, wp, lp);
     case EM_SETTABSTOPS:
       return TRUE;
     case EM_FMTLINES:

@@ -921,230 +921,571 @@ void mouseMove(HWND h, Tb* t, POINT p) {
   }
 }
 
+// ---- message handlers, in the order the procedure dispatches them ----
+
+LRESULT onNcCreate(HWND h, Tb* t, UINT m, WPARAM wp, LPARAM lp) {
+  t = new Tb;
+  setState(h, t);
+  t->notifyWnd = ((CREATESTRUCT*)lp)->hwndParent;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcDestroy(HWND h, Tb* t, UINT m, WPARAM wp, LPARAM lp) {
+  for (auto& b : t->bitmaps)
+    if (b.owned && b.bmp) DeleteObject(b.bmp);
+  delete t;
+  setState<Tb>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onCreate(HWND h, Tb* t) {
+  if (style(h) & TBSTYLE_TOOLTIPS) {
+    t->tooltip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr, nullptr, nullptr);
+    t->ownTooltip = t->tooltip != nullptr;
+    if (t->tooltip) {
+      NMTOOLTIPSCREATED nm{};
+      nm.hwndToolTips = t->tooltip;
+      sendNm(h, NM_TOOLTIPSCREATED, &nm.hdr);
+    }
+  }
+  autoSize(h, t);
+  return 0;
+}
+
+LRESULT onDestroy(Tb* t) {
+  if (t->ownTooltip && IsWindow(t->tooltip)) DestroyWindow(t->tooltip);
+  t->tooltip = nullptr;
+  return 0;
+}
+
+LRESULT onEraseBkgnd(HWND h, WPARAM wp) {
+  if (style(h) & TBSTYLE_CUSTOMERASE) {
+    NMTBCUSTOMDRAW cd{};
+    cd.nmcd.hdc = (HDC)wp;
+    GetClientRect(h, &cd.nmcd.rc);
+    cd.nmcd.dwDrawStage = CDDS_PREERASE;
+    LRESULT r = sendNm(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+    if (r & CDRF_SKIPDEFAULT) return 1;
+  }
+  return 1;
+}
+
+LRESULT onSetFont(HWND h, Tb* t, WPARAM wp) {
+  t->font = (HFONT)wp;
+  layout(h, t);
+  return 0;
+}
+
+LRESULT onSize(HWND h, Tb* t) {
+  // a parent passes its WM_SIZE on: the bar aligns itself again
+  if (!t->inSize) {
+    t->rowsFixed = false;
+    if (!(style(h) & CCS_NORESIZE) && GetParent(h)) autoSize(h, t);
+    else layout(h, t);
+  }
+  return 0;
+}
+
+LRESULT onStyleChanged(HWND h, Tb* t) {
+  layout(h, t);
+  return 0;
+}
+
+LRESULT onNotify(HWND h, Tb* t, WPARAM wp, LPARAM lp) {
+  NMHDR* hdr = (NMHDR*)lp;
+  if (hdr && hdr->hwndFrom == t->tooltip && (hdr->code == TTN_GETDISPINFOA || hdr->code == TTN_GETDISPINFOW)) {
+    // a button whose label is not shown answers with its label
+    NMTTDISPINFOA* di = (NMTTDISPINFOA*)lp;
+    int i = indexOf(t, (int)hdr->idFrom);
+    if (hdr->code == TTN_GETDISPINFOA && i >= 0 && !showsText(h, t, t->buttons[i])) {
+      std::string s = stripPrefix(buttonText(t, t->buttons[i]));
+      if (!s.empty()) {
+        size_t n = std::min(s.size(), sizeof di->szText - 1);
+        memcpy(di->szText, s.data(), n);
+        di->szText[n] = 0;
+        di->lpszText = di->szText;
+        return 0;
+      }
+    }
+  }
+  HWND to = toolbarNotifyWindow(h);
+  return to ? SendMessage(to, WM_NOTIFY, wp, lp) : 0;
+}
+
+LRESULT onMouseMove(HWND h, Tb* t, POINT pt, UINT m, WPARAM wp, LPARAM lp) {
+  relay(t, h, m, wp, lp);
+  mouseMove(h, t, pt);
+  return 0;
+}
+
+LRESULT onMouseLeave(HWND h, Tb* t) {
+  t->mouseIn = false;
+  if (!t->tracking) setHot(h, t, -1, HICF_MOUSE);
+  return 0;
+}
+
+LRESULT onLButtonDblClk(HWND h, Tb* t, POINT pt, UINT m, WPARAM wp, LPARAM lp) {
+  relay(t, h, m, wp, lp);
+  if ((style(h) & CCS_ADJUSTABLE) && hitIndex(t, pt, true) < 0) {
+    runToolbarCustomize(h);
+    return 0;
+  }
+  buttonDown(h, t, pt);
+  return 0;
+}
+
+LRESULT onLButtonDown(HWND h, Tb* t, POINT pt, UINT m, WPARAM wp, LPARAM lp) {
+  relay(t, h, m, wp, lp);
+  buttonDown(h, t, pt);
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Tb* t, POINT pt, UINT m, WPARAM wp, LPARAM lp) {
+  relay(t, h, m, wp, lp);
+  buttonUp(h, t, pt);
+  return 0;
+}
+
+LRESULT onRButtonDown(HWND h, Tb* t, UINT m, WPARAM wp, LPARAM lp) {
+  relay(t, h, m, wp, lp);
+  return 0;
+}
+
+LRESULT onRButtonUp(HWND h, Tb* t, POINT pt, UINT m, WPARAM wp, LPARAM lp) {
+  relay(t, h, m, wp, lp);
+  int i = hitIndex(t, pt, false);
+  NMMOUSE nm{};
+  nm.dwItemSpec = i >= 0 ? (DWORD_PTR)t->buttons[i].tb.idCommand : (DWORD_PTR)-1;
+  nm.dwItemData = i >= 0 ? t->buttons[i].tb.dwData : 0;
+  nm.pt = pt;
+  if (!sendNm(h, NM_RCLICK, &nm.hdr)) {
+    POINT sp = pt;
+    ClientToScreen(h, &sp);
+    DefWindowProc(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
+  }
+  return 0;
+}
+
+LRESULT onCaptureChanged(HWND h, Tb* t, LPARAM lp) {
+  if (t->tracking && (HWND)lp != h) {
+    t->tracking = false;
+    if (t->pressed >= 0 && t->pressed < (int)t->buttons.size()) t->buttons[t->pressed].tb.fsState &= ~TBSTATE_PRESSED;
+    t->pressed = -1;
+    redraw(h);
+  }
+  return 0;
+}
+
+LRESULT onButtonStructSize(Tb* t, WPARAM wp) {
+  t->structSize = (UINT)wp;
+  return 0;
+}
+
+LRESULT onReplaceBitmap(HWND h, Tb* t, LPARAM lp) {
+  const TBREPLACEBITMAP* rb = (const TBREPLACEBITMAP*)lp;
+  if (!rb) return FALSE;
+  for (auto& b : t->bitmaps)
+    if (b.inst == rb->hInstOld && b.id == rb->nIDOld) {
+      if (b.owned && b.bmp) DeleteObject(b.bmp);
+      b.inst = rb->hInstNew;
+      b.id = rb->nIDNew;
+      b.bmp = b.inst ? LoadBitmap(b.inst, MAKEINTRESOURCE(b.id)) : (HBITMAP)b.id;
+      b.owned = b.inst != nullptr;
+      if (rb->nButtons > 0) b.count = rb->nButtons;
+      redraw(h);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+LRESULT onDeleteButton(HWND h, Tb* t, WPARAM wp) {
+  if ((int)wp < 0 || (int)wp >= (int)t->buttons.size()) return FALSE;
+  deleteButton(h, t, (int)wp);
+  return TRUE;
+}
+
+LRESULT onMoveButton(HWND h, Tb* t, WPARAM wp, LPARAM lp) {
+  int a = (int)wp, z = (int)lp, n = (int)t->buttons.size();
+  if (a < 0 || a >= n || z < 0 || z >= n) return FALSE;
+  Button b = t->buttons[a];
+  t->buttons.erase(t->buttons.begin() + a);
+  t->buttons.insert(t->buttons.begin() + z, b);
+  t->hot = -1;
+  layout(h, t);
+  return TRUE;
+}
+
+LRESULT onGetButton(Tb* t, WPARAM wp, LPARAM lp) {
+  if ((int)wp < 0 || (int)wp >= (int)t->buttons.size() || !lp) return FALSE;
+  TBBUTTON tb = t->buttons[wp].tb;
+  memcpy((void*)lp, &tb, std::min<UINT>(t->structSize ? t->structSize : sizeof tb, sizeof tb));
+  return TRUE;
+}
+
+LRESULT onSetCmdId(HWND h, Tb* t, WPARAM wp, LPARAM lp) {
+  if ((int)wp < 0 || (int)wp >= (int)t->buttons.size()) return FALSE;
+  t->buttons[wp].tb.idCommand = (int)lp;
+  syncTips(h, t);
+  return TRUE;
+}
+
+LRESULT onGetItemRect(Tb* t, UINT m, WPARAM wp, LPARAM lp) {
+  int i = m == TB_GETITEMRECT ? (int)wp : indexOf(t, (int)wp);
+  if (i < 0 || i >= (int)t->buttons.size() || !lp) return FALSE;
+  *(RECT*)lp = t->buttons[i].rc;
+  return !hidden(t->buttons[i]);
+}
+
+LRESULT onHitTest(Tb* t, LPARAM lp) {
+  if (!lp) return -1;
+  POINT p = *(POINT*)lp;
+  int i = hitIndex(t, p, false);
+  if (i >= 0) return isSep(t->buttons[i]) ? -i : i;
+  // outside every button: the nearest button to the left, negated
+  int near = -1;
+  for (size_t k = 0; k < t->buttons.size(); ++k)
+    if (!hidden(t->buttons[k]) && t->buttons[k].rc.left <= p.x && p.y >= t->buttons[k].rc.top) near = (int)k;
+  return near >= 0 ? -near - 1 : -1;
+}
+
+LRESULT onSetState(HWND h, Tb* t, WPARAM wp, LPARAM lp) {
+  int i = indexOf(t, (int)wp);
+  if (i < 0) return FALSE;
+  BYTE old = t->buttons[i].tb.fsState;
+  t->buttons[i].tb.fsState = (BYTE)LOWORD(lp);
+  if ((old ^ t->buttons[i].tb.fsState) & (TBSTATE_HIDDEN | TBSTATE_WRAP)) layout(h, t);
+  else redraw(h);
+  if (!(t->buttons[i].tb.fsState & TBSTATE_ENABLED) && t->hot == i) t->hot = -1;
+  return TRUE;
+}
+
+LRESULT onGetState(Tb* t, WPARAM wp) {
+  int i = indexOf(t, (int)wp);
+  return i < 0 ? -1 : t->buttons[i].tb.fsState;
+}
+
+LRESULT onIsButtonEnabled(Tb* t, UINT m, WPARAM wp) {
+  int i = indexOf(t, (int)wp);
+  if (i < 0) return -1;
+  BYTE bit = m == TB_ISBUTTONENABLED ? TBSTATE_ENABLED
+             : m == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
+             : m == TB_ISBUTTONPRESSED ? TBSTATE_PRESSED
+             : m == TB_ISBUTTONHIDDEN ? TBSTATE_HIDDEN
+             : m == TB_ISBUTTONINDETERMINATE ? TBSTATE_INDETERMINATE
+                                             : TBSTATE_MARKED;
+  return (t->buttons[i].tb.fsState & bit) ? TRUE : FALSE;
+}
+
+LRESULT onSetButtonSize(HWND h, Tb* t, LPARAM lp) {
+  t->btnW = LOWORD(lp) ? LOWORD(lp) : 24;
+  t->btnH = HIWORD(lp) ? HIWORD(lp) : 22;
+  layout(h, t);
+  return TRUE;
+}
+
+LRESULT onSetBitmapSize(HWND h, Tb* t, LPARAM lp) {
+  t->bmpW = LOWORD(lp);
+  t->bmpH = HIWORD(lp);
+  layout(h, t);
+  return TRUE;
+}
+
+LRESULT onGetButtonSize(HWND h, Tb* t) {
+  measure(h, t);
+  return MAKELONG(t->effW, t->effH);
+}
+
+LRESULT onSetButtonWidth(HWND h, Tb* t, LPARAM lp) {
+  t->minW = LOWORD(lp);
+  t->maxW = HIWORD(lp);
+  layout(h, t);
+  return TRUE;
+}
+
+LRESULT onSetPadding(HWND h, Tb* t, LPARAM lp) {
+  LRESULT old = MAKELONG(t->padX, t->padY);
+  t->padX = LOWORD(lp) == 0xFFFF ? 8 : LOWORD(lp);
+  t->padY = HIWORD(lp) == 0xFFFF ? 7 : HIWORD(lp);
+  layout(h, t);
+  return old;
+}
+
+LRESULT onAutoSize(HWND h, Tb* t) {
+  autoSize(h, t);
+  return 0;
+}
+
+LRESULT onSetImageList(HWND h, Tb* t, UINT m, LPARAM lp) {
+  HIMAGELIST* slot = m == TB_SETIMAGELIST ? &t->il : m == TB_SETHOTIMAGELIST ? &t->hotIl : &t->disIl;
+  HIMAGELIST old = *slot;
+  *slot = (HIMAGELIST)lp;
+#ifdef TB_HAVE_IMAGELIST
+  if (m == TB_SETIMAGELIST && *slot) {
+    int cx = 0, cy = 0;
+    if (ImageList_GetIconSize(*slot, &cx, &cy)) {
+      t->bmpW = cx;
+      t->bmpH = cy;
+    }
+  }
+#endif
+  layout(h, t);
+  return (LRESULT)old;
+}
+
+LRESULT onChangeBitmap(HWND h, Tb* t, WPARAM wp, LPARAM lp) {
+  int i = indexOf(t, (int)wp);
+  if (i < 0) return FALSE;
+  t->buttons[i].tb.iBitmap = (int)lp;
+  redraw(h);
+  return TRUE;
+}
+
+LRESULT onGetBitmap(Tb* t, WPARAM wp) {
+  int i = indexOf(t, (int)wp);
+  return i < 0 ? 0 : t->buttons[i].tb.iBitmap;
+}
+
+LRESULT onGetString(Tb* t, WPARAM wp, LPARAM lp) {
+  int idx = HIWORD(wp), cch = LOWORD(wp);
+  if (idx < 0 || idx >= (int)t->strings.size()) return -1;
+  const std::string& s = t->strings[idx];
+  if (lp && cch > 0) {
+    size_t n = std::min(s.size(), (size_t)cch - 1);
+    memcpy((char*)lp, s.data(), n);
+    ((char*)lp)[n] = 0;
+  }
+  return (LRESULT)s.size();
+}
+
+LRESULT onGetButtonText(Tb* t, WPARAM wp, LPARAM lp) {
+  int i = indexOf(t, (int)wp);
+  if (i < 0) return -1;
+  std::string s = buttonText(t, t->buttons[i]);
+  if (lp) memcpy((char*)lp, s.c_str(), s.size() + 1);
+  return (LRESULT)s.size();
+}
+
+LRESULT onSetMaxTextRows(HWND h, Tb* t, WPARAM wp) {
+  t->maxTextRows = (int)wp;
+  layout(h, t);
+  return TRUE;
+}
+
+LRESULT onSetExtendedStyle(HWND h, Tb* t, LPARAM lp) {
+  DWORD old = t->exStyle;
+  t->exStyle = (DWORD)lp;
+  layout(h, t);
+  return old;
+}
+
+LRESULT onSetStyle(HWND h, Tb* t, LPARAM lp) {
+  SetWindowLong(h, GWL_STYLE, (LONG)lp);
+  layout(h, t);
+  return 0;
+}
+
+LRESULT onSetTooltips(HWND h, Tb* t, WPARAM wp) {
+  t->tooltip = (HWND)wp;
+  t->tipIds.clear();
+  syncTips(h, t);
+  return 0;
+}
+
+LRESULT onSetParent(HWND h, Tb* t, WPARAM wp) {
+  HWND old = toolbarNotifyWindow(h);
+  t->notifyWnd = (HWND)wp;
+  return (LRESULT)old;
+}
+
+LRESULT onSetIndent(HWND h, Tb* t, WPARAM wp) {
+  t->indent = (int)wp;
+  layout(h, t);
+  return TRUE;
+}
+
+LRESULT onSetRows(HWND h, Tb* t, WPARAM wp, LPARAM lp) {
+  int want = std::max(1, (int)LOWORD(wp));
+  bool larger = HIWORD(wp) != 0;
+  int total = 0;
+  for (auto& b : t->buttons)
+    if (!hidden(b)) total += buttonWidth(h, t, b);
+  // the narrowest width that gives no more rows than asked for
+  int width = std::max(1, total / want);
+  for (;; width += 2) {
+    for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
+    layoutWidth(h, t, width, true);
+    if (t->rows <= want || width >= total) break;
+  }
+  // the asked count cannot be had: `larger` takes more rows instead of fewer
+  for (int w = width - 2; larger && t->rows < want && w > 0; w -= 2) {
+    for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
+    layoutWidth(h, t, w, true);
+  }
+  t->rowsFixed = true;
+  int right = layoutWidth(h, t, 0, false);
+  syncTips(h, t);
+  if (lp) {
+    RECT* r = (RECT*)lp;
+    *r = RECT{0, 0, right, barHeight(h, t)};
+  }
+  redraw(h);
+  return 0;
+}
+
+LRESULT onGetMaxSize(Tb* t, LPARAM lp) {
+  if (!lp) return FALSE;
+  int right = 0, bottom = 0;
+  for (auto& b : t->buttons)
+    if (!hidden(b)) {
+      right = std::max(right, (int)b.rc.right);
+      bottom = std::max(bottom, (int)b.rc.bottom);
+    }
+  *(SIZE*)lp = SIZE{right, bottom};
+  return TRUE;
+}
+
+LRESULT onSetHotItem(HWND h, Tb* t, WPARAM wp) {
+  int old = t->hot;
+  int i = (int)wp;
+  if (i >= (int)t->buttons.size() || (i >= 0 && isSep(t->buttons[i]))) i = -1;
+  setHot(h, t, i, HICF_OTHER);
+  return old;
+}
+
+LRESULT onSetAnchorHighlight(Tb* t, WPARAM wp) {
+  bool old = t->anchor;
+  t->anchor = wp != 0;
+  return old;
+}
+
+LRESULT onSetDrawTextFlags(HWND h, Tb* t, WPARAM wp, LPARAM lp) {
+  DWORD old = t->dtFlags;
+  t->dtMask = (DWORD)wp;
+  t->dtFlags = (DWORD)lp;
+  redraw(h);
+  return old;
+}
+
+LRESULT onMapAccelerator(Tb* t, WPARAM wp, LPARAM lp) {
+  char c = (char)wp;
+  for (auto& b : t->buttons) {
+    std::string s = buttonText(t, b);
+    for (size_t k = 0; k + 1 < s.size(); ++k)
+      if (s[k] == '&' && s[k + 1] != '&' && toupper((unsigned char)s[k + 1]) == toupper((unsigned char)c)) {
+        if (lp) *(UINT*)lp = (UINT)b.tb.idCommand;
+        return TRUE;
+      }
+  }
+  return FALSE;
+}
+
+LRESULT onSetInsertMark(HWND h, Tb* t, LPARAM lp) {
+  if (lp) t->mark = *(const TBINSERTMARK*)lp;
+  redraw(h);
+  return 0;
+}
+
+LRESULT onGetInsertMark(Tb* t, LPARAM lp) {
+  if (lp) *(TBINSERTMARK*)lp = t->mark;
+  return TRUE;
+}
+
+LRESULT onSetInsertMarkColor(Tb* t, LPARAM lp) {
+  COLORREF old = t->markColor;
+  t->markColor = (COLORREF)lp;
+  return old;
+}
+
+LRESULT onSaveRestore(HWND h, Tb* t, WPARAM wp, LPARAM lp) {
+  if (!lp) return FALSE;
+  return wp ? save(h, t, (const TBSAVEPARAMSA*)lp) : restore(h, t, (const TBSAVEPARAMSA*)lp);
+}
+
+LRESULT onCustomize(HWND h) {
+  runToolbarCustomize(h);
+  return 0;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Tb* t = tbOf(h);
   switch (m) {
-    case WM_NCCREATE: {
-      t = new Tb;
-      setState(h, t);
-      t->notifyWnd = ((CREATESTRUCT*)lp)->hwndParent;
-      return DefWindowProc(h, m, wp, lp);
-    }
+    case WM_NCCREATE:
+      return onNcCreate(h, t, m, wp, lp);
     case WM_NCDESTROY:
-      for (auto& b : t->bitmaps)
-        if (b.owned && b.bmp) DeleteObject(b.bmp);
-      delete t;
-      setState<Tb>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, t, m, wp, lp);
   }
   if (!t) return DefWindowProc(h, m, wp, lp);
   POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   switch (m) {
     case WM_CREATE:
-      if (style(h) & TBSTYLE_TOOLTIPS) {
-        t->tooltip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr, nullptr, nullptr);
-        t->ownTooltip = t->tooltip != nullptr;
-        if (t->tooltip) {
-          NMTOOLTIPSCREATED nm{};
-          nm.hwndToolTips = t->tooltip;
-          sendNm(h, NM_TOOLTIPSCREATED, &nm.hdr);
-        }
-      }
-      autoSize(h, t);
-      return 0;
+      return onCreate(h, t);
     case WM_DESTROY:
-      if (t->ownTooltip && IsWindow(t->tooltip)) DestroyWindow(t->tooltip);
-      t->tooltip = nullptr;
-      return 0;
+      return onDestroy(t);
     case WM_ERASEBKGND:
-      if (style(h) & TBSTYLE_CUSTOMERASE) {
-        NMTBCUSTOMDRAW cd{};
-        cd.nmcd.hdc = (HDC)wp;
-        GetClientRect(h, &cd.nmcd.rc);
-        cd.nmcd.dwDrawStage = CDDS_PREERASE;
-        LRESULT r = sendNm(h, NM_CUSTOMDRAW, &cd.nmcd.hdr);
-        if (r & CDRF_SKIPDEFAULT) return 1;
-      }
-      return 1;
+      return onEraseBkgnd(h, wp);
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SETFONT:
-      t->font = (HFONT)wp;
-      layout(h, t);
-      return 0;
+      return onSetFont(h, t, wp);
     case WM_GETFONT:
       return (LRESULT)t->font;
     case WM_SIZE:
-      // a parent passes its WM_SIZE on: the bar aligns itself again
-      if (!t->inSize) {
-        t->rowsFixed = false;
-        if (!(style(h) & CCS_NORESIZE) && GetParent(h)) autoSize(h, t);
-        else layout(h, t);
-      }
-      return 0;
+      return onSize(h, t);
     case WM_STYLECHANGED:
-      layout(h, t);
-      return 0;
-    case WM_NOTIFY: {
-      NMHDR* hdr = (NMHDR*)lp;
-      if (hdr && hdr->hwndFrom == t->tooltip && (hdr->code == TTN_GETDISPINFOA || hdr->code == TTN_GETDISPINFOW)) {
-        // a button whose label is not shown answers with its label
-        NMTTDISPINFOA* di = (NMTTDISPINFOA*)lp;
-        int i = indexOf(t, (int)hdr->idFrom);
-        if (hdr->code == TTN_GETDISPINFOA && i >= 0 && !showsText(h, t, t->buttons[i])) {
-          std::string s = stripPrefix(buttonText(t, t->buttons[i]));
-          if (!s.empty()) {
-            size_t n = std::min(s.size(), sizeof di->szText - 1);
-            memcpy(di->szText, s.data(), n);
-            di->szText[n] = 0;
-            di->lpszText = di->szText;
-            return 0;
-          }
-        }
-      }
-      HWND to = toolbarNotifyWindow(h);
-      return to ? SendMessage(to, WM_NOTIFY, wp, lp) : 0;
-    }
+      return onStyleChanged(h, t);
+    case WM_NOTIFY:
+      return onNotify(h, t, wp, lp);
     case WM_MOUSEMOVE:
-      relay(t, h, m, wp, lp);
-      mouseMove(h, t, pt);
-      return 0;
+      return onMouseMove(h, t, pt, m, wp, lp);
     case WM_MOUSELEAVE:
-      t->mouseIn = false;
-      if (!t->tracking) setHot(h, t, -1, HICF_MOUSE);
-      return 0;
+      return onMouseLeave(h, t);
     case WM_LBUTTONDBLCLK:
-      relay(t, h, m, wp, lp);
-      if ((style(h) & CCS_ADJUSTABLE) && hitIndex(t, pt, true) < 0) {
-        runToolbarCustomize(h);
-        return 0;
-      }
-      buttonDown(h, t, pt);
-      return 0;
+      return onLButtonDblClk(h, t, pt, m, wp, lp);
     case WM_LBUTTONDOWN:
-      relay(t, h, m, wp, lp);
-      buttonDown(h, t, pt);
-      return 0;
+      return onLButtonDown(h, t, pt, m, wp, lp);
     case WM_LBUTTONUP:
-      relay(t, h, m, wp, lp);
-      buttonUp(h, t, pt);
-      return 0;
+      return onLButtonUp(h, t, pt, m, wp, lp);
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-      relay(t, h, m, wp, lp);
-      return 0;
-    case WM_RBUTTONUP: {
-      relay(t, h, m, wp, lp);
-      int i = hitIndex(t, pt, false);
-      NMMOUSE nm{};
-      nm.dwItemSpec = i >= 0 ? (DWORD_PTR)t->buttons[i].tb.idCommand : (DWORD_PTR)-1;
-      nm.dwItemData = i >= 0 ? t->buttons[i].tb.dwData : 0;
-      nm.pt = pt;
-      if (!sendNm(h, NM_RCLICK, &nm.hdr)) {
-        POINT sp = pt;
-        ClientToScreen(h, &sp);
-        DefWindowProc(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
-      }
-      return 0;
-    }
+      return onRButtonDown(h, t, m, wp, lp);
+    case WM_RBUTTONUP:
+      return onRButtonUp(h, t, pt, m, wp, lp);
     case WM_CAPTURECHANGED:
-      if (t->tracking && (HWND)lp != h) {
-        t->tracking = false;
-        if (t->pressed >= 0 && t->pressed < (int)t->buttons.size()) t->buttons[t->pressed].tb.fsState &= ~TBSTATE_PRESSED;
-        t->pressed = -1;
-        redraw(h);
-      }
-      return 0;
-
+      return onCaptureChanged(h, t, lp);
     case TB_BUTTONSTRUCTSIZE:
-      t->structSize = (UINT)wp;
-      return 0;
+      return onButtonStructSize(t, wp);
     case TB_ADDBITMAP:
       return addBitmap(h, t, (int)wp, (const TBADDBITMAP*)lp);
-    case TB_REPLACEBITMAP: {
-      const TBREPLACEBITMAP* rb = (const TBREPLACEBITMAP*)lp;
-      if (!rb) return FALSE;
-      for (auto& b : t->bitmaps)
-        if (b.inst == rb->hInstOld && b.id == rb->nIDOld) {
-          if (b.owned && b.bmp) DeleteObject(b.bmp);
-          b.inst = rb->hInstNew;
-          b.id = rb->nIDNew;
-          b.bmp = b.inst ? LoadBitmap(b.inst, MAKEINTRESOURCE(b.id)) : (HBITMAP)b.id;
-          b.owned = b.inst != nullptr;
-          if (rb->nButtons > 0) b.count = rb->nButtons;
-          redraw(h);
-          return TRUE;
-        }
-      return FALSE;
-    }
+    case TB_REPLACEBITMAP:
+      return onReplaceBitmap(h, t, lp);
     case TB_ADDBUTTONSA:
       return insertButtons(h, t, -1, (int)wp, (const BYTE*)lp);
     case TB_INSERTBUTTONA:
       return insertButtons(h, t, (int)wp, 1, (const BYTE*)lp);
     case TB_DELETEBUTTON:
-      if ((int)wp < 0 || (int)wp >= (int)t->buttons.size()) return FALSE;
-      deleteButton(h, t, (int)wp);
-      return TRUE;
-    case TB_MOVEBUTTON: {
-      int a = (int)wp, z = (int)lp, n = (int)t->buttons.size();
-      if (a < 0 || a >= n || z < 0 || z >= n) return FALSE;
-      Button b = t->buttons[a];
-      t->buttons.erase(t->buttons.begin() + a);
-      t->buttons.insert(t->buttons.begin() + z, b);
-      t->hot = -1;
-      layout(h, t);
-      return TRUE;
-    }
+      return onDeleteButton(h, t, wp);
+    case TB_MOVEBUTTON:
+      return onMoveButton(h, t, wp, lp);
     case TB_BUTTONCOUNT:
       return (LRESULT)t->buttons.size();
-    case TB_GETBUTTON: {
-      if ((int)wp < 0 || (int)wp >= (int)t->buttons.size() || !lp) return FALSE;
-      TBBUTTON tb = t->buttons[wp].tb;
-      memcpy((void*)lp, &tb, std::min<UINT>(t->structSize ? t->structSize : sizeof tb, sizeof tb));
-      return TRUE;
-    }
+    case TB_GETBUTTON:
+      return onGetButton(t, wp, lp);
     case TB_COMMANDTOINDEX:
       return indexOf(t, (int)wp);
     case TB_SETCMDID:
-      if ((int)wp < 0 || (int)wp >= (int)t->buttons.size()) return FALSE;
-      t->buttons[wp].tb.idCommand = (int)lp;
-      syncTips(h, t);
-      return TRUE;
+      return onSetCmdId(h, t, wp, lp);
     case TB_GETITEMRECT:
-    case TB_GETRECT: {
-      int i = m == TB_GETITEMRECT ? (int)wp : indexOf(t, (int)wp);
-      if (i < 0 || i >= (int)t->buttons.size() || !lp) return FALSE;
-      *(RECT*)lp = t->buttons[i].rc;
-      return !hidden(t->buttons[i]);
-    }
-    case TB_HITTEST: {
-      if (!lp) return -1;
-      POINT p = *(POINT*)lp;
-      int i = hitIndex(t, p, false);
-      if (i >= 0) return isSep(t->buttons[i]) ? -i : i;
-      // outside every button: the nearest button to the left, negated
-      int near = -1;
-      for (size_t k = 0; k < t->buttons.size(); ++k)
-        if (!hidden(t->buttons[k]) && t->buttons[k].rc.left <= p.x && p.y >= t->buttons[k].rc.top) near = (int)k;
-      return near >= 0 ? -near - 1 : -1;
-    }
-    case TB_SETSTATE: {
-      int i = indexOf(t, (int)wp);
-      if (i < 0) return FALSE;
-      BYTE old = t->buttons[i].tb.fsState;
-      t->buttons[i].tb.fsState = (BYTE)LOWORD(lp);
-      if ((old ^ t->buttons[i].tb.fsState) & (TBSTATE_HIDDEN | TBSTATE_WRAP)) layout(h, t);
-      else redraw(h);
-      if (!(t->buttons[i].tb.fsState & TBSTATE_ENABLED) && t->hot == i) t->hot = -1;
-      return TRUE;
-    }
-    case TB_GETSTATE: {
-      int i = indexOf(t, (int)wp);
-      return i < 0 ? -1 : t->buttons[i].tb.fsState;
-    }
+    case TB_GETRECT:
+      return onGetItemRect(t, m, wp, lp);
+    case TB_HITTEST:
+      return onHitTest(t, lp);
+    case TB_SETSTATE:
+      return onSetState(h, t, wp, lp);
+    case TB_GETSTATE:
+      return onGetState(t, wp);
     case TB_ENABLEBUTTON:
       return setStateBit(h, t, (int)wp, TBSTATE_ENABLED, LOWORD(lp) != 0);
     case TB_CHECKBUTTON:
@@ -1162,65 +1503,26 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case TB_ISBUTTONPRESSED:
     case TB_ISBUTTONHIDDEN:
     case TB_ISBUTTONINDETERMINATE:
-    case TB_ISBUTTONHIGHLIGHTED: {
-      int i = indexOf(t, (int)wp);
-      if (i < 0) return -1;
-      BYTE bit = m == TB_ISBUTTONENABLED ? TBSTATE_ENABLED
-                 : m == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
-                 : m == TB_ISBUTTONPRESSED ? TBSTATE_PRESSED
-                 : m == TB_ISBUTTONHIDDEN ? TBSTATE_HIDDEN
-                 : m == TB_ISBUTTONINDETERMINATE ? TBSTATE_INDETERMINATE
-                                                 : TBSTATE_MARKED;
-      return (t->buttons[i].tb.fsState & bit) ? TRUE : FALSE;
-    }
+    case TB_ISBUTTONHIGHLIGHTED:
+      return onIsButtonEnabled(t, m, wp);
     case TB_SETBUTTONSIZE:
-      t->btnW = LOWORD(lp) ? LOWORD(lp) : 24;
-      t->btnH = HIWORD(lp) ? HIWORD(lp) : 22;
-      layout(h, t);
-      return TRUE;
+      return onSetButtonSize(h, t, lp);
     case TB_SETBITMAPSIZE:
-      t->bmpW = LOWORD(lp);
-      t->bmpH = HIWORD(lp);
-      layout(h, t);
-      return TRUE;
+      return onSetBitmapSize(h, t, lp);
     case TB_GETBUTTONSIZE:
-      measure(h, t);
-      return MAKELONG(t->effW, t->effH);
+      return onGetButtonSize(h, t);
     case TB_SETBUTTONWIDTH:
-      t->minW = LOWORD(lp);
-      t->maxW = HIWORD(lp);
-      layout(h, t);
-      return TRUE;
-    case TB_SETPADDING: {
-      LRESULT old = MAKELONG(t->padX, t->padY);
-      t->padX = LOWORD(lp) == 0xFFFF ? 8 : LOWORD(lp);
-      t->padY = HIWORD(lp) == 0xFFFF ? 7 : HIWORD(lp);
-      layout(h, t);
-      return old;
-    }
+      return onSetButtonWidth(h, t, lp);
+    case TB_SETPADDING:
+      return onSetPadding(h, t, lp);
     case TB_GETPADDING:
       return MAKELONG(t->padX, t->padY);
     case TB_AUTOSIZE:
-      autoSize(h, t);
-      return 0;
+      return onAutoSize(h, t);
     case TB_SETIMAGELIST:
     case TB_SETHOTIMAGELIST:
-    case TB_SETDISABLEDIMAGELIST: {
-      HIMAGELIST* slot = m == TB_SETIMAGELIST ? &t->il : m == TB_SETHOTIMAGELIST ? &t->hotIl : &t->disIl;
-      HIMAGELIST old = *slot;
-      *slot = (HIMAGELIST)lp;
-#ifdef TB_HAVE_IMAGELIST
-      if (m == TB_SETIMAGELIST && *slot) {
-        int cx = 0, cy = 0;
-        if (ImageList_GetIconSize(*slot, &cx, &cy)) {
-          t->bmpW = cx;
-          t->bmpH = cy;
-        }
-      }
-#endif
-      layout(h, t);
-      return (LRESULT)old;
-    }
+    case TB_SETDISABLEDIMAGELIST:
+      return onSetImageList(h, t, m, lp);
     case TB_GETIMAGELIST:
       return (LRESULT)t->il;
     case TB_GETHOTIMAGELIST:
@@ -1231,173 +1533,70 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     case TB_GETBITMAPFLAGS:
       return 0;
-    case TB_CHANGEBITMAP: {
-      int i = indexOf(t, (int)wp);
-      if (i < 0) return FALSE;
-      t->buttons[i].tb.iBitmap = (int)lp;
-      redraw(h);
-      return TRUE;
-    }
-    case TB_GETBITMAP: {
-      int i = indexOf(t, (int)wp);
-      return i < 0 ? 0 : t->buttons[i].tb.iBitmap;
-    }
+    case TB_CHANGEBITMAP:
+      return onChangeBitmap(h, t, wp, lp);
+    case TB_GETBITMAP:
+      return onGetBitmap(t, wp);
     case TB_ADDSTRINGA:
       return addStrings(h, t, wp, lp);
-    case TB_GETSTRINGA: {
-      int idx = HIWORD(wp), cch = LOWORD(wp);
-      if (idx < 0 || idx >= (int)t->strings.size()) return -1;
-      const std::string& s = t->strings[idx];
-      if (lp && cch > 0) {
-        size_t n = std::min(s.size(), (size_t)cch - 1);
-        memcpy((char*)lp, s.data(), n);
-        ((char*)lp)[n] = 0;
-      }
-      return (LRESULT)s.size();
-    }
-    case TB_GETBUTTONTEXTA: {
-      int i = indexOf(t, (int)wp);
-      if (i < 0) return -1;
-      std::string s = buttonText(t, t->buttons[i]);
-      if (lp) memcpy((char*)lp, s.c_str(), s.size() + 1);
-      return (LRESULT)s.size();
-    }
+    case TB_GETSTRINGA:
+      return onGetString(t, wp, lp);
+    case TB_GETBUTTONTEXTA:
+      return onGetButtonText(t, wp, lp);
     case TB_SETMAXTEXTROWS:
-      t->maxTextRows = (int)wp;
-      layout(h, t);
-      return TRUE;
+      return onSetMaxTextRows(h, t, wp);
     case TB_GETTEXTROWS:
       return t->maxTextRows;
     case TB_GETBUTTONINFOA:
       return getButtonInfo(t, wp, (TBBUTTONINFOA*)lp);
     case TB_SETBUTTONINFOA:
       return setButtonInfo(h, t, wp, (const TBBUTTONINFOA*)lp);
-    case TB_SETEXTENDEDSTYLE: {
-      DWORD old = t->exStyle;
-      t->exStyle = (DWORD)lp;
-      layout(h, t);
-      return old;
-    }
+    case TB_SETEXTENDEDSTYLE:
+      return onSetExtendedStyle(h, t, lp);
     case TB_GETEXTENDEDSTYLE:
       return t->exStyle;
     case TB_SETSTYLE:
-      SetWindowLong(h, GWL_STYLE, (LONG)lp);
-      layout(h, t);
-      return 0;
+      return onSetStyle(h, t, lp);
     case TB_GETSTYLE:
       return style(h);
     case TB_SETTOOLTIPS:
-      t->tooltip = (HWND)wp;
-      t->tipIds.clear();
-      syncTips(h, t);
-      return 0;
+      return onSetTooltips(h, t, wp);
     case TB_GETTOOLTIPS:
       return (LRESULT)t->tooltip;
-    case TB_SETPARENT: {
-      HWND old = toolbarNotifyWindow(h);
-      t->notifyWnd = (HWND)wp;
-      return (LRESULT)old;
-    }
+    case TB_SETPARENT:
+      return onSetParent(h, t, wp);
     case TB_SETINDENT:
-      t->indent = (int)wp;
-      layout(h, t);
-      return TRUE;
+      return onSetIndent(h, t, wp);
     case TB_GETROWS:
       return t->rows;
-    case TB_SETROWS: {
-      int want = std::max(1, (int)LOWORD(wp));
-      bool larger = HIWORD(wp) != 0;
-      int total = 0;
-      for (auto& b : t->buttons)
-        if (!hidden(b)) total += buttonWidth(h, t, b);
-      // the narrowest width that gives no more rows than asked for
-      int width = std::max(1, total / want);
-      for (;; width += 2) {
-        for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
-        layoutWidth(h, t, width, true);
-        if (t->rows <= want || width >= total) break;
-      }
-      // the asked count cannot be had: `larger` takes more rows instead of fewer
-      for (int w = width - 2; larger && t->rows < want && w > 0; w -= 2) {
-        for (auto& b : t->buttons) b.tb.fsState &= ~TBSTATE_WRAP;
-        layoutWidth(h, t, w, true);
-      }
-      t->rowsFixed = true;
-      int right = layoutWidth(h, t, 0, false);
-      syncTips(h, t);
-      if (lp) {
-        RECT* r = (RECT*)lp;
-        *r = RECT{0, 0, right, barHeight(h, t)};
-      }
-      redraw(h);
-      return 0;
-    }
-    case TB_GETMAXSIZE: {
-      if (!lp) return FALSE;
-      int right = 0, bottom = 0;
-      for (auto& b : t->buttons)
-        if (!hidden(b)) {
-          right = std::max(right, (int)b.rc.right);
-          bottom = std::max(bottom, (int)b.rc.bottom);
-        }
-      *(SIZE*)lp = SIZE{right, bottom};
-      return TRUE;
-    }
+    case TB_SETROWS:
+      return onSetRows(h, t, wp, lp);
+    case TB_GETMAXSIZE:
+      return onGetMaxSize(t, lp);
     case TB_GETHOTITEM:
       return t->hot;
-    case TB_SETHOTITEM: {
-      int old = t->hot;
-      int i = (int)wp;
-      if (i >= (int)t->buttons.size() || (i >= 0 && isSep(t->buttons[i]))) i = -1;
-      setHot(h, t, i, HICF_OTHER);
-      return old;
-    }
-    case TB_SETANCHORHIGHLIGHT: {
-      bool old = t->anchor;
-      t->anchor = wp != 0;
-      return old;
-    }
+    case TB_SETHOTITEM:
+      return onSetHotItem(h, t, wp);
+    case TB_SETANCHORHIGHLIGHT:
+      return onSetAnchorHighlight(t, wp);
     case TB_GETANCHORHIGHLIGHT:
       return t->anchor;
-    case TB_SETDRAWTEXTFLAGS: {
-      DWORD old = t->dtFlags;
-      t->dtMask = (DWORD)wp;
-      t->dtFlags = (DWORD)lp;
-      redraw(h);
-      return old;
-    }
-    case TB_MAPACCELERATORA: {
-      char c = (char)wp;
-      for (auto& b : t->buttons) {
-        std::string s = buttonText(t, b);
-        for (size_t k = 0; k + 1 < s.size(); ++k)
-          if (s[k] == '&' && s[k + 1] != '&' && toupper((unsigned char)s[k + 1]) == toupper((unsigned char)c)) {
-            if (lp) *(UINT*)lp = (UINT)b.tb.idCommand;
-            return TRUE;
-          }
-      }
-      return FALSE;
-    }
+    case TB_SETDRAWTEXTFLAGS:
+      return onSetDrawTextFlags(h, t, wp, lp);
+    case TB_MAPACCELERATORA:
+      return onMapAccelerator(t, wp, lp);
     case TB_SETINSERTMARK:
-      if (lp) t->mark = *(const TBINSERTMARK*)lp;
-      redraw(h);
-      return 0;
+      return onSetInsertMark(h, t, lp);
     case TB_GETINSERTMARK:
-      if (lp) *(TBINSERTMARK*)lp = t->mark;
-      return TRUE;
-    case TB_SETINSERTMARKCOLOR: {
-      COLORREF old = t->markColor;
-      t->markColor = (COLORREF)lp;
-      return old;
-    }
+      return onGetInsertMark(t, lp);
+    case TB_SETINSERTMARKCOLOR:
+      return onSetInsertMarkColor(t, lp);
     case TB_GETINSERTMARKCOLOR:
       return t->markColor;
     case TB_SAVERESTOREA:
-      if (!lp) return FALSE;
-      return wp ? save(h, t, (const TBSAVEPARAMSA*)lp) : restore(h, t, (const TBSAVEPARAMSA*)lp);
+      return onSaveRestore(h, t, wp, lp);
     case TB_CUSTOMIZE:
-      runToolbarCustomize(h);
-      return 0;
+      return onCustomize(h);
     case CCM_SETVERSION:
       return 5;
     case CCM_GETVERSION:

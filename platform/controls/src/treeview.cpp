@@ -1137,20 +1137,402 @@ void fixCheckBoxes(HWND h, Tree* t, Item* first) {
   }
 }
 
+// ---- message handlers, in the order the procedure dispatches them ----
+
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  setState(h, new Tree);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcDestroy(HWND h, Tree* t, UINT m, WPARAM wp, LPARAM lp) {
+  if (t) {
+    if (t->bold) DeleteObject(t->bold);
+    for (Item* it : t->live) delete it;
+    delete t;
+  }
+  setState<Tree>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onCreate(HWND h, Tree* t) {
+  makeBold(t);
+  updateScroll(h, t);
+  return 0;
+}
+
+LRESULT onDestroy(HWND h, Tree* t) {
+  KillTimer(h, kEditTimer);
+  if (t->edit) endEdit(h, t, true);
+  deleteAll(h, t);
+  return 0;
+}
+
+LRESULT onSize(HWND h, Tree* t) {
+  updateScroll(h, t);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onStyleChanged(HWND h, Tree* t) {
+  if (style(h) & TVS_CHECKBOXES) fixCheckBoxes(h, t, t->root.first);
+  relayout(h, t);
+  return 0;
+}
+
+LRESULT onSetFont(HWND h, Tree* t, WPARAM wp) {
+  t->font = (HFONT)wp;
+  makeBold(t);
+  forgetWidths(t);
+  relayout(h, t);
+  return 0;
+}
+
+LRESULT onSetRedraw(HWND h, Tree* t, UINT m, WPARAM wp, LPARAM lp) {
+  LRESULT r = DefWindowProc(h, m, wp, lp);
+  if (wp) relayout(h, t);
+  return r;
+}
+
+LRESULT onSetFocus(HWND h, Tree* t) {
+  t->focus = true;
+  InvalidateRect(h, nullptr, FALSE);
+  sendPlainNotify(h, NM_SETFOCUS);
+  return 0;
+}
+
+LRESULT onKillFocus(HWND h, Tree* t) {
+  t->focus = false;
+  InvalidateRect(h, nullptr, FALSE);
+  sendPlainNotify(h, NM_KILLFOCUS);
+  return 0;
+}
+
+LRESULT onKeyDown(HWND h, Tree* t, WPARAM wp) {
+  keyDown(h, t, (UINT)wp);
+  return 0;
+}
+
+LRESULT onChar(HWND h, Tree* t, WPARAM wp) {
+  charIn(h, t, (UINT)(BYTE)wp);
+  return 0;
+}
+
+LRESULT onLButtonDown(HWND h, Tree* t, LPARAM lp) {
+  if (t->edit) endEdit(h, t, false);
+  KillTimer(h, kEditTimer);
+  if (GetFocus() != h) SetFocus(h);
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  UINT flags;
+  Item* it = hitTest(h, t, pt, &flags);
+  if (it && (flags & TVHT_ONITEMBUTTON)) {
+    expand(h, t, it, TVE_TOGGLE, true);
+    return 0;
+  }
+  t->lDown = true;
+  t->downItem = it;
+  t->downFlags = flags;
+  t->downPt = pt;
+  t->wasSelected = it && it == t->sel;
+  SetCapture(h);
+  return 0;
+}
+
+LRESULT onRButtonDown(HWND h, Tree* t, LPARAM lp) {
+  if (t->edit) endEdit(h, t, false);
+  if (GetFocus() != h) SetFocus(h);
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  UINT flags;
+  t->downItem = hitTest(h, t, pt, &flags);
+  t->downFlags = flags;
+  t->downPt = pt;
+  t->rDown = true;
+  SetCapture(h);
+  return 0;
+}
+
+LRESULT onMouseMove(HWND h, Tree* t, LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if ((t->lDown || t->rDown) && t->downItem && (t->downFlags & TVHT_ONITEM) && !(style(h) & TVS_DISABLEDRAGDROP)) {
+    if (abs(pt.x - t->downPt.x) > GetSystemMetrics(SM_CXDRAG) ||
+        abs(pt.y - t->downPt.y) > GetSystemMetrics(SM_CYDRAG)) {
+      bool right = t->rDown;
+      t->lDown = t->rDown = false;
+      Item* it = t->downItem;
+      if (GetCapture() == h) ReleaseCapture();
+      NMTREEVIEWA nm{};
+      nm.action = 0;
+      fillItem(nm.itemNew, it);
+      nm.ptDrag = t->downPt;
+      sendNotify(h, right ? TVN_BEGINRDRAG : TVN_BEGINDRAG, &nm.hdr);
+      return 0;
+    }
+  }
+  if (style(h) & TVS_TRACKSELECT) {
+    UINT flags;
+    Item* it = hitTest(h, t, pt, &flags);
+    setHot(h, t, (flags & TVHT_ONITEM) ? it : nullptr);
+    if (!t->tracking) {
+      TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, h, 0};
+      TrackMouseEvent(&tme);
+      t->tracking = true;
+    }
+  }
+  return 0;
+}
+
+LRESULT onMouseLeave(HWND h, Tree* t) {
+  t->tracking = false;
+  setHot(h, t, nullptr);
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Tree* t) {
+  if (!t->lDown) return 0;
+  t->lDown = false;
+  if (GetCapture() == h) ReleaseCapture();
+  Item* it = t->downItem;
+  UINT flags = t->downFlags;
+  NMHDR nm{};
+  LRESULT r = sendNotify(h, NM_CLICK, &nm);
+  if (!IsWindow(h) || !tv(h) || r) return 0;
+  if (!it || !valid(t, (LPARAM)it)) return 0;
+  if (flags & TVHT_ONITEMSTATEICON) {
+    if (style(h) & TVS_CHECKBOXES) toggleState(h, t, it);
+    return 0;
+  }
+  bool fullRow = (style(h) & TVS_FULLROWSELECT) != 0;
+  if ((flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) || (fullRow && (flags & (TVHT_ONITEMRIGHT | TVHT_ONITEMINDENT)))) {
+    selectItem(h, t, it, TVC_BYMOUSE);
+    if (t->wasSelected && (flags & TVHT_ONITEMLABEL) && (style(h) & TVS_EDITLABELS))
+      SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
+  }
+  return 0;
+}
+
+LRESULT onLButtonDblClk(HWND h, Tree* t, LPARAM lp) {
+  KillTimer(h, kEditTimer);
+  t->lDown = false;
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  UINT flags;
+  Item* it = hitTest(h, t, pt, &flags);
+  if (it && (flags & TVHT_ONITEMBUTTON)) {
+    expand(h, t, it, TVE_TOGGLE, true);
+    return 0;
+  }
+  NMHDR nm{};
+  LRESULT r = sendNotify(h, NM_DBLCLK, &nm);
+  if (!IsWindow(h) || !tv(h) || r) return 0;
+  if (it && valid(t, (LPARAM)it) && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))) expand(h, t, it, TVE_TOGGLE, true);
+  return 0;
+}
+
+LRESULT onRButtonUp(HWND h, Tree* t, LPARAM lp) {
+  if (!t->rDown) return 0;
+  t->rDown = false;
+  if (GetCapture() == h) ReleaseCapture();
+  NMHDR nm{};
+  LRESULT r = sendNotify(h, NM_RCLICK, &nm);
+  if (!IsWindow(h) || r) return 0;
+  POINT sp{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  ClientToScreen(h, &sp);
+  SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
+  return 0;
+}
+
+LRESULT onCaptureChanged(Tree* t) {
+  t->lDown = t->rDown = false;
+  return 0;
+}
+
+LRESULT onTimer(HWND h, Tree* t, UINT m, WPARAM wp, LPARAM lp) {
+  if (wp == kEditTimer) {
+    KillTimer(h, kEditTimer);
+    if (t->sel && (style(h) & TVS_EDITLABELS)) editLabel(h, t, t->sel);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onMouseWheel(HWND h, Tree* t, WPARAM wp) {
+  int lines = -(short)HIWORD(wp) / WHEEL_DELTA * 3;
+  if (lines) scrollTo(h, t, std::max(0, t->top + lines));
+  return 0;
+}
+
+LRESULT onVScroll(HWND h, Tree* t, UINT m, WPARAM wp, LPARAM lp) {
+  if (lp) return DefWindowProc(h, m, wp, lp);
+  scrollMsg(h, t, LOWORD(wp), m == WM_VSCROLL);
+  return 0;
+}
+
+LRESULT onCommand(HWND h, Tree* t, UINT m, WPARAM wp, LPARAM lp) {
+  // the label edit's own notifications stay here
+  if ((HWND)lp == t->edit) return 0;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onDeleteItem(HWND h, Tree* t, LPARAM lp) {
+  if (!lp || (HTREEITEM)lp == TVI_ROOT) {
+    deleteAll(h, t);
+    relayout(h, t);
+    return TRUE;
+  }
+  Item* it = valid(t, lp);
+  if (!it) return FALSE;
+  deleteItem(h, t, it);
+  relayout(h, t);
+  return TRUE;
+}
+
+LRESULT onExpand(HWND h, Tree* t, WPARAM wp, LPARAM lp) {
+  Item* it = valid(t, lp);
+  return it ? expand(h, t, it, (UINT)wp, false) : FALSE;
+}
+
+LRESULT onGetItemRect(HWND h, Tree* t, WPARAM wp, LPARAM lp) {
+  RECT* r = (RECT*)lp;
+  if (!r) return FALSE;
+  Item* it = valid(t, (LPARAM) * (HTREEITEM*)r);
+  if (!it || !shown(it)) return FALSE;
+  int row = rowOf(t, it);
+  if (row < 0) return FALSE;
+  int ih = itemHeight(h, t);
+  int y = (row - t->top) * ih;
+  RECT rc;
+  GetClientRect(h, &rc);
+  if (wp) {
+    Parts p = parts(h, t, it);
+    *r = RECT{p.label, y, p.right, y + ih};
+  } else {
+    *r = RECT{0, y, rc.right, y + ih};
+  }
+  return TRUE;
+}
+
+LRESULT onSetIndent(HWND h, Tree* t, WPARAM wp) {
+  t->indent = std::max<int>(5, (int)wp);
+  relayout(h, t);
+  return 0;
+}
+
+LRESULT onSetImageList(HWND h, Tree* t, WPARAM wp, LPARAM lp) {
+  HIMAGELIST old;
+  if (wp == TVSIL_NORMAL) {
+    old = t->il;
+    t->il = (HIMAGELIST)lp;
+  } else if (wp == TVSIL_STATE) {
+    old = t->stateIl;
+    t->stateIl = (HIMAGELIST)lp;
+  } else {
+    return 0;
+  }
+  relayout(h, t);
+  return (LRESULT)old;
+}
+
+LRESULT onSelectItem(HWND h, Tree* t, WPARAM wp, LPARAM lp) {
+  Item* it = lp ? valid(t, lp) : nullptr;
+  if (lp && !it) return FALSE;
+  switch (wp & 0xFF) {
+    case TVGN_CARET:
+      return selectItem(h, t, it, TVC_UNKNOWN);
+    case TVGN_DROPHILITE:
+      if (t->drop) t->drop->state &= ~TVIS_DROPHILITED;
+      t->drop = it;
+      if (it) it->state |= TVIS_DROPHILITED;
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
+    case TVGN_FIRSTVISIBLE:
+      if (!it) return FALSE;
+      ensureVisible(h, t, it);
+      scrollTo(h, t, rowOf(t, it));
+      return TRUE;
+  }
+  return FALSE;
+}
+
+LRESULT onGetItemState(Tree* t, WPARAM wp, LPARAM lp) {
+  Item* it = valid(t, (LPARAM)wp);
+  return it ? (it->state & (UINT)lp) : 0;
+}
+
+LRESULT onEndEditLabelNow(HWND h, Tree* t, WPARAM wp) {
+  if (!t->edit) return FALSE;
+  endEdit(h, t, wp != 0);
+  return TRUE;
+}
+
+LRESULT onGetVisibleCount(HWND h, Tree* t) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  return rc.bottom / itemHeight(h, t);
+}
+
+LRESULT onHitTest(HWND h, Tree* t, LPARAM lp) {
+  auto* hi = (TVHITTESTINFO*)lp;
+  if (!hi) return 0;
+  hi->hItem = hti(hitTest(h, t, hi->pt, &hi->flags));
+  return (LRESULT)hi->hItem;
+}
+
+LRESULT onSortChildren(HWND h, Tree* t, WPARAM wp, LPARAM lp) {
+  Item* parent = (!lp || (HTREEITEM)lp == TVI_ROOT) ? &t->root : valid(t, lp);
+  if (!parent) return FALSE;
+  sortChildren(h, t, parent, wp != 0, nullptr, 0);
+  relayout(h, t);
+  return TRUE;
+}
+
+LRESULT onSortChildrenCb(HWND h, Tree* t, WPARAM wp, LPARAM lp) {
+  auto* sc = (const TVSORTCB*)lp;
+  if (!sc || !sc->lpfnCompare) return FALSE;
+  Item* parent = (!sc->hParent || sc->hParent == TVI_ROOT) ? &t->root : valid(t, (LPARAM)sc->hParent);
+  if (!parent) return FALSE;
+  sortChildren(h, t, parent, wp != 0, sc->lpfnCompare, sc->lParam);
+  relayout(h, t);
+  return TRUE;
+}
+
+LRESULT onEnsureVisible(HWND h, Tree* t, LPARAM lp) {
+  Item* it = valid(t, lp);
+  if (!it) return FALSE;
+  ensureVisible(h, t, it);
+  return TRUE;
+}
+
+LRESULT onGetISearchString(Tree* t, LPARAM lp) {
+  if (lp) strcpy((char*)lp, t->search.c_str());
+  return (LRESULT)t->search.size();
+}
+
+LRESULT onSetTooltips(Tree* t, WPARAM wp) {
+  HWND old = t->tips;
+  t->tips = (HWND)wp;
+  return (LRESULT)old;
+}
+
+LRESULT onSetInsertMark(HWND h, Tree* t, LPARAM lp) {
+  t->insertMark = valid(t, lp);
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT onSetItemHeight(HWND h, Tree* t, WPARAM wp) {
+  int old = itemHeight(h, t);
+  int nh = (int)(short)LOWORD(wp);
+  if (nh == -1) t->height = 0;
+  else if (nh > 0) t->height = (!(style(h) & TVS_NONEVENHEIGHT) && (nh & 1)) ? nh - 1 : nh;
+  relayout(h, t);
+  return old;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Tree* t = tv(h);
   switch (m) {
     case WM_NCCREATE:
-      setState(h, new Tree);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      if (t) {
-        if (t->bold) DeleteObject(t->bold);
-        for (Item* it : t->live) delete it;
-        delete t;
-      }
-      setState<Tree>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, t, m, wp, lp);
   }
   if (!t) return DefWindowProc(h, m, wp, lp);
   switch (m) {
@@ -1165,14 +1547,9 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   }
   switch (m) {
     case WM_CREATE:
-      makeBold(t);
-      updateScroll(h, t);
-      return 0;
+      return onCreate(h, t);
     case WM_DESTROY:
-      KillTimer(h, kEditTimer);
-      if (t->edit) endEdit(h, t, true);
-      deleteAll(h, t);
-      return 0;
+      return onDestroy(h, t);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
@@ -1181,342 +1558,106 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SIZE:
-      updateScroll(h, t);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onSize(h, t);
     case WM_STYLECHANGED:
-      if (style(h) & TVS_CHECKBOXES) fixCheckBoxes(h, t, t->root.first);
-      relayout(h, t);
-      return 0;
+      return onStyleChanged(h, t);
     case WM_SETFONT:
-      t->font = (HFONT)wp;
-      makeBold(t);
-      forgetWidths(t);
-      relayout(h, t);
-      return 0;
+      return onSetFont(h, t, wp);
     case WM_GETFONT:
       return (LRESULT)t->font;
-    case WM_SETREDRAW: {
-      LRESULT r = DefWindowProc(h, m, wp, lp);
-      if (wp) relayout(h, t);
-      return r;
-    }
+    case WM_SETREDRAW:
+      return onSetRedraw(h, t, m, wp, lp);
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_SETFOCUS: {
-      t->focus = true;
-      InvalidateRect(h, nullptr, FALSE);
-      sendPlainNotify(h, NM_SETFOCUS);
-      return 0;
-    }
-    case WM_KILLFOCUS: {
-      t->focus = false;
-      InvalidateRect(h, nullptr, FALSE);
-      sendPlainNotify(h, NM_KILLFOCUS);
-      return 0;
-    }
+      return onEnable(h);
+    case WM_SETFOCUS:
+      return onSetFocus(h, t);
+    case WM_KILLFOCUS:
+      return onKillFocus(h, t);
     case WM_KEYDOWN:
-      keyDown(h, t, (UINT)wp);
-      return 0;
+      return onKeyDown(h, t, wp);
     case WM_CHAR:
-      charIn(h, t, (UINT)(BYTE)wp);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (t->edit) endEdit(h, t, false);
-      KillTimer(h, kEditTimer);
-      if (GetFocus() != h) SetFocus(h);
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      UINT flags;
-      Item* it = hitTest(h, t, pt, &flags);
-      if (it && (flags & TVHT_ONITEMBUTTON)) {
-        expand(h, t, it, TVE_TOGGLE, true);
-        return 0;
-      }
-      t->lDown = true;
-      t->downItem = it;
-      t->downFlags = flags;
-      t->downPt = pt;
-      t->wasSelected = it && it == t->sel;
-      SetCapture(h);
-      return 0;
-    }
-    case WM_RBUTTONDOWN: {
-      if (t->edit) endEdit(h, t, false);
-      if (GetFocus() != h) SetFocus(h);
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      UINT flags;
-      t->downItem = hitTest(h, t, pt, &flags);
-      t->downFlags = flags;
-      t->downPt = pt;
-      t->rDown = true;
-      SetCapture(h);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if ((t->lDown || t->rDown) && t->downItem && (t->downFlags & TVHT_ONITEM) && !(style(h) & TVS_DISABLEDRAGDROP)) {
-        if (abs(pt.x - t->downPt.x) > GetSystemMetrics(SM_CXDRAG) ||
-            abs(pt.y - t->downPt.y) > GetSystemMetrics(SM_CYDRAG)) {
-          bool right = t->rDown;
-          t->lDown = t->rDown = false;
-          Item* it = t->downItem;
-          if (GetCapture() == h) ReleaseCapture();
-          NMTREEVIEWA nm{};
-          nm.action = 0;
-          fillItem(nm.itemNew, it);
-          nm.ptDrag = t->downPt;
-          sendNotify(h, right ? TVN_BEGINRDRAG : TVN_BEGINDRAG, &nm.hdr);
-          return 0;
-        }
-      }
-      if (style(h) & TVS_TRACKSELECT) {
-        UINT flags;
-        Item* it = hitTest(h, t, pt, &flags);
-        setHot(h, t, (flags & TVHT_ONITEM) ? it : nullptr);
-        if (!t->tracking) {
-          TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, h, 0};
-          TrackMouseEvent(&tme);
-          t->tracking = true;
-        }
-      }
-      return 0;
-    }
+      return onChar(h, t, wp);
+    case WM_LBUTTONDOWN:
+      return onLButtonDown(h, t, lp);
+    case WM_RBUTTONDOWN:
+      return onRButtonDown(h, t, lp);
+    case WM_MOUSEMOVE:
+      return onMouseMove(h, t, lp);
     case WM_MOUSELEAVE:
-      t->tracking = false;
-      setHot(h, t, nullptr);
-      return 0;
-    case WM_LBUTTONUP: {
-      if (!t->lDown) return 0;
-      t->lDown = false;
-      if (GetCapture() == h) ReleaseCapture();
-      Item* it = t->downItem;
-      UINT flags = t->downFlags;
-      NMHDR nm{};
-      LRESULT r = sendNotify(h, NM_CLICK, &nm);
-      if (!IsWindow(h) || !tv(h) || r) return 0;
-      if (!it || !valid(t, (LPARAM)it)) return 0;
-      if (flags & TVHT_ONITEMSTATEICON) {
-        if (style(h) & TVS_CHECKBOXES) toggleState(h, t, it);
-        return 0;
-      }
-      bool fullRow = (style(h) & TVS_FULLROWSELECT) != 0;
-      if ((flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) || (fullRow && (flags & (TVHT_ONITEMRIGHT | TVHT_ONITEMINDENT)))) {
-        selectItem(h, t, it, TVC_BYMOUSE);
-        if (t->wasSelected && (flags & TVHT_ONITEMLABEL) && (style(h) & TVS_EDITLABELS))
-          SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
-      }
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      KillTimer(h, kEditTimer);
-      t->lDown = false;
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      UINT flags;
-      Item* it = hitTest(h, t, pt, &flags);
-      if (it && (flags & TVHT_ONITEMBUTTON)) {
-        expand(h, t, it, TVE_TOGGLE, true);
-        return 0;
-      }
-      NMHDR nm{};
-      LRESULT r = sendNotify(h, NM_DBLCLK, &nm);
-      if (!IsWindow(h) || !tv(h) || r) return 0;
-      if (it && valid(t, (LPARAM)it) && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))) expand(h, t, it, TVE_TOGGLE, true);
-      return 0;
-    }
-    case WM_RBUTTONUP: {
-      if (!t->rDown) return 0;
-      t->rDown = false;
-      if (GetCapture() == h) ReleaseCapture();
-      NMHDR nm{};
-      LRESULT r = sendNotify(h, NM_RCLICK, &nm);
-      if (!IsWindow(h) || r) return 0;
-      POINT sp{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      ClientToScreen(h, &sp);
-      SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
-      return 0;
-    }
+      return onMouseLeave(h, t);
+    case WM_LBUTTONUP:
+      return onLButtonUp(h, t);
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDblClk(h, t, lp);
+    case WM_RBUTTONUP:
+      return onRButtonUp(h, t, lp);
     case WM_CAPTURECHANGED:
-      t->lDown = t->rDown = false;
-      return 0;
+      return onCaptureChanged(t);
     case WM_TIMER:
-      if (wp == kEditTimer) {
-        KillTimer(h, kEditTimer);
-        if (t->sel && (style(h) & TVS_EDITLABELS)) editLabel(h, t, t->sel);
-        return 0;
-      }
-      return DefWindowProc(h, m, wp, lp);
-    case WM_MOUSEWHEEL: {
-      int lines = -(short)HIWORD(wp) / WHEEL_DELTA * 3;
-      if (lines) scrollTo(h, t, std::max(0, t->top + lines));
-      return 0;
-    }
+      return onTimer(h, t, m, wp, lp);
+    case WM_MOUSEWHEEL:
+      return onMouseWheel(h, t, wp);
     case WM_VSCROLL:
     case WM_HSCROLL:
-      if (lp) return DefWindowProc(h, m, wp, lp);
-      scrollMsg(h, t, LOWORD(wp), m == WM_VSCROLL);
-      return 0;
+      return onVScroll(h, t, m, wp, lp);
     case WM_COMMAND:
-      // the label edit's own notifications stay here
-      if ((HWND)lp == t->edit) return 0;
-      return DefWindowProc(h, m, wp, lp);
-
+      return onCommand(h, t, m, wp, lp);
     case TVM_INSERTITEMA:
       return (LRESULT)insertItem(h, t, (const TVINSERTSTRUCTA*)lp);
-    case TVM_DELETEITEM: {
-      if (!lp || (HTREEITEM)lp == TVI_ROOT) {
-        deleteAll(h, t);
-        relayout(h, t);
-        return TRUE;
-      }
-      Item* it = valid(t, lp);
-      if (!it) return FALSE;
-      deleteItem(h, t, it);
-      relayout(h, t);
-      return TRUE;
-    }
-    case TVM_EXPAND: {
-      Item* it = valid(t, lp);
-      return it ? expand(h, t, it, (UINT)wp, false) : FALSE;
-    }
-    case TVM_GETITEMRECT: {
-      RECT* r = (RECT*)lp;
-      if (!r) return FALSE;
-      Item* it = valid(t, (LPARAM) * (HTREEITEM*)r);
-      if (!it || !shown(it)) return FALSE;
-      int row = rowOf(t, it);
-      if (row < 0) return FALSE;
-      int ih = itemHeight(h, t);
-      int y = (row - t->top) * ih;
-      RECT rc;
-      GetClientRect(h, &rc);
-      if (wp) {
-        Parts p = parts(h, t, it);
-        *r = RECT{p.label, y, p.right, y + ih};
-      } else {
-        *r = RECT{0, y, rc.right, y + ih};
-      }
-      return TRUE;
-    }
+    case TVM_DELETEITEM:
+      return onDeleteItem(h, t, lp);
+    case TVM_EXPAND:
+      return onExpand(h, t, wp, lp);
+    case TVM_GETITEMRECT:
+      return onGetItemRect(h, t, wp, lp);
     case TVM_GETCOUNT:
       return t->count;
     case TVM_GETINDENT:
       return t->indent;
     case TVM_SETINDENT:
-      t->indent = std::max<int>(5, (int)wp);
-      relayout(h, t);
-      return 0;
+      return onSetIndent(h, t, wp);
     case TVM_GETIMAGELIST:
       return (LRESULT)(wp == TVSIL_STATE ? t->stateIl : wp == TVSIL_NORMAL ? t->il : nullptr);
-    case TVM_SETIMAGELIST: {
-      HIMAGELIST old;
-      if (wp == TVSIL_NORMAL) {
-        old = t->il;
-        t->il = (HIMAGELIST)lp;
-      } else if (wp == TVSIL_STATE) {
-        old = t->stateIl;
-        t->stateIl = (HIMAGELIST)lp;
-      } else {
-        return 0;
-      }
-      relayout(h, t);
-      return (LRESULT)old;
-    }
+    case TVM_SETIMAGELIST:
+      return onSetImageList(h, t, wp, lp);
     case TVM_GETNEXTITEM:
       return (LRESULT)getNext(h, t, (UINT)wp, lp);
-    case TVM_SELECTITEM: {
-      Item* it = lp ? valid(t, lp) : nullptr;
-      if (lp && !it) return FALSE;
-      switch (wp & 0xFF) {
-        case TVGN_CARET:
-          return selectItem(h, t, it, TVC_UNKNOWN);
-        case TVGN_DROPHILITE:
-          if (t->drop) t->drop->state &= ~TVIS_DROPHILITED;
-          t->drop = it;
-          if (it) it->state |= TVIS_DROPHILITED;
-          InvalidateRect(h, nullptr, FALSE);
-          return TRUE;
-        case TVGN_FIRSTVISIBLE:
-          if (!it) return FALSE;
-          ensureVisible(h, t, it);
-          scrollTo(h, t, rowOf(t, it));
-          return TRUE;
-      }
-      return FALSE;
-    }
+    case TVM_SELECTITEM:
+      return onSelectItem(h, t, wp, lp);
     case TVM_GETITEMA:
       return getItem(h, t, (TVITEMA*)lp, true);
     case TVM_SETITEMA:
       return setItem(h, t, (const TVITEMA*)lp, true);
-    case TVM_GETITEMSTATE: {
-      Item* it = valid(t, (LPARAM)wp);
-      return it ? (it->state & (UINT)lp) : 0;
-    }
+    case TVM_GETITEMSTATE:
+      return onGetItemState(t, wp, lp);
     case TVM_EDITLABELA:
       return (LRESULT)editLabel(h, t, valid(t, lp));
     case TVM_GETEDITCONTROL:
       return (LRESULT)t->edit;
     case TVM_ENDEDITLABELNOW:
-      if (!t->edit) return FALSE;
-      endEdit(h, t, wp != 0);
-      return TRUE;
-    case TVM_GETVISIBLECOUNT: {
-      RECT rc;
-      GetClientRect(h, &rc);
-      return rc.bottom / itemHeight(h, t);
-    }
-    case TVM_HITTEST: {
-      auto* hi = (TVHITTESTINFO*)lp;
-      if (!hi) return 0;
-      hi->hItem = hti(hitTest(h, t, hi->pt, &hi->flags));
-      return (LRESULT)hi->hItem;
-    }
+      return onEndEditLabelNow(h, t, wp);
+    case TVM_GETVISIBLECOUNT:
+      return onGetVisibleCount(h, t);
+    case TVM_HITTEST:
+      return onHitTest(h, t, lp);
     case TVM_CREATEDRAGIMAGE:
       return 0;
-    case TVM_SORTCHILDREN: {
-      Item* parent = (!lp || (HTREEITEM)lp == TVI_ROOT) ? &t->root : valid(t, lp);
-      if (!parent) return FALSE;
-      sortChildren(h, t, parent, wp != 0, nullptr, 0);
-      relayout(h, t);
-      return TRUE;
-    }
-    case TVM_SORTCHILDRENCB: {
-      auto* sc = (const TVSORTCB*)lp;
-      if (!sc || !sc->lpfnCompare) return FALSE;
-      Item* parent = (!sc->hParent || sc->hParent == TVI_ROOT) ? &t->root : valid(t, (LPARAM)sc->hParent);
-      if (!parent) return FALSE;
-      sortChildren(h, t, parent, wp != 0, sc->lpfnCompare, sc->lParam);
-      relayout(h, t);
-      return TRUE;
-    }
-    case TVM_ENSUREVISIBLE: {
-      Item* it = valid(t, lp);
-      if (!it) return FALSE;
-      ensureVisible(h, t, it);
-      return TRUE;
-    }
+    case TVM_SORTCHILDREN:
+      return onSortChildren(h, t, wp, lp);
+    case TVM_SORTCHILDRENCB:
+      return onSortChildrenCb(h, t, wp, lp);
+    case TVM_ENSUREVISIBLE:
+      return onEnsureVisible(h, t, lp);
     case TVM_GETISEARCHSTRINGA:
-      if (lp) strcpy((char*)lp, t->search.c_str());
-      return (LRESULT)t->search.size();
-    case TVM_SETTOOLTIPS: {
-      HWND old = t->tips;
-      t->tips = (HWND)wp;
-      return (LRESULT)old;
-    }
+      return onGetISearchString(t, lp);
+    case TVM_SETTOOLTIPS:
+      return onSetTooltips(t, wp);
     case TVM_GETTOOLTIPS:
       return (LRESULT)t->tips;
     case TVM_SETINSERTMARK:
-      t->insertMark = valid(t, lp);
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    case TVM_SETITEMHEIGHT: {
-      int old = itemHeight(h, t);
-      int nh = (int)(short)LOWORD(wp);
-      if (nh == -1) t->height = 0;
-      else if (nh > 0) t->height = (!(style(h) & TVS_NONEVENHEIGHT) && (nh & 1)) ? nh - 1 : nh;
-      relayout(h, t);
-      return old;
-    }
+      return onSetInsertMark(h, t, lp);
+    case TVM_SETITEMHEIGHT:
+      return onSetItemHeight(h, t, wp);
     case TVM_GETITEMHEIGHT:
       return itemHeight(h, t);
     case TVM_SETBKCOLOR:
