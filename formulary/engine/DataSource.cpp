@@ -367,6 +367,6 @@ void CQVDataSource::AppendStatements(const BYTE* bytes, int n) {
   std::vector<BYTE> kept(m_statements.m_pData, m_statements.m_pData + m_statements.m_nLength);
   ResizeStatements((int)kept.size() + n);
   if (!m_statements.m_pData) return;
-  memcpy(m_statements.m_pData, kept.data(), kept.size());
+  if (!kept.empty()) memcpy(m_statements.m_pData, kept.data(), kept.size());
   memcpy(m_statements.m_pData + kept.size(), bytes, (size_t)n);
 }

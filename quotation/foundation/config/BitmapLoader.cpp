@@ -3,6 +3,7 @@
 
 #include <afxwin.h>
 
+#include <cstring>
 #include <vector>
 
 #include "quotation/foundation/config/BitmapLayout.h"
@@ -52,8 +53,13 @@ int LoadBitmapFile(CBitmap& bitmap, const char* path, CPalette* palette) {
     previous = SelectPalette(screen, (HPALETTE)palette->GetSafeHandle(), FALSE);
     RealizePalette(screen);
   }
-  HBITMAP made = CreateDIBitmap(screen, reinterpret_cast<const BITMAPINFOHEADER*>(info), CBM_INIT,
-                                info + layout.bitsOffset, reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS);
+  // The header and colour table sit 14 bytes into the file: they are read
+  // from an aligned copy.
+  std::vector<DWORD> aligned((layout.bitsOffset + sizeof(DWORD) - 1) / sizeof(DWORD) + 1);
+  memcpy(aligned.data(), info, layout.bitsOffset);
+  const BITMAPINFO* header = reinterpret_cast<const BITMAPINFO*>(aligned.data());
+  HBITMAP made = CreateDIBitmap(screen, &header->bmiHeader, CBM_INIT, info + layout.bitsOffset, header,
+                                DIB_RGB_COLORS);
   if (previous) SelectPalette(screen, previous, FALSE);
   ReleaseDC(nullptr, screen);
   if (!made) return 0;

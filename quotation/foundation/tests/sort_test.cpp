@@ -100,7 +100,8 @@ TEST(Sort, FullStackStillOrdersAndKeepsTheRecords) {
   for (size_t i = 0; i < rows.size(); ++i) {
     after += rows[i].number;
     if (i) {
-      ASSERT_GE(rows[i - 1].number, rows[i].number);
+      const int previous = rows[i - 1].number, current = rows[i].number;  // packed: read as values
+      ASSERT_GE(previous, current);
     }
   }
   EXPECT_EQ(before, after);
@@ -122,8 +123,8 @@ TEST(Sort, SmallAndEmptyRangesAreLeftAlone) {
   QuickSortAscending(nullptr);
   desc.last = 1;
   QuickSortAscending(&desc);
-  EXPECT_EQ(rows[0].number, 2);
-  EXPECT_EQ(rows[1].number, 9);
+  EXPECT_EQ(int(rows[0].number), 2);
+  EXPECT_EQ(int(rows[1].number), 9);
 }
 
 TEST(Sort, SearchFindsWholeKeysOnly) {

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds and runs the test programs of the folders where outside input enters
+# and threads meet, once under AddressSanitizer with UndefinedBehaviorSanitizer
+# (its vptr check included) and once under ThreadSanitizer.
+# Usage: scripts/sanitize.sh [asan|tsan|both, default both]
+#   JOBS (default: cores).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+which=${1:-both}
+jobs=${JOBS:-$(nproc)}
+
+# Folders covered by each run (their test programs are <folder>_tests).
+asan_folders=(utility tradeapi platform_base platform_mfc sim formulary_engine quotation_datalink quotation_foundation)
+tsan_folders=(utility tradeapi formulary_engine)
+
+run() {  # run <build dir> <cmake option> <folders...>
+  local dir=$1 option=$2
+  shift 2
+  local targets=() pattern=""
+  for f in "$@"; do
+    targets+=("${f}_tests")
+    pattern+="${pattern:+|}^${f}\\."
+  done
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI "-D$option=ON" >/dev/null
+  # The end-to-end tests need the programs and libraries they start or load.
+  cmake --build "$dir" -j "$jobs" --target "${targets[@]}" tradesrv VeltraApi
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern")
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+case "$which" in
+  asan | both) run build-asan SUITE_ASAN "${asan_folders[@]}" ;;
+esac
+case "$which" in
+  tsan | both) run build-tsan SUITE_TSAN "${tsan_folders[@]}" ;;
+esac
