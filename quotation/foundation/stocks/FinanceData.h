@@ -36,7 +36,7 @@ struct ChuQuanData {
   int32_t valid = 1;
   int32_t date = 0;  // YYYYMMDD
   float ratio = 1;   // 1 + bonus + rights
-  float offset = 0;  // rightsPrice × rights − dividend
+  float offset = 0;  // rightsPrice × rights - dividend
   float bonus = 0, rights = 0, rightsPrice = 0, dividend = 0;
 };
 
@@ -61,7 +61,7 @@ int GetChuQuanData(const CodeInfo* key, CPtrArray& events);
 
 // A daily or minute price record of the local store and the K-line charts.
 struct ExRightsPriceRecord {
-  uint32_t date;  // YYYYMMDD, or (year − 1990) × 100000000 + MMDDhhmm
+  uint32_t date;  // YYYYMMDD, or (year - 1990) × 100000000 + MMDDhhmm
   int32_t open, high, low, close;
   int32_t volume, secondVolume;
   int32_t furtherPrice;
