@@ -19,6 +19,7 @@ struct Inst {
     int marketKind;
     double tick;
     int market, kind;
+    double measureUnit;
 };
 
 std::mutex g_lock;
@@ -36,10 +37,11 @@ const Inst* FindInst(const std::string& id)
 }
 }  // namespace
 
-void CachesStandIn::AddInst(const std::string& id, int marketKind, double tick, int market, int kind)
+void CachesStandIn::AddInst(const std::string& id, int marketKind, double tick, int market, int kind,
+                            double measureUnit)
 {
     std::lock_guard<std::mutex> g(g_lock);
-    g_insts.push_back(Inst{id, marketKind, tick, market, kind});
+    g_insts.push_back(Inst{id, marketKind, tick, market, kind, measureUnit});
 }
 
 void CachesStandIn::SetListIds(int kind, const std::vector<std::string>& ids)
@@ -83,6 +85,16 @@ bool CInstMgr::GetTick(const std::string& instId, double& tick) const
     if (!i)
         return false;
     tick = i->tick;
+    return true;
+}
+
+bool CInstMgr::GetMeasureUnit(const std::string& instId, double& unit) const
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    const Inst* i = FindInst(instId);
+    if (!i)
+        return false;
+    unit = i->measureUnit;
     return true;
 }
 

@@ -7,9 +7,10 @@
 #include <vector>
 
 struct CachesStandIn {
-    // An instrument of the table: its market kind and tick, and whether the
-    // market and kind query of GetInstIds lists it.
-    static void AddInst(const std::string& id, int marketKind, double tick, int market = 0, int kind = 0);
+    // An instrument of the table: its market kind and tick, whether the
+    // market and kind query of GetInstIds lists it, and its lot weight.
+    static void AddInst(const std::string& id, int marketKind, double tick, int market = 0, int kind = 0,
+                        double measureUnit = 0);
     // The ids of the user's instrument list for a kind.
     static void SetListIds(int kind, const std::vector<std::string>& ids);
     static void SetParam(const std::string& name, const std::string& value);

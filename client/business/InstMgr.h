@@ -11,6 +11,9 @@ public:
     int GetInstKind(const std::string& instId) const;
     // The price step of the instrument; false when the table does not hold it.
     bool GetTick(const std::string& instId, double& tick) const;
+    // The weight of one lot (measure_unit); false when the table does not
+    // hold the instrument.
+    bool GetMeasureUnit(const std::string& instId, double& unit) const;
     // Appends the ids of the table's instruments of that market and kind that
     // pass the filter, in table order.
     void GetInstIds(std::vector<std::string>& out, int market, int kind, const std::string& filter) const;
@@ -19,6 +22,9 @@ public:
 class CInstListMgr {
 public:
     static CInstListMgr& Instance();
+    // The weight of one lot (measure_unit); false when the table does not
+    // hold the instrument.
+    bool GetMeasureUnit(const std::string& instId, double& unit) const;
     // Appends the ids of the user's instrument list that pass the kind and
     // the filter, in list order.
     void FilterInstIds(std::vector<std::string>& out, int kind, const std::string& filter) const;

@@ -1,0 +1,18 @@
+#pragma once
+// The customer's position and fund cache of the business data layer: funds,
+// storage, deferred and forward positions and frozen amounts, loaded from the
+// user-information answer (1020) and re-priced by quotes.
+struct RspUserInfo;
+struct ReqUserInfo;
+struct QuoteRecord;
+struct InstPriceRecord;
+
+class CCustPosiCache {
+public:
+    static CCustPosiCache& Instance();
+    // After a successful 1020: each group whose query flag of the request is
+    // "1" replaces what the cache held of it.
+    void UpdateFromUserInfo(const RspUserInfo& answer, const ReqUserInfo& request);
+    // Re-prices the position in the quote's instrument.
+    void UpdateByQuote(const QuoteRecord& quote, const InstPriceRecord& price);
+};

@@ -1,0 +1,174 @@
+#pragma once
+// Helpers of the trade handling's tests: the loopback helpers of the trading
+// library's tests, a scripted library that records each call, and a log sink
+// that keeps the trade log's lines.
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "client/foundation/MsgNotifyMgr.h"
+#include "platform/winuser.h"
+#include "client/trade/CommHandler.h"
+#include "tradeapi/tests/support.h"
+
+namespace tradetest {
+
+// Scripted library: records each call and answers with a set result and text.
+struct ScriptedApi : ITraderApiCalls {
+    std::mutex lock;
+    struct Call {
+        std::string op, code, request;
+        int kind, timeout;
+        std::map<std::string, std::string> params;
+    };
+    std::vector<Call> calls;
+    int result = 0;
+    std::string reply;  // empty: echo a reply for the request
+    std::string code = "00000000";
+    std::string body = "#rsp_msg=ok#";
+    int InitApi(std::string& out, const PACKET_INFO& i) override { return Record("InitApi", out, "", i); }
+    int Authenticate(std::string& out, const std::string& r, const PACKET_INFO& i) override
+    {
+        return Record("Authenticate", out, r, i);
+    }
+    int Login(std::string& out, const std::string& r, const PACKET_INFO& i) override
+    {
+        return Record("Login", out, r, i);
+    }
+    int HandleReqAndRsp(std::string& out, const std::string& r, const PACKET_INFO& i) override
+    {
+        return Record("HandleReqAndRsp", out, r, i);
+    }
+    int Record(const char* op, std::string& out, const std::string& r, const PACKET_INFO& i)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        calls.push_back({op, i.m_sApiName, r, i.m_nInterface, i.m_nTimeout, i.m_mapParam});
+        if (result == 0 && !r.empty())
+            out = reply.empty() ? Answer(r, code, body) : reply;
+        return result;
+    }
+    // A reply: the request's header bytes 8..51, the code at 52, blanks, body.
+    static std::string Answer(const std::string& req, const std::string& code, const std::string& body)
+    {
+        std::string packet = req.substr(8, 44) + code + std::string(12, ' ') + body;
+        char len[16];
+        std::snprintf(len, sizeof(len), "%08zu", packet.size() + 8);
+        return len + packet;
+    }
+};
+
+// The value of a pair of a request packet text; `found` tells a missing key
+// from an empty value.
+inline std::string PairValue(const std::string& request, const std::string& key, bool* found = nullptr)
+{
+    const std::string mark = "#" + key + "=";
+    const std::size_t at = request.find(mark);
+    if (found)
+        *found = at != std::string::npos;
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t start = at + mark.size();
+    const std::size_t end = request.find('#', start);
+    return request.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Trade log lines as "tag|line", kept while installed.
+class LogCapture {
+public:
+    LogCapture() { SetTradeLogSink(&Sink); Clear(); }
+    ~LogCapture() { SetTradeLogSink(nullptr); }
+    static void Clear()
+    {
+        std::lock_guard<std::mutex> g(Lock());
+        Lines().clear();
+    }
+    static int Count(const std::string& part)
+    {
+        std::lock_guard<std::mutex> g(Lock());
+        int n = 0;
+        for (const auto& l : Lines())
+            n += l.find(part) != std::string::npos;
+        return n;
+    }
+    static std::vector<std::string> All()
+    {
+        std::lock_guard<std::mutex> g(Lock());
+        return Lines();
+    }
+
+private:
+    static std::mutex& Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void Sink(const char* tag, const std::string& line)
+    {
+        std::lock_guard<std::mutex> g(Lock());
+        Lines().push_back(std::string(tag) + "|" + line);
+    }
+};
+
+// A window of the window layer registered for notification groups; it keeps
+// every message it is sent from WM_USER up, with its parameters.
+class NotifyRecorder {
+public:
+    struct Message {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    explicit NotifyRecorder(std::vector<int> groups) : m_groups(std::move(groups))
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &Proc;
+        wc.lpszClassName = "TradeNotifyRecorder";
+        RegisterClass(&wc);
+        m_hwnd = CreateWindowEx(0, "TradeNotifyRecorder", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        for (int g : m_groups)
+            CMsgNotifyMgr::Instance().Register(g, m_hwnd);
+        Messages().clear();
+    }
+    ~NotifyRecorder()
+    {
+        for (int g : m_groups)
+            CMsgNotifyMgr::Instance().Unregister(g, m_hwnd);
+        DestroyWindow(m_hwnd);
+    }
+    // The messages of that number received so far.
+    std::vector<Message> Of(UINT msg) const
+    {
+        std::vector<Message> out;
+        for (const Message& m : Messages())
+            if (m.msg == msg)
+                out.push_back(m);
+        return out;
+    }
+    void Clear() { Messages().clear(); }
+
+private:
+    static std::vector<Message>& Messages()
+    {
+        static std::vector<Message> messages;
+        return messages;
+    }
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l)
+    {
+        if (msg >= WM_USER)
+            Messages().push_back({msg, w, l});
+        return DefWindowProc(h, msg, w, l);
+    }
+    std::vector<int> m_groups;
+    HWND m_hwnd = nullptr;
+};
+
+}  // namespace tradetest
