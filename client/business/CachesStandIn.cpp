@@ -1,5 +1,5 @@
-// Stand-ins for the instrument table, the instrument list, the quote cache
-// and the system parameters until the business data layer is built: each
+// Stand-ins for the instrument table, the instrument list and the system
+// parameters until the business data layer is built: each
 // starts empty and holds only what is put into it. An instrument table
 // without the instrument answers market kind 7; a parameter that is not
 // cached gives the caller's default (there is no server to ask).
@@ -10,7 +10,6 @@
 #include <mutex>
 
 #include "client/business/InstMgr.h"
-#include "client/business/QuoteCache.h"
 #include "client/business/SystemParamMgr.h"
 
 namespace {
@@ -26,7 +25,6 @@ std::mutex g_lock;
 std::vector<Inst> g_insts;
 std::map<int, std::vector<std::string>> g_lists;
 std::map<std::string, std::string> g_params;
-std::map<InstKey, QuoteRecord> g_quotes;
 
 const Inst* FindInst(const std::string& id)
 {
@@ -62,7 +60,6 @@ void CachesStandIn::Reset()
     g_insts.clear();
     g_lists.clear();
     g_params.clear();
-    g_quotes.clear();
 }
 
 CInstMgr& CInstMgr::Instance()
@@ -127,34 +124,6 @@ void RemoveDuplicates(std::vector<std::string>& ids)
         if (std::find(kept.begin(), kept.end(), id) == kept.end())
             kept.push_back(id);
     ids.swap(kept);
-}
-
-CQuoteCache& CQuoteCache::Instance()
-{
-    static CQuoteCache cache;
-    return cache;
-}
-
-bool CQuoteCache::FindQuote(QuoteRecord& quote)
-{
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = g_quotes.find(quote.key);
-    if (it == g_quotes.end())
-        return false;
-    quote = it->second;
-    return true;
-}
-
-void CQuoteCache::UpdateQuote(const QuoteRecord& quote)
-{
-    std::lock_guard<std::mutex> g(g_lock);
-    g_quotes[quote.key] = quote;
-}
-
-void CQuoteCache::Clear()
-{
-    std::lock_guard<std::mutex> g(g_lock);
-    g_quotes.clear();
 }
 
 CSystemParamMgr& CSystemParamMgr::Instance()

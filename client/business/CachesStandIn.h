@@ -1,6 +1,6 @@
 #pragma once
-// What the stand-ins of the instrument table, the instrument list, the quote
-// cache and the system parameters hold. Until the business data layer's
+// What the stand-ins of the instrument table, the instrument list and the
+// system parameters hold. Until the business data layer's
 // caches are built they start empty, as before the first login, and hold
 // only what is put into them here; tests fill them.
 #include <string>

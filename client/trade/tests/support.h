@@ -1,17 +1,15 @@
 #pragma once
 // Helpers of the trade handling's tests: the loopback helpers of the trading
-// library's tests, a scripted library that records each call, and a log sink
-// that keeps the trade log's lines.
+// library's tests, a scripted library that records each call, a log sink
+// that keeps the trade log's lines, and the business tests' notification
+// recorder.
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <windows.h>
-
-#include "client/foundation/MsgNotifyMgr.h"
-#include "platform/winuser.h"
+#include "client/business/tests/support.h"
 #include "client/trade/CommHandler.h"
 #include "tradeapi/tests/support.h"
 
@@ -118,57 +116,6 @@ private:
     }
 };
 
-// A window of the window layer registered for notification groups; it keeps
-// every message it is sent from WM_USER up, with its parameters.
-class NotifyRecorder {
-public:
-    struct Message {
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    explicit NotifyRecorder(std::vector<int> groups) : m_groups(std::move(groups))
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = &Proc;
-        wc.lpszClassName = "TradeNotifyRecorder";
-        RegisterClass(&wc);
-        m_hwnd = CreateWindowEx(0, "TradeNotifyRecorder", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        for (int g : m_groups)
-            CMsgNotifyMgr::Instance().Register(g, m_hwnd);
-        Messages().clear();
-    }
-    ~NotifyRecorder()
-    {
-        for (int g : m_groups)
-            CMsgNotifyMgr::Instance().Unregister(g, m_hwnd);
-        DestroyWindow(m_hwnd);
-    }
-    // The messages of that number received so far.
-    std::vector<Message> Of(UINT msg) const
-    {
-        std::vector<Message> out;
-        for (const Message& m : Messages())
-            if (m.msg == msg)
-                out.push_back(m);
-        return out;
-    }
-    void Clear() { Messages().clear(); }
-
-private:
-    static std::vector<Message>& Messages()
-    {
-        static std::vector<Message> messages;
-        return messages;
-    }
-    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l)
-    {
-        if (msg >= WM_USER)
-            Messages().push_back({msg, w, l});
-        return DefWindowProc(h, msg, w, l);
-    }
-    std::vector<int> m_groups;
-    HWND m_hwnd = nullptr;
-};
+using businesstest::NotifyRecorder;
 
 }  // namespace tradetest
