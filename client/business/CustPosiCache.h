@@ -2,10 +2,14 @@
 // The customer's position and fund cache of the business data layer: funds,
 // storage, deferred and forward positions and frozen amounts, loaded from the
 // user-information answer (1020) and re-priced by quotes.
+#include <map>
+#include <string>
+
+#include "client/business/TradeRecords.h"
+
 struct RspUserInfo;
 struct ReqUserInfo;
 struct QuoteRecord;
-struct InstPriceRecord;
 
 class CCustPosiCache {
 public:
@@ -15,4 +19,10 @@ public:
     void UpdateFromUserInfo(const RspUserInfo& answer, const ReqUserInfo& request);
     // Re-prices the position in the quote's instrument.
     void UpdateByQuote(const QuoteRecord& quote, const InstPriceRecord& price);
+    // Copies, taken under the map's lock: the deferred positions (td_
+    // lines), the forward positions (t5_ lines) and the storage by variety
+    // name (s_ lines).
+    std::map<InstKey, PosiEntry> CopyPosiMap();
+    std::map<InstKey, PosiEntry> CopyForwardPosiMap();
+    std::map<std::string, StorageEntry> CopyStorageMap();
 };

@@ -8,8 +8,11 @@
 
 #include "client/business/AmountText.h"
 #include "client/business/CodeTexts.h"
+#include "client/business/CustPosiCache.h"
 #include "client/business/InstMgr.h"
 #include "client/business/NameLookup.h"
+#include "client/business/OrderFunctions.h"
+#include "client/business/QuoteCache.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
 
@@ -103,6 +106,70 @@ int GetLotsFromWeight(double weight, const std::string& instId)
     if (rounded == 0)
         return 0;
     return static_cast<int>(static_cast<long long>(weight) / rounded);
+}
+
+namespace {
+
+constexpr int kSpotMarketKind = 0;
+constexpr int kDeferredMarketKind = 1;
+constexpr int kForwardMarketKind = 2;
+// The usable amounts: the second count of a storage entry, the fourth of a
+// position side.
+constexpr int kUsableStorageCount = 1;
+constexpr int kUsableSideCount = 3;
+
+void FillFromStorage(OrderParam& order)
+{
+    const auto storage = CCustPosiCache::Instance().CopyStorageMap();
+    const auto it = storage.find(order.key.instId);
+    const int usable = it == storage.end() ? 0 : it->second.counts[kUsableStorageCount];
+    order.tradeType.Set(usable >= 1 ? 2 : 1, 1);
+    const int lots = GetLotsFromWeight(usable, order.key.instId);
+    order.amount = lots == 0 ? 1 : lots;
+}
+
+void FillFromPositions(OrderParam& order, bool forward)
+{
+    const auto positions =
+        forward ? CCustPosiCache::Instance().CopyForwardPosiMap() : CCustPosiCache::Instance().CopyPosiMap();
+    const auto it = positions.find(order.key);
+    if (it == positions.end()) {
+        order.tradeType.Set(1, 3);
+        order.amount = 1;
+        return;
+    }
+    const int usableLong = it->second.longSide.counts[kUsableSideCount];
+    const int usableShort = it->second.shortSide.counts[kUsableSideCount];
+    if (usableLong >= 1) {
+        order.tradeType.Set(2, 4);
+        order.amount = usableLong;
+    } else if (usableShort < 1) {
+        order.tradeType.Set(1, 3);
+        order.amount = 1;
+    } else {
+        order.tradeType.Set(1, 4);
+        order.amount = usableShort;
+    }
+}
+
+}  // namespace
+
+bool FillDefaultOrder(OrderParam& order)
+{
+    double tick = 0;
+    if (order.key.IsEmpty() || !CInstMgr::Instance().GetTick(order.key.instId, tick))
+        return false;
+    switch (CInstMgr::Instance().GetInstKind(order.key.instId)) {
+    case kSpotMarketKind: FillFromStorage(order); break;
+    case kDeferredMarketKind: FillFromPositions(order, false); break;
+    case kForwardMarketKind: FillFromPositions(order, true); break;
+    default: break;
+    }
+    QuoteRecord quote;
+    quote.key = order.key;
+    if (CQuoteCache::Instance().FindQuote(quote))
+        GetDefaultOrderPrice(order.price, quote, order.tradeType.bs);
+    return true;
 }
 
 std::string FormatOrderSummary(const OrderParam& order)

@@ -34,6 +34,12 @@ std::string FormatGramsAsKg(double grams);
 // when the instrument is not held or its unit rounds to 0.
 int GetLotsFromWeight(double weight, const std::string& instId);
 
+// Fills direction, trade kind, amount and price of an order from the
+// customer's storage (spot) or positions (deferred, forward) and the cached
+// quote. False when the instrument key is empty or the table does not hold
+// the instrument.
+bool FillDefaultOrder(OrderParam& order);
+
 // "下单: <inst> <trade type> <n>手[ 价格: <price>]".
 std::string FormatOrderSummary(const OrderParam& order);
 // The four labelled lines of an order confirmation.

@@ -10,39 +10,13 @@
 
 #include "client/business/PreOrderInfo.h"
 #include "client/business/PreOrderRecords.h"
+#include "support.h"
 
 namespace {
 
-// Local time in the tests is China Standard Time, which has no daylight
-// saving.
-class FixedZone {
-public:
-    FixedZone()
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
-    ~FixedZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
-
 TEST(PreOrderRecordsTest, DateTextsAsLocalMidnight)
 {
-    FixedZone zone;
+    businesstest::FixedZone zone;
     // 2024-01-31 00:00 at UTC+8 is 2024-01-30 16:00 UTC.
     constexpr std::time_t kJan31 = 1706630400;
     struct { const char* text; std::time_t want; } rows[] = {

@@ -1,7 +1,12 @@
 #pragma once
 // Helpers of the business data layer's tests: a window registered for
-// notification groups that keeps what it is sent.
+// notification groups that keeps what it is sent, and a fixed local time
+// zone.
 #include <windows.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include <utility>
 #include <vector>
@@ -62,6 +67,33 @@ private:
     }
     std::vector<int> m_groups;
     HWND m_hwnd = nullptr;
+};
+
+// While it lives, local time is China Standard Time, which has no daylight
+// saving.
+class FixedZone {
+public:
+    FixedZone()
+    {
+        const char* old = std::getenv("TZ");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv("TZ", "Asia/Shanghai", 1);
+        tzset();
+    }
+    ~FixedZone()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
 };
 
 }  // namespace businesstest

@@ -210,8 +210,9 @@ TEST_F(OrdersTest, OutcomeDecidesSoundAndLogWhateverTheMode)
         RspPlaceOrder rsp;
         EXPECT_EQ(th().PlaceOrder(rsp, Order(2, 4), r.mode), r.outcome);
         EXPECT_EQ(CTipsStore::Instance().GetCount(), tips + (r.tip ? 1 : 0));
-        if (r.tip)
+        if (r.tip) {
             EXPECT_EQ(LastTip().title, r.outcome == 0 ? "下单成功" : "下单失败");
+        }
         EXPECT_EQ(Sounds(), std::vector<std::string>{r.sound});
         EXPECT_EQ(LogCapture::Count(r.logged), 1);
         EXPECT_EQ(LogCapture::Count("CTradeHandler::LogReqResult"), 0) << "orders write their own line only";
