@@ -25,4 +25,7 @@ public:
     std::map<InstKey, PosiEntry> CopyPosiMap();
     std::map<InstKey, PosiEntry> CopyForwardPosiMap();
     std::map<std::string, StorageEntry> CopyStorageMap();
+    // True and the entry's whole value when the cache holds an entry for the
+    // key; false otherwise.
+    bool GetInstPosiValue(const InstKey& key, int& value);
 };

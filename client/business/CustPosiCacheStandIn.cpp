@@ -43,6 +43,16 @@ std::map<std::string, StorageEntry> CCustPosiCache::CopyStorageMap()
     return g_storage;
 }
 
+bool CCustPosiCache::GetInstPosiValue(const InstKey& key, int& value)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    const auto it = g_storage.find(key.instId);
+    if (it == g_storage.end())
+        return false;
+    value = it->second.counts[0];
+    return true;
+}
+
 void CustPosiCacheStandIn::SetPosition(const PosiEntry& entry, bool forward)
 {
     std::lock_guard<std::mutex> g(g_lock);

@@ -9,21 +9,10 @@ public:
     static std::string GetCodeName(const std::string& codeTable, const std::string& code);
 };
 
-class CVarietyMgr {
-public:
-    static std::string GetVarietyName(const std::string& varietyId);
-    static std::string GetVarietyAbbr(const std::string& varietyId);
-};
-
 class CCityInfoMgr {
 public:
     static std::string GetCityName(const std::string& cityCode);
 };
 
-class CVarietyList {
-public:
-    std::string GetVarietyName(const std::string& varietyId) const;
-};
-
-// The ETF variety list.
-CVarietyList& GetEtfVarietyMgr();
+// The variety tables: CVarietyMgr, CVarietyList and GetEtfVarietyMgr.
+#include "client/business/VarietyTables.h"

@@ -8,28 +8,7 @@ std::string CCodeTableMgr::GetCodeName(const std::string& codeTable, const std::
     return code;
 }
 
-std::string CVarietyMgr::GetVarietyName(const std::string&)
-{
-    return std::string();
-}
-
-std::string CVarietyMgr::GetVarietyAbbr(const std::string&)
-{
-    return std::string();
-}
-
 std::string CCityInfoMgr::GetCityName(const std::string&)
 {
     return std::string();
-}
-
-std::string CVarietyList::GetVarietyName(const std::string&) const
-{
-    return std::string();
-}
-
-CVarietyList& GetEtfVarietyMgr()
-{
-    static CVarietyList list;
-    return list;
 }

@@ -1,11 +1,15 @@
 #pragma once
 // Helpers of the business data layer's tests: a window registered for
-// notification groups that keeps what it is sent, and a fixed local time
-// zone.
+// notification groups that keeps what it is sent, a fixed local time zone,
+// and a program folder of its own with the offline mode's canned answers.
 #include <windows.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <utility>
@@ -94,6 +98,44 @@ public:
 private:
     bool m_had = false;
     std::string m_old;
+};
+
+// A temporary program folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/business-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        m_path = made ? std::string(made) + "/" : std::string();
+    }
+    ~TempFolder()
+    {
+        if (!m_path.empty()) {
+            const std::string command = "rm -rf '" + m_path + "'";
+            if (std::system(command.c_str()) != 0) {
+            }
+        }
+    }
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + name; }
+    void Write(const std::string& name, const std::string& text) const
+    {
+        const std::size_t slash = name.rfind('/');
+        if (slash != std::string::npos)
+            mkdir((m_path + name.substr(0, slash)).c_str(), 0755);
+        std::ofstream(m_path + name, std::ios::binary) << text;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(m_path + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string m_path;
 };
 
 }  // namespace businesstest
