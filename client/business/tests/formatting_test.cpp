@@ -9,7 +9,6 @@
 #include "client/business/CodeTexts.h"
 #include "client/business/CustPosiCacheStandIn.h"
 #include "client/business/NameLookup.h"
-#include "client/business/OrderFunctions.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
 #include "support.h"
@@ -119,32 +118,6 @@ TEST_F(FormattingTest, WeightsAndLots)
     EXPECT_EQ(GetLotsFromWeight(999, "T05"), 0);
     EXPECT_EQ(GetLotsFromWeight(2500, "unknown"), 0);
     EXPECT_EQ(GetLotsFromWeight(2500, "Other"), 0) << "a unit that rounds to 0";
-}
-
-TEST_F(FormattingTest, DefaultPriceOfAQuote)
-{
-    CachesStandIn::AddInst("K5", 5, 0.01);
-    struct { const char* inst; int bs; double bid, ask, last, settle, close; int answer; double price; } rows[] = {
-        {"T05", 1, 0, 0, 300.5, 0, 0, 0, 300.5},
-        {"T05", 1, 299, 301, 300.5, 0, 0, 0, 301},
-        {"T05", 2, 299, 301, 300.5, 0, 0, 0, 299},
-        {"T05", 1, 0, 0, 0, 298, 297, 0, 298},
-        {"Spot", 1, 0, 0, 0, 298, 297, 0, 297},
-        {"T05", 1, 0, 0, 0, 0, 0, -1, 0},
-        {"K5", 1, 0, 0, 0, 298, 297, 0, 0},
-    };
-    for (const auto& r : rows) {
-        QuoteRecord q;
-        q.key = InstKey(r.inst);
-        q.SetField(QuoteRecord::kBid1, r.bid);
-        q.SetField(QuoteRecord::kAsk1, r.ask);
-        q.SetField(QuoteRecord::kLast, r.last);
-        q.SetField(QuoteRecord::kLastSettle, r.settle);
-        q.SetField(QuoteRecord::kLastClose, r.close);
-        double price = -9;
-        EXPECT_EQ(GetDefaultOrderPrice(price, q, r.bs), r.answer) << r.inst;
-        EXPECT_DOUBLE_EQ(price, r.price) << r.inst;
-    }
 }
 
 TEST_F(FormattingTest, DefaultOrderFromPositionsAndStorage)

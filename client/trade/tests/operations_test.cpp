@@ -16,6 +16,7 @@
 
 namespace {
 
+using tradetest::LastTip;
 using tradetest::PairValue;
 using tradetest::ScriptedApi;
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -27,13 +28,6 @@ const char kBranch[] = "B01";
 const char kHeaderBranch[] = "HB01";
 
 std::string Md5(const std::string& text) { return CTradeHandler::HashPassword(text, false); }
-
-PromptMsg LastTip()
-{
-    std::list<PromptMsg> tips;
-    CTipsStore::Instance().GetTips(tips, 0);
-    return tips.empty() ? PromptMsg() : tips.back();
-}
 
 class OperationsTest : public ::testing::Test {
 protected:

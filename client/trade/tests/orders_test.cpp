@@ -15,15 +15,9 @@
 namespace {
 
 using tradetest::LogCapture;
+using tradetest::LastTip;
 using tradetest::PairValue;
 using tradetest::ScriptedApi;
-
-PromptMsg LastTip()
-{
-    std::list<PromptMsg> tips;
-    CTipsStore::Instance().GetTips(tips, 0);
-    return tips.empty() ? PromptMsg() : tips.back();
-}
 
 // The sound files the worker was asked to play, in order.
 std::vector<std::string> Sounds()

@@ -4,12 +4,14 @@
 // that keeps the trade log's lines, and the business tests' notification
 // recorder.
 #include <cstdio>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "client/business/tests/support.h"
+#include "client/foundation/TipsStore.h"
 #include "client/trade/CommHandler.h"
 #include "tradeapi/tests/support.h"
 
@@ -72,6 +74,14 @@ inline std::string PairValue(const std::string& request, const std::string& key,
     const std::size_t start = at + mark.size();
     const std::size_t end = request.find('#', start);
     return request.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The tip stored last; an empty one when there is none.
+inline PromptMsg LastTip()
+{
+    std::list<PromptMsg> tips;
+    CTipsStore::Instance().GetTips(tips, 0);
+    return tips.empty() ? PromptMsg() : tips.back();
 }
 
 // Trade log lines as "tag|line", kept while installed.
