@@ -19,6 +19,7 @@ struct Inst {
     double tick;
     int market, kind;
     double measureUnit;
+    std::string prodGroup;
 };
 
 std::mutex g_lock;
@@ -39,7 +40,15 @@ void CachesStandIn::AddInst(const std::string& id, int marketKind, double tick, 
                             double measureUnit)
 {
     std::lock_guard<std::mutex> g(g_lock);
-    g_insts.push_back(Inst{id, marketKind, tick, market, kind, measureUnit});
+    g_insts.push_back(Inst{id, marketKind, tick, market, kind, measureUnit, std::string()});
+}
+
+void CachesStandIn::SetProdGroup(const std::string& id, const std::string& group)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    for (Inst& i : g_insts)
+        if (i.id == id)
+            i.prodGroup = group;
 }
 
 void CachesStandIn::SetListIds(int kind, const std::vector<std::string>& ids)
@@ -93,6 +102,13 @@ bool CInstMgr::GetMeasureUnit(const std::string& instId, double& unit) const
         return false;
     unit = i->measureUnit;
     return true;
+}
+
+std::string CInstMgr::GetProdGroupId(const std::string& instId) const
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    const Inst* i = FindInst(instId);
+    return i ? i->prodGroup : std::string();
 }
 
 void CInstMgr::GetInstIds(std::vector<std::string>& out, int market, int kind, const std::string&) const

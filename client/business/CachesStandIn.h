@@ -11,6 +11,8 @@ struct CachesStandIn {
     // market and kind query of GetInstIds lists it, and its lot weight.
     static void AddInst(const std::string& id, int marketKind, double tick, int market = 0, int kind = 0,
                         double measureUnit = 0);
+    // The product group of an instrument added before.
+    static void SetProdGroup(const std::string& id, const std::string& group);
     // The ids of the user's instrument list for a kind.
     static void SetListIds(int kind, const std::vector<std::string>& ids);
     static void SetParam(const std::string& name, const std::string& value);

@@ -14,6 +14,7 @@ std::mutex g_lock;
 std::map<InstKey, PosiEntry> g_deferred;
 std::map<InstKey, PosiEntry> g_forward;
 std::map<std::string, StorageEntry> g_storage;
+std::map<std::string, FrozenEntry> g_frozen;
 }  // namespace
 
 CCustPosiCache& CCustPosiCache::Instance()
@@ -53,6 +54,18 @@ bool CCustPosiCache::GetInstPosiValue(const InstKey& key, int& value)
     return true;
 }
 
+std::map<std::string, FrozenEntry> CCustPosiCache::CopyFrozenMap()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_frozen;
+}
+
+void CustPosiCacheStandIn::SetFrozen(const std::string& group, const FrozenEntry& entry)
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    g_frozen[group] = entry;
+}
+
 void CustPosiCacheStandIn::SetPosition(const PosiEntry& entry, bool forward)
 {
     std::lock_guard<std::mutex> g(g_lock);
@@ -75,4 +88,5 @@ void CustPosiCacheStandIn::Reset()
     g_deferred.clear();
     g_forward.clear();
     g_storage.clear();
+    g_frozen.clear();
 }

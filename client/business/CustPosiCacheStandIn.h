@@ -7,6 +7,7 @@
 struct CustPosiCacheStandIn {
     static void SetPosition(const PosiEntry& entry, bool forward);
     static void SetStorage(const std::string& name, const StorageEntry& entry);
+    static void SetFrozen(const std::string& group, const FrozenEntry& entry);
     static int UserInfoUpdates();
     static int QuoteUpdates();
     static void Reset();

@@ -14,6 +14,9 @@ public:
     // The weight of one lot (measure_unit); false when the table does not
     // hold the instrument.
     bool GetMeasureUnit(const std::string& instId, double& unit) const;
+    // The instrument's product group (prod_group_id); empty when it has none
+    // or the table does not hold it.
+    std::string GetProdGroupId(const std::string& instId) const;
     // Appends the ids of the table's instruments of that market and kind that
     // pass the filter, in table order.
     void GetInstIds(std::vector<std::string>& out, int market, int kind, const std::string& filter) const;
@@ -25,6 +28,9 @@ public:
     // The weight of one lot (measure_unit); false when the table does not
     // hold the instrument.
     bool GetMeasureUnit(const std::string& instId, double& unit) const;
+    // The instrument's product group (prod_group_id); empty when it has none
+    // or the table does not hold it.
+    std::string GetProdGroupId(const std::string& instId) const;
     // Appends the ids of the user's instrument list that pass the kind and
     // the filter, in list order.
     void FilterInstIds(std::vector<std::string>& out, int kind, const std::string& filter) const;
