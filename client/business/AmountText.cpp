@@ -23,18 +23,26 @@ bool ParseScientific(const std::string& text, double& value)
     return true;
 }
 
+void NormalizeNumberText(std::string& text)
+{
+    double v = 0;
+    if (text.find('E') != std::string::npos) {
+        if (ParseScientific(text, v))
+            text = FormatAmount(v, 2);
+        return;
+    }
+    if (!text.empty() && text[0] == '.')
+        text = "0" + text;
+    else if (text.size() > 1 && text.compare(0, 2, "-.") == 0)
+        text = "-0." + text.substr(2);
+}
+
 std::string FormatMoneyText(const std::string& text)
 {
     if (text.empty())
         return text;
     std::string t = text;
-    double v = 0;
-    if (ParseScientific(t, v))
-        t = FormatAmount(v, 2);
-    else if (t[0] == '.')
-        t = "0" + t;
-    else if (t.compare(0, 2, "-.") == 0)
-        t = "-0." + t.substr(2);
+    NormalizeNumberText(t);
     return FormatNumberText(t, true, 2, 2);
 }
 

@@ -467,3 +467,72 @@ int CCustPosiCache::CalcMaxOrderAmount(OrderParam& order) const
         return 0;
     }
 }
+
+std::map<std::string, StorageEntry> CCustPosiCache::CopyStorageMap() const
+{
+    CVeltraGuard guard(m_storLock);
+    std::map<std::string, StorageEntry> byName;
+    for (const auto& item : m_storMap)
+        byName[item.first.instId] = item.second;
+    return byName;
+}
+
+std::map<std::string, FrozenEntry> CCustPosiCache::CopyFrozenMap() const
+{
+    CVeltraGuard guard(m_posiLock);
+    return m_groupFrozen;
+}
+
+bool CCustPosiCache::GetInstPosiValue(const InstKey& key, int& value) const
+{
+    CVeltraGuard guard(m_storLock);
+    const auto it = m_storMap.find(KeyOf(key.instId));
+    if (it == m_storMap.end())
+        return false;
+    value = it->second.counts[kStorCurrAmt];
+    return true;
+}
+
+void CCustPosiCache::PutPosition(const PosiEntry& entry, bool forward)
+{
+    CVeltraGuard guard(forward ? m_forwardLock : m_posiLock);
+    (forward ? m_forwardMap : m_deferMap)[entry.key] = entry;
+}
+
+void CCustPosiCache::PutStorage(const StorageEntry& entry)
+{
+    CVeltraGuard guard(m_storLock);
+    StorageEntry stored = entry;
+    stored.key = KeyOf(entry.key.instId);
+    m_storMap[stored.key] = stored;
+}
+
+void CCustPosiCache::PutGroupFrozen(const std::string& groupId, const FrozenEntry& entry)
+{
+    CVeltraGuard guard(m_posiLock);
+    m_groupFrozen[groupId] = entry;
+}
+
+void CCustPosiCache::Clear()
+{
+    {
+        CVeltraGuard guard(m_posiLock);
+        m_deferMap.clear();
+        m_groupFrozen.clear();
+    }
+    {
+        CVeltraGuard guard(m_forwardLock);
+        m_forwardMap.clear();
+    }
+    {
+        CVeltraGuard guard(m_storLock);
+        m_storMap.clear();
+    }
+    {
+        CVeltraGuard guard(m_custLock);
+        m_acctNo.clear();
+        m_openBankName.clear();
+    }
+    CVeltraGuard guard(m_fundLock);
+    m_fund = FundSummary();
+}

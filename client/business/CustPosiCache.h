@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "client/business/FareAmounts.h"
 #include "client/business/QuoteCache.h"
 #include "client/business/TradeRecords.h"
 #include "client/messages/MsgUserInfo.h"
@@ -37,6 +38,16 @@ enum FundValue {
 
 using PosiMap = std::map<InstKey, PosiEntry>;
 using StorMap = std::map<InstKey, StorageEntry>;
+
+// The netting test of a product group: true (no netting) when the group has
+// no frozen entry; for trade kind 3 true when the order's side leads on both
+// the m_ and b_ amounts; false otherwise.
+bool IsNettingFree(const FrozenEntry* group, const TradeType& tradeType);
+// The lot count of CalcOpenLotsFromFunds from the per-lot amounts, the funds
+// and the group's frozen entry (null when the instrument has no group or the
+// group has no entry); false when `lots` keeps its value.
+bool OpenLotsFromFunds(int& lots, const FareAmounts& perLot, double funds, bool inGroup, const FrozenEntry* group,
+                       const TradeType& tradeType);
 
 class CCustPosiCache {
 public:
@@ -89,6 +100,28 @@ public:
     int CalcMaxLotsByFunds(const OrderParam& order, double funds) const;
     // The hands the storage of the variety behind the instrument covers.
     int CalcStorLots(const OrderParam& order, double unit) const;
+    // Copies under their locks: the storage by variety name and the frozen
+    // amounts by product group.
+    std::map<std::string, StorageEntry> CopyStorageMap() const;
+    std::map<std::string, FrozenEntry> CopyFrozenMap() const;
+    // True and the storage's current amount when the cache holds storage of
+    // the key's variety; false otherwise.
+    bool GetInstPosiValue(const InstKey& key, int& value) const;
+    // How many lots the usable funds pay for, with the per-lot amounts of
+    // the exchange fee manager and, for opening orders of a product group,
+    // the amounts frozen on the group's other side. `lots` keeps the
+    // caller's value when no count can be made.
+    void CalcOpenLotsFromFunds(int& lots, const OrderParam& order, double funds);
+    // How many lots the usable storage of the held substitute variety of
+    // the order's instrument covers; 0 when none is held.
+    int CalcLotsFromSubstituteStorage(const OrderParam& order, double weightPerLot);
+    // Files one record as a 1020 answer would, replacing the one of its key
+    // (the storage under its variety name, the frozen amounts under their
+    // group), and empties every part of the cache.
+    void PutPosition(const PosiEntry& entry, bool forward);
+    void PutStorage(const StorageEntry& entry);
+    void PutGroupFrozen(const std::string& groupId, const FrozenEntry& entry);
+    void Clear();
 
 private:
     void ReplacePositions(const HashtableMsg& table, const char* prefix, bool withPrices, PosiMap& map,

@@ -76,6 +76,21 @@ public:
     // The instrument id of an instrument number; nothing fills this map, so
     // the answer is empty.
     std::string GetInstIdByNo(const std::string& instNo) const;
+    // The same lookups by instrument id alone (market field 1).
+    int GetInstKind(const std::string& instId) const { return GetInstKind(InstKey(instId)); }
+    bool GetTick(const std::string& instId, double& tick) const { return GetTickSize(tick, InstKey(instId)); }
+    // The weight of one hand (measure_unit).
+    bool GetMeasureUnit(const std::string& instId, double& unit) const
+    {
+        return GetUnit(unit, InstKey(instId), false);
+    }
+    std::string GetProdGroupId(const std::string& instId) const { return GetProdGroupId(InstKey(instId)); }
+    // Empties the table (before the next login's load).
+    void Clear()
+    {
+        m_insts.clear();
+        m_idsByNo.clear();
+    }
 
     const std::map<std::string, InstInfo>& GetInsts() const { return m_insts; }
 

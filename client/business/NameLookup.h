@@ -1,18 +1,6 @@
 #pragma once
-// Name lookups of the variety tables (delivery varieties and ETF varieties).
-// Each gives an empty text for an unknown id.
-#include <string>
-
-class CVarietyMgr {
-public:
-    static std::string GetVarietyName(const std::string& varietyId);
-    static std::string GetVarietyAbbr(const std::string& varietyId);
-};
-
-class CVarietyList {
-public:
-    std::string GetVarietyName(const std::string& varietyId) const;
-};
-
-// The ETF variety list.
-CVarietyList& GetEtfVarietyMgr();
+// Name lookups of the cached server tables: the code tables, the cities and
+// the variety tables (delivery varieties and ETF varieties).
+#include "client/business/CityInfoMgr.h"
+#include "client/business/CodeTableMgr.h"
+#include "client/business/VarietyTables.h"

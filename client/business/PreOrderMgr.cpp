@@ -392,13 +392,39 @@ bool CPreOrderMgr::IsBackingOff(int id, std::time_t now) const
     return it != m_backoff.end() && now < it->second.first;
 }
 
-bool CPreOrderMgr::QueueSendOrder(int id)
+bool CPreOrderMgr::ClaimPreOrder(int id)
 {
     CVeltraGuard guard(m_lock);
     PreOrderInfo* record = Find(id);
     if (!record || record->state != kPreOrderWaiting)
         return false;
     record->state = kPreOrderSending;
+    return true;
+}
+
+void CPreOrderMgr::RestorePreOrder(const PreOrderInfo& record)
+{
+    CVeltraGuard guard(m_lock);
+    if (record.id >= m_nextId)
+        m_nextId = record.id + 1;
+    if (PreOrderInfo* stored = Find(record.id))
+        *stored = record;
+    else
+        m_records.push_back(record);
+}
+
+void CPreOrderMgr::ClearPreOrders()
+{
+    CVeltraGuard guard(m_lock);
+    m_records.clear();
+    m_backoff.clear();
+}
+
+bool CPreOrderMgr::QueueSendOrder(int id)
+{
+    CVeltraGuard guard(m_lock);
+    if (!ClaimPreOrder(id))
+        return false;
     ActionPara action;
     action.kind = kSendAction;
     action.SetFlag("id", std::to_string(id));

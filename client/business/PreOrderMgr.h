@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "client/business/PreOrderInfo.h"
+#include "client/business/PreOrderRecords.h"
 #include "client/business/QuoteCache.h"
 #include "utility/VeltraMutex.h"
 #include "utility/VeltraTimer.h"
@@ -73,6 +74,14 @@ public:
     // The only way out of the waiting state: 0 to 3 under the lock; then the
     // record is queued for the worker thread. False when it was not waiting.
     bool QueueSendOrder(int id);
+    // Takes a waiting record (state 0) for sending (state 3) in one step
+    // under the lock; false when it is in any other state or does not exist.
+    bool ClaimPreOrder(int id);
+    // Files a record with its own id, as a reload of the saved records does
+    // (replacing one of that id; later ids follow it); nothing is posted.
+    void RestorePreOrder(const PreOrderInfo& record);
+    // Empties the store in memory, leaving the saved records alone.
+    void ClearPreOrders();
     // The user's send-now: queued like a trigger; false for an unknown or
     // not waiting record.
     bool SendPreOrderNow(int id);

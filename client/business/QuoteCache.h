@@ -1,9 +1,23 @@
 #pragma once
 // The local quote cache of the business data layer: the latest depth quote
-// of every instrument, merged from the quote broadcasts.
+// of every instrument, merged from the quote broadcasts, the application
+// lots of the deferred-delivery quotations and the trading state of each
+// instrument. Each table has its own lock; readers copy out under it and
+// no lock is held while the cache calls the position cache, the pre-order
+// manager or the windows.
+//
+// A quote broadcast carries only the fields that changed, as named pairs or
+// packed into the base64 field "sZipBuff": entries of one head byte (packed
+// id in the high six bits, value length minus 3 in the low two) and a 3 to
+// 6 byte big-endian value. A packed buffer that does not decode whole changes
+// nothing.
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "client/business/TradeRecords.h"
+#include "client/trade/BroadcastRecords.h"
 
 // The depth quote of one instrument. Its numeric fields are kept by their
 // number, the field numbers of the packed quote broadcast.
@@ -60,5 +74,41 @@ public:
     bool FindQuote(QuoteRecord& quote);
     // Stores a copy as the instrument's latest quote.
     void UpdateQuote(const QuoteRecord& quote);
+    // Empties every table and forgets the last state-sound date.
     void Clear();
+
+    // Merges one quote broadcast into the instrument's record, then hands a
+    // copy to the position cache and the pre-order manager and notifies
+    // group 5 with 3032. A broadcast without "instID", or with a packed
+    // buffer that does not decode whole, changes nothing.
+    void HandleQuotation(const CPairPacket& packet);
+    // Keeps the lots as the instrument's entry; notifies 5 with 3054.
+    void HandleDeliveryQuote(const DeliveryQuoteLots& lots);
+    // Keeps the trading state; plays the open/close/rest sound at most once
+    // per exchange date; notifies 28 with 3059.
+    void HandleInstState(const InstStateInfo& state);
+
+    // The value of a price-type code of the cached quote; false when none.
+    bool GetQuoteValue(double& value, int priceType, const InstKey& key);
+    // 1 when there is no quote or its limits are unusable, 0 within the
+    // limits (0.001 tolerance), -1 outside.
+    int GetPriceLimitState(double price, const InstKey& key);
+    std::string GetInstState(const std::string& instId);
+    std::map<std::string, DeliveryQuoteLots> GetDeliveryQuotes();
+
+    // The field merges of one broadcast; 0 when the whole packet was read.
+    static int ParseQuoteFields(QuoteRecord& record, const CPairPacket& packet);
+    static int UnpackZipQuote(QuoteRecord& record, const std::string& zipBuffer);
+    // "h:m:s" as hhmmss; any other number of pieces leaves the time alone.
+    static void ParseQuoteTime(QuoteRecord& record, const std::string& text);
+    static void CalcUpDown(QuoteRecord& record);
+
+private:
+    std::mutex m_quoteLock;
+    std::map<InstKey, QuoteRecord> m_quotes;
+    std::mutex m_lotsLock;
+    std::map<std::string, DeliveryQuoteLots> m_lots;
+    std::mutex m_stateLock;
+    std::map<std::string, std::string> m_states;
+    std::time_t m_lastStateSoundDate = 0;  // under the state lock
 };

@@ -5,6 +5,8 @@
 // kind of the trading API library.
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/SeqNumHander.h"
@@ -30,6 +32,10 @@ public:
 // Answer of the local simulator in simulation mode; without one installed the
 // handler asks CSimulator::AnswerRequest.
 using SimulatorAnswerFn = int (*)(CRspPacket& reply, CReqPacket& request, const std::string& code);
+
+// Pairs a caller adds to a request packet besides its record (the query
+// conditions of the paged queries), in order.
+using ExtraPairs = std::vector<std::pair<std::string, std::string>>;
 
 // Result of a transaction that failed before anything was sent: a code with
 // no route, or a request field that cannot travel.
@@ -67,6 +73,27 @@ public:
                       int timeout)
     {
         CReqPacket packet;
+        PACKET_INFO info;
+        info.m_nTimeout = timeout > m_timeout ? timeout : m_timeout;
+        return HandlePacketCommon(t, rsp, req, code, packet, info);
+    }
+    // The paged form: the pairs are set in the packet before the record is
+    // encoded, so a record field of the same key wins. A pair whose value
+    // would break the packet is refused like a record field.
+    template <class Req, class Rsp>
+    int DoTransaction(const Transaction<Req, Rsp>& t, Rsp& rsp, const Req& req, const std::string& code,
+                      const ExtraPairs& pairs, int timeout)
+    {
+        CReqPacket packet;
+        for (const auto& pair : pairs) {
+            if (!IsSendableValue(pair.second, FieldKind::Text)) {
+                rsp.rsp_code = "CE000002";
+                rsp.rsp_msg = UnsendableValueMessage(pair.first);
+                TradeLog("CCommHandler::DoTransaction", "请求报文%s未发送：%s", code.c_str(), rsp.rsp_msg.c_str());
+                return kLocalFailure;
+            }
+            packet.SetField(pair.first, pair.second);
+        }
         PACKET_INFO info;
         info.m_nTimeout = timeout > m_timeout ? timeout : m_timeout;
         return HandlePacketCommon(t, rsp, req, code, packet, info);

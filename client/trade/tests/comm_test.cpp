@@ -21,36 +21,7 @@ void CaptureLog(const char* tag, const std::string& line)
     g_log.push_back(std::string(tag) + "|" + line);
 }
 
-// Scripted library: records each call and answers with a set result and text.
-struct ScriptedApi : ITraderApiCalls {
-    std::mutex lock;
-    struct Call { std::string op, code, request; int kind, timeout; std::map<std::string, std::string> params; };
-    std::vector<Call> calls;
-    int result = 0;
-    std::string reply;  // empty: echo a reply for the request
-    std::string code = "00000000";
-    std::string body = "#rsp_msg=ok#";
-    int InitApi(std::string& out, const PACKET_INFO& i) override { return Record("InitApi", out, "", i); }
-    int Authenticate(std::string& out, const std::string& r, const PACKET_INFO& i) override { return Record("Authenticate", out, r, i); }
-    int Login(std::string& out, const std::string& r, const PACKET_INFO& i) override { return Record("Login", out, r, i); }
-    int HandleReqAndRsp(std::string& out, const std::string& r, const PACKET_INFO& i) override { return Record("HandleReqAndRsp", out, r, i); }
-    int Record(const char* op, std::string& out, const std::string& r, const PACKET_INFO& i)
-    {
-        std::lock_guard<std::mutex> g(lock);
-        calls.push_back({op, i.m_sApiName, r, i.m_nInterface, i.m_nTimeout, i.m_mapParam});
-        if (result == 0 && !r.empty())
-            out = reply.empty() ? Answer(r, code, body) : reply;
-        return result;
-    }
-    // A reply: the request's header bytes 8..51, the code at 52, blanks, body.
-    static std::string Answer(const std::string& req, const std::string& code, const std::string& body)
-    {
-        std::string packet = req.substr(8, 44) + code + std::string(12, ' ') + body;
-        char len[16];
-        std::snprintf(len, sizeof(len), "%08zu", packet.size() + 8);
-        return len + packet;
-    }
-};
+using tradetest::ScriptedApi;
 
 class CommTest : public ::testing::Test {
 protected:

@@ -390,3 +390,79 @@ TEST_F(LoginRoad, DirectModeSkipsAuthentication)
 }
 
 }  // namespace
+
+namespace {
+
+// After a login through the real library, operations reach the server over
+// each of the four interfaces with the fields they set themselves.
+TEST_F(LoginRoad, OperationsReachEachInterface)
+{
+    Server srv;
+    ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
+    srv.Answer("K006", "rsp_msg=限额\n");
+    srv.Answer("4041", "rsp_msg=委托成功\nlocal_order_no=L0042\n");
+    srv.Answer("2022", "rsp_msg=改好了\n");
+    srv.Answer("6002", "rsp_msg=分页\n");
+    srv.Answer("3099", "@code=99999992\nrsp_msg=服务器的话\n");
+    TradeApiSettings s;
+    s.ip_info = srv.Address();
+    CTradeHandler& th = CTradeHandler::Instance();
+    // The authentication interface serves the account-opening codes before
+    // a session exists.
+    RspHeader started;
+    comm().InitHeader(started);
+    ASSERT_EQ(th.InitTradeApi(started, s), 0);
+    RspQueryBankLimitList limits;
+    ReqOperFlag flag;
+    EXPECT_EQ(th.QueryBankLimitList(limits, flag, "限额查询", 3), 0) << limits.rsp_msg;
+    EXPECT_EQ(limits.rsp_msg, "限额");
+
+    const RoadResult road = Road(s, Info("0"), "u01");
+    ASSERT_EQ(road.login, 0) << road.loginRsp.rsp_msg;
+
+    OrderParam order;
+    order.key = InstKey("Au(T+D)");
+    order.tradeType.Set(1, 3);
+    order.price = 300.5;
+    order.amount = 2;
+    RspPlaceOrder placed;
+    EXPECT_EQ(th.PlaceOrder(placed, order, 3), 0) << placed.rsp_msg;
+    EXPECT_EQ(placed.local_order_no, "L0042");
+
+    RspHeader changed;
+    ReqModifyPassword pwd;
+    pwd.old_exch_pwd = "old#1";
+    pwd.exch_pwd = "new#2";
+    EXPECT_EQ(th.ModifyPassword(changed, pwd, 3), 0) << changed.rsp_msg;
+
+    RspQueryPaged paged;
+    ReqQueryPaged page;
+    page.query_id = "Q7";
+    EXPECT_EQ(th.QueryPaged(paged, page, {{"start_date", "20260101"}}, 3, "查询"), 0) << paged.rsp_msg;
+
+    RspQueryRiskDegree risk;
+    ReqOperFlag riskReq;
+    EXPECT_EQ(th.QueryRiskDegree(risk, riskReq, 3), -1);
+    EXPECT_EQ(risk.rsp_code, "99999992");
+    EXPECT_EQ(risk.rsp_msg, "风险度隔日生效");
+
+    struct { const char* code; const char* iface; std::vector<string> pairs; } seen[] = {
+        {"K006", "iface=1", {}},
+        {"4041", "iface=2", {"#acct_no=u01#", "#b_market_id=02#", "#bs=b#", "#offset_flag=0#", "#prod_code=Au(T+D)#"}},
+        {"2022", "iface=2", {"#old_exch_pwd=" + CTradeHandler::HashPassword("old#1", false) + "#",
+                             "#exch_pwd=" + CTradeHandler::HashPassword("new#2", false) + "#", "#old_fund_pwd=#"}},
+        {"6002", "iface=3", {"#start_date=20260101#", "#query_id=Q7#"}},
+        {"3099", "iface=4", {"#oper_flag=0#"}},
+    };
+    for (const auto& row : seen) {
+        SCOPED_TRACE(row.code);
+        const auto lines = srv.Requests(row.code);
+        ASSERT_EQ(lines.size(), 1u) << srv.Log();
+        EXPECT_TRUE(Has(lines[0], row.iface)) << lines[0];
+        for (const string& pair : row.pairs)
+            EXPECT_TRUE(Has(lines[0], pair)) << pair << " in " << lines[0];
+    }
+    EXPECT_FALSE(Has(srv.Log(), "new#2")) << "passwords travel as digests only";
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// The worker thread: sends triggered pre-orders as real orders and plays
+// feedback sounds, one action at a time in the order they were added, so
+// that no caller waits for an order transaction or for sound output.
+//
+// A pre-order is taken for sending in one place: queuing it claims it
+// (state 0 to 3) and a manual send claims it the same way, so two paths never
+// send it twice, and one frozen or revoked after it was queued is not sent.
+// An automatic send refused for its price limits or with "HJ4013" puts the
+// pre-order back to waiting, tells the user once, and is not queued again
+// until the back-off has passed.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "client/business/PreOrderInfo.h"
+#include "client/trade/ActionPara.h"
+#include "client/trade/ActionQueueThread.h"
+
+template <class Action>
+class CWorkThreadBase : public CActionQueueThread<Action> {
+public:
+    CWorkThreadBase() : CActionQueueThread<Action>(0) {}
+};
+
+class CWorkThreadHandler : public CWorkThreadBase<ActionPara> {
+public:
+    static constexpr int kSendPreOrderKind = 2;
+    static constexpr int kPlaySoundKind = 3;
+    // The sound name that asks for the system beep.
+    static constexpr const char* kBeepName = "s";
+    static constexpr std::int64_t kRefusalBackOffMs = 30000;
+
+    using SoundPlayer = std::function<void(const std::string& name)>;
+    using Clock = std::function<std::int64_t()>;
+
+    static CWorkThreadHandler& Instance();
+    CWorkThreadHandler();
+    ~CWorkThreadHandler() override { Stop(); }
+
+    void QueueSound(const std::string& name);
+    // Claims the waiting pre-order and queues its send; false when it is not
+    // waiting or its last automatic send was refused within the back-off.
+    bool QueueSendPreOrder(int id);
+    // A manual send claims the pre-order itself; an automatic one sends only
+    // the pre-order its queuing claimed. False when nothing was sent.
+    bool SendOrder(int id, bool manual);
+    void PlayFeedback(const std::string& name);
+
+    // Sound output and the clock of the back-off (tests replace them).
+    void SetSoundPlayer(SoundPlayer player);
+    void SetClock(Clock clock);
+
+protected:
+    void ProcessActions(std::deque<ActionPara>& batch) override;
+
+private:
+    // Puts a refused automatic send back to waiting and tells the user the
+    // first time.
+    void Refused(const PreOrderInfo& order, const std::string& reason);
+
+    std::mutex m_lock;  // the player, the clock and the refusals
+    SoundPlayer m_player;
+    Clock m_clock;
+    std::map<int, std::int64_t> m_refusedUntil;
+};
