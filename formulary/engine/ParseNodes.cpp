@@ -136,7 +136,12 @@ void FreeErrorList(ErrorList* list) {
 // The calling thread's list, freed when the thread ends.
 struct ThreadErrorList {
   ErrorList* list = nullptr;
-  ~ThreadErrorList() { FreeErrorList(list); }
+  // The pointer is cleared, so that a static object destroyed later on this
+  // thread (at program exit) that clears the errors finds none.
+  ~ThreadErrorList() {
+    FreeErrorList(list);
+    list = nullptr;
+  }
 };
 thread_local ThreadErrorList threadErrors;
 
