@@ -251,11 +251,14 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
     delete obj;
     return nullptr;
   }
-  // a view that fails has deleted itself (PostNcDestroy) or is deleted here
+  // A view that fails has deleted itself (PostNcDestroy), so it is told
+  // apart before it is created and never touched after a failure; any other
+  // window object is deleted here.
+  const bool deletesItself = dynamic_cast<CView*>(view) != nullptr;
   bool created = view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, nID,
                               pContext);
   if (!created) {
-    if (!view->m_hWnd && !dynamic_cast<CView*>(view)) delete view;
+    if (!deletesItself && !view->m_hWnd) delete view;
     return nullptr;
   }
   // with a sunken view the frame drops its own edge
