@@ -206,7 +206,7 @@ void CQuoteCache::HandleQuotation(const CPairPacket& packet)
     CCustPosiCache::Instance().OnQuote(copy);
     CPriceWarningMgr::Instance().OnQuote(copy);
     CPreOrderMgr::Instance().HandleRevQuotation(copy, extCopy);
-    CMsgNotifyMgr::Instance().Notify(kQuoteNotifyGroup, kQuoteNotifyMsg, reinterpret_cast<WPARAM>(&copy), 0);
+    CMsgNotifyMgr::Instance().NotifyCopy(kQuoteNotifyGroup, kQuoteNotifyMsg, copy, 0);
 }
 
 int CQuoteCache::ParseQuoteFields(QuoteRecord& record, const CPairPacket& packet)
@@ -284,7 +284,7 @@ void CQuoteCache::HandleDeliveryQuote(const DeliveryQuoteLots& lots)
         m_lots[lots.instID] = lots;
     }
     DeliveryQuoteLots copy = lots;
-    CMsgNotifyMgr::Instance().Notify(kQuoteNotifyGroup, kDeliveryQuoteNotifyMsg, reinterpret_cast<WPARAM>(&copy), 0);
+    CMsgNotifyMgr::Instance().NotifyCopy(kQuoteNotifyGroup, kDeliveryQuoteNotifyMsg, copy, 0);
 }
 
 void CQuoteCache::HandleInstState(const InstStateInfo& state)
@@ -308,7 +308,7 @@ void CQuoteCache::HandleInstState(const InstStateInfo& state)
     if (play)
         CAppContext::Instance().PlayFeedbackSound(sound);
     InstStateInfo copy = state;
-    CMsgNotifyMgr::Instance().Notify(kInstStateNotifyGroup, kInstStateNotifyMsg, reinterpret_cast<WPARAM>(&copy), 1);
+    CMsgNotifyMgr::Instance().NotifyCopy(kInstStateNotifyGroup, kInstStateNotifyMsg, copy, 1);
 }
 
 bool CQuoteCache::GetQuoteValue(double& value, int priceType, const InstKey& key)
