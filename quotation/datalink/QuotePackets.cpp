@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/idtable.h"
+
 namespace quotepackets {
 
 namespace {
@@ -149,6 +151,104 @@ std::vector<uint8_t> BuildContainer(const std::vector<std::vector<uint8_t>>& mem
 bool SplitContainer(const void* packet, int length, const std::function<void(const uint8_t*, int)>& member) {
   if (!packet) return false;
   return SplitLevel(static_cast<const uint8_t*>(packet), length, 0, member);
+}
+
+namespace {
+
+// The received packet of a notification, or null when it carries none: the
+// record must say the packet is complete and hold as many bytes as it
+// announces.
+const uint8_t* ReceivedPacket(const CommNotifyData& notify, int& length) {
+  length = 0;
+  if (notify.status != StatusComplete || notify.total < 2 || notify.done != notify.total) return nullptr;
+  const uint8_t* p = platform::ResolveAs<const uint8_t>(notify.data);
+  if (!p) return nullptr;
+  length = notify.total;
+  return p;
+}
+
+constexpr uint16_t LowestAnswerType = 0x0100;
+constexpr uint16_t HighestAnswerType = 0x8FFF;
+
+}  // namespace
+
+AnswerPacket::AnswerPacket(CommNotifyData& notify) : notify_(notify), saved_(notify) {
+  int length = 0;
+  const uint8_t* p = ReceivedPacket(notify, length);
+  if (!p) return;
+  uint16_t type = ReadU16(p);
+  if (type < LowestAnswerType || type > HighestAnswerType) return;
+  if (type != PacketPacked) {
+    packet_ = p;
+    length_ = length;
+    return;
+  }
+  if (!InflatePacked(p, length, buffer_) || buffer_.size() < 2) return;
+  packet_ = buffer_.data();
+  length_ = static_cast<int>(buffer_.size());
+  unpacked_ = true;
+  notify_.data = platform::IdOf(buffer_.data());
+  notify_.total = length_;
+  notify_.done = length_;
+}
+
+AnswerPacket::~AnswerPacket() {
+  if (!unpacked_) return;
+  platform::ReleaseId(buffer_.data());
+  notify_.data = saved_.data;
+  notify_.total = saved_.total;
+  notify_.done = saved_.done;
+}
+
+bool DispatchMembers(const CommNotifyData& notify, const std::function<void(CommNotifyData&)>& member) {
+  int length = 0;
+  const uint8_t* p = ReceivedPacket(notify, length);
+  if (!p || ReadU16(p) != PacketContainer) {
+    CommNotifyData copy = notify;
+    member(copy);
+    return true;
+  }
+  return SplitContainer(p, length, [&](const uint8_t* start, int size) {
+    CommNotifyData part{};
+    part.size = sizeof(CommNotifyData);
+    part.session = notify.session;
+    part.kind = notify.kind;
+    part.serverKind = notify.serverKind;
+    part.status = StatusComplete;
+    part.total = size;
+    part.done = size;
+    void* address = const_cast<uint8_t*>(start);
+    part.data = platform::IdOf(address);
+    member(part);
+    platform::ReleaseId(address);
+  });
+}
+
+bool ReadTextNotice(const void* packet, int length, std::string& text) {
+  constexpr int LengthOffset = 16;
+  constexpr int TextOffset = 20;
+  text.clear();
+  if (!packet || length < TextOffset) return false;
+  const uint8_t* p = static_cast<const uint8_t*>(packet);
+  int32_t size = ReadI32(p + LengthOffset);
+  if (size < 0 || size > length - TextOffset) return false;
+  const char* start = reinterpret_cast<const char*>(p + TextOffset);
+  text.assign(start, strnlen(start, static_cast<size_t>(size)));
+  return true;
+}
+
+bool ReadAccountNotice(const void* packet, int length, std::string& user, int32_t& daysLeft) {
+  constexpr int UserOffset = 48;
+  constexpr int UserLength = 20;
+  constexpr int DaysOffset = 68;
+  user.clear();
+  daysLeft = 0;
+  if (!packet || length < DaysOffset + 4) return false;
+  const uint8_t* p = static_cast<const uint8_t*>(packet);
+  const char* start = reinterpret_cast<const char*>(p + UserOffset);
+  user.assign(start, strnlen(start, UserLength));
+  daysLeft = ReadI32(p + DaysOffset);
+  return true;
 }
 
 }  // namespace quotepackets

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace quotepackets {
@@ -177,5 +178,50 @@ std::vector<uint8_t> BuildContainer(const std::vector<std::vector<uint8_t>>& mem
 // before the fault have been delivered.
 bool SplitContainer(const void* packet, int length,
                     const std::function<void(const uint8_t* member, int length)>& member);
+
+// The packet of a notification ready to be handled: a packed answer is
+// unpacked for as long as the object lives, with the notification's data,
+// total and received fields pointing at the unpacked packet; they are put
+// back when the object goes. A notification that carries no complete
+// packet (status not complete, lengths that disagree or a missing packet),
+// a packet type outside 0x0100-0x8FFF or a packed answer that does not
+// unpack is dropped.
+class AnswerPacket {
+ public:
+  explicit AnswerPacket(CommNotifyData& notify);
+  ~AnswerPacket();
+  AnswerPacket(const AnswerPacket&) = delete;
+  AnswerPacket& operator=(const AnswerPacket&) = delete;
+
+  bool Dropped() const { return packet_ == nullptr; }
+  bool Unpacked() const { return unpacked_; }
+  const uint8_t* Packet() const { return packet_; }
+  int Length() const { return length_; }
+  uint16_t Type() const { return packet_ ? ReadU16(packet_) : 0; }
+
+ private:
+  CommNotifyData& notify_;
+  CommNotifyData saved_;
+  std::vector<uint8_t> buffer_;
+  const uint8_t* packet_ = nullptr;
+  int length_ = 0;
+  bool unpacked_ = false;
+};
+
+// Hands every member of a container notification (members of members in
+// order) to `member` as a notification of its own: session, kind and
+// server kind of the container, status complete, total = received = the
+// member's length and data = the member (an id valid during the call).
+// A notification that is not a container is handed on unchanged. False when
+// the container's length table does not fit its bytes.
+bool DispatchMembers(const CommNotifyData& notify, const std::function<void(CommNotifyData&)>& member);
+
+// The text of a text notice (0x0104: i32 length at 16, the text from 20);
+// false when the length is negative or runs past the packet.
+bool ReadTextNotice(const void* packet, int length, std::string& text);
+// The user name (text at 48, up to 20 characters) and the days until the
+// account expires (i32 at 68) of an account notice (0x0103); false for a
+// packet shorter than 72 bytes.
+bool ReadAccountNotice(const void* packet, int length, std::string& user, int32_t& daysLeft);
 
 }  // namespace quotepackets
