@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include <new>
+
 #include "platform/idtable.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 
 namespace quotepackets {
 
@@ -108,13 +111,31 @@ bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out) {
   int32_t unpacked = ReadI32(p + 8);
   if (packed <= 0 || unpacked <= 0 || unpacked > MaximumPacketLength) return false;
   if (packed > length - static_cast<int>(sizeof(PackedAnswerHead))) return false;
-  std::vector<uint8_t> result(static_cast<size_t>(unpacked));
+  std::vector<uint8_t> result;
+  try {
+    result.resize(static_cast<size_t>(unpacked));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   uLongf produced = static_cast<uLongf>(unpacked);
   if (uncompress(result.data(), &produced, p + sizeof(PackedAnswerHead), static_cast<uLong>(packed)) != Z_OK ||
       produced != static_cast<uLongf>(unpacked))
     return false;
   out.swap(result);
   return true;
+}
+
+int32_t CommonTradingDate() {
+  struct Pair {
+    short first, second;
+  };
+  constexpr Pair pairs[] = {{0x1100, 0x1200}, {0x4100, 0x4200}};
+  for (const Pair& pair : pairs) {
+    const CQVBourseInfo* first = GetBourseInfo(pair.first);
+    const CQVBourseInfo* second = GetBourseInfo(pair.second);
+    if (first && second) return first->date == second->date ? first->date : 0;
+  }
+  return 0;
 }
 
 std::vector<uint8_t> PackAnswer(const void* packet, int length) {

@@ -161,9 +161,15 @@ void SetRequestMarketClass(void* packet, int length, int serverKind);
 // True for the answer types that are always saved to the store.
 bool IsAlwaysSavedType(const void* packet, int length);
 
+// The common trading date of a save command: the equal trading dates of the
+// bourses 0x1100 and 0x1200, else (when either is missing) of 0x4100 and
+// 0x4200; 0 when they differ or neither pair exists.
+int32_t CommonTradingDate();
+
 // Inflates a packed answer into `out`. False when the packet is not packed,
 // its lengths are not positive, larger than MaximumPacketLength or than the
-// packet, or zlib does not give exactly the unpacked length.
+// packet, or zlib does not give exactly the unpacked length, or memory for
+// the unpacked packet runs out.
 bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out);
 
 // Packs a complete packet into a packed answer; empty when zlib fails.

@@ -97,12 +97,12 @@ TEST_F(SiteConfiguration, ReadingMovesTheOlderSettingsOnceAndGivesAClass) {
   SiteInfo read;
   InitSiteInfo(read);
   ASSERT_GT(ReadSiteInfo(read, file), 0);
-  EXPECT_EQ(read.settingsMigrated, 1);
+  EXPECT_EQ(+read.settingsMigrated, 1);
   EXPECT_STREQ(read.settings.user, "proxyuser");
   EXPECT_STREQ(read.settings.address, "127.0.0.1");
-  EXPECT_EQ(read.settings.port, 3128);
-  EXPECT_EQ(read.settings.type, 2);
-  EXPECT_EQ(read.classBytes[0], 1) << "a site of no class is a quote site";
+  EXPECT_EQ(+read.settings.port, 3128);
+  EXPECT_EQ(+read.settings.type, 2);
+  EXPECT_EQ(+read.classBytes[0], 1) << "a site of no class is a quote site";
   EXPECT_EQ(GetSiteMarketClass(file), 1);
   WritePrivateProfileStringA(SiteSection, SiteSection, nullptr, file);
   EXPECT_EQ(GetSiteMarketClass(file), 1) << "an unreadable record counts as class 1";
@@ -150,9 +150,9 @@ TEST_F(SiteConfiguration, CurrentServerWithItsOwnOrTheCommonLogin) {
   ASSERT_TRUE(SetCurrentServer("黄金一号", 8, file));
   ASSERT_TRUE(ReadCurrentServer(record, 8, nullptr, file));
   EXPECT_STREQ(record.address, "127.0.0.9");
-  EXPECT_EQ(record.port, 7009);
+  EXPECT_EQ(+record.port, 7009);
   EXPECT_STREQ(record.user, "owner");
-  EXPECT_EQ(record.loginOption, 2);
+  EXPECT_EQ(+record.loginOption, 2);
 
   SiteInfo site;
   InitSiteInfo(site);
@@ -164,7 +164,7 @@ TEST_F(SiteConfiguration, CurrentServerWithItsOwnOrTheCommonLogin) {
   ASSERT_TRUE(ReadCurrentServer(record, 8, &site, file));
   EXPECT_STREQ(record.user, "common");
   EXPECT_STREQ(record.password, "commonpass");
-  EXPECT_EQ(record.loginOption, 7);
+  EXPECT_EQ(+record.loginOption, 7);
 
   // without a file the record's own address and port decide
   CString missing = folder.Windows() + "none.ini";

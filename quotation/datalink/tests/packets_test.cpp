@@ -7,6 +7,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/tests/support.h"
 
 using namespace quotepackets;
 
@@ -274,6 +275,24 @@ TEST(AnswerPackets, NoticesAreReadWithinTheirBytes) {
   EXPECT_EQ(user, "customer");
   EXPECT_EQ(days, 12);
   EXPECT_FALSE(quotepackets::ReadAccountNotice(account.data(), 71, user, days));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreCommands, CommonTradingDateOfTheStockOrFuturesBourses) {
+  TestProgramFolder folder;
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 0) << "no bourse at all";
+  AddMarket(0x4100, 20240105, {});
+  AddMarket(0x4200, 20240105, {});
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 20240105) << "the futures pair when a stock bourse is missing";
+  CQVBourseInfo* shanghai = AddMarket(0x1100, 20240104, {});
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 20240105);
+  AddMarket(0x1200, 20240103, {});
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 0) << "the stock pair decides, and differs";
+  shanghai->date = 20240103;
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 20240103);
 }
 
 }  // namespace
