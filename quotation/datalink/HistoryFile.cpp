@@ -110,13 +110,7 @@ CHisDataBaseFile::CHisDataBaseFile(const char* path, int32_t fileId) : path_(pat
 
 CHisDataBaseFile::~CHisDataBaseFile() { Close(); }
 
-void CHisDataBaseFile::Fault(int line, CException* e) {
-  if (auto* fileError = dynamic_cast<CFileException*>(e))
-    WriteStoreFault(SourceName, line, DescribeFileException(fileError));
-  else
-    WriteStoreFault(SourceName, line, "MemoryException");
-  e->Delete();
-}
+void CHisDataBaseFile::Fault(int line, CException* e) { WriteStoreException(SourceName, line, e); }
 
 void CHisDataBaseFile::Close() {
   index_.clear();

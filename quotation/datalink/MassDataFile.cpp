@@ -13,13 +13,7 @@ namespace {
 constexpr const char* SourceName = ".\\MassDataFile";
 constexpr int RecordCodeTypeOffset = 4;
 
-void Fault(int line, CException* e) {
-  if (auto* fileError = dynamic_cast<CFileException*>(e))
-    WriteStoreFault(SourceName, line, DescribeFileException(fileError));
-  else
-    WriteStoreFault(SourceName, line, "MemoryException");
-  e->Delete();
-}
+void Fault(int line, CException* e) { WriteStoreException(SourceName, line, e); }
 }  // namespace
 
 CString CMassDataFile::MassDataPath(short codeType, uint16_t answerType) {

@@ -19,7 +19,13 @@
 
 #include <vector>
 
+#include "quotecomm/CommRecords.h"
+
 namespace siteconfig {
+
+// The settings block of the quote library as its current copy holds it:
+// the proxy record the library reads.
+using SettingsBlock = quotecomm::ProxyRecord;
 
 #pragma pack(push, 1)
 // The parameter block a quote connection is made from; its first 830 bytes
@@ -50,14 +56,6 @@ struct ConnectInfo {
   uint8_t unused5[4];
 };
 
-// The settings block of the quote library as its current copy holds it.
-struct SettingsBlock {
-  char user[64];
-  char password[64];
-  char address[128];
-  int32_t port;
-  int32_t type;
-};
 
 // The older copy of that block, with a short address.
 struct OlderSettingsBlock {

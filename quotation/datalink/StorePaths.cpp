@@ -261,4 +261,13 @@ CString DescribeFileException(const CFileException* e) {
   return text;
 }
 
+void WriteStoreException(const char* source, int line, CException* e) {
+  if (!e) return;
+  if (auto* fileError = dynamic_cast<CFileException*>(e))
+    WriteStoreFault(source, line, DescribeFileException(fileError));
+  else
+    WriteStoreFault(source, line, "MemoryException");
+  e->Delete();
+}
+
 }  // namespace store

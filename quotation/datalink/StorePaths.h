@@ -104,5 +104,8 @@ void KeepNewestRecords(std::vector<StockDay>& records);
 void WriteStoreFault(const char* source, int line, const char* description);
 // "File:%s, cause:%d, Oserror:%d" of a file exception.
 CString DescribeFileException(const CFileException* e);
+// The fault line of a caught file exception (its description) or memory
+// exception ("MemoryException"); deletes the exception.
+void WriteStoreException(const char* source, int line, CException* e);
 
 }  // namespace store
