@@ -134,7 +134,8 @@ StockDay MergeRecords(const StockDay* records, int count) {
     const StockDay& r = records[i];
     merged.high = std::max(merged.high, r.high);
     merged.low = std::min(merged.low, r.low);
-    merged.amount += r.amount;
+    // sums of values from files wrap as the stored 32-bit fields do
+    merged.amount = static_cast<int32_t>(static_cast<uint32_t>(merged.amount) + static_cast<uint32_t>(r.amount));
     merged.volume += r.volume;
     const bool carries = (r.flags & StockDayValueFlag) != 0;
     if (carries && (i == 0 || merged.flagValue == 0)) {
