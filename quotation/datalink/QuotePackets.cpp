@@ -125,6 +125,29 @@ bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out) {
   return true;
 }
 
+std::vector<uint8_t> BuildInitialiseRequest(int serverKind, uint32_t key) {
+  constexpr uint16_t InitialiseMark = 10813;
+  constexpr int EntrySize = 8;
+  constexpr int PayloadHead = 4;
+  const std::vector<CQVBourseInfo*> bourses = AllBourseInfo();
+  const int known = static_cast<int>(bourses.size());
+  std::vector<uint8_t> packet(static_cast<size_t>(HeadSize + EntrySize * known + 16), 0);
+  WriteU16(packet.data(), PacketInitialise);
+  WriteI32(packet.data() + 4, static_cast<int32_t>(key));
+  WriteU16(packet.data() + 16, static_cast<uint16_t>((EntrySize * known + 12) / EntrySize + 1));
+  const int marketClass = MarketClassOfServerKind(serverKind);
+  int n = 0;
+  for (const CQVBourseInfo* bourse : bourses) {
+    if (MarketClassOfCodeType(static_cast<uint16_t>(bourse->type)) != marketClass) continue;
+    uint8_t* entry = packet.data() + HeadSize + PayloadHead + EntrySize * n++;
+    WriteI32(entry, static_cast<uint16_t>(bourse->type));
+    WriteI32(entry + 4, bourse->crc);
+  }
+  WriteU16(packet.data() + HeadSize, static_cast<uint16_t>(n));
+  WriteU16(packet.data() + HeadSize + 2, InitialiseMark);
+  return packet;
+}
+
 int32_t CommonTradingDate() {
   struct Pair {
     short first, second;

@@ -161,6 +161,13 @@ void SetRequestMarketClass(void* packet, int length, int serverKind);
 // True for the answer types that are always saved to the store.
 bool IsAlwaysSavedType(const void* packet, int length);
 
+// The initialisation request (0x0101) of a server kind: the head with the
+// requester's key, then u16 n, u16 10813 and for each of the n bourses of
+// the server kind's market class its code type and code-table stamp (i32
+// each). Its length is 20 + 8c + 16 and its count (8c + 12) / 8 + 1, c
+// being the number of bourses the program knows.
+std::vector<uint8_t> BuildInitialiseRequest(int serverKind, uint32_t key);
+
 // The common trading date of a save command: the equal trading dates of the
 // bourses 0x1100 and 0x1200, else (when either is missing) of 0x4100 and
 // 0x4200; 0 when they differ or neither pair exists.

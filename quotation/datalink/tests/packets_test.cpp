@@ -296,3 +296,25 @@ TEST(StoreCommands, CommonTradingDateOfTheStockOrFuturesBourses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoreCommands, InitialiseRequestListsTheBoursesOfTheServerKind) {
+  TestProgramFolder folder;
+  AddMarket(0x1100, 20240104, {})->crc = 11;
+  AddMarket(0x8100, 20240104, {})->crc = 81;
+  AddMarket(0x8200, 20240104, {})->crc = -82;
+  std::vector<uint8_t> packet = quotepackets::BuildInitialiseRequest(272, 0xABCD);
+  ASSERT_EQ(packet.size(), 20u + 8 * 3 + 16);
+  EXPECT_EQ(ReadU16(packet.data()), PacketInitialise);
+  EXPECT_EQ(ReadI32(packet.data() + 4), 0xABCD);
+  EXPECT_EQ(static_cast<int16_t>(ReadU16(packet.data() + 16)), (8 * 3 + 12) / 8 + 1);
+  EXPECT_EQ(ReadU16(packet.data() + 20), 2) << "the two bourses of the gold class";
+  EXPECT_EQ(ReadU16(packet.data() + 22), 10813);
+  EXPECT_EQ(ReadI32(packet.data() + 24), 0x8100);
+  EXPECT_EQ(ReadI32(packet.data() + 28), 81);
+  EXPECT_EQ(ReadI32(packet.data() + 32), 0x8200);
+  EXPECT_EQ(ReadI32(packet.data() + 36), -82);
+}
+
+}  // namespace
