@@ -105,8 +105,10 @@ BOOL NewStockPositionBase::WriteData(CFile* file, const void* data, int length, 
 }
 
 bool NewStockPositionBase::ReadData(CFile* file, std::vector<uint8_t>& buffer, void* entryOut, int entryLength) {
-  if (!file || dataLength < 0) return false;
+  if (!file || dataLength < 0 || dataOffset < 0) return false;
   try {
+    // a stored length that runs past the file is not believed
+    if (static_cast<ULONGLONG>(dataOffset) + static_cast<ULONGLONG>(dataLength) > file->GetLength()) return false;
     file->Seek(dataOffset, CFile::begin);
     buffer.assign(static_cast<size_t>(dataLength), 0);
     UINT got = buffer.empty() ? 0 : file->Read(buffer.data(), static_cast<UINT>(buffer.size()));

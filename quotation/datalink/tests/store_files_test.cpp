@@ -458,3 +458,24 @@ TEST(HistoryRecords, LongFilesKeepTheirNewestRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoreRecords, StoredLengthPastTheFileIsNotBelieved) {
+  TestProgramFolder folder;
+  CFile file;
+  ASSERT_TRUE(file.Open(folder.Windows() + "lying.bin", CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary));
+  file.Write("head", 4);  // offset 0 would mean an unplaced record
+  store::NewStockPositionEx record;
+  ASSERT_TRUE(record.Write(&file, 0));
+  std::string block(100, 'b');
+  ASSERT_TRUE(record.WriteData(&file, block.data(), 100, 100));
+  record.dataLength = 0x7FFFFFF0;
+  std::vector<uint8_t> buffer;
+  EXPECT_FALSE(record.ReadData(&file, buffer, nullptr, 0));
+  record.dataLength = 100;
+  EXPECT_TRUE(record.ReadData(&file, buffer, nullptr, 0));
+  EXPECT_EQ(buffer.size(), 100u);
+}
+
+}  // namespace
