@@ -51,8 +51,8 @@ struct StoreFixture {
     }
     const int16_t dayPeriod = 1;
     for (int i = 0; i < Instruments; ++i) {
-      char code[7];
-      snprintf(code, sizeof code, "B%05d", i % 100000);
+      char code[16];
+      snprintf(code, sizeof code, "B%05d", i);
       codes.push_back(MakeCode(0x6101, code));
       CString path;
       dayFiles.push_back(GetStoreFilePath(path, &codes.back(), StoreType::Day, PathKind::Normal, "", &dayPeriod));

@@ -183,8 +183,8 @@ TEST_F(TrendFiles, StoredIndexIsReusedUntilDateOrCountChanges) {
 TEST_F(TrendFiles, MarketOfMoreThanTenThousandKeepsItsIndex) {
   std::vector<CodeInfo> many;
   for (int i = 0; i < 12000; ++i) {
-    char code[7];
-    snprintf(code, sizeof code, "G%05d", i % 100000);
+    char code[16];
+    snprintf(code, sizeof code, "G%05d", i);
     many.push_back(MakeCode(0x6101, code));
   }
   CQVBourseInfo* gold = AddMarket(0x6100, 20240102, many);
