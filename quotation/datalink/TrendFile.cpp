@@ -220,6 +220,8 @@ int CQVBaseFile::LoadIndex(TrendFileHead* head, const std::vector<StockUserInfo*
     }
     const int count = head->count;
     if (count <= 0) return 0;
+    // the market record deletes the positions made here when it is cleared
+    SetPositionObjectRelease(ReleasePositionObject);
     if (positions_->GetCount() == 0)
       positions_->InitHashTable(static_cast<UINT>(count + count * (MapSizeFactor - 1.0)));
     if (existing) {
