@@ -12,7 +12,15 @@ struct RegistryRow {
   short arguments;
   FunctionHandler handler;
   const char* names[3];
+  // VALUE_VARIABLE_ARGUMENTS for the functions that take more arguments
+  // than they declare.
+  DWORD style = 0;
 };
+
+// The statistics of the last bars take N as an optional first argument
+// (written as a number; the function's default without it): they declare
+// no argument and accept any count.
+constexpr DWORD kOptionalN = VALUE_VARIABLE_ARGUMENTS;
 
 // In registration order; NETVALUE comes first, the late functions last.
 const RegistryRow kRegistry[] = {
@@ -117,10 +125,10 @@ const RegistryRow kRegistry[] = {
     {329, 1, DynaInfoFunction, {"DYNAINFO"}},
     {330, 1, FinanceFunction, {"FINANCE"}},
     {331, 2, ProfFinFunction, {"PROFFIN"}},
-    {334, 1, ProfFinOnFunction, {"PROFFINON"}},
+    {334, 1, ProfFinOnFunction, {"PROFFINON"}, VALUE_VARIABLE_ARGUMENTS},
     {342, 1, StroutFunction, {"STROUT"}},
     {343, 2, DateToStrFunction, {"DATETOSTR"}},
-    {344, 2, BlockCalcFunction, {"BLOCKCALC"}},
+    {344, 2, BlockCalcFunction, {"BLOCKCALC"}, VALUE_VARIABLE_ARGUMENTS},
     // Drawing styles, colours and line types.
     {358, 0, StyleConstant<1>, {"STICK"}},
     {359, 0, StyleConstant<2>, {"COLORSTICK"}},
@@ -160,21 +168,21 @@ const RegistryRow kRegistry[] = {
     {397, 2, PolylineFunction, {"POLYLINE"}},
     {398, 5, StickLineFunction, {"STICKLINE"}},
     // Added last.
-    {kLateFunctionId, 3, StrengthFunction, {"QIANGDU"}},
-    {kLateFunctionId, 2, ChangePercentFunction, {"ZHANGDIEFUDU"}},
-    {kLateFunctionId, 2, TurnoverPercentFunction, {"HUANSHOULV"}},
-    {kLateFunctionId, 2, VolumeRatioFunction, {"LIANGBIFUDU"}},
-    {kLateFunctionId, 2, AmplitudePercentFunction, {"ZHENGDANGFUDU"}},
-    {kLateFunctionId, 0, MarketShareFunction, {"BETWEENSHICHANGBILI"}},
-    {kLateFunctionId, 0, BetweenOpenFunction, {"BETWEENOPEN"}},
-    {kLateFunctionId, 0, BetweenCloseFunction, {"BETWEENCLOSE"}},
-    {kLateFunctionId, 0, BetweenHighFunction, {"BETWEENHIGH"}},
-    {kLateFunctionId, 0, BetweenLowFunction, {"BETWEENLOW"}},
-    {kLateFunctionId, 0, BetweenVolumeFunction, {"BETWEENVOL"}},
-    {kLateFunctionId, 0, BetweenAmountFunction, {"BETWEENAMOUNT"}},
-    {kLateFunctionId, 0, NoValueFunction, {"CENTERPRICE"}},
-    {kLateFunctionId, 0, BetweenBeginDateFunction, {"BETWEENBEGINDATE"}},
-    {kLateFunctionId, 0, BetweenEndDateFunction, {"BETWEENENDDATE"}},
+    {kLateFunctionId, 0, StrengthFunction, {"QIANGDU"}, kOptionalN},
+    {kLateFunctionId, 0, ChangePercentFunction, {"ZHANGDIEFUDU"}, kOptionalN},
+    {kLateFunctionId, 0, TurnoverPercentFunction, {"HUANSHOULV"}, kOptionalN},
+    {kLateFunctionId, 0, VolumeRatioFunction, {"LIANGBIFUDU"}, kOptionalN},
+    {kLateFunctionId, 0, AmplitudePercentFunction, {"ZHENGDANGFUDU"}, kOptionalN},
+    {kLateFunctionId, 0, MarketShareFunction, {"BETWEENSHICHANGBILI"}, kOptionalN},
+    {kLateFunctionId, 0, BetweenOpenFunction, {"BETWEENOPEN"}, kOptionalN},
+    {kLateFunctionId, 0, BetweenCloseFunction, {"BETWEENCLOSE"}, kOptionalN},
+    {kLateFunctionId, 0, BetweenHighFunction, {"BETWEENHIGH"}, kOptionalN},
+    {kLateFunctionId, 0, BetweenLowFunction, {"BETWEENLOW"}, kOptionalN},
+    {kLateFunctionId, 0, BetweenVolumeFunction, {"BETWEENVOL"}, kOptionalN},
+    {kLateFunctionId, 0, BetweenAmountFunction, {"BETWEENAMOUNT"}, kOptionalN},
+    {kLateFunctionId, 0, NoValueFunction, {"CENTERPRICE"}, kOptionalN},
+    {kLateFunctionId, 0, BetweenBeginDateFunction, {"BETWEENBEGINDATE"}, kOptionalN},
+    {kLateFunctionId, 0, BetweenEndDateFunction, {"BETWEENENDDATE"}, kOptionalN},
     {kLateFunctionId, 0, BlockChangeFunction, {"BK_ZHANGDIEFUDU"}},
     {kLateFunctionId, 0, BlockWeightedChangeFunction, {"BK_Q_ZHANGDIEFUDU"}},
     {kLateFunctionId, 0, BlockVolumeFunction, {"BK_VOL"}},
@@ -205,7 +213,11 @@ void RegisterBuiltinFunctions(CMapVariabile* functions) {
   if (!functions) return;
   for (const RegistryRow& row : kRegistry)
     for (const char* name : row.names)
-      if (name) functions->AddValue(name, new CFunExpresion(row.id, name, row.arguments, row.handler));
+      if (name) {
+        CFunExpresion* function = new CFunExpresion(row.id, name, row.arguments, row.handler);
+        function->AddStyle(row.style);
+        functions->AddValue(name, function);
+      }
 }
 
 int BuiltinFunctionCount() {
