@@ -80,23 +80,33 @@ DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArg
 enum class LineValue { Forecast, Slope };
 
 // The fitted line of the valid cells of x[first..last] with n counted as the
-// window length: its slope, or its value at bar `at`.
+// window length: its slope, or its value at bar `at`. The x coordinate of a
+// cell is its bar index; the sums are taken relative to bar `at` and turned
+// back into the sums over bar indices algebraically, so a full window adds
+// no cancellation of large indices.
 double FittedLine(const DoubleValue* x, int first, int last, double n, int at, LineValue which, bool* any) {
-  double sy = 0, sx = 0, sxy = 0, sxx = 0;
+  double sy = 0, sx = 0, sxy = 0, sxx = 0, k = 0;
   *any = false;
   for (int j = first; j <= last; j++) {
     double y = x[j].m_dValue;
     if (!HasValue(y)) continue;
+    double offset = (double)j - at;
     sy += y;
-    sx += j;
-    sxy += (double)j * y;
-    sxx += (double)j * j;
+    sx += offset;
+    sxy += offset * y;
+    sxx += offset * offset;
+    k += 1;
     *any = true;
   }
-  double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  // With c = at and k valid cells: n*Sxy - Sx*Sy and n*Sxx - Sx^2 over bar
+  // indices, from the sums over offsets.
+  const double c = at, missing = n - k;
+  double numerator = n * sxy - sx * sy + c * missing * sy;
+  double denominator = n * sxx - sx * sx + 2 * c * missing * sx + c * c * k * missing;
+  double slope = numerator / denominator;
   if (which == LineValue::Slope) return slope;
-  double intercept = sy / n - slope * (sx / n);
-  return intercept + slope * at;
+  // a + b * at with a = Sy / n - b * Sx / n over bar indices.
+  return sy / n + slope * (c * missing - sx) / n;
 }
 
 DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,

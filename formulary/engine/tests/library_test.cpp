@@ -769,4 +769,88 @@ TEST_F(HostedLibraryTest, BlockStatisticsRestoreTheDataSource) {
   EXPECT_EQ(kNoValue, result.m_dValue);
 }
 
+// The first interpreter that has numpy.
+std::string NumpyPython() {
+  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+    std::string probe = std::string(candidate) + " -c 'import numpy' >/dev/null 2>&1";
+    if (system(probe.c_str()) == 0) return candidate;
+  }
+  return "";
+}
+
+TEST_F(LibraryTest, AveragesSpreadsAndRegressionAgreeWithNumpy) {
+  // 10,000 bars of a random walk around 15 with missing closes: three at
+  // the start, then about one in twenty.
+  constexpr int kBars = 10000;
+  bars.assign(kBars, StockDay());
+  unsigned state = 12345;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  int close = 15000;
+  for (int i = 0; i < kBars; i++) {
+    StockDay& bar = bars[(size_t)i];
+    bar.m_lDate = 20000101 + i;
+    close += (int)(next() % 201) - 100;
+    close = std::max(close, 1000);
+    bool missing = i < 3 || next() % 20 == 0;
+    bar.m_lOpenPrice = bar.m_lMaxPrice = bar.m_lMinPrice = close;
+    bar.m_lClosePrice = missing ? 2147483647 : close;
+    bar.m_lTotal = 100;
+  }
+  source = MakeDataSource(bars);
+  SetHostDefaults(source.get(), nullptr);
+  const char* formulas[] = {"MA(C,7)",   "MA(C,30)",   "EMA(C,12)", "SMA(C,9,2)",  "VAR(C,10)",
+                            "VARP(C,10)", "STD(C,10)", "STDP(C,10)", "SLOPE(C,14)", "FORCAST(C,14)"};
+  std::vector<std::vector<double>> columns;
+  for (const char* text : formulas) {
+    CompiledFormula compiled(text);
+    ASSERT_EQ(0, compiled.errors) << text;
+    CalcContext ctx;
+    ctx.Init(0);
+    ctx.dataSource = source.get();
+    double value = 0;
+    compiled.formula.CalcRoot(&value, &ctx);
+    ASSERT_EQ(kBars, ctx.length) << text;
+    columns.emplace_back();
+    for (int i = 0; i < kBars; i++) columns.back().push_back(ctx.series[i].m_dValue);
+  }
+  const DoubleValue* closes = source->GetSeries(SERIES_CLOSE);
+  std::string path = std::string(SUITE_BINARY_DIR) + "/formula-crosscheck-" + std::to_string(getpid()) + ".csv";
+  FILE* file = fopen(path.c_str(), "w");
+  ASSERT_TRUE(file);
+  fprintf(file, "close");
+  for (const char* text : formulas) fprintf(file, ";%s", text);
+  fprintf(file, "\n");
+  for (int i = 0; i < kBars; i++) {
+    double x = closes[i].m_dValue;
+    if (x == kNoValue)
+      fprintf(file, "nan");
+    else
+      fprintf(file, "%.17g", x);
+    for (const auto& column : columns) {
+      if (column[(size_t)i] == kNoValue)
+        fprintf(file, ";nan");
+      else
+        fprintf(file, ";%.17g", column[(size_t)i]);
+    }
+    fprintf(file, "\n");
+  }
+  fclose(file);
+  std::string python = NumpyPython();
+  ASSERT_FALSE(python.empty()) << "python3 with numpy (python3-numpy) is needed";
+  std::string command =
+      python + " " + SUITE_SOURCE_DIR + "/formulary/engine/tests/crosscheck.py " + path + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  int rc = pclose(pipe);
+  remove(path.c_str());
+  EXPECT_EQ(0, rc) << output;
+  EXPECT_NE(std::string::npos, output.find("0 disagreements")) << output;
+}
+
 }  // namespace
