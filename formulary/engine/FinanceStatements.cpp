@@ -248,8 +248,10 @@ int LoadBlockStatements(LPCSTR blockName, int start, int end, StatementBlock* bl
     one.Resize(0);
   }
   if (code) GlobalUnlock(codes.GetHandle());
+  // The records are packed: their items are reached by index, never bound
+  // to a reference.
   for (size_t r = 0; r < merged.size(); r++)
-    for (float& item : merged[r].m_items) item /= (float)counts[r];
+    for (int k = 0; k < kStatementItems; k++) merged[r].m_items[k] /= (float)counts[r];
   if (!merged.empty()) {
     block->Append(reinterpret_cast<const BYTE*>(merged.data()), (int)(merged.size() * sizeof(FinanceStatement)));
     block->Sort();
