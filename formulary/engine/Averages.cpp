@@ -65,6 +65,7 @@ FORMULA_HANDLER(MaFunction) {
   double period = dataSeries ? periodValue : dataValue;
   if (period == kSeriesMarker || period == kNoValue) return Result(result, kSeriesMarker);
   double width = std::max(period, 1.0) - 1;
+  if (!(width < series.length)) return Result(result, kSeriesMarker);
   const DoubleValue* values = series.series;
   int start = FirstValidIndex(values, series.length);
   for (int i = (int)(start + width); i < series.length; i++) {
@@ -88,7 +89,7 @@ FORMULA_HANDLER(EmaFunction) {
   if (!formula || !ctx || !dataNode || !periodNode) return Result(result, kNoValue);
   CalcContext periodCtx;
   periodCtx.InitFrom(ctx);
-  int period = (int)formula->Calc(periodNode, &periodCtx);
+  int period = TruncToInt(formula->Calc(periodNode, &periodCtx));
   if (!HasBars(formula, ctx) || period <= 0) return Result(result, kNoValue);
   CalcContext dataCtx;
   dataCtx.InitFrom(ctx);
@@ -107,7 +108,7 @@ FORMULA_HANDLER(EmaFunction) {
       started = true;
       continue;
     }
-    running = (running * (period - 1) + 2 * x[i].m_dValue) / (period + 1);
+    running = (running * ((double)period - 1) + 2 * x[i].m_dValue) / ((double)period + 1);
     out[i].m_dValue = running;
   }
   ctx->scratch.m_dValue = running;
@@ -148,13 +149,8 @@ FORMULA_HANDLER(SmaFunction) {
 }
 
 FORMULA_HANDLER(DmaFunction) {
-  if (IsEmptyCall(args)) return FailCall(result, status);
-  nodElement* dataNode = args->Item(0);
-  nodElement* weightNode = args->Item(1);
-  if (!formula || !ctx || !dataNode || !weightNode || !HasBars(formula, ctx)) return Result(result, kNoValue);
   Argument data, weight;
-  data.Evaluate(formula, dataNode, ctx);
-  weight.Evaluate(formula, weightNode, ctx);
+  if (!EvaluatePair(data, weight, result, formula, args, ctx, status, true)) return result;
   if (!data.IsSeries() && !weight.IsSeries()) return Result(result, kNoValue);
   DoubleValue* out = StartResultSeries(ctx, std::max(data.Length(), weight.Length()));
   if (!out) return Result(result, kNoValue);

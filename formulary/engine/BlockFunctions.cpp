@@ -88,6 +88,17 @@ double ChangeOf(CQVDataSource* source, const BlockMemberQuote* member) {
   return (member->m_lNewPrice - previous) * kPercent / divisor;
 }
 
+// Calls visit(member, position) for every counted member, in list order,
+// until it answers false; false when it did.
+template <class Visit>
+bool ForEachCounted(const BlockMemberList* list, Visit visit) {
+  for (int i = 0; i < list->m_nCount; i++) {
+    const BlockMemberQuote* member = list->m_pMembers[i];
+    if (Counts(member) && !visit(member, i)) return false;
+  }
+  return true;
+}
+
 struct BlockCall {
   const BlockMemberList* list = nullptr;
   CQVDataSource* source = nullptr;
@@ -122,12 +133,11 @@ DoubleValue* BlockSum(DoubleValue* result, CExpression* formula, FunctionArgs* a
   if (!Start(call, result, formula, args, status, kBlockStatus, false)) return result;
   double sum = 0;
   int counted = 0;
-  for (int i = 0; i < call.list->m_nCount; i++) {
-    const BlockMemberQuote* member = call.list->m_pMembers[i];
-    if (!Counts(member)) continue;
+  ForEachCounted(call.list, [&](const BlockMemberQuote* member, int) {
     sum += volume ? VolumeOf(member) : member->m_fAmount;
     counted++;
-  }
+    return true;
+  });
   return SetResult(result, counted ? sum : kNoValue);
 }
 
@@ -143,16 +153,14 @@ FORMULA_HANDLER(BlockDealFunction) {
   if (!Start(call, result, formula, args, status, kBlockStatus, true)) return result;
   SourceVisit visit(call.source);
   double volume = 0, capital = 0;
-  for (int i = 0; i < call.list->m_nCount; i++) {
-    const BlockMemberQuote* member = call.list->m_pMembers[i];
-    if (!Counts(member)) continue;
+  bool usable = ForEachCounted(call.list, [&](const BlockMemberQuote* member, int) {
     visit.SwitchTo(member);
     double own = visit.Capital();
-    if (!UsableCapital(own)) return SetResult(result, kNoValue);
     volume += VolumeOf(member);
     capital += own;
-  }
-  return SetResult(result, fabs(capital) > kSmallest ? volume / capital : kNoValue);
+    return UsableCapital(own);
+  });
+  return SetResult(result, usable && fabs(capital) > kSmallest ? volume / capital : kNoValue);
 }
 
 FORMULA_HANDLER(BlockTurnoverFunction) {
@@ -161,16 +169,15 @@ FORMULA_HANDLER(BlockTurnoverFunction) {
   SourceVisit visit(call.source);
   double sum = 0;
   int counted = 0;
-  for (int i = 0; i < call.list->m_nCount; i++) {
-    const BlockMemberQuote* member = call.list->m_pMembers[i];
-    if (!Counts(member)) continue;
+  bool usable = ForEachCounted(call.list, [&](const BlockMemberQuote* member, int) {
     visit.SwitchTo(member);
     double capital = visit.Capital();
-    if (!UsableCapital(capital)) return SetResult(result, kNoValue);
+    if (!UsableCapital(capital)) return false;
     sum += VolumeOf(member) / capital;
     counted++;
-  }
-  return SetResult(result, counted ? sum / counted : kNoValue);
+    return true;
+  });
+  return SetResult(result, usable && counted ? sum / counted : kNoValue);
 }
 
 FORMULA_HANDLER(BlockEarningsRatioFunction) {
@@ -179,17 +186,16 @@ FORMULA_HANDLER(BlockEarningsRatioFunction) {
   SourceVisit visit(call.source);
   double sum = 0;
   int counted = 0;
-  for (int i = 0; i < call.list->m_nCount; i++) {
-    const BlockMemberQuote* member = call.list->m_pMembers[i];
-    if (!Counts(member)) continue;
+  ForEachCounted(call.list, [&](const BlockMemberQuote* member, int) {
     visit.SwitchTo(member);
     DoubleValue earnings;
     call.source->GetFinanceValue(&earnings, kEarningsFinanceId);
-    if (earnings.m_dValue == 0 || earnings.m_dValue == kNotAvailable) continue;
+    if (earnings.m_dValue == 0 || earnings.m_dValue == kNotAvailable) return true;
     int unit = (int)call.source->QueryHost(HOST_PRICE_UNIT, (LPARAM)&member->m_code);
     sum += member->m_lNewPrice / (earnings.m_dValue * (unit != 0 ? unit : 1));
     counted++;
-  }
+    return true;
+  });
   return SetResult(result, counted ? sum / counted : kNoValue);
 }
 
@@ -198,12 +204,11 @@ FORMULA_HANDLER(BlockChangeFunction) {
   if (!Start(call, result, formula, args, status, kBlockStatus, false)) return result;
   double sum = 0;
   int counted = 0;
-  for (int i = 0; i < call.list->m_nCount; i++) {
-    const BlockMemberQuote* member = call.list->m_pMembers[i];
-    if (!Counts(member)) continue;
+  ForEachCounted(call.list, [&](const BlockMemberQuote* member, int) {
     sum += ChangeOf(call.source, member);
     counted++;
-  }
+    return true;
+  });
   return SetResult(result, counted ? sum / counted : kNoValue);
 }
 
@@ -212,15 +217,14 @@ FORMULA_HANDLER(BlockWeightedChangeFunction) {
   if (!Start(call, result, formula, args, status, kBlockStatus, true)) return result;
   SourceVisit visit(call.source);
   double weighted = 0, weights = 0;
-  for (int i = 0; i < call.list->m_nCount; i++) {
-    const BlockMemberQuote* member = call.list->m_pMembers[i];
-    if (!Counts(member)) continue;
+  ForEachCounted(call.list, [&](const BlockMemberQuote* member, int) {
     visit.SwitchTo(member);
     double capital = visit.Capital();
     if (capital == 0 || capital == kNotAvailable) capital = 1;
     weighted += capital * ChangeOf(call.source, member);
     weights += capital;
-  }
+    return true;
+  });
   return SetResult(result, fabs(weights) > kSmallest ? weighted / weights : kNoValue);
 }
 
@@ -233,17 +237,16 @@ DoubleValue* Leader(DoubleValue* result, CExpression* formula, FunctionArgs* arg
   if (!Start(call, result, formula, args, status, 0, false)) return result;
   int leader = -1;
   double best = 0;
-  for (int i = 0; i < call.list->m_nCount; i++) {
-    const BlockMemberQuote* member = call.list->m_pMembers[i];
-    if (!Counts(member)) continue;
+  ForEachCounted(call.list, [&](const BlockMemberQuote* member, int position) {
     int previous = PreviousClose(call.source, member);
-    if (previous == 0) continue;
+    if (previous == 0) return true;
     double change = (member->m_lNewPrice - previous) * kPercent / previous;
     if (rise ? change > best : change < best) {
       best = change;
-      leader = i;
+      leader = position;
     }
-  }
+    return true;
+  });
   return SetResult(result, leader);
 }
 

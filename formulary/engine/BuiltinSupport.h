@@ -73,3 +73,25 @@ inline LPCSTR ConstantText(const nodElement* node) {
   if (!node || (node->flags & kStringFlags) != kStringFlags) return nullptr;
   return node->GetText();
 }
+
+// The skeleton of a two-argument call: both argument nodes, a formula and a
+// data source (with bars when needsBars) are needed. False with result set
+// when the call cannot go on (an empty argument list also sets the status
+// to 0); otherwise both arguments are evaluated in sub-contexts.
+inline bool EvaluatePair(Argument& first, Argument& second, DoubleValue* result, CExpression* formula,
+                         FunctionArgs* args, CalcContext* ctx, int* status, bool needsBars) {
+  if (IsEmptyCall(args)) {
+    FailCall(result, status);
+    return false;
+  }
+  nodElement* firstNode = args->Item(0);
+  nodElement* secondNode = args->Item(1);
+  CQVDataSource* source = needsBars ? SourceWithBars(formula, ctx) : GetDataSource(ctx, formula);
+  if (!formula || !ctx || !firstNode || !secondNode || !source) {
+    SetResult(result, kNoValue);
+    return false;
+  }
+  first.Evaluate(formula, firstNode, ctx);
+  second.Evaluate(formula, secondNode, ctx);
+  return true;
+}

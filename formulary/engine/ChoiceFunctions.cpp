@@ -102,14 +102,10 @@ double Choose(double a, double b, bool larger) { return (larger ? b < a : b > a)
 
 DoubleValue* Bound(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
                    bool larger) {
-  if (IsEmptyCall(args)) return FailCall(result, status);
+  Argument a, b;
+  if (!EvaluatePair(a, b, result, formula, args, ctx, status, false)) return result;
   nodElement* firstNode = args->Item(0);
   nodElement* secondNode = args->Item(1);
-  if (!formula || !ctx || !firstNode || !secondNode || !GetDataSource(ctx, formula))
-    return SetResult(result, kNoValue);
-  Argument a, b;
-  a.Evaluate(formula, firstNode, ctx);
-  b.Evaluate(formula, secondNode, ctx);
   auto pick = [larger](double x, double y) { return HasValue(x) && HasValue(y) ? Choose(x, y, larger) : kNoValue; };
   if (SingleBar(ctx)) return SetResult(result, pick(formula->Calc(firstNode, ctx), formula->Calc(secondNode, ctx)));
   if (!a.IsSeries() && !b.IsSeries()) return SetResult(result, pick(a.value, b.value));
@@ -138,14 +134,8 @@ FORMULA_HANDLER(MaxFunction) { return Bound(result, formula, args, ctx, status, 
 FORMULA_HANDLER(MinFunction) { return Bound(result, formula, args, ctx, status, false); }
 
 FORMULA_HANDLER(CrossFunction) {
-  if (IsEmptyCall(args)) return FailCall(result, status);
-  nodElement* firstNode = args->Item(0);
-  nodElement* secondNode = args->Item(1);
-  if (!formula || !ctx || !firstNode || !secondNode || !SourceWithBars(formula, ctx))
-    return SetResult(result, kNoValue);
   Argument a, b;
-  a.Evaluate(formula, firstNode, ctx);
-  b.Evaluate(formula, secondNode, ctx);
+  if (!EvaluatePair(a, b, result, formula, args, ctx, status, true)) return result;
   if (!a.IsSeries() && !b.IsSeries()) return SetResult(result, kNoValue);
   const int length = std::max(a.Length(), b.Length());
   DoubleValue* out = StartResultSeries(ctx, length);
@@ -184,15 +174,10 @@ double Remainder(double a, double b) {
 }  // namespace
 
 FORMULA_HANDLER(ModFunction) {
-  if (IsEmptyCall(args)) return FailCall(result, status);
-  nodElement* firstNode = args->Item(0);
-  nodElement* secondNode = args->Item(1);
-  if (!formula || !ctx || !firstNode || !secondNode || !GetDataSource(ctx, formula))
-    return SetResult(result, kNoValue);
   Argument a, b;
-  a.Evaluate(formula, firstNode, ctx);
-  b.Evaluate(formula, secondNode, ctx);
-  if (SingleBar(ctx)) return SetResult(result, Remainder(formula->Calc(firstNode, ctx), formula->Calc(secondNode, ctx)));
+  if (!EvaluatePair(a, b, result, formula, args, ctx, status, false)) return result;
+  if (SingleBar(ctx))
+    return SetResult(result, Remainder(formula->Calc(args->Item(0), ctx), formula->Calc(args->Item(1), ctx)));
   if (!a.IsSeries() && !b.IsSeries()) return SetResult(result, Remainder(a.value, b.value));
   const int length = std::max(a.Length(), b.Length());
   DoubleValue* out = StartResultSeries(ctx, length);

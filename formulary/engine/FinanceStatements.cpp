@@ -305,10 +305,15 @@ bool ReferenceDates(CalcContext* reference, int year, int* first, int* last) {
   return true;
 }
 
-void LogUnknownItem(LPCSTR item, int line) {
+// The index of a statement item; -1, logged with the caller's line, when
+// the name is not known.
+int KnownItemIndex(LPCSTR item, int line) {
+  int index = GetStatementItemIndex(item);
+  if (index >= kFirstStatementItem && index <= kStatementDateItem) return index;
   CString text(item ? item : "");
   text += ":Cann't know ID!";
   LogFailure("FormulaBase", ".\\QVDataSource", line, text);
+  return -1;
 }
 
 }  // namespace
@@ -319,11 +324,8 @@ DoubleValue* CQVDataSource::GetBlockStatementSeries(DoubleValue* out, LPCSTR ite
   constexpr int kUnknownItemLine = 1054;
   SetResult(out, kSeriesMarker);
   if (!resultCtx) return out;
-  int index = GetStatementItemIndex(item);
-  if (index < kFirstStatementItem || index > kStatementDateItem) {
-    LogUnknownItem(item, kUnknownItemLine);
-    return out;
-  }
+  int index = KnownItemIndex(item, kUnknownItemLine);
+  if (index < 0) return out;
   int first = start, last = end;
   if (ReferenceDates(reference, year, &first, &last)) {
     if (LoadBlockStatements(blockName, first, last, &m_statements, &m_statementCache) <= 0) return out;
@@ -340,11 +342,8 @@ DoubleValue* CQVDataSource::GetStatementSeries(DoubleValue* out, LPCSTR item, in
   constexpr int kUnknownItemLine = 943;
   SetResult(out, kSeriesMarker);
   if (!resultCtx) return out;
-  int index = GetStatementItemIndex(item);
-  if (index < kFirstStatementItem || index > kStatementDateItem) {
-    LogUnknownItem(item, kUnknownItemLine);
-    return out;
-  }
+  int index = KnownItemIndex(item, kUnknownItemLine);
+  if (index < 0) return out;
   char own[sizeof(m_pStock->m_code.m_cCode) + 1] = {};
   if (!code || !*code) {
     memcpy(own, m_pStock->m_code.m_cCode, sizeof(m_pStock->m_code.m_cCode));

@@ -47,8 +47,8 @@ double CloseOf(const LastBars& call) { return call.bars > 0 ? call.At(SERIES_CLO
 
 double ExtremeOf(const LastBars& call, WORD id, bool highest) {
   double best = kNoValue;
-  const int from = call.bars - std::min(call.n, call.bars);
-  for (int i = std::max(from, 0); i < call.bars; i++) {
+  const long long from = (long long)call.bars - std::min(call.n, call.bars);
+  for (int i = (int)std::max(from, 0LL); i < call.bars; i++) {
     double x = call.At(id, i);
     if (!HasValue(x)) continue;
     if (best == kNoValue || (highest ? x > best : x < best)) best = x;

@@ -111,13 +111,8 @@ double FittedLine(const DoubleValue* x, int first, int last, double n, int at, L
 
 DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
                         LineValue which) {
-  if (IsEmptyCall(args)) return FailCall(result, status);
-  nodElement* dataNode = args->Item(0);
-  nodElement* periodNode = args->Item(1);
-  if (!formula || !ctx || !dataNode || !periodNode || !SourceWithBars(formula, ctx)) return SetResult(result, kNoValue);
   Argument data, period;
-  data.Evaluate(formula, dataNode, ctx);
-  period.Evaluate(formula, periodNode, ctx);
+  if (!EvaluatePair(data, period, result, formula, args, ctx, status, true)) return result;
   if (!data.IsSeries() && !period.IsSeries()) return SetResult(result, kNoValue);
   DoubleValue* out = StartResultSeries(ctx, std::max(data.Length(), period.Length()));
   if (!out) return SetResult(result, kNoValue);
@@ -140,6 +135,7 @@ DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs*
   if (!HasValue(window) || window == kSeriesMarker) return SetResult(result, kSeriesMarker);
   const double m = std::max(window, 1.0) - 1;
   const int length = series.Length();
+  if (!(m < length)) return SetResult(result, kSeriesMarker);
   for (long long i = (long long)(FirstValidIndex(series.Cells(), length) + m); i < length; i++) {
     int first = m == 0 ? 0 : (int)(i - m);
     double value = FittedLine(series.Cells(), first, (int)i, m + 1, (int)i, which, &any);

@@ -8,32 +8,9 @@
 
 #include "formulary/engine/BuiltinSupport.h"
 
-namespace {
-
-// The common start of FILTER and REFX: both arguments evaluated; false with
-// result set when the call gives a plain value.
-bool StartPair(Argument& first, Argument& second, DoubleValue* result, CExpression* formula, FunctionArgs* args,
-               CalcContext* ctx, int* status) {
-  if (IsEmptyCall(args)) {
-    FailCall(result, status);
-    return false;
-  }
-  nodElement* firstNode = args->Item(0);
-  nodElement* secondNode = args->Item(1);
-  if (!formula || !ctx || !firstNode || !secondNode || !SourceWithBars(formula, ctx)) {
-    SetResult(result, kNoValue);
-    return false;
-  }
-  first.Evaluate(formula, firstNode, ctx);
-  second.Evaluate(formula, secondNode, ctx);
-  return true;
-}
-
-}  // namespace
-
 FORMULA_HANDLER(FilterFunction) {
   Argument first, second;
-  if (!StartPair(first, second, result, formula, args, ctx, status)) return result;
+  if (!EvaluatePair(first, second, result, formula, args, ctx, status, true)) return result;
   if (!first.IsSeries() && !second.IsSeries()) return SetResult(result, kNoValue);
   const int length = std::max(first.Length(), second.Length());
   DoubleValue* out = StartResultSeries(ctx, length);
@@ -87,7 +64,7 @@ FORMULA_HANDLER(FilterFunction) {
 
 FORMULA_HANDLER(RefxFunction) {
   Argument data, offset;
-  if (!StartPair(data, offset, result, formula, args, ctx, status)) return result;
+  if (!EvaluatePair(data, offset, result, formula, args, ctx, status, true)) return result;
   if (!data.IsSeries()) return SetResult(result, kNoValue);
   const int length = std::max(data.Length(), offset.Length());
   DoubleValue* out = StartResultSeries(ctx, length);
@@ -364,24 +341,24 @@ FORMULA_HANDLER(WinnerFunction) {
   pmin = std::max(pmin, kLowestPrice);
   const float res = BinsPerUnit(pmax - pmin);
   constexpr float kSpareBins = 10;
-  const int binCount = (int)((pmax - pmin) * res + kSpareBins);
+  const int binCount = TruncToInt((pmax - pmin) * res + kSpareBins);
   if (binCount < 1 || !(capital > 0)) return SetResult(result, kNoValue);
   DoubleValue* out = StartResultSeries(ctx, count);
   if (!out) return SetResult(result, kNoValue);
-  const int base = (int)(pmin * res);
+  const long long base = TruncToInt(pmin * res);
   std::vector<float> bins((size_t)binCount, 0.0f);
 
   for (int i = 0; i < count; i++) {
     const float v = (float)volume[i].m_dValue, h = (float)high[i].m_dValue, l = (float)low[i].m_dValue;
     if (v > 0 && !(pmax < h)) {
-      const int n = (int)(res * (h - l) + 0.5f);
+      const int n = TruncToInt(res * (h - l) + 0.5f);
       float decay = 1 - v / capital;
       if (decay < 0) decay = 0;
       if (n > 0 && decay < 1) {
-        const int t = std::max((int)(res * l + 0.5f), base) - base;
+        const long long t = std::max((long long)TruncToInt(res * l + 0.5f), base) - base;
         const float amount = i == 0 ? capital / n : v / n;
         for (float& bin : bins) bin *= decay;
-        for (int k = t; k < t + n; k++)
+        for (long long k = t; k < t + n; k++)
           if (k >= 0 && k < binCount) bins[(size_t)k] += amount;
         float total = 0;
         for (float bin : bins) total += bin;
@@ -395,9 +372,9 @@ FORMULA_HANDLER(WinnerFunction) {
     } else if (p < pmin) {
       out[i].m_dValue = 0;
     } else {
-      const int k = std::min((int)(p * res) - base, binCount - 1);
+      const long long k = std::min(TruncToInt(p * res) - base, (long long)binCount - 1);
       float held = 0;
-      for (int j = 0; j <= k; j++) held += bins[(size_t)j];
+      for (long long j = 0; j <= k; j++) held += bins[(size_t)j];
       out[i].m_dValue = std::min(held / capital, 1.0f);
     }
   }

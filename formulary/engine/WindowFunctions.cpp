@@ -30,18 +30,7 @@ struct WindowCall {
 // the call gives a plain value.
 bool StartWindowCall(WindowCall& call, DoubleValue* result, CExpression* formula, FunctionArgs* args,
                      CalcContext* ctx, int* status) {
-  if (IsEmptyCall(args)) {
-    FailCall(result, status);
-    return false;
-  }
-  nodElement* firstNode = args->Item(0);
-  nodElement* secondNode = args->Item(1);
-  if (!formula || !ctx || !firstNode || !secondNode || !SourceWithBars(formula, ctx)) {
-    SetResult(result, kNoValue);
-    return false;
-  }
-  call.first.Evaluate(formula, firstNode, ctx);
-  call.second.Evaluate(formula, secondNode, ctx);
+  if (!EvaluatePair(call.first, call.second, result, formula, args, ctx, status, true)) return false;
   if (!call.first.IsSeries() && !call.second.IsSeries()) {
     SetResult(result, kNoValue);
     return false;
@@ -97,6 +86,7 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
   }
   const double w = std::max(call.period, 1.0) - 1;
   const int s = FirstValidIndex(call.data->Cells(), call.data->Length());
+  if (!(w < call.length)) return result;
   for (long long i = (long long)(s + w); i < call.length; i++) {
     long long j = w > 0 ? (long long)(i - w) : 0;
     if (j < 0) continue;
@@ -110,7 +100,9 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
 long long ExtremeStart(double p, int i, bool clip) {
   if (p <= 0) return 0;
   if (clip && p > i) return 0;
-  return (long long)(i - p + 1);
+  double start = i - p + 1;
+  // The integer part toward zero: a start in (-1, 0) is bar 0.
+  return start > -1 ? (long long)start : -1;
 }
 
 // The extreme of data[j..i] and the bars since it (the earliest on ties).
