@@ -35,10 +35,11 @@ FORMULA_HANDLER(IfFunction) {
   }
   if (!condition.IsSeries() && !chosen.IsSeries() && !other.IsSeries())
     return SetResult(result, IsTrueCell(condition.value) ? chosen.value : other.value);
-  if (!condition.IsSeries() && condition.value == kSeriesMarker) return SetResult(result, kNoValue);
   int length = std::max({condition.Length(), chosen.Length(), other.Length()});
   DoubleValue* out = StartResultSeries(ctx, length);
   if (!out) return SetResult(result, kNoValue);
+  // A condition that is itself the series marker leaves every bar empty.
+  if (!condition.IsSeries() && condition.value == kSeriesMarker) return SetResult(result, kSeriesMarker);
   for (int i = 0; i < length; i++) {
     // A scalar condition holds when it is not 0 (the no-value marker included).
     bool holds = condition.IsSeries() ? IsTrueCell(condition.At(i)) : condition.value != 0;

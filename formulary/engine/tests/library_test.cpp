@@ -769,6 +769,32 @@ TEST_F(HostedLibraryTest, BlockStatisticsRestoreTheDataSource) {
   EXPECT_EQ(kNoValue, result.m_dValue);
 }
 
+TEST_F(LibraryTest, BothBarLoadsDivideTheVolumeAsADouble) {
+  LoadCloses("1 2");
+  bars[0].m_lTotal = 150;
+  bars[1].m_lTotal = 4294967295u;
+  CQVDataSource all(nullptr, SOURCE_DAY_DATES), one(nullptr, SOURCE_DAY_DATES);
+  all.LoadBars(bars.data(), 2, 100, 1, 0, kCsvPriceUnit, 2, SERIES_ALL, FALSE);
+  one.LoadBars(bars.data(), 2, 100, 1, 0, kCsvPriceUnit, 2, SERIES_VOLUME, FALSE);
+  for (CQVDataSource* loaded : {&all, &one}) {
+    EXPECT_EQ(1.5, loaded->GetSeries(SERIES_VOLUME)[0].m_dValue);
+    EXPECT_EQ(42949672.95, loaded->GetSeries(SERIES_VOLUME)[1].m_dValue);
+  }
+}
+
+TEST_F(LibraryTest, AFreedSeriesIsNoLongerBorrowed) {
+  DoubleValue lent[3];
+  CalcContext ctx;
+  ctx.Init(0);
+  ctx.BorrowSeries(lent, 3);
+  ctx.FreeSeries();
+  EXPECT_FALSE(ctx.flags & CALC_BORROWED_SERIES);
+  // An array the context is then given is its own and freed with it (the
+  // leak check of the sanitizer run sees one that is not).
+  ctx.series = static_cast<DoubleValue*>(HostAlloc(3, kHostSeries));
+  ctx.length = 3;
+}
+
 // The first interpreter that has numpy.
 std::string NumpyPython() {
   for (const char* candidate : {"/usr/bin/python3", "python3"}) {
