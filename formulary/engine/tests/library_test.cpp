@@ -600,8 +600,11 @@ TEST_F(LibraryTest, FinanceStatementFilesInTheirStoredLayout) {
   EXPECT_EQ("1 2", Eval("PROFFINON('INCOME',20200101,20211231,0,0)"));
   EXPECT_EQ("2", Eval("PROFFINON('0',20201231,20201231,0,0)"));
   EXPECT_EQ("20200630 20201231", Eval("PROFFINON('118',20200101,20211231,0,0,'600001')"));
-  // An unknown item leaves the result empty.
+  // An unknown item leaves the result empty and is logged.
   EXPECT_EQ("=" + FormatNumber(kSeriesMarker), Eval("PROFFINON('NOSUCHITEM',20200101,20211231,0,0)"));
+  std::vector<char> log;
+  ASSERT_TRUE(ReadWholeFile(GetSettingFilePath("runlog.dat"), log));
+  EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("NOSUCHITEM:Cann't know ID!"));
   ClearStatementItemNames();
 }
 
@@ -643,6 +646,25 @@ TEST_F(LibraryTest, BlockStatementsAreMeansByReportDateCachedByTheirDates) {
   int date = 0;
   ASSERT_TRUE(GetCellDate(result.series[2], &date));
   EXPECT_EQ(20201231, date);
+
+  // Through the formula texts: the block named in BLOCKCALC, or the name of
+  // the instrument record the context's host pointer gives to PROFFINON.
+  EXPECT_EQ("10 25", Eval("BLOCKCALC('income','metals',20200101,20211231,0,0)"));
+  EXPECT_EQ("=-", Eval("BLOCKCALC('income',0,20200101,20211231,0,0)"));
+  struct {
+    int first, second;
+    CodeInfo code;
+    char name[32];
+  } instrument = {20201231, 20201231, {0x1101, {}}, "metals"};
+  CompiledFormula compiled("PROFFINON('income',1,2,0,0)");
+  CalcContext ctx;
+  ctx.Init(0);
+  ctx.dataSource = source.get();
+  ctx.host = &instrument;
+  double value = 0;
+  compiled.formula.CalcRoot(&value, &ctx);
+  ASSERT_EQ(1, ctx.length);
+  EXPECT_EQ(25, ctx.series[0].m_dValue);
   ClearStatementItemNames();
 }
 
