@@ -380,65 +380,6 @@ TEST_F(LibraryTest, PeakBarsCountsFromTheTurningPoints) {
   });
 }
 
-// Answers the services a data source asks of its host: instruments with
-// their records and histories, finance records, real-time records.
-class LibraryHost : public FormulaHost {
- public:
-  struct Instrument {
-    BYTE record[64] = {};
-    std::vector<StockDay> bars;
-    StockDayList list{};
-    BYTE finance[160] = {};
-    BYTE realtime[16] = {};
-  };
-  std::map<std::string, Instrument> instruments;
-  std::vector<std::string> asked;
-
-  Instrument& Add(const char* code, WORD type, int capitalHundreds, int previousClose = 0) {
-    Instrument& instrument = instruments[code];
-    CodeInfo info{type, {}};
-    memcpy(info.m_cCode, code, strnlen(code, 6));
-    memcpy(instrument.record + 4, &info, sizeof(info));
-    memcpy(instrument.record + kInstrumentPrevCloseOffset, &previousClose, sizeof(previousClose));
-    const int flag = 1;
-    memcpy(instrument.finance, &flag, sizeof(flag));
-    memcpy(instrument.finance + 4, &capitalHundreds, sizeof(capitalHundreds));
-    memcpy(instrument.realtime + 4, &info, sizeof(info));
-    return instrument;
-  }
-
-  INT_PTR Query(UINT code, LPARAM argument) override {
-    switch (code) {
-      case HOST_INSTRUMENT: return Record(reinterpret_cast<const CodeInfo*>(argument)->m_cCode, &Instrument::record);
-      case HOST_INSTRUMENT_BY_CODE: return Record(*reinterpret_cast<const char* const*>(argument), &Instrument::record);
-      case HOST_FINANCE: return Record(reinterpret_cast<const CodeInfo*>(argument)->m_cCode, &Instrument::finance);
-      case HOST_REALTIME: return Record(reinterpret_cast<const char*>(argument), &Instrument::realtime);
-      case HOST_DAY_HISTORY: {
-        Instrument* found = Find(reinterpret_cast<const StockRecord*>(argument)->m_code.m_cCode);
-        if (!found) return 0;
-        found->list = {found->bars.data(), (int)found->bars.size()};
-        return (INT_PTR)&found->list;
-      }
-      case HOST_PRICE_UNIT: return kCsvPriceUnit;
-      case HOST_PRICE_DECIMALS: return 2;
-      default: return 0;
-    }
-  }
-
- private:
-  template <class Field>
-  INT_PTR Record(const char* code, Field field) {
-    Instrument* found = Find(code);
-    return found ? (INT_PTR)(found->*field) : 0;
-  }
-  Instrument* Find(const char* code) {
-    std::string key(code, strnlen(code, 6));
-    asked.push_back(key);
-    auto it = instruments.find(key);
-    return it == instruments.end() ? nullptr : &it->second;
-  }
-};
-
 // The finance record's value 11157 (tradable shares) is its second int; the
 // real-time field n reads n * 10.
 DoubleValue* FinanceItem(DoubleValue* out, const void* finance, int column) {
@@ -470,7 +411,7 @@ class HostedLibraryTest : public LibraryTest {
     memcpy(info.m_cCode, code, strnlen(code, 6));
     source->m_pStock->m_code = info;
   }
-  LibraryHost host;
+  InstrumentHost host;
 };
 
 TEST_F(HostedLibraryTest, ProfitRatioSpreadsTheVolumeOverTheBins) {
@@ -493,8 +434,8 @@ TEST_F(HostedLibraryTest, ProfitRatioSpreadsTheVolumeOverTheBins) {
 
 TEST_F(HostedLibraryTest, MarketValuesAndTheIndexAlignedToTheBars) {
   host.Add("600001", 0x1101, 25);
-  LibraryHost::Instrument& index = host.Add("1A0001", 0x1100, 0);
-  LibraryHost::Instrument& shenzhen = host.Add("2A01", 0x1200, 0);
+  InstrumentHost::Instrument& index = host.Add("1A0001", 0x1100, 0);
+  InstrumentHost::Instrument& shenzhen = host.Add("2A01", 0x1200, 0);
   std::string error;
   // The index has no bar for the second date.
   ASSERT_TRUE(ReadBarsCsv("date,open,high,low,close,volume,amount\n20240101,1,2,1,100,5,6\n20240103,1,2,1,300,5,6\n",
