@@ -422,11 +422,13 @@ TEST_F(HostedLibraryTest, ProfitRatioSpreadsTheVolumeOverTheBins) {
   EXPECT_EQ("0 0 0", Eval("WINNER(1)"));
   std::vector<std::string> half = Words(Eval("WINNER(10)").c_str());
   ASSERT_EQ(3u, half.size());
-  // The whole capital lies in the first bar's range; half of it below 10.
-  EXPECT_NEAR(0.5, atof(half[0].c_str()), 0.02);
+  // The whole capital lies evenly in the first bar's 100 bins (100 per
+  // unit): the 51 bins from 9.5 to 10 hold 0.51 of it.
+  EXPECT_EQ("0.51", half[0]);
   // A bar without volume leaves the distribution as it was.
   EXPECT_EQ(half[0], half[1]);
-  EXPECT_NEAR(0.5, atof(half[2].c_str()), 0.05);
+  // Half the holdings fade; 500 shares spread over 9.8 to 10.2 (40 bins).
+  EXPECT_EQ("0.5175", half[2]);
   host.instruments["600001"].finance[4] = 0;
   LoadInstrument("600001", 0x1101, {"10 10.5 9.5 10 200"});
   EXPECT_EQ("=-", Eval("WINNER(10)"));
