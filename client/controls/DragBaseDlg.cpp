@@ -4,6 +4,8 @@
 
 #include "client/business/CodeTexts.h"
 #include "client/controls/DragMgr.h"
+#include "client/controls/MyTabCtrl.h"
+#include "client/controls/TabPanel.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
@@ -189,14 +191,30 @@ CString CDragBaseDlg::PageTitle() const
     return title;
 }
 
-void CDragBaseDlg::ActivateOwnTab()
+CMyTabCtrl* CDragBaseDlg::ParentTabCtrl() const
 {
-    // The tab control arrives with the tab panels.
+    const HWND parent = ::GetParent(m_hWnd);
+    if (!::IsWindow(parent))
+        return nullptr;
+    return dynamic_cast<CMyTabCtrl*>(CWnd::FromHandlePermanent(parent));
 }
 
-void CDragBaseDlg::SetOwnTabTitle(const CString&)
+void CDragBaseDlg::ActivateOwnTab()
 {
-    // The tab control arrives with the tab panels.
+    if (CMyTabCtrl* tabCtrl = ParentTabCtrl())
+        tabCtrl->ActivateTab(this);
+}
+
+void CDragBaseDlg::SetOwnTabTitle(const CString& title)
+{
+    CMyTabCtrl* tabCtrl = ParentTabCtrl();
+    if (!tabCtrl)
+        return;
+    const int index = tabCtrl->IndexOfWindow(this);
+    if (index < 0)
+        return;
+    tabCtrl->SetTabText(index, title);
+    tabCtrl->Relayout();
 }
 
 LRESULT CDragBaseDlg::OnShowDragOutline(WPARAM wParam, LPARAM)

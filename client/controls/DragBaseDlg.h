@@ -16,6 +16,8 @@
 #include "client/controls/Splitter.h"
 #include "client/controls/TabPopupBaseDlg.h"
 
+class CMyTabCtrl;
+
 constexpr UINT kMsgDragEnter = 3000;
 constexpr UINT kMsgDragOver = 3001;
 constexpr UINT kMsgDrop = 3002;
@@ -123,8 +125,10 @@ protected:
     afx_msg LRESULT OnShortcutsChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
+protected:
     // The page kind's name followed by its shortcut, "竞价行情(F1)".
     CString PageTitle() const;
+    CMyTabCtrl* ParentTabCtrl() const;
     // Makes this page's tab current when a tab control holds it.
     void ActivateOwnTab();
     // Sets the text of this page's tab when a tab control holds it.

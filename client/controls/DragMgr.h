@@ -211,8 +211,15 @@ private:
     void SwapPanelsDrop(CTabPanel* source, CTabPanel* target, CSplitterNode* sourceNode,
                         CSplitterNode* targetNode);
     void MakeChildAgain(CWnd* window);
+    // The live picture with the stored layout's sizes, sides and page
+    // kinds where the picture lacks them.
+    LayoutMap MergeStoredLayout(LayoutMap picture) const;
+    void ReleaseRetiredPanels();
 
     std::vector<CTabPanel*> m_panels;
+    // Removed panels whose objects wait until the call that removed them
+    // has returned.
+    std::vector<CTabPanel*> m_retiredPanels;
     std::set<CWnd*> m_floatingWindows;
     LayoutMap m_currentLayout;
     LayoutMap m_snapshotLayout;

@@ -27,6 +27,7 @@ protected:
     afx_msg void OnNcLButtonDown(UINT hitCode, CPoint point);
     DECLARE_MESSAGE_MAP()
 
+protected:
     bool m_closeByDefault = false;
     // Kept for derived pages; this class does not use it.
     CRect m_popupRect;
