@@ -82,6 +82,7 @@ BEGIN_MESSAGE_MAP(CDragDashWnd, CWnd)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
+    ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 bool CDragDashWnd::Create(CWnd* owner)
@@ -134,6 +135,13 @@ void CDragDashWnd::OnPaint()
 }
 
 BOOL CDragDashWnd::OnEraseBkgnd(CDC*) { return TRUE; }
+
+LRESULT CDragDashWnd::OnNcHitTest(CPoint)
+{
+    // The outline's inside is colour-keyed away, so the pointer reaches the
+    // tab control beneath it, which is the drop target.
+    return HTTRANSPARENT;
+}
 
 void CDragDashWnd::OnSize(UINT type, int cx, int cy)
 {

@@ -236,6 +236,11 @@ void CDragMgr::Init(CSSplitter* splitter, const std::string& layoutFile, CComman
     m_mainWindow = mainWindow;
     if (auto* source = dynamic_cast<CDockPageSource*>(mainWindow))
         m_pageSource = source;
+    if (m_outline && !m_outline->GetSafeHwnd()) {
+        // Its owner went, and the window with it.
+        delete m_outline;
+        m_outline = nullptr;
+    }
     if (!m_outline) {
         m_outline = new CDragDashWnd;
         if (!m_outline->Create(CAppContext::Instance().GetMainWnd())) {
@@ -430,6 +435,7 @@ void CDragMgr::DestroyAllPanels()
         ClearPanelFromNode(panel);
         if (panel->GetSafeHwnd()) {
             panel->SetFreeTabItems(true);
+            panel->GiveBackPages();
             panel->DestroyWindow();
         }
         delete panel;
@@ -500,8 +506,11 @@ void CDragMgr::RemovePanel(CTabPanel* panel)
     if (found == m_panels.end())
         return;
     m_panels.erase(found);
-    if (panel->GetSafeHwnd())
+    if (panel->GetSafeHwnd()) {
+        // The pages leave before the window goes, which takes its children.
+        panel->GiveBackPages();
         panel->DestroyWindow();
+    }
     // The panel's tab control may be running the drag that removed it; the
     // object goes once that call has returned.
     m_retiredPanels.push_back(panel);

@@ -124,6 +124,8 @@ BOOL CTabPanel::OnInitDialog()
     if (CTabDlg::OnInitDialog() == -1)
         return -1;
     m_tabCtrl.SetStripPosition(m_tabLayout);
+    // The panes of the main window are what the user drags tabs between.
+    m_tabCtrl.SetTabsDraggable(true);
     m_registeredHandle = m_hWnd;
     CMsgNotifyMgr::Instance().Register(kGroupTabPanels, m_hWnd);
     return TRUE;
@@ -153,9 +155,8 @@ void CTabPanel::AppendPageKinds(std::vector<int>& kinds) const
     kinds.insert(kinds.end(), collected.begin(), collected.end());
 }
 
-void CTabPanel::OnDestroy()
+void CTabPanel::GiveBackPages()
 {
-    // The pages survive the panel: they go back to the main window.
     CWnd* main = CAppContext::Instance().GetMainWnd();
     while (m_tabCtrl.GetSafeHwnd() && m_tabCtrl.GetTabCount() > 0) {
         if (CWnd* page = m_tabCtrl.PageAt(0); page && page->GetSafeHwnd())
@@ -163,6 +164,12 @@ void CTabPanel::OnDestroy()
         m_tabCtrl.RemoveTabAt(0);
     }
     m_pages.clear();
+}
+
+void CTabPanel::OnDestroy()
+{
+    // The pages survive the panel: they go back to the main window.
+    GiveBackPages();
     if (m_registeredHandle) {
         CMsgNotifyMgr::Instance().Unregister(kGroupTabPanels, m_registeredHandle);
         m_registeredHandle = nullptr;

@@ -69,6 +69,9 @@ public:
     void AppendPageKinds(std::vector<int>& kinds) const;
     void SetTabStripHeight(int height) { m_tabCtrl.SetStripHeight(height); }
     void SetFreeTabItems(bool freeItems) { m_freeTabItems = freeItems; }
+    // Makes the main window the parent of every page and removes the tabs;
+    // the pages survive the panel.
+    void GiveBackPages();
 
     BOOL OnInitDialog() override;
 
