@@ -207,12 +207,6 @@ CMyTabCtrl* CDragBaseDlg::ParentTabCtrl() const
     return dynamic_cast<CMyTabCtrl*>(CWnd::FromHandlePermanent(parent));
 }
 
-void CDragBaseDlg::ActivateOwnTab()
-{
-    if (CMyTabCtrl* tabCtrl = ParentTabCtrl())
-        tabCtrl->ActivateTab(this);
-}
-
 void CDragBaseDlg::SetOwnTabTitle(const CString& title)
 {
     CMyTabCtrl* tabCtrl = ParentTabCtrl();
@@ -267,7 +261,10 @@ LRESULT CDragBaseDlg::OnActivatePageKind(WPARAM wParam, LPARAM)
 {
     if (int(wParam) != m_pageKind)
         return 1;
-    ActivateOwnTab();
+    CMyTabCtrl* tabCtrl = ParentTabCtrl();
+    if (!tabCtrl)
+        return 1;
+    tabCtrl->ActivateTab(this);
     const std::string title = static_cast<const char*>(PageTitle());
     CMsgNotifyMgr::Instance().Notify(kGroupTabPanels, kMsgTabBecameCurrent, reinterpret_cast<WPARAM>(&title), 0);
     return 1;

@@ -130,8 +130,6 @@ protected:
     // The page kind's name followed by its shortcut, "竞价行情(F1)".
     CString PageTitle() const;
     CMyTabCtrl* ParentTabCtrl() const;
-    // Makes this page's tab current when a tab control holds it.
-    void ActivateOwnTab();
     // Sets the text of this page's tab when a tab control holds it.
     void SetOwnTabTitle(const CString& title);
 
