@@ -139,6 +139,7 @@ ON_MESSAGE(kMsgShowDragOutline, OnShowDragOutline)
 ON_MESSAGE(kMsgDockCommand, OnDockCommand)
 ON_MESSAGE(kMsgActivatePageKind, OnActivatePageKind)
 ON_MESSAGE(kMsgShortcutsChanged, OnShortcutsChanged)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CDragBaseDlg::CDragBaseDlg(CWnd* parent) : CTabPopupBaseDlg(parent) {}
@@ -158,6 +159,13 @@ void CDragBaseDlg::PostNcDestroy() {
     m_registeredHandle = nullptr;
   }
   CTabPopupBaseDlg::PostNcDestroy();
+}
+
+void CDragBaseDlg::OnSize(UINT type, int cx, int cy) {
+  CTabPopupBaseDlg::OnSize(type, cx, cy);
+  // A host panel's splitter fills it.
+  if (m_splitter.GetSafeHwnd() && ::GetParent(m_splitter.GetSafeHwnd()) == m_hWnd)
+    m_splitter.MoveWindow(0, 0, cx, cy, TRUE);
 }
 
 void CDragBaseDlg::ApplyColors() {

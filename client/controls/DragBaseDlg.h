@@ -120,6 +120,7 @@ class CDragBaseDlg : public CTabPopupBaseDlg {
   afx_msg LRESULT OnDockCommand(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnActivatePageKind(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShortcutsChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  protected:

@@ -550,6 +550,8 @@ void CDragMgr::HideDragOutline() {
 
 void CDragMgr::OnTabDrop() {
   if (!IsDragActive() || !m_splitter) return;
+  // Panels removed by an earlier drag are no longer on any call stack.
+  ReleaseRetiredPanels();
   const TabDragState& state = DragState();
   CTabPanel* source = FindPanelByTabCtrl(state.sourceTab);
   CTabPanel* target = FindPanelByTabCtrl(state.targetTab);

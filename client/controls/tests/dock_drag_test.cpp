@@ -438,6 +438,23 @@ TEST_F(DockTest, DropsOfOtherDataOrOutsideTheToolkitsDragAreRefused) {
   source.DestroyWindow();
 }
 
+TEST_F(DockTest, TheHostPanelsSplitterFillsIt) {
+  // The first resize of the process that reaches a splitter with a tree
+  // lays nothing out (a frame's start-up resize); the next one does.
+  m_host.MoveWindow(0, 0, 710, 520);
+  Pump();
+  m_host.MoveWindow(0, 0, 700, 500);
+  Pump();
+  CRect client;
+  m_host.GetSplitter().GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, 700, 500));
+  CRect right;
+  PanelOf(3)->GetWindowRect(&right);
+  m_host.ScreenToClient(&right);
+  EXPECT_EQ(right.right, 700);
+  EXPECT_EQ(right.bottom, 500);
+}
+
 TEST_F(DockTest, DockMessagesOfTheHostPanel) {
   CDragDashWnd* outline = Manager().GetDragOutline();
   ASSERT_NE(outline, nullptr);
