@@ -12,12 +12,14 @@
 
 #include <afxole.h>
 
+#include "client/business/CodeTexts.h"
 #include "client/business/CommandBase.h"
 #include "client/controls/DragBaseDlg.h"
 #include "client/controls/DragMgr.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/controls/TabPanel.h"
 #include "client/foundation/AppContext.h"
+#include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "platform/user_test.h"
 #include "support.h"
@@ -59,6 +61,14 @@ class TestMainWindow : public CWnd, public CCommandBase, public CDockPageSource 
 
   std::map<int, CWnd*> pages;
   const CObject* floatable = nullptr;
+  // The pages announced by message 3103.
+  std::vector<WPARAM> selected;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgTabBecameCurrent) selected.push_back(wParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
 };
 
 // Records what reaches window group 72.
@@ -504,10 +514,51 @@ TEST_F(DockTest, PagesActivateTheirTabAndTheTabPanelsFollowTheMarket) {
   EXPECT_EQ(TabOf(2)->GetSelectedIndex(), 0);
 }
 
+TEST_F(DockTest, APressSelectsAndAnnouncesOnlyANewTab) {
+  auto click = [&](CPoint at) {
+    MouseMove(at.x, at.y);
+    MouseDown(at.x, at.y);
+    MouseUp(at.x, at.y);
+    Pump();
+  };
+  click(TabCentre(0));  // already selected: no notice, and no drop
+  EXPECT_TRUE(m_main.selected.empty());
+  click(TabCentre(1));
+  EXPECT_EQ(m_main.selected, std::vector<WPARAM>{WPARAM(&m_pages[1])});
+  EXPECT_EQ(TabOf(1)->GetSelectedPage(), &m_pages[1]);
+  EXPECT_EQ(Manager().GetPanels().size(), 3u);
+  EXPECT_EQ(DragState().dragPage, nullptr);
+}
+
+TEST_F(DockTest, ShortcutChangesRetitleThePagesTab) {
+  EXPECT_EQ(m_pages[1].SendMessage(kMsgShortcutsChanged, 0, 0), 1);
+  const CString expected =
+      CString("  ") + GetTabTitle(1).c_str() + CHotKeyMgr::Instance().GetKeyLabel(1) + CString("  ");
+  EXPECT_EQ(TabOf(1)->GetTabText(1), expected);
+  // A page outside any tab control answers the same and changes nothing.
+  EXPECT_EQ(m_pages[4].SendMessage(kMsgShortcutsChanged, 0, 0), 1);
+}
+
 TEST_F(DockTest, TabPanelsReportTheLargestPageMinimumAndGiveTheirPagesBack) {
+  int width = -1, height = -1;
+  // Pages that are no draggable dialogs count for nothing.
+  CWnd plain;
+  plain.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 5, 5, m_main.m_hWnd, nullptr);
+  m_main.pages[9] = &plain;
+  CTabPanel* lone = Manager().CreateTabPanel({9}, kStripTop, 7);
+  ASSERT_NE(lone, nullptr);
+  EXPECT_EQ(Manager().FindTabPanel(7), lone);
+  EXPECT_EQ(Manager().FindTabCtrlByPanelId(7), &lone->GetTabCtrl());
+  EXPECT_EQ(lone->SendMessage(kMsgQueryMinSize, WPARAM(&width), LPARAM(&height)), 1);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+  Manager().RemovePanel(lone);
+  EXPECT_EQ(Manager().FindTabPanel(7), nullptr);
+  m_main.pages.erase(9);
+  plain.DestroyWindow();
+
   m_pages[0].SetMinSize(120, 40);
   m_pages[1].SetMinSize(80, 90);
-  int width = -1, height = -1;
   EXPECT_EQ(PanelOf(0)->SendMessage(kMsgQueryMinSize, WPARAM(&width), LPARAM(&height)), 1);
   EXPECT_EQ(width, 120);
   EXPECT_EQ(height, 90);
