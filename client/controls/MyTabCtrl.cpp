@@ -39,6 +39,8 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_MESSAGE(kMsgDragOver, OnDragOver)
 ON_MESSAGE(kMsgDropEx, OnDropEx)
@@ -374,7 +376,14 @@ void CMyTabCtrl::OnLButtonDown(UINT flags, CPoint point) {
     Relayout();
   }
   CWnd::OnLButtonDown(flags, point);
-  if (!m_tabsDraggable) return;
+  if (!m_tabsDraggable) {
+    // Without the drag between panels a tab moves along its own strip.
+    if (hit >= 0 && m_reorderTabs) {
+      m_reorderIndex = hit;
+      SetCapture();
+    }
+    return;
+  }
   if (m_selected != before && m_selected >= 0) {
     CWnd* page = GetSelectedPage();
     CAppContext::Instance().SendMainWndMsg(kMsgTabBecameCurrent, reinterpret_cast<WPARAM>(page), 0);
@@ -384,6 +393,24 @@ void CMyTabCtrl::OnLButtonDown(UINT flags, CPoint point) {
     CMsgNotifyMgr::Instance().Notify(kGroupTabPanels, kMsgTabBecameCurrent, reinterpret_cast<WPARAM>(&title), 0);
   }
   StartDrag();
+}
+
+void CMyTabCtrl::OnMouseMove(UINT flags, CPoint point) {
+  CWnd::OnMouseMove(flags, point);
+  if (m_reorderIndex < 0 || ::GetCapture() != m_hWnd) return;
+  // Only the position along the strip counts while a tab is carried.
+  const int over = TabIndexAtPoint(point.x, m_stripRect.CenterPoint().y);
+  if (over < 0 || over == m_reorderIndex) return;
+  MoveTab(m_reorderIndex, over);
+  m_reorderIndex = over;
+  Relayout();
+}
+
+void CMyTabCtrl::OnLButtonUp(UINT flags, CPoint point) {
+  CWnd::OnLButtonUp(flags, point);
+  if (m_reorderIndex < 0) return;
+  m_reorderIndex = -1;
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
 }
 
 void CMyTabCtrl::OnLButtonDblClk(UINT flags, CPoint point) {

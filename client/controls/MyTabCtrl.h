@@ -103,6 +103,9 @@ class CMyTabCtrl : public CWnd {
 
   void SetTabsDraggable(bool draggable) { m_tabsDraggable = draggable ? 1 : 0; }
   void SetFloatOnDoubleClick(bool floatPage) { m_floatOnDoubleClick = floatPage ? 1 : 0; }
+  // Whether a tab pressed and carried along the strip changes its place
+  // (while tabs do not drag between panels).
+  void SetReorderTabs(bool reorder) { m_reorderTabs = reorder; }
 
   // The clipboard format of the toolkit's tab drags.
   static CLIPFORMAT DragFormat();
@@ -119,6 +122,8 @@ class CMyTabCtrl : public CWnd {
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg LRESULT OnDragOver(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDropEx(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMarkTab(WPARAM wParam, LPARAM lParam);
@@ -163,4 +168,7 @@ class CMyTabCtrl : public CWnd {
   COleDropTargetEx m_dropTarget;
   int m_dropZone = 0;
   int m_dragGroup = 0;
+  bool m_reorderTabs = false;
+  // The tab being carried along the strip, -1 when none.
+  int m_reorderIndex = -1;
 };

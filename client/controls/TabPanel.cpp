@@ -39,6 +39,7 @@ BOOL CTabDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   if (!m_tabCtrl.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kTabCtrlId)) return -1;
   m_tabCtrl.RegisterDragGroup(0);
+  m_tabCtrl.SetReorderTabs(true);
   m_tabCtrl.SetStripHeight(kTabStripHeight);
   m_tabCtrl.Relayout();
   m_tabCtrl.SetTabsDraggable(false);

@@ -60,6 +60,31 @@ TEST_F(TabFixture, TitlesArePaddedAndIndexesClamped) {
   EXPECT_FALSE(pages[0].IsWindowVisible());
 }
 
+TEST_F(TabFixture, ATabCarriedAlongTheStripChangesPlace) {
+  tabs.InsertTab(0, "持仓", &pages[0]);
+  tabs.InsertTab(1, "委托", &pages[1]);
+  tabs.InsertTab(2, "成交", &pages[2]);
+  tabs.SetReorderTabs(true);
+  tabs.Relayout();
+  auto screen = [&](CPoint p) {
+    tabs.ClientToScreen(&p);
+    return p;
+  };
+  const CPoint from = screen(tabs.GetTabRect(0).CenterPoint());
+  const CPoint to = screen(CPoint(tabs.GetTabRect(2).CenterPoint().x, tabs.GetTabRect(2).bottom + 30));
+  platform::test::MouseMove(from.x, from.y);
+  platform::test::MouseDown(from.x, from.y);
+  platform::test::Pump();
+  platform::test::MouseMove(to.x, to.y);
+  platform::test::Pump();
+  platform::test::MouseUp(to.x, to.y);
+  platform::test::Pump();
+  EXPECT_EQ(tabs.IndexOfWindow(&pages[0]), 2);
+  EXPECT_EQ(tabs.IndexOfWindow(&pages[1]), 0);
+  EXPECT_EQ(tabs.GetSelectedPage(), &pages[0]);
+  EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 TEST_F(TabFixture, DropZonesFollowTheThirdsOfThePageArea) {
   tabs.InsertTab(0, "持仓", &pages[0]);
   tabs.Relayout();
