@@ -408,6 +408,12 @@ void COskEdit::DrawButton()
     ::ReleaseDC(m_hWnd, dc);
 }
 
+void COskEdit::RegisterWith(CWndMsgPassHandle* handle)
+{
+    if (handle)
+        handle->AddHandler(this);
+}
+
 int COskEdit::OnMsgProcBegin(HWND, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_MOVING && IsKeyboardVisible())

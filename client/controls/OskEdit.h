@@ -17,8 +17,9 @@
 #include "client/controls/BaseEdit.h"
 #include "client/controls/OskWnd.h"
 #include "client/controls/ProtectedCharStore.h"
+#include "client/controls/WndMsgPass.h"
 
-class COskEdit : public CBaseEdit {
+class COskEdit : public CBaseEdit, public IMsgPassHandleInterface {
 public:
     static constexpr int kDefaultMaxLength = 18;
     static constexpr UINT kButtonImage = 2014;
@@ -49,9 +50,12 @@ public:
     RECT ButtonRect() const;
     COskWnd& Keyboard() { return m_keyboard; }
 
-    // Messages of the dialog window the edit is registered with.
-    int OnMsgProcBegin(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    int OnMsgProcEnd(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Lets the handle show the edit the messages of its dialog window.
+    void RegisterWith(CWndMsgPassHandle* handle);
+    // Messages of the dialog window the edit is registered with: a drag
+    // (WM_MOVING) hides the keyboard.
+    int OnMsgProcBegin(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnMsgProcEnd(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     BOOL PreTranslateMessage(MSG* msg) override;
 

@@ -307,10 +307,18 @@ TEST_F(OskEditTest, KeyboardHidesWhenTheEditLosesTheFocusOrTheDialogIsDragged)
     EXPECT_FALSE(edit.IsKeyboardVisible());
     edit.ShowKeyboard(true);
     EXPECT_EQ(::GetFocus(), edit.m_hWnd);
-    edit.OnMsgProcBegin(parent.m_hWnd, WM_SIZE, 0, 0);
+    // The dialog's messages reach the edit through its message-pass handle.
+    CWndMsgPassHandle::CreateHandleMap();
+    CWndMsgPassHandle handle;
+    ASSERT_TRUE(handle.SubclassWindow(parent.m_hWnd));
+    edit.RegisterWith(&handle);
+    parent.SendMessage(WM_SIZE, 0, 0);
     EXPECT_TRUE(edit.IsKeyboardVisible());
-    edit.OnMsgProcBegin(parent.m_hWnd, WM_MOVING, 0, 0);
+    RECT moving{0, 0, 400, 300};
+    parent.SendMessage(WM_MOVING, 0, reinterpret_cast<LPARAM>(&moving));
     EXPECT_FALSE(edit.IsKeyboardVisible());
+    handle.UnsubclassWindow();
+    CWndMsgPassHandle::DestroyHandleMap();
 }
 
 TEST_F(OskEditTest, KeyboardKeysShowHoverAndDisabledStates)
