@@ -8,6 +8,13 @@
 namespace {
 constexpr int kCheckBoxRoom = 13;
 
+// The frame of either control, and its place in the colour-scheme group.
+void AttachSchemeFrame(CCustomBorder& border, HWND window)
+{
+    border.CCustomBorder::Attach(window);
+    JoinGroup(kGroupColorScheme, window);
+}
+
 void LoadListColors(CCustomBorder& border, HWND window)
 {
     border.SetOuterColor(SchemeColor("clrbk"));
@@ -49,8 +56,7 @@ void MyCheckListBox::PreSubclassWindow()
 
 void MyCheckListBox::Attach(HWND hwnd)
 {
-    CCustomBorder::Attach(hwnd);
-    JoinGroup(kGroupColorScheme, hwnd);
+    AttachSchemeFrame(*this, hwnd);
     LoadColors();
 }
 
@@ -233,8 +239,7 @@ void CMyTreeCtrl::PreSubclassWindow()
 
 void CMyTreeCtrl::Attach(HWND hwnd)
 {
-    CCustomBorder::Attach(hwnd);
-    JoinGroup(kGroupColorScheme, hwnd);
+    AttachSchemeFrame(*this, hwnd);
     LoadColors();
 }
 

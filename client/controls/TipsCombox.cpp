@@ -61,6 +61,22 @@ CString WindowText(HWND window)
     return CString(GetWindowString(window).c_str());
 }
 
+CTipsCombox* OwnerOf(HWND part)
+{
+    auto found = Shared().owners.find(part);
+    return found == Shared().owners.end() ? nullptr : found->second;
+}
+
+// Asks for hover and leave notices of the window unless they are asked for.
+void ArmTracking(HWND window)
+{
+    if (Shared().trackingArmed)
+        return;
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, window, HOVER_DEFAULT};
+    ::TrackMouseEvent(&track);
+    Shared().trackingArmed = 1;
+}
+
 void Subclass(HWND window, WNDPROC procedure)
 {
     if (!window || Shared().previousProcedures.count(window))
@@ -192,11 +208,14 @@ void CTipsCombox::TrackMouse(HWND window, LPARAM point)
     const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
     if (!::PtInRect(&client, at))
         ::SendMessage(window, WM_MOUSELEAVE, 0, 0);
-    if (!Shared().trackingArmed) {
-        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, window, HOVER_DEFAULT};
-        ::TrackMouseEvent(&track);
-        Shared().trackingArmed = 1;
-    }
+    ArmTracking(window);
+}
+
+void CTipsCombox::OnPartMouseLeave()
+{
+    Shared().shownEntry = -1;
+    Shared().trackingArmed = 0;
+    HideTip();
 }
 
 LRESULT CALLBACK CTipsCombox::TipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -233,8 +252,7 @@ LRESULT CALLBACK CTipsCombox::TipProc(HWND window, UINT message, WPARAM wParam, 
 
 LRESULT CALLBACK CTipsCombox::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto owner = Shared().owners.find(window);
-    CTipsCombox* combo = owner == Shared().owners.end() ? nullptr : owner->second;
+    CTipsCombox* combo = OwnerOf(window);
     switch (message) {
     case WM_MOUSEMOVE:
         TrackMouse(window, lParam);
@@ -244,9 +262,7 @@ LRESULT CALLBACK CTipsCombox::EditProc(HWND window, UINT message, WPARAM wParam,
             combo->OnEditHover(window);
         break;
     case WM_MOUSELEAVE:
-        Shared().shownEntry = -1;
-        Shared().trackingArmed = 0;
-        HideTip();
+        OnPartMouseLeave();
         break;
     default:
         break;
@@ -256,8 +272,7 @@ LRESULT CALLBACK CTipsCombox::EditProc(HWND window, UINT message, WPARAM wParam,
 
 LRESULT CALLBACK CTipsCombox::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto owner = Shared().owners.find(window);
-    CTipsCombox* combo = owner == Shared().owners.end() ? nullptr : owner->second;
+    CTipsCombox* combo = OwnerOf(window);
     RECT client;
     ::GetClientRect(window, &client);
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -269,11 +284,7 @@ LRESULT CALLBACK CTipsCombox::ListProc(HWND window, UINT message, WPARAM wParam,
         } else {
             ::SendMessage(window, WM_MOUSELEAVE, 0, 0);
         }
-        if (!Shared().trackingArmed) {
-            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, window, HOVER_DEFAULT};
-            ::TrackMouseEvent(&track);
-            Shared().trackingArmed = 1;
-        }
+        ArmTracking(window);
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -286,9 +297,7 @@ LRESULT CALLBACK CTipsCombox::ListProc(HWND window, UINT message, WPARAM wParam,
     case WM_CAPTURECHANGED:
         return 1;
     case WM_MOUSELEAVE:
-        Shared().shownEntry = -1;
-        Shared().trackingArmed = 0;
-        HideTip();
+        OnPartMouseLeave();
         break;
     default:
         break;

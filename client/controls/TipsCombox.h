@@ -55,6 +55,7 @@ private:
     static void TrackMouse(HWND window, LPARAM point);
     static void ShowTip(const CString& text, RECT rect);
     static void HideTip();
+    static void OnPartMouseLeave();
     static void ForgetPart(HWND part);
 
     void SubclassParts();
