@@ -680,7 +680,18 @@ void CEntryFlowDlg::ModifySelected()
     dialog.SetOrder(old);
     if (dialog.DoModal() != IDOK)
         return;
-    const OrderParam changed = dialog.GetOrder();
+    OrderParam changed = dialog.GetOrder();
+    // The book keeps the instruction the order notice reported apart from the
+    // order's own code; the replacement takes it when the record has none.
+    if (changed.orderCmd.empty())
+        changed.orderCmd = dialog.GetOrder().text;
+    // A replacement that could not be sent is refused before the old order
+    // is cancelled.
+    const std::string refusal = OrderRefusal(changed);
+    if (!refusal.empty()) {
+        context.ShowMessage(refusal, this);
+        return;
+    }
 
     CConfigMgr& config = CConfigMgr::Instance();
     const CustomTexts& custom = CLanguageMgr::Instance().Custom;

@@ -376,3 +376,19 @@ TEST_F(MatchFlowTest, EachDealOnceNewestOnTopAndItsDetail)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModifyFlowTest, AReplacementThatCannotBeSentKeepsTheOldOrder)
+{
+    OrderRecorder recorder;
+    OrderRecord order = Order("L1", "E1", "o");
+    order.orderCmd.clear();  // no instruction known for the order
+    COrderHandler::Instance().AddOrUpdateOrder(order);
+    Modify(true, 0);
+    EXPECT_TRUE(recorder.cancels.empty());
+    EXPECT_TRUE(recorder.orders.empty());
+    EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择指令类型！");
+}
+
+}  // namespace
