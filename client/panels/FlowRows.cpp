@@ -6,12 +6,11 @@
 #include "client/business/CodeTexts.h"
 #include "client/business/PriceText.h"
 #include "client/foundation/Formatting.h"
+#include "client/panels/OrderChecks.h"
 
 namespace {
 
 constexpr int kColumnWidth = 80;
-constexpr int kKindDelivery = 8;
-constexpr int kKindNeutral = 9;
 
 // The column titles until the list column files give them.
 const std::map<std::string, std::string>& ColumnTitles()
@@ -25,8 +24,6 @@ const std::map<std::string, std::string>& ColumnTitles()
     };
     return titles;
 }
-
-bool IsDeliveryKind(int kind) { return kind == kKindDelivery || kind == kKindNeutral; }
 
 }  // namespace
 
@@ -51,7 +48,7 @@ std::string MatchCellText(const MatchRecord& match, const std::string& key)
     if (key == "instID") return match.key.instId;
     if (key == "exchType") return GetTradeTypeName(match.tradeType);
     if (key == "price")
-        return IsDeliveryKind(match.tradeType.kind) ? std::string("--") : FormatInstPrice(match.price, match.key.instId);
+        return IsDeliveryTradeKind(match.tradeType.kind) ? std::string("--") : FormatInstPrice(match.price, match.key.instId);
     if (key == "amount") return std::to_string(match.amount);
     if (key == "matchNo") return match.matchNo;
     if (key == "matchTime") return FormatTimeText(match.matchTime);

@@ -9,6 +9,7 @@
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/EntryFlowDlg.h"
+#include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 
 namespace {
@@ -66,7 +67,7 @@ void CEntryMatchFlowDlg::FillLists()
     const int row = m_orderList.InsertRow(0, data);
     for (const std::string& key : m_orderList.Columns()) {
         std::string text = OrderCellText(order, key);
-        if (key == "price" && (order.tradeType.kind == 8 || order.tradeType.kind == 9))
+        if (key == "price" && IsDeliveryTradeKind(order.tradeType.kind))
             text = "--";
         m_orderList.SetCell(row, key, text);
     }

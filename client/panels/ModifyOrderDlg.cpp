@@ -20,8 +20,6 @@
 namespace {
 constexpr double kAmountStep = 1;
 constexpr double kAmountTop = 2000000;
-constexpr int kKindDelivery = 8;
-constexpr int kKindNeutral = 9;
 const char kNoPrice[] = "--";
 }  // namespace
 
@@ -36,8 +34,7 @@ void CModifyOrderDlg::DoDataExchange(CDataExchange* dx)
 
 bool CModifyOrderDlg::HasPrice() const
 {
-    const int kind = m_order.tradeType.kind;
-    return kind != kKindDelivery && kind != kKindNeutral && !IsMarketOrderType(m_order.orderCmd);
+    return !IsDeliveryTradeKind(m_order.tradeType.kind) && !IsMarketOrderType(m_order.orderCmd);
 }
 
 BOOL CModifyOrderDlg::OnInitDialog()

@@ -56,8 +56,6 @@ bool AskYesNo(const std::string& text, const std::string& caption)
     return CAppContext::Instance().ShowMessageBox(text, caption, nullptr, MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }
 
-bool IsDeliveryKind(int kind) { return kind == kKindDelivery || kind == kKindNeutral; }
-
 bool EditTakesPart(CWnd* edit)
 {
     return edit == nullptr || !::IsWindow(edit->GetSafeHwnd()) || edit->IsWindowEnabled();
@@ -81,6 +79,8 @@ bool IsOverflow(const OrderParam& order)
 }
 
 }  // namespace
+
+bool IsDeliveryTradeKind(int kind) { return kind == kKindDelivery || kind == kKindNeutral; }
 
 bool CheckInstAndDirection(const OrderParam& order)
 {
@@ -123,7 +123,7 @@ bool CheckAmount(const OrderParam& order, CWnd* amountEdit, int maxAmount)
 
 bool CheckPrice(const OrderParam& order, CWnd* priceEdit)
 {
-    if (!EditTakesPart(priceEdit) || IsDeliveryKind(order.tradeType.kind))
+    if (!EditTakesPart(priceEdit) || IsDeliveryTradeKind(order.tradeType.kind))
         return true;
     if (CQuoteCache::Instance().GetPriceLimitState(order.price, order.key) < 0) {
         Warn(Tips("PriceException", "报单价格不在涨跌范围之内！"), priceEdit);

@@ -22,6 +22,9 @@ inline const char kDailyStatementUnconfirmed[] = "HJ4034";
 // The main window's command that opens the daily statement confirmation.
 constexpr UINT kCommandConfirmDailyStatement = 1037;
 
+// Delivery (8) and neutral-warehouse (9) orders have no price of their own.
+bool IsDeliveryTradeKind(int kind);
+
 // An empty instrument, no side or no trade kind is refused.
 bool CheckInstAndDirection(const OrderParam& order);
 // A quantity not above 0 is refused; a quantity above the largest orderable

@@ -29,8 +29,6 @@ constexpr int kMarketForward = 2;
 constexpr int kMarketUnlisted = 7;
 constexpr int kKindSpot = 1;
 constexpr int kKindForward = 2;
-constexpr int kKindDelivery = 8;
-constexpr int kKindNeutral = 9;
 constexpr int kPriceTypeBid = 2;
 constexpr int kPriceTypeAsk = 3;
 constexpr double kAmountTop = 2000000;
@@ -60,8 +58,6 @@ const struct {
     {"0", "普通限价指令"}, {"1", "限价FOK指令"}, {"2", "限价FAK指令"},
     {"3", "市价剩余转限价指令"}, {"4", "市价FOK指令"}, {"5", "市价FAK指令"},
 };
-
-bool IsDeliveryKind(int kind) { return kind == kKindDelivery || kind == kKindNeutral; }
 
 std::string Custom(const std::string& text, const char* fallback) { return TextOrDefault(text, fallback); }
 
@@ -255,7 +251,7 @@ void CTradeDlg::LoadInstrument(const InstKey& key)
     m_currentInst = key;
     switch (MarketKind()) {
     case kMarketDeferred:
-        if (m_tradeKind < kKindOpen || m_tradeKind > kKindNeutral)
+        if (m_tradeKind < kKindOpen || m_tradeKind > kTradeTypeNeutral)
             m_tradeKind = kKindOpen;
         break;
     case kMarketSpot: m_tradeKind = kKindSpot; break;
@@ -312,7 +308,7 @@ void CTradeDlg::ApplyMarketState()
         break;
     case kMarketDeferred:
         m_tradeType.EnableWindow(TRUE);
-        if (IsDeliveryKind(m_tradeKind)) {
+        if (IsDeliveryTradeKind(m_tradeKind)) {
             FillOrderCommands(true);
             m_openClose.EnableButtons(FALSE);
             m_priceMode.EnableWindow(FALSE);
@@ -421,7 +417,7 @@ void CTradeDlg::UpdateQuote(const QuoteRecord& quote)
     m_bidButton.Invalidate();
     if (IsMarketOrderType(m_orderCommand.GetCurData()))
         FillMarketPrice();
-    else if (m_followMarketPrice && ::IsWindow(m_side.GetSafeHwnd()) && !IsDeliveryKind(m_tradeKind) &&
+    else if (m_followMarketPrice && ::IsWindow(m_side.GetSafeHwnd()) && !IsDeliveryTradeKind(m_tradeKind) &&
              PriceEditEnabled())
         SetPriceText(DefaultPrice(ShownSide()));
 }
@@ -524,7 +520,7 @@ LRESULT CTradeDlg::OnOpenCloseChosen(WPARAM, LPARAM kind)
 
 LRESULT CTradeDlg::OnTradeTypeChosen(WPARAM, LPARAM kind)
 {
-    if (IsDeliveryKind(int(kind))) {
+    if (IsDeliveryTradeKind(int(kind))) {
         m_tradeKind = int(kind);
     } else {
         m_tradeKind = kKindOpen;
@@ -592,7 +588,7 @@ LRESULT CTradeDlg::OnOrderProposal(WPARAM wParam, LPARAM sendFlag)
     m_side.SetBS(m_bs);
     if (order->tradeType.kind != 0)
         m_tradeKind = order->tradeType.kind;
-    if (IsDeliveryKind(order->tradeType.kind)) {
+    if (IsDeliveryTradeKind(order->tradeType.kind)) {
         m_tradeType.SetTradeType(order->tradeType.kind);
         if (!m_showDeferMode) {
             m_showDeferMode = true;  // for this run only

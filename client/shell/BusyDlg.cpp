@@ -24,7 +24,7 @@ CBusyDlg::CBusyDlg() : m_text(kBusyText), m_timeoutMs(kDefaultTimeoutMs)
 {
     // A borderless box of 150 by 30 dialog units in the middle of its owner.
     platform::ui::DialogTemplateBuilder builder;
-    builder.begin(WS_POPUP | DS_SETFONT | DS_CENTER | DS_MODALFRAME, 0, 0, 150, 30, "", 9, "宋体");
+    builder.begin(WS_POPUP | DS_SETFONT | DS_CENTER, 0, 0, 150, 30, "", 9, "宋体");
     m_template = builder.b;
     InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATE>(m_template.data()));
 }
