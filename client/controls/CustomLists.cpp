@@ -79,6 +79,8 @@ void CPosiListCtl::AdjustCellFormat(UINT& format, const CString& text)
     CString trimmed = text;
     trimmed.Trim();
     const CustomTexts& texts = CLanguageMgr::Instance().Custom;
+    if (trimmed.IsEmpty())
+        return;
     if (trimmed == texts.LongPosi.c_str())
         format = kCellLeft;
     else if (trimmed == texts.ShortPosi.c_str())
