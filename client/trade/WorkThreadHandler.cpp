@@ -131,7 +131,8 @@ void CWorkThreadHandler::PlayFeedback(const std::string& name)
 
 void CWorkThreadHandler::Refused(const PreOrderInfo& order, const std::string& reason)
 {
-    CPreOrderMgr::Instance().SetPreOrderState(order.id, kStateWaiting);
+    // Back to waiting, with the store's own back-off for its triggers.
+    CPreOrderMgr::Instance().OnSendRefused(order.id);
     bool first;
     {
         std::lock_guard<std::mutex> g(m_lock);
