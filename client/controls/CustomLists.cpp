@@ -9,7 +9,6 @@
 
 namespace {
 constexpr int kEnglish = 1;
-constexpr int kCaptionBuffer = 256;
 constexpr int kImageInset = 2;
 constexpr BYTE kOpaque = 255;
 constexpr int kAlignmentBits = 0xF;
@@ -115,21 +114,17 @@ BOOL CMulLanListCtl::IsColumnSortable(int column)
 {
     if (!CConfigMgr::Instance().m_SetListcfg || column < 0)
         return TRUE;
-    char caption[kCaptionBuffer] = {0};
-    LVCOLUMN info{};
-    info.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    info.pszText = caption;
-    info.cchTextMax = kCaptionBuffer;
-    if (!GetColumn(column, &info))
+    ColumnLook look;
+    if (!ReadColumn(column, look))
         return TRUE;
-    CString edited = caption;
+    CString edited = look.caption;
     CTestListColSetDlg dialog(edited, this);
     if (dialog.DoModal() == IDOK) {
         LVCOLUMN renamed{};
         renamed.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
         renamed.pszText = const_cast<char*>(edited.GetString());
-        renamed.cx = info.cx;
-        renamed.fmt = info.fmt & kAlignmentBits;
+        renamed.cx = look.width;
+        renamed.fmt = look.format & kAlignmentBits;
         SetColumn(column, &renamed);
     }
     return FALSE;

@@ -481,6 +481,21 @@ int CListControl::GetColumnCount() const
     return header ? header->GetItemCount() : 0;
 }
 
+bool CListControl::ReadColumn(int column, ColumnLook& look) const
+{
+    char caption[kHeaderTextBuffer] = {0};
+    LVCOLUMN info{};
+    info.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+    info.pszText = caption;
+    info.cchTextMax = kHeaderTextBuffer;
+    if (!GetColumn(column, &info))
+        return false;
+    look.caption = caption;
+    look.format = info.fmt;
+    look.width = info.cx;
+    return true;
+}
+
 UINT CListControl::GetColumnFormat(int column) const
 {
     HDITEM item{};

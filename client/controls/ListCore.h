@@ -213,6 +213,14 @@ public:
     BOOL DeleteAllItems();
     int GetSelectedCount() const;
     int GetColumnCount() const;
+    // A column's caption (up to 255 bytes), format and width; false when
+    // the column cannot be read.
+    struct ColumnLook {
+        CString caption;
+        int format = 0;
+        int width = 0;
+    };
+    bool ReadColumn(int column, ColumnLook& look) const;
     // kCellLeft, kCellRight or kCellCentre by the header item's alignment.
     UINT GetColumnFormat(int column) const;
 

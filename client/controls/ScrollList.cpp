@@ -25,7 +25,6 @@ constexpr UINT kBarId = 0xFFFF;
 constexpr DWORD kHorizontalBarStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_NOTIFY | SS_CENTER;
 constexpr DWORD kVerticalBarStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_NOTIFY;
 constexpr int kConfigBuffer = 2000;
-constexpr int kCaptionBuffer = 256;
 constexpr int kEnglish = 1;
 constexpr int kDefaultWidth = 100;
 constexpr int kDefaultWidthEnglish = 120;
@@ -579,18 +578,14 @@ void CListCtlEx::SaveColumns(const CString& file)
         const int index = config.userIndexes[size_t(column)];
         if (!config.IsUsable(index))
             continue;
-        char caption[kCaptionBuffer] = {0};
-        LVCOLUMN info{};
-        info.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
-        info.pszText = caption;
-        info.cchTextMax = kCaptionBuffer;
-        if (!GetColumn(column, &info))
+        ColumnLook look;
+        if (!ReadColumn(column, look))
             continue;
         const size_t k = size_t(index);
-        config.names[k] = caption;
-        config.aligns[k] = info.fmt & LVCFMT_JUSTIFYMASK;
+        config.names[k] = look.caption;
+        config.aligns[k] = look.format & LVCFMT_JUSTIFYMASK;
         if (!IsColumnLocked(column))
-            config.widths[k] = info.cx;
+            config.widths[k] = look.width;
     }
     const bool english = CConfigMgr::Instance().GetLanguage() == kEnglish;
     WriteConfigValue(file, english ? COLKEY_AllColumnNamesEn : COLKEY_AllColumnNames, JoinItems(config.names));

@@ -80,19 +80,13 @@ std::ostream& operator<<(std::ostream& out, const ShownColumn& column)
     return out << column.caption << "/" << column.format << "/" << column.width;
 }
 
-std::vector<ShownColumn> Columns(CListCtrl& list)
+std::vector<ShownColumn> Columns(CListControl& list)
 {
     std::vector<ShownColumn> columns;
-    for (int column = 0;; ++column) {
-        char caption[256] = {0};
-        LVCOLUMN info{};
-        info.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
-        info.pszText = caption;
-        info.cchTextMax = sizeof caption;
-        if (!list.GetColumn(column, &info))
-            return columns;
-        columns.push_back(ShownColumn{caption, info.fmt & LVCFMT_JUSTIFYMASK, info.cx});
-    }
+    CListControl::ColumnLook look;
+    for (int column = 0; list.ReadColumn(column, look); ++column)
+        columns.push_back(ShownColumn{look.caption.GetString(), look.format & LVCFMT_JUSTIFYMASK, look.width});
+    return columns;
 }
 
 // The client's language and design mode, restored afterwards.
