@@ -457,6 +457,26 @@ TEST_F(TenThousandRows, ScrollsAndRepaintsThroughItsBars)
     EXPECT_EQ(list.GetTopIndex(), 0);
 }
 
+TEST_F(TenThousandRows, OwnBarsPushTheNativeOnesOutOfSight)
+{
+    CRect window, client;
+    list.GetWindowRect(&window);
+    list.GetClientRect(&client);
+    ASSERT_TRUE(list.GetStyle() & WS_VSCROLL);
+    EXPECT_LT(client.Width(), window.Width());
+    list.SetOwnScrollBars();
+    list.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    list.GetClientRect(&client);
+    EXPECT_GE(client.Width(), window.Width());  // by the bar width over the native bar
+    EXPECT_EQ(client.Height(), window.Height() + CScrollListCtrl::kBarWidth);  // no native bar below
+    EXPECT_TRUE(list.GetStyle() & WS_CLIPCHILDREN);
+    // The drawn bar still sits at the right edge of what shows.
+    CRect bar;
+    list.GetVerticalBar().GetWindowRect(&bar);
+    list.ScreenToClient(&bar);
+    EXPECT_EQ(bar.right, client.right);
+}
+
 TEST_F(TenThousandRows, AHeldArrowRepeatsUntilReleased)
 {
     CScrollBarEx& bar = list.GetVerticalBar();
