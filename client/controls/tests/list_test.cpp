@@ -149,6 +149,24 @@ TEST(ListSort, HeaderClicksToggleAndTheTriangleFollows)
     EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"1", "2", "3"}));
 }
 
+TEST(ListHeader, DividerDoubleClicksDoNotSizeTheColumn)
+{
+    ParentWindow parent;
+    CListControl list;
+    MakeList(list, parent, {"price", "name"});
+    list.InsertItem(0, "a much longer text than the column shows");
+    HWND header = list.GetListHeader().GetSafeHwnd();
+    POINT divider{80, 10};  // the first item's right edge
+    ::ClientToScreen(header, &divider);
+    for (int click = 0; click < 2; ++click) {
+        platform::test::MouseDown(divider.x, divider.y);
+        PumpTranslated(parent.GetSafeHwnd());
+        platform::test::MouseUp(divider.x, divider.y);
+        PumpTranslated(parent.GetSafeHwnd());
+    }
+    EXPECT_EQ(list.GetColumnWidth(0), 80);
+}
+
 TEST(ListSort, ALonelyColumnSortsAndStaysAlone)
 {
     ParentWindow parent;
