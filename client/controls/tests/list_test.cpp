@@ -340,6 +340,11 @@ TEST(ListDrawing, RowsSeparatorsSelectionAndHeaderInTheirColours)
     EXPECT_EQ(ClientPixelAt(hwnd, x, RowPoint(list, 1, x).y), RGB(0, 200, 0));
     EXPECT_EQ(ClientPixelAt(hwnd, x, RowPoint(list, 2, x).y), RGB(0, 0, 200));
     EXPECT_EQ(ClientPixelAt(hwnd, x, row.bottom - 1), RGB(90, 90, 90));
+    // A focused row of a list without the keyboard focus: the selection
+    // colour's value less 100.
+    parent.SetFocus();
+    list.SetItemState(1, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_EQ(ClientPixelAt(hwnd, x, RowPoint(list, 1, x).y), COLORREF(RGB(0, 0, 200) - 100));
     HWND header = list.GetListHeader().GetSafeHwnd();
     EXPECT_EQ(ClientPixelAt(header, 40, 10), RGB(10, 20, 30));
     EXPECT_EQ(ClientPixelAt(header, 79, 10), RGB(40, 50, 60));  // the first item's right edge
