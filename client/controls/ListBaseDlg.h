@@ -31,72 +31,72 @@ constexpr int kGroupListPages = 8;
 constexpr int kListPageRowHeight = 24;
 
 class CListBaseDlg : public CDragBaseDlg {
-public:
-    CListBaseDlg(UINT templateId, CWnd* parent, bool hosted);
-    explicit CListBaseDlg(CWnd* parent);
-    ~CListBaseDlg() override;
+ public:
+  CListBaseDlg(UINT templateId, CWnd* parent, bool hosted);
+  explicit CListBaseDlg(CWnd* parent);
+  ~CListBaseDlg() override;
 
-    // Style, font and columns again, then the rows (FillList).
-    virtual void ReloadList();
-    // The page's items of the right-click menu; the base adds the column
-    // settings.
-    virtual void AppendMenuItems(CMenu* menu);
-    virtual void InitListStyle();
-    // Every row and column go; the columns come back from the list's file.
-    virtual void LoadListColumns();
-    virtual void FillList() = 0;
-    virtual CFont* GetListFont();
-    // The list over the whole client area.
-    virtual void RelayoutList();
+  // Style, font and columns again, then the rows (FillList).
+  virtual void ReloadList();
+  // The page's items of the right-click menu; the base adds the column
+  // settings.
+  virtual void AppendMenuItems(CMenu* menu);
+  virtual void InitListStyle();
+  // Every row and column go; the columns come back from the list's file.
+  virtual void LoadListColumns();
+  virtual void FillList() = 0;
+  virtual CFont* GetListFont();
+  // The list over the whole client area.
+  virtual void RelayoutList();
 
-    void ApplyColors() override;
-    void ApplyFonts() override;
-    BOOL OnInitDialog() override;
+  void ApplyColors() override;
+  void ApplyFonts() override;
+  BOOL OnInitDialog() override;
 
-    CMulLanListCtl& GetList() { return m_list; }
-    void SetListName(const CString& name) { m_listName = name; }
-    const CString& GetListName() const { return m_listName; }
-    void SetListId(int id) { m_listId = id; }
-    int GetListId() const { return m_listId; }
+  CMulLanListCtl& GetList() { return m_list; }
+  void SetListName(const CString& name) { m_listName = name; }
+  const CString& GetListName() const { return m_listName; }
+  void SetListId(int id) { m_listId = id; }
+  int GetListId() const { return m_listId; }
 
-protected:
-    // The template's list control 1424, or a list made over the client area
-    // when the template has none.
-    void AttachList();
-    void PostNcDestroy() override;
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg void OnListRClick(NMHDR* header, LRESULT* result);
-    afx_msg void OnColumnSettings();
-    afx_msg LRESULT OnReloadListRequest(WPARAM wParam, LPARAM lParam);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  // The template's list control 1424, or a list made over the client area
+  // when the template has none.
+  void AttachList();
+  void PostNcDestroy() override;
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnListRClick(NMHDR* header, LRESULT* result);
+  afx_msg void OnColumnSettings();
+  afx_msg LRESULT OnReloadListRequest(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 
-protected:
-    CMulLanListCtl m_list;
-    CString m_listName;
-    int m_listId = kDefaultListId;
-    // Wraps the scheme's font handle without owning it.
-    CFont m_schemeFont;
-    HWND m_listPageHandle = nullptr;
+ protected:
+  CMulLanListCtl m_list;
+  CString m_listName;
+  int m_listId = kDefaultListId;
+  // Wraps the scheme's font handle without owning it.
+  CFont m_schemeFont;
+  HWND m_listPageHandle = nullptr;
 };
 
 class CAutoAdjustScrollCtrlBaseDlg : public CListBaseDlg {
-public:
-    explicit CAutoAdjustScrollCtrlBaseDlg(CWnd* parent);
+ public:
+  explicit CAutoAdjustScrollCtrlBaseDlg(CWnd* parent);
 
-    // The companion under the list while the list shows no horizontal bar;
-    // the list above it.
-    virtual void AutoAdjust();
-    void SetCompanionWnd(CWnd* companion) { m_companion = companion; }
-    CWnd* GetCompanionWnd() const { return m_companion; }
+  // The companion under the list while the list shows no horizontal bar;
+  // the list above it.
+  virtual void AutoAdjust();
+  void SetCompanionWnd(CWnd* companion) { m_companion = companion; }
+  CWnd* GetCompanionWnd() const { return m_companion; }
 
-protected:
-    afx_msg LRESULT OnListLayoutChanged(WPARAM wParam, LPARAM lParam);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg LRESULT OnListLayoutChanged(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 
-protected:
-    CWnd* m_companion = nullptr;
+ protected:
+  CWnd* m_companion = nullptr;
 
-private:
-    // Moving the list lays it out again, which asks for this once more.
-    bool m_adjusting = false;
+ private:
+  // Moving the list lays it out again, which asks for this once more.
+  bool m_adjusting = false;
 };

@@ -7,13 +7,13 @@
 class CWnd;
 
 class CTestListColSetDlg {
-public:
-    explicit CTestListColSetDlg(CString& caption, CWnd* parent = nullptr);
-    // IDOK when the user confirmed (the caption then holds the edited text),
-    // else IDCANCEL.
-    int DoModal();
+ public:
+  explicit CTestListColSetDlg(CString& caption, CWnd* parent = nullptr);
+  // IDOK when the user confirmed (the caption then holds the edited text),
+  // else IDCANCEL.
+  int DoModal();
 
-private:
-    CString& m_caption;
-    CWnd* m_parent;
+ private:
+  CString& m_caption;
+  CWnd* m_parent;
 };

@@ -4,10 +4,10 @@
 #include <string>
 
 struct ListColumnDlgControl {
-    // The result DoModal returns (IDCANCEL until set) and the caption it
-    // leaves on IDOK.
-    static void SetAnswer(int result, const std::string& caption);
-    static int Calls();
-    static std::string LastShownCaption();
-    static void Reset();
+  // The result DoModal returns (IDCANCEL until set) and the caption it
+  // leaves on IDOK.
+  static void SetAnswer(int result, const std::string& caption);
+  static int Calls();
+  static std::string LastShownCaption();
+  static void Reset();
 };
