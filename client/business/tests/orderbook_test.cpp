@@ -196,9 +196,14 @@ TEST_F(OrderBook, OpenStopCandidatesAmongAllWorkingDeferredOrders)
     StopPLInstSetting setting;
     setting.key = InstKey("ObAg(T+D)");
     setting.stopLossTicks = 5;
-    GiveStopPLStandInSetting(setting);
+    std::map<InstKey, StopPLInstSetting> settings{{setting.key, setting}};
     setting.key = InstKey("ObSpot");
-    GiveStopPLStandInSetting(setting);
+    settings[setting.key] = setting;
+    businesstest::ProgramFolderScope folder;
+    CStopPLMgr& stops = CStopPLMgr::Instance();
+    stops.SaveStopPLSetting(0, 0, 0, false);
+    stops.WriteInstSetting(settings);
+    stops.LoadSettings();
 
     EXPECT_FALSE(book.HasOpenStopCandidate());
     OrderRecord spot = Order("S1", "o", "E0", 1);
@@ -215,6 +220,7 @@ TEST_F(OrderBook, OpenStopCandidatesAmongAllWorkingDeferredOrders)
     cancel.localOrderNo = "L2";
     book.CancelOrder(cancel);
     EXPECT_FALSE(book.HasOpenStopCandidate());
+    stops.Reset();
 }
 
 }  // namespace
