@@ -67,10 +67,13 @@ void CListHeaderCtrl::OnPaint() {
   CMDC memory(m_hWnd, client.Width(), client.Height());
   CDC* dc = CDC::FromHandle(memory.GetSafeHdc());
   memory.FillSolid(m_bk);
-  CFont* font = m_font ? m_font : GetFont();
-  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  HDC hdc = dc->GetSafeHdc();
+  HFONT font = m_font ? static_cast<HFONT>(m_font->GetSafeHandle())
+                      : reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  ScopedSelect selectedFont(hdc, font);
   CPen splitter(PS_SOLID, 1, m_splitter);
-  CPen* oldPen = dc->SelectObject(&splitter);
+  ScopedSelect selectedPen(hdc, splitter.GetSafeHandle());
+  ScopedSelect hollowBrush(hdc, ::GetStockObject(NULL_BRUSH));
   for (int item = GetItemCount() - 1; item >= 0; --item) {
     char text[kHeaderTextBuffer] = {0};
     HDITEM info{};
@@ -79,7 +82,6 @@ void CListHeaderCtrl::OnPaint() {
     info.cchTextMax = kHeaderTextBuffer;
     CRect rect;
     if (!GetItem(item, &info) || !GetItemRect(item, &rect)) continue;
-    dc->SelectStockObject(NULL_BRUSH);
     dc->Rectangle(&rect);
     dc->FillSolidRect(rect.left, rect.top, rect.Width() - 1, rect.Height() - 1, m_bk);
     dc->SetTextColor(m_text);
@@ -94,8 +96,6 @@ void CListHeaderCtrl::OnPaint() {
     }
     dc->DrawText(text, -1, &textRect, FormatOfAlignment(info.fmt));
   }
-  dc->SelectObject(oldPen);
-  if (oldFont) dc->SelectObject(oldFont);
   memory.BitBltTo(paintDc.GetSafeHdc(), client);
 }
 
@@ -635,11 +635,9 @@ void CListControl::OnNcPaint() {
   frame.bottom += 1;
   CClientDC dc(parent);
   CPen pen(PS_SOLID, 1, m_gridLine);
-  CPen* oldPen = dc.SelectObject(&pen);
-  CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
+  ScopedSelect selectedPen(dc.GetSafeHdc(), pen.GetSafeHandle());
+  ScopedSelect hollowBrush(dc.GetSafeHdc(), ::GetStockObject(NULL_BRUSH));
   dc.Rectangle(&frame);
-  dc.SelectObject(oldPen);
-  if (oldBrush) dc.SelectObject(oldBrush);
 }
 
 void CListControl::DrawItem(LPDRAWITEMSTRUCT draw) {
@@ -653,8 +651,7 @@ void CListControl::DrawItem(LPDRAWITEMSTRUCT draw) {
   if ((GetExtendedStyle() & ~DWORD(LVS_EX_CHECKBOXES)) && (state & LVIS_SELECTED)) background = m_selected;
   const COLORREF rowText = GetTextColor();
 
-  CFont* font = DrawingFont();
-  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  ScopedSelect selectedFont(dc->GetSafeHdc(), DrawingFont());
   CBrush brush(background);
   CRect client;
   GetClientRect(&client);
@@ -672,20 +669,18 @@ void CListControl::DrawItem(LPDRAWITEMSTRUCT draw) {
     DrawCellText(dc, cell, column, row);
   }
   DrawRowSeparator(*dc, rowRect);
-  if (oldFont) dc->SelectObject(oldFont);
 }
 
-CFont* CListControl::DrawingFont() const {
-  if (m_listFont && m_listFont->GetSafeHandle()) return m_listFont;
-  return GetFont();
+HFONT CListControl::DrawingFont() const {
+  if (m_listFont && m_listFont->GetSafeHandle()) return static_cast<HFONT>(m_listFont->GetSafeHandle());
+  return reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
 }
 
 void CListControl::DrawRowSeparator(CDC& dc, const CRect& rowRect) const {
   CPen separator(PS_SOLID, 1, m_gridLine);
-  CPen* oldPen = dc.SelectObject(&separator);
+  ScopedSelect selectedPen(dc.GetSafeHdc(), separator.GetSafeHandle());
   dc.MoveTo(rowRect.left, rowRect.bottom - 1);
   dc.LineTo(rowRect.right, rowRect.bottom - 1);
-  dc.SelectObject(oldPen);
 }
 
 void CListControl::DrawCellText(CDC* dc, CRect rect, int column, int row) {

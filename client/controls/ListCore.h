@@ -49,6 +49,22 @@ constexpr UINT kCellLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
 constexpr UINT kCellRight = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
 constexpr UINT kCellCentre = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
+// Selects a pen, brush or font into a device context for its lifetime and
+// puts the previous one back.
+class ScopedSelect {
+ public:
+  ScopedSelect(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(object ? ::SelectObject(dc, object) : nullptr) {}
+  ~ScopedSelect() {
+    if (m_old) ::SelectObject(m_dc, m_old);
+  }
+  ScopedSelect(const ScopedSelect&) = delete;
+  ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+ private:
+  HDC m_dc;
+  HGDIOBJ m_old;
+};
+
 class CListHeaderCtrl : public CHeaderCtrl {
  public:
   CListHeaderCtrl() = default;
@@ -273,7 +289,7 @@ class CListControl : public CSortListCtrl {
  protected:
   void RemeasureRows();
   // The list font when it has a handle, else the window's font.
-  CFont* DrawingFont() const;
+  HFONT DrawingFont() const;
   // A one-pixel line of the grid-line colour along the row's last line.
   void DrawRowSeparator(CDC& dc, const CRect& rowRect) const;
 

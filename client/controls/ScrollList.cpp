@@ -216,12 +216,11 @@ void CScrollBarEx::OnPaint() {
   CDC* dc = CDC::FromHandle(memory.GetSafeHdc());
   memory.FillSolid(m_backgroundColor);
   UpdateGeometry();
-  HGDIOBJ oldPen = ::SelectObject(dc->GetSafeHdc(), m_framePen ? m_framePen : ::GetStockObject(BLACK_PEN));
+  ScopedSelect selectedPen(dc->GetSafeHdc(), m_framePen ? m_framePen : ::GetStockObject(BLACK_PEN));
   if (m_thumbBrush && !::IsRectEmpty(&m_geometry.thumb)) ::FillRect(dc->GetSafeHdc(), &m_geometry.thumb, m_thumbBrush);
   OutlineRect(*dc, m_geometry.track);
   DrawArrow(*dc, m_geometry.firstArrow, IsVertical() ? kArrowUp : kArrowLeft);
   DrawArrow(*dc, m_geometry.secondArrow, IsVertical() ? kArrowDown : kArrowRight);
-  ::SelectObject(dc->GetSafeHdc(), oldPen);
   memory.BitBltTo(paintDc.GetSafeHdc(), client);
 }
 

@@ -170,8 +170,7 @@ void CTreeListCtrl::DrawTreeRow(LPDRAWITEMSTRUCT draw) {
     else if (selected) background = m_selected;
   }
   const COLORREF rowText = GetTextColor();
-  CFont* font = DrawingFont();
-  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  ScopedSelect selectedFont(dc->GetSafeHdc(), DrawingFont());
   CBrush brush(background);
   for (int column = GetColumnCount() - 1; column >= 0; --column) {
     CRect cell;
@@ -195,7 +194,6 @@ void CTreeListCtrl::DrawTreeRow(LPDRAWITEMSTRUCT draw) {
     dc->DrawText(text, &cell, format);
   }
   DrawRowSeparator(*dc, rowRect);
-  if (oldFont) dc->SelectObject(oldFont);
 }
 
 void CTreeListCtrl::DrawGlyph(CDC& dc, const CRect& box, const CRect& text, const RowNode& node) const {
@@ -203,12 +201,11 @@ void CTreeListCtrl::DrawGlyph(CDC& dc, const CRect& box, const CRect& text, cons
   const int middleY = (box.top + box.bottom) / 2;
   CPen dotted(PS_DOT, 1, RGB(0, 0, 0));
   if (node.parent) {
-    CPen* oldPen = dc.SelectObject(&dotted);
+    ScopedSelect selectedPen(dc.GetSafeHdc(), dotted.GetSafeHandle());
     const int textMiddle = (text.top + text.bottom) / 2;
     dc.MoveTo(centreX, text.top);
     dc.LineTo(centreX, textMiddle);
     dc.LineTo(text.left, textMiddle);
-    dc.SelectObject(oldPen);
     return;
   }
   dc.MoveTo(box.left, box.top);
@@ -222,12 +219,11 @@ void CTreeListCtrl::DrawGlyph(CDC& dc, const CRect& box, const CRect& text, cons
     dc.MoveTo(centreX, box.top + kBarInset);
     dc.LineTo(centreX, box.bottom - 1);
   }
-  CPen* oldPen = dc.SelectObject(&dotted);
+  ScopedSelect selectedPen(dc.GetSafeHdc(), dotted.GetSafeHandle());
   dc.MoveTo(box.right, middleY);
   dc.LineTo(text.left, middleY);
   if (node.expanded) {
     dc.MoveTo(centreX, box.bottom);
     dc.LineTo(centreX, text.bottom);
   }
-  dc.SelectObject(oldPen);
 }
