@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "client/controls/ListControl.h"
+#include "client/controls/SchemeLink.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "support.h"
 
 namespace {
@@ -328,6 +330,20 @@ TEST(ListDrawing, RowsSeparatorsSelectionAndHeaderInTheirColours) {
   HWND header = list.GetListHeader().GetSafeHwnd();
   EXPECT_EQ(ClientPixelAt(header, 40, 10), RGB(10, 20, 30));
   EXPECT_EQ(ClientPixelAt(header, 79, 10), RGB(40, 50, 60));  // the first item's right edge
+}
+
+TEST(ListDrawing, TheFrameFollowsTheColourScheme) {
+  SchemeColors scheme(
+      {{"clrbk", RGB(1, 2, 3)}, {"clrFrameBorder", RGB(10, 120, 200)}, {"clrEditDisable", RGB(7, 7, 7)}});
+  ParentWindow parent;
+  CListControl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(0, 0, 200, 100), &parent, kListId));
+  list.Invalidate();
+  EXPECT_EQ(PixelAt(list.GetSafeHwnd(), 0, 50), RGB(10, 120, 200));
+  scheme.Set("clrFrameBorder", RGB(200, 30, 30));
+  CMsgNotifyMgr::Instance().Notify(kGroupColorScheme, kMsgColorSchemeChanged, 0, 0);
+  list.SendMessage(WM_NCPAINT, 1, 0);
+  EXPECT_EQ(PixelAt(list.GetSafeHwnd(), 0, 50), RGB(200, 30, 30));
 }
 
 TEST(ListDrawing, TheWheelScrollsOnlyWhatDoesNotFit) {
