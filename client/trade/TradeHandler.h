@@ -210,6 +210,9 @@ public:
     int CancelOrder(RspHeader& rsp, ReqCancelOrder& req, int mode);
     static void FillOrderTypeFields(ReqPlaceOrder& req, const TradeType& tradeType);
     static void WriteOrderLog(const RspPlaceOrder& rsp, const OrderParam& order, int failed);
+    // A placed order becomes this login's own (and the simulated exchange's
+    // in the offline mode).
+    static void TakeSentOrder(RspPlaceOrder& rsp, const OrderParam& order);
 
 private:
     std::atomic<std::uint64_t> m_serial{0};
