@@ -33,6 +33,19 @@ void FreeRawItemData(void* data) { ::operator delete(data); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
+// ---- BufferedPaint ----
+
+BufferedPaint::BufferedPaint(CWnd* window, COLORREF background) : m_paint(window) {
+  window->GetClientRect(&m_client);
+  if (m_client.IsRectEmpty()) return;
+  m_memory.reset(new CMDC(window->GetSafeHwnd(), m_client.Width(), m_client.Height()));
+  m_memory->FillSolid(background);
+}
+
+void BufferedPaint::Present() const {
+  if (m_memory) m_memory->BitBltTo(Screen(), m_client);
+}
+
 // ---- CListHeaderCtrl ----
 
 BEGIN_MESSAGE_MAP(CListHeaderCtrl, CHeaderCtrl)
@@ -60,13 +73,9 @@ LRESULT CListHeaderCtrl::OnLayout(WPARAM, LPARAM lParam) {
 }
 
 void CListHeaderCtrl::OnPaint() {
-  CPaintDC paintDc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CMDC memory(m_hWnd, client.Width(), client.Height());
-  CDC* dc = CDC::FromHandle(memory.GetSafeHdc());
-  memory.FillSolid(m_bk);
+  BufferedPaint paint(this, m_bk);
+  if (paint.IsEmpty()) return;
+  CDC* dc = paint.Memory();
   HDC hdc = dc->GetSafeHdc();
   HFONT font = m_font ? static_cast<HFONT>(m_font->GetSafeHandle())
                       : reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
@@ -96,7 +105,7 @@ void CListHeaderCtrl::OnPaint() {
     }
     dc->DrawText(text, -1, &textRect, FormatOfAlignment(info.fmt));
   }
-  memory.BitBltTo(paintDc.GetSafeHdc(), client);
+  paint.Present();
 }
 
 void CListHeaderCtrl::DrawSortTriangle(CDC& dc, CRect itemRect) const {
@@ -606,21 +615,18 @@ void CListControl::SendRowNotify(int code, int row) {
 BOOL CListControl::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CListControl::OnPaint() {
-  CPaintDC paintDc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CMDC memory(m_hWnd, client.Width(), client.Height());
-  memory.FillSolid(GetBkColor());
-  CSortListCtrl::DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memory.GetSafeHdc()), 0);
+  BufferedPaint paint(this, GetBkColor());
+  if (paint.IsEmpty()) return;
+  const CRect& client = paint.Client();
+  CSortListCtrl::DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(paint.Memory()->GetSafeHdc()), 0);
   int headerHeight = 0;
   if (::IsWindow(m_header.GetSafeHwnd()) && m_header.IsWindowVisible()) {
     CRect header;
     m_header.GetWindowRect(&header);
     headerHeight = header.Height();
   }
-  ::BitBlt(paintDc.GetSafeHdc(), 0, headerHeight, client.Width(), client.Height() - headerHeight, memory.GetSafeHdc(),
-           0, headerHeight, SRCCOPY);
+  ::BitBlt(paint.Screen(), 0, headerHeight, client.Width(), client.Height() - headerHeight,
+           paint.Memory()->GetSafeHdc(), 0, headerHeight, SRCCOPY);
   if (::IsWindow(m_header.GetSafeHwnd())) m_header.Invalidate();
 }
 

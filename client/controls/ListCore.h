@@ -15,12 +15,14 @@
 // Every operation runs on the user-interface thread; only clearing the cell
 // colours takes the list's lock.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include <afxcmn.h>
 
 #include "client/controls/CustomBorder.h"
+#include "client/controls/DrawHelpers.h"
 
 class CSortListCtrl;
 
@@ -63,6 +65,24 @@ class ScopedSelect {
  private:
   HDC m_dc;
   HGDIOBJ m_old;
+};
+
+// One paint of a window into a memory bitmap of its client size, filled
+// with a background colour; nothing to draw when the client area is empty.
+// The caller copies the bitmap to the screen (Present copies all of it).
+class BufferedPaint {
+ public:
+  BufferedPaint(CWnd* window, COLORREF background);
+  bool IsEmpty() const { return !m_memory; }
+  CDC* Memory() const { return CDC::FromHandle(m_memory->GetSafeHdc()); }
+  HDC Screen() const { return m_paint.GetSafeHdc(); }
+  const CRect& Client() const { return m_client; }
+  void Present() const;
+
+ private:
+  CPaintDC m_paint;
+  CRect m_client;
+  std::unique_ptr<CMDC> m_memory;
 };
 
 class CListHeaderCtrl : public CHeaderCtrl {

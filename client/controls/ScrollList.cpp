@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "client/controls/DrawHelpers.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/GDIMgr.h"
 #include "client/foundation/MyLog.h"
@@ -208,20 +207,16 @@ void CScrollBarEx::DrawArrow(CDC& dc, const RECT& button, int direction) const {
 }
 
 void CScrollBarEx::OnPaint() {
-  CPaintDC paintDc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CMDC memory(m_hWnd, client.Width(), client.Height());
-  CDC* dc = CDC::FromHandle(memory.GetSafeHdc());
-  memory.FillSolid(m_backgroundColor);
+  BufferedPaint paint(this, m_backgroundColor);
+  if (paint.IsEmpty()) return;
+  CDC* dc = paint.Memory();
   UpdateGeometry();
   ScopedSelect selectedPen(dc->GetSafeHdc(), m_framePen ? m_framePen : ::GetStockObject(BLACK_PEN));
   if (m_thumbBrush && !::IsRectEmpty(&m_geometry.thumb)) ::FillRect(dc->GetSafeHdc(), &m_geometry.thumb, m_thumbBrush);
   OutlineRect(*dc, m_geometry.track);
   DrawArrow(*dc, m_geometry.firstArrow, IsVertical() ? kArrowUp : kArrowLeft);
   DrawArrow(*dc, m_geometry.secondArrow, IsVertical() ? kArrowDown : kArrowRight);
-  memory.BitBltTo(paintDc.GetSafeHdc(), client);
+  paint.Present();
 }
 
 void CScrollBarEx::OnLButtonDown(UINT, CPoint point) {
