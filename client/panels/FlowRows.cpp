@@ -117,17 +117,11 @@ FlowRowData* CFlowList::Data(int row) const
     return reinterpret_cast<FlowRowData*>(const_cast<CFlowList*>(this)->GetItemData(row));
 }
 
-void CFlowList::DeleteRow(int row)
-{
-    delete Data(row);
-    SetItemData(row, 0);
-    DeleteItem(row);
-}
+// The list frees each row's data with the row.
+void CFlowList::DeleteRow(int row) { DeleteItem(row); }
 
 void CFlowList::DeleteAllRows()
 {
-    for (int row = GetItemCount() - 1; row >= 0; --row)
-        delete Data(row);
     DeleteAllItems();
     ClearCellColors();
 }

@@ -32,6 +32,7 @@ const std::vector<std::string>& MatchFlowColumns();
 // A report list whose rows own their FlowRowData.
 class CFlowList : public CListCtlEx {
 public:
+    CFlowList() { SetOwnedItemType<FlowRowData>(); }
     // Sets up the columns (captions are the keys' titles).
     void SetColumns(const std::vector<std::string>& keys);
     const std::vector<std::string>& Columns() const { return m_columns; }
