@@ -91,6 +91,8 @@ public:
     void ClearOffsetVarieties() { m_offsets.clear(); }
     void ClearEtfFunds() { m_etfs.clear(); }
     std::size_t size() const { return m_offsets.size() + m_etfs.size(); }
+    const std::map<std::string, std::unique_ptr<OffsetVarietyInfo>>& Offsets() const { return m_offsets; }
+    const std::map<std::string, std::unique_ptr<EtfFundInfo>>& Etfs() const { return m_etfs; }
 
 private:
     std::map<std::string, std::unique_ptr<OffsetVarietyInfo>> m_offsets;

@@ -277,12 +277,3 @@ void CScrollEditEx::OnDestroy()
     LeaveGroup(kGroupColorScheme, m_hWnd);
 }
 
-bool SetPriceSpinByTick(CScrollEditEx* edit, const std::string& instId)
-{
-    double tick = 0;
-    if (!edit || !CInstMgr::Instance().GetTickSize(tick, InstKey(instId)))
-        return false;
-    edit->SetRange(0, kPriceRangeTop);
-    edit->SetStep(tick);
-    return true;
-}

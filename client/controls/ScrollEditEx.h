@@ -91,6 +91,4 @@ protected:
     std::string m_text;
 };
 
-// Range 0 to 100000000 and step = the instrument's tick; false (the edit
-// unchanged) when the instrument is not in the instrument table.
-bool SetPriceSpinByTick(CScrollEditEx* edit, const std::string& instId);
+

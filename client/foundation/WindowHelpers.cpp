@@ -1,3 +1,5 @@
+#include "client/business/InputLimits.h"
+#include "client/business/InstMgr.h"
 #include "client/foundation/WindowHelpers.h"
 
 #include "client/business/QuoteCache.h"
@@ -40,7 +42,9 @@ void CScrollEditEx::SetPriceFromCache(const std::string& instId, int field)
     SetPriceFromQuote(quote, field);
 }
 
+// An instrument the table does not hold leaves the edit as it is.
 bool CScrollEditEx::SetTickByInst(const std::string& instId)
 {
-    return SetPriceSpinByTick(this, instId);
+    double tick = 0;
+    return CInstMgr::Instance().GetTickSize(tick, InstKey(instId)) && SetPriceSpinByTick(this, instId);
 }
