@@ -66,6 +66,23 @@ struct QuoteRecord {
     double GetPriceByType(int code) const;
 };
 
+// The quoted sell and buy prices of an instrument, as the quote-driven order
+// board shows them: price type 24 is the quoted sell price, 25 the quoted buy
+// price; every other type has no price here.
+struct ExtQuoteRecord {
+    static constexpr int kAskPriceType = 24;
+    static constexpr int kBidPriceType = 25;
+
+    InstKey key;
+    double askPrice = 0;
+    double bidPrice = 0;
+
+    double GetPriceByType(int code) const
+    {
+        return code == kAskPriceType ? askPrice : code == kBidPriceType ? bidPrice : 0;
+    }
+};
+
 class CQuoteCache {
 public:
     static CQuoteCache& Instance();
@@ -74,6 +91,10 @@ public:
     bool FindQuote(QuoteRecord& quote);
     // Stores a copy as the instrument's latest quote.
     void UpdateQuote(const QuoteRecord& quote);
+    // The same for the quoted prices of an instrument; a quote broadcast
+    // hands both records to the pre-order triggers.
+    bool FindExtQuote(ExtQuoteRecord& quote);
+    void UpdateExtQuote(const ExtQuoteRecord& quote);
     // Empties every table and forgets the last state-sound date.
     void Clear();
 
@@ -106,6 +127,7 @@ public:
 private:
     std::mutex m_quoteLock;
     std::map<InstKey, QuoteRecord> m_quotes;
+    std::map<InstKey, ExtQuoteRecord> m_extQuotes;  // under m_quoteLock
     std::mutex m_lotsLock;
     std::map<std::string, DeliveryQuoteLots> m_lots;
     std::mutex m_stateLock;
