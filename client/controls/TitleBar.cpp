@@ -1,5 +1,6 @@
 #include "client/controls/TitleBar.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "client/controls/DrawHelpers.h"
@@ -182,7 +183,8 @@ void CTitleBar::LayoutButtons()
 {
     RECT client;
     GetClientRect(&client);
-    const int top = ::GetSystemMetrics(SM_CYFRAME) - 8;
+    // Below the frame's thickness, but never above the bar's top edge.
+    const int top = std::max(0, ::GetSystemMetrics(SM_CYFRAME) - 8);
     m_closeRect = RECT{client.right - kButtonSize, top, client.right, top + kButtonSize};
     m_maxRect = m_closeRect;
     ::OffsetRect(&m_maxRect, -(kButtonSize + kButtonGap), 0);
