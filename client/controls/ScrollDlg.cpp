@@ -93,8 +93,22 @@ void CScrollDlg::OnTimer(UINT_PTR id)
 
 void CScrollDlg::OnVScroll(UINT code, UINT position, CScrollBar* bar)
 {
+    m_verticalPosition = ScrollByCode(SB_VERT, code, position);
+    Default();
+}
+
+void CScrollDlg::OnHScroll(UINT code, UINT position, CScrollBar* bar)
+{
+    // The horizontal bar follows the vertical one for the thumb release and
+    // the right end as well (the codes of both bars share their numbers).
+    m_horizontalPosition = ScrollByCode(SB_HORZ, code, position);
+    Default();
+}
+
+int CScrollDlg::ScrollByCode(int bar, UINT code, UINT position)
+{
     SCROLLINFO info = {sizeof(SCROLLINFO), SIF_ALL};
-    ::GetScrollInfo(m_hWnd, SB_VERT, &info);
+    ::GetScrollInfo(m_hWnd, bar, &info);
     const int before = info.nPos;
     const int page = int(info.nPage);
     int next = before;
@@ -109,40 +123,14 @@ void CScrollDlg::OnVScroll(UINT code, UINT position, CScrollBar* bar)
     case SB_BOTTOM: next = info.nMax; break;
     default: break;
     }
-    ::SetScrollPos(m_hWnd, SB_VERT, next, TRUE);
-    const int after = ::GetScrollPos(m_hWnd, SB_VERT);
-    m_verticalPosition = after;
-    ::ScrollWindow(m_hWnd, 0, before - after, nullptr, nullptr);
+    ::SetScrollPos(m_hWnd, bar, next, TRUE);
+    const int after = ::GetScrollPos(m_hWnd, bar);
+    if (bar == SB_VERT)
+        ::ScrollWindow(m_hWnd, 0, before - after, nullptr, nullptr);
+    else
+        ::ScrollWindow(m_hWnd, before - after, 0, nullptr, nullptr);
     m_repaintPending = 1;
-    Default();
-}
-
-void CScrollDlg::OnHScroll(UINT code, UINT position, CScrollBar* bar)
-{
-    SCROLLINFO info = {sizeof(SCROLLINFO), SIF_ALL};
-    ::GetScrollInfo(m_hWnd, SB_HORZ, &info);
-    const int before = info.nPos;
-    const int page = int(info.nPage);
-    int next = before;
-    switch (code) {
-    case SB_LINELEFT: next = std::max(before - page, 0); break;
-    case SB_LINERIGHT: next = std::min(before + page, info.nMax); break;
-    case SB_PAGELEFT: next = std::max(before - page, info.nMin); break;
-    case SB_PAGERIGHT: next = std::min(before + page, info.nMax); break;
-    // The horizontal bar follows the vertical one for the thumb release and
-    // the right end as well.
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: next = int(position); break;
-    case SB_LEFT: next = info.nMin; break;
-    case SB_RIGHT: next = info.nMax; break;
-    default: break;
-    }
-    ::SetScrollPos(m_hWnd, SB_HORZ, next, TRUE);
-    const int after = ::GetScrollPos(m_hWnd, SB_HORZ);
-    m_horizontalPosition = after;
-    ::ScrollWindow(m_hWnd, before - after, 0, nullptr, nullptr);
-    m_repaintPending = 1;
-    Default();
+    return after;
 }
 
 BOOL CScrollDlg::OnMouseWheel(UINT flags, short delta, CPoint point)

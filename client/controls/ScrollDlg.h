@@ -37,6 +37,9 @@ public:
 
 protected:
     void RecalcRanges();
+    // Moves the bar by the scroll code and scrolls the window with it;
+    // answers the new position.
+    int ScrollByCode(int bar, UINT code, UINT position);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnDestroy();
     afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
