@@ -429,7 +429,7 @@ bool CPreOrderMgr::QueueSendOrder(int id)
         return false;
     ActionPara action;
     action.kind = kSendAction;
-    action.SetFlag("id", std::to_string(id));
+    action.id = id;
     QueueWorkerAction(action);
     return true;
 }

@@ -61,8 +61,9 @@ struct QuoteRecord {
         if (number >= 0 && number < kFieldCount)
             fields[number] = value;
     }
-    // By price-type code: 1 last, 2 best bid, 3 best ask, 12 previous
-    // settlement, 13 previous close; 0 for any other code.
+    // By price-type code: 0 open, 1 last, 2 to 11 bid and ask of levels 1 to
+    // 5 in turn, 12 previous settlement, 13 previous close, 14 to 23 bid and
+    // ask of levels 6 to 10; 0 for any other code.
     double GetPriceByType(int code) const;
 };
 

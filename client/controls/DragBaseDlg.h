@@ -16,6 +16,8 @@
 #include "client/controls/Splitter.h"
 #include "client/controls/TabPopupBaseDlg.h"
 
+class CMyTabCtrl;
+
 constexpr UINT kMsgDragEnter = 3000;
 constexpr UINT kMsgDragOver = 3001;
 constexpr UINT kMsgDrop = 3002;
@@ -44,96 +46,94 @@ constexpr LPARAM kDockRelayout = 7;
 
 // One drop-target callback's arguments; lives during the message only.
 class COleDropInfo : public CObject {
-    DECLARE_DYNAMIC(COleDropInfo)
-public:
-    COleDropInfo(COleDataObject* data, DWORD keys, DROPEFFECT effect, DROPEFFECT effects, CPoint where)
-        : dataObject(data), keyState(keys), dropEffect(effect), dropEffectList(effects), point(where)
-    {
-    }
-    COleDataObject* dataObject;
-    DWORD keyState;
-    DROPEFFECT dropEffect;
-    DROPEFFECT dropEffectList;
-    CPoint point;
+  DECLARE_DYNAMIC(COleDropInfo)
+ public:
+  COleDropInfo(COleDataObject* data, DWORD keys, DROPEFFECT effect, DROPEFFECT effects, CPoint where)
+      : dataObject(data), keyState(keys), dropEffect(effect), dropEffectList(effects), point(where) {}
+  COleDataObject* dataObject;
+  DWORD keyState;
+  DROPEFFECT dropEffect;
+  DROPEFFECT dropEffectList;
+  CPoint point;
 };
 
 class COleDropTargetEx : public COleDropTarget {
-public:
-    DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point) override;
-    DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point) override;
-    BOOL OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) override;
-    DROPEFFECT OnDropEx(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, DROPEFFECT effects,
-                        CPoint point) override;
-    void OnDragLeave(CWnd* wnd) override;
+ public:
+  DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point) override;
+  DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point) override;
+  BOOL OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+  DROPEFFECT OnDropEx(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, DROPEFFECT effects, CPoint point) override;
+  void OnDragLeave(CWnd* wnd) override;
 };
 
 // The outline window shown while a tab is dragged over a tab control.
 class CDragDashWnd : public CWnd {
-public:
-    bool Create(CWnd* owner);
-    COLORREF GetKeyColor() const { return m_keyColor; }
-    // Shows the window at the screen rectangle, or hides it when empty.
-    void ShowAt(const RECT& rect);
+ public:
+  bool Create(CWnd* owner);
+  COLORREF GetKeyColor() const { return m_keyColor; }
+  // Shows the window at the screen rectangle, or hides it when empty.
+  void ShowAt(const RECT& rect);
 
-protected:
-    afx_msg void OnPaint();
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  DECLARE_MESSAGE_MAP()
 
-private:
-    COleDropTargetEx m_dropTarget;
-    COLORREF m_keyColor = RGB(255, 255, 255);
+ private:
+  COleDropTargetEx m_dropTarget;
+  COLORREF m_keyColor = RGB(255, 255, 255);
 };
 
 class CDragBaseDlg : public CTabPopupBaseDlg {
-    DECLARE_DYNAMIC(CDragBaseDlg)
-public:
-    explicit CDragBaseDlg(CWnd* parent);
-    CDragBaseDlg(UINT templateId, CWnd* parent, bool hosted);
+  DECLARE_DYNAMIC(CDragBaseDlg)
+ public:
+  explicit CDragBaseDlg(CWnd* parent);
+  CDragBaseDlg(UINT templateId, CWnd* parent, bool hosted);
 
-    void ApplyColors() override;
-    // Asked when the page should refresh its data; empty here.
-    virtual void OnRefreshRequest() {}
+  void ApplyColors() override;
+  // Asked when the page should refresh its data; empty here.
+  virtual void OnRefreshRequest() {}
 
-    CSSplitter& GetSplitter() { return m_splitter; }
-    // The minimum size reported to a splitter (the preferred size of the
-    // page in the layout).
-    void SetMinSize(int width, int height)
-    {
-        m_minWidth = width;
-        m_minHeight = height;
-    }
-    int GetMinWidth() const { return m_minWidth; }
-    int GetMinHeight() const { return m_minHeight; }
-    // When false the outline and dock messages are refused.
-    void SetDockEnabled(bool enabled) { m_dockEnabled = enabled; }
-    bool IsDockEnabled() const { return m_dockEnabled; }
-    // The page kind this dialog shows in the main window; -1 for none.
-    void SetPageKind(int kind) { m_pageKind = kind; }
-    int GetPageKind() const { return m_pageKind; }
+  CSSplitter& GetSplitter() { return m_splitter; }
+  // The minimum size reported to a splitter (the preferred size of the
+  // page in the layout).
+  void SetMinSize(int width, int height) {
+    m_minWidth = width;
+    m_minHeight = height;
+  }
+  int GetMinWidth() const { return m_minWidth; }
+  int GetMinHeight() const { return m_minHeight; }
+  // When false the outline and dock messages are refused.
+  void SetDockEnabled(bool enabled) { m_dockEnabled = enabled; }
+  bool IsDockEnabled() const { return m_dockEnabled; }
+  // The page kind this dialog shows in the main window; -1 for none.
+  void SetPageKind(int kind) { m_pageKind = kind; }
+  int GetPageKind() const { return m_pageKind; }
 
-    BOOL OnInitDialog() override;
+  BOOL OnInitDialog() override;
 
-protected:
-    void PostNcDestroy() override;
-    afx_msg LRESULT OnShowDragOutline(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnDockCommand(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnActivatePageKind(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnShortcutsChanged(WPARAM wParam, LPARAM lParam);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  void PostNcDestroy() override;
+  afx_msg LRESULT OnShowDragOutline(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDockCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnActivatePageKind(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShortcutsChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
 
-    // The page kind's name followed by its shortcut, "竞价行情(F1)".
-    CString PageTitle() const;
-    // Makes this page's tab current when a tab control holds it.
-    void ActivateOwnTab();
-    // Sets the text of this page's tab when a tab control holds it.
-    void SetOwnTabTitle(const CString& title);
+ protected:
+  // The page kind's name followed by its shortcut, "竞价行情(F1)".
+  CString PageTitle() const;
+  CMyTabCtrl* ParentTabCtrl() const;
+  // Sets the text of this page's tab when a tab control holds it.
+  void SetOwnTabTitle(const CString& title);
 
-    CSSplitter m_splitter;
-    int m_minWidth = 0;
-    int m_minHeight = 0;
-    bool m_dockEnabled = true;
-    int m_pageKind = -1;
-    HWND m_registeredHandle = nullptr;
+  CSSplitter m_splitter;
+  int m_minWidth = 0;
+  int m_minHeight = 0;
+  bool m_dockEnabled = true;
+  int m_pageKind = -1;
+  HWND m_registeredHandle = nullptr;
 };

@@ -12,33 +12,28 @@ constexpr WPARAM kSysCommandSize = 0xF000;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTabPopupBaseDlg, CBaseDialog)
-    ON_WM_NCLBUTTONDOWN()
+ON_WM_NCLBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CTabPopupBaseDlg::CTabPopupBaseDlg(CWnd* parent) : CBaseDialog(parent)
-{
-    m_popupRect.SetRectEmpty();
-}
+CTabPopupBaseDlg::CTabPopupBaseDlg(CWnd* parent) : CBaseDialog(parent) { m_popupRect.SetRectEmpty(); }
 
 CTabPopupBaseDlg::CTabPopupBaseDlg(UINT templateId, CWnd* parent, bool hosted)
-    : CBaseDialog(templateId, parent, hosted)
-{
-    m_popupRect.SetRectEmpty();
+    : CBaseDialog(templateId, parent, hosted) {
+  m_popupRect.SetRectEmpty();
 }
 
-void CTabPopupBaseDlg::OnNcLButtonDown(UINT hitCode, CPoint point)
-{
-    const LPARAM where = MAKELPARAM(point.x, point.y);
-    switch (hitCode) {
+void CTabPopupBaseDlg::OnNcLButtonDown(UINT hitCode, CPoint point) {
+  const LPARAM where = MAKELPARAM(point.x, point.y);
+  switch (hitCode) {
     case HTCAPTION:
-        SendMessage(WM_SYSCOMMAND, kSysCommandMoveByCaption, where);
-        break;
+      SendMessage(WM_SYSCOMMAND, kSysCommandMoveByCaption, where);
+      break;
     case HTMINBUTTON:
-        ShowWindow(SW_SHOWMINIMIZED);
-        break;
+      ShowWindow(SW_SHOWMINIMIZED);
+      break;
     case HTMAXBUTTON:
-        ShowWindow(IsZoomed() ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED);
-        break;
+      ShowWindow(IsZoomed() ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED);
+      break;
     case HTLEFT:
     case HTRIGHT:
     case HTTOP:
@@ -47,18 +42,18 @@ void CTabPopupBaseDlg::OnNcLButtonDown(UINT hitCode, CPoint point)
     case HTBOTTOM:
     case HTBOTTOMLEFT:
     case HTBOTTOMRIGHT:
-        SendMessage(WM_SYSCOMMAND, kSysCommandSize + (hitCode - HTLEFT + 1), where);
-        break;
+      SendMessage(WM_SYSCOMMAND, kSysCommandSize + (hitCode - HTLEFT + 1), where);
+      break;
     case HTCLOSE:
-        if (m_closeByDefault) {
-            CBaseDialog::OnNcLButtonDown(hitCode, point);
-            break;
-        }
-        CDragMgr::Instance().RedockPage(this);
-        CMsgNotifyMgr::Instance().Notify(kGroupDockNotices, kMsgPageDockChanged, reinterpret_cast<WPARAM>(this), 0);
+      if (m_closeByDefault) {
+        CBaseDialog::OnNcLButtonDown(hitCode, point);
         break;
+      }
+      CDragMgr::Instance().RedockPage(this);
+      CMsgNotifyMgr::Instance().Notify(kGroupDockNotices, kMsgPageDockChanged, reinterpret_cast<WPARAM>(this), 0);
+      break;
     default:
-        // Anywhere else in the frame nothing happens.
-        break;
-    }
+      // Anywhere else in the frame nothing happens.
+      break;
+  }
 }

@@ -14,20 +14,21 @@ constexpr UINT kMsgPageDockChanged = 3167;
 constexpr int kGroupDockNotices = 72;
 
 class CTabPopupBaseDlg : public CBaseDialog {
-    DECLARE_DYNAMIC(CTabPopupBaseDlg)
-public:
-    explicit CTabPopupBaseDlg(CWnd* parent);
-    CTabPopupBaseDlg(UINT templateId, CWnd* parent, bool hosted);
+  DECLARE_DYNAMIC(CTabPopupBaseDlg)
+ public:
+  explicit CTabPopupBaseDlg(CWnd* parent);
+  CTabPopupBaseDlg(UINT templateId, CWnd* parent, bool hosted);
 
-    // When set, the close box closes the window as usual.
-    void SetCloseByDefault(bool closeByDefault) { m_closeByDefault = closeByDefault; }
-    bool IsCloseByDefault() const { return m_closeByDefault; }
+  // When set, the close box closes the window as usual.
+  void SetCloseByDefault(bool closeByDefault) { m_closeByDefault = closeByDefault; }
+  bool IsCloseByDefault() const { return m_closeByDefault; }
 
-protected:
-    afx_msg void OnNcLButtonDown(UINT hitCode, CPoint point);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg void OnNcLButtonDown(UINT hitCode, CPoint point);
+  DECLARE_MESSAGE_MAP()
 
-    bool m_closeByDefault = false;
-    // Kept for derived pages; this class does not use it.
-    CRect m_popupRect;
+ protected:
+  bool m_closeByDefault = false;
+  // Kept for derived pages; this class does not use it.
+  CRect m_popupRect;
 };

@@ -324,7 +324,7 @@ bool CAppContext::ShowBusyDialog(int timeMs)
             m_busyDlg = new CBusyDlg();
         dlg = m_busyDlg;
     }
-    dlg->SetTime(timeMs);
+    dlg->SetTimeout(timeMs);
     const int result = dlg->DoModal();
     m_busy.store(false);
     return result == IDOK;
@@ -338,7 +338,7 @@ void CAppContext::CloseBusyDialog(bool ok)
         dlg = m_busyDlg;
     }
     if (dlg != nullptr)
-        dlg->EndDialog(ok ? IDOK : IDCANCEL);
+        dlg->EndBusy(ok);
     m_busy.store(false);
 }
 

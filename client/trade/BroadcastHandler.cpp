@@ -13,90 +13,17 @@
 #include "client/business/QuoteCache.h"
 #include "client/business/StopPLMgr.h"
 #include "client/foundation/AppContext.h"
+#include "client/foundation/BroadcastTable.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/MyLog.h"
 #include "client/foundation/PeerMessages.h"
+#include "client/foundation/Simulator.h"
 #include "client/foundation/TipsStore.h"
 #include "client/trade/DelayReqHandler.h"
 
 namespace {
-
-// Kinds of the command table's rows, by which the trace mask chooses what
-// is logged.
-enum LogKind {
-    kLogQuote = 0,
-    kLogInstState = 1,
-    kLogPosiStat = 2,
-    kLogOrder = 3,
-    kLogMatch = 4,
-    kLogCancel = 5,
-    kLogSystem = 7,
-    kLogUnknown = 8,
-};
-
-struct BroadcastRoute {
-    const char* name;
-    void (CBroadcastHandler::*handler)(const CBroadcastPacket&);
-    int logKind;
-};
-
-using H = CBroadcastHandler;
-const BroadcastRoute kRoutes[] = {
-    {"onRecvSpotQuotation", &H::onQuotation, kLogQuote},
-    {"onRecvForwardQuotation", &H::onQuotation, kLogQuote},
-    {"onRecvDeferQuotation", &H::onQuotation, kLogQuote},
-    {"onRecvDeferDeliveryQuotation", &H::onDeferDeliveryQuotation, kLogQuote},
-    {"ReqSpotOrder", &H::onSpotOrder, kLogOrder},
-    {"onRecvRtnSpotOrder", &H::onSpotOrder, kLogOrder},
-    {"onRecvRspSpotOrder", &H::onSpotOrder, kLogOrder},
-    {"ReqDeferOrder", &H::onDeferOrder, kLogOrder},
-    {"onRecvRtnDeferOrder", &H::onDeferOrder, kLogOrder},
-    {"onRecvRspDeferOrder", &H::onDeferOrder, kLogOrder},
-    {"ReqDeferDeliveryAppOrder", &H::onDeferDeliveryAppOrder, kLogOrder},
-    {"onRecvRtnDeferDeliveryAppOrder", &H::onDeferDeliveryAppOrder, kLogOrder},
-    {"onRecvRspDeferDeliveryAppOrder", &H::onDeferDeliveryAppOrder, kLogOrder},
-    {"ReqMiddleAppOrder", &H::onMiddleAppOrder, kLogOrder},
-    {"onRecvRtnMiddleAppOrder", &H::onMiddleAppOrder, kLogOrder},
-    {"onRecvRspMiddleAppOrder", &H::onMiddleAppOrder, kLogOrder},
-    {"ReqForwardOrder", &H::onForwardOrder, kLogOrder},
-    {"onRecvRspForwardOrder", &H::onForwardOrder, kLogOrder},
-    {"onRecvRtnForwardOrder", &H::onForwardOrder, kLogOrder},
-    {"onRecvRtnSpotOrderCancel", &H::onSpotOrderCancel, kLogCancel},
-    {"onRecvRtnDeferOrderCancel", &H::onDeferOrderCancel, kLogCancel},
-    {"onRecvRtnForwardOrderCancel", &H::onForwardOrderCancel, kLogCancel},
-    {"onRecvRtnDeferDeliveryAppOrderCancel", &H::onDeferDeliveryAppOrderCancel, kLogCancel},
-    {"onRecvRtnMiddleAppOrderCancel", &H::onMiddleAppOrderCancel, kLogCancel},
-    {"onRecvRtnSpotMatch", &H::onSpotMatch, kLogMatch},
-    {"onRecvRtnForwardMatch", &H::onForwardMatch, kLogMatch},
-    {"onRecvRtnDeferMatch", &H::onDeferMatch, kLogMatch},
-    {"onRecvRtnDeferDeliveryAppMatch", &H::onDeferDeliveryAppMatch, kLogMatch},
-    {"onRecvRtnSpotInstStateUpdate", &H::onInstStateUpdate, kLogInstState},
-    {"onRecvRtnForwardInstStateUpdate", &H::onInstStateUpdate, kLogInstState},
-    {"onRecvRtnDeferInstStateUpdate", &H::onInstStateUpdate, kLogInstState},
-    {"onSysInit", &H::onSysInit, kLogSystem},
-    {"onForceLogout", &H::onForceLogout, kLogSystem},
-    {"onSysStatChange", &H::onSysStatChange, kLogSystem},
-    {"onCustRiskDegreeChange", &H::onCustRiskDegreeChange, kLogSystem},
-    {"ConState", &H::onConState, kLogSystem},
-    {"onWindVane", &H::onWindVane, kLogPosiStat},
-};
-
-// The trace-mask bit that logs a kind's broadcasts.
-int TraceBitOf(int logKind)
-{
-    switch (logKind) {
-    case kLogQuote:
-    case kLogPosiStat: return 4;
-    case kLogOrder:
-    case kLogMatch:
-    case kLogCancel: return 2;
-    case kLogSystem:
-    case kLogInstState: return 8;
-    default: return 32;
-    }
-}
 
 constexpr const char* kDispatchSource = "CBroadcastHandler::OnRevPacket";
 constexpr const char* kFailedStatus = "2";
@@ -128,20 +55,51 @@ void CBroadcastHandler::OnRevPacket(const std::string packet)
         return;
     CBroadcastPacket decoded;
     decoded.Decode(packet);
-    const std::string command = decoded.GetCmdID();
-    const CConfigMgr& config = CConfigMgr::Instance();
-    for (const BroadcastRoute& route : kRoutes) {
-        if (command != route.name)
-            continue;
-        if (config.HasTraceFlag(TraceBitOf(route.logKind)))
-            CMyLog::Instance().Log(kDispatchSource, __LINE__, 1, 0, "广播[%d]%s", route.logKind,
-                                   MaskPacketText(packet).c_str());
-        (this->*route.handler)(decoded);
-        return;
+    RouteBroadcast(
+        decoded.GetCmdID(), MaskPacketText(packet), CConfigMgr::Instance().GetTraceMask(),
+        [this, &decoded](BroadcastOp op) { Dispatch(op, decoded); },
+        [](const std::string& line) { CMyLog::Instance().Log(kDispatchSource, __LINE__, 1, 0, "%s", line.c_str()); });
+}
+
+void CBroadcastHandler::Dispatch(BroadcastOp op, const CBroadcastPacket& packet)
+{
+    switch (op) {
+    case BroadcastOp::onSpotQuotation:
+    case BroadcastOp::onForwardQuotation:
+    case BroadcastOp::onDeferQuotation: onQuotation(packet); break;
+    case BroadcastOp::onDeferDeliveryQuotation: onDeferDeliveryQuotation(packet); break;
+    case BroadcastOp::onSpotOrder: onSpotOrder(packet); break;
+    case BroadcastOp::onDeferOrder: onDeferOrder(packet); break;
+    case BroadcastOp::onDeferDeliveryAppOrder: onDeferDeliveryAppOrder(packet); break;
+    case BroadcastOp::onMiddleAppOrder: onMiddleAppOrder(packet); break;
+    case BroadcastOp::onForwardOrder: onForwardOrder(packet); break;
+    case BroadcastOp::onSpotOrderCancel: onSpotOrderCancel(packet); break;
+    case BroadcastOp::onDeferOrderCancel: onDeferOrderCancel(packet); break;
+    case BroadcastOp::onForwardOrderCancel: onForwardOrderCancel(packet); break;
+    case BroadcastOp::onDeferDeliveryAppOrderCancel: onDeferDeliveryAppOrderCancel(packet); break;
+    case BroadcastOp::onMiddleAppOrderCancel: onMiddleAppOrderCancel(packet); break;
+    case BroadcastOp::onSpotMatch: onSpotMatch(packet); break;
+    case BroadcastOp::onForwardMatch: onForwardMatch(packet); break;
+    case BroadcastOp::onDeferMatch: onDeferMatch(packet); break;
+    case BroadcastOp::onDeferDeliveryAppMatch: onDeferDeliveryAppMatch(packet); break;
+    case BroadcastOp::onSpotInstStateUpdate:
+    case BroadcastOp::onForwardInstStateUpdate:
+    case BroadcastOp::onDeferInstStateUpdate: onInstStateUpdate(packet); break;
+    case BroadcastOp::onSysInit: onSysInit(packet); break;
+    case BroadcastOp::onForceLogout: onForceLogout(packet); break;
+    case BroadcastOp::onSysStatChange: onSysStatChange(packet); break;
+    case BroadcastOp::onCustRiskDegreeChange: onCustRiskDegreeChange(packet); break;
+    case BroadcastOp::onConState: onConState(packet); break;
+    case BroadcastOp::onWindVane: onWindVane(packet); break;
     }
-    if (config.HasTraceFlag(TraceBitOf(kLogUnknown)))
-        CMyLog::Instance().Log(kDispatchSource, __LINE__, 1, 0, "广播[%d]%s", int(kLogUnknown),
-                               MaskPacketText(packet).c_str());
+}
+
+void CBroadcastHandler::DispatchSimulated(const SimBroadcast& broadcast)
+{
+    CBroadcastPacket packet;
+    for (const auto& field : broadcast.fields)
+        packet.SetField(field.first, field.second);
+    Dispatch(broadcast.handler, packet);
 }
 
 void CBroadcastHandler::AddLocalOrderNo(const std::string& localOrderNo)

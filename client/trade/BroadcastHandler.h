@@ -17,10 +17,13 @@
 
 #include <windows.h>
 
+#include "client/foundation/BroadcastTable.h"
 #include "client/messages/TradePacket.h"
 #include "client/trade/BroadcastRecords.h"
 #include "tradeapi/TraderApi.h"
 #include "utility/VeltraMutex.h"
+
+struct SimBroadcast;
 
 class CBroadcastHandler : public CNexloBroadcast {
 public:
@@ -40,6 +43,10 @@ public:
 
     // One broadcast text as the library received it.
     void OnRevPacket(const std::string packet) override;
+    // Runs the handler of a command row on a decoded packet.
+    void Dispatch(BroadcastOp op, const CBroadcastPacket& packet);
+    // A broadcast the simulated order path built (the simulator's sink).
+    void DispatchSimulated(const SimBroadcast& broadcast);
 
     // The local order numbers of this login's orders.
     void AddLocalOrderNo(const std::string& localOrderNo);

@@ -61,9 +61,9 @@ QuoteRecord Quote(double last, const string& inst = "PoAu(T+D)", int marketKind 
 std::vector<int> Queued()
 {
     std::vector<int> ids;
-    for (const ActionPara& action : ContextServicesStandIn::QueuedActions())
-        ids.push_back(atoi(action.GetFlag("id").c_str()));
-    ContextServicesStandIn::Reset();
+    for (const ActionPara& action : ContextServicesRecorder::QueuedActions())
+        ids.push_back(action.id);
+    ContextServicesRecorder::Reset();
     return ids;
 }
 
@@ -71,7 +71,7 @@ class PreOrders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
         CInstMgr::Instance().LoadFromList(ParseList("PoAu(T+D)｜黄金延期｜1｜Au｜0.01｜1｜1｜1｜克｜1000｜02｜∧"
                                                     "PoAg(T+D)｜白银延期｜1｜Ag｜1｜1｜1｜1｜克｜1｜02｜∧"));
         store.SetClock([this] { return now; });

@@ -43,7 +43,7 @@ protected:
     {
         handler.SetFirstStatePause(0);
         COrderHandler::Instance().Clear();
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
         CDelayReqHandler::Instance().Stop();
         CConfigMgr::Instance().m_print = 0;
         tablefill::ResetTables();
@@ -155,7 +155,7 @@ TEST_F(BroadcastHandlerTest, MatchesAreTakenOnceAndOwnMatchesTipped)
     EXPECT_EQ(matches.Of(3029).size(), 1u);
     EXPECT_EQ(Requeries(), 1u);
     EXPECT_EQ(CTipsStore::Instance().GetCount(), tips + 1);
-    EXPECT_EQ(ContextServicesStandIn::QueuedActions().size(), 1u) << "one sound";
+    EXPECT_EQ(ContextServicesRecorder::QueuedActions().size(), 1u) << "one sound";
 
     // A match of an order not sent by this login is stored, not tipped.
     handler.OnRevPacket(Text("#ApiName=onRecvRtnSpotMatch#localOrderNo=X1#orderNo=E8#matchNo=M8#instID=Au(T+D)#"));

@@ -44,10 +44,10 @@ protected:
         CTradeSession::Instance().SetLoginInfo(login);
         comm().SetHeaderUserId(kHeaderUser);
         comm().SetHeaderBranchId(kHeaderBranch);
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
         CustInfoAnswer cust;
         cust.cust_id = "C01";
-        ContextServicesStandIn::SetCustInfoAnswer(0, cust);
+        ContextServicesRecorder::SetCustInfoAnswer(0, cust);
         tablefill::ResetTables();
     }
     void TearDown() override
