@@ -1,17 +1,24 @@
 // A sample main window on a private X server: the drawn caption with its
-// menu bar and buttons, a flat toolbar, and a text page with drawn scroll
-// bars; one of the menus is opened and the screen is written as a
-// screenshot for a look.
+// menu bar and buttons, a flat toolbar, and a docked layout of three tab
+// panels, one page of which is a text page with drawn scroll bars; one of
+// the menus is opened and the screen is written as a screenshot for a look.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <unistd.h>
 
+#include "client/business/CommandBase.h"
+#include "client/controls/DragBaseDlg.h"
+#include "client/controls/DragMgr.h"
 #include "client/controls/DrawHelpers.h"
 #include "client/controls/MenuXP.h"
 #include "client/controls/TextDlg.h"
 #include "client/controls/TitleBar.h"
 #include "client/controls/ToolBarXP.h"
+#include "client/foundation/AppContext.h"
 #include "platform/present.h"
 #include "support.h"
 // after the test framework: Xlib defines names such as None and Bool
@@ -23,6 +30,11 @@ constexpr COLORREF kCaptionBack = RGB(16, 42, 84);
 constexpr COLORREF kMenuSelection = RGB(60, 110, 190);
 constexpr int kFrameWidth = 900, kFrameHeight = 560;
 constexpr int kCaptionHeight = 22, kToolBarHeight = 26;
+constexpr int kPageCount = 4;
+// Quotes and orders share the left panel; positions above matches on the
+// right: three panels.
+const char* const kSampleLayout = "1｜1｜0｜0,0,0,0｜430｜1:0:0,1｜2:0:2｜∧2｜2｜1｜0,0,0,0｜230｜1:0:2｜1:0:3｜∧";
+const char* const kPageTitles[kPageCount] = {"公告", "委托", "持仓", "成交"};
 
 class SampleToolBar : public CToolBarXP {
 public:
@@ -37,7 +49,7 @@ public:
     }
 };
 
-class SampleFrame : public CWnd {
+class SampleFrame : public CWnd, public CCommandBase, public CDockPageSource {
 public:
     SampleFrame()
     {
@@ -79,8 +91,31 @@ public:
         tools.AddButtons(6, buttons);
         tools.SetButtonSize(CSize(72, kToolBarHeight));
 
-        page.CreateChild(this);
-        page.MoveWindow(0, kCaptionHeight + kToolBarHeight, kFrameWidth, kFrameHeight - kCaptionHeight - kToolBarHeight);
+        // The docked panels below the toolbar, from a layout file of three.
+        layoutFile = TempFile("frame_layout");
+        profile = TempFile("frame_profile");
+        app.m_pszProfileName = profile.c_str();
+        ::WritePrivateProfileString("layout", "default_layout", kSampleLayout, layoutFile.c_str());
+        CAppContext::Instance().SetMainWnd(this);
+        for (int kind = 0; kind < kPageCount; ++kind) {
+            pages[kind].SetPageKind(kind);
+            pages[kind].Create(kEmptyChildDialogTemplate, this);
+        }
+        host.Create(kEmptyChildDialogTemplate, this);
+        host.MoveWindow(0, kCaptionHeight + kToolBarHeight, kFrameWidth, kFrameHeight - kCaptionHeight - kToolBarHeight);
+        host.ShowWindow(SW_SHOW);
+        CDragMgr& manager = CDragMgr::Instance();
+        manager.SetHostPanel(&host);
+        manager.Init(&host.GetSplitter(), layoutFile, this);
+        manager.LoadInitialLayout();
+        manager.Rebuild(false);
+        platform::test::Pump();
+
+        // The notice page shows a long text that scrolls.
+        CRect area;
+        pages[0].GetClientRect(&area);
+        page.CreateChild(&pages[0]);
+        page.MoveWindow(&area);
         page.ShowWindow(SW_SHOW);
         std::string text;
         for (int i = 1; i <= 60; ++i)
@@ -89,10 +124,53 @@ public:
                     "注意持仓风险，按时足额缴纳保证金。\n";
         page.SetText(text.c_str());
     }
-    ~SampleFrame() override { DestroyWindow(); }
+    ~SampleFrame() override
+    {
+        CDragMgr& manager = CDragMgr::Instance();
+        manager.RedockAllFloating();
+        manager.ClearLayout();
+        page.DestroyWindow();
+        host.DestroyWindow();
+        manager.SetHostPanel(nullptr);
+        manager.Init(nullptr, "", nullptr);
+        for (auto& one : pages)
+            one.DestroyWindow();
+        CAppContext::Instance().SetMainWnd(nullptr);
+        app.m_pszProfileName = nullptr;
+        std::remove(profile.c_str());
+        std::remove(layoutFile.c_str());
+        DestroyWindow();
+        platform::test::Pump();
+    }
 
+    void GetPageKindsOfWindow(std::vector<int>& kinds, CWnd* window) override
+    {
+        for (int kind = 0; kind < kPageCount; ++kind)
+            if (window && pages[kind].GetSafeHwnd() == window->GetSafeHwnd())
+                kinds.push_back(kind);
+    }
+    void GetPagesOfKinds(TabPageList& list, const std::vector<int>& kinds) override
+    {
+        list.clear();
+        for (int kind : kinds)
+            if (kind >= 0 && kind < kPageCount && pages[kind].GetSafeHwnd())
+                list.emplace_back(&pages[kind], CString(kPageTitles[kind]));
+    }
+    static std::string TempFile(const char* stem)
+    {
+        std::string pattern = std::string("/tmp/") + stem + "XXXXXX";
+        const int fd = mkstemp(&pattern[0]);
+        close(fd);
+        return pattern;
+    }
+
+    CWinApp app;
+    std::string layoutFile, profile;
     CTitleBar caption;
     SampleToolBar tools;
+    CDragBaseDlg pages[kPageCount] = {CDragBaseDlg(nullptr), CDragBaseDlg(nullptr), CDragBaseDlg(nullptr),
+                                      CDragBaseDlg(nullptr)};
+    CDragBaseDlg host{nullptr};
     CTextDlg page{nullptr};
 };
 }  // namespace
@@ -122,6 +200,8 @@ TEST_F(X11Frame, SampleMainWindowWithCaptionMenuToolbarAndScrollingPage)
     bool horizontal = false, vertical = false;
     frame.page.GetBarsShown(horizontal, vertical);
     EXPECT_TRUE(vertical);
+    // Three panels: the layout read back from the live tree.
+    EXPECT_EQ(FormatLayoutSide(CDragMgr::Instance().CaptureLiveLayout().at(1).first), "1:0:0,1,");
 
     // Open the second menu and take the picture while it is on the screen.
     const char* folder = std::getenv("TOOLKIT_SCREENSHOT_DIR");
