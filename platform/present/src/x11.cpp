@@ -608,6 +608,50 @@ void PresentCaptureSurface(PresentSurface* s) {
   XFlush(g.dpy);
 }
 
+namespace {
+// Whether the window manager lists the atom among what it supports.
+bool wmSupportsLocked(Atom wanted) {
+  Atom supported = XInternAtom(g.dpy, "_NET_SUPPORTED", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(g.dpy, g.root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data) !=
+          Success ||
+      !data)
+    return false;
+  bool found = false;
+  if (format == 32)
+    for (unsigned long i = 0; i < count && !found; i++) found = ((Atom*)data)[i] == wanted;
+  XFree(data);
+  return found;
+}
+}  // namespace
+
+BOOL PresentBeginMoveSurface(PresentSurface* s, int screenX, int screenY) {
+  if (!xMode()) return FALSE;
+  std::lock_guard<std::mutex> l(lock());
+  if (!present::live(s) || !s->x || !s->x->win || !s->x->shown || s->x->popup) return FALSE;
+  Atom moveResize = XInternAtom(g.dpy, "_NET_WM_MOVERESIZE", False);
+  if (!wmSupportsLocked(moveResize)) return FALSE;
+  // The window manager grabs the pointer itself: ours must go first.
+  XUngrabPointer(g.dpy, CurrentTime);
+  g.grabbed = false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = s->x->win;
+  e.xclient.message_type = moveResize;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = screenX;
+  e.xclient.data.l[1] = screenY;
+  e.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
+  e.xclient.data.l[3] = Button1;
+  e.xclient.data.l[4] = 1;  // a normal application
+  XSendEvent(g.dpy, g.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(g.dpy);
+  return TRUE;
+}
+
 unsigned long PresentSurfaceXWindow(PresentSurface* s) {
   if (!xMode()) return 0;
   std::lock_guard<std::mutex> l(lock());

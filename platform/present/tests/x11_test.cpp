@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 // after the test framework: Xlib defines names such as None and Bool
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <string>
@@ -160,4 +161,43 @@ TEST(PresentKeys, KeysymsMapToVirtualKeys) {
       {XK_apostrophe, 0xDE}, {XK_eacute, 0},   {0x10091D1, 0},
   };
   for (auto& c : cases) EXPECT_EQ(PresentKeysymToVK(c.keysym), c.vk) << std::hex << c.keysym;
+}
+
+TEST_F(PresentX11, AMoveWithTheMouseGoesToAWindowManagerThatOffersIt) {
+  PresentSurface* s = paintedSurface(&frameWindow, 300, 200, 120, 80, kGreen);
+  PresentShowSurface(s, TRUE, 0, nullptr);
+  Window w = PresentSurfaceXWindow(s);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(w); }));
+  // Without a window manager that lists the request, the layer moves it.
+  EXPECT_FALSE(PresentBeginMoveSurface(s, 310, 205));
+
+  // The test plays the window manager: it lists the request and hears it.
+  Display* d = server->Dpy();
+  Window root = DefaultRootWindow(d);
+  Atom moveResize = XInternAtom(d, "_NET_WM_MOVERESIZE", False);
+  XChangeProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                  (const unsigned char*)&moveResize, 1);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  XSync(d, False);
+  EXPECT_TRUE(PresentBeginMoveSurface(s, 310, 205));
+  XEvent e{};
+  bool heard = xtest::WaitFor(
+      [&] {
+        while (XPending(d)) {
+          XNextEvent(d, &e);
+          if (e.type == ClientMessage && e.xclient.message_type == moveResize) return true;
+        }
+        return false;
+      },
+      [] {});
+  XSelectInput(d, root, NoEventMask);
+  XDeleteProperty(d, root, XInternAtom(d, "_NET_SUPPORTED", False));
+  XSync(d, False);
+  ASSERT_TRUE(heard);
+  EXPECT_EQ(e.xclient.window, w);
+  EXPECT_EQ(e.xclient.data.l[0], 310);
+  EXPECT_EQ(e.xclient.data.l[1], 205);
+  EXPECT_EQ(e.xclient.data.l[2], 8);  // a move
+  EXPECT_EQ(e.xclient.data.l[3], Button1);
+  PresentDestroySurface(s);
 }

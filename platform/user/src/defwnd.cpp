@@ -231,6 +231,43 @@ static LRESULT hitTestNc(HWND h, POINT pt) {
 
 // Scrolling through the standard scroll bars of a window: a modal loop
 // while the button is held, as the system runs it.
+// Moves the window with the mouse while the left button stays down, from
+// the screen point where it went down: the window manager does it when it
+// offers to (a shown window under X), otherwise the window follows the
+// pointer here. Escape puts the window back.
+static void moveLoop(HWND h, POINT start) {
+  if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;  // the button is up already
+  if (presentBeginMove(h, start)) return;
+  RECT wr;
+  GetWindowRect(h, &wr);
+  HWND parent = GetParent(h);
+  if (parent && (GetWindowLong(h, GWL_STYLE) & WS_CHILD)) MapWindowPoints(nullptr, parent, (POINT*)&wr, 2);
+  SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
+  SetCapture(h);
+  MSG m;
+  for (;;) {
+    if (!GetMessage(&m, nullptr, 0, 0)) {
+      PostQuitMessage((int)m.wParam);
+      break;
+    }
+    if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
+    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+      SetWindowPos(h, nullptr, wr.left + m.pt.x - start.x, wr.top + m.pt.y - start.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      continue;
+    }
+    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+      SetWindowPos(h, nullptr, wr.left, wr.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+    if (GetCapture() != h) break;  // another window took the mouse
+  }
+  if (GetCapture() == h) ReleaseCapture();
+  SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+}
+
 static void trackWindowScroll(HWND h, int bar, POINT screen) {
   auto w = get(h);
   if (!w) return;
@@ -383,6 +420,8 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       } else if (wp == HTCAPTION) {
         HWND top = topLevel(h);
         if (top && GetActiveWindow() != top) SetActiveWindow(top);
+        // dragging the caption moves the window
+        if (!IsZoomed(h)) SendMessage(h, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
       }
       return 0;
     case WM_NCLBUTTONDBLCLK:
@@ -500,6 +539,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
+        case SC_MOVE: moveLoop(h, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return 0;
         case SC_KEYMENU:
           // the menu of the top-level window, whichever window had the key
           if (w->style & WS_CHILD) {

@@ -224,6 +224,9 @@ void presentPlace(HWND top, bool show, bool hide);
 void presentTitle(HWND top);
 void presentActivate(HWND top);
 void presentCapture(HWND h);  // the mouse capture moved to h (NULL: released)
+// Hands a mouse move of the window to the window manager; false when the
+// layer must move it itself.
+bool presentBeginMove(HWND top, POINT screen);
 bool presentPoll(bool idle);
 // While set, a mouse event at a point inside this top-level window goes to
 // it even if the window layer has another top-level window above it there

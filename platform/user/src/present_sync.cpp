@@ -136,6 +136,12 @@ void presentCapture(HWND h) {
   PresentCaptureSurface(h ? surfaceOf(topLevel(h)) : nullptr);
 }
 
+bool presentBeginMove(HWND h, POINT screen) {
+  if (!shown(h)) return false;
+  PresentSurface* s = surfaceOf(h);
+  return s && PresentBeginMoveSurface(s, screen.x, screen.y) != FALSE;
+}
+
 bool presentPoll(bool idle) {
   if (PresentIsHeadless()) return false;
   PresentEvent buf[64];

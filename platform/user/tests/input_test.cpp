@@ -122,6 +122,46 @@ TEST_F(InputTest, CaptureThroughADragLoop) {
   EXPECT_TRUE(messages(other, {WM_MOUSEMOVE}).empty());
 }
 
+TEST_F(InputTest, DraggingTheCaptionMovesTheWindowAndEscapePutsItBack) {
+  HWND top = makeTop("moved", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
+  Pump();
+  RECT before;
+  GetWindowRect(top, &before);
+  const POINT grab{before.left + 40, before.top + 8};  // on the caption
+  ASSERT_EQ(SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(grab.x, grab.y)), HTCAPTION);
+  SetModalHandler([&](HWND) {
+    MouseMove(grab.x + 30, grab.y + 20);
+    MouseMove(grab.x + 60, grab.y + 45);
+    MouseUp(grab.x + 60, grab.y + 45);
+  });
+  MouseDown(grab.x, grab.y);
+  Pump();
+  SetModalHandler(nullptr);
+  RECT after;
+  GetWindowRect(top, &after);
+  EXPECT_EQ(after.left, before.left + 60);
+  EXPECT_EQ(after.top, before.top + 45);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // Escape during the move puts the window where it was.
+  const POINT again{after.left + 40, after.top + 8};
+  SetModalHandler([&](HWND) {
+    MouseMove(again.x + 100, again.y + 100);
+    KeyDown(VK_ESCAPE);
+  });
+  MouseDown(again.x, again.y);
+  Pump();
+  SetModalHandler(nullptr);
+  KeyUp(VK_ESCAPE);
+  MouseUp(again.x + 100, again.y + 100);
+  Pump();
+  RECT back;
+  GetWindowRect(top, &back);
+  EXPECT_EQ(back.left, after.left);
+  EXPECT_EQ(back.top, after.top);
+}
+
 static HHOOK g_kbHook;
 static std::vector<WPARAM> g_hookKeys;
 static LRESULT CALLBACK kbHook(int code, WPARAM wp, LPARAM lp) {

@@ -96,6 +96,11 @@ void PresentActivateSurface(PresentSurface* s);
 // popup the pointer is grabbed, so that a click anywhere on the screen
 // reaches it (a menu closes when the user clicks elsewhere).
 void PresentCaptureSurface(PresentSurface* s);
+// Hands a move of the window with the mouse (left button held since the
+// screen point) to the window manager, when there is one that offers it
+// (_NET_WM_MOVERESIZE); FALSE otherwise (headless, no window manager), and
+// the window layer moves the window itself.
+BOOL PresentBeginMoveSurface(PresentSurface* s, int screenX, int screenY);
 // The X window of a shown surface (an X Window id), 0 when headless.
 unsigned long PresentSurfaceXWindow(PresentSurface* s);
 
