@@ -208,25 +208,25 @@ TEST_F(LoginDialog, AServerListThatCannotBeDecipheredStopsTheAttempt)
 // the direct login runs in a process of its own.
 TEST_F(LoginDialog, DirectLoginModeSendsNoAuthentication)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const std::string port = std::to_string(m_server.Port());
-            std::string row = "direct";
-            for (int i = 0; i < 5; ++i)
-                row += "ˇ127.0.0.1ˇ" + port;
-            shelltest::ClientFolder folder(
-                m_server.Address(),
-                "login_mode=1\nhtm_server_list=server_name｜trans_ip｜trans_port｜query_ip｜query_port｜"
-                "risk_trans_ip｜risk_trans_port｜broadcast_ip｜broadcast_port｜risk_broadcast_ip｜"
-                "risk_broadcast_port｜∧" + row + "ˇ｜∧\n");
-            const int result =
-                Run({[](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo02", kPassword, "8341"); }});
-            const bool ok = result == IDOK && m_server.Requests("8006").empty() &&
-                            m_server.Requests("8001").size() == 1;
-            std::exit(ok ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    const char* marker = "SHELL_DIRECT_LOGIN_PROCESS";
+    if (!getenv(marker)) {
+        EXPECT_TRUE(shelltest::RunInOwnProcess("LoginDialog.DirectLoginModeSendsNoAuthentication", marker))
+            << "the direct-mode run failed (its output is above)";
+        return;
+    }
+    const std::string port = std::to_string(m_server.Port());
+    std::string row = "direct";
+    for (int i = 0; i < 5; ++i)
+        row += "ˇ127.0.0.1ˇ" + port;
+    shelltest::ClientFolder folder(m_server.Address(),
+                                   "login_mode=1\nhtm_server_list=server_name｜trans_ip｜trans_port｜query_ip｜"
+                                   "query_port｜risk_trans_ip｜risk_trans_port｜broadcast_ip｜broadcast_port｜"
+                                   "risk_broadcast_ip｜risk_broadcast_port｜∧" +
+                                       row + "ˇ｜∧\n");
+    const int result = Run({[](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo02", kPassword, "8341"); }});
+    EXPECT_EQ(result, IDOK) << m_server.Log();
+    EXPECT_TRUE(m_server.Requests("8006").empty()) << m_server.Log();
+    EXPECT_EQ(m_server.Requests("8001").size(), 1u) << m_server.Log();
 }
 
 }  // namespace

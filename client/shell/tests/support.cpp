@@ -3,10 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 #include "client/foundation/ConfigMgr.h"
 #include "client/shell/ServerList.h"
+
+extern char** environ;
 
 using namespace testsupport;
 
@@ -41,6 +47,26 @@ std::string ProgramCertFolder()
 }  // namespace
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool RunInOwnProcess(const char* filter, const char* marker)
+{
+    const std::string arg = std::string("--gtest_filter=") + filter;
+    const std::string env = std::string(marker) + "=1";
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(const_cast<char*>(env.c_str()));
+    envp.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, const_cast<char*>(arg.c_str()), nullptr};
+    pid_t child;
+    if (posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 bool Server::Start()
 {

@@ -45,5 +45,8 @@ private:
 // The demonstration's answer file of a transaction (K010, 8001).
 std::string DemoAnswer(const std::string& code);
 bool Has(const std::string& text, const std::string& part);
+// Runs this test program again for the one test `filter` with `marker` set
+// in its environment; true when it passed.
+bool RunInOwnProcess(const char* filter, const char* marker);
 
 }  // namespace shelltest
