@@ -30,6 +30,9 @@ public:
     virtual void OnStop() = 0;
 
     bool IsWorking() const { return m_nWorking.load() != 0; }
+    // Joins the thread, waiting at most `timeoutMs`; true when it has ended
+    // (or none runs). Called from the thread itself it returns false.
+    bool WaitFor(int timeoutMs);
 
 protected:
     // Joins the thread unless called from the thread itself (or no thread

@@ -227,7 +227,7 @@ void CCustPosiCache::OnQuote(const QuoteRecord& quote)
     if (!changed)
         return;
     RefreshTotalFloatPL();
-    CMsgNotifyMgr::Instance().Notify(kProfitGroup, kPositionChangedMsg, reinterpret_cast<WPARAM>(&copy), 0);
+    CMsgNotifyMgr::Instance().NotifyCopy(kProfitGroup, kPositionChangedMsg, copy, 0);
 }
 
 void CCustPosiCache::RefreshTotalFloatPL()

@@ -51,7 +51,7 @@ void COrderHandler::AddOrUpdateOrder(const OrderRecord& order)
                 stored->rspMsg = order.rspMsg;
         }
     }
-    CMsgNotifyMgr::Instance().Notify(kOrderGroup, kOrderChangedMsg, reinterpret_cast<WPARAM>(&order), 0);
+    CMsgNotifyMgr::Instance().NotifyCopy(kOrderGroup, kOrderChangedMsg, order, 0);
 }
 
 void COrderHandler::CancelOrder(const OrderCancelRecord& cancel)
@@ -68,7 +68,7 @@ void COrderHandler::CancelOrder(const OrderCancelRecord& cancel)
             }
     }
     if (found)
-        CMsgNotifyMgr::Instance().Notify(kCancelGroup, kOrderCancelledMsg, reinterpret_cast<WPARAM>(&cancel), 0);
+        CMsgNotifyMgr::Instance().NotifyCopy(kCancelGroup, kOrderCancelledMsg, cancel, 0);
 }
 
 void COrderHandler::AddMatch(const MatchRecord& match)
@@ -88,7 +88,7 @@ void COrderHandler::AddMatch(const MatchRecord& match)
         }
     }
     if (added)
-        CMsgNotifyMgr::Instance().Notify(kMatchGroup, kNewMatchMsg, reinterpret_cast<WPARAM>(&match), 0);
+        CMsgNotifyMgr::Instance().NotifyCopy(kMatchGroup, kNewMatchMsg, match, 0);
 }
 
 void COrderHandler::Clear()

@@ -5,7 +5,7 @@
 // the server. Each book has its own lock and no operation holds both. Every
 // change is told to its window group after the lock is released: 1/3028 an
 // order added or updated, 3/3030 an order cancelled, 2/3029 a new match, each
-// sent with the address of the incoming record (valid during the call).
+// with the address of a copy of the record that the window thread sends.
 // Lookups hand out copies.
 #include <string>
 #include <vector>

@@ -10,12 +10,14 @@
 #include "client/business/CodeTexts.h"
 #include "client/business/InstMgr.h"
 #include "client/business/OrderHandler.h"
+#include "client/business/PriceText.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/TextSplit.h"
 #include "client/trade/ContextServices.h"
+#include "client/trade/WorkThreadHandler.h"
 
 namespace {
 constexpr char kTimerKey[] = "PreOrderTimer";
@@ -427,13 +429,18 @@ bool CPreOrderMgr::QueueSendOrder(int id)
         return false;
     ActionPara action;
     action.kind = kSendAction;
-    action.SetFlag("id", std::to_string(id));
+    action.id = id;
     QueueWorkerAction(action);
     return true;
 }
 
-bool CPreOrderMgr::SendPreOrderNow(int id)
+bool CPreOrderMgr::SendPreOrderNow(int id, bool direct)
 {
+    PreOrderInfo record;
+    if (!FindPreOrder(record, id))
+        return false;
+    if (direct)
+        return CWorkThreadHandler::Instance().SendOrder(id, true);
     return QueueSendOrder(id);
 }
 
@@ -456,9 +463,11 @@ void CPreOrderMgr::OnSendRefused(int id)
         BusinessLog("CPreOrderMgr::OnSendRefused", __LINE__, "预埋单被拒绝(HJ4013)，暂停自动触发，预埋单ID:%d", id);
 }
 
-bool CPreOrderMgr::IsConditionMet(const QuoteRecord& quote, const PreOrderInfo& record)
+namespace {
+
+// The comparison of a trigger with the current price of its type.
+bool PriceMeetsTrigger(double price, const PreOrderInfo& record)
 {
-    const double price = quote.GetPriceByType(record.trigger.triggerBasis);
     if (std::fabs(price) <= kNoPrice)
         return false;
     const int comparison = record.trigger.comparison;
@@ -467,6 +476,38 @@ bool CPreOrderMgr::IsConditionMet(const QuoteRecord& quote, const PreOrderInfo& 
     case 5: return comparison == 1 || comparison == 5;
     default: return comparison == 2 || comparison == 4;
     }
+}
+
+}  // namespace
+
+bool CPreOrderMgr::IsConditionMet(const QuoteRecord& quote, const PreOrderInfo& record)
+{
+    return PriceMeetsTrigger(quote.GetPriceByType(record.trigger.triggerBasis), record);
+}
+
+bool CPreOrderMgr::IsConditionMetOnExtQuote(const ExtQuoteRecord& extQuote, const PreOrderInfo& record)
+{
+    return PriceMeetsTrigger(extQuote.GetPriceByType(record.trigger.triggerBasis), record);
+}
+
+bool CPreOrderMgr::IsConditionMetNow(const PreOrderInfo& record)
+{
+    if (record.kind == kPreOrderExtCondition) {
+        ExtQuoteRecord ext;
+        ext.key = record.order.key;
+        return CQuoteCache::Instance().FindExtQuote(ext) && IsConditionMetOnExtQuote(ext, record);
+    }
+    QuoteRecord quote;
+    quote.key = record.order.key;
+    return CQuoteCache::Instance().FindQuote(quote) && IsConditionMet(quote, record);
+}
+
+std::string GetPreOrderTriggerScene(const PreOrderInfo& record, const QuoteRecord& quote)
+{
+    if (record.kind != kPreOrderCondition && record.kind != kPreOrderStopLoss && record.kind != kPreOrderTakeProfit)
+        return std::string();
+    const int type = record.trigger.triggerBasis;
+    return GetCompareTypeText(type) + ":" + FormatInstPrice(quote.GetPriceByType(type), record.order.key.instId);
 }
 
 bool CPreOrderMgr::CheckStopLoss(PreOrderInfo& record, const QuoteRecord& quote)
@@ -490,22 +531,32 @@ bool CPreOrderMgr::CheckStopLoss(PreOrderInfo& record, const QuoteRecord& quote)
     return IsConditionMet(quote, record);
 }
 
-void CPreOrderMgr::HandleRevQuotation(const QuoteRecord& quote)
+void CPreOrderMgr::HandleRevQuotation(const QuoteRecord& quote, const ExtQuoteRecord& extQuote)
 {
     CVeltraGuard guard(m_lock);
     const std::time_t now = m_clock();
-    std::vector<int> fired;
+    std::vector<std::pair<int, std::string>> fired;  // id, trigger scene
     for (PreOrderInfo& record : m_records) {
-        if (!IsTriggeredByPrice(record.kind) || record.order.key != quote.key || record.state != kPreOrderWaiting ||
+        const bool onExtQuote = record.kind == kPreOrderExtCondition;
+        if (!(IsTriggeredByPrice(record.kind) || onExtQuote) || record.state != kPreOrderWaiting ||
             IsBackingOff(record.id, now))
             continue;
-        const bool met = record.kind == kPreOrderStopLoss ? CheckStopLoss(record, quote) : IsConditionMet(quote, record);
+        if (onExtQuote ? extQuote.key.IsEmpty() || record.order.key != extQuote.key : record.order.key != quote.key)
+            continue;
+        bool met;
+        if (onExtQuote)
+            met = IsConditionMetOnExtQuote(extQuote, record);
+        else if (record.kind == kPreOrderStopLoss)
+            met = CheckStopLoss(record, quote);
+        else
+            met = IsConditionMet(quote, record);
         if (met)
-            fired.push_back(record.id);
+            fired.emplace_back(record.id, GetPreOrderTriggerScene(record, quote));
     }
-    for (int id : fired)
-        if (QueueSendOrder(id))
-            BusinessLog("CPreOrderMgr::HandleRevQuotation", __LINE__, "条件预埋单触发，预埋单ID:%d", id);
+    for (const auto& entry : fired)
+        if (QueueSendOrder(entry.first))
+            BusinessLog("CPreOrderMgr::HandleRevQuotation", __LINE__, "条件预埋单触发，预埋单ID:%d,触发场景:(%s)",
+                        entry.first, entry.second.c_str());
 }
 
 void CPreOrderMgr::HandleRevInstStateUpdate(const std::string& instId, const std::string& state)

@@ -82,21 +82,29 @@ public:
     void RestorePreOrder(const PreOrderInfo& record);
     // Empties the store in memory, leaving the saved records alone.
     void ClearPreOrders();
-    // The user's send-now: queued like a trigger; false for an unknown or
-    // not waiting record.
-    bool SendPreOrderNow(int id);
+    // The user's send-now: `direct` sends it by hand on the calling thread
+    // (the sender tells the user why when it cannot), otherwise it is queued
+    // like a trigger. False for an unknown record, and for a queued send of
+    // a record that is not waiting.
+    bool SendPreOrderNow(int id, bool direct = false);
     // The sender's refusal "HJ4013": back to waiting, left alone by the
     // triggers for a back-off that doubles with each refusal in a row.
     void OnSendRefused(int id);
 
     // Triggers.
-    void HandleRevQuotation(const QuoteRecord& quote);
+    // Price triggers: kinds 0, 1 and 2 on the quote, kind 6 on the quoted
+    // prices of the same instrument (an extended quote without a key is none).
+    void HandleRevQuotation(const QuoteRecord& quote, const ExtQuoteRecord& extQuote = ExtQuoteRecord());
     void HandleRevInstStateUpdate(const std::string& instId, const std::string& state);
     // -1 when no timed record waits (the timer goes away), else 0 after
     // queueing every due one.
     int PreOrderTimeout();
     bool CheckStopLoss(PreOrderInfo& record, const QuoteRecord& quote);
     static bool IsConditionMet(const QuoteRecord& quote, const PreOrderInfo& record);
+    static bool IsConditionMetOnExtQuote(const ExtQuoteRecord& extQuote, const PreOrderInfo& record);
+    // The condition on what the quote cache holds now (the quoted prices for
+    // kind 6); false when it holds nothing for the instrument.
+    static bool IsConditionMetNow(const PreOrderInfo& record);
     bool GetStopOrderToSend(PreOrderInfo& out, int id);
     void RemoveSiblingStopOrder(const PreOrderInfo& sent);
 
@@ -143,5 +151,8 @@ std::string GetPreOrderConditionText(const PreOrderInfo& record);
 // order, else the order's price ("--" for a market order).
 std::string GetPreOrderPriceText(const PreOrderInfo& record);
 std::string GetPreOrderStateText(int state);
+// What a price trigger saw, for its log line: "<price type>:<price>" for
+// kinds 0, 1 and 2, empty for the others.
+std::string GetPreOrderTriggerScene(const PreOrderInfo& record, const QuoteRecord& quote);
 // The record in six lines (seven for stop orders) of label and value.
 std::string GetPreOrderDescription(const PreOrderInfo& record);

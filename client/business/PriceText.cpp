@@ -13,8 +13,15 @@
 #include "client/business/NameLookup.h"
 #include "client/business/OrderFunctions.h"
 #include "client/business/QuoteCache.h"
+#include "client/business/VarietyTables.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
+
+InstKey GetVarietyKeyOfInst(const std::string& instId)
+{
+    const InstInfo* info = CInstMgr::Instance().FindInst(InstKey(instId));
+    return InstKey(info ? CVarietyMgr::GetVarietyName(info->varietyId) : std::string(), 1);
+}
 
 namespace {
 

@@ -33,6 +33,10 @@ std::string FormatGramsAsKg(double grams);
 // Whole lots of a weight (integer division by the rounded measure unit); 0
 // when the instrument is not held or its unit rounds to 0.
 int GetLotsFromWeight(double weight, const std::string& instId);
+// The storage key of an instrument's variety: the variety name of its
+// variety id, market field 1; an empty code when the table does not hold the
+// instrument.
+InstKey GetVarietyKeyOfInst(const std::string& instId);
 
 // Fills direction, trade kind, amount and price of an order from the
 // customer's storage (spot) or positions (deferred, forward) and the cached

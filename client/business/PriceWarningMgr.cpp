@@ -133,7 +133,14 @@ void CPriceWarningMgr::CheckWarnings(const QuoteRecord& quote)
                 reported.push_back(warning);
         }
     }
-    for (const PriceWarning& warning : reported)
-        CMsgNotifyMgr::Instance().Notify(kWarningGroup, kWarningMetMsg, reinterpret_cast<WPARAM>(&quote),
-                                         reinterpret_cast<LPARAM>(&warning));
+    if (reported.empty())
+        return;
+    // The windows read the quote and each warning on the window thread.
+    auto quoteCopy = std::make_shared<QuoteRecord>(quote);
+    auto warnings = std::make_shared<std::vector<PriceWarning>>(std::move(reported));
+    CMsgNotifyMgr::Instance().RunOnWindowThread([quoteCopy, warnings] {
+        for (const PriceWarning& warning : *warnings)
+            CMsgNotifyMgr::Instance().Notify(kWarningGroup, kWarningMetMsg, reinterpret_cast<WPARAM>(quoteCopy.get()),
+                                             reinterpret_cast<LPARAM>(&warning));
+    });
 }

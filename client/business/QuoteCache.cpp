@@ -144,11 +144,28 @@ void CQuoteCache::UpdateQuote(const QuoteRecord& quote)
     m_quotes[quote.key] = quote;
 }
 
+bool CQuoteCache::FindExtQuote(ExtQuoteRecord& quote)
+{
+    std::lock_guard<std::mutex> g(m_quoteLock);
+    const auto it = m_extQuotes.find(quote.key);
+    if (it == m_extQuotes.end())
+        return false;
+    quote = it->second;
+    return true;
+}
+
+void CQuoteCache::UpdateExtQuote(const ExtQuoteRecord& quote)
+{
+    std::lock_guard<std::mutex> g(m_quoteLock);
+    m_extQuotes[quote.key] = quote;
+}
+
 void CQuoteCache::Clear()
 {
     {
         std::lock_guard<std::mutex> g(m_quoteLock);
         m_quotes.clear();
+        m_extQuotes.clear();
     }
     {
         std::lock_guard<std::mutex> g(m_lotsLock);
@@ -166,6 +183,7 @@ void CQuoteCache::HandleQuotation(const CPairPacket& packet)
         return;
     const InstKey key(instId, kQuoteMarketKind);
     QuoteRecord copy;
+    ExtQuoteRecord extCopy;  // no key when the instrument has no quoted prices
     {
         std::lock_guard<std::mutex> g(m_quoteLock);
         const auto found = m_quotes.find(key);
@@ -181,11 +199,14 @@ void CQuoteCache::HandleQuotation(const CPairPacket& packet)
         }
         m_quotes[key] = merged;
         copy = merged;
+        const auto ext = m_extQuotes.find(key);
+        if (ext != m_extQuotes.end())
+            extCopy = ext->second;
     }
     CCustPosiCache::Instance().OnQuote(copy);
     CPriceWarningMgr::Instance().OnQuote(copy);
-    CPreOrderMgr::Instance().HandleRevQuotation(copy);
-    CMsgNotifyMgr::Instance().Notify(kQuoteNotifyGroup, kQuoteNotifyMsg, reinterpret_cast<WPARAM>(&copy), 0);
+    CPreOrderMgr::Instance().HandleRevQuotation(copy, extCopy);
+    CMsgNotifyMgr::Instance().NotifyCopy(kQuoteNotifyGroup, kQuoteNotifyMsg, copy, 0);
 }
 
 int CQuoteCache::ParseQuoteFields(QuoteRecord& record, const CPairPacket& packet)
@@ -263,7 +284,7 @@ void CQuoteCache::HandleDeliveryQuote(const DeliveryQuoteLots& lots)
         m_lots[lots.instID] = lots;
     }
     DeliveryQuoteLots copy = lots;
-    CMsgNotifyMgr::Instance().Notify(kQuoteNotifyGroup, kDeliveryQuoteNotifyMsg, reinterpret_cast<WPARAM>(&copy), 0);
+    CMsgNotifyMgr::Instance().NotifyCopy(kQuoteNotifyGroup, kDeliveryQuoteNotifyMsg, copy, 0);
 }
 
 void CQuoteCache::HandleInstState(const InstStateInfo& state)
@@ -287,7 +308,7 @@ void CQuoteCache::HandleInstState(const InstStateInfo& state)
     if (play)
         CAppContext::Instance().PlayFeedbackSound(sound);
     InstStateInfo copy = state;
-    CMsgNotifyMgr::Instance().Notify(kInstStateNotifyGroup, kInstStateNotifyMsg, reinterpret_cast<WPARAM>(&copy), 1);
+    CMsgNotifyMgr::Instance().NotifyCopy(kInstStateNotifyGroup, kInstStateNotifyMsg, copy, 1);
 }
 
 bool CQuoteCache::GetQuoteValue(double& value, int priceType, const InstKey& key)

@@ -61,9 +61,27 @@ struct QuoteRecord {
         if (number >= 0 && number < kFieldCount)
             fields[number] = value;
     }
-    // By price-type code: 1 last, 2 best bid, 3 best ask, 12 previous
-    // settlement, 13 previous close; 0 for any other code.
+    // By price-type code: 0 open, 1 last, 2 to 11 bid and ask of levels 1 to
+    // 5 in turn, 12 previous settlement, 13 previous close, 14 to 23 bid and
+    // ask of levels 6 to 10; 0 for any other code.
     double GetPriceByType(int code) const;
+};
+
+// The quoted sell and buy prices of an instrument, as the quote-driven order
+// board shows them: price type 24 is the quoted sell price, 25 the quoted buy
+// price; every other type has no price here.
+struct ExtQuoteRecord {
+    static constexpr int kAskPriceType = 24;
+    static constexpr int kBidPriceType = 25;
+
+    InstKey key;
+    double askPrice = 0;
+    double bidPrice = 0;
+
+    double GetPriceByType(int code) const
+    {
+        return code == kAskPriceType ? askPrice : code == kBidPriceType ? bidPrice : 0;
+    }
 };
 
 class CQuoteCache {
@@ -74,6 +92,10 @@ public:
     bool FindQuote(QuoteRecord& quote);
     // Stores a copy as the instrument's latest quote.
     void UpdateQuote(const QuoteRecord& quote);
+    // The same for the quoted prices of an instrument; a quote broadcast
+    // hands both records to the pre-order triggers.
+    bool FindExtQuote(ExtQuoteRecord& quote);
+    void UpdateExtQuote(const ExtQuoteRecord& quote);
     // Empties every table and forgets the last state-sound date.
     void Clear();
 
@@ -106,6 +128,7 @@ public:
 private:
     std::mutex m_quoteLock;
     std::map<InstKey, QuoteRecord> m_quotes;
+    std::map<InstKey, ExtQuoteRecord> m_extQuotes;  // under m_quoteLock
     std::mutex m_lotsLock;
     std::map<std::string, DeliveryQuoteLots> m_lots;
     std::mutex m_stateLock;

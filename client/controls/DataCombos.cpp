@@ -1,5 +1,8 @@
 #include "client/controls/DataCombos.h"
 
+#include "client/business/CodeTableMgr.h"
+#include "client/business/VarietyTables.h"
+#include "client/controls/Selectors.h"
 #include "client/foundation/LanguageMgr.h"
 
 namespace {
@@ -95,6 +98,57 @@ void CDataComb::OnDestroy()
     FreeItemData();
     CBaseComboBox::OnDestroy();
 }
+
+void CCmbVariety::FillItems()
+{
+    const std::vector<VarietyInfo> varieties = CVarietyMgr::GetInstance().GetVarieties();
+    int position = 0;
+    if (m_addEmpty)
+        InsertItem(position++, "", "");
+    for (const VarietyInfo& variety : varieties)
+        InsertItem(position++, variety.name.c_str(), variety.variety_id.c_str());
+}
+
+BEGIN_MESSAGE_MAP(CCmbTradeType, CDataComb)
+    ON_MESSAGE(kMsgInstrumentKindChanged, OnInstrumentKindChanged)
+END_MESSAGE_MAP()
+
+void CCmbTradeType::FillItems()
+{
+    ClearItems();
+    if (m_instKind != 7 && (m_instKind < 0 || m_instKind > 2))
+        return;  // a kind that offers no trade codes: not even the empty entry
+    int position = 0;
+    for (const CodeItem& item : CCodeTableMgr::GetCodeList("exch_code"))
+        if (IsTradeCodeListed(m_instKind, item.codeId))
+            InsertItem(position++, item.codeDesc.c_str(), item.codeId.c_str());
+    if (m_addEmpty)
+        InsertItem(0, "", "");
+}
+
+LRESULT CCmbTradeType::OnInstrumentKindChanged(WPARAM wParam, LPARAM lParam)
+{
+    m_instKind = wParam != 0 ? int(lParam) : 7;
+    FillItems();
+    return 1;
+}
+
+void CCmbCodeTable::SetCodeType(const std::string& type, bool addEmpty)
+{
+    m_codeType = type;
+    m_addEmpty = addEmpty;
+}
+
+void CCmbCodeTable::FillItems()
+{
+    int position = 0;
+    for (const CodeItem& item : CCodeTableMgr::GetCodeList(m_codeType))
+        InsertItem(position++, item.codeDesc.c_str(), item.codeId.c_str());
+    if (m_addEmpty)
+        InsertItem(0, "", "");
+}
+
+void CCmbCodeTable::SelectCode(const std::string& code) { SelectByData(code); }
 
 BEGIN_MESSAGE_MAP(CCmbCtl, CBaseComboBox)
     ON_WM_ERASEBKGND()

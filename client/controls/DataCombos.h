@@ -1,9 +1,11 @@
 #pragma once
 // Combos that know their own entries. CDataComb entries carry a text code
 // (a string the combo owns per entry), so the owner selects and reads them
-// by code; CCmbCtl entries carry an integer code: CCmbQtPriceType lists the
-// quotation price types, CCmbCompareType is filled by its owner with the
-// comparison operators.
+// by code: CCmbVariety lists the delivery varieties, CCmbTradeType the trade
+// codes of an instrument kind and CCmbCodeTable the codes of one code table,
+// each from the business caches. CCmbCtl entries carry an integer code:
+// CCmbQtPriceType lists the quotation price types, CCmbCompareType is filled
+// by its owner with the comparison operators.
 #include <string>
 
 #include "client/controls/BaseComboBox.h"
@@ -32,6 +34,50 @@ protected:
     const std::string* CodeAt(int index) const;
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
+};
+
+// The delivery varieties of the variety table: name shown, id as the code.
+class CCmbVariety : public CDataComb {
+public:
+    void SetAddEmpty(bool addEmpty) { m_addEmpty = addEmpty; }
+    void FillItems() override;
+
+private:
+    unsigned char m_addEmpty = 0;
+};
+
+// The trade codes of code table "exch_code" that an instrument kind offers
+// (7 every kind); message 3025 chooses the kind (lParam when wParam is not
+// 0, else 7) and lists again.
+class CCmbTradeType : public CDataComb {
+public:
+    void SetAddEmpty(bool addEmpty) { m_addEmpty = addEmpty; }
+    void SetInstKind(int kind) { m_instKind = kind; }
+    int GetInstKind() const { return m_instKind; }
+    void FillItems() override;
+
+protected:
+    afx_msg LRESULT OnInstrumentKindChanged(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int m_instKind = 7;
+    unsigned char m_addEmpty = 1;
+};
+
+// The codes of one code table, in table order, below an empty entry when the
+// flag is set. The type is set before the window is created or subclassed.
+class CCmbCodeTable : public CDataComb {
+public:
+    void SetCodeType(const std::string& type, bool addEmpty);
+    // Selects the entry of the code; nothing changes when none has it.
+    void SelectCode(const std::string& code);
+    std::string GetCurCode() const { return GetCurData(); }
+    void FillItems() override;
+
+private:
+    std::string m_codeType;
+    unsigned char m_addEmpty = 1;
 };
 
 class CCmbCtl : public CBaseComboBox {

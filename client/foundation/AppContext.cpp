@@ -324,7 +324,7 @@ bool CAppContext::ShowBusyDialog(int timeMs)
             m_busyDlg = new CBusyDlg();
         dlg = m_busyDlg;
     }
-    dlg->SetTime(timeMs);
+    dlg->SetTimeout(timeMs);
     const int result = dlg->DoModal();
     m_busy.store(false);
     return result == IDOK;
@@ -338,7 +338,7 @@ void CAppContext::CloseBusyDialog(bool ok)
         dlg = m_busyDlg;
     }
     if (dlg != nullptr)
-        dlg->EndDialog(ok ? IDOK : IDCANCEL);
+        dlg->EndBusy(ok);
     m_busy.store(false);
 }
 
@@ -423,11 +423,18 @@ bool CAppContext::PlayFeedbackSound(const std::string& file)
 void CAppContext::MergeInstLists(std::vector<std::string>& out, int market, int kind, const std::string& filter)
 {
     std::vector<InstKey> keys;
-    CInstListMgr::Instance().FindInsts(keys, kind, filter);
-    CInstMgr::Instance().GetInstIds(keys, market, kind, filter);
-    RemoveDuplicates(keys);
+    FindInstCandidates(keys, market, kind, filter);
     for (const InstKey& key : keys)
         out.push_back(key.instId);
+}
+
+void CAppContext::FindInstCandidates(std::vector<InstKey>& out, int market, int kind, const std::string& typed)
+{
+    std::vector<InstKey> keys;
+    CInstListMgr::Instance().FindInsts(keys, kind, typed);
+    CInstMgr::Instance().GetInstIds(keys, market, kind, typed);
+    RemoveDuplicates(keys);
+    out.insert(out.end(), keys.begin(), keys.end());
 }
 
 double CAppContext::CalcDeferDeliveryTestPrice(const std::string& instId)

@@ -18,6 +18,7 @@
 #include "utility/VeltraMutex.h"
 
 class CBusyDlg;
+struct InstKey;
 
 // The sixteen texts of the customer's basic information, kept after the
 // customer-information page changed them.
@@ -163,6 +164,8 @@ public:
     // removed, then every id of the instrument table for market, kind and
     // filter that the list does not hold, in table order.
     void MergeInstLists(std::vector<std::string>& out, int market, int kind, const std::string& filter);
+    // The same as keys, appended: the candidates of a typed instrument text.
+    void FindInstCandidates(std::vector<InstKey>& out, int market, int kind, const std::string& typed);
     // (1 + rate) times the base price of the cached quote (system parameters
     // DeferDeliveryTestPriceBasePrice and DeferDeliveryTestPriceUpRate).
     double CalcDeferDeliveryTestPrice(const std::string& instId);

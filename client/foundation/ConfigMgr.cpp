@@ -157,6 +157,11 @@ void CConfigMgr::LoadUserOptions()
     m_TipsAndFeedBackBeforeDealSoundFile = u("System", "TipsAndFeedBackBeforeDealSoundFile", "");
     m_TipsAndFeedBackBeforeDealTime = u("System", "TipsAndFeedBackBeforeDealTime", "");
     m_AutoLockScreenFreeTime = atoi(u("System", "AutoLockScreenFreeTime", "0").c_str());
+    // The risk settings the risk page writes, read back so that they hold
+    // after a restart.
+    m_RiskSimpleMaxHand = atoi(u("System", "RiskManagerSettingSimpleMaxHand", "0").c_str());
+    m_RiskOffsetPrice = atoi(u("System", "RiskManagerSettingOffsetPrice", "0").c_str());
+    m_RiskClearMode = atoi(u("System", "RiskManagerSettingClearMode", "0").c_str());
 
     std::vector<std::string> pieces;
     SplitString(u("System", "NormalPositionRect", "10,10,800,600"), ",", &pieces, true, true);

@@ -36,10 +36,10 @@ void ApplyStyle(CListCtlEx* list, int rowHeight, const ListKeys& k)
     list->SetEvenRowColor(colors.GetColor(k.even));
     list->SetOddRowColor(colors.GetColor(k.odd));
     list->SetTextColor(colors.GetColor(k.text));
-    list->SetSelectedRowColor(colors.GetColor(k.selected));
+    list->SetSelectedColor(colors.GetColor(k.selected));
     list->SetBorderColor(colors.GetColor(k.border));
     list->SetBkColor(colors.GetColor(k.bk));
-    list->SetSplitterColor(colors.GetColor(k.splitter));
+    list->SetGridLineColor(colors.GetColor(k.splitter));
     list->SetScrollBarColors(colors.GetColor("ScrollBarSpin"), colors.GetColor("ScrollBarBk"));
     CListHeaderCtrl& header = list->GetListHeader();
     header.SetTextColor(colors.GetColor(k.headText));

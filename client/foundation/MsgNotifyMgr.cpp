@@ -52,3 +52,65 @@ int CMsgNotifyMgr::Notify(int group, UINT msg, WPARAM wParam, LPARAM lParam, boo
     }
     return snapshot.NotifyAll(msg, wParam, lParam, post);
 }
+
+namespace {
+// The message that carries a queued task to the window thread (lParam the
+// task, owned by the message).
+constexpr UINT kRunTaskMsg = WM_APP + 0x3A1;
+constexpr const char* kDispatchClass = "CfNotifyDispatch";
+using Task = std::function<void()>;
+}  // namespace
+
+LRESULT CALLBACK CMsgNotifyMgr::DispatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kRunTaskMsg) {
+        std::unique_ptr<Task> task(reinterpret_cast<Task*>(lParam));
+        (*task)();
+        return 0;
+    }
+    return ::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+bool CMsgNotifyMgr::AttachWindowThread() {
+    DetachWindowThread();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &DispatchProc;
+    wc.lpszClassName = kDispatchClass;
+    ::RegisterClass(&wc);
+    HWND window = ::CreateWindowEx(0, kDispatchClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (window == nullptr) return false;
+    std::lock_guard<std::mutex> g(m_lock);
+    m_dispatch = window;
+    m_windowThread = std::this_thread::get_id();
+    return true;
+}
+
+void CMsgNotifyMgr::DetachWindowThread() {
+    HWND window;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        window = m_dispatch;
+        m_dispatch = nullptr;
+        m_windowThread = std::thread::id();
+    }
+    if (window == nullptr) return;
+    MSG pending;
+    while (::PeekMessage(&pending, window, kRunTaskMsg, kRunTaskMsg, PM_REMOVE))
+        delete reinterpret_cast<Task*>(pending.lParam);
+    ::DestroyWindow(window);
+}
+
+void CMsgNotifyMgr::RunOnWindowThread(std::function<void()> task) {
+    HWND window;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        window = m_dispatch;
+        if (window != nullptr && m_windowThread == std::this_thread::get_id()) window = nullptr;
+    }
+    if (window == nullptr) {
+        task();
+        return;
+    }
+    auto* queued = new Task(std::move(task));
+    // A window thread that has gone takes no more work; its windows are gone.
+    if (!::PostMessage(window, kRunTaskMsg, 0, reinterpret_cast<LPARAM>(queued))) delete queued;
+}

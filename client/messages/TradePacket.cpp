@@ -62,11 +62,21 @@ std::string Lower(std::string s)
     return s;
 }
 
+// Fields whose values a log never shows: passwords and session keys, and the
+// customer's identity numbers (certificates, bank cards and accounts, mobile
+// phones) and verification codes. The trading account `acct_no` names the
+// customer in every request and stays readable.
 bool IsSecretKey(const std::string& key)
 {
+    static const char* const kSecretParts[] = {"pwd",      "password",   "session",     "cert_num",
+                                               "cert_id",  "account_no", "acct_num",    "card",
+                                               "mobile",   "phone",      "check_code",  "verify_code",
+                                               "vcode",    "captcha"};
     const std::string k = Lower(key);
-    return k.find("pwd") != std::string::npos || k.find("password") != std::string::npos ||
-           k.find("session") != std::string::npos;
+    for (const char* part : kSecretParts)
+        if (k.find(part) != std::string::npos)
+            return true;
+    return false;
 }
 
 void Log(const char* tag, const std::string& line)

@@ -67,8 +67,9 @@ std::vector<std::string> SplitQuotedGbk(const std::string& text, const std::stri
 // Blanks and tabs removed at both ends.
 std::string TrimBlanks(const std::string& text);
 
-// The log form of a packet text: the value of every pair whose key contains
-// "pwd", "password" or "session" (any case) becomes "******".
+// The log form of a packet text: the value of every pair whose key names a
+// password, a session, an identity number (certificate, bank card or
+// account, mobile phone) or a verification code becomes "******".
 std::string MaskPacketText(const std::string& text);
 
 // Sink for the packet log lines (source tag, line): the client log (CMyLog)

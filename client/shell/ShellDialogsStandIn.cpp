@@ -1,44 +1,8 @@
 #include "client/shell/ShellDialogs.h"
 
-#include <chrono>
+#include <mutex>
 
 #include "client/shell/MessageBoxSeam.h"
-
-void CBusyDlg::SetTime(int ms)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_timeMs = ms;
-}
-
-int CBusyDlg::DoModal()
-{
-    std::unique_lock<std::mutex> g(m_lock);
-    m_showing = true;
-    m_ended = false;
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(m_timeMs > 0 ? m_timeMs : 0);
-    if (!m_cv.wait_until(g, until, [this] { return m_ended; }))
-        m_result = IDCANCEL;  // the time has passed
-    m_showing = false;
-    m_ended = false;
-    return m_result;
-}
-
-void CBusyDlg::EndDialog(int result)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    if (!m_showing)
-        return;
-    m_result = result;
-    m_ended = true;
-    m_cv.notify_all();
-}
-
-bool CBusyDlg::IsShowing()
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    return m_showing;
-}
 
 namespace {
 std::mutex g_seatLock;

@@ -48,6 +48,13 @@
 #define IDC_TITLE_BAR 2019
 #define IDC_COMMAND_TEXT 1900
 
+// ---- busy and download dialogs ----
+#define IDD_DOWNLOAD 220
+#define IDC_DOWNLOAD_FILE 1049
+#define IDC_DOWNLOAD_STATUS 2429
+#define IDC_DOWNLOAD_RETRY 2485
+#define IDC_DOWNLOAD_PROGRESS 2486
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

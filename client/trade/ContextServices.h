@@ -1,11 +1,13 @@
 #pragma once
 // What the application context needs of the trade handling: the customer
-// information query, the end of the worker and delayed-request threads and
-// the worker's action queue. Until the trade handler's threads are built this
-// is a stand-in: the query fails as a client without a trading connection
-// would (a test can set the answer), the threads have nothing to end and the
-// queue keeps what it was given so that a test can read it. The real trade
-// handling replaces the stand-in in place; callers do not change.
+// information query, the end of the worker, delayed-request and simulation
+// threads and the worker's action queue. The client foundation sits below the
+// trade handling, so the trade handling installs its own services here at the
+// after-login start (InstallTradeServices). Before that, and in the tests of
+// the folders below it, the calls are answered as by a client without a
+// trading connection: the query fails (a test can set the answer), there is
+// no thread to end, and the queue keeps what it was given for a test to read.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,18 @@ void EndSimBroadcastReceiver();
 // Queues an action for the worker thread and returns at once.
 void QueueWorkerAction(const ActionPara& action);
 
-// What the stand-in was asked and what it answers.
-struct ContextServicesStandIn {
+// The trade handling's own services.
+struct TradeServiceHooks {
+    std::function<int(const std::string& userId, CustInfoAnswer& answer, int displayMode)> queryCustInfo;
+    std::function<void()> endWorker, endDelayReq, endSimOrder, endSimReceiver;
+    std::function<void(const ActionPara&)> queueWorkerAction;
+};
+void InstallTradeServices(const TradeServiceHooks& hooks);
+// Back to the answers of a client without a trading connection.
+void UninstallTradeServices();
+
+// What was asked while no trade services were installed, and what it answers.
+struct ContextServicesRecorder {
     static void SetCustInfoAnswer(int result, const CustInfoAnswer& answer);
     static int CustInfoQueries();
     static std::string LastCustInfoUser();

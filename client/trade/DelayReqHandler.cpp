@@ -1,5 +1,6 @@
 #include "client/trade/DelayReqHandler.h"
 
+#include "client/business/OrderHandler.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -56,6 +57,14 @@ void CDelayReqHandler::RequestAfterOrder(const TradeType& tradeType)
     case kForwardIndex: AddAction(QueryAction({"qry_fund", "qry_forward"})); break;
     default: break;  // no trade kind: nothing to refresh
     }
+}
+
+void CDelayReqHandler::RequestAfterCancel(const OrderCancelRecord& cancel)
+{
+    OrderRecord order;
+    order.orderNo = cancel.orderNo;
+    if (COrderHandler::Instance().FindOrderByOrderNo(order))
+        RequestAfterOrder(order.tradeType);
 }
 
 bool CDelayReqHandler::MergeAction(ActionPara& queued, const ActionPara& incoming)

@@ -10,6 +10,7 @@
 // in its delay ends at once and drops what is queued; one in a query ends
 // when the query returns (bounded by the query's timeout).
 #include "client/business/TradeRecords.h"
+#include "client/trade/BroadcastRecords.h"
 #include "client/trade/ActionPara.h"
 #include "client/trade/ActionQueueThread.h"
 
@@ -42,6 +43,9 @@ public:
     // an order without a trade kind.
     void RequestAfterOrder(const TradeType& tradeType);
     void RequestAfterMatch(const TradeType& tradeType) { RequestAfterOrder(tradeType); }
+    // The parts the cancelled order touched, when the order book holds the
+    // order of the notice's order number; nothing otherwise.
+    void RequestAfterCancel(const OrderCancelRecord& cancel);
 
 protected:
     bool MergeAction(ActionPara& queued, const ActionPara& incoming) override;

@@ -1,7 +1,12 @@
 #pragma once
 // The small thread base of the trading client: its body calls the derived
-// class's step until the thread is told to stop. Each step waits by itself;
-// a stop request lets the current step finish.
+// class's step until the thread is told to stop. Each step waits by itself,
+// with WaitForStop, which a stop request cuts short; a stop request lets the
+// current step finish.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "utility/ThreadInferface.h"
 
 class CThreadBase : public CThreadInferface {
@@ -17,7 +22,11 @@ public:
     }
     virtual int Stop()
     {
-        m_nStop.store(1);
+        {
+            std::lock_guard<std::mutex> g(m_waitLock);
+            m_nStop.store(1);
+        }
+        m_wake.notify_all();
         return 0;
     }
     // One pass of the thread; nothing in the base.
@@ -29,4 +38,17 @@ public:
     void OnStop() override {}
 
     bool IsStopRequested() const { return IsStopping(); }
+
+protected:
+    // Waits up to `ms` milliseconds; false at once when the thread is told
+    // to stop.
+    bool WaitForStop(int ms)
+    {
+        std::unique_lock<std::mutex> g(m_waitLock);
+        return !m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return IsStopping(); });
+    }
+
+private:
+    std::mutex m_waitLock;
+    std::condition_variable m_wake;
 };

@@ -37,6 +37,10 @@ struct TradeApiSettings {
     std::string is_log = "0";
 };
 
+// Installs the trade handling's query, thread ends and worker queue as the
+// services of the application context.
+void InstallTradeHandlingServices();
+
 class CTradeHandler {
 public:
     static CTradeHandler& Instance();
@@ -61,6 +65,11 @@ public:
     int Authenticate(RspAuthenticate& rsp, ReqAuthenticate& req, int mode);
     int Login(RspLogin& rsp, ReqLogin& req, const CIniSection& info, int mode);
     int Logout(RspHeader& rsp, ReqLogout& req, int mode);
+    // Once, after a successful login: fills the caches, starts the timer
+    // manager, the broadcast receiver and connection, the serial seed and
+    // the re-query, worker and replay threads, and installs the services the
+    // application context calls (CAppContext::StopThreads ends the threads).
+    void InitAfterLogin(const RspLogin& login);
 
     // The standard sequence of a transaction operation: exchange, success
     // test, the tip the display mode asks for, the result log line.
@@ -210,6 +219,9 @@ public:
     int CancelOrder(RspHeader& rsp, ReqCancelOrder& req, int mode);
     static void FillOrderTypeFields(ReqPlaceOrder& req, const TradeType& tradeType);
     static void WriteOrderLog(const RspPlaceOrder& rsp, const OrderParam& order, int failed);
+    // A placed order becomes this login's own (and the simulated exchange's
+    // in the offline mode).
+    static void TakeSentOrder(RspPlaceOrder& rsp, const OrderParam& order);
 
 private:
     std::atomic<std::uint64_t> m_serial{0};

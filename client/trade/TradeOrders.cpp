@@ -7,6 +7,8 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/LanguageMgr.h"
+#include "client/trade/BroadcastHandler.h"
+#include "client/trade/SimOrderPath.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -74,6 +76,24 @@ void CTradeHandler::FillOrderTypeFields(ReqPlaceOrder& req, const TradeType& tra
     }
 }
 
+void CTradeHandler::TakeSentOrder(RspPlaceOrder& rsp, const OrderParam& order)
+{
+    // In the offline mode the simulated exchange works the order; it gives
+    // the local order number when the canned answer has none.
+    if (CConfigMgr::Instance().IsSimulationMode()) {
+        OrderRecord simulated;
+        static_cast<OrderParam&>(simulated) = order;
+        if (rsp.local_order_no.empty())
+            rsp.local_order_no = COrderHandlerSim::Instance().NextSerial(0);
+        simulated.localOrderNo = rsp.local_order_no;
+        COrderHandlerSim::Instance().AddOrder(simulated);
+    }
+    // The order is this login's own: its matches are tipped and an opening
+    // match gets its stop orders, whichever window sent it.
+    if (!rsp.local_order_no.empty())
+        CBroadcastHandler::Instance().AddLocalOrderNo(rsp.local_order_no);
+}
+
 int CTradeHandler::PlaceOrder(RspPlaceOrder& rsp, const OrderParam& order, int mode)
 {
     ReqPlaceOrder req;
@@ -96,6 +116,8 @@ int CTradeHandler::PlaceOrder(RspPlaceOrder& rsp, const OrderParam& order, int m
         order.key.marketKind == kExchangeMarketKind ? GetOrderCode(order.tradeType) : std::string();
     const int result = CCommHandler::Instance().DoTransaction(tx::PlaceOrder, rsp, req, code, 0);
     const int outcome = CheckResult(result, rsp.rsp_code);
+    if (outcome == 0)
+        TakeSentOrder(rsp, order);
     if (NeedShowResult(outcome, mode)) {
         PromptMsg tip = MakePromptMsg(kOrderTipKind);
         tip.popup = 1;

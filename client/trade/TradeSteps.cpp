@@ -34,7 +34,8 @@ std::string HeaderUserId() { return CCommHandler::Instance().GetHeaderUserId(); 
 
 void NotifyServerCondOrders()
 {
-    CMsgNotifyMgr::Instance().Notify(kServerCondOrderGroup, kServerCondOrderMsg, 0, 0);
+    // Posted: the worker thread adds the stop orders of an opening match.
+    CMsgNotifyMgr::Instance().Notify(kServerCondOrderGroup, kServerCondOrderMsg, 0, 0, true);
 }
 
 }  // namespace

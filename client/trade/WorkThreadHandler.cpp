@@ -103,6 +103,14 @@ bool CWorkThreadHandler::QueueSendPreOrder(int id)
     return true;
 }
 
+void CWorkThreadHandler::QueueTask(std::function<void()> task)
+{
+    ActionPara action;
+    action.kind = kRunTaskKind;
+    action.task = std::move(task);
+    AddAction(action);
+}
+
 void CWorkThreadHandler::ProcessActions(std::deque<ActionPara>& batch)
 {
     for (const ActionPara& action : batch) {
@@ -110,6 +118,9 @@ void CWorkThreadHandler::ProcessActions(std::deque<ActionPara>& batch)
             return;
         if (action.kind == kSendPreOrderKind) {
             SendOrder(action.id, false);
+        } else if (action.kind == kRunTaskKind) {
+            if (action.task)
+                action.task();
         } else if (action.kind == kPlaySoundKind) {
             for (const auto& sound : action.flags)
                 PlayFeedback(sound.first);
@@ -131,7 +142,8 @@ void CWorkThreadHandler::PlayFeedback(const std::string& name)
 
 void CWorkThreadHandler::Refused(const PreOrderInfo& order, const std::string& reason)
 {
-    CPreOrderMgr::Instance().SetPreOrderState(order.id, kStateWaiting);
+    // Back to waiting, with the store's own back-off for its triggers.
+    CPreOrderMgr::Instance().OnSendRefused(order.id);
     bool first;
     {
         std::lock_guard<std::mutex> g(m_lock);

@@ -29,6 +29,7 @@ class CWorkThreadHandler : public CWorkThreadBase<ActionPara> {
 public:
     static constexpr int kSendPreOrderKind = 2;
     static constexpr int kPlaySoundKind = 3;
+    static constexpr int kRunTaskKind = 4;
     // The sound name that asks for the system beep.
     static constexpr const char* kBeepName = "s";
     static constexpr std::int64_t kRefusalBackOffMs = 30000;
@@ -41,6 +42,8 @@ public:
     ~CWorkThreadHandler() override { Stop(); }
 
     void QueueSound(const std::string& name);
+    // Runs the task on the worker thread, after what is queued before it.
+    void QueueTask(std::function<void()> task);
     // Claims the waiting pre-order and queues its send; false when it is not
     // waiting or its last automatic send was refused within the back-off.
     bool QueueSendPreOrder(int id);

@@ -1,22 +1,15 @@
-// The moving averages MA and EMA.
+// The moving averages MA, EMA, SMA and DMA. Every one computes the whole
+// series; EMA, SMA and DMA leave their last running value in the context's
+// scratch value.
 #include <algorithm>
 
-#include "formulary/engine/DataSource.h"
-#include "formulary/engine/Expression.h"
-#include "formulary/engine/Handlers.h"
+#include "formulary/engine/BuiltinSupport.h"
 
 namespace {
 
-DoubleValue* Result(DoubleValue* result, double value) {
-  result->m_dValue = value;
-  result->m_pAttached = nullptr;
-  return result;
-}
+DoubleValue* Result(DoubleValue* result, double value) { return SetResult(result, value); }
 
-bool HasBars(CExpression* formula, CalcContext* ctx) {
-  CQVDataSource* source = GetDataSource(ctx, formula);
-  return source && source->GetBarCount() > 0;
-}
+bool HasBars(CExpression* formula, CalcContext* ctx) { return SourceWithBars(formula, ctx) != nullptr; }
 
 // The mean of the valid cells of values[first..last] over divisor; no value
 // when none is valid.
@@ -72,6 +65,7 @@ FORMULA_HANDLER(MaFunction) {
   double period = dataSeries ? periodValue : dataValue;
   if (period == kSeriesMarker || period == kNoValue) return Result(result, kSeriesMarker);
   double width = std::max(period, 1.0) - 1;
+  if (!(width < series.length)) return Result(result, kSeriesMarker);
   const DoubleValue* values = series.series;
   int start = FirstValidIndex(values, series.length);
   for (int i = (int)(start + width); i < series.length; i++) {
@@ -95,7 +89,7 @@ FORMULA_HANDLER(EmaFunction) {
   if (!formula || !ctx || !dataNode || !periodNode) return Result(result, kNoValue);
   CalcContext periodCtx;
   periodCtx.InitFrom(ctx);
-  int period = (int)formula->Calc(periodNode, &periodCtx);
+  int period = TruncToInt(formula->Calc(periodNode, &periodCtx));
   if (!HasBars(formula, ctx) || period <= 0) return Result(result, kNoValue);
   CalcContext dataCtx;
   dataCtx.InitFrom(ctx);
@@ -114,8 +108,75 @@ FORMULA_HANDLER(EmaFunction) {
       started = true;
       continue;
     }
-    running = (running * (period - 1) + 2 * x[i].m_dValue) / (period + 1);
+    running = (running * ((double)period - 1) + 2 * x[i].m_dValue) / ((double)period + 1);
     out[i].m_dValue = running;
+  }
+  ctx->scratch.m_dValue = running;
+  return Result(result, kSeriesMarker);
+}
+
+FORMULA_HANDLER(SmaFunction) {
+  if (IsEmptyCall(args)) return FailCall(result, status);
+  nodElement* dataNode = args->Item(0);
+  nodElement* periodNode = args->Item(1);
+  nodElement* weightNode = args->Item(2);
+  if (!formula || !ctx || !dataNode || !periodNode || !weightNode) return Result(result, kNoValue);
+  Argument period, weight;
+  period.Evaluate(formula, periodNode, ctx);
+  weight.Evaluate(formula, weightNode, ctx);
+  int n = TruncToInt(period.value), m = TruncToInt(weight.value);
+  if (!HasBars(formula, ctx) || n <= 0 || m <= 0 || m > n) return Result(result, kNoValue);
+  Argument data;
+  data.Evaluate(formula, dataNode, ctx);
+  if (data.value == kNoValue || !data.IsSeries()) return Result(result, kNoValue);
+  DoubleValue* out = StartResultSeries(ctx, data.Length());
+  if (!out) return Result(result, kNoValue);
+  const DoubleValue* x = data.Cells();
+  bool started = false;
+  double running = 0;
+  for (int i = 0; i < data.Length(); i++) {
+    if (!HasValue(x[i].m_dValue)) continue;
+    if (!started) {
+      running = x[i].m_dValue;
+      started = true;
+      continue;
+    }
+    running = (running * (n - m) + x[i].m_dValue * m) / n;
+    out[i].m_dValue = running;
+  }
+  ctx->scratch.m_dValue = running;
+  return Result(result, kSeriesMarker);
+}
+
+FORMULA_HANDLER(DmaFunction) {
+  Argument data, weight;
+  if (!EvaluatePair(data, weight, result, formula, args, ctx, status, true)) return result;
+  if (!data.IsSeries() && !weight.IsSeries()) return Result(result, kNoValue);
+  DoubleValue* out = StartResultSeries(ctx, std::max(data.Length(), weight.Length()));
+  if (!out) return Result(result, kNoValue);
+  bool first = true;
+  double running = 0;
+  auto step = [&](int i, double x, double a) {
+    if (first) {
+      running = x;
+      first = false;
+    }
+    running = running * (1 - a) + x * a;
+    out[i].m_dValue = running;
+  };
+  if (data.IsSeries() && weight.IsSeries()) {
+    int common = std::min(data.Length(), weight.Length());
+    for (int i = 0; i < common; i++) {
+      double x = data.At(i), a = weight.At(i);
+      if (HasValue(x) && HasValue(a)) step(i, x, a);
+    }
+  } else {
+    // The series argument is the data, the other one's value the weight.
+    const Argument& series = data.IsSeries() ? data : weight;
+    double a = data.IsSeries() ? weight.value : data.value;
+    if (a != kSeriesMarker)
+      for (int i = 0; i < series.Length(); i++)
+        if (HasValue(series.At(i))) step(i, series.At(i), a);
   }
   ctx->scratch.m_dValue = running;
   return Result(result, kSeriesMarker);

@@ -204,12 +204,9 @@ int CQVDataSource::LoadBars(const StockDay* bars, int count, int volumeUnit, int
       }
       switch (field.id) {
         case SERIES_VOLUME:
-          if (id == SERIES_ALL) {
-            DWORD unit = (DWORD)(long long)m_volumeUnit.m_dValue;
-            cell = unit ? (double)((DWORD)raw / unit) : (double)(DWORD)raw;
-          } else {
-            cell = (double)(DWORD)raw / m_volumeUnit.m_dValue;
-          }
+          // Both loads divide the unsigned volume as a double, keeping the
+          // fraction of a unit.
+          cell = m_volumeUnit.m_dValue != 0 ? (double)(DWORD)raw / m_volumeUnit.m_dValue : (double)(DWORD)raw;
           break;
         case SERIES_AMOUNT: cell = raw / m_amountUnit.m_dValue; break;
         case SERIES_DATE: cell = (double)(DWORD)raw; break;
@@ -339,34 +336,38 @@ DoubleValue* CQVDataSource::GetRealtimeValue(DoubleValue* out, int field, int op
   return recordReaders.realtimeItem(out, record, field, unit > 0 ? unit : 1, option);
 }
 
-void CQVDataSource::ResizeStatements(int n) {
+void StatementBlock::Resize(int n) {
   auto release = [this]() {
-    if (!m_statements.m_pData) return;
+    if (!m_pData) return;
     if (HostFree)
-      HostFree(m_statements.m_pData, kHostBytes);
+      HostFree(m_pData, kHostBytes);
     else
-      delete[] m_statements.m_pData;
-    m_statements.m_pData = nullptr;
+      delete[] m_pData;
+    m_pData = nullptr;
   };
   if (n <= 0) {
     release();
-    m_statements.m_nLength = 0;
+    m_nLength = 0;
     return;
   }
-  if (n == m_statements.m_nLength && m_statements.m_pData) {
-    memset(m_statements.m_pData, 0, (size_t)n);
+  if (n == m_nLength && m_pData) {
+    memset(m_pData, 0, (size_t)n);
     return;
   }
   release();
-  m_statements.m_pData = HostAlloc ? static_cast<BYTE*>(HostAlloc(n, kHostBytes)) : new BYTE[n]();
-  m_statements.m_nLength = m_statements.m_pData ? n : 0;
+  m_pData = HostAlloc ? static_cast<BYTE*>(HostAlloc(n, kHostBytes)) : new BYTE[n]();
+  m_nLength = m_pData ? n : 0;
 }
 
-void CQVDataSource::AppendStatements(const BYTE* bytes, int n) {
+void StatementBlock::Append(const BYTE* bytes, int n) {
   if (!bytes || n <= 0) return;
-  std::vector<BYTE> kept(m_statements.m_pData, m_statements.m_pData + m_statements.m_nLength);
-  ResizeStatements((int)kept.size() + n);
-  if (!m_statements.m_pData) return;
-  if (!kept.empty()) memcpy(m_statements.m_pData, kept.data(), kept.size());
-  memcpy(m_statements.m_pData + kept.size(), bytes, (size_t)n);
+  std::vector<BYTE> kept(m_pData, m_pData + m_nLength);
+  Resize((int)kept.size() + n);
+  if (!m_pData) return;
+  if (!kept.empty()) memcpy(m_pData, kept.data(), kept.size());
+  memcpy(m_pData + kept.size(), bytes, (size_t)n);
 }
+
+void CQVDataSource::ResizeStatements(int n) { m_statements.Resize(n); }
+
+void CQVDataSource::AppendStatements(const BYTE* bytes, int n) { m_statements.Append(bytes, n); }

@@ -45,7 +45,47 @@ struct StockDayList {
   StockDay* m_pBars;
   int m_nCount;
 };
+// A finance statement record: six code characters, the report date
+// YYYYMMDD, the update stamp and 118 items.
+constexpr int kStatementItems = 118;
+struct FinanceStatement {
+  char m_code[6];
+  int m_nDate;
+  int m_nStamp;
+  float m_items[kStatementItems];
+};
+static_assert(sizeof(FinanceStatement) == 486, "a finance statement is 486 bytes");
 #pragma pack(pop)
+constexpr int kStatementSize = sizeof(FinanceStatement);
+// The earliest report date of a valid statement.
+constexpr int kFirstStatementDate = 19710101;
+// Item indexes: the float items, then the report date.
+constexpr int kFirstStatementItem = 50000;
+constexpr int kStatementDateItem = kFirstStatementItem + kStatementItems;
+
+// The statement file of an instrument (FinancialData\<code>.dat).
+CString GetFinanceStatementPath(LPCSTR code);
+// Loads an instrument's statement file into block, sorted by report date; 1
+// loaded, 0 for a missing or malformed file (a length not a multiple of the
+// record size).
+struct StatementBlock;
+int ReadFinanceStatements(LPCSTR code, StatementBlock* block);
+// The mean statements of the stocks of a block file, by report date, for
+// the report dates [start, end]; the record count. Cached by start, end and
+// name in key.
+struct StatementCacheKey;
+int LoadBlockStatements(LPCSTR blockName, int start, int end, StatementBlock* block, StatementCacheKey* key);
+// The names the statement items are known by (upper case, trimmed); a name
+// not known that starts with a digit is item kFirstStatementItem + number.
+void SetStatementItemName(LPCSTR name, int index);
+void ClearStatementItemNames();
+int GetStatementItemIndex(LPCSTR name);
+// The item of a statement record; kNotAvailable for other indexes.
+double GetStatementItem(const BYTE* record, int index);
+// A report date carried in a cell's attached block; the block is made
+// through the host hooks when missing.
+void SetCellDate(DoubleValue* cell, int date);
+bool GetCellDate(const DoubleValue& cell, int* date);
 
 // The services a formula asks of the program that hosts it, by code (the
 // "Compile Data" services). Every answer is 0 for a null argument, and
@@ -127,6 +167,41 @@ enum DataSourceStyle : DWORD {
   SOURCE_DEFAULT_STYLE = 0x120000,
 };
 
+// The finance statement block: records of kStatementSize bytes sorted by
+// report date, in memory from the host allocation hook (kind 0).
+struct StatementBlock {
+  BYTE* m_pData = nullptr;
+  int m_nLength = 0;
+  int Count() const { return m_pData ? m_nLength / kStatementSize : 0; }
+  const BYTE* GetRecord(int i) const { return i >= 0 && i < Count() ? m_pData + (size_t)i * kStatementSize : nullptr; }
+  int GetDate(int i) const;
+  void Sort();
+  // Exact binary search for a report date in [from, to); -1 when absent.
+  int FindRecord(int date, int from, int to) const;
+  // The records of [start, end]: start = end the record of that date,
+  // start = end = -1 the last record. False when none.
+  bool FindRange(int start, int end, int* first, int* last) const;
+  // Whether the block must be loaded for code: it holds no record of it
+  // with a valid report date.
+  bool NeedsLoad(LPCSTR code) const;
+  // n bytes, zeroed (n <= 0 frees the block).
+  void Resize(int n);
+  void Append(const BYTE* bytes, int n);
+};
+
+// The parameters of the last block load: a block name that does not fit is
+// never taken as cached.
+struct StatementCacheKey {
+  static constexpr int kNameSize = 32;
+  bool m_bValid = false;
+  int m_nStart = 0;
+  int m_nEnd = 0;
+  char m_szName[kNameSize] = {};
+  void Set(int start, int end, LPCSTR name);
+  bool Matches(int start, int end, LPCSTR name) const;
+  void Reset() { m_bValid = false; }
+};
+
 // The code type given to the data source of a formula call on another
 // instrument.
 constexpr WORD kOtherStockCodeType = 1042;
@@ -160,6 +235,19 @@ class CQVDataSource : public CObject {
   // The finance statement block: n bytes, zeroed (n <= 0 frees it).
   void ResizeStatements(int n);
   void AppendStatements(const BYTE* bytes, int n);
+  // Loads the statements of code (empty: the source's own) into the block
+  // (null: the source's own); 1 loaded, 0 otherwise.
+  int LoadStatements(LPCSTR code, StatementBlock* block);
+  // One statement item as a series in resultCtx, from the mean statements of
+  // a block's stocks or from one instrument's (code empty: the source's
+  // own): over the report dates [start, end], or aligned to the dates that
+  // the cells of reference carry (year * 10000 added). `out` is the series
+  // marker in every case; status and option are not read.
+  DoubleValue* GetBlockStatementSeries(DoubleValue* out, LPCSTR item, LPCSTR blockName, int start, int end,
+                                       CalcContext* reference, int year, CalcContext* resultCtx, int* status,
+                                       int option);
+  DoubleValue* GetStatementSeries(DoubleValue* out, LPCSTR item, int start, int end, CalcContext* reference, int year,
+                                  LPCSTR code, CalcContext* resultCtx, int* status);
 
   enum OtherStockResult {
     OTHER_LOADED = 1,
@@ -186,11 +274,11 @@ class CQVDataSource : public CObject {
   CPtrArray m_exRights;
   BYTE m_finance[160] = {};
   int m_nStatementLoaded = 0;
-  struct {
-    BYTE* m_pData;
-    int m_nLength;
-  } m_statements{nullptr, 0};
+  StatementBlock m_statements;
   CStringArray m_names;
   int m_nExtra[3] = {};
   RECT m_rect{};
+  // The parameters of the last block load of the statements (after the
+  // shared layout, which ends above).
+  StatementCacheKey m_statementCache;
 };

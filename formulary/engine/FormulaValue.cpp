@@ -46,6 +46,8 @@ void CalcContext::InitFrom(const CalcContext* parent) {
 
 void CalcContext::FreeSeries() {
   if (series && !(flags & CALC_BORROWED_SERIES) && HostFree) HostFree(series, kHostSeries);
+  // The next series is the context's own unless it is lent again.
+  flags &= ~CALC_BORROWED_SERIES;
   series = nullptr;
   length = 0;
 }
@@ -58,7 +60,6 @@ void CalcContext::SetResultSeries(int count, DoubleValue fill) {
     // own, which it then owns.
     if (count != length || !series || (flags & CALC_BORROWED_SERIES)) {
       FreeSeries();
-      flags &= ~CALC_BORROWED_SERIES;
       if (HostAlloc) series = static_cast<DoubleValue*>(HostAlloc(count, kHostSeries));
       length = series ? count : 0;
     }

@@ -35,6 +35,107 @@ FORMULA_HANDLER(TimeFunction);
 // Moving averages.
 FORMULA_HANDLER(MaFunction);
 FORMULA_HANDLER(EmaFunction);
+FORMULA_HANDLER(SmaFunction);
+FORMULA_HANDLER(DmaFunction);
+
+// Window statistics and the least-squares line.
+FORMULA_HANDLER(AvedevFunction);
+FORMULA_HANDLER(DevsqFunction);
+FORMULA_HANDLER(VarFunction);
+FORMULA_HANDLER(VarpFunction);
+FORMULA_HANDLER(StdFunction);
+FORMULA_HANDLER(StdpFunction);
+FORMULA_HANDLER(ForcastFunction);
+FORMULA_HANDLER(SlopeFunction);
+
+// Window and reference functions.
+FORMULA_HANDLER(RefFunction);
+FORMULA_HANDLER(SumFunction);
+FORMULA_HANDLER(CountFunction);
+FORMULA_HANDLER(HhvFunction);
+FORMULA_HANDLER(LlvFunction);
+FORMULA_HANDLER(HhvBarsFunction);
+FORMULA_HANDLER(LlvBarsFunction);
+FORMULA_HANDLER(SumBarsFunction);
+FORMULA_HANDLER(BarsCountFunction);
+FORMULA_HANDLER(BarsLastFunction);
+FORMULA_HANDLER(BarsSinceFunction);
+FORMULA_HANDLER(BacksetFunction);
+
+// Choice, candle tests and element-wise functions.
+FORMULA_HANDLER(IfFunction);
+FORMULA_HANDLER(IsUpFunction);
+FORMULA_HANDLER(IsDownFunction);
+FORMULA_HANDLER(IsEqualFunction);
+FORMULA_HANDLER(AbsFunction);
+FORMULA_HANDLER(MaxFunction);
+FORMULA_HANDLER(MinFunction);
+FORMULA_HANDLER(CrossFunction);
+FORMULA_HANDLER(ModFunction);
+FORMULA_HANDLER(NotFunction);
+FORMULA_HANDLER(ReverseFunction);
+FORMULA_HANDLER(SgnFunction);
+FORMULA_HANDLER(LnFunction);
+FORMULA_HANDLER(LogFunction);
+FORMULA_HANDLER(PowFunction);
+// Registry entries with a fixed answer: 0 (status -1), no value, or the
+// series marker with no series.
+FORMULA_HANDLER(ZeroFunction);
+FORMULA_HANDLER(NoValueFunction);
+FORMULA_HANDLER(SeriesMarkerFunction);
+
+// Filter, forward reference, stop-and-reverse, turning points, profit ratio.
+FORMULA_HANDLER(FilterFunction);
+FORMULA_HANDLER(RefxFunction);
+FORMULA_HANDLER(SarFunction);
+FORMULA_HANDLER(SarTurnFunction);
+FORMULA_HANDLER(PeakBarsFunction);
+FORMULA_HANDLER(WinnerFunction);
+
+// Values the data source holds beside the bars, the main index's series and
+// the data source's calculations.
+FORMULA_HANDLER(BuyVolumeFunction);
+FORMULA_HANDLER(SellVolumeFunction);
+FORMULA_HANDLER(DynaInfoFunction);
+FORMULA_HANDLER(CapitalFunction);
+FORMULA_HANDLER(FinanceFunction);
+FORMULA_HANDLER(ProfFinFunction);
+FORMULA_HANDLER(IndexOpenFunction);
+FORMULA_HANDLER(IndexHighFunction);
+FORMULA_HANDLER(IndexLowFunction);
+FORMULA_HANDLER(IndexCloseFunction);
+FORMULA_HANDLER(IndexVolumeFunction);
+FORMULA_HANDLER(IndexAmountFunction);
+FORMULA_HANDLER(ProfFinOnFunction);
+FORMULA_HANDLER(BlockCalcFunction);
+
+// Statistics over the last N bars.
+FORMULA_HANDLER(BetweenOpenFunction);
+FORMULA_HANDLER(BetweenCloseFunction);
+FORMULA_HANDLER(BetweenHighFunction);
+FORMULA_HANDLER(BetweenLowFunction);
+FORMULA_HANDLER(BetweenVolumeFunction);
+FORMULA_HANDLER(BetweenAmountFunction);
+FORMULA_HANDLER(BetweenBeginDateFunction);
+FORMULA_HANDLER(BetweenEndDateFunction);
+FORMULA_HANDLER(ChangePercentFunction);
+FORMULA_HANDLER(AmplitudePercentFunction);
+FORMULA_HANDLER(TurnoverPercentFunction);
+FORMULA_HANDLER(MarketShareFunction);
+FORMULA_HANDLER(StrengthFunction);
+FORMULA_HANDLER(VolumeRatioFunction);
+
+// Block statistics over the members' quotes.
+FORMULA_HANDLER(BlockCountFunction);
+FORMULA_HANDLER(BlockVolumeFunction);
+FORMULA_HANDLER(BlockAmountFunction);
+FORMULA_HANDLER(BlockDealFunction);
+FORMULA_HANDLER(BlockTurnoverFunction);
+FORMULA_HANDLER(BlockEarningsRatioFunction);
+FORMULA_HANDLER(BlockChangeFunction);
+FORMULA_HANDLER(BlockWeightedChangeFunction);
+FORMULA_HANDLER(BlockLeaderUpFunction);
+FORMULA_HANDLER(BlockLeaderDownFunction);
 
 // Drawing styles, colours and line types.
 template <int Value>

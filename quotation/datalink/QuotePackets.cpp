@@ -4,6 +4,11 @@
 
 #include <cstring>
 
+#include <new>
+
+#include "platform/idtable.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+
 namespace quotepackets {
 
 namespace {
@@ -106,13 +111,54 @@ bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out) {
   int32_t unpacked = ReadI32(p + 8);
   if (packed <= 0 || unpacked <= 0 || unpacked > MaximumPacketLength) return false;
   if (packed > length - static_cast<int>(sizeof(PackedAnswerHead))) return false;
-  std::vector<uint8_t> result(static_cast<size_t>(unpacked));
+  std::vector<uint8_t> result;
+  try {
+    result.resize(static_cast<size_t>(unpacked));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   uLongf produced = static_cast<uLongf>(unpacked);
   if (uncompress(result.data(), &produced, p + sizeof(PackedAnswerHead), static_cast<uLong>(packed)) != Z_OK ||
       produced != static_cast<uLongf>(unpacked))
     return false;
   out.swap(result);
   return true;
+}
+
+std::vector<uint8_t> BuildInitialiseRequest(int serverKind, uint32_t key) {
+  constexpr uint16_t InitialiseMark = 10813;
+  constexpr int EntrySize = 8;
+  constexpr int PayloadHead = 4;
+  const std::vector<CQVBourseInfo*> bourses = AllBourseInfo();
+  const int known = static_cast<int>(bourses.size());
+  std::vector<uint8_t> packet(static_cast<size_t>(HeadSize + EntrySize * known + 16), 0);
+  WriteU16(packet.data(), PacketInitialise);
+  WriteI32(packet.data() + 4, static_cast<int32_t>(key));
+  WriteU16(packet.data() + 16, static_cast<uint16_t>((EntrySize * known + 12) / EntrySize + 1));
+  const int marketClass = MarketClassOfServerKind(serverKind);
+  int n = 0;
+  for (const CQVBourseInfo* bourse : bourses) {
+    if (MarketClassOfCodeType(static_cast<uint16_t>(bourse->type)) != marketClass) continue;
+    uint8_t* entry = packet.data() + HeadSize + PayloadHead + EntrySize * n++;
+    WriteI32(entry, static_cast<uint16_t>(bourse->type));
+    WriteI32(entry + 4, bourse->crc);
+  }
+  WriteU16(packet.data() + HeadSize, static_cast<uint16_t>(n));
+  WriteU16(packet.data() + HeadSize + 2, InitialiseMark);
+  return packet;
+}
+
+int32_t CommonTradingDate() {
+  struct Pair {
+    short first, second;
+  };
+  constexpr Pair pairs[] = {{0x1100, 0x1200}, {0x4100, 0x4200}};
+  for (const Pair& pair : pairs) {
+    const CQVBourseInfo* first = GetBourseInfo(pair.first);
+    const CQVBourseInfo* second = GetBourseInfo(pair.second);
+    if (first && second) return first->date == second->date ? first->date : 0;
+  }
+  return 0;
 }
 
 std::vector<uint8_t> PackAnswer(const void* packet, int length) {
@@ -149,6 +195,104 @@ std::vector<uint8_t> BuildContainer(const std::vector<std::vector<uint8_t>>& mem
 bool SplitContainer(const void* packet, int length, const std::function<void(const uint8_t*, int)>& member) {
   if (!packet) return false;
   return SplitLevel(static_cast<const uint8_t*>(packet), length, 0, member);
+}
+
+namespace {
+
+// The received packet of a notification, or null when it carries none: the
+// record must say the packet is complete and hold as many bytes as it
+// announces.
+const uint8_t* ReceivedPacket(const CommNotifyData& notify, int& length) {
+  length = 0;
+  if (notify.status != StatusComplete || notify.total < 2 || notify.done != notify.total) return nullptr;
+  const uint8_t* p = platform::ResolveAs<const uint8_t>(notify.data);
+  if (!p) return nullptr;
+  length = notify.total;
+  return p;
+}
+
+constexpr uint16_t LowestAnswerType = 0x0100;
+constexpr uint16_t HighestAnswerType = 0x8FFF;
+
+}  // namespace
+
+AnswerPacket::AnswerPacket(CommNotifyData& notify) : notify_(notify), saved_(notify) {
+  int length = 0;
+  const uint8_t* p = ReceivedPacket(notify, length);
+  if (!p) return;
+  uint16_t type = ReadU16(p);
+  if (type < LowestAnswerType || type > HighestAnswerType) return;
+  if (type != PacketPacked) {
+    packet_ = p;
+    length_ = length;
+    return;
+  }
+  if (!InflatePacked(p, length, buffer_) || buffer_.size() < 2) return;
+  packet_ = buffer_.data();
+  length_ = static_cast<int>(buffer_.size());
+  unpacked_ = true;
+  notify_.data = platform::IdOf(buffer_.data());
+  notify_.total = length_;
+  notify_.done = length_;
+}
+
+AnswerPacket::~AnswerPacket() {
+  if (!unpacked_) return;
+  platform::ReleaseId(buffer_.data());
+  notify_.data = saved_.data;
+  notify_.total = saved_.total;
+  notify_.done = saved_.done;
+}
+
+bool DispatchMembers(const CommNotifyData& notify, const std::function<void(CommNotifyData&)>& member) {
+  int length = 0;
+  const uint8_t* p = ReceivedPacket(notify, length);
+  if (!p || ReadU16(p) != PacketContainer) {
+    CommNotifyData copy = notify;
+    member(copy);
+    return true;
+  }
+  return SplitContainer(p, length, [&](const uint8_t* start, int size) {
+    CommNotifyData part{};
+    part.size = sizeof(CommNotifyData);
+    part.session = notify.session;
+    part.kind = notify.kind;
+    part.serverKind = notify.serverKind;
+    part.status = StatusComplete;
+    part.total = size;
+    part.done = size;
+    void* address = const_cast<uint8_t*>(start);
+    part.data = platform::IdOf(address);
+    member(part);
+    platform::ReleaseId(address);
+  });
+}
+
+bool ReadTextNotice(const void* packet, int length, std::string& text) {
+  constexpr int LengthOffset = 16;
+  constexpr int TextOffset = 20;
+  text.clear();
+  if (!packet || length < TextOffset) return false;
+  const uint8_t* p = static_cast<const uint8_t*>(packet);
+  int32_t size = ReadI32(p + LengthOffset);
+  if (size < 0 || size > length - TextOffset) return false;
+  const char* start = reinterpret_cast<const char*>(p + TextOffset);
+  text.assign(start, strnlen(start, static_cast<size_t>(size)));
+  return true;
+}
+
+bool ReadAccountNotice(const void* packet, int length, std::string& user, int32_t& daysLeft) {
+  constexpr int UserOffset = 48;
+  constexpr int UserLength = 20;
+  constexpr int DaysOffset = 68;
+  user.clear();
+  daysLeft = 0;
+  if (!packet || length < DaysOffset + 4) return false;
+  const uint8_t* p = static_cast<const uint8_t*>(packet);
+  const char* start = reinterpret_cast<const char*>(p + UserOffset);
+  user.assign(start, strnlen(start, UserLength));
+  daysLeft = ReadI32(p + DaysOffset);
+  return true;
 }
 
 }  // namespace quotepackets

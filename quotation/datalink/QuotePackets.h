@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace quotepackets {
@@ -160,9 +161,22 @@ void SetRequestMarketClass(void* packet, int length, int serverKind);
 // True for the answer types that are always saved to the store.
 bool IsAlwaysSavedType(const void* packet, int length);
 
+// The initialisation request (0x0101) of a server kind: the head with the
+// requester's key, then u16 n, u16 10813 and for each of the n bourses of
+// the server kind's market class its code type and code-table stamp (i32
+// each). Its length is 20 + 8c + 16 and its count (8c + 12) / 8 + 1, c
+// being the number of bourses the program knows.
+std::vector<uint8_t> BuildInitialiseRequest(int serverKind, uint32_t key);
+
+// The common trading date of a save command: the equal trading dates of the
+// bourses 0x1100 and 0x1200, else (when either is missing) of 0x4100 and
+// 0x4200; 0 when they differ or neither pair exists.
+int32_t CommonTradingDate();
+
 // Inflates a packed answer into `out`. False when the packet is not packed,
 // its lengths are not positive, larger than MaximumPacketLength or than the
-// packet, or zlib does not give exactly the unpacked length.
+// packet, or zlib does not give exactly the unpacked length, or memory for
+// the unpacked packet runs out.
 bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out);
 
 // Packs a complete packet into a packed answer; empty when zlib fails.
@@ -177,5 +191,50 @@ std::vector<uint8_t> BuildContainer(const std::vector<std::vector<uint8_t>>& mem
 // before the fault have been delivered.
 bool SplitContainer(const void* packet, int length,
                     const std::function<void(const uint8_t* member, int length)>& member);
+
+// The packet of a notification ready to be handled: a packed answer is
+// unpacked for as long as the object lives, with the notification's data,
+// total and received fields pointing at the unpacked packet; they are put
+// back when the object goes. A notification that carries no complete
+// packet (status not complete, lengths that disagree or a missing packet),
+// a packet type outside 0x0100-0x8FFF or a packed answer that does not
+// unpack is dropped.
+class AnswerPacket {
+ public:
+  explicit AnswerPacket(CommNotifyData& notify);
+  ~AnswerPacket();
+  AnswerPacket(const AnswerPacket&) = delete;
+  AnswerPacket& operator=(const AnswerPacket&) = delete;
+
+  bool Dropped() const { return packet_ == nullptr; }
+  bool Unpacked() const { return unpacked_; }
+  const uint8_t* Packet() const { return packet_; }
+  int Length() const { return length_; }
+  uint16_t Type() const { return packet_ ? ReadU16(packet_) : 0; }
+
+ private:
+  CommNotifyData& notify_;
+  CommNotifyData saved_;
+  std::vector<uint8_t> buffer_;
+  const uint8_t* packet_ = nullptr;
+  int length_ = 0;
+  bool unpacked_ = false;
+};
+
+// Hands every member of a container notification (members of members in
+// order) to `member` as a notification of its own: session, kind and
+// server kind of the container, status complete, total = received = the
+// member's length and data = the member (an id valid during the call).
+// A notification that is not a container is handed on unchanged. False when
+// the container's length table does not fit its bytes.
+bool DispatchMembers(const CommNotifyData& notify, const std::function<void(CommNotifyData&)>& member);
+
+// The text of a text notice (0x0104: i32 length at 16, the text from 20);
+// false when the length is negative or runs past the packet.
+bool ReadTextNotice(const void* packet, int length, std::string& text);
+// The user name (text at 48, up to 20 characters) and the days until the
+// account expires (i32 at 68) of an account notice (0x0103); false for a
+// packet shorter than 72 bytes.
+bool ReadAccountNotice(const void* packet, int length, std::string& user, int32_t& daysLeft);
 
 }  // namespace quotepackets

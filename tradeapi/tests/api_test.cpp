@@ -118,15 +118,8 @@ class Sim {
   int Port() const { return m_server.Port(); }
   string Log() const { return m_server.Log(); }
   string Cmd(const string& line, int timeoutMs = 30000) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(m_control));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-      close(fd);
-      return "ERR connect";
-    }
+    const int fd = ConnectLoopback(m_control);
+    if (fd < 0) return "ERR connect";
     SendAllFd(fd, line + "\n");
     string answer;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -183,6 +183,20 @@ bool SendAllFd(int fd, const std::string& bytes) {
   return true;
 }
 
+int ConnectLoopback(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 std::string RecvFd(int fd, size_t n, int timeoutMs) {
   std::string out;
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -68,6 +68,8 @@ class LoopbackServer {
 };
 
 bool SendAllFd(int fd, const std::string& bytes);
+// A connected TCP socket to 127.0.0.1:port, or -1.
+int ConnectLoopback(int port);
 // Reads exactly n bytes (or fewer when the peer closes); waits at most timeoutMs.
 std::string RecvFd(int fd, size_t n, int timeoutMs);
 

@@ -1,4 +1,5 @@
 #include "utility/ThreadInferface.h"
+#include <time.h>
 
 namespace {
 // The thread object whose body runs on the calling thread, if any.
@@ -44,6 +45,22 @@ void CThreadInferface::Wait() {
         return;
     pthread_join(m_hThread, nullptr);
     m_bJoinable = false;
+}
+
+bool CThreadInferface::WaitFor(int timeoutMs) {
+    if (t_current == this) return false;
+    if (!m_bJoinable) return true;
+    timespec until{};
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += timeoutMs / 1000;
+    until.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    if (pthread_timedjoin_np(m_hThread, nullptr, &until) != 0) return false;
+    m_bJoinable = false;
+    return true;
 }
 
 void* CThreadInferface::InvokeThreadEntry(void* object) {

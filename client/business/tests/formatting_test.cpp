@@ -10,6 +10,8 @@
 #include "client/business/NameLookup.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
+#include "client/business/VarietyTables.h"
+#include "client/business/InstMgr.h"
 #include "support.h"
 
 namespace {
@@ -117,6 +119,26 @@ TEST_F(FormattingTest, WeightsAndLots)
     EXPECT_EQ(GetLotsFromWeight(999, "T05"), 0);
     EXPECT_EQ(GetLotsFromWeight(2500, "unknown"), 0);
     EXPECT_EQ(GetLotsFromWeight(2500, "Other"), 0) << "a unit that rounds to 0";
+}
+
+TEST_F(FormattingTest, VarietyKeyOfAnInstrument)
+{
+    CVarietyMgr::GetInstance().Reset();
+    ArrayListMsg varieties;
+    varieties.Parse("V1｜Au9999｜金｜1｜1｜1｜g｜0｜∧", 0);
+    CVarietyMgr::GetInstance().ParseList(varieties);
+    InstInfo info;
+    info.key = InstKey("Au(T+D)");
+    info.varietyId = "V1";
+    CInstMgr::Instance().AddInst(info);
+    info.key = InstKey("Ag(T+D)");
+    info.varietyId = "V9";
+    CInstMgr::Instance().AddInst(info);
+
+    EXPECT_EQ(GetVarietyKeyOfInst("Au(T+D)"), InstKey("Au9999", 1));
+    EXPECT_EQ(GetVarietyKeyOfInst("Ag(T+D)"), InstKey("", 1)) << "a variety the table lacks";
+    EXPECT_TRUE(GetVarietyKeyOfInst("unknown").instId.empty());
+    CVarietyMgr::GetInstance().Reset();
 }
 
 TEST_F(FormattingTest, DefaultOrderFromPositionsAndStorage)

@@ -120,8 +120,9 @@ TEST_F(OrderBook, MergingAnOrder)
     const auto log = RecordingWindows::Log();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].msg, 3028u);
-    EXPECT_EQ(log[0].wParam, reinterpret_cast<WPARAM>(&first));
-    EXPECT_EQ(log[1].wParam, reinterpret_cast<WPARAM>(&second));
+    // Each window got the address of a copy, sent by the window thread.
+    EXPECT_NE(log[0].wParam, 0u);
+    EXPECT_NE(log[0].wParam, reinterpret_cast<WPARAM>(&first));
     OrderRecord byNumber;
     byNumber.orderNo = "E77";
     EXPECT_TRUE(book.FindOrderByOrderNo(byNumber));
@@ -149,7 +150,7 @@ TEST_F(OrderBook, CancelsMatchesAndCollections)
     EXPECT_EQ(Stored("L1").rspMsg, "撤单成功");
     ASSERT_EQ(RecordingWindows::Log().size(), 1u);
     EXPECT_EQ(RecordingWindows::Log()[0].msg, 3030u);
-    EXPECT_EQ(RecordingWindows::Log()[0].wParam, reinterpret_cast<WPARAM>(&cancel));
+    EXPECT_NE(RecordingWindows::Log()[0].wParam, 0u);
 
     RecordingWindows::Clear();
     const MatchRecord match = Match("M1", "E2");
@@ -160,7 +161,7 @@ TEST_F(OrderBook, CancelsMatchesAndCollections)
     const auto log = RecordingWindows::Log();
     ASSERT_EQ(log.size(), 3u) << "a repeated match is not announced";
     EXPECT_EQ(log[0].msg, 3029u);
-    EXPECT_EQ(log[0].wParam, reinterpret_cast<WPARAM>(&match));
+    EXPECT_NE(log[0].wParam, 0u);
     EXPECT_TRUE(book.HasMatch("M1", "E3"));
     EXPECT_FALSE(book.HasMatch("M1", "E1"));
     std::vector<MatchRecord> matches;
@@ -195,9 +196,14 @@ TEST_F(OrderBook, OpenStopCandidatesAmongAllWorkingDeferredOrders)
     StopPLInstSetting setting;
     setting.key = InstKey("ObAg(T+D)");
     setting.stopLossTicks = 5;
-    GiveStopPLStandInSetting(setting);
+    std::map<InstKey, StopPLInstSetting> settings{{setting.key, setting}};
     setting.key = InstKey("ObSpot");
-    GiveStopPLStandInSetting(setting);
+    settings[setting.key] = setting;
+    businesstest::ProgramFolderScope folder;
+    CStopPLMgr& stops = CStopPLMgr::Instance();
+    stops.SaveStopPLSetting(0, 0, 0, false);
+    stops.WriteInstSetting(settings);
+    stops.LoadSettings();
 
     EXPECT_FALSE(book.HasOpenStopCandidate());
     OrderRecord spot = Order("S1", "o", "E0", 1);
@@ -214,6 +220,7 @@ TEST_F(OrderBook, OpenStopCandidatesAmongAllWorkingDeferredOrders)
     cancel.localOrderNo = "L2";
     book.CancelOrder(cancel);
     EXPECT_FALSE(book.HasOpenStopCandidate());
+    stops.Reset();
 }
 
 }  // namespace

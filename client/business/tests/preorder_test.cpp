@@ -15,6 +15,7 @@
 #include "client/business/InstMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/PreOrderMgr.h"
+#include "client/business/QuoteCache.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/trade/ContextServices.h"
@@ -60,9 +61,9 @@ QuoteRecord Quote(double last, const string& inst = "PoAu(T+D)", int marketKind 
 std::vector<int> Queued()
 {
     std::vector<int> ids;
-    for (const ActionPara& action : ContextServicesStandIn::QueuedActions())
-        ids.push_back(atoi(action.GetFlag("id").c_str()));
-    ContextServicesStandIn::Reset();
+    for (const ActionPara& action : ContextServicesRecorder::QueuedActions())
+        ids.push_back(action.id);
+    ContextServicesRecorder::Reset();
     return ids;
 }
 
@@ -70,7 +71,7 @@ class PreOrders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
         CInstMgr::Instance().LoadFromList(ParseList("PoAu(T+D)｜黄金延期｜1｜Au｜0.01｜1｜1｜1｜克｜1000｜02｜∧"
                                                     "PoAg(T+D)｜白银延期｜1｜Ag｜1｜1｜1｜1｜克｜1｜02｜∧"));
         store.SetClock([this] { return now; });
@@ -278,6 +279,75 @@ TEST_F(PreOrders, QuoteTriggers)
         store.HandleRevQuotation(Quote(98.5));
         EXPECT_EQ(Queued(), std::vector<int>{id});
     }
+}
+
+// Kind 6 tests the quoted prices of its instrument, never the depth quote;
+// the condition "now" reads whichever the cache holds; the log line of a
+// price trigger names what it saw.
+TEST_F(PreOrders, QuotedPriceTriggersAndTheConditionNow)
+{
+    auto onQuotedPrice = [](int type, double price, int comparison) {
+        PreOrderInfo record = Condition(price, comparison, type);
+        record.kind = kPreOrderExtCondition;
+        return record;
+    };
+    ExtQuoteRecord quoted;
+    quoted.key = InstKey("PoAu(T+D)");
+    quoted.askPrice = 402;
+    quoted.bidPrice = 401;
+    ExtQuoteRecord none;
+    struct {
+        const char* name;
+        PreOrderInfo record;
+        ExtQuoteRecord ext;
+        bool fires;
+    } cases[] = {
+        {"sell price >=", onQuotedPrice(ExtQuoteRecord::kAskPriceType, 402, 1), quoted, true},
+        {"buy price >", onQuotedPrice(ExtQuoteRecord::kBidPriceType, 401, 5), quoted, false},
+        {"buy price <=", onQuotedPrice(ExtQuoteRecord::kBidPriceType, 401.5, 2), quoted, true},
+        {"no quoted prices", onQuotedPrice(ExtQuoteRecord::kAskPriceType, 1, 1), none, false},
+        {"a depth price type has none here", onQuotedPrice(1, 1, 1), quoted, false},
+        {"kind 0 ignores the quoted prices", Condition(402, 1, ExtQuoteRecord::kAskPriceType), quoted, false},
+    };
+    for (const auto& row : cases) {
+        CPreOrderMgr fresh;
+        fresh.SetClock([this] { return now; });
+        const int id = fresh.AddPreOrder(row.record);
+        fresh.HandleRevQuotation(Quote(500), row.ext);
+        EXPECT_EQ(Queued(), row.fires ? std::vector<int>{id} : std::vector<int>{}) << row.name;
+    }
+
+    CQuoteCache& cache = CQuoteCache::Instance();
+    cache.Clear();
+    const PreOrderInfo onAsk = onQuotedPrice(ExtQuoteRecord::kAskPriceType, 402, 1);
+    EXPECT_FALSE(CPreOrderMgr::IsConditionMetNow(onAsk)) << "nothing cached";
+    EXPECT_FALSE(CPreOrderMgr::IsConditionMetNow(Condition(100, 1)));
+    cache.UpdateExtQuote(quoted);
+    cache.UpdateQuote(Quote(101));
+    EXPECT_TRUE(CPreOrderMgr::IsConditionMetNow(onAsk));
+    EXPECT_TRUE(CPreOrderMgr::IsConditionMetNow(Condition(100, 1)));
+    EXPECT_FALSE(CPreOrderMgr::IsConditionMetNow(Condition(102, 1)));
+    cache.Clear();
+
+    EXPECT_EQ(GetPreOrderTriggerScene(Condition(100, 1), Quote(101.5)), GetCompareTypeText(1) + ":101.50");
+    EXPECT_EQ(GetPreOrderTriggerScene(Record(kPreOrderTimed), Quote(101.5)), "");
+    EXPECT_EQ(GetPreOrderTriggerScene(onAsk, Quote(101.5)), "");
+}
+
+// The send-now of the pre-order list: an unknown record is refused; a
+// direct send of a record that is not waiting tells the user and sends
+// nothing.
+TEST_F(PreOrders, SendNowByHand)
+{
+    CPreOrderMgr& shared = CPreOrderMgr::Instance();
+    shared.ClearPreOrders();
+    EXPECT_FALSE(shared.SendPreOrderNow(12345, true));
+    EXPECT_FALSE(shared.SendPreOrderNow(12345, false));
+    const int id = shared.AddPreOrder(Condition(100, 1));
+    ASSERT_TRUE(shared.SendPreOrderNow(id, false));
+    EXPECT_EQ(Queued(), std::vector<int>{id});
+    EXPECT_FALSE(shared.SendPreOrderNow(id, true)) << "already sending";
+    shared.ClearPreOrders();
 }
 
 // Automatic records fire on a change into a tradable state; timed records

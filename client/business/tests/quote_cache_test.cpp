@@ -80,7 +80,7 @@ protected:
     {
         CQuoteCache::Instance().Clear();
         tablefill::ResetTables();
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
     }
     void TearDown() override { CQuoteCache::Instance().Clear(); }
     static CQuoteCache& cache() { return CQuoteCache::Instance(); }
@@ -257,10 +257,10 @@ TEST_F(QuoteCacheTest, InstrumentStatesAndTheirSound)
     state("Ag(T+D)", "2");
     state("Au(T+D)", "6");
     state("Au(T+D)", "3");
-    EXPECT_EQ(ContextServicesStandIn::QueuedActions().size(), 1u);
+    EXPECT_EQ(ContextServicesRecorder::QueuedActions().size(), 1u);
     CAppContext::Instance().SetExchDate("20260116");
     state("Ag(T+D)", "B");
-    EXPECT_EQ(ContextServicesStandIn::QueuedActions().size(), 2u);
+    EXPECT_EQ(ContextServicesRecorder::QueuedActions().size(), 2u);
     EXPECT_EQ(cache().GetInstState("Au(T+D)"), "3");
     EXPECT_EQ(cache().GetInstState("Ag(T+D)"), "B");
     EXPECT_EQ(cache().GetInstState("Pt99.95"), "");

@@ -16,7 +16,6 @@
 // Gives the stop-settings stand-in an instrument's settings (the control is
 // defined with the stand-in).
 struct StopPLInstSetting;
-void GiveStopPLStandInSetting(const StopPLInstSetting& setting);
 
 namespace businesstest {
 

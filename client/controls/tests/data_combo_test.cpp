@@ -2,7 +2,10 @@
 // listed per instrument kind, the quotation price types.
 #include <gtest/gtest.h>
 
+#include "client/business/CodeTableMgr.h"
+#include "client/business/VarietyTables.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/Selectors.h"
 #include "support.h"
 
 TEST(DataCombo, EntriesByCode)
@@ -82,4 +85,71 @@ TEST(PriceTypeCombo, SetsSelectionAndNotification)
     EXPECT_EQ(combo.GetCurPriceType(), 3);
     EXPECT_EQ(std::count(parent.messages.begin(), parent.messages.end(), kMsgPriceTypeChanged), 1);
     combo.DestroyWindow();
+}
+
+namespace {
+
+std::vector<std::string> Texts(const CComboBox& combo)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        CString text;
+        combo.GetLBText(i, text);
+        texts.push_back(text.GetString());
+    }
+    return texts;
+}
+
+void LoadCodeTables()
+{
+    ArrayListMsg codes;
+    codes.Parse("exch_code｜4011｜现货买｜∧exch_code｜4021｜远期买｜∧exch_code｜4022｜远期卖｜∧"
+                "exch_code｜4041｜延期开多｜∧exch_code｜4061｜交割｜∧"
+                "market_id｜00｜现货｜∧market_id｜01｜远期｜∧market_id｜02｜延期｜∧",
+                0);
+    CCodeTableMgr::Instance().Load(&codes);
+}
+
+}  // namespace
+
+TEST(DataCombo, TradeTypesCodeTablesAndVarietiesFillFromTheCaches)
+{
+    LoadCodeTables();
+    ParentWindow parent;
+    CCmbTradeType types;
+    types.SetInstKind(2);
+    ASSERT_TRUE(types.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 150, 200), &parent, 83));
+    EXPECT_EQ(Texts(types), (std::vector<std::string>{"", "远期买", "远期卖"}));
+    // The instrument combo's notification: wParam 0 means every kind.
+    types.SendMessage(kMsgInstrumentKindChanged, 1, 5);
+    EXPECT_EQ(types.GetCount(), 0) << "kind 5 lists nothing, not even the empty entry";
+    types.SendMessage(kMsgInstrumentKindChanged, 0, 2);
+    EXPECT_EQ(Texts(types), (std::vector<std::string>{"", "现货买", "远期买", "远期卖", "延期开多"}));
+    EXPECT_TRUE(types.SelectByData("4041"));
+    EXPECT_EQ(types.GetCurData(), "4041");
+
+    CCmbCodeTable markets;
+    markets.SetCodeType("market_id", true);
+    ASSERT_TRUE(markets.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 40, 150, 200), &parent, 84));
+    EXPECT_EQ(Texts(markets), (std::vector<std::string>{"", "现货", "远期", "延期"}));
+    markets.SelectCode("02");
+    EXPECT_EQ(markets.GetCurSel(), 3) << "the empty entry counts as a position";
+    markets.SelectCode("99");
+    EXPECT_EQ(markets.GetCurSel(), 3);
+    markets.SetCurSel(0);
+    EXPECT_EQ(markets.GetCurCode(), "");
+
+    CVarietyMgr::GetInstance().Reset();
+    ArrayListMsg varieties;
+    varieties.Parse("V1｜Au9999｜金｜1｜1｜1｜g｜0｜∧V2｜Ag99.9｜银｜1｜1｜1｜g｜0｜∧", 0);
+    CVarietyMgr::GetInstance().ParseList(varieties);
+    CCmbVariety variety;
+    variety.SetAddEmpty(true);
+    ASSERT_TRUE(variety.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 70, 150, 200), &parent, 85));
+    EXPECT_EQ(Texts(variety), (std::vector<std::string>{"", "Au9999", "Ag99.9"}));
+    EXPECT_TRUE(variety.SelectByData("V2"));
+    CVarietyMgr::GetInstance().Reset();
+    types.DestroyWindow();
+    markets.DestroyWindow();
+    variety.DestroyWindow();
 }

@@ -71,7 +71,7 @@ class AppContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
         MessageBoxStandIn::Reset();
         SeatDlgStandIn::Reset();
         ctx.SetStartMode(1);
@@ -91,23 +91,23 @@ TEST_F(AppContextTest, FailedCustomerQueryLeavesFieldEmptyAndIsRetried)
     ctx.SetLoginInfo(FakeLogin());
     EXPECT_EQ(ctx.GetAcctNo(), "");
     EXPECT_EQ(ctx.GetAcctNo(), "");
-    EXPECT_EQ(ContextServicesStandIn::CustInfoQueries(), 2);
-    EXPECT_EQ(ContextServicesStandIn::LastCustInfoUser(), "U1");
+    EXPECT_EQ(ContextServicesRecorder::CustInfoQueries(), 2);
+    EXPECT_EQ(ContextServicesRecorder::LastCustInfoUser(), "U1");
 
     CustInfoAnswer a;
     a.member_no = "M9"; a.member_id = "MID"; a.cust_abbr = "ZS"; a.acct_no = "A77"; a.cust_id = "C5";
-    ContextServicesStandIn::SetCustInfoAnswer(0, a);
+    ContextServicesRecorder::SetCustInfoAnswer(0, a);
     EXPECT_EQ(ctx.GetCustId(), "C5");
     // One answer fills all five fields: no further queries.
     EXPECT_EQ(ctx.GetAcctNo(), "A77");
     EXPECT_EQ(ctx.GetCustAbbr(), "ZS");
     EXPECT_EQ(ctx.GetMemberId(), "MID");
     EXPECT_EQ(ctx.GetMemberNo(), "M9");
-    EXPECT_EQ(ContextServicesStandIn::CustInfoQueries(), 3);
+    EXPECT_EQ(ContextServicesRecorder::CustInfoQueries(), 3);
 
     EXPECT_EQ(ctx.GetCustAbbrOf("U2"), "ZS");
-    EXPECT_EQ(ContextServicesStandIn::LastCustInfoUser(), "U2");
-    ContextServicesStandIn::SetCustInfoAnswer(-2, a);
+    EXPECT_EQ(ContextServicesRecorder::LastCustInfoUser(), "U2");
+    ContextServicesRecorder::SetCustInfoAnswer(-2, a);
     EXPECT_EQ(ctx.GetCustAbbrOf("U2"), "");
 }
 
@@ -117,7 +117,7 @@ TEST_F(AppContextTest, LoginAnswerAndOnceOnlyCertificate)
     l.acct_no = "A1";
     ctx.SetLoginInfo(l);
     EXPECT_EQ(ctx.GetAcctNo(), "A1");  // present: no query
-    EXPECT_EQ(ContextServicesStandIn::CustInfoQueries(), 0);
+    EXPECT_EQ(ContextServicesRecorder::CustInfoQueries(), 0);
     EXPECT_EQ(ctx.GetUserName(), "张三");
     EXPECT_EQ(ctx.GetExchDate(), "20261215");
     EXPECT_EQ(ctx.GetLastExchDate(), "20261214");
@@ -315,15 +315,15 @@ TEST_F(AppContextTest, StopThreadsEndsEachInOrder)
 {
     ctx.StopThreads();
     const std::vector<std::string> expected = {"simorder", "simreceiver", "worker", "delayreq"};
-    EXPECT_EQ(ContextServicesStandIn::EndedThreads(), expected);
+    EXPECT_EQ(ContextServicesRecorder::EndedThreads(), expected);
 }
 
 TEST_F(AppContextTest, FeedbackSoundQueuesPlayAction)
 {
     EXPECT_TRUE(ctx.PlayFeedbackSound(""));
-    EXPECT_TRUE(ContextServicesStandIn::QueuedActions().empty());
+    EXPECT_TRUE(ContextServicesRecorder::QueuedActions().empty());
     EXPECT_TRUE(ctx.PlayFeedbackSound("ding.wav"));
-    const auto actions = ContextServicesStandIn::QueuedActions();
+    const auto actions = ContextServicesRecorder::QueuedActions();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].kind, 3);
     ASSERT_EQ(actions[0].flags.size(), 1u);

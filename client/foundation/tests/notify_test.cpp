@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "../MsgNotifyMgr.h"
@@ -87,4 +88,69 @@ TEST_F(NotifyFixture, OtherThreadsNotifyAndRegisterConcurrently) {
     EXPECT_EQ(RecordingWindows::Log().size(), static_cast<size_t>(2 * kRounds * 2));
     DestroyWindow(a);
     DestroyWindow(b);
+}
+
+namespace {
+// What a reader window saw of the records sent to it, and on which thread.
+struct SeenRecord {
+    std::string text;
+    std::thread::id thread;
+};
+std::vector<SeenRecord> g_seen;
+
+LRESULT CALLBACK ReaderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == kMsg) {
+        g_seen.push_back({*reinterpret_cast<const std::string*>(w), std::this_thread::get_id()});
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+HWND MakeReader() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &ReaderProc;
+    wc.lpszClassName = "CfRecordReader";
+    RegisterClass(&wc);
+    return CreateWindowEx(0, "CfRecordReader", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+}  // namespace
+
+// Another thread's record reaches the windows on the window thread, read
+// there while its copy is alive; without a window thread, at once.
+TEST_F(NotifyFixture, CopiesOfOtherThreadsRecordsAreSentOnTheWindowThread) {
+    g_seen.clear();
+    HWND reader = MakeReader(), second = MakeReader();
+    mgr.Register(1, reader);
+    mgr.Register(1, second);
+    mgr.NotifyCopy(1, kMsg, std::string("before attaching"));
+    ASSERT_EQ(g_seen.size(), 2u);
+
+    ASSERT_TRUE(mgr.AttachWindowThread());
+    g_seen.clear();
+    std::thread broadcast([&] {
+        std::string order = "order 1";
+        mgr.NotifyCopy(1, kMsg, order);
+        order = "changed after the call";
+    });
+    broadcast.join();
+    EXPECT_TRUE(g_seen.empty()) << "nothing runs on the broadcast thread";
+    platform::test::Pump();
+    ASSERT_EQ(g_seen.size(), 2u);
+    for (const SeenRecord& seen : g_seen) {
+        EXPECT_EQ(seen.text, "order 1");
+        EXPECT_EQ(seen.thread, std::this_thread::get_id());
+    }
+
+    // On the window thread itself the copy is sent at once; tasks still
+    // queued when the window thread goes are dropped, not run.
+    g_seen.clear();
+    mgr.NotifyCopy(1, kMsg, std::string("here"));
+    EXPECT_EQ(g_seen.size(), 2u);
+    std::thread late([&] { mgr.NotifyCopy(1, kMsg, std::string("late")); });
+    late.join();
+    mgr.DetachWindowThread();
+    platform::test::Pump();
+    EXPECT_EQ(g_seen.size(), 2u);
+    DestroyWindow(reader);
+    DestroyWindow(second);
 }

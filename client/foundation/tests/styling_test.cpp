@@ -71,9 +71,9 @@ TEST_F(StylingTest, ListAndPriceTableColoursByKey)
         EXPECT_EQ(list.GetOddRowColor(), C(c.odd));
         EXPECT_EQ(list.GetTextColor(), C(c.text));  // the platform list's own colours
         EXPECT_EQ(list.GetBkColor(), C(c.bk));
-        EXPECT_EQ(list.GetSelectedRowColor(), C(c.selected));
+        EXPECT_EQ(list.GetSelectedColor(), C(c.selected));
         EXPECT_EQ(list.GetBorderColor(), C(c.border));
-        EXPECT_EQ(list.GetSplitterColor(), C(c.splitter));
+        EXPECT_EQ(list.GetGridLineColor(), C(c.splitter));
         EXPECT_EQ(list.GetScrollThumbColor(), C("ScrollBarSpin"));
         EXPECT_EQ(list.GetScrollBkColor(), C("ScrollBarBk"));
         EXPECT_EQ(list.GetListHeader().GetTextColor(), C(c.headText));
@@ -93,7 +93,7 @@ TEST_F(StylingTest, ListWithoutWindowIsLeftAlone)
     list.DestroyWindow();
     ApplyPriceTableStyle(&list, 20);
     EXPECT_EQ(list.CellColorCount(), 1u);
-    EXPECT_EQ(list.GetItemHeight(), 0);
+    EXPECT_EQ(list.GetItemHeight(), 16);  // the list's own row height
 }
 
 TEST_F(StylingTest, DateTimeCalendarColours)

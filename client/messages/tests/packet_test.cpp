@@ -238,6 +238,22 @@ TEST(LogForm, SecretValuesAreMasked)
     EXPECT_EQ(MaskPacketText(text),
               "00000099#user_pwd=******#Session_ID=******#fund_PWD=******#dy_password=******"
               "#user_id=u01#note=pwd#");
+
+    struct Case {
+        const char* key;
+        bool masked;
+    };
+    const Case cases[] = {
+        {"cert_num", true},       {"c_cert_num", true},     {"cert_id", true},     {"account_no", true},
+        {"bind_account_no", true}, {"second_class_card_hstm", true}, {"mobile_phone", true},
+        {"phone", true},          {"check_code", true},     {"verify_code", true}, {"acct_no", false},
+        {"cert_type_id", false},  {"in_account_flag", false}, {"exch_date", false},
+    };
+    for (const Case& c : cases) {
+        const std::string field = std::string("#") + c.key + "=4403011990#";
+        const std::string want = c.masked ? std::string("#") + c.key + "=******#" : field;
+        EXPECT_EQ(MaskPacketText(field), want) << c.key;
+    }
 }
 
 TEST(LogForm, DecodeLogsOnlyWithTraceBitAndMasked)

@@ -190,6 +190,10 @@ TEST_F(LoginDialog, AServerListThatCannotBeDecipheredStopsTheAttempt)
     shelltest::ClientFolder folder(m_server.Address());
     WriteFile(folder.File("config.ini"), "[info]\nip_info=00009999abcdef\n");
     const int result = Run({[](CLoginDlg&, HWND m) {
+                                // The first picture's attempt has failed already.
+                                if (MessageBoxStandIn::LastText() != "地址解密失败")
+                                    return false;
+                                MessageBoxStandIn::Reset();
                                 TypeInto(m, IDC_LOGIN_ACCOUNT, "demo01");
                                 TypeInto(m, IDC_LOGIN_PASSWORD, kPassword);
                                 TypeInto(m, IDC_LOGIN_CODE, "8341");

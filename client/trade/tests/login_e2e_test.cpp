@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -70,14 +71,17 @@ string ProgramCertFolder()
 // The trading server with answer files in its own data folder.
 class Server {
 public:
-    bool Start(const string& certs)
+    // `control`: also open the control port (broadcasts on demand).
+    bool Start(const string& certs, bool control = false)
     {
         const string bin = ProgramFolder() + "tradesrv";
         const string portFile = m_dir.File("port");
         mkdir(m_dir.File("data").c_str(), 0755);
-        if (!m_child.Start({bin, "--port", "0", "--port-file", portFile, "--cert-dir", certs, "--log",
-                            m_dir.File("srv.log"), "--data", m_dir.File("data")},
-                           m_dir.File("out.log")))
+        std::vector<string> args = {bin, "--port", "0", "--port-file", portFile, "--cert-dir", certs, "--log",
+                                    m_dir.File("srv.log"), "--data", m_dir.File("data")};
+        if (control)
+            args.insert(args.end(), {"--control-port", "0", "--control-port-file", m_dir.File("ctl")});
+        if (!m_child.Start(args, m_dir.File("out.log")))
             return false;
         for (int i = 0; i < 750; ++i) {
             const string text = ReadFile(portFile);
@@ -92,6 +96,20 @@ public:
         return false;
     }
     int Port() const { return m_port; }
+    // One control command and its one-line answer.
+    string Cmd(const string& line)
+    {
+        const int port = atoi(ReadFile(m_dir.File("ctl")).c_str());
+        const int fd = ConnectLoopback(port);
+        if (fd < 0)
+            return "ERR connect";
+        SendAllFd(fd, line + "\n");
+        string answer;
+        for (int i = 0; i < 100 && answer.find('\n') == string::npos; ++i)
+            answer += RecvFd(fd, 1, 200);
+        close(fd);
+        return answer;
+    }
     string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
     void Answer(const string& code, const string& text) { WriteFile(m_dir.File("data/" + code + ".txt"), text); }
     string Log() const { return ReadFile(m_dir.File("srv.log")); }
@@ -463,6 +481,67 @@ TEST_F(LoginRoad, OperationsReachEachInterface)
             EXPECT_TRUE(Has(lines[0], pair)) << pair << " in " << lines[0];
     }
     EXPECT_FALSE(Has(srv.Log(), "new#2")) << "passwords travel as digests only";
+}
+
+}  // namespace
+
+#include "client/business/OrderHandler.h"
+#include "client/foundation/AppContext.h"
+#include "client/trade/DelayReqHandler.h"
+#include "client/trade/WorkThreadHandler.h"
+
+namespace {
+
+bool PollFor(const std::function<bool()>& done, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (done())
+            return true;
+        usleep(20000);
+    }
+    return done();
+}
+
+// After the login the caches fill, the threads start and the broadcast link
+// opens; a broadcast of the server reaches its handler and the order book;
+// the context's thread stop ends every thread the start began, and the
+// logout reaches the server. In a process of its own: the start is once
+// per program run.
+TEST_F(LoginRoad, AfterLoginTheThreadsRunAndBroadcastsReachTheBook)
+{
+    const char* marker = "LOGIN_ROAD_AFTER_LOGIN_PROCESS";
+    if (!getenv(marker)) {
+        EXPECT_TRUE(RunInOwnProcess("LoginRoad.AfterLoginTheThreadsRunAndBroadcastsReachTheBook", marker))
+            << "the after-login run failed (its output is above)";
+        return;
+    }
+    Server srv;
+    ASSERT_TRUE(srv.Start(m_certs, true)) << srv.Log();
+    TradeApiSettings s;
+    s.ip_info = srv.Address();
+    const RoadResult r = Road(s, Info("0"), "u01");
+    ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
+
+    CTradeHandler::Instance().InitAfterLogin(r.loginRsp);
+    EXPECT_TRUE(CWorkThreadHandler::Instance().IsWorking());
+    EXPECT_TRUE(CDelayReqHandler::Instance().IsWorking());
+    // The first re-query of funds and positions reaches the server.
+    EXPECT_TRUE(PollFor([&] { return !srv.Requests("1020").empty(); }, 10000)) << srv.Log();
+    ASSERT_TRUE(PollFor([&] { return Has(srv.Cmd("stats"), "bactive=1"); }, 10000)) << srv.Cmd("stats");
+
+    EXPECT_EQ(srv.Cmd("bsend ApiName=onRecvRtnSpotOrder#localOrderNo=E2E1#orderNo=X1#instID=Au99.99#"
+                      "buyOrSell=b#status=o#amount=1#")
+                  .substr(0, 2),
+              "OK");
+    EXPECT_TRUE(PollFor([] { return COrderHandler::Instance().HasOrder("E2E1"); }, 10000)) << srv.Log();
+
+    CAppContext::Instance().StopThreads();
+    EXPECT_FALSE(CWorkThreadHandler::Instance().IsWorking());
+    EXPECT_FALSE(CDelayReqHandler::Instance().IsWorking());
+    RspHeader out;
+    ReqLogout bye;
+    EXPECT_EQ(CTradeHandler::Instance().Logout(out, bye, 2), 0) << out.rsp_msg;
+    EXPECT_EQ(srv.Requests("8002").size(), 1u) << srv.Log();
 }
 
 }  // namespace

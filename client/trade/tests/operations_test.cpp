@@ -11,6 +11,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/trade/ContextServices.h"
 #include "client/trade/TradeHandler.h"
+#include "platform/user_test.h"
 #include "support.h"
 
 namespace {
@@ -43,10 +44,10 @@ protected:
         CTradeSession::Instance().SetLoginInfo(login);
         comm().SetHeaderUserId(kHeaderUser);
         comm().SetHeaderBranchId(kHeaderBranch);
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
         CustInfoAnswer cust;
         cust.cust_id = "C01";
-        ContextServicesStandIn::SetCustInfoAnswer(0, cust);
+        ContextServicesRecorder::SetCustInfoAnswer(0, cust);
         tablefill::ResetTables();
     }
     void TearDown() override
@@ -435,6 +436,7 @@ TEST_F(OperationsTest, ServerConditionalOrderFromAPreOrder)
     RspAlmList r;
     auto q = WithFlag<ReqServerCondOrder>(9);
     ASSERT_EQ(th().AddServerCondOrder(r, q, order, 3), 0);
+    platform::test::Pump();  // posted: the worker thread adds them too
     EXPECT_EQ(lists.Of(3143).size(), 1u);
     const std::string sent = OnlyCall().request;
     EXPECT_EQ(PairValue(sent, "oper_flag"), "2");
@@ -452,9 +454,11 @@ TEST_F(OperationsTest, ServerConditionalOrderFromAPreOrder)
     RspAlmList refused;
     EXPECT_EQ(th().AddServerCondOrder(refused, q, order, 3), -1);
     EXPECT_EQ(th().CancelServerCondOrder(refused, q, 3), -1);
+    platform::test::Pump();
     EXPECT_TRUE(lists.Of(3143).empty());
     api.code = "00000000";
     EXPECT_EQ(th().CancelServerCondOrder(refused, q, 3), 0);
+    platform::test::Pump();
     EXPECT_EQ(lists.Of(3143).size(), 1u);
 }
 

@@ -23,7 +23,7 @@ using tradetest::ScriptedApi;
 std::vector<std::string> Sounds()
 {
     std::vector<std::string> out;
-    for (const ActionPara& a : ContextServicesStandIn::QueuedActions())
+    for (const ActionPara& a : ContextServicesRecorder::QueuedActions())
         for (const auto& f : a.flags)
             out.push_back(f.first);
     return out;
@@ -42,10 +42,10 @@ protected:
         login.branch_id = "B01";
         CTradeSession::Instance().SetLoginInfo(login);
         comm().SetHeaderUserId("H01");
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
         CustInfoAnswer cust;
         cust.cust_id = "C01";
-        ContextServicesStandIn::SetCustInfoAnswer(0, cust);
+        ContextServicesRecorder::SetCustInfoAnswer(0, cust);
         tablefill::ResetTables();
         tablefill::AddInst("Au(T+D)", 1, 0.01, 0, 0, 1000);
         CConfigMgr& config = CConfigMgr::Instance();
@@ -198,7 +198,7 @@ TEST_F(OrdersTest, OutcomeDecidesSoundAndLogWhateverTheMode)
         api.result = r.lib;
         api.code = r.code;
         api.body = "#rsp_msg=资金不足#local_order_no=L9#";
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
         LogCapture::Clear();
         const int tips = CTipsStore::Instance().GetCount();
         RspPlaceOrder rsp;
@@ -233,7 +233,7 @@ TEST_F(OrdersTest, CancellationTipSoundAndLog)
         api.code = r.code;
         api.body = "#rsp_msg=已处理#";
         api.calls.clear();
-        ContextServicesStandIn::Reset();
+        ContextServicesRecorder::Reset();
         LogCapture::Clear();
         RspHeader rsp;
         ReqCancelOrder q;
@@ -253,7 +253,7 @@ TEST_F(OrdersTest, CancellationTipSoundAndLog)
     }
     // Display mode 3: no tip, the sound all the same.
     const int tips = CTipsStore::Instance().GetCount();
-    ContextServicesStandIn::Reset();
+    ContextServicesRecorder::Reset();
     RspHeader rsp;
     ReqCancelOrder q;
     th().CancelOrder(rsp, q, 3);

@@ -87,3 +87,77 @@ TEST(TradeGlobals, HandlersTakeTheirPlacesInTheConstructionOrder)
     EXPECT_EQ(at("CCommHandler"), at("CSimulator") + 1);
     EXPECT_EQ(at("CConnectStateMgr"), at("CCommHandler") + 1);
 }
+
+#include "client/business/OrderHandler.h"
+#include "client/business/tests/fill.h"
+#include "client/trade/BroadcastHandler.h"
+
+namespace {
+
+// The simulated exchange steps its orders into notices for the broadcast
+// handler: amount 1 is matched on the third pass, 31 fails, 32 stays
+// entered, and a cancel request cancels.
+TEST(OfflineMode, TheSimulatedExchangeWorksOrdersIntoNotices)
+{
+    tablefill::ResetTables();
+    tablefill::AddInst("Au(T+D)", 1, 0.01);
+    COrderHandler::Instance().Clear();
+    CBroadcastHandler handler;
+    handler.SetFirstStatePause(0);
+    CSimulator::SetSink([&handler](const SimBroadcast& b) { handler.DispatchSimulated(b); });
+    COrderHandlerSim& path = COrderHandlerSim::Instance();
+    path.Clear();
+    path.InitSerials();
+    auto order = [](const char* local, int amount) {
+        OrderRecord o;
+        o.key = InstKey("Au(T+D)");
+        o.tradeType.Set(1, 1);
+        o.price = 300;
+        o.amount = amount;
+        o.localOrderNo = local;
+        return o;
+    };
+    path.AddOrder(order("S1", 1));
+    path.AddOrder(order("S31", 31));
+    path.AddOrder(order("S32", 32));
+    path.AddOrder(order("SD", 2));
+    auto status = [](const char* local) {
+        OrderRecord o;
+        o.localOrderNo = local;
+        return COrderHandler::Instance().FindOrder(o) ? o.status : std::string("none");
+    };
+    path.StepOrders();
+    for (const char* local : {"S1", "S31", "S32", "SD"})
+        EXPECT_EQ(status(local), "1") << local;
+    EXPECT_TRUE(path.RequestCancel("SD"));
+    path.StepOrders();
+    EXPECT_EQ(status("S1"), "o");
+    EXPECT_EQ(status("S31"), "2");
+    EXPECT_EQ(status("SD"), "d");
+    path.StepOrders();
+    EXPECT_EQ(status("S1"), "c");
+    EXPECT_EQ(status("S32"), "o");
+    path.StepOrders();
+    EXPECT_EQ(status("S32"), "o") << "amount 32 stays entered";
+    EXPECT_EQ(path.OrderCount(), 1u);
+    std::vector<MatchRecord> matches;
+    COrderHandler::Instance().CopyMatches(matches);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].matchNo, "30001");
+    EXPECT_EQ(matches[0].localOrderNo, "S1");
+    EXPECT_EQ(matches[0].matchTime.size(), 6u);
+    CSimulator::SetSink(nullptr);
+    path.Clear();
+    COrderHandler::Instance().Clear();
+}
+
+TEST(OfflineMode, TheReplayReceiverEndsAtOnceOutsideTheOfflineMode)
+{
+    CConfigMgr::Instance().SetSimulationMode(false);
+    CBroadcastReciver& receiver = CBroadcastReciver::Instance();
+    receiver.BeginThread();
+    EXPECT_TRUE(receiver.WaitFor(5000)) << "the body ended by itself";
+
+}
+
+}  // namespace

@@ -267,46 +267,9 @@ TEST_F(EvalTest, DrawnLineRecordsCarryTheirExtraValues) {
   for (INT_PTR i = 0; i < lines.GetSize(); i++) delete lines[i];
 }
 
-// Answers the services a data source asks for from a table of instruments.
-class TableHost : public FormulaHost {
- public:
-  struct Instrument {
-    BYTE record[12];
-    std::vector<StockDay> bars;
-    StockDayList list;
-  };
-  std::map<std::string, Instrument> instruments;
-  INT_PTR Query(UINT code, LPARAM argument) override {
-    switch (code) {
-      case HOST_INSTRUMENT: {
-        Instrument* found = Find(reinterpret_cast<const CodeInfo*>(argument)->m_cCode);
-        return found ? (INT_PTR)found->record : 0;
-      }
-      case HOST_DAY_HISTORY: {
-        Instrument* found = Find(reinterpret_cast<const StockRecord*>(argument)->m_code.m_cCode);
-        if (!found) return 0;
-        found->list = {found->bars.data(), (int)found->bars.size()};
-        return (INT_PTR)&found->list;
-      }
-      case HOST_PRICE_UNIT: return kCsvPriceUnit;
-      case HOST_PRICE_DECIMALS: return 2;
-      default: return 0;
-    }
-  }
-
- private:
-  Instrument* Find(const char* code) {
-    auto it = instruments.find(std::string(code, strnlen(code, 6)));
-    return it == instruments.end() ? nullptr : &it->second;
-  }
-};
-
 TEST_F(EvalTest, OtherStockIsAlignedToTheReferenceDates) {
-  TableHost host;
-  TableHost::Instrument& other = host.instruments["600000"];
-  memset(other.record, 0, sizeof(other.record));
-  WORD type = 0x1101;
-  memcpy(other.record + 4, &type, 2);
+  InstrumentHost host;
+  InstrumentHost::Instrument& other = host.Add("600000", 0x1101, 0);
   for (int date : {20240103, 20240105, 20240108, 20240120}) {
     StockDay bar = {};
     bar.m_lDate = date;

@@ -21,6 +21,9 @@ constexpr int kBars = 1000000;
 constexpr int kKeptBlockBytes = 512 * 1024 * 1024;
 const bool allocatorTuned = mallopt(M_MMAP_THRESHOLD, kKeptBlockBytes) && mallopt(M_TRIM_THRESHOLD, kKeptBlockBytes);
 constexpr char kMacd[] = "DIF:EMA(CLOSE,12)-EMA(CLOSE,26); DEA:EMA(DIF,9); MACD:(DIF-DEA)*2;";
+constexpr char kRsi[] = "LC:=REF(CLOSE,1); RSI:SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;";
+constexpr char kBoll[] = "MID:MA(CLOSE,20); UPPER:MID+2*STD(CLOSE,20); LOWER:MID-2*STD(CLOSE,20);";
+constexpr char kSar[] = "S:SAR(10,2,20);";
 
 std::vector<StockDay> MakeBars() {
   std::vector<StockDay> bars(kBars);
@@ -29,7 +32,10 @@ std::vector<StockDay> MakeBars() {
     bar = StockDay();
     bar.m_lDate = 20000101 + i;
     int close = (int)(10000 + 500 * sin(i / 50.0) + (i % 7) * 10);
-    bar.m_lOpenPrice = bar.m_lMaxPrice = bar.m_lMinPrice = bar.m_lClosePrice = close;
+    bar.m_lOpenPrice = bar.m_lClosePrice = close;
+    // A range around the close, for the stop-and-reverse.
+    bar.m_lMaxPrice = close + 20 + (i % 5) * 4;
+    bar.m_lMinPrice = close - 20 - (i % 3) * 6;
     bar.m_lTotal = 100;
   }
   return bars;
@@ -98,6 +104,9 @@ std::vector<double> PlainEma(const std::vector<double>& x, int n) {
 void BM_FormulaMa(benchmark::State& state) { Formula(state, "MA(C,5)"); }
 void BM_FormulaEma(benchmark::State& state) { Formula(state, "EMA(C,12)"); }
 void BM_FormulaMacd(benchmark::State& state) { Formula(state, kMacd); }
+void BM_FormulaRsi(benchmark::State& state) { Formula(state, kRsi); }
+void BM_FormulaBoll(benchmark::State& state) { Formula(state, kBoll); }
+void BM_FormulaSar(benchmark::State& state) { Formula(state, kSar); }
 
 void BM_LoopMa(benchmark::State& state) {
   std::vector<double> closes = Closes();
@@ -131,5 +140,8 @@ BENCHMARK(BM_FormulaEma)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopEma)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaMacd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopMacd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaRsi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaBoll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaSar)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -353,3 +353,49 @@ std::string FormatLines(const std::vector<LineOutput>& lines, const std::vector<
   }
   return text;
 }
+
+InstrumentHost::Instrument& InstrumentHost::Add(const char* code, WORD type, int capitalHundreds,
+                                                int previousClose) {
+  constexpr int kPreviousCloseOffset = 44;
+  Instrument& instrument = instruments[code];
+  CodeInfo info{type, {}};
+  memcpy(info.m_cCode, code, strnlen(code, sizeof(info.m_cCode)));
+  memcpy(instrument.record + 4, &info, sizeof(info));
+  memcpy(instrument.record + kPreviousCloseOffset, &previousClose, sizeof(previousClose));
+  const int flag = 1;
+  memcpy(instrument.finance, &flag, sizeof(flag));
+  memcpy(instrument.finance + 4, &capitalHundreds, sizeof(capitalHundreds));
+  memcpy(instrument.realtime + 4, &info, sizeof(info));
+  return instrument;
+}
+
+INT_PTR InstrumentHost::Query(UINT code, LPARAM argument) {
+  Instrument* found = nullptr;
+  switch (code) {
+    case HOST_INSTRUMENT:
+      found = Find(reinterpret_cast<const CodeInfo*>(argument)->m_cCode);
+      return found ? (INT_PTR)found->record : 0;
+    case HOST_INSTRUMENT_BY_CODE:
+      found = Find(*reinterpret_cast<const char* const*>(argument));
+      return found ? (INT_PTR)found->record : 0;
+    case HOST_FINANCE:
+      found = Find(reinterpret_cast<const CodeInfo*>(argument)->m_cCode);
+      return found ? (INT_PTR)found->finance : 0;
+    case HOST_REALTIME:
+      found = Find(reinterpret_cast<const char*>(argument));
+      return found ? (INT_PTR)found->realtime : 0;
+    case HOST_DAY_HISTORY:
+      found = Find(reinterpret_cast<const StockRecord*>(argument)->m_code.m_cCode);
+      if (!found) return 0;
+      found->list = {found->bars.data(), (int)found->bars.size()};
+      return (INT_PTR)&found->list;
+    case HOST_PRICE_UNIT: return kCsvPriceUnit;
+    case HOST_PRICE_DECIMALS: return 2;
+    default: return 0;
+  }
+}
+
+InstrumentHost::Instrument* InstrumentHost::Find(const char* code) {
+  auto it = instruments.find(std::string(code, strnlen(code, 6)));
+  return it == instruments.end() ? nullptr : &it->second;
+}

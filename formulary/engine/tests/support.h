@@ -3,6 +3,7 @@
 // compiled trees and of the error list, host hooks that allocate as the
 // formula manager's own pair does, and a fixture with the shared maps.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,28 @@ constexpr int kCsvPriceUnit = 1000;
 bool ReadBarsCsv(const std::string& text, std::vector<StockDay>& bars, std::string* error);
 // A data source with the bars loaded (day dates).
 std::unique_ptr<CQVDataSource> MakeDataSource(const std::vector<StockDay>& bars);
+
+// Answers the services a data source asks of its host from a table of
+// instruments: their records (the CodeInfo at byte 4, the previous close at
+// byte 44), histories, finance records (flag 1, then the tradable shares in
+// hundreds) and real-time records (the CodeInfo at byte 4).
+class InstrumentHost : public FormulaHost {
+ public:
+  struct Instrument {
+    BYTE record[64] = {};
+    std::vector<StockDay> bars;
+    StockDayList list{};
+    BYTE finance[160] = {};
+    BYTE realtime[16] = {};
+  };
+  std::map<std::string, Instrument> instruments;
+
+  Instrument& Add(const char* code, WORD type, int capitalHundreds, int previousClose = 0);
+  INT_PTR Query(UINT code, LPARAM argument) override;
+
+ private:
+  Instrument* Find(const char* code);
+};
 
 // The drawn lines of a compiled formula calculated over a data source, every
 // line of the formula in order so later lines read earlier ones.

@@ -11,6 +11,9 @@ namespace {
 struct Cb {
   HWND edit = nullptr, list = nullptr;
   bool dropped = false, focus = false, extendedUi = false;
+  // Set while the combo writes the selected entry into its edit: that is no
+  // edit by the user, so it sends no CBN_EDITUPDATE or CBN_EDITCHANGE.
+  bool syncingEdit = false;
   HFONT font = nullptr;
   int selHeight = 0;
   int dropWidth = 0;
@@ -66,11 +69,18 @@ std::string itemText(Cb* c, int i) {
   return s;
 }
 
+// Writes the edit's text for the combo itself (see Cb::syncingEdit).
+void setEditText(Cb* c, const char* text) {
+  c->syncingEdit = true;
+  SetWindowText(c->edit, text);
+  c->syncingEdit = false;
+}
+
 void syncEdit(HWND h, Cb* c) {
   if (!c->edit) return;
   int i = curSel(c);
   std::string t = i >= 0 && hasStrings(h) ? itemText(c, i) : std::string();
-  SetWindowText(c->edit, t.c_str());
+  setEditText(c, t.c_str());
   if (c->focus) SendMessage(c->edit, EM_SETSEL, 0, -1);
 }
 
@@ -303,7 +313,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       case CB_SETITEMDATA: return SendMessage(c->list, LB_SETITEMDATA, wp, lp);
       case CB_RESETCONTENT:
         SendMessage(c->list, LB_RESETCONTENT, 0, 0);
-        if (c->edit) SetWindowText(c->edit, "");
+        if (c->edit) setEditText(c, "");
         InvalidateRect(h, nullptr, TRUE);
         return CB_OKAY;
       case CB_FINDSTRING: return SendMessage(c->list, LB_FINDSTRING, wp, lp);
@@ -486,8 +496,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if ((HWND)lp == c->edit) {
         switch (HIWORD(wp)) {
-          case EN_CHANGE: notify(h, CBN_EDITCHANGE); break;
-          case EN_UPDATE: notify(h, CBN_EDITUPDATE); break;
+          case EN_CHANGE: if (!c->syncingEdit) notify(h, CBN_EDITCHANGE); break;
+          case EN_UPDATE: if (!c->syncingEdit) notify(h, CBN_EDITUPDATE); break;
           case EN_SETFOCUS:
             if (!c->focus) {
               c->focus = true;

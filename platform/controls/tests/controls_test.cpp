@@ -376,9 +376,17 @@ TEST_F(ControlsTest, DropDownComboEditsItsText) {
   EXPECT_STREQ(b, "香港");
   auto v = codes(80);
   EXPECT_EQ(std::count(v.begin(), v.end(), CBN_EDITCHANGE), 2);
+  // The combo's own writes into the edit are no edits by the user.
+  g_notes.clear();
   SendMessage(c, CB_SETCURSEL, 0, 0);
   GetWindowText(c, b, sizeof b);
   EXPECT_STREQ(b, "上海");
+  SendMessage(c, CB_RESETCONTENT, 0, 0);
+  GetWindowText(c, b, sizeof b);
+  EXPECT_STREQ(b, "");
+  v = codes(80);
+  EXPECT_EQ(std::count(v.begin(), v.end(), CBN_EDITCHANGE), 0);
+  EXPECT_EQ(std::count(v.begin(), v.end(), CBN_EDITUPDATE), 0);
 }
 
 TEST_F(ControlsTest, ScrollBarControl) {

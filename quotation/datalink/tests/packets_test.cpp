@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/tests/support.h"
 
 using namespace quotepackets;
 
@@ -149,6 +151,170 @@ TEST(QuotePackets, AlwaysSavedTypes) {
     auto p = Request(t, 20);
     EXPECT_FALSE(IsAlwaysSavedType(p.data(), 20)) << std::hex << t;
   }
+}
+
+}  // namespace
+
+// ---- notifications of received answers
+
+namespace {
+
+using quotepackets::AnswerPacket;
+using quotepackets::CommNotifyData;
+
+CommNotifyData Received(std::vector<uint8_t>& packet, int total = -1, int done = -1) {
+  CommNotifyData notify{};
+  notify.size = sizeof notify;
+  notify.session = 77;
+  notify.kind = NotifyReceive;
+  notify.serverKind = 272;
+  notify.status = StatusComplete;
+  notify.total = total < 0 ? static_cast<int>(packet.size()) : total;
+  notify.done = done < 0 ? notify.total : done;
+  notify.data = platform::IdOf(packet.data());
+  return notify;
+}
+
+TEST(AnswerPackets, PackedAnswersInflateForTheirHandlingOnly) {
+  auto plain = Request(0x0301, 300, 0, 0x8100);
+  auto packed = PackAnswer(plain.data(), static_cast<int>(plain.size()));
+  CommNotifyData notify = Received(packed);
+  const CommNotifyData before = notify;
+  {
+    AnswerPacket answer(notify);
+    ASSERT_FALSE(answer.Dropped());
+    EXPECT_TRUE(answer.Unpacked());
+    EXPECT_EQ(answer.Type(), 0x0301);
+    EXPECT_EQ(std::vector<uint8_t>(answer.Packet(), answer.Packet() + answer.Length()), plain);
+    EXPECT_EQ(notify.total, 300);
+    EXPECT_EQ(notify.done, 300);
+    EXPECT_EQ(platform::Resolve(notify.data), answer.Packet());
+  }
+  EXPECT_EQ(memcmp(&notify, &before, sizeof notify), 0) << "the notification's fields are put back";
+  platform::ReleaseId(packed.data());
+}
+
+TEST(AnswerPackets, AnswersThatLieAreDropped) {
+  auto plain = Request(0x0301, 300, 0, 0x8100);
+  auto packed = PackAnswer(plain.data(), static_cast<int>(plain.size()));
+  auto mismatched = packed;
+  WriteI32(mismatched.data() + 8, 299);  // the stored unpacked length differs
+  auto plainCopy = plain;
+  auto low = Request(0x0042, 40);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t>* packet;
+    int total, done, status;
+  } cases[] = {
+      {"unpacked length differs", &mismatched, -1, -1, StatusComplete},
+      {"not complete", &plainCopy, -1, -1, StatusHead},
+      {"fewer bytes received than announced", &plainCopy, 300, 200, StatusComplete},
+      {"type below 0x0100", &low, -1, -1, StatusComplete},
+  };
+  for (Case& c : cases) {
+    CommNotifyData notify = Received(*c.packet, c.total, c.done);
+    notify.status = c.status;
+    AnswerPacket answer(notify);
+    EXPECT_TRUE(answer.Dropped()) << c.what;
+    platform::ReleaseId(c.packet->data());
+  }
+  CommNotifyData none{};
+  none.status = StatusComplete;
+  none.total = none.done = 40;
+  EXPECT_TRUE(AnswerPacket(none).Dropped()) << "no packet";
+}
+
+TEST(AnswerPackets, ContainerMembersArriveAsNotificationsOfTheirOwn) {
+  auto a = Request(0x0301, 28, 0, 0x8100);
+  auto b = Request(0x0400, 36, 0, 0x8100);
+  auto c = Request(0x0A02, 20);
+  auto packet = BuildContainer({a, BuildContainer({b, c})});
+  CommNotifyData notify = Received(packet);
+  std::vector<std::pair<uint16_t, int>> seen;
+  EXPECT_TRUE(quotepackets::DispatchMembers(notify, [&](CommNotifyData& member) {
+    EXPECT_EQ(member.session, 77u);
+    EXPECT_EQ(member.serverKind, 272);
+    EXPECT_EQ(member.status, StatusComplete);
+    EXPECT_EQ(member.total, member.done);
+    AnswerPacket answer(member);
+    ASSERT_FALSE(answer.Dropped());
+    seen.emplace_back(answer.Type(), answer.Length());
+  }));
+  EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, int>>{{0x0301, 28}, {0x0400, 36}, {0x0A02, 20}}));
+  platform::ReleaseId(packet.data());
+
+  // containers nested beyond the depth cap are handed on, not followed
+  std::vector<uint8_t> deep = a;
+  for (int i = 0; i < 20; ++i) deep = BuildContainer({deep});
+  int members = 0;
+  EXPECT_TRUE(SplitContainer(deep.data(), static_cast<int>(deep.size()), [&](const uint8_t* m, int) {
+    ++members;
+    EXPECT_EQ(ReadU16(m), PacketContainer);
+  }));
+  EXPECT_EQ(members, 1);
+}
+
+TEST(AnswerPackets, NoticesAreReadWithinTheirBytes) {
+  auto notice = Request(PacketTextNotice, 40);
+  WriteI32(notice.data() + 16, 5);
+  memcpy(notice.data() + 20, "hello", 5);
+  std::string text;
+  ASSERT_TRUE(quotepackets::ReadTextNotice(notice.data(), 40, text));
+  EXPECT_EQ(text, "hello");
+  WriteI32(notice.data() + 16, 21);
+  EXPECT_FALSE(quotepackets::ReadTextNotice(notice.data(), 40, text)) << "a length past the packet";
+  WriteI32(notice.data() + 16, -1);
+  EXPECT_FALSE(quotepackets::ReadTextNotice(notice.data(), 40, text));
+
+  auto account = Request(PacketAccountNotice, 72);
+  memcpy(account.data() + 48, "customer", 8);
+  WriteI32(account.data() + 68, 12);
+  std::string user;
+  int32_t days = 0;
+  ASSERT_TRUE(quotepackets::ReadAccountNotice(account.data(), 72, user, days));
+  EXPECT_EQ(user, "customer");
+  EXPECT_EQ(days, 12);
+  EXPECT_FALSE(quotepackets::ReadAccountNotice(account.data(), 71, user, days));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreCommands, CommonTradingDateOfTheStockOrFuturesBourses) {
+  TestProgramFolder folder;
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 0) << "no bourse at all";
+  AddMarket(0x4100, 20240105, {});
+  AddMarket(0x4200, 20240105, {});
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 20240105) << "the futures pair when a stock bourse is missing";
+  CQVBourseInfo* shanghai = AddMarket(0x1100, 20240104, {});
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 20240105);
+  AddMarket(0x1200, 20240103, {});
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 0) << "the stock pair decides, and differs";
+  shanghai->date = 20240103;
+  EXPECT_EQ(quotepackets::CommonTradingDate(), 20240103);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreCommands, InitialiseRequestListsTheBoursesOfTheServerKind) {
+  TestProgramFolder folder;
+  AddMarket(0x1100, 20240104, {})->crc = 11;
+  AddMarket(0x8100, 20240104, {})->crc = 81;
+  AddMarket(0x8200, 20240104, {})->crc = -82;
+  std::vector<uint8_t> packet = quotepackets::BuildInitialiseRequest(272, 0xABCD);
+  ASSERT_EQ(packet.size(), 20u + 8 * 3 + 16);
+  EXPECT_EQ(ReadU16(packet.data()), PacketInitialise);
+  EXPECT_EQ(ReadI32(packet.data() + 4), 0xABCD);
+  EXPECT_EQ(static_cast<int16_t>(ReadU16(packet.data() + 16)), (8 * 3 + 12) / 8 + 1);
+  EXPECT_EQ(ReadU16(packet.data() + 20), 2) << "the two bourses of the gold class";
+  EXPECT_EQ(ReadU16(packet.data() + 22), 10813);
+  EXPECT_EQ(ReadI32(packet.data() + 24), 0x8100);
+  EXPECT_EQ(ReadI32(packet.data() + 28), 81);
+  EXPECT_EQ(ReadI32(packet.data() + 32), 0x8200);
+  EXPECT_EQ(ReadI32(packet.data() + 36), -82);
 }
 
 }  // namespace

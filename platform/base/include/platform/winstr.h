@@ -114,6 +114,10 @@ template <size_t N>
 inline errno_t strcpy_s(char (&dest)[N], const char* src) { return strcpy_s(dest, N, src); }
 template <size_t N>
 inline errno_t strcat_s(char (&dest)[N], const char* src) { return strcat_s(dest, N, src); }
+// A random number from the system's random source (getrandom), 0 to UINT_MAX;
+// EINVAL for a null pointer. Unlike rand it needs no seed and cannot be
+// predicted from the time.
+errno_t rand_s(unsigned int* randomValue);
 // Splits "C:\\dir\\name.ext" (or a path with "/") into its parts; any output may be NULL.
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext);

@@ -167,7 +167,9 @@ typedef DWORD REGSAM;
 #define FillMemory(p, n, v) memset((p), (v), (n))
 #define CopyMemory(d, s, n) memcpy((d), (s), (n))
 #define MoveMemory(d, s, n) memmove((d), (s), (n))
-#define SecureZeroMemory(p, n) memset((p), 0, (n))
+// Unlike ZeroMemory, the compiler may not leave this out when the memory is
+// not read again (a password buffer about to be freed).
+PVOID SecureZeroMemory(PVOID destination, SIZE_T length);
 #define UNREFERENCED_PARAMETER(p) (void)(p)
 #ifndef _countof
 #define _countof(a) (sizeof(a) / sizeof((a)[0]))

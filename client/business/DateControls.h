@@ -1,0 +1,19 @@
+#pragma once
+// Date texts of the date-time controls on the query and order dialogs: the
+// chosen day as "YYYYMMDD", a control set to the login's last exchange date,
+// and a control set to now. Each helper does nothing for a dialog or control
+// that is not a window.
+#include <string>
+
+#include <afxcmn.h>
+
+// The day of the date-time control `controlId` of the dialog as "%Y%m%d";
+// empty when the dialog is not a window, has no such control, or the control
+// holds no date.
+std::string GetDlgDateText(CWnd* dialog, int controlId);
+// Sets the control to the last exchange date of the login context (the time
+// value 0 when that date is not eight digits).
+void SetDateCtrlToExchDate(CDateTimeCtrl* control);
+// Sets the date-time control `controlId` of the dialog to the current local
+// time; the control's answer, or 0 when there is no such window.
+int SetDlgDateToNow(CWnd* dialog, int controlId);

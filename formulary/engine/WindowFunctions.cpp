@@ -1,0 +1,271 @@
+// The functions that look back over the bars of a series: REF, SUM, COUNT,
+// HHV, LLV, HHVBARS, LLVBARS, SUMBARS, BARSCOUNT, BARSLAST, BARSSINCE and
+// BACKSET. Every window is scanned afresh at each bar.
+//
+// A two-argument call takes one of three shapes: both series (the period is
+// read per bar from the second), one series (that series is the data and the
+// other argument's value the period, in either order: SUM(5, C) is SUM(C, 5)),
+// or no series (no value).
+#include <algorithm>
+
+#include "formulary/engine/BuiltinSupport.h"
+
+namespace {
+
+constexpr double kLowestStart = -2147483648.0;
+constexpr double kHighestStart = 2147483647.0;
+
+// The evaluated arguments of a two-argument window call and their shape.
+struct WindowCall {
+  Argument first, second;
+  bool both = false;
+  // One-series shape: the data and the scalar period.
+  const Argument* data = nullptr;
+  double period = kNoValue;
+  int length = 0;
+  DoubleValue* out = nullptr;
+};
+
+// Evaluates both arguments and starts the result; false with result set when
+// the call gives a plain value.
+bool StartWindowCall(WindowCall& call, DoubleValue* result, CExpression* formula, FunctionArgs* args,
+                     CalcContext* ctx, int* status) {
+  if (!EvaluatePair(call.first, call.second, result, formula, args, ctx, status, true)) return false;
+  if (!call.first.IsSeries() && !call.second.IsSeries()) {
+    SetResult(result, kNoValue);
+    return false;
+  }
+  call.both = call.first.IsSeries() && call.second.IsSeries();
+  if (!call.both) {
+    call.data = call.first.IsSeries() ? &call.first : &call.second;
+    call.period = call.first.IsSeries() ? call.second.value : call.first.value;
+  }
+  call.length = std::max(call.first.Length(), call.second.Length());
+  call.out = StartResultSeries(ctx, call.length);
+  SetResult(result, call.out ? kSeriesMarker : kNoValue);
+  // A scalar that is itself the series marker leaves every bar empty.
+  return call.out && (call.both || call.period != kSeriesMarker);
+}
+
+// The sum (count of true cells) of data[j..i]; false when none counted.
+bool SumWindow(const Argument& data, long long j, int i, bool count, double* value) {
+  double sum = 0;
+  bool any = false;
+  for (long long k = j; k <= i; k++) {
+    double x = data.At((int)k);
+    if (!HasValue(x)) continue;
+    if (count) {
+      if (x != 0) {
+        sum += 1;
+        any = true;
+      }
+    } else {
+      sum += x;
+      any = true;
+    }
+  }
+  *value = sum;
+  return any;
+}
+
+DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                        bool count) {
+  WindowCall call;
+  if (!StartWindowCall(call, result, formula, args, ctx, status)) return result;
+  double value = 0;
+  if (call.both) {
+    const Argument& x = call.first;
+    const Argument& n = call.second;
+    for (int i = FirstValidIndex(n.Cells(), n.Length()); i < call.length; i++) {
+      int whole = HasValue(n.At(i)) ? TruncToInt(n.At(i)) : 0;
+      long long j = whole > 0 ? (long long)i - whole : 0;
+      if (j < 0) continue;
+      if (SumWindow(x, j, i, count, &value)) call.out[i].m_dValue = value;
+    }
+    return result;
+  }
+  const double w = std::max(call.period, 1.0) - 1;
+  const int s = FirstValidIndex(call.data->Cells(), call.data->Length());
+  if (!(w < call.length)) return result;
+  for (long long i = (long long)(s + w); i < call.length; i++) {
+    long long j = w > 0 ? (long long)(i - w) : 0;
+    if (j < 0) continue;
+    if (SumWindow(*call.data, j, (int)i, count, &value)) call.out[i].m_dValue = value;
+  }
+  return result;
+}
+
+// The window start of HHV and LLV (clipped to bar 0) or of HHVBARS and
+// LLVBARS (negative when the window does not fit).
+long long ExtremeStart(double p, int i, bool clip) {
+  if (p <= 0) return 0;
+  if (clip && p > i) return 0;
+  double start = i - p + 1;
+  // The integer part toward zero: a start in (-1, 0) is bar 0.
+  return start > -1 ? (long long)start : -1;
+}
+
+// The extreme of data[j..i] and the bars since it (the earliest on ties).
+bool ScanExtreme(const Argument& data, long long j, int i, bool highest, double* extreme, int* since) {
+  double best = highest ? kLowestStart : kHighestStart;
+  int counter = 0;
+  bool found = false;
+  for (long long k = j; k <= i; k++) {
+    double x = data.At((int)k);
+    if (HasValue(x) && (highest ? x > best : x < best)) {
+      best = x;
+      counter = 0;
+      found = true;
+    } else if (found) {
+      counter++;
+    }
+  }
+  *extreme = best;
+  *since = counter;
+  return found;
+}
+
+DoubleValue* Extreme(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                     bool highest, bool bars) {
+  WindowCall call;
+  if (!StartWindowCall(call, result, formula, args, ctx, status)) return result;
+  const Argument& data = call.both ? call.first : *call.data;
+  int start = call.both ? 0 : FirstValidIndex(data.Cells(), data.Length());
+  double extreme = 0;
+  int since = 0;
+  for (int i = start; i < call.length; i++) {
+    double p = call.period;
+    if (call.both) {
+      p = call.second.At(i);
+      if (!HasValue(p)) continue;
+    }
+    long long j = ExtremeStart(p, i, !bars);
+    if (j < 0) continue;
+    if (ScanExtreme(data, j, i, highest, &extreme, &since)) call.out[i].m_dValue = bars ? since : extreme;
+  }
+  return result;
+}
+
+}  // namespace
+
+FORMULA_HANDLER(SumFunction) { return SumOrCount(result, formula, args, ctx, status, false); }
+FORMULA_HANDLER(CountFunction) { return SumOrCount(result, formula, args, ctx, status, true); }
+FORMULA_HANDLER(HhvFunction) { return Extreme(result, formula, args, ctx, status, true, false); }
+FORMULA_HANDLER(LlvFunction) { return Extreme(result, formula, args, ctx, status, false, false); }
+FORMULA_HANDLER(HhvBarsFunction) { return Extreme(result, formula, args, ctx, status, true, true); }
+FORMULA_HANDLER(LlvBarsFunction) { return Extreme(result, formula, args, ctx, status, false, true); }
+
+FORMULA_HANDLER(RefFunction) {
+  WindowCall call;
+  if (!StartWindowCall(call, result, formula, args, ctx, status)) return result;
+  const Argument& data = call.both ? call.first : *call.data;
+  for (int i = 0; i < call.length; i++) {
+    double offset = call.period;
+    if (call.both) {
+      offset = call.second.At(i);
+      if (!HasValue(offset)) continue;
+    }
+    long long j = (long long)i - TruncToInt(offset);
+    if (j >= 0 && j < data.Length()) call.out[i].m_dValue = data.At((int)j);
+  }
+  return result;
+}
+
+FORMULA_HANDLER(SumBarsFunction) {
+  WindowCall call;
+  if (!StartWindowCall(call, result, formula, args, ctx, status)) return result;
+  const Argument& data = call.both ? call.first : *call.data;
+  int start = call.both ? 0 : FirstValidIndex(data.Cells(), data.Length());
+  for (int i = start; i < call.length; i++) {
+    double threshold = call.period;
+    if (call.both) {
+      threshold = call.second.At(i);
+      if (!HasValue(threshold)) continue;
+    }
+    if (threshold <= 0) {
+      call.out[i].m_dValue = 0;
+      continue;
+    }
+    double sum = 0;
+    int added = 0;
+    for (int k = i; k >= 0; k--) {
+      double x = data.At(k);
+      if (HasValue(x)) {
+        sum += x;
+        added++;
+      }
+      if (sum >= threshold) {
+        call.out[i].m_dValue = added;
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+namespace {
+
+enum class Counter { Count, Last, Since };
+
+DoubleValue* CountBars(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                       Counter kind) {
+  if (IsEmptyCall(args)) return FailCall(result, status);
+  nodElement* node = args->Item(0);
+  if (!formula || !ctx || !node || !SourceWithBars(formula, ctx)) return SetResult(result, kNoValue);
+  Argument x;
+  x.Evaluate(formula, node, ctx);
+  if (x.value == kNoValue || !x.IsSeries()) return SetResult(result, kNoValue);
+  DoubleValue* out = StartResultSeries(ctx, x.Length());
+  if (!out) return SetResult(result, kNoValue);
+  double counter = 0;
+  bool seen = false;
+  for (int i = 0; i < x.Length(); i++) {
+    double value = x.At(i);
+    if (!HasValue(value)) continue;
+    switch (kind) {
+      case Counter::Count: out[i].m_dValue = ++counter; break;
+      case Counter::Last:
+        if (value != 0)
+          counter = 1;
+        else if (seen)
+          counter++;
+        seen = seen || value != 0;
+        out[i].m_dValue = counter;
+        break;
+      case Counter::Since:
+        if (!seen && value == 0) break;
+        counter = seen ? counter + 1 : 0;
+        seen = true;
+        out[i].m_dValue = counter;
+        break;
+    }
+  }
+  return SetResult(result, kSeriesMarker);
+}
+
+}  // namespace
+
+FORMULA_HANDLER(BarsCountFunction) { return CountBars(result, formula, args, ctx, status, Counter::Count); }
+FORMULA_HANDLER(BarsLastFunction) { return CountBars(result, formula, args, ctx, status, Counter::Last); }
+FORMULA_HANDLER(BarsSinceFunction) { return CountBars(result, formula, args, ctx, status, Counter::Since); }
+
+FORMULA_HANDLER(BacksetFunction) {
+  WindowCall call;
+  if (!StartWindowCall(call, result, formula, args, ctx, status)) return result;
+  const Argument& x = call.both ? call.first : *call.data;
+  for (int i = 0; i < call.length; i++) {
+    double signal = x.At(i);
+    double period = call.period;
+    if (call.both) period = call.second.At(i);
+    if (!HasValue(signal) || !HasValue(period)) continue;
+    if (signal == 0) {
+      call.out[i].m_dValue = 0;
+      continue;
+    }
+    long long j = (long long)i - TruncToInt(period) + 1;
+    if (j < 0) continue;
+    for (long long k = j; k <= i; k++)
+      if (HasValue(x.At((int)k))) call.out[k].m_dValue = 1;
+  }
+  return result;
+}

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Independent check of the formula engine's averages, spreads and regression.
+
+Reads the CSV that the engine's cross-check test writes (one row per bar: the
+close the engine saw, then one column per formula, "nan" for no value) and
+computes every column again with numpy, from the closes alone. Exits 0 when
+every cell agrees to 1e-9 relative (relative to max(|value|, 1)) and every
+cell without value is without value on both sides; otherwise prints the
+first disagreements and exits 1.
+
+Deliberate differences of the engine from textbook definitions, each
+reproduced below where the textbook form would differ:
+
+1. A window of n bars divides by n also when some of its closes are missing:
+   the missing closes are left out of the sums, not out of the divisor
+   (MA, VAR, VARP, STD, STDP, SLOPE, FORCAST). A window gives no value only
+   when none of its closes has one.
+2. MA(X, n) starts at the first bar with a close plus n - 1; before it, no
+   value.
+3. EMA and SMA start from the first close (that bar has no value) and step
+   over missing closes, keeping the running value; EMA(X, n) weighs the new
+   close by 2 / (n + 1), SMA(X, n, m) by m / n.
+4. The variances count a missing close as a close of 0 when they take the
+   deviations from the window's mean (which is what n*Sx2 - Sx^2 gives);
+   VAR, VARP and STDP start at bar n - 1, STD at the first bar with a close
+   plus n - 1.
+5. SLOPE and FORCAST use the absolute bar index as x and n = the window
+   length in the least-squares formulas, also when closes are missing: a
+   window with gaps is not a least-squares fit of its points. Full windows
+   are checked against numpy.polyfit, windows with gaps against the formula
+   in exact rational arithmetic. They start at the first bar with a close
+   plus n - 1.
+"""
+import sys
+from fractions import Fraction
+
+import numpy as np
+
+TOLERANCE = 1e-9
+
+
+def first_valid(x):
+    valid = np.flatnonzero(~np.isnan(x))
+    return int(valid[0]) if valid.size else len(x)
+
+
+def moving_average(x, n):
+    out = np.full(len(x), np.nan)
+    start = first_valid(x) + n - 1
+    for i in range(start, len(x)):
+        window = x[i - n + 1:i + 1]
+        if np.any(~np.isnan(window)):
+            out[i] = np.nansum(window) / n
+    return out
+
+
+def smoothed(x, n, m):
+    out = np.full(len(x), np.nan)
+    running = None
+    for i, value in enumerate(x):
+        if np.isnan(value):
+            continue
+        if running is None:
+            running = value
+            continue
+        running = (running * (n - m) + value * m) / n
+        out[i] = running
+    return out
+
+
+def spread(x, n, sample, root, after_first):
+    out = np.full(len(x), np.nan)
+    start = n - 1 + (first_valid(x) if after_first else 0)
+    divisor = n - 1 if sample else n
+    if divisor == 0:
+        return out
+    for i in range(start, len(x)):
+        window = x[i - n + 1:i + 1]
+        if not np.any(~np.isnan(window)):
+            continue
+        value = np.var(np.nan_to_num(window, nan=0.0), ddof=1 if sample else 0)
+        out[i] = np.sqrt(value) if root else value
+    return out
+
+
+def exact_line(indices, values, n, at):
+    n = Fraction(n)
+    xs = [Fraction(int(j)) for j in indices]
+    ys = [Fraction(float(y)) for y in values]
+    sx, sy = sum(xs), sum(ys)
+    sxy = sum(a * b for a, b in zip(xs, ys))
+    sxx = sum(a * a for a in xs)
+    slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
+    return slope, sy / n - slope * sx / n + slope * at
+
+
+def regression(x, n, forecast):
+    out = np.full(len(x), np.nan)
+    start = first_valid(x) + n - 1
+    for i in range(start, len(x)):
+        indices = np.arange(i - n + 1, i + 1)
+        window = x[i - n + 1:i + 1]
+        valid = ~np.isnan(window)
+        if not np.any(valid):
+            continue
+        if np.all(valid):
+            slope, intercept = np.polyfit(indices - i, window, 1)
+            out[i] = intercept if forecast else slope
+        else:
+            slope, value = exact_line(indices[valid], window[valid], n, i)
+            out[i] = float(value if forecast else slope)
+    return out
+
+
+CHECKS = {
+    "MA(C,7)": lambda c: moving_average(c, 7),
+    "MA(C,30)": lambda c: moving_average(c, 30),
+    "EMA(C,12)": lambda c: smoothed(c, 12 + 1, 2),
+    "SMA(C,9,2)": lambda c: smoothed(c, 9, 2),
+    "VAR(C,10)": lambda c: spread(c, 10, True, False, False),
+    "VARP(C,10)": lambda c: spread(c, 10, False, False, False),
+    "STD(C,10)": lambda c: spread(c, 10, True, True, True),
+    "STDP(C,10)": lambda c: spread(c, 10, False, True, False),
+    "SLOPE(C,14)": lambda c: regression(c, 14, False),
+    "FORCAST(C,14)": lambda c: regression(c, 14, True),
+}
+
+
+def main(path):
+    with open(path) as handle:
+        header = handle.readline().strip().split(";")
+    table = np.genfromtxt(path, delimiter=";", skip_header=1)
+    closes = table[:, 0]
+    failures = []
+    for column, name in enumerate(header[1:], start=1):
+        if name not in CHECKS:
+            failures.append(f"{name}: no check")
+            continue
+        expected = CHECKS[name](closes)
+        engine = table[:, column]
+        for bar, (a, b) in enumerate(zip(engine, expected)):
+            if np.isnan(a) and np.isnan(b):
+                continue
+            if np.isnan(a) != np.isnan(b) or abs(a - b) > TOLERANCE * max(abs(b), 1.0):
+                failures.append(f"{name} bar {bar}: engine {a!r}, numpy {b!r}")
+    for line in failures[:20]:
+        print(line)
+    print(f"{len(header) - 1} formulas over {len(closes)} bars, {len(failures)} disagreements")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

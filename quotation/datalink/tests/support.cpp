@@ -1,0 +1,126 @@
+#include "quotation/datalink/tests/support.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <windows.h>
+
+#include "platform/paths.h"
+#include "quotation/datalink/StorePaths.h"
+#include "quotation/datalink/TrendFile.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+
+TestProgramFolder::TestProgramFolder() {
+  char pattern[] = "/tmp/datalink-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  EXPECT_NE(made, nullptr);
+  native_ = made ? made : "/tmp";
+  UseProgramFolder(Windows());
+  store::ResetStoreRoots();
+  store::SetMarketNameSource(TestMarketName);
+  SetPositionObjectRelease(store::ReleasePositionObject);
+}
+
+TestProgramFolder::~TestProgramFolder() {
+  for (CQVBourseInfo* record : AllBourseInfo()) {
+    delete record->trendFile;
+    record->trendFile = nullptr;
+  }
+  FreeAllBourseInfo();
+  store::ResetStoreRoots();
+  std::error_code ignored;
+  std::filesystem::remove_all(native_, ignored);
+}
+
+std::string TestProgramFolder::Native(const std::string& relative) const { return native_ + "/" + relative; }
+
+CString TestProgramFolder::Windows() const { return CString(platform::WindowsPath(native_ + "/").c_str()); }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool PathExists(const CString& windowsPath) { return GetFileAttributesA(windowsPath) != INVALID_FILE_ATTRIBUTES; }
+
+CodeInfo MakeCode(uint16_t type, const char* code) {
+  CodeInfo key{};
+  key.type = static_cast<short>(type);
+  memcpy(key.code, code, strnlen(code, sizeof key.code));
+  return key;
+}
+
+CQVBourseInfo* AddMarket(uint16_t type, int date, const std::vector<CodeInfo>& codes,
+                         const std::vector<std::pair<short, short>>& sections) {
+  auto* record = new CQVBourseInfo(static_cast<short>(type));
+  record->type = static_cast<short>(type);
+  record->date = date;
+  record->kindCount = 1;
+  record->kinds[0].type = static_cast<short>(type);
+  for (int i = 0; i < SectionCount * 2; ++i) record->kinds[0].sections[i] = -1;
+  for (size_t i = 0; i < sections.size() && i < SectionCount; ++i) {
+    record->kinds[0].sections[2 * i] = sections[i].first;
+    record->kinds[0].sections[2 * i + 1] = sections[i].second;
+  }
+  record->stocks = new std::vector<StockUserInfo*>;
+  for (const CodeInfo& code : codes) {
+    auto* stock = new StockUserInfo;
+    stock->codeInfo = code;
+    record->stocks->push_back(stock);
+  }
+  record->stockCount = static_cast<int>(codes.size());
+  AddBourseInfo(record);
+  return record;
+}
+
+std::string GoldenBytes(const std::string& name) {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/datalink-golden-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    std::string path = made ? made : "/tmp";
+    std::string command =
+        std::string("python3 ") + SUITE_SOURCE_DIR + "/quotation/datalink/tests/golden.py " + path;
+    EXPECT_EQ(system(command.c_str()), 0) << command;
+    return path;
+  }();
+  return ReadFileBytes(folder + "/" + name);
+}
+
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  if (at == actual.size() && at == expected.size()) return "equal";
+  char text[160];
+  snprintf(text, sizeof text, "first difference at byte %zu (actual %zu bytes, expected %zu): %02x vs %02x", at,
+           actual.size(), expected.size(), at < actual.size() ? (unsigned char)actual[at] : 0u,
+           at < expected.size() ? (unsigned char)expected[at] : 0u);
+  return text;
+}
+
+char* TestMarketName(short codeType, char* buffer, int size) {
+  memset(buffer, 0, static_cast<size_t>(size));
+  const char* name = nullptr;
+  switch (static_cast<uint16_t>(codeType) & 0xFF00) {
+    case 0x6100: name = "黄金-上海现货"; break;
+    case 0x6200: name = "黄金-国际现货"; break;
+    case 0x1100: name = "国内股票-上证证券"; break;
+    case 0x6600: name = "..\\escape"; break;  // a hostile name from an answer
+    default: snprintf(buffer, static_cast<size_t>(size), "%hx", static_cast<unsigned short>(codeType)); return buffer;
+  }
+  snprintf(buffer, static_cast<size_t>(size), "%s", name);
+  return buffer;
+}

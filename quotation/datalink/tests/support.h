@@ -1,0 +1,48 @@
+#pragma once
+// Helpers of the data-link tests: a program folder of their own, file
+// bytes, markets in the market table, and the expected bytes that
+// golden.py writes from the file layouts.
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/stocks/BourseInfo.h"
+
+// A fresh program folder for the life of the object: the store's roots and
+// the market table start empty and are emptied again afterwards.
+class TestProgramFolder {
+ public:
+  TestProgramFolder();
+  ~TestProgramFolder();
+  TestProgramFolder(const TestProgramFolder&) = delete;
+  TestProgramFolder& operator=(const TestProgramFolder&) = delete;
+
+  // The native path of a file below the folder ("/" separates parts).
+  std::string Native(const std::string& relative) const;
+  // The program folder written the Windows way, with a trailing "\\".
+  CString Windows() const;
+
+ private:
+  std::string native_;
+};
+
+std::string ReadFileBytes(const std::string& nativePath);
+void WriteFileBytes(const std::string& nativePath, const std::string& bytes);
+// Whether a file or folder exists; takes a path below a program folder
+// written the Windows way (GBK names as the program writes them).
+bool PathExists(const CString& windowsPath);
+
+CodeInfo MakeCode(uint16_t type, const char* code);
+// Adds a market of `type` with the trading date and instruments to the
+// market table; its kind 0 gets the trading sections (minutes of the day).
+CQVBourseInfo* AddMarket(uint16_t type, int date, const std::vector<CodeInfo>& codes,
+                         const std::vector<std::pair<short, short>>& sections = {});
+
+// The bytes golden.py writes for a case (the script runs once per process).
+std::string GoldenBytes(const std::string& name);
+// Where two byte strings first differ, for a failure message.
+std::string FirstDifference(const std::string& actual, const std::string& expected);
+
+// The market names the settings code would give (for the store's folders).
+char* TestMarketName(short codeType, char* buffer, int size);
