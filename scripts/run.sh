@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite (Release) and starts a program of
 # it from build-release/bin. Usage: scripts/run.sh [program [arguments...]]
-#   The program defaults to the trading client, Corvane. Programs that are not
-#   built yet are reported, with the list of what the build has produced.
+#
+# Without arguments (or with just "Corvane") it runs the trading client as a
+# user would: unless the program folder's config.ini names another server,
+# it starts the simulated trading server sim/tradesrv on loopback with the
+# demonstration customer (account demo01, password demo1234) and points the
+# client at it. With a display ($DISPLAY) the client opens real windows.
+# Without one it starts a private Xvfb, logs in with the demonstration
+# customer by synthesised input, writes a screenshot of the main window
+# (build-release/corvane-main.png) and prints its path.
+#
+# Other programs are started with their arguments; programs that are not
+# built yet are reported, with the list of what the build has produced.
 #   BUILD_DIR (default build-release), JOBS (default: cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,9 +24,80 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
 program=${1:-Corvane}
 [ $# -gt 0 ] && shift
-if [ -x "$build/bin/$program" ]; then
-  exec "$build/bin/$program" "$@"
+
+if [ "$program" != Corvane ] || [ $# -gt 0 ]; then
+  if [ -x "$build/bin/$program" ]; then
+    exec "$build/bin/$program" "$@"
+  fi
+  echo "$program is not built yet. Built so far in $build/bin:" >&2
+  find "$build/bin" -maxdepth 1 -type f \( -perm -u+x -o -name '*.so' \) ! -name '*_tests' -printf '  %f\n' | sort >&2
+  exit 1
 fi
-echo "$program is not built yet. Built so far in $build/bin:" >&2
-find "$build/bin" -maxdepth 1 -type f \( -perm -u+x -o -name '*.so' \) ! -name '*_tests' -printf '  %f\n' | sort >&2
-exit 1
+
+# ---- the trading client's main job ----
+bin="$root/$build/bin"
+demo="$root/client/shell/demo"
+work="$root/$build/demo"
+mkdir -p "$work" "$bin/Setting"
+# The program folder's settings the client needs, where there are none yet.
+for f in Setting/Menu.xml Setting/LoginType.ini config.ini; do
+  [ -e "$bin/$f" ] || cp "$demo/$f" "$bin/$f"
+done
+[ -e "$bin/cert/client.pfx" ] || sh "$root/sim/tradesrv/make-certs.sh" "$bin/cert" >/dev/null 2>&1
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# The simulated server serves unless config.ini names a server of its own
+# (an ip_info that run.sh did not write).
+ini_value() { sed -n "s/^$1=//p" "$bin/config.ini" | tr -d '\r' | head -n 1; }
+if [ -z "$(ini_value ip_info)" ] || [ "$(ini_value demo_server)" = 1 ]; then
+  mkdir -p "$work/data"
+  cp "$demo/K010.txt" "$demo/8001.txt" "$work/data/"
+  rm -f "$work/port"
+  "$bin/tradesrv" --port 0 --port-file "$work/port" --cert-dir "$bin/cert" --data "$work/data" \
+    --log "$work/tradesrv.log" </dev/null >"$work/tradesrv.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 250); do
+    [ -s "$work/port" ] && grep -q $'\n' "$work/port" && break
+    sleep 0.02
+  done
+  port=$(tr -dc 0-9 <"$work/port" 2>/dev/null || true)
+  if [ -z "$port" ]; then
+    echo "tradesrv did not start (see $work/tradesrv.out)" >&2
+    exit 1
+  fi
+  "$bin/corvane-serverlist" "$bin/config.ini" "127.0.0.1:$port"
+  echo "tradesrv serves on 127.0.0.1:$port (demonstration customer demo01, password demo1234, code 8341)"
+fi
+
+if [ -n "${DISPLAY:-}" ] && [ "${PLATFORM_HEADLESS:-0}" != 1 ]; then
+  "$bin/Corvane"
+  exit $?
+fi
+
+# No display: a private X server, and the client logs itself in.
+fifo="$work/xvfb.display"
+rm -f "$fifo"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.out" 2>&1 &
+pids+=($!)
+read -r -t 20 display <"$fifo" || true
+rm -f "$fifo"
+if [ -z "${display:-}" ]; then
+  echo "Xvfb did not start (see $work/xvfb.out)" >&2
+  exit 1
+fi
+shot="$root/$build/corvane-main.png"
+rm -f "$shot"
+DISPLAY=":$display" PLATFORM_HEADLESS=0 CORVANE_DEMO_SCREENSHOT="$shot" CORVANE_DEMO_USER=demo01 \
+  CORVANE_DEMO_PASSWORD=demo1234 CORVANE_DEMO_CODE=8341 "$bin/Corvane"
+if [ ! -s "$shot" ]; then
+  echo "Corvane wrote no screenshot" >&2
+  exit 1
+fi
+echo "Screenshot of the main window: $shot"

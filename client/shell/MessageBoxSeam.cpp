@@ -1,5 +1,6 @@
 #include "client/shell/MessageBoxSeam.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -10,17 +11,26 @@ std::string g_text;
 std::string g_caption;
 UINT g_type = 0;
 HWND g_owner = nullptr;
+std::atomic<ShellMessageBoxPresenter> g_presenter{nullptr};
 }  // namespace
+
+void SetShellMessageBoxPresenter(ShellMessageBoxPresenter presenter) { g_presenter.store(presenter); }
 
 int ShellMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    ++g_count;
-    g_text = text ? text : "";
-    g_caption = caption ? caption : "";
-    g_type = type;
-    g_owner = owner;
-    return g_answer;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        ++g_count;
+        g_text = text ? text : "";
+        g_caption = caption ? caption : "";
+        g_type = type;
+        g_owner = owner;
+        if (!g_presenter.load())
+            return g_answer;
+    }
+    // Shown outside the lock: the box runs a modal loop of its own.
+    const ShellMessageBoxPresenter presenter = g_presenter.load();
+    return presenter ? presenter(owner, text ? text : "", caption ? caption : "", type) : 0;
 }
 
 void MessageBoxStandIn::SetAnswer(int answer)

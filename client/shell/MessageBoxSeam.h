@@ -1,7 +1,7 @@
 #pragma once
-// Message boxes of the trading client's shell. The stand-in shows nothing:
-// it records the question and gives the answer a test (or a head-less run)
-// has set, and 0 ("could not be shown") when none is set.
+// Message boxes of the trading client's shell. Without a presenter nothing
+// is shown: the question is recorded and the answer a test (or a head-less
+// run) has set is given, 0 ("could not be shown") when none is set.
 #include <string>
 
 #include <windows.h>
@@ -38,6 +38,13 @@
 // Shows a message box and returns the button pressed (IDYES, IDNO, ...), or 0
 // when it could not be shown.
 int ShellMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// The function that shows message boxes for real (the program sets the
+// window layer's message box; tests leave it unset). Every message box is
+// recorded as below either way; with a presenter its answer is the
+// presenter's. Null removes it.
+using ShellMessageBoxPresenter = int (*)(HWND owner, const char* text, const char* caption, UINT type);
+void SetShellMessageBoxPresenter(ShellMessageBoxPresenter presenter);
 
 // What the stand-in was last asked and what it answers.
 struct MessageBoxStandIn {

@@ -1,0 +1,19 @@
+#pragma once
+// The demonstration run of the trading client: when the environment names a
+// screenshot file (CORVANE_DEMO_SCREENSHOT), the client logs in by itself
+// with synthesised keyboard and mouse input (account, password and
+// verification code from CORVANE_DEMO_USER, CORVANE_DEMO_PASSWORD and
+// CORVANE_DEMO_CODE), answers its message boxes, writes a picture of the
+// main window to that file, prints the file's path and ends as a user would
+// (Esc, then Yes). Without that variable the driver does nothing.
+#include <string>
+
+class CDemoDriver {
+public:
+    CDemoDriver();
+    ~CDemoDriver();
+    bool IsActive() const { return m_active; }
+
+private:
+    bool m_active = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// Helpers of the shell's tests: a program folder of the client's own in a
+// temporary folder (config.ini with the enciphered address of the server,
+// the login types, the menu) and the trading server on loopback with the
+// certificates the trading library reads from the test program's folder.
+#include <string>
+#include <vector>
+
+#include "peers.h"
+
+namespace shelltest {
+
+// The trading server with answer files in its own data folder and a request
+// log.
+class Server {
+public:
+    bool Start();
+    int Port() const { return m_port; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
+    void Answer(const std::string& code, const std::string& gbkText);
+    // Request lines of the log for a transaction code.
+    std::vector<std::string> Requests(const std::string& code) const;
+    std::string Log() const;
+
+private:
+    testsupport::TempDir m_dir;
+    testsupport::Child m_child;
+    int m_port = 0;
+};
+
+// A program folder for the client: config.ini pointing at `serverList`
+// (enciphered with the default key), Setting/LoginType.ini with two login
+// types, Setting/Menu.xml from the demonstration; the configuration manager
+// takes it as the client's folder.
+class ClientFolder {
+public:
+    explicit ClientFolder(const std::string& serverList, const std::string& extraInfo = "");
+    const std::string& Path() const { return m_dir.Path(); }
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+// The demonstration's answer file of a transaction (K010, 8001).
+std::string DemoAnswer(const std::string& code);
+bool Has(const std::string& text, const std::string& part);
+// Runs this test program again for the one test `filter` with `marker` set
+// in its environment; true when it passed.
+bool RunInOwnProcess(const char* filter, const char* marker);
+
+}  // namespace shelltest
