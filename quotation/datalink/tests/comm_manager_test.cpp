@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/idtable.h"
 #include "quotation/datalink/CommManager.h"
+#include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/tests/support.h"
 
 using commlink::CCommDataManager;
@@ -24,6 +26,7 @@ struct FakeLibrary {
   int tick = 0;
   int releases = 0;
   bool connected = false;
+  std::vector<uint32_t> sentOn;  // sessions that carried requests
 };
 
 class FakeBinder : public binders::CApiCommunication {
@@ -36,7 +39,8 @@ class FakeBinder : public binders::CApiCommunication {
   }
   int IsConnect(uint32_t session) override { return session && library_->connected; }
   int Disconnect(uint32_t) override { return 1; }
-  int SendData(uint32_t, const void* data, int length) override {
+  int SendData(uint32_t session, const void* data, int length) override {
+    if (data) library_->sentOn.push_back(session);
     if (!data && length == -1) library_->probeTicks.push_back(library_->tick);
     return 1;
   }
@@ -185,6 +189,55 @@ TEST_F(Manager, TheStatusMenuListsServersAndDisconnectAllNeedsTwoConnections) {
   EXPECT_TRUE(has(menu, commlink::MenuDisconnectAll));
   EXPECT_TRUE(has(menu, commlink::MenuSettings));
   EXPECT_TRUE(has(menu, commlink::MenuReconnectAll));
+}
+
+TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
+  CommThreadData* quotes = manager.CreateHolder(1, nullptr);
+  manager.CreateHolder(2, nullptr);
+  library.connected = true;
+  quotes->connection->session = 31;
+  CQVDiskCommunication link;
+  uint32_t storeSession = 0;
+  siteconfig::ConnectInfo record{};
+  record.handleSlot = platform::IdOf(&storeSession);
+  ASSERT_EQ(link.Open(&record), 1);
+  commlink::QuoteSession session(manager);
+  session.SetStore(&link, storeSession);
+  std::vector<std::pair<int, LPARAM>> posted;
+  session.postToFrame = [&](int parameter, LPARAM value) { posted.emplace_back(parameter, value); };
+
+  std::vector<uint8_t> login(64, 0), data(28, 0);
+  quotepackets::WriteU16(login.data(), 0x0102);
+  quotepackets::WriteU16(login.data() + 10, commlink::CoverageBit(1) | commlink::CoverageBit(2));
+  quotepackets::WriteU16(data.data(), 0x0301);
+  std::vector<uint8_t> container = quotepackets::BuildContainer({login, data, data});
+  CommNotifyData notify{};
+  notify.size = sizeof notify;
+  notify.session = 31;
+  notify.kind = quotepackets::NotifyReceive;
+  notify.status = quotepackets::StatusComplete;
+  notify.total = notify.done = static_cast<int32_t>(container.size());
+  notify.data = platform::IdOf(container.data());
+  session.OnQuoteData(0, &notify);
+  EXPECT_EQ(session.broadcasts, 2);
+  EXPECT_EQ(session.saves, 2);
+  EXPECT_EQ(quotes->coverage, 0x09);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].first, commlink::LoginDoneOffset);
+  EXPECT_EQ(posted[0].second, 0x09 | (258 << 16));
+
+  // a request of class 2 goes over class 1's covering connection, not to the store
+  std::vector<uint8_t> request(28, 0);
+  quotepackets::WriteU16(request.data(), 0x0301);
+  EXPECT_EQ(session.SendToConnection(request.data(), 28, 0, 2), 1);
+  EXPECT_EQ(library.sentOn, (std::vector<uint32_t>{31}));
+  // an answer of the store's own session is broadcast but not saved again
+  notify.session = storeSession;
+  session.OnQuoteData(0, &notify);
+  EXPECT_EQ(session.broadcasts, 4);
+  EXPECT_EQ(session.saves, 2);
+  platform::ReleaseId(container.data());
+  platform::ReleaseId(&storeSession);
 }
 
 }  // namespace
