@@ -26,6 +26,7 @@ bool IsNeverSavedType(uint16_t type) {
 constexpr int LoginFlagsAt = 10;
 constexpr int LoginQuoteMarkAt = 8;
 constexpr int TimerOnKindAt = 16;
+constexpr int LoginAnswerHead = 12;
 }  // namespace
 
 QuoteSession::QuoteSession(CCommDataManager& manager) : manager_(manager) {}
@@ -72,7 +73,8 @@ LRESULT QuoteSession::OnQuoteData(WPARAM parameter, CommNotifyData* notify) {
     }
     case quotepackets::NotifyReady: {
       const auto* answer = static_cast<const uint8_t*>(platform::Resolve(notify->value));
-      return answer ? HandleLogin(*notify, answer, notify->total) : 0;
+      // the record carries no length of the login answer: its fixed head is read
+      return answer ? HandleLogin(*notify, answer, notify->total > 0 ? notify->total : LoginAnswerHead) : 0;
     }
     case quotepackets::NotifyReceive:
       Dispatch(*notify);
@@ -105,7 +107,7 @@ void QuoteSession::Dispatch(CommNotifyData& notify) {
   }
   if (type != 0x0103 && type != 0x0104 && type != 0x010E && !IsNeverSavedType(type) &&
       !(storeSession_ && notify.session == storeSession_))
-    Save(bytes, length);
+    Save(notify.data, bytes, length);
   Broadcast(notify);
 }
 
@@ -127,17 +129,17 @@ int QuoteSession::HandleLogin(const CommNotifyData& notify, const uint8_t* answe
   return 1;
 }
 
-void QuoteSession::Save(const uint8_t* answer, int length) {
+void QuoteSession::Save(uint32_t answerId, const uint8_t* answer, int length) {
   if (!link_ || !storeSession_) return;
   if (!quotepackets::IsAlwaysSavedType(answer, length) && !autoSave_) return;
   quotepackets::StoreCommand command{};
   command.command = quotepackets::StoreSaveAnswer;
   command.date = quotepackets::CommonTradingDate();
   command.length = length;
-  command.packet = platform::IdOf(const_cast<uint8_t*>(answer));
+  // the notification's id of the answer: it stays the views' to resolve
+  command.packet = answerId;
   command.option = length;
   link_->Send(storeSession_, &command, sizeof command);
-  platform::ReleaseIdNumber(command.packet);
   ++saves;
 }
 

@@ -53,7 +53,7 @@ class QuoteSession {
  private:
   void Dispatch(quotepackets::CommNotifyData& notify);
   int HandleLogin(const quotepackets::CommNotifyData& notify, const uint8_t* answer, int length);
-  void Save(const uint8_t* answer, int length);
+  void Save(uint32_t answerId, const uint8_t* answer, int length);
   void Broadcast(quotepackets::CommNotifyData& notify);
 
   CCommDataManager& manager_;
