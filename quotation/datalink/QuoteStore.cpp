@@ -85,6 +85,15 @@ const TrendLayout* FindTrendLayout(uint16_t type) {
   return nullptr;
 }
 
+// Writes the answer's fields of each stored point, entry after entry.
+void CopyPointFields(const TrendLayout& layout, const std::vector<uint8_t>& block, int points, uint8_t* out) {
+  for (int i = 0; i < points; ++i) {
+    const uint8_t* point = block.data() + store::TickAreaSize + store::TrendPointSize * i;
+    for (const PointField& field : layout.fields)
+      memcpy(out + layout.entrySize * i + field.from, point + field.to, field.width);
+  }
+}
+
 // One instrument of a ranking: its code, the extra value of the column and
 // its stored position record.
 struct WorkRecord {
@@ -343,11 +352,7 @@ void CQVDisk::AnswerTrend(const uint8_t* request, int length) {
     memcpy(answer.data() + 20, entry + 16, store::OtherRecordSize);
     memcpy(answer.data() + 44, entry + store::EntryRealTimeOffset, TrendAnswerRealTimeBytes);
   }
-  for (int i = 0; i < points; ++i) {
-    const uint8_t* point = block.data() + store::TickAreaSize + store::TrendPointSize * i;
-    uint8_t* out = answer.data() + layout->entriesAt + layout->entrySize * i;
-    for (const PointField& field : layout->fields) memcpy(out + field.from, point + field.to, field.width);
-  }
+  CopyPointFields(*layout, block, points, answer.data() + layout->entriesAt);
   PostAnswer(answer);
 }
 
@@ -364,11 +369,7 @@ void CQVDisk::AnswerTrendFields(const uint8_t* request, int length) {
   ReadPositionRecord(code, entry);
   memcpy(answer.data() + 16, entry + store::EntryRealTimeOffset, FieldsAnswerRealTimeBytes);
   WriteU16(answer.data() + 96, static_cast<uint16_t>(points));
-  for (int i = 0; i < points; ++i) {
-    const uint8_t* point = block.data() + store::TickAreaSize + store::TrendPointSize * i;
-    uint8_t* out = answer.data() + FieldsAnswerPointsAt + layout->entrySize * i;
-    for (const PointField& field : layout->fields) memcpy(out + field.from, point + field.to, field.width);
-  }
+  CopyPointFields(*layout, block, points, answer.data() + FieldsAnswerPointsAt);
   PostAnswer(answer);
 }
 
