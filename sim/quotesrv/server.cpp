@@ -370,6 +370,14 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       }
       break;
     }
+    case 0x0303: {  // trend points only: price and volume per minute, the count in the head
+      if (!in) break;
+      for (auto& t : in->trend) {
+        AppendI32(payload, t.price);
+        AppendI32(payload, t.volume);
+      }
+      break;
+    }
     case 0x0400:
     case 0x0402: {  // history: day count, then date, open, high, low, close, volume
       if (!in) break;

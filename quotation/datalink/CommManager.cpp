@@ -1,0 +1,413 @@
+#include "quotation/datalink/CommManager.h"
+
+#include <cstring>
+
+#include "platform/idtable.h"
+#include "platform/winuser.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+
+namespace commlink {
+
+namespace {
+bool g_probeSwitch = true;
+constexpr int StatusConnectingFirst = 1;
+constexpr int StatusConnectingSecond = 2;
+constexpr int ProbeLength = -1;
+
+void LogTickFault() {
+  CString line;
+  line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "QVTools", "CommDataManager", __LINE__,
+              "CommThreadData::TimerProc->这里出错了");
+  WriteRunLog(line);
+}
+}  // namespace
+
+void SetProbeSwitch(bool on) { g_probeSwitch = on; }
+bool ProbeSwitch() { return g_probeSwitch; }
+
+int ServerKindOfClass(int marketClass) {
+  switch (marketClass) {
+    case 1: return 258;
+    case 2: return 264;
+    case 3: return 267;
+    case 4: return 265;
+    case 5: return 263;
+    case 6: return 266;
+    case 8: return 272;
+    default: return 0;
+  }
+}
+
+uint16_t CoverageBit(int marketClass) {
+  switch (marketClass) {
+    case 1: return 0x01;
+    case 5: return 0x02;
+    case 6: return 0x04;
+    case 2: return 0x08;
+    case 4: return 0x10;
+    case 8: return 0x20;
+    default: return 0;
+  }
+}
+
+// ---- the connection
+
+CommConnection::CommConnection(std::unique_ptr<binders::CApiCommunication> binder) : binder_(std::move(binder)) {
+  // the library stores the session through this key, never a raw address
+  info.handleSlot = platform::IdOf(&session);
+}
+
+CommConnection::~CommConnection() {
+  if (binder_ && session) binder_->Disconnect(session);
+  platform::ReleaseId(&session);
+}
+
+int CommConnection::Init(const char* path) { return binder_ ? binder_->CommInit(path, &info) : 0; }
+
+int CommConnection::Connect() {
+  if (!binder_) return 0;
+  if (info.pendingLength > 0 && info.pendingData) {
+    info.extraLength = info.pendingLength;
+    info.extraData = info.pendingData;
+  }
+  return binder_->Connect(&info);
+}
+
+int CommConnection::IsConnected() { return binder_ && session ? binder_->IsConnect(session) : 0; }
+
+int CommConnection::Disconnect() {
+  const int result = binder_ ? binder_->Disconnect(session) : 0;
+  session = 0;
+  return result;
+}
+
+int CommConnection::Send(const void* data, int length) {
+  return binder_ && session ? binder_->SendData(session, data, length) : 0;
+}
+
+int CommConnection::Release() { return binder_ ? binder_->SendFile(session, 0) : 0; }
+
+int CommConnection::GetStatus() { return binder_ ? binder_->GetConnectStatus(session, 0) : -1; }
+
+// ---- the holder
+
+CommThreadData::CommThreadData(CCommDataManager* owner, int cls, HWND notify, int kind)
+    : manager(owner), window(notify), marketClass(cls), serverKind(kind) {}
+
+CommThreadData::~CommThreadData() { SetTimer(false); }
+
+void CommThreadData::SetTimer(bool on) {
+  if (window) KillTimer(window, reinterpret_cast<UINT_PTR>(this));
+  timerOn = on;
+  if (on && window) ::SetTimer(window, reinterpret_cast<UINT_PTR>(this), TimerPeriodMs, nullptr);
+  if (manager && connection) manager->SetConnectedState(marketClass, connection->session && connection->IsConnected());
+}
+
+void CommThreadData::Tick() {
+  try {
+    if (!connection || connection->info.port == 0 || connection->info.address[0] == 0) return;
+    if (countdown > 0) {
+      --countdown;
+      return;
+    }
+    const int status = connection->GetStatus();
+    if (status == StatusConnectingFirst || status == StatusConnectingSecond) return;
+    if (connection->session && connection->IsConnected()) {
+      if (!ProbeSwitch()) {
+        manager->SetConnectedState(marketClass, true);
+        return;
+      }
+      countdown = ProbeCountdown;
+      if (connection->Send(nullptr, ProbeLength)) {
+        manager->SetConnectedState(marketClass, true);
+        return;
+      }
+      countdown = 0;
+      connection->Disconnect();
+      manager->SetConnectedState(marketClass, false);
+    }
+    manager->SetConnectedState(marketClass, false);
+    Reconnect();
+  } catch (...) {
+    LogTickFault();
+  }
+}
+
+void CommThreadData::Reconnect() {
+  const char* file = manager->ConfigurationFile().empty() ? nullptr : manager->ConfigurationFile().c_str();
+  siteconfig::SiteInfo site;
+  siteconfig::InitSiteInfo(site);
+  siteconfig::ReadSiteInfo(site, file);
+  if (currentServer.empty()) currentServer = static_cast<const char*>(siteconfig::GetClassServerName(site, marketClass));
+  CStringArray names;
+  const int count = siteconfig::ListServers(names, marketClass, file);
+  int next = 0;
+  for (int i = 0; i < count; ++i)
+    if (names[i].CompareNoCase(currentServer.c_str()) == 0) next = (i + 1) % count;
+  siteconfig::ConnectInfo entry{};
+  if (count > 0 && siteconfig::ReadServerEntry(names[next], entry, marketClass, file)) {
+    siteconfig::CopyServerEntry(connection->info, entry, site);
+    currentServer = static_cast<const char*>(names[next]);
+    siteconfig::SetCurrentServer(names[next], marketClass, file);
+  }
+  countdown = RotationCountdown;
+  connection->Connect();
+}
+
+// ---- the manager
+
+CCommDataManager::CCommDataManager()
+    : factory_([] { return std::make_unique<binders::CApiCommunication>(); }) {}
+
+CCommDataManager::~CCommDataManager() { Shutdown(); }
+
+CommThreadData* CCommDataManager::CreateHolder(int marketClass, HWND window) {
+  auto found = holders_.find(marketClass);
+  if (found != holders_.end()) return found->second.get();
+  auto holder = std::make_unique<CommThreadData>(this, marketClass, window, ServerKindOfClass(marketClass));
+  holder->connection = std::make_unique<CommConnection>(factory_());
+  siteconfig::ConnectInfo& info = holder->connection->info;
+  info.window = platform::IdOf(window);
+  info.connectFlags = 8;
+  info.saveMarker = 0;
+  info.port = 0;
+  info.serverKind = holder->serverKind;
+  if (!relay) {
+    const char* file = configuration_.empty() ? nullptr : configuration_.c_str();
+    if (!holder->connection->Init(file ? file : static_cast<const char*>(siteconfig::DefaultConfigFile()))) {
+      holder->connection.reset();
+    } else {
+      siteconfig::ReadCurrentServer(info, marketClass, nullptr, file);
+      info.window = platform::IdOf(window);
+      info.handleSlot = platform::IdOf(&holder->connection->session);
+      info.serverKind = holder->serverKind;
+    }
+  }
+  CommThreadData* made = holder.get();
+  holders_[marketClass] = std::move(holder);
+  if (!relay && startTimers) made->SetTimer(true);
+  return made;
+}
+
+CommConnection* CCommDataManager::FindConnection(int marketClass, CommThreadData** holder) {
+  auto found = holders_.find(marketClass);
+  if (found == holders_.end()) return nullptr;
+  if (holder) *holder = found->second.get();
+  return found->second->connection.get();
+}
+
+CommConnection* CCommDataManager::FindConnectionFor(int marketClass, CommThreadData** holder) {
+  CommThreadData* own = nullptr;
+  CommConnection* connection = FindConnection(marketClass, &own);
+  if (connection && connection->session && connection->IsConnected()) {
+    if (holder) *holder = own;
+    return connection;
+  }
+  const uint16_t bit = CoverageBit(marketClass);
+  for (auto& [cls, other] : holders_) {
+    if (cls == marketClass || !other->connection || !bit) continue;
+    if (other->connection->session && other->connection->IsConnected() && (other->coverage & bit)) {
+      if (holder) *holder = other.get();
+      return other->connection.get();
+    }
+  }
+  return nullptr;
+}
+
+CommConnection* CCommDataManager::FindBySession(uint32_t session, int* marketClass, CommThreadData** holder) {
+  for (auto& [cls, item] : holders_) {
+    if (item->connection && session && item->connection->session == session) {
+      if (marketClass) *marketClass = cls;
+      if (holder) *holder = item.get();
+      return item->connection.get();
+    }
+  }
+  return nullptr;
+}
+
+int CCommDataManager::TakePendingResume() {
+  for (auto& [cls, item] : holders_) {
+    if (item->connection && !item->connection->session && item->pendingResume) {
+      item->pendingResume = false;
+      return cls;
+    }
+  }
+  return -1;
+}
+
+int CCommDataManager::CountConnections(int* configured) {
+  int connected = 0, others = 0;
+  for (auto& [cls, item] : holders_) {
+    if (GetConnectedState(cls)) ++connected;
+    else if (item->connection && item->connection->info.port && item->connection->info.name[0]) ++others;
+  }
+  if (configured) *configured = others;
+  return connected;
+}
+
+void CCommDataManager::SetTimers(bool on) {
+  for (auto& [cls, item] : holders_) {
+    item->pendingResume = true;
+    item->SetTimer(on);
+  }
+}
+
+void CCommDataManager::ToggleConnection(int marketClass, const char* serverName) {
+  if (marketClass == -1) {
+    for (auto& [cls, item] : holders_) {
+      if (!item->connection) continue;
+      item->firstConnectDone = false;
+      item->coverage = 0;
+      item->connection->Disconnect();
+      SetConnectedState(cls, false);
+    }
+    return;
+  }
+  CommThreadData* holder = nullptr;
+  CommConnection* connection = FindConnection(marketClass & 0x0F, &holder);
+  if (!connection) return;
+  const char* file = configuration_.empty() ? nullptr : configuration_.c_str();
+  if (serverName && !strstr(connection->info.name, serverName)) {
+    connection->Disconnect();
+    siteconfig::ConnectInfo entry{};
+    if (siteconfig::ReadServerEntry(serverName, entry, holder->marketClass, file)) {
+      siteconfig::SiteInfo site;
+      siteconfig::InitSiteInfo(site);
+      siteconfig::ReadSiteInfo(site, file);
+      holder->currentServer = serverName;
+      siteconfig::CopyServerEntry(connection->info, entry, site);
+      siteconfig::SetCurrentServer(serverName, holder->marketClass, file);
+    }
+  }
+  if (connection->session && connection->IsConnected()) {
+    holder->firstConnectDone = false;
+    holder->coverage = 0;
+    connection->Disconnect();
+    SetConnectedState(holder->marketClass, false);
+  } else {
+    holder->countdown = FirstConnectCountdown;
+    connection->Connect();
+    holder->SetTimer(true);
+  }
+}
+
+std::string CCommDataManager::GetStatusText() {
+  std::string text;
+  for (auto& [cls, item] : holders_) {
+    if (!item->connection || !item->connection->info.name[0]) continue;
+    if (!text.empty()) text += "\r\n";
+    text += item->connection->info.name;
+    text += "：";
+    if (item->connection->session && item->connection->IsConnected()) {
+      text += "连接";
+      if (item->connection->info.serverId) text += " " + std::to_string(item->connection->info.serverId);
+    } else {
+      text += item->statusText.empty() ? std::string("断开") : item->statusText;
+    }
+  }
+  return text;
+}
+
+std::vector<MenuItem> CCommDataManager::BuildStatusMenu(bool withCommands) {
+  std::vector<MenuItem> menu;
+  int connectedCount = 0;
+  const char* file = configuration_.empty() ? nullptr : configuration_.c_str();
+  for (auto& [cls, item] : holders_) {
+    if (!item->connection || !item->connection->info.name[0]) continue;
+    const bool up = item->connection->session && item->connection->IsConnected();
+    if (up) ++connectedCount;
+    const std::string status = up ? " 已连接" : " 没有连接";
+    const std::string action = up ? "断开" : "连接";
+    CStringArray names;
+    const int count = siteconfig::ListServers(names, cls, file);
+    if (count > 1) {
+      MenuItem popup;
+      popup.text = std::string(item->connection->info.name) + status;
+      for (int k = 0; k < count; ++k) {
+        MenuItem server;
+        server.id = MenuServerBase + 16 * k + cls;
+        server.text = static_cast<const char*>(names[k]);
+        server.checked = names[k].CompareNoCase(item->connection->info.name) == 0;
+        if (server.checked) server.text += status;
+        popup.popup.push_back(server);
+      }
+      menu.push_back(popup);
+    } else {
+      MenuItem plain;
+      plain.id = cls;
+      plain.text = action + item->connection->info.name;
+      menu.push_back(plain);
+    }
+  }
+  if (withCommands) {
+    if (!menu.empty()) menu.push_back(MenuItem{});
+    if (connectedCount > 1) menu.push_back(MenuItem{MenuDisconnectAll, "断开所有", false, {}});
+    menu.push_back(MenuItem{MenuSettings, "通讯设置...", false, {}});
+    menu.push_back(MenuItem{MenuReconnectAll, "全部重新连接...", false, {}});
+  }
+  return menu;
+}
+
+LRESULT CCommDataManager::OnCommData(
+    const std::function<LRESULT(int, quotepackets::CommNotifyData&)>& receiver, WPARAM parameter,
+    quotepackets::CommNotifyData* notify) {
+  if (!notify) return 0;
+  (void)parameter;
+  if (relay && notify->kind == quotepackets::NotifyReady) {
+    CommThreadData* holder = nullptr;
+    CommConnection* connection = FindConnection(notify->serverKind, &holder);
+    if (!connection) return 0;
+    notify->serverKind = holder->serverKind;
+    connection->session = notify->session;
+  }
+  if (!receiver) return 0;
+  int marketClass = 0;
+  CommThreadData* holder = nullptr;
+  CommConnection* connection = FindBySession(notify->session, &marketClass, &holder);
+  if (!connection) {
+    receiver(0, *notify);
+    return 0;
+  }
+  if (notify->kind == quotepackets::NotifyClosed && notify->status != 0) {
+    connection->Release();
+    connection->session = 0;
+  }
+  if (notify->kind == quotepackets::NotifyReady) SetConnectedState(marketClass, true);
+  if ((notify->kind == quotepackets::NotifyReady || notify->kind == quotepackets::NotifyReceive) &&
+      connection->info.saveMarker == 100) {
+    connection->info.saveMarker = 0;
+    siteconfig::WriteServerEntry(connection->info,
+                                 configuration_.empty() ? nullptr : configuration_.c_str());
+  }
+  if (marketClass == 7 || marketClass < 1 || marketClass > 8) return 0;
+  return receiver(marketClass, *notify);
+}
+
+void CCommDataManager::Shutdown() {
+  for (auto& [cls, item] : holders_) {
+    item->SetTimer(false);
+    if (item->connection && item->connection->session) {
+      CString line;
+      line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "QVTools", "CommDataManager", __LINE__,
+                  item->connection->info.name);
+      WriteRunLog(line);
+      item->connection->Disconnect();
+    }
+  }
+  holders_.clear();
+}
+
+void CCommDataManager::SetConnectedState(int marketClass, bool on) {
+  if (marketClass >= 0 && marketClass <= 8) connected_[marketClass] = on;
+}
+
+bool CCommDataManager::GetConnectedState(int marketClass) const {
+  return marketClass >= 0 && marketClass <= 8 && connected_[marketClass];
+}
+
+CCommDataManager& GetManager() {
+  static CCommDataManager manager;
+  return manager;
+}
+
+}  // namespace commlink

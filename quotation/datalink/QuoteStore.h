@@ -1,0 +1,100 @@
+#pragma once
+// The local store object: answers quote requests from the store's files in
+// the layout a quote server would use, and saves received answers into
+// those files. Answers reach the bound window as "QEL Comm Data"
+// notifications of the store's own session (kind 32, status 1 and then 4),
+// so views cannot tell stored answers from received ones. Each answer is
+// built in a buffer of its own call: a view that asks again while an
+// answer is being delivered gets a fresh answer and leaves the one it is
+// reading untouched. Saving is best effort; a fault ends the save of that
+// answer. Main thread only.
+#include <windows.h>
+#include "platform/winuser.h"
+#include <stdint.h>
+
+#include <vector>
+
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/StorePaths.h"
+#include "quotation/datalink/TrendFile.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+
+namespace store {
+
+// Sizes of the trend block and of the records an index entry keeps.
+constexpr int TrendPointSize = 36;
+constexpr int TickSize = 24;
+constexpr int TicksInBlock = 18;
+constexpr int OtherRecordSize = 24;
+constexpr int EntryRealTimeOffset = 40;  // in the 310-byte position record
+constexpr int RealTimeEntryPart = 24;    // entry-part offset of the real-time record
+constexpr int RealTimeSize = 112;
+constexpr int RankingEntrySize = 296;
+constexpr int MaximumTrendPoints = 1441;
+
+// True when the packet exists, its type is `type` (any when 0) and its
+// payload (count x 8 bytes, or -count bytes) holds at least `minimum` bytes.
+bool CheckRequestSize(const void* packet, int length, int minimum, uint16_t type = 0);
+
+// The trend file of the instrument's market, attached on first use; null
+// when the market has no bourse information or the file cannot be opened.
+CQVTrendFile* GetMarketTrendFile(const CodeInfo& code);
+BOOL WriteEntryPartOfCode(const CodeInfo& code, const void* data, int offset, int length);
+// The points capacity of the instrument's trend block.
+int TrendCapacity(const CodeInfo& code);
+
+// Writes a history file whose whole new contents are the records; false
+// (with a run-log line) for no records, a wrong period or no path.
+BOOL SaveAfterCloseData(const void* payload, const StockDay* records, int count);
+
+}  // namespace store
+
+class CQVDisk {
+ public:
+  CQVDisk() = default;
+  CQVDisk(HWND window, UINT message);
+  virtual ~CQVDisk();
+
+  // 1 when the packet was taken, 0 when a container is shorter than its
+  // member table announces.
+  int AnswerRequest(const void* packet, int length, int answerAlways);
+  // 0 when handled or ignored, -2 when shorter than its head announces.
+  int DispatchRequest(const void* packet, int length, int answerAlways);
+  // Saves one answer by its type; 1 when something was written.
+  int SaveAnswer(const void* answer, int length);
+  // A save command of the link (command 3089); faults are swallowed.
+  void OnLinkSave(const quotepackets::StoreCommand& command);
+
+  // Reads the instrument's trend block; the points follow the tick area.
+  bool ReadTrendBlock(const CodeInfo& code, std::vector<uint8_t>& block, int& pointCount) const;
+  // Writes the parts that are given; false after a fault or with nothing to write.
+  BOOL WriteTrendBlock(const CodeInfo& code, const void* realTime, const void* other, const void* ticks,
+                       int tickCount, const void* points, int pointCount);
+  // The session id that answers carry (a registered key of the id table).
+  uint32_t Session() const;
+
+  // How answers are delivered; the window's message by default. Tests and
+  // the benchmark may take them directly.
+  void SetReceiver(HWND window, UINT message);
+
+ private:
+  void PostAnswer(const std::vector<uint8_t>& answer);
+  static void CopyHead(uint8_t* answer, const uint8_t* request);
+
+  void AnswerTrend(const uint8_t* request, int length);
+  void AnswerTrendFields(const uint8_t* request, int length);
+  void AnswerRecentTicks(const uint8_t* request, int length);
+  void AnswerRealTimeList(const uint8_t* request, int length);
+  void AnswerRanking(const uint8_t* request, int length);
+  void AnswerHistory(const uint8_t* request, int length);
+
+  int MergeTrendAnswer(const uint8_t* answer, int length);
+  int SaveRealTimeList(const uint8_t* answer, int length);
+
+  HWND window_ = nullptr;
+  UINT message_ = 0;
+};
+
+// Whether any market class is connected; the store answers history
+// requests only while none is. Set by the communication manager.
+void SetHistoryConnectedCounter(int (*counter)());

@@ -1,0 +1,178 @@
+// End to end on loopback: the communication manager loads the quote
+// library, logs in to the simulated quote server and hands the answers to
+// the local store.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include "platform/winuser.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include <string>
+
+#include "platform/idtable.h"
+#include "quotation/datalink/CommManager.h"
+#include "quotecomm/QuoteComm.h"
+#include "quotation/datalink/QuoteSession.h"
+#include "quotation/datalink/StoreLink.h"
+#include "quotation/datalink/tests/support.h"
+#include "tradeapi/tests/support.h"
+
+namespace {
+
+// The library's exports called in this process: a separate copy of the
+// library would keep a window layer of its own that this thread never pumps.
+class InProcessLibrary : public binders::CApiCommunication {
+ public:
+  int CommInit(const char* path, siteconfig::ConnectInfo*) override { return QelCommInit(path, 0); }
+  int Connect(siteconfig::ConnectInfo* record) override { return QelConnect(record); }
+  int IsConnect(uint32_t session) override { return QelIsConnect(session); }
+  int Disconnect(uint32_t session) override { return QelDisconnect(session); }
+  int SendData(uint32_t session, const void* data, int length) override { return QelSendData(session, data, length); }
+  int SendFile(uint32_t session, int value) override { return QelSendFile(session, value); }
+  int GetLastError(char* buffer, int length) override { return QelGetLastError(buffer, length); }
+  int GetConnectStatus(uint32_t session, int value) override { return QelGetConnectStatus(session, value); }
+};
+
+LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+commlink::CCommDataManager* g_manager = nullptr;
+commlink::QuoteSession* g_session = nullptr;
+int g_ready = 0, g_data = 0;
+std::vector<std::vector<uint8_t>>* g_keep = nullptr;
+
+// A view: keeps the trend answers it is sent.
+LRESULT CALLBACK View(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_keep) {
+    const auto* notify = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+    const auto* data = static_cast<const uint8_t*>(platform::Resolve(notify->data));
+    if (data && notify->done >= 20 && quotepackets::ReadU16(data) == 0x0303) g_keep->emplace_back(data, data + notify->done);
+    return 1;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
+    auto* notify = reinterpret_cast<quotepackets::CommNotifyData*>(lParam);
+    if (notify->kind == quotepackets::NotifyReady) ++g_ready;
+    if (notify->kind == quotepackets::NotifyReceive && notify->status == quotepackets::StatusComplete) ++g_data;
+    return g_manager->OnCommData(
+        [](int, quotepackets::CommNotifyData& n) { return g_session->OnQuoteData(0, &n); }, wParam, notify);
+  }
+  if (message == WM_TIMER) {
+    reinterpret_cast<commlink::CommThreadData*>(wParam)->Tick();
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+std::string ProgramFolderOfTest() {
+  char path[4096] = {};
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
+  return text.substr(0, text.rfind('/') + 1);
+}
+
+TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
+  TestProgramFolder folder;
+  testsupport::TempDir serverDir;
+  testsupport::Child server;
+  const int port = testsupport::FreePort();
+  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--log",
+                            serverDir.File("server.log")},
+                           serverDir.File("out.log")));
+  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+
+  CString file(folder.Native("Communication.ini").c_str());
+  siteconfig::ConnectInfo entry{};
+  strcpy(entry.name, "行情一");
+  strcpy(entry.address, "127.0.0.1");
+  strcpy(entry.user, "trader");
+  strcpy(entry.password, "secret");
+  entry.port = static_cast<uint16_t>(port);
+  ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file));
+  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
+
+  WNDCLASS type{};
+  type.lpfnWndProc = Route;
+  type.lpszClassName = "LiveLinkWindow";
+  RegisterClass(&type);
+  HWND window = CreateWindowEx(0, "LiveLinkWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  commlink::CCommDataManager manager;
+  manager.SetBinderFactory([] { return std::make_unique<InProcessLibrary>(); });
+  manager.SetConfigurationFile(static_cast<const char*>(file));
+  commlink::QuoteSession session(manager);
+  g_manager = &manager;
+  g_session = &session;
+  commlink::CommThreadData* holder = manager.CreateHolder(1, window);
+  ASSERT_TRUE(holder->connection) << "the library loads and takes its settings";
+  holder->countdown = 0;
+  holder->Tick();
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  MSG message;
+  while (!g_ready && std::chrono::steady_clock::now() < deadline) {
+    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  ASSERT_GT(g_ready, 0) << testsupport::ReadFile(serverDir.File("server.log"));
+  EXPECT_EQ(holder->coverage, 0x0200) << "the login's flags are the coverage mask";
+
+  // the trend of an instrument goes to the store as it arrives
+  const CodeInfo code = MakeCode(0x8100, "AU9999");
+  CQVBourseInfo* market = AddMarket(0x8100, 20240102, {code}, {{570, 690}, {780, 900}});
+  market->AddStockKeys("AU9999", "AU9999", "AU9999", 0);
+  market->trendFile = new CQVTrendFile(market, 0);
+  store::TrendFileHead head{store::TrendFileMagic, 20240102, store::TrendFileMark, 0};
+  ASSERT_EQ(market->trendFile->LoadIndex(&head, *market->stocks, 0), 1);
+  CQVDiskCommunication link;
+  uint32_t storeSession = 0;
+  siteconfig::ConnectInfo storeRecord{};
+  storeRecord.window = platform::IdOf(window);
+  storeRecord.handleSlot = platform::IdOf(&storeSession);
+  ASSERT_EQ(link.Open(&storeRecord), 1);
+  session.SetStore(&link, storeSession);
+  static std::vector<std::vector<uint8_t>> answers;
+  answers.clear();
+  WNDCLASS viewType{};
+  viewType.lpfnWndProc = View;
+  viewType.lpszClassName = "LiveLinkView";
+  RegisterClass(&viewType);
+  HWND view = CreateWindowEx(0, "LiveLinkView", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  session.AddCommDataReceiver(view);
+  g_keep = &answers;
+
+  uint8_t request[28] = {};
+  quotepackets::WriteU16(request, 0x0303);
+  quotepackets::WriteI32(request + 4, 4242);
+  memcpy(request + 8, &code, sizeof code);
+  quotepackets::WriteU16(request + 16, 1);
+  memcpy(request + 20, &code, sizeof code);
+  ASSERT_GT(session.SendToConnection(request, sizeof request, 0, 1), 0);
+  while (answers.empty() && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(20)) {
+    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(session.saves, 1);
+  const std::vector<uint8_t> received = answers[0];
+
+  // with the server gone the same request is answered from the store
+  server.Stop();
+  manager.Shutdown();
+  answers.clear();
+  EXPECT_EQ(session.SendToConnection(request, sizeof request, 0, 1), 0) << "no connection takes it";
+  ASSERT_EQ(answers.size(), 1u) << "the store answered at once";
+  ASSERT_EQ(answers[0].size(), received.size());
+  EXPECT_EQ(0, memcmp(answers[0].data() + 16, received.data() + 16, received.size() - 16)) << "the saved trend";
+  EXPECT_EQ(quotepackets::ReadI32(answers[0].data() + 4), 4242);
+  g_keep = nullptr;
+  platform::ReleaseId(&storeSession);
+  DestroyWindow(view);
+  DestroyWindow(window);
+}
+
+}  // namespace
