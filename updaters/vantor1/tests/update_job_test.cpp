@@ -52,51 +52,8 @@ class RecordingView : public UpdateView {
   std::function<void()> beforeRetry;
 };
 
-class Job : public ::testing::Test {
+class Job : public Version2Install {
  protected:
-  void SetUp() override {
-    InitHelperLibrary();
-    ASSERT_TRUE(InitUpdatePaths(Win(install.Path()).c_str()));
-    TheUpdateSettings().Reset();
-    MakeFolders(install.File("TempUpdate/Download"));
-    MakeFolders(server.File(platform::GbkToUtf8("up/Setting")));
-    ASSERT_TRUE(nginx.Start(server.Path()));
-    // The installed version 1 with the fake client.
-    ASSERT_TRUE(CopyProgram(BuiltProgram("updaters_fake_client"), install.File("Corvane.exe")));
-    WriteFile(install.File("update.ini"), "[Update]\r\nVERSION=1\r\nAppName=Corvane.exe\r\n");
-    WriteFile(install.File("UpdateFiles.xml"), List("1", "1", "1"));
-    WriteFile(install.File("readme.txt"), "old readme");
-    // Version 2 on the server: a new client, a file in a new folder, a Chinese name.
-    newClient = ReadFile(install.File("Corvane.exe")) + "version 2";
-    WriteFile(server.File("up/Corvane.exe"), newClient);
-    WriteFile(server.File("up/Setting/cfg.ini"), "[a]\r\nb=2\r\n");
-    WriteFile(server.File(platform::GbkToUtf8("up/新文件.txt")), "新");
-    WriteFile(server.File("up/readme.txt"), "same readme");
-    serverIni = "[Update]\r\nVERSION=2\r\nIP=" + nginx.Url("/up/") + "\r\nAppName=Corvane.exe\r\n";
-    serverList = List("2", "2", "1", "size=\"" + std::to_string(newClient.size()) + "\" md5=\"" + Md5(newClient) + "\"");
-    WriteFile(install.File("TempUpdate/update.ini"), serverIni);
-    WriteFile(install.File("TempUpdate/UpdateFiles.xml"), serverList);
-    ASSERT_TRUE(TheUpdateSettings().Read());
-  }
-  void TearDown() override {
-    EndProgramsIn(install.Path());
-    ShutdownHelperLibrary();
-  }
-  static std::string List(const std::string& client, const std::string& others, const std::string& readme,
-                          const std::string& check = "") {
-    return "<catalogs>\n<catalog><item name=\"Corvane.exe\" updatedate=\"" + client + "\" " + check +
-           "/></catalog>\n<catalog type=\"2\" name=\"Setting\\\"><item name=\"cfg.ini\" updatedate=\"" + others +
-           "\"/></catalog>\n<catalog><item name=\"新文件.txt\" updatedate=\"" + others +
-           "\"/></catalog>\n<catalog><item name=\"readme.txt\" updatedate=\"" + readme + "\"/></catalog>\n</catalogs>\n";
-  }
-  void ExpectVersion1() {
-    EXPECT_NE(newClient, ReadFile(install.File("Corvane.exe")));
-    EXPECT_NE(0, access(install.File("Setting/cfg.ini").c_str(), F_OK));
-    EXPECT_EQ("[Update]\r\nVERSION=1\r\nAppName=Corvane.exe\r\n", ReadFile(install.File("update.ini")));
-  }
-  TempDir server, install;
-  Nginx nginx;
-  std::string newClient, serverIni, serverList;
   RecordingView view;
 };
 

@@ -1,0 +1,214 @@
+// Vantor1's dialogs, headless, against nginx on loopback: the information
+// dialog's "更新" and "暂不更新", the question before the client is ended
+// ("升级" / "暂不升级"), a mandatory update that refuses to close and disables
+// "暂不升级", a failed file fetched again by "重试", what the client is
+// started with afterwards, and the command lines that end Vantor1 silently.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MainDlg.h"
+#include "platform/user_test.h"
+#include "resource.h"
+#include "support.h"
+
+using namespace updtest;
+using platform::test::FindControl;
+using platform::test::Text;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+const char kCloseClientQuestion[] = "需要关闭客户端程序才能完成升级！";
+const char kMustUpdate[] = "客户端程序必须要升级才能正常使用!";
+const char kNotUpdated[] = "客户端没有升级到最新版本，可能将会影响您的正常使用!";
+
+bool Shown(HWND root, int id) {
+  HWND item = FindControl(root, id);
+  return item && ::IsWindowVisible(item);
+}
+
+// Clicks a button by the message its click sends, posted so that a message
+// box it opens runs in the dialog's own loop, where the handler answers it.
+void PostClick(HWND root, int id) {
+  HWND button = FindControl(root, id);
+  ASSERT_NE(nullptr, button);
+  ::PostMessage(::GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+}
+
+// What a message box showed: its text, and its two buttons' texts and states.
+struct BoxSeen {
+  std::string text, yes, no;
+  bool noEnabled = true;
+};
+
+class Dialogs : public Version2Install {
+ protected:
+  void SetUp() override {
+    Version2Install::SetUp();
+    platform::test::ClearMessageBoxes();
+  }
+  void TearDown() override {
+    platform::test::SetModalHandler(nullptr);
+    Version2Install::TearDown();
+  }
+  // Runs the main dialog; `onMain` is called with it at every idle, a
+  // message box is answered by `answer` after its texts are noted.
+  void RunMain(std::function<void(HWND)> onMain, std::function<int(const BoxSeen&)> answer) {
+    CMainDlg dialog;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal == dialog.m_hWnd) return onMain(modal);
+      BoxSeen seen;
+      HWND yes = FindControl(modal, IDYES), no = FindControl(modal, IDNO);
+      for (HWND child = ::GetWindow(modal, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (platform::test::ClassName(child) == "Static" && !Text(child).empty() && Text(child)[0] != '#')
+          seen.text = Text(child);
+      if (yes) seen.yes = Text(yes);
+      if (no) {
+        seen.no = Text(no);
+        seen.noEnabled = ::IsWindowEnabled(no);
+      }
+      boxes.push_back(seen);
+      ::SendMessage(modal, WM_COMMAND, answer(seen), 0);
+    });
+    dialog.DoModal();
+    platform::test::SetModalHandler(nullptr);
+  }
+  // Clicks "打开客户端" once the update dialog shows it.
+  static void OpenClientAtTheEnd(HWND main) {
+    if (Shown(main, IDC_OPEN_CLIENT)) PostClick(main, IDC_OPEN_CLIENT);
+  }
+  std::vector<BoxSeen> boxes;
+};
+
+TEST_F(Dialogs, UpdateAndConfirmInstallsVersion2AndRestartsTheClient) {
+  ClientNotes notes;
+  testsupport::Child client;
+  ASSERT_TRUE(client.Start({install.File("Corvane.exe")}));
+  ASSERT_EQ("run", notes.Next());
+  std::string current, next;
+  bool clicked = false;
+  RunMain(
+      [&](HWND main) {
+        if (!clicked) {
+          ASSERT_TRUE(Shown(main, IDC_INFO_UPDATE));
+          current = Text(FindControl(main, IDC_INFO_CURRENT_VERSION));
+          next = Text(FindControl(main, IDC_INFO_NEW_VERSION));
+          PostClick(main, IDC_INFO_UPDATE);
+          clicked = true;
+          return;
+        }
+        OpenClientAtTheEnd(main);
+      },
+      [](const BoxSeen&) { return IDYES; });
+  EXPECT_EQ("1", current);
+  EXPECT_EQ("2", next);
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(kCloseClientQuestion, boxes[0].text);
+  EXPECT_EQ("升级", boxes[0].yes);
+  EXPECT_EQ("暂不升级", boxes[0].no);
+  EXPECT_TRUE(boxes[0].noEnabled);
+  EXPECT_EQ("ended", notes.Next());
+  EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
+  ExpectVersion2();
+  platform::test::ClearMessageBoxes();
+  StartClientAfterUpdate();
+  EXPECT_EQ("run|UUPDATE", notes.Next());
+  EXPECT_TRUE(platform::test::MessageBoxes().empty());  // no message after a successful update
+}
+
+TEST_F(Dialogs, LaterKeepsVersion1AndStartsTheClientWithTheWarning) {
+  ClientNotes notes;
+  RunMain([](HWND main) { PostClick(main, IDC_INFO_LATER); }, [](const BoxSeen&) { return IDOK; });
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(kResultNotUpdated, TheUpdateSettings().Result());
+  ExpectVersion1();
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  StartClientAfterUpdate();
+  platform::test::SetMessageBoxHandler(nullptr);
+  ASSERT_EQ(1u, platform::test::MessageBoxes().size());
+  EXPECT_EQ(kNotUpdated, platform::test::MessageBoxes()[0].text);
+  EXPECT_EQ("提示", platform::test::MessageBoxes()[0].caption);
+  EXPECT_EQ("run|UUPDATE", notes.Next());
+}
+
+TEST_F(Dialogs, KeepingTheClientChangesNothingAndBringsItBack) {
+  ClientNotes notes;
+  testsupport::Child client;
+  ASSERT_TRUE(client.Start({install.File("Corvane.exe")}));
+  ASSERT_EQ("run", notes.Next());
+  bool clicked = false;
+  RunMain(
+      [&](HWND main) {
+        if (!clicked) PostClick(main, IDC_INFO_UPDATE);
+        clicked = true;
+        OpenClientAtTheEnd(main);
+      },
+      [](const BoxSeen&) { return IDNO; });
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(kCloseClientQuestion, boxes[0].text);
+  EXPECT_EQ(kResultCancelled, TheUpdateSettings().Result());
+  EXPECT_TRUE(client.Running());
+  ExpectVersion1();
+  platform::test::ClearMessageBoxes();
+  StartClientAfterUpdate();
+  EXPECT_TRUE(platform::test::MessageBoxes().empty());
+  EXPECT_TRUE(client.Running());
+  EXPECT_EQ("", notes.Next(300));  // the running client is not started twice
+}
+
+TEST_F(Dialogs, AMandatoryUpdateRefusesEscapeUntilItHasEndedAndRetriesAFailedFile) {
+  ASSERT_TRUE(UseServerSettings(serverIni + "Constraint=1\r\n"));
+  unlink(server.File("up/Setting/cfg.ini").c_str());
+  ClientNotes notes;
+  testsupport::Child client;
+  ASSERT_TRUE(client.Start({install.File("Corvane.exe")}));
+  ASSERT_EQ("run", notes.Next());
+  bool escaped = false, infoShown = false;
+  RunMain(
+      [&](HWND main) {
+        if (Shown(main, IDC_INFO_UPDATE)) infoShown = true;
+        if (!escaped && Shown(main, IDC_RETRY)) {
+          // Held after the failed file: closing (the close box, as Esc
+          // on the main dialog) is refused with a message.
+          escaped = true;
+          ::PostMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+          return;
+        }
+        OpenClientAtTheEnd(main);
+      },
+      [&](const BoxSeen& seen) {
+        if (seen.text == kMustUpdate) {
+          // The file is back on the server; "重试" fetches it.
+          WriteFile(server.File("up/Setting/cfg.ini"), "[a]\r\nb=2\r\n");
+          for (HWND top : platform::test::TopLevelWindows())
+            if (FindControl(top, IDC_RETRY) && Shown(top, IDC_RETRY)) PostClick(top, IDC_RETRY);
+          return IDOK;
+        }
+        return IDYES;
+      });
+  EXPECT_FALSE(infoShown);  // straight to the update dialog
+  ASSERT_EQ(2u, boxes.size());
+  EXPECT_EQ(kMustUpdate, boxes[0].text);
+  EXPECT_EQ(kCloseClientQuestion, boxes[1].text);
+  EXPECT_EQ("暂不升级", boxes[1].no);
+  EXPECT_FALSE(boxes[1].noEnabled);
+  EXPECT_EQ("ended", notes.Next());
+  EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
+  ExpectVersion2();
+}
+
+TEST_F(Dialogs, OtherCommandLinesEndWithoutAWindow) {
+  for (const char* line : {"Vantor1.exe 1", "Vantor1.exe", "Vantor1.exe UPDATE x"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(1, RunFirstStage(line));
+    EXPECT_EQ(nullptr, platform::test::FindTopLevel("程序更新"));
+  }
+  EXPECT_EQ(kResultNotFinished, TheUpdateSettings().Result());
+  EXPECT_EQ("", nginx.AccessLog());  // nothing was fetched
+}
+
+}  // namespace
