@@ -175,6 +175,24 @@ CString ChangeAsciiCase(const CString& text, LetterCase wanted) {
   return changed;
 }
 
+CString EncodeLetterPairs(const void* data, int length) {
+  CString letters;
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  for (int i = 0; i < length; ++i) {
+    letters += (char)('A' + (bytes[i] & 0x0F));
+    letters += (char)('A' + (bytes[i] >> 4));
+  }
+  return letters;
+}
+
+int DecodeLetterPairs(const char* text, int textLength, void* out, int capacity) {
+  unsigned char* bytes = static_cast<unsigned char*>(out);
+  int count = 0;
+  for (int i = 0; i + 1 < textLength && count < capacity; i += 2)
+    bytes[count++] = (unsigned char)((text[i] - 'A') + 16 * (text[i + 1] - 'A'));
+  return count;
+}
+
 namespace {
 
 constexpr const char* FileStampKey = "1";
@@ -184,12 +202,7 @@ constexpr const char* FileStampKey = "1";
 int WriteFileStamp(const void* stamp, const char* base, const char* name, const char* iniName) {
   if (!stamp) return 0;
   CString dataFile = CString(base) + name;
-  CString letters;
-  const unsigned char* bytes = static_cast<const unsigned char*>(stamp);
-  for (int i = 0; i < FileStampSize; ++i) {
-    letters += (char)('A' + (bytes[i] & 0x0F));
-    letters += (char)('A' + (bytes[i] >> 4));
-  }
+  CString letters = EncodeLetterPairs(stamp, FileStampSize);
   return WritePrivateProfileString(dataFile, FileStampKey, letters, CString(base) + iniName) ? 1 : 0;
 }
 
@@ -204,8 +217,6 @@ int ReadFileStamp(void* stamp, const char* base, const char* name, const char* i
   memset(stamp, 0, FileStampSize);
   char letters[2 * FileStampSize + 2] = {};
   DWORD read = GetPrivateProfileString(dataFile, FileStampKey, "", letters, sizeof letters, ini);
-  unsigned char* bytes = static_cast<unsigned char*>(stamp);
-  for (DWORD i = 0; i + 1 < read && i / 2 < (DWORD)FileStampSize; i += 2)
-    bytes[i / 2] = (unsigned char)((letters[i] - 'A') + 16 * (letters[i + 1] - 'A'));
+  DecodeLetterPairs(letters, (int)read, stamp, FileStampSize);
   return (int)read;
 }

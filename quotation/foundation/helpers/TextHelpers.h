@@ -32,6 +32,12 @@ enum class LetterCase { Lower, Upper };
 void ChangeAsciiCase(char* text, LetterCase wanted);
 CString ChangeAsciiCase(const CString& text, LetterCase wanted);
 
+// Binary values of ini files as letter pairs: "A" plus the low four bits,
+// then "A" plus the high four bits of each byte.
+CString EncodeLetterPairs(const void* data, int length);
+// Decodes at most `capacity` bytes; the number decoded.
+int DecodeLetterPairs(const char* text, int textLength, void* out, int capacity);
+
 // The 16-byte stamp of the data file `base` + `name`, kept in the ini file
 // `base` + `iniName` under the data file's path, key "1", as letter pairs.
 constexpr int FileStampSize = 16;
