@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/user_resources.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/tests/support.h"
 
@@ -116,6 +117,38 @@ TEST(Drawing, PngPicturesArePremultiplied) {
   DeleteDC(target);
   DeleteObject(canvas);
   DeleteObject(plain);
+}
+
+TEST(Drawing, PngResourcesArePremultiplied) {
+  static const std::string picture = Png({{50, 100, 200, 128}}, true);
+  static const platform::ResourceEntry entries[] = {
+      {0, "PNG", 4711, nullptr, (const unsigned char*)picture.data(), picture.size()}};
+  platform::RegisterResources(entries, 1, &entries);
+  HBITMAP loaded = LoadPngResource(nullptr, 4711);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(PixelAt(loaded, 0), 0x80193264u);
+  DeleteObject(loaded);
+  EXPECT_EQ(LoadPngResource(nullptr, 4712), nullptr);
+}
+
+TEST(Drawing, WindowPicturesAreSavedAsBmpFiles) {
+  TempProgramFolder program;
+  HWND window = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(window, nullptr);
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 10);
+  EXPECT_EQ(client.bottom, 10);
+  ASSERT_EQ(SaveWindowBitmap(program.Windows("window.bmp"), window), 1);
+  std::string file = ReadFileBytes(program.Native("window.bmp"));
+  uint32_t offset = 0;
+  ASSERT_GE(file.size(), 58u);
+  memcpy(&offset, &file[10], 4);
+  EXPECT_EQ(offset, 58u);
+  EXPECT_EQ(file.size(), 58u + 4u * client.right * client.bottom);
+  EXPECT_EQ(SaveWindowBitmap(program.Windows("none.bmp"), nullptr), 0);
+  DestroyWindow(window);
 }
 
 TEST(Drawing, PackedBitmapsAndBmpFiles) {
