@@ -373,7 +373,7 @@ unsigned char* BuildInfoAskData(const CodeInfo* code, uint8_t index, int& length
     case InfoAskType::Item:
     case InfoAskType::ItemPart:
       if (item && ResolveInfoItemPath(code, item, formatOrPath, &path, &folder, section, key, file, nullptr)) {
-        if (CString(section) == CommentarySection && !(file && *file))
+        if (section && strcmp(section, CommentarySection) == 0 && !(file && *file))
           SetInfoAskClass(bytes, (int)sizeof(InfoAsk), item->kind);
         CopyText(payload.title, sizeof payload.title, CString(item->title, (int)strnlen(item->title, sizeof item->title)));
         CopyText(payload.path, sizeof payload.path, path);
