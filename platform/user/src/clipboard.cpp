@@ -118,6 +118,23 @@ BOOL SystemParametersInfo(UINT action, UINT, PVOID pv, UINT) {
     *(RECT*)pv = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 30};
     return TRUE;
   }
+  if (action == SPI_GETNONCLIENTMETRICS && pv) {
+    NONCLIENTMETRICS* metrics = static_cast<NONCLIENTMETRICS*>(pv);
+    if (metrics->cbSize != sizeof(NONCLIENTMETRICS)) return FALSE;
+    LOGFONT font{};
+    GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfCharSet = GB2312_CHARSET;
+    font.lfWeight = FW_NORMAL;
+    metrics->iBorderWidth = 1;
+    metrics->iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+    metrics->iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+    metrics->iCaptionWidth = metrics->iCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
+    metrics->iSmCaptionWidth = metrics->iSmCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
+    metrics->iMenuWidth = metrics->iMenuHeight = GetSystemMetrics(SM_CYMENU);
+    metrics->lfCaptionFont = metrics->lfSmCaptionFont = metrics->lfMenuFont = font;
+    metrics->lfStatusFont = metrics->lfMessageFont = font;
+    return TRUE;
+  }
   return FALSE;
 }
 

@@ -286,3 +286,14 @@ TEST(ScreenDC, CompatibleBitmapsAreColourBitmaps) {
   EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
   EXPECT_EQ(ReleaseDC(nullptr, screen), 0);  // released once
 }
+
+TEST(SystemParameters, NonClientMetricsNameTheInterfaceFont) {
+  NONCLIENTMETRICS metrics{};
+  EXPECT_FALSE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));  // no size given
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  EXPECT_STREQ(metrics.lfMenuFont.lfFaceName, "宋体");
+  EXPECT_EQ(metrics.lfMenuFont.lfHeight, -12);
+  EXPECT_EQ(metrics.lfMenuFont.lfCharSet, GB2312_CHARSET);
+  EXPECT_GT(metrics.iMenuHeight, 0);
+}

@@ -105,3 +105,13 @@ int ReadFavorite(const CString& name, CArray<FavoriteItem*>& items) {
   }
   return (int)items.GetSize();
 }
+
+void FreeFavoriteGroups(CArray<FavoriteGroup*>& groups) {
+  for (INT_PTR i = 0; i < groups.GetSize(); ++i) {
+    if (FavoriteGroup* group = groups[i]) {
+      group->formulas.RemoveAll();
+      delete group;
+    }
+  }
+  groups.RemoveAll();
+}

@@ -8,6 +8,8 @@
 #include <afxcoll.h>
 #include <afxtempl.h>
 
+#include <stdint.h>
+
 class CListBox;
 class CComboBox;
 
@@ -17,6 +19,29 @@ struct FavoriteItem {
   CString name;          // the main formula
   CStringArray members;  // the formulas that go with it
 };
+
+// One group as the child frame keeps it: two header fields of the frame's
+// and the formulas of the group (CExpression*), which the group does not own.
+struct FavoriteGroup {
+  int32_t header[2] = {0, 0};
+  CPtrArray formulas;  // CExpression*
+};
+
+// The item of a main formula and the formulas grouped with it: its name is
+// the main formula's, its members the others' in order. A null main leaves
+// the item empty; a null array gives no members. (A template so that the
+// formula library's class is complete where it is called.)
+template <class Expression>
+void MakeFavoriteItem(FavoriteItem& item, Expression* main, const CArray<Expression*>* others) {
+  if (!main) return;
+  item.name.Format("%s", (const char*)main->GetName());
+  if (!others) return;
+  for (INT_PTR i = 0; i < others->GetSize(); ++i)
+    if (Expression* other = others->GetAt(i)) item.members.Add(other->GetName());
+}
+
+// Frees every group (its formula list, then the group) and empties the array.
+void FreeFavoriteGroups(CArray<FavoriteGroup*>& groups);
 
 // FALSE for an empty name; otherwise stores the favourite, TRUE.
 BOOL WriteFavorite(const CString& name, CArray<FavoriteItem*>& items);

@@ -54,10 +54,11 @@ HFONT CreateFontHandle(int height, const char* face, int flags) {
   return CreateFontIndirect(&font);
 }
 
-HBITMAP LoadPngFile(const char* path) {
-  std::vector<char> bytes;
-  if (!ReadWholeFile(path, bytes) || bytes.empty()) return nullptr;
-  HBITMAP bitmap = PlatformDecodeImage(bytes.data(), bytes.size(), FALSE);
+namespace {
+
+// Decodes picture bytes; 32-bit pictures get their colours premultiplied.
+HBITMAP DecodePicture(const void* bytes, size_t size) {
+  HBITMAP bitmap = PlatformDecodeImage(bytes, size, FALSE);
   if (!bitmap) return nullptr;
   DIBSECTION section{};
   if (GetObject(bitmap, sizeof section, &section) == sizeof section && section.dsBm.bmBitsPixel == 32 &&
@@ -71,6 +72,24 @@ HBITMAP LoadPngFile(const char* path) {
     }
   }
   return bitmap;
+}
+
+}  // namespace
+
+HBITMAP LoadPngFile(const char* path) {
+  std::vector<char> bytes;
+  if (!ReadWholeFile(path, bytes) || bytes.empty()) return nullptr;
+  return DecodePicture(bytes.data(), bytes.size());
+}
+
+HBITMAP LoadPngResource(HMODULE module, WORD resourceId) {
+  HRSRC resource = FindResource(module, MAKEINTRESOURCE(resourceId), "PNG");
+  if (!resource) return nullptr;
+  HGLOBAL loaded = LoadResource(module, resource);
+  DWORD size = SizeofResource(module, resource);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes || size == 0) return nullptr;
+  return DecodePicture(bytes, size);
 }
 
 bool GetBitmapExtent(HBITMAP bitmap, int& width, int& height) {
@@ -167,4 +186,26 @@ bool IsOsFamily(int family) {
   DWORD version = GetVersion();
   int actual = !(version & 0x80000000u) ? 0 : (LOBYTE(LOWORD(version)) < 4 ? 1 : 2);
   return actual == family;
+}
+
+int SaveWindowBitmap(const char* path, HWND window) {
+  RECT client{};
+  if (!window || !GetClientRect(window, &client)) return 0;
+  int width = client.right - client.left, height = client.bottom - client.top;
+  HDC windowDc = GetDC(window);
+  if (!windowDc) return 0;
+  HDC memory = CreateCompatibleDC(windowDc);
+  HBITMAP picture = CreateCompatibleBitmap(windowDc, width, height);
+  HGDIOBJ previous = SelectObject(memory, picture);
+  BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  ReleaseDC(window, windowDc);
+  // The screens of this layer have no palette: the default one serves.
+  HGLOBAL dib = BitmapToDib(picture, BI_RGB, nullptr);
+  DeleteObject(picture);
+  if (!dib) return 0;
+  WriteDibFile(path, dib);
+  GlobalFree(dib);
+  return 1;
 }

@@ -29,6 +29,8 @@ HFONT CreateFontHandle(int height, const char* face, int flags);
 // A picture file as a bitmap owned by the caller: 32-bit pictures with their
 // colours premultiplied by alpha, others as they are; null on failure.
 HBITMAP LoadPngFile(const char* path);
+// The same for a resource of type "PNG" of a module.
+HBITMAP LoadPngResource(HMODULE module, WORD resourceId);
 bool GetBitmapExtent(HBITMAP bitmap, int& width, int& height);
 // Draws the source rectangle stretched into the target: a 32-bit bitmap
 // blended with its own alpha and `constantAlpha`, any other copied opaque.
@@ -40,6 +42,9 @@ void DrawBitmapAlpha(HDC target, int x, int y, int width, int height, HBITMAP bi
 HGLOBAL BitmapToDib(HBITMAP bitmap, DWORD compression, HPALETTE palette);
 // 1 when the BMP file was written.
 int WriteDibFile(const char* path, HGLOBAL dib);
+// Saves the window's client area as a BMP file: 1 when the picture was
+// taken and packed (whether the file could be written is not told), else 0.
+int SaveWindowBitmap(const char* path, HWND window);
 
 bool IsSmallScreen();
 // 0 the NT family, 1 Win32s, 2 Windows 9x.

@@ -155,3 +155,68 @@ void MarkList::Clear() {
   for (INT_PTR i = 0; i < GetSize(); ++i) delete static_cast<MarkNode*>(GetAt(i));
   RemoveAll();
 }
+
+void ChangeAsciiCase(char* text, LetterCase wanted) {
+  const unsigned char from = wanted == LetterCase::Lower ? 'A' : 'a';
+  const unsigned char to = wanted == LetterCase::Lower ? 'a' : 'A';
+  for (unsigned char* p = (unsigned char*)text; *p; ++p) {
+    if (*p >= 0x81 && *p <= 0xFE && p[1]) {  // a GBK lead byte and its trail byte
+      ++p;
+      continue;
+    }
+    if (*p >= from && *p <= from + 25) *p = (unsigned char)(*p - from + to);
+  }
+}
+
+CString ChangeAsciiCase(const CString& text, LetterCase wanted) {
+  CString changed = text;
+  ChangeAsciiCase(changed.GetBuffer(), wanted);
+  changed.ReleaseBuffer(text.GetLength());
+  return changed;
+}
+
+CString EncodeLetterPairs(const void* data, int length) {
+  CString letters;
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  for (int i = 0; i < length; ++i) {
+    letters += (char)('A' + (bytes[i] & 0x0F));
+    letters += (char)('A' + (bytes[i] >> 4));
+  }
+  return letters;
+}
+
+int DecodeLetterPairs(const char* text, int textLength, void* out, int capacity) {
+  unsigned char* bytes = static_cast<unsigned char*>(out);
+  int count = 0;
+  for (int i = 0; i + 1 < textLength && count < capacity; i += 2)
+    bytes[count++] = (unsigned char)((text[i] - 'A') + 16 * (text[i + 1] - 'A'));
+  return count;
+}
+
+namespace {
+
+constexpr const char* FileStampKey = "1";
+
+}  // namespace
+
+int WriteFileStamp(const void* stamp, const char* base, const char* name, const char* iniName) {
+  if (!stamp) return 0;
+  CString dataFile = CString(base) + name;
+  CString letters = EncodeLetterPairs(stamp, FileStampSize);
+  return WritePrivateProfileString(dataFile, FileStampKey, letters, CString(base) + iniName) ? 1 : 0;
+}
+
+int ReadFileStamp(void* stamp, const char* base, const char* name, const char* iniName) {
+  if (!stamp) return 0;
+  CString dataFile = CString(base) + name;
+  CString ini = CString(base) + iniName;
+  if (GetFileAttributes(dataFile) == INVALID_FILE_ATTRIBUTES) {
+    WritePrivateProfileString(dataFile, nullptr, nullptr, ini);
+    return 0;
+  }
+  memset(stamp, 0, FileStampSize);
+  char letters[2 * FileStampSize + 2] = {};
+  DWORD read = GetPrivateProfileString(dataFile, FileStampKey, "", letters, sizeof letters, ini);
+  DecodeLetterPairs(letters, (int)read, stamp, FileStampSize);
+  return (int)read;
+}

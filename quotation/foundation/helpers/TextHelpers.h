@@ -26,6 +26,26 @@ int DeleteMenuItemsFrom(HMENU menu, int firstPosition);
 // The data prefixed with four 0xFE bytes, each byte as two characters.
 CString EncodeBinaryText(const void* data, int length);
 
+enum class LetterCase { Lower, Upper };
+// Changes the case of the ASCII letters of a GBK text, leaving double-byte
+// characters whole.
+void ChangeAsciiCase(char* text, LetterCase wanted);
+CString ChangeAsciiCase(const CString& text, LetterCase wanted);
+
+// Binary values of ini files as letter pairs: "A" plus the low four bits,
+// then "A" plus the high four bits of each byte.
+CString EncodeLetterPairs(const void* data, int length);
+// Decodes at most `capacity` bytes; the number decoded.
+int DecodeLetterPairs(const char* text, int textLength, void* out, int capacity);
+
+// The 16-byte stamp of the data file `base` + `name`, kept in the ini file
+// `base` + `iniName` under the data file's path, key "1", as letter pairs.
+constexpr int FileStampSize = 16;
+int WriteFileStamp(const void* stamp, const char* base, const char* name, const char* iniName);
+// Non-zero when a stamp was found; a data file that is gone loses its
+// section and gives 0.
+int ReadFileStamp(void* stamp, const char* base, const char* name, const char* iniName);
+
 // Kinds of the typed-object factory.
 namespace TypedObjectKind {
 constexpr int ZeroBlock = 0;

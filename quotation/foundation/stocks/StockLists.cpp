@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/helpers/TextHelpers.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/Pinyin.h"
 
@@ -27,23 +28,6 @@ uint64_t KeyBits(const CodeInfo& key) {
   return bits;
 }
 
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-enum class LetterCase { Lower, Upper };
-
-// Changes the case of the ASCII letters of a GBK text, leaving double-byte
-// characters whole.
-void ChangeAsciiCase(char* text, LetterCase wanted) {
-  const unsigned char from = wanted == LetterCase::Lower ? 'A' : 'a';
-  const unsigned char to = wanted == LetterCase::Lower ? 'a' : 'A';
-  for (unsigned char* p = (unsigned char*)text; *p; ++p) {
-    if (IsGbkLead(*p) && p[1]) {
-      ++p;
-      continue;
-    }
-    if (*p >= from && *p <= from + 25) *p = (unsigned char)(*p - from + to);
-  }
-}
 
 void TrimTrailingSpace(char* text) {
   size_t length = strlen(text);

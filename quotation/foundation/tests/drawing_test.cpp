@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "platform/user_resources.h"
 #include "quotation/foundation/helpers/Drawing.h"
+#include "quotation/foundation/helpers/DrawingResources.h"
 #include "quotation/foundation/tests/support.h"
 
 namespace {
@@ -118,6 +120,38 @@ TEST(Drawing, PngPicturesArePremultiplied) {
   DeleteObject(plain);
 }
 
+TEST(Drawing, PngResourcesArePremultiplied) {
+  static const std::string picture = Png({{50, 100, 200, 128}}, true);
+  static const platform::ResourceEntry entries[] = {
+      {0, "PNG", 4711, nullptr, (const unsigned char*)picture.data(), picture.size()}};
+  platform::RegisterResources(entries, 1, &entries);
+  HBITMAP loaded = LoadPngResource(nullptr, 4711);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(PixelAt(loaded, 0), 0x80193264u);
+  DeleteObject(loaded);
+  EXPECT_EQ(LoadPngResource(nullptr, 4712), nullptr);
+}
+
+TEST(Drawing, WindowPicturesAreSavedAsBmpFiles) {
+  TempProgramFolder program;
+  HWND window = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(window, nullptr);
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 10);
+  EXPECT_EQ(client.bottom, 10);
+  ASSERT_EQ(SaveWindowBitmap(program.Windows("window.bmp"), window), 1);
+  std::string file = ReadFileBytes(program.Native("window.bmp"));
+  uint32_t offset = 0;
+  ASSERT_GE(file.size(), 58u);
+  memcpy(&offset, &file[10], 4);
+  EXPECT_EQ(offset, 58u);
+  EXPECT_EQ(file.size(), 58u + 4u * client.right * client.bottom);
+  EXPECT_EQ(SaveWindowBitmap(program.Windows("none.bmp"), nullptr), 0);
+  DestroyWindow(window);
+}
+
 TEST(Drawing, PackedBitmapsAndBmpFiles) {
   TempProgramFolder program;
   HBITMAP picture = Picture32(10, 10, 0xFF102030u);
@@ -146,4 +180,48 @@ TEST(Drawing, EnvironmentTests) {
   EXPECT_FALSE(IsSmallScreen());
   PlatformSetScreenSize(1280, 1024);
   EXPECT_EQ(IsOsFamily(0) + IsOsFamily(1) + IsOsFamily(2), 1);
+}
+
+namespace {
+
+COLORREF BrushColor(HGDIOBJ brush) {
+  LOGBRUSH info{};
+  GetObject(brush, sizeof info, &info);
+  return info.lbColor;
+}
+
+}  // namespace
+
+TEST(Drawing, SharedResourcesFollowTheSystemColours) {
+  DrawingResources resources;
+  EXPECT_EQ(resources.btnFace, GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(resources.colorSlots[0].back, GetSysColor(COLOR_BTNFACE));
+  for (int i = 1; i < ColorSlotCount; ++i) EXPECT_EQ(resources.colorSlots[i].back, 0xFFFFFFu);
+  EXPECT_EQ(resources.colorSlots[7].text, GetSysColor(COLOR_BTNTEXT));
+  EXPECT_GT(resources.bitsPerPixel, 8);
+  EXPECT_EQ(BrushColor(resources.ditherBrush.GetSafeHandle()),
+            HalfWayColor(resources.btnFace, resources.btnHighlight));
+  EXPECT_EQ(HalfWayColor(RGB(10, 200, 0), RGB(21, 100, 255)), RGB(15, 150, 127));  // truncated toward zero
+  EXPECT_EQ(BrushColor(resources.shadowBrush), resources.btnShadow);
+
+  LOGFONT font{};
+  resources.boldFont.GetLogFont(&font);
+  EXPECT_EQ(font.lfWeight, 700);
+  EXPECT_STREQ(font.lfFaceName, "宋体");  // the menu font is of a national character set
+  resources.underlineFont.GetLogFont(&font);
+  EXPECT_EQ(font.lfUnderline, 1);
+  resources.verticalFont.GetLogFont(&font);
+  EXPECT_EQ(font.lfEscapement, 2700);
+  EXPECT_STREQ(font.lfFaceName, "Arial");
+  resources.verticalCaptionFont.GetLogFont(&font);
+  EXPECT_EQ(font.lfEscapement, 900);
+  EXPECT_GT(resources.textHeight, 2);
+  EXPECT_GT(resources.verticalTextHeight, 2);
+
+  resources.colorSlots[3].back = RGB(1, 2, 3);
+  DrawingResources::RecreateBrush(&resources.colorSlots[3].brush, RGB(1, 2, 3));
+  EXPECT_EQ(BrushColor(resources.colorSlots[3].brush.GetSafeHandle()), RGB(1, 2, 3));
+  DrawingResources::RecreateBrush(nullptr, 0);
+  resources.UpdateSysColors();
+  EXPECT_EQ(resources.colorSlots[3].back, 0xFFFFFFu);
 }

@@ -68,6 +68,42 @@ TEST(Favorites, WrittenAndReadBack) {
   EXPECT_EQ(std::string(names[2]), "M");
 }
 
+namespace {
+
+// Stands for a compiled formula: all the favourites take of it is its name.
+struct NamedFormula {
+  CString name;
+  CString GetName() const { return name; }
+};
+
+}  // namespace
+
+TEST(Favorites, ItemsOfFormulasAndGroupsFreed) {
+  NamedFormula main{"MACD"}, first{"KDJ"}, second{"RSI"};
+  CArray<NamedFormula*> others;
+  others.Add(&first);
+  others.Add(nullptr);
+  others.Add(&second);
+  FavoriteItem item;
+  MakeFavoriteItem(item, &main, &others);
+  EXPECT_EQ(std::string(item.name), "MACD");
+  ASSERT_EQ(item.members.GetSize(), 2);
+  EXPECT_EQ(std::string(item.members[1]), "RSI");
+  FavoriteItem alone, empty;
+  MakeFavoriteItem(alone, &main, static_cast<const CArray<NamedFormula*>*>(nullptr));
+  EXPECT_EQ(alone.members.GetSize(), 0);
+  MakeFavoriteItem(empty, static_cast<NamedFormula*>(nullptr), &others);
+  EXPECT_TRUE(empty.name.IsEmpty());
+  EXPECT_EQ(empty.members.GetSize(), 0);
+
+  CArray<FavoriteGroup*> groups;
+  groups.Add(new FavoriteGroup);
+  groups[0]->formulas.Add(nullptr);
+  groups.Add(nullptr);
+  FreeFavoriteGroups(groups);  // the leak checker of the sanitizer run sees what stays
+  EXPECT_EQ(groups.GetSize(), 0);
+}
+
 TEST(ModuleVersions, RecordsAreFoundInModuleFiles) {
   TempProgramFolder program;
   std::string marker = ModuleRecordMarker;

@@ -742,6 +742,25 @@ UINT EnumClipboardFormats(UINT format);
 BOOL SystemParametersInfo(UINT action, UINT param, PVOID pv, UINT winIni);
 #define SPI_GETWORKAREA 0x0030
 #define SPI_GETNONCLIENTMETRICS 0x0029
+// The sizes and fonts of the non-client parts of windows. This layer's
+// fonts are those its default interface font uses ("宋体", 12 pixels).
+typedef struct tagNONCLIENTMETRICSA {
+  UINT cbSize;
+  int iBorderWidth;
+  int iScrollWidth;
+  int iScrollHeight;
+  int iCaptionWidth;
+  int iCaptionHeight;
+  LOGFONTA lfCaptionFont;
+  int iSmCaptionWidth;
+  int iSmCaptionHeight;
+  LOGFONTA lfSmCaptionFont;
+  int iMenuWidth;
+  int iMenuHeight;
+  LOGFONTA lfMenuFont;
+  LOGFONTA lfStatusFont;
+  LOGFONTA lfMessageFont;
+} NONCLIENTMETRICSA, NONCLIENTMETRICS;
 DWORD GetGuiResources(HANDLE process, DWORD flags);
 BOOL WinHelp(HWND hwnd, LPCSTR file, UINT cmd, ULONG_PTR data);
 UINT GetDoubleClickTime();
