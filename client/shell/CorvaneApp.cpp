@@ -2,15 +2,16 @@
 
 #include <afxcmn.h>
 
-#include "client/business/MenuMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/GDIMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/DemoDriver.h"
 #include "client/shell/LoginDlg.h"
 #include "client/shell/Startup.h"
 #include "client/shell/ThreadStop.h"
+#include "client/trade/TradeHandler.h"
 
 namespace {
 constexpr DWORD kAllControlClasses = 0xFF;
@@ -30,6 +31,9 @@ BOOL CCorvaneApp::InitInstance()
     if (!config.Init())
         return FALSE;
     CGDIMgr::Instance().Init();
+    // Records announced by the broadcast, quote and worker threads reach the
+    // windows as copies sent on this thread.
+    CMsgNotifyMgr::Instance().AttachWindowThread();
     const std::string peer = ExpectedPeerProgram(config.GetInstallDir(), config.GetQuotationAppPath() == config.GetInstallDir()
                                                                              ? std::string()
                                                                              : config.GetQuotationAppPath());
@@ -39,13 +43,14 @@ BOOL CCorvaneApp::InitInstance()
     CDemoDriver demo;
     CLoginDlg login;
     if (login.DoModal() == IDOK) {
-        CMenuMgr::GetInstance().Initialize(login.GetLoginAnswer().alm_menu_info);
+        CTradeHandler::Instance().InitAfterLogin(login.GetLoginAnswer());
         CCorvaneDlg main;
         m_pMainWnd = &main;
         main.DoModal();
         m_pMainWnd = nullptr;
         StopClientThreads(kSimulationStopWaitMs);
     }
+    CMsgNotifyMgr::Instance().DetachWindowThread();
     return FALSE;
 }
 
