@@ -1,8 +1,16 @@
 #include "peers.h"
 
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
 #include <unistd.h>
 
 #include <cstdlib>
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -111,6 +119,45 @@ bool Socks4Proxy::Start(int blockedPort) {
                      m_dir.File("out.log")))
     return false;
   return WaitForPort(m_port, 5000);
+}
+
+namespace {
+constexpr const char* kCertFiles[] = {"server.key", "server.crt", "client.crt", "client.pfx"};
+
+bool HasCerts(const std::string& folder) {
+  for (const char* file : kCertFiles)
+    if (access((folder + file).c_str(), R_OK) != 0) return false;
+  return true;
+}
+}  // namespace
+
+std::string ProgramCertFolder() {
+  const std::string target = ProgramFolder() + "cert/";
+  if (HasCerts(target) || CertFolder().empty()) return HasCerts(target) ? target : std::string();
+  std::string pattern = ProgramFolder() + "cert.new-XXXXXX";
+  if (!mkdtemp(&pattern[0])) return HasCerts(target) ? target : std::string();
+  for (const char* file : kCertFiles) WriteFile(pattern + "/" + file, ReadFile(CertFolder() + file));
+  if (rename(pattern.c_str(), target.substr(0, target.size() - 1).c_str()) != 0)
+    if (std::system(("rm -rf '" + pattern + "'").c_str()) != 0) {
+    }
+  return HasCerts(target) ? target : std::string();
+}
+
+bool RunInOwnProcess(const std::string& filter, const std::string& marker, const std::string& value) {
+  const std::string filterArgument = "--gtest_filter=" + filter;
+  const std::string setting = marker + "=" + value;
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
+  environment.push_back(const_cast<char*>(setting.c_str()));
+  environment.push_back(nullptr);
+  char self[] = "/proc/self/exe";
+  char* arguments[] = {self, const_cast<char*>(filterArgument.c_str()), nullptr};
+  pid_t child;
+  if (posix_spawn(&child, self, nullptr, nullptr, arguments, environment.data()) != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace testsupport

@@ -16,6 +16,16 @@ const std::string& CertFolder();  // ends in "/"; empty when they cannot be made
 // Folder of the running test program (where the suite's programs are built).
 std::string ProgramFolder();
 
+// The "cert" folder of the program folder, where the trading library reads
+// the client's certificates; filled from CertFolder when missing (copied into
+// a sibling folder and renamed into place, so that test programs running side
+// by side agree on one set). Ends in "/".
+std::string ProgramCertFolder();
+
+// Runs the tests of the filter in a fresh process of this test program with
+// `marker`=`value` in its environment; true when that process passed.
+bool RunInOwnProcess(const std::string& filter, const std::string& marker, const std::string& value = "1");
+
 class TradeServer {
  public:
   // Extra command-line arguments; the data folder holds answer files.

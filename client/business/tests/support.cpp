@@ -58,34 +58,6 @@ std::string LogText()
     return testsupport::ReadFile(log.FileName());
 }
 
-constexpr const char* kCertFiles[] = {"server.key", "server.crt", "client.crt", "client.pfx"};
-
-bool HasCerts(const std::string& folder)
-{
-    for (const char* file : kCertFiles)
-        if (access((folder + file).c_str(), R_OK) != 0)
-            return false;
-    return true;
-}
-
-// The "cert" folder of the program folder, where the trading library reads
-// the client's certificates. When missing it is filled with the key material
-// the loopback helpers make, copied into a sibling folder and renamed into
-// place, so that test programs running side by side agree on one set.
-std::string ProgramCertFolder()
-{
-    const std::string target = testsupport::ProgramFolder() + "cert/";
-    if (HasCerts(target) || testsupport::CertFolder().empty())
-        return target;
-    std::string pattern = testsupport::ProgramFolder() + "cert.new-XXXXXX";
-    if (!mkdtemp(&pattern[0]))
-        return target;
-    for (const char* file : kCertFiles)
-        testsupport::WriteFile(pattern + "/" + file, testsupport::ReadFile(testsupport::CertFolder() + file));
-    if (rename(pattern.c_str(), target.substr(0, target.size() - 1).c_str()) != 0)
-        std::system(("rm -rf '" + pattern + "'").c_str());
-    return target;
-}
 }  // namespace
 
 std::size_t LogMark() { return LogText().size(); }
@@ -98,8 +70,8 @@ std::string LogSince(std::size_t mark)
 
 bool SimServer::Start()
 {
-    const std::string certs = ProgramCertFolder();
-    return HasCerts(certs) && m_server.Start({"--cert-dir", certs}, m_data.Path());
+    const std::string certs = testsupport::ProgramCertFolder();
+    return !certs.empty() && m_server.Start({"--cert-dir", certs}, m_data.Path());
 }
 
 void SimServer::Answer(const std::string& code, const std::string& text)
@@ -166,24 +138,5 @@ void ServerTest::SetUp()
     ASSERT_EQ(server.Login(login), 0) << login.rsp_code << " " << login.rsp_msg;
 }
 
-bool RunInOwnProcess(const std::string& filter, const std::string& marker, const std::string& value)
-{
-    const std::string filterArgument = "--gtest_filter=" + filter;
-    const std::string setting = marker + "=" + value;
-    std::vector<char*> environment;
-    for (char** entry = environ; *entry; ++entry)
-        environment.push_back(*entry);
-    environment.push_back(const_cast<char*>(setting.c_str()));
-    environment.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* arguments[] = {self, const_cast<char*>(filterArgument.c_str()), nullptr};
-    pid_t child;
-    if (posix_spawn(&child, self, nullptr, nullptr, arguments, environment.data()) != 0)
-        return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 }  // namespace businesstest

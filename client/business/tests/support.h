@@ -79,7 +79,7 @@ protected:
 
 // Runs this test program again for the tests matching `filter`, with the
 // environment variable `marker` set to `value`; true when they passed.
-bool RunInOwnProcess(const std::string& filter, const std::string& marker, const std::string& value);
+using testsupport::RunInOwnProcess;
 
 }  // namespace businesstest
 

@@ -17,56 +17,8 @@ extern char** environ;
 using namespace testsupport;
 
 namespace shelltest {
-namespace {
-bool HasCerts(const std::string& dir)
-{
-    for (const char* f : {"server.key", "server.crt", "client.crt", "client.pfx"})
-        if (access((dir + f).c_str(), R_OK) != 0)
-            return false;
-    return true;
-}
-
-// The test program folder's cert folder, made with the server's script when
-// missing (in a sibling folder renamed into place, so that test processes
-// side by side end up with the same key material).
-std::string ProgramCertFolder()
-{
-    const std::string target = ProgramFolder() + "cert/";
-    if (HasCerts(target))
-        return target;
-    std::string made = ProgramFolder() + "cert.shell-" + std::to_string(getpid());
-    const std::string cmd =
-        "sh '" + std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/make-certs.sh' '" + made + "' >/dev/null 2>&1";
-    if (system(cmd.c_str()) != 0 || rename(made.c_str(), target.substr(0, target.size() - 1).c_str()) != 0) {
-        const std::string rm = "rm -rf '" + made + "'";
-        if (system(rm.c_str()) != 0) {
-        }
-    }
-    return HasCerts(target) ? target : "";
-}
-}  // namespace
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-bool RunInOwnProcess(const char* filter, const char* marker)
-{
-    const std::string arg = std::string("--gtest_filter=") + filter;
-    const std::string env = std::string(marker) + "=1";
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    envp.push_back(const_cast<char*>(env.c_str()));
-    envp.push_back(nullptr);
-    char exe[] = "/proc/self/exe";
-    char* argv[] = {exe, const_cast<char*>(arg.c_str()), nullptr};
-    pid_t child;
-    if (posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()) != 0)
-        return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool Server::Start()
 {

@@ -47,6 +47,6 @@ std::string DemoAnswer(const std::string& code);
 bool Has(const std::string& text, const std::string& part);
 // Runs this test program again for the one test `filter` with `marker` set
 // in its environment; true when it passed.
-bool RunInOwnProcess(const char* filter, const char* marker);
+using testsupport::RunInOwnProcess;
 
 }  // namespace shelltest

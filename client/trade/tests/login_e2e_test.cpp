@@ -36,38 +36,6 @@ const char kSessionId[] = "SIM0000000000001";
 const char kPassword[] = "Secret#01";
 const char kDigest[] = "279c6607c67c42ede2195e97be8968e9";  // md5sum of the password
 
-bool HasCerts(const string& dir)
-{
-    for (const char* f : {"server.key", "server.crt", "client.crt", "client.pfx"})
-        if (access((dir + f).c_str(), R_OK) != 0)
-            return false;
-    return true;
-}
-
-// The program folder's cert folder, made with the server's script when
-// missing. Made in a sibling folder and renamed into place, so test processes
-// running side by side all end up with the same key material.
-string ProgramCertFolder()
-{
-    const string target = ProgramFolder() + "cert/";
-    if (HasCerts(target))
-        return target;
-    string tmpl = ProgramFolder() + "cert.new-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        return "";
-    const string made = buf.data();
-    const string cmd = "sh '" + string(SUITE_SOURCE_DIR) + "/sim/tradesrv/make-certs.sh' '" + made + "' >/dev/null 2>&1";
-    const bool ok = system(cmd.c_str()) == 0 && HasCerts(made + "/");
-    if (!ok || rename(made.c_str(), target.substr(0, target.size() - 1).c_str()) != 0) {
-        const string rm = "rm -rf '" + made + "'";
-        if (system(rm.c_str()) != 0) {
-        }
-    }
-    return HasCerts(target) ? target : "";
-}
-
 // The trading server with answer files in its own data folder.
 class Server {
 public:
@@ -346,25 +314,6 @@ TEST_F(LoginRoad, RefusedAndUnreachable)
 
 // Runs this test program again in a process of its own for the one test
 // `filter`, with `marker` set in its environment; true when it passed.
-bool RunInOwnProcess(const char* filter, const char* marker)
-{
-    string arg = string("--gtest_filter=") + filter;
-    string env = string(marker) + "=1";
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    envp.push_back(const_cast<char*>(env.c_str()));
-    envp.push_back(nullptr);
-    char exe[] = "/proc/self/exe";
-    char* argv[] = {exe, const_cast<char*>(arg.c_str()), nullptr};
-    pid_t child;
-    if (posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()) != 0)
-        return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Direct login mode: no 8006, the login goes straight to the configured
 // servers with an empty session id. The library keeps the direct mode for the
