@@ -102,6 +102,9 @@ public:
     enum Mode { kSucceed, kFail, kWaitForCancel, kIgnoreCancel };
     std::atomic<int> runs{0};
     std::atomic<bool> sawCancel{false};
+    // A test that looks at the open dialog clears this and sets it once it
+    // has looked: the transfer finishes only then, however busy the machine.
+    std::atomic<bool> looked{true};
     std::atomic<int> mode{kSucceed};
     // Lets a transfer that ignores the cancel go on.
     void Release()
@@ -167,8 +170,11 @@ private:
                 PostTransferNotice(window, notice);  // the window is gone by now
                 return false;
             }
-            default:
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            default: {
+                const auto start = Clock::now();
+                while (!looked.load() && MsSince(start) < 10000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
                 notice.state = FileTransferNotice::kFinished;
                 std::snprintf(notice.sizes.done, sizeof notice.sizes.done, "%11d", 400);  // beyond the total
                 PostTransferNotice(window, notice);
@@ -185,6 +191,7 @@ TEST(DownloadDialog, AFinishedTransferEndsWithOk)
     dialog.SetSource("legal.pdf", "/tmp/legal.pdf");
     dialog.SetTitle("协议下载", true);
     dialog.SetTransfer(transfer.Function());
+    transfer.looked = false;
     std::string caption, file;
     int position = -1;
     platform::test::SetModalHandler([&](HWND modal) {
@@ -192,6 +199,8 @@ TEST(DownloadDialog, AFinishedTransferEndsWithOk)
         if (Text(FindControl(modal, IDC_DOWNLOAD_FILE)) == "legal.pdf")
             file = "legal.pdf";
         position = std::max<int>(position, int(::SendMessage(FindControl(modal, IDC_DOWNLOAD_PROGRESS), 0x0408 /* PBM_GETPOS */, 0, 0)));
+        if (position >= 25)
+            transfer.looked = true;
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     platform::test::SetModalHandler(nullptr);
