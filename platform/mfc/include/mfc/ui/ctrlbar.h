@@ -70,6 +70,11 @@ class CControlBar : public CWnd {
   virtual CSize CalcDynamicLayout(int nLength, DWORD nMode);
   // Sets the state of the bar's commands from pTarget's update handlers.
   virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+  // The same from any command target: the frame, or the window a bar is
+  // placed on that is no frame (a dialog, say). The framework's bars work
+  // with any target; a bar that only overrides OnUpdateCmdUI is updated
+  // when its target is a frame.
+  virtual void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
   // Shows or hides the bar at the next layout of its frame.
   virtual void DelayShow(BOOL bShow);
   virtual BOOL IsVisible() const;
@@ -103,7 +108,7 @@ class CControlBar : public CWnd {
   UINT m_nStateFlags = 0;
   DWORD m_dwStyle = 0;
   DWORD m_dwDockStyle = 0;
-  CFrameWnd* m_pDockSite = nullptr;
+  CWnd* m_pDockSite = nullptr;  // a frame, or any window docking is enabled on
   CDockBar* m_pDockBar = nullptr;
   CDockContext* m_pDockContext = nullptr;
   HWND m_hWndOwner = nullptr;
@@ -163,7 +168,10 @@ class CToolBar : public CControlBar {
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
-  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
+    OnUpdateCmdUITarget(pTarget, bDisableIfNoHndler);
+  }
+  void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
   void OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) override;
   INT_PTR OnToolHitTest(CPoint point) const override;
 
@@ -215,7 +223,10 @@ class CStatusBar : public CControlBar {
   CStatusBarCtrl& GetStatusBarCtrl() const { return *(CStatusBarCtrl*)this; }
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
+    OnUpdateCmdUITarget(pTarget, bDisableIfNoHndler);
+  }
+  void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
 
   struct AFX_STATUSPANE {
@@ -256,7 +267,10 @@ class CReBar : public CControlBar {
   CReBarCtrl& GetReBarCtrl() const { return *(CReBarCtrl*)this; }
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
-  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
+    OnUpdateCmdUITarget(pTarget, bDisableIfNoHndler);
+  }
+  void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
 
  protected:
   BOOL _AddBar(CWnd* pBar, void* pRBBI);
@@ -282,7 +296,10 @@ class CDialogBar : public CControlBar {
   }
   CSize m_sizeDefault;  // the template's size
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
+    OnUpdateCmdUITarget(pTarget, bDisableIfNoHndler);
+  }
+  void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
@@ -358,7 +375,7 @@ class CDockContext {
   CRect m_rectDragHorz, m_rectDragVert;
   CRect m_rectFrameDragHorz, m_rectFrameDragVert;
   CControlBar* m_pBar;
-  CFrameWnd* m_pDockSite = nullptr;
+  CWnd* m_pDockSite = nullptr;  // a frame, or any window docking is enabled on
   DWORD m_dwDockStyle = 0;
   DWORD m_dwOverDockStyle = 0;
   DWORD m_dwStyle = 0;
