@@ -164,7 +164,7 @@ class CToolBar : public CControlBar {
   BOOL SetButtonText(int nIndex, LPCSTR lpszText);
   CString GetButtonText(int nIndex) const;
   void GetButtonText(int nIndex, CString& rString) const { rString = GetButtonText(nIndex); }
-  CToolBarCtrl& GetToolBarCtrl() const { return *(CToolBarCtrl*)this; }
+  CToolBarCtrl& GetToolBarCtrl() const { return m_control.Of(m_hWnd); }
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
@@ -194,6 +194,10 @@ class CToolBar : public CControlBar {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
   afx_msg void OnWindowPosChanging(WINDOWPOS* lpWndPos);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // the bar as its control
+  CControlWrapper<CToolBarCtrl> m_control;
 };
 
 // ---- status bars ----
@@ -220,7 +224,7 @@ class CStatusBar : public CControlBar {
   void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
   UINT GetPaneStyle(int nIndex) const;
   void SetPaneStyle(int nIndex, UINT nStyle);
-  CStatusBarCtrl& GetStatusBarCtrl() const { return *(CStatusBarCtrl*)this; }
+  CStatusBarCtrl& GetStatusBarCtrl() const { return m_control.Of(m_hWnd); }
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
@@ -249,6 +253,10 @@ class CStatusBar : public CControlBar {
   afx_msg LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGetTextLength(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // the bar as its control
+  CControlWrapper<CStatusBarCtrl> m_control;
 };
 
 // ---- rebars ----
@@ -264,7 +272,7 @@ class CReBar : public CControlBar {
               DWORD dwStyle = 0x0080 | 0x0020 /*RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP*/);
   BOOL AddBar(CWnd* pBar, COLORREF clrFore, COLORREF clrBack, LPCSTR pszText = nullptr,
               DWORD dwStyle = 0x0080 /*RBBS_GRIPPERALWAYS*/);
-  CReBarCtrl& GetReBarCtrl() const { return *(CReBarCtrl*)this; }
+  CReBarCtrl& GetReBarCtrl() const { return m_control.Of(m_hWnd); }
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
@@ -281,6 +289,10 @@ class CReBar : public CControlBar {
   afx_msg LRESULT OnNotifyHeight(WPARAM, LPARAM);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // the bar as its control
+  CControlWrapper<CReBarCtrl> m_control;
 };
 
 // ---- dialog bars ----

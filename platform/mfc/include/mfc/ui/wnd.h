@@ -377,6 +377,26 @@ Window* AfxWndFromHandle(HWND h) {
   return static_cast<Window*>(_AfxTemporaryWnd(h, typeid(Window), []() -> CWnd* { return new Window; }));
 }
 
+// The control wrapper of a window whose object is of another class (a bar or
+// a view that is the control itself). The wrapper shares the window's handle
+// but is never its permanent object: messages still reach the owner, and the
+// wrapper destroys nothing. It lives as long as the object that holds it.
+template <class Control>
+class CControlWrapper {
+ public:
+  CControlWrapper() = default;
+  CControlWrapper(const CControlWrapper&) = delete;
+  CControlWrapper& operator=(const CControlWrapper&) = delete;
+  ~CControlWrapper() { m_control.m_hWnd = nullptr; }
+  Control& Of(HWND h) const {
+    m_control.m_hWnd = h;
+    return m_control;
+  }
+
+ private:
+  mutable Control m_control;
+};
+
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // While set, the next window the calling thread creates is attached to `w`
 // before it receives its first message.
