@@ -11,7 +11,7 @@ which=${1:-both}
 jobs=${JOBS:-$(nproc)}
 
 # Folders covered by each run (their test programs are <folder>_tests).
-asan_folders=(utility tradeapi platform_base platform_mfc sim formulary_engine quotation_datalink quotation_foundation)
+asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim formulary_engine quotation_datalink quotation_foundation)
 tsan_folders=(utility tradeapi formulary_engine)
 
 run() {  # run <build dir> <cmake option> <folders...>

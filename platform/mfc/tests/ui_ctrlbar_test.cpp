@@ -158,6 +158,7 @@ TEST_F(BarTest, DialogBarControlsFollowTheOwnersCommandStatesAtIdle) {
   EXPECT_TRUE(::IsWindowEnabled(lock)) << "automatic check boxes never go grey";
   EXPECT_TRUE(::IsWindowEnabled(qty)) << "nor do edits";
   EXPECT_EQ(BST_CHECKED, (int)::SendMessage(lock, BM_GETCHECK, 0, 0));
+  EXPECT_EQ(nullptr, bar.GetDockingFrame()) << "a site that is no frame still updates its bars";
 
   site.m_buyEnabled = TRUE;
   site.m_lockCheck = 0;
@@ -736,6 +737,7 @@ TEST_F(FrameBarTest, TheFrameLaysOutDocksFindsAndTogglesItsBars) {
   EXPECT_EQ(client.bottom, status.bottom);
   EXPECT_EQ(&frame->m_tool, frame->GetControlBar(AFX_IDW_TOOLBAR));
   EXPECT_EQ(&frame->m_status, frame->GetControlBar(AFX_IDW_STATUS_BAR));
+  EXPECT_EQ(frame, frame->m_status.GetDockingFrame());
   EXPECT_EQ(CRect(2, 2, 202, split.Height() - 2), RectIn(frame->m_split, frame->m_split.GetPane(0, 0)->m_hWnd));
 
   // View > Toolbar hides and shows it; the menu item shows its state

@@ -72,6 +72,49 @@ TEST(UiGdi, ShapesPensAndBrushes) {
   EXPECT_EQ(::GetObjectType(h), 0u);
 }
 
+// Temporary objects are of the class of their handle's kind, so what a DC
+// hands back may be used as the pen, brush, font or bitmap it is.
+TEST(UiGdi, TemporaryObjectsAreOfTheirHandlesClass) {
+  {
+    MemDC m(8, 8);
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, "Sans"));
+    CFont* oldFont = m.dc.SelectObject(&font);
+    ASSERT_NE(oldFont, nullptr);
+    EXPECT_TRUE(oldFont->IsKindOf(RUNTIME_CLASS(CFont)));
+    CFont* back = m.dc.SelectObject(oldFont);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetSafeHandle(), font.GetSafeHandle());
+    EXPECT_EQ(m.dc.GetCurrentFont()->GetSafeHandle(), oldFont->GetSafeHandle());
+    struct Case {
+      int stock;
+      CRuntimeClass* kind;
+    };
+    const Case cases[] = {{BLACK_PEN, RUNTIME_CLASS(CPen)},
+                          {WHITE_BRUSH, RUNTIME_CLASS(CBrush)},
+                          {SYSTEM_FONT, RUNTIME_CLASS(CFont)},
+                          {DEFAULT_PALETTE, RUNTIME_CLASS(CPalette)}};
+    for (const Case& c : cases) {
+      HGDIOBJ h = ::GetStockObject(c.stock);
+      CGdiObject* any = CGdiObject::FromHandle(h);
+      ASSERT_NE(any, nullptr) << c.stock;
+      EXPECT_TRUE(any->IsKindOf(c.kind)) << c.stock;
+      EXPECT_EQ(any->GetSafeHandle(), h);
+      EXPECT_EQ(CGdiObject::FromHandle(h), any) << "one temporary per handle and class";
+    }
+    CBitmap* selected = CBitmap::FromHandle((HBITMAP)::GetCurrentObject(m.dc.m_hDC, OBJ_BITMAP));
+    EXPECT_TRUE(dynamic_cast<CBitmap*>(CGdiObject::FromHandle(selected->GetSafeHandle())));
+  }
+  // the lookup by kind and the lookup by class share their temporary
+  HGDIOBJ brush = ::GetStockObject(GRAY_BRUSH);
+  CGdiObject* plain = CGdiObject::FromHandle(brush);
+  CBrush* typed = CBrush::FromHandle((HBRUSH)brush);
+  EXPECT_EQ(static_cast<CGdiObject*>(typed), plain);
+  EXPECT_EQ(CGdiObject::FromHandle(nullptr), nullptr);
+  AfxDeleteTempMaps();
+  EXPECT_EQ(::GetObjectType(brush), (DWORD)OBJ_BRUSH) << "a temporary never deletes its handle";
+}
+
 TEST(UiGdi, RubberBandDrawnTwiceLeavesThePicture) {
   MemDC m(60, 40);
   m.dc.FillSolidRect(10, 10, 30, 10, RGB(200, 30, 40));
@@ -116,8 +159,8 @@ class CPaintProbe : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CPaintProbe, CWnd)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 class COwnerMenu : public CMenu {

@@ -242,6 +242,47 @@ TEST_F(MsgMapTest, SubclassedEditFiltersTypingAndUnsubclassRestores) {
   EXPECT_EQ(t1->GetDlgCtrlID(), 500);
 }
 
+// A window without an object of its own gets a temporary of the control
+// class its window class names; asked as a class, a window whose object is of
+// another class gets a temporary of the class asked for.
+TEST_F(MsgMapTest, TemporaryObjectsAreOfTheWindowsControlClass) {
+  struct Case {
+    LPCSTR windowClass;
+    bool (*isKind)(CWnd*);
+  };
+  const Case cases[] = {
+      {"ComboBox", [](CWnd* p) { return dynamic_cast<CComboBox*>(p) != nullptr; }},
+      {"edit", [](CWnd* p) { return dynamic_cast<CEdit*>(p) != nullptr; }},  // class names ignore case
+      {"ListBox", [](CWnd* p) { return dynamic_cast<CListBox*>(p) != nullptr; }},
+      {"Button", [](CWnd* p) { return dynamic_cast<CButton*>(p) != nullptr; }},
+      {probeClass(), [](CWnd* p) { return typeid(*p) == typeid(CWnd); }},
+  };
+  int id = 600;
+  for (const Case& c : cases) {
+    HWND h = ::CreateWindowEx(0, c.windowClass, "", WS_CHILD, 0, 0, 80, 20, w.m_hWnd, (HMENU)(INT_PTR)id++, nullptr,
+                              nullptr);
+    ASSERT_TRUE(h) << c.windowClass;
+    CWnd* t = CWnd::FromHandle(h);
+    EXPECT_TRUE(c.isKind(t)) << c.windowClass;
+    EXPECT_EQ(w.GetDlgItem(id - 1), t);
+  }
+  // a combo box whose permanent object is a plain window
+  HWND combo = ::CreateWindowEx(0, "ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 80, 90, w.m_hWnd,
+                                (HMENU)(INT_PTR)id, nullptr, nullptr);
+  CWnd plain;
+  ASSERT_TRUE(plain.SubclassWindow(combo));
+  EXPECT_EQ(CWnd::FromHandle(combo), &plain);
+  CComboBox* asCombo = AfxWndFromHandle<CComboBox>(combo);
+  ASSERT_NE(asCombo, nullptr);
+  EXPECT_NE(static_cast<CWnd*>(asCombo), &plain);
+  EXPECT_EQ(asCombo->AddString("金"), 0);
+  EXPECT_EQ(asCombo->GetCount(), 1);
+  EXPECT_EQ(AfxWndFromHandle<CComboBox>(combo), asCombo);
+  EXPECT_EQ(AfxWndFromHandle<CWnd>(combo), &plain);
+  EXPECT_EQ(AfxWndFromHandle<CComboBox>(nullptr), nullptr);
+  plain.UnsubclassWindow();
+}
+
 TEST(MsgMapLife, FailedCreateAndSelfDeletingWindow) {
   g_log.clear();
   CProbeWnd bad;

@@ -186,7 +186,7 @@ BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UI
   return ctlwrap::createChild(this, DATETIMEPICK_CLASS, 0, dwStyle, rect, pParentWnd, nID);
 }
 CMonthCalCtrl* CDateTimeCtrl::GetMonthCalCtrl() const {
-  return (CMonthCalCtrl*)CWnd::FromHandle((HWND)SendMessage(DTM_GETMONTHCAL));
+  return AfxWndFromHandle<CMonthCalCtrl>((HWND)SendMessage(DTM_GETMONTHCAL));
 }
 BOOL CDateTimeCtrl::SetRange(const COleDateTime* pMin, const COleDateTime* pMax) {
   return setRange(this, DTM_SETRANGE, pMin, pMax);

@@ -85,9 +85,13 @@ void CControlBar::SetBorders(int cxLeft, int cyTop, int cxRight, int cyBottom) {
 
 CFrameWnd* CControlBar::GetDockingFrame() const {
   // the floating frame's owner is the frame the bar belongs to
-  if (m_pDockSite) return m_pDockSite;
-  HWND h = ::GetParent(m_hWnd);
-  return (CFrameWnd*)CWnd::FromHandle(h);
+  // a bar docked on a window that is no frame (a dialog, say) has none
+  if (m_pDockSite) return dynamic_cast<CFrameWnd*>(m_pDockSite);
+  return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd)));
+}
+
+void CControlBar::OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(pTarget)) OnUpdateCmdUI(frame, bDisableIfNoHndler);
 }
 
 BOOL CControlBar::IsFloating() const {
@@ -211,7 +215,7 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam) {
 CWnd* CControlBar::UpdateTarget() const {
   // the owner, normally the frame; for a floating bar the frame it came from
   if (m_hWndOwner) return CWnd::FromHandle(m_hWndOwner);
-  if (m_pDockSite) return (CWnd*)m_pDockSite;
+  if (m_pDockSite) return m_pDockSite;
   return CWnd::FromHandle(::GetParent(m_hWnd));
 }
 
@@ -226,7 +230,7 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
   m_nStateFlags &= ~(delayShow | delayHide);
   if (swp) SetWindowPos(nullptr, 0, 0, 0, 0, swp | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if ((GetStyle() & WS_VISIBLE) && (!m_pDockBar || (m_pDockBar->GetStyle() & WS_VISIBLE))) {
-    if (CWnd* target = UpdateTarget()) OnUpdateCmdUI((CFrameWnd*)target, (BOOL)wParam);
+    if (CWnd* target = UpdateTarget()) OnUpdateCmdUITarget(target, (BOOL)wParam);
   }
   return 0;
 }
@@ -244,7 +248,7 @@ int CControlBar::OnCreate(LPCREATESTRUCT lpcs) {
   if (!m_pDockSite) {
     HWND parent = ::GetParent(m_hWnd);
     CWnd* p = CWnd::FromHandlePermanent(parent);
-    if (p && !p->IsKindOf(RUNTIME_CLASS(CControlBar))) m_pDockSite = (CFrameWnd*)p;
+    if (p && !p->IsKindOf(RUNTIME_CLASS(CControlBar))) m_pDockSite = p;
   }
   return 0;
 }
@@ -481,8 +485,8 @@ CSize CDialogBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   return m_sizeDefault;
 }
 
-void CDialogBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
-  AfxUpdateDialogControls(this, (CCmdTarget*)pTarget, bDisableIfNoHndler);
+void CDialogBar::OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  AfxUpdateDialogControls(this, pTarget, bDisableIfNoHndler);
 }
 
 BOOL CDialogBar::PreTranslateMessage(MSG* pMsg) {

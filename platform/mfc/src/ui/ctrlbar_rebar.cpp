@@ -113,9 +113,9 @@ CSize CReBar::CalcDynamicLayout(int, DWORD dwMode) {
   return CalcFixedLayout(dwMode & LM_STRETCH, dwMode & (LM_HORZ | LM_HORZDOCK));
 }
 
-void CReBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+void CReBar::OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   // the bars in the bands update themselves; other children are dialog-like
-  AfxUpdateDialogControls(this, (CCmdTarget*)pTarget, bDisableIfNoHndler);
+  AfxUpdateDialogControls(this, pTarget, bDisableIfNoHndler);
 }
 
 void CReBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp) {

@@ -263,14 +263,14 @@ CSize CStatusBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   return size;
 }
 
-void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+void CStatusBar::OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   CStatusCmdUI state;
   state.m_pOther = this;
   state.m_nIndexMax = (UINT)m_panes.size();
   for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
     state.m_nID = m_panes[state.m_nIndex].nID;
     if (state.m_nID == ID_SEPARATOR) continue;
-    if (state.DoUpdate((CCmdTarget*)pTarget, FALSE)) continue;
+    if (state.DoUpdate(pTarget, FALSE)) continue;
     // the key indicators show while their lock is on, also where the
     // owner has no handler for them
     if (int vk = keyOf(state.m_nID)) state.Enable((::GetKeyState(vk) & 1) != 0);

@@ -343,7 +343,7 @@ CSize CToolBar::CalcDynamicLayout(int nLength, DWORD dwMode) {
   return CalcLayout(dwMode, nLength);
 }
 
-void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+void CToolBar::OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   CToolCmdUI state;
   state.m_pOther = this;
   state.m_nIndexMax = (UINT)SendMessage(TB_BUTTONCOUNT);
@@ -353,10 +353,10 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
     state.m_nID = (UINT)b.idCommand;
     // the bar's own handlers come before the owner's
     if (CWnd::OnCmdMsg(state.m_nID, (int)CN_UPDATE_COMMAND_UI, &state, nullptr)) continue;
-    state.DoUpdate((CCmdTarget*)pTarget, bDisableIfNoHndler);
+    state.DoUpdate(pTarget, bDisableIfNoHndler);
   }
   // controls placed on the bar
-  AfxUpdateDialogControls(this, (CCmdTarget*)pTarget, bDisableIfNoHndler);
+  AfxUpdateDialogControls(this, pTarget, bDisableIfNoHndler);
 }
 
 // A vertical bar puts each button on a row of its own.

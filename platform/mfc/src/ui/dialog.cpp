@@ -305,7 +305,7 @@ static void cbString(CDataExchange* pDX, int id, CString& v, UINT findMsg) {
     v = windowText(h);
     if (v.IsEmpty()) {  // a drop-down list shows its selection
       int i = (int)::SendMessage(h, CB_GETCURSEL, 0, 0);
-      if (i != CB_ERR) ((CComboBox*)CWnd::FromHandle(h))->GetLBText(i, v);
+      if (i != CB_ERR) AfxWndFromHandle<CComboBox>(h)->GetLBText(i, v);
     }
   } else {
     int i = (int)::SendMessage(h, findMsg, (WPARAM)-1, (LPARAM)(LPCSTR)v);
@@ -325,7 +325,7 @@ void AFXAPI DDX_LBIndex(CDataExchange* pDX, int id, int& i) {
 
 void AFXAPI DDX_LBString(CDataExchange* pDX, int id, CString& v) {
   HWND h = pDX->PrepareCtrl(id);
-  CListBox* lb = (CListBox*)CWnd::FromHandle(h);
+  CListBox* lb = AfxWndFromHandle<CListBox>(h);
   if (pDX->m_bSaveAndValidate) {
     int i = lb->GetCurSel();
     if (i != LB_ERR) lb->GetText(i, v);

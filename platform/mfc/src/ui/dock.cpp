@@ -33,7 +33,7 @@ const struct {
                   {AFX_IDW_DOCKBAR_LEFT, CBRS_LEFT},
                   {AFX_IDW_DOCKBAR_RIGHT, CBRS_RIGHT}};
 
-CWnd* siteOf(CControlBar* bar) { return (CWnd*)bar->m_pDockSite; }
+CWnd* siteOf(CControlBar* bar) { return bar->m_pDockSite; }
 
 CRect rectIn(HWND h, HWND parent) {
   CRect r;
@@ -301,7 +301,7 @@ BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
     DestroyWindow();
     return FALSE;
   }
-  m_wndDockBar.m_pDockSite = (CFrameWnd*)pParent;
+  m_wndDockBar.m_pDockSite = pParent;
   return TRUE;
 }
 
@@ -367,7 +367,7 @@ void AFXAPI AfxEnableDocking(CWnd* pSite, DWORD dwDockStyle) {
       delete dock;
       continue;
     }
-    dock->m_pDockSite = (CFrameWnd*)pSite;
+    dock->m_pDockSite = pSite;
   }
 }
 
@@ -382,7 +382,7 @@ CControlBar* AFXAPI AfxGetControlBar(CWnd* pSite, UINT nID) {
 
 void AFXAPI AfxDockControlBar(CWnd* pSite, CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect) {
   if (!pSite || !pBar || !pDockBar) return;
-  if (!pBar->m_pDockSite) pBar->m_pDockSite = (CFrameWnd*)pSite;
+  if (!pBar->m_pDockSite) pBar->m_pDockSite = pSite;
   if (pDockBar->m_bFloating) {
     pDockBar->DockControlBar(pBar, lpRect);
     if (CWnd* frame = pDockBar->GetParent()) {
@@ -408,7 +408,7 @@ void AFXAPI AfxDockControlBar(CWnd* pSite, CControlBar* pBar, UINT nDockBarID, L
 
 void AFXAPI AfxFloatControlBar(CWnd* pSite, CControlBar* pBar, CPoint point, DWORD dwStyle) {
   if (!pSite || !pBar || !pBar->m_hWnd) return;
-  if (!pBar->m_pDockSite) pBar->m_pDockSite = (CFrameWnd*)pSite;
+  if (!pBar->m_pDockSite) pBar->m_pDockSite = pSite;
   CMiniDockFrameWnd* frame = nullptr;
   // a bar alone in its floating frame moves with it
   if (pBar->m_pDockBar && pBar->m_pDockBar->m_bFloating && pBar->m_pDockBar->GetDockedCount() == 1)

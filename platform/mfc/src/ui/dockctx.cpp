@@ -117,7 +117,7 @@ void CDockContext::StartDrag(CPoint pt) {
 }
 
 CDockBar* CDockContext::GetDockBar(DWORD dwOverDockStyle) {
-  CWnd* site = (CWnd*)m_pDockSite;
+  CWnd* site = m_pDockSite;
   if (!site || !site->m_hWnd) return nullptr;
   for (const auto& d : kDocks) {
     if (!(d.align & dwOverDockStyle)) continue;
@@ -129,7 +129,7 @@ CDockBar* CDockContext::GetDockBar(DWORD dwOverDockStyle) {
 
 DWORD CDockContext::CanDock() {
   if (m_bForceFrame) return 0;  // Ctrl: float wherever it is
-  CWnd* site = (CWnd*)m_pDockSite;
+  CWnd* site = m_pDockSite;
   if (!site || !site->m_hWnd) return 0;
   for (const auto& d : kDocks) {
     if (!(m_dwDockStyle & d.align)) continue;
@@ -160,7 +160,7 @@ void CDockContext::Move(CPoint pt) {
 }
 
 void CDockContext::DrawFocusRect(BOOL bRemoveRect) {
-  CWnd* site = (CWnd*)m_pDockSite;
+  CWnd* site = m_pDockSite;
   if (bRemoveRect) {
     if (m_bShown) invertFrame(site, m_rectLast, m_sizeLast.cx);
     m_bShown = FALSE;
@@ -192,7 +192,7 @@ void CDockContext::Release() {
 void CDockContext::EndDrag() {
   if (!m_bDragging) return;
   Release();
-  CWnd* site = (CWnd*)m_pDockSite;
+  CWnd* site = m_pDockSite;
   if (m_dwOverDockStyle) {
     CDockBar* dock = GetDockBar(m_dwOverDockStyle);
     CRect r = (m_dwOverDockStyle & CBRS_ORIENT_HORZ) ? m_rectDragHorz : m_rectDragVert;
@@ -224,7 +224,7 @@ void CDockContext::UpdateState(BOOL* pFlag, BOOL bNewValue) {
 
 void CDockContext::ToggleDocking() {
   if (!m_pBar || !m_pBar->m_hWnd) return;
-  CWnd* site = (CWnd*)m_pBar->m_pDockSite;
+  CWnd* site = m_pBar->m_pDockSite;
   if (!site) return;
   if (m_pBar->IsFloating()) {
     // back to the edge it came from, or the first it may dock at

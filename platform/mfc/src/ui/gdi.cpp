@@ -2,12 +2,18 @@
 #include "mfc/ui/wnd.h"
 
 #include <cstdlib>
+#include <map>
+#include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 namespace {
-// Temporary objects made by FromHandle; they don't own their handle.
+// Temporary objects made by FromHandle; they don't own their handle. Each is
+// of the class it was asked for, so one handle may have a temporary per class
+// (a stock object wrapped as a CGdiObject and as a CBrush, say).
+using TempKey = std::pair<std::type_index, HGDIOBJ>;
 struct GdiTemps {
-  std::unordered_map<HGDIOBJ, CGdiObject*> objs;
+  std::map<TempKey, CGdiObject*> objs;
   std::unordered_map<HDC, CDC*> dcs;
   ~GdiTemps() { clear(); }
   void clear() {
@@ -44,15 +50,47 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
-CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ h) {
+namespace {
+template <class Object>
+Object* temporaryObject(HGDIOBJ h) {
   if (!h) return nullptr;
-  auto it = t_gdi.objs.find(h);
-  if (it != t_gdi.objs.end()) return it->second;
-  CGdiObject* o = new CGdiObject;
+  const TempKey key{std::type_index(typeid(Object)), h};
+  auto it = t_gdi.objs.find(key);
+  if (it != t_gdi.objs.end()) return static_cast<Object*>(it->second);
+  Object* o = new Object;
   o->m_hObject = h;
-  t_gdi.objs[h] = o;
+  t_gdi.objs[key] = o;
   return o;
 }
+}  // namespace
+
+CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ h) {
+  // the wrapper is of the handle's own class, so callers may treat the
+  // object a DC gives back as the pen, brush, font or bitmap it is
+  switch (::GetObjectType(h)) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN:
+      return temporaryObject<CPen>(h);
+    case OBJ_BRUSH:
+      return temporaryObject<CBrush>(h);
+    case OBJ_FONT:
+      return temporaryObject<CFont>(h);
+    case OBJ_BITMAP:
+      return temporaryObject<CBitmap>(h);
+    case OBJ_PAL:
+      return temporaryObject<CPalette>(h);
+    case OBJ_REGION:
+      return temporaryObject<CRgn>(h);
+    default:
+      return temporaryObject<CGdiObject>(h);
+  }
+}
+CPen* PASCAL CPen::FromHandle(HPEN h) { return temporaryObject<CPen>(h); }
+CBrush* PASCAL CBrush::FromHandle(HBRUSH h) { return temporaryObject<CBrush>(h); }
+CFont* PASCAL CFont::FromHandle(HFONT h) { return temporaryObject<CFont>(h); }
+CPalette* PASCAL CPalette::FromHandle(HPALETTE h) { return temporaryObject<CPalette>(h); }
+CBitmap* PASCAL CBitmap::FromHandle(HBITMAP h) { return temporaryObject<CBitmap>(h); }
+CRgn* PASCAL CRgn::FromHandle(HRGN h) { return temporaryObject<CRgn>(h); }
 
 BOOL CGdiObject::Attach(HGDIOBJ h) {
   if (!h) return FALSE;

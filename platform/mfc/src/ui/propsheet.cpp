@@ -1,4 +1,5 @@
 // Property sheets and pages, modal, modeless and as wizards.
+#include <afxcmn.h>
 #include <afxdlgs.h>
 #include <commctrl.h>
 
@@ -282,7 +283,7 @@ void CPropertySheet::SetTitle(LPCSTR text, UINT nStyle) {
 }
 
 CTabCtrl* CPropertySheet::GetTabControl() const {
-  return reinterpret_cast<CTabCtrl*>(CWnd::FromHandle(m_hTab));
+  return AfxWndFromHandle<CTabCtrl>(m_hTab);
 }
 
 LPCDLGTEMPLATE CPropertySheet::sheetTemplate() {

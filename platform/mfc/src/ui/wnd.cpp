@@ -2,12 +2,16 @@
 #include "mfc/ui/wnd.h"
 #include "platform/commctrl/draglist.h"
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 
 void AfxDeleteGdiTemps();
+// The temporary object of a window by its window class (tempwnd.cpp).
+CWnd* _AfxControlTemporary(HWND h);
 
 namespace {
 // Permanent objects are shared by all threads (a window's object may be
@@ -17,8 +21,9 @@ std::unordered_map<HWND, CWnd*>& permanent() {
   static std::unordered_map<HWND, CWnd*> m;
   return m;
 }
+// A window may have a temporary per class it was asked as.
 struct WndTemps {
-  std::unordered_map<HWND, CWnd*> map;
+  std::map<std::pair<std::type_index, HWND>, CWnd*> map;
   ~WndTemps() { clear(); }
   void clear() {
     for (auto& kv : map) {
@@ -159,15 +164,21 @@ CWnd* PASCAL CWnd::FromHandlePermanent(HWND h) {
   return it == permanent().end() ? nullptr : it->second;
 }
 
+CWnd* AFXAPI _AfxTemporaryWnd(HWND h, const std::type_info& type, CWnd* (*make)()) {
+  if (!h) return nullptr;
+  const std::pair<std::type_index, HWND> key{std::type_index(type), h};
+  auto it = t_wnds.map.find(key);
+  if (it != t_wnds.map.end()) return it->second;
+  CWnd* w = make();
+  w->m_hWnd = h;
+  t_wnds.map[key] = w;
+  return w;
+}
+
 CWnd* PASCAL CWnd::FromHandle(HWND h) {
   if (!h) return nullptr;
   if (CWnd* w = FromHandlePermanent(h)) return w;
-  auto it = t_wnds.map.find(h);
-  if (it != t_wnds.map.end()) return it->second;
-  CWnd* w = new CWnd;
-  w->m_hWnd = h;
-  t_wnds.map[h] = w;
-  return w;
+  return _AfxControlTemporary(h);
 }
 
 void PASCAL CWnd::DeleteTempMap() { t_wnds.clear(); }

@@ -102,7 +102,7 @@ class CToolBarCtrl : public CWnd {
   DWORD GetButtonSize() const { return (DWORD)SendMessage(TB_GETBUTTONSIZE); }
   BOOL SetButtonWidth(int cxMin, int cxMax) { return (BOOL)SendMessage(TB_SETBUTTONWIDTH, 0, MAKELPARAM(cxMin, cxMax)); }
   void AutoSize() { SendMessage(TB_AUTOSIZE); }
-  CToolTipCtrl* GetToolTips() const { return (CToolTipCtrl*)CWnd::FromHandle((HWND)SendMessage(TB_GETTOOLTIPS)); }
+  CToolTipCtrl* GetToolTips() const { return AfxWndFromHandle<CToolTipCtrl>((HWND)SendMessage(TB_GETTOOLTIPS)); }
   void SetToolTips(CToolTipCtrl* pTip) { SendMessage(TB_SETTOOLTIPS, (WPARAM)_AfxHwnd(pTip)); }
   void SetOwner(CWnd* pWnd) { SendMessage(TB_SETPARENT, (WPARAM)_AfxHwnd(pWnd)); }
   void SetRows(int nRows, BOOL bLarger, LPRECT lpRect) { SendMessage(TB_SETROWS, MAKEWPARAM(nRows, bLarger), (LPARAM)lpRect); }
@@ -233,7 +233,7 @@ class CReBarCtrl : public CWnd {
   COLORREF GetBkColor() const { return (COLORREF)SendMessage(RB_GETBKCOLOR); }
   COLORREF SetTextColor(COLORREF clr) { return (COLORREF)SendMessage(RB_SETTEXTCOLOR, 0, clr); }
   COLORREF GetTextColor() const { return (COLORREF)SendMessage(RB_GETTEXTCOLOR); }
-  CToolTipCtrl* GetToolTips() const { return (CToolTipCtrl*)CWnd::FromHandle((HWND)SendMessage(RB_GETTOOLTIPS)); }
+  CToolTipCtrl* GetToolTips() const { return AfxWndFromHandle<CToolTipCtrl>((HWND)SendMessage(RB_GETTOOLTIPS)); }
   void SetToolTips(CToolTipCtrl* pTip) { SendMessage(RB_SETTOOLTIPS, (WPARAM)_AfxHwnd(pTip)); }
   CWnd* SetOwner(CWnd* pWnd) { return CWnd::FromHandle((HWND)SendMessage(RB_SETPARENT, (WPARAM)_AfxHwnd(pWnd))); }
 #if __has_include("mfc/ui/cmn_list.h")

@@ -71,7 +71,7 @@ class CTreeCtrl : public CWnd {
     *(HTREEITEM*)lpRect = hItem;
     return (BOOL)SendMessage(TVM_GETITEMRECT, (WPARAM)bTextOnly, (LPARAM)lpRect);
   }
-  CEdit* GetEditControl() const { return (CEdit*)CWnd::FromHandle((HWND)SendMessage(TVM_GETEDITCONTROL)); }
+  CEdit* GetEditControl() const { return AfxWndFromHandle<CEdit>((HWND)SendMessage(TVM_GETEDITCONTROL)); }
   UINT GetVisibleCount() const { return (UINT)SendMessage(TVM_GETVISIBLECOUNT); }
   COLORREF GetBkColor() const { return (COLORREF)SendMessage(TVM_GETBKCOLOR); }
   COLORREF SetBkColor(COLORREF clr) { return (COLORREF)SendMessage(TVM_SETBKCOLOR, 0, (LPARAM)clr); }
@@ -106,7 +106,7 @@ class CTreeCtrl : public CWnd {
   BOOL SelectItem(HTREEITEM hItem) { return Select(hItem, TVGN_CARET); }
   BOOL SelectDropTarget(HTREEITEM hItem) { return Select(hItem, TVGN_DROPHILITE); }
   BOOL SelectSetFirstVisible(HTREEITEM hItem) { return Select(hItem, TVGN_FIRSTVISIBLE); }
-  CEdit* EditLabel(HTREEITEM hItem) { return (CEdit*)CWnd::FromHandle((HWND)SendMessage(TVM_EDITLABEL, 0, (LPARAM)hItem)); }
+  CEdit* EditLabel(HTREEITEM hItem) { return AfxWndFromHandle<CEdit>((HWND)SendMessage(TVM_EDITLABEL, 0, (LPARAM)hItem)); }
   BOOL EndEditLabelNow(BOOL fCancelWithoutSave) { return (BOOL)SendMessage(TVM_ENDEDITLABELNOW, fCancelWithoutSave); }
   HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
   HTREEITEM HitTest(TVHITTESTINFO* pHitTestInfo) const {

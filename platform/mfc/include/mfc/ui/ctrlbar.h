@@ -70,6 +70,11 @@ class CControlBar : public CWnd {
   virtual CSize CalcDynamicLayout(int nLength, DWORD nMode);
   // Sets the state of the bar's commands from pTarget's update handlers.
   virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+  // The same from any command target: the frame, or the window a bar is
+  // placed on that is no frame (a dialog, say). The framework's bars work
+  // with any target; a bar that only overrides OnUpdateCmdUI is updated
+  // when its target is a frame.
+  virtual void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
   // Shows or hides the bar at the next layout of its frame.
   virtual void DelayShow(BOOL bShow);
   virtual BOOL IsVisible() const;
@@ -103,7 +108,7 @@ class CControlBar : public CWnd {
   UINT m_nStateFlags = 0;
   DWORD m_dwStyle = 0;
   DWORD m_dwDockStyle = 0;
-  CFrameWnd* m_pDockSite = nullptr;
+  CWnd* m_pDockSite = nullptr;  // a frame, or any window docking is enabled on
   CDockBar* m_pDockBar = nullptr;
   CDockContext* m_pDockContext = nullptr;
   HWND m_hWndOwner = nullptr;
@@ -159,11 +164,14 @@ class CToolBar : public CControlBar {
   BOOL SetButtonText(int nIndex, LPCSTR lpszText);
   CString GetButtonText(int nIndex) const;
   void GetButtonText(int nIndex, CString& rString) const { rString = GetButtonText(nIndex); }
-  CToolBarCtrl& GetToolBarCtrl() const { return *(CToolBarCtrl*)this; }
+  CToolBarCtrl& GetToolBarCtrl() const { return m_control.Of(m_hWnd); }
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
-  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
+    OnUpdateCmdUITarget(pTarget, bDisableIfNoHndler);
+  }
+  void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
   void OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) override;
   INT_PTR OnToolHitTest(CPoint point) const override;
 
@@ -186,6 +194,10 @@ class CToolBar : public CControlBar {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
   afx_msg void OnWindowPosChanging(WINDOWPOS* lpWndPos);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // the bar as its control
+  CControlWrapper<CToolBarCtrl> m_control;
 };
 
 // ---- status bars ----
@@ -212,10 +224,13 @@ class CStatusBar : public CControlBar {
   void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
   UINT GetPaneStyle(int nIndex) const;
   void SetPaneStyle(int nIndex, UINT nStyle);
-  CStatusBarCtrl& GetStatusBarCtrl() const { return *(CStatusBarCtrl*)this; }
+  CStatusBarCtrl& GetStatusBarCtrl() const { return m_control.Of(m_hWnd); }
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
+    OnUpdateCmdUITarget(pTarget, bDisableIfNoHndler);
+  }
+  void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
 
   struct AFX_STATUSPANE {
@@ -238,6 +253,10 @@ class CStatusBar : public CControlBar {
   afx_msg LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGetTextLength(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // the bar as its control
+  CControlWrapper<CStatusBarCtrl> m_control;
 };
 
 // ---- rebars ----
@@ -253,10 +272,13 @@ class CReBar : public CControlBar {
               DWORD dwStyle = 0x0080 | 0x0020 /*RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP*/);
   BOOL AddBar(CWnd* pBar, COLORREF clrFore, COLORREF clrBack, LPCSTR pszText = nullptr,
               DWORD dwStyle = 0x0080 /*RBBS_GRIPPERALWAYS*/);
-  CReBarCtrl& GetReBarCtrl() const { return *(CReBarCtrl*)this; }
+  CReBarCtrl& GetReBarCtrl() const { return m_control.Of(m_hWnd); }
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
-  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
+    OnUpdateCmdUITarget(pTarget, bDisableIfNoHndler);
+  }
+  void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
 
  protected:
   BOOL _AddBar(CWnd* pBar, void* pRBBI);
@@ -267,6 +289,10 @@ class CReBar : public CControlBar {
   afx_msg LRESULT OnNotifyHeight(WPARAM, LPARAM);
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // the bar as its control
+  CControlWrapper<CReBarCtrl> m_control;
 };
 
 // ---- dialog bars ----
@@ -282,7 +308,10 @@ class CDialogBar : public CControlBar {
   }
   CSize m_sizeDefault;  // the template's size
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {
+    OnUpdateCmdUITarget(pTarget, bDisableIfNoHndler);
+  }
+  void OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
@@ -358,7 +387,7 @@ class CDockContext {
   CRect m_rectDragHorz, m_rectDragVert;
   CRect m_rectFrameDragHorz, m_rectFrameDragVert;
   CControlBar* m_pBar;
-  CFrameWnd* m_pDockSite = nullptr;
+  CWnd* m_pDockSite = nullptr;  // a frame, or any window docking is enabled on
   DWORD m_dwDockStyle = 0;
   DWORD m_dwOverDockStyle = 0;
   DWORD m_dwStyle = 0;

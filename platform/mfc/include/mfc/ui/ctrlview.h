@@ -26,8 +26,11 @@ class CListView : public CCtrlView {
   DECLARE_DYNCREATE(CListView)
  public:
   CListView();
-  // The view as its control (the wrapper adds no data to CWnd).
-  CListCtrl& GetListCtrl() const { return *(CListCtrl*)this; }
+  // The view as its control: a wrapper over the view's window.
+  CListCtrl& GetListCtrl() const { return m_control.Of(m_hWnd); }
+
+ private:
+  CControlWrapper<CListCtrl> m_control;
 };
 #endif
 
@@ -38,6 +41,9 @@ class CTreeView : public CCtrlView {
   DECLARE_DYNCREATE(CTreeView)
  public:
   CTreeView();
-  CTreeCtrl& GetTreeCtrl() const { return *(CTreeCtrl*)this; }
+  CTreeCtrl& GetTreeCtrl() const { return m_control.Of(m_hWnd); }
+
+ private:
+  CControlWrapper<CTreeCtrl> m_control;
 };
 #endif

@@ -1,8 +1,9 @@
 #pragma once
 // The drawing objects and device contexts of the framework. Objects created
 // here own their handle and delete it when destroyed; FromHandle wraps a
-// foreign handle in a temporary object that lives until the thread's next
-// idle time.
+// foreign handle in a temporary object of the class asked for (for
+// CGdiObject::FromHandle, the class of the handle's kind) that lives until
+// the thread's next idle time.
 #include <afx.h>
 #include "mfc/ui/geometry.h"
 
@@ -36,7 +37,7 @@ class CPen : public CGdiObject {
  public:
   CPen() = default;
   CPen(int style, int width, COLORREF c) { CreatePen(style, width, c); }
-  static CPen* PASCAL FromHandle(HPEN h) { return (CPen*)CGdiObject::FromHandle(h); }
+  static CPen* PASCAL FromHandle(HPEN h);
   operator HPEN() const { return (HPEN)GetSafeHandle(); }
   BOOL CreatePen(int style, int width, COLORREF c) { return Attach(::CreatePen(style, width, c)); }
   BOOL CreatePenIndirect(LPLOGPEN lp) { return Attach(::CreatePenIndirect(lp)); }
@@ -49,7 +50,7 @@ class CBrush : public CGdiObject {
   CBrush() = default;
   explicit CBrush(COLORREF c) { CreateSolidBrush(c); }
   CBrush(int hatch, COLORREF c) { CreateHatchBrush(hatch, c); }
-  static CBrush* PASCAL FromHandle(HBRUSH h) { return (CBrush*)CGdiObject::FromHandle(h); }
+  static CBrush* PASCAL FromHandle(HBRUSH h);
   operator HBRUSH() const { return (HBRUSH)GetSafeHandle(); }
   BOOL CreateSolidBrush(COLORREF c) { return Attach(::CreateSolidBrush(c)); }
   BOOL CreateHatchBrush(int hatch, COLORREF c) { return Attach(::CreateHatchBrush(hatch, c)); }
@@ -62,7 +63,7 @@ class CBrush : public CGdiObject {
 class CFont : public CGdiObject {
   DECLARE_DYNAMIC(CFont)
  public:
-  static CFont* PASCAL FromHandle(HFONT h) { return (CFont*)CGdiObject::FromHandle(h); }
+  static CFont* PASCAL FromHandle(HFONT h);
   operator HFONT() const { return (HFONT)GetSafeHandle(); }
   BOOL CreateFontIndirect(const LOGFONT* lf) { return Attach(::CreateFontIndirect(lf)); }
   BOOL CreateFont(int h, int w, int esc, int orient, int weight, BYTE italic, BYTE underline, BYTE strike,
@@ -79,7 +80,7 @@ class CFont : public CGdiObject {
 class CPalette : public CGdiObject {
   DECLARE_DYNAMIC(CPalette)
  public:
-  static CPalette* PASCAL FromHandle(HPALETTE h) { return (CPalette*)CGdiObject::FromHandle(h); }
+  static CPalette* PASCAL FromHandle(HPALETTE h);
   operator HPALETTE() const { return (HPALETTE)GetSafeHandle(); }
   BOOL CreatePalette(LPLOGPALETTE palette) { return Attach(::CreatePalette(palette)); }
   int GetEntryCount() { return (int)::GetPaletteEntries((HPALETTE)m_hObject, 0, 0, nullptr); }
@@ -91,7 +92,7 @@ class CPalette : public CGdiObject {
 class CBitmap : public CGdiObject {
   DECLARE_DYNAMIC(CBitmap)
  public:
-  static CBitmap* PASCAL FromHandle(HBITMAP h) { return (CBitmap*)CGdiObject::FromHandle(h); }
+  static CBitmap* PASCAL FromHandle(HBITMAP h);
   operator HBITMAP() const { return (HBITMAP)GetSafeHandle(); }
   BOOL LoadBitmap(UINT id);
   BOOL LoadBitmap(LPCSTR name);
@@ -114,7 +115,7 @@ class CBitmap : public CGdiObject {
 class CRgn : public CGdiObject {
   DECLARE_DYNAMIC(CRgn)
  public:
-  static CRgn* PASCAL FromHandle(HRGN h) { return (CRgn*)CGdiObject::FromHandle(h); }
+  static CRgn* PASCAL FromHandle(HRGN h);
   operator HRGN() const { return (HRGN)GetSafeHandle(); }
   BOOL CreateRectRgn(int l, int t, int r, int b) { return Attach(::CreateRectRgn(l, t, r, b)); }
   BOOL CreateRectRgnIndirect(LPCRECT r) { return Attach(::CreateRectRgnIndirect(r)); }
@@ -176,10 +177,11 @@ class CDC : public CObject {
 
   // selection returns the previous object as a (temporary) framework object
   CGdiObject* SelectStockObject(int i) { return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(i))); }
-  CPen* SelectObject(CPen* p) { return (CPen*)SelectGdiObject(p); }
-  CBrush* SelectObject(CBrush* p) { return (CBrush*)SelectGdiObject(p); }
-  CFont* SelectObject(CFont* p) { return (CFont*)SelectGdiObject(p); }
-  CBitmap* SelectObject(CBitmap* p) { return (CBitmap*)SelectGdiObject(p); }
+  // The object put out of the DC comes back wrapped in its own class.
+  CPen* SelectObject(CPen* p) { return CPen::FromHandle((HPEN)SelectHandle(p)); }
+  CBrush* SelectObject(CBrush* p) { return CBrush::FromHandle((HBRUSH)SelectHandle(p)); }
+  CFont* SelectObject(CFont* p) { return CFont::FromHandle((HFONT)SelectHandle(p)); }
+  CBitmap* SelectObject(CBitmap* p) { return CBitmap::FromHandle((HBITMAP)SelectHandle(p)); }
   CPalette* SelectPalette(CPalette* palette, BOOL forceBackground) {
     return CPalette::FromHandle(::SelectPalette(m_hDC, palette ? (HPALETTE)palette->GetSafeHandle() : nullptr,
                                                 forceBackground));
@@ -337,9 +339,8 @@ class CDC : public CObject {
   BOOL RectVisible(LPCRECT r) const { return ::RectVisible(m_hDC, r); }
 
  private:
-  CGdiObject* SelectGdiObject(CGdiObject* p) {
-    return CGdiObject::FromHandle(::SelectObject(m_hDC, p ? _AfxGdiHandle(p) : nullptr));
-  }
+  HGDIOBJ SelectHandle(CGdiObject* p) { return ::SelectObject(m_hDC, p ? _AfxGdiHandle(p) : nullptr); }
+  CGdiObject* SelectGdiObject(CGdiObject* p) { return CGdiObject::FromHandle(SelectHandle(p)); }
 };
 
 // The DC of a paint cycle: BeginPaint in the constructor, EndPaint in the

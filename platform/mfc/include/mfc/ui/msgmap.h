@@ -148,7 +148,7 @@ struct AFX_NOTIFY {
   AFX_WM(WM_CTLCOLOR, AFX_CTLCOLOR* c = (AFX_CTLCOLOR*)_d.lParam;                                           \
          AFX_RES_(p->OnCtlColor(CDC::FromHandle(c->hDC), CWnd::FromHandle(c->hWnd), c->nCtlType)))
 #define AFX_SCROLL_(fn)                                                                              \
-  p->fn(LOWORD(_d.wParam), (UINT)(short)HIWORD(_d.wParam), (CScrollBar*)CWnd::FromHandle((HWND)_d.lParam))
+  p->fn(LOWORD(_d.wParam), (UINT)(short)HIWORD(_d.wParam), AfxWndFromHandle<CScrollBar>((HWND)_d.lParam))
 #define ON_WM_HSCROLL() AFX_WM(WM_HSCROLL, AFX_SCROLL_(OnHScroll))
 #define ON_WM_VSCROLL() AFX_WM(WM_VSCROLL, AFX_SCROLL_(OnVScroll))
 #define AFX_MOUSE_(msg, fn) AFX_WM(msg, p->fn((UINT)_d.wParam, AFX_PT_))

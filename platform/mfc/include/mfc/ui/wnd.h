@@ -2,6 +2,8 @@
 // Windows of the framework: command targets, CWnd with its message map,
 // the control wrappers, menus, dialogs with data exchange, and the
 // application and thread objects.
+#include <typeinfo>
+
 #include "mfc/ui/gdi.h"
 #include "mfc/ui/msgmap.h"
 
@@ -83,7 +85,8 @@ class CWnd : public CCmdTarget {
   bool operator!=(const CWnd& w) const { return w.m_hWnd != m_hWnd; }
 
   // handle maps: the permanent object of a window, or a temporary one that
-  // lives until the thread's next idle time
+  // lives until the thread's next idle time; a temporary is of the control
+  // class the window's class names (a CComboBox for a "ComboBox"), or CWnd
   static CWnd* PASCAL FromHandle(HWND h);
   static CWnd* PASCAL FromHandlePermanent(HWND h);
   static void PASCAL DeleteTempMap();
@@ -356,6 +359,42 @@ class CWnd : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
   friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
   friend class CDialog;
+};
+
+// The temporary object of class `type` (made by `make`) for a window the
+// calling thread has no object of that class for; it lives until the
+// thread's next idle time, as FromHandle's do.
+CWnd* AFXAPI _AfxTemporaryWnd(HWND h, const std::type_info& type, CWnd* (*make)());
+// The object of a window as the class a caller knows the window to be: the
+// window's permanent object when it is of that class, otherwise a temporary
+// of that class. The framework's control wrappers add no data of their own,
+// so any window of the matching control class can be wrapped this way.
+template <class Window>
+Window* AfxWndFromHandle(HWND h) {
+  if (!h) return nullptr;
+  if (Window* own = dynamic_cast<Window*>(CWnd::FromHandlePermanent(h))) return own;
+  if (Window* made = dynamic_cast<Window*>(CWnd::FromHandle(h))) return made;
+  return static_cast<Window*>(_AfxTemporaryWnd(h, typeid(Window), []() -> CWnd* { return new Window; }));
+}
+
+// The control wrapper of a window whose object is of another class (a bar or
+// a view that is the control itself). The wrapper shares the window's handle
+// but is never its permanent object: messages still reach the owner, and the
+// wrapper destroys nothing. It lives as long as the object that holds it.
+template <class Control>
+class CControlWrapper {
+ public:
+  CControlWrapper() = default;
+  CControlWrapper(const CControlWrapper&) = delete;
+  CControlWrapper& operator=(const CControlWrapper&) = delete;
+  ~CControlWrapper() { m_control.m_hWnd = nullptr; }
+  Control& Of(HWND h) const {
+    m_control.m_hWnd = h;
+    return m_control;
+  }
+
+ private:
+  mutable Control m_control;
 };
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
