@@ -51,14 +51,6 @@ void AppendRows(CDataComb* combo, HashtableMsg& rows, const char* textKey, const
         Append(combo, rows.GetString(row, textKey), rows.GetString(row, codeKey));
 }
 
-// The order instructions, in table order.
-const struct {
-    const char* code;
-    const char* text;
-} kOrderCommands[] = {
-    {"0", "普通限价指令"}, {"1", "限价FOK指令"}, {"2", "限价FAK指令"},
-    {"3", "市价剩余转限价指令"}, {"4", "市价FOK指令"}, {"5", "市价FAK指令"},
-};
 
 int OrderCommandCount(int set)
 {
@@ -93,6 +85,11 @@ ArrayListMsg& OffsetStateRows()
 }
 
 }  // namespace
+
+const OrderCommand kOrderCommands[6] = {
+    {"0", "普通限价指令"}, {"1", "限价FOK指令"}, {"2", "限价FAK指令"},
+    {"3", "市价剩余转限价指令"}, {"4", "市价FOK指令"}, {"5", "市价FAK指令"},
+};
 
 // ---- edits ------------------------------------------------------------------
 

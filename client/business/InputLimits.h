@@ -49,6 +49,13 @@ void SetQueryInstComboOptions(CCmbProcode* combo, bool addEmpty);
 // Removes every instrument of the market kind, from the last to the first.
 void RemoveInstsOfKind(int kind, std::vector<InstKey>& keys);
 
+// The six order instructions in their order, by code and text.
+struct OrderCommand {
+    const char* code;
+    const char* text;
+};
+extern const OrderCommand kOrderCommands[6];
+
 // Combo fillers.
 void FillOrderCmdCombo(CDataComb* combo, int set, bool addEmpty);
 void FillTakeModeCombo(CDataComb* combo);

@@ -51,14 +51,6 @@ const char kNoPrice[] = "--";
 // The lots of a level follow its price.
 constexpr int kLotsAfterPrice = 1;
 
-// The order instructions, by code and text.
-const struct {
-    const char* code;
-    const char* text;
-} kOrderCommands[] = {
-    {"0", "普通限价指令"}, {"1", "限价FOK指令"}, {"2", "限价FAK指令"},
-    {"3", "市价剩余转限价指令"}, {"4", "市价FOK指令"}, {"5", "市价FAK指令"},
-};
 
 std::string Custom(const std::string& text, const char* fallback) { return TextOrDefault(text, fallback); }
 

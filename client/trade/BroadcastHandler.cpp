@@ -22,6 +22,7 @@
 #include "client/foundation/Simulator.h"
 #include "client/foundation/TipsStore.h"
 #include "client/trade/DelayReqHandler.h"
+#include "client/trade/TradeHandler.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ TradeType NoticeTradeType(const CBroadcastPacket& packet, int tradeKind)
     return type;
 }
 
-std::string TextOr(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
 }  // namespace
 
@@ -250,11 +250,11 @@ void CBroadcastHandler::ShowMatchTip(const MatchRecord& match)
     const std::string colon = language.GetColon();
     char body[1024];
     std::snprintf(body, sizeof body, "%s%s%s\r\n %s%s%s\r\n %s%s%s\r\n%s%s%s\r\n%s%s%d\r\n",
-                  TextOr(custom.OrderNo, "报单号").c_str(), colon.c_str(), match.orderNo.c_str(),
-                  TextOr(custom.Inst, "合约代码").c_str(), colon.c_str(), match.key.instId.c_str(),
-                  TextOr(custom.TradeType, "交易方式").c_str(), colon.c_str(),
-                  GetTradeTypeName(match.tradeType).c_str(), TextOr(custom.Price, "价格").c_str(), colon.c_str(),
-                  FormatInstPrice(match.price, match.key.instId).c_str(), TextOr(custom.Hand, "手数").c_str(),
+                  TextOrDefault(custom.OrderNo, "报单号").c_str(), colon.c_str(), match.orderNo.c_str(),
+                  TextOrDefault(custom.Inst, "合约代码").c_str(), colon.c_str(), match.key.instId.c_str(),
+                  TextOrDefault(custom.TradeType, "交易方式").c_str(), colon.c_str(),
+                  GetTradeTypeName(match.tradeType).c_str(), TextOrDefault(custom.Price, "价格").c_str(), colon.c_str(),
+                  FormatInstPrice(match.price, match.key.instId).c_str(), TextOrDefault(custom.Hand, "手数").c_str(),
                   colon.c_str(), match.amount);
     PromptMsg tip;
     tip.kind = kMatchTipKind;
