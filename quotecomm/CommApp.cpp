@@ -47,7 +47,8 @@ bool FileExists(const std::string& path) {
 }
 
 void ReadExternalSwitch(LibrarySettings& s) {
-  s.externalVerification = static_cast<int>(GetPrivateProfileInt(ExternalSection, ExternalSection, 0, s.orionel.c_str()));
+  s.externalVerification =
+      static_cast<int>(GetPrivateProfileInt(ExternalSection, ExternalSection, 0, s.orionel.c_str()));
 }
 
 bool g_started = false;
@@ -132,7 +133,8 @@ int GetSystemProxy(ProxyInfo& proxy, int type) {
     return 0;
   }
   DWORD enabled = 0, size = sizeof enabled;
-  if (RegQueryValueEx(key, "ProxyEnable", nullptr, nullptr, reinterpret_cast<BYTE*>(&enabled), &size) != ERROR_SUCCESS) {
+  if (RegQueryValueEx(key, "ProxyEnable", nullptr, nullptr, reinterpret_cast<BYTE*>(&enabled), &size) !=
+      ERROR_SUCCESS) {
     WriteModuleLog("CommApp", __LINE__, "RegQueryValueEx regedit HKEY_CURRENT_USER - ProxyEnable error");
     RegCloseKey(key);
     return 0;

@@ -42,7 +42,8 @@ std::string Format(const char* format, ...) {
 std::string AddressOf(CSession* s, bool withKind, const char* separator) {
   if (!s || !s->Connection()) return std::string();
   CExSession* c = s->Connection();
-  if (withKind) return Format("%s %s%s%d", s->GetServerKindName(), c->ServerAddress().c_str(), separator, c->ServerPort());
+  if (withKind)
+    return Format("%s %s%s%d", s->GetServerKindName(), c->ServerAddress().c_str(), separator, c->ServerPort());
   return Format("%s%s%d", c->ServerAddress().c_str(), separator, c->ServerPort());
 }
 
@@ -73,25 +74,36 @@ CDlgCommStatus::CDlgCommStatus(HWND parent, const std::string& title, CDlgCommSt
   wc.lpfnWndProc = Procedure;
   wc.lpszClassName = ClassName;
   RegisterClass(&wc);
-  m_window = CreateWindowEx(0, ClassName, "通信状态", WS_OVERLAPPEDWINDOW, 0, 0, 560, 420, parent, nullptr, nullptr,
-                            this);
+  m_window =
+      CreateWindowEx(0, ClassName, "通信状态", WS_OVERLAPPEDWINDOW, 0, 0, 560, 420, parent, nullptr, nullptr, this);
   SetWindowLongPtr(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   const DWORD child = WS_CHILD | WS_VISIBLE;
   const DWORD check = child | BS_AUTOCHECKBOX;
   Control controls[] = {
       {"Button", 0, "基本状态...", child | BS_GROUPBOX, 4, 4, 270, 150},
-      {"Static", 0, "被监控服务器:", child, 10, 20, 90, 16},      {"Static", LabelServer, "", child, 100, 20, 170, 16},
-      {"Static", 0, "发送请求包数:", child, 10, 40, 90, 16},      {"Static", LabelRequests, "0", child, 100, 40, 170, 16},
-      {"Static", 0, "接收返回包数:", child, 10, 60, 90, 16},      {"Static", LabelAnswers, "0", child, 100, 60, 170, 16},
-      {"Static", 0, "发送数据总量:", child, 10, 80, 90, 16},      {"Static", LabelBytesSent, "0 B", child, 100, 80, 170, 16},
-      {"Static", 0, "接收数据总量:", child, 10, 100, 90, 16},     {"Static", LabelBytesReceived, "0 B", child, 100, 100, 170, 16},
-      {"Static", 0, "当前收发状态:", child, 10, 120, 90, 16},     {"Static", LabelTransfer, "", child, 100, 120, 170, 16},
+      {"Static", 0, "被监控服务器:", child, 10, 20, 90, 16},
+      {"Static", LabelServer, "", child, 100, 20, 170, 16},
+      {"Static", 0, "发送请求包数:", child, 10, 40, 90, 16},
+      {"Static", LabelRequests, "0", child, 100, 40, 170, 16},
+      {"Static", 0, "接收返回包数:", child, 10, 60, 90, 16},
+      {"Static", LabelAnswers, "0", child, 100, 60, 170, 16},
+      {"Static", 0, "发送数据总量:", child, 10, 80, 90, 16},
+      {"Static", LabelBytesSent, "0 B", child, 100, 80, 170, 16},
+      {"Static", 0, "接收数据总量:", child, 10, 100, 90, 16},
+      {"Static", LabelBytesReceived, "0 B", child, 100, 100, 170, 16},
+      {"Static", 0, "当前收发状态:", child, 10, 120, 90, 16},
+      {"Static", LabelTransfer, "", child, 100, 120, 170, 16},
       {"Button", 0, "主推状态...", child | BS_GROUPBOX, 280, 4, 270, 150},
-      {"Static", 0, "指数条", child, 290, 20, 60, 16},            {"Static", AgeIndexBar, "", child, 350, 20, 60, 16},
-      {"Static", 0, "实时:", child, 290, 40, 60, 16},             {"Static", AgeRealTime, "", child, 350, 40, 60, 16},
-      {"Static", 0, "预警:", child, 290, 60, 60, 16},             {"Static", AgeAlarm, "", child, 350, 60, 60, 16},
-      {"Static", 0, "经纪:", child, 290, 80, 60, 16},             {"Static", AgeBroker, "", child, 350, 80, 60, 16},
-      {"Static", 0, "分笔:", child, 290, 100, 60, 16},            {"Static", AgeTicks, "", child, 350, 100, 60, 16},
+      {"Static", 0, "指数条", child, 290, 20, 60, 16},
+      {"Static", AgeIndexBar, "", child, 350, 20, 60, 16},
+      {"Static", 0, "实时:", child, 290, 40, 60, 16},
+      {"Static", AgeRealTime, "", child, 350, 40, 60, 16},
+      {"Static", 0, "预警:", child, 290, 60, 60, 16},
+      {"Static", AgeAlarm, "", child, 350, 60, 60, 16},
+      {"Static", 0, "经纪:", child, 290, 80, 60, 16},
+      {"Static", AgeBroker, "", child, 350, 80, 60, 16},
+      {"Static", 0, "分笔:", child, 290, 100, 60, 16},
+      {"Static", AgeTicks, "", child, 350, 100, 60, 16},
       {"RichEdit20A", Log, "", child | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 4, 160, 546, 180},
       {"Button", CheckUpdateOnSend, "每次发送时更新日志信息", check, 4, 344, 180, 16},
       {"Button", CheckTestPackets, "发送测试包", check, 190, 344, 100, 16},
@@ -126,24 +138,65 @@ CDlgCommStatus::~CDlgCommStatus() {
 
 void CDlgCommStatus::FillNames() {
   static const std::pair<uint16_t, const char*> names[] = {
-      {0x0000, "维持连接请求包"}, {0x0101, "客户端数据所有初始化"}, {0x0102, "客户端登录"}, {0x0103, "主站信息"},
-      {0x0104, "紧急公告(主推)\t"}, {0x0105, "客户端数据部分初始化"}, {0x0107, "登陆港股服务器"},
-      {0x0108, "登陆期货服务器"}, {0x0109, "登陆外汇服务器"}, {0x010A, "登陆外盘服务器"}, {0x010B, "资讯客户端登录"},
-      {0x0201, "行情报价表:1-6乾隆操作键"}, {0x0202, "强弱分析;指标排序;热门板块分析;区间分析;跑马灯股票列表数据;预警"},
-      {0x0203, "排名报价表:61-66、点击列排序"}, {0x0204, "综合排名报表:81-86"}, {0x0205, "新综合排名报表:81-86"},
-      {0x0301, "分时走势"}, {0x0302, "走势图叠加、多股同列"}, {0x0303, "买卖力道"},
-      {0x0304, "历史回忆;多日分时;右小图下分时走势"}, {0x0305, "分笔图"}, {0x0400, "盘后分析"},
-      {0x0401, "文件请求（盘后数据下载）"}, {0x0402, "盘后分析"}, {0x0501, "正序资讯索引数据"},
-      {0x0502, "倒序资讯索引数据"}, {0x0503, "资讯内容数据"}, {0x0504, "自定义资讯请求（如菜单等）"},
-      {0x0505, "配置文件笔请求"}, {0x0601, "个股分笔、个股详细的分笔数据"}, {0x0602, "个股买卖盘"},
-      {0x0603, "指定长度的分笔请求"}, {0x0604, "历史的分笔请求"}, {0x0605, "大盘明细"}, {0x0606, "右小图“值”"},
-      {0x0607, "个股买卖盘(港股）"}, {0x0608, "个股买卖盘(期货）"}, {0x0609, "右小图“值”(港股)"},
-      {0x060A, "右小图“值”(期货)"}, {0x060B, "总持请求包"}, {0x0702, "大盘领先指标"}, {0x0703, "大盘走势"},
-      {0x0704, "大盘走势－ADL"}, {0x0705, "大盘走势－多空指标"}, {0x0706, "大盘走势－买卖力道"},
-      {0x0801, "最新的财务数据"}, {0x0802, "历史财务数据"}, {0x0803, "除权数据"},
-      {0x0805, "港股经纪席位下委托情况"}, {0x0901, "大单"}, {0x0903, "保活通信包"}, {0x0904, "测试通信包"},
-      {0x0A01, "常用主推"}, {0x0A02, "精简主推"}, {0x0A03, "请求主推"}, {0x0A05, "经纪主推"},
-      {0x0A06, "港股分笔主推"}, {0x0A08, "实时解盘主推"}, {0x0B01, "增量的财务报表数据"},
+      {0x0000, "维持连接请求包"},
+      {0x0101, "客户端数据所有初始化"},
+      {0x0102, "客户端登录"},
+      {0x0103, "主站信息"},
+      {0x0104, "紧急公告(主推)\t"},
+      {0x0105, "客户端数据部分初始化"},
+      {0x0107, "登陆港股服务器"},
+      {0x0108, "登陆期货服务器"},
+      {0x0109, "登陆外汇服务器"},
+      {0x010A, "登陆外盘服务器"},
+      {0x010B, "资讯客户端登录"},
+      {0x0201, "行情报价表:1-6乾隆操作键"},
+      {0x0202, "强弱分析;指标排序;热门板块分析;区间分析;跑马灯股票列表数据;预警"},
+      {0x0203, "排名报价表:61-66、点击列排序"},
+      {0x0204, "综合排名报表:81-86"},
+      {0x0205, "新综合排名报表:81-86"},
+      {0x0301, "分时走势"},
+      {0x0302, "走势图叠加、多股同列"},
+      {0x0303, "买卖力道"},
+      {0x0304, "历史回忆;多日分时;右小图下分时走势"},
+      {0x0305, "分笔图"},
+      {0x0400, "盘后分析"},
+      {0x0401, "文件请求（盘后数据下载）"},
+      {0x0402, "盘后分析"},
+      {0x0501, "正序资讯索引数据"},
+      {0x0502, "倒序资讯索引数据"},
+      {0x0503, "资讯内容数据"},
+      {0x0504, "自定义资讯请求（如菜单等）"},
+      {0x0505, "配置文件笔请求"},
+      {0x0601, "个股分笔、个股详细的分笔数据"},
+      {0x0602, "个股买卖盘"},
+      {0x0603, "指定长度的分笔请求"},
+      {0x0604, "历史的分笔请求"},
+      {0x0605, "大盘明细"},
+      {0x0606, "右小图“值”"},
+      {0x0607, "个股买卖盘(港股）"},
+      {0x0608, "个股买卖盘(期货）"},
+      {0x0609, "右小图“值”(港股)"},
+      {0x060A, "右小图“值”(期货)"},
+      {0x060B, "总持请求包"},
+      {0x0702, "大盘领先指标"},
+      {0x0703, "大盘走势"},
+      {0x0704, "大盘走势－ADL"},
+      {0x0705, "大盘走势－多空指标"},
+      {0x0706, "大盘走势－买卖力道"},
+      {0x0801, "最新的财务数据"},
+      {0x0802, "历史财务数据"},
+      {0x0803, "除权数据"},
+      {0x0805, "港股经纪席位下委托情况"},
+      {0x0901, "大单"},
+      {0x0903, "保活通信包"},
+      {0x0904, "测试通信包"},
+      {0x0A01, "常用主推"},
+      {0x0A02, "精简主推"},
+      {0x0A03, "请求主推"},
+      {0x0A05, "经纪主推"},
+      {0x0A06, "港股分笔主推"},
+      {0x0A08, "实时解盘主推"},
+      {0x0B01, "增量的财务报表数据"},
   };
   for (auto& n : names) m_names[n.first] = n.second;
   for (uint16_t t : {0x0A01, 0x0A02, 0x0A03, 0x0A05, 0x0A06}) m_ages[t] = 0;
@@ -198,10 +251,18 @@ void CDlgCommStatus::OnCommand(int control) {
 
 void CDlgCommStatus::SetOption(int control, bool on) {
   switch (control) {
-    case CheckUpdateOnSend: m_updateOnSend = on; break;
-    case CheckTickCount: m_tickCount = on; break;
-    case CheckStopReceiving: m_stopReceiving = on; break;
-    case CheckServerType: m_serverType = on; break;
+    case CheckUpdateOnSend:
+      m_updateOnSend = on;
+      break;
+    case CheckTickCount:
+      m_tickCount = on;
+      break;
+    case CheckStopReceiving:
+      m_stopReceiving = on;
+      break;
+    case CheckServerType:
+      m_serverType = on;
+      break;
     case CheckTestPackets:
       if (m_testPackets) *m_testPackets = on ? 1 : 0;
       break;
@@ -240,7 +301,8 @@ void CDlgCommStatus::OnTimer() {
   struct Age {
     int control;
     uint16_t type;
-  } ages[] = {{AgeIndexBar, 0x0A02}, {AgeRealTime, 0x0A01}, {AgeAlarm, 0x0A03}, {AgeBroker, 0x0A05}, {AgeTicks, 0x0A06}};
+  } ages[] = {
+      {AgeIndexBar, 0x0A02}, {AgeRealTime, 0x0A01}, {AgeAlarm, 0x0A03}, {AgeBroker, 0x0A05}, {AgeTicks, 0x0A06}};
   for (auto& a : ages) SetLabel(a.control, Format("%d s", m_ages[a.type]++));
 }
 
@@ -301,14 +363,17 @@ void CDlgCommStatus::OnCommNotify(HWND host, const quotepackets::CommNotifyData*
       case quotepackets::NotifyFailed: {
         const char* text = platform::ResolveAs<char>(r->value);
         std::string where = AddressOf(s, false, " : ");
-        Append(text ? Format("连接失败(%s):%s\r\n", where.c_str(), text) : Format("连接失败(%s)\r\n", where.c_str()), 0);
+        Append(text ? Format("连接失败(%s):%s\r\n", where.c_str(), text) : Format("连接失败(%s)\r\n", where.c_str()),
+               0);
         break;
       }
       case quotepackets::NotifyReady:
         Append(Format("连接成功(%s)\r\n", AddressOf(s, true, " : ").c_str()), 0);
         break;
       case quotepackets::NotifyClosed:
-        Append(Format("连接断开(%s):%s\r\n", AddressOf(s, false, " : ").c_str(), r->status ? "服务器端主动" : "客户端主动"), 0);
+        Append(Format("连接断开(%s):%s\r\n", AddressOf(s, false, " : ").c_str(),
+                      r->status ? "服务器端主动" : "客户端主动"),
+               0);
         break;
       case quotepackets::NotifyReceive:
         if ((m_monitored && m_monitored != r->session) || r->done < 2 || packet.empty()) break;
@@ -325,11 +390,10 @@ void CDlgCommStatus::OnCommNotify(HWND host, const quotepackets::CommNotifyData*
           const char* text = platform::ResolveAs<char>(static_cast<uint32_t>(r->status));
           if (!text) break;
           if (s && s->Connection())
-            Append(Format("连接提示(%s %s : %d):%s \r\n", s->GetServerKindName(), s->Connection()->ServerAddress().c_str(),
-                          s->Connection()->ServerPort(), text),
+            Append(Format("连接提示(%s %s : %d):%s \r\n", s->GetServerKindName(),
+                          s->Connection()->ServerAddress().c_str(), s->Connection()->ServerPort(), text),
                    0);
-          else
-            Append(Format("连接提示:%s\r\n", text), 0);
+          else Append(Format("连接提示:%s\r\n", text), 0);
         }
         break;
     }
@@ -368,10 +432,8 @@ void CDlgCommStatus::ReceiveStep(const quotepackets::CommNotifyData* r, const st
       Append(Ticked("接收取消\t%i\t%i。\r\n", r->total, r->done), ReceiveEnd);
       break;
     case quotepackets::StatusPart:
-      if (r->value == TunnelValue)
-        Append(Format("HTTP<Get>接收:%d/%d\r\n", r->done, r->total), ReceiveStart);
-      else
-        SetLabel(LabelTransfer, Format("接收:%d/%d", r->done, r->total));
+      if (r->value == TunnelValue) Append(Format("HTTP<Get>接收:%d/%d\r\n", r->done, r->total), ReceiveStart);
+      else SetLabel(LabelTransfer, Format("接收:%d/%d", r->done, r->total));
       break;
   }
   SetLabel(LabelBytesReceived, Format("%d B", m_bytesReceived + inProgress));
@@ -384,7 +446,8 @@ void CDlgCommStatus::SendStep(const quotepackets::CommNotifyData* r, const std::
   } else if (m_sendStart) {
     m_sendStart = false;
     std::string line = Prefixed(
-        r, Ticked("发送开始\t%s\r\n", DescribePacket(packet.data(), static_cast<int>(packet.size()), host, true).c_str()));
+        r,
+        Ticked("发送开始\t%s\r\n", DescribePacket(packet.data(), static_cast<int>(packet.size()), host, true).c_str()));
     if (r->total > 10 && m_updateOnSend) {
       m_log.clear();
       if (HWND log = GetDlgItem(m_window, Log)) SetWindowText(log, "");
@@ -440,14 +503,16 @@ std::string CDlgCommStatus::DescribePacket(const uint8_t* p, int length, HWND ho
       for (int i = 0; i < count && 18 + 2 * i + 2 <= length; ++i) {
         int size = static_cast<int16_t>(U16(p + 18 + 2 * i));
         if (size < 0 || position + size > length) break;  // counts are bounded by the packet
-        text += Format("\t\t\t%02d.%s\t长度 %d\r\n", i + 1, DescribePacket(p + position, size, host, sending).c_str(), size);
+        text += Format("\t\t\t%02d.%s\t长度 %d\r\n", i + 1, DescribePacket(p + position, size, host, sending).c_str(),
+                       size);
         position += size;
       }
       return text;
     }
     case 0x0505:
       if (length > 228) {
-        std::string name(reinterpret_cast<const char*>(p + 228), strnlen(reinterpret_cast<const char*>(p + 228), length - 228));
+        std::string name(reinterpret_cast<const char*>(p + 228),
+                         strnlen(reinterpret_cast<const char*>(p + 228), length - 228));
         return Format("(%d)\"配置文件请求包:%s\"", index, name.c_str());
       }
       break;
@@ -456,7 +521,8 @@ std::string CDlgCommStatus::DescribePacket(const uint8_t* p, int length, HWND ho
     case quotepackets::PacketTestWrapper: {
       if (sending && length >= 16) {
         int32_t sent = I32(p + 8), size = I32(p + 4);
-        return Format("测试包 发送时间:%d(%d) 大小:%d\r\n\t\t\t\t", sent, static_cast<int>(GetTickCount()) - sent, size) +
+        return Format("测试包 发送时间:%d(%d) 大小:%d\r\n\t\t\t\t", sent, static_cast<int>(GetTickCount()) - sent,
+                      size) +
                DescribePacket(p + 16, length - 16, host, sending);
       }
       if (!sending && length >= 32) {

@@ -225,8 +225,7 @@ int CQVCommunication::GetLastError(char* buffer, int length) const {
   return 1;
 }
 
-int CQVCommunication::SetCommOptions(intptr_t first, intptr_t second, intptr_t third, intptr_t fourth,
-                                     intptr_t fifth) {
+int CQVCommunication::SetCommOptions(intptr_t first, intptr_t second, intptr_t third, intptr_t fourth, intptr_t fifth) {
   if (first == 0 && second == 0 && fifth == 0) {
     if (fourth == OptionShowStatusWindow) {
       const DuplexaStatusRequest* request = reinterpret_cast<const DuplexaStatusRequest*>(third);
@@ -294,7 +293,9 @@ uint32_t XQVConnect(const char* address, int port, uint16_t flags, void* hostWin
 
 int QelIsConnect(uint32_t session) { return Communication().IsConnect(session); }
 int QelDisconnect(uint32_t session) { return Communication().Disconnect(session); }
-int QelSendData(uint32_t session, const void* data, int length) { return Communication().SendData(session, data, length); }
+int QelSendData(uint32_t session, const void* data, int length) {
+  return Communication().SendData(session, data, length);
+}
 int QelSendFile(uint32_t session, int) { return Communication().SendFile(session); }
 int QelGetLastError(char* buffer, int length) { return Communication().GetLastError(buffer, length); }
 int QelGetConnectStatus(uint32_t session, int) { return Communication().GetConnectStatus(session); }

@@ -33,26 +33,41 @@ uint32_t IdOrZero(const void* p) { return p ? platform::IdOf(const_cast<void*>(p
 
 const char* ProxyTypeLabel(int type) {
   switch (type) {
-    case ProxySocks4: return "Socks4A";  // sends server names as they are
-    case ProxyHttpConnect: return "HTTP";
-    case ProxySocks5: return "Socks5";
-    case ProxyTunnel: return "HTTP隧道";
-    case ProxyTunnelRaw: return "HTTP隧道(原始)";
-    case ProxySocks4Local: return "Socks4";  // looks server names up here
-    default: return "";
+    case ProxySocks4:
+      return "Socks4A";  // sends server names as they are
+    case ProxyHttpConnect:
+      return "HTTP";
+    case ProxySocks5:
+      return "Socks5";
+    case ProxyTunnel:
+      return "HTTP隧道";
+    case ProxyTunnelRaw:
+      return "HTTP隧道(原始)";
+    case ProxySocks4Local:
+      return "Socks4";  // looks server names up here
+    default:
+      return "";
   }
 }
 
 const char* ServerKindName(int serverKind) {
   switch (serverKind) {
-    case 258: return "股票";
-    case 263: return "港股";
-    case 264: return "期货";
-    case 265: return "外汇";
-    case 266: return "外盘";
-    case 267: return "资讯";
-    case 272: return "黄金";
-    default: return "未知服务器";
+    case 258:
+      return "股票";
+    case 263:
+      return "港股";
+    case 264:
+      return "期货";
+    case 265:
+      return "外汇";
+    case 266:
+      return "外盘";
+    case 267:
+      return "资讯";
+    case 272:
+      return "黄金";
+    default:
+      return "未知服务器";
   }
 }
 
@@ -66,7 +81,8 @@ int CDataSocket::Send(const void* data, int length, int flags) {
   }
   m_callStart = CommNow();
   int r = CSocket::Send(data, length, flags);
-  if (r == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) WriteModuleLog("DataSocket", __LINE__, "SOCKET_ERROR SendChunk");
+  if (r == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)
+    WriteModuleLog("DataSocket", __LINE__, "SOCKET_ERROR SendChunk");
   return r;
 }
 
@@ -170,11 +186,17 @@ CExSession* CSession::GetExSession() {
   return connection;
 }
 
-int CSession::Send(const void* data, int length, int mode) { return m_connection ? m_connection->Send(data, length, mode) : 0; }
-int CSession::SendLogin(const void* record, int length) { return m_connection ? m_connection->SendLogin(record, length) : 0; }
+int CSession::Send(const void* data, int length, int mode) {
+  return m_connection ? m_connection->Send(data, length, mode) : 0;
+}
+int CSession::SendLogin(const void* record, int length) {
+  return m_connection ? m_connection->SendLogin(record, length) : 0;
+}
 bool CSession::IsConnect() { return m_connection && m_connection->IsConnect(); }
 int CSession::GetStatus() { return m_connection ? m_connection->GetStatus() : -1; }
-int CSession::ReadRecvData(void* buffer, int length) { return m_connection ? m_connection->ReadRecvData(buffer, length) : 0; }
+int CSession::ReadRecvData(void* buffer, int length) {
+  return m_connection ? m_connection->ReadRecvData(buffer, length) : 0;
+}
 void CSession::SetTraceLevel(int level) {
   if (m_connection) m_connection->SetTraceLevel(level);
 }
@@ -183,8 +205,7 @@ const char* CSession::GetServerKindName() const { return ServerKindName(m_server
 
 // ---- CExSession: life, notifications, closing ----
 
-CExSession::CExSession(CSession* parent, HWND host, UINT message)
-    : m_parent(parent), m_host(host), m_message(message) {
+CExSession::CExSession(CSession* parent, HWND host, UINT message) : m_parent(parent), m_host(host), m_message(message) {
   m_traceLevel = InitialTraceLevel();
 }
 
@@ -225,7 +246,8 @@ LRESULT CExSession::Notify(CommNotifyData& record, const void* value, const void
   LRESULT result = 0;
   if (IsWindow(m_host)) {
     ++m_notifyDepth;
-    if (!(m_flags & FlagStatusWindowOnly)) result = SendMessage(m_host, m_message, 0, reinterpret_cast<LPARAM>(&record));
+    if (!(m_flags & FlagStatusWindowOnly))
+      result = SendMessage(m_host, m_message, 0, reinterpret_cast<LPARAM>(&record));
     --m_notifyDepth;
   }
   // what the record pointed to is valid only while the message was handled
@@ -263,10 +285,8 @@ int CExSession::RequestClose() {
 
 void CExSession::OnClose() {
   m_closedByPeer = true;
-  if (CanClose())
-    Close();
-  else
-    m_closeRequested = true;
+  if (CanClose()) Close();
+  else m_closeRequested = true;
 }
 
 void CExSession::Close() {

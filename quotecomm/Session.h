@@ -25,7 +25,7 @@ using quotepackets::CommNotifyData;
 using Bytes = std::vector<uint8_t>;
 
 enum ProxyType : int {
-  ProxySocks4 = 0,       // SOCKS4A form for server names
+  ProxySocks4 = 0,  // SOCKS4A form for server names
   ProxyHttpConnect = 1,
   ProxySocks5 = 2,
   ProxyTunnel = 3,       // packets coded as letters in the query
@@ -138,8 +138,8 @@ class CExSession {
   // Inflates a packed packet in place; unchanged when it does not inflate.
   static void InflateInPlace(Bytes& packet);
   // The 148-byte login record and its password digest.
-  static Bytes BuildLoginRecord(int serverKind, uint32_t flags, const std::string& user,
-                                const std::string& password, const std::string& key);
+  static Bytes BuildLoginRecord(int serverKind, uint32_t flags, const std::string& user, const std::string& password,
+                                const std::string& key);
   static std::string PasswordDigest(const std::string& password, const std::string& key);
   static Bytes BuildPlainLogin(const std::string& user, const std::string& password);
   static Bytes BuildCookiePacket(const uint8_t* cookie, int length, const std::string& account);
@@ -231,7 +231,10 @@ class CExSession {
   int m_busy = 0;
   int64_t LastPayloadTime() const { return m_lastPayload; }
   bool ProbeEnabled() const { return m_probeEnabled; }
-  int QueuedCount() { std::lock_guard<std::recursive_mutex> hold(m_queueLock); return static_cast<int>(m_queue.size()); }
+  int QueuedCount() {
+    std::lock_guard<std::recursive_mutex> hold(m_queueLock);
+    return static_cast<int>(m_queue.size());
+  }
 };
 
 class CSession {

@@ -45,15 +45,24 @@ bool DottedAddress(const std::string& text, uint8_t out[4]) {
 
 const char* Socks5ReplyText(int code) {
   switch (code) {
-    case 1: return "general SOCKS server failure";
-    case 2: return "connection not allowed by ruleset";
-    case 3: return "network unreachable";
-    case 4: return "host unreachable";
-    case 5: return "connection refused";
-    case 6: return "TTL expired";
-    case 7: return "command not supported";
-    case 8: return "address type not supported";
-    default: return "unknown reply";
+    case 1:
+      return "general SOCKS server failure";
+    case 2:
+      return "connection not allowed by ruleset";
+    case 3:
+      return "network unreachable";
+    case 4:
+      return "host unreachable";
+    case 5:
+      return "connection refused";
+    case 6:
+      return "TTL expired";
+    case 7:
+      return "command not supported";
+    case 8:
+      return "address type not supported";
+    default:
+      return "unknown reply";
   }
 }
 
@@ -74,7 +83,8 @@ std::string CExSession::BuildTunnelRequest(const Bytes& block, const std::string
     request += static_cast<char>('A' + v / 16);
   }
   request += " HTTP/1.1\r\nHost: " + proxy.host + ":" + std::to_string(proxy.port) + "\r\nProxy-Connection: Keep-Alive";
-  if (proxy.authorization.empty()) proxy.authorization = CBase64Coding::EncodeStandard(proxy.user + ":" + proxy.password);
+  if (proxy.authorization.empty())
+    proxy.authorization = CBase64Coding::EncodeStandard(proxy.user + ":" + proxy.password);
   request += "\r\nProxy-Authorization: Basic " + proxy.authorization + "\r\n\r\n";
   return request;
 }
@@ -101,8 +111,7 @@ int CExSession::Connect(const std::string& address, int port, const std::string&
       m_socket = nullptr;
       return 0;
     }
-    if (!m_socket->Connect(target.c_str(), static_cast<UINT>(targetPort)) &&
-        WSAGetLastError() != WSAEWOULDBLOCK) {
+    if (!m_socket->Connect(target.c_str(), static_cast<UINT>(targetPort)) && WSAGetLastError() != WSAEWOULDBLOCK) {
       m_socket->Close();
       delete m_socket;
       m_socket = nullptr;
@@ -168,7 +177,8 @@ void CExSession::OnConnect(bool success) {
     }
     case ProxyHttpConnect: {
       std::string target = m_address + ":" + std::to_string(m_port);
-      std::string request = "CONNECT " + target + " HTTP/1.0\r\nHost: " + target + "\r\nProxy-Connection: Keep-Alive\r\n";
+      std::string request =
+          "CONNECT " + target + " HTTP/1.0\r\nHost: " + target + "\r\nProxy-Connection: Keep-Alive\r\n";
       if (!m_proxy->user.empty()) {
         if (m_proxy->authorization.empty())
           m_proxy->authorization = CBase64Coding::EncodeStandard(m_proxy->user + ":" + m_proxy->password);

@@ -76,8 +76,8 @@ std::string CExSession::PasswordDigest(const std::string& password, const std::s
   return text;
 }
 
-Bytes CExSession::BuildLoginRecord(int serverKind, uint32_t flags, const std::string& user,
-                                   const std::string& password, const std::string& key) {
+Bytes CExSession::BuildLoginRecord(int serverKind, uint32_t flags, const std::string& user, const std::string& password,
+                                   const std::string& key) {
   Bytes record(LoginRecordSize, 0);
   PutU16(record, 0, static_cast<uint16_t>(serverKind));
   PutI32(record, 4, 3);
@@ -176,8 +176,9 @@ void CExSession::ParseCookieAnswer(const uint8_t* text, int length) {
     int end = equals;
     while (end < length && text[end] != '\n') ++end;
     if (equals < end)
-      entries.emplace(std::string(reinterpret_cast<const char*>(text + p), static_cast<size_t>(equals - p)),
-                      std::string(reinterpret_cast<const char*>(text + equals + 1), static_cast<size_t>(end - equals - 1)));
+      entries.emplace(
+          std::string(reinterpret_cast<const char*>(text + p), static_cast<size_t>(equals - p)),
+          std::string(reinterpret_cast<const char*>(text + equals + 1), static_cast<size_t>(end - equals - 1)));
     p = end + 1;
   }
   m_cookieSent = false;
@@ -200,7 +201,8 @@ int CExSession::AnswerHandler(const Bytes& packet) {
   } else if (type != quotepackets::PacketPacked && U16(answer.data() + 16) != 0) {
     refused = true;
     int32_t length = I32(answer.data() + 20);
-    if (length > 0) message = BoundedText(answer.data() + 24, std::min<size_t>(static_cast<size_t>(length), answer.size() - 24));
+    if (length > 0)
+      message = BoundedText(answer.data() + 24, std::min<size_t>(static_cast<size_t>(length), answer.size() - 24));
   }
   if (refused) {
     CommNotifyData record = Record(quotepackets::NotifyFailed, 24);
@@ -288,7 +290,8 @@ void CExSession::Scan(const uint8_t* bytes, int length) {
     if (between && m_read[p] == '2') {
       m_markerCount = 1;
       if (!EnsureBytes(p, 4)) return;
-      while (m_markerCount < 4 && m_read[p + static_cast<size_t>(m_markerCount)] == "2010"[m_markerCount]) ++m_markerCount;
+      while (m_markerCount < 4 && m_read[p + static_cast<size_t>(m_markerCount)] == "2010"[m_markerCount])
+        ++m_markerCount;
       if (m_markerCount < 4) {
         m_markerCount = 0;
         continue;  // not a marker: this byte is not stored
@@ -329,8 +332,9 @@ void CExSession::Scan(const uint8_t* bytes, int length) {
 
 void CExSession::DumpRelay(const uint8_t* bytes, int length) {
   if (!(m_flags & FlagRelayDump) || !m_parent || !m_parent->m_extra || m_parent->m_extraLength <= 0) return;
-  std::string name(reinterpret_cast<const char*>(m_parent->m_extra),
-                   strnlen(reinterpret_cast<const char*>(m_parent->m_extra), static_cast<size_t>(m_parent->m_extraLength)));
+  std::string name(
+      reinterpret_cast<const char*>(m_parent->m_extra),
+      strnlen(reinterpret_cast<const char*>(m_parent->m_extra), static_cast<size_t>(m_parent->m_extraLength)));
   FILE* f = fopen(platform::NativePath(name.c_str()).c_str(), "wb");
   if (!f) return;
   fwrite(bytes, 1, static_cast<size_t>(length), f);
@@ -364,10 +368,8 @@ void CExSession::OnReceive() {
     if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return;
     if (n <= 0) return OnClose();
     m_lastReceive = CommNow();
-    if (m_proxy)
-      ProxyAnswer(chunk.data(), n);
-    else
-      Scan(chunk.data(), n);
+    if (m_proxy) ProxyAnswer(chunk.data(), n);
+    else Scan(chunk.data(), n);
   }
   if (m_closeRequested && CanClose()) Close();
 }

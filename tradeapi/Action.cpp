@@ -23,11 +23,20 @@ bool CAction::Transit(int operation) {
   const int state = m_nState.load();
   bool allowed = false;
   switch (operation) {
-    case OP_INIT: allowed = state == ST_MADE || state == ST_FINISHED; break;
-    case OP_START: allowed = state == ST_INIT || state == ST_STOPPED; break;
-    case OP_STOP: allowed = state == ST_STARTED; break;
-    case OP_FINISH: allowed = state != ST_FINISHED; break;
-    default: break;
+    case OP_INIT:
+      allowed = state == ST_MADE || state == ST_FINISHED;
+      break;
+    case OP_START:
+      allowed = state == ST_INIT || state == ST_STOPPED;
+      break;
+    case OP_STOP:
+      allowed = state == ST_STARTED;
+      break;
+    case OP_FINISH:
+      allowed = state != ST_FINISHED;
+      break;
+    default:
+      break;
   }
   if (!allowed) {
     m_csState.Unlock();
@@ -181,8 +190,7 @@ int CConnector::ThreadEntry() {
         try {
           ok = ConnectOnce(fd, server);
         } catch (...) {
-          Report(tradeapi_diag::E_ERROR, "Unknown exception!%s:%d", server.strAddress.c_str(),
-                 server.nPort);
+          Report(tradeapi_diag::E_ERROR, "Unknown exception!%s:%d", server.strAddress.c_str(), server.nPort);
           ok = false;
         }
         if (!ok) {
@@ -200,14 +208,12 @@ int CConnector::ThreadEntry() {
             // Every server refused once: pause before the next round, a
             // little longer each time, instead of trying again at once.
             failedInRound = 0;
-            roundPauseMs = std::min(roundPauseMs ? roundPauseMs * 2 : kFirstRoundPauseMs,
-                                    kLongestRoundPauseMs);
+            roundPauseMs = std::min(roundPauseMs ? roundPauseMs * 2 : kFirstRoundPauseMs, kLongestRoundPauseMs);
             Nap(roundPauseMs);
           }
           continue;
         }
-        Report(tradeapi_diag::E_SYSINFO, "与[%s:%d]的连接成功", server.strAddress.c_str(),
-               server.nPort);
+        Report(tradeapi_diag::E_SYSINFO, "与[%s:%d]的连接成功", server.strAddress.c_str(), server.nPort);
         connected = true;
         sockaddr_in local;
         socklen_t len = sizeof local;
@@ -231,12 +237,12 @@ int CConnector::ThreadEntry() {
     }
     m_cond.Unlock();
   } catch (const std::exception& e) {
-    Report(tradeapi_diag::E_ERROR, "exception:%s! m_bEndThread=%s,%s", e.what(),
-           IsStopping() ? "true" : "false", CurrentText().c_str());
+    Report(tradeapi_diag::E_ERROR, "exception:%s! m_bEndThread=%s,%s", e.what(), IsStopping() ? "true" : "false",
+           CurrentText().c_str());
     return -1;
   } catch (...) {
-    Report(tradeapi_diag::E_ERROR, "Unknown exception! m_bEndThread=%s,%s",
-           IsStopping() ? "true" : "false", CurrentText().c_str());
+    Report(tradeapi_diag::E_ERROR, "Unknown exception! m_bEndThread=%s,%s", IsStopping() ? "true" : "false",
+           CurrentText().c_str());
     return -1;
   }
   Report(tradeapi_diag::E_SYSINFO, "Connector[%s] Thread exit!", CurrentText().c_str());

@@ -11,8 +11,15 @@
 using tradeapi_diag::Report;
 
 CProcessInterfaceYC::CProcessInterfaceYC()
-    : m_nTargetPort(0), m_nProxyType(0), m_nProxyPort(0), m_nHasCredentials(0), m_bLogin(0),
-      m_pConfig(nullptr), m_nTicks(0), m_nFailures(0), m_nRefusedSeconds(-1) {
+    : m_nTargetPort(0),
+      m_nProxyType(0),
+      m_nProxyPort(0),
+      m_nHasCredentials(0),
+      m_bLogin(0),
+      m_pConfig(nullptr),
+      m_nTicks(0),
+      m_nFailures(0),
+      m_nRefusedSeconds(-1) {
   InitLength();
 }
 
@@ -53,20 +60,17 @@ int CProcessInterfaceYC::Init(CConfig* config) {
 }
 
 int CProcessInterfaceYC::ProxyHandshake() {
-  if (m_nProxyType < CTcpShortComm::PROXY_HTTP || m_nProxyType > CTcpShortComm::PROXY_SOCKS5)
-    return 0;
+  if (m_nProxyType < CTcpShortComm::PROXY_HTTP || m_nProxyType > CTcpShortComm::PROXY_SOCKS5) return 0;
   // The short connection's tunnel code runs on the long connection's socket:
   // the same requests, and every reply is read and judged.
   CTcpShortComm tunnel;
   tunnel.SetServer(m_strTargetAddr, m_nTargetPort);
-  tunnel.SetProxy(m_nProxyType, m_strProxyAddr, m_nProxyPort > 0 ? m_nProxyPort : 1,
-                  m_strProxyUser, m_strProxyPassword);
+  tunnel.SetProxy(m_nProxyType, m_strProxyAddr, m_nProxyPort > 0 ? m_nProxyPort : 1, m_strProxyUser,
+                  m_strProxyPassword);
   tunnel.Attach(GetSocket());
   int rc = tunnel.ProxyHandshake();
   tunnel.Detach();
-  if (rc != 0)
-    Report(tradeapi_diag::E_ERROR, "proxy tunnel to %s:%d refused", m_strTargetAddr.c_str(),
-           m_nTargetPort);
+  if (rc != 0) Report(tradeapi_diag::E_ERROR, "proxy tunnel to %s:%d refused", m_strTargetAddr.c_str(), m_nTargetPort);
   return rc;
 }
 
@@ -96,8 +100,7 @@ int CProcessInterfaceYC::SendLogin() {
   login.SetField("again_flag", "0");
   CVeltraGuard guard(m_csSend);
   int rc = SendFrame(login);
-  Report(tradeapi_diag::E_PROINFO, "与服务器连接成功,发送认证报文,%s",
-         login.ToString("#", "=").c_str());
+  Report(tradeapi_diag::E_PROINFO, "与服务器连接成功,发送认证报文,%s", login.ToString("#", "=").c_str());
   return rc;
 }
 
@@ -114,8 +117,7 @@ int CProcessInterfaceYC::SendConnectTestRsp() {
 }
 
 int CProcessInterfaceYC::OnConnect() {
-  Report(tradeapi_diag::E_PROINFO, "YC OnConnect socket (%d) %s:%d", GetSocket(),
-         m_strPeerAddr.c_str(), m_nPeerPort);
+  Report(tradeapi_diag::E_PROINFO, "YC OnConnect socket (%d) %s:%d", GetSocket(), m_strPeerAddr.c_str(), m_nPeerPort);
   {
     CVeltraGuard guard(m_csSend);
     m_nTicks = 0;
@@ -210,8 +212,7 @@ int CProcessInterfaceYC::OnTimer(int& interval) {
 
 void CProcessInterfaceYC::OnClose() {
   m_bLogin.store(0);
-  Report(tradeapi_diag::E_PROINFO, "YC OnClose socket (%d) %s:%d", GetSocket(),
-         m_strPeerAddr.c_str(), m_nPeerPort);
+  Report(tradeapi_diag::E_PROINFO, "YC OnClose socket (%d) %s:%d", GetSocket(), m_strPeerAddr.c_str(), m_nPeerPort);
   StopTimer();
   {
     // Nothing queued for the old socket may go out on the next one.

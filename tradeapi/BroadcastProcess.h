@@ -120,8 +120,8 @@ class CProtocolCommClientImp : public CProtocolCommClient {
     return m_pProcess ? m_pProcess->SendPacket(packet) : -1;
   }
 
-  int OnConnect(int sock, const std::string& localAddr, int localPort,
-                const std::string& peerAddr, int peerPort, int failure) override {
+  int OnConnect(int sock, const std::string& localAddr, int localPort, const std::string& peerAddr, int peerPort,
+                int failure) override {
     if (State() != ST_STARTED) {
       tradeapi_diag::Report(tradeapi_diag::E_SYSINFO, "OnConnect but stopped!");
       if (failure == 0 && sock >= 0) ::close(sock);

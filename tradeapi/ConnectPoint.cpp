@@ -81,11 +81,10 @@ CCommHandler& CCommHandler::Instance() {
 }
 
 CCommHandler::CCommHandler()
-    : m_pBroadcast(nullptr), m_nRiskRow(-1), m_nCurrentRow(0), m_nTargetPort(0), m_nProxyType(0),
-      m_nProxyPort(0) {}
+    : m_pBroadcast(nullptr), m_nRiskRow(-1), m_nCurrentRow(0), m_nTargetPort(0), m_nProxyType(0), m_nProxyPort(0) {}
 
-void CCommHandler::SetProxy(int type, const std::string& address, int port,
-                            const std::string& user, const std::string& password) {
+void CCommHandler::SetProxy(int type, const std::string& address, int port, const std::string& user,
+                            const std::string& password) {
   CVeltraGuard guard(m_csHandler);
   m_nProxyType = type;
   m_strProxyAddr = address;
@@ -139,8 +138,7 @@ std::map<std::string, std::string> CCommHandler::Row(int row) {
 void CCommHandler::LoadServerTable(HashtableMsg table) {
   CVeltraGuard guard(m_csHandler);
   m_table.clear();
-  static const char* kResolved[] = {"broadcast_ip", "query_ip", "risk_broadcast_ip", "trans_ip",
-                                    "risk_trans_ip"};
+  static const char* kResolved[] = {"broadcast_ip", "query_ip", "risk_broadcast_ip", "trans_ip", "risk_trans_ip"};
   for (unsigned int i = 0; i < table.size(); ++i) {
     std::map<std::string, std::string> row = table.GetMap(i);
     if (m_nProxyType == 0) {
@@ -157,8 +155,7 @@ template <class T>
 std::shared_ptr<CConnectPointSync> CCommHandler::MakeShort(CConfig* config) {
   std::shared_ptr<CTcpShortCpCli<T>> point = std::make_shared<CTcpShortCpCli<T>>();
   point->Init(config);
-  point->SetProxy(m_nProxyType, m_strProxyAddr, m_nProxyPort, m_strProxyUser,
-                  m_strProxyPassword);
+  point->SetProxy(m_nProxyType, m_strProxyAddr, m_nProxyPort, m_strProxyUser, m_strProxyPassword);
   return point;
 }
 
@@ -203,10 +200,8 @@ int CCommHandler::BuildRiskPoint() {
   if (m_table.size() == 0) return -1;
   CConfig* section = m_store.GetProperties("IFB4C");
   if (!section) return -1;
-  if (m_nRiskRow < 0 || static_cast<unsigned int>(m_nRiskRow) + 1 >= m_table.size())
-    m_nRiskRow = 0;
-  else
-    ++m_nRiskRow;
+  if (m_nRiskRow < 0 || static_cast<unsigned int>(m_nRiskRow) + 1 >= m_table.size()) m_nRiskRow = 0;
+  else ++m_nRiskRow;
   std::map<std::string, std::string> row = Row(m_nRiskRow);
   section->SetProperty("ip", row["risk_trans_ip"]);
   section->SetProperty("port", row["risk_trans_port"]);
@@ -217,11 +212,16 @@ int CCommHandler::BuildRiskPoint() {
 std::shared_ptr<CConnectPointSync> CCommHandler::Point(int iface) {
   CVeltraGuard guard(m_csHandler);
   switch (iface) {
-    case 1: return m_pAuth;
-    case 2: return m_pTrade;
-    case 3: return m_pQuery;
-    case 4: return m_pRisk;
-    default: return nullptr;
+    case 1:
+      return m_pAuth;
+    case 2:
+      return m_pTrade;
+    case 3:
+      return m_pQuery;
+    case 4:
+      return m_pRisk;
+    default:
+      return nullptr;
   }
 }
 
@@ -237,9 +237,8 @@ void CCommHandler::SwitchServer() {
   {
     CVeltraGuard guard(m_csHandler);
     if (m_table.size() <= 1) return;
-    next = (m_nCurrentRow >= 0 && static_cast<unsigned int>(m_nCurrentRow) + 1 < m_table.size())
-               ? m_nCurrentRow + 1
-               : 0;
+    next =
+        (m_nCurrentRow >= 0 && static_cast<unsigned int>(m_nCurrentRow) + 1 < m_table.size()) ? m_nCurrentRow + 1 : 0;
     m_nCurrentRow = next;
     row = Row(next);
     trade = m_pTrade;

@@ -32,12 +32,12 @@ class CProtocolCpMgr : public virtual CConnectPointManager {
                              const std::string& peerAddr, int peerPort, int failure) {
     return 0;
   }
-  virtual int OnPointReport(int pointId, const std::string& localAddr, int localPort,
-                            const std::string& peerAddr, int peerPort, int value) {
+  virtual int OnPointReport(int pointId, const std::string& localAddr, int localPort, const std::string& peerAddr,
+                            int peerPort, int value) {
     return 0;
   }
-  virtual int OnPointClosed(int pointId, const std::string& localAddr, int localPort,
-                            const std::string& peerAddr, int peerPort) {
+  virtual int OnPointClosed(int pointId, const std::string& localAddr, int localPort, const std::string& peerAddr,
+                            int peerPort) {
     return pointId > 4 ? -1 : 0;
   }
 };
@@ -153,8 +153,7 @@ class CConnectPointAsyn {
 class CProtocolConnectPoint : public CConnectPointAsyn {
  public:
   CProtocolConnectPoint()
-      : m_pManager(nullptr), m_nPointId(-1), m_pComm(nullptr), m_pConfig(nullptr), m_nUp(0),
-        m_nSent(0) {}
+      : m_pManager(nullptr), m_nPointId(-1), m_pComm(nullptr), m_pConfig(nullptr), m_nUp(0), m_nSent(0) {}
   ~CProtocolConnectPoint() override {}
 
   virtual int Init(CConfig* config);
@@ -212,8 +211,7 @@ class CCommHandler : public CProtocolCpMgr {
   std::shared_ptr<CConnectPointSync> Point(int iface);
   std::shared_ptr<CConnectPointSync> SecondTradePoint();
 
-  void SetProxy(int type, const std::string& address, int port, const std::string& user,
-                const std::string& password);
+  void SetProxy(int type, const std::string& address, int port, const std::string& user, const std::string& password);
   void SetSession(const std::string& id, const std::string& key);
   // The user id the broadcast login sends; a running broadcast link takes it
   // at its next connection.

@@ -22,8 +22,7 @@ void MyThreadInterface::Join() {
 }
 
 CLogBase::CLogBase()
-    : m_nNameMode(0), m_nStartHook(0), m_bStop(false), m_bWakeSignalled(false), m_hFile(-2),
-      m_bWriting(false) {
+    : m_nNameMode(0), m_nStartHook(0), m_bStop(false), m_bWakeSignalled(false), m_hFile(-2), m_bWriting(false) {
   snprintf(m_szExt, sizeof m_szExt, "%s", ".log");
   m_szBaseName[0] = '\0';
   m_szFileName[0] = '\0';

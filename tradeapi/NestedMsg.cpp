@@ -87,13 +87,9 @@ unsigned int HashtableMsg::size() const { return static_cast<unsigned int>(m_vec
 
 std::vector<std::string> HashtableMsg::GetFields() const { return m_vecFields; }
 
-std::map<std::string, std::string>& HashtableMsg::GetMap(unsigned int row) {
-  return m_vecRows.at(row);
-}
+std::map<std::string, std::string>& HashtableMsg::GetMap(unsigned int row) { return m_vecRows.at(row); }
 
-void HashtableMsg::InsertMap(std::map<std::string, std::string> row) {
-  m_vecRows.push_back(std::move(row));
-}
+void HashtableMsg::InsertMap(std::map<std::string, std::string> row) { m_vecRows.push_back(std::move(row)); }
 
 void HashtableMsg::AddValue(unsigned int row, const std::string& key, const std::string& value) {
   // A key the table has no column for becomes a new column, so that a table
@@ -186,9 +182,7 @@ void HashtableMsg::clear() {
 // ---------------------------------------------------------------- ArrayListMsg
 
 ArrayListMsg::ArrayListMsg() : m_nDepth(0) {}
-ArrayListMsg::ArrayListMsg(const std::string& text, int depth) : m_nDepth(depth) {
-  Parse(text, depth);
-}
+ArrayListMsg::ArrayListMsg(const std::string& text, int depth) : m_nDepth(depth) { Parse(text, depth); }
 ArrayListMsg::ArrayListMsg(const ArrayListMsg& other) = default;
 ArrayListMsg& ArrayListMsg::operator=(const ArrayListMsg& other) = default;
 ArrayListMsg::ArrayListMsg(ArrayListMsg&& other) noexcept = default;
@@ -217,10 +211,8 @@ void ArrayListMsg::AppendText(std::string& out, int depth) const {
   // Lists nested deeper than the last separator keep using it.
   const char* sep = NESTED_SEPARATORS[depth < 0 ? 0 : (depth > 3 ? 3 : depth)];
   for (const Entry& e : m_vecIndex) {
-    if (e.kind == 0)
-      out += m_vecStrings[e.position];
-    else
-      m_vecLists[e.position].AppendText(out, depth + 1);
+    if (e.kind == 0) out += m_vecStrings[e.position];
+    else m_vecLists[e.position].AppendText(out, depth + 1);
     out += sep;
   }
 }
@@ -278,15 +270,12 @@ void ArrayListMsg::AddValue(unsigned int element, const ArrayListMsg& list) {
 }
 
 unsigned int ArrayListMsg::Capacity() const {
-  return static_cast<unsigned int>(m_vecStrings.empty() ? m_vecLists.capacity()
-                                                        : m_vecStrings.capacity());
+  return static_cast<unsigned int>(m_vecStrings.empty() ? m_vecLists.capacity() : m_vecStrings.capacity());
 }
 
 void ArrayListMsg::Reserve(unsigned int n) {
-  if (!m_vecStrings.empty())
-    m_vecStrings.reserve(n);
-  else
-    m_vecLists.reserve(n);
+  if (!m_vecStrings.empty()) m_vecStrings.reserve(n);
+  else m_vecLists.reserve(n);
 }
 
 void ArrayListMsg::clear() {

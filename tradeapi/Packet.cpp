@@ -10,8 +10,7 @@
 
 std::string CPairPacket::ToString(const std::string& pairSep, const std::string& kvSep) {
   size_t total = pairSep.size();
-  for (const auto& kv : m_mapPairs)
-    total += kv.first.size() + kvSep.size() + kv.second.size() + pairSep.size();
+  for (const auto& kv : m_mapPairs) total += kv.first.size() + kvSep.size() + kv.second.size() + pairSep.size();
   std::string out;
   out.reserve(total);
   out += pairSep;
@@ -24,8 +23,7 @@ std::string CPairPacket::ToString(const std::string& pairSep, const std::string&
   return out;
 }
 
-int CPairPacket::ParsePairs(const std::string& text, const std::string& pairSep,
-                            const std::string& kvSep) {
+int CPairPacket::ParsePairs(const std::string& text, const std::string& pairSep, const std::string& kvSep) {
   int stored = 0;
   std::vector<std::string> items = strutils::explodeQuoted(pairSep, text);
   for (const std::string& item : items) {
@@ -37,8 +35,7 @@ int CPairPacket::ParsePairs(const std::string& text, const std::string& pairSep,
     // end then costs no search of the map.
     if (m_mapPairs.empty() || m_mapPairs.rbegin()->first < key)
       m_mapPairs.emplace_hint(m_mapPairs.end(), std::move(key), std::move(value));
-    else
-      m_mapPairs[key] = std::move(value);
+    else m_mapPairs[key] = std::move(value);
     ++stored;
   }
   return stored > 0 ? 0 : -1;
@@ -66,9 +63,7 @@ int CPairPacket::FindTableField(HashtableMsg& table, const std::string& key) con
   return table.Parse(value);
 }
 
-void CPairPacket::SetField(const std::string& key, const std::string& value) {
-  m_mapPairs[key] = value;
-}
+void CPairPacket::SetField(const std::string& key, const std::string& value) { m_mapPairs[key] = value; }
 
 // ------------------------------------------------------------- CBroadcastPacket
 
@@ -82,8 +77,7 @@ CBroadcastPacket::CBroadcastPacket(const char* name) : m_strCmdName(name ? name 
 }
 
 CBroadcastPacket::CBroadcastPacket(const CBroadcastPacket& other)
-    : CPairPacket(other), CPacket(), m_strCmdName(other.m_strCmdName),
-      m_strFrame(other.m_strFrame) {}
+    : CPairPacket(other), CPacket(), m_strCmdName(other.m_strCmdName), m_strFrame(other.m_strFrame) {}
 
 CBroadcastPacket& CBroadcastPacket::operator=(const CBroadcastPacket& other) {
   if (this != &other) {
@@ -102,9 +96,7 @@ std::string CBroadcastPacket::RouteKey() {
   return value;
 }
 
-const char* CBroadcastPacket::Encode(unsigned int& length, CPairPacket& packet) {
-  return nullptr;
-}
+const char* CBroadcastPacket::Encode(unsigned int& length, CPairPacket& packet) { return nullptr; }
 
 const char* CBroadcastPacket::Encode(unsigned int& length) {
   // The frame is the pair text ("#" and "=") behind its length in eight
@@ -162,10 +154,8 @@ void CRspPacketHandler::ReadReply(const char* reply, unsigned int length) {
 // ------------------------------------------------------------------ CTradePacket
 
 void CTradePacket::Decode(const char* bytes, unsigned int length) {
-  if (!bytes || length == 0)
-    m_strData.clear();
-  else
-    m_strData.assign(bytes, length);
+  if (!bytes || length == 0) m_strData.clear();
+  else m_strData.assign(bytes, length);
 }
 
 const char* CTradePacket::Encode(unsigned int& length) {

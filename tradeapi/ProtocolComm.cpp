@@ -13,8 +13,7 @@ using tradeapi_diag::Report;
 
 namespace {
 long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 }  // namespace
@@ -93,18 +92,16 @@ CProtocolConnectPoint* CProtocolCommImp::Bind(CProtocolConnectPoint* point) {
   return point;
 }
 
-int CProtocolCommImp::ReportPeer(const std::string& localAddr, int localPort,
-                                 const std::string& peerAddr, int peerPort, int value) {
+int CProtocolCommImp::ReportPeer(const std::string& localAddr, int localPort, const std::string& peerAddr, int peerPort,
+                                 int value) {
   if (!m_pPoint || !m_pPoint->Manager()) return -1;
-  return m_pPoint->Manager()->OnPointReport(m_pPoint->PointId(), localAddr, localPort, peerAddr,
-                                            peerPort, value);
+  return m_pPoint->Manager()->OnPointReport(m_pPoint->PointId(), localAddr, localPort, peerAddr, peerPort, value);
 }
 
-int CProtocolCommImp::ReportClosed(const std::string& localAddr, int localPort,
-                                   const std::string& peerAddr, int peerPort) {
+int CProtocolCommImp::ReportClosed(const std::string& localAddr, int localPort, const std::string& peerAddr,
+                                   int peerPort) {
   if (!m_pPoint || !m_pPoint->Manager()) return -1;
-  return m_pPoint->Manager()->OnPointClosed(m_pPoint->PointId(), localAddr, localPort, peerAddr,
-                                            peerPort);
+  return m_pPoint->Manager()->OnPointClosed(m_pPoint->PointId(), localAddr, localPort, peerAddr, peerPort);
 }
 
 int CProtocolCommImp::RegisterAio(CProtocolProcess* process, bool watch) {
@@ -122,13 +119,11 @@ int CProtocolCommImp::RegisterAio(CProtocolProcess* process, bool watch) {
     CVeltraGuard guard(m_csConnections);
     m_mapConnections[record->nSocket] = record;
   }
-  if (!watch || m_pAio->Register(tagAioEvent{record->nSocket, tagAioEvent::READ, record}) == 0)
-    return 0;
+  if (!watch || m_pAio->Register(tagAioEvent{record->nSocket, tagAioEvent::READ, record}) == 0) return 0;
   std::string la, pa;
   int lp = 0, pp = 0;
   process->GetPeerInfo(la, lp, pa, pp);
-  Report(tradeapi_diag::E_ERROR, "Register %d fail!%s:%d-%s:%d", record->nSocket, la.c_str(), lp,
-         pa.c_str(), pp);
+  Report(tradeapi_diag::E_ERROR, "Register %d fail!%s:%d-%s:%d", record->nSocket, la.c_str(), lp, pa.c_str(), pp);
   {
     CVeltraGuard guard(m_csConnections);
     m_mapConnections.erase(record->nSocket);
@@ -166,8 +161,7 @@ int CProtocolCommImp::SendData(CProtocolProcess* process, const char* buffer, in
       return static_cast<int>(sent);
     }
   }
-  Report(tradeapi_diag::E_ERROR, "socket:%d:sended err: %d:error code: %d", sock,
-         static_cast<int>(sent), error);
+  Report(tradeapi_diag::E_ERROR, "socket:%d:sended err: %d:error code: %d", sock, static_cast<int>(sent), error);
   Close(process);
   return sent < 0 ? -1 : 0;
 }
@@ -182,8 +176,7 @@ int CProtocolCommImp::RecvData(tagConnection* record) {
       Close(process);
       return 0;
     }
-    ssize_t got = ::recv(record->nSocket, buf->pBuffer + buf->nHeld,
-                         buf->nCapacity - buf->nHeld, MSG_DONTWAIT);
+    ssize_t got = ::recv(record->nSocket, buf->pBuffer + buf->nHeld, buf->nCapacity - buf->nHeld, MSG_DONTWAIT);
     if (got > 0) {
       buf->nHeld += static_cast<unsigned int>(got);
       process->OnRecv();
@@ -297,8 +290,7 @@ int CProtocolCommImp::CProtocolCommWorker::End() {
 
 // --------------------------------------------------------- CProtocolCommClient
 
-CProtocolCommClient::CProtocolCommClient()
-    : m_pConfig(nullptr), m_nConnState(NOT_CONNECTED), m_pConnector(nullptr) {}
+CProtocolCommClient::CProtocolCommClient() : m_pConfig(nullptr), m_nConnState(NOT_CONNECTED), m_pConnector(nullptr) {}
 
 CProtocolCommClient::~CProtocolCommClient() {
   // Derived objects finish in their own destructors; this is the last guard.
@@ -343,8 +335,8 @@ void CProtocolCommClient::Finish() {
   CProtocolCommImp::Finish();
 }
 
-int CProtocolCommClient::OnConnect(int sock, const std::string& localAddr, int localPort,
-                                   const std::string& peerAddr, int peerPort, int failure) {
+int CProtocolCommClient::OnConnect(int sock, const std::string& localAddr, int localPort, const std::string& peerAddr,
+                                   int peerPort, int failure) {
   m_nConnState.store(failure != 0 ? NOT_CONNECTED : CONNECTED);
   CProtocolConnectPointClient* point = dynamic_cast<CProtocolConnectPointClient*>(m_pPoint);
   if (!point) {
@@ -352,6 +344,5 @@ int CProtocolCommClient::OnConnect(int sock, const std::string& localAddr, int l
     return -1;
   }
   if (!point->Manager()) return -1;
-  return point->Manager()->OnPointConnect(point->PointId(), sock, localAddr, localPort, peerAddr,
-                                          peerPort, failure);
+  return point->Manager()->OnPointConnect(point->PointId(), sock, localAddr, localPort, peerAddr, peerPort, failure);
 }

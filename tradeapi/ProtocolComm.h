@@ -32,12 +32,11 @@ class CProtocolCommImp : public CProtocolComm, public CAction {
   int SendData(CProtocolProcess* process, const char* buffer, int length) override;
   int RecvData(tagConnection* record) override;
   virtual CProtocolConnectPoint* Bind(CProtocolConnectPoint* point);
-  int ReportPeer(const std::string& localAddr, int localPort, const std::string& peerAddr,
-                 int peerPort, int value) override;
+  int ReportPeer(const std::string& localAddr, int localPort, const std::string& peerAddr, int peerPort,
+                 int value) override;
   virtual CAio* CreateAio() = 0;
   virtual void CloseProcess(CProtocolProcess* process) = 0;
-  virtual int ReportClosed(const std::string& localAddr, int localPort,
-                           const std::string& peerAddr, int peerPort);
+  virtual int ReportClosed(const std::string& localAddr, int localPort, const std::string& peerAddr, int peerPort);
 
   // Registers the process's socket for reading (watch) or only records it.
   int RegisterAio(CProtocolProcess* process, bool watch = true);
@@ -83,8 +82,8 @@ class CProtocolCommClient : public CProtocolCommImp {
   int Start() override;
   void Stop() override;
   void Finish() override;
-  virtual int OnConnect(int sock, const std::string& localAddr, int localPort,
-                        const std::string& peerAddr, int peerPort, int failure);
+  virtual int OnConnect(int sock, const std::string& localAddr, int localPort, const std::string& peerAddr,
+                        int peerPort, int failure);
   int ConnState() const { return m_nConnState.load(); }
   CConnector* Connector() { return m_pConnector; }
 

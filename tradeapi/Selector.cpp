@@ -76,8 +76,15 @@ int CSelectorWorker::End() {
 // ------------------------------------------------------------------- CSelector
 
 CSelector::CSelector()
-    : m_pConfig(nullptr), m_nWorkers(2), m_nNextWorker(0), m_nReadCount(0), m_nWriteCount(0),
-      m_nSignalSocket(-1), m_nSignalPort(18008), m_nSendSocket(-1), m_bThreads(false) {}
+    : m_pConfig(nullptr),
+      m_nWorkers(2),
+      m_nNextWorker(0),
+      m_nReadCount(0),
+      m_nWriteCount(0),
+      m_nSignalSocket(-1),
+      m_nSignalPort(18008),
+      m_nSendSocket(-1),
+      m_bThreads(false) {}
 
 CSelector::~CSelector() {
   for (CSelectorWorker* w : m_vecWorkers) delete w;
@@ -146,8 +153,7 @@ int CSelector::Register(const tagAioEvent& event) {
   }
   if (event.nKind == tagAioEvent::WRITE && m_nWriteCount >= MAX_FDS) {
     m_csSelector.Unlock();
-    Report(tradeapi_diag::E_ERROR, "no Write fd,now num %d,max num %d", m_nWriteCount,
-           (int)MAX_FDS);
+    Report(tradeapi_diag::E_ERROR, "no Write fd,now num %d,max num %d", m_nWriteCount, (int)MAX_FDS);
     return -1;
   }
   if (event.nKind != tagAioEvent::READ && event.nKind != tagAioEvent::WRITE) {
@@ -185,8 +191,7 @@ void CSelector::Signal() {
   sa.sin_family = AF_INET;
   sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   sa.sin_port = htons(static_cast<uint16_t>(m_nSignalPort));
-  if (sendto(m_nSendSocket, "s", 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 1 &&
-      errno != EAGAIN)
+  if (sendto(m_nSendSocket, "s", 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 1 && errno != EAGAIN)
     Report(tradeapi_diag::E_ERROR, "Sig Err sock");
 }
 
@@ -318,8 +323,7 @@ int CSelectorIo::UdpSocket(int& port, int& sock) {
     return p > 0 && p < 65536 && bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
   };
   std::vector<std::string> ports;
-  CConfig* global = m_pConfig ? (m_pConfig->GetCfgGlobal() ? m_pConfig->GetCfgGlobal() : m_pConfig)
-                              : nullptr;
+  CConfig* global = m_pConfig ? (m_pConfig->GetCfgGlobal() ? m_pConfig->GetCfgGlobal() : m_pConfig) : nullptr;
   if (global && global->GetProperty("aio.io", ports) == 0) {
     for (const std::string& p : ports) {
       int v = atoi(p.c_str());
@@ -411,10 +415,8 @@ void CSelectorIo::Forget(CProtocolComm* comm) {
         CVeltraGuard guard(*m_vecQueueLocks[w]);
         std::deque<tagAioEvent>& q = m_vecQueues[w];
         for (auto it = q.begin(); it != q.end();) {
-          if (it->pRecord && it->pRecord->pComm == comm)
-            it = q.erase(it);
-          else
-            ++it;
+          if (it->pRecord && it->pRecord->pComm == comm) it = q.erase(it);
+          else ++it;
         }
         if (m_vecHandling[w] != comm) break;
       }
@@ -426,7 +428,8 @@ void CSelectorIo::Forget(CProtocolComm* comm) {
   for (auto* map : {&m_mapRead, &m_mapWrite}) {
     for (auto it = map->begin(); it != map->end();) {
       if (it->second.pRecord && it->second.pRecord->pComm == comm) {
-        if (map == &m_mapRead) --m_nReadCount; else --m_nWriteCount;
+        if (map == &m_mapRead) --m_nReadCount;
+        else --m_nWriteCount;
         it = map->erase(it);
       } else {
         ++it;

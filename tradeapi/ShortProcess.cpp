@@ -47,23 +47,20 @@ struct CtxFree {
 
 namespace envelope {
 
-static bool Des3Run(bool encrypt, const std::string& key, const std::string& iv,
-                    const std::string& in, std::string& out) {
+static bool Des3Run(bool encrypt, const std::string& key, const std::string& iv, const std::string& in,
+                    std::string& out) {
   out.clear();
   if (key.size() != 24 || iv.size() != 8) return false;
   if (!encrypt && in.size() % 8 != 0) return false;
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   if (!ctx) return false;
-  bool ok = EVP_CipherInit_ex(ctx, EVP_des_ede3_cbc(), nullptr,
-                              reinterpret_cast<const unsigned char*>(key.data()),
-                              reinterpret_cast<const unsigned char*>(iv.data()),
-                              encrypt ? 1 : 0) == 1;
+  bool ok = EVP_CipherInit_ex(ctx, EVP_des_ede3_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                              reinterpret_cast<const unsigned char*>(iv.data()), encrypt ? 1 : 0) == 1;
   std::string buf(in.size() + 16, '\0');
   int n1 = 0, n2 = 0;
   if (ok)
     ok = EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(&buf[0]), &n1,
-                          reinterpret_cast<const unsigned char*>(in.data()),
-                          static_cast<int>(in.size())) == 1;
+                          reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) == 1;
   if (ok) ok = EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(&buf[0]) + n1, &n2) == 1;
   EVP_CIPHER_CTX_free(ctx);
   if (!ok) return false;
@@ -72,13 +69,11 @@ static bool Des3Run(bool encrypt, const std::string& key, const std::string& iv,
   return true;
 }
 
-bool Des3Encrypt(const std::string& key, const std::string& iv, const std::string& in,
-                 std::string& out) {
+bool Des3Encrypt(const std::string& key, const std::string& iv, const std::string& in, std::string& out) {
   return Des3Run(true, key, iv, in, out);
 }
 
-bool Des3Decrypt(const std::string& key, const std::string& iv, const std::string& in,
-                 std::string& out) {
+bool Des3Decrypt(const std::string& key, const std::string& iv, const std::string& in, std::string& out) {
   return Des3Run(false, key, iv, in, out);
 }
 
@@ -92,8 +87,7 @@ int RsaEncryptWithCert(const std::string& certPath, const std::string& plain, st
   X509_free(cert);
   if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return -1;
   std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
-  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
     return -1;
   const size_t blockOut = static_cast<size_t>(EVP_PKEY_get_size(key.get()));
   out.reserve((plain.size() / kRsaPlainBlock + 2) * blockOut);
@@ -101,16 +95,16 @@ int RsaEncryptWithCert(const std::string& certPath, const std::string& plain, st
   for (size_t pos = 0; pos < plain.size(); pos += kRsaPlainBlock) {
     size_t n = std::min(kRsaPlainBlock, plain.size() - pos);
     size_t outLen = blockOut;
-    if (EVP_PKEY_encrypt(ctx.get(), block.data(), &outLen,
-                         reinterpret_cast<const unsigned char*>(plain.data()) + pos, n) != 1)
+    if (EVP_PKEY_encrypt(ctx.get(), block.data(), &outLen, reinterpret_cast<const unsigned char*>(plain.data()) + pos,
+                         n) != 1)
       return -1;
     out.append(reinterpret_cast<const char*>(block.data()), outLen);
   }
   return 0;
 }
 
-int RsaDecryptWithPfx(const std::string& pfxPath, const std::string& password,
-                      const std::string& cipher, std::string& out) {
+int RsaDecryptWithPfx(const std::string& pfxPath, const std::string& password, const std::string& cipher,
+                      std::string& out) {
   out.clear();
   std::unique_ptr<FILE, FileCloser> f(fopen(pfxPath.c_str(), "rb"));
   if (!f) return -1;
@@ -124,16 +118,15 @@ int RsaDecryptWithPfx(const std::string& pfxPath, const std::string& password,
   std::unique_ptr<EVP_PKEY, PkeyFree> key(rawKey);
   if (parsed != 1 || !key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) return -1;
   std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new(key.get(), nullptr));
-  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
     return -1;
   const size_t blockIn = static_cast<size_t>(EVP_PKEY_get_size(key.get()));
   std::vector<unsigned char> block(blockIn);
   for (size_t pos = 0; pos < cipher.size(); pos += blockIn) {
     size_t n = std::min(blockIn, cipher.size() - pos);
     size_t outLen = blockIn;
-    if (EVP_PKEY_decrypt(ctx.get(), block.data(), &outLen,
-                         reinterpret_cast<const unsigned char*>(cipher.data()) + pos, n) != 1)
+    if (EVP_PKEY_decrypt(ctx.get(), block.data(), &outLen, reinterpret_cast<const unsigned char*>(cipher.data()) + pos,
+                         n) != 1)
       return -1;
     out.append(reinterpret_cast<const char*>(block.data()), outLen);
   }
@@ -212,16 +205,14 @@ int CTcpShortProcess::SendPacket(CPacket& request, CPacket& reply, int timeoutSe
   bool framingError = false;
 
   for (;;) {
-    long long leftMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    long long leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (leftMs <= 0) break;  // the timeout has passed: stop waiting
     size_t room = kChunk - inLast;
     if (expected) room = std::min(room, expected - total);  // never read past the frame
-    int n = m_pComm->RecvWithin(static_cast<int>(leftMs), chunks.back().get() + inLast,
-                                static_cast<int>(room));
+    int n = m_pComm->RecvWithin(static_cast<int>(leftMs), chunks.back().get() + inLast, static_cast<int>(room));
     if (n < 0) break;  // timed out, closed by the server, or an error
-    Report(tradeapi_diag::E_DEBUG, "Recv Bytes:%d,Total:%d,Left time:%d ", n,
-           static_cast<int>(total), static_cast<int>(leftMs / 1000));
+    Report(tradeapi_diag::E_DEBUG, "Recv Bytes:%d,Total:%d,Left time:%d ", n, static_cast<int>(total),
+           static_cast<int>(leftMs / 1000));
     inLast += static_cast<size_t>(n);
     total += static_cast<size_t>(n);
     if (inLast == kChunk) {
@@ -262,8 +253,7 @@ int CTcpShortProcess::SendPacket(CPacket& request, CPacket& reply, int timeoutSe
 
   std::string block;
   block.reserve(total);
-  for (size_t c = 0; c < chunks.size(); ++c)
-    block.append(chunks[c].get(), (c + 1 == chunks.size()) ? inLast : kChunk);
+  for (size_t c = 0; c < chunks.size(); ++c) block.append(chunks[c].get(), (c + 1 == chunks.size()) ? inLast : kChunk);
   chunks.clear();
 
   rc = DecodeReply(block.data(), static_cast<unsigned int>(block.size()), reply);
@@ -288,9 +278,7 @@ int CProcessInterfaceB1C::SendRequest(CPacket& request) {
   const char* bytes = request.Encode(length);
   if (!bytes || length < 8) return -1;
   std::string cipher;
-  if (envelope::RsaEncryptWithCert(m_strServerCert, std::string(bytes + 8, length - 8), cipher) !=
-      0)
-    return -1;
+  if (envelope::RsaEncryptWithCert(m_strServerCert, std::string(bytes + 8, length - 8), cipher) != 0) return -1;
   std::string frame = Digits8(cipher.size()) + cipher;
   return m_pComm->SendAll(frame.data(), static_cast<int>(frame.size())) == 0 ? 1 : -1;
 }
@@ -298,8 +286,7 @@ int CProcessInterfaceB1C::SendRequest(CPacket& request) {
 int CProcessInterfaceB1C::DecodeReply(const char* bytes, unsigned int length, CPacket& reply) {
   if (length < 8) return -1;
   std::string plain;
-  if (envelope::RsaDecryptWithPfx(m_strClientCert, m_strCertPassword,
-                                  std::string(bytes + 8, length - 8), plain) != 0)
+  if (envelope::RsaDecryptWithPfx(m_strClientCert, m_strCertPassword, std::string(bytes + 8, length - 8), plain) != 0)
     return -1;
   std::string packet = Digits8(plain.size()) + plain;
   reply.Decode(packet.data(), static_cast<unsigned int>(packet.size()));
@@ -318,8 +305,7 @@ int CProcessInterfaceMarked::SendEnciphered(CPacket& request) {
   unsigned int length = 0;
   const char* bytes = request.Encode(length);
   std::string cipher;
-  if (!envelope::Des3Encrypt(m_strKey, m_strIv, std::string(bytes ? bytes : "", length), cipher))
-    return -1;
+  if (!envelope::Des3Encrypt(m_strKey, m_strIv, std::string(bytes ? bytes : "", length), cipher)) return -1;
   size_t bodyLength = 1 + m_strId.size() + cipher.size();
   if (bodyLength + 8 > MAX_PACKET_LENGTH) return -1;
   std::string frame = Digits8(bodyLength) + "2" + m_strId + cipher;

@@ -88,18 +88,16 @@ class CProcessInterfaceB4C : public CProcessInterfaceMarked {
 namespace envelope {
 // Triple DES (EDE, three keys) in CBC mode with standard padding. Decryption
 // fails on a length that is no multiple of 8 or on bad padding.
-bool Des3Encrypt(const std::string& key, const std::string& iv, const std::string& in,
-                 std::string& out);
-bool Des3Decrypt(const std::string& key, const std::string& iv, const std::string& in,
-                 std::string& out);
+bool Des3Encrypt(const std::string& key, const std::string& iv, const std::string& in, std::string& out);
+bool Des3Decrypt(const std::string& key, const std::string& iv, const std::string& in, std::string& out);
 // RSA PKCS #1 v1.5 in 100-byte blocks with the public key of a PEM
 // certificate; -1 when the certificate cannot be read.
 int RsaEncryptWithCert(const std::string& certPath, const std::string& plain, std::string& out);
 // RSA PKCS #1 v1.5 decryption block by block with the private key of a
 // PKCS #12 file; -1 on a missing or bad file, a wrong password, a key other
 // than RSA or a block that does not decrypt.
-int RsaDecryptWithPfx(const std::string& pfxPath, const std::string& password,
-                      const std::string& cipher, std::string& out);
+int RsaDecryptWithPfx(const std::string& pfxPath, const std::string& password, const std::string& cipher,
+                      std::string& out);
 // Inflates gzip data; fails on corrupt or unfinished data and when the
 // result would exceed `bound` bytes.
 bool GzipInflate(const char* data, size_t length, size_t bound, std::string& out);

@@ -52,14 +52,10 @@ unsigned int CTcpHandler::GetPacketLength(const char* buffer) {
       for (int i = 0; i < m_stRule.nWidth; ++i) {
         unsigned char c = p[i];
         unsigned digit;
-        if (c >= '0' && c <= '9')
-          digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-          digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-          digit = c - 'A' + 10;
-        else
-          break;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else break;
         value = value * base + digit;
         if (value > MAX_PACKET_LENGTH) break;  // already too long; no overflow
       }
@@ -100,8 +96,7 @@ void CTcpHandlerLong::Discard() {
 // Replaces the buffer by one of exactly the packet length holding the
 // unprocessed bytes from `from` on.
 void CTcpHandlerLong::Grow(unsigned int from) {
-  Report(tradeapi_diag::E_DEBUG, "目前分配的缓冲区长度(%u)小于报文长度(%u)", m_stRecv.nCapacity,
-         m_nPacketLength);
+  Report(tradeapi_diag::E_DEBUG, "目前分配的缓冲区长度(%u)小于报文长度(%u)", m_stRecv.nCapacity, m_nPacketLength);
   char* fresh = new char[m_nPacketLength];
   if (m_stRecv.nHeld) memcpy(fresh, m_stRecv.pBuffer + from, m_stRecv.nHeld);
   delete[] m_stRecv.pBuffer;
@@ -178,7 +173,11 @@ int GetHeartbeatInterval() { return g_heartbeatInterval.load(); }
 void SetHeartbeatInterval(int seconds) { g_heartbeatInterval.store(seconds); }
 
 CAppProcess::CAppProcess()
-    : m_pComm(nullptr), m_pRest(nullptr), m_nRestLength(0), m_nSocket(-1), m_nLocalPort(0),
+    : m_pComm(nullptr),
+      m_pRest(nullptr),
+      m_nRestLength(0),
+      m_nSocket(-1),
+      m_nLocalPort(0),
       m_nPeerPort(0),
       m_timer(this),
       m_bTimerStarted(false),
@@ -194,8 +193,8 @@ int CAppProcess::CProcessTimer::TimeOut(const std::string& key, unsigned long& i
 
 int CAppProcess::StartTimer() {
   m_bTimerStarted = true;
-  return CVeltraTimerMgrImp::Instance()->CreateTimer(
-      &m_timer, static_cast<unsigned long>(GetHeartbeatInterval()), "PTimer");
+  return CVeltraTimerMgrImp::Instance()->CreateTimer(&m_timer, static_cast<unsigned long>(GetHeartbeatInterval()),
+                                                     "PTimer");
 }
 
 void CAppProcess::StopTimer() {
@@ -210,16 +209,14 @@ CAppProcess::~CAppProcess() {
   for (tagQueued& q : m_queSend) delete[] q.pBuffer;
 }
 
-void CAppProcess::SetPeerInfo(const std::string& localAddr, int localPort,
-                              const std::string& peerAddr, int peerPort) {
+void CAppProcess::SetPeerInfo(const std::string& localAddr, int localPort, const std::string& peerAddr, int peerPort) {
   m_strLocalAddr = localAddr;
   m_nLocalPort = localPort;
   m_strPeerAddr = peerAddr;
   m_nPeerPort = peerPort;
 }
 
-void CAppProcess::GetPeerInfo(std::string& localAddr, int& localPort, std::string& peerAddr,
-                              int& peerPort) {
+void CAppProcess::GetPeerInfo(std::string& localAddr, int& localPort, std::string& peerAddr, int& peerPort) {
   localAddr = m_strLocalAddr;
   localPort = m_nLocalPort;
   peerAddr = m_strPeerAddr;
@@ -246,8 +243,7 @@ int CAppProcess::SendPacket(CPacket* packet) {
   if (!bytes || length == 0) return 0;
   CVeltraGuard guard(m_csSend);
   if (!m_queSend.empty() || m_pRest) {
-    m_queSend.push_back(tagQueued{CopyBytes(bytes, static_cast<int>(length)),
-                                  static_cast<int>(length)});
+    m_queSend.push_back(tagQueued{CopyBytes(bytes, static_cast<int>(length)), static_cast<int>(length)});
     return -2;
   }
   return SendData(bytes, static_cast<int>(length));
@@ -273,8 +269,7 @@ int CAppProcess::SendData(const char* buffer, int length) {
 int CAppProcess::OnSend(int) {
   CVeltraGuard guard(m_csSend);
   if (m_nOnSendCalls++ % 10 == 0)
-    Report(tradeapi_diag::E_DEBUG, "OnSend(%d):%u", m_nSocket,
-           static_cast<unsigned>(m_queSend.size()));
+    Report(tradeapi_diag::E_DEBUG, "OnSend(%d):%u", m_nSocket, static_cast<unsigned>(m_queSend.size()));
   if (!m_pComm) return 0;
   if (m_pRest) {
     int rc = m_pComm->SendData(this, m_pRest, m_nRestLength);

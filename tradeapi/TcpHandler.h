@@ -96,8 +96,8 @@ class CProtocolComm {
   virtual int SendData(CProtocolProcess* process, const char* buffer, int length) = 0;
   // Hands the peer information and one value on to the connection point's
   // manager; -1 where the object has no manager to hand them to.
-  virtual int ReportPeer(const std::string& localAddr, int localPort, const std::string& peerAddr,
-                         int peerPort, int value) {
+  virtual int ReportPeer(const std::string& localAddr, int localPort, const std::string& peerAddr, int peerPort,
+                         int value) {
     return -1;
   }
 };
@@ -115,10 +115,8 @@ class CProtocolProcess {
   virtual void SetComm(CProtocolComm* comm) = 0;
   virtual int GetSocket() = 0;
   virtual void SetSocket(int sock) = 0;
-  virtual void SetPeerInfo(const std::string& localAddr, int localPort,
-                           const std::string& peerAddr, int peerPort) = 0;
-  virtual void GetPeerInfo(std::string& localAddr, int& localPort, std::string& peerAddr,
-                           int& peerPort) = 0;
+  virtual void SetPeerInfo(const std::string& localAddr, int localPort, const std::string& peerAddr, int peerPort) = 0;
+  virtual void GetPeerInfo(std::string& localAddr, int& localPort, std::string& peerAddr, int& peerPort) = 0;
 };
 
 // Library-wide heartbeat interval in seconds used by StartTimer (16 at load).
@@ -137,10 +135,8 @@ class CAppProcess : public virtual CProtocolProcess {
   void SetComm(CProtocolComm* comm) override { m_pComm = comm; }
   int GetSocket() override { return m_nSocket; }
   void SetSocket(int sock) override { m_nSocket = sock; }
-  void SetPeerInfo(const std::string& localAddr, int localPort, const std::string& peerAddr,
-                   int peerPort) override;
-  void GetPeerInfo(std::string& localAddr, int& localPort, std::string& peerAddr,
-                   int& peerPort) override;
+  void SetPeerInfo(const std::string& localAddr, int localPort, const std::string& peerAddr, int peerPort) override;
+  void GetPeerInfo(std::string& localAddr, int& localPort, std::string& peerAddr, int& peerPort) override;
 
   // Passes the peer information with `value` to the communication object.
   virtual int ReportPeer(int value);

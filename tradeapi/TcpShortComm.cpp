@@ -39,8 +39,8 @@ std::string ResolveAddress(const std::string& name) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found) return "0.0.0.0";
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(
-      &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+  const unsigned char* b =
+      reinterpret_cast<const unsigned char*>(&reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
   char text[32];
   snprintf(text, sizeof text, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
   freeaddrinfo(found);
@@ -48,8 +48,12 @@ std::string ResolveAddress(const std::string& name) {
 }
 
 CTcpShortComm::CTcpShortComm()
-    : m_nServerPort(0), m_hSocket(INVALID_SOCKET), m_nState(STATE_CLOSED), m_nProxyKind(PROXY_NONE),
-      m_nProxyPort(0), m_nHasCredentials(0) {}
+    : m_nServerPort(0),
+      m_hSocket(INVALID_SOCKET),
+      m_nState(STATE_CLOSED),
+      m_nProxyKind(PROXY_NONE),
+      m_nProxyPort(0),
+      m_nHasCredentials(0) {}
 
 CTcpShortComm::~CTcpShortComm() { Close(); }
 
@@ -63,8 +67,8 @@ int CTcpShortComm::Init(CConfig* config) {
   return 0;
 }
 
-void CTcpShortComm::SetProxy(int kind, const std::string& address, int port,
-                             const std::string& user, const std::string& password) {
+void CTcpShortComm::SetProxy(int kind, const std::string& address, int port, const std::string& user,
+                             const std::string& password) {
   if (port <= 0) return;
   m_nProxyKind = kind;
   m_strProxyAddr = address;
@@ -114,9 +118,8 @@ bool ConnectWithin(int fd, const sockaddr_in& address, int timeoutMs) {
     pfd.revents = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-      long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           deadline - std::chrono::steady_clock::now())
-                           .count();
+      long long left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       int ready = ::poll(&pfd, 1, left > 0 ? static_cast<int>(left) : 0);
       if (ready < 0 && errno == EINTR) continue;
       if (ready > 0) {
@@ -142,9 +145,9 @@ int CTcpShortComm::Connect(const std::string& address, int port, int timeoutSeco
   memset(&sa, 0, sizeof sa);
   sa.sin_family = AF_INET;
   sa.sin_port = htons(static_cast<uint16_t>(port));
-  bool connected = port > 0 && port < 65536 && ParseDotted(address, &sa.sin_addr) &&
-                   ConnectWithin(static_cast<int>(s), sa,
-                                 (timeoutSeconds > 0 ? timeoutSeconds : kConnectSeconds) * 1000);
+  bool connected =
+      port > 0 && port < 65536 && ParseDotted(address, &sa.sin_addr) &&
+      ConnectWithin(static_cast<int>(s), sa, (timeoutSeconds > 0 ? timeoutSeconds : kConnectSeconds) * 1000);
   if (!connected) {
     closesocket(s);
     Report(tradeapi_diag::E_SYSINFO, "连[%s:%d]失败", address.c_str(), port);
@@ -164,8 +167,7 @@ int CTcpShortComm::SendAll(const char* buffer, int length) {
   int remaining = length;
   ssize_t last = 0;
   while (remaining > 0) {
-    last = ::send(fd, buffer + (length - remaining), static_cast<size_t>(remaining),
-                  MSG_NOSIGNAL);
+    last = ::send(fd, buffer + (length - remaining), static_cast<size_t>(remaining), MSG_NOSIGNAL);
     if (last < 0 && errno == EINTR) continue;
     if (last <= 0) break;
     remaining -= static_cast<int>(last);
@@ -191,9 +193,8 @@ int CTcpShortComm::RecvWithin(int timeoutMs, char* buffer, int capacity) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   int ready;
   for (;;) {
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now())
-                                    .count());
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
     ready = ::poll(&pfd, 1, left > 0 ? left : 0);
     if (ready < 0 && errno == EINTR) continue;
     break;
@@ -219,18 +220,16 @@ bool CTcpShortComm::HasPendingData() {
 }
 
 int CTcpShortComm::HandshakeRecv(char* buffer, int length) {
-  auto deadline = std::min(std::chrono::steady_clock::now() + std::chrono::seconds(kProxyWaitSeconds),
-                           m_handshakeDeadline);
+  auto deadline =
+      std::min(std::chrono::steady_clock::now() + std::chrono::seconds(kProxyWaitSeconds), m_handshakeDeadline);
   return RecvUntil(buffer, length, deadline);
 }
 
-int CTcpShortComm::RecvUntil(char* buffer, int length,
-                             std::chrono::steady_clock::time_point deadline) {
+int CTcpShortComm::RecvUntil(char* buffer, int length, std::chrono::steady_clock::time_point deadline) {
   int got = 0;
   while (got < length) {
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now())
-                                    .count());
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
     if (left <= 0) return -1;
     int n = RecvWithin(left, buffer + got, length - got);
     if (n < 0) return -1;
@@ -243,13 +242,17 @@ int CTcpShortComm::ProxyHandshake(int timeoutSeconds) {
   // Every read of the handshake waits at most kProxyWaitSeconds, and all of
   // them together no longer than the request's own timeout, so a proxy that
   // trickles its answer cannot hold the caller.
-  m_handshakeDeadline = std::chrono::steady_clock::now() +
-                        std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : kConnectSeconds);
+  m_handshakeDeadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : kConnectSeconds);
   switch (m_nProxyKind) {
-    case PROXY_HTTP: return HandshakeHttp();
-    case PROXY_SOCKS4: return HandshakeSocks4();
-    case PROXY_SOCKS5: return HandshakeSocks5();
-    default: return 0;
+    case PROXY_HTTP:
+      return HandshakeHttp();
+    case PROXY_SOCKS4:
+      return HandshakeSocks4();
+    case PROXY_SOCKS5:
+      return HandshakeSocks5();
+    default:
+      return 0;
   }
 }
 
@@ -259,8 +262,7 @@ int CTcpShortComm::HandshakeHttp() {
   if (m_nHasCredentials) {
     std::string b;
     CBase64Coding().Encode(m_strProxyUser + ":" + m_strProxyPassword, b);
-    request += "\r\nAuthorization: Basic " + b + "\r\nProxy-Authorization: Basic " + b +
-               "\r\n\r\n";
+    request += "\r\nAuthorization: Basic " + b + "\r\nProxy-Authorization: Basic " + b + "\r\n\r\n";
   } else {
     request += "\r\n\r\n";
   }

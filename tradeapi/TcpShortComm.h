@@ -42,8 +42,7 @@ class CTcpShortComm {
 
   // Reads "ip" and "port"; -1 for a null configuration.
   int Init(CConfig* config);
-  void SetProxy(int kind, const std::string& address, int port, const std::string& user,
-                const std::string& password);
+  void SetProxy(int kind, const std::string& address, int port, const std::string& user, const std::string& password);
   // Server address and port used by the next exchange.
   void SetServer(const std::string& address, int port);
 

@@ -67,16 +67,16 @@ int CNexloTraderApi::InitApi(std::string& out, const PACKET_INFO& info) {
   }
   CCommHandler& handler = CCommHandler::Instance();
   handler.SetProxy(atoi(Param(info, "proxy_type").c_str()), Param(info, "proxy_ip"),
-                   atoi(Param(info, "proxy_port").c_str()), Param(info, "proxy_user"),
-                   Param(info, "proxy_password"));
+                   atoi(Param(info, "proxy_port").c_str()), Param(info, "proxy_user"), Param(info, "proxy_password"));
   handler.AddReceiver(&CBroadcastReceiver::Instance());
   // Envelope settings may come with the start-up parameters; each one that
   // is absent keeps its current value (the servers' defaults).
   tradeapi::EnvelopeSettings envelope = tradeapi::GetEnvelopeSettings();
-  const std::pair<const char*, std::string*> settings[] = {
-      {"des_key", &envelope.strDesKey},         {"des_iv", &envelope.strDesIv},
-      {"cert_password", &envelope.strCertPassword}, {"risk_id", &envelope.strRiskId},
-      {"cert_folder", &envelope.strCertFolder}};
+  const std::pair<const char*, std::string*> settings[] = {{"des_key", &envelope.strDesKey},
+                                                           {"des_iv", &envelope.strDesIv},
+                                                           {"cert_password", &envelope.strCertPassword},
+                                                           {"risk_id", &envelope.strRiskId},
+                                                           {"cert_folder", &envelope.strCertFolder}};
   bool changed = false;
   for (const auto& s : settings) {
     auto it = info.m_mapParam.find(s.first);
@@ -93,8 +93,7 @@ int CNexloTraderApi::InitApi(std::string& out, const PACKET_INFO& info) {
   return 0;
 }
 
-int CNexloTraderApi::Authenticate(std::string& out, const std::string& request,
-                                  const PACKET_INFO& info) {
+int CNexloTraderApi::Authenticate(std::string& out, const std::string& request, const PACKET_INFO& info) {
   if (g_apiState.load() != 1) {
     out = "未初始化成功，不允许发此交易！";
     return -4;
@@ -130,8 +129,7 @@ int CNexloTraderApi::Authenticate(std::string& out, const std::string& request,
   return rc;
 }
 
-int CNexloTraderApi::Login(std::string& out, const std::string& request,
-                           const PACKET_INFO& info) {
+int CNexloTraderApi::Login(std::string& out, const std::string& request, const PACKET_INFO& info) {
   CCommHandler& handler = CCommHandler::Instance();
   const std::string serverInfo = Param(info, "server_info");
   if (!serverInfo.empty()) {
@@ -163,8 +161,7 @@ int CNexloTraderApi::Login(std::string& out, const std::string& request,
   return rc;
 }
 
-int CNexloTraderApi::HandleReqAndRsp(std::string& out, const std::string& request,
-                                     const PACKET_INFO& info) {
+int CNexloTraderApi::HandleReqAndRsp(std::string& out, const std::string& request, const PACKET_INFO& info) {
   std::shared_ptr<CConnectPointSync> point = CCommHandler::Instance().Point(info.m_nInterface);
   if (!point) return -3;
   CTradePacket req(std::string(request.c_str()));
@@ -178,8 +175,7 @@ int CNexloTraderApi::HandleReqAndRsp(std::string& out, const std::string& reques
   return 0;
 }
 
-int CNexloTraderApi::Logout(std::string& out, const std::string& request,
-                            const PACKET_INFO& info) {
+int CNexloTraderApi::Logout(std::string& out, const std::string& request, const PACKET_INFO& info) {
   if (g_apiState.load() != 4) {
     out = "未登陆成功，无法签退！";
     return -4;

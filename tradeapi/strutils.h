@@ -25,21 +25,14 @@ VELTRAAPI_API std::string stripQuotes(const std::string& text);
 VELTRAAPI_API std::string addSlashes(const std::string& text, bool escapeHigh = false,
                                      const std::string& extra = std::string());
 VELTRAAPI_API std::string stripSlashes(const std::string& text);
-VELTRAAPI_API std::vector<std::string> explode(const std::string& separator,
-                                               const std::string& text);
-VELTRAAPI_API std::vector<std::string> explodeQuoted(const std::string& separator,
-                                                     const std::string& text);
-VELTRAAPI_API std::string implode(const std::string& separator,
-                                  const std::vector<std::string>& items);
-VELTRAAPI_API std::string replace(const std::string& text, const std::string& pattern,
-                                  const std::string& replacement);
-VELTRAAPI_API std::string SubRight(const std::string& text, const std::string& separator,
-                                   unsigned int count);
+VELTRAAPI_API std::vector<std::string> explode(const std::string& separator, const std::string& text);
+VELTRAAPI_API std::vector<std::string> explodeQuoted(const std::string& separator, const std::string& text);
+VELTRAAPI_API std::string implode(const std::string& separator, const std::vector<std::string>& items);
+VELTRAAPI_API std::string replace(const std::string& text, const std::string& pattern, const std::string& replacement);
+VELTRAAPI_API std::string SubRight(const std::string& text, const std::string& separator, unsigned int count);
 VELTRAAPI_API std::string SubRight(const std::string& text, char separator, unsigned int count);
-VELTRAAPI_API std::string LeftSubRight(const std::string& text, const std::string& separator,
-                                       unsigned int count);
-VELTRAAPI_API std::string LeftSubRight(const std::string& text, char separator,
-                                       unsigned int count);
+VELTRAAPI_API std::string LeftSubRight(const std::string& text, const std::string& separator, unsigned int count);
+VELTRAAPI_API std::string LeftSubRight(const std::string& text, char separator, unsigned int count);
 VELTRAAPI_API std::string urlEncode(const std::string& text);
 VELTRAAPI_API std::string urlDecode(const std::string& text);
 VELTRAAPI_API std::string hexEncode(const std::string& bytes);

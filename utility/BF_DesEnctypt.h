@@ -6,40 +6,40 @@
 #include "utility/UtilityExport.h"
 
 class UTILITY_API CBF_DesEnctypt {
-public:
-    CBF_DesEnctypt();
-    ~CBF_DesEnctypt();
+ public:
+  CBF_DesEnctypt();
+  ~CBF_DesEnctypt();
 
-    // mode 0, 'E' or 'e' enciphers; any other value deciphers.
-    // Enciphering: 8 bytes in, 16 hexadecimal characters + NUL out (17 bytes).
-    // Deciphering: 16 hexadecimal characters in, 8 bytes out.
-    void DES(const char* in, char* out, const char* key, int mode);
-    // One raw block: 8 bytes in, 8 bytes out.
-    void DES64(const char* in, char* out, const char* key, int mode);
+  // mode 0, 'E' or 'e' enciphers; any other value deciphers.
+  // Enciphering: 8 bytes in, 16 hexadecimal characters + NUL out (17 bytes).
+  // Deciphering: 16 hexadecimal characters in, 8 bytes out.
+  void DES(const char* in, char* out, const char* key, int mode);
+  // One raw block: 8 bytes in, 8 bytes out.
+  void DES64(const char* in, char* out, const char* key, int mode);
 
-    // Replaces n plain bytes of buffer by the text container (NUL-terminated,
-    // 2n + 25 bytes always suffice); returns its length, -1 on bad input.
-    int encryptchar(char* buffer, int n, const char* key);
-    // Replaces a text container of size characters by the plain data
-    // (NUL-terminated); returns the plain length. A malformed container
-    // (shorter than its header, a header that is not a decimal number) gives
-    // -100, a header larger than the data gives -101; the buffer is then
-    // unchanged.
-    int unencryptchar(char* buffer, int size, const char* key);
-    // Replaces n plain bytes by the binary container; length becomes the
-    // container's length, which is returned; -1 when n <= 0.
-    int encrypt64(char* buffer, int& length, const char* key);
-    // Replaces a binary container by the plain data; length becomes the
-    // plain length, which is returned. -1 for a length of 8 or less, -102
-    // for a header below 1, -100 for a length that is not a multiple of 8,
-    // -101 for a header larger than the data.
-    int unencrypt64(char* buffer, int& length, const char* key);
+  // Replaces n plain bytes of buffer by the text container (NUL-terminated,
+  // 2n + 25 bytes always suffice); returns its length, -1 on bad input.
+  int encryptchar(char* buffer, int n, const char* key);
+  // Replaces a text container of size characters by the plain data
+  // (NUL-terminated); returns the plain length. A malformed container
+  // (shorter than its header, a header that is not a decimal number) gives
+  // -100, a header larger than the data gives -101; the buffer is then
+  // unchanged.
+  int unencryptchar(char* buffer, int size, const char* key);
+  // Replaces n plain bytes by the binary container; length becomes the
+  // container's length, which is returned; -1 when n <= 0.
+  int encrypt64(char* buffer, int& length, const char* key);
+  // Replaces a binary container by the plain data; length becomes the
+  // plain length, which is returned. -1 for a length of 8 or less, -102
+  // for a header below 1, -100 for a length that is not a multiple of 8,
+  // -101 for a header larger than the data.
+  int unencrypt64(char* buffer, int& length, const char* key);
 
-private:
-    void SetKey(const unsigned char* key);
-    void Block(const unsigned char* in, unsigned char* out, bool encipher);
+ private:
+  void SetKey(const unsigned char* key);
+  void Block(const unsigned char* in, unsigned char* out, bool encipher);
 
-    unsigned char m_C[28];
-    unsigned char m_D[28];
-    unsigned char m_K[16][48];
+  unsigned char m_C[28];
+  unsigned char m_D[28];
+  unsigned char m_K[16][48];
 };

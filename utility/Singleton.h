@@ -11,17 +11,17 @@
 
 template <class T>
 class UTILITY_API CSingleton {
-public:
-    static T* Instance();
+ public:
+  static T* Instance();
 
-protected:
-    CSingleton() {}
-    ~CSingleton() {}
+ protected:
+  CSingleton() {}
+  ~CSingleton() {}
 
-private:
-    static void Destroy();
-    static std::atomic<T*> m_pInstance;
-    static CVeltraMutex m_mutexSingleton;
+ private:
+  static void Destroy();
+  static std::atomic<T*> m_pInstance;
+  static CVeltraMutex m_mutexSingleton;
 };
 
 template <class T>
@@ -32,21 +32,20 @@ CVeltraMutex CSingleton<T>::m_mutexSingleton;
 
 template <class T>
 T* CSingleton<T>::Instance() {
-    T* p = m_pInstance.load(std::memory_order_acquire);
-    if (p != nullptr)
-        return p;
-    CVeltraGuard guard(m_mutexSingleton);
-    p = m_pInstance.load(std::memory_order_relaxed);
-    if (p == nullptr) {
-        p = new T;
-        m_pInstance.store(p, std::memory_order_release);
-        std::atexit(&CSingleton<T>::Destroy);
-    }
-    return p;
+  T* p = m_pInstance.load(std::memory_order_acquire);
+  if (p != nullptr) return p;
+  CVeltraGuard guard(m_mutexSingleton);
+  p = m_pInstance.load(std::memory_order_relaxed);
+  if (p == nullptr) {
+    p = new T;
+    m_pInstance.store(p, std::memory_order_release);
+    std::atexit(&CSingleton<T>::Destroy);
+  }
+  return p;
 }
 
 template <class T>
 void CSingleton<T>::Destroy() {
-    T* p = m_pInstance.exchange(nullptr);
-    delete p;
+  T* p = m_pInstance.exchange(nullptr);
+  delete p;
 }

@@ -22,8 +22,7 @@ UTILITY_API std::string stripSlashes(const std::string& text);
 UTILITY_API std::vector<std::string> explode(const std::string& separator, const std::string& text);
 UTILITY_API std::vector<std::string> explodeQuoted(const std::string& separator, const std::string& text);
 UTILITY_API std::string implode(const std::string& separator, const std::vector<std::string>& items);
-UTILITY_API std::string replace(const std::string& text, const std::string& pattern,
-                                const std::string& replacement);
+UTILITY_API std::string replace(const std::string& text, const std::string& pattern, const std::string& replacement);
 UTILITY_API std::string SubRight(const std::string& text, const std::string& separator, unsigned int count);
 UTILITY_API std::string SubRight(const std::string& text, char separator, unsigned int count);
 UTILITY_API std::string urlEncode(const std::string& text);

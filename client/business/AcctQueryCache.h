@@ -12,55 +12,55 @@
 #include "tradeapi/NestedMsg.h"
 
 struct ThirdPartyInst {
-    std::string instId;
-    std::string instName;
+  std::string instId;
+  std::string instName;
 };
 
 struct RightEntry {
-    std::string id;
-    std::string name;
-    int granted = 0;
+  std::string id;
+  std::string name;
+  int granted = 0;
 };
 
 struct OperatorRights {
-    std::string memberId;
-    std::vector<RightEntry> instruments;
-    std::vector<RightEntry> menus;
-    std::vector<RightEntry> exchanges;
+  std::string memberId;
+  std::vector<RightEntry> instruments;
+  std::vector<RightEntry> menus;
+  std::vector<RightEntry> exchanges;
 };
 
 // One seat of the seat list.
 struct SeatInfo {
-    std::string seatId;
-    std::string seatName;
+  std::string seatId;
+  std::string seatName;
 };
 
 class CAcctQueryCache {
-public:
-    static CAcctQueryCache& GetInstance();
+ public:
+  static CAcctQueryCache& GetInstance();
 
-    // No seat query exists: false at once, and the seat list stays empty.
-    bool QuerySeats(const ArrayListMsg& list);
-    // Transaction 2203: refills the institutions; the first row is also the
-    // default institution.
-    bool QueryThirdPartyInsts();
-    // Transaction 2031: the fund account of the first row.
-    bool QueryFundAccount();
-    // Appends every candidate menu, instrument and exchange with granted 0;
-    // always true.
-    bool FillOperatorRightsLists(OperatorRights& out);
-    // The candidates, then transaction 1013, whose lists mark what the
-    // operator holds.
-    bool QueryOperatorRights(const std::string& memberId, const std::string& operatorId, OperatorRights& out);
+  // No seat query exists: false at once, and the seat list stays empty.
+  bool QuerySeats(const ArrayListMsg& list);
+  // Transaction 2203: refills the institutions; the first row is also the
+  // default institution.
+  bool QueryThirdPartyInsts();
+  // Transaction 2031: the fund account of the first row.
+  bool QueryFundAccount();
+  // Appends every candidate menu, instrument and exchange with granted 0;
+  // always true.
+  bool FillOperatorRightsLists(OperatorRights& out);
+  // The candidates, then transaction 1013, whose lists mark what the
+  // operator holds.
+  bool QueryOperatorRights(const std::string& memberId, const std::string& operatorId, OperatorRights& out);
 
-    const std::vector<SeatInfo>& GetSeatList() const { return m_seatList; }
-    const std::map<std::string, ThirdPartyInst>& GetInstitutions() const { return m_institutions; }
-    const ThirdPartyInst& GetDefaultInst() const { return m_defaultInst; }
-    const std::string& GetFundAccount() const { return m_fundAccount; }
+  const std::vector<SeatInfo>& GetSeatList() const { return m_seatList; }
+  const std::map<std::string, ThirdPartyInst>& GetInstitutions() const { return m_institutions; }
+  const ThirdPartyInst& GetDefaultInst() const { return m_defaultInst; }
+  const std::string& GetFundAccount() const { return m_fundAccount; }
 
-private:
-    std::vector<SeatInfo> m_seatList;
-    std::map<std::string, ThirdPartyInst> m_institutions;
-    ThirdPartyInst m_defaultInst;
-    std::string m_fundAccount;
+ private:
+  std::vector<SeatInfo> m_seatList;
+  std::map<std::string, ThirdPartyInst> m_institutions;
+  ThirdPartyInst m_defaultInst;
+  std::string m_fundAccount;
 };

@@ -20,54 +20,53 @@
 inline constexpr int kTipOnFailure = 2;
 
 class CAlmHtmBase {
-public:
-    // An empty data key keeps the table out of the cache file; an empty form
-    // key keeps no form flag (every cached text is then read as a list).
-    CAlmHtmBase(const std::string& dataKey, const std::string& formKey, int readBufferSize);
-    virtual ~CAlmHtmBase() = default;
+ public:
+  // An empty data key keeps the table out of the cache file; an empty form
+  // key keeps no form flag (every cached text is then read as a list).
+  CAlmHtmBase(const std::string& dataKey, const std::string& formKey, int readBufferSize);
+  virtual ~CAlmHtmBase() = default;
 
-    // A list with at least one element is parsed and cached in list form;
-    // otherwise the server query runs, and when it fails the cache file is
-    // read. True when this call filled the table; a failure is logged, and
-    // an earlier success stays visible through IsLoaded.
-    virtual bool Load(const ArrayListMsg* list);
-    // Runs the table's query; true when the table was filled from the answer.
-    virtual bool QueryServer() = 0;
-    virtual void LoadFromList(const ArrayListMsg& list) = 0;
-    virtual void LoadFromTable(const HashtableMsg& table) = 0;
+  // A list with at least one element is parsed and cached in list form;
+  // otherwise the server query runs, and when it fails the cache file is
+  // read. True when this call filled the table; a failure is logged, and
+  // an earlier success stays visible through IsLoaded.
+  virtual bool Load(const ArrayListMsg* list);
+  // Runs the table's query; true when the table was filled from the answer.
+  virtual bool QueryServer() = 0;
+  virtual void LoadFromList(const ArrayListMsg& list) = 0;
+  virtual void LoadFromTable(const HashtableMsg& table) = 0;
 
-    // Writes the form flag and the text; false (with a log line) when the
-    // cache file could not be written.
-    bool SaveCache(const std::string& text, bool isTableForm);
-    bool IsCachedTableForm() const;
-    // The whole cached text; empty when absent.
-    std::string ReadCache() const;
-    // Parses the cached text in the form its flag names and hands it to the
-    // subclass; false for an empty or unparsable text, or one without rows.
-    bool LoadFromCache();
+  // Writes the form flag and the text; false (with a log line) when the
+  // cache file could not be written.
+  bool SaveCache(const std::string& text, bool isTableForm);
+  bool IsCachedTableForm() const;
+  // The whole cached text; empty when absent.
+  std::string ReadCache() const;
+  // Parses the cached text in the form its flag names and hands it to the
+  // subclass; false for an empty or unparsable text, or one without rows.
+  bool LoadFromCache();
 
-    // True once any load has succeeded.
-    bool IsLoaded() const { return m_loaded; }
-    const std::string& DataKey() const { return m_dataKey; }
+  // True once any load has succeeded.
+  bool IsLoaded() const { return m_loaded; }
+  const std::string& DataKey() const { return m_dataKey; }
 
-protected:
-    // The shared steps of every QueryServer: the transaction with its failure
-    // tip; an answer with rows is cached in table form and parsed.
-    template <class Req>
-    bool QueryTable(const Transaction<Req, RspHtmTable>& transaction, Req& request, const char* operation)
-    {
-        RspHtmTable answer;
-        const int result = CTradeHandler::Instance().Run(transaction, answer, request, transaction.code, 0,
-                                                          kTipOnFailure, operation);
-        return TakeTableAnswer(result, answer.table);
-    }
-    bool TakeTableAnswer(int result, HashtableMsg& table);
+ protected:
+  // The shared steps of every QueryServer: the transaction with its failure
+  // tip; an answer with rows is cached in table form and parsed.
+  template <class Req>
+  bool QueryTable(const Transaction<Req, RspHtmTable>& transaction, Req& request, const char* operation) {
+    RspHtmTable answer;
+    const int result =
+        CTradeHandler::Instance().Run(transaction, answer, request, transaction.code, 0, kTipOnFailure, operation);
+    return TakeTableAnswer(result, answer.table);
+  }
+  bool TakeTableAnswer(int result, HashtableMsg& table);
 
-private:
-    std::string m_dataKey;
-    std::string m_formKey;
-    int m_readBufferSize;
-    bool m_loaded = false;
+ private:
+  std::string m_dataKey;
+  std::string m_formKey;
+  int m_readBufferSize;
+  bool m_loaded = false;
 };
 
 // The cache file's section: written as "Info", read as "info" (profile
@@ -77,8 +76,8 @@ inline constexpr char kServerDataReadSection[] = "info";
 
 // A whole profile value, read with a buffer of `initialSize` bytes that grows
 // until the value fits; the default when the key is absent.
-std::string ReadWholeProfileString(const std::string& section, const std::string& key,
-                                   const std::string& defaultValue, const std::string& file, int initialSize);
+std::string ReadWholeProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                                   const std::string& file, int initialSize);
 // A printf-style text of any length.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatTextV(const char* format, va_list args);

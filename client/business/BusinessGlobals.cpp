@@ -4,8 +4,7 @@
 #include "client/business/FareMgr.h"
 #include "client/foundation/GlobalObjects.h"
 
-void InstallBusinessGlobalObjects()
-{
-    SetGlobalObjectConstructor("CCodeTableMgr", [] { CCodeTableMgr::Instance(); });
-    SetGlobalObjectConstructor("CSGEFareMgr", [] { CSGEFareMgr::Instance(); });
+void InstallBusinessGlobalObjects() {
+  SetGlobalObjectConstructor("CCodeTableMgr", [] { CCodeTableMgr::Instance(); });
+  SetGlobalObjectConstructor("CSGEFareMgr", [] { CSGEFareMgr::Instance(); });
 }

@@ -13,34 +13,34 @@
 #include "client/business/OwnedRecords.h"
 
 struct CityInfo {
-    std::string cityCode;
-    std::string cityName;
-    std::string allStorId;
-    std::string storIdDefault;
+  std::string cityCode;
+  std::string cityName;
+  std::string allStorId;
+  std::string storIdDefault;
 };
 
 class CCityInfoMgr : public CAlmHtmBase {
-public:
-    CCityInfoMgr();
-    static CCityInfoMgr& Instance();
+ public:
+  CCityInfoMgr();
+  static CCityInfoMgr& Instance();
 
-    bool Load(const ArrayListMsg* list) override;
-    bool QueryServer() override;
-    // Rows of code, name, all warehouse ids and the default warehouse; a row
-    // of fewer cells is skipped with a log line.
-    void LoadFromList(const ArrayListMsg& list) override;
-    void LoadFromTable(const HashtableMsg& table) override;
-    void Clear();
+  bool Load(const ArrayListMsg* list) override;
+  bool QueryServer() override;
+  // Rows of code, name, all warehouse ids and the default warehouse; a row
+  // of fewer cells is skipped with a log line.
+  void LoadFromList(const ArrayListMsg& list) override;
+  void LoadFromTable(const HashtableMsg& table) override;
+  void Clear();
 
-    std::vector<const CityInfo*> GetCityList() const;
-    const CityInfo* FindCity(const std::string& cityCode) const;
-    // The name of a city code; empty when the code is unknown.
-    static std::string GetCityName(const std::string& cityCode);
+  std::vector<const CityInfo*> GetCityList() const;
+  const CityInfo* FindCity(const std::string& cityCode) const;
+  // The name of a city code; empty when the code is unknown.
+  static std::string GetCityName(const std::string& cityCode);
 
-private:
-    // Keeps the city when a warehouse serves it.
-    void Offer(std::unique_ptr<CityInfo> record);
-    OwnedRecords<CityInfo> m_records;
+ private:
+  // Keeps the city when a warehouse serves it.
+  void Offer(std::unique_ptr<CityInfo> record);
+  OwnedRecords<CityInfo> m_records;
 };
 
 // Whether `code` is one of the comma-separated codes of `codes`.

@@ -2,12 +2,8 @@
 
 #include "client/panels/TradeDlg.h"
 
-bool CCommandBase::IsOrderPanel(const CObject*) const
-{
-    return false;
-}
+bool CCommandBase::IsOrderPanel(const CObject*) const { return false; }
 
-bool CCommandMgr::IsOrderPanel(const CObject* object) const
-{
-    return object && object->IsKindOf(RUNTIME_CLASS(CTradeDlg));
+bool CCommandMgr::IsOrderPanel(const CObject* object) const {
+  return object && object->IsKindOf(RUNTIME_CLASS(CTradeDlg));
 }

@@ -5,14 +5,14 @@
 class CObject;
 
 class CCommandBase {
-public:
-    virtual ~CCommandBase() = default;
-    virtual bool IsOrderPanel(const CObject* object) const;
+ public:
+  virtual ~CCommandBase() = default;
+  virtual bool IsOrderPanel(const CObject* object) const;
 };
 
 class CCommandMgr : public CCommandBase {
-public:
-    // True for an order-entry panel (or a class derived from it); false for
-    // any other object and for none.
-    bool IsOrderPanel(const CObject* object) const override;
+ public:
+  // True for an order-entry panel (or a class derived from it); false for
+  // any other object and for none.
+  bool IsOrderPanel(const CObject* object) const override;
 };

@@ -10,24 +10,24 @@
 struct MatchRecord;
 
 class CHisMatchNo {
-public:
-    static CHisMatchNo& Instance();
+ public:
+  static CHisMatchNo& Instance();
 
-    // Option off: false. Otherwise true (with a log line) when the match was
-    // announced before; else the match is added to the history, which is
-    // saved, and the answer is false.
-    bool IsHisMatchFlow(const MatchRecord& match);
-    // Option on: forgets every match and saves an empty history.
-    void Reset();
-    // Option on: takes the saved history when it was written for the current
-    // exchange date, else resets it.
-    void LoadHistory();
+  // Option off: false. Otherwise true (with a log line) when the match was
+  // announced before; else the match is added to the history, which is
+  // saved, and the answer is false.
+  bool IsHisMatchFlow(const MatchRecord& match);
+  // Option on: forgets every match and saves an empty history.
+  void Reset();
+  // Option on: takes the saved history when it was written for the current
+  // exchange date, else resets it.
+  void LoadHistory();
 
-    // The key of a match: its match number followed by its order number.
-    static std::string MatchKey(const MatchRecord& match);
-    size_t Count() const { return m_keys.size(); }
+  // The key of a match: its match number followed by its order number.
+  static std::string MatchKey(const MatchRecord& match);
+  size_t Count() const { return m_keys.size(); }
 
-private:
-    void Save() const;
-    std::set<std::string> m_keys;
+ private:
+  void Save() const;
+  std::set<std::string> m_keys;
 };

@@ -51,8 +51,8 @@ void RemoveInstsOfKind(int kind, std::vector<InstKey>& keys);
 
 // The six order instructions in their order, by code and text.
 struct OrderCommand {
-    const char* code;
-    const char* text;
+  const char* code;
+  const char* text;
 };
 extern const OrderCommand kOrderCommands[6];
 

@@ -14,41 +14,41 @@
 #include "utility/VeltraMutex.h"
 
 class COrderHandler {
-public:
-    static COrderHandler& Instance();
-    virtual ~COrderHandler() = default;
+ public:
+  static COrderHandler& Instance();
+  virtual ~COrderHandler() = default;
 
-    // Merges the order into the book by its local order number.
-    virtual void AddOrUpdateOrder(const OrderRecord& order);
-    // Marks the order of the cancel's local order number cancelled ("d").
-    virtual void CancelOrder(const OrderCancelRecord& cancel);
-    // Appends the match unless its match key is in the book already.
-    virtual void AddMatch(const MatchRecord& match);
-    // Empties the order book, then the match book.
-    virtual void Clear();
-    // Number 1 answers the book itself; any other number none.
-    COrderHandler* QueryInterface(int number);
+  // Merges the order into the book by its local order number.
+  virtual void AddOrUpdateOrder(const OrderRecord& order);
+  // Marks the order of the cancel's local order number cancelled ("d").
+  virtual void CancelOrder(const OrderCancelRecord& cancel);
+  // Appends the match unless its match key is in the book already.
+  virtual void AddMatch(const MatchRecord& match);
+  // Empties the order book, then the match book.
+  virtual void Clear();
+  // Number 1 answers the book itself; any other number none.
+  COrderHandler* QueryInterface(int number);
 
-    // The order of the probe's local order number, copied into it.
-    bool FindOrder(OrderRecord& probe) const;
-    bool FindOrderByOrderNo(OrderRecord& probe) const;
-    bool HasOrder(const std::string& localOrderNo) const;
-    bool HasMatch(const std::string& matchNo, const std::string& orderNo) const;
-    void CopyMatches(std::vector<MatchRecord>& out) const;
-    void CollectMatchesOfOrder(std::vector<MatchRecord>& out, const std::string& orderNo) const;
-    // Orders whose status passes the filter: 0 all, 1 working ("o", "p"),
-    // 2 ended ("2", "3", "d", "s"), 3 completely matched ("c").
-    void CollectOrdersByState(std::vector<OrderRecord>& out, int filter) const;
-    // Whether an order broadcast of that status is applied: never to an
-    // ended order, and a working or newly accepted order does not fall back.
-    bool ShouldApplyOrderUpdate(const std::string& localOrderNo, const std::string& newStatus) const;
-    // Whether any deferred order that is neither matched nor cancelled has
-    // stop settings for its instrument.
-    bool HasOpenStopCandidate() const;
+  // The order of the probe's local order number, copied into it.
+  bool FindOrder(OrderRecord& probe) const;
+  bool FindOrderByOrderNo(OrderRecord& probe) const;
+  bool HasOrder(const std::string& localOrderNo) const;
+  bool HasMatch(const std::string& matchNo, const std::string& orderNo) const;
+  void CopyMatches(std::vector<MatchRecord>& out) const;
+  void CollectMatchesOfOrder(std::vector<MatchRecord>& out, const std::string& orderNo) const;
+  // Orders whose status passes the filter: 0 all, 1 working ("o", "p"),
+  // 2 ended ("2", "3", "d", "s"), 3 completely matched ("c").
+  void CollectOrdersByState(std::vector<OrderRecord>& out, int filter) const;
+  // Whether an order broadcast of that status is applied: never to an
+  // ended order, and a working or newly accepted order does not fall back.
+  bool ShouldApplyOrderUpdate(const std::string& localOrderNo, const std::string& newStatus) const;
+  // Whether any deferred order that is neither matched nor cancelled has
+  // stop settings for its instrument.
+  bool HasOpenStopCandidate() const;
 
-private:
-    mutable CVeltraMutex m_orderLock;
-    std::vector<OrderRecord> m_orders;
-    mutable CVeltraMutex m_matchLock;
-    std::vector<MatchRecord> m_matches;
+ private:
+  mutable CVeltraMutex m_orderLock;
+  std::vector<OrderRecord> m_orders;
+  mutable CVeltraMutex m_matchLock;
+  std::vector<MatchRecord> m_matches;
 };

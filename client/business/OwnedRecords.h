@@ -9,33 +9,28 @@
 
 template <class Record>
 class OwnedRecords {
-public:
-    void Add(const std::string& key, std::unique_ptr<Record> record)
-    {
-        m_byKey[key] = record.get();
-        m_records.push_back(std::move(record));
-    }
-    void Clear()
-    {
-        m_byKey.clear();
-        m_records.clear();
-    }
-    std::vector<const Record*> List() const
-    {
-        std::vector<const Record*> list;
-        for (const auto& record : m_records)
-            list.push_back(record.get());
-        return list;
-    }
-    const Record* Find(const std::string& key) const
-    {
-        const auto it = m_byKey.find(key);
-        return it == m_byKey.end() ? nullptr : it->second;
-    }
-    // By key, in key order.
-    const std::map<std::string, const Record*>& ByKey() const { return m_byKey; }
+ public:
+  void Add(const std::string& key, std::unique_ptr<Record> record) {
+    m_byKey[key] = record.get();
+    m_records.push_back(std::move(record));
+  }
+  void Clear() {
+    m_byKey.clear();
+    m_records.clear();
+  }
+  std::vector<const Record*> List() const {
+    std::vector<const Record*> list;
+    for (const auto& record : m_records) list.push_back(record.get());
+    return list;
+  }
+  const Record* Find(const std::string& key) const {
+    const auto it = m_byKey.find(key);
+    return it == m_byKey.end() ? nullptr : it->second;
+  }
+  // By key, in key order.
+  const std::map<std::string, const Record*>& ByKey() const { return m_byKey; }
 
-private:
-    std::map<std::string, const Record*> m_byKey;
-    std::vector<std::unique_ptr<Record>> m_records;
+ private:
+  std::map<std::string, const Record*> m_byKey;
+  std::vector<std::unique_ptr<Record>> m_records;
 };

@@ -28,117 +28,117 @@ class COrderHandler;
 
 // States of a pre-order.
 enum PreOrderState {
-    kPreOrderWaiting = 0,
-    kPreOrderSent = 1,
-    kPreOrderSendFailed = 2,
-    kPreOrderSending = 3,
-    kPreOrderFrozen = 4,
-    kPreOrderRevoked = 5,
-    kPreOrderOutcomeUnknown = 6,  // sending at exit; settled after the next login
+  kPreOrderWaiting = 0,
+  kPreOrderSent = 1,
+  kPreOrderSendFailed = 2,
+  kPreOrderSending = 3,
+  kPreOrderFrozen = 4,
+  kPreOrderRevoked = 5,
+  kPreOrderOutcomeUnknown = 6,  // sending at exit; settled after the next login
 };
 
 // Kinds of a pre-order.
 enum PreOrderKind {
-    kPreOrderCondition = 0,
-    kPreOrderStopLoss = 1,
-    kPreOrderTakeProfit = 2,
-    kPreOrderManual = 3,
-    kPreOrderAutomatic = 4,
-    kPreOrderTimed = 5,
-    kPreOrderExtCondition = 6,
+  kPreOrderCondition = 0,
+  kPreOrderStopLoss = 1,
+  kPreOrderTakeProfit = 2,
+  kPreOrderManual = 3,
+  kPreOrderAutomatic = 4,
+  kPreOrderTimed = 5,
+  kPreOrderExtCondition = 6,
 };
 
 class CPreOrderMgr {
-public:
-    CPreOrderMgr();
-    virtual ~CPreOrderMgr();
-    static CPreOrderMgr& Instance();
+ public:
+  CPreOrderMgr();
+  virtual ~CPreOrderMgr();
+  static CPreOrderMgr& Instance();
 
-    // Loads the saved records and starts the one-second timer.
-    void Start();
-    void StartTimer();
+  // Loads the saved records and starts the one-second timer.
+  void Start();
+  void StartTimer();
 
-    // Gives the record the next id, stores a copy and returns the id; a
-    // condition record is tested at once against the cached quote.
-    int AddPreOrder(const PreOrderInfo& record);
-    bool FindPreOrder(PreOrderInfo& out, int id) const;
-    bool SetPreOrderState(int id, int state);
-    bool RemovePreOrder(int id);
-    // False for an unknown id and for kinds without a trigger price.
-    bool ModifyTriggerPrice(int id, double price);
-    bool SetStopOrdersFrozen(const std::string& matchNo, bool freeze);
-    // Filter 6 takes every record.
-    void CollectPreOrders(std::vector<PreOrderInfo>& out, int stateFilter) const;
-    bool HasUnsentPreOrders() const;
+  // Gives the record the next id, stores a copy and returns the id; a
+  // condition record is tested at once against the cached quote.
+  int AddPreOrder(const PreOrderInfo& record);
+  bool FindPreOrder(PreOrderInfo& out, int id) const;
+  bool SetPreOrderState(int id, int state);
+  bool RemovePreOrder(int id);
+  // False for an unknown id and for kinds without a trigger price.
+  bool ModifyTriggerPrice(int id, double price);
+  bool SetStopOrdersFrozen(const std::string& matchNo, bool freeze);
+  // Filter 6 takes every record.
+  void CollectPreOrders(std::vector<PreOrderInfo>& out, int stateFilter) const;
+  bool HasUnsentPreOrders() const;
 
-    // The only way out of the waiting state: 0 to 3 under the lock; then the
-    // record is queued for the worker thread. False when it was not waiting.
-    bool QueueSendOrder(int id);
-    // Takes a waiting record (state 0) for sending (state 3) in one step
-    // under the lock; false when it is in any other state or does not exist.
-    bool ClaimPreOrder(int id);
-    // Files a record with its own id, as a reload of the saved records does
-    // (replacing one of that id; later ids follow it); nothing is posted.
-    void RestorePreOrder(const PreOrderInfo& record);
-    // Empties the store in memory, leaving the saved records alone.
-    void ClearPreOrders();
-    // The user's send-now: `direct` sends it by hand on the calling thread
-    // (the sender tells the user why when it cannot), otherwise it is queued
-    // like a trigger. False for an unknown record, and for a queued send of
-    // a record that is not waiting.
-    bool SendPreOrderNow(int id, bool direct = false);
-    // The sender's refusal "HJ4013": back to waiting, left alone by the
-    // triggers for a back-off that doubles with each refusal in a row.
-    void OnSendRefused(int id);
+  // The only way out of the waiting state: 0 to 3 under the lock; then the
+  // record is queued for the worker thread. False when it was not waiting.
+  bool QueueSendOrder(int id);
+  // Takes a waiting record (state 0) for sending (state 3) in one step
+  // under the lock; false when it is in any other state or does not exist.
+  bool ClaimPreOrder(int id);
+  // Files a record with its own id, as a reload of the saved records does
+  // (replacing one of that id; later ids follow it); nothing is posted.
+  void RestorePreOrder(const PreOrderInfo& record);
+  // Empties the store in memory, leaving the saved records alone.
+  void ClearPreOrders();
+  // The user's send-now: `direct` sends it by hand on the calling thread
+  // (the sender tells the user why when it cannot), otherwise it is queued
+  // like a trigger. False for an unknown record, and for a queued send of
+  // a record that is not waiting.
+  bool SendPreOrderNow(int id, bool direct = false);
+  // The sender's refusal "HJ4013": back to waiting, left alone by the
+  // triggers for a back-off that doubles with each refusal in a row.
+  void OnSendRefused(int id);
 
-    // Triggers.
-    // Price triggers: kinds 0, 1 and 2 on the quote, kind 6 on the quoted
-    // prices of the same instrument (an extended quote without a key is none).
-    void HandleRevQuotation(const QuoteRecord& quote, const ExtQuoteRecord& extQuote = ExtQuoteRecord());
-    void HandleRevInstStateUpdate(const std::string& instId, const std::string& state);
-    // -1 when no timed record waits (the timer goes away), else 0 after
-    // queueing every due one.
-    int PreOrderTimeout();
-    bool CheckStopLoss(PreOrderInfo& record, const QuoteRecord& quote);
-    static bool IsConditionMet(const QuoteRecord& quote, const PreOrderInfo& record);
-    static bool IsConditionMetOnExtQuote(const ExtQuoteRecord& extQuote, const PreOrderInfo& record);
-    // The condition on what the quote cache holds now (the quoted prices for
-    // kind 6); false when it holds nothing for the instrument.
-    static bool IsConditionMetNow(const PreOrderInfo& record);
-    bool GetStopOrderToSend(PreOrderInfo& out, int id);
-    void RemoveSiblingStopOrder(const PreOrderInfo& sent);
+  // Triggers.
+  // Price triggers: kinds 0, 1 and 2 on the quote, kind 6 on the quoted
+  // prices of the same instrument (an extended quote without a key is none).
+  void HandleRevQuotation(const QuoteRecord& quote, const ExtQuoteRecord& extQuote = ExtQuoteRecord());
+  void HandleRevInstStateUpdate(const std::string& instId, const std::string& state);
+  // -1 when no timed record waits (the timer goes away), else 0 after
+  // queueing every due one.
+  int PreOrderTimeout();
+  bool CheckStopLoss(PreOrderInfo& record, const QuoteRecord& quote);
+  static bool IsConditionMet(const QuoteRecord& quote, const PreOrderInfo& record);
+  static bool IsConditionMetOnExtQuote(const ExtQuoteRecord& extQuote, const PreOrderInfo& record);
+  // The condition on what the quote cache holds now (the quoted prices for
+  // kind 6); false when it holds nothing for the instrument.
+  static bool IsConditionMetNow(const PreOrderInfo& record);
+  bool GetStopOrderToSend(PreOrderInfo& out, int id);
+  void RemoveSiblingStopOrder(const PreOrderInfo& sent);
 
-    // Persistence in section "PreOrder" of the per-user settings file.
-    void SavePreOrders();
-    // The number of saved records that could not be read (each logged).
-    int LoadPreOrders();
-    void ClearSavedPreOrders();
-    // Records whose outcome is unknown become sent when the order book holds
-    // an order of theirs, else failed (sent by hand if still wanted).
-    void SettleUnknownPreOrders(const COrderHandler& book);
+  // Persistence in section "PreOrder" of the per-user settings file.
+  void SavePreOrders();
+  // The number of saved records that could not be read (each logged).
+  int LoadPreOrders();
+  void ClearSavedPreOrders();
+  // Records whose outcome is unknown become sent when the order book holds
+  // an order of theirs, else failed (sent by hand if still wanted).
+  void SettleUnknownPreOrders(const COrderHandler& book);
 
-    void NotifyPreOrderChange(int id, int changeCode) const;
-    // The clock of the triggers and back-offs (seconds since 1970).
-    void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+  void NotifyPreOrderChange(int id, int changeCode) const;
+  // The clock of the triggers and back-offs (seconds since 1970).
+  void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
 
-private:
-    class CPreOrderTimer : public CVeltraTimer {
-    public:
-        int TimeOut(const std::string& key, unsigned long& interval) override;
-        void OnNotify(void*) override {}
-        CPreOrderMgr* owner = nullptr;
-    };
+ private:
+  class CPreOrderTimer : public CVeltraTimer {
+   public:
+    int TimeOut(const std::string& key, unsigned long& interval) override;
+    void OnNotify(void*) override {}
+    CPreOrderMgr* owner = nullptr;
+  };
 
-    PreOrderInfo* Find(int id);
-    bool IsBackingOff(int id, std::time_t now) const;
-    void WriteLog(const PreOrderInfo& record, int action) const;
+  PreOrderInfo* Find(int id);
+  bool IsBackingOff(int id, std::time_t now) const;
+  void WriteLog(const PreOrderInfo& record, int action) const;
 
-    mutable CVeltraMutex m_lock;
-    std::vector<PreOrderInfo> m_records;
-    int m_nextId = 0;
-    std::map<int, std::pair<std::time_t, int>> m_backoff;  // id: until, refusals in a row
-    std::function<std::time_t()> m_clock;
-    CPreOrderTimer m_timer;
+  mutable CVeltraMutex m_lock;
+  std::vector<PreOrderInfo> m_records;
+  int m_nextId = 0;
+  std::map<int, std::pair<std::time_t, int>> m_backoff;  // id: until, refusals in a row
+  std::function<std::time_t()> m_clock;
+  CPreOrderTimer m_timer;
 };
 
 // Copies a match number into the record's field, cut to what it holds.

@@ -17,19 +17,19 @@
 #include "utility/VeltraTimer.h"
 
 struct AskBidQuoteRecord {
-    InstKey key;
-    std::string text;
-    double askPrice = 0;
-    double askLot = 0;
-    double bidPrice = 0;
-    double bidLot = 0;
-    std::string quoteDate;
-    std::string quoteTime;
-    std::string naturalDate;
-    std::string seqNo2;
+  InstKey key;
+  std::string text;
+  double askPrice = 0;
+  double askLot = 0;
+  double bidPrice = 0;
+  double bidLot = 0;
+  std::string quoteDate;
+  std::string quoteTime;
+  std::string naturalDate;
+  std::string seqNo2;
 
-    // 24 the ask price, 25 the bid price, 0 for any other kind.
-    double GetPriceByKind(int kind) const;
+  // 24 the ask price, 25 the bid price, 0 for any other kind.
+  double GetPriceByKind(int kind) const;
 };
 
 // Eight characters "YYYYMMDD" as the local time value of 00:00:00 of that
@@ -44,27 +44,27 @@ std::string FormatInt(int value);
 // time-triggered pre-order waits (the timer then removes itself), 0 after
 // queuing the due ones. Without an owner a tick answers -1.
 class CPreOrderTimer : public CVeltraTimer {
-public:
-    using Owner = std::function<int(const std::string& name, unsigned long& interval)>;
-    static constexpr const char* kName = "PreOrderTimer";
-    static constexpr unsigned long kIntervalSeconds = 1;
+ public:
+  using Owner = std::function<int(const std::string& name, unsigned long& interval)>;
+  static constexpr const char* kName = "PreOrderTimer";
+  static constexpr unsigned long kIntervalSeconds = 1;
 
-    CPreOrderTimer() = default;
-    CPreOrderTimer(const CPreOrderTimer&) = delete;
-    CPreOrderTimer& operator=(const CPreOrderTimer&) = delete;
-    virtual ~CPreOrderTimer();
+  CPreOrderTimer() = default;
+  CPreOrderTimer(const CPreOrderTimer&) = delete;
+  CPreOrderTimer& operator=(const CPreOrderTimer&) = delete;
+  virtual ~CPreOrderTimer();
 
-    void SetOwner(Owner owner);
-    int TimeOut(const std::string& name, unsigned long& interval) override;
-    void OnNotify(void*) override {}
+  void SetOwner(Owner owner);
+  int TimeOut(const std::string& name, unsigned long& interval) override;
+  void OnNotify(void*) override {}
 
-    // Creates the timer with the manager unless it is running; true when it
-    // runs afterwards. Call it without holding the owner's lock.
-    bool StartIfStopped(CVeltraTimerMgrIf& manager);
-    bool IsRunning();
+  // Creates the timer with the manager unless it is running; true when it
+  // runs afterwards. Call it without holding the owner's lock.
+  bool StartIfStopped(CVeltraTimerMgrIf& manager);
+  bool IsRunning();
 
-private:
-    std::mutex m_gate;  // the running flag and the owner
-    bool m_running = false;
-    Owner m_owner;
+ private:
+  std::mutex m_gate;  // the running flag and the owner
+  bool m_running = false;
+  Owner m_owner;
 };

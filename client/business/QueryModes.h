@@ -15,43 +15,43 @@
 #include "tradeapi/NestedMsg.h"
 
 struct QueryCondItem {
-    std::string caption;
-    std::string controlImpl;  // the part of the dotted name after the last "."
-    std::string fieldKey;
+  std::string caption;
+  std::string controlImpl;  // the part of the dotted name after the last "."
+  std::string fieldKey;
 };
 
 struct QueryFrameDef {
-    std::string id;
-    std::string title;
-    // In pairs: a label item, then its input-control item.
-    std::vector<std::unique_ptr<QueryCondItem>> conditions;
-    // Column id to display format, for the columns that have one.
-    std::map<std::string, std::string> columnFormats;
-    ArrayListMsg defaultColumnIds;
-    ArrayListMsg defaultColumnTitles;
+  std::string id;
+  std::string title;
+  // In pairs: a label item, then its input-control item.
+  std::vector<std::unique_ptr<QueryCondItem>> conditions;
+  // Column id to display format, for the columns that have one.
+  std::map<std::string, std::string> columnFormats;
+  ArrayListMsg defaultColumnIds;
+  ArrayListMsg defaultColumnTitles;
 
-    // The display format of a column; empty when it has none.
-    std::string GetColumnFormat(const std::string& columnId) const;
+  // The display format of a column; empty when it has none.
+  std::string GetColumnFormat(const std::string& columnId) const;
 };
 
 class CQueryModeMgr {
-public:
-    static CQueryModeMgr& GetInstance();
+ public:
+  static CQueryModeMgr& GetInstance();
 
-    // The login answer's list when it has rows (then cached), else the
-    // cache; the local definitions are merged either way. Answers whether
-    // the server's definitions were loaded.
-    bool Load(const ArrayListMsg& list);
-    const QueryFrameDef* FindQueryFrame(const std::string& id) const;
-    void GetQueryIds(std::vector<std::string>& out) const;
-    void Clear() { m_modes.clear(); }
+  // The login answer's list when it has rows (then cached), else the
+  // cache; the local definitions are merged either way. Answers whether
+  // the server's definitions were loaded.
+  bool Load(const ArrayListMsg& list);
+  const QueryFrameDef* FindQueryFrame(const std::string& id) const;
+  void GetQueryIds(std::vector<std::string>& out) const;
+  void Clear() { m_modes.clear(); }
 
-    // Files every well-formed mode of the list whose id is new.
-    void ParseQueryList(const ArrayListMsg& list);
-    void MergeLocalQueryFrames();
+  // Files every well-formed mode of the list whose id is new.
+  void ParseQueryList(const ArrayListMsg& list);
+  void MergeLocalQueryFrames();
 
-    static constexpr const char* kCacheKey = "query_list_table";
+  static constexpr const char* kCacheKey = "query_list_table";
 
-private:
-    std::map<std::string, std::unique_ptr<QueryFrameDef>> m_modes;
+ private:
+  std::map<std::string, std::unique_ptr<QueryFrameDef>> m_modes;
 };

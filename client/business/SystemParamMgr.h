@@ -6,18 +6,18 @@
 #include <string>
 
 class CSystemParamMgr {
-public:
-    static CSystemParamMgr& Instance();
-    virtual ~CSystemParamMgr() = default;
+ public:
+  static CSystemParamMgr& Instance();
+  virtual ~CSystemParamMgr() = default;
 
-    // The stored value unless `force` is set or the parameter was never
-    // fetched; then the server's "para_value", which is stored. A failed
-    // query (or an answer without rows) gives the default and keeps what was
-    // stored, so the next call asks again.
-    std::string GetParamValue(const std::string& id, const std::string& defaultValue, bool force);
-    // Forgets every stored value.
-    void Clear() { m_values.clear(); }
+  // The stored value unless `force` is set or the parameter was never
+  // fetched; then the server's "para_value", which is stored. A failed
+  // query (or an answer without rows) gives the default and keeps what was
+  // stored, so the next call asks again.
+  std::string GetParamValue(const std::string& id, const std::string& defaultValue, bool force);
+  // Forgets every stored value.
+  void Clear() { m_values.clear(); }
 
-private:
-    std::map<std::string, std::string> m_values;
+ private:
+  std::map<std::string, std::string> m_values;
 };

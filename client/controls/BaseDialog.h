@@ -21,67 +21,67 @@ class CMateLayoutMgr;
 constexpr UINT kEmptyChildDialogTemplate = 104;
 
 class CBaseDialog : public CDialog, public CCustomBorder {
-public:
-    CBaseDialog(UINT templateId, CWnd* parent, bool hosted);
-    explicit CBaseDialog(CWnd* parent);
-    ~CBaseDialog() override;
+ public:
+  CBaseDialog(UINT templateId, CWnd* parent, bool hosted);
+  explicit CBaseDialog(CWnd* parent);
+  ~CBaseDialog() override;
 
-    virtual void ApplyColors() {}
-    virtual void ReleaseSkin() {}
-    virtual void ApplyFonts() {}
-    virtual void InitLayoutRules() {}
-    virtual void LoadTexts() {}
-    virtual void ApplySkin();
+  virtual void ApplyColors() {}
+  virtual void ReleaseSkin() {}
+  virtual void ApplyFonts() {}
+  virtual void InitLayoutRules() {}
+  virtual void LoadTexts() {}
+  virtual void ApplySkin();
 
-    void SetBkColor(COLORREF color);
-    void SetTextColor(COLORREF color);
-    COLORREF GetBkColor() const { return m_backColor; }
-    COLORREF GetTextColor() const { return m_textColor; }
-    void SkinChildControls();
-    void InitAutoLayout();
-    void AddAutoLayoutPair(int firstId, int secondId);
-    void AddMateCtrl(int labelId, int controlId);
-    void SetMateTopCtrl(int controlId);
-    void PostClientSize();
-    void DeleteSkinnedControls();
+  void SetBkColor(COLORREF color);
+  void SetTextColor(COLORREF color);
+  COLORREF GetBkColor() const { return m_backColor; }
+  COLORREF GetTextColor() const { return m_textColor; }
+  void SkinChildControls();
+  void InitAutoLayout();
+  void AddAutoLayoutPair(int firstId, int secondId);
+  void AddMateCtrl(int labelId, int controlId);
+  void SetMateTopCtrl(int controlId);
+  void PostClientSize();
+  void DeleteSkinnedControls();
 
-    void SetOkAllowed(bool allowed) { m_okAllowed = allowed ? 1 : 0; }
-    void SetCancelAllowed(bool allowed) { m_cancelAllowed = allowed ? 1 : 0; }
-    // The message sent to the main window on OK of a hosted dialog instead
-    // of closing; 0 for none.
-    void SetCloseMessage(int message) { m_closeMessage = message; }
-    bool IsHosted() const { return m_hosted; }
-    const std::vector<CWnd*>& GetSkinnedControls() const { return m_skinned; }
-    const CGroupBoxList& GetGroupBoxes() const { return m_groupBoxes; }
-    CControlAutoLayoutMgr* GetAutoLayout() const { return m_autoLayout; }
-    CMateLayoutMgr* GetMateLayout() const { return m_mateLayout; }
+  void SetOkAllowed(bool allowed) { m_okAllowed = allowed ? 1 : 0; }
+  void SetCancelAllowed(bool allowed) { m_cancelAllowed = allowed ? 1 : 0; }
+  // The message sent to the main window on OK of a hosted dialog instead
+  // of closing; 0 for none.
+  void SetCloseMessage(int message) { m_closeMessage = message; }
+  bool IsHosted() const { return m_hosted; }
+  const std::vector<CWnd*>& GetSkinnedControls() const { return m_skinned; }
+  const CGroupBoxList& GetGroupBoxes() const { return m_groupBoxes; }
+  CControlAutoLayoutMgr* GetAutoLayout() const { return m_autoLayout; }
+  CMateLayoutMgr* GetMateLayout() const { return m_mateLayout; }
 
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
 
-protected:
-    static BOOL CALLBACK SkinChildControl(HWND child, LPARAM dialog);
-    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
-    afx_msg LRESULT OnHelpInfo(WPARAM, LPARAM) { return TRUE; }
-    afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
-    afx_msg LRESULT OnFontsChanged(WPARAM, LPARAM);
-    afx_msg LRESULT OnReskin(WPARAM, LPARAM);
-    afx_msg void OnDestroy();
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg void OnPaint();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  static BOOL CALLBACK SkinChildControl(HWND child, LPARAM dialog);
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
+  afx_msg LRESULT OnHelpInfo(WPARAM, LPARAM) { return TRUE; }
+  afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnFontsChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnReskin(WPARAM, LPARAM);
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
 
-protected:
-    CBrush m_backBrush;
-    COLORREF m_backColor = 0;
-    COLORREF m_textColor = 0;
-    int m_okAllowed;
-    int m_cancelAllowed;
-    int m_closeMessage = 0;
-    bool m_hosted;
-    CGroupBoxList m_groupBoxes;
-    std::vector<CWnd*> m_skinned;
-    CControlAutoLayoutMgr* m_autoLayout = nullptr;
-    CMateLayoutMgr* m_mateLayout = nullptr;
+ protected:
+  CBrush m_backBrush;
+  COLORREF m_backColor = 0;
+  COLORREF m_textColor = 0;
+  int m_okAllowed;
+  int m_cancelAllowed;
+  int m_closeMessage = 0;
+  bool m_hosted;
+  CGroupBoxList m_groupBoxes;
+  std::vector<CWnd*> m_skinned;
+  CControlAutoLayoutMgr* m_autoLayout = nullptr;
+  CMateLayoutMgr* m_mateLayout = nullptr;
 };

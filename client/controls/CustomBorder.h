@@ -19,44 +19,44 @@ constexpr COLORREF kBorderDisabledDefault = 0x00EEEEEE;
 void GetBorderSize(HWND hwnd, SIZE& size);
 
 class CCustomBorder {
-public:
-    CCustomBorder();
-    virtual ~CCustomBorder();
-    CCustomBorder(const CCustomBorder&) = delete;
-    CCustomBorder& operator=(const CCustomBorder&) = delete;
+ public:
+  CCustomBorder();
+  virtual ~CCustomBorder();
+  CCustomBorder(const CCustomBorder&) = delete;
+  CCustomBorder& operator=(const CCustomBorder&) = delete;
 
-    // Subclasses the window; owners override it to add their own start-up
-    // and call this first.
-    virtual void Attach(HWND hwnd);
-    // Passes every message to the previous procedure first, then redraws the
-    // frame after focus, paint, erase, position and non-client paint.
-    virtual LRESULT BorderWndProc(UINT message, WPARAM wParam, LPARAM lParam);
-    virtual void DrawBorder();
+  // Subclasses the window; owners override it to add their own start-up
+  // and call this first.
+  virtual void Attach(HWND hwnd);
+  // Passes every message to the previous procedure first, then redraws the
+  // frame after focus, paint, erase, position and non-client paint.
+  virtual LRESULT BorderWndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual void DrawBorder();
 
-    // Each replaces the brush of its slot; none repaints.
-    void SetOuterColor(COLORREF color);
-    void SetFrameColor(COLORREF color);
-    void SetFocusColor(COLORREF color);
-    void SetDisableColor(COLORREF color);
-    void DeleteBrushes();
+  // Each replaces the brush of its slot; none repaints.
+  void SetOuterColor(COLORREF color);
+  void SetFrameColor(COLORREF color);
+  void SetFocusColor(COLORREF color);
+  void SetDisableColor(COLORREF color);
+  void DeleteBrushes();
 
-    // Kind 1: one line in the frame brush; kind 2: the outer line and, one
-    // pixel in, the frame line (the disabled brush replaces the frame brush
-    // while the window is disabled). Other kinds draw nothing.
-    void DrawFrame(HDC dc, RECT rect, int kind);
-    void FrameFocus(HDC dc, RECT rect);
-    HWND GetBorderWindow() const { return m_window; }
+  // Kind 1: one line in the frame brush; kind 2: the outer line and, one
+  // pixel in, the frame line (the disabled brush replaces the frame brush
+  // while the window is disabled). Other kinds draw nothing.
+  void DrawFrame(HDC dc, RECT rect, int kind);
+  void FrameFocus(HDC dc, RECT rect);
+  HWND GetBorderWindow() const { return m_window; }
 
-    static LRESULT CALLBACK BorderSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK BorderSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-protected:
-    void SubclassBorderWindow(HWND hwnd);
-    static void ReplaceBrush(HBRUSH& slot, COLORREF color);
+ protected:
+  void SubclassBorderWindow(HWND hwnd);
+  static void ReplaceBrush(HBRUSH& slot, COLORREF color);
 
-    WNDPROC m_oldProc = nullptr;
-    HBRUSH m_outerBrush = nullptr;
-    HBRUSH m_frameBrush = nullptr;
-    HBRUSH m_focusBrush = nullptr;
-    HBRUSH m_disabledBrush = nullptr;
-    HWND m_window = nullptr;
+  WNDPROC m_oldProc = nullptr;
+  HBRUSH m_outerBrush = nullptr;
+  HBRUSH m_frameBrush = nullptr;
+  HBRUSH m_focusBrush = nullptr;
+  HBRUSH m_disabledBrush = nullptr;
+  HWND m_window = nullptr;
 };

@@ -20,88 +20,88 @@ constexpr int kPriceTypeNone = 26;
 bool IsTradeCodeListed(int instrumentKind, const std::string& code);
 
 class CDataComb : public CBaseComboBox {
-public:
-    // Inserts the text at the index with a copy of the code as its data.
-    int InsertItem(int index, const char* text, const char* code);
-    virtual void FreeItemData();
-    void ClearItems();
-    // The code of the selected entry; empty when nothing is selected.
-    const std::string& GetCurData() const;
-    bool SelectByData(const std::string& code);
-    void DeleteByData(const std::string& code);
+ public:
+  // Inserts the text at the index with a copy of the code as its data.
+  int InsertItem(int index, const char* text, const char* code);
+  virtual void FreeItemData();
+  void ClearItems();
+  // The code of the selected entry; empty when nothing is selected.
+  const std::string& GetCurData() const;
+  bool SelectByData(const std::string& code);
+  void DeleteByData(const std::string& code);
 
-protected:
-    const std::string* CodeAt(int index) const;
-    afx_msg void OnDestroy();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  const std::string* CodeAt(int index) const;
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 };
 
 // The delivery varieties of the variety table: name shown, id as the code.
 class CCmbVariety : public CDataComb {
-public:
-    void SetAddEmpty(bool addEmpty) { m_addEmpty = addEmpty; }
-    void FillItems() override;
+ public:
+  void SetAddEmpty(bool addEmpty) { m_addEmpty = addEmpty; }
+  void FillItems() override;
 
-private:
-    unsigned char m_addEmpty = 0;
+ private:
+  unsigned char m_addEmpty = 0;
 };
 
 // The trade codes of code table "exch_code" that an instrument kind offers
 // (7 every kind); message 3025 chooses the kind (lParam when wParam is not
 // 0, else 7) and lists again.
 class CCmbTradeType : public CDataComb {
-public:
-    void SetAddEmpty(bool addEmpty) { m_addEmpty = addEmpty; }
-    void SetInstKind(int kind) { m_instKind = kind; }
-    int GetInstKind() const { return m_instKind; }
-    void FillItems() override;
+ public:
+  void SetAddEmpty(bool addEmpty) { m_addEmpty = addEmpty; }
+  void SetInstKind(int kind) { m_instKind = kind; }
+  int GetInstKind() const { return m_instKind; }
+  void FillItems() override;
 
-protected:
-    afx_msg LRESULT OnInstrumentKindChanged(WPARAM wParam, LPARAM lParam);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg LRESULT OnInstrumentKindChanged(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 
-private:
-    int m_instKind = 7;
-    unsigned char m_addEmpty = 1;
+ private:
+  int m_instKind = 7;
+  unsigned char m_addEmpty = 1;
 };
 
 // The codes of one code table, in table order, below an empty entry when the
 // flag is set. The type is set before the window is created or subclassed.
 class CCmbCodeTable : public CDataComb {
-public:
-    void SetCodeType(const std::string& type, bool addEmpty);
-    // Selects the entry of the code; nothing changes when none has it.
-    void SelectCode(const std::string& code);
-    std::string GetCurCode() const { return GetCurData(); }
-    void FillItems() override;
+ public:
+  void SetCodeType(const std::string& type, bool addEmpty);
+  // Selects the entry of the code; nothing changes when none has it.
+  void SelectCode(const std::string& code);
+  std::string GetCurCode() const { return GetCurData(); }
+  void FillItems() override;
 
-private:
-    std::string m_codeType;
-    unsigned char m_addEmpty = 1;
+ private:
+  std::string m_codeType;
+  unsigned char m_addEmpty = 1;
 };
 
 class CCmbCtl : public CBaseComboBox {
-protected:
-    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
 };
 
 class CCmbQtPriceType : public CCmbCtl {
-public:
-    // Price-type sets: last, ask 1 and bid 1; the latest ask and bid.
-    static constexpr int kSetQuote = 0;
-    static constexpr int kSetLatest = 1;
+ public:
+  // Price-type sets: last, ask 1 and bid 1; the latest ask and bid.
+  static constexpr int kSetQuote = 0;
+  static constexpr int kSetLatest = 1;
 
-    void SetMode(int set);
-    int GetCurPriceType() const;
-    void FillItems() override;
+  void SetMode(int set);
+  int GetCurPriceType() const;
+  void FillItems() override;
 
-protected:
-    afx_msg BOOL OnSelChange();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg BOOL OnSelChange();
+  DECLARE_MESSAGE_MAP()
 
-protected:
-    int m_set = kSetQuote;
+ protected:
+  int m_set = kSetQuote;
 };
 
 class CCmbCompareType : public CCmbCtl {};

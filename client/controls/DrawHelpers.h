@@ -15,24 +15,24 @@
 // A memory DC compatible with the screen holding one bitmap of a size, for
 // one paint: draw into GetSafeHdc, then PaintTo or BitBltTo the paint DC.
 class CMDC {
-public:
-    // The window's client size is used when width or height is below 1.
-    CMDC(HWND window, int width, int height);
-    virtual ~CMDC();
-    CMDC(const CMDC&) = delete;
-    CMDC& operator=(const CMDC&) = delete;
+ public:
+  // The window's client size is used when width or height is below 1.
+  CMDC(HWND window, int width, int height);
+  virtual ~CMDC();
+  CMDC(const CMDC&) = delete;
+  CMDC& operator=(const CMDC&) = delete;
 
-    HDC GetSafeHdc() const { return m_memoryDc; }
-    bool GetSize(SIZE& size) const;
-    bool FillSolid(COLORREF color);
-    void BitBltTo(HDC target, RECT rect) const;
-    void PaintTo(HDC target, HWND window) const;
+  HDC GetSafeHdc() const { return m_memoryDc; }
+  bool GetSize(SIZE& size) const;
+  bool FillSolid(COLORREF color);
+  void BitBltTo(HDC target, RECT rect) const;
+  void PaintTo(HDC target, HWND window) const;
 
-private:
-    HDC m_memoryDc = nullptr;
-    HDC m_screenDc = nullptr;
-    HGDIOBJ m_oldBitmap = nullptr;
-    HBITMAP m_bitmap = nullptr;
+ private:
+  HDC m_memoryDc = nullptr;
+  HDC m_screenDc = nullptr;
+  HGDIOBJ m_oldBitmap = nullptr;
+  HBITMAP m_bitmap = nullptr;
 };
 
 void SetHalftoneMode(HDC dc);

@@ -8,41 +8,41 @@
 #include <afxwin.h>
 
 class CKeyBoard : public CDialog {
-public:
-    static constexpr UINT kTemplate = 155;
-    static constexpr int kFirstDigitButton = 1465;
-    static constexpr int kFirstLetterButton = 1475;
-    static constexpr int kLastLetterButton = 1500;
-    static constexpr int kBackspaceButton = 1506;
-    static constexpr int kCaseButton = 1507;
-    static constexpr int kCloseButton = 1508;
-    static constexpr int kConfirmButton = 1509;
+ public:
+  static constexpr UINT kTemplate = 155;
+  static constexpr int kFirstDigitButton = 1465;
+  static constexpr int kFirstLetterButton = 1475;
+  static constexpr int kLastLetterButton = 1500;
+  static constexpr int kBackspaceButton = 1506;
+  static constexpr int kCaseButton = 1507;
+  static constexpr int kCloseButton = 1508;
+  static constexpr int kConfirmButton = 1509;
 
-    // The parent also becomes the target.
-    explicit CKeyBoard(CWnd* parent);
+  // The parent also becomes the target.
+  explicit CKeyBoard(CWnd* parent);
 
-    // Makes the parent's control the target, places the keyboard below it,
-    // shuffles and shows it; 0 when there is no such control.
-    BOOL ShowForCtrl(int controlId);
-    void PlaceBelowTarget();
-    void ShuffleDigits();
-    void ShuffleLetters();
-    CWnd* GetTarget() const { return m_target; }
+  // Makes the parent's control the target, places the keyboard below it,
+  // shuffles and shows it; 0 when there is no such control.
+  BOOL ShowForCtrl(int controlId);
+  void PlaceBelowTarget();
+  void ShuffleDigits();
+  void ShuffleLetters();
+  CWnd* GetTarget() const { return m_target; }
 
-    BOOL OnInitDialog() override;
-    void OnCancel() override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
 
-protected:
-    void DoDataExchange(CDataExchange* exchange) override;
-    void PostNcDestroy() override;
-    afx_msg void OnCharButton(UINT id);
-    afx_msg void OnBackspace();
-    afx_msg void OnToggleCase();
-    afx_msg void OnClose();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  void DoDataExchange(CDataExchange* exchange) override;
+  void PostNcDestroy() override;
+  afx_msg void OnCharButton(UINT id);
+  afx_msg void OnBackspace();
+  afx_msg void OnToggleCase();
+  afx_msg void OnClose();
+  DECLARE_MESSAGE_MAP()
 
-private:
-    void SendToTarget(UINT character);
+ private:
+  void SendToTarget(UINT character);
 
-    CWnd* m_target;
+  CWnd* m_target;
 };

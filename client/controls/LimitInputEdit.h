@@ -28,18 +28,30 @@ constexpr int kSignAny = 0;
 constexpr int kSignPositive = 1;
 
 struct LimitRules {
-    int bits = kLimitAnyText;
-    int signMode = kSignAny;
-    // Integer digits in the decimal rule; -1 for none.
-    int maxLength = -1;
-    int maxDecimals = 0;
+  int bits = kLimitAnyText;
+  int signMode = kSignAny;
+  // Integer digits in the decimal rule; -1 for none.
+  int maxLength = -1;
+  int maxDecimals = 0;
 };
 
 // The tip texts by index (the rule texts, captions and refusals).
 enum LimitTip {
-    kTipInteger, kTipDecimal, kTipDigits, kTipUpper, kTipLower, kTipPunctuation, kTipNoContextMenu,
-    kTipNoCopyPaste, kTipAllowed, kTipMaxLength, kTipDecimalLengths, kTipInvalidCaption, kTipNoticeCaption,
-    kTipPositive, kTipCount
+  kTipInteger,
+  kTipDecimal,
+  kTipDigits,
+  kTipUpper,
+  kTipLower,
+  kTipPunctuation,
+  kTipNoContextMenu,
+  kTipNoCopyPaste,
+  kTipAllowed,
+  kTipMaxLength,
+  kTipDecimalLengths,
+  kTipInvalidCaption,
+  kTipNoticeCaption,
+  kTipPositive,
+  kTipCount
 };
 const std::vector<std::string>& LimitTipTexts();
 
@@ -50,47 +62,47 @@ void ShowWarningBalloon(HWND edit, const std::string& caption, const std::string
 std::string LimitRuleText(const LimitRules& rules);
 
 class CLimitInputEdit : public CBaseEdit {
-public:
-    static constexpr UINT_PTR kBalloonTimer = 1001;
-    static constexpr UINT kBalloonMilliseconds = 2000;
+ public:
+  static constexpr UINT_PTR kBalloonTimer = 1001;
+  static constexpr UINT kBalloonMilliseconds = 2000;
 
-    CLimitInputEdit();
-    ~CLimitInputEdit() override;
+  CLimitInputEdit();
+  ~CLimitInputEdit() override;
 
-    virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    virtual void LoadTipTexts();
+  virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  virtual void LoadTipTexts();
 
-    void SetDigitMode(int maxLength);
-    void SetAlnumMode(int maxLength);
-    void SetIntegerMode(int maxLength, int signMode);
-    void SetFloatMode(int integerDigits, int decimals, int signMode);
-    void SetCheckMode(bool checkOnLeave, bool useMessageBox);
-    void SetNoCopyPaste(bool refuse);
-    void ChangeRules(int clear, int set);
-    const LimitRules& GetRules() const { return m_rules; }
-    // Checks the text; false when the user is being told it breaks the rule.
-    bool ShowRuleTip();
+  void SetDigitMode(int maxLength);
+  void SetAlnumMode(int maxLength);
+  void SetIntegerMode(int maxLength, int signMode);
+  void SetFloatMode(int integerDigits, int decimals, int signMode);
+  void SetCheckMode(bool checkOnLeave, bool useMessageBox);
+  void SetNoCopyPaste(bool refuse);
+  void ChangeRules(int clear, int set);
+  const LimitRules& GetRules() const { return m_rules; }
+  // Checks the text; false when the user is being told it breaks the rule.
+  bool ShowRuleTip();
 
-    // The edit that shows a balloon now, if any.
-    static HWND BalloonWindow();
+  // The edit that shows a balloon now, if any.
+  static HWND BalloonWindow();
 
-protected:
-    void PreSubclassWindow() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void Tell(const std::string& caption, const std::string& text);
-    void ShowBalloon(const std::string& caption, const std::string& text);
-    void HideBalloon();
-    LRESULT OnShowErrorInfo();
-    afx_msg void OnKillFocus(CWnd* next);
-    afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
-    afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
-    afx_msg LRESULT OnClipboardMessage(WPARAM, LPARAM);
-    afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnDestroy();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  void PreSubclassWindow() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void Tell(const std::string& caption, const std::string& text);
+  void ShowBalloon(const std::string& caption, const std::string& text);
+  void HideBalloon();
+  LRESULT OnShowErrorInfo();
+  afx_msg void OnKillFocus(CWnd* next);
+  afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  afx_msg LRESULT OnClipboardMessage(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 
-protected:
-    LimitRules m_rules;
-    std::vector<std::string>* m_tipTexts;
-    int m_textsLoaded = 0;
+ protected:
+  LimitRules m_rules;
+  std::vector<std::string>* m_tipTexts;
+  int m_textsLoaded = 0;
 };

@@ -25,21 +25,21 @@ std::string CapitalAmountText(const std::string& amount);
 bool AmountAcceptsChar(const std::string& text, int selStart, unsigned char ch, int maxIntegerDigits, int maxDecimals);
 
 class CRMBEdit : public CBaseEdit {
-public:
-    void SetLimits(int maxIntegerDigits, int maxDecimals);
-    void SetTarget(CWnd* target) { m_target = target; }
-    int GetMaxIntegerDigits() const { return m_maxIntegerDigits; }
-    int GetMaxDecimals() const { return m_maxDecimals; }
+ public:
+  void SetLimits(int maxIntegerDigits, int maxDecimals);
+  void SetTarget(CWnd* target) { m_target = target; }
+  int GetMaxIntegerDigits() const { return m_maxIntegerDigits; }
+  int GetMaxDecimals() const { return m_maxDecimals; }
 
-protected:
-    afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
-    afx_msg LRESULT OnPaste(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
 
-private:
-    void SendCapitalText();
+ private:
+  void SendCapitalText();
 
-    int m_maxIntegerDigits = kCapitalMaxIntegerDigits;
-    int m_maxDecimals = 2;
-    CWnd* m_target = nullptr;
+  int m_maxIntegerDigits = kCapitalMaxIntegerDigits;
+  int m_maxDecimals = 2;
+  CWnd* m_target = nullptr;
 };

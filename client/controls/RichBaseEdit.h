@@ -6,13 +6,13 @@
 #include "client/controls/CustomBorder.h"
 
 class CRichBaseEdit : public CRichEditCtrl, public CCustomBorder {
-public:
-    void Attach(HWND hwnd) override;
-    void LoadBorderColors();
+ public:
+  void Attach(HWND hwnd) override;
+  void LoadBorderColors();
 
-protected:
-    void PreSubclassWindow() override;
-    afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
-    afx_msg void OnDestroy();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  void PreSubclassWindow() override;
+  afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 };

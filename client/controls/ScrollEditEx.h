@@ -18,77 +18,74 @@
 struct QuoteRecord;
 
 class CScrollEditEx : public CWnd, public CCustomBorder {
-public:
-    static constexpr UINT kEditId = 1234;
-    static constexpr UINT kSpinId = 235799;
+ public:
+  static constexpr UINT kEditId = 1234;
+  static constexpr UINT kSpinId = 235799;
 
-    CScrollEditEx();
-    ~CScrollEditEx() override;
+  CScrollEditEx();
+  ~CScrollEditEx() override;
 
-    void SetNumberFormat(int rangeKind, short tailLength, double step, double lower, double upper,
-                         bool zeroOnBackspace);
-    void SetDecimalFormat(int rangeKind, short decimals, double step, short tailLength, double lower, double upper,
-                          bool zeroOnBackspace);
-    void SetPatternRange() { m_edit.SetPatternRange(true); }
-    // Shows the number: in the edit's form once formatted, else with as many
-    // decimals as the step has (two without a step).
-    void SetValue(double value);
-    void SetText(const char* text, bool numeric);
-    double GetValue() const;
-    std::string GetText() const;
-    void SetRange(double minimum, double maximum);
-    void GetRange(double& minimum, double& maximum) const;
-    void SetStep(double step);
-    double GetStep() const { return m_step; }
-    void SetEditFocus();
-    void SetEditFont(CFont* font);
-    void SetBkColor(COLORREF color);
-    void SetTextColor(COLORREF color);
-    void EnableEdit(bool enable);
-    bool IsEditEnabled() const;
-    void SetNotifyTarget(HWND target) { m_notifyTarget = target; }
-    virtual void LoadColors();
-    void Attach(HWND hwnd) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    CPriceEdit& GetEdit() { return m_edit; }
-    CBaseSpinButtonCtrl& GetSpin() { return m_spin; }
+  void SetNumberFormat(int rangeKind, short tailLength, double step, double lower, double upper, bool zeroOnBackspace);
+  void SetDecimalFormat(int rangeKind, short decimals, double step, short tailLength, double lower, double upper,
+                        bool zeroOnBackspace);
+  void SetPatternRange() { m_edit.SetPatternRange(true); }
+  // Shows the number: in the edit's form once formatted, else with as many
+  // decimals as the step has (two without a step).
+  void SetValue(double value);
+  void SetText(const char* text, bool numeric);
+  double GetValue() const;
+  std::string GetText() const;
+  void SetRange(double minimum, double maximum);
+  void GetRange(double& minimum, double& maximum) const;
+  void SetStep(double step);
+  double GetStep() const { return m_step; }
+  void SetEditFocus();
+  void SetEditFont(CFont* font);
+  void SetBkColor(COLORREF color);
+  void SetTextColor(COLORREF color);
+  void EnableEdit(bool enable);
+  bool IsEditEnabled() const;
+  void SetNotifyTarget(HWND target) { m_notifyTarget = target; }
+  virtual void LoadColors();
+  void Attach(HWND hwnd) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  CPriceEdit& GetEdit() { return m_edit; }
+  CBaseSpinButtonCtrl& GetSpin() { return m_spin; }
 
-    // The price setters.
-    void SetPriceValue(double price);
-    // The quote's numeric field of that number.
-    void SetPriceFromQuote(const QuoteRecord& quote, int field);
-    // The field of the instrument's quote in the local quote cache.
-    void SetPriceFromCache(const std::string& instId, int field);
-    // Range and step by the instrument's tick; false when the instrument is
-    // not in the instrument table.
-    bool SetTickByInst(const std::string& instId);
+  // The price setters.
+  void SetPriceValue(double price);
+  // The quote's numeric field of that number.
+  void SetPriceFromQuote(const QuoteRecord& quote, int field);
+  // The field of the instrument's quote in the local quote cache.
+  void SetPriceFromCache(const std::string& instId, int field);
+  // Range and step by the instrument's tick; false when the instrument is
+  // not in the instrument table.
+  bool SetTickByInst(const std::string& instId);
 
-protected:
-    void CreateChildren();
-    // Tells the parent and the target that the value changed.
-    void NotifyChanged(WPARAM how);
-    afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg void OnSetFocus(CWnd* old);
-    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
-    afx_msg LRESULT OnEditChanged(WPARAM how, LPARAM);
-    afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
-    afx_msg void OnDestroy();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  void CreateChildren();
+  // Tells the parent and the target that the value changed.
+  void NotifyChanged(WPARAM how);
+  afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnSetFocus(CWnd* old);
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
+  afx_msg LRESULT OnEditChanged(WPARAM how, LPARAM);
+  afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 
-protected:
-    CPriceEdit m_edit;
-    CBaseSpinButtonCtrl m_spin;
-    CFont m_editFont;
-    COLORREF m_textColor = 0;
-    COLORREF m_backColor = 0x00FFFFFF;
-    CBrush m_backBrush;
-    HWND m_notifyTarget = nullptr;
-    double m_value = 0;
-    double m_min = 0;
-    double m_max = 0;
-    double m_step = 0;
-    std::string m_text;
+ protected:
+  CPriceEdit m_edit;
+  CBaseSpinButtonCtrl m_spin;
+  CFont m_editFont;
+  COLORREF m_textColor = 0;
+  COLORREF m_backColor = 0x00FFFFFF;
+  CBrush m_backBrush;
+  HWND m_notifyTarget = nullptr;
+  double m_value = 0;
+  double m_min = 0;
+  double m_max = 0;
+  double m_step = 0;
+  std::string m_text;
 };
-
-

@@ -9,10 +9,10 @@
 #include "client/controls/BaseEdit.h"
 
 class CShortCutEdit : public CBaseEdit {
-public:
-    BOOL PreTranslateMessage(MSG* msg) override;
+ public:
+  BOOL PreTranslateMessage(MSG* msg) override;
 
-protected:
-    afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
+  DECLARE_MESSAGE_MAP()
 };

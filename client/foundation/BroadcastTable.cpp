@@ -48,33 +48,43 @@ const int g_BroadcastCmdCount = static_cast<int>(sizeof(g_BroadcastCmds) / sizeo
 static_assert(sizeof(g_BroadcastCmds) / sizeof(g_BroadcastCmds[0]) == 37, "37 broadcast commands");
 
 const BroadcastCmd* FindBroadcastCmd(const std::string& apiName) {
-    for (int i = 0; i < g_BroadcastCmdCount; ++i)
-        if (apiName == g_BroadcastCmds[i].name) return &g_BroadcastCmds[i];
-    return nullptr;
+  for (int i = 0; i < g_BroadcastCmdCount; ++i)
+    if (apiName == g_BroadcastCmds[i].name) return &g_BroadcastCmds[i];
+  return nullptr;
 }
 
 int BroadcastTraceBit(int category) {
-    switch (category) {
-        case 0: case 2: return 4;
-        case 3: case 4: case 5: return 2;
-        case 1: case 7: return 8;
-        case 6: return 16;
-        case kBroadcastUnknownCategory: return 32;
-        default: return 0;
-    }
+  switch (category) {
+    case 0:
+    case 2:
+      return 4;
+    case 3:
+    case 4:
+    case 5:
+      return 2;
+    case 1:
+    case 7:
+      return 8;
+    case 6:
+      return 16;
+    case kBroadcastUnknownCategory:
+      return 32;
+    default:
+      return 0;
+  }
 }
 
 std::string BroadcastLogText(int category, const std::string& packetText) {
-    return "广播[" + std::to_string(category) + "]" + packetText;
+  return "广播[" + std::to_string(category) + "]" + packetText;
 }
 
 bool RouteBroadcast(const std::string& apiName, const std::string& packetText, long traceMask,
                     const std::function<void(BroadcastOp)>& handle,
                     const std::function<void(const std::string&)>& log) {
-    const BroadcastCmd* row = FindBroadcastCmd(apiName);
-    int category = row ? row->category : kBroadcastUnknownCategory;
-    if ((traceMask & BroadcastTraceBit(category)) && log) log(BroadcastLogText(category, packetText));
-    if (!row) return false;
-    if (handle) handle(row->handler);
-    return true;
+  const BroadcastCmd* row = FindBroadcastCmd(apiName);
+  int category = row ? row->category : kBroadcastUnknownCategory;
+  if ((traceMask & BroadcastTraceBit(category)) && log) log(BroadcastLogText(category, packetText));
+  if (!row) return false;
+  if (handle) handle(row->handler);
+  return true;
 }

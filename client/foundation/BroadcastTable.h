@@ -8,39 +8,39 @@
 
 // The operations of the broadcast handler, one per distinct handler.
 enum class BroadcastOp {
-    onSpotQuotation,
-    onForwardQuotation,
-    onDeferQuotation,
-    onDeferDeliveryQuotation,
-    onSpotOrder,
-    onDeferOrder,
-    onDeferDeliveryAppOrder,
-    onMiddleAppOrder,
-    onForwardOrder,
-    onSpotOrderCancel,
-    onDeferOrderCancel,
-    onForwardOrderCancel,
-    onDeferDeliveryAppOrderCancel,
-    onMiddleAppOrderCancel,
-    onSpotMatch,
-    onForwardMatch,
-    onDeferMatch,
-    onDeferDeliveryAppMatch,
-    onSpotInstStateUpdate,
-    onForwardInstStateUpdate,
-    onDeferInstStateUpdate,
-    onSysInit,
-    onForceLogout,
-    onSysStatChange,
-    onCustRiskDegreeChange,
-    onConState,
-    onWindVane,
+  onSpotQuotation,
+  onForwardQuotation,
+  onDeferQuotation,
+  onDeferDeliveryQuotation,
+  onSpotOrder,
+  onDeferOrder,
+  onDeferDeliveryAppOrder,
+  onMiddleAppOrder,
+  onForwardOrder,
+  onSpotOrderCancel,
+  onDeferOrderCancel,
+  onForwardOrderCancel,
+  onDeferDeliveryAppOrderCancel,
+  onMiddleAppOrderCancel,
+  onSpotMatch,
+  onForwardMatch,
+  onDeferMatch,
+  onDeferDeliveryAppMatch,
+  onSpotInstStateUpdate,
+  onForwardInstStateUpdate,
+  onDeferInstStateUpdate,
+  onSysInit,
+  onForceLogout,
+  onSysStatChange,
+  onCustRiskDegreeChange,
+  onConState,
+  onWindVane,
 };
 
 struct BroadcastCmd {
-    const char* name;
-    BroadcastOp handler;
-    int category;
+  const char* name;
+  BroadcastOp handler;
+  int category;
 };
 
 extern const BroadcastCmd g_BroadcastCmds[];
@@ -61,5 +61,4 @@ std::string BroadcastLogText(int category, const std::string& packetText);
 // category 8 with bit 32), then calls `handle` with the row's operation.
 // Returns false when no row matched.
 bool RouteBroadcast(const std::string& apiName, const std::string& packetText, long traceMask,
-                    const std::function<void(BroadcastOp)>& handle,
-                    const std::function<void(const std::string&)>& log);
+                    const std::function<void(BroadcastOp)>& handle, const std::function<void(const std::string&)>& log);

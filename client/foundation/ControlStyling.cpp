@@ -6,45 +6,43 @@
 namespace {
 
 struct ListKeys {
-    const char* even;
-    const char* odd;
-    const char* text;
-    const char* selected;
-    const char* border;
-    const char* bk;
-    const char* splitter;
-    const char* headText;
-    const char* headBk;
+  const char* even;
+  const char* odd;
+  const char* text;
+  const char* selected;
+  const char* border;
+  const char* bk;
+  const char* splitter;
+  const char* headText;
+  const char* headBk;
 };
 
-const ListKeys kListKeys = {"clrListEven", "clrListOdd", "clrListText", "clrListSelected", "clrListBorder",
-                            "clrListbk", "clrListSpliter", "clrListText", "clrListHeadBk"};
-const ListKeys kPriceKeys = {"clrPriceEven", "clrPriceOdd", "clrPriceText", "clrPriceSelected", "clrPriceBorder",
-                             "clrPricebk", "clrPriceSpliter", "clrText", "clrPricebk"};
+const ListKeys kListKeys = {"clrListEven", "clrListOdd",     "clrListText", "clrListSelected", "clrListBorder",
+                            "clrListbk",   "clrListSpliter", "clrListText", "clrListHeadBk"};
+const ListKeys kPriceKeys = {"clrPriceEven", "clrPriceOdd",     "clrPriceText", "clrPriceSelected", "clrPriceBorder",
+                             "clrPricebk",   "clrPriceSpliter", "clrText",      "clrPricebk"};
 
 // Right-aligned, vertically centred, one line.
 const UINT kCellFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
 
-void ApplyStyle(CListCtlEx* list, int rowHeight, const ListKeys& k)
-{
-    if (!list || !::IsWindow(list->GetSafeHwnd()))
-        return;
-    CColorMgr& colors = CColorMgr::Instance();
-    list->ClearCellColors();
-    list->SetTextFormat(kCellFormat);
-    list->SetItemHeight(rowHeight);
-    list->SetEvenRowColor(colors.GetColor(k.even));
-    list->SetOddRowColor(colors.GetColor(k.odd));
-    list->SetTextColor(colors.GetColor(k.text));
-    list->SetSelectedColor(colors.GetColor(k.selected));
-    list->SetBorderColor(colors.GetColor(k.border));
-    list->SetBkColor(colors.GetColor(k.bk));
-    list->SetGridLineColor(colors.GetColor(k.splitter));
-    list->SetScrollBarColors(colors.GetColor("ScrollBarSpin"), colors.GetColor("ScrollBarBk"));
-    CListHeaderCtrl& header = list->GetListHeader();
-    header.SetTextColor(colors.GetColor(k.headText));
-    header.SetBkColor(colors.GetColor(k.headBk));
-    header.SetSplitterColor(colors.GetColor(k.splitter));
+void ApplyStyle(CListCtlEx* list, int rowHeight, const ListKeys& k) {
+  if (!list || !::IsWindow(list->GetSafeHwnd())) return;
+  CColorMgr& colors = CColorMgr::Instance();
+  list->ClearCellColors();
+  list->SetTextFormat(kCellFormat);
+  list->SetItemHeight(rowHeight);
+  list->SetEvenRowColor(colors.GetColor(k.even));
+  list->SetOddRowColor(colors.GetColor(k.odd));
+  list->SetTextColor(colors.GetColor(k.text));
+  list->SetSelectedColor(colors.GetColor(k.selected));
+  list->SetBorderColor(colors.GetColor(k.border));
+  list->SetBkColor(colors.GetColor(k.bk));
+  list->SetGridLineColor(colors.GetColor(k.splitter));
+  list->SetScrollBarColors(colors.GetColor("ScrollBarSpin"), colors.GetColor("ScrollBarBk"));
+  CListHeaderCtrl& header = list->GetListHeader();
+  header.SetTextColor(colors.GetColor(k.headText));
+  header.SetBkColor(colors.GetColor(k.headBk));
+  header.SetSplitterColor(colors.GetColor(k.splitter));
 }
 
 }  // namespace
@@ -53,26 +51,21 @@ void ApplyListStyle(CListCtlEx* list, int rowHeight) { ApplyStyle(list, rowHeigh
 
 void ApplyPriceTableStyle(CListCtlEx* list, int rowHeight) { ApplyStyle(list, rowHeight, kPriceKeys); }
 
-void ApplyDateTimeColors(CDateTimeCtrl* ctrl)
-{
-    if (!ctrl || !::IsWindow(ctrl->GetSafeHwnd()))
-        return;
-    CColorMgr& colors = CColorMgr::Instance();
-    ctrl->SetMonthCalColor(MCSC_TEXT, colors.GetColor("clrText"));
-    ctrl->SetMonthCalColor(MCSC_TITLETEXT, colors.GetColor("clrText"));
-    ctrl->SetMonthCalColor(MCSC_TITLEBK, colors.GetColor("DateCtrlTitleBk"));
-    ctrl->SetMonthCalColor(MCSC_MONTHBK, colors.GetColor("clrbk"));
+void ApplyDateTimeColors(CDateTimeCtrl* ctrl) {
+  if (!ctrl || !::IsWindow(ctrl->GetSafeHwnd())) return;
+  CColorMgr& colors = CColorMgr::Instance();
+  ctrl->SetMonthCalColor(MCSC_TEXT, colors.GetColor("clrText"));
+  ctrl->SetMonthCalColor(MCSC_TITLETEXT, colors.GetColor("clrText"));
+  ctrl->SetMonthCalColor(MCSC_TITLEBK, colors.GetColor("DateCtrlTitleBk"));
+  ctrl->SetMonthCalColor(MCSC_MONTHBK, colors.GetColor("clrbk"));
 }
 
-void SelectListItem(CListCtrl* list, int index)
-{
-    if (!list || !::IsWindow(list->GetSafeHwnd()))
-        return;
-    if (index < 0) {
-        for (int i = 0, n = list->GetItemCount(); i < n; ++i)
-            list->SetItemState(i, 0, LVIS_SELECTED);
-    } else {
-        list->SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    }
-    list->SetSelectionMark(index);
+void SelectListItem(CListCtrl* list, int index) {
+  if (!list || !::IsWindow(list->GetSafeHwnd())) return;
+  if (index < 0) {
+    for (int i = 0, n = list->GetItemCount(); i < n; ++i) list->SetItemState(i, 0, LVIS_SELECTED);
+  } else {
+    list->SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  list->SetSelectionMark(index);
 }

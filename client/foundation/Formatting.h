@@ -16,18 +16,17 @@
 // 12 normalised amount, 13 percentage, 14 variety abbreviation, 15 file name
 // without extension; any other kind leaves the value unchanged.
 struct ColumnFormat {
-    int kind = 0;
-    std::map<std::string, std::string> options;
+  int kind = 0;
+  std::map<std::string, std::string> options;
 
-    std::string GetCodeTable() const;
-    void SetCodeTable(const std::string& table);
+  std::string GetCodeTable() const;
+  void SetCodeTable(const std::string& table);
 };
 
 // Number texts.
 // Rounds at maxDecimals (half up, on the text's next digit), optionally groups
 // the integer part by thousands, cuts trailing zeros and pads to minDecimals.
-std::string FormatNumberText(const std::string& text, bool group, int minDecimals,
-                             int maxDecimals);
+std::string FormatNumberText(const std::string& text, bool group, int minDecimals, int maxDecimals);
 std::string FormatAmount(double value, int decimals);
 std::string FormatAmountText(const std::string& text, int decimals);
 std::string FormatRoundedAmount(double value, int decimals);
@@ -68,12 +67,11 @@ void ParseDateTimeDashed(const std::string& text, SYSTEMTIME& t);
 int DaysBetweenTimes(const SYSTEMTIME& first, const SYSTEMTIME& second);
 // The same for two date-time controls (anything with GetTime(SYSTEMTIME*)).
 template <class DateTimeCtrl>
-int DaysBetween(DateTimeCtrl& first, DateTimeCtrl& second)
-{
-    SYSTEMTIME a = {}, b = {};
-    first.GetTime(&a);
-    second.GetTime(&b);
-    return DaysBetweenTimes(a, b);
+int DaysBetween(DateTimeCtrl& first, DateTimeCtrl& second) {
+  SYSTEMTIME a = {}, b = {};
+  first.GetTime(&a);
+  second.GetTime(&b);
+  return DaysBetweenTimes(a, b);
 }
 std::string AppendTimeStamp(const std::string& prefix);
 // The OLE date value (days since 30 December 1899) of a time.

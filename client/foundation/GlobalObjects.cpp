@@ -73,30 +73,26 @@ const int kSlotCount = sizeof(g_slots) / sizeof(g_slots[0]);
 
 }  // namespace
 
-const GlobalObjectSlot* GlobalObjectSlots(int* count)
-{
-    if (count)
-        *count = kSlotCount;
-    return g_slots;
+const GlobalObjectSlot* GlobalObjectSlots(int* count) {
+  if (count) *count = kSlotCount;
+  return g_slots;
 }
 
-bool SetGlobalObjectConstructor(const char* name, void (*construct)())
-{
-    for (GlobalObjectSlot& s : g_slots)
-        if (std::strcmp(s.name, name) == 0) {
-            s.construct = construct;
-            return true;
-        }
-    return false;
+bool SetGlobalObjectConstructor(const char* name, void (*construct)()) {
+  for (GlobalObjectSlot& s : g_slots)
+    if (std::strcmp(s.name, name) == 0) {
+      s.construct = construct;
+      return true;
+    }
+  return false;
 }
 
-std::vector<std::string> ConstructGlobalObjects()
-{
-    std::vector<std::string> done;
-    for (const GlobalObjectSlot& s : g_slots)
-        if (s.construct) {
-            s.construct();
-            done.push_back(s.name);
-        }
-    return done;
+std::vector<std::string> ConstructGlobalObjects() {
+  std::vector<std::string> done;
+  for (const GlobalObjectSlot& s : g_slots)
+    if (s.construct) {
+      s.construct();
+      done.push_back(s.name);
+    }
+  return done;
 }

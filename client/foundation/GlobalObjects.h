@@ -17,9 +17,9 @@
 #include <vector>
 
 struct GlobalObjectSlot {
-    int number;          // 1-based position in the construction order
-    const char* name;
-    void (*construct)(); // null: not part of this build
+  int number;  // 1-based position in the construction order
+  const char* name;
+  void (*construct)();  // null: not part of this build
 };
 
 // The 41 slots in construction order.
@@ -31,5 +31,5 @@ bool SetGlobalObjectConstructor(const char* name, void (*construct)());
 std::vector<std::string> ConstructGlobalObjects();
 
 struct CGlobalObjectsInit {
-    CGlobalObjectsInit() { ConstructGlobalObjects(); }
+  CGlobalObjectsInit() { ConstructGlobalObjects(); }
 };

@@ -15,77 +15,77 @@
 #include "utility/VeltraMutex.h"
 
 struct HotKeyEntry {
-    int key = 0;
-    std::string name;
-    int command = 0;
+  int key = 0;
+  std::string name;
+  int command = 0;
 };
 
 class CHotKeyMgr {
-public:
-    // Notification group of the windows that carry out shortcut commands and
-    // the message they get (wParam = command, lParam = 0).
-    static constexpr int kNotifyGroup = 51;
-    static constexpr UINT kCommandMsg = 3136;
-    // A key that repeats while held down triggers at most once in this time.
-    static constexpr int kRepeatMs = 100;
+ public:
+  // Notification group of the windows that carry out shortcut commands and
+  // the message they get (wParam = command, lParam = 0).
+  static constexpr int kNotifyGroup = 51;
+  static constexpr UINT kCommandMsg = 3136;
+  // A key that repeats while held down triggers at most once in this time.
+  static constexpr int kRepeatMs = 100;
 
-    CHotKeyMgr();
-    virtual ~CHotKeyMgr();
-    CHotKeyMgr(const CHotKeyMgr&) = delete;
-    CHotKeyMgr& operator=(const CHotKeyMgr&) = delete;
+  CHotKeyMgr();
+  virtual ~CHotKeyMgr();
+  CHotKeyMgr(const CHotKeyMgr&) = delete;
+  CHotKeyMgr& operator=(const CHotKeyMgr&) = delete;
 
-    // The process-wide table.
-    static CHotKeyMgr& Instance();
+  // The process-wide table.
+  static CHotKeyMgr& Instance();
 
-    static int MakeKey(int vk, int modifierVk = 0) { return (modifierVk << 16) | (vk & 0xFFFF); }
+  static int MakeKey(int vk, int modifierVk = 0) { return (modifierVk << 16) | (vk & 0xFFFF); }
 
-    // "F1" to "F12" for the function keys; a letter or digit key gives its
-    // character; anything else gives an empty text.
-    static std::string KeyName(int key);
-    // "F1" to "F12" (exact case) give 112 to 123; another name gives its
-    // first byte (sign-extended); an empty name gives 0.
-    static short KeyFromName(const std::string& name);
+  // "F1" to "F12" for the function keys; a letter or digit key gives its
+  // character; anything else gives an empty text.
+  static std::string KeyName(int key);
+  // "F1" to "F12" (exact case) give 112 to 123; another name gives its
+  // first byte (sign-extended); an empty name gives 0.
+  static short KeyFromName(const std::string& name);
 
-    // "(name)" of the first key (in key-code order) bound to the command, or
-    // an empty text.
-    CString GetKeyLabel(int command);
-    // Removes the entry of `oldKey` when there is one, then stores the entry
-    // under its own key code.
-    void SetHotKey(const HotKeyEntry& entry, int oldKey);
-    bool GetHotKey(int key, HotKeyEntry& out);
-    bool GetCommand(int key, int& command);
-    std::map<int, HotKeyEntry> GetAll();
-    // Stores the built-in bindings (without clearing the table first).
-    void SetDefaults();
-    void Clear();
+  // "(name)" of the first key (in key-code order) bound to the command, or
+  // an empty text.
+  CString GetKeyLabel(int command);
+  // Removes the entry of `oldKey` when there is one, then stores the entry
+  // under its own key code.
+  void SetHotKey(const HotKeyEntry& entry, int oldKey);
+  bool GetHotKey(int key, HotKeyEntry& out);
+  bool GetCommand(int key, int& command);
+  std::map<int, HotKeyEntry> GetAll();
+  // Stores the built-in bindings (without clearing the table first).
+  void SetDefaults();
+  void Clear();
 
-    // Settings file "Setting\ShortCutKey.ini", section "Info". The overloads
-    // with a path read or write that file instead.
-    void Load();
-    void Load(const std::string& file);
-    void LoadOrDefault();
-    void LoadOrDefault(const std::string& file);
-    bool Save();
-    bool Save(const std::string& file);
+  // Settings file "Setting\ShortCutKey.ini", section "Info". The overloads
+  // with a path read or write that file instead.
+  void Load();
+  void Load(const std::string& file);
+  void LoadOrDefault();
+  void LoadOrDefault(const std::string& file);
+  bool Save();
+  bool Save(const std::string& file);
 
-    // Loads the table (or the defaults) and hooks the keyboard of the calling
-    // thread. A second call keeps the hook that is already installed.
-    bool InstallHook();
-    bool InstallHook(const std::string& file);
-    void RemoveHook();
-    bool IsHookInstalled() const;
+  // Loads the table (or the defaults) and hooks the keyboard of the calling
+  // thread. A second call keeps the hook that is already installed.
+  bool InstallHook();
+  bool InstallHook(const std::string& file);
+  void RemoveHook();
+  bool IsHookInstalled() const;
 
-    static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 
-    // The tick source of the repeat rule; GetTickCount unless replaced (for
-    // tests). Pass nullptr to restore it.
-    static void SetTickSource(DWORD (*source)());
+  // The tick source of the repeat rule; GetTickCount unless replaced (for
+  // tests). Pass nullptr to restore it.
+  static void SetTickSource(DWORD (*source)());
 
-private:
-    void HandleKey(WPARAM vk);
-    void LoadFrom(const std::string& file);
+ private:
+  void HandleKey(WPARAM vk);
+  void LoadFrom(const std::string& file);
 
-    std::map<int, HotKeyEntry> m_table;
-    CVeltraMutex m_lock;
-    DWORD m_lastTrigger;
+  std::map<int, HotKeyEntry> m_table;
+  CVeltraMutex m_lock;
+  DWORD m_lastTrigger;
 };

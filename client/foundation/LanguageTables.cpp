@@ -272,7 +272,8 @@ const LanguageRow<MenuTexts> kMenuRows[132] = {
 const LanguageRow<TipsTexts> kTipsRows[9] = {
     {"tip", "提示", &TipsTexts::tip},
     {"NewOldPswtip", "新密码不能和旧的密码相同", &TipsTexts::NewOldPswtip},
-    {"Begin date can't be later than End date", "查询的开始日期不能大于结束日期", &TipsTexts::Begin_date_can_t_be_later_than_End_date},
+    {"Begin date can't be later than End date", "查询的开始日期不能大于结束日期",
+     &TipsTexts::Begin_date_can_t_be_later_than_End_date},
     {"Connect Server Fail", "交易超时", &TipsTexts::Connect_Server_Fail},
     {"currency_null", "币种不能为空!", &TipsTexts::currency_null},
     {"exch_bal_null", "发生金额不能为空!", &TipsTexts::exch_bal_null},

@@ -7,10 +7,9 @@
 // (no effect on integers). `align` 'L'/'l' adjusts left, 'R'/'r' right, any
 // other character keeps the stream's default. A `width` of 0xFFFF means none;
 // otherwise the field is padded with `fill` to `width`.
-std::string IntToStr(int32_t value, uint16_t precision = 2, uint16_t width = 0xFFFF,
-                     char fill = ' ', char align = 'L');
-std::string DoubleToStr(double value, uint16_t precision = 8, uint16_t width = 0xFFFF,
-                        char fill = ' ', char align = 'L');
+std::string IntToStr(int32_t value, uint16_t precision = 2, uint16_t width = 0xFFFF, char fill = ' ', char align = 'L');
+std::string DoubleToStr(double value, uint16_t precision = 8, uint16_t width = 0xFFFF, char fill = ' ',
+                        char align = 'L');
 
 // One number read from the start of the text (leading blanks skipped, reading
 // stops at the first character that cannot continue it). Base 16 reads

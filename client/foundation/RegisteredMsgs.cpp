@@ -18,19 +18,19 @@ const char* const kNames[] = {
 const int kCount = sizeof(kNames) / sizeof(kNames[0]);
 
 struct Table {
-    UINT numbers[kCount];
-    Entry entries[kCount];
-    Table() {
-        for (int i = 0; i < kCount; ++i) {
-            numbers[i] = ::RegisterWindowMessage(kNames[i]);
-            entries[i] = Entry{kNames[i], &numbers[i]};
-        }
+  UINT numbers[kCount];
+  Entry entries[kCount];
+  Table() {
+    for (int i = 0; i < kCount; ++i) {
+      numbers[i] = ::RegisterWindowMessage(kNames[i]);
+      entries[i] = Entry{kNames[i], &numbers[i]};
     }
+  }
 };
 
 const Table& Get() {
-    static const Table t;  // thread-safe, once
-    return t;
+  static const Table t;  // thread-safe, once
+  return t;
 }
 }  // namespace
 
@@ -46,7 +46,7 @@ UINT PrintViewClose() { return Get().numbers[7]; }
 UINT FileDownLoad() { return Get().numbers[8]; }
 
 const Entry* All(int* count) {
-    if (count) *count = kCount;
-    return Get().entries;
+  if (count) *count = kCount;
+  return Get().entries;
 }
 }  // namespace RegisteredMsgs

@@ -8,19 +8,19 @@
 #include <windows.h>
 
 namespace RegisteredMsgs {
-UINT PopWndBackspace();       // "CCPopWnd Backspace"
-UINT PopWndMsgChar();         // "CCPopWnd MsgChar"
-UINT MsgPassMsgProcBegin();   // "CWndMsgPassHandle::sm_uMsgPassMsgProcBegin"
-UINT MsgPassMsgProcEnd();     // "CWndMsgPassHandle::sm_uMsgPassMsgProcEnd"
-UINT ShowErrorInfo();         // "CLimitInputEdit::ms_uMsgShowErrorInfo"
-UINT GroupControl();          // "CGroupControl::sm_uMsgGroupControl"
-UINT CloseAutoRefresh();      // "CSerPreOrderCtrlDlg::sm_CloseAutoRefreshMsg"
-UINT PrintViewClose();        // "CReportDlg::sm_uMsgPrintViewClose"
-UINT FileDownLoad();          // "CCommFile::sm_FileDownLoadMsg"
+UINT PopWndBackspace();      // "CCPopWnd Backspace"
+UINT PopWndMsgChar();        // "CCPopWnd MsgChar"
+UINT MsgPassMsgProcBegin();  // "CWndMsgPassHandle::sm_uMsgPassMsgProcBegin"
+UINT MsgPassMsgProcEnd();    // "CWndMsgPassHandle::sm_uMsgPassMsgProcEnd"
+UINT ShowErrorInfo();        // "CLimitInputEdit::ms_uMsgShowErrorInfo"
+UINT GroupControl();         // "CGroupControl::sm_uMsgGroupControl"
+UINT CloseAutoRefresh();     // "CSerPreOrderCtrlDlg::sm_CloseAutoRefreshMsg"
+UINT PrintViewClose();       // "CReportDlg::sm_uMsgPrintViewClose"
+UINT FileDownLoad();         // "CCommFile::sm_FileDownLoadMsg"
 
 struct Entry {
-    const char* name;
-    const UINT* number;
+  const char* name;
+  const UINT* number;
 };
 void RegisterAll();
 // The nine names with their numbers, in registration order.

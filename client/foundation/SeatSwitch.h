@@ -5,19 +5,19 @@
 #include <string>
 
 class SeatSwitchValues {
-public:
-    static SeatSwitchValues& Instance();
+ public:
+  static SeatSwitchValues& Instance();
 
-    // The text under the index, or empty; adds nothing.
-    std::string Get(int index) const;
-    void Set(int index, const std::string& text);
-    size_t Count() const { return m_values.size(); }
-    void Clear() { m_values.clear(); }
+  // The text under the index, or empty; adds nothing.
+  std::string Get(int index) const;
+  void Set(int index, const std::string& text);
+  size_t Count() const { return m_values.size(); }
+  void Clear() { m_values.clear(); }
 
-    const std::map<int, std::string>& Values() const { return m_values; }
+  const std::map<int, std::string>& Values() const { return m_values; }
 
-private:
-    std::map<int, std::string> m_values;
+ private:
+  std::map<int, std::string> m_values;
 };
 
 // The scrambling key of the hand-over file: "SeatFileKey" of section Info in

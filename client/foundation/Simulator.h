@@ -19,145 +19,145 @@
 // What a canned answer fills in: the return code (trimmed) and the body
 // fields, parsed from key=value# pairs (a later key replaces an earlier one).
 struct SimAnswer {
-    std::string rspCode;
-    std::map<std::string, std::string> fields;
-    void SetRspCode(const std::string& code);
-    int ParseBody(const std::string& body);  // 0 when a pair was stored, -1 otherwise
+  std::string rspCode;
+  std::map<std::string, std::string> fields;
+  void SetRspCode(const std::string& code);
+  int ParseBody(const std::string& body);  // 0 when a pair was stored, -1 otherwise
 };
 
 // The order and match records of the simulated order path, reduced to the
 // fields the broadcasts carry.
 struct SimOrder {
-    std::string instId;
-    int side = 0;       // 1 buy, 2 sell
-    int tradeKind = 0;  // 1 spot, 2 forward, 3..7 deferred, 8 delivery application, 9 neutral
-    double price = 0;
-    int amount = 0;
-    std::string orderNo, localOrderNo;
-    int remainAmount = 0;
-    std::string status, applyTime;
+  std::string instId;
+  int side = 0;       // 1 buy, 2 sell
+  int tradeKind = 0;  // 1 spot, 2 forward, 3..7 deferred, 8 delivery application, 9 neutral
+  double price = 0;
+  int amount = 0;
+  std::string orderNo, localOrderNo;
+  int remainAmount = 0;
+  std::string status, applyTime;
 };
 
 struct SimMatch {
-    std::string instId;
-    int side = 0;
-    int tradeKind = 0;
-    double price = 0;
-    int amount = 0;
-    std::string orderNo, localOrderNo, matchNo, matchTime;
+  std::string instId;
+  int side = 0;
+  int tradeKind = 0;
+  double price = 0;
+  int amount = 0;
+  std::string orderNo, localOrderNo, matchNo, matchTime;
 };
 
 // A simulated broadcast: the handler operation and the pair fields.
 struct SimBroadcast {
-    BroadcastOp handler;
-    std::map<std::string, std::string> fields;
+  BroadcastOp handler;
+  std::map<std::string, std::string> fields;
 };
 
 // The broadcast replay thread: each pass queues the lines of one broadcast
 // file picked at random, then pauses.
 class CSimBrcProvider : public CThreadBase {
-public:
-    static CSimBrcProvider& Instance();
-    CSimBrcProvider() = default;
-    ~CSimBrcProvider() override;
+ public:
+  static CSimBrcProvider& Instance();
+  CSimBrcProvider() = default;
+  ~CSimBrcProvider() override;
 
-    void SetFolder(const std::string& folder);
-    void RunOnce();
-    void Step() override { RunOnce(); }
-    // Waits `waitMs` (500 in the receiver's loop), then moves the oldest
-    // queued line to `out` (empty when none).
-    void TakeNext(std::string& out, int waitMs = 500);
-    size_t QueueSize();
-    // Between passes; 1000 ms normally.
-    void SetPassSleep(int ms) { m_sleepMs = ms; }
+  void SetFolder(const std::string& folder);
+  void RunOnce();
+  void Step() override { RunOnce(); }
+  // Waits `waitMs` (500 in the receiver's loop), then moves the oldest
+  // queued line to `out` (empty when none).
+  void TakeNext(std::string& out, int waitMs = 500);
+  size_t QueueSize();
+  // Between passes; 1000 ms normally.
+  void SetPassSleep(int ms) { m_sleepMs = ms; }
 
-private:
-    std::mutex m_lock;
-    std::deque<std::string> m_queue;
-    std::string m_folder;
-    std::vector<std::string> m_seen;
-    std::atomic<int> m_sleepMs{1000};
+ private:
+  std::mutex m_lock;
+  std::deque<std::string> m_queue;
+  std::string m_folder;
+  std::vector<std::string> m_seen;
+  std::atomic<int> m_sleepMs{1000};
 };
 
 class CSimulator {
-public:
-    static std::string GetBrcFolder();
-    static std::string GetDataIniPath();
-    static void Start();
-    static void StopProvider();
-    static void StopAll();
-    static int GetTickInterval() { return 1000; }
+ public:
+  static std::string GetBrcFolder();
+  static std::string GetDataIniPath();
+  static void Start();
+  static void StopProvider();
+  static void StopAll();
+  static int GetTickInterval() { return 1000; }
 
-    // The request's fields are read through `field` (missing fields empty).
-    static int AnswerRequest(SimAnswer& answer, const std::function<std::string(const std::string&)>& field,
-                             const std::string& code);
-    // The canned answer of a request packet into the answer packet: its
-    // return code (trimmed) and its body pairs. Always 0: the exchange counts
-    // as sent and answered.
-    static int AnswerRequest(CRspPacket& answer, CTradePacket& request, const std::string& code)
-    {
-        std::string rspCode, body;
-        CannedAnswer([&request](const std::string& key) {
-            std::string v;
-            request.FindField(key, v);
-            return v;
-        }, code, rspCode, body);
-        answer.SetRspCode(rspCode);
-        answer.ParseBody(body);
-        return 0;
-    }
-    // Return code (success when none is canned) and body of a request.
-    static void CannedAnswer(const std::function<std::string(const std::string&)>& field, const std::string& code,
-                             std::string& rspCode, std::string& body);
-    static std::string AnswerSection(const std::function<std::string(const std::string&)>& field,
-                                     const std::string& code);
-    static void ReadDataIni(std::string& out, const std::string& key, const std::string& section);
-    static void GetRspCode(std::string& out, const std::string& section);
-    static void GetRspBody(std::string& out, const std::string& section);
+  // The request's fields are read through `field` (missing fields empty).
+  static int AnswerRequest(SimAnswer& answer, const std::function<std::string(const std::string&)>& field,
+                           const std::string& code);
+  // The canned answer of a request packet into the answer packet: its
+  // return code (trimmed) and its body pairs. Always 0: the exchange counts
+  // as sent and answered.
+  static int AnswerRequest(CRspPacket& answer, CTradePacket& request, const std::string& code) {
+    std::string rspCode, body;
+    CannedAnswer(
+        [&request](const std::string& key) {
+          std::string v;
+          request.FindField(key, v);
+          return v;
+        },
+        code, rspCode, body);
+    answer.SetRspCode(rspCode);
+    answer.ParseBody(body);
+    return 0;
+  }
+  // Return code (success when none is canned) and body of a request.
+  static void CannedAnswer(const std::function<std::string(const std::string&)>& field, const std::string& code,
+                           std::string& rspCode, std::string& body);
+  static std::string AnswerSection(const std::function<std::string(const std::string&)>& field,
+                                   const std::string& code);
+  static void ReadDataIni(std::string& out, const std::string& key, const std::string& section);
+  static void GetRspCode(std::string& out, const std::string& section);
+  static void GetRspBody(std::string& out, const std::string& section);
 
-    static SimBroadcast BuildOrder(const SimOrder& o, const std::string& rspMsg, const std::string& rspCode);
-    static SimBroadcast BuildCancel(const SimOrder& o);
-    static SimBroadcast BuildMatch(const SimMatch& m);
+  static SimBroadcast BuildOrder(const SimOrder& o, const std::string& rspMsg, const std::string& rspCode);
+  static SimBroadcast BuildCancel(const SimOrder& o);
+  static SimBroadcast BuildMatch(const SimMatch& m);
 
-    // Where the built broadcasts go (the broadcast handler's operations).
-    static void SetSink(std::function<void(const SimBroadcast&)> sink);
-    static void NotifyOrder(const SimOrder& o, const std::string& rspMsg, const std::string& rspCode);
-    static void NotifyCancel(const SimOrder& o);
-    static void NotifyMatch(const SimMatch& m);
+  // Where the built broadcasts go (the broadcast handler's operations).
+  static void SetSink(std::function<void(const SimBroadcast&)> sink);
+  static void NotifyOrder(const SimOrder& o, const std::string& rspMsg, const std::string& rspCode);
+  static void NotifyCancel(const SimOrder& o);
+  static void NotifyMatch(const SimMatch& m);
 
-    // The fields an order and a match share, from either record.
-    template <class Sim, class Record>
-    static void CopyDealFields(Sim& s, const Record& r)
-    {
-        s.instId = r.key.instId;
-        s.side = r.tradeType.bs;
-        s.tradeKind = r.tradeType.kind;
-        s.price = r.price;
-        s.amount = r.amount;
-        s.orderNo = r.orderNo;
-        s.localOrderNo = r.localOrderNo;
-    }
-    // The same from the order and match records of the simulated order path.
-    static SimOrder FromRecord(const OrderRecord& r)
-    {
-        SimOrder o;
-        CopyDealFields(o, r);
-        o.remainAmount = r.remainAmount;
-        o.status = r.status;
-        o.applyTime = r.applyTime;
-        return o;
-    }
-    static SimMatch FromRecord(const MatchRecord& r)
-    {
-        SimMatch m;
-        CopyDealFields(m, r);
-        m.matchNo = r.matchNo;
-        m.matchTime = r.matchTime;
-        return m;
-    }
-    static void NotifyOrder(const OrderRecord& o, const RspHeader& rsp) { NotifyOrder(FromRecord(o), rsp.rsp_msg, rsp.rsp_code); }
-    static void NotifyCancel(const OrderRecord& o) { NotifyCancel(FromRecord(o)); }
-    static void NotifyMatch(const MatchRecord& m) { NotifyMatch(FromRecord(m)); }
+  // The fields an order and a match share, from either record.
+  template <class Sim, class Record>
+  static void CopyDealFields(Sim& s, const Record& r) {
+    s.instId = r.key.instId;
+    s.side = r.tradeType.bs;
+    s.tradeKind = r.tradeType.kind;
+    s.price = r.price;
+    s.amount = r.amount;
+    s.orderNo = r.orderNo;
+    s.localOrderNo = r.localOrderNo;
+  }
+  // The same from the order and match records of the simulated order path.
+  static SimOrder FromRecord(const OrderRecord& r) {
+    SimOrder o;
+    CopyDealFields(o, r);
+    o.remainAmount = r.remainAmount;
+    o.status = r.status;
+    o.applyTime = r.applyTime;
+    return o;
+  }
+  static SimMatch FromRecord(const MatchRecord& r) {
+    SimMatch m;
+    CopyDealFields(m, r);
+    m.matchNo = r.matchNo;
+    m.matchTime = r.matchTime;
+    return m;
+  }
+  static void NotifyOrder(const OrderRecord& o, const RspHeader& rsp) {
+    NotifyOrder(FromRecord(o), rsp.rsp_msg, rsp.rsp_code);
+  }
+  static void NotifyCancel(const OrderRecord& o) { NotifyCancel(FromRecord(o)); }
+  static void NotifyMatch(const MatchRecord& m) { NotifyMatch(FromRecord(m)); }
 };
 
 // The value of a field in a broadcast line ("00000123key=value#key2=v#"),

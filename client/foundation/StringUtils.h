@@ -20,14 +20,14 @@ std::string Base64Decode(const std::string& text);
 // or above starts a double-byte character and the byte after it is never a
 // start. An empty text has no map and every match counts.
 class CharStartMap {
-public:
-    static const size_t npos = std::string::npos;
-    explicit CharStartMap(const std::string& text);
-    size_t Find(char ch, size_t start) const;
-    size_t Find(const std::string& sub, size_t start) const;
+ public:
+  static const size_t npos = std::string::npos;
+  explicit CharStartMap(const std::string& text);
+  size_t Find(char ch, size_t start) const;
+  size_t Find(const std::string& sub, size_t start) const;
 
-private:
-    bool IsStart(size_t pos) const { return m_starts.empty() || m_starts[pos]; }
-    std::string m_text;
-    std::vector<bool> m_starts;
+ private:
+  bool IsStart(size_t pos) const { return m_starts.empty() || m_starts[pos]; }
+  std::string m_text;
+  std::vector<bool> m_starts;
 };

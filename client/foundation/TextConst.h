@@ -21,10 +21,10 @@ inline const std::string ANSWER_BROADCAST_OK = "RSP000000";
 
 // Separators of nested values by depth (the nested values keep them as the
 // array NESTED_SEPARATORS), and the empty text.
-inline const std::string SEP_LEVEL0 = "∧";  // A1 C4: ends every item of a packed list
+inline const std::string SEP_LEVEL0 = "∧";   // A1 C4: ends every item of a packed list
 inline const std::string SEP_LEVEL1 = "｜";  // A3 FC
-inline const std::string SEP_LEVEL2 = "ˇ";  // A1 A6
-inline const std::string SEP_LEVEL3 = "¨";  // A1 A7
+inline const std::string SEP_LEVEL2 = "ˇ";   // A1 A6
+inline const std::string SEP_LEVEL3 = "¨";   // A1 A7
 inline const std::string EMPTY_TEXT = "";
 
 // File names.
@@ -176,20 +176,20 @@ inline const std::string CODETABLE_m_sys_stat = "m_sys_stat";
 // Coded values of trade fields.
 inline const std::string FLAG_YES = "1";  // option flags and yes answers
 inline const std::string FLAG_NO = "0";
-inline const std::string BS_BUY = "b";  // side 1
-inline const std::string BS_SELL = "s";  // side 2
-inline const std::string ORDER_INSTR_LIMIT = "0";  // 普通限价指令
-inline const std::string ORDER_INSTR_LIMIT_FOK = "1";  // 限价FOK指令
-inline const std::string ORDER_INSTR_LIMIT_FAK = "2";  // 限价FAK指令
+inline const std::string BS_BUY = "b";                       // side 1
+inline const std::string BS_SELL = "s";                      // side 2
+inline const std::string ORDER_INSTR_LIMIT = "0";            // 普通限价指令
+inline const std::string ORDER_INSTR_LIMIT_FOK = "1";        // 限价FOK指令
+inline const std::string ORDER_INSTR_LIMIT_FAK = "2";        // 限价FAK指令
 inline const std::string ORDER_INSTR_MARKET_TO_LIMIT = "3";  // 市价剩余转限价指令
-inline const std::string ORDER_INSTR_MARKET_FOK = "4";  // 市价FOK指令
-inline const std::string ORDER_INSTR_MARKET_FAK = "5";  // 市价FAK指令
-inline const std::string RISK_GRADE_NORMAL = "11";  // 正常
-inline const std::string RISK_GRADE_CALL_MARGIN = "21";  // 追保
-inline const std::string RISK_GRADE_RELATIVE_FORCE = "31";  // 相对强平
-inline const std::string RISK_GRADE_ABSOLUTE_FORCE = "41";  // 绝对强平
-inline const std::string RISK_GRADE_BLOWN = "51";  // 爆仓
-inline const std::string RISK_GRADE_CALL_DEBT = "61";  // 追债
+inline const std::string ORDER_INSTR_MARKET_FOK = "4";       // 市价FOK指令
+inline const std::string ORDER_INSTR_MARKET_FAK = "5";       // 市价FAK指令
+inline const std::string RISK_GRADE_NORMAL = "11";           // 正常
+inline const std::string RISK_GRADE_CALL_MARGIN = "21";      // 追保
+inline const std::string RISK_GRADE_RELATIVE_FORCE = "31";   // 相对强平
+inline const std::string RISK_GRADE_ABSOLUTE_FORCE = "41";   // 绝对强平
+inline const std::string RISK_GRADE_BLOWN = "51";            // 爆仓
+inline const std::string RISK_GRADE_CALL_DEBT = "61";        // 追债
 inline const std::string EXCH_CODE_KIND1_BUY = "4011";
 inline const std::string EXCH_CODE_KIND1_SELL = "4012";
 inline const std::string EXCH_CODE_KIND2_BUY = "4021";
@@ -251,9 +251,9 @@ inline const std::string VARIETY_TYPE_2 = "2";
 inline const std::string VARIETY_TYPE_3 = "3";
 inline const std::string VARIETY_TYPE_4 = "4";
 inline const std::string ENTR_STAT_SECOND_LEVEL = "1";  // 报入二级系统成功
-inline const std::string ENTR_STAT_FIRST_LEVEL = "o";  // 报入一级系统成功
-inline const std::string ENTR_STAT_MATCHED = "c";  // 已成交
-inline const std::string ENTR_STAT_CANCELLED = "d";  // 已撤销
+inline const std::string ENTR_STAT_FIRST_LEVEL = "o";   // 报入一级系统成功
+inline const std::string ENTR_STAT_MATCHED = "c";       // 已成交
+inline const std::string ENTR_STAT_CANCELLED = "d";     // 已撤销
 inline const std::string ENTR_STAT_FAILED = "2";
 inline const std::string ENTR_STAT_P = "p";  // still open
 inline const std::string ENTR_STAT_S = "s";  // final
@@ -270,4 +270,3 @@ inline const std::string CERT_TYPE_y = "y";
 
 // Name of the conditional-order timer of the timer manager.
 inline const std::string TIMER_PRE_ORDER = "PreOrderTimer";
-

@@ -13,8 +13,7 @@
 
 #include <afx.h>
 
-void SplitString(std::string text, std::string sep, std::vector<std::string>* out,
-                 bool appendSep, bool skipEmpty);
+void SplitString(std::string text, std::string sep, std::vector<std::string>* out, bool appendSep, bool skipEmpty);
 
 // The text before the count-th occurrence of `ch` counted from the end. With a
 // count of 0, or when `ch` does not occur, the whole text; when the text holds
@@ -22,7 +21,5 @@ void SplitString(std::string text, std::string sep, std::vector<std::string>* ou
 std::string LeftOfNthLastChar(std::string text, char ch, int count);
 
 // The same on framework strings; SplitToInts converts the pieces with atoi.
-void SplitCString(std::vector<CString>* out, CString text, CString sep, bool appendSep,
-                  bool skipEmpty);
-void SplitToInts(CString text, CString sep, std::vector<int>* out, bool appendSep,
-                 bool skipEmpty);
+void SplitCString(std::vector<CString>* out, CString text, CString sep, bool appendSep, bool skipEmpty);
+void SplitToInts(CString text, CString sep, std::vector<int>* out, bool appendSep, bool skipEmpty);

@@ -11,27 +11,19 @@
 // layouts of its request and response records.
 template <class Req, class Rsp>
 struct Transaction {
-    const char* code;
-    const char* operation;
-    const RecordLayout<Req>* request;
-    const RecordLayout<Rsp>* response;
+  const char* code;
+  const char* operation;
+  const RecordLayout<Req>* request;
+  const RecordLayout<Rsp>* response;
 
-    EncodeResult Encode(const Req& record, CPairPacket& packet) const
-    {
-        return EncodeRecord(*request, record, packet);
-    }
-    void Decode(Rsp& record, const CPairPacket& packet) const
-    {
-        DecodeRecord(*response, record, packet);
-    }
+  EncodeResult Encode(const Req& record, CPairPacket& packet) const { return EncodeRecord(*request, record, packet); }
+  void Decode(Rsp& record, const CPairPacket& packet) const { DecodeRecord(*response, record, packet); }
 };
 
 template <class Req, class Rsp>
 constexpr Transaction<Req, Rsp> MakeTransaction(const char* code, const char* operation,
-                                                const RecordLayout<Req>* request,
-                                                const RecordLayout<Rsp>* response)
-{
-    return Transaction<Req, Rsp>{code, operation, request, response};
+                                                const RecordLayout<Req>* request, const RecordLayout<Rsp>* response) {
+  return Transaction<Req, Rsp>{code, operation, request, response};
 }
 
 // A family of transactions is one list, in catalogue order, of entries
@@ -44,41 +36,53 @@ constexpr Transaction<Req, Rsp> MakeTransaction(const char* code, const char* op
 // declares tx::Login, whose operation is "CTradeHandler::Login"; the
 // catalogue expands the same lists.
 #define DECLARE_TRANSACTION(name, code, request, response) \
-    inline constexpr auto name =                            \
-        MakeTransaction(code, "CTradeHandler::" #name, &request, &response);
+  inline constexpr auto name = MakeTransaction(code, "CTradeHandler::" #name, &request, &response);
 #define DECLARE_TRANSACTIONS(FAMILY) \
-    namespace tx {                   \
-    FAMILY(DECLARE_TRANSACTION)      \
-    }                                \
-    static_assert(true, "a family of transactions ends with a semicolon")
+  namespace tx {                     \
+  FAMILY(DECLARE_TRANSACTION)        \
+  }                                  \
+  static_assert(true, "a family of transactions ends with a semicolon")
 
 // The bare header answer: its decoder reads "rsp_msg" alone.
 inline constexpr RecordLayout<RspHeader> kRspHeader{"RspHeader", nullptr, 0, nullptr, nullptr};
 
-#define REQ_OPER_FLAG_FIELDS(FIELD) \
-    FIELD(Int, oper_flag)
+#define REQ_OPER_FLAG_FIELDS(FIELD) FIELD(Int, oper_flag)
 WIRE_RECORD(ReqOperFlag, REQ_OPER_FLAG_FIELDS);
 
-#define RSP_OPER_FLAG_FIELDS(FIELD) \
-    FIELD(Int, oper_flag)
+#define RSP_OPER_FLAG_FIELDS(FIELD) FIELD(Int, oper_flag)
 WIRE_RESPONSE(RspOperFlag, RSP_OPER_FLAG_FIELDS);
 
 // Answers of one table or one list, by the key they travel under.
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_code_listFields[] = {Table("htm_code_list", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_code_list = Layout("RspHtmTable", kRspHtmTable_htm_code_listFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_para_infoFields[] = {Table("htm_para_info", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_para_info = Layout("RspHtmTable", kRspHtmTable_htm_para_infoFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_prod_codeFields[] = {Table("htm_prod_code", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_prod_code = Layout("RspHtmTable", kRspHtmTable_htm_prod_codeFields);
+inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_code_listFields[] = {
+    Table("htm_code_list", &RspHtmTable::table)};
+inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_code_list =
+    Layout("RspHtmTable", kRspHtmTable_htm_code_listFields);
+inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_para_infoFields[] = {
+    Table("htm_para_info", &RspHtmTable::table)};
+inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_para_info =
+    Layout("RspHtmTable", kRspHtmTable_htm_para_infoFields);
+inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_prod_codeFields[] = {
+    Table("htm_prod_code", &RspHtmTable::table)};
+inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_prod_code =
+    Layout("RspHtmTable", kRspHtmTable_htm_prod_codeFields);
 inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_resultFields[] = {Table("htm_result", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_result = Layout("RspHtmTable", kRspHtmTable_htm_resultFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_stor_infoFields[] = {Table("htm_stor_info", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_stor_info = Layout("RspHtmTable", kRspHtmTable_htm_stor_infoFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_variety_infoFields[] = {Table("htm_variety_info", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_variety_info = Layout("RspHtmTable", kRspHtmTable_htm_variety_infoFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_variety_listFields[] = {Table("htm_variety_list", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_variety_list = Layout("RspHtmTable", kRspHtmTable_htm_variety_listFields);
+inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_result =
+    Layout("RspHtmTable", kRspHtmTable_htm_resultFields);
+inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_stor_infoFields[] = {
+    Table("htm_stor_info", &RspHtmTable::table)};
+inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_stor_info =
+    Layout("RspHtmTable", kRspHtmTable_htm_stor_infoFields);
+inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_variety_infoFields[] = {
+    Table("htm_variety_info", &RspHtmTable::table)};
+inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_variety_info =
+    Layout("RspHtmTable", kRspHtmTable_htm_variety_infoFields);
+inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_variety_listFields[] = {
+    Table("htm_variety_list", &RspHtmTable::table)};
+inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_variety_list =
+    Layout("RspHtmTable", kRspHtmTable_htm_variety_listFields);
 inline constexpr FieldDef<RspAlmList> kRspAlmList_alm_resultFields[] = {List("alm_result", &RspAlmList::list)};
 inline constexpr RecordLayout<RspAlmList> kRspAlmList_alm_result = Layout("RspAlmList", kRspAlmList_alm_resultFields);
-inline constexpr FieldDef<RspAlmList> kRspAlmList_alm_take_sheet_detailFields[] = {List("alm_take_sheet_detail", &RspAlmList::list)};
-inline constexpr RecordLayout<RspAlmList> kRspAlmList_alm_take_sheet_detail = Layout("RspAlmList", kRspAlmList_alm_take_sheet_detailFields);
+inline constexpr FieldDef<RspAlmList> kRspAlmList_alm_take_sheet_detailFields[] = {
+    List("alm_take_sheet_detail", &RspAlmList::list)};
+inline constexpr RecordLayout<RspAlmList> kRspAlmList_alm_take_sheet_detail =
+    Layout("RspAlmList", kRspAlmList_alm_take_sheet_detailFields);

@@ -29,9 +29,8 @@
 #include "client/messages/MsgUserInfo.h"
 
 // The order codes that all carry ReqPlaceOrder and answer RspPlaceOrder.
-inline constexpr const char* kOrderCodes[] = {"4011", "4012", "4021", "4022", "4041",
-                                              "4042", "4043", "4044", "4045", "4046",
-                                              "4047", "4048", "4110", "4112"};
+inline constexpr const char* kOrderCodes[] = {"4011", "4012", "4021", "4022", "4041", "4042", "4043",
+                                              "4044", "4045", "4046", "4047", "4048", "4110", "4112"};
 
 // The return code of a risk degree that takes effect the next day, and the
 // message that replaces the server's for it.
@@ -60,32 +59,31 @@ bool TakeFundAccount(const RspQueryFundAccount& answer, std::string& out);
 // values are skipped. The default institution is the first row taken; both
 // stay empty when no row is usable.
 struct InstitutionTable {
-    std::map<std::string, std::string> names;  // by code
-    std::string defaultCode;
+  std::map<std::string, std::string> names;  // by code
+  std::string defaultCode;
 };
 InstitutionTable TakeInstitutions(const RspQueryThirdPartyInst& answer);
 
 // The document a 1300 answer points at: its first row, only when it has more
 // than 11 values; positions 5, 11 (the file path on the download server) and 2.
 struct LegalDocument {
-    std::string value5;
-    std::string filePath;
-    std::string value2;
+  std::string value5;
+  std::string filePath;
+  std::string value2;
 };
 bool TakeLegalDocument(const RspQueryLegalDocDetail& answer, LegalDocument& out);
 // Where a downloaded document is kept: folder, document id and version as
 // "<folder><id>_<version>.pdf".
-std::string LegalDocumentFileName(const std::string& folder, const std::string& legalId,
-                                  const std::string& version);
+std::string LegalDocumentFileName(const std::string& folder, const std::string& legalId, const std::string& version);
 
 // The catalogue of transactions: code, trade-handler operation, the request
 // keys in record order and the response keys in the order the decoder
 // reads them ("rsp_msg" first).
 struct CatalogueEntry {
-    std::string code;
-    std::string operation;
-    RecordInfo request;
-    RecordInfo response;
+  std::string code;
+  std::string operation;
+  RecordInfo request;
+  RecordInfo response;
 };
 const std::vector<CatalogueEntry>& Catalogue();
 // One block per entry: "<code> <operation>", then "  > <request>: key:kind ..."

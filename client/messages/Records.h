@@ -31,81 +31,73 @@ const char* FieldKindName(FieldKind kind);
 
 template <class R>
 struct FieldDef {
-    const char* key;
-    FieldKind kind;
-    std::string R::*text;
-    int R::*integer;
-    double R::*number;
-    HashtableMsg R::*table;
-    ArrayListMsg R::*list;
+  const char* key;
+  FieldKind kind;
+  std::string R::*text;
+  int R::*integer;
+  double R::*number;
+  HashtableMsg R::*table;
+  ArrayListMsg R::*list;
 };
 
 template <class R>
-constexpr FieldDef<R> Text(const char* key, std::string R::*m)
-{
-    return FieldDef<R>{key, FieldKind::Text, m, nullptr, nullptr, nullptr, nullptr};
+constexpr FieldDef<R> Text(const char* key, std::string R::*m) {
+  return FieldDef<R>{key, FieldKind::Text, m, nullptr, nullptr, nullptr, nullptr};
 }
 template <class R>
-constexpr FieldDef<R> Int(const char* key, int R::*m)
-{
-    return FieldDef<R>{key, FieldKind::Integer, nullptr, m, nullptr, nullptr, nullptr};
+constexpr FieldDef<R> Int(const char* key, int R::*m) {
+  return FieldDef<R>{key, FieldKind::Integer, nullptr, m, nullptr, nullptr, nullptr};
 }
 template <class R>
-constexpr FieldDef<R> Num(const char* key, double R::*m)
-{
-    return FieldDef<R>{key, FieldKind::Number, nullptr, nullptr, m, nullptr, nullptr};
+constexpr FieldDef<R> Num(const char* key, double R::*m) {
+  return FieldDef<R>{key, FieldKind::Number, nullptr, nullptr, m, nullptr, nullptr};
 }
 template <class R>
-constexpr FieldDef<R> Table(const char* key, HashtableMsg R::*m)
-{
-    return FieldDef<R>{key, FieldKind::Table, nullptr, nullptr, nullptr, m, nullptr};
+constexpr FieldDef<R> Table(const char* key, HashtableMsg R::*m) {
+  return FieldDef<R>{key, FieldKind::Table, nullptr, nullptr, nullptr, m, nullptr};
 }
 template <class R>
-constexpr FieldDef<R> List(const char* key, ArrayListMsg R::*m)
-{
-    return FieldDef<R>{key, FieldKind::List, nullptr, nullptr, nullptr, nullptr, m};
+constexpr FieldDef<R> List(const char* key, ArrayListMsg R::*m) {
+  return FieldDef<R>{key, FieldKind::List, nullptr, nullptr, nullptr, nullptr, m};
 }
 
 // A key and kind of a layout, for listings.
 struct FieldInfo {
-    std::string key;
-    FieldKind kind;
+  std::string key;
+  FieldKind kind;
 };
 struct RecordInfo {
-    std::string name;
-    std::vector<FieldInfo> fields;
+  std::string name;
+  std::vector<FieldInfo> fields;
 };
 
 template <class R>
 struct RecordLayout {
-    const char* name;
-    const FieldDef<R>* fields;
-    std::size_t count;
-    // Optional rule applied to a copy of the record before it is encoded.
-    void (*prepare)(R&);
-    // Optional rule applied to the record after it was decoded.
-    void (*finish)(R&);
+  const char* name;
+  const FieldDef<R>* fields;
+  std::size_t count;
+  // Optional rule applied to a copy of the record before it is encoded.
+  void (*prepare)(R&);
+  // Optional rule applied to the record after it was decoded.
+  void (*finish)(R&);
 
-    RecordInfo Info() const
-    {
-        RecordInfo info{name, {}};
-        for (std::size_t i = 0; i < count; ++i)
-            info.fields.push_back(FieldInfo{fields[i].key, fields[i].kind});
-        return info;
-    }
+  RecordInfo Info() const {
+    RecordInfo info{name, {}};
+    for (std::size_t i = 0; i < count; ++i) info.fields.push_back(FieldInfo{fields[i].key, fields[i].kind});
+    return info;
+  }
 };
 
 template <class R>
 struct RecordRule {
-    using type = void (*)(R&);
+  using type = void (*)(R&);
 };
 
 template <class R, std::size_t N>
 constexpr RecordLayout<R> Layout(const char* name, const FieldDef<R> (&fields)[N],
                                  typename RecordRule<R>::type prepare = nullptr,
-                                 typename RecordRule<R>::type finish = nullptr)
-{
-    return RecordLayout<R>{name, fields, N, prepare, finish};
+                                 typename RecordRule<R>::type finish = nullptr) {
+  return RecordLayout<R>{name, fields, N, prepare, finish};
 }
 
 // The fields of each record, for the layouts the record declarations
@@ -137,31 +129,31 @@ struct WireFields;
 // Declares the struct `Name` (with `BASE`, empty or ": Base") of the fields
 // that `FIELDS(FIELD)` lists, and its layout kName with the optional rules
 // run before encoding and after decoding.
-#define WIRE_RECORD_WITH_RULES(Name, BASE, FIELDS, prepare, finish)             \
-    struct Name BASE {                                                         \
-        FIELDS(WIRE_MEMBER)                                                    \
-    };                                                                         \
-    template <>                                                                \
-    struct WireFields<Name> {                                                  \
-        using RecordType = Name;                                               \
-        static constexpr FieldDef<Name> list[] = {FIELDS(WIRE_FIELD)};         \
-    };                                                                         \
-    inline constexpr RecordLayout<Name> k##Name = Layout(#Name, WireFields<Name>::list, prepare, finish)
+#define WIRE_RECORD_WITH_RULES(Name, BASE, FIELDS, prepare, finish) \
+  struct Name BASE {                                                \
+    FIELDS(WIRE_MEMBER)                                             \
+  };                                                                \
+  template <>                                                       \
+  struct WireFields<Name> {                                         \
+    using RecordType = Name;                                        \
+    static constexpr FieldDef<Name> list[] = {FIELDS(WIRE_FIELD)};  \
+  };                                                                \
+  inline constexpr RecordLayout<Name> k##Name = Layout(#Name, WireFields<Name>::list, prepare, finish)
 #define WIRE_RECORD(Name, FIELDS) WIRE_RECORD_WITH_RULES(Name, , FIELDS, nullptr, nullptr)
 
 // What every response record begins with.
 struct RspHeader {
-    std::string rsp_msg;
-    std::string rsp_code;
+  std::string rsp_msg;
+  std::string rsp_code;
 };
 
 // A response of the header and one table, or one list; the key under which
 // it travels is the transaction's (its layout's).
 struct RspHtmTable : RspHeader {
-    HashtableMsg table;
+  HashtableMsg table;
 };
 struct RspAlmList : RspHeader {
-    ArrayListMsg list;
+  ArrayListMsg list;
 };
 
 // A record that begins with the response header.
@@ -169,10 +161,10 @@ struct RspAlmList : RspHeader {
 
 // Result of encoding a request record.
 struct EncodeResult {
-    bool ok = true;
-    std::string key;      // the refused field
-    std::string message;  // text for the user
-    explicit operator bool() const { return ok; }
+  bool ok = true;
+  std::string key;      // the refused field
+  std::string message;  // text for the user
+  explicit operator bool() const { return ok; }
 };
 
 // A value that would change the pairs of the packet: "#" ends a pair and
@@ -187,78 +179,99 @@ std::string UnsendableValueMessage(const std::string& key);
 // before anything is stored: the result names the field and the packet is
 // unchanged.
 template <class R>
-EncodeResult EncodeRecord(const RecordLayout<R>& layout, const R& record, CPairPacket& packet)
-{
-    R copy(record);
-    if (layout.prepare)
-        layout.prepare(copy);
-    EncodeResult result;
-    std::vector<std::string> listTexts(layout.count);
-    for (std::size_t i = 0; i < layout.count; ++i) {
-        const FieldDef<R>& f = layout.fields[i];
-        std::string value;
-        if (f.kind == FieldKind::Text)
-            value = copy.*(f.text);
-        else if (f.kind == FieldKind::List)
-            value = listTexts[i] = (copy.*(f.list)).ToString();
-        else if (f.kind == FieldKind::Table)
-            value = (copy.*(f.table)).ToStringEx();
-        else
-            continue;
-        if (!IsSendableValue(value, f.kind)) {
-            result.ok = false;
-            result.key = f.key;
-            result.message = UnsendableValueMessage(f.key);
-            return result;
-        }
+EncodeResult EncodeRecord(const RecordLayout<R>& layout, const R& record, CPairPacket& packet) {
+  R copy(record);
+  if (layout.prepare) layout.prepare(copy);
+  EncodeResult result;
+  std::vector<std::string> listTexts(layout.count);
+  for (std::size_t i = 0; i < layout.count; ++i) {
+    const FieldDef<R>& f = layout.fields[i];
+    std::string value;
+    if (f.kind == FieldKind::Text) value = copy.*(f.text);
+    else if (f.kind == FieldKind::List) value = listTexts[i] = (copy.*(f.list)).ToString();
+    else if (f.kind == FieldKind::Table) value = (copy.*(f.table)).ToStringEx();
+    else continue;
+    if (!IsSendableValue(value, f.kind)) {
+      result.ok = false;
+      result.key = f.key;
+      result.message = UnsendableValueMessage(f.key);
+      return result;
     }
-    for (std::size_t i = 0; i < layout.count; ++i) {
-        const FieldDef<R>& f = layout.fields[i];
-        switch (f.kind) {
-        case FieldKind::Text: packet.SetField(f.key, copy.*(f.text)); break;
-        case FieldKind::Integer: packet.SetIntField(f.key, copy.*(f.integer)); break;
-        case FieldKind::Number: packet.SetDoubleField(f.key, copy.*(f.number)); break;
-        case FieldKind::List: packet.SetField(f.key, listTexts[i]); break;
-        case FieldKind::Table: packet.SetField(f.key, (copy.*(f.table)).ToStringEx()); break;
-        }
+  }
+  for (std::size_t i = 0; i < layout.count; ++i) {
+    const FieldDef<R>& f = layout.fields[i];
+    switch (f.kind) {
+      case FieldKind::Text:
+        packet.SetField(f.key, copy.*(f.text));
+        break;
+      case FieldKind::Integer:
+        packet.SetIntField(f.key, copy.*(f.integer));
+        break;
+      case FieldKind::Number:
+        packet.SetDoubleField(f.key, copy.*(f.number));
+        break;
+      case FieldKind::List:
+        packet.SetField(f.key, listTexts[i]);
+        break;
+      case FieldKind::Table:
+        packet.SetField(f.key, (copy.*(f.table)).ToStringEx());
+        break;
     }
-    return result;
+  }
+  return result;
 }
 
 // Reads "rsp_msg" (empty when missing) and then every field of the layout in
 // order: a missing key empties a text and leaves integers, numbers, tables
 // and lists as they were. The return code is not touched.
 template <class R>
-void DecodeRecord(const RecordLayout<R>& layout, R& record, const CPairPacket& packet)
-{
-    packet.FindField("rsp_msg", record.rsp_msg);
-    for (std::size_t i = 0; i < layout.count; ++i) {
-        const FieldDef<R>& f = layout.fields[i];
-        switch (f.kind) {
-        case FieldKind::Text: packet.FindField(f.key, record.*(f.text)); break;
-        case FieldKind::Integer: packet.FindIntField(f.key, record.*(f.integer)); break;
-        case FieldKind::Number: packet.FindDoubleField(f.key, record.*(f.number)); break;
-        case FieldKind::Table: packet.GetTableField(f.key, record.*(f.table)); break;
-        case FieldKind::List: packet.GetListField(f.key, record.*(f.list)); break;
-        }
+void DecodeRecord(const RecordLayout<R>& layout, R& record, const CPairPacket& packet) {
+  packet.FindField("rsp_msg", record.rsp_msg);
+  for (std::size_t i = 0; i < layout.count; ++i) {
+    const FieldDef<R>& f = layout.fields[i];
+    switch (f.kind) {
+      case FieldKind::Text:
+        packet.FindField(f.key, record.*(f.text));
+        break;
+      case FieldKind::Integer:
+        packet.FindIntField(f.key, record.*(f.integer));
+        break;
+      case FieldKind::Number:
+        packet.FindDoubleField(f.key, record.*(f.number));
+        break;
+      case FieldKind::Table:
+        packet.GetTableField(f.key, record.*(f.table));
+        break;
+      case FieldKind::List:
+        packet.GetListField(f.key, record.*(f.list));
+        break;
     }
-    if (layout.finish)
-        layout.finish(record);
+  }
+  if (layout.finish) layout.finish(record);
 }
 
 // Reads the fields of a layout from a packet into any record, without the
 // header (used for request records, e.g. by a simulated peer).
 template <class R>
-void ReadFields(const RecordLayout<R>& layout, R& record, const CPairPacket& packet)
-{
-    for (std::size_t i = 0; i < layout.count; ++i) {
-        const FieldDef<R>& f = layout.fields[i];
-        switch (f.kind) {
-        case FieldKind::Text: packet.FindField(f.key, record.*(f.text)); break;
-        case FieldKind::Integer: packet.FindIntField(f.key, record.*(f.integer)); break;
-        case FieldKind::Number: packet.FindDoubleField(f.key, record.*(f.number)); break;
-        case FieldKind::Table: packet.GetTableField(f.key, record.*(f.table)); break;
-        case FieldKind::List: packet.GetListField(f.key, record.*(f.list)); break;
-        }
+void ReadFields(const RecordLayout<R>& layout, R& record, const CPairPacket& packet) {
+  for (std::size_t i = 0; i < layout.count; ++i) {
+    const FieldDef<R>& f = layout.fields[i];
+    switch (f.kind) {
+      case FieldKind::Text:
+        packet.FindField(f.key, record.*(f.text));
+        break;
+      case FieldKind::Integer:
+        packet.FindIntField(f.key, record.*(f.integer));
+        break;
+      case FieldKind::Number:
+        packet.FindDoubleField(f.key, record.*(f.number));
+        break;
+      case FieldKind::Table:
+        packet.GetTableField(f.key, record.*(f.table));
+        break;
+      case FieldKind::List:
+        packet.GetListField(f.key, record.*(f.list));
+        break;
     }
+  }
 }

@@ -15,74 +15,59 @@
 namespace {
 
 // The client log, at level 1 under the line's source tag.
-void ClientLogSink(const char* tag, const std::string& line)
-{
-    CMyLog::Instance().Log(tag, 0, 1, 0, "%s", line.c_str());
+void ClientLogSink(const char* tag, const std::string& line) {
+  CMyLog::Instance().Log(tag, 0, 1, 0, "%s", line.c_str());
 }
 std::atomic<PacketLogSink> g_logSink{&ClientLogSink};
 
 // Whether a GBK double-byte character starts at i: a lead byte 81..FE
 // followed by a trail byte 40..FE other than 7F. "#", "=", quotes and
 // digits are never trail bytes; the backslash 5C can be one.
-bool DoubleByteAt(const std::string& s, std::size_t i)
-{
-    if (i + 1 >= s.size())
-        return false;
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    const unsigned char trail = static_cast<unsigned char>(s[i + 1]);
-    return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+bool DoubleByteAt(const std::string& s, std::size_t i) {
+  if (i + 1 >= s.size()) return false;
+  const unsigned char lead = static_cast<unsigned char>(s[i]);
+  const unsigned char trail = static_cast<unsigned char>(s[i + 1]);
+  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
 }
 
 std::size_t CharLen(const std::string& s, std::size_t i) { return DoubleByteAt(s, i) ? 2 : 1; }
 
 // First occurrence of `needle` at a character boundary, from `from`.
-std::size_t FindAtBoundary(const std::string& s, const std::string& needle, std::size_t from = 0)
-{
-    if (needle.empty())
-        return std::string::npos;
-    for (std::size_t i = from; i < s.size(); i += CharLen(s, i)) {
-        if (s.compare(i, needle.size(), needle) == 0)
-            return i;
-    }
-    return std::string::npos;
+std::size_t FindAtBoundary(const std::string& s, const std::string& needle, std::size_t from = 0) {
+  if (needle.empty()) return std::string::npos;
+  for (std::size_t i = from; i < s.size(); i += CharLen(s, i)) {
+    if (s.compare(i, needle.size(), needle) == 0) return i;
+  }
+  return std::string::npos;
 }
 
-void CopyField(char* field, std::size_t width, const std::string& v)
-{
-    if (v.empty())
-        return;
-    std::memset(field, 0, width + 1);
-    std::memcpy(field, v.data(), v.size() < width ? v.size() : width);
+void CopyField(char* field, std::size_t width, const std::string& v) {
+  if (v.empty()) return;
+  std::memset(field, 0, width + 1);
+  std::memcpy(field, v.data(), v.size() < width ? v.size() : width);
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
 // Fields whose values a log never shows: passwords and session keys, and the
 // customer's identity numbers (certificates, bank cards and accounts, mobile
 // phones) and verification codes. The trading account `acct_no` names the
 // customer in every request and stays readable.
-bool IsSecretKey(const std::string& key)
-{
-    static const char* const kSecretParts[] = {"pwd",      "password",   "session",     "cert_num",
-                                               "cert_id",  "account_no", "acct_num",    "card",
-                                               "mobile",   "phone",      "check_code",  "verify_code",
-                                               "vcode",    "captcha"};
-    const std::string k = Lower(key);
-    for (const char* part : kSecretParts)
-        if (k.find(part) != std::string::npos)
-            return true;
-    return false;
+bool IsSecretKey(const std::string& key) {
+  static const char* const kSecretParts[] = {"pwd",        "password",    "session", "cert_num", "cert_id",
+                                             "account_no", "acct_num",    "card",    "mobile",   "phone",
+                                             "check_code", "verify_code", "vcode",   "captcha"};
+  const std::string k = Lower(key);
+  for (const char* part : kSecretParts)
+    if (k.find(part) != std::string::npos) return true;
+  return false;
 }
 
-void Log(const char* tag, const std::string& line)
-{
-    if (const PacketLogSink sink = g_logSink.load())
-        sink(tag, line);
+void Log(const char* tag, const std::string& line) {
+  if (const PacketLogSink sink = g_logSink.load()) sink(tag, line);
 }
 
 }  // namespace
@@ -104,12 +89,10 @@ void PacketHeader::SetBranchId(const std::string& v) { CopyField(hdr_branch_id, 
 void PacketHeader::SetF(const std::string& v) { CopyField(hdr_f, 10, v); }
 void PacketHeader::SetG(const std::string& v) { CopyField(hdr_g, 10, v); }
 
-std::string PacketHeader::Field(const char* field, std::size_t width)
-{
-    std::size_t n = 0;
-    while (n < width && field[n] != '\0')
-        ++n;
-    return std::string(field, n);
+std::string PacketHeader::Field(const char* field, std::size_t width) {
+  std::size_t n = 0;
+  while (n < width && field[n] != '\0') ++n;
+  return std::string(field, n);
 }
 
 std::string PacketHeader::GetUserId() const { return TrimBlanks(Field(hdr_user_id, 10)); }
@@ -117,347 +100,331 @@ std::string PacketHeader::GetBranchId() const { return TrimBlanks(Field(hdr_bran
 
 // ---- text helpers ----------------------------------------------------------
 
-std::string TrimBlanks(const std::string& text)
-{
-    const char* ws = " \t";
-    const std::size_t b = text.find_first_not_of(ws);
-    if (b == std::string::npos)
-        return std::string();
-    const std::size_t e = text.find_last_not_of(ws);
-    return text.substr(b, e - b + 1);
+std::string TrimBlanks(const std::string& text) {
+  const char* ws = " \t";
+  const std::size_t b = text.find_first_not_of(ws);
+  if (b == std::string::npos) return std::string();
+  const std::size_t e = text.find_last_not_of(ws);
+  return text.substr(b, e - b + 1);
 }
 
-std::vector<std::string> SplitQuotedGbk(const std::string& text, const std::string& sep)
-{
-    std::vector<std::string> chunks;
-    std::string cur;
-    bool quoted = false;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (DoubleByteAt(text, i)) {
-            // A whole double-byte character; a separator made of double-byte
-            // characters still matches here.
-            if (!quoted && !sep.empty() && text.compare(i, sep.size(), sep) == 0) {
-                chunks.push_back(cur);
-                cur.clear();
-                i += sep.size();
-                continue;
-            }
-            cur.append(text, i, 2);
-            i += 2;
-            continue;
-        }
-        if (c == '"') {
-            quoted = !quoted;
-            ++i;
-            continue;
-        }
-        if (c == '\\') {
-            if (i + 1 >= n) {  // a lone backslash at the end stays
-                cur += '\\';
-                ++i;
-                continue;
-            }
-            const char e = text[i + 1];
-            switch (e) {
-            case '"': cur += '"'; i += 2; continue;
-            case '\'': cur += '\''; i += 2; continue;
-            case '\\': cur += '\\'; i += 2; continue;
-            case 'a': cur += '\a'; i += 2; continue;
-            case 'b': cur += '\b'; i += 2; continue;
-            case 'f': cur += '\f'; i += 2; continue;
-            case 'n': cur += '\n'; i += 2; continue;
-            case 'r': cur += '\r'; i += 2; continue;
-            case 't': cur += '\t'; i += 2; continue;
-            case 'v': cur += '\v'; i += 2; continue;
-            default: break;
-            }
-            if (e >= '0' && e <= '7') {
-                int value = 0;
-                std::size_t j = i + 1;
-                for (int k = 0; k < 3 && j < n && text[j] >= '0' && text[j] <= '7'; ++k, ++j)
-                    value = value * 8 + (text[j] - '0');
-                cur += static_cast<char>(value & 0xFF);
-                i = j;
-                continue;
-            }
-            // Not an escape: the backslash stays, the next character is
-            // read on its own.
-            cur += '\\';
-            ++i;
-            continue;
-        }
-        if (!quoted && !sep.empty() && text.compare(i, sep.size(), sep) == 0) {
-            chunks.push_back(cur);
-            cur.clear();
-            i += sep.size();
-            continue;
-        }
-        cur += static_cast<char>(c);
+std::vector<std::string> SplitQuotedGbk(const std::string& text, const std::string& sep) {
+  std::vector<std::string> chunks;
+  std::string cur;
+  bool quoted = false;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (DoubleByteAt(text, i)) {
+      // A whole double-byte character; a separator made of double-byte
+      // characters still matches here.
+      if (!quoted && !sep.empty() && text.compare(i, sep.size(), sep) == 0) {
+        chunks.push_back(cur);
+        cur.clear();
+        i += sep.size();
+        continue;
+      }
+      cur.append(text, i, 2);
+      i += 2;
+      continue;
+    }
+    if (c == '"') {
+      quoted = !quoted;
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      if (i + 1 >= n) {  // a lone backslash at the end stays
+        cur += '\\';
         ++i;
+        continue;
+      }
+      const char e = text[i + 1];
+      switch (e) {
+        case '"':
+          cur += '"';
+          i += 2;
+          continue;
+        case '\'':
+          cur += '\'';
+          i += 2;
+          continue;
+        case '\\':
+          cur += '\\';
+          i += 2;
+          continue;
+        case 'a':
+          cur += '\a';
+          i += 2;
+          continue;
+        case 'b':
+          cur += '\b';
+          i += 2;
+          continue;
+        case 'f':
+          cur += '\f';
+          i += 2;
+          continue;
+        case 'n':
+          cur += '\n';
+          i += 2;
+          continue;
+        case 'r':
+          cur += '\r';
+          i += 2;
+          continue;
+        case 't':
+          cur += '\t';
+          i += 2;
+          continue;
+        case 'v':
+          cur += '\v';
+          i += 2;
+          continue;
+        default:
+          break;
+      }
+      if (e >= '0' && e <= '7') {
+        int value = 0;
+        std::size_t j = i + 1;
+        for (int k = 0; k < 3 && j < n && text[j] >= '0' && text[j] <= '7'; ++k, ++j)
+          value = value * 8 + (text[j] - '0');
+        cur += static_cast<char>(value & 0xFF);
+        i = j;
+        continue;
+      }
+      // Not an escape: the backslash stays, the next character is
+      // read on its own.
+      cur += '\\';
+      ++i;
+      continue;
     }
-    chunks.push_back(cur);
-    return chunks;
+    if (!quoted && !sep.empty() && text.compare(i, sep.size(), sep) == 0) {
+      chunks.push_back(cur);
+      cur.clear();
+      i += sep.size();
+      continue;
+    }
+    cur += static_cast<char>(c);
+    ++i;
+  }
+  chunks.push_back(cur);
+  return chunks;
 }
 
-std::string MaskPacketText(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = FindAtBoundary(text, "#", start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string chunk = text.substr(start, end - start);
-        const std::size_t eq = FindAtBoundary(chunk, "=");
-        if (eq != std::string::npos && IsSecretKey(chunk.substr(0, eq)))
-            out += chunk.substr(0, eq + 1) + "******";
-        else
-            out += chunk;
-        if (end < text.size())
-            out += '#';
-        start = end + 1;
-    }
-    return out;
+std::string MaskPacketText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = FindAtBoundary(text, "#", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string chunk = text.substr(start, end - start);
+    const std::size_t eq = FindAtBoundary(chunk, "=");
+    if (eq != std::string::npos && IsSecretKey(chunk.substr(0, eq))) out += chunk.substr(0, eq + 1) + "******";
+    else out += chunk;
+    if (end < text.size()) out += '#';
+    start = end + 1;
+  }
+  return out;
 }
 
 void SetPacketLogSink(PacketLogSink sink) { g_logSink = sink ? sink : &ClientLogSink; }
 
 // ---- pair map ----------------------------------------------------------------
 
-std::string CPairPacket::GetFieldValue(const std::string& key) const
-{
-    const auto it = m_fields.find(key);
-    return it == m_fields.end() ? std::string() : it->second;
+std::string CPairPacket::GetFieldValue(const std::string& key) const {
+  const auto it = m_fields.find(key);
+  return it == m_fields.end() ? std::string() : it->second;
 }
 
-int CPairPacket::FindField(const std::string& key, std::string& out) const
-{
-    const auto it = m_fields.find(TrimBlanks(key));
-    if (it == m_fields.end()) {
-        out.clear();
-        return -1;
-    }
-    out = it->second;
-    return 0;
+int CPairPacket::FindField(const std::string& key, std::string& out) const {
+  const auto it = m_fields.find(TrimBlanks(key));
+  if (it == m_fields.end()) {
+    out.clear();
+    return -1;
+  }
+  out = it->second;
+  return 0;
 }
 
-int CPairPacket::FindIntField(const std::string& key, int& out) const
-{
-    std::string v;
-    if (FindField(key, v) != 0)
-        return -1;
-    out = StrToInt(v, 10);
-    return 0;
+int CPairPacket::FindIntField(const std::string& key, int& out) const {
+  std::string v;
+  if (FindField(key, v) != 0) return -1;
+  out = StrToInt(v, 10);
+  return 0;
 }
 
-int CPairPacket::FindDoubleField(const std::string& key, double& out) const
-{
-    std::string v;
-    if (FindField(key, v) != 0)
-        return -1;
-    out = StrToDouble(v);
-    return 0;
+int CPairPacket::FindDoubleField(const std::string& key, double& out) const {
+  std::string v;
+  if (FindField(key, v) != 0) return -1;
+  out = StrToDouble(v);
+  return 0;
 }
 
 void CPairPacket::SetField(const std::string& key, const std::string& value) { m_fields[key] = value; }
 
 void CPairPacket::SetIntField(const std::string& key, int value) { m_fields[key] = std::to_string(value); }
 
-void CPairPacket::SetDoubleField(const std::string& key, double value)
-{
-    m_fields[key] = DoubleToStr(value, 8);
+void CPairPacket::SetDoubleField(const std::string& key, double value) { m_fields[key] = DoubleToStr(value, 8); }
+
+void CPairPacket::SetListField(const std::string& key, const ArrayListMsg& list) { m_fields[key] = list.ToString(); }
+
+int CPairPacket::GetTableField(const std::string& key, HashtableMsg& table) const {
+  std::string v;
+  if (FindField(key, v) != 0) return -1;
+  return table.Parse(v);
 }
 
-void CPairPacket::SetListField(const std::string& key, const ArrayListMsg& list)
-{
-    m_fields[key] = list.ToString();
+int CPairPacket::GetListField(const std::string& key, ArrayListMsg& list) const {
+  std::string v;
+  if (FindField(key, v) != 0) return -1;
+  return list.Parse(v, 0);
 }
 
-int CPairPacket::GetTableField(const std::string& key, HashtableMsg& table) const
-{
-    std::string v;
-    if (FindField(key, v) != 0)
-        return -1;
-    return table.Parse(v);
+int CPairPacket::ParseFields(const std::string& text, const std::string& recSep, const std::string& kvSep) {
+  int stored = 0;
+  for (const std::string& chunk : SplitQuotedGbk(text, recSep)) {
+    const std::size_t at = FindAtBoundary(chunk, kvSep);
+    if (at == std::string::npos) continue;
+    SetField(chunk.substr(0, at), chunk.substr(at + kvSep.size()));
+    ++stored;
+  }
+  return stored > 0 ? 0 : -1;
 }
 
-int CPairPacket::GetListField(const std::string& key, ArrayListMsg& list) const
-{
-    std::string v;
-    if (FindField(key, v) != 0)
-        return -1;
-    return list.Parse(v, 0);
-}
-
-int CPairPacket::ParseFields(const std::string& text, const std::string& recSep, const std::string& kvSep)
-{
-    int stored = 0;
-    for (const std::string& chunk : SplitQuotedGbk(text, recSep)) {
-        const std::size_t at = FindAtBoundary(chunk, kvSep);
-        if (at == std::string::npos)
-            continue;
-        SetField(chunk.substr(0, at), chunk.substr(at + kvSep.size()));
-        ++stored;
+int CPairPacket::CheckFields(std::string& message) const {
+  for (const auto& kv : m_fields) {
+    const bool badKey = kv.first.empty() || kv.first.find_first_of("#=") != std::string::npos;
+    const bool badValue = kv.second.find_first_of("#=") != std::string::npos;
+    if (badKey || badValue) {
+      message = "输入内容不能包含字符“#”或“=”（字段 " + kv.first + "）";
+      return -1;
     }
-    return stored > 0 ? 0 : -1;
-}
-
-int CPairPacket::CheckFields(std::string& message) const
-{
-    for (const auto& kv : m_fields) {
-        const bool badKey = kv.first.empty() || kv.first.find_first_of("#=") != std::string::npos;
-        const bool badValue = kv.second.find_first_of("#=") != std::string::npos;
-        if (badKey || badValue) {
-            message = "输入内容不能包含字符“#”或“=”（字段 " + kv.first + "）";
-            return -1;
-        }
-    }
-    message.clear();
-    return 0;
+  }
+  message.clear();
+  return 0;
 }
 
 // ---- request -------------------------------------------------------------------
 
-void CTradePacket::CopyHeader(const PacketHeader& src)
-{
-    // Fields of a header are always within their width; copying byte for
-    // byte also carries empty fields over.
-    header = src;
-    header.hdr_len[8] = header.hdr_seq_no[8] = header.hdr_a[1] = header.hdr_trans_code[4] = '\0';
-    header.hdr_b[1] = header.hdr_c[2] = header.hdr_d[2] = header.hdr_user_id[10] = '\0';
-    header.hdr_e[4] = header.hdr_branch_id[12] = header.hdr_f[10] = header.hdr_g[10] = '\0';
+void CTradePacket::CopyHeader(const PacketHeader& src) {
+  // Fields of a header are always within their width; copying byte for
+  // byte also carries empty fields over.
+  header = src;
+  header.hdr_len[8] = header.hdr_seq_no[8] = header.hdr_a[1] = header.hdr_trans_code[4] = '\0';
+  header.hdr_b[1] = header.hdr_c[2] = header.hdr_d[2] = header.hdr_user_id[10] = '\0';
+  header.hdr_e[4] = header.hdr_branch_id[12] = header.hdr_f[10] = header.hdr_g[10] = '\0';
 }
 
-std::string CTradePacket::FormatHeader(const PacketHeader& h)
-{
-    struct Item {
-        const char* field;
-        int width;
-        bool left;
-    };
-    const Item items[] = {
-        {h.hdr_seq_no, 8, false},    {h.hdr_a, 1, false},  {h.hdr_trans_code, 4, false},
-        {h.hdr_b, 1, false},         {h.hdr_c, 2, false},  {h.hdr_d, 2, false},
-        {h.hdr_user_id, 10, true},   {h.hdr_e, 4, false},  {h.hdr_branch_id, 12, false},
-        {h.hdr_f, 10, false},        {h.hdr_g, 10, false},
-    };
-    std::string out;
-    for (const Item& it : items) {
-        char format[16];
-        if (it.left)
-            std::snprintf(format, sizeof format, "%c-%ds", '%', it.width);
-        else
-            std::snprintf(format, sizeof format, "%c%ds", '%', it.width);
-        char buf[32];
-        const std::string value = PacketHeader::Field(it.field, static_cast<std::size_t>(it.width));
-        std::snprintf(buf, sizeof buf, format, value.c_str());
-        out += buf;
-    }
-    return out;
+std::string CTradePacket::FormatHeader(const PacketHeader& h) {
+  struct Item {
+    const char* field;
+    int width;
+    bool left;
+  };
+  const Item items[] = {
+      {h.hdr_seq_no, 8, false},     {h.hdr_a, 1, false},  {h.hdr_trans_code, 4, false}, {h.hdr_b, 1, false},
+      {h.hdr_c, 2, false},          {h.hdr_d, 2, false},  {h.hdr_user_id, 10, true},    {h.hdr_e, 4, false},
+      {h.hdr_branch_id, 12, false}, {h.hdr_f, 10, false}, {h.hdr_g, 10, false},
+  };
+  std::string out;
+  for (const Item& it : items) {
+    char format[16];
+    if (it.left) std::snprintf(format, sizeof format, "%c-%ds", '%', it.width);
+    else std::snprintf(format, sizeof format, "%c%ds", '%', it.width);
+    char buf[32];
+    const std::string value = PacketHeader::Field(it.field, static_cast<std::size_t>(it.width));
+    std::snprintf(buf, sizeof buf, format, value.c_str());
+    out += buf;
+  }
+  return out;
 }
 
-std::string CTradePacket::FormatBody() const
-{
-    std::string body = "#";
-    for (const auto& kv : m_fields) {
-        body += kv.first;
-        body += '=';
-        body += kv.second;
-        body += '#';
-    }
-    return body;
+std::string CTradePacket::FormatBody() const {
+  std::string body = "#";
+  for (const auto& kv : m_fields) {
+    body += kv.first;
+    body += '=';
+    body += kv.second;
+    body += '#';
+  }
+  return body;
 }
 
-std::string CTradePacket::ToString() const
-{
-    const std::string rest = FormatHeader(header) + FormatBody();
-    char format[8];
-    std::snprintf(format, sizeof format, "%c0%dd", '%', 8);
-    char len[32];
-    std::snprintf(len, sizeof len, format, static_cast<int>(rest.size()));
-    return std::string(len).substr(0, 8) + rest;
+std::string CTradePacket::ToString() const {
+  const std::string rest = FormatHeader(header) + FormatBody();
+  char format[8];
+  std::snprintf(format, sizeof format, "%c0%dd", '%', 8);
+  char len[32];
+  std::snprintf(len, sizeof len, format, static_cast<int>(rest.size()));
+  return std::string(len).substr(0, 8) + rest;
 }
 
-const char* CTradePacket::Encode(unsigned int& length)
-{
-    text = ToString();
-    length = static_cast<unsigned int>(text.size());
-    return text.c_str();
+const char* CTradePacket::Encode(unsigned int& length) {
+  text = ToString();
+  length = static_cast<unsigned int>(text.size());
+  return text.c_str();
 }
 
 // ---- reply ---------------------------------------------------------------------
 
-int CRspPacket::Decode(const char* chars, unsigned int length)
-{
-    const std::string whole(chars ? chars : "", chars ? length : 0);
-    if (CConfigMgr::Instance().HasTraceFlag(1))
-        Log("CRspPacket::Decode", "响应报文" + MaskPacketText(whole));
-    if (whole.size() < MIN_REPLY_LENGTH)
-        return -1;
-    ParseHeader(whole.c_str());
-    SetRspCode(PacketHeader::Field(header.hdr_f, 10));
-    ParseBody(whole.substr(52));
-    return 0;
+int CRspPacket::Decode(const char* chars, unsigned int length) {
+  const std::string whole(chars ? chars : "", chars ? length : 0);
+  if (CConfigMgr::Instance().HasTraceFlag(1)) Log("CRspPacket::Decode", "响应报文" + MaskPacketText(whole));
+  if (whole.size() < MIN_REPLY_LENGTH) return -1;
+  ParseHeader(whole.c_str());
+  SetRspCode(PacketHeader::Field(header.hdr_f, 10));
+  ParseBody(whole.substr(52));
+  return 0;
 }
 
-void CRspPacket::ParseHeader(const char* c)
-{
-    auto take = [c](char* field, std::size_t width, std::size_t offset) {
-        std::memset(field, 0, width + 1);
-        std::memcpy(field, c + offset, width);
-    };
-    take(header.hdr_len, 8, 0);
-    take(header.hdr_seq_no, 8, 8);
-    take(header.hdr_a, 1, 16);
-    take(header.hdr_trans_code, 4, 17);
-    take(header.hdr_b, 1, 21);
-    take(header.hdr_c, 2, 22);
-    take(header.hdr_d, 2, 24);
-    take(header.hdr_user_id, 10, 26);
-    take(header.hdr_e, 4, 36);
-    take(header.hdr_branch_id, 12, 40);
-    std::memset(header.hdr_f, 0, sizeof header.hdr_f);
-    std::memcpy(header.hdr_f, c + 52, 8);
+void CRspPacket::ParseHeader(const char* c) {
+  auto take = [c](char* field, std::size_t width, std::size_t offset) {
+    std::memset(field, 0, width + 1);
+    std::memcpy(field, c + offset, width);
+  };
+  take(header.hdr_len, 8, 0);
+  take(header.hdr_seq_no, 8, 8);
+  take(header.hdr_a, 1, 16);
+  take(header.hdr_trans_code, 4, 17);
+  take(header.hdr_b, 1, 21);
+  take(header.hdr_c, 2, 22);
+  take(header.hdr_d, 2, 24);
+  take(header.hdr_user_id, 10, 26);
+  take(header.hdr_e, 4, 36);
+  take(header.hdr_branch_id, 12, 40);
+  std::memset(header.hdr_f, 0, sizeof header.hdr_f);
+  std::memcpy(header.hdr_f, c + 52, 8);
 }
 
 int CRspPacket::ParseBody(const std::string& body) { return ParseFields(body, "#", "="); }
 
 void CRspPacket::SetRspCode(const std::string& code) { text = TrimBlanks(code); }
 
-void CRspPacket::SetResult(const std::string& code, const std::string& message)
-{
-    SetRspCode(code);
-    SetField("rsp_msg", message);
+void CRspPacket::SetResult(const std::string& code, const std::string& message) {
+  SetRspCode(code);
+  SetField("rsp_msg", message);
 }
 
 // ---- broadcast -------------------------------------------------------------------
 
-void CBroadcastPacket::Decode(const std::string& t)
-{
-    if (t.size() < 9)
-        return;
-    ParseFields(t.substr(8), "#", "=");
+void CBroadcastPacket::Decode(const std::string& t) {
+  if (t.size() < 9) return;
+  ParseFields(t.substr(8), "#", "=");
 }
 
-std::string CBroadcastPacket::GetCmdID() const
-{
-    std::string v;
-    FindField("ApiName", v);
-    return v;
+std::string CBroadcastPacket::GetCmdID() const {
+  std::string v;
+  FindField("ApiName", v);
+  return v;
 }
 
 // ---- success test ------------------------------------------------------------------
 
-bool IsSuccessCode(const std::string& code)
-{
-    return code == ANSWER_OK || code == "HJ0000" || code == ANSWER_OK_HJ1180;
+bool IsSuccessCode(const std::string& code) {
+  return code == ANSWER_OK || code == "HJ0000" || code == ANSWER_OK_HJ1180;
 }
 
-int CheckResult(int result, const std::string& code)
-{
-    return (result != 0 || !IsSuccessCode(code)) ? -1 : 0;
-}
+int CheckResult(int result, const std::string& code) { return (result != 0 || !IsSuccessCode(code)) ? -1 : 0; }

@@ -18,42 +18,42 @@
 
 // Twelve fixed-width header texts, each followed by one NUL.
 struct PacketHeader {
-    char hdr_len[8 + 1];
-    char hdr_seq_no[8 + 1];
-    char hdr_a[1 + 1];
-    char hdr_trans_code[4 + 1];
-    char hdr_b[1 + 1];
-    char hdr_c[2 + 1];
-    char hdr_d[2 + 1];
-    char hdr_user_id[10 + 1];
-    char hdr_e[4 + 1];
-    char hdr_branch_id[12 + 1];
-    char hdr_f[10 + 1];
-    char hdr_g[10 + 1];
+  char hdr_len[8 + 1];
+  char hdr_seq_no[8 + 1];
+  char hdr_a[1 + 1];
+  char hdr_trans_code[4 + 1];
+  char hdr_b[1 + 1];
+  char hdr_c[2 + 1];
+  char hdr_d[2 + 1];
+  char hdr_user_id[10 + 1];
+  char hdr_e[4 + 1];
+  char hdr_branch_id[12 + 1];
+  char hdr_f[10 + 1];
+  char hdr_g[10 + 1];
 
-    PacketHeader();
+  PacketHeader();
 
-    // Each setter ignores an empty text; otherwise it clears the field and
-    // copies at most the field's width of characters.
-    void SetLen(const std::string& v);
-    void SetSeqNo(const std::string& v);
-    void SetA(const std::string& v);
-    void SetTransCode(const std::string& v);
-    void SetB(const std::string& v);
-    void SetC(const std::string& v);
-    void SetD(const std::string& v);
-    void SetUserId(const std::string& v);
-    void SetE(const std::string& v);
-    void SetBranchId(const std::string& v);
-    void SetF(const std::string& v);
-    void SetG(const std::string& v);
+  // Each setter ignores an empty text; otherwise it clears the field and
+  // copies at most the field's width of characters.
+  void SetLen(const std::string& v);
+  void SetSeqNo(const std::string& v);
+  void SetA(const std::string& v);
+  void SetTransCode(const std::string& v);
+  void SetB(const std::string& v);
+  void SetC(const std::string& v);
+  void SetD(const std::string& v);
+  void SetUserId(const std::string& v);
+  void SetE(const std::string& v);
+  void SetBranchId(const std::string& v);
+  void SetF(const std::string& v);
+  void SetG(const std::string& v);
 
-    // The user and branch ids up to the width or the first NUL, blanks and
-    // tabs trimmed at both ends.
-    std::string GetUserId() const;
-    std::string GetBranchId() const;
-    // Any field up to its first NUL, untrimmed.
-    static std::string Field(const char* field, std::size_t width);
+  // The user and branch ids up to the width or the first NUL, blanks and
+  // tabs trimmed at both ends.
+  std::string GetUserId() const;
+  std::string GetBranchId() const;
+  // Any field up to its first NUL, untrimmed.
+  static std::string Field(const char* field, std::size_t width);
 };
 static_assert(sizeof(PacketHeader) == 84, "header record is twelve fixed texts with NULs");
 
@@ -78,75 +78,75 @@ using PacketLogSink = void (*)(const char* tag, const std::string& line);
 void SetPacketLogSink(PacketLogSink sink);
 
 class CPairPacket {
-public:
-    std::string GetFieldValue(const std::string& key) const;
-    int FindField(const std::string& key, std::string& out) const;
-    int FindIntField(const std::string& key, int& out) const;
-    int FindDoubleField(const std::string& key, double& out) const;
-    void SetField(const std::string& key, const std::string& value);
-    void SetIntField(const std::string& key, int value);
-    void SetDoubleField(const std::string& key, double value);
-    void SetListField(const std::string& key, const ArrayListMsg& list);
-    int GetTableField(const std::string& key, HashtableMsg& table) const;
-    int GetListField(const std::string& key, ArrayListMsg& list) const;
-    int ParseFields(const std::string& text, const std::string& recSep, const std::string& kvSep);
+ public:
+  std::string GetFieldValue(const std::string& key) const;
+  int FindField(const std::string& key, std::string& out) const;
+  int FindIntField(const std::string& key, int& out) const;
+  int FindDoubleField(const std::string& key, double& out) const;
+  void SetField(const std::string& key, const std::string& value);
+  void SetIntField(const std::string& key, int value);
+  void SetDoubleField(const std::string& key, double value);
+  void SetListField(const std::string& key, const ArrayListMsg& list);
+  int GetTableField(const std::string& key, HashtableMsg& table) const;
+  int GetListField(const std::string& key, ArrayListMsg& list) const;
+  int ParseFields(const std::string& text, const std::string& recSep, const std::string& kvSep);
 
-    // 0 when every key and value can travel; otherwise -1 and a message that
-    // names the first offending key (a value with "#" or "=", a key with
-    // "#", "=" or nothing in it).
-    int CheckFields(std::string& message) const;
+  // 0 when every key and value can travel; otherwise -1 and a message that
+  // names the first offending key (a value with "#" or "=", a key with
+  // "#", "=" or nothing in it).
+  int CheckFields(std::string& message) const;
 
-    const std::map<std::string, std::string>& Fields() const { return m_fields; }
-    void ClearFields() { m_fields.clear(); }
+  const std::map<std::string, std::string>& Fields() const { return m_fields; }
+  void ClearFields() { m_fields.clear(); }
 
-protected:
-    std::map<std::string, std::string> m_fields;
+ protected:
+  std::map<std::string, std::string> m_fields;
 };
 
 class CTradePacket : public CPairPacket {
-public:
-    CTradePacket() = default;
-    virtual ~CTradePacket() = default;
+ public:
+  CTradePacket() = default;
+  virtual ~CTradePacket() = default;
 
-    void CopyHeader(const PacketHeader& header);
-    static std::string FormatHeader(const PacketHeader& header);
-    std::string FormatBody() const;
-    std::string ToString() const;
-    const char* Encode(unsigned int& length);
+  void CopyHeader(const PacketHeader& header);
+  static std::string FormatHeader(const PacketHeader& header);
+  std::string FormatBody() const;
+  std::string ToString() const;
+  const char* Encode(unsigned int& length);
 
-    PacketHeader& Header() { return header; }
-    const PacketHeader& Header() const { return header; }
+  PacketHeader& Header() { return header; }
+  const PacketHeader& Header() const { return header; }
 
-protected:
-    std::string text;
-    PacketHeader header;
+ protected:
+  std::string text;
+  PacketHeader header;
 };
 
 class CReqPacket : public CTradePacket {
-public:
-    ~CReqPacket() override = default;
+ public:
+  ~CReqPacket() override = default;
 };
 
 class CRspPacket : public CTradePacket {
-public:
-    enum { MIN_REPLY_LENGTH = 71 };
-    ~CRspPacket() override = default;
+ public:
+  enum { MIN_REPLY_LENGTH = 71 };
+  ~CRspPacket() override = default;
 
-    int Decode(const char* chars, unsigned int length);
-    void ParseHeader(const char* chars);
-    int ParseBody(const std::string& text);
-    void SetRspCode(const std::string& code);
-    std::string GetRspCode() const { return text; }
-    void GetRspCode(std::string& out) const { out = text; }
-    std::string GetRspMsg() const { return GetFieldValue("rsp_msg"); }
-    void SetResult(const std::string& code, const std::string& message);
+  int Decode(const char* chars, unsigned int length);
+  void ParseHeader(const char* chars);
+  int ParseBody(const std::string& text);
+  void SetRspCode(const std::string& code);
+  std::string GetRspCode() const { return text; }
+  void GetRspCode(std::string& out) const { out = text; }
+  std::string GetRspMsg() const { return GetFieldValue("rsp_msg"); }
+  void SetResult(const std::string& code, const std::string& message);
 };
 
 class CBroadcastPacket : public CPairPacket {
-public:
-    virtual ~CBroadcastPacket() = default;
-    void Decode(const std::string& text);
-    std::string GetCmdID() const;
+ public:
+  virtual ~CBroadcastPacket() = default;
+  void Decode(const std::string& text);
+  std::string GetCmdID() const;
 };
 
 // Success test of a transaction: "00000000", "HJ0000" or "HJ1180", whole

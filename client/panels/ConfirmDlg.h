@@ -9,26 +9,26 @@
 #include "client/controls/BaseDialog.h"
 
 class CConfirmDlg : public CBaseDialog {
-public:
-    CConfirmDlg(CWnd* parent, bool showCheck);
+ public:
+  CConfirmDlg(CWnd* parent, bool showCheck);
 
-    // Stores both texts; on a live window also sets the caption and the
-    // body, and sizes and lays out the box.
-    void SetText(const std::string& title, const std::string& text);
-    bool ask_again = true;
+  // Stores both texts; on a live window also sets the caption and the
+  // body, and sizes and lays out the box.
+  void SetText(const std::string& title, const std::string& text);
+  bool ask_again = true;
 
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
 
-private:
-    void ApplyTexts();
-    void LayoutButtons();
+ private:
+  void ApplyTexts();
+  void LayoutButtons();
 
-    std::string m_title;
-    std::string m_text;
-    bool m_showCheck;
-    CStatic m_body;
+  std::string m_title;
+  std::string m_text;
+  bool m_showCheck;
+  CStatic m_body;
 };
 
 // Shows the box with the check box and, when the user's answer to "ask

@@ -52,689 +52,602 @@ std::string OrderText(const OrderParam& order) { return FormatOrderLine(order); 
 // ---- the filter bar ----
 
 BEGIN_MESSAGE_MAP(CEntryFlowCtrlDlg, CBaseDialog)
-    ON_WM_SIZE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-BOOL CEntryFlowCtrlDlg::OnInitDialog()
-{
-    CBaseDialog::OnInitDialog();
-    CheckRadioButton(IDC_FILTER_VALID, IDC_FILTER_ALL, IDC_FILTER_VALID);
-    HFONT font = SchemeFont("System");
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        ::SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return TRUE;
+BOOL CEntryFlowCtrlDlg::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  CheckRadioButton(IDC_FILTER_VALID, IDC_FILTER_ALL, IDC_FILTER_VALID);
+  HFONT font = SchemeFont("System");
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    ::SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return TRUE;
 }
 
-void CEntryFlowCtrlDlg::LoadTexts()
-{
-    SetDlgItemText(IDC_FILTER_VALID, Tips("ValidOrder", "有效单").c_str());
-    SetDlgItemText(IDC_FILTER_INVALID, Tips("InvalidOrder", "无效单").c_str());
-    SetDlgItemText(IDC_FILTER_MATCHED, Tips("MatchOrder", "成交单").c_str());
-    SetDlgItemText(IDC_FILTER_ALL, Tips("AllOrder", "全部").c_str());
+void CEntryFlowCtrlDlg::LoadTexts() {
+  SetDlgItemText(IDC_FILTER_VALID, Tips("ValidOrder", "有效单").c_str());
+  SetDlgItemText(IDC_FILTER_INVALID, Tips("InvalidOrder", "无效单").c_str());
+  SetDlgItemText(IDC_FILTER_MATCHED, Tips("MatchOrder", "成交单").c_str());
+  SetDlgItemText(IDC_FILTER_ALL, Tips("AllOrder", "全部").c_str());
 }
 
-BOOL CEntryFlowCtrlDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(wParam) == BN_CLICKED) {
-        int mode = -1;
-        switch (LOWORD(wParam)) {
-        case IDC_FILTER_VALID: mode = kFilterValid; break;
-        case IDC_FILTER_INVALID: mode = kFilterInvalid; break;
-        case IDC_FILTER_MATCHED: mode = kFilterMatched; break;
-        case IDC_FILTER_ALL: mode = kFilterAll; break;
-        default: break;
-        }
-        if (mode >= 0 && IsWindowAlive(m_owner)) {
-            m_owner->SendMessage(kMsgFilterChosen, WPARAM(mode), 0);
-            return TRUE;
-        }
+BOOL CEntryFlowCtrlDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED) {
+    int mode = -1;
+    switch (LOWORD(wParam)) {
+      case IDC_FILTER_VALID:
+        mode = kFilterValid;
+        break;
+      case IDC_FILTER_INVALID:
+        mode = kFilterInvalid;
+        break;
+      case IDC_FILTER_MATCHED:
+        mode = kFilterMatched;
+        break;
+      case IDC_FILTER_ALL:
+        mode = kFilterAll;
+        break;
+      default:
+        break;
     }
-    return CBaseDialog::OnCommand(wParam, lParam);
+    if (mode >= 0 && IsWindowAlive(m_owner)) {
+      m_owner->SendMessage(kMsgFilterChosen, WPARAM(mode), 0);
+      return TRUE;
+    }
+  }
+  return CBaseDialog::OnCommand(wParam, lParam);
 }
 
-void CEntryFlowCtrlDlg::OnSize(UINT type, int cx, int cy)
-{
-    CBaseDialog::OnSize(type, cx, cy);
-    constexpr int kRadioWidth = 65;
-    constexpr int kLastRadioWidth = 55;
-    int gap = (cx - 4 * kRadioWidth - 10 - 2 * 10) / 4;
-    gap = gap < 0 ? 0 : gap > 20 ? 20 : gap;
-    int x = gap < 10 ? gap : 10;
-    for (int id : {IDC_FILTER_VALID, IDC_FILTER_INVALID, IDC_FILTER_MATCHED, IDC_FILTER_ALL}) {
-        const int width = id == IDC_FILTER_ALL ? kLastRadioWidth : kRadioWidth;
-        if (CWnd* radio = GetDlgItem(id))
-            radio->MoveWindow(x, 1, width, cy > 2 ? cy - 2 : cy);
-        x += width + gap;
-    }
+void CEntryFlowCtrlDlg::OnSize(UINT type, int cx, int cy) {
+  CBaseDialog::OnSize(type, cx, cy);
+  constexpr int kRadioWidth = 65;
+  constexpr int kLastRadioWidth = 55;
+  int gap = (cx - 4 * kRadioWidth - 10 - 2 * 10) / 4;
+  gap = gap < 0 ? 0 : gap > 20 ? 20 : gap;
+  int x = gap < 10 ? gap : 10;
+  for (int id : {IDC_FILTER_VALID, IDC_FILTER_INVALID, IDC_FILTER_MATCHED, IDC_FILTER_ALL}) {
+    const int width = id == IDC_FILTER_ALL ? kLastRadioWidth : kRadioWidth;
+    if (CWnd* radio = GetDlgItem(id)) radio->MoveWindow(x, 1, width, cy > 2 ? cy - 2 : cy);
+    x += width + gap;
+  }
 }
 
 // ---- the panel ----
 
 BEGIN_MESSAGE_MAP(CEntryFlowDlg, CDragBaseDlg)
-    ON_WM_DESTROY()
-    ON_WM_SIZE()
-    ON_WM_TIMER()
-    ON_BN_CLICKED(IDC_FLOW_CANCEL, OnCancelButton)
-    ON_BN_CLICKED(IDC_FLOW_CANCEL_ALL, OnCancelAllButton)
-    ON_BN_CLICKED(IDC_FLOW_MODIFY, OnModifyButton)
-    ON_COMMAND(kCommandModify, OnModifyButton)
-    ON_NOTIFY(NM_DBLCLK, IDC_FLOW_LIST, OnListDoubleClick)
-    ON_MESSAGE(kMsgOrderChanged, OnOrderChanged)
-    ON_MESSAGE(kMsgMatchAdded, OnMatchAdded)
-    ON_MESSAGE(kMsgOrderCancelled, OnOrderCancelled)
-    ON_MESSAGE(kMsgFilterChosen, OnFilterChosen)
-    ON_MESSAGE(kMsgActiveOrderOptions, OnActiveOrderOptions)
-    ON_MESSAGE(kMsgSystemInit, OnSystemInit)
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_BN_CLICKED(IDC_FLOW_CANCEL, OnCancelButton)
+ON_BN_CLICKED(IDC_FLOW_CANCEL_ALL, OnCancelAllButton)
+ON_BN_CLICKED(IDC_FLOW_MODIFY, OnModifyButton)
+ON_COMMAND(kCommandModify, OnModifyButton)
+ON_NOTIFY(NM_DBLCLK, IDC_FLOW_LIST, OnListDoubleClick)
+ON_MESSAGE(kMsgOrderChanged, OnOrderChanged)
+ON_MESSAGE(kMsgMatchAdded, OnMatchAdded)
+ON_MESSAGE(kMsgOrderCancelled, OnOrderCancelled)
+ON_MESSAGE(kMsgFilterChosen, OnFilterChosen)
+ON_MESSAGE(kMsgActiveOrderOptions, OnActiveOrderOptions)
+ON_MESSAGE(kMsgSystemInit, OnSystemInit)
 END_MESSAGE_MAP()
 
-CEntryFlowDlg::CEntryFlowDlg(CWnd* parent) : CDragBaseDlg(IDD_ENTRY_FLOW, parent, false), m_filterBar(nullptr)
-{
-    SetPageKind(kEntryFlowPanelKind);
+CEntryFlowDlg::CEntryFlowDlg(CWnd* parent) : CDragBaseDlg(IDD_ENTRY_FLOW, parent, false), m_filterBar(nullptr) {
+  SetPageKind(kEntryFlowPanelKind);
 }
 
-void CEntryFlowDlg::DoDataExchange(CDataExchange* dx)
-{
-    CDragBaseDlg::DoDataExchange(dx);
-    DDX_Control(dx, IDC_FLOW_LIST, m_list);
+void CEntryFlowDlg::DoDataExchange(CDataExchange* dx) {
+  CDragBaseDlg::DoDataExchange(dx);
+  DDX_Control(dx, IDC_FLOW_LIST, m_list);
 }
 
-BOOL CEntryFlowDlg::OnInitDialog()
-{
-    CDragBaseDlg::OnInitDialog();
-    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    m_list.SetColumns(OrderFlowColumns());
-    m_filterBar.Create(IDD_ENTRY_FLOW_FILTER, this);
-    m_filterBar.SetOwnerPanel(this);
-    m_filterBar.ShowWindow(SW_SHOW);
-    const CConfigMgr& config = CConfigMgr::Instance();
-    if (config.m_ActiveOrder) {
-        SetTimer(kActiveOrderTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
-        m_activeTimer = true;
-    }
-    if (config.m_MatchBrisk) {
-        SetTimer(kBlinkTimer, UINT(config.m_MatchCheckInterval * kMsPerSecond), nullptr);
-        m_blinkTimer = true;
-    }
-    CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-    for (int group : {kGroupActiveOrderOptions, kGroupOrders, kGroupMatches, kGroupCancels, kGroupSystemInit})
-        notify.Register(group, m_hWnd);
-    CRect client;
-    GetClientRect(&client);
-    Layout(client.Width(), client.Height());
-    Refresh();
+BOOL CEntryFlowDlg::OnInitDialog() {
+  CDragBaseDlg::OnInitDialog();
+  m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  m_list.SetColumns(OrderFlowColumns());
+  m_filterBar.Create(IDD_ENTRY_FLOW_FILTER, this);
+  m_filterBar.SetOwnerPanel(this);
+  m_filterBar.ShowWindow(SW_SHOW);
+  const CConfigMgr& config = CConfigMgr::Instance();
+  if (config.m_ActiveOrder) {
+    SetTimer(kActiveOrderTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
+    m_activeTimer = true;
+  }
+  if (config.m_MatchBrisk) {
+    SetTimer(kBlinkTimer, UINT(config.m_MatchCheckInterval * kMsPerSecond), nullptr);
+    m_blinkTimer = true;
+  }
+  CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
+  for (int group : {kGroupActiveOrderOptions, kGroupOrders, kGroupMatches, kGroupCancels, kGroupSystemInit})
+    notify.Register(group, m_hWnd);
+  CRect client;
+  GetClientRect(&client);
+  Layout(client.Width(), client.Height());
+  Refresh();
+  return TRUE;
+}
+
+void CEntryFlowDlg::OnDestroy() {
+  if (m_activeTimer) KillTimer(kActiveOrderTimer);
+  if (m_blinkTimer) KillTimer(kBlinkTimer);
+  CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
+  for (int group : {kGroupActiveOrderOptions, kGroupOrders, kGroupMatches, kGroupCancels, kGroupSystemInit})
+    notify.Unregister(group, m_hWnd);
+  m_list.DeleteAllRows();
+  CDragBaseDlg::OnDestroy();
+}
+
+void CEntryFlowDlg::LoadTexts() {
+  const CustomTexts& custom = CLanguageMgr::Instance().Custom;
+  SetDlgItemText(IDC_FLOW_CANCEL, TextOrDefault(custom.CancelOrder, "撤单").c_str());
+  SetDlgItemText(IDC_FLOW_CANCEL_ALL, TextOrDefault(custom.CancelAllOrder, "全撤").c_str());
+  SetDlgItemText(IDC_FLOW_MODIFY, TextOrDefault(custom.ModifyOrder, "改单").c_str());
+}
+
+void CEntryFlowDlg::ApplyColors() {
+  CDragBaseDlg::ApplyColors();
+  if (::IsWindow(m_list.GetSafeHwnd())) {
+    m_list.SetEvenRowColor(SchemeColor("clrListEven"));
+    m_list.SetOddRowColor(SchemeColor("clrListOdd"));
+    // The colour pass reports the active state with force.
+    std::vector<OrderRecord> active;
+    COrderHandler::Instance().CollectOrdersByState(active, kFilterValid);
+    SetActiveOrderShown(this, !active.empty(), true);
+  }
+}
+
+BOOL CEntryFlowDlg::PreTranslateMessage(MSG* msg) {
+  // Tab from the modify button goes to the filter bar.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && ::GetFocus() == ::GetDlgItem(m_hWnd, IDC_FLOW_MODIFY)) {
+    m_filterBar.SetFocus();
     return TRUE;
+  }
+  return CDragBaseDlg::PreTranslateMessage(msg);
 }
 
-void CEntryFlowDlg::OnDestroy()
-{
-    if (m_activeTimer)
-        KillTimer(kActiveOrderTimer);
-    if (m_blinkTimer)
-        KillTimer(kBlinkTimer);
-    CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-    for (int group : {kGroupActiveOrderOptions, kGroupOrders, kGroupMatches, kGroupCancels, kGroupSystemInit})
-        notify.Unregister(group, m_hWnd);
-    m_list.DeleteAllRows();
-    CDragBaseDlg::OnDestroy();
+void CEntryFlowDlg::OnSize(UINT type, int cx, int cy) {
+  CDragBaseDlg::OnSize(type, cx, cy);
+  Layout(cx, cy);
 }
 
-void CEntryFlowDlg::LoadTexts()
-{
-    const CustomTexts& custom = CLanguageMgr::Instance().Custom;
-    SetDlgItemText(IDC_FLOW_CANCEL, TextOrDefault(custom.CancelOrder, "撤单").c_str());
-    SetDlgItemText(IDC_FLOW_CANCEL_ALL, TextOrDefault(custom.CancelAllOrder, "全撤").c_str());
-    SetDlgItemText(IDC_FLOW_MODIFY, TextOrDefault(custom.ModifyOrder, "改单").c_str());
-}
-
-void CEntryFlowDlg::ApplyColors()
-{
-    CDragBaseDlg::ApplyColors();
-    if (::IsWindow(m_list.GetSafeHwnd())) {
-        m_list.SetEvenRowColor(SchemeColor("clrListEven"));
-        m_list.SetOddRowColor(SchemeColor("clrListOdd"));
-        // The colour pass reports the active state with force.
-        std::vector<OrderRecord> active;
-        COrderHandler::Instance().CollectOrdersByState(active, kFilterValid);
-        SetActiveOrderShown(this, !active.empty(), true);
-    }
-}
-
-BOOL CEntryFlowDlg::PreTranslateMessage(MSG* msg)
-{
-    // Tab from the modify button goes to the filter bar.
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && ::GetFocus() == ::GetDlgItem(m_hWnd, IDC_FLOW_MODIFY)) {
-        m_filterBar.SetFocus();
-        return TRUE;
-    }
-    return CDragBaseDlg::PreTranslateMessage(msg);
-}
-
-void CEntryFlowDlg::OnSize(UINT type, int cx, int cy)
-{
-    CDragBaseDlg::OnSize(type, cx, cy);
-    Layout(cx, cy);
-}
-
-void CEntryFlowDlg::Layout(int cx, int cy)
-{
-    if (!::IsWindow(m_list.GetSafeHwnd()))
-        return;
-    const int listWidth = cx > kListGap ? cx - kListGap : 0;
-    const bool bar = ::IsWindow(m_filterBar.GetSafeHwnd());
-    const int listHeight = bar && cy > kFilterBarHeight ? cy - kFilterBarHeight : cy;
-    m_list.MoveWindow(0, 0, listWidth, listHeight);
-    if (bar)
-        m_filterBar.MoveWindow(0, listHeight, listWidth < kFilterBarWidth ? listWidth : kFilterBarWidth,
-                               cy - listHeight);
-    const int x = cx - kButtonColumnWidth;
-    if (CWnd* cancel = GetDlgItem(IDC_FLOW_CANCEL))
-        cancel->MoveWindow(x, 0, kButtonColumnWidth, cy / 3);
-    if (CWnd* cancelAll = GetDlgItem(IDC_FLOW_CANCEL_ALL))
-        cancelAll->MoveWindow(x, cy / 3, kButtonColumnWidth, cy / 3);
-    if (CWnd* modify = GetDlgItem(IDC_FLOW_MODIFY))
-        modify->MoveWindow(x, 2 * cy / 3, kButtonColumnWidth, cy - 2 * cy / 3);
+void CEntryFlowDlg::Layout(int cx, int cy) {
+  if (!::IsWindow(m_list.GetSafeHwnd())) return;
+  const int listWidth = cx > kListGap ? cx - kListGap : 0;
+  const bool bar = ::IsWindow(m_filterBar.GetSafeHwnd());
+  const int listHeight = bar && cy > kFilterBarHeight ? cy - kFilterBarHeight : cy;
+  m_list.MoveWindow(0, 0, listWidth, listHeight);
+  if (bar)
+    m_filterBar.MoveWindow(0, listHeight, listWidth < kFilterBarWidth ? listWidth : kFilterBarWidth, cy - listHeight);
+  const int x = cx - kButtonColumnWidth;
+  if (CWnd* cancel = GetDlgItem(IDC_FLOW_CANCEL)) cancel->MoveWindow(x, 0, kButtonColumnWidth, cy / 3);
+  if (CWnd* cancelAll = GetDlgItem(IDC_FLOW_CANCEL_ALL)) cancelAll->MoveWindow(x, cy / 3, kButtonColumnWidth, cy / 3);
+  if (CWnd* modify = GetDlgItem(IDC_FLOW_MODIFY))
+    modify->MoveWindow(x, 2 * cy / 3, kButtonColumnWidth, cy - 2 * cy / 3);
 }
 
 // ---- rows ----
 
-int CEntryFlowDlg::FindOrderRow(const std::string& localOrderNo)
-{
-    for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        const FlowRowData* data = m_list.Data(row);
-        if (data != nullptr && data->local_order_no == localOrderNo)
-            return row;
-    }
-    return -1;
+int CEntryFlowDlg::FindOrderRow(const std::string& localOrderNo) {
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    const FlowRowData* data = m_list.Data(row);
+    if (data != nullptr && data->local_order_no == localOrderNo) return row;
+  }
+  return -1;
 }
 
-void CEntryFlowDlg::AddOrderRow(const OrderRecord& order)
-{
-    FlowRowData data;
-    data.inst = order.key;
-    data.local_order_no = order.localOrderNo;
-    data.order_no = order.orderNo;
-    data.state = order.status;
-    data.text_color = SchemeColor("clrText");
-    const int row = m_list.InsertRow(0, data);
-    for (const std::string& key : m_list.Columns())
-        m_list.SetCell(row, key, OrderCellText(order, key));
-    std::vector<MatchRecord> matches;
-    if (!order.orderNo.empty())
-        COrderHandler::Instance().CollectMatchesOfOrder(matches, order.orderNo);
-    for (const MatchRecord& match : matches)
-        AddMatchRow(match);
-    CBroadcastHandler::Instance().AddLocalOrderNo(order.localOrderNo);
+void CEntryFlowDlg::AddOrderRow(const OrderRecord& order) {
+  FlowRowData data;
+  data.inst = order.key;
+  data.local_order_no = order.localOrderNo;
+  data.order_no = order.orderNo;
+  data.state = order.status;
+  data.text_color = SchemeColor("clrText");
+  const int row = m_list.InsertRow(0, data);
+  for (const std::string& key : m_list.Columns()) m_list.SetCell(row, key, OrderCellText(order, key));
+  std::vector<MatchRecord> matches;
+  if (!order.orderNo.empty()) COrderHandler::Instance().CollectMatchesOfOrder(matches, order.orderNo);
+  for (const MatchRecord& match : matches) AddMatchRow(match);
+  CBroadcastHandler::Instance().AddLocalOrderNo(order.localOrderNo);
 }
 
-void CEntryFlowDlg::UpdateOrderRow(int row, const OrderRecord& order)
-{
-    for (const char* key : {"remainAmount", "state", "applyTime", "rspMsg", "orderNo"})
-        m_list.SetCell(row, key, OrderCellText(order, key));
-    if (FlowRowData* data = m_list.Data(row)) {
-        data->order_no = order.orderNo;
-        data->state = order.status;
-    }
+void CEntryFlowDlg::UpdateOrderRow(int row, const OrderRecord& order) {
+  for (const char* key : {"remainAmount", "state", "applyTime", "rspMsg", "orderNo"})
+    m_list.SetCell(row, key, OrderCellText(order, key));
+  if (FlowRowData* data = m_list.Data(row)) {
+    data->order_no = order.orderNo;
+    data->state = order.status;
+  }
 }
 
-void CEntryFlowDlg::AddMatchRow(const MatchRecord& match)
-{
-    const int orderRow = FindOrderRow(match.localOrderNo);
-    const FlowRowData* orderData = m_list.Data(orderRow);
-    if (orderData == nullptr || orderData->is_deal)
-        return;  // the deal's order is not listed
-    // The same deal is listed once under its order.
-    for (int row = orderRow + 1; row < m_list.GetItemCount(); ++row) {
-        const FlowRowData* data = m_list.Data(row);
-        if (data == nullptr || !data->is_deal)
-            break;
-        if (m_list.Cell(row, "matchNo") == match.matchNo && data->order_no == match.orderNo)
-            return;
-    }
-    FlowRowData data;
-    data.inst = match.key;
-    data.local_order_no = match.localOrderNo;
-    data.order_no = match.orderNo;
-    data.is_deal = true;
-    data.text_color = SchemeColor("clrText");
-    const int row = m_list.InsertRow(orderRow + 1, data);
-    for (const std::string& key : m_list.Columns())
-        m_list.SetCell(row, key, MatchCellText(match, key));
+void CEntryFlowDlg::AddMatchRow(const MatchRecord& match) {
+  const int orderRow = FindOrderRow(match.localOrderNo);
+  const FlowRowData* orderData = m_list.Data(orderRow);
+  if (orderData == nullptr || orderData->is_deal) return;  // the deal's order is not listed
+  // The same deal is listed once under its order.
+  for (int row = orderRow + 1; row < m_list.GetItemCount(); ++row) {
+    const FlowRowData* data = m_list.Data(row);
+    if (data == nullptr || !data->is_deal) break;
+    if (m_list.Cell(row, "matchNo") == match.matchNo && data->order_no == match.orderNo) return;
+  }
+  FlowRowData data;
+  data.inst = match.key;
+  data.local_order_no = match.localOrderNo;
+  data.order_no = match.orderNo;
+  data.is_deal = true;
+  data.text_color = SchemeColor("clrText");
+  const int row = m_list.InsertRow(orderRow + 1, data);
+  for (const std::string& key : m_list.Columns()) m_list.SetCell(row, key, MatchCellText(match, key));
 }
 
-void CEntryFlowDlg::DeleteOrderRow(int row)
-{
-    // The order row goes with its deal rows.
+void CEntryFlowDlg::DeleteOrderRow(int row) {
+  // The order row goes with its deal rows.
+  m_list.DeleteRow(row);
+  while (const FlowRowData* data = m_list.Data(row)) {
+    if (!data->is_deal) break;
     m_list.DeleteRow(row);
-    while (const FlowRowData* data = m_list.Data(row)) {
-        if (!data->is_deal)
-            break;
-        m_list.DeleteRow(row);
-    }
+  }
 }
 
-void CEntryFlowDlg::Refresh()
-{
-    ResetBlinks();
-    m_list.DeleteAllRows();
-    std::vector<OrderRecord> orders;
-    COrderHandler::Instance().CollectOrdersByState(orders, m_filterMode);
-    for (const OrderRecord& order : orders)
-        AddOrderRow(order);
+void CEntryFlowDlg::Refresh() {
+  ResetBlinks();
+  m_list.DeleteAllRows();
+  std::vector<OrderRecord> orders;
+  COrderHandler::Instance().CollectOrdersByState(orders, m_filterMode);
+  for (const OrderRecord& order : orders) AddOrderRow(order);
 }
 
 // ---- colours and blinking ----
 
-COLORREF CEntryFlowDlg::RowBack(int row) const
-{
-    return SchemeColor(row % 2 == 0 ? "clrListOdd" : "clrListEven");
+COLORREF CEntryFlowDlg::RowBack(int row) const { return SchemeColor(row % 2 == 0 ? "clrListOdd" : "clrListEven"); }
+
+void CEntryFlowDlg::NormalColors(int row) { m_list.SetRowColors(row, SchemeColor("clrText"), RowBack(row)); }
+
+bool CEntryFlowDlg::IsBlinking(const std::string& localOrderNo) {
+  CVeltraGuard guard(m_blinkLock);
+  return m_blinks.count(localOrderNo) != 0;
 }
 
-void CEntryFlowDlg::NormalColors(int row)
-{
-    m_list.SetRowColors(row, SchemeColor("clrText"), RowBack(row));
+void CEntryFlowDlg::StartBlink(const OrderRecord& order) {
+  CVeltraGuard guard(m_blinkLock);
+  BlinkEntry entry;
+  entry.start_tick = ::GetTickCount();
+  entry.state = order.status;
+  entry.local_order_no = order.localOrderNo;
+  const auto old = m_blinks.find(order.localOrderNo);
+  if (old != m_blinks.end()) entry.phase = old->second.phase;
+  m_blinks[order.localOrderNo] = entry;
 }
 
-bool CEntryFlowDlg::IsBlinking(const std::string& localOrderNo)
-{
+void CEntryFlowDlg::EndBlink(const std::string& localOrderNo) {
+  CVeltraGuard guard(m_blinkLock);
+  if (m_blinks.erase(localOrderNo) == 0) return;
+  const int row = FindOrderRow(localOrderNo);
+  if (row >= 0) NormalColors(row);
+}
+
+void CEntryFlowDlg::ResetBlinks() {
+  CVeltraGuard guard(m_blinkLock);
+  for (const auto& entry : m_blinks) {
+    const int row = FindOrderRow(entry.first);
+    if (row >= 0) NormalColors(row);
+  }
+  m_blinks.clear();
+}
+
+void CEntryFlowDlg::BlinkTick() {
+  const CConfigMgr& config = CConfigMgr::Instance();
+  std::vector<int> rowsToDelete;
+  {
     CVeltraGuard guard(m_blinkLock);
-    return m_blinks.count(localOrderNo) != 0;
-}
-
-void CEntryFlowDlg::StartBlink(const OrderRecord& order)
-{
-    CVeltraGuard guard(m_blinkLock);
-    BlinkEntry entry;
-    entry.start_tick = ::GetTickCount();
-    entry.state = order.status;
-    entry.local_order_no = order.localOrderNo;
-    const auto old = m_blinks.find(order.localOrderNo);
-    if (old != m_blinks.end())
-        entry.phase = old->second.phase;
-    m_blinks[order.localOrderNo] = entry;
-}
-
-void CEntryFlowDlg::EndBlink(const std::string& localOrderNo)
-{
-    CVeltraGuard guard(m_blinkLock);
-    if (m_blinks.erase(localOrderNo) == 0)
-        return;
-    const int row = FindOrderRow(localOrderNo);
-    if (row >= 0)
+    const DWORD now = ::GetTickCount();
+    for (int row = 0; row < m_list.GetItemCount(); ++row) {
+      const FlowRowData* data = m_list.Data(row);
+      if (data == nullptr) continue;
+      const auto it = m_blinks.find(data->local_order_no);
+      if (it == m_blinks.end()) continue;
+      if (data->is_deal) {
         NormalColors(row);
-}
-
-void CEntryFlowDlg::ResetBlinks()
-{
-    CVeltraGuard guard(m_blinkLock);
-    for (const auto& entry : m_blinks) {
-        const int row = FindOrderRow(entry.first);
-        if (row >= 0)
-            NormalColors(row);
+        continue;
+      }
+      BlinkEntry& entry = it->second;
+      const DWORD elapsed = now - entry.start_tick;
+      bool blink = false;
+      if (entry.state == kStatePartMatched) {
+        const int limit = config.m_PartMatchTime;
+        blink = !(limit != 0 && (limit == -1 || elapsed > DWORD(limit) * kMsPerSecond));
+      } else if (entry.state == kStateMatched) {
+        const int limit = config.m_AllMatchTime;
+        blink = limit != 0 && elapsed <= DWORD(limit) * kMsPerSecond;
+        if (!blink && m_filterMode == kFilterValid) rowsToDelete.push_back(row);
+      }
+      if (blink) {
+        m_list.SetRowColors(row, SchemeColor(entry.phase ? "clrBrisk" : "clrText"), RowBack(row));
+        entry.phase = !entry.phase;
+      } else {
+        m_blinks.erase(it);
+        NormalColors(row);
+      }
     }
-    m_blinks.clear();
+  }
+  // A completed order leaves the valid view once its blinking ends.
+  for (auto row = rowsToDelete.rbegin(); row != rowsToDelete.rend(); ++row) DeleteOrderRow(*row);
 }
 
-void CEntryFlowDlg::BlinkTick()
-{
-    const CConfigMgr& config = CConfigMgr::Instance();
-    std::vector<int> rowsToDelete;
-    {
-        CVeltraGuard guard(m_blinkLock);
-        const DWORD now = ::GetTickCount();
-        for (int row = 0; row < m_list.GetItemCount(); ++row) {
-            const FlowRowData* data = m_list.Data(row);
-            if (data == nullptr)
-                continue;
-            const auto it = m_blinks.find(data->local_order_no);
-            if (it == m_blinks.end())
-                continue;
-            if (data->is_deal) {
-                NormalColors(row);
-                continue;
-            }
-            BlinkEntry& entry = it->second;
-            const DWORD elapsed = now - entry.start_tick;
-            bool blink = false;
-            if (entry.state == kStatePartMatched) {
-                const int limit = config.m_PartMatchTime;
-                blink = !(limit != 0 && (limit == -1 || elapsed > DWORD(limit) * kMsPerSecond));
-            } else if (entry.state == kStateMatched) {
-                const int limit = config.m_AllMatchTime;
-                blink = limit != 0 && elapsed <= DWORD(limit) * kMsPerSecond;
-                if (!blink && m_filterMode == kFilterValid)
-                    rowsToDelete.push_back(row);
-            }
-            if (blink) {
-                m_list.SetRowColors(row, SchemeColor(entry.phase ? "clrBrisk" : "clrText"), RowBack(row));
-                entry.phase = !entry.phase;
-            } else {
-                m_blinks.erase(it);
-                NormalColors(row);
-            }
-        }
-    }
-    // A completed order leaves the valid view once its blinking ends.
-    for (auto row = rowsToDelete.rbegin(); row != rowsToDelete.rend(); ++row)
-        DeleteOrderRow(*row);
-}
-
-void CEntryFlowDlg::OnTimer(UINT_PTR id)
-{
-    if (id == kActiveOrderTimer)
-        RefreshActiveState();
-    else if (id == kBlinkTimer)
-        BlinkTick();
-    else
-        CDragBaseDlg::OnTimer(id);
+void CEntryFlowDlg::OnTimer(UINT_PTR id) {
+  if (id == kActiveOrderTimer) RefreshActiveState();
+  else if (id == kBlinkTimer) BlinkTick();
+  else CDragBaseDlg::OnTimer(id);
 }
 
 // ---- active orders ----
 
-void CEntryFlowDlg::RefreshActiveState()
-{
-    std::vector<OrderRecord> active;
-    COrderHandler::Instance().CollectOrdersByState(active, kFilterValid);
-    SetActiveOrderShown(this, !active.empty(), false);
+void CEntryFlowDlg::RefreshActiveState() {
+  std::vector<OrderRecord> active;
+  COrderHandler::Instance().CollectOrdersByState(active, kFilterValid);
+  SetActiveOrderShown(this, !active.empty(), false);
 }
 
-bool CEntryFlowDlg::IsActiveOrder(const std::string& localOrderNo)
-{
-    OrderRecord probe;
-    probe.localOrderNo = localOrderNo;
-    return COrderHandler::Instance().FindOrder(probe) && IsValidState(probe.status);
+bool CEntryFlowDlg::IsActiveOrder(const std::string& localOrderNo) {
+  OrderRecord probe;
+  probe.localOrderNo = localOrderNo;
+  return COrderHandler::Instance().FindOrder(probe) && IsValidState(probe.status);
 }
 
-LRESULT CEntryFlowDlg::OnActiveOrderOptions(WPARAM, LPARAM)
-{
-    const CConfigMgr& config = CConfigMgr::Instance();
-    if (config.m_ActiveOrder) {
-        SetTimer(kActiveOrderTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
-        m_activeTimer = true;
-    } else {
-        KillTimer(kActiveOrderTimer);
-        m_activeTimer = false;
-        SetActiveOrderShown(this, false, false);
-    }
-    return 0;
+LRESULT CEntryFlowDlg::OnActiveOrderOptions(WPARAM, LPARAM) {
+  const CConfigMgr& config = CConfigMgr::Instance();
+  if (config.m_ActiveOrder) {
+    SetTimer(kActiveOrderTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
+    m_activeTimer = true;
+  } else {
+    KillTimer(kActiveOrderTimer);
+    m_activeTimer = false;
+    SetActiveOrderShown(this, false, false);
+  }
+  return 0;
 }
 
 // ---- notifications ----
 
-LRESULT CEntryFlowDlg::OnOrderChanged(WPARAM wParam, LPARAM)
-{
-    const OrderRecord* order = reinterpret_cast<const OrderRecord*>(wParam);
-    if (order == nullptr)
-        return 0;
-    const std::string& state = order->status;
-    const bool brisk = CConfigMgr::Instance().m_MatchBrisk;
-    const bool blinking = brisk && (state == kStateMatched || state == kStatePartMatched);
-    const int row = FindOrderRow(order->localOrderNo);
-    switch (m_filterMode) {
+LRESULT CEntryFlowDlg::OnOrderChanged(WPARAM wParam, LPARAM) {
+  const OrderRecord* order = reinterpret_cast<const OrderRecord*>(wParam);
+  if (order == nullptr) return 0;
+  const std::string& state = order->status;
+  const bool brisk = CConfigMgr::Instance().m_MatchBrisk;
+  const bool blinking = brisk && (state == kStateMatched || state == kStatePartMatched);
+  const int row = FindOrderRow(order->localOrderNo);
+  switch (m_filterMode) {
     case kFilterAll:
-        if (row >= 0)
-            UpdateOrderRow(row, *order);
-        else
-            AddOrderRow(*order);
-        break;
+      if (row >= 0) UpdateOrderRow(row, *order);
+      else AddOrderRow(*order);
+      break;
     case kFilterValid:
-        if (row >= 0) {
-            if (blinking) {
-                UpdateOrderRow(row, *order);
-                StartBlink(*order);
-            } else if (IsValidState(state)) {
-                UpdateOrderRow(row, *order);
-            } else if (!order->localOrderNo.empty()) {
-                DeleteOrderRow(row);
-            }
-        } else {
-            if (IsValidState(state))
-                AddOrderRow(*order);
-            if (blinking)
-                StartBlink(*order);
+      if (row >= 0) {
+        if (blinking) {
+          UpdateOrderRow(row, *order);
+          StartBlink(*order);
+        } else if (IsValidState(state)) {
+          UpdateOrderRow(row, *order);
+        } else if (!order->localOrderNo.empty()) {
+          DeleteOrderRow(row);
         }
-        break;
+      } else {
+        if (IsValidState(state)) AddOrderRow(*order);
+        if (blinking) StartBlink(*order);
+      }
+      break;
     case kFilterInvalid:
-        if (MatchOrderStateFilter(state, kFilterInvalid)) {
-            if (row >= 0)
-                UpdateOrderRow(row, *order);
-            else
-                AddOrderRow(*order);
-        }
-        break;
+      if (MatchOrderStateFilter(state, kFilterInvalid)) {
+        if (row >= 0) UpdateOrderRow(row, *order);
+        else AddOrderRow(*order);
+      }
+      break;
     case kFilterMatched:
-        if (state == kStateMatched) {
-            if (row >= 0)
-                UpdateOrderRow(row, *order);
-            else
-                AddOrderRow(*order);
-        }
-        break;
+      if (state == kStateMatched) {
+        if (row >= 0) UpdateOrderRow(row, *order);
+        else AddOrderRow(*order);
+      }
+      break;
     default:
-        break;
-    }
-    if ((m_filterMode == kFilterAll || m_filterMode == kFilterMatched) && blinking)
-        StartBlink(*order);
-    if (m_filterMode == kFilterInvalid && blinking)
-        EndBlink(order->localOrderNo);
-    return 0;
+      break;
+  }
+  if ((m_filterMode == kFilterAll || m_filterMode == kFilterMatched) && blinking) StartBlink(*order);
+  if (m_filterMode == kFilterInvalid && blinking) EndBlink(order->localOrderNo);
+  return 0;
 }
 
-LRESULT CEntryFlowDlg::OnMatchAdded(WPARAM wParam, LPARAM)
-{
-    if (const MatchRecord* match = reinterpret_cast<const MatchRecord*>(wParam))
-        AddMatchRow(*match);
-    return 0;
+LRESULT CEntryFlowDlg::OnMatchAdded(WPARAM wParam, LPARAM) {
+  if (const MatchRecord* match = reinterpret_cast<const MatchRecord*>(wParam)) AddMatchRow(*match);
+  return 0;
 }
 
-LRESULT CEntryFlowDlg::OnOrderCancelled(WPARAM wParam, LPARAM)
-{
-    const OrderCancelRecord* cancel = reinterpret_cast<const OrderCancelRecord*>(wParam);
-    if (cancel == nullptr)
-        return 0;
-    const int row = FindOrderRow(cancel->localOrderNo);
-    if (row >= 0) {
-        if (m_filterMode == kFilterValid || m_filterMode == kFilterMatched)
-            DeleteOrderRow(row);
-        else
-            m_list.SetCell(row, "state", CCodeTableMgr::GetCodeName("b_entr_stat", kStateCancelled));
+LRESULT CEntryFlowDlg::OnOrderCancelled(WPARAM wParam, LPARAM) {
+  const OrderCancelRecord* cancel = reinterpret_cast<const OrderCancelRecord*>(wParam);
+  if (cancel == nullptr) return 0;
+  const int row = FindOrderRow(cancel->localOrderNo);
+  if (row >= 0) {
+    if (m_filterMode == kFilterValid || m_filterMode == kFilterMatched) DeleteOrderRow(row);
+    else m_list.SetCell(row, "state", CCodeTableMgr::GetCodeName("b_entr_stat", kStateCancelled));
+  }
+  if (!m_pendingModifyKey.empty() && m_pendingModifyKey == cancel->localOrderNo) {
+    OrderRecord probe;
+    probe.localOrderNo = cancel->localOrderNo;
+    if (COrderHandler::Instance().FindOrder(probe) && probe.status == kStateCancelled) {
+      CAppContext::Instance().CloseBusyDialog(true);
+      m_pendingModifyKey.clear();
     }
-    if (!m_pendingModifyKey.empty() && m_pendingModifyKey == cancel->localOrderNo) {
-        OrderRecord probe;
-        probe.localOrderNo = cancel->localOrderNo;
-        if (COrderHandler::Instance().FindOrder(probe) && probe.status == kStateCancelled) {
-            CAppContext::Instance().CloseBusyDialog(true);
-            m_pendingModifyKey.clear();
-        }
-    }
-    return 0;
+  }
+  return 0;
 }
 
-LRESULT CEntryFlowDlg::OnFilterChosen(WPARAM mode, LPARAM)
-{
-    if (int(mode) != m_filterMode) {
-        m_filterMode = int(mode);
-        Refresh();
-    }
-    return 0;
+LRESULT CEntryFlowDlg::OnFilterChosen(WPARAM mode, LPARAM) {
+  if (int(mode) != m_filterMode) {
+    m_filterMode = int(mode);
+    Refresh();
+  }
+  return 0;
 }
 
-LRESULT CEntryFlowDlg::OnSystemInit(WPARAM, LPARAM)
-{
-    m_list.DeleteAllRows();
-    return 0;
+LRESULT CEntryFlowDlg::OnSystemInit(WPARAM, LPARAM) {
+  m_list.DeleteAllRows();
+  return 0;
 }
 
 // ---- cancelling ----
 
-void CEntryFlowDlg::CancelOrders(const std::vector<std::string>& orderNos)
-{
-    CConfigMgr& config = CConfigMgr::Instance();
-    const CustomTexts& custom = CLanguageMgr::Instance().Custom;
-    const std::string cancelText = TextOrDefault(custom.CancelOrder, "撤单");
-    if (config.m_CancelOrderConfirm) {
-        std::string lines;
-        for (const std::string& orderNo : orderNos) {
-            char line[256];
-            std::snprintf(line, sizeof line, "%s: %s%s", cancelText.c_str(),
-                          TextOrDefault(custom.OrderNo, "报单号").c_str(), orderNo.c_str());
-            lines += std::string(line) + "\r\n";
-        }
-        if (!ConfirmWithOption(cancelText, lines, config.m_CancelOrderConfirm, "CancelOrderConfirm", this))
-            return;
-    }
+void CEntryFlowDlg::CancelOrders(const std::vector<std::string>& orderNos) {
+  CConfigMgr& config = CConfigMgr::Instance();
+  const CustomTexts& custom = CLanguageMgr::Instance().Custom;
+  const std::string cancelText = TextOrDefault(custom.CancelOrder, "撤单");
+  if (config.m_CancelOrderConfirm) {
+    std::string lines;
     for (const std::string& orderNo : orderNos) {
-        ReqCancelOrder req;
-        req.cancel_order_no = orderNo;
-        RspHeader rsp;
-        CallCancelOrder(rsp, req, CancelTipMode());
+      char line[256];
+      std::snprintf(line, sizeof line, "%s: %s%s", cancelText.c_str(), TextOrDefault(custom.OrderNo, "报单号").c_str(),
+                    orderNo.c_str());
+      lines += std::string(line) + "\r\n";
     }
+    if (!ConfirmWithOption(cancelText, lines, config.m_CancelOrderConfirm, "CancelOrderConfirm", this)) return;
+  }
+  for (const std::string& orderNo : orderNos) {
+    ReqCancelOrder req;
+    req.cancel_order_no = orderNo;
+    RspHeader rsp;
+    CallCancelOrder(rsp, req, CancelTipMode());
+  }
 }
 
-void CEntryFlowDlg::CancelSelected()
-{
-    const std::vector<int> rows = m_list.SelectedRows();
-    if (rows.empty()) {
-        CAppContext::Instance().ShowMessage(Tips("SelNull", "当前没有选中项！"), this);
-        return;
-    }
-    std::vector<std::string> orderNos;
-    for (int row : rows) {
-        const FlowRowData* data = m_list.Data(row);
-        if (data != nullptr && !data->is_deal && IsValidState(data->state))
-            orderNos.push_back(data->order_no);
-    }
-    if (orderNos.empty()) {
-        CAppContext::Instance().ShowMessage(Tips("OrderInvalid", "请选择有效报单！"), this);
-        return;
-    }
-    CancelOrders(orderNos);
+void CEntryFlowDlg::CancelSelected() {
+  const std::vector<int> rows = m_list.SelectedRows();
+  if (rows.empty()) {
+    CAppContext::Instance().ShowMessage(Tips("SelNull", "当前没有选中项！"), this);
+    return;
+  }
+  std::vector<std::string> orderNos;
+  for (int row : rows) {
+    const FlowRowData* data = m_list.Data(row);
+    if (data != nullptr && !data->is_deal && IsValidState(data->state)) orderNos.push_back(data->order_no);
+  }
+  if (orderNos.empty()) {
+    CAppContext::Instance().ShowMessage(Tips("OrderInvalid", "请选择有效报单！"), this);
+    return;
+  }
+  CancelOrders(orderNos);
 }
 
-void CEntryFlowDlg::CancelAll()
-{
-    if (m_list.GetItemCount() == 0) {
-        CAppContext::Instance().ShowMessage(Tips("EntryFlowNull", "当前没有报单流水！"), this);
-        return;
-    }
-    std::vector<std::string> orderNos;
-    for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        const FlowRowData* data = m_list.Data(row);
-        if (data != nullptr && !data->is_deal && IsValidState(data->state))
-            orderNos.push_back(data->order_no);
-    }
-    if (orderNos.empty()) {
-        CAppContext::Instance().ShowMessage(Tips("AllOrderInvalid", "当前没有有效报单！"), this);
-        return;
-    }
-    CancelOrders(orderNos);
+void CEntryFlowDlg::CancelAll() {
+  if (m_list.GetItemCount() == 0) {
+    CAppContext::Instance().ShowMessage(Tips("EntryFlowNull", "当前没有报单流水！"), this);
+    return;
+  }
+  std::vector<std::string> orderNos;
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    const FlowRowData* data = m_list.Data(row);
+    if (data != nullptr && !data->is_deal && IsValidState(data->state)) orderNos.push_back(data->order_no);
+  }
+  if (orderNos.empty()) {
+    CAppContext::Instance().ShowMessage(Tips("AllOrderInvalid", "当前没有有效报单！"), this);
+    return;
+  }
+  CancelOrders(orderNos);
 }
 
 void CEntryFlowDlg::OnCancelButton() { CancelSelected(); }
 void CEntryFlowDlg::OnCancelAllButton() { CancelAll(); }
 void CEntryFlowDlg::OnModifyButton() { ModifySelected(); }
 
-void CEntryFlowDlg::OnListDoubleClick(NMHDR* header, LRESULT* result)
-{
-    const NMITEMACTIVATE* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
-    if (activate != nullptr && activate->iItem >= 0)
-        CancelSelected();
-    *result = 0;
+void CEntryFlowDlg::OnListDoubleClick(NMHDR* header, LRESULT* result) {
+  const NMITEMACTIVATE* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
+  if (activate != nullptr && activate->iItem >= 0) CancelSelected();
+  *result = 0;
 }
 
 // ---- modifying ----
 
-void CEntryFlowDlg::AddPopupPrompt(const std::string& title, const std::string& body)
-{
-    PromptMsg tip;
-    tip.kind = kPromptKind;
-    tip.popup = 1;
-    tip.title = title;
-    tip.body = body;
-    CAppContext::Instance().AddPrompt(tip);
+void CEntryFlowDlg::AddPopupPrompt(const std::string& title, const std::string& body) {
+  PromptMsg tip;
+  tip.kind = kPromptKind;
+  tip.popup = 1;
+  tip.title = title;
+  tip.body = body;
+  CAppContext::Instance().AddPrompt(tip);
 }
 
-void CEntryFlowDlg::ModifySelected()
-{
-    CAppContext& context = CAppContext::Instance();
-    const std::vector<int> rows = m_list.SelectedRows();
-    if (rows.empty()) {
-        context.ShowMessage(Tips("SelNull", "当前没有选中项！"), this);
-        return;
-    }
-    if (rows.size() > 1) {
-        context.ShowMessage(Tips("ModifyOrderSelMore", "改单仅支持选中一个，当前选中过多！"), this);
-        return;
-    }
-    const FlowRowData* data = m_list.Data(rows[0]);
-    if (data == nullptr)
-        return;
-    OrderRecord old;
-    old.localOrderNo = data->local_order_no;  // a deal row stands for its order
-    if (!COrderHandler::Instance().FindOrder(old))
-        return;
-    if (!IsValidState(old.status)) {
-        context.ShowMessage(Tips("SelInvalid", "请选择有效报单！"), this);
-        return;
-    }
-    CModifyOrderDlg dialog(this);
-    dialog.SetOrder(old);
-    if (dialog.DoModal() != IDOK)
-        return;
-    OrderParam changed = dialog.GetOrder();
-    // The book keeps the instruction the order notice reported apart from the
-    // order's own code; the replacement takes it when the record has none.
-    if (changed.orderCmd.empty())
-        changed.orderCmd = dialog.GetOrder().text;
-    // A replacement that could not be sent is refused before the old order
-    // is cancelled.
-    const std::string refusal = OrderRefusal(changed);
-    if (!refusal.empty()) {
-        context.ShowMessage(refusal, this);
-        return;
-    }
+void CEntryFlowDlg::ModifySelected() {
+  CAppContext& context = CAppContext::Instance();
+  const std::vector<int> rows = m_list.SelectedRows();
+  if (rows.empty()) {
+    context.ShowMessage(Tips("SelNull", "当前没有选中项！"), this);
+    return;
+  }
+  if (rows.size() > 1) {
+    context.ShowMessage(Tips("ModifyOrderSelMore", "改单仅支持选中一个，当前选中过多！"), this);
+    return;
+  }
+  const FlowRowData* data = m_list.Data(rows[0]);
+  if (data == nullptr) return;
+  OrderRecord old;
+  old.localOrderNo = data->local_order_no;  // a deal row stands for its order
+  if (!COrderHandler::Instance().FindOrder(old)) return;
+  if (!IsValidState(old.status)) {
+    context.ShowMessage(Tips("SelInvalid", "请选择有效报单！"), this);
+    return;
+  }
+  CModifyOrderDlg dialog(this);
+  dialog.SetOrder(old);
+  if (dialog.DoModal() != IDOK) return;
+  OrderParam changed = dialog.GetOrder();
+  // The book keeps the instruction the order notice reported apart from the
+  // order's own code; the replacement takes it when the record has none.
+  if (changed.orderCmd.empty()) changed.orderCmd = dialog.GetOrder().text;
+  // A replacement that could not be sent is refused before the old order
+  // is cancelled.
+  const std::string refusal = OrderRefusal(changed);
+  if (!refusal.empty()) {
+    context.ShowMessage(refusal, this);
+    return;
+  }
 
-    CConfigMgr& config = CConfigMgr::Instance();
-    const CustomTexts& custom = CLanguageMgr::Instance().Custom;
-    const std::string modify = Tips("ModifyOrder", "改单");
-    const std::string failed = TextOrDefault(custom.failed, "失败");
-    const std::string colon = Colon();
-    const std::string original = Tips("OriginalOrder", "原报单");
-    const std::string tipsText = Tips("Tips", "提示信息");
-    const std::string title = modify + failed;
+  CConfigMgr& config = CConfigMgr::Instance();
+  const CustomTexts& custom = CLanguageMgr::Instance().Custom;
+  const std::string modify = Tips("ModifyOrder", "改单");
+  const std::string failed = TextOrDefault(custom.failed, "失败");
+  const std::string colon = Colon();
+  const std::string original = Tips("OriginalOrder", "原报单");
+  const std::string tipsText = Tips("Tips", "提示信息");
+  const std::string title = modify + failed;
 
-    ReqCancelOrder req;
-    req.cancel_order_no = old.orderNo;
-    RspHeader cancelRsp;
-    const int cancelled = CallCancelOrder(cancelRsp, req, config.m_TipsAndFeedBackCancelSucceed ? 1 : 3);
-    if (cancelled != 0) {
-        if (config.m_TipsAndFeedBackCancelFail)
-            AddPopupPrompt(title, modify + failed + colon + original + "(" + old.orderNo + ")" +
-                                      Tips("CancelFailed", "撤单失败，不执行新报单下单！") + "\r\n" + tipsText +
-                                      colon + cancelRsp.rsp_msg + "\r\n");
-        return;
-    }
-    m_pendingModifyKey = old.localOrderNo;
-    const int wait = config.m_ModifyOrderDelay != 0 ? config.m_ModifyOrderDelay : kDefaultModifyWaitMs;
-    const bool confirmed = context.ShowBusyDialog(wait);
-    m_pendingModifyKey.clear();
-    const std::string oldInfo = Tips("OriginalOrderInfo", "原报单信息") + colon + OrderText(old) + "\r\n";
-    const std::string newInfo = Tips("ModifyOrderInfo", "改单信息") + colon + OrderText(changed) + "\r\n";
-    if (!confirmed) {
-        AddPopupPrompt(title,
-                       modify + failed + colon + original + "(" + old.orderNo + ")" +
-                           Tips("CancelSus", "撤单发出成功，因回报超时导致新报单未发出，请等待撤单状态成功后再次手动报单！") +
-                           "\r\n" + oldInfo + newInfo);
-        return;
-    }
-    RspPlaceOrder rsp;
-    const int placed = SendCheckedOrder(rsp, changed, 3, false);
-    const int mode = OrderTipMode();
-    if (placed == 0 && (mode == 0 || mode == 1))
-        AddPopupPrompt(modify + TextOrDefault(custom.sus, "成功"),
-                       modify + TextOrDefault(custom.sus, "成功") + "！\r\n" + oldInfo + newInfo + tipsText + colon +
-                           rsp.rsp_msg + "\r\n");
-    else if (placed != 0 && (mode == 0 || mode == 2))
-        AddPopupPrompt(title, modify + failed + colon + original + "(" + old.orderNo + ")" +
-                                  Tips("CancelSus", "撤单成功，新报单下单失败！") + "\r\n" + oldInfo + newInfo +
-                                  tipsText + colon + rsp.rsp_msg + "\r\n");
+  ReqCancelOrder req;
+  req.cancel_order_no = old.orderNo;
+  RspHeader cancelRsp;
+  const int cancelled = CallCancelOrder(cancelRsp, req, config.m_TipsAndFeedBackCancelSucceed ? 1 : 3);
+  if (cancelled != 0) {
+    if (config.m_TipsAndFeedBackCancelFail)
+      AddPopupPrompt(title, modify + failed + colon + original + "(" + old.orderNo + ")" +
+                                Tips("CancelFailed", "撤单失败，不执行新报单下单！") + "\r\n" + tipsText + colon +
+                                cancelRsp.rsp_msg + "\r\n");
+    return;
+  }
+  m_pendingModifyKey = old.localOrderNo;
+  const int wait = config.m_ModifyOrderDelay != 0 ? config.m_ModifyOrderDelay : kDefaultModifyWaitMs;
+  const bool confirmed = context.ShowBusyDialog(wait);
+  m_pendingModifyKey.clear();
+  const std::string oldInfo = Tips("OriginalOrderInfo", "原报单信息") + colon + OrderText(old) + "\r\n";
+  const std::string newInfo = Tips("ModifyOrderInfo", "改单信息") + colon + OrderText(changed) + "\r\n";
+  if (!confirmed) {
+    AddPopupPrompt(
+        title, modify + failed + colon + original + "(" + old.orderNo + ")" +
+                   Tips("CancelSus", "撤单发出成功，因回报超时导致新报单未发出，请等待撤单状态成功后再次手动报单！") +
+                   "\r\n" + oldInfo + newInfo);
+    return;
+  }
+  RspPlaceOrder rsp;
+  const int placed = SendCheckedOrder(rsp, changed, 3, false);
+  const int mode = OrderTipMode();
+  if (placed == 0 && (mode == 0 || mode == 1))
+    AddPopupPrompt(modify + TextOrDefault(custom.sus, "成功"), modify + TextOrDefault(custom.sus, "成功") + "！\r\n" +
+                                                                   oldInfo + newInfo + tipsText + colon + rsp.rsp_msg +
+                                                                   "\r\n");
+  else if (placed != 0 && (mode == 0 || mode == 2))
+    AddPopupPrompt(title, modify + failed + colon + original + "(" + old.orderNo + ")" +
+                              Tips("CancelSus", "撤单成功，新报单下单失败！") + "\r\n" + oldInfo + newInfo + tipsText +
+                              colon + rsp.rsp_msg + "\r\n");
 }

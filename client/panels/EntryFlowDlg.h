@@ -35,93 +35,93 @@ constexpr int kEntryFlowPanelKind = 7;
 // The filter bar: four radio buttons that send the chosen mode to the
 // owner panel (1238 valid 1, 1241 invalid 2, 1244 matched 3, 1392 all 0).
 class CEntryFlowCtrlDlg : public CBaseDialog {
-public:
-    explicit CEntryFlowCtrlDlg(CWnd* parent) : CBaseDialog(177, parent, false) {}
-    void SetOwnerPanel(CWnd* owner) { m_owner = owner; }
-    BOOL OnInitDialog() override;
-    void LoadTexts() override;
+ public:
+  explicit CEntryFlowCtrlDlg(CWnd* parent) : CBaseDialog(177, parent, false) {}
+  void SetOwnerPanel(CWnd* owner) { m_owner = owner; }
+  BOOL OnInitDialog() override;
+  void LoadTexts() override;
 
-protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
 
-private:
-    CWnd* m_owner = nullptr;
+ private:
+  CWnd* m_owner = nullptr;
 };
 
 class CEntryFlowDlg : public CDragBaseDlg, public CShowActiveOrderInterface {
-public:
-    explicit CEntryFlowDlg(CWnd* parent = nullptr);
+ public:
+  explicit CEntryFlowDlg(CWnd* parent = nullptr);
 
-    BOOL OnInitDialog() override;
-    void LoadTexts() override;
-    void ApplyColors() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnInitDialog() override;
+  void LoadTexts() override;
+  void ApplyColors() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
 
-    // CShowActiveOrderInterface.
-    void RefreshActiveState() override;
-    bool IsActiveOrder(const std::string& localOrderNo) override;
+  // CShowActiveOrderInterface.
+  void RefreshActiveState() override;
+  bool IsActiveOrder(const std::string& localOrderNo) override;
 
-    // Empties the list and fills it from the order book for the filter.
-    void Refresh();
-    void CancelSelected();
-    void CancelAll();
-    void ModifySelected();
+  // Empties the list and fills it from the order book for the filter.
+  void Refresh();
+  void CancelSelected();
+  void CancelAll();
+  void ModifySelected();
 
-    CFlowList& List() { return m_list; }
-    int GetFilterMode() const { return m_filterMode; }
-    bool IsBlinking(const std::string& localOrderNo);
-    int FindOrderRow(const std::string& localOrderNo);
-    // One blink step, as timer 1001 runs it.
-    void BlinkTick();
+  CFlowList& List() { return m_list; }
+  int GetFilterMode() const { return m_filterMode; }
+  bool IsBlinking(const std::string& localOrderNo);
+  int FindOrderRow(const std::string& localOrderNo);
+  // One blink step, as timer 1001 runs it.
+  void BlinkTick();
 
-protected:
-    afx_msg void OnDestroy();
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnCancelButton();
-    afx_msg void OnCancelAllButton();
-    afx_msg void OnModifyButton();
-    afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
-    afx_msg LRESULT OnOrderChanged(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnMatchAdded(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnOrderCancelled(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnFilterChosen(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnActiveOrderOptions(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnSystemInit(WPARAM wParam, LPARAM lParam);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnCancelButton();
+  afx_msg void OnCancelAllButton();
+  afx_msg void OnModifyButton();
+  afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
+  afx_msg LRESULT OnOrderChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMatchAdded(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOrderCancelled(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilterChosen(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnActiveOrderOptions(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSystemInit(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 
-    void DoDataExchange(CDataExchange* dx) override;
+  void DoDataExchange(CDataExchange* dx) override;
 
-private:
-    struct BlinkEntry {
-        DWORD start_tick = 0;
-        std::string state;
-        std::string local_order_no;
-        bool phase = true;
-    };
+ private:
+  struct BlinkEntry {
+    DWORD start_tick = 0;
+    std::string state;
+    std::string local_order_no;
+    bool phase = true;
+  };
 
-    // List, filter bar and buttons in a client area of that size.
-    void Layout(int cx, int cy);
-    void AddOrderRow(const OrderRecord& order);
-    void UpdateOrderRow(int row, const OrderRecord& order);
-    void AddMatchRow(const MatchRecord& match);
-    void DeleteOrderRow(int row);
-    void StartBlink(const OrderRecord& order);
-    void EndBlink(const std::string& localOrderNo);
-    void ResetBlinks();
-    void NormalColors(int row);
-    COLORREF RowBack(int row) const;
-    void CancelOrders(const std::vector<std::string>& orderNos);
-    void AddPopupPrompt(const std::string& title, const std::string& body);
+  // List, filter bar and buttons in a client area of that size.
+  void Layout(int cx, int cy);
+  void AddOrderRow(const OrderRecord& order);
+  void UpdateOrderRow(int row, const OrderRecord& order);
+  void AddMatchRow(const MatchRecord& match);
+  void DeleteOrderRow(int row);
+  void StartBlink(const OrderRecord& order);
+  void EndBlink(const std::string& localOrderNo);
+  void ResetBlinks();
+  void NormalColors(int row);
+  COLORREF RowBack(int row) const;
+  void CancelOrders(const std::vector<std::string>& orderNos);
+  void AddPopupPrompt(const std::string& title, const std::string& body);
 
-    CFlowList m_list;
-    CEntryFlowCtrlDlg m_filterBar;
-    int m_filterMode = 1;
-    std::string m_pendingModifyKey;
-    std::map<std::string, BlinkEntry> m_blinks;
-    CVeltraMutex m_blinkLock;
-    bool m_activeTimer = false;
-    bool m_blinkTimer = false;
+  CFlowList m_list;
+  CEntryFlowCtrlDlg m_filterBar;
+  int m_filterMode = 1;
+  std::string m_pendingModifyKey;
+  std::map<std::string, BlinkEntry> m_blinks;
+  CVeltraMutex m_blinkLock;
+  bool m_activeTimer = false;
+  bool m_blinkTimer = false;
 };

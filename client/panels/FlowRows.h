@@ -13,12 +13,12 @@
 // deal row of the order flow carries its order's, a row of the match flow
 // the deal key.
 struct FlowRowData {
-    InstKey inst;
-    std::string local_order_no;
-    std::string order_no;
-    std::string state;
-    bool is_deal = false;  // a deal row under its order (the child level of the order flow)
-    COLORREF text_color = 0;
+  InstKey inst;
+  std::string local_order_no;
+  std::string order_no;
+  std::string state;
+  bool is_deal = false;  // a deal row under its order (the child level of the order flow)
+  COLORREF text_color = 0;
 };
 
 // Cell texts by column key.
@@ -31,22 +31,22 @@ const std::vector<std::string>& MatchFlowColumns();
 
 // A report list whose rows own their FlowRowData.
 class CFlowList : public CListCtlEx {
-public:
-    CFlowList() { SetOwnedItemType<FlowRowData>(); }
-    // Sets up the columns (captions are the keys' titles).
-    void SetColumns(const std::vector<std::string>& keys);
-    const std::vector<std::string>& Columns() const { return m_columns; }
-    int InsertRow(int index, const FlowRowData& data);
-    void SetCell(int row, const std::string& key, const std::string& text);
-    std::string Cell(int row, const std::string& key);
-    FlowRowData* Data(int row) const;
-    void DeleteRow(int row);
-    void DeleteAllRows();
-    // Text and background of every cell of the row.
-    void SetRowColors(int row, COLORREF text, COLORREF back);
-    std::vector<int> SelectedRows() const;
+ public:
+  CFlowList() { SetOwnedItemType<FlowRowData>(); }
+  // Sets up the columns (captions are the keys' titles).
+  void SetColumns(const std::vector<std::string>& keys);
+  const std::vector<std::string>& Columns() const { return m_columns; }
+  int InsertRow(int index, const FlowRowData& data);
+  void SetCell(int row, const std::string& key, const std::string& text);
+  std::string Cell(int row, const std::string& key);
+  FlowRowData* Data(int row) const;
+  void DeleteRow(int row);
+  void DeleteAllRows();
+  // Text and background of every cell of the row.
+  void SetRowColors(int row, COLORREF text, COLORREF back);
+  std::vector<int> SelectedRows() const;
 
-private:
-    int ColumnOf(const std::string& key) const;
-    std::vector<std::string> m_columns;
+ private:
+  int ColumnOf(const std::string& key) const;
+  std::vector<std::string> m_columns;
 };

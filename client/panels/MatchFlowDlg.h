@@ -12,50 +12,50 @@
 constexpr int kMatchFlowPanelKind = 8;
 
 class CEntryMatchFlowDlg : public CBaseDialog {
-public:
-    explicit CEntryMatchFlowDlg(CWnd* parent = nullptr);
-    void SetOrderNo(const std::string& orderNo) { m_orderNo = orderNo; }
-    BOOL OnInitDialog() override;
-    void LoadTexts() override;
-    virtual void FillLists();
-    CFlowList& OrderList() { return m_orderList; }
-    CFlowList& MatchList() { return m_matchList; }
+ public:
+  explicit CEntryMatchFlowDlg(CWnd* parent = nullptr);
+  void SetOrderNo(const std::string& orderNo) { m_orderNo = orderNo; }
+  BOOL OnInitDialog() override;
+  void LoadTexts() override;
+  virtual void FillLists();
+  CFlowList& OrderList() { return m_orderList; }
+  CFlowList& MatchList() { return m_matchList; }
 
-protected:
-    void DoDataExchange(CDataExchange* dx) override;
-    afx_msg void OnDestroy();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 
-private:
-    std::string m_orderNo;
-    CFlowList m_orderList;
-    CFlowList m_matchList;
+ private:
+  std::string m_orderNo;
+  CFlowList m_orderList;
+  CFlowList m_matchList;
 };
 
 class CMatchFlowDlg : public CDragBaseDlg {
-public:
-    explicit CMatchFlowDlg(CWnd* parent = nullptr);
-    BOOL OnInitDialog() override;
-    // Adds every deal of the order book not yet listed.
-    void Refresh();
-    CFlowList& List() { return m_list; }
-    // Opens the deal detail of the row's order.
-    void OpenDetail(int row);
+ public:
+  explicit CMatchFlowDlg(CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  // Adds every deal of the order book not yet listed.
+  void Refresh();
+  CFlowList& List() { return m_list; }
+  // Opens the deal detail of the row's order.
+  void OpenDetail(int row);
 
-protected:
-    void DoDataExchange(CDataExchange* dx) override;
-    void PostNcDestroy() override;
-    afx_msg void OnDestroy();
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
-    afx_msg void OnViewMoreMatch();
-    afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
-    afx_msg LRESULT OnMatchAdded(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnSystemInit(WPARAM wParam, LPARAM lParam);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  void PostNcDestroy() override;
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  afx_msg void OnViewMoreMatch();
+  afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
+  afx_msg LRESULT OnMatchAdded(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSystemInit(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 
-private:
-    void AddMatch(const MatchRecord& match);
+ private:
+  void AddMatch(const MatchRecord& match);
 
-    CFlowList m_list;
+  CFlowList m_list;
 };

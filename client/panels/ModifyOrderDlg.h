@@ -8,23 +8,23 @@
 #include "client/trade/BroadcastRecords.h"
 
 class CModifyOrderDlg : public CBaseDialog {
-public:
-    explicit CModifyOrderDlg(CWnd* parent = nullptr);
+ public:
+  explicit CModifyOrderDlg(CWnd* parent = nullptr);
 
-    void SetOrder(const OrderRecord& order) { m_order = order; }
-    const OrderRecord& GetOrder() const { return m_order; }
+  void SetOrder(const OrderRecord& order) { m_order = order; }
+  const OrderRecord& GetOrder() const { return m_order; }
 
-    BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    void OnOK() override;
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnOK() override;
 
-protected:
-    void DoDataExchange(CDataExchange* dx) override;
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
 
-private:
-    bool HasPrice() const;
+ private:
+  bool HasPrice() const;
 
-    OrderRecord m_order;
-    CScrollEditEx m_amount;
-    CScrollEditEx m_price;
+  OrderRecord m_order;
+  CScrollEditEx m_amount;
+  CScrollEditEx m_price;
 };

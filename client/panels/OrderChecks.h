@@ -15,7 +15,6 @@
 #include "client/business/TradeRecords.h"
 #include "client/messages/MsgOrder.h"
 
-
 // The return code of an order refused because the daily statement is not
 // confirmed.
 inline const char kDailyStatementUnconfirmed[] = "HJ4034";

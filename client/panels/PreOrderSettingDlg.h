@@ -7,14 +7,14 @@
 #include "client/business/TradeRecords.h"
 
 class CPreOrderSettingDlg {
-public:
-    CPreOrderSettingDlg(const OrderParam& order, CWnd* parent);
-    int DoModal();
+ public:
+  CPreOrderSettingDlg(const OrderParam& order, CWnd* parent);
+  int DoModal();
 
-    // The order the last dialog was opened on, and how many were opened.
-    static const OrderParam& LastOrder();
-    static int OpenCount();
+  // The order the last dialog was opened on, and how many were opened.
+  static const OrderParam& LastOrder();
+  static int OpenCount();
 
-private:
-    OrderParam m_order;
+ private:
+  OrderParam m_order;
 };

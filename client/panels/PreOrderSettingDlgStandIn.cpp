@@ -8,11 +8,10 @@ int g_openCount = 0;
 
 CPreOrderSettingDlg::CPreOrderSettingDlg(const OrderParam& order, CWnd*) : m_order(order) {}
 
-int CPreOrderSettingDlg::DoModal()
-{
-    g_lastOrder = m_order;
-    ++g_openCount;
-    return IDCANCEL;
+int CPreOrderSettingDlg::DoModal() {
+  g_lastOrder = m_order;
+  ++g_openCount;
+  return IDCANCEL;
 }
 
 const OrderParam& CPreOrderSettingDlg::LastOrder() { return g_lastOrder; }

@@ -36,107 +36,107 @@ constexpr UINT kMsgTradeOptionsSaved = 3105;
 constexpr int kTradePanelKind = 1;
 
 class CTradeDlg : public CDragBaseDlg {
-    DECLARE_DYNAMIC(CTradeDlg)
+  DECLARE_DYNAMIC(CTradeDlg)
 
-public:
-    explicit CTradeDlg(CWnd* parent = nullptr);
+ public:
+  explicit CTradeDlg(CWnd* parent = nullptr);
 
-    // The order as the controls hold it.
-    OrderParam BuildOrderParam() const;
-    const InstKey& GetCurrentInst() const { return m_currentInst; }
-    int GetSide() const { return m_bs; }
-    int GetTradeKind() const { return m_tradeKind; }
-    int GetMaxAmount() const { return m_maxAmount; }
-    bool IsFollowingMarket() const { return m_followMarketPrice; }
-    // Loads an instrument as a change of the combo does.
-    void LoadInstrument(const InstKey& key);
-    // Sends the order as the order button does.
-    void SendOrder();
+  // The order as the controls hold it.
+  OrderParam BuildOrderParam() const;
+  const InstKey& GetCurrentInst() const { return m_currentInst; }
+  int GetSide() const { return m_bs; }
+  int GetTradeKind() const { return m_tradeKind; }
+  int GetMaxAmount() const { return m_maxAmount; }
+  bool IsFollowingMarket() const { return m_followMarketPrice; }
+  // Loads an instrument as a change of the combo does.
+  void LoadInstrument(const InstKey& key);
+  // Sends the order as the order button does.
+  void SendOrder();
 
-    BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
-    void LoadTexts() override;
-    void ApplyColors() override;
-    void ApplyFonts() override;
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void LoadTexts() override;
+  void ApplyColors() override;
+  void ApplyFonts() override;
 
-protected:
-    void DoDataExchange(CDataExchange* dx) override;
-    void PostNcDestroy() override;
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  void PostNcDestroy() override;
 
-    afx_msg void OnOrderButton();
-    afx_msg void OnPreOrderButton();
-    afx_msg void OnPriceModeButton();
-    afx_msg void OnAskButton();
-    afx_msg void OnBidButton();
-    afx_msg void OnHelpButton();
-    afx_msg void OnSetSelfContract();
-    afx_msg void OnOrderCommandChanged();
-    afx_msg LRESULT OnInstrumentChanged(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnSideChosen(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnOpenCloseChosen(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnTradeTypeChosen(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnPriceEdited(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnQuoteUpdated(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnStorageUpdated(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnPositionsUpdated(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnOrderProposal(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnTradeOptionsSaved(WPARAM wParam, LPARAM lParam);
-    afx_msg void OnRButtonDown(UINT flags, CPoint point);
-    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
-    DECLARE_MESSAGE_MAP()
+  afx_msg void OnOrderButton();
+  afx_msg void OnPreOrderButton();
+  afx_msg void OnPriceModeButton();
+  afx_msg void OnAskButton();
+  afx_msg void OnBidButton();
+  afx_msg void OnHelpButton();
+  afx_msg void OnSetSelfContract();
+  afx_msg void OnOrderCommandChanged();
+  afx_msg LRESULT OnInstrumentChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSideChosen(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOpenCloseChosen(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTradeTypeChosen(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPriceEdited(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnQuoteUpdated(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStorageUpdated(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPositionsUpdated(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOrderProposal(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTradeOptionsSaved(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
+  afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 
-private:
-    // One row of controls that is shown, hidden and moved together.
-    struct RowGroup {
-        std::vector<HWND> windows;
-    };
+ private:
+  // One row of controls that is shown, hidden and moved together.
+  struct RowGroup {
+    std::vector<HWND> windows;
+  };
 
-    int MarketKind() const;
-    void ApplyMarketState();
-    void FillOrderCommands(bool ordinaryOnly);
-    void FillMarketPrice();
-    void UpdateOrderButtonCaption();
-    void UpdatePositionText();
-    void UpdateMaxAmount();
-    void UpdateQuote(const QuoteRecord& quote);
-    void SetPriceText(double price);
-    double DefaultPrice(int side) const;
-    int ShownSide() const;
-    void TogglePriceMode();
-    void StopFollowing();
-    void TakeBestPrice(int side);
-    void ClearAfterOrder(int mode);
-    void ApplyRowOptions();
-    void ShowRow(int index, bool show);
-    void MoveRow(int index, int dy);
-    void UpdatePreferredSize();
-    void ShowOrderCommandHelp();
-    void ToggleTopMost();
-    bool PriceEditEnabled() const;
+  int MarketKind() const;
+  void ApplyMarketState();
+  void FillOrderCommands(bool ordinaryOnly);
+  void FillMarketPrice();
+  void UpdateOrderButtonCaption();
+  void UpdatePositionText();
+  void UpdateMaxAmount();
+  void UpdateQuote(const QuoteRecord& quote);
+  void SetPriceText(double price);
+  double DefaultPrice(int side) const;
+  int ShownSide() const;
+  void TogglePriceMode();
+  void StopFollowing();
+  void TakeBestPrice(int side);
+  void ClearAfterOrder(int mode);
+  void ApplyRowOptions();
+  void ShowRow(int index, bool show);
+  void MoveRow(int index, int dy);
+  void UpdatePreferredSize();
+  void ShowOrderCommandHelp();
+  void ToggleTopMost();
+  bool PriceEditEnabled() const;
 
-    InstKey m_currentInst;
-    QuoteRecord m_quote;
-    bool m_followMarketPrice = true;
-    int m_bs = 1;
-    int m_tradeKind = 3;
-    int m_maxAmount = 0;
-    bool m_topMost = true;
-    bool m_deferRowShown = true;
-    bool m_orderTypeRowShown = true;
-    bool m_showDeferMode = false;  // the option, switched on for one run by a fill
-    RowGroup m_rows[4];
+  InstKey m_currentInst;
+  QuoteRecord m_quote;
+  bool m_followMarketPrice = true;
+  int m_bs = 1;
+  int m_tradeKind = 3;
+  int m_maxAmount = 0;
+  bool m_topMost = true;
+  bool m_deferRowShown = true;
+  bool m_orderTypeRowShown = true;
+  bool m_showDeferMode = false;  // the option, switched on for one run by a fill
+  RowGroup m_rows[4];
 
-    CCmbProcode m_inst;
-    CMyTradeTypeCtrl m_tradeType;
-    CMyBSCtrl m_side;
-    CMyKPCtrl m_openClose;
-    CScrollEditEx m_amount;
-    CScrollEditEx m_price;
-    CGuiColorButton m_priceMode;
-    CGuiColorButton m_askButton;
-    CGuiColorButton m_bidButton;
-    CDataComb m_orderCommand;
-    CSkinButton m_help;
-    CMyButton m_orderButton;
-    CMyButton m_preOrderButton;
+  CCmbProcode m_inst;
+  CMyTradeTypeCtrl m_tradeType;
+  CMyBSCtrl m_side;
+  CMyKPCtrl m_openClose;
+  CScrollEditEx m_amount;
+  CScrollEditEx m_price;
+  CGuiColorButton m_priceMode;
+  CGuiColorButton m_askButton;
+  CGuiColorButton m_bidButton;
+  CDataComb m_orderCommand;
+  CSkinButton m_help;
+  CMyButton m_orderButton;
+  CMyButton m_preOrderButton;
 };

@@ -2,7 +2,4 @@
 // nowhere.
 #include "client/queries/FieldFormat.h"
 
-int GetFieldFormat(const std::string&, const std::string&)
-{
-    return 0;
-}
+int GetFieldFormat(const std::string&, const std::string&) { return 0; }

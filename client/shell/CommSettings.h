@@ -12,13 +12,13 @@
 #include "client/controls/DataCombos.h"
 
 struct ProxySettings {
-    std::string net_agent = "1";
-    std::string proxy_type = "0";
-    std::string proxy_ip;
-    std::string proxy_port;
-    std::string proxy_user;
-    std::string proxy_password;
-    bool proxy_ie = false;
+  std::string net_agent = "1";
+  std::string proxy_type = "0";
+  std::string proxy_ip;
+  std::string proxy_port;
+  std::string proxy_user;
+  std::string proxy_password;
+  bool proxy_ie = false;
 };
 
 // The name of the proxy password in the protected store.
@@ -42,22 +42,22 @@ bool ParseBrowserProxy(const std::string& text, std::string& host, int& port);
 std::string QuerySystemProxy();
 
 class CCommSettingDlg : public CBaseDialog {
-public:
-    explicit CCommSettingDlg(CWnd* parent);
+ public:
+  explicit CCommSettingDlg(CWnd* parent);
 
-protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    afx_msg void OnTypeChange();
-    afx_msg void OnBrowserBox();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  afx_msg void OnTypeChange();
+  afx_msg void OnBrowserBox();
+  DECLARE_MESSAGE_MAP()
 
-private:
-    void TakeBrowserProxy();
-    void EnableProxyEdits();
-    void ShowMembers();
+ private:
+  void TakeBrowserProxy();
+  void EnableProxyEdits();
+  void ShowMembers();
 
-    CDataComb m_operator;
-    CDataComb m_type;
-    ProxySettings m_settings;
+  CDataComb m_operator;
+  CDataComb m_type;
+  ProxySettings m_settings;
 };

@@ -84,49 +84,42 @@ constexpr CommandEntry kCommands[] = {
 constexpr CommandEntry kNoCommand = {0, K::kNone, -1, 0, ""};
 }  // namespace
 
-const CommandEntry& FindCommand(int id)
-{
-    const auto* end = kCommands + sizeof kCommands / sizeof kCommands[0];
-    const auto* it = std::lower_bound(kCommands, end, id,
-                                      [](const CommandEntry& e, int value) { return e.id < value; });
-    return it != end && it->id == id ? *it : kNoCommand;
+const CommandEntry& FindCommand(int id) {
+  const auto* end = kCommands + sizeof kCommands / sizeof kCommands[0];
+  const auto* it = std::lower_bound(kCommands, end, id, [](const CommandEntry& e, int value) { return e.id < value; });
+  return it != end && it->id == id ? *it : kNoCommand;
 }
 
-const CommandEntry* CommandTable(size_t* count)
-{
-    *count = sizeof kCommands / sizeof kCommands[0];
-    return kCommands;
+const CommandEntry* CommandTable(size_t* count) {
+  *count = sizeof kCommands / sizeof kCommands[0];
+  return kCommands;
 }
 
 BEGIN_MESSAGE_MAP(CCommandWindow, CBaseDialog)
-    ON_WM_CLOSE()
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CCommandWindow::CCommandWindow(CWnd* mainWindow, const std::string& caption, int commandId)
     : CBaseDialog(IDD_COMMAND_WINDOW, mainWindow, false),
       m_mainWindow(mainWindow),
       m_caption(caption),
-      m_commandId(commandId)
-{
-}
+      m_commandId(commandId) {}
 
 BOOL CCommandWindow::Create() { return CDialog::Create(IDD_COMMAND_WINDOW, m_mainWindow); }
 
-BOOL CCommandWindow::OnInitDialog()
-{
-    CBaseDialog::OnInitDialog();
-    SetWindowText(m_caption.c_str());
-    SetDlgItemText(IDC_COMMAND_TEXT, ("“" + m_caption + "”功能将在后续版本中提供。").c_str());
-    return TRUE;
+BOOL CCommandWindow::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  SetWindowText(m_caption.c_str());
+  SetDlgItemText(IDC_COMMAND_TEXT, ("“" + m_caption + "”功能将在后续版本中提供。").c_str());
+  return TRUE;
 }
 
 void CCommandWindow::OnOK() { OnCancel(); }
 
-void CCommandWindow::OnCancel()
-{
-    // A modeless window is destroyed by the main window, which forgets it.
-    if (m_mainWindow && m_mainWindow->GetSafeHwnd())
-        m_mainWindow->SendMessage(kMsgCommandWindowClosing, reinterpret_cast<WPARAM>(this), 0);
+void CCommandWindow::OnCancel() {
+  // A modeless window is destroyed by the main window, which forgets it.
+  if (m_mainWindow && m_mainWindow->GetSafeHwnd())
+    m_mainWindow->SendMessage(kMsgCommandWindowClosing, reinterpret_cast<WPARAM>(this), 0);
 }
 
 void CCommandWindow::OnClose() { OnCancel(); }

@@ -16,27 +16,27 @@ constexpr UINT kMsgCommandWindowClosing = 3044;
 
 // How the dispatcher handles a command id.
 enum class CommandKind {
-    kNone,        // does nothing
-    kOpen,        // standard opening of a modeless window
-    kOpenIfMade,  // standard opening, kept only when the window was made
-    kExit,        // WM_CLOSE with kind 0
-    kLogout,      // WM_CLOSE with kind 2
-    kHelp,        // help.chm with the verb "open"
-    kLockScreen,  // the modal lock screen
-    kSeatSwitch,  // the modal seat dialog
-    kDeliveryQuotes,
-    kCustomerInfo,
-    kLegalDocs,
-    kLegalDocsToSign,
-    kDeliveryContacts,
+  kNone,        // does nothing
+  kOpen,        // standard opening of a modeless window
+  kOpenIfMade,  // standard opening, kept only when the window was made
+  kExit,        // WM_CLOSE with kind 0
+  kLogout,      // WM_CLOSE with kind 2
+  kHelp,        // help.chm with the verb "open"
+  kLockScreen,  // the modal lock screen
+  kSeatSwitch,  // the modal seat dialog
+  kDeliveryQuotes,
+  kCustomerInfo,
+  kLegalDocs,
+  kLegalDocsToSign,
+  kDeliveryContacts,
 };
 
 struct CommandEntry {
-    int id;
-    CommandKind kind;
-    int mode;            // the mode argument of the window's class, -1 none
-    int templateId;
-    const char* caption;  // the window's caption
+  int id;
+  CommandKind kind;
+  int mode;  // the mode argument of the window's class, -1 none
+  int templateId;
+  const char* caption;  // the window's caption
 };
 
 // The entry of a command id; an entry of kind kNone for ids without one.
@@ -45,20 +45,20 @@ const CommandEntry& FindCommand(int id);
 const CommandEntry* CommandTable(size_t* count);
 
 class CCommandWindow : public CBaseDialog {
-public:
-    CCommandWindow(CWnd* mainWindow, const std::string& caption, int commandId);
-    BOOL Create();
-    int GetCommandId() const { return m_commandId; }
+ public:
+  CCommandWindow(CWnd* mainWindow, const std::string& caption, int commandId);
+  BOOL Create();
+  int GetCommandId() const { return m_commandId; }
 
-protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
-    afx_msg void OnClose();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  afx_msg void OnClose();
+  DECLARE_MESSAGE_MAP()
 
-private:
-    CWnd* m_mainWindow;
-    std::string m_caption;
-    int m_commandId;
+ private:
+  CWnd* m_mainWindow;
+  std::string m_caption;
+  int m_commandId;
 };

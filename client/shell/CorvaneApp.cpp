@@ -19,39 +19,36 @@ constexpr char kRegistryKey[] = "应用程序向导生成的本地应用程序";
 constexpr unsigned kSimulationStopWaitMs = 2000;
 }  // namespace
 
-BOOL CCorvaneApp::InitInstance()
-{
-    INITCOMMONCONTROLSEX controls = {sizeof controls, kAllControlClasses};
-    InitCommonControlsEx(&controls);
-    AfxInitRichEdit2();
-    CWinApp::InitInstance();
-    SetRegistryKey(kRegistryKey);
+BOOL CCorvaneApp::InitInstance() {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, kAllControlClasses};
+  InitCommonControlsEx(&controls);
+  AfxInitRichEdit2();
+  CWinApp::InitInstance();
+  SetRegistryKey(kRegistryKey);
 
-    CConfigMgr& config = CConfigMgr::Instance();
-    if (!config.Init())
-        return FALSE;
-    CGDIMgr::Instance().Init();
-    // Records announced by the broadcast, quote and worker threads reach the
-    // windows as copies sent on this thread.
-    CMsgNotifyMgr::Instance().AttachWindowThread();
-    const std::string peer = ExpectedPeerProgram(config.GetInstallDir(), config.GetQuotationAppPath() == config.GetInstallDir()
-                                                                             ? std::string()
-                                                                             : config.GetQuotationAppPath());
-    if (CheckUpdateArgs(GetCommandLineA(), config.GetInstallDir(), peer) == kStartUpdaterMissing)
-        return FALSE;
+  CConfigMgr& config = CConfigMgr::Instance();
+  if (!config.Init()) return FALSE;
+  CGDIMgr::Instance().Init();
+  // Records announced by the broadcast, quote and worker threads reach the
+  // windows as copies sent on this thread.
+  CMsgNotifyMgr::Instance().AttachWindowThread();
+  const std::string peer = ExpectedPeerProgram(
+      config.GetInstallDir(),
+      config.GetQuotationAppPath() == config.GetInstallDir() ? std::string() : config.GetQuotationAppPath());
+  if (CheckUpdateArgs(GetCommandLineA(), config.GetInstallDir(), peer) == kStartUpdaterMissing) return FALSE;
 
-    CDemoDriver demo;
-    CLoginDlg login;
-    if (login.DoModal() == IDOK) {
-        CTradeHandler::Instance().InitAfterLogin(login.GetLoginAnswer());
-        CCorvaneDlg main;
-        m_pMainWnd = &main;
-        main.DoModal();
-        m_pMainWnd = nullptr;
-        StopClientThreads(kSimulationStopWaitMs);
-    }
-    CMsgNotifyMgr::Instance().DetachWindowThread();
-    return FALSE;
+  CDemoDriver demo;
+  CLoginDlg login;
+  if (login.DoModal() == IDOK) {
+    CTradeHandler::Instance().InitAfterLogin(login.GetLoginAnswer());
+    CCorvaneDlg main;
+    m_pMainWnd = &main;
+    main.DoModal();
+    m_pMainWnd = nullptr;
+    StopClientThreads(kSimulationStopWaitMs);
+  }
+  CMsgNotifyMgr::Instance().DetachWindowThread();
+  return FALSE;
 }
 
 int CCorvaneApp::ExitInstance() { return CWinApp::ExitInstance(); }

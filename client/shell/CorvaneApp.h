@@ -6,7 +6,7 @@
 #include <afxwin.h>
 
 class CCorvaneApp : public CWinApp {
-public:
-    BOOL InitInstance() override;
-    int ExitInstance() override;
+ public:
+  BOOL InitInstance() override;
+  int ExitInstance() override;
 };

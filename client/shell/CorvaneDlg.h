@@ -29,57 +29,57 @@ constexpr int kEndForced = 4;
 bool FillMenuFromNode(HMENU menu, const MenuItem& node);
 
 class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr {
-public:
-    explicit CCorvaneDlg(CWnd* parent = nullptr);
-    ~CCorvaneDlg() override;
+ public:
+  explicit CCorvaneDlg(CWnd* parent = nullptr);
+  ~CCorvaneDlg() override;
 
-    // ---- the command window table ----
-    // The window kept under `key`; an entry whose window was destroyed is
-    // removed and none reported.
-    CWnd* FindCmdWnd(int key);
-    void AddCmdWnd(int key, CWnd* window);
-    // Centres the window on its parent and shows it on top.
-    void ShowCmdWnd(CWnd* window);
-    // Enables and shows (1) or disables and hides (0) every kept window.
-    void ShowCommandWindows(int show);
-    size_t CommandWindowCount() const { return m_cmdWnds.size(); }
+  // ---- the command window table ----
+  // The window kept under `key`; an entry whose window was destroyed is
+  // removed and none reported.
+  CWnd* FindCmdWnd(int key);
+  void AddCmdWnd(int key, CWnd* window);
+  // Centres the window on its parent and shows it on top.
+  void ShowCmdWnd(CWnd* window);
+  // Enables and shows (1) or disables and hides (0) every kept window.
+  void ShowCommandWindows(int show);
+  size_t CommandWindowCount() const { return m_cmdWnds.size(); }
 
-    // The handler of WM_COMMAND 1025 to 65535.
-    void OnCommandRange(UINT id);
-    // The confirmation routine: 1 when the window ends, 0 when declined.
-    int ConfirmExit(int kind);
+  // The handler of WM_COMMAND 1025 to 65535.
+  void OnCommandRange(UINT id);
+  // The confirmation routine: 1 when the window ends, 0 when declined.
+  int ConfirmExit(int kind);
 
-    HMENU GetMenuBar() const { return m_menuBar; }
-    CMainPanel& GetMainPanel() { return m_mainPanel; }
-    // The window that shows the logged-in customer at the bottom.
-    CWnd& GetStatusBar() { return m_statusBar; }
+  HMENU GetMenuBar() const { return m_menuBar; }
+  CMainPanel& GetMainPanel() { return m_mainPanel; }
+  // The window that shows the logged-in customer at the bottom.
+  CWnd& GetStatusBar() { return m_statusBar; }
 
-protected:
-    BOOL OnInitDialog() override;
-    void InitStyle() override;
-    void OnOK() override {}
-    void OnCancel() override;
-    afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg void OnDestroy();
-    afx_msg void OnClose();
-    afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
-    afx_msg LRESULT OnCloseMessage(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnCommandWindowClosing(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnIgnored(WPARAM, LPARAM) { return 0; }
-    afx_msg LRESULT OnRunWarningCommand(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  BOOL OnInitDialog() override;
+  void InitStyle() override;
+  void OnOK() override {}
+  void OnCancel() override;
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnDestroy();
+  afx_msg void OnClose();
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+  afx_msg LRESULT OnCloseMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCommandWindowClosing(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnIgnored(WPARAM, LPARAM) { return 0; }
+  afx_msg LRESULT OnRunWarningCommand(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
 
-private:
-    void Layout();
-    void OpenStandard(int id, const std::string& caption, bool keepOnlyWhenMade);
-    void OpenTemplateQuery(int id, const MenuItem& node);
-    void DestroyCommandWindows();
+ private:
+  void Layout();
+  void OpenStandard(int id, const std::string& caption, bool keepOnlyWhenMade);
+  void OpenTemplateQuery(int id, const MenuItem& node);
+  void DestroyCommandWindows();
 
-    std::map<int, CWnd*> m_cmdWnds;
-    CMainPanel m_mainPanel;
-    CStatic m_statusBar;
-    HMENU m_menuBar = nullptr;
-    bool m_hotKeyRegistered = false;
-    bool m_ending = false;
+  std::map<int, CWnd*> m_cmdWnds;
+  CMainPanel m_mainPanel;
+  CStatic m_statusBar;
+  HMENU m_menuBar = nullptr;
+  bool m_hotKeyRegistered = false;
+  bool m_ending = false;
 };

@@ -9,11 +9,11 @@
 #include <string>
 
 class CDemoDriver {
-public:
-    CDemoDriver();
-    ~CDemoDriver();
-    bool IsActive() const { return m_active; }
+ public:
+  CDemoDriver();
+  ~CDemoDriver();
+  bool IsActive() const { return m_active; }
 
-private:
-    bool m_active = false;
+ private:
+  bool m_active = false;
 };

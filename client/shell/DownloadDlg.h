@@ -18,10 +18,10 @@
 
 // What the transfer reports in one notice.
 struct FileTransferNotice {
-    enum State { kStarted = 0, kProgress = 1, kFinished = 2, kFailed = 3 };
-    int state = kStarted;
-    std::string fileName;
-    DownloadProgress sizes = {};  // total and transferred, 12-character decimal texts
+  enum State { kStarted = 0, kProgress = 1, kFinished = 2, kFailed = 3 };
+  int state = kStarted;
+  std::string fileName;
+  DownloadProgress sizes = {};  // total and transferred, 12-character decimal texts
 };
 
 // The cancel request a transfer reads: 2 once the user has cancelled.
@@ -38,48 +38,48 @@ using FileTransferFunction = std::function<bool(HWND window, const std::string& 
 bool PostTransferNotice(HWND window, const FileTransferNotice& notice);
 
 class CDownloadDlg : public CBaseDialog {
-public:
-    explicit CDownloadDlg(CWnd* parent = nullptr);
-    ~CDownloadDlg() override;
+ public:
+  explicit CDownloadDlg(CWnd* parent = nullptr);
+  ~CDownloadDlg() override;
 
-    void SetSource(const std::string& address, const std::string& localPath);
-    void SetTitle(const std::string& title, bool closable);
-    // The transfer the worker runs; the client's file transfer routine by
-    // default.
-    void SetTransfer(FileTransferFunction transfer) { m_transfer = std::move(transfer); }
-    // The longest wait for the worker after a cancel, in milliseconds.
-    void SetCancelWait(DWORD ms) { m_cancelWaitMs = ms; }
+  void SetSource(const std::string& address, const std::string& localPath);
+  void SetTitle(const std::string& title, bool closable);
+  // The transfer the worker runs; the client's file transfer routine by
+  // default.
+  void SetTransfer(FileTransferFunction transfer) { m_transfer = std::move(transfer); }
+  // The longest wait for the worker after a cancel, in milliseconds.
+  void SetCancelWait(DWORD ms) { m_cancelWaitMs = ms; }
 
-    BOOL OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override;
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override;
 
-    // The status texts by index.
-    static const char* StatusText(int index);
+  // The status texts by index.
+  static const char* StatusText(int index);
 
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    afx_msg void OnRetry();
-    afx_msg LRESULT OnTransferNotice(WPARAM notice, LPARAM);
-    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnRetry();
+  afx_msg LRESULT OnTransferNotice(WPARAM notice, LPARAM);
+  afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 
-private:
-    struct Job;
-    void StartWorker();
-    // Waits at most the cancel wait for the worker, handling messages.
-    void WaitForWorker();
-    void SetStatus(int index);
+ private:
+  struct Job;
+  void StartWorker();
+  // Waits at most the cancel wait for the worker, handling messages.
+  void WaitForWorker();
+  void SetStatus(int index);
 
-    std::string m_source;
-    std::string m_path;
-    std::string m_title;
-    bool m_closable = true;
-    int m_option = 0;
-    bool m_userCancelled = false;
-    DWORD m_cancelWaitMs = 5000;
-    FileTransferFunction m_transfer;
-    std::shared_ptr<Job> m_job;
-    HANDLE m_thread = nullptr;
-    CProgressCtrl m_progress;
+  std::string m_source;
+  std::string m_path;
+  std::string m_title;
+  bool m_closable = true;
+  int m_option = 0;
+  bool m_userCancelled = false;
+  DWORD m_cancelWaitMs = 5000;
+  FileTransferFunction m_transfer;
+  std::shared_ptr<Job> m_job;
+  HANDLE m_thread = nullptr;
+  CProgressCtrl m_progress;
 };

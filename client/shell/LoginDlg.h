@@ -18,18 +18,18 @@ struct TradeApiSettings;
 // The verification picture: paints the decoded image stretched over its
 // client area; clicks reach the dialog as the static's own notification.
 class CCaptchaPicture : public CStatic {
-public:
-    ~CCaptchaPicture() override;
-    // Takes the image (a PNG or BMP file's bytes); false for unreadable data.
-    bool SetImage(const std::string& fileBytes);
-    bool HasImage() const { return m_bitmap != nullptr; }
+ public:
+  ~CCaptchaPicture() override;
+  // Takes the image (a PNG or BMP file's bytes); false for unreadable data.
+  bool SetImage(const std::string& fileBytes);
+  bool HasImage() const { return m_bitmap != nullptr; }
 
-protected:
-    afx_msg void OnPaint();
-    DECLARE_MESSAGE_MAP()
+ protected:
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
 
-private:
-    HBITMAP m_bitmap = nullptr;
+ private:
+  HBITMAP m_bitmap = nullptr;
 };
 
 // The text shown after a login from the previous-login fields of the answer;
@@ -37,51 +37,51 @@ private:
 std::string BuildLoginInfoText(const RspLogin& login);
 
 class CLoginDlg : public CBaseDialog {
-public:
-    explicit CLoginDlg(CWnd* parent = nullptr);
+ public:
+  explicit CLoginDlg(CWnd* parent = nullptr);
 
-    // Renews the verification picture (K010).
-    void RefreshCaptcha();
-    // The API start from config.ini and the proxy settings; 0, or -1 after
-    // the failure was shown (a server list that cannot be deciphered stops
-    // here with "地址解密失败").
-    int InitTradeApiFromConfig(bool forLogin);
-    // The input check; true when every input may be sent.
-    bool ValidateInput();
-    // The login road; 0 on success, -1 after the failure was shown.
-    int DoLogin();
+  // Renews the verification picture (K010).
+  void RefreshCaptcha();
+  // The API start from config.ini and the proxy settings; 0, or -1 after
+  // the failure was shown (a server list that cannot be deciphered stops
+  // here with "地址解密失败").
+  int InitTradeApiFromConfig(bool forLogin);
+  // The input check; true when every input may be sent.
+  bool ValidateInput();
+  // The login road; 0 on success, -1 after the failure was shown.
+  int DoLogin();
 
-    const std::string& GetSerialNo() const { return m_serialNo; }
-    const ReqLogin& GetLoginRequest() const { return m_loginReq; }
-    const RspLogin& GetLoginAnswer() const { return m_loginRsp; }
+  const std::string& GetSerialNo() const { return m_serialNo; }
+  const ReqLogin& GetLoginRequest() const { return m_loginReq; }
+  const RspLogin& GetLoginAnswer() const { return m_loginRsp; }
 
-protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
-    afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnLoginTypeChange();
-    afx_msg void OnPasswordChange();
-    afx_msg void OnPictureClick();
-    afx_msg void OnCommSettings();
-    afx_msg void OnForgotPassword();
-    afx_msg void OnOpenAccount();
-    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
-    DECLARE_MESSAGE_MAP()
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnLoginTypeChange();
+  afx_msg void OnPasswordChange();
+  afx_msg void OnPictureClick();
+  afx_msg void OnCommSettings();
+  afx_msg void OnForgotPassword();
+  afx_msg void OnOpenAccount();
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
+  DECLARE_MESSAGE_MAP()
 
-private:
-    void ApplyTexts();
-    void FillLoginTypes();
-    void SwitchOfflineWhenChecked();
-    bool IsOffline();
-    std::string ItemText(int id);
-    int ShowBox(const std::string& text, const std::string& caption, bool owned, UINT type);
+ private:
+  void ApplyTexts();
+  void FillLoginTypes();
+  void SwitchOfflineWhenChecked();
+  bool IsOffline();
+  std::string ItemText(int id);
+  int ShowBox(const std::string& text, const std::string& caption, bool owned, UINT type);
 
-    CLimitInputEdit m_account;
-    CDataComb m_loginType;
-    CCaptchaPicture m_picture;
-    CBrush m_hollow;
-    std::string m_serialNo;
-    ReqLogin m_loginReq;
-    RspLogin m_loginRsp;
+  CLimitInputEdit m_account;
+  CDataComb m_loginType;
+  CCaptchaPicture m_picture;
+  CBrush m_hollow;
+  std::string m_serialNo;
+  ReqLogin m_loginReq;
+  RspLogin m_loginRsp;
 };

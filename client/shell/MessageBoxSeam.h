@@ -48,11 +48,11 @@ void SetShellMessageBoxPresenter(ShellMessageBoxPresenter presenter);
 
 // What the stand-in was last asked and what it answers.
 struct MessageBoxStandIn {
-    static void SetAnswer(int answer);
-    static int Count();             // message boxes asked for so far
-    static std::string LastText();
-    static std::string LastCaption();
-    static UINT LastType();
-    static HWND LastOwner();
-    static void Reset();
+  static void SetAnswer(int answer);
+  static int Count();  // message boxes asked for so far
+  static std::string LastText();
+  static std::string LastCaption();
+  static UINT LastType();
+  static HWND LastOwner();
+  static void Reset();
 };

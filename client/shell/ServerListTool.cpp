@@ -10,23 +10,22 @@
 
 #include "client/shell/ServerList.h"
 
-int main(int argc, char** argv)
-{
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s CONFIG_INI SERVER_LIST [KEY]\n", argv[0]);
-        return 2;
-    }
-    char configured[64] = {0};
-    GetPrivateProfileStringA("info", "ip_info_key", "", configured, sizeof configured, argv[1]);
-    const std::string key = ServerListKey(argc > 3 ? argv[3] : configured);
-    const std::string text = EncipherServerList(argv[2], key);
-    if (text.empty()) {
-        std::fprintf(stderr, "the server list is too long\n");
-        return 1;
-    }
-    if (!WritePrivateProfileStringA("info", "ip_info", text.c_str(), argv[1])) {
-        std::fprintf(stderr, "%s could not be written\n", argv[1]);
-        return 1;
-    }
-    return 0;
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s CONFIG_INI SERVER_LIST [KEY]\n", argv[0]);
+    return 2;
+  }
+  char configured[64] = {0};
+  GetPrivateProfileStringA("info", "ip_info_key", "", configured, sizeof configured, argv[1]);
+  const std::string key = ServerListKey(argc > 3 ? argv[3] : configured);
+  const std::string text = EncipherServerList(argv[2], key);
+  if (text.empty()) {
+    std::fprintf(stderr, "the server list is too long\n");
+    return 1;
+  }
+  if (!WritePrivateProfileStringA("info", "ip_info", text.c_str(), argv[1])) {
+    std::fprintf(stderr, "%s could not be written\n", argv[1]);
+    return 1;
+  }
+  return 0;
 }

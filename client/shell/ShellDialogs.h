@@ -7,15 +7,15 @@
 #include "client/shell/BusyDlg.h"
 
 class CSeatDlg {
-public:
-    CSeatDlg() = default;
-    std::string m_param;  // set by the caller before DoModal
-    std::string m_seat;   // the chosen seat after OK
-    int DoModal();
+ public:
+  CSeatDlg() = default;
+  std::string m_param;  // set by the caller before DoModal
+  std::string m_seat;   // the chosen seat after OK
+  int DoModal();
 };
 
 struct SeatDlgStandIn {
-    static void SetAnswer(int result, const std::string& seat);
-    static std::string LastParam();
-    static void Reset();
+  static void SetAnswer(int result, const std::string& seat);
+  static std::string LastParam();
+  static void Reset();
 };

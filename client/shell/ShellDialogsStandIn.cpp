@@ -10,20 +10,24 @@ int g_seatResult = IDCANCEL;
 std::string g_seat, g_lastParam;
 }  // namespace
 
-int CSeatDlg::DoModal()
-{
-    std::lock_guard<std::mutex> g(g_seatLock);
-    g_lastParam = m_param;
-    if (g_seatResult == IDOK)
-        m_seat = g_seat;
-    return g_seatResult;
+int CSeatDlg::DoModal() {
+  std::lock_guard<std::mutex> g(g_seatLock);
+  g_lastParam = m_param;
+  if (g_seatResult == IDOK) m_seat = g_seat;
+  return g_seatResult;
 }
 
-void SeatDlgStandIn::SetAnswer(int result, const std::string& seat)
-{
-    std::lock_guard<std::mutex> g(g_seatLock);
-    g_seatResult = result;
-    g_seat = seat;
+void SeatDlgStandIn::SetAnswer(int result, const std::string& seat) {
+  std::lock_guard<std::mutex> g(g_seatLock);
+  g_seatResult = result;
+  g_seat = seat;
 }
-std::string SeatDlgStandIn::LastParam() { std::lock_guard<std::mutex> g(g_seatLock); return g_lastParam; }
-void SeatDlgStandIn::Reset() { SeatDlgStandIn::SetAnswer(IDCANCEL, ""); std::lock_guard<std::mutex> g(g_seatLock); g_lastParam.clear(); }
+std::string SeatDlgStandIn::LastParam() {
+  std::lock_guard<std::mutex> g(g_seatLock);
+  return g_lastParam;
+}
+void SeatDlgStandIn::Reset() {
+  SeatDlgStandIn::SetAnswer(IDCANCEL, "");
+  std::lock_guard<std::mutex> g(g_seatLock);
+  g_lastParam.clear();
+}

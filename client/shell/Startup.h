@@ -35,5 +35,4 @@ bool IsAcceptedPeerWindow(HWND window, const std::string& peerProgram);
 // Otherwise "vantor2.exe" of the program folder is started hidden with
 // "UPDATE" and not awaited: kStartNormal, or after the "客户端更新程序丢失"
 // message kStartUpdaterMissing when it could not be started.
-int CheckUpdateArgs(const std::string& commandLine, const std::string& programFolder,
-                    const std::string& peerProgram);
+int CheckUpdateArgs(const std::string& commandLine, const std::string& programFolder, const std::string& peerProgram);

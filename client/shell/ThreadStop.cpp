@@ -2,8 +2,7 @@
 
 #include "client/foundation/AppContext.h"
 
-bool StopClientThreads(unsigned)
-{
-    CAppContext::Instance().StopThreads();
-    return true;
+bool StopClientThreads(unsigned) {
+  CAppContext::Instance().StopThreads();
+  return true;
 }

@@ -37,80 +37,76 @@ constexpr int kCustInfoOperFlag = 7;
 // fetches its table itself or reads its cache file).
 const ArrayListMsg* ListOrNone(const ArrayListMsg& list) { return list.size() > 0 ? &list : nullptr; }
 
-int QueryCustInfo(const std::string& userId, CustInfoAnswer& answer, int displayMode)
-{
-    ReqQueryCustInfo req;
-    req.oper_flag = kCustInfoOperFlag;
-    req.acct_no = userId;
-    RspCustInfo rsp;
-    const int outcome = CTradeHandler::Instance().QueryCustInfo(rsp, req, displayMode);
-    if (outcome == 0) {
-        answer.member_no = rsp.member_no;
-        answer.member_id = rsp.member_id;
-        answer.cust_abbr = rsp.cust_abbr;
-        answer.acct_no = rsp.acct_no;
-        answer.cust_id = rsp.cust_id;
-    }
-    return outcome;
+int QueryCustInfo(const std::string& userId, CustInfoAnswer& answer, int displayMode) {
+  ReqQueryCustInfo req;
+  req.oper_flag = kCustInfoOperFlag;
+  req.acct_no = userId;
+  RspCustInfo rsp;
+  const int outcome = CTradeHandler::Instance().QueryCustInfo(rsp, req, displayMode);
+  if (outcome == 0) {
+    answer.member_no = rsp.member_no;
+    answer.member_id = rsp.member_id;
+    answer.cust_abbr = rsp.cust_abbr;
+    answer.acct_no = rsp.acct_no;
+    answer.cust_id = rsp.cust_id;
+  }
+  return outcome;
 }
 
-void EndThreadBase(CThreadBase& thread)
-{
-    thread.EndThread();
-    thread.WaitFor(kThreadJoinMs);
+void EndThreadBase(CThreadBase& thread) {
+  thread.EndThread();
+  thread.WaitFor(kThreadJoinMs);
 }
 
 }  // namespace
 
-void InstallTradeHandlingServices()
-{
-    TradeServiceHooks hooks;
-    hooks.queryCustInfo = &QueryCustInfo;
-    hooks.endWorker = [] {
-        CWorkThreadHandler::Instance().Stop();
-        CSingleton<CVeltraTimerMgrImp>::Instance()->Stop();
-    };
-    hooks.endDelayReq = [] { CDelayReqHandler::Instance().Stop(); };
-    hooks.endSimOrder = [] { EndThreadBase(COrderHandlerSim::Instance()); };
-    hooks.endSimReceiver = [] { EndThreadBase(CBroadcastReciver::Instance()); };
-    hooks.queueWorkerAction = [](const ActionPara& action) { CWorkThreadHandler::Instance().AddAction(action); };
-    InstallTradeServices(hooks);
+void InstallTradeHandlingServices() {
+  TradeServiceHooks hooks;
+  hooks.queryCustInfo = &QueryCustInfo;
+  hooks.endWorker = [] {
+    CWorkThreadHandler::Instance().Stop();
+    CSingleton<CVeltraTimerMgrImp>::Instance()->Stop();
+  };
+  hooks.endDelayReq = [] { CDelayReqHandler::Instance().Stop(); };
+  hooks.endSimOrder = [] { EndThreadBase(COrderHandlerSim::Instance()); };
+  hooks.endSimReceiver = [] { EndThreadBase(CBroadcastReciver::Instance()); };
+  hooks.queueWorkerAction = [](const ActionPara& action) { CWorkThreadHandler::Instance().AddAction(action); };
+  InstallTradeServices(hooks);
 }
 
-void CTradeHandler::InitAfterLogin(const RspLogin& login)
-{
-    InstallTradeHandlingServices();
-    CCodeTableMgr::Instance().Load(ListOrNone(login.alm_code_table_list));
-    CVarietyMgr::GetInstance().Load(ListOrNone(login.alm_variety_list));
-    LoadSubstituteVarieties();
-    CInstMgr::Instance().Load(ListOrNone(login.alm_prod_code_list));
-    CInstListMgr::Instance().Reload();
-    CSGEFareMgr::Instance().LoadFareRates();
+void CTradeHandler::InitAfterLogin(const RspLogin& login) {
+  InstallTradeHandlingServices();
+  CCodeTableMgr::Instance().Load(ListOrNone(login.alm_code_table_list));
+  CVarietyMgr::GetInstance().Load(ListOrNone(login.alm_variety_list));
+  LoadSubstituteVarieties();
+  CInstMgr::Instance().Load(ListOrNone(login.alm_prod_code_list));
+  CInstListMgr::Instance().Reload();
+  CSGEFareMgr::Instance().LoadFareRates();
 
-    CVeltraTimerMgrImp* timers = CSingleton<CVeltraTimerMgrImp>::Instance();
-    timers->Init(kTimerTickSeconds);
-    timers->Start();
+  CVeltraTimerMgrImp* timers = CSingleton<CVeltraTimerMgrImp>::Instance();
+  timers->Init(kTimerTickSeconds);
+  timers->Start();
 
-    CAppContext::Instance().SetDeliveryQuota(login.alm_delivery_quota);
-    CPreOrderMgr::Instance().Start();
-    // The stop settings and today's tipped matches of an earlier run: without
-    // them a restart would leave new positions unprotected and tip again.
-    CStopPLMgr::Instance().LoadSettings();
-    CHisMatchNo::Instance().LoadHistory();
-    CMenuMgr::GetInstance().Initialize(login.alm_menu_info);
-    CQueryModeMgr::GetInstance().Load(login.alm_query_list);
-    CStorInfoMgr::GetInstance().Reload();
-    CCityInfoMgr::Instance().Load(&login.alm_city_code_list);
+  CAppContext::Instance().SetDeliveryQuota(login.alm_delivery_quota);
+  CPreOrderMgr::Instance().Start();
+  // The stop settings and today's tipped matches of an earlier run: without
+  // them a restart would leave new positions unprotected and tip again.
+  CStopPLMgr::Instance().LoadSettings();
+  CHisMatchNo::Instance().LoadHistory();
+  CMenuMgr::GetInstance().Initialize(login.alm_menu_info);
+  CQueryModeMgr::GetInstance().Load(login.alm_query_list);
+  CStorInfoMgr::GetInstance().Reload();
+  CCityInfoMgr::Instance().Load(&login.alm_city_code_list);
 
-    // Simulated order notices reach the same handlers as broadcasts.
-    CSimulator::SetSink([](const SimBroadcast& b) { CBroadcastHandler::Instance().DispatchSimulated(b); });
-    CBroadcastHandler::Instance().Regist();
-    std::string error;
-    CCommHandler::Instance().SubscribeYC(error);
+  // Simulated order notices reach the same handlers as broadcasts.
+  CSimulator::SetSink([](const SimBroadcast& b) { CBroadcastHandler::Instance().DispatchSimulated(b); });
+  CBroadcastHandler::Instance().Regist();
+  std::string error;
+  CCommHandler::Instance().SubscribeYC(error);
 
-    InitSerialSeed();
-    CDelayReqHandler::Instance().Start(kDelayReqMs);
-    CDelayReqHandler::Instance().RequestAllQueries();
-    CWorkThreadHandler::Instance().BeginThread();
-    CBroadcastReciver::Instance().BeginThread();
+  InitSerialSeed();
+  CDelayReqHandler::Instance().Start(kDelayReqMs);
+  CDelayReqHandler::Instance().RequestAllQueries();
+  CWorkThreadHandler::Instance().BeginThread();
+  CBroadcastReciver::Instance().BeginThread();
 }

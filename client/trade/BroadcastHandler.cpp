@@ -33,309 +33,319 @@ constexpr int kMatchTipKind = 8;
 constexpr int kOrderErrorTipKind = 1;
 
 // The trade type of a notice: the direction of "buyOrSell" and the kind.
-TradeType NoticeTradeType(const CBroadcastPacket& packet, int tradeKind)
-{
-    TradeType type;
-    type.Set(BsCodeToBs(packet.GetFieldValue("buyOrSell")), tradeKind);
-    return type;
+TradeType NoticeTradeType(const CBroadcastPacket& packet, int tradeKind) {
+  TradeType type;
+  type.Set(BsCodeToBs(packet.GetFieldValue("buyOrSell")), tradeKind);
+  return type;
 }
-
 
 }  // namespace
 
-CBroadcastHandler& CBroadcastHandler::Instance()
-{
-    static CBroadcastHandler handler;
-    return handler;
+CBroadcastHandler& CBroadcastHandler::Instance() {
+  static CBroadcastHandler handler;
+  return handler;
 }
 
-void CBroadcastHandler::OnRevPacket(const std::string packet)
-{
-    if (packet.empty())
-        return;
-    CBroadcastPacket decoded;
-    decoded.Decode(packet);
-    RouteBroadcast(
-        decoded.GetCmdID(), MaskPacketText(packet), CConfigMgr::Instance().GetTraceMask(),
-        [this, &decoded](BroadcastOp op) { Dispatch(op, decoded); },
-        [](const std::string& line) { CMyLog::Instance().Log(kDispatchSource, __LINE__, 1, 0, "%s", line.c_str()); });
+void CBroadcastHandler::OnRevPacket(const std::string packet) {
+  if (packet.empty()) return;
+  CBroadcastPacket decoded;
+  decoded.Decode(packet);
+  RouteBroadcast(
+      decoded.GetCmdID(), MaskPacketText(packet), CConfigMgr::Instance().GetTraceMask(),
+      [this, &decoded](BroadcastOp op) { Dispatch(op, decoded); },
+      [](const std::string& line) { CMyLog::Instance().Log(kDispatchSource, __LINE__, 1, 0, "%s", line.c_str()); });
 }
 
-void CBroadcastHandler::Dispatch(BroadcastOp op, const CBroadcastPacket& packet)
-{
-    switch (op) {
+void CBroadcastHandler::Dispatch(BroadcastOp op, const CBroadcastPacket& packet) {
+  switch (op) {
     case BroadcastOp::onSpotQuotation:
     case BroadcastOp::onForwardQuotation:
-    case BroadcastOp::onDeferQuotation: onQuotation(packet); break;
-    case BroadcastOp::onDeferDeliveryQuotation: onDeferDeliveryQuotation(packet); break;
-    case BroadcastOp::onSpotOrder: onSpotOrder(packet); break;
-    case BroadcastOp::onDeferOrder: onDeferOrder(packet); break;
-    case BroadcastOp::onDeferDeliveryAppOrder: onDeferDeliveryAppOrder(packet); break;
-    case BroadcastOp::onMiddleAppOrder: onMiddleAppOrder(packet); break;
-    case BroadcastOp::onForwardOrder: onForwardOrder(packet); break;
-    case BroadcastOp::onSpotOrderCancel: onSpotOrderCancel(packet); break;
-    case BroadcastOp::onDeferOrderCancel: onDeferOrderCancel(packet); break;
-    case BroadcastOp::onForwardOrderCancel: onForwardOrderCancel(packet); break;
-    case BroadcastOp::onDeferDeliveryAppOrderCancel: onDeferDeliveryAppOrderCancel(packet); break;
-    case BroadcastOp::onMiddleAppOrderCancel: onMiddleAppOrderCancel(packet); break;
-    case BroadcastOp::onSpotMatch: onSpotMatch(packet); break;
-    case BroadcastOp::onForwardMatch: onForwardMatch(packet); break;
-    case BroadcastOp::onDeferMatch: onDeferMatch(packet); break;
-    case BroadcastOp::onDeferDeliveryAppMatch: onDeferDeliveryAppMatch(packet); break;
+    case BroadcastOp::onDeferQuotation:
+      onQuotation(packet);
+      break;
+    case BroadcastOp::onDeferDeliveryQuotation:
+      onDeferDeliveryQuotation(packet);
+      break;
+    case BroadcastOp::onSpotOrder:
+      onSpotOrder(packet);
+      break;
+    case BroadcastOp::onDeferOrder:
+      onDeferOrder(packet);
+      break;
+    case BroadcastOp::onDeferDeliveryAppOrder:
+      onDeferDeliveryAppOrder(packet);
+      break;
+    case BroadcastOp::onMiddleAppOrder:
+      onMiddleAppOrder(packet);
+      break;
+    case BroadcastOp::onForwardOrder:
+      onForwardOrder(packet);
+      break;
+    case BroadcastOp::onSpotOrderCancel:
+      onSpotOrderCancel(packet);
+      break;
+    case BroadcastOp::onDeferOrderCancel:
+      onDeferOrderCancel(packet);
+      break;
+    case BroadcastOp::onForwardOrderCancel:
+      onForwardOrderCancel(packet);
+      break;
+    case BroadcastOp::onDeferDeliveryAppOrderCancel:
+      onDeferDeliveryAppOrderCancel(packet);
+      break;
+    case BroadcastOp::onMiddleAppOrderCancel:
+      onMiddleAppOrderCancel(packet);
+      break;
+    case BroadcastOp::onSpotMatch:
+      onSpotMatch(packet);
+      break;
+    case BroadcastOp::onForwardMatch:
+      onForwardMatch(packet);
+      break;
+    case BroadcastOp::onDeferMatch:
+      onDeferMatch(packet);
+      break;
+    case BroadcastOp::onDeferDeliveryAppMatch:
+      onDeferDeliveryAppMatch(packet);
+      break;
     case BroadcastOp::onSpotInstStateUpdate:
     case BroadcastOp::onForwardInstStateUpdate:
-    case BroadcastOp::onDeferInstStateUpdate: onInstStateUpdate(packet); break;
-    case BroadcastOp::onSysInit: onSysInit(packet); break;
-    case BroadcastOp::onForceLogout: onForceLogout(packet); break;
-    case BroadcastOp::onSysStatChange: onSysStatChange(packet); break;
-    case BroadcastOp::onCustRiskDegreeChange: onCustRiskDegreeChange(packet); break;
-    case BroadcastOp::onConState: onConState(packet); break;
-    case BroadcastOp::onWindVane: onWindVane(packet); break;
-    }
+    case BroadcastOp::onDeferInstStateUpdate:
+      onInstStateUpdate(packet);
+      break;
+    case BroadcastOp::onSysInit:
+      onSysInit(packet);
+      break;
+    case BroadcastOp::onForceLogout:
+      onForceLogout(packet);
+      break;
+    case BroadcastOp::onSysStatChange:
+      onSysStatChange(packet);
+      break;
+    case BroadcastOp::onCustRiskDegreeChange:
+      onCustRiskDegreeChange(packet);
+      break;
+    case BroadcastOp::onConState:
+      onConState(packet);
+      break;
+    case BroadcastOp::onWindVane:
+      onWindVane(packet);
+      break;
+  }
 }
 
-void CBroadcastHandler::DispatchSimulated(const SimBroadcast& broadcast)
-{
-    CBroadcastPacket packet;
-    for (const auto& field : broadcast.fields)
-        packet.SetField(field.first, field.second);
-    Dispatch(broadcast.handler, packet);
+void CBroadcastHandler::DispatchSimulated(const SimBroadcast& broadcast) {
+  CBroadcastPacket packet;
+  for (const auto& field : broadcast.fields) packet.SetField(field.first, field.second);
+  Dispatch(broadcast.handler, packet);
 }
 
-void CBroadcastHandler::AddLocalOrderNo(const std::string& localOrderNo)
-{
-    CVeltraGuard guard(m_orderNoLock);
-    if (std::find(m_localOrderNos.begin(), m_localOrderNos.end(), localOrderNo) == m_localOrderNos.end())
-        m_localOrderNos.push_back(localOrderNo);
+void CBroadcastHandler::AddLocalOrderNo(const std::string& localOrderNo) {
+  CVeltraGuard guard(m_orderNoLock);
+  if (std::find(m_localOrderNos.begin(), m_localOrderNos.end(), localOrderNo) == m_localOrderNos.end())
+    m_localOrderNos.push_back(localOrderNo);
 }
 
-bool CBroadcastHandler::HasLocalOrderNo(const std::string& localOrderNo, bool erase)
-{
-    CVeltraGuard guard(m_orderNoLock);
-    const auto it = std::find(m_localOrderNos.begin(), m_localOrderNos.end(), localOrderNo);
-    if (it == m_localOrderNos.end())
-        return false;
-    if (erase)
-        m_localOrderNos.erase(it);
-    return true;
+bool CBroadcastHandler::HasLocalOrderNo(const std::string& localOrderNo, bool erase) {
+  CVeltraGuard guard(m_orderNoLock);
+  const auto it = std::find(m_localOrderNos.begin(), m_localOrderNos.end(), localOrderNo);
+  if (it == m_localOrderNos.end()) return false;
+  if (erase) m_localOrderNos.erase(it);
+  return true;
 }
 
 // ---- quotes and instrument states --------------------------------------------
 
 void CBroadcastHandler::onQuotation(const CBroadcastPacket& packet) { CQuoteCache::Instance().HandleQuotation(packet); }
 
-void CBroadcastHandler::onDeferDeliveryQuotation(const CBroadcastPacket& packet)
-{
-    DeliveryQuoteLots lots;
-    ParseDeliveryQuoteLots(lots, packet);
-    CQuoteCache::Instance().HandleDeliveryQuote(lots);
+void CBroadcastHandler::onDeferDeliveryQuotation(const CBroadcastPacket& packet) {
+  DeliveryQuoteLots lots;
+  ParseDeliveryQuoteLots(lots, packet);
+  CQuoteCache::Instance().HandleDeliveryQuote(lots);
 }
 
-void CBroadcastHandler::onInstStateUpdate(const CBroadcastPacket& packet)
-{
-    // The first state broadcast of the process gives the login's caches a
-    // moment; later ones do not wait.
-    if (m_stateEntered.exchange(1) == 0 && m_firstStatePauseMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_firstStatePauseMs));
-    InstStateInfo state;
-    ParseInstState(state, packet);
-    CQuoteCache::Instance().HandleInstState(state);
-    CPreOrderMgr::Instance().HandleRevInstStateUpdate(state.instID, state.tradeState);
+void CBroadcastHandler::onInstStateUpdate(const CBroadcastPacket& packet) {
+  // The first state broadcast of the process gives the login's caches a
+  // moment; later ones do not wait.
+  if (m_stateEntered.exchange(1) == 0 && m_firstStatePauseMs > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_firstStatePauseMs));
+  InstStateInfo state;
+  ParseInstState(state, packet);
+  CQuoteCache::Instance().HandleInstState(state);
+  CPreOrderMgr::Instance().HandleRevInstStateUpdate(state.instID, state.tradeState);
 }
 
 // ---- orders ----------------------------------------------------------------------
 
-void CBroadcastHandler::HandleOrder(const CBroadcastPacket& packet, int tradeKind)
-{
-    OrderRecord order;
-    order.tradeType = NoticeTradeType(packet, tradeKind);
-    ParseOrder(order, packet);
-    COrderHandler& book = COrderHandler::Instance();
-    if (!book.ShouldApplyOrderUpdate(order.localOrderNo, order.status))
-        return;
-    book.AddOrUpdateOrder(order);
-    CDelayReqHandler::Instance().RequestAfterOrder(order.tradeType);
-    if (order.status == kFailedStatus)
-        ShowOrderErrorTip(order);
+void CBroadcastHandler::HandleOrder(const CBroadcastPacket& packet, int tradeKind) {
+  OrderRecord order;
+  order.tradeType = NoticeTradeType(packet, tradeKind);
+  ParseOrder(order, packet);
+  COrderHandler& book = COrderHandler::Instance();
+  if (!book.ShouldApplyOrderUpdate(order.localOrderNo, order.status)) return;
+  book.AddOrUpdateOrder(order);
+  CDelayReqHandler::Instance().RequestAfterOrder(order.tradeType);
+  if (order.status == kFailedStatus) ShowOrderErrorTip(order);
 }
 
 void CBroadcastHandler::onSpotOrder(const CBroadcastPacket& packet) { HandleOrder(packet, 1); }
 void CBroadcastHandler::onForwardOrder(const CBroadcastPacket& packet) { HandleOrder(packet, 2); }
-void CBroadcastHandler::onDeferOrder(const CBroadcastPacket& packet)
-{
-    HandleOrder(packet, OffsetFlagToKind(packet.GetFieldValue("offSetFlag")));
+void CBroadcastHandler::onDeferOrder(const CBroadcastPacket& packet) {
+  HandleOrder(packet, OffsetFlagToKind(packet.GetFieldValue("offSetFlag")));
 }
 void CBroadcastHandler::onDeferDeliveryAppOrder(const CBroadcastPacket& packet) { HandleOrder(packet, 8); }
 void CBroadcastHandler::onMiddleAppOrder(const CBroadcastPacket& packet) { HandleOrder(packet, 9); }
 
-void CBroadcastHandler::ShowOrderErrorTip(const OrderRecord& order)
-{
-    PromptMsg tip;
-    tip.kind = kOrderErrorTipKind;
-    tip.title = "报单错误提示！";
-    tip.popup = 1;
-    tip.body = "本地报单号：" + order.localOrderNo + "\r\n" + FormatOrderConfirm(order) + "提示信息：" + order.rspMsg +
-               "\r\n";
-    CAppContext::Instance().AddPrompt(tip);
+void CBroadcastHandler::ShowOrderErrorTip(const OrderRecord& order) {
+  PromptMsg tip;
+  tip.kind = kOrderErrorTipKind;
+  tip.title = "报单错误提示！";
+  tip.popup = 1;
+  tip.body =
+      "本地报单号：" + order.localOrderNo + "\r\n" + FormatOrderConfirm(order) + "提示信息：" + order.rspMsg + "\r\n";
+  CAppContext::Instance().AddPrompt(tip);
 }
 
 // ---- cancellations ----------------------------------------------------------------
 
-void CBroadcastHandler::HandleCancel(const CBroadcastPacket& packet, int tradeKind)
-{
-    OrderCancelRecord cancel;
-    ParseCancel(cancel, packet);
-    COrderHandler& book = COrderHandler::Instance();
-    if (!book.HasOrder(cancel.localOrderNo)) {
-        // A cancellation of an order this client does not hold is its first
-        // notice: the order is listed with the notice's status.
-        OrderRecord order;
-        order.tradeType = NoticeTradeType(packet, tradeKind);
-        ParseOrder(order, packet);
-        book.AddOrUpdateOrder(order);
-        return;
-    }
-    if (!book.ShouldApplyOrderUpdate(cancel.localOrderNo, cancel.status))
-        return;
-    CDelayReqHandler::Instance().RequestAfterCancel(cancel);
-    book.CancelOrder(cancel);
+void CBroadcastHandler::HandleCancel(const CBroadcastPacket& packet, int tradeKind) {
+  OrderCancelRecord cancel;
+  ParseCancel(cancel, packet);
+  COrderHandler& book = COrderHandler::Instance();
+  if (!book.HasOrder(cancel.localOrderNo)) {
+    // A cancellation of an order this client does not hold is its first
+    // notice: the order is listed with the notice's status.
+    OrderRecord order;
+    order.tradeType = NoticeTradeType(packet, tradeKind);
+    ParseOrder(order, packet);
+    book.AddOrUpdateOrder(order);
+    return;
+  }
+  if (!book.ShouldApplyOrderUpdate(cancel.localOrderNo, cancel.status)) return;
+  CDelayReqHandler::Instance().RequestAfterCancel(cancel);
+  book.CancelOrder(cancel);
 }
 
 void CBroadcastHandler::onSpotOrderCancel(const CBroadcastPacket& packet) { HandleCancel(packet, 1); }
 void CBroadcastHandler::onForwardOrderCancel(const CBroadcastPacket& packet) { HandleCancel(packet, 2); }
-void CBroadcastHandler::onDeferOrderCancel(const CBroadcastPacket& packet)
-{
-    HandleCancel(packet, OffsetFlagToKind(packet.GetFieldValue("offSetFlag")));
+void CBroadcastHandler::onDeferOrderCancel(const CBroadcastPacket& packet) {
+  HandleCancel(packet, OffsetFlagToKind(packet.GetFieldValue("offSetFlag")));
 }
 void CBroadcastHandler::onDeferDeliveryAppOrderCancel(const CBroadcastPacket& packet) { HandleCancel(packet, 8); }
 void CBroadcastHandler::onMiddleAppOrderCancel(const CBroadcastPacket& packet) { HandleCancel(packet, 9); }
 
 // ---- matches ----------------------------------------------------------------------
 
-void CBroadcastHandler::HandleMatch(const CBroadcastPacket& packet, int tradeKind, bool useHistory,
-                                    bool opensStops)
-{
-    MatchRecord match;
-    match.tradeType = NoticeTradeType(packet, tradeKind);
-    ParseMatch(match, packet);
-    COrderHandler& book = COrderHandler::Instance();
-    if (book.HasMatch(match.matchNo, match.orderNo))
-        return;  // a repeated notice: no second re-query, tip or sound
-    CDelayReqHandler::Instance().RequestAfterMatch(match.tradeType);
-    book.AddMatch(match);
-    if (opensStops && match.tradeType.kind == 3 && HasLocalOrderNo(match.localOrderNo))
-        CStopPLMgr::Instance().HandleOpenPosiMatch(match);
-    const CConfigMgr& config = CConfigMgr::Instance();
-    if (config.m_TipsAndFeedBackDealSucceed != 0 && HasLocalOrderNo(match.localOrderNo) &&
-        (!useHistory || !CHisMatchNo::Instance().IsHisMatchFlow(match)))
-        ShowMatchTip(match);
-    CAppContext::Instance().PlayFeedbackSound(config.m_TipsAndFeedBackDealSucceedSoundFile);
+void CBroadcastHandler::HandleMatch(const CBroadcastPacket& packet, int tradeKind, bool useHistory, bool opensStops) {
+  MatchRecord match;
+  match.tradeType = NoticeTradeType(packet, tradeKind);
+  ParseMatch(match, packet);
+  COrderHandler& book = COrderHandler::Instance();
+  if (book.HasMatch(match.matchNo, match.orderNo)) return;  // a repeated notice: no second re-query, tip or sound
+  CDelayReqHandler::Instance().RequestAfterMatch(match.tradeType);
+  book.AddMatch(match);
+  if (opensStops && match.tradeType.kind == 3 && HasLocalOrderNo(match.localOrderNo))
+    CStopPLMgr::Instance().HandleOpenPosiMatch(match);
+  const CConfigMgr& config = CConfigMgr::Instance();
+  if (config.m_TipsAndFeedBackDealSucceed != 0 && HasLocalOrderNo(match.localOrderNo) &&
+      (!useHistory || !CHisMatchNo::Instance().IsHisMatchFlow(match)))
+    ShowMatchTip(match);
+  CAppContext::Instance().PlayFeedbackSound(config.m_TipsAndFeedBackDealSucceedSoundFile);
 }
 
 void CBroadcastHandler::onSpotMatch(const CBroadcastPacket& packet) { HandleMatch(packet, 1, false, false); }
 void CBroadcastHandler::onForwardMatch(const CBroadcastPacket& packet) { HandleMatch(packet, 2, true, false); }
-void CBroadcastHandler::onDeferMatch(const CBroadcastPacket& packet)
-{
-    HandleMatch(packet, OffsetFlagToKind(packet.GetFieldValue("offsetFlag")), true, true);
+void CBroadcastHandler::onDeferMatch(const CBroadcastPacket& packet) {
+  HandleMatch(packet, OffsetFlagToKind(packet.GetFieldValue("offsetFlag")), true, true);
 }
-void CBroadcastHandler::onDeferDeliveryAppMatch(const CBroadcastPacket& packet)
-{
-    HandleMatch(packet, MiddleFlagToKind(packet.GetFieldValue("middleFlag")), true, false);
+void CBroadcastHandler::onDeferDeliveryAppMatch(const CBroadcastPacket& packet) {
+  HandleMatch(packet, MiddleFlagToKind(packet.GetFieldValue("middleFlag")), true, false);
 }
 
-void CBroadcastHandler::ShowMatchTip(const MatchRecord& match)
-{
-    CLanguageMgr& language = CLanguageMgr::Instance();
-    const CustomTexts& custom = language.Custom;
-    const std::string colon = language.GetColon();
-    char body[1024];
-    std::snprintf(body, sizeof body, "%s%s%s\r\n %s%s%s\r\n %s%s%s\r\n%s%s%s\r\n%s%s%d\r\n",
-                  TextOrDefault(custom.OrderNo, "报单号").c_str(), colon.c_str(), match.orderNo.c_str(),
-                  TextOrDefault(custom.Inst, "合约代码").c_str(), colon.c_str(), match.key.instId.c_str(),
-                  TextOrDefault(custom.TradeType, "交易方式").c_str(), colon.c_str(),
-                  GetTradeTypeName(match.tradeType).c_str(), TextOrDefault(custom.Price, "价格").c_str(), colon.c_str(),
-                  FormatInstPrice(match.price, match.key.instId).c_str(), TextOrDefault(custom.Hand, "手数").c_str(),
-                  colon.c_str(), match.amount);
-    PromptMsg tip;
-    tip.kind = kMatchTipKind;
-    tip.title = "挂单成交";
-    tip.popup = 1;
-    tip.body = body;
-    CAppContext::Instance().AddPrompt(tip);
+void CBroadcastHandler::ShowMatchTip(const MatchRecord& match) {
+  CLanguageMgr& language = CLanguageMgr::Instance();
+  const CustomTexts& custom = language.Custom;
+  const std::string colon = language.GetColon();
+  char body[1024];
+  std::snprintf(body, sizeof body, "%s%s%s\r\n %s%s%s\r\n %s%s%s\r\n%s%s%s\r\n%s%s%d\r\n",
+                TextOrDefault(custom.OrderNo, "报单号").c_str(), colon.c_str(), match.orderNo.c_str(),
+                TextOrDefault(custom.Inst, "合约代码").c_str(), colon.c_str(), match.key.instId.c_str(),
+                TextOrDefault(custom.TradeType, "交易方式").c_str(), colon.c_str(),
+                GetTradeTypeName(match.tradeType).c_str(), TextOrDefault(custom.Price, "价格").c_str(), colon.c_str(),
+                FormatInstPrice(match.price, match.key.instId).c_str(), TextOrDefault(custom.Hand, "手数").c_str(),
+                colon.c_str(), match.amount);
+  PromptMsg tip;
+  tip.kind = kMatchTipKind;
+  tip.title = "挂单成交";
+  tip.popup = 1;
+  tip.body = body;
+  CAppContext::Instance().AddPrompt(tip);
 }
 
 // ---- system notices ---------------------------------------------------------------
 
-void CBroadcastHandler::onSysInit(const CBroadcastPacket& packet)
-{
-    SysInitInfo info;
-    ParseSysInit(info, packet);
-    CAppContext& context = CAppContext::Instance();
-    context.SetExchDate(info.new_exch_date);
-    context.SetLastExchDate(info.old_exch_date);
-    CHisMatchNo::Instance().Reset();
-    COrderHandler::Instance().Clear();
-    CPreOrderMgr::Instance().ClearSavedPreOrders();
-    CMsgNotifyMgr::Instance().Notify(kSysInitGroup, kSysInitMsg, 1, 0, true);
+void CBroadcastHandler::onSysInit(const CBroadcastPacket& packet) {
+  SysInitInfo info;
+  ParseSysInit(info, packet);
+  CAppContext& context = CAppContext::Instance();
+  context.SetExchDate(info.new_exch_date);
+  context.SetLastExchDate(info.old_exch_date);
+  CHisMatchNo::Instance().Reset();
+  COrderHandler::Instance().Clear();
+  CPreOrderMgr::Instance().ClearSavedPreOrders();
+  CMsgNotifyMgr::Instance().Notify(kSysInitGroup, kSysInitMsg, 1, 0, true);
 }
 
-void CBroadcastHandler::onForceLogout(const CBroadcastPacket& packet)
-{
-    ForceLogoutInfo info;
-    ParseForceLogout(info, packet);
-    CMyLog::Instance().Log("CBroadcastHandler::onForceLogout", __LINE__, 1, 0, "接收强退广播：%s %s", "******",
-                           info.hint_msg.c_str());
-    // Only a notice for this client's own session ends it.
-    const std::string session = CAppContext::Instance().GetSessionId();
-    if (!info.session_id.empty() && info.session_id != session) {
-        CMyLog::Instance().Log("CBroadcastHandler::onForceLogout", __LINE__, 1, 0, "强退广播不是本会话的，不予处理");
-        return;
-    }
-    CMsgNotifyMgr::Instance().NotifyCopy(kForceLogoutGroup, kForceLogoutMsg, info);
+void CBroadcastHandler::onForceLogout(const CBroadcastPacket& packet) {
+  ForceLogoutInfo info;
+  ParseForceLogout(info, packet);
+  CMyLog::Instance().Log("CBroadcastHandler::onForceLogout", __LINE__, 1, 0, "接收强退广播：%s %s", "******",
+                         info.hint_msg.c_str());
+  // Only a notice for this client's own session ends it.
+  const std::string session = CAppContext::Instance().GetSessionId();
+  if (!info.session_id.empty() && info.session_id != session) {
+    CMyLog::Instance().Log("CBroadcastHandler::onForceLogout", __LINE__, 1, 0, "强退广播不是本会话的，不予处理");
+    return;
+  }
+  CMsgNotifyMgr::Instance().NotifyCopy(kForceLogoutGroup, kForceLogoutMsg, info);
 }
 
-void CBroadcastHandler::onSysStatChange(const CBroadcastPacket& packet)
-{
-    SysStatInfo info;
-    ParseSysStat(info, packet);
-    CAppContext& context = CAppContext::Instance();
-    context.SetStoredText(info.m_sys_stat);
-    context.SetExchDate(info.exch_date);
-    CMsgNotifyMgr::Instance().Notify(kSysStateGroup, kSysStateMsg, 1, 0, true);
+void CBroadcastHandler::onSysStatChange(const CBroadcastPacket& packet) {
+  SysStatInfo info;
+  ParseSysStat(info, packet);
+  CAppContext& context = CAppContext::Instance();
+  context.SetStoredText(info.m_sys_stat);
+  context.SetExchDate(info.exch_date);
+  CMsgNotifyMgr::Instance().Notify(kSysStateGroup, kSysStateMsg, 1, 0, true);
 }
 
-void CBroadcastHandler::onCustRiskDegreeChange(const CBroadcastPacket& packet)
-{
-    RiskDegreeInfo info;
-    ParseRiskDegree(info, packet);
-    if (!info.AcctNos.empty() && info.AcctNos != CAppContext::Instance().GetUserId())
-        return;  // another account's notice
-    CMsgNotifyMgr::Instance().NotifyCopy(kRiskDegreeGroup, kRiskDegreeMsg, info);
+void CBroadcastHandler::onCustRiskDegreeChange(const CBroadcastPacket& packet) {
+  RiskDegreeInfo info;
+  ParseRiskDegree(info, packet);
+  if (!info.AcctNos.empty() && info.AcctNos != CAppContext::Instance().GetUserId()) return;  // another account's notice
+  CMsgNotifyMgr::Instance().NotifyCopy(kRiskDegreeGroup, kRiskDegreeMsg, info);
 }
 
-void CBroadcastHandler::onConState(const CBroadcastPacket& packet)
-{
-    const std::string state = packet.GetFieldValue("con_state");
-    if (!state.empty())
-        CConnectStateMgr::Instance().HandleConnectStateChange(state);
+void CBroadcastHandler::onConState(const CBroadcastPacket& packet) {
+  const std::string state = packet.GetFieldValue("con_state");
+  if (!state.empty()) CConnectStateMgr::Instance().HandleConnectStateChange(state);
 }
 
-void CBroadcastHandler::onWindVane(const CBroadcastPacket& packet)
-{
-    PosiStatInfo info;
-    info.Parse(packet);
-    WindVaneRecord stored;
-    stored.prod_code = info.prod_code;
-    stored.memo = info.memo;
-    stored.moreStorPer = info.moreStorPer;
-    stored.openMoreStorAvg = info.openMoreStorAvg;
-    stored.haveMoreSotrAvg = info.haveMoreStorAvg;
-    stored.haveMoreStorPer = info.haveMoreStorPer;
-    stored.nullStorPer = info.nullStorPer;
-    stored.openNullStorAvg = info.openNullStorAvg;
-    stored.haveNullStorAvg = info.haveNullStorAvg;
-    stored.haveNullStorPer = info.haveNullStorPer;
-    stored.lookPer = info.lookPer;
-    CPosiStatMgr::Instance().Update(stored);
-    CMsgNotifyMgr::Instance().NotifyCopy(kPosiStatGroup, kPosiStatMsg, info);
+void CBroadcastHandler::onWindVane(const CBroadcastPacket& packet) {
+  PosiStatInfo info;
+  info.Parse(packet);
+  WindVaneRecord stored;
+  stored.prod_code = info.prod_code;
+  stored.memo = info.memo;
+  stored.moreStorPer = info.moreStorPer;
+  stored.openMoreStorAvg = info.openMoreStorAvg;
+  stored.haveMoreSotrAvg = info.haveMoreStorAvg;
+  stored.haveMoreStorPer = info.haveMoreStorPer;
+  stored.nullStorPer = info.nullStorPer;
+  stored.openNullStorAvg = info.openNullStorAvg;
+  stored.haveNullStorAvg = info.haveNullStorAvg;
+  stored.haveNullStorPer = info.haveNullStorPer;
+  stored.lookPer = info.lookPer;
+  CPosiStatMgr::Instance().Update(stored);
+  CMsgNotifyMgr::Instance().NotifyCopy(kPosiStatGroup, kPosiStatMsg, info);
 }

@@ -26,73 +26,73 @@
 struct SimBroadcast;
 
 class CBroadcastHandler : public CNexloBroadcast {
-public:
-    // Notification groups and messages of the broadcasts handled here.
-    static constexpr int kSysStateGroup = 30;
-    static constexpr UINT kSysStateMsg = 3067;
-    static constexpr int kSysInitGroup = 32;
-    static constexpr UINT kSysInitMsg = 3070;
-    static constexpr int kForceLogoutGroup = 33;
-    static constexpr UINT kForceLogoutMsg = 3071;
-    static constexpr int kRiskDegreeGroup = 60;
-    static constexpr UINT kRiskDegreeMsg = 3152;
-    static constexpr int kPosiStatGroup = 62;
-    static constexpr UINT kPosiStatMsg = 3157;
+ public:
+  // Notification groups and messages of the broadcasts handled here.
+  static constexpr int kSysStateGroup = 30;
+  static constexpr UINT kSysStateMsg = 3067;
+  static constexpr int kSysInitGroup = 32;
+  static constexpr UINT kSysInitMsg = 3070;
+  static constexpr int kForceLogoutGroup = 33;
+  static constexpr UINT kForceLogoutMsg = 3071;
+  static constexpr int kRiskDegreeGroup = 60;
+  static constexpr UINT kRiskDegreeMsg = 3152;
+  static constexpr int kPosiStatGroup = 62;
+  static constexpr UINT kPosiStatMsg = 3157;
 
-    static CBroadcastHandler& Instance();
+  static CBroadcastHandler& Instance();
 
-    // One broadcast text as the library received it.
-    void OnRevPacket(const std::string packet) override;
-    // Runs the handler of a command row on a decoded packet.
-    void Dispatch(BroadcastOp op, const CBroadcastPacket& packet);
-    // A broadcast the simulated order path built (the simulator's sink).
-    void DispatchSimulated(const SimBroadcast& broadcast);
+  // One broadcast text as the library received it.
+  void OnRevPacket(const std::string packet) override;
+  // Runs the handler of a command row on a decoded packet.
+  void Dispatch(BroadcastOp op, const CBroadcastPacket& packet);
+  // A broadcast the simulated order path built (the simulator's sink).
+  void DispatchSimulated(const SimBroadcast& broadcast);
 
-    // The local order numbers of this login's orders.
-    void AddLocalOrderNo(const std::string& localOrderNo);
-    bool HasLocalOrderNo(const std::string& localOrderNo, bool erase = false);
+  // The local order numbers of this login's orders.
+  void AddLocalOrderNo(const std::string& localOrderNo);
+  bool HasLocalOrderNo(const std::string& localOrderNo, bool erase = false);
 
-    // The handlers of the command table (the simulator calls the order,
-    // cancellation and match handlers directly).
-    void onQuotation(const CBroadcastPacket& packet);
-    void onDeferDeliveryQuotation(const CBroadcastPacket& packet);
-    void onInstStateUpdate(const CBroadcastPacket& packet);
-    void onSpotOrder(const CBroadcastPacket& packet);
-    void onForwardOrder(const CBroadcastPacket& packet);
-    void onDeferOrder(const CBroadcastPacket& packet);
-    void onDeferDeliveryAppOrder(const CBroadcastPacket& packet);
-    void onMiddleAppOrder(const CBroadcastPacket& packet);
-    void onSpotOrderCancel(const CBroadcastPacket& packet);
-    void onForwardOrderCancel(const CBroadcastPacket& packet);
-    void onDeferOrderCancel(const CBroadcastPacket& packet);
-    void onDeferDeliveryAppOrderCancel(const CBroadcastPacket& packet);
-    void onMiddleAppOrderCancel(const CBroadcastPacket& packet);
-    void onSpotMatch(const CBroadcastPacket& packet);
-    void onForwardMatch(const CBroadcastPacket& packet);
-    void onDeferMatch(const CBroadcastPacket& packet);
-    void onDeferDeliveryAppMatch(const CBroadcastPacket& packet);
-    void onSysInit(const CBroadcastPacket& packet);
-    void onForceLogout(const CBroadcastPacket& packet);
-    void onSysStatChange(const CBroadcastPacket& packet);
-    void onCustRiskDegreeChange(const CBroadcastPacket& packet);
-    void onConState(const CBroadcastPacket& packet);
-    void onWindVane(const CBroadcastPacket& packet);
+  // The handlers of the command table (the simulator calls the order,
+  // cancellation and match handlers directly).
+  void onQuotation(const CBroadcastPacket& packet);
+  void onDeferDeliveryQuotation(const CBroadcastPacket& packet);
+  void onInstStateUpdate(const CBroadcastPacket& packet);
+  void onSpotOrder(const CBroadcastPacket& packet);
+  void onForwardOrder(const CBroadcastPacket& packet);
+  void onDeferOrder(const CBroadcastPacket& packet);
+  void onDeferDeliveryAppOrder(const CBroadcastPacket& packet);
+  void onMiddleAppOrder(const CBroadcastPacket& packet);
+  void onSpotOrderCancel(const CBroadcastPacket& packet);
+  void onForwardOrderCancel(const CBroadcastPacket& packet);
+  void onDeferOrderCancel(const CBroadcastPacket& packet);
+  void onDeferDeliveryAppOrderCancel(const CBroadcastPacket& packet);
+  void onMiddleAppOrderCancel(const CBroadcastPacket& packet);
+  void onSpotMatch(const CBroadcastPacket& packet);
+  void onForwardMatch(const CBroadcastPacket& packet);
+  void onDeferMatch(const CBroadcastPacket& packet);
+  void onDeferDeliveryAppMatch(const CBroadcastPacket& packet);
+  void onSysInit(const CBroadcastPacket& packet);
+  void onForceLogout(const CBroadcastPacket& packet);
+  void onSysStatChange(const CBroadcastPacket& packet);
+  void onCustRiskDegreeChange(const CBroadcastPacket& packet);
+  void onConState(const CBroadcastPacket& packet);
+  void onWindVane(const CBroadcastPacket& packet);
 
-    void ShowMatchTip(const MatchRecord& match);
-    void ShowOrderErrorTip(const OrderRecord& order);
+  void ShowMatchTip(const MatchRecord& match);
+  void ShowOrderErrorTip(const OrderRecord& order);
 
-    // The first instrument-state broadcast of the process waits this long
-    // (tests set 0).
-    void SetFirstStatePause(int ms) { m_firstStatePauseMs = ms; }
+  // The first instrument-state broadcast of the process waits this long
+  // (tests set 0).
+  void SetFirstStatePause(int ms) { m_firstStatePauseMs = ms; }
 
-private:
-    void HandleOrder(const CBroadcastPacket& packet, int tradeKind);
-    void HandleCancel(const CBroadcastPacket& packet, int tradeKind);
-    // `useHistory`: whether a match already tipped today is not tipped again.
-    void HandleMatch(const CBroadcastPacket& packet, int tradeKind, bool useHistory, bool opensStops);
+ private:
+  void HandleOrder(const CBroadcastPacket& packet, int tradeKind);
+  void HandleCancel(const CBroadcastPacket& packet, int tradeKind);
+  // `useHistory`: whether a match already tipped today is not tipped again.
+  void HandleMatch(const CBroadcastPacket& packet, int tradeKind, bool useHistory, bool opensStops);
 
-    CVeltraMutex m_orderNoLock;
-    std::vector<std::string> m_localOrderNos;
-    std::atomic<int> m_stateEntered{0};
-    int m_firstStatePauseMs = 300;
+  CVeltraMutex m_orderNoLock;
+  std::vector<std::string> m_localOrderNos;
+  std::atomic<int> m_stateEntered{0};
+  int m_firstStatePauseMs = 300;
 };

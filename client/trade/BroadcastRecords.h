@@ -9,55 +9,63 @@
 #include "client/messages/TradePacket.h"
 
 struct StateBlock {
-    unsigned char slots[3][16];
-    StateBlock() { std::memset(slots, 0, sizeof(slots)); }
+  unsigned char slots[3][16];
+  StateBlock() { std::memset(slots, 0, sizeof(slots)); }
 };
 
 struct OrderRecord : OrderParam {
-    std::string localOrderNo, orderNo;
-    int remainAmount = 0;
-    std::string status, applyTime, rspMsg;
-    StateBlock state;
+  std::string localOrderNo, orderNo;
+  int remainAmount = 0;
+  std::string status, applyTime, rspMsg;
+  StateBlock state;
 };
 
 struct MatchRecord : OrderParam {
-    std::string localOrderNo, orderNo, matchNo, matchKey, matchTime;
-    StateBlock state;
+  std::string localOrderNo, orderNo, matchNo, matchKey, matchTime;
+  StateBlock state;
 };
 
 struct OrderCancelRecord {
-    InstKey key;
-    std::string orderNo, localOrderNo, rspMsg, status;
+  InstKey key;
+  std::string orderNo, localOrderNo, rspMsg, status;
 };
 
-struct InstStateInfo { std::string instID, tradeState, SequenceNo; };
+struct InstStateInfo {
+  std::string instID, tradeState, SequenceNo;
+};
 
 // Application lots of a deferred-delivery quotation.
 struct DeliveryQuoteLots {
-    std::string instID;
-    int bidLot = 0, askLot = 0, midBidLot = 0, midAskLot = 0;
+  std::string instID;
+  int bidLot = 0, askLot = 0, midBidLot = 0, midAskLot = 0;
 };
 
 struct RiskDegreeInfo {
-    int oper_flag = 0;
-    std::string risk_degree1, risk_degree2, risk_grade, AcctNos;
+  int oper_flag = 0;
+  std::string risk_degree1, risk_degree2, risk_grade, AcctNos;
 };
 
 // Two texts each, laid out like the common response header.
-struct ForceLogoutInfo { std::string session_id, hint_msg; };
-struct SysInitInfo { std::string old_exch_date, new_exch_date; };
+struct ForceLogoutInfo {
+  std::string session_id, hint_msg;
+};
+struct SysInitInfo {
+  std::string old_exch_date, new_exch_date;
+};
 
-struct SysStatInfo { std::string sys_date, exch_date, m_sys_stat, b_sys_stat; };
+struct SysStatInfo {
+  std::string sys_date, exch_date, m_sys_stat, b_sys_stat;
+};
 
 // Position statistics of one product: "more" is the long side, "null" the
 // short side, lookPer the share watching without a position. All texts.
 struct PosiStatInfo {
-    std::string prod_code, memo;
-    std::string moreStorPer, openMoreStorAvg, haveMoreStorAvg, haveMoreStorPer;
-    std::string nullStorPer, openNullStorAvg, haveNullStorAvg, haveNullStorPer;
-    std::string lookPer;
+  std::string prod_code, memo;
+  std::string moreStorPer, openMoreStorAvg, haveMoreStorAvg, haveMoreStorPer;
+  std::string nullStorPer, openNullStorAvg, haveNullStorAvg, haveNullStorPer;
+  std::string lookPer;
 
-    void Parse(const CPairPacket& p);
+  void Parse(const CPairPacket& p);
 };
 
 // Turns an instrument number into its id (empty when unknown); none set:

@@ -16,11 +16,11 @@
 // The fields of the customer-information answer (transaction 2012) that the
 // context keeps.
 struct CustInfoAnswer {
-    std::string member_no;
-    std::string member_id;
-    std::string cust_abbr;
-    std::string acct_no;
-    std::string cust_id;
+  std::string member_no;
+  std::string member_id;
+  std::string cust_abbr;
+  std::string acct_no;
+  std::string cust_id;
 };
 
 // Transaction 2012 with oper_flag 7 for the user; 0 on success with the answer
@@ -41,9 +41,9 @@ void QueueWorkerAction(const ActionPara& action);
 
 // The trade handling's own services.
 struct TradeServiceHooks {
-    std::function<int(const std::string& userId, CustInfoAnswer& answer, int displayMode)> queryCustInfo;
-    std::function<void()> endWorker, endDelayReq, endSimOrder, endSimReceiver;
-    std::function<void(const ActionPara&)> queueWorkerAction;
+  std::function<int(const std::string& userId, CustInfoAnswer& answer, int displayMode)> queryCustInfo;
+  std::function<void()> endWorker, endDelayReq, endSimOrder, endSimReceiver;
+  std::function<void(const ActionPara&)> queueWorkerAction;
 };
 void InstallTradeServices(const TradeServiceHooks& hooks);
 // Back to the answers of a client without a trading connection.
@@ -51,11 +51,11 @@ void UninstallTradeServices();
 
 // What was asked while no trade services were installed, and what it answers.
 struct ContextServicesRecorder {
-    static void SetCustInfoAnswer(int result, const CustInfoAnswer& answer);
-    static int CustInfoQueries();
-    static std::string LastCustInfoUser();
-    // Names of the threads told to end, in call order.
-    static std::vector<std::string> EndedThreads();
-    static std::vector<ActionPara> QueuedActions();
-    static void Reset();
+  static void SetCustInfoAnswer(int result, const CustInfoAnswer& answer);
+  static int CustInfoQueries();
+  static std::string LastCustInfoUser();
+  // Names of the threads told to end, in call order.
+  static std::vector<std::string> EndedThreads();
+  static std::vector<ActionPara> QueuedActions();
+  static void Reset();
 };

@@ -18,36 +18,36 @@
 // otherwise) between the first wake-up and taking the queue.
 template <class Action>
 class CDelayReqBase : public CActionQueueThread<Action> {
-public:
-    static constexpr int kInitialDelayMs = 500;
-    CDelayReqBase() : CActionQueueThread<Action>(kInitialDelayMs) {}
+ public:
+  static constexpr int kInitialDelayMs = 500;
+  CDelayReqBase() : CActionQueueThread<Action>(kInitialDelayMs) {}
 };
 
 class CDelayReqHandler : public CDelayReqBase<ActionPara> {
-public:
-    // The kind of the re-query actions.
-    static constexpr int kQueryKind = 1;
-    static constexpr int kMinDelayMs = 700;
+ public:
+  // The kind of the re-query actions.
+  static constexpr int kQueryKind = 1;
+  static constexpr int kMinDelayMs = 700;
 
-    static CDelayReqHandler& Instance();
-    CDelayReqHandler() = default;
-    // Ends the thread before the handler's own part is gone.
-    ~CDelayReqHandler() override { Stop(); }
+  static CDelayReqHandler& Instance();
+  CDelayReqHandler() = default;
+  // Ends the thread before the handler's own part is gone.
+  ~CDelayReqHandler() override { Stop(); }
 
-    // False for a negative delay; otherwise starts the thread with the
-    // delay, raised to 700 ms when lower.
-    bool Start(int delayMs);
-    // Funds, deferred and forward positions, storages and the customer.
-    void RequestAllQueries();
-    // The parts an order or a match of the trade type touched; nothing for
-    // an order without a trade kind.
-    void RequestAfterOrder(const TradeType& tradeType);
-    void RequestAfterMatch(const TradeType& tradeType) { RequestAfterOrder(tradeType); }
-    // The parts the cancelled order touched, when the order book holds the
-    // order of the notice's order number; nothing otherwise.
-    void RequestAfterCancel(const OrderCancelRecord& cancel);
+  // False for a negative delay; otherwise starts the thread with the
+  // delay, raised to 700 ms when lower.
+  bool Start(int delayMs);
+  // Funds, deferred and forward positions, storages and the customer.
+  void RequestAllQueries();
+  // The parts an order or a match of the trade type touched; nothing for
+  // an order without a trade kind.
+  void RequestAfterOrder(const TradeType& tradeType);
+  void RequestAfterMatch(const TradeType& tradeType) { RequestAfterOrder(tradeType); }
+  // The parts the cancelled order touched, when the order book holds the
+  // order of the notice's order number; nothing otherwise.
+  void RequestAfterCancel(const OrderCancelRecord& cancel);
 
-protected:
-    bool MergeAction(ActionPara& queued, const ActionPara& incoming) override;
-    void ProcessActions(std::deque<ActionPara>& batch) override;
+ protected:
+  bool MergeAction(ActionPara& queued, const ActionPara& incoming) override;
+  void ProcessActions(std::deque<ActionPara>& batch) override;
 };

@@ -19,44 +19,44 @@
 #include "client/trade/ThreadBase.h"
 
 class COrderHandlerSim : public CThreadBase {
-public:
-    // The amounts that make a simulated order fail, and stay entered.
-    static constexpr int kFailingAmount = 31;
-    static constexpr int kStallingAmount = 32;
+ public:
+  // The amounts that make a simulated order fail, and stay entered.
+  static constexpr int kFailingAmount = 31;
+  static constexpr int kStallingAmount = 32;
 
-    static COrderHandlerSim& Instance();
-    COrderHandlerSim() = default;
-    ~COrderHandlerSim() override;
+  static COrderHandlerSim& Instance();
+  COrderHandlerSim() = default;
+  ~COrderHandlerSim() override;
 
-    // Width 8, radix 10, starts "10000", "20000" and "30000".
-    void InitSerials();
-    // The next number of generator 0, 1 or 2; empty for any other.
-    std::string NextSerial(int which);
-    // An order the simulator accepted joins the path with an empty status.
-    void AddOrder(const OrderRecord& order);
-    // Marks the order of the local order number for cancelling; false when
-    // the path does not hold it.
-    bool RequestCancel(const std::string& localOrderNo);
-    std::size_t OrderCount();
-    // One pass over the simulated orders, then a pause of the simulator's
-    // tick interval.
-    void Step() override;
-    // One pass without the pause.
-    void StepOrders();
-    // The pause between passes (the simulator's tick interval normally).
-    void SetPause(int ms) { m_pauseMs = ms; }
-    void Clear();
+  // Width 8, radix 10, starts "10000", "20000" and "30000".
+  void InitSerials();
+  // The next number of generator 0, 1 or 2; empty for any other.
+  std::string NextSerial(int which);
+  // An order the simulator accepted joins the path with an empty status.
+  void AddOrder(const OrderRecord& order);
+  // Marks the order of the local order number for cancelling; false when
+  // the path does not hold it.
+  bool RequestCancel(const std::string& localOrderNo);
+  std::size_t OrderCount();
+  // One pass over the simulated orders, then a pause of the simulator's
+  // tick interval.
+  void Step() override;
+  // One pass without the pause.
+  void StepOrders();
+  // The pause between passes (the simulator's tick interval normally).
+  void SetPause(int ms) { m_pauseMs = ms; }
+  void Clear();
 
-private:
-    std::mutex m_lock;
-    std::vector<OrderRecord> m_orders;
-    CSeqNumHander m_serials[3];
-    int m_pauseMs = -1;
+ private:
+  std::mutex m_lock;
+  std::vector<OrderRecord> m_orders;
+  CSeqNumHander m_serials[3];
+  int m_pauseMs = -1;
 };
 
 class CBroadcastReciver : public CThreadBase {
-public:
-    static CBroadcastReciver& Instance();
-    ~CBroadcastReciver() override;
-    int Run() override;
+ public:
+  static CBroadcastReciver& Instance();
+  ~CBroadcastReciver() override;
+  int Run() override;
 };

@@ -8,29 +8,23 @@ namespace {
 constexpr int kTakeWaitMs = 500;
 }  // namespace
 
-CBroadcastReciver& CBroadcastReciver::Instance()
-{
-    static CBroadcastReciver receiver;
-    return receiver;
+CBroadcastReciver& CBroadcastReciver::Instance() {
+  static CBroadcastReciver receiver;
+  return receiver;
 }
 
-CBroadcastReciver::~CBroadcastReciver()
-{
-    EndThread();
-    Wait();
+CBroadcastReciver::~CBroadcastReciver() {
+  EndThread();
+  Wait();
 }
 
-int CBroadcastReciver::Run()
-{
-    while (!IsStopping()) {
-        if (!CConfigMgr::Instance().IsSimulationMode())
-            return 0;  // a normal login: the library delivers the broadcasts
-        if (!WaitForStop(kTakeWaitMs))
-            return 0;
-        std::string text;
-        CSimBrcProvider::Instance().TakeNext(text, 0);
-        if (!text.empty())
-            CBroadcastHandler::Instance().OnRevPacket(text);
-    }
-    return 0;
+int CBroadcastReciver::Run() {
+  while (!IsStopping()) {
+    if (!CConfigMgr::Instance().IsSimulationMode()) return 0;  // a normal login: the library delivers the broadcasts
+    if (!WaitForStop(kTakeWaitMs)) return 0;
+    std::string text;
+    CSimBrcProvider::Instance().TakeNext(text, 0);
+    if (!text.empty()) CBroadcastHandler::Instance().OnRevPacket(text);
+  }
+  return 0;
 }

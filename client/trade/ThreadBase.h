@@ -10,45 +10,41 @@
 #include "utility/ThreadInferface.h"
 
 class CThreadBase : public CThreadInferface {
-public:
-    CThreadBase() = default;
-    ~CThreadBase() override = default;
+ public:
+  CThreadBase() = default;
+  ~CThreadBase() override = default;
 
-    virtual int Run()
+  virtual int Run() {
+    while (!IsStopping()) Step();
+    return 0;
+  }
+  virtual int Stop() {
     {
-        while (!IsStopping())
-            Step();
-        return 0;
+      std::lock_guard<std::mutex> g(m_waitLock);
+      m_nStop.store(1);
     }
-    virtual int Stop()
-    {
-        {
-            std::lock_guard<std::mutex> g(m_waitLock);
-            m_nStop.store(1);
-        }
-        m_wake.notify_all();
-        return 0;
-    }
-    // One pass of the thread; nothing in the base.
-    virtual void Step() {}
+    m_wake.notify_all();
+    return 0;
+  }
+  // One pass of the thread; nothing in the base.
+  virtual void Step() {}
 
-    int ThreadEntry() override { return Run(); }
-    int End() override { return Stop(); }
-    void OnStart() override {}
-    void OnStop() override {}
+  int ThreadEntry() override { return Run(); }
+  int End() override { return Stop(); }
+  void OnStart() override {}
+  void OnStop() override {}
 
-    bool IsStopRequested() const { return IsStopping(); }
+  bool IsStopRequested() const { return IsStopping(); }
 
-protected:
-    // Waits up to `ms` milliseconds; false at once when the thread is told
-    // to stop.
-    bool WaitForStop(int ms)
-    {
-        std::unique_lock<std::mutex> g(m_waitLock);
-        return !m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return IsStopping(); });
-    }
+ protected:
+  // Waits up to `ms` milliseconds; false at once when the thread is told
+  // to stop.
+  bool WaitForStop(int ms) {
+    std::unique_lock<std::mutex> g(m_waitLock);
+    return !m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return IsStopping(); });
+  }
 
-private:
-    std::mutex m_waitLock;
-    std::condition_variable m_wake;
+ private:
+  std::mutex m_waitLock;
+  std::condition_variable m_wake;
 };

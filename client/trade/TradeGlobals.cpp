@@ -4,8 +4,7 @@
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
 
-void InstallTradeGlobalObjects()
-{
-    SetGlobalObjectConstructor("CTradeHandler", [] { CTradeHandler::Instance(); });
-    SetGlobalObjectConstructor("CCommHandler", [] { CCommHandler::Instance(); });
+void InstallTradeGlobalObjects() {
+  SetGlobalObjectConstructor("CTradeHandler", [] { CTradeHandler::Instance(); });
+  SetGlobalObjectConstructor("CCommHandler", [] { CCommHandler::Instance(); });
 }

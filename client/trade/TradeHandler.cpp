@@ -14,194 +14,176 @@
 #include "client/shell/MessageBoxSeam.h"
 #include "utility/MD5.h"
 
-CTradeHandler& CTradeHandler::Instance()
-{
-    static CTradeHandler handler;
-    return handler;
+CTradeHandler& CTradeHandler::Instance() {
+  static CTradeHandler handler;
+  return handler;
 }
 
-bool CTradeHandler::NeedShowResult(int outcome, int mode)
-{
-    switch (mode) {
-    case 0: return true;
-    case 1: return outcome == 0;
-    case 2: return outcome != 0;
-    default: return false;
-    }
+bool CTradeHandler::NeedShowResult(int outcome, int mode) {
+  switch (mode) {
+    case 0:
+      return true;
+    case 1:
+      return outcome == 0;
+    case 2:
+      return outcome != 0;
+    default:
+      return false;
+  }
 }
 
-void CTradeHandler::ShowResultTip(int outcome, int kind, int popup, const std::string& operation,
-                                  const RspHeader& rsp, int append)
-{
-    PromptMsg tip = MakePromptMsg(kind);
-    tip.popup = popup;
-    tip.title = append ? operation + (outcome == 0 ? "成功" : "失败") : operation;
-    tip.body = "提示信息：" + rsp.rsp_msg + "\r\n";
-    CTradeSession::Instance().AddPrompt(tip);
+void CTradeHandler::ShowResultTip(int outcome, int kind, int popup, const std::string& operation, const RspHeader& rsp,
+                                  int append) {
+  PromptMsg tip = MakePromptMsg(kind);
+  tip.popup = popup;
+  tip.title = append ? operation + (outcome == 0 ? "成功" : "失败") : operation;
+  tip.body = "提示信息：" + rsp.rsp_msg + "\r\n";
+  CTradeSession::Instance().AddPrompt(tip);
 }
 
-void CTradeHandler::LogReqResult(const std::string& code, int result, const RspHeader& rsp)
-{
-    TradeLog("CTradeHandler::LogReqResult", "请求报文%s，请求结果：%d，返回码：%s，返回信息：%s", code.c_str(), result,
-             rsp.rsp_code.c_str(), rsp.rsp_msg.c_str());
+void CTradeHandler::LogReqResult(const std::string& code, int result, const RspHeader& rsp) {
+  TradeLog("CTradeHandler::LogReqResult", "请求报文%s，请求结果：%d，返回码：%s，返回信息：%s", code.c_str(), result,
+           rsp.rsp_code.c_str(), rsp.rsp_msg.c_str());
 }
 
-std::string CTradeHandler::HashPassword(const std::string& password, bool shortForm)
-{
-    const std::string d = MD5::ToMD5(password.data(), static_cast<unsigned int>(password.size()));
-    return shortForm ? d.substr(8, 16) : d;
+std::string CTradeHandler::HashPassword(const std::string& password, bool shortForm) {
+  const std::string d = MD5::ToMD5(password.data(), static_cast<unsigned int>(password.size()));
+  return shortForm ? d.substr(8, 16) : d;
 }
 
-int CTradeHandler::VerifyLoginPassword(const std::string& typed)
-{
-    return HashPassword(typed, false) == CTradeSession::Instance().GetLoginPwd() ? 0 : -1;
+int CTradeHandler::VerifyLoginPassword(const std::string& typed) {
+  return HashPassword(typed, false) == CTradeSession::Instance().GetLoginPwd() ? 0 : -1;
 }
 
-std::string CTradeHandler::GetLocalIp()
-{
-    char name[155] = {0};
-    if (gethostname(name, sizeof(name) - 1) != 0)
-        return "";
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* res = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &res) != 0 || !res)
-        return "";
-    char text[INET_ADDRSTRLEN] = {0};
-    const auto* sin = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
-    const bool ok = inet_ntop(AF_INET, &sin->sin_addr, text, sizeof(text)) != nullptr;
-    freeaddrinfo(res);
-    return ok ? text : "";
+std::string CTradeHandler::GetLocalIp() {
+  char name[155] = {0};
+  if (gethostname(name, sizeof(name) - 1) != 0) return "";
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(name, nullptr, &hints, &res) != 0 || !res) return "";
+  char text[INET_ADDRSTRLEN] = {0};
+  const auto* sin = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
+  const bool ok = inet_ntop(AF_INET, &sin->sin_addr, text, sizeof(text)) != nullptr;
+  freeaddrinfo(res);
+  return ok ? text : "";
 }
 
-std::string CTradeHandler::NextClientSerialNo()
-{
-    const std::uint64_t v = m_serial.fetch_add(1);
-    char buf[32];
-    std::snprintf(buf, sizeof(buf), "%llx", static_cast<unsigned long long>(v));
-    return buf;
+std::string CTradeHandler::NextClientSerialNo() {
+  const std::uint64_t v = m_serial.fetch_add(1);
+  char buf[32];
+  std::snprintf(buf, sizeof(buf), "%llx", static_cast<unsigned long long>(v));
+  return buf;
 }
 
-void CTradeHandler::SeedFrom(const std::string& userId, const std::string& timeDigits)
-{
-    const std::string text = userId + timeDigits;
-    if (text.empty() || text[0] < '0' || text[0] > '9')
-        return;
-    std::uint64_t value = 0;
-    const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        const unsigned d = static_cast<unsigned>(c - '0');
-        // A number past the 64-bit range keeps its lowest digits that fit:
-        // leading digits are dropped rather than the counter wrapping.
-        if (value > (max - d) / 10)
-            value %= 1000000000000000000ULL;
-        value = value * 10 + d;
-    }
-    m_serial.store(value);
+void CTradeHandler::SeedFrom(const std::string& userId, const std::string& timeDigits) {
+  const std::string text = userId + timeDigits;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return;
+  std::uint64_t value = 0;
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    const unsigned d = static_cast<unsigned>(c - '0');
+    // A number past the 64-bit range keeps its lowest digits that fit:
+    // leading digits are dropped rather than the counter wrapping.
+    if (value > (max - d) / 10) value %= 1000000000000000000ULL;
+    value = value * 10 + d;
+  }
+  m_serial.store(value);
 }
 
-void CTradeHandler::InitSerialSeed()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char digits[16];
-    std::snprintf(digits, sizeof(digits), "%02d%02d%02d%02d", tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    SeedFrom(CTradeSession::Instance().GetUserId(), digits);
+void CTradeHandler::InitSerialSeed() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char digits[16];
+  std::snprintf(digits, sizeof(digits), "%02d%02d%02d%02d", tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  SeedFrom(CTradeSession::Instance().GetUserId(), digits);
 }
 
-int CTradeHandler::InitTradeApi(RspHeader& rsp, const TradeApiSettings& s)
-{
-    PACKET_INFO info;
-    info.m_mapParam["ip_info"] = s.ip_info;
-    info.m_mapParam["is_log"] = s.is_log;
-    if (s.proxy_type != "0") {
-        info.m_mapParam["proxy_type"] = s.proxy_type;
-        info.m_mapParam["proxy_ip"] = s.proxy_ip;
-        info.m_mapParam["proxy_port"] = s.proxy_port;
-        info.m_mapParam["proxy_user"] = s.proxy_user;
-        info.m_mapParam["proxy_password"] = s.proxy_password;
-    }
-    std::string error;
-    const int result = CCommHandler::Instance().CallInitApi(error, info);
-    if (result == 0) {
-        rsp.rsp_code = "00000000";
-        rsp.rsp_msg = "初始化成功";
-    } else {
-        rsp.rsp_code = "CE000001";
-        rsp.rsp_msg = error.empty() ? "初始化失败" : error;
-    }
-    return result;
+int CTradeHandler::InitTradeApi(RspHeader& rsp, const TradeApiSettings& s) {
+  PACKET_INFO info;
+  info.m_mapParam["ip_info"] = s.ip_info;
+  info.m_mapParam["is_log"] = s.is_log;
+  if (s.proxy_type != "0") {
+    info.m_mapParam["proxy_type"] = s.proxy_type;
+    info.m_mapParam["proxy_ip"] = s.proxy_ip;
+    info.m_mapParam["proxy_port"] = s.proxy_port;
+    info.m_mapParam["proxy_user"] = s.proxy_user;
+    info.m_mapParam["proxy_password"] = s.proxy_password;
+  }
+  std::string error;
+  const int result = CCommHandler::Instance().CallInitApi(error, info);
+  if (result == 0) {
+    rsp.rsp_code = "00000000";
+    rsp.rsp_msg = "初始化成功";
+  } else {
+    rsp.rsp_code = "CE000001";
+    rsp.rsp_msg = error.empty() ? "初始化失败" : error;
+  }
+  return result;
 }
 
-int CTradeHandler::GetServerCaptcha(RspGetServerCaptcha& rsp, ReqGetServerCaptcha& req, int)
-{
-    return Run(tx::GetServerCaptcha, rsp, req, "K010", 0, 3, "");
+int CTradeHandler::GetServerCaptcha(RspGetServerCaptcha& rsp, ReqGetServerCaptcha& req, int) {
+  return Run(tx::GetServerCaptcha, rsp, req, "K010", 0, 3, "");
 }
 
-int CTradeHandler::Authenticate(RspAuthenticate& rsp, ReqAuthenticate& req, int mode)
-{
-    CCommHandler::Instance().SetHeaderUserId(req.user_id);
-    req.oper_flag = 1;
-    req.user_type = "2";
-    req.login_ip = GetLocalIp();
-    const int result = CCommHandler::Instance().DoTransaction(tx::Authenticate, rsp, req, "8006", 0);
-    const int outcome = CheckResult(result, rsp.rsp_code);
-    if (NeedShowResult(outcome, mode))
-        ShowResultTip(outcome, 10, 1, "认证", rsp, 1);
-    if (outcome == 0) {
-        CTradeSession::Instance().SetSessionInfo(rsp.session_id, rsp.session_key);
-        CTradeSession::Instance().SetLoginPwd(req.user_pwd);
-    }
-    LogReqResult("8006", result, rsp);
-    return outcome;
-}
-
-int CTradeHandler::Login(RspLogin& rsp, ReqLogin& req, const CIniSection& ini, int mode)
-{
-    req.oper_flag = 1;
-    req.user_type = "2";
-    ini.GetValue(req.bank_no, "bank_no");
-    ini.GetValue(req.ver_num, "ver_num");
+int CTradeHandler::Authenticate(RspAuthenticate& rsp, ReqAuthenticate& req, int mode) {
+  CCommHandler::Instance().SetHeaderUserId(req.user_id);
+  req.oper_flag = 1;
+  req.user_type = "2";
+  req.login_ip = GetLocalIp();
+  const int result = CCommHandler::Instance().DoTransaction(tx::Authenticate, rsp, req, "8006", 0);
+  const int outcome = CheckResult(result, rsp.rsp_code);
+  if (NeedShowResult(outcome, mode)) ShowResultTip(outcome, 10, 1, "认证", rsp, 1);
+  if (outcome == 0) {
+    CTradeSession::Instance().SetSessionInfo(rsp.session_id, rsp.session_key);
     CTradeSession::Instance().SetLoginPwd(req.user_pwd);
-    req.login_ip = GetLocalIp();
-    req.session_id = CTradeSession::Instance().GetSessionId();
-    req.login_server_code = "M006";
-
-    PACKET_INFO info;
-    const std::string servers = ini.GetString("htm_server_list");
-    if (ini.GetString("login_mode") == "1" && !servers.empty())
-        info.m_mapParam["server_info"] = servers;
-    info.m_nTimeout = 60;
-    const int result = CCommHandler::Instance().DoTransaction(tx::Login, rsp, req, "8001", info);
-    const int outcome = CheckResult(result, rsp.rsp_code);
-    if (NeedShowResult(outcome, mode)) {
-        const std::string text = "\r\n提示信息：" + rsp.rsp_msg + "\r\n";
-        const std::string caption = std::string("登录") + (outcome == 0 ? "成功" : "失败");
-        ShellMessageBox(nullptr, text.c_str(), caption.c_str(), 48);
-    }
-    LogReqResult("8001", outcome, rsp);
-    if (outcome == 0) {
-        CLanguageMgr::Instance().LoadAllTexts();
-        CConfigMgr::Instance().WriteLanguage();
-        CHotKeyMgr::Instance().InstallHook();
-        CTradeSession::Instance().SetLoginInfo(rsp);
-        CTradeSession::Instance().SetBankNo(req.bank_no);
-        CCommHandler::Instance().SetHeaderUserId(rsp.user_id);
-        CCommHandler::Instance().SetHeaderBranchId(rsp.branch_id);
-        // After the login answer: the history is kept per exchange date.
-        CHisMatchNo::Instance().LoadHistory();
-        TradeLog("CTradeHandler::Login", "客户%s登录成功，登陆SessionID：%s",
-                 CTradeSession::Instance().GetUserId().c_str(), "******");
-    }
-    return outcome;
+  }
+  LogReqResult("8006", result, rsp);
+  return outcome;
 }
 
-int CTradeHandler::Logout(RspHeader& rsp, ReqLogout& req, int mode)
-{
-    req.oper_flag = 1;
-    req.session_id = CTradeSession::Instance().GetUserId();
-    return Run(tx::Logout, rsp, req, "8002", 0, mode, "退出");
+int CTradeHandler::Login(RspLogin& rsp, ReqLogin& req, const CIniSection& ini, int mode) {
+  req.oper_flag = 1;
+  req.user_type = "2";
+  ini.GetValue(req.bank_no, "bank_no");
+  ini.GetValue(req.ver_num, "ver_num");
+  CTradeSession::Instance().SetLoginPwd(req.user_pwd);
+  req.login_ip = GetLocalIp();
+  req.session_id = CTradeSession::Instance().GetSessionId();
+  req.login_server_code = "M006";
+
+  PACKET_INFO info;
+  const std::string servers = ini.GetString("htm_server_list");
+  if (ini.GetString("login_mode") == "1" && !servers.empty()) info.m_mapParam["server_info"] = servers;
+  info.m_nTimeout = 60;
+  const int result = CCommHandler::Instance().DoTransaction(tx::Login, rsp, req, "8001", info);
+  const int outcome = CheckResult(result, rsp.rsp_code);
+  if (NeedShowResult(outcome, mode)) {
+    const std::string text = "\r\n提示信息：" + rsp.rsp_msg + "\r\n";
+    const std::string caption = std::string("登录") + (outcome == 0 ? "成功" : "失败");
+    ShellMessageBox(nullptr, text.c_str(), caption.c_str(), 48);
+  }
+  LogReqResult("8001", outcome, rsp);
+  if (outcome == 0) {
+    CLanguageMgr::Instance().LoadAllTexts();
+    CConfigMgr::Instance().WriteLanguage();
+    CHotKeyMgr::Instance().InstallHook();
+    CTradeSession::Instance().SetLoginInfo(rsp);
+    CTradeSession::Instance().SetBankNo(req.bank_no);
+    CCommHandler::Instance().SetHeaderUserId(rsp.user_id);
+    CCommHandler::Instance().SetHeaderBranchId(rsp.branch_id);
+    // After the login answer: the history is kept per exchange date.
+    CHisMatchNo::Instance().LoadHistory();
+    TradeLog("CTradeHandler::Login", "客户%s登录成功，登陆SessionID：%s", CTradeSession::Instance().GetUserId().c_str(),
+             "******");
+  }
+  return outcome;
+}
+
+int CTradeHandler::Logout(RspHeader& rsp, ReqLogout& req, int mode) {
+  req.oper_flag = 1;
+  req.session_id = CTradeSession::Instance().GetUserId();
+  return Run(tx::Logout, rsp, req, "8002", 0, mode, "退出");
 }

@@ -20,23 +20,23 @@ void ResetPromptMsg(PromptMsg& msg);
 
 // Values the session keeps from authentication and login.
 class CTradeSession {
-public:
-    static CTradeSession& Instance();
-    void SetSessionInfo(const std::string& id, const std::string& key);
-    std::string GetSessionId();
-    std::string GetSessionKey();
-    void SetLoginPwd(const std::string& digest);
-    std::string GetLoginPwd();
-    void SetLoginInfo(const RspLogin& login);
-    std::string GetUserId();
-    std::string GetBranchId();
-    void SetBankNo(const std::string& no);
-    std::string GetBankNo();
-    // Stores the tip in the tip store; returns true.
-    bool AddPrompt(const PromptMsg& tip);
-    void Reset();
+ public:
+  static CTradeSession& Instance();
+  void SetSessionInfo(const std::string& id, const std::string& key);
+  std::string GetSessionId();
+  std::string GetSessionKey();
+  void SetLoginPwd(const std::string& digest);
+  std::string GetLoginPwd();
+  void SetLoginInfo(const RspLogin& login);
+  std::string GetUserId();
+  std::string GetBranchId();
+  void SetBankNo(const std::string& no);
+  std::string GetBankNo();
+  // Stores the tip in the tip store; returns true.
+  bool AddPrompt(const PromptMsg& tip);
+  void Reset();
 
-private:
-    CVeltraMutex m_lock;
-    std::string m_sessionId, m_sessionKey, m_loginPwd, m_userId, m_branchId, m_bankNo;
+ private:
+  CVeltraMutex m_lock;
+  std::string m_sessionId, m_sessionKey, m_loginPwd, m_userId, m_branchId, m_bankNo;
 };

@@ -26,183 +26,157 @@ constexpr int kRefusalTipKind = 11;
 const char kRefusedCode[] = "HJ4013";
 const char kSendFailedTitle[] = "预埋单发送失败";
 
-std::int64_t SteadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // The system's beep stands for the 1000 Hz tone; the layer plays no sound
 // files, so a file name is only logged.
-void LayerSound(const std::string& name)
-{
-    if (name == CWorkThreadHandler::kBeepName)
-        MessageBeep(0xFFFFFFFF);
-    else
-        TradeLog("CWorkThreadHandler::PlayFeedback", "提示音%s", name.c_str());
+void LayerSound(const std::string& name) {
+  if (name == CWorkThreadHandler::kBeepName) MessageBeep(0xFFFFFFFF);
+  else TradeLog("CWorkThreadHandler::PlayFeedback", "提示音%s", name.c_str());
 }
 
-bool SkipsPriceLimits(const OrderParam& order)
-{
-    return order.tradeType.IsKind8() || order.tradeType.IsKind9() || IsMarketOrderType(order.orderCmd);
+bool SkipsPriceLimits(const OrderParam& order) {
+  return order.tradeType.IsKind8() || order.tradeType.IsKind9() || IsMarketOrderType(order.orderCmd);
 }
 
-void AddSendFailedTip(const std::string& body)
-{
-    PromptMsg tip = MakePromptMsg(kRefusalTipKind);
-    tip.popup = 1;
-    tip.title = kSendFailedTitle;
-    tip.body = body;
-    CTradeSession::Instance().AddPrompt(tip);
+void AddSendFailedTip(const std::string& body) {
+  PromptMsg tip = MakePromptMsg(kRefusalTipKind);
+  tip.popup = 1;
+  tip.title = kSendFailedTitle;
+  tip.body = body;
+  CTradeSession::Instance().AddPrompt(tip);
 }
 
 }  // namespace
 
-CWorkThreadHandler& CWorkThreadHandler::Instance()
-{
-    static CWorkThreadHandler handler;
-    return handler;
+CWorkThreadHandler& CWorkThreadHandler::Instance() {
+  static CWorkThreadHandler handler;
+  return handler;
 }
 
 CWorkThreadHandler::CWorkThreadHandler() : m_player(&LayerSound), m_clock(&SteadyMs) {}
 
-void CWorkThreadHandler::SetSoundPlayer(SoundPlayer player)
-{
+void CWorkThreadHandler::SetSoundPlayer(SoundPlayer player) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_player = player ? std::move(player) : SoundPlayer(&LayerSound);
+}
+
+void CWorkThreadHandler::SetClock(Clock clock) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_clock = clock ? std::move(clock) : Clock(&SteadyMs);
+}
+
+void CWorkThreadHandler::QueueSound(const std::string& name) {
+  ActionPara action;
+  action.kind = kPlaySoundKind;
+  action.SetFlag(name, "");
+  AddAction(action);
+}
+
+bool CWorkThreadHandler::QueueSendPreOrder(int id) {
+  {
     std::lock_guard<std::mutex> g(m_lock);
-    m_player = player ? std::move(player) : SoundPlayer(&LayerSound);
+    const auto it = m_refusedUntil.find(id);
+    if (it != m_refusedUntil.end() && m_clock() < it->second) return false;
+  }
+  if (!CPreOrderMgr::Instance().ClaimPreOrder(id)) return false;
+  ActionPara action;
+  action.kind = kSendPreOrderKind;
+  action.id = id;
+  AddAction(action);
+  return true;
 }
 
-void CWorkThreadHandler::SetClock(Clock clock)
-{
+void CWorkThreadHandler::QueueTask(std::function<void()> task) {
+  ActionPara action;
+  action.kind = kRunTaskKind;
+  action.task = std::move(task);
+  AddAction(action);
+}
+
+void CWorkThreadHandler::ProcessActions(std::deque<ActionPara>& batch) {
+  for (const ActionPara& action : batch) {
+    if (IsStopping()) return;
+    if (action.kind == kSendPreOrderKind) {
+      SendOrder(action.id, false);
+    } else if (action.kind == kRunTaskKind) {
+      if (action.task) action.task();
+    } else if (action.kind == kPlaySoundKind) {
+      for (const auto& sound : action.flags) PlayFeedback(sound.first);
+    }
+  }
+}
+
+void CWorkThreadHandler::PlayFeedback(const std::string& name) {
+  if (name.empty()) return;
+  SoundPlayer player;
+  {
     std::lock_guard<std::mutex> g(m_lock);
-    m_clock = clock ? std::move(clock) : Clock(&SteadyMs);
+    player = m_player;
+  }
+  player(name);
 }
 
-void CWorkThreadHandler::QueueSound(const std::string& name)
-{
-    ActionPara action;
-    action.kind = kPlaySoundKind;
-    action.SetFlag(name, "");
-    AddAction(action);
+void CWorkThreadHandler::Refused(const PreOrderInfo& order, const std::string& reason) {
+  // Back to waiting, with the store's own back-off for its triggers.
+  CPreOrderMgr::Instance().OnSendRefused(order.id);
+  bool first;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    first = m_refusedUntil.count(order.id) == 0;
+    m_refusedUntil[order.id] = m_clock() + kRefusalBackOffMs;
+  }
+  TradeLog("CWorkThreadHandler::SendOrder", "%s, %s", kSendFailedTitle, reason.c_str());
+  if (first) AddSendFailedTip("\t" + reason + "\r\n");
 }
 
-bool CWorkThreadHandler::QueueSendPreOrder(int id)
-{
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        const auto it = m_refusedUntil.find(id);
-        if (it != m_refusedUntil.end() && m_clock() < it->second)
-            return false;
-    }
-    if (!CPreOrderMgr::Instance().ClaimPreOrder(id))
-        return false;
-    ActionPara action;
-    action.kind = kSendPreOrderKind;
-    action.id = id;
-    AddAction(action);
-    return true;
-}
+bool CWorkThreadHandler::SendOrder(int id, bool manual) {
+  CPreOrderMgr& mgr = CPreOrderMgr::Instance();
+  if (manual && !mgr.ClaimPreOrder(id)) {
+    AddSendFailedTip("当前项不处于未发送状态!");
+    return false;
+  }
+  PreOrderInfo order;
+  // Sent only from the claimed state: one frozen or revoked since is left.
+  if (!mgr.FindPreOrder(order, id) || order.state != kStateSending) return false;
+  if (!manual) mgr.GetStopOrderToSend(order, id);
 
-void CWorkThreadHandler::QueueTask(std::function<void()> task)
-{
-    ActionPara action;
-    action.kind = kRunTaskKind;
-    action.task = std::move(task);
-    AddAction(action);
-}
+  OrderParam& o = order.order;
+  if (!SkipsPriceLimits(o) && CQuoteCache::Instance().GetPriceLimitState(o.price, o.key) < 0) {
+    const std::string price = FormatInstPrice(o.price, o.key.instId);
+    if (manual) {
+      mgr.SetPreOrderState(id, kStateWaiting);
+      char body[256];
+      std::snprintf(body, sizeof body, "\t报单价格不在涨跌范围之内! \r\n报单价格:%s\r\n预埋单ID:%d", price.c_str(), id);
+      AddSendFailedTip(body);
+    } else {
+      char reason[256];
+      std::snprintf(reason, sizeof reason, "报单价格不在涨跌范围之内, 报单价格:%s, 预埋单ID:%d", price.c_str(), id);
+      Refused(order, reason);
+    }
+    return false;
+  }
 
-void CWorkThreadHandler::ProcessActions(std::deque<ActionPara>& batch)
-{
-    for (const ActionPara& action : batch) {
-        if (IsStopping())
-            return;
-        if (action.kind == kSendPreOrderKind) {
-            SendOrder(action.id, false);
-        } else if (action.kind == kRunTaskKind) {
-            if (action.task)
-                action.task();
-        } else if (action.kind == kPlaySoundKind) {
-            for (const auto& sound : action.flags)
-                PlayFeedback(sound.first);
-        }
-    }
-}
-
-void CWorkThreadHandler::PlayFeedback(const std::string& name)
-{
-    if (name.empty())
-        return;
-    SoundPlayer player;
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        player = m_player;
-    }
-    player(name);
-}
-
-void CWorkThreadHandler::Refused(const PreOrderInfo& order, const std::string& reason)
-{
-    // Back to waiting, with the store's own back-off for its triggers.
-    CPreOrderMgr::Instance().OnSendRefused(order.id);
-    bool first;
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        first = m_refusedUntil.count(order.id) == 0;
-        m_refusedUntil[order.id] = m_clock() + kRefusalBackOffMs;
-    }
-    TradeLog("CWorkThreadHandler::SendOrder", "%s, %s", kSendFailedTitle, reason.c_str());
-    if (first)
-        AddSendFailedTip("\t" + reason + "\r\n");
-}
-
-bool CWorkThreadHandler::SendOrder(int id, bool manual)
-{
-    CPreOrderMgr& mgr = CPreOrderMgr::Instance();
-    if (manual && !mgr.ClaimPreOrder(id)) {
-        AddSendFailedTip("当前项不处于未发送状态!");
-        return false;
-    }
-    PreOrderInfo order;
-    // Sent only from the claimed state: one frozen or revoked since is left.
-    if (!mgr.FindPreOrder(order, id) || order.state != kStateSending)
-        return false;
-    if (!manual)
-        mgr.GetStopOrderToSend(order, id);
-
-    OrderParam& o = order.order;
-    if (!SkipsPriceLimits(o) && CQuoteCache::Instance().GetPriceLimitState(o.price, o.key) < 0) {
-        const std::string price = FormatInstPrice(o.price, o.key.instId);
-        if (manual) {
-            mgr.SetPreOrderState(id, kStateWaiting);
-            char body[256];
-            std::snprintf(body, sizeof body, "\t报单价格不在涨跌范围之内! \r\n报单价格:%s\r\n预埋单ID:%d", price.c_str(), id);
-            AddSendFailedTip(body);
-        } else {
-            char reason[256];
-            std::snprintf(reason, sizeof reason, "报单价格不在涨跌范围之内, 报单价格:%s, 预埋单ID:%d", price.c_str(), id);
-            Refused(order, reason);
-        }
-        return false;
-    }
-
-    const CConfigMgr& config = CConfigMgr::Instance();
-    const bool showSuccess = config.m_TipsAndFeedBackOrderSucceed != 0;
-    const bool showFailure = manual ? config.m_TipsAndFeedBackOrderFail != 0 : true;
-    const int mode = TwoFlagsToIndex(showSuccess, showFailure);
-    o.preOrderId = FormatInt(id);
-    RspPlaceOrder rsp;
-    const int outcome = CTradeHandler::Instance().PlaceOrder(rsp, o, mode);
-    if (outcome != 0 && !manual && rsp.rsp_code == kRefusedCode) {
-        Refused(order, "预埋单ID:" + FormatInt(id) + "," + rsp.rsp_msg);
-        return false;
-    }
-    mgr.SetPreOrderState(id, outcome == 0 ? kStateSent : kStateFailed);
-    mgr.NotifyPreOrderChange(id, kPreOrderSentValue);
-    if (outcome == 0) {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_refusedUntil.erase(id);
-    }
-    if (outcome == 0 && (order.kind == kStopLossKind || order.kind == kTakeProfitKind))
-        mgr.RemoveSiblingStopOrder(order);
-    return outcome == 0;
+  const CConfigMgr& config = CConfigMgr::Instance();
+  const bool showSuccess = config.m_TipsAndFeedBackOrderSucceed != 0;
+  const bool showFailure = manual ? config.m_TipsAndFeedBackOrderFail != 0 : true;
+  const int mode = TwoFlagsToIndex(showSuccess, showFailure);
+  o.preOrderId = FormatInt(id);
+  RspPlaceOrder rsp;
+  const int outcome = CTradeHandler::Instance().PlaceOrder(rsp, o, mode);
+  if (outcome != 0 && !manual && rsp.rsp_code == kRefusedCode) {
+    Refused(order, "预埋单ID:" + FormatInt(id) + "," + rsp.rsp_msg);
+    return false;
+  }
+  mgr.SetPreOrderState(id, outcome == 0 ? kStateSent : kStateFailed);
+  mgr.NotifyPreOrderChange(id, kPreOrderSentValue);
+  if (outcome == 0) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_refusedUntil.erase(id);
+  }
+  if (outcome == 0 && (order.kind == kStopLossKind || order.kind == kTakeProfitKind)) mgr.RemoveSiblingStopOrder(order);
+  return outcome == 0;
 }

@@ -21,51 +21,51 @@
 
 template <class Action>
 class CWorkThreadBase : public CActionQueueThread<Action> {
-public:
-    CWorkThreadBase() : CActionQueueThread<Action>(0) {}
+ public:
+  CWorkThreadBase() : CActionQueueThread<Action>(0) {}
 };
 
 class CWorkThreadHandler : public CWorkThreadBase<ActionPara> {
-public:
-    static constexpr int kSendPreOrderKind = 2;
-    static constexpr int kPlaySoundKind = 3;
-    static constexpr int kRunTaskKind = 4;
-    // The sound name that asks for the system beep.
-    static constexpr const char* kBeepName = "s";
-    static constexpr std::int64_t kRefusalBackOffMs = 30000;
+ public:
+  static constexpr int kSendPreOrderKind = 2;
+  static constexpr int kPlaySoundKind = 3;
+  static constexpr int kRunTaskKind = 4;
+  // The sound name that asks for the system beep.
+  static constexpr const char* kBeepName = "s";
+  static constexpr std::int64_t kRefusalBackOffMs = 30000;
 
-    using SoundPlayer = std::function<void(const std::string& name)>;
-    using Clock = std::function<std::int64_t()>;
+  using SoundPlayer = std::function<void(const std::string& name)>;
+  using Clock = std::function<std::int64_t()>;
 
-    static CWorkThreadHandler& Instance();
-    CWorkThreadHandler();
-    ~CWorkThreadHandler() override { Stop(); }
+  static CWorkThreadHandler& Instance();
+  CWorkThreadHandler();
+  ~CWorkThreadHandler() override { Stop(); }
 
-    void QueueSound(const std::string& name);
-    // Runs the task on the worker thread, after what is queued before it.
-    void QueueTask(std::function<void()> task);
-    // Claims the waiting pre-order and queues its send; false when it is not
-    // waiting or its last automatic send was refused within the back-off.
-    bool QueueSendPreOrder(int id);
-    // A manual send claims the pre-order itself; an automatic one sends only
-    // the pre-order its queuing claimed. False when nothing was sent.
-    bool SendOrder(int id, bool manual);
-    void PlayFeedback(const std::string& name);
+  void QueueSound(const std::string& name);
+  // Runs the task on the worker thread, after what is queued before it.
+  void QueueTask(std::function<void()> task);
+  // Claims the waiting pre-order and queues its send; false when it is not
+  // waiting or its last automatic send was refused within the back-off.
+  bool QueueSendPreOrder(int id);
+  // A manual send claims the pre-order itself; an automatic one sends only
+  // the pre-order its queuing claimed. False when nothing was sent.
+  bool SendOrder(int id, bool manual);
+  void PlayFeedback(const std::string& name);
 
-    // Sound output and the clock of the back-off (tests replace them).
-    void SetSoundPlayer(SoundPlayer player);
-    void SetClock(Clock clock);
+  // Sound output and the clock of the back-off (tests replace them).
+  void SetSoundPlayer(SoundPlayer player);
+  void SetClock(Clock clock);
 
-protected:
-    void ProcessActions(std::deque<ActionPara>& batch) override;
+ protected:
+  void ProcessActions(std::deque<ActionPara>& batch) override;
 
-private:
-    // Puts a refused automatic send back to waiting and tells the user the
-    // first time.
-    void Refused(const PreOrderInfo& order, const std::string& reason);
+ private:
+  // Puts a refused automatic send back to waiting and tells the user the
+  // first time.
+  void Refused(const PreOrderInfo& order, const std::string& reason);
 
-    std::mutex m_lock;  // the player, the clock and the refusals
-    SoundPlayer m_player;
-    Clock m_clock;
-    std::map<int, std::int64_t> m_refusedUntil;
+  std::mutex m_lock;  // the player, the clock and the refusals
+  SoundPlayer m_player;
+  Clock m_clock;
+  std::map<int, std::int64_t> m_refusedUntil;
 };

@@ -106,8 +106,8 @@ struct BlockCall {
 
 // The member list and the formula's own data source (when needed); false
 // with result set when the call gives no value.
-bool Start(BlockCall& call, DoubleValue* result, CExpression* formula, FunctionArgs* args, int* status,
-           int startStatus, bool needsSource) {
+bool Start(BlockCall& call, DoubleValue* result, CExpression* formula, FunctionArgs* args, int* status, int startStatus,
+           bool needsSource) {
   *status = startStatus;
   call.list = MemberList(args);
   call.source = GetFormulaDataSource(formula);

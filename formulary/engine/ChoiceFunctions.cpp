@@ -214,14 +214,18 @@ double CommonLog(double x) { return x > 0 ? log(x) / (double)(float)log(10.0) : 
 }  // namespace
 
 FORMULA_HANDLER(NotFunction) {
-  return MapCells(result, formula, args, ctx, status, [](double x) { return x == 0 ? 1.0 : 0.0; }, false);
+  return MapCells(
+      result, formula, args, ctx, status, [](double x) { return x == 0 ? 1.0 : 0.0; }, false);
 }
 FORMULA_HANDLER(ReverseFunction) {
-  return MapCells(result, formula, args, ctx, status, [](double x) { return 0 - x; }, false);
+  return MapCells(
+      result, formula, args, ctx, status, [](double x) { return 0 - x; }, false);
 }
 FORMULA_HANDLER(SgnFunction) {
-  return MapCells(result, formula, args, ctx, status, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; },
-                  false);
+  return MapCells(
+      result, formula, args, ctx, status, [](double x) { return x > 0   ? 1.0
+                                                                : x < 0 ? -1.0
+                                                                        : 0.0; }, false);
 }
 FORMULA_HANDLER(LnFunction) { return MapCells(result, formula, args, ctx, status, NaturalLog, true); }
 FORMULA_HANDLER(LogFunction) { return MapCells(result, formula, args, ctx, status, CommonLog, true); }

@@ -126,10 +126,8 @@ INT_PTR CQVDataSource::QueryHost(UINT code, LPARAM argument) const {
 }
 
 void CQVDataSource::SetStock(const StockRecord* stock, int blockOption) {
-  if (stock)
-    *m_pStock = *stock;
-  else
-    memset(m_pStock, 0, sizeof(*m_pStock));
+  if (stock) *m_pStock = *stock;
+  else memset(m_pStock, 0, sizeof(*m_pStock));
   m_nBlockOption = blockOption;
 }
 
@@ -142,10 +140,8 @@ void CQVDataSource::LoadExRights(const CodeInfo* code) {
 
 void CQVDataSource::LoadFinance(const CodeInfo* code) {
   const void* finance = reinterpret_cast<const void*>(QueryHost(HOST_FINANCE, (LPARAM)code));
-  if (finance)
-    memcpy(m_finance, finance, kFinanceSize);
-  else
-    memset(m_finance, 0, kFinanceSize);
+  if (finance) memcpy(m_finance, finance, kFinanceSize);
+  else memset(m_finance, 0, kFinanceSize);
 }
 
 namespace {
@@ -155,7 +151,7 @@ struct SeriesField {
   int offset;
 };
 constexpr SeriesField kSeriesFields[] = {
-    {SERIES_OPEN, 4},   {SERIES_HIGH, 8},   {SERIES_LOW, 12},  {SERIES_CLOSE, 16},
+    {SERIES_OPEN, 4},    {SERIES_HIGH, 8},    {SERIES_LOW, 12}, {SERIES_CLOSE, 16},
     {SERIES_VOLUME, 24}, {SERIES_AMOUNT, 20}, {SERIES_DATE, 0}, {SERIES_NET_VALUE, 28},
 };
 
@@ -208,12 +204,18 @@ int CQVDataSource::LoadBars(const StockDay* bars, int count, int volumeUnit, int
           // fraction of a unit.
           cell = m_volumeUnit.m_dValue != 0 ? (double)(DWORD)raw / m_volumeUnit.m_dValue : (double)(DWORD)raw;
           break;
-        case SERIES_AMOUNT: cell = raw / m_amountUnit.m_dValue; break;
-        case SERIES_DATE: cell = (double)(DWORD)raw; break;
+        case SERIES_AMOUNT:
+          cell = raw / m_amountUnit.m_dValue;
+          break;
+        case SERIES_DATE:
+          cell = (double)(DWORD)raw;
+          break;
         case SERIES_NET_VALUE:
           cell = (id != SERIES_ALL || raw > 0) ? raw / m_netValueUnit.m_dValue : kNoValue;
           break;
-        default: cell = raw / priceDivisor; break;
+        default:
+          cell = raw / priceDivisor;
+          break;
       }
     }
   }
@@ -226,10 +228,8 @@ void CQVDataSource::SetReference(CQVDataSource* reference) {
   CString code(m_pStock->m_code.m_cCode, (int)strnlen(m_pStock->m_code.m_cCode, sizeof(m_pStock->m_code.m_cCode)));
   WORD market = reference->m_pStock->m_code.m_cCodeType & 0xFF00;
   const char* replacement = nullptr;
-  if (code.CompareNoCase("1A0001") == 0 && market == 0x1200)
-    replacement = "2A01";
-  else if (code.CompareNoCase("2A01") == 0 && market == 0x1100)
-    replacement = "1A0001";
+  if (code.CompareNoCase("1A0001") == 0 && market == 0x1200) replacement = "2A01";
+  else if (code.CompareNoCase("2A01") == 0 && market == 0x1100) replacement = "1A0001";
   if (!replacement) return;
   memset(m_pStock->m_code.m_cCode, 0, sizeof(m_pStock->m_code.m_cCode));
   memcpy(m_pStock->m_code.m_cCode, replacement, strlen(replacement));
@@ -339,10 +339,8 @@ DoubleValue* CQVDataSource::GetRealtimeValue(DoubleValue* out, int field, int op
 void StatementBlock::Resize(int n) {
   auto release = [this]() {
     if (!m_pData) return;
-    if (HostFree)
-      HostFree(m_pData, kHostBytes);
-    else
-      delete[] m_pData;
+    if (HostFree) HostFree(m_pData, kHostBytes);
+    else delete[] m_pData;
     m_pData = nullptr;
   };
   if (n <= 0) {

@@ -80,8 +80,8 @@ double Arithmetic(nodElement* n, CalcContext* r, CExpression* f, double* lv, dou
 
 // Comparisons and logic: 0 when an operand has no value.
 template <class Rule>
-double Logical(nodElement* n, CalcContext* r, CExpression* f, double* lv, double* rv, CalcContext* lc,
-               CalcContext* rc, Rule rule) {
+double Logical(nodElement* n, CalcContext* r, CExpression* f, double* lv, double* rv, CalcContext* lc, CalcContext* rc,
+               Rule rule) {
   auto cell = [rule](double a, double b) { return rule(a, b) ? 1.0 : 0.0; };
   auto scalar = [cell](double a, double b) { return IsValue(a) && IsValue(b) ? cell(a, b) : 0.0; };
   return Binary(n, r, f, lv, rv, lc, rc, scalar, cell);
@@ -90,18 +90,42 @@ double Logical(nodElement* n, CalcContext* r, CExpression* f, double* lv, double
 #define OPERATOR(name) \
   double name(nodElement* n, CalcContext* r, CExpression* f, double* lv, double* rv, CalcContext* lc, CalcContext* rc)
 
-OPERATOR(Add) { return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a + b; }); }
-OPERATOR(Subtract) { return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a - b; }); }
-OPERATOR(Multiply) { return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a * b; }); }
-OPERATOR(Power) { return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return pow(a, b); }); }
-OPERATOR(Less) { return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a < b; }); }
-OPERATOR(Greater) { return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a > b; }); }
-OPERATOR(Equal) { return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a == b; }); }
-OPERATOR(GreaterEqual) { return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a >= b; }); }
-OPERATOR(LessEqual) { return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a <= b; }); }
-OPERATOR(NotEqual) { return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a != b; }); }
-OPERATOR(Or) { return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a != 0 || b != 0; }); }
-OPERATOR(And) { return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a != 0 && b != 0; }); }
+OPERATOR(Add) {
+  return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a + b; });
+}
+OPERATOR(Subtract) {
+  return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a - b; });
+}
+OPERATOR(Multiply) {
+  return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a * b; });
+}
+OPERATOR(Power) {
+  return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return pow(a, b); });
+}
+OPERATOR(Less) {
+  return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a < b; });
+}
+OPERATOR(Greater) {
+  return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a > b; });
+}
+OPERATOR(Equal) {
+  return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a == b; });
+}
+OPERATOR(GreaterEqual) {
+  return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a >= b; });
+}
+OPERATOR(LessEqual) {
+  return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a <= b; });
+}
+OPERATOR(NotEqual) {
+  return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a != b; });
+}
+OPERATOR(Or) {
+  return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a != 0 || b != 0; });
+}
+OPERATOR(And) {
+  return Logical(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a != 0 && b != 0; });
+}
 
 OPERATOR(Divide) {
   auto scalar = [r](double a, double b) {
@@ -144,7 +168,9 @@ OPERATOR(Checked) {
   return Unary(n->left, r, f, lv, lc, [inDomain](double x) { return inDomain(x) ? Function(x) : kNoValue; });
 }
 
-OPERATOR(Absolute) { return Unary(n->left, r, f, lv, lc, [](double x) { return fabs(x); }); }
+OPERATOR(Absolute) {
+  return Unary(n->left, r, f, lv, lc, [](double x) { return fabs(x); });
+}
 
 OPERATOR(Constant) { return n->m_dValue; }
 
@@ -367,8 +393,8 @@ double CExpression::CalcLineReference(nodElement* node, CalcContext* ctx) {
     ReportError(-1037, -1, -1);
     return kNoValue;
   }
-  CValue* target = reference->m_strLine.IsEmpty() ? formula->GetVariableAt(-1)
-                                                  : formula->FindVariable(reference->m_strLine);
+  CValue* target =
+      reference->m_strLine.IsEmpty() ? formula->GetVariableAt(-1) : formula->FindVariable(reference->m_strLine);
   // Every record lives until the target is done: later variables read the
   // series of earlier ones.
   std::vector<std::unique_ptr<FormulaLineData>> records;
@@ -471,10 +497,8 @@ int CollectLineProperties(CExpression* formula, CString* paramValues,
       CalcContext at;
       at.Init(CALC_SINGLE_BAR);
       int value = (int)extras->GetOrderAt(k)->GetValue(&at);
-      if (k == 0)
-        record->m_dwFlags |= (DWORD)value;
-      else
-        record->m_nValues[k - 1] = value;
+      if (k == 0) record->m_dwFlags |= (DWORD)value;
+      else record->m_nValues[k - 1] = value;
     }
     lines->Add(record);
   }

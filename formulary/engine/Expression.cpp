@@ -74,12 +74,18 @@ int CExpression::CheckPassword(LPCSTR text) const { return PasswordMatches(m_str
 
 int GetTypeImageIndex(int kind) {
   switch (kind) {
-    case KIND_SELECTION: return 3;
-    case KIND_TRADING_SYSTEM: return 4;
-    case KIND_COLOURED_KLINE: return 8;
-    case KIND_FIFTH: return 27;
-    case KIND_SIXTH: return 9;
-    default: return 7;
+    case KIND_SELECTION:
+      return 3;
+    case KIND_TRADING_SYSTEM:
+      return 4;
+    case KIND_COLOURED_KLINE:
+      return 8;
+    case KIND_FIFTH:
+      return 27;
+    case KIND_SIXTH:
+      return 9;
+    default:
+      return 7;
   }
 }
 
@@ -190,8 +196,8 @@ CValue* CExpression::FindSymbol(LPCSTR name, int& code, int kind) {
 
 int CExpression::Find(LPCSTR searchText, CString& fullText, DWORD fields) {
   CString text = GetText();
-  fullText = GetKey() + "公式全名" + m_strDescription + "公式描述" + m_strNotes + "公式注释" + m_strEidolon + "参数精灵" +
-             text + "公式表达式";
+  fullText = GetKey() + "公式全名" + m_strDescription + "公式描述" + m_strNotes + "公式注释" + m_strEidolon +
+             "参数精灵" + text + "公式表达式";
   if (!searchText) return 0;
   const CString* texts[] = {&m_strName, &m_strDescription, &m_strNotes, &m_strEidolon, &text};
   const DWORD masks[] = {FIND_NAME, FIND_DESCRIPTION, FIND_NOTES, FIND_EIDOLON, FIND_TEXT};
@@ -367,8 +373,6 @@ void CExpression::Serialize(CArchive& ar) {
 FormulaArchiveHeader::FormulaArchiveHeader() : m_nCount(0), m_nVersion(kCurrentVersion), m_strMarker(kArchiveMarker) {}
 
 void FormulaArchiveHeader::Serialize(CArchive& ar) {
-  if (ar.IsStoring())
-    ar << m_nCount << m_nVersion << m_strMarker;
-  else
-    ar >> m_nCount >> m_nVersion >> m_strMarker;
+  if (ar.IsStoring()) ar << m_nCount << m_nVersion << m_strMarker;
+  else ar >> m_nCount >> m_nVersion >> m_strMarker;
 }

@@ -265,8 +265,8 @@ class CExpression : public CExpressionBase {
   // Parser pieces.
   nodElement* ParseCall(CFunExpresion* function, const CString& key, int nameStart, int nameEnd);
   nodElement* ParseQuotedReference();
-  nodElement* ParseLineReference(CExpValue* formulaValue, const CString& formulaName, const CString& lineName,
-                                 int form, const CString& context);
+  nodElement* ParseLineReference(CExpValue* formulaValue, const CString& formulaName, const CString& lineName, int form,
+                                 const CString& context);
   nodElement* ParseCallArguments();
   void CheckPass(nodElement* node);
   int m_nDefinitionStart = 0;
@@ -296,7 +296,8 @@ struct CFormulaDrawParam {
 
 // Appends one record per drawn line of formula; paramValues gets the
 // parameter values of the first line's formula. Returns the array's size.
-int CollectLineProperties(CExpression* formula, CString* paramValues, CArray<CFormulaDrawParam*, CFormulaDrawParam*>* lines);
+int CollectLineProperties(CExpression* formula, CString* paramValues,
+                          CArray<CFormulaDrawParam*, CFormulaDrawParam*>* lines);
 
 // The tree image of a formula kind in formula lists.
 int GetTypeImageIndex(int kind);

@@ -117,10 +117,8 @@ int StatementBlock::FindRecord(int date, int from, int to) const {
     int middle = low + (high - low) / 2;
     int found = GetDate(middle);
     if (found == date) return middle;
-    if (found < date)
-      low = middle + 1;
-    else
-      high = middle - 1;
+    if (found < date) low = middle + 1;
+    else high = middle - 1;
   }
   return -1;
 }
@@ -273,8 +271,8 @@ namespace {
 
 // The item of every record of [start, end], or of the records whose report
 // dates the reference's cells carry, into resultCtx.
-void FillStatementSeries(const StatementBlock& block, int index, int start, int end, CalcContext* reference,
-                         int year, CalcContext* resultCtx) {
+void FillStatementSeries(const StatementBlock& block, int index, int start, int end, CalcContext* reference, int year,
+                         CalcContext* resultCtx) {
   if (reference && reference->series && reference->length > 0) {
     DoubleValue* out = StartResultSeries(resultCtx, reference->length);
     for (int i = 0; out && i < reference->length; i++) {
@@ -318,8 +316,8 @@ int KnownItemIndex(LPCSTR item, int line) {
 
 }  // namespace
 
-DoubleValue* CQVDataSource::GetBlockStatementSeries(DoubleValue* out, LPCSTR item, LPCSTR blockName, int start,
-                                                    int end, CalcContext* reference, int year, CalcContext* resultCtx,
+DoubleValue* CQVDataSource::GetBlockStatementSeries(DoubleValue* out, LPCSTR item, LPCSTR blockName, int start, int end,
+                                                    CalcContext* reference, int year, CalcContext* resultCtx,
                                                     int* /*status*/, int /*option*/) {
   constexpr int kUnknownItemLine = 1054;
   SetResult(out, kSeriesMarker);

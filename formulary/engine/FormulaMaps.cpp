@@ -26,10 +26,8 @@ short CQVTypedPtrMap::CountFlagged(int& flagged) const {
   int others = 0;
   for (int i = 0; i < GetOrderCount(); i++) {
     CValue* value = m_pOrder->GetAt(i);
-    if (value && value->IsStyle(VALUE_DRAWN_LINE))
-      flagged++;
-    else
-      others++;
+    if (value && value->IsStyle(VALUE_DRAWN_LINE)) flagged++;
+    else others++;
   }
   return (short)others;
 }
@@ -86,13 +84,20 @@ CMapVariabile* ClearMap(CMapVariabile* map, BOOL deleteMap) {
 
 char KindKeyChar(int kind) {
   switch (kind & 0xFF) {
-    case 1: return '1';
-    case 2: return '3';
-    case 4: return '2';
-    case 8: return '4';
-    case 16: return '6';
-    case 17: return '5';
-    default: return (char)(kind & 0xFF);
+    case 1:
+      return '1';
+    case 2:
+      return '3';
+    case 4:
+      return '2';
+    case 8:
+      return '4';
+    case 16:
+      return '6';
+    case 17:
+      return '5';
+    default:
+      return (char)(kind & 0xFF);
   }
 }
 
@@ -132,10 +137,8 @@ CString MakeUniqueName(LPCSTR key, LPCSTR name, CMapVariabile* map) {
   CString baseName = result;
   CValue* found = nullptr;
   for (int n = 1; map->Lookup(candidate, found); n++) {
-    if (!keyText.IsEmpty())
-      candidate.Format("%c%s(%i)", keyText[0], baseName.GetString(), n);
-    else
-      candidate.Format("%s(%i)", baseName.GetString(), n);
+    if (!keyText.IsEmpty()) candidate.Format("%c%s(%i)", keyText[0], baseName.GetString(), n);
+    else candidate.Format("%s(%i)", baseName.GetString(), n);
     result.Format("%s(%i)", baseName.GetString(), n);
   }
   return result;

@@ -89,8 +89,8 @@ double VolumeRatio(const LastBars& call, int x) {
 
 }  // namespace
 
-#define LAST_BARS(defaultN)                                       \
-  LastBars call;                                                  \
+#define LAST_BARS(defaultN) \
+  LastBars call;            \
   if (!Start(call, formula, args, defaultN)) return SetResult(result, kNoValue)
 
 FORMULA_HANDLER(BetweenOpenFunction) {
@@ -174,10 +174,8 @@ FORMULA_HANDLER(StrengthFunction) {
     if (!HasValue(x)) continue;
     if (previous != -1) {
       double d = x - previous;
-      if (d > 0)
-        up += d;
-      else
-        down += d;
+      if (d > 0) up += d;
+      else down += d;
     }
     previous = x;
   }

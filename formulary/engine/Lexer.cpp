@@ -20,11 +20,26 @@ struct TokenForms {
 };
 
 const TokenForms kTokens[TOKEN_COUNT] = {
-    {'+', {"＋"}},       {'-', {"－"}},       {'*', {"＊"}},           {'/', {"／"}},
-    {'!', {"！"}},       {'(', {"（"}},       {')', {"）"}},           {'|', {"｜"}},
-    {';', {"；"}},       {',', {"，"}},       {':', {"："}},           {'>', {"＞", "》", "〉"}},
-    {'<', {"＜", "《", "〈"}}, {'=', {"＝"}}, {'.', {"．", "。"}},     {'$', {"＄"}},
-    {'#', {"＃"}},       {' ', {"　"}},       {'"', {"＂", "“", "”"}}, {'\'', {"＇", "‘", "’"}},
+    {'+', {"＋"}},
+    {'-', {"－"}},
+    {'*', {"＊"}},
+    {'/', {"／"}},
+    {'!', {"！"}},
+    {'(', {"（"}},
+    {')', {"）"}},
+    {'|', {"｜"}},
+    {';', {"；"}},
+    {',', {"，"}},
+    {':', {"："}},
+    {'>', {"＞", "》", "〉"}},
+    {'<', {"＜", "《", "〈"}},
+    {'=', {"＝"}},
+    {'.', {"．", "。"}},
+    {'$', {"＄"}},
+    {'#', {"＃"}},
+    {' ', {"　"}},
+    {'"', {"＂", "“", "”"}},
+    {'\'', {"＇", "‘", "’"}},
 };
 
 bool IsLeadByte(BYTE b) { return b >= 0x80; }
@@ -96,10 +111,8 @@ CString CutAtCharBoundary(const CString& text, int& limit, CString* rest) {
     }
     if (kept) {
       CString piece = text.Mid(i, length);
-      if (result.GetLength() < limit)
-        result += piece;
-      else
-        remainder += piece;
+      if (result.GetLength() < limit) result += piece;
+      else remainder += piece;
     }
     i += length;
   }
@@ -178,12 +191,9 @@ void CExpression::SkipBlanks() {
     int start = m_nPos;
     for (;;) {
       BYTE b = ByteAt(m_nPos);
-      if (b == ' ' || b == '\t' || b == '\r' || b == '\n')
-        m_nPos++;
-      else if (IsLeadByte(b) && WideIndex(kFullWidthBlank, b, ByteAt(m_nPos + 1)) == 0)
-        m_nPos += 2;
-      else
-        break;
+      if (b == ' ' || b == '\t' || b == '\r' || b == '\n') m_nPos++;
+      else if (IsLeadByte(b) && WideIndex(kFullWidthBlank, b, ByteAt(m_nPos + 1)) == 0) m_nPos += 2;
+      else break;
     }
     // A comment may follow a full-width blank.
     if (m_nPos == start) return;
@@ -200,12 +210,9 @@ double CExpression::ReadNumber() {
   int start = m_nPos;
   while (!AtEnd()) {
     BYTE b = ByteAt(m_nPos);
-    if (IsAsciiDigit(b) || b == '.')
-      m_nPos++;
-    else if (IsLeadByte(b) && WideIndex(kFullWidthDigits, b, ByteAt(m_nPos + 1)) >= 0)
-      m_nPos += 2;
-    else
-      break;
+    if (IsAsciiDigit(b) || b == '.') m_nPos++;
+    else if (IsLeadByte(b) && WideIndex(kFullWidthDigits, b, ByteAt(m_nPos + 1)) >= 0) m_nPos += 2;
+    else break;
   }
   return atof(NormalizeDigits(m_strText.Mid(start, m_nPos - start)));
 }

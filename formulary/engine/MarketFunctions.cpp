@@ -67,8 +67,8 @@ DoubleValue* DateSeries(DoubleValue* result, CExpression* formula, CalcContext* 
   if (!dates || count <= 0 || !ctx) return NoValue(result);
   DWORD style = source->GetStyle();
   DatePart part = (minutePart && (style & SOURCE_MINUTE_DATES)) ? minutePart
-                  : (dayPart && (style & SOURCE_DAY_DATES))    ? dayPart
-                                                               : nullptr;
+                  : (dayPart && (style & SOURCE_DAY_DATES))     ? dayPart
+                                                                : nullptr;
   auto valueAt = [&](int i) {
     double date = dates[i].m_dValue;
     if (date == kNoValue) return kNoValue;
@@ -80,8 +80,7 @@ DoubleValue* DateSeries(DoubleValue* result, CExpression* formula, CalcContext* 
   }
   ctx->SetResultSeries(count, DoubleValue{kNoValue, nullptr});
   if (!ctx->series) return NoValue(result);
-  for (int i = 0; i < count; i++)
-    ctx->series[i].m_dValue = part ? valueAt(i) : 0.0;
+  for (int i = 0; i < count; i++) ctx->series[i].m_dValue = part ? valueAt(i) : 0.0;
   return Scalar(result, kSeriesMarker);
 }
 
@@ -111,8 +110,7 @@ long long DateNumberToTime(int date) {
     hour = (date % 10000) / 100;
     minute = date % 100;
   }
-  if ((unsigned)(day - 1) > 30 || (unsigned)(month - 1) > 11 || (unsigned)hour > 23 || (unsigned)minute > 59)
-    return -1;
+  if ((unsigned)(day - 1) > 30 || (unsigned)(month - 1) > 11 || (unsigned)hour > 23 || (unsigned)minute > 59) return -1;
   return LocalCalendarTime(year, month, day, hour, minute);
 }
 

@@ -18,9 +18,7 @@ LineReference::~LineReference() {
   if (m_bBound) delete m_pTarget;
 }
 
-CExpValue* LineReference::GetBoundValue() const {
-  return m_bBound ? static_cast<CExpValue*>(m_pTarget) : nullptr;
-}
+CExpValue* LineReference::GetBoundValue() const { return m_bBound ? static_cast<CExpValue*>(m_pTarget) : nullptr; }
 
 void ContextReference::Release() {
   delete m_pSource;
@@ -54,10 +52,8 @@ nodElement* CopyTree(const nodElement* node) {
   copy->code = node->code;
   copy->flags = node->flags & ~(NODE_OWNS_CALL | NODE_OWNS_LINE_REFERENCE | NODE_OWNS_CONTEXT);
   copy->payload = node->payload;
-  if (node->flags & NODE_OWNS_TEXT)
-    copy->m_pText = new CString(node->m_pText ? *node->m_pText : CString());
-  else
-    copy->m_dValue = node->m_dValue;
+  if (node->flags & NODE_OWNS_TEXT) copy->m_pText = new CString(node->m_pText ? *node->m_pText : CString());
+  else copy->m_dValue = node->m_dValue;
   copy->left = CopyTree(node->left);
   copy->right = CopyTree(node->right);
   return copy;

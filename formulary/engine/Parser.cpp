@@ -68,10 +68,9 @@ struct MathOperator {
   const char* key;
   BYTE code;
 };
-const MathOperator kMathOperators[] = {{"SIN", NODE_SIN},   {"COS", NODE_COS},   {"EXP", NODE_EXP},
-                                       {"SQRT", NODE_SQRT}, {"LOGX", NODE_LOGX}, {"TG", NODE_TG},
-                                       {"CTG", NODE_CTG},   {"ASIN", NODE_ASIN}, {"ACOS", NODE_ACOS},
-                                       {"ATG", NODE_ATAN},  {"ATAN", NODE_ATAN}};
+const MathOperator kMathOperators[] = {{"SIN", NODE_SIN},   {"COS", NODE_COS},  {"EXP", NODE_EXP},  {"SQRT", NODE_SQRT},
+                                       {"LOGX", NODE_LOGX}, {"TG", NODE_TG},    {"CTG", NODE_CTG},  {"ASIN", NODE_ASIN},
+                                       {"ACOS", NODE_ACOS}, {"ATG", NODE_ATAN}, {"ATAN", NODE_ATAN}};
 
 // Forms of a quoted reference.
 enum ReferenceForm { FORM_PLAIN = 1, FORM_CODE = -2, FORM_PERIOD = -3 };
@@ -522,11 +521,15 @@ nodElement* CExpression::ParseOperand() {
   int code = SYMBOL_NONE;
   CValue* value = FindSymbol(key, code, -1);
   switch (code) {
-    case SYMBOL_FUNCTION: return ParseCall(static_cast<CFunExpresion*>(value), key, start, nameEnd);
+    case SYMBOL_FUNCTION:
+      return ParseCall(static_cast<CFunExpresion*>(value), key, start, nameEnd);
     case SYMBOL_GLOBAL:
     case SYMBOL_VARIABLE:
-    case SYMBOL_PARAMETER: return NewNamed(NODE_IDENTIFIER, key);
-    default: ReportError(-1010, start, nameEnd, key); return nullptr;
+    case SYMBOL_PARAMETER:
+      return NewNamed(NODE_IDENTIFIER, key);
+    default:
+      ReportError(-1010, start, nameEnd, key);
+      return nullptr;
   }
 }
 
@@ -557,8 +560,7 @@ nodElement* CExpression::ParseCall(CFunExpresion* function, const CString& key, 
   if (args) {
     if (function->IsStyle(VALUE_VARIABLE_ARGUMENTS) || function->m_nArgumentCount >= 2)
       FlattenArguments(args, param->m_pArgs);
-    else
-      param->m_pArgs->Append(args);
+    else param->m_pArgs->Append(args);
   }
   if (!CheckArgumentCount(function, param->m_pArgs)) {
     CString text;
@@ -643,14 +645,10 @@ nodElement* CExpression::ParseQuotedReference() {
         form = FORM_PERIOD;
         break;
       default:
-        if (form == FORM_PERIOD)
-          context = key;
-        else if (formulaName.IsEmpty())
-          formulaName = key;
-        else if (!lineName.IsEmpty())
-          context = key;
-        else
-          lineName = key;
+        if (form == FORM_PERIOD) context = key;
+        else if (formulaName.IsEmpty()) formulaName = key;
+        else if (!lineName.IsEmpty()) context = key;
+        else lineName = key;
         break;
     }
   }
@@ -659,14 +657,10 @@ nodElement* CExpression::ParseQuotedReference() {
     return nullptr;
   }
   int kind = -1;
-  if (category == kFunctionCategory)
-    kind = -1;
-  else if (form == FORM_CODE)
-    kind = category ? KIND_TECHNICAL : -1;
-  else if (form == FORM_PERIOD)
-    kind = KIND_TECHNICAL;
-  else
-    kind = category ? category : KIND_TECHNICAL;
+  if (category == kFunctionCategory) kind = -1;
+  else if (form == FORM_CODE) kind = category ? KIND_TECHNICAL : -1;
+  else if (form == FORM_PERIOD) kind = KIND_TECHNICAL;
+  else kind = category ? category : KIND_TECHNICAL;
 
   int code = SYMBOL_NONE;
   CValue* value = FindSymbol(formulaName, code, kind);
@@ -684,8 +678,11 @@ nodElement* CExpression::ParseQuotedReference() {
     }
     case SYMBOL_GLOBAL:
     case SYMBOL_VARIABLE:
-    case SYMBOL_PARAMETER: return NewNamed(NODE_IDENTIFIER, formulaName);
-    default: ReportError(-1010, start, m_nPos, formulaName); return nullptr;
+    case SYMBOL_PARAMETER:
+      return NewNamed(NODE_IDENTIFIER, formulaName);
+    default:
+      ReportError(-1010, start, m_nPos, formulaName);
+      return nullptr;
   }
 }
 

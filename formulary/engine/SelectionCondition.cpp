@@ -48,13 +48,20 @@ void SelConditionItem::GetDescription(CString& out) const {
     case COMPARE_LESS:
     case COMPARE_EQUAL:
     case COMPARE_CROSS_ABOVE:
-    case COMPARE_CROSS_BELOW: out.Format("%s%s", kOperatorNames[m_cType], first.GetString()); break;
+    case COMPARE_CROSS_BELOW:
+      out.Format("%s%s", kOperatorNames[m_cType], first.GetString());
+      break;
     case COMPARE_BETWEEN:
       out.Format("%s%s与%s之间", kOperatorNames[m_cType], first.GetString(), second.GetString());
       break;
-    case COMPARE_CROSS_ABOVE_AFTER: out.Format("%s%i周期后上穿%s", "", atoi(m_strValue1), second.GetString()); break;
-    case COMPARE_CROSS_BELOW_AFTER: out.Format("%s%i周期后下破%s", "", atoi(m_strValue1), second.GetString()); break;
-    default: break;
+    case COMPARE_CROSS_ABOVE_AFTER:
+      out.Format("%s%i周期后上穿%s", "", atoi(m_strValue1), second.GetString());
+      break;
+    case COMPARE_CROSS_BELOW_AFTER:
+      out.Format("%s%i周期后下破%s", "", atoi(m_strValue1), second.GetString());
+      break;
+    default:
+      break;
   }
 }
 
@@ -89,8 +96,11 @@ void SingleSelCondition::GetDescription(CString& out, const CString* kindText) c
       if (kindText)
         out.Format("[%s]%s:%s%s", period.GetString(), kindText->GetString(), m_strName.GetString(), params.GetString());
       break;
-    case kQuoteFieldCondition: out.Format("%s:[%s]%s", m_strName.GetString(), m_strLine.GetString(), item.GetString()); break;
-    default: break;
+    case kQuoteFieldCondition:
+      out.Format("%s:[%s]%s", m_strName.GetString(), m_strLine.GetString(), item.GetString());
+      break;
+    default:
+      break;
   }
 }
 
@@ -102,10 +112,8 @@ void SelConditionItem::Copy(const SelConditionItem* source) {
 }
 
 void SelConditionItem::Serialize(CArchive& ar) {
-  if (ar.IsStoring())
-    ar << m_cType << m_strValue1 << m_strValue2;
-  else
-    ar >> m_cType >> m_strValue1 >> m_strValue2;
+  if (ar.IsStoring()) ar << m_cType << m_strValue1 << m_strValue2;
+  else ar >> m_cType >> m_strValue1 >> m_strValue2;
 }
 
 void SingleSelCondition::Copy(const SingleSelCondition* source) {
@@ -118,10 +126,8 @@ void SingleSelCondition::Copy(const SingleSelCondition* source) {
 }
 
 void SingleSelCondition::Serialize(CArchive& ar) {
-  if (ar.IsStoring())
-    ar << m_strName << m_nKind << m_wPeriod << m_strLine;
-  else
-    ar >> m_strName >> m_nKind >> m_wPeriod >> m_strLine;
+  if (ar.IsStoring()) ar << m_strName << m_nKind << m_wPeriod << m_strLine;
+  else ar >> m_strName >> m_nKind >> m_wPeriod >> m_strLine;
   m_item.Serialize(ar);
 }
 

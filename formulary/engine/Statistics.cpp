@@ -39,18 +39,24 @@ double WindowSpread(const DoubleValue* x, int first, int last, Spread kind) {
   // The missing cells as cells of 0, for the variances.
   const double filled = squared + (n - valid) * mean * mean;
   switch (kind) {
-    case Spread::MeanDeviation: return absolute / n;
-    case Spread::SquaredDeviations: return squared;
-    case Spread::Sample: return n > 1 ? filled / (n - 1) : kNoValue;
-    case Spread::SampleRoot: return n > 1 ? sqrt(filled / (n - 1)) : kNoValue;
-    case Spread::Population: return filled / n;
-    case Spread::PopulationRoot: return sqrt(filled / n);
+    case Spread::MeanDeviation:
+      return absolute / n;
+    case Spread::SquaredDeviations:
+      return squared;
+    case Spread::Sample:
+      return n > 1 ? filled / (n - 1) : kNoValue;
+    case Spread::SampleRoot:
+      return n > 1 ? sqrt(filled / (n - 1)) : kNoValue;
+    case Spread::Population:
+      return filled / n;
+    case Spread::PopulationRoot:
+      return sqrt(filled / n);
   }
   return kNoValue;
 }
 
-DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
-                          int* status, Spread kind) {
+DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                          Spread kind) {
   if (IsEmptyCall(args)) return FailCall(result, status);
   nodElement* dataNode = args->Item(0);
   nodElement* periodNode = args->Item(1);

@@ -96,8 +96,7 @@ constexpr double kPercent = 100.0;
 
 // One pass of the stop-and-reverse over the bars; writes the stop values
 // into stops and, when given, the trend starts (1 rising, 0 falling) into turns.
-void StopAndReverse(CQVDataSource* source, int n, double step, double limit, DoubleValue* stops,
-                    DoubleValue* turns) {
+void StopAndReverse(CQVDataSource* source, int n, double step, double limit, DoubleValue* stops, DoubleValue* turns) {
   const DoubleValue* high = source->GetSeries(SERIES_HIGH);
   const DoubleValue* low = source->GetSeries(SERIES_LOW);
   const DoubleValue* close = source->GetSeries(SERIES_CLOSE);

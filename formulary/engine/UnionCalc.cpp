@@ -46,9 +46,12 @@ bool Passes(int type, const FormulaLineData* a, const Bound& first, const Bound&
   double x = Cell(a, i);
   if (!Valid(x)) return false;
   switch (type) {
-    case TYPE_GREATER: return Valid(first.At(i)) && x > first.At(i);
-    case TYPE_LESS: return Valid(first.At(i)) && x < first.At(i);
-    case TYPE_EQUAL: return Valid(first.At(i)) && x == first.At(i);
+    case TYPE_GREATER:
+      return Valid(first.At(i)) && x > first.At(i);
+    case TYPE_LESS:
+      return Valid(first.At(i)) && x < first.At(i);
+    case TYPE_EQUAL:
+      return Valid(first.At(i)) && x == first.At(i);
     case TYPE_BETWEEN: {
       double low = first.At(i), high = second.At(i);
       if (!Valid(low) || !Valid(high)) return false;
@@ -62,8 +65,10 @@ bool Passes(int type, const FormulaLineData* a, const Bound& first, const Bound&
       return type == TYPE_CROSS_ABOVE ? previous < before && x > now : previous > before && x < now;
     }
     case TYPE_TRUE:
-    case TYPE_TRUE_AGAIN: return x != 0;
-    default: return false;
+    case TYPE_TRUE_AGAIN:
+      return x != 0;
+    default:
+      return false;
   }
 }
 
@@ -72,10 +77,18 @@ int QuoteFieldTest(int type, UnionCalc* condition, CFormulaCalc* calc, LPCSTR qu
   double value = atof(quoteValue), first = atof(condition->m_strValue1), second = atof(condition->m_strValue2);
   bool passes;
   switch (type) {
-    case TYPE_GREATER: passes = value > first; break;
-    case TYPE_LESS: passes = value < first; break;
-    case TYPE_EQUAL: passes = value == first; break;
-    default: passes = value > std::min(first, second) && value < std::max(first, second); break;
+    case TYPE_GREATER:
+      passes = value > first;
+      break;
+    case TYPE_LESS:
+      passes = value < first;
+      break;
+    case TYPE_EQUAL:
+      passes = value == first;
+      break;
+    default:
+      passes = value > std::min(first, second) && value < std::max(first, second);
+      break;
   }
   if (!passes) return 0;
   calc->AddHit(-1, -1);
@@ -91,8 +104,8 @@ int Condition(UnionCalc* condition, CFormulaCalc* calc, int start, int end, LPCS
     CString lineA = condition->m_strLineA, value1 = condition->m_strValue1;
     if (trade && lineA.IsEmpty()) lineA = kEnterLong;
     if (trade && value1.IsEmpty()) value1 = kExitLong;
-    int last = calc->CalcLines(condition->m_strName, condition->m_nKind, lineA, value1, condition->m_strValue2, start,
-                               end);
+    int last =
+        calc->CalcLines(condition->m_strName, condition->m_nKind, lineA, value1, condition->m_strValue2, start, end);
     if (last <= 0 || !calc->m_pLineA || calc->m_pLineA->IsEmpty()) return 0;
     bool usesB = calc->m_pLineBNode != nullptr, usesC = calc->m_pLineCNode != nullptr;
     if ((usesB && (!calc->m_pLineB || calc->m_pLineB->IsEmpty())) ||
@@ -141,9 +154,9 @@ int NoTest(UnionCalc*, CFormulaCalc*, int, int, LPCSTR) { return 0; }
 }  // namespace
 
 UnionCalcFunction GetUnionCalcFunction(int type) {
-  static const UnionCalcFunction functions[TYPE_LAST + 1] = {
-      Condition<0>, Condition<1>, Condition<2>, Condition<3>, Condition<4>, Condition<5>,
-      NoTest,       NoTest,       Condition<8>, Condition<9>, Condition<10>};
+  static const UnionCalcFunction functions[TYPE_LAST + 1] = {Condition<0>, Condition<1>, Condition<2>, Condition<3>,
+                                                             Condition<4>, Condition<5>, NoTest,       NoTest,
+                                                             Condition<8>, Condition<9>, Condition<10>};
   return type >= 0 && type <= TYPE_LAST ? functions[type] : nullptr;
 }
 
@@ -232,10 +245,8 @@ CValue* CFormulaCalc::FindFormulaLine(LPCSTR lineText, LPCSTR name, int kind, BO
       record->m_pLine = variable;
       if (!variable->IsStyle(VALUE_DRAWN_LINE)) continue;
       CString key = variables->GetKeyByValue(variable), lineName;
-      if (key.CompareNoCase(kUnnamedLine) != 0)
-        lineName.Format("%s.%s", formulaName.GetString(), key.GetString());
-      else
-        lineName = formulaName;
+      if (key.CompareNoCase(kUnnamedLine) != 0) lineName.Format("%s.%s", formulaName.GetString(), key.GetString());
+      else lineName = formulaName;
       record->m_strName = lineName;
       if (m_pNames) {
         record->m_nNumber = m_pSettings->m_nLineCounter;

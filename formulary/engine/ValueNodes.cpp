@@ -103,10 +103,8 @@ CExpValue::~CExpValue() {
 }
 
 void CExpValue::DeleteHeld() {
-  if (IsConditionMode())
-    delete static_cast<UnionSelCondition*>(m_pData);
-  else
-    delete static_cast<CObject*>(m_pData);
+  if (IsConditionMode()) delete static_cast<UnionSelCondition*>(m_pData);
+  else delete static_cast<CObject*>(m_pData);
   m_pData = nullptr;
 }
 
@@ -166,8 +164,7 @@ CExpValue* CExpValue::LoadFromArchive(CArchive& ar) {
   BYTE marker = 0;
   ar >> marker;
   if (marker == EXPVALUE_NONE) return nullptr;
-  if (marker != EXPVALUE_FORMULA && marker != EXPVALUE_CONDITION)
-    AfxThrowArchiveException(CArchiveException::badClass);
+  if (marker != EXPVALUE_FORMULA && marker != EXPVALUE_CONDITION) AfxThrowArchiveException(CArchiveException::badClass);
   CExpValue* value = new CExpValue;
   if (marker == EXPVALUE_CONDITION) value->SetStyle(VALUE_CONDITION);
   try {
@@ -300,9 +297,8 @@ struct CategoryRange {
   int category;
 };
 constexpr CategoryRange kCategories[] = {
-    {203, 221, 1},  {224, 232, 2},  {235, 253, 3},  {256, 264, 4},  {267, 275, 5},
-    {278, 291, 6},  {294, 302, 7},  {305, 313, 8},  {316, 324, 9},  {327, 355, 10},
-    {102, 200, 12}, {358, 391, 13}, {394, 422, 11},
+    {203, 221, 1}, {224, 232, 2}, {235, 253, 3},  {256, 264, 4},  {267, 275, 5},  {278, 291, 6},  {294, 302, 7},
+    {305, 313, 8}, {316, 324, 9}, {327, 355, 10}, {102, 200, 12}, {358, 391, 13}, {394, 422, 11},
 };
 
 constexpr DWORD kHelpBufferSize = 1024;

@@ -33,7 +33,7 @@ enum ValueStyle : DWORD {
 // A built-in function's handler: fills result and returns it; status starts
 // at -1 and becomes 0 or above when the call has no value.
 using FunctionHandler = DoubleValue* (*)(DoubleValue* result, CExpression* formula, FunctionArgs* args,
-                                          CalcContext* ctx, int* status);
+                                         CalcContext* ctx, int* status);
 
 // What the last series calculation of a CExpValue produced.
 struct SeriesCall {

@@ -28,8 +28,8 @@ struct WindowCall {
 
 // Evaluates both arguments and starts the result; false with result set when
 // the call gives a plain value.
-bool StartWindowCall(WindowCall& call, DoubleValue* result, CExpression* formula, FunctionArgs* args,
-                     CalcContext* ctx, int* status) {
+bool StartWindowCall(WindowCall& call, DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                     int* status) {
   if (!EvaluatePair(call.first, call.second, result, formula, args, ctx, status, true)) return false;
   if (!call.first.IsSeries() && !call.second.IsSeries()) {
     SetResult(result, kNoValue);
@@ -223,12 +223,12 @@ DoubleValue* CountBars(DoubleValue* result, CExpression* formula, FunctionArgs* 
     double value = x.At(i);
     if (!HasValue(value)) continue;
     switch (kind) {
-      case Counter::Count: out[i].m_dValue = ++counter; break;
+      case Counter::Count:
+        out[i].m_dValue = ++counter;
+        break;
       case Counter::Last:
-        if (value != 0)
-          counter = 1;
-        else if (seen)
-          counter++;
+        if (value != 0) counter = 1;
+        else if (seen) counter++;
         seen = seen || value != 0;
         out[i].m_dValue = counter;
         break;

@@ -27,26 +27,41 @@ bool ProbeSwitch() { return g_probeSwitch; }
 
 int ServerKindOfClass(int marketClass) {
   switch (marketClass) {
-    case 1: return 258;
-    case 2: return 264;
-    case 3: return 267;
-    case 4: return 265;
-    case 5: return 263;
-    case 6: return 266;
-    case 8: return 272;
-    default: return 0;
+    case 1:
+      return 258;
+    case 2:
+      return 264;
+    case 3:
+      return 267;
+    case 4:
+      return 265;
+    case 5:
+      return 263;
+    case 6:
+      return 266;
+    case 8:
+      return 272;
+    default:
+      return 0;
   }
 }
 
 uint16_t CoverageBit(int marketClass) {
   switch (marketClass) {
-    case 1: return 0x01;
-    case 5: return 0x02;
-    case 6: return 0x04;
-    case 2: return 0x08;
-    case 4: return 0x10;
-    case 8: return 0x20;
-    default: return 0;
+    case 1:
+      return 0x01;
+    case 5:
+      return 0x02;
+    case 6:
+      return 0x04;
+    case 2:
+      return 0x08;
+    case 4:
+      return 0x10;
+    case 8:
+      return 0x20;
+    default:
+      return 0;
   }
 }
 
@@ -138,7 +153,8 @@ void CommThreadData::Reconnect() {
   siteconfig::SiteInfo site;
   siteconfig::InitSiteInfo(site);
   siteconfig::ReadSiteInfo(site, file);
-  if (currentServer.empty()) currentServer = static_cast<const char*>(siteconfig::GetClassServerName(site, marketClass));
+  if (currentServer.empty())
+    currentServer = static_cast<const char*>(siteconfig::GetClassServerName(site, marketClass));
   CStringArray names;
   const int count = siteconfig::ListServers(names, marketClass, file);
   int next = 0;
@@ -156,8 +172,7 @@ void CommThreadData::Reconnect() {
 
 // ---- the manager
 
-CCommDataManager::CCommDataManager()
-    : factory_([] { return std::make_unique<binders::CApiCommunication>(); }) {}
+CCommDataManager::CCommDataManager() : factory_([] { return std::make_unique<binders::CApiCommunication>(); }) {}
 
 CCommDataManager::~CCommDataManager() { Shutdown(); }
 
@@ -348,9 +363,8 @@ std::vector<MenuItem> CCommDataManager::BuildStatusMenu(bool withCommands) {
   return menu;
 }
 
-LRESULT CCommDataManager::OnCommData(
-    const std::function<LRESULT(int, quotepackets::CommNotifyData&)>& receiver, WPARAM parameter,
-    quotepackets::CommNotifyData* notify) {
+LRESULT CCommDataManager::OnCommData(const std::function<LRESULT(int, quotepackets::CommNotifyData&)>& receiver,
+                                     WPARAM parameter, quotepackets::CommNotifyData* notify) {
   if (!notify) return 0;
   (void)parameter;
   if (relay && notify->kind == quotepackets::NotifyReady) {
@@ -376,8 +390,7 @@ LRESULT CCommDataManager::OnCommData(
   if ((notify->kind == quotepackets::NotifyReady || notify->kind == quotepackets::NotifyReceive) &&
       connection->info.saveMarker == 100) {
     connection->info.saveMarker = 0;
-    siteconfig::WriteServerEntry(connection->info,
-                                 configuration_.empty() ? nullptr : configuration_.c_str());
+    siteconfig::WriteServerEntry(connection->info, configuration_.empty() ? nullptr : configuration_.c_str());
   }
   if (marketClass == 7 || marketClass < 1 || marketClass > 8) return 0;
   return receiver(marketClass, *notify);

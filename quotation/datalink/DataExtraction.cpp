@@ -82,8 +82,8 @@ int MonthGroup(const StockDay* records, int count) {
 }
 
 int MinuteGroup(const StockDay* records, int count, const ExtractionRequest& request) {
-  const int unit = request.periodType == PeriodType::FiveMinutes ? request.periodCount * FiveMinuteUnit
-                                                                 : request.periodCount;
+  const int unit =
+      request.periodType == PeriodType::FiveMinutes ? request.periodCount * FiveMinuteUnit : request.periodCount;
   if (unit <= 0) return 1;
   const int firstIndex = TradingMinuteIndex(request.code, records[0].date % 10000);
   if (firstIndex < 0) return 1;
@@ -104,8 +104,8 @@ int MinuteGroup(const StockDay* records, int count, const ExtractionRequest& req
 int TradingMinuteIndex(const CodeInfo& code, int hhmm) {
   const int minute = hhmm / 100 * 60 + hhmm % 100;
   const KindRecord* kind = GetKindInfo(code.type);
-  const bool hasSections = kind && kind->sections[0] >= 0 && kind->sections[1] >= 0 &&
-                           !(kind->sections[0] == 0 && kind->sections[1] == 0);
+  const bool hasSections =
+      kind && kind->sections[0] >= 0 && kind->sections[1] >= 0 && !(kind->sections[0] == 0 && kind->sections[1] == 0);
   if (hasSections) {
     int before = 0;
     for (int i = 0; i < SectionCount; ++i) {

@@ -32,8 +32,8 @@ struct KindSizes {
   uint16_t entrySize;
 };
 constexpr KindSizes Kinds[] = {
-    {HisFileId::Orders, 250, 96, HisIndexEntrySize},   {HisFileId::Trend, 250, 20, HisTrendEntrySize},
-    {HisFileId::Ticks, 250, 24, HisIndexEntrySize},    {HisFileId::ShortTicks, 250, 16, HisIndexEntrySize},
+    {HisFileId::Orders, 250, 96, HisIndexEntrySize}, {HisFileId::Trend, 250, 20, HisTrendEntrySize},
+    {HisFileId::Ticks, 250, 24, HisIndexEntrySize},  {HisFileId::ShortTicks, 250, 16, HisIndexEntrySize},
     {HisFileId::Unused, 12, 16, HisIndexEntrySize},
 };
 
@@ -51,8 +51,8 @@ void EncodeHead(const HisDataHead& head, uint8_t* out) {
 HisDataHead DecodeHead(const uint8_t* in) {
   HisDataHead head{};
   head.fileId = ReadI32(in);
-  head.created = static_cast<int64_t>(static_cast<uint32_t>(ReadI32(in + 4))) |
-                 (static_cast<int64_t>(ReadI32(in + 8)) << 32);
+  head.created =
+      static_cast<int64_t>(static_cast<uint32_t>(ReadI32(in + 4))) | (static_cast<int64_t>(ReadI32(in + 8)) << 32);
   head.version = ReadI32(in + 12);
   head.usedEntries = ReadI32(in + 16);
   head.recordSize = ReadU16(in + 20);
@@ -87,8 +87,8 @@ bool CHisTrendDataIndex::IsValid(const uint8_t* entry) const {
 
 CHisDataBaseFile::CHisDataBaseFile(const char* path, int32_t fileId) : path_(path ? path : "") {
   file_ = std::make_unique<CFile>();
-  if (!path || !file_->Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate |
-                                      CFile::typeBinary | CFile::shareDenyNone)) {
+  if (!path || !file_->Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::typeBinary |
+                                      CFile::shareDenyNone)) {
     file_.reset();
     return;
   }
@@ -133,11 +133,11 @@ BOOL CHisDataBaseFile::Load() {
     file_->Seek(0, CFile::begin);
     UINT got = file_->Read(bytes, sizeof bytes);
     HisDataHead stored = DecodeHead(bytes);
-    const bool accepted = got == sizeof bytes && stored.usedEntries >= 0 &&
-                          stored.usedEntries <= stored.indexEntries && stored.recordSize != 0 &&
-                          stored.entrySize != 0 && stored.indexEntries == head_.indexEntries &&
-                          stored.recordSize == head_.recordSize && stored.entrySize == head_.entrySize &&
-                          stored.fileId == head_.fileId && stored.version == head_.version;
+    const bool accepted = got == sizeof bytes && stored.usedEntries >= 0 && stored.usedEntries <= stored.indexEntries &&
+                          stored.recordSize != 0 && stored.entrySize != 0 &&
+                          stored.indexEntries == head_.indexEntries && stored.recordSize == head_.recordSize &&
+                          stored.entrySize == head_.entrySize && stored.fileId == head_.fileId &&
+                          stored.version == head_.version;
     if (accepted) {
       head_ = stored;
     } else {
@@ -253,7 +253,8 @@ BOOL CHisDataBaseFile::WriteDay(const void* records, int count, const void* entr
           uint8_t* other = Entry(i);
           HisEntryView o = ReadHisEntry(other);
           if (o.dataOffset < 1 || o.recordCount == 0 || o.capacity < o.recordCount) break;
-          if (o.dataOffset > view.dataOffset) WriteI32(other + DataOffsetOffset, o.dataOffset - static_cast<int32_t>(blockSize));
+          if (o.dataOffset > view.dataOffset)
+            WriteI32(other + DataOffsetOffset, o.dataOffset - static_cast<int32_t>(blockSize));
         }
       } else if (blockSize > 0) {
         // the last block of the file grows where it is
@@ -271,7 +272,7 @@ BOOL CHisDataBaseFile::WriteDay(const void* records, int count, const void* entr
     SetEntry(entry, view);
     file_->Seek(view.dataOffset, CFile::begin);
     file_->Write(records, static_cast<UINT>(count) * head_.recordSize);
-    SortRecordDesc sort{index_.data(), static_cast<short>(head_.entrySize), DateOffset, SortKeyType::Int, 0,
+    SortRecordDesc sort{index_.data(),        static_cast<short>(head_.entrySize), DateOffset, SortKeyType::Int, 0,
                         head_.usedEntries - 1};
     QuickSortAscending(&sort);
     uint8_t bytes[HisDataHeadSize];

@@ -282,8 +282,7 @@ std::vector<InfoItem> BuildInfoItems(const void* packet, int length, const CStri
     int32_t count = static_cast<int32_t>(p[20] | (p[21] << 8) | (p[22] << 16) | (static_cast<uint32_t>(p[23]) << 24));
     // a count that the packet cannot hold gives no item at all
     if (count < 0 || count > (length - ListCodesOffset) / CodeInfoSize) return items;
-    for (int i = 0; i < count; ++i)
-      nameAt(ListCodesOffset + i * CodeInfoSize + CodeTextOffset, CodeTextLength);
+    for (int i = 0; i < count; ++i) nameAt(ListCodesOffset + i * CodeInfoSize + CodeTextOffset, CodeTextLength);
   } else if ((type & 0xF) == 2 && group == 0x200) {
     nameAt(16 + CodeTextOffset, CodeTextLength);
   } else if ((type & 0xF) == 9) {

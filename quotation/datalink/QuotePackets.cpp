@@ -21,8 +21,7 @@ constexpr int MaximumContainerDepth = 8;
 
 int MarketClassOfCodeType(uint16_t codeType) { return (codeType & 0xF000) >> 12; }
 
-bool SplitLevel(const uint8_t* p, int length, int depth,
-                const std::function<void(const uint8_t*, int)>& member) {
+bool SplitLevel(const uint8_t* p, int length, int depth, const std::function<void(const uint8_t*, int)>& member) {
   if (length < ContainerTableOffset || ReadU16(p) != PacketContainer) return false;
   int count = static_cast<int16_t>(ReadU16(p + 16));
   if (count < 0) return false;
@@ -67,14 +66,22 @@ void WriteI32(void* at, int32_t v) {
 
 int MarketClassOfServerKind(int serverKind) {
   switch (serverKind) {
-    case 258: return MarketQuotes;
-    case 264: return MarketFutures;
-    case 267: return MarketInformation;
-    case 265: return MarketForex;
-    case 263: return MarketHongKong;
-    case 266: return MarketOuter;
-    case 272: return MarketGold;
-    default: return 0;
+    case 258:
+      return MarketQuotes;
+    case 264:
+      return MarketFutures;
+    case 267:
+      return MarketInformation;
+    case 265:
+      return MarketForex;
+    case 263:
+      return MarketHongKong;
+    case 266:
+      return MarketOuter;
+    case 272:
+      return MarketGold;
+    default:
+      return 0;
   }
 }
 

@@ -28,7 +28,7 @@ struct AskDataHead {
   uint8_t routing;  // bits 2-7 market class, bits 0-1 the requester's option
   uint32_t key;     // the requester's id, carried back unchanged
   CodeInfo code;
-  int16_t count;    // payload size in 8-byte units (or entries, by type)
+  int16_t count;  // payload size in 8-byte units (or entries, by type)
   int16_t option;
 };
 

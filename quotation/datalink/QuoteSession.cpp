@@ -13,14 +13,29 @@ namespace commlink {
 namespace {
 bool IsLoginType(uint16_t type) {
   switch (type) {
-    case 0x0102: case 0x0107: case 0x0108: case 0x0109: case 0x010A: case 0x0110: return true;
-    default: return false;
+    case 0x0102:
+    case 0x0107:
+    case 0x0108:
+    case 0x0109:
+    case 0x010A:
+    case 0x0110:
+      return true;
+    default:
+      return false;
   }
 }
 bool IsNeverSavedType(uint16_t type) {
   switch (type) {
-    case 0x010F: case 0x0403: case 0x0A01: case 0x0A02: case 0x0A03: case 0x0A04: case 0x0A09: return true;
-    default: return false;
+    case 0x010F:
+    case 0x0403:
+    case 0x0A01:
+    case 0x0A02:
+    case 0x0A03:
+    case 0x0A04:
+    case 0x0A09:
+      return true;
+    default:
+      return false;
   }
 }
 constexpr int LoginFlagsAt = 10;

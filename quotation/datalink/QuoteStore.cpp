@@ -42,9 +42,7 @@ CodeInfo CodeAt(const uint8_t* at) {
 }
 
 // The real-time record size of an instrument, bounded by what an entry holds.
-int RealTimeBytes(const CodeInfo& code) {
-  return std::min(GetRealTimeDataSize(&code, 0), TrendAnswerRealTimeBytes);
-}
+int RealTimeBytes(const CodeInfo& code) { return std::min(GetRealTimeDataSize(&code, 0), TrendAnswerRealTimeBytes); }
 
 // The stored 310-byte position record of the instrument.
 bool ReadPositionRecord(const CodeInfo& code, uint8_t* out) {
@@ -107,10 +105,19 @@ struct WorkRecord {
 int32_t ExtraValueOf(int column, const WorkRecord& work) {
   StockUserInfo* stock = GetStockByCodeInfo(&work.code, 0);
   switch (column) {
-    case 10049: case 10050: case 10057: case 10059: case 10070: return stock ? stock->prevClose : 0;
-    case 10052: return ReadI32(work.entry + 16 + 4);
-    case 10060: case 10123: return stock ? stock->fiveDayVolume : 0;
-    default: return 0;
+    case 10049:
+    case 10050:
+    case 10057:
+    case 10059:
+    case 10070:
+      return stock ? stock->prevClose : 0;
+    case 10052:
+      return ReadI32(work.entry + 16 + 4);
+    case 10060:
+    case 10123:
+      return stock ? stock->fiveDayVolume : 0;
+    default:
+      return 0;
   }
 }
 
@@ -124,14 +131,19 @@ bool SortValueOf(int column, const WorkRecord& work, int32_t& value, bool& known
       if (price == 0 || extra == 0) return false;
       value = static_cast<int32_t>((price - extra) * 10000);
       return true;
-    case 10052: case 10175: case 10059: case 10155: case 10123:
+    case 10052:
+    case 10175:
+    case 10059:
+    case 10155:
+    case 10123:
       value = work.extra;
       return true;
     case 10057:
       if (price == 0 || extra == 0) return false;
       value = static_cast<int32_t>((price - extra) * 10000 / extra);
       return true;
-    case 10065: case 10066:
+    case 10065:
+    case 10066:
       value = 0;
       return true;
     case 10069: {
@@ -145,7 +157,8 @@ bool SortValueOf(int column, const WorkRecord& work, int32_t& value, bool& known
       if (extra < 1 || price < 1) return false;
       value = static_cast<int32_t>((static_cast<int64_t>(work.RealTime(4)) - work.RealTime(8)) * 10000 / extra);
       return true;
-    case 10071: case 10072: {
+    case 10071:
+    case 10072: {
       int64_t buy = 0, sell = 0;
       for (int i = 0; i < 5; ++i) {
         buy += work.RealTime(28 + 8 * i);
@@ -281,11 +294,28 @@ int CQVDisk::DispatchRequest(const void* packet, int length, int answerAlways) {
   const int minimum = count < 0 ? 28 : HeadSize + 8 * count;
   if (length < minimum) return -2;
   switch (type) {
-    case 0x0201: AnswerRealTimeList(request, length); break;
-    case 0x0203: AnswerRanking(request, length); break;
-    case 0x0301: case 0x0302: case 0x0303: case 0x060B: AnswerTrend(request, length); break;
-    case 0x0603: AnswerRecentTicks(request, length); break;
-    case 0x0702: case 0x0703: case 0x0704: case 0x0705: case 0x0706: AnswerTrendFields(request, length); break;
+    case 0x0201:
+      AnswerRealTimeList(request, length);
+      break;
+    case 0x0203:
+      AnswerRanking(request, length);
+      break;
+    case 0x0301:
+    case 0x0302:
+    case 0x0303:
+    case 0x060B:
+      AnswerTrend(request, length);
+      break;
+    case 0x0603:
+      AnswerRecentTicks(request, length);
+      break;
+    case 0x0702:
+    case 0x0703:
+    case 0x0704:
+    case 0x0705:
+    case 0x0706:
+      AnswerTrendFields(request, length);
+      break;
     default:
       if (group == 4 && !(g_connectedCounter && g_connectedCounter() > 0)) AnswerHistory(request, length);
       break;
@@ -295,8 +325,8 @@ int CQVDisk::DispatchRequest(const void* packet, int length, int answerAlways) {
 
 void CQVDisk::CopyHead(uint8_t* answer, const uint8_t* request) {
   memset(answer, 0, 16);
-  memcpy(answer, request, 2);         // type
-  answer[2] = request[2];             // index
+  memcpy(answer, request, 2);           // type
+  answer[2] = request[2];               // index
   memcpy(answer + 4, request + 4, 12);  // key and CodeInfo
 }
 
@@ -380,7 +410,8 @@ void CQVDisk::AnswerRecentTicks(const uint8_t* request, int length) {
   int points = 0;
   if (!ReadTrendBlock(code, block, points)) return;
   const int wanted = static_cast<int16_t>(ReadU16(request + 28));
-  const int ticks = std::max(0, std::min({wanted, store::TicksInBlock, static_cast<int>(block.size()) / store::TickSize}));
+  const int ticks =
+      std::max(0, std::min({wanted, store::TicksInBlock, static_cast<int>(block.size()) / store::TickSize}));
   std::vector<uint8_t> answer(static_cast<size_t>(HeadSize + store::TickSize * ticks), 0);
   CopyHead(answer.data(), request);
   WriteU16(answer.data() + 16, static_cast<uint16_t>(ticks));
@@ -428,7 +459,8 @@ void CQVDisk::AnswerRanking(const uint8_t* request, int length) {
     }
   } else {
     CQVBourseInfo* bourse = GetBourseInfoOfType(static_cast<short>(selection));
-    if (!bourse || !bourse->stocks || !store::GetMarketTrendFile(bourse->stocks->empty() ? CodeInfo{} : (*bourse->stocks)[0]->codeInfo))
+    if (!bourse || !bourse->stocks ||
+        !store::GetMarketTrendFile(bourse->stocks->empty() ? CodeInfo{} : (*bourse->stocks)[0]->codeInfo))
       return;
     for (StockUserInfo* stock : *bourse->stocks) {
       if (!stock) continue;
@@ -523,12 +555,23 @@ int CQVDisk::SaveAnswer(const void* packet, int length) {
   }
   const CodeInfo code = CodeAt(answer + 8);
   switch (ReadU16(answer)) {
-    case 0x0201: case 0x0203: return SaveRealTimeList(answer, length);
-    case 0x0301: case 0x0302: case 0x0303: case 0x060B: case 0x0603:
-    case 0x0702: case 0x0703: case 0x0704: case 0x0705: case 0x0706:
+    case 0x0201:
+    case 0x0203:
+      return SaveRealTimeList(answer, length);
+    case 0x0301:
+    case 0x0302:
+    case 0x0303:
+    case 0x060B:
+    case 0x0603:
+    case 0x0702:
+    case 0x0703:
+    case 0x0704:
+    case 0x0705:
+    case 0x0706:
       if (code.type == 0 || !GetStockByCodeInfo(&code, 0)) return 0;
       return MergeTrendAnswer(answer, length);
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -570,7 +613,8 @@ int CQVDisk::MergeTrendAnswer(const uint8_t* answer, int length) {
   std::vector<uint8_t> points(static_cast<size_t>(store::TrendPointSize * count), 0);
   for (int i = 0; i < count; ++i) {
     uint8_t* point = points.data() + store::TrendPointSize * i;
-    if (i < stored) memcpy(point, block.data() + store::TickAreaSize + store::TrendPointSize * i, store::TrendPointSize);
+    if (i < stored)
+      memcpy(point, block.data() + store::TickAreaSize + store::TrendPointSize * i, store::TrendPointSize);
     const uint8_t* entry = answer + layout->entriesAt + layout->entrySize * i;
     for (const PointField& field : layout->fields) memcpy(point + field.to, entry + field.from, field.width);
   }

@@ -68,8 +68,8 @@ class CQVDisk {
   // Reads the instrument's trend block; the points follow the tick area.
   bool ReadTrendBlock(const CodeInfo& code, std::vector<uint8_t>& block, int& pointCount) const;
   // Writes the parts that are given; false after a fault or with nothing to write.
-  BOOL WriteTrendBlock(const CodeInfo& code, const void* realTime, const void* other, const void* ticks,
-                       int tickCount, const void* points, int pointCount);
+  BOOL WriteTrendBlock(const CodeInfo& code, const void* realTime, const void* other, const void* ticks, int tickCount,
+                       const void* points, int pointCount);
   // The session id that answers carry (a registered key of the id table).
   uint32_t Session() const;
 

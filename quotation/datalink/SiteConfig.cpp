@@ -145,8 +145,8 @@ int ReadIniBinary(const char* section, const char* key, void* buffer, int length
   if (!buffer || length < 1) return 0;
   memset(buffer, 0, static_cast<size_t>(length));
   std::vector<char> text(IniValueLength + 1, 0);
-  int read = static_cast<int>(
-      GetPrivateProfileStringA(section, key, "", text.data(), IniValueLength, FileOrDefault(file)));
+  int read =
+      static_cast<int>(GetPrivateProfileStringA(section, key, "", text.data(), IniValueLength, FileOrDefault(file)));
   if (read > 0) DecodeLetters(text.data(), buffer, length);
   return read;
 }
@@ -195,8 +195,8 @@ int GetSiteMarketClass(const char* file) {
 }
 
 CString GetClassServerName(const SiteInfo& site, int marketClass) {
-  const char* slot = marketClass == TradingClass ? site.tradingServerName
-                                                 : ClassServerSlot(const_cast<SiteInfo&>(site), marketClass);
+  const char* slot =
+      marketClass == TradingClass ? site.tradingServerName : ClassServerSlot(const_cast<SiteInfo&>(site), marketClass);
   return slot ? CString(slot, static_cast<int>(strnlen(slot, 128))) : CString();
 }
 

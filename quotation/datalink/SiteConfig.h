@@ -32,19 +32,19 @@ using SettingsBlock = quotecomm::ProxyRecord;
 // are what a server section stores. 32-bit fields that hold a window or an
 // address carry ids of the platform's id table.
 struct ConnectInfo {
-  char name[128];          // the server's section; begins with its class word
-  uint8_t settings[64];    // settings area of the quote library
+  char name[128];        // the server's section; begins with its class word
+  uint8_t settings[64];  // settings area of the quote library
   uint8_t loginOption;
   char user[64];
   char password[64];
   uint8_t unused1[17];
-  uint16_t port;           // 0: no server configured
+  uint16_t port;  // 0: no server configured
   uint16_t connectFlags;
-  uint32_t window;         // receives "QEL Comm Data"
-  uint32_t handleSlot;     // where the library stores the session handle
+  uint32_t window;      // receives "QEL Comm Data"
+  uint32_t handleSlot;  // where the library stores the session handle
   uint8_t unused2[2];
-  int16_t saveMarker;      // 100: store as a server entry once connected
-  int32_t serverKind;      // login type
+  int16_t saveMarker;  // 100: store as a server entry once connected
+  int32_t serverKind;  // login type
   char address[128];
   uint16_t serverId;
   uint8_t unused3[2];
@@ -55,7 +55,6 @@ struct ConnectInfo {
   uint32_t pendingData;
   uint8_t unused5[4];
 };
-
 
 // The older copy of that block, with a short address.
 struct OlderSettingsBlock {

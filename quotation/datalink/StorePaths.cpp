@@ -66,11 +66,12 @@ struct PeriodFolder {
   const char* extension;
 };
 constexpr PeriodFolder DayFolders[] = {
-    {1, "day\\", ".day"}, {7, "week\\", ".week"}, {30, "month\\", ".month"},
+    {1, "day\\", ".day"},        {7, "week\\", ".week"},   {30, "month\\", ".month"},
     {90, "season\\", ".season"}, {360, "year\\", ".year"},
 };
 constexpr PeriodFolder MinuteFolders[] = {
-    {1, "min\\", ".nmn"}, {3, "min15\\", ".15"}, {6, "min30\\", ".30"}, {12, "min60\\", ".60"}, {24, "min120\\", ".120"},
+    {1, "min\\", ".nmn"},   {3, "min15\\", ".15"},    {6, "min30\\", ".30"},
+    {12, "min60\\", ".60"}, {24, "min120\\", ".120"},
 };
 
 template <size_t N>
@@ -86,10 +87,10 @@ struct TypeFolder {
   const char* extension;
 };
 constexpr TypeFolder CodeFolders[] = {
-    {StoreType::OneMinute, "min1\\", ".1"},       {StoreType::TrendHistory, "tend\\", ".ten"},
+    {StoreType::OneMinute, "min1\\", ".1"},          {StoreType::TrendHistory, "tend\\", ".ten"},
     {StoreType::TrendHistoryAlso, "tend\\", ".ten"}, {StoreType::TickHistory, "TICK\\", ".tik"},
     {StoreType::ShortTickHistory, "TICK\\", ".tik"}, {StoreType::OrderHistory, "tend\\", ".bso"},
-    {StoreType::Finance, "FINANCE\\", ".fin"},    {StoreType::BaseText, "BASE\\", ".txt"},
+    {StoreType::Finance, "FINANCE\\", ".fin"},       {StoreType::BaseText, "BASE\\", ".txt"},
 };
 constexpr TypeFolder RootFiles[] = {
     {StoreType::Notice, "", "notice.txt"},     {StoreType::ShanghaiNew, "", "shNew.txt"},
@@ -265,8 +266,7 @@ void WriteStoreException(const char* source, int line, CException* e) {
   if (!e) return;
   if (auto* fileError = dynamic_cast<CFileException*>(e))
     WriteStoreFault(source, line, DescribeFileException(fileError));
-  else
-    WriteStoreFault(source, line, "MemoryException");
+  else WriteStoreFault(source, line, "MemoryException");
   e->Delete();
 }
 

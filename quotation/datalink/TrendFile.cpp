@@ -263,5 +263,3 @@ int CQVBaseFile::LoadIndex(TrendFileHead* head, const std::vector<StockUserInfo*
     return -1;
   }
 }
-
-

@@ -41,9 +41,8 @@ TEST(Base64, DecodesOnlyTextsThatEndWithThePad) {
     std::string in;
     int result;
     std::string out;
-  } cases[] = {{"YWJj=", 1, "abc"},     {"YWJj", 0, "abc"},      {"YW*j=", 0, ""},
-               {"YWI=", 1, "ab"},       {"YQ==", 1, "a"},        {"YW", 0, ""},
-               {"YW\r\nJ j=", 1, "abc"}, {"\tYWJjZA==", 1, "abcd"}};
+  } cases[] = {{"YWJj=", 1, "abc"}, {"YWJj", 0, "abc"}, {"YW*j=", 0, ""},         {"YWI=", 1, "ab"},
+               {"YQ==", 1, "a"},    {"YW", 0, ""},      {"YW\r\nJ j=", 1, "abc"}, {"\tYWJjZA==", 1, "abcd"}};
   CBase64Coding coder;
   for (auto& c : cases) {
     std::vector<uint8_t> out;
@@ -55,8 +54,12 @@ TEST(Base64, DecodesOnlyTextsThatEndWithThePad) {
 TEST(Base64, StandardFormForProxyAuthorization) {
   struct Case {
     std::string in, out;
-  } cases[] = {{"abc", "YWJj"}, {"ab", "YWI="}, {"a", "YQ=="}, {"", ""},
-               {"relay:pw", "cmVsYXk6cHc="}, {std::string(60, 'x'), std::string(80, 'e')}};
+  } cases[] = {{"abc", "YWJj"},
+               {"ab", "YWI="},
+               {"a", "YQ=="},
+               {"", ""},
+               {"relay:pw", "cmVsYXk6cHc="},
+               {std::string(60, 'x'), std::string(80, 'e')}};
   for (auto& c : cases) {
     if (c.in.size() == 60) {
       std::string text = CBase64Coding::EncodeStandard(c.in);

@@ -26,8 +26,15 @@ typedef struct {
   uint32_t session;
 } Request;
 
-#define FAIL(...) do { printf(__VA_ARGS__); printf("\n"); return 1; } while (0)
-#define BIND(type, name) type name##_ = (type)dlsym(library, #name); if (!name##_) FAIL("export %s missing", #name)
+#define FAIL(...)        \
+  do {                   \
+    printf(__VA_ARGS__); \
+    printf("\n");        \
+    return 1;            \
+  } while (0)
+#define BIND(type, name)                      \
+  type name##_ = (type)dlsym(library, #name); \
+  if (!name##_) FAIL("export %s missing", #name)
 
 static int SameError(LastErrorFn lastError, const char* text) {
   char buffer[128];
@@ -60,7 +67,7 @@ int main(int argc, char** argv) {
   BIND(ReadFn, XQVReadRecvData);
   BIND(DelphiFn, QelDelphiConnect);
   const char* others[] = {"QelSetCommOptions", "SetControlColor", "XQVConnect", "XQVSetCommOptions",
-                          "XQVInterFace", "QelSrvTest", "Qel_XQV"};
+                          "XQVInterFace",      "QelSrvTest",      "Qel_XQV"};
   for (size_t i = 0; i < sizeof others / sizeof others[0]; ++i)
     if (!dlsym(library, others[i])) FAIL("export %s missing", others[i]);
 

@@ -89,7 +89,8 @@ TEST_F(Proxied, Socks5WithAndWithoutAPassword) {
     testsupport::Socks5Proxy proxy;
     ASSERT_TRUE(proxy.Start(c.user, c.password));
     profile.UseProxy(quotecomm::ProxySocks5, proxy.Port(), c.user, c.proxyPassword);
-    EXPECT_EQ(LogIn(), c.accepted) << c.proxyPassword << " " << FailureText() << " " << host.notices.size() << server.Log();
+    EXPECT_EQ(LogIn(), c.accepted) << c.proxyPassword << " " << FailureText() << " " << host.notices.size()
+                                   << server.Log();
     if (c.accepted) {
       RequestAndAnswer();
     } else {
@@ -192,7 +193,8 @@ TEST_F(Proxied, TunnelRequestsAreNumberedAcrossSessions) {
   // the quote server answers tunnel requests itself, as the proxy would relay them
   profile.UseProxy(quotecomm::ProxyTunnel, server.Port(), "relay", "pw");
   int before = quotecomm::CExSession::TunnelRequestCounter();
-  ASSERT_TRUE(LogIn()) << FailureText() << server.Log() << host.notices.size() << " " << host.notices.back().record.kind;
+  ASSERT_TRUE(LogIn()) << FailureText() << server.Log() << host.notices.size() << " "
+                       << host.notices.back().record.kind;
   RequestAndAnswer();
   Disconnect();
   ASSERT_TRUE(LogIn()) << FailureText();

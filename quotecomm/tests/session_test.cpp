@@ -343,8 +343,8 @@ TEST(LoginRecord, IsExactAndItsDigestIsTheDesChainOfThePassword) {
   };
   struct Case {
     std::string password, padded;
-  } cases[] = {{"secret", "secret          "}, {"", std::string(16, ' ')},
-               {"abcdefghijklmnopqrst", "abcdefghijklmnop"}};
+  } cases[] = {
+      {"secret", "secret          "}, {"", std::string(16, ' ')}, {"abcdefghijklmnopqrst", "abcdefghijklmnop"}};
   for (auto& c : cases) {
     std::string a = decrypt("00" + hex("quintel"), c.padded.substr(0, 8));
     std::string b = decrypt(hex(a), c.padded.substr(8, 8));

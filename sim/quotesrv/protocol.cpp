@@ -115,13 +115,20 @@ std::string PasswordDigest(const std::string& password, const std::string& key) 
 
 uint16_t LoginAnswerType(int serverKind) {
   switch (serverKind) {
-    case 263: return 0x0107;
-    case 264: return 0x0108;
-    case 265: return 0x0109;
-    case 266: return 0x010A;
-    case 267: return 0x010B;
-    case 272: return 0x0110;
-    default: return 0x0102;
+    case 263:
+      return 0x0107;
+    case 264:
+      return 0x0108;
+    case 265:
+      return 0x0109;
+    case 266:
+      return 0x010A;
+    case 267:
+      return 0x010B;
+    case 272:
+      return 0x0110;
+    default:
+      return 0x0102;
   }
 }
 

@@ -164,8 +164,9 @@ Bytes Server::Wrap(const Bytes& answer, bool tunnel) {
   }
   Bytes frame = Frame(payload);
   if (!tunnel) return frame;
-  std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                     std::to_string(frame.size()) + "\r\n\r\n";
+  std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(frame.size()) +
+      "\r\n\r\n";
   Bytes out(head.begin(), head.end());
   out.insert(out.end(), frame.begin(), frame.end());
   return out;
@@ -255,7 +256,8 @@ void Server::ServeTunnel(Connection* c) {
     std::string authorization;
     size_t at = head.find("\r\nProxy-Authorization: ");
     if (at != std::string::npos) authorization = head.substr(at + 23, head.find("\r\n", at + 2) - at - 23);
-    Log("REQUEST " + serial + " " + std::to_string(payload.size()) + (authorization.empty() ? "" : " " + authorization));
+    Log("REQUEST " + serial + " " + std::to_string(payload.size()) +
+        (authorization.empty() ? "" : " " + authorization));
     if (!UnpackPayload(payload)) return Log("BADPACK");
     std::vector<Bytes> answers;
     Answer(c, payload, answers, 0);

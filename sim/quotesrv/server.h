@@ -25,10 +25,10 @@ struct Config {
   std::string digestKey = "quintelbrax";
   std::string login = "accept";  // accept, refuse, notice, silent
   std::string refuseText = "用户名或密码错误";
-  bool probes = true;            // the login answer says the server answers probes
-  int compressLimit = 148;       // answers longer than this go packed
-  int split = 0;                 // write answers in pieces of this many bytes (0: whole)
-  int pushes = 3;                // pushes sent for each subscription
+  bool probes = true;       // the login answer says the server answers probes
+  int compressLimit = 148;  // answers longer than this go packed
+  int split = 0;            // write answers in pieces of this many bytes (0: whole)
+  int pushes = 3;           // pushes sent for each subscription
   std::string cookieErrno = "0";
 };
 

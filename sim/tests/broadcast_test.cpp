@@ -56,8 +56,8 @@ TEST_F(BroadcastTest, LoginHeartbeatAndServerPing) {
   int fd = Login(kLogin, &rsp);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(rsp, (Pairs{{"ApiName", "RspLogin"}, {"RspCode", "0000"}, {"RspMsg", "登录成功"}}));
-  EXPECT_EQ(CountLines(ReadFile(log_),
-                       "BLOGIN user_id=u01 user_type=2 user_key=123456789 again_flag=0 result=accept"), 1);
+  EXPECT_EQ(CountLines(ReadFile(log_), "BLOGIN user_id=u01 user_type=2 user_key=123456789 again_flag=0 result=accept"),
+            1);
 
   ASSERT_TRUE(SendAll(fd, "00000021#ApiName=ConnectTest#"));
   std::string f;
@@ -222,8 +222,10 @@ TEST_F(BroadcastTest, InstancesFormAServerTable) {
             "@table htm_server_list\n"
             "trans_ip|trans_port|query_ip|query_port|broadcast_ip|broadcast_port\n"
             "${host}|${port}|${host}|${port}|${host}|${port}\n"
-            "${host}|" + p2 + "|${host}|" + p2 + "|${host}|" + p2 + "\n"
-            "@end\n");
+            "${host}|" +
+                p2 + "|${host}|" + p2 + "|${host}|" + p2 +
+                "\n"
+                "@end\n");
   StartServer({"--data", data});
   int fd = Dial(srv_.port());
   ASSERT_GE(fd, 0);
@@ -236,8 +238,11 @@ TEST_F(BroadcastTest, InstancesFormAServerTable) {
   std::string p1 = std::to_string(srv_.port());
   EXPECT_EQ(r.pairs["htm_server_list"],
             "trans_ip｜trans_port｜query_ip｜query_port｜broadcast_ip｜broadcast_port｜∧"
-            "127.0.0.1ˇ" + p1 + "ˇ127.0.0.1ˇ" + p1 + "ˇ127.0.0.1ˇ" + p1 + "ˇ｜"
-            "127.0.0.1ˇ" + p2 + "ˇ127.0.0.1ˇ" + p2 + "ˇ127.0.0.1ˇ" + p2 + "ˇ｜∧");
+            "127.0.0.1ˇ" +
+                p1 + "ˇ127.0.0.1ˇ" + p1 + "ˇ127.0.0.1ˇ" + p1 +
+                "ˇ｜"
+                "127.0.0.1ˇ" +
+                p2 + "ˇ127.0.0.1ˇ" + p2 + "ˇ127.0.0.1ˇ" + p2 + "ˇ｜∧");
   // Each row's server answers on its own, and stopping one leaves the other.
   Pairs rsp;
   for (Server* s : {&srv_, &other}) {
@@ -259,8 +264,7 @@ TEST_F(BroadcastTest, InstancesFormAServerTable) {
 }
 
 TEST_F(BroadcastTest, ControlPortAndPortFiles) {
-  StartServer({"--control-port", "0", "--port-file", dir_ / "port", "--control-port-file",
-               dir_ / "cport"});
+  StartServer({"--control-port", "0", "--port-file", dir_ / "port", "--control-port-file", dir_ / "cport"});
   EXPECT_EQ(std::atoi(ReadFile(dir_ / "port").c_str()), srv_.port());
   ASSERT_GT(srv_.controlPort(), 0);
   EXPECT_EQ(std::atoi(ReadFile(dir_ / "cport").c_str()), srv_.controlPort());
@@ -315,12 +319,8 @@ TEST(Lifecycle, StopsRightAfterStartAndRejectsBadOptions) {
     std::vector<std::string> args;
     int status;
   } cases[] = {
-      {{"--reply", "zip"}, 2},
-      {{"--des-key", "123"}, 2},
-      {{"--blogin", "maybe"}, 2},
-      {{"--bogus", "1"}, 2},
-      {{"--fault", "sideways"}, 1},
-      {{"--port", std::to_string(busy.port())}, 1},
+      {{"--reply", "zip"}, 2}, {{"--des-key", "123"}, 2},    {{"--blogin", "maybe"}, 2},
+      {{"--bogus", "1"}, 2},   {{"--fault", "sideways"}, 1}, {{"--port", std::to_string(busy.port())}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -28,8 +28,7 @@ class ShortTest : public ::testing::Test {
   }
 
   // Sends one request on an interface and returns the unwrapped reply packet.
-  bool Exchange(int iface, const std::string& req, const std::string& id, std::string* pkt,
-                std::string* wrap) {
+  bool Exchange(int iface, const std::string& req, const std::string& id, std::string* pkt, std::string* wrap) {
     int fd = Dial(srv_.port());
     if (fd < 0) return false;
     std::string frame;
@@ -56,13 +55,11 @@ TEST_F(ShortTest, EachInterfaceUnwrapsEveryReplyKind) {
     const char* env;    // how the server saw the request
     const char* wrap;   // how the reply came
   } cases[] = {
-      {1, "plain", "", "rsa", "rsa"},  {1, "gzip", "", "rsa", "rsa"},
-      {2, "plain", "S7", "des", "plain"}, {2, "gzip", "S7", "des", "gzip"},
-      {2, "des", "SESSION-ABC", "des", "des"}, {2, "des3", "S7", "des", "des3"},
-      {3, "plain", "", "plain", "plain"}, {3, "gzip", "", "plain", "gzip"},
-      {3, "des", "", "plain", "des"},  {3, "des3", "", "plain", "des3"},
-      {4, "plain", "", "des", "plain"}, {4, "gzip", "", "des", "gzip"},
-      {4, "des", "", "des", "des"},    {4, "des3", "", "des", "des3"},
+      {1, "plain", "", "rsa", "rsa"},     {1, "gzip", "", "rsa", "rsa"},           {2, "plain", "S7", "des", "plain"},
+      {2, "gzip", "S7", "des", "gzip"},   {2, "des", "SESSION-ABC", "des", "des"}, {2, "des3", "S7", "des", "des3"},
+      {3, "plain", "", "plain", "plain"}, {3, "gzip", "", "plain", "gzip"},        {3, "des", "", "plain", "des"},
+      {3, "des3", "", "plain", "des3"},   {4, "plain", "", "des", "plain"},        {4, "gzip", "", "des", "gzip"},
+      {4, "des", "", "des", "des"},       {4, "des3", "", "des", "des3"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -84,8 +81,8 @@ TEST_F(ShortTest, EachInterfaceUnwrapsEveryReplyKind) {
     EXPECT_EQ(r.pairs["iface"], std::to_string(c.iface));
     EXPECT_EQ(r.pairs["rsp_msg"], "成功");
     std::string expect = std::string("REQ iface=") + std::to_string(c.iface) + " env=" + c.env +
-                         " code=1234 id=" + (id.empty() ? "-" : id) + " seq=" +
-                         std::to_string(n) + " user=u01 branch= body=#acct_no=" + acct + "#k=v#";
+                         " code=1234 id=" + (id.empty() ? "-" : id) + " seq=" + std::to_string(n) +
+                         " user=u01 branch= body=#acct_no=" + acct + "#k=v#";
     EXPECT_EQ(CountLines(ReadFile(log_), expect), 1) << ReadFile(log_);
   }
   EXPECT_EQ(srv_.Stop(), 0);
@@ -106,8 +103,8 @@ TEST_F(ShortTest, LargePacketsBothWays) {
     unsigned x = 12345;
     for (char& ch : pad) ch = static_cast<char>('a' + ((x = x * 1103515245u + 12345u) >> 16) % 26);
     std::string pkt, wrap;
-    ASSERT_TRUE(Exchange(c.iface, TradeRequest("1235", "5", "u", {{"pad", pad}}),
-                         c.iface == 4 ? kRiskId : "S9", &pkt, &wrap));
+    ASSERT_TRUE(
+        Exchange(c.iface, TradeRequest("1235", "5", "u", {{"pad", pad}}), c.iface == 4 ? kRiskId : "S9", &pkt, &wrap));
     Reply r;
     ASSERT_TRUE(ParseReply(pkt, &r));
     EXPECT_TRUE(r.pairs["echo"] == pad);
@@ -116,8 +113,7 @@ TEST_F(ShortTest, LargePacketsBothWays) {
 
 TEST_F(ShortTest, AuthenticationLoginAndLogoutDefaults) {
   std::string pkt, wrap;
-  ASSERT_TRUE(Exchange(1, TradeRequest("8006", "1", "u01", {{"user_id", "u01"}, {"user_pwd", "x"}}),
-                       "", &pkt, &wrap));
+  ASSERT_TRUE(Exchange(1, TradeRequest("8006", "1", "u01", {{"user_id", "u01"}, {"user_pwd", "x"}}), "", &pkt, &wrap));
   Reply r;
   ASSERT_TRUE(ParseReply(pkt, &r));
   EXPECT_EQ(r.code, "00000000");
@@ -127,8 +123,8 @@ TEST_F(ShortTest, AuthenticationLoginAndLogoutDefaults) {
   EXPECT_EQ(r.pairs["htm_server_list"],
             "server_name｜trans_ip｜trans_port｜query_ip｜query_port｜risk_trans_ip｜"
             "risk_trans_port｜broadcast_ip｜broadcast_port｜risk_broadcast_ip｜"
-            "risk_broadcast_port｜∧模拟服务器ˇ127.0.0.1ˇ" + p + "ˇ127.0.0.1ˇ" + p +
-                "ˇ127.0.0.1ˇ" + p + "ˇ127.0.0.1ˇ" + p + "ˇ127.0.0.1ˇ" + p + "ˇ｜∧");
+            "risk_broadcast_port｜∧模拟服务器ˇ127.0.0.1ˇ" +
+                p + "ˇ127.0.0.1ˇ" + p + "ˇ127.0.0.1ˇ" + p + "ˇ127.0.0.1ˇ" + p + "ˇ127.0.0.1ˇ" + p + "ˇ｜∧");
 
   ASSERT_TRUE(Exchange(2, TradeRequest("8001", "2", "u01", {{"user_id", "u01"}, {"session_id", kSessionId}}),
                        kSessionId, &pkt, &wrap));
@@ -174,11 +170,9 @@ TEST_F(ShortTest, AnswerFilesBuildTablesListsAndHeaders) {
     const char* rc;
     std::map<std::string, std::string> pairs;
   } cases[] = {
-      {"5103", "HJ1180  ",
-       {{"rsp_msg", "亅|x=y"},
-        {"htm_t", "a｜b｜∧亅ˇ2ˇ｜3ˇˇ｜∧"},
-        {"alm_l", "x∧y｜亅｜z｜∧"},
-        {"htm_empty", ""}}},
+      {"5103",
+       "HJ1180  ",
+       {{"rsp_msg", "亅|x=y"}, {"htm_t", "a｜b｜∧亅ˇ2ˇ｜3ˇˇ｜∧"}, {"alm_l", "x∧y｜亅｜z｜∧"}, {"htm_empty", ""}}},
       {"7777", "99999999", {{"rsp_msg", "模拟服务器无此交易:7777"}}},
   };
   for (const Case& c : cases) {
@@ -215,11 +209,8 @@ TEST_F(ShortTest, BadRequestFramesAreClosedWithoutAnswer) {
     const char* bytes;
     const char* reason;
   } cases[] = {
-      {"00000000", "length-zero"},
-      {"83886073xxxx", "length-toolong"},
-      {"12AB5678", "length-nondigit"},
-      {"00000100abc", "cut"},
-      {"00000010abcdefghij", "undecodable"},
+      {"00000000", "length-zero"}, {"83886073xxxx", "length-toolong"},    {"12AB5678", "length-nondigit"},
+      {"00000100abc", "cut"},      {"00000010abcdefghij", "undecodable"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -262,8 +253,7 @@ TEST(ShippedData, SampleAnswersParse) {
       {"1001", "htm_code_list",
        "prod_code｜prod_name｜market_id｜exch_unit｜tick｜∧Au99.99ˇ黄金99.99ˇ00ˇ1ˇ0.01ˇ｜"
        "Ag(T+D)ˇ白银延期ˇ10ˇ1ˇ1ˇ｜mAu(T+D)ˇ迷你黄金延期ˇ10ˇ100ˇ0.05ˇ｜∧"},
-      {"3069", "alm_result",
-       "O0001｜Au99.99｜b｜385.50｜1｜已成交｜∧O0002｜Ag(T+D)｜s｜5012｜3｜已报入｜∧"},
+      {"3069", "alm_result", "O0001｜Au99.99｜b｜385.50｜1｜已成交｜∧O0002｜Ag(T+D)｜s｜5012｜3｜已报入｜∧"},
   };
   for (const Case& c : cases) {
     int fd = Dial(srv.port());

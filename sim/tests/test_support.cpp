@@ -107,8 +107,8 @@ std::string Server::ReadLine(int timeoutMs) {
       buf_.erase(0, nl + 1);
       return l;
     }
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    end - std::chrono::steady_clock::now()).count());
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
     if (left <= 0) return std::string();
     pollfd p{out_, POLLIN, 0};
     if (::poll(&p, 1, left) <= 0) continue;
@@ -175,8 +175,8 @@ static bool ReadN(int fd, std::size_t n, int timeoutMs, std::string* out) {
   out->resize(start + n);
   std::size_t got = 0;
   while (got < n) {
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    end - std::chrono::steady_clock::now()).count());
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
     if (left <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, left) <= 0) continue;
@@ -192,8 +192,8 @@ std::string ReadUntilClose(int fd, int timeoutMs, bool* closed) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   if (closed) *closed = false;
   for (;;) {
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    end - std::chrono::steady_clock::now()).count());
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
     if (left <= 0) return out;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, left) <= 0) continue;
@@ -230,9 +230,8 @@ static std::string Pad(const std::string& s, std::size_t w, bool left) {
 
 std::string TradeRequest(const std::string& code, const std::string& seq, const std::string& user,
                          const std::map<std::string, std::string>& pairs) {
-  std::string h = Pad(seq, 8, false) + "1" + Pad(code, 4, false) + "1" + "22" + "2 " +
-                  Pad(user, 10, true) + "    " + std::string(12, ' ') + std::string(10, ' ') +
-                  std::string(10, ' ');
+  std::string h = Pad(seq, 8, false) + "1" + Pad(code, 4, false) + "1" + "22" + "2 " + Pad(user, 10, true) + "    " +
+                  std::string(12, ' ') + std::string(10, ' ') + std::string(10, ' ');
   std::string body = "#";
   for (auto& kv : pairs) body += kv.first + "=" + kv.second + "#";
   return Len8(h.size() + body.size()) + h + body;
@@ -299,8 +298,7 @@ bool RsaEncryptForServer(const std::string& certPem, const std::string& plain, s
   return ok;
 }
 
-bool RsaDecryptWithPfx(const std::string& pfx, const std::string& pass, const std::string& in,
-                       std::string* out) {
+bool RsaDecryptWithPfx(const std::string& pfx, const std::string& pass, const std::string& in, std::string* out) {
   std::FILE* f = std::fopen(pfx.c_str(), "rb");
   if (!f) return false;
   PKCS12* p12 = d2i_PKCS12_fp(f, nullptr);
@@ -308,21 +306,19 @@ bool RsaDecryptWithPfx(const std::string& pfx, const std::string& pass, const st
   if (!p12) return false;
   EVP_PKEY* k = nullptr;
   X509* cert = nullptr;
-  bool ok = PKCS12_parse(p12, pass.c_str(), &k, &cert, nullptr) == 1 && k &&
-            EVP_PKEY_get_base_id(k) == EVP_PKEY_RSA && RsaRun(k, false, in, 128, out);
+  bool ok = PKCS12_parse(p12, pass.c_str(), &k, &cert, nullptr) == 1 && k && EVP_PKEY_get_base_id(k) == EVP_PKEY_RSA &&
+            RsaRun(k, false, in, 128, out);
   EVP_PKEY_free(k);
   X509_free(cert);
   PKCS12_free(p12);
   return ok;
 }
 
-bool Des3(bool enc, const std::string& in, std::string* out, const std::string& key,
-          const std::string& iv) {
+bool Des3(bool enc, const std::string& in, std::string* out, const std::string& key, const std::string& iv) {
   EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
   std::vector<unsigned char> b(in.size() + 16);
   int a = 0, z = 0;
-  bool ok = EVP_CipherInit_ex(c, EVP_des_ede3_cbc(), nullptr,
-                              reinterpret_cast<const unsigned char*>(key.data()),
+  bool ok = EVP_CipherInit_ex(c, EVP_des_ede3_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
                               reinterpret_cast<const unsigned char*>(iv.data()), enc) == 1 &&
             EVP_CipherUpdate(c, b.data(), &a, reinterpret_cast<const unsigned char*>(in.data()),
                              static_cast<int>(in.size())) == 1 &&
@@ -347,8 +343,7 @@ bool Gunzip(const std::string& in, std::size_t bound, std::string* out) {
   return r == Z_STREAM_END;
 }
 
-std::string WrapRequest(int iface, const std::string& req, const std::string& id,
-                        const std::string& certDir) {
+std::string WrapRequest(int iface, const std::string& req, const std::string& id, const std::string& certDir) {
   if (iface == 1) {
     std::string ct;
     if (!RsaEncryptForServer(certDir + "/server.crt", req.substr(8), &ct)) return std::string();
@@ -362,8 +357,8 @@ std::string WrapRequest(int iface, const std::string& req, const std::string& id
   return req;
 }
 
-bool UnwrapReply(int iface, const std::string& frame, std::size_t idLen, const std::string& certDir,
-                 std::string* pkt, std::string* wrap) {
+bool UnwrapReply(int iface, const std::string& frame, std::size_t idLen, const std::string& certDir, std::string* pkt,
+                 std::string* wrap) {
   if (frame.size() < 9) return false;
   if (iface == 1) {
     std::string plain;

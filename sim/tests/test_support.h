@@ -61,8 +61,8 @@ bool ReadFrame(int fd, int timeoutMs, std::string* frame);
 
 std::string Len8(std::size_t n);
 // A trade request: 8 digits, the 64-character header, "#k=v#..." pairs.
-std::string TradeRequest(const std::string& code, const std::string& seq,
-                         const std::string& user, const std::map<std::string, std::string>& pairs);
+std::string TradeRequest(const std::string& code, const std::string& seq, const std::string& user,
+                         const std::map<std::string, std::string>& pairs);
 
 // Parsed trade reply.
 struct Reply {
@@ -74,22 +74,20 @@ bool ParseReply(const std::string& pkt, Reply* r);
 
 // Client envelopes.
 bool RsaEncryptForServer(const std::string& certPem, const std::string& plain, std::string* out);
-bool RsaDecryptWithPfx(const std::string& pfx, const std::string& pass, const std::string& in,
-                       std::string* out);
-bool Des3(bool enc, const std::string& in, std::string* out,
-          const std::string& key = "581930617085246391570863", const std::string& iv = "90715268");
+bool RsaDecryptWithPfx(const std::string& pfx, const std::string& pass, const std::string& in, std::string* out);
+bool Des3(bool enc, const std::string& in, std::string* out, const std::string& key = "581930617085246391570863",
+          const std::string& iv = "90715268");
 // Inflates gzip data into at most `bound` bytes; false on any zlib error or
 // when the data would not fit.
 bool Gunzip(const std::string& in, std::size_t bound, std::string* out);
 
 // Wraps a request for an interface (1..4); for 2 and 4 `id` is the session id
 // or the risk id. certDir holds server.crt for interface 1.
-std::string WrapRequest(int iface, const std::string& req, const std::string& id,
-                        const std::string& certDir);
+std::string WrapRequest(int iface, const std::string& req, const std::string& id, const std::string& certDir);
 // Unwraps a reply frame of interface 1..4; idLen is the own id's length
 // (2, 3: session id; 4: risk id). *wrap receives rsa, gzip, des, des3 or plain.
-bool UnwrapReply(int iface, const std::string& frame, std::size_t idLen, const std::string& certDir,
-                 std::string* pkt, std::string* wrap);
+bool UnwrapReply(int iface, const std::string& frame, std::size_t idLen, const std::string& certDir, std::string* pkt,
+                 std::string* wrap);
 
 // Broadcast side: a pair frame, and the pairs of one.
 std::string PairFrame(const std::string& pairs);

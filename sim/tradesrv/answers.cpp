@@ -160,8 +160,7 @@ bool ParseAnswer(const std::string& text, Answer* a, std::string* err) {
   return true;
 }
 
-bool LoadAnswer(const std::string& dir, const std::string& code, Answer* a, std::string* source,
-                std::string* err) {
+bool LoadAnswer(const std::string& dir, const std::string& code, Answer* a, std::string* source, std::string* err) {
   std::string text;
   bool safe = !code.empty() && code.find('/') == std::string::npos && code.find('.') == std::string::npos &&
               code.find('\0') == std::string::npos;

@@ -14,7 +14,7 @@ struct Answer {
   double delay = 0;               // seconds to wait before answering
   std::string fault;              // a fault applied to every exchange of this code
   bool hasUserId = false, hasBranchId = false;
-  std::string userId, branchId;   // header fields of the reply
+  std::string userId, branchId;                            // header fields of the reply
   std::vector<std::pair<std::string, std::string>> pairs;  // values still hold ${...}
 };
 
@@ -24,8 +24,7 @@ bool ParseAnswer(const std::string& text, Answer* a, std::string* err);
 // The answer for a code: <dir>/<code>.txt when it exists, else the built-in
 // answer for 8006, 8001 and 8002, else the "no such transaction" answer.
 // *source tells which one was used.
-bool LoadAnswer(const std::string& dir, const std::string& code, Answer* a, std::string* source,
-                std::string* err);
+bool LoadAnswer(const std::string& dir, const std::string& code, Answer* a, std::string* source, std::string* err);
 
 // Replaces ${name} in a value: ${req.KEY} from the request pairs, the rest
 // from vars. Unknown names become empty.

@@ -24,13 +24,11 @@ struct CtxFree {
   void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
 };
 
-bool RsaBlocks(EVP_PKEY* key, bool encrypt, const std::string& in, std::size_t block,
-               std::string* out) {
+bool RsaBlocks(EVP_PKEY* key, bool encrypt, const std::string& in, std::size_t block, std::string* out) {
   if (!key) return false;
   std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new(key, nullptr));
   if (!ctx) return false;
-  if ((encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) <= 0)
-    return false;
+  if ((encrypt ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) <= 0) return false;
   if (EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0) return false;
   out->clear();
   std::vector<unsigned char> buf(static_cast<std::size_t>(EVP_PKEY_get_size(key)) + 16);
@@ -53,8 +51,7 @@ RsaKeys::~RsaKeys() {
   EVP_PKEY_free(static_cast<EVP_PKEY*>(pub_));
 }
 
-bool RsaKeys::Load(const std::string& serverKeyPem, const std::string& clientCertPem,
-                   std::string* err) {
+bool RsaKeys::Load(const std::string& serverKeyPem, const std::string& clientCertPem, std::string* err) {
   FilePtr kf(std::fopen(serverKeyPem.c_str(), "rb"));
   if (!kf) {
     *err = "cannot open " + serverKeyPem;
@@ -97,14 +94,13 @@ bool RsaKeys::Encrypt(const std::string& in, std::string* out) const {
   return RsaBlocks(static_cast<EVP_PKEY*>(pub_), true, in, 100, out);
 }
 
-bool Des3(bool encrypt, const std::string& key, const std::string& iv, const std::string& in,
-          std::string* out, bool pad) {
+bool Des3(bool encrypt, const std::string& key, const std::string& iv, const std::string& in, std::string* out,
+          bool pad) {
   if (key.size() != 24 || iv.size() != 8) return false;
   if (!pad && in.size() % 8 != 0) return false;
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   if (!ctx) return false;
-  bool ok = EVP_CipherInit_ex(ctx, EVP_des_ede3_cbc(), nullptr,
-                              reinterpret_cast<const unsigned char*>(key.data()),
+  bool ok = EVP_CipherInit_ex(ctx, EVP_des_ede3_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
                               reinterpret_cast<const unsigned char*>(iv.data()), encrypt ? 1 : 0) == 1;
   if (ok) EVP_CIPHER_CTX_set_padding(ctx, pad ? 1 : 0);
   std::vector<unsigned char> buf(in.size() + 16);
@@ -120,8 +116,7 @@ bool Des3(bool encrypt, const std::string& key, const std::string& iv, const std
 
 bool GzipCompress(const std::string& in, std::string* out) {
   z_stream z{};
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-    return false;
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   out->assign(deflateBound(&z, in.size()) + 32, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   z.avail_in = static_cast<uInt>(in.size());

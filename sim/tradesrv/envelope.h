@@ -30,8 +30,8 @@ class RsaKeys {
 // Triple DES (three keys, EDE) in CBC mode. key must hold 24 bytes, iv 8.
 // With pad=false the input must be a multiple of 8 and no padding is added
 // or checked. Decryption fails on bad padding.
-bool Des3(bool encrypt, const std::string& key, const std::string& iv, const std::string& in,
-          std::string* out, bool pad = true);
+bool Des3(bool encrypt, const std::string& key, const std::string& iv, const std::string& in, std::string* out,
+          bool pad = true);
 
 // gzip member (zlib window bits 31).
 bool GzipCompress(const std::string& in, std::string* out);

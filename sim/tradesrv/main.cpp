@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tradesrv: --reply plain|gzip|des|des3\n");
     return 2;
   }
-  if (cfg.blogin != "accept" && cfg.blogin != "refuse" && cfg.blogin != "silent" &&
-      cfg.blogin != "close") {
+  if (cfg.blogin != "accept" && cfg.blogin != "refuse" && cfg.blogin != "silent" && cfg.blogin != "close") {
     std::fprintf(stderr, "tradesrv: --blogin accept|refuse|silent|close\n");
     return 2;
   }

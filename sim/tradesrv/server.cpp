@@ -31,9 +31,7 @@ const auto kStart = std::chrono::steady_clock::now();
 // Request bodies longer than this are cut in the log.
 constexpr std::size_t kLogBody = 1 << 20;
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count(); }
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> w;
@@ -96,9 +94,8 @@ struct Conn {
 };
 
 struct Server::Stats {
-  std::atomic<long> conn{0}, req{0}, req1{0}, req2{0}, req3{0}, req4{0}, badreq{0}, replied{0},
-      faults{0}, bconn{0}, blogin{0}, baccept{0}, brefuse{0}, ctest{0}, ctestrsp{0}, brecv{0},
-      pushed{0}, delivered{0};
+  std::atomic<long> conn{0}, req{0}, req1{0}, req2{0}, req3{0}, req4{0}, badreq{0}, replied{0}, faults{0}, bconn{0},
+      blogin{0}, baccept{0}, brefuse{0}, ctest{0}, ctestrsp{0}, brecv{0}, pushed{0}, delivered{0};
 };
 
 Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
@@ -160,8 +157,7 @@ bool Server::Start() {
     }
   }
   if (!OpenListener(&lfd_, &port_, cfg_.port)) {
-    std::fprintf(stderr, "tradesrv: cannot listen on %s:%d: %s\n", cfg_.bind.c_str(), cfg_.port,
-                 std::strerror(errno));
+    std::fprintf(stderr, "tradesrv: cannot listen on %s:%d: %s\n", cfg_.bind.c_str(), cfg_.port, std::strerror(errno));
     return false;
   }
   listening_ = true;
@@ -169,8 +165,7 @@ bool Server::Start() {
     std::fprintf(stderr, "tradesrv: cannot listen for control on %d\n", cfg_.controlPort);
     return false;
   }
-  if (!cfg_.portFile.empty() && !WriteFileAtomic(cfg_.portFile, std::to_string(port_) + "\n"))
-    return false;
+  if (!cfg_.portFile.empty() && !WriteFileAtomic(cfg_.portFile, std::to_string(port_) + "\n")) return false;
   if (cfd_ >= 0 && !cfg_.controlPortFile.empty() &&
       !WriteFileAtomic(cfg_.controlPortFile, std::to_string(cport_) + "\n"))
     return false;
@@ -299,8 +294,7 @@ bool Server::TakeFault(const std::string& code, int iface, Fault* out) {
   std::lock_guard<std::mutex> g(mu_);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if ((it->mode == "drop") != atAccept) continue;
-    if (!atAccept && ((!it->code.empty() && it->code != code) || (it->iface && it->iface != iface)))
-      continue;
+    if (!atAccept && ((!it->code.empty() && it->code != code) || (it->iface && it->iface != iface))) continue;
     *out = *it;
     if (it->remaining > 0 && --it->remaining == 0) faults_.erase(it);
     return true;
@@ -409,12 +403,9 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
   ++stats_->req;
   std::atomic<long>* per[] = {&stats_->req1, &stats_->req2, &stats_->req3, &stats_->req4};
   ++*per[iface - 1];
-  Log("REQ iface=" + std::to_string(iface) + " env=" + env + " code=" + h.transCode +
-      " id=" + (id.empty() ? "-" : id) + " seq=" + h.seq + " user=" + h.userId +
-      " branch=" + h.branchId + " body=" +
-      (pairLen <= kLogBody ? req.substr(72)
-                           : req.substr(72, kLogBody) + "...(" + std::to_string(pairLen) +
-                                 " bytes)"));
+  Log("REQ iface=" + std::to_string(iface) + " env=" + env + " code=" + h.transCode + " id=" + (id.empty() ? "-" : id) +
+      " seq=" + h.seq + " user=" + h.userId + " branch=" + h.branchId + " body=" +
+      (pairLen <= kLogBody ? req.substr(72) : req.substr(72, kLogBody) + "...(" + std::to_string(pairLen) + " bytes)"));
 
   Answer a;
   std::string source, err;
@@ -429,12 +420,15 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
     std::lock_guard<std::mutex> g(mu_);
     sessionId = lastSessionId_;
   }
-  std::map<std::string, std::string> vars = {
-      {"host", cfg_.bind},         {"port", std::to_string(port_)},
-      {"session_id", cfg_.sessionId}, {"session_key", cfg_.sessionKey},
-      {"code", h.transCode},       {"seq", h.seq},
-      {"date", Today("%Y%m%d")},   {"time", Today("%H%M%S")},
-      {"iface", std::to_string(iface)}};
+  std::map<std::string, std::string> vars = {{"host", cfg_.bind},
+                                             {"port", std::to_string(port_)},
+                                             {"session_id", cfg_.sessionId},
+                                             {"session_key", cfg_.sessionKey},
+                                             {"code", h.transCode},
+                                             {"seq", h.seq},
+                                             {"date", Today("%Y%m%d")},
+                                             {"time", Today("%H%M%S")},
+                                             {"iface", std::to_string(iface)}};
 
   Fault f;
   bool hasFault = TakeFault(h.transCode, iface, &f);
@@ -489,7 +483,7 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
     GzipCompress(R, &gz);
     if (hasFault && f.mode == "badgzip") {
       if (f.arg == "crc") gz[gz.size() - 6] ^= 0x5A;  // breaks the trailer's check value
-      else gz.resize(gz.size() * 2 / 3);                // stream ends early
+      else gz.resize(gz.size() * 2 / 3);              // stream ends early
     }
     W = Len8(1 + gz.size()) + '\x01' + gz;
   } else if (mode == "des" || mode == "des3") {
@@ -529,8 +523,8 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
     W.replace(0, 8, d);
   }
   if (WriteAll(c->fd, W.data(), W.size())) ++stats_->replied;
-  Log("REPLY iface=" + std::to_string(iface) + " code=" + h.transCode + " wrap=" +
-      (iface == 1 ? "rsa" : mode) + " bytes=" + std::to_string(W.size()) + " source=" + source);
+  Log("REPLY iface=" + std::to_string(iface) + " code=" + h.transCode + " wrap=" + (iface == 1 ? "rsa" : mode) +
+      " bytes=" + std::to_string(W.size()) + " source=" + source);
   // Let the client read everything before the socket goes away.
   ::shutdown(c->fd, SHUT_WR);
   char tmp[512];
@@ -559,20 +553,19 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
       mode = bloginMode_;
       known = busers_.empty() || busers_.count(get("user_id"));
     }
-    bool complete = !get("user_id").empty() && AllDigits(get("user_key")) &&
-                    !get("user_type").empty() && m.count("again_flag");
+    bool complete =
+        !get("user_id").empty() && AllDigits(get("user_key")) && !get("user_type").empty() && m.count("again_flag");
     bool ok = mode == "accept" && complete && known;
-    Log("BLOGIN user_id=" + get("user_id") + " user_type=" + get("user_type") +
-        " user_key=" + get("user_key") + " again_flag=" + get("again_flag") +
-        " result=" + (mode == "accept" ? (ok ? "accept" : "refuse") : mode) + " body=" + body);
+    Log("BLOGIN user_id=" + get("user_id") + " user_type=" + get("user_type") + " user_key=" + get("user_key") +
+        " again_flag=" + get("again_flag") + " result=" + (mode == "accept" ? (ok ? "accept" : "refuse") : mode) +
+        " body=" + body);
     if (mode == "silent") return true;
     if (mode == "close") return false;
     if (ok) ++stats_->baccept;
     else ++stats_->brefuse;
     c->accepted = ok;
     std::string msg = ok ? "登录成功" : (complete ? "用户无权订阅广播" : "认证报文不完整");
-    return SendFrame(c, std::string("#ApiName=RspLogin#RspCode=") + (ok ? "0000" : "0001") +
-                            "#RspMsg=" + msg + "#");
+    return SendFrame(c, std::string("#ApiName=RspLogin#RspCode=") + (ok ? "0000" : "0001") + "#RspMsg=" + msg + "#");
   }
   if (api == "ConnectTest") {
     ++stats_->ctest;
@@ -631,22 +624,19 @@ void Server::PushLoop(long n, double rate, std::vector<std::string> templates) {
   auto t0 = std::chrono::steady_clock::now();
   for (long i = 0; i < n && !stop_; ++i) {
     if (rate > 0) {
-      auto due = t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                          std::chrono::duration<double>(i / rate));
+      auto due =
+          t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(i / rate));
       while (!stop_ && std::chrono::steady_clock::now() < due)
-        std::this_thread::sleep_until(std::min(due, std::chrono::steady_clock::now() +
-                                                        std::chrono::milliseconds(200)));
+        std::this_thread::sleep_until(std::min(due, std::chrono::steady_clock::now() + std::chrono::milliseconds(200)));
     }
     std::string t = templates[static_cast<std::size_t>(i) % templates.size()];
     bool toAll = false;
     if (t.compare(0, 7, "to=all ") == 0) toAll = true, t = t.substr(7);
     long s = ++seq_;
-    long us = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::system_clock::now().time_since_epoch()).count();
-    std::map<std::string, std::string> vars = {{"seq", std::to_string(s)},
-                                               {"i", std::to_string(i + 1)},
-                                               {"n", std::to_string(n)},
-                                               {"us", std::to_string(us)}};
+    long us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    std::map<std::string, std::string> vars = {
+        {"seq", std::to_string(s)}, {"i", std::to_string(i + 1)}, {"n", std::to_string(n)}, {"us", std::to_string(us)}};
     std::string body = Expand(t, vars, {});
     if (body.empty() || body[0] != '#') body = "#" + body;
     if (body.back() != '#') body += "#";
@@ -660,8 +650,8 @@ void Server::PushLoop(long n, double rate, std::vector<std::string> templates) {
 }
 
 std::string Server::FaultCommand(const std::vector<std::string>& w) {
-  static const std::set<std::string> modes = {"drop",  "close", "short",   "stall",  "badlen",
-                                              "badgzip", "bigzip", "badpad"};
+  static const std::set<std::string> modes = {"drop",   "close",   "short",  "stall",
+                                              "badlen", "badgzip", "bigzip", "badpad"};
   if (w.size() < 2) return "ERR fault needs a mode";
   if (w[1] == "none") {
     std::lock_guard<std::mutex> g(mu_);
@@ -680,8 +670,8 @@ std::string Server::FaultCommand(const std::vector<std::string>& w) {
     else return "ERR unexpected " + s;
   }
   if (f.remaining == 0) return "ERR n must be positive";
-  if (f.mode == "badlen" && !f.arg.empty() && f.arg != "zero" && f.arg != "huge" &&
-      f.arg != "nondigit" && f.arg != "less" && f.arg != "more")
+  if (f.mode == "badlen" && !f.arg.empty() && f.arg != "zero" && f.arg != "huge" && f.arg != "nondigit" &&
+      f.arg != "less" && f.arg != "more")
     return "ERR badlen takes zero, huge, nondigit, less or more";
   std::lock_guard<std::mutex> g(mu_);
   faults_.push_back(f);
@@ -697,13 +687,11 @@ std::string Server::Command(const std::string& line) {
   if (cmd == "stats") {
     Stats& s = *stats_;
     std::ostringstream o;
-    o << "OK conn=" << s.conn << " req=" << s.req << " req1=" << s.req1 << " req2=" << s.req2
-      << " req3=" << s.req3 << " req4=" << s.req4 << " badreq=" << s.badreq
-      << " replied=" << s.replied << " faults=" << s.faults << " bconn=" << s.bconn
-      << " bactive=" << LongConns(false).size() << " blogin=" << s.blogin
-      << " baccept=" << s.baccept << " brefuse=" << s.brefuse << " ctest=" << s.ctest
-      << " ctestrsp=" << s.ctestrsp << " brecv=" << s.brecv << " pushed=" << s.pushed
-      << " delivered=" << s.delivered;
+    o << "OK conn=" << s.conn << " req=" << s.req << " req1=" << s.req1 << " req2=" << s.req2 << " req3=" << s.req3
+      << " req4=" << s.req4 << " badreq=" << s.badreq << " replied=" << s.replied << " faults=" << s.faults
+      << " bconn=" << s.bconn << " bactive=" << LongConns(false).size() << " blogin=" << s.blogin
+      << " baccept=" << s.baccept << " brefuse=" << s.brefuse << " ctest=" << s.ctest << " ctestrsp=" << s.ctestrsp
+      << " brecv=" << s.brecv << " pushed=" << s.pushed << " delivered=" << s.delivered;
     return o.str();
   }
   if (cmd == "fault") return FaultCommand(w);
@@ -717,8 +705,7 @@ std::string Server::Command(const std::string& line) {
   if (cmd == "refuse" || cmd == "accept") {
     std::unique_lock<std::mutex> g(mu_);
     wantListen_ = cmd == "accept";
-    bool ok = cv_.wait_for(g, std::chrono::seconds(5),
-                           [this] { return stop_ || listening_ == wantListen_; });
+    bool ok = cv_.wait_for(g, std::chrono::seconds(5), [this] { return stop_ || listening_ == wantListen_; });
     return ok && listening_ == wantListen_ ? "OK " + cmd : "ERR " + cmd + " failed";
   }
   if (cmd == "blogin") {

@@ -32,10 +32,10 @@ struct Config {
   std::string riskId = "6357028419";
   std::string sessionId = "SIM0000000000001";
   std::string sessionKey = "SIMKEY0000000001";
-  std::string reply = "plain";  // plain, gzip, des, des3
-  int idleMs = 30000;            // a short connection that sends nothing is closed
-  std::string blogin = "accept"; // accept, refuse, silent, close
-  std::set<std::string> busers;  // accepted broadcast users; empty = any
+  std::string reply = "plain";      // plain, gzip, des, des3
+  int idleMs = 30000;               // a short connection that sends nothing is closed
+  std::string blogin = "accept";    // accept, refuse, silent, close
+  std::set<std::string> busers;     // accepted broadcast users; empty = any
   std::vector<std::string> faults;  // initial fault commands
 };
 

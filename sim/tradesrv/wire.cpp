@@ -18,8 +18,7 @@ std::string Len8(std::size_t n) {
   return std::string(b).substr(0, 8);
 }
 
-IoResult ReadFull(int fd, char* buf, std::size_t n, int timeoutMs,
-                  const std::atomic<bool>* stop) {
+IoResult ReadFull(int fd, char* buf, std::size_t n, int timeoutMs, const std::atomic<bool>* stop) {
   std::size_t got = 0;
   int waited = 0;
   while (got < n) {
@@ -101,8 +100,7 @@ bool ParseTradeHeader(const std::string& pkt, TradeHeader* h) {
   return true;
 }
 
-std::vector<std::pair<std::string, std::string>> ParsePairs(const std::string& text,
-                                                             std::size_t from) {
+std::vector<std::pair<std::string, std::string>> ParsePairs(const std::string& text, std::size_t from) {
   // GBK trail bytes are 0x40 and above, so '#' and '"' are never inside a
   // double-byte character.
   std::vector<std::pair<std::string, std::string>> out;

@@ -22,8 +22,7 @@ enum class IoResult { Ok, Closed, Timeout, Stopped, Error };
 
 // Reads exactly n bytes. timeoutMs < 0 waits without limit; the wait is cut
 // into short slices so that *stop (when given) ends it promptly.
-IoResult ReadFull(int fd, char* buf, std::size_t n, int timeoutMs,
-                  const std::atomic<bool>* stop);
+IoResult ReadFull(int fd, char* buf, std::size_t n, int timeoutMs, const std::atomic<bool>* stop);
 // Writes all bytes (MSG_NOSIGNAL); false on any error.
 bool WriteAll(int fd, const void* buf, std::size_t n);
 
@@ -44,8 +43,7 @@ bool ParseTradeHeader(const std::string& pkt, TradeHeader* h);
 // Splits the pair text at '#' outside double quotes and returns key/value
 // pairs in text order (a later key replaces an earlier one in the map form).
 // Parsing starts at byte `from`.
-std::vector<std::pair<std::string, std::string>> ParsePairs(const std::string& text,
-                                                             std::size_t from = 0);
+std::vector<std::pair<std::string, std::string>> ParsePairs(const std::string& text, std::size_t from = 0);
 std::map<std::string, std::string> PairMap(const std::string& text, std::size_t from = 0);
 
 // Splits a GBK text at an ASCII separator, never inside a double-byte

@@ -26,8 +26,7 @@
 namespace {
 
 long long NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -96,8 +95,7 @@ class Peer {
         auto due = start + std::chrono::microseconds(static_cast<long long>(i) * 1000000 / rate);
         std::this_thread::sleep_until(due);
       }
-      std::string f = Frame("#ApiName=onRtnQuote#prod=Au(T+D)#price=480.50#t=" +
-                            std::to_string(NowNs()) + "#");
+      std::string f = Frame("#ApiName=onRtnQuote#prod=Au(T+D)#price=480.50#t=" + std::to_string(NowNs()) + "#");
       send(m_fd, f.data(), f.size(), MSG_NOSIGNAL);
     }
   }

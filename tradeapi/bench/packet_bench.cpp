@@ -85,7 +85,11 @@ void TableDecode(benchmark::State& state) {
 void ListRoundTrip(benchmark::State& state) {
   std::string text;
   while (text.size() < static_cast<size_t>(state.range(0)))
-    text += std::string(kGbk) + "\xA3\xFC" "480.50" "\xA3\xFC" "\xA1\xC4";
+    text += std::string(kGbk) +
+            "\xA3\xFC"
+            "480.50"
+            "\xA3\xFC"
+            "\xA1\xC4";
   for (auto _ : state) {
     ArrayListMsg l(text, 0);
     benchmark::DoNotOptimize(l.ToString().size());

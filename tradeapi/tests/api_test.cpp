@@ -194,12 +194,10 @@ class Api : public ::testing::Test {
   void LogIn(int port, const string& user = "u01", int proxyType = 0, int proxyPort = 0) {
     string out;
     ASSERT_EQ(m_api.InitApi(out, InitInfo(port, proxyType, proxyPort)), 0) << out;
-    ASSERT_EQ(m_api.Authenticate(out, TradeRequest("8006", "#user_id=" + user + "#"),
-                                 Info("8006", 1)), 0);
+    ASSERT_EQ(m_api.Authenticate(out, TradeRequest("8006", "#user_id=" + user + "#"), Info("8006", 1)), 0);
     ASSERT_EQ(Code(out), "00000000");
     ASSERT_EQ(tradeapi::ApiState(), 2);
-    ASSERT_EQ(m_api.Login(out, TradeRequest("8001", "#user_id=" + user + "#user_pwd=x#"),
-                          Info("8001", 2)), 0);
+    ASSERT_EQ(m_api.Login(out, TradeRequest("8001", "#user_id=" + user + "#user_pwd=x#"), Info("8001", 2)), 0);
     ASSERT_EQ(Code(out), "00000000");
     ASSERT_EQ(tradeapi::ApiState(), 4);
   }
@@ -207,8 +205,7 @@ class Api : public ::testing::Test {
   void Subscribe() {
     string out;
     ASSERT_EQ(m_api.SubscribeYC(out), 0) << out;
-    ASSERT_TRUE(m_collector.WaitFor([](const std::vector<string>& v) { return CountState(v, "1") >= 1; },
-                                    10000))
+    ASSERT_TRUE(m_collector.WaitFor([](const std::vector<string>& v) { return CountState(v, "1") >= 1; }, 10000))
         << "the link never became usable";
   }
 
@@ -229,8 +226,7 @@ class Api : public ::testing::Test {
   void Requests(std::vector<int> ifaces = {2, 3, 4}) {
     for (int iface : ifaces) {
       string out;
-      EXPECT_EQ(m_api.HandleReqAndRsp(out, TradeRequest("7001", "#acct_no=A1#"), Info("7001", iface)), 0)
-          << iface;
+      EXPECT_EQ(m_api.HandleReqAndRsp(out, TradeRequest("7001", "#acct_no=A1#"), Info("7001", iface)), 0) << iface;
       EXPECT_EQ(Code(out), "99999999") << iface;  // answered: no such code in the simulator
     }
   }
@@ -277,10 +273,8 @@ TEST_F(Api, EndToEndDirect) {
   // a new login, "1", and broadcasts flow again.
   m_collector.Clear();
   ASSERT_EQ(sim.Cmd("bdrop").substr(0, 2), "OK");
-  ASSERT_TRUE(m_collector.WaitFor([](const std::vector<string>& v) { return CountState(v, "0") >= 1; },
-                                  8000));
-  ASSERT_TRUE(m_collector.WaitFor([](const std::vector<string>& v) { return CountState(v, "1") >= 1; },
-                                  15000));
+  ASSERT_TRUE(m_collector.WaitFor([](const std::vector<string>& v) { return CountState(v, "0") >= 1; }, 8000));
+  ASSERT_TRUE(m_collector.WaitFor([](const std::vector<string>& v) { return CountState(v, "1") >= 1; }, 15000));
   EXPECT_EQ(sim.LogCount("BLOGIN"), 2u);
   PushAndCheck(sim, 500);
   string out;
@@ -363,13 +357,13 @@ TEST_F(Api, SecondUserLogsTheBroadcastLinkInWithOwnId) {
 namespace {
 // An 8006 answer whose server table names the given trade ports, one row each.
 string TableAnswer(const std::vector<int>& ports, int bport) {
-  string t = "@code=00000000\nsession_id=${session_id}\nsession_key=${session_key}\n"
-             "@table htm_server_list\n"
-             "trans_ip|trans_port|query_ip|query_port|risk_trans_ip|risk_trans_port|broadcast_ip|broadcast_port\n";
+  string t =
+      "@code=00000000\nsession_id=${session_id}\nsession_key=${session_key}\n"
+      "@table htm_server_list\n"
+      "trans_ip|trans_port|query_ip|query_port|risk_trans_ip|risk_trans_port|broadcast_ip|broadcast_port\n";
   for (int p : ports) {
     string ps = std::to_string(p);
-    t += "127.0.0.1|" + ps + "|127.0.0.1|" + ps + "|127.0.0.1|" + ps + "|127.0.0.1|" +
-         std::to_string(bport) + "\n";
+    t += "127.0.0.1|" + ps + "|127.0.0.1|" + ps + "|127.0.0.1|" + ps + "|127.0.0.1|" + std::to_string(bport) + "\n";
   }
   return t + "@end\n";
 }
@@ -444,8 +438,7 @@ TEST_F(Api, EachStateRefusesItsCalls) {
       {[&](string& o) { return m_api.Logout(o, TradeRequest("8002", "#"), Info("8002", 2)); }, -4,
        "未登陆成功，无法签退！"},
       {[&](string& o) { return m_api.SubscribeYC(o); }, -1, "未登陆成功，不允许订阅广播！"},
-      {[&](string& o) { return m_api.HandleReqAndRsp(o, TradeRequest("7001", "#"), Info("7001", 5)); },
-       -3, ""},
+      {[&](string& o) { return m_api.HandleReqAndRsp(o, TradeRequest("7001", "#"), Info("7001", 5)); }, -3, ""},
   };
   for (size_t i = 0; i < inState1.size(); ++i) {
     string o;
@@ -497,10 +490,16 @@ TEST_F(Api, SharedLibraryExportsDriveTheWholeRoad) {
   using Call = int (*)(CNexloTraderApi*, string&, const string&, const PACKET_INFO&);
   auto init = Sym<int (*)(CNexloTraderApi*, string&, const PACKET_INFO&)>(
       lib, "_ZN15CNexloTraderApi7InitApiERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERK11PACKET_INFO");
-  auto auth = Sym<Call>(lib, "_ZN15CNexloTraderApi12AuthenticateERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKS5_RK11PACKET_INFO");
-  auto login = Sym<Call>(lib, "_ZN15CNexloTraderApi5LoginERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKS5_RK11PACKET_INFO");
-  auto req = Sym<Call>(lib, "_ZN15CNexloTraderApi15HandleReqAndRspERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKS5_RK11PACKET_INFO");
-  auto logout = Sym<Call>(lib, "_ZN15CNexloTraderApi6LogoutERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKS5_RK11PACKET_INFO");
+  auto auth = Sym<Call>(
+      lib,
+      "_ZN15CNexloTraderApi12AuthenticateERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKS5_RK11PACKET_INFO");
+  auto login = Sym<Call>(
+      lib, "_ZN15CNexloTraderApi5LoginERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKS5_RK11PACKET_INFO");
+  auto req = Sym<Call>(lib,
+                       "_ZN15CNexloTraderApi15HandleReqAndRspERNSt7__cxx1112basic_stringIcSt11char_"
+                       "traitsIcESaIcEEERKS5_RK11PACKET_INFO");
+  auto logout = Sym<Call>(
+      lib, "_ZN15CNexloTraderApi6LogoutERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKS5_RK11PACKET_INFO");
   auto sub = Sym<int (*)(CNexloTraderApi*, string&)>(
       lib, "_ZN15CNexloTraderApi11SubscribeYCERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
   auto regist = Sym<void (*)(CNexloBroadcast*)>(lib, "_ZN15CNexloBroadcast6RegistEv");

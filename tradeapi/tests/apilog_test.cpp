@@ -67,8 +67,7 @@ TEST(LogWriter, StampedLinesAppendedInOrder) {
   EXPECT_EQ(m[0], "first");
   EXPECT_EQ(m[1], big);
   EXPECT_EQ(m[2], "委托");
-  EXPECT_TRUE(std::regex_search(rest.substr(0, 20),
-                                std::regex("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d $")))
+  EXPECT_TRUE(std::regex_search(rest.substr(0, 20), std::regex("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d $")))
       << rest.substr(0, 20);
 }
 

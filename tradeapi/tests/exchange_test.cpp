@@ -39,10 +39,14 @@ string TradeRequest(const string& code, const string& pairs) {
 
 std::unique_ptr<CTcpShortProcess> MakeProcess(int iface) {
   switch (iface) {
-    case 1: return std::unique_ptr<CTcpShortProcess>(new CProcessInterfaceB1C);
-    case 2: return std::unique_ptr<CTcpShortProcess>(new CProcessInterfaceB2C);
-    case 3: return std::unique_ptr<CTcpShortProcess>(new CProcessInterfaceB3C);
-    default: return std::unique_ptr<CTcpShortProcess>(new CProcessInterfaceB4C);
+    case 1:
+      return std::unique_ptr<CTcpShortProcess>(new CProcessInterfaceB1C);
+    case 2:
+      return std::unique_ptr<CTcpShortProcess>(new CProcessInterfaceB2C);
+    case 3:
+      return std::unique_ptr<CTcpShortProcess>(new CProcessInterfaceB3C);
+    default:
+      return std::unique_ptr<CTcpShortProcess>(new CProcessInterfaceB4C);
   }
 }
 
@@ -55,8 +59,8 @@ struct Proxy {
 // One exchange in the order the connection point runs it: connect (to the
 // proxy and through its tunnel, or straight), send and collect, close.
 // 0 success, -1/-100 no connection, -2 the exchange failed.
-int Exchange(int iface, int port, const string& request, string& reply, int timeout = 5,
-             const Proxy* proxy = nullptr, const string& sessionId = "SIM0000000000001") {
+int Exchange(int iface, int port, const string& request, string& reply, int timeout = 5, const Proxy* proxy = nullptr,
+             const string& sessionId = "SIM0000000000001") {
   CConfigImpl cfg;
   cfg.SetProperty("ip", "127.0.0.1");
   cfg.SetProperty("port", std::to_string(port));
@@ -97,16 +101,15 @@ class TradeExchange : public ::testing::Test {
     tradeapi::SetEnvelopeSettings(s);
     tradeapi::SetDirectLogin(0);
     // Answers by code: each reply wrapping, a GBK text and a table.
-    WriteFile(m_data.File("7001.txt"), "@code=00000000\nrsp_msg=查询成功\nname=黄金延期\n"
-                                       "@table list\nprod_code|price\nAu(T+D)|480.50\nAg(T+D)|6120\n@end\n");
+    WriteFile(m_data.File("7001.txt"),
+              "@code=00000000\nrsp_msg=查询成功\nname=黄金延期\n"
+              "@table list\nprod_code|price\nAu(T+D)|480.50\nAg(T+D)|6120\n@end\n");
     WriteFile(m_data.File("7002.txt"), "@code=00000000\n@reply=gzip\nrsp_msg=压缩\n");
     WriteFile(m_data.File("7003.txt"), "@code=00000000\n@reply=des\nrsp_msg=加密\n");
     WriteFile(m_data.File("7004.txt"), "@code=00000000\n@reply=des3\nrsp_msg=加密三\n");
     WriteFile(m_data.File("7005.txt"), "@code=00000000\n@reply=plain\nrsp_msg=明文\n");
   }
-  bool StartServer(const std::vector<string>& extra = {}) {
-    return m_server.Start(extra, m_data.Path());
-  }
+  bool StartServer(const std::vector<string>& extra = {}) { return m_server.Start(extra, m_data.Path()); }
   TempDir m_data;
   TradeServer m_server;
 };
@@ -120,7 +123,8 @@ TEST_F(TradeExchange, EveryInterfaceEveryWrapping) {
     for (const char* code : codes) {
       string reply;
       ASSERT_EQ(Exchange(iface, m_server.Port(), TradeRequest(code, "#acct_no=A1#name=金#"), reply), 0)
-          << "interface " << iface << " code " << code << "\n" << m_server.Log();
+          << "interface " << iface << " code " << code << "\n"
+          << m_server.Log();
       EXPECT_EQ(Code(reply), "00000000") << iface << " " << code;
       CRspPacketHandler rsp;
       rsp.ReadReply(reply.data(), static_cast<unsigned>(reply.size()));
@@ -176,8 +180,7 @@ TEST_F(TradeExchange, LongRequestsAndReplies) {
   string varied;
   for (int i = 0; varied.size() < 200000; ++i) varied += std::to_string(i * 7919 % 100003) + ",";
   for (const char* wrap : {"plain", "gzip", "des"}) {
-    WriteFile(m_data.File("7006.txt"),
-              string("@code=00000000\n@reply=") + wrap + "\nbig=" + varied + "\n");
+    WriteFile(m_data.File("7006.txt"), string("@code=00000000\n@reply=") + wrap + "\nbig=" + varied + "\n");
     EXPECT_EQ(Exchange(2, m_server.Port(), TradeRequest("7006", "#"), reply), 0) << wrap;
     CRspPacketHandler rsp;
     rsp.ReadReply(reply.data(), static_cast<unsigned>(reply.size()));
@@ -218,11 +221,9 @@ TEST_F(TradeExchange, MisbehavingServerFailsTheExchange) {
     const char* fault;
     int iface;
   } cases[] = {
-      {"close", 3},          {"short", 3},          {"short 5", 3},
-      {"short", 2},          {"badlen zero", 3},    {"badlen huge", 3},
-      {"badlen nondigit", 3}, {"badlen less", 3},   {"badlen more", 3},
-      {"badgzip", 3},        {"badgzip crc", 2},    {"bigzip", 3},
-      {"badpad", 2},         {"badpad", 4},         {"short", 1},
+      {"close", 3},       {"short", 3},           {"short 5", 3},     {"short", 2},       {"badlen zero", 3},
+      {"badlen huge", 3}, {"badlen nondigit", 3}, {"badlen less", 3}, {"badlen more", 3}, {"badgzip", 3},
+      {"badgzip crc", 2}, {"bigzip", 3},          {"badpad", 2},      {"badpad", 4},      {"short", 1},
   };
   ASSERT_TRUE(StartServer());
   // Faults are armed through the server's control channel-free start-up
@@ -263,10 +264,12 @@ TEST_F(TradeExchange, ThroughEveryProxyKind) {
     Proxy proxy;
   } cases[] = {
       {"http", http.Start(), {CTcpShortComm::PROXY_HTTP, http.Port(), "", ""}},
-      {"http+auth", httpAuth.Start("trader", "s3cret"),
+      {"http+auth",
+       httpAuth.Start("trader", "s3cret"),
        {CTcpShortComm::PROXY_HTTP, httpAuth.Port(), "trader", "s3cret"}},
       {"socks5", socks5.Start(), {CTcpShortComm::PROXY_SOCKS5, socks5.Port(), "", ""}},
-      {"socks5+auth", socks5Auth.Start("trader", "s3cret"),
+      {"socks5+auth",
+       socks5Auth.Start("trader", "s3cret"),
        {CTcpShortComm::PROXY_SOCKS5, socks5Auth.Port(), "trader", "s3cret"}},
       {"socks4", socks4.Start(), {CTcpShortComm::PROXY_SOCKS4, socks4.Port(), "", ""}},
   };
@@ -313,18 +316,17 @@ TEST(EnvelopeFrames, RequestFramesPerInterface) {
   const string plainReply = "00000004RSP!";
   struct Case {
     int iface;
-    string prefix;   // what follows the eight length digits
-    size_t cipher;   // ciphertext bytes after the prefix
+    string prefix;  // what follows the eight length digits
+    size_t cipher;  // ciphertext bytes after the prefix
   } cases[] = {
-      {3, "abcdefghijkl", 0},      // unchanged
-      {2, "2SID-42", 24},          // "2", session id, 20 bytes padded to 24
-      {4, "26357028419", 24},      // the fixed risk id instead
+      {3, "abcdefghijkl", 0},  // unchanged
+      {2, "2SID-42", 24},      // "2", session id, 20 bytes padded to 24
+      {4, "26357028419", 24},  // the fixed risk id instead
   };
   for (const Case& c : cases) {
     CapturingServer srv(plainReply);
     string reply;
-    ASSERT_EQ(Exchange(c.iface, srv.server.Port(), request, reply, 3, nullptr, "SID-42"), 0)
-        << c.iface;
+    ASSERT_EQ(Exchange(c.iface, srv.server.Port(), request, reply, 3, nullptr, "SID-42"), 0) << c.iface;
     EXPECT_EQ(reply, plainReply);  // a reply without marker is taken as received
     ASSERT_GE(srv.frame.size(), 8u);
     EXPECT_EQ(static_cast<size_t>(atoi(srv.frame.substr(0, 8).c_str())), srv.frame.size() - 8);

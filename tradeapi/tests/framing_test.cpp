@@ -67,16 +67,12 @@ TEST(LengthRule, StandardDecimalField) {
     string head;
     unsigned want;
   } cases[] = {
-      {"00000012", 20},
-      {"00000000", 0},         // zero is a framing error
-      {"83886072", 83886080},  // the largest accepted total
-      {"83886073", 0},         // one more is refused
-      {"99999999", 0},
-      {"0000001x", 9},         // digits stop at the first non-digit
-      {"x0000001", 0},
-      {" 0000012", 0},         // no blanks or signs before the digits
-      {"+0000012", 0},
-      {"-0000012", 0},
+      {"00000012", 20},       {"00000000", 0},  // zero is a framing error
+      {"83886072", 83886080},                   // the largest accepted total
+      {"83886073", 0},                          // one more is refused
+      {"99999999", 0},        {"0000001x", 9},  // digits stop at the first non-digit
+      {"x0000001", 0},        {" 0000012", 0},  // no blanks or signs before the digits
+      {"+0000012", 0},        {"-0000012", 0},
   };
   Rule r(Standard());
   for (const Case& c : cases) EXPECT_EQ(r.GetPacketLength(c.head.c_str()), c.want) << c.head;
@@ -95,8 +91,8 @@ TEST(LengthRule, OtherKindsAndWidths) {
       {{1, 2, 0, 0, 4}, reinterpret_cast<const char*>(be), 5},
       {{3, 0, 0, 1, 0}, reinterpret_cast<const char*>(be), 0},  // no such width
       {{4, 0, 2, 1, 0}, "00ff", 255},
-      {{4, 0, 2, 0, 8}, "0000", 0},   // zero gets no header added
-      {{200, 0, 1, 1, 0}, "1", 0},    // text field too wide
+      {{4, 0, 2, 0, 8}, "0000", 0},      // zero gets no header added
+      {{200, 0, 1, 1, 0}, "1", 0},       // text field too wide
       {{8, 0, 7, 1, 0}, "00000012", 0},  // no such kind
       {{4, 2, 1, 1, 0}, "xx0042zz", 42},
   };
@@ -146,7 +142,7 @@ TEST(LongFraming, LengthErrorsEmptyTheBuffer) {
       {"00000000", 0},
       {"abcdefgh", 0},
       {"83886073", 0},
-      {Frame("ok") + "0000000000", 1},        // second length zero
+      {Frame("ok") + "0000000000", 1},  // second length zero
       {Frame("ok") + Frame("ok") + "x234567890", 2},
   };
   for (const Case& k : cases) {
@@ -222,19 +218,19 @@ TEST(AppProcessQueue, PartialSendsAndQueueOrder) {
 
   EXPECT_EQ(p.SendPacket(&one), -1);  // no communication object yet
   p.SetComm(&comm);
-  comm.script = {5};                  // only five bytes fit
+  comm.script = {5};  // only five bytes fit
   EXPECT_EQ(p.SendPacket(&one), 5);
   EXPECT_EQ(p.SendPacket(&two), -2);  // queued behind the rest
   comm.script = {-2};
   EXPECT_EQ(p.SendPacket(&three), -2);
   EXPECT_EQ(p.QueuedCount(), 2u);
-  comm.script = {0};                  // still blocked: nothing moves
+  comm.script = {0};  // still blocked: nothing moves
   EXPECT_EQ(p.OnSend(0), 0);
   EXPECT_EQ(comm.sent, f1.substr(0, 5));
   comm.script = {static_cast<int>(f1.size()) - 5, 3};  // rest, then part of two
   p.OnSend(0);
   EXPECT_EQ(p.QueuedCount(), 1u);
-  p.OnSend(0);                        // the rest of two, then three
+  p.OnSend(0);  // the rest of two, then three
   EXPECT_EQ(p.QueuedCount(), 0u);
   EXPECT_EQ(comm.sent, f1 + f2 + f3);
   // With nothing pending, a packet goes straight out again.

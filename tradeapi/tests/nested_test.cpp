@@ -40,11 +40,11 @@ TEST(HashtableMsgText, RowShapes) {
     unsigned rows;
     const char* written;
   } cases[] = {
-      {"a｜b｜∧1ˇ2ˇ9ˇ｜∧", 1, "a｜b｜∧1ˇ2ˇ｜∧"},    // extra values dropped
-      {"a｜a｜∧1ˇ2ˇ｜∧", 1, "a｜a｜∧1ˇ1ˇ｜∧"},      // the first of equal names stays
-      {"a｜∧ˇ｜｜∧", 2, "a｜∧ˇ｜ˇ｜∧"},               // empty values and an empty row
-      {"a｜b｜∧", 0, ""},                            // one item only: ignored
-      {"a∧b∧c∧", 0, ""},                             // three items: ignored
+      {"a｜b｜∧1ˇ2ˇ9ˇ｜∧", 1, "a｜b｜∧1ˇ2ˇ｜∧"},  // extra values dropped
+      {"a｜a｜∧1ˇ2ˇ｜∧", 1, "a｜a｜∧1ˇ1ˇ｜∧"},    // the first of equal names stays
+      {"a｜∧ˇ｜｜∧", 2, "a｜∧ˇ｜ˇ｜∧"},           // empty values and an empty row
+      {"a｜b｜∧", 0, ""},                         // one item only: ignored
+      {"a∧b∧c∧", 0, ""},                          // three items: ignored
       {"a｜∧1ˇ｜∧x∧", 0, ""},
       {"", 0, ""},
   };
@@ -116,8 +116,7 @@ TEST(HashtableMsgGbk, ByteSearchSplitsInsideCharacters) {
   // A value whose characters only touch "｜" bytes inside a character:
   // "\xA3\xFC" inside "\xB0\xA3\xFC\xB1" (trail A3, next lead FC).
   string v2 = "\xB0\xA3\xFC\xB1";
-  EXPECT_EQ(nested_split::Split(D1, "x" + D1 + v2),
-            (std::vector<string>{"x", "\xB0", "\xB1"}));
+  EXPECT_EQ(nested_split::Split(D1, "x" + D1 + v2), (std::vector<string>{"x", "\xB0", "\xB1"}));
 }
 
 TEST(ArrayListMsgText, NestedLists) {
@@ -130,7 +129,7 @@ TEST(ArrayListMsgText, NestedLists) {
   EXPECT_EQ(l.GetStringEx(2), "w");
   EXPECT_EQ(l.ToString(), "x∧y｜z｜∧w∧");
   ArrayListMsg nth;
-  l.GetValue(0, nth);  // the first list element
+  l.GetValue(0, nth);                 // the first list element
   EXPECT_EQ(nth.ToString(), "y∧z∧");  // a parsed nested list has depth 0
 }
 
@@ -142,9 +141,9 @@ TEST(ArrayListMsgText, DepthsAndEdges) {
     const char* written;
   } cases[] = {
       {"a∧b∧", 0, 2, "a∧b∧"},
-      {"a∧∧b", 0, 3, "a∧∧b∧"},  // empty item inside, rest kept
+      {"a∧∧b", 0, 3, "a∧∧b∧"},               // empty item inside, rest kept
       {"a｜bˇc¨d｜", 1, 2, "a｜bˇc¨d¨ˇ｜"},  // deeper lists end with their own separators
-      {"p¨q¨ˇr", 3, 3, "p¨q¨ˇr¨"},  // depth 3: strings, whatever they hold
+      {"p¨q¨ˇr", 3, 3, "p¨q¨ˇr¨"},           // depth 3: strings, whatever they hold
       {"  \t", 0, 0, ""},
       {"m∧nˇo∧", 0, 2, "m∧nˇo∧"},  // "ˇ" is not the next depth's separator
   };
@@ -170,11 +169,11 @@ TEST(ArrayListMsgText, EmptyNestedListReadsBackAsString) {
 
 TEST(ArrayListMsgAccess, WrongKindOrIndexGivesEmpty) {
   ArrayListMsg l("x∧y｜z｜∧", 0);
-  EXPECT_EQ(l.GetStringEx(1), "");        // a list asked for as a string
-  EXPECT_EQ(l.GetValue(0).size(), 0u);    // a string asked for as a list
+  EXPECT_EQ(l.GetStringEx(1), "");      // a list asked for as a string
+  EXPECT_EQ(l.GetValue(0).size(), 0u);  // a string asked for as a list
   EXPECT_EQ(l.GetStringEx(7), "");
   EXPECT_EQ(l.GetStringEx(7, 0), "");
-  l.AddValue(0, ArrayListMsg("q∧", 0));   // not a list: nothing happens
+  l.AddValue(0, ArrayListMsg("q∧", 0));  // not a list: nothing happens
   l.AddValue(1, ArrayListMsg("q｜r｜", 1));
   EXPECT_EQ(l.GetValue(1).size(), 3u);
   l.clear();

@@ -41,12 +41,12 @@ TEST(BroadcastPacketFrame, DecodeTable) {
       {"00000021#ApiName=ConnectTest#", "00000021#ApiName=ConnectTest#"},
       // pairs come back in ascending key order after a fresh length
       {"00000099#con_state=0#ApiName=ConState#", "00000030#ApiName=ConState#con_state=0#"},
-      {"00000000#k=1#k=2#", "00000005#k=2#"},                 // the last value wins
-      {"00000000#v=\"a#b\"#", "00000007#v=a#b#"},             // quoted "#" kept, quotes lost
-      {"00000000#e=#=x#noequals#", "00000007#=x#e=#"},        // empty key and value kept
-      {"00000000#a=b=c#", "00000007#a=b=c#"},                 // first "=" splits
-      {"0000000", "00000001#"},                               // shorter than the digits
-      {string("00000000#a=1#\0b=2#", 18), "00000005#a=1#"},   // text ends at a zero byte
+      {"00000000#k=1#k=2#", "00000005#k=2#"},                // the last value wins
+      {"00000000#v=\"a#b\"#", "00000007#v=a#b#"},            // quoted "#" kept, quotes lost
+      {"00000000#e=#=x#noequals#", "00000007#=x#e=#"},       // empty key and value kept
+      {"00000000#a=b=c#", "00000007#a=b=c#"},                // first "=" splits
+      {"0000000", "00000001#"},                              // shorter than the digits
+      {string("00000000#a=1#\0b=2#", 18), "00000005#a=1#"},  // text ends at a zero byte
   };
   for (const Case& c : cases) {
     CBroadcastPacket p = Decoded(c.frame);
@@ -120,10 +120,15 @@ TEST(RspPacketHandler, ReadsReturnCodeAndPairs) {
 }
 
 TEST(TradePacket, CarriesBytesUnchanged) {
-  CTradePacket p(string("0000000412\0" "4", 12));
+  CTradePacket p(
+      string("0000000412\0"
+             "4",
+             12));
   unsigned int len = 0;
   const char* b = p.Encode(len);
-  EXPECT_EQ(string(b, len), string("0000000412\0" "4", 12));
+  EXPECT_EQ(string(b, len), string("0000000412\0"
+                                   "4",
+                                   12));
   p.Decode(nullptr, 0);
   EXPECT_EQ(p.Data(), "");
 }

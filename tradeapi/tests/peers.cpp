@@ -44,9 +44,8 @@ bool TradeServer::Start(const std::vector<std::string>& extra, const std::string
   std::string bin = Binary();
   if (bin.empty() || CertFolder().empty()) return false;
   std::string portFile = m_dir.File("port");
-  std::vector<std::string> argv = {bin,        "--port",     "0",
-                                   "--port-file", portFile,  "--cert-dir",
-                                   CertFolder(), "--log",     m_dir.File("srv.log")};
+  std::vector<std::string> argv = {bin,          "--port",     "0",     "--port-file",        portFile,
+                                   "--cert-dir", CertFolder(), "--log", m_dir.File("srv.log")};
   if (!dataDir.empty()) {
     argv.push_back("--data");
     argv.push_back(dataDir);
@@ -74,11 +73,11 @@ bool HttpProxy::Start(const std::string& user, const std::string& password) {
   m_port = FreePort();
   std::string conf = "Port " + std::to_string(m_port) +
                      "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 50\n"
-                     "LogLevel Warning\nLogFile \"" + m_dir.File("tinyproxy.log") + "\"\n";
+                     "LogLevel Warning\nLogFile \"" +
+                     m_dir.File("tinyproxy.log") + "\"\n";
   if (!user.empty()) conf += "BasicAuth " + user + " " + password + "\n";
   WriteFile(m_dir.File("tinyproxy.conf"), conf);
-  if (!m_child.Start({bin, "-d", "-c", m_dir.File("tinyproxy.conf")}, m_dir.File("out.log")))
-    return false;
+  if (!m_child.Start({bin, "-d", "-c", m_dir.File("tinyproxy.conf")}, m_dir.File("out.log"))) return false;
   return WaitForPort(m_port, 5000);
 }
 
@@ -101,7 +100,8 @@ bool Socks4Proxy::Start(int blockedPort) {
   m_port = FreePort();
   std::string conf = "logoutput: " + m_dir.File("dante.log") +
                      "\n"
-                     "internal: 127.0.0.1 port = " + std::to_string(m_port) +
+                     "internal: 127.0.0.1 port = " +
+                     std::to_string(m_port) +
                      "\n"
                      "external: 127.0.0.1\n"
                      "clientmethod: none\n"
@@ -110,12 +110,10 @@ bool Socks4Proxy::Start(int blockedPort) {
                      "user.unprivileged: root\n"
                      "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n";
   if (blockedPort > 0)
-    conf += "socks block {\n  from: 0.0.0.0/0 to: 127.0.0.1/32 port = " +
-            std::to_string(blockedPort) + "\n}\n";
+    conf += "socks block {\n  from: 0.0.0.0/0 to: 127.0.0.1/32 port = " + std::to_string(blockedPort) + "\n}\n";
   conf += "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n  protocol: tcp\n}\n";
   WriteFile(m_dir.File("danted.conf"), conf);
-  if (!m_child.Start({bin, "-f", m_dir.File("danted.conf"), "-p", m_dir.File("danted.pid"), "-N",
-                      "1"},
+  if (!m_child.Start({bin, "-f", m_dir.File("danted.conf"), "-p", m_dir.File("danted.pid"), "-N", "1"},
                      m_dir.File("out.log")))
     return false;
   return WaitForPort(m_port, 5000);

@@ -53,10 +53,17 @@ TEST(ActionStates, TransitionsAndRollback) {
     int state;
   };
   const std::vector<std::vector<Step>> runs = {
-      {{CAction::OP_START, false, 0}, {CAction::OP_STOP, false, 0}, {CAction::OP_INIT, true, 1},
-       {CAction::OP_INIT, false, 1}, {CAction::OP_START, true, 2}, {CAction::OP_START, false, 2},
-       {CAction::OP_STOP, true, 3}, {CAction::OP_START, true, 2}, {CAction::OP_FINISH, true, 4},
-       {CAction::OP_FINISH, false, 4}, {CAction::OP_INIT, true, 1}},
+      {{CAction::OP_START, false, 0},
+       {CAction::OP_STOP, false, 0},
+       {CAction::OP_INIT, true, 1},
+       {CAction::OP_INIT, false, 1},
+       {CAction::OP_START, true, 2},
+       {CAction::OP_START, false, 2},
+       {CAction::OP_STOP, true, 3},
+       {CAction::OP_START, true, 2},
+       {CAction::OP_FINISH, true, 4},
+       {CAction::OP_FINISH, false, 4},
+       {CAction::OP_INIT, true, 1}},
   };
   for (const auto& run : runs) {
     Component c;
@@ -106,8 +113,7 @@ TEST(Connector, ReadsServerList) {
     std::vector<std::pair<string, int>> servers;
   } cases[] = {
       {"127.0.0.1:7001,10.0.0.2:7002", {{"127.0.0.1", 7001}, {"10.0.0.2", 7002}}},
-      {"127.0.0.1:7001, nohost, 127.0.0.1:, a:b:c, 127.0.0.1:7003",
-       {{"127.0.0.1", 7001}, {"127.0.0.1", 7003}}},
+      {"127.0.0.1:7001, nohost, 127.0.0.1:, a:b:c, 127.0.0.1:7003", {{"127.0.0.1", 7001}, {"127.0.0.1", 7003}}},
       {"", {}},
   };
   for (const Case& c : cases) {
@@ -361,9 +367,9 @@ TEST(BroadcastProcess, FullSocketKeepsFramesWholeAndInOrder) {
   process.SetComm(&comm);
   // Half of the first frame, then the socket is full for the next two.
   comm.script = {10};
-  EXPECT_EQ(process.SendConnectTest(), 0);       // partly sent
-  EXPECT_EQ(process.SendConnectTestRsp(), -1);   // queued behind it
-  EXPECT_EQ(process.SendConnectTest(), -1);      // queued too
+  EXPECT_EQ(process.SendConnectTest(), 0);      // partly sent
+  EXPECT_EQ(process.SendConnectTestRsp(), -1);  // queued behind it
+  EXPECT_EQ(process.SendConnectTest(), -1);     // queued too
   EXPECT_EQ(comm.wire, string("00000021#A"));
   // Still full at the first writable report, then the tail and the queue
   // go out in order.
@@ -371,8 +377,8 @@ TEST(BroadcastProcess, FullSocketKeepsFramesWholeAndInOrder) {
   process.OnSend(0);
   EXPECT_EQ(comm.wire, string("00000021#A"));
   process.OnSend(0);
-  EXPECT_EQ(comm.wire, string("00000021#ApiName=ConnectTest#") +
-                           "00000024#ApiName=ConnectTestRsp#" + "00000021#ApiName=ConnectTest#");
+  EXPECT_EQ(comm.wire, string("00000021#ApiName=ConnectTest#") + "00000024#ApiName=ConnectTestRsp#" +
+                           "00000021#ApiName=ConnectTest#");
   EXPECT_EQ(process.QueuedCount(), 0u);
 }
 
@@ -465,7 +471,7 @@ TEST(BroadcastProcess, EighthFailedHeartbeatClosesAndReportsLost) {
   ASSERT_EQ(process.IsLogin(), 1);
   int interval = 3;
   EXPECT_EQ(process.OnTimer(interval), 0);  // traffic came: no heartbeat
-  comm.script.assign(20, -100);  // every send fails with an error
+  comm.script.assign(20, -100);             // every send fails with an error
   for (int i = 1; i <= 7; ++i) EXPECT_EQ(process.OnTimer(interval), 0) << i;
   EXPECT_EQ(process.IsLogin(), 1);
   EXPECT_EQ(process.OnTimer(interval), -1);

@@ -200,14 +200,14 @@ TEST(HttpConnect, RequestTextWithAndWithoutCredentials) {
     ScriptedProxy proxy("HTTP/1.1 200 Connection established\r\n\r\n");
     CTcpShortComm comm;
     comm.SetServer("10.1.2.3", 8443);
-    comm.SetProxy(CTcpShortComm::PROXY_HTTP, "127.0.0.1", proxy.server.Port(),
-                  creds ? "user" : "", "pass12");
+    comm.SetProxy(CTcpShortComm::PROXY_HTTP, "127.0.0.1", proxy.server.Port(), creds ? "user" : "", "pass12");
     ASSERT_EQ(comm.Connect("127.0.0.1", proxy.server.Port()), 0);
     EXPECT_EQ(comm.ProxyHandshake(), 0);
     string want = "CONNECT 10.1.2.3:8443 HTTP/1.1\r\nHost: 10.1.2.3:8443\r\n";
     if (creds)
-      want += "Authorization: Basic dXNlcjpwYXNzMTI=\r\n"
-              "Proxy-Authorization: Basic dXNlcjpwYXNzMTI=\r\n";
+      want +=
+          "Authorization: Basic dXNlcjpwYXNzMTI=\r\n"
+          "Proxy-Authorization: Basic dXNlcjpwYXNzMTI=\r\n";
     want += "\r\n";
     EXPECT_EQ(proxy.Request(), want);
   }
@@ -225,7 +225,7 @@ TEST(HttpConnect, StatusLineDecides) {
       {"HTTP/1.1 502 Bad Gateway 200\r\n\r\n", -1},
       {"HTTP/1.1 2000 Odd\r\n\r\n", -1},
       {"XTTP/1.1 200 OK\r\n\r\n", -1},
-      {"HTTP/1.1 200 OK\r\n", -1},  // header never ends: read times out
+      {"HTTP/1.1 200 OK\r\n", -1},                                   // header never ends: read times out
       {"HTTP/1.1 200 OK\r\n" + string(9000, 'h') + "\r\n\r\n", -1},  // header too long
       // the only blank ends the status line: nothing is read past it
       {"HTTP/1.1 \r\n\r\n", -1},
@@ -333,7 +333,9 @@ TEST(SocksReplies, HostNamesUseSocks4aAndDomainType) {
   }
   {
     ScriptedProxy proxy({{3, string("\x05\x00", 2)},
-                         {4 + 1 + 10 + 2, string("\x05\x00\x00\x03\x04" "abcd\x00\x50", 11)}});
+                         {4 + 1 + 10 + 2, string("\x05\x00\x00\x03\x04"
+                                                 "abcd\x00\x50",
+                                                 11)}});
     CTcpShortComm comm;
     comm.SetServer("trade.test", 0x1F90);
     comm.SetProxy(CTcpShortComm::PROXY_SOCKS5, "127.0.0.1", proxy.server.Port(), "", "");

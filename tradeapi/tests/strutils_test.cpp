@@ -4,9 +4,9 @@
 
 #include "tradeapi/strutils.h"
 
-using strutils::explode;
 using std::string;
 using std::vector;
+using strutils::explode;
 
 TEST(StrutilsExplode, ItemsAndEmptyRest) {
   struct Case {
@@ -39,12 +39,9 @@ TEST(StrutilsExplodeQuoted, QuotesAndEscapes) {
     string text;
     vector<string> want;
   } cases[] = {
-      {"a,b,", {"a", "b", ""}},
-      {"", {""}},
-      {"x,\"y,z\"", {"x", "y,z"}},
-      {"k=\"a#b\"#c", {"k=a#b#c"}},
-      {"a\\\"b,c", {"a\"b", "c"}},
-      {"\"open,end", {"open,end"}},
+      {"a,b,", {"a", "b", ""}},      {"", {""}},
+      {"x,\"y,z\"", {"x", "y,z"}},   {"k=\"a#b\"#c", {"k=a#b#c"}},
+      {"a\\\"b,c", {"a\"b", "c"}},   {"\"open,end", {"open,end"}},
       {"q\"\\\"x\\n\"", {"q\"x\n"}},
   };
   for (const Case& c : cases) EXPECT_EQ(strutils::explodeQuoted(",", c.text), c.want) << c.text;
@@ -56,7 +53,10 @@ TEST(StrutilsSubRight, CountsFromTheRight) {
     unsigned count;
     string sub, left;
   } cases[] = {
-      {0, "a.b.c", "a.b.c"}, {1, "c", "a.b"}, {2, "b.c", "a"}, {5, ".b.c", ""},
+      {0, "a.b.c", "a.b.c"},
+      {1, "c", "a.b"},
+      {2, "b.c", "a"},
+      {5, ".b.c", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(strutils::SubRight("a.b.c", '.', c.count), c.sub) << c.count;

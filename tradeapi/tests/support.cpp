@@ -81,8 +81,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string FindProgram(const std::string& name) {
-  const char* dirs[] = {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/", "/usr/local/bin/",
-                        "/usr/local/sbin/"};
+  const char* dirs[] = {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/", "/usr/local/bin/", "/usr/local/sbin/"};
   for (const char* d : dirs) {
     std::string p = std::string(d) + name;
     if (access(p.c_str(), X_OK) == 0) return p;
@@ -99,8 +98,7 @@ bool Child::Start(const std::vector<std::string>& argv, const std::string& logPa
   if (pid < 0) return false;
   if (pid == 0) {
     setpgid(0, 0);
-    int out = open(logPath.empty() ? "/dev/null" : logPath.c_str(),
-                   O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int out = open(logPath.empty() ? "/dev/null" : logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (out >= 0) {
       dup2(out, 1);
       dup2(out, 2);
@@ -201,9 +199,8 @@ std::string RecvFd(int fd, size_t n, int timeoutMs) {
   std::string out;
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (out.size() < n) {
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    end - std::chrono::steady_clock::now())
-                                    .count());
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
     if (left <= 0) break;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, left) <= 0) break;

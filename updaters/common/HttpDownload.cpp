@@ -77,8 +77,8 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 
 // Characters a browser-mode canonicaliser escapes in a path.
 bool IsUnsafeUrlByte(unsigned char c) {
-  return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
-         c == '{' || c == '|' || c == '}';
+  return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' || c == '{' ||
+         c == '|' || c == '}';
 }
 }  // namespace
 
@@ -104,11 +104,22 @@ void ReadProxyIni() {
   LONG kind = 0;
   if (!type.empty() && end && *end == 0) {
     switch (number) {
-      case 0: kind = kProxySocks4User; break;
-      case 1: case 3: case 4: kind = kProxyHttpConnect; break;
-      case 2: kind = kProxySocks5; break;
-      case 5: kind = kProxySocks4; break;
-      default: break;
+      case 0:
+        kind = kProxySocks4User;
+        break;
+      case 1:
+      case 3:
+      case 4:
+        kind = kProxyHttpConnect;
+        break;
+      case 2:
+        kind = kProxySocks5;
+        break;
+      case 5:
+        kind = kProxySocks4;
+        break;
+      default:
+        break;
     }
   }
   if (kind == 0) {
@@ -153,8 +164,8 @@ bool CrackHttpUrl(const std::string& url, CrackedUrl* out) {
   if (u.scheme != "http") return false;
   size_t hostStart = schemeEnd + 3;
   size_t pathStart = url.find_first_of("/?#", hostStart);
-  std::string authority = url.substr(hostStart, pathStart == std::string::npos ? std::string::npos
-                                                                                : pathStart - hostStart);
+  std::string authority =
+      url.substr(hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
   if (authority.find('@') != std::string::npos) return false;  // no user information
   size_t colon = authority.rfind(':');
   u.host = authority;
@@ -264,8 +275,8 @@ std::string CProxy::ConnectRequest(const char* host, int port, const char* user,
                  host, port, credentials.c_str());
     SecureZeroMemory(&credentials[0], credentials.size());
   } else {
-    n = snprintf(line, sizeof line, "CONNECT %s:%d HTTP/1.1\r\nUser-Agent: Mozilla/4.0\r\nConnection: Keep-Alive\r\n\r\n",
-                 host, port);
+    n = snprintf(line, sizeof line,
+                 "CONNECT %s:%d HTTP/1.1\r\nUser-Agent: Mozilla/4.0\r\nConnection: Keep-Alive\r\n\r\n", host, port);
   }
   std::string request = n > 0 && n < (int)sizeof line ? std::string(line, (size_t)n) : std::string();
   SecureZeroMemory(line, sizeof line);
@@ -446,11 +457,20 @@ bool CHttpSocket::ConnectThroughProxy(const char* host, int port, const ProxySet
   const char* password = proxy->password[0] ? proxy->password : nullptr;
   CProxy::RETURN_VALUE r = CProxy::kRefused;
   switch (proxy->kind) {
-    case kProxyHttpConnect: r = CProxy::HttpConnectTunnel(m_socket, host, port, user, password); break;
-    case kProxySocks4User: r = CProxy::Socks4UserConnect(m_socket, host, port); break;
-    case kProxySocks4: r = CProxy::Socks4Connect(m_socket, host, port); break;
-    case kProxySocks5: r = CProxy::Socks5Connect(m_socket, user, password, host, port); break;
-    default: break;
+    case kProxyHttpConnect:
+      r = CProxy::HttpConnectTunnel(m_socket, host, port, user, password);
+      break;
+    case kProxySocks4User:
+      r = CProxy::Socks4UserConnect(m_socket, host, port);
+      break;
+    case kProxySocks4:
+      r = CProxy::Socks4Connect(m_socket, host, port);
+      break;
+    case kProxySocks5:
+      r = CProxy::Socks5Connect(m_socket, user, password, host, port);
+      break;
+    default:
+      break;
   }
   if (r != CProxy::kSuccess) return false;
   m_connected = TRUE;
@@ -705,8 +725,8 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
       break;
     }
     if (check && ((check->size >= 0 && check->size != total) ||
-                  (!check->md5.empty() && _stricmp(FileMd5(platform::WindowsPath(partial).c_str()).c_str(),
-                                                   check->md5.c_str()) != 0))) {
+                  (!check->md5.empty() &&
+                   _stricmp(FileMd5(platform::WindowsPath(partial).c_str()).c_str(), check->md5.c_str()) != 0))) {
       err = kDownloadMismatch;
       break;
     }

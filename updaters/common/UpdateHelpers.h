@@ -86,8 +86,8 @@ bool IsAlreadyRunning();
 DWORD GetPackedOsVersion();
 void GetLastCommandWord(const char* commandLine, char word[100]);
 char* DuplicateText(size_t length, const char* text);  // free with free()
-int AnsiToWide(const char* text, WCHAR** out);  // free with free()
-int WideToUtf8(const WCHAR* text, char** out);  // free with free()
+int AnsiToWide(const char* text, WCHAR** out);         // free with free()
+int WideToUtf8(const WCHAR* text, char** out);         // free with free()
 // The crash filter: the dump of this system is not offered here; the
 // process ends without a system error dialog.
 LONG WINAPI WriteCrashDump(void* exceptionPointers);

@@ -159,8 +159,7 @@ bool UpdateSettings::Read() {
   m_clientProgram = ReadIniValue(local, "Update", "AppName");
   if (m_clientProgram.empty() || !IsConfinedRelativePath(m_clientProgram)) {
     m_clientProgram = ReadIniValue(server, "Update", "AppName");
-    if (!IsConfinedRelativePath(m_clientProgram) ||
-        !PathExists((std::string(ProgramFolder) + m_clientProgram).c_str()))
+    if (!IsConfinedRelativePath(m_clientProgram) || !PathExists((std::string(ProgramFolder) + m_clientProgram).c_str()))
       m_clientProgram.clear();
   }
   return true;

@@ -6,20 +6,29 @@
 namespace {
 int EdgeIndex(char c) {
   switch (toupper((unsigned char)c)) {
-    case 'L': return 0;
-    case 'T': return 1;
-    case 'R': return 2;
-    case 'B': return 3;
-    default: return -1;
+    case 'L':
+      return 0;
+    case 'T':
+      return 1;
+    case 'R':
+      return 2;
+    case 'B':
+      return 3;
+    default:
+      return -1;
   }
 }
 
 int& Edge(RECT& r, int index) {
   switch (index) {
-    case 0: return r.left;
-    case 1: return r.top;
-    case 2: return r.right;
-    default: return r.bottom;
+    case 0:
+      return r.left;
+    case 1:
+      return r.top;
+    case 2:
+      return r.right;
+    default:
+      return r.bottom;
   }
 }
 

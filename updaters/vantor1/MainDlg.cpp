@@ -9,9 +9,9 @@
 // ---------------------------------------------------------------- information dialog
 
 BEGIN_MESSAGE_MAP(CUpdateInfoDlg, CDialog)
-  ON_BN_CLICKED(IDC_INFO_UPDATE, OnUpdate)
-  ON_BN_CLICKED(IDC_INFO_LATER, OnLater)
-  ON_WM_SIZE()
+ON_BN_CLICKED(IDC_INFO_UPDATE, OnUpdate)
+ON_BN_CLICKED(IDC_INFO_LATER, OnLater)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 BOOL CUpdateInfoDlg::OnInitDialog() {
@@ -44,9 +44,9 @@ void CUpdateInfoDlg::OnSize(UINT type, int cx, int cy) {
 // ---------------------------------------------------------------- main dialog
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
-  ON_MESSAGE(kStartUpdateMessage, OnStartUpdate)
-  ON_MESSAGE(kCloseMainMessage, OnCloseMain)
-  ON_WM_DESTROY()
+ON_MESSAGE(kStartUpdateMessage, OnStartUpdate)
+ON_MESSAGE(kCloseMainMessage, OnCloseMain)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CMainDlg::~CMainDlg() {
@@ -128,8 +128,7 @@ void StartClientAfterUpdate() {
   bool restartArgument = result == kResultNotUpdated || result == kResultUpdated;
   if (result == kResultNotUpdated)
     ::MessageBox(nullptr, "客户端没有升级到最新版本，可能将会影响您的正常使用!", "提示", MB_OK | MB_ICONINFORMATION);
-  else if (result == kResultNotFinished)
-    ::MessageBox(nullptr, "错误!", "提示", MB_OK | MB_ICONINFORMATION);
+  else if (result == kResultNotFinished) ::MessageBox(nullptr, "错误!", "提示", MB_OK | MB_ICONINFORMATION);
   if (settings.ClientProgram().empty()) return;
   std::string client = std::string(ProgramFolder) + settings.ClientProgram();
   const char* argument = restartArgument ? "UUPDATE" : "";
@@ -148,7 +147,8 @@ void StartClientAfterUpdate() {
     ::MessageBox(nullptr, "客户端程序打开失败!", "提示", MB_OK | MB_ICONERROR);
     return;
   }
-  UpdateLog.Write(LOG_NORMAL, "执行客户端程序 %s%s %s 成功!", ProgramFolder, settings.ClientProgram().c_str(), argument);
+  UpdateLog.Write(LOG_NORMAL, "执行客户端程序 %s%s %s 成功!", ProgramFolder, settings.ClientProgram().c_str(),
+                  argument);
   ActivateProcessWindow((DWORD)pid);
 }
 

@@ -54,19 +54,19 @@ const UINT g_progressMessage = ProgressMessage();
 }
 
 BEGIN_MESSAGE_MAP(CUpdateDlg, CDialog)
-  ON_MESSAGE(kAppendTextMessage, OnAppendText)
-  ON_MESSAGE(kButtonStateMessage, OnButtonState)
-  ON_MESSAGE(kFileTextMessage, OnFileText)
-  ON_MESSAGE(kAskClientMessage, OnAskClient)
-  ON_MESSAGE(kShowErrorMessage, OnShowError)
-  ON_MESSAGE(kWaitCursorMessage, OnWaitCursor)
-  ON_REGISTERED_MESSAGE(g_progressMessage, OnProgress)
-  ON_BN_CLICKED(IDC_SHOW_LOG, OnShowLog)
-  ON_BN_CLICKED(IDC_SHOW_HISTORY, OnShowHistory)
-  ON_BN_CLICKED(IDC_RETRY, OnRetry)
-  ON_BN_CLICKED(IDC_OPEN_CLIENT, OnOpenClient)
-  ON_WM_SIZE()
-  ON_WM_DESTROY()
+ON_MESSAGE(kAppendTextMessage, OnAppendText)
+ON_MESSAGE(kButtonStateMessage, OnButtonState)
+ON_MESSAGE(kFileTextMessage, OnFileText)
+ON_MESSAGE(kAskClientMessage, OnAskClient)
+ON_MESSAGE(kShowErrorMessage, OnShowError)
+ON_MESSAGE(kWaitCursorMessage, OnWaitCursor)
+ON_REGISTERED_MESSAGE(g_progressMessage, OnProgress)
+ON_BN_CLICKED(IDC_SHOW_LOG, OnShowLog)
+ON_BN_CLICKED(IDC_SHOW_HISTORY, OnShowHistory)
+ON_BN_CLICKED(IDC_RETRY, OnRetry)
+ON_BN_CLICKED(IDC_OPEN_CLIENT, OnOpenClient)
+ON_WM_SIZE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CUpdateDlg::CUpdateDlg(CWnd* parent) : CDialog(IDD, parent), m_job(TheUpdateSettings(), *this) {
@@ -147,8 +147,7 @@ void CUpdateDlg::Post(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!m_window || !::PostMessage(m_window, message, wParam, lParam)) {
     if (message == kAppendTextMessage || message == kFileTextMessage || message == kShowErrorMessage)
       delete (std::string*)wParam;
-    else if (message == ProgressMessage() && wParam == kProgressBytes)
-      delete (TransferProgress*)lParam;
+    else if (message == ProgressMessage() && wParam == kProgressBytes) delete (TransferProgress*)lParam;
   }
 }
 

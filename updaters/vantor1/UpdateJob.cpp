@@ -135,7 +135,9 @@ void UpdateJob::Run() {
   int replaced = ReplaceFiles();
   LONG result = replaced == 1 ? kResultUpdated : replaced == -2 ? kResultCancelled : kResultNotUpdated;
   m_settings.SetResult(result);
-  m_view.AppendText(result == kResultUpdated ? "升级成功!" : result == kResultCancelled ? "用户取消升级!" : "升级失败!");
+  m_view.AppendText(result == kResultUpdated     ? "升级成功!"
+                    : result == kResultCancelled ? "用户取消升级!"
+                                                 : "升级失败!");
   m_view.SetButtonState(kButtonOpenClient);
   m_view.SetWaitCursor(false);
 }

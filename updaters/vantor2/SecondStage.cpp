@@ -80,7 +80,8 @@ int RunSecondStage() {
     if (!Download(serverUrl + firstStage, updaterPath)) return CleanUp();
   } else {
     std::string local = Version(localIni, "Vantor1"), server = Version(serverIni, "Vantor1");
-    UpdateLog.Write(LOG_NORMAL, "客户端Vantor1.exe版本：%s, 服务器端Vantor1.exe版本：%s", local.c_str(), server.c_str());
+    UpdateLog.Write(LOG_NORMAL, "客户端Vantor1.exe版本：%s, 服务器端Vantor1.exe版本：%s", local.c_str(),
+                    server.c_str());
     if (IsNewerVersion(local, server) && !Download(serverUrl + firstStage, updaterPath)) return CleanUp();
   }
 

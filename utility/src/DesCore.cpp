@@ -5,15 +5,13 @@
 namespace utility_des {
 namespace {
 
-const unsigned char kIP[64] = {58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
-                               62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
-                               57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
-                               61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+const unsigned char kIP[64] = {58, 50, 42, 34, 26, 18, 10, 2,  60, 52, 44, 36, 28, 20, 12, 4,  62, 54, 46, 38, 30, 22,
+                               14, 6,  64, 56, 48, 40, 32, 24, 16, 8,  57, 49, 41, 33, 25, 17, 9,  1,  59, 51, 43, 35,
+                               27, 19, 11, 3,  61, 53, 45, 37, 29, 21, 13, 5,  63, 55, 47, 39, 31, 23, 15, 7};
 
-const unsigned char kFP[64] = {40, 8, 48, 16, 56, 24, 64, 32, 39, 7, 47, 15, 55, 23, 63, 31,
-                               38, 6, 46, 14, 54, 22, 62, 30, 37, 5, 45, 13, 53, 21, 61, 29,
-                               36, 4, 44, 12, 52, 20, 60, 28, 35, 3, 43, 11, 51, 19, 59, 27,
-                               34, 2, 42, 10, 50, 18, 58, 26, 33, 1, 41, 9,  49, 17, 57, 25};
+const unsigned char kFP[64] = {40, 8,  48, 16, 56, 24, 64, 32, 39, 7,  47, 15, 55, 23, 63, 31, 38, 6,  46, 14, 54, 22,
+                               62, 30, 37, 5,  45, 13, 53, 21, 61, 29, 36, 4,  44, 12, 52, 20, 60, 28, 35, 3,  43, 11,
+                               51, 19, 59, 27, 34, 2,  42, 10, 50, 18, 58, 26, 33, 1,  41, 9,  49, 17, 57, 25};
 
 const unsigned char kE[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
                               12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
@@ -22,10 +20,9 @@ const unsigned char kE[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,
 const unsigned char kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
                               2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 
-const unsigned char kPC1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
-                                10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
-                                63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
-                                14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
+const unsigned char kPC1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
+                                35, 27, 19, 11, 3,  60, 52, 44, 36, 63, 55, 47, 39, 31, 23, 15, 7,  62, 54,
+                                46, 38, 30, 22, 14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
 
 const unsigned char kPC2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
                                 26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
@@ -34,115 +31,104 @@ const unsigned char kPC2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 
 const unsigned char kShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
 const unsigned char kS[8][64] = {
-    {14, 4,  13, 1, 2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0, 7,  0, 15, 7,  4,  14, 2,
-     13, 1,  10, 6, 12, 11, 9,  5,  3,  8,  4,  1,  14, 8,  13, 6, 2,  11, 15, 12, 9,  7,
-     3,  10, 5,  0, 15, 12, 8,  2,  4,  9,  1,  7,  5,  11, 3,  14, 10, 0, 6,  13},
-    {15, 1,  8,  14, 6,  11, 3,  4,  9, 7, 2,  13, 12, 0, 5,  10, 3,  13, 4,  7,  15, 2,
-     8,  14, 12, 0,  1,  10, 6,  9,  11, 5, 0,  14, 7,  11, 10, 4, 13, 1,  5,  8,  12, 6,
-     9,  3,  2,  15, 13, 8,  10, 1,  3,  15, 4,  2,  11, 6,  7,  12, 0,  5, 14, 9},
-    {10, 0,  9,  14, 6,  3,  15, 5,  1,  13, 12, 7,  11, 4,  2,  8,  13, 7,  0,  9,  3,  4,
-     6,  10, 2,  8,  5,  14, 12, 11, 15, 1,  13, 6,  4,  9,  8,  15, 3,  0,  11, 1,  2,  12,
-     5,  10, 14, 7,  1,  10, 13, 0,  6,  9,  8,  7,  4,  15, 14, 3,  11, 5,  2,  12},
-    {7,  13, 14, 3,  0,  6,  9,  10, 1,  2,  8,  5,  11, 12, 4,  15, 13, 8,  11, 5,  6,  15,
-     0,  3,  4,  7,  2,  12, 1,  10, 14, 9,  10, 6,  9,  0,  12, 11, 7,  13, 15, 1,  3,  14,
-     5,  2,  8,  4,  3,  15, 0,  6,  10, 1,  13, 8,  9,  4,  5,  11, 12, 7,  2,  14},
-    {2,  12, 4,  1,  7,  10, 11, 6,  8,  5,  3,  15, 13, 0,  14, 9,  14, 11, 2,  12, 4,  7,
-     13, 1,  5,  0,  15, 10, 3,  9,  8,  6,  4,  2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,
-     6,  3,  0,  14, 11, 8,  12, 7,  1,  14, 2,  13, 6,  15, 0,  9,  10, 4,  5,  3},
-    {12, 1,  10, 15, 9,  2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11, 10, 15, 4,  2,  7,  12,
-     9,  5,  6,  1,  13, 14, 0,  11, 3,  8,  9,  14, 15, 5,  2,  8,  12, 3,  7,  0,  4,  10,
-     1,  13, 11, 6,  4,  3,  2,  12, 9,  5,  15, 10, 11, 14, 1,  7,  6,  0,  8,  13},
-    {4,  11, 2,  14, 15, 0,  8,  13, 3,  12, 9,  7,  5,  10, 6,  1,  13, 0,  11, 7,  4,  9,
-     1,  10, 14, 3,  5,  12, 2,  15, 8,  6,  1,  4,  11, 13, 12, 3,  7,  14, 10, 15, 6,  8,
-     0,  5,  9,  2,  6,  11, 13, 8,  1,  4,  10, 7,  9,  5,  0,  15, 14, 2,  3,  12},
-    {13, 2,  8,  4,  6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,  1,  15, 13, 8,  10, 3,
-     7,  4,  12, 5,  6,  11, 0,  14, 9,  2,  7,  11, 4,  1,  9,  12, 14, 2,  0,  6,  10, 13,
-     15, 3,  5,  8,  2,  1,  14, 7,  4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11},
+    {14, 4,  13, 1, 2,  15, 11, 8, 3, 10, 6, 12, 5,  9,  0,  7,  0,  15, 7,  4,  14, 2,
+     13, 1,  10, 6, 12, 11, 9,  5, 3, 8,  4, 1,  14, 8,  13, 6,  2,  11, 15, 12, 9,  7,
+     3,  10, 5,  0, 15, 12, 8,  2, 4, 9,  1, 7,  5,  11, 3,  14, 10, 0,  6,  13},
+    {15, 1,  8, 14, 6,  11, 3,  4, 9, 7, 2,  13, 12, 0, 5, 10, 3,  13, 4,  7, 15, 2,  8, 14, 12, 0, 1, 10, 6, 9, 11, 5,
+     0,  14, 7, 11, 10, 4,  13, 1, 5, 8, 12, 6,  9,  3, 2, 15, 13, 8,  10, 1, 3,  15, 4, 2,  11, 6, 7, 12, 0, 5, 14, 9},
+    {10, 0,  9,  14, 6, 3,  15, 5,  1,  13, 12, 7, 11, 4,  2,  8,  13, 7, 0,  9, 3, 4,
+     6,  10, 2,  8,  5, 14, 12, 11, 15, 1,  13, 6, 4,  9,  8,  15, 3,  0, 11, 1, 2, 12,
+     5,  10, 14, 7,  1, 10, 13, 0,  6,  9,  8,  7, 4,  15, 14, 3,  11, 5, 2,  12},
+    {7, 13, 14, 3, 0, 6,  9, 10, 1,  2, 8,  5, 11, 12, 4,  15, 13, 8,  11, 5, 6, 15,
+     0, 3,  4,  7, 2, 12, 1, 10, 14, 9, 10, 6, 9,  0,  12, 11, 7,  13, 15, 1, 3, 14,
+     5, 2,  8,  4, 3, 15, 0, 6,  10, 1, 13, 8, 9,  4,  5,  11, 12, 7,  2,  14},
+    {2,  12, 4, 1,  7,  10, 11, 6, 8, 5,  3, 15, 13, 0,  14, 9,  14, 11, 2,  12, 4,  7,
+     13, 1,  5, 0,  15, 10, 3,  9, 8, 6,  4, 2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,
+     6,  3,  0, 14, 11, 8,  12, 7, 1, 14, 2, 13, 6,  15, 0,  9,  10, 4,  5,  3},
+    {12, 1,  10, 15, 9,  2,  6, 8,  0, 13, 3,  4,  14, 7,  5, 11, 10, 15, 4, 2, 7, 12,
+     9,  5,  6,  1,  13, 14, 0, 11, 3, 8,  9,  14, 15, 5,  2, 8,  12, 3,  7, 0, 4, 10,
+     1,  13, 11, 6,  4,  3,  2, 12, 9, 5,  15, 10, 11, 14, 1, 7,  6,  0,  8, 13},
+    {4, 11, 2,  14, 15, 0, 8, 13, 3,  12, 9, 7, 5, 10, 6, 1, 13, 0,  11, 7, 4, 9, 1,  10, 14, 3, 5, 12, 2,  15, 8, 6,
+     1, 4,  11, 13, 12, 3, 7, 14, 10, 15, 6, 8, 0, 5,  9, 2, 6,  11, 13, 8, 1, 4, 10, 7,  9,  5, 0, 15, 14, 2,  3, 12},
+    {13, 2,  8, 4, 6, 15, 11, 1, 10, 9, 3,  14, 5,  0, 12, 7, 1, 15, 13, 8, 10, 3,  7, 4,  12, 5,  6, 11, 0, 14, 9, 2,
+     7,  11, 4, 1, 9, 12, 14, 2, 0,  6, 10, 13, 15, 3, 5,  8, 2, 1,  14, 7, 4,  10, 8, 13, 15, 12, 9, 0,  3, 5,  6, 11},
 };
 
 void ToBits(const unsigned char* bytes, int n, unsigned char* bits) {
-    for (int i = 0; i < n * 8; ++i)
-        bits[i] = (bytes[i / 8] >> (7 - i % 8)) & 1;
+  for (int i = 0; i < n * 8; ++i) bits[i] = (bytes[i / 8] >> (7 - i % 8)) & 1;
 }
 
 void FromBits(const unsigned char* bits, int n, unsigned char* bytes) {
-    for (int i = 0; i < n; ++i) {
-        unsigned char b = 0;
-        for (int j = 0; j < 8; ++j)
-            b = static_cast<unsigned char>((b << 1) | bits[i * 8 + j]);
-        bytes[i] = b;
-    }
+  for (int i = 0; i < n; ++i) {
+    unsigned char b = 0;
+    for (int j = 0; j < 8; ++j) b = static_cast<unsigned char>((b << 1) | bits[i * 8 + j]);
+    bytes[i] = b;
+  }
 }
 
 void RotateLeft(unsigned char* half, int count) {
-    unsigned char tmp[28];
-    for (int i = 0; i < 28; ++i)
-        tmp[i] = half[(i + count) % 28];
-    memcpy(half, tmp, 28);
+  unsigned char tmp[28];
+  for (int i = 0; i < 28; ++i) tmp[i] = half[(i + count) % 28];
+  memcpy(half, tmp, 28);
 }
 
 }  // namespace
 
 void BuildSchedule(const unsigned char key[8], unsigned char C[28], unsigned char D[28], unsigned char K[16][48]) {
-    unsigned char bits[64];
-    ToBits(key, 8, bits);
-    for (int i = 0; i < 28; ++i) {
-        C[i] = bits[kPC1[i] - 1];
-        D[i] = bits[kPC1[i + 28] - 1];
+  unsigned char bits[64];
+  ToBits(key, 8, bits);
+  for (int i = 0; i < 28; ++i) {
+    C[i] = bits[kPC1[i] - 1];
+    D[i] = bits[kPC1[i + 28] - 1];
+  }
+  unsigned char c[28], d[28];
+  memcpy(c, C, 28);
+  memcpy(d, D, 28);
+  for (int round = 0; round < 16; ++round) {
+    RotateLeft(c, kShifts[round]);
+    RotateLeft(d, kShifts[round]);
+    for (int i = 0; i < 48; ++i) {
+      int p = kPC2[i] - 1;
+      K[round][i] = p < 28 ? c[p] : d[p - 28];
     }
-    unsigned char c[28], d[28];
-    memcpy(c, C, 28);
-    memcpy(d, D, 28);
-    for (int round = 0; round < 16; ++round) {
-        RotateLeft(c, kShifts[round]);
-        RotateLeft(d, kShifts[round]);
-        for (int i = 0; i < 48; ++i) {
-            int p = kPC2[i] - 1;
-            K[round][i] = p < 28 ? c[p] : d[p - 28];
-        }
-    }
-    // The halves kept are those after the last round (a full turn, so equal
-    // to the halves the schedule started from).
-    memcpy(C, c, 28);
-    memcpy(D, d, 28);
+  }
+  // The halves kept are those after the last round (a full turn, so equal
+  // to the halves the schedule started from).
+  memcpy(C, c, 28);
+  memcpy(D, d, 28);
 }
 
 void BuildSchedule(const unsigned char key[8], Schedule& s) { BuildSchedule(key, s.C, s.D, s.K); }
 
 void CryptBlock(const unsigned char K[16][48], const unsigned char in[8], unsigned char out[8], bool encipher) {
-    unsigned char bits[64], lr[64];
-    ToBits(in, 8, bits);
-    for (int i = 0; i < 64; ++i)
-        lr[i] = bits[kIP[i] - 1];
-    unsigned char* L = lr;
-    unsigned char* R = lr + 32;
-    for (int round = 0; round < 16; ++round) {
-        const unsigned char* key = K[encipher ? round : 15 - round];
-        unsigned char x[48];
-        for (int i = 0; i < 48; ++i)
-            x[i] = R[kE[i] - 1] ^ key[i];
-        unsigned char f[32];
-        for (int s = 0; s < 8; ++s) {
-            const unsigned char* b = x + 6 * s;
-            int row = (b[0] << 1) | b[5];
-            int col = (b[1] << 3) | (b[2] << 2) | (b[3] << 1) | b[4];
-            int v = kS[s][row * 16 + col];
-            for (int j = 0; j < 4; ++j)
-                f[4 * s + j] = (v >> (3 - j)) & 1;
-        }
-        unsigned char newR[32];
-        for (int i = 0; i < 32; ++i)
-            newR[i] = L[i] ^ f[kP[i] - 1];
-        memcpy(L, R, 32);
-        memcpy(R, newR, 32);
+  unsigned char bits[64], lr[64];
+  ToBits(in, 8, bits);
+  for (int i = 0; i < 64; ++i) lr[i] = bits[kIP[i] - 1];
+  unsigned char* L = lr;
+  unsigned char* R = lr + 32;
+  for (int round = 0; round < 16; ++round) {
+    const unsigned char* key = K[encipher ? round : 15 - round];
+    unsigned char x[48];
+    for (int i = 0; i < 48; ++i) x[i] = R[kE[i] - 1] ^ key[i];
+    unsigned char f[32];
+    for (int s = 0; s < 8; ++s) {
+      const unsigned char* b = x + 6 * s;
+      int row = (b[0] << 1) | b[5];
+      int col = (b[1] << 3) | (b[2] << 2) | (b[3] << 1) | b[4];
+      int v = kS[s][row * 16 + col];
+      for (int j = 0; j < 4; ++j) f[4 * s + j] = (v >> (3 - j)) & 1;
     }
-    // The halves are swapped before the final permutation.
-    unsigned char pre[64];
-    memcpy(pre, R, 32);
-    memcpy(pre + 32, L, 32);
-    for (int i = 0; i < 64; ++i)
-        bits[i] = pre[kFP[i] - 1];
-    FromBits(bits, 8, out);
+    unsigned char newR[32];
+    for (int i = 0; i < 32; ++i) newR[i] = L[i] ^ f[kP[i] - 1];
+    memcpy(L, R, 32);
+    memcpy(R, newR, 32);
+  }
+  // The halves are swapped before the final permutation.
+  unsigned char pre[64];
+  memcpy(pre, R, 32);
+  memcpy(pre + 32, L, 32);
+  for (int i = 0; i < 64; ++i) bits[i] = pre[kFP[i] - 1];
+  FromBits(bits, 8, out);
 }
 
 }  // namespace utility_des

@@ -5,9 +5,9 @@
 namespace utility_des {
 
 struct Schedule {
-    unsigned char C[28];
-    unsigned char D[28];
-    unsigned char K[16][48];
+  unsigned char C[28];
+  unsigned char D[28];
+  unsigned char K[16][48];
 };
 
 // Builds the schedule of an 8-byte key (most significant bit of the first

@@ -12,61 +12,57 @@ namespace {
 constexpr int kDateId = 1201;
 
 class DateControlsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = &::DefWindowProc;
-        wc.lpszClassName = "CbDateParent";
-        ::RegisterClass(&wc);
-        dialog.Attach(::CreateWindowEx(0, "CbDateParent", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
-                                       nullptr, nullptr));
-        ASSERT_TRUE(date.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 24), &dialog, kDateId));
-        savedDate = CAppContext::Instance().GetLastExchDate();
-    }
-    void TearDown() override
-    {
-        CAppContext::Instance().SetLastExchDate(savedDate);
-        date.DestroyWindow();
-        ::DestroyWindow(dialog.Detach());
-    }
-    CWnd dialog;
-    CDateTimeCtrl date;
-    std::string savedDate;
+ protected:
+  void SetUp() override {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &::DefWindowProc;
+    wc.lpszClassName = "CbDateParent";
+    ::RegisterClass(&wc);
+    dialog.Attach(
+        ::CreateWindowEx(0, "CbDateParent", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(date.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 24), &dialog, kDateId));
+    savedDate = CAppContext::Instance().GetLastExchDate();
+  }
+  void TearDown() override {
+    CAppContext::Instance().SetLastExchDate(savedDate);
+    date.DestroyWindow();
+    ::DestroyWindow(dialog.Detach());
+  }
+  CWnd dialog;
+  CDateTimeCtrl date;
+  std::string savedDate;
 };
 
-TEST_F(DateControlsTest, ExchangeDateAndNowReadBackAsDayText)
-{
-    CAppContext::Instance().SetLastExchDate("20261204");
-    SetDateCtrlToExchDate(&date);
-    EXPECT_EQ(GetDlgDateText(&dialog, kDateId), "20261204");
+TEST_F(DateControlsTest, ExchangeDateAndNowReadBackAsDayText) {
+  CAppContext::Instance().SetLastExchDate("20261204");
+  SetDateCtrlToExchDate(&date);
+  EXPECT_EQ(GetDlgDateText(&dialog, kDateId), "20261204");
 
-    // A date that is not eight characters long is the time value 0.
-    CAppContext::Instance().SetLastExchDate("2026124");
-    SetDateCtrlToExchDate(&date);
-    char epoch[16];
-    const std::time_t zero = 0;
-    std::strftime(epoch, sizeof epoch, "%Y%m%d", std::localtime(&zero));
-    EXPECT_EQ(GetDlgDateText(&dialog, kDateId), epoch);
+  // A date that is not eight characters long is the time value 0.
+  CAppContext::Instance().SetLastExchDate("2026124");
+  SetDateCtrlToExchDate(&date);
+  char epoch[16];
+  const std::time_t zero = 0;
+  std::strftime(epoch, sizeof epoch, "%Y%m%d", std::localtime(&zero));
+  EXPECT_EQ(GetDlgDateText(&dialog, kDateId), epoch);
 
-    EXPECT_NE(SetDlgDateToNow(&dialog, kDateId), 0);
-    char today[16];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
-    EXPECT_EQ(GetDlgDateText(&dialog, kDateId), today);
+  EXPECT_NE(SetDlgDateToNow(&dialog, kDateId), 0);
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+  EXPECT_EQ(GetDlgDateText(&dialog, kDateId), today);
 }
 
-TEST_F(DateControlsTest, MissingWindowsGiveNothing)
-{
-    CWnd none;
-    EXPECT_EQ(GetDlgDateText(nullptr, kDateId), "");
-    EXPECT_EQ(GetDlgDateText(&none, kDateId), "");
-    EXPECT_EQ(GetDlgDateText(&dialog, kDateId + 1), "");
-    EXPECT_EQ(SetDlgDateToNow(&dialog, kDateId + 1), 0);
-    EXPECT_EQ(SetDlgDateToNow(nullptr, kDateId), 0);
-    CDateTimeCtrl unmade;
-    SetDateCtrlToExchDate(&unmade);
-    SetDateCtrlToExchDate(nullptr);
+TEST_F(DateControlsTest, MissingWindowsGiveNothing) {
+  CWnd none;
+  EXPECT_EQ(GetDlgDateText(nullptr, kDateId), "");
+  EXPECT_EQ(GetDlgDateText(&none, kDateId), "");
+  EXPECT_EQ(GetDlgDateText(&dialog, kDateId + 1), "");
+  EXPECT_EQ(SetDlgDateToNow(&dialog, kDateId + 1), 0);
+  EXPECT_EQ(SetDlgDateToNow(nullptr, kDateId), 0);
+  CDateTimeCtrl unmade;
+  SetDateCtrlToExchDate(&unmade);
+  SetDateCtrlToExchDate(nullptr);
 }
 
 }  // namespace

@@ -90,129 +90,117 @@ const char kCityTable[] =
 
 // The loads after a login, in their order; an empty list is passed as none.
 // True when every table was filled.
-bool LoadTables(const RspLogin& login)
-{
-    auto listOrNone = [](const ArrayListMsg& list) { return list.size() > 0 ? &list : nullptr; };
-    bool filled = CCodeTableMgr::Instance().Load(listOrNone(login.alm_code_table_list));
-    filled = CInstMgr::Instance().Load(listOrNone(login.alm_prod_code_list)) && filled;
-    CInstListMgr::Instance().Reload();
-    filled = CStorInfoMgr::GetInstance().Reload() && filled;
-    return CCityInfoMgr::Instance().Load(listOrNone(login.alm_city_code_list)) && filled;
+bool LoadTables(const RspLogin& login) {
+  auto listOrNone = [](const ArrayListMsg& list) { return list.size() > 0 ? &list : nullptr; };
+  bool filled = CCodeTableMgr::Instance().Load(listOrNone(login.alm_code_table_list));
+  filled = CInstMgr::Instance().Load(listOrNone(login.alm_prod_code_list)) && filled;
+  CInstListMgr::Instance().Reload();
+  filled = CStorInfoMgr::GetInstance().Reload() && filled;
+  return CCityInfoMgr::Instance().Load(listOrNone(login.alm_city_code_list)) && filled;
 }
 
 // What the windows would be told, one answer a line.
-string Lookups()
-{
-    std::ostringstream out;
-    const std::pair<const char*, const char*> codes[] = {
-        {"exch_code", "4011"}, {"exch_code", "4041"}, {"b_buyorsell", "s"}, {"exch_code", "9999"}};
-    for (const auto& code : codes)
-        out << code.first << "/" << code.second << "=" << CCodeTableMgr::GetCodeName(code.first, code.second) << "\n";
-    out << "find=" << CCodeTableMgr::FindCodeName("b_buyorsell", "买入") << "\n";
-    const CInstMgr& table = CInstMgr::Instance();
-    for (const char* id : {"Au(T+D)", "mAu(T+D)", "Au99.99", "Ag(T+D)", "None"}) {
-        const InstKey key(id);
-        double tick = -1, unit = -1;
-        table.GetTickSize(tick, key);
-        table.GetUnit(unit, key, true);
-        const InstInfo* info = table.FindInst(key);
-        out << id << ": " << table.GetInstName(key) << " kind " << table.GetInstKind(key) << " tick " << tick
-            << " unit " << unit << " group " << table.GetProdGroupId(key) << " lots "
-            << table.WeightToLots(2500, key) << " active " << (info && info->active) << "\n";
-    }
-    out << "list:";
-    for (const InstKey& key : CInstListMgr::Instance().GetList())
-        out << " " << key.instId;
-    out << "\n";
-    for (const StorInfo* stor : CStorInfoMgr::GetInstance().GetStorList())
-        out << stor->storId << " " << stor->storName << " " << stor->cityCode << " " << stor->addr << " "
-            << stor->linkMan << " " << stor->isTake << "\n";
-    for (const CityInfo* city : CCityInfoMgr::Instance().GetCityList())
-        out << city->cityCode << " " << city->cityName << " " << city->storIdDefault << "\n";
-    return out.str();
+string Lookups() {
+  std::ostringstream out;
+  const std::pair<const char*, const char*> codes[] = {
+      {"exch_code", "4011"}, {"exch_code", "4041"}, {"b_buyorsell", "s"}, {"exch_code", "9999"}};
+  for (const auto& code : codes)
+    out << code.first << "/" << code.second << "=" << CCodeTableMgr::GetCodeName(code.first, code.second) << "\n";
+  out << "find=" << CCodeTableMgr::FindCodeName("b_buyorsell", "买入") << "\n";
+  const CInstMgr& table = CInstMgr::Instance();
+  for (const char* id : {"Au(T+D)", "mAu(T+D)", "Au99.99", "Ag(T+D)", "None"}) {
+    const InstKey key(id);
+    double tick = -1, unit = -1;
+    table.GetTickSize(tick, key);
+    table.GetUnit(unit, key, true);
+    const InstInfo* info = table.FindInst(key);
+    out << id << ": " << table.GetInstName(key) << " kind " << table.GetInstKind(key) << " tick " << tick << " unit "
+        << unit << " group " << table.GetProdGroupId(key) << " lots " << table.WeightToLots(2500, key) << " active "
+        << (info && info->active) << "\n";
+  }
+  out << "list:";
+  for (const InstKey& key : CInstListMgr::Instance().GetList()) out << " " << key.instId;
+  out << "\n";
+  for (const StorInfo* stor : CStorInfoMgr::GetInstance().GetStorList())
+    out << stor->storId << " " << stor->storName << " " << stor->cityCode << " " << stor->addr << " " << stor->linkMan
+        << " " << stor->isTake << "\n";
+  for (const CityInfo* city : CCityInfoMgr::Instance().GetCityList())
+    out << city->cityCode << " " << city->cityName << " " << city->storIdDefault << "\n";
+  return out.str();
 }
 
-void WriteInstrumentChoice(const string& folder)
-{
-    mkdir((folder + "Setting").c_str(), 0755);
-    testsupport::WriteFile(folder + "Setting/SGEOptional.ini",
-                           "[Info]\nAllColumnIDs=Au(T+D)∧Ag(T+D)∧Au99.99\nUserColumnIndexs=2∧0∧1\n");
+void WriteInstrumentChoice(const string& folder) {
+  mkdir((folder + "Setting").c_str(), 0755);
+  testsupport::WriteFile(folder + "Setting/SGEOptional.ini",
+                         "[Info]\nAllColumnIDs=Au(T+D)∧Ag(T+D)∧Au99.99\nUserColumnIndexs=2∧0∧1\n");
 }
 
 // The second login in its own process: the server has no answer files, so
 // the lists are empty and every query fails.
-void SecondLogin(const char* folderPath)
-{
-    ProgramFolderScope folder(folderPath);
-    SimServer server;
-    ASSERT_TRUE(server.Start());
-    RspLogin login;
-    ASSERT_EQ(server.Login(login), 0) << login.rsp_code << " " << login.rsp_msg;
-    EXPECT_TRUE(LoadTables(login));
-    EXPECT_EQ(server.Requests("1002").size(), 1u) << "the failing queries were asked";
-    EXPECT_EQ(server.Requests("1006").size(), 1u);
-    EXPECT_EQ(server.Requests("1007").size(), 1u);
-    testsupport::WriteFile(folder.Path() + "second.txt", Lookups());
+void SecondLogin(const char* folderPath) {
+  ProgramFolderScope folder(folderPath);
+  SimServer server;
+  ASSERT_TRUE(server.Start());
+  RspLogin login;
+  ASSERT_EQ(server.Login(login), 0) << login.rsp_code << " " << login.rsp_msg;
+  EXPECT_TRUE(LoadTables(login));
+  EXPECT_EQ(server.Requests("1002").size(), 1u) << "the failing queries were asked";
+  EXPECT_EQ(server.Requests("1006").size(), 1u);
+  EXPECT_EQ(server.Requests("1007").size(), 1u);
+  testsupport::WriteFile(folder.Path() + "second.txt", Lookups());
 }
 
 // The first login with the given answer files, then the second in a process
 // of its own; both give the same answers.
 void TwoLogins(const char* testName, const std::vector<std::pair<string, string>>& answers,
-               const std::vector<string>& cachedKeys)
-{
-    if (const char* folderPath = getenv(kFolderVariable)) {
-        SecondLogin(folderPath);
-        return;
-    }
-    if (testsupport::TradeServer::Binary().empty())
-        GTEST_SKIP() << "tradesrv is not built";
-    ProgramFolderScope folder;
-    WriteInstrumentChoice(folder.Path());
-    string first;
-    {
-        SimServer server;
-        ASSERT_TRUE(server.Start());
-        for (const auto& answer : answers)
-            server.Answer(answer.first, answer.second);
-        RspLogin login;
-        ASSERT_EQ(server.Login(login), 0) << login.rsp_code << " " << login.rsp_msg;
-        ASSERT_TRUE(LoadTables(login));
-        first = Lookups();
-    }
-    const string cache = folder.ServerData();
-    for (const string& key : cachedKeys)
-        EXPECT_NE(cache.find(key), string::npos) << key << " in\n" << cache;
+               const std::vector<string>& cachedKeys) {
+  if (const char* folderPath = getenv(kFolderVariable)) {
+    SecondLogin(folderPath);
+    return;
+  }
+  if (testsupport::TradeServer::Binary().empty()) GTEST_SKIP() << "tradesrv is not built";
+  ProgramFolderScope folder;
+  WriteInstrumentChoice(folder.Path());
+  string first;
+  {
+    SimServer server;
+    ASSERT_TRUE(server.Start());
+    for (const auto& answer : answers) server.Answer(answer.first, answer.second);
+    RspLogin login;
+    ASSERT_EQ(server.Login(login), 0) << login.rsp_code << " " << login.rsp_msg;
+    ASSERT_TRUE(LoadTables(login));
+    first = Lookups();
+  }
+  const string cache = folder.ServerData();
+  for (const string& key : cachedKeys) EXPECT_NE(cache.find(key), string::npos) << key << " in\n" << cache;
 
-    ASSERT_TRUE(RunInOwnProcess(string("LoginCache.") + testName, kFolderVariable, folder.Path()))
-        << "the second login failed (its output is above)";
-    const string second = testsupport::ReadFile(folder.Path() + "second.txt");
-    EXPECT_EQ(second, first);
-    // The answers are those of the loaded tables, not of empty ones.
-    EXPECT_NE(first.find("exch_code/4041=延期开多\n"), string::npos) << first;
-    EXPECT_NE(first.find("mAu(T+D): 迷你黄金 kind 1 tick 0.01 unit 1 group  lots 2 active 1\n"), string::npos) << first;
-    EXPECT_NE(first.find("list: Au99.99 Au(T+D)\n"), string::npos) << first;
-    EXPECT_NE(first.find("S02 北京库 02,03 长安街 李四 0\n"), string::npos) << first;
-    EXPECT_NE(first.find("01 上海 S01\n02 北京 S02\n"), string::npos) << first;
-    EXPECT_EQ(first.find("09 "), string::npos) << "a city without a warehouse is dropped";
+  ASSERT_TRUE(RunInOwnProcess(string("LoginCache.") + testName, kFolderVariable, folder.Path()))
+      << "the second login failed (its output is above)";
+  const string second = testsupport::ReadFile(folder.Path() + "second.txt");
+  EXPECT_EQ(second, first);
+  // The answers are those of the loaded tables, not of empty ones.
+  EXPECT_NE(first.find("exch_code/4041=延期开多\n"), string::npos) << first;
+  EXPECT_NE(first.find("mAu(T+D): 迷你黄金 kind 1 tick 0.01 unit 1 group  lots 2 active 1\n"), string::npos) << first;
+  EXPECT_NE(first.find("list: Au99.99 Au(T+D)\n"), string::npos) << first;
+  EXPECT_NE(first.find("S02 北京库 02,03 长安街 李四 0\n"), string::npos) << first;
+  EXPECT_NE(first.find("01 上海 S01\n02 北京 S02\n"), string::npos) << first;
+  EXPECT_EQ(first.find("09 "), string::npos) << "a city without a warehouse is dropped";
 }
 
-TEST(LoginCache, FromTheLoginListsToTheCacheFile)
-{
-    TwoLogins("FromTheLoginListsToTheCacheFile",
-              {{"8001", string(kLoginHead) + kCodeTableList + kInstrumentList + kCityList},
-               {"1006", kWarehouseTable}},
-              {"code_table=exch_code｜4011｜", "CodeTableDataType=\r\n", "ProdCodeDataType=\r\n",
-               "store_code=is_take｜", "CityCodeDataType=\r\n"});
+TEST(LoginCache, FromTheLoginListsToTheCacheFile) {
+  TwoLogins("FromTheLoginListsToTheCacheFile",
+            {{"8001", string(kLoginHead) + kCodeTableList + kInstrumentList + kCityList}, {"1006", kWarehouseTable}},
+            {"code_table=exch_code｜4011｜", "CodeTableDataType=\r\n", "ProdCodeDataType=\r\n", "store_code=is_take｜",
+             "CityCodeDataType=\r\n"});
 }
 
-TEST(LoginCache, FromTheTableQueriesToTheCacheFile)
-{
-    TwoLogins("FromTheTableQueriesToTheCacheFile",
-              {{"8001", string(kLoginHead) + kCodeTableList},
-               {"1002", kInstrumentTable},
-               {"1006", kWarehouseTable},
-               {"1007", kCityTable}},
-              {"ProdCodeDataType=1\r\n", "prod_code=prod_code｜", "CityCodeDataType=1\r\n", "city_code=city_code｜"});
+TEST(LoginCache, FromTheTableQueriesToTheCacheFile) {
+  TwoLogins("FromTheTableQueriesToTheCacheFile",
+            {{"8001", string(kLoginHead) + kCodeTableList},
+             {"1002", kInstrumentTable},
+             {"1006", kWarehouseTable},
+             {"1007", kCityTable}},
+            {"ProdCodeDataType=1\r\n", "prod_code=prod_code｜", "CityCodeDataType=1\r\n", "city_code=city_code｜"});
 }
 
 }  // namespace

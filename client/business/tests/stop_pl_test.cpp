@@ -14,137 +14,128 @@ namespace {
 
 using businesstest::ProgramFolderScope;
 
-MatchRecord OpeningMatch(int bs, double price, const char* matchNo = "M1")
-{
-    MatchRecord match;
-    match.key = InstKey("SpAu(T+D)");
-    match.tradeType.Set(bs, 3);
-    match.price = price;
-    match.amount = 2;
-    match.matchNo = matchNo;
-    match.localOrderNo = "L1";
-    return match;
+MatchRecord OpeningMatch(int bs, double price, const char* matchNo = "M1") {
+  MatchRecord match;
+  match.key = InstKey("SpAu(T+D)");
+  match.tradeType.Set(bs, 3);
+  match.price = price;
+  match.amount = 2;
+  match.matchNo = matchNo;
+  match.localOrderNo = "L1";
+  return match;
 }
 
 class StopPL : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        tablefill::ResetTables();
-        tablefill::AddInst("SpAu(T+D)", 1, 0.01);
-        CPreOrderMgr::Instance().ClearPreOrders();
-        stops.Reset();
-    }
-    void TearDown() override
-    {
-        CPreOrderMgr::Instance().ClearPreOrders();
-        stops.Reset();
-        tablefill::ResetTables();
-    }
-    void Configure(const char* setting, int profit, int loss, int dynamic)
-    {
-        CConfigMgr::Instance().WriteIniString("PreOrder", "StopPLSetting", CConfigMgr::Instance().GetUserIniPath(),
-                                              setting);
-        StopPLInstSetting s;
-        s.key = InstKey("SpAu(T+D)");
-        s.stopProfitTicks = profit;
-        s.stopLossTicks = loss;
-        s.dynamicTicks = dynamic;
-        stops.WriteInstSetting({{s.key, s}});
-        stops.LoadSettings();
-    }
-    std::vector<PreOrderInfo> Stops()
-    {
-        std::vector<PreOrderInfo> out;
-        CPreOrderMgr::Instance().CollectPreOrders(out, 6);
-        return out;
-    }
-    ProgramFolderScope folder;
-    CStopPLMgr& stops = CStopPLMgr::Instance();
+ protected:
+  void SetUp() override {
+    tablefill::ResetTables();
+    tablefill::AddInst("SpAu(T+D)", 1, 0.01);
+    CPreOrderMgr::Instance().ClearPreOrders();
+    stops.Reset();
+  }
+  void TearDown() override {
+    CPreOrderMgr::Instance().ClearPreOrders();
+    stops.Reset();
+    tablefill::ResetTables();
+  }
+  void Configure(const char* setting, int profit, int loss, int dynamic) {
+    CConfigMgr::Instance().WriteIniString("PreOrder", "StopPLSetting", CConfigMgr::Instance().GetUserIniPath(),
+                                          setting);
+    StopPLInstSetting s;
+    s.key = InstKey("SpAu(T+D)");
+    s.stopProfitTicks = profit;
+    s.stopLossTicks = loss;
+    s.dynamicTicks = dynamic;
+    stops.WriteInstSetting({{s.key, s}});
+    stops.LoadSettings();
+  }
+  std::vector<PreOrderInfo> Stops() {
+    std::vector<PreOrderInfo> out;
+    CPreOrderMgr::Instance().CollectPreOrders(out, 6);
+    return out;
+  }
+  ProgramFolderScope folder;
+  CStopPLMgr& stops = CStopPLMgr::Instance();
 };
 
-TEST_F(StopPL, TheWorkedExampleMakesOneTakeProfitAndOneStopLossOnce)
-{
-    Configure("0^0^2^0^", 20, 10, 0);
-    stops.HandleOpenPosiMatch(OpeningMatch(1, 300.00));
-    stops.HandleOpenPosiMatch(OpeningMatch(1, 300.00));
+TEST_F(StopPL, TheWorkedExampleMakesOneTakeProfitAndOneStopLossOnce) {
+  Configure("0^0^2^0^", 20, 10, 0);
+  stops.HandleOpenPosiMatch(OpeningMatch(1, 300.00));
+  stops.HandleOpenPosiMatch(OpeningMatch(1, 300.00));
+  const std::vector<PreOrderInfo> made = Stops();
+  ASSERT_EQ(made.size(), 2u) << "a match seen twice is handled once";
+  const PreOrderInfo& profit = made[0];
+  const PreOrderInfo& loss = made[1];
+  EXPECT_EQ(profit.kind, kPreOrderTakeProfit);
+  EXPECT_NEAR(profit.trigger.triggerPrice, 300.20, 1e-9);
+  EXPECT_EQ(profit.trigger.comparison, 1);
+  EXPECT_EQ(loss.kind, kPreOrderStopLoss);
+  EXPECT_NEAR(loss.trigger.triggerPrice, 299.90, 1e-9);
+  EXPECT_EQ(loss.trigger.comparison, 2);
+  for (const PreOrderInfo& p : made) {
+    EXPECT_EQ(p.order.tradeType, (TradeType{2, 4})) << "a sell that closes the deferred position";
+    EXPECT_EQ(p.trigger.slippageTicks, -2);
+    EXPECT_EQ(p.trigger.orderPriceType, 1);
+    EXPECT_EQ(p.trigger.positionIsLong, 1);
+    EXPECT_STREQ(p.trigger.matchNoText, "M1");
+    EXPECT_EQ(p.order.amount, 2);
+  }
+  // The handled match is kept with the exchange date.
+  EXPECT_NE(CConfigMgr::Instance()
+                .ReadIniString("PreOrder", "HandledMatchNo", CConfigMgr::Instance().GetUserIniPath(), "")
+                .find("∧M11^"),
+            std::string::npos);
+}
+
+TEST_F(StopPL, DynamicDistancesAndASellMirrorEverySign) {
+  struct Case {
+    int bs, loss, dynamic;
+    double trigger, stopLoss, dynamicPrice;
+    int comparison, slippage;
+  } cases[] = {
+      {1, 0, 5, 299.95, 0, 299.95, 2, -1},
+      {1, 10, 5, 299.95, 299.90, 299.95, 2, -1},
+      {2, 10, 0, 300.10, 300.10, 0, 1, 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    CPreOrderMgr::Instance().ClearPreOrders();
+    Configure("0^0^1^0^", 0, c.loss, c.dynamic);
+    stops.HandleOpenPosiMatch(OpeningMatch(c.bs, 300.00, ("D" + std::to_string(n++)).c_str()));
     const std::vector<PreOrderInfo> made = Stops();
-    ASSERT_EQ(made.size(), 2u) << "a match seen twice is handled once";
-    const PreOrderInfo& profit = made[0];
-    const PreOrderInfo& loss = made[1];
-    EXPECT_EQ(profit.kind, kPreOrderTakeProfit);
-    EXPECT_NEAR(profit.trigger.triggerPrice, 300.20, 1e-9);
-    EXPECT_EQ(profit.trigger.comparison, 1);
-    EXPECT_EQ(loss.kind, kPreOrderStopLoss);
-    EXPECT_NEAR(loss.trigger.triggerPrice, 299.90, 1e-9);
-    EXPECT_EQ(loss.trigger.comparison, 2);
-    for (const PreOrderInfo& p : made) {
-        EXPECT_EQ(p.order.tradeType, (TradeType{2, 4})) << "a sell that closes the deferred position";
-        EXPECT_EQ(p.trigger.slippageTicks, -2);
-        EXPECT_EQ(p.trigger.orderPriceType, 1);
-        EXPECT_EQ(p.trigger.positionIsLong, 1);
-        EXPECT_STREQ(p.trigger.matchNoText, "M1");
-        EXPECT_EQ(p.order.amount, 2);
-    }
-    // The handled match is kept with the exchange date.
-    EXPECT_NE(CConfigMgr::Instance()
-                  .ReadIniString("PreOrder", "HandledMatchNo", CConfigMgr::Instance().GetUserIniPath(), "")
-                  .find("∧M11^"),
-              std::string::npos);
+    ASSERT_EQ(made.size(), 1u) << "no take profit without its distance";
+    EXPECT_EQ(made[0].kind, kPreOrderStopLoss);
+    EXPECT_NEAR(made[0].trigger.triggerPrice, c.trigger, 1e-9);
+    EXPECT_NEAR(made[0].trigger.stopLossPrice, c.stopLoss, 1e-9);
+    EXPECT_NEAR(made[0].trigger.dynamicPrice, c.dynamicPrice, 1e-9);
+    EXPECT_EQ(made[0].trigger.comparison, c.comparison);
+    EXPECT_EQ(made[0].trigger.slippageTicks, c.slippage);
+    EXPECT_EQ(made[0].order.tradeType.bs, c.bs == 1 ? 2 : 1);
+  }
 }
 
-TEST_F(StopPL, DynamicDistancesAndASellMirrorEverySign)
-{
-    struct Case {
-        int bs, loss, dynamic;
-        double trigger, stopLoss, dynamicPrice;
-        int comparison, slippage;
-    } cases[] = {
-        {1, 0, 5, 299.95, 0, 299.95, 2, -1},
-        {1, 10, 5, 299.95, 299.90, 299.95, 2, -1},
-        {2, 10, 0, 300.10, 300.10, 0, 1, 1},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(n);
-        CPreOrderMgr::Instance().ClearPreOrders();
-        Configure("0^0^1^0^", 0, c.loss, c.dynamic);
-        stops.HandleOpenPosiMatch(OpeningMatch(c.bs, 300.00, ("D" + std::to_string(n++)).c_str()));
-        const std::vector<PreOrderInfo> made = Stops();
-        ASSERT_EQ(made.size(), 1u) << "no take profit without its distance";
-        EXPECT_EQ(made[0].kind, kPreOrderStopLoss);
-        EXPECT_NEAR(made[0].trigger.triggerPrice, c.trigger, 1e-9);
-        EXPECT_NEAR(made[0].trigger.stopLossPrice, c.stopLoss, 1e-9);
-        EXPECT_NEAR(made[0].trigger.dynamicPrice, c.dynamicPrice, 1e-9);
-        EXPECT_EQ(made[0].trigger.comparison, c.comparison);
-        EXPECT_EQ(made[0].trigger.slippageTicks, c.slippage);
-        EXPECT_EQ(made[0].order.tradeType.bs, c.bs == 1 ? 2 : 1);
-    }
-}
+TEST_F(StopPL, SavedSettingsAndMissingBasePrices) {
+  Configure("-1^-2^-3^1^", 5, 5, 0);
+  EXPECT_EQ(stops.GetBaseKind(), 0);
+  EXPECT_EQ(stops.GetOrderPriceKind(), 0);
+  EXPECT_EQ(stops.GetAdjustTicks(), -3);
+  EXPECT_TRUE(stops.IsServerMode());
+  ASSERT_TRUE(stops.FindInstSetting(InstKey("SpAu(T+D)")).has_value());
+  EXPECT_EQ(stops.FindInstSetting(InstKey("SpAu(T+D)"))->stopProfitTicks, 5);
 
-TEST_F(StopPL, SavedSettingsAndMissingBasePrices)
-{
-    Configure("-1^-2^-3^1^", 5, 5, 0);
-    EXPECT_EQ(stops.GetBaseKind(), 0);
-    EXPECT_EQ(stops.GetOrderPriceKind(), 0);
-    EXPECT_EQ(stops.GetAdjustTicks(), -3);
-    EXPECT_TRUE(stops.IsServerMode());
-    ASSERT_TRUE(stops.FindInstSetting(InstKey("SpAu(T+D)")).has_value());
-    EXPECT_EQ(stops.FindInstSetting(InstKey("SpAu(T+D)"))->stopProfitTicks, 5);
+  CConfigMgr::Instance().WriteIniString("PreOrder", "StopPLSetting", CConfigMgr::Instance().GetUserIniPath(), "1^1^4^");
+  stops.LoadSettings();
+  EXPECT_TRUE(stops.IsServerMode()) << "three values change nothing";
+  EXPECT_EQ(stops.GetAdjustTicks(), -3);
 
-    CConfigMgr::Instance().WriteIniString("PreOrder", "StopPLSetting", CConfigMgr::Instance().GetUserIniPath(),
-                                          "1^1^4^");
-    stops.LoadSettings();
-    EXPECT_TRUE(stops.IsServerMode()) << "three values change nothing";
-    EXPECT_EQ(stops.GetAdjustTicks(), -3);
-
-    // The holding price of a position the cache does not hold: nothing.
-    Configure("1^0^0^0^", 20, 10, 0);
-    stops.HandleOpenPosiMatch(OpeningMatch(1, 300.00, "B1"));
-    EXPECT_TRUE(Stops().empty());
-    EXPECT_EQ(CStopPLMgr::GetOrderPriceType(1, true), 2);
-    EXPECT_EQ(CStopPLMgr::GetOrderPriceType(1, false), 3);
-    EXPECT_EQ(CStopPLMgr::GetOrderPriceType(0, false), 1);
+  // The holding price of a position the cache does not hold: nothing.
+  Configure("1^0^0^0^", 20, 10, 0);
+  stops.HandleOpenPosiMatch(OpeningMatch(1, 300.00, "B1"));
+  EXPECT_TRUE(Stops().empty());
+  EXPECT_EQ(CStopPLMgr::GetOrderPriceType(1, true), 2);
+  EXPECT_EQ(CStopPLMgr::GetOrderPriceType(1, false), 3);
+  EXPECT_EQ(CStopPLMgr::GetOrderPriceType(0, false), 1);
 }
 
 }  // namespace

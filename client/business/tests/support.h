@@ -22,22 +22,22 @@ namespace businesstest {
 // While it lives, the configuration's paths point into a program folder: a
 // fresh one, or the one given.
 class ProgramFolderScope {
-public:
-    ProgramFolderScope();
-    explicit ProgramFolderScope(const std::string& folder);
-    ~ProgramFolderScope();
-    ProgramFolderScope(const ProgramFolderScope&) = delete;
-    ProgramFolderScope& operator=(const ProgramFolderScope&) = delete;
+ public:
+  ProgramFolderScope();
+  explicit ProgramFolderScope(const std::string& folder);
+  ~ProgramFolderScope();
+  ProgramFolderScope(const ProgramFolderScope&) = delete;
+  ProgramFolderScope& operator=(const ProgramFolderScope&) = delete;
 
-    const std::string& Path() const { return m_path; }  // ends with "/"
-    // The server-table cache file's text.
-    std::string ServerData() const;
-    void WriteServerData(const std::string& text) const;
+  const std::string& Path() const { return m_path; }  // ends with "/"
+  // The server-table cache file's text.
+  std::string ServerData() const;
+  void WriteServerData(const std::string& text) const;
 
-private:
-    testsupport::TempDir m_dir;
-    std::string m_path;
-    std::string m_previous;
+ private:
+  testsupport::TempDir m_dir;
+  std::string m_path;
+  std::string m_previous;
 };
 
 ArrayListMsg ParseList(const std::string& text);
@@ -51,30 +51,30 @@ std::string LogSince(std::size_t mark);
 // The trading server on loopback with an answer folder of its own, and the
 // client's authentication and login to it.
 class SimServer {
-public:
-    bool Start();
-    // The answer file of a transaction code; an empty text removes it (the
-    // server then refuses the code).
-    void Answer(const std::string& code, const std::string& text);
-    // Result of the login road; the answer in `login`.
-    int Login(RspLogin& login, const std::string& user = "u01");
-    // The request lines the server logged for a code, in order.
-    std::vector<std::string> Requests(const std::string& code) const;
-    std::string Log() const { return m_server.Log(); }
+ public:
+  bool Start();
+  // The answer file of a transaction code; an empty text removes it (the
+  // server then refuses the code).
+  void Answer(const std::string& code, const std::string& text);
+  // Result of the login road; the answer in `login`.
+  int Login(RspLogin& login, const std::string& user = "u01");
+  // The request lines the server logged for a code, in order.
+  std::vector<std::string> Requests(const std::string& code) const;
+  std::string Log() const { return m_server.Log(); }
 
-private:
-    testsupport::TempDir m_data;
-    testsupport::TradeServer m_server;
+ private:
+  testsupport::TempDir m_data;
+  testsupport::TradeServer m_server;
 };
 
 // A test with a program folder of its own and a client logged in to a
 // simulated trading server (the login answer in `login`).
 class ServerTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    ProgramFolderScope folder;
-    SimServer server;
-    RspLogin login;
+ protected:
+  void SetUp() override;
+  ProgramFolderScope folder;
+  SimServer server;
+  RspLogin login;
 };
 
 // Runs this test program again for the tests matching `filter`, with the
@@ -107,119 +107,100 @@ namespace businesstest {
 // A window of the window layer registered for notification groups; it keeps
 // every message it is sent from WM_USER up, with its parameters.
 class NotifyRecorder {
-public:
-    struct Message {
-        UINT msg;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    explicit NotifyRecorder(std::vector<int> groups) : m_groups(std::move(groups))
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = &Proc;
-        wc.lpszClassName = "TradeNotifyRecorder";
-        RegisterClass(&wc);
-        m_hwnd = CreateWindowEx(0, "TradeNotifyRecorder", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        for (int g : m_groups)
-            CMsgNotifyMgr::Instance().Register(g, m_hwnd);
-        Messages().clear();
-    }
-    ~NotifyRecorder()
-    {
-        for (int g : m_groups)
-            CMsgNotifyMgr::Instance().Unregister(g, m_hwnd);
-        DestroyWindow(m_hwnd);
-    }
-    // The messages of that number received so far.
-    std::vector<Message> Of(UINT msg) const
-    {
-        std::vector<Message> out;
-        for (const Message& m : Messages())
-            if (m.msg == msg)
-                out.push_back(m);
-        return out;
-    }
-    void Clear() { Messages().clear(); }
+ public:
+  struct Message {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  explicit NotifyRecorder(std::vector<int> groups) : m_groups(std::move(groups)) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &Proc;
+    wc.lpszClassName = "TradeNotifyRecorder";
+    RegisterClass(&wc);
+    m_hwnd = CreateWindowEx(0, "TradeNotifyRecorder", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    for (int g : m_groups) CMsgNotifyMgr::Instance().Register(g, m_hwnd);
+    Messages().clear();
+  }
+  ~NotifyRecorder() {
+    for (int g : m_groups) CMsgNotifyMgr::Instance().Unregister(g, m_hwnd);
+    DestroyWindow(m_hwnd);
+  }
+  // The messages of that number received so far.
+  std::vector<Message> Of(UINT msg) const {
+    std::vector<Message> out;
+    for (const Message& m : Messages())
+      if (m.msg == msg) out.push_back(m);
+    return out;
+  }
+  void Clear() { Messages().clear(); }
 
-private:
-    static std::vector<Message>& Messages()
-    {
-        static std::vector<Message> messages;
-        return messages;
-    }
-    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l)
-    {
-        if (msg >= WM_USER)
-            Messages().push_back({msg, w, l});
-        return DefWindowProc(h, msg, w, l);
-    }
-    std::vector<int> m_groups;
-    HWND m_hwnd = nullptr;
+ private:
+  static std::vector<Message>& Messages() {
+    static std::vector<Message> messages;
+    return messages;
+  }
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg >= WM_USER) Messages().push_back({msg, w, l});
+    return DefWindowProc(h, msg, w, l);
+  }
+  std::vector<int> m_groups;
+  HWND m_hwnd = nullptr;
 };
 
 // While it lives, local time is China Standard Time, which has no daylight
 // saving.
 class FixedZone {
-public:
-    FixedZone()
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
-    ~FixedZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+ public:
+  FixedZone() {
+    const char* old = std::getenv("TZ");
+    m_had = old != nullptr;
+    if (m_had) m_old = old;
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+  }
+  ~FixedZone() {
+    if (m_had) setenv("TZ", m_old.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
 
-private:
-    bool m_had = false;
-    std::string m_old;
+ private:
+  bool m_had = false;
+  std::string m_old;
 };
 
 // A temporary program folder, removed with everything in it at the end.
 class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/business-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_path = made ? std::string(made) + "/" : std::string();
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/business-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    m_path = made ? std::string(made) + "/" : std::string();
+  }
+  ~TempFolder() {
+    if (!m_path.empty()) {
+      const std::string command = "rm -rf '" + m_path + "'";
+      if (std::system(command.c_str()) != 0) {
+      }
     }
-    ~TempFolder()
-    {
-        if (!m_path.empty()) {
-            const std::string command = "rm -rf '" + m_path + "'";
-            if (std::system(command.c_str()) != 0) {
-            }
-        }
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + name; }
-    void Write(const std::string& name, const std::string& text) const
-    {
-        const std::size_t slash = name.rfind('/');
-        if (slash != std::string::npos)
-            mkdir((m_path + name.substr(0, slash)).c_str(), 0755);
-        std::ofstream(m_path + name, std::ios::binary) << text;
-    }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(m_path + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+  }
+  const std::string& Path() const { return m_path; }
+  std::string File(const std::string& name) const { return m_path + name; }
+  void Write(const std::string& name, const std::string& text) const {
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) mkdir((m_path + name.substr(0, slash)).c_str(), 0755);
+    std::ofstream(m_path + name, std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(m_path + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
 
-private:
-    std::string m_path;
+ private:
+  std::string m_path;
 };
 
 }  // namespace businesstest

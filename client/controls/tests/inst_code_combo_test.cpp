@@ -12,128 +12,118 @@ namespace {
 
 // A parent that keeps the 3025 notifications and wheel turns it receives.
 class OwnerWindow : public ParentWindow {
-public:
-    std::vector<std::pair<WPARAM, LPARAM>> kinds;
-    int wheels = 0;
+ public:
+  std::vector<std::pair<WPARAM, LPARAM>> kinds;
+  int wheels = 0;
 
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kMsgInstrumentKindChanged)
-            kinds.emplace_back(wParam, lParam);
-        if (message == WM_MOUSEWHEEL)
-            ++wheels;
-        return ParentWindow::WindowProc(message, wParam, lParam);
-    }
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgInstrumentKindChanged) kinds.emplace_back(wParam, lParam);
+    if (message == WM_MOUSEWHEEL) ++wheels;
+    return ParentWindow::WindowProc(message, wParam, lParam);
+  }
 };
 
-void AddInstrument(const char* id, int marketKind)
-{
-    InstInfo info;
-    info.key = InstKey(id, 1);
-    info.marketKind = marketKind;
-    CInstMgr::Instance().AddInst(info);
+void AddInstrument(const char* id, int marketKind) {
+  InstInfo info;
+  info.key = InstKey(id, 1);
+  info.marketKind = marketKind;
+  CInstMgr::Instance().AddInst(info);
 }
 
 class InstCodeComboTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        CInstMgr::Instance().Clear();
-        AddInstrument("Ag(T+D)", 1);
-        AddInstrument("Au(T+D)", 1);
-        AddInstrument("Au99.99", 0);
-        ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 150, 34), &owner, 90));
-    }
-    void TearDown() override
-    {
-        combo.DestroyWindow();
-        CInstMgr::Instance().Clear();
-    }
-    std::vector<std::string> Texts()
-    {
-        std::vector<std::string> texts;
-        for (int i = 0; i < combo.GetCount(); ++i) {
-            CString text;
-            combo.GetLBText(i, text);
-            texts.push_back(text.GetString());
-        }
-        return texts;
-    }
-    OwnerWindow owner;
-    CCmbProcode combo;
-};
-
-TEST_F(InstCodeComboTest, ReloadsKeepTheInstrumentOrFallBackToTheFirstEntry)
-{
-    combo.SetOptions(1, 7, true, CCmbProcode::kSourceListAndTable, &owner, &owner, true, "");
-    combo.SetFilterValues(1, 7);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"", "Ag(T+D)", "Au(T+D)", "Au99.99"}));
-    EXPECT_EQ(combo.GetCurSel(), 0) << "nothing current yet: the first entry";
-    PumpTranslated(owner.m_hWnd);
-    // Both owners heard of the empty entry: the kind of an unknown instrument is 7.
-    ASSERT_EQ(owner.kinds.size(), 2u);
-    EXPECT_EQ(owner.kinds[0], std::make_pair(WPARAM(0), LPARAM(7)));
-    EXPECT_EQ(owner.kinds[1].first, reinterpret_cast<WPARAM>(&combo));
-
-    combo.SelectInst(InstKey("Au(T+D)", 1));
-    EXPECT_EQ(combo.GetCurSel(), 2);
-    owner.kinds.clear();
-    combo.ReloadItems(true);
-    EXPECT_EQ(combo.GetCurSel(), 2) << "the entry of the instrument, not the one above it";
-    PumpTranslated(owner.m_hWnd);
-    ASSERT_FALSE(owner.kinds.empty());
-    EXPECT_EQ(owner.kinds[0], std::make_pair(WPARAM(1), LPARAM(1)));
-
-    // The instrument is gone from the table: the first entry again.
+ protected:
+  void SetUp() override {
     CInstMgr::Instance().Clear();
     AddInstrument("Ag(T+D)", 1);
-    combo.ReloadItems(true);
-    EXPECT_EQ(combo.GetCurSel(), 0);
-    EXPECT_EQ(combo.GetSelInst(), InstKey("", 0));
-}
-
-TEST_F(InstCodeComboTest, AnEmptyListIsSilentAndAnotherMarketOnlyFillsTheEdit)
-{
-    CInstMgr::Instance().Clear();
-    combo.SetOptions(1, 7, false, CCmbProcode::kSourceListAndTable, &owner, &owner, true, "");
-    combo.SetFilterValues(1, 7);
-    PumpTranslated(owner.m_hWnd);
-    EXPECT_EQ(combo.GetCount(), 0);
-    EXPECT_EQ(combo.GetCurSel(), -1);
-    EXPECT_TRUE(owner.kinds.empty());
-
     AddInstrument("Au(T+D)", 1);
-    combo.SetFilterValues(1, 7);
-    combo.SelectInst(InstKey("Au(T+D)", 2));
-    EXPECT_EQ(combo.GetSelInst(), InstKey("Au(T+D)", 2));
-    EXPECT_EQ(TextOf(combo.m_hWnd), "Au(T+D)");
-    combo.SelectInst(InstKey("", 1));
-    EXPECT_EQ(combo.GetSelInst(), InstKey("Au(T+D)", 2)) << "an empty id changes nothing";
+    AddInstrument("Au99.99", 0);
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 150, 34), &owner, 90));
+  }
+  void TearDown() override {
+    combo.DestroyWindow();
+    CInstMgr::Instance().Clear();
+  }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+      CString text;
+      combo.GetLBText(i, text);
+      texts.push_back(text.GetString());
+    }
+    return texts;
+  }
+  OwnerWindow owner;
+  CCmbProcode combo;
+};
 
-    combo.SetOptions(1, 7, false, 5, nullptr, nullptr, true, "");
-    combo.SetFilterValues(1, 7);
-    EXPECT_EQ(combo.GetCount(), 0) << "an unknown source mode lists nothing";
+TEST_F(InstCodeComboTest, ReloadsKeepTheInstrumentOrFallBackToTheFirstEntry) {
+  combo.SetOptions(1, 7, true, CCmbProcode::kSourceListAndTable, &owner, &owner, true, "");
+  combo.SetFilterValues(1, 7);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"", "Ag(T+D)", "Au(T+D)", "Au99.99"}));
+  EXPECT_EQ(combo.GetCurSel(), 0) << "nothing current yet: the first entry";
+  PumpTranslated(owner.m_hWnd);
+  // Both owners heard of the empty entry: the kind of an unknown instrument is 7.
+  ASSERT_EQ(owner.kinds.size(), 2u);
+  EXPECT_EQ(owner.kinds[0], std::make_pair(WPARAM(0), LPARAM(7)));
+  EXPECT_EQ(owner.kinds[1].first, reinterpret_cast<WPARAM>(&combo));
+
+  combo.SelectInst(InstKey("Au(T+D)", 1));
+  EXPECT_EQ(combo.GetCurSel(), 2);
+  owner.kinds.clear();
+  combo.ReloadItems(true);
+  EXPECT_EQ(combo.GetCurSel(), 2) << "the entry of the instrument, not the one above it";
+  PumpTranslated(owner.m_hWnd);
+  ASSERT_FALSE(owner.kinds.empty());
+  EXPECT_EQ(owner.kinds[0], std::make_pair(WPARAM(1), LPARAM(1)));
+
+  // The instrument is gone from the table: the first entry again.
+  CInstMgr::Instance().Clear();
+  AddInstrument("Ag(T+D)", 1);
+  combo.ReloadItems(true);
+  EXPECT_EQ(combo.GetCurSel(), 0);
+  EXPECT_EQ(combo.GetSelInst(), InstKey("", 0));
 }
 
-TEST_F(InstCodeComboTest, TheWheelOverTheClosedListScrollsTheParent)
-{
-    combo.SetOptions(1, 7, false, CCmbProcode::kSourceListAndTable, nullptr, nullptr, true, "");
-    combo.SetFilterValues(1, 7);
-    combo.SetCurSel(1);
-    MSG wheel = {};
-    wheel.hwnd = combo.m_hWnd;
-    wheel.message = WM_MOUSEWHEEL;
-    wheel.wParam = MAKEWPARAM(0, WORD(-120));
-    EXPECT_TRUE(combo.PreTranslateMessage(&wheel));
-    EXPECT_EQ(owner.wheels, 1);
-    EXPECT_EQ(combo.GetCurSel(), 1);
+TEST_F(InstCodeComboTest, AnEmptyListIsSilentAndAnotherMarketOnlyFillsTheEdit) {
+  CInstMgr::Instance().Clear();
+  combo.SetOptions(1, 7, false, CCmbProcode::kSourceListAndTable, &owner, &owner, true, "");
+  combo.SetFilterValues(1, 7);
+  PumpTranslated(owner.m_hWnd);
+  EXPECT_EQ(combo.GetCount(), 0);
+  EXPECT_EQ(combo.GetCurSel(), -1);
+  EXPECT_TRUE(owner.kinds.empty());
 
-    // The settings message reloads and keeps the instrument.
-    combo.SelectInst(InstKey("Au99.99", 1));
-    combo.SendMessage(kMsgInstSelectionSettings, 0, 0);
-    EXPECT_EQ(combo.GetSelInst(), InstKey("Au99.99", 1));
-    EXPECT_EQ(combo.GetCurSel(), 2);
+  AddInstrument("Au(T+D)", 1);
+  combo.SetFilterValues(1, 7);
+  combo.SelectInst(InstKey("Au(T+D)", 2));
+  EXPECT_EQ(combo.GetSelInst(), InstKey("Au(T+D)", 2));
+  EXPECT_EQ(TextOf(combo.m_hWnd), "Au(T+D)");
+  combo.SelectInst(InstKey("", 1));
+  EXPECT_EQ(combo.GetSelInst(), InstKey("Au(T+D)", 2)) << "an empty id changes nothing";
+
+  combo.SetOptions(1, 7, false, 5, nullptr, nullptr, true, "");
+  combo.SetFilterValues(1, 7);
+  EXPECT_EQ(combo.GetCount(), 0) << "an unknown source mode lists nothing";
+}
+
+TEST_F(InstCodeComboTest, TheWheelOverTheClosedListScrollsTheParent) {
+  combo.SetOptions(1, 7, false, CCmbProcode::kSourceListAndTable, nullptr, nullptr, true, "");
+  combo.SetFilterValues(1, 7);
+  combo.SetCurSel(1);
+  MSG wheel = {};
+  wheel.hwnd = combo.m_hWnd;
+  wheel.message = WM_MOUSEWHEEL;
+  wheel.wParam = MAKEWPARAM(0, WORD(-120));
+  EXPECT_TRUE(combo.PreTranslateMessage(&wheel));
+  EXPECT_EQ(owner.wheels, 1);
+  EXPECT_EQ(combo.GetCurSel(), 1);
+
+  // The settings message reloads and keeps the instrument.
+  combo.SelectInst(InstKey("Au99.99", 1));
+  combo.SendMessage(kMsgInstSelectionSettings, 0, 0);
+  EXPECT_EQ(combo.GetSelInst(), InstKey("Au99.99", 1));
+  EXPECT_EQ(combo.GetCurSel(), 2);
 }
 
 }  // namespace

@@ -18,27 +18,27 @@
 // Installs the colours (merged over the scheme in use) and restores the
 // scheme's colours when it goes.
 class SchemeColors {
-public:
-    explicit SchemeColors(const std::map<std::string, COLORREF>& colors);
-    ~SchemeColors();
-    void Set(const std::string& key, COLORREF color);
+ public:
+  explicit SchemeColors(const std::map<std::string, COLORREF>& colors);
+  ~SchemeColors();
+  void Set(const std::string& key, COLORREF color);
 
-private:
-    ColorTable m_saved;
+ private:
+  ColorTable m_saved;
 };
 
 // A visible top-level framework window for controls, 400 by 300.
 class ParentWindow : public CWnd {
-public:
-    ParentWindow();
-    ~ParentWindow() override;
-    // Commands and notifications it received: (control id, code).
-    std::vector<std::pair<int, int>> commands;
-    std::vector<UINT> messages;
+ public:
+  ParentWindow();
+  ~ParentWindow() override;
+  // Commands and notifications it received: (control id, code).
+  std::vector<std::pair<int, int>> commands;
+  std::vector<UINT> messages;
 
-protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // Handles what is pending; each message first goes through the

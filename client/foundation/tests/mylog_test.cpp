@@ -52,9 +52,7 @@ TEST_F(MyLogFixture, LevelsLongMessagesAndNothingBeforeOpen) {
   char date[48];
   snprintf(date, sizeof date, "%04d%02d%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
   std::string file = dir + "/client" + date + ".log";
-  {
-    std::ofstream(file, std::ios::binary) << "earlier\r\n";
-  }
+  { std::ofstream(file, std::ios::binary) << "earlier\r\n"; }
   CMyLog log;
   log.SetNameMode(1);
   ASSERT_TRUE(log.SetBaseName(dir + "/client"));

@@ -5,17 +5,17 @@
 // A fresh folder below the system temporary folder, removed with everything
 // in it when the object goes away.
 class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& Path() const { return m_path; }  // ends with "/"
-    std::string operator/(const std::string& name) const { return m_path + name; }
+  const std::string& Path() const { return m_path; }  // ends with "/"
+  std::string operator/(const std::string& name) const { return m_path + name; }
 
-private:
-    std::string m_path;
+ private:
+  std::string m_path;
 };
 
 // Writes the bytes to the file, creating missing folders; "/" separates them.

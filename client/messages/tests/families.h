@@ -11,19 +11,19 @@
 namespace msgtest {
 
 struct Family {
-    std::string name;
-    std::string code;  // transaction code of the pair
-    // The request pairs of the family's request record.
-    std::function<EncodeResult(CPairPacket&)> encodeRequest;
-    // The reply body (pairs of rsp_msg and the response record) and its code.
-    std::function<void(CPairPacket&)> encodeReply;
-    std::string replyCode;
-    // Decodes a reply packet into the response record and encodes that
-    // record again (rsp_msg included), so a reply can be compared after a
-    // round trip through the record.
-    std::function<void(const CPairPacket&, CPairPacket&)> roundTrip;
-    // Checks of a few decoded values.
-    std::function<void(const CPairPacket&)> checkDecoded;
+  std::string name;
+  std::string code;  // transaction code of the pair
+  // The request pairs of the family's request record.
+  std::function<EncodeResult(CPairPacket&)> encodeRequest;
+  // The reply body (pairs of rsp_msg and the response record) and its code.
+  std::function<void(CPairPacket&)> encodeReply;
+  std::string replyCode;
+  // Decodes a reply packet into the response record and encodes that
+  // record again (rsp_msg included), so a reply can be compared after a
+  // round trip through the record.
+  std::function<void(const CPairPacket&, CPairPacket&)> roundTrip;
+  // Checks of a few decoded values.
+  std::function<void(const CPairPacket&)> checkDecoded;
 };
 
 const std::vector<Family>& Families();

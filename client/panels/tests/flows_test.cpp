@@ -24,371 +24,348 @@ using panelstest::DialogAnswers;
 using panelstest::OrderRecorder;
 
 OrderRecord Order(const std::string& local, const std::string& orderNo, const std::string& status, int amount = 5,
-                  int remain = 5)
-{
-    OrderRecord order;
-    order.key = InstKey("Au(T+D)");
-    order.tradeType.Set(1, 3);
-    order.price = 100.5;
-    order.amount = amount;
-    order.remainAmount = remain;
-    order.orderCmd = "0";
-    order.localOrderNo = local;
-    order.orderNo = orderNo;
-    order.status = status;
-    order.applyTime = "093005";
-    return order;
+                  int remain = 5) {
+  OrderRecord order;
+  order.key = InstKey("Au(T+D)");
+  order.tradeType.Set(1, 3);
+  order.price = 100.5;
+  order.amount = amount;
+  order.remainAmount = remain;
+  order.orderCmd = "0";
+  order.localOrderNo = local;
+  order.orderNo = orderNo;
+  order.status = status;
+  order.applyTime = "093005";
+  return order;
 }
 
 MatchRecord Match(const std::string& local, const std::string& orderNo, const std::string& matchNo, int amount,
-                  int kind = 3)
-{
-    MatchRecord match;
-    match.key = InstKey("Au(T+D)");
-    match.tradeType.Set(1, kind);
-    match.price = 100.5;
-    match.amount = amount;
-    match.localOrderNo = local;
-    match.orderNo = orderNo;
-    match.matchNo = matchNo;
-    match.matchTime = "093010";
-    return match;
+                  int kind = 3) {
+  MatchRecord match;
+  match.key = InstKey("Au(T+D)");
+  match.tradeType.Set(1, kind);
+  match.price = 100.5;
+  match.amount = amount;
+  match.localOrderNo = local;
+  match.orderNo = orderNo;
+  match.matchNo = matchNo;
+  match.matchTime = "093010";
+  return match;
 }
 
-void Cancel(const std::string& local, const std::string& orderNo)
-{
-    OrderCancelRecord cancel;
-    cancel.key = InstKey("Au(T+D)");
-    cancel.localOrderNo = local;
-    cancel.orderNo = orderNo;
-    cancel.status = "d";
-    COrderHandler::Instance().CancelOrder(cancel);
+void Cancel(const std::string& local, const std::string& orderNo) {
+  OrderCancelRecord cancel;
+  cancel.key = InstKey("Au(T+D)");
+  cancel.localOrderNo = local;
+  cancel.orderNo = orderNo;
+  cancel.status = "d";
+  COrderHandler::Instance().CancelOrder(cancel);
 }
 
 class FlowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        panelstest::ResetOptions();
-        tablefill::ResetTables();
-        COrderHandler::Instance().Clear();
-        CQuoteCache::Instance().Clear();
-        panelstest::AddInstWithQuote("Au(T+D)", 100, 99.9, 100.1, 90, 110);
-        MessageBoxStandIn::SetAnswer(IDYES);
-        ASSERT_TRUE(flow.Create(IDD_ENTRY_FLOW, &parent));
-        flow.ShowWindow(SW_SHOW);
-    }
-    void TearDown() override
-    {
-        flow.DestroyWindow();
-        COrderHandler::Instance().Clear();
-        tablefill::ResetTables();
-        CQuoteCache::Instance().Clear();
-    }
-    CFlowList& list() { return flow.List(); }
-    std::vector<std::string> Keys()
-    {
-        std::vector<std::string> keys;
-        for (int row = 0; row < list().GetItemCount(); ++row)
-            keys.push_back((list().Data(row)->is_deal ? "  " : "") + list().Data(row)->local_order_no);
-        return keys;
-    }
-    void Select(std::initializer_list<int> rows)
-    {
-        for (int row = 0; row < list().GetItemCount(); ++row)
-            list().SetItemState(row, 0, LVIS_SELECTED);
-        for (int row : rows)
-            list().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-    }
-    businesstest::ProgramFolderScope folder;
-    ParentWindow parent;
-    CEntryFlowDlg flow{&parent};
+ protected:
+  void SetUp() override {
+    panelstest::ResetOptions();
+    tablefill::ResetTables();
+    COrderHandler::Instance().Clear();
+    CQuoteCache::Instance().Clear();
+    panelstest::AddInstWithQuote("Au(T+D)", 100, 99.9, 100.1, 90, 110);
+    MessageBoxStandIn::SetAnswer(IDYES);
+    ASSERT_TRUE(flow.Create(IDD_ENTRY_FLOW, &parent));
+    flow.ShowWindow(SW_SHOW);
+  }
+  void TearDown() override {
+    flow.DestroyWindow();
+    COrderHandler::Instance().Clear();
+    tablefill::ResetTables();
+    CQuoteCache::Instance().Clear();
+  }
+  CFlowList& list() { return flow.List(); }
+  std::vector<std::string> Keys() {
+    std::vector<std::string> keys;
+    for (int row = 0; row < list().GetItemCount(); ++row)
+      keys.push_back((list().Data(row)->is_deal ? "  " : "") + list().Data(row)->local_order_no);
+    return keys;
+  }
+  void Select(std::initializer_list<int> rows) {
+    for (int row = 0; row < list().GetItemCount(); ++row) list().SetItemState(row, 0, LVIS_SELECTED);
+    for (int row : rows) list().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  businesstest::ProgramFolderScope folder;
+  ParentWindow parent;
+  CEntryFlowDlg flow{&parent};
 };
 
-TEST_F(FlowTest, NewOrdersGoOnTopWithTheirDealsBelowOnce)
-{
-    COrderHandler& book = COrderHandler::Instance();
-    book.AddOrUpdateOrder(Order("L1", "E1", "o"));
-    book.AddOrUpdateOrder(Order("L2", "E2", "o"));
-    EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1"}));
-    EXPECT_EQ(list().Cell(0, "instID"), "Au(T+D)");
-    EXPECT_EQ(list().Cell(0, "applyTime"), "09:30:05");
-    EXPECT_EQ(list().Cell(0, "amount"), "5");
-    // A partial match: the order is updated, the deal goes under it, once.
-    book.AddOrUpdateOrder(Order("L1", "E1", "p", 5, 3));
-    book.AddMatch(Match("L1", "E1", "M1", 2));
-    ::SendMessage(flow.m_hWnd, kMsgMatchAdded, WPARAM(&static_cast<const MatchRecord&>(Match("L1", "E1", "M1", 2))), 0);
-    book.AddMatch(Match("L1", "E1", "M2", 1));
-    EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1", "  L1", "  L1"}));
-    EXPECT_EQ(list().Cell(2, "matchNo"), "M2");  // the newest deal first
-    EXPECT_EQ(list().Cell(1, "remainAmount"), "3");
-    EXPECT_TRUE(flow.IsBlinking("L1"));
-    // A deal of an order that is not listed adds nothing.
-    book.AddMatch(Match("L9", "E9", "M9", 1));
-    EXPECT_EQ(list().GetItemCount(), 4);
-    // A refresh lists the same rows from the book.
-    flow.Refresh();
-    EXPECT_EQ(list().GetItemCount(), 4);
-    EXPECT_FALSE(flow.IsBlinking("L1"));
-    // The system initialisation empties the list.
-    ::SendMessage(flow.m_hWnd, kMsgSystemInit, 1, 0);
-    EXPECT_EQ(list().GetItemCount(), 0);
+TEST_F(FlowTest, NewOrdersGoOnTopWithTheirDealsBelowOnce) {
+  COrderHandler& book = COrderHandler::Instance();
+  book.AddOrUpdateOrder(Order("L1", "E1", "o"));
+  book.AddOrUpdateOrder(Order("L2", "E2", "o"));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1"}));
+  EXPECT_EQ(list().Cell(0, "instID"), "Au(T+D)");
+  EXPECT_EQ(list().Cell(0, "applyTime"), "09:30:05");
+  EXPECT_EQ(list().Cell(0, "amount"), "5");
+  // A partial match: the order is updated, the deal goes under it, once.
+  book.AddOrUpdateOrder(Order("L1", "E1", "p", 5, 3));
+  book.AddMatch(Match("L1", "E1", "M1", 2));
+  ::SendMessage(flow.m_hWnd, kMsgMatchAdded, WPARAM(&static_cast<const MatchRecord&>(Match("L1", "E1", "M1", 2))), 0);
+  book.AddMatch(Match("L1", "E1", "M2", 1));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1", "  L1", "  L1"}));
+  EXPECT_EQ(list().Cell(2, "matchNo"), "M2");  // the newest deal first
+  EXPECT_EQ(list().Cell(1, "remainAmount"), "3");
+  EXPECT_TRUE(flow.IsBlinking("L1"));
+  // A deal of an order that is not listed adds nothing.
+  book.AddMatch(Match("L9", "E9", "M9", 1));
+  EXPECT_EQ(list().GetItemCount(), 4);
+  // A refresh lists the same rows from the book.
+  flow.Refresh();
+  EXPECT_EQ(list().GetItemCount(), 4);
+  EXPECT_FALSE(flow.IsBlinking("L1"));
+  // The system initialisation empties the list.
+  ::SendMessage(flow.m_hWnd, kMsgSystemInit, 1, 0);
+  EXPECT_EQ(list().GetItemCount(), 0);
 }
 
-TEST_F(FlowTest, MatchedOrdersBlinkForTheirTimeAndThenLeaveTheValidView)
-{
-    CConfigMgr& config = CConfigMgr::Instance();
-    COrderHandler& book = COrderHandler::Instance();
-    config.m_AllMatchTime = 1;
-    book.AddOrUpdateOrder(Order("L1", "E1", "o"));
-    book.AddOrUpdateOrder(Order("L1", "E1", "c", 5, 0));
-    ASSERT_EQ(flow.FindOrderRow("L1"), 0);
-    flow.BlinkTick();
-    EXPECT_EQ(list().Data(0)->text_color, SchemeColor("clrBrisk"));
-    flow.BlinkTick();
-    EXPECT_EQ(list().Data(0)->text_color, SchemeColor("clrText"));
-    platform::test::PumpFor(1100);
-    flow.BlinkTick();
-    EXPECT_EQ(flow.FindOrderRow("L1"), -1);
+TEST_F(FlowTest, MatchedOrdersBlinkForTheirTimeAndThenLeaveTheValidView) {
+  CConfigMgr& config = CConfigMgr::Instance();
+  COrderHandler& book = COrderHandler::Instance();
+  config.m_AllMatchTime = 1;
+  book.AddOrUpdateOrder(Order("L1", "E1", "o"));
+  book.AddOrUpdateOrder(Order("L1", "E1", "c", 5, 0));
+  ASSERT_EQ(flow.FindOrderRow("L1"), 0);
+  flow.BlinkTick();
+  EXPECT_EQ(list().Data(0)->text_color, SchemeColor("clrBrisk"));
+  flow.BlinkTick();
+  EXPECT_EQ(list().Data(0)->text_color, SchemeColor("clrText"));
+  platform::test::PumpFor(1100);
+  flow.BlinkTick();
+  EXPECT_EQ(flow.FindOrderRow("L1"), -1);
 
-    // Partly matched: -1 never blinks, 0 blinks until the state changes.
-    config.m_PartMatchTime = -1;
-    book.AddOrUpdateOrder(Order("L2", "E2", "p", 5, 4));
-    flow.BlinkTick();
-    EXPECT_FALSE(flow.IsBlinking("L2"));
-    config.m_PartMatchTime = 0;
-    book.AddOrUpdateOrder(Order("L2", "E2", "p", 5, 3));
-    platform::test::PumpFor(1100);
-    flow.BlinkTick();
-    EXPECT_TRUE(flow.IsBlinking("L2"));
-    // "AllMatchTime" 0: a complete match never blinks and leaves at once.
-    config.m_AllMatchTime = 0;
-    book.AddOrUpdateOrder(Order("L2", "E2", "c", 5, 0));
-    flow.BlinkTick();
-    EXPECT_EQ(flow.FindOrderRow("L2"), -1);
-    // Without "MatchBrisk" a matched order leaves the valid view at once.
-    config.m_MatchBrisk = false;
-    book.AddOrUpdateOrder(Order("L3", "E3", "o"));
-    book.AddOrUpdateOrder(Order("L3", "E3", "c", 5, 0));
-    EXPECT_EQ(flow.FindOrderRow("L3"), -1);
+  // Partly matched: -1 never blinks, 0 blinks until the state changes.
+  config.m_PartMatchTime = -1;
+  book.AddOrUpdateOrder(Order("L2", "E2", "p", 5, 4));
+  flow.BlinkTick();
+  EXPECT_FALSE(flow.IsBlinking("L2"));
+  config.m_PartMatchTime = 0;
+  book.AddOrUpdateOrder(Order("L2", "E2", "p", 5, 3));
+  platform::test::PumpFor(1100);
+  flow.BlinkTick();
+  EXPECT_TRUE(flow.IsBlinking("L2"));
+  // "AllMatchTime" 0: a complete match never blinks and leaves at once.
+  config.m_AllMatchTime = 0;
+  book.AddOrUpdateOrder(Order("L2", "E2", "c", 5, 0));
+  flow.BlinkTick();
+  EXPECT_EQ(flow.FindOrderRow("L2"), -1);
+  // Without "MatchBrisk" a matched order leaves the valid view at once.
+  config.m_MatchBrisk = false;
+  book.AddOrUpdateOrder(Order("L3", "E3", "o"));
+  book.AddOrUpdateOrder(Order("L3", "E3", "c", 5, 0));
+  EXPECT_EQ(flow.FindOrderRow("L3"), -1);
 }
 
-TEST_F(FlowTest, TheFilterViewsAndCancellationNotices)
-{
-    COrderHandler& book = COrderHandler::Instance();
-    book.AddOrUpdateOrder(Order("L1", "E1", "o"));
-    book.AddOrUpdateOrder(Order("L2", "E2", "o"));
-    book.AddOrUpdateOrder(Order("L3", "E3", "c", 5, 0));
-    EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1"}));  // a matched order never listed is not added
-    Cancel("L1", "E1");
-    EXPECT_EQ(flow.FindOrderRow("L1"), -1);
-    ::SendMessage(flow.m_hWnd, kMsgFilterChosen, 0, 0);  // all
-    EXPECT_EQ(list().GetItemCount(), 3);
-    Cancel("L2", "E2");
-    EXPECT_EQ(flow.FindOrderRow("L2"), 1);
-    ::SendMessage(flow.m_hWnd, kMsgFilterChosen, 2, 0);  // invalid
-    EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1"}));
-    ::SendMessage(flow.m_hWnd, kMsgFilterChosen, 3, 0);  // matched
-    EXPECT_EQ(Keys(), (std::vector<std::string>{"L3"}));
-    // The filter bar's radio buttons choose the mode.
-    HWND all = platform::test::FindControl(flow.m_hWnd, IDC_FILTER_ALL);
-    ASSERT_NE(all, nullptr);
-    ::SendMessage(::GetParent(all), WM_COMMAND, MAKEWPARAM(IDC_FILTER_ALL, BN_CLICKED), LPARAM(all));
-    EXPECT_EQ(flow.GetFilterMode(), 0);
-    EXPECT_EQ(list().GetItemCount(), 3);
+TEST_F(FlowTest, TheFilterViewsAndCancellationNotices) {
+  COrderHandler& book = COrderHandler::Instance();
+  book.AddOrUpdateOrder(Order("L1", "E1", "o"));
+  book.AddOrUpdateOrder(Order("L2", "E2", "o"));
+  book.AddOrUpdateOrder(Order("L3", "E3", "c", 5, 0));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1"}));  // a matched order never listed is not added
+  Cancel("L1", "E1");
+  EXPECT_EQ(flow.FindOrderRow("L1"), -1);
+  ::SendMessage(flow.m_hWnd, kMsgFilterChosen, 0, 0);  // all
+  EXPECT_EQ(list().GetItemCount(), 3);
+  Cancel("L2", "E2");
+  EXPECT_EQ(flow.FindOrderRow("L2"), 1);
+  ::SendMessage(flow.m_hWnd, kMsgFilterChosen, 2, 0);  // invalid
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1"}));
+  ::SendMessage(flow.m_hWnd, kMsgFilterChosen, 3, 0);  // matched
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L3"}));
+  // The filter bar's radio buttons choose the mode.
+  HWND all = platform::test::FindControl(flow.m_hWnd, IDC_FILTER_ALL);
+  ASSERT_NE(all, nullptr);
+  ::SendMessage(::GetParent(all), WM_COMMAND, MAKEWPARAM(IDC_FILTER_ALL, BN_CLICKED), LPARAM(all));
+  EXPECT_EQ(flow.GetFilterMode(), 0);
+  EXPECT_EQ(list().GetItemCount(), 3);
 }
 
-TEST_F(FlowTest, CancellingAsksFirstAndSendsOnlyValidOrders)
-{
-    OrderRecorder recorder;
-    CConfigMgr& config = CConfigMgr::Instance();
-    COrderHandler& book = COrderHandler::Instance();
+TEST_F(FlowTest, CancellingAsksFirstAndSendsOnlyValidOrders) {
+  OrderRecorder recorder;
+  CConfigMgr& config = CConfigMgr::Instance();
+  COrderHandler& book = COrderHandler::Instance();
+  flow.CancelAll();
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有报单流水！");
+  flow.CancelSelected();
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有选中项！");
+  book.AddOrUpdateOrder(Order("L1", "E1", "o"));
+  book.AddOrUpdateOrder(Order("L2", "E2", "p", 5, 4));
+  book.AddMatch(Match("L2", "E2", "M1", 1));
+  ASSERT_EQ(Keys(), (std::vector<std::string>{"L2", "  L2", "L1"}));
+  // A deal row is no order to cancel.
+  Select({1});
+  flow.CancelSelected();
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择有效报单！");
+  EXPECT_TRUE(recorder.cancels.empty());
+  // Asked first: Cancel sends nothing and keeps the option.
+  config.m_CancelOrderConfirm = true;
+  {
+    DialogAnswers answers({DialogAnswers::kCancel});
     flow.CancelAll();
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有报单流水！");
+    ASSERT_EQ(answers.bodies.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "撤单");
+    EXPECT_EQ(answers.bodies[0], "撤单: 报单号E2\r\n撤单: 报单号E1\r\n");
+  }
+  EXPECT_TRUE(recorder.cancels.empty());
+  EXPECT_TRUE(config.m_CancelOrderConfirm);
+  // "下次不再提醒" and OK: cancelled, and the option is written off.
+  {
+    DialogAnswers answers({DialogAnswers::kOkNoAsk});
+    Select({0, 2});
     flow.CancelSelected();
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有选中项！");
-    book.AddOrUpdateOrder(Order("L1", "E1", "o"));
-    book.AddOrUpdateOrder(Order("L2", "E2", "p", 5, 4));
-    book.AddMatch(Match("L2", "E2", "M1", 1));
-    ASSERT_EQ(Keys(), (std::vector<std::string>{"L2", "  L2", "L1"}));
-    // A deal row is no order to cancel.
-    Select({1});
-    flow.CancelSelected();
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择有效报单！");
-    EXPECT_TRUE(recorder.cancels.empty());
-    // Asked first: Cancel sends nothing and keeps the option.
-    config.m_CancelOrderConfirm = true;
-    {
-        DialogAnswers answers({DialogAnswers::kCancel});
-        flow.CancelAll();
-        ASSERT_EQ(answers.bodies.size(), 1u);
-        EXPECT_EQ(answers.titles[0], "撤单");
-        EXPECT_EQ(answers.bodies[0], "撤单: 报单号E2\r\n撤单: 报单号E1\r\n");
-    }
-    EXPECT_TRUE(recorder.cancels.empty());
-    EXPECT_TRUE(config.m_CancelOrderConfirm);
-    // "下次不再提醒" and OK: cancelled, and the option is written off.
-    {
-        DialogAnswers answers({DialogAnswers::kOkNoAsk});
-        Select({0, 2});
-        flow.CancelSelected();
-    }
-    EXPECT_EQ(recorder.cancels, (std::vector<std::string>{"E2", "E1"}));
-    EXPECT_FALSE(config.m_CancelOrderConfirm);
-    EXPECT_EQ(panelstest::UserOption("CancelOrderConfirm"), "0");
-    // A double click (or Enter) on a row cancels the selection.
-    recorder.cancels.clear();
-    Select({2});
-    NMITEMACTIVATE activate = {};
-    activate.hdr.hwndFrom = list().m_hWnd;
-    activate.hdr.idFrom = IDC_FLOW_LIST;
-    activate.hdr.code = NM_DBLCLK;
-    activate.iItem = 2;
-    ::SendMessage(flow.m_hWnd, WM_NOTIFY, IDC_FLOW_LIST, LPARAM(&activate));
-    EXPECT_EQ(recorder.cancels, (std::vector<std::string>{"E1"}));
-    activate.iItem = -1;
-    ::SendMessage(flow.m_hWnd, WM_NOTIFY, IDC_FLOW_LIST, LPARAM(&activate));
-    EXPECT_EQ(recorder.cancels.size(), 1u);
+  }
+  EXPECT_EQ(recorder.cancels, (std::vector<std::string>{"E2", "E1"}));
+  EXPECT_FALSE(config.m_CancelOrderConfirm);
+  EXPECT_EQ(panelstest::UserOption("CancelOrderConfirm"), "0");
+  // A double click (or Enter) on a row cancels the selection.
+  recorder.cancels.clear();
+  Select({2});
+  NMITEMACTIVATE activate = {};
+  activate.hdr.hwndFrom = list().m_hWnd;
+  activate.hdr.idFrom = IDC_FLOW_LIST;
+  activate.hdr.code = NM_DBLCLK;
+  activate.iItem = 2;
+  ::SendMessage(flow.m_hWnd, WM_NOTIFY, IDC_FLOW_LIST, LPARAM(&activate));
+  EXPECT_EQ(recorder.cancels, (std::vector<std::string>{"E1"}));
+  activate.iItem = -1;
+  ::SendMessage(flow.m_hWnd, WM_NOTIFY, IDC_FLOW_LIST, LPARAM(&activate));
+  EXPECT_EQ(recorder.cancels.size(), 1u);
 }
 
 // Modification: the modify dialog answered with new values, then the busy
 // wait, during which the cancellation arrives (or not).
 class ModifyFlowTest : public FlowTest {
-protected:
-    void Modify(bool cancellationArrives, int row)
-    {
-        int step = 0;
-        platform::test::SetModalHandler([&, cancellationArrives](HWND modal) {
-            if (step == 0) {
-                ++step;
-                ::SetWindowText(::GetWindow(platform::test::FindControl(modal, IDC_MODIFY_AMOUNT), GW_CHILD), "7");
-                ::SetWindowText(::GetWindow(platform::test::FindControl(modal, IDC_MODIFY_PRICE), GW_CHILD),
-                                "101.5");
-                ::PostMessage(modal, WM_COMMAND, IDOK, 0);
-            } else if (step == 1) {  // the busy dialog
-                ++step;
-                if (cancellationArrives)
-                    Cancel("L1", "E1");
-            }
-        });
-        Select({row});
-        flow.ModifySelected();
-        platform::test::SetModalHandler(nullptr);
-    }
-    std::string LastTipBody()
-    {
-        std::list<PromptMsg> tips;
-        CTipsStore::Instance().GetTips(tips, 0);
-        return tips.empty() ? std::string() : tips.back().body;
-    }
+ protected:
+  void Modify(bool cancellationArrives, int row) {
+    int step = 0;
+    platform::test::SetModalHandler([&, cancellationArrives](HWND modal) {
+      if (step == 0) {
+        ++step;
+        ::SetWindowText(::GetWindow(platform::test::FindControl(modal, IDC_MODIFY_AMOUNT), GW_CHILD), "7");
+        ::SetWindowText(::GetWindow(platform::test::FindControl(modal, IDC_MODIFY_PRICE), GW_CHILD), "101.5");
+        ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+      } else if (step == 1) {  // the busy dialog
+        ++step;
+        if (cancellationArrives) Cancel("L1", "E1");
+      }
+    });
+    Select({row});
+    flow.ModifySelected();
+    platform::test::SetModalHandler(nullptr);
+  }
+  std::string LastTipBody() {
+    std::list<PromptMsg> tips;
+    CTipsStore::Instance().GetTips(tips, 0);
+    return tips.empty() ? std::string() : tips.back().body;
+  }
 };
 
-TEST_F(ModifyFlowTest, AModificationConfirmedInTimeSendsTheNewOrder)
-{
-    OrderRecorder recorder;
-    COrderHandler& book = COrderHandler::Instance();
-    book.AddOrUpdateOrder(Order("L1", "E1", "p", 5, 4));
-    book.AddMatch(Match("L1", "E1", "M1", 1));
-    CConfigMgr::Instance().m_ModifyOrderDelay = 5000;
-    Modify(true, 1);  // the deal row stands for its order
-    EXPECT_EQ(recorder.cancels, (std::vector<std::string>{"E1"}));
-    EXPECT_EQ(recorder.cancelModes, (std::vector<int>{3}));
-    ASSERT_EQ(recorder.orders.size(), 1u);
-    EXPECT_EQ(recorder.orders[0].order.amount, 7);
-    EXPECT_NEAR(recorder.orders[0].order.price, 101.5, 1e-6);
-    EXPECT_EQ(recorder.orders[0].order.key.instId, "Au(T+D)");
-    EXPECT_EQ(recorder.orders[0].mode, 3);
+TEST_F(ModifyFlowTest, AModificationConfirmedInTimeSendsTheNewOrder) {
+  OrderRecorder recorder;
+  COrderHandler& book = COrderHandler::Instance();
+  book.AddOrUpdateOrder(Order("L1", "E1", "p", 5, 4));
+  book.AddMatch(Match("L1", "E1", "M1", 1));
+  CConfigMgr::Instance().m_ModifyOrderDelay = 5000;
+  Modify(true, 1);  // the deal row stands for its order
+  EXPECT_EQ(recorder.cancels, (std::vector<std::string>{"E1"}));
+  EXPECT_EQ(recorder.cancelModes, (std::vector<int>{3}));
+  ASSERT_EQ(recorder.orders.size(), 1u);
+  EXPECT_EQ(recorder.orders[0].order.amount, 7);
+  EXPECT_NEAR(recorder.orders[0].order.price, 101.5, 1e-6);
+  EXPECT_EQ(recorder.orders[0].order.key.instId, "Au(T+D)");
+  EXPECT_EQ(recorder.orders[0].mode, 3);
 }
 
-TEST_F(ModifyFlowTest, AModificationConfirmedLateSendsNothingAndNamesTheOldOrder)
-{
-    OrderRecorder recorder;
-    COrderHandler::Instance().AddOrUpdateOrder(Order("L1", "E1", "o"));
-    CConfigMgr::Instance().m_ModifyOrderDelay = 300;
-    Modify(false, 0);
-    EXPECT_EQ(recorder.cancels.size(), 1u);
-    EXPECT_TRUE(recorder.orders.empty());
-    const std::string body = LastTipBody();
-    EXPECT_NE(body.find("原报单(E1)"), std::string::npos) << body;
-    EXPECT_NE(body.find("因回报超时导致新报单未发出"), std::string::npos) << body;
-    // A refused cancellation never sends the replacement.
-    recorder.cancelResult = 1;
-    CConfigMgr::Instance().m_TipsAndFeedBackCancelFail = 1;
-    Modify(false, 0);
-    EXPECT_TRUE(recorder.orders.empty());
-    EXPECT_NE(LastTipBody().find("撤单失败，不执行新报单下单！"), std::string::npos);
-    // Nothing selected, or more than one.
-    Select({});
-    flow.ModifySelected();
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有选中项！");
+TEST_F(ModifyFlowTest, AModificationConfirmedLateSendsNothingAndNamesTheOldOrder) {
+  OrderRecorder recorder;
+  COrderHandler::Instance().AddOrUpdateOrder(Order("L1", "E1", "o"));
+  CConfigMgr::Instance().m_ModifyOrderDelay = 300;
+  Modify(false, 0);
+  EXPECT_EQ(recorder.cancels.size(), 1u);
+  EXPECT_TRUE(recorder.orders.empty());
+  const std::string body = LastTipBody();
+  EXPECT_NE(body.find("原报单(E1)"), std::string::npos) << body;
+  EXPECT_NE(body.find("因回报超时导致新报单未发出"), std::string::npos) << body;
+  // A refused cancellation never sends the replacement.
+  recorder.cancelResult = 1;
+  CConfigMgr::Instance().m_TipsAndFeedBackCancelFail = 1;
+  Modify(false, 0);
+  EXPECT_TRUE(recorder.orders.empty());
+  EXPECT_NE(LastTipBody().find("撤单失败，不执行新报单下单！"), std::string::npos);
+  // Nothing selected, or more than one.
+  Select({});
+  flow.ModifySelected();
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有选中项！");
 }
 
 class MatchFlowTest : public FlowTest {
-protected:
-    void SetUp() override
-    {
-        FlowTest::SetUp();
-        ASSERT_TRUE(matches.Create(IDD_MATCH_FLOW, &parent));
-    }
-    void TearDown() override
-    {
-        matches.DestroyWindow();
-        FlowTest::TearDown();
-    }
-    CMatchFlowDlg matches{&parent};
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    ASSERT_TRUE(matches.Create(IDD_MATCH_FLOW, &parent));
+  }
+  void TearDown() override {
+    matches.DestroyWindow();
+    FlowTest::TearDown();
+  }
+  CMatchFlowDlg matches{&parent};
 };
 
-TEST_F(MatchFlowTest, EachDealOnceNewestOnTopAndItsDetail)
-{
-    COrderHandler& book = COrderHandler::Instance();
-    book.AddOrUpdateOrder(Order("L1", "E1234", "p", 5, 3));
-    book.AddMatch(Match("L1", "E1234", "M1", 1));
-    book.AddMatch(Match("L1", "E1234", "M2", 1, 8));
-    const MatchRecord again = Match("L1", "E1234", "M1", 1);
-    ::SendMessage(matches.m_hWnd, kMsgMatchAdded, WPARAM(&again), 0);
-    matches.Refresh();
-    CFlowList& rows = matches.List();
-    ASSERT_EQ(rows.GetItemCount(), 2);
-    EXPECT_EQ(rows.Cell(0, "matchNo"), "M2");
-    EXPECT_EQ(rows.Cell(0, "price"), "--");  // a delivery deal
-    EXPECT_EQ(rows.Cell(1, "price"), "100.50");
-    EXPECT_EQ(rows.Data(1)->local_order_no, "M1E1234");
-    // The detail shows the order and its deals, the last one on top.
-    std::string orderNo, topMatch, title;
-    int dealRows = 0;
-    platform::test::SetModalHandler([&](HWND modal) {
-        title = platform::test::Text(modal);
-        CEntryMatchFlowDlg* detail = static_cast<CEntryMatchFlowDlg*>(CWnd::FromHandlePermanent(modal));
-        orderNo = detail->OrderList().Cell(0, "orderNo");
-        dealRows = detail->MatchList().GetItemCount();
-        topMatch = detail->MatchList().Cell(0, "matchNo");
-        ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
-    });
-    matches.OpenDetail(1);
-    platform::test::SetModalHandler(nullptr);
-    EXPECT_EQ(title, "同一报单下的所有成交单");
-    EXPECT_EQ(orderNo, "E1234");
-    EXPECT_EQ(dealRows, 2);
-    EXPECT_EQ(topMatch, "M2");
-    // The system initialisation empties the list.
-    ::SendMessage(matches.m_hWnd, kMsgSystemInit, 1, 0);
-    EXPECT_EQ(rows.GetItemCount(), 0);
+TEST_F(MatchFlowTest, EachDealOnceNewestOnTopAndItsDetail) {
+  COrderHandler& book = COrderHandler::Instance();
+  book.AddOrUpdateOrder(Order("L1", "E1234", "p", 5, 3));
+  book.AddMatch(Match("L1", "E1234", "M1", 1));
+  book.AddMatch(Match("L1", "E1234", "M2", 1, 8));
+  const MatchRecord again = Match("L1", "E1234", "M1", 1);
+  ::SendMessage(matches.m_hWnd, kMsgMatchAdded, WPARAM(&again), 0);
+  matches.Refresh();
+  CFlowList& rows = matches.List();
+  ASSERT_EQ(rows.GetItemCount(), 2);
+  EXPECT_EQ(rows.Cell(0, "matchNo"), "M2");
+  EXPECT_EQ(rows.Cell(0, "price"), "--");  // a delivery deal
+  EXPECT_EQ(rows.Cell(1, "price"), "100.50");
+  EXPECT_EQ(rows.Data(1)->local_order_no, "M1E1234");
+  // The detail shows the order and its deals, the last one on top.
+  std::string orderNo, topMatch, title;
+  int dealRows = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    title = platform::test::Text(modal);
+    CEntryMatchFlowDlg* detail = static_cast<CEntryMatchFlowDlg*>(CWnd::FromHandlePermanent(modal));
+    orderNo = detail->OrderList().Cell(0, "orderNo");
+    dealRows = detail->MatchList().GetItemCount();
+    topMatch = detail->MatchList().Cell(0, "matchNo");
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  matches.OpenDetail(1);
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_EQ(title, "同一报单下的所有成交单");
+  EXPECT_EQ(orderNo, "E1234");
+  EXPECT_EQ(dealRows, 2);
+  EXPECT_EQ(topMatch, "M2");
+  // The system initialisation empties the list.
+  ::SendMessage(matches.m_hWnd, kMsgSystemInit, 1, 0);
+  EXPECT_EQ(rows.GetItemCount(), 0);
 }
 
 }  // namespace
 
 namespace {
 
-TEST_F(ModifyFlowTest, AReplacementThatCannotBeSentKeepsTheOldOrder)
-{
-    OrderRecorder recorder;
-    OrderRecord order = Order("L1", "E1", "o");
-    order.orderCmd.clear();  // no instruction known for the order
-    COrderHandler::Instance().AddOrUpdateOrder(order);
-    Modify(true, 0);
-    EXPECT_TRUE(recorder.cancels.empty());
-    EXPECT_TRUE(recorder.orders.empty());
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择指令类型！");
+TEST_F(ModifyFlowTest, AReplacementThatCannotBeSentKeepsTheOldOrder) {
+  OrderRecorder recorder;
+  OrderRecord order = Order("L1", "E1", "o");
+  order.orderCmd.clear();  // no instruction known for the order
+  COrderHandler::Instance().AddOrUpdateOrder(order);
+  Modify(true, 0);
+  EXPECT_TRUE(recorder.cancels.empty());
+  EXPECT_TRUE(recorder.orders.empty());
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择指令类型！");
 }
 
 }  // namespace

@@ -17,32 +17,32 @@ namespace panelstest {
 // Records every order and cancellation instead of sending it; answers with
 // the result and return code set.
 class OrderRecorder {
-public:
-    OrderRecorder();
-    ~OrderRecorder();
-    struct Sent {
-        OrderParam order;
-        int mode;
-    };
-    std::vector<Sent> orders;
-    std::vector<std::string> cancels;  // the order numbers
-    std::vector<int> cancelModes;
-    int result = 0;
-    std::string code = "00000000";
-    int cancelResult = 0;
+ public:
+  OrderRecorder();
+  ~OrderRecorder();
+  struct Sent {
+    OrderParam order;
+    int mode;
+  };
+  std::vector<Sent> orders;
+  std::vector<std::string> cancels;  // the order numbers
+  std::vector<int> cancelModes;
+  int result = 0;
+  std::string code = "00000000";
+  int cancelResult = 0;
 };
 
 // Answers each modal dialog (not message boxes) as it comes: OK, Cancel, or
 // OK with "下次不再提醒" ticked; the titles and bodies of the dialogs seen.
 class DialogAnswers {
-public:
-    enum Answer { kOk, kCancel, kOkNoAsk };
-    explicit DialogAnswers(std::vector<Answer> answers);
-    ~DialogAnswers();
-    std::vector<std::string> titles;
-    std::vector<std::string> bodies;
-    std::vector<Answer> answers;
-    size_t next = 0;
+ public:
+  enum Answer { kOk, kCancel, kOkNoAsk };
+  explicit DialogAnswers(std::vector<Answer> answers);
+  ~DialogAnswers();
+  std::vector<std::string> titles;
+  std::vector<std::string> bodies;
+  std::vector<Answer> answers;
+  size_t next = 0;
 };
 
 // The options the panels read, at known values (every confirmation off, no

@@ -23,229 +23,222 @@ using platform::test::FindControl;
 using platform::test::Text;
 
 class TradePanelTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        panelstest::ResetOptions();
-        tablefill::ResetTables();
-        CQuoteCache::Instance().Clear();
-        panelstest::AddInstWithQuote("Au(T+D)", 100, 99.9, 100.1, 90, 110);
-        panelstest::AddInstWithQuote("Ag99.9", 5000, 4999, 5001, 4000, 6000, 0);
-        MessageBoxStandIn::SetAnswer(IDYES);  // the largest quantity is 0 without funds: go on
-        ASSERT_TRUE(panel.Create(IDD_TRADE, &parent));
-        panel.ShowWindow(SW_SHOW);
-    }
-    void TearDown() override
-    {
-        panel.DestroyWindow();
-        tablefill::ResetTables();
-        CQuoteCache::Instance().Clear();
-    }
-    HWND Item(int id) { return FindControl(panel.m_hWnd, id); }
-    HWND EditOf(int id) { return ::GetWindow(Item(id), GW_CHILD); }
-    void Type(int id, const char* text) { ::SetWindowText(EditOf(id), text); }
-    void ClickOrder() { ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_ORDER, BN_CLICKED), LPARAM(Item(IDC_TRADE_ORDER))); }
-    void SelectCommand(const char* code)
-    {
-        CDataComb* combo = static_cast<CDataComb*>(CWnd::FromHandlePermanent(Item(IDC_TRADE_CMD)));
-        ASSERT_NE(combo, nullptr);
-        ASSERT_TRUE(combo->SelectByData(code));
-        ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_CMD, CBN_SELCHANGE), LPARAM(Item(IDC_TRADE_CMD)));
-    }
-    businesstest::ProgramFolderScope folder;
-    ParentWindow parent;
-    CTradeDlg panel{&parent};
+ protected:
+  void SetUp() override {
+    panelstest::ResetOptions();
+    tablefill::ResetTables();
+    CQuoteCache::Instance().Clear();
+    panelstest::AddInstWithQuote("Au(T+D)", 100, 99.9, 100.1, 90, 110);
+    panelstest::AddInstWithQuote("Ag99.9", 5000, 4999, 5001, 4000, 6000, 0);
+    MessageBoxStandIn::SetAnswer(IDYES);  // the largest quantity is 0 without funds: go on
+    ASSERT_TRUE(panel.Create(IDD_TRADE, &parent));
+    panel.ShowWindow(SW_SHOW);
+  }
+  void TearDown() override {
+    panel.DestroyWindow();
+    tablefill::ResetTables();
+    CQuoteCache::Instance().Clear();
+  }
+  HWND Item(int id) { return FindControl(panel.m_hWnd, id); }
+  HWND EditOf(int id) { return ::GetWindow(Item(id), GW_CHILD); }
+  void Type(int id, const char* text) { ::SetWindowText(EditOf(id), text); }
+  void ClickOrder() {
+    ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_ORDER, BN_CLICKED), LPARAM(Item(IDC_TRADE_ORDER)));
+  }
+  void SelectCommand(const char* code) {
+    CDataComb* combo = static_cast<CDataComb*>(CWnd::FromHandlePermanent(Item(IDC_TRADE_CMD)));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->SelectByData(code));
+    ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_CMD, CBN_SELCHANGE), LPARAM(Item(IDC_TRADE_CMD)));
+  }
+  businesstest::ProgramFolderScope folder;
+  ParentWindow parent;
+  CTradeDlg panel{&parent};
 };
 
-TEST_F(TradePanelTest, AnInstrumentShowsItsQuoteAndTheDefaultPrice)
-{
-    panel.LoadInstrument(InstKey("Au(T+D)"));
-    EXPECT_EQ(Text(Item(IDC_TRADE_UP_LIMIT)), "110.00");
-    EXPECT_EQ(Text(Item(IDC_TRADE_DOWN_LIMIT)), "90.00");
-    EXPECT_EQ(Text(Item(IDC_TRADE_ASK)), "100.10");
-    EXPECT_EQ(Text(Item(IDC_TRADE_BID)), "99.90");
-    EXPECT_EQ(Text(Item(IDC_TRADE_ASK_LOT)), "9");
-    EXPECT_EQ(Text(Item(IDC_TRADE_BID_LOT)), "7");
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "100.10");  // buying: the best ask
-    EXPECT_EQ(Text(Item(IDC_TRADE_POSI)), "多:0 空:0");
-    EXPECT_EQ(panel.GetTradeKind(), 3);
-    // A quote of the instrument moves the followed price; another's does not.
-    QuoteRecord quote;
-    quote.key = InstKey("Au(T+D)");
-    quote.SetField(QuoteRecord::kAsk1, 101.5);
-    quote.SetField(QuoteRecord::kBid1, 101.3);
-    CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "101.50");
-    quote.key = InstKey("Ag99.9");
-    quote.SetField(QuoteRecord::kAsk1, 7);
-    CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "101.50");
-    // Close today has no order code: its button is not offered.
-    CWnd* closeToday = CWnd::FromHandle(FindControl(Item(IDC_TRADE_KP), kCloseTodayButtonId));
-    EXPECT_TRUE(closeToday == nullptr || closeToday->m_hWnd == nullptr || !closeToday->IsWindowVisible());
-    // A spot instrument shows its storage.
-    panel.LoadInstrument(InstKey("Ag99.9"));
-    EXPECT_EQ(panel.GetTradeKind(), 1);
-    EXPECT_EQ(Text(Item(IDC_TRADE_POSI)), "0.000 千克");
+TEST_F(TradePanelTest, AnInstrumentShowsItsQuoteAndTheDefaultPrice) {
+  panel.LoadInstrument(InstKey("Au(T+D)"));
+  EXPECT_EQ(Text(Item(IDC_TRADE_UP_LIMIT)), "110.00");
+  EXPECT_EQ(Text(Item(IDC_TRADE_DOWN_LIMIT)), "90.00");
+  EXPECT_EQ(Text(Item(IDC_TRADE_ASK)), "100.10");
+  EXPECT_EQ(Text(Item(IDC_TRADE_BID)), "99.90");
+  EXPECT_EQ(Text(Item(IDC_TRADE_ASK_LOT)), "9");
+  EXPECT_EQ(Text(Item(IDC_TRADE_BID_LOT)), "7");
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "100.10");  // buying: the best ask
+  EXPECT_EQ(Text(Item(IDC_TRADE_POSI)), "多:0 空:0");
+  EXPECT_EQ(panel.GetTradeKind(), 3);
+  // A quote of the instrument moves the followed price; another's does not.
+  QuoteRecord quote;
+  quote.key = InstKey("Au(T+D)");
+  quote.SetField(QuoteRecord::kAsk1, 101.5);
+  quote.SetField(QuoteRecord::kBid1, 101.3);
+  CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "101.50");
+  quote.key = InstKey("Ag99.9");
+  quote.SetField(QuoteRecord::kAsk1, 7);
+  CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "101.50");
+  // Close today has no order code: its button is not offered.
+  CWnd* closeToday = CWnd::FromHandle(FindControl(Item(IDC_TRADE_KP), kCloseTodayButtonId));
+  EXPECT_TRUE(closeToday == nullptr || closeToday->m_hWnd == nullptr || !closeToday->IsWindowVisible());
+  // A spot instrument shows its storage.
+  panel.LoadInstrument(InstKey("Ag99.9"));
+  EXPECT_EQ(panel.GetTradeKind(), 1);
+  EXPECT_EQ(Text(Item(IDC_TRADE_POSI)), "0.000 千克");
 }
 
-TEST_F(TradePanelTest, TheOrderButtonSendsWhatWasTypedAfterTheChecks)
-{
-    OrderRecorder recorder;
-    panel.LoadInstrument(InstKey("Au(T+D)"));
-    // No quantity: refused, the quantity edit has the focus.
-    Type(IDC_TRADE_AMOUNT, "0");
-    ClickOrder();
-    EXPECT_TRUE(recorder.orders.empty());
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "手数必须大于0！");
-    EXPECT_EQ(::GetFocus(), EditOf(IDC_TRADE_AMOUNT));
-    // Prices are rounded to two decimals on the way out.
-    for (const char* typed : {"100.125", "100.126"}) {
-        Type(IDC_TRADE_AMOUNT, "2");
-        Type(IDC_TRADE_PRICE, typed);
-        ClickOrder();
-    }
-    ASSERT_EQ(recorder.orders.size(), 2u);
-    EXPECT_NEAR(recorder.orders[0].order.price, 100.12, 1e-6);
-    EXPECT_NEAR(recorder.orders[1].order.price, 100.13, 1e-6);
-    const OrderParam& sent = recorder.orders[0].order;
-    EXPECT_EQ(sent.key.instId, "Au(T+D)");
-    EXPECT_EQ(sent.tradeType.bs, 1);
-    EXPECT_EQ(sent.tradeType.kind, 3);
-    EXPECT_EQ(sent.amount, 2);
-    EXPECT_EQ(sent.orderCmd, "0");
-    EXPECT_EQ(recorder.orders[0].mode, 3);  // neither feedback option: no tip
-    // A price outside the limits is refused with the focus on the price.
-    Type(IDC_TRADE_PRICE, "120");
-    ClickOrder();
-    EXPECT_EQ(recorder.orders.size(), 2u);
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "报单价格不在涨跌范围之内！");
-    EXPECT_EQ(::GetFocus(), EditOf(IDC_TRADE_PRICE));
-}
-
-TEST_F(TradePanelTest, MarketAndDeliveryOrdersHaveNoPriceOfTheirOwn)
-{
-    OrderRecorder recorder;
-    panel.LoadInstrument(InstKey("Au(T+D)"));
-    SelectCommand("4");
-    EXPECT_FALSE(::IsWindowEnabled(EditOf(IDC_TRADE_PRICE)));
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "100.10");
-    Type(IDC_TRADE_AMOUNT, "1");
-    ClickOrder();
-    ASSERT_EQ(recorder.orders.size(), 1u);
-    EXPECT_DOUBLE_EQ(recorder.orders[0].order.price, 0);
-    EXPECT_EQ(recorder.orders[0].order.orderCmd, "4");
-
-    // Delivery: "--", only the ordinary instruction, no price check.
-    SelectCommand("0");
-    ::SendMessage(panel.m_hWnd, kMsgTradeTypeChosen, 0, 8);
-    EXPECT_EQ(panel.GetTradeKind(), 8);
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "--");
-    EXPECT_EQ(::SendMessage(Item(IDC_TRADE_CMD), CB_GETCOUNT, 0, 0), 1);
-    ClickOrder();
-    ASSERT_EQ(recorder.orders.size(), 2u);
-    EXPECT_EQ(recorder.orders[1].order.tradeType.kind, 8);
-    // Back to deferred: every instruction, an empty price to fill.
-    ::SendMessage(panel.m_hWnd, kMsgTradeTypeChosen, 0, 3);
-    EXPECT_EQ(::SendMessage(Item(IDC_TRADE_CMD), CB_GETCOUNT, 0, 0), 6);
-    EXPECT_TRUE(::IsWindowEnabled(EditOf(IDC_TRADE_PRICE)));
-}
-
-TEST_F(TradePanelTest, OtherWindowsFillThePanelOrFillAndSend)
-{
-    OrderRecorder recorder;
-    OrderParam proposal;
-    proposal.key = InstKey("Au(T+D)");
-    proposal.tradeType.Set(2, 4);
-    proposal.price = 101.126;
-    proposal.amount = 4;
-    proposal.orderCmd = "0";
-    // Hidden: ignored.
-    panel.ShowWindow(SW_HIDE);
-    EXPECT_EQ(::SendMessage(panel.m_hWnd, kMsgOrderProposal, WPARAM(&proposal), 1), 0);
-    EXPECT_TRUE(panel.GetCurrentInst().instId.empty());
-    EXPECT_TRUE(recorder.orders.empty());
-    panel.ShowWindow(SW_SHOW);
-    // Fill only.
-    EXPECT_EQ(::SendMessage(panel.m_hWnd, kMsgOrderProposal, WPARAM(&proposal), 0), 1);
-    EXPECT_EQ(panel.GetCurrentInst().instId, "Au(T+D)");
-    EXPECT_EQ(panel.GetSide(), 2);
-    EXPECT_EQ(panel.GetTradeKind(), 4);
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "101.13");
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_AMOUNT)), "4");
-    EXPECT_FALSE(panel.IsFollowingMarket());
-    EXPECT_TRUE(recorder.orders.empty());
-    // Fill and send, through the same checks.
-    proposal.price = 101.126;
-    EXPECT_EQ(CMsgNotifyMgr::Instance().Notify(kGroupOrderProposal, kMsgOrderProposal, WPARAM(&proposal), 1), 1);
-    ASSERT_EQ(recorder.orders.size(), 1u);
-    EXPECT_NEAR(recorder.orders[0].order.price, 101.13, 1e-6);
-    EXPECT_EQ(recorder.orders[0].order.tradeType.bs, 2);
-    proposal.amount = 0;  // a proposal without quantity is refused
-    ::SendMessage(panel.m_hWnd, kMsgOrderProposal, WPARAM(&proposal), 1);
-    EXPECT_EQ(recorder.orders.size(), 1u);
-}
-
-TEST_F(TradePanelTest, ClearModesAndThePreOrderButton)
-{
-    OrderRecorder recorder;
-    panel.LoadInstrument(InstKey("Au(T+D)"));
-    CConfigMgr::Instance().m_RiskClearMode = 3;
+TEST_F(TradePanelTest, TheOrderButtonSendsWhatWasTypedAfterTheChecks) {
+  OrderRecorder recorder;
+  panel.LoadInstrument(InstKey("Au(T+D)"));
+  // No quantity: refused, the quantity edit has the focus.
+  Type(IDC_TRADE_AMOUNT, "0");
+  ClickOrder();
+  EXPECT_TRUE(recorder.orders.empty());
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "手数必须大于0！");
+  EXPECT_EQ(::GetFocus(), EditOf(IDC_TRADE_AMOUNT));
+  // Prices are rounded to two decimals on the way out.
+  for (const char* typed : {"100.125", "100.126"}) {
     Type(IDC_TRADE_AMOUNT, "2");
+    Type(IDC_TRADE_PRICE, typed);
     ClickOrder();
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_AMOUNT)), "");
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "100.10");
-    CConfigMgr::Instance().m_RiskClearMode = 1;
-    Type(IDC_TRADE_AMOUNT, "2");
-    ClickOrder();
-    EXPECT_TRUE(panel.GetCurrentInst().instId.empty());
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "");
-    EXPECT_EQ(recorder.orders.size(), 2u);
-    // A failed order leaves everything in place.
-    CConfigMgr::Instance().m_RiskClearMode = 1;
-    recorder.result = 1;
-    panel.LoadInstrument(InstKey("Au(T+D)"));
-    Type(IDC_TRADE_AMOUNT, "2");
-    ClickOrder();
-    EXPECT_EQ(Text(EditOf(IDC_TRADE_AMOUNT)), "2");
-    // The pre-order button checks without confirming and opens the dialog.
-    const int opened = CPreOrderSettingDlg::OpenCount();
-    ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_PREORDER, BN_CLICKED), 0);
-    EXPECT_EQ(CPreOrderSettingDlg::OpenCount(), opened + 1);
-    EXPECT_EQ(CPreOrderSettingDlg::LastOrder().amount, 2);
-    SelectCommand("1");
-    ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_PREORDER, BN_CLICKED), 0);
-    EXPECT_EQ(CPreOrderSettingDlg::OpenCount(), opened + 1);
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "预埋单只支持普通下单指令！");
+  }
+  ASSERT_EQ(recorder.orders.size(), 2u);
+  EXPECT_NEAR(recorder.orders[0].order.price, 100.12, 1e-6);
+  EXPECT_NEAR(recorder.orders[1].order.price, 100.13, 1e-6);
+  const OrderParam& sent = recorder.orders[0].order;
+  EXPECT_EQ(sent.key.instId, "Au(T+D)");
+  EXPECT_EQ(sent.tradeType.bs, 1);
+  EXPECT_EQ(sent.tradeType.kind, 3);
+  EXPECT_EQ(sent.amount, 2);
+  EXPECT_EQ(sent.orderCmd, "0");
+  EXPECT_EQ(recorder.orders[0].mode, 3);  // neither feedback option: no tip
+  // A price outside the limits is refused with the focus on the price.
+  Type(IDC_TRADE_PRICE, "120");
+  ClickOrder();
+  EXPECT_EQ(recorder.orders.size(), 2u);
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "报单价格不在涨跌范围之内！");
+  EXPECT_EQ(::GetFocus(), EditOf(IDC_TRADE_PRICE));
 }
 
-TEST_F(TradePanelTest, RowOptionsHideAndRestoreTheRows)
-{
-    RECT before;
-    ::GetWindowRect(Item(IDC_TRADE_ORDER), &before);
-    CConfigMgr& config = CConfigMgr::Instance();
-    config.m_ShowOrderType = false;
-    ::SendMessage(panel.m_hWnd, kMsgTradeOptionsSaved, 0, 0);
-    RECT hidden;
-    ::GetWindowRect(Item(IDC_TRADE_ORDER), &hidden);
-    EXPECT_FALSE(::IsWindowVisible(Item(IDC_TRADE_CMD)));
-    EXPECT_EQ(hidden.top, before.top - 17);
-    EXPECT_EQ(panel.GetMinHeight(), 220);
-    config.m_ShowOrderType = true;
-    config.m_ShowDeferMode = false;
-    ::SendMessage(panel.m_hWnd, kMsgTradeOptionsSaved, 0, 0);
-    RECT shifted;
-    ::GetWindowRect(Item(IDC_TRADE_ORDER), &shifted);
-    EXPECT_TRUE(::IsWindowVisible(Item(IDC_TRADE_CMD)));
-    EXPECT_FALSE(::IsWindowVisible(Item(IDC_TRADE_TYPE)));
-    EXPECT_EQ(shifted.top, before.top - 15);
-    EXPECT_EQ(panel.GetMinHeight(), 230);
-    config.m_ShowDeferMode = true;
-    ::SendMessage(panel.m_hWnd, kMsgTradeOptionsSaved, 0, 0);
-    RECT restored;
-    ::GetWindowRect(Item(IDC_TRADE_ORDER), &restored);
-    EXPECT_EQ(restored.top, before.top);
-    EXPECT_EQ(panel.GetMinHeight(), 250);
+TEST_F(TradePanelTest, MarketAndDeliveryOrdersHaveNoPriceOfTheirOwn) {
+  OrderRecorder recorder;
+  panel.LoadInstrument(InstKey("Au(T+D)"));
+  SelectCommand("4");
+  EXPECT_FALSE(::IsWindowEnabled(EditOf(IDC_TRADE_PRICE)));
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "100.10");
+  Type(IDC_TRADE_AMOUNT, "1");
+  ClickOrder();
+  ASSERT_EQ(recorder.orders.size(), 1u);
+  EXPECT_DOUBLE_EQ(recorder.orders[0].order.price, 0);
+  EXPECT_EQ(recorder.orders[0].order.orderCmd, "4");
+
+  // Delivery: "--", only the ordinary instruction, no price check.
+  SelectCommand("0");
+  ::SendMessage(panel.m_hWnd, kMsgTradeTypeChosen, 0, 8);
+  EXPECT_EQ(panel.GetTradeKind(), 8);
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "--");
+  EXPECT_EQ(::SendMessage(Item(IDC_TRADE_CMD), CB_GETCOUNT, 0, 0), 1);
+  ClickOrder();
+  ASSERT_EQ(recorder.orders.size(), 2u);
+  EXPECT_EQ(recorder.orders[1].order.tradeType.kind, 8);
+  // Back to deferred: every instruction, an empty price to fill.
+  ::SendMessage(panel.m_hWnd, kMsgTradeTypeChosen, 0, 3);
+  EXPECT_EQ(::SendMessage(Item(IDC_TRADE_CMD), CB_GETCOUNT, 0, 0), 6);
+  EXPECT_TRUE(::IsWindowEnabled(EditOf(IDC_TRADE_PRICE)));
+}
+
+TEST_F(TradePanelTest, OtherWindowsFillThePanelOrFillAndSend) {
+  OrderRecorder recorder;
+  OrderParam proposal;
+  proposal.key = InstKey("Au(T+D)");
+  proposal.tradeType.Set(2, 4);
+  proposal.price = 101.126;
+  proposal.amount = 4;
+  proposal.orderCmd = "0";
+  // Hidden: ignored.
+  panel.ShowWindow(SW_HIDE);
+  EXPECT_EQ(::SendMessage(panel.m_hWnd, kMsgOrderProposal, WPARAM(&proposal), 1), 0);
+  EXPECT_TRUE(panel.GetCurrentInst().instId.empty());
+  EXPECT_TRUE(recorder.orders.empty());
+  panel.ShowWindow(SW_SHOW);
+  // Fill only.
+  EXPECT_EQ(::SendMessage(panel.m_hWnd, kMsgOrderProposal, WPARAM(&proposal), 0), 1);
+  EXPECT_EQ(panel.GetCurrentInst().instId, "Au(T+D)");
+  EXPECT_EQ(panel.GetSide(), 2);
+  EXPECT_EQ(panel.GetTradeKind(), 4);
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "101.13");
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_AMOUNT)), "4");
+  EXPECT_FALSE(panel.IsFollowingMarket());
+  EXPECT_TRUE(recorder.orders.empty());
+  // Fill and send, through the same checks.
+  proposal.price = 101.126;
+  EXPECT_EQ(CMsgNotifyMgr::Instance().Notify(kGroupOrderProposal, kMsgOrderProposal, WPARAM(&proposal), 1), 1);
+  ASSERT_EQ(recorder.orders.size(), 1u);
+  EXPECT_NEAR(recorder.orders[0].order.price, 101.13, 1e-6);
+  EXPECT_EQ(recorder.orders[0].order.tradeType.bs, 2);
+  proposal.amount = 0;  // a proposal without quantity is refused
+  ::SendMessage(panel.m_hWnd, kMsgOrderProposal, WPARAM(&proposal), 1);
+  EXPECT_EQ(recorder.orders.size(), 1u);
+}
+
+TEST_F(TradePanelTest, ClearModesAndThePreOrderButton) {
+  OrderRecorder recorder;
+  panel.LoadInstrument(InstKey("Au(T+D)"));
+  CConfigMgr::Instance().m_RiskClearMode = 3;
+  Type(IDC_TRADE_AMOUNT, "2");
+  ClickOrder();
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_AMOUNT)), "");
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "100.10");
+  CConfigMgr::Instance().m_RiskClearMode = 1;
+  Type(IDC_TRADE_AMOUNT, "2");
+  ClickOrder();
+  EXPECT_TRUE(panel.GetCurrentInst().instId.empty());
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_PRICE)), "");
+  EXPECT_EQ(recorder.orders.size(), 2u);
+  // A failed order leaves everything in place.
+  CConfigMgr::Instance().m_RiskClearMode = 1;
+  recorder.result = 1;
+  panel.LoadInstrument(InstKey("Au(T+D)"));
+  Type(IDC_TRADE_AMOUNT, "2");
+  ClickOrder();
+  EXPECT_EQ(Text(EditOf(IDC_TRADE_AMOUNT)), "2");
+  // The pre-order button checks without confirming and opens the dialog.
+  const int opened = CPreOrderSettingDlg::OpenCount();
+  ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_PREORDER, BN_CLICKED), 0);
+  EXPECT_EQ(CPreOrderSettingDlg::OpenCount(), opened + 1);
+  EXPECT_EQ(CPreOrderSettingDlg::LastOrder().amount, 2);
+  SelectCommand("1");
+  ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_PREORDER, BN_CLICKED), 0);
+  EXPECT_EQ(CPreOrderSettingDlg::OpenCount(), opened + 1);
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "预埋单只支持普通下单指令！");
+}
+
+TEST_F(TradePanelTest, RowOptionsHideAndRestoreTheRows) {
+  RECT before;
+  ::GetWindowRect(Item(IDC_TRADE_ORDER), &before);
+  CConfigMgr& config = CConfigMgr::Instance();
+  config.m_ShowOrderType = false;
+  ::SendMessage(panel.m_hWnd, kMsgTradeOptionsSaved, 0, 0);
+  RECT hidden;
+  ::GetWindowRect(Item(IDC_TRADE_ORDER), &hidden);
+  EXPECT_FALSE(::IsWindowVisible(Item(IDC_TRADE_CMD)));
+  EXPECT_EQ(hidden.top, before.top - 17);
+  EXPECT_EQ(panel.GetMinHeight(), 220);
+  config.m_ShowOrderType = true;
+  config.m_ShowDeferMode = false;
+  ::SendMessage(panel.m_hWnd, kMsgTradeOptionsSaved, 0, 0);
+  RECT shifted;
+  ::GetWindowRect(Item(IDC_TRADE_ORDER), &shifted);
+  EXPECT_TRUE(::IsWindowVisible(Item(IDC_TRADE_CMD)));
+  EXPECT_FALSE(::IsWindowVisible(Item(IDC_TRADE_TYPE)));
+  EXPECT_EQ(shifted.top, before.top - 15);
+  EXPECT_EQ(panel.GetMinHeight(), 230);
+  config.m_ShowDeferMode = true;
+  ::SendMessage(panel.m_hWnd, kMsgTradeOptionsSaved, 0, 0);
+  RECT restored;
+  ::GetWindowRect(Item(IDC_TRADE_ORDER), &restored);
+  EXPECT_EQ(restored.top, before.top);
+  EXPECT_EQ(panel.GetMinHeight(), 250);
 }
 
 }  // namespace

@@ -28,209 +28,193 @@ const char kPassword[] = "demo1234";
 constexpr int kIdlesBeforeGivingUp = 200;
 const char kDigest[] = "6e9bece1914809fb8493146417e722f6";
 
-void TypeInto(HWND dialog, int id, const std::string& text)
-{
-    SetWindowText(FindControl(dialog, id), "");
-    Click(FindControl(dialog, id));
-    platform::test::Type(text.c_str());
+void TypeInto(HWND dialog, int id, const std::string& text) {
+  SetWindowText(FindControl(dialog, id), "");
+  Click(FindControl(dialog, id));
+  platform::test::Type(text.c_str());
 }
 
 class LoginDialog : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_server.Start()) << "tradesrv could not be started";
-        m_server.Answer("K010", shelltest::DemoAnswer("K010"));
-        m_server.Answer("8001", shelltest::DemoAnswer("8001"));
-        CConfigMgr::Instance().m_Timeout = 5;
-        CCommHandler::Instance().SetApi(nullptr);
-        CAppContext::Instance().Reset();
-        MessageBoxStandIn::Reset();
-        MessageBoxStandIn::SetAnswer(IDOK);
-    }
-    void TearDown() override
-    {
-        platform::test::SetModalHandler({});
-        MessageBoxStandIn::Reset();
-    }
-    // Runs the dialog; `steps` are taken one per idle of its modal loop, each
-    // once its condition (when given) holds.
-    int Run(std::vector<std::function<bool(CLoginDlg&, HWND)>> steps)
-    {
-        CLoginDlg dialog;
-        size_t next = 0;
-        int idlesAfterSteps = 0;
-        platform::test::SetModalHandler([&](HWND modal) {
-            if (modal != dialog.GetSafeHwnd())
-                return;
-            if (next >= steps.size()) {
-                // A dialog that stays open after the last step is given up.
-                if (++idlesAfterSteps == kIdlesBeforeGivingUp) {
-                    ADD_FAILURE() << "the dialog stayed open";
-                    ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
-                }
-                return;
-            }
-            if (steps[next](dialog, modal))
-                ++next;
-        });
-        // Timers keep the loop coming back to idle while a step waits.
-        const UINT_PTR tick = SetTimer(nullptr, 0, 50, nullptr);
-        const int result = static_cast<int>(dialog.DoModal());
-        KillTimer(nullptr, tick);
-        platform::test::SetModalHandler({});
-        m_serial = dialog.GetSerialNo();
-        return result;
-    }
-    static bool TypeAndLogin(CLoginDlg& dialog, HWND modal, const std::string& user, const std::string& password,
-                             const std::string& code)
-    {
-        if (dialog.GetSerialNo().empty())
-            return false;  // the picture is still on its way
-        TypeInto(modal, IDC_LOGIN_ACCOUNT, user);
-        TypeInto(modal, IDC_LOGIN_PASSWORD, password);
-        TypeInto(modal, IDC_LOGIN_CODE, code);
-        Click(FindControl(modal, IDOK));
-        return true;
-    }
-    static bool Cancel(HWND modal)
-    {
-        Click(FindControl(modal, IDCANCEL));
-        return true;
-    }
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start()) << "tradesrv could not be started";
+    m_server.Answer("K010", shelltest::DemoAnswer("K010"));
+    m_server.Answer("8001", shelltest::DemoAnswer("8001"));
+    CConfigMgr::Instance().m_Timeout = 5;
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    MessageBoxStandIn::SetAnswer(IDOK);
+  }
+  void TearDown() override {
+    platform::test::SetModalHandler({});
+    MessageBoxStandIn::Reset();
+  }
+  // Runs the dialog; `steps` are taken one per idle of its modal loop, each
+  // once its condition (when given) holds.
+  int Run(std::vector<std::function<bool(CLoginDlg&, HWND)>> steps) {
+    CLoginDlg dialog;
+    size_t next = 0;
+    int idlesAfterSteps = 0;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal != dialog.GetSafeHwnd()) return;
+      if (next >= steps.size()) {
+        // A dialog that stays open after the last step is given up.
+        if (++idlesAfterSteps == kIdlesBeforeGivingUp) {
+          ADD_FAILURE() << "the dialog stayed open";
+          ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+        }
+        return;
+      }
+      if (steps[next](dialog, modal)) ++next;
+    });
+    // Timers keep the loop coming back to idle while a step waits.
+    const UINT_PTR tick = SetTimer(nullptr, 0, 50, nullptr);
+    const int result = static_cast<int>(dialog.DoModal());
+    KillTimer(nullptr, tick);
+    platform::test::SetModalHandler({});
+    m_serial = dialog.GetSerialNo();
+    return result;
+  }
+  static bool TypeAndLogin(CLoginDlg& dialog, HWND modal, const std::string& user, const std::string& password,
+                           const std::string& code) {
+    if (dialog.GetSerialNo().empty()) return false;  // the picture is still on its way
+    TypeInto(modal, IDC_LOGIN_ACCOUNT, user);
+    TypeInto(modal, IDC_LOGIN_PASSWORD, password);
+    TypeInto(modal, IDC_LOGIN_CODE, code);
+    Click(FindControl(modal, IDOK));
+    return true;
+  }
+  static bool Cancel(HWND modal) {
+    Click(FindControl(modal, IDCANCEL));
+    return true;
+  }
 
-    shelltest::Server m_server;
-    std::string m_serial;
+  shelltest::Server m_server;
+  std::string m_serial;
 };
 
-TEST_F(LoginDialog, LogsInThroughTheWholeRoad)
-{
-    shelltest::ClientFolder folder(m_server.Address());
-    const int result = Run({[](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo01", kPassword, "8341"); }});
-    ASSERT_EQ(result, IDOK) << m_server.Log();
-    EXPECT_EQ(CTradeHandler::HashPassword(kPassword, false), kDigest);
+TEST_F(LoginDialog, LogsInThroughTheWholeRoad) {
+  shelltest::ClientFolder folder(m_server.Address());
+  const int result = Run({[](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo01", kPassword, "8341"); }});
+  ASSERT_EQ(result, IDOK) << m_server.Log();
+  EXPECT_EQ(CTradeHandler::HashPassword(kPassword, false), kDigest);
 
-    const auto captcha = m_server.Requests("K010");
-    const auto auth = m_server.Requests("8006");
-    const auto login = m_server.Requests("8001");
-    ASSERT_GE(captcha.size(), 1u) << m_server.Log();
-    ASSERT_EQ(auth.size(), 1u) << m_server.Log();
-    ASSERT_EQ(login.size(), 1u) << m_server.Log();
-    EXPECT_TRUE(Has(captcha[0], "#oper_flag=1#")) << captcha[0];
-    EXPECT_TRUE(Has(auth[0], "#validate_code=8341#")) << auth[0];
-    EXPECT_TRUE(Has(auth[0], "#validate_no=" + m_serial + "#")) << auth[0];
-    EXPECT_TRUE(Has(auth[0], "#user_pwd=" + std::string(kDigest) + "#")) << auth[0];
-    EXPECT_TRUE(Has(auth[0], "#user_id_type=1#")) << auth[0];
-    EXPECT_TRUE(Has(login[0], "#user_pwd=" + std::string(kDigest) + "#")) << login[0];
-    EXPECT_FALSE(Has(m_server.Log(), kPassword)) << "the password travels as its digest only";
-    EXPECT_LT(m_server.Log().find(auth[0]), m_server.Log().find(login[0]));
+  const auto captcha = m_server.Requests("K010");
+  const auto auth = m_server.Requests("8006");
+  const auto login = m_server.Requests("8001");
+  ASSERT_GE(captcha.size(), 1u) << m_server.Log();
+  ASSERT_EQ(auth.size(), 1u) << m_server.Log();
+  ASSERT_EQ(login.size(), 1u) << m_server.Log();
+  EXPECT_TRUE(Has(captcha[0], "#oper_flag=1#")) << captcha[0];
+  EXPECT_TRUE(Has(auth[0], "#validate_code=8341#")) << auth[0];
+  EXPECT_TRUE(Has(auth[0], "#validate_no=" + m_serial + "#")) << auth[0];
+  EXPECT_TRUE(Has(auth[0], "#user_pwd=" + std::string(kDigest) + "#")) << auth[0];
+  EXPECT_TRUE(Has(auth[0], "#user_id_type=1#")) << auth[0];
+  EXPECT_TRUE(Has(login[0], "#user_pwd=" + std::string(kDigest) + "#")) << login[0];
+  EXPECT_FALSE(Has(m_server.Log(), kPassword)) << "the password travels as its digest only";
+  EXPECT_LT(m_server.Log().find(auth[0]), m_server.Log().find(login[0]));
 
-    // The account and login type are remembered; the previous login is told.
-    const std::string user = ReadFile(folder.File("config_user.ini"));
-    EXPECT_TRUE(Has(user, "UserName=demo01")) << user;
-    EXPECT_TRUE(Has(user, "LoginTypeIndex=0")) << user;
-    EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录");
-    EXPECT_TRUE(Has(MessageBoxStandIn::LastText(), "上次登录IP地址：127.0.0.1")) << MessageBoxStandIn::LastText();
-    EXPECT_EQ(CAppContext::Instance().GetUserName(), "演示客户");
+  // The account and login type are remembered; the previous login is told.
+  const std::string user = ReadFile(folder.File("config_user.ini"));
+  EXPECT_TRUE(Has(user, "UserName=demo01")) << user;
+  EXPECT_TRUE(Has(user, "LoginTypeIndex=0")) << user;
+  EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录");
+  EXPECT_TRUE(Has(MessageBoxStandIn::LastText(), "上次登录IP地址：127.0.0.1")) << MessageBoxStandIn::LastText();
+  EXPECT_EQ(CAppContext::Instance().GetUserName(), "演示客户");
 }
 
-TEST_F(LoginDialog, ARefusedLoginShowsTheServersTextAndRenewsThePicture)
-{
-    shelltest::ClientFolder folder(m_server.Address());
-    m_server.Answer("8001", "@code=HJ9999\nrsp_msg=用户密码错误\n");
-    size_t picturesBefore = 0;
-    const int result = Run({[](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo01", kPassword, "8341"); },
-                            [&](CLoginDlg&, HWND m) {
-                                picturesBefore = m_server.Requests("K010").size();
-                                EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
-                                EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：用户密码错误\r\n");
-                                EXPECT_EQ(platform::test::Text(FindControl(m, IDC_LOGIN_PASSWORD)), "")
-                                    << "the password is cleared";
-                                EXPECT_EQ(platform::test::Text(FindControl(m, IDC_LOGIN_CODE)), "");
-                                return Cancel(m);
-                            }});
-    EXPECT_EQ(result, IDCANCEL);
-    // The initial picture, the one at the sixth password character and the
-    // renewal after the refusal.
-    EXPECT_EQ(picturesBefore, 3u) << m_server.Log();
-    EXPECT_EQ(m_server.Requests("8001").size(), 1u);
-    EXPECT_TRUE(Has(ReadFile(folder.File("config_user.ini")), "UserName=") == false)
-        << "nothing of a refused login is remembered";
+TEST_F(LoginDialog, ARefusedLoginShowsTheServersTextAndRenewsThePicture) {
+  shelltest::ClientFolder folder(m_server.Address());
+  m_server.Answer("8001", "@code=HJ9999\nrsp_msg=用户密码错误\n");
+  size_t picturesBefore = 0;
+  const int result = Run({[](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo01", kPassword, "8341"); },
+                          [&](CLoginDlg&, HWND m) {
+                            picturesBefore = m_server.Requests("K010").size();
+                            EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
+                            EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：用户密码错误\r\n");
+                            EXPECT_EQ(platform::test::Text(FindControl(m, IDC_LOGIN_PASSWORD)), "")
+                                << "the password is cleared";
+                            EXPECT_EQ(platform::test::Text(FindControl(m, IDC_LOGIN_CODE)), "");
+                            return Cancel(m);
+                          }});
+  EXPECT_EQ(result, IDCANCEL);
+  // The initial picture, the one at the sixth password character and the
+  // renewal after the refusal.
+  EXPECT_EQ(picturesBefore, 3u) << m_server.Log();
+  EXPECT_EQ(m_server.Requests("8001").size(), 1u);
+  EXPECT_TRUE(Has(ReadFile(folder.File("config_user.ini")), "UserName=") == false)
+      << "nothing of a refused login is remembered";
 }
 
-TEST_F(LoginDialog, TheInputCheckStopsBadInputBeforeAnythingIsSent)
-{
-    shelltest::ClientFolder folder(m_server.Address());
-    struct {
-        const char* name;
-        const char* user;
-        const char* password;
-        const char* code;
-        const char* text;
-    } rows[] = {
-        {"no account", "", "demo1234", "8341", ""},
-        {"five characters", "demo01", "12345", "8341", "密码长度必须在6-16位之间！"},
-        {"no code", "demo01", "demo1234", "", "请输入验证码"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        MessageBoxStandIn::Reset();
-        const int result = Run({[&](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, row.user, row.password, row.code); },
-                                [](CLoginDlg&, HWND m) { return Cancel(m); }});
-        EXPECT_EQ(result, IDCANCEL);
-        EXPECT_EQ(MessageBoxStandIn::LastText(), row.text);
-        EXPECT_GE(MessageBoxStandIn::Count(), 1);
-    }
-    EXPECT_TRUE(m_server.Requests("8006").empty()) << m_server.Log();
-    EXPECT_TRUE(m_server.Requests("8001").empty());
-}
-
-TEST_F(LoginDialog, AServerListThatCannotBeDecipheredStopsTheAttempt)
-{
-    shelltest::ClientFolder folder(m_server.Address());
-    WriteFile(folder.File("config.ini"), "[info]\nip_info=00009999abcdef\n");
-    const int result = Run({[](CLoginDlg&, HWND m) {
-                                // The first picture's attempt has failed already.
-                                if (MessageBoxStandIn::LastText() != "地址解密失败")
-                                    return false;
-                                MessageBoxStandIn::Reset();
-                                TypeInto(m, IDC_LOGIN_ACCOUNT, "demo01");
-                                TypeInto(m, IDC_LOGIN_PASSWORD, kPassword);
-                                TypeInto(m, IDC_LOGIN_CODE, "8341");
-                                Click(FindControl(m, IDOK));
-                                return true;
-                            },
+TEST_F(LoginDialog, TheInputCheckStopsBadInputBeforeAnythingIsSent) {
+  shelltest::ClientFolder folder(m_server.Address());
+  struct {
+    const char* name;
+    const char* user;
+    const char* password;
+    const char* code;
+    const char* text;
+  } rows[] = {
+      {"no account", "", "demo1234", "8341", ""},
+      {"five characters", "demo01", "12345", "8341", "密码长度必须在6-16位之间！"},
+      {"no code", "demo01", "demo1234", "", "请输入验证码"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MessageBoxStandIn::Reset();
+    const int result = Run({[&](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, row.user, row.password, row.code); },
                             [](CLoginDlg&, HWND m) { return Cancel(m); }});
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "地址解密失败");
-    EXPECT_TRUE(m_server.Requests("K010").empty()) << m_server.Log();
-    EXPECT_TRUE(m_server.Requests("8006").empty());
-    EXPECT_TRUE(m_server.Requests("8001").empty());
+    EXPECT_EQ(MessageBoxStandIn::LastText(), row.text);
+    EXPECT_GE(MessageBoxStandIn::Count(), 1);
+  }
+  EXPECT_TRUE(m_server.Requests("8006").empty()) << m_server.Log();
+  EXPECT_TRUE(m_server.Requests("8001").empty());
+}
+
+TEST_F(LoginDialog, AServerListThatCannotBeDecipheredStopsTheAttempt) {
+  shelltest::ClientFolder folder(m_server.Address());
+  WriteFile(folder.File("config.ini"), "[info]\nip_info=00009999abcdef\n");
+  const int result = Run({[](CLoginDlg&, HWND m) {
+                            // The first picture's attempt has failed already.
+                            if (MessageBoxStandIn::LastText() != "地址解密失败") return false;
+                            MessageBoxStandIn::Reset();
+                            TypeInto(m, IDC_LOGIN_ACCOUNT, "demo01");
+                            TypeInto(m, IDC_LOGIN_PASSWORD, kPassword);
+                            TypeInto(m, IDC_LOGIN_CODE, "8341");
+                            Click(FindControl(m, IDOK));
+                            return true;
+                          },
+                          [](CLoginDlg&, HWND m) { return Cancel(m); }});
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "地址解密失败");
+  EXPECT_TRUE(m_server.Requests("K010").empty()) << m_server.Log();
+  EXPECT_TRUE(m_server.Requests("8006").empty());
+  EXPECT_TRUE(m_server.Requests("8001").empty());
 }
 
 // The trading library keeps the direct mode for the rest of its process, so
 // the direct login runs in a process of its own.
-TEST_F(LoginDialog, DirectLoginModeSendsNoAuthentication)
-{
-    const char* marker = "SHELL_DIRECT_LOGIN_PROCESS";
-    if (!getenv(marker)) {
-        EXPECT_TRUE(shelltest::RunInOwnProcess("LoginDialog.DirectLoginModeSendsNoAuthentication", marker))
-            << "the direct-mode run failed (its output is above)";
-        return;
-    }
-    const std::string port = std::to_string(m_server.Port());
-    std::string row = "direct";
-    for (int i = 0; i < 5; ++i)
-        row += "ˇ127.0.0.1ˇ" + port;
-    shelltest::ClientFolder folder(m_server.Address(),
-                                   "login_mode=1\nhtm_server_list=server_name｜trans_ip｜trans_port｜query_ip｜"
-                                   "query_port｜risk_trans_ip｜risk_trans_port｜broadcast_ip｜broadcast_port｜"
-                                   "risk_broadcast_ip｜risk_broadcast_port｜∧" +
-                                       row + "ˇ｜∧\n");
-    const int result = Run({[](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo02", kPassword, "8341"); }});
-    EXPECT_EQ(result, IDOK) << m_server.Log();
-    EXPECT_TRUE(m_server.Requests("8006").empty()) << m_server.Log();
-    EXPECT_EQ(m_server.Requests("8001").size(), 1u) << m_server.Log();
+TEST_F(LoginDialog, DirectLoginModeSendsNoAuthentication) {
+  const char* marker = "SHELL_DIRECT_LOGIN_PROCESS";
+  if (!getenv(marker)) {
+    EXPECT_TRUE(shelltest::RunInOwnProcess("LoginDialog.DirectLoginModeSendsNoAuthentication", marker))
+        << "the direct-mode run failed (its output is above)";
+    return;
+  }
+  const std::string port = std::to_string(m_server.Port());
+  std::string row = "direct";
+  for (int i = 0; i < 5; ++i) row += "ˇ127.0.0.1ˇ" + port;
+  shelltest::ClientFolder folder(m_server.Address(),
+                                 "login_mode=1\nhtm_server_list=server_name｜trans_ip｜trans_port｜query_ip｜"
+                                 "query_port｜risk_trans_ip｜risk_trans_port｜broadcast_ip｜broadcast_port｜"
+                                 "risk_broadcast_ip｜risk_broadcast_port｜∧" +
+                                     row + "ˇ｜∧\n");
+  const int result = Run({[](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo02", kPassword, "8341"); }});
+  EXPECT_EQ(result, IDOK) << m_server.Log();
+  EXPECT_TRUE(m_server.Requests("8006").empty()) << m_server.Log();
+  EXPECT_EQ(m_server.Requests("8001").size(), 1u) << m_server.Log();
 }
 
 }  // namespace

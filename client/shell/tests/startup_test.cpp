@@ -18,128 +18,114 @@ using namespace testsupport;
 
 namespace {
 
-TEST(CommandLine, SplitsAtEveryBlankAndDropsATrailingEmptyPiece)
-{
-    using V = std::vector<std::string>;
-    EXPECT_EQ(SplitCommandLine("a b  c"), (V{"a", "b", "", "c"}));
-    EXPECT_EQ(SplitCommandLine("Corvane UUPDATE "), (V{"Corvane", "UUPDATE"}));
-    EXPECT_EQ(SplitCommandLine(""), V{});
+TEST(CommandLine, SplitsAtEveryBlankAndDropsATrailingEmptyPiece) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitCommandLine("a b  c"), (V{"a", "b", "", "c"}));
+  EXPECT_EQ(SplitCommandLine("Corvane UUPDATE "), (V{"Corvane", "UUPDATE"}));
+  EXPECT_EQ(SplitCommandLine(""), V{});
 }
 
 // The updater stand-in: a script "vantor2" that records its arguments.
 class Handshake : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        MessageBoxStandIn::Reset();
-        CAppContext::Instance().SetStartMode(1);
-        CCopyDataSender::Instance().SetTargetWnd(0);
-    }
-    void TearDown() override
-    {
-        CAppContext::Instance().SetStartMode(1);
-        CCopyDataSender::Instance().SetTargetWnd(0);
-        if (m_window)
-            DestroyWindow(m_window);
-    }
-    void InstallUpdater()
-    {
-        const std::string script = m_dir.File("vantor2");
-        WriteFile(script, "#!/bin/sh\necho \"$@\" > '" + m_dir.File("started") + "'\n");
-        chmod(script.c_str(), 0755);
-    }
-    // Waits for the updater's record; empty when it never ran.
-    std::string UpdaterArguments(bool expectRun)
-    {
-        for (int i = 0; i < (expectRun ? 500 : 10); ++i) {
-            const std::string text = ReadFile(m_dir.File("started"));
-            if (!text.empty())
-                return text;
-            usleep(10000);
-        }
-        return "";
-    }
-    HWND LiveWindow()
-    {
-        m_window = CreateWindowEx(0, "Static", "Quotation", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        return m_window;
-    }
-    static std::string Handle(HWND h) { return std::to_string(reinterpret_cast<intptr_t>(h)); }
-    static std::string Self() { return "/proc/self/exe"; }
-
-    TempDir m_dir;
-    HWND m_window = nullptr;
-};
-
-TEST_F(Handshake, AfterAnUpdateNothingIsStarted)
-{
-    InstallUpdater();
-    for (const char* line : {"/opt/corvane/Corvane UUPDATE", "/opt/corvane/Corvane uupdate",
-                             "/opt/corvane/Corvane UUPDATE "}) {
-        SCOPED_TRACE(line);
-        EXPECT_EQ(CheckUpdateArgs(line, m_dir.Path(), Self()), kStartNormal);
-    }
-    EXPECT_EQ(UpdaterArguments(false), "");
-    EXPECT_EQ(CAppContext::Instance().GetStartMode(), 1);
-}
-
-TEST_F(Handshake, LinkModeOnlyForALiveWindowOfThePeerProgram)
-{
-    InstallUpdater();
-    HWND live = LiveWindow();
-    ASSERT_NE(live, nullptr);
-    // Any mode before a live window of the recorded program: link mode 4.
-    for (const char* mode : {"4", "7"}) {
-        SCOPED_TRACE(mode);
-        CAppContext::Instance().SetStartMode(1);
-        EXPECT_EQ(CheckUpdateArgs(std::string("Corvane ") + mode + " " + Handle(live), m_dir.Path(), Self()),
-                  kStartLinked);
-        EXPECT_TRUE(CAppContext::Instance().IsLinkMode());
-        EXPECT_EQ(CCopyDataSender::Instance().GetTargetWnd(), reinterpret_cast<intptr_t>(live));
-    }
-    EXPECT_EQ(UpdaterArguments(false), "") << "no updater in link mode";
-
-    // The same live window claimed for another program is no peer: a
-    // normal start that starts the updater.
+ protected:
+  void SetUp() override {
+    MessageBoxStandIn::Reset();
     CAppContext::Instance().SetStartMode(1);
     CCopyDataSender::Instance().SetTargetWnd(0);
-    EXPECT_EQ(CheckUpdateArgs("Corvane 4 " + Handle(live), m_dir.Path(), m_dir.File("Quotation")), kStartNormal);
-    EXPECT_FALSE(CAppContext::Instance().IsLinkMode());
-    EXPECT_EQ(CCopyDataSender::Instance().GetTargetWnd(), 0);
-    EXPECT_EQ(UpdaterArguments(true), "UPDATE\n");
-}
-
-TEST_F(Handshake, AGoneWindowOrAPathStartsTheUpdater)
-{
-    InstallUpdater();
-    HWND gone = LiveWindow();
-    DestroyWindow(gone);
-    m_window = nullptr;
-    const std::string lines[] = {"Corvane 4 " + Handle(gone), "/opt/my corvane/Corvane", "Corvane 4 12x"};
-    for (const std::string& line : lines) {
-        SCOPED_TRACE(line);
-        unlink(m_dir.File("started").c_str());
-        EXPECT_EQ(CheckUpdateArgs(line, m_dir.Path(), Self()), kStartNormal);
-        EXPECT_FALSE(CAppContext::Instance().IsLinkMode());
-        EXPECT_EQ(UpdaterArguments(true), "UPDATE\n");
+  }
+  void TearDown() override {
+    CAppContext::Instance().SetStartMode(1);
+    CCopyDataSender::Instance().SetTargetWnd(0);
+    if (m_window) DestroyWindow(m_window);
+  }
+  void InstallUpdater() {
+    const std::string script = m_dir.File("vantor2");
+    WriteFile(script, "#!/bin/sh\necho \"$@\" > '" + m_dir.File("started") + "'\n");
+    chmod(script.c_str(), 0755);
+  }
+  // Waits for the updater's record; empty when it never ran.
+  std::string UpdaterArguments(bool expectRun) {
+    for (int i = 0; i < (expectRun ? 500 : 10); ++i) {
+      const std::string text = ReadFile(m_dir.File("started"));
+      if (!text.empty()) return text;
+      usleep(10000);
     }
-    EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+    return "";
+  }
+  HWND LiveWindow() {
+    m_window = CreateWindowEx(0, "Static", "Quotation", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    return m_window;
+  }
+  static std::string Handle(HWND h) { return std::to_string(reinterpret_cast<intptr_t>(h)); }
+  static std::string Self() { return "/proc/self/exe"; }
+
+  TempDir m_dir;
+  HWND m_window = nullptr;
+};
+
+TEST_F(Handshake, AfterAnUpdateNothingIsStarted) {
+  InstallUpdater();
+  for (const char* line :
+       {"/opt/corvane/Corvane UUPDATE", "/opt/corvane/Corvane uupdate", "/opt/corvane/Corvane UUPDATE "}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(CheckUpdateArgs(line, m_dir.Path(), Self()), kStartNormal);
+  }
+  EXPECT_EQ(UpdaterArguments(false), "");
+  EXPECT_EQ(CAppContext::Instance().GetStartMode(), 1);
 }
 
-TEST_F(Handshake, AMissingUpdaterEndsTheStartWithItsMessage)
-{
-    EXPECT_EQ(CheckUpdateArgs("Corvane", m_dir.Path(), Self()), kStartUpdaterMissing);
-    EXPECT_EQ(MessageBoxStandIn::Count(), 1);
-    EXPECT_EQ(MessageBoxStandIn::LastCaption(), "错误");
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "客户端更新程序丢失， 请重新安装客户端程序！[2]");
-    EXPECT_EQ(MessageBoxStandIn::LastType(), static_cast<UINT>(MB_OK | MB_ICONERROR));
+TEST_F(Handshake, LinkModeOnlyForALiveWindowOfThePeerProgram) {
+  InstallUpdater();
+  HWND live = LiveWindow();
+  ASSERT_NE(live, nullptr);
+  // Any mode before a live window of the recorded program: link mode 4.
+  for (const char* mode : {"4", "7"}) {
+    SCOPED_TRACE(mode);
+    CAppContext::Instance().SetStartMode(1);
+    EXPECT_EQ(CheckUpdateArgs(std::string("Corvane ") + mode + " " + Handle(live), m_dir.Path(), Self()), kStartLinked);
+    EXPECT_TRUE(CAppContext::Instance().IsLinkMode());
+    EXPECT_EQ(CCopyDataSender::Instance().GetTargetWnd(), reinterpret_cast<intptr_t>(live));
+  }
+  EXPECT_EQ(UpdaterArguments(false), "") << "no updater in link mode";
+
+  // The same live window claimed for another program is no peer: a
+  // normal start that starts the updater.
+  CAppContext::Instance().SetStartMode(1);
+  CCopyDataSender::Instance().SetTargetWnd(0);
+  EXPECT_EQ(CheckUpdateArgs("Corvane 4 " + Handle(live), m_dir.Path(), m_dir.File("Quotation")), kStartNormal);
+  EXPECT_FALSE(CAppContext::Instance().IsLinkMode());
+  EXPECT_EQ(CCopyDataSender::Instance().GetTargetWnd(), 0);
+  EXPECT_EQ(UpdaterArguments(true), "UPDATE\n");
 }
 
-TEST(PeerProgram, TheConfiguredProgramOrQuotationBesideTheClient)
-{
-    EXPECT_EQ(ExpectedPeerProgram("/opt/c/", ""), "/opt/c/Quotation");
-    EXPECT_EQ(ExpectedPeerProgram("/opt/c/", "/opt/q/Quotation.exe"), "/opt/q/Quotation.exe");
-    EXPECT_FALSE(IsAcceptedPeerWindow(nullptr, "/proc/self/exe"));
+TEST_F(Handshake, AGoneWindowOrAPathStartsTheUpdater) {
+  InstallUpdater();
+  HWND gone = LiveWindow();
+  DestroyWindow(gone);
+  m_window = nullptr;
+  const std::string lines[] = {"Corvane 4 " + Handle(gone), "/opt/my corvane/Corvane", "Corvane 4 12x"};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    unlink(m_dir.File("started").c_str());
+    EXPECT_EQ(CheckUpdateArgs(line, m_dir.Path(), Self()), kStartNormal);
+    EXPECT_FALSE(CAppContext::Instance().IsLinkMode());
+    EXPECT_EQ(UpdaterArguments(true), "UPDATE\n");
+  }
+  EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+}
+
+TEST_F(Handshake, AMissingUpdaterEndsTheStartWithItsMessage) {
+  EXPECT_EQ(CheckUpdateArgs("Corvane", m_dir.Path(), Self()), kStartUpdaterMissing);
+  EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+  EXPECT_EQ(MessageBoxStandIn::LastCaption(), "错误");
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "客户端更新程序丢失， 请重新安装客户端程序！[2]");
+  EXPECT_EQ(MessageBoxStandIn::LastType(), static_cast<UINT>(MB_OK | MB_ICONERROR));
+}
+
+TEST(PeerProgram, TheConfiguredProgramOrQuotationBesideTheClient) {
+  EXPECT_EQ(ExpectedPeerProgram("/opt/c/", ""), "/opt/c/Quotation");
+  EXPECT_EQ(ExpectedPeerProgram("/opt/c/", "/opt/q/Quotation.exe"), "/opt/q/Quotation.exe");
+  EXPECT_FALSE(IsAcceptedPeerWindow(nullptr, "/proc/self/exe"));
 }
 
 }  // namespace

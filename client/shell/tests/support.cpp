@@ -20,67 +20,61 @@ namespace shelltest {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-bool Server::Start()
-{
-    const std::string bin = ProgramFolder() + "tradesrv";
-    const std::string certs = ProgramCertFolder();
-    if (access(bin.c_str(), X_OK) != 0 || certs.empty())
-        return false;
-    mkdir(m_dir.File("data").c_str(), 0755);
-    const std::string portFile = m_dir.File("port");
-    if (!m_child.Start({bin, "--port", "0", "--port-file", portFile, "--cert-dir", certs, "--log",
-                        m_dir.File("srv.log"), "--data", m_dir.File("data")},
-                       m_dir.File("out.log")))
-        return false;
-    for (int i = 0; i < 750; ++i) {
-        const std::string text = ReadFile(portFile);
-        if (!text.empty() && text.back() == '\n') {
-            m_port = atoi(text.c_str());
-            return m_port > 0 && WaitForPort(m_port, 5000);
-        }
-        if (!m_child.Running())
-            return false;
-        usleep(20000);
-    }
+bool Server::Start() {
+  const std::string bin = ProgramFolder() + "tradesrv";
+  const std::string certs = ProgramCertFolder();
+  if (access(bin.c_str(), X_OK) != 0 || certs.empty()) return false;
+  mkdir(m_dir.File("data").c_str(), 0755);
+  const std::string portFile = m_dir.File("port");
+  if (!m_child.Start({bin, "--port", "0", "--port-file", portFile, "--cert-dir", certs, "--log", m_dir.File("srv.log"),
+                      "--data", m_dir.File("data")},
+                     m_dir.File("out.log")))
     return false;
+  for (int i = 0; i < 750; ++i) {
+    const std::string text = ReadFile(portFile);
+    if (!text.empty() && text.back() == '\n') {
+      m_port = atoi(text.c_str());
+      return m_port > 0 && WaitForPort(m_port, 5000);
+    }
+    if (!m_child.Running()) return false;
+    usleep(20000);
+  }
+  return false;
 }
 
-void Server::Answer(const std::string& code, const std::string& text) { WriteFile(m_dir.File("data/" + code + ".txt"), text); }
+void Server::Answer(const std::string& code, const std::string& text) {
+  WriteFile(m_dir.File("data/" + code + ".txt"), text);
+}
 
 std::string Server::Log() const { return ReadFile(m_dir.File("srv.log")); }
 
-std::vector<std::string> Server::Requests(const std::string& code) const
-{
-    std::vector<std::string> out;
-    const std::string log = Log();
-    size_t pos = 0;
-    while (pos < log.size()) {
-        size_t end = log.find('\n', pos);
-        if (end == std::string::npos)
-            end = log.size();
-        const std::string line = log.substr(pos, end - pos);
-        if (Has(line, " REQ ") && Has(line, " code=" + code + " "))
-            out.push_back(line);
-        pos = end + 1;
-    }
-    return out;
+std::vector<std::string> Server::Requests(const std::string& code) const {
+  std::vector<std::string> out;
+  const std::string log = Log();
+  size_t pos = 0;
+  while (pos < log.size()) {
+    size_t end = log.find('\n', pos);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(pos, end - pos);
+    if (Has(line, " REQ ") && Has(line, " code=" + code + " ")) out.push_back(line);
+    pos = end + 1;
+  }
+  return out;
 }
 
-std::string DemoAnswer(const std::string& code)
-{
-    return ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/" + code + ".txt");
+std::string DemoAnswer(const std::string& code) {
+  return ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/" + code + ".txt");
 }
 
-ClientFolder::ClientFolder(const std::string& serverList, const std::string& extraInfo)
-{
-    mkdir(m_dir.File("Setting").c_str(), 0755);
-    WriteFile(m_dir.File("config.ini"), "[info]\nip_info=" + EncipherServerList(serverList, kDefaultServerListKey) +
-                                            "\nbank_no=0001\nver_num=V1.0\n" + extraInfo);
-    const std::string demo = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/Setting/";
-    WriteFile(m_dir.File("Setting/LoginType.ini"), ReadFile(demo + "LoginType.ini"));
-    WriteFile(m_dir.File("Setting/Menu.xml"), ReadFile(demo + "Menu.xml"));
-    CConfigMgr::Instance().BuildPaths(m_dir.Path());
-    CConfigMgr::Instance().LoadUserOptions();
+ClientFolder::ClientFolder(const std::string& serverList, const std::string& extraInfo) {
+  mkdir(m_dir.File("Setting").c_str(), 0755);
+  WriteFile(m_dir.File("config.ini"), "[info]\nip_info=" + EncipherServerList(serverList, kDefaultServerListKey) +
+                                          "\nbank_no=0001\nver_num=V1.0\n" + extraInfo);
+  const std::string demo = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/Setting/";
+  WriteFile(m_dir.File("Setting/LoginType.ini"), ReadFile(demo + "LoginType.ini"));
+  WriteFile(m_dir.File("Setting/Menu.xml"), ReadFile(demo + "Menu.xml"));
+  CConfigMgr::Instance().BuildPaths(m_dir.Path());
+  CConfigMgr::Instance().LoadUserOptions();
 }
 
 }  // namespace shelltest

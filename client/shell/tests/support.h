@@ -13,19 +13,19 @@ namespace shelltest {
 // The trading server with answer files in its own data folder and a request
 // log.
 class Server {
-public:
-    bool Start();
-    int Port() const { return m_port; }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
-    void Answer(const std::string& code, const std::string& gbkText);
-    // Request lines of the log for a transaction code.
-    std::vector<std::string> Requests(const std::string& code) const;
-    std::string Log() const;
+ public:
+  bool Start();
+  int Port() const { return m_port; }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
+  void Answer(const std::string& code, const std::string& gbkText);
+  // Request lines of the log for a transaction code.
+  std::vector<std::string> Requests(const std::string& code) const;
+  std::string Log() const;
 
-private:
-    testsupport::TempDir m_dir;
-    testsupport::Child m_child;
-    int m_port = 0;
+ private:
+  testsupport::TempDir m_dir;
+  testsupport::Child m_child;
+  int m_port = 0;
 };
 
 // A program folder for the client: config.ini pointing at `serverList`
@@ -33,13 +33,13 @@ private:
 // types, Setting/Menu.xml from the demonstration; the configuration manager
 // takes it as the client's folder.
 class ClientFolder {
-public:
-    explicit ClientFolder(const std::string& serverList, const std::string& extraInfo = "");
-    const std::string& Path() const { return m_dir.Path(); }
-    std::string File(const std::string& name) const { return m_dir.File(name); }
+ public:
+  explicit ClientFolder(const std::string& serverList, const std::string& extraInfo = "");
+  const std::string& Path() const { return m_dir.Path(); }
+  std::string File(const std::string& name) const { return m_dir.File(name); }
 
-private:
-    testsupport::TempDir m_dir;
+ private:
+  testsupport::TempDir m_dir;
 };
 
 // The demonstration's answer file of a transaction (K010, 8001).

@@ -38,278 +38,258 @@ const char kDigest[] = "279c6607c67c42ede2195e97be8968e9";  // md5sum of the pas
 
 // The trading server with answer files in its own data folder.
 class Server {
-public:
-    // `control`: also open the control port (broadcasts on demand).
-    bool Start(const string& certs, bool control = false)
-    {
-        const string bin = ProgramFolder() + "tradesrv";
-        const string portFile = m_dir.File("port");
-        mkdir(m_dir.File("data").c_str(), 0755);
-        std::vector<string> args = {bin, "--port", "0", "--port-file", portFile, "--cert-dir", certs, "--log",
-                                    m_dir.File("srv.log"), "--data", m_dir.File("data")};
-        if (control)
-            args.insert(args.end(), {"--control-port", "0", "--control-port-file", m_dir.File("ctl")});
-        if (!m_child.Start(args, m_dir.File("out.log")))
-            return false;
-        for (int i = 0; i < 750; ++i) {
-            const string text = ReadFile(portFile);
-            if (!text.empty() && text.back() == '\n') {
-                m_port = atoi(text.c_str());
-                return m_port > 0 && WaitForPort(m_port, 5000);
-            }
-            if (!m_child.Running())
-                return false;
-            usleep(20000);
-        }
-        return false;
+ public:
+  // `control`: also open the control port (broadcasts on demand).
+  bool Start(const string& certs, bool control = false) {
+    const string bin = ProgramFolder() + "tradesrv";
+    const string portFile = m_dir.File("port");
+    mkdir(m_dir.File("data").c_str(), 0755);
+    std::vector<string> args = {
+        bin,      "--port",          "0", "--port-file", portFile, "--cert-dir", certs, "--log", m_dir.File("srv.log"),
+        "--data", m_dir.File("data")};
+    if (control) args.insert(args.end(), {"--control-port", "0", "--control-port-file", m_dir.File("ctl")});
+    if (!m_child.Start(args, m_dir.File("out.log"))) return false;
+    for (int i = 0; i < 750; ++i) {
+      const string text = ReadFile(portFile);
+      if (!text.empty() && text.back() == '\n') {
+        m_port = atoi(text.c_str());
+        return m_port > 0 && WaitForPort(m_port, 5000);
+      }
+      if (!m_child.Running()) return false;
+      usleep(20000);
     }
-    int Port() const { return m_port; }
-    // One control command and its one-line answer.
-    string Cmd(const string& line)
-    {
-        const int port = atoi(ReadFile(m_dir.File("ctl")).c_str());
-        const int fd = ConnectLoopback(port);
-        if (fd < 0)
-            return "ERR connect";
-        SendAllFd(fd, line + "\n");
-        string answer;
-        for (int i = 0; i < 100 && answer.find('\n') == string::npos; ++i)
-            answer += RecvFd(fd, 1, 200);
-        close(fd);
-        return answer;
+    return false;
+  }
+  int Port() const { return m_port; }
+  // One control command and its one-line answer.
+  string Cmd(const string& line) {
+    const int port = atoi(ReadFile(m_dir.File("ctl")).c_str());
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return "ERR connect";
+    SendAllFd(fd, line + "\n");
+    string answer;
+    for (int i = 0; i < 100 && answer.find('\n') == string::npos; ++i) answer += RecvFd(fd, 1, 200);
+    close(fd);
+    return answer;
+  }
+  string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
+  void Answer(const string& code, const string& text) { WriteFile(m_dir.File("data/" + code + ".txt"), text); }
+  string Log() const { return ReadFile(m_dir.File("srv.log")); }
+  // Request lines of the log for a code.
+  std::vector<string> Requests(const string& code) const {
+    std::vector<string> out;
+    const string log = Log();
+    std::size_t pos = 0;
+    while (pos < log.size()) {
+      std::size_t end = log.find('\n', pos);
+      if (end == string::npos) end = log.size();
+      const string line = log.substr(pos, end - pos);
+      if (line.find(" REQ ") != string::npos && line.find(" code=" + code + " ") != string::npos) out.push_back(line);
+      pos = end + 1;
     }
-    string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
-    void Answer(const string& code, const string& text) { WriteFile(m_dir.File("data/" + code + ".txt"), text); }
-    string Log() const { return ReadFile(m_dir.File("srv.log")); }
-    // Request lines of the log for a code.
-    std::vector<string> Requests(const string& code) const
-    {
-        std::vector<string> out;
-        const string log = Log();
-        std::size_t pos = 0;
-        while (pos < log.size()) {
-            std::size_t end = log.find('\n', pos);
-            if (end == string::npos)
-                end = log.size();
-            const string line = log.substr(pos, end - pos);
-            if (line.find(" REQ ") != string::npos && line.find(" code=" + code + " ") != string::npos)
-                out.push_back(line);
-            pos = end + 1;
-        }
-        return out;
-    }
+    return out;
+  }
 
-private:
-    TempDir m_dir;
-    Child m_child;
-    int m_port = 0;
+ private:
+  TempDir m_dir;
+  Child m_child;
+  int m_port = 0;
 };
 
 bool Has(const string& text, const string& part) { return text.find(part) != string::npos; }
 
 // The server table of the direct login mode, as config.ini holds it.
-string DirectServerList(int port)
-{
-    const string p = std::to_string(port);
-    string cols = "server_name｜trans_ip｜trans_port｜query_ip｜query_port｜risk_trans_ip｜risk_trans_port｜"
-                  "broadcast_ip｜broadcast_port｜risk_broadcast_ip｜risk_broadcast_port｜∧";
-    string row = "direct";
-    for (int i = 0; i < 5; ++i)
-        row += "ˇ127.0.0.1ˇ" + p;
-    return cols + row + "ˇ｜∧";
+string DirectServerList(int port) {
+  const string p = std::to_string(port);
+  string cols =
+      "server_name｜trans_ip｜trans_port｜query_ip｜query_port｜risk_trans_ip｜risk_trans_port｜"
+      "broadcast_ip｜broadcast_port｜risk_broadcast_ip｜risk_broadcast_port｜∧";
+  string row = "direct";
+  for (int i = 0; i < 5; ++i) row += "ˇ127.0.0.1ˇ" + p;
+  return cols + row + "ˇ｜∧";
 }
 
 struct RoadResult {
-    int init = -99, auth = -99, login = -99;
-    RspHeader initRsp;
-    RspAuthenticate authRsp;
-    RspLogin loginRsp;
+  int init = -99, auth = -99, login = -99;
+  RspHeader initRsp;
+  RspAuthenticate authRsp;
+  RspLogin loginRsp;
 };
 
 class LoginRoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (access((ProgramFolder() + "tradesrv").c_str(), X_OK) != 0)
-            GTEST_SKIP() << "tradesrv is not built";
-        m_certs = ProgramCertFolder();
-        ASSERT_FALSE(m_certs.empty()) << "certificates could not be made in " << ProgramFolder() << "cert/";
-        CConfigMgr::Instance().m_Timeout = 5;
-        comm().SetApi(nullptr);  // the real library
-        CTradeSession::Instance().Reset();
-        MessageBoxStandIn::Reset();
-    }
-    static CCommHandler& comm() { return CCommHandler::Instance(); }
+ protected:
+  void SetUp() override {
+    if (access((ProgramFolder() + "tradesrv").c_str(), X_OK) != 0) GTEST_SKIP() << "tradesrv is not built";
+    m_certs = ProgramCertFolder();
+    ASSERT_FALSE(m_certs.empty()) << "certificates could not be made in " << ProgramFolder() << "cert/";
+    CConfigMgr::Instance().m_Timeout = 5;
+    comm().SetApi(nullptr);  // the real library
+    CTradeSession::Instance().Reset();
+    MessageBoxStandIn::Reset();
+  }
+  static CCommHandler& comm() { return CCommHandler::Instance(); }
 
-    // The login dialog's order of calls: header, API start, authentication
-    // unless the login mode is direct, login; both with display mode 2.
-    RoadResult Road(const TradeApiSettings& s, const CIniSection& ini, const string& user)
-    {
-        RoadResult r;
-        RspHeader h;
-        comm().InitHeader(h);
-        CTradeHandler& th = CTradeHandler::Instance();
-        r.init = th.InitTradeApi(r.initRsp, s);
-        if (r.init != 0)
-            return r;
-        if (ini.GetString("login_mode") != "1") {
-            ReqAuthenticate a;
-            a.user_id = user;
-            a.user_pwd = CTradeHandler::HashPassword(kPassword, false);
-            r.auth = th.Authenticate(r.authRsp, a, 2);
-            if (r.auth != 0)
-                return r;
-        }
-        ReqLogin q;
-        q.user_id = user;
-        q.user_pwd = CTradeHandler::HashPassword(kPassword, false);
-        r.login = th.Login(r.loginRsp, q, ini, 2);
-        return r;
+  // The login dialog's order of calls: header, API start, authentication
+  // unless the login mode is direct, login; both with display mode 2.
+  RoadResult Road(const TradeApiSettings& s, const CIniSection& ini, const string& user) {
+    RoadResult r;
+    RspHeader h;
+    comm().InitHeader(h);
+    CTradeHandler& th = CTradeHandler::Instance();
+    r.init = th.InitTradeApi(r.initRsp, s);
+    if (r.init != 0) return r;
+    if (ini.GetString("login_mode") != "1") {
+      ReqAuthenticate a;
+      a.user_id = user;
+      a.user_pwd = CTradeHandler::HashPassword(kPassword, false);
+      r.auth = th.Authenticate(r.authRsp, a, 2);
+      if (r.auth != 0) return r;
     }
-    static CIniSection Info(const string& mode, const string& servers = "")
-    {
-        CIniSection ini;
-        ini.SetValue("0001", "bank_no");
-        ini.SetValue("V1.0", "ver_num");
-        ini.SetValue(mode, "login_mode");
-        ini.SetValue(servers, "htm_server_list");
-        return ini;
-    }
-    // A later business request after the login: what the server saw of it.
-    string LaterRequest(Server& srv)
-    {
-        RspHeader rsp;
-        ReqOperFlag req;
-        comm().DoTransaction(Transaction<ReqOperFlag, RspHeader>{"1002", "t", &kReqOperFlag, &kRspHeader}, rsp, req,
-                             "1002", 0);
-        const auto lines = srv.Requests("1002");
-        return lines.empty() ? "" : lines.back();
-    }
+    ReqLogin q;
+    q.user_id = user;
+    q.user_pwd = CTradeHandler::HashPassword(kPassword, false);
+    r.login = th.Login(r.loginRsp, q, ini, 2);
+    return r;
+  }
+  static CIniSection Info(const string& mode, const string& servers = "") {
+    CIniSection ini;
+    ini.SetValue("0001", "bank_no");
+    ini.SetValue("V1.0", "ver_num");
+    ini.SetValue(mode, "login_mode");
+    ini.SetValue(servers, "htm_server_list");
+    return ini;
+  }
+  // A later business request after the login: what the server saw of it.
+  string LaterRequest(Server& srv) {
+    RspHeader rsp;
+    ReqOperFlag req;
+    comm().DoTransaction(Transaction<ReqOperFlag, RspHeader>{"1002", "t", &kReqOperFlag, &kRspHeader}, rsp, req, "1002",
+                         0);
+    const auto lines = srv.Requests("1002");
+    return lines.empty() ? "" : lines.back();
+  }
 
-    string m_certs;
+  string m_certs;
 };
 
 // Authentication, then login with the password digest, through the real
 // library: directly and through tinyproxy with basic authentication (a wrong
 // proxy password fails the road at the first exchange).
-TEST_F(LoginRoad, AuthenticatesLogsInAndCarriesTheSession)
-{
-    HttpProxy proxy;
-    const bool haveProxy = proxy.Start("trader", "px-pass");
-    struct {
-        const char* name;
-        bool viaProxy;
-        const char* proxyPassword;
-        bool ok;
-    } rows[] = {
-        {"direct connection", false, "", true},
-        {"tinyproxy, basic auth", true, "px-pass", true},
-        {"tinyproxy, wrong password", true, "nope", false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        if (row.viaProxy && !haveProxy) {
-            if (!FindProgram("tinyproxy").empty())
-                ADD_FAILURE() << "tinyproxy could not be started";
-            continue;  // not installed: the proxy rows are left out
-        }
-        Server srv;
-        ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
-        CTradeSession::Instance().Reset();
-        MessageBoxStandIn::Reset();
-        TradeApiSettings s;
-        s.ip_info = srv.Address();
-        if (row.viaProxy) {
-            s.proxy_type = "1";
-            s.proxy_ip = "127.0.0.1";
-            s.proxy_port = std::to_string(proxy.Port());
-            s.proxy_user = "trader";
-            s.proxy_password = row.proxyPassword;
-        }
-        const RoadResult r = Road(s, Info("0"), "u01");
-        ASSERT_EQ(r.init, 0) << r.initRsp.rsp_msg;
-        EXPECT_EQ(r.initRsp.rsp_code, "00000000");
-        EXPECT_EQ(r.initRsp.rsp_msg, "初始化成功");
-        if (!row.ok) {
-            EXPECT_NE(r.auth, 0);
-            EXPECT_EQ(r.authRsp.rsp_code, "Local001");
-            EXPECT_TRUE(srv.Requests("8006").empty()) << srv.Log();
-            continue;
-        }
-        ASSERT_EQ(r.auth, 0) << r.authRsp.rsp_code << " " << r.authRsp.rsp_msg;
-        EXPECT_EQ(CTradeSession::Instance().GetSessionId(), kSessionId);
-        ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
-        EXPECT_EQ(MessageBoxStandIn::Count(), 0);
-
-        // 8006 once, then 8001 with the digest, the session id and fixed fields.
-        const auto auth = srv.Requests("8006");
-        const auto login = srv.Requests("8001");
-        ASSERT_EQ(auth.size(), 1u) << srv.Log();
-        ASSERT_EQ(login.size(), 1u) << srv.Log();
-        EXPECT_TRUE(Has(auth[0], "iface=1")) << auth[0];
-        EXPECT_TRUE(Has(auth[0], "user=u01")) << auth[0];
-        EXPECT_LT(srv.Log().find(auth[0]), srv.Log().find(login[0]));
-        EXPECT_TRUE(Has(login[0], "#user_pwd=" + string(kDigest) + "#")) << login[0];
-        EXPECT_FALSE(Has(login[0], kPassword)) << "the password travels as its digest only";
-        EXPECT_TRUE(Has(login[0], "#session_id=" + string(kSessionId) + "#")) << login[0];
-        EXPECT_TRUE(Has(login[0], "#login_server_code=M006#")) << login[0];
-        EXPECT_TRUE(Has(login[0], "#user_type=2#")) << login[0];
-        EXPECT_TRUE(Has(login[0], "#bank_no=0001#")) << login[0];
-
-        // The login answer is kept; header user and branch ride on later requests.
-        EXPECT_EQ(CTradeSession::Instance().GetUserId(), "u01");
-        EXPECT_EQ(comm().GetHeaderUserId().substr(0, 3), "u01");
-        EXPECT_EQ(comm().GetHeaderBranchId().substr(0, 5), "B0001");
-        const string later = LaterRequest(srv);
-        EXPECT_TRUE(Has(later, "iface=2")) << later;
-        EXPECT_TRUE(Has(later, "id=" + string(kSessionId))) << later;
-        EXPECT_TRUE(Has(later, "user=u01")) << later;
-        EXPECT_TRUE(Has(later, "branch=B0001")) << later;
+TEST_F(LoginRoad, AuthenticatesLogsInAndCarriesTheSession) {
+  HttpProxy proxy;
+  const bool haveProxy = proxy.Start("trader", "px-pass");
+  struct {
+    const char* name;
+    bool viaProxy;
+    const char* proxyPassword;
+    bool ok;
+  } rows[] = {
+      {"direct connection", false, "", true},
+      {"tinyproxy, basic auth", true, "px-pass", true},
+      {"tinyproxy, wrong password", true, "nope", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.viaProxy && !haveProxy) {
+      if (!FindProgram("tinyproxy").empty()) ADD_FAILURE() << "tinyproxy could not be started";
+      continue;  // not installed: the proxy rows are left out
     }
+    Server srv;
+    ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
+    CTradeSession::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    TradeApiSettings s;
+    s.ip_info = srv.Address();
+    if (row.viaProxy) {
+      s.proxy_type = "1";
+      s.proxy_ip = "127.0.0.1";
+      s.proxy_port = std::to_string(proxy.Port());
+      s.proxy_user = "trader";
+      s.proxy_password = row.proxyPassword;
+    }
+    const RoadResult r = Road(s, Info("0"), "u01");
+    ASSERT_EQ(r.init, 0) << r.initRsp.rsp_msg;
+    EXPECT_EQ(r.initRsp.rsp_code, "00000000");
+    EXPECT_EQ(r.initRsp.rsp_msg, "初始化成功");
+    if (!row.ok) {
+      EXPECT_NE(r.auth, 0);
+      EXPECT_EQ(r.authRsp.rsp_code, "Local001");
+      EXPECT_TRUE(srv.Requests("8006").empty()) << srv.Log();
+      continue;
+    }
+    ASSERT_EQ(r.auth, 0) << r.authRsp.rsp_code << " " << r.authRsp.rsp_msg;
+    EXPECT_EQ(CTradeSession::Instance().GetSessionId(), kSessionId);
+    ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
+    EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+
+    // 8006 once, then 8001 with the digest, the session id and fixed fields.
+    const auto auth = srv.Requests("8006");
+    const auto login = srv.Requests("8001");
+    ASSERT_EQ(auth.size(), 1u) << srv.Log();
+    ASSERT_EQ(login.size(), 1u) << srv.Log();
+    EXPECT_TRUE(Has(auth[0], "iface=1")) << auth[0];
+    EXPECT_TRUE(Has(auth[0], "user=u01")) << auth[0];
+    EXPECT_LT(srv.Log().find(auth[0]), srv.Log().find(login[0]));
+    EXPECT_TRUE(Has(login[0], "#user_pwd=" + string(kDigest) + "#")) << login[0];
+    EXPECT_FALSE(Has(login[0], kPassword)) << "the password travels as its digest only";
+    EXPECT_TRUE(Has(login[0], "#session_id=" + string(kSessionId) + "#")) << login[0];
+    EXPECT_TRUE(Has(login[0], "#login_server_code=M006#")) << login[0];
+    EXPECT_TRUE(Has(login[0], "#user_type=2#")) << login[0];
+    EXPECT_TRUE(Has(login[0], "#bank_no=0001#")) << login[0];
+
+    // The login answer is kept; header user and branch ride on later requests.
+    EXPECT_EQ(CTradeSession::Instance().GetUserId(), "u01");
+    EXPECT_EQ(comm().GetHeaderUserId().substr(0, 3), "u01");
+    EXPECT_EQ(comm().GetHeaderBranchId().substr(0, 5), "B0001");
+    const string later = LaterRequest(srv);
+    EXPECT_TRUE(Has(later, "iface=2")) << later;
+    EXPECT_TRUE(Has(later, "id=" + string(kSessionId))) << later;
+    EXPECT_TRUE(Has(later, "user=u01")) << later;
+    EXPECT_TRUE(Has(later, "branch=B0001")) << later;
+  }
 }
 
 // The server refuses 8001 (answer file), or nothing listens: the road stops
 // with the handler's texts and the login's message box.
-TEST_F(LoginRoad, RefusedAndUnreachable)
-{
-    Server srv;
-    ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
-    srv.Answer("8001", "@code=HJ9999\nrsp_msg=用户密码错误\n");
-    TradeApiSettings s;
-    s.ip_info = srv.Address();
-    RoadResult r = Road(s, Info("0"), "u02");
-    ASSERT_EQ(r.auth, 0) << r.authRsp.rsp_msg;
-    EXPECT_EQ(r.login, -1);
-    EXPECT_EQ(r.loginRsp.rsp_code, "HJ9999");
-    EXPECT_EQ(r.loginRsp.rsp_msg, "用户密码错误");
-    EXPECT_EQ(MessageBoxStandIn::Count(), 1);
-    EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：用户密码错误\r\n");
-    EXPECT_EQ(MessageBoxStandIn::LastType(), 48u);
-    EXPECT_EQ(srv.Requests("8001").size(), 1u);
-    // Nothing of the refused login is kept; the header keeps the typed user.
-    EXPECT_EQ(CTradeSession::Instance().GetUserId(), "");
-    EXPECT_EQ(comm().GetHeaderUserId().substr(0, 3), "u02");
+TEST_F(LoginRoad, RefusedAndUnreachable) {
+  Server srv;
+  ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
+  srv.Answer("8001", "@code=HJ9999\nrsp_msg=用户密码错误\n");
+  TradeApiSettings s;
+  s.ip_info = srv.Address();
+  RoadResult r = Road(s, Info("0"), "u02");
+  ASSERT_EQ(r.auth, 0) << r.authRsp.rsp_msg;
+  EXPECT_EQ(r.login, -1);
+  EXPECT_EQ(r.loginRsp.rsp_code, "HJ9999");
+  EXPECT_EQ(r.loginRsp.rsp_msg, "用户密码错误");
+  EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+  EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：用户密码错误\r\n");
+  EXPECT_EQ(MessageBoxStandIn::LastType(), 48u);
+  EXPECT_EQ(srv.Requests("8001").size(), 1u);
+  // Nothing of the refused login is kept; the header keeps the typed user.
+  EXPECT_EQ(CTradeSession::Instance().GetUserId(), "");
+  EXPECT_EQ(comm().GetHeaderUserId().substr(0, 3), "u02");
 
-    // No server at the address: authentication fails with the handler's text.
-    CTradeSession::Instance().Reset();
-    MessageBoxStandIn::Reset();
-    s.ip_info = "127.0.0.1:" + std::to_string(FreePort());
-    r = Road(s, Info("0"), "u03");
-    EXPECT_EQ(r.init, 0) << "the list parses; nothing is contacted yet";
-    EXPECT_EQ(r.auth, -1);
-    EXPECT_EQ(r.authRsp.rsp_code, "Local001");
-    EXPECT_EQ(r.authRsp.rsp_msg, "网络异常");
-    EXPECT_EQ(r.login, -99) << "the road stops before the login";
-    EXPECT_EQ(CTradeSession::Instance().GetSessionId(), "");
-    EXPECT_EQ(MessageBoxStandIn::Count(), 0) << "authentication shows a tip, not a message box";
+  // No server at the address: authentication fails with the handler's text.
+  CTradeSession::Instance().Reset();
+  MessageBoxStandIn::Reset();
+  s.ip_info = "127.0.0.1:" + std::to_string(FreePort());
+  r = Road(s, Info("0"), "u03");
+  EXPECT_EQ(r.init, 0) << "the list parses; nothing is contacted yet";
+  EXPECT_EQ(r.auth, -1);
+  EXPECT_EQ(r.authRsp.rsp_code, "Local001");
+  EXPECT_EQ(r.authRsp.rsp_msg, "网络异常");
+  EXPECT_EQ(r.login, -99) << "the road stops before the login";
+  EXPECT_EQ(CTradeSession::Instance().GetSessionId(), "");
+  EXPECT_EQ(MessageBoxStandIn::Count(), 0) << "authentication shows a tip, not a message box";
 
-    // A server list that yields no server: the library's text.
-    s.ip_info = "";
-    r = Road(s, Info("0"), "u03");
-    EXPECT_EQ(r.init, -1);
-    EXPECT_EQ(r.initRsp.rsp_code, "CE000001");
-    EXPECT_EQ(r.initRsp.rsp_msg, "解析服务器失败或者无可用服务器");
+  // A server list that yields no server: the library's text.
+  s.ip_info = "";
+  r = Road(s, Info("0"), "u03");
+  EXPECT_EQ(r.init, -1);
+  EXPECT_EQ(r.initRsp.rsp_code, "CE000001");
+  EXPECT_EQ(r.initRsp.rsp_msg, "解析服务器失败或者无可用服务器");
 }
 
 // Runs this test program again in a process of its own for the one test
@@ -319,41 +299,40 @@ TEST_F(LoginRoad, RefusedAndUnreachable)
 // servers with an empty session id. The library keeps the direct mode for the
 // rest of the process, so the test runs in a process of its own and leaves
 // this one (and any later run of the other tests) in the normal mode.
-TEST_F(LoginRoad, DirectModeSkipsAuthentication)
-{
-    const char* marker = "LOGIN_ROAD_DIRECT_PROCESS";
-    if (!getenv(marker)) {
-        EXPECT_TRUE(RunInOwnProcess("LoginRoad.DirectModeSkipsAuthentication", marker))
-            << "the direct-mode run failed (its output is above)";
-        return;
-    }
-    Server srv;
-    ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
-    TradeApiSettings s;
-    s.ip_info = srv.Address();
-    RoadResult r = Road(s, Info("1", DirectServerList(srv.Port())), "u04");
-    ASSERT_EQ(r.init, 0);
-    EXPECT_EQ(r.auth, -99);
-    ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
-    EXPECT_TRUE(srv.Requests("8006").empty()) << srv.Log();
-    const auto login = srv.Requests("8001");
-    ASSERT_EQ(login.size(), 1u) << srv.Log();
-    EXPECT_TRUE(Has(login[0], "#user_pwd=" + string(kDigest) + "#")) << login[0];
-    EXPECT_TRUE(Has(login[0], "#session_id=#")) << login[0];
-    const string later = LaterRequest(srv);
-    EXPECT_TRUE(Has(later, "user=u04")) << later;
-    EXPECT_TRUE(Has(later, "branch=B0001")) << later;
+TEST_F(LoginRoad, DirectModeSkipsAuthentication) {
+  const char* marker = "LOGIN_ROAD_DIRECT_PROCESS";
+  if (!getenv(marker)) {
+    EXPECT_TRUE(RunInOwnProcess("LoginRoad.DirectModeSkipsAuthentication", marker))
+        << "the direct-mode run failed (its output is above)";
+    return;
+  }
+  Server srv;
+  ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
+  TradeApiSettings s;
+  s.ip_info = srv.Address();
+  RoadResult r = Road(s, Info("1", DirectServerList(srv.Port())), "u04");
+  ASSERT_EQ(r.init, 0);
+  EXPECT_EQ(r.auth, -99);
+  ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
+  EXPECT_TRUE(srv.Requests("8006").empty()) << srv.Log();
+  const auto login = srv.Requests("8001");
+  ASSERT_EQ(login.size(), 1u) << srv.Log();
+  EXPECT_TRUE(Has(login[0], "#user_pwd=" + string(kDigest) + "#")) << login[0];
+  EXPECT_TRUE(Has(login[0], "#session_id=#")) << login[0];
+  const string later = LaterRequest(srv);
+  EXPECT_TRUE(Has(later, "user=u04")) << later;
+  EXPECT_TRUE(Has(later, "branch=B0001")) << later;
 
-    // The configured servers are unreachable: the login's message box.
-    MessageBoxStandIn::Reset();
-    const int dead = FreePort();
-    r = Road(s, Info("1", DirectServerList(dead)), "u05");
-    EXPECT_EQ(r.login, -1);
-    EXPECT_EQ(r.loginRsp.rsp_code, "Local001");
-    EXPECT_EQ(MessageBoxStandIn::Count(), 1);
-    EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
-    EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：" + r.loginRsp.rsp_msg + "\r\n");
-    EXPECT_TRUE(r.loginRsp.rsp_msg == "网络异常" || r.loginRsp.rsp_msg == "服务器无响应") << r.loginRsp.rsp_msg;
+  // The configured servers are unreachable: the login's message box.
+  MessageBoxStandIn::Reset();
+  const int dead = FreePort();
+  r = Road(s, Info("1", DirectServerList(dead)), "u05");
+  EXPECT_EQ(r.login, -1);
+  EXPECT_EQ(r.loginRsp.rsp_code, "Local001");
+  EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+  EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：" + r.loginRsp.rsp_msg + "\r\n");
+  EXPECT_TRUE(r.loginRsp.rsp_msg == "网络异常" || r.loginRsp.rsp_msg == "服务器无响应") << r.loginRsp.rsp_msg;
 }
 
 }  // namespace
@@ -362,74 +341,78 @@ namespace {
 
 // After a login through the real library, operations reach the server over
 // each of the four interfaces with the fields they set themselves.
-TEST_F(LoginRoad, OperationsReachEachInterface)
-{
-    Server srv;
-    ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
-    srv.Answer("K006", "rsp_msg=限额\n");
-    srv.Answer("4041", "rsp_msg=委托成功\nlocal_order_no=L0042\n");
-    srv.Answer("2022", "rsp_msg=改好了\n");
-    srv.Answer("6002", "rsp_msg=分页\n");
-    srv.Answer("3099", "@code=99999992\nrsp_msg=服务器的话\n");
-    TradeApiSettings s;
-    s.ip_info = srv.Address();
-    CTradeHandler& th = CTradeHandler::Instance();
-    // The authentication interface serves the account-opening codes before
-    // a session exists.
-    RspHeader started;
-    comm().InitHeader(started);
-    ASSERT_EQ(th.InitTradeApi(started, s), 0);
-    RspQueryBankLimitList limits;
-    ReqOperFlag flag;
-    EXPECT_EQ(th.QueryBankLimitList(limits, flag, "限额查询", 3), 0) << limits.rsp_msg;
-    EXPECT_EQ(limits.rsp_msg, "限额");
+TEST_F(LoginRoad, OperationsReachEachInterface) {
+  Server srv;
+  ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
+  srv.Answer("K006", "rsp_msg=限额\n");
+  srv.Answer("4041", "rsp_msg=委托成功\nlocal_order_no=L0042\n");
+  srv.Answer("2022", "rsp_msg=改好了\n");
+  srv.Answer("6002", "rsp_msg=分页\n");
+  srv.Answer("3099", "@code=99999992\nrsp_msg=服务器的话\n");
+  TradeApiSettings s;
+  s.ip_info = srv.Address();
+  CTradeHandler& th = CTradeHandler::Instance();
+  // The authentication interface serves the account-opening codes before
+  // a session exists.
+  RspHeader started;
+  comm().InitHeader(started);
+  ASSERT_EQ(th.InitTradeApi(started, s), 0);
+  RspQueryBankLimitList limits;
+  ReqOperFlag flag;
+  EXPECT_EQ(th.QueryBankLimitList(limits, flag, "限额查询", 3), 0) << limits.rsp_msg;
+  EXPECT_EQ(limits.rsp_msg, "限额");
 
-    const RoadResult road = Road(s, Info("0"), "u01");
-    ASSERT_EQ(road.login, 0) << road.loginRsp.rsp_msg;
+  const RoadResult road = Road(s, Info("0"), "u01");
+  ASSERT_EQ(road.login, 0) << road.loginRsp.rsp_msg;
 
-    OrderParam order;
-    order.key = InstKey("Au(T+D)");
-    order.tradeType.Set(1, 3);
-    order.price = 300.5;
-    order.amount = 2;
-    RspPlaceOrder placed;
-    EXPECT_EQ(th.PlaceOrder(placed, order, 3), 0) << placed.rsp_msg;
-    EXPECT_EQ(placed.local_order_no, "L0042");
+  OrderParam order;
+  order.key = InstKey("Au(T+D)");
+  order.tradeType.Set(1, 3);
+  order.price = 300.5;
+  order.amount = 2;
+  RspPlaceOrder placed;
+  EXPECT_EQ(th.PlaceOrder(placed, order, 3), 0) << placed.rsp_msg;
+  EXPECT_EQ(placed.local_order_no, "L0042");
 
-    RspHeader changed;
-    ReqModifyPassword pwd;
-    pwd.old_exch_pwd = "old#1";
-    pwd.exch_pwd = "new#2";
-    EXPECT_EQ(th.ModifyPassword(changed, pwd, 3), 0) << changed.rsp_msg;
+  RspHeader changed;
+  ReqModifyPassword pwd;
+  pwd.old_exch_pwd = "old#1";
+  pwd.exch_pwd = "new#2";
+  EXPECT_EQ(th.ModifyPassword(changed, pwd, 3), 0) << changed.rsp_msg;
 
-    RspQueryPaged paged;
-    ReqQueryPaged page;
-    page.query_id = "Q7";
-    EXPECT_EQ(th.QueryPaged(paged, page, {{"start_date", "20260101"}}, 3, "查询"), 0) << paged.rsp_msg;
+  RspQueryPaged paged;
+  ReqQueryPaged page;
+  page.query_id = "Q7";
+  EXPECT_EQ(th.QueryPaged(paged, page, {{"start_date", "20260101"}}, 3, "查询"), 0) << paged.rsp_msg;
 
-    RspQueryRiskDegree risk;
-    ReqOperFlag riskReq;
-    EXPECT_EQ(th.QueryRiskDegree(risk, riskReq, 3), -1);
-    EXPECT_EQ(risk.rsp_code, "99999992");
-    EXPECT_EQ(risk.rsp_msg, "风险度隔日生效");
+  RspQueryRiskDegree risk;
+  ReqOperFlag riskReq;
+  EXPECT_EQ(th.QueryRiskDegree(risk, riskReq, 3), -1);
+  EXPECT_EQ(risk.rsp_code, "99999992");
+  EXPECT_EQ(risk.rsp_msg, "风险度隔日生效");
 
-    struct { const char* code; const char* iface; std::vector<string> pairs; } seen[] = {
-        {"K006", "iface=1", {}},
-        {"4041", "iface=2", {"#acct_no=u01#", "#b_market_id=02#", "#bs=b#", "#offset_flag=0#", "#prod_code=Au(T+D)#"}},
-        {"2022", "iface=2", {"#old_exch_pwd=" + CTradeHandler::HashPassword("old#1", false) + "#",
-                             "#exch_pwd=" + CTradeHandler::HashPassword("new#2", false) + "#", "#old_fund_pwd=#"}},
-        {"6002", "iface=3", {"#start_date=20260101#", "#query_id=Q7#"}},
-        {"3099", "iface=4", {"#oper_flag=0#"}},
-    };
-    for (const auto& row : seen) {
-        SCOPED_TRACE(row.code);
-        const auto lines = srv.Requests(row.code);
-        ASSERT_EQ(lines.size(), 1u) << srv.Log();
-        EXPECT_TRUE(Has(lines[0], row.iface)) << lines[0];
-        for (const string& pair : row.pairs)
-            EXPECT_TRUE(Has(lines[0], pair)) << pair << " in " << lines[0];
-    }
-    EXPECT_FALSE(Has(srv.Log(), "new#2")) << "passwords travel as digests only";
+  struct {
+    const char* code;
+    const char* iface;
+    std::vector<string> pairs;
+  } seen[] = {
+      {"K006", "iface=1", {}},
+      {"4041", "iface=2", {"#acct_no=u01#", "#b_market_id=02#", "#bs=b#", "#offset_flag=0#", "#prod_code=Au(T+D)#"}},
+      {"2022",
+       "iface=2",
+       {"#old_exch_pwd=" + CTradeHandler::HashPassword("old#1", false) + "#",
+        "#exch_pwd=" + CTradeHandler::HashPassword("new#2", false) + "#", "#old_fund_pwd=#"}},
+      {"6002", "iface=3", {"#start_date=20260101#", "#query_id=Q7#"}},
+      {"3099", "iface=4", {"#oper_flag=0#"}},
+  };
+  for (const auto& row : seen) {
+    SCOPED_TRACE(row.code);
+    const auto lines = srv.Requests(row.code);
+    ASSERT_EQ(lines.size(), 1u) << srv.Log();
+    EXPECT_TRUE(Has(lines[0], row.iface)) << lines[0];
+    for (const string& pair : row.pairs) EXPECT_TRUE(Has(lines[0], pair)) << pair << " in " << lines[0];
+  }
+  EXPECT_FALSE(Has(srv.Log(), "new#2")) << "passwords travel as digests only";
 }
 
 }  // namespace
@@ -441,14 +424,12 @@ TEST_F(LoginRoad, OperationsReachEachInterface)
 
 namespace {
 
-bool PollFor(const std::function<bool()>& done, int ms)
-{
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (done())
-            return true;
-        usleep(20000);
-    }
-    return done();
+bool PollFor(const std::function<bool()>& done, int ms) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    usleep(20000);
+  }
+  return done();
 }
 
 // After the login the caches fill, the threads start and the broadcast link
@@ -456,41 +437,40 @@ bool PollFor(const std::function<bool()>& done, int ms)
 // the context's thread stop ends every thread the start began, and the
 // logout reaches the server. In a process of its own: the start is once
 // per program run.
-TEST_F(LoginRoad, AfterLoginTheThreadsRunAndBroadcastsReachTheBook)
-{
-    const char* marker = "LOGIN_ROAD_AFTER_LOGIN_PROCESS";
-    if (!getenv(marker)) {
-        EXPECT_TRUE(RunInOwnProcess("LoginRoad.AfterLoginTheThreadsRunAndBroadcastsReachTheBook", marker))
-            << "the after-login run failed (its output is above)";
-        return;
-    }
-    Server srv;
-    ASSERT_TRUE(srv.Start(m_certs, true)) << srv.Log();
-    TradeApiSettings s;
-    s.ip_info = srv.Address();
-    const RoadResult r = Road(s, Info("0"), "u01");
-    ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
+TEST_F(LoginRoad, AfterLoginTheThreadsRunAndBroadcastsReachTheBook) {
+  const char* marker = "LOGIN_ROAD_AFTER_LOGIN_PROCESS";
+  if (!getenv(marker)) {
+    EXPECT_TRUE(RunInOwnProcess("LoginRoad.AfterLoginTheThreadsRunAndBroadcastsReachTheBook", marker))
+        << "the after-login run failed (its output is above)";
+    return;
+  }
+  Server srv;
+  ASSERT_TRUE(srv.Start(m_certs, true)) << srv.Log();
+  TradeApiSettings s;
+  s.ip_info = srv.Address();
+  const RoadResult r = Road(s, Info("0"), "u01");
+  ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
 
-    CTradeHandler::Instance().InitAfterLogin(r.loginRsp);
-    EXPECT_TRUE(CWorkThreadHandler::Instance().IsWorking());
-    EXPECT_TRUE(CDelayReqHandler::Instance().IsWorking());
-    // The first re-query of funds and positions reaches the server.
-    EXPECT_TRUE(PollFor([&] { return !srv.Requests("1020").empty(); }, 10000)) << srv.Log();
-    ASSERT_TRUE(PollFor([&] { return Has(srv.Cmd("stats"), "bactive=1"); }, 10000)) << srv.Cmd("stats");
+  CTradeHandler::Instance().InitAfterLogin(r.loginRsp);
+  EXPECT_TRUE(CWorkThreadHandler::Instance().IsWorking());
+  EXPECT_TRUE(CDelayReqHandler::Instance().IsWorking());
+  // The first re-query of funds and positions reaches the server.
+  EXPECT_TRUE(PollFor([&] { return !srv.Requests("1020").empty(); }, 10000)) << srv.Log();
+  ASSERT_TRUE(PollFor([&] { return Has(srv.Cmd("stats"), "bactive=1"); }, 10000)) << srv.Cmd("stats");
 
-    EXPECT_EQ(srv.Cmd("bsend ApiName=onRecvRtnSpotOrder#localOrderNo=E2E1#orderNo=X1#instID=Au99.99#"
-                      "buyOrSell=b#status=o#amount=1#")
-                  .substr(0, 2),
-              "OK");
-    EXPECT_TRUE(PollFor([] { return COrderHandler::Instance().HasOrder("E2E1"); }, 10000)) << srv.Log();
+  EXPECT_EQ(srv.Cmd("bsend ApiName=onRecvRtnSpotOrder#localOrderNo=E2E1#orderNo=X1#instID=Au99.99#"
+                    "buyOrSell=b#status=o#amount=1#")
+                .substr(0, 2),
+            "OK");
+  EXPECT_TRUE(PollFor([] { return COrderHandler::Instance().HasOrder("E2E1"); }, 10000)) << srv.Log();
 
-    CAppContext::Instance().StopThreads();
-    EXPECT_FALSE(CWorkThreadHandler::Instance().IsWorking());
-    EXPECT_FALSE(CDelayReqHandler::Instance().IsWorking());
-    RspHeader out;
-    ReqLogout bye;
-    EXPECT_EQ(CTradeHandler::Instance().Logout(out, bye, 2), 0) << out.rsp_msg;
-    EXPECT_EQ(srv.Requests("8002").size(), 1u) << srv.Log();
+  CAppContext::Instance().StopThreads();
+  EXPECT_FALSE(CWorkThreadHandler::Instance().IsWorking());
+  EXPECT_FALSE(CDelayReqHandler::Instance().IsWorking());
+  RspHeader out;
+  ReqLogout bye;
+  EXPECT_EQ(CTradeHandler::Instance().Logout(out, bye, 2), 0) << out.rsp_msg;
+  EXPECT_EQ(srv.Requests("8002").size(), 1u) << srv.Log();
 }
 
 }  // namespace

@@ -126,22 +126,14 @@ TEST_F(CompileTest, TokensReadTheSameInAsciiAndFullWidth) { ExpectCases(kLexer, 
 // The sign of an operand takes the operand with its powers only, as usual,
 // wherever an operand is expected; after an operand a minus subtracts.
 const TreeCase kUnaryMinus[] = {
-    {"-1+2", "(+ (* -1 1) 2)", ""},
-    {"A*-B+X", "(+ (* A (* -1 B)) X)", ""},
-    {"-A*B", "(* (* -1 A) B)", ""},
-    {"-2^2", "(* -1 (^ 2 2))", ""},
-    {"2^-2", "(^ 2 (* -1 2))", ""},
-    {"A--B", "(- A (* -1 B))", ""},
-    {"-(A+B)", "(* -1 (+ A B))", ""},
-    {" -5", "(* -1 5)", ""},
-    {"\r\n-5", "(* -1 5)", ""},
-    {"Y:=3; -5", "(; (:= Y 3) (* -1 5))", ""},
-    {"Y:=-B", "(:= Y (* -1 B))", ""},
-    {"C -1", "(- C 1)", ""},
-    {"C-1", "(- C 1)", ""},
-    {"MAX(-1,2)", "MAX((* -1 1),2)", ""},
-    {"A=-1", "(= A (* -1 1))", ""},
-    {"－A", "(* -1 A)", ""},
+    {"-1+2", "(+ (* -1 1) 2)", ""},   {"A*-B+X", "(+ (* A (* -1 B)) X)", ""},
+    {"-A*B", "(* (* -1 A) B)", ""},   {"-2^2", "(* -1 (^ 2 2))", ""},
+    {"2^-2", "(^ 2 (* -1 2))", ""},   {"A--B", "(- A (* -1 B))", ""},
+    {"-(A+B)", "(* -1 (+ A B))", ""}, {" -5", "(* -1 5)", ""},
+    {"\r\n-5", "(* -1 5)", ""},       {"Y:=3; -5", "(; (:= Y 3) (* -1 5))", ""},
+    {"Y:=-B", "(:= Y (* -1 B))", ""}, {"C -1", "(- C 1)", ""},
+    {"C-1", "(- C 1)", ""},           {"MAX(-1,2)", "MAX((* -1 1),2)", ""},
+    {"A=-1", "(= A (* -1 1))", ""},   {"－A", "(* -1 A)", ""},
 };
 
 TEST_F(CompileTest, UnaryMinusHasTheUsualPrecedence) { ExpectCases(kUnaryMinus, std::size(kUnaryMinus)); }
@@ -272,9 +264,8 @@ TEST_F(CompileTest, ReparsingReplacesTheTreeAndTheLines) {
     EXPECT_EQ(-1, compiled.formula.Parse());
     EXPECT_EQ(0, ErrorCount()) << PrintErrors();
     ASSERT_EQ(2, compiled.formula.GetVariables()->GetOrderCount());
-    EXPECT_EQ("MA(C,10)", PrintTree(static_cast<CExpValue*>(compiled.formula.GetVariableAt(1))
-                                        ->GetExpression()
-                                        ->GetRoot()));
+    EXPECT_EQ("MA(C,10)",
+              PrintTree(static_cast<CExpValue*>(compiled.formula.GetVariableAt(1))->GetExpression()->GetRoot()));
   }
   EXPECT_EQ(2, compiled.formula.SetText("C+"));
   EXPECT_EQ(nullptr, compiled.formula.GetRoot());

@@ -18,9 +18,12 @@ TEST(SelectionConditionTest, ItemsDescribeTheirComparison) {
     const char* value1;
     const char* value2;
     const char* text;
-  } cases[] = {{COMPARE_GREATER, "12.500", "", "大于12.5"}, {COMPARE_LESS, "3", "", "小于3"},
-               {COMPARE_BETWEEN, "1.000", "2.50", "介于1与2.5之间"}, {COMPARE_CROSS_ABOVE, "0", "", "上穿0"},
-               {COMPARE_CROSS_BELOW_AFTER, "3", "1.50", "3周期后下破1.5"}, {COMPARE_NONE, "1", "2", ""}};
+  } cases[] = {{COMPARE_GREATER, "12.500", "", "大于12.5"},
+               {COMPARE_LESS, "3", "", "小于3"},
+               {COMPARE_BETWEEN, "1.000", "2.50", "介于1与2.5之间"},
+               {COMPARE_CROSS_ABOVE, "0", "", "上穿0"},
+               {COMPARE_CROSS_BELOW_AFTER, "3", "1.50", "3周期后下破1.5"},
+               {COMPARE_NONE, "1", "2", ""}};
   for (const auto& c : cases) {
     SelConditionItem item;
     item.m_cType = c.type;
@@ -111,7 +114,8 @@ TEST(SelectionConditionTest, CombinedConditionRoundTripsWithItsTexts) {
   EXPECT_TRUE(text.IsEmpty());
   CValue* macd = nullptr;
   LookupExpression(engine.formulas, "MACD", KIND_TECHNICAL, macd);
-  EXPECT_FALSE(static_cast<CExpValue*>(macd)->GetExpression()->IsCompiled()) << "the description leaves no compiled form";
+  EXPECT_FALSE(static_cast<CExpValue*>(macd)->GetExpression()->IsCompiled())
+      << "the description leaves no compiled form";
 }
 
 TEST(SelectionConditionTest, DamagedCountsStopTheLoad) {
@@ -177,10 +181,12 @@ TEST_F(UnionCalcTest, EveryTypeInLastBarAndAllBarsModes) {
     const char* allHits;
     int lastCount;
   } cases[] = {
-      {0, "A", "9.6", "", 2, "1 3", 0},     {0, "A", "B", "", 1, "3", 0},       {1, "A", "9.6", "", 3, "0 2 4", 1},
-      {2, "A", "10", "", 1, "1", 0},        {3, "A", "10.2", "9.2", 2, "0 1", 0}, {3, "A", "B", "LO", 1, "0", 0},
-      {4, "A", "9.6", "", 2, "1 3", 0},     {5, "A", "9.6", "", 2, "2 4", 1},   {5, "", "0.5", "", 2, "1 3", 0},
-      {6, "A", "1", "", 0, "", 0},          {7, "A", "1", "", 0, "", 0},        {8, "ENTERLONG", "", "", 1, "3", 0},
+      {0, "A", "9.6", "", 2, "1 3", 0},     {0, "A", "B", "", 1, "3", 0},
+      {1, "A", "9.6", "", 3, "0 2 4", 1},   {2, "A", "10", "", 1, "1", 0},
+      {3, "A", "10.2", "9.2", 2, "0 1", 0}, {3, "A", "B", "LO", 1, "0", 0},
+      {4, "A", "9.6", "", 2, "1 3", 0},     {5, "A", "9.6", "", 2, "2 4", 1},
+      {5, "", "0.5", "", 2, "1 3", 0},      {6, "A", "1", "", 0, "", 0},
+      {7, "A", "1", "", 0, "", 0},          {8, "ENTERLONG", "", "", 1, "3", 0},
       {9, "", "", "", 4, "0 2 3 4", 1},     {10, "EXITLONG", "", "", 3, "0 2 4", 1},
       {0, "NOSUCH", "1", "", 0, "", 0},
   };

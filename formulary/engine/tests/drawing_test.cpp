@@ -50,8 +50,8 @@ class DrawingTest : public ::testing::Test {
       const DrawItem* item = GetDrawItem(cell);
       if (!item) continue;
       char detail[128];
-      snprintf(detail, sizeof(detail), "/%d/%d/%d/%d/%s", item->m_cKind, item->m_cInfo1, item->m_cInfo2,
-               item->m_cInfo3, FormatNumber(item->m_dPrice2).c_str());
+      snprintf(detail, sizeof(detail), "/%d/%d/%d/%d/%s", item->m_cKind, item->m_cInfo1, item->m_cInfo2, item->m_cInfo3,
+               FormatNumber(item->m_dPrice2).c_str());
       cells += detail;
       if (item->m_pText) cells += "/" + std::string(item->GetText());
     }
@@ -134,8 +134,12 @@ TEST_F(DrawingTest, DateTextFormatAllowsOnlyDateAndTimeDirectives) {
   const struct {
     const char* format;
     const char* text;
-  } cases[] = {{"%Y-%m-%d_%H:%M", "2024-01-02_00:00"}, {"%d日", "02日"},  {"%s%n%c", "%s%n%c"},
-               {"%Y%", "2024%"},                       {"100%%", "100%"}, {"%x%Z", "%x%Z"}};
+  } cases[] = {{"%Y-%m-%d_%H:%M", "2024-01-02_00:00"},
+               {"%d日", "02日"},
+               {"%s%n%c", "%s%n%c"},
+               {"%Y%", "2024%"},
+               {"100%%", "100%"},
+               {"%x%Z", "%x%Z"}};
   for (const auto& c : cases) {
     std::string text = std::string("DATETOSTR(DATE, '") + c.format + "')";
     std::string cells = Cells(text.c_str());

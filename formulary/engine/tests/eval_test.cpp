@@ -106,8 +106,9 @@ TEST_F(EvalTest, ScalarOperatorsFollowTheNoValueRules) {
   const struct {
     const char* text;
     double value;
-  } cases[] = {{"3+N", kNoValue}, {"3<N", 0}, {"N or 1", 0}, {"!N", 0}, {"N and 1", 0}, {"2^10", 1024},
-               {"|-2.5|", 2.5}, {"1 and 2", 1}, {"0 or 0", 0}, {"LOGX(1)", 0}, {"3>=3", 1}, {"CTG(1)", 1 / tan(1.0)}};
+  } cases[] = {{"3+N", kNoValue}, {"3<N", 0},     {"N or 1", 0},   {"!N", 0},
+               {"N and 1", 0},    {"2^10", 1024}, {"|-2.5|", 2.5}, {"1 and 2", 1},
+               {"0 or 0", 0},     {"LOGX(1)", 0}, {"3>=3", 1},     {"CTG(1)", 1 / tan(1.0)}};
   for (const auto& c : cases) {
     EXPECT_EQ(0, formula.SetText(c.text)) << c.text << PrintErrors();
     double value = 0;
@@ -123,7 +124,7 @@ TEST_F(EvalTest, CheckPassReportsScalarErrorsOnly) {
   const struct {
     const char* text;
     int error;
-  } cases[] = {{"10/0;", -1001}, {"10/0", 0},        {"C/0;", 0},          {"SQRT(-4);", -1004},
+  } cases[] = {{"10/0;", -1001},    {"10/0", 0},     {"C/0;", 0},         {"SQRT(-4);", -1004},
                {"LOGX(0);", -1004}, {"LOGX(1);", 0}, {"SQRT(C-100);", 0}, {"A!B;", -1011}};
   for (const auto& c : cases) {
     CompiledFormula compiled(c.text, "A=1,B=2");
@@ -224,8 +225,8 @@ TEST_F(EvalTest, RgbAndDrawingConstants) {
   const struct {
     const char* text;
     double value;
-  } cases[] = {{"RGB(255,0,0)", 255},        {"RGB(0,0,255)", 16711680}, {"RGB(256,1.9,-1)", 256 + 255 * 65536.0},
-               {"NOTDRAWLINETEXT", 196608}, {"COLORCYAN", 12615680},   {"DASHDOTDOT", 4}};
+  } cases[] = {{"RGB(255,0,0)", 255},       {"RGB(0,0,255)", 16711680}, {"RGB(256,1.9,-1)", 256 + 255 * 65536.0},
+               {"NOTDRAWLINETEXT", 196608}, {"COLORCYAN", 12615680},    {"DASHDOTDOT", 4}};
   for (const auto& c : cases) {
     ASSERT_EQ(0, formula.SetText(c.text)) << c.text;
     double value = 0;
@@ -299,7 +300,10 @@ TEST_F(EvalTest, IndexCodeFollowsTheReferenceMarket) {
     const char* code;
     WORD market;
     const char* result;
-  } cases[] = {{"1A0001", 0x1200, "2A01"}, {"1a0001", 0x1100, "1a0001"}, {"2A01", 0x1100, "1A0001"}, {"600000", 0x1200, "600000"}};
+  } cases[] = {{"1A0001", 0x1200, "2A01"},
+               {"1a0001", 0x1100, "1a0001"},
+               {"2A01", 0x1100, "1A0001"},
+               {"600000", 0x1200, "600000"}};
   for (const auto& c : cases) {
     StockRecord stock = {}, other = {};
     memcpy(stock.m_code.m_cCode, c.code, strlen(c.code));

@@ -34,8 +34,8 @@ std::string BarsCsv(const std::vector<std::string>& rows) {
     std::string part;
     while (fields >> part) parts.push_back(part);
     if (parts.size() == 1) parts = {parts[0], parts[0], parts[0], parts[0], "100"};
-    csv += std::to_string(date++) + "," + parts[0] + "," + parts[1] + "," + parts[2] + "," + parts[3] + "," +
-           parts[4] + ",1000\n";
+    csv += std::to_string(date++) + "," + parts[0] + "," + parts[1] + "," + parts[2] + "," + parts[3] + "," + parts[4] +
+           ",1000\n";
   }
   return csv;
 }
@@ -194,21 +194,11 @@ TEST_F(LibraryTest, ChoiceCandlesAndBounds) {
   // open high low close: rising, falling, equal, missing close.
   Load({"1 5 0.5 2 100", "3 4 1 2 100", "2 3 1 2 100", "2 3 1 - 100"});
   const Row rows[] = {
-      {"", "IF(C>O,H,L)", "5 1 1 1"},
-      {"", "IF(1,C,O)", "2 2 2 -"},
-      {"", "IF(0,C,O)", "1 3 2 2"},
-      {"", "IF(C>O,1,0)", "1 0 0 0"},
-      {"", "IF(1,2,3)", "=2"},
-      {"", "ISUP", "1 0 0 -"},
-      {"", "ISDOWN", "0 1 0 -"},
-      {"", "ISEQUAL", "0 0 1 -"},
-      {"", "ABS(-5)", "=5"},
-      {"", "ABS(O-3)", "2 0 1 1"},
-      {"", "MAX(C,O)", "2 3 2 -"},
-      {"", "MIN(C,O)", "1 2 2 -"},
-      {"", "MAX(C,2.5)", "2.5 2.5 2.5 -"},
-      {"", "MIN(O,2.5)", "1 2.5 2 2"},
-      {"", "MAX(1,2)", "=2"},
+      {"", "IF(C>O,H,L)", "5 1 1 1"},      {"", "IF(1,C,O)", "2 2 2 -"},    {"", "IF(0,C,O)", "1 3 2 2"},
+      {"", "IF(C>O,1,0)", "1 0 0 0"},      {"", "IF(1,2,3)", "=2"},         {"", "ISUP", "1 0 0 -"},
+      {"", "ISDOWN", "0 1 0 -"},           {"", "ISEQUAL", "0 0 1 -"},      {"", "ABS(-5)", "=5"},
+      {"", "ABS(O-3)", "2 0 1 1"},         {"", "MAX(C,O)", "2 3 2 -"},     {"", "MIN(C,O)", "1 2 2 -"},
+      {"", "MAX(C,2.5)", "2.5 2.5 2.5 -"}, {"", "MIN(O,2.5)", "1 2.5 2 2"}, {"", "MAX(1,2)", "=2"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.expected, Eval(row.text)) << row.text;
   // Single-bar mode gives one number for the context's bar.
@@ -442,9 +432,10 @@ TEST_F(HostedLibraryTest, MarketValuesAndTheIndexAlignedToTheBars) {
   // The index has no bar for the second date.
   ASSERT_TRUE(ReadBarsCsv("date,open,high,low,close,volume,amount\n20240101,1,2,1,100,5,6\n20240103,1,2,1,300,5,6\n",
                           index.bars, &error));
-  ASSERT_TRUE(ReadBarsCsv("date,open,high,low,close,volume,amount\n20240101,1,2,1,7,5,6\n20240102,1,2,1,8,5,6\n"
-                          "20240103,1,2,1,9,5,6\n",
-                          shenzhen.bars, &error));
+  ASSERT_TRUE(
+      ReadBarsCsv("date,open,high,low,close,volume,amount\n20240101,1,2,1,7,5,6\n20240102,1,2,1,8,5,6\n"
+                  "20240103,1,2,1,9,5,6\n",
+                  shenzhen.bars, &error));
   LoadInstrument("600001", 0x1101, Words("1 2 3"));
   EXPECT_EQ("100 - 300", Eval("INDEXC"));
   EXPECT_EQ("5 - 5", Eval("INDEXV"));
@@ -519,8 +510,8 @@ TEST_F(LibraryTest, FinanceStatementFilesInTheirStoredLayout) {
   EXPECT_EQ(0, ReadFinanceStatements("600002", &block));
   EXPECT_EQ(0, block.Count());
   // Two records, stored out of order, are read sorted by report date.
-  StatementFiles::WriteStatements("600001",
-                                  {StatementFiles::Record("600001", 20201231, 2), StatementFiles::Record("600001", 20200630, 1)});
+  StatementFiles::WriteStatements(
+      "600001", {StatementFiles::Record("600001", 20201231, 2), StatementFiles::Record("600001", 20200630, 1)});
   ASSERT_EQ(1, ReadFinanceStatements("600001", &block));
   ASSERT_EQ(2, block.Count());
   EXPECT_EQ(20200630, block.GetDate(0));
@@ -553,8 +544,8 @@ TEST_F(LibraryTest, FinanceStatementFilesInTheirStoredLayout) {
 
 TEST_F(LibraryTest, BlockStatementsAreMeansByReportDateCachedByTheirDates) {
   StatementFiles files;
-  StatementFiles::WriteStatements("600001", {StatementFiles::Record("600001", 20200630, 10),
-                                             StatementFiles::Record("600001", 20201231, 30)});
+  StatementFiles::WriteStatements(
+      "600001", {StatementFiles::Record("600001", 20200630, 10), StatementFiles::Record("600001", 20201231, 30)});
   StatementFiles::WriteStatements("600002", {StatementFiles::Record("600002", 20201231, 20)});
   StatementFiles::WriteBlock("metals", {"600001", "600002"});
   StatementBlock block;
@@ -622,12 +613,24 @@ TEST_F(HostedLibraryTest, StatisticsOfTheLastBars) {
     const char* text;
     const char* value;
   } cases[] = {
-      {"BETWEENOPEN(1)", "=12"},   {"BETWEENOPEN", "=10"},      {"BETWEENOPEN(0)", "=-"},
-      {"BETWEENCLOSE", "=13"},     {"BETWEENHIGH(2)", "=15"},   {"BETWEENHIGH(1000)", "=15"},
-      {"BETWEENLOW(3)", "=8"},     {"BETWEENVOL(0)", "=0"},     {"BETWEENVOL(2)", "=900"},
-      {"BETWEENAMOUNT(2)", "=2000"}, {"BETWEENBEGINDATE(2)", "=20240104"}, {"BETWEENENDDATE", "=20240105"},
-      {"ZHANGDIEFUDU(5)", "=30"},  {"ZHENGDANGFUDU(2)", "=50"}, {"HUANSHOULV(2)", "=90"},
-      {"BETWEENSHICHANGBILI", "=150"}, {"QIANGDU(5)", "=60"},  {"CENTERPRICE", "=-"},
+      {"BETWEENOPEN(1)", "=12"},
+      {"BETWEENOPEN", "=10"},
+      {"BETWEENOPEN(0)", "=-"},
+      {"BETWEENCLOSE", "=13"},
+      {"BETWEENHIGH(2)", "=15"},
+      {"BETWEENHIGH(1000)", "=15"},
+      {"BETWEENLOW(3)", "=8"},
+      {"BETWEENVOL(0)", "=0"},
+      {"BETWEENVOL(2)", "=900"},
+      {"BETWEENAMOUNT(2)", "=2000"},
+      {"BETWEENBEGINDATE(2)", "=20240104"},
+      {"BETWEENENDDATE", "=20240105"},
+      {"ZHANGDIEFUDU(5)", "=30"},
+      {"ZHENGDANGFUDU(2)", "=50"},
+      {"HUANSHOULV(2)", "=90"},
+      {"BETWEENSHICHANGBILI", "=150"},
+      {"QIANGDU(5)", "=60"},
+      {"CENTERPRICE", "=-"},
       {"LIANGBIFUDU", "=-"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.value, Eval(c.text)) << c.text;
@@ -635,9 +638,9 @@ TEST_F(HostedLibraryTest, StatisticsOfTheLastBars) {
   holder.m_pSource = source.get();
   EXPECT_EQ("=-", Eval("QIANGDU(5)"));
   // Seven bars: the last volume over the mean of bars 1 to 5.
-  LoadInstrument("600001", 0x1101,
-                 {"1 1 1 1 100", "1 1 1 1 100", "1 1 1 1 200", "1 1 1 1 300", "1 1 1 1 400", "1 1 1 1 500",
-                  "1 1 1 1 1500"});
+  LoadInstrument(
+      "600001", 0x1101,
+      {"1 1 1 1 100", "1 1 1 1 100", "1 1 1 1 200", "1 1 1 1 300", "1 1 1 1 400", "1 1 1 1 500", "1 1 1 1 1500"});
   holder.m_pSource = source.get();
   EXPECT_EQ("=5", Eval("LIANGBIFUDU"));
   // Without a data source of the formula's own, no value.
@@ -695,8 +698,8 @@ TEST_F(HostedLibraryTest, BlockStatisticsRestoreTheDataSource) {
     return result.m_dValue;
   };
   int status = 0;
-  MemberCall three({Quote("600001", 1000, 1100, 12345, 0), Quote("600002", 1000, 0, 9, 1),
-                    Quote("600003", 1000, 900, 500, 1)});
+  MemberCall three(
+      {Quote("600001", 1000, 1100, 12345, 0), Quote("600002", 1000, 0, 9, 1), Quote("600003", 1000, 900, 500, 1)});
   EXPECT_EQ(3, call(BlockCountFunction, three, &status));
   EXPECT_EQ(-20000, status);
   EXPECT_EQ(623, call(BlockVolumeFunction, three, &status));
@@ -792,7 +795,7 @@ TEST_F(LibraryTest, AveragesSpreadsAndRegressionAgreeWithNumpy) {
   }
   source = MakeDataSource(bars);
   SetHostDefaults(source.get(), nullptr);
-  const char* formulas[] = {"MA(C,7)",   "MA(C,30)",   "EMA(C,12)", "SMA(C,9,2)",  "VAR(C,10)",
+  const char* formulas[] = {"MA(C,7)",    "MA(C,30)",  "EMA(C,12)",  "SMA(C,9,2)",  "VAR(C,10)",
                             "VARP(C,10)", "STD(C,10)", "STDP(C,10)", "SLOPE(C,14)", "FORCAST(C,14)"};
   std::vector<std::vector<double>> columns;
   for (const char* text : formulas) {
@@ -816,23 +819,18 @@ TEST_F(LibraryTest, AveragesSpreadsAndRegressionAgreeWithNumpy) {
   fprintf(file, "\n");
   for (int i = 0; i < kBars; i++) {
     double x = closes[i].m_dValue;
-    if (x == kNoValue)
-      fprintf(file, "nan");
-    else
-      fprintf(file, "%.17g", x);
+    if (x == kNoValue) fprintf(file, "nan");
+    else fprintf(file, "%.17g", x);
     for (const auto& column : columns) {
-      if (column[(size_t)i] == kNoValue)
-        fprintf(file, ";nan");
-      else
-        fprintf(file, ";%.17g", column[(size_t)i]);
+      if (column[(size_t)i] == kNoValue) fprintf(file, ";nan");
+      else fprintf(file, ";%.17g", column[(size_t)i]);
     }
     fprintf(file, "\n");
   }
   fclose(file);
   std::string python = NumpyPython();
   ASSERT_FALSE(python.empty()) << "python3 with numpy (python3-numpy) is needed";
-  std::string command =
-      python + " " + SUITE_SOURCE_DIR + "/formulary/engine/tests/crosscheck.py " + path + " 2>&1";
+  std::string command = python + " " + SUITE_SOURCE_DIR + "/formulary/engine/tests/crosscheck.py " + path + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_TRUE(pipe);
   std::string output;

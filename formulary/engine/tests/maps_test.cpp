@@ -352,7 +352,8 @@ TEST(RegistryTest, EveryBuiltinNameIsRegistered) {
     const char* name;
     WORD id;
     short arguments;
-  } rows[] = {{"C", 210, 0}, {"收盘价", 210, 0}, {"MA", 246, 2}, {"SMA", 248, 3}, {"DRAWLINE", 395, 5}, {"CM", 65535, 6}};
+  } rows[] = {{"C", 210, 0},   {"收盘价", 210, 0},   {"MA", 246, 2},
+              {"SMA", 248, 3}, {"DRAWLINE", 395, 5}, {"CM", 65535, 6}};
   for (const auto& row : rows) {
     CValue* value = nullptr;
     ASSERT_TRUE(functions.Lookup(row.name, value)) << row.name;
@@ -451,8 +452,8 @@ TEST(ValueOperationTest, ForeignParameterBlockChecks) {
   const struct {
     Block block;
     int result;
-  } cases[] = {{{2, {1.0f, 5.0f}}, 0}, {{2, {1.0f, -1.0f}}, 32}, {{1, {1.0f, 5.0f}}, 1}, {{0, {}}, 0},
-               {{1, {0.00000001f}}, 32}};
+  } cases[] = {
+      {{2, {1.0f, 5.0f}}, 0}, {{2, {1.0f, -1.0f}}, 32}, {{1, {1.0f, 5.0f}}, 1}, {{0, {}}, 0}, {{1, {0.00000001f}}, 32}};
   for (const auto& c : cases) EXPECT_EQ(c.result, IsParamBlockMismatch(&c.block)) << c.block.count;
   int nine = 9, eight = 8;
   EXPECT_TRUE(IsKindNine(&nine));

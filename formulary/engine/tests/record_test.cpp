@@ -114,7 +114,8 @@ TEST(FormulaRecordTest, ArchiveHeaderIsCurrentByItsVersionAlone) {
   LoadBytes(Int32Bytes(3) + Int32Bytes(100001001) + StringBytes("other"), [&](CArchive& ar) { other.Serialize(ar); });
   EXPECT_TRUE(other.IsCurrentVersion());
   EXPECT_EQ(3, other.m_nCount);
-  LoadBytes(Int32Bytes(3) + Int32Bytes(100001000) + StringBytes("HowAreYou!"), [&](CArchive& ar) { other.Serialize(ar); });
+  LoadBytes(Int32Bytes(3) + Int32Bytes(100001000) + StringBytes("HowAreYou!"),
+            [&](CArchive& ar) { other.Serialize(ar); });
   EXPECT_FALSE(other.IsCurrentVersion());
 }
 
@@ -123,8 +124,8 @@ TEST(FormulaRecordTest, KeysAndImagesFollowTheKind) {
     int kind;
     const char* key;
     int image;
-  } cases[] = {{1, "1ABC", 7}, {2, "3ABC", 3}, {4, "2ABC", 4}, {8, "4ABC", 8},
-               {16, "6ABC", 27}, {17, "5ABC", 9}, {0, "ABC", 7}, {'x', "xABC", 7}};
+  } cases[] = {{1, "1ABC", 7},   {2, "3ABC", 3},  {4, "2ABC", 4}, {8, "4ABC", 8},
+               {16, "6ABC", 27}, {17, "5ABC", 9}, {0, "ABC", 7},  {'x', "xABC", 7}};
   for (const auto& c : cases) {
     CExpression formula;
     formula.SetName("ABC");
@@ -214,8 +215,8 @@ TEST(FormulaRecordTest, ForeignFormulaGivesKindStyleTextsAndParameters) {
     int type;
     BYTE kind;
     DWORD style;
-  } cases[] = {{4, KIND_TECHNICAL, 0x10}, {3, KIND_TECHNICAL, 0x8}, {5, KIND_COLOURED_KLINE, 0},
-               {1, KIND_TRADING_SYSTEM, 0}, {0, KIND_SELECTION, 0}, {9, 0, 0}};
+  } cases[] = {{4, KIND_TECHNICAL, 0x10},   {3, KIND_TECHNICAL, 0x8}, {5, KIND_COLOURED_KLINE, 0},
+               {1, KIND_TRADING_SYSTEM, 0}, {0, KIND_SELECTION, 0},   {9, 0, 0}};
   for (const auto& c : cases) {
     BYTE type[8] = {};
     memcpy(type + 4, &c.type, 4);

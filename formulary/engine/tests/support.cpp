@@ -11,35 +11,64 @@ namespace {
 
 const char* OperatorName(BYTE code) {
   switch (code) {
-    case NODE_NOT: return "!";
-    case NODE_MULTIPLY: return "*";
-    case NODE_ADD: return "+";
-    case NODE_SUBTRACT: return "-";
-    case NODE_DIVIDE: return "/";
-    case NODE_LESS: return "<";
-    case NODE_EQUAL: return "=";
-    case NODE_GREATER: return ">";
-    case NODE_POWER: return "^";
-    case NODE_ABSOLUTE: return "abs";
-    case NODE_SIN: return "sin";
-    case NODE_COS: return "cos";
-    case NODE_EXP: return "exp";
-    case NODE_SQRT: return "sqrt";
-    case NODE_LOGX: return "logx";
-    case NODE_TG: return "tg";
-    case NODE_CTG: return "ctg";
-    case NODE_ASIN: return "asin";
-    case NODE_ACOS: return "acos";
-    case NODE_ATAN: return "atan";
-    case NODE_GREATER_EQUAL: return ">=";
-    case NODE_LESS_EQUAL: return "<=";
-    case NODE_NOT_EQUAL: return "<>";
-    case NODE_OR: return "or";
-    case NODE_AND: return "and";
-    case NODE_SEQUENCE: return ";";
-    case NODE_LIST: return ",";
-    case NODE_INVALID_COMPARE: return "!?";
-    default: return nullptr;
+    case NODE_NOT:
+      return "!";
+    case NODE_MULTIPLY:
+      return "*";
+    case NODE_ADD:
+      return "+";
+    case NODE_SUBTRACT:
+      return "-";
+    case NODE_DIVIDE:
+      return "/";
+    case NODE_LESS:
+      return "<";
+    case NODE_EQUAL:
+      return "=";
+    case NODE_GREATER:
+      return ">";
+    case NODE_POWER:
+      return "^";
+    case NODE_ABSOLUTE:
+      return "abs";
+    case NODE_SIN:
+      return "sin";
+    case NODE_COS:
+      return "cos";
+    case NODE_EXP:
+      return "exp";
+    case NODE_SQRT:
+      return "sqrt";
+    case NODE_LOGX:
+      return "logx";
+    case NODE_TG:
+      return "tg";
+    case NODE_CTG:
+      return "ctg";
+    case NODE_ASIN:
+      return "asin";
+    case NODE_ACOS:
+      return "acos";
+    case NODE_ATAN:
+      return "atan";
+    case NODE_GREATER_EQUAL:
+      return ">=";
+    case NODE_LESS_EQUAL:
+      return "<=";
+    case NODE_NOT_EQUAL:
+      return "<>";
+    case NODE_OR:
+      return "or";
+    case NODE_AND:
+      return "and";
+    case NODE_SEQUENCE:
+      return ";";
+    case NODE_LIST:
+      return ",";
+    case NODE_INVALID_COMPARE:
+      return "!?";
+    default:
+      return nullptr;
   }
 }
 
@@ -56,14 +85,17 @@ std::string PrintTree(const nodElement* node) {
   char number[64];
   std::string text = node->GetText() ? node->GetText() : "";
   switch (node->code) {
-    case NODE_CONSTANT: snprintf(number, sizeof(number), "%g", node->m_dValue); return number;
-    case NODE_IDENTIFIER: return node->flags & NODE_STRING_CONSTANT ? "'" + text + "'" : text;
+    case NODE_CONSTANT:
+      snprintf(number, sizeof(number), "%g", node->m_dValue);
+      return number;
+    case NODE_IDENTIFIER:
+      return node->flags & NODE_STRING_CONSTANT ? "'" + text + "'" : text;
     case NODE_VARIABLE:
     case NODE_LINE: {
       const char* mark = node->code == NODE_VARIABLE ? ":=" : ":";
       if (!node->left && !node->right) return text + mark;
-      return std::string("(") + mark + " " + (node->left && node->left->GetText() ? node->left->GetText() : "_") +
-             " " + PrintTree(node->right) + ")";
+      return std::string("(") + mark + " " + (node->left && node->left->GetText() ? node->left->GetText() : "_") + " " +
+             PrintTree(node->right) + ")";
     }
     case NODE_CALL: {
       const FunctionParam* param = node->GetFunctionParam();
@@ -77,8 +109,10 @@ std::string PrintTree(const nodElement* node) {
       std::string args = node->left ? "(" + PrintTree(node->left) + ")" : "";
       return "ref[" + text + line + context + "]" + args;
     }
-    case NODE_CONTEXT: return "(in " + text + " " + PrintTree(node->right) + ")";
-    default: break;
+    case NODE_CONTEXT:
+      return "(in " + text + " " + PrintTree(node->right) + ")";
+    default:
+      break;
   }
   const char* name = OperatorName(node->code);
   if (!name) {
@@ -107,7 +141,8 @@ constexpr size_t kSeriesHead = 16;
 
 void* TestHostAlloc(INT_PTR source, int kind) {
   switch (kind) {
-    case kHostBytes: return source > 0 ? calloc((size_t)source, 1) : nullptr;
+    case kHostBytes:
+      return source > 0 ? calloc((size_t)source, 1) : nullptr;
     case kHostDrawItem: {
       DrawItem* item = new DrawItem();
       item->CopyFrom(reinterpret_cast<const DrawItem*>(source));
@@ -122,18 +157,24 @@ void* TestHostAlloc(INT_PTR source, int kind) {
       for (INT_PTR i = 0; i < source; i++) cells[i] = DoubleValue{kNoValue, nullptr};
       return cells;
     }
-    case kHostText: return new CString;
-    case kHostTextCopy: return new CString(*(const CString*)source);
-    default: return nullptr;
+    case kHostText:
+      return new CString;
+    case kHostTextCopy:
+      return new CString(*(const CString*)source);
+    default:
+      return nullptr;
   }
 }
 
 void* TestHostFree(void* block, int kind) {
   if (!block) return nullptr;
   switch (kind) {
-    case kHostBytes: free(block); break;
+    case kHostBytes:
+      free(block);
+      break;
     case kHostRecord256:
-    case kHostRecord28: break;
+    case kHostRecord28:
+      break;
     case kHostDrawItem: {
       DrawItem* item = static_cast<DrawItem*>(block);
       item->ClearText();
@@ -151,8 +192,11 @@ void* TestHostFree(void* block, int kind) {
       break;
     }
     case kHostText:
-    case kHostTextCopy: delete static_cast<CString*>(block); break;
-    default: break;
+    case kHostTextCopy:
+      delete static_cast<CString*>(block);
+      break;
+    default:
+      break;
   }
   return nullptr;
 }
@@ -170,8 +214,7 @@ void AddNumericParams(CExpression* formula, LPCSTR params) {
   }
 }
 
-EngineSetup::EngineSetup()
-    : formulas(new CMapVariabile), globals(new CMapVariabile), functions(new CMapVariabile) {
+EngineSetup::EngineSetup() : formulas(new CMapVariabile), globals(new CMapVariabile), functions(new CMapVariabile) {
   RegisterBuiltinFunctions(functions);
   PublishSharedMaps(formulas, globals, functions);
   SetHostHooks(TestHostAlloc, TestHostFree);
@@ -354,8 +397,7 @@ std::string FormatLines(const std::vector<LineOutput>& lines, const std::vector<
   return text;
 }
 
-InstrumentHost::Instrument& InstrumentHost::Add(const char* code, WORD type, int capitalHundreds,
-                                                int previousClose) {
+InstrumentHost::Instrument& InstrumentHost::Add(const char* code, WORD type, int capitalHundreds, int previousClose) {
   constexpr int kPreviousCloseOffset = 44;
   Instrument& instrument = instruments[code];
   CodeInfo info{type, {}};
@@ -389,9 +431,12 @@ INT_PTR InstrumentHost::Query(UINT code, LPARAM argument) {
       if (!found) return 0;
       found->list = {found->bars.data(), (int)found->bars.size()};
       return (INT_PTR)&found->list;
-    case HOST_PRICE_UNIT: return kCsvPriceUnit;
-    case HOST_PRICE_DECIMALS: return 2;
-    default: return 0;
+    case HOST_PRICE_UNIT:
+      return kCsvPriceUnit;
+    case HOST_PRICE_DECIMALS:
+      return 2;
+    default:
+      return 0;
   }
 }
 

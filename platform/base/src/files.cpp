@@ -155,27 +155,35 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
   DWORD access = 0;
   if (dwDesiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) access |= 1;
   if (dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) access |= 2;
-  bool appendOnly = (dwDesiredAccess & FILE_APPEND_DATA) &&
-                    !(dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA));
+  bool appendOnly =
+      (dwDesiredAccess & FILE_APPEND_DATA) && !(dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA));
   int flags = O_CLOEXEC;
   switch (dwCreationDisposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case CREATE_NEW:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case CREATE_ALWAYS:
+      flags |= O_CREAT;
+      break;
+    case OPEN_EXISTING:
+      break;
+    case OPEN_ALWAYS:
+      flags |= O_CREAT;
+      break;
     case TRUNCATE_EXISTING:
       if (!(access & 2)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
       }
       break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
   }
   struct stat before;
   bool existed = stat(path.c_str(), &before) == 0;
   if (existed && S_ISDIR(before.st_mode)) {
-    if (!(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || (access & 2) ||
-        dwCreationDisposition == CREATE_NEW) {
+    if (!(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || (access & 2) || dwCreationDisposition == CREATE_NEW) {
       SetLastError(dwCreationDisposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
@@ -368,7 +376,8 @@ BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER dist, PLARGE_INTEGER newPos, D
 
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
   LARGE_INTEGER d, r;
-  if (lpDistanceToMoveHigh) d.QuadPart = (LONGLONG)(((uint64_t)(uint32_t)*lpDistanceToMoveHigh << 32) | (uint32_t)lDistanceToMove);
+  if (lpDistanceToMoveHigh)
+    d.QuadPart = (LONGLONG)(((uint64_t)(uint32_t)*lpDistanceToMoveHigh << 32) | (uint32_t)lDistanceToMove);
   else d.QuadPart = lDistanceToMove;
   if (!SetFilePointerEx(hFile, d, &r, dwMoveMethod)) return INVALID_SET_FILE_POINTER;
   if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = r.HighPart;
@@ -849,8 +858,8 @@ bool CopyContents(const std::string& src, const std::string& dst, bool failIfExi
       return false;
     }
   }
-  int out = open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
-                 st.st_mode & 0777);
+  int out =
+      open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), st.st_mode & 0777);
   if (out < 0) {
     int e = errno;
     close(in);

@@ -178,7 +178,13 @@ bool ReplaceFileContents(const std::string& nativePath, const std::string& data)
   }
   struct stat st;
   if (stat(nativePath.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-  else fchmod(fd, 0644 & ~[] { mode_t m = umask(022); umask(m); return m; }());
+  else
+    fchmod(
+        fd, 0644 & ~[] {
+          mode_t m = umask(022);
+          umask(m);
+          return m;
+        }());
   size_t done = 0;
   while (done < data.size()) {
     ssize_t w = write(fd, data.data() + done, data.size() - done);

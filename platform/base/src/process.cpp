@@ -126,8 +126,8 @@ std::string ResolveProgram(const std::string& name, const std::string& cwdNative
 
 // Starts file with argv, in folder cwd (may be empty), optionally with
 // standard handles; returns the process object or nullptr (last error set).
-ProcessObject* Spawn(const std::string& file, const std::vector<std::string>& args, const std::string& cwd,
-                     char** envp, const int* stdFds) {
+ProcessObject* Spawn(const std::string& file, const std::vector<std::string>& args, const std::string& cwd, char** envp,
+                     const int* stdFds) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -155,10 +155,10 @@ ProcessObject* Spawn(const std::string& file, const std::vector<std::string>& ar
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
-    SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND
+    SetLastError(rc == ENOENT    ? ERROR_FILE_NOT_FOUND
                  : rc == ENOEXEC ? ERROR_BAD_EXE_FORMAT
-                 : rc == EACCES ? ERROR_ACCESS_DENIED
-                                : ErrnoToWinError(rc));
+                 : rc == EACCES  ? ERROR_ACCESS_DENIED
+                                 : ErrnoToWinError(rc));
     return nullptr;
   }
   auto* p = new ProcessObject;
@@ -295,8 +295,8 @@ LPSTR GetCommandLineA() {
 
 // ---------------------------------------------------------------- processes
 
-BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
+BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                    DWORD, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
                     LPPROCESS_INFORMATION lpProcessInformation) {
   std::vector<std::string> args = Split(lpCommandLine ? lpCommandLine : "");
   std::string program = lpApplicationName ? lpApplicationName : (args.empty() ? "" : args[0]);
@@ -701,16 +701,16 @@ int Execute(LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR dir, ProcessObject**
   ProcessObject* p = nullptr;
   if (IsWebUrl(target)) {
     p = RunOpener(target);
-  } else if (target.find("://") != std::string::npos || (target.find(':') != std::string::npos &&
-                                                           !(target.size() > 1 && target[1] == ':'))) {
+  } else if (target.find("://") != std::string::npos ||
+             (target.find(':') != std::string::npos && !(target.size() > 1 && target[1] == ':'))) {
     // Other schemes (file:, mailto:, javascript:, ...) are not opened.
     SetLastError(ERROR_NO_ASSOCIATION);
     return SE_ERR_NOASSOC;
   } else {
     std::string cwd = dir && *dir ? NativePath(dir) : "";
     bool absolute = target[0] == '\\' || target[0] == '/' || (target.size() > 1 && target[1] == ':');
-    std::string path = absolute || cwd.empty() ? NativePath(target.c_str())
-                                               : NativePath((WindowsPath(cwd) + "\\" + target).c_str());
+    std::string path =
+        absolute || cwd.empty() ? NativePath(target.c_str()) : NativePath((WindowsPath(cwd) + "\\" + target).c_str());
     struct stat st;
     bool exists = stat(path.c_str(), &st) == 0;
     std::string program;
@@ -835,7 +835,8 @@ void GetSystemInfo(LPSYSTEM_INFO si) {
   si->lpMaximumApplicationAddress = (LPVOID)0x7FFFFFFEFFFFULL;
   long n = sysconf(_SC_NPROCESSORS_ONLN);
   si->dwNumberOfProcessors = n > 0 ? (DWORD)n : 1;
-  si->dwActiveProcessorMask = si->dwNumberOfProcessors >= 64 ? ~(DWORD_PTR)0 : (((DWORD_PTR)1 << si->dwNumberOfProcessors) - 1);
+  si->dwActiveProcessorMask =
+      si->dwNumberOfProcessors >= 64 ? ~(DWORD_PTR)0 : (((DWORD_PTR)1 << si->dwNumberOfProcessors) - 1);
   si->dwProcessorType = 8664;
   si->dwAllocationGranularity = 65536;
   si->wProcessorLevel = 6;

@@ -420,8 +420,7 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
   return Save(path, p) ? TRUE : FALSE;
 }
 
-BOOL WritePrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVOID lpStruct, UINT uSizeStruct,
-                                LPCSTR szFile) {
+BOOL WritePrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVOID lpStruct, UINT uSizeStruct, LPCSTR szFile) {
   if (!lpStruct && lpszKey) return WritePrivateProfileStringA(lpszSection, lpszKey, nullptr, szFile);
   static const char hex[] = "0123456789ABCDEF";
   std::string s;
@@ -437,8 +436,7 @@ BOOL WritePrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVOID lpStr
   return WritePrivateProfileStringA(lpszSection, lpszKey, s.c_str(), szFile);
 }
 
-BOOL GetPrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVOID lpStruct, UINT uSizeStruct,
-                              LPCSTR szFile) {
+BOOL GetPrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVOID lpStruct, UINT uSizeStruct, LPCSTR szFile) {
   std::vector<char> buf(uSizeStruct * 2 + 8);
   DWORD n = GetPrivateProfileStringA(lpszSection, lpszKey, "", buf.data(), (DWORD)buf.size(), szFile);
   if (n != uSizeStruct * 2 + 2) {

@@ -122,8 +122,8 @@ LONG SaveStore(Hive h, const Store& s) {
   for (const auto& kv : s.keys) {
     out += "K\t" + Hex(kv.second.path) + "\n";
     for (const Value& v : kv.second.values)
-      out += "V\t" + Hex(kv.second.path) + "\t" + Hex(v.name) + "\t" + std::to_string(v.type) + "\t" +
-             Hex(v.data) + "\n";
+      out +=
+          "V\t" + Hex(kv.second.path) + "\t" + Hex(v.name) + "\t" + std::to_string(v.type) + "\t" + Hex(v.data) + "\n";
   }
   std::string file = StoreFile(h);
   if (!ReplaceFileContents(file, out)) return ERROR_ACCESS_DENIED;
@@ -146,12 +146,28 @@ bool Resolve(HKEY h, Hive* hive, std::string* path) {
   if ((v & 0xFFFFFFFF00000000ULL) == 0xFFFFFFFF00000000ULL || (v >= 0x80000000 && v <= 0x80000006)) {
     uint32_t r = (uint32_t)v;
     switch (r) {
-      case 0x80000000: *hive = kUser; *path = "HKEY_CLASSES_ROOT"; return true;
-      case 0x80000001: *hive = kUser; *path = "HKEY_CURRENT_USER"; return true;
-      case 0x80000002: *hive = kMachine; *path = "HKEY_LOCAL_MACHINE"; return true;
-      case 0x80000003: *hive = kUser; *path = "HKEY_USERS"; return true;
-      case 0x80000005: *hive = kMachine; *path = "HKEY_CURRENT_CONFIG"; return true;
-      default: return false;
+      case 0x80000000:
+        *hive = kUser;
+        *path = "HKEY_CLASSES_ROOT";
+        return true;
+      case 0x80000001:
+        *hive = kUser;
+        *path = "HKEY_CURRENT_USER";
+        return true;
+      case 0x80000002:
+        *hive = kMachine;
+        *path = "HKEY_LOCAL_MACHINE";
+        return true;
+      case 0x80000003:
+        *hive = kUser;
+        *path = "HKEY_USERS";
+        return true;
+      case 0x80000005:
+        *hive = kMachine;
+        *path = "HKEY_CURRENT_CONFIG";
+        return true;
+      default:
+        return false;
     }
   }
   auto* k = (OpenKey*)h;
@@ -226,8 +242,8 @@ LONG RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
   return RegOpenKeyExA(hKey, lpSubKey, 0, KEY_ALL_ACCESS, phkResult);
 }
 
-LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
-                     PHKEY phkResult, LPDWORD lpdwDisposition) {
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
+                     LPDWORD lpdwDisposition) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   std::lock_guard<std::mutex> g(g_regLock);

@@ -25,8 +25,8 @@ SharedState* FindOrCreate() {
     long pid = 0;
     unsigned long long addr = 0;
     unsigned long size = 0;
-    if (sscanf(v, "%ld:%llx:%lu", &pid, &addr, &size) == 3 && pid == (long)getpid() &&
-        size == sizeof(SharedState) && addr)
+    if (sscanf(v, "%ld:%llx:%lu", &pid, &addr, &size) == 3 && pid == (long)getpid() && size == sizeof(SharedState) &&
+        addr)
       return reinterpret_cast<SharedState*>((uintptr_t)addr);
   }
   auto* s = new SharedState;  // lives as long as the process

@@ -72,8 +72,7 @@ std::string Utf8ToGbk(const std::string& utf8, bool* ok) {
 std::u16string GbkToUtf16(const std::string& gbk, bool* ok) {
   std::string b = Convert("UTF-16LE", "GBK", gbk.data(), gbk.size(), "?\0", 1, ok);
   std::u16string r(b.size() / 2, u'\0');
-  for (size_t i = 0; i < r.size(); ++i)
-    r[i] = (char16_t)((unsigned char)b[2 * i] | ((unsigned char)b[2 * i + 1] << 8));
+  for (size_t i = 0; i < r.size(); ++i) r[i] = (char16_t)((unsigned char)b[2 * i] | ((unsigned char)b[2 * i + 1] << 8));
   return r;
 }
 std::string Utf16ToGbk(const std::u16string& text, bool* ok) {
@@ -618,8 +617,12 @@ unsigned char* _mbslwr(unsigned char* s) {
   if (s) FoldGbk((char*)s, (size_t)-1, false);
   return s;
 }
-unsigned char* _mbscpy(unsigned char* d, const unsigned char* s) { return (unsigned char*)strcpy((char*)d, (const char*)s); }
-unsigned char* _mbscat(unsigned char* d, const unsigned char* s) { return (unsigned char*)strcat((char*)d, (const char*)s); }
+unsigned char* _mbscpy(unsigned char* d, const unsigned char* s) {
+  return (unsigned char*)strcpy((char*)d, (const char*)s);
+}
+unsigned char* _mbscat(unsigned char* d, const unsigned char* s) {
+  return (unsigned char*)strcat((char*)d, (const char*)s);
+}
 unsigned char* _mbsncpy(unsigned char* d, const unsigned char* s, size_t count) {
   size_t n = _mbsnbcnt(s, count);
   memcpy(d, s, n);

@@ -49,8 +49,8 @@ void FromTicks(int64_t t, FILETIME* ft) {
 
 bool ValidSystemTime(const SYSTEMTIME* st, int minYear, int maxYear) {
   return st->wYear >= minYear && st->wYear <= maxYear && st->wMonth >= 1 && st->wMonth <= 12 && st->wDay >= 1 &&
-         st->wDay <= DaysInMonth(st->wYear, st->wMonth) && st->wHour < 24 && st->wMinute < 60 &&
-         st->wSecond < 60 && st->wMilliseconds < 1000;
+         st->wDay <= DaysInMonth(st->wYear, st->wMonth) && st->wHour < 24 && st->wMinute < 60 && st->wSecond < 60 &&
+         st->wMilliseconds < 1000;
 }
 
 void FillFromUnix(const struct tm& tm, long ms, SYSTEMTIME* st) {
@@ -132,8 +132,7 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft) {
     return FALSE;
   }
   int64_t days = DaysFromCivil(st->wYear, st->wMonth, st->wDay) + kDays1601To1970;
-  int64_t t = days * kTicksPerDay +
-              ((int64_t)st->wHour * 3600 + st->wMinute * 60 + st->wSecond) * kTicksPerSecond +
+  int64_t t = days * kTicksPerDay + ((int64_t)st->wHour * 3600 + st->wMinute * 60 + st->wSecond) * kTicksPerSecond +
               (int64_t)st->wMilliseconds * 10000;
   FromTicks(t, ft);
   return TRUE;
@@ -215,8 +214,8 @@ BOOL DosDateTimeToFileTime(WORD date, WORD time, LPFILETIME ft) {
 }
 
 namespace {
-const int64_t kDays1899To1970 = 25569;  // 1899-12-30 to 1970-01-01
-const double kMinDate = -657434.0;      // 0100-01-01
+const int64_t kDays1899To1970 = 25569;     // 1899-12-30 to 1970-01-01
+const double kMinDate = -657434.0;         // 0100-01-01
 const double kMaxDate = 2958465.99999999;  // 9999-12-31 23:59:59
 }  // namespace
 

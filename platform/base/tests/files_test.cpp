@@ -18,7 +18,7 @@ TEST(CreateFileTest, DispositionsAsOnWindows) {
     DWORD disposition;
     bool exists;
     bool opens;
-    DWORD error;  // last error afterwards
+    DWORD error;           // last error afterwards
     const char* contents;  // afterwards ("-" for no file)
   } cases[] = {
       {CREATE_NEW, false, true, 0, ""},
@@ -59,8 +59,8 @@ TEST(CreateFileTest, ShareModesWithinTheProcess) {
     DWORD access1, share1, access2, share2;
     bool second;
   } cases[] = {
-      {R, SR, R, SR, true},       {R, 0, R, SR, false},      {R, SR, W, SR, false},
-      {R, SR | SW, W, SR, true},  {W, SR, R, SR, false},     {W, SR, R, SR | SW, true},
+      {R, SR, R, SR, true},           {R, 0, R, SR, false},          {R, SR, W, SR, false},
+      {R, SR | SW, W, SR, true},      {W, SR, R, SR, false},         {W, SR, R, SR | SW, true},
       {W, SR | SW, W, SR | SW, true}, {R | W, 0, R, SR | SW, false}, {R, SR | SW, R, 0, false},
   };
   for (const Case& c : cases) {
@@ -298,17 +298,18 @@ TEST(TempFileTest, NamesAreUniqueAcrossThreads) {
   std::vector<Arg> args(kThreads, Arg{dir.Win(""), {}});
   std::vector<HANDLE> threads;
   for (auto& a : args)
-    threads.push_back(CreateThread(nullptr, 0,
-                                   [](LPVOID p) -> DWORD {
-                                     auto* a = (Arg*)p;
-                                     for (int i = 0; i < kEach; ++i) {
-                                       char name[MAX_PATH];
-                                       if (!GetTempFileNameA(a->folder.c_str(), "tmpfile", 0, name)) return 1;
-                                       a->names.push_back(name);
-                                     }
-                                     return 0;
-                                   },
-                                   &a, 0, nullptr));
+    threads.push_back(CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          auto* a = (Arg*)p;
+          for (int i = 0; i < kEach; ++i) {
+            char name[MAX_PATH];
+            if (!GetTempFileNameA(a->folder.c_str(), "tmpfile", 0, name)) return 1;
+            a->names.push_back(name);
+          }
+          return 0;
+        },
+        &a, 0, nullptr));
   ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects((DWORD)threads.size(), threads.data(), TRUE, 20000));
   std::set<std::string> all;
   for (HANDLE h : threads) {
@@ -322,7 +323,7 @@ TEST(TempFileTest, NamesAreUniqueAcrossThreads) {
       all.insert(n);
       EXPECT_EQ(0, _access(n.c_str(), 0)) << n;  // each file exists
       std::string base = n.substr(n.rfind('\\') + 1);
-      EXPECT_EQ(0u, base.find("tmp"));  // the prefix is cut to three characters
+      EXPECT_EQ(0u, base.find("tmp"));      // the prefix is cut to three characters
       EXPECT_EQ(11u, base.size()) << base;  // "tmp" + 4 hex digits + ".TMP"
     }
   EXPECT_EQ((size_t)(kThreads * kEach), all.size());

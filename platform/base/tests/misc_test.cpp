@@ -22,7 +22,7 @@ TEST(GlobalMemory, FixedAndMoveableBlocks) {
   EXPECT_NE((void*)m, (void*)q);
   memcpy(q, "abcdefg", 8);
   EXPECT_EQ(q, GlobalLock(m));
-  EXPECT_TRUE(GlobalUnlock(m));   // still locked once
+  EXPECT_TRUE(GlobalUnlock(m));  // still locked once
   SetLastError(99);
   EXPECT_FALSE(GlobalUnlock(m));  // now unlocked
   EXPECT_EQ((DWORD)NO_ERROR, GetLastError());
@@ -60,7 +60,7 @@ TEST(IdTable, ThirtyTwoBitIdsResolveUntilReleased) {
   EXPECT_EQ(nullptr, platform::Resolve(0));
   platform::ReleaseId(&a);
   EXPECT_EQ(nullptr, platform::Resolve(ia));  // a destroyed object resolves to nothing
-  uint32_t again = platform::IdOf(&a);         // even when its address comes back
+  uint32_t again = platform::IdOf(&a);        // even when its address comes back
   EXPECT_NE(ia, again);
   EXPECT_EQ(nullptr, platform::Resolve(ia));
   platform::ReleaseIdNumber(ib);
@@ -71,17 +71,18 @@ TEST(IdTable, ThirtyTwoBitIdsResolveUntilReleased) {
   static int objs[4][200];
   std::vector<HANDLE> ts;
   for (int t = 0; t < 4; ++t)
-    ts.push_back(CreateThread(nullptr, 0,
-                              [](LPVOID p) -> DWORD {
-                                int* row = (int*)p;
-                                for (int i = 0; i < 200; ++i) {
-                                  uint32_t id = platform::IdOf(&row[i]);
-                                  if (platform::Resolve(id) != &row[i]) return 1;
-                                }
-                                for (int i = 0; i < 200; ++i) platform::ReleaseId(&row[i]);
-                                return 0;
-                              },
-                              objs[t], 0, nullptr));
+    ts.push_back(CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          int* row = (int*)p;
+          for (int i = 0; i < 200; ++i) {
+            uint32_t id = platform::IdOf(&row[i]);
+            if (platform::Resolve(id) != &row[i]) return 1;
+          }
+          for (int i = 0; i < 200; ++i) platform::ReleaseId(&row[i]);
+          return 0;
+        },
+        objs[t], 0, nullptr));
   WaitForMultipleObjects(4, ts.data(), TRUE, 10000);
   for (HANDLE h : ts) {
     DWORD code = 9;

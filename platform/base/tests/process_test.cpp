@@ -24,11 +24,11 @@ TEST(CommandLine, SplitsByWindowsRules) {
       {"prog a b", {"prog", "a", "b"}},
       {"\"C:\\Program Files\\x.exe\" -s", {"C:\\Program Files\\x.exe", "-s"}},
       {"p \"a b\"  c", {"p", "a b", "c"}},
-      {"p a\\\\b", {"p", "a\\\\b"}},          // backslashes before no quote stay
-      {"p a\\\"b", {"p", "a\"b"}},            // \" is a quote
-      {"p a\\\\\"b c\"", {"p", "a\\b c"}},    // \\" is a backslash, then a quote
-      {"p \"a\"\"b\"", {"p", "a\"b"}},        // "" inside quotes
-      {"p \"\"", {"p", ""}},                  // an empty argument
+      {"p a\\\\b", {"p", "a\\\\b"}},                  // backslashes before no quote stay
+      {"p a\\\"b", {"p", "a\"b"}},                    // \" is a quote
+      {"p a\\\\\"b c\"", {"p", "a\\b c"}},            // \\" is a backslash, then a quote
+      {"p \"a\"\"b\"", {"p", "a\"b"}},                // "" inside quotes
+      {"p \"\"", {"p", ""}},                          // an empty argument
       {"C:\\dir\\p.exe x", {"C:\\dir\\p.exe", "x"}},  // no escapes in the program name
       {"  p  ", {"p"}},
   };
@@ -110,8 +110,10 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     record_ = dir_ / "args.txt";
     std::string opener = dir_ / "opener";
-    WriteFileBytes(opener, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record_ + ".part\"\n"
-                           "mv \"" + record_ + ".part\" \"" + record_ + "\"\n");
+    WriteFileBytes(opener, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record_ +
+                               ".part\"\n"
+                               "mv \"" +
+                               record_ + ".part\" \"" + record_ + "\"\n");
     chmod(opener.c_str(), 0755);
     setenv("PLATFORM_OPENER", opener.c_str(), 1);
   }
@@ -268,8 +270,8 @@ TEST(NamedMutex, AnotherProgramLearnsThatItExists) {
   GetModuleFileNameA(nullptr, self, sizeof self);
   auto child = [&](const char* expect) {
     setenv("PLATFORM_TEST_EXPECT", expect, 1);
-    std::string cmd = std::string("\"") + self +
-                      "\" --gtest_also_run_disabled_tests --gtest_filter=NamedMutexChild.DISABLED_Probe";
+    std::string cmd =
+        std::string("\"") + self + "\" --gtest_also_run_disabled_tests --gtest_filter=NamedMutexChild.DISABLED_Probe";
     STARTUPINFOA si = {sizeof si};
     PROCESS_INFORMATION pi;
     EXPECT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));

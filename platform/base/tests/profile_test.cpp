@@ -44,15 +44,15 @@ TEST_F(ProfileTest, ReadsWithWindowsRules) {
     const char* key;
     const char* expected;
   } cases[] = {
-      {"Server", "Host", "10.0.0.1"},        // blanks trimmed on both sides
-      {"SERVER", "port", "8080"},            // names without regard to case, first section wins
-      {"Server", "Quoted", "  padded  "},    // one pair of quotes removed, inside kept
-      {"Server", "Empty", ""},               // present but empty: not the default
-      {"Server", ";Hidden", "<def>"},        // a comment is not a key
-      {"Server", "Missing", "<def>"},        // missing key
-      {"Nowhere", "Port", "<def>"},          // missing section
+      {"Server", "Host", "10.0.0.1"},      // blanks trimmed on both sides
+      {"SERVER", "port", "8080"},          // names without regard to case, first section wins
+      {"Server", "Quoted", "  padded  "},  // one pair of quotes removed, inside kept
+      {"Server", "Empty", ""},             // present but empty: not the default
+      {"Server", ";Hidden", "<def>"},      // a comment is not a key
+      {"Server", "Missing", "<def>"},      // missing key
+      {"Nowhere", "Port", "<def>"},        // missing section
       {"Other", "Port", "1"},
-      {"Server", "Name", "黄金"},            // GBK bytes come back unchanged
+      {"Server", "Name", "黄金"},  // GBK bytes come back unchanged
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -228,16 +228,17 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
   std::vector<Arg> args;
   for (int t = 0; t < kThreads; ++t) args.push_back({&f, t});
   for (int t = 0; t < kThreads; ++t)
-    threads.push_back(CreateThread(nullptr, 0,
-                                   [](LPVOID p) -> DWORD {
-                                     auto* a = (Arg*)p;
-                                     for (int k = 0; k < kKeys; ++k) {
-                                       std::string key = "k" + std::to_string(a->t) + "_" + std::to_string(k);
-                                       WritePrivateProfileStringA("S", key.c_str(), "1", a->file->c_str());
-                                     }
-                                     return 0;
-                                   },
-                                   &args[t], 0, nullptr));
+    threads.push_back(CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          auto* a = (Arg*)p;
+          for (int k = 0; k < kKeys; ++k) {
+            std::string key = "k" + std::to_string(a->t) + "_" + std::to_string(k);
+            WritePrivateProfileStringA("S", key.c_str(), "1", a->file->c_str());
+          }
+          return 0;
+        },
+        &args[t], 0, nullptr));
   EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects((DWORD)threads.size(), threads.data(), TRUE, 20000));
   for (HANDLE h : threads) CloseHandle(h);
   for (int t = 0; t < kThreads; ++t)

@@ -14,8 +14,8 @@ class RegistryTest : public ::testing::Test {
 TEST_F(RegistryTest, CreateSetQueryWithWindowsSizes) {
   HKEY k = nullptr;
   DWORD disp = 0;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Bank\\行情", 0, nullptr, 0,
-                                           KEY_ALL_ACCESS, nullptr, &k, &disp));
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Bank\\行情", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &k, &disp));
   EXPECT_EQ((DWORD)REG_CREATED_NEW_KEY, disp);
   const char text[] = "黄金";
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "Name", 0, REG_SZ, (const BYTE*)text, sizeof text));
@@ -45,8 +45,8 @@ TEST_F(RegistryTest, CreateSetQueryWithWindowsSizes) {
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(k, "Missing", nullptr, &type, nullptr, &size));
   RegCloseKey(k);
 
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Bank\\行情", 0, nullptr, 0,
-                                           KEY_ALL_ACCESS, nullptr, &k, &disp));
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Bank\\行情", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &k, &disp));
   EXPECT_EQ((DWORD)REG_OPENED_EXISTING_KEY, disp);
   RegCloseKey(k);
   // The store is a file in the folder, and the machine part is separate.

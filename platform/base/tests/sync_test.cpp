@@ -9,7 +9,8 @@ namespace {
 // Starts fn(arg) on a thread of the layer.
 template <class F>
 HANDLE Start(F* fn, DWORD flags = 0, DWORD* id = nullptr) {
-  return CreateThread(nullptr, 0, [](LPVOID p) -> DWORD { return (*(F*)p)(); }, fn, flags, id);
+  return CreateThread(
+      nullptr, 0, [](LPVOID p) -> DWORD { return (*(F*)p)(); }, fn, flags, id);
 }
 
 void Join(HANDLE h) {
@@ -218,9 +219,7 @@ TEST(Threads, ExitCodesIdsAndSuspension) {
   EXPECT_NE(id, GetCurrentThreadId());
   CloseHandle(t);
 
-  auto quits = []() -> DWORD {
-    ExitThread(7);
-  };
+  auto quits = []() -> DWORD { ExitThread(7); };
   t = Start(&quits);
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 10000));
   GetExitCodeThread(t, &code);

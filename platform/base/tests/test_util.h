@@ -18,8 +18,9 @@ class TempDir {
     path_ = mkdtemp(buf);
   }
   ~TempDir() {
-    nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-         FTW_DEPTH | FTW_PHYS);
+    nftw(
+        path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
   }
   // Native path of a name inside the folder.
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }

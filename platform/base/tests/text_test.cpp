@@ -61,23 +61,28 @@ TEST(Mbs, BackslashTrailByteIsPartOfTheCharacter) {
 
 TEST(Mbs, CaseFoldingLeavesTrailBytesAlone) {
   // 0x81 0x61 is a GBK character whose second byte is "a".
-  char s[] = "\x81\x61" "abc";
+  char s[] =
+      "\x81\x61"
+      "abc";
   _mbsupr((unsigned char*)s);
-  EXPECT_STREQ("\x81\x61" "ABC", s);
+  EXPECT_STREQ(
+      "\x81\x61"
+      "ABC",
+      s);
   _strlwr(s);
-  EXPECT_STREQ("\x81\x61" "abc", s);
+  EXPECT_STREQ(
+      "\x81\x61"
+      "abc",
+      s);
   struct Case {
     const char* a;
     const char* b;
     size_t n;
     int sign;
   } cases[] = {
-      {"LOG.TXT", "log.txt", 7, 0},
-      {"abc", "ABD", 2, 0},
-      {"abc", "ABD", 3, -1},
-      {"\x81\x61", "\x81\x41", 2, 1},  // trail bytes differ: not the same character
-      {"交易.TXT", "交易.txt", 8, 0},
-      {"b", "A", 1, 1},
+      {"LOG.TXT", "log.txt", 7, 0},   {"abc", "ABD", 2, 0},
+      {"abc", "ABD", 3, -1},          {"\x81\x61", "\x81\x41", 2, 1},  // trail bytes differ: not the same character
+      {"交易.TXT", "交易.txt", 8, 0}, {"b", "A", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);

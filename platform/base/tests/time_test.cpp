@@ -33,7 +33,7 @@ TEST(FileTime, KnownMomentsRoundTrip) {
       {St(2000, 3, 1), 125963424000000000ULL, 3},
       {St(2024, 2, 29, 23, 59, 59, 500), 133537247995000000ULL, 4},
       {St(2024, 3, 1), 133537248000000000ULL, 5},
-      {St(2038, 1, 19, 3, 14, 8), 137919572480000000ULL, 2},          // past 32-bit Unix time
+      {St(2038, 1, 19, 3, 14, 8), 137919572480000000ULL, 2},  // past 32-bit Unix time
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.st.wYear * 10000 + c.st.wMonth * 100 + c.st.wDay);
@@ -50,7 +50,7 @@ TEST(FileTime, KnownMomentsRoundTrip) {
 }
 
 TEST(FileTime, RefusesImpossibleDates) {
-  SYSTEMTIME bad[] = {St(1900, 2, 29), St(2023, 2, 29), St(2024, 4, 31), St(2024, 13, 1),
+  SYSTEMTIME bad[] = {St(1900, 2, 29), St(2023, 2, 29),  St(2024, 4, 31),    St(2024, 13, 1),
                       St(2024, 1, 0),  St(1600, 12, 31), St(2024, 1, 1, 24), St(2024, 1, 1, 0, 0, 0, 1000)};
   for (const SYSTEMTIME& st : bad) {
     FILETIME ft = {};
@@ -103,18 +103,13 @@ TEST(OleDate, ConversionsAcrossEpochsAndLeapYears) {
     SYSTEMTIME st;
     double date;
   } cases[] = {
-      {St(1899, 12, 30), 0.0},
-      {St(1899, 12, 30, 12), 0.5},
+      {St(1899, 12, 30), 0.0},       {St(1899, 12, 30, 12), 0.5},
       {St(1899, 12, 29, 6), -1.25},  // before the epoch the time still counts forwards
-      {St(1899, 12, 28, 18), -2.75},
-      {St(1900, 1, 1), 2.0},
-      {St(1900, 3, 1), 61.0},       // 1900 is no leap year
-      {St(1970, 1, 1), 25569.0},
-      {St(2000, 2, 29), 36585.0},
-      {St(2000, 3, 1), 36586.0},
-      {St(2024, 2, 29, 18), 45351.75},
-      {St(100, 1, 1), -657434.0},
-      {St(9999, 12, 31), 2958465.0},
+      {St(1899, 12, 28, 18), -2.75}, {St(1900, 1, 1), 2.0},
+      {St(1900, 3, 1), 61.0},  // 1900 is no leap year
+      {St(1970, 1, 1), 25569.0},     {St(2000, 2, 29), 36585.0},
+      {St(2000, 3, 1), 36586.0},     {St(2024, 2, 29, 18), 45351.75},
+      {St(100, 1, 1), -657434.0},    {St(9999, 12, 31), 2958465.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);

@@ -61,13 +61,15 @@ void paint(HWND h, HDC dc) {
         ICONINFO ii{};
         BITMAP bm{};
         if (GetIconInfo((HICON)b->image, &ii) && ii.hbmColor) GetObject(ii.hbmColor, sizeof bm, &bm);
-        DrawIconEx(dc, (tr.left + tr.right - bm.bmWidth) / 2, (tr.top + tr.bottom - bm.bmHeight) / 2, (HICON)b->image, 0, 0, 0, nullptr, 3);
+        DrawIconEx(dc, (tr.left + tr.right - bm.bmWidth) / 2, (tr.top + tr.bottom - bm.bmHeight) / 2, (HICON)b->image,
+                   0, 0, 0, nullptr, 3);
       } else {
         BITMAP bm{};
         GetObject(b->image, sizeof bm, &bm);
         HDC mem = CreateCompatibleDC(dc);
         HGDIOBJ o = SelectObject(mem, b->image);
-        BitBlt(dc, (tr.left + tr.right - bm.bmWidth) / 2, (tr.top + tr.bottom - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+        BitBlt(dc, (tr.left + tr.right - bm.bmWidth) / 2, (tr.top + tr.bottom - bm.bmHeight) / 2, bm.bmWidth,
+               bm.bmHeight, mem, 0, 0, SRCCOPY);
         SelectObject(mem, o);
         DeleteDC(mem);
       }
@@ -103,7 +105,9 @@ void paint(HWND h, HDC dc) {
     RECT br2{leftText ? rc.right - box : rc.left, (rc.top + rc.bottom - box) / 2, 0, 0};
     br2.right = br2.left + box;
     br2.bottom = br2.top + box;
-    UINT s = isRadio(t) ? DFCS_BUTTONRADIO : (t == BS_3STATE || t == BS_AUTO3STATE) ? DFCS_BUTTON3STATE : DFCS_BUTTONCHECK;
+    UINT s = isRadio(t)                               ? DFCS_BUTTONRADIO
+             : (t == BS_3STATE || t == BS_AUTO3STATE) ? DFCS_BUTTON3STATE
+                                                      : DFCS_BUTTONCHECK;
     if (b->check) s |= DFCS_CHECKED;
     if (b->pushed) s |= DFCS_PUSHED;
     if (!enabled) s |= DFCS_INACTIVE;
@@ -118,7 +122,8 @@ void paint(HWND h, HDC dc) {
     DrawText(dc, tx.c_str(), (int)tx.size(), &tr, dt | ha | (dt == DT_SINGLELINE ? DT_VCENTER : 0));
     if (b->focus && !tx.empty()) {
       int h2 = calc.bottom - calc.top;
-      RECT f{tr.left - 1, (tr.top + tr.bottom - h2) / 2 - 1, std::min(tr.left + (calc.right - calc.left) + 1, tr.right), 0};
+      RECT f{tr.left - 1, (tr.top + tr.bottom - h2) / 2 - 1, std::min(tr.left + (calc.right - calc.left) + 1, tr.right),
+             0};
       f.bottom = f.top + h2 + 2;
       DrawFocusRect(dc, &f);
     }
@@ -126,9 +131,7 @@ void paint(HWND h, HDC dc) {
   SelectObject(dc, oldFont);
 }
 
-void redraw(HWND h) {
-  InvalidateRect(h, nullptr, FALSE);
-}
+void redraw(HWND h) { InvalidateRect(h, nullptr, FALSE); }
 
 // Unchecks the other auto radio buttons of the group.
 void radioGroup(HWND h) {
@@ -317,7 +320,5 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
-void registerButton() {
-  registerControlClass(WC_BUTTON, proc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
-}
+void registerButton() { registerControlClass(WC_BUTTON, proc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW); }
 }  // namespace ctl

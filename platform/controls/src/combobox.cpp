@@ -137,13 +137,21 @@ void paint(HWND h, HDC dc) {
   FillRect(dc, &frame, GetSysColorBrush(COLOR_WINDOW));
   DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT);
   RECT b = buttonRect(h, c);
-  DrawFrameControl(dc, &b, DFC_SCROLL, DFCS_SCROLLDOWN | (c->dropped ? DFCS_PUSHED | DFCS_FLAT : 0) | (enabled ? 0 : DFCS_INACTIVE));
+  DrawFrameControl(dc, &b, DFC_SCROLL,
+                   DFCS_SCROLLDOWN | (c->dropped ? DFCS_PUSHED | DFCS_FLAT : 0) | (enabled ? 0 : DFCS_INACTIVE));
   if (kind(h) != CBS_DROPDOWNLIST) return;
   RECT f{2, 2, b.left, r.bottom - 2};
   FillRect(dc, &f, c->focus && !c->dropped ? GetSysColorBrush(COLOR_HIGHLIGHT) : GetSysColorBrush(COLOR_WINDOW));
   int sel = curSel(c);
   if (ownerDraw(h)) {
-    DRAWITEMSTRUCT di{ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), (UINT)sel, ODA_DRAWENTIRE, ODS_COMBOBOXEDIT, h, dc, f,
+    DRAWITEMSTRUCT di{ODT_COMBOBOX,
+                      (UINT)GetDlgCtrlID(h),
+                      (UINT)sel,
+                      ODA_DRAWENTIRE,
+                      ODS_COMBOBOXEDIT,
+                      h,
+                      dc,
+                      f,
                       sel >= 0 ? (ULONG_PTR)SendMessage(c->list, LB_GETITEMDATA, sel, 0) : 0};
     if (c->focus && !c->dropped) di.itemState |= ODS_SELECTED | ODS_FOCUS;
     if (!enabled) di.itemState |= ODS_DISABLED;
@@ -155,7 +163,9 @@ void paint(HWND h, HDC dc) {
     std::string t = itemText(c, sel);
     HGDIOBJ o = SelectObject(dc, c->font ? c->font : platform::ui::DefaultFont());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, !enabled ? GetSysColor(COLOR_GRAYTEXT) : c->focus && !c->dropped ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, !enabled                  ? GetSysColor(COLOR_GRAYTEXT)
+                     : c->focus && !c->dropped ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                               : GetSysColor(COLOR_WINDOWTEXT));
     RECT tr = f;
     tr.left += 2;
     DrawText(dc, t.c_str(), (int)t.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -196,12 +206,26 @@ bool key(HWND h, Cb* c, WPARAM vk) {
     }
   }
   switch (vk) {
-    case VK_UP: case VK_LEFT: step(h, c, sel - 1); return true;
-    case VK_DOWN: case VK_RIGHT: step(h, c, sel + 1); return true;
-    case VK_HOME: step(h, c, 0); return true;
-    case VK_END: step(h, c, (int)SendMessage(c->list, LB_GETCOUNT, 0, 0) - 1); return true;
-    case VK_PRIOR: step(h, c, sel - 8); return true;
-    case VK_NEXT: step(h, c, sel + 8); return true;
+    case VK_UP:
+    case VK_LEFT:
+      step(h, c, sel - 1);
+      return true;
+    case VK_DOWN:
+    case VK_RIGHT:
+      step(h, c, sel + 1);
+      return true;
+    case VK_HOME:
+      step(h, c, 0);
+      return true;
+    case VK_END:
+      step(h, c, (int)SendMessage(c->list, LB_GETCOUNT, 0, 0) - 1);
+      return true;
+    case VK_PRIOR:
+      step(h, c, sel - 8);
+      return true;
+    case VK_NEXT:
+      step(h, c, sel + 8);
+      return true;
   }
   return false;
 }
@@ -244,11 +268,13 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         if (st & CBS_OWNERDRAWFIXED) lbs |= 0x10;
       }
       if (kind(h) == CBS_SIMPLE) {
-        c->list = CreateWindowEx(WS_EX_CLIENTEDGE, WC_LISTBOX, "", WS_CHILD | WS_VISIBLE | (lbs & ~LBS_OWNERDRAWFIXED) | (lbs & 0x10 ? 0 : 0),
-                                 0, 0, 0, 0, h, (HMENU)ID_COMBO_LIST, cs->hInstance, nullptr);
+        c->list = CreateWindowEx(WS_EX_CLIENTEDGE, WC_LISTBOX, "",
+                                 WS_CHILD | WS_VISIBLE | (lbs & ~LBS_OWNERDRAWFIXED) | (lbs & 0x10 ? 0 : 0), 0, 0, 0, 0,
+                                 h, (HMENU)ID_COMBO_LIST, cs->hInstance, nullptr);
       } else {
-        c->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "ComboLBox", "", WS_POPUP | WS_BORDER | (lbs & ~0x10),
-                                 0, 0, 0, 0, h, (HMENU)nullptr, cs->hInstance, nullptr);
+        c->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "ComboLBox", "",
+                                 WS_POPUP | WS_BORDER | (lbs & ~0x10), 0, 0, 0, 0, h, (HMENU) nullptr, cs->hInstance,
+                                 nullptr);
       }
       SendMessage(c->list, LBX_SETCOMBO, (WPARAM)h, itemH);
       if (kind(h) != CBS_DROPDOWNLIST) {
@@ -296,28 +322,39 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   // list messages pass to the list box
   if (m >= CB_GETEDITSEL && m <= CB_INITSTORAGE) {
     switch (m) {
-      case CB_ADDSTRING: return SendMessage(c->list, LB_ADDSTRING, wp, lp);
-      case CB_INSERTSTRING: return SendMessage(c->list, LB_INSERTSTRING, wp, lp);
-      case CB_DELETESTRING: return SendMessage(c->list, LB_DELETESTRING, wp, lp);
-      case CB_GETCOUNT: return SendMessage(c->list, LB_GETCOUNT, 0, 0);
-      case CB_GETCURSEL: return curSel(c);
+      case CB_ADDSTRING:
+        return SendMessage(c->list, LB_ADDSTRING, wp, lp);
+      case CB_INSERTSTRING:
+        return SendMessage(c->list, LB_INSERTSTRING, wp, lp);
+      case CB_DELETESTRING:
+        return SendMessage(c->list, LB_DELETESTRING, wp, lp);
+      case CB_GETCOUNT:
+        return SendMessage(c->list, LB_GETCOUNT, 0, 0);
+      case CB_GETCURSEL:
+        return curSel(c);
       case CB_SETCURSEL: {
         LRESULT r = SendMessage(c->list, LB_SETCURSEL, wp, 0);
         syncEdit(h, c);
         InvalidateRect(h, nullptr, TRUE);
         return r;
       }
-      case CB_GETLBTEXT: return SendMessage(c->list, LB_GETTEXT, wp, lp);
-      case CB_GETLBTEXTLEN: return SendMessage(c->list, LB_GETTEXTLEN, wp, lp);
-      case CB_GETITEMDATA: return SendMessage(c->list, LB_GETITEMDATA, wp, lp);
-      case CB_SETITEMDATA: return SendMessage(c->list, LB_SETITEMDATA, wp, lp);
+      case CB_GETLBTEXT:
+        return SendMessage(c->list, LB_GETTEXT, wp, lp);
+      case CB_GETLBTEXTLEN:
+        return SendMessage(c->list, LB_GETTEXTLEN, wp, lp);
+      case CB_GETITEMDATA:
+        return SendMessage(c->list, LB_GETITEMDATA, wp, lp);
+      case CB_SETITEMDATA:
+        return SendMessage(c->list, LB_SETITEMDATA, wp, lp);
       case CB_RESETCONTENT:
         SendMessage(c->list, LB_RESETCONTENT, 0, 0);
         if (c->edit) setEditText(c, "");
         InvalidateRect(h, nullptr, TRUE);
         return CB_OKAY;
-      case CB_FINDSTRING: return SendMessage(c->list, LB_FINDSTRING, wp, lp);
-      case CB_FINDSTRINGEXACT: return SendMessage(c->list, LB_FINDSTRINGEXACT, wp, lp);
+      case CB_FINDSTRING:
+        return SendMessage(c->list, LB_FINDSTRING, wp, lp);
+      case CB_FINDSTRINGEXACT:
+        return SendMessage(c->list, LB_FINDSTRINGEXACT, wp, lp);
       case CB_SELECTSTRING: {
         LRESULT r = SendMessage(c->list, LB_FINDSTRING, wp, lp);
         if (r >= 0) {
@@ -331,7 +368,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         if (wp) dropDown(h, c);
         else closeUp(h, c, true);
         return TRUE;
-      case CB_GETDROPPEDSTATE: return c->dropped;
+      case CB_GETDROPPEDSTATE:
+        return c->dropped;
       case CB_GETDROPPEDCONTROLRECT:
         if (lp) {
           RECT r;
@@ -350,13 +388,22 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       case CB_GETITEMHEIGHT:
         if ((int)wp == -1) return fieldHeight(h, c) - 6;
         return SendMessage(c->list, LB_GETITEMHEIGHT, wp, 0);
-      case CB_SETEXTENDEDUI: c->extendedUi = wp != 0; return CB_OKAY;
-      case CB_GETEXTENDEDUI: return c->extendedUi;
-      case CB_GETTOPINDEX: return SendMessage(c->list, LB_GETTOPINDEX, 0, 0);
-      case CB_SETTOPINDEX: return SendMessage(c->list, LB_SETTOPINDEX, wp, 0);
-      case CB_GETDROPPEDWIDTH: return c->dropWidth;
-      case CB_SETDROPPEDWIDTH: c->dropWidth = (int)wp; return c->dropWidth;
-      case CB_INITSTORAGE: return SendMessage(c->list, LB_INITSTORAGE, wp, lp);
+      case CB_SETEXTENDEDUI:
+        c->extendedUi = wp != 0;
+        return CB_OKAY;
+      case CB_GETEXTENDEDUI:
+        return c->extendedUi;
+      case CB_GETTOPINDEX:
+        return SendMessage(c->list, LB_GETTOPINDEX, 0, 0);
+      case CB_SETTOPINDEX:
+        return SendMessage(c->list, LB_SETTOPINDEX, wp, 0);
+      case CB_GETDROPPEDWIDTH:
+        return c->dropWidth;
+      case CB_SETDROPPEDWIDTH:
+        c->dropWidth = (int)wp;
+        return c->dropWidth;
+      case CB_INITSTORAGE:
+        return SendMessage(c->list, LB_INITSTORAGE, wp, lp);
       case CB_LIMITTEXT:
         if (c->edit) SendMessage(c->edit, EM_LIMITTEXT, wp, 0);
         return TRUE;
@@ -367,10 +414,15 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         if (!c->edit) return CB_ERR;
         SendMessage(c->edit, EM_SETSEL, (WPARAM)(int)(short)LOWORD(lp), (LPARAM)(int)(short)HIWORD(lp));
         return TRUE;
-      case CB_GETHORIZONTALEXTENT: return 0;
-      case CB_SETHORIZONTALEXTENT: return 0;
-      case CB_DIR: return CB_ERR;
-      case CB_GETLOCALE: case CB_SETLOCALE: return 0x0804;
+      case CB_GETHORIZONTALEXTENT:
+        return 0;
+      case CB_SETHORIZONTALEXTENT:
+        return 0;
+      case CB_DIR:
+        return CB_ERR;
+      case CB_GETLOCALE:
+      case CB_SETLOCALE:
+        return 0x0804;
     }
     return CB_ERR;
   }
@@ -496,8 +548,12 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if ((HWND)lp == c->edit) {
         switch (HIWORD(wp)) {
-          case EN_CHANGE: if (!c->syncingEdit) notify(h, CBN_EDITCHANGE); break;
-          case EN_UPDATE: if (!c->syncingEdit) notify(h, CBN_EDITUPDATE); break;
+          case EN_CHANGE:
+            if (!c->syncingEdit) notify(h, CBN_EDITCHANGE);
+            break;
+          case EN_UPDATE:
+            if (!c->syncingEdit) notify(h, CBN_EDITUPDATE);
+            break;
           case EN_SETFOCUS:
             if (!c->focus) {
               c->focus = true;
@@ -555,7 +611,5 @@ LRESULT CALLBACK editSub(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
-void registerComboBox() {
-  registerControlClass(WC_COMBOBOX, proc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
-}
+void registerComboBox() { registerControlClass(WC_COMBOBOX, proc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW); }
 }  // namespace ctl

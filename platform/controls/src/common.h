@@ -152,6 +152,6 @@ void registerReBar();
 void registerRichEdit();
 
 // The list part of a combo box talks to its combo through these.
-#define LBX_SETCOMBO (WM_USER + 0x7F00)  // wParam: the combo box
+#define LBX_SETCOMBO (WM_USER + 0x7F00)    // wParam: the combo box
 #define CBX_LISTNOTIFY (WM_USER + 0x7F01)  // wParam: LBN_* code
 }  // namespace ctl

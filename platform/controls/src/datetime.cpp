@@ -61,16 +61,23 @@ SYSTEMTIME localNow() {
 
 const char* const kWeekShort[] = {"日", "一", "二", "三", "四", "五", "六"};
 const char* const kWeekLong[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
-const char* const kMonthNames[] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
+const char* const kMonthNames[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
+                                   "七月", "八月", "九月", "十月", "十一月", "十二月"};
 
 COLORREF defaultColour(int i) {
   switch (i) {
-    case MCSC_BACKGROUND: return GetSysColor(COLOR_WINDOW);
-    case MCSC_TEXT: return GetSysColor(COLOR_WINDOWTEXT);
-    case MCSC_TITLEBK: return GetSysColor(COLOR_ACTIVECAPTION);
-    case MCSC_TITLETEXT: return GetSysColor(COLOR_CAPTIONTEXT);
-    case MCSC_MONTHBK: return GetSysColor(COLOR_WINDOW);
-    default: return GetSysColor(COLOR_GRAYTEXT);
+    case MCSC_BACKGROUND:
+      return GetSysColor(COLOR_WINDOW);
+    case MCSC_TEXT:
+      return GetSysColor(COLOR_WINDOWTEXT);
+    case MCSC_TITLEBK:
+      return GetSysColor(COLOR_ACTIVECAPTION);
+    case MCSC_TITLETEXT:
+      return GetSysColor(COLOR_CAPTIONTEXT);
+    case MCSC_MONTHBK:
+      return GetSysColor(COLOR_WINDOW);
+    default:
+      return GetSysColor(COLOR_GRAYTEXT);
   }
 }
 
@@ -319,16 +326,35 @@ LRESULT CALLBACK calProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN: {
       long s = serialOf(c->sel);
       switch (wp) {
-        case VK_LEFT: userSelect(h, c, s - 1, false); break;
-        case VK_RIGHT: userSelect(h, c, s + 1, false); break;
-        case VK_UP: userSelect(h, c, s - 7, false); break;
-        case VK_DOWN: userSelect(h, c, s + 7, false); break;
-        case VK_PRIOR: userSelect(h, c, addMonths(c->sel, -1), false); break;
-        case VK_NEXT: userSelect(h, c, addMonths(c->sel, 1), false); break;
-        case VK_HOME: userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, 1), false); break;
-        case VK_END: userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, daysIn(c->sel.wYear, c->sel.wMonth)), false); break;
-        case VK_RETURN: calNotify(h, MCN_SELECT); break;
-        default: return DefWindowProc(h, msg, wp, lp);
+        case VK_LEFT:
+          userSelect(h, c, s - 1, false);
+          break;
+        case VK_RIGHT:
+          userSelect(h, c, s + 1, false);
+          break;
+        case VK_UP:
+          userSelect(h, c, s - 7, false);
+          break;
+        case VK_DOWN:
+          userSelect(h, c, s + 7, false);
+          break;
+        case VK_PRIOR:
+          userSelect(h, c, addMonths(c->sel, -1), false);
+          break;
+        case VK_NEXT:
+          userSelect(h, c, addMonths(c->sel, 1), false);
+          break;
+        case VK_HOME:
+          userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, 1), false);
+          break;
+        case VK_END:
+          userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, daysIn(c->sel.wYear, c->sel.wMonth)), false);
+          break;
+        case VK_RETURN:
+          calNotify(h, MCN_SELECT);
+          break;
+        default:
+          return DefWindowProc(h, msg, wp, lp);
       }
       return 0;
     }
@@ -504,15 +530,32 @@ std::vector<Field> parseFormat(const std::string& f) {
       int n = (int)(j - i);
       FieldKind k = Literal;
       switch (ch) {
-        case 'y': k = Year; break;
-        case 'M': k = n >= 3 ? MonthName : Month; break;
-        case 'd': k = n >= 3 ? WeekDay : Day; break;
-        case 'h': k = Hour12; break;
-        case 'H': k = Hour24; break;
-        case 'm': k = Minute; break;
-        case 's': k = Second; break;
-        case 't': k = AmPm; break;
-        default: break;
+        case 'y':
+          k = Year;
+          break;
+        case 'M':
+          k = n >= 3 ? MonthName : Month;
+          break;
+        case 'd':
+          k = n >= 3 ? WeekDay : Day;
+          break;
+        case 'h':
+          k = Hour12;
+          break;
+        case 'H':
+          k = Hour24;
+          break;
+        case 'm':
+          k = Minute;
+          break;
+        case 's':
+          k = Second;
+          break;
+        case 't':
+          k = AmPm;
+          break;
+        default:
+          break;
       }
       if (k == Literal) lit(f.substr(i, n));
       else out.push_back({k, n, ""});
@@ -535,19 +578,30 @@ std::string fieldText(const Field& f, const SYSTEMTIME& st) {
     return std::string(b);
   };
   switch (f.kind) {
-    case Literal: return f.text;
+    case Literal:
+      return f.text;
     case Year:
       if (f.len <= 2) return num(st.wYear % 100, f.len == 1 ? 1 : 2);
       return num(st.wYear, 4);
-    case Month: return num(st.wMonth, f.len >= 2 ? 2 : 1);
-    case MonthName: return kMonthNames[(st.wMonth + 11) % 12];
-    case Day: return num(st.wDay, f.len >= 2 ? 2 : 1);
-    case WeekDay: return f.len >= 4 ? kWeekLong[weekday(st.wYear, st.wMonth, st.wDay)] : kWeekShort[weekday(st.wYear, st.wMonth, st.wDay)];
-    case Hour12: return num(st.wHour % 12 == 0 ? 12 : st.wHour % 12, f.len >= 2 ? 2 : 1);
-    case Hour24: return num(st.wHour, f.len >= 2 ? 2 : 1);
-    case Minute: return num(st.wMinute, f.len >= 2 ? 2 : 1);
-    case Second: return num(st.wSecond, f.len >= 2 ? 2 : 1);
-    case AmPm: return st.wHour < 12 ? (f.len == 1 ? "上" : "上午") : (f.len == 1 ? "下" : "下午");
+    case Month:
+      return num(st.wMonth, f.len >= 2 ? 2 : 1);
+    case MonthName:
+      return kMonthNames[(st.wMonth + 11) % 12];
+    case Day:
+      return num(st.wDay, f.len >= 2 ? 2 : 1);
+    case WeekDay:
+      return f.len >= 4 ? kWeekLong[weekday(st.wYear, st.wMonth, st.wDay)]
+                        : kWeekShort[weekday(st.wYear, st.wMonth, st.wDay)];
+    case Hour12:
+      return num(st.wHour % 12 == 0 ? 12 : st.wHour % 12, f.len >= 2 ? 2 : 1);
+    case Hour24:
+      return num(st.wHour, f.len >= 2 ? 2 : 1);
+    case Minute:
+      return num(st.wMinute, f.len >= 2 ? 2 : 1);
+    case Second:
+      return num(st.wSecond, f.len >= 2 ? 2 : 1);
+    case AmPm:
+      return st.wHour < 12 ? (f.len == 1 ? "上" : "上午") : (f.len == 1 ? "下" : "下午");
   }
   return "";
 }
@@ -633,7 +687,8 @@ void dtPaint(HWND h, HDC dc) {
     DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP | (p->spinPressed == 1 ? DFCS_PUSHED : 0));
     DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN | (p->spinPressed == -1 ? DFCS_PUSHED : 0));
   } else {
-    DrawFrameControl(dc, &b, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (p->cal ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
+    DrawFrameControl(dc, &b, DFC_SCROLL,
+                     DFCS_SCROLLCOMBOBOX | (p->cal ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
   }
   SelectObject(dc, old);
 }
@@ -668,16 +723,31 @@ int wrap(int v, int lo, int hi) {
 SYSTEMTIME stepField(const SYSTEMTIME& in, FieldKind k, int d) {
   SYSTEMTIME st = in;
   switch (k) {
-    case Year: st.wYear = (WORD)std::max(1601, std::min(9999, (int)st.wYear + d)); break;
+    case Year:
+      st.wYear = (WORD)std::max(1601, std::min(9999, (int)st.wYear + d));
+      break;
     case Month:
-    case MonthName: st.wMonth = (WORD)wrap(st.wMonth + d, 1, 12); break;
-    case Day: st.wDay = (WORD)wrap(st.wDay + d, 1, daysIn(st.wYear, st.wMonth)); break;
+    case MonthName:
+      st.wMonth = (WORD)wrap(st.wMonth + d, 1, 12);
+      break;
+    case Day:
+      st.wDay = (WORD)wrap(st.wDay + d, 1, daysIn(st.wYear, st.wMonth));
+      break;
     case Hour12:
-    case Hour24: st.wHour = (WORD)wrap(st.wHour + d, 0, 23); break;
-    case Minute: st.wMinute = (WORD)wrap(st.wMinute + d, 0, 59); break;
-    case Second: st.wSecond = (WORD)wrap(st.wSecond + d, 0, 59); break;
-    case AmPm: st.wHour = (WORD)((st.wHour + 12) % 24); break;
-    default: break;
+    case Hour24:
+      st.wHour = (WORD)wrap(st.wHour + d, 0, 23);
+      break;
+    case Minute:
+      st.wMinute = (WORD)wrap(st.wMinute + d, 0, 59);
+      break;
+    case Second:
+      st.wSecond = (WORD)wrap(st.wSecond + d, 0, 59);
+      break;
+    case AmPm:
+      st.wHour = (WORD)((st.wHour + 12) % 24);
+      break;
+    default:
+      break;
   }
   st.wDay = (WORD)std::min<int>(st.wDay, daysIn(st.wYear, st.wMonth));
   return st;
@@ -803,7 +873,8 @@ void dropDown(HWND h, Picker* p) {
   }
   RECT wr;
   GetWindowRect(h, &wr);
-  HWND cal = CreateWindowEx(0, MONTHCAL_CLASS, nullptr, WS_POPUP | WS_BORDER, 0, 0, 10, 10, h, nullptr, nullptr, nullptr);
+  HWND cal =
+      CreateWindowEx(0, MONTHCAL_CLASS, nullptr, WS_POPUP | WS_BORDER, 0, 0, 10, 10, h, nullptr, nullptr, nullptr);
   if (!cal) return;
   RECT need;
   SendMessage(cal, MCM_GETMINREQRECT, 0, (LPARAM)&need);

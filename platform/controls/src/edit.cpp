@@ -17,8 +17,8 @@ struct Ed {
   std::string undoText;
   size_t undoStart = 0, undoEnd = 0;
   bool canUndo = false, typing = false;
-  int scrollX = 0;       // pixels, single line
-  int firstLine = 0;     // multi-line
+  int scrollX = 0;    // pixels, single line
+  int firstLine = 0;  // multi-line
   int marginL = 1, marginR = 1;
   RECT fmt{};
   bool fmtSet = false;
@@ -458,11 +458,22 @@ LRESULT onKeyDown(HWND h, Ed* e, bool ro, WPARAM wp, LPARAM lp) {
   switch (wp) {
     case VK_LEFT:
       if (!shift && e->selStart != e->selEnd) moveCaret(h, e, std::min(e->selStart, e->selEnd), false);
-      else moveCaret(h, e, ctrl ? wordStart(e->text, prevChar(e->text, e->selEnd)) : (e->selEnd >= 2 && e->text[e->selEnd - 1] == '\n' && e->text[e->selEnd - 2] == '\r') ? e->selEnd - 2 : prevChar(e->text, e->selEnd), shift);
+      else
+        moveCaret(h, e,
+                  ctrl ? wordStart(e->text, prevChar(e->text, e->selEnd))
+                  : (e->selEnd >= 2 && e->text[e->selEnd - 1] == '\n' && e->text[e->selEnd - 2] == '\r')
+                      ? e->selEnd - 2
+                      : prevChar(e->text, e->selEnd),
+                  shift);
       return 0;
     case VK_RIGHT:
       if (!shift && e->selStart != e->selEnd) moveCaret(h, e, std::max(e->selStart, e->selEnd), false);
-      else moveCaret(h, e, (e->selEnd + 1 < e->text.size() && e->text[e->selEnd] == '\r' && e->text[e->selEnd + 1] == '\n') ? e->selEnd + 2 : nextChar(e->text, e->selEnd), shift);
+      else
+        moveCaret(h, e,
+                  (e->selEnd + 1 < e->text.size() && e->text[e->selEnd] == '\r' && e->text[e->selEnd + 1] == '\n')
+                      ? e->selEnd + 2
+                      : nextChar(e->text, e->selEnd),
+                  shift);
       return 0;
     case VK_HOME:
       moveCaret(h, e, ctrl || !multi(h) ? 0 : v[l].first, shift);
@@ -492,7 +503,9 @@ LRESULT onKeyDown(HWND h, Ed* e, bool ro, WPARAM wp, LPARAM lp) {
       }
       if (e->selStart == e->selEnd) {
         if (e->selEnd >= e->text.size()) return 0;
-        size_t n = (e->selEnd + 1 < e->text.size() && e->text[e->selEnd] == '\r' && e->text[e->selEnd + 1] == '\n') ? e->selEnd + 2 : nextChar(e->text, e->selEnd);
+        size_t n = (e->selEnd + 1 < e->text.size() && e->text[e->selEnd] == '\r' && e->text[e->selEnd + 1] == '\n')
+                       ? e->selEnd + 2
+                       : nextChar(e->text, e->selEnd);
         e->selStart = n;
       }
       replaceSel(h, e, "", true, false);
@@ -527,7 +540,9 @@ LRESULT onChar(HWND h, Ed* e, LONG st, bool ro, WPARAM wp) {
       if (ro) return 0;
       if (e->selStart == e->selEnd) {
         if (e->selEnd == 0) return 0;
-        size_t p = (e->selEnd >= 2 && e->text[e->selEnd - 1] == '\n' && e->text[e->selEnd - 2] == '\r') ? e->selEnd - 2 : prevChar(e->text, e->selEnd);
+        size_t p = (e->selEnd >= 2 && e->text[e->selEnd - 1] == '\n' && e->text[e->selEnd - 2] == '\r')
+                       ? e->selEnd - 2
+                       : prevChar(e->text, e->selEnd);
         e->selStart = p;
       }
       replaceSel(h, e, "", true, false);
@@ -895,7 +910,5 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
-void registerEdit() {
-  registerControlClass(WC_EDIT, proc, CS_PARENTDC, IDC_IBEAM);
-}
+void registerEdit() { registerControlClass(WC_EDIT, proc, CS_PARENTDC, IDC_IBEAM); }
 }  // namespace ctl

@@ -41,11 +41,21 @@ inline std::string clipText(UINT fmt) {
 inline bool editShortcutChar(HWND h, unsigned char c, UINT redo = 0) {
   UINT msg = 0;
   switch (c) {
-    case 3: msg = WM_COPY; break;
-    case 22: msg = WM_PASTE; break;
-    case 24: msg = WM_CUT; break;
-    case 25: msg = redo; break;
-    case 26: msg = EM_UNDO; break;
+    case 3:
+      msg = WM_COPY;
+      break;
+    case 22:
+      msg = WM_PASTE;
+      break;
+    case 24:
+      msg = WM_CUT;
+      break;
+    case 25:
+      msg = redo;
+      break;
+    case 26:
+      msg = EM_UNDO;
+      break;
   }
   if (!msg) return false;
   SendMessage(h, msg, 0, 0);

@@ -28,7 +28,7 @@ struct Hd {
   bool redraw = true;
   int bitmapMargin = 6;
   Mode mode = kNone;
-  int item = -1;      // the item pressed, tracked or dragged
+  int item = -1;        // the item pressed, tracked or dragged
   bool inside = false;  // the pressed item is under the mouse
   int startWidth = 0, grab = 0, trackWidth = 0;
   POINT down{0, 0};
@@ -184,8 +184,9 @@ void drawSortArrow(HDC dc, const RECT& r, bool up) {
 void drawItem(HWND h, Hd* d, HDC dc, int index, RECT r, bool pressed) {
   const Item& it = d->items[index];
   if (it.fmt & HDF_OWNERDRAW) {
-    DRAWITEMSTRUCT di{ODT_HEADER, (UINT)GetDlgCtrlID(h), (UINT)index, ODA_DRAWENTIRE,
-                      pressed ? (UINT)ODS_SELECTED : 0u, h, dc, r, (ULONG_PTR)it.lParam};
+    DRAWITEMSTRUCT di{
+        ODT_HEADER, (UINT)GetDlgCtrlID(h), (UINT)index, ODA_DRAWENTIRE, pressed ? (UINT)ODS_SELECTED : 0u, h, dc,
+        r,          (ULONG_PTR)it.lParam};
     SendMessage(GetParent(h), WM_DRAWITEM, di.CtlID, (LPARAM)&di);
     return;
   }
@@ -233,7 +234,9 @@ void drawItem(HWND h, Hd* d, HDC dc, int index, RECT r, bool pressed) {
   }
   if ((it.fmt & HDF_STRING) || it.callback || !(it.fmt & (HDF_BITMAP | HDF_IMAGE | HDF_OWNERDRAW))) {
     std::string s = textOf(h, d, index);
-    UINT align = (it.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT : (it.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER : DT_LEFT;
+    UINT align = (it.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
+                 : (it.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
+                                                            : DT_LEFT;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     DrawText(dc, s.c_str(), (int)s.size(), &t, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);

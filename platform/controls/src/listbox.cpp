@@ -14,7 +14,7 @@ struct Item {
 };
 struct Lb {
   std::vector<Item> items;
-  int cur = -1;      // selection (single) / caret (multiple)
+  int cur = -1;  // selection (single) / caret (multiple)
   int anchor = -1;
   int top = 0;
   UINT itemHeight = 0;
@@ -91,8 +91,13 @@ int visibleCount(HWND h, Lb* l) {
 
 void updateScroll(HWND h, Lb* l) {
   if (!(lstyle(h) & WS_VSCROLL)) return;
-  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, (int)l->items.size() - 1),
-                (UINT)visibleCount(h, l), l->top, 0};
+  SCROLLINFO si{sizeof(si),
+                SIF_RANGE | SIF_PAGE | SIF_POS,
+                0,
+                std::max(0, (int)l->items.size() - 1),
+                (UINT)visibleCount(h, l),
+                l->top,
+                0};
   if ((int)l->items.size() <= visibleCount(h, l)) si.nMax = 0, si.nPage = 0;
   SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
@@ -126,7 +131,8 @@ void paint(HWND h, HDC dc) {
     bool sel = multiSel(h) ? l->items[i].sel : i == l->cur;
     if (lstyle(h) & LBS_NOSEL) sel = false;
     if (ownerDraw(h)) {
-      DRAWITEMSTRUCT di{ctlType(l), (UINT)GetDlgCtrlID(ctlWnd(h, l)), (UINT)i, ODA_DRAWENTIRE, 0, h, dc, r, l->items[i].data};
+      DRAWITEMSTRUCT di{ctlType(l),      (UINT)GetDlgCtrlID(ctlWnd(h, l)), (UINT)i, ODA_DRAWENTIRE, 0, h, dc, r,
+                        l->items[i].data};
       if (sel) di.itemState |= ODS_SELECTED;
       if (l->focus && i == l->cur) di.itemState |= ODS_FOCUS;
       if (!enabled) di.itemState |= ODS_DISABLED;
@@ -143,7 +149,8 @@ void paint(HWND h, HDC dc) {
     RECT tr = r;
     tr.left += 2;
     auto& t = l->items[i].text;
-    DrawText(dc, t.c_str(), (int)t.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((lstyle(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+    DrawText(dc, t.c_str(), (int)t.size(), &tr,
+             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((lstyle(h) & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
     if (l->focus && i == l->cur && !l->combo) DrawFocusRect(dc, &r);
   }
   if (l->focus && l->items.empty() && !l->combo) {
@@ -155,7 +162,8 @@ void paint(HWND h, HDC dc) {
 
 int compare(HWND h, Lb* l, const Item& a, const Item& b, int ia, int ib) {
   if (hasStrings(h)) return platform::GbkCompareNoCase(a.text.c_str(), b.text.c_str());
-  COMPAREITEMSTRUCT ci{ctlType(l), (UINT)GetDlgCtrlID(ctlWnd(h, l)), ctlWnd(h, l), (UINT)ia, a.data, (UINT)ib, b.data, 0};
+  COMPAREITEMSTRUCT ci{ctlType(l), (UINT)GetDlgCtrlID(ctlWnd(h, l)), ctlWnd(h, l), (UINT)ia, a.data, (UINT)ib, b.data,
+                       0};
   return (int)SendMessage(ownerOf(h, l), WM_COMPAREITEM, ci.CtlID, (LPARAM)&ci);
 }
 
@@ -202,7 +210,9 @@ int find(HWND h, Lb* l, int start, LPCSTR s, bool exact) {
     if (start < 0 || start >= n) i = k - 1;
     if (hasStrings(h)) {
       const std::string& t = l->items[i].text;
-      if (exact ? platform::GbkCompareNoCase(t.c_str(), s) == 0 : platform::GbkCompareNoCase(t.c_str(), s, strlen(s)) == 0) return i;
+      if (exact ? platform::GbkCompareNoCase(t.c_str(), s) == 0
+                : platform::GbkCompareNoCase(t.c_str(), s, strlen(s)) == 0)
+        return i;
     } else if (l->items[i].data == (ULONG_PTR)s) {
       return i;
     }
@@ -232,7 +242,8 @@ void select(HWND h, Lb* l, int i, bool byUser, WPARAM keys = 0) {
       int a = l->anchor < 0 ? i : l->anchor;
       for (int k = 0; k < (int)l->items.size(); ++k) {
         bool s = k >= std::min(a, i) && k <= std::max(a, i);
-        if (!(keys & MK_CONTROL) || s) changedSel |= l->items[k].sel != s, l->items[k].sel = s || ((keys & MK_CONTROL) && l->items[k].sel);
+        if (!(keys & MK_CONTROL) || s)
+          changedSel |= l->items[k].sel != s, l->items[k].sel = s || ((keys & MK_CONTROL) && l->items[k].sel);
       }
     } else if (keys & MK_CONTROL) {
       l->items[i].sel = !l->items[i].sel;
@@ -395,7 +406,8 @@ LRESULT onMouseWheel(HWND h, Lb* l, int n, WPARAM wp) {
 
 LRESULT onVScroll(HWND h, Lb* l, int n, WPARAM wp) {
   int vis = visibleCount(h, l), maxTop = std::max(0, n - vis);
-  scrollRequest(LOWORD(wp), l->top, 1, vis, maxTop, [&] { return (int)HIWORD(wp); }, &l->top);
+  scrollRequest(
+      LOWORD(wp), l->top, 1, vis, maxTop, [&] { return (int)HIWORD(wp); }, &l->top);
   l->top = std::max(0, std::min(maxTop, l->top));
   refresh(h, l);
   return 0;
@@ -413,16 +425,31 @@ LRESULT onKeyDown(HWND h, Lb* l, int n, WPARAM wp) {
   int to = l->cur;
   int vis = visibleCount(h, l);
   switch (wp) {
-    case VK_UP: case VK_LEFT: to = std::max(0, l->cur - 1); break;
-    case VK_DOWN: case VK_RIGHT: to = std::min(n - 1, l->cur + 1); break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = n - 1; break;
-    case VK_PRIOR: to = std::max(0, l->cur - vis + 1); break;
-    case VK_NEXT: to = std::min(n - 1, l->cur + vis - 1); break;
+    case VK_UP:
+    case VK_LEFT:
+      to = std::max(0, l->cur - 1);
+      break;
+    case VK_DOWN:
+    case VK_RIGHT:
+      to = std::min(n - 1, l->cur + 1);
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = n - 1;
+      break;
+    case VK_PRIOR:
+      to = std::max(0, l->cur - vis + 1);
+      break;
+    case VK_NEXT:
+      to = std::min(n - 1, l->cur + vis - 1);
+      break;
     case VK_SPACE:
       if (lstyle(h) & LBS_MULTIPLESEL) select(h, l, l->cur < 0 ? 0 : l->cur, true);
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
   if (to < 0 || n == 0) return 0;
   if (lstyle(h) & LBS_MULTIPLESEL) {

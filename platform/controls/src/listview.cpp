@@ -54,7 +54,7 @@ struct Lv {
   int downItem = -1;
   POINT downPt{0, 0};
   bool dragArmed = false, rightArmed = false, editArmed = false, clickArmed = false;
-  bool wasSelected = false;  // the pressed item was selected before the press
+  bool wasSelected = false;    // the pressed item was selected before the press
   bool pendingSingle = false;  // the release selects the pressed item alone
   int wheel = 0;
   // label editing
@@ -292,8 +292,10 @@ void layout(HWND h, Lv* l);
 void updateScrollBars(HWND h, Lv* l) {
   if (st(h) & LVS_NOSCROLL) return;
   RECT c = clientRect(h);
-  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(h, l) - 1), (UINT)pageStep(h, l), l->top, 0};
-  SCROLLINFO hz{sizeof(hz), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, totalWidth(h, l) - 1), (UINT)c.right, l->scrollX, 0};
+  SCROLLINFO v{sizeof(v), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(h, l) - 1), (UINT)pageStep(h, l), l->top,
+               0};
+  SCROLLINFO hz{
+      sizeof(hz), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, totalWidth(h, l) - 1), (UINT)c.right, l->scrollX, 0};
   bool changed = false;
   for (int bar : {SB_VERT, SB_HORZ}) {
     const SCROLLINFO& want = bar == SB_VERT ? v : hz;
@@ -326,8 +328,10 @@ void placeHeader(HWND h, Lv* l) {
   RECT now;
   GetWindowRect(l->header, &now);
   MapWindowPoints(nullptr, h, (LPPOINT)&now, 2);
-  if (!IsWindowVisible(l->header) || now.left != wp.x || now.top != wp.y || now.right - now.left != wp.cx || now.bottom - now.top != wp.cy)
-    SetWindowPos(l->header, nullptr, wp.x, wp.y, wp.cx, wp.cy, (wp.flags & ~SWP_HIDEWINDOW) | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  if (!IsWindowVisible(l->header) || now.left != wp.x || now.top != wp.y || now.right - now.left != wp.cx ||
+      now.bottom - now.top != wp.cy)
+    SetWindowPos(l->header, nullptr, wp.x, wp.y, wp.cx, wp.cy,
+                 (wp.flags & ~SWP_HIDEWINDOW) | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   l->headerH = std::max<int>(0, rc.top);
 }
 
@@ -660,8 +664,10 @@ void fill(HDC dc, const RECT& r, COLORREF c) {
 
 UINT alignOf(int fmt) {
   switch (fmt & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT: return DT_RIGHT;
-    case LVCFMT_CENTER: return DT_CENTER;
+    case LVCFMT_RIGHT:
+      return DT_RIGHT;
+    case LVCFMT_CENTER:
+      return DT_CENTER;
   }
   return DT_LEFT;
 }
@@ -674,7 +680,8 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
   cd.nmcd.hdc = dc;
   cd.nmcd.rc = row;
   cd.nmcd.dwItemSpec = (DWORD_PTR)i;
-  cd.nmcd.uItemState = ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | ((state & LVIS_FOCUSED) && l->hasFocus ? CDIS_FOCUS : 0);
+  cd.nmcd.uItemState =
+      ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | ((state & LVIS_FOCUSED) && l->hasFocus ? CDIS_FOCUS : 0);
   cd.nmcd.lItemlParam = paramOf(h, l, i);
   cd.clrText = l->text;
   cd.clrTextBk = l->textBkSet ? l->textBk : l->bk;
@@ -740,14 +747,16 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
         }
         if (simg) {
           SIZE sz = iconSize(l->il[LVSIL_STATE]);
-          ImageList_Draw(l->il[LVSIL_STATE], simg - 1, dc, pa.state.left, pa.state.top + (pa.state.bottom - pa.state.top - sz.cy) / 2, ILD_TRANSPARENT);
+          ImageList_Draw(l->il[LVSIL_STATE], simg - 1, dc, pa.state.left,
+                         pa.state.top + (pa.state.bottom - pa.state.top - sz.cy) / 2, ILD_TRANSPARENT);
         }
       }
       if (l->il[LVSIL_SMALL]) {
         SIZE sz = iconSize(l->il[LVSIL_SMALL]);
         int img = imageOf(h, l, i);
         if (img >= 0)
-          ImageList_Draw(l->il[LVSIL_SMALL], img, dc, pa.icon.left, pa.icon.top + (pa.icon.bottom - pa.icon.top - sz.cy) / 2,
+          ImageList_Draw(l->il[LVSIL_SMALL], img, dc, pa.icon.left,
+                         pa.icon.top + (pa.icon.bottom - pa.icon.top - sz.cy) / 2,
                          ILD_TRANSPARENT | (state & LVIS_OVERLAYMASK));
       }
       text.left = lab.left + kLabelPad;
@@ -756,7 +765,8 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
       fill(dc, cell, selected && fullRow ? selBk : cellBk);
     }
     SetTextColor(dc, selected && (fullRow || sub == 0) ? selText : fg);
-    DrawText(dc, s.c_str(), (int)s.size(), &text, alignOf(colFmt(h, l, col)) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawText(dc, s.c_str(), (int)s.size(), &text,
+             alignOf(colFmt(h, l, col)) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectClipRgn(dc, hadClip ? clip : nullptr);
     DeleteObject(clip);
   }
@@ -810,7 +820,8 @@ void paint(HWND h, HDC dc) {
     if (ownerDraw(h)) {
       RECT r = rowRect(h, l, i);
       UINT s = stateOf(h, l, i);
-      DRAWITEMSTRUCT di{ODT_LISTVIEW, (UINT)GetDlgCtrlID(h), (UINT)i, ODA_DRAWENTIRE, 0, h, dc, r, (ULONG_PTR)paramOf(h, l, i)};
+      DRAWITEMSTRUCT di{
+          ODT_LISTVIEW, (UINT)GetDlgCtrlID(h), (UINT)i, ODA_DRAWENTIRE, 0, h, dc, r, (ULONG_PTR)paramOf(h, l, i)};
       if (s & LVIS_SELECTED) di.itemState |= ODS_SELECTED;
       if ((s & LVIS_FOCUSED) && l->hasFocus) di.itemState |= ODS_FOCUS;
       if (!IsWindowEnabled(h)) di.itemState |= ODS_DISABLED;
@@ -982,7 +993,8 @@ bool getItem(HWND h, Lv* l, LVITEMA* out) {
       char* buf = out->pszText;
       LVITEMA r;
       dispInfo(h, l, i, sub, mask & (LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT), r, buf, out->cchTextMax);
-      if ((mask & LVIF_TEXT) && buf && out->cchTextMax > 0 && r.pszText && r.pszText != buf && r.pszText != LPSTR_TEXTCALLBACKA)
+      if ((mask & LVIF_TEXT) && buf && out->cchTextMax > 0 && r.pszText && r.pszText != buf &&
+          r.pszText != LPSTR_TEXTCALLBACKA)
         lstrcpyn(buf, r.pszText, out->cchTextMax);
       if (mask & LVIF_IMAGE) out->iImage = r.iImage;
       if (mask & LVIF_PARAM) out->lParam = r.lParam;
@@ -1204,8 +1216,8 @@ HWND beginEdit(HWND h, Lv* l, int i) {
   RECT r = partsOf(h, l, i).label;
   int c0 = colOfSub(l, 0);
   if (c0 >= 0 && report(h)) r.right = cellRect(h, l, i, c0).right;
-  HWND e = CreateWindowEx(0, WC_EDIT, t.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top, std::max<int>(40, r.right - r.left),
-                          r.bottom - r.top, h, nullptr, nullptr, nullptr);
+  HWND e = CreateWindowEx(0, WC_EDIT, t.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
+                          std::max<int>(40, r.right - r.left), r.bottom - r.top, h, nullptr, nullptr, nullptr);
   if (!e) return nullptr;
   SendMessage(e, WM_SETFONT, (WPARAM)fontOf(l), FALSE);
   l->edit = e;
@@ -1298,7 +1310,8 @@ void buttonDown(HWND h, Lv* l, POINT pt, WPARAM keys, bool dbl) {
       l->mark = i;
     }
     l->downItem = i;
-    l->editArmed = !dbl && wasFocusedSelected && (st(h) & LVS_EDITLABELS) && (f & LVHT_ONITEMLABEL) && !(keys & (MK_SHIFT | MK_CONTROL));
+    l->editArmed = !dbl && wasFocusedSelected && (st(h) & LVS_EDITLABELS) && (f & LVHT_ONITEMLABEL) &&
+                   !(keys & (MK_SHIFT | MK_CONTROL));
   }
   l->downPt = pt;
   l->dragArmed = i >= 0 && !dbl;
@@ -1499,13 +1512,15 @@ LRESULT onMouseMove(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   }
   if (l->dragArmed && GetCapture() == h && (wp & MK_LBUTTON)) {
     POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-    if (abs(pt.x - l->downPt.x) > GetSystemMetrics(SM_CXDRAG) || abs(pt.y - l->downPt.y) > GetSystemMetrics(SM_CYDRAG)) {
+    if (abs(pt.x - l->downPt.x) > GetSystemMetrics(SM_CXDRAG) ||
+        abs(pt.y - l->downPt.y) > GetSystemMetrics(SM_CYDRAG)) {
       l->dragArmed = false;
       l->editArmed = false;
       l->clickArmed = false;
       l->pendingSingle = false;
       ReleaseCapture();
-      if (l->downItem >= 0 && l->downItem < count(h, l)) listNotify(h, LVN_BEGINDRAG, l->downItem, 0, paramOf(h, l, l->downItem), l->downPt);
+      if (l->downItem >= 0 && l->downItem < count(h, l))
+        listNotify(h, LVN_BEGINDRAG, l->downItem, 0, paramOf(h, l, l->downItem), l->downPt);
     }
   }
   return 0;
@@ -1604,8 +1619,8 @@ LRESULT onMouseWheel(HWND h, Lv* l, WPARAM wp) {
 
 LRESULT onVScroll(HWND h, Lv* l, WPARAM wp) {
   int top = 0;
-  if (!scrollRequest(LOWORD(wp), l->top, 1, pageStep(h, l), maxTop(h, l), [&] { return thumbPos32(h, SB_VERT, wp); },
-                     &top))
+  if (!scrollRequest(
+          LOWORD(wp), l->top, 1, pageStep(h, l), maxTop(h, l), [&] { return thumbPos32(h, SB_VERT, wp); }, &top))
     return 0;
   scrollTo(h, l, top, l->scrollX);
   return 0;
@@ -1614,8 +1629,8 @@ LRESULT onVScroll(HWND h, Lv* l, WPARAM wp) {
 LRESULT onHScroll(HWND h, Lv* l, WPARAM wp) {
   int x = 0;
   RECT c = clientRect(h);
-  if (!scrollRequest(LOWORD(wp), l->scrollX, 10, c.right, maxScrollX(h, l),
-                     [&] { return thumbPos32(h, SB_HORZ, wp); }, &x))
+  if (!scrollRequest(
+          LOWORD(wp), l->scrollX, 10, c.right, maxScrollX(h, l), [&] { return thumbPos32(h, SB_HORZ, wp); }, &x))
     return 0;
   scrollTo(h, l, l->top, x);
   return 0;
@@ -1632,10 +1647,18 @@ LRESULT onKeyDown(HWND h, Lv* l, WPARAM wp) {
   int to = -1;
   int pp = pageStep(h, l);
   switch (wp) {
-    case VK_UP: to = cur < 0 ? 0 : std::max(0, cur - 1); break;
-    case VK_DOWN: to = cur < 0 ? 0 : std::min(n - 1, cur + 1); break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = n - 1; break;
+    case VK_UP:
+      to = cur < 0 ? 0 : std::max(0, cur - 1);
+      break;
+    case VK_DOWN:
+      to = cur < 0 ? 0 : std::min(n - 1, cur + 1);
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = n - 1;
+      break;
     case VK_PRIOR:
       // to the top of the page, then a page further
       if (cur < 0) to = 0;
@@ -1655,7 +1678,8 @@ LRESULT onKeyDown(HWND h, Lv* l, WPARAM wp) {
     case VK_SPACE:
       if (cur >= 0 && cur < n) {
         if ((l->ex & LVS_EX_CHECKBOXES) && !ctrl) toggleCheck(h, l, cur);
-        else if (ctrl && !singleSel(h)) setItemState(h, l, cur, (stateOf(h, l, cur) & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+        else if (ctrl && !singleSel(h))
+          setItemState(h, l, cur, (stateOf(h, l, cur) & LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
         else moveTo(h, l, cur, shift, false);
       }
       return 0;
@@ -1760,13 +1784,21 @@ LRESULT onGetItemRect(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   int code = r->left;
   Parts pa = partsOf(h, l, i);
   switch (code) {
-    case LVIR_BOUNDS: *r = rowRect(h, l, i); break;
-    case LVIR_ICON: *r = pa.icon; break;
-    case LVIR_LABEL: *r = pa.label; break;
-    case LVIR_SELECTBOUNDS:
-      *r = (l->ex & LVS_EX_FULLROWSELECT) ? rowRect(h, l, i) : RECT{pa.icon.left, pa.icon.top, pa.label.right, pa.label.bottom};
+    case LVIR_BOUNDS:
+      *r = rowRect(h, l, i);
       break;
-    default: return FALSE;
+    case LVIR_ICON:
+      *r = pa.icon;
+      break;
+    case LVIR_LABEL:
+      *r = pa.label;
+      break;
+    case LVIR_SELECTBOUNDS:
+      *r = (l->ex & LVS_EX_FULLROWSELECT) ? rowRect(h, l, i)
+                                          : RECT{pa.icon.left, pa.icon.top, pa.label.right, pa.label.bottom};
+      break;
+    default:
+      return FALSE;
   }
   return TRUE;
 }
@@ -1786,7 +1818,8 @@ LRESULT onGetSubItemRect(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   }
   if (col < 0 || col >= (int)l->cols.size()) return FALSE;
   RECT cell = cellRect(h, l, i, col);
-  if (code == LVIR_ICON) cell.right = cell.left + ((l->ex & LVS_EX_SUBITEMIMAGES) ? iconSize(l->il[LVSIL_SMALL]).cx : 0);
+  if (code == LVIR_ICON)
+    cell.right = cell.left + ((l->ex & LVS_EX_SUBITEMIMAGES) ? iconSize(l->il[LVSIL_SMALL]).cx : 0);
   *r = cell;
   return TRUE;
 }
@@ -1972,7 +2005,8 @@ LRESULT onCreateDragImage(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   fill(mdc, r, l->bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : l->bk);
   int iw = pa.icon.right - pa.icon.left;
   if (l->il[LVSIL_SMALL] && imageOf(h, l, i) >= 0)
-    ImageList_Draw(l->il[LVSIL_SMALL], imageOf(h, l, i), mdc, 0, (hh - iconSize(l->il[LVSIL_SMALL]).cy) / 2, ILD_NORMAL);
+    ImageList_Draw(l->il[LVSIL_SMALL], imageOf(h, l, i), mdc, 0, (hh - iconSize(l->il[LVSIL_SMALL]).cy) / 2,
+                   ILD_NORMAL);
   SetBkMode(mdc, TRANSPARENT);
   SetTextColor(mdc, l->text);
   RECT tr{iw + kLabelPad, 0, w, hh};

@@ -68,7 +68,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE:
       setState(h, new Bar);
       // the bar always has the thin sunken frame of a static edge
-      SetWindowLong(h, GWL_EXSTYLE, (GetWindowLong(h, GWL_EXSTYLE) & ~(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE)) | WS_EX_STATICEDGE);
+      SetWindowLong(h, GWL_EXSTYLE,
+                    (GetWindowLong(h, GWL_EXSTYLE) & ~(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE)) | WS_EX_STATICEDGE);
       return DefWindowProc(h, m, wp, lp);
     case WM_NCDESTROY:
       delete b;

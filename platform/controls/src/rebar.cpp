@@ -13,10 +13,10 @@
 namespace ctl {
 namespace {
 
-const int kEdge = 2;      // space before the gripper
-const int kGripper = 6;   // gripper and the gap after it
-const int kChildEdge = 4; // margin around a child with RBBS_CHILDEDGE
-const int kBorder = 2;    // between rows with RBS_BANDBORDERS
+const int kEdge = 2;       // space before the gripper
+const int kGripper = 6;    // gripper and the gap after it
+const int kChildEdge = 4;  // margin around a child with RBBS_CHILDEDGE
+const int kBorder = 2;     // between rows with RBS_BANDBORDERS
 
 struct Band {
   REBARBANDINFOA info{};
@@ -117,9 +117,7 @@ int headerWidth(HWND h, Rb* r, const Band& b) {
 
 int childEdge(const Band& b) { return (b.info.fStyle & RBBS_CHILDEDGE) ? kChildEdge / 2 : 0; }
 
-int minWidth(HWND h, Rb* r, const Band& b) {
-  return headerWidth(h, r, b) + (int)b.info.cxMinChild + 2 * childEdge(b);
-}
+int minWidth(HWND h, Rb* r, const Band& b) { return headerWidth(h, r, b) + (int)b.info.cxMinChild + 2 * childEdge(b); }
 
 int bandHeight(HWND h, Rb* r, const Band& b) {
   int child = (int)b.info.cyMinChild;
@@ -157,8 +155,8 @@ void placeChildren(HWND h, Rb* r) {
     cs.rcBand = b.rc;
     sendNm(h, r, RBN_CHILDSIZE, &cs.hdr);
     rc = cs.rcChild;
-    SetWindowPos(c, nullptr, rc.left, rc.top, std::max(0, (int)(rc.right - rc.left)), std::max(0, (int)(rc.bottom - rc.top)),
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(c, nullptr, rc.left, rc.top, std::max(0, (int)(rc.right - rc.left)),
+                 std::max(0, (int)(rc.bottom - rc.top)), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
 }
 
@@ -484,8 +482,8 @@ void paint(HWND h, HDC dc) {
       HGDIOBJ o = SelectObject(mem, b.info.hbmBack);
       for (int y = br.top; bm.bmHeight > 0 && y < br.bottom; y += bm.bmHeight)
         for (int x = br.left; bm.bmWidth > 0 && x < br.right; x += bm.bmWidth)
-          BitBlt(dc, x, y, std::min((int)bm.bmWidth, (int)br.right - x), std::min((int)bm.bmHeight, (int)br.bottom - y), mem,
-                 0, 0, SRCCOPY);
+          BitBlt(dc, x, y, std::min((int)bm.bmWidth, (int)br.right - x), std::min((int)bm.bmHeight, (int)br.bottom - y),
+                 mem, 0, 0, SRCCOPY);
       SelectObject(mem, o);
       DeleteDC(mem);
     } else if (b.info.clrBack != CLR_DEFAULT && b.info.clrBack != CLR_NONE) {
@@ -791,7 +789,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (!rc) return FALSE;
       int before = r->height;
       r->inSize = true;
-      SetWindowPos(h, nullptr, 0, 0, rc->right - rc->left, rc->bottom - rc->top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(h, nullptr, 0, 0, rc->right - rc->left, rc->bottom - rc->top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       r->inSize = false;
       layout(h, r, false);
       return before != r->height;
@@ -821,7 +820,5 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
-void registerReBar() {
-  registerControlClass(REBARCLASSNAME, proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
-}
+void registerReBar() { registerControlClass(REBARCLASSNAME, proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW); }
 }  // namespace ctl

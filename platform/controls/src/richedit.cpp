@@ -360,13 +360,20 @@ void updateScroll(HWND h, Re* e) {
   e->scrollY = std::max(0, std::min(e->scrollY, maxY));
   LONG st = style(h);
   if (st & WS_VSCROLL) {
-    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, e->contentH - 1), (UINT)std::max(0, page), e->scrollY, 0};
+    SCROLLINFO si{sizeof(si),
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(0, e->contentH - 1),
+                  (UINT)std::max(0, page),
+                  e->scrollY,
+                  0};
     if (e->contentH <= page && !(st & ES_DISABLENOSCROLL)) si.nMax = 0, si.nPage = 0;
     SetScrollInfo(h, SB_VERT, &si, TRUE);
   }
   if (st & WS_HSCROLL) {
     int w = f.right - f.left;
-    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, e->contentW), (UINT)std::max(0, w), e->scrollX, 0};
+    SCROLLINFO si{
+        sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, e->contentW), (UINT)std::max(0, w), e->scrollX, 0};
     if (e->contentW <= w && !(st & ES_DISABLENOSCROLL)) si.nMax = 0, si.nPage = 0;
     SetScrollInfo(h, SB_HORZ, &si, TRUE);
   }
@@ -494,7 +501,8 @@ std::vector<uint16_t> filterInput(HWND h, std::vector<uint16_t> v) {
 }
 
 // Replaces the selection; `user` input keeps within the text limit.
-bool replaceSel(HWND h, Re* e, std::vector<uint16_t> v, bool undoable, bool typing, bool user, const Frag* f = nullptr) {
+bool replaceSel(HWND h, Re* e, std::vector<uint16_t> v, bool undoable, bool typing, bool user,
+                const Frag* f = nullptr) {
   LONG a = selMin(e), b = selMax(e);
   if (!f) v = filterInput(h, std::move(v));
   LONG n = f ? (LONG)f->ch.size() : (LONG)v.size();
@@ -675,7 +683,9 @@ void moveCaret(HWND h, Re* e, LONG to, bool extend) {
 }
 
 // ---- formats through the messages ----
-bool validCf(const CHARFORMATA* c) { return c && (c->cbSize == sizeof(CHARFORMATA) || c->cbSize == sizeof(CHARFORMAT2A)); }
+bool validCf(const CHARFORMATA* c) {
+  return c && (c->cbSize == sizeof(CHARFORMATA) || c->cbSize == sizeof(CHARFORMAT2A));
+}
 
 void applyCf(CharFmt& f, const CHARFORMATA* in) {
   bool two = in->cbSize == sizeof(CHARFORMAT2A);
@@ -923,7 +933,8 @@ std::string readStream(EDITSTREAM* es) {
 
 std::string fromUnicode(const std::string& bytes) {
   std::u16string u(bytes.size() / 2, 0);
-  for (size_t i = 0; i < u.size(); ++i) u[i] = (char16_t)((unsigned char)bytes[2 * i] | (unsigned char)bytes[2 * i + 1] << 8);
+  for (size_t i = 0; i < u.size(); ++i)
+    u[i] = (char16_t)((unsigned char)bytes[2 * i] | (unsigned char)bytes[2 * i + 1] << 8);
   if (!u.empty() && u[0] == 0xFEFF) u.erase(0, 1);
   return platform::Utf16ToGbk(u);
 }
@@ -938,8 +949,8 @@ std::string toUnicode(const std::string& gbk) {
 // Puts text or RTF in place of the selection or of the whole text.
 LONG setContent(HWND h, Re* e, const std::string& data, bool rtf, bool selection, bool keepUndo) {
   Frag f;
-  bool isRtf = rtf && readRtf(data, e->cfs[selection ? insertFmt(e) : e->cf[0]],
-                              e->pfs[e->pf[selection ? selMin(e) : 0]], f);
+  bool isRtf =
+      rtf && readRtf(data, e->cfs[selection ? insertFmt(e) : e->cf[0]], e->pfs[e->pf[selection ? selMin(e) : 0]], f);
   if (!isRtf) {
     uint32_t fmt = selection ? insertFmt(e) : e->cf[0];
     for (uint16_t c : decodeGbk(data)) f.push(c, e->cfs[fmt], e->pfs[0]);
@@ -1084,7 +1095,9 @@ bool overLink(HWND h, Re* e, POINT pt) {
   return i >= 0 && (effectsAt(e, i) & CFE_LINK);
 }
 
-bool isKeyMsg(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR; }
+bool isKeyMsg(UINT m) {
+  return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR;
+}
 bool isMouseMsg(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
 
 void vscrollTo(HWND h, Re* e, int y) {
@@ -1537,11 +1550,20 @@ LRESULT onSetOptions(HWND h, Re* e, LONG st, UINT m, WPARAM wp, LPARAM lp) {
   if (m == EM_GETOPTIONS) return cur;
   DWORD v = (DWORD)lp;
   switch (wp) {
-    case ECOOP_SET: cur = v; break;
-    case ECOOP_OR: cur |= v; break;
-    case ECOOP_AND: cur &= v; break;
-    case ECOOP_XOR: cur ^= v; break;
-    default: return 0;
+    case ECOOP_SET:
+      cur = v;
+      break;
+    case ECOOP_OR:
+      cur |= v;
+      break;
+    case ECOOP_AND:
+      cur &= v;
+      break;
+    case ECOOP_XOR:
+      cur ^= v;
+      break;
+    default:
+      return 0;
   }
   e->options = cur & ECO_AUTOWORDSELECTION;
   SetWindowLong(h, GWL_STYLE, (LONG)(((DWORD)st & ~styleBits) | (cur & styleBits)));
@@ -1615,11 +1637,14 @@ LRESULT onFindWordBreak(Re* e, WPARAM wp, LPARAM lp) {
   switch (wp) {
     case WB_LEFT:
     case WB_MOVEWORDLEFT:
-    case WB_LEFTBREAK: return wordStart(e, p > 0 && wp != WB_LEFTBREAK ? p - 1 : p);
+    case WB_LEFTBREAK:
+      return wordStart(e, p > 0 && wp != WB_LEFTBREAK ? p - 1 : p);
     case WB_RIGHT:
     case WB_MOVEWORDRIGHT:
-    case WB_RIGHTBREAK: return wordEnd(e, p);
-    case WB_ISDELIMITER: return p < e->len() && !isWordChar(e->ch[p]);
+    case WB_RIGHTBREAK:
+      return wordEnd(e, p);
+    case WB_ISDELIMITER:
+      return p < e->len() && !isWordChar(e->ch[p]);
   }
   return 0;
 }
@@ -1688,12 +1713,24 @@ LRESULT onScroll(HWND h, Re* e, UINT m, WPARAM wp) {
   int y = e->scrollY;
   WORD code = LOWORD(wp);
   switch (code) {
-    case SB_LINEUP: y = e->lines[std::max(0, first - 1)].y; break;
-    case SB_LINEDOWN: y = e->lines[std::min((int)e->lines.size() - 1, first + 1)].y; break;
-    case SB_PAGEUP: y -= page; break;
-    case SB_PAGEDOWN: y += page; break;
-    case SB_TOP: y = 0; break;
-    case SB_BOTTOM: y = e->contentH; break;
+    case SB_LINEUP:
+      y = e->lines[std::max(0, first - 1)].y;
+      break;
+    case SB_LINEDOWN:
+      y = e->lines[std::min((int)e->lines.size() - 1, first + 1)].y;
+      break;
+    case SB_PAGEUP:
+      y -= page;
+      break;
+    case SB_PAGEDOWN:
+      y += page;
+      break;
+    case SB_TOP:
+      y = 0;
+      break;
+    case SB_BOTTOM:
+      y = e->contentH;
+      break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
       if (m == WM_VSCROLL) {
@@ -1702,7 +1739,8 @@ LRESULT onScroll(HWND h, Re* e, UINT m, WPARAM wp) {
         y = si.nTrackPos ? si.nTrackPos : HIWORD(wp);
       }
       break;
-    default: return m == EM_SCROLL ? MAKELRESULT(0, TRUE) : 0;
+    default:
+      return m == EM_SCROLL ? MAKELRESULT(0, TRUE) : 0;
   }
   vscrollTo(h, e, y);
   if (m == WM_VSCROLL && (e->mask & ENM_SCROLL)) notify(h, EN_VSCROLL);
@@ -1714,12 +1752,22 @@ LRESULT onHScroll(HWND h, Re* e, WPARAM wp) {
   RECT f = formatRect(h, e);
   int w = std::max(1, (int)(f.right - f.left));
   switch (LOWORD(wp)) {
-    case SB_LINELEFT: e->scrollX -= 8; break;
-    case SB_LINERIGHT: e->scrollX += 8; break;
-    case SB_PAGELEFT: e->scrollX -= w; break;
-    case SB_PAGERIGHT: e->scrollX += w; break;
+    case SB_LINELEFT:
+      e->scrollX -= 8;
+      break;
+    case SB_LINERIGHT:
+      e->scrollX += 8;
+      break;
+    case SB_PAGELEFT:
+      e->scrollX -= w;
+      break;
+    case SB_PAGERIGHT:
+      e->scrollX += w;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: e->scrollX = HIWORD(wp); break;
+    case SB_THUMBPOSITION:
+      e->scrollX = HIWORD(wp);
+      break;
   }
   e->scrollX = std::max(0, std::min(e->scrollX, std::max(0, e->contentW - w)));
   updateScroll(h, e);
@@ -2038,7 +2086,5 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
-void registerRichEdit() {
-  registerControlClass(RICHEDIT_CLASSA, proc, 0, IDC_IBEAM);
-}
+void registerRichEdit() { registerControlClass(RICHEDIT_CLASSA, proc, 0, IDC_IBEAM); }
 }  // namespace ctl

@@ -29,8 +29,8 @@ struct CharFmt {
   BYTE underlineType = 0;
   bool operator==(const CharFmt& o) const {
     return effects == o.effects && height == o.height && offset == o.offset && color == o.color &&
-           charset == o.charset && pitch == o.pitch && strncmp(face, o.face, LF_FACESIZE) == 0 &&
-           weight == o.weight && back == o.back && underlineType == o.underlineType;
+           charset == o.charset && pitch == o.pitch && strncmp(face, o.face, LF_FACESIZE) == 0 && weight == o.weight &&
+           back == o.back && underlineType == o.underlineType;
   }
   bool operator!=(const CharFmt& o) const { return !(*this == o); }
 };
@@ -43,9 +43,9 @@ struct ParaFmt {
   LONG tabs[MAX_TAB_STOPS] = {};
   LONG spaceBefore = 0, spaceAfter = 0;
   bool operator==(const ParaFmt& o) const {
-    return align == o.align && numbering == o.numbering && start == o.start && right == o.right &&
-           offset == o.offset && tabCount == o.tabCount && spaceBefore == o.spaceBefore &&
-           spaceAfter == o.spaceAfter && memcmp(tabs, o.tabs, sizeof(LONG) * tabCount) == 0;
+    return align == o.align && numbering == o.numbering && start == o.start && right == o.right && offset == o.offset &&
+           tabCount == o.tabCount && spaceBefore == o.spaceBefore && spaceAfter == o.spaceAfter &&
+           memcmp(tabs, o.tabs, sizeof(LONG) * tabCount) == 0;
   }
   bool operator!=(const ParaFmt& o) const { return !(*this == o); }
 };

@@ -45,11 +45,16 @@ struct FontKey {
 
 const char* familyWord(BYTE pitch) {
   switch (pitch & 0xF0) {
-    case FF_ROMAN: return "\\froman";
-    case FF_SWISS: return "\\fswiss";
-    case FF_MODERN: return "\\fmodern";
-    case FF_SCRIPT: return "\\fscript";
-    case FF_DECORATIVE: return "\\fdecor";
+    case FF_ROMAN:
+      return "\\froman";
+    case FF_SWISS:
+      return "\\fswiss";
+    case FF_MODERN:
+      return "\\fmodern";
+    case FF_SCRIPT:
+      return "\\fscript";
+    case FF_DECORATIVE:
+      return "\\fdecor";
   }
   return "\\fnil";
 }
@@ -149,7 +154,8 @@ std::string writeRtf(const Frag& f) {
     flag(CFE_ITALIC, "\\i", "\\i0");
     flag(CFE_UNDERLINE, "\\ul", "\\ulnone");
     flag(CFE_STRIKEOUT, "\\strike", "\\strike0");
-    if ((c.effects & CFE_AUTOCOLOR) != (cur.effects & CFE_AUTOCOLOR) || (!(c.effects & CFE_AUTOCOLOR) && c.color != cur.color))
+    if ((c.effects & CFE_AUTOCOLOR) != (cur.effects & CFE_AUTOCOLOR) ||
+        (!(c.effects & CFE_AUTOCOLOR) && c.color != cur.color))
       wordN("\\cf", (c.effects & CFE_AUTOCOLOR) ? 0 : colorOf(c.color));
     if ((c.effects & CFE_AUTOBACKCOLOR) != (cur.effects & CFE_AUTOBACKCOLOR) ||
         (!(c.effects & CFE_AUTOBACKCOLOR) && c.back != cur.back))
@@ -280,11 +286,32 @@ struct Reader {
       else if (w == "fcharset") curCharset = (BYTE)n;
       return;
     }
-    static const char* const skipped[] = {"stylesheet", "info", "pict", "object", "header", "footer", "headerl",
-                                          "headerr", "footerl", "footerr", "listtable", "listoverridetable",
-                                          "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
-                                          "latentstyles", "datastore", "fldinst", "filetbl", "revtbl", "footnote",
-                                          "annotation", "bkmkstart", "bkmkend"};
+    static const char* const skipped[] = {"stylesheet",
+                                          "info",
+                                          "pict",
+                                          "object",
+                                          "header",
+                                          "footer",
+                                          "headerl",
+                                          "headerr",
+                                          "footerl",
+                                          "footerr",
+                                          "listtable",
+                                          "listoverridetable",
+                                          "rsidtbl",
+                                          "generator",
+                                          "xmlnstbl",
+                                          "themedata",
+                                          "colorschememapping",
+                                          "latentstyles",
+                                          "datastore",
+                                          "fldinst",
+                                          "filetbl",
+                                          "revtbl",
+                                          "footnote",
+                                          "annotation",
+                                          "bkmkstart",
+                                          "bkmkend"};
     for (const char* d : skipped)
       if (w == d) {
         gr.dest = 3;
@@ -434,15 +461,24 @@ struct Reader {
             byte((unsigned char)v);
             break;
           }
-          case '*': starDest = true; break;
-          case '~': byte(' '); break;
-          case '_': byte('-'); break;
-          case '-': break;
+          case '*':
+            starDest = true;
+            break;
+          case '~':
+            byte(' ');
+            break;
+          case '_':
+            byte('-');
+            break;
+          case '-':
+            break;
           case '\r':
           case '\n':
             if (top().dest == 0) flushLead(), emit(kMark);
             break;
-          default: byte((unsigned char)d); break;
+          default:
+            byte((unsigned char)d);
+            break;
         }
         continue;
       }

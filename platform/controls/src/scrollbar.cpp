@@ -95,13 +95,28 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN: {
       UINT code;
       switch (wp) {
-        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
-        case VK_PRIOR: code = SB_PAGEUP; break;
-        case VK_NEXT: code = SB_PAGEDOWN; break;
-        case VK_HOME: code = SB_TOP; break;
-        case VK_END: code = SB_BOTTOM; break;
-        default: return 0;
+        case VK_UP:
+        case VK_LEFT:
+          code = SB_LINEUP;
+          break;
+        case VK_DOWN:
+        case VK_RIGHT:
+          code = SB_LINEDOWN;
+          break;
+        case VK_PRIOR:
+          code = SB_PAGEUP;
+          break;
+        case VK_NEXT:
+          code = SB_PAGEDOWN;
+          break;
+        case VK_HOME:
+          code = SB_TOP;
+          break;
+        case VK_END:
+          code = SB_BOTTOM;
+          break;
+        default:
+          return 0;
       }
       send(h, code);
       send(h, SB_ENDSCROLL);
@@ -160,7 +175,5 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
-void registerScrollBar() {
-  registerControlClass(WC_SCROLLBAR, proc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
-}
+void registerScrollBar() { registerControlClass(WC_SCROLLBAR, proc, CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, IDC_ARROW); }
 }  // namespace ctl

@@ -12,15 +12,30 @@ namespace ctl {
 template <class Thumb>
 bool scrollRequest(UINT code, int pos, int line, int page, int last, Thumb thumb, int* out) {
   switch (code) {
-    case SB_LINEUP: *out = pos - line; break;  // SB_LINELEFT
-    case SB_LINEDOWN: *out = pos + line; break;  // SB_LINERIGHT
-    case SB_PAGEUP: *out = pos - page; break;  // SB_PAGELEFT
-    case SB_PAGEDOWN: *out = pos + page; break;  // SB_PAGERIGHT
-    case SB_TOP: *out = 0; break;  // SB_LEFT
-    case SB_BOTTOM: *out = last; break;  // SB_RIGHT
+    case SB_LINEUP:
+      *out = pos - line;
+      break;  // SB_LINELEFT
+    case SB_LINEDOWN:
+      *out = pos + line;
+      break;  // SB_LINERIGHT
+    case SB_PAGEUP:
+      *out = pos - page;
+      break;  // SB_PAGELEFT
+    case SB_PAGEDOWN:
+      *out = pos + page;
+      break;  // SB_PAGERIGHT
+    case SB_TOP:
+      *out = 0;
+      break;  // SB_LEFT
+    case SB_BOTTOM:
+      *out = last;
+      break;  // SB_RIGHT
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: *out = thumb(); break;
-    default: return false;
+    case SB_THUMBPOSITION:
+      *out = thumb();
+      break;
+    default:
+      return false;
   }
   return true;
 }

@@ -18,25 +18,43 @@ void paint(HWND h, HDC dc) {
   LONG st = style(h);
   UINT k = kind(h);
   if (k == SS_OWNERDRAW) {
-    DRAWITEMSTRUCT di{ODT_STATIC, (UINT)GetDlgCtrlID(h), 0, ODA_DRAWENTIRE, IsWindowEnabled(h) ? 0u : (UINT)ODS_DISABLED, h, dc, rc, 0};
+    DRAWITEMSTRUCT di{
+        ODT_STATIC, (UINT)GetDlgCtrlID(h), 0, ODA_DRAWENTIRE, IsWindowEnabled(h) ? 0u : (UINT)ODS_DISABLED, h, dc, rc,
+        0};
     SendMessage(GetParent(h), WM_DRAWITEM, GetDlgCtrlID(h), (LPARAM)&di);
     return;
   }
   HBRUSH br = ctlColor(h, dc, WM_CTLCOLORSTATIC);
   switch (k) {
-    case SS_BLACKRECT: case SS_GRAYRECT: case SS_WHITERECT: {
+    case SS_BLACKRECT:
+    case SS_GRAYRECT:
+    case SS_WHITERECT: {
       int c = k == SS_BLACKRECT ? COLOR_WINDOWFRAME : k == SS_GRAYRECT ? COLOR_BTNSHADOW : COLOR_WINDOW;
       FillRect(dc, &rc, GetSysColorBrush(c));
       return;
     }
-    case SS_BLACKFRAME: case SS_GRAYFRAME: case SS_WHITEFRAME: {
+    case SS_BLACKFRAME:
+    case SS_GRAYFRAME:
+    case SS_WHITEFRAME: {
       int c = k == SS_BLACKFRAME ? COLOR_WINDOWFRAME : k == SS_GRAYFRAME ? COLOR_BTNSHADOW : COLOR_WINDOW;
       FrameRect(dc, &rc, GetSysColorBrush(c));
       return;
     }
-    case SS_ETCHEDHORZ: { RECT r = rc; DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP); return; }
-    case SS_ETCHEDVERT: { RECT r = rc; DrawEdge(dc, &r, EDGE_ETCHED, BF_LEFT); return; }
-    case SS_ETCHEDFRAME: { RECT r = rc; DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT); return; }
+    case SS_ETCHEDHORZ: {
+      RECT r = rc;
+      DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP);
+      return;
+    }
+    case SS_ETCHEDVERT: {
+      RECT r = rc;
+      DrawEdge(dc, &r, EDGE_ETCHED, BF_LEFT);
+      return;
+    }
+    case SS_ETCHEDFRAME: {
+      RECT r = rc;
+      DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+      return;
+    }
     case SS_ICON:
     case SS_BITMAP: {
       FillRect(dc, &rc, br);
@@ -75,11 +93,21 @@ void paint(HWND h, HDC dc) {
   std::string t = text(h);
   UINT fmt = DT_EXPANDTABS;
   switch (k) {
-    case SS_CENTER: fmt |= DT_CENTER | DT_WORDBREAK; break;
-    case SS_RIGHT: fmt |= DT_RIGHT | DT_WORDBREAK; break;
-    case SS_SIMPLE: fmt = DT_SINGLELINE | DT_NOCLIP; break;
-    case SS_LEFTNOWORDWRAP: fmt |= DT_LEFT; break;
-    default: fmt |= DT_LEFT | DT_WORDBREAK; break;
+    case SS_CENTER:
+      fmt |= DT_CENTER | DT_WORDBREAK;
+      break;
+    case SS_RIGHT:
+      fmt |= DT_RIGHT | DT_WORDBREAK;
+      break;
+    case SS_SIMPLE:
+      fmt = DT_SINGLELINE | DT_NOCLIP;
+      break;
+    case SS_LEFTNOWORDWRAP:
+      fmt |= DT_LEFT;
+      break;
+    default:
+      fmt |= DT_LEFT | DT_WORDBREAK;
+      break;
   }
   if (st & SS_NOPREFIX) fmt |= DT_NOPREFIX;
   if (st & SS_CENTERIMAGE) fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
@@ -175,7 +203,5 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
-void registerStatic() {
-  registerControlClass(WC_STATIC, proc, CS_PARENTDC, IDC_ARROW);
-}
+void registerStatic() { registerControlClass(WC_STATIC, proc, CS_PARENTDC, IDC_ARROW); }
 }  // namespace ctl

@@ -160,7 +160,8 @@ void paint(HWND h, HDC dc) {
     if (i == n - 1 && grip(h)) r.right = std::max(r.left, std::min(r.right, rc.right - kGrip + 2));
     if (r.right <= r.left) continue;
     if (p.type & SBT_OWNERDRAW) {
-      if (!(p.type & SBT_NOBORDERS)) DrawEdge(dc, &r, (p.type & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+      if (!(p.type & SBT_NOBORDERS))
+        DrawEdge(dc, &r, (p.type & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
       DRAWITEMSTRUCT di{};
       di.CtlID = (UINT)GetDlgCtrlID(h);
       di.itemID = s->isSimple ? SB_SIMPLEID : (UINT)i;
@@ -427,9 +428,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
-void registerStatusBar() {
-  registerControlClass(STATUSCLASSNAME, proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
-}
+void registerStatusBar() { registerControlClass(STATUSCLASSNAME, proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW); }
 }  // namespace ctl
 
 HWND CreateStatusWindowA(LONG style, LPCSTR text, HWND parent, UINT id) {

@@ -35,7 +35,7 @@ struct Tab {
   int minWidth = -1;
   int rows = 1;
   int rowHeight = 0;
-  int scroll = 0;  // first tab shown on a single line
+  int scroll = 0;       // first tab shown on a single line
   bool showCur = true;  // bring the selected tab into view at the next layout
   HWND spin = nullptr;  // the arrows of a single line that does not fit
   HIMAGELIST il = nullptr;
@@ -133,9 +133,11 @@ void layout(HWND h, Tab* t) {
     t->scroll = std::max(0, std::min(t->scroll, maxScroll));
     int sy = bottom(h) ? rc.bottom - 2 - std::min(t->rowHeight, 20) : 2;
     if (!t->spin)
-      t->spin = CreateWindowEx(0, UPDOWN_CLASS, nullptr, WS_CHILD | UDS_HORZ, 0, 0, aw, 10, h, (HMENU)1, nullptr, nullptr);
+      t->spin =
+          CreateWindowEx(0, UPDOWN_CLASS, nullptr, WS_CHILD | UDS_HORZ, 0, 0, aw, 10, h, (HMENU)1, nullptr, nullptr);
     if (t->spin) {
-      SetWindowPos(t->spin, HWND_TOP, rc.right - aw, sy, aw, std::min(t->rowHeight, 20), SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      SetWindowPos(t->spin, HWND_TOP, rc.right - aw, sy, aw, std::min(t->rowHeight, 20),
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
       SendMessage(t->spin, UDM_SETRANGE32, 0, maxScroll);
       SendMessage(t->spin, UDM_SETPOS32, 0, t->scroll);
     }
@@ -465,11 +467,22 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       int from = t->focusItem >= 0 ? t->focusItem : t->cur;
       int to = from;
       switch (wp) {
-        case VK_LEFT: case VK_UP: to = std::max(0, from - 1); break;
-        case VK_RIGHT: case VK_DOWN: to = std::min(n - 1, from + 1); break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        default: return 0;
+        case VK_LEFT:
+        case VK_UP:
+          to = std::max(0, from - 1);
+          break;
+        case VK_RIGHT:
+        case VK_DOWN:
+          to = std::min(n - 1, from + 1);
+          break;
+        case VK_HOME:
+          to = 0;
+          break;
+        case VK_END:
+          to = n - 1;
+          break;
+        default:
+          return 0;
       }
       if (to != from || t->cur < 0) userSelect(h, t, to);
       return 0;

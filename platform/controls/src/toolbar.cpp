@@ -14,8 +14,8 @@
 namespace ctl {
 namespace {
 
-const int kDropWidth = 14;      // the arrow part of a split drop-down button
-const int kWholeDropWidth = 10; // the arrow inside a whole drop-down button
+const int kDropWidth = 14;       // the arrow part of a split drop-down button
+const int kWholeDropWidth = 10;  // the arrow inside a whole drop-down button
 
 struct Button {
   TBBUTTON tb{};
@@ -36,11 +36,11 @@ struct Tb {
   std::vector<Button> buttons;
   std::vector<std::string> strings;
   std::vector<Bitmap> bitmaps;
-  int btnW = 24, btnH = 22;   // button size asked for (TB_SETBUTTONSIZE)
-  int bmpW = 16, bmpH = 15;   // image size
+  int btnW = 24, btnH = 22;  // button size asked for (TB_SETBUTTONSIZE)
+  int bmpW = 16, bmpH = 15;  // image size
   int padX = 8, padY = 7;
-  int minW = 0, maxW = 0;     // TB_SETBUTTONWIDTH
-  int effW = 24, effH = 22;   // button size after measuring texts and images
+  int minW = 0, maxW = 0;    // TB_SETBUTTONWIDTH
+  int effW = 24, effH = 22;  // button size after measuring texts and images
   int indent = 0;
   int maxTextRows = 1;
   DWORD exStyle = 0;
@@ -53,7 +53,7 @@ struct Tb {
   HIMAGELIST il = nullptr, hotIl = nullptr, disIl = nullptr;
   HFONT font = nullptr;
   int hot = -1;
-  int pressed = -1;   // index of the button pressed with the mouse
+  int pressed = -1;  // index of the button pressed with the mouse
   bool tracking = false;
   bool mouseIn = false;
   bool inSize = false;
@@ -1168,10 +1168,10 @@ LRESULT onGetState(Tb* t, WPARAM wp) {
 LRESULT onIsButtonEnabled(Tb* t, UINT m, WPARAM wp) {
   int i = indexOf(t, (int)wp);
   if (i < 0) return -1;
-  BYTE bit = m == TB_ISBUTTONENABLED ? TBSTATE_ENABLED
-             : m == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
-             : m == TB_ISBUTTONPRESSED ? TBSTATE_PRESSED
-             : m == TB_ISBUTTONHIDDEN ? TBSTATE_HIDDEN
+  BYTE bit = m == TB_ISBUTTONENABLED         ? TBSTATE_ENABLED
+             : m == TB_ISBUTTONCHECKED       ? TBSTATE_CHECKED
+             : m == TB_ISBUTTONPRESSED       ? TBSTATE_PRESSED
+             : m == TB_ISBUTTONHIDDEN        ? TBSTATE_HIDDEN
              : m == TB_ISBUTTONINDETERMINATE ? TBSTATE_INDETERMINATE
                                              : TBSTATE_MARKED;
   return (t->buttons[i].tb.fsState & bit) ? TRUE : FALSE;
@@ -1662,16 +1662,14 @@ void drawToolbarImage(HWND tb, HDC dc, int image, int x, int y, bool disabled) {
   }
 }
 
-void registerToolbar() {
-  registerControlClass(TOOLBARCLASSNAME, proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
-}
+void registerToolbar() { registerControlClass(TOOLBARCLASSNAME, proc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW); }
 }  // namespace ctl
 
 HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int nBitmaps, HINSTANCE bmpInst, UINT_PTR bmpId,
                      LPCTBBUTTON buttons, int numButtons, int dxButton, int dyButton, int dxBitmap, int dyBitmap,
                      UINT structSize) {
-  HWND h = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, style | WS_CHILD, 0, 0, 100, 30, parent,
-                          (HMENU)(UINT_PTR)id, nullptr, nullptr);
+  HWND h = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, style | WS_CHILD, 0, 0, 100, 30, parent, (HMENU)(UINT_PTR)id,
+                          nullptr, nullptr);
   if (!h) return nullptr;
   SendMessage(h, TB_BUTTONSTRUCTSIZE, structSize, 0);
   if (dxBitmap && dyBitmap) SendMessage(h, TB_SETBITMAPSIZE, 0, MAKELONG(dxBitmap, dyBitmap));
@@ -1691,8 +1689,8 @@ HBITMAP CreateMappedBitmap(HINSTANCE inst, INT_PTR idBitmap, UINT flags, LPCOLOR
   if (!src) return nullptr;
   BITMAP bm{};
   GetObject(src, sizeof bm, &bm);
-  static const COLORMAP standard[] = {{RGB(0, 0, 0), 0}, {RGB(128, 128, 128), 0}, {RGB(192, 192, 192), 0},
-                                      {RGB(255, 255, 255), 0}};
+  static const COLORMAP standard[] = {
+      {RGB(0, 0, 0), 0}, {RGB(128, 128, 128), 0}, {RGB(192, 192, 192), 0}, {RGB(255, 255, 255), 0}};
   COLORMAP sys[4];
   if (!colorMap) {
     const int idx[4] = {COLOR_BTNTEXT, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT};

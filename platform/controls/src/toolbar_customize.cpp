@@ -33,10 +33,10 @@ using Template = platform::ui::DialogTemplateBuilder;
 
 std::vector<BYTE> buildTemplate() {
   Template t;
-  t.begin(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 316, 136, "自定义工具栏", 9,
-          "宋体");
-  const DWORD list = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
-                     LBS_NOINTEGRALHEIGHT;
+  t.begin(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT, 0, 0, 316, 136, "自定义工具栏",
+          9, "宋体");
+  const DWORD list =
+      WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT;
   const DWORD push = WS_TABSTOP | BS_PUSHBUTTON;
   t.item(SS_LEFT, 4, 5, 100, 9, 0xFFFF, 0x82, "可用工具栏按钮(&V):");
   t.item(list, 4, 16, 100, 114, TBCUSTOM_AVAILABLE, 0x83, "");
@@ -259,11 +259,21 @@ INT_PTR CALLBACK dlgProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
       if (id == TBCUSTOM_AVAILABLE && code == LBN_DBLCLK) add(dlg, c);
       else if (id == TBCUSTOM_CURRENT && code == LBN_DBLCLK) remove(dlg, c);
       else if (code == BN_CLICKED) switch (id) {
-          case TBCUSTOM_ADD: add(dlg, c); break;
-          case TBCUSTOM_REMOVE: remove(dlg, c); break;
-          case TBCUSTOM_MOVEUP: move(dlg, c, -1); break;
-          case TBCUSTOM_MOVEDOWN: move(dlg, c, 1); break;
-          case TBCUSTOM_RESET: reset(dlg, c); break;
+          case TBCUSTOM_ADD:
+            add(dlg, c);
+            break;
+          case TBCUSTOM_REMOVE:
+            remove(dlg, c);
+            break;
+          case TBCUSTOM_MOVEUP:
+            move(dlg, c, -1);
+            break;
+          case TBCUSTOM_MOVEDOWN:
+            move(dlg, c, 1);
+            break;
+          case TBCUSTOM_RESET:
+            reset(dlg, c);
+            break;
           case TBCUSTOM_HELP: {
             NMHDR hdr{};
             toolbarNotify(c->tb, TBN_CUSTHELP, &hdr);
@@ -305,7 +315,8 @@ void runToolbarCustomize(HWND tb) {
     q.cchText = sizeof text;
     if (!toolbarNotify(tb, TBN_GETBUTTONINFOA, &q.hdr)) break;
     text[sizeof text - 1] = 0;
-    c.records.push_back(Record{q.tbButton, q.pszText && q.pszText != text ? std::string(q.pszText) : std::string(text)});
+    c.records.push_back(
+        Record{q.tbButton, q.pszText && q.pszText != text ? std::string(q.pszText) : std::string(text)});
   }
   for (int i = 0, n = buttonCount(tb); i < n; ++i) {
     TBBUTTON b = buttonAt(tb, i);

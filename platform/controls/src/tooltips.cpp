@@ -14,8 +14,8 @@ namespace ctl {
 namespace {
 
 enum { kTimerInitial = 1, kTimerAutopop = 2, kTimerLeave = 3 };
-const int kTail = 12;    // height of a balloon's tail
-const int kRound = 10;   // corner size of a balloon
+const int kTail = 12;   // height of a balloon's tail
+const int kRound = 10;  // corner size of a balloon
 
 struct Tool {
   UINT flags = 0;
@@ -38,8 +38,8 @@ struct Tip {
   std::string title;
   UINT titleIcon = 0;
   HFONT font = nullptr;
-  int hover = -1;    // tool under the mouse, waiting for the initial delay
-  int current = -1;  // tool whose tip is shown
+  int hover = -1;           // tool under the mouse, waiting for the initial delay
+  int current = -1;         // tool whose tip is shown
   bool suppressed = false;  // a click on the tool hid its tip until the mouse leaves it
   int tracking = -1;
   POINT trackPos{0, 0};
@@ -53,9 +53,12 @@ Tip* tipOf(HWND h) { return state<Tip>(h); }
 int delay(Tip* t, int which) {
   int dbl = (int)GetDoubleClickTime();
   switch (which) {
-    case TTDT_INITIAL: return t->initial >= 0 ? t->initial : dbl;
-    case TTDT_AUTOPOP: return t->autopop >= 0 ? t->autopop : dbl * 10;
-    case TTDT_RESHOW: return t->reshow >= 0 ? t->reshow : dbl / 5;
+    case TTDT_INITIAL:
+      return t->initial >= 0 ? t->initial : dbl;
+    case TTDT_AUTOPOP:
+      return t->autopop >= 0 ? t->autopop : dbl * 10;
+    case TTDT_RESHOW:
+      return t->reshow >= 0 ? t->reshow : dbl / 5;
   }
   return 0;
 }
@@ -457,7 +460,9 @@ void paint(HWND h, HDC dc) {
     if (tx < 0) tx = kTail;
     POINT tri[3];
     if (tailTop) tri[0] = POINT{tx, rc.top}, tri[1] = POINT{tx + 2, body.top}, tri[2] = POINT{tx + kTail + 4, body.top};
-    else tri[0] = POINT{tx, rc.bottom - 1}, tri[1] = POINT{tx + 2, body.bottom - 1}, tri[2] = POINT{tx + kTail + 4, body.bottom - 1};
+    else
+      tri[0] = POINT{tx, rc.bottom - 1}, tri[1] = POINT{tx + 2, body.bottom - 1},
+      tri[2] = POINT{tx + kTail + 4, body.bottom - 1};
     Polygon(dc, tri, 3);
     // join the tail to the body without the body's edge between them
     HPEN fill = CreatePen(PS_SOLID, 1, bkColor(t));
@@ -584,9 +589,15 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           if (v < 0) t->initial = t->autopop = t->reshow = -1;
           else t->initial = v, t->autopop = v * 10, t->reshow = v / 5;
           break;
-        case TTDT_INITIAL: t->initial = v; break;
-        case TTDT_AUTOPOP: t->autopop = v; break;
-        case TTDT_RESHOW: t->reshow = v; break;
+        case TTDT_INITIAL:
+          t->initial = v;
+          break;
+        case TTDT_AUTOPOP:
+          t->autopop = v;
+          break;
+        case TTDT_RESHOW:
+          t->reshow = v;
+          break;
       }
       return 0;
     }
@@ -805,7 +816,5 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 }  // namespace
 
-void registerTooltips() {
-  registerControlClass(TOOLTIPS_CLASS, proc, CS_SAVEBITS, IDC_ARROW);
-}
+void registerTooltips() { registerControlClass(TOOLTIPS_CLASS, proc, CS_SAVEBITS, IDC_ARROW); }
 }  // namespace ctl

@@ -18,8 +18,8 @@ struct Track {
   int thumbLength = 20;
   HWND buddyLeft = nullptr, buddyRight = nullptr, tips = nullptr;
   bool focus = false, dragging = false, paging = false;
-  int grab = 0;            // where the thumb was taken, from its centre
-  int pageDir = 0;         // -1 toward the minimum, +1 toward the maximum
+  int grab = 0;     // where the thumb was taken, from its centre
+  int pageDir = 0;  // -1 toward the minimum, +1 toward the maximum
   POINT pagePoint{};
   bool keyDown = false;
 };
@@ -283,13 +283,34 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       int p = t->pos;
       UINT code;
       switch (wp) {
-        case VK_LEFT: case VK_UP: code = TB_LINEUP; p -= t->line; break;
-        case VK_RIGHT: case VK_DOWN: code = TB_LINEDOWN; p += t->line; break;
-        case VK_PRIOR: code = TB_PAGEUP; p -= t->page; break;
-        case VK_NEXT: code = TB_PAGEDOWN; p += t->page; break;
-        case VK_HOME: code = TB_TOP; p = t->min; break;
-        case VK_END: code = TB_BOTTOM; p = t->max; break;
-        default: return 0;
+        case VK_LEFT:
+        case VK_UP:
+          code = TB_LINEUP;
+          p -= t->line;
+          break;
+        case VK_RIGHT:
+        case VK_DOWN:
+          code = TB_LINEDOWN;
+          p += t->line;
+          break;
+        case VK_PRIOR:
+          code = TB_PAGEUP;
+          p -= t->page;
+          break;
+        case VK_NEXT:
+          code = TB_PAGEDOWN;
+          p += t->page;
+          break;
+        case VK_HOME:
+          code = TB_TOP;
+          p = t->min;
+          break;
+        case VK_END:
+          code = TB_BOTTOM;
+          p = t->max;
+          break;
+        default:
+          return 0;
       }
       t->keyDown = true;
       if (setPos(h, t, p)) notifyParent(h, t, code);
@@ -298,8 +319,14 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_KEYUP:
       if (t->keyDown) {
         switch (wp) {
-          case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
-          case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+          case VK_LEFT:
+          case VK_UP:
+          case VK_RIGHT:
+          case VK_DOWN:
+          case VK_PRIOR:
+          case VK_NEXT:
+          case VK_HOME:
+          case VK_END:
             t->keyDown = false;
             notifyParent(h, t, TB_ENDTRACK);
         }

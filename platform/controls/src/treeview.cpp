@@ -40,8 +40,8 @@ struct Item {
   int children = -2;  // -2: from the items themselves; I_CHILDRENCALLBACK; 0; 1
   LPARAM param = 0;
   int integral = 1;
-  int depth = 0;     // 0 for the top-level items
-  int textW = -1;    // the measured width of a text of its own, -1 until measured
+  int depth = 0;   // 0 for the top-level items
+  int textW = -1;  // the measured width of a text of its own, -1 until measured
 };
 
 struct Tree {
@@ -587,8 +587,8 @@ HWND editLabel(HWND h, Tree* t, Item* it) {
   int y = (row - t->top) * ih;
   int w = std::max(p.right - p.label + 20, 60);
   w = std::min<int>(w, std::max<int>(rc.right - p.label, 30));
-  HWND e = CreateWindowEx(0, WC_EDIT, cur.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_LEFT, p.label - 1, y - 1, w,
-                          ih + 2, h, (HMENU)(INT_PTR)kEditId, nullptr, nullptr);
+  HWND e = CreateWindowEx(0, WC_EDIT, cur.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_LEFT, p.label - 1, y - 1,
+                          w, ih + 2, h, (HMENU)(INT_PTR)kEditId, nullptr, nullptr);
   if (!e) return nullptr;
   SendMessage(e, WM_SETFONT, (WPARAM)itemFont(t, it), FALSE);
   t->edit = e;
@@ -735,7 +735,8 @@ BOOL setItem(HWND h, Tree* t, const TVITEMA* v, bool ex) {
     it->state = (it->state & ~mask) | (v->state & mask);
   }
   if (v->mask & TVIF_CHILDREN) it->children = v->cChildren;
-  if (ex && (v->mask & TVIF_INTEGRAL) && ((const TVITEMEXA*)v)->iIntegral > 0) it->integral = ((const TVITEMEXA*)v)->iIntegral;
+  if (ex && (v->mask & TVIF_INTEGRAL) && ((const TVITEMEXA*)v)->iIntegral > 0)
+    it->integral = ((const TVITEMEXA*)v)->iIntegral;
   relayout(h, t);
   return TRUE;
 }
@@ -752,9 +753,12 @@ Item* nextVisible(Tree* t, Item* it, int delta) {
 Item* getNext(HWND h, Tree* t, UINT code, LPARAM lp) {
   Item* it = valid(t, lp);
   switch (code) {
-    case TVGN_ROOT: return t->root.first;
-    case TVGN_CARET: return t->sel;
-    case TVGN_DROPHILITE: return t->drop;
+    case TVGN_ROOT:
+      return t->root.first;
+    case TVGN_CARET:
+      return t->sel;
+    case TVGN_DROPHILITE:
+      return t->drop;
     case TVGN_FIRSTVISIBLE: {
       auto& r = rows(t);
       return t->top < (int)r.size() ? r[t->top] : nullptr;
@@ -769,11 +773,16 @@ Item* getNext(HWND h, Tree* t, UINT code, LPARAM lp) {
   }
   if (!it) return nullptr;
   switch (code) {
-    case TVGN_NEXT: return it->next;
-    case TVGN_PREVIOUS: return it->prev;
-    case TVGN_PARENT: return it->parent == &t->root ? nullptr : it->parent;
-    case TVGN_NEXTVISIBLE: return shown(it) ? nextVisible(t, it, 1) : nullptr;
-    case TVGN_PREVIOUSVISIBLE: return shown(it) ? nextVisible(t, it, -1) : nullptr;
+    case TVGN_NEXT:
+      return it->next;
+    case TVGN_PREVIOUS:
+      return it->prev;
+    case TVGN_PARENT:
+      return it->parent == &t->root ? nullptr : it->parent;
+    case TVGN_NEXTVISIBLE:
+      return shown(it) ? nextVisible(t, it, 1) : nullptr;
+    case TVGN_PREVIOUSVISIBLE:
+      return shown(it) ? nextVisible(t, it, -1) : nullptr;
   }
   (void)h;
   return nullptr;
@@ -783,7 +792,8 @@ void sortChildren(HWND h, Tree* t, Item* parent, bool recurse, PFNTVCOMPARE cmp,
   std::vector<Item*> kids;
   for (Item* c = parent->first; c; c = c->next) kids.push_back(c);
   if (cmp) {
-    std::stable_sort(kids.begin(), kids.end(), [&](Item* a, Item* b) { return cmp(a->param, b->param, sortParam) < 0; });
+    std::stable_sort(kids.begin(), kids.end(),
+                     [&](Item* a, Item* b) { return cmp(a->param, b->param, sortParam) < 0; });
   } else {
     std::vector<std::pair<std::string, Item*>> keyed;
     for (Item* c : kids) keyed.push_back({dispText(h, c), c});
@@ -1006,12 +1016,24 @@ void keyDown(HWND h, Tree* t, UINT vk) {
   if (ctrl && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_HOME || vk == VK_END)) {
     int top = t->top;
     switch (vk) {
-      case VK_UP: --top; break;
-      case VK_DOWN: ++top; break;
-      case VK_PRIOR: top -= page; break;
-      case VK_NEXT: top += page; break;
-      case VK_HOME: top = 0; break;
-      case VK_END: top = (int)r.size(); break;
+      case VK_UP:
+        --top;
+        break;
+      case VK_DOWN:
+        ++top;
+        break;
+      case VK_PRIOR:
+        top -= page;
+        break;
+      case VK_NEXT:
+        top += page;
+        break;
+      case VK_HOME:
+        top = 0;
+        break;
+      case VK_END:
+        top = (int)r.size();
+        break;
     }
     scrollTo(h, t, std::max(0, top));
     return;
@@ -1020,12 +1042,24 @@ void keyDown(HWND h, Tree* t, UINT vk) {
   int row = cur ? rowOf(t, cur) : -1;
   Item* target = nullptr;
   switch (vk) {
-    case VK_UP: target = row < 0 ? r[0] : r[std::max(0, row - 1)]; break;
-    case VK_DOWN: target = row < 0 ? r[0] : r[std::min<int>((int)r.size() - 1, row + 1)]; break;
-    case VK_HOME: target = r.front(); break;
-    case VK_END: target = r.back(); break;
-    case VK_PRIOR: target = r[std::max(0, row - (page - 1))]; break;
-    case VK_NEXT: target = r[std::min<int>((int)r.size() - 1, std::max(0, row) + (page - 1))]; break;
+    case VK_UP:
+      target = row < 0 ? r[0] : r[std::max(0, row - 1)];
+      break;
+    case VK_DOWN:
+      target = row < 0 ? r[0] : r[std::min<int>((int)r.size() - 1, row + 1)];
+      break;
+    case VK_HOME:
+      target = r.front();
+      break;
+    case VK_END:
+      target = r.back();
+      break;
+    case VK_PRIOR:
+      target = r[std::max(0, row - (page - 1))];
+      break;
+    case VK_NEXT:
+      target = r[std::min<int>((int)r.size() - 1, std::max(0, row) + (page - 1))];
+      break;
     case VK_LEFT:
       if (!cur) target = r[0];
       else if ((cur->state & TVIS_EXPANDED) && hasChildren(h, cur)) expand(h, t, cur, TVE_COLLAPSE, true);
@@ -1112,8 +1146,8 @@ int thumbOf(HWND h, int bar, UINT code) {
 void scrollMsg(HWND h, Tree* t, UINT code, bool vert) {
   if (vert) {
     int top = 0;
-    if (!scrollRequest(code, t->top, 1, pageRows(h, t), (int)rows(t).size(), [&] { return thumbOf(h, SB_VERT, code); },
-                       &top))
+    if (!scrollRequest(
+            code, t->top, 1, pageRows(h, t), (int)rows(t).size(), [&] { return thumbOf(h, SB_VERT, code); }, &top))
       return;
     if (t->edit) endEdit(h, t, false);
     scrollTo(h, t, std::max(0, top));
@@ -1121,7 +1155,8 @@ void scrollMsg(HWND h, Tree* t, UINT code, bool vert) {
     RECT rc;
     GetClientRect(h, &rc);
     int x = 0;
-    if (!scrollRequest(code, t->xoff, 8, rc.right, t->contentWidth, [&] { return thumbOf(h, SB_HORZ, code); }, &x))
+    if (!scrollRequest(
+            code, t->xoff, 8, rc.right, t->contentWidth, [&] { return thumbOf(h, SB_HORZ, code); }, &x))
       return;
     if (t->edit) endEdit(h, t, false);
     t->xoff = std::max(0, x);
@@ -1537,10 +1572,24 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (!t) return DefWindowProc(h, m, wp, lp);
   switch (m) {
     // what only changes or reads items leaves the layout for later
-    case TVM_INSERTITEMA: case TVM_DELETEITEM: case TVM_GETITEMA: case TVM_SETITEMA: case TVM_GETCOUNT:
-    case TVM_GETITEMSTATE: case TVM_SORTCHILDREN: case TVM_SORTCHILDRENCB: case TVM_SETIMAGELIST:
-    case TVM_SETINDENT: case TVM_SETITEMHEIGHT: case WM_SETFONT: case WM_SETREDRAW: case WM_NCDESTROY:
-    case WM_DESTROY: case WM_NCCALCSIZE: case WM_STYLECHANGING: case WM_STYLECHANGED:
+    case TVM_INSERTITEMA:
+    case TVM_DELETEITEM:
+    case TVM_GETITEMA:
+    case TVM_SETITEMA:
+    case TVM_GETCOUNT:
+    case TVM_GETITEMSTATE:
+    case TVM_SORTCHILDREN:
+    case TVM_SORTCHILDRENCB:
+    case TVM_SETIMAGELIST:
+    case TVM_SETINDENT:
+    case TVM_SETITEMHEIGHT:
+    case WM_SETFONT:
+    case WM_SETREDRAW:
+    case WM_NCDESTROY:
+    case WM_DESTROY:
+    case WM_NCCALCSIZE:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
       break;
     default:
       ensureLayout(h, t);

@@ -154,8 +154,10 @@ void paint(HWND h, HDC dc) {
     a.bottom = b.top = rc.bottom / 2;  // a: top (up), b: bottom (down)
   }
   UINT dis = IsWindowEnabled(h) ? 0 : DFCS_INACTIVE;
-  DrawFrameControl(dc, &a, DFC_SCROLL, (hz ? DFCS_SCROLLRIGHT : DFCS_SCROLLUP) | dis | (s->pressed == 1 && s->over ? DFCS_PUSHED : 0));
-  DrawFrameControl(dc, &b, DFC_SCROLL, (hz ? DFCS_SCROLLLEFT : DFCS_SCROLLDOWN) | dis | (s->pressed == -1 && s->over ? DFCS_PUSHED : 0));
+  DrawFrameControl(dc, &a, DFC_SCROLL,
+                   (hz ? DFCS_SCROLLRIGHT : DFCS_SCROLLUP) | dis | (s->pressed == 1 && s->over ? DFCS_PUSHED : 0));
+  DrawFrameControl(dc, &b, DFC_SCROLL,
+                   (hz ? DFCS_SCROLLLEFT : DFCS_SCROLLDOWN) | dis | (s->pressed == -1 && s->over ? DFCS_PUSHED : 0));
 }
 
 void endPress(HWND h, Spin* s) {
@@ -199,7 +201,8 @@ LRESULT CALLBACK buddyProc(HWND b, UINT m, WPARAM wp, LPARAM lp) {
 void unhookBuddy(HWND b) {
   if (!b || !IsWindow(b)) return;
   WNDPROC orig = (WNDPROC)GetProp(b, kBuddyProcProp);
-  if (orig && (WNDPROC)GetWindowLongPtr(b, GWLP_WNDPROC) == buddyProc) SetWindowLongPtr(b, GWLP_WNDPROC, (LONG_PTR)orig);
+  if (orig && (WNDPROC)GetWindowLongPtr(b, GWLP_WNDPROC) == buddyProc)
+    SetWindowLongPtr(b, GWLP_WNDPROC, (LONG_PTR)orig);
   RemoveProp(b, kBuddyProp);
   RemoveProp(b, kBuddyProcProp);
 }
@@ -391,7 +394,8 @@ void registerUpDown() { registerControlClass(UPDOWN_CLASS, proc, CS_HREDRAW | CS
 
 HWND CreateUpDownControl(DWORD dwStyle, int x, int y, int cx, int cy, HWND hParent, int nID, HINSTANCE hInst,
                          HWND hBuddy, int nUpper, int nLower, int nPos) {
-  HWND h = CreateWindowEx(0, UPDOWN_CLASS, nullptr, dwStyle, x, y, cx, cy, hParent, (HMENU)(INT_PTR)nID, hInst, nullptr);
+  HWND h =
+      CreateWindowEx(0, UPDOWN_CLASS, nullptr, dwStyle, x, y, cx, cy, hParent, (HMENU)(INT_PTR)nID, hInst, nullptr);
   if (!h) return nullptr;
   SendMessage(h, UDM_SETRANGE, 0, MAKELONG((short)nUpper, (short)nLower));
   if (hBuddy) SendMessage(h, UDM_SETBUDDY, (WPARAM)hBuddy, 0);

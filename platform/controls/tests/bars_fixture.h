@@ -57,10 +57,8 @@ inline LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     if (c == TBN_DROPDOWN || c == TBN_QUERYINSERT || c == TBN_QUERYDELETE || c == TBN_GETBUTTONINFO ||
         c == TBN_DELETINGBUTTON || c == TBN_BEGINDRAG || c == TBN_ENDDRAG)
       item = ((NMTOOLBAR*)lp)->iItem;
-    else if (c == NM_CLICK || c == NM_RCLICK || c == NM_DBLCLK)
-      item = (int)((NMMOUSE*)lp)->dwItemSpec;
-    else if (c == TBN_HOTITEMCHANGE)
-      item = ((NMTBHOTITEM*)lp)->idNew;
+    else if (c == NM_CLICK || c == NM_RCLICK || c == NM_DBLCLK) item = (int)((NMMOUSE*)lp)->dwItemSpec;
+    else if (c == TBN_HOTITEMCHANGE) item = ((NMTBHOTITEM*)lp)->idNew;
     notes().push_back({c, hdr->idFrom, hdr->hwndFrom, item});
     if (notifyHandler() && notifyHandler()(hdr, &r)) return r;
     return 0;
@@ -139,8 +137,7 @@ inline HBITMAP makeStrip(const std::vector<COLORREF>& colors, int w = 16, int h 
   return bmp;
 }
 
-inline TBBUTTON button(int image, int id, BYTE style = TBSTYLE_BUTTON, BYTE state = TBSTATE_ENABLED,
-                       INT_PTR str = -1) {
+inline TBBUTTON button(int image, int id, BYTE style = TBSTYLE_BUTTON, BYTE state = TBSTATE_ENABLED, INT_PTR str = -1) {
   TBBUTTON b{};
   b.iBitmap = image;
   b.idCommand = id;

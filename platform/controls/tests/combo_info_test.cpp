@@ -23,7 +23,7 @@ TEST(ComboInfo, ButtonEditListAndPressedState) {
     SCOPED_TRACE(k.kind);
     HWND c = CreateWindowEx(0, WC_COMBOBOX, "", WS_CHILD | WS_VISIBLE | k.kind, 10, 10, 120, 120, parent, (HMENU)7,
                             nullptr, nullptr);
-    SendMessage(c, CB_ADDSTRING, 0, (LPARAM)"黄金");
+    SendMessage(c, CB_ADDSTRING, 0, (LPARAM) "黄金");
     COMBOBOXINFO info{};
     EXPECT_FALSE(GetComboBoxInfo(c, &info));  // cbSize not set
     info.cbSize = sizeof info;

@@ -48,8 +48,10 @@ class ControlsTest : public ::testing::Test {
     Pump();
     g_parentAnswer = nullptr;
   }
-  HWND make(const char* cls, DWORD style, int id, const char* text = "", int x = 10, int y = 10, int cx = 120, int cy = 24) {
-    HWND h = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent, (HMENU)(INT_PTR)id, nullptr, nullptr);
+  HWND make(const char* cls, DWORD style, int id, const char* text = "", int x = 10, int y = 10, int cx = 120,
+            int cy = 24) {
+    HWND h = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent, (HMENU)(INT_PTR)id,
+                            nullptr, nullptr);
     Pump();
     g_notes.clear();
     return h;
@@ -88,7 +90,8 @@ TEST_F(ControlsTest, ButtonsClickCheckAndGroup) {
     HWND h;
     int clicks;
     LRESULT state;
-  } cases[] = {{check, 1, BST_CHECKED}, {check, 2, BST_UNCHECKED}, {tri, 2, BST_INDETERMINATE}, {tri, 3, BST_UNCHECKED}};
+  } cases[] = {
+      {check, 1, BST_CHECKED}, {check, 2, BST_UNCHECKED}, {tri, 2, BST_INDETERMINATE}, {tri, 3, BST_UNCHECKED}};
   for (auto& c : cases) {
     SendMessage(c.h, BM_SETCHECK, BST_UNCHECKED, 0);
     for (int i = 0; i < c.clicks; ++i) Click(c.h);
@@ -167,7 +170,7 @@ TEST_F(ControlsTest, EditTypingLimitsUndoAndClipboard) {
   EXPECT_STREQ(b, "金abc");
   EXPECT_EQ(codes(20).back(), EN_MAXTEXT);
   SendMessage(e, EM_SETSEL, 0, -1);
-  SendMessage(e, EM_REPLACESEL, TRUE, (LPARAM)"一二三");  // 6 bytes: only two characters fit
+  SendMessage(e, EM_REPLACESEL, TRUE, (LPARAM) "一二三");  // 6 bytes: only two characters fit
   GetWindowText(e, b, sizeof b);
   EXPECT_STREQ(b, "一二");
   EXPECT_TRUE(SendMessage(e, EM_CANUNDO, 0, 0));
@@ -206,11 +209,8 @@ TEST_F(ControlsTest, EditStyles) {
     const char* typed;
     const char* want;
   } cases[] = {
-      {ES_NUMBER, "1a2", "12"},
-      {ES_UPPERCASE, "abC", "ABC"},
-      {ES_LOWERCASE, "AbC", "abc"},
-      {ES_READONLY, "abc", ""},
-      {ES_PASSWORD, "pw", "pw"},
+      {ES_NUMBER, "1a2", "12"}, {ES_UPPERCASE, "abC", "ABC"}, {ES_LOWERCASE, "AbC", "abc"},
+      {ES_READONLY, "abc", ""}, {ES_PASSWORD, "pw", "pw"},
   };
   int id = 30;
   for (auto& c : cases) {
@@ -257,8 +257,8 @@ TEST_F(ControlsTest, ListBoxSelectionSortingAndNotifications) {
     order.push_back(b);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"ag", "Au", "白银", "黄金"}));  // case-insensitive, GBK order
-  EXPECT_EQ(SendMessage(l, LB_FINDSTRING, -1, (LPARAM)"AU"), 1);
-  EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, -1, (LPARAM)"a"), LB_ERR);
+  EXPECT_EQ(SendMessage(l, LB_FINDSTRING, -1, (LPARAM) "AU"), 1);
+  EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, -1, (LPARAM) "a"), LB_ERR);
   SendMessage(l, LB_SETITEMDATA, 2, 0xABCD);
   EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, 2, 0), 0xABCD);
   EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, 9, 0), LB_ERR);
@@ -364,7 +364,7 @@ TEST_F(ControlsTest, DropDownListComboByKeyboardAndMouse) {
 
 TEST_F(ControlsTest, DropDownComboEditsItsText) {
   HWND c = make(WC_COMBOBOX, CBS_DROPDOWN, 80, "", 10, 10, 120, 150);
-  SendMessage(c, CB_ADDSTRING, 0, (LPARAM)"上海");
+  SendMessage(c, CB_ADDSTRING, 0, (LPARAM) "上海");
   HWND edit = GetWindow(c, GW_CHILD);
   ASSERT_EQ(ClassName(edit), "Edit");
   SetFocus(c);
@@ -400,8 +400,8 @@ TEST_F(ControlsTest, ScrollBarControl) {
     if (m == WM_HSCROLL) codesSeen.push_back(LOWORD(wp));
     return 0;
   };
-  Click(s, 3, 8);     // left arrow
-  Click(s, 197, 8);   // right arrow
+  Click(s, 3, 8);    // left arrow
+  Click(s, 197, 8);  // right arrow
   EXPECT_EQ(codesSeen, (std::vector<int>{SB_LINELEFT, SB_ENDSCROLL, SB_LINERIGHT, SB_ENDSCROLL}));
   int lo, hi;
   GetScrollRange(s, SB_CTL, &lo, &hi);

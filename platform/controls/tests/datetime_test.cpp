@@ -142,12 +142,12 @@ TEST_F(DateTimeTest, FieldByFieldEditingWithArrowsDigitsAndTab) {
   } steps[] = {
       {{VK_RIGHT, VK_UP}, "", "2026-02-28"},  // the day follows the shorter month
       {{VK_DOWN, VK_DOWN, VK_DOWN}, "", "2026-11-28"},
-      {{VK_UP, VK_UP}, "", "2026-01-28"},     // wraps round within the field
-      {{VK_TAB}, "15", "2026-01-15"},         // two digits fill the day
-      {{}, "3", "2026-01-03"},                // and a new digit starts over
-      {{VK_HOME}, "2024", "2024-01-03"},      // the year waits for its four digits
+      {{VK_UP, VK_UP}, "", "2026-01-28"},  // wraps round within the field
+      {{VK_TAB}, "15", "2026-01-15"},      // two digits fill the day
+      {{}, "3", "2026-01-03"},             // and a new digit starts over
+      {{VK_HOME}, "2024", "2024-01-03"},   // the year waits for its four digits
       {{VK_END, VK_LEFT}, "09", "2024-09-03"},
-      {{}, "-", "2024-09-03"},                // a separator moves on
+      {{}, "-", "2024-09-03"},  // a separator moves on
       {{}, "7", "2024-09-07"},
   };
   for (auto& s : steps) {
@@ -300,9 +300,8 @@ TEST_F(MonthCalTest, SelectionByClickArrowsAndKeys) {
   struct Step {
     UINT vk;
     const char* sel;
-  } steps[] = {{VK_RIGHT, "2026-02-06"}, {VK_DOWN, "2026-02-13"}, {VK_NEXT, "2026-03-13"},
-               {VK_END, "2026-03-31"},  {VK_PRIOR, "2026-02-28"}, {VK_HOME, "2026-02-01"},
-               {VK_LEFT, "2026-01-31"}};
+  } steps[] = {{VK_RIGHT, "2026-02-06"}, {VK_DOWN, "2026-02-13"}, {VK_NEXT, "2026-03-13"}, {VK_END, "2026-03-31"},
+               {VK_PRIOR, "2026-02-28"}, {VK_HOME, "2026-02-01"}, {VK_LEFT, "2026-01-31"}};
   for (auto& s : steps) {
     Key(s.vk);
     EXPECT_EQ(sel(), s.sel) << s.vk;

@@ -30,9 +30,14 @@ LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     int item = LBItemFromPt(info->hWnd, info->ptCursor, FALSE);
     g_seen.push_back({info->uNotification, item, wp});
     switch (info->uNotification) {
-      case DL_BEGINDRAG: return g_allowDrag;
-      case DL_DRAGGING: DrawInsert(h, info->hWnd, item); return item >= 0 ? DL_MOVECURSOR : DL_STOPCURSOR;
-      case DL_CANCELDRAG: DrawInsert(h, info->hWnd, -1); return 0;
+      case DL_BEGINDRAG:
+        return g_allowDrag;
+      case DL_DRAGGING:
+        DrawInsert(h, info->hWnd, item);
+        return item >= 0 ? DL_MOVECURSOR : DL_STOPCURSOR;
+      case DL_CANCELDRAG:
+        DrawInsert(h, info->hWnd, -1);
+        return 0;
       case DL_DROPPED: {
         DrawInsert(h, info->hWnd, -1);
         int src = (int)SendMessage(info->hWnd, LB_GETCURSEL, 0, 0);
@@ -160,11 +165,11 @@ TEST_F(DragListTest, ItemFromPointScrollsWhenAsked) {
     int want, top;
   } cases[] = {
       {item3, FALSE, 3, 0},
-      {{r.left - 5, item3.y}, FALSE, -1, 0},   // beside the list
-      {{item3.x, r.top - 5}, TRUE, -1, 0},     // above the top: nothing to scroll
-      {{item3.x, r.bottom + 5}, FALSE, -1, 0}, // below, no scrolling
-      {{item3.x, r.bottom + 5}, TRUE, -1, 1},  // below: one item down
-      {{item3.x, r.top - 5}, TRUE, -1, 0},     // and back up
+      {{r.left - 5, item3.y}, FALSE, -1, 0},    // beside the list
+      {{item3.x, r.top - 5}, TRUE, -1, 0},      // above the top: nothing to scroll
+      {{item3.x, r.bottom + 5}, FALSE, -1, 0},  // below, no scrolling
+      {{item3.x, r.bottom + 5}, TRUE, -1, 1},   // below: one item down
+      {{item3.x, r.top - 5}, TRUE, -1, 0},      // and back up
   };
   for (auto& c : cases) {
     EXPECT_EQ(LBItemFromPt(list, c.pt, c.scroll), c.want);

@@ -48,7 +48,7 @@ TEST(Header, ItemsOrderAndLayout) {
   // an insertion in the middle moves the later items on
   HDITEMA hi{};
   hi.mask = HDI_TEXT | HDI_WIDTH;
-  hi.pszText = (LPSTR)"新";
+  hi.pszText = (LPSTR) "新";
   hi.cxy = 30;
   EXPECT_EQ(Header_InsertItem(hd, 1, &hi), 1);
   char buf[32];
@@ -113,10 +113,9 @@ TEST(Header, HitTest) {
     UINT flags;
     int item;
   } cases[] = {
-      {10, 5, HHT_ONHEADER, 0},    {55, 5, HHT_ONHEADER, 0},  {57, 5, HHT_ONDIVIDER, 0},
-      {61, 5, HHT_ONDIVOPEN, 1},   {70, 5, HHT_ONHEADER, 2},  {108, 5, HHT_ONDIVIDER, 2},
-      {200, 5, HHT_NOWHERE, -1},   {10, -3, HHT_ABOVE, -1},   {10, 25, HHT_BELOW, -1},
-      {-2, 5, HHT_TOLEFT, -1},     {305, 5, HHT_TORIGHT, -1},
+      {10, 5, HHT_ONHEADER, 0}, {55, 5, HHT_ONHEADER, 0},   {57, 5, HHT_ONDIVIDER, 0}, {61, 5, HHT_ONDIVOPEN, 1},
+      {70, 5, HHT_ONHEADER, 2}, {108, 5, HHT_ONDIVIDER, 2}, {200, 5, HHT_NOWHERE, -1}, {10, -3, HHT_ABOVE, -1},
+      {10, 25, HHT_BELOW, -1},  {-2, 5, HHT_TOLEFT, -1},    {305, 5, HHT_TORIGHT, -1},
   };
   for (auto& c : cases) {
     HDHITTESTINFO hi{{c.x, c.y}, 0, 0};

@@ -342,7 +342,8 @@ TEST(ImageList, DragImageFollowsAndRestoresWhatWasUnder) {
   wc.lpfnWndProc = plainProc;
   wc.lpszClassName = "IlDragTarget";
   RegisterClassEx(&wc);
-  HWND w = CreateWindowEx(0, "IlDragTarget", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  HWND w =
+      CreateWindowEx(0, "IlDragTarget", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
   Pump();
   COLORREF bg = WindowPixel(w, 20, 20);
   HIMAGELIST il = ImageList_Create(8, 8, ILC_COLOR24 | ILC_MASK, 1, 1);
@@ -350,7 +351,7 @@ TEST(ImageList, DragImageFollowsAndRestoresWhatWasUnder) {
   HBITMAP m = ringMask(1);
   ImageList_Add(il, s, m);
 
-  EXPECT_FALSE(ImageList_DragEnter(w, 20, 20));  // no drag begun
+  EXPECT_FALSE(ImageList_DragEnter(w, 20, 20));   // no drag begun
   ASSERT_TRUE(ImageList_BeginDrag(il, 0, 4, 4));  // hotspot at the centre
   ASSERT_TRUE(ImageList_DragEnter(w, 20, 20));
   EXPECT_EQ(WindowPixel(w, 20, 20), kGreen);
@@ -371,7 +372,7 @@ TEST(ImageList, DragImageFollowsAndRestoresWhatWasUnder) {
   HBITMAP bs = strip({kBlue}, kBlue);
   ImageList_Add(cur, bs, nullptr);
   ASSERT_TRUE(ImageList_SetDragCursorImage(cur, 0, 0, 0));
-  EXPECT_EQ(WindowPixel(w, 50, 40), kBlue);   // cursor image starts at the hotspot
+  EXPECT_EQ(WindowPixel(w, 50, 40), kBlue);  // cursor image starts at the hotspot
   EXPECT_EQ(WindowPixel(w, 57, 47), kBlue);
   EXPECT_EQ(WindowPixel(w, 48, 38), kGreen);  // the dragged image still shows
   ASSERT_TRUE(ImageList_DragLeave(w));

@@ -15,7 +15,8 @@ namespace {
 void BM_RepaintReportView(benchmark::State& state) {
   const int n = (int)state.range(0);
   HWND top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-  HWND lv = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 640, 480, top, (HMENU)1, nullptr, nullptr);
+  HWND lv = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 640, 480, top, (HMENU)1,
+                           nullptr, nullptr);
   ListView_SetExtendedListViewStyle(lv, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   const char* heads[] = {"代码", "名称", "最新价", "涨跌", "成交量"};
   for (int c = 0; c < 5; ++c) {

@@ -100,7 +100,7 @@ TEST_F(ListFixture, ColumnsItemsSubItemsAndData) {
   LVITEMA it{};
   it.mask = LVIF_TEXT | LVIF_PARAM;
   it.iItem = 1;
-  it.pszText = (LPSTR)"中间";
+  it.pszText = (LPSTR) "中间";
   it.lParam = 33;
   EXPECT_EQ(ListView_InsertItem(lv, &it), 1);
   it.iItem = 99;  // past the end: appended
@@ -127,7 +127,7 @@ TEST_F(ListFixture, ColumnsItemsSubItemsAndData) {
   s.mask = LVIF_PARAM | LVIF_TEXT;
   s.iItem = 2;
   s.lParam = 77;
-  s.pszText = (LPSTR)"000002";
+  s.pszText = (LPSTR) "000002";
   EXPECT_TRUE(ListView_SetItem(lv, &s));
   EXPECT_EQ(text(2, 0), "000002");
   g.iItem = 2;
@@ -229,7 +229,8 @@ TEST_F(ListFixture, SelectionWithTheMouseAndModifiers) {
 
   // the parent may refuse a change
   p->answer = [](UINT m, WPARAM, LPARAM lp, LRESULT* r) {
-    if (m == WM_NOTIFY && ((NMHDR*)lp)->code == LVN_ITEMCHANGING && ((NMLISTVIEW*)lp)->iItem == 4) return *r = TRUE, true;
+    if (m == WM_NOTIFY && ((NMHDR*)lp)->code == LVN_ITEMCHANGING && ((NMLISTVIEW*)lp)->iItem == 4)
+      return *r = TRUE, true;
     return false;
   };
   clickItem(4);
@@ -288,11 +289,11 @@ TEST_F(ListFixture, KeyboardNavigation) {
       {VK_SPACE, {VK_CONTROL}, 3, {1, 2, 3}},
       {VK_END, {}, 49, {49}},
       {VK_HOME, {}, 0, {0}},
-      {VK_NEXT, {}, pp - 1, {pp - 1}},  // to the bottom of the page
+      {VK_NEXT, {}, pp - 1, {pp - 1}},          // to the bottom of the page
       {VK_NEXT, {}, 2 * pp - 2, {2 * pp - 2}},  // then a page further (the page now starts at pp - 1)
-      {VK_PRIOR, {}, pp - 1, {pp - 1}},          // to the top of the page
-      {VK_PRIOR, {}, 0, {0}},                    // then a page further
-      {VK_UP, {}, 0, {0}},                       // nothing above the first
+      {VK_PRIOR, {}, pp - 1, {pp - 1}},         // to the top of the page
+      {VK_PRIOR, {}, 0, {0}},                   // then a page further
+      {VK_UP, {}, 0, {0}},                      // nothing above the first
   };
   for (auto& s : steps) {
     if (s.mods.empty()) Key(s.vk);
@@ -375,7 +376,7 @@ TEST_F(ListFixture, ColumnClickSortsThroughSortItems) {
   // selection and focus travel with their item
   EXPECT_EQ(selected(), std::vector<int>{1});
   EXPECT_EQ(focused(), 1);
-  Click(hd, 5, 30, 1);  // keeps the next click single
+  Click(hd, 5, 30, 1);        // keeps the next click single
   Click(hd, r.left + 20, 8);  // again: descending
   got.clear();
   for (int i = 0; i < 4; ++i) got.push_back(text(i, 0));
@@ -411,12 +412,12 @@ TEST_F(ListFixture, FindItem) {
     int start, want;
   } cases[] = {
       {LVFI_STRING, "深圳", 0, -1, 1},
-      {LVFI_STRING, "上", 0, -1, -1},             // exact by default
+      {LVFI_STRING, "上", 0, -1, -1},  // exact by default
       {LVFI_PARTIAL | LVFI_STRING, "上", 0, -1, 0},
       {LVFI_PARTIAL | LVFI_STRING, "上", 0, 0, 2},  // searching starts after `start`
       {LVFI_PARTIAL | LVFI_STRING, "上", 0, 2, -1},
       {LVFI_PARTIAL | LVFI_STRING | LVFI_WRAP, "上", 0, 2, 0},
-      {LVFI_STRING, "shanghai", 0, -1, 4},        // case does not matter
+      {LVFI_STRING, "shanghai", 0, -1, 4},  // case does not matter
       {LVFI_PARAM, nullptr, 30, -1, 3},
       {LVFI_PARAM, nullptr, 31, -1, -1},
   };
@@ -461,7 +462,7 @@ TEST_F(ListFixture, HitTestsAndRectangles) {
       {150, y, false, -1, LVHT_NOWHERE, 0},  // a sub-item is no hit without full-row select
       {150, y, true, 1, LVHT_ONITEMLABEL, 1},
       {200, y, true, 1, LVHT_ONITEMLABEL, 2},
-      {300, y, true, -1, LVHT_NOWHERE, 0},   // right of the last column
+      {300, y, true, -1, LVHT_NOWHERE, 0},    // right of the last column
       {20, 290, false, -1, LVHT_NOWHERE, 0},  // below the last item
       {20, -5, false, -1, LVHT_ABOVE, 0},
       {20, 400, false, -1, LVHT_BELOW, 0},
@@ -521,7 +522,9 @@ TEST_F(ListFixture, CustomDrawColoursReachThePixels) {
     if (m != WM_NOTIFY || ((NMHDR*)lp)->code != NM_CUSTOMDRAW) return false;
     auto* cd = (NMLVCUSTOMDRAW*)lp;
     switch (cd->nmcd.dwDrawStage) {
-      case CDDS_PREPAINT: *r = CDRF_NOTIFYITEMDRAW; return true;
+      case CDDS_PREPAINT:
+        *r = CDRF_NOTIFYITEMDRAW;
+        return true;
       case CDDS_ITEMPREPAINT:
         if (cd->nmcd.dwItemSpec == 1) cd->clrTextBk = rowBk;
         *r = cd->nmcd.dwItemSpec == 2 ? CDRF_NOTIFYSUBITEMDRAW : CDRF_DODEFAULT;
@@ -578,7 +581,8 @@ bool anyPixelNear(HWND h, RECT r, COLORREF c) {
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x) {
       COLORREF p = WindowPixel(h, x, y);
-      if (abs(GetRValue(p) - GetRValue(c)) < 40 && abs(GetGValue(p) - GetGValue(c)) < 40 && abs(GetBValue(p) - GetBValue(c)) < 40)
+      if (abs(GetRValue(p) - GetRValue(c)) < 40 && abs(GetGValue(p) - GetGValue(c)) < 40 &&
+          abs(GetBValue(p) - GetBValue(c)) < 40)
         return true;
     }
   return false;
@@ -596,7 +600,8 @@ TEST_F(ListFixture, TextColoursFromTheListAndFromCustomDraw) {
     if (m != WM_NOTIFY || ((NMHDR*)lp)->code != NM_CUSTOMDRAW) return false;
     auto* cd = (NMLVCUSTOMDRAW*)lp;
     if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return *r = CDRF_NOTIFYITEMDRAW, true;
-    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return *r = cd->nmcd.dwItemSpec == 1 ? CDRF_NOTIFYSUBITEMDRAW : 0, true;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+      return *r = cd->nmcd.dwItemSpec == 1 ? CDRF_NOTIFYSUBITEMDRAW : 0, true;
     if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && cd->iSubItem == 1) cd->clrText = blue;
     return *r = 0, true;
   };
@@ -649,7 +654,7 @@ TEST_F(ListFixture, GridLinesAndHighlightWithoutFocus) {
   ListView_SetItemState(lv, 0, LVIS_SELECTED, LVIS_SELECTED);
   Pump();
   RECT r0 = itemRect(0);
-  EXPECT_EQ(WindowPixel(lv, 99, r0.bottom + 3), GetSysColor(COLOR_BTNFACE));  // a column line
+  EXPECT_EQ(WindowPixel(lv, 99, r0.bottom + 3), GetSysColor(COLOR_BTNFACE));           // a column line
   EXPECT_EQ(WindowPixel(lv, 50, itemRect(1).bottom - 1), GetSysColor(COLOR_BTNFACE));  // a row line
   // without the focus, LVS_SHOWSELALWAYS shows the selection in the face colour
   EXPECT_NE(GetFocus(), lv);
@@ -699,7 +704,13 @@ TEST_F(ListFixture, OwnerDrawnFixedRows) {
   int before = measured;
   RECT w;
   GetWindowRect(lv, &w);
-  WINDOWPOS wp{lv, nullptr, 0, 0, w.right - w.left, w.bottom - w.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER};
+  WINDOWPOS wp{lv,
+               nullptr,
+               0,
+               0,
+               w.right - w.left,
+               w.bottom - w.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER};
   SendMessage(lv, WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
   ListView_GetCountPerPage(lv);
   EXPECT_GT(measured, before);
@@ -784,8 +795,7 @@ TEST_F(ListFixture, ClicksDoubleClicksAndRightClicksReportTheItem) {
   int y = (r.top + r.bottom) / 2;
   DoubleClick(lv, 150, y);
   Click(lv, 30, y, 1);
-  std::vector<std::pair<UINT, int>> want{
-      {(UINT)NM_CLICK, 21}, {(UINT)NM_DBLCLK, 21}, {(UINT)NM_RCLICK, 20}};
+  std::vector<std::pair<UINT, int>> want{{(UINT)NM_CLICK, 21}, {(UINT)NM_DBLCLK, 21}, {(UINT)NM_RCLICK, 20}};
   // (no activation: the double click was beside the label)
   EXPECT_EQ(acts, want);
   acts.clear();
@@ -882,7 +892,7 @@ TEST_F(ListFixture, EditingALabel) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(ListView_GetEditControl(lv), e);
   EXPECT_EQ(Text(e), "项001");
-  SendMessage(e, WM_SETTEXT, 0, (LPARAM)"改名");
+  SendMessage(e, WM_SETTEXT, 0, (LPARAM) "改名");
   Key(VK_RETURN);
   EXPECT_EQ(edited, "改名");
   EXPECT_EQ(text(1, 0), "改名");
@@ -890,14 +900,14 @@ TEST_F(ListFixture, EditingALabel) {
   EXPECT_FALSE(IsWindow(e));
   // Escape cancels
   e = ListView_EditLabel(lv, 2);
-  SendMessage(e, WM_SETTEXT, 0, (LPARAM)"不要");
+  SendMessage(e, WM_SETTEXT, 0, (LPARAM) "不要");
   Key(VK_ESCAPE);
   EXPECT_EQ(edited, "(cancelled)");
   EXPECT_EQ(text(2, 0), "项002");
   // the parent refuses the text
   accept = false;
   e = ListView_EditLabel(lv, 0);
-  SendMessage(e, WM_SETTEXT, 0, (LPARAM)"拒绝");
+  SendMessage(e, WM_SETTEXT, 0, (LPARAM) "拒绝");
   Key(VK_RETURN);
   EXPECT_EQ(text(0, 0), "项000");
   // or the editing itself
@@ -1031,7 +1041,8 @@ TEST_F(ListFixture, OwnerData) {
     if (nm->code == LVN_GETDISPINFO) {
       auto* di = (NMLVDISPINFO*)lp;
       ++asked;
-      if (di->item.mask & LVIF_TEXT) snprintf(di->item.pszText, di->item.cchTextMax, "%d/%d", di->item.iItem, di->item.iSubItem);
+      if (di->item.mask & LVIF_TEXT)
+        snprintf(di->item.pszText, di->item.cchTextMax, "%d/%d", di->item.iItem, di->item.iSubItem);
     } else if (nm->code == LVN_ODCACHEHINT) {
       hintFrom = ((NMLVCACHEHINT*)lp)->iFrom;
       hintTo = ((NMLVCACHEHINT*)lp)->iTo;
@@ -1184,8 +1195,11 @@ TEST_F(ListFixture, PictureOfAReportView) {
   ListView_SetImageList(lv, il, LVSIL_SMALL);
   ListView_SetExtendedListViewStyle(lv, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
   columns({{"代码", 110}, {"名称", 120}, {"最新价", 80}});
-  const char* rows[][3] = {{"600000", "浦发银行", "10.52"}, {"600036", "招商银行", "35.10"}, {"000001", "平安银行", "12.08"},
-                           {"601318", "中国平安", "48.66"}, {"300750", "宁德时代", "201.30"}};
+  const char* rows[][3] = {{"600000", "浦发银行", "10.52"},
+                           {"600036", "招商银行", "35.10"},
+                           {"000001", "平安银行", "12.08"},
+                           {"601318", "中国平安", "48.66"},
+                           {"300750", "宁德时代", "201.30"}};
   for (int i = 0; i < 5; ++i) {
     int k = add(rows[i][0], i, {rows[i][1], rows[i][2]});
     LVITEMA it{};

@@ -105,9 +105,7 @@ struct Parent {
 class NotifyTest : public ::testing::Test {
  public:
   // Return true from the answer to handle the message with *result.
-  static std::function<bool(UINT msg, WPARAM, LPARAM, LRESULT* result)>& answer() {
-    return Parent::current()->answer;
-  }
+  static std::function<bool(UINT msg, WPARAM, LPARAM, LRESULT* result)>& answer() { return Parent::current()->answer; }
   static std::vector<Msg>& log() { return Parent::current()->log; }
 
  protected:

@@ -198,8 +198,11 @@ TEST_F(ReBarTest, MaximizeMinimizeAndHitTest) {
     int x, y;
     UINT flags;
     int index;
-  } cases[] = {{4, 10, RBHT_GRABBER, 0}, {12, 10, RBHT_CAPTION, 0}, {borders.left + 5, 10, RBHT_CLIENT, 0},
-               {band(1).left + 4, 10, RBHT_GRABBER, 1}, {band(1).left + 30, 10, RBHT_CLIENT, 1}};
+  } cases[] = {{4, 10, RBHT_GRABBER, 0},
+               {12, 10, RBHT_CAPTION, 0},
+               {borders.left + 5, 10, RBHT_CLIENT, 0},
+               {band(1).left + 4, 10, RBHT_GRABBER, 1},
+               {band(1).left + 30, 10, RBHT_CLIENT, 1}};
   for (auto& c : cases) {
     RBHITTESTINFO hi{{c.x, c.y}};
     EXPECT_EQ(SendMessage(rb, RB_HITTEST, 0, (LPARAM)&hi), c.index) << c.x;
@@ -286,8 +289,8 @@ TEST_F(ReBarTest, Picture) {
   MoveWindow(parent, 0, 0, 420, 90, TRUE);
   make(RBS_VARHEIGHT | RBS_BANDBORDERS);
   HWND tb = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr,
-                           WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN, 0, 0,
-                           100, 22, parent, (HMENU)41, nullptr, nullptr);
+                           WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN, 0,
+                           0, 100, 22, parent, (HMENU)41, nullptr, nullptr);
   HBITMAP strip = makeStrip({RGB(200, 40, 40), RGB(40, 160, 40), RGB(40, 40, 200)});
   TBADDBITMAP ab{nullptr, (UINT_PTR)strip};
   SendMessage(tb, TB_ADDBITMAP, 3, (LPARAM)&ab);

@@ -140,8 +140,8 @@ TEST_F(RichEditTest, FormatsOnRangesReadBack) {
       {2, 4, CFM_BOLD | CFM_COLOR, 0, CFE_BOLD | CFE_AUTOCOLOR, 180},
       {4, 6, CFM_COLOR | CFM_BOLD, 0, 0, 180},
       {6, 8, CFM_SIZE | CFM_FACE, 0, CFE_AUTOCOLOR, 400},
-      {1, 3, CFM_COLOR | CFM_SIZE, CFM_BOLD, 0, 0},       // half bold
-      {3, 5, CFM_SIZE, CFM_BOLD | CFM_COLOR, 0, 0},       // bold/red mixed
+      {1, 3, CFM_COLOR | CFM_SIZE, CFM_BOLD, 0, 0},  // half bold
+      {3, 5, CFM_SIZE, CFM_BOLD | CFM_COLOR, 0, 0},  // bold/red mixed
       {5, 7, CFM_BOLD, CFM_SIZE | CFM_FACE | CFM_COLOR, 0, 0},
   };
   for (auto& c : cases) {
@@ -209,7 +209,7 @@ TEST_F(RichEditTest, AppendedTextTakesTheCaretFormat) {
   CHARFORMAT2A c = fmt(CFM_BOLD, CFE_BOLD);
   SendMessage(h, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&c);
   sel(h, 1, 1);
-  SendMessage(h, EM_REPLACESEL, FALSE, (LPARAM)"x");
+  SendMessage(h, EM_REPLACESEL, FALSE, (LPARAM) "x");
   EXPECT_FALSE(fmtAt(h, 1, 2).dwEffects & CFE_BOLD);
   EXPECT_EQ(fmtAt(h, 1, 2).crTextColor, RGB(255, 0, 0));
 }
@@ -221,7 +221,7 @@ TEST_F(RichEditTest, DefaultAndWordFormats) {
   strcpy(d.szFaceName, "Arial");
   d.crTextColor = RGB(1, 2, 3);
   EXPECT_TRUE(SendMessage(h, EM_SETCHARFORMAT, SCF_DEFAULT, (LPARAM)&d));
-  SendMessage(h, EM_REPLACESEL, 0, (LPARAM)"alpha beta");
+  SendMessage(h, EM_REPLACESEL, 0, (LPARAM) "alpha beta");
   CHARFORMAT2A got = fmtAt(h, 0, -1);
   EXPECT_EQ(got.yHeight, 240);
   EXPECT_STREQ(got.szFaceName, "Arial");
@@ -358,7 +358,7 @@ TEST_F(RichEditTest, ParagraphFormats) {
   EXPECT_FALSE(get(3, 9).dwMask & PFM_ALIGNMENT);  // left and centre
   // a new paragraph typed in the centred one stays centred
   sel(h, 9, 9);
-  SendMessage(h, EM_REPLACESEL, 0, (LPARAM)"\r\n");
+  SendMessage(h, EM_REPLACESEL, 0, (LPARAM) "\r\n");
   EXPECT_EQ(get(11, 11).wAlignment, PFA_CENTER);
   EXPECT_EQ(get(6, 6).wAlignment, PFA_CENTER);
   pf.dwMask = PFM_ALIGNMENT;
@@ -466,7 +466,8 @@ TEST_F(RichEditTest, RtfOutThenInKeepsTextAndFormats) {
 TEST_F(RichEditTest, ReadsRtfOfOtherWriters) {
   HWND h = make();
   const char* rtf =
-      "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fswiss Arial;}}\r\n"
+      "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fswiss "
+      "Arial;}}\r\n"
       "{\\colortbl ;\\red0\\green0\\blue255;}\r\n"
       "{\\*\\generator Writer 1.0;}{\\stylesheet{\\s0 Normal;}}\\viewkind4\\uc1\\pard\\f0\\fs24 \\'d6\\'d0"
       "\\cf1\\b bold\\b0\\cf0  \\u27721?\\f1 x\\par\r\n\\i it\\i0\\par\r\n}";
@@ -590,7 +591,7 @@ TEST_F(RichEditTest, SelectionAndChangeNotificationsFollowTheMask) {
   g_notify.clear();
   g_commands.clear();
   sel(h, 1, 3);
-  SendMessage(h, EM_REPLACESEL, 0, (LPARAM)"x");
+  SendMessage(h, EM_REPLACESEL, 0, (LPARAM) "x");
   EXPECT_TRUE(g_notify.empty());
   EXPECT_TRUE(g_commands.empty());
   EXPECT_EQ(SendMessage(h, EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE), 0);
@@ -645,14 +646,14 @@ TEST_F(RichEditTest, TypingUndoLimitAndReadOnly) {
   SendMessage(h, EM_SETREADONLY, TRUE, 0);
   Type("q");
   EXPECT_EQ(Text(h), "买入bx");
-  SendMessage(h, EM_REPLACESEL, 0, (LPARAM)"程序");
+  SendMessage(h, EM_REPLACESEL, 0, (LPARAM) "程序");
   EXPECT_EQ(Text(h), "买入bx程序");
   EXPECT_TRUE(SendMessage(h, EM_GETOPTIONS, 0, 0) & ECO_READONLY);
   SendMessage(h, EM_SETOPTIONS, ECOOP_AND, ~ECO_READONLY);
   EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & ES_READONLY);
   // a single-line rich edit keeps only the first line
   HWND one = make(0, 200, 24);
-  SendMessage(one, EM_REPLACESEL, 0, (LPARAM)"first\r\nsecond");
+  SendMessage(one, EM_REPLACESEL, 0, (LPARAM) "first\r\nsecond");
   EXPECT_EQ(Text(one), "first");
 }
 
@@ -763,7 +764,8 @@ TEST_F(RichEditTest, FindText) {
   };
   for (auto& c : cases) {
     FINDTEXTEXA ft{{c.cpMin, c.cpMax}, c.what, {0, 0}};
-    EXPECT_EQ(SendMessage(h, EM_FINDTEXTEX, c.flags, (LPARAM)&ft), c.want) << c.what << " " << c.flags << " " << c.cpMin;
+    EXPECT_EQ(SendMessage(h, EM_FINDTEXTEX, c.flags, (LPARAM)&ft), c.want)
+        << c.what << " " << c.flags << " " << c.cpMin;
     if (c.want >= 0) {
       EXPECT_EQ(ft.chrgText.cpMin, c.want);
       EXPECT_EQ(ft.chrgText.cpMax - ft.chrgText.cpMin, (LONG)(strcmp(c.what, "买入") ? 3 : 2));

@@ -66,8 +66,8 @@ int request(HWND h, WORD code) {
 }
 
 TEST_F(ScrollRequestTest, LinesPagesEndsAndClamping) {
-  HWND (ScrollRequestTest::*makers[])() = {&ScrollRequestTest::listBox, &ScrollRequestTest::listView,
-                                           &ScrollRequestTest::treeView};
+  HWND(ScrollRequestTest::*makers[])
+  () = {&ScrollRequestTest::listBox, &ScrollRequestTest::listView, &ScrollRequestTest::treeView};
   for (auto maker : makers) {
     HWND h = (this->*maker)();
     char cls[32] = "";

@@ -94,8 +94,8 @@ TEST_F(StatusBarTest, PartsAndTexts) {
 }
 
 TEST_F(StatusBarTest, SitsAtTheBottomOfItsParent) {
-  sb = CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, parent,
-                      (HMENU)5, nullptr, nullptr);
+  sb = CreateWindowEx(0, STATUSCLASSNAME, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, parent, (HMENU)5,
+                      nullptr, nullptr);
   RECT r = clientRectIn(sb), pc;
   GetClientRect(parent, &pc);
   EXPECT_EQ(r.bottom, pc.bottom);

@@ -22,20 +22,34 @@ TEST(SysColors, ClassicValuesAndBrushes) {
     int index;
     COLORREF value;
   } table[] = {
-      {COLOR_SCROLLBAR, RGB(212, 208, 200)},   {COLOR_BACKGROUND, RGB(58, 110, 165)},
-      {COLOR_ACTIVECAPTION, RGB(10, 36, 106)}, {COLOR_INACTIVECAPTION, RGB(128, 128, 128)},
-      {COLOR_MENU, RGB(212, 208, 200)},        {COLOR_WINDOW, RGB(255, 255, 255)},
-      {COLOR_WINDOWFRAME, RGB(0, 0, 0)},       {COLOR_MENUTEXT, RGB(0, 0, 0)},
-      {COLOR_WINDOWTEXT, RGB(0, 0, 0)},        {COLOR_CAPTIONTEXT, RGB(255, 255, 255)},
-      {COLOR_APPWORKSPACE, RGB(128, 128, 128)}, {COLOR_HIGHLIGHT, RGB(10, 36, 106)},
-      {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)}, {COLOR_BTNFACE, RGB(212, 208, 200)},
-      {COLOR_3DSHADOW, RGB(128, 128, 128)},    {COLOR_GRAYTEXT, RGB(128, 128, 128)},
-      {COLOR_BTNTEXT, RGB(0, 0, 0)},           {COLOR_INACTIVECAPTIONTEXT, RGB(212, 208, 200)},
-      {COLOR_3DHILIGHT, RGB(255, 255, 255)},   {COLOR_3DDKSHADOW, RGB(64, 64, 64)},
-      {COLOR_3DLIGHT, RGB(212, 208, 200)},     {COLOR_INFOTEXT, RGB(0, 0, 0)},
-      {COLOR_INFOBK, RGB(255, 255, 225)},      {COLOR_HOTLIGHT, RGB(0, 0, 128)},
-      {COLOR_GRADIENTACTIVECAPTION, RGB(166, 202, 240)}, {COLOR_GRADIENTINACTIVECAPTION, RGB(192, 192, 192)},
-      {COLOR_MENUHILIGHT, RGB(49, 106, 197)},  {COLOR_MENUBAR, RGB(212, 208, 200)},
+      {COLOR_SCROLLBAR, RGB(212, 208, 200)},
+      {COLOR_BACKGROUND, RGB(58, 110, 165)},
+      {COLOR_ACTIVECAPTION, RGB(10, 36, 106)},
+      {COLOR_INACTIVECAPTION, RGB(128, 128, 128)},
+      {COLOR_MENU, RGB(212, 208, 200)},
+      {COLOR_WINDOW, RGB(255, 255, 255)},
+      {COLOR_WINDOWFRAME, RGB(0, 0, 0)},
+      {COLOR_MENUTEXT, RGB(0, 0, 0)},
+      {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+      {COLOR_CAPTIONTEXT, RGB(255, 255, 255)},
+      {COLOR_APPWORKSPACE, RGB(128, 128, 128)},
+      {COLOR_HIGHLIGHT, RGB(10, 36, 106)},
+      {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)},
+      {COLOR_BTNFACE, RGB(212, 208, 200)},
+      {COLOR_3DSHADOW, RGB(128, 128, 128)},
+      {COLOR_GRAYTEXT, RGB(128, 128, 128)},
+      {COLOR_BTNTEXT, RGB(0, 0, 0)},
+      {COLOR_INACTIVECAPTIONTEXT, RGB(212, 208, 200)},
+      {COLOR_3DHILIGHT, RGB(255, 255, 255)},
+      {COLOR_3DDKSHADOW, RGB(64, 64, 64)},
+      {COLOR_3DLIGHT, RGB(212, 208, 200)},
+      {COLOR_INFOTEXT, RGB(0, 0, 0)},
+      {COLOR_INFOBK, RGB(255, 255, 225)},
+      {COLOR_HOTLIGHT, RGB(0, 0, 128)},
+      {COLOR_GRADIENTACTIVECAPTION, RGB(166, 202, 240)},
+      {COLOR_GRADIENTINACTIVECAPTION, RGB(192, 192, 192)},
+      {COLOR_MENUHILIGHT, RGB(49, 106, 197)},
+      {COLOR_MENUBAR, RGB(212, 208, 200)},
   };
   for (auto& t : table) {
     EXPECT_EQ(GetSysColor(t.index), t.value) << t.index;
@@ -58,7 +72,8 @@ TEST(SysColors, SetSysColorsTellsTopLevelWindows) {
   wc.lpfnWndProc = colourProc;
   wc.lpszClassName = "ColourProbe";
   RegisterClassEx(&wc);
-  HWND a = CreateWindowEx(0, "ColourProbe", "a", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  HWND a =
+      CreateWindowEx(0, "ColourProbe", "a", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   HWND b = CreateWindowEx(0, "ColourProbe", "b", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   HWND child = CreateWindowEx(0, "ColourProbe", "c", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a, nullptr, nullptr, nullptr);
   HWND btn = CreateWindowEx(0, WC_BUTTON, "ok", WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, a, nullptr, nullptr, nullptr);

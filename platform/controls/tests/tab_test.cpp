@@ -54,12 +54,12 @@ TEST_F(TabTest, ItemsKeepTheirFieldsAndTheSelectionFollowsEdits) {
   EXPECT_EQ(TabCtrl_GetCurSel(h), -1);
   TCITEM it{};
   it.mask = TCIF_TEXT;
-  it.pszText = (LPSTR)"委托";
+  it.pszText = (LPSTR) "委托";
   TabCtrl_InsertItem(h, 0, &it);
   EXPECT_EQ(TabCtrl_GetCurSel(h), 0);  // the first tab is selected
-  it.pszText = (LPSTR)"成交";
+  it.pszText = (LPSTR) "成交";
   EXPECT_EQ(TabCtrl_InsertItem(h, 99, &it), 1);  // past the end: appended
-  it.pszText = (LPSTR)"持仓";
+  it.pszText = (LPSTR) "持仓";
   EXPECT_EQ(TabCtrl_InsertItem(h, 0, &it), 0);  // before the selection: it moves along
   EXPECT_EQ(TabCtrl_GetCurSel(h), 1);
   EXPECT_EQ(TabCtrl_GetItemCount(h), 3);

@@ -32,8 +32,8 @@ class ToolbarTest : public BarsTest {
     tb = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
                         (HMENU)(INT_PTR)id, nullptr, nullptr);
     SendMessage(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    strip = makeStrip({RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 255),
-                       RGB(255, 0, 255)});
+    strip = makeStrip(
+        {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255)});
     TBADDBITMAP ab{nullptr, (UINT_PTR)strip};
     EXPECT_EQ(SendMessage(tb, TB_ADDBITMAP, 6, (LPARAM)&ab), 0);
     if (!buttons.empty()) SendMessage(tb, TB_ADDBUTTONS, buttons.size(), (LPARAM)buttons.data());
@@ -58,12 +58,12 @@ TEST_F(ToolbarTest, RecordSizes) {
   // the records travel in messages and notifications between modules
   EXPECT_EQ(sizeof(TBBUTTON), sizeof(void*) == 8 ? 32u : 20u);
   EXPECT_EQ(sizeof(TBADDBITMAP), 2 * sizeof(void*));
-  EXPECT_EQ(sizeof(NMTTDISPINFOA), sizeof(NMHDR) + sizeof(void*) + 80 + sizeof(void*) + 4 + (sizeof(void*) == 8 ? 4 : 0) + sizeof(LPARAM));
+  EXPECT_EQ(sizeof(NMTTDISPINFOA),
+            sizeof(NMHDR) + sizeof(void*) + 80 + sizeof(void*) + 4 + (sizeof(void*) == 8 ? 4 : 0) + sizeof(LPARAM));
 }
 
 TEST_F(ToolbarTest, ButtonsLayOutInARowAndClicksCommand) {
-  make(TBSTYLE_FLAT, {button(0, 100), separator(), button(1, 101), button(2, 102, TBSTYLE_BUTTON, 0),
-                      button(3, 103)});
+  make(TBSTYLE_FLAT, {button(0, 100), separator(), button(1, 101), button(2, 102, TBSTYLE_BUTTON, 0), button(3, 103)});
   EXPECT_EQ(SendMessage(tb, TB_BUTTONCOUNT, 0, 0), 5);
   EXPECT_EQ(SendMessage(tb, TB_COMMANDTOINDEX, 101, 0), 2);
   EXPECT_EQ(SendMessage(tb, TB_COMMANDTOINDEX, 999, 0), -1);
@@ -225,8 +225,8 @@ TEST_F(ToolbarTest, DropDownsAskTheParent) {
 
 TEST_F(ToolbarTest, TextsFromThePoolAndButtonInfo) {
   make(0, {});
-  EXPECT_EQ(SendMessage(tb, TB_ADDSTRING, 0, (LPARAM)"打开\0保存\0"), 0);
-  EXPECT_EQ(SendMessage(tb, TB_ADDSTRING, 0, (LPARAM)"打印\0"), 2);
+  EXPECT_EQ(SendMessage(tb, TB_ADDSTRING, 0, (LPARAM) "打开\0保存\0"), 0);
+  EXPECT_EQ(SendMessage(tb, TB_ADDSTRING, 0, (LPARAM) "打印\0"), 2);
   TBBUTTON bs[] = {button(0, 1, 0, TBSTATE_ENABLED, 0), button(1, 2, 0, TBSTATE_ENABLED, 1),
                    button(2, 3, 0, TBSTATE_ENABLED, (INT_PTR) "很长的按钮文字")};
   SendMessage(tb, TB_ADDBUTTONS, 3, (LPARAM)bs);
@@ -417,8 +417,8 @@ TEST_F(ToolbarTest, HotItemFollowsTheMouse) {
 }
 
 TEST_F(ToolbarTest, CustomDrawPerButton) {
-  make(0, {button(0, 1), separator(), button(1, 2, TBSTYLE_CHECK, TBSTATE_ENABLED | TBSTATE_CHECKED),
-           button(2, 3, 0, 0)});
+  make(0,
+       {button(0, 1), separator(), button(1, 2, TBSTYLE_CHECK, TBSTATE_ENABLED | TBSTATE_CHECKED), button(2, 3, 0, 0)});
   struct Seen {
     DWORD stage;
     DWORD_PTR id;
@@ -436,8 +436,7 @@ TEST_F(ToolbarTest, CustomDrawPerButton) {
       FillRect(cd->nmcd.hdc, &cd->nmcd.rc, br);
       DeleteObject(br);
       *r = CDRF_SKIPDEFAULT;
-    } else
-      *r = CDRF_DODEFAULT;
+    } else *r = CDRF_DODEFAULT;
     return true;
   };
   InvalidateRect(tb, nullptr, TRUE);
@@ -464,7 +463,8 @@ TEST_F(ToolbarTest, ImageListsForNormalHotAndDisabledButtons) {
   HIMAGELIST il = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
   HIMAGELIST hot = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
   HIMAGELIST dis = ImageList_Create(20, 18, ILC_COLOR32, 2, 0);
-  HBITMAP a = makeStrip({RGB(200, 0, 0), RGB(0, 0, 200)}, 20, 18), b = makeStrip({RGB(0, 200, 0), RGB(0, 200, 0)}, 20, 18),
+  HBITMAP a = makeStrip({RGB(200, 0, 0), RGB(0, 0, 200)}, 20, 18),
+          b = makeStrip({RGB(0, 200, 0), RGB(0, 200, 0)}, 20, 18),
           c = makeStrip({RGB(90, 90, 90), RGB(90, 90, 90)}, 20, 18);
   ImageList_Add(il, a, nullptr);
   ImageList_Add(hot, b, nullptr);
@@ -600,15 +600,21 @@ class ToolbarCustomizeTest : public ToolbarTest {
       static const char* names[] = {"一", "二", "三", "四", "五"};
       NMTOOLBAR* nm = (NMTOOLBAR*)h;
       switch (h->code) {
-        case TBN_INITCUSTOMIZE: *r = TBNRF_HIDEHELP; return true;
+        case TBN_INITCUSTOMIZE:
+          *r = TBNRF_HIDEHELP;
+          return true;
         case TBN_GETBUTTONINFO:
           if (nm->iItem >= 5) return false;
           nm->tbButton = button(nm->iItem, nm->iItem + 1);
           strcpy(nm->pszText, names[nm->iItem]);
           *r = TRUE;
           return true;
-        case TBN_QUERYINSERT: *r = TRUE; return true;
-        case TBN_QUERYDELETE: *r = nm->tbButton.idCommand != 1; return true;
+        case TBN_QUERYINSERT:
+          *r = TRUE;
+          return true;
+        case TBN_QUERYDELETE:
+          *r = nm->tbButton.idCommand != 1;
+          return true;
       }
       return false;
     };
@@ -709,7 +715,10 @@ TEST_F(ToolbarCustomizeTest, DoubleClickOnAnAdjustableBarOpensIt) {
     *r = TBNRF_ENDCUSTOMIZE;
     return true;
   };
-  SetModalHandler([&](HWND dlg) { seen = dlg; EndDialog(dlg, 0); });
+  SetModalHandler([&](HWND dlg) {
+    seen = dlg;
+    EndDialog(dlg, 0);
+  });
   SendMessage(tb, TB_CUSTOMIZE, 0, 0);
   SetModalHandler({});
   EXPECT_FALSE(seen);

@@ -58,8 +58,8 @@ bool savePicture(HBITMAP bmp, int cx, int cy, const std::string& path) {
     return RegisterClassEx(&wc) != 0;
   }();
   (void)reg;
-  HWND w = CreateWindowEx(0, "BarsCanvas", "", WS_POPUP | WS_VISIBLE, 600, 400, cx, cy, nullptr, nullptr, nullptr,
-                          nullptr);
+  HWND w =
+      CreateWindowEx(0, "BarsCanvas", "", WS_POPUP | WS_VISIBLE, 600, 400, cx, cy, nullptr, nullptr, nullptr, nullptr);
   SetProp(w, "picture", bmp);
   InvalidateRect(w, nullptr, TRUE);
   bool ok = SaveWindowPNG(w, path.c_str());
@@ -300,8 +300,7 @@ TEST_F(TooltipTest, CallbackTextsAskTheToolsWindow) {
 
 TEST_F(TooltipTest, WholeWindowToolsAndRelayedMessages) {
   makeTip();
-  extra = CreateWindowEx(0, "Static", "x", WS_CHILD | WS_VISIBLE, 200, 100, 60, 30, parent, (HMENU)9, nullptr,
-                         nullptr);
+  extra = CreateWindowEx(0, "Static", "x", WS_CHILD | WS_VISIBLE, 200, 100, 60, 30, parent, (HMENU)9, nullptr, nullptr);
   TOOLINFOA ti = info((UINT_PTR)extra, RECT{}, "整个窗口", TTF_IDISHWND);
   ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, (LPARAM)&ti));
   // without TTF_SUBCLASS the owner relays the mouse messages
@@ -397,8 +396,8 @@ TEST_F(TooltipTest, BalloonPicture) {
 }
 
 TEST_F(TooltipTest, ToolbarButtonsShowTheirTips) {
-  HWND tb = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS, 0,
-                           0, 0, 0, parent, (HMENU)40, nullptr, nullptr);
+  HWND tb = CreateWindowEx(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS, 0, 0,
+                           0, 0, parent, (HMENU)40, nullptr, nullptr);
   HBITMAP strip = makeStrip({RGB(200, 40, 40), RGB(40, 160, 40), RGB(40, 40, 200)});
   TBADDBITMAP ab{nullptr, (UINT_PTR)strip};
   SendMessage(tb, TB_ADDBITMAP, 3, (LPARAM)&ab);

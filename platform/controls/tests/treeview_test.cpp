@@ -50,7 +50,9 @@ void clickAt(POINT p, int button = 0) {
 
 class TreeTest : public NotifyTest {
  protected:
-  HWND tree(DWORD style, int cx = 200, int cy = 200) { return make(WC_TREEVIEW, WS_BORDER | style, 100, 10, 10, cx, cy); }
+  HWND tree(DWORD style, int cx = 200, int cy = 200) {
+    return make(WC_TREEVIEW, WS_BORDER | style, 100, 10, 10, cx, cy);
+  }
   HWND tv = nullptr;
   HTREEITEM a = nullptr, a1 = nullptr, a2 = nullptr, b = nullptr, b1 = nullptr;
   // 甲 (a1, a2), 乙 (b1)
@@ -287,15 +289,11 @@ TEST_F(TreeTest, HitTestNamesEachPartOfARow) {
     UINT flags;
     HTREEITEM item;
   } cases[] = {
-      {{indent / 2, ih / 2}, TVHT_ONITEMBUTTON, a},
-      {{indent / 2, y1}, TVHT_ONITEMINDENT, a1},
+      {{indent / 2, ih / 2}, TVHT_ONITEMBUTTON, a},       {{indent / 2, y1}, TVHT_ONITEMINDENT, a1},
       {{indent + indent / 2, y1}, TVHT_ONITEMINDENT, a1},  // a1 has no children: no button
-      {{lab.left + 2, y1}, TVHT_ONITEMLABEL, a1},
-      {{lab.right + 5, y1}, TVHT_ONITEMRIGHT, a1},
-      {{10, rc.bottom - 2}, TVHT_NOWHERE, nullptr},
-      {{10, -3}, TVHT_ABOVE, nullptr},
-      {{10, rc.bottom + 3}, TVHT_BELOW, nullptr},
-      {{rc.right + 3, 5}, TVHT_TORIGHT, nullptr},
+      {{lab.left + 2, y1}, TVHT_ONITEMLABEL, a1},         {{lab.right + 5, y1}, TVHT_ONITEMRIGHT, a1},
+      {{10, rc.bottom - 2}, TVHT_NOWHERE, nullptr},       {{10, -3}, TVHT_ABOVE, nullptr},
+      {{10, rc.bottom + 3}, TVHT_BELOW, nullptr},         {{rc.right + 3, 5}, TVHT_TORIGHT, nullptr},
   };
   for (auto& c : cases) {
     TVHITTESTINFO hi{c.pt};
@@ -352,17 +350,17 @@ TEST_F(TreeTest, KeyboardWalksTheTree) {
     HTREEITEM* sel;
     bool aExpanded;
   } steps[] = {
-      {VK_RIGHT, &a, true},    // expands
-      {VK_RIGHT, &a1, true},   // to the first child
-      {VK_DOWN, &a2, true},    //
-      {VK_DOWN, &b, true},     //
-      {VK_UP, &a2, true},      //
-      {VK_LEFT, &a, true},     // to the parent
-      {VK_LEFT, &a, false},    // collapses
-      {VK_ADD, &a, true},      //
+      {VK_RIGHT, &a, true},      // expands
+      {VK_RIGHT, &a1, true},     // to the first child
+      {VK_DOWN, &a2, true},      //
+      {VK_DOWN, &b, true},       //
+      {VK_UP, &a2, true},        //
+      {VK_LEFT, &a, true},       // to the parent
+      {VK_LEFT, &a, false},      // collapses
+      {VK_ADD, &a, true},        //
       {VK_SUBTRACT, &a, false},  //
-      {VK_END, &b, false},     //
-      {VK_HOME, &a, false},    //
+      {VK_END, &b, false},       //
+      {VK_HOME, &a, false},      //
   };
   for (auto& s : steps) {
     Key(s.vk);

@@ -119,10 +119,10 @@ TEST_F(UpDownTest, ClicksNotifyStepAndScrollInOrder) {
     int delta;  // the parent's replacement, 0 for none
     int pos;
   } cases[] = {
-      {true, false, 0, 10},   // at the end: stays
-      {false, true, 0, 10},   // vetoed
-      {false, false, -4, 6},  // the parent changes the step
-      {false, false, -20, 0}, // clamped
+      {true, false, 0, 10},    // at the end: stays
+      {false, true, 0, 10},    // vetoed
+      {false, false, -4, 6},   // the parent changes the step
+      {false, false, -20, 0},  // clamped
   };
   for (auto& c : cases) {
     veto = c.veto;

@@ -55,8 +55,7 @@ int nearestIndex(const RGBQUAD* pal, int n, uint32_t p) {
 }
 }  // namespace
 
-void dibRowToPix(const BYTE* row, int w, int bpp, const RGBQUAD* pal, int palN,
-                 const DWORD* masks, uint32_t* out) {
+void dibRowToPix(const BYTE* row, int w, int bpp, const RGBQUAD* pal, int palN, const DWORD* masks, uint32_t* out) {
   auto palPix = [&](int i) -> uint32_t {
     if (i >= palN || !pal) return i ? 0xFFFFFF : 0;
     return (uint32_t(pal[i].rgbRed) << 16) | (uint32_t(pal[i].rgbGreen) << 8) | pal[i].rgbBlue;
@@ -64,32 +63,37 @@ void dibRowToPix(const BYTE* row, int w, int bpp, const RGBQUAD* pal, int palN,
   bool fields = masks && (masks[0] | masks[1] | masks[2]);
   for (int x = 0; x < w; x++) {
     switch (bpp) {
-      case 1: out[x] = palPix((row[x / 8] >> (7 - x % 8)) & 1); break;
-      case 4: out[x] = palPix((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF); break;
-      case 8: out[x] = palPix(row[x]); break;
+      case 1:
+        out[x] = palPix((row[x / 8] >> (7 - x % 8)) & 1);
+        break;
+      case 4:
+        out[x] = palPix((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+        break;
+      case 8:
+        out[x] = palPix(row[x]);
+        break;
       case 16: {
         DWORD v = DWORD(row[x * 2]) | (DWORD(row[x * 2 + 1]) << 8);
         DWORD mr = fields ? masks[0] : 0x7C00, mg = fields ? masks[1] : 0x03E0, mb = fields ? masks[2] : 0x001F;
         out[x] = (uint32_t(expand(v, mr)) << 16) | (uint32_t(expand(v, mg)) << 8) | expand(v, mb);
         break;
       }
-      case 24: out[x] = (uint32_t(row[x * 3 + 2]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3]; break;
+      case 24:
+        out[x] = (uint32_t(row[x * 3 + 2]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3];
+        break;
       default: {
         DWORD v;
         std::memcpy(&v, row + x * 4, 4);
         if (fields)
-          out[x] = (uint32_t(expand(v, masks[0])) << 16) | (uint32_t(expand(v, masks[1])) << 8) |
-                   expand(v, masks[2]);
-        else
-          out[x] = v;  // alpha byte kept for AlphaBlend
+          out[x] = (uint32_t(expand(v, masks[0])) << 16) | (uint32_t(expand(v, masks[1])) << 8) | expand(v, masks[2]);
+        else out[x] = v;  // alpha byte kept for AlphaBlend
         break;
       }
     }
   }
 }
 
-void pixRowToDib(const uint32_t* in, int w, int bpp, const RGBQUAD* pal, int palN,
-                 const DWORD* masks, BYTE* row) {
+void pixRowToDib(const uint32_t* in, int w, int bpp, const RGBQUAD* pal, int palN, const DWORD* masks, BYTE* row) {
   bool fields = masks && (masks[0] | masks[1] | masks[2]);
   if (bpp <= 8) std::memset(row, 0, size_t(dibStrideFor(w, bpp)));
   for (int x = 0; x < w; x++) {
@@ -100,8 +104,12 @@ void pixRowToDib(const uint32_t* in, int w, int bpp, const RGBQUAD* pal, int pal
         if (i) row[x / 8] |= BYTE(0x80 >> (x % 8));
         break;
       }
-      case 4: row[x / 2] |= BYTE(nearestIndex(pal, palN, p) << (x % 2 ? 0 : 4)); break;
-      case 8: row[x] = BYTE(nearestIndex(pal, palN, p)); break;
+      case 4:
+        row[x / 2] |= BYTE(nearestIndex(pal, palN, p) << (x % 2 ? 0 : 4));
+        break;
+      case 8:
+        row[x] = BYTE(nearestIndex(pal, palN, p));
+        break;
       case 16: {
         DWORD mr = fields ? masks[0] : 0x7C00, mg = fields ? masks[1] : 0x03E0, mb = fields ? masks[2] : 0x001F;
         auto put = [&](DWORD m, DWORD c8) {
@@ -144,7 +152,7 @@ bool usesSource(uint8_t r) { return ((r >> 2) & 0x33) != (r & 0x33); }
 struct Source {
   DC* dc = nullptr;
   Bitmap* b = nullptr;
-  std::vector<uint32_t> copy;  // when source and destination share a bitmap
+  std::vector<uint32_t> copy;        // when source and destination share a bitmap
   int x0 = 0, y0 = 0, w = 0, h = 0;  // area of `copy` in bitmap coordinates
   bool toMono = false, fromMono = false;
   uint32_t srcBk = 0, dstText = 0, dstBk = 0xFFFFFF;
@@ -166,8 +174,7 @@ struct Source {
 };
 
 // Generic (stretching) transfer from src logical rect to dst logical rect.
-BOOL transfer(DC* dst, int xd, int yd, int wd, int hd, DC* src, int xs, int ys, int ws, int hs,
-              DWORD rop) {
+BOOL transfer(DC* dst, int xd, int yd, int wd, int hd, DC* src, int xs, int ys, int ws, int hs, DWORD rop) {
   uint8_t r3 = uint8_t((rop >> 16) & 0xFF);
   Bitmap* db = dst->bmp();
   if (!db) return FALSE;
@@ -242,7 +249,10 @@ BOOL transfer(DC* dst, int xd, int yd, int wd, int hd, DC* src, int xs, int ys, 
       if (r3 == 0xCC && !stretch && !S.fromMono && !S.toMono && S.copy.empty()) {
         int sx = SX0 + (l - X0);
         int a = l, e = rr;
-        if (sx < 0) { a -= sx; sx = 0; }
+        if (sx < 0) {
+          a -= sx;
+          sx = 0;
+        }
         if (sy < 0 || sy >= S.b->h) continue;
         e = std::min(e, a + (S.b->w - sx));
         if (a < e) std::memcpy(row + a, S.b->data + size_t(sy) * S.b->w + sx, size_t(e - a) * 4);
@@ -287,8 +297,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, DWO
   return transfer(dc, x, y, cx, cy, src, x1, y1, cx, cy, rop);
 }
 
-BOOL StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs,
-                DWORD rop) {
+BOOL StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs, DWORD rop) {
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   DC* src = hsrc ? toDC(hsrc) : nullptr;
@@ -296,8 +305,7 @@ BOOL StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int y
   return transfer(dc, xd, yd, wd, hd, src, xs, ys, ws, hs, rop);
 }
 
-BOOL MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, HBITMAP mask,
-             int xm, int ym, DWORD rop) {
+BOOL MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, HBITMAP mask, int xm, int ym, DWORD rop) {
   if (!mask) return BitBlt(hdc, x, y, cx, cy, hsrc, x1, y1, rop & 0x00FFFFFF);
   DC* dc = toDC(hdc);
   DC* src = hsrc ? toDC(hsrc) : nullptr;
@@ -315,8 +323,7 @@ BOOL MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, HB
   return TRUE;
 }
 
-BOOL AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs,
-                BLENDFUNCTION fn) {
+BOOL AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs, BLENDFUNCTION fn) {
   DC* dc = toDC(hdc);
   DC* src = toDC(hsrc);
   if (!dc || !src || !dc->bmp() || !src->bmp()) return FALSE;
@@ -357,8 +364,8 @@ BOOL AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int y
         uint32_t out = 0;
         for (int sh = 0; sh < 24; sh += 8) {
           unsigned sc = (s >> sh) & 0xFF, dcv = (d >> sh) & 0xFF;
-          unsigned v = perPixel ? (sc * sca + 127) / 255 + (dcv * keep + 127) / 255
-                                : (sc * sca + dcv * (255 - sca) + 127) / 255;
+          unsigned v =
+              perPixel ? (sc * sca + 127) / 255 + (dcv * keep + 127) / 255 : (sc * sca + dcv * (255 - sca) + 127) / 255;
           out |= std::min(255u, v) << sh;
         }
         row[x] = out;
@@ -371,8 +378,8 @@ BOOL AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int y
   return TRUE;
 }
 
-BOOL TransparentBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws,
-                    int hs, UINT crTransparent) {
+BOOL TransparentBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs,
+                    UINT crTransparent) {
   DC* dc = toDC(hdc);
   DC* src = toDC(hsrc);
   if (!dc || !src || !dc->bmp() || !src->bmp()) return FALSE;
@@ -435,16 +442,17 @@ BOOL GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG m
         return;
       }
   };
-  auto col = [](const TRIVERTEX& t, int i) {
-    return (i == 0 ? t.Red : i == 1 ? t.Green : t.Blue) / 256.0;
-  };
+  auto col = [](const TRIVERTEX& t, int i) { return (i == 0 ? t.Red : i == 1 ? t.Green : t.Blue) / 256.0; };
   if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) {
     auto* rects = static_cast<GRADIENT_RECT*>(mesh);
     for (ULONG k = 0; k < nm; k++) {
       if (rects[k].UpperLeft >= nv || rects[k].LowerRight >= nv) return FALSE;
       TRIVERTEX a = v[rects[k].UpperLeft], z = v[rects[k].LowerRight];
       int x0 = devX(dc, a.x), y0 = devY(dc, a.y), x1 = devX(dc, z.x), y1 = devY(dc, z.y);
-      if (x0 > x1) { std::swap(x0, x1); std::swap(a, z); }
+      if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(a, z);
+      }
       if (y0 > y1) std::swap(y0, y1);
       bool horiz = mode == GRADIENT_FILL_RECT_H;
       int span = horiz ? x1 - x0 : y1 - y0;
@@ -484,8 +492,7 @@ BOOL GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG m
           double w2 = 1 - w0 - w1;
           if (w0 < 0 || w1 < 0 || w2 < 0) continue;
           double c[3];
-          for (int i = 0; i < 3; i++)
-            c[i] = w0 * col(v[ids[0]], i) + w1 * col(v[ids[1]], i) + w2 * col(v[ids[2]], i);
+          for (int i = 0; i < 3; i++) c[i] = w0 * col(v[ids[0]], i) + w1 * col(v[ids[1]], i) + w2 * col(v[ids[2]], i);
           put(x, y, c[0], c[1], c[2]);
         }
     }
@@ -512,9 +519,7 @@ bool readInfo(const BITMAPINFO* bmi, UINT usage, DibInfo& d) {
   if (!bmi) return false;
   const BITMAPINFOHEADER& h = bmi->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) && h.biSize != 12) return false;
-  if (h.biWidth <= 0 || h.biWidth > 32768 || h.biHeight == 0 || h.biHeight > 32768 ||
-      h.biHeight < -32768)
-    return false;
+  if (h.biWidth <= 0 || h.biWidth > 32768 || h.biHeight == 0 || h.biHeight > 32768 || h.biHeight < -32768) return false;
   if (!dibFormatOk(h.biBitCount, h.biCompression)) return false;
   d.w = h.biWidth;
   d.h = std::abs(h.biHeight);
@@ -544,8 +549,7 @@ bool readInfo(const BITMAPINFO* bmi, UINT usage, DibInfo& d) {
 }
 }  // namespace
 
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section,
-                         DWORD offset) {
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section, DWORD offset) {
   if (bits) *bits = nullptr;
   DibInfo d;
   if (!readInfo(bmi, usage, d) || section) return nullptr;
@@ -570,8 +574,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
   return reinterpret_cast<HBITMAP>(b);
 }
 
-int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi,
-              UINT usage) {
+int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage) {
   Bitmap* b = as<Bitmap>(hbm, OBJ_BITMAP);
   DibInfo d;
   if (!b || !bits || !readInfo(bmi, usage, d)) return 0;
@@ -596,8 +599,7 @@ int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, co
   return copied;
 }
 
-int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi,
-              UINT usage) {
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi, UINT usage) {
   Bitmap* b = as<Bitmap>(hbm, OBJ_BITMAP);
   if (!b || !bmi) return 0;
   BITMAPINFOHEADER& h = bmi->bmiHeader;
@@ -628,9 +630,13 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMA
   DWORD masks[3] = {0, 0, 0};
   if (h.biCompression == BI_BITFIELDS) {
     if (bpp == 16) {
-      masks[0] = 0xF800; masks[1] = 0x07E0; masks[2] = 0x001F;
+      masks[0] = 0xF800;
+      masks[1] = 0x07E0;
+      masks[2] = 0x001F;
     } else {
-      masks[0] = 0xFF0000; masks[1] = 0x00FF00; masks[2] = 0x0000FF;
+      masks[0] = 0xFF0000;
+      masks[1] = 0x00FF00;
+      masks[2] = 0x0000FF;
     }
     std::memcpy(reinterpret_cast<BYTE*>(bmi) + h.biSize, masks, sizeof masks);
   }
@@ -645,8 +651,7 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMA
     int scan = int(start + i);
     if (scan >= hh) break;
     int y = bottomUp ? hh - 1 - scan : scan;
-    for (int x = 0; x < w; x++)
-      row[size_t(x)] = (y < b->h && x < b->w) ? b->data[size_t(y) * b->w + x] : 0;
+    for (int x = 0; x < w; x++) row[size_t(x)] = (y < b->h && x < b->w) ? b->data[size_t(y) * b->w + x] : 0;
     pixRowToDib(row.data(), w, bpp, bmi->bmiColors, bpp <= 8 ? (1 << bpp) : 0, masks,
                 static_cast<BYTE*>(bits) + size_t(i) * stride);
     copied++;
@@ -654,17 +659,16 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMA
   return copied;
 }
 
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const void* bits,
-                       const BITMAPINFO* bmi, UINT usage) {
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const void* bits, const BITMAPINFO* bmi,
+                       UINT usage) {
   if (!bmih || bmih->biWidth <= 0 || bmih->biHeight == 0) return nullptr;
   HBITMAP b = CreateCompatibleBitmap(hdc, bmih->biWidth, std::abs(bmih->biHeight));
-  if (b && (init & CBM_INIT) && bits && bmi)
-    SetDIBits(hdc, b, 0, UINT(std::abs(bmih->biHeight)), bits, bmi, usage);
+  if (b && (init & CBM_INIT) && bits && bmi) SetDIBits(hdc, b, 0, UINT(std::abs(bmih->biHeight)), bits, bmi, usage);
   return b;
 }
 
-int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs,
-                  const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop) {
+int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs, const void* bits,
+                  const BITMAPINFO* bmi, UINT usage, DWORD rop) {
   DibInfo d;
   if (!toDC(hdc) || !bits || !readInfo(bmi, usage, d)) return 0;
   HBITMAP tmp = PlatformCreateBitmap32(d.w, d.h, nullptr);
@@ -680,8 +684,8 @@ int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int w
   return ok ? std::abs(hs) : 0;
 }
 
-int SetDIBitsToDevice(HDC hdc, int xd, int yd, DWORD w, DWORD h, int xs, int ys, UINT startScan,
-                      UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage) {
+int SetDIBitsToDevice(HDC hdc, int xd, int yd, DWORD w, DWORD h, int xs, int ys, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* bmi, UINT usage) {
   DibInfo d;
   if (!toDC(hdc) || !bits || !readInfo(bmi, usage, d) || startScan >= UINT(d.h)) return 0;
   // `bits` holds the scans startScan .. startScan+lines-1 (counted from the
@@ -693,8 +697,8 @@ int SetDIBitsToDevice(HDC hdc, int xd, int yd, DWORD w, DWORD h, int xs, int ys,
   for (UINT i = 0; i < lines; i++) {
     int scan = int(startScan + i);
     int y = d.bottomUp ? d.h - 1 - scan : scan;
-    dibRowToPix(static_cast<const BYTE*>(bits) + size_t(i) * d.stride, d.w, d.bpp, d.pal.data(),
-                int(d.pal.size()), d.masks, row.data());
+    dibRowToPix(static_cast<const BYTE*>(bits) + size_t(i) * d.stride, d.w, d.bpp, d.pal.data(), int(d.pal.size()),
+                d.masks, row.data());
     std::memcpy(t->data + size_t(y) * t->w, row.data(), size_t(d.w) * 4);
   }
   HDC mem = CreateCompatibleDC(hdc);
@@ -771,8 +775,7 @@ HICON CopyIcon(HICON h) {
   return c;
 }
 
-BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT step, HBRUSH flicker,
-                UINT flags) {
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT step, HBRUSH flicker, UINT flags) {
   DC* dc = toDC(hdc);
   Icon* ic = as<Icon>(h, OBJ_ICON_INTERNAL);
   if (!dc || !ic) return FALSE;

@@ -119,12 +119,18 @@ Paint brushPaint(DC* dc, const Brush* br) {
 
 static bool hatchBit(int hatch, int x, int y) {
   switch (hatch) {
-    case HS_HORIZONTAL: return y == 7;
-    case HS_VERTICAL: return x == 7;
-    case HS_FDIAGONAL: return x == y;
-    case HS_BDIAGONAL: return x + y == 7;
-    case HS_CROSS: return x == 7 || y == 7;
-    case HS_DIAGCROSS: return x == y || x + y == 7;
+    case HS_HORIZONTAL:
+      return y == 7;
+    case HS_VERTICAL:
+      return x == 7;
+    case HS_FDIAGONAL:
+      return x == y;
+    case HS_BDIAGONAL:
+      return x + y == 7;
+    case HS_CROSS:
+      return x == 7 || y == 7;
+    case HS_DIAGCROSS:
+      return x == y || x + y == 7;
   }
   return false;
 }
@@ -168,8 +174,7 @@ void fillRects(DC* dc, const Paint& paint, int rop2, const RECT* rs, size_t n) {
   for (size_t i = 0; i < n; i++) {
     RECT r = rs[i];
     if (r.left >= r.right || r.top >= r.bottom) continue;
-    if (r.right <= eb.left || r.left >= eb.right || r.bottom <= eb.top || r.top >= eb.bottom)
-      continue;
+    if (r.right <= eb.left || r.left >= eb.right || r.bottom <= eb.top || r.top >= eb.bottom) continue;
     for (const RECT& c : eff) {
       int l = std::max(r.left, c.left), t = std::max(r.top, c.top);
       int rr = std::min(r.right, c.right), bb = std::min(r.bottom, c.bottom);
@@ -233,19 +238,17 @@ static void setupStroke(cairo_t* cr, DC* dc, double width) {
   cairo_set_line_join(cr, join);
 }
 
-void fillShapeImpl(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule,
-                   void (*fn)(cairo_t*, void*), void* ctx, double strokeWidth) {
+void fillShapeImpl(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule, void (*fn)(cairo_t*, void*), void* ctx,
+                   double strokeWidth) {
   if (paint.kind == Paint::None || rop2 == R2_NOP) return;
   Bitmap* b = dc->bmp();
   if (!b) return;
-  bool simple = rop2 == R2_COPYPEN || rop2 == R2_BLACK || rop2 == R2_WHITE ||
-                rop2 == R2_NOTCOPYPEN;
+  bool simple = rop2 == R2_COPYPEN || rop2 == R2_BLACK || rop2 == R2_WHITE || rop2 == R2_NOTCOPYPEN;
   if (simple && paint.kind == Paint::Solid) {
     cairo_t* cr = beginCairo(dc);
     if (!cr) return;
     uint32_t pix = rop2 == R2_COPYPEN ? paint.pix : rop2Apply(rop2, paint.pix, 0);
-    cairo_set_source_rgb(cr, ((pix >> 16) & 0xFF) / 255.0, ((pix >> 8) & 0xFF) / 255.0,
-                         (pix & 0xFF) / 255.0);
+    cairo_set_source_rgb(cr, ((pix >> 16) & 0xFF) / 255.0, ((pix >> 8) & 0xFF) / 255.0, (pix & 0xFF) / 255.0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_fill_rule(cr, rule);
     fn(cr, ctx);
@@ -266,8 +269,7 @@ void fillShapeImpl(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule,
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
     cairo_matrix_t m;
-    cairo_matrix_init_translate(&m, -(dc->orgX + dc->s.brushOrg.x),
-                                -(dc->orgY + dc->s.brushOrg.y));
+    cairo_matrix_init_translate(&m, -(dc->orgX + dc->s.brushOrg.x), -(dc->orgY + dc->s.brushOrg.y));
     cairo_pattern_set_matrix(pat, &m);
     cairo_set_source(cr, pat);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -503,11 +505,16 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   DC* dc = toDC(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: return dc->s.pen;
-    case OBJ_BRUSH: return dc->s.brush;
-    case OBJ_FONT: return dc->s.font;
-    case OBJ_BITMAP: return dc->bmp();
-    default: return nullptr;
+    case OBJ_PEN:
+      return dc->s.pen;
+    case OBJ_BRUSH:
+      return dc->s.brush;
+    case OBJ_FONT:
+      return dc->s.font;
+    case OBJ_BITMAP:
+      return dc->bmp();
+    default:
+      return nullptr;
   }
 }
 
@@ -516,36 +523,53 @@ int GetDeviceCaps(HDC hdc, int index) {
   if (printerCaps(hdc, index, &printer)) return printer;
   int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
   switch (index) {
-    case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZSIZE: return sx * 254 / 960;
-    case VERTSIZE: return sy * 254 / 960;
-    case HORZRES: return sx;
-    case VERTRES: return sy;
+    case DRIVERVERSION:
+      return 0x4000;
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case HORZSIZE:
+      return sx * 254 / 960;
+    case VERTSIZE:
+      return sy * 254 / 960;
+    case HORZRES:
+      return sx;
+    case VERTRES:
+      return sy;
     case BITSPIXEL: {
       DC* dc = toDC(hdc);
       if (dc && dc->memory && dc->bmp() && dc->bmp()->bpp == 1) return 1;
       return 32;
     }
-    case PLANES: return 1;
+    case PLANES:
+      return 1;
     case NUMBRUSHES:
     case NUMPENS:
-    case NUMCOLORS: return -1;
-    case NUMFONTS: return 0;
-    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP;
+    case NUMCOLORS:
+      return -1;
+    case NUMFONTS:
+      return 0;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP;
     case ASPECTX:
-    case ASPECTY: return 36;
-    case ASPECTXY: return 51;
+    case ASPECTY:
+      return 36;
+    case ASPECTXY:
+      return 51;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY:
+      return 96;
     case SIZEPALETTE:
-    case NUMRESERVED: return 0;
-    case COLORRES: return 24;
+    case NUMRESERVED:
+      return 0;
+    case COLORRES:
+      return 24;
     case PHYSICALWIDTH:
     case PHYSICALHEIGHT:
     case PHYSICALOFFSETX:
-    case PHYSICALOFFSETY: return 0;
-    default: return 0;
+    case PHYSICALOFFSETY:
+      return 0;
+    default:
+      return 0;
   }
 }
 
@@ -602,7 +626,9 @@ COLORREF SetDCBrushColor(HDC hdc, COLORREF c) {
   return setAttr(hdc, &DCState::dcBrush, resolveColor(c), true, CLR_INVALID);
 }
 COLORREF GetDCBrushColor(HDC hdc) { return getAttr(hdc, &DCState::dcBrush, CLR_INVALID); }
-COLORREF SetDCPenColor(HDC hdc, COLORREF c) { return setAttr(hdc, &DCState::dcPen, resolveColor(c), true, CLR_INVALID); }
+COLORREF SetDCPenColor(HDC hdc, COLORREF c) {
+  return setAttr(hdc, &DCState::dcPen, resolveColor(c), true, CLR_INVALID);
+}
 COLORREF GetDCPenColor(HDC hdc) { return getAttr(hdc, &DCState::dcPen, CLR_INVALID); }
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
   DC* dc = toDC(hdc);
@@ -628,8 +654,7 @@ int SetMapMode(HDC hdc, int mode) {
   // at 96 dots per inch, y growing upwards.
   struct Fixed {
     int mode, units;
-  } fixed[] = {{MM_LOMETRIC, 254}, {MM_HIMETRIC, 2540}, {MM_LOENGLISH, 100},
-               {MM_HIENGLISH, 1000}, {MM_TWIPS, 1440}};
+  } fixed[] = {{MM_LOMETRIC, 254}, {MM_HIMETRIC, 2540}, {MM_LOENGLISH, 100}, {MM_HIENGLISH, 1000}, {MM_TWIPS, 1440}};
   int dpi = 96;  // a printer DC has its own resolution
   printerCaps(hdc, LOGPIXELSY, &dpi);
   for (const Fixed& f : fixed)
@@ -697,9 +722,7 @@ void isotropicFix(DC* dc) {
     dc->s.vpExt.cy = dc->s.vpExt.cy < 0 ? -v : v;
   }
 }
-bool extentsSettable(DC* dc) {
-  return dc->s.mapMode == MM_ISOTROPIC || dc->s.mapMode == MM_ANISOTROPIC;
-}
+bool extentsSettable(DC* dc) { return dc->s.mapMode == MM_ISOTROPIC || dc->s.mapMode == MM_ANISOTROPIC; }
 }  // namespace
 
 namespace {
@@ -789,12 +812,17 @@ int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
     std::vector<RECT> cur = dc->s.clip ? *dc->s.clip : visibleDevice(dc);
     std::vector<RECT> out;
     switch (mode) {
-      case RGN_COPY: out = r->r; break;
+      case RGN_COPY:
+        out = r->r;
+        break;
       case RGN_AND:
       case RGN_OR:
       case RGN_XOR:
-      case RGN_DIFF: combine(out, cur, r->r, mode); break;
-      default: return ERROR;
+      case RGN_DIFF:
+        combine(out, cur, r->r, mode);
+        break;
+      default:
+        return ERROR;
     }
     dc->s.clip = std::make_shared<std::vector<RECT>>(std::move(out));
   }
@@ -843,12 +871,8 @@ static int clipWithRect(HDC hdc, int l, int t, int r, int b, int mode) {
   return clipKind(dc);
 }
 
-int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
-  return clipWithRect(hdc, l, t, r, b, RGN_AND);
-}
-int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
-  return clipWithRect(hdc, l, t, r, b, RGN_DIFF);
-}
+int IntersectClipRect(HDC hdc, int l, int t, int r, int b) { return clipWithRect(hdc, l, t, r, b, RGN_AND); }
+int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) { return clipWithRect(hdc, l, t, r, b, RGN_DIFF); }
 
 int OffsetClipRgn(HDC hdc, int x, int y) {
   DC* dc = toDC(hdc);
@@ -877,7 +901,6 @@ BOOL RectVisible(HDC hdc, const RECT* rc) {
   int L = devX(dc, rc->left), R = devX(dc, rc->right), T = devY(dc, rc->top), B = devY(dc, rc->bottom);
   RECT d{std::min(L, R), std::min(T, B), std::max(L, R), std::max(T, B)};
   for (auto& r : effectiveClip(dc))
-    if (d.left < r.right && d.right > r.left && d.top < r.bottom && d.bottom > r.top)
-      return TRUE;
+    if (d.left < r.right && d.right > r.left && d.top < r.bottom && d.bottom > r.top) return TRUE;
   return FALSE;
 }

@@ -80,8 +80,7 @@ TextEnv& env() {
     bool ok = false;
     const char* path = std::getenv("PLATFORM_FONTS_CONF");
     if (path && *path) ok = FcConfigParseAndLoad(cfg, reinterpret_cast<const FcChar8*>(path), FcTrue);
-    if (!ok)
-      ok = FcConfigParseAndLoadFromMemory(cfg, kPlatformFontsConf, FcTrue);
+    if (!ok) ok = FcConfigParseAndLoadFromMemory(cfg, kPlatformFontsConf, FcTrue);
     if (ok) ok = FcConfigBuildFonts(cfg);
     if (!ok) {
       FcConfigDestroy(cfg);
@@ -114,8 +113,7 @@ std::string faceOf(const LOGFONTA& lf) {
   if (*f == '@') f++;  // vertical variants use the same glyphs here
   std::string u = gbkToUtf8(f, std::strlen(f));
   if (u.empty()) {
-    if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
-      return "NSimSun";
+    if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return "NSimSun";
     return "SimSun";
   }
   return u;
@@ -128,8 +126,7 @@ int emFor(const LOGFONTA& lf, PangoFontDescription* desc) {
   // Positive heights give the cell (ascent + descent): scale by the font's ratio.
   pango_font_description_set_absolute_size(desc, 100.0 * PANGO_SCALE);
   PangoFontMetrics* m = pango_context_get_metrics(env().ctx, desc, env().lang);
-  double cell = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) /
-                double(PANGO_SCALE);
+  double cell = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / double(PANGO_SCALE);
   pango_font_metrics_unref(m);
   if (cell <= 0) cell = 100;
   return std::max(1, std::min(2000, int(std::lround(lf.lfHeight * 100.0 / cell))));
@@ -303,9 +300,8 @@ HFONT CreateFontIndirect(const LOGFONTA* lf) {
   return reinterpret_cast<HFONT>(f);
 }
 
-HFONT CreateFont(int height, int width, int esc, int orient, int weight, DWORD italic,
-                 DWORD underline, DWORD strike, DWORD charSet, DWORD outP, DWORD clipP,
-                 DWORD quality, DWORD pitch, LPCSTR face) {
+HFONT CreateFont(int height, int width, int esc, int orient, int weight, DWORD italic, DWORD underline, DWORD strike,
+                 DWORD charSet, DWORD outP, DWORD clipP, DWORD quality, DWORD pitch, LPCSTR face) {
   LOGFONTA lf{};
   lf.lfHeight = height;
   lf.lfWidth = width;

@@ -70,7 +70,7 @@ struct Font : Object {
 
 struct Bitmap : Object {
   int w = 0, h = 0;
-  int bpp = 32;           // 1 for monochrome bitmaps (pixels kept as 0 / 0xFFFFFF)
+  int bpp = 32;              // 1 for monochrome bitmaps (pixels kept as 0 / 0xFFFFFF)
   uint32_t* data = nullptr;  // top-down, stride w*4
   std::vector<uint32_t> own;
   // DIB sections: the caller's bits. A 32-bit top-down DIB shares `data`;
@@ -138,18 +138,18 @@ struct DCState {
 
 struct DC : Object {
   bool memory = true;
-  Bitmap* target = nullptr;    // window DC: the surface bitmap (not "selected")
-  int orgX = 0, orgY = 0;      // DC (0,0) inside the target bitmap
+  Bitmap* target = nullptr;  // window DC: the surface bitmap (not "selected")
+  int orgX = 0, orgY = 0;    // DC (0,0) inside the target bitmap
   bool hasVis = false;
-  std::vector<RECT> vis;       // device units
+  std::vector<RECT> vis;  // device units
   DCState s;
   std::vector<DCState> saved;
-  int styleCounter = 0;        // dash phase across LineTo calls
+  int styleCounter = 0;  // dash phase across LineTo calls
   // effective clip in bitmap coordinates (cached)
   bool clipDirty = true;
   std::vector<RECT> eff;
   RECT effBox{0, 0, 0, 0};
-  cairo_t* cr = nullptr;       // cached context on `crFor`, clip applied
+  cairo_t* cr = nullptr;  // cached context on `crFor`, clip applied
   Bitmap* crFor = nullptr;
   HPALETTE palette = nullptr;  // selected logical palette, null for the default one
   ~DC() override;
@@ -182,19 +182,13 @@ Bitmap* stockMonoBitmap();
 // ---- DIB rows ----
 int dibStrideFor(int w, int bpp);
 bool dibFormatOk(int bpp, DWORD compression);
-void dibRowToPix(const BYTE* row, int w, int bpp, const RGBQUAD* pal, int palN,
-                 const DWORD* masks, uint32_t* out);
-void pixRowToDib(const uint32_t* in, int w, int bpp, const RGBQUAD* pal, int palN,
-                 const DWORD* masks, BYTE* row);
+void dibRowToPix(const BYTE* row, int w, int bpp, const RGBQUAD* pal, int palN, const DWORD* masks, uint32_t* out);
+void pixRowToDib(const uint32_t* in, int w, int bpp, const RGBQUAD* pal, int palN, const DWORD* masks, BYTE* row);
 bool brushPixelAt(DC* dc, const struct Paint& p, int x, int y, uint32_t* out);
 
 // ---- pixels ----
-inline uint32_t toPix(COLORREF c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-inline COLORREF toColor(uint32_t p) {
-  return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
-}
+inline uint32_t toPix(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline COLORREF toColor(uint32_t p) { return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16); }
 COLORREF resolveColor(COLORREF c);  // PALETTERGB / PALETTEINDEX -> plain RGB
 uint32_t rop2Apply(int rop2, uint32_t p, uint32_t d);
 uint32_t rop3Apply(uint8_t rop3, uint32_t p, uint32_t s, uint32_t d);
@@ -257,18 +251,18 @@ void monoFix(Bitmap* b);
 // How a shape's pixels get their colour.
 struct Paint {
   enum Kind { None, Solid, BrushPaint } kind = None;
-  uint32_t pix = 0;           // Solid
+  uint32_t pix = 0;  // Solid
   const Brush* brush = nullptr;
 };
-Paint penPaint(DC* dc);      // None for PS_NULL
+Paint penPaint(DC* dc);  // None for PS_NULL
 Paint brushPaint(DC* dc, const Brush* br);
 Paint solidPaint(COLORREF c);
 // Fills the current path of `pathFn` (in bitmap coordinates) with `paint`
 // under `rop2`; fillRule even-odd/winding.
 template <class F>
 void fillShape(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule, F&& pathFn);
-void fillShapeImpl(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule,
-                   void (*fn)(cairo_t*, void*), void* ctx, double strokeWidth = 0);
+void fillShapeImpl(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule, void (*fn)(cairo_t*, void*), void* ctx,
+                   double strokeWidth = 0);
 template <class F>
 void fillShape(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule, F&& pathFn) {
   auto thunk = [](cairo_t* cr, void* c) { (*static_cast<F*>(c))(cr); };
@@ -307,8 +301,7 @@ std::vector<Flat> flatten(F&& pathFn) {
 // ---- regions ----
 Region* newRegion();
 void regionFromRows(Region* rg, int top, const std::vector<std::vector<std::pair<int, int>>>& rows);
-void combine(std::vector<RECT>& out, const std::vector<RECT>& a, const std::vector<RECT>& b,
-             int mode);
+void combine(std::vector<RECT>& out, const std::vector<RECT>& a, const std::vector<RECT>& b, int mode);
 void normalizeRects(std::vector<RECT>& v);  // arbitrary rects -> banded union
 
 // ---- text ----
@@ -316,7 +309,7 @@ std::string gbkToUtf8(const char* s, size_t n);
 std::mutex& textMutex();
 Font* defaultFont();
 void ensureMetrics(Font* f);
-int charAdvance(Font* f, uint32_t cp);  // pixels, under textMutex
+int charAdvance(Font* f, uint32_t cp);                     // pixels, under textMutex
 PangoLayout* layoutFor(Font* f, const std::string& utf8);  // cached, under textMutex
 // Splits GBK text into characters: byte offsets and code points.
 struct Ch {
@@ -325,8 +318,8 @@ struct Ch {
 };
 std::vector<Ch> splitGbk(const char* s, int n);
 int textWidth(DC* dc, const char* s, int n);
-void drawTextRun(DC* dc, int x, int y, const char* s, int n, const int* dx, UINT align,
-                 bool opaque, const RECT* clipRc);
+void drawTextRun(DC* dc, int x, int y, const char* s, int n, const int* dx, UINT align, bool opaque,
+                 const RECT* clipRc);
 
 // ---- system colours ----
 DWORD sysColor(int i);

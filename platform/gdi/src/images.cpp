@@ -20,8 +20,8 @@ bool readAt(const BYTE* d, size_t size, size_t off, T* out) {
 }
 
 // A DIB (header + optional colour table + bits) into 32-bit top-down pixels.
-bool decodeDib(const BYTE* d, size_t size, size_t bitsOff, bool iconHalf, std::vector<uint32_t>& px,
-               int& w, int& h, std::vector<uint32_t>* andMask, bool* hasAlpha) {
+bool decodeDib(const BYTE* d, size_t size, size_t bitsOff, bool iconHalf, std::vector<uint32_t>& px, int& w, int& h,
+               std::vector<uint32_t>* andMask, bool* hasAlpha) {
   BITMAPINFOHEADER bh;
   DWORD hsize;
   if (!readAt(d, size, 0, &hsize)) return false;
@@ -97,8 +97,7 @@ bool decodeDib(const BYTE* d, size_t size, size_t bitsOff, bool iconHalf, std::v
     if (iconHalf && mOff + size_t(ms) * imgH <= size) {
       for (int y = 0; y < h; y++) {
         const BYTE* row = d + mOff + size_t(bottomUp ? h - 1 - y : y) * ms;
-        for (int x = 0; x < w; x++)
-          (*andMask)[size_t(y) * w + x] = ((row[x / 8] >> (7 - x % 8)) & 1) ? 0xFFFFFF : 0;
+        for (int x = 0; x < w; x++) (*andMask)[size_t(y) * w + x] = ((row[x / 8] >> (7 - x % 8)) & 1) ? 0xFFFFFF : 0;
       }
     }
   }
@@ -107,8 +106,7 @@ bool decodeDib(const BYTE* d, size_t size, size_t bitsOff, bool iconHalf, std::v
 
 // PNG through libpng: BGRA rows with straight alpha; *hasAlphaChannel tells
 // whether the file carries alpha at all (grey/RGB files have none).
-bool decodePngStraight(const BYTE* d, size_t size, std::vector<uint32_t>& px, int& w, int& h,
-                       bool* hasAlphaChannel) {
+bool decodePngStraight(const BYTE* d, size_t size, std::vector<uint32_t>& px, int& w, int& h, bool* hasAlphaChannel) {
   if (size < 8 || std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) != 0) return false;
   png_image img;
   std::memset(&img, 0, sizeof img);
@@ -164,8 +162,8 @@ Bitmap* bitmapOf(const std::vector<uint32_t>& px, int w, int h) {
   return b;
 }
 
-HICON iconOf(const std::vector<uint32_t>& px, const std::vector<uint32_t>* andMask, int w, int h,
-             bool alpha, bool fIcon, DWORD hx, DWORD hy) {
+HICON iconOf(const std::vector<uint32_t>& px, const std::vector<uint32_t>* andMask, int w, int h, bool alpha,
+             bool fIcon, DWORD hx, DWORD hy) {
   std::vector<uint32_t> mask(size_t(w) * h, 0);
   if (andMask && !andMask->empty()) mask = *andMask;
   else if (alpha)
@@ -186,10 +184,8 @@ HICON iconOf(const std::vector<uint32_t>& px, const std::vector<uint32_t>* andMa
 
 HANDLE loadIco(const BYTE* d, size_t size, UINT type, int cx, int cy) {
   WORD reserved, kind, count;
-  if (!readAt(d, size, 0, &reserved) || !readAt(d, size, 2, &kind) || !readAt(d, size, 4, &count))
-    return nullptr;
-  if (reserved != 0 || (kind != 1 && kind != 2) || count == 0 || size_t(count) * 16 + 6 > size)
-    return nullptr;
+  if (!readAt(d, size, 0, &reserved) || !readAt(d, size, 2, &kind) || !readAt(d, size, 4, &count)) return nullptr;
+  if (reserved != 0 || (kind != 1 && kind != 2) || count == 0 || size_t(count) * 16 + 6 > size) return nullptr;
   // pick the entry closest to the wanted size (or the largest)
   int best = -1;
   long bestScore = -1;
@@ -306,8 +302,7 @@ BOOL PlatformSaveBitmapPNG(HBITMAP hbm, const RECT* rc, LPCSTR path) {
   int stride = cairo_image_surface_get_stride(s);
   for (int y = 0; y < h; y++) {
     auto* row = reinterpret_cast<uint32_t*>(d + size_t(y) * stride);
-    for (int x = 0; x < w; x++)
-      row[x] = b->data[size_t(r.top + y) * b->w + r.left + x] | 0xFF000000u;
+    for (int x = 0; x < w; x++) row[x] = b->data[size_t(r.top + y) * b->w + r.left + x] | 0xFF000000u;
   }
   cairo_surface_mark_dirty(s);
   std::string p = gbkToUtf8(path, std::strlen(path));

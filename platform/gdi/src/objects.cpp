@@ -61,15 +61,14 @@ Bitmap::~Bitmap() {
 
 cairo_surface_t* Bitmap::surface() {
   if (!surf)
-    surf = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
-                                               CAIRO_FORMAT_RGB24, w, h, w * 4);
+    surf = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, w, h, w * 4);
   return surf;
 }
 
 cairo_surface_t* Bitmap::argbSurface() {
   if (!argb)
-    argb = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
-                                               CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    argb =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, w, h, w * 4);
   return argb;
 }
 
@@ -176,8 +175,7 @@ Pen* makePen(UINT style, int width, COLORREF c) {
   p->width = std::max(width, 0);
   p->color = resolveColor(c);
   // Dashed styles are drawn dashed only by thin pens; wider ones are solid.
-  if (!p->geometric && p->width > 1 && p->style >= PS_DASH && p->style <= PS_DASHDOTDOT)
-    p->style = PS_SOLID;
+  if (!p->geometric && p->width > 1 && p->style >= PS_DASH && p->style <= PS_DASHDOTDOT) p->style = PS_SOLID;
   return p;
 }
 
@@ -234,11 +232,11 @@ struct Stock {
     obj[ANSI_FIXED_FONT] = font(-12, "新宋体", FIXED_PITCH | FF_MODERN);
     obj[SYSTEM_FIXED_FONT] = font(-12, "新宋体", FIXED_PITCH | FF_MODERN);
     // The twenty static colours of the system palette.
-    static const BYTE colours[20][3] = {
-        {0, 0, 0},       {0x80, 0, 0},    {0, 0x80, 0},       {0x80, 0x80, 0},    {0, 0, 0x80},
-        {0x80, 0, 0x80}, {0, 0x80, 0x80}, {0xC0, 0xC0, 0xC0}, {0xC0, 0xDC, 0xC0}, {0xA6, 0xCA, 0xF0},
-        {0xFF, 0xFB, 0xF0}, {0xA0, 0xA0, 0xA4}, {0x80, 0x80, 0x80}, {0xFF, 0, 0}, {0, 0xFF, 0},
-        {0xFF, 0xFF, 0}, {0, 0, 0xFF},    {0xFF, 0, 0xFF},    {0, 0xFF, 0xFF},    {0xFF, 0xFF, 0xFF}};
+    static const BYTE colours[20][3] = {{0, 0, 0},          {0x80, 0, 0},       {0, 0x80, 0},       {0x80, 0x80, 0},
+                                        {0, 0, 0x80},       {0x80, 0, 0x80},    {0, 0x80, 0x80},    {0xC0, 0xC0, 0xC0},
+                                        {0xC0, 0xDC, 0xC0}, {0xA6, 0xCA, 0xF0}, {0xFF, 0xFB, 0xF0}, {0xA0, 0xA0, 0xA4},
+                                        {0x80, 0x80, 0x80}, {0xFF, 0, 0},       {0, 0xFF, 0},       {0xFF, 0xFF, 0},
+                                        {0, 0, 0xFF},       {0xFF, 0, 0xFF},    {0, 0xFF, 0xFF},    {0xFF, 0xFF, 0xFF}};
     Palette* system = new Palette;
     system->type = OBJ_PAL;
     for (const auto& c : colours) system->entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
@@ -274,8 +272,7 @@ HPEN CreatePenIndirect(const LOGPEN* lp) {
   return CreatePen(int(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
 }
 
-HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cStyle,
-                  const DWORD* pStyle) {
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* lb, DWORD cStyle, const DWORD* pStyle) {
   if (!lb) return nullptr;
   bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
   if (!geometric && width != 1) return nullptr;
@@ -323,12 +320,17 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
   if (!lb) return nullptr;
   switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_NULL: return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    case BS_HATCHED: return CreateHatchBrush(int(lb->lbHatch), lb->lbColor);
+    case BS_SOLID:
+      return CreateSolidBrush(lb->lbColor);
+    case BS_NULL:
+      return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    case BS_HATCHED:
+      return CreateHatchBrush(int(lb->lbHatch), lb->lbColor);
     case BS_PATTERN:
-    case BS_PATTERN8X8: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
-    default: return nullptr;
+    case BS_PATTERN8X8:
+      return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    default:
+      return nullptr;
   }
 }
 
@@ -476,8 +478,7 @@ int GetObject(HGDIOBJ h, int c, LPVOID pv) {
       bm.bmPlanes = 1;
       bm.bmBitsPixel = WORD(b->dib ? b->dibBpp : b->bpp);
       bm.bmWidthBytes = b->dib ? b->dibStride : b->bpp == 1 ? ((b->w + 15) / 16) * 2 : b->w * 4;
-      bm.bmBits = b->dib ? (b->shared ? static_cast<void*>(b->data) : static_cast<void*>(b->userBits))
-                         : nullptr;
+      bm.bmBits = b->dib ? (b->shared ? static_cast<void*>(b->data) : static_cast<void*>(b->userBits)) : nullptr;
       if (!pv) return sizeof(BITMAP);
       if (b->dib && c >= int(sizeof(DIBSECTION))) {
         DIBSECTION ds{};

@@ -25,9 +25,9 @@ namespace {
 
 struct Job {
   DEVMODEA dm{};
-  std::string device;   // "PDF" or a CUPS printer
-  std::string output;   // from CreateDC
-  std::string file;     // native path of the PDF being written
+  std::string device;  // "PDF" or a CUPS printer
+  std::string output;  // from CreateDC
+  std::string file;    // native path of the PDF being written
   bool toPrinter = false;
   bool started = false, inPage = false;
   int pages = 0;
@@ -64,10 +64,8 @@ int runProgram(const std::vector<std::string>& args, std::string* out) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  if (out)
-    posix_spawn_file_actions_adddup2(&fa, pipeFd[1], 1);
-  else
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  if (out) posix_spawn_file_actions_adddup2(&fa, pipeFd[1], 1);
+  else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid;
   int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
@@ -105,10 +103,18 @@ bool cupsPrinter(const std::string& name) {
 
 void paperSize(short paper, double& w, double& h) {
   switch (paper) {
-    case DMPAPER_LETTER: w = 215.9, h = 279.4; break;
-    case DMPAPER_A3: w = 297, h = 420; break;
-    case DMPAPER_A5: w = 148, h = 210; break;
-    default: w = 210, h = 297; break;
+    case DMPAPER_LETTER:
+      w = 215.9, h = 279.4;
+      break;
+    case DMPAPER_A3:
+      w = 297, h = 420;
+      break;
+    case DMPAPER_A5:
+      w = 148, h = 210;
+      break;
+    default:
+      w = 210, h = 297;
+      break;
   }
 }
 
@@ -180,23 +186,46 @@ bool gdi::printerCaps(HDC hdc, int index, int* value) {
   Job* j = jobOf(hdc);
   if (!j) return false;
   switch (index) {
-    case TECHNOLOGY: *value = DT_RASPRINTER; break;
-    case HORZSIZE: *value = (int)(j->mmW + 0.5); break;
-    case VERTSIZE: *value = (int)(j->mmH + 0.5); break;
+    case TECHNOLOGY:
+      *value = DT_RASPRINTER;
+      break;
+    case HORZSIZE:
+      *value = (int)(j->mmW + 0.5);
+      break;
+    case VERTSIZE:
+      *value = (int)(j->mmH + 0.5);
+      break;
     case HORZRES:
-    case PHYSICALWIDTH: *value = j->w; break;
+    case PHYSICALWIDTH:
+      *value = j->w;
+      break;
     case VERTRES:
-    case PHYSICALHEIGHT: *value = j->h; break;
+    case PHYSICALHEIGHT:
+      *value = j->h;
+      break;
     case LOGPIXELSX:
-    case LOGPIXELSY: *value = j->dpi; break;
+    case LOGPIXELSY:
+      *value = j->dpi;
+      break;
     case PHYSICALOFFSETX:
-    case PHYSICALOFFSETY: *value = 0; break;
-    case BITSPIXEL: *value = 24; break;
-    case PLANES: *value = 1; break;
-    case RASTERCAPS: *value = RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP; break;
+    case PHYSICALOFFSETY:
+      *value = 0;
+      break;
+    case BITSPIXEL:
+      *value = 24;
+      break;
+    case PLANES:
+      *value = 1;
+      break;
+    case RASTERCAPS:
+      *value = RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP;
+      break;
     case ASPECTX:
-    case ASPECTY: *value = j->dpi; break;
-    default: return false;  // as for any DC
+    case ASPECTY:
+      *value = j->dpi;
+      break;
+    default:
+      return false;  // as for any DC
   }
   return true;
 }

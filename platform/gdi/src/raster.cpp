@@ -30,12 +30,18 @@ const std::vector<int>& styleLengths(const Pen* p) {
   static const std::vector<int> dashdotdot{9, 3, 3, 3, 3, 3};
   static const std::vector<int> alternate{1, 1};
   switch (p->style) {
-    case PS_DASH: return dash;
-    case PS_DOT: return dot;
-    case PS_DASHDOT: return dashdot;
-    case PS_DASHDOTDOT: return dashdotdot;
-    case PS_ALTERNATE: return alternate;
-    default: return solid;
+    case PS_DASH:
+      return dash;
+    case PS_DOT:
+      return dot;
+    case PS_DASHDOT:
+      return dashdot;
+    case PS_DASHDOTDOT:
+      return dashdotdot;
+    case PS_ALTERNATE:
+      return alternate;
+    default:
+      return solid;
   }
 }
 
@@ -46,12 +52,24 @@ struct RunCollector {
     if (!rs.empty()) {
       RECT& r = rs.back();
       if (xMajor && r.top == y && r.bottom == y + 1) {
-        if (x == r.right) { r.right++; return; }
-        if (x == r.left - 1) { r.left--; return; }
+        if (x == r.right) {
+          r.right++;
+          return;
+        }
+        if (x == r.left - 1) {
+          r.left--;
+          return;
+        }
       }
       if (!xMajor && r.left == x && r.right == x + 1) {
-        if (y == r.bottom) { r.bottom++; return; }
-        if (y == r.top - 1) { r.top--; return; }
+        if (y == r.bottom) {
+          r.bottom++;
+          return;
+        }
+        if (y == r.top - 1) {
+          r.top--;
+          return;
+        }
       }
     }
     rs.push_back(RECT{x, y, x + 1, y + 1});
@@ -137,8 +155,7 @@ void penPolyline(DC* dc, const std::vector<POINT>& pts, bool closed) {
     return;
   }
   dc->styleCounter = 0;
-  for (size_t i = 0; i + 1 < pts.size(); i++)
-    penLine(dc, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+  for (size_t i = 0; i + 1 < pts.size(); i++) penLine(dc, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
   if (closed && (pts.back().x != pts[0].x || pts.back().y != pts[0].y))
     penLine(dc, pts.back().x, pts.back().y, pts[0].x, pts[0].y);
 }

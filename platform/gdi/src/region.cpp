@@ -56,8 +56,14 @@ Spans spansAt(const std::vector<RECT>& v, int y0, int y1) {
 
 Spans combineSpans(const Spans& a, const Spans& b, int mode) {
   std::vector<int> xs;
-  for (auto& p : a) { xs.push_back(p.first); xs.push_back(p.second); }
-  for (auto& p : b) { xs.push_back(p.first); xs.push_back(p.second); }
+  for (auto& p : a) {
+    xs.push_back(p.first);
+    xs.push_back(p.second);
+  }
+  for (auto& p : b) {
+    xs.push_back(p.first);
+    xs.push_back(p.second);
+  }
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
   auto in = [](const Spans& s, int x) {
@@ -69,11 +75,21 @@ Spans combineSpans(const Spans& a, const Spans& b, int mode) {
   for (size_t i = 0; i + 1 < xs.size(); i++) {
     bool ia = in(a, xs[i]), ib = in(b, xs[i]), r = false;
     switch (mode) {
-      case RGN_AND: r = ia && ib; break;
-      case RGN_OR: r = ia || ib; break;
-      case RGN_XOR: r = ia != ib; break;
-      case RGN_DIFF: r = ia && !ib; break;
-      default: r = ia; break;
+      case RGN_AND:
+        r = ia && ib;
+        break;
+      case RGN_OR:
+        r = ia || ib;
+        break;
+      case RGN_XOR:
+        r = ia != ib;
+        break;
+      case RGN_DIFF:
+        r = ia && !ib;
+        break;
+      default:
+        r = ia;
+        break;
     }
     if (!r) continue;
     if (!out.empty() && out.back().second == xs[i]) out.back().second = xs[i + 1];
@@ -82,8 +98,8 @@ Spans combineSpans(const Spans& a, const Spans& b, int mode) {
   return out;
 }
 
-void emitBand(std::vector<RECT>& out, size_t& lastBandStart, const Spans& s, int y0, int y1,
-              Spans& lastSpans, int& lastBottom) {
+void emitBand(std::vector<RECT>& out, size_t& lastBandStart, const Spans& s, int y0, int y1, Spans& lastSpans,
+              int& lastBottom) {
   if (s.empty()) {
     lastSpans.clear();
     return;
@@ -100,19 +116,24 @@ void emitBand(std::vector<RECT>& out, size_t& lastBandStart, const Spans& s, int
 }
 }  // namespace
 
-void combine(std::vector<RECT>& out, const std::vector<RECT>& a, const std::vector<RECT>& b,
-             int mode) {
+void combine(std::vector<RECT>& out, const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
   out.clear();
   // Fast paths for the common single-rectangle clip.
   if (mode == RGN_AND && a.size() == 1 && b.size() == 1) {
-    RECT r{std::max(a[0].left, b[0].left), std::max(a[0].top, b[0].top),
-           std::min(a[0].right, b[0].right), std::min(a[0].bottom, b[0].bottom)};
+    RECT r{std::max(a[0].left, b[0].left), std::max(a[0].top, b[0].top), std::min(a[0].right, b[0].right),
+           std::min(a[0].bottom, b[0].bottom)};
     if (r.left < r.right && r.top < r.bottom) out.push_back(r);
     return;
   }
   std::vector<int> ys;
-  for (auto& r : a) { ys.push_back(r.top); ys.push_back(r.bottom); }
-  for (auto& r : b) { ys.push_back(r.top); ys.push_back(r.bottom); }
+  for (auto& r : a) {
+    ys.push_back(r.top);
+    ys.push_back(r.bottom);
+  }
+  for (auto& r : b) {
+    ys.push_back(r.top);
+    ys.push_back(r.bottom);
+  }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   size_t bandStart = 0;
@@ -130,7 +151,10 @@ void normalizeRects(std::vector<RECT>& v) {
   for (auto& r : v)
     if (r.left < r.right && r.top < r.bottom) in.push_back(r);
   std::vector<int> ys;
-  for (auto& r : in) { ys.push_back(r.top); ys.push_back(r.bottom); }
+  for (auto& r : in) {
+    ys.push_back(r.top);
+    ys.push_back(r.bottom);
+  }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   std::vector<RECT> out;
@@ -326,8 +350,8 @@ BOOL PtInRegion(HRGN rgn, int x, int y) {
 BOOL RectInRegion(HRGN rgn, const RECT* rc) {
   Region* g = as<Region>(rgn, OBJ_REGION);
   if (!g || !rc) return FALSE;
-  RECT q{std::min(rc->left, rc->right), std::min(rc->top, rc->bottom),
-         std::max(rc->left, rc->right), std::max(rc->top, rc->bottom)};
+  RECT q{std::min(rc->left, rc->right), std::min(rc->top, rc->bottom), std::max(rc->left, rc->right),
+         std::max(rc->top, rc->bottom)};
   for (auto& r : g->r)
     if (q.left < r.right && q.right > r.left && q.top < r.bottom && q.bottom > r.top) return TRUE;
   return FALSE;

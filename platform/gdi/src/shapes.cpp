@@ -169,8 +169,8 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   bool noPen = !pen || pen->style == PS_NULL;
   int w = noPen ? 0 : std::max(1, pen->width);
   bool inside = pen && pen->style == PS_INSIDEFRAME;
-  RECT fill = noPen ? RECT{d.left, d.top, d.right - 1, d.bottom - 1}
-                    : RECT{d.left + 1, d.top + 1, d.right - 1, d.bottom - 1};
+  RECT fill =
+      noPen ? RECT{d.left, d.top, d.right - 1, d.bottom - 1} : RECT{d.left + 1, d.top + 1, d.right - 1, d.bottom - 1};
   if (inside && w > 1) fill = RECT{d.left + w, d.top + w, d.right - w, d.bottom - w};
   fillRects(dc, brushPaint(dc, dc->s.brush), dc->s.rop2, &fill, 1);
   if (noPen || d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
@@ -208,8 +208,8 @@ struct Ell {
   double cx, cy, rx, ry;  // in pixel-index coordinates
 };
 Ell ellipseOf(const RECT& d) {
-  return Ell{(d.left + d.right - 1) / 2.0, (d.top + d.bottom - 1) / 2.0,
-             (d.right - 1 - d.left) / 2.0, (d.bottom - 1 - d.top) / 2.0};
+  return Ell{(d.left + d.right - 1) / 2.0, (d.top + d.bottom - 1) / 2.0, (d.right - 1 - d.left) / 2.0,
+             (d.bottom - 1 - d.top) / 2.0};
 }
 }  // namespace
 
@@ -285,8 +285,7 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   return TRUE;
 }
 
-static void roundRectPath(cairo_t* cr, double l, double t, double r, double b, double ew,
-                          double eh) {
+static void roundRectPath(cairo_t* cr, double l, double t, double r, double b, double ew, double eh) {
   double rx = std::min(ew / 2, (r - l) / 2), ry = std::min(eh / 2, (b - t) / 2);
   if (rx <= 0 || ry <= 0) {
     cairo_rectangle(cr, l, t, r - l, b - t);
@@ -318,11 +317,8 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   h = int(std::lround(std::abs(h * scaleY(dc))));
   fillShape(dc, brushPaint(dc, dc->s.brush), dc->s.rop2, CAIRO_FILL_RULE_WINDING,
             [&](cairo_t* cr) { roundRectPath(cr, L + 0.5, T + 0.5, R + 0.5, B + 0.5, w, h); });
-  if (penIsThin(dc))
-    outlineFlat(dc, flatten([&](cairo_t* cr) { roundRectPath(cr, L, T, R, B, w, h); }));
-  else
-    strokeWide(dc,
-               [&](cairo_t* cr) { roundRectPath(cr, L + 0.5, T + 0.5, R + 0.5, B + 0.5, w, h); });
+  if (penIsThin(dc)) outlineFlat(dc, flatten([&](cairo_t* cr) { roundRectPath(cr, L, T, R, B, w, h); }));
+  else strokeWide(dc, [&](cairo_t* cr) { roundRectPath(cr, L + 0.5, T + 0.5, R + 0.5, B + 0.5, w, h); });
   return TRUE;
 }
 
@@ -331,8 +327,7 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
 namespace {
 enum ArcKind { kArc, kPie, kChord };
 
-void arcPath(cairo_t* cr, const Ell& e, double off, double a1, double a2, bool ccw, ArcKind k,
-             bool moveFirst) {
+void arcPath(cairo_t* cr, const Ell& e, double off, double a1, double a2, bool ccw, ArcKind k, bool moveFirst) {
   double cx = e.cx + off, cy = e.cy + off;
   if (k == kPie) cairo_move_to(cr, cx, cy);
   cairo_save(cr);
@@ -367,10 +362,8 @@ BOOL arcShape(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y
   if (k != kArc)
     fillShape(dc, brushPaint(dc, dc->s.brush), dc->s.rop2, CAIRO_FILL_RULE_WINDING,
               [&](cairo_t* cr) { arcPath(cr, e, 0.5, a1, a2, ccw, k, true); });
-  if (penIsThin(dc))
-    outlineFlat(dc, flatten([&](cairo_t* cr) { arcPath(cr, e, 0, a1, a2, ccw, k, true); }));
-  else
-    strokeWide(dc, [&](cairo_t* cr) { arcPath(cr, e, 0.5, a1, a2, ccw, k, true); });
+  if (penIsThin(dc)) outlineFlat(dc, flatten([&](cairo_t* cr) { arcPath(cr, e, 0, a1, a2, ccw, k, true); }));
+  else strokeWide(dc, [&](cairo_t* cr) { arcPath(cr, e, 0.5, a1, a2, ccw, k, true); });
   return TRUE;
 }
 }  // namespace
@@ -381,8 +374,7 @@ BOOL Arc(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
 BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
-  double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = std::abs(r - l) / 2.0,
-         ry = std::abs(b - t) / 2.0;
+  double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = std::abs(r - l) / 2.0, ry = std::abs(b - t) / 2.0;
   double a1 = std::atan2((y1 - cy) / std::max(ry, 0.01), (x1 - cx) / std::max(rx, 0.01));
   double a2 = std::atan2((y2 - cy) / std::max(ry, 0.01), (x2 - cx) / std::max(rx, 0.01));
   POINT s{LONG(std::lround(cx + rx * std::cos(a1))), LONG(std::lround(cy + ry * std::sin(a1)))};
@@ -493,17 +485,15 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags) {
   if (!dc || !rc) return FALSE;
   Bracket br(dc);
   RECT d = mapRect(dc, *rc);
-  COLORREF light = GetSysColor(COLOR_3DLIGHT), hil = GetSysColor(COLOR_3DHILIGHT),
-           shadow = GetSysColor(COLOR_3DSHADOW), dark = GetSysColor(COLOR_3DDKSHADOW),
-           face = GetSysColor(COLOR_3DFACE);
+  COLORREF light = GetSysColor(COLOR_3DLIGHT), hil = GetSysColor(COLOR_3DHILIGHT), shadow = GetSysColor(COLOR_3DSHADOW),
+           dark = GetSysColor(COLOR_3DDKSHADOW), face = GetSysColor(COLOR_3DFACE);
   if (flags & BF_MONO) {
     light = hil = shadow = dark = GetSysColor(COLOR_WINDOWFRAME);
   } else if (flags & BF_FLAT) {
     light = hil = face;
     shadow = dark = GetSysColor(COLOR_3DSHADOW);
   }
-  auto ring = [&](UINT raisedBit, UINT sunkenBit, COLORREF rTL, COLORREF rBR, COLORREF sTL,
-                  COLORREF sBR) {
+  auto ring = [&](UINT raisedBit, UINT sunkenBit, COLORREF rTL, COLORREF rBR, COLORREF sTL, COLORREF sBR) {
     if (!(edge & (raisedBit | sunkenBit))) return;
     if (d.right - d.left <= 0 || d.bottom - d.top <= 0) return;
     bool raised = edge & raisedBit;
@@ -520,7 +510,8 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags) {
   };
   ring(BDR_RAISEDOUTER, BDR_SUNKENOUTER, light, dark, shadow, hil);
   ring(BDR_RAISEDINNER, BDR_SUNKENINNER, hil, shadow, dark, light);
-  if (flags & BF_MIDDLE) fillRects(dc, solidPaint((flags & BF_MONO) ? GetSysColor(COLOR_WINDOW) : face), R2_COPYPEN, &d, 1);
+  if (flags & BF_MIDDLE)
+    fillRects(dc, solidPaint((flags & BF_MONO) ? GetSysColor(COLOR_WINDOW) : face), R2_COPYPEN, &d, 1);
   if (flags & BF_ADJUST) {
     int dx = rc->left - devX(dc, rc->left), dy = rc->top - devY(dc, rc->top);
     *rc = RECT{d.left + dx, d.top + dy, d.right + dx, d.bottom + dy};
@@ -584,8 +575,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
       // check box (two-state or three-state)
       RECT in = box;
       DrawEdge(hdc, &in, EDGE_SUNKEN, BF_RECT | BF_ADJUST | ((state & DFCS_FLAT) ? BF_FLAT : 0));
-      bool gray = (state & (DFCS_PUSHED | DFCS_INACTIVE)) ||
-                  ((kind & DFCS_BUTTON3STATE) && (state & DFCS_CHECKED));
+      bool gray = (state & (DFCS_PUSHED | DFCS_INACTIVE)) || ((kind & DFCS_BUTTON3STATE) && (state & DFCS_CHECKED));
       FillRect(hdc, &in, reinterpret_cast<HBRUSH>(uintptr_t((gray ? COLOR_3DFACE : COLOR_WINDOW) + 1)));
       if (state & DFCS_CHECKED) {
         int cw = in.right - in.left, ch = in.bottom - in.top;
@@ -594,8 +584,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
         (void)drc;
         COLORREF c = (kind & DFCS_BUTTON3STATE) ? GetSysColor(COLOR_3DSHADOW) : fg;
         for (int k = 0; k < 3; k++) {
-          POINT a{x0, y0 + k - 1}, m{x0 + cw / 4, y0 + ch / 4 + k - 1},
-              e{in.right - cw / 6, in.top + ch / 5 + k - 1};
+          POINT a{x0, y0 + k - 1}, m{x0 + cw / 4, y0 + ch / 4 + k - 1}, e{in.right - cw / 6, in.top + ch / 5 + k - 1};
           HPEN p = CreatePen(PS_SOLID, 1, c);
           HGDIOBJ op = SelectObject(hdc, p);
           MoveToEx(hdc, a.x, a.y, nullptr);
@@ -629,19 +618,26 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
       int a = std::max(2, std::min(w, h) / 4);
       std::vector<POINT> tri;
       switch (kind) {
-        case DFCS_SCROLLUP: tri = {{cx - a, cy + a / 2}, {cx + a, cy + a / 2}, {cx, cy - a / 2 - 1}}; break;
+        case DFCS_SCROLLUP:
+          tri = {{cx - a, cy + a / 2}, {cx + a, cy + a / 2}, {cx, cy - a / 2 - 1}};
+          break;
         case DFCS_SCROLLDOWN:
-        case DFCS_SCROLLCOMBOBOX: tri = {{cx - a, cy - a / 2}, {cx + a, cy - a / 2}, {cx, cy + a / 2 + 1}}; break;
-        case DFCS_SCROLLLEFT: tri = {{cx + a / 2, cy - a}, {cx + a / 2, cy + a}, {cx - a / 2 - 1, cy}}; break;
-        default: tri = {{cx - a / 2, cy - a}, {cx - a / 2, cy + a}, {cx + a / 2 + 1, cy}}; break;
+        case DFCS_SCROLLCOMBOBOX:
+          tri = {{cx - a, cy - a / 2}, {cx + a, cy - a / 2}, {cx, cy + a / 2 + 1}};
+          break;
+        case DFCS_SCROLLLEFT:
+          tri = {{cx + a / 2, cy - a}, {cx + a / 2, cy + a}, {cx - a / 2 - 1, cy}};
+          break;
+        default:
+          tri = {{cx - a / 2, cy - a}, {cx - a / 2, cy + a}, {cx + a / 2 + 1, cy}};
+          break;
       }
       glyphFill(tri, fg);
       return TRUE;
     }
     case DFC_CAPTION: {
       RECT in = r;
-      DrawEdge(hdc, &in, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED,
-               BF_RECT | BF_MIDDLE | BF_ADJUST);
+      DrawEdge(hdc, &in, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
       int m = std::max(2, std::min(w, h) / 4);
       RECT g{r.left + m, r.top + m, r.right - m, r.bottom - m};
       HPEN p = CreatePen(PS_SOLID, 1, fg);
@@ -748,9 +744,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
   return toColor(b->data[size_t(Y) * b->w + X] & 0xFFFFFF);
 }
 
-BOOL SetPixelV(HDC hdc, int x, int y, COLORREF c) {
-  return SetPixel(hdc, x, y, c) != COLORREF(-1);
-}
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF c) { return SetPixel(hdc, x, y, c) != COLORREF(-1); }
 
 // ---- rectangle helpers -----------------------------------------------------------------
 BOOL SetRect(LPRECT rc, int l, int t, int r, int b) {
@@ -799,8 +793,14 @@ BOOL UnionRect(LPRECT d, const RECT* a, const RECT* b) {
     *d = RECT{0, 0, 0, 0};
     return FALSE;
   }
-  if (ea) { *d = *b; return TRUE; }
-  if (eb) { *d = *a; return TRUE; }
+  if (ea) {
+    *d = *b;
+    return TRUE;
+  }
+  if (eb) {
+    *d = *a;
+    return TRUE;
+  }
   *d = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
             std::max(a->bottom, b->bottom)};
   return TRUE;
@@ -833,6 +833,5 @@ BOOL PtInRect(const RECT* rc, POINT pt) {
   return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
 }
 BOOL EqualRect(const RECT* a, const RECT* b) {
-  return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
-         a->bottom == b->bottom;
+  return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }

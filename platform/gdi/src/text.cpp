@@ -21,8 +21,8 @@ std::string utf8Display(const char* s, int n) {
 
 // Draws one run of text with its reference point at logical (x, y).
 // Returns the advance of the run.
-int drawTextRunEx(DC* dc, int x, int y, const char* s, int n, const int* dx, UINT align,
-                  bool opaqueCell, const RECT* clipRc, int underlineByte) {
+int drawTextRunEx(DC* dc, int x, int y, const char* s, int n, const int* dx, UINT align, bool opaqueCell,
+                  const RECT* clipRc, int underlineByte) {
   Font* f = dc->s.font ? dc->s.font : defaultFont();
   Bitmap* b = dc->bmp();
   if (!b || n < 0) return 0;
@@ -44,9 +44,14 @@ int drawTextRunEx(DC* dc, int x, int y, const char* s, int n, const int* dx, UIN
   const TEXTMETRICA& tm = f->tm;
   int start = 0;
   switch (align & TA_CENTER) {
-    case TA_RIGHT: start = -W; break;
-    case TA_CENTER: start = -W / 2; break;
-    default: break;
+    case TA_RIGHT:
+      start = -W;
+      break;
+    case TA_CENTER:
+      start = -W / 2;
+      break;
+    default:
+      break;
   }
   int baseline = tm.tmAscent;
   if ((align & TA_BASELINE) == TA_BASELINE) baseline = 0;
@@ -120,8 +125,8 @@ int drawTextRunEx(DC* dc, int x, int y, const char* s, int n, const int* dx, UIN
   return W;
 }
 
-void drawTextRun(DC* dc, int x, int y, const char* s, int n, const int* dx, UINT align,
-                 bool opaque, const RECT* clipRc) {
+void drawTextRun(DC* dc, int x, int y, const char* s, int n, const int* dx, UINT align, bool opaque,
+                 const RECT* clipRc) {
   drawTextRunEx(dc, x, y, s, n, dx, align, opaque, clipRc, -1);
 }
 
@@ -144,12 +149,9 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR s, int c, LPSIZE sz) {
   return TRUE;
 }
 
-BOOL GetTextExtentPoint(HDC hdc, LPCSTR s, int c, LPSIZE sz) {
-  return GetTextExtentPoint32(hdc, s, c, sz);
-}
+BOOL GetTextExtentPoint(HDC hdc, LPCSTR s, int c, LPSIZE sz) { return GetTextExtentPoint32(hdc, s, c, sz); }
 
-BOOL GetTextExtentExPoint(HDC hdc, LPCSTR s, int c, int maxExtent, int* fit, int* dxOut,
-                          LPSIZE sz) {
+BOOL GetTextExtentExPoint(HDC hdc, LPCSTR s, int c, int maxExtent, int* fit, int* dxOut, LPSIZE sz) {
   DC* dc = toDC(hdc);
   if (!dc || c < 0 || (!s && c > 0)) return FALSE;
   Font* f = dc->s.font ? dc->s.font : defaultFont();
@@ -195,12 +197,9 @@ BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, int* widths) {
   return TRUE;
 }
 
-BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) {
-  return GetCharWidth32(hdc, first, last, widths);
-}
+BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) { return GetCharWidth32(hdc, first, last, widths); }
 
-static BOOL textOutAt(DC* dc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT c,
-                      const int* dx) {
+static BOOL textOutAt(DC* dc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT c, const int* dx) {
   UINT align = dc->s.align;
   bool updateCp = align & TA_UPDATECP;
   if (updateCp) {
@@ -217,8 +216,7 @@ static BOOL textOutAt(DC* dc, int x, int y, UINT options, const RECT* rc, LPCSTR
   int w = 0;
   if (c > 0 && s) {
     bool cell = dc->s.bkMode == OPAQUE && !(rc && (options & ETO_OPAQUE));
-    w = drawTextRunEx(dc, x, y, s, int(c), dx, align, cell,
-                      (rc && (options & ETO_CLIPPED)) ? rc : nullptr, -1);
+    w = drawTextRunEx(dc, x, y, s, int(c), dx, align, cell, (rc && (options & ETO_CLIPPED)) ? rc : nullptr, -1);
   }
   if (updateCp) {
     if ((align & TA_CENTER) == TA_LEFT) dc->s.cur.x = x + w;
@@ -233,8 +231,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR s, int c) {
   return textOutAt(dc, x, y, 0, nullptr, s, UINT(c), nullptr);
 }
 
-BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT c,
-                const int* dx) {
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT c, const int* dx) {
   DC* dc = toDC(hdc);
   if (!dc || (!s && c > 0)) return FALSE;
   return textOutAt(dc, x, y, options, rc, s, c, dx);
@@ -258,15 +255,15 @@ int nextTab(int x, int origin, int nTabs, const int* tabs, int defTab) {
 }
 
 // Width of text with tabs expanded; draws it too when `draw`.
-int tabbedRun(DC* dc, int x, int y, const char* s, int n, int nTabs, const int* tabs, int origin,
-              int defTab, bool draw, bool opaque, const RECT* clip, int ulByte) {
+int tabbedRun(DC* dc, int x, int y, const char* s, int n, int nTabs, const int* tabs, int origin, int defTab, bool draw,
+              bool opaque, const RECT* clip, int ulByte) {
   int pos = x, segStart = 0;
   for (int i = 0; i <= n; i++) {
     if (i == n || s[i] == '\t') {
       int len = i - segStart;
       if (len > 0) {
-        int w = draw ? drawTextRunEx(dc, pos, y, s + segStart, len, nullptr, TA_LEFT | TA_TOP, opaque,
-                                     clip, ulByte >= segStart && ulByte < i ? ulByte - segStart : -1)
+        int w = draw ? drawTextRunEx(dc, pos, y, s + segStart, len, nullptr, TA_LEFT | TA_TOP, opaque, clip,
+                                     ulByte >= segStart && ulByte < i ? ulByte - segStart : -1)
                      : textWidth(dc, s + segStart, len);
         pos += w;
       }
@@ -280,14 +277,13 @@ int tabbedRun(DC* dc, int x, int y, const char* s, int n, int nTabs, const int* 
 }
 }  // namespace
 
-LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int c, int nTabs, const int* tabs,
-                   int origin) {
+LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int c, int nTabs, const int* tabs, int origin) {
   DC* dc = toDC(hdc);
   if (!dc || c < 0 || (!s && c > 0)) return 0;
   TEXTMETRICA tm;
   GetTextMetrics(hdc, &tm);
-  int w = tabbedRun(dc, x, y, s, c, nTabs, tabs, origin, tm.tmAveCharWidth * 8, true,
-                    dc->s.bkMode == OPAQUE, nullptr, -1);
+  int w =
+      tabbedRun(dc, x, y, s, c, nTabs, tabs, origin, tm.tmAveCharWidth * 8, true, dc->s.bkMode == OPAQUE, nullptr, -1);
   return LONG((tm.tmHeight << 16) | (w & 0xFFFF));
 }
 
@@ -367,8 +363,8 @@ std::string pathEllipsis(const Measurer& m, const std::string& s, int room) {
   return head.substr(0, size_t(keep)) + "..." + tail;
 }
 
-void wrapParagraph(const Measurer& m, const std::string& p, int pstart, int room, bool cjkBreak,
-                   bool breakWords, std::vector<Line>& out) {
+void wrapParagraph(const Measurer& m, const std::string& p, int pstart, int room, bool cjkBreak, bool breakWords,
+                   std::vector<Line>& out) {
   std::vector<Ch> chars = splitGbk(p.data(), int(p.size()));
   size_t i = 0;
   if (chars.empty()) {
@@ -419,8 +415,7 @@ void wrapParagraph(const Measurer& m, const std::string& p, int pstart, int room
 }
 }  // namespace
 
-static int drawTextImpl(HDC hdc, LPSTR modify, LPCSTR s, int c, LPRECT rc, UINT fmt,
-                        LPDRAWTEXTPARAMS params) {
+static int drawTextImpl(HDC hdc, LPSTR modify, LPCSTR s, int c, LPRECT rc, UINT fmt, LPDRAWTEXTPARAMS params) {
   DC* dc = toDC(hdc);
   if (!dc || !rc) return 0;
   int n = textLen(s, c);
@@ -478,8 +473,7 @@ static int drawTextImpl(HDC hdc, LPSTR modify, LPCSTR s, int c, LPRECT rc, UINT 
         if (ch == '\r' || ch == '\n') ch = ' ';
     if ((fmt & DT_WORDBREAK) && !single)
       wrapParagraph(m, para, int(at), room, cjkBreak, (fmt & DT_EDITCONTROL) != 0, lines);
-    else
-      lines.push_back(Line{para, int(at), m.width(para)});
+    else lines.push_back(Line{para, int(at), m.width(para)});
     if (e >= text.size()) break;
     if (text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') e++;
     at = e + 1;
@@ -546,8 +540,7 @@ static int drawTextImpl(HDC hdc, LPSTR modify, LPCSTR s, int c, LPRECT rc, UINT 
       } else if (m.tabs) {
         tabbedRun(dc, x, y, ln.text.data(), int(ln.text.size()), 0, nullptr, x, m.tabW, true, opaque, clip, ul);
       } else {
-        drawTextRunEx(dc, x, y, ln.text.data(), int(ln.text.size()), nullptr, TA_LEFT | TA_TOP,
-                      opaque, clip, ul);
+        drawTextRunEx(dc, x, y, ln.text.data(), int(ln.text.size()), nullptr, TA_LEFT | TA_TOP, opaque, clip, ul);
       }
     }
     y += lineH;
@@ -571,8 +564,8 @@ int DrawTextEx(HDC hdc, LPSTR s, int c, LPRECT rc, UINT fmt, LPDRAWTEXTPARAMS pa
 }
 
 // ---- DrawState and GrayString ---------------------------------------------------------
-BOOL DrawState(HDC hdc, HBRUSH br, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y,
-               int cx, int cy, UINT flags) {
+BOOL DrawState(HDC hdc, HBRUSH br, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
+               UINT flags) {
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   UINT kind = flags & 0xF;
@@ -704,8 +697,8 @@ BOOL DrawState(HDC hdc, HBRUSH br, DRAWSTATEPROC proc, LPARAM lData, WPARAM wDat
   return ok;
 }
 
-BOOL GrayString(HDC hdc, HBRUSH br, BOOL(CALLBACK* proc)(HDC, LPARAM, int), LPARAM lData, int c,
-                int x, int y, int cx, int cy) {
+BOOL GrayString(HDC hdc, HBRUSH br, BOOL(CALLBACK* proc)(HDC, LPARAM, int), LPARAM lData, int c, int x, int y, int cx,
+                int cy) {
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   COLORREF old = SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));

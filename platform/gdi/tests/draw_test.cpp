@@ -7,8 +7,8 @@
 #include "gdi_fixture.h"
 
 namespace {
-const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0),
-               kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255),
+               kGreen = RGB(0, 255, 0);
 }
 
 TEST(Lines, EndPointIsExcludedAndPixelsAreConnected) {
@@ -176,8 +176,8 @@ TEST(RasterOps, XorDrawnTwiceRestoresThePicture) {
     MemDC m(48, 40);
     m.Paint();
     auto before = m.Snapshot();
-    HPEN pen = CreatePen(std::string(op.name).find("dashed") != std::string::npos ? PS_DOT : PS_SOLID,
-                         1, RGB(255, 255, 255));
+    HPEN pen =
+        CreatePen(std::string(op.name).find("dashed") != std::string::npos ? PS_DOT : PS_SOLID, 1, RGB(255, 255, 255));
     HGDIOBJ op1 = SelectObject(m.dc, pen);
     HGDIOBJ ob = SelectObject(m.dc, GetStockObject(NULL_BRUSH));
     SetROP2(m.dc, op.rop2);

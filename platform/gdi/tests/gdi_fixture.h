@@ -76,8 +76,7 @@ class MemDC {
   // A busy picture: stripes of several colours, so that XOR mistakes show.
   void Paint() {
     for (int y = 0; y < h_; y++)
-      for (int x = 0; x < w_; x++)
-        SetPixelV(dc, x, y, RGB((x * 37) & 0xFF, (y * 53) & 0xFF, ((x + y) * 11) & 0xFF));
+      for (int x = 0; x < w_; x++) SetPixelV(dc, x, y, RGB((x * 37) & 0xFF, (y * 53) & 0xFF, ((x + y) * 11) & 0xFF));
   }
   int w() const { return w_; }
   int h() const { return h_; }

@@ -207,8 +207,10 @@ TEST(Images, GalleryOfPrimitivesSavesAsPng) {
   TextOut(dc, 156, 103, "渐变 Gradient", 13);
   SetTextColor(dc, RGB(0, 0, 0));
   RECT tr{10, 125, 300, 215};
-  DrawText(dc, "DrawText: 黄金 白银 铂金 钯金 Au(T+D) Ag(T+D) mAu(T+D) 延期交收 现货 "
-           "单行、居中、换行、省略号", -1, &tr, DT_WORDBREAK);
+  DrawText(dc,
+           "DrawText: 黄金 白银 铂金 钯金 Au(T+D) Ag(T+D) mAu(T+D) 延期交收 现货 "
+           "单行、居中、换行、省略号",
+           -1, &tr, DT_WORDBREAK);
   RECT el{10, 195, 150, 215};
   DrawText(dc, "上海黄金交易所延期交收合约行情", -1, &el, DT_SINGLELINE | DT_END_ELLIPSIS);
   SelectObject(dc, of);

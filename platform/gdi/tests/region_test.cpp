@@ -22,10 +22,8 @@ TEST(Regions, CombineModes) {
     int kind;
     RECT box;
   } cases[] = {
-      {RGN_AND, 25, SIMPLEREGION, {5, 5, 10, 10}},
-      {RGN_OR, 175, COMPLEXREGION, {0, 0, 15, 15}},
-      {RGN_XOR, 150, COMPLEXREGION, {0, 0, 15, 15}},
-      {RGN_DIFF, 75, COMPLEXREGION, {0, 0, 10, 10}},
+      {RGN_AND, 25, SIMPLEREGION, {5, 5, 10, 10}},   {RGN_OR, 175, COMPLEXREGION, {0, 0, 15, 15}},
+      {RGN_XOR, 150, COMPLEXREGION, {0, 0, 15, 15}}, {RGN_DIFF, 75, COMPLEXREGION, {0, 0, 10, 10}},
       {RGN_COPY, 100, SIMPLEREGION, {0, 0, 10, 10}},
   };
   for (const Case& c : cases) {

@@ -28,7 +28,7 @@ TEST(Fonts, FaceNamesResolveToInstalledFonts) {
     const char* face;
     const char* family;
   } cases[] = {
-      {"宋体", "WenQuanYi"}, {"新宋体", "WenQuanYi"}, {"微软雅黑", "WenQuanYi"},
+      {"宋体", "WenQuanYi"},         {"新宋体", "WenQuanYi"},  {"微软雅黑", "WenQuanYi"},
       {"MS Shell Dlg", "WenQuanYi"}, {"Arial", "DejaVu Sans"}, {"Tahoma", "DejaVu Sans"},
   };
   for (const Case& c : cases) {
@@ -242,10 +242,20 @@ TEST(DrawText, EndEllipsisFitsAndModifiesTheString) {
   DrawTextEx(m.dc, path, -1, &pr, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING, nullptr);
   EXPECT_NE(std::strstr(path, "...\\day.dat"), nullptr) << path;
   // a backslash that is the second byte of a character is not a separator
-  char gbk[64] = "C:\\Quotes\\data\\\x95\x5C" "day.dat";
-  RECT gr{0, 0, Width(m.dc, "C:\\...\\\x95\x5C" "day.dat") + 2, 20};
+  char gbk[64] =
+      "C:\\Quotes\\data\\\x95\x5C"
+      "day.dat";
+  RECT gr{0, 0,
+          Width(m.dc,
+                "C:\\...\\\x95\x5C"
+                "day.dat") +
+              2,
+          20};
   DrawTextEx(m.dc, gbk, -1, &gr, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING, nullptr);
-  EXPECT_NE(std::strstr(gbk, "...\\\x95\x5C" "day.dat"), nullptr);
+  EXPECT_NE(std::strstr(gbk,
+                        "...\\\x95\x5C"
+                        "day.dat"),
+            nullptr);
 }
 
 TEST(DrawText, ClipsToTheRectangleUnlessNoClip) {
@@ -266,8 +276,8 @@ TEST(Text, EscapementNineHundredRunsUpwards) {
   SetBkMode(m.dc, TRANSPARENT);
   TextOut(m.dc, 10, 110, "金价上涨", 8);
   RECT ink = m.Ink();
-  EXPECT_GT(ink.bottom - ink.top, 3 * (ink.right - ink.left)) << ink.left << "," << ink.top << ","
-                                                              << ink.right << "," << ink.bottom;
+  EXPECT_GT(ink.bottom - ink.top, 3 * (ink.right - ink.left))
+      << ink.left << "," << ink.top << "," << ink.right << "," << ink.bottom;
   EXPECT_LE(ink.bottom, 111);
   EXPECT_GE(ink.left, 9);  // the text's top faces left, so it lies right of x
 }
@@ -285,8 +295,7 @@ TEST(Text, ChineseTextIsLegibleInAPicture) {
   Sel f(m.dc, Font(-12, "宋体"));
   SetTextColor(m.dc, kBlack);
   RECT r{6, 30, 314, 86};
-  DrawText(m.dc, "Au(T+D) 最新价 412.35 涨跌 +1.20 成交量 12345 手 持仓量 67890 手", -1, &r,
-           DT_WORDBREAK);
+  DrawText(m.dc, "Au(T+D) 最新价 412.35 涨跌 +1.20 成交量 12345 手 持仓量 67890 手", -1, &r, DT_WORDBREAK);
   std::string png = TempPath("chinese.png");
   ASSERT_TRUE(PlatformSaveBitmapPNG(m.bmp, nullptr, png.c_str()));
   EXPECT_GT(30 * 308 - m.Count(kWhite, RECT{6, 30, 314, 60}), 300);  // ink of two lines

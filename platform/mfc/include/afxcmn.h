@@ -1,5 +1,6 @@
 #pragma once
-// The common-control wrappers: list, header, tree, tab, progress, spin, slider, date-time, month calendar, tooltips, toolbar and status bar controls, rebar, rich edit, image lists.
+// The common-control wrappers: list, header, tree, tab, progress, spin, slider, date-time, month calendar, tooltips,
+// toolbar and status bar controls, rebar, rich edit, image lists.
 #include "mfc/ui/wnd.h"
 #if __has_include("mfc/ui/cmn_list.h")
 #include "mfc/ui/cmn_list.h"

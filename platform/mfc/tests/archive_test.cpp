@@ -151,7 +151,7 @@ TEST(ArchiveStrings, WideStringsLoadAsGbk) {
     std::string expected;
   };
   std::string longWide = B({0xFF, 0xFE, 0xFF, 0xFF, 0x2C, 0x01});  // 300 characters
-  for (int i = 0; i < 300; ++i) longWide += B({0xD1, 0x91});        // 金
+  for (int i = 0; i < 300; ++i) longWide += B({0xD1, 0x91});       // 金
   std::string longGbk;
   for (int i = 0; i < 300; ++i) longGbk += "金";
   const Case cases[] = {
@@ -351,21 +351,48 @@ TEST(ArchiveErrors, ShortReadsRaiseEndOfFile) {
     std::function<void(CArchive&)> read;
   };
   const Case cases[] = {
-      {"dword from two bytes", B({1, 2}), [](CArchive& ar) { DWORD d; ar >> d; }},
-      {"byte from nothing", "", [](CArchive& ar) { BYTE b; ar >> b; }},
-      {"string body cut", B({0x0A, 'a', 'b', 'c'}), [](CArchive& ar) { CString s; ar >> s; }},
-      {"string prefix cut", B({0xFF, 0x10}), [](CArchive& ar) { CString s; ar >> s; }},
+      {"dword from two bytes", B({1, 2}),
+       [](CArchive& ar) {
+         DWORD d;
+         ar >> d;
+       }},
+      {"byte from nothing", "",
+       [](CArchive& ar) {
+         BYTE b;
+         ar >> b;
+       }},
+      {"string body cut", B({0x0A, 'a', 'b', 'c'}),
+       [](CArchive& ar) {
+         CString s;
+         ar >> s;
+       }},
+      {"string prefix cut", B({0xFF, 0x10}),
+       [](CArchive& ar) {
+         CString s;
+         ar >> s;
+       }},
       // A damaged length asks for 4 GB: the read ends at the data's end.
-      {"huge length", B({0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF, 'a'}), [](CArchive& ar) { CString s; ar >> s; }},
-      {"huge wide length", B({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                              0xFF, 0x7F, 'a', 0}),
-       [](CArchive& ar) { CString s; ar >> s; }},
-      {"wide string cut", B({0xFF, 0xFE, 0xFF, 0x02, 0x41, 0x00}), [](CArchive& ar) { CString s; ar >> s; }},
+      {"huge length", B({0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF, 'a'}),
+       [](CArchive& ar) {
+         CString s;
+         ar >> s;
+       }},
+      {"huge wide length",
+       B({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a',
+          0}),
+       [](CArchive& ar) {
+         CString s;
+         ar >> s;
+       }},
+      {"wide string cut", B({0xFF, 0xFE, 0xFF, 0x02, 0x41, 0x00}),
+       [](CArchive& ar) {
+         CString s;
+         ar >> s;
+       }},
       {"count cut", B({0xFF, 0xFF, 0x01}), [](CArchive& ar) { ar.ReadCount(); }},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ThrownCause<CArchiveException>([&] { Load(c.image, c.read); }), CArchiveException::endOfFile)
-        << c.name;
+    EXPECT_EQ(ThrownCause<CArchiveException>([&] { Load(c.image, c.read); }), CArchiveException::endOfFile) << c.name;
 }
 
 TEST(ArchiveErrors, WrongDirectionIsRefused) {

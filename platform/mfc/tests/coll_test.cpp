@@ -134,10 +134,8 @@ TEST(Array, OutOfRangeRaisesInsteadOfCorrupting) {
     std::function<void()> op;
   };
   const Case cases[] = {
-      {"GetAt past end", [&] { a.GetAt(1); }},
-      {"negative index", [&] { a[-1] = 3; }},
-      {"SetAt past end", [&] { a.SetAt(5, 1); }},
-      {"RemoveAt past end", [&] { a.RemoveAt(0, 2); }},
+      {"GetAt past end", [&] { a.GetAt(1); }},    {"negative index", [&] { a[-1] = 3; }},
+      {"SetAt past end", [&] { a.SetAt(5, 1); }}, {"RemoveAt past end", [&] { a.RemoveAt(0, 2); }},
       {"negative size", [&] { a.SetSize(-1); }},
   };
   for (const auto& c : cases) EXPECT_EQ(ThrownCause<CInvalidArgException>(c.op), 0) << c.name;

@@ -61,8 +61,8 @@ TEST_F(FileTest, OpenFailuresReportCauseAndSystemError) {
   const Case cases[] = {
       {"missing file", Path("none.dat"), CFile::modeRead, CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
       {"missing folder", Path("nodir/x.dat"), CFile::modeRead, CFileException::badPath, ERROR_PATH_NOT_FOUND},
-      {"missing folder on create", Path("nodir/x.dat"), CFile::modeCreate | CFile::modeWrite,
-       CFileException::badPath, ERROR_PATH_NOT_FOUND},
+      {"missing folder on create", Path("nodir/x.dat"), CFile::modeCreate | CFile::modeWrite, CFileException::badPath,
+       ERROR_PATH_NOT_FOUND},
   };
   for (const auto& c : cases) {
     CFile f;
@@ -140,8 +140,7 @@ TEST_F(FileTest, RemoveAndRename) {
   CFile::Rename(Path("d.dat").c_str(), Path("e.dat").c_str());
   EXPECT_EQ(Slurp("e.dat"), "d");
   CFile::Remove(Path("e.dat").c_str());
-  EXPECT_EQ(ThrownCause<CFileException>([&] { CFile::Remove(Path("e.dat").c_str()); }),
-            CFileException::fileNotFound);
+  EXPECT_EQ(ThrownCause<CFileException>([&] { CFile::Remove(Path("e.dat").c_str()); }), CFileException::fileNotFound);
   CFileStatus st;
   EXPECT_FALSE(CFile::GetStatus(Path("e.dat").c_str(), st));
 }
@@ -239,10 +238,8 @@ TEST_F(FileTest, FindFileListsAFolder) {
     std::string path = Slashed(finder.GetFilePath());
     EXPECT_EQ(path.substr(0, dir_.size()), dir_);
     EXPECT_EQ(path.substr(path.size() - finder.GetFileName().GetLength()), finder.GetFileName().GetString());
-    if (finder.IsDirectory())
-      dirs.insert(finder.GetFileName().GetString());
-    else
-      files.insert(finder.GetFileName().GetString());
+    if (finder.IsDirectory()) dirs.insert(finder.GetFileName().GetString());
+    else files.insert(finder.GetFileName().GetString());
     if (finder.GetFileName() == "a.txt") {
       EXPECT_EQ(finder.GetLength(), 5u);
       EXPECT_EQ(finder.GetFileTitle(), "a");
@@ -268,10 +265,8 @@ void ListRecursive(std::vector<std::string>& out, const CString& folder) {
   while (more) {
     more = finder.FindNextFile();
     if (finder.IsDots()) continue;
-    if (finder.IsDirectory())
-      ListRecursive(out, finder.GetFilePath() + "\\");
-    else
-      out.push_back(finder.GetFilePath().GetString());
+    if (finder.IsDirectory()) ListRecursive(out, finder.GetFilePath() + "\\");
+    else out.push_back(finder.GetFilePath().GetString());
   }
 }
 

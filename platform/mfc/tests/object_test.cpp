@@ -56,7 +56,9 @@ TEST(RuntimeClass, KindsNamesAndCreation) {
 
 TEST(RuntimeClass, VersionableSchemaReadsOlderRecords) {
   // A record written with schema 1; the class is at schema 2 and versionable.
-  const char image[] = "\xFF\xFF\x01\x00\x0A\x00" "CVersioned";
+  const char image[] =
+      "\xFF\xFF\x01\x00\x0A\x00"
+      "CVersioned";
   CMemFile mem;
   mem.Write(image, sizeof(image) - 1);
   mem.SeekToBegin();
@@ -69,9 +71,7 @@ TEST(RuntimeClass, VersionableSchemaReadsOlderRecords) {
 
 TEST(Exceptions, MacrosDeleteWhatTheyCatch) {
   int caught = 0;
-  TRY {
-    AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, "x.dat");
-  }
+  TRY { AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, "x.dat"); }
   CATCH(CFileException, e) {
     caught = e->m_cause;
     char msg[128];

@@ -62,7 +62,7 @@ class CLoopApp : public CWinApp {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CLoopApp, CWinApp)
-  ON_THREAD_MESSAGE(WM_APP + 6, OnThreadMsg)
+ON_THREAD_MESSAGE(WM_APP + 6, OnThreadMsg)
 END_MESSAGE_MAP()
 }  // namespace
 
@@ -113,9 +113,9 @@ class CStates : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CStates, CCmdTarget)
-  ON_COMMAND(601, OnGrid)
-  ON_COMMAND(602, OnGrid)
-  ON_UPDATE_COMMAND_UI(602, OnUpdateGrid)
+ON_COMMAND(601, OnGrid)
+ON_COMMAND(602, OnGrid)
+ON_UPDATE_COMMAND_UI(602, OnUpdateGrid)
 END_MESSAGE_MAP()
 }  // namespace
 

@@ -26,8 +26,8 @@ class CHost : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CHost, CWnd)
-  ON_COMMAND(101, OnOpen)
-  ON_NOTIFY(TBN_DROPDOWN, 50, OnDropDown)
+ON_COMMAND(101, OnOpen)
+ON_NOTIFY(TBN_DROPDOWN, 50, OnDropDown)
 END_MESSAGE_MAP()
 
 class CPaneBar : public CStatusBarCtrl {
@@ -41,8 +41,8 @@ class BarsWrapperTest : public ::testing::Test {
   CHost host;
   void SetUp() override {
     g_log.clear();
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                              nullptr));
+    ASSERT_TRUE(
+        host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
     Pump();
   }
   void TearDown() override {

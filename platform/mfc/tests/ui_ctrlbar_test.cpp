@@ -36,14 +36,14 @@ class CSite : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CSite, CWnd)
-  ON_WM_SIZE()
-  ON_UPDATE_COMMAND_UI(IDC_BAR_BUY, OnUpdateBuy)
-  ON_UPDATE_COMMAND_UI(IDC_BAR_LOCK, OnUpdateLock)
-  ON_UPDATE_COMMAND_UI(ID_TRADE_BUY, OnUpdateBuy)
-  ON_UPDATE_COMMAND_UI(ID_TRADE_LOCK, OnUpdateLock)
-  ON_COMMAND_RANGE(IDC_BAR_BUY, IDC_BAR_BUY, OnCommandRange)
-  ON_COMMAND_RANGE(ID_TRADE_BUY, ID_TRADE_BUY, OnCommandRange)
-  ON_COMMAND_RANGE(ID_TRADE_QUOTE, ID_TRADE_QUOTE, OnCommandRange)
+ON_WM_SIZE()
+ON_UPDATE_COMMAND_UI(IDC_BAR_BUY, OnUpdateBuy)
+ON_UPDATE_COMMAND_UI(IDC_BAR_LOCK, OnUpdateLock)
+ON_UPDATE_COMMAND_UI(ID_TRADE_BUY, OnUpdateBuy)
+ON_UPDATE_COMMAND_UI(ID_TRADE_LOCK, OnUpdateLock)
+ON_COMMAND_RANGE(IDC_BAR_BUY, IDC_BAR_BUY, OnCommandRange)
+ON_COMMAND_RANGE(ID_TRADE_BUY, ID_TRADE_BUY, OnCommandRange)
+ON_COMMAND_RANGE(ID_TRADE_QUOTE, ID_TRADE_QUOTE, OnCommandRange)
 END_MESSAGE_MAP()
 
 // A dialog bar that exchanges its quantity field.
@@ -433,7 +433,8 @@ TEST_F(DockTest, BarStateGoesToTheProfileAndComesBack) {
 TEST_F(BarTest, ToolBarButtonsFromTheResourceFollowCommandStates) {
   if (!ClassExists("ToolbarWindow32")) GTEST_SKIP() << "the toolbar control is not part of this build";
   CToolBar bar;
-  ASSERT_TRUE(bar.CreateEx(&site, 0x0800 /* TBSTYLE_FLAT */, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY));
+  ASSERT_TRUE(
+      bar.CreateEx(&site, 0x0800 /* TBSTYLE_FLAT */, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY));
   ASSERT_TRUE(bar.LoadToolBar(IDR_TRADEBAR));
   EXPECT_EQ(5, bar.GetCount());
   EXPECT_EQ(CSize(23, 22), bar.m_sizeButton);
@@ -602,17 +603,17 @@ class CGridPane : public CWnd {
 };
 IMPLEMENT_DYNCREATE(CGridPane, CWnd)
 BEGIN_MESSAGE_MAP(CGridPane, CWnd)
-  ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 TEST(BarPicture, AFrameWithDockedBarsAndASplitter) {
   CSite site;
-  ASSERT_TRUE(site.CreateEx(0, AfxRegisterWndClass(0, nullptr, ::GetSysColorBrush(COLOR_BTNFACE)), "行情", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                            0, 0, 640, 420, nullptr, nullptr));
+  ASSERT_TRUE(site.CreateEx(0, AfxRegisterWndClass(0, nullptr, ::GetSysColorBrush(COLOR_BTNFACE)), "行情",
+                            WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 420, nullptr, nullptr));
   AfxEnableDocking(&site, CBRS_ALIGN_ANY);
   COrderBar order, side;
-  ASSERT_TRUE(order.Create(&site, IDD_ORDERBAR, CBRS_TOP | CBRS_GRIPPER | CBRS_BORDER_ANY | CBRS_BORDER_3D,
-                           AFX_IDW_DIALOGBAR));
+  ASSERT_TRUE(
+      order.Create(&site, IDD_ORDERBAR, CBRS_TOP | CBRS_GRIPPER | CBRS_BORDER_ANY | CBRS_BORDER_3D, AFX_IDW_DIALOGBAR));
   order.EnableDocking(CBRS_ALIGN_ANY);
   AfxDockControlBar(&site, &order);
   ASSERT_TRUE(side.Create(&site, IDD_ORDERBAR, CBRS_BOTTOM | CBRS_BORDER_TOP, AFX_IDW_DIALOGBAR + 1));
@@ -683,8 +684,9 @@ class CBarFrame : public CFrameWnd {
   }
   afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
     if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
-    if (!m_tool.CreateEx(this, 0x0800 /*TBSTYLE_FLAT*/,
-                         WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC) ||
+    if (!m_tool.CreateEx(
+            this, 0x0800 /*TBSTYLE_FLAT*/,
+            WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC) ||
         !m_tool.LoadToolBar(IDR_TRADEBAR))
       return -1;
     static const UINT ids[] = {ID_SEPARATOR, ID_PANE_CLOCK, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
@@ -699,9 +701,9 @@ class CBarFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
-  ON_WM_CREATE()
-  ON_UPDATE_COMMAND_UI(ID_TRADE_BUY, OnUpdateBuy)
-  ON_COMMAND(ID_TRADE_BUY, OnBuy)
+ON_WM_CREATE()
+ON_UPDATE_COMMAND_UI(ID_TRADE_BUY, OnUpdateBuy)
+ON_COMMAND(ID_TRADE_BUY, OnBuy)
 END_MESSAGE_MAP()
 
 class FrameBarTest : public ::testing::Test {

@@ -72,8 +72,8 @@ std::string pngPath(const char* name) {
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
-                               480, nullptr, nullptr));
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
+                               nullptr, nullptr));
     Pump();
   }
   void TearDown() override {
@@ -135,7 +135,7 @@ TEST_F(DialogTest, KeyboardDrivenDialogReadsBackThroughDataExchange) {
   EXPECT_EQ(dlg.m_side, 1);
   EXPECT_EQ(dlg.m_confirm, 1);
   EXPECT_EQ(dlg.m_history, 1);
-  EXPECT_GT(dlg.m_keysSeen, 10);  // the dialog saw the keys before the dialog loop
+  EXPECT_GT(dlg.m_keysSeen, 10);   // the dialog saw the keys before the dialog loop
   EXPECT_EQ(dlg.m_hWnd, nullptr);  // the window is gone, the object let go
   EXPECT_EQ(dlg.m_metalBox.m_hWnd, nullptr);
   EXPECT_TRUE(owner.IsWindowEnabled());

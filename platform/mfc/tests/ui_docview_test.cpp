@@ -88,12 +88,9 @@ TEST_F(ScrollViewTest, LinesPagesThumbAndWheelMoveTheTextModePosition) {
     WPARAM wp;
     int y;  // the vertical position after it
   } steps[] = {
-      {"line down", WM_VSCROLL, SB_LINEDOWN, 20},
-      {"page down", WM_VSCROLL, SB_PAGEDOWN, 220},
-      {"line up", WM_VSCROLL, SB_LINEUP, 200},
-      {"bottom", WM_VSCROLL, SB_BOTTOM, limit},
-      {"past the end", WM_VSCROLL, SB_LINEDOWN, limit},
-      {"top", WM_VSCROLL, SB_TOP, 0},
+      {"line down", WM_VSCROLL, SB_LINEDOWN, 20},       {"page down", WM_VSCROLL, SB_PAGEDOWN, 220},
+      {"line up", WM_VSCROLL, SB_LINEUP, 200},          {"bottom", WM_VSCROLL, SB_BOTTOM, limit},
+      {"past the end", WM_VSCROLL, SB_LINEDOWN, limit}, {"top", WM_VSCROLL, SB_TOP, 0},
       {"before the start", WM_VSCROLL, SB_PAGEUP, 0},
   };
   for (const Step& s : steps) {
@@ -272,7 +269,7 @@ class CNoteForm : public CFormView {
 };
 IMPLEMENT_DYNCREATE(CNoteForm, CFormView)
 BEGIN_MESSAGE_MAP(CNoteForm, CFormView)
-  ON_COMMAND(ID_NOTE_APPEND, OnAppend)
+ON_COMMAND(ID_NOTE_APPEND, OnAppend)
 END_MESSAGE_MAP()
 
 TEST(UiFormView, TemplateControlsExchangeDataAndTakeDialogKeys) {
@@ -397,7 +394,7 @@ class CMemoView : public CCtrlView {
 };
 IMPLEMENT_DYNCREATE(CMemoView, CCtrlView)
 BEGIN_MESSAGE_MAP(CMemoView, CCtrlView)
-  ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
+ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
 END_MESSAGE_MAP()
 
 TEST(UiCtrlView, TheViewIsTheControlAndHearsItsOwnNotifications) {

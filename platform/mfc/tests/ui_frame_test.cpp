@@ -21,26 +21,26 @@ int CNoteDoc::s_alive = 0;
 
 IMPLEMENT_DYNCREATE(CNoteDoc, CDocument)
 BEGIN_MESSAGE_MAP(CNoteDoc, CDocument)
-  ON_COMMAND(ID_NOTE_BOLD, OnBold)
+ON_COMMAND(ID_NOTE_BOLD, OnBold)
 END_MESSAGE_MAP()
 
 IMPLEMENT_DYNCREATE(CNoteView, CView)
 BEGIN_MESSAGE_MAP(CNoteView, CView)
-  ON_COMMAND(ID_NOTE_APPEND, OnAppend)
-  ON_UPDATE_COMMAND_UI(ID_NOTE_BOLD, OnUpdateBold)
-  ON_UPDATE_COMMAND_UI(ID_NOTE_OFF, OnUpdateOff)
-  ON_COMMAND(ID_NOTE_OFF, OnOff)
+ON_COMMAND(ID_NOTE_APPEND, OnAppend)
+ON_UPDATE_COMMAND_UI(ID_NOTE_BOLD, OnUpdateBold)
+ON_UPDATE_COMMAND_UI(ID_NOTE_OFF, OnUpdateOff)
+ON_COMMAND(ID_NOTE_OFF, OnOff)
 END_MESSAGE_MAP()
 
 IMPLEMENT_DYNCREATE(CNoteFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CNoteFrame, CFrameWnd)
-  ON_COMMAND(ID_NOTE_FRAMEONLY, OnFrameOnly)
-  ON_COMMAND(ID_NOTE_APPEND, OnAppend)  // the view comes first
+ON_COMMAND(ID_NOTE_FRAMEONLY, OnFrameOnly)
+ON_COMMAND(ID_NOTE_APPEND, OnAppend)  // the view comes first
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CNoteApp, CWinApp)
-  ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
-  ON_COMMAND(ID_NOTE_APPONLY, OnAppOnly)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_NOTE_APPONLY, OnAppOnly)
 END_MESSAGE_MAP()
 
 static bool g_quit = false;
@@ -109,8 +109,8 @@ class SdiTest : public ::testing::Test {
   void SetUp() override {
     Handled().clear();
     ClearMessageBoxes();
-    tmpl = new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
-                                  RUNTIME_CLASS(CNoteView));
+    tmpl =
+        new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame), RUNTIME_CLASS(CNoteView));
     app.AddDocTemplate(tmpl);
     app.OnFileNew();
     Pump();
@@ -174,11 +174,8 @@ TEST_F(SdiTest, CommandsTravelViewDocumentFrameApplication) {
     const char* handler;  // nullptr: nobody takes it
   } cases[] = {
       {ID_NOTE_APPEND, "view"},  // before the frame's own handler
-      {ID_NOTE_BOLD, "doc"},
-      {ID_NOTE_FRAMEONLY, "frame"},
-      {ID_NOTE_APPONLY, "app"},
-      {ID_NOTE_NOHANDLER, nullptr},
-      {ID_NOTE_OFF, nullptr},  // disabled by its update handler: not run
+      {ID_NOTE_BOLD, "doc"},        {ID_NOTE_FRAMEONLY, "frame"}, {ID_NOTE_APPONLY, "app"},
+      {ID_NOTE_NOHANDLER, nullptr}, {ID_NOTE_OFF, nullptr},  // disabled by its update handler: not run
   };
   for (const Case& c : cases) {
     Handled().clear();
@@ -270,8 +267,8 @@ TEST_F(SdiTest, MenuPromptsAppearInTheMessageBar) {
   } cases[] = {
       {ID_NOTE_APPEND, MF_STRING, (HMENU)1, "在末尾追加一行"},  // the part before "\n"
       {0, MF_SEPARATOR, (HMENU)1, ""},
-      {ID_NOTE_NOHANDLER, MF_STRING, (HMENU)1, ""},              // no prompt in the table
-      {0, 0xFFFF, nullptr, "Ready"},                             // the menu closed
+      {ID_NOTE_NOHANDLER, MF_STRING, (HMENU)1, ""},  // no prompt in the table
+      {0, 0xFFFF, nullptr, "Ready"},                 // the menu closed
       {ID_FILE_NEW, MF_STRING, (HMENU)1, "建立新文档"},
   };
   for (const Case& c : cases) {
@@ -448,11 +445,11 @@ TEST(UiFrame, ModalStateDisablesTheFrameAndItsOwnedWindows) {
   CFrameWnd* frame = new CFrameWnd;
   ASSERT_TRUE(frame->Create(nullptr, "主窗口"));
   CWnd owned;
-  ASSERT_TRUE(owned.CreateEx(0, AfxRegisterWndClass(0), "owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, frame->m_hWnd,
-                             nullptr));
+  ASSERT_TRUE(
+      owned.CreateEx(0, AfxRegisterWndClass(0), "owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, frame->m_hWnd, nullptr));
   CWnd off;
-  ASSERT_TRUE(off.CreateEx(0, AfxRegisterWndClass(0), "off", WS_POPUP | WS_DISABLED, 0, 0, 50, 50, frame->m_hWnd,
-                           nullptr));
+  ASSERT_TRUE(
+      off.CreateEx(0, AfxRegisterWndClass(0), "off", WS_POPUP | WS_DISABLED, 0, 0, 50, 50, frame->m_hWnd, nullptr));
   frame->BeginModalState();
   frame->BeginModalState();  // nested
   EXPECT_TRUE(frame->InModalState());
@@ -556,8 +553,8 @@ IMPLEMENT_DYNCREATE(CBrokenView, CNoteView)
 
 TEST(UiFrame, AFrameWhoseViewFailsIsNotMadeAndTheDocumentGoes) {
   CNoteApp app;
-  app.AddDocTemplate(
-      new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CBrokenView)));
+  app.AddDocTemplate(new CMultiDocTemplate(IDR_SHEET, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                           RUNTIME_CLASS(CBrokenView)));
   CMDIFrameWnd* main = new CMDIFrameWnd;
   ASSERT_TRUE(main->LoadFrame(IDR_MDIMAIN));
   app.m_pMainWnd = main;
@@ -586,8 +583,8 @@ class CRunApp : public CNoteApp {
   int idleTitleUpdates = 0;
   bool posted = false;
   BOOL InitInstance() override {
-    AddDocTemplate(new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame),
-                                          RUNTIME_CLASS(CNoteView)));
+    AddDocTemplate(
+        new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame), RUNTIME_CLASS(CNoteView)));
     OnFileNew();
     return m_pMainWnd != nullptr;
   }
@@ -612,7 +609,7 @@ class CRunApp : public CNoteApp {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CRunApp, CNoteApp)
-  ON_COMMAND(ID_APP_EXIT, OnExit)
+ON_COMMAND(ID_APP_EXIT, OnExit)
 END_MESSAGE_MAP()
 
 TEST(UiFrameProgram, RunsFromInitInstanceToTheMainFramesEnd) {

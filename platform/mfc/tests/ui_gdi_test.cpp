@@ -55,10 +55,10 @@ TEST(UiGdi, ShapesPensAndBrushes) {
   CBrush* oldBrush = m.dc.SelectObject(&blue);
   ASSERT_NE(oldPen, nullptr);  // the stock pen, wrapped in a temporary object
   m.dc.Rectangle(5, 5, 20, 15);
-  EXPECT_EQ(m.dc.GetPixel(5, 5), RGB(255, 0, 0));      // the frame
-  EXPECT_EQ(m.dc.GetPixel(19, 14), RGB(255, 0, 0));    // right/bottom exclusive
+  EXPECT_EQ(m.dc.GetPixel(5, 5), RGB(255, 0, 0));    // the frame
+  EXPECT_EQ(m.dc.GetPixel(19, 14), RGB(255, 0, 0));  // right/bottom exclusive
   EXPECT_EQ(m.dc.GetPixel(20, 15), RGB(255, 255, 255));
-  EXPECT_EQ(m.dc.GetPixel(10, 10), RGB(0, 0, 255));    // the fill
+  EXPECT_EQ(m.dc.GetPixel(10, 10), RGB(0, 0, 255));  // the fill
   m.dc.SelectObject(oldPen);
   m.dc.SelectObject(oldBrush);
   m.dc.Draw3dRect(CRect(22, 2, 32, 12), RGB(0, 255, 0), RGB(0, 0, 0));

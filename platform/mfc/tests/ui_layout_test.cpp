@@ -30,7 +30,7 @@ class CStripBar : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CStripBar, CWnd)
-  ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 END_MESSAGE_MAP()
 
 CRect childRect(CWnd& parent, CWnd& child) {

@@ -78,8 +78,8 @@ TEST(CImageListTest, FromABitmapResourceWithAMaskColour) {
 
 TEST(CImageListTest, DragImageOverAWindow) {
   CWnd w;
-  ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(WHITE_BRUSH)), "拖", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80,
-                         nullptr, nullptr));
+  ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)GetStockObject(WHITE_BRUSH)), "拖",
+                         WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr));
   Pump();
   CImageList il;
   ASSERT_TRUE(il.Create(IDB_MARKS, 16, 1, kMagenta));
@@ -126,13 +126,14 @@ class CSortingList : public CListCtrl {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CSortingList, CListCtrl)
-  ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
 END_MESSAGE_MAP()
 
 struct ListWindow : ::testing::Test {
   CWnd parent;
   void SetUp() override {
-    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "列表", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(
+        parent.CreateEx(0, AfxRegisterWndClass(0), "列表", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
   }
   void TearDown() override {
     parent.DestroyWindow();
@@ -147,7 +148,8 @@ TEST_F(ListWindow, ItemsTextsDataAndSelection) {
   EXPECT_EQ(list.InsertColumn(1, "名称", LVCFMT_LEFT, 120), 1);
   EXPECT_EQ(list.InsertColumn(2, "价格", LVCFMT_RIGHT, 70), 2);
   EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 3);
-  const char* rows[][3] = {{"600000", "浦发银行", "10.52"}, {"000001", "平安银行", "12.08"}, {"601318", "中国平安", "48.66"}};
+  const char* rows[][3] = {
+      {"600000", "浦发银行", "10.52"}, {"000001", "平安银行", "12.08"}, {"601318", "中国平安", "48.66"}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(list.InsertItem(i, rows[i][0]), i);
     list.SetItemText(i, 1, rows[i][1]);
@@ -183,7 +185,7 @@ TEST_F(ListWindow, ItemsTextsDataAndSelection) {
   EXPECT_TRUE(list.DeleteItem(0));
   EXPECT_EQ(list.GetItemCount(), 2);
   EXPECT_TRUE(list.DeleteAllItems());
-  EXPECT_EQ(list.GetFirstSelectedItemPosition(), (POSITION)nullptr);
+  EXPECT_EQ(list.GetFirstSelectedItemPosition(), (POSITION) nullptr);
 }
 
 TEST_F(ListWindow, ColumnClickSortsThroughTheReflectedNotification) {
@@ -228,7 +230,7 @@ class COwnerList : public CListCtrl {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(COwnerList, CListCtrl)
-  ON_WM_MEASUREITEM_REFLECT()
+ON_WM_MEASUREITEM_REFLECT()
 END_MESSAGE_MAP()
 
 TEST_F(ListWindow, OwnerDrawnRowsComeBackToTheControl) {
@@ -264,7 +266,7 @@ TEST_F(ListWindow, OwnerDataCountsAndAsks) {
   list.SetItemState(40000, LVIS_SELECTED, LVIS_SELECTED);
   POSITION pos = list.GetFirstSelectedItemPosition();
   EXPECT_EQ(list.GetNextSelectedItem(pos), 40000);
-  EXPECT_EQ(pos, (POSITION)nullptr);
+  EXPECT_EQ(pos, (POSITION) nullptr);
 }
 
 }  // namespace

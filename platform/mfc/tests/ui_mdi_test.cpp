@@ -67,7 +67,6 @@ class CMainFrame : public CMDIFrameWnd {
 };
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
-
 class MdiFrameTest : public ::testing::Test {
  protected:
   CNoteApp app;
@@ -159,7 +158,7 @@ TEST_F(MdiFrameTest, NewDocumentsOpenChildFramesWithTheTemplatesMenu) {
 
 TEST_F(MdiFrameTest, ClicksActivateChildrenWithMessagesInOrder) {
   CChildFrame* one = NewChild();
-  NewChild();  // the second child, active until the click
+  NewChild();                       // the second child, active until the click
   main->MDITile(MDITILE_VERTICAL);  // side by side: both can be clicked
   Pump();
   Log().clear();
@@ -183,8 +182,8 @@ TEST_F(MdiFrameTest, KeysCycleChildrenAndRunTheChildsAccelerators) {
   Log().clear();
   KeyApp(VK_F6, {VK_CONTROL});
   EXPECT_EQ(main->MDIGetActive(), two);
-  EXPECT_EQ(Log(), std::vector<std::string>({"表格3.nc0", "表格3.mdi-", "表格3.view-", "表格2.nc1", "表格2.mdi+",
-                                             "表格2.view+"}));
+  EXPECT_EQ(Log(), std::vector<std::string>(
+                       {"表格3.nc0", "表格3.mdi-", "表格3.view-", "表格2.nc1", "表格2.mdi+", "表格2.view+"}));
   EXPECT_EQ(::GetFocus(), ViewOf(two)->m_hWnd);
   KeyApp(VK_TAB, {VK_CONTROL});
   EXPECT_EQ(main->MDIGetActive(), one);
@@ -254,8 +253,10 @@ TEST_F(MdiFrameTest, WindowCommandsTileAndCascade) {
   for (const Case& c : cases) {
     main->SendMessage(WM_COMMAND, c.cmd);
     RECT a = InClient(two), o = InClient(one);
-    EXPECT_TRUE(::EqualRect(&a, &c.active)) << c.cmd << ": " << a.left << "," << a.top << "," << a.right << "," << a.bottom;
-    EXPECT_TRUE(::EqualRect(&o, &c.other)) << c.cmd << ": " << o.left << "," << o.top << "," << o.right << "," << o.bottom;
+    EXPECT_TRUE(::EqualRect(&a, &c.active))
+        << c.cmd << ": " << a.left << "," << a.top << "," << a.right << "," << a.bottom;
+    EXPECT_TRUE(::EqualRect(&o, &c.other))
+        << c.cmd << ": " << o.left << "," << o.top << "," << o.right << "," << o.bottom;
   }
   main->SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
   RECT a = InClient(two), o = InClient(one);

@@ -44,8 +44,8 @@ class CReflectButton : public CButton {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CReflectButton, CButton)
-  ON_CONTROL_REFLECT_EX(BN_CLICKED, OnReflClicked)
-  ON_WM_CTLCOLOR_REFLECT()
+ON_CONTROL_REFLECT_EX(BN_CLICKED, OnReflClicked)
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 class CProbeWnd : public CWnd {
@@ -93,21 +93,21 @@ class CProbeWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_SIZE()
-  ON_WM_MOVE()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_MOUSEWHEEL()
-  ON_WM_KEYDOWN()
-  ON_WM_TIMER()
-  ON_WM_SETFOCUS()
-  ON_WM_DESTROY()
-  ON_COMMAND(100, OnFileOpen)
-  ON_COMMAND_RANGE(200, 210, OnRange)
-  ON_BN_CLICKED(300, OnButton)
-  ON_NOTIFY(NM_CLICK, 400, OnClickNotify)
-  ON_MESSAGE(WM_APP + 1, OnApp)
-  ON_REGISTERED_MESSAGE(g_regMsg, OnRegistered)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_MOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_TIMER()
+ON_WM_SETFOCUS()
+ON_WM_DESTROY()
+ON_COMMAND(100, OnFileOpen)
+ON_COMMAND_RANGE(200, 210, OnRange)
+ON_BN_CLICKED(300, OnButton)
+ON_NOTIFY(NM_CLICK, 400, OnClickNotify)
+ON_MESSAGE(WM_APP + 1, OnApp)
+ON_REGISTERED_MESSAGE(g_regMsg, OnRegistered)
 END_MESSAGE_MAP()
 
 // An edit that takes no digits: subclassing puts its map in front of the
@@ -121,7 +121,7 @@ class CNoDigitEdit : public CEdit {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CNoDigitEdit, CEdit)
-  ON_WM_CHAR()
+ON_WM_CHAR()
 END_MESSAGE_MAP()
 
 LPCSTR probeClass() { return AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)::GetStockObject(WHITE_BRUSH)); }
@@ -130,8 +130,8 @@ class MsgMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    ASSERT_TRUE(w.CreateEx(0, probeClass(), "probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
-                           nullptr));
+    ASSERT_TRUE(
+        w.CreateEx(0, probeClass(), "probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
     Pump();
   }
   void TearDown() override {
@@ -215,8 +215,8 @@ TEST_F(MsgMapTest, ControlNotificationsAreReflectedFirst) {
 }
 
 TEST_F(MsgMapTest, SubclassedEditFiltersTypingAndUnsubclassRestores) {
-  HWND h = ::CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, w.m_hWnd,
-                            (HMENU)500, nullptr, nullptr);
+  HWND h = ::CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, w.m_hWnd, (HMENU)500,
+                            nullptr, nullptr);
   ASSERT_TRUE(h);
   WNDPROC before = (WNDPROC)::GetWindowLongPtr(h, GWLP_WNDPROC);
   CNoDigitEdit e;
@@ -320,7 +320,7 @@ class CColorParent : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CColorParent, CWnd)
-  ON_WM_CTLCOLOR()
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 class CNotifyChild : public CStatic {
@@ -335,7 +335,7 @@ class CNotifyChild : public CStatic {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CNotifyChild, CStatic)
-  ON_NOTIFY_REFLECT(NM_CLICK, OnReflNotify)
+ON_NOTIFY_REFLECT(NM_CLICK, OnReflNotify)
 END_MESSAGE_MAP()
 }  // namespace
 
@@ -382,8 +382,8 @@ class CRouteTail : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CRouteTail, CCmdTarget)
-  ON_UPDATE_COMMAND_UI(0x8301, OnUpdateTail)
-  ON_COMMAND(0x8301, OnTail)
+ON_UPDATE_COMMAND_UI(0x8301, OnUpdateTail)
+ON_COMMAND(0x8301, OnTail)
 END_MESSAGE_MAP()
 
 class CRouteHead : public CCmdTarget {
@@ -399,10 +399,10 @@ class CRouteHead : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CRouteHead, CCmdTarget)
-  ON_UPDATE_COMMAND_UI(0x8301, OnUpdatePass)      // passes on to the tail
-  ON_UPDATE_COMMAND_UI(0x8302, OnUpdateCheckOnly)  // with a command handler
-  ON_COMMAND(0x8302, OnCheckOnly)
-  ON_UPDATE_COMMAND_UI(0x8303, OnUpdateCheckOnly)  // without one
+ON_UPDATE_COMMAND_UI(0x8301, OnUpdatePass)       // passes on to the tail
+ON_UPDATE_COMMAND_UI(0x8302, OnUpdateCheckOnly)  // with a command handler
+ON_COMMAND(0x8302, OnCheckOnly)
+ON_UPDATE_COMMAND_UI(0x8303, OnUpdateCheckOnly)  // without one
 END_MESSAGE_MAP()
 
 // Records what the update did.

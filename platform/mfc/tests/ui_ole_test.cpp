@@ -35,7 +35,9 @@ class CLogTarget : public COleDropTarget {
   std::string dropped, droppedRow;
   DROPEFFECT answer = DROPEFFECT_MOVE;  // what a plain drag asks for
   bool useDropEx = false;
-  DROPEFFECT want(DWORD keys) const { return answer == DROPEFFECT_NONE ? DROPEFFECT_NONE : (keys & MK_CONTROL) ? DROPEFFECT_COPY : answer; }
+  DROPEFFECT want(DWORD keys) const {
+    return answer == DROPEFFECT_NONE ? DROPEFFECT_NONE : (keys & MK_CONTROL) ? DROPEFFECT_COPY : answer;
+  }
   static std::string at(CPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
   DROPEFFECT OnDragEnter(CWnd*, COleDataObject* d, DWORD keys, CPoint p) override {
     log.push_back("enter " + at(p) + (d->IsDataAvailable(CF_TEXT) ? " text" : ""));
@@ -176,8 +178,8 @@ TEST_F(OleTest, HowADragEnds) {
        DROPEFFECT_NONE, "leave"},
       {"ctrl asks for a copy", DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE, true, false, false, false, false,
        DROPEFFECT_COPY, "drop 1 57,42"},
-      {"a move the source forbids becomes a copy", DROPEFFECT_COPY, DROPEFFECT_MOVE, false, false, false, false,
-       false, DROPEFFECT_COPY, "drop 1 57,42"},
+      {"a move the source forbids becomes a copy", DROPEFFECT_COPY, DROPEFFECT_MOVE, false, false, false, false, false,
+       DROPEFFECT_COPY, "drop 1 57,42"},
       {"a refusing target hears a leave", DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_NONE, false, false, false,
        false, false, DROPEFFECT_NONE, "leave"},
       {"no target under the mouse", DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE, false, false, true, false,

@@ -104,8 +104,8 @@ class PropSheetTest : public ::testing::Test {
     g_log.clear();
     ClearMessageBoxes();
     SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
-    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
-                               600, nullptr, nullptr));
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
+                               nullptr, nullptr));
   }
   void TearDown() override {
     SetModalHandler(nullptr);
@@ -161,11 +161,11 @@ TEST_F(PropSheetTest, ModalSheetSwitchesValidatesAndApplies) {
   EXPECT_EQ(sheet.DoModal(), IDOK);
   EXPECT_EQ(limits.m_limit, 50);
   EXPECT_EQ(MessageBoxes().size(), 2u);  // the range check, once per refused attempt
-  EXPECT_EQ(g_log, (std::vector<std::string>{
-                       "account:setactive", "account:killactive", "limits:setactive",
-                       "limits:killactive-refused", "limits:killactive-refused",  // the tab, then Apply
-                       "limits:killactive", "account:apply", "limits:apply",      // Apply
-                       "limits:killactive", "account:apply", "limits:apply"}));   // OK
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"account:setactive", "account:killactive", "limits:setactive",
+                                      "limits:killactive-refused", "limits:killactive-refused",  // the tab, then Apply
+                                      "limits:killactive", "account:apply", "limits:apply",      // Apply
+                                      "limits:killactive", "account:apply", "limits:apply"}));   // OK
   EXPECT_EQ(sheet.m_hWnd, nullptr);
   EXPECT_EQ(account.m_hWnd, nullptr);
 }
@@ -191,9 +191,9 @@ TEST_F(PropSheetTest, CancelAsksTheActivePageAndResetsTheOnesMade) {
       },
   });
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"limits:setactive", "limits:querycancel", "limits:killactive",
-                                             "account:setactive", "account:querycancel", "account:reset",
-                                             "limits:reset"}));
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"limits:setactive", "limits:querycancel", "limits:killactive",
+                                      "account:setactive", "account:querycancel", "account:reset", "limits:reset"}));
   EXPECT_EQ(limits.m_limit, 77);  // the page switch saved it; cancelling does not undo data exchange
 }
 
@@ -242,10 +242,10 @@ TEST_F(PropSheetTest, WizardMovesByItsButtonsAndJumps) {
   EXPECT_TRUE(last.finish);
   EXPECT_STREQ(account.m_user, "王五");
   EXPECT_EQ(account.m_auto, 1);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"account:setactive", "account:wiznext", "account:killactive",
-                                             "done:setactive", "done:wizback", "done:killactive",
-                                             "limits:setactive", "limits:killactive", "done:setactive",
-                                             "done:killactive", "done:wizfinish"}));
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"account:setactive", "account:wiznext", "account:killactive", "done:setactive",
+                                      "done:wizback", "done:killactive", "limits:setactive", "limits:killactive",
+                                      "done:setactive", "done:killactive", "done:wizfinish"}));
 }
 
 TEST_F(PropSheetTest, ModelessSheetHasNoButtonsAndChangesItsPages) {

@@ -36,7 +36,7 @@ class CLinkRich : public CRichEditCtrl {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CLinkRich, CRichEditCtrl)
-  ON_NOTIFY_REFLECT_EX(EN_LINK, OnLink)
+ON_NOTIFY_REFLECT_EX(EN_LINK, OnLink)
 END_MESSAGE_MAP()
 
 class CHost : public CWnd {
@@ -62,9 +62,9 @@ class CHost : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CHost, CWnd)
-  ON_NOTIFY(EN_SELCHANGE, 100, OnSelChange)
-  ON_NOTIFY(EN_LINK, 100, OnLinkSeen)
-  ON_CONTROL(CLBN_CHKCHANGE, 101, OnCheckChange)
+ON_NOTIFY(EN_SELCHANGE, 100, OnSelChange)
+ON_NOTIFY(EN_LINK, 100, OnLinkSeen)
+ON_CONTROL(CLBN_CHKCHANGE, 101, OnCheckChange)
 END_MESSAGE_MAP()
 
 class RichUiTest : public ::testing::Test {
@@ -81,11 +81,13 @@ class RichUiTest : public ::testing::Test {
     Pump();
   }
   void makeRich() {
-    ASSERT_TRUE(host.m_rich.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_BORDER, CRect(10, 10, 300, 150), &host, 100));
+    ASSERT_TRUE(
+        host.m_rich.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_BORDER, CRect(10, 10, 300, 150), &host, 100));
     Pump();
   }
   void makeCheck(UINT checkStyle) {
-    ASSERT_TRUE(host.m_check.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, CRect(10, 160, 200, 300), &host, 101));
+    ASSERT_TRUE(
+        host.m_check.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, CRect(10, 160, 200, 300), &host, 101));
     host.m_check.SetCheckStyle(checkStyle);
     for (const char* s : {"开盘价", "收盘价", "最高价", "最低价"}) host.m_check.AddString(s);
     Pump();

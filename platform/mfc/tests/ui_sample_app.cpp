@@ -41,7 +41,7 @@ UINT QuoteFormat() {
 // ---- the document ----
 IMPLEMENT_DYNCREATE(CQuoteDoc, CDocument)
 BEGIN_MESSAGE_MAP(CQuoteDoc, CDocument)
-  ON_COMMAND(ID_SQ_REFRESH, OnRefresh)
+ON_COMMAND(ID_SQ_REFRESH, OnRefresh)
 END_MESSAGE_MAP()
 
 BOOL CQuoteDoc::OnNewDocument() {
@@ -76,16 +76,16 @@ void CQuoteDoc::Refresh() {
 // ---- the list of quotes ----
 IMPLEMENT_DYNCREATE(CQuoteListView, CListView)
 BEGIN_MESSAGE_MAP(CQuoteListView, CListView)
-  ON_NOTIFY_REFLECT(LVN_GETDISPINFO, OnGetDispInfo)
-  ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
-  ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
-  ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
-  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
-  ON_COMMAND(ID_SQ_GRID, OnGrid)
-  ON_UPDATE_COMMAND_UI(ID_SQ_GRID, OnUpdateGrid)
-  ON_UPDATE_COMMAND_UI(ID_INDICATOR_SEL, OnUpdateSelIndicator)
-  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
-  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+ON_NOTIFY_REFLECT(LVN_GETDISPINFO, OnGetDispInfo)
+ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
+ON_COMMAND(ID_SQ_GRID, OnGrid)
+ON_UPDATE_COMMAND_UI(ID_SQ_GRID, OnUpdateGrid)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_SEL, OnUpdateSelIndicator)
+ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 BOOL CQuoteListView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -149,10 +149,18 @@ int CALLBACK CompareQuotes(LPARAM a, LPARAM b, LPARAM self) {
   const Quote& y = v->GetDoc()->m_quotes[b];
   int r = 0;
   switch (v->m_nSortColumn) {
-    case 0: r = strcmp(x.code, y.code); break;
-    case 1: r = strcmp(x.name, y.name); break;
-    case 2: r = x.price < y.price ? -1 : x.price > y.price; break;
-    case 3: r = x.change < y.change ? -1 : x.change > y.change; break;
+    case 0:
+      r = strcmp(x.code, y.code);
+      break;
+    case 1:
+      r = strcmp(x.name, y.name);
+      break;
+    case 2:
+      r = x.price < y.price ? -1 : x.price > y.price;
+      break;
+    case 3:
+      r = x.change < y.change ? -1 : x.change > y.change;
+      break;
   }
   if (r == 0) r = a < b ? -1 : a > b;  // a stable order for equal keys
   return v->m_bSortAscending ? r : -r;
@@ -318,7 +326,7 @@ BOOL CWatchDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pData, DROPEFFECT, CPo
 
 IMPLEMENT_DYNCREATE(CMarketTreeView, CTreeView)
 BEGIN_MESSAGE_MAP(CMarketTreeView, CTreeView)
-  ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
+ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
 END_MESSAGE_MAP()
 
 BOOL CMarketTreeView::PreCreateWindow(CREATESTRUCT& cs) {
@@ -364,7 +372,7 @@ void CMarketTreeView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
 // ---- the sheet's frame ----
 IMPLEMENT_DYNCREATE(CQuoteFrame, CMDIChildWnd)
 BEGIN_MESSAGE_MAP(CQuoteFrame, CMDIChildWnd)
-  ON_COMMAND(ID_SQ_FIND, OnFind)
+ON_COMMAND(ID_SQ_FIND, OnFind)
 END_MESSAGE_MAP()
 
 BOOL CQuoteFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
@@ -381,7 +389,7 @@ IMPLEMENT_DYNCREATE(COrderDoc, CDocument)
 
 IMPLEMENT_DYNCREATE(COrderForm, CFormView)
 BEGIN_MESSAGE_MAP(COrderForm, CFormView)
-  ON_NOTIFY(TCN_SELCHANGE, IDC_STAB, OnTabChange)
+ON_NOTIFY(TCN_SELCHANGE, IDC_STAB, OnTabChange)
 END_MESSAGE_MAP()
 
 COrderForm::COrderForm() : CFormView(IDD_SFORM) {}
@@ -401,7 +409,8 @@ void COrderForm::OnInitialUpdate() {
 }
 
 void COrderForm::ShowPage(int page) {
-  static const int pages[2][4] = {{IDC_SCODE_LABEL, IDC_SCODE, IDC_SQTY_LABEL, IDC_SQTY}, {IDC_SALERT, IDC_SLIMIT, 0, 0}};
+  static const int pages[2][4] = {{IDC_SCODE_LABEL, IDC_SCODE, IDC_SQTY_LABEL, IDC_SQTY},
+                                  {IDC_SALERT, IDC_SLIMIT, 0, 0}};
   m_nPage = page;
   for (int p = 0; p < 2; p++)
     for (int id : pages[p])
@@ -417,7 +426,7 @@ void COrderForm::OnTabChange(NMHDR*, LRESULT* pResult) {
 // ---- the main frame ----
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
-  ON_WM_CREATE()
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -431,8 +440,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
       !m_wndToolBar.LoadToolBar(IDR_SMAIN))
     return -1;
   if (!m_wndFindBar.Create(this, IDD_SFINDBAR, CBRS_ALIGN_TOP, AFX_IDW_DIALOGBAR)) return -1;
-  if (!m_wndReBar.Create(this) || !m_wndReBar.AddBar(&m_wndToolBar) || !m_wndReBar.AddBar(&m_wndFindBar))
-    return -1;
+  if (!m_wndReBar.Create(this) || !m_wndReBar.AddBar(&m_wndToolBar) || !m_wndReBar.AddBar(&m_wndFindBar)) return -1;
   if (!m_wndStatusBar.Create(this) ||
       !m_wndStatusBar.SetIndicators(kIndicators, sizeof kIndicators / sizeof kIndicators[0]))
     return -1;
@@ -441,10 +449,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
 
 // ---- the application ----
 BEGIN_MESSAGE_MAP(CSampleApp, CWinApp)
-  ON_COMMAND(ID_FILE_NEW, OnFileNew)
-  ON_COMMAND(ID_SQ_FORM, OnNewForm)
-  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
-  ON_COMMAND(ID_SQ_OPTIONS, OnOptions)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_SQ_FORM, OnNewForm)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_SQ_OPTIONS, OnOptions)
 END_MESSAGE_MAP()
 
 BOOL CSampleApp::InitInstance() {

@@ -21,15 +21,15 @@ namespace sample_app {
 
 // The markets of the tree, in order; each quote belongs to one.
 const int kMarkets = 6;
-const char* MarketName(int m);   // "A股", "基金", ... (the tree's leaves)
-const char* ExchangeName(int m); // "沪市" or "深市" (their parents)
+const char* MarketName(int m);    // "A股", "基金", ... (the tree's leaves)
+const char* ExchangeName(int m);  // "沪市" or "深市" (their parents)
 
 struct Quote {
-  CString code;   // 6 digits
+  CString code;  // 6 digits
   CString name;
   int market;
-  int price;      // in cents
-  int change;     // in hundredths of a percent
+  int price;   // in cents
+  int change;  // in hundredths of a percent
 };
 
 // The quotes of one sheet, and the codes its user watches.

@@ -176,7 +176,8 @@ class SampleTest : public ::testing::Test {
   }
   std::vector<int> Selected() {
     std::vector<int> v;
-    for (int i = List().GetNextItem(-1, LVNI_SELECTED); i >= 0; i = List().GetNextItem(i, LVNI_SELECTED)) v.push_back(i);
+    for (int i = List().GetNextItem(-1, LVNI_SELECTED); i >= 0; i = List().GetNextItem(i, LVNI_SELECTED))
+      v.push_back(i);
     return v;
   }
   CString Pane(int i) { return frame->m_wndStatusBar.GetPaneText(i); }

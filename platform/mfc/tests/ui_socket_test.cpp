@@ -198,7 +198,12 @@ TEST_F(SocketTest, FailuresReportWinSockCodes) {
   Case cases[] = {
       {"receive before connecting", [&] { return unconnected.Receive(b, 4) != SOCKET_ERROR; }, WSAENOTCONN},
       {"send before connecting", [&] { return unconnected.Send("x", 1) != SOCKET_ERROR; }, WSAENOTCONN},
-      {"accept with nobody waiting", [&] { CAsyncSocket n; return (bool)listener.Accept(n); }, WSAEWOULDBLOCK},
+      {"accept with nobody waiting",
+       [&] {
+         CAsyncSocket n;
+         return (bool)listener.Accept(n);
+       },
+       WSAEWOULDBLOCK},
       {"a port in use", [&] { return (bool)second.Create(used, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1"); },
        WSAEADDRINUSE},
       {"no address", [&] { return (bool)unconnected.Connect("", 80); }, WSAEINVAL},
@@ -254,11 +259,13 @@ TEST_F(SocketTest, ListenAcceptAndBothWaysOfClosingInOneThread) {
 
 TEST_F(SocketTest, ReceiveReenablesReadNotificationsAndWouldBlockReenablesSend) {
   std::atomic<bool> drain{false};
-  Peer peer([&](int fd) {
-    Peer::Write(fd, "one");
-    while (!drain) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::string all = Peer::ReadSome(fd, 1 << 30);  // until the client closes
-  }, 1, 8192);
+  Peer peer(
+      [&](int fd) {
+        Peer::Write(fd, "one");
+        while (!drain) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::string all = Peer::ReadSome(fd, 1 << 30);  // until the client closes
+      },
+      1, 8192);
   CLoggingSocket s;
   s.readOnReceive = false;
   ASSERT_TRUE(s.Create());

@@ -35,7 +35,7 @@ class CTestPane : public CWnd {
 int CTestPane::s_live = 0;
 IMPLEMENT_DYNCREATE(CTestPane, CWnd)
 BEGIN_MESSAGE_MAP(CTestPane, CWnd)
-  ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdate)
+ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdate)
 END_MESSAGE_MAP()
 
 // The window the splitter lives in; records the commands that reach it.
@@ -187,10 +187,14 @@ TEST_F(SplitterTest, HitTestFindsBarsAndIntersections) {
   struct {
     int x, y, ht;
   } cases[] = {
-      {50, 50, CSplitterWnd::noHit},       {50, 102, CSplitterWnd::vSplitterBar1},
-      {50, 108, CSplitterWnd::vSplitterBar1}, {50, 109, CSplitterWnd::noHit},
-      {155, 20, CSplitterWnd::hSplitterBar1}, {158, 250, CSplitterWnd::hSplitterBar1},
-      {155, 105, CSplitterWnd::splitterIntersection1}, {1, 50, CSplitterWnd::noHit},  // the outer border
+      {50, 50, CSplitterWnd::noHit},
+      {50, 102, CSplitterWnd::vSplitterBar1},
+      {50, 108, CSplitterWnd::vSplitterBar1},
+      {50, 109, CSplitterWnd::noHit},
+      {155, 20, CSplitterWnd::hSplitterBar1},
+      {158, 250, CSplitterWnd::hSplitterBar1},
+      {155, 105, CSplitterWnd::splitterIntersection1},
+      {1, 50, CSplitterWnd::noHit},  // the outer border
   };
   for (auto& c : cases) EXPECT_EQ(c.ht, split.HitTest(CPoint(c.x, c.y))) << c.x << "," << c.y;
 }

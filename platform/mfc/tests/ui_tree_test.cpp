@@ -37,8 +37,8 @@ class CBranchCheckTree : public CTreeCtrl {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CBranchCheckTree, CTreeCtrl)
-  ON_WM_LBUTTONDOWN()
-  ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
+ON_WM_LBUTTONDOWN()
+ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
 END_MESSAGE_MAP()
 
 class CHost : public CWnd {
@@ -72,11 +72,11 @@ class CHost : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CHost, CWnd)
-  ON_NOTIFY(TVN_SELCHANGED, 10, OnTreeSel)
-  ON_NOTIFY(TCN_SELCHANGING, 20, OnTabChanging)
-  ON_NOTIFY(TCN_SELCHANGE, 20, OnTabChange)
-  ON_NOTIFY(DTN_DATETIMECHANGE, 30, OnTimeChange)
-  ON_WM_VSCROLL()
+ON_NOTIFY(TVN_SELCHANGED, 10, OnTreeSel)
+ON_NOTIFY(TCN_SELCHANGING, 20, OnTabChanging)
+ON_NOTIFY(TCN_SELCHANGE, 20, OnTabChange)
+ON_NOTIFY(DTN_DATETIMECHANGE, 30, OnTimeChange)
+ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 class WrapperTest : public ::testing::Test {
@@ -147,7 +147,8 @@ TEST_F(WrapperTest, TreeHelpersWalkAndChangeItems) {
 
 TEST_F(WrapperTest, ReflectedClickKeepsABranchCheckOnce) {
   CBranchCheckTree tree;
-  ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(10, 10, 210, 210), &host, 11));
+  ASSERT_TRUE(
+      tree.Create(WS_VISIBLE | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(10, 10, 210, 210), &host, 11));
   HTREEITEM a = tree.InsertItem("组");
   HTREEITEM a1 = tree.InsertItem("一", a);
   HTREEITEM a2 = tree.InsertItem("二", a);

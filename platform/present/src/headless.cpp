@@ -22,9 +22,9 @@ bool live(PresentSurface* s) {
 }
 }  // namespace present
 
+using present::live;
 using present::lock;
 using present::surfaces;
-using present::live;
 
 namespace {
 int clampSize(int v) { return std::max(1, std::min(v, 16384)); }

@@ -26,7 +26,7 @@ struct PresentX {
   bool mapped = false;  // the server says it is mapped
   bool popup = false;
   bool wantFocus = false;
-  int x = 0, y = 0;     // where the window layer has it (screen)
+  int x = 0, y = 0;  // where the window layer has it (screen)
   // the geometry X has (as far as we know), and the request serial of our
   // last move or resize: configure events older than it are stale
   int kx = 0, ky = 0, kw = 0, kh = 0;
@@ -55,8 +55,8 @@ struct XConn {
   GC gc = nullptr;
   XIM im = nullptr;
   bool fastPixels = false;  // the visual takes our 0x00RRGGBB words as they are
-  Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8 = 0, netWmPid = 0, wmType = 0, typeNormal = 0,
-       typeDialog = 0, typePopup = 0;
+  Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8 = 0, netWmPid = 0, wmType = 0, typeNormal = 0, typeDialog = 0,
+       typePopup = 0;
   unsigned long lastFlush = 0, lastRead = 0;
   bool grabbed = false;  // the pointer, for a popup that has the capture
 };
@@ -118,8 +118,8 @@ bool openLocked(const char* name) {
   g.visual = DefaultVisual(d, g.screen);
   g.depth = DefaultDepth(d, g.screen);
   g.gc = XCreateGC(d, g.root, 0, nullptr);
-  g.fastPixels = g.visual->c_class == TrueColor && (g.depth == 24 || g.depth == 32) &&
-                 g.visual->red_mask == 0xFF0000 && g.visual->green_mask == 0xFF00 && g.visual->blue_mask == 0xFF;
+  g.fastPixels = g.visual->c_class == TrueColor && (g.depth == 24 || g.depth == 32) && g.visual->red_mask == 0xFF0000 &&
+                 g.visual->green_mask == 0xFF00 && g.visual->blue_mask == 0xFF;
   auto atom = [&](const char* n) { return XInternAtom(d, n, False); };
   g.wmProtocols = atom("WM_PROTOCOLS");
   g.wmDelete = atom("WM_DELETE_WINDOW");
@@ -164,8 +164,7 @@ void setTitleLocked(PresentX* x) {
   XChangeProperty(g.dpy, x->win, g.netWmName, g.utf8, 8, PropModeReplace, (const unsigned char*)t.data(),
                   (int)t.size());
   // WM_NAME for window managers that read only that; UTF-8 as most accept
-  XChangeProperty(g.dpy, x->win, XA_WM_NAME, g.utf8, 8, PropModeReplace, (const unsigned char*)t.data(),
-                  (int)t.size());
+  XChangeProperty(g.dpy, x->win, XA_WM_NAME, g.utf8, 8, PropModeReplace, (const unsigned char*)t.data(), (int)t.size());
 }
 
 long eventMask() {
@@ -180,9 +179,8 @@ void createWindowLocked(PresentSurface* s) {
   a.bit_gravity = NorthWestGravity;
   a.override_redirect = x->popup ? True : False;
   a.event_mask = eventMask();
-  x->win = XCreateWindow(g.dpy, g.root, x->x, x->y, (unsigned)s->cx, (unsigned)s->cy, 0, CopyFromParent,
-                         InputOutput, CopyFromParent, CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWEventMask,
-                         &a);
+  x->win = XCreateWindow(g.dpy, g.root, x->x, x->y, (unsigned)s->cx, (unsigned)s->cy, 0, CopyFromParent, InputOutput,
+                         CopyFromParent, CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWEventMask, &a);
   x->kx = x->x, x->ky = x->y, x->kw = s->cx, x->kh = s->cy;
   x->configSerial = 0;
   XSetWMProtocols(g.dpy, x->win, &g.wmDelete, 1);
@@ -208,8 +206,8 @@ void createWindowLocked(PresentSurface* s) {
   XChangeProperty(g.dpy, x->win, g.netWmPid, XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&pid, 1);
   setTitleLocked(x);
   if (g.im) {
-    x->ic = XCreateIC(g.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, x->win,
-                      XNFocusWindow, x->win, nullptr);
+    x->ic = XCreateIC(g.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, x->win, XNFocusWindow,
+                      x->win, nullptr);
     if (x->ic) {
       long extra = 0;
       XGetICValues(x->ic, XNFilterEvents, &extra, nullptr);
@@ -390,8 +388,7 @@ int translate(XEvent& ev, PresentEvent* out, int room) {
       return 0;
     case FocusIn:
       if (x->ic) XSetICFocus(x->ic);
-      if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab || ev.xfocus.detail == NotifyPointer)
-        return 0;
+      if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab || ev.xfocus.detail == NotifyPointer) return 0;
       fill(out[0], PRESENT_FOCUS, s);
       return 1;
     case FocusOut:
@@ -685,50 +682,122 @@ UINT PresentKeysymToVK(unsigned long ks) {
   if (ks >= XK_F1 && ks <= XK_F24) return UINT(0x70 + (ks - XK_F1));
   if (ks >= XK_KP_0 && ks <= XK_KP_9) return UINT(0x60 + (ks - XK_KP_0));
   switch (ks) {
-    case XK_space: return 0x20;
-    case XK_Return: case XK_KP_Enter: return 0x0D;
-    case XK_Escape: return 0x1B;
-    case XK_Tab: case XK_ISO_Left_Tab: return 0x09;
-    case XK_BackSpace: return 0x08;
-    case XK_Left: case XK_KP_Left: return 0x25;
-    case XK_Up: case XK_KP_Up: return 0x26;
-    case XK_Right: case XK_KP_Right: return 0x27;
-    case XK_Down: case XK_KP_Down: return 0x28;
-    case XK_Home: case XK_KP_Home: return 0x24;
-    case XK_End: case XK_KP_End: return 0x23;
-    case XK_Prior: case XK_KP_Prior: return 0x21;
-    case XK_Next: case XK_KP_Next: return 0x22;
-    case XK_Insert: case XK_KP_Insert: return 0x2D;
-    case XK_Delete: case XK_KP_Delete: return 0x2E;
-    case XK_KP_Begin: return 0x0C;  // VK_CLEAR
-    case XK_Shift_L: case XK_Shift_R: return 0x10;
-    case XK_Control_L: case XK_Control_R: return 0x11;
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return 0x12;
-    case XK_Pause: return 0x13;
-    case XK_Caps_Lock: return 0x14;
-    case XK_Print: return 0x2C;
-    case XK_Super_L: return 0x5B;
-    case XK_Super_R: return 0x5C;
-    case XK_Menu: return 0x5D;
-    case XK_KP_Multiply: return 0x6A;
-    case XK_KP_Add: return 0x6B;
-    case XK_KP_Separator: return 0x6C;
-    case XK_KP_Subtract: return 0x6D;
-    case XK_KP_Decimal: return 0x6E;
-    case XK_KP_Divide: return 0x6F;
-    case XK_Num_Lock: return 0x90;
-    case XK_Scroll_Lock: return 0x91;
-    case XK_semicolon: case XK_colon: return 0xBA;
-    case XK_equal: case XK_plus: return 0xBB;
-    case XK_comma: case XK_less: return 0xBC;
-    case XK_minus: case XK_underscore: return 0xBD;
-    case XK_period: case XK_greater: return 0xBE;
-    case XK_slash: case XK_question: return 0xBF;
-    case XK_grave: case XK_asciitilde: return 0xC0;
-    case XK_bracketleft: case XK_braceleft: return 0xDB;
-    case XK_backslash: case XK_bar: return 0xDC;
-    case XK_bracketright: case XK_braceright: return 0xDD;
-    case XK_apostrophe: case XK_quotedbl: return 0xDE;
+    case XK_space:
+      return 0x20;
+    case XK_Return:
+    case XK_KP_Enter:
+      return 0x0D;
+    case XK_Escape:
+      return 0x1B;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+      return 0x09;
+    case XK_BackSpace:
+      return 0x08;
+    case XK_Left:
+    case XK_KP_Left:
+      return 0x25;
+    case XK_Up:
+    case XK_KP_Up:
+      return 0x26;
+    case XK_Right:
+    case XK_KP_Right:
+      return 0x27;
+    case XK_Down:
+    case XK_KP_Down:
+      return 0x28;
+    case XK_Home:
+    case XK_KP_Home:
+      return 0x24;
+    case XK_End:
+    case XK_KP_End:
+      return 0x23;
+    case XK_Prior:
+    case XK_KP_Prior:
+      return 0x21;
+    case XK_Next:
+    case XK_KP_Next:
+      return 0x22;
+    case XK_Insert:
+    case XK_KP_Insert:
+      return 0x2D;
+    case XK_Delete:
+    case XK_KP_Delete:
+      return 0x2E;
+    case XK_KP_Begin:
+      return 0x0C;  // VK_CLEAR
+    case XK_Shift_L:
+    case XK_Shift_R:
+      return 0x10;
+    case XK_Control_L:
+    case XK_Control_R:
+      return 0x11;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+      return 0x12;
+    case XK_Pause:
+      return 0x13;
+    case XK_Caps_Lock:
+      return 0x14;
+    case XK_Print:
+      return 0x2C;
+    case XK_Super_L:
+      return 0x5B;
+    case XK_Super_R:
+      return 0x5C;
+    case XK_Menu:
+      return 0x5D;
+    case XK_KP_Multiply:
+      return 0x6A;
+    case XK_KP_Add:
+      return 0x6B;
+    case XK_KP_Separator:
+      return 0x6C;
+    case XK_KP_Subtract:
+      return 0x6D;
+    case XK_KP_Decimal:
+      return 0x6E;
+    case XK_KP_Divide:
+      return 0x6F;
+    case XK_Num_Lock:
+      return 0x90;
+    case XK_Scroll_Lock:
+      return 0x91;
+    case XK_semicolon:
+    case XK_colon:
+      return 0xBA;
+    case XK_equal:
+    case XK_plus:
+      return 0xBB;
+    case XK_comma:
+    case XK_less:
+      return 0xBC;
+    case XK_minus:
+    case XK_underscore:
+      return 0xBD;
+    case XK_period:
+    case XK_greater:
+      return 0xBE;
+    case XK_slash:
+    case XK_question:
+      return 0xBF;
+    case XK_grave:
+    case XK_asciitilde:
+      return 0xC0;
+    case XK_bracketleft:
+    case XK_braceleft:
+      return 0xDB;
+    case XK_backslash:
+    case XK_bar:
+      return 0xDC;
+    case XK_bracketright:
+    case XK_braceright:
+      return 0xDD;
+    case XK_apostrophe:
+    case XK_quotedbl:
+      return 0xDE;
   }
   return 0;
 }

@@ -12,7 +12,7 @@
 namespace {
 int windowA, windowB;  // stand-ins for window handles
 const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
-}
+}  // namespace
 
 TEST(Present, SurfacesAreFoundByWindowAndKeepTheirPictureOnResize) {
   EXPECT_TRUE(PresentIsHeadless());

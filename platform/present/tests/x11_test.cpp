@@ -25,7 +25,9 @@ class PresentX11 : public xtest::ServerSuite {
     int n = PresentPollEvents(buf, 32, TRUE);
     events.insert(events.end(), buf, buf + n);
   }
-  bool Wait(const std::function<bool()>& cond) { return xtest::WaitFor(cond, [this] { Poll(); }); }
+  bool Wait(const std::function<bool()>& cond) {
+    return xtest::WaitFor(cond, [this] { Poll(); });
+  }
   const PresentEvent* Find(int type) {
     for (auto& e : events)
       if (e.type == type) return &e;
@@ -152,13 +154,17 @@ TEST(PresentKeys, KeysymsMapToVirtualKeys) {
     unsigned long keysym;
     UINT vk;
   } cases[] = {
-      {XK_a, 'A'},        {XK_Z, 'Z'},         {XK_7, '7'},          {XK_F1, 0x70},      {XK_F12, 0x7B},
-      {XK_Left, 0x25},    {XK_Down, 0x28},     {XK_Home, 0x24},      {XK_End, 0x23},     {XK_Prior, 0x21},
-      {XK_Next, 0x22},    {XK_Insert, 0x2D},   {XK_Delete, 0x2E},    {XK_Return, 0x0D},  {XK_KP_Enter, 0x0D},
-      {XK_Escape, 0x1B},  {XK_Tab, 0x09},      {XK_ISO_Left_Tab, 0x09}, {XK_BackSpace, 0x08}, {XK_space, 0x20},
-      {XK_Shift_R, 0x10}, {XK_Control_L, 0x11}, {XK_Alt_L, 0x12},    {XK_KP_0, 0x60},    {XK_KP_9, 0x69},
-      {XK_KP_Add, 0x6B},  {XK_KP_Decimal, 0x6E}, {XK_KP_Home, 0x24}, {XK_semicolon, 0xBA}, {XK_bracketleft, 0xDB},
-      {XK_apostrophe, 0xDE}, {XK_eacute, 0},   {0x10091D1, 0},
+      {XK_a, 'A'},           {XK_Z, 'Z'},          {XK_7, '7'},
+      {XK_F1, 0x70},         {XK_F12, 0x7B},       {XK_Left, 0x25},
+      {XK_Down, 0x28},       {XK_Home, 0x24},      {XK_End, 0x23},
+      {XK_Prior, 0x21},      {XK_Next, 0x22},      {XK_Insert, 0x2D},
+      {XK_Delete, 0x2E},     {XK_Return, 0x0D},    {XK_KP_Enter, 0x0D},
+      {XK_Escape, 0x1B},     {XK_Tab, 0x09},       {XK_ISO_Left_Tab, 0x09},
+      {XK_BackSpace, 0x08},  {XK_space, 0x20},     {XK_Shift_R, 0x10},
+      {XK_Control_L, 0x11},  {XK_Alt_L, 0x12},     {XK_KP_0, 0x60},
+      {XK_KP_9, 0x69},       {XK_KP_Add, 0x6B},    {XK_KP_Decimal, 0x6E},
+      {XK_KP_Home, 0x24},    {XK_semicolon, 0xBA}, {XK_bracketleft, 0xDB},
+      {XK_apostrophe, 0xDE}, {XK_eacute, 0},       {0x10091D1, 0},
   };
   for (auto& c : cases) EXPECT_EQ(PresentKeysymToVK(c.keysym), c.vk) << std::hex << c.keysym;
 }

@@ -11,9 +11,7 @@
 namespace platform {
 namespace {
 
-bool IsWebLink(const std::string& t) {
-  return t.compare(0, 7, "http://") == 0 || t.compare(0, 8, "https://") == 0;
-}
+bool IsWebLink(const std::string& t) { return t.compare(0, 7, "http://") == 0 || t.compare(0, 8, "https://") == 0; }
 
 bool IsRegularFile(const std::string& p) {
   struct stat st;

@@ -14,10 +14,9 @@ namespace platform {
 namespace sheet {
 
 bool CellStyle::operator<(const CellStyle& o) const {
-  return std::tie(fontName, fontSize, bold, italic, underline, fontColor, fillColor, hAlign, vAlign,
-                  numFormat, borders) < std::tie(o.fontName, o.fontSize, o.bold, o.italic, o.underline,
-                                                 o.fontColor, o.fillColor, o.hAlign, o.vAlign,
-                                                 o.numFormat, o.borders);
+  return std::tie(fontName, fontSize, bold, italic, underline, fontColor, fillColor, hAlign, vAlign, numFormat,
+                  borders) < std::tie(o.fontName, o.fontSize, o.bold, o.italic, o.underline, o.fontColor, o.fillColor,
+                                      o.hAlign, o.vAlign, o.numFormat, o.borders);
 }
 
 std::string GbkToUtf8(const std::string& gbk) {
@@ -86,8 +85,7 @@ void Worksheet::ClearContents(int row, int col, int rows, int cols) {
 bool Worksheet::Merge(int row, int col, int rows, int cols) {
   if (row < 1 || col < 1 || rows < 1 || cols < 1 || (rows == 1 && cols == 1)) return false;
   for (const MergeArea& m : m_merges)
-    if (row < m.row + m.rows && m.row < row + rows && col < m.col + m.cols && m.col < col + cols)
-      return false;
+    if (row < m.row + m.rows && m.row < row + rows && col < m.col + m.cols && m.col < col + cols) return false;
   m_merges.push_back(MergeArea{row, col, rows, cols});
   return true;
 }
@@ -124,16 +122,36 @@ Range Range::EntireColumn() const {
   return Range(m_sheet, 1, m_col, last, m_cols);
 }
 
-void Range::SetFontName(const std::string& n) { Each([&](Cell& c, int, int) { c.style.fontName = n; }); }
-void Range::SetFontSize(double s) { Each([&](Cell& c, int, int) { c.style.fontSize = s; }); }
-void Range::SetBold(bool on) { Each([&](Cell& c, int, int) { c.style.bold = on; }); }
-void Range::SetItalic(bool on) { Each([&](Cell& c, int, int) { c.style.italic = on; }); }
-void Range::SetUnderline(bool on) { Each([&](Cell& c, int, int) { c.style.underline = on; }); }
-void Range::SetFontColor(long v) { Each([&](Cell& c, int, int) { c.style.fontColor = v & 0xFFFFFF; }); }
-void Range::SetFillColor(long v) { Each([&](Cell& c, int, int) { c.style.fillColor = v & 0xFFFFFF; }); }
-void Range::SetHorizontalAlignment(int a) { Each([&](Cell& c, int, int) { c.style.hAlign = a; }); }
-void Range::SetVerticalAlignment(int a) { Each([&](Cell& c, int, int) { c.style.vAlign = a; }); }
-void Range::SetNumberFormat(const std::string& f) { Each([&](Cell& c, int, int) { c.style.numFormat = f; }); }
+void Range::SetFontName(const std::string& n) {
+  Each([&](Cell& c, int, int) { c.style.fontName = n; });
+}
+void Range::SetFontSize(double s) {
+  Each([&](Cell& c, int, int) { c.style.fontSize = s; });
+}
+void Range::SetBold(bool on) {
+  Each([&](Cell& c, int, int) { c.style.bold = on; });
+}
+void Range::SetItalic(bool on) {
+  Each([&](Cell& c, int, int) { c.style.italic = on; });
+}
+void Range::SetUnderline(bool on) {
+  Each([&](Cell& c, int, int) { c.style.underline = on; });
+}
+void Range::SetFontColor(long v) {
+  Each([&](Cell& c, int, int) { c.style.fontColor = v & 0xFFFFFF; });
+}
+void Range::SetFillColor(long v) {
+  Each([&](Cell& c, int, int) { c.style.fillColor = v & 0xFFFFFF; });
+}
+void Range::SetHorizontalAlignment(int a) {
+  Each([&](Cell& c, int, int) { c.style.hAlign = a; });
+}
+void Range::SetVerticalAlignment(int a) {
+  Each([&](Cell& c, int, int) { c.style.vAlign = a; });
+}
+void Range::SetNumberFormat(const std::string& f) {
+  Each([&](Cell& c, int, int) { c.style.numFormat = f; });
+}
 
 void Range::SetRowHeight(double points) {
   if (!m_sheet) return;
@@ -154,10 +172,18 @@ void Range::SetBorder(int edge) {
   const int lastRow = m_row + m_rows - 1, lastCol = m_col + m_cols - 1;
   Each([&](Cell& cell, int r, int c) {
     switch (edge) {
-      case 7: if (c == m_col) cell.style.borders |= kBorderLeft; break;
-      case 8: if (r == m_row) cell.style.borders |= kBorderTop; break;
-      case 9: if (r == lastRow) cell.style.borders |= kBorderBottom; break;
-      case 10: if (c == lastCol) cell.style.borders |= kBorderRight; break;
+      case 7:
+        if (c == m_col) cell.style.borders |= kBorderLeft;
+        break;
+      case 8:
+        if (r == m_row) cell.style.borders |= kBorderTop;
+        break;
+      case 9:
+        if (r == lastRow) cell.style.borders |= kBorderBottom;
+        break;
+      case 10:
+        if (c == lastCol) cell.style.borders |= kBorderRight;
+        break;
       case 11:
         if (c > m_col) cell.style.borders |= kBorderLeft;
         if (c < lastCol) cell.style.borders |= kBorderRight;
@@ -166,7 +192,8 @@ void Range::SetBorder(int edge) {
         if (r > m_row) cell.style.borders |= kBorderTop;
         if (r < lastRow) cell.style.borders |= kBorderBottom;
         break;
-      default: break;
+      default:
+        break;
     }
   });
 }
@@ -214,19 +241,27 @@ lxw_color_t ToLxw(long colorRef) {
 
 uint8_t HAlign(int code) {
   switch (code) {
-    case kAlignCenter: return LXW_ALIGN_CENTER;
-    case kAlignLeft: return LXW_ALIGN_LEFT;
-    case kAlignRight: return LXW_ALIGN_RIGHT;
-    default: return LXW_ALIGN_NONE;
+    case kAlignCenter:
+      return LXW_ALIGN_CENTER;
+    case kAlignLeft:
+      return LXW_ALIGN_LEFT;
+    case kAlignRight:
+      return LXW_ALIGN_RIGHT;
+    default:
+      return LXW_ALIGN_NONE;
   }
 }
 
 uint8_t VAlign(int code) {
   switch (code) {
-    case kAlignCenter: return LXW_ALIGN_VERTICAL_CENTER;
-    case kAlignTop: return LXW_ALIGN_VERTICAL_TOP;
-    case kAlignBottom: return LXW_ALIGN_VERTICAL_BOTTOM;
-    default: return LXW_ALIGN_NONE;
+    case kAlignCenter:
+      return LXW_ALIGN_VERTICAL_CENTER;
+    case kAlignTop:
+      return LXW_ALIGN_VERTICAL_TOP;
+    case kAlignBottom:
+      return LXW_ALIGN_VERTICAL_BOTTOM;
+    default:
+      return LXW_ALIGN_NONE;
   }
 }
 
@@ -280,10 +315,8 @@ bool Workbook::Save(const std::string& path, std::string* error) const {
       if (error) *error = "invalid or duplicate sheet name";
       return false;
     }
-    for (const auto& kv : sh->ColumnWidths())
-      worksheet_set_column(ws, kv.first - 1, kv.first - 1, kv.second, nullptr);
-    for (const auto& kv : sh->RowHeights())
-      worksheet_set_row(ws, kv.first - 1, kv.second, nullptr);
+    for (const auto& kv : sh->ColumnWidths()) worksheet_set_column(ws, kv.first - 1, kv.first - 1, kv.second, nullptr);
+    for (const auto& kv : sh->RowHeights()) worksheet_set_row(ws, kv.first - 1, kv.second, nullptr);
     for (const auto& kv : sh->Cells()) {
       lxw_row_t r = kv.first.first - 1;
       lxw_col_t c = kv.first.second - 1;
@@ -306,10 +339,8 @@ bool Workbook::Save(const std::string& path, std::string* error) const {
       lxw_col_t c = m.col - 1;
       worksheet_merge_range(ws, r, c, r + m.rows - 1, c + m.cols - 1, "", f);
       if (first && first->hasValue) {
-        if (first->isNumber)
-          worksheet_write_number(ws, r, c, first->number, f);
-        else if (!first->text.empty())
-          worksheet_write_string(ws, r, c, GbkToUtf8(first->text).c_str(), f);
+        if (first->isNumber) worksheet_write_number(ws, r, c, first->number, f);
+        else if (!first->text.empty()) worksheet_write_string(ws, r, c, GbkToUtf8(first->text).c_str(), f);
       }
     }
   }

@@ -56,7 +56,10 @@ TEST(Opener, PassesAFileAsOneArgumentWithoutAShell) {
 
 TEST(Opener, AcceptsOnlyExistingFilesAndWebLinks) {
   FakeOpener op;
-  struct { std::string target; bool ok; } cases[] = {
+  struct {
+    std::string target;
+    bool ok;
+  } cases[] = {
       {"https://example.invalid/a?b=1", true},
       {"http://127.0.0.1/", true},
       {"ftp://127.0.0.1/x", false},

@@ -19,7 +19,10 @@ struct TempDir {
     char tmpl[] = "/tmp/sheet_test_XXXXXX";
     path = mkdtemp(tmpl);
   }
-  ~TempDir() { std::string c = "rm -rf '" + path + "'"; (void)system(c.c_str()); }
+  ~TempDir() {
+    std::string c = "rm -rf '" + path + "'";
+    (void)system(c.c_str());
+  }
 };
 
 // Cell reference -> (text, style index) of sheet1, with shared strings
@@ -105,7 +108,7 @@ TEST(Spreadsheet, WritesGbkTextsWithFormatsAndReadsBack) {
   EXPECT_EQ(rb.cells["A2"].first, "Au(T+D)");
   EXPECT_EQ(rb.cells["B2"].first, "00123");  // stays text, leading zeros kept
   EXPECT_EQ(rb.cells["A3"].first, "2.5");
-  ASSERT_TRUE(rb.cells.count("B1"));         // blank cell with the header style
+  ASSERT_TRUE(rb.cells.count("B1"));  // blank cell with the header style
 
   int a1 = rb.cells["A1"].second, a2 = rb.cells["A2"].second;
   EXPECT_TRUE(rb.Font(a1).child("b"));
@@ -163,9 +166,13 @@ TEST(Spreadsheet, FailedSaveLeavesExistingFileAndReportsError) {
 }
 
 TEST(Spreadsheet, CellReferences) {
-  struct { const char* ref; bool ok; int row, col; } cases[] = {
-      {"A1", true, 1, 1}, {"Z5", true, 5, 26}, {"AA1", true, 1, 27}, {"ba12", true, 12, 53},
-      {"A0", false, 0, 0}, {"1A", false, 0, 0}, {"A", false, 0, 0}, {"", false, 0, 0}, {"A1:B1", false, 0, 0}};
+  struct {
+    const char* ref;
+    bool ok;
+    int row, col;
+  } cases[] = {{"A1", true, 1, 1},     {"Z5", true, 5, 26}, {"AA1", true, 1, 27},
+               {"ba12", true, 12, 53}, {"A0", false, 0, 0}, {"1A", false, 0, 0},
+               {"A", false, 0, 0},     {"", false, 0, 0},   {"A1:B1", false, 0, 0}};
   for (auto& c : cases) {
     int r = 0, col = 0;
     EXPECT_EQ(ParseCellRef(c.ref, &r, &col), c.ok) << c.ref;

@@ -323,13 +323,27 @@ std::vector<Tok> tokenize(const std::vector<Line>& lines) {
           if (s[i] == '\\' && i + 1 < s.size()) {
             char e = s[++i];
             switch (e) {
-              case 'n': str.push_back('\n'); break;
-              case 't': str.push_back('\t'); break;
-              case 'r': str.push_back('\r'); break;
-              case 'a': str.push_back('\b'); break;
-              case '0': str.push_back('\0'); break;
-              case '\\': str.push_back('\\'); break;
-              case '"': str.push_back('"'); break;
+              case 'n':
+                str.push_back('\n');
+                break;
+              case 't':
+                str.push_back('\t');
+                break;
+              case 'r':
+                str.push_back('\r');
+                break;
+              case 'a':
+                str.push_back('\b');
+                break;
+              case '0':
+                str.push_back('\0');
+                break;
+              case '\\':
+                str.push_back('\\');
+                break;
+              case '"':
+                str.push_back('"');
+                break;
               case 'x': {
                 int val = 0, k = 0;
                 while (k < 4 && i + 1 < s.size() && isxdigit((unsigned char)s[i + 1])) {
@@ -339,7 +353,8 @@ std::vector<Tok> tokenize(const std::vector<Line>& lines) {
                 str.push_back((char)val);
                 break;
               }
-              default: str.push_back('\\'), str.push_back(e);
+              default:
+                str.push_back('\\'), str.push_back(e);
             }
             ++i;
             continue;
@@ -585,7 +600,9 @@ struct Parser {
     }
   }
   bool isPunct(const char* p, size_t a = 0) { return peek(a).kind == Tok::Punct && peek(a).text == p; }
-  bool isWord(const char* w, size_t a = 0) { return peek(a).kind == Tok::Ident && strcasecmp(peek(a).text.c_str(), w) == 0; }
+  bool isWord(const char* w, size_t a = 0) {
+    return peek(a).kind == Tok::Ident && strcasecmp(peek(a).text.c_str(), w) == 0;
+  }
   bool accept(const char* p) {
     if (isPunct(p)) return ++i, true;
     return false;
@@ -734,7 +751,8 @@ struct Parser {
   }
   // skips optional memory flags and LANGUAGE-like options
   void skipOptions() {
-    static const char* opts[] = {"DISCARDABLE", "MOVEABLE", "FIXED", "PURE", "IMPURE", "PRELOAD", "LOADONCALL", "SHARED", "NONSHARED"};
+    static const char* opts[] = {"DISCARDABLE", "MOVEABLE",   "FIXED",  "PURE",     "IMPURE",
+                                 "PRELOAD",     "LOADONCALL", "SHARED", "NONSHARED"};
     for (;;) {
       bool any = false;
       for (auto o : opts)
@@ -770,8 +788,8 @@ struct Parser {
         stringTable();
         continue;
       }
-      if (isWord("VERSIONINFO", 1) || isWord("DESIGNINFO", 1) || isWord("TEXTINCLUDE", 1) ||
-          isWord("GUIDELINES", 1) || isWord("AFX_DIALOG_LAYOUT", 1) || isWord("DLGINIT", 1)) {
+      if (isWord("VERSIONINFO", 1) || isWord("DESIGNINFO", 1) || isWord("TEXTINCLUDE", 1) || isWord("GUIDELINES", 1) ||
+          isWord("AFX_DIALOG_LAYOUT", 1) || isWord("DLGINIT", 1)) {
         unsigned id;
         std::string n;
         resName(id, n);
@@ -977,15 +995,24 @@ struct Parser {
         bool text;
       };
       static const Kind kinds[] = {
-          {"LTEXT", 0x82, 0x00020000 | 0x0, true},       {"RTEXT", 0x82, 0x00020000 | 0x2, true},
-          {"CTEXT", 0x82, 0x00020000 | 0x1, true},       {"PUSHBUTTON", 0x80, 0x00010000 | 0x0, true},
-          {"DEFPUSHBUTTON", 0x80, 0x00010000 | 0x1, true}, {"CHECKBOX", 0x80, 0x00010000 | 0x2, true},
-          {"AUTOCHECKBOX", 0x80, 0x00010000 | 0x3, true}, {"RADIOBUTTON", 0x80, 0x4, true},
-          {"AUTORADIOBUTTON", 0x80, 0x9, true},         {"STATE3", 0x80, 0x00010000 | 0x5, true},
-          {"AUTO3STATE", 0x80, 0x00010000 | 0x6, true},  {"GROUPBOX", 0x80, 0x7, true},
-          {"PUSHBOX", 0x80, 0x00010000 | 0xA, true},     {"EDITTEXT", 0x81, 0x00010000 | 0x00800000, false},
-          {"COMBOBOX", 0x85, 0x00010000 | 0x1, false},   {"LISTBOX", 0x83, 0x00800000 | 0x1, false},
-          {"SCROLLBAR", 0x84, 0x0, false},               {"ICON", 0x82, 0x3, true},
+          {"LTEXT", 0x82, 0x00020000 | 0x0, true},
+          {"RTEXT", 0x82, 0x00020000 | 0x2, true},
+          {"CTEXT", 0x82, 0x00020000 | 0x1, true},
+          {"PUSHBUTTON", 0x80, 0x00010000 | 0x0, true},
+          {"DEFPUSHBUTTON", 0x80, 0x00010000 | 0x1, true},
+          {"CHECKBOX", 0x80, 0x00010000 | 0x2, true},
+          {"AUTOCHECKBOX", 0x80, 0x00010000 | 0x3, true},
+          {"RADIOBUTTON", 0x80, 0x4, true},
+          {"AUTORADIOBUTTON", 0x80, 0x9, true},
+          {"STATE3", 0x80, 0x00010000 | 0x5, true},
+          {"AUTO3STATE", 0x80, 0x00010000 | 0x6, true},
+          {"GROUPBOX", 0x80, 0x7, true},
+          {"PUSHBOX", 0x80, 0x00010000 | 0xA, true},
+          {"EDITTEXT", 0x81, 0x00010000 | 0x00800000, false},
+          {"COMBOBOX", 0x85, 0x00010000 | 0x1, false},
+          {"LISTBOX", 0x83, 0x00800000 | 0x1, false},
+          {"SCROLLBAR", 0x84, 0x0, false},
+          {"ICON", 0x82, 0x3, true},
       };
       const Kind* k = nullptr;
       for (auto& kk : kinds)
@@ -1021,7 +1048,7 @@ struct Parser {
         }
         std::string lc = c;
         for (auto& ch : lc) ch = (char)tolower((unsigned char)ch);
-        static const std::map<std::string, unsigned> atoms{{"button", 0x80}, {"edit", 0x81}, {"static", 0x82},
+        static const std::map<std::string, unsigned> atoms{{"button", 0x80},  {"edit", 0x81},      {"static", 0x82},
                                                            {"listbox", 0x83}, {"scrollbar", 0x84}, {"combobox", 0x85}};
         auto a = atoms.find(lc);
         if (a != atoms.end()) it.clsAtom = a->second;
@@ -1133,7 +1160,7 @@ struct Parser {
     }
   }
   unsigned menuOption() {
-    static const std::map<std::string, unsigned> opts{{"CHECKED", 0x8}, {"GRAYED", 0x1}, {"INACTIVE", 0x2},
+    static const std::map<std::string, unsigned> opts{{"CHECKED", 0x8},       {"GRAYED", 0x1},     {"INACTIVE", 0x2},
                                                       {"MENUBARBREAK", 0x20}, {"MENUBREAK", 0x40}, {"HELP", 0x4000}};
     std::string w = peek().text;
     for (auto& c : w) c = (char)toupper((unsigned char)c);

@@ -45,11 +45,13 @@ static_assert(sizeof(Reply) == 16, "reply layout");
 
 std::string folder() {
   const char* base = getenv("XDG_RUNTIME_DIR");
-  std::string dir = base && *base ? std::string(base) + "/platform-windows" : "/tmp/platform-windows-" + std::to_string(getuid());
+  std::string dir =
+      base && *base ? std::string(base) + "/platform-windows" : "/tmp/platform-windows-" + std::to_string(getuid());
   mkdir(dir.c_str(), 0700);
   struct stat st;
   // a folder of someone else, or open to others, is not used
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077)) return std::string();
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077))
+    return std::string();
   return dir;
 }
 
@@ -182,10 +184,22 @@ void removeSocket() {
 // Messages whose parameters point into the sender's memory cannot travel.
 bool pointerMessage(UINT msg) {
   switch (msg) {
-    case WM_SETTEXT: case WM_GETTEXT: case WM_CREATE: case WM_NCCREATE: case WM_NCCALCSIZE:
-    case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: case WM_GETMINMAXINFO: case WM_DRAWITEM:
-    case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM: case WM_NOTIFY: case WM_HELP:
-    case WM_STYLECHANGING: case WM_STYLECHANGED:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_NCCALCSIZE:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_GETMINMAXINFO:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+    case WM_NOTIFY:
+    case WM_HELP:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
       return true;
   }
   return false;
@@ -238,7 +252,8 @@ bool remoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool post, LRESULT* resu
   pid_t pid = (pid_t)((uintptr_t)h >> 32);
   int fd = connectTo(pid);
   if (fd < 0) return false;
-  Request rq{kMagic, post ? (uint32_t)OpPost : (uint32_t)OpSend, (uint64_t)(uintptr_t)h, msg, (uint64_t)wp, (int64_t)lp, 0, 0};
+  Request rq{
+      kMagic, post ? (uint32_t)OpPost : (uint32_t)OpSend, (uint64_t)(uintptr_t)h, msg, (uint64_t)wp, (int64_t)lp, 0, 0};
   const void* data = nullptr;
   if (msg == WM_COPYDATA) {
     auto cds = (const COPYDATASTRUCT*)lp;
@@ -283,7 +298,8 @@ HWND remoteFindWindow(LPCSTR cls, LPCSTR name) {
     std::string body = std::string(cls ? cls : "") + '\0' + (name ? name : "") + '\0';
     Request rq{kMagic, OpFind, 0, (uint32_t)((cls ? 0 : 1) | (name ? 0 : 2)), 0, 0, 0, (uint32_t)body.size()};
     Reply rp{};
-    bool ok = writeAll(fd, &rq, sizeof rq) && writeAll(fd, body.data(), body.size()) && readAll(fd, &rp, sizeof rp, true);
+    bool ok =
+        writeAll(fd, &rq, sizeof rq) && writeAll(fd, body.data(), body.size()) && readAll(fd, &rp, sizeof rp, true);
     close(fd);
     if (ok && rp.magic == kMagic && rp.ok) return (HWND)(uintptr_t)rp.result;
   }

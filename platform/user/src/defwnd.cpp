@@ -177,7 +177,8 @@ static void drawNonClient(HWND h) {
       Lock l(lock());
       text = w->text;
     }
-    DrawText(dc, text.c_str(), (int)text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawText(dc, text.c_str(), (int)text.size(), &tr,
+             DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, old);
   }
   if (!IsRectEmpty(&f.menubar)) drawMenuBar(h, dc, f.menubar);
@@ -189,8 +190,12 @@ static void drawNonClient(HWND h) {
     InflateRect(&e, d, d);
     DrawEdge(dc, &e, (ex & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
   }
-  if (!IsRectEmpty(&f.vscroll)) drawScrollBar(dc, f.vscroll, true, w->sb[SB_VERT].si, !(style & WS_DISABLED) && w->sb[SB_VERT].disabled != ESB_DISABLE_BOTH);
-  if (!IsRectEmpty(&f.hscroll)) drawScrollBar(dc, f.hscroll, false, w->sb[SB_HORZ].si, !(style & WS_DISABLED) && w->sb[SB_HORZ].disabled != ESB_DISABLE_BOTH);
+  if (!IsRectEmpty(&f.vscroll))
+    drawScrollBar(dc, f.vscroll, true, w->sb[SB_VERT].si,
+                  !(style & WS_DISABLED) && w->sb[SB_VERT].disabled != ESB_DISABLE_BOTH);
+  if (!IsRectEmpty(&f.hscroll))
+    drawScrollBar(dc, f.hscroll, false, w->sb[SB_HORZ].si,
+                  !(style & WS_DISABLED) && w->sb[SB_HORZ].disabled != ESB_DISABLE_BOTH);
   if (!IsRectEmpty(&f.vscroll) && !IsRectEmpty(&f.hscroll)) {
     RECT g{f.vscroll.left, f.hscroll.top, f.vscroll.right, f.hscroll.bottom};
     FillRect(dc, &g, GetSysColorBrush(COLOR_BTNFACE));
@@ -374,7 +379,8 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         DWORD style = w->style, ex = w->exstyle;
         int fx = 0, fy = 0;
         if (style & WS_THICKFRAME) fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
-        else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) fx = GetSystemMetrics(SM_CXDLGFRAME), fy = GetSystemMetrics(SM_CYDLGFRAME);
+        else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME))
+          fx = GetSystemMetrics(SM_CXDLGFRAME), fy = GetSystemMetrics(SM_CYDLGFRAME);
         else if (style & WS_BORDER) fx = GetSystemMetrics(SM_CXBORDER), fy = GetSystemMetrics(SM_CYBORDER);
         if (ex & WS_EX_CLIENTEDGE) fx += GetSystemMetrics(SM_CXEDGE), fy += GetSystemMetrics(SM_CYEDGE);
         if (ex & WS_EX_STATICEDGE) fx += 1, fy += 1;
@@ -396,11 +402,10 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCPAINT:
       drawNonClient(h);
       return 0;
-    case WM_NCACTIVATE:
-      {
-        Lock l(lock());
-        w->ncActive = wp != 0;
-      }
+    case WM_NCACTIVATE: {
+      Lock l(lock());
+      w->ncActive = wp != 0;
+    }
       if (IsWindowVisible(h)) drawNonClient(h);
       return TRUE;
     case WM_NCLBUTTONDOWN:
@@ -535,11 +540,20 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {
-        case SC_CLOSE: return SendMessage(h, WM_CLOSE, 0, 0);
-        case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
-        case SC_MOVE: moveLoop(h, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return 0;
+        case SC_CLOSE:
+          return SendMessage(h, WM_CLOSE, 0, 0);
+        case SC_MINIMIZE:
+          ShowWindow(h, SW_MINIMIZE);
+          return 0;
+        case SC_MAXIMIZE:
+          ShowWindow(h, SW_MAXIMIZE);
+          return 0;
+        case SC_RESTORE:
+          ShowWindow(h, SW_RESTORE);
+          return 0;
+        case SC_MOVE:
+          moveLoop(h, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+          return 0;
         case SC_KEYMENU:
           // the menu of the top-level window, whichever window had the key
           if (w->style & WS_CHILD) {
@@ -605,7 +619,8 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       cancelMenu(h);  // a menu this window owns ends too
       if (GetCapture() == h) ReleaseCapture();
       return 0;
-    case WM_GETICON: return (LRESULT)(wp == 1 ? w->iconBig : w->iconSmall);
+    case WM_GETICON:
+      return (LRESULT)(wp == 1 ? w->iconBig : w->iconSmall);
     case WM_SETICON: {
       Lock l(lock());
       HICON old = wp == 1 ? w->iconBig : w->iconSmall;
@@ -736,12 +751,16 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
 #include "platform/user_draw.h"
 namespace platform {
 namespace ui {
-void DrawScrollBar(HDC dc, const RECT& r, bool v, const SCROLLINFO& si, bool en) { user::drawScrollBar(dc, r, v, si, en); }
+void DrawScrollBar(HDC dc, const RECT& r, bool v, const SCROLLINFO& si, bool en) {
+  user::drawScrollBar(dc, r, v, si, en);
+}
 int ScrollBarHit(const RECT& r, bool v, const SCROLLINFO& si, POINT pt) { return user::scrollHit(r, v, si, pt); }
 int ScrollBarPosFromPoint(const RECT& r, bool v, const SCROLLINFO& si, POINT pt, int grab) {
   return user::scrollPosFromPoint(r, v, si, pt, grab);
 }
-int ScrollBarThumbOffset(const RECT& r, bool v, const SCROLLINFO& si, POINT pt) { return user::scrollThumbOffset(r, v, si, pt); }
+int ScrollBarThumbOffset(const RECT& r, bool v, const SCROLLINFO& si, POINT pt) {
+  return user::scrollThumbOffset(r, v, si, pt);
+}
 HFONT DefaultFont() {
   static HFONT f = [] {
     LOGFONTA lf{};

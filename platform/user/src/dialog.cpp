@@ -119,12 +119,18 @@ struct DlgT {
 
 const char* atomClass(WORD ord) {
   switch (ord) {
-    case 0x80: return "Button";
-    case 0x81: return "Edit";
-    case 0x82: return "Static";
-    case 0x83: return "ListBox";
-    case 0x84: return "ScrollBar";
-    case 0x85: return "ComboBox";
+    case 0x80:
+      return "Button";
+    case 0x81:
+      return "Edit";
+    case 0x82:
+      return "Static";
+    case 0x83:
+      return "ListBox";
+    case 0x84:
+      return "ScrollBar";
+    case 0x85:
+      return "ComboBox";
   }
   return nullptr;
 }
@@ -335,7 +341,8 @@ HWND createDialog(HINSTANCE inst, const void* tmpl, HWND parent, DLGPROC proc, L
     std::string text = it.text;
     if (it.textOrd) text = "#" + std::to_string(it.textOrd);
     // bordered edits and lists take the sunken edge of current dialogs
-    if ((strcasecmp(it.cls.c_str(), "Edit") == 0 || strcasecmp(it.cls.c_str(), "ListBox") == 0) && (it.style & WS_BORDER)) {
+    if ((strcasecmp(it.cls.c_str(), "Edit") == 0 || strcasecmp(it.cls.c_str(), "ListBox") == 0) &&
+        (it.style & WS_BORDER)) {
       it.style &= ~WS_BORDER;
       it.ex |= WS_EX_CLIENTEDGE;
     }
@@ -412,7 +419,8 @@ INT_PTR runModal(HWND dlg) {
   int quitCode = 0;
   while (!di->ended && IsWindow(dlg)) {
     if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (!(GetWindowLong(dlg, GWL_STYLE) & DS_NOIDLEMSG) && owner) SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, (LPARAM)dlg);
+      if (!(GetWindowLong(dlg, GWL_STYLE) & DS_NOIDLEMSG) && owner)
+        SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, (LPARAM)dlg);
       modalIdle(dlg);
       if (di->ended || !IsWindow(dlg)) break;
       if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
@@ -492,9 +500,18 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     if (!IsWindow(dlg)) return r;
     if (r) {
       switch (msg) {
-        case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC: case WM_COMPAREITEM:
-        case WM_VKEYTOITEM: case WM_CHARTOITEM: case WM_QUERYDRAGICON: case WM_INITDIALOG:
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+        case WM_COMPAREITEM:
+        case WM_VKEYTOITEM:
+        case WM_CHARTOITEM:
+        case WM_QUERYDRAGICON:
+        case WM_INITDIALOG:
           return r;
       }
       return GetWindowLongPtr(dlg, DWLP_MSGRESULT);
@@ -898,13 +915,27 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::string t = text ? text : "", c = caption ? caption : "错误";
   std::vector<int> ids;
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: ids = {IDOK, IDCANCEL}; break;
-    case MB_ABORTRETRYIGNORE: ids = {IDABORT, IDRETRY, IDIGNORE}; break;
-    case MB_YESNOCANCEL: ids = {IDYES, IDNO, IDCANCEL}; break;
-    case MB_YESNO: ids = {IDYES, IDNO}; break;
-    case MB_RETRYCANCEL: ids = {IDRETRY, IDCANCEL}; break;
-    case MB_CANCELTRYCONTINUE: ids = {IDCANCEL, IDTRYAGAIN, IDCONTINUE}; break;
-    default: ids = {IDOK}; break;
+    case MB_OKCANCEL:
+      ids = {IDOK, IDCANCEL};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      ids = {IDABORT, IDRETRY, IDIGNORE};
+      break;
+    case MB_YESNOCANCEL:
+      ids = {IDYES, IDNO, IDCANCEL};
+      break;
+    case MB_YESNO:
+      ids = {IDYES, IDNO};
+      break;
+    case MB_RETRYCANCEL:
+      ids = {IDRETRY, IDCANCEL};
+      break;
+    case MB_CANCELTRYCONTINUE:
+      ids = {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+      break;
+    default:
+      ids = {IDOK};
+      break;
   }
   if (type & MB_HELP) ids.push_back(IDHELP);
   int def = (type & MB_DEFMASK) >> 8;
@@ -924,16 +955,26 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   } else {
     auto label = [](int id) -> std::string {
       switch (id) {
-        case IDOK: return "确定";
-        case IDCANCEL: return "取消";
-        case IDABORT: return "中止(&A)";
-        case IDRETRY: return "重试(&R)";
-        case IDIGNORE: return "忽略(&I)";
-        case IDYES: return "是(&Y)";
-        case IDNO: return "否(&N)";
-        case IDTRYAGAIN: return "重试(&T)";
-        case IDCONTINUE: return "继续(&C)";
-        case IDHELP: return "帮助";
+        case IDOK:
+          return "确定";
+        case IDCANCEL:
+          return "取消";
+        case IDABORT:
+          return "中止(&A)";
+        case IDRETRY:
+          return "重试(&R)";
+        case IDIGNORE:
+          return "忽略(&I)";
+        case IDYES:
+          return "是(&Y)";
+        case IDNO:
+          return "否(&N)";
+        case IDTRYAGAIN:
+          return "重试(&T)";
+        case IDCONTINUE:
+          return "继续(&C)";
+        case IDHELP:
+          return "帮助";
       }
       return "?";
     };
@@ -965,16 +1006,20 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int textTop = 10;
     int height = textTop + std::max(textH, icon ? 22 : 0) + 12 + btnH + 8;
     TemplateBuilder tb;
-    tb.begin(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_VISIBLE, 0, 0, width, height, c, 9, "宋体");
+    tb.begin(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_VISIBLE, 0, 0, width,
+             height, c, 9, "宋体");
     if (icon) {
-      int ic = (type & MB_ICONMASK) == MB_ICONHAND ? 32513 : (type & MB_ICONMASK) == MB_ICONQUESTION ? 32514
-               : (type & MB_ICONMASK) == MB_ICONEXCLAMATION ? 32515 : 32516;
+      int ic = (type & MB_ICONMASK) == MB_ICONHAND          ? 32513
+               : (type & MB_ICONMASK) == MB_ICONQUESTION    ? 32514
+               : (type & MB_ICONMASK) == MB_ICONEXCLAMATION ? 32515
+                                                            : 32516;
       tb.item(SS_ICON, 8, textTop, 21, 20, 20, 0x82, "#" + std::to_string(ic));
     }
     tb.item(SS_LEFT | SS_NOPREFIX, 10 + iconW, textTop, textW, textH, 0xFFFF, 0x82, t);
     int x = (width - (n * btnW + (n - 1) * gap)) / 2;
     for (int i = 0; i < n; ++i) {
-      tb.item((i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), x, height - btnH - 8, btnW, btnH, (WORD)ids[i], 0x80, label(ids[i]));
+      tb.item((i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), x,
+              height - btnH - 8, btnW, btnH, (WORD)ids[i], 0x80, label(ids[i]));
       x += btnW + gap;
     }
     MbState st{type, ids};
@@ -986,7 +1031,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return answer;
 }
 
-int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) { return MessageBox(owner, text, caption, type); }
+int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
+  return MessageBox(owner, text, caption, type);
+}
 
 namespace platform {
 namespace test {

@@ -190,12 +190,34 @@ void updateKeyState(const MSG& m) {
         setKey(l2, false);
       }
       break;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: s.tapKey = 0; setKey(VK_LBUTTON, true); break;
-    case WM_LBUTTONUP: case WM_NCLBUTTONUP: setKey(VK_LBUTTON, false); break;
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: s.tapKey = 0; setKey(VK_RBUTTON, true); break;
-    case WM_RBUTTONUP: case WM_NCRBUTTONUP: setKey(VK_RBUTTON, false); break;
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: setKey(VK_MBUTTON, true); break;
-    case WM_MBUTTONUP: setKey(VK_MBUTTON, false); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      s.tapKey = 0;
+      setKey(VK_LBUTTON, true);
+      break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+      setKey(VK_LBUTTON, false);
+      break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+      s.tapKey = 0;
+      setKey(VK_RBUTTON, true);
+      break;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP:
+      setKey(VK_RBUTTON, false);
+      break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      setKey(VK_MBUTTON, true);
+      break;
+    case WM_MBUTTONUP:
+      setKey(VK_MBUTTON, false);
+      break;
   }
 }
 
@@ -221,8 +243,8 @@ bool prepareMouse(MSG& m, UINT ht) {
   HWND h = m.hwnd;
   if (!get(h)) return false;
   bool down = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN ||
-              m.message == WM_NCLBUTTONDOWN || m.message == WM_NCRBUTTONDOWN ||
-              m.message == WM_LBUTTONDBLCLK || m.message == WM_NCLBUTTONDBLCLK;
+              m.message == WM_NCLBUTTONDOWN || m.message == WM_NCRBUTTONDOWN || m.message == WM_LBUTTONDBLCLK ||
+              m.message == WM_NCLBUTTONDBLCLK;
   UINT base = m.message;
   if (base >= WM_NCMOUSEMOVE && base <= WM_NCMBUTTONDBLCLK) base = base - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
   if (GetCapture() != h && ht != (UINT)HTERROR) {
@@ -519,7 +541,8 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t) {
   }
   if (!over) {
     // the mouse is not over the window: the leave comes at once
-    if (t->dwFlags & TME_LEAVE) PostMessage(t->hwndTrack, (t->dwFlags & TME_NONCLIENT) ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
+    if (t->dwFlags & TME_LEAVE)
+      PostMessage(t->hwndTrack, (t->dwFlags & TME_NONCLIENT) ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
     return TRUE;
   }
   Lock l(lock());
@@ -590,7 +613,8 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR) {
   POINT p;
   GetCursorPos(&p);
   if (flags & MOUSEEVENTF_MOVE) {
-    if (flags & MOUSEEVENTF_ABSOLUTE) p = {(LONG)(dx * GetSystemMetrics(SM_CXSCREEN) / 65536), (LONG)(dy * GetSystemMetrics(SM_CYSCREEN) / 65536)};
+    if (flags & MOUSEEVENTF_ABSOLUTE)
+      p = {(LONG)(dx * GetSystemMetrics(SM_CXSCREEN) / 65536), (LONG)(dy * GetSystemMetrics(SM_CYSCREEN) / 65536)};
     else p = {p.x + (LONG)(int)dx, p.y + (LONG)(int)dy};
     platform::test::MouseMove(p.x, p.y);
   }
@@ -666,7 +690,7 @@ HICON makeStockIcon(int id, bool cursor) {
   HBITMAP color = PlatformCreateBitmap32(sz, sz, &bits);
   if (!color) return nullptr;
   DWORD* p = (DWORD*)bits;
-  DWORD fill = 0xFF3060C0;  // information and question: blue
+  DWORD fill = 0xFF3060C0;             // information and question: blue
   if (id == 32513) fill = 0xFFD02020;  // error: red
   if (id == 32515) fill = 0xFFE8C000;  // warning: yellow
   if (id == 32512 || id == 32517) fill = 0xFF808080;
@@ -677,9 +701,11 @@ HICON makeStockIcon(int id, bool cursor) {
         if (x <= y / 2 && y < sz * 2 / 3) c = (x == 0 || x == y / 2 || y == sz * 2 / 3 - 1) ? 0xFF000000 : 0xFFFFFFFF;
       } else {
         int cx = x - sz / 2, cy = y - sz / 2;
-        bool in = id == 32515 ? (y >= 2 && y < sz - 2 && std::abs(cx) * 2 <= (y - 2)) : (cx * cx + cy * cy <= (sz / 2 - 2) * (sz / 2 - 2));
+        bool in = id == 32515 ? (y >= 2 && y < sz - 2 && std::abs(cx) * 2 <= (y - 2))
+                              : (cx * cx + cy * cy <= (sz / 2 - 2) * (sz / 2 - 2));
         if (in) c = fill;
-        bool mark = std::abs(cx) <= sz / 16 && ((y >= sz / 4 && y < sz * 5 / 8) || (y >= sz * 11 / 16 && y < sz * 13 / 16));
+        bool mark =
+            std::abs(cx) <= sz / 16 && ((y >= sz / 4 && y < sz * 5 / 8) || (y >= sz * 11 / 16 && y < sz * 13 / 16));
         if (in && mark) c = id == 32515 ? 0xFF000000 : 0xFFFFFFFF;
       }
       p[y * sz + x] = c;

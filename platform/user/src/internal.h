@@ -42,7 +42,7 @@ struct Wnd {
   DWORD style = 0, exstyle = 0;
   HWND parent = nullptr;  // the desktop for top-level windows
   HWND owner = nullptr;
-  std::vector<HWND> children;  // z-order, topmost first
+  std::vector<HWND> children;   // z-order, topmost first
   RECT rcWindow{}, rcClient{};  // in the parent's client coordinates
   std::string text;
   LONG_PTR id = 0;
@@ -76,8 +76,8 @@ struct SentMsg {
   LPARAM lp;
   LRESULT result = 0;
   bool done = false;
-  bool notify = false;  // the sender does not wait
-  bool abandoned = false;  // the sender stopped waiting (under the sender's lock)
+  bool notify = false;            // the sender does not wait
+  bool abandoned = false;         // the sender stopped waiting (under the sender's lock)
   std::shared_ptr<Queue> sender;  // set once, before the message is queued
   // runs on the answering thread, under the sender's lock, as soon as the
   // result is known (answers to another process leave before that thread goes on)
@@ -133,7 +133,7 @@ struct Queue {
 std::recursive_mutex& lock();
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-std::shared_ptr<Wnd> get(HWND h);  // NULL for invalid or destroyed windows
+std::shared_ptr<Wnd> get(HWND h);     // NULL for invalid or destroyed windows
 std::shared_ptr<Wnd> getAny(HWND h);  // also while being destroyed
 std::shared_ptr<Queue> myQueue();     // the calling thread's queue (created)
 std::shared_ptr<Queue> queueOf(DWORD tid);
@@ -203,7 +203,7 @@ bool menuBarItemRect(HWND h, int index, const RECT& bar, RECT* itemRect);
 // The screen rectangle of an item of the pop-up menu being tracked.
 bool trackedMenuItemRect(HMENU menu, UINT index, RECT* itemScreen);
 void trackMenuBar(HWND h, int index, const RECT& itemScreen);  // opens item `index` of h's bar by mouse
-bool menuKey(MSG* m);  // keys and mouse input of a tracked menu (taken: true)
+bool menuKey(MSG* m);                                          // keys and mouse input of a tracked menu (taken: true)
 // WM_SYSCOMMAND SC_KEYMENU of a top-level window: 0 (Alt, F10) enters the
 // bar's keyboard mode, a character opens by mnemonic, ' ' the system menu.
 void keyMenu(HWND h, UINT ch);

@@ -19,10 +19,10 @@ struct Client {
   HMENU windowMenu = nullptr;
   UINT firstId = 0;
   HWND active = nullptr;
-  std::vector<HWND> kids;       // in the order of their ids
-  bool listed = false;          // the window menu holds our items
-  HMENU mergedInto = nullptr;   // the menu bar holding a maximized child's items
-  HMENU sysPopup = nullptr;     // that child's system menu in the bar
+  std::vector<HWND> kids;      // in the order of their ids
+  bool listed = false;         // the window menu holds our items
+  HMENU mergedInto = nullptr;  // the menu bar holding a maximized child's items
+  HMENU sysPopup = nullptr;    // that child's system menu in the bar
   HWND mergedChild = nullptr;
   bool dying = false;
 };
@@ -362,8 +362,8 @@ HWND createChild(HWND client, const MDICREATESTRUCTA* mcs) {
   if (x == CW_USEDEFAULT) x = def.left, y = def.top;
   if (cx == CW_USEDEFAULT || cx == 0) cx = def.right - def.left, cy = def.bottom - def.top;
   UINT id = c->firstId + (UINT)c->kids.size();
-  HWND h = CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style & ~(WS_VISIBLE | WS_MAXIMIZE), x, y, cx,
-                          cy, client, (HMENU)(UINT_PTR)id, (HINSTANCE)mcs->hOwner, (LPVOID)mcs);
+  HWND h = CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style & ~(WS_VISIBLE | WS_MAXIMIZE), x, y, cx, cy,
+                          client, (HMENU)(UINT_PTR)id, (HINSTANCE)mcs->hOwner, (LPVOID)mcs);
   if (!h) return nullptr;
   c = clientOf(client);
   if (!c) return h;
@@ -411,7 +411,8 @@ LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
-    case WM_MDICREATE: return (LRESULT)createChild(h, (const MDICREATESTRUCTA*)lp);
+    case WM_MDICREATE:
+      return (LRESULT)createChild(h, (const MDICREATESTRUCTA*)lp);
     case WM_MDIDESTROY: {
       HWND child = (HWND)wp;
       if (!child || GetParent(child) != h) return 0;
@@ -458,9 +459,13 @@ LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MDIRESTORE:
       if (wp && GetParent((HWND)wp) == h) ShowWindow((HWND)wp, SW_RESTORE);
       return 0;
-    case WM_MDITILE: return tile(h, (UINT)wp);
-    case WM_MDICASCADE: return cascade(h, (UINT)wp);
-    case WM_MDIICONARRANGE: arrangeIcons(h); return 0;
+    case WM_MDITILE:
+      return tile(h, (UINT)wp);
+    case WM_MDICASCADE:
+      return cascade(h, (UINT)wp);
+    case WM_MDIICONARRANGE:
+      arrangeIcons(h);
+      return 0;
     case WM_MDISETMENU: {
       auto c = clientOf(h);
       HWND frame = GetParent(h);
@@ -493,7 +498,8 @@ LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       arrangeIcons(h);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return DefWindowProc(h, msg, wp, lp);
 }
@@ -531,8 +537,7 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
           }
         // the buttons and system menu of a maximized child in the bar
-        if (id >= 0xF000 && c->active && isMaximized(c->active))
-          return SendMessage(c->active, WM_SYSCOMMAND, wp, lp);
+        if (id >= 0xF000 && c->active && isMaximized(c->active)) return SendMessage(c->active, WM_SYSCOMMAND, wp, lp);
       }
       break;
     }
@@ -565,7 +570,8 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wp, LPARAM lp) {
       frameTitles().erase(frame);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return DefWindowProc(frame, msg, wp, lp);
 }
@@ -607,7 +613,8 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wp, LPARAM lp) {
         case SC_CLOSE:
           SendMessage(child, WM_CLOSE, 0, 0);
           return 0;
-        default: break;
+        default:
+          break;
       }
       break;
     case WM_GETMINMAXINFO: {
@@ -639,8 +646,10 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       if (c) removeChild(client, child, true);
       break;
-    case WM_MDIACTIVATE: return 0;
-    default: break;
+    case WM_MDIACTIVATE:
+      return 0;
+    default:
+      break;
   }
   return DefWindowProc(child, msg, wp, lp);
 }
@@ -653,17 +662,22 @@ BOOL TranslateMDISysAccel(HWND client, LPMSG m) {
   bool shift = GetKeyState(VK_SHIFT) < 0;
   UINT sc;
   switch (m->wParam) {
-    case VK_F4: sc = SC_CLOSE; break;
+    case VK_F4:
+      sc = SC_CLOSE;
+      break;
     case VK_F6:
-    case VK_TAB: sc = shift ? SC_PREVWINDOW : SC_NEXTWINDOW; break;
-    default: return FALSE;
+    case VK_TAB:
+      sc = shift ? SC_PREVWINDOW : SC_NEXTWINDOW;
+      break;
+    default:
+      return FALSE;
   }
   SendMessage(c->active, WM_SYSCOMMAND, sc, MAKELPARAM(m->wParam, 0));
   return TRUE;
 }
 
-HWND CreateMDIWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND client,
-                     HINSTANCE inst, LPARAM lParam) {
+HWND CreateMDIWindow(LPCSTR cls, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND client, HINSTANCE inst,
+                     LPARAM lParam) {
   MDICREATESTRUCTA mcs{cls, title, (HANDLE)inst, x, y, cx, cy, style, lParam};
   return (HWND)SendMessage(client, WM_MDICREATE, 0, (LPARAM)&mcs);
 }

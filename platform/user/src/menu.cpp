@@ -108,7 +108,8 @@ void readItems(MenuReader& r, HMENU m) {
     } else {
       WORD id = r.word();
       std::string text = r.str();
-      if ((flags & MF_SEPARATOR) || (id == 0 && text.empty() && !(flags & ~MF_END))) AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+      if ((flags & MF_SEPARATOR) || (id == 0 && text.empty() && !(flags & ~MF_END)))
+        AppendMenu(m, MF_SEPARATOR, 0, nullptr);
       else AppendMenu(m, flags & ~MF_END, id, text.c_str());
     }
     if (flags & MF_END) return;
@@ -296,7 +297,8 @@ BOOL SetMenuDefaultItem(HMENU m, UINT item, UINT byPos) {
 BOOL GetMenuItemInfo(HMENU m, UINT item, BOOL byPos, LPMENUITEMINFOA mi) {
   auto it = find(m, item, byPos ? MF_BYPOSITION : MF_BYCOMMAND);
   if (!it || !mi) return FALSE;
-  if (mi->fMask & (MIIM_TYPE | MIIM_FTYPE)) mi->fType = it->flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP | MF_MENUBREAK | MF_MENUBARBREAK | 0x200);
+  if (mi->fMask & (MIIM_TYPE | MIIM_FTYPE))
+    mi->fType = it->flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP | MF_MENUBREAK | MF_MENUBARBREAK | 0x200);
   if (mi->fMask & MIIM_STATE) mi->fState = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT | MF_HILITE);
   if (mi->fMask & MIIM_ID) mi->wID = (UINT)it->id;
   if (mi->fMask & MIIM_SUBMENU) mi->hSubMenu = it->sub;
@@ -316,7 +318,8 @@ BOOL GetMenuItemInfo(HMENU m, UINT item, BOOL byPos, LPMENUITEMINFOA mi) {
 
 static void applyInfo(HMENU__::Item& it, LPCMENUITEMINFOA mi) {
   if (mi->fMask & (MIIM_TYPE | MIIM_FTYPE))
-    it.flags = (it.flags & ~(MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP)) | (mi->fType & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP | MF_MENUBREAK | MF_MENUBARBREAK | 0x200));
+    it.flags = (it.flags & ~(MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP)) |
+               (mi->fType & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP | MF_MENUBREAK | MF_MENUBARBREAK | 0x200));
   if (mi->fMask & MIIM_STATE) it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT)) | mi->fState;
   if (mi->fMask & MIIM_ID) it.id = mi->wID;
   if (mi->fMask & MIIM_SUBMENU) {
@@ -325,7 +328,8 @@ static void applyInfo(HMENU__::Item& it, LPCMENUITEMINFOA mi) {
     else it.flags &= ~MF_POPUP;
   }
   if (mi->fMask & MIIM_DATA) it.data = mi->dwItemData;
-  if ((mi->fMask & (MIIM_STRING | MIIM_TYPE)) && mi->dwTypeData && !(it.flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP)))
+  if ((mi->fMask & (MIIM_STRING | MIIM_TYPE)) && mi->dwTypeData &&
+      !(it.flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP)))
     it.text = mi->dwTypeData;
 }
 
@@ -587,7 +591,8 @@ void paintMenu(HWND h, HDC dc) {
     }
     RECT tr{r.left + 20, r.top, r.right - 8, r.bottom};
     DrawText(dc, label.c_str(), (int)label.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    if (!accel.empty()) DrawText(dc, accel.c_str(), (int)accel.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+    if (!accel.empty())
+      DrawText(dc, accel.c_str(), (int)accel.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     if (it.flags & MF_CHECKED) {
       RECT cr{r.left + 2, r.top, r.left + 18, r.bottom};
       DrawText(dc, "√", -1, &cr, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
@@ -694,11 +699,14 @@ void openBarItem(Track& t, int i, bool selectFirst, bool mouse) {
   if (t.done || !inRange(t.bar, i) || !opens(t.bar->items[i])) return;
   HWND owner = t.owner;
   HMENU bar = t.bar;
-  openPopup(t, bar->items[i].sub, i, [owner, bar, i](SIZE) {
-    RECT r{};
-    GetMenuItemRect(owner, bar, i, &r);
-    return POINT{r.left, r.bottom};
-  }, selectFirst);
+  openPopup(
+      t, bar->items[i].sub, i,
+      [owner, bar, i](SIZE) {
+        RECT r{};
+        GetMenuItemRect(owner, bar, i, &r);
+        return POINT{r.left, r.bottom};
+      },
+      selectFirst);
 }
 
 // Opens the sub-menu of the hot item of level li, to the right of it (or
@@ -710,11 +718,14 @@ void openSub(Track& t, size_t li, bool selectFirst) {
   RECT r = L.rects[L.hot], wr;
   MapWindowPoints(L.wnd, nullptr, (LPPOINT)&r, 2);
   GetWindowRect(L.wnd, &wr);
-  openPopup(t, L.menu->items[L.hot].sub, L.hot, [r, wr](SIZE sz) {
-    POINT p{wr.right - 2, r.top - 2};
-    if (p.x + sz.cx > GetSystemMetrics(SM_CXSCREEN)) p.x = wr.left - sz.cx + 2;
-    return p;
-  }, selectFirst);
+  openPopup(
+      t, L.menu->items[L.hot].sub, L.hot,
+      [r, wr](SIZE sz) {
+        POINT p{wr.right - 2, r.top - 2};
+        if (p.x + sz.cx > GetSystemMetrics(SM_CXSCREEN)) p.x = wr.left - sz.cx + 2;
+        return p;
+      },
+      selectFirst);
 }
 
 void choose(Track& t, UINT id) {
@@ -764,7 +775,8 @@ void onChar(Track& t, UINT ch) {
   std::vector<int> hits;
   if (c > ' ' && c < 0x80)
     for (size_t i = 0; i < m->items.size(); ++i)
-      if (!(m->items[i].flags & MF_SEPARATOR) && mnemonicOf(m->items[i].text) == tolower((int)c)) hits.push_back((int)i);
+      if (!(m->items[i].flags & MF_SEPARATOR) && mnemonicOf(m->items[i].text) == tolower((int)c))
+        hits.push_back((int)i);
   if (hits.size() == 1) return activate(t, hits[0]);
   if (hits.size() > 1) {
     // several items share it: each press moves on to the next one
@@ -779,10 +791,18 @@ void onChar(Track& t, UINT ch) {
   }
   if (t.done || m != (t.levels.empty() ? t.bar : t.levels.back().menu)) return;
   switch (HIWORD(r)) {
-    case MNC_EXECUTE: activate(t, LOWORD(r)); break;
-    case MNC_SELECT: select(t, LOWORD(r)); break;
-    case MNC_CLOSE: t.done = true; break;
-    default: MessageBeep(0); break;
+    case MNC_EXECUTE:
+      activate(t, LOWORD(r));
+      break;
+    case MNC_SELECT:
+      select(t, LOWORD(r));
+      break;
+    case MNC_CLOSE:
+      t.done = true;
+      break;
+    default:
+      MessageBeep(0);
+      break;
   }
 }
 
@@ -871,7 +891,8 @@ int barItemAt(Track& t, POINT screen) {
   if (!valid(t.bar)) return -1;
   for (int i = 0; i < (int)t.bar->items.size(); ++i) {
     RECT r;
-    if (!(t.bar->items[i].flags & MF_SEPARATOR) && GetMenuItemRect(t.owner, t.bar, i, &r) && PtInRect(&r, screen)) return i;
+    if (!(t.bar->items[i].flags & MF_SEPARATOR) && GetMenuItemRect(t.owner, t.bar, i, &r) && PtInRect(&r, screen))
+      return i;
   }
   return -1;
 }
@@ -901,7 +922,8 @@ void onMouse(Track& t, UINT msg, POINT pt) {
       // an item of a pop-up further up closes the ones below it
       while ((int)t.levels.size() > li + 1 && t.levels[li].hot != idx) closeLevel(t);
       setHot(t, (size_t)li, idx, true);
-      if (!t.done && (int)t.levels.size() == li + 1 && inRange(t.levels[li].menu, idx) && opens(t.levels[li].menu->items[idx]))
+      if (!t.done && (int)t.levels.size() == li + 1 && inRange(t.levels[li].menu, idx) &&
+          opens(t.levels[li].menu->items[idx]))
         openSub(t, (size_t)li, false);
     } else if (barIdx >= 0 && barIdx != t.barHot && reachable(t.bar->items[barIdx])) {
       // along the bar: its pop-ups follow the mouse when one is open
@@ -937,7 +959,9 @@ void onMouse(Track& t, UINT msg, POINT pt) {
   }
 }
 
-bool isMouse(UINT m) { return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK); }
+bool isMouse(UINT m) {
+  return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
 
 void beginTrack(Track& t, HMENU init, BOOL popupMode) {
   if (t.notify) {
@@ -1032,14 +1056,17 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
   t.notify = !(flags & TPM_NONOTIFY);
   HWND oldFocus = GetFocus();
   beginTrack(t, menu, TRUE);
-  openPopup(t, menu, 0, [flags, x, y](SIZE sz) {
-    POINT p{x, y};
-    if (flags & TPM_RIGHTALIGN) p.x -= sz.cx;
-    else if (flags & TPM_CENTERALIGN) p.x -= sz.cx / 2;
-    if (flags & TPM_BOTTOMALIGN) p.y -= sz.cy;
-    else if (flags & TPM_VCENTERALIGN) p.y -= sz.cy / 2;
-    return p;
-  }, false);
+  openPopup(
+      t, menu, 0,
+      [flags, x, y](SIZE sz) {
+        POINT p{x, y};
+        if (flags & TPM_RIGHTALIGN) p.x -= sz.cx;
+        else if (flags & TPM_CENTERALIGN) p.x -= sz.cx / 2;
+        if (flags & TPM_BOTTOMALIGN) p.y -= sz.cy;
+        else if (flags & TPM_VCENTERALIGN) p.y -= sz.cy / 2;
+        return p;
+      },
+      false);
   if (!t.levels.empty()) runTrack(t);
   endTrack(t, TRUE);
   if (oldFocus && IsWindow(oldFocus) && GetFocus() != oldFocus) SetFocus(oldFocus);
@@ -1124,9 +1151,15 @@ void drawMenuBar(HWND h, HDC dc, const RECT& bar) {
           FillRect(dc, &cap, GetSysColorBrush(COLOR_ACTIVECAPTION));
           break;
         }
-        case 2: DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONRESTORE); break;
-        case 3: DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONMIN); break;
-        case 5: DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE); break;
+        case 2:
+          DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONRESTORE);
+          break;
+        case 3:
+          DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONMIN);
+          break;
+        case 5:
+          DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+          break;
         default: {
           HDC mem = CreateCompatibleDC(dc);
           HGDIOBJ ob = SelectObject(mem, it.bmp);
@@ -1221,8 +1254,10 @@ void keyMenu(HWND h, UINT ch) {
     beginTrack(t, sys, FALSE);
     RECT wr;
     GetWindowRect(h, &wr);
-    POINT at{wr.left + GetSystemMetrics(SM_CXFRAME), wr.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION)};
-    openPopup(t, sys, 0, [at](SIZE) { return at; }, true);
+    POINT at{wr.left + GetSystemMetrics(SM_CXFRAME),
+             wr.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION)};
+    openPopup(
+        t, sys, 0, [at](SIZE) { return at; }, true);
   } else {
     HMENU bar = GetMenu(h);
     if (!valid(bar) || bar->items.empty()) {

@@ -64,9 +64,8 @@ static void handleSent(Queue& q) {
 LRESULT sendLocal(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return SendMessage(h, msg, wp, lp); }
 void handleSentMessages() { handleSent(*myQueue()); }
 
-static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPARAM lp, UINT timeout,
-                         bool* timedOut, std::function<void(LRESULT)> onReply = nullptr,
-                         bool* answered = nullptr) {
+static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPARAM lp, UINT timeout, bool* timedOut,
+                         std::function<void(LRESULT)> onReply = nullptr, bool* answered = nullptr) {
   auto me = myQueue();
   auto s = std::make_shared<SentMsg>();
   s->hwnd = w->h;
@@ -179,8 +178,9 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
             callHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, im.msg.message, (LPARAM)&mh)) {
           if (!remove) {
             std::lock_guard<std::mutex> g(q->m);
-            auto it = std::find_if(q->input.begin(), q->input.end(),
-                                   [&](const InputMsg& x) { return x.msg.time == im.msg.time && x.msg.message == im.msg.message && x.msg.hwnd == im.msg.hwnd; });
+            auto it = std::find_if(q->input.begin(), q->input.end(), [&](const InputMsg& x) {
+              return x.msg.time == im.msg.time && x.msg.message == im.msg.message && x.msg.hwnd == im.msg.hwnd;
+            });
             if (it != q->input.end()) q->input.erase(it);
           }
           continue;  // the hook discarded it
@@ -192,8 +192,9 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
             callHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, im.msg.wParam, im.msg.lParam)) {
           if (!remove) {
             std::lock_guard<std::mutex> g(q->m);
-            auto it = std::find_if(q->input.begin(), q->input.end(),
-                                   [&](const InputMsg& x) { return x.msg.time == im.msg.time && x.msg.message == im.msg.message && x.msg.wParam == im.msg.wParam; });
+            auto it = std::find_if(q->input.begin(), q->input.end(), [&](const InputMsg& x) {
+              return x.msg.time == im.msg.time && x.msg.message == im.msg.message && x.msg.wParam == im.msg.wParam;
+            });
             if (it != q->input.end()) q->input.erase(it);
           }
           continue;
@@ -290,8 +291,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return sendOther(w, msg, wp, lp, 0, nullptr);
 }
 
-LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT flags, UINT timeout,
-                           DWORD_PTR* result) {
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT flags, UINT timeout, DWORD_PTR* result) {
   auto w = get(hwnd);
   if (!w) {
     setError(ERROR_INVALID_WINDOW_HANDLE);
@@ -563,27 +563,48 @@ static char charFor(UINT vk, bool shift, bool ctrl, bool caps) {
   if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : (char)vk;
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return (char)('0' + vk - VK_NUMPAD0);
   switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_TAB: return '\t';
-    case VK_BACK: return 8;
-    case VK_ESCAPE: return 0x1B;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    case VK_OEM_1: return shift ? ':' : ';';
-    case VK_OEM_PLUS: return shift ? '+' : '=';
-    case VK_OEM_COMMA: return shift ? '<' : ',';
-    case VK_OEM_MINUS: return shift ? '_' : '-';
-    case VK_OEM_PERIOD: return shift ? '>' : '.';
-    case VK_OEM_2: return shift ? '?' : '/';
-    case VK_OEM_3: return shift ? '~' : '`';
-    case VK_OEM_4: return shift ? '{' : '[';
-    case VK_OEM_5: return shift ? '|' : '\\';
-    case VK_OEM_6: return shift ? '}' : ']';
-    case VK_OEM_7: return shift ? '"' : '\'';
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return '\r';
+    case VK_TAB:
+      return '\t';
+    case VK_BACK:
+      return 8;
+    case VK_ESCAPE:
+      return 0x1B;
+    case VK_MULTIPLY:
+      return '*';
+    case VK_ADD:
+      return '+';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
+    case VK_OEM_1:
+      return shift ? ':' : ';';
+    case VK_OEM_PLUS:
+      return shift ? '+' : '=';
+    case VK_OEM_COMMA:
+      return shift ? '<' : ',';
+    case VK_OEM_MINUS:
+      return shift ? '_' : '-';
+    case VK_OEM_PERIOD:
+      return shift ? '>' : '.';
+    case VK_OEM_2:
+      return shift ? '?' : '/';
+    case VK_OEM_3:
+      return shift ? '~' : '`';
+    case VK_OEM_4:
+      return shift ? '{' : '[';
+    case VK_OEM_5:
+      return shift ? '|' : '\\';
+    case VK_OEM_6:
+      return shift ? '}' : ']';
+    case VK_OEM_7:
+      return shift ? '"' : '\'';
   }
   return 0;
 }

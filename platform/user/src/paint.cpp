@@ -471,7 +471,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip, 
         Lock l(lock());
         kr = kw->rcWindow;
       }
-      SetWindowPos(k, nullptr, kr.left + dx, kr.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+      SetWindowPos(k, nullptr, kr.left + dx, kr.top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
   }
   // what scrolled into view
@@ -488,7 +489,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip, 
 }
 
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip) {
-  return ScrollWindowEx(hwnd, dx, dy, rc, clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE | (rc ? 0 : SW_SCROLLCHILDREN)) != 0;
+  return ScrollWindowEx(hwnd, dx, dy, rc, clip, nullptr, nullptr,
+                        SW_INVALIDATE | SW_ERASE | (rc ? 0 : SW_SCROLLCHILDREN)) != 0;
 }
 
 BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* rc, const RECT* clip, HRGN update, LPRECT rcUpdate) {

@@ -12,7 +12,7 @@
 namespace user {
 
 void wakeQueue(const std::shared_ptr<Queue>& q);  // message.cpp
-void postInput(HWND target, const InputMsg& im);   // message.cpp
+void postInput(HWND target, const InputMsg& im);  // message.cpp
 
 namespace {
 std::mutex g_pendingMutex;

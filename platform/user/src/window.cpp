@@ -24,9 +24,7 @@ State& S() {
   return *s;
 }
 
-bool ieq(const std::string& a, const char* b) {
-  return strcasecmp(a.c_str(), b) == 0;
-}
+bool ieq(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 struct ThreadExit {
   std::shared_ptr<Queue> q;
@@ -223,7 +221,7 @@ ATOM RegisterClassEx(const WNDCLASSEXA* wc) {
   c->wc = *wc;
   c->wc.cbSize = sizeof(WNDCLASSEXA);
   c->name = IS_INTRESOURCE(wc->lpszClassName) ? std::string("#") + std::to_string((ULONG_PTR)wc->lpszClassName)
-                                               : std::string(wc->lpszClassName);
+                                              : std::string(wc->lpszClassName);
   c->wc.lpszClassName = nullptr;
   if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName)) {
     c->menuName = wc->lpszMenuName;
@@ -240,7 +238,7 @@ ATOM RegisterClass(const WNDCLASSA* wc) {
     setError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDCLASSEXA x{sizeof(x), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
+  WNDCLASSEXA x{sizeof(x), wc->style,   wc->lpfnWndProc,   wc->cbClsExtra,   wc->cbWndExtra,    wc->hInstance,
                 wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
   return RegisterClassEx(&x);
 }
@@ -279,8 +277,8 @@ BOOL GetClassInfo(HINSTANCE inst, LPCSTR name, LPWNDCLASSA out) {
   WNDCLASSEXA x;
   if (!GetClassInfoEx(inst, name, &x)) return FALSE;
   if (out)
-    *out = WNDCLASSA{x.style, x.lpfnWndProc, x.cbClsExtra, x.cbWndExtra, x.hInstance, x.hIcon,
-                     x.hCursor, x.hbrBackground, x.lpszMenuName, x.lpszClassName};
+    *out = WNDCLASSA{x.style, x.lpfnWndProc, x.cbClsExtra,    x.cbWndExtra,   x.hInstance,
+                     x.hIcon, x.hCursor,     x.hbrBackground, x.lpszMenuName, x.lpszClassName};
   return TRUE;
 }
 
@@ -306,17 +304,28 @@ ULONG_PTR GetClassLongPtr(HWND hwnd, int index) {
   Lock l(lock());
   auto& c = *w->cls;
   switch (index) {
-    case GCL_HBRBACKGROUND: return (ULONG_PTR)c.wc.hbrBackground;
-    case GCL_HCURSOR: return (ULONG_PTR)c.wc.hCursor;
-    case GCL_HICON: return (ULONG_PTR)c.wc.hIcon;
-    case GCL_HICONSM: return (ULONG_PTR)c.wc.hIconSm;
-    case GCL_HMODULE: return (ULONG_PTR)c.wc.hInstance;
-    case GCL_CBWNDEXTRA: return c.wc.cbWndExtra;
-    case GCL_CBCLSEXTRA: return c.wc.cbClsExtra;
-    case GCL_WNDPROC: return (ULONG_PTR)c.wc.lpfnWndProc;
-    case GCL_STYLE: return c.wc.style;
-    case GCW_ATOM: return c.atom;
-    case GCL_MENUNAME: return (ULONG_PTR)(c.menuName.empty() ? c.wc.lpszMenuName : c.menuName.c_str());
+    case GCL_HBRBACKGROUND:
+      return (ULONG_PTR)c.wc.hbrBackground;
+    case GCL_HCURSOR:
+      return (ULONG_PTR)c.wc.hCursor;
+    case GCL_HICON:
+      return (ULONG_PTR)c.wc.hIcon;
+    case GCL_HICONSM:
+      return (ULONG_PTR)c.wc.hIconSm;
+    case GCL_HMODULE:
+      return (ULONG_PTR)c.wc.hInstance;
+    case GCL_CBWNDEXTRA:
+      return c.wc.cbWndExtra;
+    case GCL_CBCLSEXTRA:
+      return c.wc.cbClsExtra;
+    case GCL_WNDPROC:
+      return (ULONG_PTR)c.wc.lpfnWndProc;
+    case GCL_STYLE:
+      return c.wc.style;
+    case GCW_ATOM:
+      return c.atom;
+    case GCL_MENUNAME:
+      return (ULONG_PTR)(c.menuName.empty() ? c.wc.lpszMenuName : c.menuName.c_str());
   }
   if (index >= 0 && index + (int)sizeof(LONG_PTR) <= (int)c.extra.size()) {
     LONG_PTR v;
@@ -337,12 +346,24 @@ ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
   Lock l(lock());
   auto& c = *w->cls;
   switch (index) {
-    case GCL_HBRBACKGROUND: c.wc.hbrBackground = (HBRUSH)value; return old;
-    case GCL_HCURSOR: c.wc.hCursor = (HCURSOR)value; return old;
-    case GCL_HICON: c.wc.hIcon = (HICON)value; return old;
-    case GCL_HICONSM: c.wc.hIconSm = (HICON)value; return old;
-    case GCL_WNDPROC: c.wc.lpfnWndProc = (WNDPROC)value; return old;
-    case GCL_STYLE: c.wc.style = (UINT)value; return old;
+    case GCL_HBRBACKGROUND:
+      c.wc.hbrBackground = (HBRUSH)value;
+      return old;
+    case GCL_HCURSOR:
+      c.wc.hCursor = (HCURSOR)value;
+      return old;
+    case GCL_HICON:
+      c.wc.hIcon = (HICON)value;
+      return old;
+    case GCL_HICONSM:
+      c.wc.hIconSm = (HICON)value;
+      return old;
+    case GCL_WNDPROC:
+      c.wc.lpfnWndProc = (WNDPROC)value;
+      return old;
+    case GCL_STYLE:
+      c.wc.style = (UINT)value;
+      return old;
   }
   if (index >= 0 && index + (int)sizeof(LONG_PTR) <= (int)c.extra.size()) {
     memcpy(&c.extra[index], &value, sizeof value);
@@ -405,9 +426,7 @@ static void getMinMax(HWND h, int& cx, int& cy) {
   cy = std::max<int>(std::min<int>(cy, mm.ptMaxTrackSize.y), mm.ptMinTrackSize.y);
 }
 
-static bool wantsMinMax(DWORD style) {
-  return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD));
-}
+static bool wantsMinMax(DWORD style) { return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)); }
 
 static void unlinkFromParent(Wnd& w) {
   auto p = getAny(w.parent);
@@ -446,8 +465,8 @@ static void linkToParent(Wnd& w, HWND after) {
 // The controls library registers its classes through this when it is linked.
 extern "C" void platform_controls_register() __attribute__((weak));
 
-HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx,
-                    int cy, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy,
+                    HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
   static std::once_flag controlsOnce;
   std::call_once(controlsOnce, [] {
     if (platform_controls_register) platform_controls_register();
@@ -522,7 +541,7 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
     linkToParent(*w, (style & WS_CHILD) ? HWND_BOTTOM : HWND_TOP);
   }
   HWND h = w->h;
-  CREATESTRUCTA cs{param, inst, menu, (style & WS_CHILD) ? parent : owner, cy, cx, y, x, (LONG)style,
+  CREATESTRUCTA cs{param,      inst,      menu, (style & WS_CHILD) ? parent : owner, cy, cx, y, x, (LONG)style,
                    windowName, className, ex};
   auto fail = [&](bool sendDestroy) -> HWND {
     if (sendDestroy) DestroyWindow(h);
@@ -617,8 +636,7 @@ BOOL DestroyWindow(HWND hwnd) {
     }
   }
   if (w->style & WS_VISIBLE)
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   std::vector<HWND> tree;
   collectTree(hwnd, tree);
   onWindowDestroyed(hwnd);
@@ -739,8 +757,10 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
   auto w = get(hwnd);
   if (!w) return nullptr;
   switch (flags) {
-    case GA_PARENT: return w->parent;
-    case GA_ROOT: return topLevel(hwnd);
+    case GA_PARENT:
+      return w->parent;
+    case GA_ROOT:
+      return topLevel(hwnd);
     case GA_ROOTOWNER: {
       HWND t = topLevel(hwnd);
       for (;;) {
@@ -810,10 +830,14 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
   auto it = std::find(v.begin(), v.end(), hwnd);
   if (it == v.end()) return nullptr;
   switch (cmd) {
-    case GW_HWNDFIRST: return v.front();
-    case GW_HWNDLAST: return v.back();
-    case GW_HWNDNEXT: return (it + 1 == v.end()) ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == v.begin() ? nullptr : *(it - 1);
+    case GW_HWNDFIRST:
+      return v.front();
+    case GW_HWNDLAST:
+      return v.back();
+    case GW_HWNDNEXT:
+      return (it + 1 == v.end()) ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+      return it == v.begin() ? nullptr : *(it - 1);
   }
   return nullptr;
 }
@@ -906,13 +930,20 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
   }
   Lock l(lock());
   switch (index) {
-    case GWL_WNDPROC: return (LONG_PTR)w->proc;
-    case GWL_HINSTANCE: return (LONG_PTR)w->inst;
-    case GWL_HWNDPARENT: return (LONG_PTR)((w->style & WS_CHILD) ? w->parent : w->owner);
-    case GWL_STYLE: return (LONG)w->style;
-    case GWL_EXSTYLE: return (LONG)w->exstyle;
-    case GWL_USERDATA: return w->userdata;
-    case GWL_ID: return w->id;
+    case GWL_WNDPROC:
+      return (LONG_PTR)w->proc;
+    case GWL_HINSTANCE:
+      return (LONG_PTR)w->inst;
+    case GWL_HWNDPARENT:
+      return (LONG_PTR)((w->style & WS_CHILD) ? w->parent : w->owner);
+    case GWL_STYLE:
+      return (LONG)w->style;
+    case GWL_EXSTYLE:
+      return (LONG)w->exstyle;
+    case GWL_USERDATA:
+      return w->userdata;
+    case GWL_ID:
+      return w->id;
   }
   if (index >= 0 && index + (int)sizeof(LONG_PTR) <= (int)w->extra.size()) {
     LONG_PTR v;
@@ -955,14 +986,22 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
   }
   Lock l(lock());
   switch (index) {
-    case GWL_WNDPROC: w->proc = (WNDPROC)value; return old;
-    case GWL_HINSTANCE: w->inst = (HINSTANCE)value; return old;
+    case GWL_WNDPROC:
+      w->proc = (WNDPROC)value;
+      return old;
+    case GWL_HINSTANCE:
+      w->inst = (HINSTANCE)value;
+      return old;
     case GWL_HWNDPARENT:
       if (w->style & WS_CHILD) return old;
       w->owner = (HWND)value;
       return old;
-    case GWL_USERDATA: w->userdata = value; return old;
-    case GWL_ID: w->id = value; return old;
+    case GWL_USERDATA:
+      w->userdata = value;
+      return old;
+    case GWL_ID:
+      w->id = value;
+      return old;
   }
   if (index >= 0 && index + (int)sizeof(LONG_PTR) <= (int)w->extra.size()) {
     memcpy(&w->extra[index], &value, sizeof value);
@@ -1225,7 +1264,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   RECT newW = {x, y, x + cx, y + cy};
   RECT newC;
   bool sized = !EqualRect(&newW, &oldW) && ((newW.right - newW.left) != (oldW.right - oldW.left) ||
-                                           (newW.bottom - newW.top) != (oldW.bottom - oldW.top));
+                                            (newW.bottom - newW.top) != (oldW.bottom - oldW.top));
   if (sized || (flags & SWP_FRAMECHANGED)) {
     NCCALCSIZE_PARAMS p{};
     p.rgrc[0] = newW;
@@ -1264,10 +1303,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if (top) presentPlace(hwnd, show, hide);
   // what has to be painted again
   if (!(flags & SWP_NOREDRAW)) {
-    if (show || ((sized || (flags & SWP_FRAMECHANGED)) && wasVisible))
-      invalidate(hwnd, nullptr, true, true, true);
-    else if (!(flags & SWP_NOMOVE) && !top && wasVisible)
-      invalidate(hwnd, nullptr, true, true, true);
+    if (show || ((sized || (flags & SWP_FRAMECHANGED)) && wasVisible)) invalidate(hwnd, nullptr, true, true, true);
+    else if (!(flags & SWP_NOMOVE) && !top && wasVisible) invalidate(hwnd, nullptr, true, true, true);
     if ((hide || (!(flags & (SWP_NOMOVE)) || sized)) && !top && wasVisible) {
       RECT r = oldW;
       invalidate(parent, &r, true, true, false);
@@ -1357,7 +1394,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         }
         if (!was) sendLocal(hwnd, WM_SHOWWINDOW, TRUE, 0);
         int mx = GetSystemMetrics(SM_CXMINIMIZED), my = GetSystemMetrics(SM_CYMINIMIZED);
-        SetWindowPos(hwnd, nullptr, -32000, -32000, mx, my, SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, -32000, -32000, mx, my,
+                     SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOACTIVATE);
         if (GetActiveWindow() == hwnd) activate(nullptr, WA_INACTIVE);
         return was;
       }
@@ -1416,8 +1454,10 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
   Lock l(lock());
   wp->length = sizeof(*wp);
   wp->flags = 0;
-  wp->showCmd = (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
-                : (w->style & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
+  wp->showCmd = (w->style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
+                : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                : (w->style & WS_VISIBLE)  ? SW_SHOWNORMAL
+                                           : SW_HIDE;
   wp->ptMinPosition = {-1, -1};
   wp->ptMaxPosition = {-1, -1};
   wp->rcNormalPosition = (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? w->normalRect : w->rcWindow;

@@ -118,7 +118,7 @@ TEST(CopyDataTest, DataArrivesIntactBetweenProcesses) {
   EXPECT_EQ(g_backData, 43u);
   // plain numeric messages travel too; pointer messages do not
   EXPECT_EQ(SendMessage(peer, WM_USER + 5, 2, 3), 5);
-  EXPECT_EQ(SendMessage(peer, WM_SETTEXT, 0, (LPARAM)"x"), 0);
+  EXPECT_EQ(SendMessage(peer, WM_SETTEXT, 0, (LPARAM) "x"), 0);
   EXPECT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0));
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -141,10 +141,8 @@ TEST(CopyDataTest, AnswersArriveFromAPeerThatEndsAtOnce) {
     ASSERT_NE(child, 0);
     HWND peer = findPeer(title);
     ASSERT_NE(peer, nullptr);
-    if (i % 2)
-      EXPECT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0)) << i;
-    else
-      EXPECT_EQ(SendMessage(peer, WM_USER + 6, 0, 0), 77) << i;
+    if (i % 2) EXPECT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0)) << i;
+    else EXPECT_EQ(SendMessage(peer, WM_USER + 6, 0, 0), 77) << i;
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << i;

@@ -59,9 +59,7 @@ INT_PTR CALLBACK orderProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-std::string pngPath(const char* name) {
-  return std::string(SUITE_BINARY_DIR) + "/" + name;
-}
+std::string pngPath(const char* name) { return std::string(SUITE_BINARY_DIR) + "/" + name; }
 
 class DialogTest : public ::testing::Test {
  protected:

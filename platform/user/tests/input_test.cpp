@@ -26,7 +26,8 @@ class InputTest : public ::testing::Test {
 TEST_F(InputTest, FocusChangesInOrder) {
   HWND top = makeTop("focus", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
   HWND a = CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, (HMENU)1, nullptr, nullptr);
-  HWND b = CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, top, (HMENU)2, nullptr, nullptr);
+  HWND b =
+      CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, top, (HMENU)2, nullptr, nullptr);
   Pump();
   EXPECT_EQ(GetFocus(), top);
   clear();
@@ -35,7 +36,8 @@ TEST_F(InputTest, FocusChangesInOrder) {
   std::vector<std::pair<HWND, UINT>> seen;
   for (auto& r : log())
     if (r.msg == WM_SETFOCUS || r.msg == WM_KILLFOCUS) seen.push_back({r.hwnd, r.msg});
-  std::vector<std::pair<HWND, UINT>> want = {{top, WM_KILLFOCUS}, {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {b, WM_SETFOCUS}};
+  std::vector<std::pair<HWND, UINT>> want = {
+      {top, WM_KILLFOCUS}, {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {b, WM_SETFOCUS}};
   EXPECT_EQ(seen, want);
   // WM_KILLFOCUS names the window that gets the focus, WM_SETFOCUS the one that lost it
   for (auto& r : log()) {
@@ -64,8 +66,9 @@ TEST_F(InputTest, ClickActivatesAndFocusesThroughMouseActivate) {
   clear();
   Click(one, 10, 10);
   EXPECT_EQ(GetActiveWindow(), one);
-  EXPECT_EQ(names(messages(one, {WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP})),
-            "MOUSEACTIVATE NCACTIVATE ACTIVATE SETFOCUS LBUTTONDOWN LBUTTONUP");
+  EXPECT_EQ(
+      names(messages(one, {WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP})),
+      "MOUSEACTIVATE NCACTIVATE ACTIVATE SETFOCUS LBUTTONDOWN LBUTTONUP");
   for (auto& r : log())
     if (r.hwnd == one && r.msg == WM_ACTIVATE) {
       EXPECT_EQ(LOWORD(r.wp), WA_CLICKACTIVE);

@@ -139,12 +139,9 @@ TEST_F(MdiTest, ActivationMessagesComeInTheSystemsOrder) {
     WPARAM wp;
     LPARAM lp;
   } want[] = {
-      {b, WM_NCACTIVATE, FALSE, -1},
-      {b, WM_MDIACTIVATE, (WPARAM)b, (LPARAM)a},  // deactivated, activated
-      {a, WM_NCACTIVATE, TRUE, -1},
-      {a, WM_MDIACTIVATE, (WPARAM)b, (LPARAM)a},
-      {b, WM_KILLFOCUS, (WPARAM)a, -1},
-      {a, WM_SETFOCUS, (WPARAM)b, -1},
+      {b, WM_NCACTIVATE, FALSE, -1},    {b, WM_MDIACTIVATE, (WPARAM)b, (LPARAM)a},  // deactivated, activated
+      {a, WM_NCACTIVATE, TRUE, -1},     {a, WM_MDIACTIVATE, (WPARAM)b, (LPARAM)a},
+      {b, WM_KILLFOCUS, (WPARAM)a, -1}, {a, WM_SETFOCUS, (WPARAM)b, -1},
   };
   ASSERT_EQ(g_events.size(), sizeof want / sizeof want[0]);
   for (size_t i = 0; i < g_events.size(); i++) {

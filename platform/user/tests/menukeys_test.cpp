@@ -89,7 +89,8 @@ class MenuKeysTest : public ::testing::Test {
       if (ClassName(t) == "#32768" && IsWindowVisible(t)) ++popups;
     if (hot(bar) >= 0) s += "B" + std::to_string(hot(bar));
     if (popups) s += " p" + std::to_string(popups);
-    const std::pair<const char*, HMENU> named[] = {{"file", file}, {"recent", recent}, {"edit", edit}, {"tools", tools}};
+    const std::pair<const char*, HMENU> named[] = {
+        {"file", file}, {"recent", recent}, {"edit", edit}, {"tools", tools}};
     for (auto& n : named)
       if (hot(n.second) >= 0) s += std::string(" ") + n.first + std::to_string(hot(n.second));
     return s;
@@ -166,9 +167,17 @@ TEST_F(MenuKeysTest, KeySequencesMoveThroughTheBarAndItsPopups) {
       {"and on to the next", alt, {'E', 'A', 'A'}, "B1 p1 edit3", 0},
       {"Alt+letter opens the bar item of that mnemonic", [] { Key('F', {VK_MENU}); }, {}, "B0 p1 file0", 0},
       {"\"&&\" is no mnemonic; the one after it is", [] { Key('T', {VK_MENU}); }, {}, "B2 p1 tools0", 0},
-      {"Alt held on after Alt+letter repeats without leaving", [] { Key('F', {VK_MENU}); }, {VK_MENU}, "B0 p1 file0", 0},
+      {"Alt held on after Alt+letter repeats without leaving",
+       [] { Key('F', {VK_MENU}); },
+       {VK_MENU},
+       "B0 p1 file0",
+       0},
       {"Alt+letter then keys", [] { Key('F', {VK_MENU}); }, {VK_DOWN, VK_DOWN, VK_RETURN}, "", kExit},
-      {"lead bytes never match a double-byte mnemonic", alt, {VK_LEFT, VK_DOWN, chr('\xB9'), chr('\xC9')}, "B2 p1 tools0", 0},
+      {"lead bytes never match a double-byte mnemonic",
+       alt,
+       {VK_LEFT, VK_DOWN, chr('\xB9'), chr('\xC9')},
+       "B2 p1 tools0",
+       0},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,8 +190,8 @@ TEST_F(MenuKeysTest, KeySequencesMoveThroughTheBarAndItsPopups) {
 }
 
 TEST_F(MenuKeysTest, TheOwnerSeesTheMenuMessagesInOrder) {
-  const std::vector<UINT> menuMsgs{WM_SYSCOMMAND, WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT,
-                                   WM_UNINITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND};
+  const std::vector<UINT> menuMsgs{WM_SYSCOMMAND, WM_ENTERMENULOOP,   WM_INITMENU,     WM_INITMENUPOPUP,
+                                   WM_MENUSELECT, WM_UNINITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND};
   Run([] { Key(VK_MENU); }, [] { press({VK_DOWN, VK_RETURN}); });
   auto v = testutil::messages(w, menuMsgs);
   EXPECT_EQ(v, (std::vector<UINT>{WM_SYSCOMMAND, WM_ENTERMENULOOP, WM_INITMENU, WM_MENUSELECT, WM_INITMENUPOPUP,
@@ -238,7 +247,8 @@ TEST_F(MenuKeysTest, OnlyAnAltPressedAloneEntersTheBar) {
     bool entered;
   } cases[] = {
       {"Alt alone", [] { Key(VK_MENU); }, true},
-      {"Alt with a key between", [] {
+      {"Alt with a key between",
+       [] {
          KeyDown(VK_MENU);
          Pump();
          Key(VK_SHIFT);
@@ -306,18 +316,54 @@ TEST_F(MenuKeysTest, MenuCharAnswersAreHonoured) {
     WPARAM asked;  // what WM_MENUCHAR carried
     HMENU* menu;
   } cases[] = {
-      {"MNC_IGNORE keeps the pop-up as it was", [] { Key(VK_MENU); }, {VK_LEFT, VK_DOWN, 'Z'}, MAKELRESULT(0, MNC_IGNORE),
-       "B2 p1 tools0", 0, MAKEWPARAM('z', MF_POPUP), &tools},
-      {"MNC_CLOSE ends the menu", [] { Key(VK_MENU); }, {VK_LEFT, VK_DOWN, 'Z'}, MAKELRESULT(0, MNC_CLOSE), "", 0,
-       MAKEWPARAM('z', MF_POPUP), &tools},
-      {"MNC_EXECUTE runs the owner-drawn item", [] { Key(VK_MENU); }, {VK_LEFT, VK_DOWN, 'Z'},
-       MAKELRESULT(1, MNC_EXECUTE), "", kDrawn, MAKEWPARAM('z', MF_POPUP), &tools},
-      {"MNC_SELECT highlights it", [] { Key(VK_MENU); }, {VK_LEFT, VK_DOWN, 'Z'}, MAKELRESULT(1, MNC_SELECT),
-       "B2 p1 tools1", 0, MAKEWPARAM('z', MF_POPUP), &tools},
-      {"on the bar: MNC_EXECUTE opens the item", [] { Key('Z', {VK_MENU}); }, {}, MAKELRESULT(1, MNC_EXECUTE),
-       "B1 p1 edit1", 0, MAKEWPARAM('z', 0), &bar},
-      {"on the bar: MNC_IGNORE opens nothing", [] { Key('Z', {VK_MENU}); }, {}, MAKELRESULT(0, MNC_IGNORE),
-       "(never entered)", 0, MAKEWPARAM('z', 0), &bar},
+      {"MNC_IGNORE keeps the pop-up as it was",
+       [] { Key(VK_MENU); },
+       {VK_LEFT, VK_DOWN, 'Z'},
+       MAKELRESULT(0, MNC_IGNORE),
+       "B2 p1 tools0",
+       0,
+       MAKEWPARAM('z', MF_POPUP),
+       &tools},
+      {"MNC_CLOSE ends the menu",
+       [] { Key(VK_MENU); },
+       {VK_LEFT, VK_DOWN, 'Z'},
+       MAKELRESULT(0, MNC_CLOSE),
+       "",
+       0,
+       MAKEWPARAM('z', MF_POPUP),
+       &tools},
+      {"MNC_EXECUTE runs the owner-drawn item",
+       [] { Key(VK_MENU); },
+       {VK_LEFT, VK_DOWN, 'Z'},
+       MAKELRESULT(1, MNC_EXECUTE),
+       "",
+       kDrawn,
+       MAKEWPARAM('z', MF_POPUP),
+       &tools},
+      {"MNC_SELECT highlights it",
+       [] { Key(VK_MENU); },
+       {VK_LEFT, VK_DOWN, 'Z'},
+       MAKELRESULT(1, MNC_SELECT),
+       "B2 p1 tools1",
+       0,
+       MAKEWPARAM('z', MF_POPUP),
+       &tools},
+      {"on the bar: MNC_EXECUTE opens the item",
+       [] { Key('Z', {VK_MENU}); },
+       {},
+       MAKELRESULT(1, MNC_EXECUTE),
+       "B1 p1 edit1",
+       0,
+       MAKEWPARAM('z', 0),
+       &bar},
+      {"on the bar: MNC_IGNORE opens nothing",
+       [] { Key('Z', {VK_MENU}); },
+       {},
+       MAKELRESULT(0, MNC_IGNORE),
+       "(never entered)",
+       0,
+       MAKEWPARAM('z', 0),
+       &bar},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -417,38 +463,41 @@ TEST_F(MenuKeysTest, TheMouseFollowsTheBarAndOpensSubMenus) {
   };
   // over Edit, its pop-up takes the place of File's (nothing selected in
   // it: the mouse opened it)
-  EXPECT_EQ(Run(pressFile, [] {
-              RECT r;
-              GetMenuItemRect(s_w, s_bar, 1, &r);
-              MouseMove(centre(r).x, centre(r).y);
-              Pump();
-            }),
+  EXPECT_EQ(Run(pressFile,
+                [] {
+                  RECT r;
+                  GetMenuItemRect(s_w, s_bar, 1, &r);
+                  MouseMove(centre(r).x, centre(r).y);
+                  Pump();
+                }),
             "B1 p1");
   release();
   // over 最近 its sub-menu opens; a release on its second item chooses it
   testutil::clear();
-  EXPECT_EQ(Run(pressFile, [] {
-              RECT r;
-              ASSERT_TRUE(GetMenuItemRect(nullptr, s_file, 3, &r));
-              MouseMove(centre(r).x, centre(r).y);
-              Pump();
-              ASSERT_TRUE(GetMenuItemRect(nullptr, s_recent, 1, &r)) << "the sub-menu is open";
-              MouseMove(centre(r).x, centre(r).y);
-              MouseUp(centre(r).x, centre(r).y);
-              Pump();
-            }),
+  EXPECT_EQ(Run(pressFile,
+                [] {
+                  RECT r;
+                  ASSERT_TRUE(GetMenuItemRect(nullptr, s_file, 3, &r));
+                  MouseMove(centre(r).x, centre(r).y);
+                  Pump();
+                  ASSERT_TRUE(GetMenuItemRect(nullptr, s_recent, 1, &r)) << "the sub-menu is open";
+                  MouseMove(centre(r).x, centre(r).y);
+                  MouseUp(centre(r).x, centre(r).y);
+                  Pump();
+                }),
             "");
   release();
   EXPECT_EQ(Commands(), std::vector<UINT>{kRecentB});
   // a press outside everything cancels
   testutil::clear();
-  EXPECT_EQ(Run(pressFile, [] {
-              RECT r;
-              GetWindowRect(s_w, &r);
-              MouseDown(r.left + 100, r.bottom - 20);
-              MouseUp(r.left + 100, r.bottom - 20);
-              Pump();
-            }),
+  EXPECT_EQ(Run(pressFile,
+                [] {
+                  RECT r;
+                  GetWindowRect(s_w, &r);
+                  MouseDown(r.left + 100, r.bottom - 20);
+                  MouseUp(r.left + 100, r.bottom - 20);
+                  Pump();
+                }),
             "");
   release();
   EXPECT_TRUE(Commands().empty());
@@ -459,12 +508,13 @@ TEST_F(MenuKeysTest, CancelModeToTheOwnerEndsTheMenu) {
   static HWND s_w, other;
   s_w = w;
   other = testutil::makeTop("other", WS_OVERLAPPEDWINDOW, 400, 20, 100, 100);
-  EXPECT_EQ(Run([] { Key(VK_MENU); }, [] {
-              SendMessage(other, WM_CANCELMODE, 0, 0);
-              Key(VK_RIGHT);  // still the menu's: to Edit
-              SendMessage(s_w, WM_CANCELMODE, 0, 0);
-              Key(VK_RIGHT);  // the menu has ended: not its key any more
-            }),
+  EXPECT_EQ(Run([] { Key(VK_MENU); },
+                [] {
+                  SendMessage(other, WM_CANCELMODE, 0, 0);
+                  Key(VK_RIGHT);  // still the menu's: to Edit
+                  SendMessage(s_w, WM_CANCELMODE, 0, 0);
+                  Key(VK_RIGHT);  // the menu has ended: not its key any more
+                }),
             "B1");
   EXPECT_EQ(State(), "");
   DestroyWindow(other);
@@ -477,25 +527,26 @@ TEST_F(MenuKeysTest, PictureOfTheBarWithItsPopupOpen) {
   static COLORREF barPixel;
   static bool saved;
   saved = false;
-  Run([] { Key(VK_MENU); }, [] {
-    press({VK_DOWN, VK_DOWN, VK_RIGHT});
-    std::string dir = SUITE_BINARY_DIR;
-    saved = SaveWindowPNG(s_w, (dir + "/menukeys_bar.png").c_str());
-    for (HWND t : TopLevelWindows())
-      if (ClassName(t) == "#32768") {
-        RECT r;
-        GetWindowRect(t, &r);
-        // the File pop-up is the one further left
-        RECT fr;
-        GetMenuItemRect(s_w, GetMenu(s_w), 0, &fr);
-        const char* name = r.left == fr.left ? "/menukeys_popup.png" : "/menukeys_submenu.png";
-        saved = SaveWindowPNG(t, (dir + name).c_str()) && saved;
-      }
-    RECT item, wr;
-    GetMenuItemRect(s_w, GetMenu(s_w), 0, &item);
-    GetWindowRect(s_w, &wr);
-    barPixel = WindowPixel(s_w, item.left - wr.left + 2, item.top - wr.top + 2);
-  });
+  Run([] { Key(VK_MENU); },
+      [] {
+        press({VK_DOWN, VK_DOWN, VK_RIGHT});
+        std::string dir = SUITE_BINARY_DIR;
+        saved = SaveWindowPNG(s_w, (dir + "/menukeys_bar.png").c_str());
+        for (HWND t : TopLevelWindows())
+          if (ClassName(t) == "#32768") {
+            RECT r;
+            GetWindowRect(t, &r);
+            // the File pop-up is the one further left
+            RECT fr;
+            GetMenuItemRect(s_w, GetMenu(s_w), 0, &fr);
+            const char* name = r.left == fr.left ? "/menukeys_popup.png" : "/menukeys_submenu.png";
+            saved = SaveWindowPNG(t, (dir + name).c_str()) && saved;
+          }
+        RECT item, wr;
+        GetMenuItemRect(s_w, GetMenu(s_w), 0, &item);
+        GetWindowRect(s_w, &wr);
+        barPixel = WindowPixel(s_w, item.left - wr.left + 2, item.top - wr.top + 2);
+      });
   EXPECT_TRUE(saved);
   EXPECT_EQ(barPixel, GetSysColor(COLOR_HIGHLIGHT)) << "the bar item of the open pop-up is highlighted";
 }

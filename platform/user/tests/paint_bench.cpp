@@ -55,7 +55,8 @@ void BM_PaintQuoteBoard(benchmark::State& state) {
   RegisterClassEx(&wc);
   RECT r{0, 0, 1000, 700};
   AdjustWindowRectEx(&r, WS_POPUP, FALSE, 0);
-  HWND h = CreateWindowEx(0, "QuoteBoardBench", "", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr, nullptr, nullptr);
+  HWND h = CreateWindowEx(0, "QuoteBoardBench", "", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr, nullptr,
+                          nullptr);
   platform::test::Pump();
   for (auto _ : state) {
     InvalidateRect(h, nullptr, TRUE);

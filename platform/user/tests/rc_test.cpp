@@ -50,7 +50,8 @@ TEST(ResourceCompiler, DamagedScriptsAreRefusedWithTheirLine) {
   for (const Case& c : cases) {
     Outcome o = Compile(c.script);
     EXPECT_EQ(o.status, 1) << c.name << ": " << o.message;
-    EXPECT_NE(o.message.find("bad.rc:" + std::to_string(c.line) + ":"), std::string::npos) << c.name << ": " << o.message;
+    EXPECT_NE(o.message.find("bad.rc:" + std::to_string(c.line) + ":"), std::string::npos)
+        << c.name << ": " << o.message;
   }
 }
 

@@ -27,7 +27,7 @@ TEST(ResourceTest, StringsTruncateWithoutSplittingCharacters) {
       {IDS_LONG, 4, "金", 2},
       {IDS_OTHER, 32, "Tab\there", 8},
       {IDS_QUOTE, 32, "say \"hi\"", 8},  // a doubled quote is a quote  // a different block of sixteen
-      {IDS_TITLE + 2, 32, "", 0},       // missing in an existing block
+      {IDS_TITLE + 2, 32, "", 0},        // missing in an existing block
       {9999, 32, "", 0},
   };
   for (auto& c : cases) {
@@ -51,8 +51,10 @@ TEST(ResourceTest, AStringBlockSharedByTwoScriptsGivesEachItsStrings) {
       block.push_back((unsigned char)(c >> 8));
     }
   };
-  for (UINT i = 0; i < 16; i++) put((IDS_TITLE & ~15u) + i == IDS_TITLE ? u"别的" : (IDS_TITLE & ~15u) + i == IDS_TITLE + 4 ? u"第二份" : u"");
-  static const platform::ResourceEntry entries[] = {{6, nullptr, (IDS_TITLE >> 4) + 1, nullptr, block.data(), block.size()}};
+  for (UINT i = 0; i < 16; i++)
+    put((IDS_TITLE & ~15u) + i == IDS_TITLE ? u"别的" : (IDS_TITLE & ~15u) + i == IDS_TITLE + 4 ? u"第二份" : u"");
+  static const platform::ResourceEntry entries[] = {
+      {6, nullptr, (IDS_TITLE >> 4) + 1, nullptr, block.data(), block.size()}};
   platform::RegisterResources(entries, 1, &entries);
   char b[32];
   EXPECT_EQ(LoadString(nullptr, IDS_TITLE + 4, b, sizeof b), 6);

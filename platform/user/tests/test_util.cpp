@@ -42,9 +42,10 @@ HWND makeTop(const char* title, DWORD style, int x, int y, int cx, int cy) {
 }
 
 std::vector<UINT> messages(HWND h, const std::vector<UINT>& only) {
-  static const UINT noise[] = {WM_GETICON, WM_NCPAINT, WM_ERASEBKGND, WM_PAINT, WM_SETCURSOR, WM_NCHITTEST,
-                               WM_GETTEXT, WM_GETTEXTLENGTH, WM_CTLCOLORBTN, WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT,
-                               WM_CTLCOLORLISTBOX, WM_CTLCOLORDLG, WM_GETDLGCODE, WM_NOTIFYFORMAT, WM_NULL};
+  static const UINT noise[] = {WM_GETICON,     WM_NCPAINT,        WM_ERASEBKGND,   WM_PAINT,
+                               WM_SETCURSOR,   WM_NCHITTEST,      WM_GETTEXT,      WM_GETTEXTLENGTH,
+                               WM_CTLCOLORBTN, WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX,
+                               WM_CTLCOLORDLG, WM_GETDLGCODE,     WM_NOTIFYFORMAT, WM_NULL};
   std::vector<UINT> v;
   for (auto& r : log()) {
     if (h && r.hwnd != h) continue;
@@ -59,20 +60,47 @@ std::vector<UINT> messages(HWND h, const std::vector<UINT>& only) {
 }
 
 std::string names(const std::vector<UINT>& v) {
-  static const std::map<UINT, const char*> n{
-      {WM_CREATE, "CREATE"}, {WM_DESTROY, "DESTROY"}, {WM_MOVE, "MOVE"}, {WM_SIZE, "SIZE"},
-      {WM_ACTIVATE, "ACTIVATE"}, {WM_SETFOCUS, "SETFOCUS"}, {WM_KILLFOCUS, "KILLFOCUS"},
-      {WM_SHOWWINDOW, "SHOWWINDOW"}, {WM_ACTIVATEAPP, "ACTIVATEAPP"}, {WM_GETMINMAXINFO, "GETMINMAXINFO"},
-      {WM_WINDOWPOSCHANGING, "WINDOWPOSCHANGING"}, {WM_WINDOWPOSCHANGED, "WINDOWPOSCHANGED"},
-      {WM_NCCREATE, "NCCREATE"}, {WM_NCDESTROY, "NCDESTROY"}, {WM_NCCALCSIZE, "NCCALCSIZE"},
-      {WM_NCACTIVATE, "NCACTIVATE"}, {WM_PARENTNOTIFY, "PARENTNOTIFY"}, {WM_PAINT, "PAINT"},
-      {WM_ERASEBKGND, "ERASEBKGND"}, {WM_NCPAINT, "NCPAINT"}, {WM_INITDIALOG, "INITDIALOG"},
-      {WM_COMMAND, "COMMAND"}, {WM_TIMER, "TIMER"}, {WM_CAPTURECHANGED, "CAPTURECHANGED"},
-      {WM_LBUTTONDOWN, "LBUTTONDOWN"}, {WM_LBUTTONUP, "LBUTTONUP"}, {WM_MOUSEMOVE, "MOUSEMOVE"},
-      {WM_KEYDOWN, "KEYDOWN"}, {WM_KEYUP, "KEYUP"}, {WM_CHAR, "CHAR"}, {WM_MOUSEACTIVATE, "MOUSEACTIVATE"},
-      {WM_STYLECHANGING, "STYLECHANGING"}, {WM_STYLECHANGED, "STYLECHANGED"}, {WM_ENABLE, "ENABLE"},
-      {WM_CLOSE, "CLOSE"}, {WM_SETTEXT, "SETTEXT"}, {WM_ENTERIDLE, "ENTERIDLE"}, {WM_SETFONT, "SETFONT"},
-      {WM_CANCELMODE, "CANCELMODE"}, {WM_MOUSELEAVE, "MOUSELEAVE"}, {WM_MOUSEHOVER, "MOUSEHOVER"}};
+  static const std::map<UINT, const char*> n{{WM_CREATE, "CREATE"},
+                                             {WM_DESTROY, "DESTROY"},
+                                             {WM_MOVE, "MOVE"},
+                                             {WM_SIZE, "SIZE"},
+                                             {WM_ACTIVATE, "ACTIVATE"},
+                                             {WM_SETFOCUS, "SETFOCUS"},
+                                             {WM_KILLFOCUS, "KILLFOCUS"},
+                                             {WM_SHOWWINDOW, "SHOWWINDOW"},
+                                             {WM_ACTIVATEAPP, "ACTIVATEAPP"},
+                                             {WM_GETMINMAXINFO, "GETMINMAXINFO"},
+                                             {WM_WINDOWPOSCHANGING, "WINDOWPOSCHANGING"},
+                                             {WM_WINDOWPOSCHANGED, "WINDOWPOSCHANGED"},
+                                             {WM_NCCREATE, "NCCREATE"},
+                                             {WM_NCDESTROY, "NCDESTROY"},
+                                             {WM_NCCALCSIZE, "NCCALCSIZE"},
+                                             {WM_NCACTIVATE, "NCACTIVATE"},
+                                             {WM_PARENTNOTIFY, "PARENTNOTIFY"},
+                                             {WM_PAINT, "PAINT"},
+                                             {WM_ERASEBKGND, "ERASEBKGND"},
+                                             {WM_NCPAINT, "NCPAINT"},
+                                             {WM_INITDIALOG, "INITDIALOG"},
+                                             {WM_COMMAND, "COMMAND"},
+                                             {WM_TIMER, "TIMER"},
+                                             {WM_CAPTURECHANGED, "CAPTURECHANGED"},
+                                             {WM_LBUTTONDOWN, "LBUTTONDOWN"},
+                                             {WM_LBUTTONUP, "LBUTTONUP"},
+                                             {WM_MOUSEMOVE, "MOUSEMOVE"},
+                                             {WM_KEYDOWN, "KEYDOWN"},
+                                             {WM_KEYUP, "KEYUP"},
+                                             {WM_CHAR, "CHAR"},
+                                             {WM_MOUSEACTIVATE, "MOUSEACTIVATE"},
+                                             {WM_STYLECHANGING, "STYLECHANGING"},
+                                             {WM_STYLECHANGED, "STYLECHANGED"},
+                                             {WM_ENABLE, "ENABLE"},
+                                             {WM_CLOSE, "CLOSE"},
+                                             {WM_SETTEXT, "SETTEXT"},
+                                             {WM_ENTERIDLE, "ENTERIDLE"},
+                                             {WM_SETFONT, "SETFONT"},
+                                             {WM_CANCELMODE, "CANCELMODE"},
+                                             {WM_MOUSELEAVE, "MOUSELEAVE"},
+                                             {WM_MOUSEHOVER, "MOUSEHOVER"}};
   std::string s;
   for (UINT m : v) {
     auto it = n.find(m);

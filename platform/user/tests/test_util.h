@@ -25,7 +25,8 @@ std::vector<Rec>& log();
 std::vector<UINT> messages(HWND h = nullptr, const std::vector<UINT>& only = {});
 void clear();
 const char* recorderClass();  // registers once; CS_DBLCLKS, white background
-HWND makeTop(const char* title = "t", DWORD style = WS_OVERLAPPEDWINDOW, int x = 10, int y = 10, int cx = 200, int cy = 150);
+HWND makeTop(const char* title = "t", DWORD style = WS_OVERLAPPEDWINDOW, int x = 10, int y = 10, int cx = 200,
+             int cy = 150);
 std::string names(const std::vector<UINT>& v);
 
 // What a recorder window answers, per message (set before sending).

@@ -33,7 +33,11 @@ TEST_F(WindowTest, MessageOrderOfCreationShowingSizingAndDestruction) {
   std::vector<Case> cases = {
       {"create hidden top-level", [&] { return top = makeTop("order"); },
        "GETMINMAXINFO NCCREATE NCCALCSIZE CREATE SIZE MOVE"},
-      {"show top-level", [&] { ShowWindow(top, SW_SHOW); return top; },
+      {"show top-level",
+       [&] {
+         ShowWindow(top, SW_SHOW);
+         return top;
+       },
        "SHOWWINDOW WINDOWPOSCHANGING ACTIVATEAPP NCACTIVATE ACTIVATE SETFOCUS WINDOWPOSCHANGED"},
       {"create visible child",
        [&] {
@@ -41,16 +45,41 @@ TEST_F(WindowTest, MessageOrderOfCreationShowingSizingAndDestruction) {
                                        nullptr, nullptr);
        },
        "NCCREATE NCCALCSIZE CREATE SIZE MOVE SHOWWINDOW WINDOWPOSCHANGING WINDOWPOSCHANGED"},
-      {"resize top-level", [&] { MoveWindow(top, 20, 30, 300, 200, TRUE); return top; },
+      {"resize top-level",
+       [&] {
+         MoveWindow(top, 20, 30, 300, 200, TRUE);
+         return top;
+       },
        "WINDOWPOSCHANGING GETMINMAXINFO NCCALCSIZE WINDOWPOSCHANGED MOVE SIZE"},
-      {"move only", [&] { SetWindowPos(top, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER); return top; },
+      {"move only",
+       [&] {
+         SetWindowPos(top, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+         return top;
+       },
        "WINDOWPOSCHANGING WINDOWPOSCHANGED MOVE"},
-      {"no change", [&] { SetWindowPos(top, nullptr, 40, 50, 300, 200, SWP_NOZORDER); return top; },
+      {"no change",
+       [&] {
+         SetWindowPos(top, nullptr, 40, 50, 300, 200, SWP_NOZORDER);
+         return top;
+       },
        "WINDOWPOSCHANGING WINDOWPOSCHANGED"},
-      {"hide child", [&] { ShowWindow(child, SW_HIDE); return child; },
+      {"hide child",
+       [&] {
+         ShowWindow(child, SW_HIDE);
+         return child;
+       },
        "SHOWWINDOW WINDOWPOSCHANGING WINDOWPOSCHANGED"},
-      {"hide hidden child again", [&] { ShowWindow(child, SW_HIDE); return child; }, ""},
-      {"destroy top-level", [&] { DestroyWindow(top); return top; },
+      {"hide hidden child again",
+       [&] {
+         ShowWindow(child, SW_HIDE);
+         return child;
+       },
+       ""},
+      {"destroy top-level",
+       [&] {
+         DestroyWindow(top);
+         return top;
+       },
        "WINDOWPOSCHANGING WINDOWPOSCHANGED NCACTIVATE ACTIVATE ACTIVATEAPP KILLFOCUS DESTROY NCDESTROY"},
   };
   for (auto& c : cases) {
@@ -70,7 +99,7 @@ TEST_F(WindowTest, DestructionGoesDownForDestroyAndUpForNcDestroy) {
   std::vector<std::pair<HWND, UINT>> seen;
   for (auto& r : log())
     if (r.msg == WM_DESTROY || r.msg == WM_NCDESTROY) seen.push_back({r.hwnd, r.msg});
-  std::vector<std::pair<HWND, UINT>> want = {{top, WM_DESTROY}, {a, WM_DESTROY}, {b, WM_DESTROY},
+  std::vector<std::pair<HWND, UINT>> want = {{top, WM_DESTROY}, {a, WM_DESTROY},   {b, WM_DESTROY},
                                              {b, WM_NCDESTROY}, {a, WM_NCDESTROY}, {top, WM_NCDESTROY}};
   EXPECT_EQ(seen, want);
   EXPECT_FALSE(IsWindow(top));
@@ -108,13 +137,13 @@ TEST_F(WindowTest, FailedCreationLeavesNoWindow) {
 TEST_F(WindowTest, AWindowsMenuIsDestroyedWithIt) {
   HMENU menu = CreateMenu();
   AppendMenu(menu, MF_STRING, 100, "&File");
-  HWND top = CreateWindowEx(0, recorderClass(), "menu", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, menu,
-                            nullptr, nullptr);
+  HWND top =
+      CreateWindowEx(0, recorderClass(), "menu", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, menu, nullptr, nullptr);
   ASSERT_NE(top, nullptr);
   // A child's "menu" argument is its id, never a menu to destroy.
   HMENU other = CreateMenu();
-  HWND child = CreateWindowEx(0, recorderClass(), "", WS_CHILD, 0, 0, 10, 10, top,
-                              reinterpret_cast<HMENU>(other), nullptr, nullptr);
+  HWND child = CreateWindowEx(0, recorderClass(), "", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(other),
+                              nullptr, nullptr);
   ASSERT_NE(child, nullptr);
   EXPECT_TRUE(DestroyWindow(top));
   EXPECT_FALSE(IsMenu(menu));
@@ -155,7 +184,8 @@ TEST_F(WindowTest, ClientAreaFollowsTheFrameStyles) {
 
 TEST_F(WindowTest, CoordinatesMapThroughTheTree) {
   HWND top = makeTop("map", WS_POPUP, 100, 50, 300, 200);
-  HWND c = CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_BORDER, 10, 20, 100, 80, top, (HMENU)3, nullptr, nullptr);
+  HWND c =
+      CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_BORDER, 10, 20, 100, 80, top, (HMENU)3, nullptr, nullptr);
   POINT p{0, 0};
   ClientToScreen(c, &p);
   EXPECT_EQ(p.x, 111);
@@ -191,7 +221,13 @@ TEST_F(WindowTest, ZOrderEnumerationAndSearch) {
   SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_EQ(GetWindow(top, GW_CHILD), b);
   std::vector<HWND> seen;
-  EnumChildWindows(top, [](HWND h, LPARAM lp) { ((std::vector<HWND>*)lp)->push_back(h); return TRUE; }, (LPARAM)&seen);
+  EnumChildWindows(
+      top,
+      [](HWND h, LPARAM lp) {
+        ((std::vector<HWND>*)lp)->push_back(h);
+        return TRUE;
+      },
+      (LPARAM)&seen);
   EXPECT_EQ(seen, (std::vector<HWND>{b, c, a}));
   EXPECT_EQ(FindWindowEx(top, nullptr, nullptr, "a"), a);
   EXPECT_EQ(FindWindow("testrecorder", "z"), top);
@@ -207,7 +243,7 @@ static int g_subCalls;
 static LRESULT CALLBACK subProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_SETTEXT) {
     ++g_subCalls;
-    return CallWindowProc(g_old, h, m, wp, (LPARAM)"sub");
+    return CallWindowProc(g_old, h, m, wp, (LPARAM) "sub");
   }
   return CallWindowProc(g_old, h, m, wp, lp);
 }

@@ -48,11 +48,13 @@ class X11Windows : public xtest::ServerSuite {
     for (HWND h : TopLevelWindows()) DestroyWindow(h);
     Pump();
   }
-  bool Wait(const std::function<bool()>& cond) { return xtest::WaitFor(cond, [] { Pump(); }); }
+  bool Wait(const std::function<bool()>& cond) {
+    return xtest::WaitFor(cond, [] { Pump(); });
+  }
   static Window XOf(HWND h) { return PresentSurfaceXWindow(PresentFindSurface(h)); }
   HWND Frame(const char* caption, int x, int y, int cx, int cy) {
-    HWND f = CreateWindowEx(0, frameClass(), caption, WS_OVERLAPPEDWINDOW, x, y, cx, cy, nullptr, nullptr, nullptr,
-                            nullptr);
+    HWND f =
+        CreateWindowEx(0, frameClass(), caption, WS_OVERLAPPEDWINDOW, x, y, cx, cy, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(f, SW_SHOW);
     UpdateWindow(f);
     return f;

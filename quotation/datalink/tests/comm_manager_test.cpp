@@ -66,8 +66,8 @@ class Manager : public ::testing::Test {
     for (const char* name : {"行情一", "行情二", "行情三"}) {
       static int port = 7001;
       std::string address = "127.0.0." + std::to_string(port - 7000);
-      ASSERT_TRUE(siteconfig::WriteServerEntry(Server(name, address.c_str(), static_cast<uint16_t>(port++)),
-                                               Windows(file)));
+      ASSERT_TRUE(
+          siteconfig::WriteServerEntry(Server(name, address.c_str(), static_cast<uint16_t>(port++)), Windows(file)));
     }
     ASSERT_TRUE(siteconfig::WriteServerEntry(Server("期货一", "127.0.0.9", 7009), Windows(file)));
     ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, Windows(file)));

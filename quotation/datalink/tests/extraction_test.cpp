@@ -80,9 +80,8 @@ TEST_F(Extraction, MonthsAndDayGroups) {
 
 TEST_F(Extraction, FifteenMinuteBarsWithoutTradingSections) {
   // MMDDhhmm of 5-minute bars
-  std::vector<StockDay> bars = {Bar(1020930, 1, 1, 1, 1, 1), Bar(1020935, 2, 5, 2, 3, 1),
-                                Bar(1020940, 3, 4, 1, 3, 1), Bar(1020945, 3, 3, 3, 4, 1),
-                                Bar(1020950, 4, 4, 4, 4, 1), Bar(1021130, 5, 5, 5, 5, 1),
+  std::vector<StockDay> bars = {Bar(1020930, 1, 1, 1, 1, 1), Bar(1020935, 2, 5, 2, 3, 1), Bar(1020940, 3, 4, 1, 3, 1),
+                                Bar(1020945, 3, 3, 3, 4, 1), Bar(1020950, 4, 4, 4, 4, 1), Bar(1021130, 5, 5, 5, 5, 1),
                                 Bar(1021305, 6, 6, 6, 6, 1), Bar(1031305, 7, 7, 7, 7, 1)};
   ExtractionRequest fifteen = Request(3, PeriodType::FiveMinutes);
   const std::vector<StockDay>* result = GetDataExtraction().Extract(bars.data(), 8, &fifteen, 0, 0);
@@ -112,9 +111,8 @@ TEST_F(Extraction, MinuteBarsFollowTheKindsSections) {
   EXPECT_EQ(TradingMinuteIndex(MakeCode(0x6101, "AU9999"), 15), 195);
   EXPECT_EQ(TradingMinuteIndex(MakeCode(0x6101, "AU9999"), 900), 330);
   EXPECT_EQ(TradingMinuteIndex(MakeCode(0x6101, "AU9999"), 1500), -1);
-  std::vector<StockDay> bars = {Bar(1022105, 1, 1, 1, 1, 1), Bar(1022110, 2, 2, 2, 2, 1),
-                                Bar(1022115, 3, 3, 3, 3, 1), Bar(1022120, 4, 4, 4, 4, 1),
-                                Bar(1021300, 5, 5, 5, 5, 1)};
+  std::vector<StockDay> bars = {Bar(1022105, 1, 1, 1, 1, 1), Bar(1022110, 2, 2, 2, 2, 1), Bar(1022115, 3, 3, 3, 3, 1),
+                                Bar(1022120, 4, 4, 4, 4, 1), Bar(1021300, 5, 5, 5, 5, 1)};
   ExtractionRequest fifteen = Request(15, PeriodType::Minutes, 0x6101);
   const std::vector<StockDay>* result = GetDataExtraction().Extract(bars.data(), 5, &fifteen, 0, 0);
   EXPECT_EQ(Dates(result), (std::vector<int32_t>{1022115, 1022120, 1021300}));

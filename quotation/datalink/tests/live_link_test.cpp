@@ -48,7 +48,8 @@ LRESULT CALLBACK View(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_keep) {
     const auto* notify = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
     const auto* data = static_cast<const uint8_t*>(platform::Resolve(notify->data));
-    if (data && notify->done >= 20 && quotepackets::ReadU16(data) == 0x0303) g_keep->emplace_back(data, data + notify->done);
+    if (data && notify->done >= 20 && quotepackets::ReadU16(data) == 0x0303)
+      g_keep->emplace_back(data, data + notify->done);
     return 1;
   }
   return DefWindowProc(window, message, wParam, lParam);
@@ -59,8 +60,8 @@ LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     auto* notify = reinterpret_cast<quotepackets::CommNotifyData*>(lParam);
     if (notify->kind == quotepackets::NotifyReady) ++g_ready;
     if (notify->kind == quotepackets::NotifyReceive && notify->status == quotepackets::StatusComplete) ++g_data;
-    return g_manager->OnCommData(
-        [](int, quotepackets::CommNotifyData& n) { return g_session->OnQuoteData(0, &n); }, wParam, notify);
+    return g_manager->OnCommData([](int, quotepackets::CommNotifyData& n) { return g_session->OnQuoteData(0, &n); },
+                                 wParam, notify);
   }
   if (message == WM_TIMER) {
     reinterpret_cast<commlink::CommThreadData*>(wParam)->Tick();
@@ -81,9 +82,9 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   testsupport::TempDir serverDir;
   testsupport::Child server;
   const int port = testsupport::FreePort();
-  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--log",
-                            serverDir.File("server.log")},
-                           serverDir.File("out.log")));
+  ASSERT_TRUE(server.Start(
+      {ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--log", serverDir.File("server.log")},
+      serverDir.File("out.log")));
   ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
 
   CString file(folder.Native("Communication.ini").c_str());

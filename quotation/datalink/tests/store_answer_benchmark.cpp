@@ -62,7 +62,8 @@ struct AnswerFixture {
     quotepackets::WriteU16(trend.data(), 0x0301);
     quotepackets::WriteU16(trend.data() + 16, TrendPoints);
     std::vector<store::StockDay> days(DayBars);
-    for (int d = 0; d < DayBars; ++d) days[d] = {20230101 + d % 28 + d / 28 * 100, 10, 12, 9, 11, 100, 500u, 0, 0, 0, 0};
+    for (int d = 0; d < DayBars; ++d)
+      days[d] = {20230101 + d % 28 + d / 28 * 100, 10, 12, 9, 11, 100, 500u, 0, 0, 0, 0};
     for (const CodeInfo& code : codes) {
       memcpy(trend.data() + 8, &code, sizeof code);
       disk->SaveAnswer(trend.data(), static_cast<int>(trend.size()));

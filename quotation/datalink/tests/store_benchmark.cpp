@@ -57,7 +57,8 @@ struct StoreFixture {
       CString path;
       dayFiles.push_back(GetStoreFilePath(path, &codes.back(), StoreType::Day, PathKind::Normal, "", &dayPeriod));
       WriteRecords(dayFiles.back(), days);
-      minuteFiles.push_back(GetStoreFilePath(path, &codes.back(), StoreType::FiveMinute, PathKind::Normal, "", &dayPeriod));
+      minuteFiles.push_back(
+          GetStoreFilePath(path, &codes.back(), StoreType::FiveMinute, PathKind::Normal, "", &dayPeriod));
       WriteRecords(minuteFiles.back(), minutes);
     }
   }
@@ -77,14 +78,18 @@ void ReadAndExtract(benchmark::State& state) {
       ExtractionRequest month{fixture.codes[i], MonthDays, PeriodType::Days};
       ReadHistoryFile(fixture.dayFiles[i], records);
       bytes += static_cast<int64_t>(records.size() * sizeof(StockDay));
-      benchmark::DoNotOptimize(GetDataExtraction().Extract(records.data(), static_cast<int>(records.size()), &week, 0, 0));
-      benchmark::DoNotOptimize(GetDataExtraction().Extract(records.data(), static_cast<int>(records.size()), &month, 1, 0));
+      benchmark::DoNotOptimize(
+          GetDataExtraction().Extract(records.data(), static_cast<int>(records.size()), &week, 0, 0));
+      benchmark::DoNotOptimize(
+          GetDataExtraction().Extract(records.data(), static_cast<int>(records.size()), &month, 1, 0));
       ExtractionRequest fifteen{fixture.codes[i], 3, PeriodType::FiveMinutes};
       ExtractionRequest hour{fixture.codes[i], 12, PeriodType::FiveMinutes};
       ReadHistoryFile(fixture.minuteFiles[i], records);
       bytes += static_cast<int64_t>(records.size() * sizeof(StockDay));
-      benchmark::DoNotOptimize(GetDataExtraction().Extract(records.data(), static_cast<int>(records.size()), &fifteen, 0, 0));
-      benchmark::DoNotOptimize(GetDataExtraction().Extract(records.data(), static_cast<int>(records.size()), &hour, 1, 0));
+      benchmark::DoNotOptimize(
+          GetDataExtraction().Extract(records.data(), static_cast<int>(records.size()), &fifteen, 0, 0));
+      benchmark::DoNotOptimize(
+          GetDataExtraction().Extract(records.data(), static_cast<int>(records.size()), &hour, 1, 0));
     }
   }
   state.SetBytesProcessed(bytes);

@@ -96,8 +96,7 @@ TEST_F(PositionRecords, PlacingAndWritingBlocks) {
 class TrendFiles : public ::testing::Test {
  protected:
   TestProgramFolder folder;
-  std::vector<CodeInfo> codes = {MakeCode(0x6101, "AU9999"), MakeCode(0x6101, "AG9999"),
-                                 MakeCode(0x6102, "AU9999")};
+  std::vector<CodeInfo> codes = {MakeCode(0x6101, "AU9999"), MakeCode(0x6101, "AG9999"), MakeCode(0x6102, "AU9999")};
 
   TrendFileHead HeadFor(int date) { return {TrendFileMagic, date, TrendFileMark, 0}; }
 };
@@ -334,8 +333,7 @@ TEST(BigOrderFiles, RunsGoToTheirMarketsAndANewDateRestarts) {
   TestProgramFolder folder;
   CQVBourseInfo* shanghai = AddMarket(0x6100, 20240102, {});
   AddMarket(0x6200, 20240102, {});
-  std::string records = GoldenBytes("mss").substr(MassHeadSize) +
-                        GoldenBytes("mss-second").substr(MassHeadSize);
+  std::string records = GoldenBytes("mss").substr(MassHeadSize) + GoldenBytes("mss-second").substr(MassHeadSize);
   ASSERT_TRUE(CMassDataFile::SaveRecords(records.data(), 5));
   CString first = CMassDataFile::MassDataPath(0x6101, StoreType::BigOrders);
   CString second = CMassDataFile::MassDataPath(0x6201, StoreType::BigOrders);
@@ -354,8 +352,7 @@ TEST(BigOrderFiles, RunsGoToTheirMarketsAndANewDateRestarts) {
 TEST(BigOrderFiles, PathsOfTheMarketsOtherFolder) {
   TestProgramFolder folder;
   CString data = GetProgramPath() + "data\\";
-  EXPECT_EQ(CMassDataFile::MassDataPath(0x1101, StoreType::Information),
-            data + "国内股票-上证证券\\OTHER\\1101.GEN");
+  EXPECT_EQ(CMassDataFile::MassDataPath(0x1101, StoreType::Information), data + "国内股票-上证证券\\OTHER\\1101.GEN");
   EXPECT_EQ(CMassDataFile::MassDataPath(0x1101, StoreType::BigOrders), data + "国内股票-上证证券\\OTHER\\901.MSS");
   EXPECT_EQ(CMassDataFile::MassDataPath(0x1101, 0x0301), data + "国内股票-上证证券\\OTHER\\");
   EXPECT_TRUE(PathExists(data + "国内股票-上证证券\\OTHER"));
@@ -372,11 +369,11 @@ TEST(StorePaths, TheTableOfTypesAndPeriods) {
     int16_t period;  // -1: none
     const CodeInfo* code;
   } rows[] = {
-      {0x0010, 1, &gold},  {0x0010, 7, &gold},  {0x0010, 30, &gold}, {0x0010, 90, &gold}, {0x0010, 360, &gold},
-      {0x0030, 1, &gold},  {0x0030, 3, &gold},  {0x0030, 6, &gold},  {0x0030, 12, &gold}, {0x0030, 24, &gold},
-      {0x0030, 2, &gold},  {0x00C0, -1, &gold}, {0x0304, -1, &gold}, {0x0309, -1, &gold}, {0x0602, -1, &gold},
-      {0x0305, -1, &gold}, {0x0802, -1, &gold}, {0x0B05, -1, &gold}, {0x0205, -1, &gold}, {0x0901, -1, &gold},
-      {0x0505, -1, &gold}, {0x0B01, -1, &gold}, {0x0B02, -1, &gold}, {0x0B03, -1, &gold}, {0x0B04, -1, &gold},
+      {0x0010, 1, &gold},  {0x0010, 7, &gold},     {0x0010, 30, &gold}, {0x0010, 90, &gold}, {0x0010, 360, &gold},
+      {0x0030, 1, &gold},  {0x0030, 3, &gold},     {0x0030, 6, &gold},  {0x0030, 12, &gold}, {0x0030, 24, &gold},
+      {0x0030, 2, &gold},  {0x00C0, -1, &gold},    {0x0304, -1, &gold}, {0x0309, -1, &gold}, {0x0602, -1, &gold},
+      {0x0305, -1, &gold}, {0x0802, -1, &gold},    {0x0B05, -1, &gold}, {0x0205, -1, &gold}, {0x0901, -1, &gold},
+      {0x0505, -1, &gold}, {0x0B01, -1, &gold},    {0x0B02, -1, &gold}, {0x0B03, -1, &gold}, {0x0B04, -1, &gold},
       {0x0B06, -1, &gold}, {0x0010, -1, &unknown},
   };
   const CString root = GetDataRoot();

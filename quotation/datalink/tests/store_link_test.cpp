@@ -102,8 +102,8 @@ class StoreObject : public ::testing::Test {
     WriteU16(answer.data(), 0x0301);
     memcpy(answer.data() + 8, &code, sizeof code);
     WriteU16(answer.data() + 16, static_cast<uint16_t>(points));
-    for (int i = 0; i < 24; ++i) answer[20 + i] = static_cast<uint8_t>(i + 1);     // other record
-    for (int i = 0; i < 164; ++i) answer[44 + i] = static_cast<uint8_t>(i + 50);   // real-time record
+    for (int i = 0; i < 24; ++i) answer[20 + i] = static_cast<uint8_t>(i + 1);    // other record
+    for (int i = 0; i < 164; ++i) answer[44 + i] = static_cast<uint8_t>(i + 50);  // real-time record
     for (int i = 0; i < points; ++i) {
       WriteI32(answer.data() + 208 + 8 * i, base + i);
       WriteI32(answer.data() + 212 + 8 * i, 1000 + i);
@@ -165,9 +165,9 @@ TEST_F(StoreObject, RankingOverPositionsFiveToTwentyFiveOfTwelveGivesSeven) {
   for (int descending = 0; descending < 2; ++descending) {
     receiver.answers.clear();
     Bytes payload(24, 0);
-    WriteU16(payload.data(), 0x6102);   // selection: the instruments of this type
-    WriteU16(payload.data() + 2, 5);    // first position
-    WriteU16(payload.data() + 4, 20);   // positions wanted
+    WriteU16(payload.data(), 0x6102);  // selection: the instruments of this type
+    WriteU16(payload.data() + 2, 5);   // first position
+    WriteU16(payload.data() + 4, 20);  // positions wanted
     payload[6] = static_cast<uint8_t>(descending);
     WriteU16(payload.data() + 8, 10050);
     Bytes request = Request(0x0203, codes[0], payload);
@@ -218,8 +218,9 @@ TEST_F(StoreObject, TheLinkAnswersContainersAndKeepsTheLibrarysErrorTexts) {
   link.Find(handle)->SetReceiver(receiver.Window(), AnswerWindow::Message());
 
   Bytes saved = TrendAnswer(codes[0], 4, 7);
-  StoreCommand save{quotepackets::StoreSaveAnswer, 0, 20240102, static_cast<int32_t>(saved.size()),
-                    platform::IdOf(saved.data()), static_cast<int32_t>(saved.size())};
+  StoreCommand save{
+      quotepackets::StoreSaveAnswer,     0, 20240102, static_cast<int32_t>(saved.size()), platform::IdOf(saved.data()),
+      static_cast<int32_t>(saved.size())};
   char text[64];
   EXPECT_EQ(link.Send(handle, &save, sizeof save), 0) << "a save reports the library's general error";
   ASSERT_EQ(link.GetLastError(text, sizeof text), 1);

@@ -92,8 +92,7 @@ std::string GoldenBytes(const std::string& name) {
     char pattern[] = "/tmp/datalink-golden-XXXXXX";
     const char* made = mkdtemp(pattern);
     std::string path = made ? made : "/tmp";
-    std::string command =
-        std::string("python3 ") + SUITE_SOURCE_DIR + "/quotation/datalink/tests/golden.py " + path;
+    std::string command = std::string("python3 ") + SUITE_SOURCE_DIR + "/quotation/datalink/tests/golden.py " + path;
     EXPECT_EQ(system(command.c_str()), 0) << command;
     return path;
   }();
@@ -115,11 +114,21 @@ char* TestMarketName(short codeType, char* buffer, int size) {
   memset(buffer, 0, static_cast<size_t>(size));
   const char* name = nullptr;
   switch (static_cast<uint16_t>(codeType) & 0xFF00) {
-    case 0x6100: name = "黄金-上海现货"; break;
-    case 0x6200: name = "黄金-国际现货"; break;
-    case 0x1100: name = "国内股票-上证证券"; break;
-    case 0x6600: name = "..\\escape"; break;  // a hostile name from an answer
-    default: snprintf(buffer, static_cast<size_t>(size), "%hx", static_cast<unsigned short>(codeType)); return buffer;
+    case 0x6100:
+      name = "黄金-上海现货";
+      break;
+    case 0x6200:
+      name = "黄金-国际现货";
+      break;
+    case 0x1100:
+      name = "国内股票-上证证券";
+      break;
+    case 0x6600:
+      name = "..\\escape";
+      break;  // a hostile name from an answer
+    default:
+      snprintf(buffer, static_cast<size_t>(size), "%hx", static_cast<unsigned short>(codeType));
+      return buffer;
   }
   snprintf(buffer, static_cast<size_t>(size), "%s", name);
   return buffer;

@@ -22,10 +22,13 @@ bool IsKnownFormat(uint16_t bitCount, uint32_t compression) {
     case 1:
     case 4:
     case 8:
-    case 24: return compression == PlainRgb;
+    case 24:
+      return compression == PlainRgb;
     case 16:
-    case 32: return compression == PlainRgb || compression == BitFields;
-    default: return false;
+    case 32:
+      return compression == PlainRgb || compression == BitFields;
+    default:
+      return false;
   }
 }
 
@@ -49,7 +52,9 @@ bool ParseBitmapLayout(const unsigned char* file, size_t size, BitmapLayout& lay
   const bool indexed = layout.bitCount <= 8;
   const uint64_t tableLimit = indexed ? (1u << layout.bitCount) : 256;
   if (colorsUsed > tableLimit) return false;
-  layout.colorCount = colorsUsed ? colorsUsed : (indexed ? (uint32_t)tableLimit : (1u << (layout.bitCount > 24 ? 24 : layout.bitCount)));
+  layout.colorCount = colorsUsed
+                          ? colorsUsed
+                          : (indexed ? (uint32_t)tableLimit : (1u << (layout.bitCount > 24 ? 24 : layout.bitCount)));
   layout.colorTableOffset = BitmapInfoHeaderSize + (layout.compression == BitFields ? BitFieldMasksSize : 0);
   uint64_t bitsOffset = BitmapInfoHeaderSize + 4ull * (indexed ? layout.colorCount : colorsUsed);
   if (layout.compression == BitFields) bitsOffset += BitFieldMasksSize;

@@ -11,7 +11,7 @@ constexpr size_t BitmapInfoHeaderSize = 40;
 struct BitmapLayout {
   uint16_t bitCount = 0;
   uint32_t compression = 0;
-  uint32_t colorCount = 0;    // colours used, or 2 to the power of the bit count
+  uint32_t colorCount = 0;      // colours used, or 2 to the power of the bit count
   size_t colorTableOffset = 0;  // from the start of the information header
   size_t bitsOffset = 0;        // from the start of the information header
   int32_t width = 0, height = 0;

@@ -58,8 +58,7 @@ int LoadBitmapFile(CBitmap& bitmap, const char* path, CPalette* palette) {
   std::vector<DWORD> aligned((layout.bitsOffset + sizeof(DWORD) - 1) / sizeof(DWORD) + 1);
   memcpy(aligned.data(), info, layout.bitsOffset);
   const BITMAPINFO* header = reinterpret_cast<const BITMAPINFO*>(aligned.data());
-  HBITMAP made = CreateDIBitmap(screen, &header->bmiHeader, CBM_INIT, info + layout.bitsOffset, header,
-                                DIB_RGB_COLORS);
+  HBITMAP made = CreateDIBitmap(screen, &header->bmiHeader, CBM_INIT, info + layout.bitsOffset, header, DIB_RGB_COLORS);
   if (previous) SelectPalette(screen, previous, FALSE);
   ReleaseDC(nullptr, screen);
   if (!made) return 0;

@@ -75,8 +75,8 @@ bool IsPlainName(const CString& name) {
   return !name.IsEmpty() && name != "." && name != ".." && name.FindOneOf("\\/:") < 0;
 }
 
-bool SectionAndKey(const CodeInfo* code, const char* format, const char* section, const char* key,
-                   CString& sectionOut, CString& keyOut) {
+bool SectionAndKey(const CodeInfo* code, const char* format, const char* section, const char* key, CString& sectionOut,
+                   CString& keyOut) {
   sectionOut = section && *section ? CString(section) : GetInfoProvider();
   if (sectionOut.IsEmpty()) return false;
   keyOut = key ? key : "";
@@ -123,7 +123,7 @@ void CopyText(char* target, size_t size, const CString& text) {
 int ClassOfTreeFile(const char* file) {
   CString name = file ? file : "";
   return name.CompareNoCase("secrettree.ini") == 0 || name.CompareNoCase("baseinfotree.ini") == 0 ? SecretClass
-                                                                                                 : PlainClass;
+                                                                                                  : PlainClass;
 }
 
 // Fills the state words from the download state of `name` in `folder`, when
@@ -145,7 +145,8 @@ CString GetInfoMarketName(short codeType) {
   bool coarse = GetInfoProvider() == CoarseNamesProvider;
   uint16_t kind = GetCodeKind(codeType);
   switch (marketClass) {
-    case MarketClass::HongKong: return "港股";
+    case MarketClass::HongKong:
+      return "港股";
     case MarketClass::Stocks:
       if (bourse == Bourse::Shanghai) {
         if (!coarse && kind == 3) return "上证债券";
@@ -160,11 +161,16 @@ CString GetInfoMarketName(short codeType) {
         return "深证";
       }
       return "股票";
-    case MarketClass::Futures: return "期货";
-    case MarketClass::Forex: return "外汇";
-    case MarketClass::Foreign: return "外盘";
-    case MarketClass::Gold: return "黄金";
-    default: return "未知";
+    case MarketClass::Futures:
+      return "期货";
+    case MarketClass::Forex:
+      return "外汇";
+    case MarketClass::Foreign:
+      return "外盘";
+    case MarketClass::Gold:
+      return "黄金";
+    default:
+      return "未知";
   }
 }
 
@@ -255,8 +261,8 @@ bool ResolveInfoItemPath(const CodeInfo* code, const InfoRecord* item, const cha
   return true;
 }
 
-bool ResolveInfoCodePath(const CodeInfo* code, const char* format, CString* path, CString* folder,
-                         const char* section, const char* key, const char* file, CString* extra) {
+bool ResolveInfoCodePath(const CodeInfo* code, const char* format, CString* path, CString* folder, const char* section,
+                         const char* key, const char* file, CString* extra) {
   if (!file || !*file) return false;
   CString sectionName, keyName;
   if (!SectionAndKey(code, format, section, key, sectionName, keyName)) return false;
@@ -310,14 +316,29 @@ void SetInfoAskClass(unsigned char* request, int length, int itemKind) {
   if (!request || length < MinimumClassAskLength) return;
   int infoClass = 0;
   switch (itemKind) {
-    case 258: infoClass = 1; break;
-    case 264: infoClass = 2; break;
-    case 267: infoClass = 3; break;
-    case 265: infoClass = 4; break;
-    case 263: infoClass = 5; break;
-    case 266: infoClass = 6; break;
-    case 272: infoClass = 8; break;
-    default: break;
+    case 258:
+      infoClass = 1;
+      break;
+    case 264:
+      infoClass = 2;
+      break;
+    case 267:
+      infoClass = 3;
+      break;
+    case 265:
+      infoClass = 4;
+      break;
+    case 263:
+      infoClass = 5;
+      break;
+    case 266:
+      infoClass = 6;
+      break;
+    case 272:
+      infoClass = 8;
+      break;
+    default:
+      break;
   }
   InfoAsk* ask = reinterpret_cast<InfoAsk*>(request);
   ask->classByte = (uint8_t)((ask->classByte & 0x03) | (infoClass << ClassShift));
@@ -375,7 +396,8 @@ unsigned char* BuildInfoAskData(const CodeInfo* code, uint8_t index, int& length
       if (item && ResolveInfoItemPath(code, item, formatOrPath, &path, &folder, section, key, file, nullptr)) {
         if (section && strcmp(section, CommentarySection) == 0 && !(file && *file))
           SetInfoAskClass(bytes, (int)sizeof(InfoAsk), item->kind);
-        CopyText(payload.title, sizeof payload.title, CString(item->title, (int)strnlen(item->title, sizeof item->title)));
+        CopyText(payload.title, sizeof payload.title,
+                 CString(item->title, (int)strnlen(item->title, sizeof item->title)));
         CopyText(payload.path, sizeof payload.path, path);
         if (code) ask->code = *code;
         CopyText(payload.infoKey, sizeof payload.infoKey, JoinInfoKey(formatOrPath, section, key, file));
@@ -388,13 +410,15 @@ unsigned char* BuildInfoAskData(const CodeInfo* code, uint8_t index, int& length
       break;
     case InfoAskType::UserItem:
       if (item) {
-        CopyText(payload.title, sizeof payload.title, CString(item->title, (int)strnlen(item->title, sizeof item->title)));
+        CopyText(payload.title, sizeof payload.title,
+                 CString(item->title, (int)strnlen(item->title, sizeof item->title)));
         CopyText(payload.path, sizeof payload.path, formatOrPath ? formatOrPath : "");
         GetUserInfoFolder();
         built = true;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if (!built) {
     delete[] bytes;
@@ -445,12 +469,23 @@ bool ParseInfoIndexAnswer(int kind, const void* notification, CPtrArray* records
   if (format.IsEmpty()) return false;
   const char* wanted = nullptr;
   switch (kind) {
-    case 80: wanted = "%sF10资讯路径"; break;
-    case 96: wanted = "%s分时资讯路径"; break;
-    case 101: wanted = "%s特色资讯路径"; break;
-    case 105: wanted = "%s盘后资讯路径"; break;
-    case 130: wanted = ReportFormat; break;
-    default: return false;
+    case 80:
+      wanted = "%sF10资讯路径";
+      break;
+    case 96:
+      wanted = "%s分时资讯路径";
+      break;
+    case 101:
+      wanted = "%s特色资讯路径";
+      break;
+    case 105:
+      wanted = "%s盘后资讯路径";
+      break;
+    case 130:
+      wanted = ReportFormat;
+      break;
+    default:
+      return false;
   }
   if (format.CompareNoCase(wanted) != 0) return false;
 

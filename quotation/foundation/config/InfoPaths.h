@@ -113,8 +113,8 @@ CString GetFavoritesFolder(const char* subFolder = nullptr);
 // section, key, ini entry or item path does not serve.
 bool ResolveInfoItemPath(const CodeInfo* code, const InfoRecord* item, const char* format, CString* path,
                          CString* folder, const char* section, const char* key, const char* file, CString* extra);
-bool ResolveInfoCodePath(const CodeInfo* code, const char* format, CString* path, CString* folder,
-                         const char* section, const char* key, const char* file, CString* extra);
+bool ResolveInfoCodePath(const CodeInfo* code, const char* format, CString* path, CString* folder, const char* section,
+                         const char* key, const char* file, CString* extra);
 
 // The records of a user information file (the caller deletes the array),
 // or null when the file is missing or its size is no positive multiple of
@@ -137,5 +137,4 @@ const InfoRecord* LocateInfoRecords(const unsigned char* data, int length, int& 
 // Reads the index answer of a "QEL Comm Data" notification (its 36-byte
 // record) into new records and groups; records whose path leaves the
 // information folder are dropped.
-bool ParseInfoIndexAnswer(int kind, const void* notification, CPtrArray* records, CPtrArray* groups,
-                          bool validateOnly);
+bool ParseInfoIndexAnswer(int kind, const void* notification, CPtrArray* records, CPtrArray* groups, bool validateOnly);

@@ -88,10 +88,8 @@ BOOL ListModuleVersions(const char* pattern, CStringArray* lines, int mode) {
   return ForEachMatch(pattern, [&](const CString& folder, const CString& name) {
     if (!ReadModuleRecord(folder + name, &record)) return;
     CString line;
-    if (mode == 1)
-      line.Format("%s(%s)\t%s", record.description, name.GetString(), record.version);
-    else
-      line = record.version;
+    if (mode == 1) line.Format("%s(%s)\t%s", record.description, name.GetString(), record.version);
+    else line = record.version;
     if (lines) lines->Add(line.Left(LineLimit));
   });
 }

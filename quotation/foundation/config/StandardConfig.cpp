@@ -27,7 +27,6 @@ LONGLONG FileSize(const char* file) {
   return ((LONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
-
 CString CurrentSiteName() {
   CString site;
   ReadIniString(SiteSection, CurrentSiteKey, site, GetSettingFilePath("Communication.ini"));

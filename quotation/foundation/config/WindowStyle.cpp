@@ -80,9 +80,7 @@ int CQVWindowStyleConfig::LoadPageStyle(const char* name, PageStyle& style) {
   return 1;
 }
 
-int CQVWindowStyleConfig::LoadCurrentPageStyle(PageStyle& style) {
-  return LoadPageStyle(GetCurrentStyleName(), style);
-}
+int CQVWindowStyleConfig::LoadCurrentPageStyle(PageStyle& style) { return LoadPageStyle(GetCurrentStyleName(), style); }
 
 CQVWindowStyleConfig* GetWindowStyleConfig() {
   static std::unique_ptr<CQVWindowStyleConfig> instance(new CQVWindowStyleConfig(nullptr));

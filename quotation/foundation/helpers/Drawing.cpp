@@ -64,8 +64,8 @@ HBITMAP DecodePicture(const void* bytes, size_t size) {
   if (GetObject(bitmap, sizeof section, &section) == sizeof section && section.dsBm.bmBitsPixel == 32 &&
       section.dsBm.bmBits) {
     unsigned char* pixel = static_cast<unsigned char*>(section.dsBm.bmBits);
-    size_t count = (size_t)section.dsBm.bmWidth * (size_t)(section.dsBm.bmHeight < 0 ? -section.dsBm.bmHeight
-                                                                                   : section.dsBm.bmHeight);
+    size_t count = (size_t)section.dsBm.bmWidth *
+                   (size_t)(section.dsBm.bmHeight < 0 ? -section.dsBm.bmHeight : section.dsBm.bmHeight);
     for (size_t i = 0; i < count; ++i, pixel += 4) {
       double alpha = pixel[3] / 255.0;
       for (int channel = 0; channel < 3; ++channel) pixel[channel] = (unsigned char)(pixel[channel] * alpha);
@@ -107,7 +107,10 @@ void DrawBitmapAlpha(HDC target, int x, int y, int width, int height, HBITMAP bi
   HDC source = CreateCompatibleDC(target);
   HGDIOBJ previous = SelectObject(source, bitmap);
   if (info.bmBitsPixel == 32) {
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, (BYTE)(constantAlpha < 0 ? 0 : constantAlpha > 255 ? 255 : constantAlpha),
+    BLENDFUNCTION blend{AC_SRC_OVER, 0,
+                        (BYTE)(constantAlpha < 0     ? 0
+                               : constantAlpha > 255 ? 255
+                                                     : constantAlpha),
                         AC_SRC_ALPHA};
     AlphaBlend(target, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, blend);
   } else {

@@ -30,8 +30,8 @@ class DrawingResources {
 
   HBRUSH highlightBrush = nullptr;
   HBRUSH shadowBrush = nullptr;
-  COLORREF btnFace = 0, btnShadow = 0, btnHighlight = 0, btnText = 0, windowFrame = 0, darkShadow = 0,
-           light3d = 0, grayText = 0, highlight = 0, highlightText = 0;
+  COLORREF btnFace = 0, btnShadow = 0, btnHighlight = 0, btnText = 0, windowFrame = 0, darkShadow = 0, light3d = 0,
+           grayText = 0, highlight = 0, highlightText = 0;
   COLORREF faceColor = 0;
   COLORREF textColor = 0;
   CBrush faceBrush;

@@ -21,27 +21,26 @@ struct Period {
   const char* name;
   uint16_t dataType, multiplier;
 };
-const Period Periods[] = {{1, "1分钟", MinuteData, 1},     {2, "5分钟", FiveMinuteData, 1},
-                          {3, "15分钟", FiveMinuteData, 3}, {4, "30分钟", FiveMinuteData, 6},
-                          {5, "60分钟", FiveMinuteData, 12}, {6, "日线", DailyData, 1},
-                          {7, "周线", DailyData, 7},       {8, "月线", DailyData, 30},
-                          {10, "180分", FiveMinuteData, 36}};
+const Period Periods[] = {
+    {1, "1分钟", MinuteData, 1},      {2, "5分钟", FiveMinuteData, 1},   {3, "15分钟", FiveMinuteData, 3},
+    {4, "30分钟", FiveMinuteData, 6}, {5, "60分钟", FiveMinuteData, 12}, {6, "日线", DailyData, 1},
+    {7, "周线", DailyData, 7},        {8, "月线", DailyData, 30},        {10, "180分", FiveMinuteData, 36}};
 
 struct Step {
   double upperBound, step;
 };
 // Prices above the last bound keep its step.
-const Step Steps[] = {{0.25, 0.001}, {0.5, 0.005}, {2, 0.01}, {5, 0.025},  {30, 0.05},
-                      {50, 0.1},     {100, 0.25},  {200, 0.5}, {1000, 1}, {9995, 2.5}};
+const Step Steps[] = {{0.25, 0.001}, {0.5, 0.005}, {2, 0.01},  {5, 0.025}, {30, 0.05},
+                      {50, 0.1},     {100, 0.25},  {200, 0.5}, {1000, 1},  {9995, 2.5}};
 
 struct ValuePosition {
   int firstColumn, lastColumn, position;
 };
-const ValuePosition ValuePositions[] = {
-    {10048, 10048, 0}, {10053, 10053, 1},  {10054, 10054, 2},  {10049, 10049, 3},  {10051, 10051, 4},
-    {10067, 10067, 5}, {10055, 10055, 6},  {10061, 10061, 6},  {10102, 10102, 6},  {10062, 10062, 7},
-    {10103, 10103, 7}, {10056, 10056, 16}, {10063, 10063, 16}, {10112, 10112, 16}, {10064, 10064, 17},
-    {10113, 10113, 17}, {10126, 10127, 27}};
+const ValuePosition ValuePositions[] = {{10048, 10048, 0},  {10053, 10053, 1},  {10054, 10054, 2},  {10049, 10049, 3},
+                                        {10051, 10051, 4},  {10067, 10067, 5},  {10055, 10055, 6},  {10061, 10061, 6},
+                                        {10102, 10102, 6},  {10062, 10062, 7},  {10103, 10103, 7},  {10056, 10056, 16},
+                                        {10063, 10063, 16}, {10112, 10112, 16}, {10064, 10064, 17}, {10113, 10113, 17},
+                                        {10126, 10127, 27}};
 
 int ProfileInt(CWinApp* app, const char* key, int fallback) {
   return app ? (int)app->GetProfileInt("多日线天数", key, fallback) : fallback;
@@ -101,48 +100,105 @@ double GetRealTimeItem(const RealTimeItemInput& r, int item, double priceUnit) {
   int bids = 0, asks = 0;
   for (int level = 0; level < 5; ++level) bids += r.bidVolume[level], asks += r.askVolume[level];
   switch (item) {
-    case 3: case 10059: return price(r.prevClose);
-    case 4: case 10048: return price(r.open);
-    case 5: case 10053: return price(r.high);
-    case 6: case 10054: return price(r.low);
-    case 7: case 10049: return price(r.newest);
-    case 8: case 10051: return hands(r.totalVolume);
-    case 9: case 10052: return hands(r.currentVolume);
-    case 10: case 10067: return r.amount / 10000.0;
-    case 11: case 10069: return r.totalVolume ? r.amount / (double)r.totalVolume : invalid;
-    case 12: case 10050: return (r.newest - r.prevClose) / u;
-    case 13: case 10070: return r.prevClose ? (double)(r.high - r.low) * 100 / r.prevClose : invalid;
-    case 14: case 10057:
+    case 3:
+    case 10059:
+      return price(r.prevClose);
+    case 4:
+    case 10048:
+      return price(r.open);
+    case 5:
+    case 10053:
+      return price(r.high);
+    case 6:
+    case 10054:
+      return price(r.low);
+    case 7:
+    case 10049:
+      return price(r.newest);
+    case 8:
+    case 10051:
+      return hands(r.totalVolume);
+    case 9:
+    case 10052:
+      return hands(r.currentVolume);
+    case 10:
+    case 10067:
+      return r.amount / 10000.0;
+    case 11:
+    case 10069:
+      return r.totalVolume ? r.amount / (double)r.totalVolume : invalid;
+    case 12:
+    case 10050:
+      return (r.newest - r.prevClose) / u;
+    case 13:
+    case 10070:
+      return r.prevClose ? (double)(r.high - r.low) * 100 / r.prevClose : invalid;
+    case 14:
+    case 10057:
       return r.prevClose && r.newest ? (double)(r.newest - r.prevClose) * 100 / r.prevClose : invalid;
-    case 15: case 10071:
+    case 15:
+    case 10071:
       // A balanced book has the ratio 0; an empty one has none.
       if (bids + asks == 0) return invalid;
       return (double)(bids - asks) * 10000 / (bids + asks) / 100;
-    case 16: case 10072: return hands(bids - asks);
-    case 17: case 10060:
-      return r.fiveDayVolume ? (double)r.totalVolume * r.tradingMinutes / ((double)r.fiveDayVolume * (r.elapsedMinutes + 1))
-                             : invalid;
-    case 18: case 25: case 10062: return hands(r.bidVolume[0]);
-    case 19: case 31: case 10064: return hands(r.askVolume[0]);
-    case 20: case 28: case 10061: return price(r.bidPrice[0]);
-    case 21: case 34: case 10063: return price(r.askPrice[0]);
-    case 22: case 10065: return hands(r.innerVolume);
-    case 23: case 10066: return hands(r.outerVolume);
-    case 26: case 27: return hands(r.bidVolume[item - 25]);
-    case 29: case 30: return price(r.bidPrice[item - 28]);
-    case 32: case 33: return hands(r.askVolume[item - 31]);
-    case 35: case 36: return price(r.askPrice[item - 34]);
-    case 37: case 10122: {
+    case 16:
+    case 10072:
+      return hands(bids - asks);
+    case 17:
+    case 10060:
+      return r.fiveDayVolume
+                 ? (double)r.totalVolume * r.tradingMinutes / ((double)r.fiveDayVolume * (r.elapsedMinutes + 1))
+                 : invalid;
+    case 18:
+    case 25:
+    case 10062:
+      return hands(r.bidVolume[0]);
+    case 19:
+    case 31:
+    case 10064:
+      return hands(r.askVolume[0]);
+    case 20:
+    case 28:
+    case 10061:
+      return price(r.bidPrice[0]);
+    case 21:
+    case 34:
+    case 10063:
+      return price(r.askPrice[0]);
+    case 22:
+    case 10065:
+      return hands(r.innerVolume);
+    case 23:
+    case 10066:
+      return hands(r.outerVolume);
+    case 26:
+    case 27:
+      return hands(r.bidVolume[item - 25]);
+    case 29:
+    case 30:
+      return price(r.bidPrice[item - 28]);
+    case 32:
+    case 33:
+      return hands(r.askVolume[item - 31]);
+    case 35:
+    case 36:
+      return price(r.askPrice[item - 34]);
+    case 37:
+    case 10122: {
       if (r.totalShares == 0) return 0;
       double shares = r.totalShares > 10000 ? r.totalShares / 10000 : r.totalShares;
       return r.totalVolume / shares / 10000;
     }
-    case 38: case 10123: return hands(r.fiveDayVolume);
-    case 39: case 10124: {
+    case 38:
+    case 10123:
+      return hands(r.fiveDayVolume);
+    case 39:
+    case 10124: {
       double earnings = u * r.earningsPerShare;
       return earnings != 0 && r.newest ? r.newest / earnings : invalid;
     }
-    default: return invalid;
+    default:
+      return invalid;
   }
 }
 
@@ -194,8 +250,11 @@ const char* GetInstrumentWord(short codeType) {
   switch (GetMarketClass(codeType)) {
     case MarketClass::Futures:
     case MarketClass::Foreign:
-    case MarketClass::Gold: return "合约";
-    case MarketClass::Forex: return "货币";
-    default: return "股票";
+    case MarketClass::Gold:
+      return "合约";
+    case MarketClass::Forex:
+      return "货币";
+    default:
+      return "股票";
   }
 }

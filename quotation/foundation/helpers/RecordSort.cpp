@@ -46,8 +46,12 @@ int CompareCharacters(const void* a, const void* b, int length) {
 class RecordRange {
  public:
   RecordRange(const SortRecordDesc& desc, bool descending)
-      : base_(static_cast<char*>(desc.data)), size_(desc.recordSize), offset_(desc.keyOffset),
-        type_(desc.keyType), sign_(descending ? -1 : 1), swap_(desc.recordSize) {}
+      : base_(static_cast<char*>(desc.data)),
+        size_(desc.recordSize),
+        offset_(desc.keyOffset),
+        type_(desc.keyType),
+        sign_(descending ? -1 : 1),
+        swap_(desc.recordSize) {}
 
   // The key order of the sort: negative when record i belongs before j.
   int Order(int i, int j) const { return sign_ * CompareTypedKey(Key(i), Key(j), type_); }
@@ -125,15 +129,22 @@ void Sort(SortRecordDesc* desc, bool descending, size_t stackRanges) {
 
 int CompareTypedKey(const void* keyA, const void* keyB, short keyType) {
   switch (keyType) {
-    case SortKeyType::Double: return CompareFloating<double>(keyA, keyB);
-    case SortKeyType::Float: return CompareFloating<float>(keyA, keyB);
-    case SortKeyType::UnsignedShort: return CompareNumbers<uint16_t>(keyA, keyB);
-    case SortKeyType::Short: return CompareNumbers<int16_t>(keyA, keyB);
+    case SortKeyType::Double:
+      return CompareFloating<double>(keyA, keyB);
+    case SortKeyType::Float:
+      return CompareFloating<float>(keyA, keyB);
+    case SortKeyType::UnsignedShort:
+      return CompareNumbers<uint16_t>(keyA, keyB);
+    case SortKeyType::Short:
+      return CompareNumbers<int16_t>(keyA, keyB);
     case SortKeyType::UnsignedInt:
-    case SortKeyType::UnsignedIntAlias: return CompareNumbers<uint32_t>(keyA, keyB);
+    case SortKeyType::UnsignedIntAlias:
+      return CompareNumbers<uint32_t>(keyA, keyB);
     case SortKeyType::Int:
-    case SortKeyType::IntAlias: return CompareNumbers<int32_t>(keyA, keyB);
-    default: return keyType > 0 ? CompareCharacters(keyA, keyB, keyType) : 0;
+    case SortKeyType::IntAlias:
+      return CompareNumbers<int32_t>(keyA, keyB);
+    default:
+      return keyType > 0 ? CompareCharacters(keyA, keyB, keyType) : 0;
   }
 }
 
@@ -150,10 +161,8 @@ int FindSortedRecord(const SortRecordDesc* desc, const void* key, int ascending)
     int order = CompareTypedKey(base + (ptrdiff_t)mid * desc->recordSize + desc->keyOffset, key, desc->keyType);
     if (order == 0) return mid;
     bool goUp = ascending ? order < 0 : order > 0;
-    if (goUp)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
+    if (goUp) lo = mid + 1;
+    else hi = mid - 1;
   }
   return -1;
 }

@@ -25,12 +25,12 @@ constexpr short IntAlias = -1;
 }  // namespace SortKeyType
 
 struct SortRecordDesc {
-  void* data;         // first byte of the record array
-  short recordSize;   // bytes of one record
-  short keyOffset;    // position of the key in a record
-  short keyType;      // SortKeyType or a character length
-  int first;          // first record of the range
-  int last;           // last record of the range (inclusive)
+  void* data;        // first byte of the record array
+  short recordSize;  // bytes of one record
+  short keyOffset;   // position of the key in a record
+  short keyType;     // SortKeyType or a character length
+  int first;         // first record of the range
+  int last;          // last record of the range (inclusive)
 };
 
 // 1 when key A is greater than key B, -1 when smaller, 0 when equal.

@@ -58,13 +58,33 @@ bool FolderExists(const CString& path) {
 bool PathExists(const CString& path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 const char* FolderOfKind(int kind) {
-  static const char* const folders[] = {
-      "Block\\",        "SaveDrawInfo\\",    "SaveGridInfo\\", "SavePageInfo\\", "Setting\\",
-      "SelfDir\\",      "SelfMenu\\",        "SelfTemp\\",     "DownloadDataTemp\\", "Default\\",
-      "InfoData\\",     "InfoData\\",        "QQBasePath\\",   "Memo\\",         "FinancialData\\",
-      "html\\",         "Keyboard\\",        "UserDefineIndex\\", "FenshiDat\\",  "InitDat\\",
-      "XiaDan\\",       "修改数据\\",        "板块指数\\",     "ExternDll\\",    "SplitDir\\",
-      "SplitRestoreDir\\", "SplitSetting\\"};
+  static const char* const folders[] = {"Block\\",
+                                        "SaveDrawInfo\\",
+                                        "SaveGridInfo\\",
+                                        "SavePageInfo\\",
+                                        "Setting\\",
+                                        "SelfDir\\",
+                                        "SelfMenu\\",
+                                        "SelfTemp\\",
+                                        "DownloadDataTemp\\",
+                                        "Default\\",
+                                        "InfoData\\",
+                                        "InfoData\\",
+                                        "QQBasePath\\",
+                                        "Memo\\",
+                                        "FinancialData\\",
+                                        "html\\",
+                                        "Keyboard\\",
+                                        "UserDefineIndex\\",
+                                        "FenshiDat\\",
+                                        "InitDat\\",
+                                        "XiaDan\\",
+                                        "修改数据\\",
+                                        "板块指数\\",
+                                        "ExternDll\\",
+                                        "SplitDir\\",
+                                        "SplitRestoreDir\\",
+                                        "SplitSetting\\"};
   if (kind < 0 || kind >= (int)(sizeof folders / sizeof folders[0])) return "Default\\";
   return folders[kind];
 }
@@ -126,11 +146,16 @@ void UseProgramFolder(const CString& folder) {
 
 CString GetMarketFolderPrefix(short codeType) {
   switch (codeType & 0xF000) {
-    case 0x1000: return "HQ";
-    case 0x2000: return "GG";
-    case 0x4000: return "QH";
-    case 0x8000: return "WH";
-    default: return CString();
+    case 0x1000:
+      return "HQ";
+    case 0x2000:
+      return "GG";
+    case 0x4000:
+      return "QH";
+    case 0x8000:
+      return "WH";
+    default:
+      return CString();
   }
 }
 
@@ -253,8 +278,7 @@ bool IsValidDateNumber(DWORD date) {
 }
 
 CTime StepBackWeekdays(int count, int date) {
-  CTime time = date == 0 ? CTime::GetCurrentTime()
-                         : LocalTime(date / 10000, date / 100 % 100, date % 100, 0, 0, 0);
+  CTime time = date == 0 ? CTime::GetCurrentTime() : LocalTime(date / 10000, date / 100 % 100, date % 100, 0, 0, 0);
   if (count < 0) count = -count;
   if (count >= WeekdayStepLimit || time.GetTime() == 0) return time;
   if (count == 0) {

@@ -20,10 +20,17 @@ void PutAt(std::vector<unsigned char>& bytes, size_t offset, T value) {
 // supported.
 bool ConvertValue(char letter, const CString& value, CString& out) {
   switch (letter) {
-    case 'D': out.Format("%d", value.IsEmpty() ? 0 : atoi(value)); return true;
-    case 'S': out = value; return true;
-    case 'C': out = value.IsEmpty() ? CString("0") : value.Left(1); return true;
-    default: return false;
+    case 'D':
+      out.Format("%d", value.IsEmpty() ? 0 : atoi(value));
+      return true;
+    case 'S':
+      out = value;
+      return true;
+    case 'C':
+      out = value.IsEmpty() ? CString("0") : value.Left(1);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -82,7 +82,8 @@ CString EncodeBinaryText(const void* data, int length) {
   int total = length + BinaryTextPrefixLength;
   char* out = text.GetBuffer(total * 2);
   for (int i = 0; i < total; ++i) {
-    signed char value = (signed char)(i < BinaryTextPrefixLength ? BinaryTextPrefix : bytes[i - BinaryTextPrefixLength]);
+    signed char value =
+        (signed char)(i < BinaryTextPrefixLength ? BinaryTextPrefix : bytes[i - BinaryTextPrefixLength]);
     out[2 * i] = (char)('A' + value % 16);
     out[2 * i + 1] = (char)('A' + value / 16);
   }
@@ -108,12 +109,14 @@ void* NewTypedObject(intptr_t sizeOrSource, int kind) {
       list->Add(holder);
       return holder;
     }
-    case TypedObjectKind::EmptyText: return new CString;
+    case TypedObjectKind::EmptyText:
+      return new CString;
     case TypedObjectKind::TextCopy: {
       const char* text = reinterpret_cast<const char*>(sizeOrSource);
       return new CString(text ? text : "");
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -121,11 +124,18 @@ void FreeTypedObject(void* object, int kind) {
   if (!object) return;
   switch (kind) {
     case TypedObjectKind::ZeroBlock:
-    case TypedObjectKind::ListedBlock: delete[] static_cast<unsigned char*>(object); break;
-    case TypedObjectKind::IndexHolder: delete static_cast<InfoIndexHolder*>(object); break;
+    case TypedObjectKind::ListedBlock:
+      delete[] static_cast<unsigned char*>(object);
+      break;
+    case TypedObjectKind::IndexHolder:
+      delete static_cast<InfoIndexHolder*>(object);
+      break;
     case TypedObjectKind::EmptyText:
-    case TypedObjectKind::TextCopy: delete static_cast<CString*>(object); break;
-    default: break;
+    case TypedObjectKind::TextCopy:
+      delete static_cast<CString*>(object);
+      break;
+    default:
+      break;
   }
 }
 

@@ -271,13 +271,20 @@ int TrendIndexToMinute(short type, int index, int& dayRoll) {
 
 int GetKindCommandBase(short type) {
   switch (GetMarketClass(type)) {
-    case MarketClass::Stocks: return 26637;
-    case MarketClass::HongKong: return 26717;
-    case MarketClass::Futures: return 26576;
-    case MarketClass::Foreign: return 26837;
-    case MarketClass::Gold: return 27037;
-    case MarketClass::Forex: return 26937;
-    default: return -1;
+    case MarketClass::Stocks:
+      return 26637;
+    case MarketClass::HongKong:
+      return 26717;
+    case MarketClass::Futures:
+      return 26576;
+    case MarketClass::Foreign:
+      return 26837;
+    case MarketClass::Gold:
+      return 27037;
+    case MarketClass::Forex:
+      return 26937;
+    default:
+      return -1;
   }
 }
 

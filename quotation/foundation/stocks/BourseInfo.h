@@ -29,13 +29,13 @@ constexpr int MarketFileVersion = 1000;
 // One kind of a bourse: the same bytes in the start-up answer, the market
 // file and memory.
 struct KindRecord {
-  char name[20];            // may be blank-padded
-  short type;               // code type of the kind
-  uint16_t stockCount;      // instruments of the kind
-  uint16_t firstIndex;      // position of its first instrument
-  uint16_t priceUnit;       // stored price / unit = display price; 0 reads as 1
-  uint16_t totalMinutes;    // trading minutes of the day
-  uint16_t elapsedMinutes;  // minutes passed at the server's last report
+  char name[20];                     // may be blank-padded
+  short type;                        // code type of the kind
+  uint16_t stockCount;               // instruments of the kind
+  uint16_t firstIndex;               // position of its first instrument
+  uint16_t priceUnit;                // stored price / unit = display price; 0 reads as 1
+  uint16_t totalMinutes;             // trading minutes of the day
+  uint16_t elapsedMinutes;           // minutes passed at the server's last report
   short sections[SectionCount * 2];  // opening and closing minutes; -1 ends
   short reserved;
   short decimals;  // 0 or less: the default rules
@@ -45,8 +45,8 @@ struct KindRecord {
 struct BourseBlock {
   char name[20];
   short type;
-  int crc;  // kept and logged, never verified
-  int date; // YYYYMMDD
+  int crc;   // kept and logged, never verified
+  int date;  // YYYYMMDD
   short kindCount;
   KindRecord kinds[KindSlotCount];
   char kindNames[KindSlotCount][20];
@@ -204,8 +204,8 @@ int GetMarketAnswerStockCount(const void* head, int length);
 int GetMarketAnswerSize(const void* head, int length);
 // Stores one market of the answer (at most `count` instruments); 1 on
 // success or with nothing to store, 0 when refused.
-int BuildMarketFromAnswer(const void* head, int length, int count, CQVBourseInfo** out,
-                          BuildProgressObserver observer, int takeVolume);
+int BuildMarketFromAnswer(const void* head, int length, int count, CQVBourseInfo** out, BuildProgressObserver observer,
+                          int takeVolume);
 // Every instrument of every market but the reserved and block markets, of
 // one class when `marketClass` is not 0; appended when `list` is given.
 int CollectStockList(std::vector<StockUserInfo*>* list, uint16_t marketClass);

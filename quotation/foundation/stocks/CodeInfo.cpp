@@ -72,8 +72,10 @@ bool IsValidCode(const CodeInfo* key) {
     case MarketClass::Futures:
     case MarketClass::Foreign:
     case MarketClass::Gold:
-    case MarketClass::Forex: break;
-    default: return false;
+    case MarketClass::Forex:
+      break;
+    default:
+      return false;
   }
   for (int i = 0; i < 6; ++i) {
     char c = key->code[i];
@@ -86,13 +88,18 @@ bool IsValidCode(const CodeInfo* key) {
 int GetRealTimeDataSize(const CodeInfo* key, int headSize) {
   if (!key) return 0;
   switch (GetMarketClass(key->type)) {
-    case MarketClass::Stocks: return headSize + (IsIndexCode(key->type) ? IndexBodySize : StockBodySize);
-    case MarketClass::HongKong: return headSize + HongKongBodySize;
+    case MarketClass::Stocks:
+      return headSize + (IsIndexCode(key->type) ? IndexBodySize : StockBodySize);
+    case MarketClass::HongKong:
+      return headSize + HongKongBodySize;
     case MarketClass::Futures:
     case MarketClass::Foreign:
-    case MarketClass::Gold: return headSize + (HasSpotBody(*key) ? SpotContractBodySize : ContractBodySize);
-    case MarketClass::Forex: return headSize + ForexBodySize;
-    default: return 0;
+    case MarketClass::Gold:
+      return headSize + (HasSpotBody(*key) ? SpotContractBodySize : ContractBodySize);
+    case MarketClass::Forex:
+      return headSize + ForexBodySize;
+    default:
+      return 0;
   }
 }
 

@@ -37,7 +37,6 @@ typedef CMapStringToPtrEx<ChuQuanArray> ChuQuanTable;
 FinanceTable* g_finance = nullptr;
 ChuQuanTable* g_chuQuan = nullptr;
 
-
 bool WriteWhole(const char* path, const void* data, size_t size) {
   CFile file;
   if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
@@ -62,7 +61,7 @@ int DateOfTime(int32_t seconds) {
 }
 
 int32_t TimeOfDate(int date) {
-  struct tm fields{};
+  struct tm fields {};
   fields.tm_year = date / 10000 - 1900;
   fields.tm_mon = date / 100 % 100 - 1;
   fields.tm_mday = date % 100;
@@ -291,8 +290,9 @@ int ApplyExRightsToRecord(ExRightsPriceRecord* record, const ChuQuanArray* event
   if (!record || !events) return 1;
   if (unit <= 0) unit = 1;
   const bool minute = record->date >= MinuteDateFloor;
-  const int day = minute ? (int)((1990 + record->date / MinuteDateFloor) * 10000 + record->date % MinuteDateFloor / 10000)
-                         : (int)record->date;
+  const int day = minute
+                      ? (int)((1990 + record->date / MinuteDateFloor) * 10000 + record->date % MinuteDateFloor / 10000)
+                      : (int)record->date;
   int32_t* prices[] = {&record->open, &record->high, &record->low, &record->close};
   bool marked = false;
   for (INT_PTR i = 0; i < events->GetSize(); ++i) {
@@ -306,7 +306,8 @@ int ApplyExRightsToRecord(ExRightsPriceRecord* record, const ChuQuanArray* event
     }
     if ((mode & ExRightsBackward) && day >= event->date) {
       for (int32_t* price : prices)
-        *price = (int32_t)(unit * (*price / unit * event->ratio - event->rights * event->rightsPrice + event->dividend));
+        *price =
+            (int32_t)(unit * (*price / unit * event->ratio - event->rights * event->rightsPrice + event->dividend));
       record->volume = (int32_t)(record->volume * event->ratio);
       record->secondVolume = (int32_t)(record->secondVolume * event->ratio);
     }

@@ -15,7 +15,7 @@ struct ServerKind {
   int kind, marketClass;
   uint32_t capability;
 };
-const ServerKind ServerKinds[] = {{258, 1, 0x01}, {264, 2, 0x08}, {267, 3, 0},    {265, 4, 0x10},
+const ServerKind ServerKinds[] = {{258, 1, 0x01}, {264, 2, 0x08}, {267, 3, 0},   {265, 4, 0x10},
                                   {263, 5, 0x02}, {266, 6, 0x04}, {272, 8, 0x20}};
 
 bool IsClass(int marketClass) { return marketClass >= 0 && marketClass < MarketClassCount; }

@@ -135,6 +135,4 @@ int* CQVStockPosArray::GetAt(int slot) const {
 int* CQVStockPosArray::GetAt(const char* key) const { return GetAt(TextSlot(key)); }
 int* CQVStockPosArray::GetAt(const CString& key) const { return GetAt(key.GetString()); }
 int* CQVStockPosArray::GetAt(const CodeInfo* key) const { return key ? GetAt(CodeSlot(key)) : nullptr; }
-int* CQVStockPosArray::GetAt(const StockUserInfo* record) const {
-  return record ? GetAt(&record->codeInfo) : nullptr;
-}
+int* CQVStockPosArray::GetAt(const StockUserInfo* record) const { return record ? GetAt(&record->codeInfo) : nullptr; }

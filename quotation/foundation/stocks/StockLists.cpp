@@ -28,11 +28,10 @@ uint64_t KeyBits(const CodeInfo& key) {
   return bits;
 }
 
-
 void TrimTrailingSpace(char* text) {
   size_t length = strlen(text);
-  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t' || text[length - 1] == '\r' ||
-                        text[length - 1] == '\n'))
+  while (length > 0 &&
+         (text[length - 1] == ' ' || text[length - 1] == '\t' || text[length - 1] == '\r' || text[length - 1] == '\n'))
     text[--length] = 0;
 }
 
@@ -275,8 +274,8 @@ int GetMarketAnswerSize(const void* data, int length) {
   return size <= length ? (int)size : 0;
 }
 
-int BuildMarketFromAnswer(const void* data, int length, int count, CQVBourseInfo** out,
-                          BuildProgressObserver observer, int takeVolume) {
+int BuildMarketFromAnswer(const void* data, int length, int count, CQVBourseInfo** out, BuildProgressObserver observer,
+                          int takeVolume) {
   if (!data || length < (int)sizeof(MarketAnswerHead)) return 0;
   const MarketAnswerHead* head = static_cast<const MarketAnswerHead*>(data);
   CQVBourseInfo* record = GetBourseInfoOfType(head->type);
@@ -304,8 +303,8 @@ int BuildMarketFromAnswer(const void* data, int length, int count, CQVBourseInfo
   if (taken <= 0) return 1;
   if (!record->EnsureStockCount(taken)) return 0;
 
-  const AnswerStockRecord* received = reinterpret_cast<const AnswerStockRecord*>(
-      static_cast<const char*>(data) + kindsEnd + 4);
+  const AnswerStockRecord* received =
+      reinterpret_cast<const AnswerStockRecord*>(static_cast<const char*>(data) + kindsEnd + 4);
   std::vector<StockUserInfo*> list;
   list.reserve(taken);
   for (int j = 0; j < taken; ++j) {
@@ -423,10 +422,8 @@ int CollectStockList(std::vector<StockUserInfo*>* list, uint16_t marketClass) {
     if (marketClass != 0 && GetMarketClass(record->marketType) != marketClass) continue;
     for (StockUserInfo* stock : *record->stocks) {
       if (!stock) continue;
-      if (list)
-        list->push_back(stock);
-      else
-        ++counted;
+      if (list) list->push_back(stock);
+      else ++counted;
     }
   }
   return list ? (int)list->size() : counted;

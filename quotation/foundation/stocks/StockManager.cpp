@@ -39,13 +39,11 @@ struct GoldUnit {
   const char* code;
   int unit;
 };
-const GoldUnit GoldUnits[] = {{"AU100", 100}, {"AU9999", 100}, {"AU50", 50},   {"AG9999", 15},  {"AGTD", 1000},
-                              {"AU9995", 1000}, {"AUTD", 1000}, {"AUTN1", 1000}, {"AUTN2", 1000}, {"PT9995", 1000},
-                              {"AUT5", 1000},  {"AG999", 1000}};
+const GoldUnit GoldUnits[] = {{"AU100", 100},  {"AU9999", 100},  {"AU50", 50},   {"AG9999", 15},
+                              {"AGTD", 1000},  {"AU9995", 1000}, {"AUTD", 1000}, {"AUTN1", 1000},
+                              {"AUTN2", 1000}, {"PT9995", 1000}, {"AUT5", 1000}, {"AG999", 1000}};
 
-bool StartsWith(const CodeInfo& key, const char* prefix) {
-  return strncmp(key.code, prefix, strlen(prefix)) == 0;
-}
+bool StartsWith(const CodeInfo& key, const char* prefix) { return strncmp(key.code, prefix, strlen(prefix)) == 0; }
 
 // The kind record's own decimals, or 0 when it gives none.
 int KindDecimals(short type) {
@@ -199,16 +197,20 @@ int GetTypeDecimals(short type) {
       if (kind == 2 || IsStockKindNine(type)) return 3;
       if (kind == 4 || kind == 8) return 4;
       return 2;
-    case MarketClass::Futures: return 0;
+    case MarketClass::Futures:
+      return 0;
     case MarketClass::Foreign: {
       uint16_t whole = (uint16_t)type;
       if (whole == 0x5401 || whole == 0x5900 || whole == 0x5902) return 3;
       if (whole == 0x5402 || whole == 0x5403) return 4;
       return 2;
     }
-    case MarketClass::Forex: return 4;
-    case MarketClass::HongKong: return 3;
-    default: return 2;
+    case MarketClass::Forex:
+      return 4;
+    case MarketClass::HongKong:
+      return 3;
+    default:
+      return 2;
   }
 }
 
@@ -248,8 +250,10 @@ int GetDefaultLotSize(short type, int given) {
     case MarketClass::Futures:
     case MarketClass::Foreign:
     case MarketClass::Gold:
-    case MarketClass::Forex: return 1;
-    default: break;
+    case MarketClass::Forex:
+      return 1;
+    default:
+      break;
   }
   if (GetMarketClass(type) == MarketClass::Stocks && GetKindNibble(type) == BondKind) return 1;
   return IsIndexCode(type) ? 1 : 100;
@@ -265,16 +269,20 @@ int GetStockLotSize(const CodeInfo* key, const void* realTime) {
   int size = 0;
   switch (GetMarketClass(key->type)) {
     case MarketClass::Stocks:
-      if (IsShanghaiWarrant(key->type))
-        size = 1;
-      else
-        size = LowSixteen(realTime, IsIndexCode(key->type) ? IndexLotOffset : StockLotOffset);
+      if (IsShanghaiWarrant(key->type)) size = 1;
+      else size = LowSixteen(realTime, IsIndexCode(key->type) ? IndexLotOffset : StockLotOffset);
       break;
     case MarketClass::HongKong:
-    case MarketClass::Forex: size = 1; break;
+    case MarketClass::Forex:
+      size = 1;
+      break;
     case MarketClass::Futures:
-    case MarketClass::Foreign: size = LowSixteen(realTime, ContractLotOffset); break;
-    default: size = 0; break;
+    case MarketClass::Foreign:
+      size = LowSixteen(realTime, ContractLotOffset);
+      break;
+    default:
+      size = 0;
+      break;
   }
   return GetDefaultLotSize(key->type, size);
 }

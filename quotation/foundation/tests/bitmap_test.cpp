@@ -36,7 +36,8 @@ std::string MakeBitmap(uint16_t bitCount, uint32_t compression, uint32_t colorsU
       if (bitCount == 8) {
         line += (char)(c == red ? 0 : c == green ? 1 : c == blue ? 2 : 3);
       } else if (bitCount == 16) {
-        uint16_t packed = (uint16_t)((((c >> 16) & 0xFF) >> 3) << 11 | (((c >> 8) & 0xFF) >> 2) << 5 | ((c & 0xFF) >> 3));
+        uint16_t packed =
+            (uint16_t)((((c >> 16) & 0xFF) >> 3) << 11 | (((c >> 8) & 0xFF) >> 2) << 5 | ((c & 0xFF) >> 3));
         Put(line, packed);
       } else {
         line += (char)(c & 0xFF), line += (char)((c >> 8) & 0xFF), line += (char)(c >> 16);

@@ -32,9 +32,9 @@ TEST(Codes, ValidCodes) {
     uint16_t type;
     const char* code;
     bool valid;
-  } cases[] = {{0x6101, "AUTD", true},    {0x6101, "AU", false},     {0x2101, "00001", false},
-               {(uint16_t)0x8100, "USDJPY", true}, {0x1101, "600000", true}, {0x1101, "60 000", false},
-               {0xF000, "ABC", false},    {0x4100, "cu1001", true}};
+  } cases[] = {
+      {0x6101, "AUTD", true},   {0x6101, "AU", false},     {0x2101, "00001", false}, {(uint16_t)0x8100, "USDJPY", true},
+      {0x1101, "600000", true}, {0x1101, "60 000", false}, {0xF000, "ABC", false},   {0x4100, "cu1001", true}};
   for (const Case& c : cases) {
     CodeInfo key = MakeKey(c.type, c.code);
     EXPECT_EQ(IsValidCode(&key), c.valid) << c.code;
@@ -50,9 +50,9 @@ TEST(Codes, RealTimeRecordSizes) {
     uint16_t type;
     const char* code;
     int size;
-  } cases[] = {{0x6100, "AG999", 112},  {0x6100, "AG9990", 164}, {0x6100, "AU9999", 112}, {0x6100, "AUTD", 164},
-               {0x6300, "XAU", 112},    {0x5101, "XX", 112},     {0x1100, "1A0001", 80},  {0x1101, "600000", 112},
-               {0x2101, "00001", 108},  {0x8100, "USDJPY", 24},  {0xF000, "X", 0}};
+  } cases[] = {{0x6100, "AG999", 112}, {0x6100, "AG9990", 164}, {0x6100, "AU9999", 112}, {0x6100, "AUTD", 164},
+               {0x6300, "XAU", 112},   {0x5101, "XX", 112},     {0x1100, "1A0001", 80},  {0x1101, "600000", 112},
+               {0x2101, "00001", 108}, {0x8100, "USDJPY", 24},  {0xF000, "X", 0}};
   for (const Case& c : cases) {
     CodeInfo key = MakeKey(c.type, c.code);
     EXPECT_EQ(GetRealTimeDataSize(&key, 10), c.size ? c.size + 10 : 0) << c.code;

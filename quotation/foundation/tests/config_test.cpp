@@ -109,7 +109,8 @@ TEST(Config, HelpTextsAndTheirMissingEntries) {
 
 TEST(Config, InformationProviderOfTheSite) {
   TempProgramFolder program;
-  WriteFileBytes(program.Native("Setting/Communication.ini"), "[行情站点信息]\r\nSocket/Http/Https_Cur_Server=站点一\r\n");
+  WriteFileBytes(program.Native("Setting/Communication.ini"),
+                 "[行情站点信息]\r\nSocket/Http/Https_Cur_Server=站点一\r\n");
   WriteFileBytes(program.Native("Setting/infopath.ini"), "[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
   std::string profile = program.Native("Setting/Orionel.ini");
   CString profilePath = program.Windows("Setting/Orionel.ini");

@@ -16,15 +16,15 @@ TEST(Dates, PackedNumbersBecomeTimes) {
     int fallback;
     CTime expected;
   } cases[] = {
-      {2006150930u, 0, At(2010, 6, 15, 9, 30)},       // minute number
-      {2004310930u, 0, At(2010, 5, 1)},               // 31 April: no hour, normalised to 1 May
-      {20100615u, 0, At(2010, 6, 15)},                // day number
-      {6150930u, 0, At(thisYear, 6, 15, 9, 30)},      // month-day-time number
-      {20101340u, 0, At(2010, 1, 1)},                 // month 13 and day 40 become 1
-      {0u, 20100612, At(2010, 6, 11)},                // Saturday falls back to Friday
-      {0u, 20100614, At(2010, 6, 14)},                // a Monday stays
-      {320100615u, 0, At(2010, 6, 15)},               // reduced modulo 100,000,000 first
-      {20990615u, 0, At(2037, 6, 15)},                // beyond 2037: the year is limited
+      {2006150930u, 0, At(2010, 6, 15, 9, 30)},   // minute number
+      {2004310930u, 0, At(2010, 5, 1)},           // 31 April: no hour, normalised to 1 May
+      {20100615u, 0, At(2010, 6, 15)},            // day number
+      {6150930u, 0, At(thisYear, 6, 15, 9, 30)},  // month-day-time number
+      {20101340u, 0, At(2010, 1, 1)},             // month 13 and day 40 become 1
+      {0u, 20100612, At(2010, 6, 11)},            // Saturday falls back to Friday
+      {0u, 20100614, At(2010, 6, 14)},            // a Monday stays
+      {320100615u, 0, At(2010, 6, 15)},           // reduced modulo 100,000,000 first
+      {20990615u, 0, At(2037, 6, 15)},            // beyond 2037: the year is limited
   };
   for (const Case& c : cases)
     EXPECT_EQ(PackedDateToTime(c.packed, c.fallback).GetTime(), c.expected.GetTime()) << c.packed;
@@ -40,8 +40,8 @@ TEST(Dates, WeekdaysStepBack) {
     int count, date;
     CTime expected;
   } cases[] = {
-      {5, 20100614, At(2010, 6, 7)},   {1, 20100614, At(2010, 6, 11)}, {-1, 20100614, At(2010, 6, 11)},
-      {0, 20100613, At(2010, 6, 11)},  {2000, 20100613, At(2010, 6, 13)},
+      {5, 20100614, At(2010, 6, 7)},  {1, 20100614, At(2010, 6, 11)},    {-1, 20100614, At(2010, 6, 11)},
+      {0, 20100613, At(2010, 6, 11)}, {2000, 20100613, At(2010, 6, 13)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(StepBackWeekdays(c.count, c.date).GetTime(), c.expected.GetTime()) << c.count << " " << c.date;

@@ -134,8 +134,8 @@ TEST(Drawing, PngResourcesArePremultiplied) {
 
 TEST(Drawing, WindowPicturesAreSavedAsBmpFiles) {
   TempProgramFolder program;
-  HWND window = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND window =
+      CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   RECT client{};
   GetClientRect(window, &client);
@@ -199,8 +199,7 @@ TEST(Drawing, SharedResourcesFollowTheSystemColours) {
   for (int i = 1; i < ColorSlotCount; ++i) EXPECT_EQ(resources.colorSlots[i].back, 0xFFFFFFu);
   EXPECT_EQ(resources.colorSlots[7].text, GetSysColor(COLOR_BTNTEXT));
   EXPECT_GT(resources.bitsPerPixel, 8);
-  EXPECT_EQ(BrushColor(resources.ditherBrush.GetSafeHandle()),
-            HalfWayColor(resources.btnFace, resources.btnHighlight));
+  EXPECT_EQ(BrushColor(resources.ditherBrush.GetSafeHandle()), HalfWayColor(resources.btnFace, resources.btnHighlight));
   EXPECT_EQ(HalfWayColor(RGB(10, 200, 0), RGB(21, 100, 255)), RGB(15, 150, 127));  // truncated toward zero
   EXPECT_EQ(BrushColor(resources.shadowBrush), resources.btnShadow);
 

@@ -26,7 +26,7 @@ std::string FinanceRecord(const char* code, float tradable, float bShares) {
 }
 
 int32_t LocalMidnight(int year, int month, int day) {
-  struct tm fields{};
+  struct tm fields {};
   fields.tm_year = year - 1900, fields.tm_mon = month - 1, fields.tm_mday = day, fields.tm_isdst = -1;
   return (int32_t)mktime(&fields);
 }

@@ -165,9 +165,9 @@ TEST_F(IndexTest, SectionsPricesAndUnitsOfBothExchanges) {
     uint16_t type;
     const char* code;
     int decimals, lot, goldUnit;
-  } prices[] = {{0x1101, "600000", 2, 100, 1},  {0x1104, "500001", 3, 100, 1}, {0x1100, "1A0001", 2, 1, 1},
-                {0x1103, "010000", 2, 1, 1},    {0x6100, "AU9999", 2, 1, 100}, {0x6100, "AG9999", 2, 1, 15},
-                {0x6101, "AUTD", 3, 1, 1000},   {0x6101, "G00001", 3, 1, 1}};
+  } prices[] = {{0x1101, "600000", 2, 100, 1}, {0x1104, "500001", 3, 100, 1}, {0x1100, "1A0001", 2, 1, 1},
+                {0x1103, "010000", 2, 1, 1},   {0x6100, "AU9999", 2, 1, 100}, {0x6100, "AG9999", 2, 1, 15},
+                {0x6101, "AUTD", 3, 1, 1000},  {0x6101, "G00001", 3, 1, 1}};
   for (const Price& price : prices) {
     CodeInfo key = MakeKey(price.type, price.code);
     StockUserInfo* record = GetStockByCodeInfo(&key, 0);

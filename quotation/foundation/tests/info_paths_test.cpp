@@ -33,10 +33,9 @@ TEST(InfoPaths, MarketNamesExchangeKeysAndInfoKeys) {
   struct Case {
     uint16_t type;
     const char* name;
-  } cases[] = {{0x1101, "上证"}, {0x1103, "上证债券"}, {0x110A, "上证权证"}, {0x1104, "上证基金"},
-               {0x1201, "深证"}, {0x1203, "深证债券"}, {0x1204, "深证基金"}, {0x1301, "股票"},
-               {0x2001, "港股"}, {0x4101, "期货"},     {0x8101, "外汇"},     {0x5101, "外盘"},
-               {0x6101, "黄金"}, {0x3001, "未知"}};
+  } cases[] = {{0x1101, "上证"},     {0x1103, "上证债券"}, {0x110A, "上证权证"}, {0x1104, "上证基金"}, {0x1201, "深证"},
+               {0x1203, "深证债券"}, {0x1204, "深证基金"}, {0x1301, "股票"},     {0x2001, "港股"},     {0x4101, "期货"},
+               {0x8101, "外汇"},     {0x5101, "外盘"},     {0x6101, "黄金"},     {0x3001, "未知"}};
   for (const Case& c : cases) EXPECT_EQ(std::string(GetInfoMarketName((short)c.type)), c.name) << std::hex << c.type;
   {
     ProviderScope coarse(CoarseNamesProvider);
@@ -50,10 +49,17 @@ TEST(InfoPaths, MarketNamesExchangeKeysAndInfoKeys) {
   CodeInfo futures = MakeKey(0x4101, " CU06 ");
   EXPECT_EQ(std::string(ExpandExchangeKeys("$JYS/$code", &futures)), "future/CU06");
   // Double-byte characters whose trail byte is a capital letter stay whole.
-  CString gbk = "\xB0" "A\xC6" "B.HTM";
-  EXPECT_EQ(std::string(ExpandExchangeKeys(gbk, &shanghai)), "\xB0" "A\xC6" "B.htm");
+  CString gbk =
+      "\xB0"
+      "A\xC6"
+      "B.HTM";
+  EXPECT_EQ(std::string(ExpandExchangeKeys(gbk, &shanghai)),
+            "\xB0"
+            "A\xC6"
+            "B.htm");
 
-  EXPECT_EQ(std::string(JoinInfoKey("%sF10资讯路径", "", "上证F10资讯路径", nullptr)), "%sF10资讯路径; ;上证F10资讯路径; ");
+  EXPECT_EQ(std::string(JoinInfoKey("%sF10资讯路径", "", "上证F10资讯路径", nullptr)),
+            "%sF10资讯路径; ;上证F10资讯路径; ");
   CString format, section, key, file;
   SplitInfoKey("%s盘后资讯路径 ; 甲 ;深证盘后资讯路径", format, section, key, file);
   EXPECT_EQ(std::string(section), "甲");
@@ -88,12 +94,12 @@ TEST(InfoPaths, ItemAndCodePathsResolveFromTheIniFile) {
   // stay as they are.
   WriteFileBytes(program.Native("Setting/infopath.ini"),
                  "[资讯甲]\r\n深证盘后资讯路径=code\\$JYS\\%s.%d;ITEM\\$JYS\\%s%n;txt\r\n");
-  ASSERT_TRUE(ResolveInfoItemPath(&shenzhen, &item, "%s盘后资讯路径", &path, nullptr, nullptr, nullptr,
-                                  "infopath.ini", &extra));
+  ASSERT_TRUE(ResolveInfoItemPath(&shenzhen, &item, "%s盘后资讯路径", &path, nullptr, nullptr, nullptr, "infopath.ini",
+                                  &extra));
   EXPECT_EQ(std::string(path), "item\\sznse\\a.htm%n");
   EXPECT_EQ(std::string(extra), "txt");
-  ASSERT_TRUE(ResolveInfoCodePath(&shenzhen, "%s盘后资讯路径", &path, nullptr, nullptr, nullptr, "infopath.ini",
-                                  nullptr));
+  ASSERT_TRUE(
+      ResolveInfoCodePath(&shenzhen, "%s盘后资讯路径", &path, nullptr, nullptr, nullptr, "infopath.ini", nullptr));
   EXPECT_EQ(std::string(path), "code\\sznse\\000001.%d");
   EXPECT_FALSE(ResolveInfoCodePath(&shenzhen, "%s盘后资讯路径", &path, nullptr, nullptr, nullptr, nullptr, nullptr));
 
@@ -105,8 +111,8 @@ TEST(InfoPaths, ItemAndCodePathsResolveFromTheIniFile) {
   ASSERT_EQ(keys.GetSize(), 2);
   EXPECT_EQ(std::string(keys[1]), "上证债券盘后资讯路径");
   // A section that is no plain folder name gets no folder.
-  EXPECT_FALSE(ResolveInfoItemPath(&shenzhen, &item, "%s盘后资讯路径", nullptr, &folder, "..", nullptr, nullptr,
-                                   nullptr));
+  EXPECT_FALSE(
+      ResolveInfoItemPath(&shenzhen, &item, "%s盘后资讯路径", nullptr, &folder, "..", nullptr, nullptr, nullptr));
 }
 
 TEST(InfoPaths, RequestRecords) {
@@ -119,9 +125,8 @@ TEST(InfoPaths, RequestRecords) {
   EXPECT_EQ(length, 0);
 
   WriteFileBytes(program.Native("Setting/infopath.ini"), "[资讯甲]\r\n上证F10资讯路径=f10\\$code.txt;x\\%s\r\n");
-  unsigned char* bytes =
-      BuildInfoAskData(&shanghai, 9, length, InfoAskType::CodeItems, "%sF10资讯路径", 0x1234, nullptr, "", "",
-                       "BaseInfoTree.ini");
+  unsigned char* bytes = BuildInfoAskData(&shanghai, 9, length, InfoAskType::CodeItems, "%sF10资讯路径", 0x1234,
+                                          nullptr, "", "", "BaseInfoTree.ini");
   EXPECT_EQ(bytes, nullptr);  // this tree file has no key there
   bytes = BuildInfoAskData(&shanghai, 9, length, InfoAskType::CodeItems, "%sF10资讯路径", 0x1234, nullptr, "", "",
                            "infopath.ini");

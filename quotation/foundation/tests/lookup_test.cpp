@@ -154,7 +154,7 @@ TEST(Lookup, LotSizesAndGoldUnits) {
     uint16_t type;
     const char* code;
     int unit;
-  } units[] = {{0x6101, "AU9999", 100}, {0x6201, "AU9999", 1}, {0x6101, "AU50", 50},  {0x6101, "AGTD", 1000},
+  } units[] = {{0x6101, "AU9999", 100}, {0x6201, "AU9999", 1},   {0x6101, "AU50", 50},    {0x6101, "AGTD", 1000},
                {0x6101, "AG9999", 15},  {0x6101, "AG999", 1000}, {0x6101, "AUTN2", 1000}, {0x6101, "XX", 1}};
   for (const Unit& u : units) {
     CodeInfo key = MakeKey(u.type, u.code);

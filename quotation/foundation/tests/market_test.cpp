@@ -105,8 +105,8 @@ TEST(Market, KindsAndTrendPoints) {
 
   struct Case {
     int index, snap, found, hour, minute;
-  } cases[] = {{0, 0, 1, 9, 30},    {119, 0, 1, 11, 29}, {120, 0, 1, 13, 0},  {239, 0, 1, 14, 59},
-               {240, 0, 1, 15, 0},  {241, 0, 0, 0, 0},   {235, 1, 1, 15, 0},  {230, 1, 1, 14, 50}};
+  } cases[] = {{0, 0, 1, 9, 30},   {119, 0, 1, 11, 29}, {120, 0, 1, 13, 0}, {239, 0, 1, 14, 59},
+               {240, 0, 1, 15, 0}, {241, 0, 0, 0, 0},   {235, 1, 1, 15, 0}, {230, 1, 1, 14, 50}};
   for (const Case& c : cases) {
     CTime time;
     ASSERT_EQ(MinuteIndexToTime(time, 0x1101, c.index, c.snap), c.found) << c.index;

@@ -13,9 +13,10 @@ TEST(Paths, FolderKindsNameTheirFolderAndCreateIt) {
     short codeType;
     const char* folder;
   } cases[] = {
-      {0, 0, "Block/"},       {0, 0x1101, "HQBlock/"}, {0, (short)0x8100, "WHBlock/"}, {4, 0, "Setting/"},
-      {9, 0, "Default/"},     {27, 0, "Default/"},     {-1, 0, "Default/"},           {19, 0, "InitDat/"},
-      {21, 0, "修改数据/"},   {26, 0, "SplitSetting/"},
+      {0, 0, "Block/"},         {0, 0x1101, "HQBlock/"}, {0, (short)0x8100, "WHBlock/"},
+      {4, 0, "Setting/"},       {9, 0, "Default/"},      {27, 0, "Default/"},
+      {-1, 0, "Default/"},      {19, 0, "InitDat/"},     {21, 0, "修改数据/"},
+      {26, 0, "SplitSetting/"},
   };
   for (const Case& c : cases) {
     CString path = GetSystemPath(c.kind, c.codeType);

@@ -67,10 +67,10 @@ TEST(Periods, RealTimeItems) {
   struct Case {
     int item;
     double value;
-  } cases[] = {{3, 10},     {10048, 10.1}, {7, 10.2},  {8, 50},      {9, 2},      {10, 5100},  {11, 10200},
-               {12, 0.2},   {13, 6},       {14, 2},    {15, 50},     {10071, 50}, {16, 2},     {17, 4.1666666},
-               {18, 2},     {19, 1},       {29, 10.15}, {37, 0.1}, {38, 24},    {39, 20.4},  {2, invalid},
-               {10999, invalid}};
+  } cases[] = {{3, 10},     {10048, 10.1},   {7, 10.2},    {8, 50},         {9, 2},      {10, 5100},
+               {11, 10200}, {12, 0.2},       {13, 6},      {14, 2},         {15, 50},    {10071, 50},
+               {16, 2},     {17, 4.1666666}, {18, 2},      {19, 1},         {29, 10.15}, {37, 0.1},
+               {38, 24},    {39, 20.4},      {2, invalid}, {10999, invalid}};
   for (const Case& c : cases) EXPECT_NEAR(GetRealTimeItem(record, c.item, 1000), c.value, 1e-6) << c.item;
 
   RealTimeItemInput empty;
@@ -106,7 +106,7 @@ TEST(Periods, MaskedRecordsAndValuePositions) {
 
   struct Case {
     int column, position;
-  } cases[] = {{10048, 0}, {10061, 6}, {10102, 6}, {10103, 7}, {10104, 8}, {10111, 15}, {10063, 16},
+  } cases[] = {{10048, 0},  {10061, 6},  {10102, 6},  {10103, 7},  {10104, 8},  {10111, 15}, {10063, 16},
                {10113, 17}, {10114, 18}, {10121, 25}, {10127, 27}, {10125, -1}, {10000, -1}};
   for (const Case& c : cases) EXPECT_EQ(GetRealTimeValueIndex(c.column), c.position) << c.column;
 }
@@ -115,8 +115,8 @@ TEST(Periods, PriceStepsTicksAndWords) {
   struct Case {
     float price;
     double step;
-  } cases[] = {{0.25f, 0.001}, {0.26f, 0.005}, {2.0f, 0.01}, {29.0f, 0.05}, {150.0f, 0.5},
-               {9995.0f, 2.5}, {10000.0f, 2.5}};
+  } cases[] = {{0.25f, 0.001}, {0.26f, 0.005}, {2.0f, 0.01},   {29.0f, 0.05},
+               {150.0f, 0.5},  {9995.0f, 2.5}, {10000.0f, 2.5}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(GetPriceStep(c.price, 0x1101), c.step) << c.price;
   EXPECT_DOUBLE_EQ(GetPriceStep(150.0f, 0x1103), 0.05);
 

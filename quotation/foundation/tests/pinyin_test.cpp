@@ -26,9 +26,10 @@ TEST(Pinyin, WithoutTableOnlyOneByteCharactersCount) {
 TEST(Pinyin, ReadingsAreGatheredInLetterOrder) {
   TempProgramFolder program;
   // 行 is listed under X before H in the file; its initials are H then X.
-  WriteFileBytes(program.Native("Setting/pyjc.dat"),
-                 "[X]\r\nX=行,信\r\n[H]\r\nH=行,华,海\r\n[Z]\r\nZ=中,长\r\n[C]\r\nC=长\r\n[G]\r\nG=国\r\n[Y]\r\nY=银\r\n"
-                 "[T]\r\nT=天\r\n[D]\r\nD=东\r\n");
+  WriteFileBytes(
+      program.Native("Setting/pyjc.dat"),
+      "[X]\r\nX=行,信\r\n[H]\r\nH=行,华,海\r\n[Z]\r\nZ=中,长\r\n[C]\r\nC=长\r\n[G]\r\nG=国\r\n[Y]\r\nY=银\r\n"
+      "[T]\r\nT=天\r\n[D]\r\nD=东\r\n");
   LoadPyjcTable();
   const char* cursor = "行";
   int bytes = 0;
@@ -43,11 +44,10 @@ TEST(Pinyin, ReadingsAreGatheredInLetterOrder) {
     const char* name;
     const char* pyjc;
   } cases[] = {
-      {"中国银行", "ZGYHZGYX"},      // one ambiguous character: two groups
-      {"中国天东华", "ZGTDH"},       // five plain characters: five letters
-      {"中国天东行", "ZGTDZGTD"},    // the ambiguous fifth falls out of the groups
-      {"行中国银", "HZGYXZGY"},
-      {"长行天东", "CHTDZXTDCXTDZHTD"},  // two ambiguous characters: four groups
+      {"中国银行", "ZGYHZGYX"},                                      // one ambiguous character: two groups
+      {"中国天东华", "ZGTDH"},                                       // five plain characters: five letters
+      {"中国天东行", "ZGTDZGTD"},                                    // the ambiguous fifth falls out of the groups
+      {"行中国银", "HZGYXZGY"},   {"长行天东", "CHTDZXTDCXTDZHTD"},  // two ambiguous characters: four groups
       {"中国银行信", "ZGYHZGYX"},
   };
   for (const Case& c : cases) EXPECT_EQ(Abbreviation(c.name), c.pyjc) << c.pyjc;

@@ -22,13 +22,11 @@ struct PoolCharacter {
   const char* initials;
 };
 // Ten characters of one reading and two of two readings.
-const PoolCharacter Pool[] = {{"中", "Z"}, {"国", "G"}, {"银", "Y"}, {"金", "J"}, {"华", "H"}, {"东", "D"},
+const PoolCharacter Pool[] = {{"中", "Z"}, {"国", "G"}, {"银", "Y"}, {"金", "J"}, {"华", "H"},  {"东", "D"},
                               {"方", "F"}, {"南", "N"}, {"海", "H"}, {"天", "T"}, {"行", "HX"}, {"长", "CZ"}};
 constexpr int PoolSize = 12;
 
-void AppendBytes(std::string& out, const void* data, size_t size) {
-  out.append(static_cast<const char*>(data), size);
-}
+void AppendBytes(std::string& out, const void* data, size_t size) { out.append(static_cast<const char*>(data), size); }
 
 KindRecord MakeKindRecord(const KindSpec& spec, int firstIndex) {
   KindRecord kind;
@@ -216,6 +214,7 @@ std::string PoolPinyinTable() {
     }
   }
   std::string file;
-  for (auto& entry : byLetter) file += std::string("[") + entry.first + "]\r\n" + entry.first + "=" + entry.second + "\r\n";
+  for (auto& entry : byLetter)
+    file += std::string("[") + entry.first + "]\r\n" + entry.first + "=" + entry.second + "\r\n";
   return file;
 }

@@ -13,7 +13,10 @@ TEST(Text, SplitSkipsEmptyPieces) {
     const char* text;
     const char* delimiters;
     std::vector<std::string> expected;
-  } cases[] = {{"a,,b,", ",", {"a", "b"}}, {",,,", ",", {}}, {"a;b,c", ",;", {"a", "b", "c"}}, {"", ",", {}},
+  } cases[] = {{"a,,b,", ",", {"a", "b"}},
+               {",,,", ",", {}},
+               {"a;b,c", ",;", {"a", "b", "c"}},
+               {"", ",", {}},
                {"中国,银行", ",", {"中国", "银行"}}};
   for (const Case& c : cases) {
     ASSERT_EQ(SplitString(c.text, c.delimiters, pieces), (int)c.expected.size()) << c.text;

@@ -15,9 +15,12 @@ TEST(WindowStyles, PageStylesAreReadFromTheStyleFile) {
   ASSERT_EQ(letters.GetLength(), 16);
   WriteFileBytes(program.Native("Setting/windowstyle.ini"),
                  "[页面风格]\r\n配色模板=深蓝\r\n"
-                 "[经典]\r\n快键模板=默认键\r\n指数条=70000\r\n默认股票=" + std::string(letters) + "\r\n"
-                 "[空页]\r\n快键模板=甲\r\n默认页面=\r\n"
-                 "[短码]\r\n默认页面=分时\r\n默认股票=" + std::string(letters.Left(14)) + "\r\n");
+                 "[经典]\r\n快键模板=默认键\r\n指数条=70000\r\n默认股票=" +
+                     std::string(letters) +
+                     "\r\n"
+                     "[空页]\r\n快键模板=甲\r\n默认页面=\r\n"
+                     "[短码]\r\n默认页面=分时\r\n默认股票=" +
+                     std::string(letters.Left(14)) + "\r\n");
 
   PageStyle style;
   style.name = "untouched";

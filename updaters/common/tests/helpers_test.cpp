@@ -180,9 +180,18 @@ TEST(Texts, LastCommandWordAndConfinedPaths) {
     const char* path;
     bool confined;
   } paths[] = {
-      {"Corvane.exe", true},   {"Setting\\a.ini", true}, {"Setting/", true},    {"新建\\文件.txt", true},
-      {"", false},             {"..\\x", false},         {"a\\..\\..\\x", false}, {"a/../b", false},
-      {"\\etc\\passwd", false}, {"/etc/passwd", false},   {"C:\\x", false},      {"..", false},
+      {"Corvane.exe", true},
+      {"Setting\\a.ini", true},
+      {"Setting/", true},
+      {"新建\\文件.txt", true},
+      {"", false},
+      {"..\\x", false},
+      {"a\\..\\..\\x", false},
+      {"a/../b", false},
+      {"\\etc\\passwd", false},
+      {"/etc/passwd", false},
+      {"C:\\x", false},
+      {"..", false},
       {"a..b", true},
   };
   for (const Path& p : paths) EXPECT_EQ(p.confined, IsConfinedRelativePath(p.path)) << p.path;

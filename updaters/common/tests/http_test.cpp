@@ -45,18 +45,22 @@ TEST(RequestBytes, GetConnectAndSocks4) {
       http.RequestHeader());
   ASSERT_TRUE(http.BuildGetRequest("http://h/x", "h", "/x", 300));
   std::string ranged = http.RequestHeader();
-  EXPECT_NE(std::string::npos, ranged.find("Connection: Keep-Alive\r\nRange: bytes=300-\r\nReferer: http://h/x\r\n\r\n"));
+  EXPECT_NE(std::string::npos,
+            ranged.find("Connection: Keep-Alive\r\nRange: bytes=300-\r\nReferer: http://h/x\r\n\r\n"));
   EXPECT_FALSE(http.BuildGetRequest(nullptr, "h", ("/" + std::string(1000, 'a')).c_str()));  // over 1023 bytes
 
   EXPECT_EQ("CONNECT 10.1.2.3:8080 HTTP/1.1\r\nUser-Agent: Mozilla/4.0\r\nConnection: Keep-Alive\r\n\r\n",
             CProxy::ConnectRequest("10.1.2.3", 8080, nullptr, nullptr));
-  EXPECT_EQ("CONNECT h:80 HTTP/1.1\r\nUser-Agent: Mozilla/4.0\r\nConnection: Keep-Alive\r\n"
-            "Proxy-Authorization: Basic dXNlcjpwYXNz\r\n\r\n",
-            CProxy::ConnectRequest("h", 80, "user", "pass"));
+  EXPECT_EQ(
+      "CONNECT h:80 HTTP/1.1\r\nUser-Agent: Mozilla/4.0\r\nConnection: Keep-Alive\r\n"
+      "Proxy-Authorization: Basic dXNlcjpwYXNz\r\n\r\n",
+      CProxy::ConnectRequest("h", 80, "user", "pass"));
 
   EXPECT_EQ(std::string("\x04\x01\x1f\x90\x7f\x00\x00\x01\x00", 9),
             CProxy::Socks4Request(CProxy::ParseIpv4("127.0.0.1"), 8080, nullptr));
-  EXPECT_EQ(std::string("\x04\x01\x00\x50\x0a\x00\x00\x02" "bob\x00", 12),
+  EXPECT_EQ(std::string("\x04\x01\x00\x50\x0a\x00\x00\x02"
+                        "bob\x00",
+                        12),
             CProxy::Socks4Request(CProxy::ParseIpv4("10.0.0.2"), 80, "bob"));
   EXPECT_EQ(0u, CProxy::ParseIpv4("localhost"));
   EXPECT_EQ(0u, CProxy::ParseIpv4("1.2.3.256"));
@@ -69,8 +73,15 @@ TEST(RequestBytes, Socks5WithAndWithoutPassword) {
     char method;
     std::string expected;
   } cases[] = {
-      {nullptr, nullptr, 0, std::string("\x05\x01\x00" "\x05\x01\x00\x01\x7f\x00\x00\x01\x1f\x90", 13)},
-      {"u", "pw", 2, std::string("\x05\x02\x00\x02" "\x01\x01u\x02pw" "\x05\x01\x00\x01\x7f\x00\x00\x01\x1f\x90", 20)},
+      {nullptr, nullptr, 0,
+       std::string("\x05\x01\x00"
+                   "\x05\x01\x00\x01\x7f\x00\x00\x01\x1f\x90",
+                   13)},
+      {"u", "pw", 2,
+       std::string("\x05\x02\x00\x02"
+                   "\x01\x01u\x02pw"
+                   "\x05\x01\x00\x01\x7f\x00\x00\x01\x1f\x90",
+                   20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
@@ -83,7 +94,9 @@ TEST(RequestBytes, Socks5WithAndWithoutPassword) {
         SendAllFd(fd, std::string("\x01\x00", 2));
       }
       received += RecvFd(fd, 10, 10000);
-      SendAllFd(fd, std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x50" "HTTP", 14));
+      SendAllFd(fd, std::string("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x50"
+                                "HTTP",
+                                14));
       RecvFd(fd, 1, 10000);
     });
     int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -114,8 +127,8 @@ TEST(Urls, SplittingAndEncoding) {
   ASSERT_TRUE(CrackHttpUrl("HTTP://host", &u));
   EXPECT_EQ(80, u.port);
   EXPECT_EQ("/", u.path);
-  const char* refused[] = {"https://h/x", "ftp://h/x", "h/x", "http://h:0/", "http://h:99999/", "http://u:p@h/",
-                           "http:///x", "http://h h/"};
+  const char* refused[] = {"https://h/x",     "ftp://h/x",     "h/x",       "http://h:0/",
+                           "http://h:99999/", "http://u:p@h/", "http:///x", "http://h h/"};
   for (const char* url : refused) EXPECT_FALSE(CrackHttpUrl(url, &u)) << url;
 
   EXPECT_EQ("/up/%e6%96%b0%e7%89%88/a b.txt", EncodeUrlNonAscii("/up/新版/a b.txt"));
@@ -209,7 +222,8 @@ TEST(Replies, ServerMisbehaviour) {
        kDownloadShort},
       {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", kDownloadUnsupported},
       {"gzip", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Encoding: gzip\r\n\r\nxx", kDownloadUnsupported},
-      {"a header over its limit", "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(2000, 'p') + "\r\n\r\n", kDownloadBadHeader},
+      {"a header over its limit", "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(2000, 'p') + "\r\n\r\n",
+       kDownloadBadHeader},
       {"no status line", "garbage\r\n\r\n", kDownloadBadHeader},
   };
   for (const Case& c : cases) {
@@ -317,9 +331,15 @@ TEST_F(ProxyIni, KindsFromTheTypeAndThePasswordInTheSecretStore) {
     const char* on;
     const char* type;
     LONG kind;  // 0: direct
-  } cases[] = {{"1", "0", kProxySocks4User}, {"1", "1", kProxyHttpConnect}, {"1", "3", kProxyHttpConnect},
-               {"1", "4", kProxyHttpConnect}, {"1", "2", kProxySocks5},     {"1", "5", kProxySocks4},
-               {"1", "6", 0},                 {"1", "", 0},                 {"0", "1", 0}};
+  } cases[] = {{"1", "0", kProxySocks4User},
+               {"1", "1", kProxyHttpConnect},
+               {"1", "3", kProxyHttpConnect},
+               {"1", "4", kProxyHttpConnect},
+               {"1", "2", kProxySocks5},
+               {"1", "5", kProxySocks4},
+               {"1", "6", 0},
+               {"1", "", 0},
+               {"0", "1", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.on) + "/" + c.type);
     WriteFile(dir.File("proxy.ini"), std::string("[proxy]\r\nproxy=") + c.on + "\r\nproxytype=" + c.type +

@@ -18,12 +18,12 @@ TEST(Versions, CompareAsNumbersTimesAThousand) {
     const char* server;
     bool newer;
   } cases[] = {
-      {"1.05", "1.1", true}, {"1.1", "1.05", false}, {"1.10", "1.1", false}, {"1.1", "1.10", false},
-      {"", "0.001", true},   {"", "", false},        {"abc", "1", true},     {"2", "abc", false},
-      {"1.2", "1.20", false}, {"1.0001", "1.0002", false},  // below a thousandth
+      {"1.05", "1.1", true},       {"1.1", "1.05", false}, {"1.10", "1.1", false},
+      {"1.1", "1.10", false},      {"", "0.001", true},    {"", "", false},
+      {"abc", "1", true},          {"2", "abc", false},    {"1.2", "1.20", false},
+      {"1.0001", "1.0002", false},  // below a thousandth
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.newer, IsNewerVersion(c.local, c.server)) << c.local << " -> " << c.server;
+  for (const Case& c : cases) EXPECT_EQ(c.newer, IsNewerVersion(c.local, c.server)) << c.local << " -> " << c.server;
 }
 
 class ListTest : public ::testing::Test {
@@ -44,7 +44,8 @@ TEST_F(ListTest, CatalogsItemsAndTheirFolders) {
       " <catalog type=\"1\" name=\"Other\\\"><item name=\"b.dll\" updatedate=\"2014-06-01\"/></catalog>\n"
       " <folder type=\"2\" name=\"X\\\"><item name=\"c.exe\"/></folder>\n"
       " <catalog type=\"2\" name=\"Setting\\\"><other name=\"no.txt\"/></catalog>\n"
-      " <catalog><item name=\"新版.txt\" updatedate=\"1\" size=\"12\" md5=\"0123456789ABCDEF0123456789abcdef\"/></catalog>\n"
+      " <catalog><item name=\"新版.txt\" updatedate=\"1\" size=\"12\" "
+      "md5=\"0123456789ABCDEF0123456789abcdef\"/></catalog>\n"
       "</catalogs>\n");
   UpdateFileList list;
   ASSERT_TRUE(LoadUpdateFileList(&list, kNewList, path.c_str()));
@@ -53,8 +54,8 @@ TEST_F(ListTest, CatalogsItemsAndTheirFolders) {
     const char* catalog;
     const char* name;
     const char* date;
-  } expect[] = {{"Setting\\", "a.ini", "2014-05-03"}, {"", "b.dll", "2014-06-01"}, {"", "c.exe", ""},
-                {"", "新版.txt", "1"}};
+  } expect[] = {
+      {"Setting\\", "a.ini", "2014-05-03"}, {"", "b.dll", "2014-06-01"}, {"", "c.exe", ""}, {"", "新版.txt", "1"}};
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(expect[i].catalog, list.newEntries[i]->catalog);
@@ -76,7 +77,8 @@ TEST_F(ListTest, RefusedDocuments) {
       {"empty file", ""},
       {"a folder going up", "<catalogs><catalog type=\"2\" name=\"..\\\"><item name=\"a\"/></catalog></catalogs>"},
       {"an absolute folder", "<catalogs><catalog type=\"2\" name=\"\\etc\\\"><item name=\"a\"/></catalog></catalogs>"},
-      {"a folder without backslash", "<catalogs><catalog type=\"2\" name=\"Setting\"><item name=\"a\"/></catalog></catalogs>"},
+      {"a folder without backslash",
+       "<catalogs><catalog type=\"2\" name=\"Setting\"><item name=\"a\"/></catalog></catalogs>"},
       {"a name going up", "<catalogs><catalog><item name=\"..\\..\\x.exe\"/></catalog></catalogs>"},
       {"a drive", "<catalogs><catalog><item name=\"C:\\x.exe\"/></catalog></catalogs>"},
       {"a bad size", "<catalogs><catalog><item name=\"a\" size=\"-1\"/></catalog></catalogs>"},

@@ -22,25 +22,33 @@ bool Nginx::Start(const std::string& root) {
   if (bin.empty()) return false;
   m_port = testsupport::FreePort();
   const std::string& d = m_dir.Path();
-  std::string conf =
-      "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + d + "nginx.pid;\n"
-      "error_log " + d + "error.log;\nevents { worker_connections 64; }\n"
-      "http {\n"
-      "  access_log " + d + "access.log;\n"
-      "  client_body_temp_path " + d + "body;\n  proxy_temp_path " + d + "proxy;\n"
-      "  fastcgi_temp_path " + d + "fastcgi;\n  uwsgi_temp_path " + d + "uwsgi;\n  scgi_temp_path " + d + "scgi;\n"
-      "  types { text/plain txt ini xml; application/octet-stream exe; }\n"
-      "  default_type application/octet-stream;\n"
-      "  server {\n    listen 127.0.0.1:" + std::to_string(m_port) + ";\n    root " + root + ";\n"
-      "    location /gz/ { gzip on; gzip_min_length 1; gzip_types *; }\n  }\n}\n";
+  std::string conf = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + d +
+                     "nginx.pid;\n"
+                     "error_log " +
+                     d +
+                     "error.log;\nevents { worker_connections 64; }\n"
+                     "http {\n"
+                     "  access_log " +
+                     d +
+                     "access.log;\n"
+                     "  client_body_temp_path " +
+                     d + "body;\n  proxy_temp_path " + d +
+                     "proxy;\n"
+                     "  fastcgi_temp_path " +
+                     d + "fastcgi;\n  uwsgi_temp_path " + d + "uwsgi;\n  scgi_temp_path " + d +
+                     "scgi;\n"
+                     "  types { text/plain txt ini xml; application/octet-stream exe; }\n"
+                     "  default_type application/octet-stream;\n"
+                     "  server {\n    listen 127.0.0.1:" +
+                     std::to_string(m_port) + ";\n    root " + root +
+                     ";\n"
+                     "    location /gz/ { gzip on; gzip_min_length 1; gzip_types *; }\n  }\n}\n";
   testsupport::WriteFile(d + "nginx.conf", conf);
   if (!m_child.Start({bin, "-p", d, "-e", d + "error.log", "-c", d + "nginx.conf"}, d + "out.log")) return false;
   return testsupport::WaitForPort(m_port, 10000);
 }
 
-std::string Nginx::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(m_port) + path;
-}
+std::string Nginx::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
 
 std::string Nginx::AccessLog() const { return testsupport::ReadFile(m_dir.File("access.log")); }
 

@@ -18,19 +18,17 @@ RECT InParent(HWND child, HWND parent) {
 }
 
 TEST(ChildMove, ModesAndEdgeLinksFollowTheParent) {
-  HWND parent = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND parent =
+      CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, parent);
   struct Case {
     int mode;
     const char* edges;
     RECT before, after;  // client 300 x 200 grows by 100 x 50
   } cases[] = {
-      {15, nullptr, {10, 20, 290, 150}, {10, 20, 390, 200}},
-      {8, nullptr, {200, 160, 280, 190}, {300, 210, 380, 240}},
-      {5, nullptr, {10, 20, 290, 30}, {10, 20, 390, 30}},
-      {2, nullptr, {10, 160, 90, 190}, {10, 210, 90, 240}},
-      {1, nullptr, {10, 10, 50, 20}, {10, 10, 50, 20}},
-      {0, "LL|RR", {50, 10, 250, 20}, {50, 10, 350, 20}},
+      {15, nullptr, {10, 20, 290, 150}, {10, 20, 390, 200}}, {8, nullptr, {200, 160, 280, 190}, {300, 210, 380, 240}},
+      {5, nullptr, {10, 20, 290, 30}, {10, 20, 390, 30}},    {2, nullptr, {10, 160, 90, 190}, {10, 210, 90, 240}},
+      {1, nullptr, {10, 10, 50, 20}, {10, 10, 50, 20}},      {0, "LL|RR", {50, 10, 250, 20}, {50, 10, 350, 20}},
       {0, "rr", {50, 10, 250, 20}, {150, 10, 350, 20}},  // either case; the size stays
   };
   CChildMove layout;

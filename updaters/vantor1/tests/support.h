@@ -36,7 +36,8 @@ class Version2Install : public ::testing::Test {
     testsupport::WriteFile(server.File(platform::GbkToUtf8("up/新文件.txt")), "新");
     testsupport::WriteFile(server.File("up/readme.txt"), "same readme");
     serverIni = "[Update]\r\nVERSION=2\r\nIP=" + nginx.Url("/up/") + "\r\nAppName=Corvane.exe\r\n";
-    serverList = List("2", "2", "1", "size=\"" + std::to_string(newClient.size()) + "\" md5=\"" + Md5(newClient) + "\"");
+    serverList =
+        List("2", "2", "1", "size=\"" + std::to_string(newClient.size()) + "\" md5=\"" + Md5(newClient) + "\"");
     testsupport::WriteFile(install.File("TempUpdate/UpdateFiles.xml"), serverList);
     ASSERT_TRUE(UseServerSettings(serverIni));
   }
@@ -56,7 +57,8 @@ class Version2Install : public ::testing::Test {
     return "<catalogs>\n<catalog><item name=\"Corvane.exe\" updatedate=\"" + client + "\" " + check +
            "/></catalog>\n<catalog type=\"2\" name=\"Setting\\\"><item name=\"cfg.ini\" updatedate=\"" + others +
            "\"/></catalog>\n<catalog><item name=\"新文件.txt\" updatedate=\"" + others +
-           "\"/></catalog>\n<catalog><item name=\"readme.txt\" updatedate=\"" + readme + "\"/></catalog>\n</catalogs>\n";
+           "\"/></catalog>\n<catalog><item name=\"readme.txt\" updatedate=\"" + readme +
+           "\"/></catalog>\n</catalogs>\n";
   }
   void ExpectVersion1() {
     EXPECT_NE(newClient, testsupport::ReadFile(install.File("Corvane.exe")));

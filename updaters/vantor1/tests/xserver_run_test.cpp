@@ -45,7 +45,8 @@ class XserverRun : public Version2Install {
     Window found = 0;
     if (!XQueryTree(x.Dpy(), root, &root, &parent, &children, &count)) return 0;
     for (unsigned i = 0; i < count && !found; ++i)
-      if (x.Viewable(children[i]) && x.Utf8Property(children[i], "_NET_WM_NAME") == platform::GbkToUtf8(title)) found = children[i];
+      if (x.Viewable(children[i]) && x.Utf8Property(children[i], "_NET_WM_NAME") == platform::GbkToUtf8(title))
+        found = children[i];
     if (children) XFree(children);
     return found;
   }
@@ -74,8 +75,9 @@ class XserverRun : public Version2Install {
   // The install knows its server and runs its client; the server offers
   // `version` and Vantor1.
   void ServeAndRunClient(const std::string& localVersion) {
-    WriteFile(install.File("update.ini"), "[Update]\r\nVERSION=" + localVersion + "\r\nIP=" + nginx.Url("/up/") +
-                                              "\r\nAppName=Corvane.exe\r\n[Vantor1]\r\nVERSION=1\r\nAppName=Vantor1.exe\r\n");
+    WriteFile(install.File("update.ini"),
+              "[Update]\r\nVERSION=" + localVersion + "\r\nIP=" + nginx.Url("/up/") +
+                  "\r\nAppName=Corvane.exe\r\n[Vantor1]\r\nVERSION=1\r\nAppName=Vantor1.exe\r\n");
     ASSERT_TRUE(DeleteTree(TempUpdateFolder, kDeleteFolder));
     serverIni += "[Vantor1]\r\nVERSION=1\r\n";
     WriteFile(server.File("up/update.ini"), serverIni);

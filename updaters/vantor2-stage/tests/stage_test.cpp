@@ -19,8 +19,9 @@ class Stage : public ::testing::Test {
     MakeFolders(install.File("update"));
     ASSERT_TRUE(CopyProgram(BuiltProgram("updaters_fake_client"), install.File("Corvane.exe")));
     ASSERT_TRUE(CopyProgram(BuiltProgram("updaters_fake_client"), install.File("Vantor1.exe")));
-    WriteFile(install.File("update.ini"),
-              "[Update]\r\nVantor1=Vantor1.exe -x\r\nAppName=Corvane.exe\r\nCallAppStr=Corvane.exe \"a b\" UUPDATE\r\n");
+    WriteFile(
+        install.File("update.ini"),
+        "[Update]\r\nVantor1=Vantor1.exe -x\r\nAppName=Corvane.exe\r\nCallAppStr=Corvane.exe \"a b\" UUPDATE\r\n");
   }
   void TearDown() override {
     EndProgramsIn(install.Path());
@@ -49,8 +50,8 @@ TEST_F(Stage, TheStagedUpdaterReplacesTheRunningOneAndTheMainProgramStarts) {
   EXPECT_NE(0, access(install.File("update/Vantor1.exe").c_str(), F_OK));
   EXPECT_TRUE(sameName.Running());
   std::string log = ReadFile(install.File("log.txt"));
-  for (const char* line : {"\tVantor2启动\r\n", "\tVantor2 查找文件\r\n", "\tFileExist=1\r\n", "\t检测到Vantor1需要升级\r\n",
-                           "\t关闭Vantor1进程\r\n", "\t复制文件成功\r\n"})
+  for (const char* line : {"\tVantor2启动\r\n", "\tVantor2 查找文件\r\n", "\tFileExist=1\r\n",
+                           "\t检测到Vantor1需要升级\r\n", "\t关闭Vantor1进程\r\n", "\t复制文件成功\r\n"})
     EXPECT_NE(std::string::npos, log.find(line)) << line;
 }
 

@@ -25,12 +25,13 @@ class SecondStage : public ::testing::Test {
     Server("2.0", "1.5");
   }
   void Server(const std::string& version, const std::string& firstStage) {
-    WriteFile(server.File("up/update.ini"), "[Update]\r\nVERSION=" + version + "\r\nAppName=Corvane.exe\r\n[Vantor1]\r\nVERSION=" +
-                                                firstStage + "\r\n");
+    WriteFile(
+        server.File("up/update.ini"),
+        "[Update]\r\nVERSION=" + version + "\r\nAppName=Corvane.exe\r\n[Vantor1]\r\nVERSION=" + firstStage + "\r\n");
   }
   void Local(const std::string& version, const std::string& firstStage, const std::string& url = "") {
-    WriteFile(install.File("update.ini"), "[Update]\r\nVERSION=" + version + "\r\nIP=" +
-                                              (url.empty() ? nginx.Url("/up/") : url) +
+    WriteFile(install.File("update.ini"), "[Update]\r\nVERSION=" + version +
+                                              "\r\nIP=" + (url.empty() ? nginx.Url("/up/") : url) +
                                               "\r\n[Vantor1]\r\nVERSION=" + firstStage + "\r\nAppName=Vantor1.exe\r\n");
   }
   void TearDown() override { EndProgramsIn(install.Path()); }

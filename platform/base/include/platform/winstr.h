@@ -12,10 +12,10 @@
 
 // ---------------------------------------------------------------- code pages
 // WCHAR text is UTF-16. CP_ACP, CP_OEMCP, CP_THREAD_ACP and 936 are GBK.
-int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
-                        LPWSTR lpWideCharStr, int cchWideChar);
-int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
-                        LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
+                        int cchWideChar);
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
+                        int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
 
 namespace platform {
 // GBK bytes to UTF-8 and back (iconv). Bytes that do not convert become "?"
@@ -111,9 +111,13 @@ errno_t strcat_s(char* dest, size_t size, const char* src);
 int sprintf_s(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int vsprintf_s(char* buffer, size_t size, const char* format, va_list args);
 template <size_t N>
-inline errno_t strcpy_s(char (&dest)[N], const char* src) { return strcpy_s(dest, N, src); }
+inline errno_t strcpy_s(char (&dest)[N], const char* src) {
+  return strcpy_s(dest, N, src);
+}
 template <size_t N>
-inline errno_t strcat_s(char (&dest)[N], const char* src) { return strcat_s(dest, N, src); }
+inline errno_t strcat_s(char (&dest)[N], const char* src) {
+  return strcat_s(dest, N, src);
+}
 // A random number from the system's random source (getrandom), 0 to UINT_MAX;
 // EINVAL for a null pointer. Unlike rand it needs no seed and cannot be
 // predicted from the time.

@@ -67,8 +67,7 @@ typedef struct tagPOINTS {
 #endif
 
 // ---- colours ----------------------------------------------------------------
-#define RGB(r, g, b) \
-  ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(rgb) ((BYTE)(rgb))
 #define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) ((BYTE)((rgb) >> 16))
@@ -761,7 +760,7 @@ typedef BOOL(CALLBACK* DRAWSTATEPROC)(HDC hdc, LPARAM lData, WPARAM wData, int c
 HDC CreateCompatibleDC(HDC hdc);  // hdc may be NULL (screen); starts with a 1x1 bitmap
 BOOL DeleteDC(HDC hdc);
 int SaveDC(HDC hdc);
-BOOL RestoreDC(HDC hdc, int nSavedDC);  // nSavedDC < 0: relative to the latest
+BOOL RestoreDC(HDC hdc, int nSavedDC);     // nSavedDC < 0: relative to the latest
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);  // a region selects a copy as clip; returns region type
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 HGDIOBJ GetStockObject(int i);
@@ -824,9 +823,8 @@ HBRUSH GetSysColorBrush(int index);  // shared, never deleted
 
 // ---- fonts and text ---------------------------------------------------------
 HFONT CreateFontIndirect(const LOGFONTA* lf);
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
-                 DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                 DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                  DWORD pitchAndFamily, LPCSTR face);
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRICA tm);
 int GetTextFace(HDC hdc, int c, LPSTR name);
@@ -837,26 +835,23 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCSTR s, int c, int maxExtent, int* fit, int
 BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, int* widths);
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths);
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR s, int c);
-BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT c,
-                const int* dx);
-LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int c, int nTabs, const int* tabs,
-                   int tabOrigin);
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT c, const int* dx);
+LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int c, int nTabs, const int* tabs, int tabOrigin);
 DWORD GetTabbedTextExtent(HDC hdc, LPCSTR s, int c, int nTabs, const int* tabs);
 // Returns the height of the text (or, with DT_VCENTER/DT_BOTTOM, the offset
 // from rc->top to the bottom of the drawn text); c == -1: zero-terminated.
 int DrawText(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT format);
 int DrawTextEx(HDC hdc, LPSTR s, int c, LPRECT rc, UINT format, LPDRAWTEXTPARAMS params);
-BOOL DrawState(HDC hdc, HBRUSH br, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y,
-               int cx, int cy, UINT flags);
-BOOL GrayString(HDC hdc, HBRUSH br, BOOL(CALLBACK* proc)(HDC, LPARAM, int), LPARAM lData, int c,
-                int x, int y, int cx, int cy);
+BOOL DrawState(HDC hdc, HBRUSH br, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
+               UINT flags);
+BOOL GrayString(HDC hdc, HBRUSH br, BOOL(CALLBACK* proc)(HDC, LPARAM, int), LPARAM lData, int c, int x, int y, int cx,
+                int cy);
 
 // ---- bitmaps ----------------------------------------------------------------
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 HBITMAP CreateBitmap(int cx, int cy, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateBitmapIndirect(const BITMAP* bm);
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section,
-                         DWORD offset);
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section, DWORD offset);
 // Logical palettes. Surfaces are true colour: a palette keeps its entries
 // and can be selected, and realising it maps nothing (RealizePalette gives 0).
 typedef struct tagPALETTEENTRY {
@@ -875,18 +870,14 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, LPPALETTEENTRY 
 HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground);
 UINT RealizePalette(HDC hdc);
 #define CBM_INIT 0x04L  // CreateDIBitmap: initialise the bitmap from the bits
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const void* bits,
-                       const BITMAPINFO* bmi, UINT usage);
-int GetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi,
-              UINT usage);
-int SetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, const void* bits,
-              const BITMAPINFO* bmi, UINT usage);
-int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
-                  int wSrc, int hSrc, const void* bits, const BITMAPINFO* bmi, UINT usage,
-                  DWORD rop);
-int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
-                      UINT startScan, UINT lines, const void* bits, const BITMAPINFO* bmi,
-                      UINT usage);
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const void* bits, const BITMAPINFO* bmi,
+                       UINT usage);
+int GetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi, UINT usage);
+int SetDIBits(HDC hdc, HBITMAP bmp, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage);
+int StretchDIBits(HDC hdc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                  const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop);
+int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* bmi, UINT usage);
 LONG GetBitmapBits(HBITMAP bmp, LONG cb, LPVOID bits);
 LONG SetBitmapBits(HBITMAP bmp, DWORD cb, const void* bits);
 BOOL GetBitmapDimensionEx(HBITMAP bmp, LPSIZE sz);
@@ -920,15 +911,15 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags);
 BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop);
-BOOL StretchBlt(HDC hdc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc,
-                int wSrc, int hSrc, DWORD rop);
-BOOL AlphaBlend(HDC hdc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc,
-                int wSrc, int hSrc, BLENDFUNCTION fn);
-BOOL TransparentBlt(HDC hdc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc,
-                    int ySrc, int wSrc, int hSrc, UINT crTransparent);
+BOOL StretchBlt(HDC hdc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
+                DWORD rop);
+BOOL AlphaBlend(HDC hdc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
+                BLENDFUNCTION fn);
+BOOL TransparentBlt(HDC hdc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,
+                    int hSrc, UINT crTransparent);
 BOOL GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode);
-BOOL MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC src, int x1, int y1, HBITMAP mask,
-             int xMask, int yMask, DWORD rop);
+BOOL MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC src, int x1, int y1, HBITMAP mask, int xMask, int yMask,
+             DWORD rop);
 
 // ---- regions and clipping ---------------------------------------------------
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
@@ -951,7 +942,7 @@ BOOL InvertRgn(HDC hdc, HRGN rgn);
 BOOL PaintRgn(HDC hdc, HRGN rgn);
 int SelectClipRgn(HDC hdc, HRGN rgn);  // rgn in device units; NULL removes the clip
 int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode);
-int GetClipRgn(HDC hdc, HRGN rgn);  // 1 with a clip, 0 without, -1 on error
+int GetClipRgn(HDC hdc, HRGN rgn);   // 1 with a clip, 0 without, -1 on error
 int GetClipBox(HDC hdc, LPRECT rc);  // logical units
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
@@ -965,8 +956,7 @@ BOOL DestroyIcon(HICON icon);
 BOOL GetIconInfo(HICON icon, PICONINFO info);
 HICON CopyIcon(HICON icon);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
-BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker,
-                UINT flags);
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker, UINT flags);
 
 // ---- system colours and metrics ---------------------------------------------
 DWORD GetSysColor(int index);
@@ -989,20 +979,14 @@ BOOL EqualRect(const RECT* a, const RECT* b);
 // ---- the A-suffixed names of the text functions -----------------------------
 inline HFONT CreateFontIndirectA(const LOGFONTA* lf) { return CreateFontIndirect(lf); }
 inline BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA tm) { return GetTextMetrics(hdc, tm); }
-inline BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int c, LPSIZE sz) {
-  return GetTextExtentPoint32(hdc, s, c, sz);
-}
+inline BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int c, LPSIZE sz) { return GetTextExtentPoint32(hdc, s, c, sz); }
 inline BOOL TextOutA(HDC hdc, int x, int y, LPCSTR s, int c) { return TextOut(hdc, x, y, s, c); }
-inline BOOL ExtTextOutA(HDC hdc, int x, int y, UINT o, const RECT* rc, LPCSTR s, UINT c,
-                        const int* dx) {
+inline BOOL ExtTextOutA(HDC hdc, int x, int y, UINT o, const RECT* rc, LPCSTR s, UINT c, const int* dx) {
   return ExtTextOut(hdc, x, y, o, rc, s, c, dx);
 }
-inline int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT f) {
-  return DrawText(hdc, s, c, rc, f);
-}
+inline int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT f) { return DrawText(hdc, s, c, rc, f); }
 inline int GetObjectA(HGDIOBJ h, int c, LPVOID pv) { return GetObject(h, c, pv); }
-inline BOOL DrawStateA(HDC hdc, HBRUSH br, DRAWSTATEPROC p, LPARAM l, WPARAM w, int x, int y,
-                       int cx, int cy, UINT f) {
+inline BOOL DrawStateA(HDC hdc, HBRUSH br, DRAWSTATEPROC p, LPARAM l, WPARAM w, int x, int y, int cx, int cy, UINT f) {
   return DrawState(hdc, br, p, l, w, x, y, cx, cy, f);
 }
 
@@ -1030,8 +1014,7 @@ BOOL PlatformSaveBitmapPNG(HBITMAP bmp, const RECT* rc, LPCSTR path);
 // an HBITMAP (32-bit, alpha kept premultiplied for AlphaBlend), IMAGE_ICON and
 // IMAGE_CURSOR give an HICON (cx/cy choose the entry of an .ico, 0 = first/
 // largest). Returns NULL for unreadable or malformed data.
-HANDLE PlatformLoadImageMemory(const void* data, size_t size, UINT type, int cx, int cy,
-                               UINT flags);
+HANDLE PlatformLoadImageMemory(const void* data, size_t size, UINT type, int cx, int cy, UINT flags);
 HANDLE PlatformLoadImageFile(LPCSTR path, UINT type, int cx, int cy, UINT flags);
 // The image codec an image class builds on: decodes a PNG or BMP into a DIB
 // section, 32-bit top-down when the picture has transparency (straight alpha,

@@ -331,8 +331,7 @@ CArchive& AFXAPI operator>>(CArchive& ar, CString& str) {
     str.SetString(bytes.data(), (int)bytes.size());
   } else {
     std::u16string w(nLength, u'\0');
-    for (size_t i = 0; i < nLength; ++i)
-      w[i] = (char16_t)((BYTE)bytes[2 * i] | ((BYTE)bytes[2 * i + 1] << 8));
+    for (size_t i = 0; i < nLength; ++i) w[i] = (char16_t)((BYTE)bytes[2 * i] | ((BYTE)bytes[2 * i + 1] << 8));
     std::string g = platform::Utf16ToGbk(w);
     str.SetString(g.data(), (int)g.size());
   }
@@ -347,9 +346,7 @@ CArchive& AFXAPI operator>>(CArchive& ar, SYSTEMTIME& st) {
   return ar >> st.wYear >> st.wMonth >> st.wDayOfWeek >> st.wDay >> st.wHour >> st.wMinute >> st.wSecond >>
          st.wMilliseconds;
 }
-CArchive& AFXAPI operator<<(CArchive& ar, const FILETIME& ft) {
-  return ar << ft.dwLowDateTime << ft.dwHighDateTime;
-}
+CArchive& AFXAPI operator<<(CArchive& ar, const FILETIME& ft) { return ar << ft.dwLowDateTime << ft.dwHighDateTime; }
 CArchive& AFXAPI operator>>(CArchive& ar, FILETIME& ft) { return ar >> ft.dwLowDateTime >> ft.dwHighDateTime; }
 
 CArchive& AFXAPI operator<<(CArchive& ar, CTime t) { return ar << (long long)t.GetTime(); }
@@ -448,10 +445,8 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
   WORD wTag;
   *this >> wTag;
   DWORD obTag;
-  if (wTag == wBigObjectTag)
-    *this >> obTag;
-  else
-    obTag = ((DWORD)(wTag & wClassTag) << 16) | (wTag & ~wClassTag);
+  if (wTag == wBigObjectTag) *this >> obTag;
+  else obTag = ((DWORD)(wTag & wClassTag) << 16) | (wTag & ~wClassTag);
 
   if (!(obTag & dwBigClassTag)) {
     // Not a class: an object reference (or NULL) for the caller.
@@ -480,19 +475,15 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
   }
   if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
     AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
-  if (pSchema)
-    *pSchema = nSchema;
-  else
-    m_nObjectSchema = nSchema;
+  if (pSchema) *pSchema = nSchema;
+  else m_nObjectSchema = nSchema;
   if (pObTag) *pObTag = obTag;
   return pClassRef;
 }
 
 void CArchive::SerializeClass(const CRuntimeClass* pClassRef) {
-  if (IsStoring())
-    WriteClass(pClassRef);
-  else
-    ReadClass(pClassRef, &m_nObjectSchema);
+  if (IsStoring()) WriteClass(pClassRef);
+  else ReadClass(pClassRef, &m_nObjectSchema);
 }
 
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {

@@ -139,7 +139,7 @@ CString::CString(const CString& s) : m_pszData(EmptyData()) { Assign(s.m_pszData
 CString::CString(CString&& s) noexcept : m_pszData(s.m_pszData) { s.m_pszData = EmptyData(); }
 CString::CString(LPCSTR psz) : m_pszData(EmptyData()) {
   if (psz && (reinterpret_cast<uintptr_t>(psz) >> 16) == 0) {
-    LoadString((UINT)reinterpret_cast<uintptr_t>(psz));
+    LoadString((UINT) reinterpret_cast<uintptr_t>(psz));
     return;
   }
   Assign(psz, SafeLen(psz));
@@ -175,7 +175,7 @@ CString& CString::operator=(CString&& s) noexcept {
 CString& CString::operator=(LPCSTR psz) {
   if (psz && (reinterpret_cast<uintptr_t>(psz) >> 16) == 0) {
     Empty();
-    LoadString((UINT)reinterpret_cast<uintptr_t>(psz));
+    LoadString((UINT) reinterpret_cast<uintptr_t>(psz));
     return *this;
   }
   Assign(psz, SafeLen(psz));

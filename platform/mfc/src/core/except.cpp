@@ -66,28 +66,50 @@ BOOL CInvalidArgException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUIN
 
 int PASCAL CFileException::OsErrorToException(LONG lOsError) {
   switch (lOsError) {
-    case 0: return none;
-    case ERROR_FILE_NOT_FOUND: return fileNotFound;
-    case ERROR_PATH_NOT_FOUND: return badPath;
-    case ERROR_TOO_MANY_OPEN_FILES: return tooManyOpenFiles;
-    case ERROR_ACCESS_DENIED: return accessDenied;
-    case ERROR_INVALID_HANDLE: return invalidFile;
-    case 16: return removeCurrentDir;  // ERROR_CURRENT_DIRECTORY
-    case 18: return directoryFull;     // ERROR_NO_MORE_FILES
-    case 25: return badSeek;           // ERROR_SEEK
-    case 131: return badSeek;          // ERROR_NEGATIVE_SEEK
-    case 23: return hardIO;            // ERROR_CRC
-    case 29: return hardIO;            // ERROR_WRITE_FAULT
-    case 30: return hardIO;            // ERROR_READ_FAULT
-    case ERROR_SHARING_VIOLATION: return sharingViolation;
-    case ERROR_LOCK_VIOLATION: return lockViolation;
-    case ERROR_HANDLE_DISK_FULL: return diskFull;
-    case ERROR_DISK_FULL: return diskFull;
-    case ERROR_HANDLE_EOF: return endOfFile;
-    case ERROR_FILE_EXISTS: return accessDenied;
-    case ERROR_ALREADY_EXISTS: return accessDenied;
-    case ERROR_INVALID_NAME: return badPath;
-    default: return genericException;
+    case 0:
+      return none;
+    case ERROR_FILE_NOT_FOUND:
+      return fileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+      return badPath;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return tooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+      return accessDenied;
+    case ERROR_INVALID_HANDLE:
+      return invalidFile;
+    case 16:
+      return removeCurrentDir;  // ERROR_CURRENT_DIRECTORY
+    case 18:
+      return directoryFull;  // ERROR_NO_MORE_FILES
+    case 25:
+      return badSeek;  // ERROR_SEEK
+    case 131:
+      return badSeek;  // ERROR_NEGATIVE_SEEK
+    case 23:
+      return hardIO;  // ERROR_CRC
+    case 29:
+      return hardIO;  // ERROR_WRITE_FAULT
+    case 30:
+      return hardIO;  // ERROR_READ_FAULT
+    case ERROR_SHARING_VIOLATION:
+      return sharingViolation;
+    case ERROR_LOCK_VIOLATION:
+      return lockViolation;
+    case ERROR_HANDLE_DISK_FULL:
+      return diskFull;
+    case ERROR_DISK_FULL:
+      return diskFull;
+    case ERROR_HANDLE_EOF:
+      return endOfFile;
+    case ERROR_FILE_EXISTS:
+      return accessDenied;
+    case ERROR_ALREADY_EXISTS:
+      return accessDenied;
+    case ERROR_INVALID_NAME:
+      return badPath;
+    default:
+      return genericException;
   }
 }
 

@@ -48,8 +48,7 @@ CFile::CFile(HANDLE hFile) : m_hFile(hFile), m_bCloseOnDelete(FALSE) {}
 
 CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull), m_bCloseOnDelete(FALSE) {
   CFileException e;
-  if (!Open(lpszFileName, nOpenFlags, &e))
-    AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
+  if (!Open(lpszFileName, nOpenFlags, &e)) AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
 }
 
 CFile::~CFile() {
@@ -78,25 +77,39 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
 
   DWORD dwAccess = 0;
   switch (nOpenFlags & 3) {
-    case modeRead: dwAccess = GENERIC_READ; break;
-    case modeWrite: dwAccess = GENERIC_WRITE; break;
-    case modeReadWrite: dwAccess = GENERIC_READ | GENERIC_WRITE; break;
-    default: AfxThrowInvalidArgException();
+    case modeRead:
+      dwAccess = GENERIC_READ;
+      break;
+    case modeWrite:
+      dwAccess = GENERIC_WRITE;
+      break;
+    case modeReadWrite:
+      dwAccess = GENERIC_READ | GENERIC_WRITE;
+      break;
+    default:
+      AfxThrowInvalidArgException();
   }
   DWORD dwShare = 0;
   switch (nOpenFlags & 0x70) {
     case shareCompat:
-    case shareExclusive: dwShare = 0; break;
-    case shareDenyWrite: dwShare = FILE_SHARE_READ; break;
-    case shareDenyRead: dwShare = FILE_SHARE_WRITE; break;
-    case shareDenyNone: dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-    default: AfxThrowInvalidArgException();
+    case shareExclusive:
+      dwShare = 0;
+      break;
+    case shareDenyWrite:
+      dwShare = FILE_SHARE_READ;
+      break;
+    case shareDenyRead:
+      dwShare = FILE_SHARE_WRITE;
+      break;
+    case shareDenyNone:
+      dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+      break;
+    default:
+      AfxThrowInvalidArgException();
   }
   DWORD dwCreate;
-  if (nOpenFlags & modeCreate)
-    dwCreate = (nOpenFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
-  else
-    dwCreate = OPEN_EXISTING;
+  if (nOpenFlags & modeCreate) dwCreate = (nOpenFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
+  else dwCreate = OPEN_EXISTING;
   DWORD dwFlags = FILE_ATTRIBUTE_NORMAL;
   if (nOpenFlags & osNoBuffer) dwFlags |= FILE_FLAG_NO_BUFFERING;
   if (nOpenFlags & osWriteThrough) dwFlags |= FILE_FLAG_WRITE_THROUGH;
@@ -263,8 +276,7 @@ CStdioFile::CStdioFile() : m_bText(true), m_nBufPos(0), m_nBufLen(0) {}
 
 CStdioFile::CStdioFile(LPCSTR lpszFileName, UINT nOpenFlags) : m_bText(true), m_nBufPos(0), m_nBufLen(0) {
   CFileException e;
-  if (!Open(lpszFileName, nOpenFlags, &e))
-    AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
+  if (!Open(lpszFileName, nOpenFlags, &e)) AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
 }
 
 CStdioFile::~CStdioFile() {
@@ -419,7 +431,11 @@ void CStdioFile::Abort() {
 // ---------------------------------------------------------------- CMemFile
 
 CMemFile::CMemFile(UINT nGrowBytes)
-    : m_nGrowBytes(nGrowBytes), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0), m_lpBuffer(nullptr),
+    : m_nGrowBytes(nGrowBytes),
+      m_nPosition(0),
+      m_nBufferSize(0),
+      m_nFileSize(0),
+      m_lpBuffer(nullptr),
       m_bAutoDelete(TRUE) {}
 
 CMemFile::CMemFile(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes) : CMemFile(nGrowBytes) {
@@ -500,10 +516,17 @@ void CMemFile::Write(const void* lpBuf, UINT nCount) {
 ULONGLONG CMemFile::Seek(LONGLONG lOff, UINT nFrom) {
   LONGLONG base;
   switch (nFrom) {
-    case begin: base = 0; break;
-    case current: base = (LONGLONG)m_nPosition; break;
-    case end: base = (LONGLONG)m_nFileSize; break;
-    default: AfxThrowInvalidArgException();
+    case begin:
+      base = 0;
+      break;
+    case current:
+      base = (LONGLONG)m_nPosition;
+      break;
+    case end:
+      base = (LONGLONG)m_nFileSize;
+      break;
+    default:
+      AfxThrowInvalidArgException();
   }
   LONGLONG pos = base + lOff;
   if (pos < 0) AfxThrowFileException(CFileException::badSeek, ERROR_NEGATIVE_SEEK);
@@ -528,8 +551,7 @@ void CMemFile::Abort() { Close(); }
 
 // ---------------------------------------------------------------- CFileFind
 
-CFileFind::CFileFind()
-    : m_pFoundInfo(nullptr), m_pNextInfo(nullptr), m_hContext(nullptr), m_chDirSeparator('\\') {}
+CFileFind::CFileFind() : m_pFoundInfo(nullptr), m_pNextInfo(nullptr), m_hContext(nullptr), m_chDirSeparator('\\') {}
 
 CFileFind::~CFileFind() { Close(); }
 

@@ -118,13 +118,11 @@ DWORD CMultiLock::Lock(DWORD dwTimeOut, BOOL bWaitForAll, DWORD) {
   if (r < WAIT_OBJECT_0 + m_dwCount) {
     if (bWaitForAll)
       for (DWORD i = 0; i < m_dwCount; ++i) m_bLockedArray[i] = TRUE;
-    else
-      m_bLockedArray[r - WAIT_OBJECT_0] = TRUE;
+    else m_bLockedArray[r - WAIT_OBJECT_0] = TRUE;
   } else if (r >= WAIT_ABANDONED_0 && r < WAIT_ABANDONED_0 + m_dwCount) {
     if (bWaitForAll)
       for (DWORD i = 0; i < m_dwCount; ++i) m_bLockedArray[i] = TRUE;
-    else
-      m_bLockedArray[r - WAIT_ABANDONED_0] = TRUE;
+    else m_bLockedArray[r - WAIT_ABANDONED_0] = TRUE;
   }
   return r;
 }

@@ -44,11 +44,21 @@ CString FormatSpan(long long total, LPCSTR pFormat) {
       continue;
     }
     switch (*++p) {
-      case '%': out += '%'; break;
-      case 'D': out.AppendFormat("%lld", days); break;
-      case 'H': out.AppendFormat("%02d", hours); break;
-      case 'M': out.AppendFormat("%02d", mins); break;
-      case 'S': out.AppendFormat("%02d", secs); break;
+      case '%':
+        out += '%';
+        break;
+      case 'D':
+        out.AppendFormat("%lld", days);
+        break;
+      case 'H':
+        out.AppendFormat("%02d", hours);
+        break;
+      case 'M':
+        out.AppendFormat("%02d", mins);
+        break;
+      case 'S':
+        out.AppendFormat("%02d", secs);
+        break;
       default:
         out += '%';
         out += *p;
@@ -146,11 +156,11 @@ bool CTime::GetAsSystemTime(SYSTEMTIME& st) const {
   return true;
 }
 
-#define CTIME_FIELD(name, expr)  \
-  int CTime::name() const {      \
-    struct tm t;                 \
+#define CTIME_FIELD(name, expr)    \
+  int CTime::name() const {        \
+    struct tm t;                   \
     if (!GetLocalTm(&t)) return 0; \
-    return expr;                 \
+    return expr;                   \
   }
 CTIME_FIELD(GetYear, t.tm_year + 1900)
 CTIME_FIELD(GetMonth, t.tm_mon + 1)
@@ -233,8 +243,8 @@ double COleDateTime::Linear() const { return LinearFromDate(m_dt); }
 COleDateTime WINAPI COleDateTime::GetCurrentTime() { return COleDateTime((__time64_t)::time(nullptr)); }
 
 COleDateTime::COleDateTime(WORD wDosDate, WORD wDosTime) {
-  SetDateTime((wDosDate >> 9) + 1980, (wDosDate >> 5) & 0x0F, wDosDate & 0x1F, wDosTime >> 11,
-              (wDosTime >> 5) & 0x3F, (wDosTime & 0x1F) * 2);
+  SetDateTime((wDosDate >> 9) + 1980, (wDosDate >> 5) & 0x0F, wDosDate & 0x1F, wDosTime >> 11, (wDosTime >> 5) & 0x3F,
+              (wDosTime & 0x1F) * 2);
 }
 
 COleDateTime& COleDateTime::operator=(__time64_t timeSrc) {
@@ -290,11 +300,11 @@ bool COleDateTime::GetAsSystemTime(SYSTEMTIME& st) const {
   return VariantTimeToSystemTime(m_dt, &st) != 0;
 }
 
-#define OLEDATE_FIELD(name, expr)          \
-  int COleDateTime::name() const {         \
-    SYSTEMTIME st;                         \
-    if (!GetAsSystemTime(st)) return -1;   \
-    return expr;                           \
+#define OLEDATE_FIELD(name, expr)        \
+  int COleDateTime::name() const {       \
+    SYSTEMTIME st;                       \
+    if (!GetAsSystemTime(st)) return -1; \
+    return expr;                         \
   }
 OLEDATE_FIELD(GetYear, st.wYear)
 OLEDATE_FIELD(GetMonth, st.wMonth)
@@ -367,8 +377,8 @@ bool COleDateTime::ParseDateTime(LPCSTR lpszDate, DWORD dwFlags, LCID lcid) {
     while (*p == ' ' || *p == '\t') ++p;
     int a, b, c, n = 0;
     char sep1, sep2;
-    if (sscanf(p, "%d%c%d%c%d%n", &a, &sep1, &b, &sep2, &c, &n) == 5 && sep1 == sep2 &&
-        (sep1 == '-' || sep1 == '/') && n > 0) {
+    if (sscanf(p, "%d%c%d%c%d%n", &a, &sep1, &b, &sep2, &c, &n) == 5 && sep1 == sep2 && (sep1 == '-' || sep1 == '/') &&
+        n > 0) {
       y = a;
       mo = b;
       d = c;

@@ -9,9 +9,9 @@ IMPLEMENT_DYNAMIC(CDragListBox, CListBox)
 
 // ---- CCheckListBox ----
 BEGIN_MESSAGE_MAP(CCheckListBox, CListBox)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_KEYDOWN()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CCheckListBox::~CCheckListBox() {
@@ -297,7 +297,9 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
     CString s;
     GetText(i, s);
     int oldMode = ::SetBkMode(dc, TRANSPARENT);
-    COLORREF old = ::SetTextColor(dc, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    COLORREF old = ::SetTextColor(dc, ::GetSysColor(!enabled ? COLOR_GRAYTEXT
+                                                    : sel    ? COLOR_HIGHLIGHTTEXT
+                                                             : COLOR_WINDOWTEXT));
     CRect t = r;
     t.left += 2;
     ::DrawText(dc, s, s.GetLength(), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -384,10 +386,18 @@ BOOL CDragListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRE
   CPoint pt(info->ptCursor);
   LRESULT r = 0;
   switch (info->uNotification) {
-    case DL_BEGINDRAG: r = BeginDrag(pt); break;
-    case DL_CANCELDRAG: CancelDrag(pt); break;
-    case DL_DRAGGING: r = Dragging(pt); break;
-    case DL_DROPPED: Dropped(GetCurSel(), pt); break;
+    case DL_BEGINDRAG:
+      r = BeginDrag(pt);
+      break;
+    case DL_CANCELDRAG:
+      CancelDrag(pt);
+      break;
+    case DL_DRAGGING:
+      r = Dragging(pt);
+      break;
+    case DL_DROPPED:
+      Dropped(GetCurSel(), pt);
+      break;
   }
   if (pResult) *pResult = r;
   return TRUE;

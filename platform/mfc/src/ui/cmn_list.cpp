@@ -86,9 +86,7 @@ BOOL CImageList::Create(LPCSTR lpszBitmapID, int cx, int nGrow, COLORREF crMask)
 BOOL CImageList::Create(CImageList& list1, int nImage1, CImageList& list2, int nImage2, int dx, int dy) {
   return Attach(ImageList_Merge(list1.m_hImageList, nImage1, list2.m_hImageList, nImage2, dx, dy));
 }
-BOOL CImageList::Create(CImageList* pImageList) {
-  return Attach(ImageList_Duplicate(_AfxImageListHandle(pImageList)));
-}
+BOOL CImageList::Create(CImageList* pImageList) { return Attach(ImageList_Duplicate(_AfxImageListHandle(pImageList))); }
 
 // ---- header and list controls ----
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
@@ -114,12 +112,12 @@ BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 BOOL CListCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return ctlwrap::createChild(this, WC_LISTVIEW, dwExStyle, dwStyle, rect, pParentWnd, nID);
 }
-BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState,
-                        UINT nStateMask, LPARAM lParam) {
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
+                        LPARAM lParam) {
   return SetItem(nItem, nSubItem, nMask, lpszItem, nImage, nState, nStateMask, lParam, 0);
 }
-BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState,
-                        UINT nStateMask, LPARAM lParam, int nIndent) {
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
+                        LPARAM lParam, int nIndent) {
   LVITEM it{};
   it.mask = nMask;
   it.iItem = nItem;

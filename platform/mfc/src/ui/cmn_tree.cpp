@@ -194,12 +194,8 @@ BOOL CDateTimeCtrl::SetRange(const COleDateTime* pMin, const COleDateTime* pMax)
 DWORD CDateTimeCtrl::GetRange(COleDateTime* pMin, COleDateTime* pMax) const {
   return getRange(this, DTM_GETRANGE, pMin, pMax);
 }
-BOOL CDateTimeCtrl::SetRange(const CTime* pMin, const CTime* pMax) {
-  return setRange(this, DTM_SETRANGE, pMin, pMax);
-}
-DWORD CDateTimeCtrl::GetRange(CTime* pMin, CTime* pMax) const {
-  return getRange(this, DTM_GETRANGE, pMin, pMax);
-}
+BOOL CDateTimeCtrl::SetRange(const CTime* pMin, const CTime* pMax) { return setRange(this, DTM_SETRANGE, pMin, pMax); }
+DWORD CDateTimeCtrl::GetRange(CTime* pMin, CTime* pMax) const { return getRange(this, DTM_GETRANGE, pMin, pMax); }
 BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const {
   SYSTEMTIME st{};
   LRESULT r = SendMessage(DTM_GETSYSTEMTIME, 0, (LPARAM)&st);
@@ -301,12 +297,8 @@ BOOL CMonthCalCtrl::SetRange(const COleDateTime* pMin, const COleDateTime* pMax)
 DWORD CMonthCalCtrl::GetRange(COleDateTime* pMin, COleDateTime* pMax) const {
   return getRange(this, MCM_GETRANGE, pMin, pMax);
 }
-BOOL CMonthCalCtrl::SetRange(const CTime* pMin, const CTime* pMax) {
-  return setRange(this, MCM_SETRANGE, pMin, pMax);
-}
-DWORD CMonthCalCtrl::GetRange(CTime* pMin, CTime* pMax) const {
-  return getRange(this, MCM_GETRANGE, pMin, pMax);
-}
+BOOL CMonthCalCtrl::SetRange(const CTime* pMin, const CTime* pMax) { return setRange(this, MCM_SETRANGE, pMin, pMax); }
+DWORD CMonthCalCtrl::GetRange(CTime* pMin, CTime* pMax) const { return getRange(this, MCM_GETRANGE, pMin, pMax); }
 BOOL CMonthCalCtrl::SetRange(const LPSYSTEMTIME pMin, const LPSYSTEMTIME pMax) {
   SYSTEMTIME r[2]{};
   DWORD flags = 0;
@@ -347,7 +339,9 @@ void exchangeCal(CDataExchange* pDX, int nIDC, T& value) {
 }
 }  // namespace
 
-void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value) { exchangeTime<CDateTimeCtrl>(pDX, nIDC, value); }
+void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value) {
+  exchangeTime<CDateTimeCtrl>(pDX, nIDC, value);
+}
 void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value) {
   exchangeTime<CDateTimeCtrl>(pDX, nIDC, value);
 }

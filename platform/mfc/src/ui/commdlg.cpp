@@ -77,8 +77,8 @@ void CCommonDialog::OnOK() { CDialog::OnOK(); }
 void CCommonDialog::OnCancel() { CDialog::OnCancel(); }
 
 // ---- CFileDialog ----
-CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
-                         LPCSTR lpszFilter, CWnd* pParentWnd, DWORD, BOOL)
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags, LPCSTR lpszFilter,
+                         CWnd* pParentWnd, DWORD, BOOL)
     : CCommonDialog(pParentWnd), m_bOpenFileDialog(bOpenFileDialog) {
   memset(&m_ofn, 0, sizeof m_ofn);
   m_szFileName[0] = m_szFileTitle[0] = 0;
@@ -113,7 +113,8 @@ INT_PTR CFileDialog::DoModal() {
   t.edit(edt1, 58, 135, 155, 12);
   t.label("文件类型(&T):", stc2, 7, 154, 48, 8);
   t.combo(cmb1, 58, 152, 155, 80);
-  if (!(m_ofn.Flags & OFN_HIDEREADONLY)) t.button("以只读方式打开(&R)", chx1, 58, 169, 120, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+  if (!(m_ofn.Flags & OFN_HIDEREADONLY))
+    t.button("以只读方式打开(&R)", chx1, 58, 169, 120, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
   t.button(m_bOpenFileDialog ? "打开(&O)" : "保存(&S)", IDOK, 223, 134, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
   t.button("取消", IDCANCEL, 223, 151, 50, 14);
   InitModalIndirect(t.get(), m_pParentWnd);
@@ -239,7 +240,7 @@ BOOL CFileDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     std::string one;
     for (int i = 0; i < n && i < (int)m_entries.size(); i++) {
       bool sel = (m_ofn.Flags & OFN_ALLOWMULTISELECT) ? SendDlgItemMessage(lst1, LB_GETSEL, i) > 0
-                                                       : SendDlgItemMessage(lst1, LB_GETCURSEL) == i;
+                                                      : SendDlgItemMessage(lst1, LB_GETCURSEL) == i;
       if (!sel || m_entries[i].first) continue;
       chosen++;
       one = platform::WindowsPath(m_entries[i].second);
@@ -369,8 +370,8 @@ bool CFileDialog::accept(const std::vector<std::string>& names) {
     offset = (WORD)(parent == "\\" ? 1 : parent.size() + 1);
     std::string base = fileNameOf(chosen[0]);
     size_t dot = base.find_last_of('.');
-    extension = (WORD)(dot == std::string::npos ? out.size()
-                                                : out.size() - platform::WindowsPath(base.substr(dot + 1)).size());
+    extension =
+        (WORD)(dot == std::string::npos ? out.size() : out.size() - platform::WindowsPath(base.substr(dot + 1)).size());
     out.push_back('\0');
   } else {
     out = platform::WindowsPath(m_folder);

@@ -16,10 +16,10 @@ IMPLEMENT_DYNAMIC(CFontDialog, CCommonDialog)
 
 // ---- colour ----
 namespace {
-const COLORREF kBasic[16] = {RGB(0, 0, 0),     RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
-                             RGB(0, 0, 128),   RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
-                             RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0),   RGB(255, 255, 0),
-                             RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+const COLORREF kBasic[16] = {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+                             RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
+                             RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+                             RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
 COLORREF g_custom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                          RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                          RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
@@ -58,10 +58,8 @@ INT_PTR CColorDialog::DoModal() {
 }
 
 void CColorDialog::SetCurrentColor(COLORREF clr) {
-  if (m_hWnd)
-    show(clr);
-  else
-    m_cc.rgbResult = clr;
+  if (m_hWnd) show(clr);
+  else m_cc.rgbResult = clr;
 }
 
 void CColorDialog::show(COLORREF c) {
@@ -134,8 +132,8 @@ BOOL ChooseColorA(LPCHOOSECOLORA cc) {
 
 // ---- font ----
 namespace {
-const char* const kFaces[] = {"宋体", "新宋体", "黑体", "楷体", "微软雅黑", "Arial", "Tahoma", "Times New Roman",
-                              "Courier New"};
+const char* const kFaces[] = {"宋体",   "新宋体",          "黑体",       "楷体", "微软雅黑", "Arial",
+                              "Tahoma", "Times New Roman", "Courier New"};
 const char* const kStyles[] = {"常规", "斜体", "粗体", "粗偏斜体"};
 const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 }  // namespace
@@ -234,8 +232,8 @@ void CFontDialog::OnOK() {
   m_lf.lfHeight = -((points * dpi + 36) / 72);
   m_lf.lfWidth = 0;
   m_cf.iPointSize = points * 10;
-  m_cf.nFontType = (WORD)((m_lf.lfWeight >= FW_SEMIBOLD ? BOLD_FONTTYPE : REGULAR_FONTTYPE) |
-                          (m_lf.lfItalic ? ITALIC_FONTTYPE : 0));
+  m_cf.nFontType =
+      (WORD)((m_lf.lfWeight >= FW_SEMIBOLD ? BOLD_FONTTYPE : REGULAR_FONTTYPE) | (m_lf.lfItalic ? ITALIC_FONTTYPE : 0));
   CCommonDialog::OnOK();
 }
 
@@ -283,8 +281,7 @@ class CFolderDlg : public CDialog {
     std::sort(subs.begin(), subs.end());
     if (folder != "/") subs.insert(subs.begin(), "..");
     SendDlgItemMessage(IDC_BROWSE_LIST, LB_RESETCONTENT);
-    for (auto& s : subs)
-      SendDlgItemMessage(IDC_BROWSE_LIST, LB_ADDSTRING, 0, (LPARAM)platform::WindowsPath(s).c_str());
+    for (auto& s : subs) SendDlgItemMessage(IDC_BROWSE_LIST, LB_ADDSTRING, 0, (LPARAM)platform::WindowsPath(s).c_str());
     SetDlgItemText(IDC_BROWSE_FOLDER, platform::WindowsPath(folder).c_str());
     if (bi && bi->lpfn) bi->lpfn(m_hWnd, BFFM_SELCHANGED, 0, bi->lParam);
   }

@@ -81,9 +81,7 @@ HDC CPrintDialog::CreatePrinterDC() {
   return m_pd.hDC;
 }
 
-LPDEVMODE CPrintDialog::GetDevMode() const {
-  return m_pd.hDevMode ? (LPDEVMODE)GlobalLock(m_pd.hDevMode) : nullptr;
-}
+LPDEVMODE CPrintDialog::GetDevMode() const { return m_pd.hDevMode ? (LPDEVMODE)GlobalLock(m_pd.hDevMode) : nullptr; }
 CString CPrintDialog::GetDeviceName() const { return CString(devName(m_pd.hDevNames, 1).c_str()); }
 CString CPrintDialog::GetDriverName() const { return CString(devName(m_pd.hDevNames, 0).c_str()); }
 CString CPrintDialog::GetPortName() const {
@@ -155,8 +153,9 @@ BOOL CPrintDialog::OnInitDialog() {
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PRINT_FILE), (m_pd.Flags & PD_PRINTTOFILE) != 0);
   }
   if (::GetDlgItem(m_hWnd, IDC_PRINT_ALL)) {
-    int which = (m_pd.Flags & PD_PAGENUMS) ? IDC_PRINT_PAGES : (m_pd.Flags & PD_SELECTION) ? IDC_PRINT_SELECTION
-                                                                                           : IDC_PRINT_ALL;
+    int which = (m_pd.Flags & PD_PAGENUMS)    ? IDC_PRINT_PAGES
+                : (m_pd.Flags & PD_SELECTION) ? IDC_PRINT_SELECTION
+                                              : IDC_PRINT_ALL;
     CheckRadioButton(IDC_PRINT_ALL, IDC_PRINT_PAGES, which);
     if (m_pd.Flags & PD_NOSELECTION) ::EnableWindow(::GetDlgItem(m_hWnd, IDC_PRINT_SELECTION), FALSE);
     if (m_pd.Flags & PD_NOPAGENUMS) {

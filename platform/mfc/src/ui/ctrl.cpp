@@ -48,15 +48,22 @@ BOOL CButton::OnChildNotify(UINT m, WPARAM w, LPARAM l, LRESULT* r) {
 template <class T>
 static BOOL listNotify(T* self, UINT m, LPARAM l, LRESULT* r) {
   switch (m) {
-    case WM_DRAWITEM: self->DrawItem((LPDRAWITEMSTRUCT)l); break;
-    case WM_MEASUREITEM: self->MeasureItem((LPMEASUREITEMSTRUCT)l); break;
+    case WM_DRAWITEM:
+      self->DrawItem((LPDRAWITEMSTRUCT)l);
+      break;
+    case WM_MEASUREITEM:
+      self->MeasureItem((LPMEASUREITEMSTRUCT)l);
+      break;
     case WM_COMPAREITEM: {
       int c = self->CompareItem((LPCOMPAREITEMSTRUCT)l);
       if (r) *r = c;
       return TRUE;
     }
-    case WM_DELETEITEM: self->DeleteItem((LPDELETEITEMSTRUCT)l); break;
-    default: return FALSE;
+    case WM_DELETEITEM:
+      self->DeleteItem((LPDELETEITEMSTRUCT)l);
+      break;
+    default:
+      return FALSE;
   }
   if (r) *r = TRUE;
   return TRUE;

@@ -9,16 +9,16 @@ IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
-  ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
-  ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdate)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_CTLCOLOR()
-  ON_WM_WINDOWPOSCHANGING()
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdate)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_CTLCOLOR()
+ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 namespace afxbar {
@@ -29,17 +29,16 @@ std::vector<CControlBar*>& liveBars() {
 }
 
 LPCSTR barClass() {
-  static LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
+  static LPCSTR cls =
+      AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
   return cls;
 }
 
 void recalcSite(CWnd* site, bool bDelay) {
   if (!site || !site->m_hWnd) return;
   if (auto* frame = dynamic_cast<CFrameWnd*>(site)) {
-    if (bDelay)
-      frame->DelayRecalcLayout();
-    else
-      frame->RecalcLayout();
+    if (bDelay) frame->DelayRecalcLayout();
+    else frame->RecalcLayout();
     return;
   }
   site->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
@@ -138,10 +137,8 @@ void CControlBar::CalcInsideRect(CRect& rect, BOOL bHorz) const {
 
 void CControlBar::DelayShow(BOOL bShow) {
   m_nStateFlags &= ~(delayHide | delayShow);
-  if (bShow && !IsVisible())
-    m_nStateFlags |= delayShow;
-  else if (!bShow && IsVisible())
-    m_nStateFlags |= delayHide;
+  if (bShow && !IsVisible()) m_nStateFlags |= delayShow;
+  else if (!bShow && IsVisible()) m_nStateFlags |= delayHide;
 }
 
 BOOL CControlBar::IsVisible() const {
@@ -153,10 +150,8 @@ DWORD CControlBar::RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout) {
   DWORD style = (m_dwStyle & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) | (GetStyle() & WS_VISIBLE);
   if (!(m_nStateFlags & (delayHide | delayShow))) return style;
   UINT swp = 0;
-  if ((m_nStateFlags & delayHide) && (style & WS_VISIBLE))
-    swp = SWP_HIDEWINDOW;
-  else if ((m_nStateFlags & delayShow) && !(style & WS_VISIBLE))
-    swp = SWP_SHOWWINDOW;
+  if ((m_nStateFlags & delayHide) && (style & WS_VISIBLE)) swp = SWP_HIDEWINDOW;
+  else if ((m_nStateFlags & delayShow) && !(style & WS_VISIBLE)) swp = SWP_SHOWWINDOW;
   if (!swp) {
     m_nStateFlags &= ~(delayHide | delayShow);
     return style;
@@ -178,12 +173,9 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam) {
   CRect rect = layout->rect;
   CSize avail = rect.Size();
   DWORD mode = layout->bStretch ? LM_STRETCH : 0;
-  if ((m_dwStyle & CBRS_SIZE_DYNAMIC) && (m_dwStyle & CBRS_FLOATING))
-    mode |= LM_HORZ | LM_MRUWIDTH;
-  else if (style & CBRS_ORIENT_HORZ)
-    mode |= LM_HORZ | LM_HORZDOCK;
-  else
-    mode |= LM_VERTDOCK;
+  if ((m_dwStyle & CBRS_SIZE_DYNAMIC) && (m_dwStyle & CBRS_FLOATING)) mode |= LM_HORZ | LM_MRUWIDTH;
+  else if (style & CBRS_ORIENT_HORZ) mode |= LM_HORZ | LM_HORZDOCK;
+  else mode |= LM_VERTDOCK;
   CSize size = CalcDynamicLayout(-1, mode);
   size.cx = std::min(size.cx, avail.cx);
   size.cy = std::min(size.cy, avail.cy);
@@ -223,10 +215,8 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
   // delayed show and hide happen at idle time too
   BOOL visible = (GetStyle() & WS_VISIBLE) != 0;
   UINT swp = 0;
-  if ((m_nStateFlags & delayHide) && visible)
-    swp = SWP_HIDEWINDOW;
-  else if ((m_nStateFlags & delayShow) && !visible)
-    swp = SWP_SHOWWINDOW;
+  if ((m_nStateFlags & delayHide) && visible) swp = SWP_HIDEWINDOW;
+  else if ((m_nStateFlags & delayShow) && !visible) swp = SWP_SHOWWINDOW;
   m_nStateFlags &= ~(delayShow | delayHide);
   if (swp) SetWindowPos(nullptr, 0, 0, 0, 0, swp | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if ((GetStyle() & WS_VISIBLE) && (!m_pDockBar || (m_pDockBar->GetStyle() & WS_VISIBLE))) {
@@ -310,9 +300,11 @@ void CControlBar::DrawGripper(CDC* pDC, const CRect& rect) {
   const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
   // a raised 3-pixel ridge along the leading edge
   if (m_dwStyle & CBRS_ORIENT_HORZ)
-    pDC->Draw3dRect(rect.left + 2, rect.top + m_cyTopBorder, 3, rect.Height() - m_cyTopBorder - m_cyBottomBorder, light, dark);
+    pDC->Draw3dRect(rect.left + 2, rect.top + m_cyTopBorder, 3, rect.Height() - m_cyTopBorder - m_cyBottomBorder, light,
+                    dark);
   else
-    pDC->Draw3dRect(rect.left + m_cyTopBorder, rect.top + 2, rect.Width() - m_cyTopBorder - m_cyBottomBorder, 3, light, dark);
+    pDC->Draw3dRect(rect.left + m_cyTopBorder, rect.top + 2, rect.Width() - m_cyTopBorder - m_cyBottomBorder, 3, light,
+                    dark);
 }
 
 void CControlBar::DoPaint(CDC* pDC) {
@@ -492,7 +484,8 @@ void CDialogBar::OnUpdateCmdUITarget(CCmdTarget* pTarget, BOOL bDisableIfNoHndle
 BOOL CDialogBar::PreTranslateMessage(MSG* pMsg) {
   if (CControlBar::PreTranslateMessage(pMsg)) return TRUE;
   // Tab and the mnemonics move among the bar's controls, as in a dialog
-  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST &&
+      (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
     return ::IsDialogMessage(m_hWnd, pMsg);
   return FALSE;
 }

@@ -18,4 +18,3 @@ LPCSTR barClass();
 // RepositionBars.
 void recalcSite(CWnd* site, bool bDelay = false);
 }  // namespace afxbar
-

@@ -8,15 +8,13 @@
 IMPLEMENT_DYNAMIC(CReBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CReBar, CControlBar)
-  ON_WM_NCCALCSIZE()
-  ON_WM_NCPAINT()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
+ON_WM_NCCALCSIZE()
+ON_WM_NCPAINT()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-CReBar::CReBar() {
-  m_cxLeftBorder = m_cxRightBorder = m_cyTopBorder = m_cyBottomBorder = 0;
-}
+CReBar::CReBar() { m_cxLeftBorder = m_cxRightBorder = m_cyTopBorder = m_cyBottomBorder = 0; }
 
 BOOL CReBar::Create(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT nID) {
   if (!pParentWnd || m_hWnd) return FALSE;

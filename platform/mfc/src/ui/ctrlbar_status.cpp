@@ -9,12 +9,12 @@
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
-  ON_WM_SIZE()
-  ON_WM_PAINT()
-  ON_WM_WINDOWPOSCHANGING()
-  ON_MESSAGE(WM_SETTEXT, OnSetText)
-  ON_MESSAGE(WM_GETTEXT, OnGetText)
-  ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_WINDOWPOSCHANGING()
+ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_MESSAGE(WM_GETTEXT, OnGetText)
+ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
 END_MESSAGE_MAP()
 
 namespace {
@@ -44,11 +44,16 @@ class CStatusCmdUI : public CCmdUI {
 
 int keyOf(UINT id) {
   switch (id) {
-    case ID_INDICATOR_CAPS: return VK_CAPITAL;
-    case ID_INDICATOR_NUM: return VK_NUMLOCK;
-    case ID_INDICATOR_SCRL: return VK_SCROLL;
-    case ID_INDICATOR_KANA: return 0x15;  // VK_KANA
-    default: return 0;
+    case ID_INDICATOR_CAPS:
+      return VK_CAPITAL;
+    case ID_INDICATOR_NUM:
+      return VK_NUMLOCK;
+    case ID_INDICATOR_SCRL:
+      return VK_SCROLL;
+    case ID_INDICATOR_KANA:
+      return 0x15;  // VK_KANA
+    default:
+      return 0;
   }
 }
 
@@ -129,10 +134,8 @@ void CStatusBar::UpdateAllPanes(BOOL bUpdateRects, BOOL bUpdateText) {
     const int pad = kPaneBorder + borders[2];
     int fixed = 0, stretch = 0;
     for (const auto& p : m_panes) {
-      if (p.nStyle & SBPS_STRETCH)
-        ++stretch;
-      else
-        fixed += p.cxText + pad;
+      if (p.nStyle & SBPS_STRETCH) ++stretch;
+      else fixed += p.cxText + pad;
     }
     // a size grip keeps the room of a scroll bar at the right
     int width = client.Width();
@@ -239,10 +242,8 @@ void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle) {
   if (!p || p->nStyle == nStyle) return;
   bool relayout = (p->nStyle ^ nStyle) & SBPS_STRETCH;
   p->nStyle = nStyle;
-  if (relayout)
-    UpdateAllPanes(TRUE, TRUE);
-  else
-    SetPaneText(nIndex, p->strText, TRUE);
+  if (relayout) UpdateAllPanes(TRUE, TRUE);
+  else SetPaneText(nIndex, p->strText, TRUE);
 }
 
 CSize CStatusBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
@@ -258,7 +259,8 @@ CSize CStatusBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   ::SendMessage(m_hWnd, SB_GETBORDERS, 0, (LPARAM)borders);
   CRect inside(0, 0, 0, 0);
   CalcInsideRect(inside, bHorz);
-  size.cy = tm.tmHeight - tm.tmInternalLeading - 1 + borders[1] * 2 + ::GetSystemMetrics(SM_CYBORDER) * 2 - inside.Height();
+  size.cy =
+      tm.tmHeight - tm.tmInternalLeading - 1 + borders[1] * 2 + ::GetSystemMetrics(SM_CYBORDER) * 2 - inside.Height();
   if (size.cy < m_nMinHeight) size.cy = m_nMinHeight;
   return size;
 }

@@ -11,11 +11,11 @@
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
-  ON_WM_NCCALCSIZE()
-  ON_WM_NCPAINT()
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_WINDOWPOSCHANGING()
+ON_WM_NCCALCSIZE()
+ON_WM_NCPAINT()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 using namespace afxbar;
@@ -38,8 +38,8 @@ bool getButton(const CToolBar* bar, int i, TBBUTTON* b) {
 void setButton(CToolBar* bar, int i, const TBBUTTON& b) {
   TBBUTTON old;
   if (!getButton(bar, i, &old)) return;
-  if (old.idCommand == b.idCommand && old.iBitmap == b.iBitmap && old.fsStyle == b.fsStyle &&
-      old.dwData == b.dwData && old.iString == b.iString) {
+  if (old.idCommand == b.idCommand && old.iBitmap == b.iBitmap && old.fsStyle == b.fsStyle && old.dwData == b.dwData &&
+      old.iString == b.iString) {
     if (old.fsState != b.fsState) ::SendMessage(bar->m_hWnd, TB_SETSTATE, (WPARAM)b.idCommand, MAKELONG(b.fsState, 0));
     return;
   }
@@ -62,10 +62,8 @@ class CToolCmdUI : public CCmdUI {
   void SetCheck(int nCheck) override {
     auto* bar = static_cast<CToolBar*>(m_pOther);
     UINT style = bar->GetButtonStyle((int)m_nIndex) & ~(TBBS_CHECKED | TBBS_INDETERMINATE);
-    if (nCheck == 1)
-      style |= TBBS_CHECKED;
-    else if (nCheck == 2)
-      style |= TBBS_INDETERMINATE;
+    if (nCheck == 1) style |= TBBS_CHECKED;
+    else if (nCheck == 2) style |= TBBS_INDETERMINATE;
     bar->SetButtonStyle((int)m_nIndex, style | TBBS_CHECKBOX);
   }
   void SetText(LPCSTR) override {}  // toolbar buttons keep their texts
@@ -118,7 +116,8 @@ void CToolBar::SetHeight(int cyHeight) {
   if (m_dwStyle & CBRS_BORDER_BOTTOM) cyHeight -= cy;
   m_cyBottomBorder = std::max(0, (cyHeight - (int)m_sizeButton.cy) / 2);
   m_cyTopBorder = std::max(0, cyHeight - (int)m_sizeButton.cy - m_cyBottomBorder);
-  if (m_hWnd) SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  if (m_hWnd)
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName) {
@@ -322,10 +321,8 @@ CSize CToolBar::CalcLayout(DWORD dwMode, int) {
   size.cx -= inside.Width();
   size.cy -= inside.Height();
   if (dwMode & LM_STRETCH) {
-    if (horz)
-      size.cx = 32767;
-    else
-      size.cy = 32767;
+    if (horz) size.cx = 32767;
+    else size.cy = 32767;
   }
   if ((dwMode & LM_COMMIT) && (m_dwStyle & CBRS_FLOATING) && (m_dwStyle & CBRS_SIZE_DYNAMIC)) m_nMRUWidth = size.cx;
   return size;
@@ -377,8 +374,8 @@ void CToolBar::OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) {
   const bool wasVert = (dwOldStyle & CBRS_ORIENT_VERT) && !(dwOldStyle & CBRS_FLOATING);
   const bool isVert = (dwNewStyle & CBRS_ORIENT_VERT) && !(dwNewStyle & CBRS_FLOATING);
   if (wasVert != isVert) WrapButtons(isVert);
-  if ((dwOldStyle ^ dwNewStyle) & CBRS_TOOLTIPS) ModifyStyle(dwNewStyle & CBRS_TOOLTIPS ? 0 : TBSTYLE_TOOLTIPS,
-                                                             dwNewStyle & CBRS_TOOLTIPS ? TBSTYLE_TOOLTIPS : 0);
+  if ((dwOldStyle ^ dwNewStyle) & CBRS_TOOLTIPS)
+    ModifyStyle(dwNewStyle & CBRS_TOOLTIPS ? 0 : TBSTYLE_TOOLTIPS, dwNewStyle & CBRS_TOOLTIPS ? TBSTYLE_TOOLTIPS : 0);
   if ((dwOldStyle ^ dwNewStyle) & (CBRS_BORDER_ANY | CBRS_ALIGN_ANY | CBRS_GRIPPER | CBRS_FLOATING))
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }

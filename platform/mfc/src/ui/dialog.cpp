@@ -11,8 +11,8 @@
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-  ON_COMMAND(IDOK, OnOK)
-  ON_COMMAND(IDCANCEL, OnCancel)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 namespace {
@@ -41,7 +41,8 @@ INT_PTR CALLBACK AfxDlgProc(HWND h, UINT msg, WPARAM, LPARAM) {
 }
 
 CDialog::CDialog() = default;
-CDialog::CDialog(UINT id, CWnd* parent) : m_lpszTemplateName(MAKEINTRESOURCE(id)), m_nIDHelp(id), m_pParentWnd(parent) {}
+CDialog::CDialog(UINT id, CWnd* parent)
+    : m_lpszTemplateName(MAKEINTRESOURCE(id)), m_nIDHelp(id), m_pParentWnd(parent) {}
 CDialog::CDialog(LPCSTR name, CWnd* parent) : m_lpszTemplateName(name), m_pParentWnd(parent) {}
 CDialog::~CDialog() {
   if (m_hWnd) DestroyWindow();
@@ -86,8 +87,7 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE tmpl, CWnd* parent) {
   if (!tmpl) return FALSE;
   if (parent) m_pParentWnd = parent;
   AfxHookWindowCreate(this);
-  HWND h = ::CreateDialogIndirectParam(AfxGetResourceHandle(), tmpl, _AfxHwnd(m_pParentWnd), AfxDlgProc,
-                                       (LPARAM)this);
+  HWND h = ::CreateDialogIndirectParam(AfxGetResourceHandle(), tmpl, _AfxHwnd(m_pParentWnd), AfxDlgProc, (LPARAM)this);
   AfxUnhookWindowCreate();
   if (!h && m_hWnd) Detach();
   return h != nullptr;

@@ -35,8 +35,8 @@ class Template {
   }
   // One control of a predefined class (ordinal 0x80 button ... 0x85 combo
   // box) or of a named class.
-  Template& item(WORD ordinalClass, LPCSTR cls, LPCSTR txt, WORD id, short x, short y, short cx, short cy,
-                 DWORD style, DWORD ex = 0) {
+  Template& item(WORD ordinalClass, LPCSTR cls, LPCSTR txt, WORD id, short x, short y, short cx, short cy, DWORD style,
+                 DWORD ex = 0) {
     if (w_.size() % 2) word(0);  // items start on DWORD boundaries
     style |= WS_CHILD | WS_VISIBLE;
     word(LOWORD(style));

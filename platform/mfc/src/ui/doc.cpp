@@ -19,19 +19,42 @@ CString AfxPromptText(UINT nID, LPCSTR arg) {
   CString t;
   if (!AfxLoadString(nID, t)) {
     switch (nID) {
-      case AFX_IDP_ASK_TO_SAVE: t = "Save changes to %1?"; break;
-      case AFX_IDP_FAILED_TO_OPEN_DOC: t = "Failed to open document."; break;
-      case AFX_IDP_FAILED_TO_SAVE_DOC: t = "Failed to save document."; break;
-      case AFX_IDP_FAILED_TO_CREATE_DOC: t = "Failed to create empty document."; break;
-      case AFX_IDP_INVALID_FILENAME: t = "Invalid filename."; break;
-      case AFX_IDP_FILE_NOT_FOUND: t = "%1 was not found."; break;
-      case AFX_IDP_FILE_BAD_PATH: t = "%1 contains an invalid path."; break;
-      case AFX_IDP_FILE_ACCESS_DENIED: t = "%1 could not be accessed."; break;
+      case AFX_IDP_ASK_TO_SAVE:
+        t = "Save changes to %1?";
+        break;
+      case AFX_IDP_FAILED_TO_OPEN_DOC:
+        t = "Failed to open document.";
+        break;
+      case AFX_IDP_FAILED_TO_SAVE_DOC:
+        t = "Failed to save document.";
+        break;
+      case AFX_IDP_FAILED_TO_CREATE_DOC:
+        t = "Failed to create empty document.";
+        break;
+      case AFX_IDP_INVALID_FILENAME:
+        t = "Invalid filename.";
+        break;
+      case AFX_IDP_FILE_NOT_FOUND:
+        t = "%1 was not found.";
+        break;
+      case AFX_IDP_FILE_BAD_PATH:
+        t = "%1 contains an invalid path.";
+        break;
+      case AFX_IDP_FILE_ACCESS_DENIED:
+        t = "%1 could not be accessed.";
+        break;
       case AFX_IDP_ARCH_BADFORMAT:
-      case AFX_IDP_ARCH_ENDOFFILE: t = "Unexpected file format."; break;
-      case AFX_IDP_COMMAND_FAILURE: t = "Command failed."; break;
-      case AFX_IDS_UNTITLED: t = "Untitled"; break;
-      default: break;
+      case AFX_IDP_ARCH_ENDOFFILE:
+        t = "Unexpected file format.";
+        break;
+      case AFX_IDP_COMMAND_FAILURE:
+        t = "Command failed.";
+        break;
+      case AFX_IDS_UNTITLED:
+        t = "Untitled";
+        break;
+      default:
+        break;
     }
   }
   CString out;
@@ -62,9 +85,9 @@ static CString fileTitle(const CString& path) {
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
-  ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
-  ON_COMMAND(ID_FILE_SAVE, OnFileSave)
-  ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
 END_MESSAGE_MAP()
 
 CDocument::CDocument() = default;
@@ -84,7 +107,8 @@ void CDocument::SetTitle(LPCSTR lpszTitle) {
 
 void CDocument::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU) {
   char full[MAX_PATH];
-  if (::GetFullPathName(lpszPathName, MAX_PATH, full, nullptr) == 0) strncpy(full, lpszPathName, MAX_PATH - 1), full[MAX_PATH - 1] = 0;
+  if (::GetFullPathName(lpszPathName, MAX_PATH, full, nullptr) == 0)
+    strncpy(full, lpszPathName, MAX_PATH - 1), full[MAX_PATH - 1] = 0;
   m_strPathName = full;
   m_bEmbedded = FALSE;
   SetTitle(fileTitle(m_strPathName));
@@ -226,17 +250,23 @@ void CDocument::ReportSaveLoadException(LPCSTR path, CException* e, BOOL, UINT n
   CString name = path ? fileTitle(path) : CString();
   if (CFileException* fe = dynamic_cast<CFileException*>(e)) {
     switch (fe->m_cause) {
-      case CFileException::fileNotFound: id = AFX_IDP_FILE_NOT_FOUND; break;
-      case CFileException::badPath: id = AFX_IDP_FILE_BAD_PATH; break;
-      case CFileException::accessDenied: id = AFX_IDP_FILE_ACCESS_DENIED; break;
-      default: break;
+      case CFileException::fileNotFound:
+        id = AFX_IDP_FILE_NOT_FOUND;
+        break;
+      case CFileException::badPath:
+        id = AFX_IDP_FILE_BAD_PATH;
+        break;
+      case CFileException::accessDenied:
+        id = AFX_IDP_FILE_ACCESS_DENIED;
+        break;
+      default:
+        break;
     }
   } else if (CArchiveException* ae = dynamic_cast<CArchiveException*>(e)) {
     if (ae->m_cause == CArchiveException::badSchema || ae->m_cause == CArchiveException::badClass ||
         ae->m_cause == CArchiveException::genericException)
       id = AFX_IDP_ARCH_BADFORMAT;
-    else if (ae->m_cause == CArchiveException::endOfFile)
-      id = AFX_IDP_ARCH_ENDOFFILE;
+    else if (ae->m_cause == CArchiveException::endOfFile) id = AFX_IDP_ARCH_ENDOFFILE;
   }
   AfxMessageBox(AfxPromptText(id, name), MB_ICONEXCLAMATION, id);
 }
@@ -280,9 +310,12 @@ BOOL CDocument::SaveModified() {
     name = fileTitle(m_strPathName);
   }
   switch (AfxMessageBox(AfxPromptText(AFX_IDP_ASK_TO_SAVE, name), MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
-    case IDCANCEL: return FALSE;
-    case IDYES: return DoFileSave();
-    default: return TRUE;  // the changes are dropped
+    case IDCANCEL:
+      return FALSE;
+    case IDYES:
+      return DoFileSave();
+    default:
+      return TRUE;  // the changes are dropped
   }
 }
 

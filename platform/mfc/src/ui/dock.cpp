@@ -9,15 +9,15 @@ IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
 IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CDockBar, CControlBar)
-  ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateFloating)
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateFloating)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CWnd)
-  ON_WM_CLOSE()
-  ON_WM_NCLBUTTONDOWN()
-  ON_WM_NCLBUTTONDBLCLK()
-  ON_WM_SIZE()
+ON_WM_CLOSE()
+ON_WM_NCLBUTTONDOWN()
+ON_WM_NCLBUTTONDBLCLK()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 using namespace afxbar;
@@ -160,14 +160,10 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   CDockBar* old = pBar->m_pDockBar;
   if (::GetParent(pBar->m_hWnd) != m_hWnd) pBar->SetParent(this);
   // at the place it was dropped, or at the start of its new row
-  if (lpRect)
-    pBar->SetWindowPos(nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  else
-    pBar->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (old == this)
-    RemoveControlBar(pBar, pos);
-  else if (old)
-    old->RemoveControlBar(pBar);
+  if (lpRect) pBar->SetWindowPos(nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  else pBar->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (old == this) RemoveControlBar(pBar, pos);
+  else if (old) old->RemoveControlBar(pBar);
   pBar->m_pDockBar = this;
   DWORD style = pBar->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING);
   style |= m_bFloating ? (CBRS_FLOATING | (m_dwStyle & CBRS_ALIGN_ANY)) : (m_dwStyle & CBRS_ALIGN_ANY);
@@ -216,10 +212,8 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorzArg) {
     }
     if (!bar->m_hWnd || !bar->IsVisible()) continue;
     DWORD mode;
-    if (m_bFloating)
-      mode = (bar->m_dwStyle & CBRS_SIZE_DYNAMIC) ? (LM_HORZ | LM_MRUWIDTH) : LM_HORZ;
-    else
-      mode = horz ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK;
+    if (m_bFloating) mode = (bar->m_dwStyle & CBRS_SIZE_DYNAMIC) ? (LM_HORZ | LM_MRUWIDTH) : LM_HORZ;
+    else mode = horz ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK;
     CSize size = bar->CalcDynamicLayout(-1, mode);
     if (!m_bFloating && bar->m_dwStyle & CBRS_SIZE_DYNAMIC) {
       // a bar that fills the strip stops at the frame's edge
@@ -248,10 +242,8 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorzArg) {
   }
   if (layout.hDWP) ::EndDeferWindowPos(layout.hDWP);
   if (bStretch && !m_bFloating) {
-    if (horz)
-      total.cx = 32767;
-    else
-      total.cy = 32767;
+    if (horz) total.cx = 32767;
+    else total.cy = 32767;
   }
   return total;
 }
@@ -290,7 +282,8 @@ LRESULT CDockBar::OnIdleUpdateFloating(WPARAM wParam, LPARAM lParam) {
 CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
 
 BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
-  static LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
+  static LPCSTR cls =
+      AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
   m_pDockSite = pParent;
   HWND owner = pParent ? pParent->m_hWnd : nullptr;
   while (owner && (::GetWindowLong(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
@@ -436,16 +429,16 @@ void AFXAPI AfxShowControlBar(CWnd* pSite, CControlBar* pBar, BOOL bShow, BOOL b
     // a frame shows or hides it when it lays its bars out at idle time
     pBar->DelayShow(bShow);
   } else {
-    pBar->SetWindowPos(nullptr, 0, 0, 0, 0,
-                       SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    pBar->SetWindowPos(
+        nullptr, 0, 0, 0, 0,
+        SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     pBar->DelayShow(bShow);  // forget a contrary delayed request
   }
   if (pBar->IsFloating()) {
     CWnd* frame = pBar->m_pDockBar->GetParent();
     int visible = pBar->m_pDockBar->GetDockedVisibleCount();
     if (frame) {
-      if (visible == 0)
-        frame->ShowWindow(SW_HIDE);
+      if (visible == 0) frame->ShowWindow(SW_HIDE);
       else {
         if (auto* mini = dynamic_cast<CMiniDockFrameWnd*>(frame)) mini->RecalcLayout();
         frame->ShowWindow(SW_SHOWNA);
@@ -521,16 +514,16 @@ void AFXAPI AfxLoadBarState(CWnd* pSite, LPCSTR lpszProfileName) {
 // ---- the frame's side ----
 
 CControlBar* CFrameWnd::GetControlBar(UINT nID) { return AfxGetControlBar(this, nID); }
-void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) { AfxShowControlBar(this, pBar, bShow, bDelay); }
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
+  AfxShowControlBar(this, pBar, bShow, bDelay);
+}
 void CFrameWnd::EnableDocking(DWORD dwDockStyle) { AfxEnableDocking(this, dwDockStyle); }
 void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRect) {
   AfxDockControlBar(this, pBar, nDockBarID, lpRect);
 }
 void CFrameWnd::DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect) {
-  if (pDockBar)
-    AfxDockControlBar(this, pBar, pDockBar, lpRect);
-  else
-    AfxDockControlBar(this, pBar, 0u, lpRect);
+  if (pDockBar) AfxDockControlBar(this, pBar, pDockBar, lpRect);
+  else AfxDockControlBar(this, pBar, 0u, lpRect);
 }
 void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle) {
   AfxFloatControlBar(this, pBar, point, dwStyle);

@@ -230,8 +230,7 @@ void CDockContext::ToggleDocking() {
     // back to the edge it came from, or the first it may dock at
     if (m_uMRUDockID)
       AfxDockControlBar(site, m_pBar, m_uMRUDockID, m_rectMRUDockPos.IsRectEmpty() ? nullptr : &m_rectMRUDockPos);
-    else
-      AfxDockControlBar(site, m_pBar, 0u, nullptr);
+    else AfxDockControlBar(site, m_pBar, 0u, nullptr);
     return;
   }
   CRect r;

@@ -490,8 +490,8 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
 
 // ---- the application's side ----
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
-  ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
-  ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
 END_MESSAGE_MAP()
 
 void AFXAPI AfxTermDocuments(CWinApp* app) {

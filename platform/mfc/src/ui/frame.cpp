@@ -126,27 +126,27 @@ IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_NCDESTROY()
-  ON_WM_CLOSE()
-  ON_WM_SIZE()
-  ON_WM_SETFOCUS()
-  ON_WM_ACTIVATE()
-  ON_WM_ERASEBKGND()
-  ON_WM_INITMENUPOPUP()
-  ON_WM_MENUSELECT()
-  ON_WM_ENTERIDLE()
-  ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
-  ON_MESSAGE(WM_POPMESSAGESTRING, OnPopMessageString)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
-  ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
-  ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
-  ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_REBAR, OnUpdateControlBarMenu)
-  ON_COMMAND_EX(ID_VIEW_REBAR, OnBarCheck)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_NCDESTROY()
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_WM_ACTIVATE()
+ON_WM_ERASEBKGND()
+ON_WM_INITMENUPOPUP()
+ON_WM_MENUSELECT()
+ON_WM_ENTERIDLE()
+ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_MESSAGE(WM_POPMESSAGESTRING, OnPopMessageString)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
+ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
+ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
+ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
+ON_UPDATE_COMMAND_UI(ID_VIEW_REBAR, OnUpdateControlBarMenu)
+ON_COMMAND_EX(ID_VIEW_REBAR, OnBarCheck)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
@@ -166,7 +166,8 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
 
 LPCSTR CFrameWnd::GetIconWndClass(DWORD, UINT nIDResource) {
   // (LoadIcon with no instance would mean the system's icons)
-  HICON icon = (HICON)::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
+  HICON icon =
+      (HICON)::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
   if (!icon) return nullptr;  // PreCreateWindow picks the plain class
   return AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1), icon);
 }
@@ -255,8 +256,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
   // apart before it is created and never touched after a failure; any other
   // window object is deleted here.
   const bool deletesItself = dynamic_cast<CView*>(view) != nullptr;
-  bool created = view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, nID,
-                              pContext);
+  bool created =
+      view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, nID, pContext);
   if (!created) {
     if (!deletesItself && !view->m_hWnd) delete view;
     return nullptr;
@@ -533,14 +534,11 @@ void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
     top->SendMessage(WM_SETMESSAGESTRING, (WPARAM)m_nIDTracking);
     return;
   }
-  if (nItemID == 0 || (nFlags & (MF_SEPARATOR | MF_POPUP)))
-    m_nIDTracking = 0;
+  if (nItemID == 0 || (nFlags & (MF_SEPARATOR | MF_POPUP))) m_nIDTracking = 0;
   else if (nItemID >= 0xF000 && nItemID < 0xF1F0)
     m_nIDTracking = AFX_IDS_SCFIRST + ((nItemID - 0xF000) >> 4);  // system commands
-  else if (nItemID >= AFX_IDM_FIRST_MDICHILD)
-    m_nIDTracking = AFX_IDS_MDICHILD;
-  else
-    m_nIDTracking = nItemID;
+  else if (nItemID >= AFX_IDM_FIRST_MDICHILD) m_nIDTracking = AFX_IDS_MDICHILD;
+  else m_nIDTracking = nItemID;
   // the prompt changes as the selection moves
   if (m_nIDTracking != m_nIDLastMessage) top->SendMessage(WM_SETMESSAGESTRING, (WPARAM)m_nIDTracking);
   m_nIDLastMessage = m_nIDTracking;

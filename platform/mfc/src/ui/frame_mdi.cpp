@@ -10,17 +10,17 @@ void AfxPromptMessage(UINT nID);
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
-  ON_WM_SIZE()
-  ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
-  ON_COMMAND_EX(ID_WINDOW_ARRANGE, OnMDIWindowCmd)
-  ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
-  ON_COMMAND_EX(ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
-  ON_COMMAND_EX(ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
+ON_WM_SIZE()
+ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
+ON_COMMAND_EX(ID_WINDOW_ARRANGE, OnMDIWindowCmd)
+ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
+ON_COMMAND_EX(ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
+ON_COMMAND_EX(ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
 END_MESSAGE_MAP()
 
 CMDIFrameWnd::CMDIFrameWnd() = default;
@@ -29,7 +29,8 @@ BOOL CMDIFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
   // "program - document": no prefix title; the client window has the
   // sunken edge, not the frame
   if (!cs.lpszClass) {
-    static LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_APPWORKSPACE + 1));
+    static LPCSTR cls =
+        AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_APPWORKSPACE + 1));
     cs.lpszClass = cls;
   }
   return TRUE;
@@ -205,11 +206,22 @@ BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT nID) {
   UINT msg = 0;
   WPARAM wp = 0;
   switch (nID) {
-    case ID_WINDOW_ARRANGE: msg = WM_MDIICONARRANGE; break;
-    case ID_WINDOW_CASCADE: msg = WM_MDICASCADE; break;
-    case ID_WINDOW_TILE_HORZ: wp = MDITILE_HORIZONTAL; msg = WM_MDITILE; break;
-    case ID_WINDOW_TILE_VERT: wp = MDITILE_VERTICAL; msg = WM_MDITILE; break;
-    default: return FALSE;
+    case ID_WINDOW_ARRANGE:
+      msg = WM_MDIICONARRANGE;
+      break;
+    case ID_WINDOW_CASCADE:
+      msg = WM_MDICASCADE;
+      break;
+    case ID_WINDOW_TILE_HORZ:
+      wp = MDITILE_HORIZONTAL;
+      msg = WM_MDITILE;
+      break;
+    case ID_WINDOW_TILE_VERT:
+      wp = MDITILE_VERTICAL;
+      msg = WM_MDITILE;
+      break;
+    default:
+      return FALSE;
   }
   ::SendMessage(m_hWndMDIClient, msg, wp, 0);
   return TRUE;
@@ -232,10 +244,10 @@ CMDIChildWnd* CMDIFrameWnd::CreateNewChild(CRuntimeClass* pClass, UINT nResource
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
-  ON_WM_CREATE()
-  ON_WM_MOUSEACTIVATE()
-  ON_WM_MDIACTIVATE()
-  ON_WM_SIZE()
+ON_WM_CREATE()
+ON_WM_MOUSEACTIVATE()
+ON_WM_MDIACTIVATE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CMDIChildWnd::CMDIChildWnd() = default;

@@ -18,36 +18,29 @@ void AFXAPI AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd, LPCRE
   const UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;
   if (lpLayout)
     lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, hWnd, nullptr, lpRect->left, lpRect->top, cx, cy, flags);
-  else
-    ::SetWindowPos(hWnd, nullptr, lpRect->left, lpRect->top, cx, cy, flags);
+  else ::SetWindowPos(hWnd, nullptr, lpRect->left, lpRect->top, cx, cy, flags);
 }
 
 void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag, LPRECT lpRectParam,
                           LPCRECT lpRectClient, BOOL bStretch) {
   AFX_SIZEPARENTPARAMS layout{};
   layout.bStretch = bStretch;
-  if (lpRectClient)
-    layout.rect = *lpRectClient;
-  else
-    ::GetClientRect(m_hWnd, &layout.rect);
+  if (lpRectClient) layout.rect = *lpRectClient;
+  else ::GetClientRect(m_hWnd, &layout.rect);
   const UINT mode = nFlag & ~reposNoPosLeftOver;
   layout.hDWP = mode == reposQuery ? nullptr : ::BeginDeferWindowPos(8);
 
   HWND leftOver = nullptr;
   for (HWND child = ::GetTopWindow(m_hWnd); child; child = ::GetNextWindow(child, GW_HWNDNEXT)) {
     UINT id = (UINT)::GetDlgCtrlID(child);
-    if (id == nIDLeftOver)
-      leftOver = child;
-    else if (id >= nIDFirst && id <= nIDLast)
-      ::SendMessage(child, WM_SIZEPARENT, 0, (LPARAM)&layout);
+    if (id == nIDLeftOver) leftOver = child;
+    else if (id >= nIDFirst && id <= nIDLast) ::SendMessage(child, WM_SIZEPARENT, 0, (LPARAM)&layout);
   }
 
   if (mode == reposQuery) {
     if (lpRectParam) {
-      if (bStretch)
-        *lpRectParam = layout.rect;
-      else
-        ::SetRect(lpRectParam, 0, 0, layout.sizeTotal.cx, layout.sizeTotal.cy);
+      if (bStretch) *lpRectParam = layout.rect;
+      else ::SetRect(lpRectParam, 0, 0, layout.sizeTotal.cx, layout.sizeTotal.cy);
     }
     return;
   }

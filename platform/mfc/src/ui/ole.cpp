@@ -451,10 +451,8 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, 
       }
       DROPEFFECT dflt = filterEffect(target->OnDragOver(w, &data, keys, cp), dwEffects) & ~DROPEFFECT_SCROLL;
       DROPEFFECT e = target->OnDropEx(w, &data, dflt, dwEffects, cp);
-      if (e == (DROPEFFECT)-1)
-        result = target->OnDrop(w, &data, dflt, cp) ? dflt : DROPEFFECT_NONE;
-      else
-        result = filterEffect(e, dwEffects) & ~DROPEFFECT_SCROLL;
+      if (e == (DROPEFFECT)-1) result = target->OnDrop(w, &data, dflt, cp) ? dflt : DROPEFFECT_NONE;
+      else result = filterEffect(e, dwEffects) & ~DROPEFFECT_SCROLL;
       break;
     }
   }
@@ -512,8 +510,6 @@ COleDropTarget* PASCAL COleDropTarget::FindTarget(HWND h, HWND* phTarget) {
 DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
 DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
 BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
-DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint) {
-  return (DROPEFFECT)-1;
-}
+DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint) { return (DROPEFFECT)-1; }
 void COleDropTarget::OnDragLeave(CWnd*) {}
 DROPEFFECT COleDropTarget::OnDragScroll(CWnd*, DWORD, CPoint) { return DROPEFFECT_NONE; }

@@ -48,10 +48,8 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
     // no dialog: the default printer
     if (!pd->m_pd.hDC) {
       CWinApp* app = AfxGetApp();
-      if (app)
-        app->GetPrinterDeviceDefaults(&pd->m_pd);
-      else
-        pd->GetDefaults();
+      if (app) app->GetPrinterDeviceDefaults(&pd->m_pd);
+      else pd->GetDefaults();
       if (!pd->CreatePrinterDC()) return FALSE;
     }
     pd->m_pd.nFromPage = (WORD)pInfo->GetMinPage();
@@ -112,10 +110,8 @@ void CView::OnFilePrint() {
       break;
     }
   }
-  if (!error)
-    dc.EndDoc();
-  else
-    dc.AbortDoc();
+  if (!error) dc.EndDoc();
+  else dc.AbortDoc();
   OnEndPrinting(&dc, &info);
   dc.Detach();  // CPrintInfo deletes it
 }
@@ -152,16 +148,16 @@ const struct {
   const char* text;
   int width;
 } kButtons[] = {
-    {AFX_ID_PREVIEW_PRINT, "打印(&P)...", 70},  {AFX_ID_PREVIEW_NEXT, "下一页(&N)", 70},
-    {AFX_ID_PREVIEW_PREV, "上一页(&V)", 70},    {AFX_ID_PREVIEW_NUMPAGE, "两页(&T)", 64},
-    {AFX_ID_PREVIEW_ZOOMIN, "放大(&I)", 64},    {AFX_ID_PREVIEW_ZOOMOUT, "缩小(&O)", 64},
+    {AFX_ID_PREVIEW_PRINT, "打印(&P)...", 70}, {AFX_ID_PREVIEW_NEXT, "下一页(&N)", 70},
+    {AFX_ID_PREVIEW_PREV, "上一页(&V)", 70},   {AFX_ID_PREVIEW_NUMPAGE, "两页(&T)", 64},
+    {AFX_ID_PREVIEW_ZOOMIN, "放大(&I)", 64},   {AFX_ID_PREVIEW_ZOOMOUT, "缩小(&O)", 64},
     {AFX_ID_PREVIEW_CLOSE, "关闭(&C)", 64},
 };
 
 CPreviewBar* createBar(CFrameWnd* frame) {
   CPreviewBar* bar = new CPreviewBar;
-  if (!bar->CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1)),
-                     "", WS_CHILD | WS_VISIBLE, 0, 0, 600, bar->m_cy, frame->m_hWnd,
+  if (!bar->CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1)), "",
+                     WS_CHILD | WS_VISIBLE, 0, 0, 600, bar->m_cy, frame->m_hWnd,
                      (HMENU)(UINT_PTR)AFX_IDW_PREVIEW_BAR)) {
     delete bar;
     return nullptr;
@@ -375,14 +371,29 @@ BOOL CPreviewView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInf
   if (CScrollView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   if (nCode != CN_COMMAND) return FALSE;
   switch (nID) {
-    case AFX_ID_PREVIEW_CLOSE: OnPreviewClose(); return TRUE;
-    case AFX_ID_PREVIEW_NUMPAGE: OnNumPageChange(); return TRUE;
-    case AFX_ID_PREVIEW_NEXT: OnNextPage(); return TRUE;
-    case AFX_ID_PREVIEW_PREV: OnPrevPage(); return TRUE;
-    case AFX_ID_PREVIEW_PRINT: OnPreviewPrint(); return TRUE;
-    case AFX_ID_PREVIEW_ZOOMIN: OnZoomIn(); return TRUE;
-    case AFX_ID_PREVIEW_ZOOMOUT: OnZoomOut(); return TRUE;
-    default: return FALSE;
+    case AFX_ID_PREVIEW_CLOSE:
+      OnPreviewClose();
+      return TRUE;
+    case AFX_ID_PREVIEW_NUMPAGE:
+      OnNumPageChange();
+      return TRUE;
+    case AFX_ID_PREVIEW_NEXT:
+      OnNextPage();
+      return TRUE;
+    case AFX_ID_PREVIEW_PREV:
+      OnPrevPage();
+      return TRUE;
+    case AFX_ID_PREVIEW_PRINT:
+      OnPreviewPrint();
+      return TRUE;
+    case AFX_ID_PREVIEW_ZOOMIN:
+      OnZoomIn();
+      return TRUE;
+    case AFX_ID_PREVIEW_ZOOMOUT:
+      OnZoomOut();
+      return TRUE;
+    default:
+      return FALSE;
   }
 }
 

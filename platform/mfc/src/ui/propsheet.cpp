@@ -130,8 +130,8 @@ LPCDLGTEMPLATE CPropertyPage::childTemplate() {
   DWORD style;
   memcpy(&style, b + info.styleAt, 4);
   // a page is a child control of the sheet, whatever its template says
-  style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_DISABLED | WS_VISIBLE |
-             WS_BORDER | DS_CENTER);
+  style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_DISABLED | WS_VISIBLE | WS_BORDER |
+             DS_CENTER);
   style |= WS_CHILD | DS_CONTROL | DS_3DLOOK;
   memcpy(b + info.styleAt, &style, 4);
   short zero = 0;
@@ -157,10 +157,8 @@ LRESULT CPropertyPage::QuerySiblings(WPARAM wParam, LPARAM lParam) {
 
 BOOL CPropertyPage::OnSetActive() {
   // the first time OnInitDialog has just loaded the controls
-  if (m_bFirstSetActive)
-    m_bFirstSetActive = FALSE;
-  else
-    UpdateData(FALSE);
+  if (m_bFirstSetActive) m_bFirstSetActive = FALSE;
+  else UpdateData(FALSE);
   return TRUE;
 }
 BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
@@ -180,16 +178,36 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   NMHDR* nm = (NMHDR*)lParam;
   if (!m_pSheet || nm->hwndFrom != m_pSheet->m_hWnd) return CDialog::OnNotify(wParam, lParam, pResult);
   switch (nm->code) {
-    case PSN_SETACTIVE: *pResult = OnSetActive() ? 0 : -1; return TRUE;
-    case PSN_KILLACTIVE: *pResult = !OnKillActive(); return TRUE;
-    case PSN_APPLY: *pResult = OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE; return TRUE;
-    case PSN_RESET: OnReset(); *pResult = 0; return TRUE;
-    case PSN_QUERYCANCEL: *pResult = !OnQueryCancel(); return TRUE;
-    case PSN_WIZBACK: *pResult = OnWizardBack(); return TRUE;
-    case PSN_WIZNEXT: *pResult = OnWizardNext(); return TRUE;
-    case PSN_WIZFINISH: *pResult = !OnWizardFinish(); return TRUE;
-    case PSN_HELP: *pResult = 0; return TRUE;
-    default: return CDialog::OnNotify(wParam, lParam, pResult);
+    case PSN_SETACTIVE:
+      *pResult = OnSetActive() ? 0 : -1;
+      return TRUE;
+    case PSN_KILLACTIVE:
+      *pResult = !OnKillActive();
+      return TRUE;
+    case PSN_APPLY:
+      *pResult = OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
+      return TRUE;
+    case PSN_RESET:
+      OnReset();
+      *pResult = 0;
+      return TRUE;
+    case PSN_QUERYCANCEL:
+      *pResult = !OnQueryCancel();
+      return TRUE;
+    case PSN_WIZBACK:
+      *pResult = OnWizardBack();
+      return TRUE;
+    case PSN_WIZNEXT:
+      *pResult = OnWizardNext();
+      return TRUE;
+    case PSN_WIZFINISH:
+      *pResult = !OnWizardFinish();
+      return TRUE;
+    case PSN_HELP:
+      *pResult = 0;
+      return TRUE;
+    default:
+      return CDialog::OnNotify(wParam, lParam, pResult);
   }
 }
 
@@ -255,13 +273,9 @@ void CPropertySheet::RemovePage(int n) {
   if (m_hTab && m_nActive >= 0) ::SendMessage(m_hTab, TCM_SETCURSEL, m_nActive, 0);
 }
 
-CPropertyPage* CPropertySheet::GetPage(int n) const {
-  return n >= 0 && n < (int)m_pages.size() ? m_pages[n] : nullptr;
-}
+CPropertyPage* CPropertySheet::GetPage(int n) const { return n >= 0 && n < (int)m_pages.size() ? m_pages[n] : nullptr; }
 
-CPropertyPage* CPropertySheet::GetActivePage() const {
-  return GetPage(m_hWnd ? m_nActive : (int)m_psh.nStartPage);
-}
+CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(m_hWnd ? m_nActive : (int)m_psh.nStartPage); }
 
 int CPropertySheet::GetActiveIndex() const { return m_hWnd ? m_nActive : (int)m_psh.nStartPage; }
 
@@ -282,9 +296,7 @@ void CPropertySheet::SetTitle(LPCSTR text, UINT nStyle) {
   if (m_hWnd) SetWindowText(m_strCaption);
 }
 
-CTabCtrl* CPropertySheet::GetTabControl() const {
-  return AfxWndFromHandle<CTabCtrl>(m_hTab);
-}
+CTabCtrl* CPropertySheet::GetTabControl() const { return AfxWndFromHandle<CTabCtrl>(m_hTab); }
 
 LPCDLGTEMPLATE CPropertySheet::sheetTemplate() {
   afxdlg::Template t(m_strCaption, 100, 60,
@@ -318,10 +330,8 @@ BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle) {
 }
 
 void CPropertySheet::EndDialog(int nEndID) {
-  if (m_bModeless)
-    DestroyWindow();
-  else
-    CDialog::EndDialog(nEndID);
+  if (m_bModeless) DestroyWindow();
+  else CDialog::EndDialog(nEndID);
 }
 
 void CPropertySheet::layout() {
@@ -336,10 +346,8 @@ void CPropertySheet::layout() {
     dlu.cx = std::max<LONG>(dlu.cx, info.cx);
     dlu.cy = std::max<LONG>(dlu.cy, info.cy);
     if (!(p->m_psp.dwFlags & PSP_USETITLE) || p->m_strCaption.IsEmpty()) {
-      if (p->m_psp.pszTitle && (p->m_psp.dwFlags & PSP_USETITLE))
-        p->m_strCaption = p->m_psp.pszTitle;
-      else
-        p->m_strCaption = info.title.c_str();
+      if (p->m_psp.pszTitle && (p->m_psp.dwFlags & PSP_USETITLE)) p->m_strCaption = p->m_psp.pszTitle;
+      else p->m_strCaption = info.title.c_str();
     }
   }
   m_pageSizeDlu = dlu;
@@ -361,8 +369,8 @@ void CPropertySheet::layout() {
     m_hTab = nullptr;
     m_rcPage = CRect(CPoint(0, 0), page.Size());
     int lineY = m_rcPage.bottom + my / 2;
-    HWND line = ::CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0, lineY,
-                                 m_rcPage.Width(), 2, m_hWnd, (HMENU)(UINT_PTR)0x3026, nullptr, nullptr);
+    HWND line = ::CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0, lineY, m_rcPage.Width(), 2,
+                                 m_hWnd, (HMENU)(UINT_PTR)0x3026, nullptr, nullptr);
     (void)line;
     int y = lineY + my;
     clientW = std::max(m_rcPage.Width(), 4 * bw + 3 * gap.Width() + 2 * mx);
@@ -374,18 +382,16 @@ void CPropertySheet::layout() {
     makeButton("取消", IDCANCEL, x, y, BS_PUSHBUTTON);
     x -= bw + gap.Width();
     makeButton("下一步(&N) >", ID_WIZNEXT, x, y, BS_DEFPUSHBUTTON);
-    HWND fin = makeButton(m_strFinish.IsEmpty() ? "完成" : m_strFinish.GetString(), ID_WIZFINISH, x, y,
-                          BS_PUSHBUTTON);
+    HWND fin = makeButton(m_strFinish.IsEmpty() ? "完成" : m_strFinish.GetString(), ID_WIZFINISH, x, y, BS_PUSHBUTTON);
     ::ShowWindow(fin, SW_HIDE);
     x -= bw;
     makeButton("< 上一步(&B)", ID_WIZBACK, x, y, BS_PUSHBUTTON);
     clientH = y + bh + my;
     SetDefID(ID_WIZNEXT);
   } else {
-    m_hTab = ::CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS |
-                                                        (m_bStacked ? TCS_MULTILINE : 0),
-                              mx, my, page.Width() + 8, page.Height() + 30, m_hWnd,
-                              (HMENU)(UINT_PTR)AFX_IDC_TAB_CONTROL, nullptr, nullptr);
+    m_hTab = ::CreateWindowEx(
+        0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | (m_bStacked ? TCS_MULTILINE : 0),
+        mx, my, page.Width() + 8, page.Height() + 30, m_hWnd, (HMENU)(UINT_PTR)AFX_IDC_TAB_CONTROL, nullptr, nullptr);
     ::SendMessage(m_hTab, WM_SETFONT, (WPARAM)font, FALSE);
     for (size_t i = 0; i < m_pages.size(); i++) {
       TCITEM ti{};
@@ -485,10 +491,8 @@ bool CPropertySheet::activate(int n, bool notifyOld) {
   if (IsWizard()) {
     // a wizard's new page takes the focus, or else its default button
     HWND first = ::GetNextDlgTabItem(p->m_hWnd, nullptr, FALSE);
-    if (first && ::IsChild(p->m_hWnd, first))
-      ::SetFocus(first);
-    else if (HWND d = ::GetDlgItem(m_hWnd, LOWORD(GetDefID())))
-      ::SetFocus(d);
+    if (first && ::IsChild(p->m_hWnd, first)) ::SetFocus(first);
+    else if (HWND d = ::GetDlgItem(m_hWnd, LOWORD(GetDefID()))) ::SetFocus(d);
   }
   return true;
 }

@@ -330,8 +330,8 @@ struct ThreadSockets {
         RegisterClass(&wc);
         return "AfxSocketNotificationSink";
       }();
-      wnd = CreateWindowEx(0, cls, "Socket Notification Sink", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           nullptr, nullptr);
+      wnd = CreateWindowEx(0, cls, "Socket Notification Sink", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                           nullptr);
     }
     return wnd;
   }
@@ -423,10 +423,8 @@ BOOL CAsyncSocket::Attach(SOCKET hSocket, long lEvent) {
     socklen_t len = sizeof acc;
     sockaddr_in peer{};
     socklen_t plen = sizeof peer;
-    if (getsockopt((int)hSocket, SOL_SOCKET, SO_ACCEPTCONN, &acc, &len) == 0 && acc)
-      phase = kListening;
-    else if (getpeername((int)hSocket, (sockaddr*)&peer, &plen) == 0)
-      phase = kConnected;
+    if (getsockopt((int)hSocket, SOL_SOCKET, SO_ACCEPTCONN, &acc, &len) == 0 && acc) phase = kListening;
+    else if (getpeername((int)hSocket, (sockaddr*)&peer, &plen) == 0) phase = kConnected;
   }
   AttachHandle(hSocket, lEvent, phase);
   return TRUE;
@@ -440,8 +438,7 @@ SOCKET CAsyncSocket::Detach() {
     if (it != t_sockets.map.end() && it->second == this) t_sockets.map.erase(it);
     // what was held back for it must not reach a later socket of that number
     auto& aux = t_sockets.aux;
-    aux.erase(std::remove_if(aux.begin(), aux.end(), [s](const MSG& m) { return (SOCKET)m.wParam == s; }),
-              aux.end());
+    aux.erase(std::remove_if(aux.begin(), aux.end(), [s](const MSG& m) { return (SOCKET)m.wParam == s; }), aux.end());
   }
   m_hSocket = INVALID_SOCKET;
   return s;
@@ -507,7 +504,9 @@ BOOL CAsyncSocket::Connect(LPCSTR lpszHostAddress, UINT nHostPort) {
   return Connect((SOCKADDR*)&a, sizeof a);
 }
 
-BOOL CAsyncSocket::Connect(const SOCKADDR* lpSockAddr, int nSockAddrLen) { return ConnectHelper(lpSockAddr, nSockAddrLen); }
+BOOL CAsyncSocket::Connect(const SOCKADDR* lpSockAddr, int nSockAddrLen) {
+  return ConnectHelper(lpSockAddr, nSockAddrLen);
+}
 
 BOOL CAsyncSocket::ConnectHelper(const SOCKADDR* lpSockAddr, int nSockAddrLen) {
   int r = connect((int)m_hSocket, lpSockAddr, (socklen_t)nSockAddrLen);
@@ -602,8 +601,7 @@ int CAsyncSocket::ReceiveFrom(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, in
   return ReceiveFromHelper(lpBuf, nBufLen, lpSockAddr, lpSockAddrLen, nFlags);
 }
 
-int CAsyncSocket::ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, int* lpSockAddrLen,
-                                    int nFlags) {
+int CAsyncSocket::ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, int* lpSockAddrLen, int nFlags) {
   socklen_t len = lpSockAddrLen ? (socklen_t)*lpSockAddrLen : 0;
   ssize_t r = recvfrom((int)m_hSocket, lpBuf, (size_t)nBufLen, nFlags & (MSG_PEEK | MSG_OOB), lpSockAddr,
                        lpSockAddrLen ? &len : nullptr);
@@ -729,12 +727,23 @@ void PASCAL CAsyncSocket::DoCallBack(WPARAM wParam, LPARAM lParam) {
       if (n != 0 || err != 0 || !isStream(p->m_hSocket)) p->OnReceive(err);
       break;
     }
-    case FD_WRITE: p->OnSend(err); break;
-    case FD_OOB: p->OnOutOfBandData(err); break;
-    case FD_ACCEPT: p->OnAccept(err); break;
-    case FD_CONNECT: p->OnConnect(err); break;
-    case FD_CLOSE: p->OnClose(err); break;
-    default: break;
+    case FD_WRITE:
+      p->OnSend(err);
+      break;
+    case FD_OOB:
+      p->OnOutOfBandData(err);
+      break;
+    case FD_ACCEPT:
+      p->OnAccept(err);
+      break;
+    case FD_CONNECT:
+      p->OnConnect(err);
+      break;
+    case FD_CLOSE:
+      p->OnClose(err);
+      break;
+    default:
+      break;
   }
 }
 
@@ -923,15 +932,13 @@ BOOL CSocket::ConnectHelper(const SOCKADDR* lpSockAddr, int nSockAddrLen) {
 int CSocket::ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, int* lpSockAddrLen, int nFlags) {
   if (m_pbBlocking) return failWith(WSAEINPROGRESS);
   int r;
-  while ((r = CAsyncSocket::ReceiveFromHelper(lpBuf, nBufLen, lpSockAddr, lpSockAddrLen, nFlags)) ==
-         SOCKET_ERROR) {
+  while ((r = CAsyncSocket::ReceiveFromHelper(lpBuf, nBufLen, lpSockAddr, lpSockAddrLen, nFlags)) == SOCKET_ERROR) {
     if (GetLastError() != WSAEWOULDBLOCK || !PumpMessages(FD_READ)) return SOCKET_ERROR;
   }
   return r;
 }
 
-int CSocket::SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen,
-                          int nFlags) {
+int CSocket::SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags) {
   if (m_pbBlocking) return failWith(WSAEINPROGRESS);
   int r;
   while ((r = CAsyncSocket::SendToHelper(lpBuf, nBufLen, lpSockAddr, nSockAddrLen, nFlags)) == SOCKET_ERROR) {

@@ -13,20 +13,20 @@
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
-  ON_WM_SETCURSOR()
-  ON_WM_MOUSEMOVE()
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_LBUTTONUP()
-  ON_WM_CANCELMODE()
-  ON_WM_KEYDOWN()
-  ON_WM_SIZE()
-  ON_WM_HSCROLL()
-  ON_WM_VSCROLL()
-  ON_WM_ERASEBKGND()
-  ON_WM_CAPTURECHANGED()
-  ON_COMMAND(ID_WINDOW_SPLIT, OnSplitCmd)
+ON_WM_SETCURSOR()
+ON_WM_MOUSEMOVE()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_LBUTTONUP()
+ON_WM_CANCELMODE()
+ON_WM_KEYDOWN()
+ON_WM_SIZE()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_ERASEBKGND()
+ON_WM_CAPTURECHANGED()
+ON_COMMAND(ID_WINDOW_SPLIT, OnSplitCmd)
 END_MESSAGE_MAP()
 
 namespace {
@@ -185,19 +185,15 @@ void CSplitterWnd::SetScrollStyle(DWORD dwStyle) {
   BOOL wantH = (dwStyle & WS_HSCROLL) != 0, wantV = (dwStyle & WS_VSCROLL) != 0;
   if (wantH != m_bHasHScroll) {
     for (int col = 0; col < m_nCols; ++col) {
-      if (wantH)
-        CreateScrollBarCtrl(SBS_HORZ, AFX_IDW_HSCROLL_FIRST + col);
-      else if (HWND sb = ::GetDlgItem(m_hWnd, AFX_IDW_HSCROLL_FIRST + col))
-        ::DestroyWindow(sb);
+      if (wantH) CreateScrollBarCtrl(SBS_HORZ, AFX_IDW_HSCROLL_FIRST + col);
+      else if (HWND sb = ::GetDlgItem(m_hWnd, AFX_IDW_HSCROLL_FIRST + col)) ::DestroyWindow(sb);
     }
     m_bHasHScroll = wantH;
   }
   if (wantV != m_bHasVScroll) {
     for (int row = 0; row < m_nRows; ++row) {
-      if (wantV)
-        CreateScrollBarCtrl(SBS_VERT, AFX_IDW_VSCROLL_FIRST + row);
-      else if (HWND sb = ::GetDlgItem(m_hWnd, AFX_IDW_VSCROLL_FIRST + row))
-        ::DestroyWindow(sb);
+      if (wantV) CreateScrollBarCtrl(SBS_VERT, AFX_IDW_VSCROLL_FIRST + row);
+      else if (HWND sb = ::GetDlgItem(m_hWnd, AFX_IDW_VSCROLL_FIRST + row)) ::DestroyWindow(sb);
     }
     m_bHasVScroll = wantV;
   }
@@ -263,15 +259,11 @@ void CSplitterWnd::SetActivePane(int row, int col, CWnd* pWnd) {
   if (!pane || !pane->m_hWnd) return;
   // a view becomes the frame's active view (which gives it the focus)
   CFrameWnd* frame = GetParentFrame();
-  if (auto* view = dynamic_cast<CView*>(pane); view && frame)
-    frame->SetActiveView(view);
-  else
-    pane->SetFocus();
+  if (auto* view = dynamic_cast<CView*>(pane); view && frame) frame->SetActiveView(view);
+  else pane->SetFocus();
 }
 
-BOOL CSplitterWnd::CanActivateNext(BOOL) {
-  return GetActivePane() != nullptr && m_nRows * m_nCols > 1;
-}
+BOOL CSplitterWnd::CanActivateNext(BOOL) { return GetActivePane() != nullptr && m_nRows * m_nCols > 1; }
 
 void CSplitterWnd::ActivateNext(BOOL bPrev) {
   int row = 0, col = 0;
@@ -335,7 +327,8 @@ void CSplitterWnd::RecalcLayout() {
       HWND sb = ::GetDlgItem(m_hWnd, AFX_IDW_VSCROLL_FIRST + row);
       if (!sb) continue;
       int top = row == 0 ? client.top : RowTop(row) - m_cyBorder;
-      int bottom = row == m_nRows - 1 ? inside.bottom + m_cyBorder : RowTop(row) + m_pRowInfo[row].nCurSize + m_cyBorder;
+      int bottom =
+          row == m_nRows - 1 ? inside.bottom + m_cyBorder : RowTop(row) + m_pRowInfo[row].nCurSize + m_cyBorder;
       if (row == 0 && dynamic && m_nRows < m_nMaxRows) top += m_cySplitter;  // the split box sits above
       CRect r(client.right - cx, top, client.right, std::max(top, bottom));
       AfxRepositionWindow(&lay, sb, &r);
@@ -436,11 +429,13 @@ void CSplitterWnd::StartTracking(int ht) {
   m_rectLimit.SetRect(inside.left, inside.top, inside.right - m_cxSplitter, inside.bottom - m_cySplitter);
   auto limitRows = [&](int row) {
     m_rectLimit.top = RowTop(row);
-    m_rectLimit.bottom = (row + 2 < m_nRows ? RowTop(row + 1) + m_pRowInfo[row + 1].nCurSize : inside.bottom) - m_cySplitter;
+    m_rectLimit.bottom =
+        (row + 2 < m_nRows ? RowTop(row + 1) + m_pRowInfo[row + 1].nCurSize : inside.bottom) - m_cySplitter;
   };
   auto limitCols = [&](int col) {
     m_rectLimit.left = ColLeft(col);
-    m_rectLimit.right = (col + 2 < m_nCols ? ColLeft(col + 1) + m_pColInfo[col + 1].nCurSize : inside.right) - m_cxSplitter;
+    m_rectLimit.right =
+        (col + 2 < m_nCols ? ColLeft(col + 1) + m_pColInfo[col + 1].nCurSize : inside.right) - m_cxSplitter;
   };
   if (ht >= vSplitterBar1 && ht <= vSplitterBar15) {
     limitRows(ht - vSplitterBar1);
@@ -568,20 +563,13 @@ void CSplitterWnd::TrackColumnSize(int x, int col) {
 BOOL CSplitterWnd::DoKeyboardSplit() {
   if (m_bTracking) return FALSE;
   int ht;
-  if (m_nRows > 1 && m_nCols > 1)
-    ht = splitterIntersection1;
-  else if (m_nRows > 1)
-    ht = vSplitterBar1;
-  else if (m_nCols > 1)
-    ht = hSplitterBar1;
-  else if (m_nMaxRows > 1 && m_nMaxCols > 1)
-    ht = bothSplitterBox;
-  else if (m_nMaxRows > 1)
-    ht = vSplitterBox;
-  else if (m_nMaxCols > 1)
-    ht = hSplitterBox;
-  else
-    return FALSE;
+  if (m_nRows > 1 && m_nCols > 1) ht = splitterIntersection1;
+  else if (m_nRows > 1) ht = vSplitterBar1;
+  else if (m_nCols > 1) ht = hSplitterBar1;
+  else if (m_nMaxRows > 1 && m_nMaxCols > 1) ht = bothSplitterBox;
+  else if (m_nMaxRows > 1) ht = vSplitterBox;
+  else if (m_nMaxCols > 1) ht = hSplitterBox;
+  else return FALSE;
   StartTracking(ht);
   if (!m_bTracking) return FALSE;
   // A split that does not exist yet starts in the middle of the window.
@@ -792,11 +780,14 @@ void CSplitterWnd::OnPaint() {
   GetInsideRect(inside);
   const bool dynamic = (GetStyle() & SPLS_DYNAMIC_SPLIT) != 0;
   if (m_bHasVScroll && m_bHasHScroll)
-    OnDrawSplitter(&dc, splitBar, CRect(inside.right + m_cxBorder, inside.bottom + m_cyBorder, client.right, client.bottom));
+    OnDrawSplitter(&dc, splitBar,
+                   CRect(inside.right + m_cxBorder, inside.bottom + m_cyBorder, client.right, client.bottom));
   if (dynamic && m_bHasVScroll && m_nRows < m_nMaxRows)
-    OnDrawSplitter(&dc, splitBox, CRect(inside.right + m_cxBorder, client.top, client.right, client.top + m_cySplitter));
+    OnDrawSplitter(&dc, splitBox,
+                   CRect(inside.right + m_cxBorder, client.top, client.right, client.top + m_cySplitter));
   if (dynamic && m_bHasHScroll && m_nCols < m_nMaxCols)
-    OnDrawSplitter(&dc, splitBox, CRect(client.left, inside.bottom + m_cyBorder, client.left + m_cxSplitter, client.bottom));
+    OnDrawSplitter(&dc, splitBox,
+                   CRect(client.left, inside.bottom + m_cyBorder, client.left + m_cxSplitter, client.bottom));
   DrawAllSplitBars(&dc, inside.right, inside.bottom);
   if (m_cxBorder > 0 || m_cyBorder > 0) {
     for (int row = 0; row < m_nRows; ++row) {
@@ -814,12 +805,9 @@ void CSplitterWnd::OnPaint() {
 
 void CSplitterWnd::SetSplitCursor(int ht) {
   LPCSTR cursor = IDC_ARROW;
-  if (ht >= splitterIntersection1 && ht <= splitterIntersection225)
-    cursor = IDC_SIZEALL;
-  else if (isRowTrack(ht))
-    cursor = IDC_SIZENS;
-  else if (isColTrack(ht))
-    cursor = IDC_SIZEWE;
+  if (ht >= splitterIntersection1 && ht <= splitterIntersection225) cursor = IDC_SIZEALL;
+  else if (isRowTrack(ht)) cursor = IDC_SIZENS;
+  else if (isColTrack(ht)) cursor = IDC_SIZEWE;
   ::SetCursor(::LoadCursor(nullptr, cursor));
 }
 
@@ -835,10 +823,8 @@ BOOL CSplitterWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 }
 
 void CSplitterWnd::OnMouseMove(UINT, CPoint pt) {
-  if (m_bTracking)
-    MoveTracker(pt);
-  else
-    SetSplitCursor(HitTest(pt));
+  if (m_bTracking) MoveTracker(pt);
+  else SetSplitCursor(HitTest(pt));
 }
 
 void CSplitterWnd::OnLButtonDown(UINT, CPoint pt) {
@@ -902,10 +888,18 @@ void CSplitterWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_ESCAPE:
       StopTracking(FALSE);
       return;
-    case VK_LEFT: pt.x -= step; break;
-    case VK_RIGHT: pt.x += step; break;
-    case VK_UP: pt.y -= step; break;
-    case VK_DOWN: pt.y += step; break;
+    case VK_LEFT:
+      pt.x -= step;
+      break;
+    case VK_RIGHT:
+      pt.x += step;
+      break;
+    case VK_UP:
+      pt.y -= step;
+      break;
+    case VK_DOWN:
+      pt.y += step;
+      break;
     default:
       return;
   }

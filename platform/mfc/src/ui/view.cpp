@@ -11,17 +11,17 @@ thread_local CCreateContext* t_formContext = nullptr;
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_PAINT()
-  ON_WM_MOUSEACTIVATE()
-  ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
-  ON_COMMAND_EX(ID_WINDOW_SPLIT, OnSplitCmd)
-  ON_UPDATE_COMMAND_UI(ID_WINDOW_SPLIT, OnUpdateSplitCmd)
-  ON_COMMAND_EX(ID_NEXT_PANE, OnNextPaneCmd)
-  ON_COMMAND_EX(ID_PREV_PANE, OnNextPaneCmd)
-  ON_UPDATE_COMMAND_UI(ID_NEXT_PANE, OnUpdateNextPaneMenu)
-  ON_UPDATE_COMMAND_UI(ID_PREV_PANE, OnUpdateNextPaneMenu)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_MOUSEACTIVATE()
+ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
+ON_COMMAND_EX(ID_WINDOW_SPLIT, OnSplitCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_SPLIT, OnUpdateSplitCmd)
+ON_COMMAND_EX(ID_NEXT_PANE, OnNextPaneCmd)
+ON_COMMAND_EX(ID_PREV_PANE, OnNextPaneCmd)
+ON_UPDATE_COMMAND_UI(ID_NEXT_PANE, OnUpdateNextPaneMenu)
+ON_UPDATE_COMMAND_UI(ID_PREV_PANE, OnUpdateNextPaneMenu)
 END_MESSAGE_MAP()
 
 CView::CView() = default;
@@ -107,8 +107,7 @@ int CView::OnMouseActivate(CWnd*, UINT, UINT) {
     HWND focus = ::GetFocus();
     if (frame->GetActiveView() == this && m_hWnd != focus && !::IsChild(m_hWnd, focus))
       OnActivateView(TRUE, this, this);  // take the focus back
-    else
-      frame->SetActiveView(this);
+    else frame->SetActiveView(this);
   }
   return r;
 }
@@ -123,7 +122,7 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
 IMPLEMENT_DYNAMIC(CFormView, CScrollView)
 
 BEGIN_MESSAGE_MAP(CFormView, CScrollView)
-  ON_WM_SETFOCUS()
+ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CFormView::CFormView(UINT nIDTemplate) : m_lpszTemplateName(MAKEINTRESOURCE(nIDTemplate)) {}

@@ -10,10 +10,10 @@
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
-  ON_WM_SIZE()
-  ON_WM_HSCROLL()
-  ON_WM_VSCROLL()
-  ON_WM_MOUSEWHEEL()
+ON_WM_SIZE()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 const SIZE CScrollView::sizeDefault = {0, 0};
@@ -251,23 +251,51 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll) {
   };
   int x = GetScrollPos(SB_HORZ), xOrig = x;
   switch (LOBYTE(nScrollCode)) {
-    case SB_TOP: x = 0; break;
-    case SB_BOTTOM: x = INT_MAX; break;
-    case SB_LINEUP: x -= m_lineDev.cx; break;
-    case SB_LINEDOWN: x += m_lineDev.cx; break;
-    case SB_PAGEUP: x -= m_pageDev.cx; break;
-    case SB_PAGEDOWN: x += m_pageDev.cx; break;
-    case SB_THUMBTRACK: x = track(SB_HORZ); break;
+    case SB_TOP:
+      x = 0;
+      break;
+    case SB_BOTTOM:
+      x = INT_MAX;
+      break;
+    case SB_LINEUP:
+      x -= m_lineDev.cx;
+      break;
+    case SB_LINEDOWN:
+      x += m_lineDev.cx;
+      break;
+    case SB_PAGEUP:
+      x -= m_pageDev.cx;
+      break;
+    case SB_PAGEDOWN:
+      x += m_pageDev.cx;
+      break;
+    case SB_THUMBTRACK:
+      x = track(SB_HORZ);
+      break;
   }
   int y = GetScrollPos(SB_VERT), yOrig = y;
   switch (HIBYTE(nScrollCode)) {
-    case SB_TOP: y = 0; break;
-    case SB_BOTTOM: y = INT_MAX; break;
-    case SB_LINEUP: y -= m_lineDev.cy; break;
-    case SB_LINEDOWN: y += m_lineDev.cy; break;
-    case SB_PAGEUP: y -= m_pageDev.cy; break;
-    case SB_PAGEDOWN: y += m_pageDev.cy; break;
-    case SB_THUMBTRACK: y = track(SB_VERT); break;
+    case SB_TOP:
+      y = 0;
+      break;
+    case SB_BOTTOM:
+      y = INT_MAX;
+      break;
+    case SB_LINEUP:
+      y -= m_lineDev.cy;
+      break;
+    case SB_LINEDOWN:
+      y += m_lineDev.cy;
+      break;
+    case SB_PAGEUP:
+      y -= m_pageDev.cy;
+      break;
+    case SB_PAGEDOWN:
+      y += m_pageDev.cy;
+      break;
+    case SB_THUMBTRACK:
+      y = track(SB_VERT);
+      break;
   }
   long long dx = (long long)x - xOrig, dy = (long long)y - yOrig;
   if (dx > INT_MAX) dx = INT_MAX;

@@ -112,10 +112,10 @@ enum PresentEventType {
   PRESENT_MOUSEWHEEL,
   PRESENT_KEYDOWN,  // vk, and in text what the key types (may be empty)
   PRESENT_KEYUP,
-  PRESENT_TEXT,     // text typed without a key of its own (an input method)
-  PRESENT_CLOSE,    // the user asked the window manager to close the window
+  PRESENT_TEXT,       // text typed without a key of its own (an input method)
+  PRESENT_CLOSE,      // the user asked the window manager to close the window
   PRESENT_CONFIGURE,  // the window manager moved or sized the window
-  PRESENT_FOCUS,    // the window manager gave the window the keyboard
+  PRESENT_FOCUS,      // the window manager gave the window the keyboard
 };
 struct PresentEvent {
   int type;

@@ -36,8 +36,8 @@ enum : unsigned {
 };
 
 struct CellStyle {
-  std::string fontName;   // empty: the workbook's default font
-  double fontSize = 0;    // 0: default size
+  std::string fontName;  // empty: the workbook's default font
+  double fontSize = 0;   // 0: default size
   bool bold = false;
   bool italic = false;
   bool underline = false;

@@ -21,7 +21,7 @@ HWND FindControlByText(HWND root, LPCSTR text, LPCSTR cls = nullptr);
 std::vector<HWND> TopLevelWindows();
 
 // ---- reading ----
-std::string Text(HWND hwnd);        // GBK, through WM_GETTEXT
+std::string Text(HWND hwnd);  // GBK, through WM_GETTEXT
 std::string ClassName(HWND hwnd);
 RECT ScreenRect(HWND hwnd);
 

@@ -21,7 +21,8 @@ typedef BOOL(CALLBACK* PROPENUMPROC)(HWND, LPCSTR, HANDLE);
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELRESULT(l, h) ((LRESULT)(DWORD)MAKELONG(l, h))
 #ifndef MAKELONG
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELONG(a, b) \
+  ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #endif
 #ifndef LOWORD
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
@@ -317,10 +318,10 @@ DWORD GetClassLong(HWND hwnd, int index);
 DWORD SetClassLong(HWND hwnd, int index, LONG value);
 
 // ---- windows ----
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                    int cx, int cy, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
-inline HWND CreateWindow(LPCSTR cls, LPCSTR name, DWORD style, int x, int y, int cx, int cy,
-                         HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy,
+                    HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
+inline HWND CreateWindow(LPCSTR cls, LPCSTR name, DWORD style, int x, int y, int cx, int cy, HWND parent, HMENU menu,
+                         HINSTANCE inst, LPVOID param) {
   return CreateWindowEx(0, cls, name, style, x, y, cx, cy, parent, menu, inst, param);
 }
 BOOL DestroyWindow(HWND hwnd);
@@ -402,11 +403,10 @@ int GetWindowRgn(HWND hwnd, HRGN rgn);
 
 // ---- messages ----
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
-                           UINT timeout, DWORD_PTR* result);
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                           DWORD_PTR* result);
 BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-BOOL SendMessageCallback(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, SENDASYNCPROC cb,
-                         ULONG_PTR data);
+BOOL SendMessageCallback(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, SENDASYNCPROC cb, ULONG_PTR data);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
@@ -417,8 +417,7 @@ LRESULT DispatchMessage(const MSG* msg);
 BOOL WaitMessage();
 DWORD GetQueueStatus(UINT flags);
 BOOL GetInputState();
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms,
-                                DWORD wakeMask);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask);
 BOOL InSendMessage();
 DWORD InSendMessageEx(LPVOID reserved);
 BOOL ReplyMessage(LRESULT result);
@@ -461,10 +460,9 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL erase);
 int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 BOOL LockWindowUpdate(HWND hwnd);
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip);
-int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip, HRGN update,
-                   LPRECT rcUpdate, UINT flags);
-BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* rc, const RECT* clip, HRGN update,
-              LPRECT rcUpdate);
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip, HRGN update, LPRECT rcUpdate,
+                   UINT flags);
+BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* rc, const RECT* clip, HRGN update, LPRECT rcUpdate);
 BOOL PrintWindow(HWND hwnd, HDC hdc, UINT flags);
 BOOL FlashWindow(HWND hwnd, BOOL invert);
 BOOL MessageBeep(UINT type);
@@ -572,20 +570,14 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
 // ---- dialogs ----
 HWND CreateDialogParam(HINSTANCE inst, LPCSTR tmpl, HWND parent, DLGPROC proc, LPARAM init);
-HWND CreateDialogIndirectParam(HINSTANCE inst, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc,
-                               LPARAM init);
-inline HWND CreateDialog(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f) {
-  return CreateDialogParam(i, t, p, f, 0);
-}
+HWND CreateDialogIndirectParam(HINSTANCE inst, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM init);
+inline HWND CreateDialog(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f) { return CreateDialogParam(i, t, p, f, 0); }
 inline HWND CreateDialogIndirect(HINSTANCE i, LPCDLGTEMPLATE t, HWND p, DLGPROC f) {
   return CreateDialogIndirectParam(i, t, p, f, 0);
 }
 INT_PTR DialogBoxParam(HINSTANCE inst, LPCSTR tmpl, HWND parent, DLGPROC proc, LPARAM init);
-INT_PTR DialogBoxIndirectParam(HINSTANCE inst, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc,
-                               LPARAM init);
-inline INT_PTR DialogBox(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f) {
-  return DialogBoxParam(i, t, p, f, 0);
-}
+INT_PTR DialogBoxIndirectParam(HINSTANCE inst, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC proc, LPARAM init);
+inline INT_PTR DialogBox(HINSTANCE i, LPCSTR t, HWND p, DLGPROC f) { return DialogBoxParam(i, t, p, f, 0); }
 inline INT_PTR DialogBoxIndirect(HINSTANCE i, LPCDLGTEMPLATE t, HWND p, DLGPROC f) {
   return DialogBoxIndirectParam(i, t, p, f, 0);
 }

@@ -158,12 +158,14 @@ typedef struct tagNMDATETIMECHANGE {
 } NMDATETIMECHANGE, *LPNMDATETIMECHANGE;
 
 #define DateTime_GetSystemtime(hdp, pst) ccResult<DWORD>(SendMessage(hdp, DTM_GETSYSTEMTIME, 0, (LPARAM)(pst)))
-#define DateTime_SetSystemtime(hdp, gd, pst) ccResult<BOOL>(SendMessage(hdp, DTM_SETSYSTEMTIME, (WPARAM)(gd), (LPARAM)(pst)))
+#define DateTime_SetSystemtime(hdp, gd, pst) \
+  ccResult<BOOL>(SendMessage(hdp, DTM_SETSYSTEMTIME, (WPARAM)(gd), (LPARAM)(pst)))
 #define DateTime_GetRange(hdp, rgst) ccResult<DWORD>(SendMessage(hdp, DTM_GETRANGE, 0, (LPARAM)(rgst)))
 #define DateTime_SetRange(hdp, gd, rgst) ccResult<BOOL>(SendMessage(hdp, DTM_SETRANGE, (WPARAM)(gd), (LPARAM)(rgst)))
 #define DateTime_SetFormat(hdp, sz) ccResult<BOOL>(SendMessage(hdp, DTM_SETFORMAT, 0, (LPARAM)(sz)))
 #define DateTime_SetMonthCalColor(hdp, iColor, clr) SendMessage(hdp, DTM_SETMCCOLOR, iColor, clr)
 #define DateTime_GetMonthCalColor(hdp, iColor) SendMessage(hdp, DTM_GETMCCOLOR, iColor, 0)
 #define DateTime_GetMonthCal(hdp) ccResult<HWND>(SendMessage(hdp, DTM_GETMONTHCAL, 0, 0))
-#define DateTime_SetMonthCalFont(hdp, hfont, fRedraw) SendMessage(hdp, DTM_SETMCFONT, (WPARAM)(hfont), (LPARAM)(fRedraw))
+#define DateTime_SetMonthCalFont(hdp, hfont, fRedraw) \
+  SendMessage(hdp, DTM_SETMCFONT, (WPARAM)(hfont), (LPARAM)(fRedraw))
 #define DateTime_GetMonthCalFont(hdp) SendMessage(hdp, DTM_GETMCFONT, 0, 0)

@@ -14,5 +14,5 @@ typedef struct _tagEDITBALLOONTIP {
 } EDITBALLOONTIP, *PEDITBALLOONTIP;
 
 #define Edit_ShowBalloonTip(hwnd, peditballoontip) \
-  (BOOL)SendMessage((hwnd), EM_SHOWBALLOONTIP, 0, (LPARAM)(peditballoontip))
-#define Edit_HideBalloonTip(hwnd) (BOOL)SendMessage((hwnd), EM_HIDEBALLOONTIP, 0, 0)
+  (BOOL) SendMessage((hwnd), EM_SHOWBALLOONTIP, 0, (LPARAM)(peditballoontip))
+#define Edit_HideBalloonTip(hwnd) (BOOL) SendMessage((hwnd), EM_HIDEBALLOONTIP, 0, 0)

@@ -171,14 +171,28 @@ typedef NMHDDISPINFOA NMHDDISPINFO;
 typedef LPNMHDDISPINFOA LPNMHDDISPINFO;
 
 inline int Header_GetItemCount(HWND h) { return (int)SendMessage(h, HDM_GETITEMCOUNT, 0, 0); }
-inline int Header_InsertItem(HWND h, int i, const HDITEMA* phdi) { return (int)SendMessage(h, HDM_INSERTITEM, (WPARAM)i, (LPARAM)phdi); }
+inline int Header_InsertItem(HWND h, int i, const HDITEMA* phdi) {
+  return (int)SendMessage(h, HDM_INSERTITEM, (WPARAM)i, (LPARAM)phdi);
+}
 inline BOOL Header_DeleteItem(HWND h, int i) { return (BOOL)SendMessage(h, HDM_DELETEITEM, (WPARAM)i, 0); }
-inline BOOL Header_GetItem(HWND h, int i, HDITEMA* phdi) { return (BOOL)SendMessage(h, HDM_GETITEM, (WPARAM)i, (LPARAM)phdi); }
-inline BOOL Header_SetItem(HWND h, int i, const HDITEMA* phdi) { return (BOOL)SendMessage(h, HDM_SETITEM, (WPARAM)i, (LPARAM)phdi); }
+inline BOOL Header_GetItem(HWND h, int i, HDITEMA* phdi) {
+  return (BOOL)SendMessage(h, HDM_GETITEM, (WPARAM)i, (LPARAM)phdi);
+}
+inline BOOL Header_SetItem(HWND h, int i, const HDITEMA* phdi) {
+  return (BOOL)SendMessage(h, HDM_SETITEM, (WPARAM)i, (LPARAM)phdi);
+}
 inline BOOL Header_Layout(HWND h, HDLAYOUT* playout) { return (BOOL)SendMessage(h, HDM_LAYOUT, 0, (LPARAM)playout); }
-inline BOOL Header_GetItemRect(HWND h, int i, RECT* prc) { return (BOOL)SendMessage(h, HDM_GETITEMRECT, (WPARAM)i, (LPARAM)prc); }
-inline HIMAGELIST Header_SetImageList(HWND h, HIMAGELIST himl) { return (HIMAGELIST)SendMessage(h, HDM_SETIMAGELIST, HDSIL_NORMAL, (LPARAM)himl); }
+inline BOOL Header_GetItemRect(HWND h, int i, RECT* prc) {
+  return (BOOL)SendMessage(h, HDM_GETITEMRECT, (WPARAM)i, (LPARAM)prc);
+}
+inline HIMAGELIST Header_SetImageList(HWND h, HIMAGELIST himl) {
+  return (HIMAGELIST)SendMessage(h, HDM_SETIMAGELIST, HDSIL_NORMAL, (LPARAM)himl);
+}
 inline HIMAGELIST Header_GetImageList(HWND h) { return (HIMAGELIST)SendMessage(h, HDM_GETIMAGELIST, 0, 0); }
 inline int Header_OrderToIndex(HWND h, int i) { return (int)SendMessage(h, HDM_ORDERTOINDEX, (WPARAM)i, 0); }
-inline BOOL Header_GetOrderArray(HWND h, int n, int* a) { return (BOOL)SendMessage(h, HDM_GETORDERARRAY, (WPARAM)n, (LPARAM)a); }
-inline BOOL Header_SetOrderArray(HWND h, int n, const int* a) { return (BOOL)SendMessage(h, HDM_SETORDERARRAY, (WPARAM)n, (LPARAM)a); }
+inline BOOL Header_GetOrderArray(HWND h, int n, int* a) {
+  return (BOOL)SendMessage(h, HDM_GETORDERARRAY, (WPARAM)n, (LPARAM)a);
+}
+inline BOOL Header_SetOrderArray(HWND h, int n, const int* a) {
+  return (BOOL)SendMessage(h, HDM_SETORDERARRAY, (WPARAM)n, (LPARAM)a);
+}

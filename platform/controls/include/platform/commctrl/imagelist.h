@@ -84,8 +84,8 @@ COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk);
 COLORREF ImageList_GetBkColor(HIMAGELIST himl);
 BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int iImage, int iOverlay);
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
-BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk,
-                      COLORREF rgbFg, UINT fStyle);
+BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk, COLORREF rgbFg,
+                      UINT fStyle);
 BOOL ImageList_DrawIndirect(IMAGELISTDRAWPARAMS* pimldp);
 HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT flags);
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);

@@ -405,12 +405,20 @@ typedef struct tagNMLVCUSTOMDRAW {
 // the helper functions of <commctrl.h>
 inline int ListView_GetItemCount(HWND h) { return (int)SendMessage(h, LVM_GETITEMCOUNT, 0, 0); }
 inline BOOL ListView_GetItem(HWND h, LVITEMA* pitem) { return (BOOL)SendMessage(h, LVM_GETITEM, 0, (LPARAM)pitem); }
-inline BOOL ListView_SetItem(HWND h, const LVITEMA* pitem) { return (BOOL)SendMessage(h, LVM_SETITEM, 0, (LPARAM)pitem); }
-inline int ListView_InsertItem(HWND h, const LVITEMA* pitem) { return (int)SendMessage(h, LVM_INSERTITEM, 0, (LPARAM)pitem); }
+inline BOOL ListView_SetItem(HWND h, const LVITEMA* pitem) {
+  return (BOOL)SendMessage(h, LVM_SETITEM, 0, (LPARAM)pitem);
+}
+inline int ListView_InsertItem(HWND h, const LVITEMA* pitem) {
+  return (int)SendMessage(h, LVM_INSERTITEM, 0, (LPARAM)pitem);
+}
 inline BOOL ListView_DeleteItem(HWND h, int i) { return (BOOL)SendMessage(h, LVM_DELETEITEM, (WPARAM)i, 0); }
 inline BOOL ListView_DeleteAllItems(HWND h) { return (BOOL)SendMessage(h, LVM_DELETEALLITEMS, 0, 0); }
-inline int ListView_GetNextItem(HWND h, int i, UINT flags) { return (int)SendMessage(h, LVM_GETNEXTITEM, (WPARAM)i, MAKELPARAM(flags, 0)); }
-inline int ListView_FindItem(HWND h, int iStart, const LVFINDINFOA* plvfi) { return (int)SendMessage(h, LVM_FINDITEM, (WPARAM)iStart, (LPARAM)plvfi); }
+inline int ListView_GetNextItem(HWND h, int i, UINT flags) {
+  return (int)SendMessage(h, LVM_GETNEXTITEM, (WPARAM)i, MAKELPARAM(flags, 0));
+}
+inline int ListView_FindItem(HWND h, int iStart, const LVFINDINFOA* plvfi) {
+  return (int)SendMessage(h, LVM_FINDITEM, (WPARAM)iStart, (LPARAM)plvfi);
+}
 inline BOOL ListView_GetItemRect(HWND h, int i, RECT* prc, int code) {
   if (prc) prc->left = code;
   return (BOOL)SendMessage(h, LVM_GETITEMRECT, (WPARAM)i, (LPARAM)prc);
@@ -420,16 +428,32 @@ inline BOOL ListView_GetSubItemRect(HWND h, int iItem, int iSubItem, int code, R
   return (BOOL)SendMessage(h, LVM_GETSUBITEMRECT, (WPARAM)iItem, (LPARAM)prc);
 }
 inline int ListView_HitTest(HWND h, LVHITTESTINFO* pinfo) { return (int)SendMessage(h, LVM_HITTEST, 0, (LPARAM)pinfo); }
-inline int ListView_SubItemHitTest(HWND h, LVHITTESTINFO* pinfo) { return (int)SendMessage(h, LVM_SUBITEMHITTEST, 0, (LPARAM)pinfo); }
-inline BOOL ListView_EnsureVisible(HWND h, int i, BOOL fPartialOK) { return (BOOL)SendMessage(h, LVM_ENSUREVISIBLE, (WPARAM)i, MAKELPARAM(fPartialOK, 0)); }
+inline int ListView_SubItemHitTest(HWND h, LVHITTESTINFO* pinfo) {
+  return (int)SendMessage(h, LVM_SUBITEMHITTEST, 0, (LPARAM)pinfo);
+}
+inline BOOL ListView_EnsureVisible(HWND h, int i, BOOL fPartialOK) {
+  return (BOOL)SendMessage(h, LVM_ENSUREVISIBLE, (WPARAM)i, MAKELPARAM(fPartialOK, 0));
+}
 inline BOOL ListView_Scroll(HWND h, int dx, int dy) { return (BOOL)SendMessage(h, LVM_SCROLL, (WPARAM)dx, (LPARAM)dy); }
-inline BOOL ListView_RedrawItems(HWND h, int iFirst, int iLast) { return (BOOL)SendMessage(h, LVM_REDRAWITEMS, (WPARAM)iFirst, (LPARAM)iLast); }
-inline BOOL ListView_GetColumn(HWND h, int iCol, LVCOLUMNA* pcol) { return (BOOL)SendMessage(h, LVM_GETCOLUMN, (WPARAM)iCol, (LPARAM)pcol); }
-inline BOOL ListView_SetColumn(HWND h, int iCol, const LVCOLUMNA* pcol) { return (BOOL)SendMessage(h, LVM_SETCOLUMN, (WPARAM)iCol, (LPARAM)pcol); }
-inline int ListView_InsertColumn(HWND h, int iCol, const LVCOLUMNA* pcol) { return (int)SendMessage(h, LVM_INSERTCOLUMN, (WPARAM)iCol, (LPARAM)pcol); }
+inline BOOL ListView_RedrawItems(HWND h, int iFirst, int iLast) {
+  return (BOOL)SendMessage(h, LVM_REDRAWITEMS, (WPARAM)iFirst, (LPARAM)iLast);
+}
+inline BOOL ListView_GetColumn(HWND h, int iCol, LVCOLUMNA* pcol) {
+  return (BOOL)SendMessage(h, LVM_GETCOLUMN, (WPARAM)iCol, (LPARAM)pcol);
+}
+inline BOOL ListView_SetColumn(HWND h, int iCol, const LVCOLUMNA* pcol) {
+  return (BOOL)SendMessage(h, LVM_SETCOLUMN, (WPARAM)iCol, (LPARAM)pcol);
+}
+inline int ListView_InsertColumn(HWND h, int iCol, const LVCOLUMNA* pcol) {
+  return (int)SendMessage(h, LVM_INSERTCOLUMN, (WPARAM)iCol, (LPARAM)pcol);
+}
 inline BOOL ListView_DeleteColumn(HWND h, int iCol) { return (BOOL)SendMessage(h, LVM_DELETECOLUMN, (WPARAM)iCol, 0); }
-inline int ListView_GetColumnWidth(HWND h, int iCol) { return (int)SendMessage(h, LVM_GETCOLUMNWIDTH, (WPARAM)iCol, 0); }
-inline BOOL ListView_SetColumnWidth(HWND h, int iCol, int cx) { return (BOOL)SendMessage(h, LVM_SETCOLUMNWIDTH, (WPARAM)iCol, MAKELPARAM(cx, 0)); }
+inline int ListView_GetColumnWidth(HWND h, int iCol) {
+  return (int)SendMessage(h, LVM_GETCOLUMNWIDTH, (WPARAM)iCol, 0);
+}
+inline BOOL ListView_SetColumnWidth(HWND h, int iCol, int cx) {
+  return (BOOL)SendMessage(h, LVM_SETCOLUMNWIDTH, (WPARAM)iCol, MAKELPARAM(cx, 0));
+}
 inline HWND ListView_GetHeader(HWND h) { return (HWND)SendMessage(h, LVM_GETHEADER, 0, 0); }
 inline int ListView_GetTopIndex(HWND h) { return (int)SendMessage(h, LVM_GETTOPINDEX, 0, 0); }
 inline int ListView_GetCountPerPage(HWND h) { return (int)SendMessage(h, LVM_GETCOUNTPERPAGE, 0, 0); }
@@ -440,11 +464,15 @@ inline BOOL ListView_SetItemState(HWND h, int i, UINT data, UINT mask) {
   it.state = data;
   return (BOOL)SendMessage(h, LVM_SETITEMSTATE, (WPARAM)i, (LPARAM)&it);
 }
-inline UINT ListView_GetItemState(HWND h, int i, UINT mask) { return (UINT)SendMessage(h, LVM_GETITEMSTATE, (WPARAM)i, (LPARAM)mask); }
+inline UINT ListView_GetItemState(HWND h, int i, UINT mask) {
+  return (UINT)SendMessage(h, LVM_GETITEMSTATE, (WPARAM)i, (LPARAM)mask);
+}
 inline BOOL ListView_SetCheckState(HWND h, int i, BOOL fCheck) {
   return ListView_SetItemState(h, i, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), LVIS_STATEIMAGEMASK);
 }
-inline BOOL ListView_GetCheckState(HWND h, int i) { return (BOOL)((ListView_GetItemState(h, i, LVIS_STATEIMAGEMASK) >> 12) - 1); }
+inline BOOL ListView_GetCheckState(HWND h, int i) {
+  return (BOOL)((ListView_GetItemState(h, i, LVIS_STATEIMAGEMASK) >> 12) - 1);
+}
 inline int ListView_GetItemText(HWND h, int i, int iSub, LPSTR text, int cch) {
   LVITEMA it{};
   it.iSubItem = iSub;
@@ -459,24 +487,46 @@ inline BOOL ListView_SetItemText(HWND h, int i, int iSub, LPCSTR text) {
   return (BOOL)SendMessage(h, LVM_SETITEMTEXT, (WPARAM)i, (LPARAM)&it);
 }
 inline BOOL ListView_SetItemCount(HWND h, int n) { return (BOOL)SendMessage(h, LVM_SETITEMCOUNT, (WPARAM)n, 0); }
-inline BOOL ListView_SetItemCountEx(HWND h, int n, DWORD flags) { return (BOOL)SendMessage(h, LVM_SETITEMCOUNT, (WPARAM)n, (LPARAM)flags); }
-inline BOOL ListView_SortItems(HWND h, PFNLVCOMPARE pfn, LPARAM lPrm) { return (BOOL)SendMessage(h, LVM_SORTITEMS, (WPARAM)lPrm, (LPARAM)pfn); }
-inline BOOL ListView_SortItemsEx(HWND h, PFNLVCOMPARE pfn, LPARAM lPrm) { return (BOOL)SendMessage(h, LVM_SORTITEMSEX, (WPARAM)lPrm, (LPARAM)pfn); }
+inline BOOL ListView_SetItemCountEx(HWND h, int n, DWORD flags) {
+  return (BOOL)SendMessage(h, LVM_SETITEMCOUNT, (WPARAM)n, (LPARAM)flags);
+}
+inline BOOL ListView_SortItems(HWND h, PFNLVCOMPARE pfn, LPARAM lPrm) {
+  return (BOOL)SendMessage(h, LVM_SORTITEMS, (WPARAM)lPrm, (LPARAM)pfn);
+}
+inline BOOL ListView_SortItemsEx(HWND h, PFNLVCOMPARE pfn, LPARAM lPrm) {
+  return (BOOL)SendMessage(h, LVM_SORTITEMSEX, (WPARAM)lPrm, (LPARAM)pfn);
+}
 inline UINT ListView_GetSelectedCount(HWND h) { return (UINT)SendMessage(h, LVM_GETSELECTEDCOUNT, 0, 0); }
 inline int ListView_GetSelectionMark(HWND h) { return (int)SendMessage(h, LVM_GETSELECTIONMARK, 0, 0); }
 inline int ListView_SetSelectionMark(HWND h, int i) { return (int)SendMessage(h, LVM_SETSELECTIONMARK, 0, (LPARAM)i); }
-inline DWORD ListView_SetExtendedListViewStyle(HWND h, DWORD dw) { return (DWORD)SendMessage(h, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)dw); }
+inline DWORD ListView_SetExtendedListViewStyle(HWND h, DWORD dw) {
+  return (DWORD)SendMessage(h, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)dw);
+}
 inline DWORD ListView_SetExtendedListViewStyleEx(HWND h, DWORD mask, DWORD dw) {
   return (DWORD)SendMessage(h, LVM_SETEXTENDEDLISTVIEWSTYLE, (WPARAM)mask, (LPARAM)dw);
 }
-inline DWORD ListView_GetExtendedListViewStyle(HWND h) { return (DWORD)SendMessage(h, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0); }
-inline HIMAGELIST ListView_SetImageList(HWND h, HIMAGELIST himl, int which) { return (HIMAGELIST)SendMessage(h, LVM_SETIMAGELIST, (WPARAM)which, (LPARAM)himl); }
-inline HIMAGELIST ListView_GetImageList(HWND h, int which) { return (HIMAGELIST)SendMessage(h, LVM_GETIMAGELIST, (WPARAM)which, 0); }
+inline DWORD ListView_GetExtendedListViewStyle(HWND h) {
+  return (DWORD)SendMessage(h, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+}
+inline HIMAGELIST ListView_SetImageList(HWND h, HIMAGELIST himl, int which) {
+  return (HIMAGELIST)SendMessage(h, LVM_SETIMAGELIST, (WPARAM)which, (LPARAM)himl);
+}
+inline HIMAGELIST ListView_GetImageList(HWND h, int which) {
+  return (HIMAGELIST)SendMessage(h, LVM_GETIMAGELIST, (WPARAM)which, 0);
+}
 inline BOOL ListView_SetBkColor(HWND h, COLORREF c) { return (BOOL)SendMessage(h, LVM_SETBKCOLOR, 0, (LPARAM)c); }
 inline BOOL ListView_SetTextColor(HWND h, COLORREF c) { return (BOOL)SendMessage(h, LVM_SETTEXTCOLOR, 0, (LPARAM)c); }
-inline BOOL ListView_SetTextBkColor(HWND h, COLORREF c) { return (BOOL)SendMessage(h, LVM_SETTEXTBKCOLOR, 0, (LPARAM)c); }
-inline int ListView_GetStringWidth(HWND h, LPCSTR psz) { return (int)SendMessage(h, LVM_GETSTRINGWIDTH, 0, (LPARAM)psz); }
-inline BOOL ListView_SetColumnOrderArray(HWND h, int n, const int* pi) { return (BOOL)SendMessage(h, LVM_SETCOLUMNORDERARRAY, (WPARAM)n, (LPARAM)pi); }
-inline BOOL ListView_GetColumnOrderArray(HWND h, int n, int* pi) { return (BOOL)SendMessage(h, LVM_GETCOLUMNORDERARRAY, (WPARAM)n, (LPARAM)pi); }
+inline BOOL ListView_SetTextBkColor(HWND h, COLORREF c) {
+  return (BOOL)SendMessage(h, LVM_SETTEXTBKCOLOR, 0, (LPARAM)c);
+}
+inline int ListView_GetStringWidth(HWND h, LPCSTR psz) {
+  return (int)SendMessage(h, LVM_GETSTRINGWIDTH, 0, (LPARAM)psz);
+}
+inline BOOL ListView_SetColumnOrderArray(HWND h, int n, const int* pi) {
+  return (BOOL)SendMessage(h, LVM_SETCOLUMNORDERARRAY, (WPARAM)n, (LPARAM)pi);
+}
+inline BOOL ListView_GetColumnOrderArray(HWND h, int n, int* pi) {
+  return (BOOL)SendMessage(h, LVM_GETCOLUMNORDERARRAY, (WPARAM)n, (LPARAM)pi);
+}
 inline HWND ListView_EditLabel(HWND h, int i) { return (HWND)SendMessage(h, LVM_EDITLABEL, (WPARAM)i, 0); }
 inline HWND ListView_GetEditControl(HWND h) { return (HWND)SendMessage(h, LVM_GETEDITCONTROL, 0, 0); }

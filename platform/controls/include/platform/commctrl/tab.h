@@ -131,20 +131,26 @@ typedef NMTCKEYDOWN TC_KEYDOWN;
 
 // ---- helpers ----
 #define TabCtrl_GetImageList(hwnd) ccResult<HIMAGELIST>(SendMessage((hwnd), TCM_GETIMAGELIST, 0, 0))
-#define TabCtrl_SetImageList(hwnd, himl) ccResult<HIMAGELIST>(SendMessage((hwnd), TCM_SETIMAGELIST, 0, (LPARAM)(HIMAGELIST)(himl)))
+#define TabCtrl_SetImageList(hwnd, himl) \
+  ccResult<HIMAGELIST>(SendMessage((hwnd), TCM_SETIMAGELIST, 0, (LPARAM)(HIMAGELIST)(himl)))
 #define TabCtrl_GetItemCount(hwnd) ccResult<int>(SendMessage((hwnd), TCM_GETITEMCOUNT, 0, 0))
-#define TabCtrl_GetItem(hwnd, iItem, pitem) ccResult<BOOL>(SendMessage((hwnd), TCM_GETITEM, (WPARAM)(int)(iItem), (LPARAM)(TC_ITEM*)(pitem)))
-#define TabCtrl_SetItem(hwnd, iItem, pitem) ccResult<BOOL>(SendMessage((hwnd), TCM_SETITEM, (WPARAM)(int)(iItem), (LPARAM)(TC_ITEM*)(pitem)))
+#define TabCtrl_GetItem(hwnd, iItem, pitem) \
+  ccResult<BOOL>(SendMessage((hwnd), TCM_GETITEM, (WPARAM)(int)(iItem), (LPARAM)(TC_ITEM*)(pitem)))
+#define TabCtrl_SetItem(hwnd, iItem, pitem) \
+  ccResult<BOOL>(SendMessage((hwnd), TCM_SETITEM, (WPARAM)(int)(iItem), (LPARAM)(TC_ITEM*)(pitem)))
 #define TabCtrl_InsertItem(hwnd, iItem, pitem) \
   ccResult<int>(SendMessage((hwnd), TCM_INSERTITEM, (WPARAM)(int)(iItem), (LPARAM)(const TC_ITEM*)(pitem)))
 #define TabCtrl_DeleteItem(hwnd, i) ccResult<BOOL>(SendMessage((hwnd), TCM_DELETEITEM, (WPARAM)(int)(i), 0))
 #define TabCtrl_DeleteAllItems(hwnd) ccResult<BOOL>(SendMessage((hwnd), TCM_DELETEALLITEMS, 0, 0))
-#define TabCtrl_GetItemRect(hwnd, i, prc) ccResult<BOOL>(SendMessage((hwnd), TCM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(prc)))
+#define TabCtrl_GetItemRect(hwnd, i, prc) \
+  ccResult<BOOL>(SendMessage((hwnd), TCM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(prc)))
 #define TabCtrl_GetCurSel(hwnd) ccResult<int>(SendMessage((hwnd), TCM_GETCURSEL, 0, 0))
 #define TabCtrl_SetCurSel(hwnd, i) ccResult<int>(SendMessage((hwnd), TCM_SETCURSEL, (WPARAM)(i), 0))
-#define TabCtrl_HitTest(hwndTC, pinfo) ccResult<int>(SendMessage((hwndTC), TCM_HITTEST, 0, (LPARAM)(TC_HITTESTINFO*)(pinfo)))
+#define TabCtrl_HitTest(hwndTC, pinfo) \
+  ccResult<int>(SendMessage((hwndTC), TCM_HITTEST, 0, (LPARAM)(TC_HITTESTINFO*)(pinfo)))
 #define TabCtrl_SetItemExtra(hwndTC, cb) ccResult<BOOL>(SendMessage((hwndTC), TCM_SETITEMEXTRA, (WPARAM)(cb), 0))
-#define TabCtrl_AdjustRect(hwnd, bLarger, prc) ccResult<int>(SendMessage(hwnd, TCM_ADJUSTRECT, (WPARAM)(BOOL)(bLarger), (LPARAM)(RECT*)prc))
+#define TabCtrl_AdjustRect(hwnd, bLarger, prc) \
+  ccResult<int>(SendMessage(hwnd, TCM_ADJUSTRECT, (WPARAM)(BOOL)(bLarger), (LPARAM)(RECT*)prc))
 #define TabCtrl_SetItemSize(hwnd, x, y) ccResult<DWORD>(SendMessage((hwnd), TCM_SETITEMSIZE, 0, MAKELPARAM(x, y)))
 #define TabCtrl_RemoveImage(hwnd, i) ccResult<void>(SendMessage((hwnd), TCM_REMOVEIMAGE, i, 0))
 #define TabCtrl_SetPadding(hwnd, cx, cy) ccResult<void>(SendMessage((hwnd), TCM_SETPADDING, 0, MAKELPARAM(cx, cy)))

@@ -278,10 +278,13 @@ typedef struct tagNMTVGETINFOTIPA {
 typedef NMTVGETINFOTIPA NMTVGETINFOTIP;
 
 // ---- helpers ----
-#define TreeView_InsertItem(hwnd, lpis) ccResult<HTREEITEM>(SendMessage((hwnd), TVM_INSERTITEM, 0, (LPARAM)(LPTVINSERTSTRUCT)(lpis)))
-#define TreeView_DeleteItem(hwnd, hitem) ccResult<BOOL>(SendMessage((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_InsertItem(hwnd, lpis) \
+  ccResult<HTREEITEM>(SendMessage((hwnd), TVM_INSERTITEM, 0, (LPARAM)(LPTVINSERTSTRUCT)(lpis)))
+#define TreeView_DeleteItem(hwnd, hitem) \
+  ccResult<BOOL>(SendMessage((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem)))
 #define TreeView_DeleteAllItems(hwnd) ccResult<BOOL>(SendMessage((hwnd), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT))
-#define TreeView_Expand(hwnd, hitem, code) ccResult<BOOL>(SendMessage((hwnd), TVM_EXPAND, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_Expand(hwnd, hitem, code) \
+  ccResult<BOOL>(SendMessage((hwnd), TVM_EXPAND, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem)))
 #define TreeView_GetCount(hwnd) ccResult<UINT>(SendMessage((hwnd), TVM_GETCOUNT, 0, 0))
 #define TreeView_GetIndent(hwnd) ccResult<UINT>(SendMessage((hwnd), TVM_GETINDENT, 0, 0))
 #define TreeView_SetIndent(hwnd, indent) ccResult<BOOL>(SendMessage((hwnd), TVM_SETINDENT, (WPARAM)(indent), 0))
@@ -307,18 +310,24 @@ typedef NMTVGETINFOTIPA NMTVGETINFOTIP;
 #define TreeView_SelectDropTarget(hwnd, hitem) TreeView_Select(hwnd, hitem, TVGN_DROPHILITE)
 #define TreeView_SelectSetFirstVisible(hwnd, hitem) TreeView_Select(hwnd, hitem, TVGN_FIRSTVISIBLE)
 #define TreeView_GetItem(hwnd, pitem) ccResult<BOOL>(SendMessage((hwnd), TVM_GETITEM, 0, (LPARAM)(TVITEM*)(pitem)))
-#define TreeView_SetItem(hwnd, pitem) ccResult<BOOL>(SendMessage((hwnd), TVM_SETITEM, 0, (LPARAM)(const TVITEM*)(pitem)))
-#define TreeView_EditLabel(hwnd, hitem) ccResult<HWND>(SendMessage((hwnd), TVM_EDITLABEL, 0, (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_SetItem(hwnd, pitem) \
+  ccResult<BOOL>(SendMessage((hwnd), TVM_SETITEM, 0, (LPARAM)(const TVITEM*)(pitem)))
+#define TreeView_EditLabel(hwnd, hitem) \
+  ccResult<HWND>(SendMessage((hwnd), TVM_EDITLABEL, 0, (LPARAM)(HTREEITEM)(hitem)))
 #define TreeView_GetEditControl(hwnd) ccResult<HWND>(SendMessage((hwnd), TVM_GETEDITCONTROL, 0, 0))
 #define TreeView_GetVisibleCount(hwnd) ccResult<UINT>(SendMessage((hwnd), TVM_GETVISIBLECOUNT, 0, 0))
-#define TreeView_HitTest(hwnd, lpht) ccResult<HTREEITEM>(SendMessage((hwnd), TVM_HITTEST, 0, (LPARAM)(LPTVHITTESTINFO)(lpht)))
+#define TreeView_HitTest(hwnd, lpht) \
+  ccResult<HTREEITEM>(SendMessage((hwnd), TVM_HITTEST, 0, (LPARAM)(LPTVHITTESTINFO)(lpht)))
 #define TreeView_SortChildren(hwnd, hitem, recurse) \
   ccResult<BOOL>(SendMessage((hwnd), TVM_SORTCHILDREN, (WPARAM)(recurse), (LPARAM)(HTREEITEM)(hitem)))
-#define TreeView_EnsureVisible(hwnd, hitem) ccResult<BOOL>(SendMessage((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_EnsureVisible(hwnd, hitem) \
+  ccResult<BOOL>(SendMessage((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem)))
 #define TreeView_SortChildrenCB(hwnd, psort, recurse) \
   ccResult<BOOL>(SendMessage((hwnd), TVM_SORTCHILDRENCB, (WPARAM)(recurse), (LPARAM)(LPTVSORTCB)(psort)))
-#define TreeView_EndEditLabelNow(hwnd, fCancel) ccResult<BOOL>(SendMessage((hwnd), TVM_ENDEDITLABELNOW, (WPARAM)(fCancel), 0))
-#define TreeView_SetItemHeight(hwnd, iHeight) ccResult<int>(SendMessage((hwnd), TVM_SETITEMHEIGHT, (WPARAM)(int)(iHeight), 0))
+#define TreeView_EndEditLabelNow(hwnd, fCancel) \
+  ccResult<BOOL>(SendMessage((hwnd), TVM_ENDEDITLABELNOW, (WPARAM)(fCancel), 0))
+#define TreeView_SetItemHeight(hwnd, iHeight) \
+  ccResult<int>(SendMessage((hwnd), TVM_SETITEMHEIGHT, (WPARAM)(int)(iHeight), 0))
 #define TreeView_GetItemHeight(hwnd) ccResult<int>(SendMessage((hwnd), TVM_GETITEMHEIGHT, 0, 0))
 #define TreeView_SetBkColor(hwnd, clr) ccResult<COLORREF>(SendMessage((hwnd), TVM_SETBKCOLOR, 0, (LPARAM)(clr)))
 #define TreeView_SetTextColor(hwnd, clr) ccResult<COLORREF>(SendMessage((hwnd), TVM_SETTEXTCOLOR, 0, (LPARAM)(clr)))
@@ -326,16 +335,18 @@ typedef NMTVGETINFOTIPA NMTVGETINFOTIP;
 #define TreeView_GetTextColor(hwnd) ccResult<COLORREF>(SendMessage((hwnd), TVM_GETTEXTCOLOR, 0, 0))
 #define TreeView_SetLineColor(hwnd, clr) ccResult<COLORREF>(SendMessage((hwnd), TVM_SETLINECOLOR, 0, (LPARAM)(clr)))
 #define TreeView_GetLineColor(hwnd) ccResult<COLORREF>(SendMessage((hwnd), TVM_GETLINECOLOR, 0, 0))
-#define TreeView_GetItemState(hwnd, hti, mask) ccResult<UINT>(SendMessage((hwnd), TVM_GETITEMSTATE, (WPARAM)(hti), (LPARAM)(mask)))
-#define TreeView_GetCheckState(hwnd, hti) ((((UINT)(SendMessage((hwnd), TVM_GETITEMSTATE, (WPARAM)(hti), TVIS_STATEIMAGEMASK))) >> 12) - 1)
-#define TreeView_SetItemState(hwnd, hti, data, _mask)                        \
-  do {                                                                        \
-    TVITEM _ms_TVi;                                                           \
-    _ms_TVi.mask = TVIF_STATE;                                                \
-    _ms_TVi.hItem = (hti);                                                    \
-    _ms_TVi.stateMask = (_mask);                                              \
-    _ms_TVi.state = (data);                                                   \
-    SendMessage((hwnd), TVM_SETITEM, 0, (LPARAM)(TVITEM*)&_ms_TVi);           \
+#define TreeView_GetItemState(hwnd, hti, mask) \
+  ccResult<UINT>(SendMessage((hwnd), TVM_GETITEMSTATE, (WPARAM)(hti), (LPARAM)(mask)))
+#define TreeView_GetCheckState(hwnd, hti) \
+  ((((UINT)(SendMessage((hwnd), TVM_GETITEMSTATE, (WPARAM)(hti), TVIS_STATEIMAGEMASK))) >> 12) - 1)
+#define TreeView_SetItemState(hwnd, hti, data, _mask)               \
+  do {                                                              \
+    TVITEM _ms_TVi;                                                 \
+    _ms_TVi.mask = TVIF_STATE;                                      \
+    _ms_TVi.hItem = (hti);                                          \
+    _ms_TVi.stateMask = (_mask);                                    \
+    _ms_TVi.state = (data);                                         \
+    SendMessage((hwnd), TVM_SETITEM, 0, (LPARAM)(TVITEM*)&_ms_TVi); \
   } while (0)
 #define TreeView_SetCheckState(hwnd, hti, fCheck) \
   TreeView_SetItemState(hwnd, hti, INDEXTOSTATEIMAGEMASK((fCheck) ? 2 : 1), TVIS_STATEIMAGEMASK)

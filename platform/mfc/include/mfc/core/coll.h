@@ -29,10 +29,8 @@ inline UINT AFXAPI HashKey(const CString& key) { return HashKey(key.GetString())
 // Integers and pointers: the value shifted right by 4.
 template <class ARG_KEY>
 inline UINT AFXAPI HashKey(ARG_KEY key) {
-  if constexpr (std::is_pointer<ARG_KEY>::value)
-    return (UINT)(reinterpret_cast<DWORD_PTR>(key) >> 4);
-  else
-    return (UINT)(((DWORD_PTR)key) >> 4);
+  if constexpr (std::is_pointer<ARG_KEY>::value) return (UINT)(reinterpret_cast<DWORD_PTR>(key) >> 4);
+  else return (UINT)(((DWORD_PTR)key) >> 4);
 }
 
 template <class TYPE, class ARG_TYPE>
@@ -46,26 +44,20 @@ template <class TYPE>
 void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
   if constexpr (std::is_same<TYPE, CString>::value) {
     for (INT_PTR i = 0; i < nCount; ++i) {
-      if (ar.IsStoring())
-        ar << pElements[i];
-      else
-        ar >> pElements[i];
+      if (ar.IsStoring()) ar << pElements[i];
+      else ar >> pElements[i];
     }
   } else if constexpr (std::is_pointer<TYPE>::value &&
                        std::is_base_of<CObject, typename std::remove_pointer<TYPE>::type>::value) {
     for (INT_PTR i = 0; i < nCount; ++i) {
-      if (ar.IsStoring())
-        ar.WriteObject(pElements[i]);
-      else
-        pElements[i] = (TYPE)ar.ReadObject(nullptr);
+      if (ar.IsStoring()) ar.WriteObject(pElements[i]);
+      else pElements[i] = (TYPE)ar.ReadObject(nullptr);
     }
   } else if constexpr (std::is_trivially_copyable<TYPE>::value) {
     ULONGLONG nBytes = (ULONGLONG)nCount * sizeof(TYPE);
     if (nBytes > 0x7FFFFFFF) AfxThrowMemoryException();
-    if (ar.IsStoring())
-      ar.Write(pElements, (UINT)nBytes);
-    else
-      ar.EnsureRead(pElements, (UINT)nBytes);
+    if (ar.IsStoring()) ar.Write(pElements, (UINT)nBytes);
+    else ar.EnsureRead(pElements, (UINT)nBytes);
   } else {
     // Elements without a stored form of their own.
     if (nCount > 0) AfxThrowNotSupportedException();
@@ -109,10 +101,8 @@ class CArray : public CObject {
   }
   void FreeExtra() {
     if (m_nSize != m_nMaxSize) {
-      if (m_nSize == 0)
-        Free();
-      else
-        Reallocate(m_nSize);
+      if (m_nSize == 0) Free();
+      else Reallocate(m_nSize);
     }
   }
   void RemoveAll() { SetSize(0, -1); }
@@ -320,10 +310,8 @@ class CList : public CObject {
     } else {
       p->pPrev = old->pPrev;
       p->pNext = old;
-      if (old->pPrev)
-        old->pPrev->pNext = p;
-      else
-        m_pNodeHead = p;
+      if (old->pPrev) old->pPrev->pNext = p;
+      else m_pNodeHead = p;
       old->pPrev = p;
     }
     ++m_nCount;
@@ -338,10 +326,8 @@ class CList : public CObject {
     } else {
       p->pNext = old->pNext;
       p->pPrev = old;
-      if (old->pNext)
-        old->pNext->pPrev = p;
-      else
-        m_pNodeTail = p;
+      if (old->pNext) old->pNext->pPrev = p;
+      else m_pNodeTail = p;
       old->pNext = p;
     }
     ++m_nCount;
@@ -386,14 +372,10 @@ class CList : public CObject {
     return p;
   }
   void Unlink(CNode* p) {
-    if (p->pPrev)
-      p->pPrev->pNext = p->pNext;
-    else
-      m_pNodeHead = p->pNext;
-    if (p->pNext)
-      p->pNext->pPrev = p->pPrev;
-    else
-      m_pNodeTail = p->pPrev;
+    if (p->pPrev) p->pPrev->pNext = p->pNext;
+    else m_pNodeHead = p->pNext;
+    if (p->pNext) p->pNext->pPrev = p->pPrev;
+    else m_pNodeTail = p->pPrev;
     delete p;
     --m_nCount;
   }
@@ -599,10 +581,10 @@ class CStringList : public CList<CString, const CString&> {
   POSITION AddTail(LPCSTR s) { return CList<CString, const CString&>::AddTail(CString(s)); }
 };
 
-#define AFX_DECLARE_MAP(name, K, AK, V, AV, DECL)                     \
-  class name : public CMap<K, AK, V, AV> {                            \
-    DECL(name)                                                        \
-   public:                                                            \
+#define AFX_DECLARE_MAP(name, K, AK, V, AV, DECL)                              \
+  class name : public CMap<K, AK, V, AV> {                                     \
+    DECL(name)                                                                 \
+   public:                                                                     \
     explicit name(INT_PTR nBlockSize = 10) : CMap<K, AK, V, AV>(nBlockSize) {} \
   };
 AFX_DECLARE_MAP(CMapStringToString, CString, LPCSTR, CString, LPCSTR, DECLARE_SERIAL)

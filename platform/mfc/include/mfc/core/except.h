@@ -133,9 +133,9 @@ struct AfxExceptionLink {
 };
 
 #define TRY try {
-#define CATCH(class_name, e)   \
-  }                            \
-  catch (class_name * e) {     \
+#define CATCH(class_name, e) \
+  }                          \
+  catch (class_name * e) {   \
     AfxExceptionLink _afxExceptionLink(e);
 #define AND_CATCH(class_name, e) \
   }                              \

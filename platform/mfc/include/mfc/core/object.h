@@ -60,9 +60,9 @@ class CObject {
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 #define _RUNTIME_CLASS(class_name) RUNTIME_CLASS(class_name)
 
-#define DECLARE_DYNAMIC(class_name)         \
- public:                                    \
-  static CRuntimeClass class##class_name;   \
+#define DECLARE_DYNAMIC(class_name)       \
+ public:                                  \
+  static CRuntimeClass class##class_name; \
   CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -73,30 +73,29 @@ class CObject {
   DECLARE_DYNCREATE(class_name)    \
   friend CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb);
 
-#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                 \
-  CRuntimeClass class_name::class##class_name = {#class_name, (int)sizeof(class class_name), (UINT)(wSchema), \
-                                                 pfnNew, RUNTIME_CLASS(base_class_name), nullptr};           \
-  static AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));                                        \
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                   \
+  CRuntimeClass class_name::class##class_name = {#class_name, (int)sizeof(class class_name),  (UINT)(wSchema), \
+                                                 pfnNew,      RUNTIME_CLASS(base_class_name), nullptr};        \
+  static AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));                                          \
   CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)              \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                \
   CObject* PASCAL class_name::CreateObject() { return new class_name; } \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                      \
-  CObject* PASCAL class_name::CreateObject() { return new class_name; }              \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                           \
+  CObject* PASCAL class_name::CreateObject() { return new class_name; }                  \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject) \
-  CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb) {                      \
-    pOb = (class_name*)ar.ReadObject(RUNTIME_CLASS(class_name));                     \
-    return ar;                                                                       \
+  CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb) {                          \
+    pOb = (class_name*)ar.ReadObject(RUNTIME_CLASS(class_name));                         \
+    return ar;                                                                           \
   }
 
 // Typed down-casts that check the run-time class; NULL when the object is of
 // another class.
 CObject* AFXAPI AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject);
-#define DYNAMIC_DOWNCAST(class_name, object) \
-  ((class_name*)AfxDynamicDownCast(RUNTIME_CLASS(class_name), object))
+#define DYNAMIC_DOWNCAST(class_name, object) ((class_name*)AfxDynamicDownCast(RUNTIME_CLASS(class_name), object))
 #define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))

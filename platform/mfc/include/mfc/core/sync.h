@@ -40,8 +40,7 @@ class CCriticalSection : public CSyncObject {
 class CMutex : public CSyncObject {
   DECLARE_DYNAMIC(CMutex)
  public:
-  explicit CMutex(BOOL bInitiallyOwn = FALSE, LPCSTR lpszName = nullptr,
-                  LPSECURITY_ATTRIBUTES lpsaAttribute = nullptr);
+  explicit CMutex(BOOL bInitiallyOwn = FALSE, LPCSTR lpszName = nullptr, LPSECURITY_ATTRIBUTES lpsaAttribute = nullptr);
   BOOL Unlock() override;
 };
 

@@ -59,7 +59,9 @@ class CToolTipCtrl : public CWnd {
     DWORD r = (DWORD)SendMessage(TTM_GETBUBBLESIZE, 0, (LPARAM)lpToolInfo);
     return CSize(LOWORD(r), HIWORD(r));
   }
-  BOOL GetCurrentTool(LPTOOLINFO lpToolInfo) const { return (BOOL)SendMessage(TTM_GETCURRENTTOOL, 0, (LPARAM)lpToolInfo); }
+  BOOL GetCurrentTool(LPTOOLINFO lpToolInfo) const {
+    return (BOOL)SendMessage(TTM_GETCURRENTTOOL, 0, (LPARAM)lpToolInfo);
+  }
   BOOL EnumTools(UINT_PTR iTool, LPTOOLINFO lpToolInfo) const {
     return (BOOL)SendMessage(TTM_ENUMTOOLS, iTool, (LPARAM)lpToolInfo);
   }
@@ -76,14 +78,22 @@ class CToolBarCtrl : public CWnd {
                         DWORD dwStyle = WS_CHILD | WS_VISIBLE | CCS_TOP, CRect rcBorders = CRect(0, 0, 0, 0),
                         UINT nID = 0xE800);
 
-  BOOL EnableButton(int nID, BOOL bEnable = TRUE) { return (BOOL)SendMessage(TB_ENABLEBUTTON, nID, MAKELPARAM(bEnable, 0)); }
-  BOOL CheckButton(int nID, BOOL bCheck = TRUE) { return (BOOL)SendMessage(TB_CHECKBUTTON, nID, MAKELPARAM(bCheck, 0)); }
-  BOOL PressButton(int nID, BOOL bPress = TRUE) { return (BOOL)SendMessage(TB_PRESSBUTTON, nID, MAKELPARAM(bPress, 0)); }
+  BOOL EnableButton(int nID, BOOL bEnable = TRUE) {
+    return (BOOL)SendMessage(TB_ENABLEBUTTON, nID, MAKELPARAM(bEnable, 0));
+  }
+  BOOL CheckButton(int nID, BOOL bCheck = TRUE) {
+    return (BOOL)SendMessage(TB_CHECKBUTTON, nID, MAKELPARAM(bCheck, 0));
+  }
+  BOOL PressButton(int nID, BOOL bPress = TRUE) {
+    return (BOOL)SendMessage(TB_PRESSBUTTON, nID, MAKELPARAM(bPress, 0));
+  }
   BOOL HideButton(int nID, BOOL bHide = TRUE) { return (BOOL)SendMessage(TB_HIDEBUTTON, nID, MAKELPARAM(bHide, 0)); }
   BOOL Indeterminate(int nID, BOOL bIndeterminate = TRUE) {
     return (BOOL)SendMessage(TB_INDETERMINATE, nID, MAKELPARAM(bIndeterminate, 0));
   }
-  BOOL MarkButton(int nID, BOOL bHighlight = TRUE) { return (BOOL)SendMessage(TB_MARKBUTTON, nID, MAKELPARAM(bHighlight, 0)); }
+  BOOL MarkButton(int nID, BOOL bHighlight = TRUE) {
+    return (BOOL)SendMessage(TB_MARKBUTTON, nID, MAKELPARAM(bHighlight, 0));
+  }
   BOOL IsButtonEnabled(int nID) const { return (BOOL)SendMessage(TB_ISBUTTONENABLED, nID); }
   BOOL IsButtonChecked(int nID) const { return (BOOL)SendMessage(TB_ISBUTTONCHECKED, nID); }
   BOOL IsButtonPressed(int nID) const { return (BOOL)SendMessage(TB_ISBUTTONPRESSED, nID); }
@@ -92,20 +102,28 @@ class CToolBarCtrl : public CWnd {
   BOOL IsButtonHighlighted(int nID) const { return (BOOL)SendMessage(TB_ISBUTTONHIGHLIGHTED, nID); }
   BOOL SetState(int nID, UINT nState) { return (BOOL)SendMessage(TB_SETSTATE, nID, MAKELPARAM(nState, 0)); }
   int GetState(int nID) const { return (int)SendMessage(TB_GETSTATE, nID); }
-  BOOL GetButton(int nIndex, LPTBBUTTON lpButton) const { return (BOOL)SendMessage(TB_GETBUTTON, nIndex, (LPARAM)lpButton); }
+  BOOL GetButton(int nIndex, LPTBBUTTON lpButton) const {
+    return (BOOL)SendMessage(TB_GETBUTTON, nIndex, (LPARAM)lpButton);
+  }
   int GetButtonCount() const { return (int)SendMessage(TB_BUTTONCOUNT); }
-  BOOL GetItemRect(int nIndex, LPRECT lpRect) const { return (BOOL)SendMessage(TB_GETITEMRECT, nIndex, (LPARAM)lpRect); }
+  BOOL GetItemRect(int nIndex, LPRECT lpRect) const {
+    return (BOOL)SendMessage(TB_GETITEMRECT, nIndex, (LPARAM)lpRect);
+  }
   BOOL GetRect(int nID, LPRECT lpRect) const { return (BOOL)SendMessage(TB_GETRECT, nID, (LPARAM)lpRect); }
   void SetButtonStructSize(int nSize) { SendMessage(TB_BUTTONSTRUCTSIZE, nSize); }
   BOOL SetButtonSize(CSize size) { return (BOOL)SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(size.cx, size.cy)); }
   BOOL SetBitmapSize(CSize size) { return (BOOL)SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(size.cx, size.cy)); }
   DWORD GetButtonSize() const { return (DWORD)SendMessage(TB_GETBUTTONSIZE); }
-  BOOL SetButtonWidth(int cxMin, int cxMax) { return (BOOL)SendMessage(TB_SETBUTTONWIDTH, 0, MAKELPARAM(cxMin, cxMax)); }
+  BOOL SetButtonWidth(int cxMin, int cxMax) {
+    return (BOOL)SendMessage(TB_SETBUTTONWIDTH, 0, MAKELPARAM(cxMin, cxMax));
+  }
   void AutoSize() { SendMessage(TB_AUTOSIZE); }
   CToolTipCtrl* GetToolTips() const { return AfxWndFromHandle<CToolTipCtrl>((HWND)SendMessage(TB_GETTOOLTIPS)); }
   void SetToolTips(CToolTipCtrl* pTip) { SendMessage(TB_SETTOOLTIPS, (WPARAM)_AfxHwnd(pTip)); }
   void SetOwner(CWnd* pWnd) { SendMessage(TB_SETPARENT, (WPARAM)_AfxHwnd(pWnd)); }
-  void SetRows(int nRows, BOOL bLarger, LPRECT lpRect) { SendMessage(TB_SETROWS, MAKEWPARAM(nRows, bLarger), (LPARAM)lpRect); }
+  void SetRows(int nRows, BOOL bLarger, LPRECT lpRect) {
+    SendMessage(TB_SETROWS, MAKEWPARAM(nRows, bLarger), (LPARAM)lpRect);
+  }
   int GetRows() const { return (int)SendMessage(TB_GETROWS); }
   BOOL SetCmdID(int nIndex, UINT nID) { return (BOOL)SendMessage(TB_SETCMDID, nIndex, nID); }
   UINT GetBitmapFlags() const { return (UINT)SendMessage(TB_GETBITMAPFLAGS); }
@@ -114,11 +132,15 @@ class CToolBarCtrl : public CWnd {
   // Images from a bitmap resource of the program, or from a bitmap object.
   int AddBitmap(int nNumButtons, UINT nBitmapID);
   int AddBitmap(int nNumButtons, CBitmap* pBitmap);
-  BOOL ReplaceBitmap(LPTBREPLACEBITMAP pReplaceBitmap) { return (BOOL)SendMessage(TB_REPLACEBITMAP, 0, (LPARAM)pReplaceBitmap); }
+  BOOL ReplaceBitmap(LPTBREPLACEBITMAP pReplaceBitmap) {
+    return (BOOL)SendMessage(TB_REPLACEBITMAP, 0, (LPARAM)pReplaceBitmap);
+  }
   BOOL AddButtons(int nNumButtons, LPTBBUTTON lpButtons) {
     return (BOOL)SendMessage(TB_ADDBUTTONS, nNumButtons, (LPARAM)lpButtons);
   }
-  BOOL InsertButton(int nIndex, LPTBBUTTON lpButton) { return (BOOL)SendMessage(TB_INSERTBUTTON, nIndex, (LPARAM)lpButton); }
+  BOOL InsertButton(int nIndex, LPTBBUTTON lpButton) {
+    return (BOOL)SendMessage(TB_INSERTBUTTON, nIndex, (LPARAM)lpButton);
+  }
   BOOL DeleteButton(int nIndex) { return (BOOL)SendMessage(TB_DELETEBUTTON, nIndex); }
   BOOL MoveButton(UINT nOldPos, UINT nNewPos) { return (BOOL)SendMessage(TB_MOVEBUTTON, nOldPos, nNewPos); }
   UINT CommandToIndex(UINT nID) const { return (UINT)SendMessage(TB_COMMANDTOINDEX, nID); }
@@ -130,9 +152,13 @@ class CToolBarCtrl : public CWnd {
   int AddStrings(LPCSTR lpszStrings) { return (int)SendMessage(TB_ADDSTRING, 0, (LPARAM)lpszStrings); }
   void SetMaxTextRows(int iMaxRows) { SendMessage(TB_SETMAXTEXTROWS, iMaxRows); }
   int GetTextRows() const { return (int)SendMessage(TB_GETTEXTROWS); }
-  BOOL GetButtonInfo(int nID, TBBUTTONINFO* ptbbi) const { return (BOOL)(SendMessage(TB_GETBUTTONINFO, nID, (LPARAM)ptbbi) >= 0); }
+  BOOL GetButtonInfo(int nID, TBBUTTONINFO* ptbbi) const {
+    return (BOOL)(SendMessage(TB_GETBUTTONINFO, nID, (LPARAM)ptbbi) >= 0);
+  }
   BOOL SetButtonInfo(int nID, TBBUTTONINFO* ptbbi) { return (BOOL)SendMessage(TB_SETBUTTONINFO, nID, (LPARAM)ptbbi); }
-  int GetButtonText(UINT idButton, LPSTR lpszText) const { return (int)SendMessage(TB_GETBUTTONTEXT, idButton, (LPARAM)lpszText); }
+  int GetButtonText(UINT idButton, LPSTR lpszText) const {
+    return (int)SendMessage(TB_GETBUTTONTEXT, idButton, (LPARAM)lpszText);
+  }
   CString GetButtonText(UINT idButton) const;
   DWORD SetExtendedStyle(DWORD dwExStyle) { return (DWORD)SendMessage(TB_SETEXTENDEDSTYLE, 0, dwExStyle); }
   DWORD GetExtendedStyle() const { return (DWORD)SendMessage(TB_GETEXTENDEDSTYLE); }
@@ -142,18 +168,24 @@ class CToolBarCtrl : public CWnd {
   BOOL SetIndent(int iIndent) { return (BOOL)SendMessage(TB_SETINDENT, iIndent); }
   int GetHotItem() const { return (int)SendMessage(TB_GETHOTITEM); }
   int SetHotItem(int nHot) { return (int)SendMessage(TB_SETHOTITEM, nHot); }
-  DWORD SetDrawTextFlags(DWORD dwMask, DWORD dwDTFlags) { return (DWORD)SendMessage(TB_SETDRAWTEXTFLAGS, dwMask, dwDTFlags); }
+  DWORD SetDrawTextFlags(DWORD dwMask, DWORD dwDTFlags) {
+    return (DWORD)SendMessage(TB_SETDRAWTEXTFLAGS, dwMask, dwDTFlags);
+  }
   BOOL GetMaxSize(LPSIZE pSize) const { return (BOOL)SendMessage(TB_GETMAXSIZE, 0, (LPARAM)pSize); }
   DWORD SetPadding(int cx, int cy) { return (DWORD)SendMessage(TB_SETPADDING, 0, MAKELPARAM(cx, cy)); }
   DWORD GetPadding() const { return (DWORD)SendMessage(TB_GETPADDING); }
-  BOOL MapAccelerator(char chAccel, UINT* pIDBtn) { return (BOOL)SendMessage(TB_MAPACCELERATOR, (WPARAM)(BYTE)chAccel, (LPARAM)pIDBtn); }
+  BOOL MapAccelerator(char chAccel, UINT* pIDBtn) {
+    return (BOOL)SendMessage(TB_MAPACCELERATOR, (WPARAM)(BYTE)chAccel, (LPARAM)pIDBtn);
+  }
   void SetInsertMark(TBINSERTMARK* ptbim) { SendMessage(TB_SETINSERTMARK, 0, (LPARAM)ptbim); }
   void GetInsertMark(TBINSERTMARK* ptbim) const { SendMessage(TB_GETINSERTMARK, 0, (LPARAM)ptbim); }
   BOOL SetAnchorHighlight(BOOL fAnchor = TRUE) { return (BOOL)SendMessage(TB_SETANCHORHIGHLIGHT, fAnchor); }
   BOOL GetAnchorHighlight() const { return (BOOL)SendMessage(TB_GETANCHORHIGHLIGHT); }
   HIMAGELIST SetImageList(HIMAGELIST h) { return (HIMAGELIST)SendMessage(TB_SETIMAGELIST, 0, (LPARAM)h); }
   HIMAGELIST SetHotImageList(HIMAGELIST h) { return (HIMAGELIST)SendMessage(TB_SETHOTIMAGELIST, 0, (LPARAM)h); }
-  HIMAGELIST SetDisabledImageList(HIMAGELIST h) { return (HIMAGELIST)SendMessage(TB_SETDISABLEDIMAGELIST, 0, (LPARAM)h); }
+  HIMAGELIST SetDisabledImageList(HIMAGELIST h) {
+    return (HIMAGELIST)SendMessage(TB_SETDISABLEDIMAGELIST, 0, (LPARAM)h);
+  }
 #if __has_include("mfc/ui/cmn_list.h")
   CImageList* SetImageList(CImageList* p) { return CImageList::FromHandle(SetImageList(_AfxImageListHandle(p))); }
   CImageList* GetImageList() const { return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_GETIMAGELIST)); }
@@ -207,7 +239,9 @@ class CReBarCtrl : public CWnd {
   virtual BOOL CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   UINT GetBandCount() const { return (UINT)SendMessage(RB_GETBANDCOUNT); }
-  BOOL GetBandInfo(UINT uBand, REBARBANDINFO* prbbi) const { return (BOOL)SendMessage(RB_GETBANDINFO, uBand, (LPARAM)prbbi); }
+  BOOL GetBandInfo(UINT uBand, REBARBANDINFO* prbbi) const {
+    return (BOOL)SendMessage(RB_GETBANDINFO, uBand, (LPARAM)prbbi);
+  }
   BOOL SetBandInfo(UINT uBand, REBARBANDINFO* prbbi) { return (BOOL)SendMessage(RB_SETBANDINFO, uBand, (LPARAM)prbbi); }
   BOOL GetBarInfo(REBARINFO* prbi) const { return (BOOL)SendMessage(RB_GETBARINFO, 0, (LPARAM)prbi); }
   BOOL SetBarInfo(REBARINFO* prbi) { return (BOOL)SendMessage(RB_SETBARINFO, 0, (LPARAM)prbi); }

@@ -79,7 +79,9 @@ class CImageList : public CObject {
   }
   static void PASCAL EndDrag() { ImageList_EndDrag(); }
   static BOOL PASCAL DragMove(CPoint pt) { return ImageList_DragMove(pt.x, pt.y); }
-  static BOOL PASCAL DragEnter(CWnd* pWndLock, CPoint pt) { return ImageList_DragEnter(_AfxHwnd(pWndLock), pt.x, pt.y); }
+  static BOOL PASCAL DragEnter(CWnd* pWndLock, CPoint pt) {
+    return ImageList_DragEnter(_AfxHwnd(pWndLock), pt.x, pt.y);
+  }
   static BOOL PASCAL DragLeave(CWnd* pWndLock) { return ImageList_DragLeave(_AfxHwnd(pWndLock)); }
   static BOOL PASCAL DragShowNolock(BOOL bShow) { return ImageList_DragShowNolock(bShow); }
   BOOL SetDragCursorImage(int nDrag, CPoint ptHotSpot) {
@@ -100,21 +102,32 @@ class CHeaderCtrl : public CWnd {
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   BOOL CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetItemCount() const { return (int)SendMessage(HDM_GETITEMCOUNT); }
-  BOOL GetItem(int nPos, HDITEM* pHeaderItem) const { return (BOOL)SendMessage(HDM_GETITEM, nPos, (LPARAM)pHeaderItem); }
+  BOOL GetItem(int nPos, HDITEM* pHeaderItem) const {
+    return (BOOL)SendMessage(HDM_GETITEM, nPos, (LPARAM)pHeaderItem);
+  }
   BOOL SetItem(int nPos, HDITEM* pHeaderItem) { return (BOOL)SendMessage(HDM_SETITEM, nPos, (LPARAM)pHeaderItem); }
   int InsertItem(int nPos, HDITEM* phdi) { return (int)SendMessage(HDM_INSERTITEM, nPos, (LPARAM)phdi); }
   BOOL DeleteItem(int nPos) { return (BOOL)SendMessage(HDM_DELETEITEM, nPos); }
-  BOOL GetItemRect(int nIndex, LPRECT lpRect) const { return (BOOL)SendMessage(HDM_GETITEMRECT, nIndex, (LPARAM)lpRect); }
+  BOOL GetItemRect(int nIndex, LPRECT lpRect) const {
+    return (BOOL)SendMessage(HDM_GETITEMRECT, nIndex, (LPARAM)lpRect);
+  }
   BOOL Layout(HDLAYOUT* pHeaderLayout) { return (BOOL)SendMessage(HDM_LAYOUT, 0, (LPARAM)pHeaderLayout); }
-  int HitTest(LPHDHITTESTINFO pHeaderHitTestInfo) { return (int)SendMessage(HDM_HITTEST, 0, (LPARAM)pHeaderHitTestInfo); }
+  int HitTest(LPHDHITTESTINFO pHeaderHitTestInfo) {
+    return (int)SendMessage(HDM_HITTEST, 0, (LPARAM)pHeaderHitTestInfo);
+  }
   int OrderToIndex(int nOrder) const { return (int)SendMessage(HDM_ORDERTOINDEX, nOrder); }
   BOOL GetOrderArray(LPINT piArray, int iCount = -1);
-  BOOL SetOrderArray(int iCount, LPINT piArray) { return (BOOL)SendMessage(HDM_SETORDERARRAY, iCount, (LPARAM)piArray); }
+  BOOL SetOrderArray(int iCount, LPINT piArray) {
+    return (BOOL)SendMessage(HDM_SETORDERARRAY, iCount, (LPARAM)piArray);
+  }
   CImageList* SetImageList(CImageList* pImageList) {
-    return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_SETIMAGELIST, HDSIL_NORMAL, (LPARAM)_AfxImageListHandle(pImageList)));
+    return CImageList::FromHandle(
+        (HIMAGELIST)SendMessage(HDM_SETIMAGELIST, HDSIL_NORMAL, (LPARAM)_AfxImageListHandle(pImageList)));
   }
   CImageList* GetImageList() const { return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_GETIMAGELIST)); }
-  CImageList* CreateDragImage(int nIndex) { return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_CREATEDRAGIMAGE, nIndex)); }
+  CImageList* CreateDragImage(int nIndex) {
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_CREATEDRAGIMAGE, nIndex));
+  }
   int SetHotDivider(CPoint pt) { return (int)SendMessage(HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(pt.x, pt.y)); }
   int SetHotDivider(int nIndex) { return (int)SendMessage(HDM_SETHOTDIVIDER, FALSE, nIndex); }
   int SetBitmapMargin(int nWidth) { return (int)SendMessage(HDM_SETBITMAPMARGIN, nWidth); }
@@ -140,7 +153,8 @@ class CListCtrl : public CWnd {
     return CImageList::FromHandle((HIMAGELIST)SendMessage(LVM_GETIMAGELIST, nImageList));
   }
   CImageList* SetImageList(CImageList* pImageList, int nImageListType) {
-    return CImageList::FromHandle((HIMAGELIST)SendMessage(LVM_SETIMAGELIST, nImageListType, (LPARAM)_AfxImageListHandle(pImageList)));
+    return CImageList::FromHandle(
+        (HIMAGELIST)SendMessage(LVM_SETIMAGELIST, nImageListType, (LPARAM)_AfxImageListHandle(pImageList)));
   }
   int GetItemCount() const { return (int)SendMessage(LVM_GETITEMCOUNT); }
   BOOL GetItem(LVITEM* pItem) const { return (BOOL)SendMessage(LVM_GETITEM, 0, (LPARAM)pItem); }
@@ -151,7 +165,9 @@ class CListCtrl : public CWnd {
                LPARAM lParam, int nIndent);
   UINT GetCallbackMask() const { return (UINT)SendMessage(LVM_GETCALLBACKMASK); }
   BOOL SetCallbackMask(UINT nMask) { return (BOOL)SendMessage(LVM_SETCALLBACKMASK, nMask); }
-  int GetNextItem(int nItem, int nFlags) const { return (int)SendMessage(LVM_GETNEXTITEM, nItem, MAKELPARAM(nFlags, 0)); }
+  int GetNextItem(int nItem, int nFlags) const {
+    return (int)SendMessage(LVM_GETNEXTITEM, nItem, MAKELPARAM(nFlags, 0));
+  }
   POSITION GetFirstSelectedItemPosition() const { return (POSITION)(DWORD_PTR)(1 + GetNextItem(-1, LVNI_SELECTED)); }
   int GetNextSelectedItem(POSITION& pos) const {
     int n = (int)(DWORD_PTR)pos - 1;
@@ -168,7 +184,9 @@ class CListCtrl : public CWnd {
     return (BOOL)SendMessage(LVM_GETSUBITEMRECT, iItem, (LPARAM)(RECT*)&ref);
   }
   BOOL SetItemPosition(int nItem, POINT pt) { return (BOOL)SendMessage(LVM_SETITEMPOSITION32, nItem, (LPARAM)&pt); }
-  BOOL GetItemPosition(int nItem, LPPOINT lpPoint) const { return (BOOL)SendMessage(LVM_GETITEMPOSITION, nItem, (LPARAM)lpPoint); }
+  BOOL GetItemPosition(int nItem, LPPOINT lpPoint) const {
+    return (BOOL)SendMessage(LVM_GETITEMPOSITION, nItem, (LPARAM)lpPoint);
+  }
   int GetStringWidth(LPCSTR lpsz) const { return (int)SendMessage(LVM_GETSTRINGWIDTH, 0, (LPARAM)lpsz); }
   CEdit* GetEditControl() const { return AfxWndFromHandle<CEdit>((HWND)SendMessage(LVM_GETEDITCONTROL)); }
   BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const { return (BOOL)SendMessage(LVM_GETCOLUMN, nCol, (LPARAM)pColumn); }
@@ -205,7 +223,9 @@ class CListCtrl : public CWnd {
   BOOL SetItemCountEx(int iCount, DWORD dwFlags = LVSICF_NOINVALIDATEALL) {
     return (BOOL)SendMessage(LVM_SETITEMCOUNT, iCount, dwFlags);
   }
-  BOOL SetItemData(int nItem, DWORD_PTR dwData) { return SetItem(nItem, 0, LVIF_PARAM, nullptr, 0, 0, 0, (LPARAM)dwData); }
+  BOOL SetItemData(int nItem, DWORD_PTR dwData) {
+    return SetItem(nItem, 0, LVIF_PARAM, nullptr, 0, 0, 0, (LPARAM)dwData);
+  }
   DWORD_PTR GetItemData(int nItem) const;
   UINT GetSelectedCount() const { return (UINT)SendMessage(LVM_GETSELECTEDCOUNT); }
   CHeaderCtrl* GetHeaderCtrl() const { return AfxWndFromHandle<CHeaderCtrl>((HWND)SendMessage(LVM_GETHEADER)); }
@@ -215,7 +235,9 @@ class CListCtrl : public CWnd {
   int SetSelectionMark(int iIndex) { return (int)SendMessage(LVM_SETSELECTIONMARK, 0, iIndex); }
   DWORD GetExtendedStyle() const { return (DWORD)SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE); }
   DWORD SetExtendedStyle(DWORD dwNewStyle) { return (DWORD)SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, dwNewStyle); }
-  BOOL SetColumnOrderArray(int iCount, LPINT piArray) { return (BOOL)SendMessage(LVM_SETCOLUMNORDERARRAY, iCount, (LPARAM)piArray); }
+  BOOL SetColumnOrderArray(int iCount, LPINT piArray) {
+    return (BOOL)SendMessage(LVM_SETCOLUMNORDERARRAY, iCount, (LPARAM)piArray);
+  }
   BOOL GetColumnOrderArray(LPINT piArray, int iCount = -1) const;
   BOOL GetCheck(int nItem) const { return (BOOL)(((GetItemState(nItem, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1); }
   BOOL SetCheck(int nItem, BOOL fCheck = TRUE) {
@@ -237,19 +259,29 @@ class CListCtrl : public CWnd {
   int InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, UINT nState, UINT nStateMask, int nImage, LPARAM lParam);
   BOOL DeleteItem(int nItem) { return (BOOL)SendMessage(LVM_DELETEITEM, nItem); }
   BOOL DeleteAllItems() { return (BOOL)SendMessage(LVM_DELETEALLITEMS); }
-  int FindItem(LVFINDINFO* pFindInfo, int nStart = -1) const { return (int)SendMessage(LVM_FINDITEM, nStart, (LPARAM)pFindInfo); }
-  BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) { return (BOOL)SendMessage(LVM_SORTITEMS, dwData, (LPARAM)pfnCompare); }
-  BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) { return (BOOL)SendMessage(LVM_SORTITEMSEX, dwData, (LPARAM)pfnCompare); }
+  int FindItem(LVFINDINFO* pFindInfo, int nStart = -1) const {
+    return (int)SendMessage(LVM_FINDITEM, nStart, (LPARAM)pFindInfo);
+  }
+  BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    return (BOOL)SendMessage(LVM_SORTITEMS, dwData, (LPARAM)pfnCompare);
+  }
+  BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    return (BOOL)SendMessage(LVM_SORTITEMSEX, dwData, (LPARAM)pfnCompare);
+  }
   int HitTest(LVHITTESTINFO* pHitTestInfo) const { return (int)SendMessage(LVM_HITTEST, 0, (LPARAM)pHitTestInfo); }
   int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
   int SubItemHitTest(LPLVHITTESTINFO pInfo) { return (int)SendMessage(LVM_SUBITEMHITTEST, 0, (LPARAM)pInfo); }
-  BOOL EnsureVisible(int nItem, BOOL bPartialOK) { return (BOOL)SendMessage(LVM_ENSUREVISIBLE, nItem, MAKELPARAM(bPartialOK, 0)); }
+  BOOL EnsureVisible(int nItem, BOOL bPartialOK) {
+    return (BOOL)SendMessage(LVM_ENSUREVISIBLE, nItem, MAKELPARAM(bPartialOK, 0));
+  }
   BOOL Scroll(CSize size) { return (BOOL)SendMessage(LVM_SCROLL, size.cx, size.cy); }
   BOOL RedrawItems(int nFirst, int nLast) { return (BOOL)SendMessage(LVM_REDRAWITEMS, nFirst, nLast); }
   BOOL Update(int nItem) { return (BOOL)SendMessage(LVM_UPDATE, nItem); }
   BOOL Arrange(UINT nCode) { return (BOOL)SendMessage(LVM_ARRANGE, nCode); }
   CEdit* EditLabel(int nItem) { return AfxWndFromHandle<CEdit>((HWND)SendMessage(LVM_EDITLABEL, nItem)); }
-  int InsertColumn(int nCol, const LVCOLUMN* pColumn) { return (int)SendMessage(LVM_INSERTCOLUMN, nCol, (LPARAM)pColumn); }
+  int InsertColumn(int nCol, const LVCOLUMN* pColumn) {
+    return (int)SendMessage(LVM_INSERTCOLUMN, nCol, (LPARAM)pColumn);
+  }
   int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
   BOOL DeleteColumn(int nCol) { return (BOOL)SendMessage(LVM_DELETECOLUMN, nCol); }
   CImageList* CreateDragImage(int nItem, LPPOINT lpPoint) {

@@ -39,7 +39,9 @@ class CRichEditCtrl : public CWnd {
   long GetTextRange(int nFirst, int nLast, CString& refString) const;
   long GetTextLength() const { return (long)SendMessage(WM_GETTEXTLENGTH); }
   long GetTextLengthEx(DWORD dwFlags = GTL_DEFAULT, UINT uCodePage = (UINT)-1) const;
-  void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE) { SendMessage(EM_REPLACESEL, bCanUndo, (LPARAM)lpszNewText); }
+  void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE) {
+    SendMessage(EM_REPLACESEL, bCanUndo, (LPARAM)lpszNewText);
+  }
   void HideSelection(BOOL bHide, BOOL bPerm) { SendMessage(EM_HIDESELECTION, bHide, bPerm); }
   long FindText(DWORD dwFlags, FINDTEXTEX* pFindText) const {
     return (long)SendMessage(EM_FINDTEXTEX, dwFlags, (LPARAM)pFindText);
@@ -75,7 +77,9 @@ class CRichEditCtrl : public CWnd {
   COLORREF SetBackgroundColor(BOOL bSysColor, COLORREF cr) {
     return (COLORREF)SendMessage(EM_SETBKGNDCOLOR, bSysColor, (LPARAM)cr);
   }
-  BOOL SetTargetDevice(HDC hDC, long lLineWidth) { return (BOOL)SendMessage(EM_SETTARGETDEVICE, (WPARAM)hDC, lLineWidth); }
+  BOOL SetTargetDevice(HDC hDC, long lLineWidth) {
+    return (BOOL)SendMessage(EM_SETTARGETDEVICE, (WPARAM)hDC, lLineWidth);
+  }
   BOOL SetTargetDevice(CDC& dc, long lLineWidth) { return SetTargetDevice(dc.m_hDC, lLineWidth); }
 
   // events, streams, clipboard, undo

@@ -44,9 +44,7 @@ class CTreeCtrl : public CWnd {
   BOOL SetItem(HTREEITEM hItem, UINT nMask, LPCSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
                UINT nStateMask, LPARAM lParam);
   CString GetItemText(HTREEITEM hItem) const;
-  BOOL SetItemText(HTREEITEM hItem, LPCSTR lpszItem) {
-    return SetItem(hItem, TVIF_TEXT, lpszItem, 0, 0, 0, 0, 0);
-  }
+  BOOL SetItemText(HTREEITEM hItem, LPCSTR lpszItem) { return SetItem(hItem, TVIF_TEXT, lpszItem, 0, 0, 0, 0, 0); }
   BOOL GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const;
   BOOL SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage) {
     return SetItem(hItem, TVIF_IMAGE | TVIF_SELECTEDIMAGE, nullptr, nImage, nSelectedImage, 0, 0, 0);
@@ -106,7 +104,9 @@ class CTreeCtrl : public CWnd {
   BOOL SelectItem(HTREEITEM hItem) { return Select(hItem, TVGN_CARET); }
   BOOL SelectDropTarget(HTREEITEM hItem) { return Select(hItem, TVGN_DROPHILITE); }
   BOOL SelectSetFirstVisible(HTREEITEM hItem) { return Select(hItem, TVGN_FIRSTVISIBLE); }
-  CEdit* EditLabel(HTREEITEM hItem) { return AfxWndFromHandle<CEdit>((HWND)SendMessage(TVM_EDITLABEL, 0, (LPARAM)hItem)); }
+  CEdit* EditLabel(HTREEITEM hItem) {
+    return AfxWndFromHandle<CEdit>((HWND)SendMessage(TVM_EDITLABEL, 0, (LPARAM)hItem));
+  }
   BOOL EndEditLabelNow(BOOL fCancelWithoutSave) { return (BOOL)SendMessage(TVM_ENDEDITLABELNOW, fCancelWithoutSave); }
   HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
   HTREEITEM HitTest(TVHITTESTINFO* pHitTestInfo) const {
@@ -129,7 +129,8 @@ class CTabCtrl : public CWnd {
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   CImageList* GetImageList() const { return CImageList::FromHandle((HIMAGELIST)SendMessage(TCM_GETIMAGELIST)); }
   CImageList* SetImageList(CImageList* pImageList) {
-    return CImageList::FromHandle((HIMAGELIST)SendMessage(TCM_SETIMAGELIST, 0, (LPARAM)_AfxImageListHandle(pImageList)));
+    return CImageList::FromHandle(
+        (HIMAGELIST)SendMessage(TCM_SETIMAGELIST, 0, (LPARAM)_AfxImageListHandle(pImageList)));
   }
   int GetItemCount() const { return (int)SendMessage(TCM_GETITEMCOUNT); }
   BOOL GetItem(int nItem, TCITEM* pTabCtrlItem) const {
@@ -155,7 +156,9 @@ class CTabCtrl : public CWnd {
   DWORD SetExtendedStyle(DWORD dwNewStyle, DWORD dwExMask = 0) {
     return (DWORD)SendMessage(TCM_SETEXTENDEDSTYLE, dwExMask, dwNewStyle);
   }
-  LONG InsertItem(int nItem, TCITEM* pTabCtrlItem) { return (LONG)SendMessage(TCM_INSERTITEM, nItem, (LPARAM)pTabCtrlItem); }
+  LONG InsertItem(int nItem, TCITEM* pTabCtrlItem) {
+    return (LONG)SendMessage(TCM_INSERTITEM, nItem, (LPARAM)pTabCtrlItem);
+  }
   LONG InsertItem(int nItem, LPCSTR lpszItem) { return InsertItem(TCIF_TEXT, nItem, lpszItem, 0, 0); }
   LONG InsertItem(int nItem, LPCSTR lpszItem, int nImage) {
     return InsertItem(TCIF_TEXT | TCIF_IMAGE, nItem, lpszItem, nImage, 0);
@@ -211,7 +214,9 @@ class CSpinButtonCtrl : public CWnd {
   UINT GetAccel(int nAccel, UDACCEL* pAccel) const { return (UINT)SendMessage(UDM_GETACCEL, nAccel, (LPARAM)pAccel); }
   int SetBase(int nBase) { return (int)SendMessage(UDM_SETBASE, nBase); }
   UINT GetBase() const { return (UINT)SendMessage(UDM_GETBASE); }
-  CWnd* SetBuddy(CWnd* pWndBuddy) { return CWnd::FromHandle((HWND)SendMessage(UDM_SETBUDDY, (WPARAM)_AfxHwnd(pWndBuddy))); }
+  CWnd* SetBuddy(CWnd* pWndBuddy) {
+    return CWnd::FromHandle((HWND)SendMessage(UDM_SETBUDDY, (WPARAM)_AfxHwnd(pWndBuddy)));
+  }
   CWnd* GetBuddy() const { return CWnd::FromHandle((HWND)SendMessage(UDM_GETBUDDY)); }
   int SetPos(int nPos) { return (short)LOWORD(SendMessage(UDM_SETPOS, 0, MAKELPARAM(nPos, 0))); }
   // The low word is the position, the high word non-zero when the buddy holds no number.

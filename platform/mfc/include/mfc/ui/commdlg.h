@@ -279,7 +279,7 @@ class CFileDialog : public CCommonDialog {
   void go(const std::string& nativeFolder);
   bool accept(const std::vector<std::string>& names);
   std::vector<std::string> patterns() const;
-  std::string m_folder;  // native, no trailing "/"
+  std::string m_folder;                                 // native, no trailing "/"
   std::vector<std::pair<bool, std::string>> m_entries;  // folder?, name
 };
 
@@ -372,20 +372,20 @@ class CPrintDialog : public CCommonDialog {
 #define IDC_COLOR_GREEN 707
 #define IDC_COLOR_BLUE 708
 #define IDC_COLOR_SAMPLE 709
-#define IDC_COLOR_BASIC 720  // 720..767: the basic colour swatches
-#define IDC_FONT_FACE 0x0470    // cmb1
-#define IDC_FONT_STYLE 0x0471   // cmb2
-#define IDC_FONT_SIZE 0x0472    // cmb3
-#define IDC_FONT_STRIKEOUT 0x0410  // chx1
-#define IDC_FONT_UNDERLINE 0x0411  // chx2
-#define IDC_PRINT_PRINTER 0x0473   // cmb4
-#define IDC_PRINT_TOFILE 0x0410    // chx1
-#define IDC_PRINT_ALL 0x0420       // rad1
-#define IDC_PRINT_SELECTION 0x0421 // rad2
-#define IDC_PRINT_PAGES 0x0422     // rad3
-#define IDC_PRINT_FROM 0x0480      // edt1
-#define IDC_PRINT_TO 0x0481        // edt2
-#define IDC_PRINT_COPIES 0x0482    // edt3
-#define IDC_PRINT_FILE 0x0483      // edt4: the file when printing to a file
-#define IDC_BROWSE_FOLDER 0x0480   // edt1: the chosen folder
-#define IDC_BROWSE_LIST 0x0460     // lst1: the subfolders
+#define IDC_COLOR_BASIC 720         // 720..767: the basic colour swatches
+#define IDC_FONT_FACE 0x0470        // cmb1
+#define IDC_FONT_STYLE 0x0471       // cmb2
+#define IDC_FONT_SIZE 0x0472        // cmb3
+#define IDC_FONT_STRIKEOUT 0x0410   // chx1
+#define IDC_FONT_UNDERLINE 0x0411   // chx2
+#define IDC_PRINT_PRINTER 0x0473    // cmb4
+#define IDC_PRINT_TOFILE 0x0410     // chx1
+#define IDC_PRINT_ALL 0x0420        // rad1
+#define IDC_PRINT_SELECTION 0x0421  // rad2
+#define IDC_PRINT_PAGES 0x0422      // rad3
+#define IDC_PRINT_FROM 0x0480       // edt1
+#define IDC_PRINT_TO 0x0481         // edt2
+#define IDC_PRINT_COPIES 0x0482     // edt3
+#define IDC_PRINT_FILE 0x0483       // edt4: the file when printing to a file
+#define IDC_BROWSE_FOLDER 0x0480    // edt1: the chosen folder
+#define IDC_BROWSE_LIST 0x0460      // lst1: the subfolders

@@ -164,7 +164,9 @@ class CMDIFrameWnd : public CFrameWnd {
   // holds a window command (ID_WINDOW_NEW .. 0xE13F).
   virtual HMENU GetWindowMenuPopup(HMENU hMenuBar);
 
-  void MDIActivate(CWnd* pWndActivate) { ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)_AfxHwnd(pWndActivate), 0); }
+  void MDIActivate(CWnd* pWndActivate) {
+    ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)_AfxHwnd(pWndActivate), 0);
+  }
   CMDIChildWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
   void MDIIconArrange() { ::SendMessage(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); }
   void MDIMaximize(CWnd* pWnd) { ::SendMessage(m_hWndMDIClient, WM_MDIMAXIMIZE, (WPARAM)_AfxHwnd(pWnd), 0); }
@@ -227,7 +229,10 @@ class CMDIChildWnd : public CFrameWnd {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL DestroyWindow() override;
-  BOOL UpdateClientEdge(LPRECT lpRect = nullptr) { (void)lpRect; return FALSE; }
+  BOOL UpdateClientEdge(LPRECT lpRect = nullptr) {
+    (void)lpRect;
+    return FALSE;
+  }
 
  protected:
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
@@ -237,7 +242,7 @@ class CMDIChildWnd : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-#define ON_WM_MDIACTIVATE()                                                                            \
+#define ON_WM_MDIACTIVATE()                                                                                \
   AFX_WM(WM_MDIACTIVATE, p->OnMDIActivate((HWND)_d.lParam == p->m_hWnd, CWnd::FromHandle((HWND)_d.lParam), \
                                           CWnd::FromHandle((HWND)_d.wParam)))
 #define ON_WM_ENTERIDLE() AFX_WM(WM_ENTERIDLE, p->OnEnterIdle((UINT)_d.wParam, CWnd::FromHandle((HWND)_d.lParam)))

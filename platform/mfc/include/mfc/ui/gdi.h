@@ -66,8 +66,8 @@ class CFont : public CGdiObject {
   static CFont* PASCAL FromHandle(HFONT h);
   operator HFONT() const { return (HFONT)GetSafeHandle(); }
   BOOL CreateFontIndirect(const LOGFONT* lf) { return Attach(::CreateFontIndirect(lf)); }
-  BOOL CreateFont(int h, int w, int esc, int orient, int weight, BYTE italic, BYTE underline, BYTE strike,
-                  BYTE charset, BYTE outPrec, BYTE clipPrec, BYTE quality, BYTE pitch, LPCSTR face) {
+  BOOL CreateFont(int h, int w, int esc, int orient, int weight, BYTE italic, BYTE underline, BYTE strike, BYTE charset,
+                  BYTE outPrec, BYTE clipPrec, BYTE quality, BYTE pitch, LPCSTR face) {
     return Attach(::CreateFont(h, w, esc, orient, weight, italic, underline, strike, charset, outPrec, clipPrec,
                                quality, pitch, face));
   }
@@ -183,8 +183,8 @@ class CDC : public CObject {
   CFont* SelectObject(CFont* p) { return CFont::FromHandle((HFONT)SelectHandle(p)); }
   CBitmap* SelectObject(CBitmap* p) { return CBitmap::FromHandle((HBITMAP)SelectHandle(p)); }
   CPalette* SelectPalette(CPalette* palette, BOOL forceBackground) {
-    return CPalette::FromHandle(::SelectPalette(m_hDC, palette ? (HPALETTE)palette->GetSafeHandle() : nullptr,
-                                                forceBackground));
+    return CPalette::FromHandle(
+        ::SelectPalette(m_hDC, palette ? (HPALETTE)palette->GetSafeHandle() : nullptr, forceBackground));
   }
   UINT RealizePalette() { return ::RealizePalette(m_hDC); }
   CGdiObject* SelectObject(CGdiObject* p) { return SelectGdiObject(p); }
@@ -210,28 +210,68 @@ class CDC : public CObject {
   int SetStretchBltMode(int m) { return ::SetStretchBltMode(m_hDC, m); }
   int SetMapMode(int m) { return ::SetMapMode(m_hDC, m); }
   int GetMapMode() const { return ::GetMapMode(m_hDC); }
-  CPoint SetBrushOrg(int x, int y) { POINT p{0, 0}; ::SetBrushOrgEx(m_hDC, x, y, &p); return p; }
+  CPoint SetBrushOrg(int x, int y) {
+    POINT p{0, 0};
+    ::SetBrushOrgEx(m_hDC, x, y, &p);
+    return p;
+  }
   CPoint SetBrushOrg(POINT p) { return SetBrushOrg(p.x, p.y); }
-  CPoint SetViewportOrg(int x, int y) { POINT p{0, 0}; ::SetViewportOrgEx(m_hDC, x, y, &p); return p; }
+  CPoint SetViewportOrg(int x, int y) {
+    POINT p{0, 0};
+    ::SetViewportOrgEx(m_hDC, x, y, &p);
+    return p;
+  }
   CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
-  CPoint GetViewportOrg() const { POINT p{0, 0}; ::GetViewportOrgEx(m_hDC, &p); return p; }
-  CPoint OffsetViewportOrg(int dx, int dy) { POINT p{0, 0}; ::OffsetViewportOrgEx(m_hDC, dx, dy, &p); return p; }
-  CPoint SetWindowOrg(int x, int y) { POINT p{0, 0}; ::SetWindowOrgEx(m_hDC, x, y, &p); return p; }
+  CPoint GetViewportOrg() const {
+    POINT p{0, 0};
+    ::GetViewportOrgEx(m_hDC, &p);
+    return p;
+  }
+  CPoint OffsetViewportOrg(int dx, int dy) {
+    POINT p{0, 0};
+    ::OffsetViewportOrgEx(m_hDC, dx, dy, &p);
+    return p;
+  }
+  CPoint SetWindowOrg(int x, int y) {
+    POINT p{0, 0};
+    ::SetWindowOrgEx(m_hDC, x, y, &p);
+    return p;
+  }
   CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
-  CPoint GetWindowOrg() const { POINT p{0, 0}; ::GetWindowOrgEx(m_hDC, &p); return p; }
-  CSize SetViewportExt(int x, int y) { SIZE s{0, 0}; ::SetViewportExtEx(m_hDC, x, y, &s); return s; }
-  CSize SetWindowExt(int x, int y) { SIZE s{0, 0}; ::SetWindowExtEx(m_hDC, x, y, &s); return s; }
+  CPoint GetWindowOrg() const {
+    POINT p{0, 0};
+    ::GetWindowOrgEx(m_hDC, &p);
+    return p;
+  }
+  CSize SetViewportExt(int x, int y) {
+    SIZE s{0, 0};
+    ::SetViewportExtEx(m_hDC, x, y, &s);
+    return s;
+  }
+  CSize SetWindowExt(int x, int y) {
+    SIZE s{0, 0};
+    ::SetWindowExtEx(m_hDC, x, y, &s);
+    return s;
+  }
   void LPtoDP(LPPOINT p, int n = 1) const { ::LPtoDP(m_hDC, p, n); }
   void DPtoLP(LPPOINT p, int n = 1) const { ::DPtoLP(m_hDC, p, n); }
   void LPtoDP(LPRECT r) const { ::LPtoDP(m_hDC, (LPPOINT)r, 2); }
   void DPtoLP(LPRECT r) const { ::DPtoLP(m_hDC, (LPPOINT)r, 2); }
 
   // lines and shapes
-  CPoint MoveTo(int x, int y) { POINT p{0, 0}; ::MoveToEx(m_hDC, x, y, &p); return p; }
+  CPoint MoveTo(int x, int y) {
+    POINT p{0, 0};
+    ::MoveToEx(m_hDC, x, y, &p);
+    return p;
+  }
   CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
   BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
   BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
-  CPoint GetCurrentPosition() const { POINT p{0, 0}; ::GetCurrentPositionEx(m_hDC, &p); return p; }
+  CPoint GetCurrentPosition() const {
+    POINT p{0, 0};
+    ::GetCurrentPositionEx(m_hDC, &p);
+    return p;
+  }
   BOOL Polyline(const POINT* p, int n) { return ::Polyline(m_hDC, p, n); }
   BOOL PolyPolyline(const POINT* p, const DWORD* c, int n) { return ::PolyPolyline(m_hDC, p, c, n); }
   BOOL Polygon(const POINT* p, int n) { return ::Polygon(m_hDC, p, n); }
@@ -316,8 +356,14 @@ class CDC : public CObject {
   }
   int DrawText(LPCSTR s, int n, LPRECT r, UINT fmt) { return ::DrawText(m_hDC, s, n, r, fmt); }
   int DrawText(const CString& s, LPRECT r, UINT fmt) { return DrawText(s, s.GetLength(), r, fmt); }
-  int DrawTextEx(LPSTR s, int n, LPRECT r, UINT fmt, LPDRAWTEXTPARAMS p) { return ::DrawTextEx(m_hDC, s, n, r, fmt, p); }
-  CSize GetTextExtent(LPCSTR s, int n) const { SIZE z{0, 0}; ::GetTextExtentPoint32(m_hDC, s, n, &z); return z; }
+  int DrawTextEx(LPSTR s, int n, LPRECT r, UINT fmt, LPDRAWTEXTPARAMS p) {
+    return ::DrawTextEx(m_hDC, s, n, r, fmt, p);
+  }
+  CSize GetTextExtent(LPCSTR s, int n) const {
+    SIZE z{0, 0};
+    ::GetTextExtentPoint32(m_hDC, s, n, &z);
+    return z;
+  }
   CSize GetTextExtent(const CString& s) const { return GetTextExtent(s, s.GetLength()); }
   CSize GetOutputTextExtent(LPCSTR s, int n) const { return GetTextExtent(s, n); }
   CSize GetOutputTextExtent(const CString& s) const { return GetTextExtent(s); }
@@ -351,6 +397,7 @@ class CPaintDC : public CDC {
   explicit CPaintDC(CWnd* wnd);
   ~CPaintDC() override;
   PAINTSTRUCT m_ps;
+
  protected:
   HWND m_hWnd;
 };
@@ -360,6 +407,7 @@ class CClientDC : public CDC {
  public:
   explicit CClientDC(CWnd* wnd);
   ~CClientDC() override;
+
  protected:
   HWND m_hWnd;
 };
@@ -369,6 +417,7 @@ class CWindowDC : public CDC {
  public:
   explicit CWindowDC(CWnd* wnd);
   ~CWindowDC() override;
+
  protected:
   HWND m_hWnd;
 };

@@ -63,30 +63,29 @@ struct AFX_NOTIFY {
                                                        \
  private:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                     \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-  const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                         \
-    using ThisClass [[maybe_unused]] = theClass;                                   \
-    using TheBaseClass = baseClass;                                                \
+  const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                          \
+    using ThisClass [[maybe_unused]] = theClass;                                    \
+    using TheBaseClass = baseClass;                                                 \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                      \
-  {0, 0, 0, 0, nullptr, nullptr}                                               \
-  }                                                                            \
-  ;                                                                            \
+#define END_MESSAGE_MAP()                                                                       \
+  { 0, 0, 0, 0, nullptr, nullptr }                                                              \
+  }                                                                                             \
+  ;                                                                                             \
   static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-  return &messageMap;                                                          \
+  return &messageMap;                                                                           \
   }
 
 // An entry whose function runs `...` with `p` the object and `_d` the
 // dispatch record, and reports the message handled.
-#define AFX_ENTRY(msg, code, id, last, reg, ...) \
-  {(UINT)(msg), (UINT)(WORD)(code), (UINT)(id), (UINT)(last), reg,               \
-   [](CCmdTarget* _t, AFX_DISPATCH& _d) -> BOOL {                                \
-     ThisClass* p = static_cast<ThisClass*>(_t);                                 \
-     (void)p;                                                                    \
-     (void)_d;                                                                   \
-     __VA_ARGS__;                                                                \
-     return TRUE;                                                                \
+#define AFX_ENTRY(msg, code, id, last, reg, ...)                                                                  \
+  {(UINT)(msg), (UINT)(WORD)(code), (UINT)(id), (UINT)(last), reg, [](CCmdTarget* _t, AFX_DISPATCH& _d) -> BOOL { \
+     ThisClass* p = static_cast<ThisClass*>(_t);                                                                  \
+     (void)p;                                                                                                     \
+     (void)_d;                                                                                                    \
+     __VA_ARGS__;                                                                                                 \
+     return TRUE;                                                                                                 \
    }},
 #define AFX_WM(msg, ...) AFX_ENTRY(msg, 0, 0, 0, nullptr, __VA_ARGS__)
 #define AFX_PT_ CPoint(GET_X_LPARAM(_d.lParam), GET_Y_LPARAM(_d.lParam))
@@ -109,21 +108,20 @@ struct AFX_NOTIFY {
 #define ON_WM_GETMINMAXINFO() AFX_WM(WM_GETMINMAXINFO, p->OnGetMinMaxInfo((MINMAXINFO*)_d.lParam))
 #define ON_WM_WINDOWPOSCHANGING() AFX_WM(WM_WINDOWPOSCHANGING, p->OnWindowPosChanging((WINDOWPOS*)_d.lParam))
 #define ON_WM_WINDOWPOSCHANGED() AFX_WM(WM_WINDOWPOSCHANGED, p->OnWindowPosChanged((WINDOWPOS*)_d.lParam))
-#define ON_WM_NCCALCSIZE() \
-  AFX_WM(WM_NCCALCSIZE, p->OnNcCalcSize((BOOL)_d.wParam, (NCCALCSIZE_PARAMS*)_d.lParam))
+#define ON_WM_NCCALCSIZE() AFX_WM(WM_NCCALCSIZE, p->OnNcCalcSize((BOOL)_d.wParam, (NCCALCSIZE_PARAMS*)_d.lParam))
 #define ON_WM_NCHITTEST() AFX_WM(WM_NCHITTEST, AFX_RES_(p->OnNcHitTest(AFX_PT_)))
 #define ON_WM_NCACTIVATE() AFX_WM(WM_NCACTIVATE, AFX_RES_(p->OnNcActivate((BOOL)_d.wParam)))
 #define ON_WM_ACTIVATE() \
   AFX_WM(WM_ACTIVATE, p->OnActivate(LOWORD(_d.wParam), CWnd::FromHandle((HWND)_d.lParam), HIWORD(_d.wParam)))
 #define ON_WM_ACTIVATEAPP() AFX_WM(WM_ACTIVATEAPP, p->OnActivateApp((BOOL)_d.wParam, (DWORD)_d.lParam))
-#define ON_WM_MOUSEACTIVATE()                                                                              \
-  AFX_WM(WM_MOUSEACTIVATE, AFX_RES_(p->OnMouseActivate(CWnd::FromHandle((HWND)_d.wParam), LOWORD(_d.lParam), \
-                                                       HIWORD(_d.lParam))))
+#define ON_WM_MOUSEACTIVATE() \
+  AFX_WM(WM_MOUSEACTIVATE,    \
+         AFX_RES_(p->OnMouseActivate(CWnd::FromHandle((HWND)_d.wParam), LOWORD(_d.lParam), HIWORD(_d.lParam))))
 #define ON_WM_SETFOCUS() AFX_WM(WM_SETFOCUS, p->OnSetFocus(CWnd::FromHandle((HWND)_d.wParam)))
 #define ON_WM_KILLFOCUS() AFX_WM(WM_KILLFOCUS, p->OnKillFocus(CWnd::FromHandle((HWND)_d.wParam)))
-#define ON_WM_SETCURSOR()                                                                                 \
-  AFX_WM(WM_SETCURSOR, AFX_RES_(p->OnSetCursor(CWnd::FromHandle((HWND)_d.wParam), LOWORD(_d.lParam), \
-                                               HIWORD(_d.lParam))))
+#define ON_WM_SETCURSOR() \
+  AFX_WM(WM_SETCURSOR,    \
+         AFX_RES_(p->OnSetCursor(CWnd::FromHandle((HWND)_d.wParam), LOWORD(_d.lParam), HIWORD(_d.lParam))))
 #define ON_WM_CAPTURECHANGED() AFX_WM(WM_CAPTURECHANGED, p->OnCaptureChanged(CWnd::FromHandle((HWND)_d.lParam)))
 #define ON_WM_CANCELMODE() AFX_WM(WM_CANCELMODE, p->OnCancelMode())
 #define ON_WM_SYSCOMMAND() AFX_WM(WM_SYSCOMMAND, p->OnSysCommand((UINT)_d.wParam, _d.lParam))
@@ -131,9 +129,9 @@ struct AFX_NOTIFY {
 #define ON_WM_COPYDATA() \
   AFX_WM(WM_COPYDATA, AFX_RES_(p->OnCopyData(CWnd::FromHandle((HWND)_d.wParam), (COPYDATASTRUCT*)_d.lParam)))
 #define ON_WM_CONTEXTMENU() AFX_WM(WM_CONTEXTMENU, p->OnContextMenu(CWnd::FromHandle((HWND)_d.wParam), AFX_PT_))
-#define ON_WM_INITMENUPOPUP()                                                                          \
-  AFX_WM(WM_INITMENUPOPUP, p->OnInitMenuPopup(CMenu::FromHandle((HMENU)_d.wParam), LOWORD(_d.lParam), \
-                                              (BOOL)HIWORD(_d.lParam)))
+#define ON_WM_INITMENUPOPUP() \
+  AFX_WM(WM_INITMENUPOPUP,    \
+         p->OnInitMenuPopup(CMenu::FromHandle((HMENU)_d.wParam), LOWORD(_d.lParam), (BOOL)HIWORD(_d.lParam)))
 #define ON_WM_MENUSELECT() \
   AFX_WM(WM_MENUSELECT, p->OnMenuSelect(LOWORD(_d.wParam), HIWORD(_d.wParam), (HMENU)_d.lParam))
 #define ON_WM_PARENTNOTIFY() AFX_WM(WM_PARENTNOTIFY, p->OnParentNotify(LOWORD(_d.wParam), _d.lParam))
@@ -144,10 +142,10 @@ struct AFX_NOTIFY {
   AFX_WM(WM_COMPAREITEM, AFX_RES_(p->OnCompareItem((int)_d.wParam, (LPCOMPAREITEMSTRUCT)_d.lParam)))
 #define ON_WM_DELETEITEM() AFX_WM(WM_DELETEITEM, p->OnDeleteItem((int)_d.wParam, (LPDELETEITEMSTRUCT)_d.lParam))
 // The colour messages of every control type arrive as one WM_CTLCOLOR.
-#define ON_WM_CTLCOLOR()                                                                                    \
-  AFX_WM(WM_CTLCOLOR, AFX_CTLCOLOR* c = (AFX_CTLCOLOR*)_d.lParam;                                           \
+#define ON_WM_CTLCOLOR()                                          \
+  AFX_WM(WM_CTLCOLOR, AFX_CTLCOLOR* c = (AFX_CTLCOLOR*)_d.lParam; \
          AFX_RES_(p->OnCtlColor(CDC::FromHandle(c->hDC), CWnd::FromHandle(c->hWnd), c->nCtlType)))
-#define AFX_SCROLL_(fn)                                                                              \
+#define AFX_SCROLL_(fn) \
   p->fn(LOWORD(_d.wParam), (UINT)(short)HIWORD(_d.wParam), AfxWndFromHandle<CScrollBar>((HWND)_d.lParam))
 #define ON_WM_HSCROLL() AFX_WM(WM_HSCROLL, AFX_SCROLL_(OnHScroll))
 #define ON_WM_VSCROLL() AFX_WM(WM_VSCROLL, AFX_SCROLL_(OnVScroll))
@@ -178,7 +176,7 @@ struct AFX_NOTIFY {
 #define ON_WM_SYSCHAR() AFX_KEY_(WM_SYSCHAR, OnSysChar)
 
 // ---- reflected to the control that sent them ----
-#define ON_WM_CTLCOLOR_REFLECT()                                                     \
+#define ON_WM_CTLCOLOR_REFLECT()                                                    \
   AFX_WM(WM_REFLECT_BASE + WM_CTLCOLOR, AFX_CTLCOLOR* c = (AFX_CTLCOLOR*)_d.lParam; \
          AFX_RES_(p->CtlColor(CDC::FromHandle(c->hDC), c->nCtlType)))
 #define ON_WM_HSCROLL_REFLECT() \
@@ -190,14 +188,13 @@ struct AFX_NOTIFY {
 #define ON_WM_MEASUREITEM_REFLECT() \
   AFX_WM(WM_REFLECT_BASE + WM_MEASUREITEM, p->MeasureItem((LPMEASUREITEMSTRUCT)_d.lParam); AFX_RES_(TRUE))
 #define ON_CONTROL_REFLECT(code, fn) AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, nullptr, p->fn())
-#define ON_CONTROL_REFLECT_EX(code, fn) \
-  AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, nullptr, return p->fn())
-#define ON_NOTIFY_REFLECT(code, fn)                                    \
-  AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, nullptr,           \
-            AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; p->fn(n->pNMHDR, n->pResult))
-#define ON_NOTIFY_REFLECT_EX(code, fn)                                 \
-  AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, nullptr,           \
-            AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; return p->fn(n->pNMHDR, n->pResult))
+#define ON_CONTROL_REFLECT_EX(code, fn) AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, nullptr, return p->fn())
+#define ON_NOTIFY_REFLECT(code, fn)                                                                   \
+  AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, nullptr, AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; \
+            p->fn(n->pNMHDR, n->pResult))
+#define ON_NOTIFY_REFLECT_EX(code, fn)                                                                \
+  AFX_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, code, 0, 0, nullptr, AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; \
+            return p->fn(n->pNMHDR, n->pResult))
 
 // ---- any message ----
 #define ON_MESSAGE(msg, fn) AFX_WM(msg, AFX_RES_(p->fn(_d.wParam, _d.lParam)))
@@ -209,8 +206,7 @@ struct AFX_NOTIFY {
 #define ON_COMMAND(id, fn) AFX_ENTRY(WM_COMMAND, CN_COMMAND, id, id, nullptr, p->fn())
 #define ON_COMMAND_EX(id, fn) AFX_ENTRY(WM_COMMAND, CN_COMMAND, id, id, nullptr, return p->fn(_d.nID))
 #define ON_COMMAND_RANGE(id, last, fn) AFX_ENTRY(WM_COMMAND, CN_COMMAND, id, last, nullptr, p->fn(_d.nID))
-#define ON_COMMAND_EX_RANGE(id, last, fn) \
-  AFX_ENTRY(WM_COMMAND, CN_COMMAND, id, last, nullptr, return p->fn(_d.nID))
+#define ON_COMMAND_EX_RANGE(id, last, fn) AFX_ENTRY(WM_COMMAND, CN_COMMAND, id, last, nullptr, return p->fn(_d.nID))
 #define ON_UPDATE_COMMAND_UI(id, fn) \
   AFX_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, id, id, nullptr, p->fn((CCmdUI*)_d.pExtra))
 #define ON_UPDATE_COMMAND_UI_RANGE(id, last, fn) \
@@ -219,15 +215,15 @@ struct AFX_NOTIFY {
 #define ON_CONTROL_RANGE(code, id, last, fn) AFX_ENTRY(WM_COMMAND, code, id, last, nullptr, p->fn(_d.nID))
 #define ON_NOTIFY(code, id, fn) \
   AFX_ENTRY(WM_NOTIFY, code, id, id, nullptr, AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; p->fn(n->pNMHDR, n->pResult))
-#define ON_NOTIFY_RANGE(code, id, last, fn)        \
-  AFX_ENTRY(WM_NOTIFY, code, id, last, nullptr,    \
-            AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; p->fn(_d.nID, n->pNMHDR, n->pResult))
-#define ON_NOTIFY_EX(code, id, fn)                 \
-  AFX_ENTRY(WM_NOTIFY, code, id, id, nullptr,      \
-            AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; return p->fn(_d.nID, n->pNMHDR, n->pResult))
-#define ON_NOTIFY_EX_RANGE(code, id, last, fn)     \
-  AFX_ENTRY(WM_NOTIFY, code, id, last, nullptr,    \
-            AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; return p->fn(_d.nID, n->pNMHDR, n->pResult))
+#define ON_NOTIFY_RANGE(code, id, last, fn)                                             \
+  AFX_ENTRY(WM_NOTIFY, code, id, last, nullptr, AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; \
+            p->fn(_d.nID, n->pNMHDR, n->pResult))
+#define ON_NOTIFY_EX(code, id, fn)                                                    \
+  AFX_ENTRY(WM_NOTIFY, code, id, id, nullptr, AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; \
+            return p->fn(_d.nID, n->pNMHDR, n->pResult))
+#define ON_NOTIFY_EX_RANGE(code, id, last, fn)                                          \
+  AFX_ENTRY(WM_NOTIFY, code, id, last, nullptr, AFX_NOTIFY* n = (AFX_NOTIFY*)_d.pExtra; \
+            return p->fn(_d.nID, n->pNMHDR, n->pResult))
 
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
 #define ON_BN_DOUBLECLICKED(id, fn) ON_CONTROL(BN_DOUBLECLICKED, id, fn)

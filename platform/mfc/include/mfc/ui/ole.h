@@ -185,8 +185,8 @@ class COleDropTarget : public CCmdTarget {
   // TRUE when the drop was carried out.
   virtual BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
   // Called first; (DROPEFFECT)-1 (the default) has OnDrop called instead.
-  virtual DROPEFFECT OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropDefault,
-                              DROPEFFECT dropList, CPoint point);
+  virtual DROPEFFECT OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                              CPoint point);
   virtual void OnDragLeave(CWnd* pWnd);
   // Asked before OnDragEnter and OnDragOver, and again while the mouse
   // rests: DROPEFFECT_SCROLL (with the effect) when the window scrolled

@@ -83,12 +83,12 @@ class CPreviewView : public CScrollView {
   enum { ZOOM_OUT = 0, ZOOM_MIDDLE = 1, ZOOM_IN = 2 };
   CView* m_pPrintView = nullptr;
   CView* m_pOrigView = nullptr;
-  CDC* m_pPreviewDC = nullptr;   // the printer DC the pages are drawn on
+  CDC* m_pPreviewDC = nullptr;  // the printer DC the pages are drawn on
   CPrintInfo* m_pPreviewInfo = nullptr;
-  CWnd* m_pToolBar = nullptr;    // the preview bar
+  CWnd* m_pToolBar = nullptr;  // the preview bar
   CPrintPreviewState* m_pPreviewState = nullptr;
   UINT m_nCurrentPage = 1;
-  UINT m_nPages = 1;            // 1 or 2 shown
+  UINT m_nPages = 1;  // 1 or 2 shown
   int m_nZoomState = ZOOM_OUT;
   CSize m_sizePrinterPPI;
 

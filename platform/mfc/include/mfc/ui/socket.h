@@ -96,8 +96,7 @@ class CAsyncSocket : public CObject {
  protected:
   virtual BOOL ConnectHelper(const SOCKADDR* lpSockAddr, int nSockAddrLen);
   virtual int ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, int* lpSockAddrLen, int nFlags);
-  virtual int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen,
-                           int nFlags);
+  virtual int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags);
   // Enters the socket in the calling thread's map and its events in the
   // event watcher.
   void AttachHandle(SOCKET hSocket, long lEvent, int phase);
@@ -144,8 +143,7 @@ class CSocket : public CAsyncSocket {
  protected:
   BOOL ConnectHelper(const SOCKADDR* lpSockAddr, int nSockAddrLen) override;
   int ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAddr, int* lpSockAddrLen, int nFlags) override;
-  int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen,
-                   int nFlags) override;
+  int SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* lpSockAddr, int nSockAddrLen, int nFlags) override;
   virtual int SendChunk(const void* lpBuf, int nBufLen, int nFlags);
   // Waits for the notification uStopFlag of this socket (or FD_CLOSE);
   // FALSE when the call was cancelled.

@@ -21,12 +21,24 @@ class CView : public CWnd {
   virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
   virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
   virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd) { (void)nState, (void)pFrameWnd; }
-  virtual BOOL IsSelected(const CObject* pDocItem) const { (void)pDocItem; return FALSE; }
-  virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) { (void)sizeScroll, (void)bDoScroll; return FALSE; }
-  virtual BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) { (void)nScrollCode, (void)nPos, (void)bDoScroll; return FALSE; }
+  virtual BOOL IsSelected(const CObject* pDocItem) const {
+    (void)pDocItem;
+    return FALSE;
+  }
+  virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) {
+    (void)sizeScroll, (void)bDoScroll;
+    return FALSE;
+  }
+  virtual BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) {
+    (void)nScrollCode, (void)nPos, (void)bDoScroll;
+    return FALSE;
+  }
 
   // printing: the machinery that calls these lives with the print preview
-  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo) { (void)pInfo; return FALSE; }
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo) {
+    (void)pInfo;
+    return FALSE;
+  }
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) { (void)pDC, (void)pInfo; }
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) { (void)pDC, (void)pInfo; }
@@ -74,9 +86,9 @@ class CScrollView : public CView {
   void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault,
                       const SIZE& sizeLine = sizeDefault);
   void SetScaleToFitSize(SIZE sizeTotal);
-  CPoint GetScrollPosition() const;         // logical units
-  CPoint GetDeviceScrollPosition() const;   // device units
-  void ScrollToPosition(POINT pt);          // logical units
+  CPoint GetScrollPosition() const;        // logical units
+  CPoint GetDeviceScrollPosition() const;  // device units
+  void ScrollToPosition(POINT pt);         // logical units
   void GetDeviceScrollSizes(int& nMapMode, SIZE& sizeTotal, SIZE& sizePage, SIZE& sizeLine) const;
   CSize GetTotalSize() const { return m_totalLog; }
   void FillOutsideRect(CDC* pDC, CBrush* pBrush);
@@ -113,8 +125,8 @@ class CFormView : public CScrollView {
   explicit CFormView(UINT nIDTemplate);
   explicit CFormView(LPCSTR lpszTemplateName);
 
-  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-              UINT nID, void* pContext = nullptr) override;
+  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
+              void* pContext = nullptr) override;
   void OnInitialUpdate() override;
   void OnDraw(CDC*) override {}
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -125,6 +137,9 @@ class CFormView : public CScrollView {
  protected:
   HWND m_hWndFocus = nullptr;  // the control that had the focus last
   afx_msg void OnSetFocus(CWnd* pOldWnd);
-  afx_msg void OnKillFocus(CWnd* pNewWnd) { (void)pNewWnd; Default(); }
+  afx_msg void OnKillFocus(CWnd* pNewWnd) {
+    (void)pNewWnd;
+    Default();
+  }
   DECLARE_MESSAGE_MAP()
 };

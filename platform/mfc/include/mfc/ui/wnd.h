@@ -97,8 +97,8 @@ class CWnd : public CCmdTarget {
   HWND UnsubclassWindow();
 
   // creation and destruction
-  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                      CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
+  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                      UINT nID, void* pContext = nullptr);
   virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
                         int cx, int cy, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
   BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -166,7 +166,9 @@ class CWnd : public CCmdTarget {
   void MapWindowPoints(CWnd* to, LPPOINT p, UINT n) const { ::MapWindowPoints(m_hWnd, _AfxHwnd(to), p, n); }
   void MapWindowPoints(CWnd* to, LPRECT r) const { ::MapWindowPoints(m_hWnd, _AfxHwnd(to), (LPPOINT)r, 2); }
   void MoveWindow(int x, int y, int cx, int cy, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, cx, cy, repaint); }
-  void MoveWindow(LPCRECT r, BOOL repaint = TRUE) { MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, repaint); }
+  void MoveWindow(LPCRECT r, BOOL repaint = TRUE) {
+    MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, repaint);
+  }
   BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
     return ::SetWindowPos(m_hWnd, after ? after->m_hWnd : nullptr, x, y, cx, cy, flags);
   }
@@ -218,7 +220,9 @@ class CWnd : public CCmdTarget {
   int GetDlgItemText(int id, LPSTR s, int n) const { return (int)::GetDlgItemText(m_hWnd, id, s, n); }
   int GetDlgItemText(int id, CString& s) const;
   void SetDlgItemInt(int id, UINT v, BOOL sign = TRUE) { ::SetDlgItemInt(m_hWnd, id, v, sign); }
-  UINT GetDlgItemInt(int id, BOOL* ok = nullptr, BOOL sign = TRUE) const { return ::GetDlgItemInt(m_hWnd, id, ok, sign); }
+  UINT GetDlgItemInt(int id, BOOL* ok = nullptr, BOOL sign = TRUE) const {
+    return ::GetDlgItemInt(m_hWnd, id, ok, sign);
+  }
   void CheckDlgButton(int id, UINT c) { ::CheckDlgButton(m_hWnd, id, c); }
   UINT IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
   void CheckRadioButton(int first, int last, int check) { ::CheckRadioButton(m_hWnd, first, last, check); }
@@ -251,7 +255,9 @@ class CWnd : public CCmdTarget {
   }
   BOOL GetUpdateRect(LPRECT r, BOOL erase = FALSE) { return ::GetUpdateRect(m_hWnd, r, erase); }
   void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw); }
-  void ScrollWindow(int dx, int dy, LPCRECT r = nullptr, LPCRECT clip = nullptr) { ::ScrollWindow(m_hWnd, dx, dy, r, clip); }
+  void ScrollWindow(int dx, int dy, LPCRECT r = nullptr, LPCRECT clip = nullptr) {
+    ::ScrollWindow(m_hWnd, dx, dy, r, clip);
+  }
   BOOL LockWindowUpdate() { return ::LockWindowUpdate(m_hWnd); }
   void UnlockWindowUpdate() { ::LockWindowUpdate(nullptr); }
 
@@ -508,7 +514,10 @@ class CEdit : public CWnd {
   UINT GetLimitText() const { return (UINT)SendMessage(EM_GETLIMITTEXT); }
   DWORD GetSel() const { return (DWORD)SendMessage(EM_GETSEL); }
   void GetSel(int& start, int& end) const { SendMessage(EM_GETSEL, (WPARAM)&start, (LPARAM)&end); }
-  void SetSel(DWORD sel, BOOL noScroll = FALSE) { SendMessage(EM_SETSEL, LOWORD(sel), HIWORD(sel)); (void)noScroll; }
+  void SetSel(DWORD sel, BOOL noScroll = FALSE) {
+    SendMessage(EM_SETSEL, LOWORD(sel), HIWORD(sel));
+    (void)noScroll;
+  }
   void SetSel(int start, int end, BOOL noScroll = FALSE) {
     SendMessage(EM_SETSEL, start, end);
     if (!noScroll) SendMessage(EM_SCROLLCARET);
@@ -557,7 +566,9 @@ class CListBox : public CWnd {
   int SetSel(int i, BOOL sel = TRUE) { return (int)SendMessage(LB_SETSEL, sel, i); }
   int GetSelCount() const { return (int)SendMessage(LB_GETSELCOUNT); }
   int GetSelItems(int n, LPINT items) const { return (int)SendMessage(LB_GETSELITEMS, n, (LPARAM)items); }
-  int SelItemRange(BOOL sel, int first, int last) { return (int)SendMessage(LB_SELITEMRANGE, sel, MAKELONG(first, last)); }
+  int SelItemRange(BOOL sel, int first, int last) {
+    return (int)SendMessage(LB_SELITEMRANGE, sel, MAKELONG(first, last));
+  }
   int GetText(int i, LPSTR s) const { return (int)SendMessage(LB_GETTEXT, i, (LPARAM)s); }
   void GetText(int i, CString& s) const;
   int GetTextLen(int i) const { return (int)SendMessage(LB_GETTEXTLEN, i); }
@@ -794,8 +805,7 @@ class CWinApp : public CWinThread {
   int GetOpenDocumentCount();
   // The file dialog of the open and save commands; FALSE when the user
   // cancels or no file dialog is available.
-  BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
-                        CDocTemplate* pTemplate);
+  BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog, CDocTemplate* pTemplate);
   void LoadStdProfileSettings(UINT nMaxMRU = 4);
   void HideApplication();
   // While a modal window of the framework runs, the main frame is disabled.
