@@ -70,6 +70,14 @@ void CEntryFlowCtrlDlg::LoadTexts() {
   SetDlgItemText(IDC_FILTER_ALL, Tips("AllOrder", "全部").c_str());
 }
 
+BOOL CEntryFlowCtrlDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && IsWindowAlive(m_owner)) {
+    m_owner->SetFocus();
+    return TRUE;
+  }
+  return CBaseDialog::PreTranslateMessage(msg);
+}
+
 BOOL CEntryFlowCtrlDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     int mode = -1;

@@ -47,6 +47,8 @@ class CEntryFlowCtrlDlg : public CBaseDialog {
   void SetOwnerPanel(CWnd* owner) { m_owner = owner; }
   BOOL OnInitDialog() override;
   void LoadTexts() override;
+  // Tab goes back to the owner panel.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -9,6 +9,7 @@
 #include "client/business/InstMgr.h"
 #include "client/business/OrderFunctions.h"
 #include "client/business/PriceText.h"
+#include "client/controls/DragMgr.h"
 #include "client/controls/PngResource.h"
 #include "client/controls/PriceEdit.h"
 #include "client/controls/SchemeLink.h"
@@ -518,6 +519,7 @@ LRESULT CTradeDlg::OnTradeOptionsSaved(WPARAM, LPARAM) {
   m_showDeferMode = CConfigMgr::Instance().m_ShowDeferMode;
   ApplyRowOptions();
   UpdatePreferredSize();
+  CDragMgr::Instance().RecalcLayout();
   return 0;
 }
 

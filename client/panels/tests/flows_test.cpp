@@ -290,6 +290,37 @@ TEST_F(ModifyFlowTest, AModificationConfirmedInTimeSendsTheNewOrder) {
   EXPECT_EQ(recorder.orders[0].mode, 3);
 }
 
+TEST_F(ModifyFlowTest, TheContextMenuModifiesTheOrderUnderTheMouse) {
+  OrderRecorder recorder;
+  COrderHandler::Instance().AddOrUpdateOrder(Order("L1", "E1", "o"));
+  CConfigMgr::Instance().m_ModifyOrderDelay = 5000;
+  int step = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (step == 0) {  // the menu: the column settings, then "改单"
+      ++step;
+      platform::test::Key(VK_DOWN);
+      platform::test::Key(VK_DOWN);
+      platform::test::Key(VK_RETURN);
+    } else if (step == 1) {
+      ++step;
+      ::SetWindowText(::GetWindow(platform::test::FindControl(modal, IDC_MODIFY_AMOUNT), GW_CHILD), "4");
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    } else if (step == 2) {  // the busy wait
+      ++step;
+      Cancel("L1", "E1");
+    }
+  });
+  CRect row;
+  list().GetItemRect(0, &row, LVIR_BOUNDS);
+  platform::test::Click(list().m_hWnd, 20, row.CenterPoint().y, 1);
+  platform::test::Pump();
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_EQ(step, 3);
+  EXPECT_EQ(recorder.cancels, (std::vector<std::string>{"E1"}));
+  ASSERT_EQ(recorder.orders.size(), 1u);
+  EXPECT_EQ(recorder.orders[0].order.amount, 4);
+}
+
 TEST_F(ModifyFlowTest, AModificationConfirmedLateSendsNothingAndNamesTheOldOrder) {
   OrderRecorder recorder;
   COrderHandler::Instance().AddOrUpdateOrder(Order("L1", "E1", "o"));
@@ -384,6 +415,12 @@ TEST_F(FlowTest, TheFilterBarSitsInTheListsBarStripOrUnderTheList) {
   EXPECT_EQ(flow.FilterBar().GetParent(), &flow);
   EXPECT_EQ(placed(list()), CRect(0, 0, 348, 142));
   EXPECT_EQ(placed(flow.FilterBar()), CRect(0, 142, 348, 160));
+  // Tab in the filter bar goes back to the panel.
+  ::SetFocus(platform::test::FindControl(flow.FilterBar().m_hWnd, IDC_FILTER_ALL));
+  KeyTranslated(parent.m_hWnd, VK_TAB);
+  const HWND focus = ::GetFocus();
+  EXPECT_TRUE(focus == flow.m_hWnd || ::IsChild(flow.m_hWnd, focus));
+  EXPECT_FALSE(focus == flow.FilterBar().m_hWnd || ::IsChild(flow.FilterBar().m_hWnd, focus));
 }
 
 class MatchFlowTest : public FlowTest {
