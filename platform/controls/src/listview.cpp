@@ -1959,10 +1959,29 @@ LRESULT onSetColumn(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
   return m == LVM_INSERTCOLUMNA ? col : TRUE;
 }
 
+// Drops an item's sub-item; the later ones move down one place (without
+// sub-item 0 the item's label takes the text of sub-item 1).
+void dropSubItem(Item& item, int sub) {
+  if (sub == 0) {
+    item.label = item.sub.empty() ? Cell() : item.sub.front();
+    if (!item.sub.empty()) item.sub.erase(item.sub.begin());
+  } else if (sub > 0 && sub - 1 < (int)item.sub.size()) {
+    item.sub.erase(item.sub.begin() + (sub - 1));
+  }
+}
+
 LRESULT onDeleteColumn(HWND h, Lv* l, WPARAM wp) {
   int col = (int)wp;
   if (col < 0 || col >= (int)l->cols.size()) return FALSE;
+  // As in Windows, the sub-items after the deleted column's move down: the
+  // column that showed sub-item k shows k - 1, so a list whose placeholder
+  // column 0 was deleted has its first column on sub-item 0 again.
+  const int sub = l->cols[col].sub;
   l->cols.erase(l->cols.begin() + col);
+  for (Col& other : l->cols)
+    if (other.sub > sub) --other.sub;
+  if (!ownerData(h))
+    for (int i = 0; i < l->items.size(); ++i) dropSubItem(*l->items.at(i), sub);
   if (l->header) SendMessage(l->header, HDM_DELETEITEM, col, 0);
   syncFromHeader(h, l);
   layout(h, l);

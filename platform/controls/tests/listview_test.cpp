@@ -337,6 +337,32 @@ int CALLBACK compareByText(LPARAM a, LPARAM b, LPARAM ctx) {
   return s->asc ? c : -c;
 }
 
+TEST_F(ListFixture, DeletingAColumnMovesTheLaterSubItemsDown) {
+  make(0);
+  columns({{"", 0}, {"代码", 80}, {"名称", 100}, {"价格", 60}});
+  add("placeholder", 1, {"600000", "浦发银行", "10.50"});
+  // The placeholder column 0 goes: its label goes with it, the first
+  // column shows sub-item 0 and is reported as such.
+  ASSERT_TRUE(ListView_DeleteColumn(lv, 0));
+  for (int column = 0; column < 3; ++column) {
+    LVCOLUMNA col{};
+    col.mask = LVCF_SUBITEM;
+    ASSERT_TRUE(ListView_GetColumn(lv, column, &col));
+    EXPECT_EQ(col.iSubItem, column);
+  }
+  EXPECT_EQ(text(0, 0), "600000");
+  EXPECT_EQ(text(0, 1), "浦发银行");
+  EXPECT_EQ(text(0, 2), "10.50");
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(SendMessage(lv, LVM_GETSUBITEMRECT, 0, (LPARAM)&label));
+  EXPECT_EQ(label.right - label.left, 80);  // the first column's label, not the whole row
+  // A middle column: the ones after it move down, the first stays.
+  ASSERT_TRUE(ListView_DeleteColumn(lv, 1));
+  EXPECT_EQ(text(0, 0), "600000");
+  EXPECT_EQ(text(0, 1), "10.50");
+  EXPECT_EQ(text(0, 2), "");
+}
+
 TEST_F(ListFixture, ColumnClickSortsThroughSortItems) {
   make(0);
   columns({{"代码", 80}, {"名称", 100}});
