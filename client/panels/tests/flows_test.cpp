@@ -92,6 +92,15 @@ class FlowTest : public ::testing::Test {
     return keys;
   }
   void Select(std::initializer_list<int> rows) { SelectRows(list(), rows); }
+  // A click into the first column of a tree row, as the user opens or
+  // closes its box; quick clicks go to places apart, so that they make no
+  // double click.
+  void ClickFirstColumn(int row, int x) {
+    CRect rect;
+    ASSERT_TRUE(list().GetItemRect(row, &rect, LVIR_BOUNDS));
+    platform::test::Click(list().m_hWnd, x, rect.CenterPoint().y);
+    platform::test::Pump();
+  }
   businesstest::ProgramFolderScope folder;
   ParentWindow parent;
   CEntryFlowDlg flow{&parent};
@@ -124,9 +133,18 @@ TEST_F(FlowTest, NewOrdersGoOnTopWithTheirDealsBelowOnce) {
   // A deal of an order that is not listed adds nothing.
   book.AddMatch(Match("L9", "E9", "M9", 1));
   EXPECT_EQ(list().GetItemCount(), 4);
+  // A click on the order's first column closes its box, a deal then waits
+  // inside, and the next click shows them all again.
+  ClickFirstColumn(1, 4);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1"}));
+  book.AddMatch(Match("L1", "E1", "M3", 1));
+  EXPECT_EQ(list().GetItemCount(), 2);
+  ClickFirstColumn(1, 40);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1", "  L1", "  L1", "  L1"}));
+  EXPECT_EQ(Cell(list(), 2, "matchNo"), "M3");
   // A refresh lists the same orders and deals from the book.
   flow.Refresh();
-  EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1", "  L1", "  L1"}));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1", "  L1", "  L1", "  L1"}));
   EXPECT_FALSE(flow.IsBlinking("L1"));
   // The system initialisation empties the list.
   ::SendMessage(flow.m_hWnd, kMsgSystemInit, 1, 0);
