@@ -59,6 +59,21 @@ siteconfig::ConnectInfo Server(const char* name, const char* address, uint16_t p
   return entry;
 }
 
+// The frame's notification slots, counted.
+class RecordingReceiver : public commlink::CCommDataNotify {
+ public:
+  explicit RecordingReceiver(CCommDataManager& manager) : CCommDataNotify(manager) {}
+  LRESULT OnQuoteData(WPARAM, CommNotifyData*) override {
+    ++quoteCalls;
+    return 1;
+  }
+  LRESULT OnInfoData(WPARAM, CommNotifyData*) override {
+    ++infoCalls;
+    return 2;
+  }
+  int quoteCalls = 0, infoCalls = 0;
+};
+
 class Manager : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -148,17 +163,13 @@ TEST_F(Manager, AClosedNotificationWithAStatusReleasesTheSession) {
   notify.size = sizeof notify;
   notify.session = 55;
   notify.kind = quotepackets::NotifyReady;
-  int receivedClass = -1;
-  auto receiver = [&](int cls, CommNotifyData&) -> LRESULT {
-    receivedClass = cls;
-    return 1;
-  };
-  EXPECT_EQ(manager.OnCommData(receiver, 0, &notify), 1);
-  EXPECT_EQ(receivedClass, 1);
+  RecordingReceiver receiver(manager);
+  EXPECT_EQ(manager.OnCommData(&receiver, 0, reinterpret_cast<LPARAM>(&notify)), 1);
+  EXPECT_EQ(receiver.quoteCalls, 1);
   EXPECT_TRUE(manager.GetConnectedState(1));
   notify.kind = quotepackets::NotifyClosed;
   notify.status = 1;
-  manager.OnCommData(receiver, 0, &notify);
+  manager.OnCommData(&receiver, 0, reinterpret_cast<LPARAM>(&notify));
   EXPECT_EQ(holder->connection->session, 0u);
   EXPECT_EQ(library.releases, 1);
 }
@@ -201,10 +212,10 @@ TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
   siteconfig::ConnectInfo record{};
   record.handleSlot = platform::IdOf(&storeSession);
   ASSERT_EQ(link.Open(&record), 1);
-  commlink::QuoteSession session(manager);
+  RecordingFrame frame;
+  commlink::QuoteSession session(manager, &frame);
   session.SetStore(&link, storeSession);
-  std::vector<std::pair<int, LPARAM>> posted;
-  session.postToFrame = [&](int parameter, LPARAM value) { posted.emplace_back(parameter, value); };
+  std::vector<std::pair<int, LPARAM>>& posted = frame.posted;
 
   std::vector<uint8_t> login(64, 0), data(28, 0);
   quotepackets::WriteU16(login.data(), 0x0102);

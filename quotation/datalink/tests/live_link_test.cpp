@@ -60,8 +60,7 @@ LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     auto* notify = reinterpret_cast<quotepackets::CommNotifyData*>(lParam);
     if (notify->kind == quotepackets::NotifyReady) ++g_ready;
     if (notify->kind == quotepackets::NotifyReceive && notify->status == quotepackets::StatusComplete) ++g_data;
-    return g_manager->OnCommData([](int, quotepackets::CommNotifyData& n) { return g_session->OnQuoteData(0, &n); },
-                                 wParam, notify);
+    return g_manager->OnCommData(g_session, wParam, lParam);
   }
   if (message == WM_TIMER) {
     reinterpret_cast<commlink::CommThreadData*>(wParam)->Tick();

@@ -133,3 +133,9 @@ char* TestMarketName(short codeType, char* buffer, int size) {
   snprintf(buffer, static_cast<size_t>(size), "%s", name);
   return buffer;
 }
+
+RecordingFrame::~RecordingFrame() {
+  // server notices posted to the frame are the frame's to free
+  for (const auto& [parameter, value] : posted)
+    if (parameter == commlink::ServerNoticeOffset) delete[] reinterpret_cast<uint8_t*>(value);
+}

@@ -46,3 +46,73 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
 
 // The market names the settings code would give (for the store's folders).
 char* TestMarketName(short codeType, char* buffer, int size);
+
+// ---- the child frame as the quote session sees it
+
+#include <windows.h>
+
+#include "quotation/datalink/QuoteSession.h"
+
+// Records what the session shows and posts; the progress window, settings
+// and extra requests are set by the test.
+class RecordingFrame : public commlink::SessionFrame {
+ public:
+  bool progressOpen = false;
+  bool progressFinalPhase = false;
+  int progressMode = 0;
+  bool multiMarket = true;
+  const char* autoStore = nullptr;  // the value of the store setting, null: missing
+  HWND relayTarget = nullptr;
+  int listedBourses = 0;
+  int idleCallsWanted = 0;
+  RECT client{0, 0, 0, 0};
+  std::vector<uint8_t> codeListRequest;
+
+  std::vector<std::string> progressTexts, tips, notices;
+  std::vector<double> progressBars, receiveProgress;
+  std::vector<std::pair<std::string, POINT>> dataTips;
+  std::vector<std::pair<int, LPARAM>> posted;
+  std::vector<std::vector<std::vector<uint8_t>>> batches;
+  std::vector<int> batchFlags;
+  int closedProgress = 0, keyboardRebuilds = 0, frontTimers = 0, destroyed = 0, idleCalls = 0;
+  std::vector<WPARAM> viewParameters;
+
+  ~RecordingFrame() override;
+  bool ProgressOpen() override { return progressOpen; }
+  bool ProgressFinalPhase() override { return progressFinalPhase; }
+  int ProgressMode() override { return progressMode; }
+  void SetProgressText(const std::string& text) override { progressTexts.push_back(text); }
+  void SetProgressBar(double fraction) override { progressBars.push_back(fraction); }
+  void CloseProgress() override {
+    ++closedProgress;
+    progressOpen = false;
+  }
+  void SetReceiveProgress(double fraction) override { receiveProgress.push_back(fraction); }
+  void ShowTipText(const std::string& text) override { tips.push_back(text); }
+  void ShowDataTip(const std::string& title, const std::string& text, POINT at) override {
+    dataTips.emplace_back(title + "|" + text, at);
+  }
+  void ShowAccountNotice(const std::string& text, int) override { notices.push_back(text); }
+  RECT ClientScreenRect() override { return client; }
+  void StartFrontWindowTimer() override { ++frontTimers; }
+  void PostToFrame(int parameter, LPARAM value) override { posted.emplace_back(parameter, value); }
+  void DestroyFrame() override { ++destroyed; }
+  bool MessageWaiting() override { return idleCalls >= idleCallsWanted; }
+  bool RunIdle(int) override {
+    ++idleCalls;
+    return true;
+  }
+  bool IsMultiMarket() override { return multiMarket; }
+  const char* SettingValue(int id) override { return id == commlink::AutoStoreSetting ? autoStore : nullptr; }
+  int RemoveListedBourses() override { return listedBourses; }
+  void RebuildKeyboardCodes() override { ++keyboardRebuilds; }
+  HWND RelayTarget() override { return relayTarget; }
+  void PostRequestPackets(int, const std::vector<std::vector<uint8_t>>& packets, int flags) override {
+    batches.push_back(packets);
+    batchFlags.push_back(flags);
+  }
+  std::vector<uint8_t> BuildCodeListRequest(int) override { return codeListRequest; }
+  void BroadcastToViews(quotepackets::CommNotifyData&, WPARAM parameter) override {
+    viewParameters.push_back(parameter);
+  }
+};
