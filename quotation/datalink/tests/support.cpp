@@ -139,3 +139,40 @@ RecordingFrame::~RecordingFrame() {
   for (const auto& [parameter, value] : posted)
     if (parameter == commlink::ServerNoticeOffset) delete[] reinterpret_cast<uint8_t*>(value);
 }
+
+siteconfig::ConnectInfo Server(const char* name, const char* address, uint16_t port) {
+  siteconfig::ConnectInfo entry{};
+  strncpy(entry.name, name, sizeof entry.name - 1);
+  strncpy(entry.address, address, sizeof entry.address - 1);
+  entry.port = port;
+  return entry;
+}
+
+void LinkFixture::SetUp() {
+  file = folder.Native("Communication.ini");
+  int port = 7001;
+  for (const char* name : {"行情一", "行情二", "行情三"}) {
+    std::string address = "127.0.0." + std::to_string(port - 7000);
+    ASSERT_TRUE(
+        siteconfig::WriteServerEntry(Server(name, address.c_str(), static_cast<uint16_t>(port++)), Windows(file)));
+  }
+  ASSERT_TRUE(siteconfig::WriteServerEntry(Server("期货一", "127.0.0.9", 7009), Windows(file)));
+  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, Windows(file)));
+  manager.startTimers = false;
+  manager.SetConfigurationFile(static_cast<const char*>(Windows(file)));
+  manager.SetProfileFile(static_cast<const char*>(Windows(folder.Native("Orionel.ini"))));
+  manager.SetBinderFactory([this] { return std::make_unique<FakeBinder>(&library); });
+}
+
+CString LinkFixture::Windows(const std::string& native) {
+  CString path(native.c_str());
+  path.Replace('/', '\\');
+  return "Z:" + path;
+}
+
+void LinkFixture::Ticks(commlink::CommThreadData* holder, int count) {
+  for (int i = 0; i < count; ++i) {
+    ++library.tick;
+    holder->Tick();
+  }
+}

@@ -116,3 +116,74 @@ class RecordingFrame : public commlink::SessionFrame {
     viewParameters.push_back(parameter);
   }
 };
+
+// ---- the quote library played by a fake binder
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "quotation/datalink/CommManager.h"
+#include "quotation/datalink/LibraryBinders.h"
+
+// What the fake library saw, shared by the binders of one test.
+struct FakeLibrary {
+  std::vector<std::string> connects;  // server addresses, in order
+  std::vector<int> probeTicks;
+  int tick = 0;
+  int inits = 0;
+  int releases = 0;
+  int disconnects = 0;
+  bool connected = false;
+  int settingsConfirmed = 0;               // the answer of the settings pages
+  std::vector<uint32_t> sentOn;            // sessions that carried requests
+  std::vector<std::vector<uint8_t>> sent;  // the requests, in order
+};
+
+class FakeBinder : public binders::CApiCommunication {
+ public:
+  explicit FakeBinder(FakeLibrary* library) : library_(library) {}
+  int CommInit(const char*, siteconfig::ConnectInfo*) override { return ++library_->inits; }
+  int Connect(siteconfig::ConnectInfo* record) override {
+    library_->connects.push_back(record->address);
+    return 0;  // the connect fails
+  }
+  int IsConnect(uint32_t session) override { return session && library_->connected; }
+  int Disconnect(uint32_t) override {
+    ++library_->disconnects;
+    return 1;
+  }
+  int SendData(uint32_t session, const void* data, int length) override {
+    if (data) {
+      library_->sentOn.push_back(session);
+      library_->sent.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    }
+    if (!data && length == -1) library_->probeTicks.push_back(library_->tick);
+    return 1;
+  }
+  int SendFile(uint32_t, int) override { return ++library_->releases; }
+  int GetConnectStatus(uint32_t, int) override { return 0; }
+  int SetCommOptions(int, siteconfig::ConnectInfo*, HWND, int, siteconfig::ConnectInfo*) override {
+    return library_->settingsConfirmed;
+  }
+
+ private:
+  FakeLibrary* library_;
+};
+
+siteconfig::ConnectInfo Server(const char* name, const char* address, uint16_t port);
+
+// A manager over the fake library, with three quote servers 127.0.0.1-3
+// (ports 7001-7003, the first current) and one futures server 127.0.0.9.
+class LinkFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // A native path written the Windows way.
+  static CString Windows(const std::string& native);
+  void Ticks(commlink::CommThreadData* holder, int count);
+
+  TestProgramFolder folder;
+  std::string file;
+  FakeLibrary library;
+  commlink::CCommDataManager manager;
+};
