@@ -74,6 +74,7 @@ class RecordingFrame : public commlink::SessionFrame {
   std::vector<std::pair<int, LPARAM>> posted;
   std::vector<std::vector<std::vector<uint8_t>>> batches;
   std::vector<int> batchFlags;
+  int serial = 0;
   int closedProgress = 0, keyboardRebuilds = 0, frontTimers = 0, destroyed = 0, idleCalls = 0;
   std::vector<WPARAM> viewParameters;
 
@@ -107,6 +108,7 @@ class RecordingFrame : public commlink::SessionFrame {
   int RemoveListedBourses() override { return listedBourses; }
   void RebuildKeyboardCodes() override { ++keyboardRebuilds; }
   HWND RelayTarget() override { return relayTarget; }
+  int AdvanceRequestSerial(int) override { return serial; }
   void PostRequestPackets(int, const std::vector<std::vector<uint8_t>>& packets, int flags) override {
     batches.push_back(packets);
     batchFlags.push_back(flags);
