@@ -214,7 +214,7 @@ void CommThreadData::Tick() {
 void CommThreadData::Reconnect() {
   siteconfig::SiteInfo site;
   siteconfig::InitSiteInfo(site);
-  siteconfig::ReadSiteInfo(site, manager->ConfigurationFile().empty() ? nullptr : manager->ConfigurationFile().c_str());
+  siteconfig::ReadSiteInfo(site, manager->ConfigurationOrNull());
   if (!firstConnectDone && site.chooseAtFirstConnect) {
     firstConnectDone = true;
     ChooseFirstServer(site);
@@ -226,7 +226,7 @@ void CommThreadData::Reconnect() {
 // The first automatic connect: a random server of the class when the site
 // asks for one, else the class's current server.
 void CommThreadData::ChooseFirstServer(const siteconfig::SiteInfo& site) {
-  const char* file = manager->ConfigurationFile().empty() ? nullptr : manager->ConfigurationFile().c_str();
+  const char* file = manager->ConfigurationOrNull();
   if (siteconfig::GetClassRandomFlag(site, marketClass)) {
     siteconfig::ConnectInfo entry{};
     if (siteconfig::ChooseRandomServer(entry, marketClass, file)) {
@@ -243,7 +243,7 @@ void CommThreadData::ChooseFirstServer(const siteconfig::SiteInfo& site) {
 
 // The next server of the class's list after the last one tried.
 void CommThreadData::RotateServer(const siteconfig::SiteInfo& site) {
-  const char* file = manager->ConfigurationFile().empty() ? nullptr : manager->ConfigurationFile().c_str();
+  const char* file = manager->ConfigurationOrNull();
   if (currentServer.empty())
     currentServer = static_cast<const char*>(siteconfig::GetClassServerName(site, marketClass));
   CStringArray names;
@@ -445,7 +445,7 @@ int CCommDataNotify::ConnectMarket(int marketClass, int, bool disconnectAllFirst
   if (!connection) return 0;
   if (disconnectAllFirst) notifyManager_.ToggleConnection(-1);
   if (connection->session) connection->Disconnect();
-  const char* file = notifyManager_.ConfigurationFile().empty() ? nullptr : notifyManager_.ConfigurationFile().c_str();
+  const char* file = notifyManager_.ConfigurationOrNull();
   if (!siteconfig::ReadCurrentServer(connection->info, marketClass, nullptr, file)) return 0;
   holder->countdown = FirstConnectCountdown;
   connection->Connect();

@@ -194,6 +194,8 @@ class CCommDataManager {
   void SetBinderFactory(BinderFactory factory) { factory_ = std::move(factory); }
   void SetConfigurationFile(const std::string& path) { configuration_ = path; }
   const std::string& ConfigurationFile() const { return configuration_; }
+  // The configuration file, or null for the setting folder's own.
+  const char* ConfigurationOrNull() const { return configuration_.empty() ? nullptr : configuration_.c_str(); }
   // The program's profile ("Orionel.ini" of the setting folder by default).
   void SetProfileFile(const std::string& path) { profile_ = path; }
   std::string ProfileFile() const;
@@ -245,8 +247,6 @@ class CCommDataManager {
 
  private:
   LRESULT OnConnectionCommand(WPARAM parameter, CommConnection* connection);
-  const char* ConfigurationOrNull() const { return configuration_.empty() ? nullptr : configuration_.c_str(); }
-
   BinderFactory factory_;
   std::string configuration_;
   std::string profile_;

@@ -476,7 +476,7 @@ void QuoteSession::OnCommSettings() {
   notifyManager_.SetTimers(false);
   notifyManager_.ClearTables();
   if (!quotes->Settings(1)) return;
-  const char* file = notifyManager_.ConfigurationFile().empty() ? nullptr : notifyManager_.ConfigurationFile().c_str();
+  const char* file = notifyManager_.ConfigurationOrNull();
   siteconfig::SiteInfo site;
   siteconfig::InitSiteInfo(site);
   if (siteconfig::ReadSiteInfo(site, file) > 0) {
@@ -584,7 +584,7 @@ std::string QuoteSession::GetServerLabel(int serverKind) {
 }
 
 int QuoteSession::IsSiteServerKind(int serverKind, int marketClass) {
-  const char* file = notifyManager_.ConfigurationFile().empty() ? nullptr : notifyManager_.ConfigurationFile().c_str();
+  const char* file = notifyManager_.ConfigurationOrNull();
   const CString path = file ? CString(file) : siteconfig::DefaultConfigFile();
   if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) return 1;
   siteconfig::SiteInfo site;
@@ -596,6 +596,18 @@ int QuoteSession::IsSiteServerKind(int serverKind, int marketClass) {
   if (siteClass == quotepackets::MarketTrading) return 0;
   const int kind = ServerKindOfClass(siteClass);
   return kind && kind == serverKind ? 1 : 0;
+}
+
+int QuoteSession::SwitchStyleTemplate(const char* name, bool redrawAll, int which) {
+  std::string colour, font;
+  frame_.GetStyleTemplates(colour, font);
+  std::string& current = which == 0 ? colour : font;
+  const std::string wanted = name ? name : "";
+  if (current == wanted) return 0;
+  current = wanted;
+  frame_.ApplyStyle(colour, font);
+  if (redrawAll) frame_.RedrawAllFrames();
+  return 1;
 }
 
 bool FindInPushList(const quotepackets::CodeInfo& code, uint8_t* record, const uint8_t* answer, int length) {

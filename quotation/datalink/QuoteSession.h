@@ -125,6 +125,12 @@ class SessionFrame {
   // The request for the pages' current code list; empty when the list is.
   virtual std::vector<uint8_t> BuildCodeListRequest(int index) { return {}; }
 
+  // The colour and font templates of the current page style, applying a
+  // style with other templates, and redrawing every child frame.
+  virtual void GetStyleTemplates(std::string& colour, std::string& font) {}
+  virtual void ApplyStyle(const std::string& colour, const std::string& font) {}
+  virtual void RedrawAllFrames() {}
+
   // Hands an answer to the frame's page views (or the child frames' quote
   // views), the alarm list, the broker list and the history window.
   virtual void BroadcastToViews(quotepackets::CommNotifyData& notify, WPARAM parameter) {}
@@ -186,6 +192,10 @@ class QuoteSession : public CCommDataNotify {
   // Whether the server kind (with -1 as class) or the class belongs to the
   // site's market class; 1 when the site record cannot be read.
   int IsSiteServerKind(int serverKind, int marketClass);
+
+  // Applies the page style with another colour (which 0) or font (which 1)
+  // template; 0 when the style already has it.
+  int SwitchStyleTemplate(const char* name, bool redrawAll, int which);
 
   int broadcasts = 0;
   int saves = 0;

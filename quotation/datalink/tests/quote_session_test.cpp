@@ -12,6 +12,7 @@
 #include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/tests/support.h"
 #include "quotation/foundation/config/RequestSwitch.h"
+#include "quotation/foundation/stocks/MarketClasses.h"
 
 using commlink::CommThreadData;
 using quotepackets::CommNotifyData;
@@ -538,6 +539,48 @@ TEST_F(Session, TheCommunicationSettingsReconnectTheSiteWhenConfirmed) {
   session.OnDisconnectAll();
   EXPECT_FALSE(quotes->timerOn);
   EXPECT_EQ(quotes->connection->session, 0u);
+}
+
+// A frame whose page style has the colour template "经典" and the font
+// template "宋体".
+class StyledFrame : public RecordingFrame {
+ public:
+  void GetStyleTemplates(std::string& colour, std::string& font) override {
+    colour = "经典";
+    font = "宋体";
+  }
+  void ApplyStyle(const std::string& colour, const std::string& font) override {
+    applied.push_back(colour + "/" + font);
+  }
+  void RedrawAllFrames() override { ++redraws; }
+  std::vector<std::string> applied;
+  int redraws = 0;
+};
+
+TEST_F(Session, AStyleTemplateIsSwitchedOnlyWhenItDiffers) {
+  StyledFrame styled;
+  commlink::QuoteSession styledSession(manager, &styled);
+  EXPECT_EQ(styledSession.SwitchStyleTemplate("经典", true, 0), 0);
+  EXPECT_EQ(styledSession.SwitchStyleTemplate("宋体", true, 1), 0);
+  EXPECT_TRUE(styled.applied.empty());
+  EXPECT_EQ(styledSession.SwitchStyleTemplate("黑底", false, 0), 1);
+  EXPECT_EQ(styledSession.SwitchStyleTemplate("楷体", true, 1), 1);
+  EXPECT_EQ(styled.applied, (std::vector<std::string>{"黑底/宋体", "经典/楷体"}));
+  EXPECT_EQ(styled.redraws, 1);
+}
+
+TEST(ProcessTables, TheProcessManagerKeepsTheProgramWideTables) {
+  commlink::CCommDataManager& process = commlink::GetManager();
+  process.SetConnectedState(4, true);
+  process.SetCoverage(4, 0x10);
+  EXPECT_EQ(GetMarketClassState(4), 1);
+  EXPECT_TRUE(IsMarketClassServed(4));
+  process.ClearTables();
+  EXPECT_EQ(GetMarketClassState(4), 0);
+  EXPECT_FALSE(IsMarketClassServed(4));
+  commlink::CCommDataManager own;
+  own.SetConnectedState(4, true);
+  EXPECT_EQ(GetMarketClassState(4), 0) << "another manager keeps only its own table";
 }
 
 TEST(PushList, AnInstrumentsEntryIsCopiedIntoTheStatusRecord) {
