@@ -164,7 +164,13 @@ int QuoteSession::SendRequest(const void* packet, int length, int flags, int mar
   return SendToConnection(packet, length, flags, marketClass);
 }
 
-int QuoteSession::SendForeignRequest(const void* packet, int length) { return SendRequest(packet, length, 4, 0); }
+int QuoteSession::SendForeignRequest(const void* packet, int length) {
+  return SendRequest(packet, length, SendForeignFlags, 0);
+}
+
+bool QuoteSession::SendInfoRequest(const void* packet, int length) {
+  return binders::SendInfoRequest(packet, length, notifyManager_.ConfigurationOrNull());
+}
 
 bool QuoteSession::AutoStoreOn(bool whenMissing) {
   const char* value = frame_.SettingValue(AutoStoreSetting);
@@ -219,13 +225,14 @@ int QuoteSession::Relay(uint32_t session, const void* packet, int length) {
 }
 
 int QuoteSession::OnFrameRequest(const FrameRequest& request) {
-  if (request.code < 0x10000 || request.code > 0x1FFFF) return 1;
+  if (request.code < FrameRequestFirst || request.code > FrameRequestLast) return 1;
   switch (request.code) {
     case FrameRequestKeyboard:
       frame_.OpenKeyboardWizardOnKey(request.first, request.second);
       return 0;
     case FrameRequestSend:
-      return SendRequest(reinterpret_cast<const void*>(request.first), static_cast<int>(request.second), 2, 0);
+      return SendRequest(reinterpret_cast<const void*>(request.first), static_cast<int>(request.second), SendFrameFlags,
+                         0);
     default:
       return 0;
   }

@@ -33,6 +33,9 @@ namespace commlink {
 constexpr int SendAskStoreToo = 0x0001;
 constexpr int SendStoreOnly = 0x0008;
 constexpr int SendOwnClassOnly = 0x0400;
+// The requester bits of the information pages' and the frame's own requests.
+constexpr int SendForeignFlags = 0x0004;
+constexpr int SendFrameFlags = 0x0002;
 // Flags of the initial batch: sent at once, grouped into containers.
 constexpr int InitialBatchFlags = 0x1001;
 // Offsets of the "QEL_GET_QELMAIN" message ids.
@@ -60,6 +63,8 @@ struct FrameRequest {
   LPARAM first;
   LPARAM second;
 };
+constexpr int32_t FrameRequestFirst = 0x10000;
+constexpr int32_t FrameRequestLast = 0x1FFFF;
 constexpr int32_t FrameRequestKeyboard = 0x10001;
 constexpr int32_t FrameRequestSend = 0x10002;
 
@@ -161,6 +166,13 @@ class QuoteSession : public CCommDataNotify {
   int SendToConnection(const void* packet, int length, int flags, int marketClass);
   // Requests of the information pages: flags 4, the packet's own class.
   int SendForeignRequest(const void* packet, int length);
+  // "QEL_ZiXun_Data_Request": the length in the first parameter, the packet
+  // in the second.
+  int OnInfoDataRequest(WPARAM length, LPARAM packet) {
+    return SendForeignRequest(reinterpret_cast<const void*>(packet), static_cast<int>(length));
+  }
+  // Information requests over HTTP through the download module.
+  bool SendInfoRequest(const void* packet, int length);
   // The frame's own request codes 0x10000 to 0x1FFFF.
   int OnFrameRequest(const FrameRequest& request);
   // Whether a notification comes from the local store; without one,
