@@ -401,6 +401,37 @@ TEST_F(Manager, ShutdownDisconnectsTheLiveSessionsAndLogsTheirServers) {
   EXPECT_NE(ReadFileBytes(folder.Native("Setting/runlog.dat")).find("行情一"), std::string::npos);
 }
 
+TEST_F(Manager, ToggleConnectionDisconnectsALiveClassAndConnectsADownOne) {
+  CommThreadData* quotes = manager.CreateHolder(1, nullptr);
+  library.connected = true;
+  quotes->connection->session = 4;
+  quotes->coverage = 0x09;
+  quotes->firstConnectDone = true;
+  manager.SetConnectedState(1, true);
+  manager.ToggleConnection(1);
+  EXPECT_EQ(quotes->connection->session, 0u);
+  EXPECT_EQ(quotes->coverage, 0);
+  EXPECT_FALSE(quotes->firstConnectDone);
+  EXPECT_FALSE(manager.GetConnectedState(1));
+  EXPECT_TRUE(library.connects.empty());
+
+  manager.ToggleConnection(1);
+  EXPECT_EQ(library.connects, (std::vector<std::string>{"127.0.0.1"}));
+  EXPECT_EQ(quotes->countdown, commlink::FirstConnectCountdown);
+  EXPECT_TRUE(quotes->timerOn);
+
+  // a named server of the class becomes the current one before connecting
+  manager.ToggleConnection(1, "行情三");
+  EXPECT_EQ(library.connects.back(), "127.0.0.3");
+  EXPECT_EQ(quotes->currentServer, "行情三");
+  siteconfig::SiteInfo site;
+  siteconfig::InitSiteInfo(site);
+  siteconfig::ReadSiteInfo(site, Windows(file));
+  EXPECT_STREQ(static_cast<const char*>(siteconfig::GetClassServerName(site, 1)), "行情三");
+  manager.ToggleConnection(7);
+  EXPECT_EQ(library.connects.size(), 2u) << "a class without a holder";
+}
+
 TEST(MarketDates, ValidDatesAndMonthLengths) {
   const struct {
     int date;
