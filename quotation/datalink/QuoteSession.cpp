@@ -354,10 +354,13 @@ void QuoteSession::Dispatch(CommNotifyData& notify) {
   const uint16_t type = packet.Type();
   const uint8_t* bytes = packet.Packet();
   const int length = packet.Length();
-  if (type == TypeTimerOn) {
-    if (length >= TimerOnKindAt + 2 && IsTimerOnKind(static_cast<int16_t>(ReadU16(bytes + TimerOnKindAt))))
-      notifyManager_.SetTimers(true, static_cast<int16_t>(ReadU16(bytes + TimerOnKindAt)), true);
-    return;
+  if (type == TypeTimerOn && length >= TimerOnKindAt + 2) {
+    // a server asks for the reconnect timer of a kind; other values are answers
+    const int kind = static_cast<int16_t>(ReadU16(bytes + TimerOnKindAt));
+    if (IsTimerOnKind(kind)) {
+      notifyManager_.SetTimers(true, kind, true);
+      return;
+    }
   }
   if (type == quotepackets::PacketAccountNotice || type == quotepackets::PacketTextNotice || type == TypeServerNotice) {
     ShowNotice(notify, bytes, length);

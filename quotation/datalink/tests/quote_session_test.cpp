@@ -418,6 +418,10 @@ TEST_F(Session, AServerAsksForTheTimerOfAKind) {
   session.OnQuoteData(0, &timerOn.notify);
   EXPECT_TRUE(futures->timerOn);
   EXPECT_EQ(session.broadcasts, 0);
+  WriteU16(answer.data() + 16, 0x0999);
+  Delivery other(QuoteSessionHandle, answer);
+  session.OnQuoteData(0, &other.notify);
+  EXPECT_EQ(session.broadcasts, 1) << "another value makes it an ordinary answer";
 }
 
 TEST_F(Session, BroadcastsTellViewsWhetherTheAnswerCameFromAnotherConnection) {
