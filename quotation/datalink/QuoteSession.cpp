@@ -258,15 +258,8 @@ LRESULT QuoteSession::OnQuoteData(WPARAM parameter, CommNotifyData* notify) {
       case quotepackets::NotifyFailed:
         OnFailed(*notify);
         return 0;
-      case quotepackets::NotifyReady: {
-        if (notifyManager_.relay) {
-          frame_.PostToFrame(messageId + LoginDoneOffset, static_cast<LPARAM>(notify->serverKind) << 16);
-          return 1;
-        }
-        const auto* answer = static_cast<const uint8_t*>(platform::Resolve(notify->value));
-        // the record carries no length of the login answer: its fixed head is read
-        return answer ? HandleLogin(*notify, answer, notify->total > 0 ? notify->total : LoginAnswerHead) : 0;
-      }
+      case quotepackets::NotifyReady:
+        return OnReady(*notify);
       case quotepackets::NotifyClosed:
         frame_.SetReceiveProgress(-1);
         return 0;
@@ -274,14 +267,11 @@ LRESULT QuoteSession::OnQuoteData(WPARAM parameter, CommNotifyData* notify) {
         frame_.DestroyFrame();
         return 0;
       case quotepackets::NotifyReceive:
-        if (notify->session != storeSession_ || !storeSession_) ShowReceiveProgress(*notify);
+        if (!(storeSession_ && notify->session == storeSession_)) ShowReceiveProgress(*notify);
         Dispatch(*notify);
         return 0;
-      case quotepackets::NotifyIdle: {
-        for (int count = 0; !frame_.MessageWaiting();)
-          if (!frame_.RunIdle(count++)) break;
-        return frame_.MessageWaiting() ? 1 : 0;
-      }
+      case quotepackets::NotifyIdle:
+        return OnIdle();
       default:
         return 0;
     }
@@ -289,6 +279,24 @@ LRESULT QuoteSession::OnQuoteData(WPARAM parameter, CommNotifyData* notify) {
     LogSessionFault(__LINE__);
     return 0;
   }
+}
+
+LRESULT QuoteSession::OnReady(const CommNotifyData& notify) {
+  if (notifyManager_.relay) {
+    // the other copy of the library handles the login; the frame starts the transfer
+    frame_.PostToFrame(messageId + LoginDoneOffset, static_cast<LPARAM>(notify.serverKind) << 16);
+    return 1;
+  }
+  const auto* answer = static_cast<const uint8_t*>(platform::Resolve(notify.value));
+  // the record carries no length of the login answer: its fixed head is read
+  return answer ? HandleLogin(notify, answer, notify.total > 0 ? notify.total : LoginAnswerHead) : 0;
+}
+
+// The application's idle work while no window message waits.
+LRESULT QuoteSession::OnIdle() {
+  for (int count = 0; !frame_.MessageWaiting();)
+    if (!frame_.RunIdle(count++)) break;
+  return frame_.MessageWaiting() ? 1 : 0;
 }
 
 void QuoteSession::OnFailed(const CommNotifyData& notify) {

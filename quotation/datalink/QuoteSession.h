@@ -215,6 +215,8 @@ class QuoteSession : public CCommDataNotify {
  private:
   void ShowReceiveProgress(const quotepackets::CommNotifyData& notify);
   void OnFailed(const quotepackets::CommNotifyData& notify);
+  LRESULT OnReady(const quotepackets::CommNotifyData& notify);
+  LRESULT OnIdle();
   void Dispatch(quotepackets::CommNotifyData& notify);
   int HandleLogin(const quotepackets::CommNotifyData& notify, const uint8_t* answer, int length);
   void ShowNotice(const quotepackets::CommNotifyData& notify, const uint8_t* answer, int length);
