@@ -119,7 +119,7 @@ int CBF_DesEnctypt::encryptchar(char* buffer, int n, const char* key) {
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  memcpy(cipher.data(), buffer, static_cast<size_t>(n));
+  if (n > 0) memcpy(cipher.data(), buffer, static_cast<size_t>(n));
   SetKey(key);
   Blocks(cipher.data(), cipher.data(), blocks, true);
   for (size_t b = 0; b < blocks; ++b) WriteHex(cipher.data() + 8 * b, buffer + 8 + 16 * b);
@@ -153,7 +153,7 @@ int CBF_DesEnctypt::unencryptchar(char* buffer, int size, const char* key) {
   }
   SetKey(key);
   Blocks(work.data(), work.data(), groups, false);
-  memcpy(buffer, work.data(), static_cast<size_t>(stated));
+  if (stated > 0) memcpy(buffer, work.data(), static_cast<size_t>(stated));
   buffer[stated] = '\0';
   return static_cast<int>(stated);
 }
