@@ -4,6 +4,9 @@
 // golden.py writes from the file layouts.
 #include <stdint.h>
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,3 +49,27 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
 
 // The market names the settings code would give (for the store's folders).
 char* TestMarketName(short codeType, char* buffer, int size);
+
+using Bytes = std::vector<uint8_t>;
+
+// A window of this thread that keeps every complete answer of the store.
+class AnswerWindow {
+ public:
+  AnswerWindow();
+  ~AnswerWindow();
+  AnswerWindow(const AnswerWindow&) = delete;
+  AnswerWindow& operator=(const AnswerWindow&) = delete;
+  HWND Window() const { return window_; }
+  static UINT Message();
+
+  std::vector<Bytes> answers;
+  std::vector<int> statuses;
+  std::function<void()> onAnswer;  // runs while the answer is being delivered
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND window_ = nullptr;
+};
+
+// A request of the type for the instrument with the payload, key 0x1234.
+Bytes Request(uint16_t type, const CodeInfo& code, const Bytes& payload);
