@@ -9,6 +9,7 @@
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 using quotepackets::ReadI32;
@@ -127,7 +128,35 @@ int32_t ExtraValueOf(int column, const WorkRecord& work) {
 bool SortValueOf(int column, const WorkRecord& work, int32_t& value, bool& known) {
   known = true;
   const int64_t extra = work.extra, price = work.RealTime(12), volume = work.RealTime(16);
+  const int field = GetRealTimeValueIndex(column);
+  if (field >= 0) {
+    value = work.RealTime(4 * field);
+    return true;
+  }
+  const HisFinanceData* finance = FindHisFinanceData(&work.code);
   switch (column) {
+    case 10060: {
+      const KindRecord* kind = GetKindInfo(static_cast<short>(Bourse::Shanghai));
+      const int64_t factor = kind && kind->elapsedMinutes ? kind->elapsedMinutes : 1;
+      const int64_t divisor = extra * factor / 24000;
+      if (divisor == 0 || price < 1) return false;
+      value = static_cast<int32_t>(volume / divisor);
+      return true;
+    }
+    case 10122: {
+      double shares = finance ? finance->GetTradableShares(&work.code) : 0;
+      if (shares == InvalidQuoteValue) shares = 0;
+      if (shares > 10000) shares /= 10000;
+      if (price < 1 || shares == 0) return false;
+      value = static_cast<int32_t>(static_cast<double>(volume) / shares);
+      return true;
+    }
+    case 10124: {
+      const double earnings = finance ? finance->GetItem(11195) : 0;
+      if (price < 1 || earnings == 0 || earnings == InvalidQuoteValue) return false;
+      value = static_cast<int32_t>(static_cast<double>(price) / earnings);
+      return true;
+    }
     case 10050:
       if (price == 0 || extra == 0) return false;
       value = static_cast<int32_t>((price - extra) * 10000);

@@ -580,3 +580,51 @@ TEST_F(StoreAnswers, SnapshotsAndTrendFilesOfTheMarkets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreAnswers, RankingColumnsOfQuoteFieldsTurnoverAndFinance) {
+  // AU00..AU03: first fields 30, 10, 20, 40; volumes 10, 30, 20, 50; AU03 has no price
+  const int32_t firstField[] = {30, 10, 20, 40}, volume[] = {10, 30, 20, 50}, price[] = {5, 5, 5, 0};
+  for (size_t i = 0; i < 4; ++i) {
+    uint8_t realTime[112] = {};
+    WriteI32(realTime, firstField[i]);
+    WriteI32(realTime + 12, price[i]);
+    WriteI32(realTime + 16, volume[i]);
+    ASSERT_TRUE(store::WriteEntryPartOfCode(gold[i], realTime, store::RealTimeEntryPart, sizeof realTime));
+    (*GetBourseInfo(0x6100)->stocks)[i]->fiveDayVolume = 48000;  // with the factor 1: a divisor of 2
+  }
+  struct Case {
+    int column;
+    bool descending;
+    std::vector<int> order;  // instruments by position; empty: no answer
+  } cases[] = {
+      {10048, false, {1, 2, 0, 3}},  // a quote field by its column
+      {10048, true, {3, 0, 2, 1}},
+      {10060, true, {1, 2, 0, 3}},  // volume against the five-day volume; no price, no value
+      {10060, false, {0, 2, 1, 3}},
+      {12345, false, {}},  // a column the store cannot rank by
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.column << (c.descending ? " descending" : " ascending"));
+    Bytes payload(16 + 8 * 4, 0);
+    WriteU16(payload.data(), 0x0800);
+    WriteU16(payload.data() + 4, 10);
+    payload[6] = c.descending ? 1 : 0;
+    WriteU16(payload.data() + 8, static_cast<uint16_t>(c.column));
+    WriteU16(payload.data() + 12, 4);
+    for (size_t i = 0; i < 4; ++i) memcpy(payload.data() + 16 + 8 * i, &gold[i], 8);
+    Bytes answer = Ask(Request(0x0203, gold[0], payload));
+    if (c.order.empty()) {
+      EXPECT_TRUE(answer.empty());
+      continue;
+    }
+    ASSERT_EQ(ReadU16(answer.data() + 16), 4);
+    const int entry = 8 + 24 + 164;
+    for (size_t position = 0; position < 4; ++position)
+      EXPECT_EQ(0, memcmp(answer.data() + 20 + entry * position, &gold[static_cast<size_t>(c.order[position])], 8))
+          << "position " << position;
+  }
+}
+
+}  // namespace
