@@ -109,6 +109,17 @@ CQVTrendFile* OpenTrendFileOf(short codeType) {
   return bourse && bourse->trendFile && bourse->trendFile->HasOpenFile() ? bourse->trendFile : nullptr;
 }
 
+// One day of an instrument's dated history file of the answer type, with
+// its index entry; `date` 0 is the market's trading date.
+bool ReadStoredDay(const CodeInfo& code, uint16_t type, int32_t fileId, int32_t date, int start, int count,
+                   std::vector<uint8_t>& records, uint8_t* entry) {
+  CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
+  CString path;
+  if (!bourse || store::GetStoreFilePath(path, &code, type).IsEmpty()) return false;
+  store::CHisDataBaseFile file(path, fileId);
+  return file.Load() && file.ReadDay(&records, entry, date, start, count, bourse->date);
+}
+
 // The instruments a field report selects, each with its stored position record.
 struct SelectedEntry {
   CodeInfo code;
@@ -316,14 +327,11 @@ void CQVDisk::AnswerDataFile(const uint8_t* request, int length) {
 
 void CQVDisk::AnswerTrendHistory(const uint8_t* request, int length) {
   if (!store::CheckRequestSize(request, length, 12, 0x0304)) return;
-  const CodeInfo code = CodeAt(request + 20);
-  CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
-  CString path;
-  if (!bourse || store::GetStoreFilePath(path, &code, store::StoreType::TrendHistory).IsEmpty()) return;
-  store::CHisDataBaseFile file(path, store::HisFileId::Trend);
   uint8_t entry[store::HisTrendEntrySize] = {};
   std::vector<uint8_t> points;
-  if (!file.Load() || !file.ReadDay(&points, entry, ReadI32(request + 28), -1, 0, bourse->date)) return;
+  if (!ReadStoredDay(CodeAt(request + 20), store::StoreType::TrendHistory, store::HisFileId::Trend,
+                     ReadI32(request + 28), -1, 0, points, entry))
+    return;
   const int count = static_cast<int>(points.size()) / 20;
   std::vector<uint8_t> answer(static_cast<size_t>(TrendHistoryPointsAt) + points.size(), 0);
   CopyHead(answer.data(), request);
@@ -343,23 +351,21 @@ void CQVDisk::AnswerTicks(const uint8_t* request, int length) {
   }
   if (!store::CheckRequestSize(request, length, type == 0x0604 ? 16 : 8, type == 0x0605 ? type : 0)) return;
   const CodeInfo code = CodeAt(request + 20);
-  CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
-  CString path;
-  if (!bourse || store::GetStoreFilePath(path, &code, store::StoreType::TickHistory).IsEmpty()) return;
-  int32_t date = bourse->date;
+  int32_t date = 0;  // the trading day
   int start = -1, count = 0;
   if (type == 0x0604) {
-    date = ReadI32(request + 32);
-    if (date < 1) date = bourse->date;
+    date = std::max(0, ReadI32(request + 32));
     start = static_cast<int16_t>(ReadU16(request + 28));
     count = static_cast<int16_t>(ReadU16(request + 30));
   }
   uint8_t entry[store::HisIndexEntrySize] = {};
   uint8_t position[store::PositionExSize] = {};
   if (type == 0x0305 && (!OpenTrendFileOf(code.type) || !ReadPositionRecord(code, position))) return;
-  store::CHisDataBaseFile file(path, type == 0x0605 ? store::HisFileId::ShortTicks : store::HisFileId::Ticks);
   std::vector<uint8_t> ticks;
-  if (!file.Load() || !file.ReadDay(&ticks, entry, date, start, count, bourse->date)) return;
+  if (!ReadStoredDay(code, store::StoreType::TickHistory,
+                     type == 0x0605 ? store::HisFileId::ShortTicks : store::HisFileId::Ticks, date, start, count, ticks,
+                     entry))
+    return;
   const int recordSize = type == 0x0605 ? ShortTickSize : store::TickSize;
   const int at = type == 0x0305 ? TickAnswerTicksAt : HeadSize;
   std::vector<uint8_t> answer(static_cast<size_t>(at) + ticks.size(), 0);
@@ -378,15 +384,11 @@ void CQVDisk::AnswerTicks(const uint8_t* request, int length) {
 
 void CQVDisk::AnswerOrders(const uint8_t* request, int length) {
   if (!store::CheckRequestSize(request, length, 16, 0x0602)) return;
-  const CodeInfo code = CodeAt(request + 20);
-  CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
-  CString path;
-  if (!bourse || store::GetStoreFilePath(path, &code, store::StoreType::OrderHistory).IsEmpty()) return;
-  store::CHisDataBaseFile file(path, store::HisFileId::Orders);
   uint8_t entry[store::HisIndexEntrySize] = {};
   std::vector<uint8_t> records;
-  if (!file.Load() || !file.ReadDay(&records, entry, ReadI32(request + 32), static_cast<int16_t>(ReadU16(request + 28)),
-                                    static_cast<int16_t>(ReadU16(request + 30)), bourse->date))
+  if (!ReadStoredDay(CodeAt(request + 20), store::StoreType::OrderHistory, store::HisFileId::Orders,
+                     ReadI32(request + 32), static_cast<int16_t>(ReadU16(request + 28)),
+                     static_cast<int16_t>(ReadU16(request + 30)), records, entry))
     return;
   std::vector<uint8_t> answer(28 + records.size(), 0);
   CopyHead(answer.data(), request);

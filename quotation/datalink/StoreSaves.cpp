@@ -71,6 +71,26 @@ const uint8_t* UnpackFieldEntry(const uint8_t* entry, const uint8_t* end, uint32
   return at;
 }
 
+// Creates a file (replacing an old one) holding the two parts; the open
+// fault is logged when a text is given.
+bool CreateStoreFile(const CString& path, const uint8_t* first, int firstLength, const uint8_t* second,
+                     int secondLength, const char* openFault) {
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+    if (openFault) store::WriteStoreFault("QVDiskWriteData", __LINE__, openFault);
+    return false;
+  }
+  try {
+    if (firstLength > 0) file.Write(first, static_cast<UINT>(firstLength));
+    if (secondLength > 0) file.Write(second, static_cast<UINT>(secondLength));
+    file.Close();
+    return true;
+  } catch (CException* e) {
+    store::WriteStoreException("QVDiskWriteData", __LINE__, e);
+    return false;
+  }
+}
+
 // Opens and loads a dated history file of the instrument for an answer type.
 bool OpenHistoryFile(std::unique_ptr<store::CHisDataBaseFile>& file, const CodeInfo& code, uint16_t type,
                      int32_t fileId) {
@@ -122,20 +142,7 @@ int CQVDisk::SaveDataFile(const uint8_t* answer, int length) {
               (const char*)store::CMassDataFile::MassDataPath(static_cast<short>(ReadU16(answer + 8)),
                                                               store::StoreType::Information),
               static_cast<int16_t>(ReadU16(answer + 22)));
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-    store::WriteStoreFault("QVDiskWriteData", __LINE__, "打开81文件失败");
-    return 0;
-  }
-  try {
-    file.Write(answer, DataFileHeadBytes);
-    file.Write(answer + DataFileHeadBytes, static_cast<UINT>(body));
-    file.Close();
-    return 1;
-  } catch (CException* e) {
-    store::WriteStoreException("QVDiskWriteData", __LINE__, e);
-    return 0;
-  }
+  return CreateStoreFile(path, answer, DataFileHeadBytes, answer + DataFileHeadBytes, body, "打开81文件失败");
 }
 
 int CQVDisk::SaveTrendHistory(const uint8_t* answer, int length) {
@@ -200,16 +207,7 @@ int CQVDisk::SaveFinance(const uint8_t* answer, int length) {
   const int count = RecordsHeld(length, HeadSize, FinanceRecordSize, static_cast<int16_t>(ReadU16(answer + 16)));
   CString path;
   if (count < 1 || store::GetStoreFilePath(path, &code, store::StoreType::Finance).IsEmpty()) return 0;
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return 0;
-  try {
-    file.Write(answer + HeadSize, static_cast<UINT>(count * FinanceRecordSize));
-    file.Close();
-    return 1;
-  } catch (CException* e) {
-    store::WriteStoreException("QVDiskWriteData", __LINE__, e);
-    return 0;
-  }
+  return CreateStoreFile(path, answer + HeadSize, count * FinanceRecordSize, nullptr, 0, nullptr);
 }
 
 int CQVDisk::SaveBigOrders(const uint8_t* answer, int length) {

@@ -51,11 +51,7 @@ std::string RunLog(const TestProgramFolder& folder) { return ReadFileBytes(folde
 class StoreAnswers : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 8; ++i) {
-      char text[8];
-      snprintf(text, sizeof text, "AU%02d", i);
-      gold.push_back(MakeCode(0x6102, text));
-    }
+    gold = NumberedCodes(0x6102, "AU", 8);
     stocks = {MakeCode(0x1101, "600000"), MakeCode(0x1101, "600001"), MakeCode(0x1100, "1A0001")};
     for (auto* market : {AddMarket(0x6100, 20240102, gold, {{570, 690}, {780, 900}}),
                          AddMarket(0x1100, 20240102, stocks, {{570, 690}, {780, 900}})}) {

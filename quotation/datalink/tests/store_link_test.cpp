@@ -26,11 +26,7 @@ namespace {
 class StoreObject : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 12; ++i) {
-      char text[8];
-      snprintf(text, sizeof text, "AU%02d", i);
-      codes.push_back(MakeCode(0x6102, text));
-    }
+    codes = NumberedCodes(0x6102, "AU", 12);
     gold = AddMarket(0x6100, 20240102, codes, {{570, 690}, {780, 900}});
     for (size_t i = 0; i < codes.size(); ++i) {
       (*gold->stocks)[i]->prevClose = 100;

@@ -67,6 +67,16 @@ CodeInfo MakeCode(uint16_t type, const char* code) {
   return key;
 }
 
+std::vector<CodeInfo> NumberedCodes(uint16_t type, const char* prefix, int count) {
+  std::vector<CodeInfo> codes;
+  for (int i = 0; i < count; ++i) {
+    char text[16];
+    snprintf(text, sizeof text, "%s%02d", prefix, i);
+    codes.push_back(MakeCode(type, text));
+  }
+  return codes;
+}
+
 CQVBourseInfo* AddMarket(uint16_t type, int date, const std::vector<CodeInfo>& codes,
                          const std::vector<std::pair<short, short>>& sections) {
   auto* record = new CQVBourseInfo(static_cast<short>(type));

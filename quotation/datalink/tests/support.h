@@ -37,6 +37,8 @@ void WriteFileBytes(const std::string& nativePath, const std::string& bytes);
 bool PathExists(const CString& windowsPath);
 
 CodeInfo MakeCode(uint16_t type, const char* code);
+// `count` codes of the type: the prefix and a two-digit number from 00.
+std::vector<CodeInfo> NumberedCodes(uint16_t type, const char* prefix, int count);
 // Adds a market of `type` with the trading date and instruments to the
 // market table; its kind 0 gets the trading sections (minutes of the day).
 CQVBourseInfo* AddMarket(uint16_t type, int date, const std::vector<CodeInfo>& codes,
