@@ -19,6 +19,7 @@
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/datalink/TrendFile.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 
 namespace store {
 
@@ -135,6 +136,11 @@ class CQVDisk : public CDataManagerBase {
   // Every whole record of the instrument's history file (the request's
   // period type at 0, CodeInfo at 20), below the install folder when one is set.
   bool ReadWholeHistoryFile(const void* request, std::vector<store::StockDay>& records);
+
+  // The finance record and the ex-rights events of an instrument, from the
+  // program's finance tables.
+  static HisFinanceData* GetFinanceData(const CodeInfo& code) { return FindHisFinanceData(&code); }
+  static int GetExRightsData(const CodeInfo& code, CPtrArray& events) { return GetChuQuanData(&code, events); }
 
   // The reader interface: the store opens on any path.
   BOOL Open(const char* path, volatile int* continueFlag) override;

@@ -624,3 +624,38 @@ TEST_F(StoreAnswers, RankingColumnsOfQuoteFieldsTurnoverAndFinance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreAnswers, ATrendFieldAnswerReplacesItsFieldsAndKeepsTheStoredOnes) {
+  // 240 stored points: fields 0 and 4 from a trend, 12 and 16 from a 0x0303 answer
+  Bytes trend = Answer(0x0301, gold[0], 208 + 8 * 240);
+  WriteU16(trend.data() + 16, 240);
+  Fill(trend, 208, 8 * 240, 1);
+  Bytes second = Answer(0x0303, gold[0], 20 + 8 * 240);
+  WriteU16(second.data() + 16, 240);
+  Fill(second, 20, 8 * 240, 2);
+  ASSERT_EQ(Save(trend), 1);
+  ASSERT_EQ(Save(second), 1);
+  Bytes fields = Answer(0x0703, gold[0], 100 + 8 * 10);
+  Fill(fields, 16, 80, 3);  // the real-time record's first 80 bytes
+  WriteU16(fields.data() + 96, 10);
+  Fill(fields, 100, 80, 4);
+  ASSERT_EQ(Save(fields), 1);
+
+  Bytes answer = Ask(Request(0x0706, gold[0], CodePayload(gold[0])));
+  ASSERT_EQ(answer.size(), 100u + 16u * 10u);
+  EXPECT_EQ(ReadU16(answer.data() + 96), 10) << "the block holds the answer's points";
+  EXPECT_EQ(0, memcmp(answer.data() + 16, fields.data() + 16, 80));
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(0, memcmp(answer.data() + 100 + 16 * i, fields.data() + 100 + 8 * i, 8)) << "fields 0 and 4";
+    EXPECT_EQ(0, memcmp(answer.data() + 108 + 16 * i, second.data() + 20 + 8 * i, 8)) << "fields 12 and 16";
+  }
+
+  Bytes empty = Ask(Request(0x0703, gold[7], CodePayload(gold[7])));
+  ASSERT_EQ(empty.size(), 100u) << "an instrument without points";
+  EXPECT_EQ(ReadU16(empty.data() + 96), 0);
+}
+
+}  // namespace
