@@ -96,6 +96,11 @@ TEST_F(StoreAnswers, SavedAnswersComeBackAsTheServerSentThem) {
     Bytes payload = CodePayload(gold[0], 12);
     WriteI32(payload.data() + 8, 20231228);
     cases.push_back({"trend history of a day", saved, Request(0x0304, gold[0], payload)});
+    Bytes also = saved;
+    WriteU16(also.data(), 0x0309);
+    memcpy(also.data() + 8, &gold[6], 8);
+    memcpy(payload.data(), &gold[6], 8);
+    cases.push_back({"trend history of the other answer type", also, Request(0x0304, gold[6], payload)});
   }
   {
     Bytes saved = Answer(0x0601, gold[1], 20 + 24 * 7);
