@@ -4,6 +4,9 @@
 // golden.py writes from the file layouts.
 #include <stdint.h>
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ void WriteFileBytes(const std::string& nativePath, const std::string& bytes);
 bool PathExists(const CString& windowsPath);
 
 CodeInfo MakeCode(uint16_t type, const char* code);
+// `count` codes of the type: the prefix and a two-digit number from 00.
+std::vector<CodeInfo> NumberedCodes(uint16_t type, const char* prefix, int count);
 // Adds a market of `type` with the trading date and instruments to the
 // market table; its kind 0 gets the trading sections (minutes of the day).
 CQVBourseInfo* AddMarket(uint16_t type, int date, const std::vector<CodeInfo>& codes,
@@ -189,3 +194,26 @@ class LinkFixture : public ::testing::Test {
   FakeLibrary library;
   commlink::CCommDataManager manager;
 };
+using Bytes = std::vector<uint8_t>;
+
+// A window of this thread that keeps every complete answer of the store.
+class AnswerWindow {
+ public:
+  AnswerWindow();
+  ~AnswerWindow();
+  AnswerWindow(const AnswerWindow&) = delete;
+  AnswerWindow& operator=(const AnswerWindow&) = delete;
+  HWND Window() const { return window_; }
+  static UINT Message();
+
+  std::vector<Bytes> answers;
+  std::vector<int> statuses;
+  std::function<void()> onAnswer;  // runs while the answer is being delivered
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND window_ = nullptr;
+};
+
+// A request of the type for the instrument with the payload, key 0x1234.
+Bytes Request(uint16_t type, const CodeInfo& code, const Bytes& payload);
