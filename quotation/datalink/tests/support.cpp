@@ -188,6 +188,8 @@ void LinkFixture::Ticks(commlink::CommThreadData* holder, int count) {
     ++library.tick;
     holder->Tick();
   }
+}
+
 AnswerWindow::AnswerWindow() {
   WNDCLASSA type{};
   type.lpfnWndProc = Procedure;
