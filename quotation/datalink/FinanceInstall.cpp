@@ -93,7 +93,12 @@ BOOL CFinanceStatmentFile::StoreRecords(const FinanceStatementRecord* records, i
       const FinanceStatementRecord& record = records[i];
       if (IsEmptyRecord(record)) continue;
       CFile* file = OpenInstrumentFile(record.code);
-      if (!file) continue;
+      if (!file) {
+        // a code that names no file is skipped; a file that cannot be made fails the install
+        const std::string code(record.code, strnlen(record.code, CodeLength));
+        if (!store::IsSafePathPart(code.c_str(), static_cast<int>(code.size()))) continue;
+        AfxThrowFileException(CFileException::accessDenied, -1, workFolder_ + code.c_str() + ".dat");
+      }
       const ULONGLONG whole = file->GetLength() / RecordSize;
       ULONGLONG at = whole * RecordSize;
       if (whole > 0) {
