@@ -269,8 +269,8 @@ bool InstallSource(const CString& path, const InstallContext& context, const ins
 
 }  // namespace
 
-CString InstallData(const InstallRequest& request, const InstallContext& context, std::atomic<int>* goOn) {
-  const install::ProgressChannel progress(request.window, goOn);
+CString InstallData(const InstallRequest& request, const InstallContext& context,
+                    const install::ProgressChannel& progress) {
   CString log = "提示信息开始\r\n\r\n";
   StoreJournal journal(WithSeparator(context.dataRoot) + "$install.backup\\");
   bool cancelled = false;
@@ -335,23 +335,29 @@ CString InstallData(const InstallRequest& request, const InstallContext& context
 struct InstallWorker::Job {
   InstallRequest request;
   InstallContext context;
-  std::atomic<int>* goOn;
+  install::ProgressChannel progress;
   CString log;
 };
 
+InstallWorker::InstallWorker() = default;
 InstallWorker::~InstallWorker() { Wait(StopWaitMilliseconds, true); }
 
 DWORD WINAPI InstallWorker::Run(LPVOID parameter) {
   Job* job = static_cast<Job*>(parameter);
-  job->log = InstallData(job->request, job->context, job->goOn);
+  job->log = InstallData(job->request, job->context, job->progress);
   return 0;
 }
 
 bool InstallWorker::Start(const InstallRequest& request, InstallContext context, std::atomic<int>* goOn) {
+  return Start(request, std::move(context), install::ProgressChannel(request.window, goOn));
+}
+
+bool InstallWorker::Start(const InstallRequest& request, InstallContext context,
+                          const install::ProgressChannel& progress) {
   if (Running()) return false;
   Wait(0, false);
-  job_.reset(new Job{request, std::move(context), goOn, CString()});
-  if (goOn) goOn->store(1);
+  job_.reset(new Job{request, std::move(context), progress, CString()});
+  progress.SetGoOn(1);
   thread_ = CreateThread(nullptr, 0, Run, job_.get(), 0, nullptr);
   if (!thread_) {
     job_.reset();
@@ -364,7 +370,7 @@ bool InstallWorker::Running() const { return thread_ && WaitForSingleObject(thre
 
 bool InstallWorker::Wait(DWORD milliseconds, bool cancel) {
   if (!thread_) return true;
-  if (cancel && job_ && job_->goOn) job_->goOn->store(0);
+  if (cancel && job_) job_->progress.SetGoOn(0);
   if (WaitForSingleObject(thread_, milliseconds) != WAIT_OBJECT_0) return false;
   CloseHandle(thread_);
   thread_ = nullptr;

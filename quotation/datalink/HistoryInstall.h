@@ -87,15 +87,20 @@ std::unique_ptr<dayfiles::CDataManagerBase> OpenInstallSource(const CString& pat
 
 // One installation on the calling thread; returns the log text (which is
 // also posted to the window at the end).
-CString InstallData(const InstallRequest& request, const InstallContext& context, std::atomic<int>* goOn);
+// `progress` goes to the request's window.
+CString InstallData(const InstallRequest& request, const InstallContext& context,
+                    const install::ProgressChannel& progress);
 
 // The worker thread of installations: one at a time.
 class InstallWorker {
  public:
+  InstallWorker();
   ~InstallWorker();
   // False while one runs or when the thread cannot start. `goOn` belongs
   // to the caller and must outlive the installation.
   bool Start(const InstallRequest& request, InstallContext context, std::atomic<int>* goOn);
+  // The same with an observer of the progress on the worker thread.
+  bool Start(const InstallRequest& request, InstallContext context, const install::ProgressChannel& progress);
   // Waits at most `milliseconds`; `cancel` clears the go-on flag first.
   bool Wait(DWORD milliseconds, bool cancel);
   bool Running() const;

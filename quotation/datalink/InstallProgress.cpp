@@ -11,12 +11,13 @@ void ProgressChannel::SetGoOn(int value) const {
 }
 
 void ProgressChannel::Progress(int32_t state, int32_t total, int32_t done, const char* text) const {
-  if (!window_) return;
+  if (!window_ && !observer_) return;
   auto* record = new DataInstallProgress;
   record->state = state;
   record->total = total;
   record->done = done;
   record->text = text ? text : "";
+  if (observer_) observer_(*record);
   if (!PostMessage(window_, RegisteredMessage(MessageId::DownloadData), ProgressStep, reinterpret_cast<LPARAM>(record)))
     delete record;
 }

@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <afx.h>
@@ -58,11 +59,14 @@ class ProgressChannel {
   void SetGoOn(int value) const;
 
   void Progress(int32_t state, int32_t total, int32_t done, const char* text = "") const;
+  // Sees each progress record on the working thread before it is posted.
+  void SetObserver(std::function<void(const DataInstallProgress&)> observer) { observer_ = std::move(observer); }
   void Log(const CString& text) const;
 
  private:
   HWND window_ = nullptr;
   std::atomic<int>* goOn_ = nullptr;
+  std::function<void(const DataInstallProgress&)> observer_;
 };
 
 // The records a window received with "QEL_DOWNLOADDATA_MSG"; the caller owns them.

@@ -210,7 +210,6 @@ LRESULT CALLBACK InstallSink::Procedure(HWND window, UINT message, WPARAM wParam
     if (wParam == install::ProgressStep) {
       auto record = install::TakeProgress(lParam);
       self->progress.push_back({record->state, record->total, record->done});
-      if (self->onProgress) self->onProgress(self->progress.back());
     } else if (wParam == install::LogStep) {
       self->logs.emplace_back((const char*)install::TakeLog(lParam)->text);
     } else {

@@ -88,8 +88,6 @@ class InstallSink {
   std::vector<Progress> progress;
   std::vector<std::string> logs;
   std::vector<std::pair<UINT, WPARAM>> others;
-  // Runs for each progress record as it arrives (cancels, for instance).
-  std::function<void(const Progress&)> onProgress;
 
   // Handles what is queued for this thread now.
   void Drain();
