@@ -1,5 +1,7 @@
 #include "quotation/datalink/QuoteSession.h"
 
+#include "quotation/datalink/LoginFiles.h"
+
 #include <algorithm>
 
 #include "platform/idtable.h"
@@ -116,6 +118,8 @@ void QuoteSession::Dispatch(CommNotifyData& notify) {
     quotepackets::DispatchMembers(notify, [this](CommNotifyData& member) { Dispatch(member); });
     return;
   }
+  // files and tables sent at login, and which sessions logged in
+  loginfiles::HandleFileAnswer(bytes, length, notify.session);
   if (IsLoginType(type)) {
     HandleLogin(notify, bytes, length);
     return;
