@@ -1,7 +1,6 @@
 #include "quotation/datalink/LoginFiles.h"
 
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "quotation/datalink/HistoryInstall.h"
@@ -26,8 +25,6 @@ using quotepackets::ReadU16;
 
 constexpr int FormulaFolderKind = 23;
 constexpr uint16_t TradingBourse = 0x1100;
-constexpr uint16_t LoginRefusedFlag = 0x0040;
-constexpr int LoginFlagsAt = 10;
 constexpr int FinanceRecordSize = 168;
 constexpr int FinanceValuesSize = 156;
 constexpr int ExRightsHeadSize = 16;
@@ -42,26 +39,6 @@ Frame& TheFrame() {
   static Frame frame;
   return frame;
 }
-std::set<uint32_t>& LoggedIn() {
-  static std::set<uint32_t> sessions;
-  return sessions;
-}
-
-bool IsLoginAnswer(uint16_t type) {
-  switch (type) {
-    case 0x0102:
-    case 0x0107:
-    case 0x0108:
-    case 0x0109:
-    case 0x010A:
-    case 0x010B:
-    case 0x0110:
-      return true;
-    default:
-      return false;
-  }
-}
-
 CString TextAt(const uint8_t* at, int length) {
   const char* text = reinterpret_cast<const char*>(at);
   return CString(text, static_cast<int>(strnlen(text, static_cast<size_t>(length))));
@@ -220,23 +197,16 @@ void SetLastWriteTime(const CString& path, const FILETIME& time) {
 
 void SetFrame(const Frame& frame) { TheFrame() = frame; }
 
-void ForgetSessions() { LoggedIn().clear(); }
-
-int HandleFileAnswer(const uint8_t* answer, int length, uint32_t session) {
+int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn) {
   if (!answer || length < static_cast<int>(sizeof(quotepackets::AskDataHead))) return 0;
   const uint16_t type = ReadU16(answer);
-  if (IsLoginAnswer(type)) {
-    if (length >= LoginFlagsAt + 2 && !(ReadU16(answer + LoginFlagsAt) & LoginRefusedFlag)) LoggedIn().insert(session);
-    else LoggedIn().erase(session);
-    return 0;
-  }
   switch (type) {
     case 0x0408:
       return SaveBlock(answer, length);
     case 0x0708:
       return SaveFormulaFile(answer, length);
     case 0x0405:
-      if (!LoggedIn().count(session)) return 0;
+      if (!loggedIn) return 0;
       return MergeCommunicationSettings(answer, length) >= 0;
     case 0x0813:
     case 0x0806:

@@ -38,11 +38,9 @@ struct Frame {
 };
 void SetFrame(const Frame& frame);
 
-// Handles one received answer of `session`; 1 when it wrote or updated
-// something. Login answers only mark the session as logged in.
-int HandleFileAnswer(const uint8_t* answer, int length, uint32_t session);
-// Forgets which sessions logged in (tests, and a frame that closes).
-void ForgetSessions();
+// Handles one received answer; `loggedIn` says whether its session has
+// logged in. 1 when it wrote or updated something.
+int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn);
 
 // The stamp of a stored plug-in (".dll") of the formula folder; 0 when
 // there is none.

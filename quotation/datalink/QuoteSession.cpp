@@ -118,12 +118,14 @@ void QuoteSession::Dispatch(CommNotifyData& notify) {
     quotepackets::DispatchMembers(notify, [this](CommNotifyData& member) { Dispatch(member); });
     return;
   }
-  // files and tables sent at login, and which sessions logged in
-  loginfiles::HandleFileAnswer(bytes, length, notify.session);
   if (IsLoginType(type)) {
     HandleLogin(notify, bytes, length);
     return;
   }
+  // files and tables sent at login; settings only from a logged-in session
+  int sender = 0;
+  const bool loggedIn = manager_.FindBySession(notify.session, &sender) && manager_.GetConnectedState(sender);
+  loginfiles::HandleFileAnswer(bytes, length, loggedIn);
   if (type != 0x0103 && type != 0x0104 && type != 0x010E && !IsNeverSavedType(type) &&
       !(storeSession_ && notify.session == storeSession_))
     Save(notify.data, bytes, length);

@@ -53,22 +53,14 @@ Bytes SettingsAnswer(const std::string& target, const std::string& text) {
   return answer;
 }
 
-Bytes LoginAnswer(uint16_t flags) {
-  Bytes answer(64, 0);
-  PutU16(answer, 0, 0x0102);
-  PutU16(answer, 10, flags);
-  return answer;
-}
-
 class LoginFiles : public ::testing::Test {
  protected:
   ~LoginFiles() override {
-    loginfiles::ForgetSessions();
     loginfiles::SetFrame({});
     ClearChuQuanTable(true);
   }
-  int Handle(const Bytes& answer, uint32_t session = 1) {
-    return loginfiles::HandleFileAnswer(answer.data(), static_cast<int>(answer.size()), session);
+  int Handle(const Bytes& answer, bool loggedIn = true) {
+    return loginfiles::HandleFileAnswer(answer.data(), static_cast<int>(answer.size()), loggedIn);
   }
   std::string File(const CString& path) {
     std::vector<char> bytes;
@@ -166,15 +158,11 @@ TEST_F(LoginFiles, SettingsPushesMergeOnlyServerSectionsOfALoggedInSession) {
   const std::string merged =
       "[站点公共信息]\r\n当前版本号=2.0\r\n用户=server\r\n强制使用服务器配置=0\r\n"
       "[行情服务器-一]\r\n地址=127.0.0.2\r\n[行情服务器-二]\r\n地址=127.0.0.3\r\n";
-  EXPECT_EQ(0, Handle(SettingsAnswer("Communication.ini", merged), 9)) << "no login on this session";
+  EXPECT_EQ(0, Handle(SettingsAnswer("Communication.ini", merged), false)) << "no login on this session";
   CString value;
   ReadIniString("站点公共信息", "当前版本号", value, target);
   EXPECT_STREQ("1.0", value);
-
-  ASSERT_EQ(0, Handle(LoginAnswer(0x0040), 9));  // refused
-  EXPECT_EQ(0, Handle(SettingsAnswer("Communication.ini", merged), 9));
-  ASSERT_EQ(0, Handle(LoginAnswer(0x0200), 9));
-  EXPECT_EQ(1, Handle(SettingsAnswer("Communication.ini", merged), 9));
+  EXPECT_EQ(1, Handle(SettingsAnswer("Communication.ini", merged)));
   ReadIniString("站点公共信息", "当前版本号", value, target);
   EXPECT_STREQ("2.0", value);
   ReadIniString("站点公共信息", "用户", value, target);
