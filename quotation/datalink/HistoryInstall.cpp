@@ -116,12 +116,6 @@ CString ExtensionOf(const CString& path) {
   return extension;
 }
 
-CString ProfilePath() {
-  CString name = ProfileFileName;
-  if (name.Find('\\') < 0 && name.Find('/') < 0) name = GetSystemPath(FolderKind::Setting) + name;
-  return name;
-}
-
 }  // namespace
 
 InstallContext CollectInstallContext() {
@@ -135,7 +129,7 @@ InstallContext CollectInstallContext() {
   store::InitStoreRoots();
   context.dataRoot = store::GetDataRoot();
   context.financeFolder = GetProgramPath() + FinanceFolderName;
-  context.profile = ProfilePath();
+  context.profile = store::GetApplicationProfilePath();
   context.archiveFolder = GetProgramPath() + ArchiveFolderName;
   return context;
 }

@@ -46,15 +46,9 @@ CString TextAt(const uint8_t* at, int length) {
 
 bool Fits(int length, int at, int32_t count) { return count >= 0 && at >= 0 && count <= length - at; }
 
-CString ProfilePath() {
-  CString name = ProfileFileName;
-  if (name.Find('\\') < 0 && name.Find('/') < 0) name = GetSystemPath(FolderKind::Setting) + name;
-  return name;
-}
-
 void WriteStamp(const char* key) {
   CQVBourseInfo* bourse = GetBourseInfo(static_cast<short>(TradingBourse));
-  if (bourse && bourse->date != 0) WriteIniInt("LastUpdated", key, bourse->date, ProfilePath());
+  if (bourse && bourse->date != 0) WriteIniInt("LastUpdated", key, bourse->date, store::GetApplicationProfilePath());
 }
 
 int SaveBlock(const uint8_t* answer, int length) {

@@ -72,12 +72,6 @@ CString Extension(const CString& name) {
   return dot < 0 ? CString() : name.Mid(dot);
 }
 
-CString ProfilePath() {
-  CString name = ProfileFileName;
-  if (name.Find('\\') < 0 && name.Find('/') < 0) name = GetSystemPath(FolderKind::Setting) + name;
-  return name;
-}
-
 CString ProfileName() {
   CString name = ProfileFileName;
   const int slash = std::max(name.ReverseFind('\\'), name.ReverseFind('/'));
@@ -108,7 +102,7 @@ bool MayReplaceSettings(const CString& folder, const CString& name) {
 }
 
 void WriteStamp(int32_t date, const char* key) {
-  if (date != 0) WriteIniInt("LastUpdated", key, date, ProfilePath());
+  if (date != 0) WriteIniInt("LastUpdated", key, date, store::GetApplicationProfilePath());
 }
 
 int32_t TradingDate() {

@@ -81,6 +81,29 @@ std::string ProgramFolderOfTest() {
   return text.substr(0, text.rfind('/') + 1);
 }
 
+// The site file of the program folder with one quote server on the port.
+CString WriteSite(const TestProgramFolder& folder, int port) {
+  CString file(folder.Native("Communication.ini").c_str());
+  siteconfig::ConnectInfo entry{};
+  strcpy(entry.name, "行情一");
+  strcpy(entry.address, "127.0.0.1");
+  strcpy(entry.user, "trader");
+  strcpy(entry.password, "secret");
+  entry.port = static_cast<uint16_t>(port);
+  EXPECT_TRUE(siteconfig::WriteServerEntry(entry, file));
+  EXPECT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
+  return file;
+}
+
+// A window of this thread that routes the library's notifications.
+HWND RouteWindow() {
+  WNDCLASS type{};
+  type.lpfnWndProc = Route;
+  type.lpszClassName = "LiveLinkWindow";
+  RegisterClass(&type);
+  return CreateWindowEx(0, "LiveLinkWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   TestProgramFolder folder;
   testsupport::TempDir serverDir;
@@ -91,21 +114,9 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
       serverDir.File("out.log")));
   ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
 
-  CString file(folder.Native("Communication.ini").c_str());
-  siteconfig::ConnectInfo entry{};
-  strcpy(entry.name, "行情一");
-  strcpy(entry.address, "127.0.0.1");
-  strcpy(entry.user, "trader");
-  strcpy(entry.password, "secret");
-  entry.port = static_cast<uint16_t>(port);
-  ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file));
-  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
+  const CString file = WriteSite(folder, port);
 
-  WNDCLASS type{};
-  type.lpfnWndProc = Route;
-  type.lpszClassName = "LiveLinkWindow";
-  RegisterClass(&type);
-  HWND window = CreateWindowEx(0, "LiveLinkWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND window = RouteWindow();
   commlink::CCommDataManager manager;
   manager.SetBinderFactory([] { return std::make_unique<InProcessLibrary>(); });
   manager.SetConfigurationFile(static_cast<const char*>(file));
@@ -193,21 +204,9 @@ TEST(LiveLink, TheFilesSentAtLoginAreStoredAndApplied) {
                            serverDir.File("out.log")));
   ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
 
-  CString file(folder.Native("Communication.ini").c_str());
-  siteconfig::ConnectInfo entry{};
-  strcpy(entry.name, "行情一");
-  strcpy(entry.address, "127.0.0.1");
-  strcpy(entry.user, "trader");
-  strcpy(entry.password, "secret");
-  entry.port = static_cast<uint16_t>(port);
-  ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file));
-  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
+  const CString file = WriteSite(folder, port);
 
-  WNDCLASS type{};
-  type.lpfnWndProc = Route;
-  type.lpszClassName = "LiveLinkFilesWindow";
-  RegisterClass(&type);
-  HWND window = CreateWindowEx(0, "LiveLinkFilesWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND window = RouteWindow();
   commlink::CCommDataManager manager;
   manager.SetBinderFactory([] { return std::make_unique<InProcessLibrary>(); });
   manager.SetConfigurationFile(static_cast<const char*>(file));
