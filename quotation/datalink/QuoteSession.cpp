@@ -1,5 +1,7 @@
 #include "quotation/datalink/QuoteSession.h"
 
+#include "quotation/datalink/LoginFiles.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -384,6 +386,11 @@ void QuoteSession::Dispatch(CommNotifyData& notify) {
     return;
   }
   if (receivedDataHandler) receivedDataHandler(notify, notify.done, notify.session);
+  // files and tables sent at login; settings only from a logged-in session
+  int sender = 0;
+  const bool loggedIn =
+      notifyManager_.FindBySession(notify.session, &sender) && notifyManager_.GetConnectedState(sender);
+  loginfiles::HandleFileAnswer(bytes, length, loggedIn);
   if (!IsNeverSavedType(type) && !(storeSession_ && notify.session == storeSession_)) Save(notify.data, bytes, length);
   Broadcast(notify);
 }

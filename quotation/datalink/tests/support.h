@@ -7,8 +7,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <windows.h>
+#include "platform/winuser.h"
 
 #include "quotation/foundation/stocks/BourseInfo.h"
 
@@ -217,3 +221,52 @@ class AnswerWindow {
 
 // A request of the type for the instrument with the payload, key 0x1234.
 Bytes Request(uint16_t type, const CodeInfo& code, const Bytes& payload);
+
+// --- file side: installs, imports and exports ---
+
+// A block of a foreign ".dad" file: the 8-character code text ("SH600000")
+// and its records {local noon of the date, open, high, low, close, volume,
+// amount}.
+struct DadFixtureRecord {
+  int date;  // YYYYMMDD
+  float open, high, low, close, volume, amount;
+};
+struct DadFixtureBlock {
+  std::string codeText;
+  std::vector<DadFixtureRecord> records;
+};
+// The bytes of a ".dad" file from its layout: a 16-byte file head without
+// -1 words, then per block an int32 -1, the code text in 8 characters, 20
+// bytes not read, and 36-byte records.
+std::string DadFileBytes(const std::vector<DadFixtureBlock>& blocks);
+// The local time of noon of a date, in seconds since 1970.
+long long LocalNoon(int date);
+
+// A window of this thread that keeps the install records posted to it
+// ("QEL_DOWNLOADDATA_MSG": progress and log) and the other registered
+// messages it receives.
+class InstallSink {
+ public:
+  InstallSink();
+  ~InstallSink();
+  InstallSink(const InstallSink&) = delete;
+  InstallSink& operator=(const InstallSink&) = delete;
+  HWND Window() const { return window_; }
+
+  struct Progress {
+    int state, total, done;
+  };
+  std::vector<Progress> progress;
+  std::vector<std::string> logs;
+  std::vector<std::pair<UINT, WPARAM>> others;
+
+  // Handles what is queued for this thread now.
+  void Drain();
+  // Handles messages until a log arrives or `handle` is signalled and
+  // nothing is left; false when neither happens in `milliseconds`.
+  bool PumpUntilLog(HANDLE handle, DWORD milliseconds);
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND window_ = nullptr;
+};
