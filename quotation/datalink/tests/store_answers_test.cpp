@@ -664,3 +664,31 @@ TEST_F(StoreAnswers, ATrendFieldAnswerReplacesItsFieldsAndKeepsTheStoredOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL MapToContinuous(const CodeInfo* code, CodeInfo* out) {
+  *out = MakeCode(static_cast<uint16_t>(code->type), "CU");
+  return TRUE;
+}
+
+TEST_F(StoreAnswers, FuturesHistoryIsKeptUnderTheMappedCode) {
+  const CodeInfo contract = MakeCode(0x4101, "CU2401"), continuous = MakeCode(0x4101, "CU");
+  AddMarket(0x4100, 20240102, {contract});
+  WriteDayFile(continuous, 12);
+  std::vector<store::StockDay> records;
+  Bytes payload = HistoryPayload(contract, 0, 100);
+  EXPECT_FALSE(disk.ReadHistoryData(payload.data(), store::HistoryMode::WholeFile, records)) << "no mapper yet";
+  store::SetFuturesCodeMapper(MapToContinuous);
+  EXPECT_TRUE(disk.ReadHistoryData(payload.data(), store::HistoryMode::WholeFile, records));
+  EXPECT_EQ(records.size(), 12u);
+  std::vector<store::StockDay> saved(3);
+  EXPECT_TRUE(store::SaveAfterCloseData(payload.data(), saved.data(), 3));
+  store::SetFuturesCodeMapper(nullptr);
+  CString path;
+  int16_t period = 1;
+  store::GetStoreFilePath(path, &continuous, store::StoreType::Day, store::PathKind::Normal, "", &period);
+  EXPECT_EQ(StoreFileBytes(path).size(), 3u * 40u) << "saved under the mapped code";
+}
+
+}  // namespace
