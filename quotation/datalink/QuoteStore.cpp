@@ -235,7 +235,9 @@ bool CheckRequestSize(const void* packet, int length, int minimum, uint16_t type
   const int count = HeadCount(bytes);
   const int payload = count > 0 ? 8 * count : -count;
   if (count == 0 && minimum > 0) return false;
-  return payload >= minimum && HeadSize + payload <= length + 8;
+  // the builder reads `minimum` bytes of payload: they must have arrived,
+  // whatever the count announces
+  return payload >= minimum && HeadSize + minimum <= length;
 }
 
 CQVTrendFile* GetMarketTrendFile(const CodeInfo& code) {

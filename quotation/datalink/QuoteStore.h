@@ -34,8 +34,9 @@ constexpr int RealTimeSize = 112;
 constexpr int RankingEntrySize = 296;
 constexpr int MaximumTrendPoints = 1441;
 
-// True when the packet exists, its type is `type` (any when 0) and its
-// payload (count x 8 bytes, or -count bytes) holds at least `minimum` bytes.
+// True when the packet exists, its type is `type` (any when 0), its
+// payload (count x 8 bytes, or -count bytes) holds at least `minimum` bytes
+// and those bytes are within the packet's length.
 bool CheckRequestSize(const void* packet, int length, int minimum, uint16_t type = 0);
 
 // The trend file of the instrument's market, attached on first use; null

@@ -692,3 +692,29 @@ TEST_F(StoreAnswers, FuturesHistoryIsKeptUnderTheMappedCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoreRequests, APayloadIsCheckedAgainstTheBytesThatArrived) {
+  struct Case {
+    int16_t count;
+    int length, minimum;
+    bool accepted;
+  } cases[] = {
+      {2, 36, 16, true},                          // two units, all there
+      {2, 30, 16, false},                         // the announced units did not all arrive
+      {-16, 36, 16, true},                        // a payload counted in bytes
+      {-16, 28, 16, false}, {-8, 36, 16, false},  // announces fewer bytes than the builder reads
+      {0, 36, 8, false},                          // no payload at all
+      {0, 20, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " " << c.length << " " << c.minimum);
+    Bytes packet(static_cast<size_t>(c.length), 0);
+    WriteU16(packet.data(), 0x0602);
+    WriteU16(packet.data() + 16, static_cast<uint16_t>(c.count));
+    EXPECT_EQ(store::CheckRequestSize(packet.data(), c.length, c.minimum), c.accepted);
+  }
+}
+
+}  // namespace
