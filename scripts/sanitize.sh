@@ -12,7 +12,7 @@ jobs=${JOBS:-$(nproc)}
 
 # Folders covered by each run (their test programs are <folder>_tests).
 asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim formulary_engine quotation_datalink quotation_foundation)
-tsan_folders=(utility tradeapi formulary_engine)
+tsan_folders=(utility tradeapi formulary_engine quotation_datalink)
 
 run() {  # run <build dir> <cmake option> <folders...>
   local dir=$1 option=$2

@@ -36,11 +36,6 @@ constexpr int ShortDayPoints = 241;
 int (*g_connectedCounter)() = nullptr;
 store::FuturesCodeMapper g_futuresMapper = nullptr;
 
-CString& InstallFolder() {
-  static CString folder;
-  return folder;
-}
-
 // Nothing is saved for an answer without a code type or for an instrument
 // the stock index does not know.
 bool HasAnswerStock(const CodeInfo& code) { return code.type != 0 && GetStockByCodeInfo(&code, 0) != nullptr; }
@@ -299,10 +294,6 @@ BOOL SaveAfterCloseData(const void* payload, const StockDay* records, int count)
   }
   return TRUE;
 }
-
-void SetInstallFolder(const char* folder) { InstallFolder() = folder ? folder : ""; }
-
-CString GetInstallFolder() { return InstallFolder(); }
 
 void SetFuturesCodeMapper(FuturesCodeMapper mapper) { g_futuresMapper = mapper; }
 
@@ -669,16 +660,18 @@ bool CQVDisk::ReadWholeHistoryFile(const void* requestBytes, std::vector<store::
   if (!requestBytes) return false;
   const uint8_t* request = static_cast<const uint8_t*>(requestBytes);
   const CodeInfo code = CodeAt(request + 20);
-  const CString base = store::GetInstallFolder();
   CString path;
-  store::GetStoreFilePath(path, &code, ReadU16(request), store::PathKind::Normal, base, nullptr);
+  store::GetStoreFilePath(path, &code, ReadU16(request));
   return !path.IsEmpty() && store::ReadHistoryFile(path, records);
 }
 
-BOOL CQVDisk::Open(const char*, volatile int*) { return TRUE; }
+BOOL CQVDisk::Open(const CString&, const install::ProgressChannel&) { return TRUE; }
 
-bool CQVDisk::ReadDayRecords(const void* request, int, std::vector<store::StockDay>& records) {
-  return ReadWholeHistoryFile(request, records);
+const std::vector<store::StockDay>* CQVDisk::ReadDayRecords(const CodeInfo& code, int) {
+  uint8_t request[28] = {};
+  WriteU16(request, store::StoreType::Day);
+  memcpy(request + 20, &code, sizeof code);
+  return ReadWholeHistoryFile(request, dayRecords_) ? &dayRecords_ : nullptr;
 }
 
 // ---- saving

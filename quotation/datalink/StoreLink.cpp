@@ -1,5 +1,7 @@
 #include "quotation/datalink/StoreLink.h"
 
+#include "quotation/datalink/StoreLock.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -69,6 +71,8 @@ int CQVDiskCommunication::Send(uint32_t session, const quotepackets::StoreComman
     lastError_ = GeneralErrorText;
     return 0;
   }
+  // an install on a worker thread writes the same files
+  std::lock_guard<std::recursive_mutex> hold(store::StoreFilesLock());
   if (command->command == quotepackets::StoreSaveAnswer) {
     disk->OnLinkSave(*command);
     lastError_ = GeneralErrorText;

@@ -36,12 +36,6 @@ MarketNameSource& NameSource() {
   return source;
 }
 
-CString ProfilePath() {
-  CString name = ProfileFileName;
-  if (name.Find('\\') < 0 && name.Find('/') < 0) name = GetSystemPath(FolderKind::Setting) + name;
-  return name;
-}
-
 CString ReadRoot(const CString& profile, const char* key) {
   char value[ProfileValueLength] = {};
   GetPrivateProfileStringA(RootsSection, key, "", value, sizeof value, profile);
@@ -107,11 +101,17 @@ const TypeFolder* FindType(const TypeFolder (&table)[N], uint16_t type) {
 
 }  // namespace
 
+CString GetApplicationProfilePath() {
+  CString name = ProfileFileName;
+  if (name.Find('\\') < 0 && name.Find('/') < 0) name = GetSystemPath(FolderKind::Setting) + name;
+  return name;
+}
+
 void InitStoreRoots() {
   Roots& roots = StoreRoots();
   if (roots.ready) return;
   roots.ready = true;
-  CString profile = ProfilePath();
+  CString profile = GetApplicationProfilePath();
   roots.data = ReadRoot(profile, DataRootKey);
   roots.intraday = ReadRoot(profile, IntradayRootKey);
   if (roots.data.IsEmpty()) roots.data = GetProgramPath() + "data\\";

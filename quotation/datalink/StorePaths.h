@@ -71,6 +71,10 @@ constexpr int ShortCode = 1;
 constexpr int FolderUnderBase = 2;
 }  // namespace PathKind
 
+// The application profile: the profile file name of the settings code in
+// the Setting folder (unless it is a path already).
+CString GetApplicationProfilePath();
+
 // The roots, read once per process (InitStoreRoots).
 void InitStoreRoots();
 const CString& GetDataRoot();

@@ -31,6 +31,7 @@ void Usage(FILE* out) {
                "  --split N            write answers in pieces of N bytes (whole)\n"
                "  --pushes N           pushes sent for each subscription (3)\n"
                "  --cookie-errno V     errno of the cookie answer (0)\n"
+               "  --login-files        after a login send a block, formula, plug-in, settings and ex-rights file\n"
                "\n"
                "For the market program: quotesrv --port 7000 --data ~/quotesrv-data, then a site with\n"
                "address 127.0.0.1 and port 7000 in Communication.ini. It prints PORT <n> when ready;\n"
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--no-probes") {
       config.probes = false;
+      continue;
+    }
+    if (a == "--login-files") {
+      config.loginFiles = true;
       continue;
     }
     if (i + 1 >= argc) {

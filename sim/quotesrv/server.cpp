@@ -1,5 +1,7 @@
 #include "sim/quotesrv/server.h"
 
+#include "sim/quotesrv/loginfiles.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -309,6 +311,7 @@ void Server::AnswerLogin(Connection* c, const Bytes& p, bool plain, std::vector<
   while (answer.size() < 64) answer.push_back(0);
   if (!refuse) c->loggedIn = true;
   answers.push_back(answer);
+  if (!refuse && m_config.loginFiles) AppendLoginFiles(answers);
 }
 
 void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, int depth) {

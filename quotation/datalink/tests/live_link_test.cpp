@@ -18,6 +18,10 @@
 #include "quotecomm/QuoteComm.h"
 #include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/StoreLink.h"
+#include "quotation/datalink/LoginFiles.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/datalink/tests/support.h"
 #include "tradeapi/tests/support.h"
 
@@ -40,14 +44,30 @@ class InProcessLibrary : public binders::CApiCommunication {
 LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 commlink::CCommDataManager* g_manager = nullptr;
 commlink::QuoteSession* g_session = nullptr;
-int g_ready = 0, g_data = 0;
+int g_ready = 0, g_data = 0, g_initialised = 0;
 std::vector<std::vector<uint8_t>>* g_keep = nullptr;
+
+// The frame: its batches go out one request at a time; the login it is
+// told of is kept for the test to start the initial transfer.
+class LiveFrame : public commlink::SessionFrame {
+ public:
+  void PostToFrame(int parameter, LPARAM value) override {
+    if (parameter == commlink::LoginDoneOffset) loginValue = value;
+  }
+  void PostRequestPackets(int, const std::vector<std::vector<uint8_t>>& packets, int) override {
+    for (const auto& packet : packets)
+      sent += g_session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1) > 0;
+  }
+  LPARAM loginValue = 0;
+  int sent = 0;
+};
 
 // A view: keeps the trend answers it is sent.
 LRESULT CALLBACK View(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_keep) {
     const auto* notify = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
     const auto* data = static_cast<const uint8_t*>(platform::Resolve(notify->data));
+    if (data && notify->done >= 20 && quotepackets::ReadU16(data) == 0x0101) ++g_initialised;
     if (data && notify->done >= 20 && quotepackets::ReadU16(data) == 0x0303)
       g_keep->emplace_back(data, data + notify->done);
     return 1;
@@ -60,8 +80,7 @@ LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     auto* notify = reinterpret_cast<quotepackets::CommNotifyData*>(lParam);
     if (notify->kind == quotepackets::NotifyReady) ++g_ready;
     if (notify->kind == quotepackets::NotifyReceive && notify->status == quotepackets::StatusComplete) ++g_data;
-    return g_manager->OnCommData([](int, quotepackets::CommNotifyData& n) { return g_session->OnQuoteData(0, &n); },
-                                 wParam, notify);
+    return g_manager->OnCommData(g_session, wParam, lParam);
   }
   if (message == WM_TIMER) {
     reinterpret_cast<commlink::CommThreadData*>(wParam)->Tick();
@@ -77,6 +96,29 @@ std::string ProgramFolderOfTest() {
   return text.substr(0, text.rfind('/') + 1);
 }
 
+// The site file of the program folder with one quote server on the port.
+CString WriteSite(const TestProgramFolder& folder, int port) {
+  CString file(folder.Native("Communication.ini").c_str());
+  siteconfig::ConnectInfo entry{};
+  strcpy(entry.name, "行情一");
+  strcpy(entry.address, "127.0.0.1");
+  strcpy(entry.user, "trader");
+  strcpy(entry.password, "secret");
+  entry.port = static_cast<uint16_t>(port);
+  EXPECT_TRUE(siteconfig::WriteServerEntry(entry, file));
+  EXPECT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
+  return file;
+}
+
+// A window of this thread that routes the library's notifications.
+HWND RouteWindow() {
+  WNDCLASS type{};
+  type.lpfnWndProc = Route;
+  type.lpszClassName = "LiveLinkWindow";
+  RegisterClass(&type);
+  return CreateWindowEx(0, "LiveLinkWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   TestProgramFolder folder;
   testsupport::TempDir serverDir;
@@ -87,25 +129,14 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
       serverDir.File("out.log")));
   ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
 
-  CString file(folder.Native("Communication.ini").c_str());
-  siteconfig::ConnectInfo entry{};
-  strcpy(entry.name, "行情一");
-  strcpy(entry.address, "127.0.0.1");
-  strcpy(entry.user, "trader");
-  strcpy(entry.password, "secret");
-  entry.port = static_cast<uint16_t>(port);
-  ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file));
-  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
+  const CString file = WriteSite(folder, port);
 
-  WNDCLASS type{};
-  type.lpfnWndProc = Route;
-  type.lpszClassName = "LiveLinkWindow";
-  RegisterClass(&type);
-  HWND window = CreateWindowEx(0, "LiveLinkWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND window = RouteWindow();
   commlink::CCommDataManager manager;
   manager.SetBinderFactory([] { return std::make_unique<InProcessLibrary>(); });
   manager.SetConfigurationFile(static_cast<const char*>(file));
-  commlink::QuoteSession session(manager);
+  LiveFrame frame;
+  commlink::QuoteSession session(manager, &frame);
   g_manager = &manager;
   g_session = &session;
   commlink::CommThreadData* holder = manager.CreateHolder(1, window);
@@ -146,6 +177,18 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   session.AddCommDataReceiver(view);
   g_keep = &answers;
 
+  // the login tells the frame to initialise the quote server's markets
+  ASSERT_EQ(frame.loginValue >> 16, 258);
+  session.InitTransfer(static_cast<int>(frame.loginValue >> 16));
+  ASSERT_GE(frame.sent, 1);
+  while (!g_initialised && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(20)) {
+    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  EXPECT_EQ(g_initialised, 1) << "the server answered the initialisation request";
+  commlink::SetProbeSwitch(true);
+  const int savesBefore = session.saves;
+
   uint8_t request[28] = {};
   quotepackets::WriteU16(request, 0x0303);
   quotepackets::WriteI32(request + 4, 4242);
@@ -158,7 +201,7 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
     else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   }
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(session.saves, 1);
+  EXPECT_EQ(session.saves, savesBefore + 1);
   const std::vector<uint8_t> received = answers[0];
 
   // with the server gone the same request is answered from the store
@@ -173,6 +216,72 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   g_keep = nullptr;
   platform::ReleaseId(&storeSession);
   DestroyWindow(view);
+  DestroyWindow(window);
+}
+
+// --- files sent at login ---
+
+TEST(LiveLink, TheFilesSentAtLoginAreStoredAndApplied) {
+  TestProgramFolder folder;
+  AddMarket(0x1100, 20240110, {MakeCode(0x1101, "600000")});
+  testsupport::TempDir serverDir;
+  testsupport::Child server;
+  const int port = testsupport::FreePort();
+  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--login-files",
+                            "--log", serverDir.File("server.log")},
+                           serverDir.File("out.log")));
+  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+
+  const CString file = WriteSite(folder, port);
+
+  HWND window = RouteWindow();
+  commlink::CCommDataManager manager;
+  manager.SetBinderFactory([] { return std::make_unique<InProcessLibrary>(); });
+  manager.SetConfigurationFile(static_cast<const char*>(file));
+  commlink::QuoteSession session(manager);
+  g_manager = &manager;
+  g_session = &session;
+  std::vector<CString> imported;
+  loginfiles::Frame frame;
+  frame.importFormulas = [&imported](const CString& path) { imported.push_back(path); };
+  loginfiles::SetFrame(frame);
+  commlink::CommThreadData* holder = manager.CreateHolder(1, window);
+  ASSERT_TRUE(holder->connection);
+  holder->countdown = 0;
+  holder->Tick();
+
+  const CodeInfo code = MakeCode(0x1101, "600000");
+  auto arrived = [&] {
+    const ChuQuanArray* events = FindChuQuanArray(&code);
+    return events && events->GetSize() > 0;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  MSG message;
+  while (!arrived() && std::chrono::steady_clock::now() < deadline) {
+    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  ASSERT_TRUE(arrived()) << testsupport::ReadFile(serverDir.File("server.log"));
+
+  std::vector<char> block;
+  ASSERT_TRUE(ReadWholeFile(GetSystemPath(FolderKind::Block) + "自选一.BLK", block));
+  ASSERT_EQ(20u, block.size());
+  EXPECT_EQ(0, memcmp(block.data() + 6, "600000", 6));
+  std::vector<char> formulas;
+  ASSERT_TRUE(ReadWholeFile(GetSystemPath(23) + "demo.fun", formulas));
+  EXPECT_EQ("MA5:MA(CLOSE,5);", std::string(formulas.begin(), formulas.end()));
+  EXPECT_EQ(1u, imported.size());
+  EXPECT_EQ(777, loginfiles::GetLocalFileStamp("demo.dll"));
+  CString value;
+  ReadIniString("行情服务器-模拟", "地址", value, GetSettingFilePath("Communication.ini"));
+  EXPECT_STREQ("127.0.0.1", value) << "merged from the logged-in session";
+  EXPECT_FLOAT_EQ(2.0f, FindChuQuanArray(&code)->Event(0)->ratio);
+  EXPECT_EQ(20240110, GetPrivateProfileInt("LastUpdated", "exright.dat", 0, GetSettingFilePath("Orionel.ini")));
+
+  server.Stop();
+  manager.Shutdown();
+  loginfiles::SetFrame({});
+  ClearChuQuanTable(true);
   DestroyWindow(window);
 }
 

@@ -421,18 +421,14 @@ TEST_F(StoreAnswers, AFirstHistoryRequestIsAnsweredAndAnOversizedFileIsLeftAlone
   uint8_t request[28] = {};
   WriteU16(request, store::StoreType::Day);
   memcpy(request + 20, &gold[0], 8);
-  CDataManagerBase& reader = disk;
-  ASSERT_TRUE(reader.Open("any path", nullptr));
-  ASSERT_TRUE(reader.ReadDayRecords(request, 1, records));
+  ASSERT_TRUE(disk.ReadWholeHistoryFile(request, records));
   EXPECT_EQ(records.size(), 25u);
-
-  // an install folder holds one file per instrument, named by its code
-  std::vector<store::StockDay> installed(3);
-  WriteFileBytes(folder.Native("AU00"), std::string(reinterpret_cast<const char*>(installed.data()), 3 * 40));
-  store::SetInstallFolder(folder.Windows());
-  ASSERT_TRUE(reader.ReadDayRecords(request, 1, records));
-  store::SetInstallFolder("");
-  EXPECT_EQ(records.size(), 3u);
+  dayfiles::CDataManagerBase& reader = disk;
+  ASSERT_TRUE(reader.Open("any path", install::ProgressChannel()));
+  const std::vector<store::StockDay>* days = reader.ReadDayRecords(gold[0], 1);
+  ASSERT_NE(days, nullptr);
+  EXPECT_EQ(days->size(), 25u);
+  EXPECT_EQ(reader.ReadDayRecords(gold[1], 1), nullptr) << "an instrument without a day file";
 }
 
 TEST_F(StoreAnswers, SavingHistoryChecksThePeriodByTheServersOption) {

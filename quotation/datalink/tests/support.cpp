@@ -18,6 +18,8 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/datalink/TrendFile.h"
+#include "quotation/datalink/InstallProgress.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 
 TestProgramFolder::TestProgramFolder() {
@@ -147,6 +149,49 @@ char* TestMarketName(short codeType, char* buffer, int size) {
   return buffer;
 }
 
+RecordingFrame::~RecordingFrame() {
+  // server notices posted to the frame are the frame's to free
+  for (const auto& [parameter, value] : posted)
+    if (parameter == commlink::ServerNoticeOffset) delete[] reinterpret_cast<uint8_t*>(value);
+}
+
+siteconfig::ConnectInfo Server(const char* name, const char* address, uint16_t port) {
+  siteconfig::ConnectInfo entry{};
+  strncpy(entry.name, name, sizeof entry.name - 1);
+  strncpy(entry.address, address, sizeof entry.address - 1);
+  entry.port = port;
+  return entry;
+}
+
+void LinkFixture::SetUp() {
+  file = folder.Native("Communication.ini");
+  int port = 7001;
+  for (const char* name : {"行情一", "行情二", "行情三"}) {
+    std::string address = "127.0.0." + std::to_string(port - 7000);
+    ASSERT_TRUE(
+        siteconfig::WriteServerEntry(Server(name, address.c_str(), static_cast<uint16_t>(port++)), Windows(file)));
+  }
+  ASSERT_TRUE(siteconfig::WriteServerEntry(Server("期货一", "127.0.0.9", 7009), Windows(file)));
+  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, Windows(file)));
+  manager.startTimers = false;
+  manager.SetConfigurationFile(static_cast<const char*>(Windows(file)));
+  manager.SetProfileFile(static_cast<const char*>(Windows(folder.Native("Orionel.ini"))));
+  manager.SetBinderFactory([this] { return std::make_unique<FakeBinder>(&library); });
+}
+
+CString LinkFixture::Windows(const std::string& native) {
+  CString path(native.c_str());
+  path.Replace('/', '\\');
+  return "Z:" + path;
+}
+
+void LinkFixture::Ticks(commlink::CommThreadData* holder, int count) {
+  for (int i = 0; i < count; ++i) {
+    ++library.tick;
+    holder->Tick();
+  }
+}
+
 AnswerWindow::AnswerWindow() {
   WNDCLASSA type{};
   type.lpfnWndProc = Procedure;
@@ -188,4 +233,92 @@ Bytes Request(uint16_t type, const CodeInfo& code, const Bytes& payload) {
   quotepackets::WriteU16(packet.data() + 16, static_cast<uint16_t>((payload.size() + 7) / 8));
   if (!payload.empty()) memcpy(packet.data() + 20, payload.data(), payload.size());
   return packet;
+}
+
+// --- file side: installs, imports and exports ---
+
+long long LocalNoon(int date) {
+  struct tm local {};
+  local.tm_year = date / 10000 - 1900;
+  local.tm_mon = date / 100 % 100 - 1;
+  local.tm_mday = date % 100;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  return static_cast<long long>(mktime(&local));
+}
+
+std::string DadFileBytes(const std::vector<DadFixtureBlock>& blocks) {
+  std::string bytes(16, '\x01');
+  auto put = [&bytes](const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); };
+  for (const DadFixtureBlock& block : blocks) {
+    const int32_t marker = -1;
+    put(&marker, 4);
+    std::string code = block.codeText;
+    code.resize(8, ' ');
+    put(code.data(), 8);
+    bytes.append(20, '\0');
+    for (const DadFixtureRecord& record : block.records) {
+      const int64_t time = LocalNoon(record.date);
+      put(&time, 8);
+      const float values[] = {record.open, record.high, record.low, record.close, record.volume, record.amount};
+      put(values, sizeof values);
+      bytes.append(4, '\0');
+    }
+  }
+  return bytes;
+}
+
+InstallSink::InstallSink() {
+  WNDCLASSA type{};
+  type.lpfnWndProc = Procedure;
+  type.lpszClassName = "DatalinkInstallSink";
+  RegisterClass(&type);
+  window_ = CreateWindowEx(0, "DatalinkInstallSink", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+InstallSink::~InstallSink() {
+  Drain();
+  DestroyWindow(window_);
+}
+
+void InstallSink::Drain() {
+  MSG message;
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+}
+
+bool InstallSink::PumpUntilLog(HANDLE handle, DWORD milliseconds) {
+  const DWORD deadline = GetTickCount() + milliseconds;
+  const size_t before = logs.size();
+  for (;;) {
+    Drain();
+    if (logs.size() > before) return true;
+    if (handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
+      Drain();
+      return true;
+    }
+    const DWORD now = GetTickCount();
+    if (static_cast<int>(deadline - now) <= 0) return false;
+    MsgWaitForMultipleObjects(handle ? 1 : 0, handle ? &handle : nullptr, FALSE, deadline - now, QS_ALLINPUT);
+  }
+}
+
+LRESULT CALLBACK InstallSink::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<InstallSink*>(GetWindowLongPtr(window, GWLP_USERDATA));
+  if (self && message == RegisteredMessage(MessageId::DownloadData)) {
+    if (wParam == install::ProgressStep) {
+      auto record = install::TakeProgress(lParam);
+      self->progress.push_back({record->state, record->total, record->done});
+    } else if (wParam == install::LogStep) {
+      self->logs.emplace_back((const char*)install::TakeLog(lParam)->text);
+    } else {
+      self->others.emplace_back(message, wParam);
+    }
+    return 0;
+  }
+  if (self && message >= 0xC000) {
+    self->others.emplace_back(message, wParam);
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
 }

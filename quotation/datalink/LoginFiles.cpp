@@ -1,0 +1,351 @@
+#include "quotation/datalink/LoginFiles.h"
+
+#include <cstring>
+#include <string>
+
+#include "quotation/datalink/HistoryInstall.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/StorePaths.h"
+#include "quotation/foundation/config/ModuleVersions.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/config/TextConstants.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/FinanceData.h"
+
+namespace loginfiles {
+
+CString UpdateAddressPrefix = "http://127.0.0.1/update/exe/";
+
+namespace {
+
+using quotepackets::ReadI32;
+using quotepackets::ReadU16;
+
+constexpr int FormulaFolderKind = 23;
+constexpr uint16_t TradingBourse = 0x1100;
+constexpr int FinanceRecordSize = 168;
+constexpr int FinanceValuesSize = 156;
+constexpr int ExRightsHeadSize = 16;
+constexpr int ExRightsRecordSize = 20;
+constexpr int TableDataAt = 420;
+constexpr int TableLengthAt = 416;
+constexpr const char* VersionListHeader =
+    ";说明\r\n;按Ctrl+Shift+Alt+F11快键产生此版本信息文件\r\n;如使用HTTP升级方式，那么请正确设置其URL路径\r\n;"
+    "如果全用TCP方式下载，那么可直接将此文件内容使用到升级配置中\r\n";
+
+Frame& TheFrame() {
+  static Frame frame;
+  return frame;
+}
+CString TextAt(const uint8_t* at, int length) {
+  const char* text = reinterpret_cast<const char*>(at);
+  return CString(text, static_cast<int>(strnlen(text, static_cast<size_t>(length))));
+}
+
+bool Fits(int length, int at, int32_t count) { return count >= 0 && at >= 0 && count <= length - at; }
+
+void WriteStamp(const char* key) {
+  CQVBourseInfo* bourse = GetBourseInfo(static_cast<short>(TradingBourse));
+  if (bourse && bourse->date != 0) WriteIniInt("LastUpdated", key, bourse->date, store::GetApplicationProfilePath());
+}
+
+int SaveBlock(const uint8_t* answer, int length) {
+  if (length < 52 || ReadI32(answer + 4) != BlockAnswerKey) return 0;
+  const CString name = TextAt(answer + 16, 32);
+  const int32_t size = ReadI32(answer + 48);
+  if (!store::IsSafePathPart(name, name.GetLength()) || !Fits(length, 52, size)) return 0;
+  CString path;
+  path.Format("%s%s.BLK", (const char*)GetSystemPath(FolderKind::Block), (const char*)name);
+  if (SaveAnswerFile(answer + 52, size, path).IsEmpty()) return 0;
+  const Frame& frame = TheFrame();
+  if (frame.window) SendMessage(frame.window, RegisteredMessage(MessageId::CompileDragData), BlockReceivedNotice, 0);
+  return 1;
+}
+
+int SaveFormulaFile(const uint8_t* answer, int length) {
+  constexpr int DataAt = 284;
+  if (length < DataAt) return 0;
+  const CString name = TextAt(answer + 24, 256);
+  const int32_t size = ReadI32(answer + 280);
+  if (!store::IsSafePathPart(name, name.GetLength()) || !Fits(length, DataAt, size)) return 0;
+  const CString path = GetSystemPath(FormulaFolderKind) + name;
+  const uint8_t* data = answer + DataAt;
+  if (name.GetLength() > 4 && name.Right(4).CompareNoCase(".fun") == 0) {
+    if (SaveAnswerFile(data, size, path).IsEmpty()) return 0;
+    // imported as formula text by the formula library; nothing here runs it
+    if (TheFrame().importFormulas) TheFrame().importFormulas(path);
+    return 1;
+  }
+  // a plug-in is stored in its split form, never loaded
+  std::string head(reinterpret_cast<const char*>(answer), static_cast<size_t>(std::min(length, PluginTrailerSize)));
+  head.resize(PluginTrailerSize, '\0');
+  std::string trailer = head;
+  if (size > 256) trailer.replace(24, 256, reinterpret_cast<const char*>(data), 256);
+  const int32_t half = size / 2, rest = size - half;
+  std::string stored;
+  stored.append(reinterpret_cast<const char*>(&half), 4);
+  stored.append(reinterpret_cast<const char*>(data), static_cast<size_t>(half));
+  stored += trailer;
+  stored.append(reinterpret_cast<const char*>(&rest), 4);
+  stored.append(reinterpret_cast<const char*>(data) + half, static_cast<size_t>(rest));
+  stored += head;
+  return SaveAnswerFile(stored.data(), static_cast<int>(stored.size()), path).IsEmpty() ? 0 : 1;
+}
+
+int UpdateFinance(const uint8_t* answer, int length) {
+  if (length < 20) return 0;
+  const int count = static_cast<int16_t>(ReadU16(answer + 16));
+  int updated = 0;
+  for (int i = 0; i < count; ++i) {
+    const int at = 20 + i * FinanceRecordSize;
+    if (at + FinanceRecordSize > length) break;
+    CodeInfo code;
+    memcpy(&code, answer + at, sizeof code);
+    if (HisFinanceData* data = FindHisFinanceData(&code)) {
+      data->valid = ReadI32(answer + at + 8);
+      memcpy(data->head, answer + at + 12, FinanceValuesSize);
+      ++updated;
+    }
+  }
+  WriteStamp("curfinance.fin");
+  LoadCurFinanceFile(GetSettingFilePath("curfinance.fin"));
+  return updated > 0;
+}
+
+int AppendExRights(const uint8_t* answer, int length) {
+  if (length < 20) return 0;
+  const int32_t payload = ReadI32(answer + 16);
+  const int end = Fits(length, 20, payload) ? 20 + payload : length;
+  int at = 20, appended = 0;
+  while (at + ExRightsHeadSize <= end && ReadI32(answer + at) != -1) {
+    CodeInfo code;
+    memcpy(&code, answer + at, sizeof code);
+    at += ExRightsHeadSize;
+    ChuQuanArray* events = FindChuQuanArray(&code);
+    if (!events) {
+      // the table is made on first use: from its Setting file, else empty
+      LoadChuQuanFile("");
+      if (!FindChuQuanArray(&code)) {
+        const char emptyTable[12] = {};
+        const CString path = SaveAnswerFile(emptyTable, sizeof emptyTable, nullptr);
+        if (!path.IsEmpty()) LoadChuQuanFile(path);
+      }
+      events = FindChuQuanArray(&code);
+    }
+    while (at + 4 <= end && ReadI32(answer + at) != -1 && at + ExRightsRecordSize <= end) {
+      auto* event = new ChuQuanData;
+      event->valid = 1;
+      event->date = ReadI32(answer + at);
+      memcpy(&event->bonus, answer + at + 4, 4);
+      memcpy(&event->rights, answer + at + 8, 4);
+      memcpy(&event->rightsPrice, answer + at + 12, 4);
+      memcpy(&event->dividend, answer + at + 16, 4);
+      const float factor = event->bonus + 1.0f + event->rights;
+      event->ratio = factor == 0 ? 1.0f : factor;
+      event->offset = event->rights * event->rightsPrice - event->dividend;
+      if (events) events->Add(event);
+      else delete event;
+      ++appended;
+      at += ExRightsRecordSize;
+    }
+    at += 4;
+  }
+  WriteStamp("exright.dat");
+  LoadChuQuanFile(GetSettingFilePath("default.PWR"));
+  return appended > 0;
+}
+
+int SaveTable(uint16_t type, const uint8_t* answer, int length) {
+  if (length < TableDataAt) return 0;
+  const int32_t size = ReadI32(answer + TableLengthAt);
+  if (!Fits(length, TableDataAt, size)) return 0;
+  if (type == 0x0813) {
+    const CString path = SaveAnswerFile(answer + TableDataAt, size, nullptr);
+    if (path.IsEmpty()) return 0;
+    if (LoadChuQuanFile(path) < 1) return 0;
+    WriteStamp("exright.dat");
+    return 1;
+  }
+  const CString path = SaveAnswerFile(answer + TableDataAt, size, GetSettingFilePath("sysblock"));
+  if (path.IsEmpty()) return 0;
+  history::ExtractArchive(path, GetSystemPath(FolderKind::Setting));
+  return 1;
+}
+
+FILETIME LastWriteTime(const CString& path, bool& found) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  found = GetFileAttributesEx(path, GetFileExInfoStandard, &data) != FALSE;
+  return data.ftLastWriteTime;
+}
+
+void SetLastWriteTime(const CString& path, const FILETIME& time) {
+  HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  SetFileTime(file, nullptr, nullptr, &time);
+  CloseHandle(file);
+}
+
+}  // namespace
+
+void SetFrame(const Frame& frame) { TheFrame() = frame; }
+
+int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn) {
+  if (!answer || length < static_cast<int>(sizeof(quotepackets::AskDataHead))) return 0;
+  const uint16_t type = ReadU16(answer);
+  switch (type) {
+    case 0x0408:
+      return SaveBlock(answer, length);
+    case 0x0708:
+      return SaveFormulaFile(answer, length);
+    case 0x0405:
+      if (!loggedIn) return 0;
+      return MergeCommunicationSettings(answer, length) >= 0;
+    case 0x0813:
+    case 0x0806:
+      return SaveTable(type, answer, length);
+    case 0x0801:
+      return UpdateFinance(answer, length);
+    case 0x0803:
+      return AppendExRights(answer, length);
+    case 0x0C0A: {
+      const Frame& frame = TheFrame();
+      if (frame.window && static_cast<uint32_t>(ReadI32(answer + 4)) == frame.key)
+        PostMessage(frame.window, RegisteredMessage(MessageId::GetQelMain), frame.messageId + InformationListOffset, 0);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+int32_t GetLocalFileStamp(const char* name) {
+  const CString text = name ? name : "";
+  if (text.GetLength() < 4 || text.Right(4).CompareNoCase(".dll") != 0) return 0;
+  if (!store::IsSafePathPart(text, text.GetLength())) return 0;
+  std::vector<char> bytes;
+  if (!ReadWholeFile(GetSystemPath(FormulaFolderKind) + text, bytes) || bytes.size() < 4) return 0;
+  int32_t half = 0;
+  memcpy(&half, bytes.data(), 4);
+  if (half < 1 || static_cast<size_t>(half) > bytes.size()) return 0;
+  const size_t trailer = 4 + static_cast<size_t>(half);
+  if (trailer + PluginTrailerSize > bytes.size()) return 0;
+  int32_t stamp = 0;
+  memcpy(&stamp, bytes.data() + trailer + 20, 4);
+  return stamp;
+}
+
+CString SaveAnswerFile(const void* data, int length, const char* path) {
+  if (!data || length < 0) return "";
+  const CString target = path && *path ? CString(path) : GetSettingFilePath("temp.txt");
+  CFile file;
+  if (!file.Open(target, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return "";
+  try {
+    if (length > 0) file.Write(data, static_cast<UINT>(length));
+    file.Close();
+  } catch (CException* e) {
+    e->Delete();
+    return "";
+  }
+  return target;
+}
+
+BOOL WriteTextFile(const char* text, const char* path) {
+  return !SaveAnswerFile(text ? text : "", text ? static_cast<int>(strlen(text)) : 0, path).IsEmpty();
+}
+
+int MergeCommunicationSettings(const uint8_t* answer, int length) {
+  constexpr int DataAt = 280;
+  if (!answer || length < DataAt) return -1;
+  const CString name = TextAt(answer + 20, 256);
+  const int32_t size = ReadI32(answer + 276);
+  // the target is a bare settings file of the Setting folder, never the user's profile
+  if (!store::IsSafePathPart(name, name.GetLength()) || !Fits(length, DataAt, size)) return -1;
+  if (name.GetLength() < 4 || name.Right(4).CompareNoCase(".ini") != 0) return -1;
+  CString profile = ProfileFileName;
+  profile = profile.Mid(std::max(profile.ReverseFind('\\'), profile.ReverseFind('/')) + 1);
+  if (name.CompareNoCase(profile) == 0) return -1;
+  const CString target = GetSystemPath(FolderKind::Setting) + name;
+  const char* text = reinterpret_cast<const char*>(answer + DataAt);
+  CString version, forced;
+  ReadIniBuffer(SiteSection, "当前版本号", &version, nullptr, text, size);
+  ReadIniBuffer(SiteSection, "强制使用服务器配置", &forced, nullptr, text, size);
+  CStringArray sections;
+  ReadIniBuffer(nullptr, nullptr, nullptr, &sections, text, size);
+  const bool force = atoi(forced) != 0;
+  const CString backup = target + "Bak";
+  if (force) CopyFile(target, backup, FALSE);
+  bool written = WritePrivateProfileString(SiteSection, "当前版本号", version, target) != FALSE;
+  for (INT_PTR s = 0; written && s < sections.GetSize(); ++s) {
+    if (sections[s].CompareNoCase(SiteSection) == 0) continue;
+    // a forced configuration replaces the server's sections whole
+    if (force) WritePrivateProfileString(sections[s], nullptr, nullptr, target);
+    CStringArray keys;
+    ReadIniBuffer(sections[s], nullptr, nullptr, &keys, text, size);
+    for (INT_PTR k = 0; written && k < keys.GetSize(); ++k) {
+      CString value;
+      ReadIniBuffer(sections[s], keys[k], &value, nullptr, text, size);
+      written = WritePrivateProfileString(sections[s], keys[k], value, target) != FALSE;
+    }
+  }
+  if (force) {
+    if (!written) CopyFile(backup, target, FALSE);
+    return 1;
+  }
+  return 0;
+}
+
+BOOL BuildVersionList(std::vector<VersionEntry>* list, bool interactive) {
+  const CString versionList = GetSettingFilePath("HqVersion.dat");
+  const CString updater = GetProgramPath() + "AutoExe.exe";
+  bool listFound = false, updaterFound = false;
+  const FILETIME listTime = LastWriteTime(versionList, listFound);
+  const FILETIME updaterTime = LastWriteTime(updater, updaterFound);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  const bool listEmpty = !GetFileAttributesEx(versionList, GetFileExInfoStandard, &data) ||
+                         (data.nFileSizeLow == 0 && data.nFileSizeHigh == 0);
+  const bool upToDate =
+      !interactive && listFound && updaterFound && !listEmpty && memcmp(&listTime, &updaterTime, sizeof listTime) == 0;
+  if (!upToDate) {
+    if (!WriteTextFile(VersionListHeader, versionList)) return FALSE;
+    const CString prefix = UpdateAddressPrefix.Left(UpdateAddressPrefix.ReverseFind('/') + 1);
+    for (const char* pattern : {"*.exe", "*.dll"}) {
+      CPtrArray items;
+      ListModuleVersionsEx(GetProgramPath() + pattern, &items);
+      for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+        auto* item = static_cast<ModuleVersionItem*>(items[i]);
+        const char* version = strnlen(item->version, sizeof item->version) > 3 ? item->version + 3 : "";
+        const CString shown(version, static_cast<int>(strnlen(version, sizeof item->version - 3)));
+        WritePrivateProfileString("version", item->fileName, shown, versionList);
+        WritePrivateProfileString("HTTP", item->fileName, prefix + item->fileName, versionList);
+        WritePrivateProfileString("TCP", item->fileName, item->fileName, versionList);
+        delete item;
+      }
+    }
+    if (!interactive) {
+      FILETIME stamp = updaterTime;
+      if (!updaterFound) {
+        SYSTEMTIME now;
+        GetSystemTime(&now);
+        SystemTimeToFileTime(&now, &stamp);
+      }
+      SetLastWriteTime(versionList, stamp);
+    } else {
+      MessageBox(nullptr, "文件产生成功: " + versionList, "", MB_OK);
+    }
+  }
+  if (interactive || !list) return TRUE;
+  CStringArray keys;
+  ReadIniKeys("version", keys, versionList);
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+    VersionEntry entry{keys[i], {}};
+    CString value;
+    ReadIniString("version", keys[i], value, versionList);
+    strncpy(entry.version, value, 16);
+    list->push_back(entry);
+  }
+  return TRUE;
+}
+
+}  // namespace loginfiles

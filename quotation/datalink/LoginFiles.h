@@ -1,0 +1,66 @@
+#pragma once
+// The files and tables a quote server sends after a login: block files
+// (0x0408), formula and plug-in files (0x0708), the communication settings
+// (0x0405), finance and ex-rights tables (0x0801, 0x0803, 0x0813), the
+// system block archive (0x0806) and the information list notice (0x0C0A).
+// The child frame's quote session hands every received answer to
+// HandleFileAnswer. Names from the server are bare file names kept in fixed
+// folders (a separator or ".." drops the answer); formula files are stored
+// and imported as formula text, plug-ins only stored, never loaded; the
+// communication settings are merged only from a logged-in session and
+// never beyond their server sections. Also the version list of the
+// program's modules ("HqVersion.dat"). Main thread only.
+#include <windows.h>
+#include "platform/winuser.h"
+#include <stdint.h>
+
+#include <functional>
+#include <vector>
+
+#include <afx.h>
+
+namespace loginfiles {
+
+constexpr int32_t BlockAnswerKey = 27190;
+constexpr WPARAM BlockReceivedNotice = 4101;
+constexpr int InformationListOffset = 110;
+constexpr int PluginTrailerSize = 285;
+constexpr const char* SiteSection = "站点公共信息";
+
+// Where the handler reports: the frame window ("QEL_GET_QELMAIN" with the
+// frame's message id + 110, "Compile Drag Data" 4101 for a received block),
+// the frame's key in answers, and the import of a received formula file.
+struct Frame {
+  HWND window = nullptr;
+  int messageId = 0;
+  uint32_t key = 0;
+  std::function<void(const CString& path)> importFormulas;
+};
+void SetFrame(const Frame& frame);
+
+// Handles one received answer; `loggedIn` says whether its session has
+// logged in. 1 when it wrote or updated something.
+int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn);
+
+// The stamp of a stored plug-in (".dll") of the formula folder; 0 when
+// there is none.
+int32_t GetLocalFileStamp(const char* name);
+// Writes the bytes to `path` ("temp.txt" of the Setting folder when null);
+// the full path, or "" when nothing could be written.
+CString SaveAnswerFile(const void* data, int length, const char* path);
+BOOL WriteTextFile(const char* text, const char* path);
+// Merges a 0x0405 answer's ini text into its target settings file; 1 when
+// the server's configuration was forced, 0 when merged, -1 when refused.
+int MergeCommunicationSettings(const uint8_t* answer, int length);
+
+struct VersionEntry {
+  CString fileName;
+  char version[17];
+};
+// The update server's address up to its "/exe/" part.
+extern CString UpdateAddressPrefix;
+// Writes "HqVersion.dat" (unless it is up to date and not interactive) and,
+// when not interactive, lists its modules.
+BOOL BuildVersionList(std::vector<VersionEntry>* list, bool interactive);
+
+}  // namespace loginfiles

@@ -1,0 +1,223 @@
+// The files and tables a quote server sends after a login, and the version
+// list of the program's modules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "quotation/datalink/LoginFiles.h"
+#include "quotation/datalink/tests/support.h"
+#include "quotation/foundation/config/ModuleVersions.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/FinanceData.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& bytes, size_t at, const void* data, size_t size) {
+  if (bytes.size() < at + size) bytes.resize(at + size);
+  memcpy(bytes.data() + at, data, size);
+}
+void PutI32(Bytes& bytes, size_t at, int32_t value) { Put(bytes, at, &value, 4); }
+void PutU16(Bytes& bytes, size_t at, uint16_t value) { Put(bytes, at, &value, 2); }
+void PutText(Bytes& bytes, size_t at, const std::string& text) { Put(bytes, at, text.data(), text.size()); }
+
+Bytes BlockAnswer(int32_t key, const std::string& name, const std::string& data) {
+  Bytes answer(52, 0);
+  PutU16(answer, 0, 0x0408);
+  PutI32(answer, 4, key);
+  PutText(answer, 16, name);
+  PutI32(answer, 48, static_cast<int32_t>(data.size()));
+  PutText(answer, 52, data);
+  return answer;
+}
+
+Bytes FileAnswer(const std::string& name, const std::string& data, int32_t stamp) {
+  Bytes answer(284, 0);
+  PutU16(answer, 0, 0x0708);
+  PutI32(answer, 20, stamp);
+  PutText(answer, 24, name);
+  PutI32(answer, 280, static_cast<int32_t>(data.size()));
+  PutText(answer, 284, data);
+  return answer;
+}
+
+Bytes SettingsAnswer(const std::string& target, const std::string& text) {
+  Bytes answer(280, 0);
+  PutU16(answer, 0, 0x0405);
+  PutText(answer, 20, target);
+  PutI32(answer, 276, static_cast<int32_t>(text.size()));
+  PutText(answer, 280, text);
+  return answer;
+}
+
+class LoginFiles : public ::testing::Test {
+ protected:
+  ~LoginFiles() override {
+    loginfiles::SetFrame({});
+    ClearChuQuanTable(true);
+  }
+  int Handle(const Bytes& answer, bool loggedIn = true) {
+    return loginfiles::HandleFileAnswer(answer.data(), static_cast<int>(answer.size()), loggedIn);
+  }
+  std::string File(const CString& path) {
+    std::vector<char> bytes;
+    ReadWholeFile(path, bytes);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  TestProgramFolder folder;
+};
+
+TEST_F(LoginFiles, BlockFilesNeedTheKeyAndABareName) {
+  const std::string data(
+      "\x78\x03\0\0"
+      "\x01\x11"
+      "600000",
+      12);
+  EXPECT_EQ(0, Handle(BlockAnswer(27191, "自选", data)));
+  EXPECT_FALSE(PathExists(GetSystemPath(FolderKind::Block) + "自选.BLK"));
+  for (const char* name : {"..\\自选", "a/b", "", "..x"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(0, Handle(BlockAnswer(27190, name, data)));
+  }
+  // a data length past the answer drops it
+  Bytes torn = BlockAnswer(27190, "自选", data);
+  torn.resize(torn.size() - 1);
+  EXPECT_EQ(0, Handle(torn));
+  EXPECT_EQ(1, Handle(BlockAnswer(27190, "自选", data)));
+  EXPECT_EQ(data, File(GetSystemPath(FolderKind::Block) + "自选.BLK"));
+}
+
+TEST_F(LoginFiles, FormulaFilesAreImportedAndPluginsStoredSplit) {
+  std::vector<CString> imported;
+  loginfiles::Frame frame;
+  frame.importFormulas = [&imported](const CString& path) { imported.push_back(path); };
+  loginfiles::SetFrame(frame);
+  const CString formulas = GetSystemPath(23);
+  ASSERT_EQ(1, Handle(FileAnswer("Demo.FUN", "MA5:MA(CLOSE,5);", 0)));
+  EXPECT_EQ("MA5:MA(CLOSE,5);", File(formulas + "Demo.FUN"));
+  ASSERT_EQ(1u, imported.size());
+  EXPECT_STREQ(formulas + "Demo.FUN", imported[0]);
+
+  std::string plugin(601, '\0');
+  for (size_t i = 0; i < plugin.size(); ++i) plugin[i] = static_cast<char>(i * 7);
+  const Bytes answer = FileAnswer("calc.dll", plugin, 4321);
+  ASSERT_EQ(1, Handle(answer));
+  EXPECT_EQ(1u, imported.size()) << "a plug-in is not imported";
+  const std::string stored = File(formulas + "calc.dll");
+  ASSERT_EQ(4 + 300 + 285 + 4 + 301 + 285u, stored.size());
+  int32_t half = 0, rest = 0;
+  memcpy(&half, stored.data(), 4);
+  memcpy(&rest, stored.data() + 4 + 300 + 285, 4);
+  EXPECT_EQ(300, half);
+  EXPECT_EQ(301, rest);
+  EXPECT_EQ(plugin.substr(0, 300), stored.substr(4, 300));
+  EXPECT_EQ(plugin.substr(0, 256), stored.substr(4 + 300 + 24, 256)) << "the first trailer carries the data's start";
+  EXPECT_EQ(plugin.substr(300), stored.substr(4 + 300 + 285 + 4, 301));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.data()), 285), stored.substr(stored.size() - 285));
+  EXPECT_EQ(4321, loginfiles::GetLocalFileStamp("calc.dll"));
+  EXPECT_EQ(0, loginfiles::GetLocalFileStamp("Demo.FUN"));
+  EXPECT_EQ(0, loginfiles::GetLocalFileStamp("missing.dll"));
+  EXPECT_EQ(0, Handle(FileAnswer("..\\Quotation.dll", plugin, 1)));
+}
+
+TEST_F(LoginFiles, ExRightsRecordsGetTheirFactorAndCashAdjustment) {
+  AddMarket(0x1100, 20240110, {MakeCode(0x1101, "600000")});
+  Bytes answer(20, 0);
+  PutU16(answer, 0, 0x0803);
+  const CodeInfo code = MakeCode(0x1101, "600000");
+  Put(answer, 20, &code, 8);
+  Put(answer, 28, std::string(8, '\0').data(), 8);
+  const float first[] = {0.0f, -1.0f, 4.0f, 0.5f};   // the sum 0 becomes 1.0
+  const float second[] = {0.3f, 0.2f, 10.0f, 1.0f};  // 1.5 and 0.2 x 10 - 1
+  PutI32(answer, 36, 20230601);
+  Put(answer, 40, first, 16);
+  PutI32(answer, 56, 20240105);
+  Put(answer, 60, second, 16);
+  PutI32(answer, 76, -1);
+  PutI32(answer, 80, -1);
+  PutI32(answer, 16, static_cast<int32_t>(answer.size() - 20));
+  ASSERT_EQ(1, Handle(answer));
+  ChuQuanArray* events = FindChuQuanArray(&code);
+  ASSERT_TRUE(events);
+  ASSERT_EQ(2, events->GetSize());
+  EXPECT_FLOAT_EQ(1.0f, events->Event(0)->ratio);
+  EXPECT_FLOAT_EQ(-4.5f, events->Event(0)->offset);
+  EXPECT_EQ(20230601, events->Event(0)->date);
+  EXPECT_FLOAT_EQ(1.5f, events->Event(1)->ratio);
+  EXPECT_FLOAT_EQ(1.0f, events->Event(1)->offset);
+  EXPECT_EQ(20240110, GetPrivateProfileInt("LastUpdated", "exright.dat", 0, GetSettingFilePath("Orionel.ini")));
+}
+
+TEST_F(LoginFiles, SettingsPushesMergeOnlyServerSectionsOfALoggedInSession) {
+  const CString target = GetSettingFilePath("Communication.ini");
+  WriteFileBytes(folder.Native("Setting/Communication.ini"),
+                 "[站点公共信息]\r\n当前版本号=1.0\r\n用户=me\r\n[行情服务器-一]\r\n地址=10.0.0.1\r\n旧=1\r\n");
+  const std::string merged =
+      "[站点公共信息]\r\n当前版本号=2.0\r\n用户=server\r\n强制使用服务器配置=0\r\n"
+      "[行情服务器-一]\r\n地址=127.0.0.2\r\n[行情服务器-二]\r\n地址=127.0.0.3\r\n";
+  EXPECT_EQ(0, Handle(SettingsAnswer("Communication.ini", merged), false)) << "no login on this session";
+  CString value;
+  ReadIniString("站点公共信息", "当前版本号", value, target);
+  EXPECT_STREQ("1.0", value);
+  EXPECT_EQ(1, Handle(SettingsAnswer("Communication.ini", merged)));
+  ReadIniString("站点公共信息", "当前版本号", value, target);
+  EXPECT_STREQ("2.0", value);
+  ReadIniString("站点公共信息", "用户", value, target);
+  EXPECT_STREQ("me", value) << "the site record keeps everything but its version";
+  ReadIniString("行情服务器-一", "地址", value, target);
+  EXPECT_STREQ("127.0.0.2", value);
+  EXPECT_TRUE(ReadIniString("行情服务器-一", "旧", value, target));
+  EXPECT_TRUE(ReadIniString("行情服务器-二", "地址", value, target));
+
+  // forced: the server sections are replaced whole, the user's record stays
+  const std::string forced =
+      "[站点公共信息]\r\n当前版本号=3.0\r\n用户=server\r\n强制使用服务器配置=1\r\n"
+      "[行情服务器-一]\r\n地址=127.0.0.9\r\n";
+  EXPECT_EQ(
+      1, loginfiles::MergeCommunicationSettings(SettingsAnswer("Communication.ini", forced).data(),
+                                                static_cast<int>(SettingsAnswer("Communication.ini", forced).size())));
+  EXPECT_FALSE(ReadIniString("行情服务器-一", "旧", value, target));
+  ReadIniString("站点公共信息", "用户", value, target);
+  EXPECT_STREQ("me", value);
+  EXPECT_TRUE(PathExists(target + "Bak"));
+
+  for (const char* bad : {"..\\Communication.ini", "Orionel.ini", "x.cfg", "Setting\\a.ini"}) {
+    SCOPED_TRACE(bad);
+    const Bytes answer = SettingsAnswer(bad, forced);
+    EXPECT_EQ(-1, loginfiles::MergeCommunicationSettings(answer.data(), static_cast<int>(answer.size())));
+  }
+  EXPECT_FALSE(PathExists(GetSettingFilePath("Orionel.ini")));
+}
+
+TEST_F(LoginFiles, TheVersionListNamesEachMarkedModule) {
+  const ModuleRecordBlock record = MakeModuleRecord(QuotationDescription, QuotationVersion);
+  WriteFileBytes(folder.Native("Quotation.exe"),
+                 std::string(100, 'x') + std::string(record.bytes, sizeof record.bytes));
+  WriteFileBytes(folder.Native("Plain.exe"), "no record");
+  WriteFileBytes(folder.Native("AutoExe.exe"), "updater");
+  loginfiles::UpdateAddressPrefix = "http://127.0.0.1:8080/up/exe/HqVersion.DAT";
+  std::vector<loginfiles::VersionEntry> list;
+  ASSERT_TRUE(loginfiles::BuildVersionList(&list, false));
+  ASSERT_EQ(1u, list.size());
+  EXPECT_STREQ("Quotation.exe", list[0].fileName);
+  EXPECT_STREQ("4.00.02.08", list[0].version);
+  const CString versions = GetSettingFilePath("HqVersion.dat");
+  EXPECT_EQ(0, File(versions).find(";说明\r\n;按Ctrl+Shift+Alt+F11快键产生此版本信息文件\r\n"));
+  CString value;
+  ReadIniString("HTTP", "Quotation.exe", value, versions);
+  EXPECT_STREQ("http://127.0.0.1:8080/up/exe/Quotation.exe", value);
+  ReadIniString("TCP", "Quotation.exe", value, versions);
+  EXPECT_STREQ("Quotation.exe", value);
+  // up to date while its time is the updater's: a second call keeps the file as it is
+  WritePrivateProfileString("version", "Marker.exe", "1", versions);
+  std::filesystem::last_write_time(folder.Native("Setting/HqVersion.dat"),
+                                   std::filesystem::last_write_time(folder.Native("AutoExe.exe")));
+  list.clear();
+  ASSERT_TRUE(loginfiles::BuildVersionList(&list, false));
+  EXPECT_EQ(2u, list.size());
+}
+
+}  // namespace
