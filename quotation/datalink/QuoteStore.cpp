@@ -6,6 +6,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/DataExtraction.h"
+#include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -726,6 +727,14 @@ int CQVDisk::SaveAnswer(const void* packet, int length) {
       return HasAnswerStock(code) ? SaveFinance(answer, length) : 0;
     case 0x0901:
       return SaveBigOrders(answer, length);
+    case 0x0501:
+    case 0x0502:
+    case 0x0503:
+    case 0x0504:
+    case 0x0505:
+      return received::SaveInformationFile(answer, length);
+    case 0x0A08:
+      return received::SaveCommentary(answer, length) > 0;
     default:
       return 0;
   }

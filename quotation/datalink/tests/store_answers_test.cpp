@@ -714,3 +714,21 @@ TEST(StoreRequests, APayloadIsCheckedAgainstTheBytesThatArrived) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreAnswers, AReceivedUserInformationTextIsAnsweredFromTheStore) {
+  Bytes saved = Answer(0x0504, stocks[0], 420 + 9);
+  strcpy(reinterpret_cast<char*>(saved.data() + 224), "note.txt");
+  WriteI32(saved.data() + 416, 9);
+  memcpy(saved.data() + 420, "user note", 9);
+  ASSERT_EQ(Save(saved), 1);
+
+  Bytes payload(400, 0);
+  strcpy(reinterpret_cast<char*>(payload.data() + 208), "remote\\note.txt");
+  Bytes answer = Ask(Request(0x0504, stocks[0], payload));
+  ASSERT_EQ(answer.size(), 422u + 9u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.data() + 420)), "user note");
+}
+
+}  // namespace
