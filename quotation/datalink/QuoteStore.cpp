@@ -6,6 +6,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/DataExtraction.h"
+#include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -35,11 +36,6 @@ constexpr int ShortDayPoints = 241;
 
 int (*g_connectedCounter)() = nullptr;
 store::FuturesCodeMapper g_futuresMapper = nullptr;
-
-CString& InstallFolder() {
-  static CString folder;
-  return folder;
-}
 
 // Nothing is saved for an answer without a code type or for an instrument
 // the stock index does not know.
@@ -235,7 +231,9 @@ bool CheckRequestSize(const void* packet, int length, int minimum, uint16_t type
   const int count = HeadCount(bytes);
   const int payload = count > 0 ? 8 * count : -count;
   if (count == 0 && minimum > 0) return false;
-  return payload >= minimum && HeadSize + payload <= length + 8;
+  // the builder reads `minimum` bytes of payload: they must have arrived,
+  // whatever the count announces
+  return payload >= minimum && HeadSize + minimum <= length;
 }
 
 CQVTrendFile* GetMarketTrendFile(const CodeInfo& code) {
@@ -297,10 +295,6 @@ BOOL SaveAfterCloseData(const void* payload, const StockDay* records, int count)
   }
   return TRUE;
 }
-
-void SetInstallFolder(const char* folder) { InstallFolder() = folder ? folder : ""; }
-
-CString GetInstallFolder() { return InstallFolder(); }
 
 void SetFuturesCodeMapper(FuturesCodeMapper mapper) { g_futuresMapper = mapper; }
 
@@ -667,16 +661,18 @@ bool CQVDisk::ReadWholeHistoryFile(const void* requestBytes, std::vector<store::
   if (!requestBytes) return false;
   const uint8_t* request = static_cast<const uint8_t*>(requestBytes);
   const CodeInfo code = CodeAt(request + 20);
-  const CString base = store::GetInstallFolder();
   CString path;
-  store::GetStoreFilePath(path, &code, ReadU16(request), store::PathKind::Normal, base, nullptr);
+  store::GetStoreFilePath(path, &code, ReadU16(request));
   return !path.IsEmpty() && store::ReadHistoryFile(path, records);
 }
 
-BOOL CQVDisk::Open(const char*, volatile int*) { return TRUE; }
+BOOL CQVDisk::Open(const CString&, const install::ProgressChannel&) { return TRUE; }
 
-bool CQVDisk::ReadDayRecords(const void* request, int, std::vector<store::StockDay>& records) {
-  return ReadWholeHistoryFile(request, records);
+const std::vector<store::StockDay>* CQVDisk::ReadDayRecords(const CodeInfo& code, int) {
+  uint8_t request[28] = {};
+  WriteU16(request, store::StoreType::Day);
+  memcpy(request + 20, &code, sizeof code);
+  return ReadWholeHistoryFile(request, dayRecords_) ? &dayRecords_ : nullptr;
 }
 
 // ---- saving
@@ -731,6 +727,14 @@ int CQVDisk::SaveAnswer(const void* packet, int length) {
       return HasAnswerStock(code) ? SaveFinance(answer, length) : 0;
     case 0x0901:
       return SaveBigOrders(answer, length);
+    case 0x0501:
+    case 0x0502:
+    case 0x0503:
+    case 0x0504:
+    case 0x0505:
+      return received::SaveInformationFile(answer, length);
+    case 0x0A08:
+      return received::SaveCommentary(answer, length) > 0;
     default:
       return 0;
   }

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "quotation/datalink/DataManagerBase.h"
+#include "quotation/datalink/DayImport.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/datalink/TrendFile.h"
@@ -34,8 +34,9 @@ constexpr int RealTimeSize = 112;
 constexpr int RankingEntrySize = 296;
 constexpr int MaximumTrendPoints = 1441;
 
-// True when the packet exists, its type is `type` (any when 0) and its
-// payload (count x 8 bytes, or -count bytes) holds at least `minimum` bytes.
+// True when the packet exists, its type is `type` (any when 0), its
+// payload (count x 8 bytes, or -count bytes) holds at least `minimum` bytes
+// and those bytes are within the packet's length.
 bool CheckRequestSize(const void* packet, int length, int minimum, uint16_t type = 0);
 
 // The trend file of the instrument's market, attached on first use; null
@@ -55,12 +56,6 @@ BOOL SaveAfterCloseData(const void* payload, const StockDay* records, int count)
 BOOL OpenMarketTrendFile(CQVBourseInfo* bourse, BOOL rebuild);
 // Prepares the trend file of every known market.
 void OpenAllMarketTrendFiles();
-
-// The folder whose files the store's own day reader takes instead of the
-// store's period folders (one file per instrument, named by its code);
-// empty for the store itself. Set by the installer while it runs.
-void SetInstallFolder(const char* folder);
-CString GetInstallFolder();
 
 // The code under which a futures contract's history is stored; until a
 // mapper is set every instrument keeps its own code.
@@ -104,7 +99,7 @@ bool ReadPositionRecord(const CodeInfo& code, uint8_t* out);
 
 }  // namespace store
 
-class CQVDisk : public CDataManagerBase {
+class CQVDisk : public dayfiles::CDataManagerBase {
  public:
   CQVDisk() = default;
   CQVDisk(HWND window, UINT message);
@@ -134,7 +129,7 @@ class CQVDisk : public CDataManagerBase {
   // of the code record.
   bool ReadAllHistory(const void* codeRecord, std::vector<store::StockDay>& records);
   // Every whole record of the instrument's history file (the request's
-  // period type at 0, CodeInfo at 20), below the install folder when one is set.
+  // period type at 0, CodeInfo at 20).
   bool ReadWholeHistoryFile(const void* request, std::vector<store::StockDay>& records);
 
   // The finance record and the ex-rights events of an instrument, from the
@@ -142,9 +137,10 @@ class CQVDisk : public CDataManagerBase {
   static HisFinanceData* GetFinanceData(const CodeInfo& code) { return FindHisFinanceData(&code); }
   static int GetExRightsData(const CodeInfo& code, CPtrArray& events) { return GetChuQuanData(&code, events); }
 
-  // The reader interface: the store opens on any path.
-  BOOL Open(const char* path, volatile int* continueFlag) override;
-  bool ReadDayRecords(const void* request, int priceUnit, std::vector<store::StockDay>& records) override;
+  // The reader interface of installs: the store opens on any path and
+  // gives an instrument's day file, valid until its next read.
+  BOOL Open(const CString& path, const install::ProgressChannel& progress) override;
+  const std::vector<store::StockDay>* ReadDayRecords(const CodeInfo& code, int priceUnit) override;
 
   // The session id that answers carry (a registered key of the id table).
   uint32_t Session() const;
@@ -187,6 +183,7 @@ class CQVDisk : public CDataManagerBase {
 
   HWND window_ = nullptr;
   UINT message_ = 0;
+  std::vector<store::StockDay> dayRecords_;
 };
 
 // Whether any market class is connected; the store answers history

@@ -475,6 +475,6 @@ void CQVDisk::AnswerBigOrders(const uint8_t* request, int length) {
   CopyHead(answer.data(), request);
   memcpy(answer.data() + 16, request + BigOrderTextAt, BigOrderTextSize);
   WriteI32(answer.data() + BigOrderCountAt, static_cast<int32_t>(records.size() / store::MassRecordSize));
-  memcpy(answer.data() + BigOrderRecordsAt, records.data(), records.size());
+  if (!records.empty()) memcpy(answer.data() + BigOrderRecordsAt, records.data(), records.size());
   PostAnswer(answer);
 }

@@ -421,18 +421,14 @@ TEST_F(StoreAnswers, AFirstHistoryRequestIsAnsweredAndAnOversizedFileIsLeftAlone
   uint8_t request[28] = {};
   WriteU16(request, store::StoreType::Day);
   memcpy(request + 20, &gold[0], 8);
-  CDataManagerBase& reader = disk;
-  ASSERT_TRUE(reader.Open("any path", nullptr));
-  ASSERT_TRUE(reader.ReadDayRecords(request, 1, records));
+  ASSERT_TRUE(disk.ReadWholeHistoryFile(request, records));
   EXPECT_EQ(records.size(), 25u);
-
-  // an install folder holds one file per instrument, named by its code
-  std::vector<store::StockDay> installed(3);
-  WriteFileBytes(folder.Native("AU00"), std::string(reinterpret_cast<const char*>(installed.data()), 3 * 40));
-  store::SetInstallFolder(folder.Windows());
-  ASSERT_TRUE(reader.ReadDayRecords(request, 1, records));
-  store::SetInstallFolder("");
-  EXPECT_EQ(records.size(), 3u);
+  dayfiles::CDataManagerBase& reader = disk;
+  ASSERT_TRUE(reader.Open("any path", install::ProgressChannel()));
+  const std::vector<store::StockDay>* days = reader.ReadDayRecords(gold[0], 1);
+  ASSERT_NE(days, nullptr);
+  EXPECT_EQ(days->size(), 25u);
+  EXPECT_EQ(reader.ReadDayRecords(gold[1], 1), nullptr) << "an instrument without a day file";
 }
 
 TEST_F(StoreAnswers, SavingHistoryChecksThePeriodByTheServersOption) {
@@ -661,6 +657,78 @@ TEST_F(StoreAnswers, ATrendFieldAnswerReplacesItsFieldsAndKeepsTheStoredOnes) {
   Bytes empty = Ask(Request(0x0703, gold[7], CodePayload(gold[7])));
   ASSERT_EQ(empty.size(), 100u) << "an instrument without points";
   EXPECT_EQ(ReadU16(empty.data() + 96), 0);
+}
+
+}  // namespace
+
+namespace {
+
+BOOL MapToContinuous(const CodeInfo* code, CodeInfo* out) {
+  *out = MakeCode(static_cast<uint16_t>(code->type), "CU");
+  return TRUE;
+}
+
+TEST_F(StoreAnswers, FuturesHistoryIsKeptUnderTheMappedCode) {
+  const CodeInfo contract = MakeCode(0x4101, "CU2401"), continuous = MakeCode(0x4101, "CU");
+  AddMarket(0x4100, 20240102, {contract});
+  WriteDayFile(continuous, 12);
+  std::vector<store::StockDay> records;
+  Bytes payload = HistoryPayload(contract, 0, 100);
+  EXPECT_FALSE(disk.ReadHistoryData(payload.data(), store::HistoryMode::WholeFile, records)) << "no mapper yet";
+  store::SetFuturesCodeMapper(MapToContinuous);
+  EXPECT_TRUE(disk.ReadHistoryData(payload.data(), store::HistoryMode::WholeFile, records));
+  EXPECT_EQ(records.size(), 12u);
+  std::vector<store::StockDay> saved(3);
+  EXPECT_TRUE(store::SaveAfterCloseData(payload.data(), saved.data(), 3));
+  store::SetFuturesCodeMapper(nullptr);
+  CString path;
+  int16_t period = 1;
+  store::GetStoreFilePath(path, &continuous, store::StoreType::Day, store::PathKind::Normal, "", &period);
+  EXPECT_EQ(StoreFileBytes(path).size(), 3u * 40u) << "saved under the mapped code";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoreRequests, APayloadIsCheckedAgainstTheBytesThatArrived) {
+  struct Case {
+    int16_t count;
+    int length, minimum;
+    bool accepted;
+  } cases[] = {
+      {2, 36, 16, true},                          // two units, all there
+      {2, 30, 16, false},                         // the announced units did not all arrive
+      {-16, 36, 16, true},                        // a payload counted in bytes
+      {-16, 28, 16, false}, {-8, 36, 16, false},  // announces fewer bytes than the builder reads
+      {0, 36, 8, false},                          // no payload at all
+      {0, 20, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " " << c.length << " " << c.minimum);
+    Bytes packet(static_cast<size_t>(c.length), 0);
+    WriteU16(packet.data(), 0x0602);
+    WriteU16(packet.data() + 16, static_cast<uint16_t>(c.count));
+    EXPECT_EQ(store::CheckRequestSize(packet.data(), c.length, c.minimum), c.accepted);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreAnswers, AReceivedUserInformationTextIsAnsweredFromTheStore) {
+  Bytes saved = Answer(0x0504, stocks[0], 420 + 9);
+  strcpy(reinterpret_cast<char*>(saved.data() + 224), "note.txt");
+  WriteI32(saved.data() + 416, 9);
+  memcpy(saved.data() + 420, "user note", 9);
+  ASSERT_EQ(Save(saved), 1);
+
+  Bytes payload(400, 0);
+  strcpy(reinterpret_cast<char*>(payload.data() + 208), "remote\\note.txt");
+  Bytes answer = Ask(Request(0x0504, stocks[0], payload));
+  ASSERT_EQ(answer.size(), 422u + 9u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.data() + 420)), "user note");
 }
 
 }  // namespace
