@@ -13,6 +13,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
+#include "quotation/foundation/stocks/StockManager.h"
 
 namespace loginfiles {
 
@@ -174,6 +175,46 @@ int SaveTable(uint16_t type, const uint8_t* answer, int length) {
   return 1;
 }
 
+constexpr int PushEntrySize = 32;
+constexpr int UpdateEntrySize = 32;
+constexpr int UpdateEntriesAt = 36;
+
+int UpdatePushList(const uint8_t* answer, int length) {
+  const Frame& frame = TheFrame();
+  if (length < 20 || !frame.updatePushList) return 0;
+  const int count = static_cast<int16_t>(ReadU16(answer + 16));
+  int updated = 0;
+  for (int i = 0; i < count && 20 + (i + 1) * PushEntrySize <= length; ++i, ++updated)
+    frame.updatePushList(answer + 20 + i * PushEntrySize);
+  if (frame.refreshPushList) frame.refreshPushList();
+  return updated > 0;
+}
+
+// Previous close (instrument 44, entry 44) and five-day volume (instrument
+// 52, entry 48) are replaced when both differ.
+int ApplyInstrumentUpdates(const uint8_t* answer, int length) {
+  if (length < 20) return 0;
+  const int count = static_cast<int16_t>(ReadU16(answer + 16));
+  bool changed = false;
+  for (int j = 0; j < count; ++j) {
+    const int at = UpdateEntriesAt + j * UpdateEntrySize;
+    if (at + 16 > length) break;
+    CodeInfo code;
+    memcpy(&code, answer + at, sizeof code);
+    StockUserInfo* stock = GetStockByCodeInfo(&code, 0);
+    if (!stock) continue;
+    const int32_t previousClose = ReadI32(answer + at + 8);
+    const int32_t fiveDayVolume = ReadI32(answer + at + 12);
+    if (stock->fiveDayVolume == fiveDayVolume || stock->prevClose == previousClose) continue;
+    stock->prevClose = previousClose;
+    stock->fiveDayVolume = fiveDayVolume;
+    if (TheFrame().updateInstrument) TheFrame().updateInstrument(stock);
+    changed = true;
+  }
+  if (changed && TheFrame().refreshPanes) TheFrame().refreshPanes();
+  return changed;
+}
+
 FILETIME LastWriteTime(const CString& path, bool& found) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   found = GetFileAttributesEx(path, GetFileExInfoStandard, &data) != FALSE;
@@ -209,6 +250,13 @@ int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn) {
       return UpdateFinance(answer, length);
     case 0x0803:
       return AppendExRights(answer, length);
+    case 0x0A02:
+      return UpdatePushList(answer, length);
+    case 0x0105:
+      return ApplyInstrumentUpdates(answer, length);
+    case 0x0101:
+      if (TheFrame().queueInitData) TheFrame().queueInitData(std::vector<uint8_t>(answer, answer + length));
+      return 0;
     case 0x0C0A: {
       const Frame& frame = TheFrame();
       if (frame.window && static_cast<uint32_t>(ReadI32(answer + 4)) == frame.key)

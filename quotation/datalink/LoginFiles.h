@@ -19,6 +19,8 @@
 
 #include <afx.h>
 
+class StockUserInfo;
+
 namespace loginfiles {
 
 constexpr int32_t BlockAnswerKey = 27190;
@@ -35,6 +37,17 @@ struct Frame {
   int messageId = 0;
   uint32_t key = 0;
   std::function<void(const CString& path)> importFormulas;
+  // The status list window: one 32-byte entry of a 0x0A02 answer at a time,
+  // then a refresh.
+  std::function<void(const uint8_t* entry)> updatePushList;
+  std::function<void()> refreshPushList;
+  // An instrument whose previous close and five-day volume a 0x0105 answer
+  // changed, and the refresh of the frame's panes after any change.
+  std::function<void(StockUserInfo* stock)> updateInstrument;
+  std::function<void()> refreshPanes;
+  // A copy of an instrument list answer (0x0101) for the initialisation
+  // data thread.
+  std::function<void(std::vector<uint8_t> answer)> queueInitData;
 };
 void SetFrame(const Frame& frame);
 
