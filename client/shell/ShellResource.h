@@ -8,7 +8,7 @@
 #define IDD_MAIN_PANEL 103
 #define IDD_LOGIN 121
 #define IDD_COMM_SETTING 212
-#define IDD_COMMAND_WINDOW 190
+#define IDD_COMMAND_WINDOW 20190
 
 // ---- strings ----
 #define IDS_ABOUTBOX 101
