@@ -215,6 +215,33 @@ int ApplyInstrumentUpdates(const uint8_t* answer, int length) {
   return changed;
 }
 
+// The page file waits with a placeholder text until its list arrives; the
+// list is asked for with the stamp of the page the program has.
+int RequestInformationList() {
+  const Frame& frame = TheFrame();
+  const CString page = frame.infoPagePrefix + InformationPageName;
+  if (!store::IsSafePathPart(page, page.GetLength())) return 0;
+  char stamp[32] = {};
+  GetPrivateProfileString("LastUpdated", page, "0", stamp, sizeof stamp, store::GetApplicationProfilePath());
+  const CString path = GetSettingFilePath(page);
+  if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) WriteTextFile("正在下载,请稍候......", path);
+  if (!frame.sendRequest) return 1;
+  CString text;
+  text.Format("2,1,\r\nvc_user_no,l_crc_zx,\r\n%s,%d,\r\n", (const char*)frame.siteUser, atoi(stamp));
+  std::vector<uint8_t> request(24 + static_cast<size_t>(text.GetLength()) + 1, 0);
+  const uint16_t type = InformationListType;
+  const int32_t length = text.GetLength();
+  memcpy(request.data(), &type, 2);
+  memcpy(request.data() + 4, &frame.key, 4);
+  const uint16_t units = static_cast<uint16_t>((request.size() - 20 + 7) / 8);
+  memcpy(request.data() + 16, &units, 2);
+  memcpy(request.data() + 20, &length, 4);
+  memcpy(request.data() + 24, (const char*)text, static_cast<size_t>(length));
+  request.resize(20 + units * 8u, 0);
+  frame.sendRequest(request);
+  return 1;
+}
+
 FILETIME LastWriteTime(const CString& path, bool& found) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   found = GetFileAttributesEx(path, GetFileExInfoStandard, &data) != FALSE;
@@ -257,6 +284,8 @@ int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn) {
     case 0x0101:
       if (TheFrame().queueInitData) TheFrame().queueInitData(std::vector<uint8_t>(answer, answer + length));
       return 0;
+    case 0x0D04:
+      return RequestInformationList();
     case 0x0C0A: {
       const Frame& frame = TheFrame();
       if (frame.window && static_cast<uint32_t>(ReadI32(answer + 4)) == frame.key)

@@ -26,6 +26,8 @@ namespace loginfiles {
 constexpr int32_t BlockAnswerKey = 27190;
 constexpr WPARAM BlockReceivedNotice = 4101;
 constexpr int InformationListOffset = 110;
+constexpr uint16_t InformationListType = 0x0C0A;
+constexpr const char* InformationPageName = "leftinfo.htm";
 constexpr int PluginTrailerSize = 285;
 constexpr const char* SiteSection = "站点公共信息";
 
@@ -48,6 +50,12 @@ struct Frame {
   // A copy of an instrument list answer (0x0101) for the initialisation
   // data thread.
   std::function<void(std::vector<uint8_t> answer)> queueInitData;
+  // The information page (0x0D04): the page's prefix, the site's common
+  // login user and the sending of the information list request on the
+  // session's connection (unset while the frame is not the main frame).
+  CString infoPagePrefix;
+  CString siteUser;
+  std::function<void(const std::vector<uint8_t>& request)> sendRequest;
 };
 void SetFrame(const Frame& frame);
 

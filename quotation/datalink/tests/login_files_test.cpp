@@ -271,4 +271,32 @@ TEST_F(LoginFiles, InstrumentUpdatesAndPushListsReachTheFrame) {
   EXPECT_EQ(1, pushRefreshes);
 }
 
+TEST_F(LoginFiles, TheInformationPageAsksForItsListWithItsStamp) {
+  std::vector<std::vector<uint8_t>> sent;
+  loginfiles::Frame frame;
+  frame.key = 0x1234;
+  frame.infoPagePrefix = "wsat";
+  frame.siteUser = "trader";
+  frame.sendRequest = [&sent](const std::vector<uint8_t>& request) { sent.push_back(request); };
+  loginfiles::SetFrame(frame);
+  WritePrivateProfileString("LastUpdated", "wsatleftinfo.htm", "77", GetSettingFilePath("Orionel.ini"));
+  Bytes page(20, 0);
+  PutU16(page, 0, 0x0D04);
+  EXPECT_EQ(1, Handle(page));
+  EXPECT_EQ("正在下载,请稍候......", File(GetSettingFilePath("wsatleftinfo.htm")));
+  ASSERT_EQ(1u, sent.size());
+  const std::string text = "2,1,\r\nvc_user_no,l_crc_zx,\r\ntrader,77,\r\n";
+  int32_t length = 0;
+  memcpy(&length, sent[0].data() + 20, 4);
+  EXPECT_EQ(static_cast<int32_t>(text.size()), length);
+  EXPECT_EQ(text, std::string(reinterpret_cast<const char*>(sent[0].data()) + 24, text.size()));
+  EXPECT_EQ(0x0C0A, sent[0][0] | sent[0][1] << 8);
+  EXPECT_EQ(0, sent[0].size() % 8 - 4) << "a head and whole 8-byte units";
+
+  // an existing page is kept; its list answer to this frame reaches the frame
+  WriteFileBytes(folder.Native("Setting/wsatleftinfo.htm"), "page");
+  EXPECT_EQ(1, Handle(page));
+  EXPECT_EQ("page", File(GetSettingFilePath("wsatleftinfo.htm")));
+}
+
 }  // namespace
