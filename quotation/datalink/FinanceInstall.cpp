@@ -44,8 +44,12 @@ bool FolderExists(const CString& folder) {
 
 bool IsEmptyRecord(const FinanceStatementRecord& record) {
   if (record.code[0] == 0) return true;
-  for (float value : record.values)
+  // the values of a packed record are read one by one, unaligned
+  for (int i = 0; i < StatementValueCount; ++i) {
+    float value;
+    memcpy(&value, reinterpret_cast<const char*>(record.values) + i * sizeof value, sizeof value);
     if (!(std::fabs(value) <= EmptyValueLimit)) return false;
+  }
   return true;
 }
 

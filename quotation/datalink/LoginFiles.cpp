@@ -13,6 +13,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
+#include "quotation/foundation/stocks/StockManager.h"
 
 namespace loginfiles {
 
@@ -174,6 +175,73 @@ int SaveTable(uint16_t type, const uint8_t* answer, int length) {
   return 1;
 }
 
+constexpr int PushEntrySize = 32;
+constexpr int UpdateEntrySize = 32;
+constexpr int UpdateEntriesAt = 36;
+
+int UpdatePushList(const uint8_t* answer, int length) {
+  const Frame& frame = TheFrame();
+  if (length < 20 || !frame.updatePushList) return 0;
+  const int count = static_cast<int16_t>(ReadU16(answer + 16));
+  int updated = 0;
+  for (int i = 0; i < count && 20 + (i + 1) * PushEntrySize <= length; ++i, ++updated)
+    frame.updatePushList(answer + 20 + i * PushEntrySize);
+  if (frame.refreshPushList) frame.refreshPushList();
+  return updated > 0;
+}
+
+// Previous close (instrument 44, entry 44) and five-day volume (instrument
+// 52, entry 48) are replaced when both differ.
+int ApplyInstrumentUpdates(const uint8_t* answer, int length) {
+  if (length < 20) return 0;
+  const int count = static_cast<int16_t>(ReadU16(answer + 16));
+  bool changed = false;
+  for (int j = 0; j < count; ++j) {
+    const int at = UpdateEntriesAt + j * UpdateEntrySize;
+    if (at + 16 > length) break;
+    CodeInfo code;
+    memcpy(&code, answer + at, sizeof code);
+    StockUserInfo* stock = GetStockByCodeInfo(&code, 0);
+    if (!stock) continue;
+    const int32_t previousClose = ReadI32(answer + at + 8);
+    const int32_t fiveDayVolume = ReadI32(answer + at + 12);
+    if (stock->fiveDayVolume == fiveDayVolume || stock->prevClose == previousClose) continue;
+    stock->prevClose = previousClose;
+    stock->fiveDayVolume = fiveDayVolume;
+    if (TheFrame().updateInstrument) TheFrame().updateInstrument(stock);
+    changed = true;
+  }
+  if (changed && TheFrame().refreshPanes) TheFrame().refreshPanes();
+  return changed;
+}
+
+// The page file waits with a placeholder text until its list arrives; the
+// list is asked for with the stamp of the page the program has.
+int RequestInformationList() {
+  const Frame& frame = TheFrame();
+  const CString page = frame.infoPagePrefix + InformationPageName;
+  if (!store::IsSafePathPart(page, page.GetLength())) return 0;
+  char stamp[32] = {};
+  GetPrivateProfileString("LastUpdated", page, "0", stamp, sizeof stamp, store::GetApplicationProfilePath());
+  const CString path = GetSettingFilePath(page);
+  if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) WriteTextFile("正在下载,请稍候......", path);
+  if (!frame.sendRequest) return 1;
+  CString text;
+  text.Format("2,1,\r\nvc_user_no,l_crc_zx,\r\n%s,%d,\r\n", (const char*)frame.siteUser, atoi(stamp));
+  std::vector<uint8_t> request(24 + static_cast<size_t>(text.GetLength()) + 1, 0);
+  const uint16_t type = InformationListType;
+  const int32_t length = text.GetLength();
+  memcpy(request.data(), &type, 2);
+  memcpy(request.data() + 4, &frame.key, 4);
+  const uint16_t units = static_cast<uint16_t>((request.size() - 20 + 7) / 8);
+  memcpy(request.data() + 16, &units, 2);
+  memcpy(request.data() + 20, &length, 4);
+  memcpy(request.data() + 24, (const char*)text, static_cast<size_t>(length));
+  request.resize(20 + units * 8u, 0);
+  frame.sendRequest(request);
+  return 1;
+}
+
 FILETIME LastWriteTime(const CString& path, bool& found) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   found = GetFileAttributesEx(path, GetFileExInfoStandard, &data) != FALSE;
@@ -209,6 +277,15 @@ int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn) {
       return UpdateFinance(answer, length);
     case 0x0803:
       return AppendExRights(answer, length);
+    case 0x0A02:
+      return UpdatePushList(answer, length);
+    case 0x0105:
+      return ApplyInstrumentUpdates(answer, length);
+    case 0x0101:
+      if (TheFrame().queueInitData) TheFrame().queueInitData(std::vector<uint8_t>(answer, answer + length));
+      return 0;
+    case 0x0D04:
+      return RequestInformationList();
     case 0x0C0A: {
       const Frame& frame = TheFrame();
       if (frame.window && static_cast<uint32_t>(ReadI32(answer + 4)) == frame.key)

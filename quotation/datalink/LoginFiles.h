@@ -19,11 +19,15 @@
 
 #include <afx.h>
 
+class StockUserInfo;
+
 namespace loginfiles {
 
 constexpr int32_t BlockAnswerKey = 27190;
 constexpr WPARAM BlockReceivedNotice = 4101;
 constexpr int InformationListOffset = 110;
+constexpr uint16_t InformationListType = 0x0C0A;
+constexpr const char* InformationPageName = "leftinfo.htm";
 constexpr int PluginTrailerSize = 285;
 constexpr const char* SiteSection = "站点公共信息";
 
@@ -35,6 +39,23 @@ struct Frame {
   int messageId = 0;
   uint32_t key = 0;
   std::function<void(const CString& path)> importFormulas;
+  // The status list window: one 32-byte entry of a 0x0A02 answer at a time,
+  // then a refresh.
+  std::function<void(const uint8_t* entry)> updatePushList;
+  std::function<void()> refreshPushList;
+  // An instrument whose previous close and five-day volume a 0x0105 answer
+  // changed, and the refresh of the frame's panes after any change.
+  std::function<void(StockUserInfo* stock)> updateInstrument;
+  std::function<void()> refreshPanes;
+  // A copy of an instrument list answer (0x0101) for the initialisation
+  // data thread.
+  std::function<void(std::vector<uint8_t> answer)> queueInitData;
+  // The information page (0x0D04): the page's prefix, the site's common
+  // login user and the sending of the information list request on the
+  // session's connection (unset while the frame is not the main frame).
+  CString infoPagePrefix;
+  CString siteUser;
+  std::function<void(const std::vector<uint8_t>& request)> sendRequest;
 };
 void SetFrame(const Frame& frame);
 

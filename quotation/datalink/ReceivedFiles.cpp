@@ -43,6 +43,8 @@ constexpr int ExRightsStockHead = 16;
 constexpr int ExRightsRecord = 20;
 constexpr uint16_t TradingBourse = 0x1100;
 constexpr int DownloadDataTempKind = 8;
+constexpr int InfoSpecificationOffset = 32;
+constexpr const char* DefaultInfoPathFile = "infopath.ini";
 
 struct Flags {
   bool definition = false;
@@ -185,12 +187,33 @@ int SaveInformationFile(const uint8_t* answer, int length) {
   const CString source = TextAt(answer + InfoSourcePathOffset, InfoSourcePathLength);
   const int32_t count = ReadI32(answer + InfoByteCountOffset);
   if (count < 0 || count > length - InfoDataOffset) return 0;
-  // a server names a file, never a folder
-  if (!store::IsSafePathPart(source, source.GetLength())) return 0;
   CString folder;
-  if (type == 0x0504) {
-    folder = GetUserInfoFolder();
+  CString name = source;
+  if (type >= 0x0501 && type <= 0x0504) {
+    // the file-name part of the server's path, in the instrument's
+    // information folder (the user's for 0x0504)
+    name = source.Mid(std::max(source.ReverseFind('\\'), source.ReverseFind('/')) + 1);
+    if (type == 0x0503) name = TextAt(answer + InfoNameOffset, InfoSourcePathOffset - InfoNameOffset) + "-" + name;
+    if (!store::IsSafePathPart(name, name.GetLength())) return 0;
+    if (type == 0x0504) {
+      folder = GetUserInfoFolder();
+    } else {
+      CodeInfo code;
+      memcpy(&code, answer + 8, sizeof code);
+      CString format, section, key, file;
+      SplitInfoKey(TextAt(answer + InfoSpecificationOffset, InfoNameOffset - InfoSpecificationOffset), format, section,
+                   key, file);
+      format.Trim();
+      section.Trim();
+      key.Trim();
+      file.Trim();
+      if (file.IsEmpty()) file = DefaultInfoPathFile;
+      if (code.type == 0 || !ResolveInfoCodePath(&code, format, nullptr, &folder, section, key, file, nullptr))
+        return 0;
+    }
   } else if (type == 0x0505) {
+    // a server names a file, never a folder
+    if (!store::IsSafePathPart(source, source.GetLength())) return 0;
     if (source.CompareNoCase("welcome.htm") == 0) return 0;
     if (source.CompareNoCase("curfinance.fin") == 0 || source.CompareNoCase("exright.dat") == 0)
       return InstallReceivedTables(answer + InfoDataOffset, count, source);
@@ -207,12 +230,12 @@ int SaveInformationFile(const uint8_t* answer, int length) {
   } else {
     return 0;
   }
-  const CString path = folder + source;
+  const CString path = folder + name;
   if (!WriteWholeFile(path, answer + InfoDataOffset, count)) {
     store::WriteStoreFault("QVDiskWriteData", __LINE__, path);
     return 0;
   }
-  WriteFileStamp(answer + StampOffset, folder, source, StampFileName);
+  WriteFileStamp(answer + StampOffset, folder, name, StampFileName);
   if (type == 0x0505) OnFileReceived(answer, length);
   return 1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Files and texts the quote servers send besides market data: whole files
 // (answer 0x0505: configuration files, block definitions, finance and
-// ex-rights tables, help files), user information texts (0x0504) and
+// ex-rights tables, help files), information texts of an instrument
+// (0x0501-0x0503) and of the user (0x0504), and
 // real-time commentary items (0x0A08). A file is kept in a fixed folder
 // under its bare name: a name with a separator or ".." is refused, and a
 // pushed ".ini" or ".cfg" never replaces a settings file the user has (the
@@ -30,7 +31,8 @@ constexpr int CommentaryEntrySize = 520;
 // conversion): the main window.
 void SetReceivedFilesWindow(HWND window);
 
-// Saves a 0x0504 or 0x0505 answer's file; 1 when a file was written.
+// Saves the file of an information answer (0x0501-0x0505); 1 when a file
+// was written.
 int SaveInformationFile(const uint8_t* answer, int length);
 // What a received 0x0505 file starts.
 void OnFileReceived(const uint8_t* answer, int length);

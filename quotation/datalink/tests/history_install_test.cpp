@@ -137,6 +137,19 @@ TEST_F(HistoryInstall, AForeignDadFileMapsCodesAndUnits) {
   EXPECT_NE(std::string::npos, log.find(" 0001.股票 001234- 数据成功安装!")) << log;
 }
 
+TEST_F(HistoryInstall, OnlyASavedInstrumentIsLoggedAsInstalled) {
+  // the Shanghai market folder cannot be made: a file stands where it goes
+  CreateDirectoryPath(folder.Windows() + "data\\", 1);
+  WriteFileBytes(folder.Native("data/shase"), "x");
+  const CString path =
+      Write("x.dad",
+            DadFileBytes({{"SH600000", {{20240102, 1, 1, 1, 1, 1, 1}}}, {"SZ001234", {{20240102, 2, 2, 2, 2, 2, 2}}}}));
+  const std::string log = Install(InstallFlags::FromPath, path);
+  EXPECT_NE(std::string::npos, log.find(" 0000.股票 600000- 数据安装失败!\r\n")) << log;
+  EXPECT_NE(std::string::npos, log.find(" 0001.股票 001234- 数据成功安装!\r\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("600000- 数据成功安装"));
+}
+
 TEST_F(HistoryInstall, SourcesItCannotReadAreLogged) {
   const CString zip = Write("a.zip", std::string("PK\x03\x04", 4) + std::string(30, '\0'));
   const CString text = Write("a.txt", "text");

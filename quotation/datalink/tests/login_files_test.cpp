@@ -11,6 +11,7 @@
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
+#include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
 
@@ -218,6 +219,84 @@ TEST_F(LoginFiles, TheVersionListNamesEachMarkedModule) {
   list.clear();
   ASSERT_TRUE(loginfiles::BuildVersionList(&list, false));
   EXPECT_EQ(2u, list.size());
+}
+
+TEST_F(LoginFiles, InstrumentUpdatesAndPushListsReachTheFrame) {
+  const CodeInfo codes[] = {MakeCode(0x1101, "600000"), MakeCode(0x1101, "600001")};
+  CQVBourseInfo* market = AddMarket(0x1100, 20240110, {codes[0], codes[1]});
+  market->AddStockKeys("600000", "600000", "600000", 0);
+  market->AddStockKeys("600001", "600001", "600001", 1);
+  for (const CodeInfo& code : codes) {
+    StockUserInfo* stock = GetStockByCodeInfo(&code, 0);
+    ASSERT_TRUE(stock);
+    stock->prevClose = 100;
+    stock->fiveDayVolume = 5;
+  }
+  std::vector<StockUserInfo*> updated;
+  int refreshes = 0, pushes = 0, pushRefreshes = 0;
+  loginfiles::Frame frame;
+  frame.updateInstrument = [&updated](StockUserInfo* stock) { updated.push_back(stock); };
+  frame.refreshPanes = [&refreshes] { ++refreshes; };
+  frame.updatePushList = [&pushes](const uint8_t*) { ++pushes; };
+  frame.refreshPushList = [&pushRefreshes] { ++pushRefreshes; };
+  loginfiles::SetFrame(frame);
+
+  // entries from 36: both values new, only the close new, an unknown code
+  Bytes answer(36, 0);
+  PutU16(answer, 0, 0x0105);
+  PutU16(answer, 16, 4);
+  const CodeInfo unknown = MakeCode(0x1101, "699999");
+  const struct {
+    CodeInfo code;
+    int32_t close, volume;
+  } entries[] = {{codes[0], 120, 7}, {codes[1], 130, 5}, {unknown, 1, 1}};
+  for (size_t j = 0; j < 3; ++j) {
+    Put(answer, 36 + 32 * j, &entries[j].code, 8);
+    PutI32(answer, 44 + 32 * j, entries[j].close);
+    PutI32(answer, 48 + 32 * j, entries[j].volume);
+  }
+  answer.resize(36 + 32 * 3);  // a count of 4 over three entries reads three
+  EXPECT_EQ(1, Handle(answer));
+  ASSERT_EQ(1u, updated.size());
+  EXPECT_EQ(120, updated[0]->prevClose);
+  EXPECT_EQ(7, updated[0]->fiveDayVolume);
+  EXPECT_EQ(100, GetStockByCodeInfo(&codes[1], 0)->prevClose) << "only one of the two values differed";
+  EXPECT_EQ(1, refreshes);
+
+  Bytes push(20 + 2 * 32, 0);
+  PutU16(push, 0, 0x0A02);
+  PutU16(push, 16, 3);
+  EXPECT_EQ(1, Handle(push));
+  EXPECT_EQ(2, pushes);
+  EXPECT_EQ(1, pushRefreshes);
+}
+
+TEST_F(LoginFiles, TheInformationPageAsksForItsListWithItsStamp) {
+  std::vector<std::vector<uint8_t>> sent;
+  loginfiles::Frame frame;
+  frame.key = 0x1234;
+  frame.infoPagePrefix = "wsat";
+  frame.siteUser = "trader";
+  frame.sendRequest = [&sent](const std::vector<uint8_t>& request) { sent.push_back(request); };
+  loginfiles::SetFrame(frame);
+  WritePrivateProfileString("LastUpdated", "wsatleftinfo.htm", "77", GetSettingFilePath("Orionel.ini"));
+  Bytes page(20, 0);
+  PutU16(page, 0, 0x0D04);
+  EXPECT_EQ(1, Handle(page));
+  EXPECT_EQ("正在下载,请稍候......", File(GetSettingFilePath("wsatleftinfo.htm")));
+  ASSERT_EQ(1u, sent.size());
+  const std::string text = "2,1,\r\nvc_user_no,l_crc_zx,\r\ntrader,77,\r\n";
+  int32_t length = 0;
+  memcpy(&length, sent[0].data() + 20, 4);
+  EXPECT_EQ(static_cast<int32_t>(text.size()), length);
+  EXPECT_EQ(text, std::string(reinterpret_cast<const char*>(sent[0].data()) + 24, text.size()));
+  EXPECT_EQ(0x0C0A, sent[0][0] | sent[0][1] << 8);
+  EXPECT_EQ(0, sent[0].size() % 8 - 4) << "a head and whole 8-byte units";
+
+  // an existing page is kept; its list answer to this frame reaches the frame
+  WriteFileBytes(folder.Native("Setting/wsatleftinfo.htm"), "page");
+  EXPECT_EQ(1, Handle(page));
+  EXPECT_EQ("page", File(GetSettingFilePath("wsatleftinfo.htm")));
 }
 
 }  // namespace

@@ -161,6 +161,39 @@ TEST_F(ReceivedFiles, FinanceAndExRightsTablesAreReplacedAndStamped) {
   EXPECT_EQ(20240110, GetPrivateProfileInt("LastUpdated", "exright.dat", 0, folder.Windows() + "Setting\\Orionel.ini"));
 }
 
+TEST_F(ReceivedFiles, InformationTextsGoToTheirInstrumentsFolders) {
+  auto answer = [](uint16_t type, const std::string& specification, const std::string& name, const std::string& source,
+                   uint16_t codeType) {
+    Bytes bytes = FileAnswer(source, "text", type);
+    const CodeInfo code = MakeCode(codeType, "600000");
+    memcpy(bytes.data() + 8, &code, sizeof code);
+    memcpy(bytes.data() + 32, specification.data(), specification.size());
+    memcpy(bytes.data() + 160, name.data(), name.size());
+    return bytes;
+  };
+  const CString info = GetSystemPath(FolderKind::InfoData);
+  const struct {
+    Bytes answer;
+    CString stored;  // empty: nothing is stored
+  } cases[] = {
+      {answer(0x0503, "%s;wsat;F10;infopath.ini", "公告", "a\\b\\c.txt", 0x1101), info + "wsat\\F10\\公告-c.txt"},
+      {answer(0x0501, "%s;wsat;F10;", "", "x/y.txt", 0x1101), info + "wsat\\F10\\y.txt"},
+      {answer(0x0504, "", "", "dir\\u.txt", 0x1101), GetUserInfoFolder() + "u.txt"},
+      {answer(0x0502, "%s;wsat;F10;infopath.ini", "", "z.txt", 0), CString()},
+      {answer(0x0501, "%s;..;F10;infopath.ini", "", "z.txt", 0x1101), CString()},
+      {answer(0x0503, "%s;wsat;F10;infopath.ini", "..", "z.txt", 0x1101), CString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((const char*)c.stored);
+    EXPECT_EQ(c.stored.IsEmpty() ? 0 : 1, Save(c.answer));
+    if (!c.stored.IsEmpty()) {
+      std::vector<char> bytes;
+      ASSERT_TRUE(ReadWholeFile(c.stored, bytes));
+      EXPECT_EQ("text", std::string(bytes.begin(), bytes.end()));
+    }
+  }
+}
+
 // A commentary item from its layout: ids at 0 and 4, title at 8, flag at
 // 72, text length at 74, text from 76.
 std::string Item(uint32_t first, uint32_t second, const std::string& title, uint16_t flag, const std::string& text) {
