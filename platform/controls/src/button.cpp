@@ -190,11 +190,6 @@ LRESULT onSetText(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return r;
 }
 
-LRESULT onEnable(HWND h) {
-  redraw(h);
-  return 0;
-}
-
 LRESULT onLButtonDown(HWND h, Btn* b, UINT t) {
   if (t == BS_GROUPBOX) return 0;
   SetCapture(h);
@@ -353,7 +348,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SETTEXT:
       return onSetText(h, m, wp, lp);
     case WM_ENABLE:
-      return onEnable(h);
+      return onEnableRepaint(h);
     case WM_LBUTTONDBLCLK:
       return onLButtonDblClk(h, b, t);
     case WM_LBUTTONDOWN:

@@ -119,11 +119,6 @@ LRESULT onKeyDown(HWND h, WPARAM wp) {
   return 0;
 }
 
-LRESULT onEnable(HWND h) {
-  InvalidateRect(h, nullptr, TRUE);
-  return 0;
-}
-
 LRESULT onSetPos(HWND h, Sb* s, WPARAM wp, LPARAM lp) {
   int old = s->si.nPos;
   s->si.nPos = (int)wp;

@@ -272,11 +272,6 @@ LRESULT onCreate(HWND h, Spin* s) {
   return 0;
 }
 
-LRESULT onEnable(HWND h) {
-  InvalidateRect(h, nullptr, FALSE);
-  return 0;
-}
-
 LRESULT onLButtonDown(HWND h, Spin* s, LPARAM lp) {
   POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   int part = partAt(h, p);
@@ -411,7 +406,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_ENABLE:
-      return onEnable(h);
+      return onEnableRepaint(h);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       return onLButtonDown(h, s, lp);
