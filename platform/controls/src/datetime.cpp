@@ -251,14 +251,19 @@ void calNotify(HWND h, UINT code) {
   sendNotify(h, code, &nm.nmhdr);
 }
 
+// The calendar shows the month of the selection.
+void showSelectedMonth(Cal* c) {
+  c->year = c->sel.wYear;
+  c->month = c->sel.wMonth;
+}
+
 // Moves the selection to serial day `s` as the user does.
 void userSelect(HWND h, Cal* c, long s, bool select) {
   s = clampDay(c, s);
   bool changed = s != serialOf(c->sel);
   if (changed) {
     setDate(c->sel, s);
-    c->year = c->sel.wYear;
-    c->month = c->sel.wMonth;
+    showSelectedMonth(c);
     InvalidateRect(h, nullptr, FALSE);
     calNotify(h, MCN_SELCHANGE);
   }
@@ -272,22 +277,177 @@ long addMonths(const SYSTEMTIME& st, int n) {
   return serial(y, m, std::min<int>(st.wDay, daysIn(y, m)));
 }
 
+LRESULT calOnNcCreate(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  Cal* c = new Cal;
+  setState(h, c);
+  c->today = c->sel = localNow();
+  c->sel.wHour = c->sel.wMinute = c->sel.wSecond = 0;
+  showSelectedMonth(c);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT calOnNcDestroy(HWND h, Cal* c, UINT msg, WPARAM wp, LPARAM lp) {
+  delete c;
+  setState<Cal>(h, nullptr);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT calOnSetFont(HWND h, Cal* c, WPARAM wp) {
+  c->font = (HFONT)wp;
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT calOnFocus(HWND h, Cal* c, UINT msg, WPARAM wp, LPARAM lp) {
+  c->focus = msg == WM_SETFOCUS;
+  InvalidateRect(h, nullptr, FALSE);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT calOnLButtonDown(HWND h, Cal* c, LPARAM lp) {
+  if (GetFocus() != h) SetFocus(h);
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  SYSTEMTIME st{};
+  UINT hit = calHit(h, p, &st);
+  if (hit == MCHT_TITLEBTNPREV || hit == MCHT_TITLEBTNNEXT) {
+    userSelect(h, c, addMonths(c->sel, hit == MCHT_TITLEBTNNEXT ? c->delta : -c->delta), false);
+  } else if ((hit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE) {
+    if (inRange(c, serialOf(st))) userSelect(h, c, serialOf(st), true);
+  } else if (hit == MCHT_TODAYLINK) {
+    userSelect(h, c, serialOf(c->today), true);
+  }
+  return 0;
+}
+
+LRESULT calOnKeyDown(HWND h, Cal* c, UINT msg, WPARAM wp, LPARAM lp) {
+  long s = serialOf(c->sel);
+  switch (wp) {
+    case VK_LEFT:
+      userSelect(h, c, s - 1, false);
+      break;
+    case VK_RIGHT:
+      userSelect(h, c, s + 1, false);
+      break;
+    case VK_UP:
+      userSelect(h, c, s - 7, false);
+      break;
+    case VK_DOWN:
+      userSelect(h, c, s + 7, false);
+      break;
+    case VK_PRIOR:
+      userSelect(h, c, addMonths(c->sel, -1), false);
+      break;
+    case VK_NEXT:
+      userSelect(h, c, addMonths(c->sel, 1), false);
+      break;
+    case VK_HOME:
+      userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, 1), false);
+      break;
+    case VK_END:
+      userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, daysIn(c->sel.wYear, c->sel.wMonth)), false);
+      break;
+    case VK_RETURN:
+      calNotify(h, MCN_SELECT);
+      break;
+    default:
+      return DefWindowProc(h, msg, wp, lp);
+  }
+  return 0;
+}
+
+LRESULT calOnSetNotifyWindow(Cal* c, WPARAM wp) {
+  HWND old = c->notifyTo;
+  c->notifyTo = (HWND)wp;
+  return (LRESULT)old;
+}
+
+// Copies a date (or rectangle) into the caller's record; FALSE without one.
+template <typename T>
+LRESULT copyOut(const T& value, LPARAM lp) {
+  if (!lp) return FALSE;
+  *(T*)lp = value;
+  return TRUE;
+}
+
+LRESULT calOnSetCurSel(HWND h, Cal* c, const SYSTEMTIME* st) {
+  if (!st || !validDate(*st) || !inRange(c, serialOf(*st))) return FALSE;
+  c->sel = SYSTEMTIME{};
+  setDate(c->sel, serialOf(*st));
+  showSelectedMonth(c);
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT calOnSetColor(HWND h, Cal* c, WPARAM wp, LPARAM lp) {
+  if (wp > MCSC_TRAILINGTEXT) return (LRESULT)CLR_INVALID;
+  return replaceAndRepaint(h, c->colours[wp], lp, FALSE);
+}
+
+LRESULT calOnSetToday(HWND h, Cal* c, LPARAM lp) {
+  c->today = lp ? *(const SYSTEMTIME*)lp : localNow();
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT calOnHitTest(HWND h, MCHITTESTINFO* hi) {
+  if (!hi) return MCHT_NOWHERE;
+  hi->uHit = calHit(h, hi->pt, &hi->st);
+  return hi->uHit;
+}
+
+LRESULT calOnSetFirstDayOfWeek(HWND h, Cal* c, LPARAM lp) {
+  DWORD old = MAKELONG(c->firstDay, c->firstDaySet);
+  c->firstDay = std::max(0, std::min(6, (int)lp));
+  c->firstDaySet = true;
+  InvalidateRect(h, nullptr, FALSE);
+  return old;
+}
+
+LRESULT calOnGetRange(Cal* c, SYSTEMTIME* r) {
+  if (r) {
+    r[0] = (c->rangeFlags & GDTR_MIN) ? c->minD : SYSTEMTIME{};
+    r[1] = (c->rangeFlags & GDTR_MAX) ? c->maxD : SYSTEMTIME{};
+  }
+  return c->rangeFlags;
+}
+
+// The selection is kept inside the new range.
+LRESULT calOnSetRange(HWND h, Cal* c, WPARAM wp, const SYSTEMTIME* r) {
+  if (!r) return FALSE;
+  c->rangeFlags = (DWORD)wp & (GDTR_MIN | GDTR_MAX);
+  if (wp & GDTR_MIN) c->minD = r[0];
+  if (wp & GDTR_MAX) c->maxD = r[1];
+  long s = clampDay(c, serialOf(c->sel));
+  if (s != serialOf(c->sel)) {
+    setDate(c->sel, s);
+    showSelectedMonth(c);
+  }
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT calOnSetMonthDelta(Cal* c, WPARAM wp) {
+  int old = c->delta;
+  c->delta = wp ? (int)wp : 1;
+  return old;
+}
+
+LRESULT calOnGetMonthRange(Cal* c, SYSTEMTIME* r) {
+  if (r) {
+    r[0] = r[1] = SYSTEMTIME{};
+    setDate(r[0], serial(c->year, c->month, 1));
+    setDate(r[1], serial(c->year, c->month, daysIn(c->year, c->month)));
+  }
+  return 1;
+}
+
 LRESULT CALLBACK calProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Cal* c = mc(h);
   switch (msg) {
-    case WM_NCCREATE: {
-      c = new Cal;
-      setState(h, c);
-      c->today = c->sel = localNow();
-      c->sel.wHour = c->sel.wMinute = c->sel.wSecond = 0;
-      c->year = c->sel.wYear;
-      c->month = c->sel.wMonth;
-      return DefWindowProc(h, msg, wp, lp);
-    }
+    case WM_NCCREATE:
+      return calOnNcCreate(h, msg, wp, lp);
     case WM_NCDESTROY:
-      delete c;
-      setState<Cal>(h, nullptr);
-      return DefWindowProc(h, msg, wp, lp);
+      return calOnNcDestroy(h, c, msg, wp, lp);
   }
   if (!c) return DefWindowProc(h, msg, wp, lp);
   switch (msg) {
@@ -299,161 +459,54 @@ LRESULT CALLBACK calProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, msg, wp, calPaint);
     case WM_SETFONT:
-      c->font = (HFONT)wp;
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return calOnSetFont(h, c, wp);
     case WM_GETFONT:
       return (LRESULT)c->font;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      c->focus = msg == WM_SETFOCUS;
-      InvalidateRect(h, nullptr, FALSE);
-      return DefWindowProc(h, msg, wp, lp);
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      SYSTEMTIME st{};
-      UINT hit = calHit(h, p, &st);
-      if (hit == MCHT_TITLEBTNPREV || hit == MCHT_TITLEBTNNEXT) {
-        userSelect(h, c, addMonths(c->sel, hit == MCHT_TITLEBTNNEXT ? c->delta : -c->delta), false);
-      } else if ((hit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE) {
-        if (inRange(c, serialOf(st))) userSelect(h, c, serialOf(st), true);
-      } else if (hit == MCHT_TODAYLINK) {
-        userSelect(h, c, serialOf(c->today), true);
-      }
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      long s = serialOf(c->sel);
-      switch (wp) {
-        case VK_LEFT:
-          userSelect(h, c, s - 1, false);
-          break;
-        case VK_RIGHT:
-          userSelect(h, c, s + 1, false);
-          break;
-        case VK_UP:
-          userSelect(h, c, s - 7, false);
-          break;
-        case VK_DOWN:
-          userSelect(h, c, s + 7, false);
-          break;
-        case VK_PRIOR:
-          userSelect(h, c, addMonths(c->sel, -1), false);
-          break;
-        case VK_NEXT:
-          userSelect(h, c, addMonths(c->sel, 1), false);
-          break;
-        case VK_HOME:
-          userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, 1), false);
-          break;
-        case VK_END:
-          userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, daysIn(c->sel.wYear, c->sel.wMonth)), false);
-          break;
-        case VK_RETURN:
-          calNotify(h, MCN_SELECT);
-          break;
-        default:
-          return DefWindowProc(h, msg, wp, lp);
-      }
-      return 0;
-    }
-    case CCM_SETNOTIFYWINDOW: {
-      HWND old = c->notifyTo;
-      c->notifyTo = (HWND)wp;
-      return (LRESULT)old;
-    }
+      return calOnFocus(h, c, msg, wp, lp);
+    case WM_LBUTTONDOWN:
+      return calOnLButtonDown(h, c, lp);
+    case WM_KEYDOWN:
+      return calOnKeyDown(h, c, msg, wp, lp);
+    case CCM_SETNOTIFYWINDOW:
+      return calOnSetNotifyWindow(c, wp);
     case MCM_GETCURSEL:
-      if (!lp) return FALSE;
-      *(SYSTEMTIME*)lp = c->sel;
-      return TRUE;
-    case MCM_SETCURSEL: {
-      auto* st = (const SYSTEMTIME*)lp;
-      if (!st || !validDate(*st) || !inRange(c, serialOf(*st))) return FALSE;
-      c->sel = SYSTEMTIME{};
-      setDate(c->sel, serialOf(*st));
-      c->year = c->sel.wYear;
-      c->month = c->sel.wMonth;
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    }
+      return copyOut(c->sel, lp);
+    case MCM_SETCURSEL:
+      return calOnSetCurSel(h, c, (const SYSTEMTIME*)lp);
     case MCM_GETMAXSELCOUNT:
       return 1;
     case MCM_SETMAXSELCOUNT:
       return FALSE;
     case MCM_GETMINREQRECT:
-      if (!lp) return FALSE;
-      *(RECT*)lp = minRect(h);
-      return TRUE;
+      return copyOut(minRect(h), lp);
     case MCM_SETCOLOR:
-      if (wp > MCSC_TRAILINGTEXT) return (LRESULT)CLR_INVALID;
-      return replaceAndRepaint(h, c->colours[wp], lp, FALSE);
+      return calOnSetColor(h, c, wp, lp);
     case MCM_GETCOLOR:
       return wp > MCSC_TRAILINGTEXT ? (LRESULT)CLR_INVALID : (LRESULT)c->colours[wp];
     case MCM_SETTODAY:
-      c->today = lp ? *(const SYSTEMTIME*)lp : localNow();
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return calOnSetToday(h, c, lp);
     case MCM_GETTODAY:
-      if (!lp) return FALSE;
-      *(SYSTEMTIME*)lp = c->today;
-      return TRUE;
-    case MCM_HITTEST: {
-      auto* hi = (MCHITTESTINFO*)lp;
-      if (!hi) return MCHT_NOWHERE;
-      hi->uHit = calHit(h, hi->pt, &hi->st);
-      return hi->uHit;
-    }
-    case MCM_SETFIRSTDAYOFWEEK: {
-      DWORD old = MAKELONG(c->firstDay, c->firstDaySet);
-      c->firstDay = std::max(0, std::min(6, (int)lp));
-      c->firstDaySet = true;
-      InvalidateRect(h, nullptr, FALSE);
-      return old;
-    }
+      return copyOut(c->today, lp);
+    case MCM_HITTEST:
+      return calOnHitTest(h, (MCHITTESTINFO*)lp);
+    case MCM_SETFIRSTDAYOFWEEK:
+      return calOnSetFirstDayOfWeek(h, c, lp);
     case MCM_GETFIRSTDAYOFWEEK:
       return MAKELONG(c->firstDay, c->firstDaySet);
-    case MCM_GETRANGE: {
-      auto* r = (SYSTEMTIME*)lp;
-      if (r) {
-        r[0] = (c->rangeFlags & GDTR_MIN) ? c->minD : SYSTEMTIME{};
-        r[1] = (c->rangeFlags & GDTR_MAX) ? c->maxD : SYSTEMTIME{};
-      }
-      return c->rangeFlags;
-    }
-    case MCM_SETRANGE: {
-      auto* r = (const SYSTEMTIME*)lp;
-      if (!r) return FALSE;
-      c->rangeFlags = (DWORD)wp & (GDTR_MIN | GDTR_MAX);
-      if (wp & GDTR_MIN) c->minD = r[0];
-      if (wp & GDTR_MAX) c->maxD = r[1];
-      long s = clampDay(c, serialOf(c->sel));
-      if (s != serialOf(c->sel)) {
-        setDate(c->sel, s);
-        c->year = c->sel.wYear;
-        c->month = c->sel.wMonth;
-      }
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    }
+    case MCM_GETRANGE:
+      return calOnGetRange(c, (SYSTEMTIME*)lp);
+    case MCM_SETRANGE:
+      return calOnSetRange(h, c, wp, (const SYSTEMTIME*)lp);
     case MCM_GETMONTHDELTA:
       return c->delta;
-    case MCM_SETMONTHDELTA: {
-      int old = c->delta;
-      c->delta = wp ? (int)wp : 1;
-      return old;
-    }
+    case MCM_SETMONTHDELTA:
+      return calOnSetMonthDelta(c, wp);
     case MCM_GETMAXTODAYWIDTH:
       return 7 * kCellW;
-    case MCM_GETMONTHRANGE: {
-      auto* r = (SYSTEMTIME*)lp;
-      if (r) {
-        r[0] = r[1] = SYSTEMTIME{};
-        setDate(r[0], serial(c->year, c->month, 1));
-        setDate(r[1], serial(c->year, c->month, daysIn(c->year, c->month)));
-      }
-      return 1;
-    }
+    case MCM_GETMONTHRANGE:
+      return calOnGetMonthRange(c, (SYSTEMTIME*)lp);
   }
   return DefWindowProc(h, msg, wp, lp);
 }
