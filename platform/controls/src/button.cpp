@@ -165,6 +165,167 @@ void clicked(HWND h) {
   notify(h, BN_CLICKED);
 }
 
+LRESULT onGetDlgCode(UINT t) {
+  if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+  if (t == BS_PUSHBUTTON || t == BS_PUSHBOX || t == BS_OWNERDRAW) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+  if (isRadio(t)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+  if (t == BS_GROUPBOX) return DLGC_STATIC;
+  return DLGC_BUTTON;
+}
+
+LRESULT onNcHitTest(HWND h, UINT t, UINT m, WPARAM wp, LPARAM lp) {
+  if (t == BS_GROUPBOX) return HTTRANSPARENT;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onSetFont(HWND h, Btn* b, WPARAM wp, LPARAM lp) {
+  b->font = (HFONT)wp;
+  if (lp) redraw(h);
+  return 0;
+}
+
+LRESULT onSetText(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  LRESULT r = DefWindowProc(h, m, wp, lp);
+  redraw(h);
+  return r;
+}
+
+LRESULT onLButtonDown(HWND h, Btn* b, UINT t) {
+  if (t == BS_GROUPBOX) return 0;
+  SetCapture(h);
+  if (GetFocus() != h) SetFocus(h);
+  b->tracking = true;
+  SendMessage(h, BM_SETSTATE, TRUE, 0);
+  return 0;
+}
+
+// A double click is a notification of its own for radio and owner-draw
+// buttons and those with BS_NOTIFY; for the others, a second press.
+LRESULT onLButtonDblClk(HWND h, Btn* b, UINT t) {
+  if (isRadio(t) || t == BS_OWNERDRAW || (style(h) & BS_NOTIFY)) {
+    notify(h, BN_DOUBLECLICKED);
+    return 0;
+  }
+  return onLButtonDown(h, b, t);
+}
+
+bool insideClient(HWND h, LPARAM lp) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  return PtInRect(&rc, p);
+}
+
+LRESULT onMouseMove(HWND h, Btn* b, LPARAM lp) {
+  if (b->tracking && GetCapture() == h) {
+    bool in = insideClient(h, lp);
+    if (in != b->pushed) SendMessage(h, BM_SETSTATE, in, 0);
+  }
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Btn* b, LPARAM lp) {
+  if (!b->tracking) return 0;
+  b->tracking = false;
+  bool in = insideClient(h, lp);
+  SendMessage(h, BM_SETSTATE, FALSE, 0);
+  if (GetCapture() == h) ReleaseCapture();
+  if (in) clicked(h);
+  return 0;
+}
+
+LRESULT onCaptureChanged(HWND h, Btn* b) {
+  if (b->tracking) {
+    b->tracking = false;
+    if (b->pushed) SendMessage(h, BM_SETSTATE, FALSE, 0);
+  }
+  return 0;
+}
+
+LRESULT onKeyDown(HWND h, Btn* b, UINT t, UINT m, WPARAM wp, LPARAM lp) {
+  if (wp == VK_SPACE && t != BS_GROUPBOX) {
+    if (!b->pushed) SendMessage(h, BM_SETSTATE, TRUE, 0);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onKeyUp(HWND h, Btn* b, UINT m, WPARAM wp, LPARAM lp) {
+  if (wp == VK_SPACE && b->pushed) {
+    SendMessage(h, BM_SETSTATE, FALSE, 0);
+    clicked(h);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onSetFocus(HWND h, Btn* b) {
+  b->focus = true;
+  redraw(h);
+  if (style(h) & BS_NOTIFY) notify(h, BN_SETFOCUS);
+  return 0;
+}
+
+LRESULT onKillFocus(HWND h, Btn* b) {
+  b->focus = false;
+  if (b->pushed) SendMessage(h, BM_SETSTATE, FALSE, 0);
+  if (GetCapture() == h) ReleaseCapture();
+  redraw(h);
+  if (style(h) & BS_NOTIFY) notify(h, BN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT onSetCheck(HWND h, Btn* b, UINT t, WPARAM wp) {
+  UINT c = (UINT)wp;
+  if (c > 2 || (c == 2 && !(t == BS_3STATE || t == BS_AUTO3STATE))) c = c ? 1 : 0;
+  if (isPush(t)) return 0;
+  if (c != b->check) {
+    b->check = c;
+    redraw(h);
+  }
+  // a checked radio button is the tab stop of its group
+  if (isRadio(t)) {
+    LONG s = style(h);
+    SetWindowLong(h, GWL_STYLE, c ? (s | WS_TABSTOP) : (s & ~WS_TABSTOP));
+  }
+  return 0;
+}
+
+LRESULT onSetState(HWND h, Btn* b, UINT t, WPARAM wp) {
+  if ((wp != 0) != b->pushed) {
+    b->pushed = wp != 0;
+    redraw(h);
+    UpdateWindow(h);
+    if (t == BS_OWNERDRAW || (style(h) & BS_NOTIFY)) notify(h, b->pushed ? BN_HILITE : BN_UNHILITE);
+  }
+  return 0;
+}
+
+LRESULT onSetStyle(HWND h, WPARAM wp, LPARAM lp) {
+  LONG s = style(h);
+  SetWindowLong(h, GWL_STYLE, (s & ~0xFFFF) | (wp & 0xFFFF));
+  if (lp) redraw(h);
+  return 0;
+}
+
+LRESULT onClick(HWND h) {
+  if (!IsWindowEnabled(h)) return 0;
+  RECT rc;
+  GetClientRect(h, &rc);
+  LPARAM c = MAKELPARAM(rc.right / 2, rc.bottom / 2);
+  SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, c);
+  SendMessage(h, WM_LBUTTONUP, 0, c);
+  return 0;
+}
+
+LRESULT onSetImage(HWND h, Btn* b, WPARAM wp, LPARAM lp) {
+  HANDLE old = b->image;
+  b->image = (HANDLE)lp;
+  b->imageType = (UINT)wp;
+  redraw(h);
+  return (LRESULT)old;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (ownState<Btn>(h, m)) return DefWindowProc(h, m, wp, lp);
   Btn* b = state<Btn>(h);
@@ -172,149 +333,56 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   UINT t = type(h);
   switch (m) {
     case WM_GETDLGCODE:
-      if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-      if (t == BS_PUSHBUTTON || t == BS_PUSHBOX || t == BS_OWNERDRAW) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-      if (isRadio(t)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-      if (t == BS_GROUPBOX) return DLGC_STATIC;
-      return DLGC_BUTTON;
+      return onGetDlgCode(t);
     case WM_NCHITTEST:
-      if (t == BS_GROUPBOX) return HTTRANSPARENT;
-      return DefWindowProc(h, m, wp, lp);
+      return onNcHitTest(h, t, m, wp, lp);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SETFONT:
-      b->font = (HFONT)wp;
-      if (lp) redraw(h);
-      return 0;
+      return onSetFont(h, b, wp, lp);
     case WM_GETFONT:
       return (LRESULT)b->font;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(h, m, wp, lp);
-      redraw(h);
-      return r;
-    }
+    case WM_SETTEXT:
+      return onSetText(h, m, wp, lp);
     case WM_ENABLE:
-      redraw(h);
-      return 0;
+      return onEnableRepaint(h);
     case WM_LBUTTONDBLCLK:
-      if (isRadio(t) || t == BS_OWNERDRAW || (style(h) & BS_NOTIFY)) {
-        notify(h, BN_DOUBLECLICKED);
-        return 0;
-      }
-      [[fallthrough]];
+      return onLButtonDblClk(h, b, t);
     case WM_LBUTTONDOWN:
-      if (t == BS_GROUPBOX) return 0;
-      SetCapture(h);
-      if (GetFocus() != h) SetFocus(h);
-      b->tracking = true;
-      SendMessage(h, BM_SETSTATE, TRUE, 0);
-      return 0;
+      return onLButtonDown(h, b, t);
     case WM_MOUSEMOVE:
-      if (b->tracking && GetCapture() == h) {
-        RECT rc;
-        GetClientRect(h, &rc);
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        bool in = PtInRect(&rc, p);
-        if (in != b->pushed) SendMessage(h, BM_SETSTATE, in, 0);
-      }
-      return 0;
-    case WM_LBUTTONUP: {
-      if (!b->tracking) return 0;
-      b->tracking = false;
-      RECT rc;
-      GetClientRect(h, &rc);
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      bool in = PtInRect(&rc, p);
-      SendMessage(h, BM_SETSTATE, FALSE, 0);
-      if (GetCapture() == h) ReleaseCapture();
-      if (in) clicked(h);
-      return 0;
-    }
+      return onMouseMove(h, b, lp);
+    case WM_LBUTTONUP:
+      return onLButtonUp(h, b, lp);
     case WM_CAPTURECHANGED:
-      if (b->tracking) {
-        b->tracking = false;
-        if (b->pushed) SendMessage(h, BM_SETSTATE, FALSE, 0);
-      }
-      return 0;
+      return onCaptureChanged(h, b);
     case WM_KEYDOWN:
-      if (wp == VK_SPACE && t != BS_GROUPBOX) {
-        if (!b->pushed) SendMessage(h, BM_SETSTATE, TRUE, 0);
-        return 0;
-      }
-      return DefWindowProc(h, m, wp, lp);
+      return onKeyDown(h, b, t, m, wp, lp);
     case WM_KEYUP:
-      if (wp == VK_SPACE && b->pushed) {
-        SendMessage(h, BM_SETSTATE, FALSE, 0);
-        clicked(h);
-        return 0;
-      }
-      return DefWindowProc(h, m, wp, lp);
+      return onKeyUp(h, b, m, wp, lp);
     case WM_SETFOCUS:
-      b->focus = true;
-      redraw(h);
-      if (style(h) & BS_NOTIFY) notify(h, BN_SETFOCUS);
-      return 0;
+      return onSetFocus(h, b);
     case WM_KILLFOCUS:
-      b->focus = false;
-      if (b->pushed) SendMessage(h, BM_SETSTATE, FALSE, 0);
-      if (GetCapture() == h) ReleaseCapture();
-      redraw(h);
-      if (style(h) & BS_NOTIFY) notify(h, BN_KILLFOCUS);
-      return 0;
+      return onKillFocus(h, b);
     case BM_GETCHECK:
       return b->check;
-    case BM_SETCHECK: {
-      UINT c = (UINT)wp;
-      if (c > 2 || (c == 2 && !(t == BS_3STATE || t == BS_AUTO3STATE))) c = c ? 1 : 0;
-      if (isPush(t)) return 0;
-      if (c != b->check) {
-        b->check = c;
-        redraw(h);
-      }
-      // a checked radio button is the tab stop of its group
-      if (isRadio(t)) {
-        LONG s = style(h);
-        SetWindowLong(h, GWL_STYLE, c ? (s | WS_TABSTOP) : (s & ~WS_TABSTOP));
-      }
-      return 0;
-    }
+    case BM_SETCHECK:
+      return onSetCheck(h, b, t, wp);
     case BM_GETSTATE:
       return b->check | (b->pushed ? BST_PUSHED : 0) | (b->focus ? BST_FOCUS : 0);
     case BM_SETSTATE:
-      if ((wp != 0) != b->pushed) {
-        b->pushed = wp != 0;
-        redraw(h);
-        UpdateWindow(h);
-        if (t == BS_OWNERDRAW || (style(h) & BS_NOTIFY)) notify(h, b->pushed ? BN_HILITE : BN_UNHILITE);
-      }
-      return 0;
-    case BM_SETSTYLE: {
-      LONG s = style(h);
-      SetWindowLong(h, GWL_STYLE, (s & ~0xFFFF) | (wp & 0xFFFF));
-      if (lp) redraw(h);
-      return 0;
-    }
-    case BM_CLICK: {
-      if (!IsWindowEnabled(h)) return 0;
-      RECT rc;
-      GetClientRect(h, &rc);
-      LPARAM c = MAKELPARAM(rc.right / 2, rc.bottom / 2);
-      SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, c);
-      SendMessage(h, WM_LBUTTONUP, 0, c);
-      return 0;
-    }
+      return onSetState(h, b, t, wp);
+    case BM_SETSTYLE:
+      return onSetStyle(h, wp, lp);
+    case BM_CLICK:
+      return onClick(h);
     case BM_GETIMAGE:
       return (LRESULT)b->image;
-    case BM_SETIMAGE: {
-      HANDLE old = b->image;
-      b->image = (HANDLE)lp;
-      b->imageType = (UINT)wp;
-      redraw(h);
-      return (LRESULT)old;
-    }
+    case BM_SETIMAGE:
+      return onSetImage(h, b, wp, lp);
   }
   return DefWindowProc(h, m, wp, lp);
 }

@@ -233,351 +233,459 @@ bool key(HWND h, Cb* c, WPARAM vk) {
 LRESULT CALLBACK editSub(HWND h, UINT m, WPARAM wp, LPARAM lp);
 WNDPROC g_editProc = nullptr;
 
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  setState(h, new Cb);
+  // the scroll bar styles are for the list, not for the combo box itself
+  LONG st = style(h);
+  if (st & (WS_VSCROLL | WS_HSCROLL)) SetWindowLong(h, GWL_STYLE, st & ~(WS_VSCROLL | WS_HSCROLL));
+  state<Cb>(h)->listScroll = (st & WS_VSCROLL) != 0;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onCreate(HWND h, Cb* c, const CREATESTRUCTA* cs) {
+  LONG st = cs->style;
+  c->listHeight = std::max(cs->cy - fieldHeight(h, c), 40);
+  DWORD lbs = (c->listScroll ? WS_VSCROLL : 0) | LBS_NOTIFY | LBS_HASSTRINGS;
+  if (st & CBS_SORT) lbs |= LBS_SORT;
+  if (st & CBS_OWNERDRAWFIXED) lbs |= LBS_OWNERDRAWFIXED;
+  if (st & CBS_OWNERDRAWVARIABLE) lbs |= LBS_OWNERDRAWVARIABLE;
+  if (ownerDraw(h) && !(st & CBS_HASSTRINGS)) lbs &= ~LBS_HASSTRINGS;
+  UINT itemH = 0;
+  if (ownerDraw(h)) {
+    MEASUREITEMSTRUCT mi{ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), (UINT)-1, 0, (UINT)fieldHeight(h, c) - 6, 0};
+    SendMessage(GetParent(h), WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
+    c->selHeight = mi.itemHeight + 6;
+    MEASUREITEMSTRUCT mi2{ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)fieldHeight(h, c) - 6, 0};
+    if (st & CBS_OWNERDRAWFIXED) {
+      SendMessage(GetParent(h), WM_MEASUREITEM, mi2.CtlID, (LPARAM)&mi2);
+      itemH = mi2.itemHeight;
+    }
+    lbs &= ~(LBS_OWNERDRAWFIXED);
+    if (st & CBS_OWNERDRAWFIXED) lbs |= LBS_OWNERDRAWVARIABLE & 0;  // fixed height set below
+    if (st & CBS_OWNERDRAWFIXED) lbs |= 0x10;
+  }
+  if (kind(h) == CBS_SIMPLE) {
+    c->list = CreateWindowEx(WS_EX_CLIENTEDGE, WC_LISTBOX, "",
+                             WS_CHILD | WS_VISIBLE | (lbs & ~LBS_OWNERDRAWFIXED) | (lbs & 0x10 ? 0 : 0), 0, 0, 0, 0, h,
+                             (HMENU)ID_COMBO_LIST, cs->hInstance, nullptr);
+  } else {
+    c->list =
+        CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "ComboLBox", "",
+                       WS_POPUP | WS_BORDER | (lbs & ~0x10), 0, 0, 0, 0, h, (HMENU) nullptr, cs->hInstance, nullptr);
+  }
+  SendMessage(c->list, LBX_SETCOMBO, (WPARAM)h, itemH);
+  if (kind(h) != CBS_DROPDOWNLIST) {
+    DWORD es = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ((st & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
+    if (st & CBS_UPPERCASE) es |= ES_UPPERCASE;
+    if (st & CBS_LOWERCASE) es |= ES_LOWERCASE;
+    c->edit = CreateWindowEx(kind(h) == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, WC_EDIT, "", es, 0, 0, 0, 0, h,
+                             (HMENU)ID_COMBO_EDIT, cs->hInstance, nullptr);
+    WNDPROC old = (WNDPROC)SetWindowLongPtr(c->edit, GWL_WNDPROC, (LONG_PTR)editSub);
+    if (!g_editProc) g_editProc = old;
+  }
+  if (kind(h) != CBS_SIMPLE) {
+    // the field has a fixed height, as the real control has
+    SetWindowPos(h, nullptr, 0, 0, cs->cx, fieldHeight(h, c), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  layout(h, c);
+  return 0;
+}
+
+LRESULT onNcDestroy(HWND h, Cb* c, UINT m, WPARAM wp, LPARAM lp) {
+  if (c && c->list && IsWindow(c->list)) DestroyWindow(c->list);
+  delete c;
+  setState<Cb>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onGetComboBoxInfo(HWND h, Cb* c, PCOMBOBOXINFO info) {
+  if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+  RECT r;
+  GetClientRect(h, &r);
+  info->hwndCombo = h;
+  info->hwndItem = c->edit;
+  info->hwndList = c->list;
+  if (kind(h) == CBS_SIMPLE) {
+    info->rcButton = RECT{0, 0, 0, 0};
+    info->stateButton = STATE_SYSTEM_INVISIBLE;
+    info->rcItem = RECT{0, 0, r.right, fieldHeight(h, c)};
+  } else {
+    info->rcButton = buttonRect(h, c);
+    info->stateButton = c->dropped ? STATE_SYSTEM_PRESSED : 0;
+    info->rcItem = RECT{3, 3, std::max<LONG>(3, info->rcButton.left - 1), r.bottom - 3};
+  }
+  return TRUE;
+}
+
+// ---- list messages: most pass to the list box ----
+LRESULT onSetCurSel(HWND h, Cb* c, WPARAM wp) {
+  LRESULT r = SendMessage(c->list, LB_SETCURSEL, wp, 0);
+  syncEdit(h, c);
+  InvalidateRect(h, nullptr, TRUE);
+  return r;
+}
+
+LRESULT onResetContent(HWND h, Cb* c) {
+  SendMessage(c->list, LB_RESETCONTENT, 0, 0);
+  if (c->edit) setEditText(c, "");
+  InvalidateRect(h, nullptr, TRUE);
+  return CB_OKAY;
+}
+
+LRESULT onSelectString(HWND h, Cb* c, WPARAM wp, LPARAM lp) {
+  LRESULT r = SendMessage(c->list, LB_FINDSTRING, wp, lp);
+  if (r >= 0) {
+    SendMessage(c->list, LB_SETCURSEL, r, 0);
+    syncEdit(h, c);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return r;
+}
+
+LRESULT onShowDropDown(HWND h, Cb* c, WPARAM wp) {
+  if (wp) dropDown(h, c);
+  else closeUp(h, c, true);
+  return TRUE;
+}
+
+LRESULT onGetDroppedControlRect(HWND h, Cb* c, LPARAM lp) {
+  if (lp) {
+    RECT r;
+    GetWindowRect(h, &r);
+    r.bottom += c->listHeight;
+    *(RECT*)lp = r;
+  }
+  return TRUE;
+}
+
+LRESULT onSetItemHeight(HWND h, Cb* c, WPARAM wp, LPARAM lp) {
+  if ((int)wp == -1) {
+    c->selHeight = (int)lp + 6;
+    layout(h, c);
+    return 0;
+  }
+  return SendMessage(c->list, LB_SETITEMHEIGHT, wp, lp);
+}
+
+LRESULT onGetItemHeight(HWND h, Cb* c, WPARAM wp) {
+  if ((int)wp == -1) return fieldHeight(h, c) - 6;
+  return SendMessage(c->list, LB_GETITEMHEIGHT, wp, 0);
+}
+
+LRESULT onSetExtendedUi(Cb* c, WPARAM wp) {
+  c->extendedUi = wp != 0;
+  return CB_OKAY;
+}
+
+LRESULT onSetDroppedWidth(Cb* c, WPARAM wp) {
+  c->dropWidth = (int)wp;
+  return c->dropWidth;
+}
+
+LRESULT onLimitText(Cb* c, WPARAM wp) {
+  if (c->edit) SendMessage(c->edit, EM_LIMITTEXT, wp, 0);
+  return TRUE;
+}
+
+LRESULT onGetEditSel(Cb* c, WPARAM wp, LPARAM lp) {
+  if (!c->edit) return CB_ERR;
+  return SendMessage(c->edit, EM_GETSEL, wp, lp);
+}
+
+LRESULT onSetEditSel(Cb* c, LPARAM lp) {
+  if (!c->edit) return CB_ERR;
+  SendMessage(c->edit, EM_SETSEL, (WPARAM)(int)(short)LOWORD(lp), (LPARAM)(int)(short)HIWORD(lp));
+  return TRUE;
+}
+
+// The CB_ messages; one the control does not know answers CB_ERR.
+LRESULT listMessage(HWND h, Cb* c, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case CB_ADDSTRING:
+      return SendMessage(c->list, LB_ADDSTRING, wp, lp);
+    case CB_INSERTSTRING:
+      return SendMessage(c->list, LB_INSERTSTRING, wp, lp);
+    case CB_DELETESTRING:
+      return SendMessage(c->list, LB_DELETESTRING, wp, lp);
+    case CB_GETCOUNT:
+      return SendMessage(c->list, LB_GETCOUNT, 0, 0);
+    case CB_GETCURSEL:
+      return curSel(c);
+    case CB_SETCURSEL:
+      return onSetCurSel(h, c, wp);
+    case CB_GETLBTEXT:
+      return SendMessage(c->list, LB_GETTEXT, wp, lp);
+    case CB_GETLBTEXTLEN:
+      return SendMessage(c->list, LB_GETTEXTLEN, wp, lp);
+    case CB_GETITEMDATA:
+      return SendMessage(c->list, LB_GETITEMDATA, wp, lp);
+    case CB_SETITEMDATA:
+      return SendMessage(c->list, LB_SETITEMDATA, wp, lp);
+    case CB_RESETCONTENT:
+      return onResetContent(h, c);
+    case CB_FINDSTRING:
+      return SendMessage(c->list, LB_FINDSTRING, wp, lp);
+    case CB_FINDSTRINGEXACT:
+      return SendMessage(c->list, LB_FINDSTRINGEXACT, wp, lp);
+    case CB_SELECTSTRING:
+      return onSelectString(h, c, wp, lp);
+    case CB_SHOWDROPDOWN:
+      return onShowDropDown(h, c, wp);
+    case CB_GETDROPPEDSTATE:
+      return c->dropped;
+    case CB_GETDROPPEDCONTROLRECT:
+      return onGetDroppedControlRect(h, c, lp);
+    case CB_SETITEMHEIGHT:
+      return onSetItemHeight(h, c, wp, lp);
+    case CB_GETITEMHEIGHT:
+      return onGetItemHeight(h, c, wp);
+    case CB_SETEXTENDEDUI:
+      return onSetExtendedUi(c, wp);
+    case CB_GETEXTENDEDUI:
+      return c->extendedUi;
+    case CB_GETTOPINDEX:
+      return SendMessage(c->list, LB_GETTOPINDEX, 0, 0);
+    case CB_SETTOPINDEX:
+      return SendMessage(c->list, LB_SETTOPINDEX, wp, 0);
+    case CB_GETDROPPEDWIDTH:
+      return c->dropWidth;
+    case CB_SETDROPPEDWIDTH:
+      return onSetDroppedWidth(c, wp);
+    case CB_INITSTORAGE:
+      return SendMessage(c->list, LB_INITSTORAGE, wp, lp);
+    case CB_LIMITTEXT:
+      return onLimitText(c, wp);
+    case CB_GETEDITSEL:
+      return onGetEditSel(c, wp, lp);
+    case CB_SETEDITSEL:
+      return onSetEditSel(c, lp);
+    case CB_GETHORIZONTALEXTENT:
+    case CB_SETHORIZONTALEXTENT:
+      return 0;
+    case CB_DIR:
+      return CB_ERR;
+    case CB_GETLOCALE:
+    case CB_SETLOCALE:
+      return 0x0804;
+  }
+  return CB_ERR;
+}
+
+// ---- window messages ----
+LRESULT onListNotify(HWND h, Cb* c, WPARAM wp) {
+  if (wp == 0xFFFE) {
+    if (c->dropped) closeUp(h, c, false);
+    return 0;
+  }
+  if (wp == 0xFFFF) {
+    // a click in the dropped list chooses its item
+    if (c->dropped) closeUp(h, c, true);
+    return 0;
+  }
+  if (wp == LBN_SELCHANGE && kind(h) == CBS_SIMPLE) {
+    syncEdit(h, c);
+    notify(h, CBN_SELCHANGE);
+  } else if (wp == LBN_SELCHANGE && c->dropped) {
+    syncEdit(h, c);
+  } else if (wp == LBN_DBLCLK && kind(h) == CBS_SIMPLE) {
+    notify(h, CBN_DBLCLK);
+  }
+  return 0;
+}
+
+LRESULT onGetDlgCode(Cb* c) {
+  LRESULT r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  if (c->dropped) r |= DLGC_WANTALLKEYS;
+  return r;
+}
+
+LRESULT onSize(HWND h, Cb* c) {
+  layout(h, c);
+  return 0;
+}
+
+LRESULT onSetFont(HWND h, Cb* c, WPARAM wp, LPARAM lp) {
+  c->font = (HFONT)wp;
+  SendMessage(c->list, WM_SETFONT, wp, lp);
+  if (c->edit) SendMessage(c->edit, WM_SETFONT, wp, lp);
+  if (kind(h) != CBS_SIMPLE) {
+    RECT r;
+    GetClientRect(h, &r);
+    SetWindowPos(h, nullptr, 0, 0, r.right, fieldHeight(h, c), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  layout(h, c);
+  return 0;
+}
+
+LRESULT onSetText(HWND h, Cb* c, LPARAM lp) {
+  if (c->edit) return SetWindowText(c->edit, (LPCSTR)lp);
+  LRESULT i = lp ? SendMessage(c->list, LB_FINDSTRINGEXACT, (WPARAM)-1, lp) : CB_ERR;
+  if (i < 0) return CB_ERR;
+  SendMessage(c->list, LB_SETCURSEL, i, 0);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT onGetText(Cb* c, WPARAM wp, LPARAM lp) {
+  if (c->edit) return SendMessage(c->edit, WM_GETTEXT, wp, lp);
+  if (!wp || !lp) return 0;
+  int i = curSel(c);
+  std::string t = i >= 0 ? itemText(c, i) : std::string();
+  size_t n = snap(t, std::min(t.size(), (size_t)wp - 1));
+  memcpy((char*)lp, t.data(), n);
+  ((char*)lp)[n] = 0;
+  return (LRESULT)n;
+}
+
+LRESULT onGetTextLength(Cb* c) {
+  if (c->edit) return SendMessage(c->edit, WM_GETTEXTLENGTH, 0, 0);
+  int i = curSel(c);
+  return i >= 0 ? (LRESULT)itemText(c, i).size() : 0;
+}
+
+LRESULT onSetFocus(HWND h, Cb* c) {
+  if (c->edit) {
+    SetFocus(c->edit);
+    return 0;
+  }
+  if (!c->focus) {
+    c->focus = true;
+    InvalidateRect(h, nullptr, TRUE);
+    notify(h, CBN_SETFOCUS);
+  }
+  return 0;
+}
+
+LRESULT onKillFocus(HWND h, Cb* c, HWND to) {
+  if (to && (to == c->edit || to == c->list)) return 0;
+  if (c->dropped) closeUp(h, c, false);
+  if (c->focus) {
+    c->focus = false;
+    InvalidateRect(h, nullptr, TRUE);
+    notify(h, CBN_KILLFOCUS);
+  }
+  return 0;
+}
+
+LRESULT onLButtonDown(HWND h, Cb* c, LPARAM lp) {
+  if (kind(h) == CBS_SIMPLE) return 0;
+  if (GetFocus() != h && GetFocus() != c->edit) SetFocus(h);
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  RECT b = buttonRect(h, c);
+  if (kind(h) == CBS_DROPDOWNLIST || PtInRect(&b, p)) {
+    if (c->dropped) closeUp(h, c, true);
+    else dropDown(h, c);
+  }
+  return 0;
+}
+
+LRESULT onKeyDown(HWND h, Cb* c, WPARAM wp) {
+  key(h, c, wp);
+  return 0;
+}
+
+LRESULT onChar(HWND h, Cb* c, WPARAM wp) {
+  if (kind(h) != CBS_DROPDOWNLIST || wp < 0x20) return 0;
+  char s[2] = {(char)wp, 0};
+  LRESULT i = SendMessage(c->list, LB_FINDSTRING, curSel(c), (LPARAM)s);
+  if (i >= 0) step(h, c, (int)i);
+  return 0;
+}
+
+LRESULT onMouseWheel(HWND h, Cb* c, WPARAM wp) {
+  if (!c->dropped) step(h, c, curSel(c) + (GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -1 : 1));
+  return 0;
+}
+
+// Notifications of the edit field become the combo's own.
+LRESULT onCommand(HWND h, Cb* c, WPARAM wp, LPARAM lp) {
+  if ((HWND)lp != c->edit) return 0;
+  switch (HIWORD(wp)) {
+    case EN_CHANGE:
+      if (!c->syncingEdit) notify(h, CBN_EDITCHANGE);
+      break;
+    case EN_UPDATE:
+      if (!c->syncingEdit) notify(h, CBN_EDITUPDATE);
+      break;
+    case EN_SETFOCUS:
+      if (!c->focus) {
+        c->focus = true;
+        SendMessage(c->edit, EM_SETSEL, 0, -1);
+        notify(h, CBN_SETFOCUS);
+      }
+      break;
+    case EN_KILLFOCUS: {
+      HWND f = GetFocus();
+      if (f != h && f != c->list && c->focus) {
+        if (c->dropped) closeUp(h, c, false);
+        c->focus = false;
+        notify(h, CBN_KILLFOCUS);
+      }
+      break;
+    }
+  }
+  return 0;
+}
+
+LRESULT onEnable(HWND h, Cb* c, WPARAM wp) {
+  if (c->edit) EnableWindow(c->edit, (BOOL)wp);
+  EnableWindow(c->list, (BOOL)wp);
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Cb* c = state<Cb>(h);
   switch (m) {
-    case WM_NCCREATE: {
-      setState(h, new Cb);
-      // the scroll bar styles are for the list, not for the combo box itself
-      LONG st = style(h);
-      if (st & (WS_VSCROLL | WS_HSCROLL)) SetWindowLong(h, GWL_STYLE, st & ~(WS_VSCROLL | WS_HSCROLL));
-      state<Cb>(h)->listScroll = (st & WS_VSCROLL) != 0;
-      return DefWindowProc(h, m, wp, lp);
-    }
-    case WM_CREATE: {
-      auto cs = (CREATESTRUCTA*)lp;
-      LONG st = cs->style;
-      c->listHeight = std::max(cs->cy - fieldHeight(h, c), 40);
-      DWORD lbs = (c->listScroll ? WS_VSCROLL : 0) | LBS_NOTIFY | LBS_HASSTRINGS;
-      if (st & CBS_SORT) lbs |= LBS_SORT;
-      if (st & CBS_OWNERDRAWFIXED) lbs |= LBS_OWNERDRAWFIXED;
-      if (st & CBS_OWNERDRAWVARIABLE) lbs |= LBS_OWNERDRAWVARIABLE;
-      if (ownerDraw(h) && !(st & CBS_HASSTRINGS)) lbs &= ~LBS_HASSTRINGS;
-      UINT itemH = 0;
-      if (ownerDraw(h)) {
-        MEASUREITEMSTRUCT mi{ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), (UINT)-1, 0, (UINT)fieldHeight(h, c) - 6, 0};
-        SendMessage(GetParent(h), WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
-        c->selHeight = mi.itemHeight + 6;
-        MEASUREITEMSTRUCT mi2{ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)fieldHeight(h, c) - 6, 0};
-        if (st & CBS_OWNERDRAWFIXED) {
-          SendMessage(GetParent(h), WM_MEASUREITEM, mi2.CtlID, (LPARAM)&mi2);
-          itemH = mi2.itemHeight;
-        }
-        lbs &= ~(LBS_OWNERDRAWFIXED);
-        if (st & CBS_OWNERDRAWFIXED) lbs |= LBS_OWNERDRAWVARIABLE & 0;  // fixed height set below
-        if (st & CBS_OWNERDRAWFIXED) lbs |= 0x10;
-      }
-      if (kind(h) == CBS_SIMPLE) {
-        c->list = CreateWindowEx(WS_EX_CLIENTEDGE, WC_LISTBOX, "",
-                                 WS_CHILD | WS_VISIBLE | (lbs & ~LBS_OWNERDRAWFIXED) | (lbs & 0x10 ? 0 : 0), 0, 0, 0, 0,
-                                 h, (HMENU)ID_COMBO_LIST, cs->hInstance, nullptr);
-      } else {
-        c->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "ComboLBox", "",
-                                 WS_POPUP | WS_BORDER | (lbs & ~0x10), 0, 0, 0, 0, h, (HMENU) nullptr, cs->hInstance,
-                                 nullptr);
-      }
-      SendMessage(c->list, LBX_SETCOMBO, (WPARAM)h, itemH);
-      if (kind(h) != CBS_DROPDOWNLIST) {
-        DWORD es = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ((st & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
-        if (st & CBS_UPPERCASE) es |= ES_UPPERCASE;
-        if (st & CBS_LOWERCASE) es |= ES_LOWERCASE;
-        c->edit = CreateWindowEx(kind(h) == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, WC_EDIT, "", es, 0, 0, 0, 0, h,
-                                 (HMENU)ID_COMBO_EDIT, cs->hInstance, nullptr);
-        WNDPROC old = (WNDPROC)SetWindowLongPtr(c->edit, GWL_WNDPROC, (LONG_PTR)editSub);
-        if (!g_editProc) g_editProc = old;
-      }
-      if (kind(h) != CBS_SIMPLE) {
-        // the field has a fixed height, as the real control has
-        SetWindowPos(h, nullptr, 0, 0, cs->cx, fieldHeight(h, c), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      layout(h, c);
-      return 0;
-    }
+    case WM_NCCREATE:
+      return onNcCreate(h, m, wp, lp);
+    case WM_CREATE:
+      return onCreate(h, c, (const CREATESTRUCTA*)lp);
     case WM_NCDESTROY:
-      if (c && c->list && IsWindow(c->list)) DestroyWindow(c->list);
-      delete c;
-      setState<Cb>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, c, m, wp, lp);
   }
   if (!c || !c->list) return DefWindowProc(h, m, wp, lp);
-  if (m == CB_GETCOMBOBOXINFO) {
-    auto* info = (PCOMBOBOXINFO)lp;
-    if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
-    RECT r;
-    GetClientRect(h, &r);
-    info->hwndCombo = h;
-    info->hwndItem = c->edit;
-    info->hwndList = c->list;
-    if (kind(h) == CBS_SIMPLE) {
-      info->rcButton = RECT{0, 0, 0, 0};
-      info->stateButton = STATE_SYSTEM_INVISIBLE;
-      info->rcItem = RECT{0, 0, r.right, fieldHeight(h, c)};
-    } else {
-      info->rcButton = buttonRect(h, c);
-      info->stateButton = c->dropped ? STATE_SYSTEM_PRESSED : 0;
-      info->rcItem = RECT{3, 3, std::max<LONG>(3, info->rcButton.left - 1), r.bottom - 3};
-    }
-    return TRUE;
-  }
-  // list messages pass to the list box
-  if (m >= CB_GETEDITSEL && m <= CB_INITSTORAGE) {
-    switch (m) {
-      case CB_ADDSTRING:
-        return SendMessage(c->list, LB_ADDSTRING, wp, lp);
-      case CB_INSERTSTRING:
-        return SendMessage(c->list, LB_INSERTSTRING, wp, lp);
-      case CB_DELETESTRING:
-        return SendMessage(c->list, LB_DELETESTRING, wp, lp);
-      case CB_GETCOUNT:
-        return SendMessage(c->list, LB_GETCOUNT, 0, 0);
-      case CB_GETCURSEL:
-        return curSel(c);
-      case CB_SETCURSEL: {
-        LRESULT r = SendMessage(c->list, LB_SETCURSEL, wp, 0);
-        syncEdit(h, c);
-        InvalidateRect(h, nullptr, TRUE);
-        return r;
-      }
-      case CB_GETLBTEXT:
-        return SendMessage(c->list, LB_GETTEXT, wp, lp);
-      case CB_GETLBTEXTLEN:
-        return SendMessage(c->list, LB_GETTEXTLEN, wp, lp);
-      case CB_GETITEMDATA:
-        return SendMessage(c->list, LB_GETITEMDATA, wp, lp);
-      case CB_SETITEMDATA:
-        return SendMessage(c->list, LB_SETITEMDATA, wp, lp);
-      case CB_RESETCONTENT:
-        SendMessage(c->list, LB_RESETCONTENT, 0, 0);
-        if (c->edit) setEditText(c, "");
-        InvalidateRect(h, nullptr, TRUE);
-        return CB_OKAY;
-      case CB_FINDSTRING:
-        return SendMessage(c->list, LB_FINDSTRING, wp, lp);
-      case CB_FINDSTRINGEXACT:
-        return SendMessage(c->list, LB_FINDSTRINGEXACT, wp, lp);
-      case CB_SELECTSTRING: {
-        LRESULT r = SendMessage(c->list, LB_FINDSTRING, wp, lp);
-        if (r >= 0) {
-          SendMessage(c->list, LB_SETCURSEL, r, 0);
-          syncEdit(h, c);
-          InvalidateRect(h, nullptr, TRUE);
-        }
-        return r;
-      }
-      case CB_SHOWDROPDOWN:
-        if (wp) dropDown(h, c);
-        else closeUp(h, c, true);
-        return TRUE;
-      case CB_GETDROPPEDSTATE:
-        return c->dropped;
-      case CB_GETDROPPEDCONTROLRECT:
-        if (lp) {
-          RECT r;
-          GetWindowRect(h, &r);
-          r.bottom += c->listHeight;
-          *(RECT*)lp = r;
-        }
-        return TRUE;
-      case CB_SETITEMHEIGHT:
-        if ((int)wp == -1) {
-          c->selHeight = (int)lp + 6;
-          layout(h, c);
-          return 0;
-        }
-        return SendMessage(c->list, LB_SETITEMHEIGHT, wp, lp);
-      case CB_GETITEMHEIGHT:
-        if ((int)wp == -1) return fieldHeight(h, c) - 6;
-        return SendMessage(c->list, LB_GETITEMHEIGHT, wp, 0);
-      case CB_SETEXTENDEDUI:
-        c->extendedUi = wp != 0;
-        return CB_OKAY;
-      case CB_GETEXTENDEDUI:
-        return c->extendedUi;
-      case CB_GETTOPINDEX:
-        return SendMessage(c->list, LB_GETTOPINDEX, 0, 0);
-      case CB_SETTOPINDEX:
-        return SendMessage(c->list, LB_SETTOPINDEX, wp, 0);
-      case CB_GETDROPPEDWIDTH:
-        return c->dropWidth;
-      case CB_SETDROPPEDWIDTH:
-        c->dropWidth = (int)wp;
-        return c->dropWidth;
-      case CB_INITSTORAGE:
-        return SendMessage(c->list, LB_INITSTORAGE, wp, lp);
-      case CB_LIMITTEXT:
-        if (c->edit) SendMessage(c->edit, EM_LIMITTEXT, wp, 0);
-        return TRUE;
-      case CB_GETEDITSEL:
-        if (!c->edit) return CB_ERR;
-        return SendMessage(c->edit, EM_GETSEL, wp, lp);
-      case CB_SETEDITSEL:
-        if (!c->edit) return CB_ERR;
-        SendMessage(c->edit, EM_SETSEL, (WPARAM)(int)(short)LOWORD(lp), (LPARAM)(int)(short)HIWORD(lp));
-        return TRUE;
-      case CB_GETHORIZONTALEXTENT:
-        return 0;
-      case CB_SETHORIZONTALEXTENT:
-        return 0;
-      case CB_DIR:
-        return CB_ERR;
-      case CB_GETLOCALE:
-      case CB_SETLOCALE:
-        return 0x0804;
-    }
-    return CB_ERR;
-  }
+  if (m == CB_GETCOMBOBOXINFO) return onGetComboBoxInfo(h, c, (PCOMBOBOXINFO)lp);
+  if (m >= CB_GETEDITSEL && m <= CB_INITSTORAGE) return listMessage(h, c, m, wp, lp);
   switch (m) {
     case CBX_LISTNOTIFY:
-      if (wp == 0xFFFE) {
-        if (c->dropped) closeUp(h, c, false);
-        return 0;
-      }
-      if (wp == 0xFFFF) {
-        // a click in the dropped list chooses its item
-        if (c->dropped) closeUp(h, c, true);
-        return 0;
-      }
-      if (wp == LBN_SELCHANGE && kind(h) == CBS_SIMPLE) {
-        syncEdit(h, c);
-        notify(h, CBN_SELCHANGE);
-      } else if (wp == LBN_SELCHANGE && c->dropped) {
-        syncEdit(h, c);
-      } else if (wp == LBN_DBLCLK && kind(h) == CBS_SIMPLE) {
-        notify(h, CBN_DBLCLK);
-      }
-      return 0;
-    case WM_GETDLGCODE: {
-      LRESULT r = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      if (c->dropped) r |= DLGC_WANTALLKEYS;
-      return r;
-    }
+      return onListNotify(h, c, wp);
+    case WM_GETDLGCODE:
+      return onGetDlgCode(c);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SIZE:
-      layout(h, c);
-      return 0;
+      return onSize(h, c);
     case WM_SETFONT:
-      c->font = (HFONT)wp;
-      SendMessage(c->list, WM_SETFONT, wp, lp);
-      if (c->edit) SendMessage(c->edit, WM_SETFONT, wp, lp);
-      if (kind(h) != CBS_SIMPLE) {
-        RECT r;
-        GetClientRect(h, &r);
-        SetWindowPos(h, nullptr, 0, 0, r.right, fieldHeight(h, c), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      layout(h, c);
-      return 0;
+      return onSetFont(h, c, wp, lp);
     case WM_GETFONT:
       return (LRESULT)c->font;
     case WM_SETTEXT:
-      if (c->edit) return SetWindowText(c->edit, (LPCSTR)lp);
-      {
-        LRESULT i = lp ? SendMessage(c->list, LB_FINDSTRINGEXACT, (WPARAM)-1, lp) : CB_ERR;
-        if (i < 0) return CB_ERR;
-        SendMessage(c->list, LB_SETCURSEL, i, 0);
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
-      }
+      return onSetText(h, c, lp);
     case WM_GETTEXT:
-      if (c->edit) return SendMessage(c->edit, WM_GETTEXT, wp, lp);
-      {
-        if (!wp || !lp) return 0;
-        int i = curSel(c);
-        std::string t = i >= 0 ? itemText(c, i) : std::string();
-        size_t n = snap(t, std::min(t.size(), (size_t)wp - 1));
-        memcpy((char*)lp, t.data(), n);
-        ((char*)lp)[n] = 0;
-        return (LRESULT)n;
-      }
+      return onGetText(c, wp, lp);
     case WM_GETTEXTLENGTH:
-      if (c->edit) return SendMessage(c->edit, WM_GETTEXTLENGTH, 0, 0);
-      {
-        int i = curSel(c);
-        return i >= 0 ? (LRESULT)itemText(c, i).size() : 0;
-      }
+      return onGetTextLength(c);
     case WM_SETFOCUS:
-      if (c->edit) {
-        SetFocus(c->edit);
-        return 0;
-      }
-      if (!c->focus) {
-        c->focus = true;
-        InvalidateRect(h, nullptr, TRUE);
-        notify(h, CBN_SETFOCUS);
-      }
-      return 0;
-    case WM_KILLFOCUS: {
-      HWND to = (HWND)wp;
-      if (to && (to == c->edit || to == c->list)) return 0;
-      if (c->dropped) closeUp(h, c, false);
-      if (c->focus) {
-        c->focus = false;
-        InvalidateRect(h, nullptr, TRUE);
-        notify(h, CBN_KILLFOCUS);
-      }
-      return 0;
-    }
+      return onSetFocus(h, c);
+    case WM_KILLFOCUS:
+      return onKillFocus(h, c, (HWND)wp);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (kind(h) == CBS_SIMPLE) return 0;
-      if (GetFocus() != h && GetFocus() != c->edit) SetFocus(h);
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      RECT b = buttonRect(h, c);
-      if (kind(h) == CBS_DROPDOWNLIST || PtInRect(&b, p)) {
-        if (c->dropped) closeUp(h, c, true);
-        else dropDown(h, c);
-      }
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDown(h, c, lp);
     case WM_KEYDOWN:
-      if (key(h, c, wp)) return 0;
-      return 0;
-    case WM_CHAR: {
-      if (kind(h) != CBS_DROPDOWNLIST || wp < 0x20) return 0;
-      char s[2] = {(char)wp, 0};
-      LRESULT i = SendMessage(c->list, LB_FINDSTRING, curSel(c), (LPARAM)s);
-      if (i >= 0) step(h, c, (int)i);
-      return 0;
-    }
+      return onKeyDown(h, c, wp);
+    case WM_CHAR:
+      return onChar(h, c, wp);
     case WM_MOUSEWHEEL:
-      if (!c->dropped) step(h, c, curSel(c) + (GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -1 : 1));
-      return 0;
+      return onMouseWheel(h, c, wp);
     case WM_COMMAND:
-      if ((HWND)lp == c->edit) {
-        switch (HIWORD(wp)) {
-          case EN_CHANGE:
-            if (!c->syncingEdit) notify(h, CBN_EDITCHANGE);
-            break;
-          case EN_UPDATE:
-            if (!c->syncingEdit) notify(h, CBN_EDITUPDATE);
-            break;
-          case EN_SETFOCUS:
-            if (!c->focus) {
-              c->focus = true;
-              SendMessage(c->edit, EM_SETSEL, 0, -1);
-              notify(h, CBN_SETFOCUS);
-            }
-            break;
-          case EN_KILLFOCUS: {
-            HWND f = GetFocus();
-            if (f != h && f != c->list && c->focus) {
-              if (c->dropped) closeUp(h, c, false);
-              c->focus = false;
-              notify(h, CBN_KILLFOCUS);
-            }
-            break;
-          }
-        }
-      }
-      return 0;
+      return onCommand(h, c, wp, lp);
     case WM_ENABLE:
-      if (c->edit) EnableWindow(c->edit, (BOOL)wp);
-      EnableWindow(c->list, (BOOL)wp);
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onEnable(h, c, wp);
     // owner-draw requests of the list go up to the parent
     case WM_DRAWITEM:
     case WM_MEASUREITEM:

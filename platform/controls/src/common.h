@@ -89,6 +89,13 @@ inline LRESULT onEnable(HWND h) {
   return 0;
 }
 
+// WM_ENABLE of a control that paints its whole face itself: it repaints
+// without erasing first.
+inline LRESULT onEnableRepaint(HWND h) {
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
 // The brush the parent chooses (WM_CTLCOLOR*), with the system default.
 inline HBRUSH ctlColor(HWND h, HDC dc, UINT msg) {
   HWND p = GetParent(h);

@@ -251,14 +251,19 @@ void calNotify(HWND h, UINT code) {
   sendNotify(h, code, &nm.nmhdr);
 }
 
+// The calendar shows the month of the selection.
+void showSelectedMonth(Cal* c) {
+  c->year = c->sel.wYear;
+  c->month = c->sel.wMonth;
+}
+
 // Moves the selection to serial day `s` as the user does.
 void userSelect(HWND h, Cal* c, long s, bool select) {
   s = clampDay(c, s);
   bool changed = s != serialOf(c->sel);
   if (changed) {
     setDate(c->sel, s);
-    c->year = c->sel.wYear;
-    c->month = c->sel.wMonth;
+    showSelectedMonth(c);
     InvalidateRect(h, nullptr, FALSE);
     calNotify(h, MCN_SELCHANGE);
   }
@@ -272,22 +277,179 @@ long addMonths(const SYSTEMTIME& st, int n) {
   return serial(y, m, std::min<int>(st.wDay, daysIn(y, m)));
 }
 
+LRESULT calOnNcCreate(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  Cal* c = new Cal;
+  setState(h, c);
+  c->today = c->sel = localNow();
+  c->sel.wHour = c->sel.wMinute = c->sel.wSecond = 0;
+  showSelectedMonth(c);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT calOnNcDestroy(HWND h, Cal* c, UINT msg, WPARAM wp, LPARAM lp) {
+  delete c;
+  setState<Cal>(h, nullptr);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT calOnSetFont(HWND h, Cal* c, WPARAM wp) {
+  c->font = (HFONT)wp;
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT calOnFocus(HWND h, Cal* c, UINT msg, WPARAM wp, LPARAM lp) {
+  c->focus = msg == WM_SETFOCUS;
+  InvalidateRect(h, nullptr, FALSE);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT calOnLButtonDown(HWND h, Cal* c, LPARAM lp) {
+  if (GetFocus() != h) SetFocus(h);
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  SYSTEMTIME st{};
+  UINT hit = calHit(h, p, &st);
+  if (hit == MCHT_TITLEBTNPREV || hit == MCHT_TITLEBTNNEXT) {
+    userSelect(h, c, addMonths(c->sel, hit == MCHT_TITLEBTNNEXT ? c->delta : -c->delta), false);
+  } else if ((hit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE) {
+    if (inRange(c, serialOf(st))) userSelect(h, c, serialOf(st), true);
+  } else if (hit == MCHT_TODAYLINK) {
+    userSelect(h, c, serialOf(c->today), true);
+  }
+  return 0;
+}
+
+LRESULT calOnKeyDown(HWND h, Cal* c, UINT msg, WPARAM wp, LPARAM lp) {
+  long s = serialOf(c->sel);
+  switch (wp) {
+    case VK_LEFT:
+      userSelect(h, c, s - 1, false);
+      break;
+    case VK_RIGHT:
+      userSelect(h, c, s + 1, false);
+      break;
+    case VK_UP:
+      userSelect(h, c, s - 7, false);
+      break;
+    case VK_DOWN:
+      userSelect(h, c, s + 7, false);
+      break;
+    case VK_PRIOR:
+      userSelect(h, c, addMonths(c->sel, -1), false);
+      break;
+    case VK_NEXT:
+      userSelect(h, c, addMonths(c->sel, 1), false);
+      break;
+    case VK_HOME:
+      userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, 1), false);
+      break;
+    case VK_END:
+      userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, daysIn(c->sel.wYear, c->sel.wMonth)), false);
+      break;
+    case VK_RETURN:
+      calNotify(h, MCN_SELECT);
+      break;
+    default:
+      return DefWindowProc(h, msg, wp, lp);
+  }
+  return 0;
+}
+
+LRESULT calOnSetNotifyWindow(Cal* c, WPARAM wp) {
+  HWND old = c->notifyTo;
+  c->notifyTo = (HWND)wp;
+  return (LRESULT)old;
+}
+
+// Copies a date (or rectangle) into the caller's record; FALSE without one.
+template <typename T>
+LRESULT copyOut(const T& value, LPARAM lp) {
+  if (!lp) return FALSE;
+  *(T*)lp = value;
+  return TRUE;
+}
+
+LRESULT calOnSetCurSel(HWND h, Cal* c, const SYSTEMTIME* st) {
+  if (!st || !validDate(*st) || !inRange(c, serialOf(*st))) return FALSE;
+  c->sel = SYSTEMTIME{};
+  setDate(c->sel, serialOf(*st));
+  showSelectedMonth(c);
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT calOnSetColor(HWND h, Cal* c, WPARAM wp, LPARAM lp) {
+  if (wp > MCSC_TRAILINGTEXT) return (LRESULT)CLR_INVALID;
+  return replaceAndRepaint(h, c->colours[wp], lp, FALSE);
+}
+
+LRESULT calOnSetToday(HWND h, Cal* c, LPARAM lp) {
+  c->today = lp ? *(const SYSTEMTIME*)lp : localNow();
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT calOnHitTest(HWND h, MCHITTESTINFO* hi) {
+  if (!hi) return MCHT_NOWHERE;
+  hi->uHit = calHit(h, hi->pt, &hi->st);
+  return hi->uHit;
+}
+
+LRESULT calOnSetFirstDayOfWeek(HWND h, Cal* c, LPARAM lp) {
+  DWORD old = MAKELONG(c->firstDay, c->firstDaySet);
+  c->firstDay = std::max(0, std::min(6, (int)lp));
+  c->firstDaySet = true;
+  InvalidateRect(h, nullptr, FALSE);
+  return old;
+}
+
+// The range of a calendar or a picker: its flags, and the limits it has.
+template <typename Ranged>
+LRESULT rangeOut(const Ranged* x, SYSTEMTIME* r) {
+  if (r) {
+    r[0] = (x->rangeFlags & GDTR_MIN) ? x->minD : SYSTEMTIME{};
+    r[1] = (x->rangeFlags & GDTR_MAX) ? x->maxD : SYSTEMTIME{};
+  }
+  return x->rangeFlags;
+}
+
+// The selection is kept inside the new range.
+LRESULT calOnSetRange(HWND h, Cal* c, WPARAM wp, const SYSTEMTIME* r) {
+  if (!r) return FALSE;
+  c->rangeFlags = (DWORD)wp & (GDTR_MIN | GDTR_MAX);
+  if (wp & GDTR_MIN) c->minD = r[0];
+  if (wp & GDTR_MAX) c->maxD = r[1];
+  long s = clampDay(c, serialOf(c->sel));
+  if (s != serialOf(c->sel)) {
+    setDate(c->sel, s);
+    showSelectedMonth(c);
+  }
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT calOnSetMonthDelta(Cal* c, WPARAM wp) {
+  int old = c->delta;
+  c->delta = wp ? (int)wp : 1;
+  return old;
+}
+
+LRESULT calOnGetMonthRange(Cal* c, SYSTEMTIME* r) {
+  if (r) {
+    r[0] = r[1] = SYSTEMTIME{};
+    setDate(r[0], serial(c->year, c->month, 1));
+    setDate(r[1], serial(c->year, c->month, daysIn(c->year, c->month)));
+  }
+  return 1;
+}
+
 LRESULT CALLBACK calProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Cal* c = mc(h);
   switch (msg) {
-    case WM_NCCREATE: {
-      c = new Cal;
-      setState(h, c);
-      c->today = c->sel = localNow();
-      c->sel.wHour = c->sel.wMinute = c->sel.wSecond = 0;
-      c->year = c->sel.wYear;
-      c->month = c->sel.wMonth;
-      return DefWindowProc(h, msg, wp, lp);
-    }
+    case WM_NCCREATE:
+      return calOnNcCreate(h, msg, wp, lp);
     case WM_NCDESTROY:
-      delete c;
-      setState<Cal>(h, nullptr);
-      return DefWindowProc(h, msg, wp, lp);
+      return calOnNcDestroy(h, c, msg, wp, lp);
   }
   if (!c) return DefWindowProc(h, msg, wp, lp);
   switch (msg) {
@@ -299,161 +461,54 @@ LRESULT CALLBACK calProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, msg, wp, calPaint);
     case WM_SETFONT:
-      c->font = (HFONT)wp;
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return calOnSetFont(h, c, wp);
     case WM_GETFONT:
       return (LRESULT)c->font;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      c->focus = msg == WM_SETFOCUS;
-      InvalidateRect(h, nullptr, FALSE);
-      return DefWindowProc(h, msg, wp, lp);
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      SYSTEMTIME st{};
-      UINT hit = calHit(h, p, &st);
-      if (hit == MCHT_TITLEBTNPREV || hit == MCHT_TITLEBTNNEXT) {
-        userSelect(h, c, addMonths(c->sel, hit == MCHT_TITLEBTNNEXT ? c->delta : -c->delta), false);
-      } else if ((hit & MCHT_CALENDARDATE) == MCHT_CALENDARDATE) {
-        if (inRange(c, serialOf(st))) userSelect(h, c, serialOf(st), true);
-      } else if (hit == MCHT_TODAYLINK) {
-        userSelect(h, c, serialOf(c->today), true);
-      }
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      long s = serialOf(c->sel);
-      switch (wp) {
-        case VK_LEFT:
-          userSelect(h, c, s - 1, false);
-          break;
-        case VK_RIGHT:
-          userSelect(h, c, s + 1, false);
-          break;
-        case VK_UP:
-          userSelect(h, c, s - 7, false);
-          break;
-        case VK_DOWN:
-          userSelect(h, c, s + 7, false);
-          break;
-        case VK_PRIOR:
-          userSelect(h, c, addMonths(c->sel, -1), false);
-          break;
-        case VK_NEXT:
-          userSelect(h, c, addMonths(c->sel, 1), false);
-          break;
-        case VK_HOME:
-          userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, 1), false);
-          break;
-        case VK_END:
-          userSelect(h, c, serial(c->sel.wYear, c->sel.wMonth, daysIn(c->sel.wYear, c->sel.wMonth)), false);
-          break;
-        case VK_RETURN:
-          calNotify(h, MCN_SELECT);
-          break;
-        default:
-          return DefWindowProc(h, msg, wp, lp);
-      }
-      return 0;
-    }
-    case CCM_SETNOTIFYWINDOW: {
-      HWND old = c->notifyTo;
-      c->notifyTo = (HWND)wp;
-      return (LRESULT)old;
-    }
+      return calOnFocus(h, c, msg, wp, lp);
+    case WM_LBUTTONDOWN:
+      return calOnLButtonDown(h, c, lp);
+    case WM_KEYDOWN:
+      return calOnKeyDown(h, c, msg, wp, lp);
+    case CCM_SETNOTIFYWINDOW:
+      return calOnSetNotifyWindow(c, wp);
     case MCM_GETCURSEL:
-      if (!lp) return FALSE;
-      *(SYSTEMTIME*)lp = c->sel;
-      return TRUE;
-    case MCM_SETCURSEL: {
-      auto* st = (const SYSTEMTIME*)lp;
-      if (!st || !validDate(*st) || !inRange(c, serialOf(*st))) return FALSE;
-      c->sel = SYSTEMTIME{};
-      setDate(c->sel, serialOf(*st));
-      c->year = c->sel.wYear;
-      c->month = c->sel.wMonth;
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    }
+      return copyOut(c->sel, lp);
+    case MCM_SETCURSEL:
+      return calOnSetCurSel(h, c, (const SYSTEMTIME*)lp);
     case MCM_GETMAXSELCOUNT:
       return 1;
     case MCM_SETMAXSELCOUNT:
       return FALSE;
     case MCM_GETMINREQRECT:
-      if (!lp) return FALSE;
-      *(RECT*)lp = minRect(h);
-      return TRUE;
+      return copyOut(minRect(h), lp);
     case MCM_SETCOLOR:
-      if (wp > MCSC_TRAILINGTEXT) return (LRESULT)CLR_INVALID;
-      return replaceAndRepaint(h, c->colours[wp], lp, FALSE);
+      return calOnSetColor(h, c, wp, lp);
     case MCM_GETCOLOR:
       return wp > MCSC_TRAILINGTEXT ? (LRESULT)CLR_INVALID : (LRESULT)c->colours[wp];
     case MCM_SETTODAY:
-      c->today = lp ? *(const SYSTEMTIME*)lp : localNow();
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return calOnSetToday(h, c, lp);
     case MCM_GETTODAY:
-      if (!lp) return FALSE;
-      *(SYSTEMTIME*)lp = c->today;
-      return TRUE;
-    case MCM_HITTEST: {
-      auto* hi = (MCHITTESTINFO*)lp;
-      if (!hi) return MCHT_NOWHERE;
-      hi->uHit = calHit(h, hi->pt, &hi->st);
-      return hi->uHit;
-    }
-    case MCM_SETFIRSTDAYOFWEEK: {
-      DWORD old = MAKELONG(c->firstDay, c->firstDaySet);
-      c->firstDay = std::max(0, std::min(6, (int)lp));
-      c->firstDaySet = true;
-      InvalidateRect(h, nullptr, FALSE);
-      return old;
-    }
+      return copyOut(c->today, lp);
+    case MCM_HITTEST:
+      return calOnHitTest(h, (MCHITTESTINFO*)lp);
+    case MCM_SETFIRSTDAYOFWEEK:
+      return calOnSetFirstDayOfWeek(h, c, lp);
     case MCM_GETFIRSTDAYOFWEEK:
       return MAKELONG(c->firstDay, c->firstDaySet);
-    case MCM_GETRANGE: {
-      auto* r = (SYSTEMTIME*)lp;
-      if (r) {
-        r[0] = (c->rangeFlags & GDTR_MIN) ? c->minD : SYSTEMTIME{};
-        r[1] = (c->rangeFlags & GDTR_MAX) ? c->maxD : SYSTEMTIME{};
-      }
-      return c->rangeFlags;
-    }
-    case MCM_SETRANGE: {
-      auto* r = (const SYSTEMTIME*)lp;
-      if (!r) return FALSE;
-      c->rangeFlags = (DWORD)wp & (GDTR_MIN | GDTR_MAX);
-      if (wp & GDTR_MIN) c->minD = r[0];
-      if (wp & GDTR_MAX) c->maxD = r[1];
-      long s = clampDay(c, serialOf(c->sel));
-      if (s != serialOf(c->sel)) {
-        setDate(c->sel, s);
-        c->year = c->sel.wYear;
-        c->month = c->sel.wMonth;
-      }
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    }
+    case MCM_GETRANGE:
+      return rangeOut(c, (SYSTEMTIME*)lp);
+    case MCM_SETRANGE:
+      return calOnSetRange(h, c, wp, (const SYSTEMTIME*)lp);
     case MCM_GETMONTHDELTA:
       return c->delta;
-    case MCM_SETMONTHDELTA: {
-      int old = c->delta;
-      c->delta = wp ? (int)wp : 1;
-      return old;
-    }
+    case MCM_SETMONTHDELTA:
+      return calOnSetMonthDelta(c, wp);
     case MCM_GETMAXTODAYWIDTH:
       return 7 * kCellW;
-    case MCM_GETMONTHRANGE: {
-      auto* r = (SYSTEMTIME*)lp;
-      if (r) {
-        r[0] = r[1] = SYSTEMTIME{};
-        setDate(r[0], serial(c->year, c->month, 1));
-        setDate(r[1], serial(c->year, c->month, daysIn(c->year, c->month)));
-      }
-      return 1;
-    }
+    case MCM_GETMONTHRANGE:
+      return calOnGetMonthRange(c, (SYSTEMTIME*)lp);
   }
   return DefWindowProc(h, msg, wp, lp);
 }
@@ -865,6 +920,8 @@ void closeUp(HWND h, Picker* p) {
 LRESULT CALLBACK dropProc(HWND c, UINT m, WPARAM wp, LPARAM lp);
 WNDPROC g_calProc = calProc;
 const char* const kPickerProp = "DateTimePickerOfCalendar";
+// Posted by the dropped calendar when it loses the focus (lParam: the calendar).
+constexpr UINT kCalendarLostFocus = WM_USER + 0x7E00;
 
 void dropDown(HWND h, Picker* p) {
   if (p->cal) {
@@ -912,7 +969,7 @@ LRESULT CALLBACK dropProc(HWND c, UINT m, WPARAM wp, LPARAM lp) {
     }
     if (m == WM_KILLFOCUS) {
       LRESULT r = CallWindowProc(g_calProc, c, m, wp, lp);
-      if ((HWND)wp != c) PostMessage(h, WM_USER + 0x7E00, 0, (LPARAM)c);
+      if ((HWND)wp != c) PostMessage(h, kCalendarLostFocus, 0, (LPARAM)c);
       return r;
     }
   }
@@ -925,37 +982,300 @@ void toggleValid(HWND h, Picker* p) {
   notifyChange(h, p);
 }
 
+LRESULT dtOnNcCreate(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  Picker* p = new Picker;
+  setState(h, p);
+  p->st = localNow();
+  // the picker always has the sunken frame of an edit
+  SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT dtOnNcDestroy(HWND h, Picker* p, UINT msg, WPARAM wp, LPARAM lp) {
+  delete p;
+  setState<Picker>(h, nullptr);
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+LRESULT dtOnCreate(HWND h, Picker* p) {
+  refreshFields(h, p);
+  return 0;
+}
+
+LRESULT dtOnDestroy(Picker* p) {
+  if (p->cal) {
+    HWND c = p->cal;
+    p->cal = nullptr;
+    DestroyWindow(c);
+  }
+  return 0;
+}
+
+LRESULT dtOnSetFont(HWND h, Picker* p, WPARAM wp) {
+  p->font = (HFONT)wp;
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT dtOnGetText(Picker* p, WPARAM wp, LPARAM lp) {
+  std::string s = p->valid ? wholeText(p) : std::string();
+  if (!lp || !wp) return 0;
+  copyText(s, (char*)lp, (int)wp);
+  return (LRESULT)strlen((char*)lp);
+}
+
+LRESULT dtOnSetFocus(HWND h, Picker* p) {
+  p->focus = true;
+  InvalidateRect(h, nullptr, FALSE);
+  sendPlainNotify(h, NM_SETFOCUS);
+  return 0;
+}
+
+LRESULT dtOnKillFocus(HWND h, Picker* p) {
+  flushTyped(h, p);
+  p->focus = false;
+  InvalidateRect(h, nullptr, FALSE);
+  sendPlainNotify(h, NM_KILLFOCUS);
+  return 0;
+}
+
+LRESULT dtOnCalendarLostFocus(HWND h, Picker* p, LPARAM lp) {
+  if (p->cal && p->cal == (HWND)lp && GetFocus() != p->cal) closeUp(h, p);
+  return 0;
+}
+
+// A day chosen in the dropped calendar becomes the picker's date; a final
+// choice closes the calendar.
+LRESULT dtOnNotify(HWND h, Picker* p, LPARAM lp) {
+  auto* nm = (NMHDR*)lp;
+  if (!nm || nm->hwndFrom != p->cal || !p->cal) return 0;
+  if (nm->code != MCN_SELCHANGE && nm->code != MCN_SELECT) return 0;
+  auto* sc = (NMSELCHANGE*)lp;
+  SYSTEMTIME st = p->st;
+  st.wYear = sc->stSelStart.wYear;
+  st.wMonth = sc->stSelStart.wMonth;
+  st.wDay = sc->stSelStart.wDay;
+  if (!p->valid) {
+    p->valid = true;
+    p->st = st;
+    clampToRange(p);
+    notifyChange(h, p);
+  } else {
+    userSet(h, p, st);
+  }
+  if (nm->code == MCN_SELECT) closeUp(h, p);
+  return 0;
+}
+
+// The editable field under the point, or the nearest one before it.
+int fieldAt(HWND h, Picker* p, int x) {
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, fontOf(p));
+  auto xs = fieldXs(h, p, dc);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  int pick = -1;
+  for (size_t i = 0; i < p->fields.size(); ++i) {
+    if (!editable(p->fields[i])) continue;
+    if (pick < 0 || x >= xs[i]) pick = (int)i;
+    if (x < xs[i + 1]) break;
+  }
+  return pick;
+}
+
+// The button steps the field (spin) or drops the calendar down; the check
+// box toggles the value; elsewhere the press picks a field.
+LRESULT dtOnLButtonDown(HWND h, Picker* p, LPARAM lp) {
+  if (GetFocus() != h) SetFocus(h);
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  RECT b = buttonRect(h);
+  if (PtInRect(&b, pt)) {
+    if (usesSpin(h)) {
+      int dir = pt.y < (b.top + b.bottom) / 2 ? 1 : -1;
+      p->spinPressed = dir;
+      if (p->cur >= 0 && p->valid) userSet(h, p, stepField(p->st, p->fields[p->cur].kind, dir));
+      InvalidateRect(h, nullptr, FALSE);
+      SetCapture(h);
+    } else {
+      dropDown(h, p);
+    }
+    return 0;
+  }
+  if ((style(h) & DTS_SHOWNONE) && pt.x < checkWidth(h)) {
+    p->checkFocus = true;
+    toggleValid(h, p);
+    return 0;
+  }
+  p->checkFocus = false;
+  flushTyped(h, p);
+  int pick = fieldAt(h, p, pt.x);
+  if (pick >= 0) p->cur = pick;
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT dtOnLButtonUp(HWND h, Picker* p) {
+  if (p->spinPressed) {
+    p->spinPressed = 0;
+    if (GetCapture() == h) ReleaseCapture();
+    InvalidateRect(h, nullptr, FALSE);
+  }
+  return 0;
+}
+
+LRESULT dtOnSysKeyDown(HWND h, Picker* p, UINT msg, WPARAM wp, LPARAM lp) {
+  if (wp == VK_DOWN && !usesSpin(h)) {
+    dropDown(h, p);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+// Home and End go to the first and the last editable field.
+void endField(HWND h, Picker* p, bool first) {
+  flushTyped(h, p);
+  int n = (int)p->fields.size();
+  for (int k = 0; k < n; ++k) {
+    int i = first ? k : n - 1 - k;
+    if (editable(p->fields[i])) {
+      p->cur = i;
+      break;
+    }
+  }
+  InvalidateRect(h, nullptr, FALSE);
+}
+
+LRESULT dtOnKeyDown(HWND h, Picker* p, WPARAM wp) {
+  switch (wp) {
+    case VK_LEFT:
+      flushTyped(h, p);
+      if (!p->checkFocus) moveField(h, p, -1);
+      break;
+    case VK_RIGHT:
+      flushTyped(h, p);
+      if (p->checkFocus) p->checkFocus = false;
+      else moveField(h, p, 1);
+      InvalidateRect(h, nullptr, FALSE);
+      break;
+    case VK_TAB:
+      flushTyped(h, p);
+      moveField(h, p, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+      break;
+    case VK_HOME:
+    case VK_END:
+      endField(h, p, wp == VK_HOME);
+      break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+      p->typed.clear();
+      if (p->cur >= 0 && p->valid && !p->checkFocus) {
+        int d = (wp == VK_UP || wp == VK_PRIOR) ? 1 : -1;
+        userSet(h, p, stepField(p->st, p->fields[p->cur].kind, d));
+      }
+      break;
+    case VK_SPACE:
+      if ((style(h) & DTS_SHOWNONE) && p->checkFocus) toggleValid(h, p);
+      break;
+    case VK_F4:
+      if (!usesSpin(h)) dropDown(h, p);
+      break;
+  }
+  return 0;
+}
+
+LRESULT dtOnChar(HWND h, Picker* p, WPARAM wp) {
+  char ch = (char)wp;
+  if (ch >= '0' && ch <= '9') {
+    typeDigit(h, p, ch);
+    return 0;
+  }
+  if (p->cur >= 0 && p->fields[p->cur].kind == AmPm && (ch == 'a' || ch == 'A' || ch == 'p' || ch == 'P')) {
+    bool pm = ch == 'p' || ch == 'P';
+    if ((p->st.wHour >= 12) != pm) userSet(h, p, stepField(p->st, AmPm, 1));
+    return 0;
+  }
+  // a separator typed moves on to the next field
+  if (ch != '\t' && ch != ' ' && ispunct((unsigned char)ch)) {
+    flushTyped(h, p);
+    moveField(h, p, 1);
+  }
+  return 0;
+}
+
+LRESULT dtOnGetSystemTime(Picker* p, LPARAM lp) {
+  if (!lp) return GDT_ERROR;
+  if (!p->valid) return GDT_NONE;
+  *(SYSTEMTIME*)lp = p->st;
+  return GDT_VALID;
+}
+
+LRESULT dtOnSetSystemTime(HWND h, Picker* p, WPARAM wp, const SYSTEMTIME* st) {
+  if (wp == GDT_NONE) {
+    if (!(style(h) & DTS_SHOWNONE)) return FALSE;
+    p->valid = false;
+    InvalidateRect(h, nullptr, FALSE);
+    return TRUE;
+  }
+  if (wp != GDT_VALID || !st || !validDate(*st) || !validTime(*st)) return FALSE;
+  p->st = *st;
+  p->st.wMilliseconds = 0;
+  p->valid = true;
+  p->typed.clear();
+  clampToRange(p);
+  if (p->cal) SendMessage(p->cal, MCM_SETCURSEL, 0, (LPARAM)&p->st);
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT dtOnSetRange(HWND h, Picker* p, WPARAM wp, const SYSTEMTIME* r) {
+  if (!r && wp) return FALSE;
+  if ((wp & GDTR_MIN) && !validDate(r[0])) return FALSE;
+  if ((wp & GDTR_MAX) && !validDate(r[1])) return FALSE;
+  p->rangeFlags = (DWORD)wp & (GDTR_MIN | GDTR_MAX);
+  if (wp & GDTR_MIN) p->minD = r[0];
+  if (wp & GDTR_MAX) p->maxD = r[1];
+  clampToRange(p);
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT dtOnSetFormat(HWND h, Picker* p, LPARAM lp) {
+  p->format = lp ? (const char*)lp : "";
+  refreshFields(h, p);
+  return TRUE;
+}
+
+LRESULT dtOnSetMcColor(Picker* p, WPARAM wp, LPARAM lp) {
+  if (wp > MCSC_TRAILINGTEXT) return (LRESULT)CLR_INVALID;
+  COLORREF old = p->mcColours[wp];
+  p->mcColours[wp] = (COLORREF)lp;
+  if (p->cal) SendMessage(p->cal, MCM_SETCOLOR, wp, lp);
+  return (LRESULT)old;
+}
+
+LRESULT dtOnSetMcFont(Picker* p, WPARAM wp, LPARAM lp) {
+  p->mcFont = (HFONT)wp;
+  if (p->cal) SendMessage(p->cal, WM_SETFONT, wp, lp);
+  return 0;
+}
+
 LRESULT CALLBACK dtProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Picker* p = dp(h);
   switch (msg) {
-    case WM_NCCREATE: {
-      p = new Picker;
-      setState(h, p);
-      p->st = localNow();
-      // the picker always has the sunken frame of an edit
-      SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
-      return DefWindowProc(h, msg, wp, lp);
-    }
+    case WM_NCCREATE:
+      return dtOnNcCreate(h, msg, wp, lp);
     case WM_NCDESTROY:
-      delete p;
-      setState<Picker>(h, nullptr);
-      return DefWindowProc(h, msg, wp, lp);
+      return dtOnNcDestroy(h, p, msg, wp, lp);
   }
   if (!p) return DefWindowProc(h, msg, wp, lp);
   switch (msg) {
     case WM_CREATE:
-      refreshFields(h, p);
-      return 0;
-    case WM_DESTROY:
-      if (p->cal) {
-        HWND c = p->cal;
-        p->cal = nullptr;
-        DestroyWindow(c);
-      }
-      return 0;
     case WM_STYLECHANGED:
-      refreshFields(h, p);
-      return 0;
+      return dtOnCreate(h, p);
+    case WM_DESTROY:
+      return dtOnDestroy(p);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND:
@@ -964,244 +1284,52 @@ LRESULT CALLBACK dtProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, msg, wp, dtPaint);
     case WM_SETFONT:
-      p->font = (HFONT)wp;
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return dtOnSetFont(h, p, wp);
     case WM_GETFONT:
       return (LRESULT)p->font;
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onEnableRepaint(h);
     case WM_GETTEXTLENGTH:
       return p->valid ? (LRESULT)wholeText(p).size() : 0;
-    case WM_GETTEXT: {
-      std::string s = p->valid ? wholeText(p) : std::string();
-      if (!lp || !wp) return 0;
-      copyText(s, (char*)lp, (int)wp);
-      return (LRESULT)strlen((char*)lp);
-    }
+    case WM_GETTEXT:
+      return dtOnGetText(p, wp, lp);
     case WM_SETFOCUS:
-      p->focus = true;
-      InvalidateRect(h, nullptr, FALSE);
-      sendPlainNotify(h, NM_SETFOCUS);
-      return 0;
+      return dtOnSetFocus(h, p);
     case WM_KILLFOCUS:
-      flushTyped(h, p);
-      p->focus = false;
-      InvalidateRect(h, nullptr, FALSE);
-      sendPlainNotify(h, NM_KILLFOCUS);
-      return 0;
-    case WM_USER + 0x7E00:  // the calendar lost the focus
-      if (p->cal && p->cal == (HWND)lp && GetFocus() != p->cal) closeUp(h, p);
-      return 0;
-    case WM_NOTIFY: {
-      auto* nm = (NMHDR*)lp;
-      if (!nm || nm->hwndFrom != p->cal || !p->cal) return 0;
-      if (nm->code == MCN_SELCHANGE || nm->code == MCN_SELECT) {
-        auto* sc = (NMSELCHANGE*)lp;
-        SYSTEMTIME st = p->st;
-        st.wYear = sc->stSelStart.wYear;
-        st.wMonth = sc->stSelStart.wMonth;
-        st.wDay = sc->stSelStart.wDay;
-        if (!p->valid) {
-          p->valid = true;
-          SYSTEMTIME before = p->st;
-          p->st = st;
-          clampToRange(p);
-          (void)before;
-          notifyChange(h, p);
-        } else {
-          userSet(h, p, st);
-        }
-        if (nm->code == MCN_SELECT) closeUp(h, p);
-      }
-      return 0;
-    }
+      return dtOnKillFocus(h, p);
+    case kCalendarLostFocus:
+      return dtOnCalendarLostFocus(h, p, lp);
+    case WM_NOTIFY:
+      return dtOnNotify(h, p, lp);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (GetFocus() != h) SetFocus(h);
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      RECT b = buttonRect(h);
-      if (PtInRect(&b, pt)) {
-        if (usesSpin(h)) {
-          int dir = pt.y < (b.top + b.bottom) / 2 ? 1 : -1;
-          p->spinPressed = dir;
-          if (p->cur >= 0 && p->valid) userSet(h, p, stepField(p->st, p->fields[p->cur].kind, dir));
-          InvalidateRect(h, nullptr, FALSE);
-          SetCapture(h);
-        } else {
-          dropDown(h, p);
-        }
-        return 0;
-      }
-      if ((style(h) & DTS_SHOWNONE) && pt.x < checkWidth(h)) {
-        p->checkFocus = true;
-        toggleValid(h, p);
-        return 0;
-      }
-      p->checkFocus = false;
-      flushTyped(h, p);
-      HDC dc = GetDC(h);
-      HGDIOBJ old = SelectObject(dc, fontOf(p));
-      auto xs = fieldXs(h, p, dc);
-      SelectObject(dc, old);
-      ReleaseDC(h, dc);
-      // the field under the point, or the nearest editable one before it
-      int pick = -1;
-      for (size_t i = 0; i < p->fields.size(); ++i) {
-        if (!editable(p->fields[i])) continue;
-        if (pick < 0 || pt.x >= xs[i]) pick = (int)i;
-        if (pt.x < xs[i + 1]) break;
-      }
-      if (pick >= 0) p->cur = pick;
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+      return dtOnLButtonDown(h, p, lp);
     case WM_LBUTTONUP:
-      if (p->spinPressed) {
-        p->spinPressed = 0;
-        if (GetCapture() == h) ReleaseCapture();
-        InvalidateRect(h, nullptr, FALSE);
-      }
-      return 0;
+      return dtOnLButtonUp(h, p);
     case WM_SYSKEYDOWN:
-      if (wp == VK_DOWN && !usesSpin(h)) {
-        dropDown(h, p);
-        return 0;
-      }
-      return DefWindowProc(h, msg, wp, lp);
-    case WM_KEYDOWN: {
-      bool shift = GetKeyState(VK_SHIFT) < 0;
-      switch (wp) {
-        case VK_LEFT:
-          flushTyped(h, p);
-          if (p->checkFocus) return 0;
-          moveField(h, p, -1);
-          return 0;
-        case VK_RIGHT:
-          flushTyped(h, p);
-          if (p->checkFocus) p->checkFocus = false;
-          else moveField(h, p, 1);
-          InvalidateRect(h, nullptr, FALSE);
-          return 0;
-        case VK_TAB:
-          flushTyped(h, p);
-          moveField(h, p, shift ? -1 : 1);
-          return 0;
-        case VK_HOME:
-        case VK_END: {
-          flushTyped(h, p);
-          int n = (int)p->fields.size();
-          for (int k = 0; k < n; ++k) {
-            int i = wp == VK_HOME ? k : n - 1 - k;
-            if (editable(p->fields[i])) {
-              p->cur = i;
-              break;
-            }
-          }
-          InvalidateRect(h, nullptr, FALSE);
-          return 0;
-        }
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-          p->typed.clear();
-          if (p->cur >= 0 && p->valid && !p->checkFocus) {
-            int d = (wp == VK_UP || wp == VK_PRIOR) ? 1 : -1;
-            userSet(h, p, stepField(p->st, p->fields[p->cur].kind, d));
-          }
-          return 0;
-        case VK_SPACE:
-          if ((style(h) & DTS_SHOWNONE) && p->checkFocus) toggleValid(h, p);
-          return 0;
-        case VK_F4:
-          if (!usesSpin(h)) dropDown(h, p);
-          return 0;
-      }
-      return 0;
-    }
-    case WM_CHAR: {
-      char ch = (char)wp;
-      if (ch >= '0' && ch <= '9') {
-        typeDigit(h, p, ch);
-        return 0;
-      }
-      if (p->cur >= 0 && p->fields[p->cur].kind == AmPm && (ch == 'a' || ch == 'A' || ch == 'p' || ch == 'P')) {
-        bool pm = ch == 'p' || ch == 'P';
-        if ((p->st.wHour >= 12) != pm) userSet(h, p, stepField(p->st, AmPm, 1));
-        return 0;
-      }
-      // a separator typed moves on to the next field
-      if (ch != '\t' && ch != ' ' && ispunct((unsigned char)ch)) {
-        flushTyped(h, p);
-        moveField(h, p, 1);
-      }
-      return 0;
-    }
-
+      return dtOnSysKeyDown(h, p, msg, wp, lp);
+    case WM_KEYDOWN:
+      return dtOnKeyDown(h, p, wp);
+    case WM_CHAR:
+      return dtOnChar(h, p, wp);
     case DTM_GETSYSTEMTIME:
-      if (!lp) return GDT_ERROR;
-      if (!p->valid) return GDT_NONE;
-      *(SYSTEMTIME*)lp = p->st;
-      return GDT_VALID;
-    case DTM_SETSYSTEMTIME: {
-      if (wp == GDT_NONE) {
-        if (!(style(h) & DTS_SHOWNONE)) return FALSE;
-        p->valid = false;
-        InvalidateRect(h, nullptr, FALSE);
-        return TRUE;
-      }
-      auto* st = (const SYSTEMTIME*)lp;
-      if (wp != GDT_VALID || !st || !validDate(*st) || !validTime(*st)) return FALSE;
-      p->st = *st;
-      p->st.wMilliseconds = 0;
-      p->valid = true;
-      p->typed.clear();
-      clampToRange(p);
-      if (p->cal) SendMessage(p->cal, MCM_SETCURSEL, 0, (LPARAM)&p->st);
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    }
-    case DTM_GETRANGE: {
-      auto* r = (SYSTEMTIME*)lp;
-      if (r) {
-        r[0] = (p->rangeFlags & GDTR_MIN) ? p->minD : SYSTEMTIME{};
-        r[1] = (p->rangeFlags & GDTR_MAX) ? p->maxD : SYSTEMTIME{};
-      }
-      return p->rangeFlags;
-    }
-    case DTM_SETRANGE: {
-      auto* r = (const SYSTEMTIME*)lp;
-      if (!r && wp) return FALSE;
-      if ((wp & GDTR_MIN) && !validDate(r[0])) return FALSE;
-      if ((wp & GDTR_MAX) && !validDate(r[1])) return FALSE;
-      p->rangeFlags = (DWORD)wp & (GDTR_MIN | GDTR_MAX);
-      if (wp & GDTR_MIN) p->minD = r[0];
-      if (wp & GDTR_MAX) p->maxD = r[1];
-      clampToRange(p);
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    }
+      return dtOnGetSystemTime(p, lp);
+    case DTM_SETSYSTEMTIME:
+      return dtOnSetSystemTime(h, p, wp, (const SYSTEMTIME*)lp);
+    case DTM_GETRANGE:
+      return rangeOut(p, (SYSTEMTIME*)lp);
+    case DTM_SETRANGE:
+      return dtOnSetRange(h, p, wp, (const SYSTEMTIME*)lp);
     case DTM_SETFORMATA:
-      p->format = lp ? (const char*)lp : "";
-      refreshFields(h, p);
-      return TRUE;
-    case DTM_SETMCCOLOR: {
-      if (wp > MCSC_TRAILINGTEXT) return (LRESULT)CLR_INVALID;
-      COLORREF old = p->mcColours[wp];
-      p->mcColours[wp] = (COLORREF)lp;
-      if (p->cal) SendMessage(p->cal, MCM_SETCOLOR, wp, lp);
-      return (LRESULT)old;
-    }
+      return dtOnSetFormat(h, p, lp);
+    case DTM_SETMCCOLOR:
+      return dtOnSetMcColor(p, wp, lp);
     case DTM_GETMCCOLOR:
       return wp > MCSC_TRAILINGTEXT ? (LRESULT)CLR_INVALID : (LRESULT)p->mcColours[wp];
     case DTM_GETMONTHCAL:
       return (LRESULT)p->cal;
     case DTM_SETMCFONT:
-      p->mcFont = (HFONT)wp;
-      if (p->cal) SendMessage(p->cal, WM_SETFONT, wp, lp);
-      return 0;
+      return dtOnSetMcFont(p, wp, lp);
     case DTM_GETMCFONT:
       return (LRESULT)p->mcFont;
   }

@@ -320,299 +320,398 @@ void trackTo(HWND h, Hd* d, int x) {
   if ((style(h) & HDS_FULLDRAG) && d->items[d->item].cxy != w) changeItem(h, d, d->item, hi);
 }
 
+bool inRange(Hd* d, WPARAM i) { return (int)i >= 0 && (int)i < count(d); }
+
+LRESULT onPaint(HWND h, UINT m, WPARAM wp) {
+  if (wp) {  // painting into the caller's DC
+    paint(h, (HDC)wp);
+    return 0;
+  }
+  return paintMessage(h, m, wp, paint);
+}
+
+LRESULT onSetFont(HWND h, Hd* d, WPARAM wp, LPARAM lp) {
+  d->font = (HFONT)wp;
+  d->fontH = 0;
+  if (lp) refresh(h, d);
+  return 0;
+}
+
+LRESULT onSetRedraw(HWND h, Hd* d, WPARAM wp) {
+  d->redraw = wp != 0;
+  if (wp) refresh(h, d);
+  return 0;
+}
+
+LRESULT onSize(HWND h, Hd* d) {
+  refresh(h, d);
+  return 0;
+}
+
+// Over a divider, and while tracking one, the cursor is the sizing arrow.
+LRESULT onSetCursor(HWND h, Hd* d, UINT m, WPARAM wp, LPARAM lp) {
+  POINT pt;
+  GetCursorPos(&pt);
+  ScreenToClient(h, &pt);
+  UINT f;
+  hitTest(h, d, pt, &f);
+  if (d->mode == kTrack || (f & (HHT_ONDIVIDER | HHT_ONDIVOPEN))) {
+    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    return TRUE;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+// A press on a divider starts tracking its width unless the parent refuses;
+// on an item of a button or drag header it presses the item.
+LRESULT onLButtonDown(HWND h, Hd* d, bool doubleClick, LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  UINT f;
+  int i = hitTest(h, d, pt, &f);
+  if (i < 0) return 0;
+  if (f & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) {
+    if (doubleClick) {
+      hdNotify(h, HDN_DIVIDERDBLCLICKA, i, nullptr);
+      return 0;
+    }
+    HDITEMA hi{};
+    hi.mask = HDI_WIDTH;
+    hi.cxy = d->items[i].cxy;
+    if (hdNotify(h, HDN_BEGINTRACKA, i, &hi)) return 0;  // refused
+    d->mode = kTrack;
+    d->item = i;
+    d->startWidth = d->trackWidth = d->items[i].cxy;
+    d->grab = pt.x - (leftOfPos(d, posOf(d, i)) + d->items[i].cxy);
+    SetCapture(h);
+    return 0;
+  }
+  if (doubleClick) hdNotify(h, HDN_ITEMDBLCLICKA, i, nullptr);
+  if (style(h) & (HDS_BUTTONS | HDS_DRAGDROP)) {
+    d->mode = kPress;
+    d->item = i;
+    d->inside = true;
+    d->down = pt;
+    SetCapture(h);
+    refresh(h, d);
+  }
+  return 0;
+}
+
+// A pressed item: moved far enough on a drag header it starts a drag
+// (unless the parent refuses); otherwise it shows whether the mouse is on it.
+void pressMove(HWND h, Hd* d, POINT pt) {
+  if ((style(h) & HDS_DRAGDROP) && abs(pt.x - d->down.x) > GetSystemMetrics(SM_CXDRAG)) {
+    if (!hdNotify(h, HDN_BEGINDRAG, d->item, nullptr)) {
+      d->mode = kDrag;
+      d->dropPos = dropPosAt(d, pt.x);
+      refresh(h, d);
+      return;
+    }
+  }
+  UINT f;
+  bool in = hitTest(h, d, pt, &f) == d->item;
+  if (in != d->inside) {
+    d->inside = in;
+    refresh(h, d);
+  }
+}
+
+LRESULT onMouseMove(HWND h, Hd* d, LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if (d->mode == kTrack) {
+    trackTo(h, d, pt.x);
+  } else if (d->mode == kPress) {
+    pressMove(h, d, pt);
+  } else if (d->mode == kDrag) {
+    int p = dropPosAt(d, pt.x);
+    if (p != d->dropPos) {
+      d->dropPos = p;
+      refresh(h, d);
+    }
+  }
+  return 0;
+}
+
+void endTrack(HWND h, Hd* d, int item, int x) {
+  trackTo(h, d, x);
+  if (d->mode != kTrack) return;
+  HDITEMA hi{};
+  hi.mask = HDI_WIDTH;
+  hi.cxy = d->trackWidth;
+  d->mode = kNone;
+  if (GetCapture() == h) ReleaseCapture();
+  hdNotify(h, HDN_ENDTRACKA, item, &hi);
+  if (d->items[item].cxy != hi.cxy) changeItem(h, d, item, hi);
+  endMode(h, d);
+}
+
+// The dragged item takes its new place unless the parent refuses.
+void endDrag(HWND h, Hd* d, int item) {
+  int to = d->dropPos;
+  int from = posOf(d, item);
+  if (to > from) --to;  // the item leaves its own place first
+  endMode(h, d);
+  HDITEMA hi{};
+  hi.mask = HDI_ORDER;
+  hi.iOrder = to;
+  if (!hdNotify(h, HDN_ENDDRAG, item, &hi) && to != from && to >= 0) {
+    d->order.erase(d->order.begin() + from);
+    d->order.insert(d->order.begin() + std::min(to, (int)d->order.size()), item);
+    refresh(h, d);
+  }
+}
+
+LRESULT onLButtonUp(HWND h, Hd* d, LPARAM lp) {
+  Mode mode = d->mode;
+  int item = d->item;
+  if (mode == kTrack) {
+    endTrack(h, d, item, GET_X_LPARAM(lp));
+  } else if (mode == kPress) {
+    bool click = d->inside && (style(h) & HDS_BUTTONS);
+    endMode(h, d);
+    if (click) hdNotify(h, HDN_ITEMCLICKA, item, nullptr, 0);
+  } else if (mode == kDrag) {
+    endDrag(h, d, item);
+  }
+  return 0;
+}
+
+// Losing the mouse cancels what it was doing; a full-drag track puts the
+// width back.
+LRESULT onCaptureChanged(HWND h, Hd* d, LPARAM lp) {
+  if (d->mode != kNone && (HWND)lp != h) {
+    if (d->mode == kTrack && (style(h) & HDS_FULLDRAG) && d->items[d->item].cxy != d->startWidth) {
+      HDITEMA hi{};
+      hi.mask = HDI_WIDTH;
+      hi.cxy = d->startWidth;
+      changeItem(h, d, d->item, hi);
+    }
+    d->mode = kNone;
+    d->item = -1;
+    refresh(h, d);
+  }
+  return 0;
+}
+
+LRESULT onKeyDown(Hd* d, WPARAM wp) {
+  if (wp == VK_ESCAPE && d->mode != kNone) ReleaseCapture();  // cancels, see onCaptureChanged
+  return 0;
+}
+
+LRESULT onRButtonUp(HWND h) {
+  sendPlainNotify(h, NM_RCLICK);
+  return 0;
+}
+
+LRESULT onInsertItem(HWND h, Hd* d, WPARAM wp, const HDITEMA* in) {
+  if (!in) return -1;
+  int n = count(d);
+  int at = std::max(0, std::min(n, (int)wp));
+  Item it;
+  if (in->mask & HDI_WIDTH) it.cxy = std::max(0, in->cxy);
+  if (in->mask & HDI_TEXT) {
+    it.callback = in->pszText == LPSTR_TEXTCALLBACKA;
+    if (!it.callback && in->pszText) it.text = in->pszText;
+  }
+  if (in->mask & HDI_FORMAT) it.fmt = in->fmt;
+  if (in->mask & HDI_LPARAM) it.lParam = in->lParam;
+  if (in->mask & HDI_BITMAP) it.hbm = in->hbm;
+  if (in->mask & HDI_IMAGE) it.image = in->iImage;
+  for (int& o : d->order)
+    if (o >= at) ++o;
+  d->items.insert(d->items.begin() + at, it);
+  int pos = (in->mask & HDI_ORDER) && in->iOrder >= 0 && in->iOrder <= n ? in->iOrder : std::min(at, n);
+  d->order.insert(d->order.begin() + pos, at);
+  refresh(h, d);
+  return at;
+}
+
+LRESULT onDeleteItem(HWND h, Hd* d, WPARAM wp) {
+  if (!inRange(d, wp)) return FALSE;
+  int i = (int)wp;
+  d->order.erase(d->order.begin() + posOf(d, i));
+  for (int& o : d->order)
+    if (o > i) --o;
+  d->items.erase(d->items.begin() + i);
+  refresh(h, d);
+  return TRUE;
+}
+
+LRESULT onGetItem(Hd* d, WPARAM wp, HDITEMA* out) {
+  if (!out || !inRange(d, wp)) return FALSE;
+  const Item& it = d->items[wp];
+  if (out->mask & HDI_WIDTH) out->cxy = it.cxy;
+  if (out->mask & HDI_TEXT) {
+    if (it.callback) out->pszText = LPSTR_TEXTCALLBACKA;
+    else if (out->pszText && out->cchTextMax > 0) lstrcpyn(out->pszText, it.text.c_str(), out->cchTextMax);
+  }
+  if (out->mask & HDI_FORMAT) out->fmt = it.fmt;
+  if (out->mask & HDI_LPARAM) out->lParam = it.lParam;
+  if (out->mask & HDI_BITMAP) out->hbm = it.hbm;
+  if (out->mask & HDI_IMAGE) out->iImage = it.image;
+  if (out->mask & HDI_ORDER) out->iOrder = posOf(d, (int)wp);
+  return TRUE;
+}
+
+LRESULT onSetItem(HWND h, Hd* d, WPARAM wp, LPARAM lp) {
+  if (!lp || !inRange(d, wp)) return FALSE;
+  return changeItem(h, d, (int)wp, *(const HDITEMA*)lp);
+}
+
+LRESULT onLayout(HWND h, Hd* d, HDLAYOUT* lay) {
+  if (!lay || !lay->prc || !lay->pwpos) return FALSE;
+  int hh = (style(h) & HDS_HIDDEN) ? 0 : fontHeight(d) + 6;
+  RECT* r = lay->prc;
+  *lay->pwpos = WINDOWPOS{h, nullptr, r->left, r->top, r->right - r->left, hh, SWP_NOZORDER | SWP_NOACTIVATE};
+  if (style(h) & HDS_HIDDEN) lay->pwpos->flags |= SWP_HIDEWINDOW;
+  r->top += hh;
+  return TRUE;
+}
+
+LRESULT onGetItemRect(HWND h, Hd* d, WPARAM wp, LPARAM lp) {
+  if (!lp || !inRange(d, wp)) return FALSE;
+  *(RECT*)lp = itemRect(h, d, (int)wp);
+  return TRUE;
+}
+
+LRESULT onHitTest(HWND h, Hd* d, HDHITTESTINFO* hi) {
+  if (!hi) return -1;
+  hi->iItem = hitTest(h, d, hi->pt, &hi->flags);
+  return hi->iItem;
+}
+
+LRESULT onSetImageList(HWND h, Hd* d, WPARAM wp, LPARAM lp) {
+  if (wp != HDSIL_NORMAL) return 0;
+  HIMAGELIST old = d->images;
+  d->images = (HIMAGELIST)lp;
+  refresh(h, d);
+  return (LRESULT)old;
+}
+
+LRESULT onGetOrderArray(Hd* d, WPARAM wp, LPARAM lp) {
+  if ((int)wp != count(d) || !lp) return FALSE;
+  std::copy(d->order.begin(), d->order.end(), (int*)lp);
+  return TRUE;
+}
+
+LRESULT onSetOrderArray(HWND h, Hd* d, WPARAM wp, LPARAM lp) {
+  int n = count(d);
+  if ((int)wp != n || !lp) return FALSE;
+  const int* a = (const int*)lp;
+  std::vector<int> o(a, a + n), check = o;
+  std::sort(check.begin(), check.end());
+  for (int i = 0; i < n; ++i)
+    if (check[i] != i) return FALSE;  // not a permutation
+  d->order = o;
+  refresh(h, d);
+  return TRUE;
+}
+
+LRESULT onSetBitmapMargin(HWND h, Hd* d, WPARAM wp) {
+  int old = d->bitmapMargin;
+  d->bitmapMargin = (int)wp;
+  refresh(h, d);
+  return old;
+}
+
+// An image list holding the picture of one item.
+LRESULT onCreateDragImage(HWND h, Hd* d, WPARAM wp) {
+  if (!inRange(d, wp)) return 0;
+  RECT r = itemRect(h, d, (int)wp);
+  int w = std::max(1, (int)(r.right - r.left)), hh = std::max(1, (int)r.bottom);
+  HDC sdc = GetDC(h);
+  HDC mdc = CreateCompatibleDC(sdc);
+  HBITMAP bmp = CreateCompatibleBitmap(sdc, w, hh);
+  HGDIOBJ o = SelectObject(mdc, bmp);
+  HGDIOBJ of = SelectObject(mdc, d->font ? d->font : platform::ui::DefaultFont());
+  RECT ir{0, 0, w, hh};
+  FillRect(mdc, &ir, GetSysColorBrush(COLOR_BTNFACE));
+  drawItem(h, d, mdc, (int)wp, ir, false);
+  SelectObject(mdc, of);
+  SelectObject(mdc, o);
+  HIMAGELIST il = ImageList_Create(w, hh, ILC_COLOR32, 1, 1);
+  ImageList_Add(il, bmp, nullptr);
+  DeleteObject(bmp);
+  DeleteDC(mdc);
+  ReleaseDC(h, sdc);
+  return (LRESULT)il;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (ownState<Hd>(h, m)) return DefWindowProc(h, m, wp, lp);
   Hd* d = state<Hd>(h);
   if (!d) return DefWindowProc(h, m, wp, lp);
-  int n = count(d);
-  auto inRange = [&](WPARAM i) { return (int)i >= 0 && (int)i < n; };
   switch (m) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      if (wp) {  // painting into the caller's DC
-        paint(h, (HDC)wp);
-        return 0;
-      }
-      return paintMessage(h, m, wp, paint);
+      return onPaint(h, m, wp);
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SETFONT:
-      d->font = (HFONT)wp;
-      d->fontH = 0;
-      if (lp) refresh(h, d);
-      return 0;
+      return onSetFont(h, d, wp, lp);
     case WM_GETFONT:
       return (LRESULT)d->font;
     case WM_SETREDRAW:
-      d->redraw = wp != 0;
-      if (wp) refresh(h, d);
-      return 0;
+      return onSetRedraw(h, d, wp);
     case WM_SIZE:
-      refresh(h, d);
-      return 0;
-    case WM_SETCURSOR: {
-      POINT pt;
-      GetCursorPos(&pt);
-      ScreenToClient(h, &pt);
-      UINT f;
-      hitTest(h, d, pt, &f);
-      if (d->mode == kTrack || (f & (HHT_ONDIVIDER | HHT_ONDIVOPEN))) {
-        SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-        return TRUE;
-      }
-      return DefWindowProc(h, m, wp, lp);
-    }
+      return onSize(h, d);
+    case WM_SETCURSOR:
+      return onSetCursor(h, d, m, wp, lp);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      UINT f;
-      int i = hitTest(h, d, pt, &f);
-      if (i < 0) return 0;
-      if (f & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) {
-        if (m == WM_LBUTTONDBLCLK) {
-          hdNotify(h, HDN_DIVIDERDBLCLICKA, i, nullptr);
-          return 0;
-        }
-        HDITEMA hi{};
-        hi.mask = HDI_WIDTH;
-        hi.cxy = d->items[i].cxy;
-        if (hdNotify(h, HDN_BEGINTRACKA, i, &hi)) return 0;  // refused
-        d->mode = kTrack;
-        d->item = i;
-        d->startWidth = d->trackWidth = d->items[i].cxy;
-        d->grab = pt.x - (leftOfPos(d, posOf(d, i)) + d->items[i].cxy);
-        SetCapture(h);
-        return 0;
-      }
-      if (m == WM_LBUTTONDBLCLK) hdNotify(h, HDN_ITEMDBLCLICKA, i, nullptr);
-      if (style(h) & (HDS_BUTTONS | HDS_DRAGDROP)) {
-        d->mode = kPress;
-        d->item = i;
-        d->inside = true;
-        d->down = pt;
-        SetCapture(h);
-        refresh(h, d);
-      }
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (d->mode == kTrack) {
-        trackTo(h, d, pt.x);
-      } else if (d->mode == kPress) {
-        if ((style(h) & HDS_DRAGDROP) && abs(pt.x - d->down.x) > GetSystemMetrics(SM_CXDRAG)) {
-          if (!hdNotify(h, HDN_BEGINDRAG, d->item, nullptr)) {
-            d->mode = kDrag;
-            d->dropPos = dropPosAt(d, pt.x);
-            refresh(h, d);
-            return 0;
-          }
-        }
-        UINT f;
-        bool in = hitTest(h, d, pt, &f) == d->item;
-        if (in != d->inside) {
-          d->inside = in;
-          refresh(h, d);
-        }
-      } else if (d->mode == kDrag) {
-        int p = dropPosAt(d, pt.x);
-        if (p != d->dropPos) {
-          d->dropPos = p;
-          refresh(h, d);
-        }
-      }
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      Mode mode = d->mode;
-      int item = d->item;
-      if (mode == kTrack) {
-        trackTo(h, d, GET_X_LPARAM(lp));
-        if (d->mode != kTrack) return 0;
-        HDITEMA hi{};
-        hi.mask = HDI_WIDTH;
-        hi.cxy = d->trackWidth;
-        d->mode = kNone;
-        if (GetCapture() == h) ReleaseCapture();
-        hdNotify(h, HDN_ENDTRACKA, item, &hi);
-        if (d->items[item].cxy != hi.cxy) changeItem(h, d, item, hi);
-        endMode(h, d);
-      } else if (mode == kPress) {
-        bool click = d->inside && (style(h) & HDS_BUTTONS);
-        endMode(h, d);
-        if (click) hdNotify(h, HDN_ITEMCLICKA, item, nullptr, 0);
-      } else if (mode == kDrag) {
-        int to = d->dropPos;
-        int from = posOf(d, item);
-        if (to > from) --to;  // the item leaves its own place first
-        endMode(h, d);
-        HDITEMA hi{};
-        hi.mask = HDI_ORDER;
-        hi.iOrder = to;
-        if (!hdNotify(h, HDN_ENDDRAG, item, &hi) && to != from && to >= 0) {
-          d->order.erase(d->order.begin() + from);
-          d->order.insert(d->order.begin() + std::min(to, (int)d->order.size()), item);
-          refresh(h, d);
-        }
-      }
-      return 0;
-    }
+      return onLButtonDown(h, d, false, lp);
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDown(h, d, true, lp);
+    case WM_MOUSEMOVE:
+      return onMouseMove(h, d, lp);
+    case WM_LBUTTONUP:
+      return onLButtonUp(h, d, lp);
     case WM_CAPTURECHANGED:
-      if (d->mode != kNone && (HWND)lp != h) {
-        if (d->mode == kTrack && (style(h) & HDS_FULLDRAG) && d->items[d->item].cxy != d->startWidth) {
-          HDITEMA hi{};
-          hi.mask = HDI_WIDTH;
-          hi.cxy = d->startWidth;
-          changeItem(h, d, d->item, hi);
-        }
-        d->mode = kNone;
-        d->item = -1;
-        refresh(h, d);
-      }
-      return 0;
+      return onCaptureChanged(h, d, lp);
     case WM_KEYDOWN:
-      if (wp == VK_ESCAPE && d->mode != kNone) ReleaseCapture();  // cancels, see WM_CAPTURECHANGED
-      return 0;
+      return onKeyDown(d, wp);
     case WM_RBUTTONUP:
-      sendPlainNotify(h, NM_RCLICK);
-      return 0;
-
+      return onRButtonUp(h);
     case HDM_GETITEMCOUNT:
-      return n;
-    case HDM_INSERTITEMA: {
-      const HDITEMA* in = (const HDITEMA*)lp;
-      if (!in) return -1;
-      int at = std::max(0, std::min(n, (int)wp));
-      Item it;
-      if (in->mask & HDI_WIDTH) it.cxy = std::max(0, in->cxy);
-      if (in->mask & HDI_TEXT) {
-        it.callback = in->pszText == LPSTR_TEXTCALLBACKA;
-        if (!it.callback && in->pszText) it.text = in->pszText;
-      }
-      if (in->mask & HDI_FORMAT) it.fmt = in->fmt;
-      if (in->mask & HDI_LPARAM) it.lParam = in->lParam;
-      if (in->mask & HDI_BITMAP) it.hbm = in->hbm;
-      if (in->mask & HDI_IMAGE) it.image = in->iImage;
-      for (int& o : d->order)
-        if (o >= at) ++o;
-      d->items.insert(d->items.begin() + at, it);
-      int pos = (in->mask & HDI_ORDER) && in->iOrder >= 0 && in->iOrder <= n ? in->iOrder : std::min(at, n);
-      d->order.insert(d->order.begin() + pos, at);
-      refresh(h, d);
-      return at;
-    }
-    case HDM_DELETEITEM: {
-      if (!inRange(wp)) return FALSE;
-      int i = (int)wp;
-      d->order.erase(d->order.begin() + posOf(d, i));
-      for (int& o : d->order)
-        if (o > i) --o;
-      d->items.erase(d->items.begin() + i);
-      refresh(h, d);
-      return TRUE;
-    }
-    case HDM_GETITEMA: {
-      HDITEMA* out = (HDITEMA*)lp;
-      if (!out || !inRange(wp)) return FALSE;
-      const Item& it = d->items[wp];
-      if (out->mask & HDI_WIDTH) out->cxy = it.cxy;
-      if (out->mask & HDI_TEXT) {
-        if (it.callback) out->pszText = LPSTR_TEXTCALLBACKA;
-        else if (out->pszText && out->cchTextMax > 0) lstrcpyn(out->pszText, it.text.c_str(), out->cchTextMax);
-      }
-      if (out->mask & HDI_FORMAT) out->fmt = it.fmt;
-      if (out->mask & HDI_LPARAM) out->lParam = it.lParam;
-      if (out->mask & HDI_BITMAP) out->hbm = it.hbm;
-      if (out->mask & HDI_IMAGE) out->iImage = it.image;
-      if (out->mask & HDI_ORDER) out->iOrder = posOf(d, (int)wp);
-      return TRUE;
-    }
+      return count(d);
+    case HDM_INSERTITEMA:
+      return onInsertItem(h, d, wp, (const HDITEMA*)lp);
+    case HDM_DELETEITEM:
+      return onDeleteItem(h, d, wp);
+    case HDM_GETITEMA:
+      return onGetItem(d, wp, (HDITEMA*)lp);
     case HDM_SETITEMA:
-      if (!lp || !inRange(wp)) return FALSE;
-      return changeItem(h, d, (int)wp, *(const HDITEMA*)lp);
-    case HDM_LAYOUT: {
-      HDLAYOUT* lay = (HDLAYOUT*)lp;
-      if (!lay || !lay->prc || !lay->pwpos) return FALSE;
-      int hh = (style(h) & HDS_HIDDEN) ? 0 : fontHeight(d) + 6;
-      RECT* r = lay->prc;
-      *lay->pwpos = WINDOWPOS{h, nullptr, r->left, r->top, r->right - r->left, hh, SWP_NOZORDER | SWP_NOACTIVATE};
-      if (style(h) & HDS_HIDDEN) lay->pwpos->flags |= SWP_HIDEWINDOW;
-      r->top += hh;
-      return TRUE;
-    }
+      return onSetItem(h, d, wp, lp);
+    case HDM_LAYOUT:
+      return onLayout(h, d, (HDLAYOUT*)lp);
     case HDM_GETITEMRECT:
-      if (!lp || !inRange(wp)) return FALSE;
-      *(RECT*)lp = itemRect(h, d, (int)wp);
-      return TRUE;
-    case HDM_HITTEST: {
-      HDHITTESTINFO* hi = (HDHITTESTINFO*)lp;
-      if (!hi) return -1;
-      hi->iItem = hitTest(h, d, hi->pt, &hi->flags);
-      return hi->iItem;
-    }
-    case HDM_SETIMAGELIST: {
-      if (wp != HDSIL_NORMAL) return 0;
-      HIMAGELIST old = d->images;
-      d->images = (HIMAGELIST)lp;
-      refresh(h, d);
-      return (LRESULT)old;
-    }
+      return onGetItemRect(h, d, wp, lp);
+    case HDM_HITTEST:
+      return onHitTest(h, d, (HDHITTESTINFO*)lp);
+    case HDM_SETIMAGELIST:
+      return onSetImageList(h, d, wp, lp);
     case HDM_GETIMAGELIST:
       return (LRESULT)d->images;
     case HDM_ORDERTOINDEX:
-      return inRange(wp) ? d->order[wp] : (LRESULT)wp;
-    case HDM_GETORDERARRAY: {
-      if ((int)wp != n || !lp) return FALSE;
-      std::copy(d->order.begin(), d->order.end(), (int*)lp);
-      return TRUE;
-    }
-    case HDM_SETORDERARRAY: {
-      if ((int)wp != n || !lp) return FALSE;
-      const int* a = (const int*)lp;
-      std::vector<int> o(a, a + n), check = o;
-      std::sort(check.begin(), check.end());
-      for (int i = 0; i < n; ++i)
-        if (check[i] != i) return FALSE;  // not a permutation
-      d->order = o;
-      refresh(h, d);
-      return TRUE;
-    }
-    case HDM_SETBITMAPMARGIN: {
-      int old = d->bitmapMargin;
-      d->bitmapMargin = (int)wp;
-      refresh(h, d);
-      return old;
-    }
+      return inRange(d, wp) ? d->order[wp] : (LRESULT)wp;
+    case HDM_GETORDERARRAY:
+      return onGetOrderArray(d, wp, lp);
+    case HDM_SETORDERARRAY:
+      return onSetOrderArray(h, d, wp, lp);
+    case HDM_SETBITMAPMARGIN:
+      return onSetBitmapMargin(h, d, wp);
     case HDM_GETBITMAPMARGIN:
       return d->bitmapMargin;
     case HDM_SETHOTDIVIDER:
       return -1;
-    case HDM_CREATEDRAGIMAGE: {
-      if (!inRange(wp)) return 0;
-      RECT r = itemRect(h, d, (int)wp);
-      int w = std::max(1, (int)(r.right - r.left)), hh = std::max(1, (int)r.bottom);
-      HDC sdc = GetDC(h);
-      HDC mdc = CreateCompatibleDC(sdc);
-      HBITMAP bmp = CreateCompatibleBitmap(sdc, w, hh);
-      HGDIOBJ o = SelectObject(mdc, bmp);
-      HGDIOBJ of = SelectObject(mdc, d->font ? d->font : platform::ui::DefaultFont());
-      RECT ir{0, 0, w, hh};
-      FillRect(mdc, &ir, GetSysColorBrush(COLOR_BTNFACE));
-      drawItem(h, d, mdc, (int)wp, ir, false);
-      SelectObject(mdc, of);
-      SelectObject(mdc, o);
-      HIMAGELIST il = ImageList_Create(w, hh, ILC_COLOR32, 1, 1);
-      ImageList_Add(il, bmp, nullptr);
-      DeleteObject(bmp);
-      DeleteDC(mdc);
-      ReleaseDC(h, sdc);
-      return (LRESULT)il;
-    }
+    case HDM_CREATEDRAGIMAGE:
+      return onCreateDragImage(h, d, wp);
+    // texts are GBK here: the wide forms are not offered
     case HDM_INSERTITEMW:
+      return -1;
     case HDM_GETITEMW:
     case HDM_SETITEMW:
-      return m == HDM_INSERTITEMW ? -1 : FALSE;  // texts are GBK here: the wide forms are not offered
+      return FALSE;
   }
   return DefWindowProc(h, m, wp, lp);
 }

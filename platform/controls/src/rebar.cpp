@@ -537,235 +537,357 @@ POINT dragPoint(HWND h, LPARAM lp) {
   return p;
 }
 
+bool bandIndex(Rb* r, WPARAM wp) { return (int)wp >= 0 && (int)wp < (int)r->bands.size(); }
+
+// A band at its smallest size grows to its largest, any other shrinks.
+void toggleSize(HWND h, Rb* r, int i) {
+  Band& b = r->bands[i];
+  if (b.rc.right - b.rc.left > minWidth(h, r, b)) minimize(h, r, i);
+  else maximize(h, r, i, false);
+}
+
+void beginDrag(Rb* r, int i, POINT p) {
+  r->drag = i;
+  r->grab = p.x - r->bands[i].rc.left;
+  r->downAt = p;
+  r->moved = false;
+}
+
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  Rb* r = new Rb;
+  setState(h, r);
+  r->notifyWnd = ((CREATESTRUCT*)lp)->hwndParent;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcDestroy(HWND h, Rb* r, UINT m, WPARAM wp, LPARAM lp) {
+  delete r;
+  setState<Rb>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onCreate(HWND h, Rb* r) {
+  layout(h, r);
+  return 0;
+}
+
+LRESULT onSize(HWND h, Rb* r) {
+  if (r->inSize) return 0;
+  RECT before{0, 0, 0, r->height};
+  layout(h, r, false);
+  if (style(h) & RBS_AUTOSIZE) {
+    NMRBAUTOSIZE nm{};
+    GetClientRect(h, &nm.rcTarget);
+    nm.rcActual = RECT{0, 0, nm.rcTarget.right, r->height};
+    nm.fChanged = before.bottom != r->height;
+    sendNm(h, r, RBN_AUTOSIZE, &nm.hdr);
+  }
+  return 0;
+}
+
+LRESULT onSetFont(HWND h, Rb* r, WPARAM wp) {
+  r->font = (HFONT)wp;
+  layout(h, r);
+  return 0;
+}
+
+// The children's commands and notifications go on to the parent.
+LRESULT onChildMessage(HWND h, Rb* r, UINT m, WPARAM wp, LPARAM lp) {
+  HWND to = notifyWindow(h, r);
+  return to ? SendMessage(to, m, wp, lp) : 0;
+}
+
+LRESULT onSetCursor(HWND h, Rb* r, UINT m, WPARAM wp, LPARAM lp) {
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(h, &p);
+  UINT f;
+  if ((HWND)wp == h && hitTest(h, r, p, &f) >= 0 && f == RBHT_GRABBER) {
+    SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+    return TRUE;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onLButtonDown(HWND h, Rb* r, POINT pt) {
+  UINT f;
+  int i = hitTest(h, r, pt, &f);
+  if (i < 0 || (f != RBHT_GRABBER && f != RBHT_CAPTION)) return 0;
+  if (bandNote(h, r, RBN_BEGINDRAG, i)) return 0;
+  beginDrag(r, i, pt);
+  SetCapture(h);
+  return 0;
+}
+
+LRESULT onMouseMove(HWND h, Rb* r, POINT pt) {
+  if (r->drag >= 0 && GetCapture() == h) {
+    if (!r->moved && abs(pt.x - r->downAt.x) < 2 && abs(pt.y - r->downAt.y) < 2) return 0;
+    r->moved = true;
+    dragTo(h, r, pt);
+  }
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Rb* r) {
+  if (r->drag < 0) return 0;
+  int i = r->drag;
+  bool moved = r->moved;
+  r->drag = -1;
+  if (GetCapture() == h) ReleaseCapture();
+  if (i < (int)r->bands.size()) {
+    // a click on the gripper toggles between the smallest and the largest size
+    if (!moved && !(style(h) & RBS_DBLCLKTOGGLE) && !(r->bands[i].info.fStyle & RBBS_FIXEDSIZE)) toggleSize(h, r, i);
+    bandNote(h, r, RBN_ENDDRAG, i);
+    if (moved) {
+      NMHDR nm{};
+      sendNm(h, r, RBN_LAYOUTCHANGED, &nm);
+    }
+  }
+  return 0;
+}
+
+LRESULT onLButtonDblClk(HWND h, Rb* r, POINT pt) {
+  UINT f;
+  int i = hitTest(h, r, pt, &f);
+  if (i >= 0 && (style(h) & RBS_DBLCLKTOGGLE) && (f == RBHT_GRABBER || f == RBHT_CAPTION)) toggleSize(h, r, i);
+  return 0;
+}
+
+LRESULT onCaptureChanged(HWND h, Rb* r, LPARAM lp) {
+  if ((HWND)lp != h) r->drag = -1;
+  return 0;
+}
+
+LRESULT onInsertBand(HWND h, Rb* r, WPARAM wp, const REBARBANDINFOA* bi) {
+  if (!validInfo(bi)) return FALSE;
+  Band b;
+  b.info.cbSize = sizeof b.info;
+  b.info.iImage = -1;
+  b.info.clrFore = b.info.clrBack = CLR_DEFAULT;
+  setInfo(h, r, b, bi);
+  int at = (int)wp;
+  if (at < 0 || at > (int)r->bands.size()) at = (int)r->bands.size();
+  r->bands.insert(r->bands.begin() + at, b);
+  layout(h, r);
+  return TRUE;
+}
+
+LRESULT onDeleteBand(HWND h, Rb* r, WPARAM wp) {
+  if (!bandIndex(r, wp)) return FALSE;
+  int i = (int)wp;
+  bandNote(h, r, RBN_DELETINGBAND, i);
+  HWND c = r->bands[i].info.hwndChild;
+  NMREBAR nm = bandRecord(r, i);  // sent once the band is gone
+  // a band that started a row hands the start on
+  if ((r->bands[i].info.fStyle & RBBS_BREAK) && i + 1 < (int)r->bands.size() && r->bands[i + 1].row == r->bands[i].row)
+    r->bands[i + 1].info.fStyle |= RBBS_BREAK;
+  r->bands.erase(r->bands.begin() + i);
+  if (c && IsWindow(c)) ShowWindow(c, SW_HIDE);
+  sendNm(h, r, RBN_DELETEDBAND, &nm.hdr);
+  layout(h, r);
+  return TRUE;
+}
+
+LRESULT onSetBandInfo(HWND h, Rb* r, WPARAM wp, const REBARBANDINFOA* bi) {
+  if (!validInfo(bi) || !bandIndex(r, wp)) return FALSE;
+  setInfo(h, r, r->bands[wp], bi);
+  layout(h, r);
+  return TRUE;
+}
+
+LRESULT onGetBandInfo(HWND h, Rb* r, WPARAM wp, REBARBANDINFOA* bi) {
+  if (!validInfo(bi) || !bandIndex(r, wp)) return FALSE;
+  getInfo(h, r, r->bands[wp], bi);
+  return TRUE;
+}
+
+LRESULT onGetRowHeight(Rb* r, WPARAM wp) {
+  if (!bandIndex(r, wp) || hiddenBand(r->bands[wp])) return 0;
+  int row = r->bands[wp].row;
+  return row < (int)r->rowHeight.size() ? r->rowHeight[row] : 0;
+}
+
+LRESULT onGetRect(Rb* r, WPARAM wp, LPARAM lp) {
+  if (!bandIndex(r, wp) || !lp) return FALSE;
+  *(RECT*)lp = r->bands[wp].rc;
+  return TRUE;
+}
+
+LRESULT onGetBandBorders(HWND h, Rb* r, WPARAM wp, LPARAM lp) {
+  if (!bandIndex(r, wp) || !lp) return 0;
+  RECT* b = (RECT*)lp;
+  int e = childEdge(r->bands[wp]);
+  *b = RECT{headerWidth(h, r, r->bands[wp]) + e, e, e, e};
+  return 0;
+}
+
+LRESULT onIdToIndex(Rb* r, WPARAM wp) {
+  for (size_t i = 0; i < r->bands.size(); ++i)
+    if (r->bands[i].info.wID == (UINT)wp) return (LRESULT)i;
+  return -1;
+}
+
+LRESULT onMaximizeBand(HWND h, Rb* r, WPARAM wp, LPARAM lp) {
+  if (bandIndex(r, wp)) maximize(h, r, (int)wp, lp != 0);
+  return 0;
+}
+
+LRESULT onMinimizeBand(HWND h, Rb* r, WPARAM wp) {
+  if (bandIndex(r, wp)) minimize(h, r, (int)wp);
+  return 0;
+}
+
+LRESULT onShowBand(HWND h, Rb* r, WPARAM wp, LPARAM lp) {
+  if (!bandIndex(r, wp)) return FALSE;
+  if (lp) r->bands[wp].info.fStyle &= ~RBBS_HIDDEN;
+  else r->bands[wp].info.fStyle |= RBBS_HIDDEN;
+  layout(h, r);
+  return TRUE;
+}
+
+LRESULT onMoveBand(HWND h, Rb* r, WPARAM wp, LPARAM lp) {
+  if (!bandIndex(r, wp) || !bandIndex(r, (WPARAM)lp)) return FALSE;
+  Band b = r->bands[wp];
+  r->bands.erase(r->bands.begin() + wp);
+  r->bands.insert(r->bands.begin() + lp, b);
+  layout(h, r);
+  return TRUE;
+}
+
+LRESULT onHitTest(HWND h, Rb* r, RBHITTESTINFO* hi) {
+  if (!hi) return -1;
+  hi->iBand = hitTest(h, r, hi->pt, &hi->flags);
+  return hi->iBand;
+}
+
+LRESULT onSetBarInfo(HWND h, Rb* r, const REBARINFO* ri) {
+  if (!ri || ri->cbSize < sizeof(REBARINFO)) return FALSE;
+  if (ri->fMask & RBIM_IMAGELIST) r->il = ri->himl;
+  layout(h, r);
+  return TRUE;
+}
+
+LRESULT onGetBarInfo(Rb* r, REBARINFO* ri) {
+  if (!ri || ri->cbSize < sizeof(REBARINFO)) return FALSE;
+  if (ri->fMask & RBIM_IMAGELIST) ri->himl = r->il;
+  return TRUE;
+}
+
+LRESULT onSetToolTips(Rb* r, WPARAM wp) {
+  r->tooltip = (HWND)wp;
+  return 0;
+}
+
+LRESULT onSetParent(HWND h, Rb* r, WPARAM wp) {
+  HWND old = notifyWindow(h, r);
+  r->notifyWnd = (HWND)wp;
+  return (LRESULT)old;
+}
+
+LRESULT onSizeToRect(HWND h, Rb* r, const RECT* rc) {
+  if (!rc) return FALSE;
+  int before = r->height;
+  r->inSize = true;
+  SetWindowPos(h, nullptr, 0, 0, rc->right - rc->left, rc->bottom - rc->top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  r->inSize = false;
+  layout(h, r, false);
+  return before != r->height;
+}
+
+LRESULT onBeginDrag(HWND h, Rb* r, WPARAM wp, LPARAM lp) {
+  if (bandIndex(r, wp)) beginDrag(r, (int)wp, dragPoint(h, lp));
+  return 0;
+}
+
+LRESULT onDragMove(HWND h, Rb* r, LPARAM lp) {
+  if (r->drag < 0) return 0;
+  POINT p = dragPoint(h, lp);
+  r->moved = true;
+  dragTo(h, r, p);
+  return 0;
+}
+
+LRESULT onEndDrag(Rb* r) {
+  r->drag = -1;
+  return 0;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Rb* r = rbOf(h);
   switch (m) {
     case WM_NCCREATE:
-      r = new Rb;
-      setState(h, r);
-      r->notifyWnd = ((CREATESTRUCT*)lp)->hwndParent;
-      return DefWindowProc(h, m, wp, lp);
+      return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      delete r;
-      setState<Rb>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, r, m, wp, lp);
   }
   if (!r) return DefWindowProc(h, m, wp, lp);
   POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   switch (m) {
     case WM_CREATE:
-      layout(h, r);
-      return 0;
+      return onCreate(h, r);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SIZE:
-      if (!r->inSize) {
-        RECT before{0, 0, 0, r->height};
-        layout(h, r, false);
-        if (style(h) & RBS_AUTOSIZE) {
-          NMRBAUTOSIZE nm{};
-          GetClientRect(h, &nm.rcTarget);
-          nm.rcActual = RECT{0, 0, nm.rcTarget.right, r->height};
-          nm.fChanged = before.bottom != r->height;
-          sendNm(h, r, RBN_AUTOSIZE, &nm.hdr);
-        }
-      }
-      return 0;
+      return onSize(h, r);
     case WM_SETFONT:
-      r->font = (HFONT)wp;
-      layout(h, r);
-      return 0;
+      return onSetFont(h, r, wp);
     case WM_GETFONT:
       return (LRESULT)r->font;
     case WM_COMMAND:
-    case WM_NOTIFY: {
-      // the children's commands and notifications go on to the parent
-      HWND to = notifyWindow(h, r);
-      return to ? SendMessage(to, m, wp, lp) : 0;
-    }
-    case WM_SETCURSOR: {
-      POINT p;
-      GetCursorPos(&p);
-      ScreenToClient(h, &p);
-      UINT f;
-      if ((HWND)wp == h && hitTest(h, r, p, &f) >= 0 && f == RBHT_GRABBER) {
-        SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
-        return TRUE;
-      }
-      return DefWindowProc(h, m, wp, lp);
-    }
-    case WM_LBUTTONDOWN: {
-      UINT f;
-      int i = hitTest(h, r, pt, &f);
-      if (i < 0 || (f != RBHT_GRABBER && f != RBHT_CAPTION)) return 0;
-      if (bandNote(h, r, RBN_BEGINDRAG, i)) return 0;
-      r->drag = i;
-      r->grab = pt.x - r->bands[i].rc.left;
-      r->downAt = pt;
-      r->moved = false;
-      SetCapture(h);
-      return 0;
-    }
+    case WM_NOTIFY:
+      return onChildMessage(h, r, m, wp, lp);
+    case WM_SETCURSOR:
+      return onSetCursor(h, r, m, wp, lp);
+    case WM_LBUTTONDOWN:
+      return onLButtonDown(h, r, pt);
     case WM_MOUSEMOVE:
-      if (r->drag >= 0 && GetCapture() == h) {
-        if (!r->moved && abs(pt.x - r->downAt.x) < 2 && abs(pt.y - r->downAt.y) < 2) return 0;
-        r->moved = true;
-        dragTo(h, r, pt);
-      }
-      return 0;
+      return onMouseMove(h, r, pt);
     case WM_LBUTTONUP:
-      if (r->drag >= 0) {
-        int i = r->drag;
-        bool moved = r->moved;
-        r->drag = -1;
-        if (GetCapture() == h) ReleaseCapture();
-        if (i < (int)r->bands.size()) {
-          // a click on the gripper toggles between the smallest and the largest size
-          if (!moved && !(style(h) & RBS_DBLCLKTOGGLE) && !(r->bands[i].info.fStyle & RBBS_FIXEDSIZE)) {
-            Band& b = r->bands[i];
-            if (b.rc.right - b.rc.left > minWidth(h, r, b)) minimize(h, r, i);
-            else maximize(h, r, i, false);
-          }
-          bandNote(h, r, RBN_ENDDRAG, i);
-          if (moved) {
-            NMHDR nm{};
-            sendNm(h, r, RBN_LAYOUTCHANGED, &nm);
-          }
-        }
-      }
-      return 0;
-    case WM_LBUTTONDBLCLK: {
-      UINT f;
-      int i = hitTest(h, r, pt, &f);
-      if (i >= 0 && (style(h) & RBS_DBLCLKTOGGLE) && (f == RBHT_GRABBER || f == RBHT_CAPTION)) {
-        Band& b = r->bands[i];
-        if (b.rc.right - b.rc.left > minWidth(h, r, b)) minimize(h, r, i);
-        else maximize(h, r, i, false);
-      }
-      return 0;
-    }
+      return onLButtonUp(h, r);
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDblClk(h, r, pt);
     case WM_CAPTURECHANGED:
-      if ((HWND)lp != h) r->drag = -1;
-      return 0;
-
-    case RB_INSERTBANDA: {
-      const REBARBANDINFOA* bi = (const REBARBANDINFOA*)lp;
-      if (!validInfo(bi)) return FALSE;
-      Band b;
-      b.info.cbSize = sizeof b.info;
-      b.info.iImage = -1;
-      b.info.clrFore = b.info.clrBack = CLR_DEFAULT;
-      setInfo(h, r, b, bi);
-      int at = (int)wp;
-      if (at < 0 || at > (int)r->bands.size()) at = (int)r->bands.size();
-      r->bands.insert(r->bands.begin() + at, b);
-      layout(h, r);
-      return TRUE;
-    }
-    case RB_DELETEBAND: {
-      int i = (int)wp;
-      if (i < 0 || i >= (int)r->bands.size()) return FALSE;
-      bandNote(h, r, RBN_DELETINGBAND, i);
-      HWND c = r->bands[i].info.hwndChild;
-      NMREBAR nm = bandRecord(r, i);  // sent once the band is gone
-      // a band that started a row hands the start on
-      if ((r->bands[i].info.fStyle & RBBS_BREAK) && i + 1 < (int)r->bands.size() &&
-          r->bands[i + 1].row == r->bands[i].row)
-        r->bands[i + 1].info.fStyle |= RBBS_BREAK;
-      r->bands.erase(r->bands.begin() + i);
-      if (c && IsWindow(c)) ShowWindow(c, SW_HIDE);
-      sendNm(h, r, RBN_DELETEDBAND, &nm.hdr);
-      layout(h, r);
-      return TRUE;
-    }
-    case RB_SETBANDINFOA: {
-      const REBARBANDINFOA* bi = (const REBARBANDINFOA*)lp;
-      if (!validInfo(bi) || (int)wp < 0 || (int)wp >= (int)r->bands.size()) return FALSE;
-      setInfo(h, r, r->bands[wp], bi);
-      layout(h, r);
-      return TRUE;
-    }
-    case RB_GETBANDINFOA: {
-      REBARBANDINFOA* bi = (REBARBANDINFOA*)lp;
-      if (!validInfo(bi) || (int)wp < 0 || (int)wp >= (int)r->bands.size()) return FALSE;
-      getInfo(h, r, r->bands[wp], bi);
-      return TRUE;
-    }
+      return onCaptureChanged(h, r, lp);
+    case RB_INSERTBANDA:
+      return onInsertBand(h, r, wp, (const REBARBANDINFOA*)lp);
+    case RB_DELETEBAND:
+      return onDeleteBand(h, r, wp);
+    case RB_SETBANDINFOA:
+      return onSetBandInfo(h, r, wp, (const REBARBANDINFOA*)lp);
+    case RB_GETBANDINFOA:
+      return onGetBandInfo(h, r, wp, (REBARBANDINFOA*)lp);
     case RB_GETBANDCOUNT:
       return (LRESULT)r->bands.size();
     case RB_GETROWCOUNT:
       return r->rows;
-    case RB_GETROWHEIGHT: {
-      int i = (int)wp;
-      if (i < 0 || i >= (int)r->bands.size() || hiddenBand(r->bands[i])) return 0;
-      int row = r->bands[i].row;
-      return row < (int)r->rowHeight.size() ? r->rowHeight[row] : 0;
-    }
+    case RB_GETROWHEIGHT:
+      return onGetRowHeight(r, wp);
     case RB_GETBARHEIGHT:
       return r->height;
-    case RB_GETRECT: {
-      int i = (int)wp;
-      if (i < 0 || i >= (int)r->bands.size() || !lp) return FALSE;
-      *(RECT*)lp = r->bands[i].rc;
-      return TRUE;
-    }
-    case RB_GETBANDBORDERS: {
-      int i = (int)wp;
-      if (i < 0 || i >= (int)r->bands.size() || !lp) return 0;
-      RECT* b = (RECT*)lp;
-      int e = childEdge(r->bands[i]);
-      *b = RECT{headerWidth(h, r, r->bands[i]) + e, e, e, e};
-      return 0;
-    }
+    case RB_GETRECT:
+      return onGetRect(r, wp, lp);
+    case RB_GETBANDBORDERS:
+      return onGetBandBorders(h, r, wp, lp);
     case RB_IDTOINDEX:
-      for (size_t i = 0; i < r->bands.size(); ++i)
-        if (r->bands[i].info.wID == (UINT)wp) return (LRESULT)i;
-      return -1;
+      return onIdToIndex(r, wp);
     case RB_MAXIMIZEBAND:
-      if ((int)wp >= 0 && (int)wp < (int)r->bands.size()) maximize(h, r, (int)wp, lp != 0);
-      return 0;
+      return onMaximizeBand(h, r, wp, lp);
     case RB_MINIMIZEBAND:
-      if ((int)wp >= 0 && (int)wp < (int)r->bands.size()) minimize(h, r, (int)wp);
-      return 0;
-    case RB_SHOWBAND: {
-      int i = (int)wp;
-      if (i < 0 || i >= (int)r->bands.size()) return FALSE;
-      if (lp) r->bands[i].info.fStyle &= ~RBBS_HIDDEN;
-      else r->bands[i].info.fStyle |= RBBS_HIDDEN;
-      layout(h, r);
-      return TRUE;
-    }
-    case RB_MOVEBAND: {
-      int a = (int)wp, z = (int)lp, n = (int)r->bands.size();
-      if (a < 0 || a >= n || z < 0 || z >= n) return FALSE;
-      Band b = r->bands[a];
-      r->bands.erase(r->bands.begin() + a);
-      r->bands.insert(r->bands.begin() + z, b);
-      layout(h, r);
-      return TRUE;
-    }
-    case RB_HITTEST: {
-      RBHITTESTINFO* hi = (RBHITTESTINFO*)lp;
-      if (!hi) return -1;
-      hi->iBand = hitTest(h, r, hi->pt, &hi->flags);
-      return hi->iBand;
-    }
-    case RB_SETBARINFO: {
-      const REBARINFO* ri = (const REBARINFO*)lp;
-      if (!ri || ri->cbSize < sizeof(REBARINFO)) return FALSE;
-      if (ri->fMask & RBIM_IMAGELIST) r->il = ri->himl;
-      layout(h, r);
-      return TRUE;
-    }
-    case RB_GETBARINFO: {
-      REBARINFO* ri = (REBARINFO*)lp;
-      if (!ri || ri->cbSize < sizeof(REBARINFO)) return FALSE;
-      if (ri->fMask & RBIM_IMAGELIST) ri->himl = r->il;
-      return TRUE;
-    }
+      return onMinimizeBand(h, r, wp);
+    case RB_SHOWBAND:
+      return onShowBand(h, r, wp, lp);
+    case RB_MOVEBAND:
+      return onMoveBand(h, r, wp, lp);
+    case RB_HITTEST:
+      return onHitTest(h, r, (RBHITTESTINFO*)lp);
+    case RB_SETBARINFO:
+      return onSetBarInfo(h, r, (const REBARINFO*)lp);
+    case RB_GETBARINFO:
+      return onGetBarInfo(r, (REBARINFO*)lp);
     case RB_SETBKCOLOR:
       return replaceAndRepaint(h, r->bk, lp, TRUE);
     case RB_GETBKCOLOR:
@@ -775,46 +897,19 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case RB_GETTEXTCOLOR:
       return r->fg;
     case RB_SETTOOLTIPS:
-      r->tooltip = (HWND)wp;
-      return 0;
+      return onSetToolTips(r, wp);
     case RB_GETTOOLTIPS:
       return (LRESULT)r->tooltip;
-    case RB_SETPARENT: {
-      HWND old = notifyWindow(h, r);
-      r->notifyWnd = (HWND)wp;
-      return (LRESULT)old;
-    }
-    case RB_SIZETORECT: {
-      RECT* rc = (RECT*)lp;
-      if (!rc) return FALSE;
-      int before = r->height;
-      r->inSize = true;
-      SetWindowPos(h, nullptr, 0, 0, rc->right - rc->left, rc->bottom - rc->top,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      r->inSize = false;
-      layout(h, r, false);
-      return before != r->height;
-    }
-    case RB_BEGINDRAG: {
-      int i = (int)wp;
-      if (i < 0 || i >= (int)r->bands.size()) return 0;
-      POINT p = dragPoint(h, lp);
-      r->drag = i;
-      r->grab = p.x - r->bands[i].rc.left;
-      r->downAt = p;
-      r->moved = false;
-      return 0;
-    }
-    case RB_DRAGMOVE: {
-      if (r->drag < 0) return 0;
-      POINT p = dragPoint(h, lp);
-      r->moved = true;
-      dragTo(h, r, p);
-      return 0;
-    }
+    case RB_SETPARENT:
+      return onSetParent(h, r, wp);
+    case RB_SIZETORECT:
+      return onSizeToRect(h, r, (const RECT*)lp);
+    case RB_BEGINDRAG:
+      return onBeginDrag(h, r, wp, lp);
+    case RB_DRAGMOVE:
+      return onDragMove(h, r, lp);
     case RB_ENDDRAG:
-      r->drag = -1;
-      return 0;
+      return onEndDrag(r);
   }
   return DefWindowProc(h, m, wp, lp);
 }

@@ -218,211 +218,307 @@ LRESULT textResult(const Part& p) {
   return MAKELONG(p.text.size(), p.type);
 }
 
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  Sb* s = new Sb;
+  setState(h, s);
+  if (((CREATESTRUCT*)lp)->lpszName) s->parts[0].text = ((CREATESTRUCT*)lp)->lpszName;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcDestroy(HWND h, Sb* s, UINT m, WPARAM wp, LPARAM lp) {
+  delete s;
+  setState<Sb>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onCreate(HWND h, Sb* s) {
+  if (style(h) & SBARS_TOOLTIPS) {
+    s->tooltip =
+        CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, h, nullptr, nullptr, nullptr);
+  }
+  place(h, s);
+  return 0;
+}
+
+LRESULT onDestroy(Sb* s) {
+  if (s->tooltip && IsWindow(s->tooltip)) DestroyWindow(s->tooltip);
+  s->tooltip = nullptr;
+  return 0;
+}
+
+LRESULT onSize(HWND h, Sb* s) {
+  if (!s->inSize) place(h, s);
+  return 0;
+}
+
+LRESULT onSetFont(HWND h, Sb* s, WPARAM wp, LPARAM lp) {
+  s->font = (HFONT)wp;
+  if (lp) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onSetText(HWND h, Sb* s, LPARAM lp) {
+  s->parts[0].text = lp ? (LPCSTR)lp : "";
+  s->parts[0].type &= ~SBT_OWNERDRAW;
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+// Copies `text` into a buffer of `size` bytes, cut to fit with its zero;
+// answers the bytes copied.
+size_t copyText(const std::string& text, char* buffer, size_t size) {
+  size_t n = std::min(text.size(), size - 1);
+  memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+  return n;
+}
+
+LRESULT onGetText(Sb* s, WPARAM wp, LPARAM lp) {
+  if (!lp || wp == 0) return 0;
+  return (LRESULT)copyText(s->parts[0].text, (char*)lp, (size_t)wp);
+}
+
+// The size grip is the parent's bottom-right sizing corner.
+LRESULT onNcHitTest(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (grip(h)) {
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ScreenToClient(h, &p);
+    RECT rc;
+    GetClientRect(h, &rc);
+    if (p.x >= rc.right - kGrip && p.y >= rc.bottom - kGrip) {
+      HWND top = GetAncestor(h, GA_ROOT);
+      if (top && (GetWindowLong(top, GWL_STYLE) & WS_THICKFRAME)) return HTBOTTOMRIGHT;
+    }
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onMouse(HWND h, Sb* s, UINT m, WPARAM wp, LPARAM lp) {
+  relay(s, h, m, wp, lp);
+  return 0;
+}
+
+LRESULT onButtonUp(HWND h, Sb* s, UINT m, WPARAM wp, LPARAM lp, UINT code) {
+  relay(s, h, m, wp, lp);
+  sendMouse(h, s, code, lp);
+  return 0;
+}
+
+LRESULT onDoubleClick(HWND h, Sb* s, LPARAM lp, UINT code) {
+  sendMouse(h, s, code, lp);
+  return 0;
+}
+
+// The tip of a part: its own, or without one its text when the part cuts it.
+LRESULT onTipText(HWND h, Sb* s, NMTTDISPINFOA* di) {
+  Part* p = s->isSimple ? &s->simple : partAt(s, (int)di->hdr.idFrom);
+  if (p && !p->tip.empty()) {
+    di->lpszText = (LPSTR)p->tip.c_str();
+    return 0;
+  }
+  if (p && !(p->type & SBT_OWNERDRAW) && !p->text.empty()) {
+    HDC dc = GetDC(h);
+    HGDIOBJ o = SelectObject(dc, fontOf(s));
+    SIZE sz{};
+    GetTextExtentPoint32(dc, p->text.c_str(), (int)p->text.size(), &sz);
+    SelectObject(dc, o);
+    ReleaseDC(h, dc);
+    RECT r = partRect(h, s, s->isSimple ? 0 : (int)di->hdr.idFrom);
+    if (sz.cx > r.right - r.left - 6) di->lpszText = (LPSTR)p->text.c_str();
+  }
+  return 0;
+}
+
+LRESULT onNotify(HWND h, Sb* s, WPARAM wp, LPARAM lp) {
+  NMHDR* hdr = (NMHDR*)lp;
+  if (hdr && hdr->hwndFrom == s->tooltip && hdr->code == TTN_GETDISPINFOA) return onTipText(h, s, (NMTTDISPINFOA*)lp);
+  return SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
+}
+
+LRESULT onSetParts(HWND h, Sb* s, WPARAM wp, LPARAM lp) {
+  int n = (int)wp;
+  if (n <= 0 || n > 256 || !lp) return FALSE;
+  const int* rights = (const int*)lp;
+  s->parts.resize(n);
+  for (int i = 0; i < n; ++i) s->parts[i].right = rights[i];
+  syncTips(h, s);
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT onGetParts(Sb* s, WPARAM wp, LPARAM lp) {
+  int n = (int)s->parts.size();
+  if (lp)
+    for (int i = 0; i < std::min(n, (int)wp); ++i) ((int*)lp)[i] = s->parts[i].right;
+  return s->isSimple ? 1 : n;
+}
+
+LRESULT onSetPartText(HWND h, Sb* s, WPARAM wp, LPARAM lp) {
+  Part* p = partAt(s, (int)(wp & 0xFF));
+  if (!p) return FALSE;
+  p->type = (UINT)(wp & 0xFF00);
+  if (p->type & SBT_OWNERDRAW) {
+    p->data = lp;
+    p->text.clear();
+  } else {
+    p->text = lp ? (LPCSTR)lp : "";
+    p->data = 0;
+  }
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT onGetPartText(Sb* s, WPARAM wp, LPARAM lp) {
+  Part* p = partAt(s, (int)(wp & 0xFF));
+  if (!p) return 0;
+  if (lp && !(p->type & SBT_OWNERDRAW)) memcpy((char*)lp, p->text.c_str(), p->text.size() + 1);
+  return textResult(*p);
+}
+
+LRESULT onGetPartTextLength(Sb* s, WPARAM wp) {
+  Part* p = partAt(s, (int)(wp & 0xFF));
+  if (!p) return 0;
+  return MAKELONG(p->type & SBT_OWNERDRAW ? 0 : p->text.size(), p->type);
+}
+
+LRESULT onGetBorders(LPARAM lp) {
+  if (!lp) return FALSE;
+  ((int*)lp)[0] = kBorderH;
+  ((int*)lp)[1] = kBorderV;
+  ((int*)lp)[2] = kGap;
+  return TRUE;
+}
+
+LRESULT onSetMinHeight(Sb* s, WPARAM wp) {
+  s->minHeight = (int)wp;
+  return 0;
+}
+
+LRESULT onSimple(HWND h, Sb* s, WPARAM wp) {
+  bool v = wp != 0;
+  if (v != s->isSimple) {
+    s->isSimple = v;
+    sendPlainNotify(h, SBN_SIMPLEMODECHANGE);
+    syncTips(h, s);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT onGetRect(HWND h, Sb* s, WPARAM wp, LPARAM lp) {
+  int i = (int)wp;
+  if (!lp || (!s->isSimple && (i < 0 || i >= (int)s->parts.size()))) return FALSE;
+  *(RECT*)lp = partRect(h, s, s->isSimple ? 0 : i);
+  return TRUE;
+}
+
+// The part an icon message means: -1 is the simple mode's.
+Part* iconPart(Sb* s, WPARAM wp) { return partAt(s, (int)wp == -1 ? SB_SIMPLEID : (int)wp); }
+
+LRESULT onSetIcon(HWND h, Sb* s, WPARAM wp, LPARAM lp) {
+  Part* p = iconPart(s, wp);
+  if (!p) return FALSE;
+  p->icon = (HICON)lp;
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT onGetIcon(Sb* s, WPARAM wp) {
+  Part* p = iconPart(s, wp);
+  return p ? (LRESULT)p->icon : 0;
+}
+
+LRESULT onSetTipText(Sb* s, WPARAM wp, LPARAM lp) {
+  Part* p = partAt(s, (int)wp);
+  if (p) p->tip = lp ? (LPCSTR)lp : "";
+  return 0;
+}
+
+LRESULT onGetTipText(Sb* s, WPARAM wp, LPARAM lp) {
+  Part* p = partAt(s, LOWORD(wp));
+  int cch = HIWORD(wp);
+  if (!p || !lp || cch <= 0) return 0;
+  copyText(p->tip, (char*)lp, (size_t)cch);
+  return 0;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Sb* s = state<Sb>(h);
   switch (m) {
     case WM_NCCREATE:
-      s = new Sb;
-      setState(h, s);
-      if (((CREATESTRUCT*)lp)->lpszName) s->parts[0].text = ((CREATESTRUCT*)lp)->lpszName;
-      return DefWindowProc(h, m, wp, lp);
+      return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      delete s;
-      setState<Sb>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, s, m, wp, lp);
   }
   if (!s) return DefWindowProc(h, m, wp, lp);
   switch (m) {
     case WM_CREATE:
-      if (style(h) & SBARS_TOOLTIPS) {
-        s->tooltip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, h, nullptr,
-                                    nullptr, nullptr);
-      }
-      place(h, s);
-      return 0;
+      return onCreate(h, s);
     case WM_DESTROY:
-      if (s->tooltip && IsWindow(s->tooltip)) DestroyWindow(s->tooltip);
-      s->tooltip = nullptr;
-      return 0;
+      return onDestroy(s);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SIZE:
-      if (!s->inSize) place(h, s);
-      return 0;
+      return onSize(h, s);
     case WM_SETFONT:
-      s->font = (HFONT)wp;
-      if (lp) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onSetFont(h, s, wp, lp);
     case WM_GETFONT:
       return (LRESULT)s->font;
     case WM_SETTEXT:
-      s->parts[0].text = lp ? (LPCSTR)lp : "";
-      s->parts[0].type &= ~SBT_OWNERDRAW;
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
+      return onSetText(h, s, lp);
     case WM_GETTEXTLENGTH:
       return (LRESULT)s->parts[0].text.size();
-    case WM_GETTEXT: {
-      if (!lp || wp == 0) return 0;
-      size_t n = std::min(s->parts[0].text.size(), (size_t)wp - 1);
-      memcpy((char*)lp, s->parts[0].text.data(), n);
-      ((char*)lp)[n] = 0;
-      return (LRESULT)n;
-    }
+    case WM_GETTEXT:
+      return onGetText(s, wp, lp);
     case WM_NCHITTEST:
-      if (grip(h)) {
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        ScreenToClient(h, &p);
-        RECT rc;
-        GetClientRect(h, &rc);
-        if (p.x >= rc.right - kGrip && p.y >= rc.bottom - kGrip) {
-          HWND top = GetAncestor(h, GA_ROOT);
-          if (top && (GetWindowLong(top, GWL_STYLE) & WS_THICKFRAME)) return HTBOTTOMRIGHT;
-        }
-      }
-      return DefWindowProc(h, m, wp, lp);
+      return onNcHitTest(h, m, wp, lp);
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-      relay(s, h, m, wp, lp);
-      return 0;
+      return onMouse(h, s, m, wp, lp);
     case WM_LBUTTONUP:
-      relay(s, h, m, wp, lp);
-      sendMouse(h, s, NM_CLICK, lp);
-      return 0;
+      return onButtonUp(h, s, m, wp, lp, NM_CLICK);
     case WM_RBUTTONUP:
-      relay(s, h, m, wp, lp);
-      sendMouse(h, s, NM_RCLICK, lp);
-      return 0;
+      return onButtonUp(h, s, m, wp, lp, NM_RCLICK);
     case WM_LBUTTONDBLCLK:
-      sendMouse(h, s, NM_DBLCLK, lp);
-      return 0;
+      return onDoubleClick(h, s, lp, NM_DBLCLK);
     case WM_RBUTTONDBLCLK:
-      sendMouse(h, s, NM_RDBLCLK, lp);
-      return 0;
-    case WM_NOTIFY: {
-      NMHDR* hdr = (NMHDR*)lp;
-      if (hdr && hdr->hwndFrom == s->tooltip && hdr->code == TTN_GETDISPINFOA) {
-        NMTTDISPINFOA* di = (NMTTDISPINFOA*)lp;
-        Part* p = s->isSimple ? &s->simple : partAt(s, (int)hdr->idFrom);
-        if (p && !p->tip.empty()) {
-          di->lpszText = (LPSTR)p->tip.c_str();
-          return 0;
-        }
-        // without a tip of its own a part shows its text when it is cut
-        if (p && !(p->type & SBT_OWNERDRAW) && !p->text.empty()) {
-          HDC dc = GetDC(h);
-          HGDIOBJ o = SelectObject(dc, fontOf(s));
-          SIZE sz{};
-          GetTextExtentPoint32(dc, p->text.c_str(), (int)p->text.size(), &sz);
-          SelectObject(dc, o);
-          ReleaseDC(h, dc);
-          RECT r = partRect(h, s, s->isSimple ? 0 : (int)hdr->idFrom);
-          if (sz.cx > r.right - r.left - 6) di->lpszText = (LPSTR)p->text.c_str();
-        }
-        return 0;
-      }
-      return SendMessage(GetParent(h), WM_NOTIFY, wp, lp);
-    }
-
-    case SB_SETPARTS: {
-      int n = (int)wp;
-      if (n <= 0 || n > 256 || !lp) return FALSE;
-      const int* rights = (const int*)lp;
-      s->parts.resize(n);
-      for (int i = 0; i < n; ++i) s->parts[i].right = rights[i];
-      syncTips(h, s);
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case SB_GETPARTS: {
-      int n = (int)s->parts.size();
-      if (lp)
-        for (int i = 0; i < std::min(n, (int)wp); ++i) ((int*)lp)[i] = s->parts[i].right;
-      return s->isSimple ? 1 : n;
-    }
-    case SB_SETTEXTA: {
-      Part* p = partAt(s, (int)(wp & 0xFF));
-      if (!p) return FALSE;
-      p->type = (UINT)(wp & 0xFF00);
-      if (p->type & SBT_OWNERDRAW) {
-        p->data = lp;
-        p->text.clear();
-      } else {
-        p->text = lp ? (LPCSTR)lp : "";
-        p->data = 0;
-      }
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case SB_GETTEXTA: {
-      Part* p = partAt(s, (int)(wp & 0xFF));
-      if (!p) return 0;
-      if (lp && !(p->type & SBT_OWNERDRAW)) memcpy((char*)lp, p->text.c_str(), p->text.size() + 1);
-      return textResult(*p);
-    }
-    case SB_GETTEXTLENGTHA: {
-      Part* p = partAt(s, (int)(wp & 0xFF));
-      if (!p) return 0;
-      return MAKELONG(p->type & SBT_OWNERDRAW ? 0 : p->text.size(), p->type);
-    }
+      return onDoubleClick(h, s, lp, NM_RDBLCLK);
+    case WM_NOTIFY:
+      return onNotify(h, s, wp, lp);
+    case SB_SETPARTS:
+      return onSetParts(h, s, wp, lp);
+    case SB_GETPARTS:
+      return onGetParts(s, wp, lp);
+    case SB_SETTEXTA:
+      return onSetPartText(h, s, wp, lp);
+    case SB_GETTEXTA:
+      return onGetPartText(s, wp, lp);
+    case SB_GETTEXTLENGTHA:
+      return onGetPartTextLength(s, wp);
     case SB_GETBORDERS:
-      if (!lp) return FALSE;
-      ((int*)lp)[0] = kBorderH;
-      ((int*)lp)[1] = kBorderV;
-      ((int*)lp)[2] = kGap;
-      return TRUE;
+      return onGetBorders(lp);
     case SB_SETMINHEIGHT:
-      s->minHeight = (int)wp;
-      return 0;
-    case SB_SIMPLE: {
-      bool v = wp != 0;
-      if (v != s->isSimple) {
-        s->isSimple = v;
-        sendPlainNotify(h, SBN_SIMPLEMODECHANGE);
-        syncTips(h, s);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    }
+      return onSetMinHeight(s, wp);
+    case SB_SIMPLE:
+      return onSimple(h, s, wp);
     case SB_ISSIMPLE:
       return s->isSimple;
-    case SB_GETRECT: {
-      int i = (int)wp;
-      if (!lp || (!s->isSimple && (i < 0 || i >= (int)s->parts.size()))) return FALSE;
-      *(RECT*)lp = partRect(h, s, s->isSimple ? 0 : i);
-      return TRUE;
-    }
-    case SB_SETICON: {
-      Part* p = partAt(s, (int)wp == -1 ? SB_SIMPLEID : (int)wp);
-      if (!p) return FALSE;
-      p->icon = (HICON)lp;
-      InvalidateRect(h, nullptr, TRUE);
-      return TRUE;
-    }
-    case SB_GETICON: {
-      Part* p = partAt(s, (int)wp == -1 ? SB_SIMPLEID : (int)wp);
-      return p ? (LRESULT)p->icon : 0;
-    }
+    case SB_GETRECT:
+      return onGetRect(h, s, wp, lp);
+    case SB_SETICON:
+      return onSetIcon(h, s, wp, lp);
+    case SB_GETICON:
+      return onGetIcon(s, wp);
     case SB_SETBKCOLOR:
       return replaceAndRepaint(h, s->bk, lp, TRUE);
-    case SB_SETTIPTEXTA: {
-      Part* p = partAt(s, (int)wp);
-      if (p) p->tip = lp ? (LPCSTR)lp : "";
-      return 0;
-    }
-    case SB_GETTIPTEXTA: {
-      Part* p = partAt(s, LOWORD(wp));
-      int cch = HIWORD(wp);
-      if (!p || !lp || cch <= 0) return 0;
-      size_t n = std::min(p->tip.size(), (size_t)cch - 1);
-      memcpy((char*)lp, p->tip.data(), n);
-      ((char*)lp)[n] = 0;
-      return 0;
-    }
+    case SB_SETTIPTEXTA:
+      return onSetTipText(s, wp, lp);
+    case SB_GETTIPTEXTA:
+      return onGetTipText(s, wp, lp);
   }
   return DefWindowProc(h, m, wp, lp);
 }

@@ -377,6 +377,279 @@ void applyItem(TabItem& it, const TCITEMA* v) {
   if (v->mask & TCIF_STATE) it.state = (it.state & ~v->dwStateMask) | (v->dwState & v->dwStateMask);
 }
 
+LRESULT onHScroll(HWND h, Tab* t, WPARAM wp, LPARAM lp) {
+  if ((HWND)lp == t->spin && t->spin && LOWORD(wp) == SB_THUMBPOSITION) {
+    t->scroll = (short)HIWORD(wp);
+    changed(h, t);
+  }
+  return 0;
+}
+
+LRESULT onSize(HWND h, Tab* t) {
+  changed(h, t);
+  return 0;
+}
+
+LRESULT onSetFont(HWND h, Tab* t, WPARAM wp) {
+  t->font = (HFONT)wp;
+  changed(h, t);
+  return 0;
+}
+
+LRESULT onSetFocus(HWND h, Tab* t) {
+  t->focus = true;
+  if (t->focusItem < 0) t->focusItem = t->cur;
+  invalidateTabs(h, t);
+  sendPlainNotify(h, NM_SETFOCUS);
+  return 0;
+}
+
+LRESULT onKillFocus(HWND h, Tab* t) {
+  t->focus = false;
+  invalidateTabs(h, t);
+  sendPlainNotify(h, NM_KILLFOCUS);
+  return 0;
+}
+
+// Only the tabs take the mouse: over the display area the point goes through
+// to the page controls that lie beneath.
+LRESULT onNcHitTest(HWND h, Tab* t, UINT m, WPARAM wp, LPARAM lp) {
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  ScreenToClient(h, &p);
+  RECT c;
+  GetClientRect(h, &c);
+  if (PtInRect(&c, p) && hitTest(h, t, p, nullptr) < 0) return HTTRANSPARENT;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onLButtonDown(HWND h, Tab* t, LPARAM lp) {
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  int i = hitTest(h, t, p, nullptr);
+  if (!(style(h) & TCS_FOCUSNEVER) && GetFocus() != h) SetFocus(h);
+  t->lDown = true;
+  if (i >= 0) userSelect(h, t, i);
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Tab* t) {
+  if (t->lDown) {
+    t->lDown = false;
+    sendPlainNotify(h, NM_CLICK);
+  }
+  return 0;
+}
+
+LRESULT onRButtonDown(Tab* t) {
+  t->rDown = true;
+  return 0;
+}
+
+// A right click the parent does not take opens the context menu.
+LRESULT onRButtonUp(HWND h, Tab* t, LPARAM lp) {
+  if (t->rDown) {
+    t->rDown = false;
+    if (!sendPlainNotify(h, NM_RCLICK) && IsWindow(h)) {
+      POINT sp{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      ClientToScreen(h, &sp);
+      SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
+    }
+  }
+  return 0;
+}
+
+LRESULT onKeyDown(HWND h, Tab* t, int n, WPARAM wp, LPARAM lp) {
+  NMTCKEYDOWN k{};
+  k.wVKey = (WORD)wp;
+  k.flags = HIWORD(lp);
+  sendNotify(h, TCN_KEYDOWN, &k.hdr);
+  if (!IsWindow(h) || !n) return 0;
+  int from = t->focusItem >= 0 ? t->focusItem : t->cur;
+  int to = from;
+  switch (wp) {
+    case VK_LEFT:
+    case VK_UP:
+      to = std::max(0, from - 1);
+      break;
+    case VK_RIGHT:
+    case VK_DOWN:
+      to = std::min(n - 1, from + 1);
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = n - 1;
+      break;
+    default:
+      return 0;
+  }
+  if (to != from || t->cur < 0) userSelect(h, t, to);
+  return 0;
+}
+
+LRESULT onSetImageList(HWND h, Tab* t, LPARAM lp) {
+  HIMAGELIST old = t->il;
+  t->il = (HIMAGELIST)lp;
+  changed(h, t);
+  return (LRESULT)old;
+}
+
+LRESULT onSetItem(HWND h, Tab* t, int n, WPARAM wp, LPARAM lp) {
+  if (!lp || (int)wp < 0 || (int)wp >= n) return FALSE;
+  applyItem(t->items[wp], (const TCITEMA*)lp);
+  changed(h, t);
+  return TRUE;
+}
+
+LRESULT onInsertItem(HWND h, Tab* t, int n, WPARAM wp, LPARAM lp) {
+  if (!lp || (int)wp < 0) return -1;
+  int i = std::min((int)wp, n);
+  TabItem it;
+  applyItem(it, (const TCITEMA*)lp);
+  t->items.insert(t->items.begin() + i, it);
+  if (t->cur < 0 && n == 0) t->cur = 0;  // the first tab is selected
+  else if (t->cur >= i) ++t->cur;
+  if (t->focusItem >= i) ++t->focusItem;
+  changed(h, t);
+  return i;
+}
+
+LRESULT onDeleteItem(HWND h, Tab* t, int n, WPARAM wp) {
+  int i = (int)wp;
+  if (i < 0 || i >= n) return FALSE;
+  t->items.erase(t->items.begin() + i);
+  if (t->cur == i) t->cur = -1;
+  else if (t->cur > i) --t->cur;
+  if (t->focusItem == i) t->focusItem = -1;
+  else if (t->focusItem > i) --t->focusItem;
+  changed(h, t);
+  return TRUE;
+}
+
+LRESULT onDeleteAllItems(HWND h, Tab* t) {
+  t->items.clear();
+  t->cur = t->focusItem = -1;
+  changed(h, t);
+  return TRUE;
+}
+
+LRESULT onGetItemRect(HWND h, Tab* t, int n, WPARAM wp, LPARAM lp) {
+  int i = (int)wp;
+  if (i < 0 || i >= n || !lp) return FALSE;
+  ensure(h, t);
+  *(RECT*)lp = t->items[i].rc;
+  return TRUE;
+}
+
+LRESULT onSetCurSel(HWND h, Tab* t, int n, WPARAM wp) {
+  int i = (int)wp, old = t->cur;
+  if (i < 0 || i >= n) return -1;
+  t->cur = t->focusItem = i;
+  t->showCur = true;
+  changed(h, t);
+  return old;
+}
+
+LRESULT onSetCurFocus(HWND h, Tab* t, int n, WPARAM wp) {
+  int i = (int)wp;
+  if (i < 0 || i >= n) return 0;
+  if (buttons(h)) {
+    if (t->focusItem != i) {
+      t->focusItem = i;
+      sendPlainNotify(h, TCN_FOCUSCHANGE);
+      InvalidateRect(h, nullptr, FALSE);
+    }
+  } else if (i != t->cur) {
+    userSelect(h, t, i);
+  }
+  return 0;
+}
+
+LRESULT onHitTest(HWND h, Tab* t, TCHITTESTINFO* hi) {
+  if (!hi) return -1;
+  return hitTest(h, t, hi->pt, &hi->flags);
+}
+
+// Between the window rectangle (`larger`) and the display area.
+LRESULT onAdjustRect(HWND h, Tab* t, WPARAM larger, RECT* r) {
+  if (!r) return 0;
+  RECT probe{0, 0, 1000, 1000};
+  RECT in = displayRect(h, t, probe);
+  int sign = larger ? -1 : 1;
+  r->left += sign * in.left;
+  r->top += sign * in.top;
+  r->right -= sign * (probe.right - in.right);
+  r->bottom -= sign * (probe.bottom - in.bottom);
+  return 0;
+}
+
+LRESULT onSetItemSize(HWND h, Tab* t, int n, LPARAM lp) {
+  ensure(h, t);
+  int oldCx = n ? t->items[0].rc.right - t->items[0].rc.left : t->sizeCx;
+  int oldCy = t->rowHeight;
+  t->sizeCx = (short)LOWORD(lp);
+  t->sizeCy = (short)HIWORD(lp);
+  changed(h, t);
+  return MAKELONG(oldCx, oldCy);
+}
+
+LRESULT onRemoveImage(HWND h, Tab* t, WPARAM wp) {
+  int img = (int)wp;
+  for (auto& it : t->items) {
+    if (it.image == img) it.image = -1;
+    else if (it.image > img) --it.image;
+  }
+  changed(h, t);
+  return 0;
+}
+
+LRESULT onSetPadding(HWND h, Tab* t, LPARAM lp) {
+  t->padX = (short)LOWORD(lp);
+  t->padY = (short)HIWORD(lp);
+  changed(h, t);
+  return 0;
+}
+
+LRESULT onGetRowCount(HWND h, Tab* t) {
+  ensure(h, t);
+  return t->rows;
+}
+
+LRESULT onSetToolTips(Tab* t, WPARAM wp) {
+  t->tips = (HWND)wp;
+  return 0;
+}
+
+LRESULT onSetMinTabWidth(HWND h, Tab* t, LPARAM lp) {
+  int old = t->minWidth;
+  t->minWidth = (int)lp;
+  changed(h, t);
+  return old;
+}
+
+LRESULT onDeselectAll(HWND h, Tab* t, int n, WPARAM wp) {
+  for (int i = 0; i < n; ++i)
+    if (!wp || i != t->cur) t->items[i].state &= ~TCIS_BUTTONPRESSED;
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT onHighlightItem(HWND h, Tab* t, int n, WPARAM wp, LPARAM lp) {
+  int i = (int)wp;
+  if (i < 0 || i >= n) return FALSE;
+  if (LOWORD(lp)) t->items[i].state |= TCIS_HIGHLIGHTED;
+  else t->items[i].state &= ~TCIS_HIGHLIGHTED;
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT onSetExtendedStyle(Tab* t, WPARAM wp, LPARAM lp) {
+  DWORD old = t->exStyle;
+  DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFF;
+  t->exStyle = (t->exStyle & ~mask) | ((DWORD)lp & mask);
+  return old;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (ownState<Tab>(h, m)) return DefWindowProc(h, m, wp, lp);
   Tab* t = tb(h);
@@ -386,11 +659,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_HSCROLL:
-      if ((HWND)lp == t->spin && t->spin && LOWORD(wp) == SB_THUMBPOSITION) {
-        t->scroll = (short)HIWORD(wp);
-        changed(h, t);
-      }
-      return 0;
+      return onHScroll(h, t, wp, lp);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -398,255 +667,82 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return paintMessage(h, m, wp, paint);
     case WM_SIZE:
     case WM_STYLECHANGED:
-      changed(h, t);
-      return 0;
+      return onSize(h, t);
     case WM_SETFONT:
-      t->font = (HFONT)wp;
-      changed(h, t);
-      return 0;
+      return onSetFont(h, t, wp);
     case WM_GETFONT:
       return (LRESULT)t->font;
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onEnable(h);
     case WM_SETFOCUS:
-      t->focus = true;
-      if (t->focusItem < 0) t->focusItem = t->cur;
-      invalidateTabs(h, t);
-      sendPlainNotify(h, NM_SETFOCUS);
-      return 0;
+      return onSetFocus(h, t);
     case WM_KILLFOCUS:
-      t->focus = false;
-      invalidateTabs(h, t);
-      sendPlainNotify(h, NM_KILLFOCUS);
-      return 0;
-    case WM_NCHITTEST: {
-      // only the tabs take the mouse: over the display area the point goes
-      // through to the page controls that lie beneath
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      ScreenToClient(h, &p);
-      RECT c;
-      GetClientRect(h, &c);
-      if (PtInRect(&c, p) && hitTest(h, t, p, nullptr) < 0) return HTTRANSPARENT;
-      return DefWindowProc(h, m, wp, lp);
-    }
+      return onKillFocus(h, t);
+    case WM_NCHITTEST:
+      return onNcHitTest(h, t, m, wp, lp);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      int i = hitTest(h, t, p, nullptr);
-      if (!(style(h) & TCS_FOCUSNEVER) && GetFocus() != h) SetFocus(h);
-      t->lDown = true;
-      if (i >= 0) userSelect(h, t, i);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDown(h, t, lp);
     case WM_LBUTTONUP:
-      if (t->lDown) {
-        t->lDown = false;
-        sendPlainNotify(h, NM_CLICK);
-      }
-      return 0;
+      return onLButtonUp(h, t);
     case WM_RBUTTONDOWN:
-      t->rDown = true;
-      return 0;
+      return onRButtonDown(t);
     case WM_RBUTTONUP:
-      if (t->rDown) {
-        t->rDown = false;
-        if (!sendPlainNotify(h, NM_RCLICK) && IsWindow(h)) {
-          POINT sp{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-          ClientToScreen(h, &sp);
-          SendMessage(h, WM_CONTEXTMENU, (WPARAM)h, MAKELPARAM(sp.x, sp.y));
-        }
-      }
-      return 0;
-    case WM_KEYDOWN: {
-      NMTCKEYDOWN k{};
-      k.wVKey = (WORD)wp;
-      k.flags = HIWORD(lp);
-      sendNotify(h, TCN_KEYDOWN, &k.hdr);
-      if (!IsWindow(h) || !n) return 0;
-      int from = t->focusItem >= 0 ? t->focusItem : t->cur;
-      int to = from;
-      switch (wp) {
-        case VK_LEFT:
-        case VK_UP:
-          to = std::max(0, from - 1);
-          break;
-        case VK_RIGHT:
-        case VK_DOWN:
-          to = std::min(n - 1, from + 1);
-          break;
-        case VK_HOME:
-          to = 0;
-          break;
-        case VK_END:
-          to = n - 1;
-          break;
-        default:
-          return 0;
-      }
-      if (to != from || t->cur < 0) userSelect(h, t, to);
-      return 0;
-    }
-
+      return onRButtonUp(h, t, lp);
+    case WM_KEYDOWN:
+      return onKeyDown(h, t, n, wp, lp);
     case TCM_GETIMAGELIST:
       return (LRESULT)t->il;
-    case TCM_SETIMAGELIST: {
-      HIMAGELIST old = t->il;
-      t->il = (HIMAGELIST)lp;
-      changed(h, t);
-      return (LRESULT)old;
-    }
+    case TCM_SETIMAGELIST:
+      return onSetImageList(h, t, lp);
     case TCM_GETITEMCOUNT:
       return n;
     case TCM_GETITEMA:
       return getItem(t, (int)wp, (TCITEMA*)lp);
     case TCM_SETITEMA:
-      if (!lp || (int)wp < 0 || (int)wp >= n) return FALSE;
-      applyItem(t->items[wp], (const TCITEMA*)lp);
-      changed(h, t);
-      return TRUE;
-    case TCM_INSERTITEMA: {
-      if (!lp || (int)wp < 0) return -1;
-      int i = std::min((int)wp, n);
-      TabItem it;
-      applyItem(it, (const TCITEMA*)lp);
-      t->items.insert(t->items.begin() + i, it);
-      if (t->cur < 0 && n == 0) t->cur = 0;  // the first tab is selected
-      else if (t->cur >= i) ++t->cur;
-      if (t->focusItem >= i) ++t->focusItem;
-      changed(h, t);
-      return i;
-    }
-    case TCM_DELETEITEM: {
-      int i = (int)wp;
-      if (i < 0 || i >= n) return FALSE;
-      t->items.erase(t->items.begin() + i);
-      if (t->cur == i) t->cur = -1;
-      else if (t->cur > i) --t->cur;
-      if (t->focusItem == i) t->focusItem = -1;
-      else if (t->focusItem > i) --t->focusItem;
-      changed(h, t);
-      return TRUE;
-    }
+      return onSetItem(h, t, n, wp, lp);
+    case TCM_INSERTITEMA:
+      return onInsertItem(h, t, n, wp, lp);
+    case TCM_DELETEITEM:
+      return onDeleteItem(h, t, n, wp);
     case TCM_DELETEALLITEMS:
-      t->items.clear();
-      t->cur = t->focusItem = -1;
-      changed(h, t);
-      return TRUE;
-    case TCM_GETITEMRECT: {
-      int i = (int)wp;
-      if (i < 0 || i >= n || !lp) return FALSE;
-      ensure(h, t);
-      *(RECT*)lp = t->items[i].rc;
-      return TRUE;
-    }
+      return onDeleteAllItems(h, t);
+    case TCM_GETITEMRECT:
+      return onGetItemRect(h, t, n, wp, lp);
     case TCM_GETCURSEL:
       return t->cur;
-    case TCM_SETCURSEL: {
-      int i = (int)wp, old = t->cur;
-      if (i < 0 || i >= n) return -1;
-      t->cur = t->focusItem = i;
-      t->showCur = true;
-      changed(h, t);
-      return old;
-    }
+    case TCM_SETCURSEL:
+      return onSetCurSel(h, t, n, wp);
     case TCM_GETCURFOCUS:
       return t->focusItem >= 0 ? t->focusItem : t->cur;
-    case TCM_SETCURFOCUS: {
-      int i = (int)wp;
-      if (i < 0 || i >= n) return 0;
-      if (buttons(h)) {
-        if (t->focusItem != i) {
-          t->focusItem = i;
-          sendPlainNotify(h, TCN_FOCUSCHANGE);
-          InvalidateRect(h, nullptr, FALSE);
-        }
-      } else if (i != t->cur) {
-        userSelect(h, t, i);
-      }
-      return 0;
-    }
-    case TCM_HITTEST: {
-      auto* hi = (TCHITTESTINFO*)lp;
-      if (!hi) return -1;
-      return hitTest(h, t, hi->pt, &hi->flags);
-    }
+    case TCM_SETCURFOCUS:
+      return onSetCurFocus(h, t, n, wp);
+    case TCM_HITTEST:
+      return onHitTest(h, t, (TCHITTESTINFO*)lp);
     case TCM_SETITEMEXTRA:
       return n == 0 && (int)wp >= 0 ? TRUE : FALSE;
-    case TCM_ADJUSTRECT: {
-      RECT* r = (RECT*)lp;
-      if (!r) return 0;
-      RECT probe{0, 0, 1000, 1000};
-      RECT in = displayRect(h, t, probe);
-      if (wp) {
-        r->left -= in.left;
-        r->top -= in.top;
-        r->right += probe.right - in.right;
-        r->bottom += probe.bottom - in.bottom;
-      } else {
-        r->left += in.left;
-        r->top += in.top;
-        r->right -= probe.right - in.right;
-        r->bottom -= probe.bottom - in.bottom;
-      }
-      return 0;
-    }
-    case TCM_SETITEMSIZE: {
-      ensure(h, t);
-      int oldCx = n ? t->items[0].rc.right - t->items[0].rc.left : t->sizeCx;
-      int oldCy = t->rowHeight;
-      t->sizeCx = (short)LOWORD(lp);
-      t->sizeCy = (short)HIWORD(lp);
-      changed(h, t);
-      return MAKELONG(oldCx, oldCy);
-    }
-    case TCM_REMOVEIMAGE: {
-      int img = (int)wp;
-      for (auto& it : t->items) {
-        if (it.image == img) it.image = -1;
-        else if (it.image > img) --it.image;
-      }
-      changed(h, t);
-      return 0;
-    }
+    case TCM_ADJUSTRECT:
+      return onAdjustRect(h, t, wp, (RECT*)lp);
+    case TCM_SETITEMSIZE:
+      return onSetItemSize(h, t, n, lp);
+    case TCM_REMOVEIMAGE:
+      return onRemoveImage(h, t, wp);
     case TCM_SETPADDING:
-      t->padX = (short)LOWORD(lp);
-      t->padY = (short)HIWORD(lp);
-      changed(h, t);
-      return 0;
+      return onSetPadding(h, t, lp);
     case TCM_GETROWCOUNT:
-      ensure(h, t);
-      return t->rows;
+      return onGetRowCount(h, t);
     case TCM_GETTOOLTIPS:
       return (LRESULT)t->tips;
     case TCM_SETTOOLTIPS:
-      t->tips = (HWND)wp;
-      return 0;
-    case TCM_SETMINTABWIDTH: {
-      int old = t->minWidth;
-      t->minWidth = (int)lp;
-      changed(h, t);
-      return old;
-    }
+      return onSetToolTips(t, wp);
+    case TCM_SETMINTABWIDTH:
+      return onSetMinTabWidth(h, t, lp);
     case TCM_DESELECTALL:
-      for (int i = 0; i < n; ++i)
-        if (!wp || i != t->cur) t->items[i].state &= ~TCIS_BUTTONPRESSED;
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case TCM_HIGHLIGHTITEM: {
-      int i = (int)wp;
-      if (i < 0 || i >= n) return FALSE;
-      if (LOWORD(lp)) t->items[i].state |= TCIS_HIGHLIGHTED;
-      else t->items[i].state &= ~TCIS_HIGHLIGHTED;
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    }
-    case TCM_SETEXTENDEDSTYLE: {
-      DWORD old = t->exStyle;
-      DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFF;
-      t->exStyle = (t->exStyle & ~mask) | ((DWORD)lp & mask);
-      return old;
-    }
+      return onDeselectAll(h, t, n, wp);
+    case TCM_HIGHLIGHTITEM:
+      return onHighlightItem(h, t, n, wp, lp);
+    case TCM_SETEXTENDEDSTYLE:
+      return onSetExtendedStyle(t, wp, lp);
     case TCM_GETEXTENDEDSTYLE:
       return t->exStyle;
   }

@@ -508,27 +508,319 @@ void paint(HWND h, HDC dc) {
   SelectObject(dc, of);
 }
 
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  setState(h, new Tip);
+  // a tooltip is a pop-up whatever style it was given
+  LONG st = style(h);
+  SetWindowLong(h, GWL_STYLE, (st & ~WS_CHILD & ~(WS_CAPTION | WS_THICKFRAME)) | WS_POPUP);
+  SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcDestroy(HWND h, Tip* t, UINT m, WPARAM wp, LPARAM lp) {
+  if (t) {
+    for (auto& tool : t->tools)
+      if (tool.flags & TTF_SUBCLASS) unsubclass(h, toolWindow(tool), nullptr);
+    delete t;
+  }
+  setState<Tip>(h, nullptr);
+  RemoveProp(h, "TipTailTop");
+  RemoveProp(h, "TipTailX");
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcHitTest(HWND h, Tip* t, UINT m, WPARAM wp, LPARAM lp) {
+  if (t->current >= 0 && t->current < (int)t->tools.size() && (t->tools[t->current].flags & TTF_TRANSPARENT))
+    return HTTRANSPARENT;
+  return DefWindowProc(h, m, wp, lp);
+}
+
+// The mouse on the tip itself takes it away.
+LRESULT onMouse(HWND h, Tip* t) {
+  if (t->tracking < 0) pop(h, t);
+  return 0;
+}
+
+LRESULT onTimer(HWND h, Tip* t, WPARAM wp) {
+  switch (wp) {
+    case kTimerInitial:
+      KillTimer(h, kTimerInitial);
+      if (t->hover >= 0 && !t->suppressed && t->active) show(h, t, t->hover);
+      break;
+    case kTimerAutopop:
+      KillTimer(h, kTimerAutopop);
+      if (t->tracking < 0) {
+        pop(h, t);
+        t->suppressed = true;  // shown once until the mouse leaves the tool
+      }
+      break;
+    case kTimerLeave:
+      if (t->tracking < 0 && t->current >= 0 && !stillOver(t)) {
+        pop(h, t);
+        t->hover = -1;
+      }
+      break;
+  }
+  return 0;
+}
+
+LRESULT onSetFont(Tip* t, WPARAM wp) {
+  t->font = (HFONT)wp;
+  return 0;
+}
+
+LRESULT onActivate(HWND h, Tip* t, WPARAM wp) {
+  t->active = wp != 0;
+  if (!t->active) {
+    KillTimer(h, kTimerInitial);
+    pop(h, t);
+  }
+  return 0;
+}
+
+LRESULT onSetDelayTime(Tip* t, WPARAM wp, LPARAM lp) {
+  int v = (int)(short)LOWORD(lp);
+  switch (wp) {
+    case TTDT_AUTOMATIC:
+      if (v < 0) t->initial = t->autopop = t->reshow = -1;
+      else t->initial = v, t->autopop = v * 10, t->reshow = v / 5;
+      break;
+    case TTDT_INITIAL:
+      t->initial = v;
+      break;
+    case TTDT_AUTOPOP:
+      t->autopop = v;
+      break;
+    case TTDT_RESHOW:
+      t->reshow = v;
+      break;
+  }
+  return 0;
+}
+
+// What a tool description sets of a tool, beside its window and id.
+void applyInfo(Tool& tool, const TOOLINFOA* ti) {
+  tool.flags = ti->uFlags;
+  tool.rect = ti->rect;
+  tool.hinst = ti->hinst;
+  if (ti->cbSize >= TTTOOLINFOA_V2_SIZE) tool.lParam = ti->lParam;
+  setText(tool, ti->lpszText, ti->hinst);
+}
+
+LRESULT onAddTool(HWND h, Tip* t, const TOOLINFOA* ti) {
+  if (!validInfo(ti)) return FALSE;
+  Tool tool;
+  tool.hwnd = ti->hwnd;
+  tool.id = ti->uId;
+  applyInfo(tool, ti);
+  int i = findTool(t, ti);
+  if (i >= 0) t->tools[i] = tool;
+  else t->tools.push_back(tool);
+  if (tool.flags & TTF_SUBCLASS) subclass(h, toolWindow(tool));
+  return TRUE;
+}
+
+LRESULT onDelTool(HWND h, Tip* t, const TOOLINFOA* ti) {
+  int i = findTool(t, ti);
+  if (i < 0) return 0;
+  if (t->current == i) pop(h, t);
+  Tool tool = t->tools[i];
+  t->tools.erase(t->tools.begin() + i);
+  auto fix = [i](int& v) {
+    if (v == i) v = -1;
+    else if (v > i) --v;
+  };
+  fix(t->current);
+  fix(t->hover);
+  fix(t->tracking);
+  if (tool.flags & TTF_SUBCLASS) unsubclass(h, toolWindow(tool), t);
+  return 0;
+}
+
+LRESULT onNewToolRect(Tip* t, const TOOLINFOA* ti) {
+  int i = findTool(t, ti);
+  if (i >= 0) t->tools[i].rect = ti->rect;
+  return 0;
+}
+
+LRESULT onGetToolInfo(Tip* t, TOOLINFOA* ti) {
+  int i = findTool(t, ti);
+  if (i < 0 || !validInfo(ti)) return FALSE;
+  toInfo(t->tools[i], ti, true);
+  return TRUE;
+}
+
+LRESULT onSetToolInfo(HWND h, Tip* t, const TOOLINFOA* ti) {
+  int i = findTool(t, ti);
+  if (i < 0 || !validInfo(ti)) return 0;
+  Tool& tool = t->tools[i];
+  UINT oldFlags = tool.flags;
+  applyInfo(tool, ti);
+  if ((tool.flags & TTF_SUBCLASS) && !(oldFlags & TTF_SUBCLASS)) subclass(h, toolWindow(tool));
+  return 0;
+}
+
+LRESULT onUpdateTipText(HWND h, Tip* t, const TOOLINFOA* ti) {
+  int i = findTool(t, ti);
+  if (i < 0) return 0;
+  t->tools[i].hinst = ti->hinst;
+  setText(t->tools[i], ti->lpszText, ti->hinst);
+  if (t->current == i) show(h, t, i);
+  return 0;
+}
+
+// The buffer holds `wp` bytes, or 80 when none is said.
+LRESULT onGetText(HWND h, Tip* t, WPARAM wp, TOOLINFOA* ti) {
+  int i = findTool(t, ti);
+  if (!ti || !ti->lpszText) return 0;
+  if (i < 0) {
+    ti->lpszText[0] = 0;
+    return 0;
+  }
+  std::string s = toolText(h, t, i);
+  size_t cap = wp ? (size_t)wp : 80;
+  size_t n = std::min(s.size(), cap - 1);
+  memcpy(ti->lpszText, s.data(), n);
+  ti->lpszText[n] = 0;
+  return (LRESULT)n;
+}
+
+LRESULT onEnumTools(Tip* t, WPARAM wp, TOOLINFOA* ti) {
+  if (wp >= t->tools.size() || !validInfo(ti)) return FALSE;
+  toInfo(t->tools[wp], ti, true);
+  return TRUE;
+}
+
+LRESULT onGetCurrentTool(Tip* t, TOOLINFOA* ti) {
+  if (t->current < 0) return FALSE;
+  if (validInfo(ti)) toInfo(t->tools[t->current], ti, true);
+  return TRUE;
+}
+
+LRESULT onHitTest(Tip* t, TTHITTESTINFOA* hi) {
+  if (!hi) return FALSE;
+  int i = hit(t, hi->hwnd, hi->pt);
+  if (i < 0) return FALSE;
+  if (hi->ti.cbSize < TTTOOLINFOA_V1_SIZE) hi->ti.cbSize = sizeof(TOOLINFOA);
+  toInfo(t->tools[i], &hi->ti, false);
+  return TRUE;
+}
+
+LRESULT onRelayEvent(HWND h, Tip* t, const MSG* msg) {
+  relay(h, t, msg);
+  return 0;
+}
+
+LRESULT onTrackActivate(HWND h, Tip* t, WPARAM wp, const TOOLINFOA* ti) {
+  int i = findTool(t, ti);
+  if (wp) {
+    if (i < 0) return 0;
+    t->tracking = i;
+    show(h, t, i);
+  } else if (t->tracking >= 0 && (i < 0 || i == t->tracking)) {
+    t->tracking = -1;
+    pop(h, t);
+  }
+  return 0;
+}
+
+LRESULT onTrackPosition(HWND h, Tip* t, LPARAM lp) {
+  t->trackPos = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  if (t->tracking >= 0) show(h, t, t->tracking);
+  return 0;
+}
+
+LRESULT onPop(HWND h, Tip* t) {
+  KillTimer(h, kTimerInitial);
+  pop(h, t);
+  return 0;
+}
+
+// Shows the tip of the tool under the mouse, or else of the one hovered last.
+LRESULT onPopup(HWND h, Tip* t) {
+  POINT p;
+  GetCursorPos(&p);
+  int i = -1;
+  for (size_t k = 0; k < t->tools.size() && i < 0; ++k) {
+    HWND w = toolWindow(t->tools[k]);
+    POINT c = p;
+    ScreenToClient(w, &c);
+    if (hit(t, w, c) == (int)k) i = (int)k;
+  }
+  if (i < 0) i = t->hover;
+  if (i >= 0) {
+    t->hover = i;
+    show(h, t, i);
+  }
+  return 0;
+}
+
+LRESULT onUpdate(HWND h, Tip* t) {
+  if (t->current >= 0) show(h, t, t->current);
+  return 0;
+}
+
+LRESULT onSetColour(HWND h, COLORREF& field, WPARAM wp) {
+  field = (COLORREF)wp;
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT onSetMaxTipWidth(Tip* t, LPARAM lp) {
+  int old = t->maxWidth;
+  t->maxWidth = (int)lp;
+  return old;
+}
+
+LRESULT onSetMargin(Tip* t, LPARAM lp) {
+  if (lp) t->margin = *(const RECT*)lp;
+  return 0;
+}
+
+LRESULT onGetMargin(Tip* t, LPARAM lp) {
+  if (lp) *(RECT*)lp = t->margin;
+  return 0;
+}
+
+LRESULT onSetTitle(Tip* t, WPARAM wp, LPARAM lp) {
+  t->titleIcon = (UINT)wp;
+  t->title = lp ? (LPCSTR)lp : "";
+  return TRUE;
+}
+
+LRESULT onGetTitle(Tip* t, TTGETTITLE* g) {
+  if (!g) return 0;
+  g->uTitleBitmap = t->titleIcon;
+  if (g->pszTitle && g->cch > 0) {
+    size_t n = std::min(t->title.size(), (size_t)g->cch - 1);
+    for (size_t k = 0; k < n; ++k) g->pszTitle[k] = (WCHAR)(unsigned char)t->title[k];
+    g->pszTitle[n] = 0;
+  }
+  return 0;
+}
+
+LRESULT onGetBubbleSize(HWND h, Tip* t, const TOOLINFOA* ti) {
+  int i = findTool(t, ti);
+  if (i < 0) return 0;
+  SIZE s = bubbleSize(h, t, displayText(h, toolText(h, t, i)));
+  return MAKELONG(s.cx, s.cy);
+}
+
+LRESULT onAdjustRect(HWND h, WPARAM larger, RECT* r) {
+  if (!r) return FALSE;
+  int dx = (balloon(h) ? 8 : 3) + 1, dy = (balloon(h) ? 6 : 1) + 1;
+  if (larger) InflateRect(r, dx, dy);
+  else InflateRect(r, -dx, -dy);
+  return TRUE;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Tip* t = tipOf(h);
   switch (m) {
-    case WM_NCCREATE: {
-      setState(h, new Tip);
-      // a tooltip is a pop-up whatever style it was given
-      LONG st = style(h);
-      SetWindowLong(h, GWL_STYLE, (st & ~WS_CHILD & ~(WS_CAPTION | WS_THICKFRAME)) | WS_POPUP);
-      SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
-      return DefWindowProc(h, m, wp, lp);
-    }
+    case WM_NCCREATE:
+      return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      if (t) {
-        for (auto& tool : t->tools)
-          if (tool.flags & TTF_SUBCLASS) unsubclass(h, toolWindow(tool), nullptr);
-        delete t;
-      }
-      setState<Tip>(h, nullptr);
-      RemoveProp(h, "TipTailTop");
-      RemoveProp(h, "TipTailX");
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, t, m, wp, lp);
   }
   if (!t) return DefWindowProc(h, m, wp, lp);
   switch (m) {
@@ -540,277 +832,82 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
     case WM_NCHITTEST:
-      if (t->current >= 0 && t->current < (int)t->tools.size() && (t->tools[t->current].flags & TTF_TRANSPARENT))
-        return HTTRANSPARENT;
-      return DefWindowProc(h, m, wp, lp);
+      return onNcHitTest(h, t, m, wp, lp);
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-      // the mouse on the tip itself takes it away
-      if (t->tracking < 0) pop(h, t);
-      return 0;
+      return onMouse(h, t);
     case WM_TIMER:
-      switch (wp) {
-        case kTimerInitial:
-          KillTimer(h, kTimerInitial);
-          if (t->hover >= 0 && !t->suppressed && t->active) show(h, t, t->hover);
-          return 0;
-        case kTimerAutopop:
-          KillTimer(h, kTimerAutopop);
-          if (t->tracking < 0) {
-            pop(h, t);
-            t->suppressed = true;  // shown once until the mouse leaves the tool
-          }
-          return 0;
-        case kTimerLeave:
-          if (t->tracking < 0 && t->current >= 0 && !stillOver(t)) {
-            pop(h, t);
-            t->hover = -1;
-          }
-          return 0;
-      }
-      return 0;
+      return onTimer(h, t, wp);
     case WM_SETFONT:
-      t->font = (HFONT)wp;
-      return 0;
+      return onSetFont(t, wp);
     case WM_GETFONT:
       return (LRESULT)t->font;
-
     case TTM_ACTIVATE:
-      t->active = wp != 0;
-      if (!t->active) {
-        KillTimer(h, kTimerInitial);
-        pop(h, t);
-      }
-      return 0;
-    case TTM_SETDELAYTIME: {
-      int v = (int)(short)LOWORD(lp);
-      switch (wp) {
-        case TTDT_AUTOMATIC:
-          if (v < 0) t->initial = t->autopop = t->reshow = -1;
-          else t->initial = v, t->autopop = v * 10, t->reshow = v / 5;
-          break;
-        case TTDT_INITIAL:
-          t->initial = v;
-          break;
-        case TTDT_AUTOPOP:
-          t->autopop = v;
-          break;
-        case TTDT_RESHOW:
-          t->reshow = v;
-          break;
-      }
-      return 0;
-    }
+      return onActivate(h, t, wp);
+    case TTM_SETDELAYTIME:
+      return onSetDelayTime(t, wp, lp);
     case TTM_GETDELAYTIME:
       return delay(t, (int)wp == TTDT_AUTOMATIC ? TTDT_INITIAL : (int)wp);
-    case TTM_ADDTOOLA: {
-      const TOOLINFOA* ti = (const TOOLINFOA*)lp;
-      if (!validInfo(ti)) return FALSE;
-      Tool tool;
-      tool.flags = ti->uFlags;
-      tool.hwnd = ti->hwnd;
-      tool.id = ti->uId;
-      tool.rect = ti->rect;
-      tool.hinst = ti->hinst;
-      if (ti->cbSize >= TTTOOLINFOA_V2_SIZE) tool.lParam = ti->lParam;
-      setText(tool, ti->lpszText, ti->hinst);
-      int i = findTool(t, ti);
-      if (i >= 0) t->tools[i] = tool;
-      else t->tools.push_back(tool);
-      if (tool.flags & TTF_SUBCLASS) subclass(h, toolWindow(tool));
-      return TRUE;
-    }
-    case TTM_DELTOOLA: {
-      int i = findTool(t, (const TOOLINFOA*)lp);
-      if (i < 0) return 0;
-      if (t->current == i) pop(h, t);
-      Tool tool = t->tools[i];
-      t->tools.erase(t->tools.begin() + i);
-      auto fix = [i](int& v) {
-        if (v == i) v = -1;
-        else if (v > i) --v;
-      };
-      fix(t->current);
-      fix(t->hover);
-      fix(t->tracking);
-      if (tool.flags & TTF_SUBCLASS) unsubclass(h, toolWindow(tool), t);
-      return 0;
-    }
-    case TTM_NEWTOOLRECTA: {
-      const TOOLINFOA* ti = (const TOOLINFOA*)lp;
-      int i = findTool(t, ti);
-      if (i >= 0) t->tools[i].rect = ti->rect;
-      return 0;
-    }
-    case TTM_GETTOOLINFOA: {
-      TOOLINFOA* ti = (TOOLINFOA*)lp;
-      int i = findTool(t, ti);
-      if (i < 0 || !validInfo(ti)) return FALSE;
-      toInfo(t->tools[i], ti, true);
-      return TRUE;
-    }
-    case TTM_SETTOOLINFOA: {
-      const TOOLINFOA* ti = (const TOOLINFOA*)lp;
-      int i = findTool(t, ti);
-      if (i < 0 || !validInfo(ti)) return 0;
-      Tool& tool = t->tools[i];
-      UINT oldFlags = tool.flags;
-      tool.flags = ti->uFlags;
-      tool.rect = ti->rect;
-      tool.hinst = ti->hinst;
-      if (ti->cbSize >= TTTOOLINFOA_V2_SIZE) tool.lParam = ti->lParam;
-      setText(tool, ti->lpszText, ti->hinst);
-      if ((tool.flags & TTF_SUBCLASS) && !(oldFlags & TTF_SUBCLASS)) subclass(h, toolWindow(tool));
-      return 0;
-    }
-    case TTM_UPDATETIPTEXTA: {
-      const TOOLINFOA* ti = (const TOOLINFOA*)lp;
-      int i = findTool(t, ti);
-      if (i < 0) return 0;
-      t->tools[i].hinst = ti->hinst;
-      setText(t->tools[i], ti->lpszText, ti->hinst);
-      if (t->current == i) show(h, t, i);
-      return 0;
-    }
-    case TTM_GETTEXTA: {
-      TOOLINFOA* ti = (TOOLINFOA*)lp;
-      int i = findTool(t, ti);
-      if (!ti || !ti->lpszText) return 0;
-      if (i < 0) {
-        ti->lpszText[0] = 0;
-        return 0;
-      }
-      std::string s = toolText(h, t, i);
-      size_t cap = wp ? (size_t)wp : 80;
-      size_t n = std::min(s.size(), cap - 1);
-      memcpy(ti->lpszText, s.data(), n);
-      ti->lpszText[n] = 0;
-      return (LRESULT)n;
-    }
+    case TTM_ADDTOOLA:
+      return onAddTool(h, t, (const TOOLINFOA*)lp);
+    case TTM_DELTOOLA:
+      return onDelTool(h, t, (const TOOLINFOA*)lp);
+    case TTM_NEWTOOLRECTA:
+      return onNewToolRect(t, (const TOOLINFOA*)lp);
+    case TTM_GETTOOLINFOA:
+      return onGetToolInfo(t, (TOOLINFOA*)lp);
+    case TTM_SETTOOLINFOA:
+      return onSetToolInfo(h, t, (const TOOLINFOA*)lp);
+    case TTM_UPDATETIPTEXTA:
+      return onUpdateTipText(h, t, (const TOOLINFOA*)lp);
+    case TTM_GETTEXTA:
+      return onGetText(h, t, wp, (TOOLINFOA*)lp);
     case TTM_GETTOOLCOUNT:
       return (LRESULT)t->tools.size();
-    case TTM_ENUMTOOLSA: {
-      TOOLINFOA* ti = (TOOLINFOA*)lp;
-      if (wp >= t->tools.size() || !validInfo(ti)) return FALSE;
-      toInfo(t->tools[wp], ti, true);
-      return TRUE;
-    }
-    case TTM_GETCURRENTTOOLA: {
-      TOOLINFOA* ti = (TOOLINFOA*)lp;
-      if (t->current < 0) return FALSE;
-      if (validInfo(ti)) toInfo(t->tools[t->current], ti, true);
-      return TRUE;
-    }
-    case TTM_HITTESTA: {
-      TTHITTESTINFOA* hi = (TTHITTESTINFOA*)lp;
-      if (!hi) return FALSE;
-      int i = hit(t, hi->hwnd, hi->pt);
-      if (i < 0) return FALSE;
-      if (hi->ti.cbSize < TTTOOLINFOA_V1_SIZE) hi->ti.cbSize = sizeof(TOOLINFOA);
-      toInfo(t->tools[i], &hi->ti, false);
-      return TRUE;
-    }
+    case TTM_ENUMTOOLSA:
+      return onEnumTools(t, wp, (TOOLINFOA*)lp);
+    case TTM_GETCURRENTTOOLA:
+      return onGetCurrentTool(t, (TOOLINFOA*)lp);
+    case TTM_HITTESTA:
+      return onHitTest(t, (TTHITTESTINFOA*)lp);
     case TTM_WINDOWFROMPOINT:
       return lp ? (LRESULT)WindowFromPoint(*(POINT*)lp) : 0;
     case TTM_RELAYEVENT:
-      relay(h, t, (const MSG*)lp);
-      return 0;
-    case TTM_TRACKACTIVATE: {
-      int i = findTool(t, (const TOOLINFOA*)lp);
-      if (wp) {
-        if (i < 0) return 0;
-        t->tracking = i;
-        show(h, t, i);
-      } else {
-        if (t->tracking >= 0 && (i < 0 || i == t->tracking)) {
-          t->tracking = -1;
-          pop(h, t);
-        }
-      }
-      return 0;
-    }
+      return onRelayEvent(h, t, (const MSG*)lp);
+    case TTM_TRACKACTIVATE:
+      return onTrackActivate(h, t, wp, (const TOOLINFOA*)lp);
     case TTM_TRACKPOSITION:
-      t->trackPos = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (t->tracking >= 0) show(h, t, t->tracking);
-      return 0;
+      return onTrackPosition(h, t, lp);
     case TTM_POP:
-      KillTimer(h, kTimerInitial);
-      pop(h, t);
-      return 0;
-    case TTM_POPUP: {
-      POINT p;
-      GetCursorPos(&p);
-      int i = -1;
-      for (size_t k = 0; k < t->tools.size() && i < 0; ++k) {
-        HWND w = toolWindow(t->tools[k]);
-        POINT c = p;
-        ScreenToClient(w, &c);
-        if (hit(t, w, c) == (int)k) i = (int)k;
-      }
-      if (i < 0) i = t->hover;
-      if (i >= 0) {
-        t->hover = i;
-        show(h, t, i);
-      }
-      return 0;
-    }
+      return onPop(h, t);
+    case TTM_POPUP:
+      return onPopup(h, t);
     case TTM_UPDATE:
-      if (t->current >= 0) show(h, t, t->current);
-      return 0;
+      return onUpdate(h, t);
     case TTM_SETTIPBKCOLOR:
-      t->bk = (COLORREF)wp;
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onSetColour(h, t->bk, wp);
     case TTM_SETTIPTEXTCOLOR:
-      t->fg = (COLORREF)wp;
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return onSetColour(h, t->fg, wp);
     case TTM_GETTIPBKCOLOR:
       return bkColor(t);
     case TTM_GETTIPTEXTCOLOR:
       return fgColor(t);
-    case TTM_SETMAXTIPWIDTH: {
-      int old = t->maxWidth;
-      t->maxWidth = (int)lp;
-      return old;
-    }
+    case TTM_SETMAXTIPWIDTH:
+      return onSetMaxTipWidth(t, lp);
     case TTM_GETMAXTIPWIDTH:
       return t->maxWidth;
     case TTM_SETMARGIN:
-      if (lp) t->margin = *(const RECT*)lp;
-      return 0;
+      return onSetMargin(t, lp);
     case TTM_GETMARGIN:
-      if (lp) *(RECT*)lp = t->margin;
-      return 0;
+      return onGetMargin(t, lp);
     case TTM_SETTITLEA:
-      t->titleIcon = (UINT)wp;
-      t->title = lp ? (LPCSTR)lp : "";
-      return TRUE;
-    case TTM_GETTITLE: {
-      TTGETTITLE* g = (TTGETTITLE*)lp;
-      if (!g) return 0;
-      g->uTitleBitmap = t->titleIcon;
-      if (g->pszTitle && g->cch > 0) {
-        size_t n = std::min(t->title.size(), (size_t)g->cch - 1);
-        for (size_t k = 0; k < n; ++k) g->pszTitle[k] = (WCHAR)(unsigned char)t->title[k];
-        g->pszTitle[n] = 0;
-      }
-      return 0;
-    }
-    case TTM_GETBUBBLESIZE: {
-      int i = findTool(t, (const TOOLINFOA*)lp);
-      if (i < 0) return 0;
-      SIZE s = bubbleSize(h, t, displayText(h, toolText(h, t, i)));
-      return MAKELONG(s.cx, s.cy);
-    }
-    case TTM_ADJUSTRECT: {
-      RECT* r = (RECT*)lp;
-      if (!r) return FALSE;
-      int dx = (balloon(h) ? 8 : 3) + 1, dy = (balloon(h) ? 6 : 1) + 1;
-      if (wp) InflateRect(r, dx, dy);
-      else InflateRect(r, -dx, -dy);
-      return TRUE;
-    }
+      return onSetTitle(t, wp, lp);
+    case TTM_GETTITLE:
+      return onGetTitle(t, (TTGETTITLE*)lp);
+    case TTM_GETBUBBLESIZE:
+      return onGetBubbleSize(h, t, (const TOOLINFOA*)lp);
+    case TTM_ADJUSTRECT:
+      return onAdjustRect(h, wp, (RECT*)lp);
   }
   return DefWindowProc(h, m, wp, lp);
 }

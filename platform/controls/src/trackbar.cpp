@@ -213,6 +213,201 @@ void endMouse(HWND h, Track* t) {
   InvalidateRect(h, nullptr, FALSE);
 }
 
+// What the parent is told and where the thumb goes for a key; false for a
+// key that does not move it.
+bool keyStep(Track* t, WPARAM vk, UINT* code, int* to) {
+  int p = t->pos;
+  switch (vk) {
+    case VK_LEFT:
+    case VK_UP:
+      *code = TB_LINEUP;
+      p -= t->line;
+      break;
+    case VK_RIGHT:
+    case VK_DOWN:
+      *code = TB_LINEDOWN;
+      p += t->line;
+      break;
+    case VK_PRIOR:
+      *code = TB_PAGEUP;
+      p -= t->page;
+      break;
+    case VK_NEXT:
+      *code = TB_PAGEDOWN;
+      p += t->page;
+      break;
+    case VK_HOME:
+      *code = TB_TOP;
+      p = t->min;
+      break;
+    case VK_END:
+      *code = TB_BOTTOM;
+      p = t->max;
+      break;
+    default:
+      return false;
+  }
+  *to = p;
+  return true;
+}
+
+LRESULT onSetFocus(HWND h, Track* t, bool focus) {
+  t->focus = focus;
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+// A press on the thumb drags it; elsewhere on the channel it pages towards
+// the point, repeating while the button is held.
+LRESULT onLButtonDown(HWND h, Track* t, LPARAM lp) {
+  SetFocus(h);
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  RECT th = thumbRect(h, t);
+  SetCapture(h);
+  int centre = vert(h) ? (th.top + th.bottom) / 2 : (th.left + th.right) / 2;
+  if (PtInRect(&th, p) && !(style(h) & TBS_NOTHUMB)) {
+    t->dragging = true;
+    t->grab = (vert(h) ? p.y : p.x) - centre;
+    InvalidateRect(h, nullptr, FALSE);
+    return 0;
+  }
+  int at = vert(h) ? p.y : p.x;
+  t->paging = true;
+  t->pageDir = at < centre ? -1 : 1;
+  t->pagePoint = p;
+  pageStep(h, t);
+  SetTimer(h, kPageTimer, 300, nullptr);
+  return 0;
+}
+
+LRESULT onMouseMove(HWND h, Track* t, LPARAM lp) {
+  if (t->dragging) {
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    int px = (vert(h) ? p.y : p.x) - t->grab;
+    if (setPos(h, t, pixelToPos(h, t, px))) notifyParent(h, t, TB_THUMBTRACK);
+  } else if (t->paging) {
+    t->pagePoint = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  }
+  return 0;
+}
+
+LRESULT onTimer(HWND h, Track* t, WPARAM wp) {
+  if (wp == kPageTimer && t->paging) {
+    SetTimer(h, kPageTimer, 100, nullptr);
+    pageStep(h, t);
+  }
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Track* t) {
+  endMouse(h, t);
+  return 0;
+}
+
+LRESULT onCaptureChanged(HWND h, Track* t, LPARAM lp) {
+  if ((t->dragging || t->paging) && (HWND)lp != h) endMouse(h, t);
+  return 0;
+}
+
+LRESULT onKeyDown(HWND h, Track* t, WPARAM wp) {
+  UINT code;
+  int to;
+  if (!keyStep(t, wp, &code, &to)) return 0;
+  t->keyDown = true;
+  if (setPos(h, t, to)) notifyParent(h, t, code);
+  return 0;
+}
+
+LRESULT onKeyUp(HWND h, Track* t, WPARAM wp) {
+  UINT code;
+  int to;
+  if (t->keyDown && keyStep(t, wp, &code, &to)) {
+    t->keyDown = false;
+    notifyParent(h, t, TB_ENDTRACK);
+  }
+  return 0;
+}
+
+// Repaints after a change of the settings when `redraw` asks for it.
+LRESULT changed(HWND h, bool redraw) {
+  if (redraw) InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT onSetPos(HWND h, Track* t, bool redraw, LPARAM lp) {
+  t->pos = std::max(t->min, std::min(t->max, (int)lp));
+  return changed(h, redraw);
+}
+
+// The range keeps its order, and the page (unless set) is a fifth of it.
+LRESULT onSetRange(HWND h, Track* t, bool redraw, int min, int max) {
+  t->min = min;
+  t->max = std::max(min, max);
+  if (!t->pageSet) t->page = std::max(1, (t->max - t->min) / 5);
+  t->pos = std::max(t->min, std::min(t->max, t->pos));
+  return changed(h, redraw);
+}
+
+LRESULT onSetTicFreq(HWND h, Track* t, WPARAM wp) {
+  t->freq = (int)wp;
+  return changed(h, true);
+}
+
+LRESULT onSetTic(HWND h, Track* t, LPARAM lp) {
+  if ((int)lp < t->min || (int)lp > t->max) return FALSE;
+  t->tics.push_back((int)lp);
+  std::sort(t->tics.begin(), t->tics.end());
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT onClearTics(HWND h, Track* t, bool redraw) {
+  t->tics.clear();
+  return changed(h, redraw);
+}
+
+LRESULT onSetSel(HWND h, Track* t, bool redraw, int start, int end) {
+  t->selStart = start;
+  t->selEnd = end;
+  return changed(h, redraw);
+}
+
+LRESULT onSetPageSize(Track* t, LPARAM lp) {
+  int old = t->page;
+  t->page = (int)lp;
+  t->pageSet = true;
+  return old;
+}
+
+LRESULT onSetLineSize(Track* t, LPARAM lp) {
+  int old = t->line;
+  t->line = (int)lp;
+  return old;
+}
+
+LRESULT onGetRect(RECT r, LPARAM lp) {
+  if (lp) *(RECT*)lp = r;
+  return 0;
+}
+
+LRESULT onSetThumbLength(HWND h, Track* t, WPARAM wp) {
+  t->thumbLength = std::max(4, (int)wp);
+  return changed(h, true);
+}
+
+LRESULT onSetToolTips(Track* t, WPARAM wp) {
+  t->tips = (HWND)wp;
+  return 0;
+}
+
+LRESULT onSetBuddy(HWND h, Track* t, WPARAM wp, LPARAM lp) {
+  HWND& slot = wp ? t->buddyLeft : t->buddyRight;
+  HWND old = slot;
+  slot = (HWND)lp;
+  placeBuddies(h, t);
+  return (LRESULT)old;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (ownState<Track>(h, m)) return DefWindowProc(h, m, wp, lp);
   Track* t = tk(h);
@@ -229,146 +424,44 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
     case WM_STYLECHANGED:
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return changed(h, true);
     case WM_SETFOCUS:
+      return onSetFocus(h, t, true);
     case WM_KILLFOCUS:
-      t->focus = m == WM_SETFOCUS;
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onSetFocus(h, t, false);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      SetFocus(h);
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      RECT th = thumbRect(h, t);
-      SetCapture(h);
-      if (PtInRect(&th, p) && !(style(h) & TBS_NOTHUMB)) {
-        t->dragging = true;
-        int centre = vert(h) ? (th.top + th.bottom) / 2 : (th.left + th.right) / 2;
-        t->grab = (vert(h) ? p.y : p.x) - centre;
-        InvalidateRect(h, nullptr, FALSE);
-        return 0;
-      }
-      int at = vert(h) ? p.y : p.x;
-      int centre = vert(h) ? (th.top + th.bottom) / 2 : (th.left + th.right) / 2;
-      t->paging = true;
-      t->pageDir = at < centre ? -1 : 1;
-      t->pagePoint = p;
-      pageStep(h, t);
-      SetTimer(h, kPageTimer, 300, nullptr);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDown(h, t, lp);
     case WM_MOUSEMOVE:
-      if (t->dragging) {
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        int px = (vert(h) ? p.y : p.x) - t->grab;
-        if (setPos(h, t, pixelToPos(h, t, px))) notifyParent(h, t, TB_THUMBTRACK);
-      } else if (t->paging) {
-        t->pagePoint = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      }
-      return 0;
+      return onMouseMove(h, t, lp);
     case WM_TIMER:
-      if (wp == kPageTimer && t->paging) {
-        SetTimer(h, kPageTimer, 100, nullptr);
-        pageStep(h, t);
-      }
-      return 0;
+      return onTimer(h, t, wp);
     case WM_LBUTTONUP:
-      endMouse(h, t);
-      return 0;
+      return onLButtonUp(h, t);
     case WM_CAPTURECHANGED:
-      if ((t->dragging || t->paging) && (HWND)lp != h) endMouse(h, t);
-      return 0;
-    case WM_KEYDOWN: {
-      int p = t->pos;
-      UINT code;
-      switch (wp) {
-        case VK_LEFT:
-        case VK_UP:
-          code = TB_LINEUP;
-          p -= t->line;
-          break;
-        case VK_RIGHT:
-        case VK_DOWN:
-          code = TB_LINEDOWN;
-          p += t->line;
-          break;
-        case VK_PRIOR:
-          code = TB_PAGEUP;
-          p -= t->page;
-          break;
-        case VK_NEXT:
-          code = TB_PAGEDOWN;
-          p += t->page;
-          break;
-        case VK_HOME:
-          code = TB_TOP;
-          p = t->min;
-          break;
-        case VK_END:
-          code = TB_BOTTOM;
-          p = t->max;
-          break;
-        default:
-          return 0;
-      }
-      t->keyDown = true;
-      if (setPos(h, t, p)) notifyParent(h, t, code);
-      return 0;
-    }
+      return onCaptureChanged(h, t, lp);
+    case WM_KEYDOWN:
+      return onKeyDown(h, t, wp);
     case WM_KEYUP:
-      if (t->keyDown) {
-        switch (wp) {
-          case VK_LEFT:
-          case VK_UP:
-          case VK_RIGHT:
-          case VK_DOWN:
-          case VK_PRIOR:
-          case VK_NEXT:
-          case VK_HOME:
-          case VK_END:
-            t->keyDown = false;
-            notifyParent(h, t, TB_ENDTRACK);
-        }
-      }
-      return 0;
-
+      return onKeyUp(h, t, wp);
     case TBM_GETPOS:
       return t->pos;
     case TBM_SETPOS:
-      t->pos = std::max(t->min, std::min(t->max, (int)lp));
-      if (redraw) InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onSetPos(h, t, redraw, lp);
     case TBM_GETRANGEMIN:
       return t->min;
     case TBM_GETRANGEMAX:
       return t->max;
     case TBM_SETRANGE:
+      return onSetRange(h, t, redraw, (short)LOWORD(lp), (short)HIWORD(lp));
     case TBM_SETRANGEMIN:
+      return onSetRange(h, t, redraw, (int)lp, t->max);
     case TBM_SETRANGEMAX:
-      if (m == TBM_SETRANGE) {
-        t->min = (short)LOWORD(lp);
-        t->max = (short)HIWORD(lp);
-      } else if (m == TBM_SETRANGEMIN) {
-        t->min = (int)lp;
-      } else {
-        t->max = (int)lp;
-      }
-      if (t->max < t->min) t->max = t->min;
-      if (!t->pageSet) t->page = std::max(1, (t->max - t->min) / 5);
-      t->pos = std::max(t->min, std::min(t->max, t->pos));
-      if (redraw) InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onSetRange(h, t, redraw, t->min, (int)lp);
     case TBM_SETTICFREQ:
-      t->freq = (int)wp;
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onSetTicFreq(h, t, wp);
     case TBM_SETTIC:
-      if ((int)lp < t->min || (int)lp > t->max) return FALSE;
-      t->tics.push_back((int)lp);
-      std::sort(t->tics.begin(), t->tics.end());
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
+      return onSetTic(h, t, lp);
     case TBM_GETTIC:
       return (int)wp >= 0 && (size_t)wp < t->tics.size() ? t->tics[wp] : -1;
     case TBM_GETPTICS:
@@ -378,71 +471,43 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case TBM_GETNUMTICS:
       return (LRESULT)ticPositions(h, t).size();
     case TBM_CLEARTICS:
-      t->tics.clear();
-      if (redraw) InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onClearTics(h, t, redraw);
     case TBM_SETSEL:
-      t->selStart = (short)LOWORD(lp);
-      t->selEnd = (short)HIWORD(lp);
-      if (redraw) InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onSetSel(h, t, redraw, (short)LOWORD(lp), (short)HIWORD(lp));
     case TBM_SETSELSTART:
-      t->selStart = (int)lp;
-      if (redraw) InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onSetSel(h, t, redraw, (int)lp, t->selEnd);
     case TBM_SETSELEND:
-      t->selEnd = (int)lp;
-      if (redraw) InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onSetSel(h, t, redraw, t->selStart, (int)lp);
     case TBM_GETSELSTART:
       return t->selStart;
     case TBM_GETSELEND:
       return t->selEnd;
     case TBM_CLEARSEL:
-      t->selStart = t->selEnd = 0;
-      if (redraw) InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case TBM_SETPAGESIZE: {
-      int old = t->page;
-      t->page = (int)lp;
-      t->pageSet = true;
-      return old;
-    }
+      return onSetSel(h, t, redraw, 0, 0);
+    case TBM_SETPAGESIZE:
+      return onSetPageSize(t, lp);
     case TBM_GETPAGESIZE:
       return t->page;
-    case TBM_SETLINESIZE: {
-      int old = t->line;
-      t->line = (int)lp;
-      return old;
-    }
+    case TBM_SETLINESIZE:
+      return onSetLineSize(t, lp);
     case TBM_GETLINESIZE:
       return t->line;
     case TBM_GETTHUMBRECT:
-      if (lp) *(RECT*)lp = thumbRect(h, t);
-      return 0;
+      return onGetRect(thumbRect(h, t), lp);
     case TBM_GETCHANNELRECT:
-      if (lp) *(RECT*)lp = channel(h, t);
-      return 0;
+      return onGetRect(channel(h, t), lp);
     case TBM_SETTHUMBLENGTH:
-      t->thumbLength = std::max(4, (int)wp);
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onSetThumbLength(h, t, wp);
     case TBM_GETTHUMBLENGTH:
       return thumbLen(h, t);
     case TBM_SETTOOLTIPS:
-      t->tips = (HWND)wp;
-      return 0;
+      return onSetToolTips(t, wp);
     case TBM_GETTOOLTIPS:
       return (LRESULT)t->tips;
     case TBM_SETTIPSIDE:
       return 0;
-    case TBM_SETBUDDY: {
-      HWND& slot = wp ? t->buddyLeft : t->buddyRight;
-      HWND old = slot;
-      slot = (HWND)lp;
-      placeBuddies(h, t);
-      return (LRESULT)old;
-    }
+    case TBM_SETBUDDY:
+      return onSetBuddy(h, t, wp, lp);
     case TBM_GETBUDDY:
       return (LRESULT)(wp ? t->buddyLeft : t->buddyRight);
   }

@@ -169,6 +169,25 @@ void endPress(HWND h, Spin* s) {
   sendScroll(h, s, SB_ENDSCROLL);
 }
 
+// An arrow key along the control's direction steps the position, faster the
+// longer it is held; the buddy's arrow keys come here too. False for other keys.
+bool arrowKeyDown(HWND h, Spin* s, WPARAM vk) {
+  UINT up = horz(h) ? VK_RIGHT : VK_UP, down = horz(h) ? VK_LEFT : VK_DOWN;
+  if (vk != up && vk != down) return false;
+  if (!s->keyDown) s->pressTime = GetTickCount();
+  s->keyDown = true;
+  step(h, s, vk == up ? 1 : -1, accelInc(s));
+  return true;
+}
+
+// The end of a held arrow key: false when none was held.
+bool arrowKeyUp(HWND h, Spin* s) {
+  if (!s->keyDown) return false;
+  s->keyDown = false;
+  sendScroll(h, s, SB_ENDSCROLL);
+  return true;
+}
+
 LRESULT CALLBACK buddyProc(HWND b, UINT m, WPARAM wp, LPARAM lp) {
   HWND ud = (HWND)GetProp(b, kBuddyProp);
   WNDPROC orig = (WNDPROC)GetProp(b, kBuddyProcProp);
@@ -176,17 +195,8 @@ LRESULT CALLBACK buddyProc(HWND b, UINT m, WPARAM wp, LPARAM lp) {
   Spin* s = ud && IsWindow(ud) ? sp(ud) : nullptr;
   if (s && s->buddy == b && (style(ud) & UDS_ARROWKEYS)) {
     UINT up = horz(ud) ? VK_RIGHT : VK_UP, down = horz(ud) ? VK_LEFT : VK_DOWN;
-    if (m == WM_KEYDOWN && (wp == up || wp == down)) {
-      if (!s->keyDown) s->pressTime = GetTickCount();
-      s->keyDown = true;
-      step(ud, s, wp == up ? 1 : -1, accelInc(s));
-      return 0;
-    }
-    if (m == WM_KEYUP && (wp == up || wp == down) && s->keyDown) {
-      s->keyDown = false;
-      sendScroll(ud, s, SB_ENDSCROLL);
-      return 0;
-    }
+    if (m == WM_KEYDOWN && arrowKeyDown(ud, s, wp)) return 0;
+    if (m == WM_KEYUP && (wp == up || wp == down) && arrowKeyUp(ud, s)) return 0;
     if (m == WM_GETDLGCODE) return CallWindowProc(orig, b, m, wp, lp) | DLGC_WANTARROWS;
   }
   if (m == WM_NCDESTROY) {
@@ -245,23 +255,149 @@ HWND setBuddy(HWND h, Spin* s, HWND b) {
   return old;
 }
 
+LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  setState(h, new Spin);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onNcDestroy(HWND h, Spin* s, UINT m, WPARAM wp, LPARAM lp) {
+  if (s && s->buddy && GetProp(s->buddy, kBuddyProp) == (HANDLE)h) unhookBuddy(s->buddy);
+  delete s;
+  setState<Spin>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT onCreate(HWND h, Spin* s) {
+  if (style(h) & UDS_AUTOBUDDY) setBuddy(h, s, GetWindow(h, GW_HWNDPREV));
+  return 0;
+}
+
+LRESULT onLButtonDown(HWND h, Spin* s, LPARAM lp) {
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  int part = partAt(h, p);
+  if (!part) return 0;
+  if (s->buddy && isEditOrListBox(s->buddy) && GetFocus() != s->buddy) SetFocus(s->buddy);
+  SetCapture(h);
+  s->pressed = part;
+  s->over = true;
+  s->pressTime = GetTickCount();
+  InvalidateRect(h, nullptr, FALSE);
+  step(h, s, part, accelInc(s));
+  if (IsWindow(h) && s->pressed) SetTimer(h, kRepeatTimer, kFirstDelay, nullptr);
+  return 0;
+}
+
+LRESULT onMouseMove(HWND h, Spin* s, LPARAM lp) {
+  if (!s->pressed) return 0;
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  bool over = partAt(h, p) == s->pressed;
+  if (over != s->over) {
+    s->over = over;
+    InvalidateRect(h, nullptr, FALSE);
+  }
+  return 0;
+}
+
+LRESULT onTimer(HWND h, Spin* s, WPARAM wp) {
+  if (wp == kRepeatTimer && s->pressed) {
+    SetTimer(h, kRepeatTimer, kRepeatDelay, nullptr);
+    if (s->over) step(h, s, s->pressed, accelInc(s));
+  }
+  return 0;
+}
+
+LRESULT onLButtonUp(HWND h, Spin* s) {
+  endPress(h, s);
+  return 0;
+}
+
+LRESULT onCaptureChanged(HWND h, Spin* s, LPARAM lp) {
+  if (s->pressed && (HWND)lp != h) endPress(h, s);
+  return 0;
+}
+
+LRESULT onKeyDown(HWND h, Spin* s, WPARAM wp) {
+  if (style(h) & UDS_ARROWKEYS) arrowKeyDown(h, s, wp);
+  return 0;
+}
+
+LRESULT onKeyUp(HWND h, Spin* s) {
+  arrowKeyUp(h, s);
+  return 0;
+}
+
+LRESULT onSetRange(Spin* s, LPARAM lp) {
+  s->upper = (short)LOWORD(lp);
+  s->lower = (short)HIWORD(lp);
+  s->pos = clampPos(s, s->pos);
+  return 0;
+}
+
+LRESULT onSetRange32(Spin* s, WPARAM wp, LPARAM lp) {
+  s->lower = (int)wp;
+  s->upper = (int)lp;
+  s->pos = clampPos(s, s->pos);
+  return 0;
+}
+
+LRESULT onGetRange32(Spin* s, WPARAM wp, LPARAM lp) {
+  if (wp) *(int*)wp = s->lower;
+  if (lp) *(int*)lp = s->upper;
+  return 0;
+}
+
+LRESULT onSetPos(HWND h, Spin* s, int v) {
+  int old = s->pos;
+  s->pos = clampPos(s, v);
+  showPos(h, s);
+  return old;
+}
+
+LRESULT onGetPos(HWND h, Spin* s) {
+  bool ok = readBuddy(h, s);
+  return MAKELONG((WORD)s->pos, ok ? 0 : 1);
+}
+
+LRESULT onGetPos32(HWND h, Spin* s, LPARAM lp) {
+  bool ok = readBuddy(h, s);
+  if (lp) *(BOOL*)lp = !ok;
+  return s->pos;
+}
+
+LRESULT onSetAccel(Spin* s, WPARAM wp, LPARAM lp) {
+  if (!lp || !wp) return FALSE;
+  auto* a = (const UDACCEL*)lp;
+  s->accel.assign(a, a + wp);
+  return TRUE;
+}
+
+LRESULT onGetAccel(Spin* s, WPARAM wp, LPARAM lp) {
+  size_t n = std::min<size_t>(wp, s->accel.size());
+  if (lp)
+    for (size_t i = 0; i < n; ++i) ((UDACCEL*)lp)[i] = s->accel[i];
+  return (LRESULT)s->accel.size();
+}
+
+LRESULT onSetBase(HWND h, Spin* s, WPARAM wp) {
+  if (wp != 10 && wp != 16) return 0;
+  int old = s->base;
+  s->base = (int)wp;
+  showPos(h, s);
+  return old;
+}
+
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Spin* s = sp(h);
   switch (m) {
     case WM_NCCREATE:
-      setState(h, new Spin);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      if (s && s->buddy && GetProp(s->buddy, kBuddyProp) == (HANDLE)h) unhookBuddy(s->buddy);
-      delete s;
-      setState<Spin>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return onNcDestroy(h, s, m, wp, lp);
   }
   if (!s) return DefWindowProc(h, m, wp, lp);
   switch (m) {
     case WM_CREATE:
-      if (style(h) & UDS_AUTOBUDDY) setBuddy(h, s, GetWindow(h, GW_HWNDPREV));
-      return 0;
+      return onCreate(h, s);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_ERASEBKGND:
@@ -270,118 +406,48 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
+      return onEnableRepaint(h);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      int part = partAt(h, p);
-      if (!part) return 0;
-      if (s->buddy && isEditOrListBox(s->buddy) && GetFocus() != s->buddy) SetFocus(s->buddy);
-      SetCapture(h);
-      s->pressed = part;
-      s->over = true;
-      s->pressTime = GetTickCount();
-      InvalidateRect(h, nullptr, FALSE);
-      step(h, s, part, accelInc(s));
-      if (IsWindow(h) && s->pressed) SetTimer(h, kRepeatTimer, kFirstDelay, nullptr);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+      return onLButtonDown(h, s, lp);
     case WM_MOUSEMOVE:
-      if (s->pressed) {
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        bool over = partAt(h, p) == s->pressed;
-        if (over != s->over) {
-          s->over = over;
-          InvalidateRect(h, nullptr, FALSE);
-        }
-      }
-      return 0;
+      return onMouseMove(h, s, lp);
     case WM_TIMER:
-      if (wp == kRepeatTimer && s->pressed) {
-        SetTimer(h, kRepeatTimer, kRepeatDelay, nullptr);
-        if (s->over) step(h, s, s->pressed, accelInc(s));
-      }
-      return 0;
+      return onTimer(h, s, wp);
     case WM_LBUTTONUP:
-      endPress(h, s);
-      return 0;
+      return onLButtonUp(h, s);
     case WM_CAPTURECHANGED:
-      if (s->pressed && (HWND)lp != h) endPress(h, s);
-      return 0;
+      return onCaptureChanged(h, s, lp);
     case WM_KEYDOWN:
-      if (style(h) & UDS_ARROWKEYS) {
-        UINT up = horz(h) ? VK_RIGHT : VK_UP, down = horz(h) ? VK_LEFT : VK_DOWN;
-        if (wp == up || wp == down) {
-          if (!s->keyDown) s->pressTime = GetTickCount();
-          s->keyDown = true;
-          step(h, s, wp == up ? 1 : -1, accelInc(s));
-        }
-      }
-      return 0;
+      return onKeyDown(h, s, wp);
     case WM_KEYUP:
-      if (s->keyDown) {
-        s->keyDown = false;
-        sendScroll(h, s, SB_ENDSCROLL);
-      }
-      return 0;
-
+      return onKeyUp(h, s);
     case UDM_SETRANGE:
-      s->upper = (short)LOWORD(lp);
-      s->lower = (short)HIWORD(lp);
-      s->pos = clampPos(s, s->pos);
-      return 0;
+      return onSetRange(s, lp);
     case UDM_GETRANGE:
       return MAKELONG((WORD)s->upper, (WORD)s->lower);
     case UDM_SETRANGE32:
-      s->lower = (int)wp;
-      s->upper = (int)lp;
-      s->pos = clampPos(s, s->pos);
-      return 0;
+      return onSetRange32(s, wp, lp);
     case UDM_GETRANGE32:
-      if (wp) *(int*)wp = s->lower;
-      if (lp) *(int*)lp = s->upper;
-      return 0;
+      return onGetRange32(s, wp, lp);
     case UDM_SETPOS:
-    case UDM_SETPOS32: {
-      int old = s->pos;
-      int v = m == UDM_SETPOS ? (short)LOWORD(lp) : (int)lp;
-      s->pos = clampPos(s, v);
-      showPos(h, s);
-      return old;
-    }
-    case UDM_GETPOS: {
-      bool ok = readBuddy(h, s);
-      return MAKELONG((WORD)s->pos, ok ? 0 : 1);
-    }
-    case UDM_GETPOS32: {
-      bool ok = readBuddy(h, s);
-      if (lp) *(BOOL*)lp = !ok;
-      return s->pos;
-    }
+      return onSetPos(h, s, (short)LOWORD(lp));
+    case UDM_SETPOS32:
+      return onSetPos(h, s, (int)lp);
+    case UDM_GETPOS:
+      return onGetPos(h, s);
+    case UDM_GETPOS32:
+      return onGetPos32(h, s, lp);
     case UDM_SETBUDDY:
       return (LRESULT)setBuddy(h, s, (HWND)wp);
     case UDM_GETBUDDY:
       return (LRESULT)s->buddy;
-    case UDM_SETACCEL: {
-      if (!lp || !wp) return FALSE;
-      auto* a = (const UDACCEL*)lp;
-      s->accel.assign(a, a + wp);
-      return TRUE;
-    }
-    case UDM_GETACCEL: {
-      size_t n = std::min<size_t>(wp, s->accel.size());
-      if (lp)
-        for (size_t i = 0; i < n; ++i) ((UDACCEL*)lp)[i] = s->accel[i];
-      return (LRESULT)s->accel.size();
-    }
-    case UDM_SETBASE: {
-      if (wp != 10 && wp != 16) return 0;
-      int old = s->base;
-      s->base = (int)wp;
-      showPos(h, s);
-      return old;
-    }
+    case UDM_SETACCEL:
+      return onSetAccel(s, wp, lp);
+    case UDM_GETACCEL:
+      return onGetAccel(s, wp, lp);
+    case UDM_SETBASE:
+      return onSetBase(h, s, wp);
     case UDM_GETBASE:
       return s->base;
   }
