@@ -12,6 +12,8 @@ jobs=${JOBS:-$(nproc)}
 
 # Folders covered by each run (their test programs are <folder>_tests).
 asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim formulary_engine quotation_datalink quotation_foundation)
+tsan_folders=(utility tradeapi formulary_engine)
+
 # The trading client's packets and server answers, and its worker and
 # broadcast threads. The client's other folders pass as well but stay out of
 # the default run for its time: ASAN_EXTRA="client_foundation client_business"
@@ -19,7 +21,6 @@ asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim fo
 asan_folders+=(client_messages client_trade)
 read -r -a asan_extra <<<"${ASAN_EXTRA:-}"
 asan_folders+=("${asan_extra[@]}")
-tsan_folders=(utility tradeapi formulary_engine)
 
 run() {  # run <build dir> <cmake option> <folders...>
   local dir=$1 option=$2
