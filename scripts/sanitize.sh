@@ -3,7 +3,7 @@
 # and threads meet, once under AddressSanitizer with UndefinedBehaviorSanitizer
 # (its vptr check included) and once under ThreadSanitizer.
 # Usage: scripts/sanitize.sh [asan|tsan|both, default both]
-#   JOBS (default: cores).
+#   JOBS (default: cores), ASAN_EXTRA (more folders for the ASan run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,6 +13,14 @@ jobs=${JOBS:-$(nproc)}
 # Folders covered by each run (their test programs are <folder>_tests).
 asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim formulary_engine quotation_datalink quotation_foundation)
 tsan_folders=(utility tradeapi formulary_engine quotation_datalink)
+
+# The trading client's packets and server answers, and its worker and
+# broadcast threads. The client's other folders pass as well but stay out of
+# the default run for its time: ASAN_EXTRA="client_foundation client_business"
+# adds them (or any other folders).
+asan_folders+=(client_messages client_trade)
+read -r -a asan_extra <<<"${ASAN_EXTRA:-}"
+asan_folders+=("${asan_extra[@]}")
 
 run() {  # run <build dir> <cmake option> <folders...>
   local dir=$1 option=$2

@@ -189,12 +189,22 @@ ArrayListMsg::ArrayListMsg(ArrayListMsg&& other) noexcept = default;
 ArrayListMsg& ArrayListMsg::operator=(ArrayListMsg&& other) noexcept = default;
 ArrayListMsg::~ArrayListMsg() {}
 
+namespace {
+// Whether the separator stands in the text where this build's splitter
+// splits (the client's splitter: only where a character begins).
+bool HoldsSeparator(const char* separator, const std::string& text) {
+  if (text.find(separator) == std::string::npos) return false;
+  const std::vector<std::string> pieces = nested_split::Split(separator, text);
+  return !(pieces.size() == 1 && pieces[0].size() == text.size());
+}
+}  // namespace
+
 int ArrayListMsg::Parse(const std::string& text, int depth) {
   if (strutils::trim(text).empty()) return 0;
   if (depth < 0 || depth > 3) return 0;  // no separator for such a depth
   std::vector<std::string> items = nested_split::Split(NESTED_SEPARATORS[depth], text);
   for (const std::string& item : items) {
-    if (depth <= 2 && item.find(NESTED_SEPARATORS[depth + 1]) != std::string::npos) {
+    if (depth <= 2 && HoldsSeparator(NESTED_SEPARATORS[depth + 1], item)) {
       ArrayListMsg child;
       child.Parse(item, depth + 1);
       m_vecIndex.push_back(Entry{1, static_cast<int>(m_vecLists.size())});

@@ -11,6 +11,7 @@
 
 #include "ConfigMgr.h"
 #include "FileUtils.h"
+#include "WorkbookReader.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "platform/opener.h"
 
@@ -78,12 +79,24 @@ bool CExcelWriter::Start(bool visible) {
 }
 
 bool CExcelWriter::OpenWorkbook(bool openExisting, const CString& file) {
-  // The workbook model writes files and cannot read them back, so an
-  // existing workbook is started afresh; it keeps the file's name.
-  if (openExisting) m_fileName = file;
-  m_workbook.reset(new platform::sheet::Workbook);
   m_sheet = nullptr;
   m_range.reset();
+  if (!openExisting) {
+    m_workbook.reset(new platform::sheet::Workbook);
+    return true;
+  }
+  // An existing workbook is read into the model with its sheets, values,
+  // merged blocks and sizes; one that cannot be read leaves the session
+  // without a workbook, and the user is told why.
+  m_fileName = file;
+  std::unique_ptr<platform::sheet::Workbook> book(new platform::sheet::Workbook);
+  std::string error;
+  if (!ReadWorkbookFile(file.GetString(), *book, &error)) {
+    m_workbook.reset();
+    ShellMessageBox(nullptr, ("打开Excel文件失败: " + error).c_str(), "", MB_OK);
+    return false;
+  }
+  m_workbook = std::move(book);
   return true;
 }
 
@@ -91,6 +104,17 @@ void CExcelWriter::SelectSheet(int index) {
   if (!m_workbook) return;
   while (m_workbook->SheetCount() < index) m_workbook->AddSheet();
   m_sheet = m_workbook->SheetAt(index);
+}
+
+bool CExcelWriter::SelectSheet(const CString& name) {
+  if (!m_workbook) return false;
+  for (int index = 1; index <= m_workbook->SheetCount(); ++index) {
+    if (m_workbook->SheetAt(index)->Name() == name.GetString()) {
+      m_sheet = m_workbook->SheetAt(index);
+      return true;
+    }
+  }
+  return false;
 }
 
 void CExcelWriter::SetSheetName(const CString& name) {
@@ -392,10 +416,25 @@ void ExcelRange::ClearContents() {
   if (m_range) m_range->Sheet()->ClearContents(m_range->Row(), m_range->Col(), m_range->Rows(), m_range->Cols());
 }
 
-void ExcelRange::BorderAround(int, int, int, long) {
-  if (!m_range) return;
+namespace {
+// The colour of a border: the colour reference when one is given, else the
+// colour index of the default palette (1 black to 8 cyan), else automatic.
+long BorderColor(int colorIndex, long color) {
+  if (color >= 0) return color;
+  static const long kPalette[] = {RGB(0, 0, 0),   RGB(255, 255, 255), RGB(255, 0, 0),   RGB(0, 255, 0),
+                                  RGB(0, 0, 255), RGB(255, 255, 0),   RGB(255, 0, 255), RGB(0, 255, 255)};
+  if (colorIndex >= 1 && colorIndex <= 8) return kPalette[colorIndex - 1];
+  return -1;
+}
+}  // namespace
+
+void ExcelRange::BorderAround(int lineStyle, int weight, int colorIndex, long color) {
+  constexpr int kLineStyleNone = -4142;
+  if (!m_range || lineStyle == kLineStyleNone) return;
+  const platform::sheet::BorderLine line = platform::sheet::BorderLineOf(lineStyle, weight);
+  const long edgeColor = BorderColor(colorIndex, color);
   if (auto r = Touchable(*m_range))
-    for (int edge = 7; edge <= 10; ++edge) r->SetBorder(edge);
+    for (int edge = 7; edge <= 10; ++edge) r->SetBorder(edge, line, edgeColor);
 }
 
 ExcelFont ExcelRange::GetFont() const { return ExcelFont(m_range.get()); }

@@ -47,8 +47,15 @@ class CExcelWriter {
   ~CExcelWriter();
 
   bool Start(bool visible);
+  // A new workbook, or the existing .xlsx file read into the model (its
+  // sheets, values, merged blocks, row heights and column widths). False,
+  // with a message box, when the file cannot be read; the session then has
+  // no workbook.
   bool OpenWorkbook(bool openExisting, const CString& file);
+  // The 1-based sheet; sheets up to that index are added when missing.
   void SelectSheet(int index);
+  // The sheet of that name; false (the current sheet stays) when none has it.
+  bool SelectSheet(const CString& name);
   void SetSheetName(const CString& name);
   void SetCell(int row, int column, const ExcelValue& value);
   void SelectRange(const CString& cell, int rows, int columns);
@@ -136,8 +143,10 @@ class ExcelRange {
   // range does.
   void Merge(bool across);
   void ClearContents();
-  // Thin continuous lines around the range; the model draws every border
-  // thin and in the automatic colour, so weight and colours are not kept.
+  // Lines around the range of the automation line style and weight, in the
+  // colour reference `color` when it is not negative, else in the palette
+  // colour `colorIndex` (1 black ... 8 cyan), else automatic. The style "no
+  // line" (-4142) draws nothing.
   void BorderAround(int lineStyle, int weight, int colorIndex, long color);
   ExcelFont GetFont() const;
   ExcelInterior GetInterior() const;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "MsgNotifyMgr.h"
+#include "MyLog.h"
 #include "platform/winuser.h"
 
 CCopyDataSender& CCopyDataSender::Instance() {
@@ -36,18 +37,24 @@ CConnectStateMgr& CConnectStateMgr::Instance() {
   return m;
 }
 
+namespace {
+void WriteToClientLog(int level, const char* source, const std::string& text) {
+  CMyLog::Instance().Log(source, __LINE__, level, 0, "%s", text.c_str());
+}
+}  // namespace
+
+CConnectStateMgr::CConnectStateMgr() : m_log(&WriteToClientLog) {}
+
 void CConnectStateMgr::SetLogSink(std::function<void(int, const char*, const std::string&)> sink) {
-  m_log = std::move(sink);
+  m_log = sink ? std::move(sink) : std::function<void(int, const char*, const std::string&)>(&WriteToClientLog);
 }
 
 void CConnectStateMgr::HandleConnectStateChange(const std::string& value) {
   const short now = value == "1" ? 1 : 0;
   const short old = m_state.exchange(now);
   if (old == now) return;
-  if (m_log) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "长连接状态变更：当前状态ID：%d，上一次状态ID：%d", now, old);
-    m_log(1, "CConnectStateMgr::HandleConnectStateChange", buf);
-  }
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "长连接状态变更：当前状态ID：%d，上一次状态ID：%d", now, old);
+  m_log(1, "CConnectStateMgr::HandleConnectStateChange", buf);
   CMsgNotifyMgr::Instance().Notify(30, 3067, static_cast<WPARAM>(now), 0, true);
 }

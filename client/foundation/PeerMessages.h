@@ -30,11 +30,13 @@ class CCopyDataSender {
 
 class CConnectStateMgr {
  public:
+  CConnectStateMgr();
   static CConnectStateMgr& Instance();
   // `value` is the "con_state" field of a "ConState" broadcast.
   void HandleConnectStateChange(const std::string& value);
   short IsConnected() const { return m_state.load(); }
-  // Where the change lines go (the client log); nothing when unset.
+  // Where the change lines go: the client log (CMyLog) unless another sink
+  // is installed; installing none restores the client log.
   void SetLogSink(std::function<void(int level, const char* source, const std::string& text)> sink);
 
  private:

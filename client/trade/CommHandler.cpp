@@ -15,7 +15,12 @@ struct RouteRow {
 
 // Codes are separated by blanks. The last rows of kind 2 are codes of the
 // same families as the trade-interface rows above them (10xx reference data,
-// 20xx/22xx customer services, 40xx trade services, 50xx pledge and lending).
+// 20xx/22xx customer services, 40xx trade services, 50xx pledge and lending;
+// then the seat's legal documents and business types beside the operators,
+// the risk evaluation beside the other 30xx services, offset collateral
+// beside forex settlement and the collateral varieties, fixing-price trading
+// beside the fixing games, and points and activities beside the points
+// queries).
 const RouteRow kRoutes[] = {
     {1, "K001 K002 K010 K004 K006 8006 1001"},
     {2,
@@ -25,6 +30,7 @@ const RouteRow kRoutes[] = {
      "4510 4530 4551 4552 4553 5104 5105 5106 5034 5035 5036 5037 5041 5101 5103 5107 5108 5109 F000 "
      "F003 F111 F301 F401 F402 F405 F406 G501 5501"},
     {2, "1011 1012 1013 1014 1031 2001 2021 2031 2203 4000 4003 5019 5029"},
+    {2, "1300 1504 1505 3053 3601 3602 3801 3803 4301 4401 4402 4405 7207 7213 7226 7229"},
     {3, "6001 6002"},
     {4, "3064 3099"},
 };

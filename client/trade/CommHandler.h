@@ -41,6 +41,9 @@ using ExtraPairs = std::vector<std::pair<std::string, std::string>>;
 // no route, or a request field that cannot travel.
 enum { kLocalFailure = -9 };
 
+// Seconds a paged query waits for its answer, whatever the default timeout.
+constexpr int kPagedQueryTimeout = 180;
+
 class CCommHandler : public CNexloTraderApi {
  public:
   CCommHandler();
@@ -77,10 +80,11 @@ class CCommHandler : public CNexloTraderApi {
   }
   // The paged form: the pairs are set in the packet before the record is
   // encoded, so a record field of the same key wins. A pair whose value
-  // would break the packet is refused like a record field.
+  // would break the packet is refused like a record field. A paged query
+  // waits kPagedQueryTimeout seconds, whatever the default.
   template <class Req, class Rsp>
   int DoTransaction(const Transaction<Req, Rsp>& t, Rsp& rsp, const Req& req, const std::string& code,
-                    const ExtraPairs& pairs, int timeout) {
+                    const ExtraPairs& pairs) {
     CReqPacket packet;
     for (const auto& pair : pairs) {
       if (!IsSendableValue(pair.second, FieldKind::Text)) {
@@ -92,7 +96,7 @@ class CCommHandler : public CNexloTraderApi {
       packet.SetField(pair.first, pair.second);
     }
     PACKET_INFO info;
-    info.m_nTimeout = timeout > m_timeout ? timeout : m_timeout;
+    info.m_nTimeout = kPagedQueryTimeout;
     return HandlePacketCommon(t, rsp, req, code, packet, info);
   }
   // The login form: the caller's descriptor, raised to the default.

@@ -1,6 +1,8 @@
 #include "client/trade/TradeHandler.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <unistd.h>
 
@@ -55,18 +57,64 @@ int CTradeHandler::VerifyLoginPassword(const std::string& typed) {
   return HashPassword(typed, false) == CTradeSession::Instance().GetLoginPwd() ? 0 : -1;
 }
 
-std::string CTradeHandler::GetLocalIp() {
-  char name[155] = {0};
-  if (gethostname(name, sizeof(name) - 1) != 0) return "";
+namespace {
+// Whether a dotted IPv4 text names no address another host could reach:
+// loopback (127.0.0.0/8), the unspecified address, or no address at all.
+bool IsUnusableAddress(const std::string& text) {
+  in_addr address{};
+  if (inet_pton(AF_INET, text.c_str(), &address) != 1) return true;
+  const std::uint32_t host = ntohl(address.s_addr);
+  constexpr std::uint32_t kLoopbackNet = 0x7F000000u;
+  constexpr std::uint32_t kNetMask8 = 0xFF000000u;
+  return host == 0 || (host & kNetMask8) == kLoopbackNet;
+}
+
+std::string AddressText(const sockaddr* address) {
+  char text[INET_ADDRSTRLEN] = {0};
+  const auto* sin = reinterpret_cast<const sockaddr_in*>(address);
+  return inet_ntop(AF_INET, &sin->sin_addr, text, sizeof(text)) ? text : "";
+}
+
+std::vector<std::string> InterfaceAddresses() {
+  std::vector<std::string> out;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return out;
+  for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+    if (!(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK)) continue;
+    out.push_back(AddressText(entry->ifa_addr));
+  }
+  freeifaddrs(list);
+  return out;
+}
+
+std::vector<std::string> ResolvedAddresses() {
+  std::vector<std::string> out;
+  char name[256] = {0};
+  if (gethostname(name, sizeof(name) - 1) != 0) return out;
   addrinfo hints{};
   hints.ai_family = AF_INET;
-  addrinfo* res = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &res) != 0 || !res) return "";
-  char text[INET_ADDRSTRLEN] = {0};
-  const auto* sin = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
-  const bool ok = inet_ntop(AF_INET, &sin->sin_addr, text, sizeof(text)) != nullptr;
-  freeaddrinfo(res);
-  return ok ? text : "";
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(name, nullptr, &hints, &list) != 0) return out;
+  for (const addrinfo* entry = list; entry; entry = entry->ai_next) out.push_back(AddressText(entry->ai_addr));
+  freeaddrinfo(list);
+  return out;
+}
+}  // namespace
+
+std::string CTradeHandler::PickLocalIp(const std::vector<std::string>& interfaceAddresses,
+                                       const std::vector<std::string>& resolvedAddresses) {
+  for (const auto* addresses : {&interfaceAddresses, &resolvedAddresses})
+    for (const std::string& address : *addresses)
+      if (!IsUnusableAddress(address)) return address;
+  return std::string();
+}
+
+std::string CTradeHandler::GetLocalIp() {
+  // The resolver is asked only when no interface has an address to give.
+  const std::string address = PickLocalIp(InterfaceAddresses(), {});
+  return address.empty() ? PickLocalIp({}, ResolvedAddresses()) : address;
 }
 
 std::string CTradeHandler::NextClientSerialNo() {

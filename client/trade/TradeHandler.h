@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "client/foundation/IniSection.h"
 #include "client/business/PreOrderInfo.h"
@@ -52,7 +53,14 @@ class CTradeHandler {
   static void LogReqResult(const std::string& code, int result, const RspHeader& rsp);
   static std::string HashPassword(const std::string& password, bool shortForm);
   static int VerifyLoginPassword(const std::string& typed);
+  // The address the login requests carry: the first IPv4 address of an
+  // interface that is up and not loopback, else the first such address the
+  // resolver gives for the host's name, else empty.
   static std::string GetLocalIp();
+  // The choice GetLocalIp makes, over the interfaces' IPv4 addresses and the
+  // resolver's, each in the order the system gives them (dotted texts).
+  static std::string PickLocalIp(const std::vector<std::string>& interfaceAddresses,
+                                 const std::vector<std::string>& resolvedAddresses);
 
   std::string NextClientSerialNo();
   void InitSerialSeed();

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kBankTimeout = 30;
-constexpr int kPagedTimeout = 180;
 
 // The lists of server conditional orders refresh on this notification.
 constexpr int kServerCondOrderGroup = 57;
@@ -90,8 +89,7 @@ int CTradeHandler::CancelServerCondOrder(RspAlmList& rsp, ReqServerCondOrder& re
 
 int CTradeHandler::QueryPaged(RspQueryPaged& rsp, ReqQueryPaged& req, const ExtraPairs& pairs, int mode,
                               const std::string& text) {
-  const int result =
-      CCommHandler::Instance().DoTransaction(tx::QueryPaged, rsp, req, tx::QueryPaged.code, pairs, kPagedTimeout);
+  const int result = CCommHandler::Instance().DoTransaction(tx::QueryPaged, rsp, req, tx::QueryPaged.code, pairs);
   return Conclude(tx::QueryPaged.code, result, rsp, mode, text);
 }
 

@@ -2,7 +2,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <zip.h>
+
 #include <fstream>
+#include <set>
 
 #include "../ConfigMgr.h"
 #include "../ExcelWriter.h"
@@ -237,4 +240,269 @@ TEST(ExcelWrappers, StatementRoadThroughSingleMembers) {
   EXPECT_FALSE(cells.GetItem(2, 2).GetValue().text == "b2");
   EXPECT_EQ(cells.GetItem(1, 1).GetValue().text, "标题");
   xl.Finish(false);
+}
+
+namespace {
+// Writes a package of the given parts (name, bytes) as a zip file.
+void WritePackage(const std::string& file, const std::vector<std::pair<std::string, std::string>>& parts) {
+  zipFile zip = zipOpen(file.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for (const auto& part : parts) {
+    zip_fileinfo info = {};
+    ASSERT_EQ(zipOpenNewFileInZip(zip, part.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, part.second.data(), static_cast<unsigned>(part.second.size())), ZIP_OK);
+    zipCloseFileInZip(zip);
+  }
+  zipClose(zip, nullptr);
+}
+
+// A template as another program writes it: namespace prefixes, a shared
+// string of two runs, an inline string, a formula's text result, a truth
+// value, styles and a merged block. Its texts are UTF-8, as in every
+// workbook file ("日结单" and "客户" spelled out in bytes).
+std::vector<std::pair<std::string, std::string>> TemplateParts() {
+  const std::string daily = "\xe6\x97\xa5\xe7\xbb\x93\xe5\x8d\x95", customer = "\xe5\xae\xa2\xe6\x88\xb7";
+  return {
+      {"xl/workbook.xml",
+       "<x:workbook xmlns:x='http://schemas.openxmlformats.org/spreadsheetml/2006/main' "
+       "xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'><x:sheets>"
+       "<x:sheet name='" +
+           daily + "' sheetId='1' r:id='rId7'/><x:sheet name='Two' sheetId='2' r:id='rId8'/></x:sheets></x:workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships><Relationship Id='rId7' Target='worksheets/first.xml'/>"
+       "<Relationship Id='rId8' Target='/xl/worksheets/second.xml'/></Relationships>"},
+      {"xl/sharedStrings.xml", "<sst><si><t>" + customer + "</t></si><si><r><t>A</t></r><r><t>B</t></r></si></sst>"},
+      {"xl/styles.xml",
+       "<styleSheet><numFmts><numFmt numFmtId='164' formatCode='0.00%'/></numFmts>"
+       "<fonts><font><sz val='11'/><name val='Arial'/></font><font><b/><sz val='16'/><color rgb='FF0000FF'/>"
+       "<name val='Arial'/></font></fonts>"
+       "<fills><fill><patternFill patternType='none'/></fill><fill><patternFill patternType='solid'>"
+       "<fgColor rgb='FF112233'/></patternFill></fill></fills>"
+       "<borders><border/><border><left style='medium'><color rgb='FFFF0000'/></left><top style='thin'/>"
+       "<bottom style='none'/></border></borders>"
+       "<cellXfs><xf fontId='0' fillId='0' borderId='0'/><xf fontId='1' fillId='1' borderId='1' numFmtId='164'>"
+       "<alignment horizontal='center'/></xf></cellXfs></styleSheet>"},
+      {"xl/worksheets/first.xml",
+       "<x:worksheet xmlns:x='http://schemas.openxmlformats.org/spreadsheetml/2006/main'>"
+       "<x:cols><x:col min='2' max='3' width='20.5' customWidth='1'/></x:cols><x:sheetData>"
+       "<x:row r='1' ht='30' customHeight='1'><x:c r='A1' t='s' s='1'><x:v>0</x:v></x:c>"
+       "<x:c r='B1' t='s'><x:v>1</x:v></x:c></x:row>"
+       "<x:row r='2'><x:c r='A2'><x:v>12.5</x:v></x:c><x:c r='B2' t='inlineStr'><x:is><x:t>in</x:t></x:is></x:c>"
+       "<x:c r='C2' t='str'><x:f>A2&amp;\"\"</x:f><x:v>12.5x</x:v></x:c><x:c r='D2' t='b'><x:v>1</x:v></x:c>"
+       "<x:c r='E2' s='1'/></x:row></x:sheetData>"
+       "<x:mergeCells count='1'><x:mergeCell ref='A1:C1'/></x:mergeCells></x:worksheet>"},
+      {"xl/worksheets/second.xml",
+       "<worksheet><sheetData><row r='3'><c r='C3'><v>7</v></c></row></sheetData></worksheet>"},
+  };
+}
+}  // namespace
+
+// A statement template opens with its sheets, values, styles, merged blocks
+// and sizes, and a sheet can be chosen by its name.
+TEST(ExcelTemplates, AnExistingWorkbookOpensWithItsContent) {
+  TempDir dir;
+  const std::string file = dir / "template.xlsx";
+  WritePackage(file, TemplateParts());
+  CExcelWriter::SetExportFolder(dir.Path());
+  CExcelWriter xl;
+  ASSERT_TRUE(xl.Start(false));
+  ASSERT_TRUE(xl.OpenWorkbook(true, file.c_str()));
+  platform::sheet::Workbook* book = xl.Workbook();
+  ASSERT_EQ(book->SheetCount(), 2);
+  EXPECT_EQ(book->SheetAt(1)->Name(), "日结单");
+  EXPECT_EQ(book->SheetAt(2)->Name(), "Two");
+
+  const platform::sheet::Worksheet* first = book->SheetAt(1);
+  struct Case {
+    int row, col;
+    bool isNumber;
+    std::string text;
+    double number;
+  };
+  const Case cases[] = {
+      {1, 1, false, "客户", 0}, {1, 2, false, "AB", 0},    {2, 1, true, "", 12.5},
+      {2, 2, false, "in", 0},   {2, 3, false, "12.5x", 0}, {2, 4, true, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ExcelCellRef(ExcelColumnLetters(c.col), c.row).GetString());
+    const platform::sheet::Cell* cell = first->Find(c.row, c.col);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->hasValue);
+    EXPECT_EQ(cell->isNumber, c.isNumber);
+    EXPECT_EQ(cell->text, c.text);
+    EXPECT_EQ(cell->number, c.number);
+  }
+  const platform::sheet::CellStyle& head = first->Find(1, 1)->style;
+  EXPECT_TRUE(head.bold);
+  EXPECT_EQ(head.fontSize, 16);
+  EXPECT_EQ(head.fontName, "Arial");
+  EXPECT_EQ(head.fontColor, RGB(0, 0, 255));
+  EXPECT_EQ(head.fillColor, RGB(0x11, 0x22, 0x33));
+  EXPECT_EQ(head.hAlign, platform::sheet::kAlignCenter);
+  EXPECT_EQ(head.numFormat, "0.00%");
+  EXPECT_EQ(head.borders, platform::sheet::kBorderLeft | platform::sheet::kBorderTop);
+  EXPECT_EQ(head.borderLines[0], platform::sheet::BorderLine::kMedium);
+  EXPECT_EQ(head.borderColors[0], RGB(255, 0, 0));
+  EXPECT_EQ(head.borderLines[1], platform::sheet::BorderLine::kThin);
+  // A styled cell without a value keeps its style.
+  ASSERT_NE(first->Find(2, 5), nullptr);
+  EXPECT_FALSE(first->Find(2, 5)->hasValue);
+  EXPECT_TRUE(first->Find(2, 5)->style.bold);
+  EXPECT_FALSE(first->Find(1, 2)->style.bold);
+  ASSERT_EQ(first->Merges().size(), 1u);
+  EXPECT_EQ(first->Merges()[0].cols, 3);
+  EXPECT_EQ(first->RowHeights().at(1), 30);
+  EXPECT_EQ(first->ColumnWidths().at(2), 20.5);
+  EXPECT_EQ(first->ColumnWidths().at(3), 20.5);
+  EXPECT_EQ(first->ColumnWidths().count(1), 0u);
+
+  EXPECT_TRUE(xl.SelectSheet(CString("Two")));
+  EXPECT_EQ(xl.Worksheet()->Find(3, 3)->number, 7);
+  EXPECT_FALSE(xl.SelectSheet(CString("Three")));
+  EXPECT_EQ(xl.Worksheet()->Name(), "Two") << "the current sheet stays";
+  EXPECT_TRUE(xl.SelectSheet(CString("日结单")));
+  xl.SetCell(3, 1, "新行");
+
+  // Finishing writes the template's content with what the export added.
+  xl.Finish(true);
+  const std::string written = CExcelWriter::LastExportFile();
+  ASSERT_FALSE(written.empty());
+  CExcelWriter again;
+  ASSERT_TRUE(again.Start(false));
+  ASSERT_TRUE(again.OpenWorkbook(true, written.c_str()));
+  EXPECT_EQ(again.Workbook()->SheetAt(1)->Find(1, 1)->text, "客户");
+  EXPECT_EQ(again.Workbook()->SheetAt(1)->Find(3, 1)->text, "新行");
+  EXPECT_EQ(again.Workbook()->SheetAt(1)->Find(1, 1)->style.borderColors[0], RGB(255, 0, 0));
+  again.Finish(false);
+}
+
+// A file that is no workbook, or a damaged one, is refused with a message
+// and leaves the session without a workbook.
+TEST(ExcelTemplates, DamagedWorkbooksAreRefused) {
+  TempDir dir;
+  auto without = [](const std::string& name) {
+    auto parts = TemplateParts();
+    for (auto it = parts.begin(); it != parts.end(); ++it)
+      if (it->first == name) {
+        parts.erase(it);
+        break;
+      }
+    return parts;
+  };
+  auto replaced = [](const std::string& name, const std::string& bytes) {
+    auto parts = TemplateParts();
+    for (auto& part : parts)
+      if (part.first == name) part.second = bytes;
+    return parts;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> parts;  // empty: not a zip file
+  };
+  const Case cases[] = {
+      {"not a zip file", {}},
+      {"no workbook part", without("xl/workbook.xml")},
+      {"no relationships", without("xl/_rels/workbook.xml.rels")},
+      {"a sheet without its part", without("xl/worksheets/second.xml")},
+      {"broken XML", replaced("xl/worksheets/first.xml", "<worksheet><sheetData><row>")},
+      {"no sheets", replaced("xl/workbook.xml", "<workbook><sheets/></workbook>")},
+      {"a sheet relation that is not there",
+       replaced("xl/workbook.xml", "<workbook><sheets><sheet name='a' r:id='rId99'/></sheets></workbook>")},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir / ("bad" + std::to_string(++index) + ".xlsx");
+    if (c.parts.empty()) WriteFileBytes(file, "PK\x03\x04 this is not a workbook");
+    else WritePackage(file, c.parts);
+    MessageBoxStandIn::Reset();
+    CExcelWriter xl;
+    ASSERT_TRUE(xl.Start(false));
+    EXPECT_FALSE(xl.OpenWorkbook(true, file.c_str()));
+    EXPECT_EQ(xl.Workbook(), nullptr);
+    EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+    EXPECT_EQ(MessageBoxStandIn::LastText().rfind("打开Excel文件失败: ", 0), 0u) << MessageBoxStandIn::LastText();
+    xl.SelectSheet(1);  // nothing to select: no crash
+    xl.SetCell(1, 1, "x");
+    xl.Finish(true);
+  }
+  // References outside the file's own tables leave those cells empty or
+  // unstyled, and the rest is read.
+  const std::string file = dir / "references.xlsx";
+  WritePackage(file, replaced("xl/worksheets/first.xml",
+                              "<worksheet><sheetData><row r='1'><c r='A1' t='s'><v>99</v></c>"
+                              "<c r='B1' t='s'><v>-1</v></c><c r='C1' s='42'><v>3</v></c><c><v>4</v></c>"
+                              "<c r='XFE1'><v>5</v></c><c r='D1' t='s'><v>0</v></c></row></sheetData>"
+                              "<mergeCells><mergeCell ref='C1:A1'/><mergeCell ref='A1'/></mergeCells></worksheet>"));
+  CExcelWriter xl;
+  ASSERT_TRUE(xl.Start(false));
+  ASSERT_TRUE(xl.OpenWorkbook(true, file.c_str()));
+  const platform::sheet::Worksheet* sheet = xl.Workbook()->SheetAt(1);
+  EXPECT_EQ(sheet->Find(1, 1), nullptr);
+  EXPECT_EQ(sheet->Find(1, 2), nullptr);
+  EXPECT_EQ(sheet->Find(1, 3)->number, 3);
+  EXPECT_EQ(sheet->Find(1, 3)->style, platform::sheet::CellStyle());
+  EXPECT_EQ(sheet->Find(1, 4)->text, "客户");
+  EXPECT_EQ(sheet->Cells().size(), 2u);
+  EXPECT_TRUE(sheet->Merges().empty());
+  xl.Finish(false);
+}
+
+// Lines around a range keep their style, weight and colour, in the model
+// and in the written file.
+TEST(ExcelWrappers, BorderAroundKeepsStyleWeightAndColour) {
+  TempDir dir;
+  CExcelWriter::SetExportFolder(dir.Path());
+  CExcelWriter xl;
+  ASSERT_TRUE(xl.Start(false));
+  ExcelWorksheet sheet = xl.Application().GetWorkbooks().Add(1).GetWorksheets().GetItem(1);
+  struct Case {
+    const char* from;
+    const char* to;
+    int lineStyle, weight, colorIndex;
+    long color;
+    platform::sheet::BorderLine line;
+    long expectedColor;
+    const char* xmlStyle;
+  };
+  using platform::sheet::BorderLine;
+  const Case cases[] = {
+      {"A1", "B2", 1, 3, 1, 0, BorderLine::kMedium, RGB(0, 0, 0), "medium"},
+      {"D1", "E2", 1, 3, 2, 16777215, BorderLine::kMedium, RGB(255, 255, 255), "medium"},
+      {"G1", "G1", -4115, 2, 3, -1, BorderLine::kDashed, RGB(255, 0, 0), "dashed"},
+      {"I1", "I1", 1, 4, -4105, -1, BorderLine::kThick, -1, "thick"},
+      {"K1", "K1", -4119, 2, -4105, RGB(0, 0, 255), BorderLine::kDouble, RGB(0, 0, 255), "double"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    ExcelRange range = sheet.GetRange(c.from, c.to);
+    range.SetItem(1, 1, "x");
+    range.BorderAround(c.lineStyle, c.weight, c.colorIndex, c.color);
+    int row = 0, col = 0;
+    ASSERT_TRUE(platform::sheet::ParseCellRef(c.from, &row, &col));
+    const platform::sheet::CellStyle& style = xl.Workbook()->SheetAt(1)->Find(row, col)->style;
+    EXPECT_NE(style.borders & platform::sheet::kBorderLeft, 0u);
+    EXPECT_EQ(style.borderLines[0], c.line);
+    EXPECT_EQ(style.borderColors[0], c.expectedColor);
+  }
+  // No line draws nothing.
+  sheet.GetRange("M1", "M1").SetItem(1, 1, "y");
+  sheet.GetRange("M1", "M1").BorderAround(-4142, 2, 1, 0);
+  EXPECT_EQ(xl.Workbook()->SheetAt(1)->Find(1, 13)->style.borders, 0u);
+
+  xl.Finish(true);
+  pugi::xml_document styles;
+  ASSERT_TRUE(styles.load_string(ZipPart(CExcelWriter::LastExportFile(), "xl/styles.xml").c_str()));
+  std::set<std::string> edges;
+  for (auto border : styles.child("styleSheet").child("borders").children("border")) {
+    auto left = border.child("left");
+    if (!left.attribute("style")) continue;
+    std::string edge = left.attribute("style").value();
+    if (auto rgb = left.child("color").attribute("rgb")) edge += std::string(" ") + rgb.value();
+    edges.insert(edge);
+  }
+  for (const char* expected : {"medium FF000000", "medium FFFFFFFF", "dashed FFFF0000", "thick", "double FF0000FF"})
+    EXPECT_EQ(edges.count(expected), 1u) << expected << " in " << testing::PrintToString(edges);
 }

@@ -9,6 +9,7 @@
 
 #include "../PeerMessages.h"
 #include "../MsgNotifyMgr.h"
+#include "../MyLog.h"
 #include "../RegisteredMsgs.h"
 #include "support.h"
 #include "wnd_fixture.h"
@@ -119,6 +120,30 @@ TEST(ConnectState, ChangesAreLoggedOnceAndPostedToGroup30) {
   EXPECT_EQ(log[1].wParam, 0u);
   EXPECT_EQ(mgr.IsConnected(), 0);
   DestroyWindow(w);
+}
+
+// With no sink installed, or after one is taken away again, the change lines
+// reach the client log.
+TEST(ConnectState, ChangesReachTheClientLogUnlessAnotherSinkIsSet) {
+  TempDir dir;
+  CMyLog& log = CMyLog::Instance();
+  log.SetNameMode(1);
+  ASSERT_TRUE(log.SetBaseName(dir / "client"));
+  ASSERT_TRUE(log.Open());
+  CConnectStateMgr fresh;
+  fresh.HandleConnectStateChange("1");
+  CConnectStateMgr restored;
+  int elsewhere = 0;
+  restored.SetLogSink([&](int, const char*, const std::string&) { ++elsewhere; });
+  restored.HandleConnectStateChange("1");
+  restored.SetLogSink(nullptr);
+  restored.HandleConnectStateChange("0");
+  ASSERT_TRUE(log.Drain(10000));
+  platform::test::Pump();
+  EXPECT_EQ(elsewhere, 1);
+  const std::string text = ReadFileBytes(log.FileName());
+  EXPECT_NE(text.find("长连接状态变更：当前状态ID：1，上一次状态ID：0\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("长连接状态变更：当前状态ID：0，上一次状态ID：1\r\n"), std::string::npos) << text;
 }
 
 TEST(RegisteredMessages, RegisteredByNameAndSameInEveryInstance) {

@@ -285,11 +285,14 @@ TEST_F(SimRoundTrip, LaterFamiliesAreAnsweredAndDecoded) {
     EXPECT_EQ(r.rsp_msg, "申报成功");
     EXPECT_EQ(r.client_serial_no, "FP01");
     EXPECT_EQ(r.order_no.compare(0, 2, "FX"), 0);
-    // The sell declaration has no answer file: the same record travels
-    // under its own code and is refused by the simulated server.
+    // The same record travels under the sell declaration's own code and
+    // gets that code's answer.
     const CRspPacket sell = Ask(FamilyOf("4401"), "4402");
-    EXPECT_EQ(sell.GetRspCode(), "99999999");
-    EXPECT_NE(sell.GetRspMsg().find("4402"), std::string::npos);
+    RspFpOrder sold;
+    tx::FpSell.Decode(sold, sell);
+    EXPECT_EQ(sell.GetRspCode(), "00000000");
+    EXPECT_EQ(sold.client_serial_no, "FP01");
+    EXPECT_EQ(sold.local_order_no.compare(0, 2, "FS"), 0);
   }
   {
     SCOPED_TRACE("operators");

@@ -67,8 +67,8 @@ TEST_F(CommTest, RouteTableSendsEachCodeToItsInterfaceAndCall) {
     EXPECT_EQ(api.calls[0].op, r.op) << r.code;
     EXPECT_EQ(rsp.rsp_code, "00000000") << r.code;
   }
-  // 95 routes of the table plus 13 added for codes of the same families.
-  EXPECT_EQ(comm().Routes().size(), 95u + 13u);
+  // 95 routes of the table plus 29 added for codes of the same families.
+  EXPECT_EQ(comm().Routes().size(), 95u + 13u + 16u);
   int k1 = 0, k3 = 0, k4 = 0;
   for (const auto& e : comm().Routes()) {
     k1 += e.second == 1;
@@ -110,7 +110,7 @@ TEST_F(CommTest, EveryHandlerCodeHasARouteOrAClearLocalFailure) {
     EXPECT_NE(rsp.rsp_msg.find(code), std::string::npos) << rsp.rsp_msg;
     EXPECT_NE(rsp.rsp_msg.find("没有找到对应的处理接口！"), std::string::npos);
   }
-  EXPECT_EQ(unrouted, 16);
+  EXPECT_EQ(unrouted, 0);
 }
 
 TEST_F(CommTest, TimeoutIsTheLargerOfArgumentAndDefault) {

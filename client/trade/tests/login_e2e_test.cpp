@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "client/shell/MessageBoxSeam.h"
@@ -236,6 +237,7 @@ TEST_F(LoginRoad, AuthenticatesLogsInAndCarriesTheSession) {
     EXPECT_TRUE(Has(login[0], "#login_server_code=M006#")) << login[0];
     EXPECT_TRUE(Has(login[0], "#user_type=2#")) << login[0];
     EXPECT_TRUE(Has(login[0], "#bank_no=0001#")) << login[0];
+    EXPECT_TRUE(Has(login[0], "#login_ip=" + CTradeHandler::GetLocalIp() + "#")) << login[0];
 
     // The login answer is kept; header user and branch ride on later requests.
     EXPECT_EQ(CTradeSession::Instance().GetUserId(), "u01");
@@ -247,6 +249,30 @@ TEST_F(LoginRoad, AuthenticatesLogsInAndCarriesTheSession) {
     EXPECT_TRUE(Has(later, "user=u01")) << later;
     EXPECT_TRUE(Has(later, "branch=B0001")) << later;
   }
+}
+
+// The login's own address is one another host could reach: an interface's
+// first address that is not loopback, then the resolver's, then none.
+TEST(LocalAddress, FirstReachableAddressOfTheInterfacesThenTheResolver) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> interfaces;
+    std::vector<std::string> resolved;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"interface first", {"192.0.2.7", "198.51.100.1"}, {"203.0.113.9"}, "192.0.2.7"},
+      {"loopback interfaces are passed over", {"127.0.0.1", "127.3.4.5", "192.0.2.8"}, {}, "192.0.2.8"},
+      {"the resolver when no interface serves", {"127.0.0.1"}, {"127.0.1.1", "203.0.113.9"}, "203.0.113.9"},
+      {"unspecified and malformed texts are passed over", {"0.0.0.0", ""}, {"not an address"}, ""},
+      {"nothing at all", {}, {}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CTradeHandler::PickLocalIp(c.interfaces, c.resolved), c.expected) << c.name;
+
+  // On this host: never a loopback address, whatever the host name resolves
+  // to.
+  const std::string own = CTradeHandler::GetLocalIp();
+  EXPECT_NE(own.rfind("127.", 0), 0u) << own;
 }
 
 // The server refuses 8001 (answer file), or nothing listens: the road stops
@@ -413,6 +439,202 @@ TEST_F(LoginRoad, OperationsReachEachInterface) {
     for (const string& pair : row.pairs) EXPECT_TRUE(Has(lines[0], pair)) << pair << " in " << lines[0];
   }
   EXPECT_FALSE(Has(srv.Log(), "new#2")) << "passwords travel as digests only";
+}
+
+// Every code of the catalogue reaches the trading server over the interface
+// its route names (the login road's own codes are checked by the road), and
+// the codes routed by their families are answered from the server's answer
+// files and read back by their operations.
+TEST_F(LoginRoad, EveryCatalogueCodeReachesTheServerOverItsRoute) {
+  Server srv;
+  ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
+  const char* const familyRouted[] = {"1300", "1504", "1505", "3053", "3601", "3602", "3801", "3803",
+                                      "4301", "4401", "4402", "4405", "7207", "7213", "7226", "7229"};
+  const string answers = string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/";
+  for (const char* code : familyRouted) {
+    const string text = ReadFile(answers + code + ".txt");
+    ASSERT_FALSE(text.empty()) << "no answer file for " << code;
+    srv.Answer(code, text);
+  }
+  std::set<string> codes;
+  for (const CatalogueEntry& entry : Catalogue()) codes.insert(entry.code);
+  for (const char* roadCode : {"8006", "8001", "8002"}) codes.erase(roadCode);
+  auto send = [&](const string& code) {
+    SCOPED_TRACE(code);
+    const int kind = comm().GetRouteKind(code);
+    ASSERT_NE(kind, 0) << "no route";
+    // The header carries four characters of the code (1001_1 travels as 1001).
+    const string wireCode = code.substr(0, 4);
+    const std::size_t before = srv.Requests(wireCode).size();
+    RspHeader rsp;
+    ReqOperFlag req;
+    const int result = comm().DoTransaction(
+        Transaction<ReqOperFlag, RspHeader>{code.c_str(), "t", &kReqOperFlag, &kRspHeader}, rsp, req, code, 0);
+    const auto lines = srv.Requests(wireCode);
+    ASSERT_EQ(lines.size(), before + 1) << result << " " << rsp.rsp_code << " " << rsp.rsp_msg << "\n" << srv.Log();
+    EXPECT_TRUE(Has(lines.back(), "iface=" + std::to_string(kind))) << lines.back();
+  };
+  // The authentication interface serves its codes before a session exists,
+  // the other interfaces theirs after the login.
+  TradeApiSettings s;
+  s.ip_info = srv.Address();
+  RspHeader started;
+  comm().InitHeader(started);
+  ASSERT_EQ(CTradeHandler::Instance().InitTradeApi(started, s), 0);
+  for (const string& code : codes)
+    if (comm().GetRouteKind(code) == 1) send(code);
+  const RoadResult road = Road(s, Info("0"), "u01");
+  ASSERT_EQ(road.login, 0) << road.loginRsp.rsp_msg;
+  for (const string& code : codes)
+    if (comm().GetRouteKind(code) != 1) send(code);
+
+  CTradeHandler& th = CTradeHandler::Instance();
+  struct Operation {
+    const char* code;
+    std::function<string()> run;  // the operation's outcome, then what it read
+    string expected;
+  };
+  const Operation operations[] = {
+      {"1300",
+       [&] {
+         RspQueryLegalDocDetail r;
+         ReqQueryLegalDocDetail q;
+         q.oper_flag = 1;
+         q.legal_id = "L1";
+         const int outcome = th.QueryLegalDocDetail(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.alm_legal_info.GetStringEx(0, 2) + " " +
+                r.alm_legal_info.GetStringEx(0, 11);
+       },
+       "0 L1 /docs/L1.pdf"},
+      {"1504",
+       [&] {
+         RspOperFlag r;
+         ReqChangeOperatorBusiType q;
+         q.oper_flag = 2;
+         const int outcome = th.ChangeOperatorBusiType(r, q, "", 3);
+         return std::to_string(outcome) + " " + std::to_string(r.oper_flag);
+       },
+       "0 2"},
+      {"1505",
+       [&] {
+         RspHeader r;
+         ReqSignLegalDoc q;
+         const int outcome = th.SignLegalDoc(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.rsp_msg;
+       },
+       "0 签约成功"},
+      {"3053",
+       [&] {
+         RspCheckRiskEvaluationValid r;
+         ReqCheckRiskEvaluationValid q;
+         const int outcome = th.CheckRiskEvaluationValid(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.Is_avail;
+       },
+       "0 1"},
+      {"3601",
+       [&] {
+         RspQueryOffsetConfig r;
+         ReqQueryOffsetConfig q;
+         const int outcome = th.QueryOffsetConfig(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.offsetconfig_result.GetString(1, "offseted_type");
+       },
+       "0 其他"},
+      {"3602",
+       [&] {
+         RspQueryOffsetSubTypes r;
+         ReqQueryOffsetSubTypes q;
+         q.offseted_id = "F01";
+         const int outcome = th.QueryOffsetSubTypes(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.offseted_id + " " + r.htm_result.GetString(1, "offset_type_name");
+       },
+       "0 F01 港币"},
+      {"3801",
+       [&] {
+         RspOffsetPledge r;
+         ReqOffsetPledge q;
+         const int outcome = th.QueryOffsetPledgeState(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.htm_result.GetString(0, "pledge_no") + " " +
+                r.alm_code_list.GetStringEx(1, 1) + " " + r.count_unit;
+       },
+       "0 P0001 已质押 元"},
+      {"3803",
+       [&] {
+         RspQueryOffsetPledgeCancelFlow r;
+         ReqQueryOffsetPledgeCancelFlow q;
+         const int outcome = th.QueryOffsetPledgeCancelFlow(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.htm_result.GetString(0, "orig_pledge_no");
+       },
+       "0 P0001"},
+      {"4301",
+       [&] {
+         RspReportReferencePrice r;
+         ReqReportReferencePrice q;
+         const int outcome = th.ReportReferencePrice(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.htm_refprice_info.GetString(0, "report_price");
+       },
+       "0 400.50"},
+      {"4401",
+       [&] {
+         RspFpOrder r;
+         ReqFpOrder q;
+         const int outcome = th.FpBuy(r, q, 3);
+         return std::to_string(outcome) + " " + r.local_order_no.substr(0, 2);
+       },
+       "0 FL"},
+      {"4402",
+       [&] {
+         RspFpOrder r;
+         ReqFpOrder q;
+         const int outcome = th.FpSell(r, q, 3);
+         return std::to_string(outcome) + " " + r.local_order_no.substr(0, 2);
+       },
+       "0 FS"},
+      {"4405",
+       [&] {
+         RspHeader r;
+         ReqCancelAllFpOrders q;
+         const int outcome = th.CancelAllFpOrders(r, q, 3);
+         return std::to_string(outcome) + " " + r.rsp_msg;
+       },
+       "0 全撤成功"},
+      {"7207",
+       [&] {
+         RspQueryActivities r;
+         ReqQueryActivities q;
+         const int outcome = th.QueryActivities(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.alm_result.GetStringEx(0, 1) + " " +
+                std::to_string(r.alm_result.GetValue(0).size());
+       },
+       "0 春季活动 23"},
+      {"7213",
+       [&] {
+         RspHeader r;
+         ReqBuyPackage q;
+         const int outcome = th.BuyPackage(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.rsp_msg;
+       },
+       "0 购买成功"},
+      {"7226",
+       [&] {
+         RspHeader r;
+         ReqApplySubjectExchange q;
+         const int outcome = th.ApplySubjectExchange(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.rsp_msg;
+       },
+       "0 兑换申请成功"},
+      {"7229",
+       [&] {
+         RspAlmList r;
+         ReqQueryExchangeSubjects q;
+         const int outcome = th.QueryExchangeSubjects(r, q, "", 3);
+         return std::to_string(outcome) + " " + r.list.GetStringEx(1, 1);
+       },
+       "0 银条"},
+  };
+  for (const Operation& operation : operations) {
+    SCOPED_TRACE(operation.code);
+    EXPECT_EQ(operation.run(), operation.expected) << srv.Log().substr(srv.Log().rfind(" REQ "));
+  }
 }
 
 }  // namespace

@@ -1142,7 +1142,7 @@ TEST_F(OperationsTest, EveryOperationSendsItsCodeTimeoutFieldsAndTip) {
     EXPECT_EQ(tradetest::LogCapture::Count(std::string("请求报文") + row.code + "，请求结果：0，"), 1);
     tradetest::LogCapture::Clear();
   }
-  EXPECT_LE(unrouted, 16);
+  EXPECT_EQ(unrouted, 0);
 }
 
 // A failure tip follows the display mode; the log line is written either way.
@@ -1282,6 +1282,18 @@ TEST_F(OperationsTest, PagedConditionsAreCheckedAndTheRecordWins) {
   EXPECT_EQ(th().QueryPaged(refused, q, {{"x", "1#oper_flag=9"}}, 3, ""), -1);
   EXPECT_TRUE(api.calls.empty());
   EXPECT_EQ(refused.rsp_code, "CE000002");
+}
+
+// A paged query waits 180 seconds whether the default is shorter or longer.
+TEST_F(OperationsTest, PagedQueryWaitsItsOwnTimeWhateverTheDefault) {
+  for (const int defaultTimeout : {5, 180, 600}) {
+    comm().SetDefaultTimeout(defaultTimeout);
+    api.calls.clear();
+    RspQueryPaged r;
+    ReqQueryPaged q;
+    th().QueryPaged(r, q, {{"x", "1"}}, 3, "");
+    EXPECT_EQ(OnlyCall().timeout, 180) << defaultTimeout;
+  }
 }
 
 }  // namespace

@@ -14,9 +14,38 @@ namespace platform {
 namespace sheet {
 
 bool CellStyle::operator<(const CellStyle& o) const {
-  return std::tie(fontName, fontSize, bold, italic, underline, fontColor, fillColor, hAlign, vAlign, numFormat,
-                  borders) < std::tie(o.fontName, o.fontSize, o.bold, o.italic, o.underline, o.fontColor, o.fillColor,
-                                      o.hAlign, o.vAlign, o.numFormat, o.borders);
+  return std::tie(fontName, fontSize, bold, italic, underline, fontColor, fillColor, hAlign, vAlign, numFormat, borders,
+                  borderLines, borderColors) < std::tie(o.fontName, o.fontSize, o.bold, o.italic, o.underline,
+                                                        o.fontColor, o.fillColor, o.hAlign, o.vAlign, o.numFormat,
+                                                        o.borders, o.borderLines, o.borderColors);
+}
+
+BorderLine BorderLineOf(int lineStyle, int weight) {
+  constexpr int kContinuous = 1, kDash = -4115, kDot = -4118, kDouble = -4119, kDashDot = 4, kDashDotDot = 5,
+                kSlantDashDot = 13;
+  constexpr int kHairline = 1, kThinWeight = 2, kMediumWeight = 3, kMediumConstant = -4138, kThick = 4;
+  const bool medium = weight == kMediumWeight || weight == kMediumConstant || weight == kThick;
+  switch (lineStyle) {
+    case kContinuous:
+      if (weight == kHairline) return BorderLine::kHair;
+      if (weight == kThick) return BorderLine::kThick;
+      if (weight == kThinWeight) return BorderLine::kThin;
+      return medium ? BorderLine::kMedium : BorderLine::kThin;
+    case kDash:
+      return medium ? BorderLine::kMediumDashed : BorderLine::kDashed;
+    case kDot:
+      return BorderLine::kDotted;
+    case kDouble:
+      return BorderLine::kDouble;
+    case kDashDot:
+      return medium ? BorderLine::kMediumDashDot : BorderLine::kDashDot;
+    case kDashDotDot:
+      return medium ? BorderLine::kMediumDashDotDot : BorderLine::kDashDotDot;
+    case kSlantDashDot:
+      return BorderLine::kSlantDashDot;
+    default:
+      return BorderLine::kThin;
+  }
 }
 
 std::string GbkToUtf8(const std::string& gbk) {
@@ -168,29 +197,34 @@ void Range::AutoFit() {
   for (int c = m_col; c < m_col + m_cols; ++c) m_sheet->AutoFitColumn(c);
 }
 
-void Range::SetBorder(int edge) {
+void Range::SetBorder(int edge, BorderLine line, long color) {
   const int lastRow = m_row + m_rows - 1, lastCol = m_col + m_cols - 1;
   Each([&](Cell& cell, int r, int c) {
+    auto mark = [&](unsigned bit, int index) {
+      cell.style.borders |= bit;
+      cell.style.borderLines[index] = line;
+      cell.style.borderColors[index] = color;
+    };
     switch (edge) {
       case 7:
-        if (c == m_col) cell.style.borders |= kBorderLeft;
+        if (c == m_col) mark(kBorderLeft, 0);
         break;
       case 8:
-        if (r == m_row) cell.style.borders |= kBorderTop;
+        if (r == m_row) mark(kBorderTop, 1);
         break;
       case 9:
-        if (r == lastRow) cell.style.borders |= kBorderBottom;
+        if (r == lastRow) mark(kBorderBottom, 2);
         break;
       case 10:
-        if (c == lastCol) cell.style.borders |= kBorderRight;
+        if (c == lastCol) mark(kBorderRight, 3);
         break;
       case 11:
-        if (c > m_col) cell.style.borders |= kBorderLeft;
-        if (c < lastCol) cell.style.borders |= kBorderRight;
+        if (c > m_col) mark(kBorderLeft, 0);
+        if (c < lastCol) mark(kBorderRight, 3);
         break;
       case 12:
-        if (r > m_row) cell.style.borders |= kBorderTop;
-        if (r < lastRow) cell.style.borders |= kBorderBottom;
+        if (r > m_row) mark(kBorderTop, 1);
+        if (r < lastRow) mark(kBorderBottom, 2);
         break;
       default:
         break;
@@ -236,7 +270,9 @@ namespace {
 
 lxw_color_t ToLxw(long colorRef) {
   unsigned long v = static_cast<unsigned long>(colorRef) & 0xFFFFFF;
-  return static_cast<lxw_color_t>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+  const lxw_color_t rgb = static_cast<lxw_color_t>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+  // The writer reads 0 as "no colour": black has a value of its own.
+  return rgb == 0 ? LXW_COLOR_BLACK : rgb;
 }
 
 uint8_t HAlign(int code) {
@@ -265,6 +301,38 @@ uint8_t VAlign(int code) {
   }
 }
 
+uint8_t LxwBorder(BorderLine line) {
+  switch (line) {
+    case BorderLine::kHair:
+      return LXW_BORDER_HAIR;
+    case BorderLine::kMedium:
+      return LXW_BORDER_MEDIUM;
+    case BorderLine::kThick:
+      return LXW_BORDER_THICK;
+    case BorderLine::kDouble:
+      return LXW_BORDER_DOUBLE;
+    case BorderLine::kDashed:
+      return LXW_BORDER_DASHED;
+    case BorderLine::kMediumDashed:
+      return LXW_BORDER_MEDIUM_DASHED;
+    case BorderLine::kDotted:
+      return LXW_BORDER_DOTTED;
+    case BorderLine::kDashDot:
+      return LXW_BORDER_DASH_DOT;
+    case BorderLine::kMediumDashDot:
+      return LXW_BORDER_MEDIUM_DASH_DOT;
+    case BorderLine::kDashDotDot:
+      return LXW_BORDER_DASH_DOT_DOT;
+    case BorderLine::kMediumDashDotDot:
+      return LXW_BORDER_MEDIUM_DASH_DOT_DOT;
+    case BorderLine::kSlantDashDot:
+      return LXW_BORDER_SLANT_DASH_DOT;
+    case BorderLine::kThin:
+    default:
+      return LXW_BORDER_THIN;
+  }
+}
+
 lxw_format* MakeFormat(lxw_workbook* wb, const CellStyle& s) {
   lxw_format* f = workbook_add_format(wb);
   if (!s.fontName.empty()) format_set_font_name(f, GbkToUtf8(s.fontName).c_str());
@@ -280,10 +348,21 @@ lxw_format* MakeFormat(lxw_workbook* wb, const CellStyle& s) {
   if (uint8_t a = HAlign(s.hAlign)) format_set_align(f, a);
   if (uint8_t a = VAlign(s.vAlign)) format_set_align(f, a);
   if (!s.numFormat.empty()) format_set_num_format(f, GbkToUtf8(s.numFormat).c_str());
-  if (s.borders & kBorderLeft) format_set_left(f, LXW_BORDER_THIN);
-  if (s.borders & kBorderTop) format_set_top(f, LXW_BORDER_THIN);
-  if (s.borders & kBorderBottom) format_set_bottom(f, LXW_BORDER_THIN);
-  if (s.borders & kBorderRight) format_set_right(f, LXW_BORDER_THIN);
+  using SetEdge = void (*)(lxw_format*, uint8_t);
+  using SetEdgeColor = void (*)(lxw_format*, lxw_color_t);
+  const struct {
+    unsigned bit;
+    SetEdge line;
+    SetEdgeColor color;
+  } edges[4] = {{kBorderLeft, format_set_left, format_set_left_color},
+                {kBorderTop, format_set_top, format_set_top_color},
+                {kBorderBottom, format_set_bottom, format_set_bottom_color},
+                {kBorderRight, format_set_right, format_set_right_color}};
+  for (int e = 0; e < 4; ++e) {
+    if (!(s.borders & edges[e].bit)) continue;
+    edges[e].line(f, LxwBorder(s.borderLines[e]));
+    if (s.borderColors[e] >= 0) edges[e].color(f, ToLxw(s.borderColors[e]));
+  }
   return f;
 }
 

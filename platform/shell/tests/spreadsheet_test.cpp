@@ -208,3 +208,51 @@ TEST(Spreadsheet, MergedBlocksKeepTheFirstValueAndRefuseOverlaps) {
   EXPECT_EQ(rb.Font(rb.cells["A1"].second).child("b").empty(), false);
   EXPECT_EQ(rb.cells["A3"].first, "42");
 }
+
+// A border edge keeps the line and colour it was drawn with; the automation
+// line styles and weights choose the line.
+TEST(Spreadsheet, BorderEdgesKeepTheirLineAndColour) {
+  using platform::sheet::BorderLine;
+  using platform::sheet::BorderLineOf;
+  struct Case {
+    int lineStyle, weight;
+    BorderLine line;
+  };
+  const Case cases[] = {
+      {1, 2, BorderLine::kThin},
+      {1, 1, BorderLine::kHair},
+      {1, 3, BorderLine::kMedium},
+      {1, -4138, BorderLine::kMedium},
+      {1, 4, BorderLine::kThick},
+      {-4115, 2, BorderLine::kDashed},
+      {-4115, 4, BorderLine::kMediumDashed},
+      {-4118, 2, BorderLine::kDotted},
+      {-4119, 2, BorderLine::kDouble},
+      {4, 2, BorderLine::kDashDot},
+      {5, -4138, BorderLine::kMediumDashDotDot},
+      {13, 2, BorderLine::kSlantDashDot},
+      {77, 2, BorderLine::kThin},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BorderLineOf(c.lineStyle, c.weight), c.line) << c.lineStyle << " " << c.weight;
+
+  TempDir dir;
+  Workbook wb;
+  Worksheet* ws = wb.SheetAt(1);
+  ws->SetText(1, 1, "a");
+  Range cell(ws, 1, 1, 1, 1);
+  cell.SetBorder(7, BorderLine::kMedium, 0x0000FF);  // red as a colour reference
+  cell.SetBorder(8);
+  cell.SetBorder(9, BorderLine::kThin, 0);  // black is a colour, not "none"
+  EXPECT_EQ(ws->Find(1, 1)->style.borderLines[0], BorderLine::kMedium);
+  EXPECT_EQ(ws->Find(1, 1)->style.borderColors[0], 0x0000FF);
+  EXPECT_EQ(ws->Find(1, 1)->style.borderColors[1], -1);
+  const std::string file = dir.path + "/borders.xlsx";
+  ASSERT_TRUE(wb.Save(file));
+  ReadBack rb(file);
+  const pugi::xml_node border = rb.Border(rb.cells["A1"].second);
+  EXPECT_STREQ(border.child("left").attribute("style").value(), "medium");
+  EXPECT_STREQ(border.child("left").child("color").attribute("rgb").value(), "FFFF0000");
+  EXPECT_STREQ(border.child("top").attribute("style").value(), "thin");
+  EXPECT_FALSE(border.child("top").child("color").attribute("rgb"));
+  EXPECT_STREQ(border.child("bottom").child("color").attribute("rgb").value(), "FF000000");
+}

@@ -8,6 +8,7 @@
 // 1-based. Texts are GBK bytes, as everywhere in the programs; they are
 // converted to UTF-8 only when the file is written. Colours are colour
 // references (red in the low byte, blue in the third).
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,30 @@ enum : unsigned {
   kBorderRight = 8,
 };
 
+// The line of a border edge. Edges are numbered 0 left, 1 top, 2 bottom,
+// 3 right (the order of the kBorder* bits).
+enum class BorderLine : int {
+  kThin = 0,  // the default: a thin continuous line
+  kHair,
+  kMedium,
+  kThick,
+  kDouble,
+  kDashed,
+  kMediumDashed,
+  kDotted,
+  kDashDot,
+  kMediumDashDot,
+  kDashDotDot,
+  kMediumDashDotDot,
+  kSlantDashDot,
+};
+
+// The line an automation line style and weight draw (1 continuous, -4115
+// dash, -4118 dot, -4119 double, 4 dash-dot, 5 dash-dot-dot, 13 slanted
+// dash-dot; weights 1 hairline, 2 thin, 3 and -4138 medium, 4 thick).
+// Unknown codes draw a thin line.
+BorderLine BorderLineOf(int lineStyle, int weight);
+
 struct CellStyle {
   std::string fontName;  // empty: the workbook's default font
   double fontSize = 0;   // 0: default size
@@ -46,7 +71,10 @@ struct CellStyle {
   int hAlign = 0;         // 0: general
   int vAlign = 0;         // 0: bottom (the default)
   std::string numFormat;  // empty: General
-  unsigned borders = 0;   // kBorder* bits, thin continuous lines
+  unsigned borders = 0;   // kBorder* bits
+  // Line and colour (-1: automatic) of each edge whose bit is set.
+  std::array<BorderLine, 4> borderLines{};
+  std::array<long, 4> borderColors{{-1, -1, -1, -1}};
   bool operator<(const CellStyle& o) const;
   bool operator==(const CellStyle& o) const { return !(*this < o) && !(o < *this); }
 };
@@ -130,8 +158,9 @@ class Range {
   void SetColumnWidth(double chars);
   void AutoFit();
   // Border lines by the automation model's edge index: 7 left, 8 top,
-  // 9 bottom, 10 right, 11 inside vertical, 12 inside horizontal.
-  void SetBorder(int edgeIndex);
+  // 9 bottom, 10 right, 11 inside vertical, 12 inside horizontal; thin and
+  // automatic unless a line and colour are given.
+  void SetBorder(int edgeIndex, BorderLine line = BorderLine::kThin, long color = -1);
 
  private:
   template <class F>
