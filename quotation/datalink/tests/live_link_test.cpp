@@ -109,6 +109,7 @@ HWND RouteWindow() {
 
 TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   TestProgramFolder folder;
+  g_ready = g_data = g_initialised = 0;  // counted afresh on every run
   testsupport::TempDir serverDir;
   testsupport::Child server;
   const int port = testsupport::FreePort();
