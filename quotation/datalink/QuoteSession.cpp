@@ -85,6 +85,8 @@ constexpr uint16_t UnlistedBourses[] = {0x1400, 0xF000};
 // The information request of the quote server's initial batch.
 constexpr uint16_t ReportInfoAskType = 0x0502;
 constexpr uint32_t ReportInfoKey = 1282;
+constexpr const char* ReportInfoFormat = "%s报表资讯路径";
+constexpr const char* ReportInfoFile = "infopath.ini";
 constexpr int16_t ReportInfoOption = 1;
 constexpr int ReportInfoClearedPayload = 16;
 constexpr int HeadSize = static_cast<int>(sizeof(quotepackets::AskDataHead));
@@ -556,9 +558,13 @@ std::vector<std::vector<uint8_t>> QuoteSession::BuildInitialBatch(int index, int
   batch.push_back(std::move(initialise));
 
   if (serverKind == QuoteServerKind) {
+    // The report index is the same for every instrument: the key names the
+    // entry of the information provider's section itself, so no instrument
+    // is needed to fill it.
     int length = 0;
-    unsigned char* info = BuildInfoAskData(nullptr, static_cast<uint8_t>(index), length, ReportInfoAskType,
-                                           "%s报表资讯路径", ReportInfoKey, nullptr, nullptr, nullptr, "infopath.ini");
+    unsigned char* info =
+        BuildInfoAskData(nullptr, static_cast<uint8_t>(index), length, ReportInfoAskType, ReportInfoFormat,
+                         ReportInfoKey, nullptr, "", ReportInfoFormat, ReportInfoFile);
     if (info && length >= HeadSize + ReportInfoClearedPayload) {
       std::vector<uint8_t> request(info, info + length);
       quotepackets::WriteU16(request.data() + 18, static_cast<uint16_t>(ReportInfoOption));

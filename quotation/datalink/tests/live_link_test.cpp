@@ -1,6 +1,8 @@
 // End to end on loopback: the communication manager loads the quote
-// library, logs in to the simulated quote server and hands the answers to
-// the local store.
+// communication library by name beside the test program, as the market
+// program does, logs in to the simulated quote server and hands the answers
+// to the local store. The library's windows and socket events arrive in this
+// thread's own message loop.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "platform/winuser.h"
@@ -15,7 +17,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/CommManager.h"
-#include "quotecomm/QuoteComm.h"
+#include "quotation/datalink/LibraryBinders.h"
 #include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/datalink/LoginFiles.h"
@@ -26,20 +28,6 @@
 #include "tradeapi/tests/support.h"
 
 namespace {
-
-// The library's exports called in this process: a separate copy of the
-// library would keep a window layer of its own that this thread never pumps.
-class InProcessLibrary : public binders::CApiCommunication {
- public:
-  int CommInit(const char* path, siteconfig::ConnectInfo*) override { return QelCommInit(path, 0); }
-  int Connect(siteconfig::ConnectInfo* record) override { return QelConnect(record); }
-  int IsConnect(uint32_t session) override { return QelIsConnect(session); }
-  int Disconnect(uint32_t session) override { return QelDisconnect(session); }
-  int SendData(uint32_t session, const void* data, int length) override { return QelSendData(session, data, length); }
-  int SendFile(uint32_t session, int value) override { return QelSendFile(session, value); }
-  int GetLastError(char* buffer, int length) override { return QelGetLastError(buffer, length); }
-  int GetConnectStatus(uint32_t session, int value) override { return QelGetConnectStatus(session, value); }
-};
 
 LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 commlink::CCommDataManager* g_manager = nullptr;
@@ -121,6 +109,7 @@ HWND RouteWindow() {
 
 TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   TestProgramFolder folder;
+  g_ready = g_data = g_initialised = 0;  // counted afresh on every run
   testsupport::TempDir serverDir;
   testsupport::Child server;
   const int port = testsupport::FreePort();
@@ -133,7 +122,6 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
 
   HWND window = RouteWindow();
   commlink::CCommDataManager manager;
-  manager.SetBinderFactory([] { return std::make_unique<InProcessLibrary>(); });
   manager.SetConfigurationFile(static_cast<const char*>(file));
   LiveFrame frame;
   commlink::QuoteSession session(manager, &frame);
@@ -141,6 +129,7 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   g_session = &session;
   commlink::CommThreadData* holder = manager.CreateHolder(1, window);
   ASSERT_TRUE(holder->connection) << "the library loads and takes its settings";
+  ASSERT_TRUE(binders::CApiCommunication::IsLoaded()) << "the library is loaded by name";
   holder->countdown = 0;
   holder->Tick();
 
@@ -236,7 +225,6 @@ TEST(LiveLink, TheFilesSentAtLoginAreStoredAndApplied) {
 
   HWND window = RouteWindow();
   commlink::CCommDataManager manager;
-  manager.SetBinderFactory([] { return std::make_unique<InProcessLibrary>(); });
   manager.SetConfigurationFile(static_cast<const char*>(file));
   commlink::QuoteSession session(manager);
   g_manager = &manager;

@@ -12,6 +12,8 @@
 #include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/tests/support.h"
 #include "quotation/foundation/config/RequestSwitch.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/MarketClasses.h"
 
 using commlink::CommThreadData;
@@ -491,6 +493,34 @@ TEST_F(Session, TheInitialBatchListsTheTradingBoursesOfTheKind) {
   commlink::SetProbeSwitch(true);
 
   EXPECT_TRUE(session.BuildInitialBatch(0, 267).empty()) << "the information server has no batch";
+}
+
+// The quote server's batch asks for the report index named by the
+// provider's entry of the information paths; without the entry it does not.
+TEST_F(Session, TheQuoteServersBatchAsksForTheReportIndex) {
+  AddMarket(0x1100, 20240102, {});
+  SetInfoProvider("资讯甲", false);
+  auto reportRequest = [this](int kind) -> std::vector<uint8_t> {
+    for (const std::vector<uint8_t>& packet : session.BuildInitialBatch(7, kind))
+      if (packet.size() >= 2 && ReadU16(packet.data()) == 0x0502) return packet;
+    return {};
+  };
+  EXPECT_TRUE(reportRequest(258).empty()) << "no entry, no request";
+
+  WriteIniString("资讯甲", "%s报表资讯路径", "report\\index.dat;资讯甲;报表", GetSettingFilePath("infopath.ini"));
+  const std::vector<uint8_t> request = reportRequest(258);
+  ASSERT_EQ(request.size(), 420u);
+  EXPECT_EQ(request[2], 7) << "the batch's request index";
+  EXPECT_EQ(request[3] >> 2, 1) << "marked with the quote class";
+  EXPECT_EQ(ReadI32(request.data() + 4), 1282);
+  EXPECT_EQ(ReadU16(request.data() + 18), 1) << "the option";
+  EXPECT_EQ(std::vector<uint8_t>(request.begin() + 20, request.begin() + 36), std::vector<uint8_t>(16, 0));
+  EXPECT_STREQ(reinterpret_cast<const char*>(request.data() + 36), "%s报表资讯路径; ;%s报表资讯路径;infopath.ini")
+      << "the key the store and the index reader expect";
+  EXPECT_STREQ(reinterpret_cast<const char*>(request.data() + 228), "report\\index.dat");
+  EXPECT_TRUE(reportRequest(264).empty()) << "only the quote server is asked";
+  SetInfoProvider("", false);
+  commlink::SetProbeSwitch(true);
 }
 
 TEST_F(Session, TheSiteDecidesItsServerKind) {
