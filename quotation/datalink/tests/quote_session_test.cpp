@@ -358,8 +358,9 @@ TEST_F(Session, NoticesReachThePromptTheFrameAndTheAccountNotice) {
     Delivery notice(item.session, account);
     session.OnQuoteData(0, &notice.notify);
     EXPECT_EQ(frame.notices.size(), item.shown ? 1u : 0u) << item.days;
-    if (item.shown)
+    if (item.shown) {
       EXPECT_EQ(frame.notices[0], "王五您好,您的帐号还有 " + std::to_string(item.days) + " 天将要到期，请关注，谢谢！");
+    }
   }
   EXPECT_EQ(frame.frontTimers, 5);
 }
