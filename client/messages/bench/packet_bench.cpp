@@ -63,10 +63,11 @@ void CountPerField(benchmark::State& state, long allocationsBefore, int fields, 
 
 }  // namespace
 
-// A reply of 100 B to 1 MB decoded into a fresh packet.
-static void BM_ReplyDecode(benchmark::State& state) {
+// A reply of 100 B to 1 MB decoded into a fresh packet, its keys in order
+// as the trading server writes them or not.
+static void DecodeReplies(benchmark::State& state, bool keyOrder) {
   int fields = 0;
-  const std::string reply = MakeReply(static_cast<std::size_t>(state.range(0)), &fields);
+  const std::string reply = MakeReply(static_cast<std::size_t>(state.range(0)), &fields, keyOrder);
   const long before = g_allocations.load();
   for (auto _ : state) {
     CRspPacket packet;
@@ -74,19 +75,9 @@ static void BM_ReplyDecode(benchmark::State& state) {
   }
   CountPerField(state, before, fields, reply.size());
 }
+static void BM_ReplyDecode(benchmark::State& state) { DecodeReplies(state, false); }
 BENCHMARK(BM_ReplyDecode)->RangeMultiplier(10)->Range(100, 1000000);
-
-// The same with the keys in order, as the trading server writes them.
-static void BM_ReplyDecodeKeyOrder(benchmark::State& state) {
-  int fields = 0;
-  const std::string reply = MakeReply(static_cast<std::size_t>(state.range(0)), &fields, true);
-  const long before = g_allocations.load();
-  for (auto _ : state) {
-    CRspPacket packet;
-    benchmark::DoNotOptimize(packet.Decode(reply.data(), static_cast<unsigned>(reply.size())));
-  }
-  CountPerField(state, before, fields, reply.size());
-}
+static void BM_ReplyDecodeKeyOrder(benchmark::State& state) { DecodeReplies(state, true); }
 BENCHMARK(BM_ReplyDecodeKeyOrder)->RangeMultiplier(10)->Range(100, 1000000);
 
 // The user information reply (56 fields, about 1 KB) decoded and read into
