@@ -167,7 +167,7 @@ int CProcessInterfaceYC::OnPacket(const char* data, unsigned int length) {
   if (name == "RspLogin") return OnRspLogin(packet);
   if (name == "ConnectTest") return SendConnectTestRsp();
   if (name == "ConnectTestRsp") return 0;
-  Report(tradeapi_diag::E_PROINFO, "YC %s", packet.ToString("#", "=").c_str());
+  if (tradeapi_diag::Enabled()) Report(tradeapi_diag::E_PROINFO, "YC %s", packet.ToString("#", "=").c_str());
   if (m_pComm) m_pComm->OnRecvPacket(&packet);
   return 0;
 }

@@ -24,9 +24,8 @@ void CBroadcastReceiver::OnPacket(CPacket* packet) {
   unsigned int length = 0;
   const char* bytes = packet->Encode(length);
   if (!bytes) return;
-  std::string text(bytes, strnlen(bytes, length));
   CNexloBroadcast* target = m_pTarget.load();
-  if (target) target->OnRevPacket(text);
+  if (target) target->OnRevPacket(std::string(bytes, strnlen(bytes, length)));
 }
 
 // ------------------------------------------------------- CProtocolConnectPoint
@@ -266,8 +265,10 @@ void CCommHandler::AddReceiver(CPacketReceiver* receiver) {
 
 int CCommHandler::Forward(CPacket* packet, int& pointId) {
   if (pointId > 4) return -1;
-  CBroadcastPacket* bp = dynamic_cast<CBroadcastPacket*>(packet);
-  if (bp) Report(tradeapi_diag::E_ERROR, "ApiName:%s", bp->GetFieldValue("ApiName").c_str());
+  if (tradeapi_diag::Enabled()) {
+    if (CBroadcastPacket* bp = dynamic_cast<CBroadcastPacket*>(packet))
+      Report(tradeapi_diag::E_ERROR, "ApiName:%s", bp->GetFieldValue("ApiName").c_str());
+  }
   std::vector<CPacketReceiver*> receivers;
   {
     CVeltraGuard guard(m_csHandler);

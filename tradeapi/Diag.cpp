@@ -6,7 +6,6 @@
 #include <cstring>
 
 namespace tradeapi_diag {
-namespace {
 bool Enabled() {
   static const bool enabled = [] {
     const char* v = getenv("TRADEAPI_DIAG");
@@ -14,7 +13,6 @@ bool Enabled() {
   }();
   return enabled;
 }
-}  // namespace
 
 void Report(int level, const char* format, ...) {
   if (!Enabled()) return;

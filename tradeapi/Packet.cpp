@@ -1,7 +1,9 @@
 #include "tradeapi/Packet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "tradeapi/NestedMsg.h"
 #include "tradeapi/strutils.h"
@@ -23,21 +25,117 @@ std::string CPairPacket::ToString(const std::string& pairSep, const std::string&
   return out;
 }
 
+namespace {
+
+// Calls emit(item, unchanged) for each item of the text between separators (any byte
+// may begin one), as the quoted split does: a quoted stretch is one piece
+// of its item with its escapes resolved and the quotes dropped, a backslash
+// outside quotes resolves with the byte after it, the last item is always
+// given. An item the walk did not change is a view of the text itself.
+template <class Emit>
+void ForEachQuotedItem(std::string_view separator, std::string_view text, Emit emit) {
+  std::string current;
+  bool direct = true;  // the item so far is text[itemBegin, p)
+  size_t itemBegin = 0;
+  size_t p = 0;
+  auto takeOver = [&](size_t upTo) {
+    if (direct) {
+      current.assign(text.data() + itemBegin, upTo - itemBegin);
+      direct = false;
+    } else {
+      current.append(text.data() + p, upTo - p);
+    }
+  };
+  auto escape = [&](size_t at) { current += strutils::stripSlashes(std::string(text.substr(at, 2))); };
+  size_t s = 0, q = 0, b = 0;
+  bool firstRound = true;
+  constexpr size_t npos = std::string_view::npos;
+  while (p < text.size()) {
+    if (firstRound || (s != npos && s < p)) s = separator.empty() ? npos : text.find(separator, p);
+    if (firstRound || (q != npos && q < p)) q = text.find('"', p);
+    if (firstRound || (b != npos && b < p)) b = text.find('\\', p);
+    firstRound = false;
+    const size_t first = std::min(s, std::min(q, b));
+    if (first == npos) {
+      if (!direct) current.append(text.data() + p, text.size() - p);
+      p = text.size();
+      break;
+    }
+    if (first == s) {
+      if (direct) {
+        emit(text.substr(itemBegin, s - itemBegin), true);
+      } else {
+        current.append(text.data() + p, s - p);
+        emit(std::string_view(current), false);
+        current.clear();
+      }
+      direct = true;
+      p = itemBegin = s + separator.size();
+    } else if (first == q) {
+      takeOver(q);
+      p = q + 1;
+      while (p < text.size()) {
+        size_t stop = text.find_first_of("\"\\", p);
+        if (stop == npos) stop = text.size();
+        current.append(text.data() + p, stop - p);
+        p = stop;
+        if (p == text.size() || text[p] == '"') break;
+        escape(p);
+        p += 2;
+      }
+      if (p < text.size()) ++p;  // the closing quote
+    } else {
+      takeOver(b);
+      escape(b);
+      p = b + 2;
+    }
+  }
+  if (direct) emit(text.substr(std::min(itemBegin, text.size())), true);
+  else emit(std::string_view(current), false);
+}
+
+}  // namespace
+
 int CPairPacket::ParsePairs(const std::string& text, const std::string& pairSep, const std::string& kvSep) {
+  return ParsePairsOf(std::string_view(text), pairSep, kvSep);
+}
+
+int CPairPacket::ParsePairsOf(std::string_view text, const std::string& pairSep, const std::string& kvSep,
+                              bool* asWritten) {
+  if (asWritten) *asWritten = false;
+  if (kvSep.empty()) return -1;
+  ++m_nChanges;
   int stored = 0;
-  std::vector<std::string> items = strutils::explodeQuoted(pairSep, text);
-  for (const std::string& item : items) {
-    size_t at = item.find(kvSep);
-    if (at == std::string::npos || kvSep.empty()) continue;
-    std::string key = item.substr(0, at);
-    std::string value = item.substr(at + kvSep.size());
+  // The text as written has an empty first and last item and pairs in
+  // strictly rising key order between them, each item as it stands.
+  bool written = m_mapPairs.empty() && !pairSep.empty();
+  size_t items = 0;
+  bool lastEmpty = false;
+  ForEachQuotedItem(pairSep, text, [&](std::string_view item, bool direct) {
+    const bool first = items++ == 0;
+    // An empty item before this one was inside the text, which the
+    // encoder never writes; so is a first item that is not empty.
+    if ((!first && lastEmpty) || (first && !item.empty()) || !direct) written = false;
+    lastEmpty = item.empty();
+    const size_t at = item.find(kvSep);
+    if (at == std::string_view::npos) {
+      if (!item.empty()) written = false;
+      return;
+    }
+    std::string key(item.substr(0, at));
+    const std::string_view value = item.substr(at + kvSep.size());
     // Frames written by this library come in key order: appending at the
     // end then costs no search of the map.
-    if (m_mapPairs.empty() || m_mapPairs.rbegin()->first < key)
-      m_mapPairs.emplace_hint(m_mapPairs.end(), std::move(key), std::move(value));
-    else m_mapPairs[key] = std::move(value);
+    if (m_mapPairs.empty() || m_mapPairs.rbegin()->first < key) {
+      m_mapPairs.emplace_hint(m_mapPairs.end(), std::move(key), std::string(value));
+    } else {
+      m_mapPairs[key].assign(value);
+      written = false;
+    }
     ++stored;
-  }
+  });
+  // Only the first and the last item are empty.
+  if (asWritten) *asWritten = written && lastEmpty && items >= 2;
   return stored > 0 ? 0 : -1;
 }
 
@@ -63,7 +161,10 @@ int CPairPacket::FindTableField(HashtableMsg& table, const std::string& key) con
   return table.Parse(value);
 }
 
-void CPairPacket::SetField(const std::string& key, const std::string& value) { m_mapPairs[key] = value; }
+void CPairPacket::SetField(const std::string& key, const std::string& value) {
+  ++m_nChanges;
+  m_mapPairs[key] = value;
+}
 
 // ------------------------------------------------------------- CBroadcastPacket
 
@@ -77,13 +178,20 @@ CBroadcastPacket::CBroadcastPacket(const char* name) : m_strCmdName(name ? name 
 }
 
 CBroadcastPacket::CBroadcastPacket(const CBroadcastPacket& other)
-    : CPairPacket(other), CPacket(), m_strCmdName(other.m_strCmdName), m_strFrame(other.m_strFrame) {}
+    : CPairPacket(other),
+      CPacket(),
+      m_strCmdName(other.m_strCmdName),
+      m_strFrame(other.m_strFrame),
+      m_bFrameRead(other.m_bFrameRead),
+      m_nFrameChanges(other.m_nFrameChanges) {}
 
 CBroadcastPacket& CBroadcastPacket::operator=(const CBroadcastPacket& other) {
   if (this != &other) {
     CPairPacket::operator=(other);
     m_strCmdName = other.m_strCmdName;
     m_strFrame = other.m_strFrame;
+    m_bFrameRead = other.m_bFrameRead;
+    m_nFrameChanges = other.m_nFrameChanges;
   }
   return *this;
 }
@@ -99,6 +207,12 @@ std::string CBroadcastPacket::RouteKey() {
 const char* CBroadcastPacket::Encode(unsigned int& length, CPairPacket& packet) { return nullptr; }
 
 const char* CBroadcastPacket::Encode(unsigned int& length) {
+  // A frame read as the pairs would write it is given as it came.
+  if (m_bFrameRead && m_nFrameChanges == m_nChanges) {
+    length = static_cast<unsigned int>(m_strFrame.size());
+    return m_strFrame.c_str();
+  }
+  m_bFrameRead = false;
   // The frame is the pair text ("#" and "=") behind its length in eight
   // digits; a body too long for eight digits keeps only the first eight.
   size_t body = 1;
@@ -126,7 +240,17 @@ void CBroadcastPacket::Decode(const char* bytes, unsigned int length) {
   const void* zero = memchr(bytes, 0, length);
   size_t textLen = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : length;
   if (textLen < 8) return;
-  ParsePairs(std::string(bytes + 8, textLen - 8), "#", "=");
+  bool asWritten = false;
+  ParsePairsOf(std::string_view(bytes + 8, textLen - 8), "#", "=", &asWritten);
+  char digits[32];
+  snprintf(digits, sizeof digits, "%08lu", static_cast<unsigned long>(textLen - 8));
+  if (asWritten && memcmp(digits, bytes, 8) == 0) {
+    m_strFrame.assign(bytes, textLen);
+    m_bFrameRead = true;
+    m_nFrameChanges = m_nChanges;
+  } else {
+    m_bFrameRead = false;
+  }
 }
 
 std::string& CBroadcastPacket::GetCmdID() {
@@ -148,7 +272,7 @@ void CRspPacketHandler::ReadReply(const char* reply, unsigned int length) {
   memset(m_szHeader, 0, sizeof m_szHeader);
   memcpy(m_szHeader, reply, 60);  // header fields up to and including the return code
   m_strRspCode.assign(reply + 52, 8);
-  ParsePairs(std::string(reply + 52, length - 52), "#", "=");
+  ParsePairsOf(std::string_view(reply + 52, length - 52), "#", "=");
 }
 
 // ------------------------------------------------------------------ CTradePacket

@@ -9,6 +9,7 @@
 // CTradePacket: the raw bytes of a trade packet, carried without looking in.
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "tradeapi/ApiExport.h"
 #include "tradeapi/UtilityBridge.h"
@@ -30,6 +31,12 @@ class VELTRAAPI_API CPairPacket {
   virtual std::string ToString(const std::string& pairSep, const std::string& kvSep);
 
   int ParsePairs(const std::string& text, const std::string& pairSep, const std::string& kvSep);
+  // The same, read straight from the bytes of a frame. asWritten, when
+  // given, tells whether the text is exactly what ToString(pairSep, kvSep)
+  // gives for the pairs read (into an empty packet): in key order, every
+  // item a pair, no quotes or escapes.
+  int ParsePairsOf(std::string_view text, const std::string& pairSep, const std::string& kvSep,
+                   bool* asWritten = nullptr);
   int FindField(std::string& value, const std::string& key) const;
   std::string GetFieldValue(const std::string& key) const;
   int FindTableField(HashtableMsg& table, const std::string& key) const;
@@ -39,6 +46,8 @@ class VELTRAAPI_API CPairPacket {
 
  protected:
   std::map<std::string, std::string> m_mapPairs;
+  // Counts the changes of the pairs.
+  unsigned m_nChanges = 0;
 };
 
 class VELTRAAPI_API CBroadcastPacket : public CPairPacket, public CPacket {
@@ -62,7 +71,12 @@ class VELTRAAPI_API CBroadcastPacket : public CPairPacket, public CPacket {
   static long GetSID();
 
   std::string m_strCmdName;
+  // The last frame encoded, or the frame decoded when it is the very text
+  // the pairs encode to (then m_bFrameRead and m_nFrameChanges, the change
+  // count it belongs to).
   std::string m_strFrame;
+  bool m_bFrameRead = false;
+  unsigned m_nFrameChanges = 0;
   static long m_uiSID;
   static CVeltraMutex m_csSID;
 };

@@ -1,6 +1,7 @@
 // Trade packet: header record, pair map, request text and reply reading.
 #include "client/messages/TradePacket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -31,6 +32,21 @@ bool DoubleByteAt(const std::string& s, std::size_t i) {
 }
 
 std::size_t CharLen(const std::string& s, std::size_t i) { return DoubleByteAt(s, i) ? 2 : 1; }
+
+// The lowest GBK trail byte: bytes below it are always characters of
+// their own.
+constexpr unsigned char kGbkTrailLow = 0x40;
+
+// Whether a backslash of the text starts a character (and so an escape);
+// the backslash byte may also be the second byte of a GBK character.
+bool HasEscapeAtCharacter(std::string_view text) {
+  std::size_t i = text.find('\\');
+  if (i == std::string_view::npos) return false;
+  const std::string s(text);
+  for (i = 0; i < s.size(); i += CharLen(s, i))
+    if (s[i] == '\\') return true;
+  return false;
+}
 
 // First occurrence of `needle` at a character boundary, from `from`.
 std::size_t FindAtBoundary(const std::string& s, const std::string& needle, std::size_t from = 0) {
@@ -68,6 +84,46 @@ bool IsSecretKey(const std::string& key) {
 
 void Log(const char* tag, const std::string& line) {
   if (const PacketLogSink sink = g_logSink.load()) sink(tag, line);
+}
+
+constexpr std::size_t kHeaderWidth = 64;
+constexpr std::size_t kLengthDigits = 8;
+
+// The header fields from the serial number on, each padded with blanks to
+// its width: the user id on the right, the others on the left.
+void AppendHeader(std::string& out, const PacketHeader& h) {
+  struct Item {
+    const char* field;
+    std::size_t width;
+    bool left;
+  };
+  const Item items[] = {
+      {h.hdr_seq_no, 8, false},     {h.hdr_a, 1, false},  {h.hdr_trans_code, 4, false}, {h.hdr_b, 1, false},
+      {h.hdr_c, 2, false},          {h.hdr_d, 2, false},  {h.hdr_user_id, 10, true},    {h.hdr_e, 4, false},
+      {h.hdr_branch_id, 12, false}, {h.hdr_f, 10, false}, {h.hdr_g, 10, false},
+  };
+  for (const Item& it : items) {
+    std::size_t n = 0;
+    while (n < it.width && it.field[n] != '\0') ++n;
+    if (!it.left) out.append(it.width - n, ' ');
+    out.append(it.field, n);
+    if (it.left) out.append(it.width - n, ' ');
+  }
+}
+
+// "#k=v#k=v#" in key order.
+template <class Map>
+void AppendBody(std::string& out, const Map& fields) {
+  std::size_t size = 1;
+  for (const auto& kv : fields) size += kv.first.size() + kv.second.size() + 2;
+  out.reserve(out.size() + size);
+  out += '#';
+  for (const auto& kv : fields) {
+    out += kv.first;
+    out += '=';
+    out += kv.second;
+    out += '#';
+  }
 }
 
 }  // namespace
@@ -234,32 +290,41 @@ void SetPacketLogSink(PacketLogSink sink) { g_logSink = sink ? sink : &ClientLog
 
 // ---- pair map ----------------------------------------------------------------
 
-std::string CPairPacket::GetFieldValue(const std::string& key) const {
+std::string CPairPacket::GetFieldValue(std::string_view key) const {
   const auto it = m_fields.find(key);
   return it == m_fields.end() ? std::string() : it->second;
 }
 
-int CPairPacket::FindField(const std::string& key, std::string& out) const {
-  const auto it = m_fields.find(TrimBlanks(key));
-  if (it == m_fields.end()) {
+const std::string* CPairPacket::Lookup(std::string_view key) const {
+  // Keys are looked up trimmed of blanks and tabs.
+  const std::size_t begin = key.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) key = std::string_view();
+  else key = key.substr(begin, key.find_last_not_of(" \t") - begin + 1);
+  const auto it = m_fields.find(key);
+  return it == m_fields.end() ? nullptr : &it->second;
+}
+
+int CPairPacket::FindField(std::string_view key, std::string& out) const {
+  const std::string* value = Lookup(key);
+  if (value == nullptr) {
     out.clear();
     return -1;
   }
-  out = it->second;
+  out = *value;
   return 0;
 }
 
-int CPairPacket::FindIntField(const std::string& key, int& out) const {
-  std::string v;
-  if (FindField(key, v) != 0) return -1;
-  out = StrToInt(v, 10);
+int CPairPacket::FindIntField(std::string_view key, int& out) const {
+  const std::string* value = Lookup(key);
+  if (value == nullptr) return -1;
+  out = StrToInt(*value, 10);
   return 0;
 }
 
-int CPairPacket::FindDoubleField(const std::string& key, double& out) const {
-  std::string v;
-  if (FindField(key, v) != 0) return -1;
-  out = StrToDouble(v);
+int CPairPacket::FindDoubleField(std::string_view key, double& out) const {
+  const std::string* value = Lookup(key);
+  if (value == nullptr) return -1;
+  out = StrToDouble(*value);
   return 0;
 }
 
@@ -271,27 +336,65 @@ void CPairPacket::SetDoubleField(const std::string& key, double value) { m_field
 
 void CPairPacket::SetListField(const std::string& key, const ArrayListMsg& list) { m_fields[key] = list.ToString(); }
 
-int CPairPacket::GetTableField(const std::string& key, HashtableMsg& table) const {
-  std::string v;
-  if (FindField(key, v) != 0) return -1;
-  return table.Parse(v);
+int CPairPacket::GetTableField(std::string_view key, HashtableMsg& table) const {
+  const std::string* value = Lookup(key);
+  if (value == nullptr) return -1;
+  return table.Parse(*value);
 }
 
-int CPairPacket::GetListField(const std::string& key, ArrayListMsg& list) const {
-  std::string v;
-  if (FindField(key, v) != 0) return -1;
-  return list.Parse(v, 0);
+int CPairPacket::GetListField(std::string_view key, ArrayListMsg& list) const {
+  const std::string* value = Lookup(key);
+  if (value == nullptr) return -1;
+  return list.Parse(*value, 0);
 }
 
-int CPairPacket::ParseFields(const std::string& text, const std::string& recSep, const std::string& kvSep) {
+int CPairPacket::ParseFields(std::string_view text, const std::string& recSep, const std::string& kvSep) {
+  if (const int stored = ParsePlainFields(text, recSep, kvSep); stored >= 0) return stored > 0 ? 0 : -1;
   int stored = 0;
-  for (const std::string& chunk : SplitQuotedGbk(text, recSep)) {
+  for (const std::string& chunk : SplitQuotedGbk(std::string(text), recSep)) {
     const std::size_t at = FindAtBoundary(chunk, kvSep);
     if (at == std::string::npos) continue;
-    SetField(chunk.substr(0, at), chunk.substr(at + kvSep.size()));
+    StoreField(std::string_view(chunk).substr(0, at), std::string_view(chunk).substr(at + kvSep.size()));
     ++stored;
   }
   return stored > 0 ? 0 : -1;
+}
+
+int CPairPacket::ParsePlainFields(std::string_view text, const std::string& recSep, const std::string& kvSep) {
+  // Separators of one byte below 0x40 are never part of a double-byte
+  // character, so each of their bytes is a separator; without quotes and
+  // escapes every chunk is the text between two of them, as it stands.
+  if (recSep.size() != 1 || kvSep.size() != 1) return -1;
+  const unsigned char rec = static_cast<unsigned char>(recSep[0]);
+  const unsigned char kv = static_cast<unsigned char>(kvSep[0]);
+  if (rec >= kGbkTrailLow || kv >= kGbkTrailLow || rec == '"' || kv == '"') return -1;
+  if (text.find('"') != std::string_view::npos || HasEscapeAtCharacter(text)) return -1;
+  int stored = 0;
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    std::size_t end = text.find(static_cast<char>(rec), begin);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view chunk = text.substr(begin, end - begin);
+    const std::size_t at = chunk.find(static_cast<char>(kv));
+    if (at != std::string_view::npos) {
+      StoreField(chunk.substr(0, at), chunk.substr(at + 1));
+      ++stored;
+    }
+    begin = end + 1;
+  }
+  return stored;
+}
+
+void CPairPacket::StoreField(std::string_view key, std::string_view value) {
+  // Peers write their fields in key order: a key after the last one goes
+  // to the end without a search.
+  if (m_fields.empty() || m_fields.rbegin()->first < key) {
+    m_fields.emplace_hint(m_fields.end(), std::string(key), std::string(value));
+    return;
+  }
+  const auto at = m_fields.lower_bound(key);
+  if (at != m_fields.end() && at->first == key) at->second.assign(value);
+  else m_fields.emplace_hint(at, std::string(key), std::string(value));
 }
 
 int CPairPacket::CheckFields(std::string& message) const {
@@ -319,51 +422,41 @@ void CTradePacket::CopyHeader(const PacketHeader& src) {
 }
 
 std::string CTradePacket::FormatHeader(const PacketHeader& h) {
-  struct Item {
-    const char* field;
-    int width;
-    bool left;
-  };
-  const Item items[] = {
-      {h.hdr_seq_no, 8, false},     {h.hdr_a, 1, false},  {h.hdr_trans_code, 4, false}, {h.hdr_b, 1, false},
-      {h.hdr_c, 2, false},          {h.hdr_d, 2, false},  {h.hdr_user_id, 10, true},    {h.hdr_e, 4, false},
-      {h.hdr_branch_id, 12, false}, {h.hdr_f, 10, false}, {h.hdr_g, 10, false},
-  };
   std::string out;
-  for (const Item& it : items) {
-    char format[16];
-    if (it.left) std::snprintf(format, sizeof format, "%c-%ds", '%', it.width);
-    else std::snprintf(format, sizeof format, "%c%ds", '%', it.width);
-    char buf[32];
-    const std::string value = PacketHeader::Field(it.field, static_cast<std::size_t>(it.width));
-    std::snprintf(buf, sizeof buf, format, value.c_str());
-    out += buf;
-  }
+  out.reserve(kHeaderWidth);
+  AppendHeader(out, h);
   return out;
 }
 
 std::string CTradePacket::FormatBody() const {
-  std::string body = "#";
-  for (const auto& kv : m_fields) {
-    body += kv.first;
-    body += '=';
-    body += kv.second;
-    body += '#';
-  }
+  std::string body;
+  AppendBody(body, m_fields);
   return body;
 }
 
 std::string CTradePacket::ToString() const {
-  const std::string rest = FormatHeader(header) + FormatBody();
-  char format[8];
-  std::snprintf(format, sizeof format, "%c0%dd", '%', 8);
-  char len[32];
-  std::snprintf(len, sizeof len, format, static_cast<int>(rest.size()));
-  return std::string(len).substr(0, 8) + rest;
+  std::string out;
+  WriteText(out);
+  return out;
+}
+
+void CTradePacket::WriteText(std::string& out) const {
+  std::size_t body = 1;
+  for (const auto& kv : m_fields) body += kv.first.size() + kv.second.size() + 2;
+  const std::size_t rest = kHeaderWidth + body;
+  out.clear();
+  out.reserve(kLengthDigits + rest);
+  // The length in eight digits; a text too long for eight keeps the first
+  // eight of its digits.
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%08d", static_cast<int>(rest));
+  out.append(digits, std::min<std::size_t>(std::strlen(digits), kLengthDigits));
+  AppendHeader(out, header);
+  AppendBody(out, m_fields);
 }
 
 const char* CTradePacket::Encode(unsigned int& length) {
-  text = ToString();
+  WriteText(text);
   length = static_cast<unsigned int>(text.size());
   return text.c_str();
 }
@@ -371,12 +464,13 @@ const char* CTradePacket::Encode(unsigned int& length) {
 // ---- reply ---------------------------------------------------------------------
 
 int CRspPacket::Decode(const char* chars, unsigned int length) {
-  const std::string whole(chars ? chars : "", chars ? length : 0);
-  if (CConfigMgr::Instance().HasTraceFlag(1)) Log("CRspPacket::Decode", "响应报文" + MaskPacketText(whole));
-  if (whole.size() < MIN_REPLY_LENGTH) return -1;
-  ParseHeader(whole.c_str());
+  if (chars == nullptr) length = 0;
+  if (CConfigMgr::Instance().HasTraceFlag(1))
+    Log("CRspPacket::Decode", "响应报文" + MaskPacketText(std::string(chars ? chars : "", length)));
+  if (length < MIN_REPLY_LENGTH) return -1;
+  ParseHeader(chars);
   SetRspCode(PacketHeader::Field(header.hdr_f, 10));
-  ParseBody(whole.substr(52));
+  ParseFields(std::string_view(chars + 52, length - 52), "#", "=");
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tradeapi/NestedMsg.h"
@@ -79,28 +80,41 @@ void SetPacketLogSink(PacketLogSink sink);
 
 class CPairPacket {
  public:
-  std::string GetFieldValue(const std::string& key) const;
-  int FindField(const std::string& key, std::string& out) const;
-  int FindIntField(const std::string& key, int& out) const;
-  int FindDoubleField(const std::string& key, double& out) const;
+  // Keys, ordered bytewise, looked up without building a key text.
+  using FieldMap = std::map<std::string, std::string, std::less<>>;
+
+  // Lookups take the key trimmed of blanks and tabs (GetFieldValue as is).
+  std::string GetFieldValue(std::string_view key) const;
+  int FindField(std::string_view key, std::string& out) const;
+  int FindIntField(std::string_view key, int& out) const;
+  int FindDoubleField(std::string_view key, double& out) const;
   void SetField(const std::string& key, const std::string& value);
   void SetIntField(const std::string& key, int value);
   void SetDoubleField(const std::string& key, double value);
   void SetListField(const std::string& key, const ArrayListMsg& list);
-  int GetTableField(const std::string& key, HashtableMsg& table) const;
-  int GetListField(const std::string& key, ArrayListMsg& list) const;
-  int ParseFields(const std::string& text, const std::string& recSep, const std::string& kvSep);
+  int GetTableField(std::string_view key, HashtableMsg& table) const;
+  int GetListField(std::string_view key, ArrayListMsg& list) const;
+  // Stores the "key<kvSep>value" chunks between recSep (quotes and escapes
+  // resolved as SplitQuotedGbk does); 0 when at least one was stored.
+  int ParseFields(std::string_view text, const std::string& recSep, const std::string& kvSep);
 
   // 0 when every key and value can travel; otherwise -1 and a message that
   // names the first offending key (a value with "#" or "=", a key with
   // "#", "=" or nothing in it).
   int CheckFields(std::string& message) const;
 
-  const std::map<std::string, std::string>& Fields() const { return m_fields; }
+  const FieldMap& Fields() const { return m_fields; }
   void ClearFields() { m_fields.clear(); }
 
  protected:
-  std::map<std::string, std::string> m_fields;
+  FieldMap m_fields;
+
+ private:
+  const std::string* Lookup(std::string_view key) const;
+  // The chunks of a text without quotes or escapes, read straight from it:
+  // the number stored, or -1 when the text needs the full splitter.
+  int ParsePlainFields(std::string_view text, const std::string& recSep, const std::string& kvSep);
+  void StoreField(std::string_view key, std::string_view value);
 };
 
 class CTradePacket : public CPairPacket {
@@ -118,6 +132,9 @@ class CTradePacket : public CPairPacket {
   const PacketHeader& Header() const { return header; }
 
  protected:
+  // The whole request text (length, header, body) into out.
+  void WriteText(std::string& out) const;
+
   std::string text;
   PacketHeader header;
 };

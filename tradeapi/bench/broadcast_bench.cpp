@@ -2,7 +2,9 @@
 // rate the library delivers a burst at, and the latency (p50, p99) from the
 // server's write to OnRevPacket at 1,000 and 10,000 broadcasts a second.
 // The server is a small loopback peer in this program: it accepts the link,
-// accepts the login and writes framed broadcasts stamped with the time.
+// accepts the login and writes framed broadcasts stamped with the time. The
+// burst also runs, in the same iteration, against a bare framing reader
+// connected to a second such peer: its rate is the baseline.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -87,8 +90,24 @@ class Peer {
     if (m_fd >= 0) ::close(m_fd);
   }
   int Port() const { return m_port; }
+  void WaitReady() {
+    while (!m_ready.load()) std::this_thread::yield();
+  }
   // Writes n broadcasts, `rate` a second (0: as fast as the socket takes them).
   void Push(int n, int rate) {
+    if (rate == 0) {
+      // The whole burst is built first and written in large pieces, so
+      // that the reader, not the writer, sets the pace.
+      std::string burst;
+      const std::string stamp = std::to_string(NowNs());
+      for (int i = 0; i < n; ++i) burst += Frame("#ApiName=onRtnQuote#prod=Au(T+D)#price=480.50#t=" + stamp + "#");
+      for (size_t sent = 0; sent < burst.size();) {
+        const ssize_t wrote = send(m_fd, burst.data() + sent, burst.size() - sent, MSG_NOSIGNAL);
+        if (wrote <= 0) return;
+        sent += static_cast<size_t>(wrote);
+      }
+      return;
+    }
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
       if (rate > 0) {
@@ -119,6 +138,66 @@ class Peer {
   std::thread m_thread;
 };
 
+// The least a client can do with the broadcasts: read each frame by its
+// eight length digits and count those stamped with a time.
+class BareReader {
+ public:
+  explicit BareReader(int port) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    connect(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    const std::string login = Frame("#ApiName=ReqLogin#");
+    send(m_fd, login.data(), login.size(), MSG_NOSIGNAL);
+    m_thread = std::thread([this] { Read(); });
+  }
+  ~BareReader() {
+    shutdown(m_fd, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_fd);
+  }
+  void Reset() {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_count = 0;
+  }
+  bool WaitCount(long n) {
+    std::unique_lock<std::mutex> g(m_lock);
+    return m_cv.wait_for(g, std::chrono::seconds(30), [&] { return m_count >= n; });
+  }
+
+ private:
+  void Read() {
+    std::string buffer;
+    char chunk[65536];
+    for (;;) {
+      const ssize_t got = recv(m_fd, chunk, sizeof chunk, 0);
+      if (got <= 0) return;
+      buffer.append(chunk, static_cast<size_t>(got));
+      size_t pos = 0;
+      long stamped = 0;
+      while (buffer.size() - pos >= 8) {
+        const size_t body = strtoul(buffer.substr(pos, 8).c_str(), nullptr, 10);
+        if (buffer.size() - pos - 8 < body) break;
+        if (buffer.compare(pos + 8, 12, "#ApiName=onR") == 0) ++stamped;
+        pos += 8 + body;
+      }
+      buffer.erase(0, pos);
+      if (stamped > 0) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_count += stamped;
+        m_cv.notify_all();
+      }
+    }
+  }
+  int m_fd = -1;
+  std::thread m_thread;
+  std::mutex m_lock;
+  std::condition_variable m_cv;
+  long m_count = 0;
+};
+
 struct Link {
   Link() {
     HashtableMsg table;
@@ -146,15 +225,39 @@ Link& TheLink() {
   return *link;
 }
 
+struct BareLink {
+  BareLink() : reader(peer.Port()) { peer.WaitReady(); }
+  Peer peer;
+  BareReader reader;
+};
+
+BareLink& TheBareLink() {
+  static BareLink* link = new BareLink;
+  return *link;
+}
+
 void BM_BroadcastBurst(benchmark::State& state) {
   Link& link = TheLink();
+  BareLink& bare = TheBareLink();
   const int n = static_cast<int>(state.range(0));
+  double bareSeconds = 0;
   for (auto _ : state) {
     link.receiver.Reset();
     link.peer.Push(n, 0);
     if (!link.receiver.WaitCount(static_cast<size_t>(n))) state.SkipWithError("broadcasts lost");
+    state.PauseTiming();
+    bare.reader.Reset();
+    const auto start = std::chrono::steady_clock::now();
+    bare.peer.Push(n, 0);
+    if (!bare.reader.WaitCount(n)) state.SkipWithError("bare reader lost broadcasts");
+    bareSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
+  const double bareRate = static_cast<double>(n) * static_cast<double>(state.iterations()) / bareSeconds;
+  state.counters["baseline_items_per_second"] = bareRate;
+  state.counters["ratio_to_baseline"] =
+      benchmark::Counter(static_cast<double>(n) / bareRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BroadcastBurst)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

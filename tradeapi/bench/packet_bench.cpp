@@ -3,10 +3,27 @@
 // linearly with size.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "tradeapi/NestedMsg.h"
 #include "tradeapi/Packet.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Every allocation of the program is counted; the pair decode reports the
+// difference over its timed loop per field.
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 const char kGbk[] = "黄金延期";
@@ -51,11 +68,15 @@ void PairDecode(benchmark::State& state) {
   unsigned len = 0;
   const char* bytes = p.Encode(len);
   std::string frame(bytes, len);
+  const long before = g_allocations.load();
   for (auto _ : state) {
     CBroadcastPacket q;
     q.Decode(frame.data(), len);
     benchmark::DoNotOptimize(q.Pairs().size());
   }
+  const double fields = static_cast<double>(p.Pairs().size());
+  state.counters["allocations_per_field"] =
+      static_cast<double>(g_allocations.load() - before) / state.iterations() / fields;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * len);
   state.SetComplexityN(state.range(0));
 }

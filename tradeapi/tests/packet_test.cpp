@@ -1,11 +1,16 @@
 // Pair packets: frames byte for byte, and the reading of trade replies.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "tradeapi/NestedMsg.h"
 #include "tradeapi/Packet.h"
+#include "tradeapi/strutils.h"
 
 using std::string;
 
@@ -132,3 +137,96 @@ TEST(TradePacket, CarriesBytesUnchanged) {
   p.Decode(nullptr, 0);
   EXPECT_EQ(p.Data(), "");
 }
+
+namespace {
+
+// Random frame text: letters, GBK characters and, when asked, quotes,
+// backslashes, the separators and trail bytes 0x5C (which the library reads
+// as a backslash: it matches at any byte).
+string RandomText(std::mt19937& rng, int length, bool marks) {
+  static const char kPlain[] = "abcXYZ019 .,-_()";
+  static const char kMarks[] = "\"\\#=ntx";
+  string out;
+  for (int i = 0; i < length; ++i) {
+    const unsigned pick = rng() % 10;
+    if (pick < 5) {
+      out += kPlain[rng() % (sizeof kPlain - 1)];
+    } else if (pick < 8 || !marks) {
+      out += static_cast<char>(0x81 + rng() % 0x7E);
+      unsigned trail = 0x40 + rng() % 0xBF;
+      if (trail == 0x5C && !marks) trail = 0x5D;
+      out += static_cast<char>(trail);
+    } else {
+      out += kMarks[rng() % (sizeof kMarks - 1)];
+    }
+  }
+  return out;
+}
+
+TEST(BroadcastPacketFields, ReadingAgreesWithTheQuotedSplitOnAnyText) {
+  // Any text gives the pairs that the quoted split and the first "=" of
+  // each item give, the last of a repeated key winning.
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    const string text = RandomText(rng, static_cast<int>(rng() % 80), true);
+    std::map<string, string> expect;
+    for (const string& item : strutils::explodeQuoted("#", text)) {
+      const size_t at = item.find('=');
+      if (at != string::npos) expect[item.substr(0, at)] = item.substr(at + 1);
+    }
+    CPairPacket packet;
+    EXPECT_EQ(packet.ParsePairs(text, "#", "="), expect.empty() ? -1 : 0) << text;
+    EXPECT_EQ(packet.Pairs(), expect) << text;
+    CBroadcastPacket frame;
+    const string framed = "00000000" + text;
+    frame.Decode(framed.data(), static_cast<unsigned>(framed.size()));
+    EXPECT_EQ(frame.Pairs(), expect) << text;
+  }
+}
+
+TEST(BroadcastPacketFrame, RandomPacketsTravelThereAndBackUnchanged) {
+  // Encode, decode, encode: the same frame for GBK keys and values without
+  // the marks the frame has no escape for.
+  std::mt19937 rng(12);
+  for (int round = 0; round < 300; ++round) {
+    CBroadcastPacket packet("onRtnOrder");
+    const int fields = 1 + static_cast<int>(rng() % 40);
+    for (int f = 0; f < fields; ++f)
+      packet.SetField(RandomText(rng, 1 + static_cast<int>(rng() % 10), false),
+                      RandomText(rng, static_cast<int>(rng() % 40), false));
+    const string frame = Encode(packet);
+    CBroadcastPacket back = Decoded(frame);
+    EXPECT_EQ(back.Pairs(), packet.Pairs()) << "round " << round;
+    EXPECT_EQ(Encode(back), frame) << "round " << round;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BroadcastPacketFrame, ReEncodingGivesTheCanonicalFrameWhateverCame) {
+  // A decoded frame is given back as it came only when it is what its
+  // pairs encode to; any other gives the encoder's own frame, and a change
+  // after decoding shows in the next encoding.
+  const char* const bodies[] = {
+      "#a=1#b=2#",      "#b=2#a=1#",  "#a=1#a=2#",     "#a=\"1\"#b=2#",  "#a=1##b=2#",
+      "#a=1#junk#b=2#", "x#a=1#b=2#", "#a=1#b=2",      "#a=1#b=2##",     "#",
+      "#a=x\\y#",       "#=1#a=2#",   "#a=1=2#b=#c=#", "#a=\xB5\x5C#b#", "#a=\\#b=2#",
+  };
+  for (const char* body : bodies) {
+    for (bool rightDigits : {true, false}) {
+      char digits[16];
+      snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(strlen(body)) + (rightDigits ? 0 : 1));
+      CBroadcastPacket decoded = Decoded(digits + string(body));
+      CBroadcastPacket rebuilt;
+      for (const auto& kv : decoded.Pairs()) rebuilt.SetField(kv.first, kv.second);
+      EXPECT_EQ(Encode(decoded), Encode(rebuilt)) << body << " " << rightDigits;
+      decoded.SetField("zz", "9");
+      rebuilt.SetField("zz", "9");
+      EXPECT_EQ(Encode(decoded), Encode(rebuilt)) << body << " " << rightDigits << " after a change";
+    }
+  }
+}
+
+}  // namespace

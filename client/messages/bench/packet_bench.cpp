@@ -34,13 +34,14 @@ namespace {
 const char* const kValues[] = {"1234567.89", "00000000", "20261215", "黄金延期", "Au(T+D)", "0", "白银现货", "A001"};
 
 // A reply of about `size` bytes: the 52-character head, the return code and
-// fields "key=value" until the size is reached.
-std::string MakeReply(std::size_t size, int* fields) {
+// fields "key=value" until the size is reached, in key order as the server
+// writes them or not.
+std::string MakeReply(std::size_t size, int* fields, bool keyOrder = false) {
   std::string body;
   int n = 0;
   while (body.size() + 60 < size || n == 0) {
     char key[32];
-    std::snprintf(key, sizeof key, "#field_%d=", n);
+    std::snprintf(key, sizeof key, keyOrder ? "#field_%07d=" : "#field_%d=", n);
     body += key;
     body += kValues[n % 8];
     ++n;
@@ -62,10 +63,11 @@ void CountPerField(benchmark::State& state, long allocationsBefore, int fields, 
 
 }  // namespace
 
-// A reply of 100 B to 1 MB decoded into a fresh packet.
-static void BM_ReplyDecode(benchmark::State& state) {
+// A reply of 100 B to 1 MB decoded into a fresh packet, its keys in order
+// as the trading server writes them or not.
+static void DecodeReplies(benchmark::State& state, bool keyOrder) {
   int fields = 0;
-  const std::string reply = MakeReply(static_cast<std::size_t>(state.range(0)), &fields);
+  const std::string reply = MakeReply(static_cast<std::size_t>(state.range(0)), &fields, keyOrder);
   const long before = g_allocations.load();
   for (auto _ : state) {
     CRspPacket packet;
@@ -73,7 +75,10 @@ static void BM_ReplyDecode(benchmark::State& state) {
   }
   CountPerField(state, before, fields, reply.size());
 }
+static void BM_ReplyDecode(benchmark::State& state) { DecodeReplies(state, false); }
 BENCHMARK(BM_ReplyDecode)->RangeMultiplier(10)->Range(100, 1000000);
+static void BM_ReplyDecodeKeyOrder(benchmark::State& state) { DecodeReplies(state, true); }
+BENCHMARK(BM_ReplyDecodeKeyOrder)->RangeMultiplier(10)->Range(100, 1000000);
 
 // The user information reply (56 fields, about 1 KB) decoded and read into
 // its record.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,99 @@ TEST(SuccessTest, OnlyTheThreeCodesWithResultZero) {
   }
   EXPECT_TRUE(IsSuccessCode("HJ1180"));
   EXPECT_FALSE(IsSuccessCode("HJ118"));
+}
+
+}  // namespace
+
+namespace {
+
+// A random GBK text: ASCII letters, digits and marks, double-byte characters
+// of any lead and trail (the trail 0x5C included) and, when asked, quotes,
+// backslashes and the separators themselves.
+std::string RandomGbk(std::mt19937& rng, int length, bool anyMark) {
+  static const char kPlain[] = "abcXYZ019 .,-_()+:;";
+  static const char kMarks[] = "\"\\#=";
+  std::string out;
+  for (int i = 0; i < length; ++i) {
+    const unsigned pick = rng() % 10;
+    if (pick < 5) {
+      out += kPlain[rng() % (sizeof kPlain - 1)];
+    } else if (pick < 9 || !anyMark) {
+      out += static_cast<char>(0x81 + rng() % 0x7E);
+      unsigned trail = 0x40 + rng() % 0xBF;
+      if (trail == 0x7F) trail = 0x5C;
+      out += static_cast<char>(trail);
+    } else {
+      out += kMarks[rng() % (sizeof kMarks - 1)];
+    }
+  }
+  return out;
+}
+
+TEST(PairSplit, RandomRecordsTravelThereAndBackUnchanged) {
+  // Encode, read back as a reply, encode again: the body is the same bytes,
+  // for GBK keys and values of every kind that can travel.
+  std::mt19937 rng(20261215);
+  for (int round = 0; round < 200; ++round) {
+    CReqPacket request;
+    request.CopyHeader(SessionHeader("1020", "7", "u01", "B0001"));
+    const int fields = 1 + static_cast<int>(rng() % 40);
+    for (int f = 0; f < fields; ++f) {
+      std::string key = RandomGbk(rng, 1 + static_cast<int>(rng() % 12), false);
+      std::string value = RandomGbk(rng, static_cast<int>(rng() % 30), false);
+      for (std::string* text : {&key, &value})
+        for (char& c : *text)
+          if (c == ' ') c = '_';  // keys are read trimmed
+      request.SetField(key, value);
+    }
+    std::string refused;
+    ASSERT_EQ(request.CheckFields(refused), 0) << refused;
+    unsigned length = 0;
+    const char* encoded = request.Encode(length);
+    const std::string text(encoded, length);
+    const std::string body = request.FormatBody();
+    ASSERT_EQ(text.substr(8 + 64), body);
+
+    CRspPacket reply;
+    const std::string wire = MakeReply("00000000", body);
+    ASSERT_EQ(reply.Decode(wire.data(), static_cast<unsigned>(wire.size())), 0);
+    EXPECT_EQ(reply.FormatBody(), body) << "round " << round;
+    CReqPacket again;
+    again.CopyHeader(SessionHeader("1020", "7", "u01", "B0001"));
+    for (const auto& kv : reply.Fields()) again.SetField(kv.first, kv.second);
+    unsigned againLength = 0;
+    const char* againText = again.Encode(againLength);
+    EXPECT_EQ(std::string(againText, againLength), text) << "round " << round;
+  }
+}
+
+TEST(PairSplit, ReadingAgreesWithTheQuotedSplitterOnAnyText) {
+  // Any text, quotes, escapes and separators included, gives the fields
+  // that the quoted splitter and the first "=" of each chunk give.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string text = RandomGbk(rng, static_cast<int>(rng() % 60), true);
+    std::map<std::string, std::string, std::less<>> expect;
+    for (const std::string& chunk : SplitQuotedGbk(text, "#")) {
+      // The first "=" that begins a character.
+      std::size_t at = std::string::npos;
+      for (std::size_t i = 0; i < chunk.size();) {
+        if (chunk[i] == '=') {
+          at = i;
+          break;
+        }
+        const unsigned char c = static_cast<unsigned char>(chunk[i]);
+        const bool wide =
+            i + 1 < chunk.size() && c >= 0x81 && c <= 0xFE && static_cast<unsigned char>(chunk[i + 1]) >= 0x40 &&
+            static_cast<unsigned char>(chunk[i + 1]) != 0x7F && static_cast<unsigned char>(chunk[i + 1]) <= 0xFE;
+        i += wide ? 2 : 1;
+      }
+      if (at != std::string::npos) expect[chunk.substr(0, at)] = chunk.substr(at + 1);
+    }
+    CPairPacket packet;
+    EXPECT_EQ(packet.ParseFields(text, "#", "="), expect.empty() ? -1 : 0) << text;
+    EXPECT_EQ(packet.Fields(), expect) << text;
+  }
 }
 
 }  // namespace
