@@ -720,8 +720,12 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
   RECT c = clientRect(h);
   SetBkMode(dc, TRANSPARENT);
   // The cells' edges follow from the columns in display order, summed once
-  // along the row.
+  // along the row. Each cell is clipped to itself and the clip put back; the
+  // clip it starts from is taken once per row, and again after a sub-item
+  // handler, which may change it.
   int columnX = 0;
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  bool hadClip = GetClipRgn(dc, clip) == 1;
   for (int p = 0; p < colCount(h, l); ++p) {
     int col = colAt(h, l, p);
     int width = colWidth(h, l, col);
@@ -738,11 +742,10 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
       cd.nmcd.rc = cell;
       LRESULT sr = customDraw(h, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
       if (sr & CDRF_SKIPDEFAULT) continue;
+      hadClip = GetClipRgn(dc, clip) == 1;
     }
     COLORREF fg = cd.clrText == CLR_DEFAULT ? l->text : cd.clrText;
     COLORREF bg = cd.clrTextBk == CLR_DEFAULT ? (l->textBkSet ? l->textBk : l->bk) : cd.clrTextBk;
-    HRGN clip = CreateRectRgn(0, 0, 0, 0);
-    bool hadClip = GetClipRgn(dc, clip) == 1;
     IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
     RECT text = cell;
     text.left += sub == 0 ? kLabelPad : kSubPad;
@@ -794,8 +797,8 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
     DrawText(dc, s.c_str(), (int)s.size(), &text,
              alignOf(colFmt(h, l, col)) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectClipRgn(dc, hadClip ? clip : nullptr);
-    DeleteObject(clip);
   }
+  DeleteObject(clip);
   if ((state & LVIS_FOCUSED) && l->hasFocus) {
     RECT fr = row;
     if (!fullRow) fr = partsOf(h, l, i).label;
