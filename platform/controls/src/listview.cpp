@@ -746,7 +746,11 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
     }
     COLORREF fg = cd.clrText == CLR_DEFAULT ? l->text : cd.clrText;
     COLORREF bg = cd.clrTextBk == CLR_DEFAULT ? (l->textBkSet ? l->textBk : l->bk) : cd.clrTextBk;
-    IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
+    // A sub-item cell draws its colour over itself and its text inside its
+    // padding, which DrawText clips to, so it needs no clip of its own unless
+    // it is narrower than its padding. The label cell's images may stick out.
+    bool clipCell = sub == 0 || cell.right - cell.left < 2 * kSubPad;
+    if (clipCell) IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
     RECT text = cell;
     text.left += sub == 0 ? kLabelPad : kSubPad;
     text.right -= sub == 0 ? kLabelPad : kSubPad;
@@ -796,7 +800,7 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
     SetTextColor(dc, selected && (fullRow || sub == 0) ? selText : fg);
     DrawText(dc, s.c_str(), (int)s.size(), &text,
              alignOf(colFmt(h, l, col)) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectClipRgn(dc, hadClip ? clip : nullptr);
+    if (clipCell) SelectClipRgn(dc, hadClip ? clip : nullptr);
   }
   DeleteObject(clip);
   if ((state & LVIS_FOCUSED) && l->hasFocus) {
