@@ -66,7 +66,26 @@ struct Lv {
   DWORD searchTick = 0;
 };
 
-LONG st(HWND h) { return style(h); }
+// While a list view paints, its style is read from the window once: the
+// paint asks for it for every cell, and each read goes through the window
+// table. A style change in the middle of a paint (WM_STYLECHANGED) updates
+// the copy.
+struct PaintStyle {
+  HWND window = nullptr;
+  LONG style = 0;
+};
+thread_local PaintStyle t_paintStyle;
+class PaintStyleScope {
+ public:
+  explicit PaintStyleScope(HWND h) : saved_(t_paintStyle) { t_paintStyle = PaintStyle{h, style(h)}; }
+  ~PaintStyleScope() { t_paintStyle = saved_; }
+  PaintStyleScope(const PaintStyleScope&) = delete;
+  PaintStyleScope& operator=(const PaintStyleScope&) = delete;
+
+ private:
+  PaintStyle saved_;
+};
+LONG st(HWND h) { return h == t_paintStyle.window ? t_paintStyle.style : style(h); }
 bool report(HWND h) { return (st(h) & LVS_TYPEMASK) == LVS_REPORT; }
 bool ownerData(HWND h) { return (st(h) & LVS_OWNERDATA) != 0; }
 bool ownerDraw(HWND h) { return (st(h) & LVS_OWNERDRAWFIXED) && report(h); }
@@ -345,7 +364,7 @@ void layout(HWND h, Lv* l) {
       RECT c = clientRect(h);
       bool needV = count(h, l) > perPage(h, l) && c.bottom > 0;
       bool needH = report(h) && totalWidth(h, l) > c.right;
-      bool hasV = (st(h) & WS_VSCROLL) != 0, hasH = (st(h) & WS_HSCROLL) != 0;
+      bool hasV = (style(h) & WS_VSCROLL) != 0, hasH = (style(h) & WS_HSCROLL) != 0;
       if (needV != hasV) ShowScrollBar(h, SB_VERT, needV);
       if (needH != hasH) ShowScrollBar(h, SB_HORZ, needH);
       if (needV == hasV && needH == hasH) break;
@@ -366,7 +385,7 @@ void itemsChanged(HWND h, Lv* l) {
     return;
   }
   bool needV = count(h, l) > perPage(h, l) && clientRect(h).bottom > 0;
-  bool hasV = (st(h) & WS_VSCROLL) != 0;
+  bool hasV = (style(h) & WS_VSCROLL) != 0;
   if ((st(h) & LVS_NOSCROLL) || needV == hasV) {
     l->top = std::max(0, std::min(l->top, maxTop(h, l)));
     updateScrollBars(h, l);
@@ -700,9 +719,20 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
   COLORREF itemText = cd.clrText, itemBk = cd.clrTextBk;
   RECT c = clientRect(h);
   SetBkMode(dc, TRANSPARENT);
+  // The cells' edges follow from the columns in display order, summed once
+  // along the row. Each cell is clipped to itself and the clip put back; the
+  // clip it starts from is taken once per row, and again after a sub-item
+  // handler, which may change it.
+  int columnX = 0;
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  bool hadClip = GetClipRgn(dc, clip) == 1;
   for (int p = 0; p < colCount(h, l); ++p) {
     int col = colAt(h, l, p);
-    RECT cell = cellRect(h, l, i, col);
+    int width = colWidth(h, l, col);
+    RECT cell = row;
+    cell.left = columnX - l->scrollX;
+    cell.right = cell.left + width;
+    columnX += width;
     if (cell.right <= 0 || cell.left >= c.right || cell.right <= cell.left) continue;
     int sub = colSub(h, l, col);
     cd.iSubItem = sub;
@@ -712,12 +742,15 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
       cd.nmcd.rc = cell;
       LRESULT sr = customDraw(h, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
       if (sr & CDRF_SKIPDEFAULT) continue;
+      hadClip = GetClipRgn(dc, clip) == 1;
     }
     COLORREF fg = cd.clrText == CLR_DEFAULT ? l->text : cd.clrText;
     COLORREF bg = cd.clrTextBk == CLR_DEFAULT ? (l->textBkSet ? l->textBk : l->bk) : cd.clrTextBk;
-    HRGN clip = CreateRectRgn(0, 0, 0, 0);
-    bool hadClip = GetClipRgn(dc, clip) == 1;
-    IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
+    // A sub-item cell draws its colour over itself and its text inside its
+    // padding, which DrawText clips to, so it needs no clip of its own unless
+    // it is narrower than its padding. The label cell's images may stick out.
+    bool clipCell = sub == 0 || cell.right - cell.left < 2 * kSubPad;
+    if (clipCell) IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
     RECT text = cell;
     text.left += sub == 0 ? kLabelPad : kSubPad;
     text.right -= sub == 0 ? kLabelPad : kSubPad;
@@ -767,9 +800,9 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
     SetTextColor(dc, selected && (fullRow || sub == 0) ? selText : fg);
     DrawText(dc, s.c_str(), (int)s.size(), &text,
              alignOf(colFmt(h, l, col)) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectClipRgn(dc, hadClip ? clip : nullptr);
-    DeleteObject(clip);
+    if (clipCell) SelectClipRgn(dc, hadClip ? clip : nullptr);
   }
+  DeleteObject(clip);
   if ((state & LVIS_FOCUSED) && l->hasFocus) {
     RECT fr = row;
     if (!fullRow) fr = partsOf(h, l, i).label;
@@ -785,6 +818,7 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
 }
 
 void paint(HWND h, HDC dc) {
+  PaintStyleScope paintStyle(h);
   Lv* l = state<Lv>(h);
   RECT c = clientRect(h);
   int topY = listTop(h, l);
@@ -1395,6 +1429,7 @@ LRESULT onWindowPosChanged(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
 LRESULT onStyleChanged(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   if (wp == (WPARAM)GWL_STYLE) {
     const STYLESTRUCT* ss = (const STYLESTRUCT*)lp;
+    if (t_paintStyle.window == h) t_paintStyle.style = (LONG)ss->styleNew;
     if (l->header && ((ss->styleOld ^ ss->styleNew) & LVS_NOSORTHEADER)) {
       LONG hs = GetWindowLong(l->header, GWL_STYLE);
       SetWindowLong(l->header, GWL_STYLE, (ss->styleNew & LVS_NOSORTHEADER) ? (hs & ~HDS_BUTTONS) : (hs | HDS_BUTTONS));

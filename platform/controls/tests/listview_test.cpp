@@ -1248,4 +1248,58 @@ TEST_F(ListFixture, PictureOfAReportView) {
   EXPECT_TRUE(SaveWindowPNG(lv, pngPath("listview_report.png").c_str()));
 }
 
+// A sub-item's text stays inside its cell whatever the column's width and
+// alignment: the cells around a long text are the same pixel for pixel as
+// around an empty one, and a column narrower than its padding shows nothing.
+TEST_F(ListFixture, SubItemTextStaysInsideItsCell) {
+  enum Shows { kNothing, kSomething, kEither };  // what the long text leaves in its own cell
+  struct Case {
+    int width, fmt;
+    Shows shows;
+  } cases[] = {
+      {0, LVCFMT_LEFT, kNothing},    {3, LVCFMT_LEFT, kEither},       {5, LVCFMT_RIGHT, kEither},
+      {11, LVCFMT_CENTER, kEither},  {12, LVCFMT_LEFT, kNothing},     {20, LVCFMT_RIGHT, kSomething},
+      {40, LVCFMT_LEFT, kSomething}, {40, LVCFMT_CENTER, kSomething}, {40, LVCFMT_RIGHT, kSomething},
+  };
+  const int kWidth = 260, kHeight = 60;
+  void* bits = nullptr;
+  HBITMAP surface = PlatformCreateBitmap32(kWidth, kHeight, &bits);
+  HDC dc = PlatformCreateBitmapDC(surface, 0, 0, nullptr);
+  auto picture = [&]() {
+    SendMessage(lv, WM_PRINTCLIENT, (WPARAM)dc, 0);
+    GdiFlush();
+    const uint32_t* p = (const uint32_t*)bits;
+    return std::vector<uint32_t>(p, p + kWidth * kHeight);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << ", format " << c.fmt);
+    make(0, kWidth, kHeight);
+    for (int k = 0; k < 3; ++k) {
+      LVCOLUMNA col{};
+      col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+      col.pszText = (LPSTR) "列";
+      col.cx = k == 1 ? c.width : 60;
+      col.fmt = k == 1 ? c.fmt : LVCFMT_LEFT;
+      ListView_InsertColumn(lv, k, &col);
+    }
+    add("WWWWWWWWWWWW", 0, {"", "WWWWWWWWWWWW"});
+    RECT cell{};
+    ListView_GetSubItemRect(lv, 0, 1, LVIR_BOUNDS, &cell);
+    std::vector<uint32_t> empty = picture();
+    ListView_SetItemText(lv, 0, 1, (LPSTR) "888888888888白银延期WWWW");
+    std::vector<uint32_t> full = picture();
+    int outside = 0, inside = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool in = x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom;
+        if (empty[y * kWidth + x] != full[y * kWidth + x]) ++(in ? inside : outside);
+      }
+    EXPECT_EQ(outside, 0);
+    if (c.shows != kEither) EXPECT_EQ(inside > 0, c.shows == kSomething);
+    DestroyWindow(lv);
+  }
+  DeleteDC(dc);
+  DeleteObject(surface);
+}
+
 }  // namespace

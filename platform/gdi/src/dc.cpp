@@ -11,13 +11,12 @@ DC::~DC() {
   if (cr) cairo_destroy(cr);
 }
 
+// A clip change keeps the cached cairo context: its clip is replaced the
+// next time it is used, which costs far less than a new context (a list that
+// clips every cell would otherwise make one per cell).
 void markClipDirty(DC* dc) {
   dc->clipDirty = true;
-  if (dc->cr) {
-    cairo_destroy(dc->cr);
-    dc->cr = nullptr;
-    dc->crFor = nullptr;
-  }
+  if (dc->cr) dc->crClipStale = true;
 }
 
 static void offsetRects(std::vector<RECT>& v, int dx, int dy) {
@@ -82,7 +81,11 @@ cairo_t* beginCairo(DC* dc) {
     cairo_set_antialias(dc->cr, CAIRO_ANTIALIAS_NONE);
     applyClip(dc->cr, eff);
     dc->crFor = b;
+  } else if (dc->crClipStale) {
+    cairo_reset_clip(dc->cr);
+    applyClip(dc->cr, eff);
   }
+  dc->crClipStale = false;
   cairo_save(dc->cr);
   cairo_new_path(dc->cr);
   return dc->cr;

@@ -149,7 +149,8 @@ struct DC : Object {
   bool clipDirty = true;
   std::vector<RECT> eff;
   RECT effBox{0, 0, 0, 0};
-  cairo_t* cr = nullptr;  // cached context on `crFor`, clip applied
+  cairo_t* cr = nullptr;     // cached context on `crFor`, clip applied unless crClipStale
+  bool crClipStale = false;  // the clip changed since it was applied to `cr`
   Bitmap* crFor = nullptr;
   HPALETTE palette = nullptr;  // selected logical palette, null for the default one
   ~DC() override;

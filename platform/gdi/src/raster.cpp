@@ -1,4 +1,4 @@
-// Thin pen lines pixel by pixel (with dash styles), wide pens through cairo,
+// Thin pen lines run by run (with dash styles), wide pens through cairo,
 // and path flattening for curved outlines.
 #include <algorithm>
 #include <cmath>
@@ -21,62 +21,98 @@ static double penWidth(DC* dc) {
 }
 
 namespace {
-// On/off lengths of the cosmetic pen styles, in pixels.
-const std::vector<int>& styleLengths(const Pen* p) {
-  static const std::vector<int> solid;
-  static const std::vector<int> dash{18, 6};
-  static const std::vector<int> dot{3, 3};
-  static const std::vector<int> dashdot{9, 6, 3, 6};
-  static const std::vector<int> dashdotdot{9, 3, 3, 3, 3, 3};
-  static const std::vector<int> alternate{1, 1};
+// The most on/off lengths a pen style has: the user styles take up to 16.
+// No bitmap reaches this far from its origin.
+constexpr long long kFarCoordinate = 1 << 30;
+constexpr size_t kMaxStyleLengths = 16;
+
+// On/off lengths of a cosmetic pen's style, in pixels; none for a solid pen.
+struct StyleLengths {
+  int length[kMaxStyleLengths];
+  size_t count = 0;
+  int period = 0;
+};
+
+StyleLengths styleLengthsOf(const Pen* p) {
+  static const int dash[] = {18, 6}, dot[] = {3, 3}, dashdot[] = {9, 6, 3, 6}, dashdotdot[] = {9, 3, 3, 3, 3, 3},
+                   alternate[] = {1, 1};
+  StyleLengths out;
+  auto take = [&out](const int* v, size_t n) {
+    for (size_t k = 0; k < n && out.count < kMaxStyleLengths; k++) {
+      out.length[out.count++] = v[k];
+      out.period += v[k];
+    }
+  };
   switch (p->style) {
     case PS_DASH:
-      return dash;
+      take(dash, 2);
+      break;
     case PS_DOT:
-      return dot;
+      take(dot, 2);
+      break;
     case PS_DASHDOT:
-      return dashdot;
+      take(dashdot, 4);
+      break;
     case PS_DASHDOTDOT:
-      return dashdotdot;
+      take(dashdotdot, 6);
+      break;
     case PS_ALTERNATE:
-      return alternate;
+      take(alternate, 2);
+      break;
+    case PS_USERSTYLE:
+      for (size_t k = 0; k < p->user.size() && out.count < kMaxStyleLengths; k++) {
+        int v = int(std::min<DWORD>(p->user[k], 1u << 20));
+        out.length[out.count++] = std::max(1, v);
+        out.period += std::max(1, v);
+      }
+      break;
     default:
-      return solid;
+      break;
   }
+  return out;
 }
 
-struct RunCollector {
-  std::vector<RECT> rs;
-  bool xMajor;
-  void add(int x, int y) {
-    if (!rs.empty()) {
-      RECT& r = rs.back();
-      if (xMajor && r.top == y && r.bottom == y + 1) {
-        if (x == r.right) {
-          r.right++;
-          return;
-        }
-        if (x == r.left - 1) {
-          r.left--;
-          return;
-        }
-      }
-      if (!xMajor && r.left == x && r.right == x + 1) {
-        if (y == r.bottom) {
-          r.bottom++;
-          return;
-        }
-        if (y == r.top - 1) {
-          r.top--;
-          return;
-        }
-      }
+// Where a line is in its pen's style: which length, and how many pixels of
+// it are left. A solid pen is always on.
+struct StylePhase {
+  const StyleLengths& lengths;
+  size_t index = 0;
+  int left = 0;
+  StylePhase(const StyleLengths& l, int counter) : lengths(l) {
+    if (!l.period) return;
+    int at = counter % l.period;
+    if (at < 0) at += l.period;
+    for (index = 0; at >= l.length[index]; index++) at -= l.length[index];
+    left = l.length[index] - at;
+  }
+  bool on() const { return lengths.period == 0 || index % 2 == 0; }
+  // How many of the next `n` pixels share this phase's on or off.
+  int span(int n) const { return lengths.period == 0 ? n : std::min(n, left); }
+  void advance(int n) {
+    if (!lengths.period) return;
+    left -= n;
+    while (left == 0) {
+      index = (index + 1) % lengths.count;
+      left = lengths.length[index];
     }
-    rs.push_back(RECT{x, y, x + 1, y + 1});
   }
 };
+
+// The rectangles a line's pixels make, reused from line to line.
+struct LineRuns {
+  std::vector<RECT> on, off;
+};
+LineRuns& lineRuns() {
+  thread_local LineRuns runs;
+  return runs;
+}
 }  // namespace
 
+// A thin line is walked run by run rather than pixel by pixel: along its
+// major axis, the pixels that share a minor coordinate form one run whose
+// length follows from the error term, and a run is cut only where the pen's
+// style switches between on and off. The pixels are those of the classic
+// integer walk from (x0, y0), the end point excluded unless `lastPoint`.
 void penLine(DC* dc, int x0, int y0, int x1, int y1, bool lastPoint) {
   Pen* pen = dc->s.pen;
   if (!pen || pen->style == PS_NULL) return;
@@ -88,59 +124,76 @@ void penLine(DC* dc, int x0, int y0, int x1, int y1, bool lastPoint) {
     });
     return;
   }
-  int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  long long dx = std::llabs((long long)x1 - x0), dy = std::llabs((long long)y1 - y0);
   int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int steps = std::max(dx, dy) + (lastPoint ? 1 : 0);
-  if (steps == 0) return;
-  const std::vector<int>& pat = styleLengths(pen);
-  std::vector<int> userPat;
-  const std::vector<int>* lens = &pat;
-  if (pen->style == PS_USERSTYLE && !pen->user.empty()) {
-    for (DWORD v : pen->user) userPat.push_back(std::max<int>(1, int(v)));
-    lens = &userPat;
-  }
-  int period = 0;
-  for (int v : *lens) period += v;
-  RunCollector on, off;
-  on.xMajor = off.xMajor = dx >= dy;
+  bool xMajor = dx >= dy;
+  long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  long long steps = major + (lastPoint ? 1 : 0);
+  if (steps <= 0) return;
+  StyleLengths lengths = styleLengthsOf(pen);
+  StylePhase phase(lengths, dc->styleCounter);
   bool opaque = dc->s.bkMode == OPAQUE;
-  int x = x0, y = y0;
-  int err = (dx >= dy ? dx : dy) / 2;
-  for (int i = 0; i < steps; i++) {
-    bool isOn = true;
-    if (period > 0) {
-      int ph = dc->styleCounter % period;
-      int acc = 0;
-      for (size_t k = 0; k < lens->size(); k++) {
-        acc += (*lens)[k];
-        if (ph < acc) {
-          isOn = (k % 2) == 0;
-          break;
-        }
-      }
-      dc->styleCounter++;
-    }
-    if (isOn) on.add(x, y);
-    else if (opaque) off.add(x, y);
-    if (dx >= dy) {
-      x += sx;
-      err -= dy;
-      if (err < 0) {
-        y += sy;
-        err += dx;
-      }
-    } else {
-      y += sy;
-      err -= dx;
-      if (err < 0) {
-        x += sx;
-        err += dy;
-      }
-    }
-  }
+  LineRuns& runs = lineRuns();
+  runs.on.clear();
+  runs.off.clear();
+  // The walk's position along the major axis (a) and the minor one (b).
+  long long a = xMajor ? x0 : y0, b = xMajor ? y0 : x0;
+  int sa = xMajor ? sx : sy, sb = xMajor ? sy : sx;
+  long long err = major / 2;
+  // Coordinates far outside any bitmap are held inside the range a RECT
+  // carries; the pixels that show stay the same.
+  auto coordinate = [](long long v) { return LONG(std::clamp<long long>(v, -kFarCoordinate, kFarCoordinate)); };
+  // A solid pen copying onto a bitmap clipped to at most one rectangle (the
+  // usual case) writes its runs straight into the pixels; anything else
+  // collects rectangles and fills them with the raster operation afterwards.
   int rop = dc->s.rop2;
-  fillRects(dc, penPaint(dc), rop, on.rs.data(), on.rs.size());
-  if (!off.rs.empty()) fillRects(dc, solidPaint(dc->s.bk), rop, off.rs.data(), off.rs.size());
+  Bitmap* bitmap = dc->bmp();
+  const std::vector<RECT>* clip = bitmap ? &effectiveClip(dc) : nullptr;
+  bool direct = bitmap && rop == R2_COPYPEN && clip->size() <= 1;
+  RECT box = direct && !clip->empty() ? clip->front() : RECT{0, 0, 0, 0};
+  uint32_t onPixel = direct ? penPaint(dc).pix : 0, offPixel = direct ? solidPaint(dc->s.bk).pix : 0;
+  if (direct && bitmap->surf) cairo_surface_flush(bitmap->surf);
+  auto emit = [&](long long from, long long count, bool on) {
+    if (!on && !opaque) return;
+    long long lo = sa > 0 ? from : from - count + 1;
+    LONG first = coordinate(lo), end = coordinate(lo + count), across = coordinate(b), acrossEnd = coordinate(b + 1);
+    RECT r = xMajor ? RECT{first, across, end, acrossEnd} : RECT{across, first, acrossEnd, end};
+    if (!direct) {
+      (on ? runs.on : runs.off).push_back(r);
+      return;
+    }
+    int left = std::max(r.left, box.left), right = std::min(r.right, box.right);
+    int top = std::max(r.top, box.top), bottom = std::min(r.bottom, box.bottom);
+    uint32_t pixel = on ? onPixel : offPixel;
+    for (int y = top; y < bottom && left < right; y++) {
+      uint32_t* row = bitmap->data + size_t(y) * bitmap->w;
+      std::fill(row + left, row + right, pixel);
+    }
+  };
+  while (steps > 0) {
+    // Pixels on this minor coordinate: the walk steps across once the error
+    // term, lowered by `minor` per pixel, goes below zero.
+    long long run = minor == 0 ? steps : std::min(steps, err / minor + 1);
+    err -= run * minor;
+    if (err < 0) err += major;
+    long long done = 0;
+    while (done < run) {
+      int piece = phase.span(int(std::min<long long>(run - done, 1 << 30)));
+      emit(a + sa * done, piece, phase.on());
+      phase.advance(piece);
+      done += piece;
+    }
+    if (lengths.period) dc->styleCounter += int(run);
+    a += sa * run;
+    b += sb;
+    steps -= run;
+  }
+  if (direct) {
+    if (bitmap->surf) cairo_surface_mark_dirty(bitmap->surf);
+    return;
+  }
+  fillRects(dc, penPaint(dc), rop, runs.on.data(), runs.on.size());
+  if (!runs.off.empty()) fillRects(dc, solidPaint(dc->s.bk), rop, runs.off.data(), runs.off.size());
 }
 
 void penPolyline(DC* dc, const std::vector<POINT>& pts, bool closed) {

@@ -56,3 +56,60 @@ static void PaintQuoteWindow(benchmark::State& state) {
   DeleteObject(back);
 }
 BENCHMARK(PaintQuoteWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Thin pen lines alone, one kind per argument, over a 1000x700 bitmap:
+// 0 horizontal solid, 1 vertical solid, 2 shallow slopes solid, 3 steep
+// slopes dotted on an opaque background, 4 horizontal dashed under a clip of
+// two rectangles. Reports pixels of line per second.
+static void ThinPenLines(benchmark::State& state) {
+  const int kind = int(state.range(0));
+  void* bits = nullptr;
+  HBITMAP surface = PlatformCreateBitmap32(1000, 700, &bits);
+  HDC dc = PlatformCreateBitmapDC(surface, 0, 0, nullptr);
+  const int styles[] = {PS_SOLID, PS_SOLID, PS_SOLID, PS_DOT, PS_DASH};
+  HPEN pen = CreatePen(styles[kind], 1, RGB(255, 255, 0));
+  SelectObject(dc, pen);
+  SetBkMode(dc, kind == 3 ? OPAQUE : TRANSPARENT);
+  SetBkColor(dc, RGB(0, 0, 128));
+  if (kind == 4) {
+    HRGN clip = CreateRectRgn(0, 0, 400, 700);
+    HRGN right = CreateRectRgn(600, 0, 1000, 700);
+    CombineRgn(clip, clip, right, RGN_OR);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    DeleteObject(right);
+  }
+  long long pixels = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 700; i++) {
+      switch (kind) {
+        case 0:
+        case 4:
+          MoveToEx(dc, 0, i, nullptr);
+          LineTo(dc, 1000, i);
+          pixels += 1000;
+          break;
+        case 1:
+          MoveToEx(dc, i, 0, nullptr);
+          LineTo(dc, i, 700);
+          pixels += 700;
+          break;
+        case 2:
+          MoveToEx(dc, 0, i / 2, nullptr);
+          LineTo(dc, 1000, 350 + i / 2);
+          pixels += 1000;
+          break;
+        default:
+          MoveToEx(dc, i, 0, nullptr);
+          LineTo(dc, i + 300, 699);
+          pixels += 699;
+          break;
+      }
+    }
+  }
+  state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+  DeleteDC(dc);
+  DeleteObject(surface);
+  DeleteObject(pen);
+}
+BENCHMARK(ThinPenLines)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
