@@ -1,8 +1,11 @@
 #pragma once
 // Single DES (64-bit blocks, electronic code book) under an 8-byte key, with
 // a text container (8-digit plain length + lower-case hexadecimal blocks)
-// and a binary container (8-digit plain length + raw blocks). The key
-// schedule lives in the object: one object per thread.
+// and a binary container (8-digit plain length + raw blocks). The round keys
+// of the last key used live in the object, built once per key: one object
+// per thread.
+#include <stddef.h>
+
 #include "utility/UtilityExport.h"
 
 class UTILITY_API CBF_DesEnctypt {
@@ -36,10 +39,11 @@ class UTILITY_API CBF_DesEnctypt {
   int unencrypt64(char* buffer, int& length, const char* key);
 
  private:
-  void SetKey(const unsigned char* key);
-  void Block(const unsigned char* in, unsigned char* out, bool encipher);
+  void SetKey(const char* key);
+  void Blocks(const unsigned char* in, unsigned char* out, size_t blocks, bool encipher) const;
 
-  unsigned char m_C[28];
-  unsigned char m_D[28];
-  unsigned char m_K[16][48];
+  // The round keys of m_Key, each as two words; valid once m_HasKey.
+  unsigned int m_RoundKeys[2][16];
+  unsigned char m_Key[8];
+  bool m_HasKey;
 };

@@ -308,9 +308,10 @@ std::string StripMarketPrefix(const std::string& name, int marketIndex) {
                                           : nullptr;
   if (!prefix) return name;
   const std::string p(prefix);
-  // The name loses as many leading bytes as the prefix has, wherever the
-  // prefix stands in it.
-  if (name.find(p) == std::string::npos) return name;
+  // Only a name that opens with the prefix loses it: a match further in
+  // could start on the second byte of a GBK character or cut the name's own
+  // words, and the name then stays whole.
+  if (name.compare(0, p.size(), p) != 0) return name;
   return name.substr(p.size());
 }
 

@@ -100,6 +100,19 @@ bool TakeLegalDocument(const RspQueryLegalDocDetail& answer, LegalDocument& out)
   return true;
 }
 
+namespace {
+bool IsFileNameValue(const std::string& value) {
+  if (value.empty()) return false;
+  for (const char c : value) {
+    const bool allowed =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+    if (!allowed) return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::string LegalDocumentFileName(const std::string& folder, const std::string& legalId, const std::string& version) {
+  if (!IsFileNameValue(legalId) || !IsFileNameValue(version)) return std::string();
   return folder + legalId + "_" + version + ".pdf";
 }

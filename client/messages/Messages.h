@@ -73,7 +73,10 @@ struct LegalDocument {
 };
 bool TakeLegalDocument(const RspQueryLegalDocDetail& answer, LegalDocument& out);
 // Where a downloaded document is kept: folder, document id and version as
-// "<folder><id>_<version>.pdf".
+// "<folder><id>_<version>.pdf". The id and the version come from the server:
+// each must be non-empty and of the letters A-Z and a-z, the digits and
+// "_", "." and "-" only, so that no value can lead the file out of the
+// folder or name a device; any other value gives an empty name (refused).
 std::string LegalDocumentFileName(const std::string& folder, const std::string& legalId, const std::string& version);
 
 // The catalogue of transactions: code, trade-handler operation, the request

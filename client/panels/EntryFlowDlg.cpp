@@ -1,6 +1,7 @@
 #include "client/panels/EntryFlowDlg.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CodeTexts.h"
@@ -25,12 +26,10 @@ constexpr UINT_PTR kBlinkTimer = 1001;
 constexpr UINT kMsgFilterBarPlaced = 3110;
 constexpr int kButtonColumnWidth = 50;
 constexpr int kListGap = 52;
-constexpr int kFilterBarHeight = 22;
 constexpr int kFilterBarWidth = 260;
 constexpr int kDefaultModifyWaitMs = 300;
 constexpr int kMsPerSecond = 1000;
 constexpr int kPromptKind = 2;
-constexpr UINT kCommandModify = 1067;
 constexpr int kFilterAll = 0;
 constexpr int kFilterValid = 1;
 constexpr int kFilterInvalid = 2;
@@ -69,6 +68,14 @@ void CEntryFlowCtrlDlg::LoadTexts() {
   SetDlgItemText(IDC_FILTER_INVALID, Tips("InvalidOrder", "无效单").c_str());
   SetDlgItemText(IDC_FILTER_MATCHED, Tips("MatchOrder", "成交单").c_str());
   SetDlgItemText(IDC_FILTER_ALL, Tips("AllOrder", "全部").c_str());
+}
+
+BOOL CEntryFlowCtrlDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && IsWindowAlive(m_owner)) {
+    m_owner->SetFocus();
+    return TRUE;
+  }
+  return CBaseDialog::PreTranslateMessage(msg);
 }
 
 BOOL CEntryFlowCtrlDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -114,14 +121,13 @@ void CEntryFlowCtrlDlg::OnSize(UINT type, int cx, int cy) {
 
 // ---- the panel ----
 
-BEGIN_MESSAGE_MAP(CEntryFlowDlg, CDragBaseDlg)
+BEGIN_MESSAGE_MAP(CEntryFlowDlg, CAutoAdjustScrollCtrlBaseDlg)
 ON_WM_DESTROY()
-ON_WM_SIZE()
 ON_WM_TIMER()
 ON_BN_CLICKED(IDC_FLOW_CANCEL, OnCancelButton)
 ON_BN_CLICKED(IDC_FLOW_CANCEL_ALL, OnCancelAllButton)
 ON_BN_CLICKED(IDC_FLOW_MODIFY, OnModifyButton)
-ON_COMMAND(kCommandModify, OnModifyButton)
+ON_COMMAND(kCommandModifyOrder, OnModifyButton)
 ON_NOTIFY(NM_DBLCLK, IDC_FLOW_LIST, OnListDoubleClick)
 ON_MESSAGE(kMsgOrderChanged, OnOrderChanged)
 ON_MESSAGE(kMsgMatchAdded, OnMatchAdded)
@@ -131,22 +137,27 @@ ON_MESSAGE(kMsgActiveOrderOptions, OnActiveOrderOptions)
 ON_MESSAGE(kMsgSystemInit, OnSystemInit)
 END_MESSAGE_MAP()
 
-CEntryFlowDlg::CEntryFlowDlg(CWnd* parent) : CDragBaseDlg(IDD_ENTRY_FLOW, parent, false), m_filterBar(nullptr) {
+CEntryFlowDlg::CEntryFlowDlg(CWnd* parent) : CAutoAdjustScrollCtrlBaseDlg(parent), m_filterBar(nullptr) {
   SetPageKind(kEntryFlowPanelKind);
-}
-
-void CEntryFlowDlg::DoDataExchange(CDataExchange* dx) {
-  CDragBaseDlg::DoDataExchange(dx);
-  DDX_Control(dx, IDC_FLOW_LIST, m_list);
+  SetListName(kEntryFlowListName);
+  SetListId(kEntryFlowListId);
+  m_list.SetTreeMode(true);
 }
 
 BOOL CEntryFlowDlg::OnInitDialog() {
-  CDragBaseDlg::OnInitDialog();
-  m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-  m_list.SetColumns(OrderFlowColumns());
-  m_filterBar.Create(IDD_ENTRY_FLOW_FILTER, this);
+  CAutoAdjustScrollCtrlBaseDlg::OnInitDialog();
+  // Enter is a double click of the selected row, Up and Down click the
+  // neighbouring rows.
+  m_list.SetKeyNotify(true, true);
+  // The filter bar sits in the list's horizontal bar strip while the list
+  // shows one, else under the list.
+  m_filterBar.Create(IDD_ENTRY_FLOW_FILTER, &m_list);
   m_filterBar.SetOwnerPanel(this);
   m_filterBar.ShowWindow(SW_SHOW);
+  SetCompanionWnd(&m_filterBar);
+  m_list.SetCompanionWnd(&m_filterBar);
+  m_list.SetCompanionWidth(kFilterBarWidth);
+  m_list.UpdateScrollLayout();
   const CConfigMgr& config = CConfigMgr::Instance();
   if (config.m_ActiveOrder) {
     SetTimer(kActiveOrderTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
@@ -159,10 +170,7 @@ BOOL CEntryFlowDlg::OnInitDialog() {
   CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
   for (int group : {kGroupActiveOrderOptions, kGroupOrders, kGroupMatches, kGroupCancels, kGroupSystemInit})
     notify.Register(group, m_hWnd);
-  CRect client;
-  GetClientRect(&client);
-  Layout(client.Width(), client.Height());
-  Refresh();
+  RelayoutList();
   return TRUE;
 }
 
@@ -172,8 +180,22 @@ void CEntryFlowDlg::OnDestroy() {
   CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
   for (int group : {kGroupActiveOrderOptions, kGroupOrders, kGroupMatches, kGroupCancels, kGroupSystemInit})
     notify.Unregister(group, m_hWnd);
-  m_list.DeleteAllRows();
-  CDragBaseDlg::OnDestroy();
+  m_list.SetCompanionWnd(nullptr);
+  SetCompanionWnd(nullptr);
+  DeleteAllRows();
+  CAutoAdjustScrollCtrlBaseDlg::OnDestroy();
+}
+
+void CEntryFlowDlg::AppendMenuItems(CMenu* menu) {
+  CAutoAdjustScrollCtrlBaseDlg::AppendMenuItems(menu);
+  menu->AppendMenu(MF_STRING, kCommandModifyOrder,
+                   TextOrDefault(CLanguageMgr::Instance().Custom.ModifyOrder, "改单").c_str());
+}
+
+void CEntryFlowDlg::LoadListColumns() {
+  DeleteAllRows();
+  FlowColumnFile(kEntryFlowListName);
+  CAutoAdjustScrollCtrlBaseDlg::LoadListColumns();
 }
 
 void CEntryFlowDlg::LoadTexts() {
@@ -184,10 +206,8 @@ void CEntryFlowDlg::LoadTexts() {
 }
 
 void CEntryFlowDlg::ApplyColors() {
-  CDragBaseDlg::ApplyColors();
+  CAutoAdjustScrollCtrlBaseDlg::ApplyColors();
   if (::IsWindow(m_list.GetSafeHwnd())) {
-    m_list.SetEvenRowColor(SchemeColor("clrListEven"));
-    m_list.SetOddRowColor(SchemeColor("clrListOdd"));
     // The colour pass reports the active state with force.
     std::vector<OrderRecord> active;
     COrderHandler::Instance().CollectOrdersByState(active, kFilterValid);
@@ -201,22 +221,15 @@ BOOL CEntryFlowDlg::PreTranslateMessage(MSG* msg) {
     m_filterBar.SetFocus();
     return TRUE;
   }
-  return CDragBaseDlg::PreTranslateMessage(msg);
+  return CAutoAdjustScrollCtrlBaseDlg::PreTranslateMessage(msg);
 }
 
-void CEntryFlowDlg::OnSize(UINT type, int cx, int cy) {
-  CDragBaseDlg::OnSize(type, cx, cy);
-  Layout(cx, cy);
-}
-
-void CEntryFlowDlg::Layout(int cx, int cy) {
+void CEntryFlowDlg::RelayoutList() {
   if (!::IsWindow(m_list.GetSafeHwnd())) return;
-  const int listWidth = cx > kListGap ? cx - kListGap : 0;
-  const bool bar = ::IsWindow(m_filterBar.GetSafeHwnd());
-  const int listHeight = bar && cy > kFilterBarHeight ? cy - kFilterBarHeight : cy;
-  m_list.MoveWindow(0, 0, listWidth, listHeight);
-  if (bar)
-    m_filterBar.MoveWindow(0, listHeight, listWidth < kFilterBarWidth ? listWidth : kFilterBarWidth, cy - listHeight);
+  CRect client;
+  GetClientRect(&client);
+  const int cx = client.Width(), cy = client.Height();
+  m_list.MoveWindow(0, 0, cx > kListGap ? cx - kListGap : 0, cy);
   const int x = cx - kButtonColumnWidth;
   if (CWnd* cancel = GetDlgItem(IDC_FLOW_CANCEL)) cancel->MoveWindow(x, 0, kButtonColumnWidth, cy / 3);
   if (CWnd* cancelAll = GetDlgItem(IDC_FLOW_CANCEL_ALL)) cancelAll->MoveWindow(x, cy / 3, kButtonColumnWidth, cy / 3);
@@ -224,25 +237,53 @@ void CEntryFlowDlg::Layout(int cx, int cy) {
     modify->MoveWindow(x, 2 * cy / 3, kButtonColumnWidth, cy - 2 * cy / 3);
 }
 
+void CEntryFlowDlg::AutoAdjust() {
+  if (m_adjusting || !::IsWindow(m_list.GetSafeHwnd())) return;
+  m_adjusting = true;
+  CRect client;
+  GetClientRect(&client);
+  const int width = client.Width() > kListGap ? client.Width() - kListGap : 0;
+  // No bar height while the filter bar sits inside the list.
+  const int height = m_list.GetExternalBarHeight();
+  if (::IsWindow(m_filterBar.GetSafeHwnd()) && !(m_list.GetStyle() & WS_HSCROLL))
+    m_filterBar.MoveWindow(0, client.Height() - height, width, height);
+  m_list.MoveWindow(0, 0, width, client.Height() - height);
+  m_adjusting = false;
+}
+
 // ---- rows ----
+
+namespace {
+
+// Frees the data of a top-level node and of its children.
+void FreeNodeData(const RowNode* node) {
+  for (const RowNode* child : node->children) delete reinterpret_cast<FlowRowData*>(child->itemData);
+  delete reinterpret_cast<FlowRowData*>(node->itemData);
+}
+
+}  // namespace
 
 int CEntryFlowDlg::FindOrderRow(const std::string& localOrderNo) {
   for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    const FlowRowData* data = m_list.Data(row);
+    const FlowRowData* data = FlowData(m_list, row);
     if (data != nullptr && data->local_order_no == localOrderNo) return row;
   }
   return -1;
 }
 
 void CEntryFlowDlg::AddOrderRow(const OrderRecord& order) {
-  FlowRowData data;
-  data.inst = order.key;
-  data.local_order_no = order.localOrderNo;
-  data.order_no = order.orderNo;
-  data.state = order.status;
-  data.text_color = SchemeColor("clrText");
-  const int row = m_list.InsertRow(0, data);
-  for (const std::string& key : m_list.Columns()) m_list.SetCell(row, key, OrderCellText(order, key));
+  auto* data = new FlowRowData;
+  data->inst = order.key;
+  data->local_order_no = order.localOrderNo;
+  data->order_no = order.orderNo;
+  data->state = order.status;
+  // Rows move: their colours are given again by the next blink tick.
+  m_list.ClearCellColors();
+  m_list.InsertItem(0, "");
+  // An order's deals show below it until the user closes its box.
+  m_list.GetCurrentNode()->expanded = 1;
+  m_list.SetItemData(0, reinterpret_cast<DWORD_PTR>(data));
+  FillFlowCells(m_list, 0, [&order](const std::string& key) { return OrderCellText(order, key); });
   std::vector<MatchRecord> matches;
   if (!order.orderNo.empty()) COrderHandler::Instance().CollectMatchesOfOrder(matches, order.orderNo);
   for (const MatchRecord& match : matches) AddMatchRow(match);
@@ -250,46 +291,57 @@ void CEntryFlowDlg::AddOrderRow(const OrderRecord& order) {
 }
 
 void CEntryFlowDlg::UpdateOrderRow(int row, const OrderRecord& order) {
+  FlowRowData* data = FlowData(m_list, row);  // the row's node becomes the current one
+  if (data == nullptr) return;
   for (const char* key : {"remainAmount", "state", "applyTime", "rspMsg", "orderNo"})
-    m_list.SetCell(row, key, OrderCellText(order, key));
-  if (FlowRowData* data = m_list.Data(row)) {
-    data->order_no = order.orderNo;
-    data->state = order.status;
-  }
+    m_list.SetItemText(row, key, OrderCellText(order, key).c_str());
+  data->order_no = order.orderNo;
+  data->state = order.status;
 }
 
 void CEntryFlowDlg::AddMatchRow(const MatchRecord& match) {
   const int orderRow = FindOrderRow(match.localOrderNo);
-  const FlowRowData* orderData = m_list.Data(orderRow);
-  if (orderData == nullptr || orderData->is_deal) return;  // the deal's order is not listed
+  RowNode* order = m_list.FindNode(orderRow);
+  if (order == nullptr || order->parent != nullptr) return;  // the deal's order is not listed
   // The same deal is listed once under its order.
-  for (int row = orderRow + 1; row < m_list.GetItemCount(); ++row) {
-    const FlowRowData* data = m_list.Data(row);
-    if (data == nullptr || !data->is_deal) break;
-    if (m_list.Cell(row, "matchNo") == match.matchNo && data->order_no == match.orderNo) return;
+  for (const RowNode* child : order->children) {
+    const auto* deal = reinterpret_cast<const FlowRowData*>(child->itemData);
+    if (deal != nullptr && deal->match_no == match.matchNo && deal->order_no == match.orderNo) return;
   }
-  FlowRowData data;
-  data.inst = match.key;
-  data.local_order_no = match.localOrderNo;
-  data.order_no = match.orderNo;
-  data.is_deal = true;
-  data.text_color = SchemeColor("clrText");
-  const int row = m_list.InsertRow(orderRow + 1, data);
-  for (const std::string& key : m_list.Columns()) m_list.SetCell(row, key, MatchCellText(match, key));
+  auto* data = new FlowRowData;
+  data->inst = match.key;
+  data->local_order_no = match.localOrderNo;
+  data->order_no = match.orderNo;
+  data->match_no = match.matchNo;
+  data->is_deal = true;
+  if (order->expanded) m_list.ClearCellColors();  // rows below move
+  const int row = orderRow + 1;
+  m_list.InsertItem(row, "", order);
+  // The newest deal comes first under its order.
+  order->children.splice(order->children.begin(), order->children, std::prev(order->children.end()));
+  m_list.SetItemData(row, reinterpret_cast<DWORD_PTR>(data));
+  FillFlowCells(m_list, row, [&match](const std::string& key) { return MatchCellText(match, key); });
 }
 
 void CEntryFlowDlg::DeleteOrderRow(int row) {
-  // The order row goes with its deal rows.
-  m_list.DeleteRow(row);
-  while (const FlowRowData* data = m_list.Data(row)) {
-    if (!data->is_deal) break;
-    m_list.DeleteRow(row);
-  }
+  // The order row goes with its deal rows and their data.
+  const RowNode* node = m_list.FindNode(row);
+  if (node == nullptr || node->parent != nullptr) return;
+  FreeNodeData(node);
+  m_list.ClearCellColors();
+  m_list.DeleteItem(row);
+}
+
+void CEntryFlowDlg::DeleteAllRows() {
+  for (const RowNode* node : m_list.GetNodes()) FreeNodeData(node);
+  if (::IsWindow(m_list.GetSafeHwnd())) m_list.DeleteAllItems();
+  m_list.FreeNodes();
+  m_list.ClearCellColors();
 }
 
 void CEntryFlowDlg::Refresh() {
   ResetBlinks();
-  m_list.DeleteAllRows();
+  DeleteAllRows();
   std::vector<OrderRecord> orders;
   COrderHandler::Instance().CollectOrdersByState(orders, m_filterMode);
   for (const OrderRecord& order : orders) AddOrderRow(order);
@@ -299,7 +351,7 @@ void CEntryFlowDlg::Refresh() {
 
 COLORREF CEntryFlowDlg::RowBack(int row) const { return SchemeColor(row % 2 == 0 ? "clrListOdd" : "clrListEven"); }
 
-void CEntryFlowDlg::NormalColors(int row) { m_list.SetRowColors(row, SchemeColor("clrText"), RowBack(row)); }
+void CEntryFlowDlg::NormalColors(int row) { SetFlowRowColors(m_list, row, SchemeColor("clrText"), RowBack(row)); }
 
 bool CEntryFlowDlg::IsBlinking(const std::string& localOrderNo) {
   CVeltraGuard guard(m_blinkLock);
@@ -340,7 +392,7 @@ void CEntryFlowDlg::BlinkTick() {
     CVeltraGuard guard(m_blinkLock);
     const DWORD now = ::GetTickCount();
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
-      const FlowRowData* data = m_list.Data(row);
+      const FlowRowData* data = FlowData(m_list, row);
       if (data == nullptr) continue;
       const auto it = m_blinks.find(data->local_order_no);
       if (it == m_blinks.end()) continue;
@@ -360,7 +412,7 @@ void CEntryFlowDlg::BlinkTick() {
         if (!blink && m_filterMode == kFilterValid) rowsToDelete.push_back(row);
       }
       if (blink) {
-        m_list.SetRowColors(row, SchemeColor(entry.phase ? "clrBrisk" : "clrText"), RowBack(row));
+        SetFlowRowColors(m_list, row, SchemeColor(entry.phase ? "clrBrisk" : "clrText"), RowBack(row));
         entry.phase = !entry.phase;
       } else {
         m_blinks.erase(it);
@@ -375,7 +427,7 @@ void CEntryFlowDlg::BlinkTick() {
 void CEntryFlowDlg::OnTimer(UINT_PTR id) {
   if (id == kActiveOrderTimer) RefreshActiveState();
   else if (id == kBlinkTimer) BlinkTick();
-  else CDragBaseDlg::OnTimer(id);
+  else CAutoAdjustScrollCtrlBaseDlg::OnTimer(id);
 }
 
 // ---- active orders ----
@@ -465,7 +517,10 @@ LRESULT CEntryFlowDlg::OnOrderCancelled(WPARAM wParam, LPARAM) {
   const int row = FindOrderRow(cancel->localOrderNo);
   if (row >= 0) {
     if (m_filterMode == kFilterValid || m_filterMode == kFilterMatched) DeleteOrderRow(row);
-    else m_list.SetCell(row, "state", CCodeTableMgr::GetCodeName("b_entr_stat", kStateCancelled));
+    else if (FlowRowData* data = FlowData(m_list, row)) {
+      data->state = kStateCancelled;
+      m_list.SetItemText(row, "state", CCodeTableMgr::GetCodeName("b_entr_stat", kStateCancelled).c_str());
+    }
   }
   if (!m_pendingModifyKey.empty() && m_pendingModifyKey == cancel->localOrderNo) {
     OrderRecord probe;
@@ -487,7 +542,7 @@ LRESULT CEntryFlowDlg::OnFilterChosen(WPARAM mode, LPARAM) {
 }
 
 LRESULT CEntryFlowDlg::OnSystemInit(WPARAM, LPARAM) {
-  m_list.DeleteAllRows();
+  DeleteAllRows();
   return 0;
 }
 
@@ -516,14 +571,14 @@ void CEntryFlowDlg::CancelOrders(const std::vector<std::string>& orderNos) {
 }
 
 void CEntryFlowDlg::CancelSelected() {
-  const std::vector<int> rows = m_list.SelectedRows();
+  const std::vector<int> rows = SelectedRows(m_list);
   if (rows.empty()) {
     CAppContext::Instance().ShowMessage(Tips("SelNull", "当前没有选中项！"), this);
     return;
   }
   std::vector<std::string> orderNos;
   for (int row : rows) {
-    const FlowRowData* data = m_list.Data(row);
+    const FlowRowData* data = FlowData(m_list, row);
     if (data != nullptr && !data->is_deal && IsValidState(data->state)) orderNos.push_back(data->order_no);
   }
   if (orderNos.empty()) {
@@ -540,7 +595,7 @@ void CEntryFlowDlg::CancelAll() {
   }
   std::vector<std::string> orderNos;
   for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    const FlowRowData* data = m_list.Data(row);
+    const FlowRowData* data = FlowData(m_list, row);
     if (data != nullptr && !data->is_deal && IsValidState(data->state)) orderNos.push_back(data->order_no);
   }
   if (orderNos.empty()) {
@@ -573,7 +628,7 @@ void CEntryFlowDlg::AddPopupPrompt(const std::string& title, const std::string& 
 
 void CEntryFlowDlg::ModifySelected() {
   CAppContext& context = CAppContext::Instance();
-  const std::vector<int> rows = m_list.SelectedRows();
+  const std::vector<int> rows = SelectedRows(m_list);
   if (rows.empty()) {
     context.ShowMessage(Tips("SelNull", "当前没有选中项！"), this);
     return;
@@ -582,7 +637,7 @@ void CEntryFlowDlg::ModifySelected() {
     context.ShowMessage(Tips("ModifyOrderSelMore", "改单仅支持选中一个，当前选中过多！"), this);
     return;
   }
-  const FlowRowData* data = m_list.Data(rows[0]);
+  const FlowRowData* data = FlowData(m_list, rows[0]);
   if (data == nullptr) return;
   OrderRecord old;
   old.localOrderNo = data->local_order_no;  // a deal row stands for its order

@@ -5,13 +5,15 @@
 // one order (cancel, wait for the cancellation, then send the new order).
 // Matched orders blink for the configured time; the hosting tab is told
 // whether active orders exist. A filter bar picks all, valid, invalid or
-// matched orders. Main thread only; the book's notifications arrive as
-// sent messages.
+// matched orders. The list is the toolkit's tree list with the columns of
+// the column file "EntrFlow": deals are child rows of their order, shown
+// below it while its box is open (open at first). Main thread only; the book's
+// notifications arrive as sent messages.
 #include <map>
 #include <string>
 #include <vector>
 
-#include "client/controls/DragBaseDlg.h"
+#include "client/controls/ListBaseDlg.h"
 #include "client/foundation/WindowHelpers.h"
 #include "client/panels/FlowRows.h"
 #include "utility/VeltraMutex.h"
@@ -31,6 +33,11 @@ constexpr int kGroupCancels = 3;
 constexpr int kGroupActiveOrderOptions = 17;
 constexpr int kGroupSystemInit = 32;
 constexpr int kEntryFlowPanelKind = 7;
+// The list ids of the two flows (wParam of the list reload message).
+constexpr int kEntryFlowListId = 17;
+constexpr int kMatchFlowListId = 18;
+// The context-menu item that modifies the selected order.
+constexpr UINT kCommandModifyOrder = 1067;
 
 // The filter bar: four radio buttons that send the chosen mode to the
 // owner panel (1238 valid 1, 1241 invalid 2, 1244 matched 3, 1392 all 0).
@@ -40,6 +47,8 @@ class CEntryFlowCtrlDlg : public CBaseDialog {
   void SetOwnerPanel(CWnd* owner) { m_owner = owner; }
   BOOL OnInitDialog() override;
   void LoadTexts() override;
+  // Tab goes back to the owner panel.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -50,7 +59,7 @@ class CEntryFlowCtrlDlg : public CBaseDialog {
   CWnd* m_owner = nullptr;
 };
 
-class CEntryFlowDlg : public CDragBaseDlg, public CShowActiveOrderInterface {
+class CEntryFlowDlg : public CAutoAdjustScrollCtrlBaseDlg, public CShowActiveOrderInterface {
  public:
   explicit CEntryFlowDlg(CWnd* parent = nullptr);
 
@@ -58,6 +67,15 @@ class CEntryFlowDlg : public CDragBaseDlg, public CShowActiveOrderInterface {
   void LoadTexts() override;
   void ApplyColors() override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The column settings, then "改单".
+  void AppendMenuItems(CMenu* menu) override;
+  // The rows' data goes with the rows; the column file is written first
+  // when the program has none.
+  void LoadListColumns() override;
+  void FillList() override { Refresh(); }
+  // List, buttons and filter bar in the client area.
+  void RelayoutList() override;
+  void AutoAdjust() override;
 
   // CShowActiveOrderInterface.
   void RefreshActiveState() override;
@@ -69,7 +87,8 @@ class CEntryFlowDlg : public CDragBaseDlg, public CShowActiveOrderInterface {
   void CancelAll();
   void ModifySelected();
 
-  CFlowList& List() { return m_list; }
+  CMulLanListCtl& List() { return m_list; }
+  CEntryFlowCtrlDlg& FilterBar() { return m_filterBar; }
   int GetFilterMode() const { return m_filterMode; }
   bool IsBlinking(const std::string& localOrderNo);
   int FindOrderRow(const std::string& localOrderNo);
@@ -78,7 +97,6 @@ class CEntryFlowDlg : public CDragBaseDlg, public CShowActiveOrderInterface {
 
  protected:
   afx_msg void OnDestroy();
-  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnCancelButton();
   afx_msg void OnCancelAllButton();
@@ -92,8 +110,6 @@ class CEntryFlowDlg : public CDragBaseDlg, public CShowActiveOrderInterface {
   afx_msg LRESULT OnSystemInit(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
-  void DoDataExchange(CDataExchange* dx) override;
-
  private:
   struct BlinkEntry {
     DWORD start_tick = 0;
@@ -102,12 +118,11 @@ class CEntryFlowDlg : public CDragBaseDlg, public CShowActiveOrderInterface {
     bool phase = true;
   };
 
-  // List, filter bar and buttons in a client area of that size.
-  void Layout(int cx, int cy);
   void AddOrderRow(const OrderRecord& order);
   void UpdateOrderRow(int row, const OrderRecord& order);
   void AddMatchRow(const MatchRecord& match);
   void DeleteOrderRow(int row);
+  void DeleteAllRows();
   void StartBlink(const OrderRecord& order);
   void EndBlink(const std::string& localOrderNo);
   void ResetBlinks();
@@ -116,7 +131,6 @@ class CEntryFlowDlg : public CDragBaseDlg, public CShowActiveOrderInterface {
   void CancelOrders(const std::vector<std::string>& orderNos);
   void AddPopupPrompt(const std::string& title, const std::string& body);
 
-  CFlowList m_list;
   CEntryFlowCtrlDlg m_filterBar;
   int m_filterMode = 1;
   std::string m_pendingModifyKey;
@@ -124,4 +138,7 @@ class CEntryFlowDlg : public CDragBaseDlg, public CShowActiveOrderInterface {
   CVeltraMutex m_blinkLock;
   bool m_activeTimer = false;
   bool m_blinkTimer = false;
+  // Moving the list makes it place its filter bar again, which lays the
+  // panel out once more.
+  bool m_adjusting = false;
 };

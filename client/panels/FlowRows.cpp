@@ -1,38 +1,64 @@
 #include "client/panels/FlowRows.h"
 
-#include <map>
-
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CodeTexts.h"
 #include "client/business/PriceText.h"
+#include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
+#include "client/foundation/TextConst.h"
 #include "client/panels/OrderChecks.h"
 
 namespace {
 
-constexpr int kColumnWidth = 80;
+// Every column of the two lists, key and caption, in their default order.
+struct FlowColumn {
+  const char* key;
+  const char* caption;
+};
+constexpr FlowColumn kEntryFlowColumns[] = {
+    {"instID", "合约代码"},
+    {"exchType", "交易方式"},
+    {"price", "价格"},
+    {"amount", "手数"},
+    {"remainAmount", "剩余手数"},
+    {"state", "状态"},
+    {"orderType", "报单类型"},
+    {"applyTime", "申报时间"},
+    {"rspMsg", "信息"},
+    {"localOrderNo", "本地报单号"},
+    {"orderNo", "报单号"},
+    {"matchNo", "成交编号"},
+    {"matchTime", "成交时间"},
+};
+constexpr FlowColumn kMatchFlowColumns[] = {
+    {"instID", "合约代码"},  {"exchType", "交易方式"},  {"amount", "手数"},    {"price", "价格"},
+    {"matchNo", "成交编号"}, {"matchTime", "成交时间"}, {"orderNo", "报单号"},
+};
 
-// The column titles until the list column files give them.
-const std::map<std::string, std::string>& ColumnTitles() {
-  static const std::map<std::string, std::string> titles = {
-      {"instID", "合约代码"},
-      {"exchType", "交易方式"},
-      {"price", "价格"},
-      {"amount", "手数"},
-      {"remainAmount", "剩余手数"},
-      {"state", "状态"},
-      {"orderType", "报单类型"},
-      {"applyTime", "申报时间"},
-      {"rspMsg", "信息"},
-      {"localOrderNo", "本地报单号"},
-      {"orderNo", "报单号"},
-      {"matchNo", "成交编号"},
-      {"matchTime", "成交时间"},
-  };
-  return titles;
+template <size_t N>
+void WriteDefaults(const std::string& file, const FlowColumn (&columns)[N]) {
+  std::vector<CString> keys, captions;
+  for (const FlowColumn& column : columns) {
+    keys.emplace_back(column.key);
+    captions.emplace_back(column.caption);
+  }
+  CListCtlEx::WriteDefaultColumns(file.c_str(), keys, captions);
 }
 
 }  // namespace
+
+const char kEntryFlowListName[] = "EntrFlow";
+const char kMatchFlowListName[] = "MatchFlow";
+
+std::string FlowColumnFile(const std::string& listName) {
+  const std::string file = CConfigMgr::Instance().GetListIniPath(listName);
+  if (!CListCtlEx::ReadConfigTexts(file.c_str(), COLKEY_AllColumnNames.c_str()).empty()) return file;
+  const std::string::size_type slash = file.find_last_of("\\/");
+  if (slash != std::string::npos) ::CreateDirectoryA(file.substr(0, slash).c_str(), nullptr);
+  if (listName == kEntryFlowListName) WriteDefaults(file, kEntryFlowColumns);
+  else if (listName == kMatchFlowListName) WriteDefaults(file, kMatchFlowColumns);
+  return file;
+}
 
 std::string OrderCellText(const OrderRecord& order, const std::string& key) {
   if (key == "instID") return order.key.instId;
@@ -62,72 +88,25 @@ std::string MatchCellText(const MatchRecord& match, const std::string& key) {
   return std::string();
 }
 
-const std::vector<std::string>& OrderFlowColumns() {
-  static const std::vector<std::string> keys = {"instID",  "exchType",  "price",     "amount", "remainAmount",
-                                                "state",   "orderType", "applyTime", "rspMsg", "localOrderNo",
-                                                "orderNo", "matchNo",   "matchTime"};
-  return keys;
+FlowRowData* FlowData(CTreeListCtrl& list, int row) {
+  if (row < 0 || row >= list.GetItemCount()) return nullptr;
+  return reinterpret_cast<FlowRowData*>(list.GetItemData(row));
 }
 
-const std::vector<std::string>& MatchFlowColumns() {
-  static const std::vector<std::string> keys = {"instID",  "exchType",  "amount", "price",
-                                                "matchNo", "matchTime", "orderNo"};
-  return keys;
+std::vector<int> SelectedRows(CListCtrl& list) {
+  std::vector<int> rows;
+  for (int row = 0; row < list.GetItemCount(); ++row)
+    if (list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) rows.push_back(row);
+  return rows;
 }
 
-void CFlowList::SetColumns(const std::vector<std::string>& keys) {
-  m_columns = keys;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const auto title = ColumnTitles().find(keys[i]);
-    InsertColumn(int(i), title == ColumnTitles().end() ? keys[i].c_str() : title->second.c_str(), LVCFMT_LEFT,
-                 kColumnWidth);
+void FillFlowCells(CTreeListCtrl& list, int row, const std::function<std::string(const std::string&)>& text) {
+  for (int column = 0; column < list.GetColumnCount(); ++column) {
+    const CString key = list.GetColumnKey(column);
+    if (!key.IsEmpty()) list.SetItemText(row, key, text(key.GetString()).c_str());
   }
 }
 
-int CFlowList::ColumnOf(const std::string& key) const {
-  for (size_t i = 0; i < m_columns.size(); ++i)
-    if (m_columns[i] == key) return int(i);
-  return -1;
-}
-
-int CFlowList::InsertRow(int index, const FlowRowData& data) {
-  const int row = InsertItem(index, "");
-  if (row >= 0) SetItemData(row, reinterpret_cast<DWORD_PTR>(new FlowRowData(data)));
-  return row;
-}
-
-void CFlowList::SetCell(int row, const std::string& key, const std::string& text) {
-  const int column = ColumnOf(key);
-  if (column >= 0) SetItemText(row, column, text.c_str());
-}
-
-std::string CFlowList::Cell(int row, const std::string& key) {
-  const int column = ColumnOf(key);
-  return column >= 0 ? std::string(GetItemText(row, column).GetString()) : std::string();
-}
-
-FlowRowData* CFlowList::Data(int row) const {
-  if (row < 0 || row >= const_cast<CFlowList*>(this)->GetItemCount()) return nullptr;
-  return reinterpret_cast<FlowRowData*>(const_cast<CFlowList*>(this)->GetItemData(row));
-}
-
-// The list frees each row's data with the row.
-void CFlowList::DeleteRow(int row) { DeleteItem(row); }
-
-void CFlowList::DeleteAllRows() {
-  DeleteAllItems();
-  ClearCellColors();
-}
-
-void CFlowList::SetRowColors(int row, COLORREF text, COLORREF back) {
-  if (FlowRowData* data = Data(row)) data->text_color = text;
-  for (size_t column = 0; column < m_columns.size(); ++column) SetCellColor(row, int(column), text, back);
-}
-
-std::vector<int> CFlowList::SelectedRows() const {
-  std::vector<int> rows;
-  CFlowList* self = const_cast<CFlowList*>(this);
-  for (int row = 0; row < self->GetItemCount(); ++row)
-    if (self->GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) rows.push_back(row);
-  return rows;
+void SetFlowRowColors(CListControl& list, int row, COLORREF text, COLORREF back) {
+  for (int column = 0; column < list.GetColumnCount(); ++column) list.SetCellColor(row, column, text, back);
 }

@@ -6,6 +6,7 @@
 #include "client/business/HisMatchNo.h"
 #include "client/business/OrderHandler.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/ControlStyling.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/EntryFlowDlg.h"
@@ -13,8 +14,21 @@
 #include "client/panels/PanelsResource.h"
 
 namespace {
-constexpr UINT kCommandViewMoreMatch = 1074;
+
 constexpr int kDetailRowHeight = 24;
+
+// One deal row at the top of a list that owns its rows' data.
+void InsertDealRow(CMulLanListCtl& list, const MatchRecord& match) {
+  auto* data = new FlowRowData;
+  data->inst = match.key;
+  data->local_order_no = CHisMatchNo::MatchKey(match);
+  data->order_no = match.orderNo;
+  data->match_no = match.matchNo;
+  list.InsertItem(0, "");
+  list.SetItemData(0, reinterpret_cast<DWORD_PTR>(data));
+  FillFlowCells(list, 0, [&match](const std::string& key) { return MatchCellText(match, key); });
+}
+
 }  // namespace
 
 // ---- the deal detail ----
@@ -23,7 +37,10 @@ BEGIN_MESSAGE_MAP(CEntryMatchFlowDlg, CBaseDialog)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CEntryMatchFlowDlg::CEntryMatchFlowDlg(CWnd* parent) : CBaseDialog(IDD_ENTRY_MATCH_FLOW, parent, false) {}
+CEntryMatchFlowDlg::CEntryMatchFlowDlg(CWnd* parent) : CBaseDialog(IDD_ENTRY_MATCH_FLOW, parent, false) {
+  m_orderList.SetOwnedItemType<FlowRowData>();
+  m_matchList.SetOwnedItemType<FlowRowData>();
+}
 
 void CEntryMatchFlowDlg::DoDataExchange(CDataExchange* dx) {
   CBaseDialog::DoDataExchange(dx);
@@ -42,10 +59,10 @@ void CEntryMatchFlowDlg::LoadTexts() {
 
 BOOL CEntryMatchFlowDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  for (CFlowList* list : {&m_orderList, &m_matchList}) list->SetItemHeight(kDetailRowHeight);
-  std::vector<std::string> orderColumns(OrderFlowColumns().begin(), OrderFlowColumns().end() - 2);
-  m_orderList.SetColumns(orderColumns);
-  m_matchList.SetColumns(MatchFlowColumns());
+  ApplyListStyle(&m_orderList, kDetailRowHeight);
+  ApplyListStyle(&m_matchList, kDetailRowHeight);
+  m_orderList.LoadColumns(FlowColumnFile(kEntryFlowListName).c_str());
+  m_matchList.LoadColumns(FlowColumnFile(kMatchFlowListName).c_str());
   FillLists();
   return TRUE;
 }
@@ -54,94 +71,77 @@ void CEntryMatchFlowDlg::FillLists() {
   OrderRecord order;
   order.orderNo = m_orderNo;
   COrderHandler::Instance().FindOrderByOrderNo(order);
-  FlowRowData data;
-  data.inst = order.key;
-  data.local_order_no = order.localOrderNo;
-  data.order_no = order.orderNo;
-  data.state = order.status;
-  const int row = m_orderList.InsertRow(0, data);
-  for (const std::string& key : m_orderList.Columns()) {
-    std::string text = OrderCellText(order, key);
-    if (key == "price" && IsDeliveryTradeKind(order.tradeType.kind)) text = "--";
-    m_orderList.SetCell(row, key, text);
-  }
+  auto* data = new FlowRowData;
+  data->inst = order.key;
+  data->local_order_no = order.localOrderNo;
+  data->order_no = order.orderNo;
+  data->state = order.status;
+  m_orderList.InsertItem(0, "");
+  m_orderList.SetItemData(0, reinterpret_cast<DWORD_PTR>(data));
+  FillFlowCells(m_orderList, 0, [&order](const std::string& key) {
+    if (key == "price" && IsDeliveryTradeKind(order.tradeType.kind)) return std::string("--");
+    return OrderCellText(order, key);
+  });
   std::vector<MatchRecord> matches;
   COrderHandler::Instance().CollectMatchesOfOrder(matches, m_orderNo);
-  for (const MatchRecord& match : matches) {
-    FlowRowData deal;
-    deal.inst = match.key;
-    deal.local_order_no = CHisMatchNo::MatchKey(match);
-    deal.order_no = match.orderNo;
-    const int dealRow = m_matchList.InsertRow(0, deal);
-    for (const std::string& key : m_matchList.Columns()) m_matchList.SetCell(dealRow, key, MatchCellText(match, key));
-  }
+  for (const MatchRecord& match : matches) InsertDealRow(m_matchList, match);
 }
 
 void CEntryMatchFlowDlg::OnDestroy() {
-  m_orderList.DeleteAllRows();
-  m_matchList.DeleteAllRows();
+  m_orderList.DeleteAllItems();
+  m_matchList.DeleteAllItems();
   CBaseDialog::OnDestroy();
 }
 
 // ---- the match flow ----
 
-BEGIN_MESSAGE_MAP(CMatchFlowDlg, CDragBaseDlg)
-ON_WM_DESTROY()
-ON_WM_SIZE()
-ON_WM_CONTEXTMENU()
+BEGIN_MESSAGE_MAP(CMatchFlowDlg, CListBaseDlg)
 ON_COMMAND(kCommandViewMoreMatch, OnViewMoreMatch)
 ON_NOTIFY(NM_DBLCLK, IDC_FLOW_LIST, OnListDoubleClick)
 ON_MESSAGE(kMsgMatchAdded, OnMatchAdded)
 ON_MESSAGE(kMsgSystemInit, OnSystemInit)
 END_MESSAGE_MAP()
 
-CMatchFlowDlg::CMatchFlowDlg(CWnd* parent) : CDragBaseDlg(IDD_MATCH_FLOW, parent, false) {
+CMatchFlowDlg::CMatchFlowDlg(CWnd* parent) : CListBaseDlg(parent) {
   SetPageKind(kMatchFlowPanelKind);
-}
-
-void CMatchFlowDlg::DoDataExchange(CDataExchange* dx) {
-  CDragBaseDlg::DoDataExchange(dx);
-  DDX_Control(dx, IDC_FLOW_LIST, m_list);
+  SetListName(kMatchFlowListName);
+  SetListId(kMatchFlowListId);
+  m_list.SetOwnedItemType<FlowRowData>();
 }
 
 BOOL CMatchFlowDlg::OnInitDialog() {
-  CDragBaseDlg::OnInitDialog();
-  m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-  m_list.SetColumns(MatchFlowColumns());
+  CListBaseDlg::OnInitDialog();
   CMsgNotifyMgr::Instance().Register(kGroupMatches, m_hWnd);
   CMsgNotifyMgr::Instance().Register(kGroupSystemInit, m_hWnd);
   Refresh();
   return TRUE;
 }
 
-void CMatchFlowDlg::OnDestroy() {
-  m_list.DeleteAllRows();
-  CDragBaseDlg::OnDestroy();
-}
-
 void CMatchFlowDlg::PostNcDestroy() {
   const HWND window = m_hWnd;
-  CDragBaseDlg::PostNcDestroy();
+  CListBaseDlg::PostNcDestroy();
   CMsgNotifyMgr::Instance().Unregister(kGroupMatches, window);
   CMsgNotifyMgr::Instance().Unregister(kGroupSystemInit, window);
 }
 
-void CMatchFlowDlg::OnSize(UINT type, int cx, int cy) {
-  CDragBaseDlg::OnSize(type, cx, cy);
-  if (::IsWindow(m_list.GetSafeHwnd())) m_list.MoveWindow(0, 0, cx, cy);
+void CMatchFlowDlg::LoadListColumns() {
+  FlowColumnFile(kMatchFlowListName);
+  CListBaseDlg::LoadListColumns();
+}
+
+void CMatchFlowDlg::AppendMenuItems(CMenu* menu) {
+  CListBaseDlg::AppendMenuItems(menu);
+  if (!SelectedRows(m_list).empty())
+    menu->AppendMenu(MF_STRING, kCommandViewMoreMatch,
+                     CLanguageMgr::Instance().GetTipsText("ViewMoreMatch", "查看同一报单下的所有成交单").c_str());
 }
 
 void CMatchFlowDlg::AddMatch(const MatchRecord& match) {
   const std::string key = CHisMatchNo::MatchKey(match);
   for (int row = 0; row < m_list.GetItemCount(); ++row)
-    if (const FlowRowData* data = m_list.Data(row))
+    if (const FlowRowData* data = FlowData(m_list, row))
       if (data->local_order_no == key) return;  // listed already
-  FlowRowData data;
-  data.inst = match.key;
-  data.local_order_no = key;
-  data.order_no = match.orderNo;
-  const int row = m_list.InsertRow(0, data);
-  for (const std::string& column : m_list.Columns()) m_list.SetCell(row, column, MatchCellText(match, column));
+  InsertDealRow(m_list, match);
 }
 
 void CMatchFlowDlg::Refresh() {
@@ -156,30 +156,20 @@ LRESULT CMatchFlowDlg::OnMatchAdded(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMatchFlowDlg::OnSystemInit(WPARAM, LPARAM) {
-  m_list.DeleteAllRows();
+  m_list.DeleteAllItems();
   return 0;
 }
 
 void CMatchFlowDlg::OpenDetail(int row) {
-  const FlowRowData* data = m_list.Data(row);
+  const FlowRowData* data = FlowData(m_list, row);
   if (data == nullptr) return;
   CEntryMatchFlowDlg detail(this);
   detail.SetOrderNo(data->order_no);
   detail.DoModal();
 }
 
-void CMatchFlowDlg::OnContextMenu(CWnd*, CPoint point) {
-  const std::vector<int> selected = m_list.SelectedRows();
-  if (selected.empty()) return;  // the only item needs a selected deal
-  CMenu menu;
-  if (!menu.CreatePopupMenu()) return;
-  menu.AppendMenu(MF_STRING, kCommandViewMoreMatch,
-                  CLanguageMgr::Instance().GetTipsText("ViewMoreMatch", "查看同一报单下的所有成交单").c_str());
-  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
-}
-
 void CMatchFlowDlg::OnViewMoreMatch() {
-  const std::vector<int> selected = m_list.SelectedRows();
+  const std::vector<int> selected = SelectedRows(m_list);
   if (!selected.empty()) OpenDetail(selected[0]);
 }
 

@@ -10,6 +10,11 @@
 #define IDD_CONFIRM 179
 #define IDD_ENTRY_MATCH_FLOW 190
 
+// Images of the order entry panel.
+#define IDB_PRICE_LIMIT_UP 2016
+#define IDB_PRICE_LIMIT_DOWN 2017
+#define IDB_ORDER_TYPE_HELP 2018
+
 // Order entry panel.
 #define IDC_TRADE_INST_LABEL 1037
 #define IDC_TRADE_INST 1002

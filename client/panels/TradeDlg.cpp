@@ -9,6 +9,8 @@
 #include "client/business/InstMgr.h"
 #include "client/business/OrderFunctions.h"
 #include "client/business/PriceText.h"
+#include "client/controls/DragMgr.h"
+#include "client/controls/PngResource.h"
 #include "client/controls/PriceEdit.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
@@ -48,6 +50,9 @@ constexpr int kClearAll = 1;
 constexpr int kClearPriceAndAmount = 2;
 constexpr int kClearAmount = 3;
 const char kNoPrice[] = "--";
+const char kTradeTextSection[] = "Trade";
+constexpr int kHelpButtonSize = 24;
+constexpr int kHelpButtonLooks = 4;
 // The lots of a level follow its price.
 constexpr int kLotsAfterPrice = 1;
 
@@ -80,7 +85,15 @@ ON_WM_RBUTTONDOWN()
 ON_WM_SYSCOMMAND()
 END_MESSAGE_MAP()
 
-CTradeDlg::CTradeDlg(CWnd* parent) : CDragBaseDlg(IDD_TRADE, parent, false) { SetPageKind(kTradePanelKind); }
+CTradeDlg::CTradeDlg(CWnd* parent) : CDragBaseDlg(IDD_TRADE, parent, false) {
+  SetPageKind(kTradePanelKind);
+  m_texts.Load(CConfigMgr::Instance().GetLanguageFilePath(), kTradeTextSection);
+}
+
+CTradeDlg::~CTradeDlg() {
+  for (HBITMAP image : {m_upLimitImage, m_downLimitImage, m_helpImage})
+    if (image) ::DeleteObject(image);
+}
 
 void CTradeDlg::DoDataExchange(CDataExchange* dx) {
   CDragBaseDlg::DoDataExchange(dx);
@@ -116,6 +129,13 @@ BOOL CTradeDlg::OnInitDialog() {
   m_priceMode.SetTextFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   m_askButton.SetTextFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   m_bidButton.SetTextFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  // The price-limit pictures and the help button's looks.
+  const HINSTANCE module = AfxGetResourceHandle();
+  if (!m_upLimitImage) m_upLimitImage = ::LoadBitmap(module, MAKEINTRESOURCE(IDB_PRICE_LIMIT_UP));
+  if (!m_downLimitImage) m_downLimitImage = ::LoadBitmap(module, MAKEINTRESOURCE(IDB_PRICE_LIMIT_DOWN));
+  if (!m_helpImage) m_helpImage = LoadPngResource(IDB_ORDER_TYPE_HELP, module);
+  SendDlgItemMessage(IDC_TRADE_UP_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_upLimitImage));
+  SendDlgItemMessage(IDC_TRADE_DOWN_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_downLimitImage));
   if (CMenu* menu = GetSystemMenu(FALSE))
     menu->AppendMenu(MF_STRING, kSysCommandTopMost, m_topMost ? "取消置顶" : "置顶");
   // Each row group holds the controls that meet its invisible box.
@@ -132,7 +152,9 @@ BOOL CTradeDlg::OnInitDialog() {
   }
   FillOrderCommands(false);
   m_orderCommand.SelectByData("0");
-  m_help.SetToolTip(TRUE, Custom("", "指令类型说明").c_str());
+  m_help.SetStateImage(m_helpImage, kHelpButtonLooks);
+  m_help.SetToolTip(TRUE, HelpTitle().c_str());
+  m_help.SetWindowPos(nullptr, 0, 0, kHelpButtonSize, kHelpButtonSize, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ApplyColors();
   ApplyFonts();
   m_preOrderButton.ShowWindow(SW_SHOW);
@@ -497,6 +519,7 @@ LRESULT CTradeDlg::OnTradeOptionsSaved(WPARAM, LPARAM) {
   m_showDeferMode = CConfigMgr::Instance().m_ShowDeferMode;
   ApplyRowOptions();
   UpdatePreferredSize();
+  CDragMgr::Instance().RecalcLayout();
   return 0;
 }
 
@@ -627,11 +650,11 @@ void CTradeDlg::UpdatePreferredSize() {
 
 void CTradeDlg::OnHelpButton() { ShowOrderCommandHelp(); }
 
+std::string CTradeDlg::HelpTitle() const { return m_texts.GetString("order_type_help_title", "指令类型说明"); }
+
 void CTradeDlg::ShowOrderCommandHelp() {
-  CConfigMgr& config = CConfigMgr::Instance();
-  const std::string file = config.GetLanguageFilePath();
-  const std::string title = config.ReadIniString("Trade", "order_type_help_title", file, "指令类型说明");
-  std::string text = config.ReadIniString("Trade", "order_type_help", file, "");
+  const std::string title = HelpTitle();
+  std::string text = m_texts.GetString("order_type_help", "");
   for (std::string::size_type at = text.find("\\r\\n"); at != std::string::npos; at = text.find("\\r\\n", at))
     text.replace(at, 4, "\r\n"), at += 2;
   CAppContext::Instance().ShowMessageBox(text, title, this, MB_OK);

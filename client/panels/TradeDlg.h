@@ -20,6 +20,7 @@
 #include "client/controls/InstCodeCombo.h"
 #include "client/controls/ScrollEditEx.h"
 #include "client/controls/Selectors.h"
+#include "client/foundation/IniSection.h"
 
 // Notification ids and messages the panel takes part in.
 constexpr int kGroupQuotes = 5;
@@ -40,6 +41,7 @@ class CTradeDlg : public CDragBaseDlg {
 
  public:
   explicit CTradeDlg(CWnd* parent = nullptr);
+  ~CTradeDlg() override;
 
   // The order as the controls hold it.
   OrderParam BuildOrderParam() const;
@@ -48,6 +50,8 @@ class CTradeDlg : public CDragBaseDlg {
   int GetTradeKind() const { return m_tradeKind; }
   int GetMaxAmount() const { return m_maxAmount; }
   bool IsFollowingMarket() const { return m_followMarketPrice; }
+  // The help button's state image (four looks).
+  HBITMAP GetHelpImage() const { return m_helpImage; }
   // Loads an instrument as a change of the combo does.
   void LoadInstrument(const InstKey& key);
   // Sends the order as the order button does.
@@ -111,6 +115,7 @@ class CTradeDlg : public CDragBaseDlg {
   void MoveRow(int index, int dy);
   void UpdatePreferredSize();
   void ShowOrderCommandHelp();
+  std::string HelpTitle() const;
   void ToggleTopMost();
   bool PriceEditEnabled() const;
 
@@ -125,6 +130,13 @@ class CTradeDlg : public CDragBaseDlg {
   bool m_orderTypeRowShown = true;
   bool m_showDeferMode = false;  // the option, switched on for one run by a fill
   RowGroup m_rows[4];
+  // Section "Trade" of the language file.
+  CIniSection m_texts;
+  // The pictures of the price limits and the help button's looks; the
+  // controls show them, the panel keeps them.
+  HBITMAP m_upLimitImage = nullptr;
+  HBITMAP m_downLimitImage = nullptr;
+  HBITMAP m_helpImage = nullptr;
 
   CCmbProcode m_inst;
   CMyTradeTypeCtrl m_tradeType;

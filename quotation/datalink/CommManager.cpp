@@ -5,22 +5,74 @@
 #include "platform/idtable.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/MarketClasses.h"
 
 namespace commlink {
 
+const char* const ClassSwitchSection = "通讯设置-市场分类开关";
+const char* const ProfileFileName = "Orionel.ini";
+
 namespace {
 bool g_probeSwitch = true;
+CCommDataManager* g_processManager = nullptr;
 constexpr int StatusConnectingFirst = 1;
 constexpr int StatusConnectingSecond = 2;
 constexpr int ProbeLength = -1;
+constexpr int FirstYear = 1971;
+constexpr int LastYear = 2038;
 
-void LogTickFault() {
-  CString line;
-  line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "QVTools", "CommDataManager", __LINE__,
-              "CommThreadData::TimerProc->这里出错了");
-  WriteRunLog(line);
+void LogManagerLine(int line, const char* text) {
+  CString entry;
+  entry.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "QVTools", "CommDataManager", line, text);
+  WriteRunLog(entry);
 }
 }  // namespace
+
+// ---- date and code-type helpers
+
+int16_t GetMarketBits(uint16_t codeType) { return static_cast<int16_t>(codeType & 0xF000); }
+
+bool IsLeapYear(int yearOrDate) {
+  const int year = yearOrDate >= 10000 ? yearOrDate / 10000 : yearOrDate;
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int monthIndex) {
+  switch (monthIndex) {
+    case 1:
+      return IsLeapYear(year) ? 29 : 28;
+    case 3:
+    case 5:
+    case 8:
+    case 10:
+      return 30;
+    default:
+      return monthIndex > 11 ? 30 : 31;
+  }
+}
+
+int TimeToDateNumber(time_t time) {
+  struct tm local {};
+  localtime_r(&time, &local);
+  return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+bool IsValidDate(int date) {
+  const int year = date / 10000, month = date / 100 % 100, day = date % 100;
+  if (year < FirstYear || year > LastYear || month < 1 || month > 12) return false;
+  if (day < 1 || day > DaysInMonth(year, month - 1)) return false;
+  return date <= TimeToDateNumber(time(nullptr));
+}
+
+time_t DateToTime(int date) {
+  if (!IsValidDate(date)) return 0;
+  struct tm local {};
+  local.tm_year = date / 10000 - 1900;
+  local.tm_mon = date / 100 % 100 - 1;
+  local.tm_mday = date % 100;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
 
 void SetProbeSwitch(bool on) { g_probeSwitch = on; }
 bool ProbeSwitch() { return g_probeSwitch; }
@@ -104,6 +156,11 @@ int CommConnection::Release() { return binder_ ? binder_->SendFile(session, 0) :
 
 int CommConnection::GetStatus() { return binder_ ? binder_->GetConnectStatus(session, 0) : -1; }
 
+int CommConnection::Settings(int flag) {
+  return binder_ ? binder_->SetCommOptions(0, &info, static_cast<HWND>(platform::Resolve(info.window)), flag, &info)
+                 : 0;
+}
+
 // ---- the holder
 
 CommThreadData::CommThreadData(CCommDataManager* owner, int cls, HWND notify, int kind)
@@ -116,6 +173,12 @@ void CommThreadData::SetTimer(bool on) {
   timerOn = on;
   if (on && window) ::SetTimer(window, reinterpret_cast<UINT_PTR>(this), TimerPeriodMs, nullptr);
   if (manager && connection) manager->SetConnectedState(marketClass, connection->session && connection->IsConnected());
+}
+
+void CommThreadData::Stop() {
+  if (window) KillTimer(window, reinterpret_cast<UINT_PTR>(this));
+  timerOn = false;
+  stopped = true;
 }
 
 void CommThreadData::Tick() {
@@ -144,15 +207,43 @@ void CommThreadData::Tick() {
     manager->SetConnectedState(marketClass, false);
     Reconnect();
   } catch (...) {
-    LogTickFault();
+    LogManagerLine(__LINE__, "CommThreadData::TimerProc->这里出错了");
   }
 }
 
 void CommThreadData::Reconnect() {
-  const char* file = manager->ConfigurationFile().empty() ? nullptr : manager->ConfigurationFile().c_str();
   siteconfig::SiteInfo site;
   siteconfig::InitSiteInfo(site);
-  siteconfig::ReadSiteInfo(site, file);
+  siteconfig::ReadSiteInfo(site, manager->ConfigurationOrNull());
+  if (!firstConnectDone && site.chooseAtFirstConnect) {
+    firstConnectDone = true;
+    ChooseFirstServer(site);
+    return;
+  }
+  RotateServer(site);
+}
+
+// The first automatic connect: a random server of the class when the site
+// asks for one, else the class's current server.
+void CommThreadData::ChooseFirstServer(const siteconfig::SiteInfo& site) {
+  const char* file = manager->ConfigurationOrNull();
+  if (siteconfig::GetClassRandomFlag(site, marketClass)) {
+    siteconfig::ConnectInfo entry{};
+    if (siteconfig::ChooseRandomServer(entry, marketClass, file)) {
+      siteconfig::CopyServerEntry(connection->info, entry, site);
+      currentServer = entry.name;
+      siteconfig::SetCurrentServer(entry.name, marketClass, file);
+    }
+  } else if (!siteconfig::ReadCurrentServer(connection->info, marketClass, &site, file)) {
+    return;
+  }
+  countdown = FirstConnectCountdown;
+  connection->Connect();
+}
+
+// The next server of the class's list after the last one tried.
+void CommThreadData::RotateServer(const siteconfig::SiteInfo& site) {
+  const char* file = manager->ConfigurationOrNull();
   if (currentServer.empty())
     currentServer = static_cast<const char*>(siteconfig::GetClassServerName(site, marketClass));
   CStringArray names;
@@ -172,11 +263,36 @@ void CommThreadData::Reconnect() {
 
 // ---- the manager
 
-CCommDataManager::CCommDataManager() : factory_([] { return std::make_unique<binders::CApiCommunication>(); }) {}
+CCommDataManager::CCommDataManager()
+    : factory_([] { return std::make_unique<binders::CApiCommunication>(); }), mainThread_(GetCurrentThreadId()) {}
 
-CCommDataManager::~CCommDataManager() { Shutdown(); }
+CCommDataManager::~CCommDataManager() {
+  Shutdown();
+  if (g_processManager == this) g_processManager = nullptr;
+}
 
-CommThreadData* CCommDataManager::CreateHolder(int marketClass, HWND window) {
+std::string CCommDataManager::ProfileFile() const {
+  if (!profile_.empty()) return profile_;
+  return static_cast<const char*>(GetSystemPath(FolderKind::Setting) + ProfileFileName);
+}
+
+bool CCommDataManager::OnMainThread() const { return GetCurrentThreadId() == mainThread_; }
+
+void CCommDataManager::CreateConnections(HWND window, const ClassSwitches& on, bool relayFlag,
+                                         const ServerRecord* server) {
+  relay = relayFlag;
+  if (on.quotes) CreateHolder(quotepackets::MarketQuotes, window, server);
+  const std::string profile = ProfileFile();
+  const std::pair<int, bool> others[] = {{3, on.information}, {2, on.futures}, {4, on.forex},
+                                         {5, on.hongKong},    {6, on.outer},   {8, on.gold}};
+  for (const auto& [marketClass, wanted] : others) {
+    if (!wanted) continue;
+    if (GetPrivateProfileInt(ClassSwitchSection, siteconfig::ClassWord(marketClass), 1, profile.c_str()) == 0) continue;
+    CreateHolder(marketClass, window, server);
+  }
+}
+
+CommThreadData* CCommDataManager::CreateHolder(int marketClass, HWND window, const ServerRecord* server) {
   auto found = holders_.find(marketClass);
   if (found != holders_.end()) return found->second.get();
   auto holder = std::make_unique<CommThreadData>(this, marketClass, window, ServerKindOfClass(marketClass));
@@ -188,11 +304,15 @@ CommThreadData* CCommDataManager::CreateHolder(int marketClass, HWND window) {
   info.port = 0;
   info.serverKind = holder->serverKind;
   if (!relay) {
-    const char* file = configuration_.empty() ? nullptr : configuration_.c_str();
+    const char* file = ConfigurationOrNull();
     if (!holder->connection->Init(file ? file : static_cast<const char*>(siteconfig::DefaultConfigFile()))) {
       holder->connection.reset();
     } else {
       siteconfig::ReadCurrentServer(info, marketClass, nullptr, file);
+      if (server) {
+        CopyServerRecord(reinterpret_cast<unsigned char*>(&info), *server, false);
+        explicitServerGiven = true;
+      }
       info.window = platform::IdOf(window);
       info.handleSlot = platform::IdOf(&holder->connection->session);
       info.serverKind = holder->serverKind;
@@ -240,6 +360,12 @@ CommConnection* CCommDataManager::FindBySession(uint32_t session, int* marketCla
   return nullptr;
 }
 
+CommThreadData* CCommDataManager::FindByServerKind(int serverKind) {
+  for (auto& [cls, item] : holders_)
+    if (item->serverKind == serverKind && item->connection) return item.get();
+  return nullptr;
+}
+
 int CCommDataManager::TakePendingResume() {
   for (auto& [cls, item] : holders_) {
     if (item->connection && !item->connection->session && item->pendingResume) {
@@ -260,11 +386,18 @@ int CCommDataManager::CountConnections(int* configured) {
   return connected;
 }
 
-void CCommDataManager::SetTimers(bool on) {
-  for (auto& [cls, item] : holders_) {
-    item->pendingResume = true;
-    item->SetTimer(on);
+void CCommDataManager::SetTimers(bool on, int classOrKind, bool byServerKind) {
+  if (classOrKind == -1) {
+    for (auto& [cls, item] : holders_) {
+      item->pendingResume = true;
+      item->SetTimer(on);
+    }
+    return;
   }
+  CommThreadData* holder = nullptr;
+  if (byServerKind) holder = FindByServerKind(classOrKind);
+  else FindConnection(classOrKind, &holder);
+  if (holder) holder->SetTimer(on);
 }
 
 void CCommDataManager::ToggleConnection(int marketClass, const char* serverName) {
@@ -281,7 +414,7 @@ void CCommDataManager::ToggleConnection(int marketClass, const char* serverName)
   CommThreadData* holder = nullptr;
   CommConnection* connection = FindConnection(marketClass & 0x0F, &holder);
   if (!connection) return;
-  const char* file = configuration_.empty() ? nullptr : configuration_.c_str();
+  const char* file = ConfigurationOrNull();
   if (serverName && !strstr(connection->info.name, serverName)) {
     connection->Disconnect();
     siteconfig::ConnectInfo entry{};
@@ -306,6 +439,19 @@ void CCommDataManager::ToggleConnection(int marketClass, const char* serverName)
   }
 }
 
+int CCommDataNotify::ConnectMarket(int marketClass, int, bool disconnectAllFirst) {
+  CommThreadData* holder = nullptr;
+  CommConnection* connection = notifyManager_.FindConnection(marketClass, &holder);
+  if (!connection) return 0;
+  if (disconnectAllFirst) notifyManager_.ToggleConnection(-1);
+  if (connection->session) connection->Disconnect();
+  const char* file = notifyManager_.ConfigurationOrNull();
+  if (!siteconfig::ReadCurrentServer(connection->info, marketClass, nullptr, file)) return 0;
+  holder->countdown = FirstConnectCountdown;
+  connection->Connect();
+  return 1;
+}
+
 std::string CCommDataManager::GetStatusText() {
   std::string text;
   for (auto& [cls, item] : holders_) {
@@ -326,7 +472,7 @@ std::string CCommDataManager::GetStatusText() {
 std::vector<MenuItem> CCommDataManager::BuildStatusMenu(bool withCommands) {
   std::vector<MenuItem> menu;
   int connectedCount = 0;
-  const char* file = configuration_.empty() ? nullptr : configuration_.c_str();
+  const char* file = ConfigurationOrNull();
   for (auto& [cls, item] : holders_) {
     if (!item->connection || !item->connection->info.name[0]) continue;
     const bool up = item->connection->session && item->connection->IsConnected();
@@ -363,63 +509,108 @@ std::vector<MenuItem> CCommDataManager::BuildStatusMenu(bool withCommands) {
   return menu;
 }
 
-LRESULT CCommDataManager::OnCommData(const std::function<LRESULT(int, quotepackets::CommNotifyData&)>& receiver,
-                                     WPARAM parameter, quotepackets::CommNotifyData* notify) {
-  if (!notify) return 0;
-  (void)parameter;
+LRESULT CCommDataManager::OnConnectionCommand(WPARAM parameter, CommConnection* connection) {
+  switch (parameter) {
+    case RelayConnect:
+      return connection->Connect();
+    case RelayIsConnected:
+      return connection->session && connection->IsConnected() ? 1 : 0;
+    default:
+      return connection->Disconnect();
+  }
+}
+
+LRESULT CCommDataManager::OnCommData(CCommDataNotify* receiver, WPARAM parameter, LPARAM value) {
+  if (!relay && !OnMainThread()) return 0;
+  if (!value) return 0;
+  if (parameter >= RelayConnect && parameter <= RelayDisconnect)
+    return OnConnectionCommand(parameter, reinterpret_cast<CommConnection*>(value));
+  auto* notify = reinterpret_cast<quotepackets::CommNotifyData*>(value);
   if (relay && notify->kind == quotepackets::NotifyReady) {
+    // a relayed login names the market class in the server-kind field
     CommThreadData* holder = nullptr;
     CommConnection* connection = FindConnection(notify->serverKind, &holder);
-    if (!connection) return 0;
-    notify->serverKind = holder->serverKind;
-    connection->session = notify->session;
+    if (!connection && !holder) return 0;
+    if (connection) {
+      notify->serverKind = holder->serverKind;
+      connection->session = notify->session;
+    }
   }
   if (!receiver) return 0;
   int marketClass = 0;
   CommThreadData* holder = nullptr;
   CommConnection* connection = FindBySession(notify->session, &marketClass, &holder);
   if (!connection) {
-    receiver(0, *notify);
+    receiver->OnQuoteData(parameter, notify);
+    receiver->OnInfoData(parameter, notify);
     return 0;
   }
   if (notify->kind == quotepackets::NotifyClosed && notify->status != 0) {
     connection->Release();
     connection->session = 0;
+    if (holder->stopped) {
+      // a stopped holder is deleted with the others when the manager shuts down
+      auto found = holders_.find(marketClass);
+      retired_.push_back(std::move(found->second));
+      holders_.erase(found);
+    }
   }
   if (notify->kind == quotepackets::NotifyReady) SetConnectedState(marketClass, true);
   if ((notify->kind == quotepackets::NotifyReady || notify->kind == quotepackets::NotifyReceive) &&
-      connection->info.saveMarker == 100) {
+      connection->info.saveMarker == SaveOnConnectMarker) {
     connection->info.saveMarker = 0;
-    siteconfig::WriteServerEntry(connection->info, configuration_.empty() ? nullptr : configuration_.c_str());
+    siteconfig::WriteServerEntry(connection->info, ConfigurationOrNull());
   }
-  if (marketClass == 7 || marketClass < 1 || marketClass > 8) return 0;
-  return receiver(marketClass, *notify);
+  if (marketClass == quotepackets::MarketInformation) return receiver->OnInfoData(parameter, notify);
+  if (marketClass == quotepackets::MarketTrading || marketClass < 1 || marketClass > 8) return 0;
+  return receiver->OnQuoteData(parameter, notify);
 }
 
 void CCommDataManager::Shutdown() {
-  for (auto& [cls, item] : holders_) {
-    item->SetTimer(false);
-    if (item->connection && item->connection->session) {
-      CString line;
-      line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "QVTools", "CommDataManager", __LINE__,
-                  item->connection->info.name);
-      WriteRunLog(line);
-      item->connection->Disconnect();
+  std::vector<std::unique_ptr<CommThreadData>> removed = std::move(retired_);
+  retired_.clear();
+  while (!holders_.empty()) {
+    auto first = holders_.begin();
+    CommThreadData* holder = first->second.get();
+    if (holder->connection && holder->connection->session) {
+      holder->Stop();
+      LogManagerLine(__LINE__, holder->connection->info.name);
+      // a failed disconnect leaves the entry for the next pass, now without a session
+      if (!holder->connection->Disconnect()) continue;
+    } else if (holder->connection) {
+      holder->Stop();
     }
+    removed.push_back(std::move(first->second));
+    holders_.erase(first);
   }
-  holders_.clear();
+  removed.clear();
 }
 
 void CCommDataManager::SetConnectedState(int marketClass, bool on) {
-  if (marketClass >= 0 && marketClass <= 8) connected_[marketClass] = on;
+  if (marketClass < 0 || marketClass >= ClassTableSize) return;
+  connected_[marketClass] = on;
+  if (this == g_processManager) SetMarketClassState(marketClass, on ? 1 : 0);
 }
 
 bool CCommDataManager::GetConnectedState(int marketClass) const {
-  return marketClass >= 0 && marketClass <= 8 && connected_[marketClass];
+  return marketClass >= 0 && marketClass < ClassTableSize && connected_[marketClass];
+}
+
+void CCommDataManager::SetCoverage(int marketClass, uint16_t mask) {
+  CommThreadData* holder = nullptr;
+  FindConnection(marketClass, &holder);
+  if (holder) holder->coverage = mask;
+  if (this == g_processManager) SetMarketClassMask(marketClass, mask);
+}
+
+void CCommDataManager::ClearTables() {
+  memset(connected_, 0, sizeof connected_);
+  if (this == g_processManager) SetMarketClassMask(-1, 0);
 }
 
 CCommDataManager& GetManager() {
   static CCommDataManager manager;
+  g_processManager = &manager;
   return manager;
 }
 

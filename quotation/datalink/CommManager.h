@@ -6,9 +6,14 @@
 // a class's configured servers while its connection is down, probes live
 // connections, routes the library's notifications to the frames, and
 // builds the connection summary and status menu. Ticks are driven by the
-// window timer or, in tests, by calling Tick. Main thread only.
+// window timer or, in tests, by calling Tick. Main thread only: the thread
+// that made the manager is its main thread, and notifications from other
+// threads are ignored unless the manager relays for another module copy.
+// The date and code-type helpers that several parts of the program share
+// live here too.
 #include <windows.h>
 #include <stdint.h>
+#include <time.h>
 
 #include <functional>
 #include <map>
@@ -20,7 +25,27 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/SiteConfig.h"
 
+// A server as the settings dialogs and the main frame pass it.
+struct ServerRecord;
+
 namespace commlink {
+
+// The market classes 0 to 8 of the program-wide tables.
+constexpr int ClassTableSize = 9;
+
+// ---- date and code-type helpers
+// The market bits of a code type (AND 0xF000) as a signed 16-bit value.
+int16_t GetMarketBits(uint16_t codeType);
+// Years 1971 to 2038, a real month and day, and not later than today.
+bool IsValidDate(int date);
+// Days of a month given by its index 0 to 11; 30 for an index above 11.
+int DaysInMonth(int year, int monthIndex);
+// A year, or a date YYYYMMDD (divided by 10000 first).
+bool IsLeapYear(int yearOrDate);
+// Local midnight of a date YYYYMMDD; 0 for a date IsValidDate refuses.
+time_t DateToTime(int date);
+// The local date of a time as YYYYMMDD.
+int TimeToDateNumber(time_t time);
 
 // Server kinds (login types) of the market classes; 0 for class 7.
 int ServerKindOfClass(int marketClass);
@@ -38,6 +63,22 @@ constexpr UINT MenuServerBase = 0x1000;
 constexpr UINT MenuDisconnectAll = 100;
 constexpr UINT MenuSettings = 110;
 constexpr UINT MenuReconnectAll = 200;
+
+// Parameters of "QEL Comm Data" from a relaying copy of the library: the
+// message carries a connection object to connect, to ask about or to
+// disconnect.
+constexpr WPARAM RelayConnect = 1024;
+constexpr WPARAM RelayIsConnected = 1025;
+constexpr WPARAM RelayDisconnect = 1026;
+
+// The save marker of a connect record that is stored as a server entry once
+// its connection is up.
+constexpr int16_t SaveOnConnectMarker = 100;
+
+// The profile section that switches market classes on and off, and the
+// profile's file name in the setting folder.
+extern const char* const ClassSwitchSection;  // "通讯设置-市场分类开关"
+extern const char* const ProfileFileName;     // "Orionel.ini"
 
 // The probe switch: on after a non-empty initialisation answer, off while
 // an initialisation request is under way.
@@ -58,6 +99,8 @@ class CommConnection {
   int Send(const void* data, int length);
   int Release();
   int GetStatus();
+  // Shows the library's communication settings; non-zero when confirmed.
+  int Settings(int flag);
 
   uint32_t session = 0;  // the library's handle; 0 without a session
   siteconfig::ConnectInfo info{};
@@ -74,6 +117,9 @@ class CommThreadData {
   ~CommThreadData();
 
   void SetTimer(bool on);
+  // Kills the timer and marks the holder stopped (it is deleted once its
+  // session is released).
+  void Stop();
   // One timer tick; faults are logged, never thrown.
   void Tick();
 
@@ -89,9 +135,43 @@ class CommThreadData {
   int countdown = 0;
   std::string statusText;
   uint16_t coverage = 0;
+  bool stopped = false;
 
  private:
   void Reconnect();
+  void ChooseFirstServer(const siteconfig::SiteInfo& site);
+  void RotateServer(const siteconfig::SiteInfo& site);
+};
+
+class CCommDataManager;
+
+// The notification interface of the child frames: the manager hands it the
+// library's notifications of the quote classes (slot 1) and of the
+// information class (slot 2).
+class CCommDataNotify {
+ public:
+  explicit CCommDataNotify(CCommDataManager& manager) : notifyManager_(manager) {}
+  virtual ~CCommDataNotify() = default;
+  // Points the class's connection at the class's current server and
+  // connects it (optionally after disconnecting every class); 1 when the
+  // connect was made.
+  virtual int ConnectMarket(int marketClass, int unused, bool disconnectAllFirst);
+  virtual LRESULT OnQuoteData(WPARAM parameter, quotepackets::CommNotifyData* notify) = 0;
+  virtual LRESULT OnInfoData(WPARAM, quotepackets::CommNotifyData*) { return 1; }
+
+ protected:
+  CCommDataManager& notifyManager_;
+};
+
+// The market classes CreateConnections may open.
+struct ClassSwitches {
+  bool quotes = false;
+  bool information = false;
+  bool futures = false;
+  bool forex = false;
+  bool hongKong = false;
+  bool outer = false;
+  bool gold = false;
 };
 
 // A status menu item: identifier (0 for a separator), text, check mark and
@@ -114,40 +194,69 @@ class CCommDataManager {
   void SetBinderFactory(BinderFactory factory) { factory_ = std::move(factory); }
   void SetConfigurationFile(const std::string& path) { configuration_ = path; }
   const std::string& ConfigurationFile() const { return configuration_; }
+  // The configuration file, or null for the setting folder's own.
+  const char* ConfigurationOrNull() const { return configuration_.empty() ? nullptr : configuration_.c_str(); }
+  // The program's profile ("Orionel.ini" of the setting folder by default).
+  void SetProfileFile(const std::string& path) { profile_ = path; }
+  std::string ProfileFile() const;
 
+  // Creates the holders of the switched-on classes in the order 1, 3, 2, 4,
+  // 5, 6, 8; every class but 1 must also be on in the profile's class
+  // switches. A given server replaces the configured server's login, address
+  // and port. The relay flag is kept for every later call.
+  void CreateConnections(HWND window, const ClassSwitches& on, bool relayFlag, const ServerRecord* server = nullptr);
   // Creates the holder of a class (an existing one is kept).
-  CommThreadData* CreateHolder(int marketClass, HWND window);
+  CommThreadData* CreateHolder(int marketClass, HWND window, const ServerRecord* server = nullptr);
   CommConnection* FindConnection(int marketClass, CommThreadData** holder = nullptr);
   CommConnection* FindConnectionFor(int marketClass, CommThreadData** holder = nullptr);
   CommConnection* FindBySession(uint32_t session, int* marketClass = nullptr, CommThreadData** holder = nullptr);
+  CommThreadData* FindByServerKind(int serverKind);
   int TakePendingResume();
   int CountConnections(int* configured = nullptr);
-  void SetTimers(bool on);
+  // -1: every holder's timer (and every pending-resume byte); otherwise the
+  // holder of the class, or of the server kind.
+  void SetTimers(bool on, int classOrKind = -1, bool byServerKind = false);
   void ToggleConnection(int marketClass, const char* serverName = nullptr);
   std::string GetStatusText();
   std::vector<MenuItem> BuildStatusMenu(bool withCommands);
-  // A "QEL Comm Data" notification: kind 4 marks the class connected, kind
-  // 8 with a status releases the session; then the receiver is called with
-  // the notification's class (quote classes and information alike).
-  LRESULT OnCommData(const std::function<LRESULT(int marketClass, quotepackets::CommNotifyData&)>& receiver,
-                     WPARAM parameter, quotepackets::CommNotifyData* notify);
+  // A "QEL Comm Data" message: the relay parameters 1024 to 1026 carry a
+  // connection object; otherwise the value is a notification. Kind 4 marks
+  // the class connected, kind 8 with a status releases the session (and
+  // retires a stopped holder); then the receiver's quote slot is called
+  // for the quote classes and its information slot for class 3.
+  LRESULT OnCommData(CCommDataNotify* receiver, WPARAM parameter, LPARAM value);
   void Shutdown();
 
-  // The connected state of the classes 0 to 8.
+  // The connected state of the classes 0 to 8; the process's manager keeps
+  // the program-wide table as well.
   void SetConnectedState(int marketClass, bool on);
   bool GetConnectedState(int marketClass) const;
+  // The coverage mask of a class; the process's manager keeps the
+  // program-wide table.
+  void SetCoverage(int marketClass, uint16_t mask);
+  // Clears the coverage and connected-state tables.
+  void ClearTables();
+  // Whether the calling thread is the one that made the manager.
+  bool OnMainThread() const;
 
   bool startTimers = true;
   bool relay = false;
+  bool failureTip = false;
+  bool explicitServerGiven = false;
   const std::map<int, std::unique_ptr<CommThreadData>>& Holders() const { return holders_; }
 
  private:
+  LRESULT OnConnectionCommand(WPARAM parameter, CommConnection* connection);
   BinderFactory factory_;
   std::string configuration_;
+  std::string profile_;
   std::map<int, std::unique_ptr<CommThreadData>> holders_;
-  bool connected_[9] = {};
+  std::vector<std::unique_ptr<CommThreadData>> retired_;
+  bool connected_[ClassTableSize] = {};
+  DWORD mainThread_;
 };
 
+// The process's manager, made on first use.
 CCommDataManager& GetManager();
 
 }  // namespace commlink

@@ -1,8 +1,14 @@
 #include "quotation/datalink/QuoteSession.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 #include "platform/idtable.h"
+#include "quotation/foundation/config/InfoPaths.h"
+#include "quotation/foundation/config/RequestSwitch.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 
 using quotepackets::CommNotifyData;
 using quotepackets::ReadI32;
@@ -11,6 +17,9 @@ using quotepackets::ReadU16;
 namespace commlink {
 
 namespace {
+uint16_t g_quoteLoginFlags = 0;
+int g_delayedQuoteInterval = 0;
+
 bool IsLoginType(uint16_t type) {
   switch (type) {
     case 0x0102:
@@ -38,78 +47,332 @@ bool IsNeverSavedType(uint16_t type) {
       return false;
   }
 }
-constexpr int LoginFlagsAt = 10;
+bool IsTimerOnKind(int kind) {
+  switch (kind) {
+    case 0x102:
+    case 0x107:
+    case 0x108:
+    case 0x109:
+    case 0x10A:
+    case 0x110:
+    case 0x10B:
+      return true;
+    default:
+      return false;
+  }
+}
+constexpr uint16_t TypeTimerOn = 0x0206;
+constexpr uint16_t TypeServerNotice = 0x010E;
+constexpr uint16_t TypeSmallTrendAnswer = 0x0201;
+constexpr int SmallAnswerLength = 512;
+constexpr uint16_t FirstAnswerType = 0x0100;
+constexpr uint16_t LastAnswerType = 0x8FFF;
+constexpr int LoginServerIdAt = 4;
 constexpr int LoginQuoteMarkAt = 8;
-constexpr int TimerOnKindAt = 16;
+constexpr int LoginFlagsAt = 10;
+constexpr int LoginRoutingAt = 3;
 constexpr int LoginAnswerHead = 12;
+constexpr int TimerOnKindAt = 16;
+constexpr uint16_t DelayedQuoteFlag = 0x0100;
+constexpr int DelayedQuoteStep = 10;
+constexpr int InformationServerKind = 267;
+constexpr int QuoteServerKind = 258;
+constexpr int DataTipRightInset = 5;
+constexpr int DataTipBottomInset = 18;
+constexpr uint16_t UnlistedBourses[] = {0x1400, 0xF000};
+// The information request of the quote server's initial batch.
+constexpr uint16_t ReportInfoAskType = 0x0502;
+constexpr uint32_t ReportInfoKey = 1282;
+constexpr int16_t ReportInfoOption = 1;
+constexpr int ReportInfoClearedPayload = 16;
+constexpr int HeadSize = static_cast<int>(sizeof(quotepackets::AskDataHead));
+constexpr int PushEntrySize = 32;
+constexpr int PushCountAt = 16;
+constexpr int PushEntriesAt = 20;
+
+// The market bits of the bourses a server kind's initial request lists.
+uint16_t InitialMarketOfKind(int serverKind) {
+  switch (serverKind) {
+    case 258:
+      return 0x1000;
+    case 263:
+      return 0x2000;
+    case 264:
+      return 0x4000;
+    case 265:
+      return 0x8000;
+    case 266:
+      return 0x5000;
+    case 272:
+      return 0x6000;
+    default:
+      return 0;
+  }
+}
+
+// The file and line form of the frame's fault lines.
+void LogSessionFault(int line) {
+  CString entry;
+  entry.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", "QVChildFrameSocket2", line, "出错了");
+  WriteRunLog(entry);
+}
+
+// A copy of a request registered for as long as the object lives: the
+// caller's own registration of the packet, if any, is left alone.
+class RegisteredCopy {
+ public:
+  RegisteredCopy(const void* packet, int length)
+      : bytes_(static_cast<const uint8_t*>(packet), static_cast<const uint8_t*>(packet) + length),
+        id_(platform::IdOf(bytes_.data())) {}
+  ~RegisteredCopy() { platform::ReleaseId(bytes_.data()); }
+  RegisteredCopy(const RegisteredCopy&) = delete;
+  RegisteredCopy& operator=(const RegisteredCopy&) = delete;
+  uint32_t Id() const { return id_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint32_t id_;
+};
+
+UINT CommDataMessage() {
+  static const UINT message = RegisterWindowMessage("QEL Comm Data");
+  return message;
+}
 }  // namespace
 
-QuoteSession::QuoteSession(CCommDataManager& manager) : manager_(manager) {}
+uint16_t QuoteLoginFlags() { return g_quoteLoginFlags; }
+int DelayedQuoteInterval() { return g_delayedQuoteInterval; }
+
+QuoteSession::QuoteSession(CCommDataManager& manager, SessionFrame* frame)
+    : CCommDataNotify(manager), frame_(frame ? *frame : ownFrame_), mainThread_(GetCurrentThreadId()) {
+  key_ = platform::IdOf(this);
+}
+
+QuoteSession::~QuoteSession() { platform::ReleaseId(this); }
 
 void QuoteSession::SetStore(CQVDiskCommunication* link, uint32_t session) {
   link_ = link;
   storeSession_ = session;
 }
 
+// ---- sending
+
+int QuoteSession::SendRequest(const void* packet, int length, int flags, int marketClass) {
+  if (!GetRequestsEnabled()) return 0;
+  if (marketClass == 0) marketClass = quotepackets::GetRequestMarketClass(packet, length);
+  if (marketClass < 0) return 0;
+  return SendToConnection(packet, length, flags, marketClass);
+}
+
+int QuoteSession::SendForeignRequest(const void* packet, int length) {
+  return SendRequest(packet, length, SendForeignFlags, 0);
+}
+
+bool QuoteSession::SendInfoRequest(const void* packet, int length) {
+  return binders::SendInfoRequest(packet, length, notifyManager_.ConfigurationOrNull());
+}
+
+bool QuoteSession::AutoStoreOn(bool whenMissing) {
+  const char* value = frame_.SettingValue(AutoStoreSetting);
+  return value ? value[0] == '1' : whenMissing;
+}
+
 int QuoteSession::SendToConnection(const void* packet, int length, int flags, int marketClass) {
+  if (GetCurrentThreadId() != mainThread_ || !GetRequestsEnabled()) return 0;
   if (!packet || length < 1) return 0;
   CommConnection* connection = nullptr;
   if (!(flags & SendStoreOnly)) {
+    if (!frame_.IsMultiMarket()) marketClass = quotepackets::MarketQuotes;
     CommThreadData* holder = nullptr;
-    connection = manager_.FindConnectionFor(marketClass, &holder);
+    connection = notifyManager_.FindConnectionFor(marketClass, &holder);
     if (connection && (flags & SendOwnClassOnly) && holder->marketClass != marketClass) connection = nullptr;
   }
   int sent = 0;
-  if (connection && connection->session) sent = connection->Send(packet, length);
+  if (connection && connection->session) {
+    if (notifyManager_.relay) {
+      sent = Relay(connection->session, packet, length);
+    } else {
+      frame_.SetReceiveProgress(0);
+      sent = connection->Send(packet, length);
+    }
+  }
   const bool unserved = !connection || !connection->session;
   if (link_ && storeSession_ && (unserved || (flags & SendAskStoreToo) || !sent)) {
+    if (!unserved) lastAskStore_ = AutoStoreOn(lastAskStore_);
+    RegisteredCopy copy(packet, length);
     quotepackets::StoreCommand command{};
     command.command = quotepackets::StoreAnswerRequest;
     command.length = length;
-    command.packet = platform::IdOf(const_cast<void*>(packet));
-    command.option = unserved ? 1 : (autoSave_ ? 1 : 0);
+    command.packet = copy.Id();
+    command.option = unserved ? 1 : (lastAskStore_ ? 1 : 0);
     link_->Send(storeSession_, &command, sizeof command);
-    platform::ReleaseIdNumber(command.packet);
   }
   return sent;
 }
 
-LRESULT QuoteSession::OnQuoteData(WPARAM parameter, CommNotifyData* notify) {
-  if (parameter || !notify) return 0;
-  int marketClass = 0;
-  CommThreadData* holder = nullptr;
-  manager_.FindBySession(notify->session, &marketClass, &holder);
-  switch (notify->kind) {
-    case quotepackets::NotifyFailed: {
-      const char* text = static_cast<const char*>(platform::Resolve(notify->value));
-      if (holder) holder->statusText = text ? text : "";
-      if (text && notify->status && holder) holder->SetTimer(false);  // not to be retried
+// The request goes to the copy of the library that owns the connection.
+int QuoteSession::Relay(uint32_t session, const void* packet, int length) {
+  HWND target = frame_.RelayTarget();
+  if (!target) return 0;
+  RegisteredCopy copy(packet, length);
+  CommNotifyData notify{};
+  notify.size = sizeof notify;
+  notify.session = session;
+  notify.kind = quotepackets::NotifyRelaySend;
+  notify.total = length;
+  notify.data = copy.Id();
+  return static_cast<int>(SendMessage(target, CommDataMessage(), 0, reinterpret_cast<LPARAM>(&notify)));
+}
+
+int QuoteSession::OnFrameRequest(const FrameRequest& request) {
+  if (request.code < FrameRequestFirst || request.code > FrameRequestLast) return 1;
+  switch (request.code) {
+    case FrameRequestKeyboard:
+      frame_.OpenKeyboardWizardOnKey(request.first, request.second);
       return 0;
-    }
-    case quotepackets::NotifyReady: {
-      const auto* answer = static_cast<const uint8_t*>(platform::Resolve(notify->value));
-      // the record carries no length of the login answer: its fixed head is read
-      return answer ? HandleLogin(*notify, answer, notify->total > 0 ? notify->total : LoginAnswerHead) : 0;
-    }
-    case quotepackets::NotifyReceive:
-      Dispatch(*notify);
-      return 0;
+    case FrameRequestSend:
+      return SendRequest(reinterpret_cast<const void*>(request.first), static_cast<int>(request.second), SendFrameFlags,
+                         0);
     default:
       return 0;
   }
 }
 
+bool QuoteSession::IsLocalAnswer(const CommNotifyData* notify) {
+  if (notify) return storeSession_ && notify->session == storeSession_;
+  CommConnection* quotes = notifyManager_.FindConnection(quotepackets::MarketQuotes);
+  return !quotes || !quotes->session;
+}
+
+// ---- receiving
+
+std::string QuoteSession::MarketLabel(uint32_t session) {
+  CommConnection* connection = notifyManager_.FindBySession(session);
+  return connection ? std::string(connection->info.name) + ":" : std::string();
+}
+
+LRESULT QuoteSession::OnQuoteData(WPARAM parameter, CommNotifyData* notify) {
+  if (parameter || !notify) return 0;
+  try {
+    switch (notify->kind) {
+      case quotepackets::NotifyFailed:
+        OnFailed(*notify);
+        return 0;
+      case quotepackets::NotifyReady:
+        return OnReady(*notify);
+      case quotepackets::NotifyClosed:
+        frame_.SetReceiveProgress(-1);
+        return 0;
+      case quotepackets::NotifyCloseFrame:
+        frame_.DestroyFrame();
+        return 0;
+      case quotepackets::NotifyReceive:
+        if (!(storeSession_ && notify->session == storeSession_)) ShowReceiveProgress(*notify);
+        Dispatch(*notify);
+        return 0;
+      case quotepackets::NotifyIdle:
+        return OnIdle();
+      default:
+        return 0;
+    }
+  } catch (...) {
+    LogSessionFault(__LINE__);
+    return 0;
+  }
+}
+
+LRESULT QuoteSession::OnReady(const CommNotifyData& notify) {
+  if (notifyManager_.relay) {
+    // the other copy of the library handles the login; the frame starts the transfer
+    frame_.PostToFrame(messageId + LoginDoneOffset, static_cast<LPARAM>(notify.serverKind) << 16);
+    return 1;
+  }
+  const auto* answer = static_cast<const uint8_t*>(platform::Resolve(notify.value));
+  // the record carries no length of the login answer: its fixed head is read
+  return answer ? HandleLogin(notify, answer, notify.total > 0 ? notify.total : LoginAnswerHead) : 0;
+}
+
+// The application's idle work while no window message waits.
+LRESULT QuoteSession::OnIdle() {
+  for (int count = 0; !frame_.MessageWaiting();)
+    if (!frame_.RunIdle(count++)) break;
+  return frame_.MessageWaiting() ? 1 : 0;
+}
+
+void QuoteSession::OnFailed(const CommNotifyData& notify) {
+  const char* text = static_cast<const char*>(platform::Resolve(notify.value));
+  const std::string label = MarketLabel(notify.session);
+  if (frame_.ProgressOpen()) {
+    frame_.SetProgressBar(1);
+    CString line;
+    if (text) line.Format("登陆失败,服务器%s:%s", label.c_str(), text);
+    else line.Format("登陆失败,服务器%s:请查看网络", label.c_str());
+    frame_.SetProgressText(static_cast<const char*>(line));
+    frame_.SetProgressBar(0);
+  }
+  frame_.SetReceiveProgress(-1);
+  CommThreadData* holder = nullptr;
+  notifyManager_.FindBySession(notify.session, nullptr, &holder);
+  if (!text) {
+    if (holder) holder->statusText.clear();
+    return;
+  }
+  if (holder) holder->statusText = text;
+  if (notify.status) {
+    // the library asks for no retry of this class
+    frame_.ShowTipText(text);
+    notifyManager_.SetTimers(false, notify.serverKind, true);
+  }
+  if (notifyManager_.failureTip) {
+    const RECT client = frame_.ClientScreenRect();
+    frame_.ShowDataTip("连接/断开", notifyManager_.GetStatusText(),
+                       POINT{client.right - DataTipRightInset, client.bottom - DataTipBottomInset});
+    notifyManager_.failureTip = false;
+  }
+}
+
+void QuoteSession::ShowReceiveProgress(const CommNotifyData& notify) {
+  const auto* data = static_cast<const uint8_t*>(platform::Resolve(notify.data));
+  if (!data || notify.done < 2 || notify.total == 0) return;
+  const uint16_t type = ReadU16(data);
+  if (type < FirstAnswerType || type > LastAnswerType) return;
+  const double fraction = static_cast<double>(notify.done) / notify.total;
+  if (!frame_.ProgressOpen() || type == quotepackets::PacketPushLean) {
+    frame_.SetReceiveProgress(fraction);
+    return;
+  }
+  if (type == TypeSmallTrendAnswer && notify.total <= SmallAnswerLength && frame_.ProgressFinalPhase()) return;
+  frame_.SetProgressBar(fraction);
+}
+
 void QuoteSession::Dispatch(CommNotifyData& notify) {
+  if (notify.status != quotepackets::StatusComplete) return;
+  const auto* raw = static_cast<const uint8_t*>(platform::Resolve(notify.data));
+  if (frame_.ProgressOpen() && !frame_.ProgressClosing()) {
+    CommConnection* connection = notifyManager_.FindBySession(notify.session);
+    CString line;
+    line.Format("%s:初始化传输完成", connection ? connection->info.name : "");
+    frame_.SetProgressText(static_cast<const char*>(line));
+    const bool pushList = raw && notify.done >= 2 && ReadU16(raw) == quotepackets::PacketPushLean;
+    if (!pushList && notifyManager_.TakePendingResume() == -1 && frame_.ProgressMode() != ProgressKeepOpenMode)
+      frame_.CloseProgress();
+  }
   quotepackets::AnswerPacket packet(notify);
   if (packet.Dropped()) return;
   const uint16_t type = packet.Type();
   const uint8_t* bytes = packet.Packet();
   const int length = packet.Length();
-  if (type == 0x0206 && length >= TimerOnKindAt + 2) {
-    CommThreadData* holder = nullptr;
-    for (auto& [cls, item] : manager_.Holders())
-      if (item->serverKind == ReadU16(bytes + TimerOnKindAt)) holder = item.get();
-    if (holder) holder->SetTimer(true);
+  if (type == TypeTimerOn && length >= TimerOnKindAt + 2) {
+    // a server asks for the reconnect timer of a kind; other values are answers
+    const int kind = static_cast<int16_t>(ReadU16(bytes + TimerOnKindAt));
+    if (IsTimerOnKind(kind)) {
+      notifyManager_.SetTimers(true, kind, true);
+      return;
+    }
+  }
+  if (type == quotepackets::PacketAccountNotice || type == quotepackets::PacketTextNotice || type == TypeServerNotice) {
+    ShowNotice(notify, bytes, length);
+    Broadcast(notify);
     return;
   }
   if (type == quotepackets::PacketContainer) {
@@ -120,9 +383,8 @@ void QuoteSession::Dispatch(CommNotifyData& notify) {
     HandleLogin(notify, bytes, length);
     return;
   }
-  if (type != 0x0103 && type != 0x0104 && type != 0x010E && !IsNeverSavedType(type) &&
-      !(storeSession_ && notify.session == storeSession_))
-    Save(notify.data, bytes, length);
+  if (receivedDataHandler) receivedDataHandler(notify, notify.done, notify.session);
+  if (!IsNeverSavedType(type) && !(storeSession_ && notify.session == storeSession_)) Save(notify.data, bytes, length);
   Broadcast(notify);
 }
 
@@ -130,23 +392,72 @@ int QuoteSession::HandleLogin(const CommNotifyData& notify, const uint8_t* answe
   if (!answer || length < LoginFlagsAt + 2) return 0;
   int marketClass = 0;
   CommThreadData* holder = nullptr;
-  CommConnection* connection = manager_.FindBySession(notify.session, &marketClass, &holder);
-  if (connection && length >= 8) connection->info.serverId = static_cast<uint16_t>(ReadI32(answer + 4));
+  CommConnection* connection = notifyManager_.FindBySession(notify.session, &marketClass, &holder);
+  const int32_t serverId = ReadI32(answer + LoginServerIdAt);
+  if (connection) {
+    CString value;
+    value.Format("%d", serverId);
+    WritePrivateProfileString("服务器标识", connection->info.name, value, notifyManager_.ProfileFile().c_str());
+    connection->info.serverId = static_cast<uint16_t>(serverId);
+  }
   const uint16_t flags = ReadU16(answer + LoginFlagsAt);
   if (flags & LoginRefusedFlag) return 1;
-  (void)LoginQuoteMarkAt;
+  if (ReadU16(answer + LoginQuoteMarkAt) == quotepackets::PacketLoginQuote) g_quoteLoginFlags = flags;
+  if (ReadU16(answer) == quotepackets::PacketLoginHongKong) {
+    const int routing = answer[LoginRoutingAt];
+    g_delayedQuoteInterval = (flags & DelayedQuoteFlag) ? (routing > 0 ? DelayedQuoteStep * routing : 1) : 0;
+  }
   if (holder) {
-    holder->coverage = flags;
-    manager_.SetConnectedState(marketClass, true);
+    notifyManager_.SetCoverage(marketClass, flags);
+    notifyManager_.SetConnectedState(marketClass, true);
+  }
+  frame_.ClearChartNameList();
+  if (frame_.RemoveListedBourses() > 0) frame_.RebuildKeyboardCodes();
+  frame_.SetReceiveProgress(1);
+  if (frame_.ProgressOpen()) {
+    frame_.SetProgressBar(1);
+    frame_.SetProgressText(MarketLabel(notify.session) + "连接成功");
   }
   const int serverKind = holder ? holder->serverKind : notify.serverKind;
-  if (postToFrame) postToFrame(messageId + LoginDoneOffset, static_cast<LPARAM>(flags | (serverKind << 16)));
+  frame_.PostToFrame(messageId + LoginDoneOffset, static_cast<LPARAM>(flags | (serverKind << 16)));
   return 1;
+}
+
+void QuoteSession::ShowNotice(const CommNotifyData& notify, const uint8_t* answer, int length) {
+  switch (ReadU16(answer)) {
+    case quotepackets::PacketTextNotice: {
+      std::string text;
+      if (quotepackets::ReadTextNotice(answer, length, text) && !text.empty()) frame_.ShowTipText(text);
+      return;
+    }
+    case TypeServerNotice: {
+      // the frame frees the copy with delete[]
+      auto* copy = new uint8_t[ServerNoticeSize]();
+      memcpy(copy, answer, std::min(length, ServerNoticeSize));
+      quotepackets::WriteI32(copy + ServerNoticeSessionAt, static_cast<int32_t>(notify.session));
+      frame_.PostToFrame(messageId + ServerNoticeOffset, reinterpret_cast<LPARAM>(copy));
+      return;
+    }
+    default: {
+      int marketClass = 0;
+      notifyManager_.FindBySession(notify.session, &marketClass);
+      std::string user;
+      int32_t days = 0;
+      if (quotepackets::ReadAccountNotice(answer, length, user, days) && IsSiteServerKind(-1, marketClass) &&
+          days >= 1 && days <= 30) {
+        CString text;
+        text.Format("%s您好,您的帐号还有 %i 天将要到期，请关注，谢谢！", user.c_str(), days);
+        frame_.ShowAccountNotice(static_cast<const char*>(text), AccountNoticeSeconds);
+      }
+      frame_.StartFrontWindowTimer();
+      return;
+    }
+  }
 }
 
 void QuoteSession::Save(uint32_t answerId, const uint8_t* answer, int length) {
   if (!link_ || !storeSession_) return;
-  if (!quotepackets::IsAlwaysSavedType(answer, length) && !autoSave_) return;
+  if (!quotepackets::IsAlwaysSavedType(answer, length) && !AutoStoreOn(true)) return;
   quotepackets::StoreCommand command{};
   command.command = quotepackets::StoreSaveAnswer;
   command.date = quotepackets::CommonTradingDate();
@@ -160,9 +471,11 @@ void QuoteSession::Save(uint32_t answerId, const uint8_t* answer, int length) {
 
 void QuoteSession::Broadcast(CommNotifyData& notify) {
   ++broadcasts;
-  static const UINT message = RegisterWindowMessage("QEL Comm Data");
+  CommConnection* quotes = notifyManager_.FindConnection(quotepackets::MarketQuotes);
+  const WPARAM parameter = quotes && quotes->session != notify.session ? 1 : 0;
+  frame_.BroadcastToViews(notify, parameter);
   for (auto it = receivers_.rbegin(); it != receivers_.rend(); ++it)
-    if (IsWindow(*it)) SendMessage(*it, message, 0, reinterpret_cast<LPARAM>(&notify));
+    if (IsWindow(*it)) SendMessage(*it, CommDataMessage(), 0, reinterpret_cast<LPARAM>(&notify));
 }
 
 void QuoteSession::AddCommDataReceiver(HWND window) {
@@ -171,6 +484,173 @@ void QuoteSession::AddCommDataReceiver(HWND window) {
 
 void QuoteSession::RemoveCommDataReceiver(HWND window) {
   receivers_.erase(std::remove(receivers_.begin(), receivers_.end(), window), receivers_.end());
+}
+
+// ---- commands
+
+void QuoteSession::OnCommSettings() {
+  CommConnection* quotes = notifyManager_.FindConnection(quotepackets::MarketQuotes);
+  if (!quotes) return;
+  notifyManager_.SetTimers(false);
+  notifyManager_.ClearTables();
+  if (!quotes->Settings(1)) return;
+  const char* file = notifyManager_.ConfigurationOrNull();
+  siteconfig::SiteInfo site;
+  siteconfig::InitSiteInfo(site);
+  if (siteconfig::ReadSiteInfo(site, file) > 0) {
+    notifyManager_.failureTip = true;
+    ConnectMarket(siteconfig::GetSiteMarketClass(file), 0, true);
+  } else {
+    quotes->Disconnect();
+    if (!quotes->Connect()) {
+      quotes->session = 0;
+      frame_.SetReceiveProgress(-1);
+    }
+  }
+  notifyManager_.SetTimers(true);
+}
+
+void QuoteSession::OnDisconnectAll() {
+  notifyManager_.SetTimers(false);
+  notifyManager_.ToggleConnection(-1);
+}
+
+// ---- the initial batch
+
+void QuoteSession::InitTransfer(int serverKind) {
+  SetRequestsEnabled(1);
+  if (!IsClassServed(quotepackets::MarketClassOfServerKind(serverKind))) return;
+  const int index = frame_.AdvanceRequestSerial(0);
+  std::vector<std::vector<uint8_t>> batch = BuildInitialBatch(index, serverKind);
+  if (!batch.empty()) frame_.PostRequestPackets(index, batch, InitialBatchFlags);
+}
+
+std::vector<std::vector<uint8_t>> QuoteSession::BuildInitialBatch(int index, int serverKind) {
+  std::vector<std::vector<uint8_t>> batch;
+  if (serverKind == InformationServerKind) return batch;
+  std::vector<uint8_t> initialise = quotepackets::BuildInitialiseRequest(serverKind, key_);
+  // only bourses with a trading date are listed, and never the two kept apart
+  const uint16_t market = InitialMarketOfKind(serverKind);
+  uint8_t* payload = initialise.data() + HeadSize;
+  int listed = 0;
+  for (CQVBourseInfo* bourse : AllBourseInfo()) {
+    const uint16_t type = static_cast<uint16_t>(bourse->type);
+    if ((type & 0xF000) != market || !bourse->date) continue;
+    if (std::find(std::begin(UnlistedBourses), std::end(UnlistedBourses), type) != std::end(UnlistedBourses)) continue;
+    uint8_t* entry = payload + 4 + 8 * listed++;
+    quotepackets::WriteI32(entry, type);
+    quotepackets::WriteI32(entry + 4, bourse->crc);
+  }
+  std::fill(payload + 4 + 8 * listed, initialise.data() + initialise.size(), 0);
+  quotepackets::WriteU16(payload, static_cast<uint16_t>(listed));
+  initialise[2] = static_cast<uint8_t>(index);
+  quotepackets::SetRequestMarketClass(initialise.data(), static_cast<int>(initialise.size()), serverKind);
+  SetProbeSwitch(false);
+  batch.push_back(std::move(initialise));
+
+  if (serverKind == QuoteServerKind) {
+    int length = 0;
+    unsigned char* info = BuildInfoAskData(nullptr, static_cast<uint8_t>(index), length, ReportInfoAskType,
+                                           "%s报表资讯路径", ReportInfoKey, nullptr, nullptr, nullptr, "infopath.ini");
+    if (info && length >= HeadSize + ReportInfoClearedPayload) {
+      std::vector<uint8_t> request(info, info + length);
+      quotepackets::WriteU16(request.data() + 18, static_cast<uint16_t>(ReportInfoOption));
+      std::fill(request.begin() + HeadSize, request.begin() + HeadSize + ReportInfoClearedPayload, 0);
+      quotepackets::SetRequestMarketClass(request.data(), length, serverKind);
+      batch.push_back(std::move(request));
+    }
+    delete[] info;
+  }
+  if (IsSiteServerKind(serverKind, -1)) {
+    std::vector<uint8_t> version = frame_.BuildVersionRequest(index, serverKind);
+    if (version.size() >= static_cast<size_t>(HeadSize + 4)) {
+      quotepackets::WriteI32(version.data() + HeadSize, 0);
+      quotepackets::SetRequestMarketClass(version.data(), static_cast<int>(version.size()), serverKind);
+      batch.push_back(std::move(version));
+    }
+    frame_.AddLoginFileRequests(batch, index);
+    frame_.AddFrameRequests(batch);
+  }
+  std::vector<uint8_t> codeList = frame_.BuildCodeListRequest(index);
+  if (!codeList.empty()) batch.push_back(std::move(codeList));
+  return batch;
+}
+
+// ---- lookups
+
+std::string QuoteSession::GetLoginUser(const CommConnection* connection) {
+  if (!connection) connection = notifyManager_.FindConnection(quotepackets::MarketQuotes);
+  return connection ? std::string(connection->info.user, strnlen(connection->info.user, sizeof connection->info.user))
+                    : std::string();
+}
+
+std::string QuoteSession::GetLoginPassword(const CommConnection* connection) {
+  if (!connection) connection = notifyManager_.FindConnection(quotepackets::MarketQuotes);
+  return connection ? std::string(connection->info.password,
+                                  strnlen(connection->info.password, sizeof connection->info.password))
+                    : std::string();
+}
+
+bool QuoteSession::IsClassServed(int marketClass) {
+  CommConnection* connection = notifyManager_.FindConnectionFor(marketClass);
+  return connection && connection->session && connection->IsConnected();
+}
+
+std::string QuoteSession::GetServerLabel(int serverKind) {
+  CommThreadData* holder = notifyManager_.FindByServerKind(serverKind);
+  return holder ? std::string(holder->connection->info.name) : std::string("未知");
+}
+
+int QuoteSession::IsSiteServerKind(int serverKind, int marketClass) {
+  const char* file = notifyManager_.ConfigurationOrNull();
+  const CString path = file ? CString(file) : siteconfig::DefaultConfigFile();
+  if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) return 1;
+  siteconfig::SiteInfo site;
+  siteconfig::InitSiteInfo(site);
+  if (siteconfig::ReadSiteInfo(site, path) <= 0) return 1;
+  int siteClass = 0;
+  for (int8_t part : site.classBytes) siteClass += part;
+  if (marketClass != -1) return marketClass == siteClass ? 1 : 0;
+  if (siteClass == quotepackets::MarketTrading) return 0;
+  const int kind = ServerKindOfClass(siteClass);
+  return kind && kind == serverKind ? 1 : 0;
+}
+
+int QuoteSession::SwitchStyleTemplate(const char* name, bool redrawAll, int which) {
+  std::string colour, font;
+  frame_.GetStyleTemplates(colour, font);
+  std::string& current = which == 0 ? colour : font;
+  const std::string wanted = name ? name : "";
+  if (current == wanted) return 0;
+  current = wanted;
+  frame_.ApplyStyle(colour, font);
+  if (redrawAll) frame_.RedrawAllFrames();
+  return 1;
+}
+
+bool FindInPushList(const quotepackets::CodeInfo& code, uint8_t* record, const uint8_t* answer, int length) {
+  if (!record || !answer || length < PushEntriesAt) return false;
+  const int count = static_cast<int16_t>(ReadU16(answer + PushCountAt));
+  auto upper = [](const char* text) {
+    std::string out(text, strnlen(text, 6));
+    for (char& c : out) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string wanted = upper(code.code);
+  for (int i = 0; i < count; ++i) {
+    const int at = PushEntriesAt + PushEntrySize * i;
+    if (at + PushEntrySize > length) return false;
+    const uint8_t* entry = answer + at;
+    if (upper(reinterpret_cast<const char*>(entry + 2)) != wanted) continue;
+    struct Field {
+      int from, to, width;
+    };
+    constexpr Field fields[] = {{8, 12, 4},  {12, 16, 4}, {16, 20, 4}, {20, 24, 2}, {22, 26, 2},
+                                {24, 42, 2}, {26, 44, 2}, {28, 46, 2}, {30, 58, 2}};
+    for (const Field& field : fields) memcpy(record + field.to, entry + field.from, field.width);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace commlink

@@ -6,8 +6,10 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/DataExtraction.h"
+#include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 using quotepackets::ReadI32;
@@ -32,23 +34,23 @@ constexpr int KindMinutesLimit = 1440;
 constexpr int ShortDayPoints = 241;
 
 int (*g_connectedCounter)() = nullptr;
+store::FuturesCodeMapper g_futuresMapper = nullptr;
 
-int16_t HeadCount(const uint8_t* packet) { return static_cast<int16_t>(ReadU16(packet + 16)); }
-
-CodeInfo CodeAt(const uint8_t* at) {
-  CodeInfo code;
-  memcpy(&code, at, sizeof code);
-  return code;
+CString& InstallFolder() {
+  static CString folder;
+  return folder;
 }
+
+// Nothing is saved for an answer without a code type or for an instrument
+// the stock index does not know.
+bool HasAnswerStock(const CodeInfo& code) { return code.type != 0 && GetStockByCodeInfo(&code, 0) != nullptr; }
+
+using store::CodeAt;
+using store::HeadCount;
+using store::ReadPositionRecord;
 
 // The real-time record size of an instrument, bounded by what an entry holds.
 int RealTimeBytes(const CodeInfo& code) { return std::min(GetRealTimeDataSize(&code, 0), TrendAnswerRealTimeBytes); }
-
-// The stored 310-byte position record of the instrument.
-bool ReadPositionRecord(const CodeInfo& code, uint8_t* out) {
-  CQVTrendFile* file = store::GetMarketTrendFile(code);
-  return file && file->ReadEntry(&code, out, PositionRecordSize);
-}
 
 // The fields a trend answer sets in a stored point: answer offset inside an
 // entry, point offset and width.
@@ -126,7 +128,35 @@ int32_t ExtraValueOf(int column, const WorkRecord& work) {
 bool SortValueOf(int column, const WorkRecord& work, int32_t& value, bool& known) {
   known = true;
   const int64_t extra = work.extra, price = work.RealTime(12), volume = work.RealTime(16);
+  const int field = GetRealTimeValueIndex(column);
+  if (field >= 0) {
+    value = work.RealTime(4 * field);
+    return true;
+  }
+  const HisFinanceData* finance = FindHisFinanceData(&work.code);
   switch (column) {
+    case 10060: {
+      const KindRecord* kind = GetKindInfo(static_cast<short>(Bourse::Shanghai));
+      const int64_t factor = kind && kind->elapsedMinutes ? kind->elapsedMinutes : 1;
+      const int64_t divisor = extra * factor / 24000;
+      if (divisor == 0 || price < 1) return false;
+      value = static_cast<int32_t>(volume / divisor);
+      return true;
+    }
+    case 10122: {
+      double shares = finance ? finance->GetTradableShares(&work.code) : 0;
+      if (shares == InvalidQuoteValue) shares = 0;
+      if (shares > 10000) shares /= 10000;
+      if (price < 1 || shares == 0) return false;
+      value = static_cast<int32_t>(static_cast<double>(volume) / shares);
+      return true;
+    }
+    case 10124: {
+      const double earnings = finance ? finance->GetItem(11195) : 0;
+      if (price < 1 || earnings == 0 || earnings == InvalidQuoteValue) return false;
+      value = static_cast<int32_t>(static_cast<double>(price) / earnings);
+      return true;
+    }
     case 10050:
       if (price == 0 || extra == 0) return false;
       value = static_cast<int32_t>((price - extra) * 10000);
@@ -185,6 +215,19 @@ void SetHistoryConnectedCounter(int (*counter)()) { g_connectedCounter = counter
 
 namespace store {
 
+int16_t HeadCount(const uint8_t* packet) { return static_cast<int16_t>(ReadU16(packet + 16)); }
+
+CodeInfo CodeAt(const uint8_t* at) {
+  CodeInfo code;
+  memcpy(&code, at, sizeof code);
+  return code;
+}
+
+bool ReadPositionRecord(const CodeInfo& code, uint8_t* out) {
+  CQVTrendFile* file = GetMarketTrendFile(code);
+  return file && file->ReadEntry(&code, out, PositionRecordSize);
+}
+
 bool CheckRequestSize(const void* packet, int length, int minimum, uint16_t type) {
   if (!packet || length < HeadSize) return false;
   const uint8_t* bytes = static_cast<const uint8_t*>(packet);
@@ -223,11 +266,15 @@ BOOL SaveAfterCloseData(const void* payload, const StockDay* records, int count)
   const uint8_t* request = static_cast<const uint8_t*>(payload);
   int16_t period = static_cast<int16_t>(ReadU16(request));
   const uint16_t periodType = ReadU16(request + 10);
-  if (periodType != StoreType::Day && periodType != StoreType::FiveMinute && periodType != StoreType::OneMinute) {
+  const bool typeAccepted =
+      ServerOptions::Test(SavedPeriodsOption)
+          ? IsSavedPeriod(period)
+          : periodType == StoreType::Day || periodType == StoreType::FiveMinute || periodType == StoreType::OneMinute;
+  if (!typeAccepted) {
     WriteRunLog("盘后数据保存:类型错误");
     return FALSE;
   }
-  const CodeInfo code = CodeAt(request + 12);
+  const CodeInfo code = HistoryCodeOf(CodeAt(request + 12));
   CString path;
   GetStoreFilePath(path, &code, periodType, PathKind::Normal, "", &period);
   if (path.IsEmpty()) {
@@ -249,6 +296,19 @@ BOOL SaveAfterCloseData(const void* payload, const StockDay* records, int count)
     return FALSE;
   }
   return TRUE;
+}
+
+void SetInstallFolder(const char* folder) { InstallFolder() = folder ? folder : ""; }
+
+CString GetInstallFolder() { return InstallFolder(); }
+
+void SetFuturesCodeMapper(FuturesCodeMapper mapper) { g_futuresMapper = mapper; }
+
+CodeInfo HistoryCodeOf(const CodeInfo& code) {
+  CodeInfo mapped = code;
+  if (g_futuresMapper && GetMarketClass(code.type) == MarketClass::Futures && g_futuresMapper(&code, &mapped))
+    return mapped;
+  return code;
 }
 
 }  // namespace store
@@ -315,6 +375,40 @@ int CQVDisk::DispatchRequest(const void* packet, int length, int answerAlways) {
     case 0x0705:
     case 0x0706:
       AnswerTrendFields(request, length);
+      break;
+    case 0x0101:
+      AnswerIndexSummary(request, length);
+      break;
+    case 0x0202:
+      AnswerFieldReport(request, length);
+      break;
+    case 0x0205:
+      AnswerDataFile(request, length);
+      break;
+    case 0x0304:
+      AnswerTrendHistory(request, length);
+      break;
+    case 0x0305:
+    case 0x0601:
+    case 0x0604:
+    case 0x0605:
+    case 0x0606:
+      AnswerTicks(request, length);
+      break;
+    case 0x0602:
+      AnswerOrders(request, length);
+      break;
+    case 0x0501:
+    case 0x0502:
+    case 0x0503:
+    case 0x0504:
+      AnswerInformation(request, length);
+      break;
+    case 0x0802:
+      AnswerFinance(request, length);
+      break;
+    case 0x0901:
+      AnswerBigOrders(request, length);
       break;
     default:
       if (group == 4 && !(g_connectedCounter && g_connectedCounter() > 0)) AnswerHistory(request, length);
@@ -510,29 +604,79 @@ void CQVDisk::AnswerRanking(const uint8_t* request, int length) {
 
 void CQVDisk::AnswerHistory(const uint8_t* request, int length) {
   if (!store::CheckRequestSize(request, length, 20)) return;
-  const uint8_t* payload = request + HeadSize;
-  if (ReadU16(payload + 8) == 0) return;
+  std::vector<uint8_t> payload(request + HeadSize, request + HeadSize + 20);
+  if (ReadU16(payload.data() + 8) == 0) return;
   // the store serves a chart's first request, not its pages of older records
-  if (static_cast<int16_t>(ReadU16(payload + 2)) > 0) return;
-  int16_t period = static_cast<int16_t>(ReadU16(payload));
-  const uint16_t periodType = ReadU16(payload + 10);
-  const CodeInfo code = CodeAt(payload + 12);
-  CString path;
-  store::GetStoreFilePath(path, &code, periodType, store::PathKind::Normal, "", &period);
   std::vector<store::StockDay> records;
-  if (path.IsEmpty() || !store::ReadHistoryFile(path, records)) return;
-  store::ExtractionRequest extraction{code, 1, static_cast<int16_t>(periodType)};
-  const std::vector<store::StockDay>* result =
-      store::GetDataExtraction().Extract(records.data(), static_cast<int>(records.size()), &extraction, 0, 0);
-  if (!result || result->empty()) return;
-  const int count = static_cast<int>(std::min<size_t>(result->size(), 0x7FFF));
+  if (!ReadHistoryData(payload.data(), store::HistoryMode::FirstRequest, records)) return;
+  const int count = static_cast<int>(std::min<size_t>(records.size(), 0x7FFF));
   std::vector<uint8_t> answer(static_cast<size_t>(HeadSize + HistoryEntrySize * count), 0);
   CopyHead(answer.data(), request);
   WriteU16(answer.data(), quotepackets::PacketHistoryAnalysis);
   WriteU16(answer.data() + 16, static_cast<uint16_t>(count));
   for (int i = 0; i < count; ++i)
-    memcpy(answer.data() + HeadSize + HistoryEntrySize * i, &(*result)[static_cast<size_t>(i)], HistoryEntrySize);
+    memcpy(answer.data() + HeadSize + HistoryEntrySize * i, &records[static_cast<size_t>(i)], HistoryEntrySize);
   PostAnswer(answer);
+}
+
+bool CQVDisk::ReadHistoryData(const void* payloadBytes, int mode, std::vector<store::StockDay>& records) {
+  records.clear();
+  if (!payloadBytes) return false;
+  const uint8_t* payload = static_cast<const uint8_t*>(payloadBytes);
+  const int held = static_cast<int16_t>(ReadU16(payload + 2));
+  const int wanted = static_cast<int16_t>(ReadU16(payload + 8));
+  if (mode == store::HistoryMode::FirstRequest && held > 0) return false;
+  if (mode == store::HistoryMode::PageBeforeHeld && (held < 0 || wanted < 1)) return false;
+  int16_t period = static_cast<int16_t>(ReadU16(payload));
+  const uint16_t periodType = ReadU16(payload + 10);
+  const CodeInfo code = store::HistoryCodeOf(CodeAt(payload + 12));
+  CString path;
+  store::GetStoreFilePath(path, &code, periodType, store::PathKind::Normal, "", &period);
+  std::vector<store::StockDay> stored;
+  // an oversized file keeps its newest records (the reader cuts it)
+  if (path.IsEmpty() || !store::ReadHistoryFile(path, stored)) return false;
+  const int total = static_cast<int>(stored.size());
+  if (mode == store::HistoryMode::PageBeforeHeld) {
+    if (held >= total) return false;
+    const int end = total - held;
+    const int begin = std::max(0, end - wanted);
+    stored = std::vector<store::StockDay>(stored.begin() + begin, stored.begin() + end);
+  }
+  if (stored.empty()) return false;
+  const int16_t extractedPeriod = mode == store::HistoryMode::WholeFile ? period : 1;
+  store::ExtractionRequest extraction{code, extractedPeriod, static_cast<int16_t>(periodType)};
+  const std::vector<store::StockDay>* result =
+      store::GetDataExtraction().Extract(stored.data(), static_cast<int>(stored.size()), &extraction, 0, 0);
+  if (!result || result->empty()) return false;
+  records = *result;
+  return true;
+}
+
+bool CQVDisk::ReadAllHistory(const void* codeRecord, std::vector<store::StockDay>& records) {
+  records.clear();
+  if (!codeRecord) return false;
+  uint8_t payload[20] = {};
+  WriteU16(payload, 1);
+  WriteU16(payload + 10, store::StoreType::Day);
+  memcpy(payload + 12, static_cast<const uint8_t*>(codeRecord) + 20, sizeof(CodeInfo));
+  return ReadHistoryData(payload, store::HistoryMode::WholeFile, records);
+}
+
+bool CQVDisk::ReadWholeHistoryFile(const void* requestBytes, std::vector<store::StockDay>& records) {
+  records.clear();
+  if (!requestBytes) return false;
+  const uint8_t* request = static_cast<const uint8_t*>(requestBytes);
+  const CodeInfo code = CodeAt(request + 20);
+  const CString base = store::GetInstallFolder();
+  CString path;
+  store::GetStoreFilePath(path, &code, ReadU16(request), store::PathKind::Normal, base, nullptr);
+  return !path.IsEmpty() && store::ReadHistoryFile(path, records);
+}
+
+BOOL CQVDisk::Open(const char*, volatile int*) { return TRUE; }
+
+bool CQVDisk::ReadDayRecords(const void* request, int, std::vector<store::StockDay>& records) {
+  return ReadWholeHistoryFile(request, records);
 }
 
 // ---- saving
@@ -568,8 +712,25 @@ int CQVDisk::SaveAnswer(const void* packet, int length) {
     case 0x0704:
     case 0x0705:
     case 0x0706:
-      if (code.type == 0 || !GetStockByCodeInfo(&code, 0)) return 0;
+      if (!HasAnswerStock(code)) return 0;
       return MergeTrendAnswer(answer, length);
+    case 0x0202:
+      return SaveFieldReport(answer, length);
+    case 0x0205:
+      return SaveDataFile(answer, length);
+    case 0x0304:
+    case 0x0309:
+      return HasAnswerStock(code) ? SaveTrendHistory(answer, length) : 0;
+    case 0x0305:
+    case 0x0601:
+    case 0x0605:
+      return HasAnswerStock(code) ? SaveTicks(answer, length) : 0;
+    case 0x0602:
+      return HasAnswerStock(code) ? SaveOrders(answer, length) : 0;
+    case 0x0802:
+      return HasAnswerStock(code) ? SaveFinance(answer, length) : 0;
+    case 0x0901:
+      return SaveBigOrders(answer, length);
     default:
       return 0;
   }

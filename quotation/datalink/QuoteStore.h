@@ -14,10 +14,12 @@
 
 #include <vector>
 
+#include "quotation/datalink/DataManagerBase.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/datalink/TrendFile.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 
 namespace store {
 
@@ -47,9 +49,62 @@ int TrendCapacity(const CodeInfo& code);
 // (with a run-log line) for no records, a wrong period or no path.
 BOOL SaveAfterCloseData(const void* payload, const StockDay* records, int count);
 
+// Prepares the trend file of a market (dropping one of an earlier trading
+// day first when `rebuild` is set) and loads its index over the market's
+// instruments; true when the index was loaded.
+BOOL OpenMarketTrendFile(CQVBourseInfo* bourse, BOOL rebuild);
+// Prepares the trend file of every known market.
+void OpenAllMarketTrendFiles();
+
+// The folder whose files the store's own day reader takes instead of the
+// store's period folders (one file per instrument, named by its code);
+// empty for the store itself. Set by the installer while it runs.
+void SetInstallFolder(const char* folder);
+CString GetInstallFolder();
+
+// The code under which a futures contract's history is stored; until a
+// mapper is set every instrument keeps its own code.
+typedef BOOL (*FuturesCodeMapper)(const CodeInfo* code, CodeInfo* out);
+void SetFuturesCodeMapper(FuturesCodeMapper mapper);
+CodeInfo HistoryCodeOf(const CodeInfo& code);
+
+// Reading modes of the history reader.
+namespace HistoryMode {
+constexpr int PageBeforeHeld = 0;  // the page before the records the caller holds
+constexpr int WholeFile = 1;
+constexpr int FirstRequest = 2;  // the whole file, only for a caller holding none
+}  // namespace HistoryMode
+
+// What the store knows of one instrument at once, for the charts and the
+// formula host.
+#pragma pack(push, 1)
+struct StockSnapshotRecord {
+  uint8_t stock[56];      // the instrument record's stored fields
+  uint8_t other[24];      // the other record of its position entry
+  uint8_t realTime[112];  // its real-time record
+  uint8_t reserved[52];
+};
+#pragma pack(pop)
+static_assert(sizeof(StockSnapshotRecord) == 244, "the snapshot record is 244 bytes");
+struct StockSnapshot {
+  StockSnapshotRecord record{};
+  double financeValue = 0;  // finance column 11195
+  double tradableShares = 0;
+  int trendPoints = 0;  // trend points of the code type
+};
+// Fills the caller's snapshot of the instrument; false when its market has
+// no open trend file or its position record cannot be read.
+bool GetStockSnapshot(const CodeInfo& code, StockSnapshot& snapshot);
+
+// Shared by the answer builders and the saves.
+CodeInfo CodeAt(const uint8_t* at);
+int16_t HeadCount(const uint8_t* packet);
+// The stored 310-byte position record of the instrument.
+bool ReadPositionRecord(const CodeInfo& code, uint8_t* out);
+
 }  // namespace store
 
-class CQVDisk {
+class CQVDisk : public CDataManagerBase {
  public:
   CQVDisk() = default;
   CQVDisk(HWND window, UINT message);
@@ -70,6 +125,27 @@ class CQVDisk {
   // Writes the parts that are given; false after a fault or with nothing to write.
   BOOL WriteTrendBlock(const CodeInfo& code, const void* realTime, const void* other, const void* ticks, int tickCount,
                        const void* points, int pointCount);
+  // Reads a history file by mode (see HistoryMode) and extracts the
+  // request's period into `records`; false when nothing came out.
+  // `payload` is the history request: period number at 0, records held at
+  // 2, records wanted at 8, period type at 10, CodeInfo at 12.
+  bool ReadHistoryData(const void* payload, int mode, std::vector<store::StockDay>& records);
+  // The whole day history of the instrument whose CodeInfo is at offset 20
+  // of the code record.
+  bool ReadAllHistory(const void* codeRecord, std::vector<store::StockDay>& records);
+  // Every whole record of the instrument's history file (the request's
+  // period type at 0, CodeInfo at 20), below the install folder when one is set.
+  bool ReadWholeHistoryFile(const void* request, std::vector<store::StockDay>& records);
+
+  // The finance record and the ex-rights events of an instrument, from the
+  // program's finance tables.
+  static HisFinanceData* GetFinanceData(const CodeInfo& code) { return FindHisFinanceData(&code); }
+  static int GetExRightsData(const CodeInfo& code, CPtrArray& events) { return GetChuQuanData(&code, events); }
+
+  // The reader interface: the store opens on any path.
+  BOOL Open(const char* path, volatile int* continueFlag) override;
+  bool ReadDayRecords(const void* request, int priceUnit, std::vector<store::StockDay>& records) override;
+
   // The session id that answers carry (a registered key of the id table).
   uint32_t Session() const;
 
@@ -87,9 +163,27 @@ class CQVDisk {
   void AnswerRealTimeList(const uint8_t* request, int length);
   void AnswerRanking(const uint8_t* request, int length);
   void AnswerHistory(const uint8_t* request, int length);
+  // answers of the other types
+  void AnswerIndexSummary(const uint8_t* request, int length);
+  void AnswerFieldReport(const uint8_t* request, int length);
+  void AnswerDataFile(const uint8_t* request, int length);
+  void AnswerTrendHistory(const uint8_t* request, int length);
+  void AnswerTicks(const uint8_t* request, int length);
+  void AnswerOrders(const uint8_t* request, int length);
+  void AnswerInformation(const uint8_t* request, int length);
+  void AnswerFinance(const uint8_t* request, int length);
+  void AnswerBigOrders(const uint8_t* request, int length);
 
   int MergeTrendAnswer(const uint8_t* answer, int length);
   int SaveRealTimeList(const uint8_t* answer, int length);
+  // saves of the other types
+  int SaveFieldReport(const uint8_t* answer, int length);
+  int SaveDataFile(const uint8_t* answer, int length);
+  int SaveTrendHistory(const uint8_t* answer, int length);
+  int SaveTicks(const uint8_t* answer, int length);
+  int SaveOrders(const uint8_t* answer, int length);
+  int SaveFinance(const uint8_t* answer, int length);
+  int SaveBigOrders(const uint8_t* answer, int length);
 
   HWND window_ = nullptr;
   UINT message_ = 0;

@@ -458,3 +458,20 @@ TEST(Library, ACProgramBindsTheExportsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program with a window layer of its own: the library's windows, socket
+// events and notifications must all run in that program's message loop.
+TEST(Library, AProgramWithItsOwnWindowLayerLogsInAndReceivesAnswers) {
+  QuoteServer server;
+  ASSERT_TRUE(server.Start({"--user", "trader", "--password", "secret"}));
+  testsupport::TempDir dir;
+  std::string cmd = testsupport::ProgramFolder() + "quotecomm_cpp_host " + std::to_string(server.Port()) + " " +
+                    dir.File("Communication.ini") + " > " + dir.File("out") + " 2>&1";
+  EXPECT_EQ(system(cmd.c_str()), 0) << testsupport::ReadFile(dir.File("out")) << server.Log();
+  EXPECT_EQ(testsupport::ReadFile(dir.File("out")), "OK\n");
+  EXPECT_NE(server.Log().find("LOGIN user=trader"), std::string::npos) << server.Log();
+}
+
+}  // namespace

@@ -22,6 +22,21 @@ int HexDigit(char c) {
   return 0;  // the NUL filling of a short last group, or garbage
 }
 
+const char kHexDigits[] = "0123456789abcdef";
+
+// Eight bytes as 16 lower-case hexadecimal characters (no NUL).
+void WriteHex(const unsigned char* bytes, char* out) {
+  for (int i = 0; i < 8; ++i) {
+    out[2 * i] = kHexDigits[bytes[i] >> 4];
+    out[2 * i + 1] = kHexDigits[bytes[i] & 15];
+  }
+}
+
+// 16 hexadecimal characters of either case as eight bytes.
+void ReadHex(const char* in, unsigned char* bytes) {
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(HexDigit(in[2 * i]) * 16 + HexDigit(in[2 * i + 1]));
+}
+
 // The 8 header characters as a decimal number; -1 unless all are digits.
 long StrictHeader(const char* p) {
   long v = 0;
@@ -42,44 +57,55 @@ long LooseHeader(const char* p) {
 
 }  // namespace
 
-CBF_DesEnctypt::CBF_DesEnctypt() {
-  memset(m_C, 0, sizeof m_C);
-  memset(m_D, 0, sizeof m_D);
-  memset(m_K, 0, sizeof m_K);
+CBF_DesEnctypt::CBF_DesEnctypt() : m_HasKey(false) {
+  memset(m_RoundKeys, 0, sizeof m_RoundKeys);
+  memset(m_Key, 0, sizeof m_Key);
 }
 
 CBF_DesEnctypt::~CBF_DesEnctypt() {}
 
-void CBF_DesEnctypt::SetKey(const unsigned char* key) {
+void CBF_DesEnctypt::SetKey(const char* key) {
   // The key is its first 8 bytes as given: binary keys may hold zero
   // bytes anywhere, so the key is no text to end at its first zero.
   unsigned char k[8] = {0};
   if (key != nullptr) memcpy(k, key, sizeof k);
-  utility_des::BuildSchedule(k, m_C, m_D, m_K);
+  if (m_HasKey && memcmp(k, m_Key, sizeof k) == 0) return;
+  utility_des::RoundKeys keys;
+  utility_des::BuildRoundKeys(k, keys);
+  static_assert(sizeof keys.even == sizeof m_RoundKeys[0] && sizeof keys.odd == sizeof m_RoundKeys[1],
+                "round key layout");
+  memcpy(m_RoundKeys[0], keys.even, sizeof keys.even);
+  memcpy(m_RoundKeys[1], keys.odd, sizeof keys.odd);
+  memcpy(m_Key, k, sizeof k);
+  m_HasKey = true;
 }
 
-void CBF_DesEnctypt::Block(const unsigned char* in, unsigned char* out, bool encipher) {
-  utility_des::CryptBlock(m_K, in, out, encipher);
+void CBF_DesEnctypt::Blocks(const unsigned char* in, unsigned char* out, size_t blocks, bool encipher) const {
+  utility_des::RoundKeys keys;
+  memcpy(keys.even, m_RoundKeys[0], sizeof keys.even);
+  memcpy(keys.odd, m_RoundKeys[1], sizeof keys.odd);
+  utility_des::CryptBlocks(keys, in, out, blocks, encipher);
 }
 
 void CBF_DesEnctypt::DES(const char* in, char* out, const char* key, int mode) {
-  SetKey(reinterpret_cast<const unsigned char*>(key));
+  SetKey(key);
   unsigned char o[8];
   if (IsEncipher(mode)) {
-    Block(reinterpret_cast<const unsigned char*>(in), o, true);
-    snprintf(out, 17, "%02x%02x%02x%02x%02x%02x%02x%02x", o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]);
+    Blocks(reinterpret_cast<const unsigned char*>(in), o, 1, true);
+    WriteHex(o, out);
+    out[16] = '\0';
   } else {
     unsigned char b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(HexDigit(in[2 * i]) * 16 + HexDigit(in[2 * i + 1]));
-    Block(b, o, false);
+    ReadHex(in, b);
+    Blocks(b, o, 1, false);
     memcpy(out, o, 8);
   }
 }
 
 void CBF_DesEnctypt::DES64(const char* in, char* out, const char* key, int mode) {
-  SetKey(reinterpret_cast<const unsigned char*>(key));
+  SetKey(key);
   unsigned char o[8];
-  Block(reinterpret_cast<const unsigned char*>(in), o, IsEncipher(mode));
+  Blocks(reinterpret_cast<const unsigned char*>(in), o, 1, IsEncipher(mode));
   memcpy(out, o, 8);
 }
 
@@ -87,24 +113,20 @@ int CBF_DesEnctypt::encryptchar(char* buffer, int n, const char* key) {
   // The header holds at most eight digits.
   if (buffer == nullptr || n < 0 || n > 99999999) return -1;
   const size_t blocks = (static_cast<size_t>(n) + 7) / 8;
-  std::vector<char> work;
+  std::vector<unsigned char> cipher;
   try {
-    work.assign(8 + 16 * blocks + 1, 0);
+    cipher.assign(8 * blocks, 0);
   } catch (const std::bad_alloc&) {
     return -1;
   }
+  if (n > 0) memcpy(cipher.data(), buffer, static_cast<size_t>(n));
+  SetKey(key);
+  Blocks(cipher.data(), cipher.data(), blocks, true);
+  for (size_t b = 0; b < blocks; ++b) WriteHex(cipher.data() + 8 * b, buffer + 8 + 16 * b);
   char head[16];
   snprintf(head, sizeof head, "%08d", n);
-  memcpy(work.data(), head, 8);
-  size_t pos = 8;
-  for (size_t b = 0; b < blocks; ++b) {
-    char block[8] = {0};
-    size_t take = static_cast<size_t>(n) - b * 8;
-    memcpy(block, buffer + b * 8, take < 8 ? take : 8);
-    DES(block, work.data() + pos, key, 'E');
-    pos += 16;
-  }
-  memcpy(buffer, work.data(), pos);
+  memcpy(buffer, head, 8);
+  const size_t pos = 8 + 16 * blocks;
   buffer[pos] = '\0';
   return static_cast<int>(pos);
 }
@@ -117,9 +139,9 @@ int CBF_DesEnctypt::unencryptchar(char* buffer, int size, const char* key) {
   const size_t groups = (dataChars + 15) / 16;
   // The header may not claim more bytes than the blocks give.
   if (static_cast<size_t>(stated) > groups * 8) return -101;
-  std::vector<char> work;
+  std::vector<unsigned char> work;
   try {
-    work.assign(groups * 8 + 1, 0);
+    work.assign(groups * 8, 0);
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -127,9 +149,11 @@ int CBF_DesEnctypt::unencryptchar(char* buffer, int size, const char* key) {
     char group[16] = {0};
     size_t take = dataChars - g * 16;
     memcpy(group, buffer + 8 + g * 16, take < 16 ? take : 16);
-    DES(group, work.data() + g * 8, key, 'D');
+    ReadHex(group, work.data() + g * 8);
   }
-  memcpy(buffer, work.data(), static_cast<size_t>(stated));
+  SetKey(key);
+  Blocks(work.data(), work.data(), groups, false);
+  if (stated > 0) memcpy(buffer, work.data(), static_cast<size_t>(stated));
   buffer[stated] = '\0';
   return static_cast<int>(stated);
 }
@@ -138,23 +162,17 @@ int CBF_DesEnctypt::encrypt64(char* buffer, int& length, const char* key) {
   const int n = length;
   if (buffer == nullptr || n <= 0 || n > 99999999) return -1;
   const size_t blocks = (static_cast<size_t>(n) + 7) / 8;
-  std::vector<char> work;
-  try {
-    work.assign(8 + 8 * blocks + 1, 0);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  const size_t total = 8 + 8 * blocks;
+  // The blocks move up by the header's 8 bytes, the last one filled with
+  // zero bytes, and are enciphered in place.
+  memmove(buffer + 8, buffer, static_cast<size_t>(n));
+  memset(buffer + 8 + n, 0, total - 8 - static_cast<size_t>(n));
   char head[16];
   snprintf(head, sizeof head, "%08d", n);
-  memcpy(work.data(), head, 8);
-  for (size_t b = 0; b < blocks; ++b) {
-    char block[8] = {0};
-    size_t take = static_cast<size_t>(n) - b * 8;
-    memcpy(block, buffer + b * 8, take < 8 ? take : 8);
-    DES64(block, work.data() + 8 + b * 8, key, 'E');
-  }
-  const size_t total = 8 + 8 * blocks;
-  memcpy(buffer, work.data(), total);
+  memcpy(buffer, head, 8);
+  SetKey(key);
+  unsigned char* data = reinterpret_cast<unsigned char*>(buffer + 8);
+  Blocks(data, data, blocks, true);
   buffer[total] = '\0';
   length = static_cast<int>(total);
   return length;
@@ -177,7 +195,9 @@ int CBF_DesEnctypt::unencrypt64(char* buffer, int& length, const char* key) {
         stderr, "要解密的数据头[" + std::to_string(v) + "]和数据长度[" + std::to_string(length) + "]不符");
     return -101;
   }
-  for (int off = 8; off < length; off += 8) DES64(buffer + off, buffer + off - 8, key, 'D');
+  SetKey(key);
+  Blocks(reinterpret_cast<const unsigned char*>(buffer) + 8, reinterpret_cast<unsigned char*>(buffer),
+         static_cast<size_t>(length - 8) / 8, false);
   length = static_cast<int>(v);
   buffer[v] = '\0';
   return length;

@@ -54,81 +54,167 @@ const unsigned char kS[8][64] = {
      7,  11, 4, 1, 9, 12, 14, 2, 0,  6, 10, 13, 15, 3, 5,  8, 2, 1,  14, 7, 4,  10, 8, 13, 15, 12, 9, 0,  3, 5,  6, 11},
 };
 
-void ToBits(const unsigned char* bytes, int n, unsigned char* bits) {
-  for (int i = 0; i < n * 8; ++i) bits[i] = (bytes[i / 8] >> (7 - i % 8)) & 1;
-}
-
-void FromBits(const unsigned char* bits, int n, unsigned char* bytes) {
-  for (int i = 0; i < n; ++i) {
-    unsigned char b = 0;
-    for (int j = 0; j < 8; ++j) b = static_cast<unsigned char>((b << 1) | bits[i * 8 + j]);
-    bytes[i] = b;
-  }
-}
-
-void RotateLeft(unsigned char* half, int count) {
-  unsigned char tmp[28];
-  for (int i = 0; i < 28; ++i) tmp[i] = half[(i + count) % 28];
-  memcpy(half, tmp, 28);
-}
-
-}  // namespace
-
-void BuildSchedule(const unsigned char key[8], unsigned char C[28], unsigned char D[28], unsigned char K[16][48]) {
+// The round keys of the standard schedule, one bit per byte.
+void BuildBitSchedule(const unsigned char key[8], unsigned char K[16][48]) {
   unsigned char bits[64];
-  ToBits(key, 8, bits);
-  for (int i = 0; i < 28; ++i) {
-    C[i] = bits[kPC1[i] - 1];
-    D[i] = bits[kPC1[i + 28] - 1];
-  }
+  for (int i = 0; i < 64; ++i) bits[i] = (key[i / 8] >> (7 - i % 8)) & 1;
   unsigned char c[28], d[28];
-  memcpy(c, C, 28);
-  memcpy(d, D, 28);
+  for (int i = 0; i < 28; ++i) {
+    c[i] = bits[kPC1[i] - 1];
+    d[i] = bits[kPC1[i + 28] - 1];
+  }
   for (int round = 0; round < 16; ++round) {
-    RotateLeft(c, kShifts[round]);
-    RotateLeft(d, kShifts[round]);
+    unsigned char tc[28], td[28];
+    for (int i = 0; i < 28; ++i) {
+      tc[i] = c[(i + kShifts[round]) % 28];
+      td[i] = d[(i + kShifts[round]) % 28];
+    }
+    memcpy(c, tc, 28);
+    memcpy(d, td, 28);
     for (int i = 0; i < 48; ++i) {
       int p = kPC2[i] - 1;
       K[round][i] = p < 28 ? c[p] : d[p - 28];
     }
   }
-  // The halves kept are those after the last round (a full turn, so equal
-  // to the halves the schedule started from).
-  memcpy(C, c, 28);
-  memcpy(D, d, 28);
 }
 
-void BuildSchedule(const unsigned char key[8], Schedule& s) { BuildSchedule(key, s.C, s.D, s.K); }
-
-void CryptBlock(const unsigned char K[16][48], const unsigned char in[8], unsigned char out[8], bool encipher) {
-  unsigned char bits[64], lr[64];
-  ToBits(in, 8, bits);
-  for (int i = 0; i < 64; ++i) lr[i] = bits[kIP[i] - 1];
-  unsigned char* L = lr;
-  unsigned char* R = lr + 32;
-  for (int round = 0; round < 16; ++round) {
-    const unsigned char* key = K[encipher ? round : 15 - round];
-    unsigned char x[48];
-    for (int i = 0; i < 48; ++i) x[i] = R[kE[i] - 1] ^ key[i];
-    unsigned char f[32];
-    for (int s = 0; s < 8; ++s) {
-      const unsigned char* b = x + 6 * s;
-      int row = (b[0] << 1) | b[5];
-      int col = (b[1] << 3) | (b[2] << 2) | (b[3] << 1) | b[4];
-      int v = kS[s][row * 16 + col];
-      for (int j = 0; j < 4; ++j) f[4 * s + j] = (v >> (3 - j)) & 1;
+// Input positions count from the most significant bit of the first byte.
+// A permutation of 64 bits becomes eight tables, one per input byte, of the
+// output bits that byte sets.
+struct ByteTables {
+  uint64_t t[8][256];
+  explicit ByteTables(const unsigned char (&order)[64]) {
+    memset(t, 0, sizeof t);
+    for (int out = 0; out < 64; ++out) {
+      const int in = order[out] - 1;
+      const unsigned mask = 0x80u >> (in % 8);
+      for (unsigned v = 0; v < 256; ++v)
+        if (v & mask) t[in / 8][v] |= uint64_t{1} << (63 - out);
     }
-    unsigned char newR[32];
-    for (int i = 0; i < 32; ++i) newR[i] = L[i] ^ f[kP[i] - 1];
-    memcpy(L, R, 32);
-    memcpy(R, newR, 32);
   }
-  // The halves are swapped before the final permutation.
-  unsigned char pre[64];
-  memcpy(pre, R, 32);
-  memcpy(pre + 32, L, 32);
-  for (int i = 0; i < 64; ++i) bits[i] = pre[kFP[i] - 1];
-  FromBits(bits, 8, out);
+  uint64_t Apply(uint64_t x) const {
+    return t[0][x >> 56] | t[1][(x >> 48) & 0xff] | t[2][(x >> 40) & 0xff] | t[3][(x >> 32) & 0xff] |
+           t[4][(x >> 24) & 0xff] | t[5][(x >> 16) & 0xff] | t[6][(x >> 8) & 0xff] | t[7][x & 0xff];
+  }
+};
+
+// Each substitution box followed by the permutation, indexed by the six
+// input bits as they stand (first bit most significant).
+struct SpTables {
+  uint32_t t[8][64];
+  SpTables() {
+    for (int s = 0; s < 8; ++s) {
+      for (unsigned v = 0; v < 64; ++v) {
+        const unsigned row = ((v >> 4) & 2) | (v & 1);
+        const unsigned column = (v >> 1) & 15;
+        const unsigned value = kS[s][row * 16 + column];
+        uint32_t word = 0;
+        for (int i = 0; i < 32; ++i) {
+          const int from = kP[i] - 1;  // a bit of the 32 substitution outputs
+          if (from / 4 == s && ((value >> (3 - from % 4)) & 1)) word |= uint32_t{1} << (31 - i);
+        }
+        t[s][v] = word;
+      }
+    }
+  }
+};
+
+struct Tables {
+  ByteTables initial{kIP};
+  ByteTables final{kFP};
+  SpTables sp;
+};
+
+const Tables& GetTables() {
+  static const Tables tables;
+  return tables;
+}
+
+inline uint32_t RotateRight(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+// The expansion of a half takes, for group s, the six bits from position
+// 4s - 1 on (wrapping). Turned right by one, groups 0, 2, 4, 6 stand at
+// positions 0, 8, 16 and 24; turned left by three, groups 1, 3, 5, 7 do.
+inline uint32_t Feistel(const SpTables& sp, uint32_t r, uint32_t keyEven, uint32_t keyOdd) {
+  const uint32_t e = RotateRight(r, 1) ^ keyEven;
+  const uint32_t o = RotateRight(r, 29) ^ keyOdd;
+  return sp.t[0][e >> 26] ^ sp.t[2][(e >> 18) & 63] ^ sp.t[4][(e >> 10) & 63] ^ sp.t[6][(e >> 2) & 63] ^
+         sp.t[1][o >> 26] ^ sp.t[3][(o >> 18) & 63] ^ sp.t[5][(o >> 10) & 63] ^ sp.t[7][(o >> 2) & 63];
+}
+
+// Sixteen rounds on the halves, the halves swapped after the last.
+inline void Rounds(const SpTables& sp, const RoundKeys& k, uint32_t& left, uint32_t& right, bool encipher) {
+  uint32_t l = left, r = right;
+  if (encipher) {
+    for (int round = 0; round < 16; round += 2) {
+      l ^= Feistel(sp, r, k.even[round], k.odd[round]);
+      r ^= Feistel(sp, l, k.even[round + 1], k.odd[round + 1]);
+    }
+  } else {
+    for (int round = 15; round > 0; round -= 2) {
+      l ^= Feistel(sp, r, k.even[round], k.odd[round]);
+      r ^= Feistel(sp, l, k.even[round - 1], k.odd[round - 1]);
+    }
+  }
+  left = r;
+  right = l;
+}
+
+inline uint64_t Load(const unsigned char* p) {
+  uint64_t x = 0;
+  for (int i = 0; i < 8; ++i) x = (x << 8) | p[i];
+  return x;
+}
+
+inline void Store(uint64_t x, unsigned char* p) {
+  for (int i = 7; i >= 0; --i) {
+    p[i] = static_cast<unsigned char>(x);
+    x >>= 8;
+  }
+}
+
+}  // namespace
+
+void BuildRoundKeys(const unsigned char key[8], RoundKeys& keys) {
+  unsigned char K[16][48];
+  BuildBitSchedule(key, K);
+  for (int round = 0; round < 16; ++round) {
+    uint32_t even = 0, odd = 0;
+    for (int g = 0; g < 8; ++g) {
+      unsigned group = 0;
+      for (int j = 0; j < 6; ++j) group = (group << 1) | K[round][6 * g + j];
+      const int shift = 26 - 8 * (g / 2);
+      if (g % 2 == 0) even |= group << shift;
+      else odd |= group << shift;
+    }
+    keys.even[round] = even;
+    keys.odd[round] = odd;
+  }
+}
+
+void CryptBlocks(const RoundKeys& keys, const unsigned char* in, unsigned char* out, size_t blocks, bool encipher) {
+  const Tables& tables = GetTables();
+  for (size_t b = 0; b < blocks; ++b) {
+    const uint64_t x = tables.initial.Apply(Load(in + 8 * b));
+    uint32_t l = static_cast<uint32_t>(x >> 32), r = static_cast<uint32_t>(x);
+    Rounds(tables.sp, keys, l, r, encipher);
+    Store(tables.final.Apply((uint64_t{l} << 32) | r), out + 8 * b);
+  }
+}
+
+void TripleCryptBlocks(const RoundKeys& k1, const RoundKeys& k2, const unsigned char* in, unsigned char* out,
+                       size_t blocks, bool encipher) {
+  // The final permutation of one pass and the initial one of the next
+  // cancel, so the three passes run between one of each.
+  const Tables& tables = GetTables();
+  for (size_t b = 0; b < blocks; ++b) {
+    const uint64_t x = tables.initial.Apply(Load(in + 8 * b));
+    uint32_t l = static_cast<uint32_t>(x >> 32), r = static_cast<uint32_t>(x);
+    Rounds(tables.sp, k1, l, r, encipher);
+    Rounds(tables.sp, k2, l, r, !encipher);
+    Rounds(tables.sp, k1, l, r, encipher);
+    Store(tables.final.Apply((uint64_t{l} << 32) | r), out + 8 * b);
+  }
 }
 
 }  // namespace utility_des

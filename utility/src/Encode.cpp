@@ -23,46 +23,33 @@ std::string& KeySetting() {
   return key;
 }
 
-int Base64Digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return 0;  // not rejected: counts as zero bits
-}
-
-// Two-key triple DES: K1 = key bytes 0..7, K2 = bytes 8..15.
-struct TripleKey {
-  utility_des::Schedule k1, k2;
-  explicit TripleKey(const char* key) {
-    unsigned char raw[16] = {0};
-    if (key != nullptr) memcpy(raw, key, strnlen(key, 16));
-    utility_des::BuildSchedule(raw, k1);
-    utility_des::BuildSchedule(raw + 8, k2);
-  }
-  void Encipher(unsigned char* block) const {
-    unsigned char a[8], b[8];
-    utility_des::CryptBlock(k1.K, block, a, true);
-    utility_des::CryptBlock(k2.K, a, b, false);
-    utility_des::CryptBlock(k1.K, b, block, true);
-  }
-  void Decipher(unsigned char* block) const {
-    unsigned char a[8], b[8];
-    utility_des::CryptBlock(k1.K, block, a, false);
-    utility_des::CryptBlock(k2.K, a, b, true);
-    utility_des::CryptBlock(k1.K, b, block, false);
+// The value of each Base64 character; any other character counts as zero
+// bits, as it always has (it is not rejected).
+struct Base64Values {
+  unsigned char value[256];
+  Base64Values() {
+    memset(value, 0, sizeof value);
+    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
   }
 };
 
+const Base64Values& Base64Table() {
+  static const Base64Values table;
+  return table;
+}
+
+// Two-key triple DES: K1 = key bytes 0..7, K2 = bytes 8..15.
 void CryptBlocks(const char* key, char* buffer, int n, bool encipher) {
   if (buffer == nullptr || n <= 0) return;
-  TripleKey k(key);
-  for (int off = 0; off < n; off += 8) {
-    unsigned char* b = reinterpret_cast<unsigned char*>(buffer + off);
-    if (encipher) k.Encipher(b);
-    else k.Decipher(b);
-  }
+  unsigned char raw[16] = {0};
+  if (key != nullptr) memcpy(raw, key, strnlen(key, 16));
+  utility_des::RoundKeys k1, k2;
+  utility_des::BuildRoundKeys(raw, k1);
+  utility_des::BuildRoundKeys(raw + 8, k2);
+  // A last part shorter than a block is taken as a whole block, as the
+  // callers' buffers are rounded up to blocks.
+  unsigned char* data = reinterpret_cast<unsigned char*>(buffer);
+  utility_des::TripleCryptBlocks(k1, k2, data, data, (static_cast<size_t>(n) + 7) / 8, encipher);
 }
 
 bool KeyIs16(const char* key) { return key != nullptr && strnlen(key, 17) == 16; }
@@ -95,15 +82,23 @@ int CEncode::enbase64(const char* source, int n, char* output) {
     return 0;
   }
   const unsigned char* s = reinterpret_cast<const unsigned char*>(source);
+  const int whole = n / 3 * 3;
   int o = 0;
-  for (int i = 0; i < n; i += 3) {
-    unsigned v = static_cast<unsigned>(s[i]) << 16;
-    if (i + 1 < n) v |= static_cast<unsigned>(s[i + 1]) << 8;
-    if (i + 2 < n) v |= s[i + 2];
-    output[o++] = kAlphabet[(v >> 18) & 63];
+  for (int i = 0; i < whole; i += 3) {
+    const unsigned v = (unsigned{s[i]} << 16) | (unsigned{s[i + 1]} << 8) | s[i + 2];
+    output[o] = kAlphabet[v >> 18];
+    output[o + 1] = kAlphabet[(v >> 12) & 63];
+    output[o + 2] = kAlphabet[(v >> 6) & 63];
+    output[o + 3] = kAlphabet[v & 63];
+    o += 4;
+  }
+  if (whole < n) {
+    const bool two = whole + 1 < n;
+    const unsigned v = (unsigned{s[whole]} << 16) | (two ? unsigned{s[whole + 1]} << 8 : 0u);
+    output[o++] = kAlphabet[v >> 18];
     output[o++] = kAlphabet[(v >> 12) & 63];
-    output[o++] = i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';
-    output[o++] = i + 2 < n ? kAlphabet[v & 63] : '=';
+    output[o++] = two ? kAlphabet[(v >> 6) & 63] : '=';
+    output[o++] = '=';
   }
   output[o] = '\0';
   return o;
@@ -112,23 +107,25 @@ int CEncode::enbase64(const char* source, int n, char* output) {
 int CEncode::unbase64(const char* text, int length, char* output) {
   if (text == nullptr || output == nullptr || length <= 0) return 0;
   while (length > 0 && text[length - 1] == '=') --length;
+  const unsigned char* value = Base64Table().value;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
+  unsigned char* out = reinterpret_cast<unsigned char*>(output);
+  const int whole = length / 4 * 4;
   int o = 0;
-  int i = 0;
-  for (; i + 4 <= length; i += 4) {
-    unsigned v = (Base64Digit(text[i]) << 18) | (Base64Digit(text[i + 1]) << 12) | (Base64Digit(text[i + 2]) << 6) |
-                 Base64Digit(text[i + 3]);
-    output[o++] = static_cast<char>(v >> 16);
-    output[o++] = static_cast<char>(v >> 8);
-    output[o++] = static_cast<char>(v);
+  for (int i = 0; i < whole; i += 4) {
+    const unsigned v = (unsigned{value[in[i]]} << 18) | (unsigned{value[in[i + 1]]} << 12) |
+                       (unsigned{value[in[i + 2]]} << 6) | value[in[i + 3]];
+    out[o] = static_cast<unsigned char>(v >> 16);
+    out[o + 1] = static_cast<unsigned char>(v >> 8);
+    out[o + 2] = static_cast<unsigned char>(v);
+    o += 3;
   }
-  int rest = length - i;
-  if (rest == 2) {
-    unsigned v = (Base64Digit(text[i]) << 18) | (Base64Digit(text[i + 1]) << 12);
-    output[o++] = static_cast<char>(v >> 16);
-  } else if (rest == 3) {
-    unsigned v = (Base64Digit(text[i]) << 18) | (Base64Digit(text[i + 1]) << 12) | (Base64Digit(text[i + 2]) << 6);
-    output[o++] = static_cast<char>(v >> 16);
-    output[o++] = static_cast<char>(v >> 8);
+  const int rest = length - whole;
+  if (rest >= 2) {
+    const unsigned v = (unsigned{value[in[whole]]} << 18) | (unsigned{value[in[whole + 1]]} << 12) |
+                       (rest == 3 ? unsigned{value[in[whole + 2]]} << 6 : 0u);
+    out[o++] = static_cast<unsigned char>(v >> 16);
+    if (rest == 3) out[o++] = static_cast<unsigned char>(v >> 8);
   }
   return o;
 }

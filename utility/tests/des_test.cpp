@@ -76,6 +76,29 @@ TEST(Des, AgreesWithOpenSsl) {
   }
 }
 
+TEST(Des, BinaryContainerOfManyBlocksAgreesWithOpenSsl) {
+  // Random keys and lengths through the container's bulk path: the blocks
+  // after the header are DES-ECB of the data and its zero filling, and one
+  // object reused under changing keys never enciphers with a stale key.
+  std::mt19937 rng(4321);
+  CBF_DesEnctypt des;
+  for (int n : {1, 7, 8, 9, 1000, 4096}) {
+    std::string key(8, '\0'), data(static_cast<size_t>(n), '\0');
+    for (char& c : key) c = static_cast<char>(rng());
+    for (char& c : data) c = static_cast<char>(rng());
+    std::string padded = data + std::string((8 - n % 8) % 8, '\0');
+    const std::string expect = OpenSslEnc("des-ecb", Hex(key), padded);
+    std::vector<char> buf(padded.size() + 9, '\x55');
+    memcpy(buf.data(), data.data(), data.size());
+    int length = n;
+    ASSERT_EQ(static_cast<int>(8 + padded.size()), des.encrypt64(buf.data(), length, key.data())) << n;
+    EXPECT_EQ(Hex(expect), Hex(std::string(buf.data() + 8, padded.size()))) << n;
+    EXPECT_EQ('\0', buf[static_cast<size_t>(length)]);
+    EXPECT_EQ(n, des.unencrypt64(buf.data(), length, key.data())) << n;
+    EXPECT_EQ(Hex(data), Hex(std::string(buf.data(), static_cast<size_t>(n)))) << n;
+  }
+}
+
 TEST(Des, TextContainer) {
   CBF_DesEnctypt des;
   const char* key = "12345678";

@@ -71,6 +71,55 @@ TEST_F(EncodeTest, TripleDesAgreesWithOpenSsl) {
   EXPECT_EQ(Hex(data.substr(0, 8)), Hex(back));
 }
 
+TEST_F(EncodeTest, TripleDesOfManyBlocksAgreesWithOpenSsl) {
+  // Two-key ECB over many blocks in place, keys of every byte value that a
+  // text key may hold, and back again.
+  std::mt19937 rng(7);
+  for (int n : {8, 64, 4096}) {
+    std::string key(16, '\0'), data(static_cast<size_t>(n), '\0');
+    for (char& c : key) c = static_cast<char>(1 + rng() % 255);
+    for (char& c : data) c = static_cast<char>(rng());
+    testutil::TempDir dir;
+    testutil::WriteFile(dir / "in", data);
+    bool ok = false;
+    std::string said = testutil::Run(
+        "openssl enc -des-ede-ecb -nopad -K " + Hex(key) + " -in " + (dir / "in") + " -out " + (dir / "out") + " 2>&1",
+        &ok);
+    ASSERT_TRUE(ok) << said;
+    std::string work = data;
+    CEncode::rmt_encode(key.c_str(), &work[0], n);
+    EXPECT_EQ(Hex(testutil::ReadFile(dir / "out")), Hex(work)) << n;
+    CEncode::rmt_decode(key.c_str(), &work[0], n);
+    EXPECT_EQ(Hex(data), Hex(work)) << n;
+  }
+}
+
+TEST_F(EncodeTest, Base64OfEveryByteAgreesWithOpenSsl) {
+  // Every byte value and each length modulo 3, encoded and decoded, against
+  // the command-line encoder; characters outside the alphabet read as zero
+  // bits, as they always have.
+  std::string all;
+  for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+  for (size_t n : {size_t{256}, size_t{255}, size_t{254}, size_t{1}}) {
+    const std::string plain = all.substr(256 - n);
+    testutil::TempDir dir;
+    testutil::WriteFile(dir / "in", plain);
+    bool ok = false;
+    std::string expect = testutil::Run("openssl base64 -A -in " + (dir / "in"), &ok);
+    ASSERT_TRUE(ok) << expect;
+    std::vector<char> out(4 * n / 3 + 8);
+    int length = CEncode::enbase64(plain.data(), static_cast<int>(n), out.data());
+    EXPECT_EQ(expect, std::string(out.data())) << n;
+    EXPECT_EQ(static_cast<int>(expect.size()), length);
+    std::vector<char> back(n + 8);
+    ASSERT_EQ(static_cast<int>(n), CEncode::unbase64(out.data(), length, back.data()));
+    EXPECT_EQ(Hex(plain), Hex(std::string(back.data(), n)));
+  }
+  char back[8];
+  ASSERT_EQ(3, CEncode::unbase64("Z\x80m9", 4, back));
+  EXPECT_EQ(Hex(std::string("\x64\x09\xbd", 3)), Hex(std::string(back, 3)));
+}
+
 // Deciphers an encoded password block under the default key.
 std::string Block(const char* encoded) {
   std::string raw = strutils::base64Decode(encoded);

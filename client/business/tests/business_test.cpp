@@ -149,6 +149,30 @@ TEST(CodeTextsTest, RiskGradeAndPrefixes) {
   EXPECT_EQ(StripMarketPrefix("现货实盘买", 6), "现货实盘买");
 }
 
+// The prefix goes only from the front of a name; a name that carries it
+// further in, or whose bytes hold it across two GBK characters, stays whole.
+TEST(CodeTextsTest, MarketPrefixLeavesOnlyTheFront) {
+  struct Case {
+    std::string name;
+    int market;
+    std::string expected;
+  };
+  const std::string spot = "现货即期";
+  // The prefix's bytes, led by one byte that pairs with its first byte into
+  // another GBK character.
+  const std::string straddling = std::string("\x81") + spot + "买";
+  const Case cases[] = {
+      {"现货即期买", 2, "买"},
+      {"现货即期", 2, ""},
+      {"延期现货即期买", 2, "延期现货即期买"},
+      {"卖出现货实盘", 0, "卖出现货实盘"},
+      {straddling, 2, straddling},
+      {"现货", 1, "现货"},
+      {"", 1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StripMarketPrefix(c.name, c.market), c.expected) << c.market;
+}
+
 TEST(CodeTextsTest, IdCardNumbers) {
   EXPECT_FALSE(IsValidIdCardNo("12345"));
   EXPECT_FALSE(IsValidIdCardNo(""));

@@ -478,4 +478,27 @@ TEST(AnswerReaders, LegalDocumentOnlyFromARowOfMoreThanElevenValues) {
   EXPECT_EQ(LegalDocumentFileName("/home/u/Legal/", "L1", "3"), "/home/u/Legal/L1_3.pdf");
 }
 
+// The id and version of a document come from the server: only letters,
+// digits, "_", "." and "-" make a file name; anything else is refused.
+TEST(AnswerReaders, LegalDocumentFileNameTakesOnlyPlainValues) {
+  struct Case {
+    std::string id;
+    std::string version;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"L-1_a.b", "2.0", "/d/L-1_a.b_2.0.pdf"},
+      {"../../etc/x", "1", ""},
+      {"L1", "1/../../x", ""},
+      {"a\\b", "1", ""},
+      {"L1", "", ""},
+      {"", "1", ""},
+      {"L 1", "1", ""},
+      {"文本", "1", ""},
+      {std::string("L1\0x", 4), "1", ""},
+      {"L1", "1\n", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LegalDocumentFileName("/d/", c.id, c.version), c.expected) << c.id;
+}
+
 }  // namespace

@@ -20,8 +20,10 @@
 
 namespace {
 
+using panelstest::Cell;
 using panelstest::DialogAnswers;
 using panelstest::OrderRecorder;
+using panelstest::SelectRows;
 
 OrderRecord Order(const std::string& local, const std::string& orderNo, const std::string& status, int amount = 5,
                   int remain = 5) {
@@ -80,17 +82,16 @@ class FlowTest : public ::testing::Test {
     tablefill::ResetTables();
     CQuoteCache::Instance().Clear();
   }
-  CFlowList& list() { return flow.List(); }
+  CMulLanListCtl& list() { return flow.List(); }
   std::vector<std::string> Keys() {
     std::vector<std::string> keys;
-    for (int row = 0; row < list().GetItemCount(); ++row)
-      keys.push_back((list().Data(row)->is_deal ? "  " : "") + list().Data(row)->local_order_no);
+    for (int row = 0; row < list().GetItemCount(); ++row) {
+      const FlowRowData* data = FlowData(list(), row);
+      keys.push_back((data->is_deal ? "  " : "") + data->local_order_no);
+    }
     return keys;
   }
-  void Select(std::initializer_list<int> rows) {
-    for (int row = 0; row < list().GetItemCount(); ++row) list().SetItemState(row, 0, LVIS_SELECTED);
-    for (int row : rows) list().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-  }
+  void Select(std::initializer_list<int> rows) { SelectRows(list(), rows); }
   businesstest::ProgramFolderScope folder;
   ParentWindow parent;
   CEntryFlowDlg flow{&parent};
@@ -101,24 +102,31 @@ TEST_F(FlowTest, NewOrdersGoOnTopWithTheirDealsBelowOnce) {
   book.AddOrUpdateOrder(Order("L1", "E1", "o"));
   book.AddOrUpdateOrder(Order("L2", "E2", "o"));
   EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1"}));
-  EXPECT_EQ(list().Cell(0, "instID"), "Au(T+D)");
-  EXPECT_EQ(list().Cell(0, "applyTime"), "09:30:05");
-  EXPECT_EQ(list().Cell(0, "amount"), "5");
+  EXPECT_EQ(Cell(list(), 0, "instID"), "Au(T+D)");
+  EXPECT_EQ(Cell(list(), 0, "applyTime"), "09:30:05");
+  EXPECT_EQ(Cell(list(), 0, "amount"), "5");
   // A partial match: the order is updated, the deal goes under it, once.
   book.AddOrUpdateOrder(Order("L1", "E1", "p", 5, 3));
   book.AddMatch(Match("L1", "E1", "M1", 2));
   ::SendMessage(flow.m_hWnd, kMsgMatchAdded, WPARAM(&static_cast<const MatchRecord&>(Match("L1", "E1", "M1", 2))), 0);
   book.AddMatch(Match("L1", "E1", "M2", 1));
   EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1", "  L1", "  L1"}));
-  EXPECT_EQ(list().Cell(2, "matchNo"), "M2");  // the newest deal first
-  EXPECT_EQ(list().Cell(1, "remainAmount"), "3");
+  EXPECT_EQ(Cell(list(), 2, "matchNo"), "M2");  // the newest deal first
+  EXPECT_EQ(Cell(list(), 3, "matchNo"), "M1");
+  EXPECT_EQ(Cell(list(), 1, "remainAmount"), "3");
   EXPECT_TRUE(flow.IsBlinking("L1"));
+  // The deals are the order's child rows, the newest first.
+  const RowNode* node = list().FindNode(1);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->children.size(), 2u);
+  EXPECT_EQ(reinterpret_cast<const FlowRowData*>(node->children.front()->itemData)->match_no, "M2");
+  EXPECT_EQ(list().FindNode(2), node->children.front());
   // A deal of an order that is not listed adds nothing.
   book.AddMatch(Match("L9", "E9", "M9", 1));
   EXPECT_EQ(list().GetItemCount(), 4);
-  // A refresh lists the same rows from the book.
+  // A refresh lists the same orders and deals from the book.
   flow.Refresh();
-  EXPECT_EQ(list().GetItemCount(), 4);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L2", "L1", "  L1", "  L1"}));
   EXPECT_FALSE(flow.IsBlinking("L1"));
   // The system initialisation empties the list.
   ::SendMessage(flow.m_hWnd, kMsgSystemInit, 1, 0);
@@ -133,9 +141,9 @@ TEST_F(FlowTest, MatchedOrdersBlinkForTheirTimeAndThenLeaveTheValidView) {
   book.AddOrUpdateOrder(Order("L1", "E1", "c", 5, 0));
   ASSERT_EQ(flow.FindOrderRow("L1"), 0);
   flow.BlinkTick();
-  EXPECT_EQ(list().Data(0)->text_color, SchemeColor("clrBrisk"));
+  EXPECT_EQ(panelstest::RowTextColor(list(), 0), SchemeColor("clrBrisk"));
   flow.BlinkTick();
-  EXPECT_EQ(list().Data(0)->text_color, SchemeColor("clrText"));
+  EXPECT_EQ(panelstest::RowTextColor(list(), 0), SchemeColor("clrText"));
   platform::test::PumpFor(1100);
   flow.BlinkTick();
   EXPECT_EQ(flow.FindOrderRow("L1"), -1);
@@ -282,6 +290,37 @@ TEST_F(ModifyFlowTest, AModificationConfirmedInTimeSendsTheNewOrder) {
   EXPECT_EQ(recorder.orders[0].mode, 3);
 }
 
+TEST_F(ModifyFlowTest, TheContextMenuModifiesTheOrderUnderTheMouse) {
+  OrderRecorder recorder;
+  COrderHandler::Instance().AddOrUpdateOrder(Order("L1", "E1", "o"));
+  CConfigMgr::Instance().m_ModifyOrderDelay = 5000;
+  int step = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (step == 0) {  // the menu: the column settings, then "改单"
+      ++step;
+      platform::test::Key(VK_DOWN);
+      platform::test::Key(VK_DOWN);
+      platform::test::Key(VK_RETURN);
+    } else if (step == 1) {
+      ++step;
+      ::SetWindowText(::GetWindow(platform::test::FindControl(modal, IDC_MODIFY_AMOUNT), GW_CHILD), "4");
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    } else if (step == 2) {  // the busy wait
+      ++step;
+      Cancel("L1", "E1");
+    }
+  });
+  CRect row;
+  list().GetItemRect(0, &row, LVIR_BOUNDS);
+  platform::test::Click(list().m_hWnd, 20, row.CenterPoint().y, 1);
+  platform::test::Pump();
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_EQ(step, 3);
+  EXPECT_EQ(recorder.cancels, (std::vector<std::string>{"E1"}));
+  ASSERT_EQ(recorder.orders.size(), 1u);
+  EXPECT_EQ(recorder.orders[0].order.amount, 4);
+}
+
 TEST_F(ModifyFlowTest, AModificationConfirmedLateSendsNothingAndNamesTheOldOrder) {
   OrderRecorder recorder;
   COrderHandler::Instance().AddOrUpdateOrder(Order("L1", "E1", "o"));
@@ -302,6 +341,86 @@ TEST_F(ModifyFlowTest, AModificationConfirmedLateSendsNothingAndNamesTheOldOrder
   Select({});
   flow.ModifySelected();
   EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有选中项！");
+}
+
+TEST_F(FlowTest, ColumnsComeFromTheColumnFileAndAReloadKeepsTheRows) {
+  // A new program folder gets the file with every column, in order.
+  const std::string file = CConfigMgr::Instance().GetListIniPath("EntrFlow");
+  EXPECT_EQ(CListCtlEx::ReadConfigTexts(file.c_str(), "AllColumnIDs").size(), 13u);
+  ASSERT_EQ(list().GetColumnCount(), 13);
+  EXPECT_EQ(list().GetColumnKey(0), CString("instID"));
+  EXPECT_EQ(list().GetColumnKey(12), CString("matchTime"));
+  COrderHandler& book = COrderHandler::Instance();
+  book.AddOrUpdateOrder(Order("L1", "E1", "p", 5, 4));
+  book.AddMatch(Match("L1", "E1", "M1", 1));
+  // The user keeps three columns in an order of their own; cells follow
+  // their keys, hidden columns take nothing.
+  ::WritePrivateProfileStringA("Info", "UserColumnIndexs", "10∧0∧11∧", file.c_str());
+  ::SendMessage(flow.m_hWnd, kMsgReloadList, kMatchFlowListId, 0);  // another list's reload
+  EXPECT_EQ(list().GetColumnCount(), 13);
+  ::SendMessage(flow.m_hWnd, kMsgReloadList, kEntryFlowListId, 0);
+  ASSERT_EQ(list().GetColumnCount(), 3);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"L1", "  L1"}));
+  EXPECT_EQ(list().GetItemText(0, 0), CString("E1"));
+  EXPECT_EQ(list().GetItemText(0, 1), CString("Au(T+D)"));
+  EXPECT_EQ(list().GetItemText(1, 2), CString("M1"));
+  EXPECT_EQ(Cell(list(), 0, "state"), "");
+  // The user's file is kept as it is.
+  EXPECT_EQ(CListCtlEx::ReadConfigNumbers(file.c_str(), "UserColumnIndexs"), (std::vector<int>{10, 0, 11}));
+
+  // The context menu: the column settings, then the modification.
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  flow.AppendMenuItems(&menu);
+  ASSERT_EQ(menu.GetMenuItemCount(), 2);
+  EXPECT_EQ(menu.GetMenuItemID(0), kCommandColumnSettings);
+  EXPECT_EQ(menu.GetMenuItemID(1), kCommandModifyOrder);
+  CString caption;
+  menu.GetMenuString(1, caption, MF_BYPOSITION);
+  EXPECT_EQ(caption, CString("改单"));
+  menu.DestroyMenu();
+  Select({});
+  ::SendMessage(flow.m_hWnd, WM_COMMAND, kCommandModifyOrder, 0);
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有选中项！");
+}
+
+TEST_F(FlowTest, TheFilterBarSitsInTheListsBarStripOrUnderTheList) {
+  auto placed = [this](CWnd& window) {
+    CRect rect;
+    window.GetWindowRect(&rect);
+    flow.ScreenToClient(&rect);
+    return rect;
+  };
+  flow.MoveWindow(0, 0, 400, 150);
+  platform::test::Pump();
+  // Thirteen columns need a horizontal bar: the filter bar takes the
+  // bar's right end inside the list, the list the whole height.
+  ASSERT_TRUE(list().GetStyle() & WS_HSCROLL);
+  EXPECT_TRUE(list().IsCompanionInside());
+  EXPECT_EQ(flow.FilterBar().GetParent(), &list());
+  EXPECT_EQ(placed(list()), CRect(0, 0, 348, 150));
+  CRect bar;
+  flow.FilterBar().GetWindowRect(&bar);
+  EXPECT_EQ(bar.Width(), 260);
+  EXPECT_EQ(placed(*flow.GetDlgItem(IDC_FLOW_CANCEL)), CRect(350, 0, 400, 50));
+  EXPECT_EQ(placed(*flow.GetDlgItem(IDC_FLOW_MODIFY)), CRect(350, 100, 400, 150));
+  // Two columns fit: the bar goes under the list, as wide as the list.
+  const std::string file = CConfigMgr::Instance().GetListIniPath("EntrFlow");
+  ::WritePrivateProfileStringA("Info", "UserColumnIndexs", "0∧1∧", file.c_str());
+  ::SendMessage(flow.m_hWnd, kMsgReloadList, kEntryFlowListId, 0);
+  flow.MoveWindow(0, 0, 400, 160);
+  platform::test::Pump();
+  ASSERT_FALSE(list().GetStyle() & WS_HSCROLL);
+  EXPECT_FALSE(list().IsCompanionInside());
+  EXPECT_EQ(flow.FilterBar().GetParent(), &flow);
+  EXPECT_EQ(placed(list()), CRect(0, 0, 348, 142));
+  EXPECT_EQ(placed(flow.FilterBar()), CRect(0, 142, 348, 160));
+  // Tab in the filter bar goes back to the panel.
+  ::SetFocus(platform::test::FindControl(flow.FilterBar().m_hWnd, IDC_FILTER_ALL));
+  KeyTranslated(parent.m_hWnd, VK_TAB);
+  const HWND focus = ::GetFocus();
+  EXPECT_TRUE(focus == flow.m_hWnd || ::IsChild(flow.m_hWnd, focus));
+  EXPECT_FALSE(focus == flow.FilterBar().m_hWnd || ::IsChild(flow.FilterBar().m_hWnd, focus));
 }
 
 class MatchFlowTest : public FlowTest {
@@ -325,21 +444,21 @@ TEST_F(MatchFlowTest, EachDealOnceNewestOnTopAndItsDetail) {
   const MatchRecord again = Match("L1", "E1234", "M1", 1);
   ::SendMessage(matches.m_hWnd, kMsgMatchAdded, WPARAM(&again), 0);
   matches.Refresh();
-  CFlowList& rows = matches.List();
+  CMulLanListCtl& rows = matches.List();
   ASSERT_EQ(rows.GetItemCount(), 2);
-  EXPECT_EQ(rows.Cell(0, "matchNo"), "M2");
-  EXPECT_EQ(rows.Cell(0, "price"), "--");  // a delivery deal
-  EXPECT_EQ(rows.Cell(1, "price"), "100.50");
-  EXPECT_EQ(rows.Data(1)->local_order_no, "M1E1234");
+  EXPECT_EQ(Cell(rows, 0, "matchNo"), "M2");
+  EXPECT_EQ(Cell(rows, 0, "price"), "--");  // a delivery deal
+  EXPECT_EQ(Cell(rows, 1, "price"), "100.50");
+  EXPECT_EQ(FlowData(rows, 1)->local_order_no, "M1E1234");
   // The detail shows the order and its deals, the last one on top.
   std::string orderNo, topMatch, title;
   int dealRows = 0;
   platform::test::SetModalHandler([&](HWND modal) {
     title = platform::test::Text(modal);
     CEntryMatchFlowDlg* detail = static_cast<CEntryMatchFlowDlg*>(CWnd::FromHandlePermanent(modal));
-    orderNo = detail->OrderList().Cell(0, "orderNo");
+    orderNo = Cell(detail->OrderList(), 0, "orderNo");
     dealRows = detail->MatchList().GetItemCount();
-    topMatch = detail->MatchList().Cell(0, "matchNo");
+    topMatch = Cell(detail->MatchList(), 0, "matchNo");
     ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
   });
   matches.OpenDetail(1);
@@ -348,6 +467,19 @@ TEST_F(MatchFlowTest, EachDealOnceNewestOnTopAndItsDetail) {
   EXPECT_EQ(orderNo, "E1234");
   EXPECT_EQ(dealRows, 2);
   EXPECT_EQ(topMatch, "M2");
+  // The context menu offers the detail only with a selected deal.
+  for (bool selected : {false, true}) {
+    SelectRows(rows, selected ? std::initializer_list<int>{1} : std::initializer_list<int>{});
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    matches.AppendMenuItems(&menu);
+    EXPECT_EQ(menu.GetMenuItemCount(), selected ? 2 : 1);
+    EXPECT_EQ(menu.GetMenuItemID(menu.GetMenuItemCount() - 1),
+              selected ? kCommandViewMoreMatch : kCommandColumnSettings);
+    menu.DestroyMenu();
+  }
+  EXPECT_EQ(matches.List().GetColumnKey(0), CString("instID"));
+  EXPECT_EQ(matches.List().GetColumnCount(), 7);
   // The system initialisation empties the list.
   ::SendMessage(matches.m_hWnd, kMsgSystemInit, 1, 0);
   EXPECT_EQ(rows.GetItemCount(), 0);

@@ -92,10 +92,7 @@ class OrderRoadTest : public businesstest::ServerTest {
     platform::test::Click(FindControl(window, id));
     PumpTranslated(parent.m_hWnd);
   }
-  void SelectFlowRow(int row) {
-    CFlowList& list = flow.List();
-    for (int r = 0; r < list.GetItemCount(); ++r) list.SetItemState(r, r == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
-  }
+  void SelectFlowRow(int row) { panelstest::SelectRows(flow.List(), {row}); }
   // Enters and confirms an order of two hands at the price typed.
   void EnterOrder(const char* price) {
     TypeInto(IDC_TRADE_AMOUNT, "2");
@@ -141,9 +138,10 @@ TEST_F(OrderRoadTest, AnOrderIsConfirmedSentAndWorkedInTheOrderFlow) {
       "offSetFlag=0#price=100.12#volume=1#");
   const int row = flow.FindOrderRow("L1");
   ASSERT_GE(row, 0);
-  ASSERT_NE(flow.List().Data(row + 1), nullptr);
-  EXPECT_TRUE(flow.List().Data(row + 1)->is_deal);
-  EXPECT_EQ(flow.List().Cell(row + 1, "matchNo"), "M1");
+  const FlowRowData* deal = FlowData(flow.List(), row + 1);
+  ASSERT_NE(deal, nullptr);
+  EXPECT_TRUE(deal->is_deal);
+  EXPECT_EQ(panelstest::Cell(flow.List(), row + 1, "matchNo"), "M1");
   EXPECT_TRUE(flow.IsBlinking("L1"));
   OrderNotice("L1", "E1", "c", 0);
   EXPECT_TRUE(flow.IsBlinking("L1"));

@@ -89,4 +89,16 @@ std::string UserOption(const std::string& key) {
   return config.ReadIniString("System", key, config.GetUserIniPath(), "");
 }
 
+std::string Cell(CListControl& list, int row, const char* key) { return list.GetCellTextById(row, key).GetString(); }
+
+COLORREF RowTextColor(CListControl& list, int row) {
+  const CListControl::GridColor* color = list.FindCellColor(row, 0);
+  return color ? color->text : 0;
+}
+
+void SelectRows(CListCtrl& list, std::initializer_list<int> rows) {
+  for (int row = 0; row < list.GetItemCount(); ++row) list.SetItemState(row, 0, LVIS_SELECTED);
+  for (int row : rows) list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
 }  // namespace panelstest

@@ -10,6 +10,7 @@
 
 #include "client/business/QuoteCache.h"
 #include "client/business/TradeRecords.h"
+#include "client/controls/ListControl.h"
 #include "client/messages/MsgOrder.h"
 
 namespace panelstest {
@@ -53,5 +54,12 @@ void AddInstWithQuote(const std::string& id, double last, double bid, double ask
                       int marketKind = 1);
 // The user settings file's value of a key of section [System].
 std::string UserOption(const std::string& key);
+
+// A cell's text by column key, and the text colour given to a row's first
+// cell (0 when none was given).
+std::string Cell(CListControl& list, int row, const char* key);
+COLORREF RowTextColor(CListControl& list, int row);
+// Selects exactly the rows.
+void SelectRows(CListCtrl& list, std::initializer_list<int> rows);
 
 }  // namespace panelstest

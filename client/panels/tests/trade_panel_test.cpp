@@ -242,3 +242,54 @@ TEST_F(TradePanelTest, RowOptionsHideAndRestoreTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TradePanelTest, PriceLimitPicturesAndTheInstructionHelp) {
+  // The upper limit's red arrow is centred in its picture, the lower
+  // limit's green one starts at the corner.
+  for (int id : {IDC_TRADE_UP_PICTURE, IDC_TRADE_DOWN_PICTURE}) {
+    HBITMAP image = reinterpret_cast<HBITMAP>(::SendMessage(Item(id), STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(image, nullptr) << id;
+    BITMAP info = {};
+    ::GetObject(image, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 9);
+    EXPECT_EQ(info.bmHeight, 9);
+  }
+  platform::test::Pump();
+  RECT up;
+  ::GetClientRect(Item(IDC_TRADE_UP_PICTURE), &up);
+  EXPECT_EQ(ClientPixelAt(Item(IDC_TRADE_UP_PICTURE), up.right / 2, up.bottom / 2), RGB(220, 0, 0));
+  EXPECT_EQ(ClientPixelAt(Item(IDC_TRADE_DOWN_PICTURE), 4, 0), RGB(0, 160, 0));
+
+  // The help button: 24 x 24, drawn from the first of its four looks.
+  HWND help = Item(IDC_TRADE_HELP);
+  RECT button;
+  ::GetClientRect(help, &button);
+  EXPECT_EQ(button.right, 24);
+  EXPECT_EQ(button.bottom, 24);
+  ASSERT_NE(panel.GetHelpImage(), nullptr);
+  ::InvalidateRect(help, nullptr, TRUE);
+  platform::test::Pump();
+  EXPECT_EQ(ClientPixelAt(help, 12, 12), RGB(66, 120, 190));
+
+  // Title and text come from section [Trade] of the language file, an
+  // escaped line break becoming a real one.
+  const std::string language = CConfigMgr::Instance().GetLanguageFilePath();
+  ::CreateDirectoryA(language.substr(0, language.find_last_of("\\/")).c_str(), nullptr);
+  ::WritePrivateProfileStringA("Trade", "order_type_help_title", "指令说明", language.c_str());
+  ::WritePrivateProfileStringA("Trade", "order_type_help", "限价指令\\r\\n市价指令", language.c_str());
+  CTradeDlg second(&parent);
+  ASSERT_TRUE(second.Create(IDD_TRADE, &parent));
+  ::SendMessage(second.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_HELP, BN_CLICKED),
+                LPARAM(FindControl(second.m_hWnd, IDC_TRADE_HELP)));
+  EXPECT_EQ(MessageBoxStandIn::LastCaption(), "指令说明");
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "限价指令\r\n市价指令");
+  second.DestroyWindow();
+  // Without the keys the title is the built-in one and the text empty.
+  ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_HELP, BN_CLICKED), LPARAM(help));
+  EXPECT_EQ(MessageBoxStandIn::LastCaption(), "指令类型说明");
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "");
+}
+
+}  // namespace

@@ -1309,7 +1309,7 @@ int main(int argc, char** argv) {
     if (p.out.empty()) os << "  {0, nullptr, 0, nullptr, nullptr, 0},\n";
     os << "};\n";
     os << "struct Registrar {\n  Registrar() { platform::RegisterResources(entries, " << p.out.size()
-       << ", &entries); }\n} registrar;\n}  // namespace\n";
+       << ", &entries); }\n  ~Registrar() { platform::UnregisterResources(entries); }\n} registrar;\n}  // namespace\n";
     std::ofstream f(outPath, std::ios::binary);
     f << os.str();
     if (!f) throw Error("cannot write " + outPath);

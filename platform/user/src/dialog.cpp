@@ -780,6 +780,19 @@ static bool mnemonicMatch(HWND c, unsigned char ch) {
   return false;
 }
 
+// The dialog that answers Esc and Enter: a dialog nested in other dialogs as
+// a child window passes them to the outermost of those, whose loop runs.
+static HWND keyDialog(HWND dlg) {
+  HWND answering = dlg;
+  for (HWND h = dlg; GetWindowLong(h, GWL_STYLE) & WS_CHILD;) {
+    HWND parent = GetParent(h);
+    if (!parent) break;
+    if (isDialog(parent)) answering = parent;
+    h = parent;
+  }
+  return answering;
+}
+
 BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
   if (!msg || !IsWindow(dlg)) return FALSE;
   if (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd)) return FALSE;
@@ -813,23 +826,25 @@ BOOL IsDialogMessage(HWND dlg, LPMSG msg) {
           }
           return TRUE;
         case VK_RETURN: {
+          HWND answering = keyDialog(dlg);
           int id = IDOK;
           HWND btn = nullptr;
           UINT fc = focus ? (UINT)SendMessage(focus, WM_GETDLGCODE, 0, 0) : 0;
-          if (focus && IsChild(dlg, focus) && (fc & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+          if (focus && IsChild(answering, focus) && (fc & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
             btn = focus;
             id = GetDlgCtrlID(focus);
           } else {
-            LRESULT d = SendMessage(dlg, DM_GETDEFID, 0, 0);
+            LRESULT d = SendMessage(answering, DM_GETDEFID, 0, 0);
             if (HIWORD(d) == DC_HASDEFID) id = LOWORD(d);
-            btn = GetDlgItem(dlg, id);
+            btn = GetDlgItem(answering, id);
           }
-          if (!btn || IsWindowEnabled(btn)) SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)btn);
+          if (!btn || IsWindowEnabled(btn)) SendMessage(answering, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)btn);
           return TRUE;
         }
         case VK_ESCAPE: {
-          HWND c = GetDlgItem(dlg, IDCANCEL);
-          if (!c || IsWindowEnabled(c)) SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)c);
+          HWND answering = keyDialog(dlg);
+          HWND c = GetDlgItem(answering, IDCANCEL);
+          if (!c || IsWindowEnabled(c)) SendMessage(answering, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)c);
           return TRUE;
         }
       }

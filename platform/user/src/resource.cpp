@@ -14,8 +14,8 @@ struct Table {
   std::string module;  // file of the module the table lives in
 };
 std::mutex& resMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;  // used by modules unloaded at exit
+  return *m;
 }
 std::vector<Table>& tables() {
   static auto* v = new std::vector<Table>;
@@ -50,6 +50,13 @@ void platform::RegisterResources(const ResourceEntry* e, size_t n, const void* a
   if (anchor && dladdr(anchor, &info) && info.dli_fname) file = info.dli_fname;
   std::lock_guard<std::mutex> g(resMutex());
   tables().push_back(Table{e, n, file});
+}
+
+void platform::UnregisterResources(const ResourceEntry* e) {
+  using namespace user;
+  std::lock_guard<std::mutex> g(resMutex());
+  auto& v = tables();
+  v.erase(std::remove_if(v.begin(), v.end(), [e](const Table& t) { return t.e == e; }), v.end());
 }
 
 using namespace user;

@@ -1584,3 +1584,13 @@ BOOL GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO info) {
   if (!info || info->cbSize != sizeof(COMBOBOXINFO) || !IsWindow(hwndCombo)) return FALSE;
   return SendMessage(hwndCombo, CB_GETCOMBOBOXINFO, 0, (LPARAM)info) != 0;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The copies of the window layer inside loaded libraries define the same
+// globals as the program's and bind to the program's: the address checker
+// would take every second definition for a clash of two objects. Definitions
+// whose sizes differ are still reported. Weak, so a program's own wins.
+extern "C" __attribute__((weak, visibility("default"))) const char* __asan_default_options() {
+  return "detect_odr_violation=1";
+}
+#endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls.h"
+#include "platform/user_dlgtemplate.h"
 #include "platform/winuser.h"
 #include "test_util.h"
 #include "tests/sample_resource.h"
@@ -268,6 +269,104 @@ TEST_F(DialogTest, MessageBoxes) {
   // nobody to answer: the default button
   SetModalHandler(nullptr);
   EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_YESNO | MB_DEFBUTTON2), IDNO);
+}
+
+}  // namespace
+
+namespace {
+
+// Commands each dialog of a nested pair received.
+std::vector<int> g_outerCommands, g_innerCommands;
+
+INT_PTR CALLBACK outerProc(HWND, UINT m, WPARAM wp, LPARAM) {
+  if (m == WM_COMMAND) g_outerCommands.push_back(LOWORD(wp));
+  return m == WM_INITDIALOG || m == WM_COMMAND;
+}
+INT_PTR CALLBACK innerProc(HWND, UINT m, WPARAM wp, LPARAM) {
+  if (m == WM_COMMAND) g_innerCommands.push_back(LOWORD(wp));
+  return m == WM_INITDIALOG || m == WM_COMMAND;
+}
+
+constexpr WORD ButtonAtom = 0x80, EditAtom = 0x81;
+constexpr WORD OuterOther = 300, InnerEdit = 301, InnerOk = 302;
+
+// A child dialog inside a dialog, with an edit box (the focus) and its own
+// OK and Cancel buttons, and a dialog inside that one.
+struct NestedDialogs {
+  HWND outer = nullptr, inner = nullptr, innermost = nullptr, edit = nullptr;
+  explicit NestedDialogs(DWORD innerStyle) {
+    platform::ui::DialogTemplateBuilder o;
+    o.begin(WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 200, 120, "外层", 9, "宋体");
+    o.item(BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 90, 50, 14, IDOK, ButtonAtom, "确定");
+    o.item(BS_PUSHBUTTON | WS_TABSTOP, 70, 90, 50, 14, IDCANCEL, ButtonAtom, "取消");
+    o.item(BS_PUSHBUTTON | WS_TABSTOP, 130, 90, 50, 14, OuterOther, ButtonAtom, "其他");
+    outer = CreateDialogIndirectParam(nullptr, (LPCDLGTEMPLATE)o.b.data(), nullptr, outerProc, 0);
+    platform::ui::DialogTemplateBuilder i;
+    i.begin(innerStyle | WS_CHILD | WS_VISIBLE | DS_SETFONT, 0, 0, 180, 80, "", 9, "宋体");
+    i.item(ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 10, 10, 100, 14, InnerEdit, EditAtom, "");
+    i.item(BS_PUSHBUTTON | WS_TABSTOP, 10, 40, 50, 14, InnerOk, ButtonAtom, "内层确定");
+    i.item(BS_PUSHBUTTON | WS_TABSTOP, 70, 40, 50, 14, IDCANCEL, ButtonAtom, "内层取消");
+    inner = CreateDialogIndirectParam(nullptr, (LPCDLGTEMPLATE)i.b.data(), outer, innerProc, 0);
+    platform::ui::DialogTemplateBuilder d;
+    d.begin(innerStyle | WS_CHILD | WS_VISIBLE | DS_SETFONT, 0, 60, 100, 20, "", 9, "宋体");
+    d.item(ES_AUTOHSCROLL | WS_TABSTOP, 0, 0, 80, 14, InnerEdit, EditAtom, "");
+    innermost = CreateDialogIndirectParam(nullptr, (LPCDLGTEMPLATE)d.b.data(), inner, innerProc, 0);
+    edit = GetDlgItem(inner, InnerEdit);
+    ShowWindow(outer, SW_SHOW);
+    SetFocus(edit);
+    g_outerCommands.clear();
+    g_innerCommands.clear();
+  }
+  ~NestedDialogs() { DestroyWindow(outer); }
+  // A key handed to `dialog`'s manager, as a frame hands keys first to the
+  // dialog nearest the focus.
+  BOOL Key(HWND dialog, HWND target, UINT vk) {
+    MSG m{target, WM_KEYDOWN, vk, 0, 0, {0, 0}};
+    return IsDialogMessage(dialog, &m);
+  }
+};
+
+// Esc and Enter in a dialog nested as a child window are the outermost
+// dialog's: its Cancel and its default button answer them, never the nested
+// dialog's own buttons.
+TEST_F(DialogTest, EscapeAndEnterInANestedDialogReachTheOuterDialog) {
+  struct Case {
+    const char* name;
+    DWORD innerStyle;
+    bool fromInnermost;
+    UINT key;
+    int outerGets;
+  } cases[] = {
+      {"control child, Esc", DS_CONTROL, false, VK_ESCAPE, IDCANCEL},
+      {"plain child, Esc", 0, false, VK_ESCAPE, IDCANCEL},
+      {"control child, Enter", DS_CONTROL, false, VK_RETURN, IDOK},
+      {"plain child, Enter", 0, false, VK_RETURN, IDOK},
+      {"two levels down, Esc", 0, true, VK_ESCAPE, IDCANCEL},
+      {"two levels down, Enter", DS_CONTROL, true, VK_RETURN, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NestedDialogs n(c.innerStyle);
+    ASSERT_TRUE(n.outer && n.inner && n.innermost && n.edit);
+    HWND dialog = c.fromInnermost ? n.innermost : n.inner;
+    HWND target = c.fromInnermost ? GetDlgItem(n.innermost, InnerEdit) : n.edit;
+    EXPECT_TRUE(n.Key(dialog, target, c.key));
+    EXPECT_EQ(g_outerCommands, std::vector<int>{c.outerGets});
+    EXPECT_TRUE(g_innerCommands.empty());
+  }
+}
+
+// The outer dialog's own choices hold: its default id, a disabled Cancel.
+TEST_F(DialogTest, TheOuterDialogsDefaultAndDisabledCancelGovernNestedKeys) {
+  NestedDialogs n(DS_CONTROL);
+  SendMessage(n.outer, DM_SETDEFID, OuterOther, 0);
+  EXPECT_TRUE(n.Key(n.inner, n.edit, VK_RETURN));
+  EXPECT_EQ(g_outerCommands, std::vector<int>{OuterOther});
+  g_outerCommands.clear();
+  EnableWindow(GetDlgItem(n.outer, IDCANCEL), FALSE);
+  EXPECT_TRUE(n.Key(n.inner, n.edit, VK_ESCAPE));
+  EXPECT_TRUE(g_outerCommands.empty()) << "a disabled Cancel takes no Esc";
+  EXPECT_TRUE(g_innerCommands.empty()) << "and the nested dialog's Cancel does not stand in";
 }
 
 }  // namespace

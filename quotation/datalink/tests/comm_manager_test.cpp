@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,86 +16,32 @@
 #include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/tests/support.h"
+#include "quotation/foundation/stocks/MarketClasses.h"
 
 using commlink::CCommDataManager;
+using commlink::ClassSwitches;
+using commlink::CommConnection;
 using commlink::CommThreadData;
 using quotepackets::CommNotifyData;
 
 namespace {
 
-// What the fake library saw, shared by the binders of one test.
-struct FakeLibrary {
-  std::vector<std::string> connects;  // server addresses, in order
-  std::vector<int> probeTicks;
-  int tick = 0;
-  int releases = 0;
-  bool connected = false;
-  std::vector<uint32_t> sentOn;  // sessions that carried requests
-};
-
-class FakeBinder : public binders::CApiCommunication {
+// The frame's notification slots, counted.
+class RecordingReceiver : public commlink::CCommDataNotify {
  public:
-  explicit FakeBinder(FakeLibrary* library) : library_(library) {}
-  int CommInit(const char*, siteconfig::ConnectInfo*) override { return 1; }
-  int Connect(siteconfig::ConnectInfo* record) override {
-    library_->connects.push_back(record->address);
-    return 0;  // the connect fails
-  }
-  int IsConnect(uint32_t session) override { return session && library_->connected; }
-  int Disconnect(uint32_t) override { return 1; }
-  int SendData(uint32_t session, const void* data, int length) override {
-    if (data) library_->sentOn.push_back(session);
-    if (!data && length == -1) library_->probeTicks.push_back(library_->tick);
+  explicit RecordingReceiver(CCommDataManager& manager) : CCommDataNotify(manager) {}
+  LRESULT OnQuoteData(WPARAM, CommNotifyData*) override {
+    ++quoteCalls;
     return 1;
   }
-  int SendFile(uint32_t, int) override { return ++library_->releases; }
-  int GetConnectStatus(uint32_t, int) override { return 0; }
-
- private:
-  FakeLibrary* library_;
+  LRESULT OnInfoData(WPARAM, CommNotifyData*) override {
+    ++infoCalls;
+    return 2;
+  }
+  int quoteCalls = 0, infoCalls = 0;
 };
 
-siteconfig::ConnectInfo Server(const char* name, const char* address, uint16_t port) {
-  siteconfig::ConnectInfo entry{};
-  strncpy(entry.name, name, sizeof entry.name - 1);
-  strncpy(entry.address, address, sizeof entry.address - 1);
-  entry.port = port;
-  return entry;
-}
-
-class Manager : public ::testing::Test {
- protected:
-  void SetUp() override {
-    file = folder.Native("Communication.ini");
-    for (const char* name : {"行情一", "行情二", "行情三"}) {
-      static int port = 7001;
-      std::string address = "127.0.0." + std::to_string(port - 7000);
-      ASSERT_TRUE(
-          siteconfig::WriteServerEntry(Server(name, address.c_str(), static_cast<uint16_t>(port++)), Windows(file)));
-    }
-    ASSERT_TRUE(siteconfig::WriteServerEntry(Server("期货一", "127.0.0.9", 7009), Windows(file)));
-    ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, Windows(file)));
-    manager.startTimers = false;
-    manager.SetConfigurationFile(static_cast<const char*>(Windows(file)));
-    manager.SetBinderFactory([this] { return std::make_unique<FakeBinder>(&library); });
-  }
-  static CString Windows(const std::string& native) {
-    CString path(native.c_str());
-    path.Replace('/', '\\');
-    return "Z:" + path;
-  }
-  void Ticks(CommThreadData* holder, int count) {
-    for (int i = 0; i < count; ++i) {
-      ++library.tick;
-      holder->Tick();
-    }
-  }
-
-  TestProgramFolder folder;
-  std::string file;
-  FakeLibrary library;
-  CCommDataManager manager;
-};
+class Manager : public LinkFixture {};
 
 TEST_F(Manager, FailingConnectsRotateThroughTheServersAndWrap) {
   CommThreadData* holder = manager.CreateHolder(1, nullptr);
@@ -148,17 +98,13 @@ TEST_F(Manager, AClosedNotificationWithAStatusReleasesTheSession) {
   notify.size = sizeof notify;
   notify.session = 55;
   notify.kind = quotepackets::NotifyReady;
-  int receivedClass = -1;
-  auto receiver = [&](int cls, CommNotifyData&) -> LRESULT {
-    receivedClass = cls;
-    return 1;
-  };
-  EXPECT_EQ(manager.OnCommData(receiver, 0, &notify), 1);
-  EXPECT_EQ(receivedClass, 1);
+  RecordingReceiver receiver(manager);
+  EXPECT_EQ(manager.OnCommData(&receiver, 0, reinterpret_cast<LPARAM>(&notify)), 1);
+  EXPECT_EQ(receiver.quoteCalls, 1);
   EXPECT_TRUE(manager.GetConnectedState(1));
   notify.kind = quotepackets::NotifyClosed;
   notify.status = 1;
-  manager.OnCommData(receiver, 0, &notify);
+  manager.OnCommData(&receiver, 0, reinterpret_cast<LPARAM>(&notify));
   EXPECT_EQ(holder->connection->session, 0u);
   EXPECT_EQ(library.releases, 1);
 }
@@ -201,10 +147,10 @@ TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
   siteconfig::ConnectInfo record{};
   record.handleSlot = platform::IdOf(&storeSession);
   ASSERT_EQ(link.Open(&record), 1);
-  commlink::QuoteSession session(manager);
+  RecordingFrame frame;
+  commlink::QuoteSession session(manager, &frame);
   session.SetStore(&link, storeSession);
-  std::vector<std::pair<int, LPARAM>> posted;
-  session.postToFrame = [&](int parameter, LPARAM value) { posted.emplace_back(parameter, value); };
+  std::vector<std::pair<int, LPARAM>>& posted = frame.posted;
 
   std::vector<uint8_t> login(64, 0), data(28, 0);
   quotepackets::WriteU16(login.data(), 0x0102);
@@ -238,6 +184,281 @@ TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
   EXPECT_EQ(session.saves, 2);
   platform::ReleaseId(container.data());
   platform::ReleaseId(&storeSession);
+}
+
+ClassSwitches EveryClass() {
+  ClassSwitches on;
+  on.quotes = on.information = on.futures = on.forex = on.hongKong = on.outer = on.gold = true;
+  return on;
+}
+
+std::vector<int> HeldClasses(const CCommDataManager& manager) {
+  std::vector<int> classes;
+  for (const auto& [marketClass, holder] : manager.Holders()) classes.push_back(marketClass);
+  return classes;
+}
+
+TEST_F(Manager, TheProfileSwitchesClassesOffButNeverTheQuotes) {
+  const CString profile = Windows(folder.Native("Orionel.ini"));
+  WritePrivateProfileString(commlink::ClassSwitchSection, "期货", "0", profile);
+  WritePrivateProfileString(commlink::ClassSwitchSection, "行情", "0", profile);
+  manager.CreateConnections(nullptr, EveryClass(), false);
+  EXPECT_EQ(HeldClasses(manager), (std::vector<int>{1, 3, 4, 5, 6, 8}));
+  EXPECT_EQ(library.inits, 6) << "every new connection takes the library's settings";
+  EXPECT_EQ(manager.Holders().at(1)->connection->info.port, 7001) << "the class's current server";
+
+  CCommDataManager relaying;
+  relaying.startTimers = false;
+  relaying.SetProfileFile(static_cast<const char*>(profile));
+  relaying.SetBinderFactory([this] { return std::make_unique<FakeBinder>(&library); });
+  ClassSwitches some;
+  some.information = some.gold = true;
+  relaying.CreateConnections(nullptr, some, true);
+  EXPECT_TRUE(relaying.relay);
+  EXPECT_EQ(HeldClasses(relaying), (std::vector<int>{3, 8}));
+  EXPECT_EQ(library.inits, 6) << "a relaying manager leaves the settings to the other copy";
+}
+
+TEST_F(Manager, AGivenServerReplacesTheConfiguredLoginAndAddress) {
+  ServerRecord server{};
+  strcpy(server.firstText, "guest");
+  strcpy(server.secondText, "word");
+  server.port = 7100;
+  strcpy(server.address, "127.0.0.5");
+  ClassSwitches quotes;
+  quotes.quotes = true;
+  manager.CreateConnections(nullptr, quotes, false, &server);
+  const siteconfig::ConnectInfo& info = manager.Holders().at(1)->connection->info;
+  EXPECT_STREQ(info.address, "127.0.0.5");
+  EXPECT_EQ(info.port, 7100);
+  EXPECT_STREQ(info.user, "guest");
+  EXPECT_STREQ(info.password, "word");
+  EXPECT_STREQ(info.name, "行情一") << "the server keeps its section";
+  EXPECT_TRUE(manager.explicitServerGiven);
+}
+
+TEST_F(Manager, TheFirstConnectWaitsThreeTicksAndMayChooseAtRandom) {
+  for (const bool random : {false, true}) {
+    SCOPED_TRACE(random ? "random server" : "current server");
+    siteconfig::SiteInfo site;
+    siteconfig::InitSiteInfo(site);
+    siteconfig::ReadSiteInfo(site, Windows(file));
+    site.chooseAtFirstConnect = 1;
+    site.randomFlags[0] = random ? 1 : 0;
+    ASSERT_TRUE(siteconfig::WriteSiteInfo(site, Windows(file)));
+    CCommDataManager own;
+    own.startTimers = false;
+    own.SetConfigurationFile(static_cast<const char*>(Windows(file)));
+    own.SetBinderFactory([this] { return std::make_unique<FakeBinder>(&library); });
+    library.connects.clear();
+    CommThreadData* holder = own.CreateHolder(1, nullptr);
+    std::vector<int> connectTicks;
+    std::string current;
+    for (int i = 1; i <= 16; ++i) {
+      const size_t before = library.connects.size();
+      holder->Tick();
+      if (library.connects.size() > before) connectTicks.push_back(i);
+      if (i == 1) {
+        siteconfig::ReadSiteInfo(site, Windows(file));
+        current = static_cast<const char*>(siteconfig::GetClassServerName(site, 1));
+      }
+    }
+    ASSERT_EQ(connectTicks, (std::vector<int>{1, 5, 16})) << "3 ticks after the first connect, 10 after rotating";
+    const std::set<std::string> servers = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+    EXPECT_TRUE(servers.count(library.connects[0]));
+    if (!random) EXPECT_EQ(library.connects[0], "127.0.0.1");
+    const std::map<std::string, std::string> addressOf = {
+        {"行情一", "127.0.0.1"}, {"行情二", "127.0.0.2"}, {"行情三", "127.0.0.3"}};
+    ASSERT_TRUE(addressOf.count(current));
+    EXPECT_EQ(addressOf.at(current), library.connects[0]) << "the chosen server becomes the class's current one";
+    EXPECT_EQ(holder->firstConnectDone, true);
+    siteconfig::SetCurrentServer("行情一", 1, Windows(file));
+  }
+}
+
+TEST_F(Manager, ConnectMarketDisconnectsEveryClassFirstWhenAsked) {
+  CommThreadData* quotes = manager.CreateHolder(1, nullptr);
+  CommThreadData* futures = manager.CreateHolder(2, nullptr);
+  library.connected = true;
+  quotes->connection->session = 1;
+  futures->connection->session = 2;
+  futures->coverage = 0x01;
+  RecordingReceiver frame(manager);
+  library.connects.clear();
+  EXPECT_EQ(frame.ConnectMarket(1, 0, true), 1);
+  EXPECT_EQ(futures->connection->session, 0u);
+  EXPECT_EQ(futures->coverage, 0);
+  EXPECT_EQ(quotes->connection->session, 0u);
+  EXPECT_EQ(library.connects, (std::vector<std::string>{"127.0.0.1"}));
+  EXPECT_EQ(quotes->countdown, commlink::FirstConnectCountdown);
+  EXPECT_EQ(frame.ConnectMarket(6, 0, false), 0) << "a class without a holder";
+}
+
+TEST_F(Manager, ARelayingCopyHandsOverConnectionsAndLogins) {
+  manager.relay = true;
+  CommThreadData* quotes = manager.CreateHolder(1, nullptr);
+  CommThreadData* futures = manager.CreateHolder(2, nullptr);
+  CommConnection* connection = quotes->connection.get();
+  library.connects.clear();
+  manager.OnCommData(nullptr, commlink::RelayConnect, reinterpret_cast<LPARAM>(connection));
+  EXPECT_EQ(library.connects.size(), 1u);
+  EXPECT_EQ(manager.OnCommData(nullptr, commlink::RelayIsConnected, reinterpret_cast<LPARAM>(connection)), 0);
+
+  // a relayed login names its market class where the server kind belongs
+  RecordingReceiver frame(manager);
+  CommNotifyData notify{};
+  notify.size = sizeof notify;
+  notify.session = 44;
+  notify.kind = quotepackets::NotifyReady;
+  notify.serverKind = 2;
+  library.connected = true;
+  EXPECT_EQ(manager.OnCommData(&frame, 0, reinterpret_cast<LPARAM>(&notify)), 1);
+  EXPECT_EQ(futures->connection->session, 44u);
+  EXPECT_EQ(notify.serverKind, 264);
+  EXPECT_EQ(frame.quoteCalls, 1);
+  EXPECT_TRUE(manager.GetConnectedState(2));
+  EXPECT_EQ(
+      manager.OnCommData(nullptr, commlink::RelayIsConnected, reinterpret_cast<LPARAM>(futures->connection.get())), 1);
+  manager.OnCommData(nullptr, commlink::RelayDisconnect, reinterpret_cast<LPARAM>(futures->connection.get()));
+  EXPECT_EQ(futures->connection->session, 0u);
+
+  notify.serverKind = 6;
+  EXPECT_EQ(manager.OnCommData(&frame, 0, reinterpret_cast<LPARAM>(&notify)), 0) << "no holder of class 6";
+  EXPECT_EQ(frame.quoteCalls, 1);
+}
+
+TEST_F(Manager, NotificationsAndRequestsFromAnotherThreadAreRefusedUnlessRelaying) {
+  CommThreadData* quotes = manager.CreateHolder(1, nullptr);
+  library.connected = true;
+  quotes->connection->session = 5;
+  RecordingReceiver frame(manager);
+  commlink::QuoteSession session(manager);
+  CommNotifyData notify{};
+  notify.size = sizeof notify;
+  notify.session = 5;
+  notify.kind = quotepackets::NotifyReceive;
+  uint8_t request[28] = {};
+  quotepackets::WriteU16(request, 0x0301);
+  LRESULT result = -1;
+  int sent = -1;
+  std::thread worker([&] {
+    result = manager.OnCommData(&frame, 0, reinterpret_cast<LPARAM>(&notify));
+    sent = session.SendToConnection(request, sizeof request, 0, 1);
+  });
+  worker.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(frame.quoteCalls, 0);
+  EXPECT_TRUE(library.sentOn.empty());
+  manager.relay = true;
+  std::thread relayWorker([&] { result = manager.OnCommData(&frame, 0, reinterpret_cast<LPARAM>(&notify)); });
+  relayWorker.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(frame.quoteCalls, 1);
+}
+
+TEST_F(Manager, InformationGoesToItsOwnSlotAndUnknownSessionsToBoth) {
+  CommThreadData* information = manager.CreateHolder(3, nullptr);
+  information->connection->session = 8;
+  RecordingReceiver frame(manager);
+  CommNotifyData notify{};
+  notify.session = 8;
+  notify.kind = quotepackets::NotifyReceive;
+  EXPECT_EQ(manager.OnCommData(&frame, 0, reinterpret_cast<LPARAM>(&notify)), 2);
+  EXPECT_EQ(frame.infoCalls, 1);
+  EXPECT_EQ(frame.quoteCalls, 0);
+  notify.session = 99;
+  EXPECT_EQ(manager.OnCommData(&frame, 0, reinterpret_cast<LPARAM>(&notify)), 0);
+  EXPECT_EQ(frame.infoCalls, 2);
+  EXPECT_EQ(frame.quoteCalls, 1);
+}
+
+TEST_F(Manager, AStoppedHolderIsRetiredWhenItsSessionIsReleased) {
+  CommThreadData* quotes = manager.CreateHolder(1, nullptr);
+  manager.CreateHolder(2, nullptr);
+  quotes->connection->session = 12;
+  quotes->Stop();
+  RecordingReceiver frame(manager);
+  CommNotifyData notify{};
+  notify.session = 12;
+  notify.kind = quotepackets::NotifyClosed;
+  notify.status = 1;
+  manager.OnCommData(&frame, 0, reinterpret_cast<LPARAM>(&notify));
+  EXPECT_EQ(library.releases, 1);
+  EXPECT_EQ(HeldClasses(manager), (std::vector<int>{2}));
+  manager.Shutdown();
+  EXPECT_TRUE(manager.Holders().empty());
+}
+
+TEST_F(Manager, ShutdownDisconnectsTheLiveSessionsAndLogsTheirServers) {
+  CommThreadData* quotes = manager.CreateHolder(1, nullptr);
+  manager.CreateHolder(2, nullptr);
+  strcpy(quotes->connection->info.name, "行情一");
+  quotes->connection->session = 3;
+  manager.Shutdown();
+  EXPECT_TRUE(manager.Holders().empty());
+  EXPECT_GE(library.disconnects, 1);
+  EXPECT_NE(ReadFileBytes(folder.Native("Setting/runlog.dat")).find("行情一"), std::string::npos);
+}
+
+TEST_F(Manager, ToggleConnectionDisconnectsALiveClassAndConnectsADownOne) {
+  CommThreadData* quotes = manager.CreateHolder(1, nullptr);
+  library.connected = true;
+  quotes->connection->session = 4;
+  quotes->coverage = 0x09;
+  quotes->firstConnectDone = true;
+  manager.SetConnectedState(1, true);
+  manager.ToggleConnection(1);
+  EXPECT_EQ(quotes->connection->session, 0u);
+  EXPECT_EQ(quotes->coverage, 0);
+  EXPECT_FALSE(quotes->firstConnectDone);
+  EXPECT_FALSE(manager.GetConnectedState(1));
+  EXPECT_TRUE(library.connects.empty());
+
+  manager.ToggleConnection(1);
+  EXPECT_EQ(library.connects, (std::vector<std::string>{"127.0.0.1"}));
+  EXPECT_EQ(quotes->countdown, commlink::FirstConnectCountdown);
+  EXPECT_TRUE(quotes->timerOn);
+
+  // a named server of the class becomes the current one before connecting
+  manager.ToggleConnection(1, "行情三");
+  EXPECT_EQ(library.connects.back(), "127.0.0.3");
+  EXPECT_EQ(quotes->currentServer, "行情三");
+  siteconfig::SiteInfo site;
+  siteconfig::InitSiteInfo(site);
+  siteconfig::ReadSiteInfo(site, Windows(file));
+  EXPECT_STREQ(static_cast<const char*>(siteconfig::GetClassServerName(site, 1)), "行情三");
+  manager.ToggleConnection(7);
+  EXPECT_EQ(library.connects.size(), 2u) << "a class without a holder";
+}
+
+TEST(MarketDates, ValidDatesAndMonthLengths) {
+  const struct {
+    int date;
+    bool valid;
+  } dates[] = {{19710101, true},  {19701231, false}, {20240229, true},  {20230229, false}, {20000229, true},
+               {19000228, false}, {20241301, false}, {20240431, false}, {20240400, false}, {20380101, false}};
+  for (const auto& item : dates) EXPECT_EQ(commlink::IsValidDate(item.date), item.valid) << item.date;
+  const int today = commlink::TimeToDateNumber(time(nullptr));
+  EXPECT_TRUE(commlink::IsValidDate(today));
+  EXPECT_FALSE(commlink::IsValidDate(commlink::TimeToDateNumber(time(nullptr) + 2 * 86400))) << "a later date";
+
+  const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int month = 0; month < 12; ++month) EXPECT_EQ(commlink::DaysInMonth(2023, month), lengths[month]);
+  EXPECT_EQ(commlink::DaysInMonth(2024, 1), 29);
+  EXPECT_EQ(commlink::DaysInMonth(2024, 12), 30);
+  EXPECT_TRUE(commlink::IsLeapYear(2000));
+  EXPECT_FALSE(commlink::IsLeapYear(1900));
+  EXPECT_TRUE(commlink::IsLeapYear(20240315)) << "a date is read by its year";
+
+  const time_t midnight = commlink::DateToTime(20240229);
+  struct tm local {};
+  localtime_r(&midnight, &local);
+  EXPECT_EQ(local.tm_hour, 0);
+  EXPECT_EQ(commlink::TimeToDateNumber(midnight), 20240229);
+  EXPECT_EQ(commlink::DateToTime(20230229), 0);
+  EXPECT_EQ(commlink::GetMarketBits(0x8100), static_cast<int16_t>(0x8000));
+  EXPECT_EQ(commlink::GetMarketBits(0x1234), 0x1000);
 }
 
 }  // namespace

@@ -112,6 +112,20 @@ def move_case(created):
     return his_file(created, entries, blocks)
 
 
+def trend_day_case(created):
+    """A saved trend history answer: one day of five 20-byte points."""
+    date, count = 20231228, 5
+    appended = bytearray(pattern(176, 3))
+    appended[0:4] = struct.pack("<i", date)
+    appended[172:176] = struct.pack("<i", count)
+    index_end = 28 + 192 * ENTRIES
+    out = bytearray(struct.pack(HIS_HEAD, 20031002, created, 2003, 1, 20, 192, ENTRIES))
+    out += struct.pack("<iiiHH", 0, date, index_end, count, count) + appended
+    out += bytes(192 * (ENTRIES - 1))
+    out += pattern(20 * count, 4)
+    return bytes(out)
+
+
 # ---- big-order files
 def mass_records(code_type, count, seed):
     return b"".join(struct.pack("<iHHiiii", seed + i, code_type, 0, i, i * 10, i * 100, seed) for i in range(count))
@@ -166,6 +180,7 @@ def main():
         "fen": fen_case(),
         "rollover": rollover_case(0),
         "move": move_case(0),
+        "trend-day": trend_day_case(0),
         "mss": mss_case(20240102),
         "mss-second": mss_second_case(20240102),
         "mss-next": mss_case(20240103)[:20],

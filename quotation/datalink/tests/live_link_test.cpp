@@ -40,14 +40,30 @@ class InProcessLibrary : public binders::CApiCommunication {
 LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 commlink::CCommDataManager* g_manager = nullptr;
 commlink::QuoteSession* g_session = nullptr;
-int g_ready = 0, g_data = 0;
+int g_ready = 0, g_data = 0, g_initialised = 0;
 std::vector<std::vector<uint8_t>>* g_keep = nullptr;
+
+// The frame: its batches go out one request at a time; the login it is
+// told of is kept for the test to start the initial transfer.
+class LiveFrame : public commlink::SessionFrame {
+ public:
+  void PostToFrame(int parameter, LPARAM value) override {
+    if (parameter == commlink::LoginDoneOffset) loginValue = value;
+  }
+  void PostRequestPackets(int, const std::vector<std::vector<uint8_t>>& packets, int) override {
+    for (const auto& packet : packets)
+      sent += g_session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1) > 0;
+  }
+  LPARAM loginValue = 0;
+  int sent = 0;
+};
 
 // A view: keeps the trend answers it is sent.
 LRESULT CALLBACK View(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_keep) {
     const auto* notify = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
     const auto* data = static_cast<const uint8_t*>(platform::Resolve(notify->data));
+    if (data && notify->done >= 20 && quotepackets::ReadU16(data) == 0x0101) ++g_initialised;
     if (data && notify->done >= 20 && quotepackets::ReadU16(data) == 0x0303)
       g_keep->emplace_back(data, data + notify->done);
     return 1;
@@ -60,8 +76,7 @@ LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     auto* notify = reinterpret_cast<quotepackets::CommNotifyData*>(lParam);
     if (notify->kind == quotepackets::NotifyReady) ++g_ready;
     if (notify->kind == quotepackets::NotifyReceive && notify->status == quotepackets::StatusComplete) ++g_data;
-    return g_manager->OnCommData([](int, quotepackets::CommNotifyData& n) { return g_session->OnQuoteData(0, &n); },
-                                 wParam, notify);
+    return g_manager->OnCommData(g_session, wParam, lParam);
   }
   if (message == WM_TIMER) {
     reinterpret_cast<commlink::CommThreadData*>(wParam)->Tick();
@@ -105,7 +120,8 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   commlink::CCommDataManager manager;
   manager.SetBinderFactory([] { return std::make_unique<InProcessLibrary>(); });
   manager.SetConfigurationFile(static_cast<const char*>(file));
-  commlink::QuoteSession session(manager);
+  LiveFrame frame;
+  commlink::QuoteSession session(manager, &frame);
   g_manager = &manager;
   g_session = &session;
   commlink::CommThreadData* holder = manager.CreateHolder(1, window);
@@ -146,6 +162,18 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   session.AddCommDataReceiver(view);
   g_keep = &answers;
 
+  // the login tells the frame to initialise the quote server's markets
+  ASSERT_EQ(frame.loginValue >> 16, 258);
+  session.InitTransfer(static_cast<int>(frame.loginValue >> 16));
+  ASSERT_GE(frame.sent, 1);
+  while (!g_initialised && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(20)) {
+    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  EXPECT_EQ(g_initialised, 1) << "the server answered the initialisation request";
+  commlink::SetProbeSwitch(true);
+  const int savesBefore = session.saves;
+
   uint8_t request[28] = {};
   quotepackets::WriteU16(request, 0x0303);
   quotepackets::WriteI32(request + 4, 4242);
@@ -158,7 +186,7 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
     else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   }
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(session.saves, 1);
+  EXPECT_EQ(session.saves, savesBefore + 1);
   const std::vector<uint8_t> received = answers[0];
 
   // with the server gone the same request is answered from the store

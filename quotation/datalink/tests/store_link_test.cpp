@@ -23,68 +23,10 @@ using quotepackets::WriteU16;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// A window of this thread that keeps every complete answer of the store.
-class AnswerWindow {
- public:
-  AnswerWindow() {
-    WNDCLASSA type{};
-    type.lpfnWndProc = Procedure;
-    type.lpszClassName = "StoreAnswerWindow";
-    RegisterClass(&type);
-    window_ = CreateWindowEx(0, "StoreAnswerWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~AnswerWindow() { DestroyWindow(window_); }
-  HWND Window() const { return window_; }
-  static UINT Message() { return RegisterWindowMessage("QEL Comm Data"); }
-
-  std::vector<Bytes> answers;
-  std::vector<int> statuses;
-  std::function<void()> onAnswer;  // runs while the answer is being delivered
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<AnswerWindow*>(GetWindowLongPtr(window, GWLP_USERDATA));
-    if (self && message == Message() && lParam) {
-      const auto* notify = reinterpret_cast<const CommNotifyData*>(lParam);
-      self->statuses.push_back(notify->status);
-      if (notify->status == quotepackets::StatusComplete) {
-        const auto* data = static_cast<const uint8_t*>(platform::Resolve(notify->data));
-        self->answers.emplace_back(data, data + notify->done);
-        if (self->onAnswer) {
-          auto again = std::move(self->onAnswer);
-          again();
-          // what the first answer pointed at is still its own bytes
-          EXPECT_EQ(0, memcmp(data, self->answers.front().data(), self->answers.front().size()));
-        }
-      }
-      return 1;
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-  }
-  HWND window_ = nullptr;
-};
-
-Bytes Request(uint16_t type, const CodeInfo& code, const Bytes& payload) {
-  Bytes packet(20 + (payload.size() + 7) / 8 * 8, 0);
-  WriteU16(packet.data(), type);
-  WriteI32(packet.data() + 4, 0x1234);
-  memcpy(packet.data() + 8, &code, sizeof code);
-  WriteU16(packet.data() + 16, static_cast<uint16_t>((payload.size() + 7) / 8));
-  if (!payload.empty()) memcpy(packet.data() + 20, payload.data(), payload.size());
-  return packet;
-}
-
 class StoreObject : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 12; ++i) {
-      char text[8];
-      snprintf(text, sizeof text, "AU%02d", i);
-      codes.push_back(MakeCode(0x6102, text));
-    }
+    codes = NumberedCodes(0x6102, "AU", 12);
     gold = AddMarket(0x6100, 20240102, codes, {{570, 690}, {780, 900}});
     for (size_t i = 0; i < codes.size(); ++i) {
       (*gold->stocks)[i]->prevClose = 100;

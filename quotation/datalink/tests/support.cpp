@@ -12,7 +12,10 @@
 
 #include <windows.h>
 
+#include "platform/idtable.h"
 #include "platform/paths.h"
+#include "platform/winuser.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/datalink/TrendFile.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -62,6 +65,16 @@ CodeInfo MakeCode(uint16_t type, const char* code) {
   key.type = static_cast<short>(type);
   memcpy(key.code, code, strnlen(code, sizeof key.code));
   return key;
+}
+
+std::vector<CodeInfo> NumberedCodes(uint16_t type, const char* prefix, int count) {
+  std::vector<CodeInfo> codes;
+  for (int i = 0; i < count; ++i) {
+    char text[16];
+    snprintf(text, sizeof text, "%s%02d", prefix, i);
+    codes.push_back(MakeCode(type, text));
+  }
+  return codes;
 }
 
 CQVBourseInfo* AddMarket(uint16_t type, int date, const std::vector<CodeInfo>& codes,
@@ -132,4 +145,90 @@ char* TestMarketName(short codeType, char* buffer, int size) {
   }
   snprintf(buffer, static_cast<size_t>(size), "%s", name);
   return buffer;
+}
+
+RecordingFrame::~RecordingFrame() {
+  // server notices posted to the frame are the frame's to free
+  for (const auto& [parameter, value] : posted)
+    if (parameter == commlink::ServerNoticeOffset) delete[] reinterpret_cast<uint8_t*>(value);
+}
+
+siteconfig::ConnectInfo Server(const char* name, const char* address, uint16_t port) {
+  siteconfig::ConnectInfo entry{};
+  strncpy(entry.name, name, sizeof entry.name - 1);
+  strncpy(entry.address, address, sizeof entry.address - 1);
+  entry.port = port;
+  return entry;
+}
+
+void LinkFixture::SetUp() {
+  file = folder.Native("Communication.ini");
+  int port = 7001;
+  for (const char* name : {"行情一", "行情二", "行情三"}) {
+    std::string address = "127.0.0." + std::to_string(port - 7000);
+    ASSERT_TRUE(
+        siteconfig::WriteServerEntry(Server(name, address.c_str(), static_cast<uint16_t>(port++)), Windows(file)));
+  }
+  ASSERT_TRUE(siteconfig::WriteServerEntry(Server("期货一", "127.0.0.9", 7009), Windows(file)));
+  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, Windows(file)));
+  manager.startTimers = false;
+  manager.SetConfigurationFile(static_cast<const char*>(Windows(file)));
+  manager.SetProfileFile(static_cast<const char*>(Windows(folder.Native("Orionel.ini"))));
+  manager.SetBinderFactory([this] { return std::make_unique<FakeBinder>(&library); });
+}
+
+CString LinkFixture::Windows(const std::string& native) {
+  CString path(native.c_str());
+  path.Replace('/', '\\');
+  return "Z:" + path;
+}
+
+void LinkFixture::Ticks(commlink::CommThreadData* holder, int count) {
+  for (int i = 0; i < count; ++i) {
+    ++library.tick;
+    holder->Tick();
+  }
+}
+
+AnswerWindow::AnswerWindow() {
+  WNDCLASSA type{};
+  type.lpfnWndProc = Procedure;
+  type.lpszClassName = "StoreAnswerWindow";
+  RegisterClass(&type);
+  window_ = CreateWindowEx(0, "StoreAnswerWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+AnswerWindow::~AnswerWindow() { DestroyWindow(window_); }
+
+UINT AnswerWindow::Message() { return RegisterWindowMessage("QEL Comm Data"); }
+
+LRESULT CALLBACK AnswerWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<AnswerWindow*>(GetWindowLongPtr(window, GWLP_USERDATA));
+  if (self && message == Message() && lParam) {
+    const auto* notify = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+    self->statuses.push_back(notify->status);
+    if (notify->status == quotepackets::StatusComplete) {
+      const auto* data = static_cast<const uint8_t*>(platform::Resolve(notify->data));
+      self->answers.emplace_back(data, data + notify->done);
+      if (self->onAnswer) {
+        auto again = std::move(self->onAnswer);
+        again();
+        // what the first answer pointed at is still its own bytes
+        EXPECT_EQ(0, memcmp(data, self->answers.front().data(), self->answers.front().size()));
+      }
+    }
+    return 1;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+Bytes Request(uint16_t type, const CodeInfo& code, const Bytes& payload) {
+  Bytes packet(20 + (payload.size() + 7) / 8 * 8, 0);
+  quotepackets::WriteU16(packet.data(), type);
+  quotepackets::WriteI32(packet.data() + 4, 0x1234);
+  memcpy(packet.data() + 8, &code, sizeof code);
+  quotepackets::WriteU16(packet.data() + 16, static_cast<uint16_t>((payload.size() + 7) / 8));
+  if (!payload.empty()) memcpy(packet.data() + 20, payload.data(), payload.size());
+  return packet;
 }

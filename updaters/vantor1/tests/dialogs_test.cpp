@@ -172,10 +172,14 @@ TEST_F(Dialogs, AMandatoryUpdateRefusesEscapeUntilItHasEndedAndRetriesAFailedFil
       [&](HWND main) {
         if (Shown(main, IDC_INFO_UPDATE)) infoShown = true;
         if (!escaped && Shown(main, IDC_RETRY)) {
-          // Held after the failed file: closing (the close box, as Esc
-          // on the main dialog) is refused with a message.
+          // Held after the failed file: Esc, pressed with the focus in
+          // the nested update dialog, reaches the main dialog, which
+          // refuses to close with a message. The key is handled by the
+          // dialog's own loop once this returns.
           escaped = true;
-          ::PostMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+          ::SetFocus(FindControl(main, IDC_RETRY));
+          platform::test::KeyDown(VK_ESCAPE);
+          platform::test::KeyUp(VK_ESCAPE);
           return;
         }
         OpenClientAtTheEnd(main);

@@ -1,0 +1,619 @@
+// The child frame's quote session over the fake library: where requests go
+// (the gate, the multi-market switch, the flags, the relay, the store),
+// what failures, logins and notices show in a recording frame, the
+// receive progress, and the initial batch after a login.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/idtable.h"
+#include "quotation/datalink/QuoteSession.h"
+#include "quotation/datalink/tests/support.h"
+#include "quotation/foundation/config/RequestSwitch.h"
+#include "quotation/foundation/stocks/MarketClasses.h"
+
+using commlink::CommThreadData;
+using quotepackets::CommNotifyData;
+using quotepackets::ReadI32;
+using quotepackets::ReadU16;
+using quotepackets::WriteI32;
+using quotepackets::WriteU16;
+
+namespace {
+
+// The store link, recording the commands it is given with the bytes of
+// their packets.
+class RecordingStoreLink : public CQVDiskCommunication {
+ public:
+  int Send(uint32_t, const quotepackets::StoreCommand* command, int) override {
+    commands.push_back(*command);
+    const auto* bytes = static_cast<const uint8_t*>(platform::Resolve(command->packet));
+    packets.emplace_back(bytes, bytes ? bytes + command->length : bytes);
+    return 1;
+  }
+  std::vector<quotepackets::StoreCommand> commands;
+  std::vector<std::vector<uint8_t>> packets;
+};
+
+// A packet delivered in a notification: its id lives as long as the object.
+struct Delivery {
+  Delivery(uint32_t session, std::vector<uint8_t> bytes, int32_t status = quotepackets::StatusComplete)
+      : packet(std::move(bytes)) {
+    notify.size = sizeof notify;
+    notify.session = session;
+    notify.kind = quotepackets::NotifyReceive;
+    notify.status = status;
+    notify.total = notify.done = static_cast<int32_t>(packet.size());
+    notify.data = platform::IdOf(packet.data());
+  }
+  ~Delivery() { platform::ReleaseId(packet.data()); }
+  std::vector<uint8_t> packet;
+  CommNotifyData notify{};
+};
+
+std::vector<uint8_t> Packet(uint16_t type, int length = 28) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(length), 0);
+  WriteU16(bytes.data(), type);
+  return bytes;
+}
+
+std::vector<uint8_t> LoginAnswer(uint16_t type, uint16_t flags, int32_t serverId = 0, uint8_t routing = 0) {
+  std::vector<uint8_t> bytes = Packet(type, 64);
+  bytes[3] = routing;
+  WriteI32(bytes.data() + 4, serverId);
+  WriteU16(bytes.data() + 8, type);
+  WriteU16(bytes.data() + 10, flags);
+  return bytes;
+}
+
+constexpr uint32_t QuoteSessionHandle = 31;
+constexpr uint32_t FuturesSessionHandle = 32;
+constexpr uint32_t StoreSessionHandle = 900;
+
+class Session : public LinkFixture {
+ protected:
+  void SetUp() override {
+    LinkFixture::SetUp();
+    quotes = manager.CreateHolder(1, nullptr);
+    futures = manager.CreateHolder(2, nullptr);
+    strcpy(quotes->connection->info.name, "行情一");
+    strcpy(futures->connection->info.name, "期货一");
+    library.connected = true;
+    quotes->connection->session = QuoteSessionHandle;
+    futures->connection->session = FuturesSessionHandle;
+    session.SetStore(&store, StoreSessionHandle);
+  }
+  void TearDown() override { SetRequestsEnabled(1); }
+  // Writes a site record of the class.
+  void WriteSiteClass(int marketClass) {
+    siteconfig::SiteInfo site;
+    siteconfig::InitSiteInfo(site);
+    siteconfig::ReadSiteInfo(site, Windows(file));
+    memset(site.classBytes, 0, sizeof site.classBytes);
+    site.classBytes[0] = static_cast<int8_t>(marketClass);
+    ASSERT_TRUE(siteconfig::WriteSiteInfo(site, Windows(file)));
+  }
+
+  CommThreadData* quotes = nullptr;
+  CommThreadData* futures = nullptr;
+  RecordingFrame frame;
+  RecordingStoreLink store;
+  commlink::QuoteSession session{manager, &frame};
+};
+
+TEST_F(Session, RequestsGoWhereTheGateTheSwitchAndTheFlagsSay) {
+  std::vector<uint8_t> request = Packet(0x0301);
+  SetRequestsEnabled(0);
+  EXPECT_EQ(session.SendToConnection(request.data(), 28, 0, 1), 0);
+  EXPECT_TRUE(library.sent.empty() && store.commands.empty()) << "the gate is closed";
+  SetRequestsEnabled(1);
+
+  EXPECT_EQ(session.SendToConnection(request.data(), 28, commlink::SendStoreOnly, 1), 0);
+  EXPECT_TRUE(library.sent.empty());
+  ASSERT_EQ(store.commands.size(), 1u) << "flag 8 asks only the store";
+  EXPECT_EQ(store.commands[0].command, quotepackets::StoreAnswerRequest);
+  EXPECT_EQ(store.commands[0].option, 1) << "no connection: the store answers";
+  EXPECT_EQ(store.packets[0], request);
+
+  EXPECT_EQ(session.SendToConnection(request.data(), 28, 0, 2), 1);
+  frame.multiMarket = false;
+  EXPECT_EQ(session.SendToConnection(request.data(), 28, 0, 2), 1);
+  EXPECT_EQ(library.sentOn, (std::vector<uint32_t>{FuturesSessionHandle, QuoteSessionHandle}))
+      << "without several markets every request goes to the quotes";
+  frame.multiMarket = true;
+
+  // class 2 down and covered by the quotes: only its own connection may serve
+  futures->connection->session = 0;
+  quotes->coverage = commlink::CoverageBit(2);
+  EXPECT_EQ(session.SendToConnection(request.data(), 28, commlink::SendOwnClassOnly, 2), 0);
+  EXPECT_EQ(library.sentOn.size(), 2u);
+  EXPECT_EQ(store.commands.size(), 2u);
+  EXPECT_EQ(session.SendToConnection(request.data(), 28, 0, 2), 1);
+  EXPECT_EQ(library.sentOn.back(), QuoteSessionHandle);
+  EXPECT_EQ(store.commands.size(), 2u) << "a covering connection serves it, not the store";
+  EXPECT_EQ(frame.receiveProgress.back(), 0) << "the receive indicator starts again";
+}
+
+TEST_F(Session, AskingTheStoreAsWellFollowsTheSettingAndRemembersIt) {
+  std::vector<uint8_t> request = Packet(0x0301);
+  const struct {
+    const char* setting;
+    int option;
+  } cases[] = {{"1", 1}, {nullptr, 1}, {"0", 0}, {nullptr, 0}, {"1是", 1}};
+  for (const auto& item : cases) {
+    frame.autoStore = item.setting;
+    ASSERT_EQ(session.SendToConnection(request.data(), 28, commlink::SendAskStoreToo, 1), 1);
+    EXPECT_EQ(store.commands.back().option, item.option) << (item.setting ? item.setting : "missing");
+  }
+  EXPECT_EQ(store.commands.size(), 5u);
+}
+
+TEST_F(Session, AskingTheStoreLeavesTheCallersRegistrationOfThePacket) {
+  std::vector<uint8_t> request = Packet(0x0301);
+  const uint32_t id = platform::IdOf(request.data());
+  session.SendToConnection(request.data(), 28, commlink::SendStoreOnly, 1);
+  EXPECT_EQ(platform::Resolve(id), request.data()) << "the caller's id still resolves";
+  EXPECT_NE(store.commands[0].packet, id) << "the store saw a copy of its own";
+  EXPECT_EQ(platform::Resolve(store.commands[0].packet), nullptr) << "and the copy's id is gone";
+  platform::ReleaseId(request.data());
+}
+
+TEST_F(Session, SendRequestTakesTheClassFromThePacket) {
+  std::vector<uint8_t> request = Packet(0x0301);
+  request[3] = static_cast<uint8_t>(2 << 2);
+  EXPECT_EQ(session.SendRequest(request.data(), 28, 0, 0), 1);
+  EXPECT_EQ(library.sentOn, (std::vector<uint32_t>{FuturesSessionHandle}));
+  std::vector<uint8_t> classless = Packet(0x8FFE, 16);
+  EXPECT_EQ(session.SendRequest(classless.data(), 16, 0, 0), 0);
+  EXPECT_EQ(library.sentOn.size(), 1u);
+  EXPECT_TRUE(store.commands.empty()) << "a packet without class is dropped";
+
+  commlink::FrameRequest send{commlink::FrameRequestSend, reinterpret_cast<LPARAM>(request.data()), 28};
+  EXPECT_EQ(session.OnFrameRequest(send), 1);
+  EXPECT_EQ(session.OnFrameRequest(commlink::FrameRequest{0x20000, 0, 0}), 1);
+  EXPECT_EQ(session.OnFrameRequest(commlink::FrameRequest{0x10003, 0, 0}), 0);
+  EXPECT_EQ(library.sentOn.size(), 2u);
+}
+
+// The relay target: keeps the relayed request and answers 7.
+std::vector<CommNotifyData> g_relayed;
+std::vector<std::vector<uint8_t>> g_relayedBytes;
+LRESULT CALLBACK RelayTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
+    const auto* notify = reinterpret_cast<const CommNotifyData*>(lParam);
+    g_relayed.push_back(*notify);
+    const auto* bytes = static_cast<const uint8_t*>(platform::Resolve(notify->data));
+    g_relayedBytes.emplace_back(bytes, bytes ? bytes + notify->total : bytes);
+    return 7;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(Session, ARelayingFrameHandsRequestsToTheRelayTarget) {
+  WNDCLASS type{};
+  type.lpfnWndProc = RelayTarget;
+  type.lpszClassName = "SessionRelayTarget";
+  RegisterClass(&type);
+  HWND target = CreateWindowEx(0, "SessionRelayTarget", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  frame.relayTarget = target;
+  manager.relay = true;
+  g_relayed.clear();
+  g_relayedBytes.clear();
+  std::vector<uint8_t> request = Packet(0x0301);
+  request[20] = 0x5A;
+  EXPECT_EQ(session.SendToConnection(request.data(), 28, 0, 1), 7);
+  EXPECT_TRUE(library.sent.empty());
+  ASSERT_EQ(g_relayed.size(), 1u);
+  EXPECT_EQ(g_relayed[0].kind, quotepackets::NotifyRelaySend);
+  EXPECT_EQ(g_relayed[0].session, QuoteSessionHandle);
+  EXPECT_EQ(g_relayed[0].total, 28);
+  EXPECT_EQ(g_relayedBytes[0], request);
+
+  // a relayed login only tells the frame the server kind
+  CommNotifyData login{};
+  login.session = QuoteSessionHandle;
+  login.kind = quotepackets::NotifyReady;
+  login.serverKind = 258;
+  EXPECT_EQ(session.OnQuoteData(0, &login), 1);
+  ASSERT_EQ(frame.posted.size(), 1u);
+  EXPECT_EQ(frame.posted[0].second, 258 << 16);
+  DestroyWindow(target);
+}
+
+TEST_F(Session, FailuresShowTheirTextAndStopTheClassWhenNoRetryIsWanted) {
+  const struct {
+    const char* text;
+    int32_t status;
+    const char* progress;
+    bool tip, timerStopped;
+  } cases[] = {
+      {nullptr, 0, "登陆失败,服务器期货一::请查看网络", false, false},
+      {"连接超时", 0, "登陆失败,服务器期货一::连接超时", false, false},
+      {"用户被禁止", 1, "登陆失败,服务器期货一::用户被禁止", true, true},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.progress);
+    frame = RecordingFrame{};
+    frame.progressOpen = true;
+    futures->SetTimer(true);
+    futures->statusText = "旧的";
+    std::string text = item.text ? item.text : "";
+    CommNotifyData notify{};
+    notify.session = FuturesSessionHandle;
+    notify.kind = quotepackets::NotifyFailed;
+    notify.serverKind = 264;
+    notify.status = item.status;
+    notify.value = item.text ? platform::IdOf(text.data()) : 0;
+    session.OnQuoteData(0, &notify);
+    ASSERT_EQ(frame.progressTexts.size(), 1u);
+    EXPECT_EQ(frame.progressTexts[0], item.progress);
+    EXPECT_EQ(frame.progressBars, (std::vector<double>{1, 0}));
+    EXPECT_EQ(frame.receiveProgress, (std::vector<double>{-1}));
+    EXPECT_EQ(futures->statusText, text);
+    EXPECT_EQ(frame.tips.size(), item.tip ? 1u : 0u);
+    EXPECT_EQ(futures->timerOn, !item.timerStopped);
+    if (item.text) platform::ReleaseId(text.data());
+  }
+}
+
+TEST_F(Session, AFailureAfterChangedSettingsShowsTheConnectionSummaryOnce) {
+  manager.failureTip = true;
+  frame.client = RECT{100, 200, 500, 600};
+  std::string text = "连接超时";
+  CommNotifyData notify{};
+  notify.session = FuturesSessionHandle;
+  notify.kind = quotepackets::NotifyFailed;
+  notify.value = platform::IdOf(text.data());
+  session.OnQuoteData(0, &notify);
+  session.OnQuoteData(0, &notify);
+  ASSERT_EQ(frame.dataTips.size(), 1u);
+  EXPECT_EQ(frame.dataTips[0].first, "连接/断开|" + manager.GetStatusText());
+  EXPECT_EQ(frame.dataTips[0].second.x, 495);
+  EXPECT_EQ(frame.dataTips[0].second.y, 582);
+  EXPECT_FALSE(manager.failureTip);
+  platform::ReleaseId(text.data());
+}
+
+TEST_F(Session, ALoginRecordsTheServerAndTellsTheFrame) {
+  frame.progressOpen = true;
+  frame.progressMode = commlink::ProgressKeepOpenMode;
+  frame.listedBourses = 2;
+  Delivery login(QuoteSessionHandle, LoginAnswer(0x0102, 0x0009, 0x12345));
+  session.OnQuoteData(0, &login.notify);
+  EXPECT_EQ(quotes->coverage, 0x0009);
+  EXPECT_EQ(quotes->connection->info.serverId, 0x2345);
+  EXPECT_EQ(commlink::QuoteLoginFlags(), 0x0009);
+  char value[32] = {};
+  GetPrivateProfileString("服务器标识", "行情一", "", value, sizeof value,
+                          static_cast<const char*>(Windows(folder.Native("Orionel.ini"))));
+  EXPECT_STREQ(value, "74565");
+  EXPECT_EQ(frame.keyboardRebuilds, 1) << "bourses were removed";
+  EXPECT_EQ(frame.receiveProgress, (std::vector<double>{1}));
+  EXPECT_EQ(frame.progressTexts.back(), "行情一:连接成功");
+  ASSERT_EQ(frame.posted.size(), 1u);
+  EXPECT_EQ(frame.posted[0], std::make_pair(commlink::LoginDoneOffset, LPARAM{0x0009 | (258 << 16)}));
+  EXPECT_EQ(session.broadcasts, 0) << "a login is neither saved nor broadcast";
+  EXPECT_TRUE(store.commands.empty());
+
+  Delivery refused(FuturesSessionHandle, LoginAnswer(0x0108, 0x0040 | 0x0001));
+  session.OnQuoteData(0, &refused.notify);
+  EXPECT_EQ(futures->coverage, 0) << "a refused login covers nothing";
+  EXPECT_EQ(frame.posted.size(), 1u);
+}
+
+TEST_F(Session, TheHongKongLoginSetsTheDelayedQuoteInterval) {
+  CommThreadData* hongKong = manager.CreateHolder(5, nullptr);
+  hongKong->connection->session = 35;
+  const struct {
+    uint16_t flags;
+    uint8_t routing;
+    int interval;
+  } cases[] = {{0x0100, 3, 30}, {0x0100, 0, 1}, {0x0000, 5, 0}};
+  for (const auto& item : cases) {
+    Delivery login(35, LoginAnswer(0x0107, item.flags, 1, item.routing));
+    session.OnQuoteData(0, &login.notify);
+    EXPECT_EQ(commlink::DelayedQuoteInterval(), item.interval) << item.flags << " " << int(item.routing);
+  }
+}
+
+TEST_F(Session, NoticesReachThePromptTheFrameAndTheAccountNotice) {
+  std::vector<uint8_t> text = Packet(0x0104, 30);
+  WriteI32(text.data() + 16, 4);
+  memcpy(text.data() + 20, "收盘", 4);
+  Delivery textNotice(QuoteSessionHandle, text);
+  session.OnQuoteData(0, &textNotice.notify);
+  EXPECT_EQ(frame.tips, (std::vector<std::string>{"收盘"}));
+
+  std::vector<uint8_t> server = Packet(0x010E, 60);
+  server[20] = 0x77;
+  Delivery serverNotice(FuturesSessionHandle, server);
+  session.OnQuoteData(0, &serverNotice.notify);
+  ASSERT_EQ(frame.posted.size(), 1u);
+  EXPECT_EQ(frame.posted[0].first, commlink::ServerNoticeOffset);
+  const auto* copy = reinterpret_cast<const uint8_t*>(frame.posted[0].second);
+  EXPECT_EQ(copy[20], 0x77);
+  EXPECT_EQ(ReadI32(copy + commlink::ServerNoticeSessionAt), static_cast<int32_t>(FuturesSessionHandle));
+  EXPECT_EQ(session.broadcasts, 2) << "notices are broadcast";
+  EXPECT_TRUE(store.commands.empty()) << "but not saved";
+
+  WriteSiteClass(1);
+  const struct {
+    uint32_t session;
+    int32_t days;
+    bool shown;
+  } accounts[] = {{QuoteSessionHandle, 0, false},
+                  {QuoteSessionHandle, 1, true},
+                  {QuoteSessionHandle, 30, true},
+                  {QuoteSessionHandle, 31, false},
+                  {FuturesSessionHandle, 5, false}};
+  for (const auto& item : accounts) {
+    frame.notices.clear();
+    std::vector<uint8_t> account = Packet(0x0103, 72);
+    memcpy(account.data() + 48, "王五", 4);
+    WriteI32(account.data() + 68, item.days);
+    Delivery notice(item.session, account);
+    session.OnQuoteData(0, &notice.notify);
+    EXPECT_EQ(frame.notices.size(), item.shown ? 1u : 0u) << item.days;
+    if (item.shown)
+      EXPECT_EQ(frame.notices[0], "王五您好,您的帐号还有 " + std::to_string(item.days) + " 天将要到期，请关注，谢谢！");
+  }
+  EXPECT_EQ(frame.frontTimers, 5);
+}
+
+TEST_F(Session, TheProgressWindowClosesOnceTheInitialTransfersAreDone) {
+  const struct {
+    uint16_t type;
+    int mode;
+    bool pendingClass;
+    bool closed;
+  } cases[] = {{0x0301, 0, false, true},
+               {0x0301, commlink::ProgressKeepOpenMode, false, false},
+               {0x0A02, 0, false, false},
+               {0x0301, 0, true, false}};
+  for (const auto& item : cases) {
+    frame = RecordingFrame{};
+    frame.progressOpen = true;
+    frame.progressMode = item.mode;
+    futures->connection->session = item.pendingClass ? 0 : FuturesSessionHandle;
+    futures->pendingResume = true;
+    quotes->pendingResume = false;
+    Delivery answer(QuoteSessionHandle, Packet(item.type));
+    session.OnQuoteData(0, &answer.notify);
+    EXPECT_EQ(frame.progressTexts.front(), "行情一:初始化传输完成");
+    EXPECT_EQ(frame.closedProgress, item.closed ? 1 : 0) << item.type << " " << item.mode;
+  }
+}
+
+TEST_F(Session, ReceiveProgressGoesToTheStatusBarOrTheProgressWindow) {
+  const struct {
+    uint16_t type;
+    int total;
+    bool progressOpen, finalPhase;
+    bool onStatusBar, onProgressBar;
+  } cases[] = {{0x0301, 100, false, false, true, false},
+               {0x0301, 100, true, false, false, true},
+               {0x0A02, 100, true, false, true, false},
+               {0x0201, 400, true, true, false, false},
+               {0x0201, 600, true, true, false, true}};
+  for (const auto& item : cases) {
+    frame = RecordingFrame{};
+    frame.progressOpen = item.progressOpen;
+    frame.progressFinalPhase = item.finalPhase;
+    Delivery part(QuoteSessionHandle, Packet(item.type, item.total), quotepackets::StatusPart);
+    part.notify.done = item.total / 2;
+    session.OnQuoteData(0, &part.notify);
+    EXPECT_EQ(frame.receiveProgress, item.onStatusBar ? std::vector<double>{0.5} : std::vector<double>{}) << item.type;
+    EXPECT_EQ(frame.progressBars, item.onProgressBar ? std::vector<double>{0.5} : std::vector<double>{}) << item.type;
+  }
+  EXPECT_EQ(session.broadcasts, 0) << "parts are not dispatched";
+}
+
+TEST_F(Session, AServerAsksForTheTimerOfAKind) {
+  futures->SetTimer(false);
+  std::vector<uint8_t> answer = Packet(0x0206);
+  WriteU16(answer.data() + 16, 0x108);
+  Delivery timerOn(QuoteSessionHandle, answer);
+  session.OnQuoteData(0, &timerOn.notify);
+  EXPECT_TRUE(futures->timerOn);
+  EXPECT_EQ(session.broadcasts, 0);
+  WriteU16(answer.data() + 16, 0x0999);
+  Delivery other(QuoteSessionHandle, answer);
+  session.OnQuoteData(0, &other.notify);
+  EXPECT_EQ(session.broadcasts, 1) << "another value makes it an ordinary answer";
+}
+
+TEST_F(Session, BroadcastsTellViewsWhetherTheAnswerCameFromAnotherConnection) {
+  Delivery own(QuoteSessionHandle, Packet(0x0301));
+  Delivery other(FuturesSessionHandle, Packet(0x0301));
+  session.OnQuoteData(0, &own.notify);
+  session.OnQuoteData(0, &other.notify);
+  EXPECT_EQ(frame.viewParameters, (std::vector<WPARAM>{0, 1}));
+  EXPECT_EQ(store.commands.size(), 2u);
+  EXPECT_EQ(store.commands[0].command, quotepackets::StoreSaveAnswer);
+  frame.autoStore = "0";
+  session.OnQuoteData(0, &own.notify);
+  EXPECT_EQ(store.commands.size(), 2u) << "ordinary answers are saved only with the setting on";
+  Delivery info(QuoteSessionHandle, Packet(0x0502));
+  session.OnQuoteData(0, &info.notify);
+  EXPECT_EQ(store.commands.size(), 3u) << "information answers are always saved";
+}
+
+TEST_F(Session, OtherKindsCloseTheFrameMarkLostConnectionsAndRunTheIdleHandler) {
+  CommNotifyData notify{};
+  notify.session = QuoteSessionHandle;
+  notify.kind = quotepackets::NotifyClosed;
+  EXPECT_EQ(session.OnQuoteData(0, &notify), 0);
+  EXPECT_EQ(frame.receiveProgress, (std::vector<double>{-1}));
+  notify.kind = quotepackets::NotifyCloseFrame;
+  session.OnQuoteData(0, &notify);
+  EXPECT_EQ(frame.destroyed, 1);
+  notify.kind = quotepackets::NotifyIdle;
+  frame.idleCallsWanted = 3;
+  EXPECT_EQ(session.OnQuoteData(0, &notify), 1);
+  EXPECT_EQ(frame.idleCalls, 3);
+  EXPECT_EQ(session.OnQuoteData(1, &notify), 0) << "a message parameter is not a notification";
+}
+
+TEST_F(Session, TheInitialBatchListsTheTradingBoursesOfTheKind) {
+  AddMarket(0x1100, 20240102, {});
+  AddMarket(0x1200, 20240102, {})->crc = 77;
+  AddMarket(0x1300, 0, {});
+  AddMarket(0x1400, 20240102, {});
+  AddMarket(0x8100, 20240102, {});
+  frame.serial = 9;
+  frame.codeListRequest = Packet(0x0A03);
+  commlink::SetProbeSwitch(true);
+  SetRequestsEnabled(0);
+  session.InitTransfer(264 + 1000);
+  EXPECT_EQ(GetRequestsEnabled(), 1) << "the gate opens";
+  EXPECT_TRUE(frame.batches.empty()) << "a kind without a served class sends nothing";
+
+  session.InitTransfer(258);
+  ASSERT_EQ(frame.batches.size(), 1u);
+  EXPECT_EQ(frame.batchFlags[0], commlink::InitialBatchFlags);
+  const std::vector<std::vector<uint8_t>>& batch = frame.batches[0];
+  ASSERT_GE(batch.size(), 2u);
+  const std::vector<uint8_t>& initialise = batch.front();
+  EXPECT_EQ(ReadU16(initialise.data()), 0x0101);
+  EXPECT_EQ(initialise[2], 9);
+  EXPECT_EQ(initialise[3] >> 2, 1);
+  EXPECT_EQ(static_cast<uint32_t>(ReadI32(initialise.data() + 4)), session.Key());
+  EXPECT_EQ(platform::Resolve(session.Key()), &session) << "the key is the frame's id";
+  ASSERT_EQ(ReadU16(initialise.data() + 20), 2) << "0x1100 and 0x1200: traded, not kept apart";
+  EXPECT_EQ(ReadI32(initialise.data() + 24), 0x1100);
+  EXPECT_EQ(ReadI32(initialise.data() + 32), 0x1200);
+  EXPECT_EQ(ReadI32(initialise.data() + 36), 77);
+  EXPECT_EQ(initialise.size(), 20u + 8 * 5 + 16) << "the length counts every known bourse";
+  EXPECT_FALSE(commlink::ProbeSwitch()) << "no probes while the market initialises";
+  EXPECT_EQ(batch.back(), frame.codeListRequest);
+  commlink::SetProbeSwitch(true);
+
+  EXPECT_TRUE(session.BuildInitialBatch(0, 267).empty()) << "the information server has no batch";
+}
+
+TEST_F(Session, TheSiteDecidesItsServerKind) {
+  WriteSiteClass(2);
+  EXPECT_EQ(session.IsSiteServerKind(264, -1), 1);
+  EXPECT_EQ(session.IsSiteServerKind(258, -1), 0);
+  EXPECT_EQ(session.IsSiteServerKind(-1, 2), 1);
+  EXPECT_EQ(session.IsSiteServerKind(-1, 1), 0);
+  WriteSiteClass(7);
+  EXPECT_EQ(session.IsSiteServerKind(258, -1), 0) << "a trading site has no server kind";
+  manager.SetConfigurationFile(static_cast<const char*>(Windows(folder.Native("missing.ini"))));
+  EXPECT_EQ(session.IsSiteServerKind(258, -1), 1) << "an unreadable site says yes";
+}
+
+TEST_F(Session, LookupsOfLoginsServersAndServedClasses) {
+  strcpy(quotes->connection->info.user, "trader");
+  strcpy(quotes->connection->info.password, "secret");
+  EXPECT_EQ(session.GetLoginUser(), "trader");
+  EXPECT_EQ(session.GetLoginPassword(), "secret");
+  EXPECT_EQ(session.GetLoginUser(futures->connection.get()), "");
+  EXPECT_EQ(session.GetServerLabel(264), "期货一");
+  EXPECT_EQ(session.GetServerLabel(272), "未知");
+  EXPECT_TRUE(session.IsClassServed(2));
+  EXPECT_FALSE(session.IsClassServed(3));
+  EXPECT_FALSE(session.IsLocalAnswer(nullptr));
+  CommNotifyData stored{};
+  stored.session = StoreSessionHandle;
+  EXPECT_TRUE(session.IsLocalAnswer(&stored));
+  quotes->connection->session = 0;
+  EXPECT_TRUE(session.IsLocalAnswer(nullptr)) << "class 1 without a session";
+}
+
+TEST_F(Session, TheCommunicationSettingsReconnectTheSiteWhenConfirmed) {
+  WriteSiteClass(1);
+  library.settingsConfirmed = 0;
+  manager.SetTimers(true);
+  session.OnCommSettings();
+  EXPECT_FALSE(quotes->timerOn) << "timers stay off when the settings were not confirmed";
+  EXPECT_FALSE(manager.failureTip);
+
+  library.settingsConfirmed = 1;
+  library.connects.clear();
+  session.OnCommSettings();
+  EXPECT_TRUE(manager.failureTip);
+  EXPECT_EQ(library.connects, (std::vector<std::string>{"127.0.0.1"})) << "the site's class connects again";
+  EXPECT_EQ(futures->connection->session, 0u) << "after every class was disconnected";
+  EXPECT_TRUE(quotes->timerOn);
+  EXPECT_TRUE(futures->timerOn);
+
+  session.OnDisconnectAll();
+  EXPECT_FALSE(quotes->timerOn);
+  EXPECT_EQ(quotes->connection->session, 0u);
+}
+
+// A frame whose page style has the colour template "经典" and the font
+// template "宋体".
+class StyledFrame : public RecordingFrame {
+ public:
+  void GetStyleTemplates(std::string& colour, std::string& font) override {
+    colour = "经典";
+    font = "宋体";
+  }
+  void ApplyStyle(const std::string& colour, const std::string& font) override {
+    applied.push_back(colour + "/" + font);
+  }
+  void RedrawAllFrames() override { ++redraws; }
+  std::vector<std::string> applied;
+  int redraws = 0;
+};
+
+TEST_F(Session, AStyleTemplateIsSwitchedOnlyWhenItDiffers) {
+  StyledFrame styled;
+  commlink::QuoteSession styledSession(manager, &styled);
+  EXPECT_EQ(styledSession.SwitchStyleTemplate("经典", true, 0), 0);
+  EXPECT_EQ(styledSession.SwitchStyleTemplate("宋体", true, 1), 0);
+  EXPECT_TRUE(styled.applied.empty());
+  EXPECT_EQ(styledSession.SwitchStyleTemplate("黑底", false, 0), 1);
+  EXPECT_EQ(styledSession.SwitchStyleTemplate("楷体", true, 1), 1);
+  EXPECT_EQ(styled.applied, (std::vector<std::string>{"黑底/宋体", "经典/楷体"}));
+  EXPECT_EQ(styled.redraws, 1);
+}
+
+TEST(ProcessTables, TheProcessManagerKeepsTheProgramWideTables) {
+  commlink::CCommDataManager& process = commlink::GetManager();
+  process.SetConnectedState(4, true);
+  process.SetCoverage(4, 0x10);
+  EXPECT_EQ(GetMarketClassState(4), 1);
+  EXPECT_TRUE(IsMarketClassServed(4));
+  process.ClearTables();
+  EXPECT_EQ(GetMarketClassState(4), 0);
+  EXPECT_FALSE(IsMarketClassServed(4));
+  commlink::CCommDataManager own;
+  own.SetConnectedState(4, true);
+  EXPECT_EQ(GetMarketClassState(4), 0) << "another manager keeps only its own table";
+}
+
+TEST(PushList, AnInstrumentsEntryIsCopiedIntoTheStatusRecord) {
+  std::vector<uint8_t> answer(20 + 2 * 32, 0);
+  WriteU16(answer.data(), 0x0A02);
+  WriteU16(answer.data() + 16, 2);
+  for (int i = 0; i < 2; ++i) {
+    uint8_t* entry = answer.data() + 20 + 32 * i;
+    WriteU16(entry, 0x6100);
+    memcpy(entry + 2, i ? "au9999" : "ag9999", 6);
+    for (int k = 8; k < 32; ++k) entry[k] = static_cast<uint8_t>(k + 16 * i);
+  }
+  quotepackets::CodeInfo gold{0x6100, {'A', 'U', '9', '9', '9', '9'}};
+  uint8_t record[commlink::StatusQuoteRecordSize] = {};
+  ASSERT_TRUE(commlink::FindInPushList(gold, record, answer.data(), static_cast<int>(answer.size())));
+  const struct {
+    int from, to, width;
+  } fields[] = {{8, 12, 4},  {12, 16, 4}, {16, 20, 4}, {20, 24, 2}, {22, 26, 2},
+                {24, 42, 2}, {26, 44, 2}, {28, 46, 2}, {30, 58, 2}};
+  for (const auto& field : fields)
+    EXPECT_EQ(0, memcmp(record + field.to, answer.data() + 52 + field.from, field.width)) << field.to;
+  EXPECT_EQ(record[0], 0) << "nothing else is written";
+
+  quotepackets::CodeInfo missing{0x6100, {'P', 'T', '9', '9', '9', '5'}};
+  EXPECT_FALSE(commlink::FindInPushList(missing, record, answer.data(), static_cast<int>(answer.size())));
+  WriteU16(answer.data() + 16, 3);
+  answer.resize(20 + 32);
+  EXPECT_FALSE(commlink::FindInPushList(gold, record, answer.data(), static_cast<int>(answer.size())))
+      << "a count that runs past the answer";
+}
+
+}  // namespace
