@@ -27,6 +27,12 @@ CMainPanel::CMainPanel(CWnd* mainWindow, CCommandBase* commands)
 BOOL CMainPanel::OnInitDialog() {
   CDragBaseDlg::OnInitDialog();
   if (m_layoutFile.empty()) m_layoutFile = CConfigMgr::Instance().GetLayoutIniPath();
+  // The layout's sizes are those of the maximised main window, which fills
+  // the work area: the layout is built at that size, before the main window
+  // places the panel, so that no side is squeezed to its minimum first.
+  RECT work;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  MoveWindow(0, 0, work.right - work.left, work.bottom - work.top, FALSE);
   CDragMgr& manager = CDragMgr::Instance();
   manager.SetHostPanel(this);
   manager.Init(&m_splitter, m_layoutFile, m_commands);

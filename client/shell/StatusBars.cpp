@@ -44,6 +44,22 @@ void FillColor(HDC dc, const RECT& rc, COLORREF color) {
   ::DeleteObject(brush);
 }
 
+constexpr int kStatusBarGroups[] = {kGroupConnection, kGroupSystemInit, kGroupPrompts};
+constexpr int kInfoBarGroups[] = {kGroupHoldings, kGroupFundSummary, kGroupFloatingPL};
+
+template <size_t N>
+void JoinGroups(const int (&groups)[N], HWND window) {
+  for (int group : groups) CMsgNotifyMgr::Instance().Register(group, window);
+}
+
+// Leaves the groups once; the handle is cleared.
+template <size_t N>
+void LeaveGroups(const int (&groups)[N], HWND& window) {
+  if (!window) return;
+  for (int group : groups) CMsgNotifyMgr::Instance().Unregister(group, window);
+  window = nullptr;
+}
+
 int TextWidth(HDC dc, const std::string& text) {
   SIZE size{};
   ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -69,19 +85,12 @@ BOOL CMyStatusBarDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   m_connectionState = CConnectStateMgr::Instance().IsConnected();
   m_registered = m_hWnd;
-  CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-  notify.Register(kGroupConnection, m_hWnd);
-  notify.Register(kGroupSystemInit, m_hWnd);
-  notify.Register(kGroupPrompts, m_hWnd);
+  JoinGroups(kStatusBarGroups, m_hWnd);
   return TRUE;
 }
 
 void CMyStatusBarDlg::PostNcDestroy() {
-  if (m_registered) {
-    CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-    for (int group : {kGroupConnection, kGroupSystemInit, kGroupPrompts}) notify.Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  LeaveGroups(kStatusBarGroups, m_registered);
   CBaseDialog::PostNcDestroy();
 }
 
@@ -170,17 +179,12 @@ BOOL CCustomInfoDlg::CreateBar(CWnd* parent) { return Create(IDD_CUSTOM_INFO, pa
 BOOL CCustomInfoDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   m_registered = m_hWnd;
-  CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-  for (int group : {kGroupHoldings, kGroupFundSummary, kGroupFloatingPL}) notify.Register(group, m_hWnd);
+  JoinGroups(kInfoBarGroups, m_hWnd);
   return TRUE;
 }
 
 void CCustomInfoDlg::PostNcDestroy() {
-  if (m_registered) {
-    CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-    for (int group : {kGroupHoldings, kGroupFundSummary, kGroupFloatingPL}) notify.Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  LeaveGroups(kInfoBarGroups, m_registered);
   CBaseDialog::PostNcDestroy();
 }
 

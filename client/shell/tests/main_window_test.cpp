@@ -375,6 +375,37 @@ TEST_F(MainWindow, ThePanelsExistAfterLoginAndFillTheLayoutsTabs) {
   EXPECT_EQ(m_stepsTaken, 1u);
 }
 
+// The market program's window: the codes it is sent, in order.
+class CopyDataRecorder : public CWnd {
+ public:
+  CopyDataRecorder() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
+  ~CopyDataRecorder() override { DestroyWindow(); }
+  std::vector<std::string> texts;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_COPYDATA) return CWnd::WindowProc(message, wParam, lParam);
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (data->dwData == 12) texts.emplace_back(static_cast<const char*>(data->lpData), data->cbData);
+    return 1;
+  }
+};
+
+TEST_F(MainWindow, TheMarketProgramHearsEmbedThenShowThenTheEnd) {
+  CopyDataRecorder peer;
+  CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(peer.GetSafeHwnd()));
+  std::string handle;
+  MessageBoxStandIn::SetAnswer(IDYES);
+  Run({[&](CCorvaneDlg& main) {
+    handle = std::to_string(reinterpret_cast<intptr_t>(main.GetSafeHwnd()));
+    main.SendMessage(WM_CLOSE, 0, kEndExit);
+    return true;
+  }});
+  CCopyDataSender::Instance().SetTargetWnd(0);
+  const std::vector<std::string> expected = {handle + " 9997", handle + " 9995", handle + " 9996"};
+  EXPECT_EQ(peer.texts, expected);
+}
+
 TEST_F(MainWindow, TheDrawingInterfaceLivesAsLongAsTheMainWindowObject) {
   const int before = Gdiplus::GdiplusLiveStarts();
   {
