@@ -39,6 +39,11 @@ int CTipsStore::GetCount() {
   return static_cast<int>(m_tips.size());
 }
 
+void CTipsStore::Clear() {
+  CVeltraGuard guard(m_lock);
+  m_tips.clear();
+}
+
 int CTipsStore::CountUnread() {
   CVeltraGuard guard(m_lock);
   int n = 0;

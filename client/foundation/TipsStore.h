@@ -65,6 +65,8 @@ class CTipsStore {
   std::list<PromptMsg>& GetTips(std::list<PromptMsg>& out, int filter);
   // Marks a tip as read; false when there is no tip of that number.
   bool MarkRead(int id);
+  // Drops every tip; the numbers of later tips go on counting.
+  void Clear();
 
  private:
   CVeltraMutex m_lock;

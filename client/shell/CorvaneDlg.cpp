@@ -5,6 +5,11 @@
 #include "client/business/MenuMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/PreOrderMgr.h"
+#include "client/business/StopPLMgr.h"
+#include "client/controls/MyTabCtrl.h"
+#include "client/panels/PanelsResource.h"
+#include "client/business/CodeTexts.h"
+#include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/GDIMgr.h"
@@ -51,6 +56,12 @@ constexpr UINT kHotKeyModifierControl = 2;
 constexpr UINT kHotKeyP = 80;
 
 constexpr int kStatusBarHeight = 20;
+constexpr int kInfoBarHeight = 43;
+// The notice pop-up: kind 1 (trading notice) and its slide timings.
+constexpr int kNoticeKindTrading = 1;
+constexpr UINT kNoticeSlideInMs = 500;
+constexpr UINT kNoticeShownMs = 3000;
+constexpr UINT kNoticeSlideOutMs = 500;
 // The placement flag that restores a minimised window maximised.
 constexpr UINT kRestoreToMaximised = 0x0002;
 constexpr int kMenuItemCommandBase = 1024;
@@ -77,25 +88,71 @@ void MakePopup(CWnd* window) {
 }
 }  // namespace
 
-bool FillMenuFromNode(HMENU menu, const MenuItem& node) {
+CMenuXP* NewMenu() {
+  auto* menu = new CMenuXP(SchemeColor("clrbk"), SchemeColor("clrText"), SchemeColor("clrMenuSelBk"));
+  menu->CreatePopupMenu();
+  return menu;
+}
+
+bool FillMenuFromNode(CMenuXP& menu, const MenuItem& node) {
   bool added = false;
   for (const auto& child : node.children) {
     if (!child->show) continue;
     if (!child->children.empty() || child->command == 0) {
-      HMENU sub = CreatePopupMenu();
-      if (!FillMenuFromNode(sub, *child)) {
-        DestroyMenu(sub);
+      CMenuXP* sub = NewMenu();
+      if (!FillMenuFromNode(*sub, *child)) {
+        delete sub;
         continue;
       }
       std::string text = LanguageText(*child);
       if (child->shortcut != -1) text += CHotKeyMgr::Instance().GetKeyLabel(child->shortcut).GetString();
-      AppendMenu(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), text.c_str());
+      menu.AppendPopup(MF_STRING, sub, new CMenuXPText(0, text.c_str()));
     } else {
-      AppendMenu(menu, MF_STRING, static_cast<UINT_PTR>(child->command), LanguageText(*child).c_str());
+      menu.AppendItem(MF_STRING, new CMenuXPText(child->command, LanguageText(*child).c_str()));
     }
     added = true;
   }
   return added;
+}
+
+namespace {
+// Every page kind's built-in name and shortcut function (-1 none).
+struct PageKindName {
+  const char* name;
+  int shortcut;
+};
+constexpr PageKindName kPageKindNames[] = {{"竞价行情", 0},  {"竞价下单", 1},  {"库存", 2},          {"资金", 3},
+                                           {"持仓", 4},      {"预埋单", 5},    {"服务器预埋单", 6},  {"报单流水", 7},
+                                           {"成交流水", 8},  {"报价下单", 9},  {"多档行情", 10},     {"交收行情", 11},
+                                           {"闪电下单", 17}, {"条件下单", -1}, {"报价成交行情", -1}, {"报价行情", -1}};
+constexpr int kConditionalOrderKind = 13;
+constexpr int kQuoteTraderKind = 14;
+constexpr int kQuoteDrivenKind = 15;
+
+std::string LanguageTabTitle(int kind) {
+  const CustomTexts& custom = CLanguageMgr::Instance().Custom;
+  switch (kind) {
+    case kConditionalOrderKind:
+      return std::string();
+    case kQuoteTraderKind:
+      return custom.TabTitleQuoTrader;
+    case kQuoteDrivenKind:
+      return custom.TabTitleQuoQt;
+    case 12:
+      return custom.TabTitleBriskBuy;
+    default:
+      return GetTabTitle(kind);
+  }
+}
+}  // namespace
+
+std::string PageKindTitle(int kind) {
+  if (kind < 0 || kind >= static_cast<int>(sizeof kPageKindNames / sizeof kPageKindNames[0])) return std::string();
+  std::string title = LanguageTabTitle(kind);
+  if (title.empty()) title = kPageKindNames[kind].name;
+  if (kPageKindNames[kind].shortcut >= 0)
+    title += CHotKeyMgr::Instance().GetKeyLabel(kPageKindNames[kind].shortcut).GetString();
+  return title;
 }
 
 BEGIN_MESSAGE_MAP(CCorvaneDlg, CUnCaptionBaseDlg)
@@ -111,26 +168,30 @@ ON_MESSAGE(kMsgIgnored, OnIgnored)
 ON_MESSAGE(kMsgRunWarningCommand, OnRunWarningCommand)
 END_MESSAGE_MAP()
 
-CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this) {}
+CCorvaneDlg::CCorvaneDlg(CWnd* parent)
+    : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent),
+      m_quotation(kPageQuotation, "竞价行情"),
+      m_fund(kPageFund, "资金"),
+      m_position(kPagePosition, "持仓"),
+      m_store(kPageStore, "库存"),
+      m_preOrder(kPagePreOrder, "预埋单"),
+      m_multiQuote(kPageMultiQuote, "多档行情"),
+      m_mainPanel(this, this) {}
 
-CCorvaneDlg::~CCorvaneDlg() {
-  DestroyCommandWindows();
-  if (m_menuBar) DestroyMenu(m_menuBar);
-}
+CCorvaneDlg::~CCorvaneDlg() { DestroyCommandWindows(); }
 
 void CCorvaneDlg::InitStyle() {
   CIniSection system;
   system.LoadLanguageSection("System");
   SetTitle(system.GetString("SystemTitle", "黄金交易系统"));
-  if (m_menuBar) DestroyMenu(m_menuBar);
-  m_menuBar = CreateMenu();
-  if (MenuItem* root = CMenuMgr::GetInstance().GetRoot()) FillMenuFromNode(m_menuBar, *root);
-  m_titleBar.SetMenuBar(m_menuBar);
+  CMenuXP* bar = new CMenuXP(SchemeColor("clrbk"), SchemeColor("clrText"), SchemeColor("clrMenuSelBk"));
+  bar->CreateMenu();
+  if (MenuItem* root = CMenuMgr::GetInstance().GetRoot()) FillMenuFromNode(*bar, *root);
+  SetMenuBar(bar);
 }
 
 BOOL CCorvaneDlg::OnInitDialog() {
   CUnCaptionBaseDlg::OnInitDialog();
-  m_titleBar.SetMenuBar(m_menuBar);
   CString about;
   if (about.LoadString(IDS_ABOUTBOX) && !about.IsEmpty()) {
     if (CMenu* sys = GetSystemMenu(FALSE)) {
@@ -144,19 +205,11 @@ BOOL CCorvaneDlg::OnInitDialog() {
   CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(m_hWnd), kCodeEmbed);
   CAppContext::Instance().SetMainWnd(this);
 
-  m_mainPanel.Create(IDD_MAIN_PANEL, this);
-  const CustomTexts& custom = CLanguageMgr::Instance().Custom;
-  auto title = [](const std::string& text, const char* def) { return text.empty() ? std::string(def) : text; };
-  m_mainPanel.SetTabs({title(custom.TabTitleQt, "竞价行情")},
-                      {title(custom.TabTitleTrade, "竞价下单"), title(custom.TabTitleEntryFlow, "报单流水"),
-                       title(custom.TabTitleMatchFlow, "成交流水"), title(custom.TabTitlePosi, "持仓"),
-                       title(custom.TabTitleStore, "库存"), title(custom.TabTitleFund, "资金"),
-                       title(custom.TabTitlePreOrder, "预埋单")});
-  m_mainPanel.ShowWindow(SW_SHOW);
-  const CAppContext& context = CAppContext::Instance();
-  const std::string status = "客户：" + context.GetUserId() + "  " + context.GetUserName() + "  " +
-                             context.GetBranchName() + "  交易日：" + context.GetExchDate();
-  m_statusBar.Create(status.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, CRect(0, 0, 10, 10), this);
+  CreatePanels();
+  CConfigMgr& config = CConfigMgr::Instance();
+  // Embedded in the market program the client has no information bar.
+  if (CAppContext::Instance().IsLinkMode()) config.m_ShowFundInfo = false;
+  m_infoBar.ShowWindow(config.m_ShowFundInfo ? SW_SHOW : SW_HIDE);
 
   for (int id : kNotifyIds) CMsgNotifyMgr::Instance().Register(id, m_hWnd);
 
@@ -164,7 +217,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
   placement.length = sizeof placement;
   placement.flags = kRestoreToMaximised;
   placement.showCmd = SW_SHOWMAXIMIZED;
-  const RECT& normal = CConfigMgr::Instance().m_NormalPositionRect;
+  const RECT& normal = config.m_NormalPositionRect;
   placement.rcNormalPosition = {normal.left, normal.top, normal.left + normal.right, normal.top + normal.bottom};
   SetWindowPlacement(&placement);
 
@@ -176,7 +229,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
 
   CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(m_hWnd), kCodeShow);
   CIniSection info;
-  info.Load(CConfigMgr::Instance().GetConfigIniPath(), "Info");
+  info.Load(config.GetConfigIniPath(), "Info");
   if (info.GetString("ListToExcel") == "1") {
     m_hotKeyRegistered = RegisterHotKey(m_hWnd, kHotKeyExport, kHotKeyModifierControl, kHotKeyP) != FALSE;
     if (!m_hotKeyRegistered) ShellMessageBox(nullptr, "热键Ctrl+P 冲突！", "", MB_OK);
@@ -185,6 +238,122 @@ BOOL CCorvaneDlg::OnInitDialog() {
   return TRUE;
 }
 
+void CCorvaneDlg::CreatePanels() {
+  // Every page window exists before the main panel builds its layout.
+  m_quotation.CreatePage(this);
+  m_trade.Create(IDD_TRADE, this);
+  m_trade.ShowWindow(SW_HIDE);
+  CDragMgr::Instance().RegisterWindow(&m_trade);
+  m_entryFlow.Create(IDD_ENTRY_FLOW, this);
+  m_entryFlow.ShowWindow(SW_HIDE);
+  m_matchFlow.Create(IDD_MATCH_FLOW, this);
+  m_matchFlow.ShowWindow(SW_HIDE);
+  for (CPanelStandIn* page : {&m_fund, &m_position, &m_store, &m_preOrder, &m_multiQuote}) page->CreatePage(this);
+  m_mainPanel.Create(IDD_MAIN_PANEL, this);
+  m_mainPanel.ShowWindow(SW_SHOW);
+  m_infoBar.CreateBar(this);
+  m_statusBar.CreateBar(this);
+  m_statusBar.ShowWindow(SW_SHOW);
+}
+
+// ---- the panels lent to the layout ----
+
+CWnd* CCorvaneDlg::ExistingPanelWindow(int kind) {
+  CWnd* window = nullptr;
+  switch (kind) {
+    case kPageQuotation:
+      window = &m_quotation;
+      break;
+    case kPageTrade:
+      window = &m_trade;
+      break;
+    case kPageStore:
+      window = &m_store;
+      break;
+    case kPageFund:
+      window = &m_fund;
+      break;
+    case kPagePosition:
+      window = &m_position;
+      break;
+    case kPagePreOrder:
+      window = &m_preOrder;
+      break;
+    case kPageEntryFlow:
+      window = &m_entryFlow;
+      break;
+    case kPageMatchFlow:
+      window = &m_matchFlow;
+      break;
+    case kPageMultiQuote:
+      window = &m_multiQuote;
+      break;
+    case kPageDeliveryQuote:
+      window = FindCmdWnd(kKeyDeliveryQuotes);
+      break;
+    default:
+      return nullptr;
+  }
+  return window && ::IsWindow(window->GetSafeHwnd()) ? window : nullptr;
+}
+
+CWnd* CCorvaneDlg::GetPanelWindow(int kind) {
+  if (kind == kPageDeliveryQuote && !ExistingPanelWindow(kind)) return MakeDeliveryQuotes();
+  return ExistingPanelWindow(kind);
+}
+
+void CCorvaneDlg::GetPanelKind(CWnd* window, int& kind) {
+  if (!window || !window->GetSafeHwnd()) return;
+  for (int candidate = 0; candidate < kPageKindCount; ++candidate) {
+    CWnd* page = ExistingPanelWindow(candidate);
+    if (page && page->GetSafeHwnd() == window->GetSafeHwnd()) {
+      kind = candidate;
+      return;
+    }
+  }
+}
+
+void CCorvaneDlg::GetPageKindsOfWindow(std::vector<int>& kinds, CWnd* page) {
+  int kind = -1;
+  GetPanelKind(page, kind);
+  if (kind >= 0) kinds.push_back(kind);
+}
+
+void CCorvaneDlg::GetPagesOfKinds(TabPageList& pages, const std::vector<int>& kinds) {
+  pages.clear();
+  for (int kind : kinds)
+    if (CWnd* window = GetPanelWindow(kind)) pages.emplace_back(window, CString(PageKindTitle(kind).c_str()));
+}
+
+CWnd* CCorvaneDlg::MakeDeliveryQuotes() {
+  auto* quotes = new CPanelStandIn(kPageDeliveryQuote, "交收行情");
+  if (!quotes->CreatePage(this)) {
+    delete quotes;
+    return nullptr;
+  }
+  AddCmdWnd(kKeyDeliveryQuotes, quotes);
+  return quotes;
+}
+
+void CCorvaneDlg::OpenDeliveryQuotes() {
+  CWnd* quotes = FindCmdWnd(kKeyDeliveryQuotes);
+  CConfigMgr& config = CConfigMgr::Instance();
+  if (!quotes) {
+    quotes = MakeDeliveryQuotes();
+    if (!quotes) return;
+    config.m_DeliveryQtInMain = false;
+  }
+  if (config.m_DeliveryQtInMain) {
+    quotes->ModifyStyle(0, WS_CHILD);
+    if (auto* tabs = dynamic_cast<CMyTabCtrl*>(quotes->GetParent())) tabs->ActivateTab(quotes);
+    return;
+  }
+  MakePopup(quotes);
+  ShowCmdWnd(quotes);
+}
+
+// ---- layout ----
+
 void CCorvaneDlg::Layout() {
   if (!m_mainPanel.m_hWnd) return;
   CRect client;
@@ -192,9 +361,18 @@ void CCorvaneDlg::Layout() {
   const bool linked = CAppContext::Instance().IsLinkMode();
   if (IsZoomed() || linked) ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
   else ModifyStyle(0, WS_THICKFRAME, SWP_FRAMECHANGED);
-  const int top = linked ? 0 : CFrameTitleBar::kHeight;
+  int top = kTitleBarHeight;
+  if (linked) {
+    top = 0;
+    CConfigMgr::Instance().m_ShowFundInfo = false;
+  }
+  if (CConfigMgr::Instance().m_ShowFundInfo && m_infoBar.m_hWnd) {
+    m_infoBar.MoveWindow(0, top, client.Width(), kInfoBarHeight);
+    top += kInfoBarHeight;
+  }
   m_mainPanel.MoveWindow(0, top, client.Width(), client.Height() - top - kStatusBarHeight);
-  m_statusBar.MoveWindow(0, client.Height() - kStatusBarHeight, client.Width(), kStatusBarHeight);
+  if (m_statusBar.m_hWnd)
+    m_statusBar.MoveWindow(0, client.Height() - kStatusBarHeight, client.Width(), kStatusBarHeight);
 }
 
 void CCorvaneDlg::OnSize(UINT type, int cx, int cy) {
@@ -211,10 +389,13 @@ void CCorvaneDlg::OnSysCommand(UINT id, LPARAM lParam) {
   CUnCaptionBaseDlg::OnSysCommand(id, lParam);
 }
 
+// ---- timers ----
+
 void CCorvaneDlg::OnTimer(UINT_PTR id) {
   switch (id) {
     case kStartTimer:
       KillTimer(kStartTimer);
+      ShowStartNotices();
       break;
     case kLogCleanTimer:
       ClearLogs();
@@ -229,6 +410,52 @@ void CCorvaneDlg::OnTimer(UINT_PTR id) {
     default:
       break;
   }
+}
+
+void CCorvaneDlg::ShowStartNotices() {
+  CAppContext& context = CAppContext::Instance();
+  const int unconfirmed = context.GetNoAffirmRptNum();
+  if (unconfirmed > 0) {
+    auto* notice = dynamic_cast<CPoupMessageExDlg*>(FindCmdWnd(kKeyNoticePopup));
+    if (!notice) {
+      notice = new CPoupMessageExDlg(this);
+      if (!notice->CreatePopup(this)) {
+        delete notice;
+        notice = nullptr;
+      } else {
+        AddCmdWnd(kKeyNoticePopup, notice);
+      }
+    }
+    if (notice) {
+      char text[256];
+      const std::string format = CLanguageMgr::Instance().GetTipsText("NoCommitDayReport", "您有%d天的日结单未确认");
+      std::snprintf(text, sizeof text, format.c_str(), unconfirmed);
+      notice->SetMessage(kNoticeKindTrading, "交易公告", text);
+      notice->ShowSliding(kNoticeSlideInMs, kNoticeShownMs, kNoticeSlideOutMs);
+      if (m_popupsSuppressed) SuppressPopup(notice->GetSafeHwnd());
+    }
+  }
+  if (context.GetNoReadBulletinList().size() > 0 && !m_unreadBulletins.GetSafeHwnd()) {
+    if (m_unreadBulletins.CreateList(this)) {
+      MakePopup(&m_unreadBulletins);
+      m_unreadBulletins.ShowWindow(SW_SHOW);
+      m_unreadBulletins.CenterWindow();
+      if (m_popupsSuppressed) SuppressPopup(m_unreadBulletins.GetSafeHwnd());
+    }
+  }
+}
+
+void CCorvaneDlg::SuppressPopup(HWND popup) {
+  if (!::IsWindow(popup)) return;
+  ::EnableWindow(popup, FALSE);
+  ::ShowWindow(popup, SW_HIDE);
+  CVeltraGuard guard(m_suppressedLock);
+  m_suppressed.push_back(popup);
+}
+
+std::vector<HWND> CCorvaneDlg::SuppressedPopups() {
+  CVeltraGuard guard(m_suppressedLock);
+  return m_suppressed;
 }
 
 // ---- the command window table ----
@@ -335,8 +562,10 @@ void CCorvaneDlg::OnCommandRange(UINT id) {
     case CommandKind::kOpen:
     case CommandKind::kCustomerInfo:
     case CommandKind::kLegalDocs:
-    case CommandKind::kDeliveryQuotes:
       OpenStandard(command, entry.caption, false);
+      return;
+    case CommandKind::kDeliveryQuotes:
+      OpenDeliveryQuotes();
       return;
     case CommandKind::kOpenIfMade:
     case CommandKind::kLegalDocsToSign:
@@ -382,12 +611,18 @@ LRESULT CCorvaneDlg::OnCloseMessage(WPARAM, LPARAM lParam) {
 
 int CCorvaneDlg::ConfirmExit(int kind) {
   if (m_ending) return 0;
-  // Local stop orders are the only kind this client keeps; the server stop
-  // mode of the stop settings is not part of it yet.
-  if (COrderHandler::Instance().HasOpenStopCandidate() &&
+  const bool serverStops = CStopPLMgr::Instance().IsServerMode();
+  const bool openStopOrders = COrderHandler::Instance().HasOpenStopCandidate();
+  if (!serverStops && openStopOrders &&
       !Ask("SysExitTips", "系统退出提示", "ExitWithOpenOrder",
            "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成本地止损止盈条件单。确认退出Corvane系统"
            "吗？"))
+    return 0;
+  if (serverStops && openStopOrders &&
+      !Ask("SysExitTips", "系统退出提示", "ExitWithServerOpenOrder",
+           "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成自动止损止盈条件单并存放于服务器。确认"
+           "退出"
+           "Corvane系统吗？"))
     return 0;
   bool savePreOrders = false;
   if (CPreOrderMgr::Instance().HasUnsentPreOrders())
@@ -429,6 +664,11 @@ void CCorvaneDlg::OnDestroy() {
   StopClientThreads(kThreadStopWaitMs);
   if (m_mainPanel.m_hWnd) m_mainPanel.DestroyWindow();
   DestroyCommandWindows();
+  // Pages floating on their own and the bulletin list have no parent to
+  // take them along.
+  for (CWnd* own : std::initializer_list<CWnd*>{&m_quotation, &m_trade, &m_entryFlow, &m_matchFlow, &m_fund,
+                                                &m_position, &m_store, &m_preOrder, &m_multiQuote, &m_unreadBulletins})
+    if (own->GetSafeHwnd() && ::GetParent(own->GetSafeHwnd()) != m_hWnd) own->DestroyWindow();
   for (int id : kNotifyIds) CMsgNotifyMgr::Instance().Unregister(id, m_hWnd);
   KillTimer(kLogCleanTimer);
   CUnCaptionBaseDlg::OnDestroy();

@@ -1,18 +1,30 @@
 #pragma once
 // The main window of the trading client, run modally after a successful
-// login. It builds its menu bar from the menu definition, hosts the main
-// panel with the panel layout and the status line, keeps the table of the
-// modeless windows its commands open (one per command id: a second request
-// shows the open window again, closing it forgets it), runs the client-wide
-// timers and notification registrations, and ends through one confirmation
-// routine for exit (kind 0), restart (1), logout (2) and the forced end (4).
+// login. It owns the trading panels as member windows and lends them by
+// page kind to the panel layout of its main panel, builds its menu bar from
+// the menu definition, shows the customer information bar and the status
+// bar, keeps the table of the modeless windows its commands open (one per
+// command id: a second request shows the open window again, closing it
+// forgets it), runs the client-wide timers and notification registrations,
+// and ends through one confirmation routine for exit (kind 0), restart (1),
+// logout (2) and the forced end (4).
 #include <map>
+#include "utility/VeltraMutex.h"
 #include <string>
+#include <vector>
 
 #include <afxwin.h>
 
 #include "client/business/CommandBase.h"
+#include "client/controls/DragMgr.h"
+#include "client/controls/MenuXP.h"
+#include "client/panels/EntryFlowDlg.h"
+#include "client/panels/MatchFlowDlg.h"
+#include "client/panels/TradeDlg.h"
+#include "client/shell/GdiplusGuard.h"
 #include "client/shell/MainPanel.h"
+#include "client/shell/PanelStandIns.h"
+#include "client/shell/StatusBars.h"
 #include "client/shell/UnCaptionBaseDlg.h"
 
 struct MenuItem;
@@ -23,15 +35,44 @@ constexpr int kEndRestart = 1;
 constexpr int kEndLogout = 2;
 constexpr int kEndForced = 4;
 
+// Page kinds of the main window's panels.
+constexpr int kPageQuotation = 0;
+constexpr int kPageTrade = 1;
+constexpr int kPageStore = 2;
+constexpr int kPageFund = 3;
+constexpr int kPagePosition = 4;
+constexpr int kPagePreOrder = 5;
+constexpr int kPageEntryFlow = 7;
+constexpr int kPageMatchFlow = 8;
+constexpr int kPageMultiQuote = 10;
+constexpr int kPageDeliveryQuote = 11;
+constexpr int kPageKindCount = 17;
+
+// Keys of the command window table besides command ids.
+constexpr int kKeyNoticePopup = 206;
+constexpr int kKeyDeliveryQuotes = 1031;
+
 // Fills `menu` from the visible children of `node`: popups for nodes with
 // children or without a command (left out when nothing of them is shown),
-// string items for commands. True when anything was appended.
-bool FillMenuFromNode(HMENU menu, const MenuItem& node);
+// string items for commands, every item the menu's own drawn item. True
+// when anything was appended.
+bool FillMenuFromNode(CMenuXP& menu, const MenuItem& node);
+// The title of a page kind's tab: its language text (or the built-in
+// name) followed by its shortcut's key label.
+std::string PageKindTitle(int kind);
 
-class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr {
+class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPageSource {
  public:
   explicit CCorvaneDlg(CWnd* parent = nullptr);
   ~CCorvaneDlg() override;
+
+  // ---- the panels lent to the layout ----
+  // The window of a page kind, or none; kind 11 is made on first request.
+  CWnd* GetPanelWindow(int kind);
+  // The first page kind whose window is `window`; `kind` unchanged when none.
+  void GetPanelKind(CWnd* window, int& kind);
+  void GetPageKindsOfWindow(std::vector<int>& kinds, CWnd* page) override;
+  void GetPagesOfKinds(TabPageList& pages, const std::vector<int>& kinds) override;
 
   // ---- the command window table ----
   // The window kept under `key`; an entry whose window was destroyed is
@@ -44,15 +85,21 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr {
   void ShowCommandWindows(int show);
   size_t CommandWindowCount() const { return m_cmdWnds.size(); }
 
+  // Disables and hides a pop-up and keeps it in the suppressed list.
+  void SuppressPopup(HWND popup);
+  void SetPopupsSuppressed(bool suppressed) { m_popupsSuppressed = suppressed; }
+  std::vector<HWND> SuppressedPopups();
+
   // The handler of WM_COMMAND 1025 to 65535.
   void OnCommandRange(UINT id);
   // The confirmation routine: 1 when the window ends, 0 when declined.
   int ConfirmExit(int kind);
 
-  HMENU GetMenuBar() const { return m_menuBar; }
   CMainPanel& GetMainPanel() { return m_mainPanel; }
-  // The window that shows the logged-in customer at the bottom.
-  CWnd& GetStatusBar() { return m_statusBar; }
+  CMyStatusBarDlg& GetStatusBar() { return m_statusBar; }
+  CCustomInfoDlg& GetInfoBar() { return m_infoBar; }
+  CUnReadBulletinsDlg& GetUnreadBulletins() { return m_unreadBulletins; }
+  CTradeDlg& GetTradePanel() { return m_trade; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -61,7 +108,6 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr {
   void OnCancel() override;
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
-  afx_msg void OnClose();
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnSysCommand(UINT id, LPARAM lParam);
   afx_msg LRESULT OnCloseMessage(WPARAM wParam, LPARAM lParam);
@@ -71,15 +117,35 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr {
   DECLARE_MESSAGE_MAP()
 
  private:
+  void CreatePanels();
   void Layout();
+  // The window of a page kind without making any.
+  CWnd* ExistingPanelWindow(int kind);
+  CWnd* MakeDeliveryQuotes();
+  void OpenDeliveryQuotes();
+  void ShowStartNotices();
   void OpenStandard(int id, const std::string& caption, bool keepOnlyWhenMade);
   void OpenTemplateQuery(int id, const MenuItem& node);
   void DestroyCommandWindows();
 
+  GdiplusGuard m_gdiplus;
   std::map<int, CWnd*> m_cmdWnds;
+  CPanelStandIn m_quotation;
+  CTradeDlg m_trade;
+  CEntryFlowDlg m_entryFlow;
+  CMatchFlowDlg m_matchFlow;
+  CPanelStandIn m_fund;
+  CPanelStandIn m_position;
+  CPanelStandIn m_store;
+  CPanelStandIn m_preOrder;
+  CPanelStandIn m_multiQuote;
   CMainPanel m_mainPanel;
-  CStatic m_statusBar;
-  HMENU m_menuBar = nullptr;
+  CCustomInfoDlg m_infoBar;
+  CMyStatusBarDlg m_statusBar;
+  CUnReadBulletinsDlg m_unreadBulletins;
+  CVeltraMutex m_suppressedLock;
+  std::vector<HWND> m_suppressed;
+  bool m_popupsSuppressed = false;
   bool m_hotKeyRegistered = false;
   bool m_ending = false;
 };

@@ -60,7 +60,9 @@ void DriveMain(CCorvaneDlg* main) {
     std::printf("Corvane: main window screenshot: %s\n", d.screenshot.c_str());
   else std::fprintf(stderr, "Corvane: the screenshot could not be written to %s\n", d.screenshot.c_str());
   std::fflush(stdout);
-  // Ends as a user does: Esc asks the exit question, which is answered Yes.
+  // Ends as a user does: Esc in the main window asks the exit question,
+  // which is answered Yes.
+  main->SetFocus();
   platform::test::Key(VK_ESCAPE);
 }
 

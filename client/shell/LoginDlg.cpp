@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/business/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/GDIMgr.h"
@@ -10,6 +11,7 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/Simulator.h"
 #include "client/foundation/StringUtils.h"
+#include "client/shell/AccountServices.h"
 #include "client/shell/CommSettings.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/ServerList.h"
@@ -101,6 +103,7 @@ std::string BuildLoginInfoText(const RspLogin& l) {
 BEGIN_MESSAGE_MAP(CLoginDlg, CBaseDialog)
 ON_WM_TIMER()
 ON_WM_CTLCOLOR()
+ON_WM_DESTROY()
 ON_CBN_SELCHANGE(IDC_LOGIN_TYPE, OnLoginTypeChange)
 ON_EN_CHANGE(IDC_LOGIN_PASSWORD, OnPasswordChange)
 ON_STN_CLICKED(IDC_LOGIN_PICTURE, OnPictureClick)
@@ -148,9 +151,12 @@ BOOL CLoginDlg::OnInitDialog() {
   GetDlgItem(IDC_LOGIN_REFRESH)->ShowWindow(SW_SHOW);
   SetTimer(kCaptchaTimer, kCaptchaDelayMs, nullptr);
   m_picture.SubclassDlgItem(IDC_LOGIN_PICTURE, this);
-  // The password edit: a plain edit until the protected password edit of
-  // the toolkit takes its place.
-  SendDlgItemMessage(IDC_LOGIN_PASSWORD, EM_LIMITTEXT, kPasswordMaxLength, 0);
+  // The password edit keeps the characters in its protected store and
+  // offers its on-screen keyboard.
+  m_password.SubclassDlgItem(IDC_LOGIN_PASSWORD, this);
+  m_messagePass.SubclassWindow(m_hWnd);
+  InitPasswordEdit(&m_password, &m_messagePass);
+  m_password.SetMaxLength(kPasswordMaxLength);
   SendDlgItemMessage(IDC_LOGIN_CODE, EM_LIMITTEXT, kCodeLength, 0);
   GetDlgItem(IDC_LOGIN_CHINESE)->ShowWindow(SW_HIDE);
   GetDlgItem(IDC_LOGIN_ENGLISH)->ShowWindow(SW_HIDE);
@@ -204,9 +210,14 @@ void CLoginDlg::FillLoginTypes() {
   if (!names.empty()) m_loginType.SetCurSel(select);
 }
 
+void CLoginDlg::OnDestroy() {
+  m_messagePass.UnsubclassWindow();
+  CBaseDialog::OnDestroy();
+}
+
 void CLoginDlg::OnLoginTypeChange() {
   m_account.SetWindowText("");
-  SetDlgItemText(IDC_LOGIN_PASSWORD, "");
+  m_password.ClearText();
   SetDlgItemText(IDC_LOGIN_CODE, "");
 }
 
@@ -217,7 +228,7 @@ void CLoginDlg::OnTimer(UINT_PTR id) {
 }
 
 void CLoginDlg::OnPasswordChange() {
-  if (ItemText(IDC_LOGIN_PASSWORD).size() == static_cast<size_t>(kPasswordMinLength) &&
+  if (m_password.GetCharCount() == kPasswordMinLength &&
       ItemText(IDC_LOGIN_CODE).size() != static_cast<size_t>(kCodeLength))
     RefreshCaptcha();
 }
@@ -282,17 +293,16 @@ bool CLoginDlg::ValidateInput() {
   CLanguageMgr& language = CLanguageMgr::Instance();
   const std::string loginCaption = language.GetTipsText("Login", "");
   const std::string account = ItemText(IDC_LOGIN_ACCOUNT);
-  const std::string password = ItemText(IDC_LOGIN_PASSWORD);
+  const int passwordLength = m_password.GetCharCount();
   if (account.empty()) {
     ShowBox(language.GetTipsText("UserNameIsNull", ""), loginCaption, true, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  if (password.empty()) {
+  if (passwordLength == 0) {
     ShowBox(language.GetTipsText("PwdIsNull", ""), loginCaption, true, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  if (password.size() < static_cast<size_t>(kPasswordMinLength) ||
-      password.size() > static_cast<size_t>(kPasswordMaxLength)) {
+  if (passwordLength < kPasswordMinLength || passwordLength > kPasswordMaxLength) {
     ShowBox(language.GetTipsText("PwdIsSixAndTen", "密码长度必须在6-16位之间！"),
             language.GetLoginText("LoginFailTitle").GetString(), true, MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -314,7 +324,15 @@ int CLoginDlg::DoLogin() {
     ~RestoreCursor() { ::SetCursor(cursor); }
   } restore{previous};
   const std::string account = ItemText(IDC_LOGIN_ACCOUNT);
-  const std::string digest = CTradeHandler::HashPassword(ItemText(IDC_LOGIN_PASSWORD), false);
+  std::string digest;
+  {
+    CString password;
+    m_password.GetPassword(password);
+    digest = CTradeHandler::HashPassword(password.GetString(), false);
+    // The clear password leaves this scope wiped.
+    SecureZeroMemory(password.GetBuffer(), static_cast<size_t>(password.GetLength()));
+    password.ReleaseBuffer(0);
+  }
   CIniSection info;
   info.Load(CConfigMgr::Instance().GetConfigIniPath(), kInfoSection);
   const bool authenticate = info.GetString("login_mode") != "1";
@@ -364,7 +382,9 @@ void CLoginDlg::OnOK() {
   if (!IsOffline() && !ValidateInput()) return;
   SwitchOfflineWhenChecked();
   const int result = DoLogin();
-  SetDlgItemText(IDC_LOGIN_PASSWORD, "");
+  // A failed attempt's prompts are dropped with it.
+  if (result != 0) CTipsStore::Instance().Clear();
+  m_password.ClearText();
   if (result == 0) CDialog::EndDialog(IDOK);
 }
 
@@ -380,17 +400,16 @@ void CLoginDlg::OnCommSettings() {
 
 void CLoginDlg::OnForgotPassword() {
   SwitchOfflineWhenChecked();
-  // The password recovery dialog belongs to the account services, which
-  // this build does not contain yet.
-  CAppContext::Instance().ShowMessage("找回密码功能暂未开放");
+  CResetPwdDlg dialog(this);
+  dialog.DoModal();
 }
 
 void CLoginDlg::OnOpenAccount() {
   SwitchOfflineWhenChecked();
   if (InitTradeApiFromConfig(false) != 0) return;
-  // The account-opening pages belong to the account services, which this
-  // build does not contain yet.
-  CAppContext::Instance().ShowMessage("网上开户功能暂未开放");
+  // Each page runs only when the one before it reports completion.
+  for (int page = kPageAccountVerify; page < kAccountOpeningPageCount; ++page)
+    if (RunAccountOpeningPage(page, this) != IDOK) break;
 }
 
 HBRUSH CLoginDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) {

@@ -11,6 +11,8 @@
 #include "client/controls/BaseDialog.h"
 #include "client/controls/DataCombos.h"
 #include "client/controls/LimitInputEdit.h"
+#include "client/controls/OskEdit.h"
+#include "client/controls/WndMsgPass.h"
 #include "client/messages/Messages.h"
 
 struct TradeApiSettings;
@@ -54,6 +56,7 @@ class CLoginDlg : public CBaseDialog {
   const std::string& GetSerialNo() const { return m_serialNo; }
   const ReqLogin& GetLoginRequest() const { return m_loginReq; }
   const RspLogin& GetLoginAnswer() const { return m_loginRsp; }
+  COskEdit& GetPasswordEdit() { return m_password; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -67,6 +70,7 @@ class CLoginDlg : public CBaseDialog {
   afx_msg void OnForgotPassword();
   afx_msg void OnOpenAccount();
   afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -78,6 +82,9 @@ class CLoginDlg : public CBaseDialog {
   int ShowBox(const std::string& text, const std::string& caption, bool owned, UINT type);
 
   CLimitInputEdit m_account;
+  // The dialog's messages reach the password edit through the pass handle.
+  CWndMsgPassHandle m_messagePass;
+  COskEdit m_password;
   CDataComb m_loginType;
   CCaptchaPicture m_picture;
   CBrush m_hollow;

@@ -1,5 +1,6 @@
 #include "client/shell/MainPanel.h"
 
+#include "client/controls/DragMgr.h"
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/shell/ShellResource.h"
@@ -7,96 +8,50 @@
 namespace {
 constexpr UINT kMsgQueryPanel = 3140;
 constexpr UINT kMsgDockWindow = 11024;
-constexpr char kLayoutSection[] = "layout";
-constexpr char kLayoutKey[] = "cur_layout";
-constexpr char kDefaultLayout[] = "default";
-constexpr COLORREF kPanelBack = RGB(22, 26, 34);
-constexpr COLORREF kTabBack = RGB(44, 52, 68);
-constexpr COLORREF kTabActive = RGB(70, 92, 130);
-constexpr COLORREF kTabText = RGB(230, 234, 240);
-constexpr COLORREF kSplitter = RGB(60, 66, 80);
-constexpr int kTabHeight = 22;
-constexpr int kTabWidth = 96;
-constexpr int kSplitterHeight = 4;
 
 constexpr int kStripLeft = 5;
 constexpr int kStripGap = 8;
 constexpr UINT kFirstStripCommand = 3118;
 constexpr UINT kLastStripCommand = 3135;
-
-void FillColor(HDC dc, const RECT& rc, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &rc, brush);
-  DeleteObject(brush);
-}
-
-void DrawTabs(HDC dc, const std::vector<std::string>& tabs, int top, int width) {
-  FillColor(dc, RECT{0, top, width, top + kTabHeight}, kTabBack);
-  int x = 0;
-  for (size_t i = 0; i < tabs.size(); ++i) {
-    RECT tab = {x, top, x + kTabWidth, top + kTabHeight};
-    if (i == 0) FillColor(dc, tab, kTabActive);
-    DrawTextA(dc, tabs[i].c_str(), -1, &tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    x += kTabWidth;
-  }
-}
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CMainPanel, CDialog)
-ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CMainPanel, CDragBaseDlg)
 ON_WM_DESTROY()
-ON_WM_PAINT()
-ON_WM_ERASEBKGND()
 ON_MESSAGE(kMsgQueryPanel, OnQueryPanel)
 ON_MESSAGE(kMsgDockWindow, OnDockWindow)
 END_MESSAGE_MAP()
 
-CMainPanel::CMainPanel(CWnd* mainWindow) : CDialog(IDD_MAIN_PANEL, mainWindow), m_mainWindow(mainWindow) {}
+CMainPanel::CMainPanel(CWnd* mainWindow, CCommandBase* commands)
+    : CDragBaseDlg(IDD_MAIN_PANEL, mainWindow, false), m_commands(commands) {}
 
 BOOL CMainPanel::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CDragBaseDlg::OnInitDialog();
   if (m_layoutFile.empty()) m_layoutFile = CConfigMgr::Instance().GetLayoutIniPath();
-  m_layout = CConfigMgr::Instance().ReadIniString(kLayoutSection, kLayoutKey, m_layoutFile, kDefaultLayout);
+  // The layout's sizes are those of the maximised main window, which fills
+  // the work area: the layout is built at that size, before the main window
+  // places the panel, so that no side is squeezed to its minimum first.
+  RECT work;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  MoveWindow(0, 0, work.right - work.left, work.bottom - work.top, FALSE);
+  CDragMgr& manager = CDragMgr::Instance();
+  manager.SetHostPanel(this);
+  manager.Init(&m_splitter, m_layoutFile, m_commands);
+  manager.LoadInitialLayout();
+  manager.Rebuild(true);
+  manager.Recalc();
   return TRUE;
 }
 
-void CMainPanel::SetTabs(const std::vector<std::string>& upper, const std::vector<std::string>& lower) {
-  m_upper = upper;
-  m_lower = lower;
-  if (m_hWnd) Invalidate();
-}
-
-bool CMainPanel::SaveCurrentLayout() {
-  HWND main = m_mainWindow ? m_mainWindow->GetSafeHwnd() : nullptr;
-  if (!main || !::IsWindow(main) || !::IsZoomed(main) || ::IsIconic(main)) return false;
-  return CConfigMgr::Instance().WriteIniString(kLayoutSection, kLayoutKey, m_layoutFile, m_layout);
-}
-
-void CMainPanel::OnSize(UINT type, int cx, int cy) {
-  CDialog::OnSize(type, cx, cy);
-  Invalidate();
-}
+void CMainPanel::SaveCurrentLayout() { CDragMgr::Instance().SaveLayout(); }
 
 void CMainPanel::OnDestroy() {
-  SaveCurrentLayout();
-  CDialog::OnDestroy();
-}
-
-void CMainPanel::OnPaint() {
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(m_hWnd, &ps);
-  RECT rc;
-  ::GetClientRect(m_hWnd, &rc);
-  FillColor(dc, rc, kPanelBack);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, kTabText);
-  const int split = rc.bottom / 2;
-  DrawTabs(dc, m_upper, 0, rc.right);
-  FillColor(dc, RECT{0, split - kSplitterHeight, rc.right, split}, kSplitter);
-  DrawTabs(dc, m_lower, split, rc.right);
-  SelectObject(dc, old);
-  ::EndPaint(m_hWnd, &ps);
+  CDragMgr& manager = CDragMgr::Instance();
+  manager.SaveLayout();
+  manager.DestroyAllPanels();
+  // The splitter goes with this panel: the manager keeps nothing of it.
+  manager.ClearLayout();
+  manager.SetHostPanel(nullptr);
+  CDragBaseDlg::OnDestroy();
 }
 
 // ---- button strip ----

@@ -2,43 +2,41 @@
 // The main panel of the main window, which hosts the docked and tabbed panel
 // layout, and the button strip that list panels place beside their lists.
 //
-// Until the toolkit's panel layout manager is part of the build, the main
-// panel lays the panels out itself in the default arrangement (the
-// quotation table above, the trading tabs below) and keeps the name of the
-// current layout in the layout file ("layout", "cur_layout"), written only
-// while the main window exists, is maximised and is not minimised.
+// The main panel hands its splitter to the panel layout manager, which
+// builds the layout of the layout file (Setting\Layout.ini) from the page
+// windows the main window lends it, and writes the current layout back
+// ("layout", "cur_layout") when the panel is destroyed, only while the main
+// window exists, is maximised and is not minimised.
 #include <string>
 #include <vector>
 
 #include "client/controls/BaseDialog.h"
+#include "client/controls/DragBaseDlg.h"
 
-class CMainPanel : public CDialog {
+class CCommandBase;
+
+class CMainPanel : public CDragBaseDlg {
  public:
-  explicit CMainPanel(CWnd* mainWindow);
+  // `mainWindow` is the main window as the layout manager asks it.
+  CMainPanel(CWnd* mainWindow, CCommandBase* commands);
 
-  // The layout file and the window whose state decides the saving.
+  // The layout file; the configuration's layout file when none is set.
   void SetLayoutFile(const std::string& path) { m_layoutFile = path; }
-  // Writes the current layout's name when the main window is maximised.
-  bool SaveCurrentLayout();
-  const std::string& GetCurrentLayout() const { return m_layout; }
-  // The tab titles of the two areas, upper first.
-  void SetTabs(const std::vector<std::string>& upper, const std::vector<std::string>& lower);
+  const std::string& GetLayoutFile() const { return m_layoutFile; }
+  // Writes the current layout when the main window is maximised.
+  void SaveCurrentLayout();
+
+  BOOL OnInitDialog() override;
 
  protected:
-  BOOL OnInitDialog() override;
-  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnDestroy();
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg LRESULT OnQueryPanel(WPARAM, LPARAM) { return 1; }
   afx_msg LRESULT OnDockWindow(WPARAM, LPARAM) { return 0; }
   DECLARE_MESSAGE_MAP()
 
  private:
-  CWnd* m_mainWindow;
+  CCommandBase* m_commands;
   std::string m_layoutFile;
-  std::string m_layout;
-  std::vector<std::string> m_upper, m_lower;
 };
 
 class CScrollPanelDlg : public CBaseDialog {

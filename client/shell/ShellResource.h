@@ -9,6 +9,10 @@
 #define IDD_LOGIN 121
 #define IDD_COMM_SETTING 212
 #define IDD_COMMAND_WINDOW 20190
+#define IDD_CUSTOM_INFO 113
+#define IDD_STATUS_BAR 115
+#define IDD_UNREAD_BULLETINS 188
+#define IDD_POPUP_MESSAGE 189
 
 // ---- strings ----
 #define IDS_ABOUTBOX 101
@@ -47,6 +51,9 @@
 // ---- main window ----
 #define IDC_TITLE_BAR 2019
 #define IDC_COMMAND_TEXT 1900
+#define IDC_BULLETIN_LIST 1424
+#define IDC_BULLETIN_OPEN 1335
+#define IDC_POPUP_TEXT 1901
 
 // ---- busy and download dialogs ----
 #define IDD_DOWNLOAD 220

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "client/business/HisMatchNo.h"
+#include "client/foundation/AppContext.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/shell/MessageBoxSeam.h"
@@ -211,7 +212,7 @@ int CTradeHandler::Login(RspLogin& rsp, ReqLogin& req, const CIniSection& ini, i
   if (NeedShowResult(outcome, mode)) {
     const std::string text = "\r\n提示信息：" + rsp.rsp_msg + "\r\n";
     const std::string caption = std::string("登录") + (outcome == 0 ? "成功" : "失败");
-    ShellMessageBox(nullptr, text.c_str(), caption.c_str(), 48);
+    CAppContext::Instance().ShowMessageBox(text, caption, nullptr, MB_OK | MB_ICONEXCLAMATION);
   }
   LogReqResult("8001", outcome, rsp);
   if (outcome == 0) {

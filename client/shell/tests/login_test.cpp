@@ -2,7 +2,9 @@
 // synthesised keyboard and mouse input: K010, 8006 with the typed code and
 // the picture's serial, 8001 with the password's MD5 digest; a refused login
 // shows the server's text and renews the picture; cancel ends the dialog;
-// the direct login mode sends no 8006; the input check stops bad input.
+// the direct login mode sends no 8006; the input check stops bad input; the
+// password lives in the protected edit only; the forgotten-password dialog
+// and the account-opening pages open from the dialog.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/TipsStore.h"
 #include "client/shell/LoginDlg.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/ShellResource.h"
@@ -17,6 +20,8 @@
 #include "client/trade/TradeHandler.h"
 #include "platform/user_test.h"
 #include "support.h"
+
+#include "client/shell/tests/AccountServicesControl.h"
 
 using namespace testsupport;
 using platform::test::Click;
@@ -128,11 +133,19 @@ TEST_F(LoginDialog, ARefusedLoginShowsTheServersTextAndRenewsThePicture) {
   shelltest::ClientFolder folder(m_server.Address());
   m_server.Answer("8001", "@code=HJ9999\nrsp_msg=用户密码错误\n");
   size_t picturesBefore = 0;
-  const int result = Run({[](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo01", kPassword, "8341"); },
+  PromptMsg earlier;
+  earlier.title = "before the attempt";
+  const int result = Run({[&](CLoginDlg& d, HWND m) {
+                            CTipsStore::Instance().Add(earlier);
+                            return TypeAndLogin(d, m, "demo01", kPassword, "8341");
+                          },
                           [&](CLoginDlg&, HWND m) {
                             picturesBefore = m_server.Requests("K010").size();
                             EXPECT_EQ(MessageBoxStandIn::LastCaption(), "登录失败");
                             EXPECT_EQ(MessageBoxStandIn::LastText(), "\r\n提示信息：用户密码错误\r\n");
+                            // Like every box of the client, owned by the window in front.
+                            EXPECT_EQ(MessageBoxStandIn::LastOwner(), m);
+                            EXPECT_EQ(CTipsStore::Instance().GetCount(), 0) << "the attempt's prompts are dropped";
                             EXPECT_EQ(platform::test::Text(FindControl(m, IDC_LOGIN_PASSWORD)), "")
                                 << "the password is cleared";
                             EXPECT_EQ(platform::test::Text(FindControl(m, IDC_LOGIN_CODE)), "");
@@ -192,6 +205,51 @@ TEST_F(LoginDialog, AServerListThatCannotBeDecipheredStopsTheAttempt) {
   EXPECT_TRUE(m_server.Requests("K010").empty()) << m_server.Log();
   EXPECT_TRUE(m_server.Requests("8006").empty());
   EXPECT_TRUE(m_server.Requests("8001").empty());
+}
+
+TEST_F(LoginDialog, ThePasswordLivesInTheProtectedEditOnly) {
+  shelltest::ClientFolder folder(m_server.Address());
+  const int result = Run({[](CLoginDlg& d, HWND m) {
+                            if (d.GetSerialNo().empty()) return false;
+                            TypeInto(m, IDC_LOGIN_PASSWORD, kPassword);
+                            EXPECT_EQ(d.GetPasswordEdit().GetCharCount(), 8);
+                            EXPECT_EQ(platform::test::Text(FindControl(m, IDC_LOGIN_PASSWORD)), "********");
+                            CString password;
+                            d.GetPasswordEdit().GetPassword(password);
+                            EXPECT_EQ(std::string(password.GetString()), kPassword);
+                            return true;
+                          },
+                          [](CLoginDlg&, HWND m) { return Cancel(m); }});
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(LoginDialog, ForgottenPasswordAndAccountOpeningPagesRunWhileEachCompletes) {
+  shelltest::ClientFolder folder(m_server.Address());
+  struct {
+    const char* name;
+    std::vector<int> answers;
+    std::vector<int> pagesRun;
+  } rows[] = {
+      {"the first page declines", {IDCANCEL}, {0}},
+      {"the third page declines", {IDOK, IDOK, IDCANCEL, IDOK}, {0, 1, 2}},
+      {"every page completes", std::vector<int>(7, IDOK), {0, 1, 2, 3, 4, 5, 6}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    AccountServicesControl::Reset();
+    AccountServicesControl::SetPageAnswers(row.answers);
+    const int result = Run({[](CLoginDlg& d, HWND m) {
+                              if (d.GetSerialNo().empty()) return false;
+                              Click(FindControl(m, IDC_LOGIN_FORGOT));
+                              Click(FindControl(m, IDC_LOGIN_OPEN_ACCOUNT));
+                              return true;
+                            },
+                            [](CLoginDlg&, HWND m) { return Cancel(m); }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(AccountServicesControl::ResetPasswordRuns(), 1);
+    EXPECT_EQ(AccountServicesControl::PagesRun(), row.pagesRun);
+  }
+  AccountServicesControl::Reset();
 }
 
 // The trading library keeps the direct mode for the rest of its process, so

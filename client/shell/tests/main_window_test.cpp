@@ -1,7 +1,9 @@
-// The main window: its menu from the menu definition, the command window
-// table over every command id, the layout saved only when maximised, and the
+// The main window: its menu from the menu definition, the panels it lends
+// to the layout, the command window table over every command id, the
+// layout saved only when maximised, the notices after login, and the
 // confirmation routine (Esc asks, No keeps the client, Yes logs out at the
-// server and ends; restart starts the client again with its arguments).
+// server and ends; the open-order question by the stop mode; restart starts
+// the client again with its arguments).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,7 +11,13 @@
 
 #include <functional>
 
+#include <gdiplus.h>
+
 #include "client/business/MenuMgr.h"
+#include "client/business/OrderHandler.h"
+#include "client/business/StopPLMgr.h"
+#include "client/controls/DragMgr.h"
+#include "client/controls/TabPanel.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/IniSection.h"
@@ -47,10 +55,14 @@ const char kMenuFixture[] =
     "  </item>\n"
     "</main_menu>\n";
 
+// The text of the menu's own drawn item at `index`.
 std::string MenuText(HMENU menu, int index) {
-  char text[128] = {0};
-  GetMenuString(menu, static_cast<UINT>(index), text, sizeof text - 1, MF_BYPOSITION);
-  return text;
+  MENUITEMINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_DATA;
+  if (!GetMenuItemInfo(menu, static_cast<UINT>(index), TRUE, &info)) return "";
+  const CMenuXPItem* item = CMenuXPItem::FromData(info.dwItemData);
+  return item ? item->m_text : "";
 }
 
 TEST(MainMenu, HiddenNodesAndEmptyPopupsAreLeftOut) {
@@ -58,8 +70,10 @@ TEST(MainMenu, HiddenNodesAndEmptyPopupsAreLeftOut) {
   WriteFile(dir.File("Menu.xml"), kMenuFixture);
   CMenuMgr& menus = CMenuMgr::GetInstance();
   ASSERT_TRUE(menus.LoadMenuFile(dir.File("Menu.xml")));
-  HMENU bar = CreateMenu();
-  ASSERT_TRUE(FillMenuFromNode(bar, *menus.GetRoot()));
+  CMenuXP menu(0, 0, 0);
+  menu.CreateMenu();
+  HMENU bar = menu.m_hMenu;
+  ASSERT_TRUE(FillMenuFromNode(menu, *menus.GetRoot()));
   ASSERT_EQ(GetMenuItemCount(bar), 2);
   EXPECT_EQ(MenuText(bar, 0), "系统");
   EXPECT_EQ(MenuText(bar, 1), "查询");
@@ -68,8 +82,27 @@ TEST(MainMenu, HiddenNodesAndEmptyPopupsAreLeftOut) {
   EXPECT_EQ(MenuText(system, 0), "修改登录密码");
   EXPECT_EQ(GetMenuItemID(system, 0), 1026u);
   EXPECT_EQ(GetMenuItemID(system, 1), 1029u);
-  DestroyMenu(bar);
   menus.Clear();
+}
+
+// Starts the trading library against the server and logs demo01 in.
+void LogIn(shelltest::Server& server) {
+  TradeApiSettings s;
+  s.ip_info = server.Address();
+  RspHeader started;
+  CCommHandler::Instance().InitHeader(started);
+  ASSERT_EQ(CTradeHandler::Instance().InitTradeApi(started, s), 0);
+  ReqAuthenticate auth;
+  auth.user_id = "demo01";
+  auth.user_pwd = CTradeHandler::HashPassword("demo1234", false);
+  RspAuthenticate authRsp;
+  ASSERT_EQ(CTradeHandler::Instance().Authenticate(authRsp, auth, 3), 0) << server.Log();
+  ReqLogin login;
+  login.user_id = auth.user_id;
+  login.user_pwd = auth.user_pwd;
+  RspLogin loginRsp;
+  CIniSection info;
+  ASSERT_EQ(CTradeHandler::Instance().Login(loginRsp, login, info, 3), 0) << server.Log();
 }
 
 // A logged-in client against the trading server, and the main window run
@@ -83,22 +116,8 @@ class MainWindow : public ::testing::Test {
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
     MessageBoxStandIn::Reset();
-    TradeApiSettings s;
-    s.ip_info = m_server.Address();
-    RspHeader started;
-    CCommHandler::Instance().InitHeader(started);
-    ASSERT_EQ(CTradeHandler::Instance().InitTradeApi(started, s), 0);
-    ReqAuthenticate auth;
-    auth.user_id = "demo01";
-    auth.user_pwd = CTradeHandler::HashPassword("demo1234", false);
-    RspAuthenticate authRsp;
-    ASSERT_EQ(CTradeHandler::Instance().Authenticate(authRsp, auth, 3), 0);
-    ReqLogin login;
-    login.user_id = auth.user_id;
-    login.user_pwd = auth.user_pwd;
-    RspLogin loginRsp;
-    CIniSection info;
-    ASSERT_EQ(CTradeHandler::Instance().Login(loginRsp, login, info, 3), 0);
+    LogIn(m_server);
+    if (HasFatalFailure()) return;
     WriteFile(m_folder->File("Setting/Menu.xml"), kMenuFixture);
     CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
   }
@@ -181,6 +200,8 @@ TEST_F(MainWindow, EscAsksAndOnlyYesLogsOutAndEnds) {
   MessageBoxStandIn::SetAnswer(IDNO);
   bool stillRunning = false;
   Run({[&](CCorvaneDlg& main) {
+    // The keys go to the main window itself, not to a panel's control.
+    main.SetFocus();
     // Enter does not close the main window.
     platform::test::Key(VK_RETURN);
     platform::test::Key(VK_ESCAPE);
@@ -228,21 +249,324 @@ TEST_F(MainWindow, RestartStartsTheClientAgainWithItsLinkArguments) {
 }
 
 TEST_F(MainWindow, TheLayoutIsSavedOnlyWhenMaximised) {
-  const std::string layout = CConfigMgr::Instance().GetLayoutIniPath();
+  const std::string layout = platform::NativePath(CConfigMgr::Instance().GetLayoutIniPath().c_str());
+  const std::string shipped = ReadFile(layout);
+  std::string live;
   Run({[&](CCorvaneDlg& main) {
     EXPECT_TRUE(main.IsZoomed()) << "the main window starts maximised";
     main.ShowWindow(SW_RESTORE);
-    EXPECT_FALSE(main.GetMainPanel().SaveCurrentLayout());
-    EXPECT_TRUE(ReadFile(platform::NativePath(layout.c_str())).empty());
+    main.GetMainPanel().SaveCurrentLayout();
+    EXPECT_EQ(ReadFile(layout), shipped) << "nothing is written while restored";
     main.ShowWindow(SW_MAXIMIZE);
-    EXPECT_TRUE(main.GetMainPanel().SaveCurrentLayout());
-    const std::string file = ReadFile(platform::NativePath(layout.c_str()));
-    EXPECT_TRUE(Has(file, "cur_layout=default")) << file;
+    main.GetMainPanel().SaveCurrentLayout();
+    live = FormatLayout(CDragMgr::Instance().CaptureLiveLayout());
+    const std::string file = ReadFile(layout);
+    EXPECT_TRUE(Has(file, "cur_layout=" + live)) << file;
     MessageBoxStandIn::SetAnswer(IDYES);
     main.SendMessage(WM_CLOSE, 0, kEndForced);
     return true;
   }});
   EXPECT_EQ(MessageBoxStandIn::Count(), 0) << "the forced end asks nothing";
+  EXPECT_FALSE(live.empty());
+}
+
+TEST_F(MainWindow, TheLayoutIsSavedWhenTheWindowEndsMaximisedAndNotWhenRestored) {
+  const std::string layout = platform::NativePath(CConfigMgr::Instance().GetLayoutIniPath().c_str());
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "maximised" : "restored");
+    WriteFile(layout, ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/Setting/Layout.ini"));
+    std::string live;
+    Run({[&](CCorvaneDlg& main) {
+      main.ShowWindow(maximised ? SW_MAXIMIZE : SW_RESTORE);
+      live = FormatLayout(CDragMgr::Instance().CaptureLiveLayout());
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return true;
+    }});
+    EXPECT_EQ(Has(ReadFile(layout), "cur_layout=" + live), maximised) << ReadFile(layout);
+    EXPECT_TRUE(CDragMgr::Instance().GetPanels().empty()) << "the panels go with the main panel";
+  }
+}
+
+// The page windows the main window lends to the layout, by page kind.
+TEST_F(MainWindow, ThePanelsExistAfterLoginAndFillTheLayoutsTabs) {
+  CConfigMgr::Instance().m_ShowFundInfo = false;
+  Run({[&](CCorvaneDlg& main) {
+    EXPECT_EQ(main.GetPanelWindow(kPageTrade), &main.GetTradePanel());
+    EXPECT_TRUE(CDragMgr::Instance().IsRegisteredWindow(&main.GetTradePanel()));
+    struct {
+      int kind;
+      bool window;
+      const char* title;
+    } rows[] = {
+        {kPageQuotation, true, "竞价行情"},
+        {kPageTrade, true, "竞价下单"},
+        {kPageStore, true, "库存"},
+        {kPageFund, true, "资金"},
+        {kPagePosition, true, "持仓"},
+        {kPagePreOrder, true, "预埋单"},
+        {6, false, "服务器预埋单"},
+        {kPageEntryFlow, true, "报单流水"},
+        {kPageMatchFlow, true, "成交流水"},
+        {9, false, "报价下单"},
+        {kPageMultiQuote, true, "多档行情"},
+        {12, false, "闪电下单"},
+        {13, false, "条件下单"},
+        {14, false, "报价成交行情"},
+        {15, false, "报价行情"},
+    };
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.kind);
+      CWnd* window = main.GetPanelWindow(row.kind);
+      EXPECT_EQ(window != nullptr, row.window);
+      EXPECT_EQ(PageKindTitle(row.kind).find(row.title), 0u) << PageKindTitle(row.kind);
+      if (!window) continue;
+      int kind = -1;
+      main.GetPanelKind(window, kind);
+      EXPECT_EQ(kind, row.kind);
+    }
+    EXPECT_EQ(main.GetPanelWindow(99), nullptr);
+    int untouched = 42;
+    main.GetPanelKind(&main, untouched);
+    EXPECT_EQ(untouched, 42) << "a window that is no panel leaves the kind";
+
+    // The shipped layout: three tab panels, the order entry alone in one,
+    // every page inside a tab panel.
+    const std::vector<CTabPanel*>& panels = CDragMgr::Instance().GetPanels();
+    EXPECT_EQ(panels.size(), 3u);
+    for (int kind : {kPageQuotation, kPageTrade, kPageEntryFlow, kPageMatchFlow, kPagePosition, kPageFund}) {
+      CWnd* page = main.GetPanelWindow(kind);
+      if (!page) {
+        ADD_FAILURE() << "no page of kind " << kind;
+        continue;
+      }
+      EXPECT_NE(CDragMgr::Instance().FindHostOfPage(page), nullptr) << kind;
+    }
+    TabPageList pages;
+    pages.emplace_back(nullptr, CString("stale"));
+    main.GetPagesOfKinds(pages, {kPageEntryFlow, 6, kPageMatchFlow});
+    EXPECT_EQ(pages.size(), 2u) << "kinds without a window are left out";
+    if (pages.size() == 2) {
+      EXPECT_EQ(pages[0].first, main.GetPanelWindow(kPageEntryFlow));
+      EXPECT_EQ(std::string(pages[1].second.GetString()).find("成交流水"), 0u);
+    }
+
+    // The delivery quotes are made on first request and kept under 1031.
+    EXPECT_EQ(main.FindCmdWnd(kKeyDeliveryQuotes), nullptr);
+    CWnd* delivery = main.GetPanelWindow(kPageDeliveryQuote);
+    EXPECT_NE(delivery, nullptr);
+    EXPECT_EQ(main.FindCmdWnd(kKeyDeliveryQuotes), delivery);
+    EXPECT_EQ(main.GetPanelWindow(kPageDeliveryQuote), delivery);
+
+    // The bars: the status bar along the bottom, the information bar off.
+    CRect client, status;
+    main.GetClientRect(&client);
+    main.GetStatusBar().GetWindowRect(&status);
+    main.ScreenToClient(&status);
+    EXPECT_EQ(status, CRect(0, client.Height() - 20, client.Width(), client.Height()));
+    EXPECT_FALSE(main.GetInfoBar().IsWindowVisible());
+    CRect panel;
+    main.GetMainPanel().GetWindowRect(&panel);
+    main.ScreenToClient(&panel);
+    EXPECT_EQ(panel, CRect(0, 22, client.Width(), client.Height() - 20));
+    EXPECT_TRUE(Has(main.GetStatusBar().DateText(), "交易日期")) << main.GetStatusBar().DateText();
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  EXPECT_EQ(m_stepsTaken, 1u);
+}
+
+// The market program's window: the codes it is sent, in order.
+class CopyDataRecorder : public CWnd {
+ public:
+  CopyDataRecorder() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
+  ~CopyDataRecorder() override { DestroyWindow(); }
+  std::vector<std::string> texts;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_COPYDATA) return CWnd::WindowProc(message, wParam, lParam);
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (data->dwData == 12) texts.emplace_back(static_cast<const char*>(data->lpData), data->cbData);
+    return 1;
+  }
+};
+
+TEST_F(MainWindow, TheMarketProgramHearsEmbedThenShowThenTheEnd) {
+  CopyDataRecorder peer;
+  CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(peer.GetSafeHwnd()));
+  std::string handle;
+  MessageBoxStandIn::SetAnswer(IDYES);
+  Run({[&](CCorvaneDlg& main) {
+    handle = std::to_string(reinterpret_cast<intptr_t>(main.GetSafeHwnd()));
+    main.SendMessage(WM_CLOSE, 0, kEndExit);
+    return true;
+  }});
+  CCopyDataSender::Instance().SetTargetWnd(0);
+  const std::vector<std::string> expected = {handle + " 9997", handle + " 9995", handle + " 9996"};
+  EXPECT_EQ(peer.texts, expected);
+}
+
+TEST_F(MainWindow, TheDrawingInterfaceLivesAsLongAsTheMainWindowObject) {
+  const int before = Gdiplus::GdiplusLiveStarts();
+  {
+    CCorvaneDlg main;
+    EXPECT_EQ(Gdiplus::GdiplusLiveStarts(), before + 1);
+  }
+  EXPECT_EQ(Gdiplus::GdiplusLiveStarts(), before);
+}
+
+TEST_F(MainWindow, LinkModeHasNoTitleBarSpaceNoInformationBarAndNoSizingFrame) {
+  CAppContext::Instance().SetStartMode(4);
+  CConfigMgr::Instance().m_ShowFundInfo = true;
+  Run({[&](CCorvaneDlg& main) {
+    EXPECT_FALSE(main.GetTitleBar().IsWindowVisible());
+    EXPECT_FALSE(main.GetInfoBar().IsWindowVisible());
+    EXPECT_FALSE(CConfigMgr::Instance().m_ShowFundInfo) << "switched off for this run";
+    EXPECT_EQ(main.GetStyle() & WS_THICKFRAME, 0u);
+    CRect panel;
+    main.GetMainPanel().GetWindowRect(&panel);
+    main.ScreenToClient(&panel);
+    EXPECT_EQ(panel.top, 0);
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  CConfigMgr::Instance().m_ShowFundInfo = false;
+}
+
+TEST_F(MainWindow, TheInformationBarTakesItsRowBelowTheTitleBar) {
+  CConfigMgr::Instance().m_ShowFundInfo = true;
+  Run({[&](CCorvaneDlg& main) {
+    EXPECT_TRUE(main.GetInfoBar().IsWindowVisible());
+    CRect client, bar, panel;
+    main.GetClientRect(&client);
+    main.GetInfoBar().GetWindowRect(&bar);
+    main.ScreenToClient(&bar);
+    EXPECT_EQ(bar, CRect(0, 22, client.Width(), 22 + 43));
+    main.GetMainPanel().GetWindowRect(&panel);
+    main.ScreenToClient(&panel);
+    EXPECT_EQ(panel.top, 22 + 43);
+    const auto cells = main.GetInfoBar().Cells();
+    EXPECT_FALSE(cells.empty());
+    if (!cells.empty()) EXPECT_EQ(cells[0].value, CAppContext::Instance().GetUserName());
+    // Restored, the frame can be sized again.
+    main.ShowWindow(SW_RESTORE);
+    main.SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+    EXPECT_NE(main.GetStyle() & WS_THICKFRAME, 0u);
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  CConfigMgr::Instance().m_ShowFundInfo = false;
+}
+
+// The open-order question by the stop mode, then the kind's question; No
+// to either keeps the client running and sends nothing.
+TEST_F(MainWindow, OpenOrdersWithStopSettingsAskByTheStopModeBeforeTheKindsQuestion) {
+  StopPLInstSetting setting;
+  setting.key = InstKey("Au(T+D)");
+  setting.stopLossTicks = 5;
+  CStopPLMgr& stops = CStopPLMgr::Instance();
+  stops.WriteInstSetting({{setting.key, setting}});
+  OrderRecord order;
+  order.key = setting.key;
+  order.tradeType.Set(1, 3);
+  order.localOrderNo = "L1";
+  order.status = "o";
+  order.remainAmount = 1;
+  COrderHandler::Instance().AddOrUpdateOrder(order);
+  struct {
+    bool serverMode;
+    const char* firstText;
+  } rows[] = {
+      {false,
+       "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成本地止损止盈条件单。确认退出Corvane"
+       "系统吗？"},
+      {true,
+       "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成自动止损止盈条件单并存放于服务器。"
+       "确认退出Corvane系统吗？"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.serverMode ? "server stop mode" : "local stop orders");
+    stops.SaveStopPLSetting(0, 0, 0, row.serverMode);
+    stops.LoadSettings();
+    ASSERT_TRUE(COrderHandler::Instance().HasOpenStopCandidate());
+    MessageBoxStandIn::Reset();
+    MessageBoxStandIn::SetAnswer(IDNO);
+    bool keptRunning = false;
+    Run({[&](CCorvaneDlg& main) {
+      EXPECT_EQ(main.ConfirmExit(kEndLogout), 0);
+      EXPECT_EQ(MessageBoxStandIn::Count(), 1) << "No to the first question ends the routine";
+      EXPECT_EQ(MessageBoxStandIn::LastText(), row.firstText);
+      keptRunning = ::IsWindow(main.GetSafeHwnd()) != FALSE;
+      MessageBoxStandIn::SetAnswer(IDYES);
+      EXPECT_EQ(main.ConfirmExit(kEndExit), 1);
+      return true;
+    }});
+    EXPECT_TRUE(keptRunning);
+    EXPECT_EQ(MessageBoxStandIn::Count(), 3) << "the open-order question, then the exit question";
+    EXPECT_EQ(MessageBoxStandIn::LastText(), "确认退出交易？");
+  }
+  EXPECT_EQ(m_server.Requests("8002").size(), 2u) << "only the ends log out";
+  COrderHandler::Instance().Clear();
+  stops.Reset();
+}
+
+// Timer 1000 after login: the notice of unconfirmed daily statements and
+// the list of unread bulletins, each only when there is something to show.
+TEST(MainWindowNotices, UnconfirmedStatementsAndUnreadBulletinsAreShownOnlyWhenThere) {
+  struct {
+    const char* name;
+    const char* answer;
+    bool notice;
+    int bulletins;
+  } rows[] = {
+      {"nothing", "no_affirm_rpt_num=0\n", false, 0},
+      {"both", "no_affirm_rpt_num=2\n@list alm_noread_bulletin_list\n1001|金价公告\n1002|休市通知\n@end\n", true, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    shelltest::Server server;
+    ASSERT_TRUE(server.Start());
+    std::string answer = shelltest::DemoAnswer("8001");
+    answer = answer.substr(0, answer.find("no_affirm_rpt_num"));
+    server.Answer("8001", answer + row.answer);
+    shelltest::ClientFolder folder(server.Address());
+    CConfigMgr::Instance().m_Timeout = 5;
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    LogIn(server);
+    if (HasFatalFailure()) return;
+    CCorvaneDlg main;
+    bool seen = false;
+    int idles = 0;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal != main.GetSafeHwnd() || seen) return;
+      // Timer 1000 fires 100 ms after the start; the notices follow at once.
+      const bool listed = main.GetUnreadBulletins().GetSafeHwnd() != nullptr;
+      CWnd* notice = main.FindCmdWnd(kKeyNoticePopup);
+      if ((row.notice && !notice) || (row.bulletins > 0 && !listed)) {
+        if (++idles < 2000) return;
+      }
+      seen = true;
+      EXPECT_EQ(notice != nullptr, row.notice);
+      if (auto* popup = dynamic_cast<CPoupMessageExDlg*>(notice)) {
+        EXPECT_EQ(popup->GetText(), "您有2天的日结单未确认");
+        EXPECT_TRUE(popup->IsWindowVisible());
+      }
+      EXPECT_EQ(listed, row.bulletins > 0);
+      if (listed) {
+        EXPECT_EQ(main.GetUnreadBulletins().GetRowCount(), row.bulletins);
+        EXPECT_TRUE(main.GetUnreadBulletins().IsWindowVisible());
+        EXPECT_EQ(::GetParent(main.GetUnreadBulletins().GetSafeHwnd()), nullptr) << "a window of its own";
+      }
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+    });
+    const UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
+    main.DoModal();
+    KillTimer(nullptr, tick);
+    platform::test::SetModalHandler({});
+    EXPECT_TRUE(seen);
+  }
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ ClientFolder::ClientFolder(const std::string& serverList, const std::string& ext
   const std::string demo = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/Setting/";
   WriteFile(m_dir.File("Setting/LoginType.ini"), ReadFile(demo + "LoginType.ini"));
   WriteFile(m_dir.File("Setting/Menu.xml"), ReadFile(demo + "Menu.xml"));
+  WriteFile(m_dir.File("Setting/Layout.ini"), ReadFile(demo + "Layout.ini"));
   CConfigMgr::Instance().BuildPaths(m_dir.Path());
   CConfigMgr::Instance().LoadUserOptions();
 }

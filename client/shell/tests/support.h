@@ -30,8 +30,8 @@ class Server {
 
 // A program folder for the client: config.ini pointing at `serverList`
 // (enciphered with the default key), Setting/LoginType.ini with two login
-// types, Setting/Menu.xml from the demonstration; the configuration manager
-// takes it as the client's folder.
+// types, Setting/Menu.xml and Setting/Layout.ini from the demonstration; the
+// configuration manager takes it as the client's folder.
 class ClientFolder {
  public:
   explicit ClientFolder(const std::string& serverList, const std::string& extraInfo = "");
