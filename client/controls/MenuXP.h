@@ -92,6 +92,9 @@ class CMenuXP : public CMenu {
   void SetTextColour(COLORREF color) { m_textColor = color; }
   void SetSelectedTextColour(COLORREF color) { m_selectedTextColor = color; }
   void SetMenuFont(HFONT font) { m_font = font; }
+  COLORREF GetBackground() const { return m_background; }
+  COLORREF GetSelectedBackground() const { return m_selectedBackground; }
+  COLORREF GetTextColour() const { return m_textColor; }
   HFONT GetMenuFont() const { return m_font; }
 
  private:

@@ -35,6 +35,7 @@ constexpr int kWarningCommand = 1058;
 constexpr UINT kMsgRunWarningCommand = 3114;
 constexpr UINT kMsgListColumns = 3036;
 constexpr UINT kMsgIgnored = 3128;
+constexpr UINT kMsgSystemOptionsChanged = 3049;
 
 constexpr int kCodeEmbed = 9997;
 constexpr int kCodeShow = 9995;
@@ -65,6 +66,19 @@ constexpr UINT kNoticeSlideOutMs = 500;
 // The placement flag that restores a minimised window maximised.
 constexpr UINT kRestoreToMaximised = 0x0002;
 constexpr int kMenuItemCommandBase = 1024;
+// The first five menus of the bar carry a fixed caption and the key label
+// of their shortcut function; they are items 1 to 5 of the bar.
+struct FixedMenuCaption {
+  const char* key;
+  const char* text;
+  int shortcut;
+};
+constexpr FixedMenuCaption kFixedMenuCaptions[] = {{"System", "系统", 12},
+                                                   {"Operation", "操作", 13},
+                                                   {"DataInquery", "数据查询", 14},
+                                                   {"Setting", "设置", 15},
+                                                   {"Helps", "帮助", 16}};
+constexpr int kFixedMenuCount = sizeof kFixedMenuCaptions / sizeof kFixedMenuCaptions[0];
 // How long the end of the client waits for its threads.
 constexpr unsigned kThreadStopWaitMs = 3000;
 
@@ -166,6 +180,9 @@ ON_MESSAGE(kMsgCommandWindowClosing, OnCommandWindowClosing)
 ON_MESSAGE(kMsgListColumns, OnIgnored)
 ON_MESSAGE(kMsgIgnored, OnIgnored)
 ON_MESSAGE(kMsgRunWarningCommand, OnRunWarningCommand)
+ON_MESSAGE(kMsgShortcutsChanged, OnShortcutsChanged)
+ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
+ON_MESSAGE(kMsgSystemOptionsChanged, OnSystemOptionsChanged)
 END_MESSAGE_MAP()
 
 CCorvaneDlg::CCorvaneDlg(CWnd* parent)
@@ -378,6 +395,61 @@ void CCorvaneDlg::Layout() {
 void CCorvaneDlg::OnSize(UINT type, int cx, int cy) {
   CUnCaptionBaseDlg::OnSize(type, cx, cy);
   Layout();
+}
+
+// ---- option changes ----
+
+LRESULT CCorvaneDlg::OnShortcutsChanged(WPARAM, LPARAM) {
+  CMenu* bar = GetMenuBar();
+  if (!bar || !bar->m_hMenu || ::GetMenuItemCount(bar->m_hMenu) < kFixedMenuCount) return 1;
+  CIniSection texts;
+  texts.LoadLanguageSection("Menu");
+  for (int position = 0; position < kFixedMenuCount; ++position) {
+    // A command item in these places has no menu to keep and stays as it is.
+    HMENU sub = ::GetSubMenu(bar->m_hMenu, position);
+    if (!sub) continue;
+    const FixedMenuCaption& fixed = kFixedMenuCaptions[position];
+    const std::string caption =
+        texts.GetString(fixed.key, fixed.text) + CHotKeyMgr::Instance().GetKeyLabel(fixed.shortcut).GetString();
+    MENUITEMINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA | MIIM_FTYPE;
+    ::GetMenuItemInfo(bar->m_hMenu, static_cast<UINT>(position), TRUE, &info);
+    CMenuXPItem* previous = (info.fType & MF_OWNERDRAW) ? CMenuXPItem::FromData(info.dwItemData) : nullptr;
+    auto* item = new CMenuXPText(position + 1, caption.c_str());
+    if (!::ModifyMenu(bar->m_hMenu, static_cast<UINT>(position), MF_BYPOSITION | MF_POPUP | MF_OWNERDRAW,
+                      reinterpret_cast<UINT_PTR>(sub), reinterpret_cast<LPCSTR>(item))) {
+      delete item;
+      continue;
+    }
+    // The menu owns its items' data: the replaced caption goes now.
+    delete previous;
+  }
+  if (m_titleBar.m_hWnd) m_titleBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  return 1;
+}
+
+LRESULT CCorvaneDlg::OnColorSchemeChanged(WPARAM, LPARAM) {
+  CMenu* bar = GetMenuBar();
+  if (bar && bar->m_hMenu) {
+    const int count = ::GetMenuItemCount(bar->m_hMenu);
+    for (int position = 0; position < count; ++position) {
+      HMENU sub = ::GetSubMenu(bar->m_hMenu, position);
+      auto* menu = sub ? dynamic_cast<CMenuXP*>(CMenu::FromHandlePermanent(sub)) : nullptr;
+      if (!menu) continue;
+      menu->SetBackground(SchemeColor("clrbk"));
+      menu->SetSelectedBackground(SchemeColor("clrMenuSelBk"));
+      menu->SetTextColour(SchemeColor("clrText"));
+    }
+  }
+  Invalidate();
+  return 1;
+}
+
+LRESULT CCorvaneDlg::OnSystemOptionsChanged(WPARAM, LPARAM) {
+  Layout();
+  if (m_infoBar.m_hWnd) m_infoBar.ShowWindow(CConfigMgr::Instance().m_ShowFundInfo ? SW_SHOW : SW_HIDE);
+  return 1;
 }
 
 void CCorvaneDlg::OnSysCommand(UINT id, LPARAM lParam) {

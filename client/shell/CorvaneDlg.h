@@ -16,6 +16,7 @@
 #include <afxwin.h>
 
 #include "client/business/CommandBase.h"
+#include "client/controls/DragBaseDlg.h"
 #include "client/controls/DragMgr.h"
 #include "client/controls/MenuXP.h"
 #include "client/panels/EntryFlowDlg.h"
@@ -114,6 +115,13 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   afx_msg LRESULT OnCommandWindowClosing(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnored(WPARAM, LPARAM) { return 0; }
   afx_msg LRESULT OnRunWarningCommand(WPARAM, LPARAM);
+  // The shortcut keys changed: the first five menus' captions show the
+  // new key labels.
+  afx_msg LRESULT OnShortcutsChanged(WPARAM, LPARAM);
+  // The colour scheme changed: the menus take its colours.
+  afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
+  // The system options changed: the layout and the information bar follow.
+  afx_msg LRESULT OnSystemOptionsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

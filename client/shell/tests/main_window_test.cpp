@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <gdiplus.h>
@@ -19,7 +20,9 @@
 #include "client/controls/DragMgr.h"
 #include "client/controls/TabPanel.h"
 #include "client/foundation/AppContext.h"
+#include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/shell/CommandWindows.h"
@@ -567,6 +570,166 @@ TEST(MainWindowNotices, UnconfirmedStatementsAndUnreadBulletinsAreShownOnlyWhenT
     platform::test::SetModalHandler({});
     EXPECT_TRUE(seen);
   }
+}
+
+// A menu definition of popups named by `names`, each with one command; a
+// name starting with '!' is a command of its own instead.
+std::string MenuOfPopups(const std::vector<std::string>& names) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<main_menu>\n";
+  int id = 2;
+  for (const std::string& name : names) {
+    if (name[0] == '!') {
+      xml += "  <item id=\"" + std::to_string(id++) + "\" menu_name=\"" + name.substr(1) + "\" show=\"1\"/>\n";
+      continue;
+    }
+    xml += "  <item id=\"\" menu_name=\"" + name + "\" show=\"1\">\n";
+    xml += "    <item id=\"" + std::to_string(id++) + "\" menu_name=\"项\" show=\"1\"/>\n  </item>\n";
+  }
+  return xml + "</main_menu>\n";
+}
+
+// The shortcut table of the test, the former one back afterwards.
+class HotKeys {
+ public:
+  explicit HotKeys(const std::vector<HotKeyEntry>& entries) : m_saved(CHotKeyMgr::Instance().GetAll()) {
+    CHotKeyMgr::Instance().Clear();
+    for (const HotKeyEntry& entry : entries) CHotKeyMgr::Instance().SetHotKey(entry, 0);
+  }
+  ~HotKeys() {
+    CHotKeyMgr::Instance().Clear();
+    for (const auto& entry : m_saved) CHotKeyMgr::Instance().SetHotKey(entry.second, 0);
+  }
+
+ private:
+  std::map<int, HotKeyEntry> m_saved;
+};
+
+// After a change of the shortcut keys the first five menus of the bar show
+// the fixed captions (from the language file, else built in) with the key
+// labels of functions 12 to 16, as items 1 to 5 keeping their menus; a bar
+// of four menus and a command among the five stay as they are.
+TEST_F(MainWindow, ChangedShortcutsRenameTheFirstFiveMenus) {
+  mkdir(m_folder->File("Chinese").c_str(), 0755);
+  WriteFile(m_folder->File("Chinese/Common.ini"), "[Menu]\nOperation=交易操作\n");
+  HotKeys keys({{CHotKeyMgr::MakeKey(VK_F2), "F2", 12}, {CHotKeyMgr::MakeKey(VK_F9), "F9", 14}});
+  const struct {
+    std::vector<std::string> menus;
+    std::vector<std::string> captions;
+  } rows[] = {
+      {{"甲", "乙", "丙", "丁", "戊", "己"}, {"系统(F2)", "交易操作", "数据查询(F9)", "设置", "帮助", "己"}},
+      {{"甲", "乙", "丙", "丁", "戊"}, {"系统(F2)", "交易操作", "数据查询(F9)", "设置", "帮助"}},
+      {{"甲", "乙", "丙", "丁"}, {"甲", "乙", "丙", "丁"}},
+      {{"甲", "乙", "!令", "丁", "戊"}, {"系统(F2)", "交易操作", "令", "设置", "帮助"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.captions.back() + " of " + std::to_string(row.menus.size()));
+    WriteFile(m_folder->File("Setting/Menu.xml"), MenuOfPopups(row.menus));
+    CMenuMgr::GetInstance().Clear();
+    ASSERT_TRUE(CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml")));
+    Run({[&](CCorvaneDlg& main) {
+      CMenu* bar = main.GetMenuBar();
+      if (!bar) {
+        ADD_FAILURE() << "no menu bar";
+        main.SendMessage(WM_CLOSE, 0, kEndForced);
+        return true;
+      }
+      const HMENU menu = bar->m_hMenu;
+      std::vector<HMENU> subs;
+      for (size_t i = 0; i < row.menus.size(); ++i) subs.push_back(GetSubMenu(menu, static_cast<int>(i)));
+      const bool renamed = row.menus.size() > 4;
+      EXPECT_EQ(main.SendMessage(kMsgShortcutsChanged, 0, 0), 1);
+      EXPECT_EQ(GetMenuItemCount(menu), static_cast<int>(row.captions.size()));
+      const size_t count = std::min(static_cast<size_t>(std::max(GetMenuItemCount(menu), 0)), row.captions.size());
+      for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(MenuText(menu, static_cast<int>(i)), row.captions[i]);
+        EXPECT_EQ(GetSubMenu(menu, static_cast<int>(i)), subs[i]) << "the menu under it stays";
+        std::string shown;
+        int id = -1;
+        EXPECT_TRUE(main.GetTitleBar().GetMenuBar().GetButtonText(static_cast<int>(i), shown, id));
+        EXPECT_EQ(shown, row.captions[i]) << "the bar shows the caption";
+        if (renamed && i < 5 && subs[i]) {
+          EXPECT_EQ(id, static_cast<int>(i) + 1);
+        }
+      }
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return true;
+    }});
+    EXPECT_EQ(m_stepsTaken, 1u);
+  }
+}
+
+// A new colour scheme reaches every menu of the bar: background "clrbk",
+// selection "clrMenuSelBk", text "clrText".
+TEST_F(MainWindow, ChangedColoursRecolourEveryMenuOfTheBar) {
+  const ColorTable saved = CColorMgr::Instance().GetColorMap();
+  const struct {
+    COLORREF background, selection, text;
+  } schemes[] = {{RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90)}, {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)}};
+  Run({[&](CCorvaneDlg& main) {
+    CMenu* bar = main.GetMenuBar();
+    if (bar) {
+      for (const auto& scheme : schemes) {
+        SCOPED_TRACE(scheme.background);
+        ColorTable table = saved;
+        table["clrbk"] = ColorEntry{scheme.background, true};
+        table["clrMenuSelBk"] = ColorEntry{scheme.selection, true};
+        table["clrText"] = ColorEntry{scheme.text, true};
+        CColorMgr::Instance().SetColorMap(table);
+        EXPECT_EQ(main.SendMessage(kMsgColorSchemeChanged, 0, 0), 1);
+        const int count = GetMenuItemCount(bar->m_hMenu);
+        EXPECT_EQ(count, 2);
+        for (int i = 0; i < count; ++i) {
+          auto* menu = dynamic_cast<CMenuXP*>(CMenu::FromHandlePermanent(GetSubMenu(bar->m_hMenu, i)));
+          if (!menu) {
+            ADD_FAILURE() << "a menu of its own at " << i;
+            continue;
+          }
+          EXPECT_EQ(menu->GetBackground(), scheme.background);
+          EXPECT_EQ(menu->GetSelectedBackground(), scheme.selection);
+          EXPECT_EQ(menu->GetTextColour(), scheme.text);
+        }
+      }
+    } else {
+      ADD_FAILURE() << "no menu bar";
+    }
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  CColorMgr::Instance().SetColorMap(saved);
+  EXPECT_EQ(m_stepsTaken, 1u);
+}
+
+// Changed system options lay the window out again and show or hide the
+// information bar, the main panel taking its row when it is hidden.
+TEST_F(MainWindow, ChangedSystemOptionsShowOrHideTheInformationBar) {
+  constexpr UINT kMsgSystemOptionsChanged = 3049;
+  CConfigMgr::Instance().m_ShowFundInfo = false;
+  const struct {
+    bool shown;
+    int panelTop;
+  } rows[] = {{true, 22 + 43}, {false, 22}, {true, 22 + 43}};
+  Run({[&](CCorvaneDlg& main) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.shown);
+      CConfigMgr::Instance().m_ShowFundInfo = row.shown;
+      EXPECT_EQ(main.SendMessage(kMsgSystemOptionsChanged, 0, 0), 1);
+      EXPECT_EQ(main.GetInfoBar().IsWindowVisible() != FALSE, row.shown);
+      CRect client, panel, bar;
+      main.GetClientRect(&client);
+      main.GetMainPanel().GetWindowRect(&panel);
+      main.ScreenToClient(&panel);
+      EXPECT_EQ(panel, CRect(0, row.panelTop, client.Width(), client.Height() - 20));
+      if (!row.shown) continue;
+      main.GetInfoBar().GetWindowRect(&bar);
+      main.ScreenToClient(&bar);
+      EXPECT_EQ(bar, CRect(0, 22, client.Width(), 22 + 43));
+    }
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  CConfigMgr::Instance().m_ShowFundInfo = false;
+  EXPECT_EQ(m_stepsTaken, 1u);
 }
 
 }  // namespace
