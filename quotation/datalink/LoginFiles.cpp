@@ -1,5 +1,6 @@
 #include "quotation/datalink/LoginFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -295,6 +296,33 @@ int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn) {
     default:
       return 0;
   }
+}
+
+int RequestConfiguredFiles(std::vector<std::vector<uint8_t>>& batch, const std::vector<CString>& downloadList,
+                           int serverKind) {
+  constexpr int RequestLength = 292;
+  constexpr int PayloadLength = RequestLength - 20;
+  constexpr uint16_t FileListKind = 13;
+  constexpr int NameAt = 36;
+  constexpr int NameLength = 256;
+  int added = 0;
+  for (const CString& entry : downloadList) {
+    CString name = entry;
+    const int colon = name.Find(':');
+    if (colon >= 0) name = name.Left(colon);
+    name.Trim();
+    if (name.IsEmpty()) continue;
+    std::vector<uint8_t> request(RequestLength, 0);
+    quotepackets::WriteU16(request.data(), 0x0708);
+    quotepackets::WriteU16(request.data() + 16, static_cast<uint16_t>(PayloadLength));
+    quotepackets::WriteU16(request.data() + 20, FileListKind);
+    quotepackets::WriteI32(request.data() + 24, GetLocalFileStamp(name));
+    memcpy(request.data() + NameAt, static_cast<const char*>(name), std::min(name.GetLength(), NameLength - 1));
+    quotepackets::SetRequestMarketClass(request.data(), RequestLength, serverKind);
+    batch.push_back(std::move(request));
+    ++added;
+  }
+  return added;
 }
 
 int32_t GetLocalFileStamp(const char* name) {

@@ -66,6 +66,12 @@ int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn);
 // The stamp of a stored plug-in (".dll") of the formula folder; 0 when
 // there is none.
 int32_t GetLocalFileStamp(const char* name);
+// Appends to `batch` a file request (0x0708, 292 bytes) for every entry of
+// the chart settings' download list that names a file ("name" or
+// "name:text"), with the stamp of the local copy and the class of the
+// server kind; the number of requests added.
+int RequestConfiguredFiles(std::vector<std::vector<uint8_t>>& batch, const std::vector<CString>& downloadList,
+                           int serverKind);
 // Writes the bytes to `path` ("temp.txt" of the Setting folder when null);
 // the full path, or "" when nothing could be written.
 CString SaveAnswerFile(const void* data, int length, const char* path);

@@ -581,7 +581,7 @@ std::vector<std::vector<uint8_t>> QuoteSession::BuildInitialBatch(int index, int
       quotepackets::SetRequestMarketClass(version.data(), static_cast<int>(version.size()), serverKind);
       batch.push_back(std::move(version));
     }
-    frame_.AddLoginFileRequests(batch, index);
+    loginfiles::RequestConfiguredFiles(batch, frame_.DownloadFileList(), serverKind);
     frame_.AddFrameRequests(batch);
   }
   std::vector<uint8_t> codeList = frame_.BuildCodeListRequest(index);

@@ -124,8 +124,9 @@ class SessionFrame {
   virtual void PostRequestPackets(int index, const std::vector<std::vector<uint8_t>>& packets, int flags) {}
   // The version request built from "clientversion.ini"; empty when none.
   virtual std::vector<uint8_t> BuildVersionRequest(int index, int serverKind) { return {}; }
-  // The file requests for the configured list of files given at login.
-  virtual void AddLoginFileRequests(std::vector<std::vector<uint8_t>>& batch, int index) {}
+  // The download file list of the chart settings ("name" or "name:text"),
+  // asked for after a login.
+  virtual std::vector<CString> DownloadFileList() { return {}; }
   virtual void AddFrameRequests(std::vector<std::vector<uint8_t>>& batch) {}
   // The request for the pages' current code list; empty when the list is.
   virtual std::vector<uint8_t> BuildCodeListRequest(int index) { return {}; }

@@ -124,6 +124,29 @@ TEST_F(LoginFiles, FormulaFilesAreImportedAndPluginsStoredSplit) {
   EXPECT_EQ(0, Handle(FileAnswer("..\\Quotation.dll", plugin, 1)));
 }
 
+TEST_F(LoginFiles, TheDownloadListAsksForEachNamedFileWithItsLocalStamp) {
+  ASSERT_EQ(1, Handle(FileAnswer("calc.dll", std::string(40, 'x'), 4321)));
+  std::vector<Bytes> batch(1, Bytes(20, 0));  // a request already in the batch stays first
+  const std::vector<CString> list = {"calc.dll:计算插件", "", ":only a text", "Demo.FUN", "  "};
+  ASSERT_EQ(2, loginfiles::RequestConfiguredFiles(batch, list, 258));
+  ASSERT_EQ(3u, batch.size());
+  const struct {
+    const char* name;
+    int32_t stamp;
+  } expected[] = {{"calc.dll", 4321}, {"Demo.FUN", 0}};
+  for (size_t i = 0; i < 2; ++i) {
+    const Bytes& request = batch[i + 1];
+    SCOPED_TRACE(expected[i].name);
+    ASSERT_EQ(292u, request.size());
+    EXPECT_EQ(0x0708, quotepackets::ReadU16(request.data()));
+    EXPECT_EQ(1 << 2, request[3]) << "marked with the quote class";
+    EXPECT_EQ(272, quotepackets::ReadU16(request.data() + 16)) << "the payload length in bytes";
+    EXPECT_EQ(13, quotepackets::ReadU16(request.data() + 20));
+    EXPECT_EQ(expected[i].stamp, quotepackets::ReadI32(request.data() + 24));
+    EXPECT_STREQ(expected[i].name, reinterpret_cast<const char*>(request.data() + 36));
+  }
+}
+
 TEST_F(LoginFiles, ExRightsRecordsGetTheirFactorAndCashAdjustment) {
   AddMarket(0x1100, 20240110, {MakeCode(0x1101, "600000")});
   Bytes answer(20, 0);

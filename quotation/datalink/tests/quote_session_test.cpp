@@ -520,6 +520,13 @@ TEST_F(Session, TheQuoteServersBatchAsksForTheReportIndex) {
       << "the key the store and the index reader expect";
   EXPECT_STREQ(reinterpret_cast<const char*>(request.data() + 228), "report\\index.dat");
   EXPECT_TRUE(reportRequest(264).empty()) << "only the quote server is asked";
+
+  frame.downloadList = {"calc.dll:计算", "help.chm"};
+  int fileRequests = 0;
+  for (const std::vector<uint8_t>& packet : session.BuildInitialBatch(7, 258))
+    if (packet.size() == 292 && ReadU16(packet.data()) == 0x0708) ++fileRequests;
+  EXPECT_EQ(fileRequests, 2) << "the chart settings' download list is asked for";
+  frame.downloadList.clear();
   SetInfoProvider("", false);
   commlink::SetProbeSwitch(true);
 }

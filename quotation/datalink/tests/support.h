@@ -123,6 +123,8 @@ class RecordingFrame : public commlink::SessionFrame {
     batchFlags.push_back(flags);
   }
   std::vector<uint8_t> BuildCodeListRequest(int) override { return codeListRequest; }
+  std::vector<CString> downloadList;
+  std::vector<CString> DownloadFileList() override { return downloadList; }
   void BroadcastToViews(quotepackets::CommNotifyData&, WPARAM parameter) override {
     viewParameters.push_back(parameter);
   }
