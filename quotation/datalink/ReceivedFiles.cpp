@@ -43,7 +43,7 @@ constexpr int ExRightsStockHead = 16;
 constexpr int ExRightsRecord = 20;
 constexpr uint16_t TradingBourse = 0x1100;
 constexpr int DownloadDataTempKind = 8;
-constexpr int InfoSpecificationOffset = 32;
+constexpr int InfoKeyOffset = 32;
 constexpr const char* DefaultInfoPathFile = "infopath.ini";
 
 struct Flags {
@@ -201,8 +201,7 @@ int SaveInformationFile(const uint8_t* answer, int length) {
       CodeInfo code;
       memcpy(&code, answer + 8, sizeof code);
       CString format, section, key, file;
-      SplitInfoKey(TextAt(answer + InfoSpecificationOffset, InfoNameOffset - InfoSpecificationOffset), format, section,
-                   key, file);
+      SplitInfoKey(TextAt(answer + InfoKeyOffset, InfoNameOffset - InfoKeyOffset), format, section, key, file);
       format.Trim();
       section.Trim();
       key.Trim();
@@ -326,9 +325,9 @@ int SaveInfoItem(const uint8_t* item, int available, const CString& server, int 
       file.Close();
     }
     memcpy(entry + 11, (const char*)title, static_cast<size_t>(std::min(title.GetLength(), ItemTitleLength)));
-    const CString spec = JoinInfoKey("%sF10资讯路径", CommentarySection, name, "");
-    memcpy(entry + 264, (const char*)spec,
-           static_cast<size_t>(std::min(spec.GetLength(), CommentaryEntrySize - 264 - 1)));
+    const CString infoKey = JoinInfoKey("%sF10资讯路径", CommentarySection, name, "");
+    memcpy(entry + 264, (const char*)infoKey,
+           static_cast<size_t>(std::min(infoKey.GetLength(), CommentaryEntrySize - 264 - 1)));
 
     CFile index;
     if (!index.Open(commentary + name + ".fav", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite |

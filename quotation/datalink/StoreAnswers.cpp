@@ -57,17 +57,17 @@ constexpr int FinanceSnapshotColumn = 11195;
 // Information requests: where their texts lie and the answer's layout.
 constexpr int InfoStartAt = 24;
 constexpr int InfoEndAt = 28;
-constexpr int InfoSpecAt = 36;
-constexpr int InfoSpecSize = 128;
+constexpr int InfoKeyAt = 36;
+constexpr int InfoKeySize = 128;
 constexpr int InfoNameAt = 164;
 constexpr int InfoNameSize = 64;
 constexpr int InfoPathAt = 228;
 constexpr int InfoPathSize = 192;
-constexpr int InfoAnswerSpecAt = 32;
+constexpr int InfoAnswerKeyAt = 32;
 constexpr int InfoAnswerNameAt = 160;
 constexpr int InfoAnswerCountAt = 416;
 constexpr int InfoAnswerTextAt = 420;
-constexpr const char* ReportInfoSpec = "%s报表资讯路径";
+constexpr const char* ReportInfoKey = "%s报表资讯路径";
 
 CString TextAt(const uint8_t* at, int size) {
   return CString(reinterpret_cast<const char*>(at), static_cast<int>(strnlen(reinterpret_cast<const char*>(at), size)));
@@ -403,12 +403,12 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
   if (!store::CheckRequestSize(request, length, 400) || length < InfoPathAt + InfoPathSize) return;
   const uint16_t type = ReadU16(request);
   const CodeInfo code = CodeAt(request + 8);
-  const CString spec = TextAt(request + InfoSpecAt, InfoSpecSize);
+  const CString infoKey = TextAt(request + InfoKeyAt, InfoKeySize);
   const CString name = TextAt(request + InfoNameAt, InfoNameSize);
   const CString fileName = CleanedFileName(TextAt(request + InfoPathAt, InfoPathSize));
   CString format, section, key, settings;
-  SplitInfoKey(spec, format, section, key, settings);
-  if ((type == 0x0501 || type == 0x0502) && format == ReportInfoSpec) return;
+  SplitInfoKey(infoKey, format, section, key, settings);
+  if ((type == 0x0501 || type == 0x0502) && format == ReportInfoKey) return;
   CString folder;
   if (type == 0x0504) {
     folder = GetUserInfoFolder();
@@ -437,7 +437,7 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
   if (!read || text.empty()) return;
   std::vector<uint8_t> answer(static_cast<size_t>(InfoAnswerTextAt) + text.size() + 2, 0);
   CopyHead(answer.data(), request);
-  memcpy(answer.data() + InfoAnswerSpecAt, request + InfoSpecAt, InfoSpecSize);
+  memcpy(answer.data() + InfoAnswerKeyAt, request + InfoKeyAt, InfoKeySize);
   memcpy(answer.data() + InfoAnswerNameAt, request + InfoNameAt, InfoNameSize);
   WriteI32(answer.data() + InfoAnswerCountAt, static_cast<int32_t>(text.size()));
   memcpy(answer.data() + InfoAnswerTextAt, text.data(), text.size());

@@ -162,12 +162,12 @@ TEST_F(ReceivedFiles, FinanceAndExRightsTablesAreReplacedAndStamped) {
 }
 
 TEST_F(ReceivedFiles, InformationTextsGoToTheirInstrumentsFolders) {
-  auto answer = [](uint16_t type, const std::string& specification, const std::string& name, const std::string& source,
+  auto answer = [](uint16_t type, const std::string& infoKey, const std::string& name, const std::string& source,
                    uint16_t codeType) {
     Bytes bytes = FileAnswer(source, "text", type);
     const CodeInfo code = MakeCode(codeType, "600000");
     memcpy(bytes.data() + 8, &code, sizeof code);
-    memcpy(bytes.data() + 32, specification.data(), specification.size());
+    memcpy(bytes.data() + 32, infoKey.data(), infoKey.size());
     memcpy(bytes.data() + 160, name.data(), name.size());
     return bytes;
   };

@@ -503,7 +503,7 @@ TEST_F(StoreAnswers, InformationTextsComeFromTheirFolders) {
 
   struct Case {
     uint16_t type;
-    const char* spec;
+    const char* infoKey;
     const char* name;
     const char* path;
     int32_t start, end;
@@ -524,7 +524,7 @@ TEST_F(StoreAnswers, InformationTextsComeFromTheirFolders) {
     Bytes payload(400, 0);
     WriteI32(payload.data() + 4, c.start);
     WriteI32(payload.data() + 8, c.end);
-    strncpy(reinterpret_cast<char*>(payload.data() + 16), c.spec, 127);
+    strncpy(reinterpret_cast<char*>(payload.data() + 16), c.infoKey, 127);
     strncpy(reinterpret_cast<char*>(payload.data() + 144), c.name, 63);
     strncpy(reinterpret_cast<char*>(payload.data() + 208), c.path, 191);
     Bytes request = Request(c.type, stocks[0], payload);
@@ -539,7 +539,7 @@ TEST_F(StoreAnswers, InformationTextsComeFromTheirFolders) {
     const Bytes& answer = receiver.answers[0];
     const size_t length = strlen(c.text);
     ASSERT_EQ(answer.size(), 422 + length);
-    EXPECT_EQ(0, memcmp(answer.data() + 32, payload.data() + 16, 128)) << "the specification";
+    EXPECT_EQ(0, memcmp(answer.data() + 32, payload.data() + 16, 128)) << "the information key";
     EXPECT_EQ(0, memcmp(answer.data() + 160, payload.data() + 144, 64)) << "the name";
     EXPECT_EQ(ReadI32(answer.data() + 416), static_cast<int32_t>(length));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.data() + 420)), c.text);
