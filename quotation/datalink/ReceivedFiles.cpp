@@ -43,7 +43,6 @@ constexpr int ExRightsStockHead = 16;
 constexpr int ExRightsRecord = 20;
 constexpr uint16_t TradingBourse = 0x1100;
 constexpr int DownloadDataTempKind = 8;
-constexpr int InfoKeyOffset = 32;
 constexpr const char* DefaultInfoPathFile = "infopath.ini";
 
 struct Flags {

@@ -17,7 +17,9 @@
 
 namespace received {
 
-// Offsets of the information-file answers (0x0501-0x0505).
+// Offsets of the information-file answers (0x0501-0x0505), which the store's
+// information answers also use.
+constexpr int InfoKeyOffset = 32;
 constexpr int InfoNameOffset = 160;
 constexpr int InfoSourcePathOffset = 224;
 constexpr int InfoSourcePathLength = 192;

@@ -9,6 +9,7 @@
 #include "quotation/datalink/HistoryFile.h"
 #include "quotation/datalink/MassDataFile.h"
 #include "quotation/datalink/QuoteStore.h"
+#include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/helpers/Periods.h"
@@ -54,7 +55,8 @@ constexpr uint16_t SelectListedCodes = 0x0800;
 constexpr uint16_t FirstKindSelection = 0x1300;
 constexpr int FinanceSnapshotColumn = 11195;
 
-// Information requests: where their texts lie and the answer's layout.
+// Information requests: where their texts lie (the answer's layout is the
+// received information files').
 constexpr int InfoStartAt = 24;
 constexpr int InfoEndAt = 28;
 constexpr int InfoKeyAt = 36;
@@ -63,10 +65,6 @@ constexpr int InfoNameAt = 164;
 constexpr int InfoNameSize = 64;
 constexpr int InfoPathAt = 228;
 constexpr int InfoPathSize = 192;
-constexpr int InfoAnswerKeyAt = 32;
-constexpr int InfoAnswerNameAt = 160;
-constexpr int InfoAnswerCountAt = 416;
-constexpr int InfoAnswerTextAt = 420;
 constexpr const char* ReportInfoKey = "%s报表资讯路径";
 
 CString TextAt(const uint8_t* at, int size) {
@@ -435,12 +433,12 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
     read = !fileName.IsEmpty() && ReadWholeFile(folder + fileName, text);
   }
   if (!read || text.empty()) return;
-  std::vector<uint8_t> answer(static_cast<size_t>(InfoAnswerTextAt) + text.size() + 2, 0);
+  std::vector<uint8_t> answer(static_cast<size_t>(received::InfoDataOffset) + text.size() + 2, 0);
   CopyHead(answer.data(), request);
-  memcpy(answer.data() + InfoAnswerKeyAt, request + InfoKeyAt, InfoKeySize);
-  memcpy(answer.data() + InfoAnswerNameAt, request + InfoNameAt, InfoNameSize);
-  WriteI32(answer.data() + InfoAnswerCountAt, static_cast<int32_t>(text.size()));
-  memcpy(answer.data() + InfoAnswerTextAt, text.data(), text.size());
+  memcpy(answer.data() + received::InfoKeyOffset, request + InfoKeyAt, InfoKeySize);
+  memcpy(answer.data() + received::InfoNameOffset, request + InfoNameAt, InfoNameSize);
+  WriteI32(answer.data() + received::InfoByteCountOffset, static_cast<int32_t>(text.size()));
+  memcpy(answer.data() + received::InfoDataOffset, text.data(), text.size());
   PostAnswer(answer);
 }
 
