@@ -41,11 +41,6 @@ Frame& TheFrame() {
   static Frame frame;
   return frame;
 }
-CString TextAt(const uint8_t* at, int length) {
-  const char* text = reinterpret_cast<const char*>(at);
-  return CString(text, static_cast<int>(strnlen(text, static_cast<size_t>(length))));
-}
-
 bool Fits(int length, int at, int32_t count) { return count >= 0 && at >= 0 && count <= length - at; }
 
 void WriteStamp(const char* key) {
@@ -55,7 +50,7 @@ void WriteStamp(const char* key) {
 
 int SaveBlock(const uint8_t* answer, int length) {
   if (length < 52 || ReadI32(answer + 4) != BlockAnswerKey) return 0;
-  const CString name = TextAt(answer + 16, 32);
+  const CString name = store::FixedText(answer + 16, 32);
   const int32_t size = ReadI32(answer + 48);
   if (!store::IsSafePathPart(name, name.GetLength()) || !Fits(length, 52, size)) return 0;
   CString path;
@@ -69,7 +64,7 @@ int SaveBlock(const uint8_t* answer, int length) {
 int SaveFormulaFile(const uint8_t* answer, int length) {
   constexpr int DataAt = 284;
   if (length < DataAt) return 0;
-  const CString name = TextAt(answer + 24, 256);
+  const CString name = store::FixedText(answer + 24, 256);
   const int32_t size = ReadI32(answer + 280);
   if (!store::IsSafePathPart(name, name.GetLength()) || !Fits(length, DataAt, size)) return 0;
   const CString path = GetSystemPath(FormulaFolderKind) + name;
@@ -363,7 +358,7 @@ BOOL WriteTextFile(const char* text, const char* path) {
 int MergeCommunicationSettings(const uint8_t* answer, int length) {
   constexpr int DataAt = 280;
   if (!answer || length < DataAt) return -1;
-  const CString name = TextAt(answer + 20, 256);
+  const CString name = store::FixedText(answer + 20, 256);
   const int32_t size = ReadI32(answer + 276);
   // the target is a bare settings file of the Setting folder, never the user's profile
   if (!store::IsSafePathPart(name, name.GetLength()) || !Fits(length, DataAt, size)) return -1;

@@ -58,11 +58,6 @@ HWND& FilesWindow() {
   return window;
 }
 
-CString TextAt(const uint8_t* at, int length) {
-  const char* text = reinterpret_cast<const char*>(at);
-  return CString(text, static_cast<int>(strnlen(text, static_cast<size_t>(length))));
-}
-
 CString BaseName(const CString& name) {
   const int dot = name.ReverseFind('.');
   return dot < 0 ? name : name.Left(dot);
@@ -183,7 +178,7 @@ int InstallReceivedTables(const void* data, int length, const char* fileName) {
 int SaveInformationFile(const uint8_t* answer, int length) {
   if (!answer || length < InfoDataOffset) return 0;
   const uint16_t type = ReadU16(answer);
-  const CString source = TextAt(answer + InfoSourcePathOffset, InfoSourcePathLength);
+  const CString source = store::FixedText(answer + InfoSourcePathOffset, InfoSourcePathLength);
   const int32_t count = ReadI32(answer + InfoByteCountOffset);
   if (count < 0 || count > length - InfoDataOffset) return 0;
   CString folder;
@@ -192,7 +187,8 @@ int SaveInformationFile(const uint8_t* answer, int length) {
     // the file-name part of the server's path, in the instrument's
     // information folder (the user's for 0x0504)
     name = source.Mid(std::max(source.ReverseFind('\\'), source.ReverseFind('/')) + 1);
-    if (type == 0x0503) name = TextAt(answer + InfoNameOffset, InfoSourcePathOffset - InfoNameOffset) + "-" + name;
+    if (type == 0x0503)
+      name = store::FixedText(answer + InfoNameOffset, InfoSourcePathOffset - InfoNameOffset) + "-" + name;
     if (!store::IsSafePathPart(name, name.GetLength())) return 0;
     if (type == 0x0504) {
       folder = GetUserInfoFolder();
@@ -200,7 +196,8 @@ int SaveInformationFile(const uint8_t* answer, int length) {
       CodeInfo code;
       memcpy(&code, answer + 8, sizeof code);
       CString format, section, key, file;
-      SplitInfoKey(TextAt(answer + InfoKeyOffset, InfoNameOffset - InfoKeyOffset), format, section, key, file);
+      SplitInfoKey(store::FixedText(answer + InfoKeyOffset, InfoNameOffset - InfoKeyOffset), format, section, key,
+                   file);
       format.Trim();
       section.Trim();
       key.Trim();
@@ -240,7 +237,7 @@ int SaveInformationFile(const uint8_t* answer, int length) {
 
 void OnFileReceived(const uint8_t* answer, int length) {
   if (!answer || length < InfoDataOffset) return;
-  const CString source = TextAt(answer + InfoSourcePathOffset, InfoSourcePathLength);
+  const CString source = store::FixedText(answer + InfoSourcePathOffset, InfoSourcePathLength);
   if (BaseName(source).CompareNoCase("sysblock") == 0) {
     Flags& flags = SysblockFlags();
     if (Extension(source).CompareNoCase(".ini") == 0) flags.definition = true;
@@ -308,12 +305,12 @@ int SaveInfoItem(const uint8_t* item, int available, const CString& server, int 
   memcpy(entry + 7, &second, 4);
   const uint16_t serverKind = static_cast<uint16_t>(kind);
   memcpy(entry + 254, &serverKind, 2);
-  CString title = TextAt(item + 8, ItemTitleLength);
+  CString title = store::FixedText(item + 8, ItemTitleLength);
   try {
     if (flag == 1) {
       memcpy(entry + 75, text, static_cast<size_t>(std::min(textLength, ItemShortTextLength)));
     } else {
-      if (title.IsEmpty()) title = TextAt(text, std::min(textLength, ItemTitleLength));
+      if (title.IsEmpty()) title = store::FixedText(text, std::min(textLength, ItemTitleLength));
       CString fileName;
       fileName.Format("%u%u.cnt", first, second);
       fileName = fileName.Left(ItemFileNameLength);
@@ -337,7 +334,7 @@ int SaveInfoItem(const uint8_t* item, int available, const CString& server, int 
     if (size > 0) index.Read(entries.data(), static_cast<UINT>(size));
     for (size_t at = 0; at + CommentaryEntrySize <= entries.size(); at += CommentaryEntrySize) {
       if (memcmp(entries.data() + at + 3, entry + 3, 8) == 0 &&
-          TextAt(entries.data() + at + 11, ItemTitleLength).CompareNoCase(title) == 0)
+          store::FixedText(entries.data() + at + 11, ItemTitleLength).CompareNoCase(title) == 0)
         return 1;
     }
     if (entries.size() >= CommentaryEntrySize && memcmp(entries.data() + 3, entry + 3, 4) != 0) index.SetLength(0);

@@ -13,6 +13,7 @@
 #include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/helpers/Periods.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -67,10 +68,6 @@ constexpr int InfoPathAt = 228;
 constexpr int InfoPathSize = 192;
 constexpr const char* ReportInfoKey = "%s报表资讯路径";
 
-CString TextAt(const uint8_t* at, int size) {
-  return CString(reinterpret_cast<const char*>(at), static_cast<int>(strnlen(reinterpret_cast<const char*>(at), size)));
-}
-
 // The file-name part of a path, without the characters a file name may
 // not hold; what the name is cleaned of cannot lead out of the folder.
 CString CleanedFileName(const CString& path) {
@@ -82,23 +79,6 @@ CString CleanedFileName(const CString& path) {
     if (!strchr("/\\:*?\"<>|", name[i])) cleaned += name[i];
   if (cleaned == "." || cleaned == "..") cleaned.Empty();
   return cleaned;
-}
-
-// Reads a whole file; false when it cannot be opened.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return false;
-  try {
-    bytes.resize(static_cast<size_t>(file.GetLength()));
-    if (!bytes.empty()) bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
-    file.Close();
-    return true;
-  } catch (CException* e) {
-    store::WriteStoreException("QVDisk", __LINE__, e);
-    bytes.clear();
-    return false;
-  }
 }
 
 // The market's trend file when the market is known and its file is open.
@@ -401,9 +381,9 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
   if (!store::CheckRequestSize(request, length, 400) || length < InfoPathAt + InfoPathSize) return;
   const uint16_t type = ReadU16(request);
   const CodeInfo code = CodeAt(request + 8);
-  const CString infoKey = TextAt(request + InfoKeyAt, InfoKeySize);
-  const CString name = TextAt(request + InfoNameAt, InfoNameSize);
-  const CString fileName = CleanedFileName(TextAt(request + InfoPathAt, InfoPathSize));
+  const CString infoKey = store::FixedText(request + InfoKeyAt, InfoKeySize);
+  const CString name = store::FixedText(request + InfoNameAt, InfoNameSize);
+  const CString fileName = CleanedFileName(store::FixedText(request + InfoPathAt, InfoPathSize));
   CString format, section, key, settings;
   SplitInfoKey(infoKey, format, section, key, settings);
   if ((type == 0x0501 || type == 0x0502) && format == ReportInfoKey) return;
@@ -414,7 +394,7 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
     return;
   }
   if (!folder.IsEmpty() && folder.Right(1) != "\\") folder += "\\";
-  std::vector<uint8_t> text;
+  std::vector<char> text;
   bool read = false;
   if (type == 0x0503) {
     const CString combined = CleanedFileName(name + "-" + fileName);
@@ -426,7 +406,7 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
       if (start < 0 || start > size) start = 0;
       int amount = ReadI32(request + InfoEndAt) - start;
       if (amount < 1 || amount > size - start) amount = size - start;
-      text = std::vector<uint8_t>(text.begin() + start, text.begin() + start + amount);
+      text = std::vector<char>(text.begin() + start, text.begin() + start + amount);
       read = true;
     }
   } else {
@@ -446,7 +426,7 @@ void CQVDisk::AnswerFinance(const uint8_t* request, int length) {
   if (!store::CheckRequestSize(request, length, 0, 0x0802)) return;
   const CodeInfo code = CodeAt(request + 8);
   CString path;
-  std::vector<uint8_t> records;
+  std::vector<char> records;
   if (store::GetStoreFilePath(path, &code, store::StoreType::Finance).IsEmpty() || !ReadWholeFile(path, records))
     return;
   const int count = static_cast<int>(records.size()) / FinanceRecordSize;

@@ -135,6 +135,11 @@ void ResetStoreRoots() { StoreRoots() = Roots(); }
 
 void SetMarketNameSource(MarketNameSource source) { NameSource() = source; }
 
+CString FixedText(const uint8_t* at, int size) {
+  const char* text = reinterpret_cast<const char*>(at);
+  return CString(text, static_cast<int>(strnlen(text, static_cast<size_t>(size))));
+}
+
 bool IsSafePathPart(const char* text, int length) {
   if (!text || length <= 0) return false;
   std::string part(text, strnlen(text, static_cast<size_t>(length)));

@@ -89,6 +89,9 @@ typedef char* (*MarketNameSource)(short codeType, char* buffer, int size);
 void SetMarketNameSource(MarketNameSource source);
 // The folder name of a code type's market.
 CString GetMarketFolderName(short codeType);
+// The text of a fixed-width field of a packet or record: up to its first
+// zero byte, at most `size` bytes.
+CString FixedText(const uint8_t* at, int size);
 // Whether a text may name a file or folder of the store: not empty, no
 // separator, drive colon or "..".
 bool IsSafePathPart(const char* text, int length);

@@ -256,7 +256,14 @@ bool ReadWholeFile(const char* path, std::vector<char>& bytes) {
   ULONGLONG length = file.GetLength();
   if (length > 0x7FFFFFFF) return false;
   bytes.resize((size_t)length);
-  return length == 0 || file.Read(bytes.data(), (UINT)length) == (UINT)length;
+  try {
+    return length == 0 || file.Read(bytes.data(), (UINT)length) == (UINT)length;
+  } catch (CException* e) {
+    // a read error is a file that could not be read, never the caller's crash
+    e->Delete();
+    bytes.clear();
+    return false;
+  }
 }
 
 DWORD GetTodayNumber() {
