@@ -147,7 +147,7 @@ const std::vector<store::StockDay>* CFolderSource::ReadDayRecords(const CodeInfo
 }
 
 bool HasExtension(const CString& path, const char* extension) {
-  return ExtensionOf(path).CompareNoCase(extension) == 0 && extension && *extension;
+  return extension && *extension && ExtensionOf(path).CompareNoCase(extension) == 0;
 }
 
 bool IsZipFile(const CString& path) {
