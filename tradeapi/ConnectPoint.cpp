@@ -258,9 +258,16 @@ void CCommHandler::SwitchServer() {
 
 void CCommHandler::AddReceiver(CPacketReceiver* receiver) {
   CVeltraGuard guard(m_csHandler);
-  for (CPacketReceiver* r : m_vecReceivers)
-    if (r == receiver) return;
-  m_vecReceivers.push_back(receiver);
+  if (m_vecReceivers) {
+    for (CPacketReceiver* r : *m_vecReceivers)
+      if (r == receiver) return;
+  }
+  // The list is replaced, never changed in place: a broadcast being handed
+  // on keeps the list it took.
+  auto next = std::make_shared<std::vector<CPacketReceiver*>>(m_vecReceivers ? *m_vecReceivers
+                                                                             : std::vector<CPacketReceiver*>());
+  next->push_back(receiver);
+  m_vecReceivers = std::move(next);
 }
 
 int CCommHandler::Forward(CPacket* packet, int& pointId) {
@@ -269,12 +276,14 @@ int CCommHandler::Forward(CPacket* packet, int& pointId) {
     if (CBroadcastPacket* bp = dynamic_cast<CBroadcastPacket*>(packet))
       Report(tradeapi_diag::E_ERROR, "ApiName:%s", bp->GetFieldValue("ApiName").c_str());
   }
-  std::vector<CPacketReceiver*> receivers;
+  std::shared_ptr<const std::vector<CPacketReceiver*>> receivers;
   {
     CVeltraGuard guard(m_csHandler);
     receivers = m_vecReceivers;
   }
-  for (CPacketReceiver* r : receivers) r->OnPacket(packet);
+  if (receivers) {
+    for (CPacketReceiver* r : *receivers) r->OnPacket(packet);
+  }
   return 0;
 }
 

@@ -241,7 +241,8 @@ class CCommHandler : public CProtocolCpMgr {
   std::shared_ptr<CConnectPointSync> m_pAuth, m_pTrade, m_pTrade2, m_pQuery, m_pRisk;
   int m_nRiskRow;
   int m_nCurrentRow;
-  std::vector<CPacketReceiver*> m_vecReceivers;
+  // Replaced as a whole when a receiver is added (see AddReceiver).
+  std::shared_ptr<const std::vector<CPacketReceiver*>> m_vecReceivers;
   std::string m_strTargetAddr;
   int m_nTargetPort;
   CConfigImpl m_store;

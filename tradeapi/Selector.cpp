@@ -7,7 +7,7 @@
 #include <ctime>
 #include <exception>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,6 +84,7 @@ CSelector::CSelector()
       m_nSignalSocket(-1),
       m_nSignalPort(18008),
       m_nSendSocket(-1),
+      m_nWaitSet(-1),
       m_bThreads(false) {}
 
 CSelector::~CSelector() {
@@ -127,6 +128,15 @@ int CSelector::Init(CConfig* config) {
     Rollback();
     return -1;
   }
+  m_nWaitSet = epoll_create1(EPOLL_CLOEXEC);
+  if (m_nWaitSet < 0) {
+    Report(tradeapi_diag::E_ERROR, "Select err:%d", errno);
+    ::close(m_nSendSocket);
+    ::close(m_nSignalSocket);
+    m_nSendSocket = m_nSignalSocket = -1;
+    Rollback();
+    return -1;
+  }
   for (int i = 0; i < m_nWorkers; ++i) {
     m_vecWorkers.push_back(new CSelectorWorker(i, static_cast<CSelectorIo*>(this)));
     m_vecQueueLocks.push_back(new CVeltraMutex);
@@ -165,22 +175,42 @@ int CSelector::Register(const tagAioEvent& event) {
   const bool idle = m_nReadCount == 0 && m_nWriteCount == 0;
   if (map.find(event.nSocket) == map.end()) ++count;
   map[event.nSocket] = event;
-  if (idle) {
-    m_csSelector.Signal();
-    m_csSelector.Unlock();
-    return 0;
-  }
+  // Arming the socket takes effect in a wait already under way: no wake-up
+  // is needed (the datagram only wakes the wait to end it).
+  Arm(event.nSocket);
+  if (idle) m_csSelector.Signal();
   m_csSelector.Unlock();
-  Signal();
   return 0;
+}
+
+void CSelector::Arm(int sock) {
+  if (m_nWaitSet < 0) return;
+  epoll_event watch{};
+  watch.data.fd = sock;
+  if (sock == m_nSignalSocket) {
+    // The signal socket is watched for good (level-triggered).
+    watch.events = EPOLLIN;
+  } else {
+    const bool read = m_mapRead.count(sock) != 0;
+    const bool write = m_mapWrite.count(sock) != 0;
+    if (!read && !write) {
+      epoll_ctl(m_nWaitSet, EPOLL_CTL_DEL, sock, nullptr);
+      return;
+    }
+    // One-shot: once an event is reported the socket is not watched
+    // again until it is armed again.
+    watch.events = (read ? EPOLLIN : 0u) | (write ? EPOLLOUT : 0u) | EPOLLONESHOT;
+  }
+  if (epoll_ctl(m_nWaitSet, EPOLL_CTL_MOD, sock, &watch) != 0 && errno == ENOENT)
+    epoll_ctl(m_nWaitSet, EPOLL_CTL_ADD, sock, &watch);
 }
 
 void CSelector::Unregister(int sock) {
   m_csSelector.Lock();
   if (m_mapRead.erase(sock)) --m_nReadCount;
   if (m_mapWrite.erase(sock)) --m_nWriteCount;
+  if (m_nWaitSet >= 0) epoll_ctl(m_nWaitSet, EPOLL_CTL_DEL, sock, nullptr);
   m_csSelector.Unlock();
-  Signal();
 }
 
 void CSelector::Signal() {
@@ -196,55 +226,33 @@ void CSelector::Signal() {
 }
 
 int CSelector::ThreadEntry() {
-  std::vector<pollfd> fds;
+  epoll_event ready[MAX_FDS * 2];
   while (!IsStopping()) {
     m_csSelector.Lock();
     while (m_nReadCount == 0 && m_nWriteCount == 0 && !IsStopping()) m_csSelector.Wait();
-    if (IsStopping()) {
-      m_csSelector.Unlock();
-      break;
-    }
-    fds.clear();
-    std::map<int, size_t> index;
-    for (auto& e : m_mapRead) {
-      index[e.first] = fds.size();
-      fds.push_back(pollfd{e.first, POLLIN, 0});
-    }
-    for (auto& e : m_mapWrite) {
-      auto it = index.find(e.first);
-      if (it != index.end()) {
-        fds[it->second].events |= POLLOUT;
-      } else {
-        index[e.first] = fds.size();
-        fds.push_back(pollfd{e.first, POLLOUT, 0});
-      }
-    }
     m_csSelector.Unlock();
-    int ready = ::poll(fds.data(), fds.size(), -1);
-    if (ready < 0) {
+    if (IsStopping()) break;
+    const int count = epoll_wait(m_nWaitSet, ready, MAX_FDS * 2, -1);
+    if (count < 0) {
       if (errno == EINTR) continue;
       Report(tradeapi_diag::E_ERROR, "Select err:%d", errno);
       sleep(1);
       continue;
     }
-    if (ready == 0) continue;
-    bool signalled = false;
-    for (const pollfd& p : fds) {
-      if (p.fd == m_nSignalSocket && p.revents) signalled = true;
-    }
-    if (signalled) {
-      char buf[128];
-      while (recv(m_nSignalSocket, buf, sizeof buf, MSG_DONTWAIT) > 0) {
-      }
-      continue;  // the ready data sockets are dispatched in the next pass
-    }
     m_csSelector.Lock();
-    for (const pollfd& p : fds) {
-      if (!p.revents) continue;
-      const bool readable = (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
-      const bool writable = (p.revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    for (int i = 0; i < count; ++i) {
+      const int sock = ready[i].data.fd;
+      const uint32_t events = ready[i].events;
+      if (sock == m_nSignalSocket) {
+        char buf[128];
+        while (recv(m_nSignalSocket, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+        }
+        continue;
+      }
+      const bool readable = (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0;
+      const bool writable = (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0;
       if (readable) {
-        auto it = m_mapRead.find(p.fd);
+        auto it = m_mapRead.find(sock);
         if (it != m_mapRead.end() && it->second.pRecord) {
           tagAioEvent ev = it->second;
           m_mapRead.erase(it);
@@ -253,7 +261,7 @@ int CSelector::ThreadEntry() {
         }
       }
       if (writable) {
-        auto it = m_mapWrite.find(p.fd);
+        auto it = m_mapWrite.find(sock);
         if (it != m_mapWrite.end()) {
           tagAioEvent ev = it->second;
           m_mapWrite.erase(it);
@@ -261,6 +269,9 @@ int CSelector::ThreadEntry() {
           Dispatch(ev);
         }
       }
+      // The report disarmed the socket: a kind still registered (the other
+      // kind, or one that did not fire) is armed again.
+      if (m_mapRead.count(sock) || m_mapWrite.count(sock)) Arm(sock);
     }
     m_csSelector.Unlock();
     for (int i = 0; i < m_nWorkers; ++i) {
@@ -290,7 +301,8 @@ void CSelector::Shutdown() {
   CVeltraGuard guard(m_csSend);
   if (m_nSendSocket >= 0) ::close(m_nSendSocket);
   if (m_nSignalSocket >= 0) ::close(m_nSignalSocket);
-  m_nSendSocket = m_nSignalSocket = -1;
+  if (m_nWaitSet >= 0) ::close(m_nWaitSet);
+  m_nSendSocket = m_nSignalSocket = m_nWaitSet = -1;
   // Back to "made": a later long connection builds the reactor anew.
   for (CSelectorWorker* w : m_vecWorkers) delete w;
   for (CVeltraMutex* m : m_vecQueueLocks) delete m;

@@ -3,11 +3,14 @@
 // every registered socket and hands each ready socket to one of a pool of
 // worker threads, which call the socket's communication object. A
 // registration fires once; the communication object registers again when it
-// wants the next event. A one-byte datagram on the reactor's own loopback
-// socket wakes the wait whenever the registrations change.
+// wants the next event.
 //
-// The wait uses poll rather than select, so descriptors above FD_SETSIZE are
-// safe; the number of registrations per kind keeps its limit of 64.
+// The wait is the kernel's wait set (epoll) with one-shot registrations: a
+// socket registered from any thread is watched at once, in the wait already
+// under way, so a worker that has read a socket dry registers it again
+// without waking the reactor. A one-byte datagram on the reactor's own
+// loopback socket wakes the wait to end it. The number of registrations per
+// kind keeps its limit of 64; descriptors of any number are safe.
 #include <deque>
 #include <map>
 #include <vector>
@@ -96,6 +99,10 @@ class CSelector : public CWorkThread, public CAio {
   void Shutdown();
 
  protected:
+  // Watches the socket for the kinds it is registered for (under the
+  // selector lock).
+  void Arm(int sock);
+
   CConfig* m_pConfig;
   int m_nWorkers;
   std::vector<CSelectorWorker*> m_vecWorkers;
@@ -110,6 +117,8 @@ class CSelector : public CWorkThread, public CAio {
   int m_nSignalPort;
   int m_nSendSocket;
   CVeltraMutex m_csSend;
+  // The kernel's wait set of the registered sockets (epoll).
+  int m_nWaitSet;
   bool m_bThreads;
 };
 

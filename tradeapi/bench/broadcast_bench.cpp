@@ -51,7 +51,9 @@ class Receiver : public CNexloBroadcast {
     long long sent = atoll(packet.c_str() + at + 3);
     std::lock_guard<std::mutex> g(lock);
     latencies.push_back(now - sent);
-    cv.notify_all();
+    // The waiter is woken once, when the count it waits for is reached (as
+    // the bare reader wakes it at most once per read).
+    if (latencies.size() == awaited) cv.notify_all();
   }
   void Reset() {
     std::lock_guard<std::mutex> g(lock);
@@ -59,8 +61,10 @@ class Receiver : public CNexloBroadcast {
   }
   bool WaitCount(size_t n) {
     std::unique_lock<std::mutex> g(lock);
+    awaited = n;
     return cv.wait_for(g, std::chrono::seconds(30), [&] { return latencies.size() >= n; });
   }
+  size_t awaited = 0;
   std::mutex lock;
   std::condition_variable cv;
   std::vector<long long> latencies;
@@ -161,6 +165,11 @@ class BareReader {
   void Reset() {
     std::lock_guard<std::mutex> g(m_lock);
     m_count = 0;
+    m_latencies.clear();
+  }
+  std::vector<long long> Latencies() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_latencies;
   }
   bool WaitCount(long n) {
     std::unique_lock<std::mutex> g(m_lock);
@@ -177,16 +186,23 @@ class BareReader {
       buffer.append(chunk, static_cast<size_t>(got));
       size_t pos = 0;
       long stamped = 0;
+      const long long now = NowNs();
+      std::vector<long long> latencies;
       while (buffer.size() - pos >= 8) {
         const size_t body = strtoul(buffer.substr(pos, 8).c_str(), nullptr, 10);
         if (buffer.size() - pos - 8 < body) break;
-        if (buffer.compare(pos + 8, 12, "#ApiName=onR") == 0) ++stamped;
+        if (buffer.compare(pos + 8, 12, "#ApiName=onR") == 0) {
+          ++stamped;
+          const size_t at = buffer.find("#t=", pos + 8);
+          if (at != std::string::npos && at < pos + 8 + body) latencies.push_back(now - atoll(buffer.c_str() + at + 3));
+        }
         pos += 8 + body;
       }
       buffer.erase(0, pos);
       if (stamped > 0) {
         std::lock_guard<std::mutex> g(m_lock);
         m_count += stamped;
+        m_latencies.insert(m_latencies.end(), latencies.begin(), latencies.end());
         m_cv.notify_all();
       }
     }
@@ -196,6 +212,7 @@ class BareReader {
   std::mutex m_lock;
   std::condition_variable m_cv;
   long m_count = 0;
+  std::vector<long long> m_latencies;
 };
 
 struct Link {
@@ -279,6 +296,18 @@ void BM_BroadcastLatency(benchmark::State& state) {
     state.counters["p99_us"] = all[all.size() * 99 / 100] / 1000.0;
   }
   state.SetItemsProcessed(static_cast<int64_t>(all.size()));
+  // The same traffic to the bare framing reader: the latency floor of this
+  // machine's scheduler and loopback.
+  BareLink& bare = TheBareLink();
+  bare.reader.Reset();
+  bare.peer.Push(n, rate);
+  if (!bare.reader.WaitCount(n)) state.SkipWithError("bare reader lost broadcasts");
+  std::vector<long long> floor = bare.reader.Latencies();
+  std::sort(floor.begin(), floor.end());
+  if (!floor.empty()) {
+    state.counters["baseline_p50_us"] = floor[floor.size() / 2] / 1000.0;
+    state.counters["baseline_p99_us"] = floor[floor.size() * 99 / 100] / 1000.0;
+  }
 }
 BENCHMARK(BM_BroadcastLatency)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -209,7 +209,12 @@ class CountingComm : public CProtocolComm {
     if (throwFirst && n == 1) throw std::runtime_error("handler failed");
     return 0;
   }
+  int OnWritable(tagConnection*) override {
+    ++writes;
+    return 0;
+  }
   std::atomic<int> reads{0};
+  std::atomic<int> writes{0};
   bool throwFirst = false;
 };
 }  // namespace
@@ -277,6 +282,37 @@ TEST(Reactor, ReadEventFiresOnceUntilRegisteredAgain) {
   EXPECT_EQ(comm.reads.load(), 1);
   reactor.Register(tagAioEvent{sv[0], tagAioEvent::READ, rec});
   ASSERT_TRUE(WaitUntil([&] { return comm.reads.load() == 2; }, 2000));
+  reactor.Unregister(sv[0]);
+  reactor.Forget(&comm);
+  reactor.PutRecord(rec);
+  reactor.Shutdown();
+  close(sv[0]);
+  close(sv[1]);
+}
+
+TEST(Reactor, EventOfOneKindLeavesTheOtherKindWatched) {
+  TestSelector reactor;
+  CConfigImpl cfg;
+  ASSERT_EQ(reactor.Init(&cfg), 0);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  CountingComm comm;
+  tagConnection* rec = reactor.GetRecord();
+  rec->pComm = &comm;
+  rec->nSocket = sv[0];
+  // Watched for both kinds: the socket is writable at once, and its read
+  // registration still fires when data comes afterwards.
+  ASSERT_EQ(reactor.Register(tagAioEvent{sv[0], tagAioEvent::READ, rec}), 0);
+  ASSERT_EQ(reactor.Register(tagAioEvent{sv[0], tagAioEvent::WRITE, rec}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return comm.writes.load() == 1; }, 2000));
+  EXPECT_EQ(comm.reads.load(), 0);
+  ASSERT_EQ(write(sv[1], "x", 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return comm.reads.load() == 1; }, 2000));
+  // Registered again from the handler's side while the reactor waits, the
+  // write kind fires again without anything else waking the reactor.
+  ASSERT_EQ(reactor.Register(tagAioEvent{sv[0], tagAioEvent::WRITE, rec}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return comm.writes.load() == 2; }, 2000));
+  EXPECT_EQ(comm.reads.load(), 1);
   reactor.Unregister(sv[0]);
   reactor.Forget(&comm);
   reactor.PutRecord(rec);
