@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/helpers/TextHelpers.h"
 
 namespace siteconfig {
 
@@ -18,7 +19,6 @@ const char* const InfoSiteLabel = "资讯";
 namespace {
 
 constexpr int LetterBase = 'A';
-constexpr int DecodeBias = 81;
 constexpr int SectionListSize = 65536;
 constexpr int GoldClass = 8;
 constexpr int TradingClass = 7;
@@ -62,13 +62,7 @@ const CString& KeyPrefix() { return PrefixText(); }
 void SetKeyPrefix(const char* prefix) { PrefixText() = prefix ? prefix : ""; }
 
 CString EncodeLettersUnsigned(const void* data, int length) {
-  CString text;
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  for (int i = 0; p && i < length; ++i) {
-    text += static_cast<char>(LetterBase + (p[i] & 0x0F));
-    text += static_cast<char>(LetterBase + (p[i] >> 4));
-  }
-  return text;
+  return data ? EncodeLetterPairs(data, length) : CString();
 }
 
 CString EncodeLettersSigned(const void* data, int length) {
@@ -84,13 +78,7 @@ CString EncodeLettersSigned(const void* data, int length) {
 
 int DecodeLetters(const char* text, void* out, int capacity) {
   if (!text || !out) return 0;
-  uint8_t* p = static_cast<uint8_t*>(out);
-  int count = 0;
-  for (const char* c = text; count < capacity && c[0] && c[1]; c += 2) {
-    int value = static_cast<unsigned char>(c[0]) + 16 * static_cast<unsigned char>(c[1]) - DecodeBias;
-    p[count++] = static_cast<uint8_t>(value & 0xFF);
-  }
-  return count;
+  return DecodeLetterPairs(text, static_cast<int>(strlen(text)), out, capacity);
 }
 
 CString DefaultConfigFile() { return GetSystemPath(FolderKind::Setting) + "Communication.ini"; }
