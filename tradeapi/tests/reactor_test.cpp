@@ -262,89 +262,76 @@ TEST(Reactor, SignalSocketTakesConfiguredFreePortOnLoopbackOnly) {
   ::close(busy);
 }
 
-TEST(Reactor, ReadEventFiresOnceUntilRegisteredAgain) {
-  TestSelector reactor;
+namespace {
+// A started reactor and one end of a socket pair given a record of the
+// counting communication object; the other end writes.
+struct WatchedPair {
+  explicit WatchedPair(const char* workers = nullptr) {
+    if (workers) cfg.SetProperty("cpu_num", workers);
+    EXPECT_EQ(reactor.Init(&cfg), 0);
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    rec = reactor.GetRecord();
+    rec->pComm = &comm;
+    rec->nSocket = sv[0];
+  }
+  ~WatchedPair() {
+    reactor.Unregister(sv[0]);
+    reactor.Forget(&comm);
+    reactor.PutRecord(rec);
+    reactor.Shutdown();
+    close(sv[0]);
+    close(sv[1]);
+  }
+  int Register(int kind) { return reactor.Register(tagAioEvent{sv[0], kind, rec}); }
+  bool Write(const char* byte) { return write(sv[1], byte, 1) == 1; }
   CConfigImpl cfg;
-  ASSERT_EQ(reactor.Init(&cfg), 0);
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  TestSelector reactor;
+  int sv[2] = {-1, -1};
   CountingComm comm;
-  tagConnection* rec = reactor.GetRecord();
-  rec->pComm = &comm;
-  rec->nSocket = sv[0];
-  // Registered while the reactor already waits: the wake-up makes it count.
+  tagConnection* rec = nullptr;
+};
+}  // namespace
+
+TEST(Reactor, ReadEventFiresOnceUntilRegisteredAgain) {
+  WatchedPair pair;
+  // Registered while the reactor already waits: it is watched at once.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(reactor.Register(tagAioEvent{sv[0], tagAioEvent::READ, rec}), 0);
-  ASSERT_EQ(write(sv[1], "x", 1), 1);
-  ASSERT_TRUE(WaitUntil([&] { return comm.reads.load() == 1; }, 2000));
-  ASSERT_EQ(write(sv[1], "y", 1), 1);
+  ASSERT_EQ(pair.Register(tagAioEvent::READ), 0);
+  ASSERT_TRUE(pair.Write("x"));
+  ASSERT_TRUE(WaitUntil([&] { return pair.comm.reads.load() == 1; }, 2000));
+  ASSERT_TRUE(pair.Write("y"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(comm.reads.load(), 1);
-  reactor.Register(tagAioEvent{sv[0], tagAioEvent::READ, rec});
-  ASSERT_TRUE(WaitUntil([&] { return comm.reads.load() == 2; }, 2000));
-  reactor.Unregister(sv[0]);
-  reactor.Forget(&comm);
-  reactor.PutRecord(rec);
-  reactor.Shutdown();
-  close(sv[0]);
-  close(sv[1]);
+  EXPECT_EQ(pair.comm.reads.load(), 1);
+  pair.Register(tagAioEvent::READ);
+  ASSERT_TRUE(WaitUntil([&] { return pair.comm.reads.load() == 2; }, 2000));
 }
 
 TEST(Reactor, EventOfOneKindLeavesTheOtherKindWatched) {
-  TestSelector reactor;
-  CConfigImpl cfg;
-  ASSERT_EQ(reactor.Init(&cfg), 0);
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  CountingComm comm;
-  tagConnection* rec = reactor.GetRecord();
-  rec->pComm = &comm;
-  rec->nSocket = sv[0];
+  WatchedPair pair;
   // Watched for both kinds: the socket is writable at once, and its read
   // registration still fires when data comes afterwards.
-  ASSERT_EQ(reactor.Register(tagAioEvent{sv[0], tagAioEvent::READ, rec}), 0);
-  ASSERT_EQ(reactor.Register(tagAioEvent{sv[0], tagAioEvent::WRITE, rec}), 0);
-  ASSERT_TRUE(WaitUntil([&] { return comm.writes.load() == 1; }, 2000));
-  EXPECT_EQ(comm.reads.load(), 0);
-  ASSERT_EQ(write(sv[1], "x", 1), 1);
-  ASSERT_TRUE(WaitUntil([&] { return comm.reads.load() == 1; }, 2000));
+  ASSERT_EQ(pair.Register(tagAioEvent::READ), 0);
+  ASSERT_EQ(pair.Register(tagAioEvent::WRITE), 0);
+  ASSERT_TRUE(WaitUntil([&] { return pair.comm.writes.load() == 1; }, 2000));
+  EXPECT_EQ(pair.comm.reads.load(), 0);
+  ASSERT_TRUE(pair.Write("x"));
+  ASSERT_TRUE(WaitUntil([&] { return pair.comm.reads.load() == 1; }, 2000));
   // Registered again from the handler's side while the reactor waits, the
   // write kind fires again without anything else waking the reactor.
-  ASSERT_EQ(reactor.Register(tagAioEvent{sv[0], tagAioEvent::WRITE, rec}), 0);
-  ASSERT_TRUE(WaitUntil([&] { return comm.writes.load() == 2; }, 2000));
-  EXPECT_EQ(comm.reads.load(), 1);
-  reactor.Unregister(sv[0]);
-  reactor.Forget(&comm);
-  reactor.PutRecord(rec);
-  reactor.Shutdown();
-  close(sv[0]);
-  close(sv[1]);
+  ASSERT_EQ(pair.Register(tagAioEvent::WRITE), 0);
+  ASSERT_TRUE(WaitUntil([&] { return pair.comm.writes.load() == 2; }, 2000));
+  EXPECT_EQ(pair.comm.reads.load(), 1);
 }
 
 TEST(Reactor, ThrowingHandlerDoesNotStallItsWorker) {
-  TestSelector reactor;
-  CConfigImpl cfg;
-  cfg.SetProperty("cpu_num", "1");
-  ASSERT_EQ(reactor.Init(&cfg), 0);
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  CountingComm comm;
-  comm.throwFirst = true;
-  tagConnection* rec = reactor.GetRecord();
-  rec->pComm = &comm;
-  rec->nSocket = sv[0];
-  reactor.Register(tagAioEvent{sv[0], tagAioEvent::READ, rec});
-  ASSERT_EQ(write(sv[1], "x", 1), 1);
-  ASSERT_TRUE(WaitUntil([&] { return comm.reads.load() == 1; }, 2000));
-  reactor.Register(tagAioEvent{sv[0], tagAioEvent::READ, rec});
-  ASSERT_EQ(write(sv[1], "y", 1), 1);
-  EXPECT_TRUE(WaitUntil([&] { return comm.reads.load() == 2; }, 2000));
-  reactor.Unregister(sv[0]);
-  reactor.Forget(&comm);
-  reactor.PutRecord(rec);
-  reactor.Shutdown();
-  close(sv[0]);
-  close(sv[1]);
+  WatchedPair pair("1");
+  pair.comm.throwFirst = true;
+  pair.Register(tagAioEvent::READ);
+  ASSERT_TRUE(pair.Write("x"));
+  ASSERT_TRUE(WaitUntil([&] { return pair.comm.reads.load() == 1; }, 2000));
+  pair.Register(tagAioEvent::READ);
+  ASSERT_TRUE(pair.Write("y"));
+  EXPECT_TRUE(WaitUntil([&] { return pair.comm.reads.load() == 2; }, 2000));
 }
 
 TEST(Reactor, RegistrationsPerKindAreLimited) {
