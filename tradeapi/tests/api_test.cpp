@@ -28,17 +28,6 @@ using namespace testsupport;
 
 namespace {
 
-string TradeRequest(const string& code, const string& pairs) {
-  string header(64, ' ');
-  header.replace(0, 8, "00000001");
-  header.replace(9, code.size(), code);
-  header.replace(18, 6, "U00001");
-  string rest = header + pairs;
-  char digits[16];
-  snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(rest.size()));
-  return digits + rest;
-}
-
 string Code(const string& reply) { return reply.size() >= 60 ? reply.substr(52, 8) : string(); }
 
 PACKET_INFO Info(const string& code, int iface) {

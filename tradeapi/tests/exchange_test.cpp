@@ -24,19 +24,6 @@ using namespace testsupport;
 
 namespace {
 
-// A trade packet: eight length digits, the 64-character header with the
-// transaction code at offset 17, then the pairs.
-string TradeRequest(const string& code, const string& pairs) {
-  string header(64, ' ');
-  header.replace(0, 8, "00000001");
-  header.replace(9, code.size(), code);
-  header.replace(18, 6, "U00001");
-  string rest = header + pairs;
-  char digits[16];
-  snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(rest.size()));
-  return digits + rest;
-}
-
 std::unique_ptr<CTcpShortProcess> MakeProcess(int iface) {
   switch (iface) {
     case 1:

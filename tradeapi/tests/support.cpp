@@ -212,4 +212,15 @@ std::string RecvFd(int fd, size_t n, int timeoutMs) {
   return out;
 }
 
+std::string TradeRequest(const std::string& code, const std::string& pairs) {
+  std::string header(64, ' ');
+  header.replace(0, 8, "00000001");
+  header.replace(9, code.size(), code);
+  header.replace(18, 6, "U00001");
+  const std::string rest = header + pairs;
+  char digits[16];
+  snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(rest.size()));
+  return digits + rest;
+}
+
 }  // namespace testsupport

@@ -73,4 +73,9 @@ int ConnectLoopback(int port);
 // Reads exactly n bytes (or fewer when the peer closes); waits at most timeoutMs.
 std::string RecvFd(int fd, size_t n, int timeoutMs);
 
+// A trade packet: eight length digits, the 64-character header (the
+// transaction code at offset 17 of the packet, the user at 26), then the
+// pairs.
+std::string TradeRequest(const std::string& code, const std::string& pairs);
+
 }  // namespace testsupport
