@@ -81,9 +81,16 @@ std::string BroadcastLogText(int category, const std::string& packetText) {
 bool RouteBroadcast(const std::string& apiName, const std::string& packetText, long traceMask,
                     const std::function<void(BroadcastOp)>& handle,
                     const std::function<void(const std::string&)>& log) {
+  return RouteBroadcast(
+      apiName, [&packetText] { return packetText; }, traceMask, handle, log);
+}
+
+bool RouteBroadcast(const std::string& apiName, const std::function<std::string()>& packetText, long traceMask,
+                    const std::function<void(BroadcastOp)>& handle,
+                    const std::function<void(const std::string&)>& log) {
   const BroadcastCmd* row = FindBroadcastCmd(apiName);
   int category = row ? row->category : kBroadcastUnknownCategory;
-  if ((traceMask & BroadcastTraceBit(category)) && log) log(BroadcastLogText(category, packetText));
+  if ((traceMask & BroadcastTraceBit(category)) && log) log(BroadcastLogText(category, packetText()));
   if (!row) return false;
   if (handle) handle(row->handler);
   return true;

@@ -62,3 +62,7 @@ std::string BroadcastLogText(int category, const std::string& packetText);
 // Returns false when no row matched.
 bool RouteBroadcast(const std::string& apiName, const std::string& packetText, long traceMask,
                     const std::function<void(BroadcastOp)>& handle, const std::function<void(const std::string&)>& log);
+// The same, with the log's packet text made by `packetText` only when the
+// broadcast is logged (a masked copy costs a pass over the whole text).
+bool RouteBroadcast(const std::string& apiName, const std::function<std::string()>& packetText, long traceMask,
+                    const std::function<void(BroadcastOp)>& handle, const std::function<void(const std::string&)>& log);

@@ -51,7 +51,7 @@ void CBroadcastHandler::OnRevPacket(const std::string packet) {
   CBroadcastPacket decoded;
   decoded.Decode(packet);
   RouteBroadcast(
-      decoded.GetCmdID(), MaskPacketText(packet), CConfigMgr::Instance().GetTraceMask(),
+      decoded.GetCmdID(), [&packet] { return MaskPacketText(packet); }, CConfigMgr::Instance().GetTraceMask(),
       [this, &decoded](BroadcastOp op) { Dispatch(op, decoded); },
       [](const std::string& line) { CMyLog::Instance().Log(kDispatchSource, __LINE__, 1, 0, "%s", line.c_str()); });
 }
