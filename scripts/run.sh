@@ -40,7 +40,7 @@ demo="$root/client/shell/demo"
 work="$root/$build/demo"
 mkdir -p "$work" "$bin/Setting"
 # The program folder's settings the client needs, where there are none yet.
-for f in Setting/Menu.xml Setting/LoginType.ini Setting/Layout.ini config.ini; do
+for f in Setting/Menu.xml Setting/LoginType.ini Setting/Layout.ini Setting/Color.ini Setting/SGEOptional.ini config.ini; do
   [ -e "$bin/$f" ] || cp "$demo/$f" "$bin/$f"
 done
 [ -e "$bin/cert/client.pfx" ] || sh "$root/sim/tradesrv/make-certs.sh" "$bin/cert" >/dev/null 2>&1
@@ -57,7 +57,9 @@ trap cleanup EXIT
 ini_value() { sed -n "s/^$1=//p" "$bin/config.ini" | tr -d '\r' | head -n 1; }
 if [ -z "$(ini_value ip_info)" ] || [ "$(ini_value demo_server)" = 1 ]; then
   mkdir -p "$work/data"
-  cp "$demo/K010.txt" "$demo/8001.txt" "$work/data/"
+  # The demonstration's answers: the verification picture, the login and
+  # what the client asks after it.
+  cp "$demo"/*.txt "$work/data/"
   rm -f "$work/port"
   "$bin/tradesrv" --port 0 --port-file "$work/port" --cert-dir "$bin/cert" --data "$work/data" \
     --log "$work/tradesrv.log" </dev/null >"$work/tradesrv.out" 2>&1 &

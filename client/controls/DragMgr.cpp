@@ -155,6 +155,31 @@ bool LayoutIsTree(const LayoutMap& layout, int rootId) {
   return SubtreeIsTree(layout, rootId, visited);
 }
 
+namespace {
+const LayoutNode* FindRoot(const LayoutMap& layout) {
+  for (const auto& entry : layout)
+    if (entry.second.parentId == 0) return &entry.second;
+  return nullptr;
+}
+
+// Walks the sides as the build does: a pane side is a panel, any other side
+// with ids leads to the node of its first id.
+bool SubtreePlacesPanel(const LayoutMap& layout, const LayoutNode& node) {
+  for (const LayoutSide* side : {&node.first, &node.second}) {
+    if (side->ids.empty()) continue;
+    if (side->kind == kSidePane) return true;
+    const auto child = layout.find(side->ids.front());
+    if (child != layout.end() && SubtreePlacesPanel(layout, child->second)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool LayoutPlacesPanel(const LayoutMap& layout) {
+  const LayoutNode* root = FindRoot(layout);
+  return root && LayoutIsTree(layout, root->id) && SubtreePlacesPanel(layout, *root);
+}
+
 // --- the manager ----------------------------------------------------------------
 
 namespace {
@@ -230,7 +255,9 @@ LayoutMap CDragMgr::LoadLayout(int layout) const {
 void CDragMgr::LoadInitialLayout() {
   const bool nextToQuotation = CCopyDataSender::Instance().GetTargetWnd() != 0;
   m_currentLayout = LoadLayout(nextToQuotation ? kLayoutQuotation : kLayoutCurrent);
-  if (!m_currentLayout.empty()) return;
+  // A stored layout that would leave the main panel empty (no root, a loop,
+  // or no pane with a page) gives way to the preset like a missing one.
+  if (LayoutPlacesPanel(m_currentLayout)) return;
   if (CAppContext::Instance().IsLinkMode()) {
     CConfigMgr::Instance().SetLayoutMode(0);
     m_currentLayout = LoadLayout(kLayoutFast);
@@ -266,12 +293,7 @@ CSplitterNode* CDragMgr::BuildNode(const LayoutNode& stored, CSplitterNode* pare
 
 void CDragMgr::Rebuild(bool skipPlacement) {
   if (!m_splitter) return;
-  const LayoutNode* root = nullptr;
-  for (const auto& entry : m_currentLayout)
-    if (entry.second.parentId == 0) {
-      root = &entry.second;
-      break;
-    }
+  const LayoutNode* root = FindRoot(m_currentLayout);
   if (!root) return;
   if (!LayoutIsTree(m_currentLayout, root->id)) {
     CMyLog::Instance().Log("CDragMgr::Rebuild", __LINE__, 1, 0,

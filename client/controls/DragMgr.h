@@ -122,6 +122,10 @@ LayoutMap ParseLayout(const std::string& text);
 // not the node itself nor one of its ancestors (no node is reached twice
 // from the root).
 bool LayoutIsTree(const LayoutMap& layout, int rootId);
+// True when building the layout places at least one panel: it has a root (the
+// first node in id order that hangs from no node), is a tree, and a pane
+// naming at least one page kind is reached from the root.
+bool LayoutPlacesPanel(const LayoutMap& layout);
 
 class CDragMgr {
  public:

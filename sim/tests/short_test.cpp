@@ -204,6 +204,48 @@ TEST_F(ShortTest, AnswerFilesBuildTablesListsAndHeaders) {
   EXPECT_EQ(r.pairs["rsp_msg"], "changed");
 }
 
+TEST_F(ShortTest, GuardedPairsAnswerOnlyWhatTheRequestAsksFor) {
+  WriteFile(data_ + "/1020.txt",
+            "rsp_msg=ok\n"
+            "f_curr_bal=0\n"
+            "@if req.qry_fund=1\n"
+            "f_curr_bal=100.00\n"
+            "@endif\n"
+            "@if req.qry_storage=1\n"
+            "@table hlm_stor_info\n"
+            "s_variety_id|s_curr_amt\n"
+            "Au99.99|1000\n"
+            "@end\n"
+            "@endif\n");
+  const std::string storage = "s_variety_id｜s_curr_amt｜∧Au99.99ˇ1000ˇ｜∧";
+  struct Case {
+    std::map<std::string, std::string> request;
+    std::map<std::string, std::string> answer;
+  } cases[] = {
+      {{}, {{"rsp_msg", "ok"}, {"f_curr_bal", "0"}}},
+      {{{"qry_fund", "1"}, {"qry_storage", "0"}}, {{"rsp_msg", "ok"}, {"f_curr_bal", "100.00"}}},
+      {{{"qry_storage", "1"}}, {{"rsp_msg", "ok"}, {"f_curr_bal", "0"}, {"hlm_stor_info", storage}}},
+      {{{"qry_fund", "1"}, {"qry_storage", "1"}},
+       {{"rsp_msg", "ok"}, {"f_curr_bal", "100.00"}, {"hlm_stor_info", storage}}},
+  };
+  for (const Case& c : cases) {
+    std::string pkt, wrap;
+    ASSERT_TRUE(Exchange(3, TradeRequest("1020", "9", "u1", c.request), "", &pkt, &wrap));
+    Reply r;
+    ASSERT_TRUE(ParseReply(pkt, &r));
+    EXPECT_EQ(r.pairs, c.answer);
+  }
+  for (const char* bad : {"@if req.qry_fund=1\na=1\n", "@endif\n", "@if qry_fund=1\na=1\n@endif\n",
+                          "@if req.a=1\n@if req.b=1\n@endif\n@endif\n"}) {
+    WriteFile(data_ + "/1020.txt", bad);
+    std::string pkt, wrap;
+    ASSERT_TRUE(Exchange(3, TradeRequest("1020", "9", "u1", {}), "", &pkt, &wrap));
+    Reply r;
+    ASSERT_TRUE(ParseReply(pkt, &r));
+    EXPECT_EQ(r.code, "99999998") << bad;
+  }
+}
+
 TEST_F(ShortTest, BadRequestFramesAreClosedWithoutAnswer) {
   struct Case {
     const char* bytes;

@@ -99,12 +99,19 @@ bool ParseAnswer(const std::string& text, Answer* a, std::string* err) {
   int no = 0;
   std::string blockKind, blockKey;
   std::vector<std::string> block;
+  // The open @if block: the request key and the value it must hold.
+  bool guarding = false;
+  std::string guardKey, guardValue;
+  auto add = [&](const std::string& key, const std::string& value) {
+    if (guarding) a->guarded.push_back({guardKey, guardValue, {key, value}});
+    else a->pairs.emplace_back(key, value);
+  };
   while (std::getline(in, line)) {
     ++no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!blockKind.empty()) {
       if (line == "@end") {
-        a->pairs.emplace_back(blockKey, blockKind == "table" ? TableText(block) : ListText(block));
+        add(blockKey, blockKind == "table" ? TableText(block) : ListText(block));
         blockKind.clear();
         block.clear();
       } else if (!line.empty() && line[0] != '#') {
@@ -122,6 +129,26 @@ bool ParseAnswer(const std::string& text, Answer* a, std::string* err) {
       }
       continue;
     }
+    if (line.compare(0, 4, "@if ") == 0) {
+      const std::string condition = Trim(line.substr(4));
+      const std::size_t equals = condition.find('=');
+      if (guarding || condition.compare(0, 4, "req.") != 0 || equals == std::string::npos || equals == 4) {
+        *err = "line " + std::to_string(no) + (guarding ? ": @if inside @if" : ": expected @if req.KEY=VALUE");
+        return false;
+      }
+      guarding = true;
+      guardKey = condition.substr(4, equals - 4);
+      guardValue = condition.substr(equals + 1);
+      continue;
+    }
+    if (line == "@endif") {
+      if (!guarding) {
+        *err = "line " + std::to_string(no) + ": @endif without @if";
+        return false;
+      }
+      guarding = false;
+      continue;
+    }
     std::size_t eq = line.find('=');
     if (eq == std::string::npos || eq == 0) {
       *err = "line " + std::to_string(no) + ": expected key=value";
@@ -129,7 +156,7 @@ bool ParseAnswer(const std::string& text, Answer* a, std::string* err) {
     }
     std::string key = line.substr(0, eq), val = line.substr(eq + 1);
     if (key[0] != '@') {
-      a->pairs.emplace_back(key, val);
+      add(key, val);
     } else if (key == "@code") {
       a->code = val;
     } else if (key == "@reply") {
@@ -157,7 +184,21 @@ bool ParseAnswer(const std::string& text, Answer* a, std::string* err) {
     *err = "block " + blockKey + " lacks @end";
     return false;
   }
+  if (guarding) {
+    *err = "@if req." + guardKey + " lacks @endif";
+    return false;
+  }
   return true;
+}
+
+std::vector<std::pair<std::string, std::string>> ReplyPairs(const Answer& a,
+                                                            const std::map<std::string, std::string>& req) {
+  std::vector<std::pair<std::string, std::string>> pairs = a.pairs;
+  for (const Answer::GuardedPair& g : a.guarded) {
+    const auto found = req.find(g.requestKey);
+    if (found != req.end() && found->second == g.requestValue) pairs.push_back(g.pair);
+  }
+  return pairs;
 }
 
 bool LoadAnswer(const std::string& dir, const std::string& code, Answer* a, std::string* source, std::string* err) {

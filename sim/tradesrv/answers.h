@@ -16,7 +16,18 @@ struct Answer {
   bool hasUserId = false, hasBranchId = false;
   std::string userId, branchId;                            // header fields of the reply
   std::vector<std::pair<std::string, std::string>> pairs;  // values still hold ${...}
+  // Pairs given only when a pair of the request has a value (an @if block).
+  struct GuardedPair {
+    std::string requestKey, requestValue;
+    std::pair<std::string, std::string> pair;
+  };
+  std::vector<GuardedPair> guarded;
 };
+
+// The pairs of the reply to a request: every plain pair, and each guarded
+// pair whose request pair holds its value. Values still hold ${...}.
+std::vector<std::pair<std::string, std::string>> ReplyPairs(const Answer& a,
+                                                            const std::map<std::string, std::string>& req);
 
 // Parses the text form (see README.md). False with *err on a malformed file.
 bool ParseAnswer(const std::string& text, Answer* a, std::string* err);

@@ -446,7 +446,7 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
   // The reply packet: the request's header up to the branch id, the return
   // code, blanks, then the pairs in key order.
   std::map<std::string, std::string> out;
-  for (auto& kv : a.pairs) out[kv.first] = Expand(kv.second, vars, reqPairs);
+  for (auto& kv : ReplyPairs(a, reqPairs)) out[kv.first] = Expand(kv.second, vars, reqPairs);
   if (hasFault && f.mode == "bigzip") out["sim_pad"] = std::string(4 << 20, 'A');
   auto sid = out.find("session_id");
   if (sid != out.end() && h.transCode == "8006") {

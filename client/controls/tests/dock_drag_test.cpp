@@ -419,6 +419,30 @@ TEST_F(DockTest, ALayoutWhoseNodeNamesItselfOrAnAncestorIsRefused) {
   }
 }
 
+TEST_F(DockTest, AStoredLayoutThatPlacesNoPanelGivesWayToThePreset) {
+  const struct {
+    const char* stored;
+    bool kept;
+  } rows[] = {
+      {"1｜1｜0｜0,0,1288,947｜-1｜0:0:｜0:0:｜∧", false},                                 // a root with empty sides
+      {"1｜1｜0｜0,0,0,0｜-1｜1:0:｜0:0:｜∧", false},                                      // a pane without pages
+      {"2｜1｜1｜0,0,0,0｜-1｜1:0:3｜0:0:｜∧", false},                                     // no root
+      {"1｜1｜0｜0,0,0,0｜-1｜2:0:9｜0:0:｜∧9｜1｜1｜0,0,0,0｜-1｜0:0:｜0:0:｜∧", false},  // a child of empty sides
+      {"1｜1｜0｜0,0,0,0｜-1｜2:0:4｜0:0:｜∧", false},                                     // a child not stored
+      {"1｜1｜0｜0,0,0,0｜-1｜2:0:1｜1:0:0｜∧", false},                                    // a loop
+      {"1｜1｜0｜0,0,0,0｜-1｜0:0:｜2:0:5｜∧5｜2｜1｜0,0,0,0｜-1｜1:0:4｜0:0:｜∧", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.stored);
+    ::WritePrivateProfileString("layout", "cur_layout", row.stored, m_layoutFile.c_str());
+    Manager().ClearLayout();
+    Build();
+    EXPECT_EQ(FormatLayout(Manager().GetCurrentLayout()),
+              FormatLayout(ParseLayout(row.kept ? row.stored : kDefaultLayout)));
+    EXPECT_EQ(Manager().GetPanels().size(), row.kept ? 1u : 3u);
+  }
+}
+
 TEST_F(DockTest, DropsOfOtherDataOrOutsideTheToolkitsDragAreRefused) {
   const std::string before = Panes();
   // Text naming the group, dropped by another window, moves nothing.

@@ -88,26 +88,6 @@ TEST(MainMenu, HiddenNodesAndEmptyPopupsAreLeftOut) {
   menus.Clear();
 }
 
-// Starts the trading library against the server and logs demo01 in.
-void LogIn(shelltest::Server& server) {
-  TradeApiSettings s;
-  s.ip_info = server.Address();
-  RspHeader started;
-  CCommHandler::Instance().InitHeader(started);
-  ASSERT_EQ(CTradeHandler::Instance().InitTradeApi(started, s), 0);
-  ReqAuthenticate auth;
-  auth.user_id = "demo01";
-  auth.user_pwd = CTradeHandler::HashPassword("demo1234", false);
-  RspAuthenticate authRsp;
-  ASSERT_EQ(CTradeHandler::Instance().Authenticate(authRsp, auth, 3), 0) << server.Log();
-  ReqLogin login;
-  login.user_id = auth.user_id;
-  login.user_pwd = auth.user_pwd;
-  RspLogin loginRsp;
-  CIniSection info;
-  ASSERT_EQ(CTradeHandler::Instance().Login(loginRsp, login, info, 3), 0) << server.Log();
-}
-
 // A logged-in client against the trading server, and the main window run
 // modally with steps taken at the idles of its loop.
 class MainWindow : public ::testing::Test {
@@ -119,7 +99,7 @@ class MainWindow : public ::testing::Test {
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
     MessageBoxStandIn::Reset();
-    LogIn(m_server);
+    shelltest::LogIn(m_server);
     if (HasFatalFailure()) return;
     WriteFile(m_folder->File("Setting/Menu.xml"), kMenuFixture);
     CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
@@ -537,7 +517,7 @@ TEST(MainWindowNotices, UnconfirmedStatementsAndUnreadBulletinsAreShownOnlyWhenT
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
     MessageBoxStandIn::Reset();
-    LogIn(server);
+    shelltest::LogIn(server);
     if (HasFatalFailure()) return;
     CCorvaneDlg main;
     bool seen = false;

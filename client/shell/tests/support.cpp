@@ -9,8 +9,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/IniSection.h"
 #include "client/shell/ServerList.h"
+#include "client/trade/CommHandler.h"
+#include "client/trade/TradeHandler.h"
 
 extern char** environ;
 
@@ -62,8 +69,43 @@ std::vector<std::string> Server::Requests(const std::string& code) const {
   return out;
 }
 
-std::string DemoAnswer(const std::string& code) {
-  return ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/" + code + ".txt");
+void LogIn(Server& server, RspLogin* answer) {
+  TradeApiSettings s;
+  s.ip_info = server.Address();
+  RspHeader started;
+  CCommHandler::Instance().InitHeader(started);
+  ASSERT_EQ(CTradeHandler::Instance().InitTradeApi(started, s), 0);
+  ReqAuthenticate auth;
+  auth.user_id = "demo01";
+  auth.user_pwd = CTradeHandler::HashPassword("demo1234", false);
+  RspAuthenticate authRsp;
+  ASSERT_EQ(CTradeHandler::Instance().Authenticate(authRsp, auth, 3), 0) << server.Log();
+  ReqLogin login;
+  login.user_id = auth.user_id;
+  login.user_pwd = auth.user_pwd;
+  RspLogin loginRsp;
+  CIniSection info;
+  ASSERT_EQ(CTradeHandler::Instance().Login(loginRsp, login, info, 3), 0) << server.Log();
+  if (answer) *answer = loginRsp;
+}
+
+namespace {
+const std::string kDemoFolder = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/";
+}
+
+std::string DemoAnswer(const std::string& code) { return ReadFile(kDemoFolder + code + ".txt"); }
+
+std::vector<std::string> DemoAnswerCodes() {
+  std::vector<std::string> codes;
+  DIR* folder = opendir(kDemoFolder.c_str());
+  if (!folder) return codes;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+      codes.push_back(name.substr(0, name.size() - 4));
+  }
+  closedir(folder);
+  return codes;
 }
 
 ClientFolder::ClientFolder(const std::string& serverList, const std::string& extraInfo) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/messages/MsgLogin.h"
 #include "peers.h"
 
 namespace shelltest {
@@ -42,8 +43,14 @@ class ClientFolder {
   testsupport::TempDir m_dir;
 };
 
-// The demonstration's answer file of a transaction (K010, 8001).
+// Starts the trading library against the server and logs demo01 in; the
+// login answer goes to `answer` when given.
+void LogIn(Server& server, RspLogin* answer = nullptr);
+
+// The demonstration's answer file of a transaction (K010, 8001, ...), and
+// the codes of every answer file it ships.
 std::string DemoAnswer(const std::string& code);
+std::vector<std::string> DemoAnswerCodes();
 bool Has(const std::string& text, const std::string& part);
 // Runs this test program again for the one test `filter` with `marker` set
 // in its environment; true when it passed.
