@@ -158,10 +158,7 @@ int CProcessInterfaceYC::OnRspLogin(CBroadcastPacket& packet) {
 int CProcessInterfaceYC::OnPacket(const char* data, unsigned int length) {
   CBroadcastPacket packet;
   packet.Decode(data, length);
-  {
-    CVeltraGuard guard(m_csSend);
-    m_nTicks = 0;
-  }
+  m_nTicks.store(0);
   std::string name;
   packet.FindField(name, "ApiName");
   if (name == "RspLogin") return OnRspLogin(packet);
@@ -185,7 +182,7 @@ int CProcessInterfaceYC::OnTimer(int& interval) {
         loginAgain = true;
       }
     }
-    if (m_nTicks == 0) {
+    if (m_nTicks.load() == 0) {
       // Traffic since the last tick: the link is alive.
       m_nFailures = 0;
       interval = GetHeartbeatInterval();

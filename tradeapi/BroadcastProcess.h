@@ -75,7 +75,9 @@ class CProcessInterfaceYC : public CTcpAppProcessClient {
   int m_nHasCredentials;
   std::atomic<unsigned char> m_bLogin;
   CConfig* m_pConfig;
-  unsigned int m_nTicks;
+  // Timer ticks since the last packet; every packet sets it to 0 without a
+  // lock, the timer reads and counts it under the send lock.
+  std::atomic<unsigned int> m_nTicks;
   unsigned int m_nFailures;
   // Seconds of quiet timer ticks since the server refused the login; -1
   // while no refusal is pending.
