@@ -8,6 +8,7 @@
 // blocks (listview_store.h), and nothing walks the whole list except what by
 // nature must (sorting, searching, sizing a column to its contents).
 #include "common.h"
+#include "images.h"
 #include "scrolling.h"
 #include "notify.h"
 #include "commctrl.h"
@@ -158,16 +159,11 @@ int fontHeight(Lv* l) {
   ReleaseDC(nullptr, dc);
   return tm.tmHeight;
 }
-SIZE iconSize(HIMAGELIST il) {
-  int cx = 0, cy = 0;
-  if (il) ImageList_GetIconSize(il, &cx, &cy);
-  return SIZE{cx, cy};
-}
 int rowHeight(HWND h, Lv* l) {
   if (l->rowH) return l->rowH;
   int hh = fontHeight(l) + 4;
-  hh = std::max<int>(hh, iconSize(l->il[LVSIL_SMALL]).cy + 2);
-  hh = std::max<int>(hh, iconSize(l->il[LVSIL_STATE]).cy + 2);
+  hh = std::max<int>(hh, imageSize(l->il[LVSIL_SMALL]).cy + 2);
+  hh = std::max<int>(hh, imageSize(l->il[LVSIL_STATE]).cy + 2);
   if (ownerDraw(h)) {
     MEASUREITEMSTRUCT mi{ODT_LISTVIEW, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)hh, 0};
     SendMessage(GetParent(h), WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
@@ -215,10 +211,10 @@ Parts partsOf(HWND h, Lv* l, int i) {
   RECT cell = c0 >= 0 ? cellRect(h, l, i, c0) : rowRect(h, l, i);
   Parts p;
   int x = cell.left;
-  int sw = l->il[LVSIL_STATE] ? iconSize(l->il[LVSIL_STATE]).cx : 0;
+  int sw = l->il[LVSIL_STATE] ? imageSize(l->il[LVSIL_STATE]).cx : 0;
   p.state = RECT{x, cell.top, x + sw, cell.bottom};
   x += sw;
-  int iw = l->il[LVSIL_SMALL] ? iconSize(l->il[LVSIL_SMALL]).cx : 0;
+  int iw = l->il[LVSIL_SMALL] ? imageSize(l->il[LVSIL_SMALL]).cx : 0;
   p.icon = RECT{x, cell.top, x + iw, cell.bottom};
   x += iw;
   p.label = RECT{x, cell.top, std::max<int>(x, cell.right), cell.bottom};
@@ -779,13 +775,13 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
           simg = (r.state & LVIS_STATEIMAGEMASK) >> 12;
         }
         if (simg) {
-          SIZE sz = iconSize(l->il[LVSIL_STATE]);
+          SIZE sz = imageSize(l->il[LVSIL_STATE]);
           ImageList_Draw(l->il[LVSIL_STATE], simg - 1, dc, pa.state.left,
                          pa.state.top + (pa.state.bottom - pa.state.top - sz.cy) / 2, ILD_TRANSPARENT);
         }
       }
       if (l->il[LVSIL_SMALL]) {
-        SIZE sz = iconSize(l->il[LVSIL_SMALL]);
+        SIZE sz = imageSize(l->il[LVSIL_SMALL]);
         int img = imageOf(h, l, i);
         if (img >= 0)
           ImageList_Draw(l->il[LVSIL_SMALL], img, dc, pa.icon.left,
@@ -1160,7 +1156,7 @@ int autoWidth(HWND h, Lv* l, int col, bool useHeader) {
     GetTextExtentPoint32(dc, t.c_str(), (int)t.size(), &sz);
     w = std::max<int>(w, sz.cx);
   }
-  if (sub == 0) w += 2 * kLabelPad + iconSize(l->il[LVSIL_SMALL]).cx + iconSize(l->il[LVSIL_STATE]).cx;
+  if (sub == 0) w += 2 * kLabelPad + imageSize(l->il[LVSIL_SMALL]).cx + imageSize(l->il[LVSIL_STATE]).cx;
   else w += 2 * kSubPad;
   if (useHeader && l->header) {
     char buf[260] = "";
@@ -1854,7 +1850,7 @@ LRESULT onGetSubItemRect(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   if (col < 0 || col >= (int)l->cols.size()) return FALSE;
   RECT cell = cellRect(h, l, i, col);
   if (code == LVIR_ICON)
-    cell.right = cell.left + ((l->ex & LVS_EX_SUBITEMIMAGES) ? iconSize(l->il[LVSIL_SMALL]).cx : 0);
+    cell.right = cell.left + ((l->ex & LVS_EX_SUBITEMIMAGES) ? imageSize(l->il[LVSIL_SMALL]).cx : 0);
   *r = cell;
   return TRUE;
 }
@@ -2059,7 +2055,7 @@ LRESULT onCreateDragImage(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   fill(mdc, r, l->bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : l->bk);
   int iw = pa.icon.right - pa.icon.left;
   if (l->il[LVSIL_SMALL] && imageOf(h, l, i) >= 0)
-    ImageList_Draw(l->il[LVSIL_SMALL], imageOf(h, l, i), mdc, 0, (hh - iconSize(l->il[LVSIL_SMALL]).cy) / 2,
+    ImageList_Draw(l->il[LVSIL_SMALL], imageOf(h, l, i), mdc, 0, (hh - imageSize(l->il[LVSIL_SMALL]).cy) / 2,
                    ILD_NORMAL);
   SetBkMode(mdc, TRANSPARENT);
   SetTextColor(mdc, l->text);
