@@ -293,9 +293,7 @@ LRESULT onCreate(HWND h, Cb* c, const CREATESTRUCTA* cs) {
 
 LRESULT onNcDestroy(HWND h, Cb* c, UINT m, WPARAM wp, LPARAM lp) {
   if (c && c->list && IsWindow(c->list)) DestroyWindow(c->list);
-  delete c;
-  setState<Cb>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, c, m, wp, lp);
 }
 
 LRESULT onGetComboBoxInfo(HWND h, Cb* c, PCOMBOBOXINFO info) {

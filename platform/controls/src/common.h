@@ -50,6 +50,15 @@ bool ownState(HWND h, UINT m) {
   return false;
 }
 
+// The last step of every control's WM_NCDESTROY: the state is deleted and
+// the window forgets it, then DefWindowProc.
+template <class T>
+LRESULT releaseState(HWND h, T* s, UINT m, WPARAM wp, LPARAM lp) {
+  delete s;
+  setState<T>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
 // The paint cycle every control shares: WM_PAINT through BeginPaint, and
 // WM_PRINTCLIENT straight into the given DC.
 template <class Paint>

@@ -348,9 +348,7 @@ LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 LRESULT onNcDestroy(HWND h, Ed* e, UINT m, WPARAM wp, LPARAM lp) {
   editBalloon(h, WM_NCDESTROY, nullptr);
-  delete e;
-  setState<Ed>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, e, m, wp, lp);
 }
 
 LRESULT onGetDlgCode(HWND h, LONG st, LPARAM lp) {

@@ -291,10 +291,8 @@ LRESULT onCreate(HWND h, Lb* l) {
 LRESULT onNcDestroy(HWND h, Lb* l, UINT m, WPARAM wp, LPARAM lp) {
   if (l) {
     while (!l->items.empty()) deleteItem(h, l, (int)l->items.size() - 1);
-    delete l;
   }
-  setState<Lb>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, l, m, wp, lp);
 }
 
 LRESULT onSetCombo(Lb* l, WPARAM wp, LPARAM lp) {

@@ -1380,10 +1380,8 @@ LRESULT onNcDestroy(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
     if (!(st(h) & LVS_SHAREIMAGELISTS))
       for (auto& il : l->il)
         if (il) ImageList_Destroy(il);
-    delete l;
   }
-  setState<Lv>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, l, m, wp, lp);
 }
 
 LRESULT onCreate(HWND h, Lv* l) {

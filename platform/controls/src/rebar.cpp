@@ -544,12 +544,6 @@ LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, m, wp, lp);
 }
 
-LRESULT onNcDestroy(HWND h, Rb* r, UINT m, WPARAM wp, LPARAM lp) {
-  delete r;
-  setState<Rb>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
-}
-
 LRESULT onCreate(HWND h, Rb* r) {
   layout(h, r);
   return 0;
@@ -803,7 +797,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE:
       return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      return onNcDestroy(h, r, m, wp, lp);
+      return releaseState(h, r, m, wp, lp);
   }
   if (!r) return DefWindowProc(h, m, wp, lp);
   POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};

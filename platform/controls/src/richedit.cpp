@@ -1134,10 +1134,8 @@ LRESULT onNcDestroy(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
   if (e) {
     for (auto& f : e->fonts)
       if (f && f->font) DeleteObject(f->font);
-    delete e;
   }
-  setState<Re>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, e, m, wp, lp);
 }
 
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {

@@ -225,12 +225,6 @@ LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, m, wp, lp);
 }
 
-LRESULT onNcDestroy(HWND h, Sb* s, UINT m, WPARAM wp, LPARAM lp) {
-  delete s;
-  setState<Sb>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
-}
-
 LRESULT onCreate(HWND h, Sb* s) {
   if (style(h) & SBARS_TOOLTIPS) {
     s->tooltip =
@@ -448,7 +442,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE:
       return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      return onNcDestroy(h, s, m, wp, lp);
+      return releaseState(h, s, m, wp, lp);
   }
   if (!s) return DefWindowProc(h, m, wp, lp);
   switch (m) {

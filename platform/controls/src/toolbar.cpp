@@ -933,9 +933,7 @@ LRESULT onNcCreate(HWND h, Tb* t, UINT m, WPARAM wp, LPARAM lp) {
 LRESULT onNcDestroy(HWND h, Tb* t, UINT m, WPARAM wp, LPARAM lp) {
   for (auto& b : t->bitmaps)
     if (b.owned && b.bmp) DeleteObject(b.bmp);
-  delete t;
-  setState<Tb>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, t, m, wp, lp);
 }
 
 LRESULT onCreate(HWND h, Tb* t) {

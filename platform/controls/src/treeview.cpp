@@ -1156,10 +1156,8 @@ LRESULT onNcDestroy(HWND h, Tree* t, UINT m, WPARAM wp, LPARAM lp) {
   if (t) {
     if (t->bold) DeleteObject(t->bold);
     for (Item* it : t->live) delete it;
-    delete t;
   }
-  setState<Tree>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, t, m, wp, lp);
 }
 
 LRESULT onCreate(HWND h, Tree* t) {
