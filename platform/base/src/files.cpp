@@ -108,6 +108,21 @@ bool StatNamed(LPCSTR name, int (*look)(const char*, struct stat*), std::string*
   return true;
 }
 
+// Whether a read or write of `n` bytes may start: the handle must allow it
+// (`permitted`) and a transfer of any bytes needs a buffer. Sets the error
+// when it may not.
+BOOL TransferAllowed(bool permitted, DWORD n, const void* buffer) {
+  if (!permitted) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (n && !buffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // Where an overlapped transfer starts; 0 without one.
 off_t OverlappedOffset(const OVERLAPPED* ov) { return ov ? (off_t)(((uint64_t)ov->OffsetHigh << 32) | ov->Offset) : 0; }
 
@@ -310,14 +325,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead, LPOVERLAPP
   if (lpRead) *lpRead = 0;
   FileObject* f = RefFile(hFile);
   if (!f) return FALSE;
-  BOOL ok = TRUE;
-  if (!(f->record.access & 1) || f->isDir) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    ok = FALSE;
-  } else if (n && !lpBuffer) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    ok = FALSE;
-  } else {
+  BOOL ok = TransferAllowed((f->record.access & 1) && !f->isDir, n, lpBuffer);
+  if (ok) {
     size_t done = 0;
     off_t off = OverlappedOffset(ov);
     struct stat st;
@@ -351,14 +360,8 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten, LPOVE
   if (lpWritten) *lpWritten = 0;
   FileObject* f = RefFile(hFile);
   if (!f) return FALSE;
-  BOOL ok = TRUE;
-  if (!(f->record.access & 2)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    ok = FALSE;
-  } else if (n && !lpBuffer) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    ok = FALSE;
-  } else {
+  BOOL ok = TransferAllowed((f->record.access & 2) != 0, n, lpBuffer);
+  if (ok) {
     size_t done = 0;
     off_t off = OverlappedOffset(ov);
     while (done < n) {
