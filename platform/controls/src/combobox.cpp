@@ -28,12 +28,7 @@ bool hasStrings(HWND h) { return !ownerDraw(h) || (style(h) & CBS_HASSTRINGS); }
 
 int fieldHeight(HWND h, Cb* c) {
   if (c->selHeight) return c->selHeight;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ o = SelectObject(dc, c->font ? c->font : platform::ui::DefaultFont());
-  TEXTMETRICA tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, o);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = screenFontMetrics(c->font ? c->font : platform::ui::DefaultFont());
   return tm.tmHeight + 6;
 }
 

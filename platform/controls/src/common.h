@@ -113,6 +113,17 @@ inline HBRUSH ctlColor(HWND h, HDC dc, UINT msg) {
   return br;
 }
 
+// The metrics of `font` as the screen draws it.
+inline TEXTMETRICA screenFontMetrics(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICA tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return tm;
+}
+
 inline std::string text(HWND h) {
   int n = (int)DefWindowProc(h, WM_GETTEXTLENGTH, 0, 0);
   std::string s(n + 1, 0);

@@ -67,12 +67,7 @@ RECT formatRect(HWND h, Ed* e) {
 }
 
 int lineHeight(HWND h, Ed* e) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ o = SelectObject(dc, fontOf(e));
-  TEXTMETRICA tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, o);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = screenFontMetrics(fontOf(e));
   return std::max<int>(1, tm.tmHeight);
 }
 

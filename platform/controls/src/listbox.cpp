@@ -44,12 +44,7 @@ void lbNotify(HWND h, Lb* l, WORD code) {
 }
 
 UINT fontHeight(HWND h, Lb* l) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ o = SelectObject(dc, l->font ? l->font : platform::ui::DefaultFont());
-  TEXTMETRICA tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, o);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = screenFontMetrics(l->font ? l->font : platform::ui::DefaultFont());
   return std::max<UINT>(1, tm.tmHeight);
 }
 

@@ -151,12 +151,7 @@ void syncFromHeader(HWND h, Lv* l) {
 
 // ---- metrics ----
 int fontHeight(Lv* l) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ o = SelectObject(dc, fontOf(l));
-  TEXTMETRICA tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, o);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = screenFontMetrics(fontOf(l));
   return tm.tmHeight;
 }
 int rowHeight(HWND h, Lv* l) {

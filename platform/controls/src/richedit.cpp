@@ -117,12 +117,7 @@ FontInfo& fontOf(Re* e, uint32_t i) {
     strncpy(lf.lfFaceName, c.face[0] ? c.face : "宋体", LF_FACESIZE - 1);
     auto fi = std::make_unique<FontInfo>();
     fi->font = CreateFontIndirect(&lf);
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ o = SelectObject(dc, fi->font);
-    TEXTMETRICA tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, o);
-    ReleaseDC(nullptr, dc);
+    TEXTMETRICA tm = screenFontMetrics(fi->font);
     fi->ascent = tm.tmAscent;
     fi->descent = tm.tmDescent;
     e->fonts[i] = std::move(fi);
