@@ -680,10 +680,12 @@ BOOL setOrigin(HDC hdc, POINT DCState::*org, int x, int y, LPPOINT old) {
   dc->s.*org = POINT{x, y};
   return TRUE;
 }
-BOOL getOrigin(HDC hdc, POINT DCState::*org, LPPOINT pt) {
+// Reads one origin or extent of the DC's mapping.
+template <class T>
+BOOL getMapping(HDC hdc, T DCState::*field, T* out) {
   DC* dc = toDC(hdc);
-  if (!dc || !pt) return FALSE;
-  *pt = dc->s.*org;
+  if (!dc || !out) return FALSE;
+  *out = dc->s.*field;
   return TRUE;
 }
 BOOL offsetOrigin(HDC hdc, POINT DCState::*org, int dx, int dy, LPPOINT old) {
@@ -694,12 +696,12 @@ BOOL offsetOrigin(HDC hdc, POINT DCState::*org, int dx, int dy, LPPOINT old) {
 }
 }  // namespace
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DCState::vpOrg, x, y, old); }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) { return getOrigin(hdc, &DCState::vpOrg, pt); }
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) { return getMapping(hdc, &DCState::vpOrg, pt); }
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
   return offsetOrigin(hdc, &DCState::vpOrg, dx, dy, old);
 }
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DCState::winOrg, x, y, old); }
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT pt) { return getOrigin(hdc, &DCState::winOrg, pt); }
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT pt) { return getMapping(hdc, &DCState::winOrg, pt); }
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
   return offsetOrigin(hdc, &DCState::winOrg, dx, dy, old);
 }
@@ -734,12 +736,6 @@ BOOL setExtent(HDC hdc, SIZE DCState::*ext, int x, int y, LPSIZE old) {
   isotropicFix(dc);
   return TRUE;
 }
-BOOL getExtent(HDC hdc, SIZE DCState::*ext, LPSIZE sz) {
-  DC* dc = toDC(hdc);
-  if (!dc || !sz) return FALSE;
-  *sz = dc->s.*ext;
-  return TRUE;
-}
 BOOL scaleExtent(HDC hdc, SIZE DCState::*ext, int xn, int xd, int yn, int yd, LPSIZE old) {
   DC* dc = toDC(hdc);
   if (!dc || !xd || !yd) return FALSE;
@@ -749,8 +745,8 @@ BOOL scaleExtent(HDC hdc, SIZE DCState::*ext, int xn, int xd, int yn, int yd, LP
 }  // namespace
 BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) { return setExtent(hdc, &DCState::vpExt, x, y, old); }
 BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) { return setExtent(hdc, &DCState::winExt, x, y, old); }
-BOOL GetViewportExtEx(HDC hdc, LPSIZE sz) { return getExtent(hdc, &DCState::vpExt, sz); }
-BOOL GetWindowExtEx(HDC hdc, LPSIZE sz) { return getExtent(hdc, &DCState::winExt, sz); }
+BOOL GetViewportExtEx(HDC hdc, LPSIZE sz) { return getMapping(hdc, &DCState::vpExt, sz); }
+BOOL GetWindowExtEx(HDC hdc, LPSIZE sz) { return getMapping(hdc, &DCState::winExt, sz); }
 BOOL ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {
   return scaleExtent(hdc, &DCState::vpExt, xn, xd, yn, yd, old);
 }
