@@ -2128,11 +2128,6 @@ LRESULT onSetItemText(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   return setItem(h, l, &it);
 }
 
-LRESULT onGetISearchString(Lv* l, LPARAM lp) {
-  if (lp) strcpy((char*)lp, l->search.c_str());
-  return (LRESULT)l->search.size();
-}
-
 LRESULT onSetExtendedListviewStyle(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   DWORD old = l->ex;
   setExStyle(h, l, wp ? (DWORD)wp : 0xFFFFFFFF, (DWORD)lp);
@@ -2354,7 +2349,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case LVM_GETITEMSPACING:
       return MAKELONG(report(h) ? 0 : colWidth(h, l, 0), rowHeight(h, l));
     case LVM_GETISEARCHSTRINGA:
-      return onGetISearchString(l, lp);
+      return answerSearchString(l->search, lp);
     case LVM_SETICONSPACING:
       return MAKELONG(64, 64);
     case LVM_SETEXTENDEDLISTVIEWSTYLE:

@@ -1506,11 +1506,6 @@ LRESULT onEnsureVisible(HWND h, Tree* t, LPARAM lp) {
   return TRUE;
 }
 
-LRESULT onGetISearchString(Tree* t, LPARAM lp) {
-  if (lp) strcpy((char*)lp, t->search.c_str());
-  return (LRESULT)t->search.size();
-}
-
 LRESULT onSetTooltips(Tree* t, WPARAM wp) {
   HWND old = t->tips;
   t->tips = (HWND)wp;
@@ -1669,7 +1664,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case TVM_ENSUREVISIBLE:
       return onEnsureVisible(h, t, lp);
     case TVM_GETISEARCHSTRINGA:
-      return onGetISearchString(t, lp);
+      return answerSearchString(t->search, lp);
     case TVM_SETTOOLTIPS:
       return onSetTooltips(t, wp);
     case TVM_GETTOOLTIPS:
