@@ -85,6 +85,16 @@ LRESULT replaceAndRepaint(HWND h, T& field, V v, BOOL erase) {
   return (LRESULT)old;
 }
 
+// Where a child window stands in its parent's client area: the top-left
+// corner of its window rectangle there; the rectangle itself, on the screen,
+// goes to `screen`.
+inline POINT placeInParent(HWND h, HWND parent, RECT* screen) {
+  GetWindowRect(h, screen);
+  POINT topLeft{screen->left, screen->top};
+  ScreenToClient(parent, &topLeft);
+  return topLeft;
+}
+
 inline HWND parentOf(HWND h) { return GetParent(h); }
 inline void notify(HWND h, WORD code) {
   HWND p = GetParent(h);

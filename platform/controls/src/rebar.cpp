@@ -235,9 +235,7 @@ void layout(HWND h, Rb* r, bool alignParent = true) {
   r->height = ht;
   if (!(st & CCS_NORESIZE) && p) {
     RECT wr;
-    GetWindowRect(h, &wr);
-    POINT tl{wr.left, wr.top};
-    ScreenToClient(p, &tl);
+    POINT tl = placeInParent(h, p, &wr);
     int x = tl.x, y = tl.y, cx = wr.right - wr.left;
     UINT f = SWP_NOZORDER | SWP_NOACTIVATE;
     if (align) {

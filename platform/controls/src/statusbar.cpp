@@ -91,9 +91,7 @@ void place(HWND h, Sb* s) {
   RECT pr;
   GetClientRect(p, &pr);
   RECT wr;
-  GetWindowRect(h, &wr);
-  POINT tl{wr.left, wr.top};
-  ScreenToClient(p, &tl);
+  POINT tl = placeInParent(h, p, &wr);
   int cy = barHeight(h, s);
   int x = 0, y = pr.bottom - cy, cx = pr.right;
   if (st & CCS_NOPARENTALIGN) {

@@ -263,9 +263,7 @@ void autoSize(HWND h, Tb* t) {
   RECT pr;
   GetClientRect(p, &pr);
   RECT wr;
-  GetWindowRect(h, &wr);
-  POINT tl{wr.left, wr.top};
-  ScreenToClient(p, &tl);
+  POINT tl = placeInParent(h, p, &wr);
   int cx = pr.right;
   bool wrapable = (st & TBSTYLE_WRAPABLE) != 0;
   if (wrapable && !(st & CCS_NOPARENTALIGN)) {
