@@ -74,6 +74,58 @@ DWORD AttributesOf(const struct stat& st, const std::string& name) {
   return a;
 }
 
+// Linux keeps no creation time; the earlier of the last change of the
+// contents and of the status stands in for it.
+FILETIME CreationTime(const struct stat& st) {
+  return ToFileTime(st.st_mtim.tv_sec < st.st_ctim.tv_sec ? st.st_mtim : st.st_ctim);
+}
+
+// The attributes, times and size of a file, as the attribute query and the
+// directory search both report them.
+template <class Record>
+void FillStatus(const struct stat& st, const std::string& name, Record* r) {
+  r->dwFileAttributes = AttributesOf(st, name);
+  r->ftCreationTime = CreationTime(st);
+  r->ftLastAccessTime = ToFileTime(st.st_atim);
+  r->ftLastWriteTime = ToFileTime(st.st_mtim);
+  uint64_t size = S_ISDIR(st.st_mode) ? 0 : (uint64_t)st.st_size;
+  r->nFileSizeHigh = (DWORD)(size >> 32);
+  r->nFileSizeLow = (DWORD)size;
+}
+
+// The status of a named file: false, with the error set, for an empty name
+// or a file that `look` (stat or lstat) cannot see.
+bool StatNamed(LPCSTR name, int (*look)(const char*, struct stat*), std::string* native, struct stat* st) {
+  if (!name || !*name) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  *native = NativePath(name);
+  if (look(native->c_str(), st) != 0) {
+    SetErrorForPath(errno, *native);
+    return false;
+  }
+  return true;
+}
+
+// Whether a read or write of `n` bytes may start: the handle must allow it
+// (`permitted`) and a transfer of any bytes needs a buffer. Sets the error
+// when it may not.
+BOOL TransferAllowed(bool permitted, DWORD n, const void* buffer) {
+  if (!permitted) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (n && !buffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Where an overlapped transfer starts; 0 without one.
+off_t OverlappedOffset(const OVERLAPPED* ov) { return ov ? (off_t)(((uint64_t)ov->OffsetHigh << 32) | ov->Offset) : 0; }
+
 // ---------------------------------------------------------------- share table
 // Opens of the same file within this process, by device and inode, so that
 // share modes are honoured as on Windows.
@@ -273,16 +325,10 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead, LPOVERLAPP
   if (lpRead) *lpRead = 0;
   FileObject* f = RefFile(hFile);
   if (!f) return FALSE;
-  BOOL ok = TRUE;
-  if (!(f->record.access & 1) || f->isDir) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    ok = FALSE;
-  } else if (n && !lpBuffer) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    ok = FALSE;
-  } else {
+  BOOL ok = TransferAllowed((f->record.access & 1) && !f->isDir, n, lpBuffer);
+  if (ok) {
     size_t done = 0;
-    off_t off = ov ? (off_t)(((uint64_t)ov->OffsetHigh << 32) | ov->Offset) : 0;
+    off_t off = OverlappedOffset(ov);
     struct stat st;
     bool regular = fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode);
     while (done < n) {
@@ -314,16 +360,10 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten, LPOVE
   if (lpWritten) *lpWritten = 0;
   FileObject* f = RefFile(hFile);
   if (!f) return FALSE;
-  BOOL ok = TRUE;
-  if (!(f->record.access & 2)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    ok = FALSE;
-  } else if (n && !lpBuffer) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    ok = FALSE;
-  } else {
+  BOOL ok = TransferAllowed((f->record.access & 2) != 0, n, lpBuffer);
+  if (ok) {
     size_t done = 0;
-    off_t off = ov ? (off_t)(((uint64_t)ov->OffsetHigh << 32) | ov->Offset) : 0;
+    off_t off = OverlappedOffset(ov);
     while (done < n) {
       ssize_t w = ov ? pwrite(f->fd, (const char*)lpBuffer + done, n - done, off + (off_t)done)
                      : write(f->fd, (const char*)lpBuffer + done, n - done);
@@ -474,7 +514,7 @@ BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAcces
   struct stat st;
   BOOL ok = fstat(f->fd, &st) == 0;
   if (ok) {
-    if (lpCreationTime) *lpCreationTime = ToFileTime(st.st_mtim.tv_sec < st.st_ctim.tv_sec ? st.st_mtim : st.st_ctim);
+    if (lpCreationTime) *lpCreationTime = CreationTime(st);
     if (lpLastAccessTime) *lpLastAccessTime = ToFileTime(st.st_atim);
     if (lpLastWriteTime) *lpLastWriteTime = ToFileTime(st.st_mtim);
   } else {
@@ -501,16 +541,9 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lpLastAccessTime
 // ---------------------------------------------------------------- attributes
 
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
-  if (!lpFileName || !*lpFileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  std::string p = NativePath(lpFileName);
+  std::string p;
   struct stat st;
-  if (stat(p.c_str(), &st) != 0) {
-    SetErrorForPath(errno, p);
-    return INVALID_FILE_ATTRIBUTES;
-  }
+  if (!StatNamed(lpFileName, stat, &p, &st)) return INVALID_FILE_ATTRIBUTES;
   return AttributesOf(st, BaseName(p));
 }
 
@@ -526,13 +559,7 @@ BOOL GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS level, LPVOI
     return FALSE;
   }
   auto* d = (WIN32_FILE_ATTRIBUTE_DATA*)info;
-  d->dwFileAttributes = AttributesOf(st, BaseName(p));
-  d->ftCreationTime = ToFileTime(st.st_mtim.tv_sec < st.st_ctim.tv_sec ? st.st_mtim : st.st_ctim);
-  d->ftLastAccessTime = ToFileTime(st.st_atim);
-  d->ftLastWriteTime = ToFileTime(st.st_mtim);
-  uint64_t size = S_ISDIR(st.st_mode) ? 0 : (uint64_t)st.st_size;
-  d->nFileSizeHigh = (DWORD)(size >> 32);
-  d->nFileSizeLow = (DWORD)size;
+  FillStatus(st, BaseName(p), d);
   return TRUE;
 }
 
@@ -610,13 +637,7 @@ void FillFind(const std::string& dir, const std::string& name, WIN32_FIND_DATAA*
   std::string full = dir + "/" + name;
   struct stat st;
   if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) memset(&st, 0, sizeof st);
-  fd->dwFileAttributes = AttributesOf(st, name);
-  fd->ftCreationTime = ToFileTime(st.st_mtim.tv_sec < st.st_ctim.tv_sec ? st.st_mtim : st.st_ctim);
-  fd->ftLastAccessTime = ToFileTime(st.st_atim);
-  fd->ftLastWriteTime = ToFileTime(st.st_mtim);
-  uint64_t size = S_ISDIR(st.st_mode) ? 0 : (uint64_t)st.st_size;
-  fd->nFileSizeHigh = (DWORD)(size >> 32);
-  fd->nFileSizeLow = (DWORD)size;
+  FillStatus(st, name, fd);
   std::string shown = WindowsPath(name);  // GBK name
   size_t n = std::min(shown.size(), (size_t)MAX_PATH - 1);
   memcpy(fd->cFileName, shown.data(), n);
@@ -794,16 +815,9 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
 }
 
 BOOL DeleteFileA(LPCSTR lpFileName) {
-  if (!lpFileName || !*lpFileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  std::string p = NativePath(lpFileName);
+  std::string p;
   struct stat st;
-  if (lstat(p.c_str(), &st) != 0) {
-    SetErrorForPath(errno, p);
-    return FALSE;
-  }
+  if (!StatNamed(lpFileName, lstat, &p, &st)) return FALSE;
   if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

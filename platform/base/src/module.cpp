@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cstring>
 #include <vector>
+#include "names.h"
 #include "platform/paths.h"
 #include "platform/winbase.h"
 
@@ -17,11 +18,6 @@ namespace {
 void* MainHandle() {
   static void* h = dlopen(nullptr, RTLD_NOW);
   return h;
-}
-
-bool EndsWithNoCase(const std::string& s, const char* suffix) {
-  size_t n = strlen(suffix);
-  return s.size() >= n && strncasecmp(s.c_str() + s.size() - n, suffix, n) == 0;
 }
 
 bool IsFile(const std::string& p) {

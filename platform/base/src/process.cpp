@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 #include "kobject.h"
+#include "names.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "shared.h"
@@ -85,11 +86,6 @@ void WatchChild(ProcessObject* p) {
 bool IsExecutableFile(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
-}
-
-bool EndsWithNoCase(const std::string& s, const char* suffix) {
-  size_t n = strlen(suffix);
-  return s.size() >= n && strncasecmp(s.c_str() + s.size() - n, suffix, n) == 0;
 }
 
 // The file of a program named the Windows way ("X.exe" may be "X").

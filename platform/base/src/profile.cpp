@@ -313,6 +313,39 @@ size_t InsertPoint(const Profile& p, size_t b, size_t e) {
     if (p.lines[i].kind != Line::Blank) at = i + 1;
   return at;
 }
+
+// The lines of a section within a profile, when it has one.
+struct Section {
+  bool found = false;
+  size_t begin = 0, end = 0;
+};
+
+// One write to a profile file, under this process's lock and the file's:
+// `change(profile, section)` edits the loaded lines and says whether it
+// changed any, and only a change is saved. FALSE with ERROR_PATH_NOT_FOUND
+// when the file's folder is missing.
+template <class Change>
+BOOL ChangeProfile(LPCSTR fileName, LPCSTR section, Change change) {
+  std::string path = ProfilePath(fileName);
+  std::lock_guard<std::mutex> g(g_profileLock);
+  NamedFileLock fileLock(path);
+  if (!FolderExists(path)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  Profile p = Load(path);
+  Section found;
+  found.found = FindSection(p, section, &found.begin, &found.end);
+  if (!change(p, found)) return TRUE;
+  return Save(path, p) ? TRUE : FALSE;
+}
+
+// Removes the section; false when there is none.
+bool DropSection(Profile& p, const Section& section) {
+  if (!section.found) return false;
+  p.lines.erase(p.lines.begin() + (long)section.begin, p.lines.begin() + (long)section.end);
+  return true;
+}
 }  // namespace
 
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
@@ -330,47 +363,35 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string path = ProfilePath(lpFileName);
-  std::lock_guard<std::mutex> g(g_profileLock);
-  NamedFileLock fileLock(path);
-  if (!FolderExists(path)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  Profile p = Load(path);
-  size_t b = 0, e = 0;
-  bool haveSection = FindSection(p, lpAppName, &b, &e);
-  if (!lpKeyName) {
-    if (!haveSection) return TRUE;
-    p.lines.erase(p.lines.begin() + (long)b, p.lines.begin() + (long)e);
-    return Save(path, p) ? TRUE : FALSE;
-  }
-  int k = haveSection ? FindKey(p, b, e, lpKeyName) : -1;
-  if (!lpString) {
-    if (k < 0) return TRUE;
-    p.lines.erase(p.lines.begin() + k);
-    return Save(path, p) ? TRUE : FALSE;
-  }
-  std::string key = lpKeyName;
-  std::string value = lpString;
-  if (k >= 0) {
-    Line& l = p.lines[(size_t)k];
-    if (l.value == value) return TRUE;  // nothing changes
-    // The stored spelling of the key is kept.
-    std::string t = Trim(l.text);
-    std::string storedKey = Trim(t.substr(0, t.find('=')));
-    std::string eol = l.eol;
-    l = MakeLine(storedKey + "=" + value, eol);
-  } else if (haveSection) {
-    size_t at = InsertPoint(p, b, e);
-    if (at > 0 && p.lines[at - 1].eol.empty()) p.lines[at - 1].eol = p.eol;
-    p.lines.insert(p.lines.begin() + (long)at, MakeLine(key + "=" + value, p.eol));
-  } else {
-    EndLastLine(p);
-    p.lines.push_back(MakeLine("[" + std::string(lpAppName) + "]", p.eol));
-    p.lines.push_back(MakeLine(key + "=" + value, p.eol));
-  }
-  return Save(path, p) ? TRUE : FALSE;
+  return ChangeProfile(lpFileName, lpAppName, [&](Profile& p, const Section& section) {
+    if (!lpKeyName) return DropSection(p, section);
+    int k = section.found ? FindKey(p, section.begin, section.end, lpKeyName) : -1;
+    if (!lpString) {
+      if (k < 0) return false;
+      p.lines.erase(p.lines.begin() + k);
+      return true;
+    }
+    std::string key = lpKeyName;
+    std::string value = lpString;
+    if (k >= 0) {
+      Line& l = p.lines[(size_t)k];
+      if (l.value == value) return false;  // nothing changes
+      // The stored spelling of the key is kept.
+      std::string t = Trim(l.text);
+      std::string storedKey = Trim(t.substr(0, t.find('=')));
+      std::string eol = l.eol;
+      l = MakeLine(storedKey + "=" + value, eol);
+    } else if (section.found) {
+      size_t at = InsertPoint(p, section.begin, section.end);
+      if (at > 0 && p.lines[at - 1].eol.empty()) p.lines[at - 1].eol = p.eol;
+      p.lines.insert(p.lines.begin() + (long)at, MakeLine(key + "=" + value, p.eol));
+    } else {
+      EndLastLine(p);
+      p.lines.push_back(MakeLine("[" + std::string(lpAppName) + "]", p.eol));
+      p.lines.push_back(MakeLine(key + "=" + value, p.eol));
+    }
+    return true;
+  });
 }
 
 BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
@@ -388,36 +409,25 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
       }
-  std::string path = ProfilePath(lpFileName);
-  std::lock_guard<std::mutex> g(g_profileLock);
-  NamedFileLock fileLock(path);
-  if (!FolderExists(path)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  Profile p = Load(path);
-  size_t b = 0, e = 0;
-  bool haveSection = FindSection(p, lpAppName, &b, &e);
-  if (!lpString) {
-    if (!haveSection) return TRUE;
-    p.lines.erase(p.lines.begin() + (long)b, p.lines.begin() + (long)e);
-    return Save(path, p) ? TRUE : FALSE;
-  }
-  std::vector<Line> body;
-  for (const char* s = lpString; *s; s += strlen(s) + 1) body.push_back(MakeLine(s, p.eol));
-  if (haveSection) {
-    // The section's lines are replaced; blank lines before the next section stay.
-    size_t keepFrom = e;
-    while (keepFrom > b + 1 && p.lines[keepFrom - 1].kind == Line::Blank) --keepFrom;
-    if (p.lines[b].eol.empty()) p.lines[b].eol = p.eol;
-    p.lines.erase(p.lines.begin() + (long)b + 1, p.lines.begin() + (long)keepFrom);
-    p.lines.insert(p.lines.begin() + (long)b + 1, body.begin(), body.end());
-  } else {
-    EndLastLine(p);
-    p.lines.push_back(MakeLine("[" + std::string(lpAppName) + "]", p.eol));
-    p.lines.insert(p.lines.end(), body.begin(), body.end());
-  }
-  return Save(path, p) ? TRUE : FALSE;
+  return ChangeProfile(lpFileName, lpAppName, [&](Profile& p, const Section& section) {
+    if (!lpString) return DropSection(p, section);
+    std::vector<Line> body;
+    for (const char* s = lpString; *s; s += strlen(s) + 1) body.push_back(MakeLine(s, p.eol));
+    if (section.found) {
+      // The section's lines are replaced; blank lines before the next section stay.
+      size_t b = section.begin;
+      size_t keepFrom = section.end;
+      while (keepFrom > b + 1 && p.lines[keepFrom - 1].kind == Line::Blank) --keepFrom;
+      if (p.lines[b].eol.empty()) p.lines[b].eol = p.eol;
+      p.lines.erase(p.lines.begin() + (long)b + 1, p.lines.begin() + (long)keepFrom);
+      p.lines.insert(p.lines.begin() + (long)b + 1, body.begin(), body.end());
+    } else {
+      EndLastLine(p);
+      p.lines.push_back(MakeLine("[" + std::string(lpAppName) + "]", p.eol));
+      p.lines.insert(p.lines.end(), body.begin(), body.end());
+    }
+    return true;
+  });
 }
 
 BOOL WritePrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVOID lpStruct, UINT uSizeStruct, LPCSTR szFile) {

@@ -221,21 +221,31 @@ std::vector<std::string> Children(const Store& s, const std::string& path) {
   return out;
 }
 
+// Runs `use(hive, path, store)` on the store holding the key `hKey` names,
+// `subKey` (none for the key itself) joined to its path, under the registry's
+// lock and the store's lock; ERROR_INVALID_HANDLE for a bad handle.
+template <class Use>
+LONG WithStore(HKEY hKey, LPCSTR subKey, Use use) {
+  std::lock_guard<std::mutex> g(g_regLock);
+  Hive hive;
+  std::string base;
+  if (!Resolve(hKey, &hive, &base)) return ERROR_INVALID_HANDLE;
+  std::string path = Join(base, subKey);
+  StoreLock storeLock(hive);
+  Store s = LoadStore(hive);
+  return use(hive, path, s);
+}
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
-  std::lock_guard<std::mutex> g(g_regLock);
-  Hive hive;
-  std::string base;
-  if (!Resolve(hKey, &hive, &base)) return ERROR_INVALID_HANDLE;
-  std::string path = Join(base, lpSubKey);
-  StoreLock storeLock(hive);
-  Store s = LoadStore(hive);
-  if (!KeyExists(s, path)) return ERROR_FILE_NOT_FOUND;
-  *phkResult = NewHandle(hive, path);
-  return ERROR_SUCCESS;
+  return WithStore(hKey, lpSubKey, [&](Hive hive, const std::string& path, Store& s) -> LONG {
+    if (!KeyExists(s, path)) return ERROR_FILE_NOT_FOUND;
+    *phkResult = NewHandle(hive, path);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
@@ -246,29 +256,24 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, LP
                      LPDWORD lpdwDisposition) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
-  std::lock_guard<std::mutex> g(g_regLock);
-  Hive hive;
-  std::string base;
-  if (!Resolve(hKey, &hive, &base)) return ERROR_INVALID_HANDLE;
-  std::string path = Join(base, lpSubKey);
-  StoreLock storeLock(hive);
-  Store s = LoadStore(hive);
-  bool existed = KeyExists(s, path);
-  if (!existed) {
-    // Every missing key on the way is made.
-    size_t pos = 0;
-    for (;;) {
-      pos = path.find('\\', pos + 1);
-      std::string part = pos == std::string::npos ? path : path.substr(0, pos);
-      if (!IsRoot(part) && !s.keys.count(Fold(part))) s.keys[Fold(part)].path = part;
-      if (pos == std::string::npos) break;
+  return WithStore(hKey, lpSubKey, [&](Hive hive, const std::string& path, Store& s) -> LONG {
+    bool existed = KeyExists(s, path);
+    if (!existed) {
+      // Every missing key on the way is made.
+      size_t pos = 0;
+      for (;;) {
+        pos = path.find('\\', pos + 1);
+        std::string part = pos == std::string::npos ? path : path.substr(0, pos);
+        if (!IsRoot(part) && !s.keys.count(Fold(part))) s.keys[Fold(part)].path = part;
+        if (pos == std::string::npos) break;
+      }
+      LONG r = SaveStore(hive, s);
+      if (r != ERROR_SUCCESS) return r;
     }
-    LONG r = SaveStore(hive, s);
-    if (r != ERROR_SUCCESS) return r;
-  }
-  if (lpdwDisposition) *lpdwDisposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-  *phkResult = NewHandle(hive, path);
-  return ERROR_SUCCESS;
+    if (lpdwDisposition) *lpdwDisposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *phkResult = NewHandle(hive, path);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
@@ -287,107 +292,86 @@ LONG RegCloseKey(HKEY hKey) {
 
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> g(g_regLock);
-  Hive hive;
-  std::string path;
-  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
-  StoreLock storeLock(hive);
-  Store s = LoadStore(hive);
-  auto it = s.keys.find(Fold(path));
-  if (it == s.keys.end()) return IsRoot(path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-  Value* v = FindValue(it->second, lpValueName);
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  if (lpType) *lpType = v->type;
-  DWORD size = (DWORD)v->data.size();
-  if (!lpcbData) return ERROR_SUCCESS;
-  if (!lpData) {
+  return WithStore(hKey, nullptr, [&](Hive, const std::string& path, Store& s) -> LONG {
+    auto it = s.keys.find(Fold(path));
+    if (it == s.keys.end()) return IsRoot(path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    Value* v = FindValue(it->second, lpValueName);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (lpType) *lpType = v->type;
+    DWORD size = (DWORD)v->data.size();
+    if (!lpcbData) return ERROR_SUCCESS;
+    if (!lpData) {
+      *lpcbData = size;
+      return ERROR_SUCCESS;
+    }
+    if (*lpcbData < size) {
+      *lpcbData = size;
+      return ERROR_MORE_DATA;
+    }
+    memcpy(lpData, v->data.data(), size);
+    // A text stored without its zero still comes back ended when there is room.
+    if ((v->type == REG_SZ || v->type == REG_EXPAND_SZ) && (size == 0 || v->data.back() != 0) && *lpcbData > size)
+      lpData[size] = 0;
     *lpcbData = size;
     return ERROR_SUCCESS;
-  }
-  if (*lpcbData < size) {
-    *lpcbData = size;
-    return ERROR_MORE_DATA;
-  }
-  memcpy(lpData, v->data.data(), size);
-  // A text stored without its zero still comes back ended when there is room.
-  if ((v->type == REG_SZ || v->type == REG_EXPAND_SZ) && (size == 0 || v->data.back() != 0) && *lpcbData > size)
-    lpData[size] = 0;
-  *lpcbData = size;
-  return ERROR_SUCCESS;
+  });
 }
 
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> g(g_regLock);
-  Hive hive;
-  std::string path;
-  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
-  if (IsRoot(path)) return ERROR_ACCESS_DENIED;
-  StoreLock storeLock(hive);
-  Store s = LoadStore(hive);
-  auto it = s.keys.find(Fold(path));
-  if (it == s.keys.end()) return ERROR_KEY_DELETED;
-  std::string data(lpData ? (const char*)lpData : "", cbData);
-  if (Value* v = FindValue(it->second, lpValueName)) {
-    v->type = dwType;
-    v->data = data;
-  } else {
-    it->second.values.push_back(Value{lpValueName ? lpValueName : "", dwType, data});
-  }
-  return SaveStore(hive, s);
+  return WithStore(hKey, nullptr, [&](Hive hive, const std::string& path, Store& s) -> LONG {
+    if (IsRoot(path)) return ERROR_ACCESS_DENIED;
+    auto it = s.keys.find(Fold(path));
+    if (it == s.keys.end()) return ERROR_KEY_DELETED;
+    std::string data(lpData ? (const char*)lpData : "", cbData);
+    if (Value* v = FindValue(it->second, lpValueName)) {
+      v->type = dwType;
+      v->data = data;
+    } else {
+      it->second.values.push_back(Value{lpValueName ? lpValueName : "", dwType, data});
+    }
+    return SaveStore(hive, s);
+  });
 }
 
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  std::lock_guard<std::mutex> g(g_regLock);
-  Hive hive;
-  std::string path;
-  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
-  StoreLock storeLock(hive);
-  Store s = LoadStore(hive);
-  auto it = s.keys.find(Fold(path));
-  if (it == s.keys.end()) return ERROR_FILE_NOT_FOUND;
-  auto& vals = it->second.values;
-  std::string n = Fold(lpValueName ? lpValueName : "");
-  for (size_t i = 0; i < vals.size(); ++i)
-    if (Fold(vals[i].name) == n) {
-      vals.erase(vals.begin() + (long)i);
-      return SaveStore(hive, s);
-    }
-  return ERROR_FILE_NOT_FOUND;
+  return WithStore(hKey, nullptr, [&](Hive hive, const std::string& path, Store& s) -> LONG {
+    auto it = s.keys.find(Fold(path));
+    if (it == s.keys.end()) return ERROR_FILE_NOT_FOUND;
+    auto& vals = it->second.values;
+    std::string n = Fold(lpValueName ? lpValueName : "");
+    for (size_t i = 0; i < vals.size(); ++i)
+      if (Fold(vals[i].name) == n) {
+        vals.erase(vals.begin() + (long)i);
+        return SaveStore(hive, s);
+      }
+    return ERROR_FILE_NOT_FOUND;
+  });
 }
 
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (!lpSubKey || !*lpSubKey) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> g(g_regLock);
-  Hive hive;
-  std::string base;
-  if (!Resolve(hKey, &hive, &base)) return ERROR_INVALID_HANDLE;
-  std::string path = Join(base, lpSubKey);
-  StoreLock storeLock(hive);
-  Store s = LoadStore(hive);
-  if (IsRoot(path) || !s.keys.count(Fold(path))) return ERROR_FILE_NOT_FOUND;
-  if (!Children(s, path).empty()) return ERROR_ACCESS_DENIED;
-  s.keys.erase(Fold(path));
-  return SaveStore(hive, s);
+  return WithStore(hKey, lpSubKey, [&](Hive hive, const std::string& path, Store& s) -> LONG {
+    if (IsRoot(path) || !s.keys.count(Fold(path))) return ERROR_FILE_NOT_FOUND;
+    if (!Children(s, path).empty()) return ERROR_ACCESS_DENIED;
+    s.keys.erase(Fold(path));
+    return SaveStore(hive, s);
+  });
 }
 
 LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR, LPDWORD,
                    LPFILETIME lpftLastWriteTime) {
   if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> g(g_regLock);
-  Hive hive;
-  std::string path;
-  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
-  StoreLock storeLock(hive);
-  Store s = LoadStore(hive);
-  std::vector<std::string> kids = Children(s, path);
-  if (dwIndex >= kids.size()) return ERROR_NO_MORE_ITEMS;
-  const std::string& n = kids[dwIndex];
-  if (*lpcchName < n.size() + 1) return ERROR_MORE_DATA;
-  memcpy(lpName, n.c_str(), n.size() + 1);
-  *lpcchName = (DWORD)n.size();
-  if (lpftLastWriteTime) GetSystemTimeAsFileTime(lpftLastWriteTime);
-  return ERROR_SUCCESS;
+  return WithStore(hKey, nullptr, [&](Hive, const std::string& path, Store& s) -> LONG {
+    std::vector<std::string> kids = Children(s, path);
+    if (dwIndex >= kids.size()) return ERROR_NO_MORE_ITEMS;
+    const std::string& n = kids[dwIndex];
+    if (*lpcchName < n.size() + 1) return ERROR_MORE_DATA;
+    memcpy(lpName, n.c_str(), n.size() + 1);
+    *lpcchName = (DWORD)n.size();
+    if (lpftLastWriteTime) GetSystemTimeAsFileTime(lpftLastWriteTime);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
@@ -398,28 +382,24 @@ LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD, LPDWORD lpType,
                    LPBYTE lpData, LPDWORD lpcbData) {
   if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> g(g_regLock);
-  Hive hive;
-  std::string path;
-  if (!Resolve(hKey, &hive, &path)) return ERROR_INVALID_HANDLE;
-  StoreLock storeLock(hive);
-  Store s = LoadStore(hive);
-  auto it = s.keys.find(Fold(path));
-  if (it == s.keys.end() || dwIndex >= it->second.values.size()) return ERROR_NO_MORE_ITEMS;
-  const Value& v = it->second.values[dwIndex];
-  if (*lpcchValueName < v.name.size() + 1) return ERROR_MORE_DATA;
-  memcpy(lpValueName, v.name.c_str(), v.name.size() + 1);
-  *lpcchValueName = (DWORD)v.name.size();
-  if (lpType) *lpType = v.type;
-  if (lpcbData) {
-    if (lpData && *lpcbData < v.data.size()) {
+  return WithStore(hKey, nullptr, [&](Hive, const std::string& path, Store& s) -> LONG {
+    auto it = s.keys.find(Fold(path));
+    if (it == s.keys.end() || dwIndex >= it->second.values.size()) return ERROR_NO_MORE_ITEMS;
+    const Value& v = it->second.values[dwIndex];
+    if (*lpcchValueName < v.name.size() + 1) return ERROR_MORE_DATA;
+    memcpy(lpValueName, v.name.c_str(), v.name.size() + 1);
+    *lpcchValueName = (DWORD)v.name.size();
+    if (lpType) *lpType = v.type;
+    if (lpcbData) {
+      if (lpData && *lpcbData < v.data.size()) {
+        *lpcbData = (DWORD)v.data.size();
+        return ERROR_MORE_DATA;
+      }
+      if (lpData) memcpy(lpData, v.data.data(), v.data.size());
       *lpcbData = (DWORD)v.data.size();
-      return ERROR_MORE_DATA;
     }
-    if (lpData) memcpy(lpData, v.data.data(), v.data.size());
-    *lpcbData = (DWORD)v.data.size();
-  }
-  return ERROR_SUCCESS;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegFlushKey(HKEY) { return ERROR_SUCCESS; }

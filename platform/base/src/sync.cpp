@@ -108,6 +108,58 @@ KObject* FindNamed(const std::string& n, KType want, bool* wrongType) {
   }
   return RefHandle((HANDLE)it->second);
 }
+
+// A create under a name that is taken, called with g_nameLock held: true when
+// the name answers the call, with `*answer` a new handle to the object of
+// that name (ERROR_ALREADY_EXISTS) or null when the name belongs to another
+// kind of object (ERROR_INVALID_HANDLE); false when the name is free.
+bool NameTaken(const std::string& n, KType want, HANDLE* answer) {
+  bool wrong;
+  if (KObject* o = FindNamed(n, want, &wrong)) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    *answer = (HANDLE)o;
+    return true;
+  }
+  if (wrong) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    *answer = nullptr;
+    return true;
+  }
+  return false;
+}
+
+// Makes an object with `make`, under the name when one is given, where an
+// object of that name answers instead when there is one.
+template <class Make>
+HANDLE CreateMaybeNamed(LPCSTR name, KType type, Make make) {
+  if (name && *name) {
+    std::string n = StripNamespace(name);
+    std::lock_guard<std::mutex> g(g_nameLock);
+    HANDLE taken;
+    if (NameTaken(n, type, &taken)) return taken;
+    KObject* o = make();
+    o->name = n;
+    Names()[n] = o;
+    SetLastError(ERROR_SUCCESS);
+    return AddObject(o);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return AddObject(make());
+}
+
+// Opens the object of a name: a new handle, or null with ERROR_FILE_NOT_FOUND
+// (no such name) or ERROR_INVALID_HANDLE (another kind of object).
+HANDLE OpenNamed(LPCSTR name, KType want) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> g(g_nameLock);
+  bool wrong;
+  KObject* o = FindNamed(StripNamespace(name), want, &wrong);
+  if (!o) SetLastError(wrong ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
+  return (HANDLE)o;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- events
@@ -201,39 +253,10 @@ bool MutexObject::Acquire(DWORD tid, Waiter*) {
 }  // namespace
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName) {
-  if (lpName && *lpName) {
-    std::string n = StripNamespace(lpName);
-    std::lock_guard<std::mutex> g(g_nameLock);
-    bool wrong;
-    if (KObject* o = FindNamed(n, KType::Event, &wrong)) {
-      SetLastError(ERROR_ALREADY_EXISTS);
-      return (HANDLE)o;
-    }
-    if (wrong) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-    auto* e = new EventObject(bManualReset != 0, bInitialState != 0);
-    e->name = n;
-    Names()[n] = e;
-    SetLastError(ERROR_SUCCESS);
-    return AddObject(e);
-  }
-  SetLastError(ERROR_SUCCESS);
-  return AddObject(new EventObject(bManualReset != 0, bInitialState != 0));
+  return CreateMaybeNamed(lpName, KType::Event, [&] { return new EventObject(bManualReset != 0, bInitialState != 0); });
 }
 
-HANDLE OpenEventA(DWORD, BOOL, LPCSTR lpName) {
-  if (!lpName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> g(g_nameLock);
-  bool wrong;
-  KObject* o = FindNamed(StripNamespace(lpName), KType::Event, &wrong);
-  if (!o) SetLastError(wrong ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
-  return (HANDLE)o;
-}
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR lpName) { return OpenNamed(lpName, KType::Event); }
 
 static BOOL ChangeEvent(HANDLE h, int op) {
   auto* e = RefAs<EventObject>(h, KType::Event);
@@ -295,15 +318,8 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
   if (lpName && *lpName) {
     std::string n = StripNamespace(lpName);
     std::lock_guard<std::mutex> g(g_nameLock);
-    bool wrong;
-    if (KObject* o = FindNamed(n, KType::Mutex, &wrong)) {
-      SetLastError(ERROR_ALREADY_EXISTS);
-      return (HANDLE)o;  // the initial-owner request is ignored, as on Windows
-    }
-    if (wrong) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
+    HANDLE taken;
+    if (NameTaken(n, KType::Mutex, &taken)) return taken;  // the initial-owner request is ignored, as on Windows
     m = new MutexObject;
     m->name = n;
     m->lockFd = TakeNameLock(n, &existed);
@@ -320,17 +336,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
   return h;
 }
 
-HANDLE OpenMutexA(DWORD, BOOL, LPCSTR lpName) {
-  if (!lpName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> g(g_nameLock);
-  bool wrong;
-  KObject* o = FindNamed(StripNamespace(lpName), KType::Mutex, &wrong);
-  if (!o) SetLastError(wrong ? ERROR_INVALID_HANDLE : ERROR_FILE_NOT_FOUND);
-  return (HANDLE)o;
-}
+HANDLE OpenMutexA(DWORD, BOOL, LPCSTR lpName) { return OpenNamed(lpName, KType::Mutex); }
 
 BOOL ReleaseMutex(HANDLE h) {
   auto* m = RefAs<MutexObject>(h, KType::Mutex);
@@ -366,26 +372,7 @@ HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximum
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (lpName && *lpName) {
-    std::string n = StripNamespace(lpName);
-    std::lock_guard<std::mutex> g(g_nameLock);
-    bool wrong;
-    if (KObject* o = FindNamed(n, KType::Semaphore, &wrong)) {
-      SetLastError(ERROR_ALREADY_EXISTS);
-      return (HANDLE)o;
-    }
-    if (wrong) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-    auto* s = new SemaphoreObject(lInitialCount, lMaximumCount);
-    s->name = n;
-    Names()[n] = s;
-    SetLastError(ERROR_SUCCESS);
-    return AddObject(s);
-  }
-  SetLastError(ERROR_SUCCESS);
-  return AddObject(new SemaphoreObject(lInitialCount, lMaximumCount));
+  return CreateMaybeNamed(lpName, KType::Semaphore, [&] { return new SemaphoreObject(lInitialCount, lMaximumCount); });
 }
 
 BOOL ReleaseSemaphore(HANDLE h, LONG lReleaseCount, LPLONG lpPreviousCount) {

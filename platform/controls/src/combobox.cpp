@@ -28,12 +28,7 @@ bool hasStrings(HWND h) { return !ownerDraw(h) || (style(h) & CBS_HASSTRINGS); }
 
 int fieldHeight(HWND h, Cb* c) {
   if (c->selHeight) return c->selHeight;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ o = SelectObject(dc, c->font ? c->font : platform::ui::DefaultFont());
-  TEXTMETRICA tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, o);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = screenFontMetrics(c->font ? c->font : platform::ui::DefaultFont());
   return tm.tmHeight + 6;
 }
 
@@ -293,9 +288,7 @@ LRESULT onCreate(HWND h, Cb* c, const CREATESTRUCTA* cs) {
 
 LRESULT onNcDestroy(HWND h, Cb* c, UINT m, WPARAM wp, LPARAM lp) {
   if (c && c->list && IsWindow(c->list)) DestroyWindow(c->list);
-  delete c;
-  setState<Cb>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, c, m, wp, lp);
 }
 
 LRESULT onGetComboBoxInfo(HWND h, Cb* c, PCOMBOBOXINFO info) {

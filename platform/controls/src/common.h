@@ -50,6 +50,15 @@ bool ownState(HWND h, UINT m) {
   return false;
 }
 
+// The last step of every control's WM_NCDESTROY: the state is deleted and
+// the window forgets it, then DefWindowProc.
+template <class T>
+LRESULT releaseState(HWND h, T* s, UINT m, WPARAM wp, LPARAM lp) {
+  delete s;
+  setState<T>(h, nullptr);
+  return DefWindowProc(h, m, wp, lp);
+}
+
 // The paint cycle every control shares: WM_PAINT through BeginPaint, and
 // WM_PRINTCLIENT straight into the given DC.
 template <class Paint>
@@ -74,6 +83,16 @@ LRESULT replaceAndRepaint(HWND h, T& field, V v, BOOL erase) {
   field = (T)v;
   InvalidateRect(h, nullptr, erase);
   return (LRESULT)old;
+}
+
+// Where a child window stands in its parent's client area: the top-left
+// corner of its window rectangle there; the rectangle itself, on the screen,
+// goes to `screen`.
+inline POINT placeInParent(HWND h, HWND parent, RECT* screen) {
+  GetWindowRect(h, screen);
+  POINT topLeft{screen->left, screen->top};
+  ScreenToClient(parent, &topLeft);
+  return topLeft;
 }
 
 inline HWND parentOf(HWND h) { return GetParent(h); }
@@ -102,6 +121,17 @@ inline HBRUSH ctlColor(HWND h, HDC dc, UINT msg) {
   HBRUSH br = p ? (HBRUSH)SendMessage(p, msg, (WPARAM)dc, (LPARAM)h) : nullptr;
   if (!br) br = (HBRUSH)DefWindowProc(h, msg, (WPARAM)dc, (LPARAM)h);
   return br;
+}
+
+// The metrics of `font` as the screen draws it.
+inline TEXTMETRICA screenFontMetrics(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICA tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return tm;
 }
 
 inline std::string text(HWND h) {

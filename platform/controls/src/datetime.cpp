@@ -286,12 +286,6 @@ LRESULT calOnNcCreate(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, msg, wp, lp);
 }
 
-LRESULT calOnNcDestroy(HWND h, Cal* c, UINT msg, WPARAM wp, LPARAM lp) {
-  delete c;
-  setState<Cal>(h, nullptr);
-  return DefWindowProc(h, msg, wp, lp);
-}
-
 LRESULT calOnSetFont(HWND h, Cal* c, WPARAM wp) {
   c->font = (HFONT)wp;
   InvalidateRect(h, nullptr, FALSE);
@@ -449,7 +443,7 @@ LRESULT CALLBACK calProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE:
       return calOnNcCreate(h, msg, wp, lp);
     case WM_NCDESTROY:
-      return calOnNcDestroy(h, c, msg, wp, lp);
+      return releaseState(h, c, msg, wp, lp);
   }
   if (!c) return DefWindowProc(h, msg, wp, lp);
   switch (msg) {
@@ -991,12 +985,6 @@ LRESULT dtOnNcCreate(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, msg, wp, lp);
 }
 
-LRESULT dtOnNcDestroy(HWND h, Picker* p, UINT msg, WPARAM wp, LPARAM lp) {
-  delete p;
-  setState<Picker>(h, nullptr);
-  return DefWindowProc(h, msg, wp, lp);
-}
-
 LRESULT dtOnCreate(HWND h, Picker* p) {
   refreshFields(h, p);
   return 0;
@@ -1267,7 +1255,7 @@ LRESULT CALLBACK dtProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE:
       return dtOnNcCreate(h, msg, wp, lp);
     case WM_NCDESTROY:
-      return dtOnNcDestroy(h, p, msg, wp, lp);
+      return releaseState(h, p, msg, wp, lp);
   }
   if (!p) return DefWindowProc(h, msg, wp, lp);
   switch (msg) {

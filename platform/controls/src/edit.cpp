@@ -24,8 +24,6 @@ struct Ed {
   bool fmtSet = false;
 };
 
-bool multi(HWND h) { return (style(h) & ES_MULTILINE) != 0; }
-
 HFONT fontOf(Ed* e) { return e->font ? e->font : platform::ui::DefaultFont(); }
 
 std::string shown(HWND h, Ed* e) {
@@ -69,12 +67,7 @@ RECT formatRect(HWND h, Ed* e) {
 }
 
 int lineHeight(HWND h, Ed* e) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ o = SelectObject(dc, fontOf(e));
-  TEXTMETRICA tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, o);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = screenFontMetrics(fontOf(e));
   return std::max<int>(1, tm.tmHeight);
 }
 
@@ -350,9 +343,7 @@ LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 LRESULT onNcDestroy(HWND h, Ed* e, UINT m, WPARAM wp, LPARAM lp) {
   editBalloon(h, WM_NCDESTROY, nullptr);
-  delete e;
-  setState<Ed>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, e, m, wp, lp);
 }
 
 LRESULT onGetDlgCode(HWND h, LONG st, LPARAM lp) {
@@ -619,9 +610,7 @@ LRESULT onEmptyUndoBuffer(Ed* e) {
 
 LRESULT onGetSel(Ed* e, WPARAM wp, LPARAM lp) {
   DWORD a = (DWORD)std::min(e->selStart, e->selEnd), b = (DWORD)std::max(e->selStart, e->selEnd);
-  if (wp) *(DWORD*)wp = a;
-  if (lp) *(DWORD*)lp = b;
-  return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+  return answerSelection(a, b, wp, lp);
 }
 
 LRESULT onSetSel(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
@@ -642,17 +631,6 @@ LRESULT onReplaceSel(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
 LRESULT onLimitText(HWND h, Ed* e, WPARAM wp) {
   e->limit = wp ? (size_t)wp : (multi(h) ? 0xFFFFFFFF : 0x7FFFFFFE);
   return 0;
-}
-
-LRESULT onSetModify(Ed* e, WPARAM wp) {
-  e->modified = wp != 0;
-  return 0;
-}
-
-LRESULT onSetReadOnly(HWND h, LONG st, WPARAM wp) {
-  SetWindowLong(h, GWL_STYLE, wp ? (st | ES_READONLY) : (st & ~ES_READONLY));
-  InvalidateRect(h, nullptr, TRUE);
-  return TRUE;
 }
 
 LRESULT onSetPasswordChar(HWND h, Ed* e, LONG st, WPARAM wp) {
@@ -725,8 +703,7 @@ LRESULT onScrollCaret(HWND h, Ed* e) {
 }
 
 LRESULT onSetMargins(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
-  if (wp & EC_LEFTMARGIN) e->marginL = LOWORD(lp) == EC_USEFONTINFO ? 2 : LOWORD(lp);
-  if (wp & EC_RIGHTMARGIN) e->marginR = HIWORD(lp) == EC_USEFONTINFO ? 2 : HIWORD(lp);
+  setMargins(e, wp, lp);
   InvalidateRect(h, nullptr, TRUE);
   return 0;
 }
@@ -737,12 +714,7 @@ LRESULT onGetRect(HWND h, Ed* e, LPARAM lp) {
 }
 
 LRESULT onSetRect(HWND h, Ed* e, UINT m, LPARAM lp) {
-  if (lp) {
-    e->fmt = *(RECT*)lp;
-    e->fmtSet = true;
-  } else {
-    e->fmtSet = false;
-  }
+  setFormatRect(e, lp);
   if (m == EM_SETRECT) InvalidateRect(h, nullptr, TRUE);
   return 0;
 }
@@ -762,14 +734,6 @@ LRESULT onCharFromPos(HWND h, Ed* e, LPARAM lp) {
 LRESULT onVScroll(HWND h, WPARAM wp) {
   SendMessage(h, EM_SCROLL, LOWORD(wp), 0);
   return 0;
-}
-
-LRESULT onMouseWheel(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (multi(h)) {
-    SendMessage(h, EM_LINESCROLL, 0, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3);
-    return 0;
-  }
-  return DefWindowProc(h, m, wp, lp);
 }
 
 LRESULT onSize(HWND h) {

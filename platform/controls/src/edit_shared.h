@@ -82,4 +82,60 @@ LRESULT onKillFocus(HWND h, EditControl* e) {
   return 0;
 }
 
+// Whether the edit control has several lines.
+inline bool multi(HWND h) { return (style(h) & ES_MULTILINE) != 0; }
+
+// The EM_GETSEL answer for the selection from `start` to `end`: both ends
+// through the two pointers the caller gives, and both in the result, each
+// cut to 16 bits.
+inline LRESULT answerSelection(DWORD start, DWORD end, WPARAM wp, LPARAM lp) {
+  if (wp) *(DWORD*)wp = start;
+  if (lp) *(DWORD*)lp = end;
+  return MAKELONG(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
+}
+
+// EM_SETMODIFY: the flag EM_GETMODIFY answers.
+template <class EditControl>
+LRESULT onSetModify(EditControl* e, WPARAM wp) {
+  e->modified = wp != 0;
+  return 0;
+}
+
+// EM_SETREADONLY: the control keeps the state in its style and repaints.
+inline LRESULT onSetReadOnly(HWND h, LONG st, WPARAM wp) {
+  SetWindowLong(h, GWL_STYLE, wp ? (st | ES_READONLY) : (st & ~ES_READONLY));
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
+}
+
+// WM_MOUSEWHEEL: a multi-line control scrolls three lines a notch; a single
+// line leaves the wheel to DefWindowProc.
+inline LRESULT onMouseWheel(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (multi(h)) {
+    SendMessage(h, EM_LINESCROLL, 0, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+// The margins EM_SETMARGINS sets, each where its flag asks; EC_USEFONTINFO
+// stands for 2 pixels. The caller repaints.
+template <class EditControl>
+void setMargins(EditControl* e, WPARAM wp, LPARAM lp) {
+  if (wp & EC_LEFTMARGIN) e->marginL = LOWORD(lp) == EC_USEFONTINFO ? 2 : LOWORD(lp);
+  if (wp & EC_RIGHTMARGIN) e->marginR = HIWORD(lp) == EC_USEFONTINFO ? 2 : HIWORD(lp);
+}
+
+// The formatting rectangle EM_SETRECT and EM_SETRECTNP set; a null rectangle
+// goes back to the client area. The caller repaints.
+template <class EditControl>
+void setFormatRect(EditControl* e, LPARAM lp) {
+  if (lp) {
+    e->fmt = *(RECT*)lp;
+    e->fmtSet = true;
+  } else {
+    e->fmtSet = false;
+  }
+}
+
 }  // namespace ctl

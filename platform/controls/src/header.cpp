@@ -67,12 +67,7 @@ void refresh(HWND h, Hd* d) {
 
 int fontHeight(Hd* d) {
   if (d->fontH) return d->fontH;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ o = SelectObject(dc, d->font ? d->font : platform::ui::DefaultFont());
-  TEXTMETRICA tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, o);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = screenFontMetrics(d->font ? d->font : platform::ui::DefaultFont());
   d->fontH = tm.tmHeight;
   return tm.tmHeight;
 }

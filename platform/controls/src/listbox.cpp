@@ -44,12 +44,7 @@ void lbNotify(HWND h, Lb* l, WORD code) {
 }
 
 UINT fontHeight(HWND h, Lb* l) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ o = SelectObject(dc, l->font ? l->font : platform::ui::DefaultFont());
-  TEXTMETRICA tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, o);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = screenFontMetrics(l->font ? l->font : platform::ui::DefaultFont());
   return std::max<UINT>(1, tm.tmHeight);
 }
 
@@ -291,10 +286,8 @@ LRESULT onCreate(HWND h, Lb* l) {
 LRESULT onNcDestroy(HWND h, Lb* l, UINT m, WPARAM wp, LPARAM lp) {
   if (l) {
     while (!l->items.empty()) deleteItem(h, l, (int)l->items.size() - 1);
-    delete l;
   }
-  setState<Lb>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, l, m, wp, lp);
 }
 
 LRESULT onSetCombo(Lb* l, WPARAM wp, LPARAM lp) {

@@ -8,6 +8,7 @@
 // blocks (listview_store.h), and nothing walks the whole list except what by
 // nature must (sorting, searching, sizing a column to its contents).
 #include "common.h"
+#include "images.h"
 #include "scrolling.h"
 #include "notify.h"
 #include "commctrl.h"
@@ -150,24 +151,14 @@ void syncFromHeader(HWND h, Lv* l) {
 
 // ---- metrics ----
 int fontHeight(Lv* l) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ o = SelectObject(dc, fontOf(l));
-  TEXTMETRICA tm;
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, o);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = screenFontMetrics(fontOf(l));
   return tm.tmHeight;
-}
-SIZE iconSize(HIMAGELIST il) {
-  int cx = 0, cy = 0;
-  if (il) ImageList_GetIconSize(il, &cx, &cy);
-  return SIZE{cx, cy};
 }
 int rowHeight(HWND h, Lv* l) {
   if (l->rowH) return l->rowH;
   int hh = fontHeight(l) + 4;
-  hh = std::max<int>(hh, iconSize(l->il[LVSIL_SMALL]).cy + 2);
-  hh = std::max<int>(hh, iconSize(l->il[LVSIL_STATE]).cy + 2);
+  hh = std::max<int>(hh, imageSize(l->il[LVSIL_SMALL]).cy + 2);
+  hh = std::max<int>(hh, imageSize(l->il[LVSIL_STATE]).cy + 2);
   if (ownerDraw(h)) {
     MEASUREITEMSTRUCT mi{ODT_LISTVIEW, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)hh, 0};
     SendMessage(GetParent(h), WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
@@ -215,10 +206,10 @@ Parts partsOf(HWND h, Lv* l, int i) {
   RECT cell = c0 >= 0 ? cellRect(h, l, i, c0) : rowRect(h, l, i);
   Parts p;
   int x = cell.left;
-  int sw = l->il[LVSIL_STATE] ? iconSize(l->il[LVSIL_STATE]).cx : 0;
+  int sw = l->il[LVSIL_STATE] ? imageSize(l->il[LVSIL_STATE]).cx : 0;
   p.state = RECT{x, cell.top, x + sw, cell.bottom};
   x += sw;
-  int iw = l->il[LVSIL_SMALL] ? iconSize(l->il[LVSIL_SMALL]).cx : 0;
+  int iw = l->il[LVSIL_SMALL] ? imageSize(l->il[LVSIL_SMALL]).cx : 0;
   p.icon = RECT{x, cell.top, x + iw, cell.bottom};
   x += iw;
   p.label = RECT{x, cell.top, std::max<int>(x, cell.right), cell.bottom};
@@ -779,13 +770,13 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
           simg = (r.state & LVIS_STATEIMAGEMASK) >> 12;
         }
         if (simg) {
-          SIZE sz = iconSize(l->il[LVSIL_STATE]);
+          SIZE sz = imageSize(l->il[LVSIL_STATE]);
           ImageList_Draw(l->il[LVSIL_STATE], simg - 1, dc, pa.state.left,
                          pa.state.top + (pa.state.bottom - pa.state.top - sz.cy) / 2, ILD_TRANSPARENT);
         }
       }
       if (l->il[LVSIL_SMALL]) {
-        SIZE sz = iconSize(l->il[LVSIL_SMALL]);
+        SIZE sz = imageSize(l->il[LVSIL_SMALL]);
         int img = imageOf(h, l, i);
         if (img >= 0)
           ImageList_Draw(l->il[LVSIL_SMALL], img, dc, pa.icon.left,
@@ -1160,7 +1151,7 @@ int autoWidth(HWND h, Lv* l, int col, bool useHeader) {
     GetTextExtentPoint32(dc, t.c_str(), (int)t.size(), &sz);
     w = std::max<int>(w, sz.cx);
   }
-  if (sub == 0) w += 2 * kLabelPad + iconSize(l->il[LVSIL_SMALL]).cx + iconSize(l->il[LVSIL_STATE]).cx;
+  if (sub == 0) w += 2 * kLabelPad + imageSize(l->il[LVSIL_SMALL]).cx + imageSize(l->il[LVSIL_STATE]).cx;
   else w += 2 * kSubPad;
   if (useHeader && l->header) {
     char buf[260] = "";
@@ -1384,10 +1375,8 @@ LRESULT onNcDestroy(HWND h, Lv* l, UINT m, WPARAM wp, LPARAM lp) {
     if (!(st(h) & LVS_SHAREIMAGELISTS))
       for (auto& il : l->il)
         if (il) ImageList_Destroy(il);
-    delete l;
   }
-  setState<Lv>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, l, m, wp, lp);
 }
 
 LRESULT onCreate(HWND h, Lv* l) {
@@ -1854,7 +1843,7 @@ LRESULT onGetSubItemRect(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   if (col < 0 || col >= (int)l->cols.size()) return FALSE;
   RECT cell = cellRect(h, l, i, col);
   if (code == LVIR_ICON)
-    cell.right = cell.left + ((l->ex & LVS_EX_SUBITEMIMAGES) ? iconSize(l->il[LVSIL_SMALL]).cx : 0);
+    cell.right = cell.left + ((l->ex & LVS_EX_SUBITEMIMAGES) ? imageSize(l->il[LVSIL_SMALL]).cx : 0);
   *r = cell;
   return TRUE;
 }
@@ -2059,7 +2048,7 @@ LRESULT onCreateDragImage(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   fill(mdc, r, l->bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : l->bk);
   int iw = pa.icon.right - pa.icon.left;
   if (l->il[LVSIL_SMALL] && imageOf(h, l, i) >= 0)
-    ImageList_Draw(l->il[LVSIL_SMALL], imageOf(h, l, i), mdc, 0, (hh - iconSize(l->il[LVSIL_SMALL]).cy) / 2,
+    ImageList_Draw(l->il[LVSIL_SMALL], imageOf(h, l, i), mdc, 0, (hh - imageSize(l->il[LVSIL_SMALL]).cy) / 2,
                    ILD_NORMAL);
   SetBkMode(mdc, TRANSPARENT);
   SetTextColor(mdc, l->text);
@@ -2137,11 +2126,6 @@ LRESULT onSetItemText(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
   it.iSubItem = in->iSubItem;
   it.pszText = in->pszText;
   return setItem(h, l, &it);
-}
-
-LRESULT onGetISearchString(Lv* l, LPARAM lp) {
-  if (lp) strcpy((char*)lp, l->search.c_str());
-  return (LRESULT)l->search.size();
 }
 
 LRESULT onSetExtendedListviewStyle(HWND h, Lv* l, WPARAM wp, LPARAM lp) {
@@ -2365,7 +2349,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case LVM_GETITEMSPACING:
       return MAKELONG(report(h) ? 0 : colWidth(h, l, 0), rowHeight(h, l));
     case LVM_GETISEARCHSTRINGA:
-      return onGetISearchString(l, lp);
+      return answerSearchString(l->search, lp);
     case LVM_SETICONSPACING:
       return MAKELONG(64, 64);
     case LVM_SETEXTENDEDLISTVIEWSTYLE:

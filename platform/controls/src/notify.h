@@ -36,4 +36,12 @@ inline void copyText(const std::string& s, char* out, int cch) {
   out[n] = 0;
 }
 
+// The answer to the incremental-search query of a list or tree: the typed
+// string into the caller's buffer, which the caller makes large enough, and
+// its length.
+inline LRESULT answerSearchString(const std::string& search, LPARAM lp) {
+  if (lp) strcpy((char*)lp, search.c_str());
+  return (LRESULT)search.size();
+}
+
 }  // namespace ctl

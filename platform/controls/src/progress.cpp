@@ -72,9 +72,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
                     (GetWindowLong(h, GWL_EXSTYLE) & ~(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE)) | WS_EX_STATICEDGE);
       return DefWindowProc(h, m, wp, lp);
     case WM_NCDESTROY:
-      delete b;
-      setState<Bar>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return releaseState(h, b, m, wp, lp);
   }
   if (!b) return DefWindowProc(h, m, wp, lp);
   switch (m) {

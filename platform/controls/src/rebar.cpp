@@ -4,11 +4,8 @@
 // dragging the gripper; the bar grows and shrinks with its rows.
 #include "common.h"
 #include "commctrl.h"
+#include "images.h"
 #include "notify.h"
-#if __has_include("platform/commctrl/imagelist.h")
-#include "platform/commctrl/imagelist.h"
-#define RB_HAVE_IMAGELIST 1
-#endif
 
 namespace ctl {
 namespace {
@@ -71,17 +68,6 @@ LRESULT bandNote(HWND h, Rb* r, UINT code, int i) {
   return sendNm(h, r, code, &nm.hdr);
 }
 
-SIZE imageSize(Rb* r) {
-  SIZE s{0, 0};
-#ifdef RB_HAVE_IMAGELIST
-  int cx = 0, cy = 0;
-  if (r->il && ImageList_GetIconSize(r->il, &cx, &cy)) s = SIZE{cx, cy};
-#else
-  (void)r;
-#endif
-  return s;
-}
-
 SIZE textSize(HWND h, Rb* r, const std::string& s) {
   SIZE sz{0, 0};
   HDC dc = GetDC(h);
@@ -110,7 +96,7 @@ int headerWidth(HWND h, Rb* r, const Band& b) {
   if (b.info.fMask & RBBIM_HEADERSIZE) return (int)b.info.cxHeader;
   int w = gripperEnd(r, b);
   bool title = !(b.info.fStyle & RBBS_HIDETITLE);
-  if (b.info.iImage >= 0 && r->il) w += imageSize(r).cx + 2;
+  if (b.info.iImage >= 0 && r->il) w += imageSize(r->il).cx + 2;
   if (title && !b.text.empty()) w += textSize(h, r, b.text).cx + 4;
   return w;
 }
@@ -124,7 +110,7 @@ int bandHeight(HWND h, Rb* r, const Band& b) {
   if ((b.info.fStyle & RBBS_VARIABLEHEIGHT) && b.info.cyChild > b.info.cyMinChild) child = (int)b.info.cyChild;
   int ht = child + 2 * childEdge(b);
   if (!b.text.empty() && !(b.info.fStyle & RBBS_HIDETITLE)) ht = std::max(ht, (int)textSize(h, r, b.text).cy + 4);
-  if (b.info.iImage >= 0 && r->il) ht = std::max(ht, (int)imageSize(r).cy + 4);
+  if (b.info.iImage >= 0 && r->il) ht = std::max(ht, (int)imageSize(r->il).cy + 4);
   return std::max(ht, 4);
 }
 
@@ -249,9 +235,7 @@ void layout(HWND h, Rb* r, bool alignParent = true) {
   r->height = ht;
   if (!(st & CCS_NORESIZE) && p) {
     RECT wr;
-    GetWindowRect(h, &wr);
-    POINT tl{wr.left, wr.top};
-    ScreenToClient(p, &tl);
+    POINT tl = placeInParent(h, p, &wr);
     int x = tl.x, y = tl.y, cx = wr.right - wr.left;
     UINT f = SWP_NOZORDER | SWP_NOACTIVATE;
     if (align) {
@@ -497,13 +481,11 @@ void paint(HWND h, HDC dc) {
       DrawEdge(dc, &g, BDR_RAISEDINNER, BF_RECT);
       x += kGripper;
     }
-#ifdef RB_HAVE_IMAGELIST
     if (b.info.iImage >= 0 && r->il) {
-      SIZE is = imageSize(r);
+      SIZE is = imageSize(r->il);
       ImageList_Draw(r->il, b.info.iImage, dc, x, (br.top + br.bottom - is.cy) / 2, ILD_TRANSPARENT);
       x += is.cx + 2;
     }
-#endif
     if (!b.text.empty() && !(b.info.fStyle & RBBS_HIDETITLE)) {
       COLORREF fg = r->fg != CLR_NONE && r->fg != CLR_DEFAULT ? r->fg : GetSysColor(COLOR_BTNTEXT);
       if (b.info.clrFore != CLR_DEFAULT && b.info.clrFore != CLR_NONE) fg = b.info.clrFore;
@@ -557,12 +539,6 @@ LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Rb* r = new Rb;
   setState(h, r);
   r->notifyWnd = ((CREATESTRUCT*)lp)->hwndParent;
-  return DefWindowProc(h, m, wp, lp);
-}
-
-LRESULT onNcDestroy(HWND h, Rb* r, UINT m, WPARAM wp, LPARAM lp) {
-  delete r;
-  setState<Rb>(h, nullptr);
   return DefWindowProc(h, m, wp, lp);
 }
 
@@ -819,7 +795,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE:
       return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      return onNcDestroy(h, r, m, wp, lp);
+      return releaseState(h, r, m, wp, lp);
   }
   if (!r) return DefWindowProc(h, m, wp, lp);
   POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};

@@ -72,8 +72,6 @@ struct Re {
   LONG len() const { return (LONG)ch.size() - 1; }
 };
 
-bool multi(HWND h) { return (style(h) & ES_MULTILINE) != 0; }
-
 uint32_t internCf(Re* e, const CharFmt& f) {
   for (size_t i = 0; i < e->cfs.size(); ++i)
     if (e->cfs[i] == f) return (uint32_t)i;
@@ -119,12 +117,7 @@ FontInfo& fontOf(Re* e, uint32_t i) {
     strncpy(lf.lfFaceName, c.face[0] ? c.face : "宋体", LF_FACESIZE - 1);
     auto fi = std::make_unique<FontInfo>();
     fi->font = CreateFontIndirect(&lf);
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ o = SelectObject(dc, fi->font);
-    TEXTMETRICA tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, o);
-    ReleaseDC(nullptr, dc);
+    TEXTMETRICA tm = screenFontMetrics(fi->font);
     fi->ascent = tm.tmAscent;
     fi->descent = tm.tmDescent;
     e->fonts[i] = std::move(fi);
@@ -1136,10 +1129,8 @@ LRESULT onNcDestroy(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
   if (e) {
     for (auto& f : e->fonts)
       if (f && f->font) DeleteObject(f->font);
-    delete e;
   }
-  setState<Re>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, e, m, wp, lp);
 }
 
 LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -1476,9 +1467,7 @@ LRESULT onStopGroupTyping(Re* e) {
 
 LRESULT onGetSel(Re* e, WPARAM wp, LPARAM lp) {
   DWORD a = (DWORD)selMin(e), b = (DWORD)selMax(e);
-  if (wp) *(DWORD*)wp = a;
-  if (lp) *(DWORD*)lp = b;
-  return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
+  return answerSelection(a, b, wp, lp);
 }
 
 LRESULT onSetSel(HWND h, Re* e, WPARAM wp, LPARAM lp) {
@@ -1530,17 +1519,6 @@ LRESULT onLimitText(Re* e, WPARAM wp) {
 LRESULT onExLimitText(Re* e, LPARAM lp) {
   e->limit = lp ? (LONG)std::min<LPARAM>(lp, 0x7FFFFFFF) : 65536;
   return 0;
-}
-
-LRESULT onSetModify(Re* e, WPARAM wp) {
-  e->modified = wp != 0;
-  return 0;
-}
-
-LRESULT onSetReadOnly(HWND h, LONG st, WPARAM wp) {
-  SetWindowLong(h, GWL_STYLE, wp ? (st | ES_READONLY) : (st & ~ES_READONLY));
-  InvalidateRect(h, nullptr, TRUE);
-  return TRUE;
 }
 
 LRESULT onSetOptions(HWND h, Re* e, LONG st, UINT m, WPARAM wp, LPARAM lp) {
@@ -1777,14 +1755,6 @@ LRESULT onHScroll(HWND h, Re* e, WPARAM wp) {
   return 0;
 }
 
-LRESULT onMouseWheel(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (multi(h)) {
-    SendMessage(h, EM_LINESCROLL, 0, GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3);
-    return 0;
-  }
-  return DefWindowProc(h, m, wp, lp);
-}
-
 LRESULT onScrollCaret(HWND h, Re* e) {
   scrollToCaret(h, e);
   InvalidateRect(h, nullptr, TRUE);
@@ -1831,8 +1801,7 @@ LRESULT onCharFromPos(HWND h, Re* e, LPARAM lp) {
 }
 
 LRESULT onSetMargins(HWND h, Re* e, WPARAM wp, LPARAM lp) {
-  if (wp & EC_LEFTMARGIN) e->marginL = LOWORD(lp) == EC_USEFONTINFO ? 2 : LOWORD(lp);
-  if (wp & EC_RIGHTMARGIN) e->marginR = HIWORD(lp) == EC_USEFONTINFO ? 2 : HIWORD(lp);
+  setMargins(e, wp, lp);
   refresh(h, e);
   return 0;
 }
@@ -1843,12 +1812,7 @@ LRESULT onGetRect(HWND h, Re* e, LPARAM lp) {
 }
 
 LRESULT onSetRect(HWND h, Re* e, UINT m, LPARAM lp) {
-  if (lp) {
-    e->fmt = *(RECT*)lp;
-    e->fmtSet = true;
-  } else {
-    e->fmtSet = false;
-  }
+  setFormatRect(e, lp);
   e->dirty = true;
   if (m == EM_SETRECT) refresh(h, e);
   return 0;

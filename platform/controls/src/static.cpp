@@ -144,9 +144,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return DefWindowProc(h, m, wp, lp);
     }
     case WM_NCDESTROY:
-      delete s;
-      setState<Stc>(h, nullptr);
-      return DefWindowProc(h, m, wp, lp);
+      return releaseState(h, s, m, wp, lp);
   }
   if (!s) return DefWindowProc(h, m, wp, lp);
   switch (m) {

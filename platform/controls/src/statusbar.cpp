@@ -91,9 +91,7 @@ void place(HWND h, Sb* s) {
   RECT pr;
   GetClientRect(p, &pr);
   RECT wr;
-  GetWindowRect(h, &wr);
-  POINT tl{wr.left, wr.top};
-  ScreenToClient(p, &tl);
+  POINT tl = placeInParent(h, p, &wr);
   int cy = barHeight(h, s);
   int x = 0, y = pr.bottom - cy, cx = pr.right;
   if (st & CCS_NOPARENTALIGN) {
@@ -222,12 +220,6 @@ LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   Sb* s = new Sb;
   setState(h, s);
   if (((CREATESTRUCT*)lp)->lpszName) s->parts[0].text = ((CREATESTRUCT*)lp)->lpszName;
-  return DefWindowProc(h, m, wp, lp);
-}
-
-LRESULT onNcDestroy(HWND h, Sb* s, UINT m, WPARAM wp, LPARAM lp) {
-  delete s;
-  setState<Sb>(h, nullptr);
   return DefWindowProc(h, m, wp, lp);
 }
 
@@ -448,7 +440,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE:
       return onNcCreate(h, m, wp, lp);
     case WM_NCDESTROY:
-      return onNcDestroy(h, s, m, wp, lp);
+      return releaseState(h, s, m, wp, lp);
   }
   if (!s) return DefWindowProc(h, m, wp, lp);
   switch (m) {

@@ -1,22 +1,10 @@
 // "SysTabControl32": tabs or buttons in one or more rows above (or below) a
 // display area, with the selection notifications a property page needs.
+#include "images.h"
 #include "notify.h"
 
 namespace ctl {
 namespace {
-
-#if __has_include("platform/commctrl/imagelist.h")
-void ilSize(HIMAGELIST il, int& cx, int& cy) {
-  cx = cy = 0;
-  if (il) ImageList_GetIconSize(il, &cx, &cy);
-}
-void ilDraw(HIMAGELIST il, int i, HDC dc, int x, int y) {
-  if (il && i >= 0) ImageList_Draw(il, i, dc, x, y, ILD_TRANSPARENT);
-}
-#else
-void ilSize(HIMAGELIST, int& cx, int& cy) { cx = cy = 0; }
-void ilDraw(HIMAGELIST, int, HDC, int, int) {}
-#endif
 
 struct TabItem {
   std::string text;
@@ -60,8 +48,8 @@ void layout(HWND h, Tab* t) {
   HGDIOBJ old = SelectObject(dc, fontOf(t));
   TEXTMETRICA tm{};
   GetTextMetrics(dc, &tm);
-  int icx, icy;
-  ilSize(t->il, icx, icy);
+  SIZE icon = imageSize(t->il);
+  int icx = icon.cx, icy = icon.cy;
   t->rowHeight = t->sizeCy > 0 ? t->sizeCy : std::max<int>(tm.tmHeight, icy) + 2 * t->padY + 1;
   std::vector<int> widths;
   for (auto& it : t->items) {
@@ -218,8 +206,7 @@ int hitTest(HWND h, Tab* t, POINT p, UINT* flags) {
     const RECT& r = t->items[i].rc;
     if (PtInRect(&r, p)) {
       if (flags) {
-        int icx, icy;
-        ilSize(t->il, icx, icy);
+        int icx = imageSize(t->il).cx;
         bool onIcon = t->il && t->items[i].image >= 0 && p.x < r.left + t->padX + icx;
         *flags = onIcon ? TCHT_ONITEMICON : TCHT_ONITEMLABEL;
       }
@@ -312,14 +299,14 @@ void drawTab(HWND h, Tab* t, HDC dc, int i, bool sel) {
   RECT tr = it.rc;
   if (sel && !buttons(h)) OffsetRect(&tr, 0, bot ? 1 : -1);
   if (buttons(h) && sel) OffsetRect(&tr, 1, 1);
-  int icx, icy;
-  ilSize(t->il, icx, icy);
+  SIZE icon = imageSize(t->il);
+  int icx = icon.cx, icy = icon.cy;
   SIZE sz{0, 0};
   if (!it.text.empty()) GetTextExtentPoint32(dc, it.text.c_str(), (int)it.text.size(), &sz);
   int content = sz.cx + ((t->il && it.image >= 0) ? icx + t->padX / 2 : 0);
   int x = (tr.left + tr.right - content) / 2;
   if (t->il && it.image >= 0) {
-    ilDraw(t->il, it.image, dc, x, (tr.top + tr.bottom - icy) / 2);
+    drawImage(t->il, it.image, dc, x, (tr.top + tr.bottom - icy) / 2, ILD_TRANSPARENT);
     x += icx + t->padX / 2;
   }
   SetBkMode(dc, TRANSPARENT);

@@ -263,9 +263,7 @@ void autoSize(HWND h, Tb* t) {
   RECT pr;
   GetClientRect(p, &pr);
   RECT wr;
-  GetWindowRect(h, &wr);
-  POINT tl{wr.left, wr.top};
-  ScreenToClient(p, &tl);
+  POINT tl = placeInParent(h, p, &wr);
   int cx = pr.right;
   bool wrapable = (st & TBSTYLE_WRAPABLE) != 0;
   if (wrapable && !(st & CCS_NOPARENTALIGN)) {
@@ -933,9 +931,7 @@ LRESULT onNcCreate(HWND h, Tb* t, UINT m, WPARAM wp, LPARAM lp) {
 LRESULT onNcDestroy(HWND h, Tb* t, UINT m, WPARAM wp, LPARAM lp) {
   for (auto& b : t->bitmaps)
     if (b.owned && b.bmp) DeleteObject(b.bmp);
-  delete t;
-  setState<Tb>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, t, m, wp, lp);
 }
 
 LRESULT onCreate(HWND h, Tb* t) {

@@ -521,12 +521,10 @@ LRESULT onNcDestroy(HWND h, Tip* t, UINT m, WPARAM wp, LPARAM lp) {
   if (t) {
     for (auto& tool : t->tools)
       if (tool.flags & TTF_SUBCLASS) unsubclass(h, toolWindow(tool), nullptr);
-    delete t;
   }
-  setState<Tip>(h, nullptr);
   RemoveProp(h, "TipTailTop");
   RemoveProp(h, "TipTailX");
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, t, m, wp, lp);
 }
 
 LRESULT onNcHitTest(HWND h, Tip* t, UINT m, WPARAM wp, LPARAM lp) {

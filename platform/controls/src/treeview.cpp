@@ -1,5 +1,6 @@
 // "SysTreeView32": a hierarchy of items with buttons, lines, check boxes,
 // label editing, custom draw and the notifications of the common tree view.
+#include "images.h"
 #include "notify.h"
 #include "scrolling.h"
 
@@ -7,20 +8,6 @@
 
 namespace ctl {
 namespace {
-
-// ---- image lists (drawn once the image-list family is linked in) ----
-#if __has_include("platform/commctrl/imagelist.h")
-void ilSize(HIMAGELIST il, int& cx, int& cy) {
-  cx = cy = 0;
-  if (il) ImageList_GetIconSize(il, &cx, &cy);
-}
-void ilDraw(HIMAGELIST il, int i, HDC dc, int x, int y, bool selected) {
-  if (il && i >= 0) ImageList_Draw(il, i, dc, x, y, selected ? ILD_SELECTED : ILD_TRANSPARENT);
-}
-#else
-void ilSize(HIMAGELIST, int& cx, int& cy) { cx = cy = 0; }
-void ilDraw(HIMAGELIST, int, HDC, int, int, bool) {}
-#endif
 
 const COLORREF kDefault = (COLORREF)-1;
 const UINT_PTR kEditTimer = 0x54AE;
@@ -159,11 +146,8 @@ int itemHeight(HWND h, Tree* t) {
   SelectObject(dc, old);
   ReleaseDC(h, dc);
   int ht = tm.tmHeight + 3;
-  int cx, cy;
-  ilSize(t->il, cx, cy);
-  ht = std::max(ht, cy + 1);
-  ilSize(t->stateIl, cx, cy);
-  ht = std::max(ht, cy + 1);
+  ht = std::max(ht, (int)imageSize(t->il).cy + 1);
+  ht = std::max(ht, (int)imageSize(t->stateIl).cy + 1);
   if (style(h) & TVS_CHECKBOXES) ht = std::max(ht, 16);
   if (!(style(h) & TVS_NONEVENHEIGHT) && (ht & 1)) ++ht;
   return ht;
@@ -210,16 +194,8 @@ bool hasStateIcon(HWND h, Tree* t, Item* it) {
   UINT idx = (it->state & TVIS_STATEIMAGEMASK) >> 12;
   return idx > 0 && (t->stateIl || (style(h) & TVS_CHECKBOXES));
 }
-int stateWidth(Tree* t) {
-  int cx, cy;
-  ilSize(t->stateIl, cx, cy);
-  return t->stateIl ? cx : kCheckWidth;
-}
-int iconWidth(Tree* t) {
-  int cx, cy;
-  ilSize(t->il, cx, cy);
-  return t->il ? cx + 3 : 0;
-}
+int stateWidth(Tree* t) { return t->stateIl ? imageSize(t->stateIl).cx : kCheckWidth; }
+int iconWidth(Tree* t) { return t->il ? imageSize(t->il).cx + 3 : 0; }
 
 struct Parts {
   int cell;   // start of the button cell (when there is one)
@@ -528,9 +504,7 @@ void toggleState(HWND h, Tree* t, Item* it) {
   if (!idx) return;
   int n = 2;
   if (t->stateIl) {
-#if __has_include("platform/commctrl/imagelist.h")
     n = std::max(1, ImageList_GetImageCount(t->stateIl) - 1);
-#endif
   }
   idx = idx % n + 1;
   it->state = (it->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(idx);
@@ -939,21 +913,20 @@ void paint(HWND h, HDC dc) {
       if (hasStateIcon(h, t, it)) {
         UINT idx = (it->state & TVIS_STATEIMAGEMASK) >> 12;
         if (t->stateIl) {
-          int cx, cy;
-          ilSize(t->stateIl, cx, cy);
-          ilDraw(t->stateIl, (int)idx, dc, p.state, y + (ih - cy) / 2, false);
+          int cy = imageSize(t->stateIl).cy;
+          drawImage(t->stateIl, (int)idx, dc, p.state, y + (ih - cy) / 2, ILD_TRANSPARENT);
         } else {
           RECT b{p.state + 1, y + (ih - 13) / 2, p.state + 14, y + (ih - 13) / 2 + 13};
           DrawFrameControl(dc, &b, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (idx >= 2 ? DFCS_CHECKED : 0));
         }
       }
       if (t->il) {
-        int cx, cy;
-        ilSize(t->il, cx, cy);
+        int cy = imageSize(t->il).cy;
         bool selImg = (it->state & TVIS_SELECTED) != 0;
         // the icon is blended only as a drop target or when cut
         bool blend = it == t->drop || (it->state & TVIS_CUT);
-        ilDraw(t->il, dispImage(h, it, selImg), dc, p.icon, y + (ih - cy) / 2, blend);
+        drawImage(t->il, dispImage(h, it, selImg), dc, p.icon, y + (ih - cy) / 2,
+                  blend ? ILD_SELECTED : ILD_TRANSPARENT);
       }
       RECT lr{p.label, y, p.right, y + ih};
       if (fullRow && sel) lr = RECT{0, y, rc.right, y + ih};
@@ -1183,10 +1156,8 @@ LRESULT onNcDestroy(HWND h, Tree* t, UINT m, WPARAM wp, LPARAM lp) {
   if (t) {
     if (t->bold) DeleteObject(t->bold);
     for (Item* it : t->live) delete it;
-    delete t;
   }
-  setState<Tree>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, t, m, wp, lp);
 }
 
 LRESULT onCreate(HWND h, Tree* t) {
@@ -1535,11 +1506,6 @@ LRESULT onEnsureVisible(HWND h, Tree* t, LPARAM lp) {
   return TRUE;
 }
 
-LRESULT onGetISearchString(Tree* t, LPARAM lp) {
-  if (lp) strcpy((char*)lp, t->search.c_str());
-  return (LRESULT)t->search.size();
-}
-
 LRESULT onSetTooltips(Tree* t, WPARAM wp) {
   HWND old = t->tips;
   t->tips = (HWND)wp;
@@ -1698,7 +1664,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case TVM_ENSUREVISIBLE:
       return onEnsureVisible(h, t, lp);
     case TVM_GETISEARCHSTRINGA:
-      return onGetISearchString(t, lp);
+      return answerSearchString(t->search, lp);
     case TVM_SETTOOLTIPS:
       return onSetTooltips(t, wp);
     case TVM_GETTOOLTIPS:

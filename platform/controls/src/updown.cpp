@@ -262,9 +262,7 @@ LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 LRESULT onNcDestroy(HWND h, Spin* s, UINT m, WPARAM wp, LPARAM lp) {
   if (s && s->buddy && GetProp(s->buddy, kBuddyProp) == (HANDLE)h) unhookBuddy(s->buddy);
-  delete s;
-  setState<Spin>(h, nullptr);
-  return DefWindowProc(h, m, wp, lp);
+  return releaseState(h, s, m, wp, lp);
 }
 
 LRESULT onCreate(HWND h, Spin* s) {

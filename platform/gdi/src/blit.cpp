@@ -279,6 +279,14 @@ BOOL transfer(DC* dst, int xd, int yd, int wd, int hd, DC* src, int xs, int ys, 
   monoFix(db);
   return TRUE;
 }
+
+// The source pixels of a copy onto `dest`: the source's own, or a snapshot in
+// `snapshot` when both are one bitmap, so that what is written is never read.
+const uint32_t* sourcePixels(Bitmap* source, Bitmap* dest, std::vector<uint32_t>* snapshot) {
+  if (source != dest) return source->data;
+  snapshot->assign(source->data, source->data + size_t(source->w) * source->h);
+  return snapshot->data();
+}
 }  // namespace
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
@@ -338,11 +346,7 @@ BOOL AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int y
   if (sb->surf) cairo_surface_flush(sb->surf);
   if (db->surf) cairo_surface_flush(db->surf);
   std::vector<uint32_t> copy;
-  const uint32_t* sdata = sb->data;
-  if (sb == db) {
-    copy.assign(sb->data, sb->data + size_t(sb->w) * sb->h);
-    sdata = copy.data();
-  }
+  const uint32_t* sdata = sourcePixels(sb, db, &copy);
   int X0 = devX(dc, xd), Y0 = devY(dc, yd);
   if (scaledMapping(dc)) {
     wd = std::abs(devX(dc, xd + wd) - X0);
@@ -398,11 +402,7 @@ BOOL TransparentBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, i
     if (wd == 0 || hd == 0) return TRUE;
   }
   std::vector<uint32_t> copy;
-  const uint32_t* sdata = sb->data;
-  if (sb == db) {
-    copy.assign(sb->data, sb->data + size_t(sb->w) * sb->h);
-    sdata = copy.data();
-  }
+  const uint32_t* sdata = sourcePixels(sb, db, &copy);
   for (const RECT& c : effectiveClip(dc)) {
     int l = std::max<int>(c.left, X0), t = std::max<int>(c.top, Y0);
     int rr = std::min<int>(c.right, X0 + wd), bb = std::min<int>(c.bottom, Y0 + hd);

@@ -241,6 +241,22 @@ static void setupStroke(cairo_t* cr, DC* dc, double width) {
   cairo_set_line_join(cr, join);
 }
 
+// Traces the shape and strokes it with the pen's line (a stroke width above
+// zero) or fills it, in the source already set, and hands the drawing back
+// to the DC.
+static void traceAndPaint(DC* dc, cairo_t* cr, cairo_fill_rule_t rule, void (*fn)(cairo_t*, void*), void* ctx,
+                          double strokeWidth) {
+  cairo_set_fill_rule(cr, rule);
+  fn(cr, ctx);
+  if (strokeWidth > 0) {
+    setupStroke(cr, dc, strokeWidth);
+    cairo_stroke(cr);
+  } else {
+    cairo_fill(cr);
+  }
+  endCairo(dc, cr);
+}
+
 void fillShapeImpl(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule, void (*fn)(cairo_t*, void*), void* ctx,
                    double strokeWidth) {
   if (paint.kind == Paint::None || rop2 == R2_NOP) return;
@@ -253,15 +269,7 @@ void fillShapeImpl(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule,
     uint32_t pix = rop2 == R2_COPYPEN ? paint.pix : rop2Apply(rop2, paint.pix, 0);
     cairo_set_source_rgb(cr, ((pix >> 16) & 0xFF) / 255.0, ((pix >> 8) & 0xFF) / 255.0, (pix & 0xFF) / 255.0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_fill_rule(cr, rule);
-    fn(cr, ctx);
-    if (strokeWidth > 0) {
-      setupStroke(cr, dc, strokeWidth);
-      cairo_stroke(cr);
-    } else {
-      cairo_fill(cr);
-    }
-    endCairo(dc, cr);
+    traceAndPaint(dc, cr, rule, fn, ctx, strokeWidth);
     return;
   }
   if (rop2 == R2_COPYPEN && paint.kind == Paint::BrushPaint) {
@@ -276,15 +284,7 @@ void fillShapeImpl(DC* dc, const Paint& paint, int rop2, cairo_fill_rule_t rule,
     cairo_pattern_set_matrix(pat, &m);
     cairo_set_source(cr, pat);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_fill_rule(cr, rule);
-    fn(cr, ctx);
-    if (strokeWidth > 0) {
-      setupStroke(cr, dc, strokeWidth);
-      cairo_stroke(cr);
-    } else {
-      cairo_fill(cr);
-    }
-    endCairo(dc, cr);
+    traceAndPaint(dc, cr, rule, fn, ctx, strokeWidth);
     cairo_pattern_destroy(pat);
     cairo_surface_destroy(ps);
     return;
@@ -462,39 +462,32 @@ BOOL RestoreDC(HDC hdc, int n) {
 
 int SelectClipRgn(HDC hdc, HRGN rgn) { return ExtSelectClipRgn(hdc, rgn, RGN_COPY); }
 
+// Selects `o` into the DC's slot for its kind, holding it there while it is
+// selected, and hands back the object it replaces.
+template <class T>
+static T* replaceSelected(T*& slot, Object* o) {
+  T* old = slot;
+  slot = static_cast<T*>(o);
+  acquire(o);
+  release(old);
+  return old;
+}
+
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
   DC* dc = toDC(hdc);
   Object* o = as<Object>(h, 0);
   if (!dc || !o) return nullptr;
   switch (o->type) {
-    case OBJ_PEN: {
-      Pen* old = dc->s.pen;
-      dc->s.pen = static_cast<Pen*>(o);
-      acquire(o);
-      release(old);
-      return old;
-    }
-    case OBJ_BRUSH: {
-      Brush* old = dc->s.brush;
-      dc->s.brush = static_cast<Brush*>(o);
-      acquire(o);
-      release(old);
-      return old;
-    }
-    case OBJ_FONT: {
-      Font* old = dc->s.font;
-      dc->s.font = static_cast<Font*>(o);
-      acquire(o);
-      release(old);
-      return old;
-    }
+    case OBJ_PEN:
+      return replaceSelected(dc->s.pen, o);
+    case OBJ_BRUSH:
+      return replaceSelected(dc->s.brush, o);
+    case OBJ_FONT:
+      return replaceSelected(dc->s.font, o);
     case OBJ_BITMAP: {
       if (!dc->memory) return nullptr;
-      Bitmap* old = dc->s.bitmap;
-      dc->s.bitmap = static_cast<Bitmap*>(o);
-      acquire(o);
+      Bitmap* old = replaceSelected(dc->s.bitmap, o);
       markClipDirty(dc);
-      release(old);
       return old;
     }
     case OBJ_REGION:
@@ -687,10 +680,12 @@ BOOL setOrigin(HDC hdc, POINT DCState::*org, int x, int y, LPPOINT old) {
   dc->s.*org = POINT{x, y};
   return TRUE;
 }
-BOOL getOrigin(HDC hdc, POINT DCState::*org, LPPOINT pt) {
+// Reads one origin or extent of the DC's mapping.
+template <class T>
+BOOL getMapping(HDC hdc, T DCState::*field, T* out) {
   DC* dc = toDC(hdc);
-  if (!dc || !pt) return FALSE;
-  *pt = dc->s.*org;
+  if (!dc || !out) return FALSE;
+  *out = dc->s.*field;
   return TRUE;
 }
 BOOL offsetOrigin(HDC hdc, POINT DCState::*org, int dx, int dy, LPPOINT old) {
@@ -701,12 +696,12 @@ BOOL offsetOrigin(HDC hdc, POINT DCState::*org, int dx, int dy, LPPOINT old) {
 }
 }  // namespace
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DCState::vpOrg, x, y, old); }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) { return getOrigin(hdc, &DCState::vpOrg, pt); }
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) { return getMapping(hdc, &DCState::vpOrg, pt); }
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
   return offsetOrigin(hdc, &DCState::vpOrg, dx, dy, old);
 }
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DCState::winOrg, x, y, old); }
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT pt) { return getOrigin(hdc, &DCState::winOrg, pt); }
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT pt) { return getMapping(hdc, &DCState::winOrg, pt); }
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
   return offsetOrigin(hdc, &DCState::winOrg, dx, dy, old);
 }
@@ -741,12 +736,6 @@ BOOL setExtent(HDC hdc, SIZE DCState::*ext, int x, int y, LPSIZE old) {
   isotropicFix(dc);
   return TRUE;
 }
-BOOL getExtent(HDC hdc, SIZE DCState::*ext, LPSIZE sz) {
-  DC* dc = toDC(hdc);
-  if (!dc || !sz) return FALSE;
-  *sz = dc->s.*ext;
-  return TRUE;
-}
 BOOL scaleExtent(HDC hdc, SIZE DCState::*ext, int xn, int xd, int yn, int yd, LPSIZE old) {
   DC* dc = toDC(hdc);
   if (!dc || !xd || !yd) return FALSE;
@@ -756,8 +745,8 @@ BOOL scaleExtent(HDC hdc, SIZE DCState::*ext, int xn, int xd, int yn, int yd, LP
 }  // namespace
 BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) { return setExtent(hdc, &DCState::vpExt, x, y, old); }
 BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) { return setExtent(hdc, &DCState::winExt, x, y, old); }
-BOOL GetViewportExtEx(HDC hdc, LPSIZE sz) { return getExtent(hdc, &DCState::vpExt, sz); }
-BOOL GetWindowExtEx(HDC hdc, LPSIZE sz) { return getExtent(hdc, &DCState::winExt, sz); }
+BOOL GetViewportExtEx(HDC hdc, LPSIZE sz) { return getMapping(hdc, &DCState::vpExt, sz); }
+BOOL GetWindowExtEx(HDC hdc, LPSIZE sz) { return getMapping(hdc, &DCState::winExt, sz); }
 BOOL ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE old) {
   return scaleExtent(hdc, &DCState::vpExt, xn, xd, yn, yd, old);
 }

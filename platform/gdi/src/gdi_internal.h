@@ -325,5 +325,8 @@ void drawTextRun(DC* dc, int x, int y, const char* s, int n, const int* dx, UINT
 // ---- system colours ----
 DWORD sysColor(int i);
 Brush* sysBrush(int i);
+// The brush a drawing call is given: a system colour index plus one (1 to 31)
+// stands for that colour's brush; null for no brush.
+Brush* brushArg(HBRUSH h);
 
 }  // namespace gdi

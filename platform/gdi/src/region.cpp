@@ -387,12 +387,6 @@ std::vector<RECT> toBitmap(DC* dc, const std::vector<RECT>& v) {
   return out;
 }
 
-Brush* brushArgR(HBRUSH h) {
-  uintptr_t v = reinterpret_cast<uintptr_t>(h);
-  if (v > 0 && v <= 31) return sysBrush(int(v) - 1);
-  return as<Brush>(h, OBJ_BRUSH);
-}
-
 BOOL regionPaint(HDC hdc, HRGN rgn, const Paint* paint, int rop) {
   DC* dc = toDC(hdc);
   Region* g = as<Region>(rgn, OBJ_REGION);
@@ -411,7 +405,7 @@ BOOL regionPaint(HDC hdc, HRGN rgn, const Paint* paint, int rop) {
 
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hbr) {
   DC* dc = toDC(hdc);
-  Brush* br = brushArgR(hbr);
+  Brush* br = brushArg(hbr);
   if (!dc || !br) return FALSE;
   Paint p = brushPaint(dc, br);
   return regionPaint(hdc, rgn, &p, R2_COPYPEN);

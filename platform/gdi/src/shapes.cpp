@@ -37,11 +37,6 @@ RECT devRect(DC* dc, int l, int t, int r, int b) {
   return RECT{L, T, R, B};
 }
 
-Brush* brushArg(HBRUSH h) {
-  uintptr_t v = reinterpret_cast<uintptr_t>(h);
-  if (v > 0 && v <= 31) return sysBrush(int(v) - 1);
-  return as<Brush>(h, OBJ_BRUSH);
-}
 }  // namespace
 
 // ---- lines ----------------------------------------------------------------------

@@ -72,6 +72,12 @@ Brush* sysBrush(int i) {
   }
   return brushes[i];
 }
+
+Brush* brushArg(HBRUSH h) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(h);
+  if (v > 0 && v <= 31) return sysBrush(int(v) - 1);
+  return as<Brush>(h, OBJ_BRUSH);
+}
 }  // namespace gdi
 
 DWORD GetSysColor(int index) { return sysColor(index); }

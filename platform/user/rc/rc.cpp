@@ -640,18 +640,8 @@ struct Parser {
         continue;
       }
       if (k.kind == Tok::String) break;
-      if (k.kind == Tok::Ident) {
+      if (k.kind == Tok::Ident || k.kind == Tok::Number) {
         // an expression ends where a new statement begins on the next line
-        if (i > start && !depth) {
-          const Tok& prev = t[i - 1];
-          bool prevOp = prev.kind == Tok::Punct && prev.text != ")";
-          bool prevNot = prev.kind == Tok::Ident && strcasecmp(prev.text.c_str(), "NOT") == 0;
-          if (!prevOp && !prevNot) break;
-        }
-        ++i;
-        continue;
-      }
-      if (k.kind == Tok::Number) {
         if (i > start && !depth) {
           const Tok& prev = t[i - 1];
           bool prevOp = prev.kind == Tok::Punct && prev.text != ")";
@@ -967,9 +957,8 @@ struct Parser {
         else it.textOrd = (int)expr();
         expect(",");
       };
-      auto rest = [&](bool hasStyle) {
-        it.id = (unsigned)expr();
-        expect(",");
+      // the control's place: x, y, cx, cy
+      auto readBox = [&] {
         it.x = (int)expr();
         expect(",");
         it.y = (int)expr();
@@ -977,15 +966,22 @@ struct Parser {
         it.cx = (int)expr();
         expect(",");
         it.cy = (int)expr();
+      };
+      // the extended style and, in an extended dialog, the help id
+      auto readExtended = [&] {
+        styleExpr(it.ex);
+        if (ex && accept(",")) it.help = (unsigned)expr();
+      };
+      auto rest = [&](bool hasStyle) {
+        it.id = (unsigned)expr();
+        expect(",");
+        readBox();
         if (hasStyle && accept(",")) {
           // a combo box takes its kind from the given style, not the default one
           if (it.clsAtom == 0x85) it.style &= ~3u;
           styleExpr(it.style);
           if (it.clsAtom == 0x85 && !(it.style & 3)) it.style |= 1;
-          if (accept(",")) {
-            styleExpr(it.ex);
-            if (ex && accept(",")) it.help = (unsigned)expr();
-          }
+          if (accept(",")) readExtended();
         }
       };
       struct Kind {
@@ -1059,17 +1055,8 @@ struct Parser {
         it.style = 0x50000000 | s;
         // NOT WS_VISIBLE and similar in a CONTROL statement remove default bits
         expect(",");
-        it.x = (int)expr();
-        expect(",");
-        it.y = (int)expr();
-        expect(",");
-        it.cx = (int)expr();
-        expect(",");
-        it.cy = (int)expr();
-        if (accept(",")) {
-          styleExpr(it.ex);
-          if (ex && accept(",")) it.help = (unsigned)expr();
-        }
+        readBox();
+        if (accept(",")) readExtended();
       } else {
         --i;
         fail("unknown control statement '" + peek().text + "'");

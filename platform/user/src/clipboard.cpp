@@ -16,7 +16,13 @@ Clip& C() {
   static Clip* c = new Clip;
   return *c;
 }
-bool openByMe() { return C().openTid == curTid(); }
+// Whether this thread has the clipboard open; sets ERROR_CLIPBOARD_NOT_OPEN
+// when it has not.
+bool openHere() {
+  if (C().openTid == curTid()) return true;
+  setError(ERROR_CLIPBOARD_NOT_OPEN);
+  return false;
+}
 }  // namespace
 UINT registerAtom(LPCSTR name);
 }  // namespace user
@@ -36,10 +42,7 @@ BOOL OpenClipboard(HWND owner) {
 
 BOOL CloseClipboard() {
   std::lock_guard<std::recursive_mutex> g(g_cbMutex);
-  if (!openByMe()) {
-    setError(ERROR_CLIPBOARD_NOT_OPEN);
-    return FALSE;
-  }
+  if (!openHere()) return FALSE;
   C().openTid = 0;
   C().openWnd = nullptr;
   return TRUE;
@@ -47,10 +50,7 @@ BOOL CloseClipboard() {
 
 BOOL EmptyClipboard() {
   std::lock_guard<std::recursive_mutex> g(g_cbMutex);
-  if (!openByMe()) {
-    setError(ERROR_CLIPBOARD_NOT_OPEN);
-    return FALSE;
-  }
+  if (!openHere()) return FALSE;
   for (auto& kv : C().data)
     if (kv.second) GlobalFree(kv.second);
   C().data.clear();
@@ -60,10 +60,7 @@ BOOL EmptyClipboard() {
 
 HANDLE SetClipboardData(UINT format, HANDLE mem) {
   std::lock_guard<std::recursive_mutex> g(g_cbMutex);
-  if (!openByMe()) {
-    setError(ERROR_CLIPBOARD_NOT_OPEN);
-    return nullptr;
-  }
+  if (!openHere()) return nullptr;
   auto& d = C().data;
   auto it = d.find(format);
   if (it != d.end() && it->second && it->second != mem) GlobalFree(it->second);
@@ -73,10 +70,7 @@ HANDLE SetClipboardData(UINT format, HANDLE mem) {
 
 HANDLE GetClipboardData(UINT format) {
   std::lock_guard<std::recursive_mutex> g(g_cbMutex);
-  if (!openByMe()) {
-    setError(ERROR_CLIPBOARD_NOT_OPEN);
-    return nullptr;
-  }
+  if (!openHere()) return nullptr;
   auto& d = C().data;
   auto it = d.find(format);
   if (it != d.end()) return it->second;

@@ -140,6 +140,7 @@ std::shared_ptr<Queue> queueOf(DWORD tid);
 DWORD curTid();
 HWND desktop();
 std::vector<HWND> allWindows();
+std::vector<HWND> childrenOf(HWND h);  // a copy, in z-order; empty for a bad window
 
 // Window procedure calls, with the lock released.
 LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);

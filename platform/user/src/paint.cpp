@@ -14,11 +14,6 @@ std::unordered_map<HDC, HWND> g_dcs;
 
 bool rectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-std::vector<HWND> kids(HWND h) {
-  Lock l(lock());
-  auto w = get(h);
-  return w ? w->children : std::vector<HWND>();
-}
 }  // namespace
 
 void ensureImage(HWND top) {
@@ -66,7 +61,7 @@ static HRGN visibleRegion(HWND h, bool window, bool clipChildren) {
     HWND p = w->parent;
     if (!p || p == desktop() || cur == top) break;
     if (w->style & WS_CLIPSIBLINGS) {
-      for (HWND s : kids(p)) {
+      for (HWND s : childrenOf(p)) {
         if (s == cur) break;
         auto sw = get(s);
         if (!sw || !(sw->style & WS_VISIBLE)) continue;
@@ -87,7 +82,7 @@ static HRGN visibleRegion(HWND h, bool window, bool clipChildren) {
     cur = p;
   }
   if (clipChildren) {
-    for (HWND c : kids(h)) {
+    for (HWND c : childrenOf(h)) {
       auto cw = get(c);
       if (!cw || !(cw->style & WS_VISIBLE)) continue;
       RECT cr = toTop(windowRectScreen(c));
@@ -158,7 +153,7 @@ void invalidate(HWND h, const RECT* rc, bool erase, bool children, bool frame) {
     w->q->wake();
   }
   if (children || !(w->style & WS_CLIPCHILDREN)) {
-    for (HWND k : kids(h)) {
+    for (HWND k : childrenOf(h)) {
       auto kw = get(k);
       if (!kw || !(kw->style & WS_VISIBLE)) continue;
       RECT kr;
@@ -211,7 +206,7 @@ bool anyPaint(Queue& q, HWND filter, HWND* out) {
         return true;
       }
     }
-    for (HWND k : kids(h))
+    for (HWND k : childrenOf(h))
       if (walk(k)) return true;
     return false;
   };
@@ -408,7 +403,7 @@ BOOL UpdateWindow(HWND hwnd) {
     if (get(hwnd)) w->ncpaint = false;
   }
   // child windows with pending paint follow, as RDW_UPDATENOW|RDW_ALLCHILDREN
-  for (HWND k : kids(hwnd)) UpdateWindow(k);
+  for (HWND k : childrenOf(hwnd)) UpdateWindow(k);
   return TRUE;
 }
 
@@ -463,7 +458,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip, 
     ReleaseDC(hwnd, dc);
   }
   if (flags & SW_SCROLLCHILDREN || !rc) {
-    for (HWND k : kids(hwnd)) {
+    for (HWND k : childrenOf(hwnd)) {
       auto kw = get(k);
       if (!kw) continue;
       RECT kr;

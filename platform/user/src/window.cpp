@@ -95,6 +95,12 @@ std::shared_ptr<Wnd> get(HWND h) {
   return w;
 }
 
+std::vector<HWND> childrenOf(HWND h) {
+  Lock l(lock());
+  auto w = get(h);
+  return w ? w->children : std::vector<HWND>();
+}
+
 std::vector<HWND> allWindows() {
   Lock l(lock());
   std::vector<HWND> v;
@@ -850,12 +856,6 @@ HWND GetLastActivePopup(HWND hwnd) {
   auto w = get(a);
   if (w && w->owner == hwnd) return a;
   return hwnd;
-}
-
-static std::vector<HWND> childrenOf(HWND p) {
-  Lock l(lock());
-  auto w = get(p);
-  return w ? w->children : std::vector<HWND>();
 }
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lp) {

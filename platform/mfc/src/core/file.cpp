@@ -25,6 +25,12 @@ int NameStart(const CString& path) {
   return start;
 }
 
+// The name without its last extension; a leading dot belongs to the name.
+CString TitleOf(const CString& name) {
+  int dot = name.ReverseFind('.');
+  return dot > 0 ? name.Left(dot) : name;
+}
+
 CString FullPath(LPCSTR name) {
   char buf[4096];
   DWORD n = GetFullPathNameA(name, sizeof(buf), buf, nullptr);
@@ -221,11 +227,7 @@ void CFile::UnlockRange(ULONGLONG dwPos, ULONGLONG dwCount) {
 
 CString CFile::GetFileName() const { return m_strFileName.Mid(NameStart(m_strFileName)); }
 
-CString CFile::GetFileTitle() const {
-  CString name = GetFileName();
-  int dot = name.ReverseFind('.');
-  return dot > 0 ? name.Left(dot) : name;
-}
+CString CFile::GetFileTitle() const { return TitleOf(GetFileName()); }
 
 CString CFile::GetFilePath() const { return m_strFileName; }
 
@@ -624,11 +626,7 @@ CString CFileFind::GetFilePath() const {
   return result;
 }
 
-CString CFileFind::GetFileTitle() const {
-  CString name = GetFileName();
-  int dot = name.ReverseFind('.');
-  return dot > 0 ? name.Left(dot) : name;
-}
+CString CFileFind::GetFileTitle() const { return TitleOf(GetFileName()); }
 
 CString CFileFind::GetFileURL() const {
   CString path = GetFilePath();

@@ -206,18 +206,21 @@ static void failWith(CDataExchange* pDX, const char* text) {
   pDX->Fail();
 }
 
-static bool blankTail(const char* e) {
-  while (*e == ' ' || *e == '\t') e++;
-  return *e == 0;
+// The text after any leading spaces and tabs.
+static const char* skipBlanks(const char* p) {
+  while (*p == ' ' || *p == '\t') p++;
+  return p;
 }
+
+// Whether only spaces and tabs follow.
+static bool blankTail(const char* e) { return *skipBlanks(e) == 0; }
 
 template <class T>
 static void ddxInt(CDataExchange* pDX, int id, T& v, bool isSigned) {
   HWND h = pDX->PrepareEditCtrl(id);
   if (pDX->m_bSaveAndValidate) {
     CString s = windowText(h);
-    const char* p = s;
-    while (*p == ' ' || *p == '\t') p++;
+    const char* p = skipBlanks(s);
     char* end = nullptr;
     errno = 0;
     bool ok = *p != 0;
@@ -252,8 +255,7 @@ static void ddxFloat(CDataExchange* pDX, int id, T& v, int digits) {
   HWND h = pDX->PrepareEditCtrl(id);
   if (pDX->m_bSaveAndValidate) {
     CString s = windowText(h);
-    const char* p = s;
-    while (*p == ' ' || *p == '\t') p++;
+    const char* p = skipBlanks(s);
     char* end = nullptr;
     double x = strtod(p, &end);
     if (*p == 0 || end == p || !blankTail(end) || !std::isfinite(x)) failWith(pDX, kNeedNumber);
