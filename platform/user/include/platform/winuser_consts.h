@@ -2,7 +2,6 @@
 // Numeric values of messages, styles, flags and codes of the window layer.
 // They are the documented values, so numbers kept in files and tables keep
 // their meaning.
-#include "platform/winbase.h"
 
 // ---- messages ----
 #define WM_NULL 0x0000
@@ -295,8 +294,20 @@
 #define GCLP_HICONSM GCL_HICONSM
 
 // ---- showing and positioning ----
-// The show commands (SW_HIDE ... SW_FORCEMINIMIZE) are the processes' too:
-// winbase.h has them.
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+#define SW_SHOWDEFAULT 10
+#define SW_FORCEMINIMIZE 11
 #define SW_PARENTCLOSING 1
 #define SW_OTHERZOOM 2
 #define SW_PARENTOPENING 3
