@@ -274,7 +274,9 @@ TEST_F(ShortTest, BadRequestFramesAreClosedWithoutAnswer) {
   ASSERT_EQ(big.size(), 83886080u);
   ASSERT_TRUE(SendAll(fd, big));
   std::string frame;
-  EXPECT_TRUE(ReadFrame(fd, 20000, &frame));
+  // 80 MB through loopback and the server's parse: generous on a loaded
+  // machine, where this alone has taken close to 20 seconds.
+  EXPECT_TRUE(ReadFrame(fd, 90000, &frame));
   ::close(fd);
   EXPECT_EQ(srv_.Stop(), 0);
 }
