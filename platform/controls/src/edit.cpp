@@ -335,9 +335,6 @@ LRESULT onNcCreate(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     size_t nl = n->text.find_first_of("\r\n");
     if (nl != std::string::npos) n->text.resize(nl);
   }
-  // a bordered edit shows a sunken client edge
-  if ((cs->style & WS_BORDER) && !(cs->style & ES_MULTILINE) && false) {
-  }
   return DefWindowProc(h, m, wp, lp);
 }
 
@@ -369,7 +366,7 @@ LRESULT onSetText(HWND h, Ed* e, UINT m, WPARAM wp, LPARAM lp) {
     size_t nl = s.find_first_of("\r\n");
     if (nl != std::string::npos) s.resize(nl);
   }
-  if (s.size() > e->limit && false) s.resize(snap(s, e->limit));
+  // The text limit holds for typing and pasting, not for WM_SETTEXT.
   e->text = s;
   DefWindowProc(h, m, wp, (LPARAM)s.c_str());
   e->selStart = e->selEnd = 0;

@@ -929,8 +929,11 @@ LRESULT onNcCreate(HWND h, Tb* t, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT onNcDestroy(HWND h, Tb* t, UINT m, WPARAM wp, LPARAM lp) {
-  for (auto& b : t->bitmaps)
-    if (b.owned && b.bmp) DeleteObject(b.bmp);
+  // A window whose creation failed before its state was made has none.
+  if (t) {
+    for (auto& b : t->bitmaps)
+      if (b.owned && b.bmp) DeleteObject(b.bmp);
+  }
   return releaseState(h, t, m, wp, lp);
 }
 
