@@ -15,10 +15,16 @@ asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim fo
 tsan_folders=(utility tradeapi formulary_engine quotation_datalink)
 
 # The trading client's packets and server answers, and its worker and
-# broadcast threads. The client's other folders pass as well but stay out of
-# the default run for its time: ASAN_EXTRA="client_foundation client_business"
-# adds them (or any other folders).
+# broadcast threads.
 asan_folders+=(client_messages client_trade)
+# The client's files and settings, and its windows end to end: the login
+# road, the main window and the order panels against the simulated server
+# (about nine minutes more on two cores, building and running).
+asan_folders+=(client_foundation client_panels client_shell)
+# The control toolkit and the business caches pass as well but stay out of
+# the default run for their time (about seven and eight minutes on two
+# cores): ASAN_EXTRA="client_controls client_business" adds them (or any
+# other folders).
 read -r -a asan_extra <<<"${ASAN_EXTRA:-}"
 asan_folders+=("${asan_extra[@]}")
 

@@ -1,5 +1,7 @@
 #include "client/controls/DataCombos.h"
 
+#include <algorithm>
+
 #include "client/business/CodeTableMgr.h"
 #include "client/business/VarietyTables.h"
 #include "client/controls/Selectors.h"
@@ -35,7 +37,9 @@ END_MESSAGE_MAP()
 
 int CDataComb::InsertItem(int index, const char* text, const char* code) {
   const int result = InsertString(index, text);
-  SetItemDataPtr(index, new std::string(code ? code : ""));
+  if (result < 0) return result;
+  m_codes.push_back(std::make_unique<std::string>(code ? code : ""));
+  SetItemDataPtr(result, m_codes.back().get());
   return result;
 }
 
@@ -45,10 +49,8 @@ const std::string* CDataComb::CodeAt(int index) const {
 }
 
 void CDataComb::FreeItemData() {
-  for (int i = 0; i < GetCount(); ++i) {
-    delete CodeAt(i);
-    SetItemDataPtr(i, nullptr);
-  }
+  for (int i = 0; i < GetCount(); ++i) SetItemDataPtr(i, nullptr);
+  m_codes.clear();
 }
 
 void CDataComb::ClearItems() {
@@ -77,8 +79,10 @@ void CDataComb::DeleteByData(const std::string& code) {
   for (int i = 0; i < GetCount(); ++i) {
     const std::string* data = CodeAt(i);
     if (data && *data == code) {
-      delete data;
       DeleteString(UINT(i));
+      const auto owned = std::find_if(m_codes.begin(), m_codes.end(),
+                                      [data](const std::unique_ptr<std::string>& each) { return each.get() == data; });
+      if (owned != m_codes.end()) m_codes.erase(owned);
       return;
     }
   }

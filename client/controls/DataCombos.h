@@ -1,12 +1,15 @@
 #pragma once
 // Combos that know their own entries. CDataComb entries carry a text code
-// (a string the combo owns per entry), so the owner selects and reads them
-// by code: CCmbVariety lists the delivery varieties, CCmbTradeType the trade
+// (a string the combo object owns per entry, so the codes go with the object
+// whatever order its window and list are destroyed in), so the owner selects
+// and reads them by code: CCmbVariety lists the delivery varieties, CCmbTradeType the trade
 // codes of an instrument kind and CCmbCodeTable the codes of one code table,
 // each from the business caches. CCmbCtl entries carry an integer code:
 // CCmbQtPriceType lists the quotation price types, CCmbCompareType is filled
 // by its owner with the comparison operators.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "client/controls/BaseComboBox.h"
 
@@ -34,6 +37,10 @@ class CDataComb : public CBaseComboBox {
   const std::string* CodeAt(int index) const;
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // The codes the entries point at, in no particular order.
+  std::vector<std::unique_ptr<std::string>> m_codes;
 };
 
 // The delivery varieties of the variety table: name shown, id as the code.

@@ -2,6 +2,8 @@
 // listed per instrument kind, the quotation price types.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "client/business/CodeTableMgr.h"
 #include "client/business/VarietyTables.h"
 #include "client/controls/DataCombos.h"
@@ -32,6 +34,21 @@ TEST(DataCombo, EntriesByCode) {
   combo.ClearItems();
   EXPECT_EQ(combo.GetCount(), 0);
   combo.DestroyWindow();
+}
+
+// An entry appended with index -1 carries its code at the place the list
+// gave it; the codes go with the combo even when its dialog's destruction
+// takes the drop-down list first (the sanitizer run sees a leak otherwise).
+TEST(DataCombo, AppendedEntriesKeepTheirCodesAndTheCodesGoWithTheCombo) {
+  auto parent = std::make_unique<ParentWindow>();
+  CDataComb combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 150, 200), parent.get(), 83));
+  EXPECT_EQ(combo.InsertItem(-1, "黄金", "Au"), 0);
+  EXPECT_EQ(combo.InsertItem(-1, "白银", "Ag"), 1);
+  EXPECT_TRUE(combo.SelectByData("Ag"));
+  EXPECT_EQ(combo.GetCurSel(), 1);
+  parent.reset();
+  EXPECT_EQ(combo.GetSafeHwnd(), nullptr);
 }
 
 TEST(DataCombo, TradeCodesListedPerInstrumentKind) {
