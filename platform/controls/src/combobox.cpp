@@ -267,6 +267,10 @@ LRESULT onCreate(HWND h, Cb* c, const CREATESTRUCTA* cs) {
     c->list =
         CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "ComboLBox", "",
                        WS_POPUP | WS_BORDER | (lbs & ~0x10), 0, 0, 0, 0, h, (HMENU) nullptr, cs->hInstance, nullptr);
+    // The list is the combo's own and goes in the combo's WM_NCDESTROY: as
+    // an owned window of the top-level window it would be destroyed before
+    // the combo hears WM_DESTROY, when owners still read their item data.
+    SetWindowLongPtr(c->list, GWL_HWNDPARENT, 0);
   }
   SendMessage(c->list, LBX_SETCOMBO, (WPARAM)h, itemH);
   if (kind(h) != CBS_DROPDOWNLIST) {

@@ -52,3 +52,29 @@ TEST(ComboInfo, ButtonEditListAndPressedState) {
   DestroyWindow(parent);
   Pump();
 }
+
+// A combo whose top-level window is destroyed still has its entries when it
+// hears WM_DESTROY, as owners that free their item data there expect.
+namespace {
+WNDPROC comboProcedure = nullptr;
+LRESULT countAtDestroy = -2;
+LRESULT CALLBACK countingProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_DESTROY) countAtDestroy = SendMessage(h, CB_GETCOUNT, 0, 0);
+  return CallWindowProc(comboProcedure, h, m, wp, lp);
+}
+}  // namespace
+
+TEST(ComboInfo, EntriesStayUntilTheComboIsDestroyedWithItsTopLevelWindow) {
+  for (DWORD kind : {DWORD(CBS_DROPDOWNLIST), DWORD(CBS_DROPDOWN), DWORD(CBS_SIMPLE)}) {
+    SCOPED_TRACE(kind);
+    HWND parent = ctltest::makeParentWindow("ComboDestroyParent", parentProc, 300, 200);
+    HWND c = CreateWindowEx(0, WC_COMBOBOX, "", WS_CHILD | WS_VISIBLE | kind, 10, 10, 120, 120, parent, (HMENU)7,
+                            nullptr, nullptr);
+    SendMessage(c, CB_ADDSTRING, 0, (LPARAM) "Au");
+    SendMessage(c, CB_ADDSTRING, 0, (LPARAM) "Ag");
+    comboProcedure = (WNDPROC)SetWindowLongPtr(c, GWL_WNDPROC, (LONG_PTR)countingProc);
+    countAtDestroy = -2;
+    DestroyWindow(parent);
+    EXPECT_EQ(countAtDestroy, 2);
+  }
+}
