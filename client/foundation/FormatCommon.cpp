@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "client/business/AmountText.h"
+#include "client/foundation/StringUtils.h"
 #include "client/business/CityInfoMgr.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/NameLookup.h"
@@ -14,14 +15,6 @@
 #include "client/queries/FieldFormat.h"
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  const char* ws = " \t";
-  const std::string::size_type b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return std::string();
-  const std::string::size_type e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
 
 std::string ZeroPadded(const char* fmt, int a, int b, int c) {
   char buf[64];
@@ -179,20 +172,20 @@ bool IsAllDigits(const std::string& text) {
   return true;
 }
 
-bool IsNotBlank(const std::string& text) { return !Trim(text).empty(); }
+bool IsNotBlank(const std::string& text) { return !TrimString(text).empty(); }
 
 bool IsNumericText(const std::string& text) {
-  const std::string t = Trim(text);
+  const std::string t = TrimString(text);
   return !t.empty() && IsAllDigits(t);
 }
 
 bool IsMobileNumber(const std::string& text) {
-  const std::string t = Trim(text);
+  const std::string t = TrimString(text);
   return t.size() == 11 && IsAllDigits(t);
 }
 
 bool IsPostCode(const std::string& text) {
-  const std::string t = Trim(text);
+  const std::string t = TrimString(text);
   return t.size() == 6 && IsAllDigits(t);
 }
 
@@ -314,7 +307,7 @@ void FormatFieldValue(const ColumnFormat& format, std::string& value) {
       std::string joined;
       for (size_t i = 0; i < codes.size(); ++i) {
         if (i != 0) joined += ",";
-        joined += CCodeTableMgr::GetCodeName(table, Trim(codes[i]));
+        joined += CCodeTableMgr::GetCodeName(table, TrimString(codes[i]));
       }
       if (!joined.empty()) value = joined;
       return;

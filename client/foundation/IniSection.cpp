@@ -1,18 +1,11 @@
 #include "client/foundation/IniSection.h"
+#include "client/foundation/StringUtils.h"
 
 #include <windows.h>
 
 #include "client/foundation/ConfigMgr.h"
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  const char* ws = " \t";
-  const std::string::size_type b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return std::string();
-  const std::string::size_type e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
 
 // The whole file through the platform's file functions, which take paths with
 // either separator; false when it cannot be opened for reading.
@@ -63,7 +56,7 @@ int CIniSection::Load(const std::string& path, const std::string& section) {
   std::string raw;
   size_t pos = 0;
   while (NextLine(data, pos, raw)) {
-    const std::string line = Trim(raw);
+    const std::string line = TrimString(raw);
     if (line.empty() || line[0] == '#') continue;
     std::string name;
     if (IsHeader(line, name)) {
@@ -74,7 +67,7 @@ int CIniSection::Load(const std::string& path, const std::string& section) {
     if (!inSection) continue;
     const std::string::size_type eq = line.find('=');
     if (eq == std::string::npos) continue;
-    m_values[Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
+    m_values[TrimString(line.substr(0, eq))] = TrimString(line.substr(eq + 1));
   }
   return 0;
 }
@@ -126,7 +119,7 @@ int CIniSection::LoadLines(const std::string& path, const std::string& section) 
   std::string raw;
   size_t pos = 0;
   while (NextLine(data, pos, raw)) {
-    const std::string line = Trim(raw);
+    const std::string line = TrimString(raw);
     if (line.empty() || line[0] == '#') continue;
     if (!section.empty()) {
       std::string name;

@@ -1,4 +1,5 @@
 #include "client/foundation/SeqNumHander.h"
+#include "client/foundation/StringUtils.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +16,6 @@ void SetFixedField(char (&field)[N], const std::string& v) {
   memset(field, 0, N);
   const size_t n = v.size() < N - 1 ? v.size() : N - 1;
   memcpy(field, v.data(), n);
-}
-
-std::string TrimBlanks(const std::string& s) {
-  const char* ws = " \t";
-  const std::string::size_type b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return std::string();
-  const std::string::size_type e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -88,7 +81,7 @@ void ReqHeaderFields::SetField10(const std::string& v) { SetFixedField(field10, 
 void ReqHeaderFields::SetField11(const std::string& v) { SetFixedField(field11, v); }
 void ReqHeaderFields::SetField12(const std::string& v) { SetFixedField(field12, v); }
 
-std::string ReqHeaderFields::GetField10() const { return TrimBlanks(std::string(field10, strnlen(field10, 12))); }
+std::string ReqHeaderFields::GetField10() const { return TrimString(std::string(field10, strnlen(field10, 12))); }
 
 int ReqHeaderFields::FieldWidth(int fieldNo) {
   static const int kWidths[12] = {8, 8, 1, 4, 1, 2, 2, 10, 4, 12, 10, 10};
