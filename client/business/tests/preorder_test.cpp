@@ -147,8 +147,12 @@ TEST_F(PreOrders, SaveAndReloadKeepEveryKind) {
     EXPECT_EQ(record.order.orderCmd, "1");
     EXPECT_EQ(record.state, record.kind == 3 ? kPreOrderOutcomeUnknown : kPreOrderWaiting);
     const PreOrderTrigger& t = record.trigger;
-    if (record.kind == 4) EXPECT_EQ(t.triggerBasis, 'B');
-    if (record.kind == 5) EXPECT_EQ(t.triggerTime, original->trigger.triggerTime) << "14 December 2024, 09:30:00";
+    if (record.kind == 4) {
+      EXPECT_EQ(t.triggerBasis, 'B');
+    }
+    if (record.kind == 5) {
+      EXPECT_EQ(t.triggerTime, original->trigger.triggerTime) << "14 December 2024, 09:30:00";
+    }
     if (record.kind == 0 || record.kind == 1 || record.kind == 2) {
       EXPECT_EQ(t.triggerBasis, 2);
       EXPECT_DOUBLE_EQ(t.triggerPrice, 399.5);

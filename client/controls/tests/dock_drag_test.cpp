@@ -304,10 +304,18 @@ TEST_F(DockTest, DockingOneTabToEachSideMakesANewPaneThere) {
     CRect moved, target;
     PanelOf(1)->GetWindowRect(&moved);
     PanelOf(3)->GetWindowRect(&target);
-    if (c.fx < 0.3) EXPECT_LE(moved.right, target.left);
-    if (c.fx > 0.7) EXPECT_GE(moved.left, target.right);
-    if (c.fy < 0.3) EXPECT_LE(moved.bottom, target.top);
-    if (c.fy > 0.7) EXPECT_GE(moved.top, target.bottom);
+    if (c.fx < 0.3) {
+      EXPECT_LE(moved.right, target.left);
+    }
+    if (c.fx > 0.7) {
+      EXPECT_GE(moved.left, target.right);
+    }
+    if (c.fy < 0.3) {
+      EXPECT_LE(moved.bottom, target.top);
+    }
+    if (c.fy > 0.7) {
+      EXPECT_GE(moved.top, target.bottom);
+    }
   }
 }
 

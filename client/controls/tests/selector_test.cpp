@@ -100,7 +100,9 @@ TEST(OpenCloseSelector, ChoicesKeysAndInstrumentKinds) {
     EXPECT_EQ(kind.SendMessage(kMsgInstrumentKindChanged, c.market, c.instrument), 1);
     EXPECT_EQ(kind.IsWindowVisible() != FALSE, c.visible) << c.market << "/" << c.instrument;
     EXPECT_EQ(kind.IsCloseTodayShown(), c.closeToday) << c.market << "/" << c.instrument;
-    if (c.market != 0 && c.instrument == 1) EXPECT_EQ(kind.GetKP(), kKindNone);
+    if (c.market != 0 && c.instrument == 1) {
+      EXPECT_EQ(kind.GetKP(), kKindNone);
+    }
   }
   kind.ShowWindow(SW_SHOW);
   kind.SetKP(kKindCloseToday);
