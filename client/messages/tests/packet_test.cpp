@@ -147,7 +147,8 @@ TEST(PairSplit, Chunks) {
     SCOPED_TRACE(c.name);
     CPairPacket p;
     EXPECT_EQ(p.ParseFields(c.body, "#", "="), 0);
-    std::vector<std::pair<std::string, std::string>> got(p.Fields().begin(), p.Fields().end());
+    const CPairPacket::FieldMap fields = p.Fields();
+    std::vector<std::pair<std::string, std::string>> got(fields.begin(), fields.end());
     EXPECT_EQ(got, c.fields);
   }
 }
