@@ -497,7 +497,7 @@ void CRspPacket::SetResult(const std::string& code, const std::string& message) 
 
 void CBroadcastPacket::Decode(const std::string& t) {
   if (t.size() < 9) return;
-  ParseFields(t.substr(8), "#", "=");
+  ParseFields(std::string_view(t).substr(8), "#", "=");
 }
 
 std::string CBroadcastPacket::GetCmdID() const {
