@@ -114,8 +114,7 @@ int CPairPacket::ParsePairsOf(std::string_view text, const std::string& pairSep,
   // The text as written has an empty first and last item and pairs in
   // strictly rising key order between them, each item as it stands.
   bool written = m_pairs.Empty() && !pairSep.empty();
-  // Each separator but the first ends a pair at most.
-  m_pairs.BeginRead(text, pairSep.size() == 1 ? std::count(text.begin(), text.end(), pairSep[0]) : 0);
+  m_pairs.BeginRead(text, CPairStore::PairsAtMost(text, pairSep, kvSep));
   size_t items = 0;
   bool lastEmpty = false;
   ForEachQuotedItem(pairSep, text, [&](std::string_view item, bool direct, size_t begin) {

@@ -39,6 +39,16 @@ class CPairStore {
     m_strText.clear();
   }
 
+  // The most pairs a text can hold when each pair is one kvSep between two
+  // pairSeps (0, nothing known, unless both are single bytes): no more than
+  // either separator occurs, plus the last pair.
+  static std::size_t PairsAtMost(std::string_view text, std::string_view pairSep, std::string_view kvSep) {
+    if (pairSep.size() != 1 || kvSep.size() != 1) return 0;
+    const auto pairSeps = static_cast<std::size_t>(std::count(text.begin(), text.end(), pairSep[0]));
+    const auto kvSeps = static_cast<std::size_t>(std::count(text.begin(), text.end(), kvSep[0]));
+    return std::min(pairSeps + 1, kvSeps);
+  }
+
   // Starts reading pairs out of text, about expectedPairs of them; Add and
   // AddRewritten give them and EndRead ends the reading. The text must stay
   // unchanged until EndRead.

@@ -347,8 +347,7 @@ int CPairPacket::GetListField(std::string_view key, ArrayListMsg& list) const {
 }
 
 int CPairPacket::ParseFields(std::string_view text, const std::string& recSep, const std::string& kvSep) {
-  // Each separator but the first ends a field at most.
-  m_fields.BeginRead(text, recSep.size() == 1 ? std::count(text.begin(), text.end(), recSep[0]) : 0);
+  m_fields.BeginRead(text, CPairStore::PairsAtMost(text, recSep, kvSep));
   int stored = ParsePlainFields(text, recSep, kvSep);
   if (stored < 0) {
     stored = 0;
