@@ -4,8 +4,9 @@
 //
 // A packet read from a text holds one copy of that text and, for each pair,
 // where its key and value lie in it; a pair whose item the reader had to
-// rewrite (quotes or escapes resolved) is appended to the copy. Reading a
-// text of any length so costs a few allocations. The pairs are put in key
+// rewrite (quotes or escapes resolved) is written over that item in the
+// copy, or appended to it. Reading a text of any length so costs a few
+// allocations. The pairs are put in key
 // order once, when the reading ends: a text already in key order (as peers
 // write) needs no sort, a text made of a few ordered stretches a merge of
 // them. A repeated key keeps the value read last.
