@@ -11,27 +11,32 @@
 // ------------------------------------------------------------------ CPairPacket
 
 std::string CPairPacket::ToString(const std::string& pairSep, const std::string& kvSep) {
-  size_t total = pairSep.size();
-  for (const auto& kv : m_mapPairs) total += kv.first.size() + kvSep.size() + kv.second.size() + pairSep.size();
   std::string out;
-  out.reserve(total);
+  out.reserve(pairSep.size() + m_pairs.TextBytes() + m_pairs.Size() * (kvSep.size() + pairSep.size()));
   out += pairSep;
-  for (const auto& kv : m_mapPairs) {
-    out += kv.first;
+  m_pairs.ForEach([&](std::string_view key, std::string_view value) {
+    out += key;
     out += kvSep;
-    out += kv.second;
+    out += value;
     out += pairSep;
-  }
+  });
   return out;
 }
 
 namespace {
 
-// Calls emit(item, unchanged) for each item of the text between separators (any byte
-// may begin one), as the quoted split does: a quoted stretch is one piece
-// of its item with its escapes resolved and the quotes dropped, a backslash
-// outside quotes resolves with the byte after it, the last item is always
-// given. An item the walk did not change is a view of the text itself.
+// The first needle in text from `from`; a one-byte needle is looked up as a
+// byte.
+size_t FindFrom(std::string_view text, std::string_view needle, size_t from) {
+  return needle.size() == 1 ? text.find(needle[0], from) : text.find(needle, from);
+}
+
+// Calls emit(item, unchanged, begin) for each item of the text between
+// separators (any byte may begin one), begin being where the item starts in
+// the text, as the quoted split does: a quoted stretch is one piece of its
+// item with its escapes resolved and the quotes dropped, a backslash outside
+// quotes resolves with the byte after it, the last item is always given. An
+// item the walk did not change is a view of the text itself.
 template <class Emit>
 void ForEachQuotedItem(std::string_view separator, std::string_view text, Emit emit) {
   std::string current;
@@ -51,7 +56,7 @@ void ForEachQuotedItem(std::string_view separator, std::string_view text, Emit e
   bool firstRound = true;
   constexpr size_t npos = std::string_view::npos;
   while (p < text.size()) {
-    if (firstRound || (s != npos && s < p)) s = separator.empty() ? npos : text.find(separator, p);
+    if (firstRound || (s != npos && s < p)) s = separator.empty() ? npos : FindFrom(text, separator, p);
     if (firstRound || (q != npos && q < p)) q = text.find('"', p);
     if (firstRound || (b != npos && b < p)) b = text.find('\\', p);
     firstRound = false;
@@ -63,10 +68,10 @@ void ForEachQuotedItem(std::string_view separator, std::string_view text, Emit e
     }
     if (first == s) {
       if (direct) {
-        emit(text.substr(itemBegin, s - itemBegin), true);
+        emit(text.substr(itemBegin, s - itemBegin), true, itemBegin);
       } else {
         current.append(text.data() + p, s - p);
-        emit(std::string_view(current), false);
+        emit(std::string_view(current), false, itemBegin);
         current.clear();
       }
       direct = true;
@@ -75,8 +80,8 @@ void ForEachQuotedItem(std::string_view separator, std::string_view text, Emit e
       takeOver(q);
       p = q + 1;
       while (p < text.size()) {
-        size_t stop = text.find_first_of("\"\\", p);
-        if (stop == npos) stop = text.size();
+        size_t stop = p;
+        while (stop < text.size() && text[stop] != '"' && text[stop] != '\\') ++stop;
         current.append(text.data() + p, stop - p);
         p = stop;
         if (p == text.size() || text[p] == '"') break;
@@ -90,8 +95,8 @@ void ForEachQuotedItem(std::string_view separator, std::string_view text, Emit e
       p = b + 2;
     }
   }
-  if (direct) emit(text.substr(std::min(itemBegin, text.size())), true);
-  else emit(std::string_view(current), false);
+  if (direct) emit(text.substr(std::min(itemBegin, text.size())), true, itemBegin);
+  else emit(std::string_view(current), false, itemBegin);
 }
 
 }  // namespace
@@ -108,50 +113,45 @@ int CPairPacket::ParsePairsOf(std::string_view text, const std::string& pairSep,
   int stored = 0;
   // The text as written has an empty first and last item and pairs in
   // strictly rising key order between them, each item as it stands.
-  bool written = m_mapPairs.empty() && !pairSep.empty();
+  bool written = m_pairs.Empty() && !pairSep.empty();
+  m_pairs.BeginRead(text, CPairStore::PairsAtMost(text, pairSep, kvSep));
   size_t items = 0;
   bool lastEmpty = false;
-  ForEachQuotedItem(pairSep, text, [&](std::string_view item, bool direct) {
+  ForEachQuotedItem(pairSep, text, [&](std::string_view item, bool direct, size_t begin) {
     const bool first = items++ == 0;
     // An empty item before this one was inside the text, which the
     // encoder never writes; so is a first item that is not empty.
     if ((!first && lastEmpty) || (first && !item.empty()) || !direct) written = false;
     lastEmpty = item.empty();
-    const size_t at = item.find(kvSep);
+    const size_t at = FindFrom(item, kvSep, 0);
     if (at == std::string_view::npos) {
       if (!item.empty()) written = false;
       return;
     }
-    std::string key(item.substr(0, at));
-    const std::string_view value = item.substr(at + kvSep.size());
-    // Frames written by this library come in key order: appending at the
-    // end then costs no search of the map.
-    if (m_mapPairs.empty() || m_mapPairs.rbegin()->first < key) {
-      m_mapPairs.emplace_hint(m_mapPairs.end(), std::move(key), std::string(value));
-    } else {
-      m_mapPairs[key].assign(value);
-      written = false;
-    }
+    // A rewritten item is never longer than it was in the text.
+    if (direct) m_pairs.Add(item.substr(0, at), item.substr(at + kvSep.size()));
+    else m_pairs.AddRewritten(begin, item.substr(0, at), item.substr(at + kvSep.size()));
     ++stored;
   });
+  if (!m_pairs.EndRead()) written = false;
   // Only the first and the last item are empty.
   if (asWritten) *asWritten = written && lastEmpty && items >= 2;
   return stored > 0 ? 0 : -1;
 }
 
 int CPairPacket::FindField(std::string& value, const std::string& key) const {
-  auto it = m_mapPairs.find(strutils::trim(key));
-  if (it == m_mapPairs.end()) {
+  const auto found = m_pairs.Find(strutils::trim(key));
+  if (!found) {
     value.clear();
     return -1;
   }
-  value = it->second;
+  value.assign(found->data(), found->size());
   return 0;
 }
 
 std::string CPairPacket::GetFieldValue(const std::string& key) const {
-  auto it = m_mapPairs.find(key);
-  return it == m_mapPairs.end() ? std::string() : it->second;
+  const auto found = m_pairs.Find(key);
+  return found ? std::string(*found) : std::string();
 }
 
 int CPairPacket::FindTableField(HashtableMsg& table, const std::string& key) const {
@@ -163,7 +163,7 @@ int CPairPacket::FindTableField(HashtableMsg& table, const std::string& key) con
 
 void CPairPacket::SetField(const std::string& key, const std::string& value) {
   ++m_nChanges;
-  m_mapPairs[key] = value;
+  m_pairs.Set(key, value);
 }
 
 // ------------------------------------------------------------- CBroadcastPacket
@@ -174,7 +174,7 @@ CVeltraMutex CBroadcastPacket::m_csSID;
 CBroadcastPacket::CBroadcastPacket() {}
 
 CBroadcastPacket::CBroadcastPacket(const char* name) : m_strCmdName(name ? name : "") {
-  m_mapPairs["ApiName"] = m_strCmdName;
+  m_pairs.Set("ApiName", m_strCmdName);
 }
 
 CBroadcastPacket::CBroadcastPacket(const CBroadcastPacket& other)
@@ -215,8 +215,7 @@ const char* CBroadcastPacket::Encode(unsigned int& length) {
   m_bFrameRead = false;
   // The frame is the pair text ("#" and "=") behind its length in eight
   // digits; a body too long for eight digits keeps only the first eight.
-  size_t body = 1;
-  for (const auto& kv : m_mapPairs) body += kv.first.size() + kv.second.size() + 2;
+  const size_t body = 1 + m_pairs.TextBytes() + 2 * m_pairs.Size();
   char digits[32];
   snprintf(digits, sizeof digits, "%08lu", static_cast<unsigned long>(body));
   digits[8] = '\0';
@@ -224,12 +223,12 @@ const char* CBroadcastPacket::Encode(unsigned int& length) {
   m_strFrame.reserve(8 + body);
   m_strFrame += digits;
   m_strFrame += '#';
-  for (const auto& kv : m_mapPairs) {
-    m_strFrame += kv.first;
+  m_pairs.ForEach([this](std::string_view key, std::string_view value) {
+    m_strFrame += key;
     m_strFrame += '=';
-    m_strFrame += kv.second;
+    m_strFrame += value;
     m_strFrame += '#';
-  }
+  });
   length = static_cast<unsigned int>(m_strFrame.size());
   return m_strFrame.c_str();
 }

@@ -13,6 +13,7 @@
 
 #include "tradeapi/ApiExport.h"
 #include "tradeapi/UtilityBridge.h"
+#include "utility/PairStore.h"
 
 class HashtableMsg;
 
@@ -42,10 +43,12 @@ class VELTRAAPI_API CPairPacket {
   int FindTableField(HashtableMsg& table, const std::string& key) const;
   // Stores or replaces one pair.
   void SetField(const std::string& key, const std::string& value);
-  const std::map<std::string, std::string>& Pairs() const { return m_mapPairs; }
+  // A copy of the pairs, in key order.
+  std::map<std::string, std::string> Pairs() const { return m_pairs.ToMap<std::map<std::string, std::string>>(); }
+  std::size_t PairCount() const { return m_pairs.Size(); }
 
  protected:
-  std::map<std::string, std::string> m_mapPairs;
+  CPairStore m_pairs;
   // Counts the changes of the pairs.
   unsigned m_nChanges = 0;
 };

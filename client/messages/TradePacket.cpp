@@ -111,19 +111,18 @@ void AppendHeader(std::string& out, const PacketHeader& h) {
   }
 }
 
+// The length of "#k=v#k=v#".
+std::size_t BodyLength(const CPairStore& fields) { return 1 + fields.TextBytes() + 2 * fields.Size(); }
+
 // "#k=v#k=v#" in key order.
-template <class Map>
-void AppendBody(std::string& out, const Map& fields) {
-  std::size_t size = 1;
-  for (const auto& kv : fields) size += kv.first.size() + kv.second.size() + 2;
-  out.reserve(out.size() + size);
+void AppendBody(std::string& out, const CPairStore& fields) {
   out += '#';
-  for (const auto& kv : fields) {
-    out += kv.first;
+  fields.ForEach([&out](std::string_view key, std::string_view value) {
+    out += key;
     out += '=';
-    out += kv.second;
+    out += value;
     out += '#';
-  }
+  });
 }
 
 }  // namespace
@@ -291,72 +290,75 @@ void SetPacketLogSink(PacketLogSink sink) { g_logSink = sink ? sink : &ClientLog
 // ---- pair map ----------------------------------------------------------------
 
 std::string CPairPacket::GetFieldValue(std::string_view key) const {
-  const auto it = m_fields.find(key);
-  return it == m_fields.end() ? std::string() : it->second;
+  const auto value = m_fields.Find(key);
+  return value ? std::string(*value) : std::string();
 }
 
-const std::string* CPairPacket::Lookup(std::string_view key) const {
+std::optional<std::string_view> CPairPacket::Lookup(std::string_view key) const {
   // Keys are looked up trimmed of blanks and tabs.
   const std::size_t begin = key.find_first_not_of(" \t");
   if (begin == std::string_view::npos) key = std::string_view();
   else key = key.substr(begin, key.find_last_not_of(" \t") - begin + 1);
-  const auto it = m_fields.find(key);
-  return it == m_fields.end() ? nullptr : &it->second;
+  return m_fields.Find(key);
 }
 
 int CPairPacket::FindField(std::string_view key, std::string& out) const {
-  const std::string* value = Lookup(key);
-  if (value == nullptr) {
+  const auto value = Lookup(key);
+  if (!value) {
     out.clear();
     return -1;
   }
-  out = *value;
+  out.assign(value->data(), value->size());
   return 0;
 }
 
 int CPairPacket::FindIntField(std::string_view key, int& out) const {
-  const std::string* value = Lookup(key);
-  if (value == nullptr) return -1;
-  out = StrToInt(*value, 10);
+  const auto value = Lookup(key);
+  if (!value) return -1;
+  out = StrToInt(std::string(*value), 10);
   return 0;
 }
 
 int CPairPacket::FindDoubleField(std::string_view key, double& out) const {
-  const std::string* value = Lookup(key);
-  if (value == nullptr) return -1;
-  out = StrToDouble(*value);
+  const auto value = Lookup(key);
+  if (!value) return -1;
+  out = StrToDouble(std::string(*value));
   return 0;
 }
 
-void CPairPacket::SetField(const std::string& key, const std::string& value) { m_fields[key] = value; }
+void CPairPacket::SetField(const std::string& key, const std::string& value) { m_fields.Set(key, value); }
 
-void CPairPacket::SetIntField(const std::string& key, int value) { m_fields[key] = std::to_string(value); }
+void CPairPacket::SetIntField(const std::string& key, int value) { m_fields.Set(key, std::to_string(value)); }
 
-void CPairPacket::SetDoubleField(const std::string& key, double value) { m_fields[key] = DoubleToStr(value, 8); }
+void CPairPacket::SetDoubleField(const std::string& key, double value) { m_fields.Set(key, DoubleToStr(value, 8)); }
 
-void CPairPacket::SetListField(const std::string& key, const ArrayListMsg& list) { m_fields[key] = list.ToString(); }
+void CPairPacket::SetListField(const std::string& key, const ArrayListMsg& list) { m_fields.Set(key, list.ToString()); }
 
 int CPairPacket::GetTableField(std::string_view key, HashtableMsg& table) const {
-  const std::string* value = Lookup(key);
-  if (value == nullptr) return -1;
-  return table.Parse(*value);
+  const auto value = Lookup(key);
+  if (!value) return -1;
+  return table.Parse(std::string(*value));
 }
 
 int CPairPacket::GetListField(std::string_view key, ArrayListMsg& list) const {
-  const std::string* value = Lookup(key);
-  if (value == nullptr) return -1;
-  return list.Parse(*value, 0);
+  const auto value = Lookup(key);
+  if (!value) return -1;
+  return list.Parse(std::string(*value), 0);
 }
 
 int CPairPacket::ParseFields(std::string_view text, const std::string& recSep, const std::string& kvSep) {
-  if (const int stored = ParsePlainFields(text, recSep, kvSep); stored >= 0) return stored > 0 ? 0 : -1;
-  int stored = 0;
-  for (const std::string& chunk : SplitQuotedGbk(std::string(text), recSep)) {
-    const std::size_t at = FindAtBoundary(chunk, kvSep);
-    if (at == std::string::npos) continue;
-    StoreField(std::string_view(chunk).substr(0, at), std::string_view(chunk).substr(at + kvSep.size()));
-    ++stored;
+  m_fields.BeginRead(text, CPairStore::PairsAtMost(text, recSep, kvSep));
+  int stored = ParsePlainFields(text, recSep, kvSep);
+  if (stored < 0) {
+    stored = 0;
+    for (const std::string& chunk : SplitQuotedGbk(std::string(text), recSep)) {
+      const std::size_t at = FindAtBoundary(chunk, kvSep);
+      if (at == std::string::npos) continue;
+      m_fields.Add(std::string_view(chunk).substr(0, at), std::string_view(chunk).substr(at + kvSep.size()));
+      ++stored;
+    }
   }
+  m_fields.EndRead();
   return stored > 0 ? 0 : -1;
 }
 
@@ -377,7 +379,7 @@ int CPairPacket::ParsePlainFields(std::string_view text, const std::string& recS
     const std::string_view chunk = text.substr(begin, end - begin);
     const std::size_t at = chunk.find(static_cast<char>(kv));
     if (at != std::string_view::npos) {
-      StoreField(chunk.substr(0, at), chunk.substr(at + 1));
+      m_fields.Add(chunk.substr(0, at), chunk.substr(at + 1));
       ++stored;
     }
     begin = end + 1;
@@ -385,29 +387,18 @@ int CPairPacket::ParsePlainFields(std::string_view text, const std::string& recS
   return stored;
 }
 
-void CPairPacket::StoreField(std::string_view key, std::string_view value) {
-  // Peers write their fields in key order: a key after the last one goes
-  // to the end without a search.
-  if (m_fields.empty() || m_fields.rbegin()->first < key) {
-    m_fields.emplace_hint(m_fields.end(), std::string(key), std::string(value));
-    return;
-  }
-  const auto at = m_fields.lower_bound(key);
-  if (at != m_fields.end() && at->first == key) at->second.assign(value);
-  else m_fields.emplace_hint(at, std::string(key), std::string(value));
-}
-
 int CPairPacket::CheckFields(std::string& message) const {
-  for (const auto& kv : m_fields) {
-    const bool badKey = kv.first.empty() || kv.first.find_first_of("#=") != std::string::npos;
-    const bool badValue = kv.second.find_first_of("#=") != std::string::npos;
-    if (badKey || badValue) {
-      message = "输入内容不能包含字符“#”或“=”（字段 " + kv.first + "）";
-      return -1;
-    }
-  }
   message.clear();
-  return 0;
+  bool refused = false;
+  m_fields.ForEach([&](std::string_view key, std::string_view value) {
+    const bool badKey = key.empty() || key.find_first_of("#=") != std::string_view::npos;
+    const bool badValue = value.find_first_of("#=") != std::string_view::npos;
+    if (!refused && (badKey || badValue)) {
+      message = "输入内容不能包含字符“#”或“=”（字段 " + std::string(key) + "）";
+      refused = true;
+    }
+  });
+  return refused ? -1 : 0;
 }
 
 // ---- request -------------------------------------------------------------------
@@ -430,6 +421,7 @@ std::string CTradePacket::FormatHeader(const PacketHeader& h) {
 
 std::string CTradePacket::FormatBody() const {
   std::string body;
+  body.reserve(BodyLength(m_fields));
   AppendBody(body, m_fields);
   return body;
 }
@@ -441,9 +433,7 @@ std::string CTradePacket::ToString() const {
 }
 
 void CTradePacket::WriteText(std::string& out) const {
-  std::size_t body = 1;
-  for (const auto& kv : m_fields) body += kv.first.size() + kv.second.size() + 2;
-  const std::size_t rest = kHeaderWidth + body;
+  const std::size_t rest = kHeaderWidth + BodyLength(m_fields);
   out.clear();
   out.reserve(kLengthDigits + rest);
   // The length in eight digits; a text too long for eight keeps the first
@@ -506,7 +496,7 @@ void CRspPacket::SetResult(const std::string& code, const std::string& message) 
 
 void CBroadcastPacket::Decode(const std::string& t) {
   if (t.size() < 9) return;
-  ParseFields(t.substr(8), "#", "=");
+  ParseFields(std::string_view(t).substr(8), "#", "=");
 }
 
 std::string CBroadcastPacket::GetCmdID() const {

@@ -11,11 +11,13 @@
 // encoder refuse such values before a packet is built.
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tradeapi/NestedMsg.h"
+#include "utility/PairStore.h"
 
 // Twelve fixed-width header texts, each followed by one NUL.
 struct PacketHeader {
@@ -103,18 +105,18 @@ class CPairPacket {
   // "#", "=" or nothing in it).
   int CheckFields(std::string& message) const;
 
-  const FieldMap& Fields() const { return m_fields; }
-  void ClearFields() { m_fields.clear(); }
+  // A copy of the fields, in key order.
+  FieldMap Fields() const { return m_fields.ToMap<FieldMap>(); }
+  void ClearFields() { m_fields.Clear(); }
 
  protected:
-  FieldMap m_fields;
+  CPairStore m_fields;
 
  private:
-  const std::string* Lookup(std::string_view key) const;
+  std::optional<std::string_view> Lookup(std::string_view key) const;
   // The chunks of a text without quotes or escapes, read straight from it:
   // the number stored, or -1 when the text needs the full splitter.
   int ParsePlainFields(std::string_view text, const std::string& recSep, const std::string& kvSep);
-  void StoreField(std::string_view key, std::string_view value);
 };
 
 class CTradePacket : public CPairPacket {

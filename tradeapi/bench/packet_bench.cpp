@@ -72,9 +72,9 @@ void PairDecode(benchmark::State& state) {
   for (auto _ : state) {
     CBroadcastPacket q;
     q.Decode(frame.data(), len);
-    benchmark::DoNotOptimize(q.Pairs().size());
+    benchmark::DoNotOptimize(q.PairCount());
   }
-  const double fields = static_cast<double>(p.Pairs().size());
+  const double fields = static_cast<double>(p.PairCount());
   state.counters["allocations_per_field"] =
       static_cast<double>(g_allocations.load() - before) / state.iterations() / fields;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * len);

@@ -1,6 +1,7 @@
 // Pair packets: frames byte for byte, and the reading of trade replies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -227,6 +228,83 @@ TEST(BroadcastPacketFrame, ReEncodingGivesTheCanonicalFrameWhateverCame) {
       EXPECT_EQ(Encode(decoded), Encode(rebuilt)) << body << " " << rightDigits << " after a change";
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Pairs "k<n>" = "v<n>" (every fifth value quoted with a "#" inside, which
+// the reading rewrites) in the orders a frame may bring them: the reading
+// gives each key its last value whatever the order.
+struct OrderCase {
+  const char* name;
+  std::vector<int> keys;
+};
+
+std::vector<OrderCase> OrderCases() {
+  std::mt19937 rng(13);
+  std::vector<int> rising(1500), shuffled(1500), repeated;
+  for (int i = 0; i < 1500; ++i) rising[i] = shuffled[i] = i;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  for (int i = 0; i < 3000; ++i) repeated.push_back(static_cast<int>(rng() % 200));
+  std::vector<int> stretches(rising.begin() + 700, rising.end());  // two ordered stretches
+  stretches.insert(stretches.end(), rising.begin(), rising.begin() + 700);
+  std::vector<int> reversed(rising.rbegin(), rising.rend());
+  std::vector<int> stepped;  // "k0" "k1" ... "k10": the byte order breaks at each new digit
+  for (int i = 0; i < 1500; i += 7) stepped.push_back(i);
+  return {{"one pair", {5}},          {"in key order", rising},       {"two ordered stretches", stretches},
+          {"reversed", reversed},     {"shuffled", shuffled},         {"shuffled with repeats", repeated},
+          {"numbered keys", stepped}, {"one key repeated", {3, 3, 3}}};
+}
+
+TEST(BroadcastPacketFields, PairsInAnyOrderKeepTheLastValueOfEachKey) {
+  for (const OrderCase& c : OrderCases()) {
+    SCOPED_TRACE(c.name);
+    string body = "#";
+    std::map<string, string> expect;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      const string key = "k" + std::to_string(c.keys[i]);
+      const string value = "v" + std::to_string(i);
+      body += key + "=" + (i % 5 == 0 ? "\"" + value + "#\"" : value) + "#";
+      expect[key] = i % 5 == 0 ? value + "#" : value;
+    }
+    const CBroadcastPacket decoded = Decoded("00000000" + body);
+    EXPECT_EQ(decoded.Pairs(), expect);
+    EXPECT_EQ(decoded.PairCount(), expect.size());
+    for (const auto& kv : expect) ASSERT_EQ(decoded.GetFieldValue(kv.first), kv.second) << kv.first;
+    EXPECT_EQ(decoded.GetFieldValue("k"), "");
+    EXPECT_EQ(decoded.GetFieldValue("k99999"), "");
+    CPairPacket parsed;
+    parsed.SetField("k0", "before");  // read into a packet already written to
+    parsed.SetField("a", "kept");
+    ASSERT_EQ(parsed.ParsePairs(body, "#", "="), 0);
+    std::map<string, string> merged = expect;
+    merged.emplace("k0", "before");
+    merged["a"] = "kept";
+    EXPECT_EQ(parsed.Pairs(), merged);
+  }
+}
+
+TEST(BroadcastPacketFields, ThreadsReadingOnePacketSeeTheSamePairs) {
+  // Reading changes nothing in a packet: two threads may look up and write
+  // out one decoded packet at once.
+  const OrderCase shuffled = OrderCases()[4];
+  string body = "#";
+  for (int key : shuffled.keys) body += "k" + std::to_string(key) + "=" + std::to_string(key * 3) + "#";
+  const CBroadcastPacket packet = Decoded("00000000" + body);
+  const string text = CBroadcastPacket(packet).ToString("#", "=");
+  auto read = [&](bool* same) {
+    for (int key : shuffled.keys)
+      if (packet.GetFieldValue("k" + std::to_string(key)) != std::to_string(key * 3)) *same = false;
+    if (CBroadcastPacket(packet).ToString("#", "=") != text) *same = false;
+  };
+  bool firstSame = true, secondSame = true;
+  std::thread first(read, &firstSame), second(read, &secondSame);
+  first.join();
+  second.join();
+  EXPECT_TRUE(firstSame);
+  EXPECT_TRUE(secondSame);
 }
 
 }  // namespace

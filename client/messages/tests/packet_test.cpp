@@ -2,6 +2,7 @@
 // packets, the log form and the success test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -147,7 +148,8 @@ TEST(PairSplit, Chunks) {
     SCOPED_TRACE(c.name);
     CPairPacket p;
     EXPECT_EQ(p.ParseFields(c.body, "#", "="), 0);
-    std::vector<std::pair<std::string, std::string>> got(p.Fields().begin(), p.Fields().end());
+    const CPairPacket::FieldMap fields = p.Fields();
+    std::vector<std::pair<std::string, std::string>> got(fields.begin(), fields.end());
     EXPECT_EQ(got, c.fields);
   }
 }
@@ -354,6 +356,46 @@ TEST(PairSplit, RandomRecordsTravelThereAndBackUnchanged) {
     unsigned againLength = 0;
     const char* againText = again.Encode(againLength);
     EXPECT_EQ(std::string(againText, againLength), text) << "round " << round;
+  }
+}
+
+TEST(PairSplit, FieldsInAnyOrderKeepTheLastValueOfEachKey) {
+  // Replies bring their fields in key order, in ordered stretches or in any
+  // order, as plain text or with quoted values; a packet written to after
+  // the reading keeps what it read.
+  std::mt19937 rng(21);
+  std::vector<int> rising(800), shuffled(800), repeated;
+  for (int i = 0; i < 800; ++i) rising[i] = shuffled[i] = i;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  for (int i = 0; i < 1600; ++i) repeated.push_back(static_cast<int>(rng() % 90));
+  std::vector<int> stretches(rising.begin() + 300, rising.end());
+  stretches.insert(stretches.end(), rising.begin(), rising.begin() + 300);
+  const std::vector<std::pair<const char*, std::vector<int>>> orders = {
+      {"in key order", rising}, {"two ordered stretches", stretches}, {"shuffled", shuffled}, {"repeats", repeated}};
+  for (const auto& [name, keys] : orders) {
+    for (const bool quoted : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (quoted ? ", quoted" : ", plain"));
+      std::string body = "#";
+      std::map<std::string, std::string, std::less<>> expect;
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string key = "field_" + std::to_string(keys[i]);
+        const std::string value = "黄金" + std::to_string(i);
+        body += key + "=" + (quoted && i % 3 == 0 ? "\"" + value + "#\"" : value) + "#";
+        expect[key] = quoted && i % 3 == 0 ? value + "#" : value;
+      }
+      CRspPacket reply;
+      const std::string wire = MakeReply("00000000", body);
+      ASSERT_EQ(reply.Decode(wire.data(), static_cast<unsigned>(wire.size())), 0);
+      EXPECT_EQ(reply.Fields(), expect);
+      for (const auto& kv : expect) ASSERT_EQ(reply.GetFieldValue(kv.first), kv.second) << kv.first;
+      EXPECT_EQ(reply.GetFieldValue("field_"), "");
+      reply.SetField("field_0", "changed");
+      expect["field_0"] = "changed";
+      EXPECT_EQ(reply.Fields(), expect);
+      reply.ClearFields();
+      EXPECT_EQ(reply.ParseFields("#b=2#a=1#", "#", "="), 0);
+      EXPECT_EQ(reply.FormatBody(), "#a=1#b=2#");
+    }
   }
 }
 
