@@ -10,6 +10,7 @@
 
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/NumText.h"
+#include "client/foundation/StringUtils.h"
 #include "client/foundation/MyLog.h"
 #include "client/foundation/TextConst.h"
 
@@ -150,18 +151,10 @@ std::string PacketHeader::Field(const char* field, std::size_t width) {
   return std::string(field, n);
 }
 
-std::string PacketHeader::GetUserId() const { return TrimBlanks(Field(hdr_user_id, 10)); }
-std::string PacketHeader::GetBranchId() const { return TrimBlanks(Field(hdr_branch_id, 12)); }
+std::string PacketHeader::GetUserId() const { return TrimString(Field(hdr_user_id, 10)); }
+std::string PacketHeader::GetBranchId() const { return TrimString(Field(hdr_branch_id, 12)); }
 
 // ---- text helpers ----------------------------------------------------------
-
-std::string TrimBlanks(const std::string& text) {
-  const char* ws = " \t";
-  const std::size_t b = text.find_first_not_of(ws);
-  if (b == std::string::npos) return std::string();
-  const std::size_t e = text.find_last_not_of(ws);
-  return text.substr(b, e - b + 1);
-}
 
 std::vector<std::string> SplitQuotedGbk(const std::string& text, const std::string& sep) {
   std::vector<std::string> chunks;
@@ -485,7 +478,7 @@ void CRspPacket::ParseHeader(const char* c) {
 
 int CRspPacket::ParseBody(const std::string& body) { return ParseFields(body, "#", "="); }
 
-void CRspPacket::SetRspCode(const std::string& code) { text = TrimBlanks(code); }
+void CRspPacket::SetRspCode(const std::string& code) { text = TrimString(code); }
 
 void CRspPacket::SetResult(const std::string& code, const std::string& message) {
   SetRspCode(code);

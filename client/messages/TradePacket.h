@@ -67,9 +67,6 @@ static_assert(sizeof(PacketHeader) == 84, "header record is twelve fixed texts w
 // double-byte character (which may be 0x5C) is never an escape.
 std::vector<std::string> SplitQuotedGbk(const std::string& text, const std::string& sep);
 
-// Blanks and tabs removed at both ends.
-std::string TrimBlanks(const std::string& text);
-
 // The log form of a packet text: the value of every pair whose key names a
 // password, a session, an identity number (certificate, bank card or
 // account, mobile phone) or a verification code becomes "******".
