@@ -180,7 +180,7 @@ TEST_F(Download, ACutDownloadResumesWithAByteRange) {
   LONG error = 0;
   ASSERT_TRUE(Fetch(nginx.Url("/up/file.bin"), &error)) << error;
   EXPECT_EQ(body, Got());
-  EXPECT_NE(std::string::npos, nginx.AccessLog().find("\" 206 "));
+  EXPECT_NE(std::string::npos, nginx.AccessLogWith("\" 206 ").find("\" 206 "));
   // Checked against the list's size and digest.
   DownloadCheck good;
   good.size = (long long)body.size();

@@ -2,6 +2,9 @@
 #include "support.h"
 
 #include <openssl/evp.h>
+
+#include <chrono>
+#include <thread>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -51,6 +54,16 @@ bool Nginx::Start(const std::string& root) {
 std::string Nginx::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
 
 std::string Nginx::AccessLog() const { return testsupport::ReadFile(m_dir.File("access.log")); }
+
+std::string Nginx::AccessLogWith(const std::string& line, int timeoutMs) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string log = AccessLog();
+  while (log.find(line) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    log = AccessLog();
+  }
+  return log;
+}
 
 std::string Win(const std::string& native) {
   std::string s = native;

@@ -19,6 +19,9 @@ class Nginx {
   int Port() const { return m_port; }
   std::string Url(const std::string& path = "/") const;
   std::string AccessLog() const;
+  // The access log once it holds `line` (nginx writes a request's line after
+  // its answer has gone out), or as it is after `timeoutMs`.
+  std::string AccessLogWith(const std::string& line, int timeoutMs = 5000) const;
 
  private:
   TempDir m_dir;

@@ -148,8 +148,9 @@ TEST_F(XserverRun, AFailedFileIsFetchedAgainByRetry) {
   EXPECT_EQ("ended", notes.Next());
   ExpectRestartedVersion2(OpenTheClient());
   // Asked for twice: missing, then there.
-  EXPECT_EQ(1u, Count(nginx.AccessLog(), "GET /up/Setting/cfg.ini HTTP/1.1\" 404")) << nginx.AccessLog();
-  EXPECT_EQ(1u, Count(nginx.AccessLog(), "GET /up/Setting/cfg.ini HTTP/1.1\" 200")) << nginx.AccessLog();
+  const std::string log = nginx.AccessLogWith("GET /up/Setting/cfg.ini HTTP/1.1\" 200");
+  EXPECT_EQ(1u, Count(log, "GET /up/Setting/cfg.ini HTTP/1.1\" 404")) << log;
+  EXPECT_EQ(1u, Count(log, "GET /up/Setting/cfg.ini HTTP/1.1\" 200")) << log;
 }
 
 TEST_F(XserverRun, EqualVersionsShowNoWindowAndLeaveTheClient) {
