@@ -12,18 +12,26 @@
 
 std::string CPairPacket::ToString(const std::string& pairSep, const std::string& kvSep) {
   std::string out;
-  out.reserve(pairSep.size() + m_pairs.TextBytes() + m_pairs.Size() * (kvSep.size() + pairSep.size()));
-  out += pairSep;
-  m_pairs.ForEach([&](std::string_view key, std::string_view value) {
-    out += key;
-    out += kvSep;
-    out += value;
-    out += pairSep;
-  });
+  out.reserve(m_pairs.WrittenLength(pairSep, kvSep));
+  m_pairs.AppendWritten(out, pairSep, kvSep);
   return out;
 }
 
 namespace {
+
+// A frame's length field: the body length in eight decimal digits, zeros in
+// front; a length of more digits keeps its first eight.
+void LengthDigits(size_t length, char (&digits)[8]) {
+  char reversed[24];
+  size_t count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + length % 10);
+    length /= 10;
+  } while (length != 0);
+  size_t at = 0;
+  for (size_t pad = count; pad < sizeof digits; ++pad) digits[at++] = '0';
+  while (at < sizeof digits) digits[at++] = reversed[--count];
+}
 
 // The first needle in text from `from`; a one-byte needle is looked up as a
 // byte.
@@ -215,20 +223,13 @@ const char* CBroadcastPacket::Encode(unsigned int& length) {
   m_bFrameRead = false;
   // The frame is the pair text ("#" and "=") behind its length in eight
   // digits; a body too long for eight digits keeps only the first eight.
-  const size_t body = 1 + m_pairs.TextBytes() + 2 * m_pairs.Size();
-  char digits[32];
-  snprintf(digits, sizeof digits, "%08lu", static_cast<unsigned long>(body));
-  digits[8] = '\0';
+  const size_t body = m_pairs.WrittenLength("#", "=");
+  char digits[8];
+  LengthDigits(body, digits);
   m_strFrame.clear();
   m_strFrame.reserve(8 + body);
-  m_strFrame += digits;
-  m_strFrame += '#';
-  m_pairs.ForEach([this](std::string_view key, std::string_view value) {
-    m_strFrame += key;
-    m_strFrame += '=';
-    m_strFrame += value;
-    m_strFrame += '#';
-  });
+  m_strFrame.append(digits, sizeof digits);
+  m_pairs.AppendWritten(m_strFrame, "#", "=");
   length = static_cast<unsigned int>(m_strFrame.size());
   return m_strFrame.c_str();
 }
@@ -241,9 +242,9 @@ void CBroadcastPacket::Decode(const char* bytes, unsigned int length) {
   if (textLen < 8) return;
   bool asWritten = false;
   ParsePairsOf(std::string_view(bytes + 8, textLen - 8), "#", "=", &asWritten);
-  char digits[32];
-  snprintf(digits, sizeof digits, "%08lu", static_cast<unsigned long>(textLen - 8));
-  if (asWritten && memcmp(digits, bytes, 8) == 0) {
+  char digits[8];
+  LengthDigits(textLen - 8, digits);
+  if (asWritten && memcmp(digits, bytes, sizeof digits) == 0) {
     m_strFrame.assign(bytes, textLen);
     m_bFrameRead = true;
     m_nFrameChanges = m_nChanges;

@@ -132,6 +132,23 @@ class CPairStore {
     return bytes;
   }
 
+  // The length of the pairs written as AppendWritten writes them.
+  std::size_t WrittenLength(std::string_view pairSep, std::string_view kvSep) const {
+    return pairSep.size() + TextBytes() + Size() * (kvSep.size() + pairSep.size());
+  }
+
+  // Appends pairSep, then "key kvSep value pairSep" for every pair in key
+  // order (the text form "#k=v#k2=v2#").
+  void AppendWritten(std::string& out, std::string_view pairSep, std::string_view kvSep) const {
+    out += pairSep;
+    ForEach([&](std::string_view key, std::string_view value) {
+      out += key;
+      out += kvSep;
+      out += value;
+      out += pairSep;
+    });
+  }
+
   template <class MapType = Map>
   MapType ToMap() const {
     MapType pairs;

@@ -113,18 +113,10 @@ void AppendHeader(std::string& out, const PacketHeader& h) {
 }
 
 // The length of "#k=v#k=v#".
-std::size_t BodyLength(const CPairStore& fields) { return 1 + fields.TextBytes() + 2 * fields.Size(); }
+std::size_t BodyLength(const CPairStore& fields) { return fields.WrittenLength("#", "="); }
 
 // "#k=v#k=v#" in key order.
-void AppendBody(std::string& out, const CPairStore& fields) {
-  out += '#';
-  fields.ForEach([&out](std::string_view key, std::string_view value) {
-    out += key;
-    out += '=';
-    out += value;
-    out += '#';
-  });
-}
+void AppendBody(std::string& out, const CPairStore& fields) { fields.AppendWritten(out, "#", "="); }
 
 }  // namespace
 
