@@ -1,7 +1,6 @@
 #include "tradeapi/Packet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
