@@ -135,13 +135,18 @@ void ReadProxyIni() {
   // store and leaves the file; later runs read it from the store.
   std::string password = ReadIni("password");
   if (!password.empty()) {
-    if (platform::StoreSecret(kProxyPasswordSecret, password))
+    if (platform::StoreSecret(ProxyPasswordSecretName(*g_proxySettings).c_str(), password))
       WritePrivateProfileStringA("proxy", "password", nullptr, ProxyIniPath().c_str());
   } else {
-    platform::LoadSecret(kProxyPasswordSecret, &password);
+    platform::LoadSecret(ProxyPasswordSecretName(*g_proxySettings).c_str(), &password);
   }
   StoreField(g_proxySettings->password, sizeof g_proxySettings->password, password);
   SecureZeroMemory(&password[0], password.size());
+}
+
+std::string ProxyPasswordSecretName(const ProxySettings& proxy) {
+  return std::string(kProxyPasswordSecret) + " " + ProgramFolder + " " + proxy.user + "@" + proxy.address + ":" +
+         std::to_string((int)proxy.port);
 }
 
 std::string DescribeProxy(const ProxySettings& proxy) {
@@ -460,14 +465,15 @@ bool CHttpSocket::ConnectThroughProxy(const char* host, int port, const ProxySet
     case kProxyHttpConnect:
       r = CProxy::HttpConnectTunnel(m_socket, host, port, user, password);
       break;
+    // The SOCKS requests carry the address the name resolved to.
     case kProxySocks4User:
-      r = CProxy::Socks4UserConnect(m_socket, host, port);
+      r = CProxy::Socks4UserConnect(m_socket, m_addressText, port);
       break;
     case kProxySocks4:
-      r = CProxy::Socks4Connect(m_socket, host, port);
+      r = CProxy::Socks4Connect(m_socket, m_addressText, port);
       break;
     case kProxySocks5:
-      r = CProxy::Socks5Connect(m_socket, user, password, host, port);
+      r = CProxy::Socks5Connect(m_socket, user, password, m_addressText, port);
       break;
     default:
       break;
@@ -477,7 +483,8 @@ bool CHttpSocket::ConnectThroughProxy(const char* host, int port, const ProxySet
   return true;
 }
 
-bool CHttpSocket::BuildGetRequest(const char* referer, const char* host, const char* path, long rangeStart) {
+bool CHttpSocket::BuildGetRequest(const char* referer, const char* host, const char* path, long rangeStart,
+                                  const char* ifRange) {
   std::string request = std::string("GET ") + path + " HTTP/1.1\r\n" + "Host:" + host + "\r\n" +
                         "User-Agent: Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko\r\n"
                         "Accept: text/html, application/xhtml+xml, */*\r\n"
@@ -487,6 +494,7 @@ bool CHttpSocket::BuildGetRequest(const char* referer, const char* host, const c
                         "Cache-Control: no-cache\r\n"
                         "Connection: Keep-Alive\r\n";
   if (rangeStart > 0) request += "Range: bytes=" + std::to_string(rangeStart) + "-\r\n";
+  if (rangeStart > 0 && ifRange && *ifRange) request += std::string("If-Range: ") + ifRange + "\r\n";
   if (referer) request += std::string("Referer: ") + referer + "\r\n";
   request += "\r\n";
   if (request.size() > (size_t)kHeaderSize - 1) {
@@ -616,6 +624,25 @@ long long FileSize(const std::string& native) {
   return size;
 }
 
+// A partial download is kept only with the validator of the file it is a
+// part of, in a file beside it.
+std::string ReadValidator(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return "";
+  char line[CHttpSocket::kFieldSize] = "";
+  size_t n = fread(line, 1, sizeof line - 1, f);
+  fclose(f);
+  line[n] = 0;
+  return strchr(line, '\r') || strchr(line, '\n') ? "" : line;
+}
+
+bool WriteValidator(const std::string& path, const std::string& validator) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = fwrite(validator.data(), 1, validator.size(), f) == validator.size();
+  return fclose(f) == 0 && ok;
+}
+
 bool ParseLength(const char* text, long long* value) {
   if (!*text) return false;
   char* end = nullptr;
@@ -639,7 +666,12 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
   }
   std::string target = platform::NativePath(filePath);
   std::string partial = target + ".part";
-  long long resumeFrom = FileSize(partial);
+  std::string validatorFile = partial + ".tag";
+  // Only a partial file whose validator is known is resumed, and only while
+  // the server's file has that validator still (If-Range); a 200 answer
+  // starts the file over.
+  std::string validator = ReadValidator(validatorFile);
+  long long resumeFrom = validator.empty() ? 0 : FileSize(partial);
   if (resumeFrom < 0) resumeFrom = 0;
 
   CHttpSocket http;
@@ -647,7 +679,9 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
   bool keepPartial = false;
   FILE* file = nullptr;
   do {
-    if (!http.BuildGetRequest(encoded.c_str(), parts.host.c_str(), parts.path.c_str(), (long)resumeFrom)) break;
+    if (!http.BuildGetRequest(encoded.c_str(), parts.host.c_str(), parts.path.c_str(), (long)resumeFrom,
+                              validator.c_str()))
+      break;
     WSASetLastError(0);
     if (!http.OpenSocket()) break;
     bool connected = proxy ? http.ConnectThroughProxy(parts.host.c_str(), parts.port, proxy)
@@ -692,6 +726,12 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
       }
       offset = resumeFrom;
     }
+    if (!resumed) {
+      // What arrives now belongs to the server's current file.
+      validator.clear();
+      if (http.HeaderField("ETag", value) > 0 || http.HeaderField("Last-Modified", value) > 0) validator = value;
+      remove(validatorFile.c_str());
+    }
     file = fopen(partial.c_str(), resumed ? "ab" : "wb");
     if (!file) {
       platform::SetLastErrorFromErrno(errno);
@@ -721,7 +761,8 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
     }
     if (received != total) {
       err = kDownloadShort;
-      keepPartial = true;  // the next attempt resumes here
+      // The next attempt resumes here, when the file can be recognised.
+      keepPartial = !validator.empty() && WriteValidator(validatorFile, validator);
       break;
     }
     if (check && ((check->size >= 0 && check->size != total) ||
@@ -743,6 +784,7 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
     if (err == 0) err = kDownloadShort;
     if (!keepPartial) remove(partial.c_str());
   }
+  if (!keepPartial) remove(validatorFile.c_str());
   http.CloseConnection();
   return ok;
 }

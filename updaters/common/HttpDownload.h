@@ -22,8 +22,11 @@ struct ProxySettings {
 };
 enum ProxyKind { kProxyHttpConnect = 1, kProxySocks4User = 2, kProxySocks4 = 3, kProxySocks5 = 4 };
 
-// Name of the proxy password in the secret store.
+// Beginning of the proxy passwords' names in the secret store.
 extern const char kProxyPasswordSecret[];
+// The name a proxy's password is kept under: one per install folder, proxy
+// and user, so that installs with different passwords keep their own.
+std::string ProxyPasswordSecretName(const ProxySettings& proxy);
 
 void ReadProxyIni();
 void FreeProxySettings();
@@ -90,7 +93,10 @@ class CHttpSocket {
   bool ConnectDirect(const char* host, int port);
   bool ConnectThroughProxy(const char* host, int port, const ProxySettings* proxy);
   // The GET request; a range start above 0 asks for the rest of the file.
-  bool BuildGetRequest(const char* referer, const char* host, const char* path, long rangeStart = 0);
+  // With a range start and a validator (an ETag or Last-Modified value) the
+  // range is asked for only while the server's file still has that validator.
+  bool BuildGetRequest(const char* referer, const char* host, const char* path, long rangeStart = 0,
+                       const char* ifRange = nullptr);
   const char* RequestHeader() const { return m_requestHeader; }
   bool SendRequest();
   const char* ReadResponseHeader(int* length);

@@ -3,6 +3,7 @@
 // fail.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -22,6 +23,16 @@ using testsupport::SendAllFd;
 using testsupport::WriteFile;
 
 namespace {
+
+// nginx's strong validator of a file: its modification time and size in
+// hexadecimal.
+std::string NginxEtag(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "";
+  char tag[64];
+  snprintf(tag, sizeof tag, "\"%lx-%llx\"", (unsigned long)st.st_mtime, (unsigned long long)st.st_size);
+  return tag;
+}
 
 // Reads a request up to its empty line.
 std::string ReadRequest(int fd) {
@@ -177,10 +188,12 @@ TEST_F(Download, WholeFilesAndGbkNamesDirectly) {
 
 TEST_F(Download, ACutDownloadResumesWithAByteRange) {
   WriteFile(out.File("got.bin.part"), body.substr(0, 12345));
+  WriteFile(out.File("got.bin.part.tag"), NginxEtag(root.File("up/file.bin")));
   LONG error = 0;
   ASSERT_TRUE(Fetch(nginx.Url("/up/file.bin"), &error)) << error;
   EXPECT_EQ(body, Got());
   EXPECT_NE(std::string::npos, nginx.AccessLogWith("\" 206 ").find("\" 206 "));
+  EXPECT_NE(0, access(out.File("got.bin.part.tag").c_str(), F_OK));
   // Checked against the list's size and digest.
   DownloadCheck good;
   good.size = (long long)body.size();
@@ -195,6 +208,22 @@ TEST_F(Download, ACutDownloadResumesWithAByteRange) {
   bad.size = 5;
   EXPECT_FALSE(Fetch(nginx.Url("/up/file.bin"), &error, nullptr, &bad));
   EXPECT_FALSE(GotExists());  // nothing unchecked takes the target's name
+}
+
+// A partial file of another version of the file, or one whose version is
+// not known, is never spliced with the server's file: the download starts
+// over.
+TEST_F(Download, APartOfAnotherVersionStartsOver) {
+  for (const char* tag : {"\"5f0-1234\"", ""}) {
+    SCOPED_TRACE(tag);
+    unlink(out.File("got.bin").c_str());
+    WriteFile(out.File("got.bin.part"), std::string(12345, 'o'));
+    if (*tag) WriteFile(out.File("got.bin.part.tag"), tag);
+    LONG error = 0;
+    ASSERT_TRUE(Fetch(nginx.Url("/up/file.bin"), &error)) << error;
+    EXPECT_EQ(body, Got());
+  }
+  EXPECT_EQ(std::string::npos, nginx.AccessLog().find("\" 206 "));
 }
 
 TEST_F(Download, RepliesThatFail) {
@@ -215,8 +244,16 @@ TEST(Replies, ServerMisbehaviour) {
     const char* what;
     std::string reply;
     LONG error;
+    bool keepsPart;
   } cases[] = {
-      {"a short body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x'), kDownloadShort},
+      {"a short body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nETag: \"v1\"\r\n\r\n" + std::string(50, 'x'),
+       kDownloadShort, true},
+      {"a short body known by its date",
+       "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nLast-Modified: Tue, 15 Dec 2026 10:00:00 GMT\r\n\r\n" +
+           std::string(50, 'x'),
+       kDownloadShort, true},
+      {"a short body of no known version", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x'),
+       kDownloadShort, false},
       {"no length", "HTTP/1.1 200 OK\r\n\r\n" + std::string(50, 'x'), kDownloadShort},
       {"a length of 30 digits", "HTTP/1.1 200 OK\r\nContent-Length: " + std::string(30, '1') + "\r\n\r\nxx",
        kDownloadShort},
@@ -239,9 +276,10 @@ TEST(Replies, ServerMisbehaviour) {
                                 Win(target).c_str(), nullptr));
     EXPECT_EQ(c.error, error);
     EXPECT_NE(0, access(target.c_str(), F_OK));
-    // Only a cut body is kept, for the next attempt to resume.
-    EXPECT_EQ(c.error == kDownloadShort && c.reply.find("100") != std::string::npos,
-              access((target + ".part").c_str(), F_OK) == 0);
+    // Only a cut body of a known version is kept, for the next attempt to
+    // resume, with the version beside it.
+    EXPECT_EQ(c.keepsPart, access((target + ".part").c_str(), F_OK) == 0);
+    EXPECT_EQ(c.keepsPart, access((target + ".part.tag").c_str(), F_OK) == 0);
   }
 }
 
@@ -300,14 +338,45 @@ TEST_F(Download, ThroughEveryKindOfProxy) {
     EXPECT_EQ(c.works, Fetch(nginx.Url("/up/file.bin"), &error, &proxy)) << error;
     if (c.works) EXPECT_EQ(body, Got());
   }
-  // SOCKS4 carries addresses only: a host name is refused.
-  ProxySettings socks4 = {};
-  strcpy(socks4.address, "127.0.0.1");
-  socks4.port = dante.Port();
-  socks4.kind = kProxySocks4;
-  LONG error = 0;
-  EXPECT_FALSE(Fetch("http://localhost:" + std::to_string(nginx.Port()) + "/up/file.bin", &error, &socks4));
-  EXPECT_EQ(kDownloadProxyFailed, error);
+  // A host name reaches the SOCKS proxies as the address it resolves to.
+  for (auto [kind, port] : {std::pair{kProxySocks4, dante.Port()}, std::pair{kProxySocks4User, dante.Port()},
+                            std::pair{kProxySocks5, dante.Port()}}) {
+    SCOPED_TRACE(kind);
+    ProxySettings socks = {};
+    strcpy(socks.address, "127.0.0.1");
+    socks.port = port;
+    socks.kind = kind;
+    unlink(out.File("got.bin").c_str());
+    LONG error = 0;
+    EXPECT_TRUE(Fetch("http://localhost:" + std::to_string(nginx.Port()) + "/up/file.bin", &error, &socks)) << error;
+    EXPECT_EQ(body, Got());
+  }
+}
+
+// The address in the SOCKS requests, as a proxy reads it.
+TEST(SocksRequest, AHostNameIsSentAsItsAddress) {
+  std::string socks5, socks4;
+  LoopbackServer five([&](int fd) {
+    RecvFd(fd, 3, 10000);  // the greeting with one method
+    SendAllFd(fd, std::string("\x05\x00", 2));
+    socks5 = RecvFd(fd, 10, 10000);
+    SendAllFd(fd, std::string("\x05\x01\x00\x01\0\0\0\0\0\0", 10));  // refused
+  });
+  LoopbackServer four([&](int fd) {
+    socks4 = RecvFd(fd, 9, 10000);
+    SendAllFd(fd, std::string("\x00\x5b\0\0\0\0\0\0", 8));  // refused
+  });
+  for (auto [kind, port] : {std::pair{kProxySocks5, five.Port()}, std::pair{kProxySocks4, four.Port()}}) {
+    ProxySettings proxy = {};
+    strcpy(proxy.address, "127.0.0.1");
+    proxy.port = port;
+    proxy.kind = kind;
+    CHttpSocket http;
+    ASSERT_TRUE(http.OpenSocket());
+    EXPECT_FALSE(http.ConnectThroughProxy("localhost", 8080, &proxy));
+  }
+  EXPECT_EQ(std::string("\x05\x01\x00\x01\x7f\x00\x00\x01\x1f\x90", 10), socks5);
+  EXPECT_EQ(std::string("\x04\x01\x1f\x90\x7f\x00\x00\x01\x00", 9), socks4);
 }
 
 class ProxyIni : public ::testing::Test {
@@ -359,7 +428,7 @@ TEST_F(ProxyIni, KindsFromTheTypeAndThePasswordInTheSecretStore) {
   EXPECT_EQ(std::string::npos, ini.find("s3cret"));
   EXPECT_NE(std::string::npos, ini.find("usr=bob"));
   std::string kept;
-  EXPECT_TRUE(platform::LoadSecret(kProxyPasswordSecret, &kept));
+  EXPECT_TRUE(platform::LoadSecret(ProxyPasswordSecretName(*g_proxySettings).c_str(), &kept));
   EXPECT_EQ("s3cret", kept);
   std::string line = DescribeProxy(*g_proxySettings);
   EXPECT_EQ("代理信息: [SOCKS5] [127.0.0.1:1080] [bob]", line);
@@ -367,6 +436,24 @@ TEST_F(ProxyIni, KindsFromTheTypeAndThePasswordInTheSecretStore) {
   InitUpdatePaths(Win(dir.Path()).c_str());  // later runs read the store
   ASSERT_NE(nullptr, g_proxySettings);
   EXPECT_STREQ("s3cret", g_proxySettings->password);
+  ShutdownHelperLibrary();
+}
+
+TEST_F(ProxyIni, EachInstallKeepsItsOwnPassword) {
+  TempDir other;
+  const char* settings = "[proxy]\r\nproxy=1\r\nproxytype=2\r\nip=127.0.0.1\r\nport=1080\r\nusr=bob\r\npassword=";
+  WriteFile(dir.File("proxy.ini"), std::string(settings) + "first\r\n");
+  WriteFile(other.File("proxy.ini"), std::string(settings) + "second\r\n");
+  InitUpdatePaths(Win(dir.Path()).c_str());
+  ShutdownHelperLibrary();
+  InitUpdatePaths(Win(other.Path()).c_str());
+  ShutdownHelperLibrary();
+  for (auto [folder, password] : {std::pair{&dir, "first"}, std::pair{&other, "second"}}) {
+    InitUpdatePaths(Win(folder->Path()).c_str());
+    ASSERT_NE(nullptr, g_proxySettings);
+    EXPECT_STREQ(password, g_proxySettings->password);
+    ShutdownHelperLibrary();
+  }
 }
 
 }  // namespace
