@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "HttpDownload.h"
 #include "UpdateHelpers.h"
@@ -22,6 +23,83 @@ constexpr double kVersionScale = 1000.0;
 std::string Attribute(const TiXmlElement* e, const char* name) {
   const char* v = e->Attribute(name);
   return v ? v : "";
+}
+
+// The server's list is read whole before it is parsed, up to a size no
+// list of program files comes near, and refused when its elements nest
+// deeper than the format's three levels allow by far (the parser recurses
+// once per level).
+constexpr long kMaxListBytes = 4L << 20;
+constexpr int kMaxListDepth = 32;
+
+bool ReadListText(const std::string& native, std::string* text) {
+  FILE* f = fopen(native.c_str(), "rb");
+  if (!f) return false;
+  char chunk[65536];
+  size_t n;
+  bool ok = true;
+  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if ((long)(text->size() + n) > kMaxListBytes) {
+      ok = false;
+      break;
+    }
+    text->append(chunk, n);
+  }
+  if (ferror(f)) ok = false;
+  fclose(f);
+  return ok;
+}
+
+// Deepest element nesting of an XML text; comments, CDATA, declarations and
+// quoted attribute values are skipped.
+int ElementDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  size_t i = 0;
+  auto skipTo = [&](const char* end) {
+    size_t at = text.find(end, i);
+    i = at == std::string::npos ? text.size() : at + strlen(end);
+  };
+  while ((i = text.find('<', i)) != std::string::npos) {
+    if (text.compare(i, 4, "<!--") == 0) {
+      skipTo("-->");
+    } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+      skipTo("]]>");
+    } else if (text.compare(i, 2, "<?") == 0 || text.compare(i, 2, "<!") == 0) {
+      skipTo(">");
+    } else if (text.compare(i, 2, "</") == 0) {
+      --depth;
+      skipTo(">");
+    } else {
+      char quote = 0;
+      size_t j = i + 1;
+      for (; j < text.size(); ++j) {
+        char c = text[j];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      bool selfClosing = j < text.size() && text[j - 1] == '/';
+      if (!selfClosing && ++depth > deepest) deepest = depth;
+      i = j;
+    }
+  }
+  return deepest;
+}
+
+// Where an entry is installed, in one form for comparisons: forward slashes
+// as backslashes, without regard to case.
+std::string DestinationKey(const UpdateEntry& e) {
+  std::string key = e.catalog + e.name;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (_ismbblead((unsigned char)key[i]) && i + 1 < key.size()) ++i;
+    else if (key[i] == '/') key[i] = '\\';
+    else key[i] = (char)tolower((unsigned char)key[i]);
+  }
+  return key;
 }
 
 bool IsHexDigest(const std::string& s) {
@@ -49,8 +127,11 @@ bool IsNewerVersion(const std::string& local, const std::string& server) {
 
 bool LoadUpdateFileList(UpdateFileList* list, int kind, const char* path) {
   if (!list || !path || !*path) return false;
+  std::string text;
+  if (!ReadListText(platform::NativePath(path), &text) || ElementDepth(text) > kMaxListDepth) return false;
   TiXmlDocument document;
-  if (!document.LoadFile(platform::NativePath(path).c_str(), TIXML_ENCODING_LEGACY)) return false;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  if (document.Error()) return false;
   const TiXmlElement* root = document.FirstChildElement();
   if (!root || strcmp(root->Value(), "catalogs") != 0) return false;
   std::vector<std::unique_ptr<UpdateEntry>> entries;
@@ -83,6 +164,16 @@ bool LoadUpdateFileList(UpdateFileList* list, int kind, const char* path) {
       return false;
     if (kind == kNewList && !IsConfinedRelativePath(entry->name)) return false;
     entries.push_back(std::move(entry));
+  }
+  if (kind == kNewList) {
+    // The two files that describe the update are installed by the updater
+    // itself, after every listed file: a list that names them, or that
+    // names one destination twice, is refused before anything is fetched.
+    std::set<std::string> destinations;
+    for (const auto& entry : entries) {
+      std::string key = DestinationKey(*entry);
+      if (key == "update.ini" || key == "updatefiles.xml" || !destinations.insert(key).second) return false;
+    }
   }
   for (auto& entry : entries) {
     if (kind == kNewList) {

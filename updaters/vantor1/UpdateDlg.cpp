@@ -191,7 +191,9 @@ LRESULT CUpdateDlg::OnAppendText(WPARAM wParam, LPARAM) {
   ::SendMessage(view, EM_SETSEL, length, length);
   std::string line = *text + "\r\n";
   ::SendMessage(view, EM_REPLACESEL, FALSE, (LPARAM)line.c_str());
-  ::SendMessage(view, WM_VSCROLL, SB_BOTTOM, 0);
+  // The caret, at the end, is brought into view with the least scrolling,
+  // so the newest lines stand at the bottom of the view.
+  ::SendMessage(view, EM_SCROLLCARET, 0, 0);
   return 0;
 }
 

@@ -67,6 +67,13 @@ TEST_F(ListTest, CatalogsItemsAndTheirFolders) {
   EXPECT_EQ(-1, list.newEntries[0]->size);
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * (size_t)n);
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST_F(ListTest, RefusedDocuments) {
   struct Case {
     const char* what;
@@ -83,6 +90,16 @@ TEST_F(ListTest, RefusedDocuments) {
       {"a drive", "<catalogs><catalog><item name=\"C:\\x.exe\"/></catalog></catalogs>"},
       {"a bad size", "<catalogs><catalog><item name=\"a\" size=\"-1\"/></catalog></catalogs>"},
       {"a bad digest", "<catalogs><catalog><item name=\"a\" md5=\"xyz\"/></catalog></catalogs>"},
+      {"the update settings as a file", "<catalogs><catalog><item name=\"Update.INI\"/></catalog></catalogs>"},
+      {"the file list as a file", "<catalogs><catalog><item name=\"updatefiles.xml\"/></catalog></catalogs>"},
+      {"one destination twice",
+       "<catalogs><catalog type=\"2\" name=\"Setting\\\"><item name=\"a.ini\"/></catalog>"
+       "<catalog><item name=\"setting/A.ini\"/></catalog></catalogs>"},
+      {"nesting past the limit", "<catalogs>" + Repeat("<x>", 40) + Repeat("</x>", 40) + "</catalogs>"},
+      {"300,000 levels", "<catalogs>" + Repeat("<x>", 300000) + "</catalogs>"},
+      {"a file over the size cap",
+       "<catalogs>" + Repeat("<catalog><item name=\"a\"/></catalog><!--" + std::string(1000, 'p') + "-->", 5000) +
+           "</catalogs>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,6 +111,14 @@ TEST_F(ListTest, RefusedDocuments) {
   EXPECT_FALSE(LoadUpdateFileList(&list, kNewList, nullptr));
   EXPECT_FALSE(LoadUpdateFileList(&list, kNewList, Win(dir.File("missing.xml")).c_str()));
   EXPECT_TRUE(LoadUpdateFileList(&list, kNewList, Write("<catalogs/>").c_str()));
+  // Nesting as deep as the limit, comments and quoted '<' and '>' pass; the
+  // local list may name the settings files (it is only compared).
+  std::string deep = "<catalogs><catalog><item name=\"a>b\" updatedate=\"<\"/></catalog><!-- <x><x> -->" +
+                     Repeat("<x>", 30) + Repeat("</x>", 30) + "</catalogs>";
+  EXPECT_TRUE(LoadUpdateFileList(&list, kNewList, Write(deep).c_str()));
+  EXPECT_EQ(1u, list.newEntries.size());
+  EXPECT_TRUE(LoadUpdateFileList(
+      &list, kOldList, Write("<catalogs><catalog><item name=\"update.ini\"/></catalog></catalogs>").c_str()));
 }
 
 TEST_F(ListTest, FilesAreChosenByKeyAndStampAsText) {

@@ -5,6 +5,7 @@
 // started with afterwards, and the command lines that end Vantor1 silently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ void PostClick(HWND root, int id) {
   HWND button = FindControl(root, id);
   ASSERT_NE(nullptr, button);
   ::PostMessage(::GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+}
+
+// True when the last line of a log view lies inside its visible area.
+bool LastLineVisible(HWND view) {
+  int lines = (int)::SendMessage(view, EM_GETLINECOUNT, 0, 0);
+  int last = (int)::SendMessage(view, EM_LINEINDEX, std::max(0, lines - 2), 0);  // the text ends with a line break
+  POINTL at = {};
+  ::SendMessage(view, EM_POSFROMCHAR, (WPARAM)&at, last);
+  RECT client;
+  ::GetClientRect(view, &client);
+  return lines > 8 && at.y >= 0 && at.y + 8 <= client.bottom;
 }
 
 // What a message box showed: its text, and its two buttons' texts and states.
@@ -167,11 +179,13 @@ TEST_F(Dialogs, AMandatoryUpdateRefusesEscapeUntilItHasEndedAndRetriesAFailedFil
   testsupport::Child client;
   ASSERT_TRUE(client.Start({install.File("Corvane.exe")}));
   ASSERT_EQ("run", notes.Next());
-  bool escaped = false, infoShown = false;
+  bool escaped = false, infoShown = false, lastLineSeen = false;
   RunMain(
       [&](HWND main) {
         if (Shown(main, IDC_INFO_UPDATE)) infoShown = true;
         if (!escaped && Shown(main, IDC_RETRY)) {
+          // The log shows its last line, "下载失败, 请重试!", beside "重试".
+          lastLineSeen = LastLineVisible(FindControl(main, IDC_LOG_VIEW));
           // Held after the failed file: Esc, pressed with the focus in
           // the nested update dialog, reaches the main dialog, which
           // refuses to close with a message. The key is handled by the
@@ -195,6 +209,7 @@ TEST_F(Dialogs, AMandatoryUpdateRefusesEscapeUntilItHasEndedAndRetriesAFailedFil
         return IDYES;
       });
   EXPECT_FALSE(infoShown);  // straight to the update dialog
+  EXPECT_TRUE(lastLineSeen);
   ASSERT_EQ(2u, boxes.size());
   EXPECT_EQ(kMustUpdate, boxes[0].text);
   EXPECT_EQ(kCloseClientQuestion, boxes[1].text);

@@ -161,4 +161,21 @@ TEST_F(Job, NothingToUpdateAndUnreadableLists) {
   EXPECT_EQ(kResultNotFinished, TheUpdateSettings().Result());
 }
 
+// A server list that would install its own settings file is refused before
+// anything is fetched: the local settings stay, so the update is offered
+// again next time.
+TEST_F(Job, AListNamingTheSettingsFilesInstallsNothing) {
+  std::string localIni = ReadFile(install.File("update.ini"));
+  WriteFile(server.File("up/update.ini"), "[Update]\r\nVERSION=2\r\n");
+  WriteFile(install.File("TempUpdate/UpdateFiles.xml"),
+            serverList.substr(0, serverList.rfind("</catalogs>")) +
+                "<catalog><item name=\"update.ini\" updatedate=\"9\"/></catalog></catalogs>");
+  UpdateJob job(TheUpdateSettings(), view);
+  EXPECT_EQ(kPrepareFailed, job.Prepare());
+  EXPECT_TRUE(view.done.empty());
+  EXPECT_EQ(localIni, ReadFile(install.File("update.ini")));
+  EXPECT_EQ(kResultNotFinished, TheUpdateSettings().Result());
+  ExpectVersion1();
+}
+
 }  // namespace
