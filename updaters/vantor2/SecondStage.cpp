@@ -1,11 +1,16 @@
 // The second-stage updater Vantor2.
 #include "SecondStage.h"
 
+#include <stdio.h>
+
+#include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "HttpDownload.h"
 #include "UpdateHelpers.h"
 #include "UpdateLists.h"
+#include "platform/paths.h"
 
 namespace {
 constexpr size_t kVersionLength = 9;
@@ -20,12 +25,46 @@ int EndWithFailure() {
   return 0;
 }
 
-bool Download(const std::string& url, const std::string& target) {
+bool Download(const std::string& url, const std::string& target, const DownloadCheck* check = nullptr) {
   UpdateLog.Write(LOG_NORMAL, "下载文件 %s 到 %s", url.c_str(), target.c_str());
   LONG error = 0;
-  if (DownloadToFile(url.c_str(), &error, target.c_str(), g_proxySettings)) return true;
+  if (DownloadToFile(url.c_str(), &error, target.c_str(), g_proxySettings, check)) return true;
   UpdateLog.Write(LOG_FAILED, "下载文件 %s 到 %s 失败[%ld]", url.c_str(), target.c_str(), (long)error);
   return false;
+}
+
+// The size and digest the server's settings give for the first-stage
+// updater ([Vantor1] "Size" and "MD5"); false when they are malformed.
+bool FirstStageCheck(const std::string& serverIni, DownloadCheck* check) {
+  std::string size = ReadIniValue(serverIni, "Vantor1", "Size"), md5 = ReadIniValue(serverIni, "Vantor1", "MD5");
+  if (!size.empty()) {
+    char* end = nullptr;
+    long long v = strtoll(size.c_str(), &end, 10);
+    if (*end || v < 0) return false;
+    check->size = v;
+  }
+  if (!md5.empty()) {
+    if (md5.size() != 32) return false;
+    for (char& c : md5) {
+      if (!isxdigit((unsigned char)c)) return false;
+      c = (char)tolower((unsigned char)c);
+    }
+    check->md5 = md5;
+  }
+  return true;
+}
+
+// True when the installed first stage is the one the settings describe.
+bool MatchesCheck(const std::string& path, const DownloadCheck& check) {
+  if (check.size >= 0) {
+    FILE* f = fopen(platform::NativePath(path.c_str()).c_str(), "rb");
+    if (!f) return false;
+    fseeko(f, 0, SEEK_END);
+    long long size = ftello(f);
+    fclose(f);
+    if (size != check.size) return false;
+  }
+  return check.md5.empty() || FileMd5(path.c_str()) == check.md5;
 }
 
 // Step 12: the temporary folder goes, then the exit line.
@@ -76,18 +115,27 @@ int RunSecondStage() {
   std::string serverIni = std::string(TempUpdateFolder) + "update.ini";
   if (!Download(serverUrl + "update.ini", serverIni)) return CleanUp();
 
+  // The first stage is installed and started only as the server's settings
+  // describe it, where they give its size or digest.
+  DownloadCheck check;
+  if (!FirstStageCheck(serverIni, &check)) {
+    UpdateLog.Write(LOG_FAILED, "服务器端%s的校验信息无效", firstStage.c_str());
+    return CleanUp();
+  }
   if (!PathExists(updaterPath.c_str())) {
-    if (!Download(serverUrl + firstStage, updaterPath)) return CleanUp();
+    if (!Download(serverUrl + firstStage, updaterPath, &check)) return CleanUp();
   } else {
     std::string local = Version(localIni, "Vantor1"), server = Version(serverIni, "Vantor1");
     UpdateLog.Write(LOG_NORMAL, "客户端Vantor1.exe版本：%s, 服务器端Vantor1.exe版本：%s", local.c_str(),
                     server.c_str());
-    if (IsNewerVersion(local, server) && !Download(serverUrl + firstStage, updaterPath)) return CleanUp();
+    if (IsNewerVersion(local, server) && !Download(serverUrl + firstStage, updaterPath, &check)) return CleanUp();
   }
 
   std::string local = Version(localIni, "Update"), server = Version(serverIni, "Update");
   UpdateLog.Write(LOG_NORMAL, "客户端版本：%s, 服务器端版本：%s", local.c_str(), server.c_str());
-  if (IsNewerVersion(local, server)) {
+  if (IsNewerVersion(local, server) && !MatchesCheck(updaterPath, check)) {
+    UpdateLog.Write(LOG_FAILED, "更新程序 %s 与服务器端的校验信息不符", updaterPath.c_str());
+  } else if (IsNewerVersion(local, server)) {
     UpdateLog.Write(LOG_NORMAL, "执行更新程序 %s", updaterPath.c_str());
     DWORD error = 0;
     if (LaunchProgram(updaterPath.c_str(), {"UPDATE"}, &error) >= 0) {

@@ -126,4 +126,45 @@ TEST_F(SecondStage, ARunningFirstStageIsLeftAlone) {
   EXPECT_TRUE(Exists("TempUpdate/keep.txt"));
 }
 
+// Where the server's settings give the first stage's size and digest, only
+// that file is installed and started.
+TEST_F(SecondStage, TheFirstStageMustMatchTheServersSizeAndDigest) {
+  std::string firstStage = ReadFile(server.File("up/Vantor1.exe"));
+  std::string good = "Size=" + std::to_string(firstStage.size()) + "\r\nMD5=" + Md5(firstStage) + "\r\n";
+  std::string settings = "[Update]\r\nVERSION=2.0\r\nAppName=Corvane.exe\r\n[Vantor1]\r\nVERSION=1.5\r\n";
+  struct Case {
+    const char* what;
+    std::string check;
+    bool installed;  // a missing first stage is fetched
+  } cases[] = {
+      {"matching", good, true},
+      {"another digest", "MD5=" + Md5("other") + "\r\n", false},
+      {"another size", "Size=5\r\n", false},
+      {"a malformed digest", "MD5=xyz\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(install.File("Vantor1.exe").c_str());
+    unlink(install.File("Update.log").c_str());
+    WriteFile(server.File("up/update.ini"), settings + c.check);
+    Local("1.0", "1.0");
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ(c.installed, Exists("Vantor1.exe"));
+    EXPECT_EQ(c.installed, Has("执行更新程序")) << Log();
+    if (c.installed) EXPECT_EQ("run|UPDATE", notes.Next());
+    EndProgramsIn(install.Path());
+  }
+  // An installed first stage of the same version that differs from the
+  // server's description is not started.
+  WriteFile(server.File("up/update.ini"), settings + good);
+  WriteFile(install.File("Vantor1.exe"), "#!/bin/sh\nexit 0\n");
+  chmod(install.File("Vantor1.exe").c_str(), 0755);
+  unlink(install.File("Update.log").c_str());
+  Local("1.0", "1.5");
+  EXPECT_EQ(0, Run());
+  EXPECT_FALSE(Has("执行更新程序")) << Log();
+  EXPECT_TRUE(Has("与服务器端的校验信息不符")) << Log();
+  EXPECT_FALSE(Exists("TempUpdate"));
+}
+
 }  // namespace
