@@ -3,7 +3,12 @@
 
 #include <mbstring.h>
 #include <string.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -40,6 +45,89 @@ std::string WithoutBackslash(const char* folder) {
 }
 
 HANDLE g_instanceMutex = nullptr;
+
+// ---- the crash report
+// Everything the signal handler writes is prepared beforehand: it only
+// opens, writes and closes (calls that are safe in a handler).
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+char g_crashReportPath[PATH_MAX + 1];
+char g_crashVersion[64];
+struct sigaction g_previousActions[sizeof kCrashSignals / sizeof kCrashSignals[0]];
+bool g_crashHandlersInstalled = false;
+
+void WriteText(int fd, const char* text) {
+  size_t n = strlen(text);
+  while (n > 0) {
+    ssize_t w = write(fd, text, n);
+    if (w <= 0) return;
+    text += w;
+    n -= (size_t)w;
+  }
+}
+
+void WriteNumber(int fd, long value) {
+  char digits[24];
+  int i = (int)sizeof digits - 1;
+  digits[i] = 0;
+  bool negative = value < 0;
+  unsigned long v = negative ? (unsigned long)-value : (unsigned long)value;
+  do {
+    digits[--i] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v && i > 1);
+  if (negative) digits[--i] = '-';
+  WriteText(fd, digits + i);
+}
+
+// The report: the signal, the program's version and the stack.
+void WriteCrashReport(int signal) {
+  if (!g_crashReportPath[0]) return;
+  int fd = open(g_crashReportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  WriteText(fd, "signal ");
+  WriteNumber(fd, signal);
+  if (signal > 0) {
+    WriteText(fd, " (");
+    WriteText(fd, sigabbrev_np(signal) ? sigabbrev_np(signal) : "?");
+    WriteText(fd, ")");
+  }
+  WriteText(fd, "\nprocess ");
+  WriteNumber(fd, (long)getpid());
+  WriteText(fd, "\nversion ");
+  WriteText(fd, g_crashVersion);
+  WriteText(fd, "\nstack:\n");
+  void* frames[64];
+  int depth = backtrace(frames, 64);
+  backtrace_symbols_fd(frames, depth, fd);
+  close(fd);
+}
+
+void OnCrashSignal(int signal) {
+  WriteCrashReport(signal);
+  // The handler was installed to run once: the signal, raised again, ends
+  // the process as it would have without the report.
+  raise(signal);
+}
+
+void InstallCrashHandlers() {
+  if (g_crashHandlersInstalled) return;
+  void* warm[1];
+  backtrace(warm, 1);  // loads the unwinder now rather than in the handler
+  struct sigaction action = {};
+  action.sa_handler = OnCrashSignal;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
+    sigaction(kCrashSignals[i], &action, &g_previousActions[i]);
+  g_crashHandlersInstalled = true;
+}
+
+void RestoreCrashHandlers() {
+  if (!g_crashHandlersInstalled) return;
+  for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
+    sigaction(kCrashSignals[i], &g_previousActions[i], nullptr);
+  g_crashHandlersInstalled = false;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- log
@@ -133,6 +221,8 @@ std::string FormatLogTime(const SYSTEMTIME& time) {
 // ---------------------------------------------------------------- start and end
 
 void InitHelperLibrary() {
+  InstallCrashHandlers();
+  g_crashReportPath[0] = g_crashVersion[0] = 0;
   UpdateLog.Close();
   UpdateLog.SetCap(CLogs::kDefaultCap);
   ProgramFolder[0] = TempUpdateFolder[0] = DownloadFolder[0] = 0;
@@ -140,6 +230,7 @@ void InitHelperLibrary() {
 }
 
 void ShutdownHelperLibrary() {
+  RestoreCrashHandlers();
   WSACleanup();
   FreeProxySettings();
   UpdateLog.Close();
@@ -157,6 +248,13 @@ bool InitUpdatePaths(const char* programFolder) {
   CopyPath(TempUpdateFolder, folder + "TempUpdate\\");
   CopyPath(DownloadFolder, std::string(TempUpdateFolder) + "Download\\");
   UpdateLog.Open((folder + "Update.log").c_str());
+  // A crash is reported beside the log, with the installed version.
+  std::string report = platform::NativePath((folder + kCrashReportName).c_str());
+  strncpy(g_crashReportPath, report.size() < sizeof g_crashReportPath ? report.c_str() : "",
+          sizeof g_crashReportPath - 1);
+  char version[sizeof g_crashVersion] = "";
+  GetPrivateProfileStringA("Update", "VERSION", "", version, sizeof version, (folder + "update.ini").c_str());
+  memcpy(g_crashVersion, version, sizeof version);
   ReadProxyIni();
   WSADATA data;
   return WSAStartup(MAKEWORD(1, 1), &data) == 0;
@@ -409,7 +507,13 @@ int WideToUtf8(const WCHAR* text, char** out) {
   return n;
 }
 
-LONG WINAPI WriteCrashDump(void*) { return 1; }
+const char kCrashReportName[] = "dumpfile.dmp";
+
+LONG WINAPI WriteCrashDump(void*) {
+  WriteCrashReport(0);
+  RestoreCrashHandlers();
+  return 1;
+}
 
 bool IsConfinedRelativePath(const std::string& relative) {
   if (relative.empty() || relative[0] == '\\' || relative[0] == '/') return false;

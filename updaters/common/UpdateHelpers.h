@@ -88,8 +88,13 @@ void GetLastCommandWord(const char* commandLine, char word[100]);
 char* DuplicateText(size_t length, const char* text);  // free with free()
 int AnsiToWide(const char* text, WCHAR** out);         // free with free()
 int WideToUtf8(const WCHAR* text, char** out);         // free with free()
-// The crash filter: the dump of this system is not offered here; the
-// process ends without a system error dialog.
+// The crash report: InitHelperLibrary installs handlers of the crash
+// signals that write a text report (the signal, the process, the installed
+// version and the stack) to kCrashReportName in the program folder, then
+// end the process by the same signal; ShutdownHelperLibrary puts the
+// previous handlers back. WriteCrashDump writes the report for a caller
+// that has caught a fault itself (signal 0) and returns 1.
+extern const char kCrashReportName[];
 LONG WINAPI WriteCrashDump(void* exceptionPointers);
 
 // True when `relative` names a place inside a folder: not empty, not

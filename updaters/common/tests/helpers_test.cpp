@@ -1,6 +1,7 @@
 // The helper library: log lines and rotation, folders, processes, the
 // single-instance test and the text helpers.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +118,34 @@ TEST_F(HelperTest, ProgramsAreFoundByPathStartedWithArgumentsAndEnded) {
 
   EXPECT_EQ(-1, LaunchProgram(Win(dir.File("none.exe")).c_str(), {}, &error));
   EXPECT_EQ((DWORD)ERROR_FILE_NOT_FOUND, error);
+}
+
+// A crash leaves a report beside the log and ends the process by its signal.
+TEST(CrashReport, TheSignalTheVersionAndTheStack) {
+  TempDir dir;
+  testsupport::WriteFile(dir.File("update.ini"), "[Update]\r\nVERSION=3.2\r\n");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InitHelperLibrary();
+    InitUpdatePaths(Win(dir.Path()).c_str());
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+  std::string report = testsupport::ReadFile(dir.File(kCrashReportName));
+  EXPECT_EQ(0u, report.find("signal 11 (SEGV)\nprocess " + std::to_string(child) + "\nversion 3.2\nstack:\n")) << report;
+  EXPECT_GT(Lines(dir.File(kCrashReportName)).size(), 5u) << report;
+  // After shut-down the handlers are the previous ones again.
+  InitHelperLibrary();
+  ShutdownHelperLibrary();
+  struct sigaction now = {};
+  sigaction(SIGSEGV, nullptr, &now);
+  EXPECT_EQ(SIG_DFL, now.sa_handler);
 }
 
 TEST_F(HelperTest, AProcessThatIgnoresTheRequestIsEndedByForce) {
