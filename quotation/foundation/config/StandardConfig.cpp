@@ -278,9 +278,23 @@ COutDataDll::~COutDataDll() {
   if (module) FreeLibrary(module);
 }
 
+// A plug-in is loaded only from the program folder, named by its full path:
+// a bare name would be looked for in the working folder too, and another
+// folder is not the installation's.
+static bool IsProgramFolderLibrary(const char* path) {
+  if (!path || !*path) return false;
+  CString full(path);
+  full.Replace('/', '\\');
+  int slash = full.ReverseFind('\\');
+  if (slash < 0 || full.Find("\\..\\") >= 0 || full.Find("\\.\\") >= 0) return false;
+  CString folder = full.Left(slash + 1), program = GetProgramPath();
+  program.Replace('/', '\\');
+  return !program.IsEmpty() && folder.CompareNoCase(program) == 0 && slash + 1 < full.GetLength();
+}
+
 bool COutDataDll::Load(const char* path) {
   if (module) return true;
-  module = path ? LoadLibrary(path) : nullptr;
+  module = IsProgramFolderLibrary(path) ? LoadLibrary(path) : nullptr;
   if (!module) return false;
   getOutData = reinterpret_cast<GetOutDataFunction>(GetProcAddress(module, "GetOutData"));
   return getOutData != nullptr;

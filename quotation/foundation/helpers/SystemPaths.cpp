@@ -279,8 +279,11 @@ DWORD GetNowTimeNumber() {
 bool IsValidDateNumber(DWORD date) {
   DWORD year = date / 10000, month = date / 100 % 100, day = date % 100;
   if (year < 1900 || year > 2100 || month < 1 || month > 12 || day < 1 || day > 31) return false;
-  if (day <= 29) return true;
-  if (day == 30) return month != 2;
+  if (month == 2) {
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= (leap ? 29u : 28u);
+  }
+  if (day <= 30) return true;
   return month == 1 || month == 3 || month == 5 || month == 7 || month == 8 || month == 10 || month == 12;
 }
 

@@ -96,18 +96,17 @@ std::unique_ptr<ChuQuanTable> ParseChuQuan(const std::vector<char>& bytes, int& 
     if (first == StockEndMarker) break;
     CString code = CodeKey(bytes.data() + at + 2, 14);
     at += StockHeadSize;
-    ChuQuanArray* events = new ChuQuanArray;
+    auto events = std::make_unique<ChuQuanArray>();
+    bool closed = false;
     while (at + 4 <= bytes.size()) {
       int32_t word = 0;
       memcpy(&word, bytes.data() + at, 4);
       if (word == StockEndMarker) {
         at += 4;
+        closed = true;
         break;
       }
-      if (at + EventRecordSize > bytes.size()) {
-        at = bytes.size();
-        break;
-      }
+      if (at + EventRecordSize > bytes.size()) break;
       ChuQuanData* event = new ChuQuanData;
       const char* record = bytes.data() + at;
       event->date = DateOfTime(word);
@@ -122,7 +121,12 @@ std::unique_ptr<ChuQuanTable> ParseChuQuan(const std::vector<char>& bytes, int& 
       if ((uint32_t)word > (uint32_t)latestTime) latestTime = word, latestDate = event->date;
       at += EventRecordSize;
     }
-    table->SetIfAbsent(code, events);
+    // A stock whose events are cut off is a file cut short: refused whole.
+    if (!closed) {
+      table->DeleteAll();
+      return nullptr;
+    }
+    table->SetIfAbsent(code, events.release());
   }
   return table;
 }
@@ -184,8 +188,10 @@ int LoadTable(Table*& current, const char* path, const char* settingName, Parse 
   const CString source = given.IsEmpty() ? setting : given;
   std::vector<char> bytes;
   if (!ReadWholeFile(source, bytes) || bytes.empty()) return 0;
+  // A file that yields no record, or does not hold together, changes
+  // neither the table nor the Setting file.
   std::unique_ptr<Table> parsed = parse(bytes);
-  if (!parsed) return 0;
+  if (!parsed || parsed->IsEmpty()) return 0;
   if (current) {
     current->DeleteAll();
     delete current;

@@ -17,7 +17,6 @@ constexpr int NameKeyLength = 32;
 constexpr int PyjcKeyLength = 4;
 constexpr int MaxAnswerKinds = 59;
 constexpr int DisplayNameLength = 18;
-constexpr DWORD ObserverPauseMilliseconds = 5;
 constexpr int LogLineOfUnknownMarket = 4811;
 
 void (*g_releasePositionObject)(void*) = nullptr;
@@ -318,10 +317,7 @@ int BuildMarketFromAnswer(const void* data, int length, int count, CQVBourseInfo
     stock->prevClose = source.prevClose;
     stock->fiveDayVolume = takeVolume ? source.fiveDayVolume : 0;
     record->AddStockKeys(stock->codeInfo.GetCode(), stock->GetName(), stock->GetPyjc(), j);
-    if (observer) {
-      if (!observer(j, taken, j == 0, "")) break;
-      Sleep(ObserverPauseMilliseconds);
-    }
+    if (observer && !observer(j, taken, j == 0, "")) break;
   }
   if (out) *out = record;
   record->ReplaceList(list);

@@ -8,6 +8,7 @@
 
 #include "quotation/foundation/config/RequestSwitch.h"
 #include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/config/TextConstants.h"
 #include "quotation/foundation/tests/support.h"
 
@@ -151,6 +152,27 @@ TEST(Config, DataBlocks) {
   COutDataDll missing("NoSuchPlugin.dll");
   EXPECT_FALSE(missing.IsBound());
   EXPECT_EQ(missing.GetOutData(&owning, nullptr, 257), 0);
+}
+
+// An out-data plug-in binds only from the program folder, by its full path.
+TEST(Config, OutDataLibrariesComeOnlyFromTheProgramFolder) {
+  char self[MAX_PATH] = "";
+  GetModuleFileName(nullptr, self, sizeof self);
+  CString bin(self);
+  bin = bin.Left(bin.ReverseFind('\\') + 1);
+  CString before = GetProgramPath();
+  UseProgramFolder(bin);
+  {
+    COutDataDll plugin(bin + "QuoteMessagesProbeA.dll");
+    ASSERT_TRUE(plugin.IsBound());
+    EXPECT_EQ(plugin.GetOutData(nullptr, nullptr, 7), 8);
+    for (CString refused : {CString("QuoteMessagesProbeA.dll"), bin + "..\\bin\\QuoteMessagesProbeA.dll",
+                            CString("\\tmp\\QuoteMessagesProbeA.dll"), bin}) {
+      COutDataDll other(refused);
+      EXPECT_FALSE(other.IsBound()) << refused.GetString();
+    }
+  }
+  UseProgramFolder(before);
 }
 
 TEST(Config, TextConstantsOfTheScanner) {

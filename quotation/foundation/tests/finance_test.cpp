@@ -65,6 +65,15 @@ TEST(Finance, RecordsAreReadWhole) {
   EXPECT_EQ(data->GetTradableShares(nullptr), (double)INT32_MIN);
   EXPECT_EQ(FindHisFinanceData(&bShare)->GetTradableShares(&bShare), 30000);
 
+  // A file of 20 or 100 bytes, holding no whole record, keeps the table and
+  // the Setting file.
+  for (size_t size : {20u, 100u}) {
+    WriteFileBytes(program.Native("cut.fin"), file.substr(0, size));
+    EXPECT_EQ(LoadCurFinanceFile(program.Windows("cut.fin")), 0);
+    EXPECT_NE(FindHisFinanceData(&share), nullptr);
+    EXPECT_EQ(ReadFileBytes(program.Native("Setting/curfinance.fin")), file);
+  }
+
   // Saving to the Setting file writes what was read (the stray tail goes).
   std::string setting = program.Native("Setting/curfinance.fin");
   EXPECT_EQ(LoadCurFinanceFile(program.Windows("Setting/CURFINANCE.fin")), 0);
@@ -97,6 +106,16 @@ TEST(Finance, ImportedFilesReplaceTheTableAndTheSettingFile) {
   EXPECT_EQ(LoadChuQuanFile(program.Windows("DownloadDataTemp/empty.PWR")), 0);
   EXPECT_EQ(GetChuQuanData(&share, events), 2);
   EXPECT_EQ(ReadFileBytes(program.Native("Setting/default.PWR")), received);
+
+  // Nor do files cut short or without a record, imported or received.
+  for (const std::string& cut : {received.substr(0, 20), received.substr(0, received.size() - 4), std::string(12, '\0'),
+                                 std::string(100, 'x')}) {
+    SCOPED_TRACE(cut.size());
+    WriteFileBytes(program.Native("DownloadDataTemp/cut.PWR"), cut);
+    EXPECT_EQ(LoadChuQuanFile(program.Windows("DownloadDataTemp/cut.PWR")), 0);
+    EXPECT_EQ(GetChuQuanData(&share, events), 2);
+    EXPECT_EQ(ReadFileBytes(program.Native("Setting/default.PWR")), received);
+  }
 
   // Saving and loading back keeps every event.
   EXPECT_EQ(LoadChuQuanFile(program.Windows("Setting/default.PWR")), 0);

@@ -13,3 +13,4 @@ __attribute__((constructor(101))) static void RegisterEarlyName() { RegisterWind
 
 PROBE_API UINT ProbeCompileData() { return RegisteredMessageNumbers[(int)MessageId::CompileData]; }
 PROBE_API UINT ProbeCommData() { return RegisteredMessage(MessageId::CommData); }
+PROBE_API int GetOutData(void*, void**, int code) { return code + 1; }
