@@ -148,6 +148,9 @@ int InstallExRights(const uint8_t* data, int length) {
       append(data + at + 4, ExRightsRecord - 4);
       at += ExRightsRecord;
     }
+    // A stock whose events are cut off is an answer cut short: the current
+    // table stays, as for a cut file.
+    if (at + 4 > length || ReadI32(data + at) != -1) return 0;
     const int32_t end = -1;
     append(&end, sizeof end);
     at += 4;

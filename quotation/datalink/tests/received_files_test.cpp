@@ -159,6 +159,14 @@ TEST_F(ReceivedFiles, FinanceAndExRightsTablesAreReplacedAndStamped) {
   EXPECT_EQ(20230615, events->Event(0)->date);
   EXPECT_FLOAT_EQ(-5.25f, events->Event(0)->offset);
   EXPECT_EQ(20240110, GetPrivateProfileInt("LastUpdated", "exright.dat", 0, folder.Windows() + "Setting\\Orionel.ini"));
+
+  // Answers cut short keep both tables as they are.
+  received::InstallReceivedTables(exRights.data(), static_cast<int>(exRights.size()) - 12, "exright.dat");
+  ASSERT_TRUE(FindChuQuanArray(&code));
+  EXPECT_EQ(1, FindChuQuanArray(&code)->GetSize());
+  EXPECT_EQ(0, Save(FileAnswer("curfinance.fin", finance.substr(0, 100))));
+  ASSERT_TRUE(FindHisFinanceData(&code));
+  EXPECT_EQ(2.0f, FindHisFinanceData(&code)->items[0]);
 }
 
 TEST_F(ReceivedFiles, InformationTextsGoToTheirInstrumentsFolders) {

@@ -188,10 +188,15 @@ int LoadTable(Table*& current, const char* path, const char* settingName, Parse 
   const CString source = given.IsEmpty() ? setting : given;
   std::vector<char> bytes;
   if (!ReadWholeFile(source, bytes) || bytes.empty()) return 0;
-  // A file that yields no record, or does not hold together, changes
-  // neither the table nor the Setting file.
+  // A file that does not hold together, or yields no record, changes
+  // neither the table nor the Setting file; one without records still
+  // makes an empty table where there is none.
   std::unique_ptr<Table> parsed = parse(bytes);
-  if (!parsed || parsed->IsEmpty()) return 0;
+  if (!parsed) return 0;
+  if (parsed->IsEmpty()) {
+    if (!current) current = parsed.release();
+    return 0;
+  }
   if (current) {
     current->DeleteAll();
     delete current;
