@@ -58,7 +58,8 @@ TEST(Dates, PreviousWeekdayAndValidity) {
   struct Case {
     DWORD date;
     bool valid;
-  } cases[] = {{21010101, false}, {20100431, false}, {20100230, false}, {20110229, false}, {20120229, true}, {19000229, false}, {20000229, true}, {20110228, true},
+  } cases[] = {{21010101, false}, {20100431, false}, {20100230, false}, {20110229, false},
+               {20120229, true},  {19000229, false}, {20000229, true},  {20110228, true},
                {20100131, true},  {20101231, true},  {18991231, false}, {20101301, false}};
   for (const Case& c : cases) EXPECT_EQ(IsValidDateNumber(c.date), c.valid) << c.date;
 }

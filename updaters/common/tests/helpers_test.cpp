@@ -138,7 +138,8 @@ TEST(CrashReport, TheSignalTheVersionAndTheStack) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(SIGSEGV, WTERMSIG(status));
   std::string report = testsupport::ReadFile(dir.File(kCrashReportName));
-  EXPECT_EQ(0u, report.find("signal 11 (SEGV)\nprocess " + std::to_string(child) + "\nversion 3.2\nstack:\n")) << report;
+  EXPECT_EQ(0u, report.find("signal 11 (SEGV)\nprocess " + std::to_string(child) + "\nversion 3.2\nstack:\n"))
+      << report;
   EXPECT_GT(Lines(dir.File(kCrashReportName)).size(), 5u) << report;
   // After shut-down the handlers are the previous ones again.
   InitHelperLibrary();

@@ -117,8 +117,8 @@ TEST_F(ListTest, RefusedDocuments) {
                      Repeat("<x>", 30) + Repeat("</x>", 30) + "</catalogs>";
   EXPECT_TRUE(LoadUpdateFileList(&list, kNewList, Write(deep).c_str()));
   EXPECT_EQ(1u, list.newEntries.size());
-  EXPECT_TRUE(LoadUpdateFileList(
-      &list, kOldList, Write("<catalogs><catalog><item name=\"update.ini\"/></catalog></catalogs>").c_str()));
+  EXPECT_TRUE(LoadUpdateFileList(&list, kOldList,
+                                 Write("<catalogs><catalog><item name=\"update.ini\"/></catalog></catalogs>").c_str()));
 }
 
 TEST_F(ListTest, FilesAreChosenByKeyAndStampAsText) {
