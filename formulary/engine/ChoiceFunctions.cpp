@@ -23,16 +23,18 @@ FORMULA_HANDLER(IfFunction) {
   nodElement* elseNode = args->Item(2);
   if (!formula || !ctx || !conditionNode || !thenNode || !elseNode || !GetDataSource(ctx, formula))
     return SetResult(result, kNoValue);
-  Argument condition, chosen, other;
-  condition.Evaluate(formula, conditionNode, ctx);
-  chosen.Evaluate(formula, thenNode, ctx);
-  other.Evaluate(formula, elseNode, ctx);
+  // Each argument is calculated once: on one bar directly, else in a
+  // sub-context of its own.
   if (SingleBar(ctx)) {
     double c = formula->Calc(conditionNode, ctx);
     double a = formula->Calc(thenNode, ctx);
     double b = formula->Calc(elseNode, ctx);
     return SetResult(result, IsTrueCell(c) ? a : b);
   }
+  Argument condition, chosen, other;
+  condition.Evaluate(formula, conditionNode, ctx);
+  chosen.Evaluate(formula, thenNode, ctx);
+  other.Evaluate(formula, elseNode, ctx);
   if (!condition.IsSeries() && !chosen.IsSeries() && !other.IsSeries())
     return SetResult(result, IsTrueCell(condition.value) ? chosen.value : other.value);
   int length = std::max({condition.Length(), chosen.Length(), other.Length()});
@@ -103,12 +105,13 @@ double Choose(double a, double b, bool larger) { return (larger ? b < a : b > a)
 
 DoubleValue* Bound(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
                    bool larger) {
+  auto pick = [larger](double x, double y) { return HasValue(x) && HasValue(y) ? Choose(x, y, larger) : kNoValue; };
+  // On one bar both arguments are calculated there, once each.
+  if (!IsEmptyCall(args) && formula && ctx && SingleBar(ctx) && args->Item(0) && args->Item(1) &&
+      GetDataSource(ctx, formula))
+    return SetResult(result, pick(formula->Calc(args->Item(0), ctx), formula->Calc(args->Item(1), ctx)));
   Argument a, b;
   if (!EvaluatePair(a, b, result, formula, args, ctx, status, false)) return result;
-  nodElement* firstNode = args->Item(0);
-  nodElement* secondNode = args->Item(1);
-  auto pick = [larger](double x, double y) { return HasValue(x) && HasValue(y) ? Choose(x, y, larger) : kNoValue; };
-  if (SingleBar(ctx)) return SetResult(result, pick(formula->Calc(firstNode, ctx), formula->Calc(secondNode, ctx)));
   if (!a.IsSeries() && !b.IsSeries()) return SetResult(result, pick(a.value, b.value));
   DoubleValue* out = StartResultSeries(ctx, std::max(a.Length(), b.Length()));
   if (!out) return SetResult(result, kNoValue);

@@ -54,12 +54,10 @@ double Binary(nodElement* node, CalcContext* result, CExpression* formula, doubl
   return kSeriesMarker;
 }
 
-// One operand (the node's left child, or its right one for '!').
+// The rule over an operand already calculated into `value` and its context.
 template <class Rule>
-double Unary(nodElement* operand, CalcContext* result, CExpression* formula, double* value, CalcContext* operandCtx,
-             Rule rule) {
-  *value = formula->Calc(operand, operandCtx);
-  if (!operandCtx->HasSeries()) return IsValue(*value) ? rule(*value) : kNoValue;
+double ApplyUnary(CalcContext* result, double value, CalcContext* operandCtx, Rule rule) {
+  if (!operandCtx->HasSeries()) return IsValue(value) ? rule(value) : kNoValue;
   if (!result) return kNoValue;
   result->SetResultSeries(operandCtx->length, DoubleValue{kNoValue, nullptr});
   DoubleValue* out = result->series;
@@ -68,6 +66,15 @@ double Unary(nodElement* operand, CalcContext* result, CExpression* formula, dou
   for (int i = 0; i < operandCtx->length; i++)
     if (IsValue(cells[i].m_dValue)) out[i].m_dValue = rule(cells[i].m_dValue);
   return kSeriesMarker;
+}
+
+// One operand (the node's left child, or its right one for '!'), calculated
+// once.
+template <class Rule>
+double Unary(nodElement* operand, CalcContext* result, CExpression* formula, double* value, CalcContext* operandCtx,
+             Rule rule) {
+  *value = formula->Calc(operand, operandCtx);
+  return ApplyUnary(result, *value, operandCtx, rule);
 }
 
 // Arithmetic: no value when an operand has none.
@@ -143,7 +150,7 @@ OPERATOR(Divide) {
 OPERATOR(Not) {
   *lv = f->Calc(n->right, lc);
   if (!lc->HasSeries()) return IsValue(*lv) && *lv == 0 ? 1.0 : 0.0;
-  return Unary(n->right, r, f, lv, lc, [](double x) { return x == 0 ? 1.0 : 0.0; });
+  return ApplyUnary(r, *lv, lc, [](double x) { return x == 0 ? 1.0 : 0.0; });
 }
 
 template <double (*Function)(double)>
@@ -165,7 +172,7 @@ OPERATOR(Checked) {
     if (CalcContext::ReportsErrors(r)) ReportError(-1004, -1, -1);
     return kNoValue;
   }
-  return Unary(n->left, r, f, lv, lc, [inDomain](double x) { return inDomain(x) ? Function(x) : kNoValue; });
+  return ApplyUnary(r, *lv, lc, [inDomain](double x) { return inDomain(x) ? Function(x) : kNoValue; });
 }
 
 OPERATOR(Absolute) {

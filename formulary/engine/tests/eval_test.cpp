@@ -100,6 +100,29 @@ TEST_F(EvalTest, OperatorsFollowTheNoValueRules) {
   for (const auto& c : cases) EXPECT_EQ(c.values, Values(c.text)) << c.text;
 }
 
+// Every operand is calculated once, so forty stacked operators cost forty
+// steps (a second calculation per level would double the work with each).
+TEST_F(EvalTest, StackedOperatorsCalculateTheirOperandOnce) {
+  auto nest = [](const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text = inner;
+    for (int i = 0; i < 40; ++i) text = open + text + close;
+    return text;
+  };
+  const struct {
+    std::string text;
+    const char* values;
+  } cases[] = {
+      {nest("!", "C", ""), "1 - 1 0 1"},
+      {nest("-", "C", ""), "1 - 3 0 5"},
+      {nest("ABS(", "C", ")"), "1 - 3 0 5"},
+      {nest("SQRT(", "C*C", ")"), "1 - 1 0 1"},
+      {nest("IF(C>0,", "C", ",0)"), "1 0 3 0 5"},  // a bar without a close takes the else branch
+      {nest("MAX(C,", "C", ")"), "1 - 3 0 5"},
+      {nest("NOT(", "C", ")"), "1 - 1 0 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.values, Values(c.text.c_str())) << c.text;
+}
+
 TEST_F(EvalTest, ScalarOperatorsFollowTheNoValueRules) {
   CExpression formula;
   AddNumericParams(&formula, "N=2147483647");
