@@ -15,7 +15,7 @@ namespace {
 // Converts with a fresh iconv descriptor per call (descriptors are not
 // shared between threads). Bytes that do not convert become replacement.
 std::string Convert(const char* to, const char* from, const char* data, size_t len, const char* replacement,
-                    size_t unit, bool* ok) {
+                    size_t replacementLength, size_t unit, bool* ok) {
   if (ok) *ok = true;
   std::string out;
   if (len == 0) return out;
@@ -39,10 +39,10 @@ std::string Convert(const char* to, const char* from, const char* data, size_t l
       outLeft = out.size() - used;
       continue;
     }
-    // EILSEQ or EINVAL: skip one unit of input, write the replacement.
+    // EILSEQ or EINVAL: skip one unit of input, write the replacement (one
+    // whole character of the output's encoding).
     if (ok) *ok = false;
-    size_t rl = strlen(replacement);
-    if (rl == 0) rl = unit;  // a replacement of zero bytes in UTF-16
+    size_t rl = replacementLength;
     if (outLeft < rl) {
       size_t used = (size_t)(o - &out[0]);
       out.resize(out.size() * 2 + rl);
@@ -64,13 +64,13 @@ std::string Convert(const char* to, const char* from, const char* data, size_t l
 }  // namespace
 
 std::string GbkToUtf8(const std::string& gbk, bool* ok) {
-  return Convert("UTF-8", "GBK", gbk.data(), gbk.size(), "?", 1, ok);
+  return Convert("UTF-8", "GBK", gbk.data(), gbk.size(), "?", 1, 1, ok);
 }
 std::string Utf8ToGbk(const std::string& utf8, bool* ok) {
-  return Convert("GBK", "UTF-8", utf8.data(), utf8.size(), "?", 1, ok);
+  return Convert("GBK", "UTF-8", utf8.data(), utf8.size(), "?", 1, 1, ok);
 }
 std::u16string GbkToUtf16(const std::string& gbk, bool* ok) {
-  std::string b = Convert("UTF-16LE", "GBK", gbk.data(), gbk.size(), "?\0", 1, ok);
+  std::string b = Convert("UTF-16LE", "GBK", gbk.data(), gbk.size(), "?\0", 2, 1, ok);
   std::u16string r(b.size() / 2, u'\0');
   for (size_t i = 0; i < r.size(); ++i) r[i] = (char16_t)((unsigned char)b[2 * i] | ((unsigned char)b[2 * i + 1] << 8));
   return r;
@@ -81,7 +81,7 @@ std::string Utf16ToGbk(const std::u16string& text, bool* ok) {
     b[2 * i] = (char)(text[i] & 0xFF);
     b[2 * i + 1] = (char)(text[i] >> 8);
   }
-  return Convert("GBK", "UTF-16LE", b.data(), b.size(), "?", 2, ok);
+  return Convert("GBK", "UTF-16LE", b.data(), b.size(), "?", 1, 2, ok);
 }
 
 int GbkCompareNoCase(const char* a, const char* b, size_t n) {
@@ -129,7 +129,7 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR src, int cb, LPWSTR
   if (IsGbkPage(CodePage)) {
     w = GbkToUtf16(in, &ok);
   } else if (CodePage == CP_UTF8) {
-    std::string b = Convert("UTF-16LE", "UTF-8", in.data(), in.size(), "\xFD\xFF", 1, &ok);
+    std::string b = Convert("UTF-16LE", "UTF-8", in.data(), in.size(), "\xFD\xFF", 2, 1, &ok);
     w.assign(b.size() / 2, u'\0');
     for (size_t i = 0; i < w.size(); ++i)
       w[i] = (char16_t)((unsigned char)b[2 * i] | ((unsigned char)b[2 * i + 1] << 8));
@@ -176,7 +176,7 @@ int WideCharToMultiByte(UINT CodePage, DWORD, LPCWSTR src, int cch, LPSTR dst, i
         b[2 * i + 1] = (char)(w[i] >> 8);
       }
       char rep[2] = {*lpDefaultChar, 0};
-      out = Convert("GBK", "UTF-16LE", b.data(), b.size(), rep, 2, nullptr);
+      out = Convert("GBK", "UTF-16LE", b.data(), b.size(), rep, 1, 2, nullptr);
     }
   } else if (CodePage == CP_UTF8) {
     std::string b(w.size() * 2, '\0');
@@ -184,7 +184,7 @@ int WideCharToMultiByte(UINT CodePage, DWORD, LPCWSTR src, int cch, LPSTR dst, i
       b[2 * i] = (char)(w[i] & 0xFF);
       b[2 * i + 1] = (char)(w[i] >> 8);
     }
-    out = Convert("UTF-8", "UTF-16LE", b.data(), b.size(), "\xEF\xBF\xBD", 2, &ok);
+    out = Convert("UTF-8", "UTF-16LE", b.data(), b.size(), "\xEF\xBF\xBD", 3, 2, &ok);
   } else {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

@@ -37,6 +37,42 @@ TEST(Gbk, ConvertsBothWays) {
   EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
 }
 
+// Invalid and cut characters become one whole replacement character each,
+// so the characters after them keep their places, and the -1 form keeps
+// its terminator.
+TEST(Gbk, InvalidAndCutCharactersBothWays) {
+  const struct {
+    const char* what;
+    std::string gbk;
+    std::u16string wide;  // without the terminator
+  } cases[] = {
+      {"an invalid byte", std::string("\xff" "AB"), u"?AB"},
+      {"a lead byte with an invalid trail", std::string("\x81" "\x20" "B"), u"? B"},
+      {"a character cut at the end", std::string("A" "\xbd"), u"A?"},
+      {"two invalid bytes around a character", std::string("\xff" "金" "\xff"), u"?\u91d1?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool ok = true;
+    EXPECT_EQ(c.wide, platform::GbkToUtf16(c.gbk, &ok));
+    EXPECT_FALSE(ok);
+    WCHAR wide[16] = {};
+    int n = MultiByteToWideChar(936, 0, c.gbk.c_str(), -1, wide, 16);
+    ASSERT_EQ((int)c.wide.size() + 1, n);
+    EXPECT_EQ(c.wide, std::u16string((const char16_t*)wide, (size_t)n - 1));
+    EXPECT_EQ(0, wide[n - 1]);
+  }
+  // The other way: a lone surrogate is one replacement, the rest stays.
+  const WCHAR lone[] = {u'A', 0xD800, u'B', 0x91D1, 0};
+  char back[16] = {};
+  int n = WideCharToMultiByte(936, 0, lone, -1, back, sizeof back, nullptr, nullptr);
+  EXPECT_EQ(6, n);
+  EXPECT_STREQ("A?B金", back);
+  n = WideCharToMultiByte(CP_UTF8, 0, lone, -1, back, sizeof back, nullptr, nullptr);
+  EXPECT_EQ(9, n);
+  EXPECT_STREQ("A\xef\xbf\xbd" "B\xe9\x87\x91", back);
+}
+
 TEST(Mbs, BackslashTrailByteIsPartOfTheCharacter) {
   std::string path = std::string("C:\\a") + kTrail5C + "\\b";
   // The last "\" separator is the real one, not the trail byte.
