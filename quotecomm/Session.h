@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -148,6 +149,10 @@ class CExSession {
                                         int type);
   // The library-wide number of the last tunnel request.
   static int TunnelRequestCounter();
+  // The entries of a cookie answer: "[name]{length}bytes" blocks (the length
+  // as four little-endian bytes) and "key=value" lines; reading stops at the
+  // first block that does not fit the answer.
+  static std::multimap<std::string, std::string> CookieAnswerEntries(const uint8_t* text, int length);
 
  private:
   friend class CDataSocket;

@@ -155,14 +155,14 @@ void CExSession::LoginStep() {
   SendLogin(record.data(), static_cast<int>(record.size()));
 }
 
-void CExSession::ParseCookieAnswer(const uint8_t* text, int length) {
+std::multimap<std::string, std::string> CExSession::CookieAnswerEntries(const uint8_t* text, int length) {
   std::multimap<std::string, std::string> entries;
   int p = 0;
   while (p < length) {
     if (text[p] == '[') {  // [name]{length}bytes
       int close = p + 1;
       while (close < length && text[close] != ']') ++close;
-      if (close + 6 > length || text[close + 1] != '{') break;
+      if (close + 7 > length || text[close + 1] != '{') break;  // "]{", four length bytes, "}"
       std::string name(reinterpret_cast<const char*>(text + p + 1), static_cast<size_t>(close - p - 1));
       int32_t size = I32(text + close + 2);
       int start = close + 7;
@@ -181,6 +181,11 @@ void CExSession::ParseCookieAnswer(const uint8_t* text, int length) {
           std::string(reinterpret_cast<const char*>(text + equals + 1), static_cast<size_t>(end - equals - 1)));
     p = end + 1;
   }
+  return entries;
+}
+
+void CExSession::ParseCookieAnswer(const uint8_t* text, int length) {
+  std::multimap<std::string, std::string> entries = CookieAnswerEntries(text, length);
   m_cookieSent = false;
   auto found = entries.find("errno");
   if (found == entries.end() || found->second != "0") return;  // no login: the session stays connected

@@ -356,6 +356,40 @@ TEST(LoginRecord, IsExactAndItsDigestIsTheDesChainOfThePassword) {
   }
 }
 
+// Cookie answers are read within their bytes: a block cut after its length
+// field is not read past the end (each answer lies in a buffer of its exact
+// size, so the address sanitizer sees any byte beyond it).
+TEST(CookieAnswer, EntriesAreReadWithinTheAnswer) {
+  auto block = [](const std::string& name, const std::string& value) {
+    std::string b = "[" + name + "]{";
+    int32_t n = static_cast<int32_t>(value.size());
+    b.append(reinterpret_cast<const char*>(&n), 4);
+    return b + "}" + value;
+  };
+  const std::string whole = "errno=0\n" + block("cookie", "abc");
+  const struct {
+    const char* what;
+    std::string text;
+    size_t entries;
+  } cases[] = {
+      {"a line and a block", whole, 2},
+      {"a block cut after its length", "x=1\n" + block("c", "").substr(0, 8), 1},
+      {"a block cut in its length", "x=1\n" + block("c", "").substr(0, 6), 1},
+      {"a block longer than the answer", "x=1\n" + block("c", "abc").substr(0, 10), 1},
+      {"an unclosed name", "x=1\n[cookie", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> exact(c.text.begin(), c.text.end());
+    auto entries = quotecomm::CExSession::CookieAnswerEntries(exact.data(), static_cast<int>(exact.size()));
+    EXPECT_EQ(c.entries, entries.size());
+  }
+  std::vector<uint8_t> exact(whole.begin(), whole.end());
+  auto entries = quotecomm::CExSession::CookieAnswerEntries(exact.data(), static_cast<int>(exact.size()));
+  EXPECT_EQ("abc", entries.find("cookie")->second);
+  EXPECT_EQ("0", entries.find("errno")->second);
+}
+
 TEST(LoginRecord, CookiePacketCarriesTheAccountAndTheCookie) {
   const uint8_t cookie[10] = {'c', 'o', 'o', 'k', 'i', 'e', '1', '2', '3', '4'};
   Bytes p = quotecomm::CExSession::BuildCookiePacket(cookie, 10, "96374");
