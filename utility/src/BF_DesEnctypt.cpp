@@ -64,11 +64,13 @@ CBF_DesEnctypt::CBF_DesEnctypt() : m_HasKey(false) {
 
 CBF_DesEnctypt::~CBF_DesEnctypt() {}
 
-void CBF_DesEnctypt::SetKey(const char* key) {
-  // The key is its first 8 bytes as given: binary keys may hold zero
-  // bytes anywhere, so the key is no text to end at its first zero.
+size_t CBF_DesEnctypt::TextKeyLength(const char* key) { return key ? strnlen(key, 8) : 0; }
+
+void CBF_DesEnctypt::SetKey(const char* key, size_t length) {
+  // The key is its first 8 bytes, zero-padded when shorter: nothing past
+  // the given length is read.
   unsigned char k[8] = {0};
-  if (key != nullptr) memcpy(k, key, sizeof k);
+  if (key != nullptr) memcpy(k, key, length < sizeof k ? length : sizeof k);
   if (m_HasKey && memcmp(k, m_Key, sizeof k) == 0) return;
   utility_des::RoundKeys keys;
   utility_des::BuildRoundKeys(k, keys);
@@ -87,8 +89,8 @@ void CBF_DesEnctypt::Blocks(const unsigned char* in, unsigned char* out, size_t 
   utility_des::CryptBlocks(keys, in, out, blocks, encipher);
 }
 
-void CBF_DesEnctypt::DES(const char* in, char* out, const char* key, int mode) {
-  SetKey(key);
+void CBF_DesEnctypt::DES(const char* in, char* out, const char* key, size_t keyLength, int mode) {
+  SetKey(key, keyLength);
   unsigned char o[8];
   if (IsEncipher(mode)) {
     Blocks(reinterpret_cast<const unsigned char*>(in), o, 1, true);
@@ -102,14 +104,14 @@ void CBF_DesEnctypt::DES(const char* in, char* out, const char* key, int mode) {
   }
 }
 
-void CBF_DesEnctypt::DES64(const char* in, char* out, const char* key, int mode) {
-  SetKey(key);
+void CBF_DesEnctypt::DES64(const char* in, char* out, const char* key, size_t keyLength, int mode) {
+  SetKey(key, keyLength);
   unsigned char o[8];
   Blocks(reinterpret_cast<const unsigned char*>(in), o, 1, IsEncipher(mode));
   memcpy(out, o, 8);
 }
 
-int CBF_DesEnctypt::encryptchar(char* buffer, int n, const char* key) {
+int CBF_DesEnctypt::encryptchar(char* buffer, int n, const char* key, size_t keyLength) {
   // The header holds at most eight digits.
   if (buffer == nullptr || n < 0 || n > 99999999) return -1;
   const size_t blocks = (static_cast<size_t>(n) + 7) / 8;
@@ -120,7 +122,7 @@ int CBF_DesEnctypt::encryptchar(char* buffer, int n, const char* key) {
     return -1;
   }
   if (n > 0) memcpy(cipher.data(), buffer, static_cast<size_t>(n));
-  SetKey(key);
+  SetKey(key, keyLength);
   Blocks(cipher.data(), cipher.data(), blocks, true);
   for (size_t b = 0; b < blocks; ++b) WriteHex(cipher.data() + 8 * b, buffer + 8 + 16 * b);
   char head[16];
@@ -131,7 +133,7 @@ int CBF_DesEnctypt::encryptchar(char* buffer, int n, const char* key) {
   return static_cast<int>(pos);
 }
 
-int CBF_DesEnctypt::unencryptchar(char* buffer, int size, const char* key) {
+int CBF_DesEnctypt::unencryptchar(char* buffer, int size, const char* key, size_t keyLength) {
   if (buffer == nullptr || size < 8) return -100;
   const long stated = StrictHeader(buffer);
   if (stated < 0) return -100;
@@ -151,14 +153,14 @@ int CBF_DesEnctypt::unencryptchar(char* buffer, int size, const char* key) {
     memcpy(group, buffer + 8 + g * 16, take < 16 ? take : 16);
     ReadHex(group, work.data() + g * 8);
   }
-  SetKey(key);
+  SetKey(key, keyLength);
   Blocks(work.data(), work.data(), groups, false);
   if (stated > 0) memcpy(buffer, work.data(), static_cast<size_t>(stated));
   buffer[stated] = '\0';
   return static_cast<int>(stated);
 }
 
-int CBF_DesEnctypt::encrypt64(char* buffer, int& length, const char* key) {
+int CBF_DesEnctypt::encrypt64(char* buffer, int& length, const char* key, size_t keyLength) {
   const int n = length;
   if (buffer == nullptr || n <= 0 || n > 99999999) return -1;
   const size_t blocks = (static_cast<size_t>(n) + 7) / 8;
@@ -170,7 +172,7 @@ int CBF_DesEnctypt::encrypt64(char* buffer, int& length, const char* key) {
   char head[16];
   snprintf(head, sizeof head, "%08d", n);
   memcpy(buffer, head, 8);
-  SetKey(key);
+  SetKey(key, keyLength);
   unsigned char* data = reinterpret_cast<unsigned char*>(buffer + 8);
   Blocks(data, data, blocks, true);
   buffer[total] = '\0';
@@ -178,7 +180,7 @@ int CBF_DesEnctypt::encrypt64(char* buffer, int& length, const char* key) {
   return length;
 }
 
-int CBF_DesEnctypt::unencrypt64(char* buffer, int& length, const char* key) {
+int CBF_DesEnctypt::unencrypt64(char* buffer, int& length, const char* key, size_t keyLength) {
   if (buffer == nullptr || length <= 8) return -1;
   const long v = LooseHeader(buffer);
   if (v < 1) {
@@ -195,7 +197,7 @@ int CBF_DesEnctypt::unencrypt64(char* buffer, int& length, const char* key) {
         stderr, "要解密的数据头[" + std::to_string(v) + "]和数据长度[" + std::to_string(length) + "]不符");
     return -101;
   }
-  SetKey(key);
+  SetKey(key, keyLength);
   Blocks(reinterpret_cast<const unsigned char*>(buffer) + 8, reinterpret_cast<unsigned char*>(buffer),
          static_cast<size_t>(length - 8) / 8, false);
   length = static_cast<int>(v);

@@ -42,17 +42,17 @@ TEST(Des, StandardVectors) {
     const std::string key = Unhex(c.key), plain = Unhex(c.plain);
     char out[17];
     memset(out, 'X', sizeof out);
-    des.DES(plain.data(), out, key.data(), 'E');
+    des.DES(plain.data(), out, key.data(), key.size(), 'E');
     EXPECT_EQ(std::string(c.cipher), std::string(out)) << "text form";
     char raw[8];
-    des.DES64(plain.data(), raw, key.data(), 0);
+    des.DES64(plain.data(), raw, key.data(), key.size(), 0);
     EXPECT_EQ(c.cipher, Hex(std::string(raw, 8))) << "raw form";
     char back[8];
     std::string upper = c.cipher;
     for (char& ch : upper) ch = static_cast<char>(toupper(ch));
-    des.DES(upper.c_str(), back, key.data(), 'D');  // either case deciphers
+    des.DES(upper.c_str(), back, key.data(), key.size(), 'D');  // either case deciphers
     EXPECT_EQ(c.plain, Hex(std::string(back, 8)));
-    des.DES64(raw, back, key.data(), 'x');
+    des.DES64(raw, back, key.data(), key.size(), 'x');
     EXPECT_EQ(c.plain, Hex(std::string(back, 8)));
   }
 }
@@ -69,7 +69,7 @@ TEST(Des, AgreesWithOpenSsl) {
     std::string got;
     for (int b = 0; b < 8; ++b) {
       char out[8];
-      des.DES64(data.data() + 8 * b, out, key.data(), 'e');
+      des.DES64(data.data() + 8 * b, out, key.data(), key.size(), 'e');
       got.append(out, 8);
     }
     EXPECT_EQ(Hex(expect), Hex(got)) << "key " << Hex(key);
@@ -91,10 +91,10 @@ TEST(Des, BinaryContainerOfManyBlocksAgreesWithOpenSsl) {
     std::vector<char> buf(padded.size() + 9, '\x55');
     memcpy(buf.data(), data.data(), data.size());
     int length = n;
-    ASSERT_EQ(static_cast<int>(8 + padded.size()), des.encrypt64(buf.data(), length, key.data())) << n;
+    ASSERT_EQ(static_cast<int>(8 + padded.size()), des.encrypt64(buf.data(), length, key.data(), key.size())) << n;
     EXPECT_EQ(Hex(expect), Hex(std::string(buf.data() + 8, padded.size()))) << n;
     EXPECT_EQ('\0', buf[static_cast<size_t>(length)]);
-    EXPECT_EQ(n, des.unencrypt64(buf.data(), length, key.data())) << n;
+    EXPECT_EQ(n, des.unencrypt64(buf.data(), length, key.data(), key.size())) << n;
     EXPECT_EQ(Hex(data), Hex(std::string(buf.data(), static_cast<size_t>(n)))) << n;
   }
 }
@@ -139,16 +139,34 @@ TEST(Des, OnlyTheFirstEightKeyBytesCount) {
 }
 
 TEST(Des, ZeroBytesInsideTheKeyCount) {
-  // Two keys that differ only after a zero byte are two keys, and a key
-  // with a zero byte agrees with OpenSSL.
+  // Given with their length, two binary keys that differ only after a zero
+  // byte are two keys, and a key with a zero byte agrees with OpenSSL.
   CBF_DesEnctypt des;
   const std::string k1("A\0BCDEFG", 8), k2("A\0XXXXXX", 8);
   const std::string plain("8 bytes!");
   char out1[8], out2[8];
-  des.DES64(plain.data(), out1, k1.data(), 'e');
-  des.DES64(plain.data(), out2, k2.data(), 'e');
+  des.DES64(plain.data(), out1, k1.data(), 8, 'e');
+  des.DES64(plain.data(), out2, k2.data(), 8, 'e');
   EXPECT_NE(std::string(out1, 8), std::string(out2, 8));
   EXPECT_EQ(Hex(OpenSslEnc("des-ecb", Hex(k1), plain)), Hex(std::string(out1, 8)));
+}
+
+TEST(Des, ATextKeyShorterThanEightIsZeroPadded) {
+  // A short text key is read to its end only and padded with zero bytes,
+  // so it enciphers the same whatever lies behind it in memory.
+  CBF_DesEnctypt des;
+  const std::string plain("8 bytes!");
+  char text[8], padded[8], again[8];
+  char* heap = new char[4];
+  memcpy(heap, "abc", 4);  // exactly the key and its end
+  des.DES64(plain.data(), text, heap, 'e');
+  delete[] heap;
+  des.DES64(plain.data(), padded, std::string("abc\0\0\0\0\0", 8).data(), 8, 'e');
+  EXPECT_EQ(std::string(padded, 8), std::string(text, 8));
+  EXPECT_EQ(Hex(OpenSslEnc("des-ecb", "6162630000000000", plain)), Hex(std::string(text, 8)));
+  // Binary keys shorter than eight are padded the same way.
+  des.DES64(plain.data(), again, "abcXYZ", 3, 'e');
+  EXPECT_EQ(std::string(padded, 8), std::string(again, 8));
 }
 
 TEST(Des, TextContainerRejectsWhatNoEncipheringProduces) {
