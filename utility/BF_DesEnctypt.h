@@ -37,17 +37,23 @@ class UTILITY_API CBF_DesEnctypt {
   // -100, a header larger than the data gives -101; the buffer is then
   // unchanged.
   int unencryptchar(char* buffer, int size, const char* key, size_t keyLength);
-  int unencryptchar(char* buffer, int size, const char* key) { return unencryptchar(buffer, size, key, TextKeyLength(key)); }
+  int unencryptchar(char* buffer, int size, const char* key) {
+    return unencryptchar(buffer, size, key, TextKeyLength(key));
+  }
   // Replaces n plain bytes by the binary container; length becomes the
   // container's length, which is returned; -1 when n <= 0.
   int encrypt64(char* buffer, int& length, const char* key, size_t keyLength);
-  int encrypt64(char* buffer, int& length, const char* key) { return encrypt64(buffer, length, key, TextKeyLength(key)); }
+  int encrypt64(char* buffer, int& length, const char* key) {
+    return encrypt64(buffer, length, key, TextKeyLength(key));
+  }
   // Replaces a binary container by the plain data; length becomes the
   // plain length, which is returned. -1 for a length of 8 or less, -102
   // for a header below 1, -100 for a length that is not a multiple of 8,
   // -101 for a header larger than the data.
   int unencrypt64(char* buffer, int& length, const char* key, size_t keyLength);
-  int unencrypt64(char* buffer, int& length, const char* key) { return unencrypt64(buffer, length, key, TextKeyLength(key)); }
+  int unencrypt64(char* buffer, int& length, const char* key) {
+    return unencrypt64(buffer, length, key, TextKeyLength(key));
+  }
 
  private:
   static size_t TextKeyLength(const char* key);

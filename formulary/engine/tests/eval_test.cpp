@@ -112,13 +112,10 @@ TEST_F(EvalTest, StackedOperatorsCalculateTheirOperandOnce) {
     std::string text;
     const char* values;
   } cases[] = {
-      {nest("!", "C", ""), "1 - 1 0 1"},
-      {nest("-", "C", ""), "1 - 3 0 5"},
-      {nest("ABS(", "C", ")"), "1 - 3 0 5"},
-      {nest("SQRT(", "C*C", ")"), "1 - 1 0 1"},
+      {nest("!", "C", ""), "1 - 1 0 1"},          {nest("-", "C", ""), "1 - 3 0 5"},
+      {nest("ABS(", "C", ")"), "1 - 3 0 5"},      {nest("SQRT(", "C*C", ")"), "1 - 1 0 1"},
       {nest("IF(C>0,", "C", ",0)"), "1 0 3 0 5"},  // a bar without a close takes the else branch
-      {nest("MAX(C,", "C", ")"), "1 - 3 0 5"},
-      {nest("NOT(", "C", ")"), "1 - 1 0 1"},
+      {nest("MAX(C,", "C", ")"), "1 - 3 0 5"},    {nest("NOT(", "C", ")"), "1 - 1 0 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.values, Values(c.text.c_str())) << c.text;
 }

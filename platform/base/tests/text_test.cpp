@@ -46,10 +46,24 @@ TEST(Gbk, InvalidAndCutCharactersBothWays) {
     std::string gbk;
     std::u16string wide;  // without the terminator
   } cases[] = {
-      {"an invalid byte", std::string("\xff" "AB"), u"?AB"},
-      {"a lead byte with an invalid trail", std::string("\x81" "\x20" "B"), u"? B"},
-      {"a character cut at the end", std::string("A" "\xbd"), u"A?"},
-      {"two invalid bytes around a character", std::string("\xff" "金" "\xff"), u"?\u91d1?"},
+      {"an invalid byte",
+       std::string("\xff"
+                   "AB"),
+       u"?AB"},
+      {"a lead byte with an invalid trail",
+       std::string("\x81"
+                   "\x20"
+                   "B"),
+       u"? B"},
+      {"a character cut at the end",
+       std::string("A"
+                   "\xbd"),
+       u"A?"},
+      {"two invalid bytes around a character",
+       std::string("\xff"
+                   "金"
+                   "\xff"),
+       u"?\u91d1?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,7 +84,10 @@ TEST(Gbk, InvalidAndCutCharactersBothWays) {
   EXPECT_STREQ("A?B金", back);
   n = WideCharToMultiByte(CP_UTF8, 0, lone, -1, back, sizeof back, nullptr, nullptr);
   EXPECT_EQ(9, n);
-  EXPECT_STREQ("A\xef\xbf\xbd" "B\xe9\x87\x91", back);
+  EXPECT_STREQ(
+      "A\xef\xbf\xbd"
+      "B\xe9\x87\x91",
+      back);
 }
 
 TEST(Mbs, BackslashTrailByteIsPartOfTheCharacter) {
