@@ -63,7 +63,10 @@ bool COptionSystemDlg::CheckInput() {
 
 void COptionSystemDlg::Save() {
   CConfigMgr& config = CConfigMgr::Instance();
-  const UINT fund = ::IsDlgButtonChecked(m_hWnd, IDC_SYSTEM_FUND_INFO);
+  const bool linked = CAppContext::Instance().IsLinkMode();
+  // Inside the market program the box is hidden and the flag kept.
+  const UINT fund = linked ? UINT(config.m_ShowFundInfo ? BST_CHECKED : BST_UNCHECKED)
+                           : ::IsDlgButtonChecked(m_hWnd, IDC_SYSTEM_FUND_INFO);
   bool fundChanged = false;
   if (fund == BST_CHECKED && !config.m_ShowFundInfo) {
     config.m_ShowFundInfo = true;
@@ -76,7 +79,7 @@ void COptionSystemDlg::Save() {
     WriteUserOption("ShowFundInfo", config.m_ShowFundInfo ? "1" : "0");
     NotifyGroup(kGroupMainWindow);
   }
-  if (CAppContext::Instance().IsLinkMode()) {
+  if (linked) {
     const int selection = m_layout.GetCurSel();
     if (selection != config.GetLayoutMode()) {
       config.SetLayoutMode(selection);

@@ -33,7 +33,7 @@ std::string TreeText(CMyTreeCtrl& tree, HTREEITEM item, int depth) {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class OptionsDialog : public ::testing::Test {
+class options_Dialog : public ::testing::Test {
  protected:
   void SetUp() override {
     MessageBoxStandIn::Reset();
@@ -65,7 +65,7 @@ class OptionsDialog : public ::testing::Test {
   COptionSettingDlg* m_dialog = nullptr;
 };
 
-TEST_F(OptionsDialog, options_TreeByModeAndMenu) {
+TEST_F(options_Dialog, TreeByModeAndMenu) {
   struct Case {
     const char* name;
     int startMode;
@@ -102,7 +102,7 @@ TEST_F(OptionsDialog, options_TreeByModeAndMenu) {
   }
 }
 
-TEST_F(OptionsDialog, options_PagesAskedForByMessage1054) {
+TEST_F(options_Dialog, PagesAskedForByMessage1054) {
   m_folder.Write("List/EntrFlow.ini", "[Info]\nAllColumnNames=a∧b∧\nUserColumnIndexs=0∧\n");
   m_folder.Write("List/SerPreOrder.ini", "[Info]\nAllColumnNames=a∧b∧\nUserColumnIndexs=1∧\n");
   COptionSettingDlg& dialog = Open();
@@ -141,7 +141,7 @@ TEST_F(OptionsDialog, options_PagesAskedForByMessage1054) {
   EXPECT_EQ(dialog.GetCurrentPage(), first);
 }
 
-TEST_F(OptionsDialog, options_SelectingAGroupNodeKeepsThePage) {
+TEST_F(options_Dialog, SelectingAGroupNodeKeepsThePage) {
   COptionSettingDlg& dialog = Open();
   dialog.ShowPage(2);
   HWND trade = Page();
@@ -157,7 +157,7 @@ TEST_F(OptionsDialog, options_SelectingAGroupNodeKeepsThePage) {
   EXPECT_TRUE(::IsWindowVisible(trade));
 }
 
-TEST_F(OptionsDialog, options_FailingCheckBlocksPageChangeApplyAndOk) {
+TEST_F(options_Dialog, FailingCheckBlocksPageChangeApplyAndOk) {
   COptionSettingDlg& dialog = Open();
   dialog.ShowPage(3);
   HWND flow = Page();
@@ -182,7 +182,7 @@ TEST_F(OptionsDialog, options_FailingCheckBlocksPageChangeApplyAndOk) {
   EXPECT_NE(Page(), flow);
 }
 
-TEST_F(OptionsDialog, options_OkSavesEveryPageInIdOrderThenCloses) {
+TEST_F(options_Dialog, OkSavesEveryPageInIdOrderThenCloses) {
   m_folder.Write("List/EntrFlow.ini", "[Info]\nAllColumnNames=a∧b∧\nUserColumnIndexs=0∧\n");
   GroupRecorder groups(m_log, {8, 16, 17, 53});
   COptionSettingDlg& dialog = Open();
@@ -210,7 +210,7 @@ TEST_F(OptionsDialog, options_OkSavesEveryPageInIdOrderThenCloses) {
   EXPECT_FALSE(config.m_ActiveOrder);
 }
 
-TEST_F(OptionsDialog, options_ApplySavesTheCurrentPageOnly) {
+TEST_F(options_Dialog, ApplySavesTheCurrentPageOnly) {
   GroupRecorder groups(m_log, {16});
   COptionSettingDlg& dialog = Open();
   dialog.ShowPage(2);
@@ -227,7 +227,7 @@ TEST_F(OptionsDialog, options_ApplySavesTheCurrentPageOnly) {
   EXPECT_TRUE(ApplyEnabled());
 }
 
-TEST_F(OptionsDialog, options_CancelSavesNothing) {
+TEST_F(options_Dialog, CancelSavesNothing) {
   GroupRecorder groups(m_log, {8, 16, 17, 53});
   COptionSettingDlg& dialog = Open();
   ClickButton(Page(), IDC_SYSTEM_FUND_INFO);
@@ -242,7 +242,7 @@ TEST_F(OptionsDialog, options_CancelSavesNothing) {
   EXPECT_TRUE(CConfigMgr::Instance().m_CancelOrderConfirm);
 }
 
-TEST_F(OptionsDialog, options_EnterInsideAPageClosesNothing) {
+TEST_F(options_Dialog, EnterInsideAPageClosesNothing) {
   COptionSettingDlg& dialog = Open();
   dialog.ShowPage(3);
   COptionBaseDlg* page = dialog.GetCurrentPage();
