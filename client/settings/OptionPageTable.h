@@ -54,7 +54,7 @@ enum class TreeCondition { kAlways, kNotLinkMode, kMenuItem };
 struct OptionTreeRow {
   int pageId;
   const char* key;
-  bool menuText;  // the caption is the language manager's menu text of key
+  bool menuText;        // the caption is the language manager's menu text of key
   const char* caption;  // the Chinese default
   int parent;           // page id of the parent item; -1 top level
   TreeCondition condition;

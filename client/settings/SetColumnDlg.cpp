@@ -139,8 +139,7 @@ void CSetColumnDlg::Save() {
   if (IsUnchanged()) return;
   m_savedIndexes = m_currentIndexes;
   WriteSettingChecked("Info", "UserColumnIndexs", FilePath(), m_savedIndexes);
-  if (GetNotifyMsg() != 0)
-    CMsgNotifyMgr::Instance().Notify(kGroupLists, UINT(GetNotifyMsg()), WPARAM(GetPageId()), 0);
+  if (GetNotifyMsg() != 0) CMsgNotifyMgr::Instance().Notify(kGroupLists, UINT(GetNotifyMsg()), WPARAM(GetPageId()), 0);
 }
 
 void CSetColumnDlg::OnSaveButton() { Save(); }

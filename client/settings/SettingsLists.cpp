@@ -9,8 +9,7 @@ void PrepareSettingsList(CMulLanListCtl& list, const std::string& configName,
   list.SetOwnItemData(false);
   list.ResetList();
   ApplyListStyle(&list, kSettingsRowHeight);
-  if (list.LoadColumns(CConfigMgr::Instance().GetListIniPath(configName).c_str()) && list.GetColumnCount() > 0)
-    return;
+  if (list.LoadColumns(CConfigMgr::Instance().GetListIniPath(configName).c_str()) && list.GetColumnCount() > 0) return;
   std::vector<CString> keys;
   for (const FallbackColumn& column : fallback) {
     list.InsertColumn(int(keys.size()), column.caption, LVCFMT_LEFT, column.width);

@@ -86,8 +86,7 @@ TEST_F(appearance_Pages, ColorRowsStartWithBackgroundAndText) {
   EXPECT_EQ(page.GetList().GetItemCount(), int(page.RowKeys().size()));
   for (const std::string& key : page.RowKeys()) EXPECT_FALSE(key.empty());
   // The rest in byte order, so capitals come before "clr".
-  for (size_t row = 3; row < page.RowKeys().size(); ++row)
-    EXPECT_LT(page.RowKeys()[row - 1], page.RowKeys()[row]);
+  for (size_t row = 3; row < page.RowKeys().size(); ++row) EXPECT_LT(page.RowKeys()[row - 1], page.RowKeys()[row]);
   EXPECT_EQ(page.GetList().GetItemText(0, 1), "clrbk");
 }
 
@@ -280,8 +279,9 @@ TEST_F(appearance_Pages, EditedShortcutIsLiveOnceSavedAndCancelKeepsTheOldOne) {
 
 // ---- cache clearing ----
 
-const char* const kCacheKeys[] = {"city_code", "store_code", "code_table", "prod_code", "variety", "VARIETY_SUBSTITUE",
-                                  "Branch", "VARIETY_ETF", "VARIETY_OFFSET", "query_list_table"};
+const char* const kCacheKeys[] = {"city_code",      "store_code",        "code_table", "prod_code",
+                                  "variety",        "VARIETY_SUBSTITUE", "Branch",     "VARIETY_ETF",
+                                  "VARIETY_OFFSET", "query_list_table"};
 const char* const kFeeKeys[] = {"alm_b_fare_list", "alm_m_fare_list"};
 
 class appearance_CacheClearing : public ::testing::Test {
@@ -307,8 +307,7 @@ class appearance_CacheClearing : public ::testing::Test {
       const std::string file = m_folder.File("ServerData.ini");
       if (::GetPrivateProfileString(section, key, "?", value, sizeof value, file.c_str()) == 1 && value[0] == '?')
         out += std::string(key) + "? ";
-      else
-        out += std::string(key) + "=" + value + " ";
+      else out += std::string(key) + "=" + value + " ";
     };
     for (const char* key : kCacheKeys) one("Info", key);
     for (const char* key : kFeeKeys) one("FeeTemplate", key);

@@ -75,8 +75,11 @@ TEST_F(options_Dialog, TreeByModeAndMenu) {
   const std::vector<Case> cases = {
       {"normal", 1, "", {"  行情(16)\n", "行情(4)\n", "自选合约(5)\n", "表格设置(14)\n"}, {"(62)", "(49)", "(98)"}},
       {"link mode", 4, "", {"报单流水(3)\n"}, {"(4)", "(5)", "(16)"}},
-      {"menu items shown", 1, "<item id=\"69\" menu_name=\"a\" show=\"1\"/><item id=\"15\" menu_name=\"b\" show=\"1\"/>",
-       {"    历史出入金明细查询(62)\n", "    强平单(49)\n"}, {"(98)", "(103)"}},
+      {"menu items shown",
+       1,
+       "<item id=\"69\" menu_name=\"a\" show=\"1\"/><item id=\"15\" menu_name=\"b\" show=\"1\"/>",
+       {"    历史出入金明细查询(62)\n", "    强平单(49)\n"},
+       {"(98)", "(103)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,10 +118,7 @@ TEST_F(options_Dialog, PagesAskedForByMessage1054) {
       {17, true, 17},   // the entry flow's column page, selected under "主界面"
       {23, true, 17},   // the server pre-orders' column page has no item
       {12, false, 17},  // ids without a page show none
-      {-1, false, 17},
-      {104, false, 17},
-      {2, true, 2},
-      {14, false, 14},  // a group node
+      {-1, false, 17}, {104, false, 17}, {2, true, 2}, {14, false, 14},  // a group node
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pageId);
