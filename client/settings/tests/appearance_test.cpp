@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -153,6 +154,54 @@ TEST_F(appearance_Pages, FontsWriteOnlyWhenChangedAndRestoreTheStoredDefaults) {
   EXPECT_STREQ(value, "宋体∧20∧700∧0∧1");
   m_folder.Restart();
   EXPECT_EQ(CFontMgr::Instance().GetFonts().at("System").size, 20);
+}
+
+// The choosers are the layer's own dialogs, driven through the modal loop.
+void RunChooser(std::function<void()> open, std::function<void(HWND)> step) {
+  bool ran = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (ran) return;
+    ran = true;
+    step(modal);
+  });
+  open();
+  platform::test::SetModalHandler({});
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(appearance_Pages, ColorChooserChangesTheRowOnlyForANewColor) {
+  CColorSettingDlg& page = OpenPage<CColorSettingDlg>(11);
+  RunChooser([&] { page.PickColor(0); }, [](HWND chooser) { ::SendMessage(chooser, WM_COMMAND, IDOK, 0); });
+  EXPECT_FALSE(page.IsModified()) << "the same colour again";
+  RunChooser([&] { page.PickColor(0); },
+             [](HWND chooser) {
+               ::SetDlgItemText(chooser, IDC_COLOR_RED, "1");
+               ::SetDlgItemText(chooser, IDC_COLOR_GREEN, "2");
+               ::SetDlgItemText(chooser, IDC_COLOR_BLUE, "3");
+               ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+             });
+  EXPECT_TRUE(page.IsModified());
+  EXPECT_EQ(page.PageColors().at("clrbk").color, RGB(1, 2, 3));
+  EXPECT_EQ(CColorMgr::Instance().GetColor("clrbk"), RGB(10, 20, 30)) << "current only once saved";
+}
+
+TEST_F(appearance_Pages, FontChooserCancelledChangesNothing) {
+  CFontSettingDlg& page = OpenPage<CFontSettingDlg>(10);
+  const auto& keys = page.RowKeys();
+  const int row = int(std::find(keys.begin(), keys.end(), "System") - keys.begin());
+  ASSERT_LT(row, int(keys.size()));
+  const int height = page.PageFonts().at("System").size;
+  RunChooser([&] { page.PickFont(row); }, [](HWND chooser) { ::SendMessage(chooser, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_FALSE(page.IsModified());
+  EXPECT_EQ(page.PageFonts().at("System").size, height);
+  RunChooser([&] { page.PickFont(row); },
+             [](HWND chooser) {
+               ::SetDlgItemText(chooser, IDC_FONT_SIZE, "30");
+               ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+             });
+  EXPECT_TRUE(page.IsModified());
+  EXPECT_NE(page.PageFonts().at("System").size, height);
+  EXPECT_EQ(CFontMgr::Instance().GetFonts().at("System").size, height) << "current only once saved";
 }
 
 // ---- shortcuts ----
