@@ -46,6 +46,8 @@ void COptionEntryFlowDlg::LoadValues() {
   m_partMatchTime.SetText(text, true);
   text.Format("%d", config.m_AllMatchTime);
   m_allMatchTime.SetText(text, true);
+  m_openedPart = m_partMatchTime.GetText();
+  m_openedAll = m_allMatchTime.GetText();
   ApplyColors();
 }
 
@@ -89,6 +91,6 @@ void COptionEntryFlowDlg::Save() {
 void COptionEntryFlowDlg::OnActiveOrderClicked() { SetModified(); }
 
 LRESULT COptionEntryFlowDlg::OnEditChanged(WPARAM, LPARAM) {
-  SetModified();
+  if (m_partMatchTime.GetText() != m_openedPart || m_allMatchTime.GetText() != m_openedAll) SetModified();
   return 1;
 }

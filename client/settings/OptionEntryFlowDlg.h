@@ -25,4 +25,7 @@ class COptionEntryFlowDlg : public COptionBaseDlg {
  private:
   CScrollEditEx m_partMatchTime;
   CScrollEditEx m_allMatchTime;
+  // The texts the edits were opened with: their own change notices of the
+  // opening do not mark the page changed.
+  std::string m_openedPart, m_openedAll;
 };

@@ -13,7 +13,9 @@
 #include "client/settings/OptionQuotationDlg.h"
 #include "client/settings/OptionSystemDlg.h"
 #include "client/settings/OptionSystemStyleDlg.h"
+#include "client/settings/OptionTradeBlockDlg.h"
 #include "client/settings/OptionTradeDlg.h"
+#include "client/settings/RiskManagerDlg.h"
 #include "client/settings/SetColumnDlg.h"
 #include "client/settings/SettingsResource.h"
 #include "client/settings/ShortcutSettingDlg.h"
@@ -114,6 +116,16 @@ COptionBaseDlg* COptionSettingDlg::MakePage(int pageId) {
       page = new COptionSystemDlg(this);
       templateId = IDD_OPTION_SYSTEM;
       page->SetNotifyMsg(kMsgSystemChanged);
+      break;
+    case kPageTradeBlock:
+      page = new COptionTradeBlockDlg(this);
+      templateId = IDD_OPTION_TRADE_BLOCK;
+      page->SetNotifyMsg(kMsgTradeBoardsChanged);
+      break;
+    case kPageRisk:
+      // The risk page announces nothing.
+      page = new CRiskManagerDlg(this);
+      templateId = IDD_RISK_MANAGER;
       break;
     case kPageTrade:
       page = new COptionTradeDlg(this);

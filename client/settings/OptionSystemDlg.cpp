@@ -53,6 +53,7 @@ void COptionSystemDlg::LoadValues() {
   CString minutes;
   minutes.Format("%d", config.m_AutoLockScreenFreeTime);
   m_lockTime.SetWindowText(minutes);
+  m_openedMinutes = minutes;
   GetDlgItem(IDC_SYSTEM_RESTORE_LAYOUT)->ShowWindow(SW_HIDE);
 }
 
@@ -96,7 +97,9 @@ void COptionSystemDlg::Save() {
 void COptionSystemDlg::OnChanged() { SetModified(); }
 
 LRESULT COptionSystemDlg::OnEditChanged(WPARAM, LPARAM) {
-  SetModified();
+  CString minutes;
+  m_lockTime.GetWindowText(minutes);
+  if (minutes != m_openedMinutes) SetModified();
   return 1;
 }
 

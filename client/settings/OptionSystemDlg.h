@@ -27,4 +27,7 @@ class COptionSystemDlg : public COptionBaseDlg {
  private:
   CPriceEdit m_lockTime;
   CBaseComboBox m_layout;
+  // The lock time the page was opened with: the edit's own change notice
+  // of the opening does not mark the page changed.
+  CString m_openedMinutes;
 };

@@ -225,6 +225,14 @@ TEST_F(options_Dialog, ApplySavesTheCurrentPageOnly) {
   dialog.ShowPage(0);
   dialog.ShowPage(2);
   EXPECT_TRUE(ApplyEnabled());
+  // The edits' own notices of a page's opening change nothing.
+  for (int page : {3, 8, 1}) {
+    SCOPED_TRACE(page);
+    dialog.ShowPage(page);
+    platform::test::Pump();
+    EXPECT_FALSE(ApplyEnabled());
+    EXPECT_FALSE(dialog.GetCurrentPage()->IsModified());
+  }
 }
 
 TEST_F(options_Dialog, CancelSavesNothing) {

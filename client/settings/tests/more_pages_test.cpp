@@ -1,0 +1,182 @@
+// The order-board and risk pages alone: the board size bounds, the boards
+// added and dropped with the count and announced to the board panel, the
+// count kept within what the panel reads back, and the risk values written
+// as typed.
+#include <gtest/gtest.h>
+
+#include "client/foundation/ConfigMgr.h"
+#include "client/settings/OptionTradeBlockDlg.h"
+#include "client/settings/RiskManagerDlg.h"
+#include "client/settings/SettingsResource.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "platform/user_test.h"
+#include "support.h"
+
+using namespace settingstest;
+
+namespace {
+
+HWND EditOf(HWND page, int id) { return ::GetWindow(::GetDlgItem(page, id), GW_CHILD); }
+
+std::string Value(const std::string& file, const char* section, const char* key) {
+  char value[200] = "";
+  ::GetPrivateProfileString(section, key, "(none)", value, sizeof value, file.c_str());
+  return value;
+}
+
+const char kPanel[] =
+    "[Trade]\nnum=2\nwidth=250\nheight=176\nlock=0\ninst=Au(T+D)∧Ag(T+D)∧\nExchangeID=1∧1∧\ntype=0∧0∧\n";
+
+class options_more_Boards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MessageBoxStandIn::Reset();
+    m_folder.Write("Setting/Panel.ini", kPanel);
+  }
+  void TearDown() override {
+    if (m_page) {
+      m_page->DestroyWindow();
+      delete m_page;
+    }
+    MessageBoxStandIn::Reset();
+  }
+  COptionTradeBlockDlg& Open() {
+    m_page = new COptionTradeBlockDlg(&m_host);
+    m_page->SetNotifyMsg(3104);
+    EXPECT_TRUE(m_page->Create(IDD_OPTION_TRADE_BLOCK, &m_host));
+    return *m_page;
+  }
+  HWND Page() const { return m_page->GetSafeHwnd(); }
+  std::string Panel(const char* key) const { return Value(m_folder.File("Setting/Panel.ini"), "Trade", key); }
+
+  ProgramFolder m_folder;
+  SeenLog m_log;
+  HostWindow m_host{m_log};
+  GroupRecorder m_boards{m_log, {13, 31}};
+  COptionTradeBlockDlg* m_page = nullptr;
+};
+
+TEST_F(options_more_Boards, SizeOutsideItsBoundsIsRefused) {
+  struct Case {
+    const char* width;
+    const char* height;
+    const char* refusal;  // null: accepted
+  };
+  const Case cases[] = {
+      {"219", "176", "面板宽度必须在范围[220,370]内"},
+      {"371", "176", "面板宽度必须在范围[220,370]内"},
+      {"220", "175", "面板高度必须在范围[176,296]内"},
+      {"370", "297", "面板高度必须在范围[176,296]内"},
+      {"220", "176", nullptr},
+      {"370", "296", nullptr},
+  };
+  COptionTradeBlockDlg& page = Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + "x" + c.height);
+    MessageBoxStandIn::Reset();
+    ::SetDlgItemText(Page(), IDC_BOARD_WIDTH, c.width);
+    ::SetDlgItemText(Page(), IDC_BOARD_HEIGHT, c.height);
+    EXPECT_EQ(page.CheckInput(), c.refusal == nullptr);
+    if (c.refusal) EXPECT_EQ(MessageBoxStandIn::LastText(), c.refusal);
+    else EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+  }
+}
+
+TEST_F(options_more_Boards, MoreBoardsAreAddedWrittenAndAnnounced) {
+  COptionTradeBlockDlg& page = Open();
+  EXPECT_EQ(platform::test::Text(EditOf(Page(), IDC_BOARD_COUNT)), "2");
+  ::SetWindowText(EditOf(Page(), IDC_BOARD_COUNT), "4");
+  page.Save();
+  EXPECT_EQ(Panel("num"), "4");
+  EXPECT_EQ(Panel("inst"), "Au(T+D)∧Ag(T+D)∧Au(T+D)∧Au(T+D)∧");
+  EXPECT_EQ(Panel("ExchangeID"), "1∧1∧1∧1∧");
+  EXPECT_EQ(Panel("type"), "0∧0∧0∧0∧");
+  std::vector<UINT> order;
+  for (const Seen& seen : m_log) order.push_back(seen.message);
+  EXPECT_EQ(order, (std::vector<UINT>{3104, 3069}));
+  // Fewer boards drop the last ones.
+  ::SetWindowText(EditOf(Page(), IDC_BOARD_COUNT), "1");
+  page.Save();
+  EXPECT_EQ(Panel("num"), "1");
+  EXPECT_EQ(Panel("inst"), "Au(T+D)∧");
+}
+
+TEST_F(options_more_Boards, TheCountStaysWithinWhatThePanelReadsBack) {
+  COptionTradeBlockDlg& page = Open();
+  ::SetWindowText(EditOf(Page(), IDC_BOARD_COUNT), "12");
+  page.Save();
+  CConfigMgr& config = CConfigMgr::Instance();
+  config.ReadTradePanelSize();
+  std::vector<int> exchanges, types;
+  std::vector<std::string> insts;
+  config.ReadPanelTradeLists(exchanges, insts, types);
+  EXPECT_LE(insts.size(), 10u);
+  EXPECT_EQ(Panel("num"), std::to_string(insts.size()));
+}
+
+TEST_F(options_more_Boards, UnchangedWritesNothingAndLockDisablesTheSize) {
+  COptionTradeBlockDlg& page = Open();
+  page.Save();
+  EXPECT_EQ(m_folder.Read("Setting/Panel.ini"), kPanel);
+  EXPECT_TRUE(m_log.empty());
+  page.DestroyWindow();
+  delete m_page;
+  m_page = nullptr;
+
+  std::string locked = kPanel;
+  locked.replace(locked.find("lock=0"), 6, "lock=1");
+  m_folder.Write("Setting/Panel.ini", locked);
+  Open();
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(Page(), IDC_BOARD_WIDTH)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(Page(), IDC_BOARD_HEIGHT)));
+  ClickButton(Page(), IDC_BOARD_LOCK);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(Page(), IDC_BOARD_WIDTH)));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(Page(), IDC_BOARD_COUNT)));
+  m_page->Save();
+  EXPECT_EQ(Panel("lock"), "0");
+  EXPECT_EQ(Panel("num"), "2") << "the lists are not written for the same count";
+}
+
+TEST(options_more_Risk, ValuesAreWrittenAsTypedAndReadBackAtTheNextStart) {
+  struct Case {
+    const char* maxHand;
+    const char* offset;
+    int mode;  // the radio button clicked, -1 none
+    int storedHand, storedOffset, storedMode;
+    const char* fileHand;
+  };
+  const Case cases[] = {
+      {"25", "3", 3, 25, 3, 3, "25"}, {"", "0", -1, 0, 0, 0, ""}, {"9999", "1", 1, 9999, 1, 1, "9999"}};
+  constexpr int kModeButtons[] = {IDC_RISK_NO_CLEAR, IDC_RISK_ALL_CLEAR, IDC_RISK_CLEAR_PRICE_HAND,
+                                  IDC_RISK_CLEAR_HAND};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileHand);
+    ProgramFolder folder;
+    SeenLog log;
+    HostWindow host(log);
+    CRiskManagerDlg page(&host);
+    ASSERT_TRUE(page.Create(IDD_RISK_MANAGER, &host));
+    EXPECT_TRUE(IsChecked(page.GetSafeHwnd(), IDC_RISK_NO_CLEAR));
+    // The mode already chosen does not mark the page changed.
+    ClickButton(page.GetSafeHwnd(), IDC_RISK_NO_CLEAR);
+    platform::test::Pump();
+    EXPECT_FALSE(page.IsModified());
+    ::SetWindowText(EditOf(page.GetSafeHwnd(), IDC_RISK_MAX_HAND), c.maxHand);
+    ::SetWindowText(EditOf(page.GetSafeHwnd(), IDC_RISK_OFFSET_PRICE), c.offset);
+    if (c.mode >= 0) ClickButton(page.GetSafeHwnd(), kModeButtons[c.mode]);
+    page.Save();
+    const std::string file = folder.File("config_user.ini");
+    EXPECT_EQ(Value(file, "System", "RiskManagerSettingSimpleMaxHand"), c.fileHand);
+    EXPECT_EQ(Value(file, "System", "RiskManagerSettingOffsetPrice"), c.offset);
+    EXPECT_EQ(Value(file, "System", "RiskManagerSettingClearMode"), std::to_string(c.storedMode));
+    CConfigMgr& config = CConfigMgr::Instance();
+    EXPECT_EQ(config.m_RiskSimpleMaxHand, c.storedHand);
+    folder.Restart();
+    EXPECT_EQ(config.m_RiskSimpleMaxHand, c.storedHand);
+    EXPECT_EQ(config.m_RiskOffsetPrice, c.storedOffset);
+    EXPECT_EQ(config.m_RiskClearMode, c.storedMode);
+    page.DestroyWindow();
+  }
+}
+
+}  // namespace
