@@ -11,6 +11,7 @@
 #include "client/settings/OptionEntryFlowDlg.h"
 #include "client/settings/OptionPageTable.h"
 #include "client/settings/OptionQuotationDlg.h"
+#include "client/settings/OptionStopPLSettingDlg.h"
 #include "client/settings/OptionSystemDlg.h"
 #include "client/settings/OptionSystemStyleDlg.h"
 #include "client/settings/OptionTradeBlockDlg.h"
@@ -121,6 +122,11 @@ COptionBaseDlg* COptionSettingDlg::MakePage(int pageId) {
       page = new COptionTradeBlockDlg(this);
       templateId = IDD_OPTION_TRADE_BLOCK;
       page->SetNotifyMsg(kMsgTradeBoardsChanged);
+      break;
+    case kPageStopPL:
+      page = new COptionStopPLSettingDlg(this);
+      templateId = IDD_OPTION_STOP_PL;
+      page->SetNotifyMsg(kMsgStopPLChanged);
       break;
     case kPageRisk:
       // The risk page announces nothing.

@@ -4,7 +4,15 @@
 // as typed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
+#include "client/business/InstMgr.h"
+#include "client/business/StopPLMgr.h"
+#include "client/business/tests/fill.h"
+#include "peers.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/settings/OptionStopPLSettingDlg.h"
 #include "client/settings/OptionTradeBlockDlg.h"
 #include "client/settings/RiskManagerDlg.h"
 #include "client/settings/SettingsResource.h"
@@ -177,6 +185,149 @@ TEST(options_more_Risk, ValuesAreWrittenAsTypedAndReadBackAtTheNextStart) {
     EXPECT_EQ(config.m_RiskClearMode, c.storedMode);
     page.DestroyWindow();
   }
+}
+
+}  // namespace
+
+// ---- stop profit and loss ----
+
+namespace {
+
+const char kInstSetting[] = "InsID｜StopLossAjust｜StopProfitAjust｜DysAjust｜∧Ag(T+D)ˇ2ˇ0ˇ0ˇ｜Au(T+D)ˇ5ˇ8ˇ0ˇ｜";
+
+class options_more_StopPL : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MessageBoxStandIn::Reset();
+    CInstMgr::Instance().Clear();
+    for (const char* id : {"Au(T+D)", "Ag(T+D)", "mAu(T+D)"}) tablefill::AddInst(id, 1, 0.01);
+  }
+  void TearDown() override {
+    platform::test::SetModalHandler({});
+    if (m_page) {
+      m_page->DestroyWindow();
+      delete m_page;
+    }
+    CInstMgr::Instance().Clear();
+    CStopPLMgr::Instance().Reset();
+    MessageBoxStandIn::Reset();
+  }
+  COptionStopPLSettingDlg& Open(const std::string& setting) {
+    m_folder.Write("config_user.ini",
+                   "[PreOrder]\nStopPLSetting=" + setting + "\nInstSetting=" + std::string(kInstSetting) + "\n");
+    CStopPLMgr::Instance().LoadSettings();
+    m_page = new COptionStopPLSettingDlg(&m_host);
+    m_page->SetNotifyMsg(3108);
+    EXPECT_TRUE(m_page->Create(IDD_OPTION_STOP_PL, &m_host));
+    platform::test::Pump();
+    return *m_page;
+  }
+  std::string PreOrder(const char* key) const { return Value(m_folder.File("config_user.ini"), "PreOrder", key); }
+  void SetTicks(const char* text) { ::SetWindowText(EditOf(m_page->GetSafeHwnd(), IDC_STOPPL_TICKS), text); }
+  // Runs the instrument editor; the step gets it at its first idle moment.
+  void RunEditor(std::function<void()> open, std::vector<std::function<void(HWND)>> steps) {
+    size_t next = 0;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (next < steps.size()) steps[next++](modal);
+    });
+    open();
+    platform::test::SetModalHandler({});
+  }
+
+  ProgramFolder m_folder;
+  SeenLog m_log;
+  HostWindow m_host{m_log};
+  COptionStopPLSettingDlg* m_page = nullptr;
+};
+
+TEST_F(options_more_StopPL, InstrumentTextRoundTripsExactly) {
+  COptionStopPLSettingDlg& page = Open("0^1^3^0^");
+  ASSERT_EQ(page.GetList().GetItemCount(), 2);
+  EXPECT_EQ(page.GetList().GetCellTextById(1, "surplus"), "8");
+  SetTicks("4");
+  platform::test::Pump();
+  EXPECT_TRUE(page.IsModified());
+  page.Save();
+  EXPECT_EQ(PreOrder("InstSetting"), kInstSetting);
+  EXPECT_EQ(PreOrder("StopPLSetting"), "0^1^4^0^");
+  EXPECT_EQ(CStopPLMgr::Instance().GetAdjustTicks(), 4);
+}
+
+TEST_F(options_more_StopPL, StoredValuesThePageDoesNotOfferAreKept) {
+  COptionStopPLSettingDlg& page = Open("1^0^2^1^");
+  EXPECT_EQ(::SendDlgItemMessage(page.GetSafeHwnd(), IDC_STOPPL_BASIS, CB_GETCURSEL, 0, 0), CB_ERR);
+  SetTicks("6");
+  platform::test::Pump();
+  page.Save();
+  EXPECT_EQ(PreOrder("StopPLSetting"), "1^0^6^1^");
+  EXPECT_TRUE(CStopPLMgr::Instance().IsServerMode());
+  EXPECT_EQ(CStopPLMgr::Instance().GetBaseKind(), 1);
+}
+
+TEST_F(options_more_StopPL, AnUnchangedPageWritesNothing) {
+  COptionStopPLSettingDlg& page = Open("0^0^2^0^");
+  const std::string before = m_folder.Read("config_user.ini");
+  page.Save();
+  EXPECT_EQ(m_folder.Read("config_user.ini"), before);
+}
+
+TEST_F(options_more_StopPL, EditorOffersUnlistedInstrumentsAndRefusesAllZero) {
+  COptionStopPLSettingDlg& page = Open("0^0^2^0^");
+  std::vector<std::string> offered;
+  bool trailingShown = true;
+  RunEditor([&] { page.AddInstrument(); },
+            {[&](HWND editor) {
+               HWND combo = ::GetDlgItem(editor, IDC_STOPPL_INST);
+               for (int i = 0; i < int(::SendMessage(combo, CB_GETCOUNT, 0, 0)); ++i) {
+                 char text[64] = "";
+                 ::SendMessage(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+                 offered.push_back(text);
+               }
+               trailingShown = ::GetWindowLong(::GetDlgItem(editor, IDC_STOPPL_TRAILING), GWL_STYLE) & WS_VISIBLE;
+               ::SendMessage(editor, WM_COMMAND, IDOK, 0);  // all three 0
+             },
+             [&](HWND editor) {
+               EXPECT_EQ(MessageBoxStandIn::LastText(), "调整价位不能全部为0");
+               ::SetWindowText(EditOf(editor, IDC_STOPPL_PROFIT), "7");
+               ::SendMessage(editor, WM_COMMAND, IDOK, 0);
+             }});
+  EXPECT_EQ(offered, (std::vector<std::string>{"mAu(T+D)"}));
+  EXPECT_FALSE(trailingShown);
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "品种mAu(T+D)\r\n设置了止盈，调整价位为7\r\n");
+  ASSERT_EQ(page.GetList().GetItemCount(), 3);
+  EXPECT_EQ(page.GetList().GetCellTextById(2, "instID"), "mAu(T+D)");
+  EXPECT_EQ(page.GetList().GetCellTextById(2, "FollowLoss"), "0");
+  page.Save();
+  EXPECT_EQ(CStopPLMgr::Instance().FindInstSetting(InstKey("mAu(T+D)", 1))->stopProfitTicks, 7);
+}
+
+// In a process of its own: the write test's answer lasts for the program run.
+TEST(options_more_StopPLWithoutWriteRight, EverySaveIsRefusedAndWritesNothing) {
+  const char* marker = "SETTINGS_STOPPL_NO_WRITE_PROCESS";
+  if (!getenv(marker)) {
+    EXPECT_TRUE(testsupport::RunInOwnProcess("options_more_StopPLWithoutWriteRight.EverySaveIsRefusedAndWritesNothing",
+                                             marker));
+    return;
+  }
+  ProgramFolder folder;
+  folder.Write("config_user.ini", "[PreOrder]\nStopPLSetting=0^0^2^0^\n");
+  MessageBoxStandIn::SetAnswer(IDYES);
+  ASSERT_TRUE(CConfigMgr::Instance().CheckWriteAccess(folder.File("missing/testCreate.ini")));
+  ASSERT_FALSE(CConfigMgr::Instance().CanSaveSettings());
+  CStopPLMgr::Instance().LoadSettings();
+  SeenLog log;
+  HostWindow host(log);
+  COptionStopPLSettingDlg page(&host);
+  ASSERT_TRUE(page.Create(IDD_OPTION_STOP_PL, &host));
+  const std::string before = folder.Read("config_user.ini");
+  for (bool changed : {false, true}) {
+    MessageBoxStandIn::Reset();
+    if (changed) page.SetModified();
+    page.Save();
+    EXPECT_EQ(MessageBoxStandIn::LastText(), "当前系统登录用户不是管理员，没有权限修改配置，无法保存！");
+    EXPECT_EQ(folder.Read("config_user.ini"), before);
+  }
+  page.DestroyWindow();
 }
 
 }  // namespace
