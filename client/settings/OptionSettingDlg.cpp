@@ -14,6 +14,7 @@
 #include "client/settings/OptionStopPLSettingDlg.h"
 #include "client/settings/OptionSystemDlg.h"
 #include "client/settings/OptionSystemStyleDlg.h"
+#include "client/settings/OptionTipsAndFeedBackDlg.h"
 #include "client/settings/OptionTradeBlockDlg.h"
 #include "client/settings/OptionTradeDlg.h"
 #include "client/settings/RiskManagerDlg.h"
@@ -122,6 +123,11 @@ COptionBaseDlg* COptionSettingDlg::MakePage(int pageId) {
       page = new COptionTradeBlockDlg(this);
       templateId = IDD_OPTION_TRADE_BLOCK;
       page->SetNotifyMsg(kMsgTradeBoardsChanged);
+      break;
+    case kPageTipsAndFeedback:
+      page = new COptionTipsAndFeedBackDlg(this);
+      templateId = IDD_OPTION_TIPS;
+      page->SetNotifyMsg(kMsgTipsChanged);
       break;
     case kPageStopPL:
       page = new COptionStopPLSettingDlg(this);

@@ -13,6 +13,9 @@
 #include "peers.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/settings/OptionStopPLSettingDlg.h"
+#include "client/settings/OptionTipsAndFeedBackDlg.h"
+#include "client/trade/WorkThreadHandler.h"
+#include <afxdlgs.h>
 #include "client/settings/OptionTradeBlockDlg.h"
 #include "client/settings/RiskManagerDlg.h"
 #include "client/settings/SettingsResource.h"
@@ -327,6 +330,108 @@ TEST(options_more_StopPLWithoutWriteRight, EverySaveIsRefusedAndWritesNothing) {
     EXPECT_EQ(MessageBoxStandIn::LastText(), "当前系统登录用户不是管理员，没有权限修改配置，无法保存！");
     EXPECT_EQ(folder.Read("config_user.ini"), before);
   }
+  page.DestroyWindow();
+}
+
+}  // namespace
+
+// ---- tips and feedback ----
+
+namespace {
+
+std::vector<std::string> ComboEntries(HWND page, int id) {
+  std::vector<std::string> entries;
+  HWND combo = ::GetDlgItem(page, id);
+  for (int i = 0; i < int(::SendMessage(combo, CB_GETCOUNT, 0, 0)); ++i) {
+    char text[300] = "";
+    ::SendMessage(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+    entries.push_back(text);
+  }
+  return entries;
+}
+int ComboSelection(HWND page, int id) { return int(::SendDlgItemMessage(page, id, CB_GETCURSEL, 0, 0)); }
+
+void Choose(HWND page, int id, int entry) {
+  HWND combo = ::GetDlgItem(page, id);
+  ::SendMessage(combo, CB_SETCURSEL, WPARAM(entry), 0);
+  ::SendMessage(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(combo));
+}
+
+TEST(options_more_Tips, CombosOpenByTheStoredValueAndAFileReplacesTheLastOne) {
+  ProgramFolder folder;
+  folder.Write("config_user.ini",
+               "[System]\nTipsAndFeedBackOrderSucceed=1\nTipsAndFeedBackOrderSucceedSoundFile=s\n"
+               "TipsAndFeedBackOrderFailSoundFile=C:\\sounds\\fail.wav\n");
+  folder.Restart();
+  folder.Write("second.wav", "RIFF");
+  SeenLog log;
+  HostWindow host(log);
+  COptionTipsAndFeedBackDlg page(&host);
+  ASSERT_TRUE(page.Create(IDD_OPTION_TIPS, &host));
+  HWND p = page.GetSafeHwnd();
+  EXPECT_TRUE(IsChecked(p, IDC_TIPS_ORDER_SUCCEED));
+  EXPECT_EQ(ComboSelection(p, IDC_TIPS_ORDER_SUCCEED_SOUND), 1);
+  EXPECT_EQ(ComboEntries(p, IDC_TIPS_ORDER_FAIL_SOUND),
+            (std::vector<std::string>{"不发声", "电脑喇叭声音", "C:\\sounds\\fail.wav", "选择音频文件"}));
+  EXPECT_EQ(ComboSelection(p, IDC_TIPS_ORDER_FAIL_SOUND), 2);
+  EXPECT_EQ(ComboEntries(p, IDC_TIPS_DEAL_SUCCEED_SOUND).size(), 3u);
+  EXPECT_EQ(ComboSelection(p, IDC_TIPS_DEAL_SUCCEED_SOUND), 0);
+
+  // A second file replaces the first; a cancelled choice is no sound.
+  platform::test::SetModalHandler([&](HWND chooser) {
+    ::SetDlgItemText(chooser, edt1, folder.File("second.wav").c_str());
+    ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+  });
+  Choose(p, IDC_TIPS_ORDER_FAIL_SOUND, 3);
+  EXPECT_EQ(ComboEntries(p, IDC_TIPS_ORDER_FAIL_SOUND).size(), 4u);
+  EXPECT_EQ(ComboSelection(p, IDC_TIPS_ORDER_FAIL_SOUND), 2);
+  const std::string chosen = page.SoundValue(IDC_TIPS_ORDER_FAIL_SOUND);
+  EXPECT_NE(chosen.find("second.wav"), std::string::npos) << chosen;
+  platform::test::SetModalHandler([](HWND chooser) { ::SendMessage(chooser, WM_COMMAND, IDCANCEL, 0); });
+  Choose(p, IDC_TIPS_DEAL_SUCCEED_SOUND, 2);
+  platform::test::SetModalHandler({});
+  EXPECT_EQ(ComboSelection(p, IDC_TIPS_DEAL_SUCCEED_SOUND), 0);
+  EXPECT_EQ(page.SoundValue(IDC_TIPS_DEAL_SUCCEED_SOUND), "");
+  EXPECT_TRUE(page.IsModified());
+  page.DestroyWindow();
+}
+
+TEST(options_more_Tips, EverySaveWritesAllThirteenKeysAndTheSoundsPlayAsStored) {
+  ProgramFolder folder;
+  folder.Write("config_user.ini", "[System]\nTipsAndFeedBackCancelFailSoundFile=s\n");
+  folder.Restart();
+  SeenLog log;
+  HostWindow host(log);
+  COptionTipsAndFeedBackDlg page(&host);
+  ASSERT_TRUE(page.Create(IDD_OPTION_TIPS, &host));
+  page.Save();
+  const std::string file = folder.File("config_user.ini");
+  const char* keys[] = {"TipsAndFeedBackOrderSucceed",
+                        "TipsAndFeedBackOrderFail",
+                        "TipsAndFeedBackDealSucceed",
+                        "TipsAndFeedBackCancelSucceed",
+                        "TipsAndFeedBackCancelFail",
+                        "TipsAndFeedBackOrderSucceedSoundFile",
+                        "TipsAndFeedBackOrderFailSoundFile",
+                        "TipsAndFeedBackDealSucceedSoundFile",
+                        "TipsAndFeedBackCancelSucceedSoundFile",
+                        "TipsAndFeedBackCancelFailSoundFile",
+                        "TipsAndFeedBackOpenCloseRestSoundFile",
+                        "TipsAndFeedBackBeforeDealSoundFile",
+                        "TipsAndFeedBackBeforeDealTime"};
+  for (const char* key : keys) EXPECT_NE(Value(file, "System", key), "(none)") << key;
+  EXPECT_EQ(Value(file, "System", "TipsAndFeedBackOrderSucceed"), "0");
+  EXPECT_EQ(Value(file, "System", "TipsAndFeedBackCancelFailSoundFile"), "s");
+
+  // The worker plays what the page stored: the speaker for "s", nothing
+  // for no sound.
+  std::vector<std::string> played;
+  CWorkThreadHandler::Instance().SetSoundPlayer([&](const std::string& name) { played.push_back(name); });
+  CConfigMgr& config = CConfigMgr::Instance();
+  CWorkThreadHandler::Instance().PlayFeedback(config.m_TipsAndFeedBackCancelFailSoundFile);
+  CWorkThreadHandler::Instance().PlayFeedback(config.m_TipsAndFeedBackOrderSucceedSoundFile);
+  CWorkThreadHandler::Instance().SetSoundPlayer(nullptr);
+  EXPECT_EQ(played, (std::vector<std::string>{"s"}));
   page.DestroyWindow();
 }
 
