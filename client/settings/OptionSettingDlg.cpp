@@ -11,6 +11,7 @@
 #include "client/settings/OptionEntryFlowDlg.h"
 #include "client/settings/OptionPageTable.h"
 #include "client/settings/OptionQuotationDlg.h"
+#include "client/settings/OptionSelInstDlg.h"
 #include "client/settings/OptionStopPLSettingDlg.h"
 #include "client/settings/OptionSystemDlg.h"
 #include "client/settings/OptionSystemStyleDlg.h"
@@ -123,6 +124,11 @@ COptionBaseDlg* COptionSettingDlg::MakePage(int pageId) {
       page = new COptionTradeBlockDlg(this);
       templateId = IDD_OPTION_TRADE_BLOCK;
       page->SetNotifyMsg(kMsgTradeBoardsChanged);
+      break;
+    case kPageOwnInstruments:
+      page = new COptionSelInstDlg(this);
+      templateId = IDD_OPTION_SEL_INST;
+      page->SetNotifyMsg(kMsgOwnInstrumentsChanged);
       break;
     case kPageTipsAndFeedback:
       page = new COptionTipsAndFeedBackDlg(this);

@@ -12,6 +12,7 @@
 #include "client/business/tests/fill.h"
 #include "peers.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/settings/OptionSelInstDlg.h"
 #include "client/settings/OptionStopPLSettingDlg.h"
 #include "client/settings/OptionTipsAndFeedBackDlg.h"
 #include "client/trade/WorkThreadHandler.h"
@@ -433,6 +434,90 @@ TEST(options_more_Tips, EverySaveWritesAllThirteenKeysAndTheSoundsPlayAsStored) 
   CWorkThreadHandler::Instance().SetSoundPlayer(nullptr);
   EXPECT_EQ(played, (std::vector<std::string>{"s"}));
   page.DestroyWindow();
+}
+
+}  // namespace
+
+// ---- own instrument list ----
+
+namespace {
+
+std::string Ids(CMulLanListCtl& list) {
+  std::string out;
+  for (int row = 0; row < list.GetItemCount(); ++row) out += std::string(list.GetCellTextById(row, "instID")) + " ";
+  return out;
+}
+
+void Select(CMulLanListCtl& list, std::initializer_list<int> rows) {
+  for (int row = 0; row < list.GetItemCount(); ++row) list.SetItemState(row, 0, LVIS_SELECTED);
+  for (int row : rows) list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+class options_more_OwnList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MessageBoxStandIn::Reset();
+    CInstMgr::Instance().Clear();
+    for (const char* id : {"Au(T+D)", "Ag(T+D)", "mAu(T+D)", "iAu99.99"}) tablefill::AddInst(id, 1, 0.01);
+    tablefill::AddInst("Pt99.95", 5, 0.01);
+    m_folder.Write("Setting/SGEOptional.ini", "[Info]\nAllColumnIDs=Ag(T+D)∧\nUserColumnIndexs=0∧\n");
+    CInstListMgr::Instance().Reload();
+    m_page = new COptionSelInstDlg(&m_host);
+    m_page->SetNotifyMsg(3074);
+    EXPECT_TRUE(m_page->Create(IDD_OPTION_SEL_INST, &m_host));
+  }
+  void TearDown() override {
+    m_page->DestroyWindow();
+    delete m_page;
+    CInstMgr::Instance().Clear();
+    CInstListMgr::Instance().Reload();
+    MessageBoxStandIn::Reset();
+  }
+  std::string Info(const char* key) const { return Value(m_folder.File("Setting/SGEOptional.ini"), "Info", key); }
+
+  ProgramFolder m_folder;
+  SeenLog m_log;
+  HostWindow m_host{m_log};
+  GroupRecorder m_lists{m_log, {10}};
+  COptionSelInstDlg* m_page = nullptr;
+};
+
+TEST_F(options_more_OwnList, ChosenAndKindFiveInstrumentsAreNotOffered) {
+  EXPECT_EQ(Ids(m_page->GetAllList()), "Au(T+D) iAu99.99 mAu(T+D) ");
+  EXPECT_EQ(Ids(m_page->GetOwnList()), "Ag(T+D) ");
+}
+
+TEST_F(options_more_OwnList, SelectedRowsMoveInOrderAndTheSaveWritesTheExactKeys) {
+  Select(m_page->GetAllList(), {0, 1, 2});
+  ClickButton(m_page->GetSafeHwnd(), IDC_SELINST_ADD);
+  EXPECT_EQ(Ids(m_page->GetOwnList()), "Ag(T+D) Au(T+D) iAu99.99 mAu(T+D) ");
+  EXPECT_EQ(Ids(m_page->GetAllList()), "");
+  EXPECT_TRUE(m_page->IsModified());
+  Select(m_page->GetOwnList(), {3});
+  ClickButton(m_page->GetSafeHwnd(), IDC_SELINST_UP);
+  EXPECT_EQ(Ids(m_page->GetOwnList()), "Ag(T+D) Au(T+D) mAu(T+D) iAu99.99 ");
+  Select(m_page->GetOwnList(), {0});
+  ClickButton(m_page->GetSafeHwnd(), IDC_SELINST_REMOVE);
+  EXPECT_EQ(Ids(m_page->GetAllList()), "Ag(T+D) ");
+  m_page->Save();
+  EXPECT_EQ(Info("AllColumnIDs"), "Au(T+D)∧mAu(T+D)∧iAu99.99∧");
+  EXPECT_EQ(Info("DefaultColumnIndexs"), "0∧1∧2∧");
+  EXPECT_EQ(Info("UserColumnIndexs"), "0∧1∧2∧");
+  EXPECT_EQ(Only(m_log, 3074).size(), 1u);
+  ASSERT_EQ(CInstListMgr::Instance().GetList().size(), 3u);
+  EXPECT_EQ(CInstListMgr::Instance().GetList()[1].instId, "mAu(T+D)");
+}
+
+TEST_F(options_more_OwnList, RemovingNothingIsToldAndAnEmptyListIsSavedEmpty) {
+  Select(m_page->GetOwnList(), {});
+  ClickButton(m_page->GetSafeHwnd(), IDC_SELINST_REMOVE);
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择需要删除的品种");
+  EXPECT_EQ(Ids(m_page->GetOwnList()), "Ag(T+D) ");
+  EXPECT_FALSE(m_page->IsModified());
+  Select(m_page->GetOwnList(), {0});
+  ClickButton(m_page->GetSafeHwnd(), IDC_SELINST_REMOVE);
+  m_page->Save();
+  for (const char* key : {"AllColumnIDs", "DefaultColumnIndexs", "UserColumnIndexs"}) EXPECT_EQ(Info(key), "") << key;
 }
 
 }  // namespace
