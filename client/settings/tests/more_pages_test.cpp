@@ -305,6 +305,35 @@ TEST_F(options_more_StopPL, EditorOffersUnlistedInstrumentsAndRefusesAllZero) {
   EXPECT_EQ(CStopPLMgr::Instance().FindInstSetting(InstKey("mAu(T+D)", 1))->stopProfitTicks, 7);
 }
 
+TEST_F(options_more_StopPL, ModifyKeepsTheInstrumentAndDeleteAsksFirst) {
+  COptionStopPLSettingDlg& page = Open("0^0^2^0^");
+  CMulLanListCtl& list = page.GetList();
+  page.ModifySelected();
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有选中项！");
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);  // Au(T+D)
+  bool fixed = false;
+  RunEditor([&] { page.ModifySelected(); }, {[&](HWND editor) {
+              fixed = !::IsWindowEnabled(::GetDlgItem(editor, IDC_STOPPL_INST));
+              EXPECT_EQ(platform::test::Text(EditOf(editor, IDC_STOPPL_LOSS)), "5");
+              ::SetWindowText(EditOf(editor, IDC_STOPPL_LOSS), "9");
+              ::SendMessage(editor, WM_COMMAND, IDOK, 0);
+            }});
+  EXPECT_TRUE(fixed);
+  EXPECT_EQ(list.GetCellTextById(1, "instID"), "Au(T+D)");
+  EXPECT_EQ(list.GetCellTextById(1, "Loss"), "9");
+  EXPECT_EQ(list.GetCellTextById(1, "surplus"), "8");
+  // Delete: No keeps the row, Yes removes it.
+  MessageBoxStandIn::SetAnswer(IDNO);
+  page.DeleteSelected();
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "确定删除？");
+  EXPECT_EQ(list.GetItemCount(), 2);
+  MessageBoxStandIn::SetAnswer(IDYES);
+  page.DeleteSelected();
+  ASSERT_EQ(list.GetItemCount(), 1);
+  page.Save();
+  EXPECT_EQ(PreOrder("InstSetting"), "InsID｜StopLossAjust｜StopProfitAjust｜DysAjust｜∧Ag(T+D)ˇ2ˇ0ˇ0ˇ｜");
+}
+
 // In a process of its own: the write test's answer lasts for the program run.
 TEST(options_more_StopPLWithoutWriteRight, EverySaveIsRefusedAndWritesNothing) {
   const char* marker = "SETTINGS_STOPPL_NO_WRITE_PROCESS";
