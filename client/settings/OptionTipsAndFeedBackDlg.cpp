@@ -79,6 +79,9 @@ COptionTipsAndFeedBackDlg::COptionTipsAndFeedBackDlg(CWnd* parent) : COptionBase
 void COptionTipsAndFeedBackDlg::DoDataExchange(CDataExchange* exchange) {
   COptionBaseDlg::DoDataExchange(exchange);
   DDX_Control(exchange, IDC_TIPS_BEFORE_DEAL_TIME, m_leadTime);
+  static_assert(sizeof m_sounds / sizeof m_sounds[0] == sizeof kSounds / sizeof kSounds[0], "one combo per sound");
+  for (size_t sound = 0; sound < sizeof kSounds / sizeof kSounds[0]; ++sound)
+    DDX_Control(exchange, kSounds[sound].combo, m_sounds[sound]);
 }
 
 void COptionTipsAndFeedBackDlg::LoadTexts() {

@@ -4,10 +4,11 @@
 // cancellation failed) whether a pop-up appears and which sound plays; two
 // further sounds and a lead time live on hidden controls. A sound is empty
 // (none), "s" (the computer speaker) or the path of a wav file, chosen with
-// the last entry of its combo. Every save writes all thirteen keys.
+// the last entry of its combo, whose tip shows a long path whole. Every save
+// writes all thirteen keys.
 #include <string>
 
-#include "client/controls/BaseComboBox.h"
+#include "client/controls/TipsCombox.h"
 #include "client/controls/ScrollEditEx.h"
 #include "client/settings/OptionBaseDlg.h"
 
@@ -36,6 +37,7 @@ class COptionTipsAndFeedBackDlg : public COptionBaseDlg {
  private:
   void FillCombo(int comboId, const std::string& value);
 
+  CTipsCombox m_sounds[7];
   CScrollEditEx m_leadTime;
   std::string m_noSound, m_speaker, m_chooseFile;
   std::string m_openedLeadTime;
