@@ -21,6 +21,7 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/MessageBoxSeam.h"
+#include "client/shell/SettingsWindows.h"
 #include "client/shell/ShellResource.h"
 #include "client/shell/ThreadStop.h"
 #include "client/trade/TradeHandler.h"
@@ -36,6 +37,10 @@ constexpr UINT kMsgRunWarningCommand = 3114;
 constexpr UINT kMsgListColumns = 3036;
 constexpr UINT kMsgIgnored = 3128;
 constexpr UINT kMsgSystemOptionsChanged = 3049;
+// Any window asks for an option page with this message (wParam: page id).
+constexpr UINT kMsgShowOptionPage = 1054;
+constexpr int kCacheClearingCommand = 1053;
+constexpr int kOptionsCommand = 1054;
 
 constexpr int kCodeEmbed = 9997;
 constexpr int kCodeShow = 9995;
@@ -183,6 +188,7 @@ ON_MESSAGE(kMsgRunWarningCommand, OnRunWarningCommand)
 ON_MESSAGE(kMsgShortcutsChanged, OnShortcutsChanged)
 ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
 ON_MESSAGE(kMsgSystemOptionsChanged, OnSystemOptionsChanged)
+ON_MESSAGE(kMsgShowOptionPage, OnShowOptionPage)
 END_MESSAGE_MAP()
 
 CCorvaneDlg::CCorvaneDlg(CWnd* parent)
@@ -583,7 +589,8 @@ LRESULT CCorvaneDlg::OnCommandWindowClosing(WPARAM wParam, LPARAM) {
     m_cmdWnds.erase(it);
     if (::IsWindow(window->GetSafeHwnd())) window->DestroyWindow();
     delete window;
-    break;
+    // The sender is gone: it must not close itself as well.
+    return 1;
   }
   return 0;
 }
@@ -618,8 +625,40 @@ void CCorvaneDlg::OpenTemplateQuery(int id, const MenuItem& node) {
   OpenStandard(id, LanguageText(node), false);
 }
 
+bool CCorvaneDlg::OpenSettingsWindow(int id) {
+  const SettingsWindowMakers& makers = InstalledSettingsWindows();
+  const auto& make = id == kOptionsCommand ? makers.makeOptions : makers.makeCacheClearing;
+  if (!make) return false;
+  CWnd* window = FindCmdWnd(id);
+  if (!window) {
+    window = make(this);
+    if (!window) return true;
+    AddCmdWnd(id, window);
+  }
+  ShowCmdWnd(window);
+  return true;
+}
+
+LRESULT CCorvaneDlg::OnShowOptionPage(WPARAM pageId, LPARAM) {
+  const SettingsWindowMakers& makers = InstalledSettingsWindows();
+  if (!makers.makeOptions || !makers.showOptionPage) {
+    OnCommandRange(kOptionsCommand);
+    return 1;
+  }
+  CWnd* window = FindCmdWnd(kOptionsCommand);
+  if (!window) {
+    window = makers.makeOptions(this);
+    if (!window) return 1;
+    AddCmdWnd(kOptionsCommand, window);
+  }
+  makers.showOptionPage(window, static_cast<int>(pageId));
+  ShowCmdWnd(window);
+  return 1;
+}
+
 void CCorvaneDlg::OnCommandRange(UINT id) {
   const int command = static_cast<int>(id);
+  if ((command == kOptionsCommand || command == kCacheClearingCommand) && OpenSettingsWindow(command)) return;
   if (const MenuItem* node = CMenuMgr::GetInstance().GetMenuItem(command)) {
     if (node->modeCreate) {
       OpenTemplateQuery(command, *node);

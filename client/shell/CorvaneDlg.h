@@ -122,6 +122,9 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
   // The system options changed: the layout and the information bar follow.
   afx_msg LRESULT OnSystemOptionsChanged(WPARAM, LPARAM);
+  // Message 1054: the options dialog shows the page of wParam (made first
+  // when missing); returns 1.
+  afx_msg LRESULT OnShowOptionPage(WPARAM pageId, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -134,6 +137,9 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   void ShowStartNotices();
   void OpenStandard(int id, const std::string& caption, bool keepOnlyWhenMade);
   void OpenTemplateQuery(int id, const MenuItem& node);
+  // The options dialog or the cache clearing window of the installed
+  // settings; false when no maker is installed for it.
+  bool OpenSettingsWindow(int id);
   void DestroyCommandWindows();
 
   GdiplusGuard m_gdiplus;

@@ -1,0 +1,161 @@
+// The settings inside the real program: the main window of a client logged
+// in to the simulated trading server opens the options dialog from its menu
+// command and for message 1054, forgets it after OK, follows the saved
+// options, and restarts the client after the cache has been cleared.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+#include "client/business/MenuMgr.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/PeerMessages.h"
+#include "client/settings/OptionSettingDlg.h"
+#include "client/settings/SettingsInstall.h"
+#include "client/settings/SettingsResource.h"
+#include "client/shell/CorvaneDlg.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "client/shell/SettingsWindows.h"
+#include "client/shell/tests/support.h"
+#include "client/trade/CommHandler.h"
+#include "platform/user_test.h"
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+constexpr int kOptionsCommand = 1054;
+constexpr int kCacheCommand = 1053;
+constexpr int kExitCommand = 1029;
+
+// Message boxes answered by their kind: OK for OK/Cancel, Yes for Yes/No.
+std::vector<std::string> g_boxes;
+int AnswerByKind(HWND, const char* text, const char*, UINT type) {
+  g_boxes.push_back(text);
+  return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+bool Asked(const std::string& text) {
+  for (const std::string& box : g_boxes)
+    if (box == text) return true;
+  return false;
+}
+
+class InProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start());
+    m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
+    CConfigMgr::Instance().m_Timeout = 5;
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    g_boxes.clear();
+    SetShellMessageBoxPresenter(&AnswerByKind);
+    shelltest::LogIn(m_server);
+    if (HasFatalFailure()) return;
+    CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
+    InstallClientSettings();
+  }
+  void TearDown() override {
+    UninstallSettingsWindows();
+    platform::test::SetModalHandler({});
+    SetShellMessageBoxPresenter(nullptr);
+    MessageBoxStandIn::Reset();
+    CMenuMgr::GetInstance().Clear();
+    CAppContext::Instance().SetStartMode(1);
+    CCopyDataSender::Instance().SetTargetWnd(0);
+  }
+  void Run(std::function<void(CCorvaneDlg&)> step) {
+    CCorvaneDlg main;
+    bool done = false;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal != main.GetSafeHwnd() || done) return;
+      done = true;
+      step(main);
+    });
+    main.DoModal();
+    platform::test::SetModalHandler({});
+    EXPECT_TRUE(done);
+  }
+
+  shelltest::Server m_server;
+  std::unique_ptr<shelltest::ClientFolder> m_folder;
+};
+
+TEST_F(InProgram, options_MenuAndMessageOpenOneDialogThatOkSavesAndCloses) {
+  mkdir(m_folder->File("List").c_str(), 0755);
+  WriteFile(m_folder->File("List/EntrFlow.ini"), "[Info]\nAllColumnNames=a∧b∧\nUserColumnIndexs=0∧\n");
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kOptionsCommand, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    ASSERT_NE(options, nullptr);
+    HWND dialog = options->GetSafeHwnd();
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    EXPECT_EQ(::GetParent(dialog), nullptr);
+    EXPECT_TRUE(::GetWindowLong(dialog, GWL_STYLE) & WS_CAPTION);
+    EXPECT_EQ(platform::test::Text(dialog), "系统设置");
+    EXPECT_EQ(options->GetCurrentPage()->GetPageId(), 0);
+
+    // A list window asks for its column page.
+    EXPECT_EQ(CAppContext::Instance().SendMainWndMsg(1054, 17, 0), 1);
+    EXPECT_EQ(main.FindCmdWnd(kOptionsCommand), options);
+    EXPECT_EQ(options->GetCurrentPage()->GetPageId(), 17);
+    EXPECT_EQ(options->SelectedTreePage(), 17);
+
+    // The fund information off: Apply, and the main window hides its bar.
+    main.SendMessage(1054, 0, 0);
+    EXPECT_TRUE(::IsWindowVisible(main.GetInfoBar().GetSafeHwnd()));
+    platform::test::Click(::GetDlgItem(options->GetCurrentPage()->GetSafeHwnd(), IDC_SYSTEM_FUND_INFO));
+    platform::test::Click(::GetDlgItem(dialog, IDC_OPTION_APPLY));
+    EXPECT_FALSE(::IsWindowVisible(main.GetInfoBar().GetSafeHwnd()));
+
+    // The order panel's defer row, saved by OK.
+    main.SendMessage(1054, 2, 0);
+    platform::test::Click(::GetDlgItem(options->GetCurrentPage()->GetSafeHwnd(), IDC_TRADE_SHOW_DEFER_MODE));
+    platform::test::Click(::GetDlgItem(dialog, IDOK));
+    EXPECT_EQ(main.FindCmdWnd(kOptionsCommand), nullptr);
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_TRUE(CConfigMgr::Instance().m_ShowDeferMode);
+
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
+  CConfigMgr::Instance().LoadUserOptions();
+  EXPECT_TRUE(CConfigMgr::Instance().m_ShowDeferMode);
+  EXPECT_FALSE(CConfigMgr::Instance().m_ShowFundInfo);
+}
+
+TEST_F(InProgram, appearance_CacheClearingFromTheMenuRestartsTheClient) {
+  // The client's program in the folder records that it was started again.
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = '\0';
+  std::string name = self;
+  name = name.substr(name.rfind('/') + 1);
+  const std::string script = m_folder->File(name);
+  WriteFile(script, "#!/bin/sh\necho restarted > '" + m_folder->File("restarted") + "'\n");
+  chmod(script.c_str(), 0755);
+  WriteFile(m_folder->File("ServerData.ini"), "[Info]\ncode_table=x\nprod_code=y\n[FeeTemplate]\nalm_b_fare_list=z\n");
+  Run([&](CCorvaneDlg& main) { main.SendMessage(WM_COMMAND, kCacheCommand, 0); });
+  EXPECT_TRUE(Asked("确认清除选中数据？"));
+  EXPECT_TRUE(Asked("清除缓存数据成功！"));
+  EXPECT_TRUE(Asked("确认重启系统？"));
+  EXPECT_EQ(ReadFile(m_folder->File("ServerData.ini")),
+            "[Info]\ncode_table=\nprod_code=\ncity_code=\nstore_code=\nvariety=\nVARIETY_SUBSTITUE=\nBranch=\n"
+            "VARIETY_ETF=\nVARIETY_OFFSET=\nquery_list_table=\n[FeeTemplate]\nalm_b_fare_list=\nalm_m_fare_list=\n");
+  std::string restarted;
+  for (int i = 0; i < 500 && restarted.empty(); ++i) {
+    restarted = ReadFile(m_folder->File("restarted"));
+    if (restarted.empty()) usleep(10000);
+  }
+  EXPECT_EQ(restarted, "restarted\n");
+  EXPECT_EQ(m_server.Requests("8002").size(), 1u);
+}
+
+}  // namespace
