@@ -1,0 +1,28 @@
+#pragma once
+// The part of the chart view CQVView that the chart objects and the frame
+// base call: its frame, its display request, its active stock and the
+// redraw of one object. The view services of the chart pages grow from here.
+#include <afxwin.h>
+
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/chart/KeyManager.h"
+
+class CQVBase;
+class CQVBaseMainFrame;
+class StockUserInfo;
+
+class CQVView : public CKeyManager, public CWnd {
+ public:
+  CQVView() = default;
+  ~CQVView() override = default;
+
+  // Invalidates the object's redraw rectangle.
+  virtual void RedrawObject(CQVBase* object);
+  virtual StockUserInfo* GetActiveStock() { return GetCurrentStock(); }
+  virtual StockUserInfo* GetCurrentStock() { return currentStock; }
+  virtual DisplayRequest* GetDisplayRequest() { return &displayRequest; }
+
+  CQVBaseMainFrame* frame = nullptr;
+  StockUserInfo* currentStock = nullptr;
+  DisplayRequest displayRequest;
+};
