@@ -1,5 +1,7 @@
 #include "quotation/chart/BaseMainFrame.h"
 
+#include <strings.h>
+
 #include <new>
 
 #include "quotation/chart/ChartBase.h"
@@ -22,6 +24,10 @@ constexpr short ShanghaiBase = 0x1100;
 constexpr short ShenzhenBase = 0x1200;
 constexpr short ShanghaiAShares = 0x1101;
 constexpr short ShenzhenExtra = 0x1206;
+
+bool SameCodeText(const CodeInfo& first, const CodeInfo& second) {
+  return strncasecmp(first.code, second.code, sizeof first.code) == 0;
+}
 
 // A fresh cleared request for one code type and list kind.
 DisplayRequest KindRequest(short type, uint32_t listKind) {
@@ -84,7 +90,8 @@ StockUserInfo* CQVBaseMainFrame::GetStockList(const DisplayRequest* request, int
         int partCount = 0;
         GetStockList(&part, &partCount, &partList, nullptr);
         for (size_t i = 0; i < partList.size(); ++i) {
-          if (position && *position == -1 && partList[i] && IsSameCode(&partList[i]->codeInfo, &request->code))
+          // The combined type is no stock's own: the code text decides.
+          if (position && *position == -1 && partList[i] && SameCodeText(partList[i]->codeInfo, request->code))
             *position = static_cast<int>(list->size()) + 1;
           list->push_back(partList[i]);
         }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,23 +53,30 @@ CodeInfo MakeCode(uint16_t type, const char* code) {
 
 CQVBourseInfo* AddTestMarket(uint16_t bourse, const std::vector<TestKind>& kinds) {
   CQVBourseInfo* record = new CQVBourseInfo(static_cast<short>(bourse));
-  int total = 0;
-  for (const TestKind& kind : kinds) total += static_cast<int>(kind.codes.size());
-  record->kindCount = static_cast<short>(kinds.size());
+  int total = 0, slots = 0;
+  for (const TestKind& kind : kinds) {
+    total += static_cast<int>(kind.codes.size());
+    slots = std::max(slots, GetKindIndex(static_cast<short>(kind.type)) + 1);
+  }
+  record->kindCount = static_cast<short>(slots);
+  for (int slot = 0; slot < slots; ++slot) {
+    snprintf(record->kinds[slot].name, sizeof record->kinds[slot].name, "kind%d", slot);
+    record->kinds[slot].type = static_cast<short>(bourse | slot);
+    record->kinds[slot].firstIndex = static_cast<uint16_t>(total);
+  }
   std::vector<StockUserInfo*>* stocks = record->EnsureStockCount(total);
   int position = 0;
-  for (size_t k = 0; k < kinds.size(); ++k) {
-    KindRecord& entry = record->kinds[k];
-    snprintf(entry.name, sizeof entry.name, "kind%zu", k);
-    entry.type = static_cast<short>(kinds[k].type);
-    entry.stockCount = static_cast<uint16_t>(kinds[k].codes.size());
+  for (const TestKind& kind : kinds) {
+    KindRecord& entry = record->kinds[GetKindIndex(static_cast<short>(kind.type))];
+    entry.type = static_cast<short>(kind.type);
+    entry.stockCount = static_cast<uint16_t>(kind.codes.size());
     entry.firstIndex = static_cast<uint16_t>(position);
     entry.priceUnit = 1000;
     entry.totalMinutes = 240;
     entry.elapsedMinutes = 120;
-    for (const std::string& code : kinds[k].codes) {
+    for (const std::string& code : kind.codes) {
       StockUserInfo* stock = (*stocks)[position];
-      stock->codeInfo = MakeCode(kinds[k].type, code.c_str());
+      stock->codeInfo = MakeCode(kind.type, code.c_str());
       record->AddStockKeys(stock->GetCode(), "", "", position);
       ++position;
     }
