@@ -52,8 +52,7 @@ COLORREF CQVBaseDC::SetTextColor(COLORREF colour) {
 
 CPen* CQVBaseDC::SelectObject(CPen* pen) {
   COLORREF colour = 0;
-  if (IsPrinting() && printPen.GetSafeHandle() && ColourOfPen(pen, colour) && colour == ScreenWhite)
-    pen = &printPen;
+  if (IsPrinting() && printPen.GetSafeHandle() && ColourOfPen(pen, colour) && colour == ScreenWhite) pen = &printPen;
   return CDC::SelectObject(pen);
 }
 

@@ -81,8 +81,8 @@ StockUserInfo* CQVBaseMainFrame::GetStockList(const DisplayRequest* request, int
     }
     if (GetMarketClass(type) == StocksClass && (type & CombinedKindBit)) {
       if (!list) return nullptr;
-      short parts[3] = {static_cast<short>((type & 0xF) | ShanghaiBase), static_cast<short>((type & 0xF) | ShenzhenBase),
-                        ShenzhenExtra};
+      short parts[3] = {static_cast<short>((type & 0xF) | ShanghaiBase),
+                        static_cast<short>((type & 0xF) | ShenzhenBase), ShenzhenExtra};
       int partTotal = (static_cast<short>(type & ~CombinedKindBit) == ShanghaiAShares) ? 3 : 2;
       for (int p = 0; p < partTotal; ++p) {
         DisplayRequest part = KindRequest(parts[p], ListKind::CodeTypes);
@@ -119,8 +119,7 @@ StockUserInfo* CQVBaseMainFrame::GetStockList(const DisplayRequest* request, int
   for (int s = 0; s < *count; ++s) {
     int i = first + s;
     if (i < 0 || i >= size) continue;
-    if (position && *position == -1 && stocks[i] && IsSameCode(&stocks[i]->codeInfo, &request->code))
-      *position = s + 1;
+    if (position && *position == -1 && stocks[i] && IsSameCode(&stocks[i]->codeInfo, &request->code)) *position = s + 1;
     list->push_back(stocks[i]);
   }
   *count = static_cast<int>(list->size());
@@ -159,10 +158,8 @@ StockUserInfo* FindStockInfo(const CodeInfo* code, bool useDefault) {
 }
 
 void CopyDragData(const CodeInfo* code) {
-  if (code)
-    dragData.code = *code;
-  else
-    dragData.code = CodeInfo{};
+  if (code) dragData.code = *code;
+  else dragData.code = CodeInfo{};
 }
 
 void CopyActiveStock(StockUserInfo* target) {

@@ -44,9 +44,7 @@ class CQVBaseMainFrame : public CStockManager {
   virtual int MakeViewRequests(StockList* pushStocks, int serial, RequestList* requests, LengthList* lengths) {
     return 0;
   }
-  virtual int GetPushStocks(StockList* pushStocks, int serial, RequestList* requests, LengthList* lengths) {
-    return 0;
-  }
+  virtual int GetPushStocks(StockList* pushStocks, int serial, RequestList* requests, LengthList* lengths) { return 0; }
   virtual int MakeViewRequestsEx(StockList* pushStocks, int serial, RequestList* requests, LengthList* lengths) {
     return 0;
   }

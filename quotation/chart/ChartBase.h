@@ -158,10 +158,8 @@ class CQVBase : public CObject, public CQVSuperAsk, public CQVHelpID {
   virtual int GetCurrentIndex() { return 0; }
   virtual void Hook63(int) {}
   virtual void SetRedraw(int enable) {
-    if (enable)
-      style_ &= ~ObjectStyle::NoRedraw;
-    else
-      style_ |= ObjectStyle::NoRedraw;
+    if (enable) style_ &= ~ObjectStyle::NoRedraw;
+    else style_ |= ObjectStyle::NoRedraw;
   }
   virtual void PlaceInfoBox(int, int, int, int, int) {}
   virtual CString& GetSaveFolder(CString& out);

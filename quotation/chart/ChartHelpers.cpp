@@ -90,17 +90,17 @@ struct StyleFlags {
 
 const std::map<int16_t, StyleFlags>& ItemStyles() {
   static const std::map<int16_t, StyleFlags> styles = {
-      {10048, {0x1, 0}},       {10049, {0x8, 0}},       {10050, {0x8, 0}},       {10057, {0x8, 0}},
-      {10124, {0x8, 0}},       {10051, {0x4000010, 0}}, {10052, {0x4000000, 0x2}}, {10053, {0x2, 0}},
-      {10054, {0x4, 0}},       {10055, {0x40, 0}},      {10061, {0x40, 0}},      {10102, {0x40, 0}},
-      {10056, {0x10000, 0}},   {10063, {0x10000, 0}},   {10112, {0x10000, 0}},   {10060, {0x10, 0}},
-      {10122, {0x10, 0}},      {10062, {0x4000080, 0}}, {10103, {0x4000080, 0}}, {10064, {0x4020000, 0}},
+      {10048, {0x1, 0}},       {10049, {0x8, 0}},         {10050, {0x8, 0}},         {10057, {0x8, 0}},
+      {10124, {0x8, 0}},       {10051, {0x4000010, 0}},   {10052, {0x4000000, 0x2}}, {10053, {0x2, 0}},
+      {10054, {0x4, 0}},       {10055, {0x40, 0}},        {10061, {0x40, 0}},        {10102, {0x40, 0}},
+      {10056, {0x10000, 0}},   {10063, {0x10000, 0}},     {10112, {0x10000, 0}},     {10060, {0x10, 0}},
+      {10122, {0x10, 0}},      {10062, {0x4000080, 0}},   {10103, {0x4000080, 0}},   {10064, {0x4020000, 0}},
       {10113, {0x4020000, 0}}, {10065, {0x4000000, 0x8}}, {10066, {0x4000000, 0x4}}, {10067, {0x20, 0}},
-      {10069, {0x30, 0}},      {10070, {0x6, 0}},       {10071, {0x2AAAA80, 0}}, {10072, {0x6AAAA80, 0}},
-      {10104, {0x100, 0}},     {10106, {0x400, 0}},     {10108, {0x1000, 0}},    {10110, {0x4000, 0}},
-      {10105, {0x4000200, 0}}, {10107, {0x4000800, 0}}, {10109, {0x4002000, 0}}, {10111, {0x4008000, 0}},
-      {10114, {0x40000, 0}},   {10116, {0x100000, 0}},  {10118, {0x400000, 0}},  {10120, {0x1000000, 0}},
-      {10115, {0x4080000, 0}}, {10117, {0x4200000, 0}}, {10119, {0x4800000, 0}}, {10121, {0x6000000, 0}},
+      {10069, {0x30, 0}},      {10070, {0x6, 0}},         {10071, {0x2AAAA80, 0}},   {10072, {0x6AAAA80, 0}},
+      {10104, {0x100, 0}},     {10106, {0x400, 0}},       {10108, {0x1000, 0}},      {10110, {0x4000, 0}},
+      {10105, {0x4000200, 0}}, {10107, {0x4000800, 0}},   {10109, {0x4002000, 0}},   {10111, {0x4008000, 0}},
+      {10114, {0x40000, 0}},   {10116, {0x100000, 0}},    {10118, {0x400000, 0}},    {10120, {0x1000000, 0}},
+      {10115, {0x4080000, 0}}, {10117, {0x4200000, 0}},   {10119, {0x4800000, 0}},   {10121, {0x6000000, 0}},
   };
   return styles;
 }
@@ -134,15 +134,32 @@ bool OrderLevel(int item, bool& buy, bool& price, int& level) {
     int level;
   };
   static const Level levels[] = {
-      {Item::Buy, true, true, 0},        {Item::BuyPrice, true, true, 0},    {Item::FirstBuyPrice, true, true, 0},
-      {Item::Sell, false, true, 0},      {Item::SellPrice, false, true, 0},  {Item::FirstSellPrice, false, true, 0},
-      {Item::BuyVolume, true, false, 0}, {10103, true, false, 0},            {Item::SellVolume, false, false, 0},
-      {10113, false, false, 0},          {10104, true, true, 1},             {10105, true, false, 1},
-      {10106, true, true, 2},            {10107, true, false, 2},            {10108, true, true, 3},
-      {10109, true, false, 3},           {10110, true, true, 4},             {10111, true, false, 4},
-      {10114, false, true, 1},           {10115, false, false, 1},           {10116, false, true, 2},
-      {10117, false, false, 2},          {10118, false, true, 3},            {10119, false, false, 3},
-      {10120, false, true, 4},           {10121, false, false, 4},
+      {Item::Buy, true, true, 0},
+      {Item::BuyPrice, true, true, 0},
+      {Item::FirstBuyPrice, true, true, 0},
+      {Item::Sell, false, true, 0},
+      {Item::SellPrice, false, true, 0},
+      {Item::FirstSellPrice, false, true, 0},
+      {Item::BuyVolume, true, false, 0},
+      {10103, true, false, 0},
+      {Item::SellVolume, false, false, 0},
+      {10113, false, false, 0},
+      {10104, true, true, 1},
+      {10105, true, false, 1},
+      {10106, true, true, 2},
+      {10107, true, false, 2},
+      {10108, true, true, 3},
+      {10109, true, false, 3},
+      {10110, true, true, 4},
+      {10111, true, false, 4},
+      {10114, false, true, 1},
+      {10115, false, false, 1},
+      {10116, false, true, 2},
+      {10117, false, false, 2},
+      {10118, false, true, 3},
+      {10119, false, false, 3},
+      {10120, false, true, 4},
+      {10121, false, false, 4},
   };
   for (const Level& entry : levels)
     if (entry.id == item) {
@@ -185,25 +202,39 @@ double GetItemValue(const RealTimeItemInput* record, const StockUserInfo* stock,
     return volume(buy ? r.bidVolume[level] : r.askVolume[level]);
   }
   switch (item) {
-    case Item::Open: return r.open / priceUnit;
-    case Item::High: return r.high / priceUnit;
-    case Item::Low: return r.low / priceUnit;
-    case Item::Newest: return r.newest / priceUnit;
-    case Item::Change: return r.newest ? (r.newest - r.prevClose) / priceUnit : 0;
+    case Item::Open:
+      return r.open / priceUnit;
+    case Item::High:
+      return r.high / priceUnit;
+    case Item::Low:
+      return r.low / priceUnit;
+    case Item::Newest:
+      return r.newest / priceUnit;
+    case Item::Change:
+      return r.newest ? (r.newest - r.prevClose) / priceUnit : 0;
     case Item::ChangePercent:
       return r.newest && r.prevClose ? (r.newest - r.prevClose) * 100.0 / r.prevClose : 0;
-    case Item::PrevClose: return r.prevClose / priceUnit;
-    case Item::TotalVolume: return volume(r.totalVolume);
-    case Item::CurrentVolume: return volume(r.currentVolume);
-    case Item::Inner: return volume(r.innerVolume);
-    case Item::Outer: return volume(r.outerVolume);
-    case Item::Amount: return r.amount / 10000.0;
-    case Item::Average: return r.totalVolume ? r.amount / static_cast<uint32_t>(r.totalVolume) : 0;
-    case Item::Amplitude: return r.prevClose ? static_cast<double>(r.high - r.low) / r.prevClose : 0;
+    case Item::PrevClose:
+      return r.prevClose / priceUnit;
+    case Item::TotalVolume:
+      return volume(r.totalVolume);
+    case Item::CurrentVolume:
+      return volume(r.currentVolume);
+    case Item::Inner:
+      return volume(r.innerVolume);
+    case Item::Outer:
+      return volume(r.outerVolume);
+    case Item::Amount:
+      return r.amount / 10000.0;
+    case Item::Average:
+      return r.totalVolume ? r.amount / static_cast<uint32_t>(r.totalVolume) : 0;
+    case Item::Amplitude:
+      return r.prevClose ? static_cast<double>(r.high - r.low) / r.prevClose : 0;
     case Item::BidRatio:
       if (buySum == sellSum || buySum + sellSum == 0) return 0;
       return static_cast<long long>((buySum - sellSum) * 10000 / (buySum + sellSum)) / 100.0;
-    case Item::BidDifference: return (buySum - sellSum) / volumeUnit;
+    case Item::BidDifference:
+      return (buySum - sellSum) / volumeUnit;
     case Item::VolumeRatio: {
       double divisor = static_cast<double>(stock->fiveDayVolume) * (GetKindElapsedMinutes(stock->codeInfo.type) + 1);
       if (divisor == 0) return 0;
@@ -216,11 +247,13 @@ double GetItemValue(const RealTimeItemInput* record, const StockUserInfo* stock,
       if (shares > 10000) shares /= 10000;
       return static_cast<uint32_t>(r.totalVolume) / shares / 10000;
     }
-    case Item::FiveDayVolume: return stock->fiveDayVolume;
+    case Item::FiveDayVolume:
+      return stock->fiveDayVolume;
     case Item::PriceEarnings: {
       return r.earningsPerShare ? r.newest / (priceUnit * r.earningsPerShare) : 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

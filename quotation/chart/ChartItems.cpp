@@ -20,7 +20,11 @@ bool FontProperty::GetLogFont(LOGFONT& description) const {
 
 QelSettingProperty::QelSettingProperty(const char* itemName, int16_t itemId, uint8_t itemKind, uint32_t itemNumber,
                                        const char* itemValue)
-    : name(itemName ? itemName : ""), id(itemId), kind(itemKind), number(itemNumber), value(itemValue ? itemValue : "") {}
+    : name(itemName ? itemName : ""),
+      id(itemId),
+      kind(itemKind),
+      number(itemNumber),
+      value(itemValue ? itemValue : "") {}
 
 SettingControl GetSettingControl(uint32_t number) {
   if (number >= 26165 && number <= 26185) return SettingControl::Edit;

@@ -95,8 +95,8 @@ void CPublicData::RegisterSetting(QelSettingProperty* item) {
 
 void CPublicData::RegisterBuiltInItems() {
   for (const BuiltInColor& row : BuiltInColors()) {
-    COLORREF colour = (row.colour & SystemColorTag) ? GetSysColor(static_cast<int>(row.colour & ~SystemColorTag))
-                                                    : row.colour;
+    COLORREF colour =
+        (row.colour & SystemColorTag) ? GetSysColor(static_cast<int>(row.colour & ~SystemColorTag)) : row.colour;
     ColorProperty* item;
     if (row.lineStyle) {
       lineStyles_.emplace_back(new CLineProperty(row.id, colour, row.penStyle, row.penWidth, row.name));
@@ -208,9 +208,7 @@ CBrush* CPublicData::GetSolidBrush(COLORREF colour) {
   return &solidBrush_;
 }
 
-int CPublicData::IsZoomAtLimit(bool grow) const {
-  return grow ? (fontZoom + 0.1f >= 1.3f) : (fontZoom - 0.1f <= 0.7f);
-}
+int CPublicData::IsZoomAtLimit(bool grow) const { return grow ? (fontZoom + 0.1f >= 1.3f) : (fontZoom - 0.1f <= 0.7f); }
 
 int CPublicData::StepZoom(int steps) {
   if (steps == 0) {

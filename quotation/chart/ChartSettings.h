@@ -106,8 +106,7 @@ class CPublicData {
   // ---- ini helpers over a file and a second file that overrides it
   // (both empty: the application's profile)
   static BOOL GetIniSectionKeys(const char* section, CStringArray& keys, const char* file, const char* second);
-  static BOOL ReadIniString(const char* section, const char* key, CString& value, const char* file,
-                            const char* second);
+  static BOOL ReadIniString(const char* section, const char* key, CString& value, const char* file, const char* second);
   static BOOL WriteIniString(const char* section, const char* key, const char* value, const char* file,
                              const char* second);
   static BOOL ReadIniIntList(const char* section, const char* key, CArray<int, int>& values);

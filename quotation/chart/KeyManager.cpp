@@ -46,21 +46,36 @@ int CKeyManager::DispatchKey(UINT key, UINT repeat, UINT flags, void* context) {
   KeyFunction* function = FindBinding(ComposeKeyCode(key));
   if (!function) return KeyNotHandled;
   switch (function->functionId) {
-    case 0: return OnKeyFunction0(context, 0);
-    case 1: return OnKeyFunction1(context, 0);
-    case 4: return OnKeyFunction4(context);
-    case 5: return OnKeyFunction5(context);
-    case 6: return OnKeyFunction6(context, repeat, flags);
-    case 7: return OnKeyFunction7(context, repeat, flags);
-    case 8: return OnKeyFunction8(context);
-    case 9: return OnKeyFunction9(context);
-    case 10: return OnKeyFunction10(context);
-    case 11: return OnKeyFunction11(context);
-    case 12: return OnKeyFunction12(context);
-    case 13: return OnKeyFunction13(context);
-    case 14: return OnKeyFunction14(context);
-    case 15: return OnKeyFunction15(context);
-    default: return KeyNotHandled;  // 2, 3 and unknown ids reach no handler
+    case 0:
+      return OnKeyFunction0(context, 0);
+    case 1:
+      return OnKeyFunction1(context, 0);
+    case 4:
+      return OnKeyFunction4(context);
+    case 5:
+      return OnKeyFunction5(context);
+    case 6:
+      return OnKeyFunction6(context, repeat, flags);
+    case 7:
+      return OnKeyFunction7(context, repeat, flags);
+    case 8:
+      return OnKeyFunction8(context);
+    case 9:
+      return OnKeyFunction9(context);
+    case 10:
+      return OnKeyFunction10(context);
+    case 11:
+      return OnKeyFunction11(context);
+    case 12:
+      return OnKeyFunction12(context);
+    case 13:
+      return OnKeyFunction13(context);
+    case 14:
+      return OnKeyFunction14(context);
+    case 15:
+      return OnKeyFunction15(context);
+    default:
+      return KeyNotHandled;  // 2, 3 and unknown ids reach no handler
   }
 }
 

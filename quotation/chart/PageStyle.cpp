@@ -34,10 +34,8 @@ int CPublicData::LoadCurrentPageStyle() {
 }
 
 int CPublicData::SetShowWindowTab(int value) {
-  if (value == -1)
-    showWindowTab_ = static_cast<uint8_t>((showWindowTab_ ^ 1) & 3);
-  else
-    showWindowTab_ = static_cast<uint8_t>(value);
+  if (value == -1) showWindowTab_ = static_cast<uint8_t>((showWindowTab_ ^ 1) & 3);
+  else showWindowTab_ = static_cast<uint8_t>(value);
   return ::WriteIniInt(pageStyle_.name, ShowTabKey, showWindowTab_, GetWindowStyleIniPath()) ? 1 : 0;
 }
 

@@ -37,9 +37,7 @@ struct Batch {
   int32_t routeBits = 0;
   StockList pushStocks;
 
-  uint8_t RouteByte() const {
-    return (flags & BatchFlag::RouteOne) ? 1 : static_cast<uint8_t>(routeBits);
-  }
+  uint8_t RouteByte() const { return (flags & BatchFlag::RouteOne) ? 1 : static_cast<uint8_t>(routeBits); }
   bool HasSerial(int serial) const {
     for (auto& group : groups)
       if (group.second.serial == serial) return true;

@@ -56,19 +56,15 @@ void CPublicData::DrawArrowGlyph(CDC* dc, const RECT& rect, COLORREF colour, uin
 namespace {
 int AlignLeft(const RECT& rect, int width, UINT format) {
   int left = rect.left;
-  if (format & DT_RIGHT)
-    left = rect.right - width;
-  else if (format & DT_CENTER)
-    left = rect.left + (rect.right - rect.left - width) / 2;
+  if (format & DT_RIGHT) left = rect.right - width;
+  else if (format & DT_CENTER) left = rect.left + (rect.right - rect.left - width) / 2;
   return left < rect.left ? rect.left : left;
 }
 
 int AlignTop(const RECT& rect, int height, UINT format) {
   int top = rect.top;
-  if (format & DT_BOTTOM)
-    top = rect.bottom - height;
-  else if (format & DT_VCENTER)
-    top = rect.top + (rect.bottom - rect.top - height) / 2;
+  if (format & DT_BOTTOM) top = rect.bottom - height;
+  else if (format & DT_VCENTER) top = rect.top + (rect.bottom - rect.top - height) / 2;
   return top < rect.top ? rect.top : top;
 }
 
@@ -89,8 +85,8 @@ void DrawPiece(HDC dc, const char* text, int length, int x, int y, const RECT& r
 }
 }  // namespace
 
-int CPublicData::DrawAlignedText(HDC dc, const char* text, int length, const RECT& rect, UINT format,
-                                 CFont* smallFont, bool useTextOut) {
+int CPublicData::DrawAlignedText(HDC dc, const char* text, int length, const RECT& rect, UINT format, CFont* smallFont,
+                                 bool useTextOut) {
   if (!dc || !text) return rect.left;
   if (length < 0) length = static_cast<int>(strlen(text));
   SIZE whole = Extent(dc, text, length);

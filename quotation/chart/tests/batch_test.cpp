@@ -172,8 +172,8 @@ TEST_F(BatchTest, SendNowGoesOutAfterTheSubscriptionReset) {
   EXPECT_EQ(TypeOf(batch.requests[1]), PushRequestType);
   EXPECT_EQ(batch.requests[1].size(), 28u + 2 * 8);
   EXPECT_EQ(batch.requests[2].size(), 28u + 8);  // the deferred contract only
-  EXPECT_EQ(batch.requests[1][2], 3);             // the batch's serial
-  EXPECT_EQ(batch.requests[1][3], 4);             // market 1 × 4
+  EXPECT_EQ(batch.requests[1][2], 3);            // the batch's serial
+  EXPECT_EQ(batch.requests[1][3], 4);            // market 1 × 4
   EXPECT_EQ(frame.sentFlags[1], static_cast<int>(BatchFlag::SendNow));
   EXPECT_EQ(GetPendingBatchCount(), 0);
 
@@ -228,7 +228,8 @@ TEST_F(BatchTest, RouteBitsAreSignExtended) {
     uint8_t route;
     uint32_t flags;
     uint8_t recordRoute, containerRoute;
-  } cases[] = {{0x06, 0, 0xFE, 0xFE}, {0x06, BatchFlag::RouteOne, 0xFE, 1}, {0x05, 0, 0x01, 0x01}, {0x07, 0, 0xFF, 0xFF}};
+  } cases[] = {
+      {0x06, 0, 0xFE, 0xFE}, {0x06, BatchFlag::RouteOne, 0xFE, 1}, {0x05, 0, 0x01, 0x01}, {0x07, 0, 0xFF, 0xFF}};
   for (const Case& c : cases) {
     frame.sent.clear();
     Post(9, c.route, 1, c.flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);

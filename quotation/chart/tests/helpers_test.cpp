@@ -34,10 +34,8 @@ TEST(NumberTexts, SignsDecimalsAndPlaceholders) {
   };
   for (const Case& c : cases) {
     char out[64] = {};
-    if (c.asDouble)
-      FormatDoubleValue(c.value, c.reference, c.divisor, c.decimals, out, c.flags);
-    else
-      FormatLongValue(c.value, c.reference, c.divisor, c.decimals, out, c.flags);
+    if (c.asDouble) FormatDoubleValue(c.value, c.reference, c.divisor, c.decimals, out, c.flags);
+    else FormatLongValue(c.value, c.reference, c.divisor, c.decimals, out, c.flags);
     EXPECT_STREQ(out, c.text) << c.name;
   }
 }
@@ -129,9 +127,9 @@ TEST_F(IniTest, ASecondFileOverridesReads) {
     BOOL answer;
     const char* value;
   } cases[] = {
-      {"both", first, second, TRUE, "two"},   {"first", first, second, TRUE, "only"},
-      {"second", first, second, TRUE, "only"}, {"absent", first, second, FALSE, "keep"},
-      {"both", missing, second, TRUE, "two"}, {"both", missing, CString(), FALSE, "keep"},
+      {"both", first, second, TRUE, "two"},     {"first", first, second, TRUE, "only"},
+      {"second", first, second, TRUE, "only"},  {"absent", first, second, FALSE, "keep"},
+      {"both", missing, second, TRUE, "two"},   {"both", missing, CString(), FALSE, "keep"},
       {"both", CString(), second, TRUE, "two"},
   };
   for (const Case& c : cases) {
@@ -289,7 +287,8 @@ TEST_F(DrawingTest, UnderlineFontOfTheSystemFace) {
     int height;
     const char* expectedFace;
     int expectedHeight;
-  } cases[] = {{"System", 16, "宋体", -14}, {"", -12, "宋体", 10}, {"Arial", -12, "Arial", -10}, {"Arial", 12, "Arial", 10}};
+  } cases[] = {
+      {"System", 16, "宋体", -14}, {"", -12, "宋体", 10}, {"Arial", -12, "Arial", -10}, {"Arial", 12, "Arial", 10}};
   for (const Case& c : cases) {
     CFont font;
     font.CreateFont(c.height, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, c.face);

@@ -89,8 +89,9 @@ TEST_F(SettingsTest, SettingsMapAnswersEachNumberWithItsOwnItem) {
     const char* name;
     const char* value;
   } cases[] = {
-      {26211, "关闭系统时候显示提示", "1"}, {26213, "快速隐藏时候显示提示", "1"}, {26217, "关闭系统时候保存布局", "1"},
-      {26170, "多日线天数", "10"},         {26228, "快速隐藏热键", "131194"},     {0x4000000, "行情报价, 有行情更新时高亮显示", ""},
+      {26211, "关闭系统时候显示提示", "1"}, {26213, "快速隐藏时候显示提示", "1"},
+      {26217, "关闭系统时候保存布局", "1"}, {26170, "多日线天数", "10"},
+      {26228, "快速隐藏热键", "131194"},    {0x4000000, "行情报价, 有行情更新时高亮显示", ""},
   };
   for (const Case& c : cases) {
     QelSettingProperty* item = settings.GetSettingProperty(c.number);
@@ -181,7 +182,7 @@ TEST_F(PageStyleTest, LoadTakesANamedStyleAndMarksOneWithoutId) {
   EXPECT_EQ(settings.LoadCurrentPageStyle(), 1);
   EXPECT_STREQ(settings.GetPageStyle().name, "蓝色");
   EXPECT_EQ(settings.GetPageStyle().id, 5u);
-  EXPECT_EQ(settings.GetShowWindowTab(), 1);  // the key is missing
+  EXPECT_EQ(settings.GetShowWindowTab(), 1);      // the key is missing
   EXPECT_EQ(settings.LoadCurrentPageStyle(), 0);  // the same name
   CString colour, font, hotkey;
   EXPECT_EQ(settings.GetStyleTemplates(colour, font, hotkey), 1);
