@@ -56,22 +56,6 @@ void CPublicData::SaveFontZoom() const {
   RegCloseKey(key);
 }
 
-void CPublicData::ClearItems() {
-  colorList_.clear();
-  fontList_.clear();
-  settingList_.clear();
-  settingsMap_.clear();
-  colorDefaults_.clear();
-  fontDefaults_.clear();
-  settingDefaults_.clear();
-  lineStyles_.clear();
-  settingItems_.clear();
-  fontItems_.clear();
-  colorItems_.clear();
-  reportTipBack = reportTipText = nullptr;
-  reportTipFont = nullptr;
-}
-
 void CPublicData::RegisterColor(ColorProperty* item, std::vector<ColorProperty*>* list) {
   if (!item || !list) return;
   list->push_back(item);
@@ -119,8 +103,8 @@ void CPublicData::RegisterBuiltInItems() {
 }
 
 int CPublicData::InitProperties() {
-  ClearItems();
-  RegisterBuiltInItems();
+  // Plots and views keep the items' addresses: a second call keeps them.
+  if (colorItems_.empty()) RegisterBuiltInItems();
   priceDecimals = DefaultPriceDecimals;
   defaultChartFlags |= InitialFlagBits;
   chartFlags = defaultChartFlags;

@@ -45,8 +45,9 @@ class CPublicData {
   CPublicData(const CPublicData&) = delete;
   CPublicData& operator=(const CPublicData&) = delete;
 
-  // Builds the items, flags and references anew from the built-in tables;
-  // answers 1.
+  // Builds the items from the built-in tables (once: later calls keep the
+  // items, whose addresses the charts hold) and sets the flags and
+  // references; answers 1.
   int InitProperties();
 
   // ---- lookups
@@ -138,7 +139,6 @@ class CPublicData {
   void CreateFormulaObjects();
   void DeleteFormulaObjects();
   void AddFormulaObjects();
-  void ClearItems();
   void RegisterBuiltInItems();
 
   std::vector<std::unique_ptr<ColorProperty>> colorItems_;

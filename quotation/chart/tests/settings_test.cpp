@@ -106,9 +106,11 @@ TEST_F(SettingsTest, SettingsMapAnswersEachNumberWithItsOwnItem) {
   EXPECT_EQ(GetSettingControl(26186), SettingControl::DropDown);
 }
 
-TEST_F(SettingsTest, InitialisingAgainRebuildsRatherThanDoubles) {
+TEST_F(SettingsTest, InitialisingAgainKeepsTheItems) {
   size_t colours = settings.GetColorList().size();
+  ColorProperty* background = settings.FindColorProperty(4);
   settings.InitProperties();
+  EXPECT_EQ(settings.FindColorProperty(4), background);
   EXPECT_EQ(settings.GetColorList().size(), colours);
   EXPECT_EQ(settings.GetFontList().size(), 21u);
 }
