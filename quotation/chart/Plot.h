@@ -29,7 +29,16 @@ class PlotOwner {
   // count; null without one.
   virtual uint32_t* GetTechState(int* lineCount) { return nullptr; }
   virtual int IsUpBar(int index) { return 0; }
+  // Bit 0 of the figure's state word: a small figure.
+  virtual bool IsCompact() { return false; }
+  // Whether the first pane of the page lists this figure.
+  virtual bool IsInFirstPane() { return false; }
+  // The time text of a data index (kind 2, 3 or 4 as the axis asks).
+  virtual CString GetTimeText(int index, int kind) { return CString(); }
 };
+
+// The colour of a signed text: fall, flat or rise.
+enum class SignColour { Fall, Flat, Rise };
 
 // Plot style bits.
 namespace PlotStyle {
@@ -142,6 +151,18 @@ class CGraphics {
   // Writes the text anchored at (x, y) by the text anchors; box bit 2 frames it.
   void DrawText(int x, int y, int angle, const char* text, int box);
   CFont* GetPlotFont(int kind) const;
+
+  // ---- grid, axes and value texts (Axes.cpp)
+  virtual void DrawGrid();
+  void DrawAxes();
+  virtual void DrawHorzTexts();
+  virtual void DrawLeftTexts();
+  virtual void DrawRightTexts();
+  virtual void DrawLeftPlainTexts();
+  virtual void DrawRightPercentTexts();
+  virtual void DrawMiddleLine(int x1, int y1, int x2, int y2, int width, int style);
+  // The text of the row y; 0 and an empty text outside the scale.
+  int ValueAtY(CString& out, int y);
   ColorProperty GetFrameLineItem() const;
   ColorProperty GetTickLineItem() const;
 
@@ -192,3 +213,14 @@ int AllFloatsValid(std::initializer_list<const float*> values);
 float IntPower(float x, int n);
 bool PointNearEnds(POINT a, POINT b, POINT p);
 bool PointNearSegment(POINT a, POINT b, POINT p);
+
+// "x10" ... "x10亿" for the powers of ten from 10 to 10^9, else "越界".
+CString GetUnitText(int divisor);
+// The value with that many decimals, without a trailing point.
+CString FormatValue(int decimals, double value);
+// The power of ten that makes a text of `width` pixels and `count`
+// characters fit `room` pixels; 0 when it fits.
+double ExponentFor(int width, int count, int room);
+// The percentage of a value against its reference, "%.2f%" of the
+// distance (0 for a reference of 0), and its colour.
+CString PercentText(double value, double reference, SignColour& colour);

@@ -322,3 +322,80 @@ TEST_F(PrimitiveTest, TheBracketPaintsBackgroundAndFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AxisTexts, UnitsPercentagesAndExponents) {
+  struct Unit {
+    int divisor;
+    const char* text;
+  } units[] = {{10, "x10"}, {10000, "x万"}, {100000, "x10万"}, {1000000000, "x10亿"}, {20, "越界"}, {1, "越界"}};
+  for (const Unit& u : units) EXPECT_STREQ(GetUnitText(u.divisor), u.text) << u.divisor;
+  // A maximum 30 pixels wider than its room, in 6-pixel digits: 10^5.
+  EXPECT_EQ(ExponentFor(96, 16, 66), 100000.0);
+  EXPECT_STREQ(GetUnitText(static_cast<int>(ExponentFor(96, 16, 66))), "x10万");
+  EXPECT_EQ(ExponentFor(60, 10, 66), 0);
+  EXPECT_EQ(ExponentFor(67, 10, 66), 10.0);
+  EXPECT_EQ(ExponentFor(50, 0, 10), 0);
+  struct Percent {
+    double value, reference;
+    const char* text;
+    SignColour colour;
+  } percents[] = {{10, 10, "0.00%", SignColour::Flat},
+                  {11, 10, "10.00%", SignColour::Rise},
+                  {9.5, 10, "5.00%", SignColour::Fall},
+                  {3, 0, "0.00%", SignColour::Rise}};
+  for (const Percent& p : percents) {
+    SignColour colour;
+    EXPECT_STREQ(PercentText(p.value, p.reference, colour), p.text) << p.value;
+    EXPECT_EQ(colour, p.colour) << p.value;
+  }
+  EXPECT_STREQ(FormatValue(0, 12.6), "13");
+  EXPECT_STREQ(FormatValue(2, 1.5), "1.50");
+}
+
+TEST_F(PrimitiveTest, TwentyDivisionsDrawReferenceLinesAtElevenAndSixteen) {
+  plot.SetHorzCount(20);
+  plot.m_nVertDivs = 0;  // vertical lines only
+  plot.DrawGrid();
+  RECT area = plot.GetPlotRect();
+  auto lineAt = [&](int i) { return area.left + (area.right - area.left) * i / 20; };
+  COLORREF grid = GetPublicData()->GetColorItem(20)->colour;
+  COLORREF middle = GetPublicData()->GetColorItem(31)->colour;
+  for (int i : {11, 16}) {
+    int x = lineAt(i);
+    EXPECT_EQ(surface.Pixel(x, area.top + 1), middle) << i;
+    EXPECT_EQ(surface.Pixel(x, area.top + 2), middle) << i;
+    EXPECT_EQ(surface.Pixel(x, area.top + 3), middle) << i;
+  }
+  for (int i : {1, 10, 12, 19}) {
+    int x = lineAt(i);
+    EXPECT_EQ(surface.Pixel(x, area.top + 1), grid) << i;
+    EXPECT_EQ(surface.Pixel(x, area.top + 2), RGB(255, 255, 255)) << i;
+    EXPECT_EQ(surface.Pixel(x, area.top + 4), grid) << i;
+  }
+}
+
+TEST_F(PrimitiveTest, AFlatZeroScaleDrawsNoValueTexts) {
+  plot.m_dwStyle |= PlotStyle::TopText | PlotStyle::BottomText | PlotStyle::LeftMargin | PlotStyle::RightMargin;
+  plot.SetVertScale(0, 0, -1, -1, -1, -1, -1);
+  plot.DrawLeftPlainTexts();
+  plot.DrawRightPercentTexts();
+  plot.DrawRightTexts();
+  plot.DrawLeftTexts();
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(surface.Pixel(x, y), RGB(255, 255, 255)) << x << "," << y;
+  plot.SetVertScale(0, 100, -1, 50, 1, 0, -1);
+  plot.DrawLeftPlainTexts();
+  bool drawn = false;
+  for (int y = 0; y < 100 && !drawn; ++y)
+    for (int x = 0; x < 66 && !drawn; ++x) drawn = surface.Pixel(x, y) != RGB(255, 255, 255);
+  EXPECT_TRUE(drawn);
+  CString text;
+  EXPECT_EQ(plot.ValueAtY(text, 0), 1);
+  EXPECT_STREQ(text, "100");
+  EXPECT_EQ(plot.ValueAtY(text, 101), 0);
+  EXPECT_STREQ(text, "");
+}
+
+}  // namespace
