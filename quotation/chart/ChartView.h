@@ -21,8 +21,17 @@ class CQVView : public CKeyManager, public CWnd {
   virtual StockUserInfo* GetActiveStock() { return GetCurrentStock(); }
   virtual StockUserInfo* GetCurrentStock() { return currentStock; }
   virtual DisplayRequest* GetDisplayRequest() { return &displayRequest; }
+  // Logical to device coordinates and back: the scroll origin moves them.
+  virtual POINT LPtoDPPoint(POINT point) const { return POINT{point.x - scrollOrigin.x, point.y - scrollOrigin.y}; }
+  virtual RECT DPtoLPRect(RECT rect) const {
+    return RECT{rect.left + scrollOrigin.x, rect.top + scrollOrigin.y, rect.right + scrollOrigin.x,
+                rect.bottom + scrollOrigin.y};
+  }
+  bool HasOption(uint32_t bits) const { return (options & bits) != 0; }
 
   CQVBaseMainFrame* frame = nullptr;
   StockUserInfo* currentStock = nullptr;
   DisplayRequest displayRequest;
+  POINT scrollOrigin{0, 0};
+  uint32_t options = 0;
 };
