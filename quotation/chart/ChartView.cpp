@@ -8,3 +8,9 @@ void CQVView::RedrawObject(CQVBase* object) {
   object->GetRedrawRect(area);
   ::InvalidateRect(GetSafeHwnd(), &area, FALSE);
 }
+
+bool CQVView::ActivePaneHasStyle(uint32_t bits) const { return activePane && activePane->IsStyle(bits); }
+
+void CQVView::AddObjectStyle(uint32_t bits) {
+  if (activePane) activePane->AddStyle(bits);
+}

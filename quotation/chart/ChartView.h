@@ -28,10 +28,21 @@ class CQVView : public CKeyManager, public CWnd {
                 rect.bottom + scrollOrigin.y};
   }
   bool HasOption(uint32_t bits) const { return (options & bits) != 0; }
+  bool TestShowFlag(uint32_t bits) const { return (showFlags & bits) != 0; }
+  // The style bits of the view's active pane (pan mode and its steps).
+  bool ActivePaneHasStyle(uint32_t bits) const;
+  void AddObjectStyle(uint32_t bits);
+  void SetViewRect(const RECT& rect) { viewRect = rect; }
+  RECT GetChartRect() const { return chartRect; }
 
   CQVBaseMainFrame* frame = nullptr;
   StockUserInfo* currentStock = nullptr;
   DisplayRequest displayRequest;
   POINT scrollOrigin{0, 0};
   uint32_t options = 0;
+  uint32_t showFlags = 0;
+  CQVBase* activePane = nullptr;
+  int mouseTool = 0;
+  RECT viewRect{};
+  RECT chartRect{};
 };
