@@ -176,8 +176,8 @@ class DragFigure : public CQVMinuteFigure {
 
 class DragTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { GetPublicData()->InitProperties(); }
   void SetUp() override {
-    GetPublicData()->InitProperties();
     ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
     platform::test::Pump();
     view.activePane = &pane;

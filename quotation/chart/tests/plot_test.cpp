@@ -225,8 +225,9 @@ TEST(PlotTitles, OneFigureOfAPaneKeepsItsTitleArea) {
 
 class PrimitiveTest : public ::testing::Test {
  protected:
+  // The plot takes its items when it is made, before SetUp.
+  static void SetUpTestSuite() { GetPublicData()->InitProperties(); }
   void SetUp() override {
-    GetPublicData()->InitProperties();
     plot.SetPlotRect(RECT{0, 0, 200, 100});
     plot.BeginDraw(&dc);
   }
