@@ -14,3 +14,13 @@ bool CQVView::ActivePaneHasStyle(uint32_t bits) const { return activePane && act
 void CQVView::AddObjectStyle(uint32_t bits) {
   if (activePane) activePane->AddStyle(bits);
 }
+
+void CQVView::RemoveObject(CQVBase* object) {
+  for (auto at = objects.begin(); at != objects.end();) at = *at == object ? objects.erase(at) : at + 1;
+}
+
+bool CQVView::HasObject(const CQVBase* object) const {
+  for (CQVBase* entry : objects)
+    if (entry == object) return true;
+  return false;
+}

@@ -4,6 +4,8 @@
 // redraw of one object. The view services of the chart pages grow from here.
 #include <afxwin.h>
 
+#include <vector>
+
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/chart/KeyManager.h"
 
@@ -34,6 +36,13 @@ class CQVView : public CKeyManager, public CWnd {
   void AddObjectStyle(uint32_t bits);
   void SetViewRect(const RECT& rect) { viewRect = rect; }
   RECT GetChartRect() const { return chartRect; }
+  // The view's object list: what it draws and passes input to.
+  void AddObject(CQVBase* object) { objects.push_back(object); }
+  void RemoveObject(CQVBase* object);
+  void RemoveAllObjects() { objects.clear(); }
+  bool HasObject(const CQVBase* object) const;
+  // The re-layout hook of the page after a zoom.
+  virtual void Relayout(int, int, int, int, int) { ++relayouts; }
 
   CQVBaseMainFrame* frame = nullptr;
   StockUserInfo* currentStock = nullptr;
@@ -45,4 +54,6 @@ class CQVView : public CKeyManager, public CWnd {
   int mouseTool = 0;
   RECT viewRect{};
   RECT chartRect{};
+  std::vector<CQVBase*> objects;
+  int relayouts = 0;
 };
