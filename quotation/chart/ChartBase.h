@@ -125,7 +125,9 @@ class CQVBase : public CObject, public CQVSuperAsk, public CQVHelpID {
   virtual int ExchangeSettings(void* record, int save) { return 0; }
   virtual int DrawOverlay(CQVPlot* plot, CQVView* view) { return 0; }
   virtual void EraseBackground(CDC* dc) {}
-  virtual int OnLButtonDown(UINT flags, int x, int y, CQVView* view) { return 0; }
+  // The modal drag loop: moves the rectangle as a halftone ghost; 1 when
+  // the object moved.
+  virtual int OnLButtonDown(UINT flags, int x, int y, CQVView* view);
   virtual int OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) { return 0; }
   virtual int OnLButtonUp(UINT flags, int x, int y, CQVView* view) { return IsVisible() ? 1 : 0; }
   virtual int OnMouseMove(UINT flags, int x, int y, CQVView* view) { return 0; }

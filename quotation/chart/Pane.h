@@ -85,6 +85,8 @@ class CDrawXSplitter : public CQVDrawObj {
   void OnDragged() override;
   void EraseBackground(CDC* dc) override;
   int OnSetCursor(UINT flags, int x, int y) override;
+  // The bar's drag loop: an inverted line, then the neighbours move.
+  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
   bool HasLinks() const { return !before_.empty() || !after_.empty(); }
   bool IsLinked(uint32_t id, bool before) const;
   // The limit in logical coordinates (GetDragLimitRect turns it to the screen).
@@ -106,6 +108,7 @@ class CDrawYSplitter : public CQVDrawObj {
   void OnDragged() override;
   void EraseBackground(CDC* dc) override;
   int OnSetCursor(UINT flags, int x, int y) override;
+  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
   bool HasLinks() const { return !before_.empty() || !after_.empty(); }
   bool IsLinked(uint32_t id, bool before) const;
   int GetFirstLink(bool top) const;
