@@ -47,6 +47,11 @@ class CCutBase : public CQVDrawObj {
   virtual void DetachFromView(bool skip, bool removeSelf);
   virtual int RouteRButtonUp(UINT flags, int x, int y);
   virtual void DrawMark(int, int, CQVView* view) {}
+  // What the views hand a cached pane of theirs: a new stock, a trend mode,
+  // a period with a stock (the pane classes give them meaning).
+  virtual void ChangeStock(StockUserInfo* stock) { SetStock(stock); }
+  virtual void ChangeTrendMode(int mode) {}
+  virtual void ChangePeriod(int period, StockUserInfo* stock) { ChangeStock(stock); }
 
   // Owned bars and figures, also entered as children.
   void AddBar(CQVDrawObj* bar);
