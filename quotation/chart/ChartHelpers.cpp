@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
@@ -348,4 +349,64 @@ void FillGradientRect(CDC* dc, const RECT& rect, COLORREF from, COLORREF to, boo
                           : RECT{rect.left + step, rect.top, rect.left + step + 1, rect.bottom};
     dc->FillSolidRect(&strip, RGB(red, green, blue));
   }
+}
+
+void DrawBar(CDC* dc, const RECT& rect, int style, float fade, COLORREF colour) {
+  if (!dc) return;
+  if (style != 1) {
+    FillGradientLines(dc, rect, 0, static_cast<int>(fade), colour);
+    return;
+  }
+  COLORREF face = static_cast<COLORREF>(fade);
+  int depth = (rect.right - rect.left) / 4;
+  RECT front{rect.left, rect.top + depth, rect.right - depth, rect.bottom};
+  FillGradientRect(dc, front, face, face, false);
+  COLORREF dark = face & 0xF0F0F0;
+  CPen pen(PS_SOLID, 1, dark);
+  CBrush brush(dark);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  POINT top[] = {
+      {front.left, front.top}, {front.left + depth, rect.top}, {rect.right, rect.top}, {front.right, front.top}};
+  POINT side[] = {
+      {front.right, front.top}, {rect.right, rect.top}, {rect.right, rect.bottom - depth}, {front.right, front.bottom}};
+  dc->Polygon(top, 4);
+  dc->Polygon(side, 4);
+  dc->SelectObject(oldPen);
+  dc->SelectObject(oldBrush);
+}
+
+int DrawSignedText(CDC* dc, const char* text, int x, int y, const SignedTextStyle& style) {
+  if (!dc || !text) return 0;
+  char sign = text[0];
+  bool signedText = sign == '+' || sign == '-';
+  CPublicData* settings = GetPublicData();
+  COLORREF colour = style.colour;
+  if (colour == CLR_INVALID) {
+    int item = sign == '+' ? 9 : sign == '-' ? 10 : 11;
+    ColorProperty* property = settings->GetColorItem(item);
+    colour = property ? property->colour : 0;
+  }
+  const char* shown = signedText && !style.keepSign ? text + 1 : text;
+  int length = static_cast<int>(strlen(shown));
+  CSize extent = dc->GetTextExtent(shown, length);
+  if (style.rightAlign) x -= extent.cx;
+  if (style.arrow && signedText) {
+    int height = style.height ? style.height : extent.cy;
+    RECT at{x - 10, y + (height - 10) / 2, x, y + height};
+    settings->DrawArrowGlyph(dc, at, colour, sign == '+' ? 1 : 0);
+  }
+  COLORREF previous = dc->SetTextColor(colour);
+  if (!IsRectEmpty(&style.clip)) {
+    RECT box{x, y, style.clip.right, style.clip.bottom};
+    if (style.background != CLR_INVALID) {
+      RECT fill{box.left, box.top + 2, box.right, box.bottom - 2};
+      dc->FillSolidRect(&fill, style.background);
+    }
+    dc->ExtTextOut(x, y, ETO_CLIPPED, &box, shown, length, nullptr);
+  } else {
+    dc->TextOut(x, y, shown, length);
+  }
+  dc->SetTextColor(previous);
+  return extent.cx;
 }

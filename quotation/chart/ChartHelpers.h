@@ -50,4 +50,20 @@ CString GetWeekdayText(int day);
 void WriteErrorRecord(const void* bytes, int length);
 
 void FillGradientLines(CDC* dc, const RECT& rect, int direction, int fade, COLORREF colour);
+// Style 1: a column with a depth of a quarter of its width in the colour
+// that `fade` carries; any other style gradient lines fading downward.
+void DrawBar(CDC* dc, const RECT& rect, int style, float fade, COLORREF colour);
+
+// How DrawSignedText draws.
+struct SignedTextStyle {
+  COLORREF colour = CLR_INVALID;  // CLR_INVALID: the rise, fall or level colour by the sign
+  bool keepSign = false;
+  bool rightAlign = false;
+  bool arrow = false;  // an arrow 10 pixels left of a signed text
+  int height = 0;      // the arrow is centred in it (0: the text height)
+  RECT clip{};         // right and bottom limits over a background (empty: none)
+  COLORREF background = CLR_INVALID;
+};
+// Draws a value text whose first character may be a sign; answers its width.
+int DrawSignedText(CDC* dc, const char* text, int x, int y, const SignedTextStyle& style);
 void FillGradientRect(CDC* dc, const RECT& rect, COLORREF from, COLORREF to, bool vertical);

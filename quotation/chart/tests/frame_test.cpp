@@ -5,6 +5,7 @@
 #include <afxwin.h>
 #include "quotation/chart/BaseDC.h"
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -229,6 +230,21 @@ TEST_F(PrintDCTest, OnTheScreenNothingIsSwappedAndTheSharedDCStays) {
   CQVBaseDC own;
   EXPECT_TRUE(own.OwnsHandles());
   EXPECT_TRUE(own.CreateCompatibleDC(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameBase, TheLocalStoreObjectIsMadeOnceAndFreedWithTheSharedTables) {
+  CQVDisk* first = GetDiskInstance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetDiskInstance(), first);
+  CPublicData settings;
+  settings.ReleaseSharedTables();
+  CQVDisk* second = GetDiskInstance();
+  ASSERT_NE(second, nullptr);
+  ReleaseDiskInstance();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/wingdi_record.h"
 #include "quotation/chart/BaseDC.h"
+#include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Plot.h"
 
@@ -88,6 +89,47 @@ TEST_F(RecordingTest, PlotTextsAreWrittenAtTheirAnchoredCorner) {
   EXPECT_EQ(texts[0].args[1], 50 - extent.cy / 2);
   dc.SelectObject(previous);
   plot.EndDraw(&wrapper);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordingTest, SignedTextsTakeTheirColourAndArrowFromTheSign) {
+  CPublicData* settings = GetPublicData();
+  SignedTextStyle style;
+  style.arrow = true;
+  style.rightAlign = true;
+  int width = DrawSignedText(&dc, "+1.25", 100, 20, style);
+  auto all = PlatformTakeRecords(dc.m_hDC);
+  auto texts = PlatformRecordsOf(all, "TextOut");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "1.25");
+  EXPECT_EQ(texts[0].args[0], 100 - width);
+  EXPECT_EQ(texts[0].textColor, settings->GetColorItem(9)->colour);
+  auto arrows = PlatformRecordsOf(all, "Polyline");
+  ASSERT_EQ(arrows.size(), 1u);
+  EXPECT_EQ(arrows[0].args[0], 100 - width - 10);  // an up triangle 10 pixels left of the text
+
+  style = SignedTextStyle();
+  style.keepSign = true;
+  DrawSignedText(&dc, "-0.50", 10, 20, style);
+  texts = Take("TextOut");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "-0.50");
+  EXPECT_EQ(texts[0].textColor, settings->GetColorItem(10)->colour);
+  style.colour = RGB(1, 2, 3);
+  DrawSignedText(&dc, "7", 10, 20, style);
+  texts = Take("TextOut");
+  EXPECT_EQ(texts[0].textColor, RGB(1, 2, 3));
+}
+
+TEST_F(RecordingTest, RaisedBarsHaveAFrontTopAndSide) {
+  DrawBar(&dc, RECT{10, 10, 50, 90}, 1, static_cast<float>(RGB(200, 100, 50)), 0);
+  EXPECT_EQ(dc.GetPixel(20, 60), RGB(200, 100, 50));             // the front face
+  EXPECT_EQ(dc.GetPixel(47, 60), RGB(200, 100, 50) & 0xF0F0F0);  // the side, darker
+  auto polygons = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "Polygon");
+  EXPECT_EQ(polygons.size(), 2u);
 }
 
 }  // namespace
