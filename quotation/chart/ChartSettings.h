@@ -1,0 +1,172 @@
+#pragma once
+// CPublicData, the one settings object of the chart library: the colour,
+// line-style, font and setting items built from the built-in tables, their
+// lookups, the chart flags, the font zoom factor (kept in the registry),
+// the page style of "windowstyle.ini", the two-file ini helpers, the text
+// and glyph helpers, and the shared objects handed to the formula library.
+// GetPublicData never fails. Lookups answer null for an unknown id. Nothing
+// here shows a message but the image-list failure of RegisterSharedObjects.
+// Main thread only.
+#include <afxcmn.h>
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "quotation/chart/ChartItems.h"
+
+class CMapVariabile;
+class CQVDataSource;
+class CExpression;
+
+// The registry key and value of the font zoom factor.
+extern const char* const FontZoomKey;
+extern const char* const FontZoomValue;
+
+// The default chart flags as the program starts (before InitProperties).
+constexpr uint64_t StartChartFlags = 0x0000828800000804ull;
+// What InitProperties ORs into the low half.
+constexpr uint32_t InitialFlagBits = 0x615712FA;
+constexpr uint32_t DefaultPageStyleId = 0x80;
+constexpr uint8_t DefaultPriceDecimals = 3;
+
+// The settings object's copy of a page style.
+struct PageStyleInfo {
+  uint32_t id = DefaultPageStyleId;
+  CString name;
+};
+
+class CPublicData {
+ public:
+  CPublicData();
+  ~CPublicData();
+  CPublicData(const CPublicData&) = delete;
+  CPublicData& operator=(const CPublicData&) = delete;
+
+  // Builds the items from the built-in tables (once: later calls keep the
+  // items, whose addresses the charts hold) and sets the flags and
+  // references; answers 1.
+  int InitProperties();
+
+  // ---- lookups
+  ColorProperty* FindColorProperty(int id);
+  FontProperty* FindFontProperty(int id);
+  QelSettingProperty* FindSettingProperty(int id);
+  QelSettingProperty* GetSettingProperty(uint32_t number);
+  CLineProperty* GetLineProperty(int index);
+  // Every built-in colour item, listed or not (the members); null when unknown.
+  ColorProperty* GetColorItem(int id);
+  FontProperty* GetFontItem(int id);
+  const std::vector<ColorProperty*>& GetColorList() const { return colorList_; }
+  const std::vector<FontProperty*>& GetFontList() const { return fontList_; }
+  const std::vector<QelSettingProperty*>& GetSettingList() const { return settingList_; }
+  const std::vector<std::unique_ptr<ColorProperty>>& GetColorDefaults() const { return colorDefaults_; }
+  const std::vector<std::unique_ptr<QelSettingProperty>>& GetSettingDefaults() const { return settingDefaults_; }
+  CString GetSelfBlockName() const { return selfBlockName_; }
+
+  // ---- registration (the live list may be null: the item is not listed)
+  void RegisterColor(ColorProperty* item, std::vector<ColorProperty*>* list);
+  void RegisterFont(FontProperty* item, std::vector<FontProperty*>* list);
+  void RegisterSetting(QelSettingProperty* item);
+
+  // ---- flags, decimals, zoom
+  uint64_t chartFlags = 0;
+  static uint64_t defaultChartFlags;
+  uint8_t priceDecimals = 0;
+  float fontZoom = 1.0f;
+  // The registry value, 1.0 when it is missing or 0.0.
+  void LoadFontZoom();
+  // Written only when the key exists.
+  void SaveFontZoom() const;
+
+  // ---- formulas and shared objects
+  // The list handed to the formula library; filled once, then only counted.
+  int RegisterSharedObjects(const std::vector<void*>& extras);
+  const std::vector<void*>& GetSharedObjects() const { return sharedObjects_; }
+  CMapVariabile* GetFormulaTable() const { return formulaTable_; }
+  CExpression* GetExpression(const char* name, int kind) const;
+  CMapVariabile* GetExpressionParams(const char* name, int kind) const;
+  CQVDataSource* GetDataSource() const { return dataSource_; }
+  CImageList& GetImageList() { return imageList_; }
+  // Frees the stock index's shared tables and the local store object.
+  void ReleaseSharedTables();
+
+  // ---- page style ("windowstyle.ini" of the Setting folder)
+  CString GetWindowStyleIniPath() const;
+  int LoadCurrentPageStyle();
+  uint32_t IsPageStyle(uint32_t mask) const { return pageStyle_.id & mask; }
+  PageStyleInfo GetPageStyle() const { return pageStyle_; }
+  uint8_t GetShowWindowTab() const { return showWindowTab_; }
+  int SetShowWindowTab(int value);
+  int SaveStyleTemplates(const char* colour, const char* font, const char* hotkey);
+  int GetStyleTemplates(CString& colour, CString& font, CString& hotkey) const;
+  const CStringArray& GetPageStyleNames();
+
+  // ---- ini helpers over a file and a second file that overrides it
+  // (both empty: the application's profile)
+  static BOOL GetIniSectionKeys(const char* section, CStringArray& keys, const char* file, const char* second);
+  static BOOL ReadIniString(const char* section, const char* key, CString& value, const char* file, const char* second);
+  static BOOL WriteIniString(const char* section, const char* key, const char* value, const char* file,
+                             const char* second);
+  static BOOL ReadIniIntList(const char* section, const char* key, CArray<int, int>& values);
+  static BOOL EditIniKey(const char* key, const char* section, const char* file, int mode, const char* newKey,
+                         const char* fallback);
+  static CString GetProfileStringByIds(UINT sectionId, UINT keyId, const char* defaultValue);
+  static CString GetProfileStringById(UINT sectionId, const char* key, const char* defaultValue);
+
+  // ---- text and glyphs
+  void DrawArrowGlyph(CDC* dc, const RECT& rect, COLORREF colour, uint32_t style);
+  int DrawAlignedText(HDC dc, const char* text, int length, const RECT& rect, UINT format, CFont* smallFont,
+                      bool useTextOut);
+  CFont* GetUnderlineFont(HFONT font);
+
+  // ---- font zoom steps
+  int IsZoomAtLimit(bool grow) const;
+  int StepZoom(int steps);
+
+  // A solid brush recreated in the colour.
+  CBrush* GetSolidBrush(COLORREF colour);
+
+  // The report tip's items.
+  ColorProperty* reportTipBack = nullptr;
+  ColorProperty* reportTipText = nullptr;
+  FontProperty* reportTipFont = nullptr;
+
+ private:
+  // The formula library's objects (FormulaShared.cpp).
+  void CreateFormulaObjects();
+  void DeleteFormulaObjects();
+  void AddFormulaObjects();
+  void RegisterBuiltInItems();
+
+  std::vector<std::unique_ptr<ColorProperty>> colorItems_;
+  std::vector<std::unique_ptr<FontProperty>> fontItems_;
+  std::vector<std::unique_ptr<CLineProperty>> lineStyles_;
+  std::vector<std::unique_ptr<QelSettingProperty>> settingItems_;
+  std::vector<ColorProperty*> colorList_;
+  std::vector<FontProperty*> fontList_;
+  std::vector<QelSettingProperty*> settingList_;
+  std::map<uint32_t, QelSettingProperty*> settingsMap_;
+  std::vector<std::unique_ptr<ColorProperty>> colorDefaults_;
+  std::vector<LOGFONT> fontDefaults_;
+  std::vector<std::unique_ptr<QelSettingProperty>> settingDefaults_;
+
+  PageStyleInfo pageStyle_;
+  uint8_t showWindowTab_ = 1;
+  CStringArray pageStyleNames_;
+  CString selfBlockName_;
+
+  std::vector<void*> sharedObjects_;
+  CMapVariabile* formulaTable_ = nullptr;
+  CMapVariabile* secondTable_ = nullptr;
+  CMapVariabile* thirdTable_ = nullptr;
+  CQVDataSource* dataSource_ = nullptr;
+  CImageList imageList_;
+  CFont underlineFont_;
+  CBrush solidBrush_;
+};
+
+// The one settings object of the program.
+CPublicData* GetPublicData();

@@ -1,0 +1,132 @@
+#pragma once
+// CQVView, the mix-in through which every chart view serves the objects it
+// hosts: its object list, coordinate conversions, the redraw of one object,
+// its frame, display request, period, page type and options, the stock list
+// the user pages through, and ShowRequest, which turns a display request
+// into the panes of a page (made through the pane factories, PaneFactory.h,
+// cached per page type and re-used). The page views override the hooks.
+#include <afxwin.h>
+
+#include <stdint.h>
+
+#include <utility>
+#include <vector>
+
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/chart/KeyManager.h"
+
+class CQVBase;
+class CCutBase;
+class CQVBaseMainFrame;
+class StockUserInfo;
+enum class PaneClass;
+
+// Page types of ShowRequest.
+namespace PageType {
+constexpr int None = 0, Report = 1, Special = 2, StockTrend = 3, KLine = 4, IndexKLine = 5, IndexTrend = 6;
+constexpr int IndexADLBBI = 7, MultiIndex = 8, MajorIndexTrend = 9, RightManager = 10, StarField = 15, Gann = 17;
+}  // namespace PageType
+
+// Display kinds the views rewrite.
+namespace DisplayKind {
+constexpr int IndexKLine = 36, StockTrend = 96, KLine = 105;
+}  // namespace DisplayKind
+
+// Trend modes of a trend request.
+constexpr int TrendModeDefault = 48, TrendModeNight = 51;
+
+class CQVView : public CKeyManager, public CWnd {
+ public:
+  CQVView() = default;
+  ~CQVView() override;
+
+  // Invalidates the object's redraw rectangle.
+  virtual void RedrawObject(CQVBase* object);
+  virtual StockUserInfo* GetActiveStock() { return GetCurrentStock(); }
+  virtual StockUserInfo* GetCurrentStock() { return currentStock; }
+  virtual DisplayRequest* GetDisplayRequest() { return &displayRequest; }
+  // Logical to device coordinates and back: the scroll origin moves them.
+  virtual POINT LPtoDPPoint(POINT point) const { return POINT{point.x - scrollOrigin.x, point.y - scrollOrigin.y}; }
+  virtual RECT DPtoLPRect(RECT rect) const {
+    return RECT{rect.left + scrollOrigin.x, rect.top + scrollOrigin.y, rect.right + scrollOrigin.x,
+                rect.bottom + scrollOrigin.y};
+  }
+  bool HasOption(uint32_t bits) const { return (options & bits) != 0; }
+  bool TestShowFlag(uint32_t bits) const { return (showFlags & bits) != 0; }
+  // The style bits of the view's active pane (pan mode and its steps).
+  bool ActivePaneHasStyle(uint32_t bits) const;
+  void AddObjectStyle(uint32_t bits);
+  void SetViewRect(const RECT& rect) { viewRect = rect; }
+  RECT GetChartRect() const { return chartRect; }
+  // The view's object list: what it draws and passes input to; an object
+  // is listed once.
+  void AddObject(CQVBase* object);
+  void RemoveObject(CQVBase* object);
+  void RemoveAllObjects() { objects.clear(); }
+  bool HasObject(const CQVBase* object) const;
+  // The re-layout hook of the page after a zoom.
+  virtual void Relayout(int, int, int, int, int) { ++relayouts; }
+
+  // ---- periods: 1 "1分钟" ... 6 "日线" ... 9 "多日线"
+  virtual void SetPeriod(int16_t period);
+  virtual int GetPeriod() const { return displayRequest.flags & 0xFF; }
+  // Cyclic over 1 to 9 (-1: from the current period); 6 for other values.
+  virtual int NextPeriod(int16_t period) const;
+  virtual int PreviousPeriod(int16_t period) const;
+  virtual int IsPartView() const { return (options & 0x2) || (options & 0x1000000) ? 1 : 0; }
+
+  // ---- paging through a stock list
+  virtual int SetPagingList(const DisplayRequest* current, const std::vector<StockUserInfo*>* stocks, int16_t index);
+  virtual StockUserInfo* NextPagingStock(StockUserInfo* current, bool forward);
+  void FreeStockList() {
+    pagingList.clear();
+    pagingIndex = -1;
+  }
+
+  // ---- pages
+  virtual int GetPageTypeOf(const DisplayRequest* request) const;
+  virtual int CanShowInPlace(const DisplayRequest* request) const;
+  virtual int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock);
+  virtual void ReleasePanes(bool keepObjects);
+  // The trend mode of a stock: 51 for the markets that trade at night, else 48.
+  static int TrendModeFor(const StockUserInfo* stock, int mode);
+  // The pane of a class this view made (or borrowed), or null.
+  CCutBase* GetCachedPane(PaneClass paneClass) const;
+
+  // hooks of ShowRequest
+  virtual void PrepareRequest(DisplayRequest*, bool, bool, int) {}
+  virtual int HasPage() { return 0; }
+  virtual int IsShowBlocked() { return 0; }
+  virtual int BeforeBuild() { return 0; }
+  virtual void OnRequestStored(DisplayRequest*) {}
+  virtual void OnRequestApplied() {}
+  virtual void OnShown(int) {}
+  virtual int OnPaneShown(CCutBase*, StockUserInfo*) { return viewMode == 1; }
+  // The pages the page views build themselves (133 to 144).
+  virtual int PageHook(int number) { return 0; }
+
+  CQVBaseMainFrame* frame = nullptr;
+  StockUserInfo* currentStock = nullptr;
+  DisplayRequest displayRequest;
+  POINT scrollOrigin{0, 0};
+  uint32_t options = 0;
+  uint32_t showFlags = 0;
+  CQVBase* activePane = nullptr;
+  int mouseTool = 0;
+  RECT viewRect{};
+  RECT chartRect{};
+  std::vector<CQVBase*> objects;
+  int relayouts = 0;
+  int pageType = 0;
+  int viewMode = 1;
+  std::vector<StockUserInfo*> pagingList;
+  int16_t pagingIndex = -1;
+  DisplayRequest lastShown;
+
+ private:
+  // The pane of a class: the cached one attached and given the stock, else
+  // a new one; it becomes the active pane.
+  int ShowPane(PaneClass paneClass, StockUserInfo* stock);
+  void StoreRequest(DisplayRequest* request);
+  std::vector<std::pair<PaneClass, CCutBase*>> panes_;
+};

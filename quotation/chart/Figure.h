@@ -1,0 +1,145 @@
+#pragma once
+// CQVMinuteFigure, the base of every plotted figure (trend, K-line and
+// indicator figures): its value range and mapping to pixels, its data
+// slots and their x positions, plot bounds, divisions, price unit and
+// decimals, title and name, the conversions between a point and a (data
+// index, value) pair, the modal drag loop that reports ranges and pans to
+// the derived figures, and the range helpers that skip the no-value marker.
+// The derived figures fill the series and x positions in Recalc.
+#include <stdint.h>
+
+#include <vector>
+
+#include "quotation/chart/DrawObject.h"
+#include "quotation/chart/Plot.h"
+
+// A series value of no value.
+constexpr int32_t NoSeriesValue = 0x7FFFFFFF;
+
+struct SlotPosition {
+  float x;
+  int32_t index;
+};
+
+struct DoublePoint {
+  double x, y;
+};
+
+// Inset of the plot bounds in the creation rectangle.
+struct FigureMargins {
+  int left, top, right, bottom;
+};
+
+// Codes the drag loop passes to the derived figures.
+namespace DragCode {
+constexpr uint8_t PanOn = 5;
+constexpr uint8_t PanEnd = 6;
+constexpr uint8_t PanStep = 9;
+constexpr uint8_t PanStart = 10;
+constexpr uint8_t Range = 12;
+constexpr uint8_t Selection = 13;
+constexpr uint8_t BottomStrip = 17;
+constexpr uint8_t BottomStripRight = 18;
+}  // namespace DragCode
+
+// Style bits of the active pane during a pan.
+namespace PanStyle {
+constexpr uint32_t Mode = 0x8000;
+constexpr uint32_t Started = 0x10000;
+constexpr uint32_t Moving = 0x20000;
+}  // namespace PanStyle
+
+class CQVMinuteFigure : public CQVDrawObj, public PlotOwner {
+ public:
+  CQVMinuteFigure();
+  CQVMinuteFigure(const RECT& rect, const FigureMargins& margins);
+  ~CQVMinuteFigure() override;
+
+  int SetRect(const RECT& rect, CQVView* view) override;
+  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override { return 0; }
+  int GetTipText(int, int, int) override { return 0; }
+  void Draw(CDC* dc, const RECT& clip) override;
+
+  virtual int SetPlotBounds(const RECT& rect, CQVView* view, int kind);
+  virtual void SetDataCount(int count);
+  virtual void SetDivisionHeight(int pixels);
+  virtual void SetDivisions(int count, int value);
+  virtual float GetIndexX(int slot) const;
+  virtual int GetValueAt(int index) const;
+  virtual DoublePoint PointToValue(int x, int y);
+  virtual POINT ValueToPoint(double index, double value) const;
+  virtual int HitTestIndex(int x, int y, bool exact) const;
+  virtual void Recalc() {}
+  virtual RECT GetRangeRect(int first, int end) const;
+  virtual void SetTitle(const char* text);
+  virtual int TrackDrag(int button, int x, int y, uint8_t* mouseState);
+  virtual int OnDragRange(int x0, int y0, int x1, int y1, const uint8_t* code) { return 0; }
+  virtual int DoCommandRecord(void* record) { return 0; }
+  virtual void SetName(const char* text) { name_ = text ? text : ""; }
+  virtual int CanDraw();
+  virtual RECT GetPlotRect() const { return plot_ ? plot_->GetPlotRect() : RECT{}; }
+  virtual int OnDragStep(int button, int x0, int y0, int x1, int y1, const uint8_t* code) { return 0; }
+  virtual int FindIndexAtX(const SlotPosition* positions, float width, const float* x);
+  virtual int CountBetween(int, int) { return 0; }
+  virtual void* GetTechObj() { return nullptr; }
+  // K-line figures may switch their pane into pan mode from a drag.
+  virtual bool IsKLineFigure() const { return false; }
+
+  // PlotOwner
+  CGraphics* GetPlot() override { return plot_; }
+
+  double CalcAxisStep(double range, double& halfStep) const;
+  void SetPriceUnit(int unit, int decimals, bool clamp);
+  bool TitleContains(const char* text) const;
+  RECT GetPlotBoundsRect() const { return bounds_; }
+  CString GetTitle() const { return title_; }
+  CString GetName() const { return name_; }
+
+  // The slot where FindIndexAtX stopped last.
+  static int lastFoundSlot;
+
+  double max = 0, min = 0;
+  int divHeight = 18, divCount = 0, divValue = 0;
+  int slotCount = 241, valueCount = 0;
+  std::vector<float> valueSeries;  // valueCount + 1 entries
+  std::vector<SlotPosition> xPos;  // slotCount + 1 entries
+  int32_t priceUnit = 1000;
+  int decimals = 2;
+  uint16_t figureFlags = 0;  // bit 0: never pans from a drag
+  double axisStep = 0;
+
+ private:
+  void StoreBounds(const RECT& rect);
+
+  RECT bounds_{};
+  CString title_;
+  CString name_;
+  CGraphics* plot_ = nullptr;
+};
+
+// ---- range helpers; all skip the no-value marker
+double CalcMaxMin(const int32_t* series, int first, int end, double initialMax, double& min);
+int CalcMaxMinInt(const int32_t* series, int first, int end, int initialMax, int& min);
+struct StockDayRecord {
+  int32_t date;
+  int32_t open;
+  int32_t high;
+  int32_t low;
+  int32_t close;
+  int32_t reserved;
+  uint32_t volume;
+  float amount;
+  int32_t extra[2];
+};
+static_assert(sizeof(StockDayRecord) == 40, "a day record is 40 bytes");
+// Field kinds 1 open, 2 high, 3 low, 4 close, 5 volume, 6 amount.
+void MaxMinOfDays(int kind, const StockDayRecord* days, int first, int end, int& maxIndex, int& minIndex, double& max,
+                  double& min);
+void SumOfDays(int kind, const StockDayRecord* days, int first, int last, double& sum);
+double MaxDeviation(const int32_t* series, int first, int end, double reference, double initial);
+
+// A packed minute time YYMMDDhhmm, the year code (year mod 100) + 10 from
+// 2000 on and the year's last digit before; 64-bit, as codes from 2012 on
+// pass the 32-bit range. 0 for a year below 1.
+int64_t PackMinuteTime(int year, int month, int day, int hour, int minute);
+int32_t PackedToDate(int64_t packed);

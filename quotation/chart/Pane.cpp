@@ -1,0 +1,420 @@
+#include "quotation/chart/Pane.h"
+
+#include <algorithm>
+
+#include "quotation/chart/BaseDC.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/Figure.h"
+
+namespace {
+std::function<CQVDrawObj*(const RECT&)>& TipFactory() {
+  static std::function<CQVDrawObj*(const RECT&)> factory;
+  return factory;
+}
+
+CQVDrawObj* MakeTip() {
+  RECT empty{};
+  return TipFactory() ? TipFactory()(empty) : new CQVDrawObj(empty);
+}
+
+RECT Normalised(RECT rect) {
+  if (rect.left > rect.right) std::swap(rect.left, rect.right);
+  if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
+  return rect;
+}
+
+bool Contains(const std::vector<uint32_t>& ids, uint32_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool ToScreen(CQVView* view, RECT& rect) {
+  if (!view) return false;
+  RECT device = Normalised(rect);
+  POINT a = view->LPtoDPPoint(POINT{device.left, device.top});
+  POINT b = view->LPtoDPPoint(POINT{device.right, device.bottom});
+  if (view->GetSafeHwnd()) {
+    ClientToScreen(view->GetSafeHwnd(), &a);
+    ClientToScreen(view->GetSafeHwnd(), &b);
+  }
+  rect = RECT{a.x, a.y, b.x, b.y};
+  return true;
+}
+
+constexpr UINT XBarCursor = 28549, YBarCursor = 28551;
+}  // namespace
+
+void SetTipFactory(std::function<CQVDrawObj*(const RECT&)> factory) { TipFactory() = std::move(factory); }
+
+CCutBase::~CCutBase() { CCutBase::ReleaseStock(); }
+
+void CCutBase::AddBar(CQVDrawObj* bar) {
+  if (!bar) return;
+  bars_.push_back(bar);
+  AddChild(bar);
+  bar->SetParentCut(this);
+}
+
+void CCutBase::AddFigure(CQVDrawObj* figure) {
+  if (!figure) return;
+  figures_.push_back(figure);
+  AddChild(figure);
+  figure->SetParentCut(this);
+}
+
+void CCutBase::ReleaseStock() {
+  CQVDrawObj::ReleaseStock();
+  for (CQVDrawObj*& bar : bars_) {
+    bar->ReleaseStock();
+    delete bar;
+    bar = nullptr;
+  }
+  for (CQVDrawObj*& figure : figures_) {
+    figure->ReleaseStock();
+    delete figure;
+    figure = nullptr;
+  }
+  bars_.clear();
+  figures_.clear();
+  children_.clear();
+  zoomed_ = nullptr;
+  for (CQVDrawObj** tip : {&firstTip_, &secondTip_}) {
+    if (!*tip) continue;
+    if (ownView_) ownView_->RemoveObject(*tip);
+    delete *tip;
+    *tip = nullptr;
+  }
+}
+
+void CCutBase::Serialize(CArchive& archive) {
+  CQVDrawObj::Serialize(archive);
+  if (archive.IsStoring()) {
+    StockUserInfo* stock = GetStock();
+    archive << static_cast<BYTE>(stock ? 1 : 0);
+    if (stock) stock->Serialize(archive);
+    return;
+  }
+  BYTE present = 0;
+  archive >> present;
+  CQVDrawObj::ReleaseStock();
+  if (!present) return;
+  StockUserInfo loaded;
+  loaded.Serialize(archive);
+  SetStock(&loaded);
+}
+
+void CCutBase::OnDragged() {
+  for (CQVDrawObj* bar : bars_)
+    if (bar && bar->TestState(ObjectState::Active)) bar->OnDragged();
+}
+
+void CCutBase::UpdateCursor(CQVView* view, int value, int flag) {
+  CQVView* target = view ? view : ownView_;
+  if (!target) return;
+  for (CQVDrawObj* figure : figures_)
+    if (figure) figure->UpdateCursor(target, value, flag);
+  redrawRect_ = rect_;
+  target->RedrawObject(this);
+}
+
+CQVBase* CCutBase::ChildAt(int x, int y, int16_t states) const {
+  for (CQVBase* child : children_) {
+    if (!child || !child->IsVisible()) continue;
+    if (states && !child->TestState(states)) continue;
+    RECT rect{};
+    child->GetRect(rect);
+    if (PtInRect(&rect, POINT{x, y})) return child;
+  }
+  return nullptr;
+}
+
+int CCutBase::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
+  CQVBase* child = ChildAt(x, y, ObjectState::Active | ObjectState::TakesButtonDown);
+  return child ? child->OnLButtonDown(flags, x, y, view) : 0;
+}
+
+int CCutBase::OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) {
+  CQVBase* child = ChildAt(x, y, 0);
+  return child ? child->OnLButtonDblClk(flags, x, y, view) : 0;
+}
+
+int CCutBase::OnSetCursor(UINT flags, int x, int y) {
+  CQVBase* child = ChildAt(x, y, ObjectState::Active | ObjectState::TakesCursor);
+  return child ? child->OnSetCursor(flags, x, y) : 0;
+}
+
+int CCutBase::RouteRButtonUp(UINT flags, int x, int y) {
+  CQVBase* child = ChildAt(x, y, 0);
+  return child ? child->OnRButtonUp(flags, x, y, nullptr, 0) : 0;
+}
+
+void CCutBase::CreateTips(CQVView* view) {
+  if (!firstTip_) firstTip_ = MakeTip();
+  if (!secondTip_) secondTip_ = MakeTip();
+  firstTip_->AddStyle(TipStyle::First);
+  secondTip_->AddStyle(TipStyle::Second);
+  for (CQVDrawObj* tip : {firstTip_, secondTip_}) {
+    tip->RemoveStyle(ObjectStyle::HiddenByPane);
+    tip->SetView(view);
+    view->AddObject(tip);
+  }
+}
+
+int CCutBase::AttachToView(CQVView* view, int addSelf) {
+  if (!view) return 0;
+  SetView(view);
+  for (CQVDrawObj* bar : bars_) bar->SetView(view);
+  for (CQVDrawObj* figure : figures_) {
+    figure->SetView(view);
+    view->AddObject(figure);
+  }
+  if (addSelf) view->AddObject(this);
+  if (tipsWanted) CreateTips(view);
+  return 1;
+}
+
+int CCutBase::TakeNotify() {
+  int value = notifyValue_ == 2 ? 0 : notifyValue_;
+  if (ownView_) DrawMark(-1, -1, ownView_);
+  notifyValue_ = 0;
+  return value;
+}
+
+void CCutBase::OnAnswerData(const void* answer, CQVView* view) {
+  for (CQVDrawObj* figure : figures_)
+    if (figure) figure->OnAnswerData(answer, view);
+}
+
+void CCutBase::OnNotifyData(const void* notification, CQVView* view) {
+  for (CQVDrawObj* figure : figures_)
+    if (figure) figure->OnNotifyData(notification, view);
+}
+
+int CCutBase::LayoutPane(const RECT& rect, RECT* out, CQVView* view, int flag) {
+  if (!zoomed_) return 0;
+  zoomed_->Relayout(rect);
+  return 1;
+}
+
+void CCutBase::HideOthers(CQVBase* child) {
+  for (CQVBase* entry : children_) {
+    if (!entry) continue;
+    if (child && entry != child) entry->AddStyle(ObjectStyle::HiddenByPane);
+    else entry->RemoveStyle(ObjectStyle::HiddenByPane);
+  }
+}
+
+void CCutBase::ToggleZoom(CQVDrawObj* child) {
+  if (!child || !ownView_) return;
+  CQVView* view = ownView_;
+  if (zoomed_) {
+    zoomed_ = nullptr;
+    view->RemoveAllObjects();
+    AttachToView(view, 1);
+    HideOthers(nullptr);
+  } else {
+    zoomed_ = child;
+    HideOthers(child);
+    view->RemoveAllObjects();
+    AttachZoomedChild(child);
+  }
+  view->Relayout(0, 0, 0, 0, -1);
+}
+
+int CCutBase::AttachZoomedChild(CQVDrawObj* child) {
+  if (!child || !ownView_) return 0;
+  child->SetView(ownView_);
+  ownView_->AddObject(child);
+  RemoveStyle(ObjectStyle::HiddenByPane);
+  ownView_->AddObject(this);
+  if (tipsWanted) CreateTips(ownView_);
+  return 1;
+}
+
+void CCutBase::DetachFromView(bool skip, bool removeSelf) {
+  if (!ownView_ || skip) return;
+  for (CQVDrawObj* figure : figures_) ownView_->RemoveObject(figure);
+  if (removeSelf) ownView_->RemoveObject(this);
+  UpdateCursor(ownView_, 0, 0);
+}
+
+CQVDrawObj* CCutBase::FindFigureAt(POINT point) const {
+  for (CQVDrawObj* figure : figures_) {
+    if (!figure || !figure->IsVisible()) continue;
+    RECT rect{};
+    figure->GetRect(rect);
+    if (PtInRect(&rect, point)) return figure;
+  }
+  return nullptr;
+}
+
+// ---- splitters
+
+CDrawXSplitter::CDrawXSplitter(const RECT& rect, CQVView* view, CCutBase* pane) : CQVDrawObj(rect) {
+  SetView(view);
+  SetParentCut(pane);
+  SetObjectType(ObjectType::Horizontal);
+}
+
+void CDrawXSplitter::ClearLinks() {
+  before_.clear();
+  after_.clear();
+  rect_ = RECT{};
+}
+
+int CDrawXSplitter::AddLeftLink(uint32_t id) {
+  before_.push_back(id);
+  return 1;
+}
+
+int CDrawXSplitter::AddRightLink(uint32_t id) {
+  after_.push_back(id);
+  return 1;
+}
+
+bool CDrawXSplitter::IsLinked(uint32_t id, bool before) const { return Contains(before ? before_ : after_, id); }
+
+bool CDrawXSplitter::GetLogicalLimit(RECT& out) const {
+  out = rect_;
+  CCutBase* pane = GetParentCut();
+  for (uint32_t id : before_) {
+    CQVBase* neighbour = pane ? pane->FindChild(id) : nullptr;
+    RECT rect{};
+    if (neighbour && neighbour->GetRect(rect).left + SplitterMinimum < out.left) out.left = rect.left + SplitterMinimum;
+  }
+  for (uint32_t id : after_) {
+    CQVBase* neighbour = pane ? pane->FindChild(id) : nullptr;
+    RECT rect{};
+    if (neighbour && neighbour->GetRect(rect).right - SplitterMinimum > out.right)
+      out.right = rect.right - SplitterMinimum;
+  }
+  return out.left < out.right;
+}
+
+int CDrawXSplitter::GetDragLimitRect(RECT& out, int x, int y) {
+  if (!GetLogicalLimit(out)) return 0;
+  ToScreen(ownView_, out);
+  return 1;
+}
+
+void CDrawXSplitter::OnDragged() {
+  CCutBase* pane = GetParentCut();
+  if (!pane) return;
+  RECT bar = Normalised(rect_);
+  for (uint32_t id : before_)
+    if (CQVBase* neighbour = pane->FindChild(id)) {
+      RECT rect{};
+      rect = Normalised(neighbour->GetRect(rect));
+      rect.right = bar.left - 1;
+      neighbour->Relayout(rect);
+    }
+  for (uint32_t id : after_)
+    if (CQVBase* neighbour = pane->FindChild(id)) {
+      RECT rect{};
+      rect = Normalised(neighbour->GetRect(rect));
+      rect.left = bar.right + 1;
+      neighbour->Relayout(rect);
+    }
+}
+
+void CDrawXSplitter::EraseBackground(CDC* dc) {
+  if (!dc) return;
+  CQVBaseDC wrapper(dc);
+  CBrush white(RGB(255, 255, 255));
+  wrapper.FillRect(&rect_, &white);
+}
+
+int CDrawXSplitter::OnSetCursor(UINT flags, int x, int y) {
+  if (!IsVisible() || flags != 0) return 0;
+  static HCURSOR cursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(XBarCursor));
+  SetCursor(cursor ? cursor : LoadCursor(nullptr, IDC_SIZEWE));
+  OnCursorSet();
+  return 1;
+}
+
+CDrawYSplitter::CDrawYSplitter(const RECT& rect, CQVView* view, CCutBase* pane) : CQVDrawObj(rect) {
+  SetView(view);
+  SetParentCut(pane);
+  SetObjectType(ObjectType::Vertical);
+}
+
+void CDrawYSplitter::ClearLinks() {
+  before_.clear();
+  after_.clear();
+  rect_ = RECT{};
+}
+
+int CDrawYSplitter::AddTopLink(uint32_t id) {
+  before_.push_back(id);
+  return 1;
+}
+
+int CDrawYSplitter::AddBottomLink(uint32_t id) {
+  after_.push_back(id);
+  return 1;
+}
+
+bool CDrawYSplitter::IsLinked(uint32_t id, bool before) const { return Contains(before ? before_ : after_, id); }
+
+int CDrawYSplitter::GetFirstLink(bool top) const {
+  const std::vector<uint32_t>& ids = top ? before_ : after_;
+  return ids.empty() ? -1 : static_cast<int>(ids.front());
+}
+
+bool CDrawYSplitter::GetLogicalLimit(RECT& out) const {
+  out = rect_;
+  CCutBase* pane = GetParentCut();
+  for (uint32_t id : before_) {
+    CQVBase* neighbour = pane ? pane->FindChild(id) : nullptr;
+    RECT rect{};
+    if (neighbour && neighbour->GetRect(rect).top + SplitterMinimum < out.top) out.top = rect.top + SplitterMinimum;
+  }
+  for (uint32_t id : after_) {
+    CQVBase* neighbour = pane ? pane->FindChild(id) : nullptr;
+    if (!neighbour) continue;
+    RECT rect{};
+    if (neighbour->GetRect(rect).bottom - SplitterMinimum > out.bottom) out.bottom = rect.bottom - SplitterMinimum;
+    break;  // only the first neighbour below that is found
+  }
+  return out.top < out.bottom;
+}
+
+int CDrawYSplitter::GetDragLimitRect(RECT& out, int x, int y) {
+  if (!GetLogicalLimit(out)) return 0;
+  ToScreen(ownView_, out);
+  return 1;
+}
+
+void CDrawYSplitter::OnDragged() {
+  CCutBase* pane = GetParentCut();
+  if (!pane) return;
+  RECT bar = Normalised(rect_);
+  for (uint32_t id : before_)
+    if (CQVBase* neighbour = pane->FindChild(id)) {
+      RECT rect{};
+      rect = Normalised(neighbour->GetRect(rect));
+      rect.bottom = bar.top;
+      neighbour->Relayout(rect);
+    }
+  for (uint32_t id : after_)
+    if (CQVBase* neighbour = pane->FindChild(id)) {
+      RECT rect{};
+      rect = Normalised(neighbour->GetRect(rect));
+      rect.top = bar.top + 1;
+      neighbour->Relayout(rect);
+    }
+}
+
+void CDrawYSplitter::EraseBackground(CDC* dc) {
+  if (!dc) return;
+  CQVBaseDC wrapper(dc);
+  CBrush white(RGB(255, 255, 255));
+  wrapper.FillRect(&rect_, &white);
+}
+
+int CDrawYSplitter::OnSetCursor(UINT flags, int x, int y) {
+  if (!IsVisible() || flags != 0) return 0;
+  static HCURSOR cursor = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(YBarCursor));
+  SetCursor(cursor ? cursor : LoadCursor(nullptr, IDC_SIZENS));
+  OnCursorSet();
+  return 1;
+}

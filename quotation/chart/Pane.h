@@ -1,0 +1,124 @@
+#pragma once
+// CCutBase, the base of the panes of a chart page, and the splitter bars
+// between their objects. A pane owns its bars and figures, passes mouse
+// messages, answers and notifications on to them, enters its figures in the
+// view's object list when it is attached, can zoom one child over the whole
+// pane and shows two tips. An X bar is dragged left and right, a Y bar up
+// and down; each keeps the ids of its neighbours, keeps every neighbour at
+// least 10 pixels wide and moves their edges after a drag.
+#include <functional>
+#include <vector>
+
+#include "quotation/chart/DrawObject.h"
+
+// Makes the tips of the panes (the trend charts install theirs); a plain
+// drawing object until then.
+void SetTipFactory(std::function<CQVDrawObj*(const RECT&)> factory);
+
+namespace TipStyle {
+constexpr uint32_t First = 0x2000;
+constexpr uint32_t Second = 0x4000;
+}  // namespace TipStyle
+
+class CCutBase : public CQVDrawObj {
+ public:
+  using CQVDrawObj::CQVDrawObj;
+  ~CCutBase() override;
+
+  void Serialize(CArchive& archive) override;
+  void ReleaseStock() override;
+  void OnDragged() override;
+  void UpdateCursor(CQVView* view, int value, int flag) override;
+  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
+  int OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) override;
+  int OnSetCursor(UINT flags, int x, int y) override;
+  int AttachToView(CQVView* view, int addSelf) override;
+  int TakeNotify() override;
+  int GetCurrentIndex() override { return currentIndex; }
+  void Notify(int value) override { notifyValue_ = value; }
+  void OnAnswerData(const void* answer, CQVView* view) override;
+  void OnNotifyData(const void* notification, CQVView* view) override;
+
+  virtual int LayoutPane(const RECT& rect, RECT* out, CQVView* view, int flag);
+  virtual bool HasZoomed() const { return zoomed_ != nullptr; }
+  virtual void HideOthers(CQVBase* child);
+  virtual void ToggleZoom(CQVDrawObj* child);
+  virtual int AttachZoomedChild(CQVDrawObj* child);
+  virtual void DetachFromView(bool skip, bool removeSelf);
+  virtual int RouteRButtonUp(UINT flags, int x, int y);
+  virtual void DrawMark(int, int, CQVView* view) {}
+  // What the views hand a cached pane of theirs: a new stock, a trend mode,
+  // a period with a stock (the pane classes give them meaning).
+  virtual void ChangeStock(StockUserInfo* stock) { SetStock(stock); }
+  virtual void ChangeTrendMode(int mode) {}
+  virtual void ChangePeriod(int period, StockUserInfo* stock) { ChangeStock(stock); }
+
+  // Owned bars and figures, also entered as children.
+  void AddBar(CQVDrawObj* bar);
+  void AddFigure(CQVDrawObj* figure);
+  CQVDrawObj* FindFigureAt(POINT point) const;
+  const std::vector<CQVDrawObj*>& GetFigures() const { return figures_; }
+  CQVDrawObj* GetTip(int which) const { return which == 0 ? firstTip_ : secondTip_; }
+
+  int currentIndex = -1;
+  bool tipsWanted = false;
+
+ private:
+  // The first visible child (with one of `states`, 0: any) under the point.
+  CQVBase* ChildAt(int x, int y, int16_t states) const;
+  void CreateTips(CQVView* view);
+
+  CQVDrawObj* firstTip_ = nullptr;
+  CQVDrawObj* secondTip_ = nullptr;
+  CQVDrawObj* zoomed_ = nullptr;
+  int notifyValue_ = 0;
+  std::vector<CQVDrawObj*> bars_;
+  std::vector<CQVDrawObj*> figures_;
+};
+
+// The bars' minimum neighbour size.
+constexpr int SplitterMinimum = 10;
+
+class CDrawXSplitter : public CQVDrawObj {
+ public:
+  CDrawXSplitter(const RECT& rect, CQVView* view, CCutBase* pane);
+  void ReleaseStock() override { ClearLinks(); }
+  void ClearLinks() override;
+  int AddLeftLink(uint32_t id) override;
+  int AddRightLink(uint32_t id) override;
+  int GetDragLimitRect(RECT& out, int x, int y) override;
+  void OnDragged() override;
+  void EraseBackground(CDC* dc) override;
+  int OnSetCursor(UINT flags, int x, int y) override;
+  // The bar's drag loop: an inverted line, then the neighbours move.
+  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
+  bool HasLinks() const { return !before_.empty() || !after_.empty(); }
+  bool IsLinked(uint32_t id, bool before) const;
+  // The limit in logical coordinates (GetDragLimitRect turns it to the screen).
+  bool GetLogicalLimit(RECT& out) const;
+
+ private:
+  std::vector<uint32_t> before_, after_;
+};
+
+class CDrawYSplitter : public CQVDrawObj {
+ public:
+  CDrawYSplitter(const RECT& rect, CQVView* view, CCutBase* pane);
+  int TestState(int16_t) const override { return HasLinks() ? 1 : 0; }
+  void ReleaseStock() override { ClearLinks(); }
+  void ClearLinks() override;
+  int AddTopLink(uint32_t id) override;
+  int AddBottomLink(uint32_t id) override;
+  int GetDragLimitRect(RECT& out, int x, int y) override;
+  void OnDragged() override;
+  void EraseBackground(CDC* dc) override;
+  int OnSetCursor(UINT flags, int x, int y) override;
+  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
+  bool HasLinks() const { return !before_.empty() || !after_.empty(); }
+  bool IsLinked(uint32_t id, bool before) const;
+  int GetFirstLink(bool top) const;
+  bool GetLogicalLimit(RECT& out) const;
+
+ private:
+  std::vector<uint32_t> before_, after_;
+};

@@ -1,0 +1,226 @@
+#pragma once
+// CGraphics, the plot of one figure: it lays a figure's outer rectangle out
+// as a frame, margins and a plot area, keeps the vertical and horizontal
+// scales, converts values to pixels (linear or logarithmic), holds the
+// drawing context during one paint (BeginDraw ... EndDraw) and offers the
+// drawing primitives of the charts. Pixel positions are truncated toward
+// zero and rows count upward from the plot's bottom edge.
+//
+// A value whose pixel cannot be computed (the logarithm of a value of 0 or
+// below, an infinite result) lies on the plot's bottom edge; results are
+// held within the int range. The plot reports nothing else.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "quotation/chart/ChartItems.h"
+
+class CQVBaseDC;
+class CGraphics;
+
+// What the plot asks of the figure that owns it.
+class PlotOwner {
+ public:
+  virtual ~PlotOwner() = default;
+  virtual CGraphics* GetPlot() { return nullptr; }
+  // The state bits of the figure's technical-analysis object and its line
+  // count; null without one.
+  virtual uint32_t* GetTechState(int* lineCount) { return nullptr; }
+  virtual int IsUpBar(int index) { return 0; }
+  // Bit 0 of the figure's state word: a small figure.
+  virtual bool IsCompact() { return false; }
+  // Whether the first pane of the page lists this figure.
+  virtual bool IsInFirstPane() { return false; }
+  // The time text of a data index (kind 2, 3 or 4 as the axis asks).
+  virtual CString GetTimeText(int index, int kind) { return CString(); }
+};
+
+// The colour of a signed text: fall, flat or rise.
+enum class SignColour { Fall, Flat, Rise };
+
+// Plot style bits.
+namespace PlotStyle {
+constexpr uint32_t LeftTexts = 0x10;
+constexpr uint32_t RightTexts = 0x40;
+constexpr uint32_t HorzTexts = 0x80;
+constexpr uint32_t TopText = 0x100;
+constexpr uint32_t BottomText = 0x200;
+constexpr uint32_t PlainTexts = 0x400;
+constexpr uint32_t Background = 0x800;
+constexpr uint32_t Frame = 0x1000;
+constexpr uint32_t ZeroLine = 0x2000;
+constexpr uint32_t AlternateGrid = 0x4000;
+constexpr uint32_t TimeTexts = 0x8000;
+constexpr uint32_t LeftMargin = 0x10000;
+constexpr uint32_t TopMargin = 0x20000;
+constexpr uint32_t RightMargin = 0x40000;
+constexpr uint32_t BottomMargin = 0x80000;
+constexpr uint32_t TitleArea = 0x100000;
+constexpr uint32_t Initial = 0x50010;
+}  // namespace PlotStyle
+
+// Scale modes.
+namespace ScaleMode {
+constexpr int Linear = 0;
+constexpr int CommonLog = 4;
+constexpr int NaturalLog = 5;
+constexpr int Golden = 7;
+constexpr int Quarter = 8;
+}  // namespace ScaleMode
+
+// Marker shapes of DrawMarker.
+namespace MarkerShape {
+constexpr int Plus = 1, Cross = 2, Star = 4, Circle = 8, Triangle = 16, Diamond = 32, Square = 64, Disc = 128;
+constexpr int FilledTriangle = 256, FilledDiamond = 512, FilledSquare = 1024, Inverted = 2048;
+constexpr int FilledDownTriangle = 4096, Icon = 8192, Text = 16384;
+}  // namespace MarkerShape
+
+struct PlotMarker {
+  int x = 0, y = 0, shape = 0, size = 0;
+  CString text;
+};
+
+// A margin size record: the size the margin takes, and two more.
+struct MarginSizes {
+  int size = 0, second = 0, third = 0;
+};
+
+class CGraphics {
+ public:
+  explicit CGraphics(PlotOwner* owner);
+  virtual ~CGraphics() = default;
+  CGraphics(const CGraphics&) = delete;
+  CGraphics& operator=(const CGraphics&) = delete;
+
+  // ---- virtual operations
+  virtual int SetDataRange(double xMin, double yMin, double xMax, double yMax);
+  virtual int HitTest(uint32_t drawFlags, POINT point, RECT& rect, int16_t index);
+  virtual POINT MapPoint(POINT* out, double x, double y);
+
+  void Init();
+
+  // ---- geometry and scales
+  void SetPlotRect(const RECT& rect);
+  void SetFrameFractions(double left, double top, double right, double bottom);
+  void SetMarginSizes(int kind, int size, int second, int third);
+  MarginSizes* GetRange(int kind);
+  void ApplyMargins(int left, int top, int right, int bottom);
+  void SetTickLengths(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
+  void SetHorzCount(int divisions);
+  void SetVertCount(int divisions);
+  void SetVertScale(double min, double max, double step, double reference, int unit, int decimals, int flags);
+  void SetHorzScale(double min, double max, double step, double offset, int unit, int decimals, int flags);
+  void SetScaleMode(int mode) { m_nScaleMode = mode; }
+  bool IsScaleMode(int mode) const { return m_nScaleMode == mode; }
+  void MeasureTexts(CDC* dc);
+  // `lineHeight` receives the value-text line height.
+  void CalcMargins(int* lineHeight, bool compact, CDC* dc);
+  void CalcMarginsDefault(CDC* dc);
+  void AddGridValue(double value, bool clear);
+
+  // ---- rectangles
+  RECT GetPlotRect() const { return RECT{m_nPlotLeft, m_nPlotTop, m_nPlotRight, m_nPlotBottom}; }
+  RECT GetFrameRect() const { return m_rcFrame; }
+  RECT GetTitleBandRect() const;
+  RECT GetMarginRect(uint32_t side) const;
+  RECT GetCornerRect(int kind) const;
+  void SetTitleArea(const RECT& area, PlotOwner* figure, int kind);
+  void ClearTitleArea();
+  RECT GetTitleMarkRect() const;
+  void SetObjectLists(std::vector<PlotOwner*>* figures) { m_pFigures = figures; }
+
+  // ---- the paint bracket
+  void BeginDraw(CQVBaseDC* dc);
+  void EndDraw(CQVBaseDC* dc);
+  CQVBaseDC* GetDC() const { return m_pDC; }
+
+  // ---- conversion
+  // Height above the plot bottom.
+  int ValueToY(double value) const;
+  PlotOwner* GetOwner() const { return m_pOwner; }
+
+  // ---- primitives (inside the bracket)
+  void DrawLine(int x1, int y1, int x2, int y2, uint8_t step, const ColorProperty* item);
+  void DrawRectOutline(int left, int top, int right, int bottom);
+  void DrawCross(POINT point, int half);
+  void DrawCircle(int x, int y, int radius);
+  void DrawDisc(int x, int y, int radius);
+  void DrawMarker(const PlotMarker& marker);
+  // Writes the text anchored at (x, y) by the text anchors; box bit 2 frames it.
+  void DrawText(int x, int y, int angle, const char* text, int box);
+  CFont* GetPlotFont(int kind) const;
+
+  // ---- grid, axes and value texts (Axes.cpp)
+  virtual void DrawGrid();
+  void DrawAxes();
+  virtual void DrawHorzTexts();
+  virtual void DrawLeftTexts();
+  virtual void DrawRightTexts();
+  virtual void DrawLeftPlainTexts();
+  virtual void DrawRightPercentTexts();
+  virtual void DrawMiddleLine(int x1, int y1, int x2, int y2, int width, int style);
+  // The text of the row y; 0 and an empty text outside the scale.
+  int ValueAtY(CString& out, int y);
+  ColorProperty GetFrameLineItem() const;
+  ColorProperty GetTickLineItem() const;
+
+  // ---- fields the figures set and read
+  uint32_t m_dwStyle = PlotStyle::Initial;
+  int16_t m_nLinearState = -1;
+  double m_dVertMin = 0, m_dVertMax = 0, m_dVertStep = 1, m_dVertRef = 0;
+  int m_nVertUnit = 1, m_nVertDecimals = 0, m_nVertFlags = 0;
+  std::vector<double> m_arGridValues;
+  double m_dHorzMin = 0, m_dHorzMax = 0, m_dHorzStep = 1, m_dHorzOffset = 0;
+  int m_nHorzUnit = 1, m_nHorzDecimals = 0, m_nHorzFlags = 0;
+  ColorProperty* m_pBackColor = nullptr;
+  ColorProperty* m_pVGridLine = nullptr;
+  ColorProperty* m_pHGridLine = nullptr;
+  ColorProperty* m_pFrameLine = nullptr;
+  ColorProperty* m_pTickLine = nullptr;
+  ColorProperty* m_pAxisText = nullptr;
+  ColorProperty* m_pTitle = nullptr;
+  double m_dXPerPixel = 0, m_dYPerPixel = 0;
+  double m_dDataXMin = 0, m_dDataYMin = 0, m_dDataXMax = 0, m_dDataYMax = 0;
+  double m_dFrameLeft = 0, m_dFrameTop = 0, m_dFrameRight = 1, m_dFrameBottom = 1;
+  int m_nMinSide = 0;
+  int m_nTextHAlign = 0, m_nTextVAlign = 0;
+  int m_nScaleMode = ScaleMode::Linear;
+  int m_nMarginLeft = 0, m_nMarginTop = 0, m_nMarginRight = 0, m_nMarginBottom = 0;
+  MarginSizes m_sizeLeft, m_sizeTop, m_sizeRight, m_sizeBottom;
+  int m_nPlotLeft = 0, m_nPlotRight = 0, m_nPlotTop = 0, m_nPlotBottom = 0, m_nPlotWidth = 0, m_nPlotHeight = 0;
+  int m_nHorzTicks = 50, m_nVertTicks = 50, m_nHorzDivs = 10, m_nVertDivs = 10;
+  uint8_t m_byTickLeft = 3, m_byTickTop = 3, m_byTickRight = 3, m_byTickBottom = 4;
+  int m_nHorzSub = 5, m_nVertSub = 5;
+  POINT m_ptLast{};
+  RECT m_rcTitleArea{};
+
+ private:
+  std::vector<PlotOwner*>* m_pFigures = nullptr;
+  PlotOwner* m_pOwner = nullptr;
+  RECT m_rcFrame{};
+  RECT m_rcOuter{};
+  RECT m_rcPlot{};
+  CQVBaseDC* m_pDC = nullptr;
+  int m_nBkMode = 0;
+};
+
+// Whether none of the values is a no-value marker (0x7FFFFFFF, 0x80000000).
+int AllIntsValid(std::initializer_list<const int*> values);
+int AllDoublesValid(std::initializer_list<const double*> values);
+int AllFloatsValid(std::initializer_list<const float*> values);
+float IntPower(float x, int n);
+bool PointNearEnds(POINT a, POINT b, POINT p);
+bool PointNearSegment(POINT a, POINT b, POINT p);
+
+// "x10" ... "x10亿" for the powers of ten from 10 to 10^9, else "越界".
+CString GetUnitText(int divisor);
+// The value with that many decimals, without a trailing point.
+CString FormatValue(int decimals, double value);
+// The power of ten that makes a text of `width` pixels and `count`
+// characters fit `room` pixels; 0 when it fits.
+double ExponentFor(int width, int count, int room);
+// The percentage of a value against its reference, "%.2f%" of the
+// distance (0 for a reference of 0), and its colour.
+CString PercentText(double value, double reference, SignColour& colour);

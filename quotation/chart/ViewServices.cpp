@@ -1,0 +1,418 @@
+// The view services of CQVView: periods, paging, and turning a display
+// request into the panes of a page.
+#include <string.h>
+#include <strings.h>
+
+#include <map>
+
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/PaneFactory.h"
+#include "quotation/chart/Pane.h"
+#include "quotation/foundation/stocks/StockManager.h"
+
+namespace {
+std::map<PaneClass, PaneFactoryFunction>& Factories() {
+  static std::map<PaneClass, PaneFactoryFunction> factories;
+  return factories;
+}
+
+constexpr int FirstPeriod = 1, LastPeriod = 9, DayPeriod = 6;
+constexpr uint32_t SecondMultiIndex = 33;
+constexpr uint32_t StockTrendOption = 0x10000;
+constexpr uint32_t HiddenShowFlag = 0x400;
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+bool SameCodeText(const CodeInfo& a, const CodeInfo& b) { return strncasecmp(a.code, b.code, sizeof a.code) == 0; }
+}  // namespace
+
+void RegisterPaneFactory(PaneClass paneClass, PaneFactoryFunction factory) {
+  if (factory) Factories()[paneClass] = std::move(factory);
+  else Factories().erase(paneClass);
+}
+
+CCutBase* CreatePane(PaneClass paneClass, const PaneRequest& request) {
+  auto found = Factories().find(paneClass);
+  return found == Factories().end() ? nullptr : found->second(request);
+}
+
+CQVView::~CQVView() {
+  for (auto& entry : panes_) delete entry.second;
+}
+
+void CQVView::AddObject(CQVBase* object) {
+  if (object && !HasObject(object)) objects.push_back(object);
+}
+
+void CQVView::SetPeriod(int16_t period) {
+  uint32_t flags = (displayRequest.flags & 0xFF000000u) | static_cast<uint16_t>(period);
+  if (IsPartView()) flags = (1u << 16) | static_cast<uint16_t>(period);
+  else flags |= 3u << 16;
+  displayRequest.flags = flags;
+}
+
+int CQVView::NextPeriod(int16_t period) const {
+  int current = period == -1 ? GetPeriod() : period;
+  if (!InRange(current, FirstPeriod, LastPeriod)) return DayPeriod;
+  return current == LastPeriod ? FirstPeriod : current + 1;
+}
+
+int CQVView::PreviousPeriod(int16_t period) const {
+  int current = period == -1 ? GetPeriod() : period;
+  if (!InRange(current, FirstPeriod, LastPeriod)) return DayPeriod;
+  return current == FirstPeriod ? LastPeriod : current - 1;
+}
+
+int CQVView::SetPagingList(const DisplayRequest* current, const std::vector<StockUserInfo*>* stocks, int16_t index) {
+  if (stocks == &pagingList) return pagingIndex;
+  pagingList.clear();
+  pagingIndex = index;
+  if (!current) return 0;
+  if (stocks && !stocks->empty()) {
+    pagingList = *stocks;
+  } else if (frame) {
+    DisplayRequest listed = *current;
+    listed.flags = 0x100;
+    int count = 0;
+    frame->GetStockList(&listed, &count, &pagingList, nullptr);
+  }
+  if (pagingIndex == -1)
+    for (size_t i = 0; i < pagingList.size(); ++i)
+      if (pagingList[i] && SameCodeText(pagingList[i]->codeInfo, current->code)) pagingIndex = static_cast<int16_t>(i);
+  return pagingIndex;
+}
+
+StockUserInfo* CQVView::NextPagingStock(StockUserInfo* current, bool forward) {
+  if (!pagingList.empty() && pagingIndex != -1) {
+    int count = static_cast<int>(pagingList.size());
+    int next = pagingIndex + (forward ? 1 : -1);
+    if (next >= count) next = 0;
+    if (next < 0) next = count - 1;
+    pagingIndex = static_cast<int16_t>(next);
+    return pagingList[next];
+  }
+  if (!current || !frame) return nullptr;
+  CString code = current->GetCode();
+  return forward ? frame->GetNextStock(code, current->codeInfo.type, 1)
+                 : frame->GetPrevStock(code, current->codeInfo.type, 1);
+}
+
+int CQVView::GetPageTypeOf(const DisplayRequest* request) const {
+  if (!request) return pageType;
+  int kind = request->kind;
+  if (InRange(kind, 130, 153)) return PageType::None;
+  switch (kind) {
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 25:
+    case 26:
+    case 28:
+    case 29:
+      return PageType::IndexTrend;
+    case 18:
+    case 27:
+      return PageType::MajorIndexTrend;
+    case 21:
+    case 22:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+      return PageType::IndexADLBBI;
+    case 36:
+      return PageType::IndexKLine;
+    case 96:
+    case 113:
+    case 115:
+      return PageType::StockTrend;
+    case 105:
+      return PageType::KLine;
+    case 114:
+      return PageType::StarField;
+    case 116:
+      return PageType::Gann;
+    default:
+      return PageType::None;
+  }
+}
+
+int CQVView::CanShowInPlace(const DisplayRequest* request) const {
+  return request && (request->kind == DisplayKind::IndexKLine || request->kind == DisplayKind::KLine) ? 1 : 0;
+}
+
+int CQVView::TrendModeFor(const StockUserInfo* stock, int mode) {
+  if (!stock) return mode == TrendModeNight ? TrendModeDefault : mode;
+  uint16_t type = static_cast<uint16_t>(stock->codeInfo.type);
+  uint16_t marketClass = type & 0xF000, bourse = type & 0xFF00;
+  bool night = marketClass == 0x4000 || (marketClass == 0x5000 && bourse != 0x5100);
+  if (marketClass == 0x6000) {
+    // The spot contracts trade by day: "AG999" with its terminating zero,
+    // the others by their first characters.
+    struct Listed {
+      const char* code;
+      size_t length;
+    } listed[] = {{"AG999", 6}, {"AG9999", 6}, {"AU100", 5}, {"AU50", 4}, {"AU9995", 6}, {"AU9999", 6}, {"PT9995", 6}};
+    char code[7] = {};
+    memcpy(code, stock->codeInfo.code, 6);
+    bool spot = bourse == 0x6300;
+    for (const Listed& entry : listed)
+      if (memcmp(code, entry.code, entry.length) == 0) spot = true;
+    night = !spot;
+  }
+  if (night) return TrendModeNight;
+  return mode == TrendModeNight ? TrendModeDefault : mode;
+}
+
+CCutBase* CQVView::GetCachedPane(PaneClass paneClass) const {
+  for (auto& entry : panes_)
+    if (entry.first == paneClass) return entry.second;
+  return nullptr;
+}
+
+void CQVView::ReleasePanes(bool keepObjects) {
+  if (!keepObjects) {
+    for (CQVBase* object : objects) {
+      bool cached = false;
+      for (auto& entry : panes_) cached = cached || entry.second == object;
+      if (!cached) delete object;  // the cached panes stay with the view
+    }
+  }
+  objects.clear();
+  activePane = nullptr;
+}
+
+void CQVView::StoreRequest(DisplayRequest* request) {
+  displayRequest = *request;
+  OnRequestStored(request);
+  OnRequestApplied();
+}
+
+int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock) {
+  CCutBase* pane = GetCachedPane(paneClass);
+  int mode = TrendModeFor(stock, displayRequest.flags & 0xFF);
+  if (paneClass == PaneClass::StockTrend) displayRequest.flags = mode;
+  if (pane && paneClass != PaneClass::IndexADLBBI) {
+    pane->AttachToView(this, 1);
+    if (paneClass == PaneClass::TechAnalysis) pane->ChangePeriod(displayRequest.flags & 0xFF, stock);
+    else if (paneClass == PaneClass::StockTrend) {
+      pane->ChangeTrendMode(mode);
+      pane->ChangeStock(stock);
+    } else {
+      pane->ChangeStock(stock);
+    }
+  } else {
+    if (pane) {  // an ADL/BBI pane is built anew for its kind
+      for (auto at = panes_.begin(); at != panes_.end(); ++at)
+        if (at->second == pane) {
+          panes_.erase(at);
+          break;
+        }
+      RemoveObject(pane);
+      delete pane;
+    }
+    PaneRequest request;
+    request.view = this;
+    request.stock = stock;
+    request.period = displayRequest.flags & 0xFF;
+    request.periodStyle = (displayRequest.flags >> 16) & 0xFF;
+    request.pageTypeByte = pageType & 0xFF;
+    request.kind = displayRequest.kind & 0xFFFF;
+    request.pageType = GetPageTypeOf(&displayRequest);
+    pane = CreatePane(paneClass, request);
+    if (!pane) return 0;
+    panes_.emplace_back(paneClass, pane);
+    pane->AttachToView(this, 1);
+    if (paneClass == PaneClass::StockTrend) pane->ChangeTrendMode(mode);
+  }
+  activePane = pane;
+  OnPaneShown(pane, pane->GetStock());
+  return 1;
+}
+
+namespace {
+PaneClass ClassOfPageKind(int kind, bool& known) {
+  known = true;
+  switch (kind) {
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 25:
+    case 26:
+    case 28:
+    case 29:
+    case 40:
+    case 18:
+    case 27:
+      return PaneClass::IndexTrend;
+    case 21:
+    case 22:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+      return PaneClass::IndexADLBBI;
+    case 24:
+    case 33:
+      return PaneClass::MultiIndex;
+    case 34:
+      return PaneClass::TwoIndex;
+    case 36:
+    case 105:
+      return PaneClass::TechAnalysis;
+    case 96:
+    case 113:
+    case 115:
+      return PaneClass::StockTrend;
+    case 114:
+      return PaneClass::StarField;
+    case 116:
+      return PaneClass::GannAnalysis;
+    case 132:
+      return PaneClass::BasicInfo;
+    default:
+      known = false;
+      return PaneClass::TechAnalysis;
+  }
+}
+
+int PageTypeOfKind(int kind, int current) {
+  switch (kind) {
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 25:
+    case 26:
+    case 28:
+    case 29:
+    case 40:
+      return PageType::IndexTrend;
+    case 18:
+    case 27:
+      return PageType::MajorIndexTrend;
+    case 21:
+    case 22:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+      return PageType::IndexADLBBI;
+    case 24:
+    case 33:
+    case 34:
+      return PageType::MultiIndex;
+    case 36:
+      return PageType::IndexKLine;
+    case 105:
+      return PageType::KLine;
+    case 96:
+    case 113:
+    case 115:
+      return PageType::StockTrend;
+    case 114:
+      return PageType::StarField;
+    case 116:
+      return PageType::Gann;
+    case 272:
+      return PageType::Special;
+    case 256:
+    case 80:
+    case 112:
+    case 288:
+      return current;
+    default:
+      return PageType::Report;
+  }
+}
+
+// The page hook of the kinds the page views build themselves; 0 for none.
+int HookOfKind(int kind, uint32_t flags) {
+  if (kind == 272) return (flags & 0xFF) == 'J' ? 141 : 133;
+  if (InRange(kind, 97, 99) || InRange(kind, 101, 104)) return 134;
+  if (InRange(kind, 134, 137) || kind == 144) return 135;
+  if (kind == 130) return 136;
+  if (kind == 131) return 137;
+  if (kind == 153) return 139;
+  if (kind == 256) return 143;
+  if (kind == 80 && flags != 104) return 144;
+  return 0;
+}
+
+bool BuildsWithoutStock(int kind) {
+  return InRange(kind, 130, 153) || InRange(kind, 97, 104) || kind == 272 || kind == 256 || kind == 114 || kind == 80;
+}
+}  // namespace
+
+int CQVView::ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) {
+  if (!request) return 0;
+  PrepareRequest(request, build, notifyFrame, value);
+  if (viewMode != 2 && activePane) activePane->Notify(0);
+  if (!frame) return 0;
+  StockUserInfo* stock = nullptr;
+  if (build && !BuildsWithoutStock(request->kind)) {
+    stock = GetStockByCodeInfo(&request->code, 1);
+    if (!stock) stock = FindStock(request->code.GetCode(), request->code.type, 1, 1);
+    if (!stock) return 0;
+    bool index = IsIndexCode(stock->codeInfo.type);
+    int& kind = request->kind;
+    if (TestShowFlag(HiddenShowFlag)) {
+      kind = DisplayKind::StockTrend;
+    } else if (kind == DisplayKind::IndexKLine || kind == DisplayKind::KLine) {
+      kind = index ? DisplayKind::IndexKLine : DisplayKind::KLine;
+    } else if (kind == 96 || kind == 113 || kind == 115) {
+      if (index && !HasOption(StockTrendOption)) kind = GetIndexId(&stock->codeInfo);
+    } else if (kind != 114 && kind != 116 && kind != 272 && !InRange(kind, 16, 34)) {
+      if (index) {
+        kind = GetIndexId(&stock->codeInfo);
+        if (kind == 96 || kind == 113 || kind == 115) request->flags |= 0x30;
+      }
+    }
+  }
+  if (forceStock) request->kind = DisplayKind::StockTrend;
+  if (!CanShowInPlace(request)) {
+    if (!HasPage() && !activePane) {
+      request->kind = DisplayKind::KLine;
+      StoreRequest(request);
+      return 0;
+    }
+    if (pageType == PageType::KLine || pageType == PageType::IndexKLine) {
+      ReleasePanes(true);
+      StoreRequest(request);
+      FreeStockList();
+      if (stock) ShowPane(PaneClass::TechAnalysis, stock);
+      return 0;
+    }
+    return 0;
+  }
+  pageType = PageType::None;
+  ReleasePanes(true);
+  StoreRequest(request);
+  if (IsShowBlocked()) return 0;
+  BeforeBuild();
+  if (build) {
+    int kind = displayRequest.kind;
+    int hook = HookOfKind(kind, displayRequest.flags);
+    bool known = false;
+    PaneClass paneClass = ClassOfPageKind(kind, known);
+    pageType = PageTypeOfKind(kind, pageType);
+    if (hook) {
+      PageHook(hook);
+    } else if (known) {
+      if (paneClass == PaneClass::TechAnalysis || paneClass == PaneClass::StockTrend ||
+          paneClass == PaneClass::StarField || paneClass == PaneClass::GannAnalysis)
+        FreeStockList();
+      ShowPane(paneClass, stock);
+    } else if (kind != 112 && kind != 288) {
+      return 0;
+    }
+    if (notifyFrame) frame->OnPageShown(nullptr, 0);
+  }
+  OnRequestApplied();
+  OnShown(1);
+  lastShown = *request;
+  return 0;
+}

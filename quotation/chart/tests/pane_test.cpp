@@ -1,0 +1,168 @@
+// Panes and splitter bars: routing of clicks, attaching to the view's
+// object list, zooming one child, notifications, the stock in the archive,
+// and the bars' drag limits and neighbour moves.
+#include <gtest/gtest.h>
+
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/Pane.h"
+#include "quotation/chart/tests/support.h"
+
+namespace {
+
+class ClickLog : public CQVDrawObj {
+ public:
+  using CQVDrawObj::CQVDrawObj;
+  int OnLButtonDown(UINT, int, int, CQVView*) override { return ++clicks; }
+  int clicks = 0;
+};
+
+RECT RectOf(CQVBase* object) {
+  RECT rect{};
+  object->GetRect(rect);
+  return rect;
+}
+
+TEST(Panes, ClicksReachOnlyActiveOrWillingChildren) {
+  CCutBase pane(RECT{0, 0, 400, 300});
+  ClickLog* figure = new ClickLog(RECT{0, 0, 200, 300});
+  pane.AddFigure(figure);
+  EXPECT_EQ(pane.OnLButtonDown(0, 50, 50, nullptr), 0);  // state 0
+  figure->SetState(ObjectState::TakesButtonDown);
+  EXPECT_EQ(pane.OnLButtonDown(0, 50, 50, nullptr), 1);
+  EXPECT_EQ(pane.OnLButtonDown(0, 250, 50, nullptr), 0);
+  EXPECT_EQ(pane.FindFigureAt(POINT{250, 50}), nullptr);
+  EXPECT_EQ(pane.FindFigureAt(POINT{10, 10}), figure);
+  pane.Notify(2);
+  EXPECT_EQ(pane.TakeNotify(), 0);
+  pane.Notify(7);
+  EXPECT_EQ(pane.TakeNotify(), 7);
+  EXPECT_EQ(pane.TakeNotify(), 0);
+}
+
+TEST(Panes, AttachingEntersFiguresAndTipsAndZoomTogglesBack) {
+  CQVView view;
+  CCutBase pane(RECT{0, 0, 400, 300});
+  CQVDrawObj* left = new CQVDrawObj(RECT{0, 0, 200, 300});
+  CQVDrawObj* right = new CQVDrawObj(RECT{201, 0, 400, 300});
+  pane.AddFigure(left);
+  pane.AddFigure(right);
+  pane.tipsWanted = true;
+  EXPECT_EQ(pane.AttachToView(nullptr, 1), 0);
+  EXPECT_EQ(pane.AttachToView(&view, 1), 1);
+  EXPECT_TRUE(view.HasObject(left));
+  EXPECT_TRUE(view.HasObject(&pane));
+  ASSERT_NE(pane.GetTip(0), nullptr);
+  EXPECT_TRUE(pane.GetTip(0)->IsStyle(TipStyle::First));
+  EXPECT_TRUE(pane.GetTip(1)->IsStyle(TipStyle::Second));
+  EXPECT_EQ(view.objects.size(), 5u);
+
+  pane.ToggleZoom(right);
+  EXPECT_TRUE(pane.HasZoomed());
+  EXPECT_EQ(left->IsVisible(), 0);
+  EXPECT_EQ(right->IsVisible(), 1);
+  EXPECT_FALSE(view.HasObject(left));
+  EXPECT_TRUE(view.HasObject(right));
+  EXPECT_EQ(pane.LayoutPane(RECT{0, 0, 400, 300}, nullptr, &view, 0), 1);
+  EXPECT_EQ(RectOf(right).left, 0);  // over the whole pane
+  pane.ToggleZoom(right);
+  EXPECT_FALSE(pane.HasZoomed());
+  EXPECT_EQ(left->IsVisible(), 1);
+  EXPECT_EQ(right->IsVisible(), 1);
+  EXPECT_TRUE(view.HasObject(left));
+  EXPECT_EQ(view.relayouts, 2);
+  pane.DetachFromView(false, true);
+  EXPECT_FALSE(view.HasObject(left));
+  EXPECT_FALSE(view.HasObject(&pane));
+}
+
+TEST(Panes, TheStockTravelsWithThePage) {
+  CCutBase pane(RECT{0, 0, 10, 10});
+  StockUserInfo stock;
+  stock.codeInfo = MakeCode(0x6101, "AUTD");
+  pane.SetStock(&stock);
+  CMemFile memory;
+  {
+    CArchive archive(&memory, CArchive::store);
+    pane.Serialize(archive);
+  }
+  memory.SeekToBegin();
+  CCutBase loaded(RECT{});
+  {
+    CArchive archive(&memory, CArchive::load);
+    loaded.Serialize(archive);
+  }
+  ASSERT_NE(loaded.GetStock(), nullptr);
+  EXPECT_STREQ(loaded.GetStock()->GetCode(), "AUTD");
+  CCutBase empty(RECT{});
+  CMemFile none;
+  {
+    CArchive archive(&none, CArchive::store);
+    empty.Serialize(archive);
+  }
+  EXPECT_EQ(none.GetLength(), static_cast<ULONGLONG>(ChartObjectArchiveSize + 1));
+}
+
+class SplitterTest : public ::testing::Test {
+ protected:
+  CQVDrawObj* Add(const RECT& rect) {
+    CQVDrawObj* object = new CQVDrawObj(rect);
+    object->SetView(&view);
+    pane.AddFigure(object);
+    return object;
+  }
+  CQVView view;
+  CCutBase pane{RECT{0, 0, 1000, 1000}};
+};
+
+TEST_F(SplitterTest, AnXBarKeepsItsNeighboursTenPixelsWide) {
+  CQVDrawObj* left = Add(RECT{100, 0, 300, 500});
+  CQVDrawObj* right = Add(RECT{304, 0, 600, 500});
+  CDrawXSplitter* bar = new CDrawXSplitter(RECT{301, 0, 303, 500}, &view, &pane);
+  pane.AddBar(bar);
+  bar->AddLeftLink(left->GetObjectID());
+  bar->AddRightLink(right->GetObjectID());
+  RECT limit{};
+  ASSERT_TRUE(bar->GetLogicalLimit(limit));
+  EXPECT_EQ(limit.left, 110);
+  EXPECT_EQ(limit.right, 590);
+  bar->SetRect(RECT{200, 0, 202, 500}, nullptr);
+  bar->OnDragged();
+  EXPECT_EQ(RectOf(left).right, 199);
+  EXPECT_EQ(RectOf(right).left, 203);
+  EXPECT_TRUE(bar->IsLinked(left->GetObjectID(), true));
+  EXPECT_FALSE(bar->IsLinked(left->GetObjectID(), false));
+  EXPECT_EQ(bar->GetObjectType(), ObjectType::Horizontal);
+
+  // A bar of no width and no neighbours found has no room to move.
+  CDrawXSplitter* lonely = new CDrawXSplitter(RECT{105, 0, 105, 500}, &view, &pane);
+  pane.AddBar(lonely);
+  lonely->AddLeftLink(0x7777777);
+  EXPECT_EQ(lonely->GetDragLimitRect(limit, 0, 0), 0);
+}
+
+TEST_F(SplitterTest, AYBarMovesEdgesAndLimitsByItsFirstLowerNeighbour) {
+  CQVDrawObj* upper = Add(RECT{0, 50, 500, 299});
+  CQVDrawObj* lower = Add(RECT{0, 302, 500, 600});
+  CQVDrawObj* farther = Add(RECT{0, 302, 500, 900});
+  CDrawYSplitter* bar = new CDrawYSplitter(RECT{0, 299, 500, 301}, &view, &pane);
+  pane.AddBar(bar);
+  EXPECT_EQ(bar->TestState(0), 0);
+  bar->AddTopLink(upper->GetObjectID());
+  bar->AddBottomLink(lower->GetObjectID());
+  bar->AddBottomLink(farther->GetObjectID());
+  EXPECT_EQ(bar->TestState(0), 1);  // links, whatever the mask
+  RECT limit{};
+  ASSERT_TRUE(bar->GetLogicalLimit(limit));
+  EXPECT_EQ(limit.top, 60);
+  EXPECT_EQ(limit.bottom, 590);
+  bar->SetRect(RECT{0, 300, 500, 302}, nullptr);
+  bar->OnDragged();
+  EXPECT_EQ(RectOf(upper).bottom, 300);
+  EXPECT_EQ(RectOf(lower).top, 301);
+  EXPECT_EQ(RectOf(farther).top, 301);
+  EXPECT_EQ(bar->GetFirstLink(true), static_cast<int>(upper->GetObjectID()));
+  bar->ClearLinks();
+  EXPECT_EQ(bar->GetFirstLink(false), -1);
+}
+
+}  // namespace

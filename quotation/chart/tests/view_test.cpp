@@ -1,0 +1,229 @@
+// View services: periods, paging, trend modes, the object list, and
+// ShowRequest turning requests into panes made by registered factories.
+#include <gtest/gtest.h>
+
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/Pane.h"
+#include "quotation/chart/PaneFactory.h"
+#include "quotation/chart/tests/support.h"
+
+namespace {
+
+TEST(ViewPeriods, StepCyclicallyAndFallBackToDays) {
+  CQVView view;
+  struct Case {
+    int16_t period;
+    int next, previous;
+  } cases[] = {{9, 1, 8}, {1, 2, 9}, {0, 6, 6}, {12, 6, 6}, {6, 7, 5}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(view.NextPeriod(c.period), c.next) << c.period;
+    EXPECT_EQ(view.PreviousPeriod(c.period), c.previous) << c.period;
+  }
+  view.displayRequest.flags = 0xAB000000;
+  view.SetPeriod(7);
+  EXPECT_EQ(view.displayRequest.flags, 0xAB030007u);
+  EXPECT_EQ(view.NextPeriod(-1), 8);
+  view.options = 0x2;
+  view.SetPeriod(4);
+  EXPECT_EQ(view.displayRequest.flags, 0x00010004u);
+}
+
+StockUserInfo* Stock(std::vector<std::unique_ptr<StockUserInfo>>& keep, uint16_t type, const char* code) {
+  keep.emplace_back(new StockUserInfo);
+  keep.back()->codeInfo = MakeCode(type, code);
+  return keep.back().get();
+}
+
+TEST(ViewPaging, TheLastMatchPositionsAndPagingWraps) {
+  std::vector<std::unique_ptr<StockUserInfo>> keep;
+  std::vector<StockUserInfo*> stocks = {Stock(keep, 0x1101, "600000"), Stock(keep, 0x1101, "600001"),
+                                        Stock(keep, 0x1201, "600001"), Stock(keep, 0x1101, "600003")};
+  CQVView view;
+  DisplayRequest current;
+  current.code = MakeCode(0x1101, "600001");
+  EXPECT_EQ(view.SetPagingList(&current, &stocks, -1), 2);  // the second of two matches
+  EXPECT_EQ(view.NextPagingStock(nullptr, true), stocks[3]);
+  EXPECT_EQ(view.NextPagingStock(nullptr, true), stocks[0]);        // past the end to the first
+  EXPECT_EQ(view.NextPagingStock(nullptr, false), stocks[3]);       // before the first to the last
+  EXPECT_EQ(view.SetPagingList(&current, &view.pagingList, 0), 3);  // its own list: unchanged
+  EXPECT_EQ(view.SetPagingList(nullptr, &stocks, 1), 0);
+  view.FreeStockList();
+  EXPECT_EQ(view.NextPagingStock(nullptr, true), nullptr);
+}
+
+TEST(ViewTrendModes, NightMarketsAndTheDaySpotContracts) {
+  std::vector<std::unique_ptr<StockUserInfo>> keep;
+  struct Case {
+    uint16_t type;
+    const char* code;
+    int mode, expected;
+  } cases[] = {
+      {0x6101, "AU9999", 51, 48}, {0x6101, "AUTD", 48, 51}, {0x6101, "AG999", 51, 48},  {0x6101, "AG9991", 48, 51},
+      {0x6101, "AG9999", 51, 48}, {0x6101, "AU50", 51, 48}, {0x6301, "XAU", 51, 48},    {0x4101, "CU", 48, 51},
+      {0x5101, "X", 51, 48},      {0x5201, "X", 48, 51},    {0x1101, "600000", 51, 48}, {0x1101, "600000", 7, 7},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CQVView::TrendModeFor(Stock(keep, c.type, c.code), c.mode), c.expected) << c.code << std::hex << c.type;
+  CQVView view;
+  CQVBase object;
+  view.AddObject(&object);
+  view.AddObject(&object);
+  EXPECT_EQ(view.objects.size(), 1u);
+}
+
+// A pane that records what the view hands it.
+class StubPane : public CCutBase {
+ public:
+  StubPane(PaneClass made, const PaneRequest& request) : CCutBase(RECT{0, 0, 100, 100}), paneClass(made) {
+    SetStock(request.stock);
+    kind = request.kind;
+  }
+  void ChangeStock(StockUserInfo* stock) override {
+    ++stockChanges;
+    SetStock(stock);
+  }
+  void ChangeTrendMode(int mode) override { trendMode = mode; }
+  PaneClass paneClass;
+  int kind = 0, stockChanges = 0, trendMode = -1;
+};
+
+class PageView : public CQVView {
+ public:
+  int CanShowInPlace(const DisplayRequest*) const override { return inPlace; }
+  int PageHook(int number) override {
+    hooks.push_back(number);
+    return 0;
+  }
+  int inPlace = 1;
+  std::vector<int> hooks;
+};
+
+class ShowRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddTestMarket(0x1100, {{0x1100, {"000300"}}, {0x1101, {"600000"}}});
+    AddTestMarket(0x6100, {{0x6101, {"AU9999", "AUTD"}}});
+    for (PaneClass paneClass : {PaneClass::TechAnalysis, PaneClass::StockTrend, PaneClass::IndexTrend,
+                                PaneClass::IndexADLBBI, PaneClass::MultiIndex, PaneClass::TwoIndex,
+                                PaneClass::StarField, PaneClass::GannAnalysis, PaneClass::BasicInfo})
+      RegisterPaneFactory(
+          paneClass, [paneClass](const PaneRequest& request) -> CCutBase* { return new StubPane(paneClass, request); });
+    view.frame = &frame;
+  }
+  void TearDown() override {
+    for (int i = 0; i <= static_cast<int>(PaneClass::GannAnalysis); ++i)
+      RegisterPaneFactory(static_cast<PaneClass>(i), nullptr);
+  }
+  DisplayRequest Request(int kind, uint16_t type, const char* code, uint32_t flags = 0) {
+    DisplayRequest request;
+    request.kind = kind;
+    request.code = MakeCode(type, code);
+    request.flags = flags;
+    return request;
+  }
+  StubPane* Active() { return dynamic_cast<StubPane*>(view.activePane); }
+  ChartTestFolder folder;
+  CQVBaseMainFrame frame;
+  PageView view;
+};
+
+TEST_F(ShowRequestTest, KindsChoosePageTypesAndPanes) {
+  struct Case {
+    int kind;
+    int pageType;
+    PaneClass paneClass;
+    int hook;
+  } cases[] = {
+      {16, 6, PaneClass::IndexTrend, 0},      {27, 9, PaneClass::IndexTrend, 0},
+      {22, 7, PaneClass::IndexADLBBI, 0},     {24, 8, PaneClass::MultiIndex, 0},
+      {34, 8, PaneClass::TwoIndex, 0},        {105, 4, PaneClass::TechAnalysis, 0},
+      {114, 15, PaneClass::StarField, 0},     {116, 17, PaneClass::GannAnalysis, 0},
+      {132, 1, PaneClass::BasicInfo, 0},      {98, 1, PaneClass::TechAnalysis, 134},
+      {130, 1, PaneClass::TechAnalysis, 136}, {272, 2, PaneClass::TechAnalysis, 133},
+      {136, 1, PaneClass::TechAnalysis, 135}, {153, 1, PaneClass::TechAnalysis, 139},
+  };
+  for (const Case& c : cases) {
+    view.hooks.clear();
+    view.activePane = nullptr;
+    DisplayRequest request = Request(c.kind, 0x1101, "600000");
+    view.ShowRequest(&request, true, false, 0, false);
+    EXPECT_EQ(view.pageType, c.pageType) << c.kind;
+    if (c.hook) {
+      EXPECT_EQ(view.hooks, std::vector<int>{c.hook}) << c.kind;
+      continue;
+    }
+    ASSERT_NE(Active(), nullptr) << c.kind;
+    EXPECT_EQ(Active()->paneClass, c.paneClass) << c.kind;
+    EXPECT_TRUE(view.HasObject(Active())) << c.kind;
+  }
+  DisplayRequest special = Request(272, 0x1101, "600000", 'J');
+  view.hooks.clear();
+  view.ShowRequest(&special, true, false, 0, false);
+  EXPECT_EQ(view.hooks, std::vector<int>{141});
+}
+
+TEST_F(ShowRequestTest, CachedPanesAreReusedWithTheNewStock) {
+  DisplayRequest first = Request(105, 0x1101, "600000");
+  view.ShowRequest(&first, true, false, 0, false);
+  StubPane* pane = Active();
+  ASSERT_NE(pane, nullptr);
+  DisplayRequest second = Request(105, 0x6101, "AUTD");
+  view.ShowRequest(&second, true, false, 0, false);
+  EXPECT_EQ(Active(), pane);
+  EXPECT_EQ(pane->stockChanges, 1);
+  EXPECT_STREQ(pane->GetStock()->GetCode(), "AUTD");
+}
+
+TEST_F(ShowRequestTest, IndexCodesAndTrendModesAreRewritten) {
+  DisplayRequest index = Request(96, 0x1100, "000300");
+  view.ShowRequest(&index, true, false, 0, false);
+  EXPECT_EQ(view.displayRequest.kind, 40);  // an index that is no major one
+  EXPECT_EQ(view.pageType, PageType::IndexTrend);
+  DisplayRequest kline = Request(105, 0x1100, "000300");
+  view.ShowRequest(&kline, true, false, 0, false);
+  EXPECT_EQ(view.displayRequest.kind, DisplayKind::IndexKLine);
+  EXPECT_EQ(view.pageType, PageType::IndexKLine);
+
+  DisplayRequest gold = Request(96, 0x6101, "AU9999", 51);
+  view.ShowRequest(&gold, true, false, 0, false);
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->trendMode, 48);
+  EXPECT_EQ(view.displayRequest.flags, 48u);
+  DisplayRequest deferred = Request(96, 0x6101, "AUTD", 48);
+  view.ShowRequest(&deferred, true, false, 0, false);
+  EXPECT_EQ(Active()->trendMode, 51);
+
+  DisplayRequest adl = Request(21, 0x1101, "600000");
+  view.ShowRequest(&adl, true, false, 0, false);
+  DisplayRequest adl2 = Request(30, 0x1101, "600000");
+  view.ShowRequest(&adl2, true, false, 0, false);
+  EXPECT_EQ(Active()->kind, 30);  // an ADL/BBI pane is made anew for its kind
+}
+
+TEST_F(ShowRequestTest, ABareViewStoresATrendRequestAsAKLineOne) {
+  CQVView bare;
+  bare.frame = &frame;
+  DisplayRequest request = Request(96, 0x1101, "600000");
+  EXPECT_EQ(bare.ShowRequest(&request, true, false, 0, false), 0);
+  EXPECT_EQ(bare.displayRequest.kind, DisplayKind::KLine);
+  EXPECT_EQ(bare.activePane, nullptr);
+  EXPECT_TRUE(bare.objects.empty());
+
+  // On a K-line page the K-line pane is rebuilt for the stock.
+  DisplayRequest kline = Request(105, 0x1101, "600000");
+  view.ShowRequest(&kline, true, false, 0, false);
+  view.inPlace = 0;
+  DisplayRequest trend = Request(96, 0x6101, "AUTD");
+  view.ShowRequest(&trend, true, false, 0, false);
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->paneClass, PaneClass::TechAnalysis);
+  EXPECT_STREQ(Active()->GetStock()->GetCode(), "AUTD");
+
+  CQVView frameless;
+  DisplayRequest none = Request(105, 0x1101, "600000");
+  EXPECT_EQ(frameless.ShowRequest(&none, true, false, 0, false), 0);
+  EXPECT_EQ(frameless.displayRequest.kind, 0);
+}
+
+}  // namespace
