@@ -7,16 +7,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "client/foundation/AppContext.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/Startup.h"
+#include "client/shell/ThreadStop.h"
 #include "platform/winuser.h"
 #include "support.h"
 
 using namespace testsupport;
 
 namespace {
+
+// The end of the threads waits as long as it promises and says whether they
+// ended: a stop that hangs gives false after the wait, and is released later.
+TEST(ThreadStop, AStopThatDoesNotEndInTimeIsReportedAfterTheWait) {
+  EXPECT_TRUE(StopWithin([] {}, 1000));
+  std::promise<void> release, finished;
+  std::shared_future<void> released = release.get_future().share();
+  std::future<void> done = finished.get_future();
+  EXPECT_FALSE(StopWithin(
+      [released, &finished] {
+        released.wait();
+        finished.set_value();
+      },
+      50));
+  EXPECT_EQ(std::future_status::timeout, done.wait_for(std::chrono::milliseconds(0)));
+  release.set_value();
+  EXPECT_EQ(std::future_status::ready, done.wait_for(std::chrono::seconds(10)));
+}
 
 TEST(CommandLine, SplitsAtEveryBlankAndDropsATrailingEmptyPiece) {
   using V = std::vector<std::string>;
