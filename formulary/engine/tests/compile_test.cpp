@@ -282,4 +282,30 @@ TEST_F(CompileTest, EveryFailingTextLeavesNothingBehind) {
   }
 }
 
+// Nesting is limited: deep brackets, signs, '!' and arguments are refused
+// with an error instead of exhausting the stack; the limit itself passes.
+TEST_F(CompileTest, NestingPastTheLimitIsACompileError) {
+  auto nest = [](const std::string& open, const std::string& close, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += open;
+    text += "C";
+    for (int i = 0; i < n; ++i) text += close;
+    return text;
+  };
+  const struct {
+    std::string open, close;
+  } kinds[] = {{"(", ")"}, {"-", ""}, {"!", ""}, {"ABS(", ")"}, {"MAX(C,", ")"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.open);
+    CompiledFormula fits(nest(k.open, k.close, 900).c_str());
+    EXPECT_EQ(0, fits.errors) << PrintErrors();
+    for (int n : {1100, 100000}) {
+      CompiledFormula deep(nest(k.open, k.close, n).c_str());
+      EXPECT_LT(0, deep.errors);
+      EXPECT_NE(std::string::npos, PrintErrors().find("-1039")) << PrintErrors().substr(0, 200);
+      EXPECT_EQ(nullptr, deep.formula.GetRoot());
+    }
+  }
+}
+
 }  // namespace
