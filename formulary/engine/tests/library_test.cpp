@@ -355,6 +355,24 @@ TEST_F(LibraryTest, StopAndReverseHonoursStepAndLimit) {
   EXPECT_EQ("-", gap[6]);
   EXPECT_GT(atof(gap[7].c_str()), atof(gap[5].c_str()));
   EXPECT_LT(atof(gap[7].c_str()), highs[7]);
+
+  // A bar without high or low is a bar without value too: the stop does
+  // not jump, and the rise is not taken for a turn.
+  for (const char* missing : {"15.75 - 15.5 15.75 100", "15.75 16 - 15.75 100"}) {
+    SCOPED_TRACE(missing);
+    rows[6] = missing;
+    Load(rows);
+    std::vector<std::string> cells = Words(stops("SAR(2,2,20)").c_str());
+    EXPECT_EQ("-", cells[6]);
+    EXPECT_GT(atof(cells[7].c_str()), atof(cells[5].c_str()));
+    EXPECT_LT(atof(cells[7].c_str()), highs[7]);
+    std::vector<std::string> turns = Words(Eval("SARTURN(2,2,20)").c_str());
+    for (size_t i = 3; i < turns.size(); i++) EXPECT_EQ("-", turns[i]) << i;
+  }
+
+  // A step that does not advance, or a limit below the step, has no value.
+  for (const char* text : {"SAR(2,-1000,-1000)", "SAR(2,0,20)", "SAR(2,5,2)", "SARTURN(2,0,20)"})
+    EXPECT_EQ("=-", Eval(text)) << text;
 }
 
 TEST_F(LibraryTest, PeakBarsCountsFromTheTurningPoints) {
