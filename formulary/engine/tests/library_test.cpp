@@ -143,10 +143,17 @@ TEST_F(LibraryTest, WindowStatisticsComeFromTheDeviations) {
       {"5 5 5", "AVEDEV(C,3)", "- - 0"},
       // STD starts after the first close; VAR at bar n - 1.
       {"- - - 1 2 3 4", "STD(C,2)", "- - - - 0.7071 0.7071 0.7071"},
-      {"- - - 1 2 3 4", "VAR(C,2)", "- - - 0.5 0.5 0.5 0.5"},
-      // A missing close keeps the divisor at 3.
-      {"1 - 3", "VARP(C,3)", "- - 1.5556"},
-      {"1 - 3", "AVEDEV(C,3)", "- - 0.6667"},
+      {"- - - 1 2 3 4", "VAR(C,2)", "- - - - 0.5 0.5 0.5"},
+      // Only the closes with a value count: a missing one is no 0, and a
+      // window needs two of them.
+      {"1 - 3", "VARP(C,3)", "- - 1"},
+      {"1 - 3", "AVEDEV(C,3)", "- - 1"},
+      {"1 - 3", "DEVSQ(C,3)", "- - 2"},
+      {"1 - - 4", "STDP(C,3)", "- - - -"},
+      {"1 - - 4", "VAR(C,2)", "- - - -"},
+      {"1 2 3", "SLOPE(C,1)", "- - -"},
+      {"1 2 3", "FORCAST(C,1)", "- - -"},
+      {"1 2 3", "SLOPE(C,0)", "- - -"},
       {"1 2 -", "AVEDEV(C,2)", "- 0.5 -"},
       {"1 2 3", "STD(C,0)", "=-"},
       {"1 2 3", "STD(5,3)", "=-"},
@@ -264,7 +271,7 @@ TEST_F(LibraryTest, LinearRegression) {
       {"2 4 6 8", "SLOPE(C,C*0+2)", "- 2 2 2"},
       {"1 2 3 4 5", "SLOPE(C,C*0+1)", "- - - - -"},
       // A missing close: the window's other closes fit a line with n = 3.
-      {"1 2 3 - 5 6", "FORCAST(C,3)", "- - 3 4.6667 5.1667 6.0952"},
+      {"1 2 3 - 5 6", "FORCAST(C,3)", "- - 3 4 5 6"},
   });
 }
 
