@@ -169,8 +169,11 @@ TEST_F(LibraryTest, WindowAndReferenceFunctions) {
       {"1 2 3 4", "SUM(C,1)", "1 3 6 10"},
       {"1 2 3 4 5 6", "SUM(5,C)", "- - - - 15 20"},
       {"1 - 3 4", "SUM(C,2)", "- 1 3 7"},
-      // A period series of 2 sums three bars.
-      {"1 2 3 4", "SUM(C,C*0+2)", "- - 6 9"},
+      // A period series of N sums the same N bars as the number N.
+      {"1 2 3 4", "SUM(C,C*0+2)", "- 3 5 7"},
+      {"1 2 3 4", "SUM(C,C*0+3)", "- - 6 9"},
+      {"1 2 3 4", "COUNT(C>1,C*0+2)", "- 1 2 2"},
+      {"1 2 3 4", "COUNT(C>1,2)", "- 1 2 2"},
       {"1 2 3 4", "COUNT(C>2,3)", "- - 1 2"},
       {"1 2 3 4", "COUNT(3,C>2)", "- - 1 2"},
       {"1 2 3 4", "COUNT(C>5,3)", "- - - -"},
