@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <mutex>
+
 #include "formulary/engine/DataSource.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
@@ -705,6 +707,7 @@ nodElement* CExpression::ParseLineReference(CExpValue* formulaValue, const CStri
   {
     // A formula that is being compiled (a reference to itself, directly or
     // through others) cannot be bound.
+    std::lock_guard<std::recursive_mutex> lock(CompileMutex());
     CExpression* held = formulaValue ? formulaValue->GetExpression() : nullptr;
     ErrorListScope ownErrors;
     if (held && !held->m_bCompiling) source = formulaValue->GetCompiledExpression();

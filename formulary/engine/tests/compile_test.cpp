@@ -2,6 +2,9 @@
 // lines a formula declares, references to other formulas, and re-parsing.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include <cstdio>
 #include <fstream>
 
@@ -306,6 +309,27 @@ TEST_F(CompileTest, NestingPastTheLimitIsACompileError) {
       EXPECT_EQ(nullptr, deep.formula.GetRoot());
     }
   }
+}
+
+// A formula of the shared map that several threads refer to at once is
+// compiled by one of them; every reference binds to the finished tree (the
+// thread sanitizer run checks that nothing races).
+TEST_F(CompileTest, ReferencesOnSeveralThreadsCompileTheSharedFormulaOnce) {
+  CExpression* shared = engine.AddFormula("MACDX", "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);DEA:EMA(DIF,MID);",
+                                          KIND_TECHNICAL, "SHORT=12,LONG=26,MID=9");
+  ASSERT_FALSE(shared->IsCompiled());
+  int errors[4] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++)
+    threads.emplace_back([&errors, t] {
+      for (int round = 0; round < 20; round++) {
+        CompiledFormula reference("X:\"MACDX.DIF\"+\"MACDX.DEA\";");
+        errors[t] += reference.errors;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; t++) EXPECT_EQ(0, errors[t]) << t;
+  EXPECT_TRUE(shared->IsCompiled());
 }
 
 }  // namespace
