@@ -127,10 +127,8 @@ TEST_F(EvalTest, ValuesThatAreNotNumbersAreNoValue) {
     const char* text;
     const char* values;
   } cases[] = {
-      {"C^1000", "1 - - 0 -"},
-      {"(0-C)^0.5", "- - - 0 -"},
-      {"MA((0-C)^0.5,1)", "- - - 0 -"},
-      {"MA(FORCAST(C,1),3)", "- - - - -"},
+      {"C^1000", "1 - - 0 -"},          {"(0-C)^0.5", "- - - 0 -"},
+      {"MA((0-C)^0.5,1)", "- - - 0 -"}, {"MA(FORCAST(C,1),3)", "- - - - -"},
       {"MA(C^1000,1)", "1 - - 0 -"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.values, Values(c.text)) << c.text;
