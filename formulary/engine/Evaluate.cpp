@@ -77,12 +77,17 @@ double Unary(nodElement* operand, CalcContext* result, CExpression* formula, dou
   return ApplyUnary(result, *value, operandCtx, rule);
 }
 
+// A result that is not a number (an overflow, a power of a negative base)
+// is no value.
+inline double Finite(double x) { return std::isfinite(x) ? x : kNoValue; }
+
 // Arithmetic: no value when an operand has none.
 template <class Rule>
 double Arithmetic(nodElement* n, CalcContext* r, CExpression* f, double* lv, double* rv, CalcContext* lc,
                   CalcContext* rc, Rule rule) {
-  auto scalar = [rule](double a, double b) { return IsValue(a) && IsValue(b) ? rule(a, b) : kNoValue; };
-  return Binary(n, r, f, lv, rv, lc, rc, scalar, rule);
+  auto cell = [rule](double a, double b) { return Finite(rule(a, b)); };
+  auto scalar = [cell](double a, double b) { return IsValue(a) && IsValue(b) ? cell(a, b) : kNoValue; };
+  return Binary(n, r, f, lv, rv, lc, rc, scalar, cell);
 }
 
 // Comparisons and logic: 0 when an operand has no value.
@@ -155,7 +160,7 @@ OPERATOR(Not) {
 
 template <double (*Function)(double)>
 OPERATOR(Math) {
-  return Unary(n->left, r, f, lv, lc, [](double x) { return Function(x); });
+  return Unary(n->left, r, f, lv, lc, [](double x) { return Finite(Function(x)); });
 }
 
 double Cotangent(double x) { return 1.0 / tan(x); }
@@ -168,11 +173,11 @@ OPERATOR(Checked) {
   *lv = f->Calc(n->left, lc);
   if (!lc->HasSeries()) {
     if (!IsValue(*lv)) return kNoValue;
-    if (inDomain(*lv)) return Function(*lv);
+    if (inDomain(*lv)) return Finite(Function(*lv));
     if (CalcContext::ReportsErrors(r)) ReportError(-1004, -1, -1);
     return kNoValue;
   }
-  return ApplyUnary(r, *lv, lc, [inDomain](double x) { return inDomain(x) ? Function(x) : kNoValue; });
+  return ApplyUnary(r, *lv, lc, [inDomain](double x) { return inDomain(x) ? Finite(Function(x)) : kNoValue; });
 }
 
 OPERATOR(Absolute) {
@@ -305,7 +310,16 @@ double CExpression::CalcCall(nodElement* node, CalcContext* ctx) {
   }
   double result = kNoValue;
   int status = param->m_pFunction->Invoke(this, param->m_pArgs, ctx, &result);
-  return status < 0 ? result : kNoValue;
+  if (status >= 0) return kNoValue;
+  // No function hands on a value that is not a number: such cells, and
+  // such a result, are no value.
+  if (result == kSeriesMarker && ctx && ctx->HasSeries()) {
+    DoubleValue* cells = ctx->series;
+    for (int i = 0; i < ctx->length; i++)
+      if (!std::isfinite(cells[i].m_dValue)) cells[i].m_dValue = kNoValue;
+    return result;
+  }
+  return Finite(result);
 }
 
 double CExpression::CalcInContext(nodElement* node, CalcContext* ctx) {

@@ -271,6 +271,9 @@ class CExpression : public CExpressionBase {
   void CheckPass(nodElement* node);
   int m_nDefinitionStart = 0;
   bool m_bCompiling = false;
+  // Operand levels open in the parser, and their limit.
+  static constexpr int kMaxNesting = 1000;
+  int m_nNesting = 0;
   double Declare(nodElement* node, CalcContext* ctx, bool drawnLine);
 };
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <mutex>
+
 #include "formulary/engine/DataSource.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
@@ -54,6 +56,7 @@ const ErrorText kErrorTexts[] = {
     {-1036, "缺少引用符号"},
     {-1037, "缺少引用参数"},
     {-1038, "不能识别的周期"},
+    {-1039, "表达式嵌套层数过多"},
 };
 
 const char kNumberBeforeColon[] = "\" %s \"为非法字符! (\" %s \"前面必须有字母)";
@@ -397,6 +400,17 @@ nodElement* CExpression::ParsePower() {
 
 nodElement* CExpression::ParseNot() {
   if (HasErrors()) return nullptr;
+  // Every nesting (brackets, signs, '!', arguments) passes here: past the
+  // limit the formula is refused instead of exhausting the stack.
+  struct Nesting {
+    int& depth;
+    explicit Nesting(int& d) : depth(d) { ++depth; }
+    ~Nesting() { --depth; }
+  } nesting(m_nNesting);
+  if (m_nNesting > kMaxNesting) {
+    ReportError(-1039, m_nPos, m_strText.GetLength(), RestOfText());
+    return nullptr;
+  }
   SkipBlanks();
   if (ByteAt(m_nPos) != '!') return ParsePrimary();
   nodElement* node = NewNode(NODE_NOT);
@@ -693,6 +707,7 @@ nodElement* CExpression::ParseLineReference(CExpValue* formulaValue, const CStri
   {
     // A formula that is being compiled (a reference to itself, directly or
     // through others) cannot be bound.
+    std::lock_guard<std::recursive_mutex> lock(CompileMutex());
     CExpression* held = formulaValue ? formulaValue->GetExpression() : nullptr;
     ErrorListScope ownErrors;
     if (held && !held->m_bCompiling) source = formulaValue->GetCompiledExpression();

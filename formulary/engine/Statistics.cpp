@@ -1,12 +1,11 @@
 // The spread of a series over the last N bars (AVEDEV, DEVSQ, VAR, VARP,
 // STD, STDP) and the least-squares line through them (FORCAST, SLOPE).
 //
-// A window of n bars counts n in every divisor, also when some of its cells
-// have no value: the missing cells are left out of the sums. The variances
-// are computed from the deviations from the window's mean, which gives the
-// same value as n*Sx2 - Sx^2 without its cancellation: a missing cell then
-// weighs as a cell of 0, the value the sum formula gives it. A window gives
-// no value only when none of its cells has one.
+// Only the cells of a window that have a value take part: the mean, the
+// divisors and the fitted line are those of the valid cells, and a window
+// with fewer than two of them gives no value. The variances are computed
+// from the deviations from the mean, without the cancellation of
+// n*Sx2 - Sx^2.
 #include <algorithm>
 #include <cmath>
 
@@ -16,10 +15,9 @@ namespace {
 
 enum class Spread { MeanDeviation, SquaredDeviations, Sample, Population, SampleRoot, PopulationRoot };
 
-// The spread of x[first..last] (n = last - first + 1); kNoValue when the
-// window has no value or the divisor is 0.
+// The spread of the valid cells of x[first..last]; kNoValue when fewer
+// than two cells have a value.
 double WindowSpread(const DoubleValue* x, int first, int last, Spread kind) {
-  const int n = last - first + 1;
   double sum = 0;
   int valid = 0;
   for (int j = first; j <= last; j++) {
@@ -27,8 +25,8 @@ double WindowSpread(const DoubleValue* x, int first, int last, Spread kind) {
     sum += x[j].m_dValue;
     valid++;
   }
-  if (valid == 0) return kNoValue;
-  const double mean = sum / n;
+  if (valid < 2) return kNoValue;
+  const double mean = sum / valid;
   double absolute = 0, squared = 0;
   for (int j = first; j <= last; j++) {
     if (!HasValue(x[j].m_dValue)) continue;
@@ -36,21 +34,19 @@ double WindowSpread(const DoubleValue* x, int first, int last, Spread kind) {
     absolute += fabs(deviation);
     squared += deviation * deviation;
   }
-  // The missing cells as cells of 0, for the variances.
-  const double filled = squared + (n - valid) * mean * mean;
   switch (kind) {
     case Spread::MeanDeviation:
-      return absolute / n;
+      return absolute / valid;
     case Spread::SquaredDeviations:
       return squared;
     case Spread::Sample:
-      return n > 1 ? filled / (n - 1) : kNoValue;
+      return squared / (valid - 1);
     case Spread::SampleRoot:
-      return n > 1 ? sqrt(filled / (n - 1)) : kNoValue;
+      return sqrt(squared / (valid - 1));
     case Spread::Population:
-      return filled / n;
+      return squared / valid;
     case Spread::PopulationRoot:
-      return sqrt(filled / n);
+      return sqrt(squared / valid);
   }
   return kNoValue;
 }
@@ -85,14 +81,12 @@ DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArg
 
 enum class LineValue { Forecast, Slope };
 
-// The fitted line of the valid cells of x[first..last] with n counted as the
-// window length: its slope, or its value at bar `at`. The x coordinate of a
-// cell is its bar index; the sums are taken relative to bar `at` and turned
-// back into the sums over bar indices algebraically, so a full window adds
-// no cancellation of large indices.
-double FittedLine(const DoubleValue* x, int first, int last, double n, int at, LineValue which, bool* any) {
+// The least-squares line through the valid cells of x[first..last], with
+// each cell at its bar index: its slope, or its value at bar `at`. The sums
+// are taken relative to bar `at`, so large indices add no cancellation.
+// kNoValue with fewer than two valid cells.
+double FittedLine(const DoubleValue* x, int first, int last, int at, LineValue which) {
   double sy = 0, sx = 0, sxy = 0, sxx = 0, k = 0;
-  *any = false;
   for (int j = first; j <= last; j++) {
     double y = x[j].m_dValue;
     if (!HasValue(y)) continue;
@@ -102,17 +96,14 @@ double FittedLine(const DoubleValue* x, int first, int last, double n, int at, L
     sxy += offset * y;
     sxx += offset * offset;
     k += 1;
-    *any = true;
   }
-  // With c = at and k valid cells: n*Sxy - Sx*Sy and n*Sxx - Sx^2 over bar
-  // indices, from the sums over offsets.
-  const double c = at, missing = n - k;
-  double numerator = n * sxy - sx * sy + c * missing * sy;
-  double denominator = n * sxx - sx * sx + 2 * c * missing * sx + c * c * k * missing;
-  double slope = numerator / denominator;
+  if (k < 2) return kNoValue;
+  const double denominator = k * sxx - sx * sx;
+  if (denominator == 0) return kNoValue;
+  const double slope = (k * sxy - sx * sy) / denominator;
   if (which == LineValue::Slope) return slope;
-  // a + b * at with a = Sy / n - b * Sx / n over bar indices.
-  return sy / n + slope * (c * missing - sx) / n;
+  // The line's value at offset 0: (Sy - b * Sx) / k.
+  return (sy - slope * sx) / k;
 }
 
 DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
@@ -122,7 +113,6 @@ DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs*
   if (!data.IsSeries() && !period.IsSeries()) return SetResult(result, kNoValue);
   DoubleValue* out = StartResultSeries(ctx, std::max(data.Length(), period.Length()));
   if (!out) return SetResult(result, kNoValue);
-  bool any = false;
   if (data.IsSeries() && period.IsSeries()) {
     const int length = std::min(data.Length(), period.Length());
     for (int i = FirstValidIndex(period.Cells(), length); i < length; i++) {
@@ -130,8 +120,7 @@ DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs*
       int whole = HasValue(p) ? TruncToInt(p) : 1;
       int m = (whole >= 2 ? whole : 1) - 1;
       if (m == 0 || i - m < 0) continue;
-      double value = FittedLine(data.Cells(), i - m, i, m + 1, i, which, &any);
-      if (any) out[i].m_dValue = value;
+      out[i].m_dValue = FittedLine(data.Cells(), i - m, i, i, which);
     }
     return SetResult(result, kSeriesMarker);
   }
@@ -139,14 +128,13 @@ DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs*
   const Argument& series = data.IsSeries() ? data : period;
   double window = data.IsSeries() ? period.value : data.value;
   if (!HasValue(window) || window == kSeriesMarker) return SetResult(result, kSeriesMarker);
-  const double m = std::max(window, 1.0) - 1;
+  // A line through one bar has no slope: N of 1 or less gives no value.
+  if (!(window >= 2)) return SetResult(result, kSeriesMarker);
+  const double m = window - 1;
   const int length = series.Length();
   if (!(m < length)) return SetResult(result, kSeriesMarker);
-  for (long long i = (long long)(FirstValidIndex(series.Cells(), length) + m); i < length; i++) {
-    int first = m == 0 ? 0 : (int)(i - m);
-    double value = FittedLine(series.Cells(), first, (int)i, m + 1, (int)i, which, &any);
-    if (any) out[i].m_dValue = value;
-  }
+  for (long long i = (long long)(FirstValidIndex(series.Cells(), length) + m); i < length; i++)
+    out[i].m_dValue = FittedLine(series.Cells(), (int)(i - (long long)m), (int)i, (int)i, which);
   return SetResult(result, kSeriesMarker);
 }
 

@@ -108,11 +108,14 @@ void StopAndReverse(CQVDataSource* source, int n, double step, double limit, Dou
   // value and the next bar goes on from the stop before it.
   double previous = kNoValue;
   for (int i = n; i < count; i++) {
-    if (!HasValue(close[i].m_dValue)) continue;
+    // A bar without its close, high or low has no stop and leaves the
+    // state as it is; so does one whose window holds no high or low.
+    const double h = high[i].m_dValue, l = low[i].m_dValue;
+    if (!HasValue(close[i].m_dValue) || !HasValue(h) || !HasValue(l)) continue;
     double ignored, priorHigh, priorLow;
     WindowRange(high, i - n, i, &ignored, &priorHigh);
     WindowRange(low, i - n, i, &priorLow, &ignored);
-    const double h = high[i].m_dValue, l = low[i].m_dValue;
+    if (priorHigh < priorLow) continue;
     if (first) {
       rising = h > priorHigh;
       first = false;
@@ -184,7 +187,10 @@ DoubleValue* SarSeries(DoubleValue* result, CExpression* formula, FunctionArgs* 
   limit.Evaluate(formula, limitNode, ctx);
   const int n = TruncToInt(window.value);
   CQVDataSource* source = SourceWithBars(formula, ctx);
-  if (!source || n < 1 || !HasValue(step.value) || !HasValue(limit.value)) return SetResult(result, kNoValue);
+  // A step that does not advance, or a limit below the step, gives no value.
+  if (!source || n < 1 || !HasValue(step.value) || !HasValue(limit.value) || !(step.value > 0) ||
+      !(limit.value >= step.value))
+    return SetResult(result, kNoValue);
   const int count = source->GetBarCount();
   DoubleValue* out = StartResultSeries(ctx, count);
   if (!out) return SetResult(result, kNoValue);

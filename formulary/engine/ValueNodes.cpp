@@ -203,9 +203,18 @@ CObject* CExpValue::GetObject() {
   return GetExpression();
 }
 
+std::recursive_mutex& CompileMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 CExpression* CExpValue::GetCompiledExpression() {
   CExpression* formula = GetExpression();
   if (!formula) return nullptr;
+  // A formula of the shared map is compiled once, by one thread: the others
+  // wait and bind to the finished tree. Compiling a formula compiles the
+  // formulas it refers to, so the lock is taken again on the same thread.
+  std::lock_guard<std::recursive_mutex> lock(CompileMutex());
   if (formula->IsCompiled() || formula->Compile() == 0) return formula;
   return nullptr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 // Value nodes: the polymorphic objects that formula maps hold and the
 // evaluator walks. CValue is the empty base (yields 0); CNumericValue a
 // numeric constant or parameter with range, step and description;
@@ -124,6 +125,8 @@ class CExpValue : public CValue {
   int CalcSeries(FormulaLineData** result, int start, int end, CalcContext* ctx) override;
   void Reparse() override;
   CObject* GetObject() override;
+  // Compiles the held formula when it is not yet compiled, under the lock
+  // below; the formula, or null when it does not compile.
   CExpression* GetCompiledExpression() override;
   void* GetData() override { return m_pData; }
   void FreeCompiled() override;
@@ -200,3 +203,7 @@ class CFunExpresion : public CValue {
 // separator); the program folder's "Setting\" unless set.
 void SetFormulaSettingsFolder(LPCSTR folder);
 CString GetFormulaSettingsFolder();
+
+// Held while a formula is compiled on behalf of a reference to it, and while
+// a reference checks whether its formula is being compiled.
+std::recursive_mutex& CompileMutex();

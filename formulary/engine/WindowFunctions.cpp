@@ -78,7 +78,8 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
     const Argument& n = call.second;
     for (int i = FirstValidIndex(n.Cells(), n.Length()); i < call.length; i++) {
       int whole = HasValue(n.At(i)) ? TruncToInt(n.At(i)) : 0;
-      long long j = whole > 0 ? (long long)i - whole : 0;
+      // The same N bars as with a number: the bar itself and N - 1 before it.
+      long long j = whole > 0 ? (long long)i - whole + 1 : 0;
       if (j < 0) continue;
       if (SumWindow(x, j, i, count, &value)) call.out[i].m_dValue = value;
     }

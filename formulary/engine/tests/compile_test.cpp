@@ -2,6 +2,9 @@
 // lines a formula declares, references to other formulas, and re-parsing.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include <cstdio>
 #include <fstream>
 
@@ -280,6 +283,53 @@ TEST_F(CompileTest, EveryFailingTextLeavesNothingBehind) {
     CompiledFormula compiled(text);
     EXPECT_LT(0, compiled.errors) << text;
   }
+}
+
+// Nesting is limited: deep brackets, signs, '!' and arguments are refused
+// with an error instead of exhausting the stack; the limit itself passes.
+TEST_F(CompileTest, NestingPastTheLimitIsACompileError) {
+  auto nest = [](const std::string& open, const std::string& close, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += open;
+    text += "C";
+    for (int i = 0; i < n; ++i) text += close;
+    return text;
+  };
+  const struct {
+    std::string open, close;
+  } kinds[] = {{"(", ")"}, {"-", ""}, {"!", ""}, {"ABS(", ")"}, {"MAX(C,", ")"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.open);
+    CompiledFormula fits(nest(k.open, k.close, 900).c_str());
+    EXPECT_EQ(0, fits.errors) << PrintErrors();
+    for (int n : {1100, 100000}) {
+      CompiledFormula deep(nest(k.open, k.close, n).c_str());
+      EXPECT_LT(0, deep.errors);
+      EXPECT_NE(std::string::npos, PrintErrors().find("-1039")) << PrintErrors().substr(0, 200);
+      EXPECT_EQ(nullptr, deep.formula.GetRoot());
+    }
+  }
+}
+
+// A formula of the shared map that several threads refer to at once is
+// compiled by one of them; every reference binds to the finished tree (the
+// thread sanitizer run checks that nothing races).
+TEST_F(CompileTest, ReferencesOnSeveralThreadsCompileTheSharedFormulaOnce) {
+  CExpression* shared = engine.AddFormula("MACDX", "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);DEA:EMA(DIF,MID);",
+                                          KIND_TECHNICAL, "SHORT=12,LONG=26,MID=9");
+  ASSERT_FALSE(shared->IsCompiled());
+  int errors[4] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++)
+    threads.emplace_back([&errors, t] {
+      for (int round = 0; round < 20; round++) {
+        CompiledFormula reference("X:\"MACDX.DIF\"+\"MACDX.DEA\";");
+        errors[t] += reference.errors;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; t++) EXPECT_EQ(0, errors[t]) << t;
+  EXPECT_TRUE(shared->IsCompiled());
 }
 
 }  // namespace

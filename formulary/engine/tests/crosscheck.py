@@ -11,28 +11,22 @@ first disagreements and exits 1.
 Deliberate differences of the engine from textbook definitions, each
 reproduced below where the textbook form would differ:
 
-1. A window of n bars divides by n also when some of its closes are missing:
-   the missing closes are left out of the sums, not out of the divisor
-   (MA, VAR, VARP, STD, STDP, SLOPE, FORCAST). A window gives no value only
-   when none of its closes has one.
+1. MA divides a window of n bars by n also when some of its closes are
+   missing: the missing closes are left out of the sum, not out of the
+   divisor. A window gives no value only when none of its closes has one.
 2. MA(X, n) starts at the first bar with a close plus n - 1; before it, no
    value.
 3. EMA and SMA start from the first close (that bar has no value) and step
    over missing closes, keeping the running value; EMA(X, n) weighs the new
    close by 2 / (n + 1), SMA(X, n, m) by m / n.
-4. The variances count a missing close as a close of 0 when they take the
-   deviations from the window's mean (which is what n*Sx2 - Sx^2 gives);
-   VAR, VARP and STDP start at bar n - 1, STD at the first bar with a close
-   plus n - 1.
-5. SLOPE and FORCAST use the absolute bar index as x and n = the window
-   length in the least-squares formulas, also when closes are missing: a
-   window with gaps is not a least-squares fit of its points. Full windows
-   are checked against numpy.polyfit, windows with gaps against the formula
-   in exact rational arithmetic. They start at the first bar with a close
-   plus n - 1.
+4. The spreads (VAR, VARP, STD, STDP) and the regression (SLOPE, FORCAST)
+   use only the closes of a window that have a value, with their own count
+   as n, and give no value below two of them. VAR, VARP and STDP start at
+   bar n - 1, STD, SLOPE and FORCAST at the first bar with a close plus
+   n - 1. The regression is checked against numpy.polyfit over the valid
+   points at their bar indices.
 """
 import sys
-from fractions import Fraction
 
 import numpy as np
 
@@ -69,46 +63,32 @@ def smoothed(x, n, m):
 
 
 def spread(x, n, sample, root, after_first):
+    """The spread of the valid cells of each window; none below two."""
     out = np.full(len(x), np.nan)
     start = n - 1 + (first_valid(x) if after_first else 0)
-    divisor = n - 1 if sample else n
-    if divisor == 0:
-        return out
     for i in range(start, len(x)):
         window = x[i - n + 1:i + 1]
-        if not np.any(~np.isnan(window)):
+        values = window[~np.isnan(window)]
+        if values.size < 2:
             continue
-        value = np.var(np.nan_to_num(window, nan=0.0), ddof=1 if sample else 0)
+        value = np.var(values, ddof=1 if sample else 0)
         out[i] = np.sqrt(value) if root else value
     return out
 
 
-def exact_line(indices, values, n, at):
-    n = Fraction(n)
-    xs = [Fraction(int(j)) for j in indices]
-    ys = [Fraction(float(y)) for y in values]
-    sx, sy = sum(xs), sum(ys)
-    sxy = sum(a * b for a, b in zip(xs, ys))
-    sxx = sum(a * a for a in xs)
-    slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
-    return slope, sy / n - slope * sx / n + slope * at
-
-
 def regression(x, n, forecast):
+    """The least-squares line through the valid cells of each window, at
+    their bar indices; none below two."""
     out = np.full(len(x), np.nan)
     start = first_valid(x) + n - 1
     for i in range(start, len(x)):
         indices = np.arange(i - n + 1, i + 1)
         window = x[i - n + 1:i + 1]
         valid = ~np.isnan(window)
-        if not np.any(valid):
+        if np.count_nonzero(valid) < 2:
             continue
-        if np.all(valid):
-            slope, intercept = np.polyfit(indices - i, window, 1)
-            out[i] = intercept if forecast else slope
-        else:
-            slope, value = exact_line(indices[valid], window[valid], n, i)
-            out[i] = float(value if forecast else slope)
+        slope, intercept = np.polyfit(indices[valid] - i, window[valid], 1)
+        out[i] = intercept if forecast else slope
     return out
 
 

@@ -143,10 +143,17 @@ TEST_F(LibraryTest, WindowStatisticsComeFromTheDeviations) {
       {"5 5 5", "AVEDEV(C,3)", "- - 0"},
       // STD starts after the first close; VAR at bar n - 1.
       {"- - - 1 2 3 4", "STD(C,2)", "- - - - 0.7071 0.7071 0.7071"},
-      {"- - - 1 2 3 4", "VAR(C,2)", "- - - 0.5 0.5 0.5 0.5"},
-      // A missing close keeps the divisor at 3.
-      {"1 - 3", "VARP(C,3)", "- - 1.5556"},
-      {"1 - 3", "AVEDEV(C,3)", "- - 0.6667"},
+      {"- - - 1 2 3 4", "VAR(C,2)", "- - - - 0.5 0.5 0.5"},
+      // Only the closes with a value count: a missing one is no 0, and a
+      // window needs two of them.
+      {"1 - 3", "VARP(C,3)", "- - 1"},
+      {"1 - 3", "AVEDEV(C,3)", "- - 1"},
+      {"1 - 3", "DEVSQ(C,3)", "- - 2"},
+      {"1 - - 4", "STDP(C,3)", "- - - -"},
+      {"1 - - 4", "VAR(C,2)", "- - - -"},
+      {"1 2 3", "SLOPE(C,1)", "- - -"},
+      {"1 2 3", "FORCAST(C,1)", "- - -"},
+      {"1 2 3", "SLOPE(C,0)", "- - -"},
       {"1 2 -", "AVEDEV(C,2)", "- 0.5 -"},
       {"1 2 3", "STD(C,0)", "=-"},
       {"1 2 3", "STD(5,3)", "=-"},
@@ -162,8 +169,11 @@ TEST_F(LibraryTest, WindowAndReferenceFunctions) {
       {"1 2 3 4", "SUM(C,1)", "1 3 6 10"},
       {"1 2 3 4 5 6", "SUM(5,C)", "- - - - 15 20"},
       {"1 - 3 4", "SUM(C,2)", "- 1 3 7"},
-      // A period series of 2 sums three bars.
-      {"1 2 3 4", "SUM(C,C*0+2)", "- - 6 9"},
+      // A period series of N sums the same N bars as the number N.
+      {"1 2 3 4", "SUM(C,C*0+2)", "- 3 5 7"},
+      {"1 2 3 4", "SUM(C,C*0+3)", "- - 6 9"},
+      {"1 2 3 4", "COUNT(C>1,C*0+2)", "- 1 2 2"},
+      {"1 2 3 4", "COUNT(C>1,2)", "- 1 2 2"},
       {"1 2 3 4", "COUNT(C>2,3)", "- - 1 2"},
       {"1 2 3 4", "COUNT(3,C>2)", "- - 1 2"},
       {"1 2 3 4", "COUNT(C>5,3)", "- - - -"},
@@ -264,7 +274,7 @@ TEST_F(LibraryTest, LinearRegression) {
       {"2 4 6 8", "SLOPE(C,C*0+2)", "- 2 2 2"},
       {"1 2 3 4 5", "SLOPE(C,C*0+1)", "- - - - -"},
       // A missing close: the window's other closes fit a line with n = 3.
-      {"1 2 3 - 5 6", "FORCAST(C,3)", "- - 3 4.6667 5.1667 6.0952"},
+      {"1 2 3 - 5 6", "FORCAST(C,3)", "- - 3 4 5 6"},
   });
 }
 
@@ -355,6 +365,24 @@ TEST_F(LibraryTest, StopAndReverseHonoursStepAndLimit) {
   EXPECT_EQ("-", gap[6]);
   EXPECT_GT(atof(gap[7].c_str()), atof(gap[5].c_str()));
   EXPECT_LT(atof(gap[7].c_str()), highs[7]);
+
+  // A bar without high or low is a bar without value too: the stop does
+  // not jump, and the rise is not taken for a turn.
+  for (const char* missing : {"15.75 - 15.5 15.75 100", "15.75 16 - 15.75 100"}) {
+    SCOPED_TRACE(missing);
+    rows[6] = missing;
+    Load(rows);
+    std::vector<std::string> cells = Words(stops("SAR(2,2,20)").c_str());
+    EXPECT_EQ("-", cells[6]);
+    EXPECT_GT(atof(cells[7].c_str()), atof(cells[5].c_str()));
+    EXPECT_LT(atof(cells[7].c_str()), highs[7]);
+    std::vector<std::string> turns = Words(Eval("SARTURN(2,2,20)").c_str());
+    for (size_t i = 3; i < turns.size(); i++) EXPECT_EQ("-", turns[i]) << i;
+  }
+
+  // A step that does not advance, or a limit below the step, has no value.
+  for (const char* text : {"SAR(2,-1000,-1000)", "SAR(2,0,20)", "SAR(2,5,2)", "SARTURN(2,0,20)"})
+    EXPECT_EQ("=-", Eval(text)) << text;
 }
 
 TEST_F(LibraryTest, PeakBarsCountsFromTheTurningPoints) {
