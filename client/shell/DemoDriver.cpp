@@ -3,7 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/business/CustPosiCache.h"
+#include "client/business/OrderHandler.h"
+#include "client/business/PriceText.h"
+#include "client/business/QuoteCache.h"
+#include "client/controls/DragMgr.h"
+#include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
+#include "client/panels/PanelsResource.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/LoginDlg.h"
 #include "client/shell/ShellResource.h"
@@ -17,8 +24,20 @@ constexpr int kMainWindowSettleSteps = 4;
 // The demonstration gives up after this many steps (a minute).
 constexpr int kMaxSteps = 240;
 
+// The order of the demonstration: one lot at the ask, then the match is
+// awaited (at most this many steps) and the position's change after it.
+constexpr int kMaxTradeSteps = 120;
+
+enum class Trade { kNone, kChoose, kEnter, kAwaitMatch, kAwaitPosition, kDone };
+
 struct DemoState {
   std::string screenshot, user, password, code;
+  std::string inst;  // the instrument traded, empty for no order
+  Trade trade = Trade::kNone;
+  int tradeSteps = 0;
+  int longBefore = 0;
+  double ask = 0;
+  MatchRecord match;
   int step = 0;
   int mainSeen = 0;
   bool typed = false;
@@ -37,6 +56,8 @@ void TypeInto(HWND dialog, int id, const std::string& text) {
   HWND control = platform::test::FindControl(dialog, id);
   if (!control) return;
   platform::test::Click(control);
+  // What the field holds (the account of the last login) is replaced.
+  platform::test::Key('A', {VK_CONTROL});
   platform::test::Type(text.c_str());
 }
 
@@ -52,14 +73,99 @@ void DriveLogin(CLoginDlg* login) {
   platform::test::Click(platform::test::FindControl(dialog, IDOK));
 }
 
+// Brings a page of the main window's layout to the front of its tab panel.
+void ShowPage(CCorvaneDlg* main, int kind) {
+  CWnd* page = main->GetPanelWindow(kind);
+  if (!page) return;
+  if (auto* tabs = dynamic_cast<CMyTabCtrl*>(page->GetParent())) tabs->ActivateTab(page);
+}
+
+void Shoot(HWND window, const std::string& path, const char* what) {
+  if (platform::test::SaveWindowPNG(window, path.c_str()))
+    std::printf("Corvane: screenshot of %s: %s\n", what, path.c_str());
+  else std::fprintf(stderr, "Corvane: the screenshot could not be written to %s\n", path.c_str());
+  std::fflush(stdout);
+}
+
+// Types into a spin edit of the order panel as the user does: a click into
+// it, everything selected, the text typed.
+void TypeIntoSpin(HWND panel, int id, const std::string& text) {
+  HWND spin = platform::test::FindControl(panel, id);
+  HWND edit = spin ? ::GetWindow(spin, GW_CHILD) : nullptr;
+  if (!edit) return;
+  platform::test::Click(edit);
+  platform::test::Key('A', {VK_CONTROL});
+  platform::test::Type(text.c_str());
+}
+
+// One step of the order: true once it has ended (matched, or given up).
+bool DriveTrade(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  const InstKey key(d.inst);
+  if (d.trade != Trade::kDone && ++d.tradeSteps > kMaxTradeSteps) {
+    std::fprintf(stderr, "Corvane: the order of %s was not matched in time\n", d.inst.c_str());
+    d.trade = Trade::kDone;
+  }
+  switch (d.trade) {
+    case Trade::kNone:
+    case Trade::kDone:
+      return true;
+    case Trade::kChoose: {
+      QuoteRecord quote;
+      quote.key = key;
+      if (!CQuoteCache::Instance().FindQuote(quote) || quote.GetField(QuoteRecord::kAsk1) <= 0) return false;
+      d.ask = quote.GetField(QuoteRecord::kAsk1);
+      d.longBefore = CCustPosiCache::Instance().GetDeferCanUse(key, true);
+      ShowPage(main, kPageTrade);
+      main->GetTradePanel().LoadInstrument(key);
+      d.trade = Trade::kEnter;
+      return false;
+    }
+    case Trade::kEnter: {
+      HWND panel = main->GetTradePanel().GetSafeHwnd();
+      const std::string price = FormatInstPrice(d.ask, d.inst);
+      TypeIntoSpin(panel, IDC_TRADE_AMOUNT, "1");
+      TypeIntoSpin(panel, IDC_TRADE_PRICE, price);
+      std::printf("Corvane: ordering 1 lot of %s at the ask, %s\n", d.inst.c_str(), price.c_str());
+      std::fflush(stdout);
+      ShowPage(main, kPageEntryFlow);
+      platform::test::Click(platform::test::FindControl(panel, IDC_TRADE_ORDER));
+      d.trade = Trade::kAwaitMatch;
+      return false;
+    }
+    case Trade::kAwaitMatch: {
+      std::vector<MatchRecord> matches;
+      COrderHandler::Instance().CopyMatches(matches);
+      for (const MatchRecord& m : matches)
+        if (m.key.instId == d.inst) d.match = m;
+      if (d.match.matchNo.empty()) return false;
+      std::printf("Corvane: order %s matched: %d lot at %s (match %s)\n", d.match.localOrderNo.c_str(),
+                  d.match.amount, FormatInstPrice(d.match.price, d.inst).c_str(), d.match.matchNo.c_str());
+      std::fflush(stdout);
+      d.trade = Trade::kAwaitPosition;
+      return false;
+    }
+    case Trade::kAwaitPosition: {
+      const int now = CCustPosiCache::Instance().GetDeferCanUse(key, true);
+      if (now == d.longBefore) return false;
+      std::printf("Corvane: position of %s: long %d (was %d), usable funds %.2f\n", d.inst.c_str(), now,
+                  d.longBefore, CCustPosiCache::Instance().GetUsableFunds());
+      std::fflush(stdout);
+      d.trade = Trade::kDone;
+      return true;
+    }
+  }
+  return true;
+}
+
 void DriveMain(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
+  if (!DriveTrade(main)) return;
   d.shot = true;
-  if (platform::test::SaveWindowPNG(main->GetSafeHwnd(), d.screenshot.c_str()))
-    std::printf("Corvane: main window screenshot: %s\n", d.screenshot.c_str());
-  else std::fprintf(stderr, "Corvane: the screenshot could not be written to %s\n", d.screenshot.c_str());
-  std::fflush(stdout);
+  // The order flow in front holds the order and its match; the order panel
+  // shows the position.
+  Shoot(main->GetSafeHwnd(), d.screenshot, "the main window");
   // Ends as a user does: Esc in the main window asks the exit question,
   // which is answered Yes.
   main->SetFocus();
@@ -101,7 +207,19 @@ CDemoDriver::CDemoDriver() {
   g_demo->user = Env("CORVANE_DEMO_USER", "demo01");
   g_demo->password = Env("CORVANE_DEMO_PASSWORD", "demo1234");
   g_demo->code = Env("CORVANE_DEMO_CODE", "8341");
+  g_demo->inst = Env("CORVANE_DEMO_TRADE", "");
+  if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
   platform::test::SetMessageBoxHandler(&AnswerBox);
+  // The confirmations of the order are answered as the user does: OK.
+  platform::test::SetModalHandler([](HWND modal) {
+    CWnd* main = CAppContext::Instance().GetMainWnd();
+    if (main && modal == main->GetSafeHwnd()) return;
+    if (!g_demo || g_demo->trade == Trade::kNone) return;
+    if (HWND ok = platform::test::FindControl(modal, IDOK)) {
+      std::fprintf(stderr, "Corvane: [%s] OK\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str());
+      ::SendMessage(modal, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(ok));
+    }
+  });
   g_demo->timer = SetTimer(nullptr, 0, kStepMs, &OnStep);
 }
 
@@ -109,6 +227,7 @@ CDemoDriver::~CDemoDriver() {
   if (!m_active) return;
   KillTimer(nullptr, g_demo->timer);
   platform::test::SetMessageBoxHandler({});
+  platform::test::SetModalHandler({});
   delete g_demo;
   g_demo = nullptr;
 }

@@ -31,6 +31,7 @@ struct Config {
   int pushes = 3;           // pushes sent for each subscription
   std::string cookieErrno = "0";
   bool loginFiles = false;  // send block, formula, plug-in, settings and ex-rights files after a login
+  uint64_t seed = 20260101;  // the simulated market's seed, as the trading server's
 };
 
 class Server {

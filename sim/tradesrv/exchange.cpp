@@ -190,6 +190,12 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     *answer = Cancel(user, req, pushes);
     return true;
   }
+  if (code == "2012" && customers_.count(user)) {
+    const Customer& c = customers_[user];
+    *answer = std::string("@code=") + kOk + "\noper_flag=1\nrsp_msg=查询成功\nmember_no=M001\nmember_id=M001\nacct_no=" +
+              user + "\ncust_id=C" + user + "\ncust_abbr=" + c.setting.name + "\n";
+    return true;
+  }
   if (code == "1020" && customers_.count(user)) {
     *answer = CustomerInfo(user, req);
     return true;
