@@ -1,5 +1,6 @@
 #include "client/shell/DemoDriver.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "client/controls/DragMgr.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
+#include "client/panels/EntryFlowDlg.h"
 #include "client/panels/PanelsResource.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/LoginDlg.h"
@@ -21,14 +23,19 @@ namespace {
 constexpr UINT kStepMs = 250;
 // Paints of the main window settle over a few steps before the picture.
 constexpr int kMainWindowSettleSteps = 4;
-// The demonstration gives up after this many steps (a minute).
-constexpr int kMaxSteps = 240;
+// The demonstration gives up after this many steps (two minutes).
+constexpr int kMaxSteps = 480;
 
 // The order of the demonstration: one lot at the ask, then the match is
 // awaited (at most this many steps) and the position's change after it.
 constexpr int kMaxTradeSteps = 120;
 
 enum class Trade { kNone, kChoose, kEnter, kAwaitMatch, kAwaitPosition, kDone };
+// The rest of a whole session (CORVANE_DEMO_SESSION=1): an order below the
+// market that is cancelled, another that is modified to a new price.
+enum class Session { kOff, kRest, kAwaitRest, kCancel, kAwaitCancel, kRest2, kAwaitRest2, kModify, kAwaitModify, kDone };
+// Prices of the session's resting orders: far below any bid of the day.
+constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 
 struct DemoState {
   std::string screenshot, user, password, code;
@@ -38,6 +45,11 @@ struct DemoState {
   int longBefore = 0;
   double ask = 0;
   MatchRecord match;
+  Session session = Session::kOff;
+  std::string wrongPassword;  // typed first, when set
+  std::string refusedSerial;  // the verification picture of the refused login
+  std::string restLocal;      // the resting order's local number
+  bool modifyTyped = false;
   int step = 0;
   int mainSeen = 0;
   bool typed = false;
@@ -65,9 +77,19 @@ void DriveLogin(CLoginDlg* login) {
   DemoState& d = *g_demo;
   HWND dialog = login->GetSafeHwnd();
   if (d.typed || login->GetSerialNo().empty()) return;  // the verification picture is still on its way
-  d.typed = true;
+  // After a refusal the login waits for its new verification picture.
+  if (!d.refusedSerial.empty() && login->GetSerialNo() == d.refusedSerial) return;
+  const bool wrongFirst = !d.wrongPassword.empty() && d.refusedSerial.empty();
   TypeInto(dialog, IDC_LOGIN_ACCOUNT, d.user);
-  TypeInto(dialog, IDC_LOGIN_PASSWORD, d.password);
+  TypeInto(dialog, IDC_LOGIN_PASSWORD, wrongFirst ? d.wrongPassword : d.password);
+  if (wrongFirst) {
+    d.refusedSerial = login->GetSerialNo();
+    TypeInto(dialog, IDC_LOGIN_CODE, d.code);
+    std::fprintf(stderr, "Corvane: logging in as %s with a wrong password\n", d.user.c_str());
+    platform::test::Click(platform::test::FindControl(dialog, IDOK));
+    return;
+  }
+  d.typed = true;
   TypeInto(dialog, IDC_LOGIN_CODE, d.code);
   std::fprintf(stderr, "Corvane: logging in as %s\n", d.user.c_str());
   platform::test::Click(platform::test::FindControl(dialog, IDOK));
@@ -158,10 +180,105 @@ bool DriveTrade(CCorvaneDlg* main) {
   return true;
 }
 
+// The newest order of the instrument at a price that is still working.
+bool FindWorkingAt(double price, const std::string& inst, OrderRecord* out) {
+  std::vector<OrderRecord> orders;
+  constexpr int kWorkingOrders = 1;  // the filter of the states "o" and "p"
+  COrderHandler::Instance().CollectOrdersByState(orders, kWorkingOrders);
+  for (const OrderRecord& o : orders)
+    if (o.key.instId == inst && std::fabs(o.price - price) < 1e-6) {
+      *out = o;
+      return true;
+    }
+  return false;
+}
+
+// Places one lot at the price through the order panel.
+void EnterOrder(CCorvaneDlg* main, const std::string& inst, double price) {
+  HWND panel = main->GetTradePanel().GetSafeHwnd();
+  TypeIntoSpin(panel, IDC_TRADE_AMOUNT, "1");
+  TypeIntoSpin(panel, IDC_TRADE_PRICE, FormatInstPrice(price, inst));
+  std::printf("Corvane: ordering 1 lot of %s at %s\n", inst.c_str(), FormatInstPrice(price, inst).c_str());
+  std::fflush(stdout);
+  platform::test::Click(platform::test::FindControl(panel, IDC_TRADE_ORDER));
+}
+
+// Selects the order's row of the order flow with a click and presses a
+// button of the flow.
+bool PressOnOrder(CCorvaneDlg* main, const std::string& local, int button) {
+  auto* flow = dynamic_cast<CEntryFlowDlg*>(main->GetPanelWindow(kPageEntryFlow));
+  if (!flow) return false;
+  ShowPage(main, kPageEntryFlow);
+  const int row = flow->FindOrderRow(local);
+  CRect rect;
+  if (row < 0 || !flow->List().GetItemRect(row, &rect, LVIR_BOUNDS)) return false;
+  // Beside the tree box of the first column.
+  platform::test::Click(flow->List().GetSafeHwnd(), rect.left + 40, rect.CenterPoint().y);
+  platform::test::Click(platform::test::FindControl(flow->GetSafeHwnd(), button));
+  return true;
+}
+
+bool StatusIs(const std::string& local, const char* status) {
+  OrderRecord probe;
+  probe.localOrderNo = local;
+  return COrderHandler::Instance().FindOrder(probe) && probe.status == status;
+}
+
+// One step of the session after the first trade: true once it has ended.
+bool DriveSession(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  if (d.session != Session::kOff && d.session != Session::kDone && ++d.tradeSteps > 2 * kMaxTradeSteps) {
+    std::fprintf(stderr, "Corvane: the session did not end in time\n");
+    d.session = Session::kDone;
+  }
+  OrderRecord order;
+  switch (d.session) {
+    case Session::kOff:
+    case Session::kDone:
+      return true;
+    case Session::kRest:
+    case Session::kRest2:
+      ShowPage(main, kPageEntryFlow);
+      EnterOrder(main, d.inst, kRestPrice);
+      d.session = d.session == Session::kRest ? Session::kAwaitRest : Session::kAwaitRest2;
+      return false;
+    case Session::kAwaitRest:
+    case Session::kAwaitRest2:
+      if (!FindWorkingAt(kRestPrice, d.inst, &order) || order.status != "o") return false;
+      d.restLocal = order.localOrderNo;
+      d.session = d.session == Session::kAwaitRest ? Session::kCancel : Session::kModify;
+      return false;
+    case Session::kCancel:
+      if (!PressOnOrder(main, d.restLocal, IDC_FLOW_CANCEL)) return false;
+      std::printf("Corvane: cancelling order %s\n", d.restLocal.c_str());
+      d.session = Session::kAwaitCancel;
+      return false;
+    case Session::kAwaitCancel:
+      if (!StatusIs(d.restLocal, "d")) return false;
+      std::printf("Corvane: order %s cancelled\n", d.restLocal.c_str());
+      d.session = Session::kRest2;
+      return false;
+    case Session::kModify:
+      if (!PressOnOrder(main, d.restLocal, IDC_FLOW_MODIFY)) return false;
+      std::printf("Corvane: modifying order %s to %s\n", d.restLocal.c_str(),
+                  FormatInstPrice(kModifiedPrice, d.inst).c_str());
+      d.session = Session::kAwaitModify;
+      return false;
+    case Session::kAwaitModify:
+      if (!StatusIs(d.restLocal, "d") || !FindWorkingAt(kModifiedPrice, d.inst, &order)) return false;
+      std::printf("Corvane: order %s replaced by order %s at %s\n", d.restLocal.c_str(), order.localOrderNo.c_str(),
+                  FormatInstPrice(order.price, d.inst).c_str());
+      std::fflush(stdout);
+      d.session = Session::kDone;
+      return true;
+  }
+  return true;
+}
+
 void DriveMain(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
-  if (!DriveTrade(main)) return;
+  if (!DriveTrade(main) || !DriveSession(main)) return;
   d.shot = true;
   // The order flow in front holds the order and its match; the order panel
   // shows the position.
@@ -209,15 +326,36 @@ CDemoDriver::CDemoDriver() {
   g_demo->code = Env("CORVANE_DEMO_CODE", "8341");
   g_demo->inst = Env("CORVANE_DEMO_TRADE", "");
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
+  if (Env("CORVANE_DEMO_SESSION", "0") == "1") {
+    if (g_demo->inst.empty()) g_demo->inst = "Au(T+D)", g_demo->trade = Trade::kChoose;
+    g_demo->session = Session::kRest;
+    g_demo->wrongPassword = Env("CORVANE_DEMO_WRONG_PASSWORD", "wrong-password");
+  }
   platform::test::SetMessageBoxHandler(&AnswerBox);
-  // The confirmations of the order are answered as the user does: OK.
+  // The confirmations of orders and cancellations are answered as the user
+  // does: OK; the modification gets its new price first. Other modal
+  // windows (the wait for a cancellation) are left alone.
   platform::test::SetModalHandler([](HWND modal) {
+    if (!g_demo || g_demo->trade == Trade::kNone) return;
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
-    if (!g_demo || g_demo->trade == Trade::kNone) return;
+    HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
+    if (!platform::test::FindControl(modal, IDC_CONFIRM_BODY) && !price) {
+      static HWND reported = nullptr;
+      if (reported != modal)
+        std::fprintf(stderr, "Corvane: [%s] waits\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str());
+      reported = modal;
+      return;
+    }
+    if (price && !g_demo->modifyTyped) {
+      g_demo->modifyTyped = true;
+      TypeIntoSpin(modal, IDC_MODIFY_PRICE, FormatInstPrice(kModifiedPrice, g_demo->inst));
+      return;
+    }
     if (HWND ok = platform::test::FindControl(modal, IDOK)) {
       std::fprintf(stderr, "Corvane: [%s] OK\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str());
-      ::SendMessage(modal, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(ok));
+      // Posted: what the OK opens (a confirmation) runs in the loop, not in this handler.
+      ::PostMessage(modal, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(ok));
     }
   });
   g_demo->timer = SetTimer(nullptr, 0, kStepMs, &OnStep);

@@ -217,6 +217,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   o.instId = instId;
   o.bs = Get(req, "bs");
   o.offset = Get(req, "offset_flag");
+  o.orderType = Get(req, "order_type");
   o.marketId = inst->marketId;
   o.price = std::atof(Get(req, "entr_price").c_str());
   o.amount = o.remain = std::atoi(Get(req, "entr_amount").c_str());
@@ -389,7 +390,8 @@ std::string Exchange::OrderPush(const Order& o, const std::string& msg) const {
                                   : "onRecvRtnDeferOrder";
   const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
   return std::string("#ApiName=") + api + "#instID=" + o.instId + "#buyOrSell=" + o.bs + "#offSetFlag=" + o.offset +
-         "#price=" + PriceText(inst, o.price) + "#amount=" + std::to_string(o.amount) +
+         "#order_type=" + o.orderType + "#price=" + PriceText(inst, o.price) +
+         "#amount=" + std::to_string(o.amount) +
          "#remainAmount=" + std::to_string(o.remain) + "#orderNo=" + o.orderNo + "#localOrderNo=" + o.localNo +
          "#applyTime=" + o.applyTime + "#status=" + o.status + "#RspCode=RSP000000#RspMsg=" + msg + "#";
 }

@@ -77,7 +77,7 @@ class Exchange {
     int logouts = 0;
   };
   struct Order {
-    std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status;
+    std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
     double price = 0;
     int amount = 0, remain = 0;
     double frozenPerLot = 0;
