@@ -286,7 +286,8 @@ void Server::Deliver(const std::vector<Push>& pushes, const std::shared_ptr<Conn
       if (!p.user.empty() && c->user != p.user) continue;
       if (SendFrame(c, p.pairs)) ++stats_->delivered;
     }
-    if (p.user.empty() || p.pairs.find("Quotation#") == std::string::npos)
+    // Quotes are many: the log keeps the orders, matches and cancellations.
+    if (p.pairs.find("Quotation#") == std::string::npos)
       Log("BPUSH user=" + (p.user.empty() ? std::string("*") : p.user) + " body=" + p.pairs);
   }
 }
