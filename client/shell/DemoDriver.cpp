@@ -11,7 +11,6 @@
 #include "client/controls/DragMgr.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
-#include "client/panels/EntryFlowDlg.h"
 #include "client/panels/PanelsResource.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/LoginDlg.h"
@@ -33,7 +32,18 @@ constexpr int kMaxTradeSteps = 120;
 enum class Trade { kNone, kChoose, kEnter, kAwaitMatch, kAwaitPosition, kDone };
 // The rest of a whole session (CORVANE_DEMO_SESSION=1): an order below the
 // market that is cancelled, another that is modified to a new price.
-enum class Session { kOff, kRest, kAwaitRest, kCancel, kAwaitCancel, kRest2, kAwaitRest2, kModify, kAwaitModify, kDone };
+enum class Session {
+  kOff,
+  kRest,
+  kAwaitRest,
+  kCancel,
+  kAwaitCancel,
+  kRest2,
+  kAwaitRest2,
+  kModify,
+  kAwaitModify,
+  kDone
+};
 // Prices of the session's resting orders: far below any bid of the day.
 constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 
@@ -161,8 +171,8 @@ bool DriveTrade(CCorvaneDlg* main) {
       for (const MatchRecord& m : matches)
         if (m.key.instId == d.inst) d.match = m;
       if (d.match.matchNo.empty()) return false;
-      std::printf("Corvane: order %s matched: %d lot at %s (match %s)\n", d.match.localOrderNo.c_str(),
-                  d.match.amount, FormatInstPrice(d.match.price, d.inst).c_str(), d.match.matchNo.c_str());
+      std::printf("Corvane: order %s matched: %d lot at %s (match %s)\n", d.match.localOrderNo.c_str(), d.match.amount,
+                  FormatInstPrice(d.match.price, d.inst).c_str(), d.match.matchNo.c_str());
       std::fflush(stdout);
       d.trade = Trade::kAwaitPosition;
       return false;
@@ -170,8 +180,8 @@ bool DriveTrade(CCorvaneDlg* main) {
     case Trade::kAwaitPosition: {
       const int now = CCustPosiCache::Instance().GetDeferCanUse(key, true);
       if (now == d.longBefore) return false;
-      std::printf("Corvane: position of %s: long %d (was %d), usable funds %.2f\n", d.inst.c_str(), now,
-                  d.longBefore, CCustPosiCache::Instance().GetUsableFunds());
+      std::printf("Corvane: position of %s: long %d (was %d), usable funds %.2f\n", d.inst.c_str(), now, d.longBefore,
+                  CCustPosiCache::Instance().GetUsableFunds());
       std::fflush(stdout);
       d.trade = Trade::kDone;
       return true;

@@ -14,15 +14,15 @@
 namespace simmarket {
 
 struct Instrument {
-  std::string id, name;     // GBK
-  int varietyType = 1;      // 1 gold, 3 silver
-  std::string variety;      // "Au", "Ag"
-  double tick = 0.01;       // price step
+  std::string id, name;         // GBK
+  int varietyType = 1;          // 1 gold, 3 silver
+  std::string variety;          // "Au", "Ag"
+  double tick = 0.01;           // price step
   double upper = 0, lower = 0;  // the day's limits
-  int unit = 1000;          // grams (silver: grams too) a lot stands for
-  std::string marketId;     // "00" spot, "02" deferred
-  double lastClose = 0;     // yesterday's close, where the walk starts
-  double marginRate = 0.1;  // share of the turnover frozen as margin
+  int unit = 1000;              // grams (silver: grams too) a lot stands for
+  std::string marketId;         // "00" spot, "02" deferred
+  double lastClose = 0;         // yesterday's close, where the walk starts
+  double marginRate = 0.1;      // share of the turnover frozen as margin
 };
 
 // The demonstration's instruments: Au(T+D), mAu(T+D), Ag(T+D), Au99.99, Au99.95.

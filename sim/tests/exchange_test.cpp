@@ -43,8 +43,8 @@ class ExchangeTest : public ::testing::Test {
   void SetUp() override {
     // A market that stays still during a test (one step in 100 s) and is
     // open all day.
-    ASSERT_TRUE(srv_.Start({"--log", dir_ / "req.log", "--exchange", "--seed", "42", "--tick-rate", "0.01",
-                            "--sections", "0000-2400"}));
+    ASSERT_TRUE(srv_.Start(
+        {"--log", dir_ / "req.log", "--exchange", "--seed", "42", "--tick-rate", "0.01", "--sections", "0000-2400"}));
   }
   void TearDown() override {
     for (int fd : links_) ::close(fd);
@@ -87,7 +87,7 @@ class ExchangeTest : public ::testing::Test {
   }
   Pairs Order(const std::string& code, const std::string& bs, const std::string& offset, const std::string& price,
               int amount, const std::string& inst = "Au(T+D)") {
-    return {{"acct_no", "demo01"}, {"prod_code", inst},     {"bs", bs},
+    return {{"acct_no", "demo01"},   {"prod_code", inst},   {"bs", bs},
             {"offset_flag", offset}, {"entr_price", price}, {"entr_amount", std::to_string(amount)}};
   }
   TempDir dir_;
@@ -109,8 +109,9 @@ TEST_F(ExchangeTest, LoginChecksThePasswordDigestAndTheVerificationCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.user) + "/" + c.password + "/" + c.code);
-    Reply r = Ask("8006", c.user,
-                  {{"user_id", c.user}, {"user_pwd", Md5(c.password)}, {"validate_no", "DEMO1"}, {"validate_code", c.code}});
+    Reply r =
+        Ask("8006", c.user,
+            {{"user_id", c.user}, {"user_pwd", Md5(c.password)}, {"validate_no", "DEMO1"}, {"validate_code", c.code}});
     EXPECT_EQ(r.code, c.result);
     if (r.code != "00000000") EXPECT_FALSE(r.pairs["rsp_msg"].empty());
   }

@@ -86,8 +86,8 @@ TEST(Market, TradingSections) {
   const struct {
     int minute;
     bool open;
-  } cases[] = {{8 * 60 + 59, false}, {9 * 60, true},  {11 * 60 + 29, true}, {11 * 60 + 30, false},
-               {13 * 60 + 30, true}, {20 * 60, true}, {23 * 60 + 59, true}, {0, true},
+  } cases[] = {{8 * 60 + 59, false}, {9 * 60, true},      {11 * 60 + 29, true}, {11 * 60 + 30, false},
+               {13 * 60 + 30, true}, {20 * 60, true},     {23 * 60 + 59, true}, {0, true},
                {2 * 60 + 29, true},  {2 * 60 + 30, false}};
   for (const auto& c : cases) EXPECT_EQ(InSections(s, c.minute), c.open) << c.minute;
   ASSERT_TRUE(ParseSections("0000-2400", &s));

@@ -116,7 +116,8 @@ std::vector<CustomerSetting> DemoCustomers() {
 }
 
 Exchange::Exchange(ExchangeConfig cfg) : cfg_(std::move(cfg)), market_(cfg_.seed) {
-  if (!simmarket::ParseSections(cfg_.sections, &sections_)) simmarket::ParseSections(simmarket::DefaultSections(), &sections_);
+  if (!simmarket::ParseSections(cfg_.sections, &sections_))
+    simmarket::ParseSections(simmarket::DefaultSections(), &sections_);
   for (const CustomerSetting& s : cfg_.customers) {
     Customer c;
     c.setting = s;
@@ -180,8 +181,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     if (it != customers_.end()) ++it->second.logouts;
     return false;
   }
-  const bool order = code == "4011" || code == "4012" || code == "4021" || code == "4022" ||
-                     (code >= "4041" && code <= "4048");
+  const bool order =
+      code == "4011" || code == "4012" || code == "4021" || code == "4022" || (code >= "4041" && code <= "4048");
   if (order) {
     *answer = Place(code, user, req, minute, pushes);
     return true;
@@ -192,8 +193,9 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "2012" && customers_.count(user)) {
     const Customer& c = customers_[user];
-    *answer = std::string("@code=") + kOk + "\noper_flag=1\nrsp_msg=查询成功\nmember_no=M001\nmember_id=M001\nacct_no=" +
-              user + "\ncust_id=C" + user + "\ncust_abbr=" + c.setting.name + "\n";
+    *answer = std::string("@code=") + kOk +
+              "\noper_flag=1\nrsp_msg=查询成功\nmember_no=M001\nmember_id=M001\nacct_no=" + user + "\ncust_id=C" +
+              user + "\ncust_abbr=" + c.setting.name + "\n";
     return true;
   }
   if (code == "1020" && customers_.count(user)) {
@@ -267,8 +269,9 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   Order& placed = orders_.back();
   pushes->push_back({user, OrderPush(placed, "委托成功")});
   if (!delivery && simmarket::InSections(sections_, minute)) TryMatch(placed, pushes);
-  return std::string("@code=") + kOk + "\noper_flag=1\nrsp_msg=委托成功\nclient_serial_no=" +
-         Get(req, "client_serial_no") + "\nlocal_order_no=" + placed.localNo + "\norder_no=" + placed.orderNo + "\n";
+  return std::string("@code=") + kOk +
+         "\noper_flag=1\nrsp_msg=委托成功\nclient_serial_no=" + Get(req, "client_serial_no") +
+         "\nlocal_order_no=" + placed.localNo + "\norder_no=" + placed.orderNo + "\n";
 }
 
 void Exchange::TryMatch(Order& o, std::vector<Push>* pushes) {
@@ -379,8 +382,8 @@ std::string Exchange::QuotePush(const simmarket::Book& b) const {
          "#bidLot1=" + std::to_string(b.bidLot) + "#ask1=" + PriceText(inst, b.ask) +
          "#askLot1=" + std::to_string(b.askLot) + "#highLimit=" + PriceText(inst, b.upper) +
          "#lowLimit=" + PriceText(inst, b.lower) + "#volume=" + std::to_string(b.volume) +
-         "#turnOver=" + Money(b.turnover) + "#quoteDate=" + Clock(0, "%Y%m%d") +
-         "#quoteTime=" + Clock(0, "%H:%M:%S") + "#sequenceNo=" + std::to_string(b.sequence) + "#";
+         "#turnOver=" + Money(b.turnover) + "#quoteDate=" + Clock(0, "%Y%m%d") + "#quoteTime=" + Clock(0, "%H:%M:%S") +
+         "#sequenceNo=" + std::to_string(b.sequence) + "#";
 }
 
 std::string Exchange::OrderPush(const Order& o, const std::string& msg) const {
@@ -390,8 +393,7 @@ std::string Exchange::OrderPush(const Order& o, const std::string& msg) const {
                                   : "onRecvRtnDeferOrder";
   const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
   return std::string("#ApiName=") + api + "#instID=" + o.instId + "#buyOrSell=" + o.bs + "#offSetFlag=" + o.offset +
-         "#order_type=" + o.orderType + "#price=" + PriceText(inst, o.price) +
-         "#amount=" + std::to_string(o.amount) +
+         "#order_type=" + o.orderType + "#price=" + PriceText(inst, o.price) + "#amount=" + std::to_string(o.amount) +
          "#remainAmount=" + std::to_string(o.remain) + "#orderNo=" + o.orderNo + "#localOrderNo=" + o.localNo +
          "#applyTime=" + o.applyTime + "#status=" + o.status + "#RspCode=RSP000000#RspMsg=" + msg + "#";
 }
@@ -399,8 +401,9 @@ std::string Exchange::OrderPush(const Order& o, const std::string& msg) const {
 std::string Exchange::CancelPush(const Order& o) const {
   const char* api = o.kind == 1   ? "onRecvRtnSpotOrderCancel"
                     : o.kind == 2 ? "onRecvRtnForwardOrderCancel"
-                    : o.kind >= 8 ? (o.kind == 8 ? "onRecvRtnDeferDeliveryAppOrderCancel" : "onRecvRtnMiddleAppOrderCancel")
-                                  : "onRecvRtnDeferOrderCancel";
+                    : o.kind >= 8
+                        ? (o.kind == 8 ? "onRecvRtnDeferDeliveryAppOrderCancel" : "onRecvRtnMiddleAppOrderCancel")
+                        : "onRecvRtnDeferOrderCancel";
   return std::string("#ApiName=") + api + "#instID=" + o.instId + "#buyOrSell=" + o.bs + "#offSetFlag=" + o.offset +
          "#orderNo=" + o.orderNo + "#localOrderNo=" + o.localNo + "#status=d#RspMsg=撤单成功#";
 }
@@ -426,7 +429,8 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
     << "\nf_exch_froz_bal=" << Money(c.frozen) << "\nf_posi_margin=" << Money(margin)
     << "\nf_exch_fare=" << Money(c.fees) << "\nf_in_bal=0.00\nf_out_bal=0.00\nf_buy_bal=0.00\nf_sell_bal=0.00"
     << "\nr_risk_index=" << Money(c.balance > 0 ? margin * 100 / c.balance : 0) << "\n@endif\n";
-  a << "@if req.qry_storage=1\n@table hlm_stor_info\ns_variety_id|s_curr_amt|s_can_use_amt|s_entr_sell_amt|s_offset_froz\n";
+  a << "@if req.qry_storage=1\n@table "
+       "hlm_stor_info\ns_variety_id|s_curr_amt|s_can_use_amt|s_entr_sell_amt|s_offset_froz\n";
   for (const auto& kv : c.storage)
     a << kv.first << "|" << kv.second << "|" << kv.second - c.storageFroz[kv.first] << "|" << c.storageFroz[kv.first]
       << "|0\n";
@@ -440,8 +444,8 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
     const simmarket::Instrument& inst = *market_.FindInstrument(kv.first);
     a << kv.first << "|" << p.longAmt << "|" << p.shortAmt << "|" << p.longAmt - p.longFroz << "|"
       << p.shortAmt - p.shortFroz << "|0|0|" << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|"
-      << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|" << Money(MarginOf(inst, p.longPrice, p.longAmt))
-      << "|" << Money(MarginOf(inst, p.shortPrice, p.shortAmt)) << "\n";
+      << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|" << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|"
+      << Money(MarginOf(inst, p.shortPrice, p.shortAmt)) << "\n";
   }
   a << "@end\n@endif\n";
   a << "@if req.qry_forward=1\n@table htm_t5_info\nt5_prod_code|t5_long_amt|t5_short_amt|t5_can_use_long|"

@@ -19,8 +19,8 @@ namespace tradesrv {
 struct CustomerSetting {
   std::string id, password, name;
   double funds = 0;
-  std::map<std::string, int> longs;      // deferred long positions, lots
-  std::map<std::string, long> storage;   // grams per variety
+  std::map<std::string, int> longs;     // deferred long positions, lots
+  std::map<std::string, long> storage;  // grams per variety
 };
 
 struct ExchangeConfig {
@@ -91,8 +91,7 @@ class Exchange {
 
   std::string Place(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
                     int minute, std::vector<Push>* pushes);
-  std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req,
-                     std::vector<Push>* pushes);
+  std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
   std::string CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req);
   void TryMatch(Order& o, std::vector<Push>* pushes);
   void Fill(Order& o, int lots, double price, std::vector<Push>* pushes);

@@ -91,7 +91,7 @@ struct Conn {
   std::atomic<bool> isLong{false};
   std::atomic<bool> accepted{false};
   std::string user;  // of the broadcast login, set before `accepted`
-  std::mutex wmu;  // one frame at a time on a long connection
+  std::mutex wmu;    // one frame at a time on a long connection
 };
 
 struct Server::Stats {

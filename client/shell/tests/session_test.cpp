@@ -186,7 +186,8 @@ TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   // The certificates the server below is started with.
   const std::string certs = CertFolder();
   ASSERT_FALSE(certs.empty());
-  for (const char* file : {"client.pfx", "server.crt"}) ASSERT_TRUE(WriteFile(bin + "cert/" + file, ReadFile(certs + file)));
+  for (const char* file : {"client.pfx", "server.crt"})
+    ASSERT_TRUE(WriteFile(bin + "cert/" + file, ReadFile(certs + file)));
 
   // The exchange with the demonstration's answers, open all day, and its
   // control port.
@@ -214,9 +215,9 @@ TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   EXPECT_EQ(Field(before, "posi"), "Au(T+D):2/0") << before;
 
   Process list;
-  ASSERT_TRUE(list.Start({ProgramFolder() + "corvane-serverlist", bin + "config.ini",
-                          "127.0.0.1:" + std::to_string(server.Port())},
-                         {}, dir.File("serverlist.out")));
+  ASSERT_TRUE(list.Start(
+      {ProgramFolder() + "corvane-serverlist", bin + "config.ini", "127.0.0.1:" + std::to_string(server.Port())}, {},
+      dir.File("serverlist.out")));
   ASSERT_EQ(list.Wait(30), 0) << ReadFile(dir.File("serverlist.out"));
 
   XServer x;
