@@ -1,5 +1,7 @@
 #include "client/shell/DemoDriver.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,14 @@ struct DemoState {
   std::string refusedSerial;  // the verification picture of the refused login
   std::string restLocal;      // the resting order's local number
   bool modifyTyped = false;
+  // Following the quotes (CORVANE_DEMO_FOLLOW=SECONDS): the main window
+  // stays that long while a probe timer measures how late the UI thread
+  // serves it.
+  int followSeconds = 0;
+  std::chrono::steady_clock::time_point followStart, lastProbe;
+  bool following = false;
+  double largestDelayMs = 0;
+  UINT_PTR probe = 0;
   int step = 0;
   int mainSeen = 0;
   bool typed = false;
@@ -285,10 +295,45 @@ bool DriveSession(CCorvaneDlg* main) {
   return true;
 }
 
+constexpr UINT kProbeMs = 10;
+
+void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
+  DemoState& d = *g_demo;
+  const auto now = std::chrono::steady_clock::now();
+  const double late = std::chrono::duration<double, std::milli>(now - d.lastProbe).count() - kProbeMs;
+  d.largestDelayMs = std::max(d.largestDelayMs, late);
+  d.lastProbe = now;
+}
+
+// True once the quotes have been followed for the time asked.
+bool DriveFollow() {
+  DemoState& d = *g_demo;
+  if (d.followSeconds <= 0) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (!d.following) {
+    d.following = true;
+    d.followStart = d.lastProbe = now;
+    d.probe = SetTimer(nullptr, 0, kProbeMs, &OnProbe);
+    std::printf("Corvane: following the quotes for %d s\n", d.followSeconds);
+    std::fflush(stdout);
+    return false;
+  }
+  if (now - d.followStart < std::chrono::seconds(d.followSeconds)) return false;
+  KillTimer(nullptr, d.probe);
+  QuoteRecord quote;
+  quote.key = InstKey(d.inst.empty() ? "Au(T+D)" : d.inst);
+  CQuoteCache::Instance().FindQuote(quote);
+  std::printf("Corvane: followed the quotes for %d s: largest UI-thread delay %.1f ms, last quote sequence %.0f\n",
+              d.followSeconds, d.largestDelayMs, quote.GetField(QuoteRecord::kSequenceNo));
+  std::fflush(stdout);
+  d.followSeconds = 0;
+  return true;
+}
+
 void DriveMain(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
-  if (!DriveTrade(main) || !DriveSession(main)) return;
+  if (!DriveTrade(main) || !DriveSession(main) || !DriveFollow()) return;
   d.shot = true;
   // The order flow in front holds the order and its match; the order panel
   // shows the position.
@@ -303,7 +348,7 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR, DWORD) {
   DemoState& d = *g_demo;
   if (d.busy) return;
   d.busy = true;
-  if (++d.step > kMaxSteps) {
+  if (++d.step > kMaxSteps + d.followSeconds * 1000 / int(kStepMs)) {
     std::fprintf(stderr, "Corvane: the demonstration did not reach the main window\n");
     std::exit(3);
   }
@@ -335,6 +380,7 @@ CDemoDriver::CDemoDriver() {
   g_demo->password = Env("CORVANE_DEMO_PASSWORD", "demo1234");
   g_demo->code = Env("CORVANE_DEMO_CODE", "8341");
   g_demo->inst = Env("CORVANE_DEMO_TRADE", "");
+  g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
   if (Env("CORVANE_DEMO_SESSION", "0") == "1") {
     if (g_demo->inst.empty()) g_demo->inst = "Au(T+D)", g_demo->trade = Trade::kChoose;

@@ -6,132 +6,16 @@
 // demonstration driver); the test reads what the server holds afterwards.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <fcntl.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "peers.h"
-#include "support.h"
-
-extern char** environ;
+#include "program.h"
 
 using namespace testsupport;
 
 namespace {
-
-const std::string kDemo = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/";
-
-// A started program whose end and exit status are awaited.
-class Process {
- public:
-  ~Process() { Kill(); }
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
-             int displayFd = -1) {
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> all = env;
-    for (char** e = environ; *e; ++e) all.emplace_back(*e);  // earlier entries win
-    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (displayFd >= 0) posix_spawn_file_actions_adddup2(&actions, displayFd, 3);
-    const int r = posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (r != 0) m_pid = -1;
-    return r == 0;
-  }
-  // The exit status, or -1 when the program did not end in time (it is
-  // then killed).
-  int Wait(int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (m_pid > 0) {
-      int status = 0;
-      const pid_t r = waitpid(m_pid, &status, WNOHANG);
-      if (r == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() > deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    Kill();
-    return -1;
-  }
-  void Kill() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-};
-
-// Xvfb on a display it picks; Display() is ":N".
-class XServer {
- public:
-  bool Start(const std::string& out) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const bool started = m_process.Start(
-        {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, out, fds[1]);
-    close(fds[1]);
-    std::string digits;
-    pollfd p{fds[0], POLLIN, 0};
-    while (started && poll(&p, 1, 20000) > 0) {
-      char ch;
-      if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
-      digits += ch;
-    }
-    close(fds[0]);
-    m_display = digits.empty() ? "" : ":" + digits;
-    return !m_display.empty();
-  }
-  const std::string& Display() const { return m_display; }
-
- private:
-  Process m_process;
-  std::string m_display;
-};
-
-// One command on tradesrv's control port and its answer line.
-std::string Control(int port, const std::string& command) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string line;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    const std::string text = command + "\n";
-    if (write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
-      char ch;
-      pollfd p{fd, POLLIN, 0};
-      while (poll(&p, 1, 5000) > 0 && read(fd, &ch, 1) == 1 && ch != '\n') line += ch;
-    }
-  }
-  close(fd);
-  return line;
-}
 
 std::string Field(const std::string& state, const std::string& key) {
   const std::size_t at = state.find(" " + key + "=");
@@ -163,66 +47,24 @@ std::vector<std::string> PairsOf(const std::string& log, const std::string& code
   return values;
 }
 
-bool Copy(const std::string& from, const std::string& to) {
-  const std::string bytes = ReadFile(from);
-  if (bytes.empty() || !WriteFile(to, bytes)) return false;
-  return chmod(to.c_str(), 0755) == 0;
-}
-
 TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
   TempDir dir;
-  // The program folder: the client, its libraries, settings and certificates.
+  // The program folder of the client, with the certificates of the exchange
+  // that serves the demonstration's answers, open all day.
   const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "cert").c_str(), 0755);
-  for (const char* program :
-       {"Corvane", "Vantor2", "libUtility.so", "libVeltraApi.so", "libcomctl32.so", "libriched20.so"})
-    ASSERT_TRUE(Copy(ProgramFolder() + program, bin + program)) << program;
-  for (const char* file : {"Setting/Menu.xml", "Setting/LoginType.ini", "Setting/Layout.ini", "Setting/Color.ini",
-                           "Setting/SGEOptional.ini", "config.ini"})
-    ASSERT_TRUE(WriteFile(bin + file, ReadFile(kDemo + file))) << file;
-  // The certificates the server below is started with.
-  const std::string certs = CertFolder();
-  ASSERT_FALSE(certs.empty());
-  for (const char* file : {"client.pfx", "server.crt"})
-    ASSERT_TRUE(WriteFile(bin + "cert/" + file, ReadFile(certs + file)));
-
-  // The exchange with the demonstration's answers, open all day, and its
-  // control port.
-  const std::string data = dir.File("data/");
-  mkdir(data.c_str(), 0755);
-  DIR* demo = opendir(kDemo.c_str());
-  ASSERT_NE(demo, nullptr);
-  while (dirent* e = readdir(demo)) {
-    const std::string name = e->d_name;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
-      WriteFile(data + name, ReadFile(kDemo + name));
-  }
-  closedir(demo);
+  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
   TradeServer server;
-  ASSERT_TRUE(server.Start({"--exchange", "--sections", "0000-2400", "--tick-rate", "4", "--control-port", "0",
-                            "--control-port-file", dir.File("control")},
-                           data));
   int control = 0;
-  for (int i = 0; i < 250 && !control; ++i, usleep(20000)) {
-    const std::string text = ReadFile(dir.File("control"));
-    if (!text.empty() && text.back() == '\n') control = std::atoi(text.c_str());
-  }
-  ASSERT_GT(control, 0);
-  const std::string before = Control(control, "state demo01");
+  ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4"}, &control));
+  const std::string before = shelltest::Control(control, "state demo01");
   EXPECT_EQ(Field(before, "posi"), "Au(T+D):2/0") << before;
 
-  Process list;
-  ASSERT_TRUE(list.Start(
-      {ProgramFolder() + "corvane-serverlist", bin + "config.ini", "127.0.0.1:" + std::to_string(server.Port())}, {},
-      dir.File("serverlist.out")));
-  ASSERT_EQ(list.Wait(30), 0) << ReadFile(dir.File("serverlist.out"));
-
-  XServer x;
+  ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
+      << ReadFile(dir.File("serverlist.out"));
+  shelltest::XServer x;
   ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
-  Process client;
+  shelltest::Process client;
   ASSERT_TRUE(client.Start({bin + "Corvane"},
                            {"DISPLAY=" + x.Display(), "PLATFORM_HEADLESS=0",
                             "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"), "CORVANE_DEMO_USER=demo01",
@@ -247,7 +89,7 @@ TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   // What the exchange holds: the matched lot in the position, its fee paid,
   // one order cancelled, one modified (cancelled and placed anew, still
   // working and holding its margin), and the logout.
-  const std::string after = Control(control, "state demo01");
+  const std::string after = shelltest::Control(control, "state demo01");
   EXPECT_EQ(Field(after, "posi"), "Au(T+D):3/0") << after;
   EXPECT_EQ(Field(after, "orders"), "4") << after;
   EXPECT_EQ(Field(after, "matches"), "1") << after;
@@ -261,7 +103,7 @@ TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   EXPECT_NE(log.find("price=542.00#amount=1#remainAmount=1"), std::string::npos) << "the modified order's new price";
   EXPECT_NE(out.find("replaced by order"), std::string::npos) << out;
   // demo02 saw nothing of it.
-  EXPECT_EQ(Field(Control(control, "state demo02"), "orders"), "0");
+  EXPECT_EQ(Field(shelltest::Control(control, "state demo02"), "orders"), "0");
 }
 
 }  // namespace
