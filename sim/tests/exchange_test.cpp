@@ -175,6 +175,10 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   std::string f;
   while (ReadFrame(other, 300, &f)) EXPECT_NE(FramePairs(f)["ApiName"].find("Quotation"), std::string::npos) << f;
   EXPECT_EQ(Field(srv_.Cmd("state demo02"), "orders"), "0");
+  // Nor can demo02's session act or look for demo01's account.
+  EXPECT_NE(Ask("1020", "demo02", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).code, "00000000");
+  EXPECT_NE(Ask("4041", "demo02", Order("4041", "b", "0", ask, 1)).code, "00000000");
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "orders"), "1");
 }
 
 TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {

@@ -176,6 +176,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     }
     return false;
   }
+  // A session acts for its own customer only.
+  const bool foreign = !headerUser.empty() && user != headerUser && customers_.count(headerUser);
   if (code == "8002") {
     auto it = customers_.find(headerUser);
     if (it != customers_.end()) ++it->second.logouts;
@@ -183,6 +185,10 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   const bool order =
       code == "4011" || code == "4012" || code == "4021" || code == "4022" || (code >= "4041" && code <= "4048");
+  if (foreign && (order || code == "4061" || code == "1020" || code == "2012")) {
+    *answer = Refusal(kRefused, "无权操作客户号" + user);
+    return true;
+  }
   if (order) {
     *answer = Place(code, user, req, minute, pushes);
     return true;
