@@ -4,16 +4,23 @@
 #
 # Without arguments (or with just "Corvane") it runs the trading client as a
 # user would: unless the program folder's config.ini names another server,
-# it starts the simulated trading server sim/tradesrv on loopback with the
-# demonstration customer (account demo01, password demo1234) and points the
-# client at it. With a display ($DISPLAY) the client opens real windows.
-# Without one it starts a private Xvfb, logs in with the demonstration
-# customer by synthesised input, writes a screenshot of the main window
-# (build-release/corvane-main.png) and prints its path.
+# it starts the simulated trading server sim/tradesrv on loopback as an
+# exchange over the simulated market (customers demo01/demo1234 and
+# demo02/demo5678, verification code 8341) and points the client at it.
+# With a display ($DISPLAY) the client opens real windows and the user
+# trades by hand. Without one it starts a private Xvfb, logs in with demo01
+# by synthesised input, orders one lot of Au(T+D) at the simulated ask,
+# waits for its match and the new position, writes a screenshot of the main
+# window (build-release/corvane-main.png: the order flow with the order and
+# its match, the order panel with the position), prints what happened and
+# the customer's state at the server.
 #
 # Other programs are started with their arguments; programs that are not
 # built yet are reported, with the list of what the build has produced.
-#   BUILD_DIR (default build-release), JOBS (default: cores).
+#   BUILD_DIR (default build-release), JOBS (default: cores); the market:
+#   SIM_SEED (20260101), SIM_TICK_RATE (steps a second, 2), SIM_SECTIONS
+#   (trading sections, 0000-2400 so that the market is open whenever the
+#   demonstration runs; tradesrv's own default is the exchange's day).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -60,9 +67,11 @@ if [ -z "$(ini_value ip_info)" ] || [ "$(ini_value demo_server)" = 1 ]; then
   # The demonstration's answers: the verification picture, the login and
   # what the client asks after it.
   cp "$demo"/*.txt "$work/data/"
-  rm -f "$work/port"
+  rm -f "$work/port" "$work/control-port"
   "$bin/tradesrv" --port 0 --port-file "$work/port" --cert-dir "$bin/cert" --data "$work/data" \
-    --log "$work/tradesrv.log" </dev/null >"$work/tradesrv.out" 2>&1 &
+    --log "$work/tradesrv.log" --control-port 0 --control-port-file "$work/control-port" \
+    --exchange --seed "${SIM_SEED:-20260101}" --tick-rate "${SIM_TICK_RATE:-2}" \
+    --sections "${SIM_SECTIONS:-0000-2400}" </dev/null >"$work/tradesrv.out" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 250); do
     [ -s "$work/port" ] && grep -q $'\n' "$work/port" && break
@@ -74,7 +83,7 @@ if [ -z "$(ini_value ip_info)" ] || [ "$(ini_value demo_server)" = 1 ]; then
     exit 1
   fi
   "$bin/corvane-serverlist" "$bin/config.ini" "127.0.0.1:$port"
-  echo "tradesrv serves on 127.0.0.1:$port (demonstration customer demo01, password demo1234, code 8341)"
+  echo "tradesrv serves on 127.0.0.1:$port (customers demo01/demo1234 and demo02/demo5678, code 8341)"
 fi
 
 if [ -n "${DISPLAY:-}" ] && [ "${PLATFORM_HEADLESS:-0}" != 1 ]; then
@@ -96,10 +105,21 @@ if [ -z "${display:-}" ]; then
 fi
 shot="$root/$build/corvane-main.png"
 rm -f "$shot"
+status=0
 DISPLAY=":$display" PLATFORM_HEADLESS=0 CORVANE_DEMO_SCREENSHOT="$shot" CORVANE_DEMO_USER=demo01 \
-  CORVANE_DEMO_PASSWORD=demo1234 CORVANE_DEMO_CODE=8341 "$bin/Corvane"
+  CORVANE_DEMO_PASSWORD=demo1234 CORVANE_DEMO_CODE=8341 CORVANE_DEMO_TRADE="${CORVANE_DEMO_TRADE-Au(T+D)}" \
+  "$bin/Corvane" || status=$?
+# The customer's state as the server keeps it.
+cport=$(tr -dc 0-9 <"$work/control-port" 2>/dev/null || true)
+if [ -n "$cport" ] && exec 4<>"/dev/tcp/127.0.0.1/$cport"; then
+  echo "state demo01" >&4
+  read -r -t 5 state <&4 || true
+  exec 4>&-
+  echo "tradesrv: ${state:-no answer}"
+fi
 if [ ! -s "$shot" ]; then
   echo "Corvane wrote no screenshot" >&2
   exit 1
 fi
 echo "Screenshot of the main window: $shot"
+[ "$status" = 0 ] || { echo "Corvane ended with status $status" >&2; exit "$status"; }

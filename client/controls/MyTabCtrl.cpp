@@ -10,6 +10,7 @@
 #include "client/controls/TabPanel.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/MsgNotifyMgr.h"
+#include "client/foundation/WindowHelpers.h"
 
 namespace {
 const char* const kTabClass = "CorvaneTabCtrl";
@@ -572,9 +573,16 @@ void CMyTabCtrl::DoDrop() {
 
 // --- messages -------------------------------------------------------------------
 
+static_assert(kMsgMarkTab == kActiveOrderShownMsg, "the pages and the tab control share the mark message");
+
+// wParam is the page's window handle, as the pages that show active orders
+// send it (CShowActiveOrderInterface); a handle no tab holds changes nothing.
 LRESULT CMyTabCtrl::OnMarkTab(WPARAM wParam, LPARAM lParam) {
-  if (!wParam) return -1;
-  const int index = IndexOfWindow(reinterpret_cast<CWnd*>(wParam));
+  const HWND page = reinterpret_cast<HWND>(wParam);
+  if (!page) return -1;
+  int index = -1;
+  for (int i = 0; i < GetTabCount(); ++i)
+    if (m_tabs[i].window == page) index = i;
   if (index < 0) return 0;
   m_tabs[index].marked = lParam == kMarkTab;
   Relayout();

@@ -21,7 +21,8 @@
 
 #include "client/controls/DragBaseDlg.h"
 
-// Marks a tab (wParam the page window, lParam 1 to mark, else clear).
+// Marks a tab (wParam the page's window handle, lParam 1 to mark, else
+// clear); the pages that show active orders send it to their tab control.
 constexpr UINT kMsgMarkTab = 3135;
 // The height of the tab strip of the tab dialogs.
 constexpr int kTabStripHeight = 21;

@@ -1,9 +1,19 @@
 #include "client/shell/DemoDriver.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/business/CustPosiCache.h"
+#include "client/business/OrderHandler.h"
+#include "client/business/PriceText.h"
+#include "client/business/QuoteCache.h"
+#include "client/controls/DragMgr.h"
+#include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
+#include "client/panels/PanelsResource.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/LoginDlg.h"
 #include "client/shell/ShellResource.h"
@@ -14,11 +24,52 @@ namespace {
 constexpr UINT kStepMs = 250;
 // Paints of the main window settle over a few steps before the picture.
 constexpr int kMainWindowSettleSteps = 4;
-// The demonstration gives up after this many steps (a minute).
-constexpr int kMaxSteps = 240;
+// The demonstration gives up after this many steps (two minutes).
+constexpr int kMaxSteps = 480;
+
+// The order of the demonstration: one lot at the ask, then the match is
+// awaited (at most this many steps) and the position's change after it.
+constexpr int kMaxTradeSteps = 120;
+
+enum class Trade { kNone, kChoose, kEnter, kAwaitMatch, kAwaitPosition, kDone };
+// The rest of a whole session (CORVANE_DEMO_SESSION=1): an order below the
+// market that is cancelled, another that is modified to a new price.
+enum class Session {
+  kOff,
+  kRest,
+  kAwaitRest,
+  kCancel,
+  kAwaitCancel,
+  kRest2,
+  kAwaitRest2,
+  kModify,
+  kAwaitModify,
+  kDone
+};
+// Prices of the session's resting orders: far below any bid of the day.
+constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 
 struct DemoState {
   std::string screenshot, user, password, code;
+  std::string inst;  // the instrument traded, empty for no order
+  Trade trade = Trade::kNone;
+  int tradeSteps = 0;
+  int longBefore = 0;
+  double ask = 0;
+  MatchRecord match;
+  Session session = Session::kOff;
+  std::string wrongPassword;  // typed first, when set
+  std::string refusedSerial;  // the verification picture of the refused login
+  std::string restLocal;      // the resting order's local number
+  bool modifyTyped = false;
+  // Following the quotes (CORVANE_DEMO_FOLLOW=SECONDS): the main window
+  // stays that long while a probe timer measures how late the UI thread
+  // serves it.
+  int followSeconds = 0;
+  std::chrono::steady_clock::time_point followStart, lastProbe;
+  bool following = false;
+  double largestDelayMs = 0;
+  UINT_PTR probe = 0;
   int step = 0;
   int mainSeen = 0;
   bool typed = false;
@@ -37,6 +88,8 @@ void TypeInto(HWND dialog, int id, const std::string& text) {
   HWND control = platform::test::FindControl(dialog, id);
   if (!control) return;
   platform::test::Click(control);
+  // What the field holds (the account of the last login) is replaced.
+  platform::test::Key('A', {VK_CONTROL});
   platform::test::Type(text.c_str());
 }
 
@@ -44,22 +97,247 @@ void DriveLogin(CLoginDlg* login) {
   DemoState& d = *g_demo;
   HWND dialog = login->GetSafeHwnd();
   if (d.typed || login->GetSerialNo().empty()) return;  // the verification picture is still on its way
-  d.typed = true;
+  // After a refusal the login waits for its new verification picture.
+  if (!d.refusedSerial.empty() && login->GetSerialNo() == d.refusedSerial) return;
+  const bool wrongFirst = !d.wrongPassword.empty() && d.refusedSerial.empty();
   TypeInto(dialog, IDC_LOGIN_ACCOUNT, d.user);
-  TypeInto(dialog, IDC_LOGIN_PASSWORD, d.password);
+  TypeInto(dialog, IDC_LOGIN_PASSWORD, wrongFirst ? d.wrongPassword : d.password);
+  if (wrongFirst) {
+    d.refusedSerial = login->GetSerialNo();
+    TypeInto(dialog, IDC_LOGIN_CODE, d.code);
+    std::fprintf(stderr, "Corvane: logging in as %s with a wrong password\n", d.user.c_str());
+    platform::test::Click(platform::test::FindControl(dialog, IDOK));
+    return;
+  }
+  d.typed = true;
   TypeInto(dialog, IDC_LOGIN_CODE, d.code);
   std::fprintf(stderr, "Corvane: logging in as %s\n", d.user.c_str());
   platform::test::Click(platform::test::FindControl(dialog, IDOK));
 }
 
+// Brings a page of the main window's layout to the front of its tab panel.
+void ShowPage(CCorvaneDlg* main, int kind) {
+  CWnd* page = main->GetPanelWindow(kind);
+  if (!page) return;
+  if (auto* tabs = dynamic_cast<CMyTabCtrl*>(page->GetParent())) tabs->ActivateTab(page);
+}
+
+void Shoot(HWND window, const std::string& path, const char* what) {
+  if (platform::test::SaveWindowPNG(window, path.c_str()))
+    std::printf("Corvane: screenshot of %s: %s\n", what, path.c_str());
+  else std::fprintf(stderr, "Corvane: the screenshot could not be written to %s\n", path.c_str());
+  std::fflush(stdout);
+}
+
+// Types into a spin edit of the order panel as the user does: a click into
+// it, everything selected, the text typed.
+void TypeIntoSpin(HWND panel, int id, const std::string& text) {
+  HWND spin = platform::test::FindControl(panel, id);
+  HWND edit = spin ? ::GetWindow(spin, GW_CHILD) : nullptr;
+  if (!edit) return;
+  platform::test::Click(edit);
+  platform::test::Key('A', {VK_CONTROL});
+  platform::test::Type(text.c_str());
+}
+
+// One step of the order: true once it has ended (matched, or given up).
+bool DriveTrade(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  const InstKey key(d.inst);
+  if (d.trade != Trade::kDone && ++d.tradeSteps > kMaxTradeSteps) {
+    std::fprintf(stderr, "Corvane: the order of %s was not matched in time\n", d.inst.c_str());
+    d.trade = Trade::kDone;
+  }
+  switch (d.trade) {
+    case Trade::kNone:
+    case Trade::kDone:
+      return true;
+    case Trade::kChoose: {
+      QuoteRecord quote;
+      quote.key = key;
+      if (!CQuoteCache::Instance().FindQuote(quote) || quote.GetField(QuoteRecord::kAsk1) <= 0) return false;
+      d.ask = quote.GetField(QuoteRecord::kAsk1);
+      d.longBefore = CCustPosiCache::Instance().GetDeferCanUse(key, true);
+      ShowPage(main, kPageTrade);
+      main->GetTradePanel().LoadInstrument(key);
+      d.trade = Trade::kEnter;
+      return false;
+    }
+    case Trade::kEnter: {
+      HWND panel = main->GetTradePanel().GetSafeHwnd();
+      const std::string price = FormatInstPrice(d.ask, d.inst);
+      TypeIntoSpin(panel, IDC_TRADE_AMOUNT, "1");
+      TypeIntoSpin(panel, IDC_TRADE_PRICE, price);
+      std::printf("Corvane: ordering 1 lot of %s at the ask, %s\n", d.inst.c_str(), price.c_str());
+      std::fflush(stdout);
+      ShowPage(main, kPageEntryFlow);
+      platform::test::Click(platform::test::FindControl(panel, IDC_TRADE_ORDER));
+      d.trade = Trade::kAwaitMatch;
+      return false;
+    }
+    case Trade::kAwaitMatch: {
+      std::vector<MatchRecord> matches;
+      COrderHandler::Instance().CopyMatches(matches);
+      for (const MatchRecord& m : matches)
+        if (m.key.instId == d.inst) d.match = m;
+      if (d.match.matchNo.empty()) return false;
+      std::printf("Corvane: order %s matched: %d lot at %s (match %s)\n", d.match.localOrderNo.c_str(), d.match.amount,
+                  FormatInstPrice(d.match.price, d.inst).c_str(), d.match.matchNo.c_str());
+      std::fflush(stdout);
+      d.trade = Trade::kAwaitPosition;
+      return false;
+    }
+    case Trade::kAwaitPosition: {
+      const int now = CCustPosiCache::Instance().GetDeferCanUse(key, true);
+      if (now == d.longBefore) return false;
+      std::printf("Corvane: position of %s: long %d (was %d), usable funds %.2f\n", d.inst.c_str(), now, d.longBefore,
+                  CCustPosiCache::Instance().GetUsableFunds());
+      std::fflush(stdout);
+      d.trade = Trade::kDone;
+      return true;
+    }
+  }
+  return true;
+}
+
+// The newest order of the instrument at a price that is still working.
+bool FindWorkingAt(double price, const std::string& inst, OrderRecord* out) {
+  std::vector<OrderRecord> orders;
+  constexpr int kWorkingOrders = 1;  // the filter of the states "o" and "p"
+  COrderHandler::Instance().CollectOrdersByState(orders, kWorkingOrders);
+  for (const OrderRecord& o : orders)
+    if (o.key.instId == inst && std::fabs(o.price - price) < 1e-6) {
+      *out = o;
+      return true;
+    }
+  return false;
+}
+
+// Places one lot at the price through the order panel.
+void EnterOrder(CCorvaneDlg* main, const std::string& inst, double price) {
+  HWND panel = main->GetTradePanel().GetSafeHwnd();
+  TypeIntoSpin(panel, IDC_TRADE_AMOUNT, "1");
+  TypeIntoSpin(panel, IDC_TRADE_PRICE, FormatInstPrice(price, inst));
+  std::printf("Corvane: ordering 1 lot of %s at %s\n", inst.c_str(), FormatInstPrice(price, inst).c_str());
+  std::fflush(stdout);
+  platform::test::Click(platform::test::FindControl(panel, IDC_TRADE_ORDER));
+}
+
+// Selects the order's row of the order flow with a click and presses a
+// button of the flow.
+bool PressOnOrder(CCorvaneDlg* main, const std::string& local, int button) {
+  auto* flow = dynamic_cast<CEntryFlowDlg*>(main->GetPanelWindow(kPageEntryFlow));
+  if (!flow) return false;
+  ShowPage(main, kPageEntryFlow);
+  const int row = flow->FindOrderRow(local);
+  CRect rect;
+  if (row < 0 || !flow->List().GetItemRect(row, &rect, LVIR_BOUNDS)) return false;
+  // Beside the tree box of the first column.
+  platform::test::Click(flow->List().GetSafeHwnd(), rect.left + 40, rect.CenterPoint().y);
+  platform::test::Click(platform::test::FindControl(flow->GetSafeHwnd(), button));
+  return true;
+}
+
+bool StatusIs(const std::string& local, const char* status) {
+  OrderRecord probe;
+  probe.localOrderNo = local;
+  return COrderHandler::Instance().FindOrder(probe) && probe.status == status;
+}
+
+// One step of the session after the first trade: true once it has ended.
+bool DriveSession(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  if (d.session != Session::kOff && d.session != Session::kDone && ++d.tradeSteps > 2 * kMaxTradeSteps) {
+    std::fprintf(stderr, "Corvane: the session did not end in time\n");
+    d.session = Session::kDone;
+  }
+  OrderRecord order;
+  switch (d.session) {
+    case Session::kOff:
+    case Session::kDone:
+      return true;
+    case Session::kRest:
+    case Session::kRest2:
+      ShowPage(main, kPageEntryFlow);
+      EnterOrder(main, d.inst, kRestPrice);
+      d.session = d.session == Session::kRest ? Session::kAwaitRest : Session::kAwaitRest2;
+      return false;
+    case Session::kAwaitRest:
+    case Session::kAwaitRest2:
+      if (!FindWorkingAt(kRestPrice, d.inst, &order) || order.status != "o") return false;
+      d.restLocal = order.localOrderNo;
+      d.session = d.session == Session::kAwaitRest ? Session::kCancel : Session::kModify;
+      return false;
+    case Session::kCancel:
+      if (!PressOnOrder(main, d.restLocal, IDC_FLOW_CANCEL)) return false;
+      std::printf("Corvane: cancelling order %s\n", d.restLocal.c_str());
+      d.session = Session::kAwaitCancel;
+      return false;
+    case Session::kAwaitCancel:
+      if (!StatusIs(d.restLocal, "d")) return false;
+      std::printf("Corvane: order %s cancelled\n", d.restLocal.c_str());
+      d.session = Session::kRest2;
+      return false;
+    case Session::kModify:
+      if (!PressOnOrder(main, d.restLocal, IDC_FLOW_MODIFY)) return false;
+      std::printf("Corvane: modifying order %s to %s\n", d.restLocal.c_str(),
+                  FormatInstPrice(kModifiedPrice, d.inst).c_str());
+      d.session = Session::kAwaitModify;
+      return false;
+    case Session::kAwaitModify:
+      if (!StatusIs(d.restLocal, "d") || !FindWorkingAt(kModifiedPrice, d.inst, &order)) return false;
+      std::printf("Corvane: order %s replaced by order %s at %s\n", d.restLocal.c_str(), order.localOrderNo.c_str(),
+                  FormatInstPrice(order.price, d.inst).c_str());
+      std::fflush(stdout);
+      d.session = Session::kDone;
+      return true;
+  }
+  return true;
+}
+
+constexpr UINT kProbeMs = 10;
+
+void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
+  DemoState& d = *g_demo;
+  const auto now = std::chrono::steady_clock::now();
+  const double late = std::chrono::duration<double, std::milli>(now - d.lastProbe).count() - kProbeMs;
+  d.largestDelayMs = std::max(d.largestDelayMs, late);
+  d.lastProbe = now;
+}
+
+// True once the quotes have been followed for the time asked.
+bool DriveFollow() {
+  DemoState& d = *g_demo;
+  if (d.followSeconds <= 0) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (!d.following) {
+    d.following = true;
+    d.followStart = d.lastProbe = now;
+    d.probe = SetTimer(nullptr, 0, kProbeMs, &OnProbe);
+    std::printf("Corvane: following the quotes for %d s\n", d.followSeconds);
+    std::fflush(stdout);
+    return false;
+  }
+  if (now - d.followStart < std::chrono::seconds(d.followSeconds)) return false;
+  KillTimer(nullptr, d.probe);
+  QuoteRecord quote;
+  quote.key = InstKey(d.inst.empty() ? "Au(T+D)" : d.inst);
+  CQuoteCache::Instance().FindQuote(quote);
+  std::printf("Corvane: followed the quotes for %d s: largest UI-thread delay %.1f ms, last quote sequence %.0f\n",
+              d.followSeconds, d.largestDelayMs, quote.GetField(QuoteRecord::kSequenceNo));
+  std::fflush(stdout);
+  d.followSeconds = 0;
+  return true;
+}
+
 void DriveMain(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
+  if (!DriveTrade(main) || !DriveSession(main) || !DriveFollow()) return;
   d.shot = true;
-  if (platform::test::SaveWindowPNG(main->GetSafeHwnd(), d.screenshot.c_str()))
-    std::printf("Corvane: main window screenshot: %s\n", d.screenshot.c_str());
-  else std::fprintf(stderr, "Corvane: the screenshot could not be written to %s\n", d.screenshot.c_str());
-  std::fflush(stdout);
+  // The order flow in front holds the order and its match; the order panel
+  // shows the position.
+  Shoot(main->GetSafeHwnd(), d.screenshot, "the main window");
   // Ends as a user does: Esc in the main window asks the exit question,
   // which is answered Yes.
   main->SetFocus();
@@ -70,7 +348,7 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR, DWORD) {
   DemoState& d = *g_demo;
   if (d.busy) return;
   d.busy = true;
-  if (++d.step > kMaxSteps) {
+  if (++d.step > kMaxSteps + d.followSeconds * 1000 / int(kStepMs)) {
     std::fprintf(stderr, "Corvane: the demonstration did not reach the main window\n");
     std::exit(3);
   }
@@ -101,7 +379,41 @@ CDemoDriver::CDemoDriver() {
   g_demo->user = Env("CORVANE_DEMO_USER", "demo01");
   g_demo->password = Env("CORVANE_DEMO_PASSWORD", "demo1234");
   g_demo->code = Env("CORVANE_DEMO_CODE", "8341");
+  g_demo->inst = Env("CORVANE_DEMO_TRADE", "");
+  g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
+  if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
+  if (Env("CORVANE_DEMO_SESSION", "0") == "1") {
+    if (g_demo->inst.empty()) g_demo->inst = "Au(T+D)", g_demo->trade = Trade::kChoose;
+    g_demo->session = Session::kRest;
+    g_demo->wrongPassword = Env("CORVANE_DEMO_WRONG_PASSWORD", "wrong-password");
+  }
   platform::test::SetMessageBoxHandler(&AnswerBox);
+  // The confirmations of orders and cancellations are answered as the user
+  // does: OK; the modification gets its new price first. Other modal
+  // windows (the wait for a cancellation) are left alone.
+  platform::test::SetModalHandler([](HWND modal) {
+    if (!g_demo || g_demo->trade == Trade::kNone) return;
+    CWnd* main = CAppContext::Instance().GetMainWnd();
+    if (main && modal == main->GetSafeHwnd()) return;
+    HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
+    if (!platform::test::FindControl(modal, IDC_CONFIRM_BODY) && !price) {
+      static HWND reported = nullptr;
+      if (reported != modal)
+        std::fprintf(stderr, "Corvane: [%s] waits\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str());
+      reported = modal;
+      return;
+    }
+    if (price && !g_demo->modifyTyped) {
+      g_demo->modifyTyped = true;
+      TypeIntoSpin(modal, IDC_MODIFY_PRICE, FormatInstPrice(kModifiedPrice, g_demo->inst));
+      return;
+    }
+    if (HWND ok = platform::test::FindControl(modal, IDOK)) {
+      std::fprintf(stderr, "Corvane: [%s] OK\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str());
+      // Posted: what the OK opens (a confirmation) runs in the loop, not in this handler.
+      ::PostMessage(modal, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(ok));
+    }
+  });
   g_demo->timer = SetTimer(nullptr, 0, kStepMs, &OnStep);
 }
 
@@ -109,6 +421,7 @@ CDemoDriver::~CDemoDriver() {
   if (!m_active) return;
   KillTimer(nullptr, g_demo->timer);
   platform::test::SetMessageBoxHandler({});
+  platform::test::SetModalHandler({});
   delete g_demo;
   g_demo = nullptr;
 }

@@ -5,7 +5,12 @@
 // verification code from CORVANE_DEMO_USER, CORVANE_DEMO_PASSWORD and
 // CORVANE_DEMO_CODE), answers its message boxes, writes a picture of the
 // main window to that file, prints the file's path and ends as a user would
-// (Esc, then Yes). Without that variable the driver does nothing.
+// (Esc, then Yes). With CORVANE_DEMO_TRADE naming an instrument it first
+// orders one lot of it at the ask through the order panel, confirms, waits
+// for the match and the position's change, prints what happened and takes
+// the picture with the order flow in front. With CORVANE_DEMO_FOLLOW=N it
+// then keeps the main window for N seconds, measures the largest delay of
+// a 10 ms timer of the UI thread meanwhile and prints it. Without that variable the driver does nothing.
 #include <string>
 
 class CDemoDriver {

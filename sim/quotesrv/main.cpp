@@ -32,6 +32,8 @@ void Usage(FILE* out) {
                "  --pushes N           pushes sent for each subscription (3)\n"
                "  --cookie-errno V     errno of the cookie answer (0)\n"
                "  --login-files        after a login send a block, formula, plug-in, settings and ex-rights file\n"
+               "  --seed N             seed of the simulated market the gold and silver follow, as tradesrv's\n"
+               "                       --seed (20260101)\n"
                "\n"
                "For the market program: quotesrv --port 7000 --data ~/quotesrv-data, then a site with\n"
                "address 127.0.0.1 and port 7000 in Communication.ini. It prints PORT <n> when ready;\n"
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
     else if (a == "--split") config.split = std::atoi(v.c_str());
     else if (a == "--pushes") config.pushes = std::atoi(v.c_str());
     else if (a == "--cookie-errno") config.cookieErrno = v;
+    else if (a == "--seed") config.seed = std::strtoull(v.c_str(), nullptr, 10);
     else {
       std::fprintf(stderr, "quotesrv: unknown option %s\n", a.c_str());
       Usage(stderr);

@@ -1,5 +1,7 @@
 #include "sim/quotesrv/marketdata.h"
 
+#include "sim/market/market.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -66,6 +68,32 @@ void MarketData::Generate() {
       in.days.push_back({date + d, open, high, low, close, 1000 + g.Next(90000)});
     }
     m_instruments.push_back(in);
+  }
+  // The instruments the trading server trades follow the simulated
+  // market's day: its first step is the trend's first minute.
+  const struct {
+    const char* code;
+    const char* id;
+  } shared[] = {{"AUTD", "Au(T+D)"}, {"AGTD", "Ag(T+D)"}, {"AU9999", "Au99.99"}, {"AU9995", "Au99.95"}};
+  simmarket::Market market(m_seed);
+  std::vector<std::vector<simmarket::Book>> day;
+  for (int i = 0; i < TrendPoints; ++i) {
+    market.Step();
+    day.push_back(market.Books());
+  }
+  for (const auto& pair : shared) {
+    const simmarket::Instrument* inst = market.FindInstrument(pair.id);
+    for (Instrument& in : m_instruments) {
+      if (in.code != pair.code || !inst) continue;
+      in.previousClose = static_cast<int32_t>(simmarket::Market::Ticks(*inst, inst->lastClose));
+      for (int i = 0; i < TrendPoints; ++i) {
+        for (const simmarket::Book& b : day[i]) {
+          if (b.id != pair.id) continue;
+          const int lots = b.bidLot + b.askLot;
+          in.trend[i] = {static_cast<int32_t>(simmarket::Market::Ticks(*inst, b.last)), lots};
+        }
+      }
+    }
   }
 }
 

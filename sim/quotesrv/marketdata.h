@@ -30,6 +30,9 @@ struct Instrument {
 
 class MarketData {
  public:
+  // The seed of the simulated market whose day the instruments it shares
+  // with the trading server follow (the gold and silver of the exchange).
+  void SetSeed(uint64_t seed) { m_seed = seed; }
   // Reads the folder's files, generating them first when the folder holds
   // none; an empty folder name generates in memory only. False with a reason
   // when the files cannot be written or read.
@@ -43,6 +46,7 @@ class MarketData {
   bool Write(const std::string& folder, std::string& error) const;
   bool Read(const std::string& folder, std::string& error);
   std::vector<Instrument> m_instruments;
+  uint64_t m_seed = 20260101;
 };
 
 }  // namespace quotesrv

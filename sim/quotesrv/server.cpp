@@ -71,6 +71,7 @@ void Server::Log(const std::string& line) {
 }
 
 bool Server::Start(std::string& error) {
+  m_market.SetSeed(m_config.seed);
   if (!m_market.Open(m_config.dataDir, error)) return false;
   if (pipe(g_stopPipe) != 0) {
     error = "no pipe";

@@ -30,7 +30,8 @@ struct Config {
   int split = 0;            // write answers in pieces of this many bytes (0: whole)
   int pushes = 3;           // pushes sent for each subscription
   std::string cookieErrno = "0";
-  bool loginFiles = false;  // send block, formula, plug-in, settings and ex-rights files after a login
+  bool loginFiles = false;   // send block, formula, plug-in, settings and ex-rights files after a login
+  uint64_t seed = 20260101;  // the simulated market's seed, as the trading server's
 };
 
 class Server {

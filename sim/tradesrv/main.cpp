@@ -22,7 +22,18 @@ void Usage() {
                "                [--risk-id ID] [--session-id ID] [--session-key K]\n"
                "                [--reply plain|gzip|des|des3] [--idle-timeout SEC]\n"
                "                [--blogin accept|refuse|silent|close] [--busers ID,ID]\n"
-               "                [--fault \"MODE [ARG] [n=N] [code=C] [iface=I]\"]...\n");
+               "                [--fault \"MODE [ARG] [n=N] [code=C] [iface=I]\"]...\n"
+               "                [--exchange] [--seed N] [--tick-rate STEPS] [--sections LIST]\n"
+               "                [--customers ID:PASSWORD,...] [--code DIGITS]\n"
+               "The simulated exchange (--exchange, or any of the market settings):\n"
+               "  --seed N          seed of the market's random walk; the same seed gives the same day (20260101)\n"
+               "  --tick-rate S     market steps a second, each a quote broadcast per instrument (2)\n"
+               "  --sections LIST   trading sections, e.g. %s (the default); outside them prices rest\n"
+               "                    and orders wait\n"
+               "  --customers LIST  the customers and their passwords (demo01:demo1234,demo02:demo5678);\n"
+               "                    demo01 and demo02 keep their funds, positions and storage\n"
+               "  --code DIGITS     the code the verification picture shows (8341)\n",
+               simmarket::DefaultSections());
 }
 
 }  // namespace
@@ -34,6 +45,10 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       Usage();
       return 0;
+    }
+    if (a == "--exchange") {
+      cfg.exchange = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "tradesrv: %s needs a value\n", a.c_str());
@@ -63,6 +78,22 @@ int main(int argc, char** argv) {
       for (auto& u : tradesrv::SplitGbk(v, ','))
         if (!u.empty()) cfg.busers.insert(u);
     } else if (a == "--fault") cfg.faults.push_back(v);
+    else if (a == "--seed") cfg.exchange = true, cfg.exchangeCfg.seed = std::strtoull(v.c_str(), nullptr, 10);
+    else if (a == "--tick-rate") cfg.exchange = true, cfg.tickRate = std::atof(v.c_str());
+    else if (a == "--sections") {
+      std::vector<simmarket::Section> sections;
+      if (!simmarket::ParseSections(v, &sections)) {
+        std::fprintf(stderr, "tradesrv: --sections HHMM-HHMM,... (%s)\n", v.c_str());
+        return 2;
+      }
+      cfg.exchange = true, cfg.exchangeCfg.sections = v;
+    } else if (a == "--customers") {
+      if (!tradesrv::ParseCustomers(v, &cfg.exchangeCfg.customers)) {
+        std::fprintf(stderr, "tradesrv: --customers ID:PASSWORD,...\n");
+        return 2;
+      }
+      cfg.exchange = true;
+    } else if (a == "--code") cfg.exchange = true, cfg.exchangeCfg.code = v;
     else {
       std::fprintf(stderr, "tradesrv: unknown option %s\n", a.c_str());
       Usage();
@@ -81,6 +112,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tradesrv: --blogin accept|refuse|silent|close\n");
     return 2;
   }
+  if (cfg.tickRate <= 0) {
+    std::fprintf(stderr, "tradesrv: --tick-rate needs a positive number\n");
+    return 2;
+  }
+  if (cfg.exchangeCfg.customers.empty()) cfg.exchangeCfg.customers = tradesrv::DemoCustomers();
   signal(SIGPIPE, SIG_IGN);
   struct sigaction sa {};
   sa.sa_handler = OnSignal;

@@ -90,7 +90,8 @@ struct Conn {
   std::atomic<bool> done{false};
   std::atomic<bool> isLong{false};
   std::atomic<bool> accepted{false};
-  std::mutex wmu;  // one frame at a time on a long connection
+  std::string user;  // of the broadcast login, set before `accepted`
+  std::mutex wmu;    // one frame at a time on a long connection
 };
 
 struct Server::Stats {
@@ -103,6 +104,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   bloginMode_ = cfg_.blogin;
   busers_ = cfg_.busers;
   lastSessionId_ = cfg_.sessionId;
+  if (cfg_.exchange) exchange_.reset(new Exchange(cfg_.exchangeCfg));
 }
 
 Server::~Server() {
@@ -185,6 +187,7 @@ void Server::Log(const std::string& line) {
 
 void Server::Run() {
   stdinThread_ = std::thread([this] { StdinLoop(); });
+  if (exchange_) marketThread_ = std::thread([this] { MarketLoop(); });
   long nextId = 1;
   while (!stop_ && !g_stopRequested) {
     {
@@ -244,7 +247,49 @@ void Server::Run() {
     pushes.swap(pushThreads_);
   }
   for (auto& t : pushes) t.join();
+  if (marketThread_.joinable()) marketThread_.join();
   if (stdinThread_.joinable()) stdinThread_.join();
+}
+
+namespace {
+int MinuteOfDay() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm.tm_hour * 60 + tm.tm_min;
+}
+}  // namespace
+
+void Server::MarketLoop() {
+  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / std::max(cfg_.tickRate, 0.01)));
+  auto due = std::chrono::steady_clock::now() + period;
+  while (!stop_) {
+    {
+      std::unique_lock<std::mutex> g(mu_);
+      cv_.wait_until(g, due, [this] { return stop_.load(); });
+    }
+    if (stop_) break;
+    if (std::chrono::steady_clock::now() < due) continue;
+    due += period;
+    std::vector<Push> pushes;
+    exchange_->Step(MinuteOfDay(), &pushes);
+    Deliver(pushes);
+  }
+}
+
+void Server::Deliver(const std::vector<Push>& pushes, const std::shared_ptr<Conn>& only) {
+  if (pushes.empty()) return;
+  std::vector<std::shared_ptr<Conn>> links = only ? std::vector<std::shared_ptr<Conn>>{only} : LongConns(true);
+  for (const Push& p : pushes) {
+    for (const auto& c : links) {
+      if (!p.user.empty() && c->user != p.user) continue;
+      if (SendFrame(c, p.pairs)) ++stats_->delivered;
+    }
+    // Quotes are many: the log keeps the orders, matches and cancellations.
+    if (p.pairs.find("Quotation#") == std::string::npos)
+      Log("BPUSH user=" + (p.user.empty() ? std::string("*") : p.user) + " body=" + p.pairs);
+  }
 }
 
 void Server::Reap(bool all) {
@@ -415,6 +460,18 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
     a.code = "99999998";
     a.pairs = {{"rsp_msg", "数据文件有误:" + err}};
   }
+  std::vector<Push> exchangePushes;
+  std::string exchangeText;
+  if (exchange_ &&
+      exchange_->Handle(h.transCode, Trim(h.userId), reqPairs, MinuteOfDay(), &exchangeText, &exchangePushes)) {
+    a = Answer();
+    if (!ParseAnswer(exchangeText, &a, &err)) {
+      Log("ANSWERERR code=" + h.transCode + " exchange " + err);
+      a.code = "99999998";
+      a.pairs = {{"rsp_msg", "模拟交易所应答有误:" + err}};
+    }
+    source = "exchange";
+  }
   std::string sessionId;
   {
     std::lock_guard<std::mutex> g(mu_);
@@ -525,6 +582,8 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
   if (WriteAll(c->fd, W.data(), W.size())) ++stats_->replied;
   Log("REPLY iface=" + std::to_string(iface) + " code=" + h.transCode + " wrap=" + (iface == 1 ? "rsa" : mode) +
       " bytes=" + std::to_string(W.size()) + " source=" + source);
+  // The broadcasts of an order follow its answer.
+  Deliver(exchangePushes);
   // Let the client read everything before the socket goes away.
   ::shutdown(c->fd, SHUT_WR);
   char tmp[512];
@@ -563,9 +622,18 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
     if (mode == "close") return false;
     if (ok) ++stats_->baccept;
     else ++stats_->brefuse;
+    c->user = get("user_id");
     c->accepted = ok;
     std::string msg = ok ? "登录成功" : (complete ? "用户无权订阅广播" : "认证报文不完整");
-    return SendFrame(c, std::string("#ApiName=RspLogin#RspCode=") + (ok ? "0000" : "0001") + "#RspMsg=" + msg + "#");
+    const bool sent =
+        SendFrame(c, std::string("#ApiName=RspLogin#RspCode=") + (ok ? "0000" : "0001") + "#RspMsg=" + msg + "#");
+    // A new link of the exchange sees the market as it stands.
+    if (sent && ok && exchange_) {
+      std::vector<Push> quotes;
+      exchange_->Quotes(&quotes);
+      Deliver(quotes, c);
+    }
+    return sent;
   }
   if (api == "ConnectTest") {
     ++stats_->ctest;
@@ -695,6 +763,11 @@ std::string Server::Command(const std::string& line) {
     return o.str();
   }
   if (cmd == "fault") return FaultCommand(w);
+  if (cmd == "state") {
+    if (!exchange_) return "ERR no exchange";
+    if (w.size() != 2) return "ERR state USER";
+    return exchange_->State(w[1]);
+  }
   if (cmd == "reply") {
     if (w.size() != 2 || (w[1] != "plain" && w[1] != "gzip" && w[1] != "des" && w[1] != "des3"))
       return "ERR reply plain|gzip|des|des3";

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "sim/tradesrv/exchange.h"
+
 namespace tradesrv {
 
 struct Config {
@@ -37,6 +39,11 @@ struct Config {
   std::string blogin = "accept";    // accept, refuse, silent, close
   std::set<std::string> busers;     // accepted broadcast users; empty = any
   std::vector<std::string> faults;  // initial fault commands
+  // The simulated exchange: orders, cancellations, the customers' state
+  // and the market's quotes (off: the answer files alone).
+  bool exchange = false;
+  ExchangeConfig exchangeCfg;
+  double tickRate = 2;  // market steps a second
 };
 
 struct Conn;
@@ -78,6 +85,9 @@ class Server {
   void Reap(bool all);
   std::vector<std::shared_ptr<Conn>> LongConns(bool acceptedOnly);
   void WaitSeconds(double s, const std::shared_ptr<Conn>& c);
+  // Sends each broadcast to the accepted links of its customer (or all).
+  void Deliver(const std::vector<Push>& pushes, const std::shared_ptr<Conn>& only = nullptr);
+  void MarketLoop();
 
   Config cfg_;
   int lfd_ = -1, cfd_ = -1;
@@ -105,6 +115,8 @@ class Server {
   std::FILE* log_ = nullptr;
   std::thread stdinThread_;
   std::unique_ptr<Stats> stats_;
+  std::unique_ptr<Exchange> exchange_;
+  std::thread marketThread_;
 };
 
 }  // namespace tradesrv

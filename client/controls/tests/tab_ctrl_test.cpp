@@ -120,10 +120,10 @@ TEST_F(TabFixture, DropZonesFollowTheThirdsOfThePageArea) {
 TEST_F(TabFixture, MarkedTabsAndSchemeColours) {
   tabs.InsertTab(0, "持仓", &pages[0]);
   EXPECT_EQ(tabs.SendMessage(kMsgMarkTab, 0, 1), -1);
-  EXPECT_EQ(tabs.SendMessage(kMsgMarkTab, WPARAM(&pages[1]), 1), 0);
-  EXPECT_EQ(tabs.SendMessage(kMsgMarkTab, WPARAM(&pages[0]), 1), 0);
+  EXPECT_EQ(tabs.SendMessage(kMsgMarkTab, WPARAM(pages[1].GetSafeHwnd()), 1), 0);
+  EXPECT_EQ(tabs.SendMessage(kMsgMarkTab, WPARAM(pages[0].GetSafeHwnd()), 1), 0);
   EXPECT_TRUE(tabs.IsTabMarked(0));
-  tabs.SendMessage(kMsgMarkTab, WPARAM(&pages[0]), 0);
+  tabs.SendMessage(kMsgMarkTab, WPARAM(pages[0].GetSafeHwnd()), 0);
   EXPECT_FALSE(tabs.IsTabMarked(0));
 
   SchemeColors colors({{"clrTabBk", RGB(10, 20, 30)}, {"clrTabSel", RGB(200, 0, 0)}});

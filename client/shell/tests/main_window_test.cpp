@@ -18,6 +18,7 @@
 #include "client/business/OrderHandler.h"
 #include "client/business/StopPLMgr.h"
 #include "client/controls/DragMgr.h"
+#include "client/controls/MyTabCtrl.h"
 #include "client/controls/TabPanel.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ColorFontMgr.h"
@@ -271,6 +272,78 @@ TEST_F(MainWindow, TheLayoutIsSavedWhenTheWindowEndsMaximisedAndNotWhenRestored)
 }
 
 // The page windows the main window lends to the layout, by page kind.
+// The order flow in its tab of the main window's layout: a working order
+// marks the flow's tab through the flow's own check timer, its end clears
+// the mark; the client stays alive throughout.
+TEST_F(MainWindow, AWorkingOrderMarksTheOrderFlowsTabInTheLayout) {
+  CConfigMgr& config = CConfigMgr::Instance();
+  const bool savedActive = config.m_ActiveOrder;
+  config.m_ActiveOrder = true;
+  config.m_ActiveOrderCheckInterval = 1;
+  COrderHandler& book = COrderHandler::Instance();
+  book.Clear();
+  OrderRecord order;
+  order.key = InstKey("Au(T+D)");
+  order.tradeType.Set(1, 3);
+  order.price = 398.5;
+  order.amount = order.remainAmount = 2;
+  order.orderCmd = "0";
+  order.localOrderNo = "0000000001";
+  order.orderNo = "10000001";
+  order.status = "o";
+  order.applyTime = "093005";
+
+  CMyTabCtrl* tabs = nullptr;
+  int index = -1;
+  auto marked = [&] { return tabs && index >= 0 && tabs->IsTabMarked(index); };
+  int idles = 0;
+  constexpr int kMaxIdles = 20000;
+  Run({[&](CCorvaneDlg& main) {
+         CWnd* flow = main.GetPanelWindow(kPageEntryFlow);
+         if (!flow) {
+           ADD_FAILURE() << "no order flow";
+           main.SendMessage(WM_CLOSE, 0, kEndForced);
+           return true;
+         }
+         tabs = dynamic_cast<CMyTabCtrl*>(flow->GetParent());
+         if (!tabs) {
+           ADD_FAILURE() << "the order flow is not a page of a tab control";
+           main.SendMessage(WM_CLOSE, 0, kEndForced);
+           return true;
+         }
+         index = tabs->IndexOfWindow(flow);
+         EXPECT_GE(index, 0);
+         EXPECT_FALSE(marked());
+         book.AddOrUpdateOrder(order);
+         return true;
+       },
+       [&](CCorvaneDlg& main) {
+         // The flow's timer reports the working order to its tab control.
+         if (!marked() && ++idles < kMaxIdles) {
+           usleep(1000);
+           return false;
+         }
+         EXPECT_TRUE(marked()) << "the working order did not mark the flow's tab";
+         order.status = "d";
+         order.remainAmount = 0;
+         book.AddOrUpdateOrder(order);
+         idles = 0;
+         return true;
+       },
+       [&](CCorvaneDlg& main) {
+         if (marked() && ++idles < kMaxIdles) {
+           usleep(1000);
+           return false;
+         }
+         EXPECT_FALSE(marked()) << "the cancelled order left the mark";
+         main.SendMessage(WM_CLOSE, 0, kEndForced);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 3u);
+  book.Clear();
+  config.m_ActiveOrder = savedActive;
+}
+
 TEST_F(MainWindow, ThePanelsExistAfterLoginAndFillTheLayoutsTabs) {
   CConfigMgr::Instance().m_ShowFundInfo = false;
   Run({[&](CCorvaneDlg& main) {

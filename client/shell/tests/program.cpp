@@ -1,0 +1,163 @@
+#include "program.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+using namespace testsupport;
+
+namespace shelltest {
+
+namespace {
+const std::string kDemo = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/";
+
+bool Copy(const std::string& from, const std::string& to) {
+  const std::string bytes = ReadFile(from);
+  if (bytes.empty() || !WriteFile(to, bytes)) return false;
+  return chmod(to.c_str(), 0755) == 0;
+}
+}  // namespace
+
+bool Process::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
+                    int displayFd) {
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> all = env;
+  for (char** e = environ; *e; ++e) all.emplace_back(*e);  // earlier entries win
+  for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (displayFd >= 0) posix_spawn_file_actions_adddup2(&actions, displayFd, 3);
+  pid_t pid = -1;
+  const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  m_pid = r == 0 ? pid : -1;
+  return r == 0;
+}
+
+int Process::Wait(int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (m_pid > 0) {
+    int status = 0;
+    const pid_t r = waitpid(m_pid, &status, WNOHANG);
+    if (r == m_pid) {
+      m_pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  Kill();
+  return -1;
+}
+
+void Process::Kill() {
+  if (m_pid <= 0) return;
+  kill(m_pid, SIGKILL);
+  waitpid(m_pid, nullptr, 0);
+  m_pid = -1;
+}
+
+bool XServer::Start(const std::string& out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const bool started = m_process.Start(
+      {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, out, fds[1]);
+  close(fds[1]);
+  std::string digits;
+  pollfd p{fds[0], POLLIN, 0};
+  while (started && poll(&p, 1, 20000) > 0) {
+    char ch;
+    if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
+    digits += ch;
+  }
+  close(fds[0]);
+  m_display = digits.empty() ? "" : ":" + digits;
+  return !m_display.empty();
+}
+
+std::string Control(int port, const std::string& command) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string line;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const std::string text = command + "\n";
+    if (write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
+      char ch;
+      pollfd p{fd, POLLIN, 0};
+      while (poll(&p, 1, 5000) > 0 && read(fd, &ch, 1) == 1 && ch != '\n') line += ch;
+    }
+  }
+  close(fd);
+  return line;
+}
+
+bool MakeProgramFolder(const std::string& bin, const std::string& certs) {
+  if (certs.empty()) return false;
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  mkdir((bin + "cert").c_str(), 0755);
+  for (const char* program :
+       {"Corvane", "Vantor2", "libUtility.so", "libVeltraApi.so", "libcomctl32.so", "libriched20.so"})
+    if (!Copy(ProgramFolder() + program, bin + program)) return false;
+  for (const char* file : {"Setting/Menu.xml", "Setting/LoginType.ini", "Setting/Layout.ini", "Setting/Color.ini",
+                           "Setting/SGEOptional.ini", "config.ini"})
+    if (!WriteFile(bin + file, ReadFile(kDemo + file))) return false;
+  for (const char* file : {"client.pfx", "server.crt"})
+    if (!WriteFile(bin + "cert/" + file, ReadFile(certs + file))) return false;
+  return true;
+}
+
+bool StartExchange(TradeServer& server, const TempDir& dir, const std::vector<std::string>& extra, int* control) {
+  const std::string data = dir.File("data/");
+  mkdir(data.c_str(), 0755);
+  DIR* demo = opendir(kDemo.c_str());
+  if (!demo) return false;
+  while (dirent* e = readdir(demo)) {
+    const std::string name = e->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+      WriteFile(data + name, ReadFile(kDemo + name));
+  }
+  closedir(demo);
+  std::vector<std::string> args = {"--exchange", "--sections",          "0000-2400",        "--control-port",
+                                   "0",          "--control-port-file", dir.File("control")};
+  args.insert(args.end(), extra.begin(), extra.end());
+  if (!server.Start(args, data)) return false;
+  *control = 0;
+  for (int i = 0; i < 250 && !*control; ++i, usleep(20000)) {
+    const std::string text = ReadFile(dir.File("control"));
+    if (!text.empty() && text.back() == '\n') *control = std::atoi(text.c_str());
+  }
+  return *control > 0;
+}
+
+bool PointAt(const std::string& bin, int port, const std::string& out) {
+  Process list;
+  return list.Start({ProgramFolder() + "corvane-serverlist", bin + "config.ini", "127.0.0.1:" + std::to_string(port)},
+                    {}, out) &&
+         list.Wait(30) == 0;
+}
+
+}  // namespace shelltest

@@ -1,0 +1,56 @@
+#pragma once
+// The real client as a program of its own for the tests and benchmarks of
+// whole sessions: a program folder with the client, its libraries, the
+// demonstration's settings and certificates; tradesrv as an exchange with
+// the demonstration's answers; a private Xvfb; started programs whose exit
+// status is awaited.
+#include <string>
+#include <vector>
+
+#include "peers.h"
+
+namespace shelltest {
+
+// A started program whose end and exit status are awaited.
+class Process {
+ public:
+  ~Process() { Kill(); }
+  // Output goes to `out`; `env` entries come before the inherited ones;
+  // `displayFd` becomes the program's descriptor 3 when given.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
+             int displayFd = -1);
+  // The exit status, or -1 when the program did not end in time (it is
+  // then killed).
+  int Wait(int seconds);
+  void Kill();
+
+ private:
+  int m_pid = -1;
+};
+
+// Xvfb on a display it picks; Display() is ":N".
+class XServer {
+ public:
+  bool Start(const std::string& out);
+  const std::string& Display() const { return m_display; }
+
+ private:
+  Process m_process;
+  std::string m_display;
+};
+
+// One command on tradesrv's control port and its answer line.
+std::string Control(int port, const std::string& command);
+
+// The client's program folder `bin` (ends in "/"): Corvane and its
+// libraries, the demonstration's settings, the client's certificates of
+// `certs`.
+bool MakeProgramFolder(const std::string& bin, const std::string& certs);
+// tradesrv as an exchange open all day with the demonstration's answers
+// (copied into dir/data) and its control port (*control).
+bool StartExchange(testsupport::TradeServer& server, const testsupport::TempDir& dir,
+                   const std::vector<std::string>& extra, int* control);
+// Writes the server list of the folder's config.ini: 127.0.0.1:port.
+bool PointAt(const std::string& bin, int port, const std::string& out);
+
+}  // namespace shelltest

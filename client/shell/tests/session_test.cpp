@@ -1,0 +1,109 @@
+// A whole customer session of the real Corvane program under a private X
+// server, against tradesrv as an exchange: a login refused for a wrong
+// password (the verification picture renewed), the login, an order at the
+// ask that matches, an order below the market cancelled, another modified,
+// and the end with Yes. The client drives itself by synthesised input (its
+// demonstration driver); the test reads what the server holds afterwards.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "peers.h"
+#include "program.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string Field(const std::string& state, const std::string& key) {
+  const std::size_t at = state.find(" " + key + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 2;
+  return state.substr(from, state.find(' ', from) - from);
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The values of a pair in the logged requests of a code.
+std::vector<std::string> PairsOf(const std::string& log, const std::string& code, const std::string& key) {
+  std::vector<std::string> values;
+  std::size_t at = 0;
+  while ((at = log.find(" REQ ", at)) != std::string::npos) {
+    const std::size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end - at);
+    at = end;
+    if (line.find(code) == std::string::npos) continue;
+    const std::size_t pair = line.find("#" + key + "=");
+    if (pair == std::string::npos) continue;
+    const std::size_t from = pair + key.size() + 2;
+    values.push_back(line.substr(from, line.find('#', from) - from));
+  }
+  return values;
+}
+
+TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir dir;
+  // The program folder of the client, with the certificates of the exchange
+  // that serves the demonstration's answers, open all day.
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
+  TradeServer server;
+  int control = 0;
+  ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4"}, &control));
+  const std::string before = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(Field(before, "posi"), "Au(T+D):2/0") << before;
+
+  ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
+      << ReadFile(dir.File("serverlist.out"));
+  shelltest::XServer x;
+  ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
+  shelltest::Process client;
+  ASSERT_TRUE(client.Start({bin + "Corvane"},
+                           {"DISPLAY=" + x.Display(), "PLATFORM_HEADLESS=0",
+                            "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"), "CORVANE_DEMO_USER=demo01",
+                            "CORVANE_DEMO_PASSWORD=demo1234", "CORVANE_DEMO_CODE=8341", "CORVANE_DEMO_SESSION=1"},
+                           dir.File("corvane.out")));
+  const int status = client.Wait(240);
+  const std::string out = ReadFile(dir.File("corvane.out"));
+  const std::string log = server.Log();
+  ASSERT_EQ(status, 0) << out;
+
+  // The refused login: its password digest was not demo01's, the next one
+  // was, and the verification picture was fetched again in between.
+  const std::vector<std::string> digests = PairsOf(log, "code=8006 ", "user_pwd");
+  const std::vector<std::string> logins = PairsOf(log, "code=8001 ", "user_pwd");
+  ASSERT_EQ(digests.size(), 2u) << log;
+  ASSERT_EQ(logins.size(), 1u) << log;
+  EXPECT_NE(digests[0], logins[0]);
+  EXPECT_EQ(digests[1], logins[0]);
+  EXPECT_GE(PairsOf(log, "code=K010 ", "oper_flag").size(), 2u) << "the picture is renewed after the refusal";
+  EXPECT_NE(out.find("with a wrong password"), std::string::npos) << out;
+
+  // What the exchange holds: the matched lot in the position, its fee paid,
+  // one order cancelled, one modified (cancelled and placed anew, still
+  // working and holding its margin), and the logout.
+  const std::string after = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(Field(after, "posi"), "Au(T+D):3/0") << after;
+  EXPECT_EQ(Field(after, "orders"), "4") << after;
+  EXPECT_EQ(Field(after, "matches"), "1") << after;
+  EXPECT_EQ(Field(after, "cancelled"), "2") << after;
+  EXPECT_EQ(Field(after, "working"), "1") << after;
+  EXPECT_EQ(Field(after, "logouts"), "1") << after;
+  EXPECT_GT(std::atof(Field(after, "fee").c_str()), 0) << after;
+  EXPECT_GT(std::atof(Field(after, "froz").c_str()), 0) << after;
+  EXPECT_LT(std::atof(Field(after, "can_use").c_str()), std::atof(Field(before, "can_use").c_str())) << after;
+  EXPECT_EQ(CountOf(log, "code=4061 "), 4) << "two cancellations, their replies\n" << log;
+  EXPECT_NE(log.find("price=542.00#amount=1#remainAmount=1"), std::string::npos) << "the modified order's new price";
+  EXPECT_NE(out.find("replaced by order"), std::string::npos) << out;
+  // demo02 saw nothing of it.
+  EXPECT_EQ(Field(shelltest::Control(control, "state demo02"), "orders"), "0");
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// tradesrv as an exchange: the login checks, orders that match the
+// simulated book (wholly or partly) with their broadcasts, cancellations,
+// the customers' funds, positions and storage, and what one customer sees
+// of another's.
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "sim/tests/test_support.h"
+
+using namespace simtest;
+
+namespace {
+
+using Pairs = std::map<std::string, std::string>;
+
+std::string Md5(const std::string& text) {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < n; ++i) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02x", d[i]);
+    hex += b;
+  }
+  return hex;
+}
+
+// A value of the state line ("OK user=demo01 bal=... posi=...").
+std::string Field(const std::string& state, const std::string& key) {
+  const std::size_t at = state.find(" " + key + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 2;
+  return state.substr(from, state.find(' ', from) - from);
+}
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A market that stays still during a test (one step in 100 s) and is
+    // open all day.
+    ASSERT_TRUE(srv_.Start(
+        {"--log", dir_ / "req.log", "--exchange", "--seed", "42", "--tick-rate", "0.01", "--sections", "0000-2400"}));
+  }
+  void TearDown() override {
+    for (int fd : links_) ::close(fd);
+  }
+  Reply Ask(const std::string& code, const std::string& user, const Pairs& pairs) {
+    Reply r;
+    int fd = Dial(srv_.port());
+    EXPECT_GE(fd, 0);
+    std::string frame;
+    EXPECT_TRUE(SendAll(fd, TradeRequest(code, std::to_string(++seq_), user, pairs)) && ReadFrame(fd, 5000, &frame));
+    ::close(fd);
+    EXPECT_TRUE(ParseReply(frame, &r)) << frame;
+    return r;
+  }
+  // The customer's broadcast link; the quotes it is sent at login go to
+  // *quotes.
+  int Link(const std::string& user, std::map<std::string, Pairs>* quotes = nullptr) {
+    int fd = Dial(srv_.port());
+    SendAll(fd, PairFrame("#again_flag=0#user_id=" + user + "#user_key=1#user_type=2#"));
+    std::string f;
+    EXPECT_TRUE(ReadFrame(fd, 3000, &f));
+    EXPECT_EQ(FramePairs(f)["RspCode"], "0000");
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_TRUE(ReadFrame(fd, 3000, &f));
+      Pairs q = FramePairs(f);
+      if (quotes) (*quotes)[q["instID"]] = q;
+    }
+    links_.push_back(fd);
+    return fd;
+  }
+  // The broadcasts a link is sent until one with `api` arrives.
+  std::vector<Pairs> ReadUntil(int fd, const std::string& api) {
+    std::vector<Pairs> got;
+    std::string f;
+    while (ReadFrame(fd, 3000, &f)) {
+      got.push_back(FramePairs(f));
+      if (got.back()["ApiName"] == api) break;
+    }
+    return got;
+  }
+  Pairs Order(const std::string& code, const std::string& bs, const std::string& offset, const std::string& price,
+              int amount, const std::string& inst = "Au(T+D)") {
+    return {{"acct_no", "demo01"},   {"prod_code", inst},   {"bs", bs},
+            {"offset_flag", offset}, {"entr_price", price}, {"entr_amount", std::to_string(amount)}};
+  }
+  TempDir dir_;
+  Server srv_;
+  std::vector<int> links_;
+  int seq_ = 0;
+};
+
+TEST_F(ExchangeTest, LoginChecksThePasswordDigestAndTheVerificationCode) {
+  const struct {
+    const char* user;
+    const char* password;
+    const char* code;
+    const char* result;
+  } cases[] = {
+      {"demo01", "demo1234", "8341", "00000000"}, {"demo01", "wrong", "8341", "HJ100101"},
+      {"demo01", "demo1234", "1111", "HJ100102"}, {"nobody", "demo1234", "8341", "HJ100101"},
+      {"demo02", "demo5678", "8341", "00000000"}, {"demo02", "demo1234", "8341", "HJ100101"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + "/" + c.password + "/" + c.code);
+    Reply r =
+        Ask("8006", c.user,
+            {{"user_id", c.user}, {"user_pwd", Md5(c.password)}, {"validate_no", "DEMO1"}, {"validate_code", c.code}});
+    EXPECT_EQ(r.code, c.result);
+    if (r.code != "00000000") EXPECT_FALSE(r.pairs["rsp_msg"].empty());
+  }
+  // The login itself checks the digest again.
+  EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("x")}}).code, "HJ100101");
+  EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("demo1234")}}).code, "00000000");
+}
+
+TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo01", &quotes);
+  const int other = Link("demo02");
+  const std::string before = srv_.Cmd("state demo01");
+  EXPECT_EQ(Field(before, "posi"), "Au(T+D):2/0") << before;
+  const std::string ask = quotes["Au(T+D)"]["ask1"];
+  ASSERT_FALSE(ask.empty());
+
+  Reply r = Ask("4041", "demo01", Order("4041", "b", "0", ask, 1));
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  const std::string local = r.pairs["local_order_no"];
+  // The next-to-last digit of an ordinary order's number is no failure (2)
+  // and no forced close (8).
+  ASSERT_GE(local.size(), 2u);
+  EXPECT_NE(local[local.size() - 2], '2');
+  EXPECT_NE(local[local.size() - 2], '8');
+
+  std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferMatch");
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0]["ApiName"], "onRecvRtnDeferOrder");
+  EXPECT_EQ(got[0]["status"], "o");
+  EXPECT_EQ(got[0]["localOrderNo"], local);
+  Pairs match = got.back();
+  EXPECT_EQ(match["localOrderNo"], local);
+  EXPECT_EQ(match["orderNo"], got[0]["orderNo"]);
+  EXPECT_EQ(match["price"], ask);
+  EXPECT_EQ(match["volume"], "1");
+  EXPECT_EQ(match["offsetFlag"], "0");
+  got = ReadUntil(mine, "onRecvRtnDeferOrder");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back()["status"], "c");
+  EXPECT_EQ(got.back()["remainAmount"], "0");
+
+  const std::string after = srv_.Cmd("state demo01");
+  EXPECT_EQ(Field(after, "posi"), "Au(T+D):3/0") << after;
+  EXPECT_EQ(Field(after, "matches"), "1");
+  EXPECT_EQ(Field(after, "froz"), "0.00");
+  // The fee of 0.04 % of the turnover is paid from the balance, and the new
+  // lot's margin (10 %) is held.
+  const double turnover = std::atof(ask.c_str()) * 1000;
+  EXPECT_NEAR(std::atof(Field(after, "bal").c_str()), 500000 - turnover * 0.0004, 0.011);
+  EXPECT_NEAR(std::atof(Field(before, "can_use").c_str()) - std::atof(Field(after, "can_use").c_str()),
+              turnover * 0.1 + turnover * 0.0004, 0.02);
+  // The query of the funds and positions answers the same.
+  Reply info = Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}, {"qry_defer", "1"}});
+  EXPECT_EQ(info.pairs["f_can_use_bal"], Field(after, "can_use"));
+  EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)"), std::string::npos);
+  EXPECT_EQ(info.pairs.count("f_curr_bal"), 1u);
+  EXPECT_EQ(info.pairs.count("c_cust_abbr"), 0u) << "groups the request does not ask for stay out";
+
+  // demo02's link heard the quotes only, none of demo01's orders or matches.
+  std::string f;
+  while (ReadFrame(other, 300, &f)) EXPECT_NE(FramePairs(f)["ApiName"].find("Quotation"), std::string::npos) << f;
+  EXPECT_EQ(Field(srv_.Cmd("state demo02"), "orders"), "0");
+  // Nor can demo02's session act or look for demo01's account.
+  EXPECT_NE(Ask("1020", "demo02", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).code, "00000000");
+  EXPECT_NE(Ask("4041", "demo02", Order("4041", "b", "0", ask, 1)).code, "00000000");
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "orders"), "1");
+}
+
+TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo01", &quotes);
+  // The mini contract (100 g a lot), so that the funds hold the order.
+  const std::string ask = quotes["mAu(T+D)"]["ask1"];
+  const int lots = std::atoi(quotes["mAu(T+D)"]["askLot1"].c_str());
+  ASSERT_GT(lots, 0);
+  // More than the ask holds: part of it matches, the rest works on.
+  Reply r = Ask("4041", "demo01", Order("4041", "b", "0", ask, lots + 3, "mAu(T+D)"));
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferMatch");
+  EXPECT_EQ(got.back()["volume"], std::to_string(lots));
+  got = ReadUntil(mine, "onRecvRtnDeferOrder");
+  EXPECT_EQ(got.back()["status"], "p");
+  EXPECT_EQ(got.back()["remainAmount"], "3");
+  const std::string orderNo = got.back()["orderNo"];
+  std::string state = srv_.Cmd("state demo01");
+  EXPECT_EQ(Field(state, "working"), "1");
+  EXPECT_NE(Field(state, "froz"), "0.00");
+
+  // Another customer cannot cancel it; its owner can, once.
+  EXPECT_NE(Ask("4061", "demo02", {{"acct_no", "demo02"}, {"cancel_order_no", orderNo}}).code, "00000000");
+  EXPECT_EQ(Ask("4061", "demo01", {{"acct_no", "demo01"}, {"cancel_order_no", orderNo}}).code, "00000000");
+  got = ReadUntil(mine, "onRecvRtnDeferOrderCancel");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back()["status"], "d");
+  EXPECT_EQ(got.back()["orderNo"], orderNo);
+  EXPECT_NE(Ask("4061", "demo01", {{"acct_no", "demo01"}, {"cancel_order_no", orderNo}}).code, "00000000");
+  state = srv_.Cmd("state demo01");
+  EXPECT_EQ(Field(state, "froz"), "0.00") << "the cancelled rest keeps no margin";
+  EXPECT_EQ(Field(state, "posi"), "Au(T+D):2/0,mAu(T+D):" + std::to_string(lots) + "/0");
+
+  // A buy at the lower limit does not cross and works; closing more than
+  // held, a price off the tick or beyond the limits, too much money and a
+  // spot sell beyond the storage are refused and change nothing.
+  EXPECT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "540.00", 1)).code, "00000000");
+  got = ReadUntil(mine, "onRecvRtnDeferOrder");
+  EXPECT_EQ(got.back()["status"], "o");
+  const struct {
+    const char* code;
+    const char* bs;
+    const char* offset;
+    const char* price;
+    int amount;
+    const char* inst;
+  } refused[] = {
+      {"4043", "s", "1", "600.00", 100, "Au(T+D)"}, {"4041", "b", "0", "600.005", 1, "Au(T+D)"},
+      {"4041", "b", "0", "700.00", 1, "Au(T+D)"},   {"4041", "b", "0", "600.00", 5000, "Au(T+D)"},
+      {"4012", "s", "", "600.00", 3, "Au99.99"},    {"4041", "b", "0", "600.00", 1, "Au99.99"},
+      {"4041", "b", "0", "600.00", 0, "Au(T+D)"},   {"4041", "b", "0", "600.00", 1, "Xx(T+D)"},
+  };
+  const std::string held = srv_.Cmd("state demo01");
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.price + " " + std::to_string(c.amount) + " " + c.inst);
+    Reply no = Ask(c.code, "demo01", Order(c.code, c.bs, c.offset, c.price, c.amount, c.inst));
+    EXPECT_NE(no.code, "00000000");
+    EXPECT_FALSE(no.pairs["rsp_msg"].empty());
+  }
+  EXPECT_EQ(srv_.Cmd("state demo01"), held);
+  // A close of what is held works; its lots are no longer free to close.
+  EXPECT_EQ(Ask("4043", "demo01", Order("4043", "s", "1", "660.00", 2)).code, "00000000");
+  EXPECT_NE(Ask("4043", "demo01", Order("4043", "s", "1", "660.00", 1)).code, "00000000");
+}
+
+}  // namespace

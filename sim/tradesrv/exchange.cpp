@@ -1,0 +1,497 @@
+#include "sim/tradesrv/exchange.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+namespace tradesrv {
+
+namespace {
+
+constexpr double kFeeRate = 0.0004;  // of the turnover, as the fee list of the demonstration
+constexpr char kOk[] = "00000000";
+// The return codes of the refusals.
+constexpr char kBadLogin[] = "HJ100101";
+constexpr char kBadCode[] = "HJ100102";
+constexpr char kRefused[] = "HJ400101";
+
+std::string Md5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+std::string Lower(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+std::string Get(const std::map<std::string, std::string>& m, const std::string& key) {
+  auto it = m.find(key);
+  return it == m.end() ? std::string() : it->second;
+}
+
+std::string Money(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
+  return buf;
+}
+
+std::string PriceText(const simmarket::Instrument& inst, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, inst.tick >= 1 ? "%.0f" : "%.2f", v);
+  return buf;
+}
+
+std::string Clock(int minute, const char* form) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  (void)minute;
+  char buf[32];
+  std::strftime(buf, sizeof buf, form, &tm);
+  return buf;
+}
+
+std::string Refusal(const char* code, const std::string& msg) {
+  return std::string("@code=") + code + "\noper_flag=1\nrsp_msg=" + msg + "\n";
+}
+
+}  // namespace
+
+bool ParseCustomers(const std::string& text, std::vector<CustomerSetting>* out) {
+  std::vector<CustomerSetting> list;
+  std::stringstream in(text);
+  std::string item;
+  const std::vector<CustomerSetting> demo = DemoCustomers();
+  while (std::getline(in, item, ',')) {
+    const std::size_t colon = item.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == item.size()) return false;
+    CustomerSetting c;
+    c.id = item.substr(0, colon);
+    c.password = item.substr(colon + 1);
+    c.name = "模拟客户" + c.id;
+    c.funds = 500000;
+    // A demonstration account keeps its holdings under another password.
+    for (const CustomerSetting& d : demo)
+      if (d.id == c.id) {
+        const std::string password = c.password;
+        c = d;
+        c.password = password;
+      }
+    list.push_back(c);
+  }
+  if (list.empty()) return false;
+  *out = list;
+  return true;
+}
+
+std::vector<CustomerSetting> DemoCustomers() {
+  CustomerSetting a;
+  a.id = "demo01";
+  a.password = "demo1234";
+  a.name = "演示客户";
+  a.funds = 500000;
+  a.longs["Au(T+D)"] = 2;
+  a.storage["Au"] = 2000;
+  CustomerSetting b;
+  b.id = "demo02";
+  b.password = "demo5678";
+  b.name = "演示客户二";
+  b.funds = 300000;
+  b.storage["Ag"] = 30000;
+  return {a, b};
+}
+
+Exchange::Exchange(ExchangeConfig cfg) : cfg_(std::move(cfg)), market_(cfg_.seed) {
+  if (!simmarket::ParseSections(cfg_.sections, &sections_))
+    simmarket::ParseSections(simmarket::DefaultSections(), &sections_);
+  for (const CustomerSetting& s : cfg_.customers) {
+    Customer c;
+    c.setting = s;
+    c.balance = s.funds;
+    c.storage = s.storage;
+    for (const auto& kv : s.longs) {
+      const simmarket::Instrument* inst = market_.FindInstrument(kv.first);
+      Position& p = c.positions[kv.first];
+      p.longAmt = kv.second;
+      p.longPrice = inst ? inst->lastClose : 0;
+    }
+    customers_[s.id] = c;
+  }
+}
+
+bool Exchange::Knows(const std::string& user) {
+  std::lock_guard<std::mutex> g(mu_);
+  return customers_.count(user) != 0;
+}
+
+double Exchange::FeeOf(const simmarket::Instrument& inst, double price, int lots) const {
+  return std::round(price * lots * inst.unit * kFeeRate * 100) / 100;
+}
+double Exchange::MarginOf(const simmarket::Instrument& inst, double price, int lots) const {
+  return std::round(price * lots * inst.unit * inst.marginRate * 100) / 100;
+}
+
+double Exchange::PositionMargin(const Customer& c) const {
+  double margin = 0;
+  for (const auto& kv : c.positions) {
+    const simmarket::Instrument* inst = market_.FindInstrument(kv.first);
+    if (!inst) continue;
+    margin += MarginOf(*inst, kv.second.longPrice, kv.second.longAmt) +
+              MarginOf(*inst, kv.second.shortPrice, kv.second.shortAmt);
+  }
+  return margin;
+}
+
+double Exchange::CanUse(const Customer& c) const { return c.balance - c.frozen - PositionMargin(c); }
+
+bool Exchange::Handle(const std::string& code, const std::string& headerUser,
+                      const std::map<std::string, std::string>& req, int minute, std::string* answer,
+                      std::vector<Push>* pushes) {
+  std::lock_guard<std::mutex> g(mu_);
+  const std::string user = !Get(req, "acct_no").empty() ? Get(req, "acct_no") : headerUser;
+  if (code == "8006" || code == "8001") {
+    const std::string id = Get(req, "user_id");
+    auto it = customers_.find(id);
+    if (it == customers_.end() || Lower(Get(req, "user_pwd")) != Md5Hex(it->second.setting.password)) {
+      *answer = Refusal(kBadLogin, "客户号或密码错误");
+      return true;
+    }
+    if (code == "8006" && Get(req, "validate_code") != cfg_.code) {
+      *answer = Refusal(kBadCode, "验证码错误，请重新输入");
+      return true;
+    }
+    return false;
+  }
+  // A session acts for its own customer only.
+  const bool foreign = !headerUser.empty() && user != headerUser && customers_.count(headerUser);
+  if (code == "8002") {
+    auto it = customers_.find(headerUser);
+    if (it != customers_.end()) ++it->second.logouts;
+    return false;
+  }
+  const bool order =
+      code == "4011" || code == "4012" || code == "4021" || code == "4022" || (code >= "4041" && code <= "4048");
+  if (foreign && (order || code == "4061" || code == "1020" || code == "2012")) {
+    *answer = Refusal(kRefused, "无权操作客户号" + user);
+    return true;
+  }
+  if (order) {
+    *answer = Place(code, user, req, minute, pushes);
+    return true;
+  }
+  if (code == "4061") {
+    *answer = Cancel(user, req, pushes);
+    return true;
+  }
+  if (code == "2012" && customers_.count(user)) {
+    const Customer& c = customers_[user];
+    *answer = std::string("@code=") + kOk +
+              "\noper_flag=1\nrsp_msg=查询成功\nmember_no=M001\nmember_id=M001\nacct_no=" + user + "\ncust_id=C" +
+              user + "\ncust_abbr=" + c.setting.name + "\n";
+    return true;
+  }
+  if (code == "1020" && customers_.count(user)) {
+    *answer = CustomerInfo(user, req);
+    return true;
+  }
+  return false;
+}
+
+std::string Exchange::Place(const std::string& code, const std::string& user,
+                            const std::map<std::string, std::string>& req, int minute, std::vector<Push>* pushes) {
+  auto cit = customers_.find(user);
+  if (cit == customers_.end()) return Refusal(kRefused, "客户号不存在");
+  Customer& c = cit->second;
+  const std::string instId = Get(req, "prod_code");
+  const simmarket::Instrument* inst = market_.FindInstrument(instId);
+  if (!inst) return Refusal(kRefused, "合约代码不存在:" + instId);
+  Order o;
+  o.user = user;
+  o.code = code;
+  o.instId = instId;
+  o.bs = Get(req, "bs");
+  o.offset = Get(req, "offset_flag");
+  o.orderType = Get(req, "order_type");
+  o.marketId = inst->marketId;
+  o.price = std::atof(Get(req, "entr_price").c_str());
+  o.amount = o.remain = std::atoi(Get(req, "entr_amount").c_str());
+  const bool spot = code == "4011" || code == "4012";
+  const bool forward = code == "4021" || code == "4022";
+  const bool delivery = code >= "4045";
+  o.kind = spot ? 1 : forward ? 2 : delivery ? (code >= "4047" ? 9 : 8) : (code <= "4042" ? 3 : 4);
+  if ((o.bs != "b" && o.bs != "s") || o.amount <= 0) return Refusal(kRefused, "委托数量或买卖方向有误");
+  if ((spot && inst->marketId != "00") || (!spot && !forward && inst->marketId != "02"))
+    return Refusal(kRefused, "合约" + instId + "不能以此交易方式委托");
+  if (!delivery) {
+    const long ticks = simmarket::Market::Ticks(*inst, o.price);
+    if (o.price < inst->lower - 1e-9 || o.price > inst->upper + 1e-9 ||
+        std::fabs(ticks * inst->tick - o.price) > inst->tick / 1000)
+      return Refusal(kRefused, "委托价格超出涨跌停板或不是最小变动价位的整数倍");
+  }
+  const bool buy = o.bs == "b";
+  Position& p = c.positions[instId];
+  if (o.kind == 3 || o.kind == 2 || (o.kind == 1 && buy)) {
+    const double hold = o.kind == 1 ? o.price * o.amount * inst->unit : MarginOf(*inst, o.price, o.amount);
+    const double need = hold + FeeOf(*inst, o.price, o.amount);
+    if (need > CanUse(c) + 1e-6) return Refusal(kRefused, "可用资金不足");
+    o.frozenPerLot = need / o.amount;
+    c.frozen += need;
+  } else if (o.kind == 4) {
+    // A sell closes longs, a buy closes shorts.
+    const int free = buy ? p.shortAmt - p.shortFroz : p.longAmt - p.longFroz;
+    if (o.amount > free) return Refusal(kRefused, "可平仓数量不足");
+    (buy ? p.shortFroz : p.longFroz) += o.amount;
+  } else if (o.kind == 1) {
+    const long grams = static_cast<long>(o.amount) * inst->unit;
+    const long free = c.storage[inst->variety] - c.storageFroz[inst->variety];
+    if (grams > free) return Refusal(kRefused, "可用库存不足");
+    c.storageFroz[inst->variety] += grams;
+  }
+  ++orderSeq_;
+  char local[32], exch[32];
+  // The local number's next-to-last digit tells the order's kind: 0 an
+  // ordinary order (2 would be a failed one, 8 a forced close).
+  std::snprintf(local, sizeof local, "%08ld0%ld", orderSeq_, orderSeq_ % 10);
+  std::snprintf(exch, sizeof exch, "%s%07ld", spot ? "10" : forward ? "20" : "40", orderSeq_);
+  o.localNo = local;
+  o.orderNo = exch;
+  o.applyTime = Clock(minute, "%H:%M:%S");
+  o.status = "o";
+  orders_.push_back(o);
+  Order& placed = orders_.back();
+  pushes->push_back({user, OrderPush(placed, "委托成功")});
+  if (!delivery && simmarket::InSections(sections_, minute)) TryMatch(placed, pushes);
+  return std::string("@code=") + kOk +
+         "\noper_flag=1\nrsp_msg=委托成功\nclient_serial_no=" + Get(req, "client_serial_no") +
+         "\nlocal_order_no=" + placed.localNo + "\norder_no=" + placed.orderNo + "\n";
+}
+
+void Exchange::TryMatch(Order& o, std::vector<Push>* pushes) {
+  if (o.remain <= 0 || (o.status != "o" && o.status != "p") || o.kind >= 8) return;
+  double price = 0;
+  const int lots = market_.Take(o.instId, o.bs == "b", o.price, o.remain, &price);
+  if (lots > 0) Fill(o, lots, price, pushes);
+}
+
+void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes) {
+  Customer& c = customers_[o.user];
+  const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+  const bool buy = o.bs == "b";
+  const double fee = FeeOf(inst, price, lots);
+  Position& p = c.positions[o.instId];
+  if (o.frozenPerLot > 0) c.frozen = std::max(0.0, c.frozen - o.frozenPerLot * lots);
+  c.balance -= fee;
+  c.fees += fee;
+  if (o.kind == 3 || o.kind == 2) {
+    int& amt = buy ? p.longAmt : p.shortAmt;
+    double& avg = buy ? p.longPrice : p.shortPrice;
+    avg = (avg * amt + price * lots) / (amt + lots);
+    amt += lots;
+  } else if (o.kind == 4) {
+    int& amt = buy ? p.shortAmt : p.longAmt;
+    int& froz = buy ? p.shortFroz : p.longFroz;
+    const double avg = buy ? p.shortPrice : p.longPrice;
+    amt -= lots;
+    froz -= lots;
+    // The closed lots' gain or loss is settled into the balance.
+    c.balance += (buy ? avg - price : price - avg) * lots * inst.unit;
+  } else if (o.kind == 1) {
+    const long grams = static_cast<long>(lots) * inst.unit;
+    if (buy) {
+      c.balance -= price * grams;
+      c.storage[inst.variety] += grams;
+    } else {
+      c.balance += price * grams;
+      c.storage[inst.variety] -= grams;
+      c.storageFroz[inst.variety] -= grams;
+    }
+  }
+  o.remain -= lots;
+  o.status = o.remain == 0 ? "c" : "p";
+  ++matchSeq_;
+  Match m;
+  char no[32];
+  std::snprintf(no, sizeof no, "M%08ld", matchSeq_);
+  m.user = o.user;
+  m.matchNo = no;
+  m.orderNo = o.orderNo;
+  m.localNo = o.localNo;
+  m.instId = o.instId;
+  m.bs = o.bs;
+  m.offset = o.offset;
+  m.price = price;
+  m.amount = lots;
+  m.time = Clock(0, "%H:%M:%S");
+  matches_.push_back(m);
+  pushes->push_back({o.user, MatchPush(o, m)});
+  pushes->push_back({o.user, OrderPush(o, o.status == "c" ? "全部成交" : "部分成交")});
+}
+
+std::string Exchange::Cancel(const std::string& user, const std::map<std::string, std::string>& req,
+                             std::vector<Push>* pushes) {
+  const std::string no = Get(req, "cancel_order_no");
+  for (Order& o : orders_) {
+    if (o.orderNo != no && o.localNo != no) continue;
+    if (o.user != user) break;  // another customer's order is not found
+    if (o.status != "o" && o.status != "p") return Refusal(kRefused, "该委托已成交或已撤销，不能撤单");
+    Customer& c = customers_[o.user];
+    const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+    if (o.frozenPerLot > 0) c.frozen = std::max(0.0, c.frozen - o.frozenPerLot * o.remain);
+    if (o.kind == 4) {
+      Position& p = c.positions[o.instId];
+      (o.bs == "b" ? p.shortFroz : p.longFroz) -= o.remain;
+    } else if (o.kind == 1 && o.bs == "s") {
+      c.storageFroz[inst.variety] -= static_cast<long>(o.remain) * inst.unit;
+    }
+    o.status = "d";
+    pushes->push_back({o.user, CancelPush(o)});
+    return std::string("@code=") + kOk + "\noper_flag=1\nrsp_msg=撤单成功\n";
+  }
+  return Refusal(kRefused, "委托不存在:" + no);
+}
+
+void Exchange::Step(int minute, std::vector<Push>* pushes) {
+  std::lock_guard<std::mutex> g(mu_);
+  if (!simmarket::InSections(sections_, minute)) return;
+  market_.Step();
+  for (Order& o : orders_) TryMatch(o, pushes);
+  std::vector<Push> quotes;
+  for (const simmarket::Book& b : market_.Books()) quotes.push_back({"", QuotePush(b)});
+  // Quotes first: the matches they caused follow.
+  pushes->insert(pushes->begin(), quotes.begin(), quotes.end());
+}
+
+void Exchange::Quotes(std::vector<Push>* pushes) {
+  for (const simmarket::Book& b : market_.Books()) pushes->push_back({"", QuotePush(b)});
+}
+
+std::string Exchange::QuotePush(const simmarket::Book& b) const {
+  const simmarket::Instrument& inst = *market_.FindInstrument(b.id);
+  return std::string("#ApiName=") + (inst.marketId == "00" ? "onRecvSpotQuotation" : "onRecvDeferQuotation") +
+         "#instID=" + b.id + "#name=" + inst.name + "#lastClose=" + PriceText(inst, b.lastClose) +
+         "#open=" + PriceText(inst, b.open) + "#high=" + PriceText(inst, b.high) + "#low=" + PriceText(inst, b.low) +
+         "#last=" + PriceText(inst, b.last) + "#bid1=" + PriceText(inst, b.bid) +
+         "#bidLot1=" + std::to_string(b.bidLot) + "#ask1=" + PriceText(inst, b.ask) +
+         "#askLot1=" + std::to_string(b.askLot) + "#highLimit=" + PriceText(inst, b.upper) +
+         "#lowLimit=" + PriceText(inst, b.lower) + "#volume=" + std::to_string(b.volume) +
+         "#turnOver=" + Money(b.turnover) + "#quoteDate=" + Clock(0, "%Y%m%d") + "#quoteTime=" + Clock(0, "%H:%M:%S") +
+         "#sequenceNo=" + std::to_string(b.sequence) + "#";
+}
+
+std::string Exchange::OrderPush(const Order& o, const std::string& msg) const {
+  const char* api = o.kind == 1   ? "onRecvRtnSpotOrder"
+                    : o.kind == 2 ? "onRecvRtnForwardOrder"
+                    : o.kind >= 8 ? (o.kind == 8 ? "onRecvRtnDeferDeliveryAppOrder" : "onRecvRtnMiddleAppOrder")
+                                  : "onRecvRtnDeferOrder";
+  const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+  return std::string("#ApiName=") + api + "#instID=" + o.instId + "#buyOrSell=" + o.bs + "#offSetFlag=" + o.offset +
+         "#order_type=" + o.orderType + "#price=" + PriceText(inst, o.price) + "#amount=" + std::to_string(o.amount) +
+         "#remainAmount=" + std::to_string(o.remain) + "#orderNo=" + o.orderNo + "#localOrderNo=" + o.localNo +
+         "#applyTime=" + o.applyTime + "#status=" + o.status + "#RspCode=RSP000000#RspMsg=" + msg + "#";
+}
+
+std::string Exchange::CancelPush(const Order& o) const {
+  const char* api = o.kind == 1   ? "onRecvRtnSpotOrderCancel"
+                    : o.kind == 2 ? "onRecvRtnForwardOrderCancel"
+                    : o.kind >= 8
+                        ? (o.kind == 8 ? "onRecvRtnDeferDeliveryAppOrderCancel" : "onRecvRtnMiddleAppOrderCancel")
+                        : "onRecvRtnDeferOrderCancel";
+  return std::string("#ApiName=") + api + "#instID=" + o.instId + "#buyOrSell=" + o.bs + "#offSetFlag=" + o.offset +
+         "#orderNo=" + o.orderNo + "#localOrderNo=" + o.localNo + "#status=d#RspMsg=撤单成功#";
+}
+
+std::string Exchange::MatchPush(const Order& o, const Match& m) const {
+  const char* api = o.kind == 1 ? "onRecvRtnSpotMatch" : o.kind == 2 ? "onRecvRtnForwardMatch" : "onRecvRtnDeferMatch";
+  const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+  return std::string("#ApiName=") + api + "#instID=" + m.instId + "#buyOrSell=" + m.bs + "#offsetFlag=" + m.offset +
+         "#price=" + PriceText(inst, m.price) + "#volume=" + std::to_string(m.amount) + "#matchNo=" + m.matchNo +
+         "#orderNo=" + m.orderNo + "#localOrderNo=" + m.localNo + "#matchTime=" + m.time + "#";
+}
+
+std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req) {
+  (void)req;
+  Customer& c = customers_[user];
+  const double margin = PositionMargin(c);
+  std::ostringstream a;
+  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n";
+  a << "@if req.qry_cust_info=1\nc_acct_no=" << user << "\nc_cust_id=C" << user << "\nc_cust_abbr=" << c.setting.name
+    << "\nc_acct_type=1\nc_acct_stat=1\nc_branch_id=B0001\ncust_bank_name=演示银行\n@endif\n";
+  a << "@if req.qry_fund=1\nf_currency_id=CNY\nf_curr_bal=" << Money(c.balance)
+    << "\nf_can_use_bal=" << Money(CanUse(c)) << "\nf_can_get_bal=" << Money(CanUse(c))
+    << "\nf_exch_froz_bal=" << Money(c.frozen) << "\nf_posi_margin=" << Money(margin)
+    << "\nf_exch_fare=" << Money(c.fees) << "\nf_in_bal=0.00\nf_out_bal=0.00\nf_buy_bal=0.00\nf_sell_bal=0.00"
+    << "\nr_risk_index=" << Money(c.balance > 0 ? margin * 100 / c.balance : 0) << "\n@endif\n";
+  a << "@if req.qry_storage=1\n@table "
+       "hlm_stor_info\ns_variety_id|s_curr_amt|s_can_use_amt|s_entr_sell_amt|s_offset_froz\n";
+  for (const auto& kv : c.storage)
+    a << kv.first << "|" << kv.second << "|" << kv.second - c.storageFroz[kv.first] << "|" << c.storageFroz[kv.first]
+      << "|0\n";
+  a << "@end\n@endif\n";
+  a << "@if req.qry_defer=1\n@table htm_td_info\ntd_prod_code|td_long_amt|td_short_amt|td_can_use_long|"
+       "td_can_use_short|td_day_open_long|td_day_open_short|td_long_open_avg_price|td_short_open_avg_price|"
+       "td_long_posi_avg_price|td_short_posi_avg_price|td_long_margin|td_short_margin\n";
+  for (const auto& kv : c.positions) {
+    const Position& p = kv.second;
+    if (!p.longAmt && !p.shortAmt) continue;
+    const simmarket::Instrument& inst = *market_.FindInstrument(kv.first);
+    a << kv.first << "|" << p.longAmt << "|" << p.shortAmt << "|" << p.longAmt - p.longFroz << "|"
+      << p.shortAmt - p.shortFroz << "|0|0|" << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|"
+      << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|" << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|"
+      << Money(MarginOf(inst, p.shortPrice, p.shortAmt)) << "\n";
+  }
+  a << "@end\n@endif\n";
+  a << "@if req.qry_forward=1\n@table htm_t5_info\nt5_prod_code|t5_long_amt|t5_short_amt|t5_can_use_long|"
+       "t5_can_use_short|t5_day_open_long|t5_day_open_short\n@end\n@endif\n";
+  a << "@if req.qry_large=1\n@table htm_large_info\ngroup_id|b_long_froz|b_short_froz|m_long_froz|m_short_froz\n@end\n"
+       "@endif\n";
+  return a.str();
+}
+
+std::string Exchange::State(const std::string& user) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = customers_.find(user);
+  if (it == customers_.end()) return "ERR no customer " + user;
+  Customer& c = it->second;
+  std::ostringstream o;
+  o << "OK user=" << user << " bal=" << Money(c.balance) << " can_use=" << Money(CanUse(c))
+    << " froz=" << Money(c.frozen) << " fee=" << Money(c.fees) << " posi=";
+  bool first = true;
+  for (const auto& kv : c.positions) {
+    if (!kv.second.longAmt && !kv.second.shortAmt) continue;
+    o << (first ? "" : ",") << kv.first << ":" << kv.second.longAmt << "/" << kv.second.shortAmt;
+    first = false;
+  }
+  o << " stor=";
+  first = true;
+  for (const auto& kv : c.storage) {
+    o << (first ? "" : ",") << kv.first << ":" << kv.second;
+    first = false;
+  }
+  int orders = 0, working = 0, cancelled = 0, matches = 0;
+  for (const Order& x : orders_)
+    if (x.user == user) {
+      ++orders;
+      working += x.status == "o" || x.status == "p";
+      cancelled += x.status == "d";
+    }
+  for (const Match& m : matches_) matches += m.user == user;
+  o << " orders=" << orders << " working=" << working << " cancelled=" << cancelled << " matches=" << matches
+    << " logouts=" << c.logouts;
+  return o.str();
+}
+
+}  // namespace tradesrv

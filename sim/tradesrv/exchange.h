@@ -1,0 +1,117 @@
+// The simulated exchange behind tradesrv: customers with funds, positions
+// and storage, the simulated market's book, orders of every kind the
+// client's order panel sends, matching against the book, cancellations, the
+// login checks and the queries of the customer's state. It answers in the
+// answer files' text form and hands back the broadcasts the requests cause,
+// each for one customer or for every link.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/market/market.h"
+
+namespace tradesrv {
+
+struct CustomerSetting {
+  std::string id, password, name;
+  double funds = 0;
+  std::map<std::string, int> longs;     // deferred long positions, lots
+  std::map<std::string, long> storage;  // grams per variety
+};
+
+struct ExchangeConfig {
+  std::uint64_t seed = 20260101;
+  std::string sections = simmarket::DefaultSections();
+  std::string code = "8341";  // what the verification picture shows
+  std::vector<CustomerSetting> customers;
+};
+
+// "demo01:demo1234,demo02:demo5678" (id:password); false when malformed.
+bool ParseCustomers(const std::string& text, std::vector<CustomerSetting>* out);
+// demo01 and demo02 with their funds, positions and storage.
+std::vector<CustomerSetting> DemoCustomers();
+
+// A broadcast: pairs "#ApiName=...#k=v#" for one customer, or every link
+// when `user` is empty.
+struct Push {
+  std::string user;
+  std::string pairs;
+};
+
+class Exchange {
+ public:
+  explicit Exchange(ExchangeConfig cfg);
+  // Whether the exchange answers a request of this code; when so *answer
+  // holds the answer text. 8006 and 8001 answer only their refusals (a
+  // wrong password or code) and leave the accepted login to the answer
+  // files; `minute` is the minute of the day the request arrives in.
+  bool Handle(const std::string& code, const std::string& headerUser, const std::map<std::string, std::string>& req,
+              int minute, std::string* answer, std::vector<Push>* pushes);
+  // One step of the market while a section is open: the book moves and the
+  // working orders that now cross it match. Quotes go to every link.
+  void Step(int minute, std::vector<Push>* pushes);
+  // Quotes of every instrument (sent to a link after its login too).
+  void Quotes(std::vector<Push>* pushes);
+  // One line of a customer's state: "user= bal= can_use= froz= fee=
+  // posi=ID:L/S,... stor=V:n,... orders= working= matches= logouts=".
+  std::string State(const std::string& user);
+  bool Knows(const std::string& user);
+
+ private:
+  struct Position {
+    int longAmt = 0, shortAmt = 0;
+    double longPrice = 0, shortPrice = 0;  // average open price
+    int longFroz = 0, shortFroz = 0;       // lots held by working close orders
+  };
+  struct Customer {
+    CustomerSetting setting;
+    double balance = 0;  // money
+    double frozen = 0;   // held by working orders (margin or price, and fee)
+    double fees = 0;     // fees paid today
+    std::map<std::string, Position> positions;
+    std::map<std::string, long> storage, storageFroz;
+    int logouts = 0;
+  };
+  struct Order {
+    std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
+    double price = 0;
+    int amount = 0, remain = 0;
+    double frozenPerLot = 0;
+    int kind = 0;  // 1 spot, 2 forward, 3 open, 4 close, 8/9 delivery
+  };
+  struct Match {
+    std::string user, matchNo, orderNo, localNo, instId, bs, offset, time;
+    double price = 0;
+    int amount = 0;
+  };
+
+  std::string Place(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
+                    int minute, std::vector<Push>* pushes);
+  std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
+  std::string CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req);
+  void TryMatch(Order& o, std::vector<Push>* pushes);
+  void Fill(Order& o, int lots, double price, std::vector<Push>* pushes);
+  double FeeOf(const simmarket::Instrument& inst, double price, int lots) const;
+  double MarginOf(const simmarket::Instrument& inst, double price, int lots) const;
+  double CanUse(const Customer& c) const;
+  double PositionMargin(const Customer& c) const;
+  std::string QuotePush(const simmarket::Book& b) const;
+  std::string OrderPush(const Order& o, const std::string& msg) const;
+  std::string CancelPush(const Order& o) const;
+  std::string MatchPush(const Order& o, const Match& m) const;
+
+  ExchangeConfig cfg_;
+  std::vector<simmarket::Section> sections_;
+  simmarket::Market market_;
+  std::mutex mu_;
+  std::map<std::string, Customer> customers_;
+  std::vector<Order> orders_;
+  std::vector<Match> matches_;
+  long orderSeq_ = 0, matchSeq_ = 0;
+};
+
+}  // namespace tradesrv
