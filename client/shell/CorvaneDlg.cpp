@@ -8,6 +8,7 @@
 #include "client/business/StopPLMgr.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/panels/PanelsResource.h"
+#include "client/queries/QueryWindows.h"
 #include "client/business/CodeTexts.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
@@ -598,6 +599,13 @@ LRESULT CCorvaneDlg::OnRunWarningCommand(WPARAM, LPARAM) {
 void CCorvaneDlg::OpenStandard(int id, const std::string& caption, bool keepOnlyWhenMade) {
   CWnd* window = FindCmdWnd(id);
   if (!window) {
+    // The query windows of the command, where they are built.
+    if (CWnd* query = CreateQueryWindow(id, this)) {
+      MakePopup(query);
+      AddCmdWnd(id, query);
+      ShowCmdWnd(query);
+      return;
+    }
     auto* made = new CCommandWindow(this, caption, id);
     made->Create();
     if (!::IsWindow(made->GetSafeHwnd())) {
