@@ -106,3 +106,21 @@ class CPagedQueryDlg : public CPageQuery {
   std::unique_ptr<CToolTipCtrl> m_tip;
   RECT m_listRect{0, 0, 0, 0};
 };
+
+// The windows of the menu commands, by their class names.
+template <int Command>
+class CQueryWindowOf : public CPagedQueryDlg {
+ public:
+  CQueryWindowOf(CWnd* parent, bool hosted) : CPagedQueryDlg(*FindPagedQueryDef(Command), parent, hosted) {}
+};
+using CQueryTodEntryFlowDlg = CQueryWindowOf<1041>;
+using CQueryTodMatchFlowDlg = CQueryWindowOf<1042>;
+using CQueryTodPosiDlg = CQueryWindowOf<1044>;
+using CQueryTodTransferFundDlg = CQueryWindowOf<1045>;
+using CQueryHisEntryFlowDlg = CQueryWindowOf<1046>;
+using CQueryHisMatchFlowDlg = CQueryWindowOf<1047>;
+using CQueryHisPosiDlg = CQueryWindowOf<1048>;
+using CQueryHisStoreDlg = CQueryWindowOf<1049>;
+using CQueryHisFundFlowDlg = CQueryWindowOf<1050>;
+using CQueryHisFundDlg = CQueryWindowOf<1051>;
+using CQueryHisFeeDetailsDlg = CQueryWindowOf<1052>;
