@@ -458,9 +458,7 @@ bool CPagedQueryDlg::CheckPageSize() {
     (first.empty() ? first : last) = GetDlgDateText(this, static_cast<int>(f.def->controlId));
   }
   if (first > last) {
-    CLanguageMgr& texts = CLanguageMgr::Instance();
-    CAppContext::Instance().ShowMessageBox(texts.GetTipsText("TimeError", ""), texts.GetTipsText("Tips", ""), nullptr,
-                                           MB_ICONEXCLAMATION);
+    ShowDateOrderMessage();
     return false;
   }
   return true;

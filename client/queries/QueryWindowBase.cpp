@@ -3,7 +3,9 @@
 #include <atomic>
 #include <thread>
 
+#include "client/foundation/AppContext.h"
 #include "client/foundation/IniSection.h"
+#include "client/foundation/LanguageMgr.h"
 #include "platform/user_dlgtemplate.h"
 
 namespace {
@@ -22,6 +24,15 @@ std::vector<BYTE> QueryWindowTemplate(const std::string& caption, int cx, int cy
   builder.begin(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | DS_SETFONT, 0, 0, cx, cy,
                 caption, 9, "宋体");
   return builder.b;
+}
+
+void ShowDateOrderMessage() {
+  CLanguageMgr& texts = CLanguageMgr::Instance();
+  std::string text = texts.GetTipsText("TimeError", "");
+  std::string caption = texts.GetTipsText("Tips", "");
+  if (text.empty()) text = "开始日期不能晚于结束日期！";
+  if (caption.empty()) caption = "提示";
+  CAppContext::Instance().ShowMessageBox(text, caption, nullptr, MB_ICONEXCLAMATION);
 }
 
 bool IsBusyWaiting() { return t_busyDepth > 0; }

@@ -13,6 +13,11 @@
 // The text of a key of a section of the language file, or the default.
 std::string QueryText(const char* section, const char* key, const char* def);
 
+// The message of a start date after the end date: the language texts
+// [Tips] "TimeError" and "Tips", or, where the language file has none, a text
+// that says so (an empty box would tell the user nothing).
+void ShowDateOrderMessage();
+
 // The in-memory template of a query window: caption, size in dialog units.
 std::vector<BYTE> QueryWindowTemplate(const std::string& caption, int cx, int cy);
 

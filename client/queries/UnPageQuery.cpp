@@ -266,9 +266,7 @@ void CQueryForceCosOrderDlg::Query() {
   const std::string first = GetDlgDateText(this, 1171);
   const std::string last = GetDlgDateText(this, 1174);
   if (first > last) {
-    CLanguageMgr& texts = CLanguageMgr::Instance();
-    CAppContext::Instance().ShowMessageBox(texts.GetTipsText("TimeError", ""), texts.GetTipsText("Tips", ""), nullptr,
-                                           MB_ICONEXCLAMATION);
+    ShowDateOrderMessage();
     return;
   }
   m_list.DeleteAllItems();

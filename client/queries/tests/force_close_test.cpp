@@ -106,6 +106,9 @@ TEST_F(ForceClose, AStartAfterTheEndIsRefusedAndTheListKeepsItsRows) {
   Press();
   EXPECT_EQ(server.Requests("3069").size(), 1u);
   EXPECT_EQ(MessageBoxStandIn::Count(), boxes + 1);
+  // The test's language file has no such texts: the box still says why.
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "开始日期不能晚于结束日期！");
+  EXPECT_EQ(MessageBoxStandIn::LastCaption(), "提示");
   EXPECT_EQ(dlg->GetList().GetItemCount(), 1);
   // Saving the columns of list 49 runs the query with the dates on screen.
   EXPECT_EQ(dlg->SendMessage(kMsgColumnsSaved, 48, 0), 0);
