@@ -141,6 +141,8 @@ void CQueryBaseDlg::LoadListColumns() {
       ids.push_back(mode->defaultColumnIds.GetStringEx(i).c_str());
     for (unsigned i = 0; i < mode->defaultColumnTitles.size(); ++i)
       names.push_back(mode->defaultColumnTitles.GetStringEx(i).c_str());
+    // A first run may have no list folder yet.
+    ::CreateDirectoryA((CConfigMgr::Instance().GetInstallDir() + "List").c_str(), nullptr);
     if (CListCtlEx::WriteDefaultColumns(file.c_str(), ids, names) == 0) return;
   }
   m_list.ResetList();

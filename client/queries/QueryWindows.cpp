@@ -1,5 +1,6 @@
 #include "client/queries/QueryWindows.h"
 
+#include "client/queries/ModeQueryDlg.h"
 #include "client/queries/QueryDialogs.h"
 #include "client/queries/UnPageQuery.h"
 
@@ -16,4 +17,8 @@ CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow) {
   if (commandId == 1039) return Made(new CQueryForceCosOrderDlg(mainWindow, true));
   if (const PagedQueryDef* def = FindPagedQueryDef(commandId)) return Made(new CPagedQueryDlg(*def, mainWindow, true));
   return nullptr;
+}
+
+CWnd* CreateTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow) {
+  return Made(new CModeQueryDlg(queryId, mainWindow, caption));
 }

@@ -621,9 +621,15 @@ void CCorvaneDlg::OpenStandard(int id, const std::string& caption, bool keepOnly
 }
 
 void CCorvaneDlg::OpenTemplateQuery(int id, const MenuItem& node) {
-  // The generic query window of the queries subsystem, as a command window
-  // with the item's name until that window is built.
-  OpenStandard(id, LanguageText(node), false);
+  // The template query of the item's query id; shown again when it lives.
+  CWnd* window = FindCmdWnd(id);
+  if (!window) {
+    window = CreateTemplateQueryWindow(node.queryId, LanguageText(node), this);
+    if (!window) return;
+    MakePopup(window);
+    AddCmdWnd(id, window);
+  }
+  ShowCmdWnd(window);
 }
 
 void CCorvaneDlg::OnCommandRange(UINT id) {
