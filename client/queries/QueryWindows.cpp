@@ -1,5 +1,6 @@
 #include "client/queries/QueryWindows.h"
 
+#include "client/queries/FareRateQuery.h"
 #include "client/queries/ModeQueryDlg.h"
 #include "client/queries/QueryDialogs.h"
 #include "client/queries/UnPageQuery.h"
@@ -15,6 +16,7 @@ CWnd* Made(Window* window) {
 
 CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow) {
   if (commandId == 1039) return Made(new CQueryForceCosOrderDlg(mainWindow, true));
+  if (commandId == 1125) return Made(new CAcctFareFlowQueryDlg(mainWindow, true));
   if (const PagedQueryDef* def = FindPagedQueryDef(commandId)) return Made(new CPagedQueryDlg(*def, mainWindow, true));
   return nullptr;
 }
