@@ -223,11 +223,13 @@ std::string GetImpControlValue(const ConditionControl& c) {
     return std::string(value.GetString());
   };
   if (IsAny(kind, {"LabelQryImp", "mode_ctrl_edit"})) {
-    // An ETF condition of this kind is a combo: its shown text is sent.
+    // An ETF condition is a combo: the server wants the ETF's id, not the
+    // name the combo shows.
+    if (Is(c.field, "etf_id") && Is(kind, "mode_ctrl_edit")) return static_cast<CDataComb*>(window)->GetCurData();
     return text();
   }
-  if (IsAny(kind, {"CmbProdCodeQryImp", "CmbProdCodeTDQryImp", "CmbFpProdCodeQryImp"}))
-    return static_cast<CCmbProcode*>(window)->GetSelInst().instId;
+  // Every instrument kind sends the chosen instrument's id.
+  if (IsAny(kind, kInstKinds)) return static_cast<CCmbProcode*>(window)->GetSelInst().instId;
   if (IsAny(kind, kCodeKinds) || IsAny(kind, kDataKinds)) return static_cast<CDataComb*>(window)->GetCurData();
   if (IsAny(kind, {"TextBoxQryImp", "TxtAcctNoQryImp"}))
     return Is(c.field, "etf_id") ? static_cast<CDataComb*>(window)->GetCurData() : text();

@@ -8,6 +8,7 @@
 #include "client/business/QueryModes.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/controls/InstCodeCombo.h"
 #include "client/queries/ModeQueryDlg.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "platform/user_test.h"
@@ -57,6 +58,13 @@ class ModeQueries : public queriestest::QueryServerTest {
               {"", "编号2", "LabelQryImp"},
               {"order_no", "", "mode_ctrl_edit"}},
              {"fee_code", "fee_value"}) +
+        "∧" +
+        Mode("EtfEntrFlowAcct", "ETF委托",
+             {{"", "ETF", "LabelQryImp"},
+              {"etf_id", "", "mode_ctrl_edit"},
+              {"", "合约", "LabelQryImp"},
+              {"prod_code", "", "CmbProdCodeTFQryImp"}},
+             {"etf_id"}) +
         "∧" +
         Mode("CustCanPurchasePackages", "可购套餐", {{"", "套餐", "LabelQryImp"}, {"package_id", "", "TextBoxQryImp"}},
              {"package_id", "package_name"}) +
@@ -142,6 +150,21 @@ TEST_F(ModeQueries, AStartAfterTheEndIsRefusedAndEqualDatesAreAccepted) {
   EXPECT_EQ(PairValue(LastRequest(), "start_date"), "20240105");
 }
 
+// An ETF condition sends the ETF's id, an instrument of any kind its id.
+TEST_F(ModeQueries, EtfAndInstrumentConditionsSendTheChosenIds) {
+  CModeQueryDlg& window = Open("EtfEntrFlowAcct");
+  EXPECT_EQ(window.GetListId(), 56);
+  auto* etf = dynamic_cast<CDataComb*>(window.GetConditionControl("etf_id"));
+  auto* inst = dynamic_cast<CCmbProcode*>(window.GetConditionControl("prod_code"));
+  ASSERT_TRUE(etf && inst);
+  etf->InsertItem(etf->GetCount(), "黄金ETF", "E518880");
+  etf->SelectByData("E518880");
+  inst->SelectInst(InstKey("Au(T+D)"));
+  Press(kIdQuery);
+  EXPECT_EQ(PairValue(LastRequest(), "etf_id"), "E518880");
+  EXPECT_EQ(PairValue(LastRequest(), "prod_code"), "Au(T+D)");
+}
+
 TEST_F(ModeQueries, AQueryIdWithoutAModeHasNoConditionsAndStillAsks) {
   CModeQueryDlg& window = Open("NoSuchQuery");
   EXPECT_TRUE(window.Conditions().empty());
@@ -165,6 +188,36 @@ TEST_F(ModeQueries, ThePackagePurchaseNeedsARowWithAPackageNumber) {
   Press(1010);
   EXPECT_EQ(MessageBoxStandIn::LastText(), "套餐编号为空！");
   EXPECT_TRUE(server.Requests("7213").empty());
+}
+
+// 7213 goes out only when the confirmation box is answered OK.
+TEST_F(ModeQueries, APackageIsBoughtOnlyAfterConfirmation) {
+  server.Answer("6002",
+                "@code=00000000\npaginal_num=20\ncurr_page=1\npage_count=1\n@list alm_result\nP01|金卡套餐\n@end\n");
+  server.Answer("7213", "@code=00000000\nrsp_msg=成功\n");
+  CModeQueryDlg& window = Open("CustCanPurchasePackages");
+  Press(kIdQuery);
+  window.GetList().SetSelectionMark(0);
+  std::vector<UINT> answers = {IDCANCEL, IDOK};
+  size_t next = 0;
+  std::vector<std::string> titles;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (next >= answers.size()) return;
+    titles.push_back(platform::test::Text(modal));
+    ::SendMessage(modal, WM_COMMAND, answers[next++], 0);
+  });
+  Press(1010);
+  EXPECT_TRUE(server.Requests("7213").empty()) << "cancelled";
+  Press(1010);
+  platform::test::SetModalHandler(nullptr);
+  ASSERT_EQ(server.Requests("7213").size(), 1u) << server.Log();
+  const auto pairs = RequestPairs(server.Requests("7213")[0]);
+  EXPECT_EQ(PairValue(pairs, "oper_flag"), "2");
+  EXPECT_EQ(PairValue(pairs, "package_id"), "P01");
+  EXPECT_EQ(PairValue(pairs, "cust_id"), CAppContext::Instance().GetUserId());
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "套餐购买确认");
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "购买成功！");
 }
 
 }  // namespace
