@@ -101,6 +101,14 @@ TEST(CellFormats, EachKindTurnsARawValueIntoItsDisplayTextAndLeavesEmptyValuesEm
   }
 }
 
+// Displays without a list format a field by the registry alone.
+TEST(CellFormats, AFieldWithoutAListIsFormattedByTheRegistry) {
+  EXPECT_EQ(FormatFieldByName("exch_date", "20240105"), "2024-01-05");
+  EXPECT_EQ(FormatFieldByName("then_risk", "0.5"), "50.00%");
+  EXPECT_EQ(FormatFieldByName("stat", "1"), "1");
+  EXPECT_EQ(FormatFieldByName("exch_date", ""), "");
+}
+
 // The export writes the list as it shows it; text format and alignment
 // follow each displayed column's own entry (through the user's indexes).
 class ListExportTest : public ListModel {
