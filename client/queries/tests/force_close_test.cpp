@@ -120,6 +120,16 @@ TEST_F(ForceClose, AStartAfterTheEndIsRefusedAndTheListKeepsItsRows) {
   EXPECT_EQ(PairValue(RequestPairs(server.Requests("3069")[1]), "begin_date"), "20240105");
 }
 
+// The answer file the shell's tests give the server.
+TEST_F(ForceClose, TheSampleAnswerFileFillsOneRow) {
+  server.Answer("3069", testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/queries/tests/data/3069.txt"));
+  Press();
+  ASSERT_EQ(dlg->GetList().GetItemCount(), 1);
+  EXPECT_EQ(Cell(dlg->GetList(), 0, "order_no"), "F0001");
+  EXPECT_EQ(Cell(dlg->GetList(), 0, "then_risk"), "85.00%");
+  EXPECT_EQ(Cell(dlg->GetList(), 0, "batch_no"), "B001");
+}
+
 TEST_F(ForceClose, AFailedQueryLeavesTheListEmpty) {
   server.Answer("3069", "@code=00000000\n@list alm_result\n" + Row({}) + "\n@end\n");
   Press();
