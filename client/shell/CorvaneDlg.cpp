@@ -8,6 +8,7 @@
 #include "client/business/StopPLMgr.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/panels/PanelsResource.h"
+#include "client/queries/QueryWindows.h"
 #include "client/business/CodeTexts.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
@@ -605,6 +606,13 @@ LRESULT CCorvaneDlg::OnRunWarningCommand(WPARAM, LPARAM) {
 void CCorvaneDlg::OpenStandard(int id, const std::string& caption, bool keepOnlyWhenMade) {
   CWnd* window = FindCmdWnd(id);
   if (!window) {
+    // The query windows of the command, where they are built.
+    if (CWnd* query = CreateQueryWindow(id, this)) {
+      MakePopup(query);
+      AddCmdWnd(id, query);
+      ShowCmdWnd(query);
+      return;
+    }
     auto* made = new CCommandWindow(this, caption, id);
     made->Create();
     if (!::IsWindow(made->GetSafeHwnd())) {
@@ -620,9 +628,15 @@ void CCorvaneDlg::OpenStandard(int id, const std::string& caption, bool keepOnly
 }
 
 void CCorvaneDlg::OpenTemplateQuery(int id, const MenuItem& node) {
-  // The generic query window of the queries subsystem, as a command window
-  // with the item's name until that window is built.
-  OpenStandard(id, LanguageText(node), false);
+  // The template query of the item's query id; shown again when it lives.
+  CWnd* window = FindCmdWnd(id);
+  if (!window) {
+    window = CreateTemplateQueryWindow(node.queryId, LanguageText(node), this);
+    if (!window) return;
+    MakePopup(window);
+    AddCmdWnd(id, window);
+  }
+  ShowCmdWnd(window);
 }
 
 bool CCorvaneDlg::OpenSettingsWindow(int id) {

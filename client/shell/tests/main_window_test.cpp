@@ -29,6 +29,8 @@
 #include "client/shell/CommandWindows.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/MessageBoxSeam.h"
+#include "client/business/CodeTableMgr.h"
+#include "client/queries/QueryDialogs.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/paths.h"
@@ -89,6 +91,16 @@ TEST(MainMenu, HiddenNodesAndEmptyPopupsAreLeftOut) {
   menus.Clear();
 }
 
+// The title of a command's window: the query windows take theirs from the
+// language texts, the others the command's caption.
+std::string QueryWindowTitle(int command, const char* caption) {
+  const MenuItem* item = CMenuMgr::GetInstance().GetMenuItem(command);
+  if (item && item->modeCreate) return caption;  // a template query of the menu
+  if (command == 1039) return "强平单查询";
+  if (const PagedQueryDef* def = FindPagedQueryDef(command)) return def->titleDefault;
+  return caption;
+}
+
 // A logged-in client against the trading server, and the main window run
 // modally with steps taken at the idles of its loop.
 class MainWindow : public ::testing::Test {
@@ -146,7 +158,7 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
         continue;
       }
       EXPECT_TRUE(first->IsWindowVisible());
-      EXPECT_EQ(platform::test::Text(first->GetSafeHwnd()), e.caption);
+      EXPECT_EQ(platform::test::Text(first->GetSafeHwnd()), QueryWindowTitle(e.id, e.caption));
       EXPECT_EQ(main.CommandWindowCount(), before + 1);
       main.SendMessage(WM_COMMAND, static_cast<WPARAM>(e.id), 0);
       EXPECT_EQ(main.FindCmdWnd(e.id), first) << "a second call shows the same window";
@@ -178,6 +190,55 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
   }});
   EXPECT_EQ(m_stepsTaken, 1u);
   EXPECT_EQ(m_server.Requests("8002").size(), 1u) << m_server.Log();
+}
+
+// The menu opens today's matches; its query goes through the trading library
+// to the server and fills the list; closing it makes the main window forget
+// it.
+TEST_F(MainWindow, TodaysMatchesFromTheMenuQueryTheServerAndCloseThroughTheMainWindow) {
+  m_server.Answer("6002", testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/queries/tests/data/6002.txt"));
+  mkdir(m_folder->File("List").c_str(), 0755);
+  const std::string listFile = CConfigMgr::Instance().GetListIniPath("AcctMatchFlow");
+  const std::pair<const char*, const char*> info[] = {
+      {"AllColumnIDs", "num∧match_no∧prod_code∧match_price∧exch_date∧exch_time∧offset_flag∧"},
+      {"AllColumnNames", "序号∧成交号∧合约∧成交价∧日期∧时间∧开平∧"},
+      {"AllColumnWidths", "40∧80∧80∧80∧80∧60∧60∧"},
+      {"AllColumnAligns", "0∧0∧0∧1∧0∧0∧0∧"},
+      {"UserColumnIndexs", "0∧1∧2∧3∧4∧5∧6∧"},
+  };
+  for (const auto& entry : info) ::WritePrivateProfileStringA("Info", entry.first, entry.second, listFile.c_str());
+  const ArrayListMsg codes("paginal_num｜20｜20条/页｜∧b_offset_flag｜0｜开仓｜∧b_offset_flag｜1｜平仓｜∧", 0);
+  CCodeTableMgr::Instance().Load(&codes);
+  MessageBoxStandIn::SetAnswer(IDYES);
+  Run({[&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, 1042, 0);
+    auto* query = dynamic_cast<CPagedQueryDlg*>(main.FindCmdWnd(1042));
+    if (!query) {
+      ADD_FAILURE() << "no query window";
+      main.SendMessage(WM_COMMAND, 1029, 0);
+      return true;
+    }
+    EXPECT_TRUE(query->IsWindowVisible());
+    query->SendMessage(WM_COMMAND, MAKEWPARAM(kIdQuery, BN_CLICKED), 0);
+    CListControl& list = query->GetList();
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetCellTextById(0, "num"), CString("1"));
+    EXPECT_EQ(list.GetCellTextById(1, "offset_flag"), CString("平仓"));
+    EXPECT_EQ(list.GetCellTextById(0, "exch_time"), CString("09:30:15"));
+    EXPECT_EQ(query->GetPageCombo().GetCount(), 2);
+    platform::test::Click(platform::test::FindControl(query->GetSafeHwnd(), kIdNextPage));
+    EXPECT_EQ(query->GetPageCombo().GetCurSel(), 1);
+    // Closing asks the main window, which destroys and forgets it.
+    query->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(main.FindCmdWnd(1042), nullptr);
+    main.SendMessage(WM_COMMAND, 1029, 0);
+    return true;
+  }});
+  EXPECT_EQ(m_stepsTaken, 1u);
+  const auto sent = m_server.Requests("6002");
+  ASSERT_EQ(sent.size(), 2u) << m_server.Log();
+  EXPECT_TRUE(shelltest::Has(sent[0], "query_id=AcctMatchFlow")) << sent[0];
+  EXPECT_TRUE(shelltest::Has(sent[1], "curr_page=2")) << sent[1];
 }
 
 TEST_F(MainWindow, EscAsksAndOnlyYesLogsOutAndEnds) {

@@ -1,0 +1,475 @@
+#include "client/queries/ListModelDlg.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "client/business/CodeTableMgr.h"
+#include "client/business/PriceText.h"
+#include "client/business/QueryModes.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ColorFontMgr.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/ControlStyling.h"
+#include "client/foundation/MsgNotifyMgr.h"
+#include "client/queries/QueryLayout.h"
+#include "client/trade/TradeHandler.h"
+
+namespace {
+const char* const kPageButtonTexts[4] = {"|<<", "<", ">", ">>|"};
+
+void Place(CWnd* window, const RECT& r) {
+  if (window && window->GetSafeHwnd()) window->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+}
+
+void Place(CWnd* window, int x, int y, int w, int h) { Place(window, RECT{x, y, x + w, y + h}); }
+
+void ShowTip(const std::string& text) {
+  CAppContext::Instance().ShowMessageBox(text, QueryText("Tips", "tip", "提示"), nullptr, MB_ICONEXCLAMATION);
+}
+
+BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
+  char name[64] = {};
+  ::GetClassName(child, name, sizeof name);
+  if (strcmp(name, "SysListView32") != 0 && strcmp(name, "SysHeader32") != 0)
+    ::SendMessage(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+  return TRUE;
+}
+
+BOOL CALLBACK CentreStatic(HWND child, LPARAM) {
+  char name[64] = {};
+  ::GetClassName(child, name, sizeof name);
+  if (strcmp(name, "Static") == 0)
+    ::SetWindowLong(child, GWL_STYLE, ::GetWindowLong(child, GWL_STYLE) | SS_CENTERIMAGE);
+  return TRUE;
+}
+}  // namespace
+
+// ---- CListBaseDlgEx ----
+
+BEGIN_MESSAGE_MAP(CListBaseDlgEx, CQueryWindow)
+ON_WM_SIZE()
+ON_BN_CLICKED(kIdColumnSettings, OnColumnSettings)
+ON_BN_CLICKED(kIdExport, OnExport)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CListBaseDlgEx::CListBaseDlgEx(UINT templateId, bool hosted, CWnd* parent, const std::string& caption)
+    : CQueryWindow(templateId, parent, hosted, caption) {}
+
+BOOL CListBaseDlgEx::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  CreateControls();
+  InitChildren();
+  LoadColumnFormats();
+  OnColumnFormatsLoaded();
+  CRect client;
+  GetClientRect(&client);
+  SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+  return TRUE;
+}
+
+void CListBaseDlgEx::InitChildren() {
+  CMsgNotifyMgr::Instance().Register(kGroupColumnSettings, m_hWnd);
+  ::EnumChildWindows(m_hWnd, &CentreStatic, 0);
+  ApplyChildFonts();
+}
+
+void CListBaseDlgEx::InitListStyle() {
+  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
+}
+
+void CListBaseDlgEx::ApplyChildFonts() {
+  CFontObj* font = CFontMgr::Instance().GetFont("System");
+  if (m_hWnd && font && font->GetSafeHandle())
+    ::EnumChildWindows(m_hWnd, &SetChildFont, reinterpret_cast<LPARAM>(font->GetSafeHandle()));
+}
+
+void CListBaseDlgEx::OnSize(UINT type, int cx, int cy) {
+  LayoutControls(cx, cy);
+  CBaseDialog::OnSize(type, cx, cy);
+}
+
+void CListBaseDlgEx::OnColumnSettings() { OpenColumnSettings(); }
+void CListBaseDlgEx::OnExport() { ExportToExcel(); }
+
+void CListBaseDlgEx::OnDestroy() {
+  CQueryWindow::OnDestroy();
+  if (m_hWnd) CMsgNotifyMgr::Instance().Unregister(kGroupColumnSettings, m_hWnd);
+}
+
+// ---- CQueryBaseDlg ----
+
+BEGIN_MESSAGE_MAP(CQueryBaseDlg, CListBaseDlgEx)
+ON_WM_TIMER()
+ON_BN_CLICKED(kIdQuery, OnQueryClicked)
+ON_MESSAGE(kMsgColumnsSaved, OnColumnsChanged)
+END_MESSAGE_MAP()
+
+CQueryBaseDlg::CQueryBaseDlg(UINT templateId, bool hosted, CWnd* parent, const std::string& caption)
+    : CListBaseDlgEx(templateId, hosted, parent, caption) {}
+
+void CQueryBaseDlg::InitChildren() {
+  CreateQueryControls();
+  OnQueryControlsCreated();
+  LoadListColumns();
+  CListBaseDlgEx::InitChildren();
+}
+
+void CQueryBaseDlg::CreateQueryControls() {
+  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 0, 0),
+                this, kIdResultList);
+  m_queryButton.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this,
+                       kIdQuery);
+}
+
+void CQueryBaseDlg::AddConditionControls(CWnd* first, CWnd* second, bool single) {
+  if (!single) {
+    m_conditions.emplace_back(first, second);
+    return;
+  }
+  if (first) m_extras.push_back(first);
+  if (second) m_extras.push_back(second);
+}
+
+void CQueryBaseDlg::LoadListColumns() {
+  const std::string file = CConfigMgr::Instance().GetListIniPath(m_listName);
+  if (::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const QueryFrameDef* mode = CQueryModeMgr::GetInstance().FindQueryFrame(m_listName);
+    if (!mode) return;
+    std::vector<CString> ids, names;
+    for (unsigned i = 0; i < mode->defaultColumnIds.size(); ++i)
+      ids.push_back(mode->defaultColumnIds.GetStringEx(i).c_str());
+    for (unsigned i = 0; i < mode->defaultColumnTitles.size(); ++i)
+      names.push_back(mode->defaultColumnTitles.GetStringEx(i).c_str());
+    // A first run may have no list folder yet.
+    ::CreateDirectoryA((CConfigMgr::Instance().GetInstallDir() + "List").c_str(), nullptr);
+    if (CListCtlEx::WriteDefaultColumns(file.c_str(), ids, names) == 0) return;
+  }
+  m_list.ResetList();
+  m_list.LoadColumns(file.c_str());
+  ApplyListStyle(&m_list, 24);
+}
+
+void CQueryBaseDlg::LayoutControls(int width, int height) {
+  // A size before the controls exist places only what exists.
+  std::vector<FilterPairIn> pairs;
+  for (const auto& pair : m_conditions) {
+    FilterPairIn in;
+    in.labelExists = pair.first && pair.first->GetSafeHwnd();
+    if (in.labelExists) {
+      CRect label, control;
+      pair.first->GetClientRect(&label);
+      in.label = SIZE{label.Width(), label.Height()};
+      if (pair.second && pair.second->GetSafeHwnd()) {
+        pair.second->GetWindowRect(&control);
+        in.controlHeight = control.Height();
+      }
+    }
+    pairs.push_back(in);
+  }
+  std::vector<CWnd*> extras;
+  for (CWnd* extra : m_extras)
+    if (extra && extra->GetSafeHwnd()) extras.push_back(extra);
+  const bool query = m_queryButton.GetSafeHwnd() != nullptr;
+  const ConditionBandOut band =
+      LayoutConditionBand(width, pairs, query, static_cast<int>(extras.size()), m_labelMinWidth);
+  for (size_t i = 0; i < m_conditions.size(); ++i) {
+    if (!pairs[i].labelExists) continue;
+    Place(m_conditions[i].first, band.labels[i]);
+    Place(m_conditions[i].second, band.controls[i]);
+  }
+  if (query) {
+    Place(&m_queryButton, band.query);
+    m_queryButton.LoadStyle();
+  }
+  for (size_t i = 0; i < extras.size(); ++i) Place(extras[i], band.extras[i]);
+  LayoutResultArea(width, height, band.resultTop);
+  if (m_hWnd) Invalidate();
+}
+
+void CQueryBaseDlg::DoQuery() {
+  if (!CheckInput()) return;
+  m_list.DeleteAllItems();
+  ShowQueryResult();
+  m_list.SetSelectionMark(-1);
+}
+
+void CQueryBaseDlg::OnQueryClicked() {
+  m_queryButton.EnableWindow(FALSE);
+  SetTimer(1, 100, nullptr);
+  DoQuery();
+}
+
+void CQueryBaseDlg::OnTimer(UINT_PTR id) {
+  if (m_queryButton.GetSafeHwnd() && !m_queryButton.IsWindowEnabled()) {
+    m_queryButton.EnableWindow(TRUE);
+    KillTimer(1);
+  }
+  CListBaseDlgEx::OnTimer(id);
+}
+
+LRESULT CQueryBaseDlg::OnColumnsChanged(WPARAM listId, LPARAM) {
+  if (static_cast<int>(listId) != m_listId) return 0;
+  LoadListColumns();
+  DoQuery();
+  return 1;
+}
+
+// ---- CPageQueryBaseDlg ----
+
+BEGIN_MESSAGE_MAP(CPageQueryBaseDlg, CQueryBaseDlg)
+ON_COMMAND_RANGE(kIdFirstPage, kIdLastPage, OnPageButton)
+ON_CBN_SELCHANGE(kIdPageCombo, OnPageSelected)
+ON_CBN_SELCHANGE(kIdPageSizeCombo, OnPageSizeSelected)
+END_MESSAGE_MAP()
+
+CPageQueryBaseDlg::CPageQueryBaseDlg(UINT templateId, bool hosted, CWnd* parent, const std::string& caption)
+    : CQueryBaseDlg(templateId, hosted, parent, caption) {}
+
+void CPageQueryBaseDlg::CreateQueryControls() {
+  const CRect none(0, 0, 0, 0);
+  for (int i = 0; i < 4; ++i)
+    m_pageButtons[i].Create(kPageButtonTexts[i], WS_CHILD | WS_VISIBLE, none, this, kIdFirstPage + i);
+  const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST;
+  m_pageCombo.Create(comboStyle, none, this, kIdPageCombo);
+  m_pageSizeCombo.Create(comboStyle, none, this, kIdPageSizeCombo);
+  m_columnsButton.Create("设置显示列", WS_CHILD | WS_VISIBLE, none, this, kIdColumnSettings);
+  m_exportButton.Create("导出Excel", WS_CHILD | WS_VISIBLE, none, this, kIdExport);
+  CQueryBaseDlg::CreateQueryControls();
+}
+
+void CPageQueryBaseDlg::ResetPageCombo() {
+  m_pageCombo.ResetContent();
+  m_pageCombo.InsertString(0, "第1页");
+  m_pageCombo.SetCurSel(0);
+}
+
+void CPageQueryBaseDlg::FillPageSizeCombo() {
+  m_pageSizeCombo.ResetContent();
+  std::map<int, std::string> sizes;
+  for (const CodeItem& item : CCodeTableMgr::GetCodeList("paginal_num"))
+    sizes.emplace(atoi(item.codeId.c_str()), item.codeDesc);
+  int index = 0;
+  for (const auto& size : sizes) {
+    m_pageSizeCombo.InsertString(index, size.second.c_str());
+    m_pageSizeCombo.SetItemData(index, static_cast<DWORD_PTR>(size.first));
+    ++index;
+  }
+  if (!sizes.empty()) m_pageSizeCombo.SetCurSel(0);
+}
+
+int CPageQueryBaseDlg::GetPageSize() const {
+  const int selected = m_pageSizeCombo.GetCurSel();
+  return selected < 0 ? -1 : static_cast<int>(m_pageSizeCombo.GetItemData(selected));
+}
+
+void CPageQueryBaseDlg::OnColumnFormatsLoaded() {
+  ResetPageCombo();
+  FillPageSizeCombo();
+}
+
+void CPageQueryBaseDlg::ShowQueryResult() {
+  int pages = 1, current = 1;
+  RunPagedQuery(pages, current);
+  FillPageCombo(pages, current);
+}
+
+void CPageQueryBaseDlg::FillPageCombo(int pageCount, int currentPage) {
+  m_pageCombo.ResetContent();
+  for (int i = 1; i <= pageCount; ++i) {
+    char text[32];
+    snprintf(text, sizeof text, "第%d页", i);
+    m_pageCombo.InsertString(i - 1, text);
+  }
+  m_pageCombo.SetCurSel(currentPage - 1);
+}
+
+void CPageQueryBaseDlg::LayoutResultArea(int w, int h, int top) {
+  Place(&m_list, m_leftMargin, top, w - 2 * m_leftMargin, h - top - 35);
+  RECT r{m_leftMargin, h - 30, 50, h - 5};
+  for (int i = 0; i < 4; ++i) {
+    if (m_pageButtons[i].GetSafeHwnd()) {
+      Place(&m_pageButtons[i], r);
+      m_pageButtons[i].LoadStyle();
+    }
+    const int width = r.right - r.left;
+    r.left = r.right + 10;
+    r.right = r.left + width;
+  }
+  r.right = r.left + 110;
+  r.bottom = r.top + 100;
+  for (CComboBox* combo : {static_cast<CComboBox*>(&m_pageCombo), static_cast<CComboBox*>(&m_pageSizeCombo)}) {
+    if (combo->GetSafeHwnd()) {
+      Place(combo, r);
+      r.left = r.right + 10;
+      r.right = r.left + 110;
+    }
+  }
+  r.bottom = h - 5;
+  for (CMyButton* button : {&m_columnsButton, &m_exportButton}) {
+    if (button->GetSafeHwnd()) {
+      Place(button, r);
+      button->LoadStyle();
+    }
+    r.left = r.right + 10;
+    r.right = r.left + 110;
+  }
+}
+
+void CPageQueryBaseDlg::OnPageButton(UINT id) {
+  if (m_list.GetItemCount() == 0) return;
+  const int s = m_pageCombo.GetCurSel();
+  const int k = m_pageCombo.GetCount();
+  if ((id == kIdFirstPage || id == kIdPrevPage) && s == 0) return ShowTip("已经是首页");
+  if ((id == kIdNextPage && k == s + 1) || (id == kIdLastPage && k - 1 == s)) return ShowTip("已经是末页");
+  const int target = id == kIdFirstPage ? 0 : id == kIdPrevPage ? s - 1 : id == kIdNextPage ? s + 1 : k - 1;
+  m_pageCombo.SetCurSel(target);
+  DoQuery();
+}
+
+void CPageQueryBaseDlg::OnPageSelected() { DoQuery(); }
+
+void CPageQueryBaseDlg::OnPageSizeSelected() {
+  ResetPageCombo();
+  DoQuery();
+}
+
+// ---- CNotPageQueryBase ----
+
+CNotPageQueryBase::CNotPageQueryBase(UINT templateId, bool hosted, CWnd* parent, const std::string& caption)
+    : CQueryBaseDlg(templateId, hosted, parent, caption) {}
+
+void CNotPageQueryBase::FillRows(const HashtableMsg& result) {
+  for (unsigned i = 0; i < result.size(); ++i) {
+    m_list.InsertItem(static_cast<int>(i), "");
+    FillRow(result, static_cast<int>(i));
+  }
+}
+
+void CNotPageQueryBase::FillRow(const HashtableMsg& result, int row) {
+  for (int c = 0; c < m_list.GetColumnCount(); ++c) {
+    const CString key = m_list.GetColumnKey(c);
+    std::string value = result.GetString(row, key.GetString());
+    FormatCell(value, key.GetString());
+    m_list.SetItemText(row, key, value.c_str());
+  }
+}
+
+void CNotPageQueryBase::LayoutResultArea(int w, int h, int top) {
+  Place(&m_list, m_leftMargin, top, w - 2 * m_leftMargin, h - top - m_listBottomMargin);
+}
+
+// ---- CPageQueryVeltraDlg ----
+
+BEGIN_MESSAGE_MAP(CPageQueryVeltraDlg, CPageQueryBaseDlg)
+ON_MESSAGE(kMsgColumnsSaved, OnColumnsChangedVeltra)
+END_MESSAGE_MAP()
+
+CPageQueryVeltraDlg::CPageQueryVeltraDlg(UINT templateId, bool hosted, CWnd* parent, const std::string& caption)
+    : CPageQueryBaseDlg(templateId, hosted, parent, caption) {}
+
+std::string CPageQueryVeltraDlg::ReadViewFields() const {
+  std::vector<std::string> ids;
+  CConfigMgr::Instance().ReadColumnList(CConfigMgr::Instance().GetListIniPath(m_listName), "UserColumnIndexs", false,
+                                        ids);
+  std::string text;
+  for (const std::string& id : ids)
+    if (id != "num") text += id + "∧";
+  return text;
+}
+
+void CPageQueryVeltraDlg::LoadViewFields() {
+  m_viewFields.clear();
+  m_viewFields.Parse(ReadViewFields(), 0);
+}
+
+void CPageQueryVeltraDlg::OnColumnFormatsLoaded() {
+  LoadViewFields();
+  CPageQueryBaseDlg::OnColumnFormatsLoaded();
+}
+
+LRESULT CPageQueryVeltraDlg::OnColumnsChangedVeltra(WPARAM listId, LPARAM lParam) {
+  // The request asks for the columns the user shows now, not for those of
+  // the dialog's start.
+  if (static_cast<int>(listId) == m_listId) {
+    LoadViewFields();
+    LoadColumnFormats();
+  }
+  return OnColumnsChanged(listId, lParam);
+}
+
+ReqQueryPaged CPageQueryVeltraDlg::BuildRequest() const {
+  ReqQueryPaged req;
+  req.oper_flag = 1;
+  req.login_branch_id = CAppContext::Instance().GetBranchName();
+  req.login_teller_id = CAppContext::Instance().GetUserId();
+  req.paginal_num = GetPageSize();
+  req.curr_page = GetCurrentPage();
+  req.query_id = GetQueryId();
+  req.alm_view_field = m_viewFields;
+  return req;
+}
+
+int CPageQueryVeltraDlg::SendPagedQuery(RspQueryPaged& rsp) {
+  ReqQueryPaged req = BuildRequest();
+  const QueryConditions filters = GetFilterPairs();
+  const ExtraPairs pairs(filters.begin(), filters.end());
+  CString title;
+  GetWindowText(title);
+  const std::string operation = title.GetString();
+  int outcome = -1;
+  RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryPaged(rsp, req, pairs, 3, operation); });
+  if (CTradeHandler::NeedShowResult(outcome, 2)) {
+    const TipStyle style;
+    CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, operation, rsp, style.append);
+  }
+  return outcome;
+}
+
+void CPageQueryVeltraDlg::RunPagedQuery(int& pageCount, int& currentPage) {
+  RspQueryPaged rsp;
+  rsp.page_count = 1;
+  rsp.curr_page = 1;
+  if (SendPagedQuery(rsp) != 0) {
+    pageCount = 1;
+    currentPage = 1;
+    return;
+  }
+  FillRows(rsp);
+  pageCount = rsp.page_count;
+  currentPage = rsp.curr_page;
+}
+
+void CPageQueryVeltraDlg::FillRows(const RspQueryPaged& rsp) {
+  for (unsigned i = 0; i < rsp.alm_result.size(); ++i) {
+    const int row = static_cast<int>(i);
+    m_list.InsertItem(row, "");
+    const int number = row + (rsp.curr_page - 1) * rsp.paginal_num + 1;
+    m_list.SetItemText(row, "num", std::to_string(number).c_str());
+    FillRow(rsp.alm_result.GetValue(i), row);
+  }
+}
+
+void CPageQueryVeltraDlg::FillRow(const ArrayListMsg& row, int index) {
+  const std::string inst = m_listName == "AcctEntrFlow" ? FindFieldValue(row, "prod_code") : std::string();
+  for (unsigned j = 0; j < m_viewFields.size(); ++j) {
+    const std::string field = m_viewFields.GetStringEx(j);
+    std::string value = j < row.size() ? row.GetStringEx(j) : std::string();
+    if (!inst.empty() && field == "entr_price") {
+      // The instrument's precision is the display; the column's money
+      // format would cut a third decimal again.
+      value = InstPriceText(value, inst);
+    } else {
+      FormatCell(value, field);
+    }
+    m_list.SetItemText(index, field.c_str(), value.c_str());
+  }
+}
+
+std::string CPageQueryVeltraDlg::FindFieldValue(const ArrayListMsg& row, const std::string& field) const {
+  int found = -1;
+  for (unsigned j = 0; j < m_viewFields.size(); ++j)
+    if (m_viewFields.GetStringEx(j) == field) found = static_cast<int>(j);
+  if (found < 0 || static_cast<unsigned>(found) >= row.size()) return std::string();
+  return row.GetStringEx(found);
+}

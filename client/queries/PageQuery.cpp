@@ -1,0 +1,442 @@
+#include "client/queries/PageQuery.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "client/business/CodeTableMgr.h"
+#include "client/business/PriceText.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ColorFontMgr.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/ControlStyling.h"
+#include "client/foundation/MsgNotifyMgr.h"
+#include "client/queries/ListBase.h"
+#include "client/queries/ListExport.h"
+#include "client/queries/QueryLayout.h"
+#include "client/trade/TradeHandler.h"
+
+namespace {
+const char* const kPageButtonTexts[4] = {"|<<", "<", ">", ">>|"};
+
+void Place(CWnd& window, const RECT& r) {
+  if (window.GetSafeHwnd()) window.MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+}
+
+void ShowTip(const std::string& text) {
+  CAppContext::Instance().ShowMessageBox(text, QueryText("Tips", "tip", "提示"), nullptr, MB_ICONEXCLAMATION);
+}
+
+std::vector<int> ReadInts(const std::string& file, const char* key) {
+  std::vector<int> out;
+  for (int v : CListCtlEx::ReadConfigNumbers(file.c_str(), key)) out.push_back(v);
+  return out;
+}
+
+bool IsListOrHeader(HWND child) {
+  char name[64] = {};
+  ::GetClassName(child, name, sizeof name);
+  return strcmp(name, "SysListView32") == 0 || strcmp(name, "SysHeader32") == 0;
+}
+
+BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
+  if (!IsListOrHeader(child)) ::SendMessage(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+  return TRUE;
+}
+
+BOOL CALLBACK CentreStatic(HWND child, LPARAM) {
+  char name[64] = {};
+  ::GetClassName(child, name, sizeof name);
+  if (strcmp(name, "Static") == 0)
+    ::SetWindowLong(child, GWL_STYLE, ::GetWindowLong(child, GWL_STYLE) | SS_CENTERIMAGE);
+  return TRUE;
+}
+}  // namespace
+
+std::string InstPriceText(const std::string& price, const std::string& instId) {
+  if (price.empty()) return price;
+  return FormatInstPrice(atof(price.c_str()), instId);
+}
+
+// ---- CPageQueryBase ----
+
+BEGIN_MESSAGE_MAP(CPageQueryBase, CQueryWindow)
+ON_WM_SIZE()
+ON_BN_CLICKED(kIdQuery, OnQueryClicked)
+ON_COMMAND_RANGE(kIdFirstPage, kIdLastPage, OnPageButton)
+ON_CBN_SELCHANGE(kIdPageCombo, OnPageSelected)
+ON_CBN_SELCHANGE(kIdPageSizeCombo, OnPageSizeSelected)
+ON_BN_CLICKED(kIdColumnSettings, OnColumnSettingsClicked)
+ON_BN_CLICKED(kIdExport, OnExportClicked)
+END_MESSAGE_MAP()
+
+CPageQueryBase::CPageQueryBase(UINT templateId, CWnd* parent, bool hosted, const std::string& caption)
+    : CQueryWindow(templateId, parent, hosted, caption) {}
+
+BOOL CPageQueryBase::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  const CRect none(0, 0, 0, 0);
+  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, none, this,
+                kIdResultList);
+  for (int i = 0; i < 4; ++i)
+    m_pageButtons[i].Create(kPageButtonTexts[i], WS_CHILD | WS_VISIBLE, none, this, kIdFirstPage + i);
+  const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST;
+  m_pageCombo.Create(comboStyle, none, this, kIdPageCombo);
+  m_pageSizeCombo.Create(comboStyle, none, this, kIdPageSizeCombo);
+  m_columnsButton.Create("设置显示列", WS_CHILD | WS_VISIBLE, none, this, kIdColumnSettings);
+  m_exportButton.Create("导出Excel", WS_CHILD | WS_VISIBLE, none, this, kIdExport);
+  m_queryButton.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, none, this, kIdQuery);
+  ResetPage();
+  LoadPageSizes();
+  SetupColumns();
+  RegisterFilters();
+  CRect client;
+  GetClientRect(&client);
+  SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+  return TRUE;
+}
+
+void CPageQueryBase::MakeLabel(CStatic& label, UINT id, const std::string& text) {
+  // The label's own size: its text in the dialog's font, at least a row high.
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(GetFont());
+  CSize size = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size()));
+  dc.SelectObject(old);
+  label.Create(text.c_str(), WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, CRect(0, 0, size.cx + 4, 22), this, id);
+}
+
+void CPageQueryBase::MakeCombo(CComboBox& combo, UINT id, DWORD style) {
+  combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | style, CRect(0, 0, 100, 200), this, id);
+  if (auto* filled = dynamic_cast<CBaseComboBox*>(&combo))
+    if (combo.GetCount() == 0) filled->FillItems();
+}
+
+void CPageQueryBase::MakeDatePicker(CWnd& picker, UINT id) {
+  static_cast<CDateTimeCtrl&>(picker).Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 100, 22), this, id);
+}
+
+void CPageQueryBase::AddFilterItem(CWnd* label, CWnd* control, bool single) {
+  if (!single) {
+    m_filterPairs.emplace_back(label, control);
+    return;
+  }
+  if (label) m_singleItems.push_back(label);
+  if (control) m_singleItems.push_back(control);
+}
+
+void CPageQueryBase::ResetPage() {
+  m_pageCombo.ResetContent();
+  m_pageCombo.InsertString(0, "第1页");
+  m_pageCombo.SetCurSel(0);
+}
+
+bool CPageQueryBase::CheckPageSize() {
+  if (m_pageSizeCombo.GetCurSel() >= 0) return true;
+  ShowTip("请选择每页数量！");
+  return false;
+}
+
+int CPageQueryBase::GetCurrentPage() const { return m_pageCombo.GetCurSel() + 1; }
+
+int CPageQueryBase::GetPageSize() const {
+  const int selected = m_pageSizeCombo.GetCurSel();
+  return selected < 0 ? -1 : static_cast<int>(m_pageSizeCombo.GetItemData(selected));
+}
+
+void CPageQueryBase::Requery() {
+  if (CheckPageSize()) {
+    m_list.DeleteAllItems();
+    int pages = 1, current = 1;
+    RunQuery(pages, current);
+    FillPageCombo(pages, current);
+  }
+  m_list.SetSelectionMark(-1);
+}
+
+void CPageQueryBase::FillPageCombo(int pageCount, int currentPage) {
+  m_pageCombo.ResetContent();
+  for (int i = 1; i <= pageCount; ++i) {
+    char text[32];
+    snprintf(text, sizeof text, "第%d页", i);
+    m_pageCombo.InsertString(i - 1, text);
+  }
+  m_pageCombo.SetCurSel(currentPage - 1);
+}
+
+void CPageQueryBase::OnSize(UINT type, int cx, int cy) {
+  CBaseDialog::OnSize(type, cx, cy);
+  std::vector<FilterPairIn> pairs;
+  for (const auto& pair : m_filterPairs) {
+    FilterPairIn in;
+    in.labelExists = pair.first && pair.first->GetSafeHwnd();
+    if (in.labelExists) {
+      CRect label, control;
+      pair.first->GetClientRect(&label);
+      in.label = SIZE{label.Width(), label.Height()};
+      if (pair.second && pair.second->GetSafeHwnd()) {
+        pair.second->GetWindowRect(&control);
+        in.controlHeight = control.Height();
+      }
+    }
+    pairs.push_back(in);
+  }
+  std::vector<CWnd*> singles;
+  for (CWnd* item : m_singleItems)
+    if (item && item->GetSafeHwnd()) singles.push_back(item);
+  const bool query = m_queryButton.GetSafeHwnd() != nullptr;
+  const FilterBarOut bar = LayoutFilterBar(cx, pairs, query, static_cast<int>(singles.size()));
+  for (size_t i = 0; i < m_filterPairs.size(); ++i) {
+    if (!pairs[i].labelExists) continue;
+    Place(*m_filterPairs[i].first, bar.labels[i]);
+    if (m_filterPairs[i].second) Place(*m_filterPairs[i].second, bar.controls[i]);
+  }
+  if (query) {
+    Place(m_queryButton, bar.query);
+    m_queryButton.LoadStyle();
+  }
+  for (size_t i = 0; i < singles.size(); ++i) Place(*singles[i], bar.singles[i]);
+  const PagingBarOut paging = LayoutPagingBar(cx, cy, bar.listTop);
+  Place(m_list, paging.list);
+  for (int i = 0; i < 4; ++i) {
+    Place(m_pageButtons[i], paging.buttons[i]);
+    if (m_pageButtons[i].GetSafeHwnd()) m_pageButtons[i].LoadStyle();
+  }
+  Place(m_pageCombo, paging.pageCombo);
+  Place(m_pageSizeCombo, paging.sizeCombo);
+  Place(m_columnsButton, paging.columns);
+  Place(m_exportButton, paging.exportButton);
+  for (CMyButton* button : {&m_columnsButton, &m_exportButton})
+    if (button->GetSafeHwnd()) button->LoadStyle();
+  Invalidate();
+}
+
+void CPageQueryBase::OnQueryClicked() {
+  ResetPage();
+  Requery();
+}
+
+void CPageQueryBase::OnPageButton(UINT id) { Navigate(id); }
+
+void CPageQueryBase::Navigate(UINT id) {
+  if (m_list.GetItemCount() == 0) return;
+  const int s = m_pageCombo.GetCurSel();
+  const int n = m_pageCombo.GetCount();
+  switch (id) {
+    case kIdFirstPage:
+    case kIdPrevPage:
+      if (s == 0) {
+        ShowTip("已经是首页");
+        return;
+      }
+      m_pageCombo.SetCurSel(id == kIdFirstPage ? 0 : s - 1);
+      break;
+    case kIdNextPage:
+    case kIdLastPage:
+      if (s + 1 == n) {
+        ShowTip("已经是末页");
+        return;
+      }
+      m_pageCombo.SetCurSel(id == kIdNextPage ? s + 1 : n - 1);
+      break;
+    default:
+      return;
+  }
+  Requery();
+}
+
+void CPageQueryBase::OnPageSelected() { Requery(); }
+
+void CPageQueryBase::OnPageSizeSelected() {
+  ResetPage();
+  Requery();
+}
+
+void CPageQueryBase::OnColumnSettingsClicked() { OpenColumnSettings(); }
+
+void CPageQueryBase::OnExportClicked() { ExportToExcel(true); }
+
+// ---- CPageQuery ----
+
+BEGIN_MESSAGE_MAP(CPageQuery, CPageQueryBase)
+ON_MESSAGE(kMsgColumnsSaved, OnColumnsSaved)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CPageQuery::CPageQuery(UINT templateId, CWnd* parent, bool hosted, const std::string& caption)
+    : CPageQueryBase(templateId, parent, hosted, caption) {}
+
+BOOL CPageQuery::OnInitDialog() {
+  CPageQueryBase::OnInitDialog();
+  CMsgNotifyMgr::Instance().Register(kGroupColumnSettings, m_hWnd);
+  ::EnumChildWindows(m_hWnd, &CentreStatic, 0);
+  return TRUE;
+}
+
+void CPageQuery::OnDestroy() {
+  if (m_hWnd) CMsgNotifyMgr::Instance().Unregister(kGroupColumnSettings, m_hWnd);
+  CPageQueryBase::OnDestroy();
+}
+
+void CPageQuery::ApplyColors() {
+  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
+}
+
+void CPageQuery::ApplyFonts() {
+  CFontObj* font = CFontMgr::Instance().GetFont("System");
+  if (font && font->GetSafeHandle())
+    ::EnumChildWindows(m_hWnd, &SetChildFont, reinterpret_cast<LPARAM>(font->GetSafeHandle()));
+}
+
+void CPageQuery::LoadPageSizes() {
+  m_pageSizeCombo.ResetContent();
+  std::map<int, std::string> sizes;
+  for (const CodeItem& item : CCodeTableMgr::GetCodeList("paginal_num"))
+    sizes.emplace(atoi(item.codeId.c_str()), item.codeDesc);
+  int index = 0;
+  for (const auto& size : sizes) {
+    m_pageSizeCombo.InsertString(index, size.second.c_str());
+    m_pageSizeCombo.SetItemData(index, static_cast<DWORD_PTR>(size.first));
+    ++index;
+  }
+  if (!sizes.empty()) m_pageSizeCombo.SetCurSel(0);
+}
+
+void CPageQuery::ReloadColumns() {
+  m_viewColumns.clear();
+  m_list.ResetList();
+  m_list.LoadColumns(CConfigMgr::Instance().GetListIniPath(m_listName).c_str());
+  ApplyListStyle(&m_list, 24);
+  LoadViewColumns();
+}
+
+void CPageQuery::LoadViewColumns() {
+  std::vector<std::string> ids;
+  CConfigMgr::Instance().ReadColumnList(CConfigMgr::Instance().GetListIniPath(m_listName), "UserColumnIndexs", false,
+                                        ids);
+  m_viewColumns.clear();
+  for (const std::string& id : ids)
+    if (id != "num") m_viewColumns.push_back(id);
+}
+
+bool CPageQuery::IsKeyColumn(const std::string& id) const {
+  return id == "order_no" || id == "local_order_no" || id == "serial_no" || id == "match_no";
+}
+
+void CPageQuery::OpenColumnSettings() {
+  CAppContext::Instance().SendMainWndMsg(kMsgOpenColumnSettings, static_cast<WPARAM>(m_listId), 0);
+}
+
+ReqQueryPaged CPageQuery::BuildRequest(int page) const {
+  ReqQueryPaged req;
+  req.oper_flag = 1;
+  req.login_branch_id = CAppContext::Instance().GetBranchName();
+  req.login_teller_id = CAppContext::Instance().GetUserId();
+  req.paginal_num = GetPageSize();
+  req.curr_page = page > 0 ? page : GetCurrentPage();
+  req.query_id = m_listName;
+  std::string view;
+  for (const std::string& id : m_viewColumns) view += id + "∧";
+  req.alm_view_field = ArrayListMsg(view, 0);
+  return req;
+}
+
+int CPageQuery::SendPage(RspQueryPaged& rsp, int page, const std::string& title) {
+  ReqQueryPaged req = BuildRequest(page);
+  const QueryConditions conditions = GetConditions();
+  const ExtraPairs pairs(conditions.begin(), conditions.end());
+  int outcome = -1;
+  // The transaction runs off the window's thread; its tip, shown only on
+  // failure, is shown here, on the window's thread.
+  RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryPaged(rsp, req, pairs, 3, title); });
+  if (CTradeHandler::NeedShowResult(outcome, 2)) {
+    const TipStyle style;
+    CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, title, rsp, style.append);
+  }
+  return outcome;
+}
+
+void CPageQuery::RunQuery(int& pageCount, int& currentPage) {
+  CString title;
+  GetWindowText(title);
+  RspQueryPaged rsp;
+  rsp.page_count = 1;
+  rsp.curr_page = 1;
+  if (SendPage(rsp, 0, title.GetString()) != 0) {
+    pageCount = 1;
+    currentPage = 1;
+    return;
+  }
+  FillList(rsp);
+  pageCount = rsp.page_count;
+  currentPage = rsp.curr_page;
+}
+
+void CPageQuery::FillList(const RspQueryPaged& rsp) {
+  for (unsigned i = 0; i < rsp.alm_result.size(); ++i) {
+    m_list.InsertItem(static_cast<int>(i), "");
+    const int number = (rsp.curr_page - 1) * rsp.paginal_num + static_cast<int>(i) + 1;
+    m_list.SetItemText(static_cast<int>(i), "num", std::to_string(number).c_str());
+    FillRow(rsp.alm_result.GetValue(i), static_cast<int>(i));
+  }
+}
+
+void CPageQuery::FillRow(const ArrayListMsg& row, int index) {
+  for (unsigned i = 0; i < m_viewColumns.size() && i < row.size(); ++i) {
+    std::string value = row.GetStringEx(i);
+    FormatValue(value, m_viewColumns[i]);
+    m_list.SetItemText(index, m_viewColumns[i].c_str(), value.c_str());
+  }
+}
+
+std::string CPageQuery::GetValueByKey(const ArrayListMsg& row, const std::string& columnId) const {
+  for (unsigned i = 0; i < m_viewColumns.size(); ++i)
+    if (m_viewColumns[i] == columnId) return i < row.size() ? row.GetStringEx(i) : std::string();
+  return std::string();
+}
+
+LRESULT CPageQuery::OnColumnsSaved(WPARAM listId, LPARAM) {
+  if (static_cast<int>(listId) != m_listId) return 0;
+  ReloadColumns();
+  Requery();
+  return 1;
+}
+
+void CPageQuery::ExportToExcel(bool allPages) {
+  if (allPages) ExportAllPages();
+  else ExportCurrentList();
+}
+
+void CPageQuery::ExportCurrentList() {
+  std::vector<std::string> captions;
+  std::vector<std::vector<std::string>> rows;
+  ReadListTexts(m_list, captions, rows);
+  WriteExport(rows, static_cast<int>(rows.size()) + 1);
+}
+
+void CPageQuery::ExportAllPages() {
+  std::vector<std::vector<std::string>> rows;
+  const int pages = m_pageCombo.GetCount();
+  for (int p = 1; p <= pages; ++p) {
+    RspQueryPaged rsp;
+    if (SendPage(rsp, p, "分页查询") != 0) continue;
+    for (unsigned i = 0; i < rsp.alm_result.size(); ++i) rows.push_back(FormatRow(rsp.alm_result.GetValue(i)));
+  }
+  const int pageSize = GetPageSize();
+  WriteExport(rows, (pageSize > 0 ? pageSize : 0) * pages + 1);
+}
+
+void CPageQuery::WriteExport(std::vector<std::vector<std::string>> rows, int textRows) {
+  ListExportSheet sheet;
+  CString title;
+  GetWindowText(title);
+  sheet.sheetName = title.GetString();
+  std::vector<std::vector<std::string>> ignored;
+  ReadListTexts(m_list, sheet.captions, ignored);
+  sheet.rows = std::move(rows);
+  sheet.textRows = textRows;
+  for (size_t j = 0; j < sheet.captions.size(); ++j)
+    sheet.textColumns.push_back(IsKeyColumn(m_list.GetColumnKey(static_cast<int>(j)).GetString()));
+  const std::string file = CConfigMgr::Instance().GetListIniPath(m_listName);
+  sheet.alignments = DisplayedColumnAlignments(ReadInts(file, "AllColumnAligns"), ReadInts(file, "UserColumnIndexs"),
+                                               sheet.captions.size());
+  WriteListWorkbook(sheet);
+}

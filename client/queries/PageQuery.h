@@ -1,0 +1,149 @@
+#pragma once
+// The paged list queries of the trading client. CPageQueryBase owns the
+// window: the filter bar (pairs a derived dialog registers, the query button,
+// single items), the result list and the paging bar (first, previous, next
+// and last page, the page and page-size selectors, the column settings and
+// the export), their layout and the paging logic. CPageQuery owns what
+// depends on the list: its column file, the paged query 6002 that names the
+// list as query id and asks for the user's columns, the filling of the list,
+// the reaction to saved column settings and the export.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/controls/Buttons.h"
+#include "client/controls/CustomLists.h"
+#include "client/controls/DataCombos.h"
+#include "client/messages/MsgQuery.h"
+#include "client/queries/QueryWindowBase.h"
+#include "tradeapi/NestedMsg.h"
+
+// Control ids of both query families.
+enum : UINT {
+  kIdQuery = 999,
+  kIdFirstPage = 1573,
+  kIdPrevPage = 1574,
+  kIdNextPage = 1575,
+  kIdLastPage = 1576,
+  kIdPageCombo = 1577,
+  kIdPageSizeCombo = 1578,
+  kIdColumnSettings = 1579,
+  kIdExport = 1580,
+  kIdResultList = 1581,
+};
+
+// Sent through notification group 8 after the columns of a list were saved
+// (wParam: the list id).
+constexpr UINT kMsgColumnsSaved = 3036;
+constexpr int kGroupColumnSettings = 8;
+
+using QueryConditions = std::vector<std::pair<std::string, std::string>>;
+
+class CPageQueryBase : public CQueryWindow {
+ public:
+  CPageQueryBase(UINT templateId, CWnd* parent, bool hosted, const std::string& caption);
+
+  virtual void ResetPage();
+  virtual void LoadPageSizes() {}
+  virtual bool CheckPageSize();
+  virtual void RunQuery(int& pageCount, int& currentPage) = 0;
+  virtual void ExportToExcel(bool /*allPages*/) {}
+  virtual void RegisterFilters() {}
+  virtual void SetupColumns() {}
+  virtual void OpenColumnSettings() {}
+
+  void AddFilterItem(CWnd* label, CWnd* control, bool single);
+  int GetCurrentPage() const;
+  int GetPageSize() const;
+  void Requery();
+  void FillPageCombo(int pageCount, int currentPage);
+
+  CMulLanListCtl& GetList() { return m_list; }
+  CComboBox& GetPageCombo() { return m_pageCombo; }
+  CComboBox& GetPageSizeCombo() { return m_pageSizeCombo; }
+
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+
+ protected:
+  // Creates a right-aligned label and places a combo of the given style; both
+  // are then the dialog's children with these ids.
+  void MakeLabel(CStatic& label, UINT id, const std::string& text);
+  void MakeCombo(CComboBox& combo, UINT id, DWORD style);
+  void MakeDatePicker(CWnd& picker, UINT id);
+  void Navigate(UINT id);
+
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnQueryClicked();
+  afx_msg void OnPageButton(UINT id);
+  afx_msg void OnPageSelected();
+  afx_msg void OnPageSizeSelected();
+  afx_msg void OnColumnSettingsClicked();
+  afx_msg void OnExportClicked();
+  DECLARE_MESSAGE_MAP()
+
+ protected:
+  CMulLanListCtl m_list;
+  CMyButton m_pageButtons[4];
+  CBaseComboBox m_pageCombo;
+  CBaseComboBox m_pageSizeCombo;
+  CMyButton m_columnsButton;
+  CMyButton m_exportButton;
+  CMyButton m_queryButton;
+  std::vector<std::pair<CWnd*, CWnd*>> m_filterPairs;
+  std::vector<CWnd*> m_singleItems;
+};
+
+class CPageQuery : public CPageQueryBase {
+ public:
+  CPageQuery(UINT templateId, CWnd* parent, bool hosted, const std::string& caption);
+
+  void LoadPageSizes() override;
+  void RunQuery(int& pageCount, int& currentPage) override;
+  void ExportToExcel(bool allPages) override;
+  void SetupColumns() override { ReloadColumns(); }
+  void OpenColumnSettings() override;
+
+  virtual QueryConditions GetConditions() { return {}; }
+  virtual void FillList(const RspQueryPaged& rsp);
+  virtual void FillRow(const ArrayListMsg& row, int index);
+  virtual void FormatValue(std::string& /*value*/, const std::string& /*columnId*/) {}
+  virtual void LoadViewColumns();
+  virtual bool IsKeyColumn(const std::string& columnId) const;
+  virtual std::vector<std::string> FormatRow(const ArrayListMsg& /*row*/) { return {}; }
+
+  void ApplyColors() override;
+  void ApplyFonts() override;
+
+  void ReloadColumns();
+  // The row's value of a view column; empty when it is none or the row is
+  // shorter.
+  std::string GetValueByKey(const ArrayListMsg& row, const std::string& columnId) const;
+  const std::string& GetListName() const { return m_listName; }
+  int GetListId() const { return m_listId; }
+  const std::vector<std::string>& GetViewColumns() const { return m_viewColumns; }
+  // The request a page would carry now (page `page`, 0: the selected one).
+  ReqQueryPaged BuildRequest(int page) const;
+  // Sends one page, waiting in the busy state; the trade handler's result.
+  int SendPage(RspQueryPaged& rsp, int page, const std::string& title);
+
+  BOOL OnInitDialog() override;
+
+ protected:
+  afx_msg LRESULT OnColumnsSaved(WPARAM listId, LPARAM);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ protected:
+  void ExportCurrentList();
+  void ExportAllPages();
+  void WriteExport(std::vector<std::vector<std::string>> rows, int textRows);
+
+  std::string m_listName;
+  int m_listId = 0;
+  std::vector<std::string> m_viewColumns;
+};
+
+// A price text with the decimals of the instrument's tick (two when the
+// instrument is unknown); an empty price stays empty.
+std::string InstPriceText(const std::string& price, const std::string& instId);

@@ -1,0 +1,79 @@
+#include "client/queries/QueryWindowBase.h"
+
+#include <atomic>
+#include <thread>
+
+#include "client/foundation/AppContext.h"
+#include "client/foundation/IniSection.h"
+#include "client/foundation/LanguageMgr.h"
+#include "platform/user_dlgtemplate.h"
+
+namespace {
+constexpr UINT kMsgBusyDone = WM_APP + 0x1D0;
+thread_local int t_busyDepth = 0;
+}  // namespace
+
+std::string QueryText(const char* section, const char* key, const char* def) {
+  CIniSection texts;
+  texts.LoadLanguageSection(section);
+  return std::string(texts.GetText(key, def).GetString());
+}
+
+std::vector<BYTE> QueryWindowTemplate(const std::string& caption, int cx, int cy) {
+  platform::ui::DialogTemplateBuilder builder;
+  builder.begin(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | DS_SETFONT, 0, 0, cx, cy,
+                caption, 9, "宋体");
+  return builder.b;
+}
+
+void ShowDateOrderMessage() {
+  CLanguageMgr& texts = CLanguageMgr::Instance();
+  std::string text = texts.GetTipsText("TimeError", "");
+  std::string caption = texts.GetTipsText("Tips", "");
+  if (text.empty()) text = "开始日期不能晚于结束日期！";
+  if (caption.empty()) caption = "提示";
+  CAppContext::Instance().ShowMessageBox(text, caption, nullptr, MB_ICONEXCLAMATION);
+}
+
+bool IsBusyWaiting() { return t_busyDepth > 0; }
+
+void RunWhileBusy(CWnd* owner, const std::function<void()>& work) {
+  HWND window = owner ? owner->GetSafeHwnd() : nullptr;
+  const BOOL wasEnabled = window ? !::EnableWindow(window, FALSE) : FALSE;
+  std::atomic<bool> done{false};
+  const DWORD thread = ::GetCurrentThreadId();
+  ++t_busyDepth;
+  std::thread worker([&] {
+    work();
+    done.store(true);
+    // Wakes the loop below; the message itself does nothing.
+    ::PostThreadMessage(thread, kMsgBusyDone, 0, 0);
+  });
+  MSG msg;
+  while (!done.load()) {
+    if (!::GetMessage(&msg, nullptr, 0, 0)) {
+      // WM_QUIT: hand it back to the outer loop once the work is over.
+      worker.join();
+      --t_busyDepth;
+      if (window && ::IsWindow(window) && wasEnabled) ::EnableWindow(window, TRUE);
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    if (msg.message == kMsgBusyDone && msg.hwnd == nullptr) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  worker.join();
+  --t_busyDepth;
+  if (window && ::IsWindow(window) && wasEnabled) ::EnableWindow(window, TRUE);
+}
+
+CQueryWindow::CQueryWindow(UINT templateId, CWnd* parent, bool hosted, const std::string& caption)
+    : CBaseDialog(templateId, parent, hosted),
+      m_templateId(templateId),
+      m_parentWnd(parent),
+      m_template(QueryWindowTemplate(caption, 520, 300)) {}
+
+BOOL CQueryWindow::CreateWindowNow() {
+  return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(m_template.data()), m_parentWnd);
+}

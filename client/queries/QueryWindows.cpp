@@ -1,0 +1,26 @@
+#include "client/queries/QueryWindows.h"
+
+#include "client/queries/FareRateQuery.h"
+#include "client/queries/ModeQueryDlg.h"
+#include "client/queries/QueryDialogs.h"
+#include "client/queries/UnPageQuery.h"
+
+namespace {
+template <class Window>
+CWnd* Made(Window* window) {
+  if (window->CreateWindowNow() && ::IsWindow(window->GetSafeHwnd())) return window;
+  delete window;
+  return nullptr;
+}
+}  // namespace
+
+CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow) {
+  if (commandId == 1039) return Made(new CQueryForceCosOrderDlg(mainWindow, true));
+  if (commandId == 1125) return Made(new CAcctFareFlowQueryDlg(mainWindow, true));
+  if (const PagedQueryDef* def = FindPagedQueryDef(commandId)) return Made(new CPagedQueryDlg(*def, mainWindow, true));
+  return nullptr;
+}
+
+CWnd* CreateTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow) {
+  return Made(new CModeQueryDlg(queryId, mainWindow, caption));
+}

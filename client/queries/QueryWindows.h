@@ -1,0 +1,13 @@
+#pragma once
+// The query windows the main window's menu commands open: the command's
+// window, created modeless with the main window as its owner, or null when
+// the command opens no query window of this folder.
+#include <string>
+
+#include <afxwin.h>
+
+CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow);
+// The template query of a menu item's query id, created modeless with the
+// main window as its owner; null when it could not be made.
+// `caption` is its title until the query mode gives one.
+CWnd* CreateTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow);
