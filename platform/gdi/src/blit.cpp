@@ -290,6 +290,7 @@ const uint32_t* sourcePixels(Bitmap* source, Bitmap* dest, std::vector<uint32_t>
 }  // namespace
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  GDI_RECORD(hdc, "PatBlt", x, y, w, h, int(rop));
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   uint8_t r3 = uint8_t((rop >> 16) & 0xFF);
@@ -298,6 +299,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 }
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, DWORD rop) {
+  GDI_RECORD(hdc, "BitBlt", x, y, cx, cy, x1, y1, int(rop));
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   DC* src = hsrc ? toDC(hsrc) : nullptr;
@@ -306,6 +308,7 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, DWO
 }
 
 BOOL StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs, DWORD rop) {
+  GDI_RECORD(hdc, "StretchBlt", xd, yd, wd, hd, xs, ys, ws, hs, int(rop));
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   DC* src = hsrc ? toDC(hsrc) : nullptr;
@@ -314,6 +317,7 @@ BOOL StretchBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int y
 }
 
 BOOL MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, HBITMAP mask, int xm, int ym, DWORD rop) {
+  GDI_RECORD(hdc, "MaskBlt", x, y, cx, cy, x1, y1, xm, ym, int(rop));
   if (!mask) return BitBlt(hdc, x, y, cx, cy, hsrc, x1, y1, rop & 0x00FFFFFF);
   DC* dc = toDC(hdc);
   DC* src = hsrc ? toDC(hsrc) : nullptr;
@@ -332,6 +336,7 @@ BOOL MaskBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, HB
 }
 
 BOOL AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs, BLENDFUNCTION fn) {
+  GDI_RECORD(hdc, "AlphaBlend", xd, yd, wd, hd, xs, ys, ws, hs, fn.SourceConstantAlpha, fn.AlphaFormat);
   DC* dc = toDC(hdc);
   DC* src = toDC(hsrc);
   if (!dc || !src || !dc->bmp() || !src->bmp()) return FALSE;
@@ -384,6 +389,8 @@ BOOL AlphaBlend(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int y
 
 BOOL TransparentBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs,
                     UINT crTransparent) {
+  GDI_RECORD(hdc, "TransparentBlt", xd, yd, wd, hd, xs, ys, ws, hs);
+  GDI_RECORD_DO(color(crTransparent));
   DC* dc = toDC(hdc);
   DC* src = toDC(hsrc);
   if (!dc || !src || !dc->bmp() || !src->bmp()) return FALSE;
@@ -426,6 +433,8 @@ BOOL TransparentBlt(HDC hdc, int xd, int yd, int wd, int hd, HDC hsrc, int xs, i
 }
 
 BOOL GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode) {
+  GDI_RECORD(hdc, "GradientFill", int(mode));
+  for (ULONG i = 0; gdiRec_.on() && v && i < nv; i++) gdiRec_.args({int(v[i].x), int(v[i].y)});
   DC* dc = toDC(hdc);
   if (!dc || !v || !mesh || !dc->bmp()) return FALSE;
   Bitmap* b = dc->bmp();
@@ -669,6 +678,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bmih, DWORD init, const 
 
 int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs, const void* bits,
                   const BITMAPINFO* bmi, UINT usage, DWORD rop) {
+  GDI_RECORD(hdc, "StretchDIBits", xd, yd, wd, hd, xs, ys, ws, hs);
   DibInfo d;
   if (!toDC(hdc) || !bits || !readInfo(bmi, usage, d)) return 0;
   HBITMAP tmp = PlatformCreateBitmap32(d.w, d.h, nullptr);
@@ -686,6 +696,7 @@ int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int w
 
 int SetDIBitsToDevice(HDC hdc, int xd, int yd, DWORD w, DWORD h, int xs, int ys, UINT startScan, UINT lines,
                       const void* bits, const BITMAPINFO* bmi, UINT usage) {
+  GDI_RECORD(hdc, "SetDIBitsToDevice", xd, yd, int(w), int(h), xs, ys);
   DibInfo d;
   if (!toDC(hdc) || !bits || !readInfo(bmi, usage, d) || startScan >= UINT(d.h)) return 0;
   // `bits` holds the scans startScan .. startScan+lines-1 (counted from the
@@ -776,6 +787,7 @@ HICON CopyIcon(HICON h) {
 }
 
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT step, HBRUSH flicker, UINT flags) {
+  GDI_RECORD(hdc, "DrawIconEx", x, y, cx, cy, int(flags));
   DC* dc = toDC(hdc);
   Icon* ic = as<Icon>(h, OBJ_ICON_INTERNAL);
   if (!dc || !ic) return FALSE;
@@ -832,5 +844,6 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT step, HBRUS
 }
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON h) {
+  GDI_RECORD(hdc, "DrawIcon", x, y);
   return DrawIconEx(hdc, x, y, h, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
 }

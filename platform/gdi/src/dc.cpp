@@ -9,6 +9,7 @@ namespace gdi {
 
 DC::~DC() {
   if (cr) cairo_destroy(cr);
+  if (rec) recordingDCs--;
 }
 
 // A clip change keeps the cached cairo context: its clip is replaced the
@@ -359,6 +360,7 @@ static DC* newDC(bool memory) {
   acquire(dc->s.brush);
   acquire(dc->s.font);
   acquire(dc->s.bitmap);
+  if (auto log = threadLog()) attachLog(dc, log);
   registerObject(dc);
   return dc;
 }
@@ -433,6 +435,7 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 int SaveDC(HDC hdc) {
+  GDI_RECORD(hdc, "SaveDC");
   DC* dc = toDC(hdc);
   if (!dc) return 0;
   dc->saved.push_back(dc->s);
@@ -445,6 +448,7 @@ int SaveDC(HDC hdc) {
 }
 
 BOOL RestoreDC(HDC hdc, int n) {
+  GDI_RECORD(hdc, "RestoreDC", n);
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   int count = int(dc->saved.size());
@@ -460,7 +464,11 @@ BOOL RestoreDC(HDC hdc, int n) {
   return TRUE;
 }
 
-int SelectClipRgn(HDC hdc, HRGN rgn) { return ExtSelectClipRgn(hdc, rgn, RGN_COPY); }
+int SelectClipRgn(HDC hdc, HRGN rgn) {
+  GDI_RECORD(hdc, "SelectClipRgn");
+  GDI_RECORD_DO(region(rgn));
+  return ExtSelectClipRgn(hdc, rgn, RGN_COPY);
+}
 
 // Selects `o` into the DC's slot for its kind, holding it there while it is
 // selected, and hands back the object it replaces.
@@ -474,6 +482,7 @@ static T* replaceSelected(T*& slot, Object* o) {
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+  GDI_RECORD(hdc, "SelectObject", int(GetObjectType(h)));
   DC* dc = toDC(hdc);
   Object* o = as<Object>(h, 0);
   if (!dc || !o) return nullptr;
@@ -590,17 +599,32 @@ T setAttr(HDC hdc, T DCState::*field, T value, bool valid, T fail) {
 }
 }  // namespace
 
-COLORREF SetTextColor(HDC hdc, COLORREF c) { return setAttr(hdc, &DCState::text, resolveColor(c), true, CLR_INVALID); }
+COLORREF SetTextColor(HDC hdc, COLORREF c) {
+  GDI_RECORD(hdc, "SetTextColor");
+  GDI_RECORD_DO(color(c));
+  return setAttr(hdc, &DCState::text, resolveColor(c), true, CLR_INVALID);
+}
 COLORREF GetTextColor(HDC hdc) { return getAttr(hdc, &DCState::text, CLR_INVALID); }
-COLORREF SetBkColor(HDC hdc, COLORREF c) { return setAttr(hdc, &DCState::bk, resolveColor(c), true, CLR_INVALID); }
+COLORREF SetBkColor(HDC hdc, COLORREF c) {
+  GDI_RECORD(hdc, "SetBkColor");
+  GDI_RECORD_DO(color(c));
+  return setAttr(hdc, &DCState::bk, resolveColor(c), true, CLR_INVALID);
+}
 COLORREF GetBkColor(HDC hdc) { return getAttr(hdc, &DCState::bk, CLR_INVALID); }
 int SetBkMode(HDC hdc, int mode) {
+  GDI_RECORD(hdc, "SetBkMode", mode);
   return setAttr(hdc, &DCState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0);
 }
 int GetBkMode(HDC hdc) { return getAttr(hdc, &DCState::bkMode, 0); }
-int SetROP2(HDC hdc, int rop2) { return setAttr(hdc, &DCState::rop2, rop2, rop2 >= R2_BLACK && rop2 <= R2_WHITE, 0); }
+int SetROP2(HDC hdc, int rop2) {
+  GDI_RECORD(hdc, "SetROP2", rop2);
+  return setAttr(hdc, &DCState::rop2, rop2, rop2 >= R2_BLACK && rop2 <= R2_WHITE, 0);
+}
 int GetROP2(HDC hdc) { return getAttr(hdc, &DCState::rop2, 0); }
-UINT SetTextAlign(HDC hdc, UINT a) { return setAttr(hdc, &DCState::align, a, true, UINT(GDI_ERROR)); }
+UINT SetTextAlign(HDC hdc, UINT a) {
+  GDI_RECORD(hdc, "SetTextAlign", int(a));
+  return setAttr(hdc, &DCState::align, a, true, UINT(GDI_ERROR));
+}
 UINT GetTextAlign(HDC hdc) { return getAttr(hdc, &DCState::align, UINT(GDI_ERROR)); }
 int SetPolyFillMode(HDC hdc, int mode) {
   return setAttr(hdc, &DCState::polyFill, mode, mode == ALTERNATE || mode == WINDING, 0);
@@ -619,10 +643,14 @@ int SetArcDirection(HDC hdc, int dir) {
 }
 int GetArcDirection(HDC hdc) { return getAttr(hdc, &DCState::arcDir, 0); }
 COLORREF SetDCBrushColor(HDC hdc, COLORREF c) {
+  GDI_RECORD(hdc, "SetDCBrushColor");
+  GDI_RECORD_DO(color(c));
   return setAttr(hdc, &DCState::dcBrush, resolveColor(c), true, CLR_INVALID);
 }
 COLORREF GetDCBrushColor(HDC hdc) { return getAttr(hdc, &DCState::dcBrush, CLR_INVALID); }
 COLORREF SetDCPenColor(HDC hdc, COLORREF c) {
+  GDI_RECORD(hdc, "SetDCPenColor");
+  GDI_RECORD_DO(color(c));
   return setAttr(hdc, &DCState::dcPen, resolveColor(c), true, CLR_INVALID);
 }
 COLORREF GetDCPenColor(HDC hdc) { return getAttr(hdc, &DCState::dcPen, CLR_INVALID); }
@@ -642,6 +670,7 @@ BOOL GetBrushOrgEx(HDC hdc, LPPOINT pt) {
 
 // ---- coordinates -----------------------------------------------------------------
 int SetMapMode(HDC hdc, int mode) {
+  GDI_RECORD(hdc, "SetMapMode", mode);
   DC* dc = toDC(hdc);
   if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   int old = dc->s.mapMode;
@@ -695,14 +724,22 @@ BOOL offsetOrigin(HDC hdc, POINT DCState::*org, int dx, int dy, LPPOINT old) {
   return setOrigin(hdc, org, p.x + dx, p.y + dy, old);
 }
 }  // namespace
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DCState::vpOrg, x, y, old); }
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+  GDI_RECORD(hdc, "SetViewportOrgEx", x, y);
+  return setOrigin(hdc, &DCState::vpOrg, x, y, old);
+}
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) { return getMapping(hdc, &DCState::vpOrg, pt); }
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
+  GDI_RECORD(hdc, "OffsetViewportOrgEx", dx, dy);
   return offsetOrigin(hdc, &DCState::vpOrg, dx, dy, old);
 }
-BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) { return setOrigin(hdc, &DCState::winOrg, x, y, old); }
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
+  GDI_RECORD(hdc, "SetWindowOrgEx", x, y);
+  return setOrigin(hdc, &DCState::winOrg, x, y, old);
+}
 BOOL GetWindowOrgEx(HDC hdc, LPPOINT pt) { return getMapping(hdc, &DCState::winOrg, pt); }
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
+  GDI_RECORD(hdc, "OffsetWindowOrgEx", dx, dy);
   return offsetOrigin(hdc, &DCState::winOrg, dx, dy, old);
 }
 namespace {
@@ -793,6 +830,8 @@ static int clipKind(DC* dc) {
 }
 
 int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
+  GDI_RECORD(hdc, "ExtSelectClipRgn", mode);
+  GDI_RECORD_DO(region(rgn));
   DC* dc = toDC(hdc);
   if (!dc) return ERROR;
   Region* r = as<Region>(rgn, OBJ_REGION);
@@ -863,8 +902,14 @@ static int clipWithRect(HDC hdc, int l, int t, int r, int b, int mode) {
   return clipKind(dc);
 }
 
-int IntersectClipRect(HDC hdc, int l, int t, int r, int b) { return clipWithRect(hdc, l, t, r, b, RGN_AND); }
-int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) { return clipWithRect(hdc, l, t, r, b, RGN_DIFF); }
+int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
+  GDI_RECORD(hdc, "IntersectClipRect", l, t, r, b);
+  return clipWithRect(hdc, l, t, r, b, RGN_AND);
+}
+int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
+  GDI_RECORD(hdc, "ExcludeClipRect", l, t, r, b);
+  return clipWithRect(hdc, l, t, r, b, RGN_DIFF);
+}
 
 int OffsetClipRgn(HDC hdc, int x, int y) {
   DC* dc = toDC(hdc);

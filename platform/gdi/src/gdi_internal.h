@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/wingdi.h"
+#include "platform/wingdi_record.h"
 
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoLayout PangoLayout;
@@ -136,10 +137,17 @@ struct DCState {
   RECT clipBox{0, 0, 0, 0};
 };
 
+// The log of a recording DC (or of a thread's recording DCs).
+struct RecordLog {
+  std::mutex m;
+  std::vector<GdiRecord> v;
+};
+
 struct DC : Object {
   bool memory = true;
-  Bitmap* target = nullptr;  // window DC: the surface bitmap (not "selected")
-  int orgX = 0, orgY = 0;    // DC (0,0) inside the target bitmap
+  std::shared_ptr<RecordLog> rec;  // set: the DC's calls are logged
+  Bitmap* target = nullptr;        // window DC: the surface bitmap (not "selected")
+  int orgX = 0, orgY = 0;          // DC (0,0) inside the target bitmap
   bool hasVis = false;
   std::vector<RECT> vis;  // device units
   DCState s;
@@ -298,6 +306,40 @@ std::vector<Flat> flatten(F&& pathFn) {
   auto thunk = [](cairo_t* cr, void* c) { (*static_cast<F*>(c))(cr); };
   return flattenImpl(thunk, &pathFn);
 }
+
+// ---- recording ----
+// Number of DCs that log now: while it is 0 a CallRecord costs one load.
+extern std::atomic<int> recordingDCs;
+void attachLog(DC* dc, std::shared_ptr<RecordLog> log);  // null detaches
+std::shared_ptr<RecordLog> threadLog();                  // null unless the thread records
+// Logs one drawing call on a recording DC, unless it is made from inside
+// another logged call; the DC's state is taken when the call returns.
+class CallRecord {
+ public:
+  CallRecord(HDC hdc, const char* name);
+  ~CallRecord();
+  CallRecord(const CallRecord&) = delete;
+  CallRecord& operator=(const CallRecord&) = delete;
+  bool on() const { return on_; }
+  void args(std::initializer_list<int> v) { r_.args.insert(r_.args.end(), v); }
+  void rect(const RECT* rc);
+  void points(const POINT* pts, long n);
+  void region(HRGN rgn);
+  void text(const char* s, long n);
+  void color(COLORREF c) { r_.color = c; }
+  void brush(HBRUSH b);
+
+ private:
+  HDC hdc_;
+  bool on_ = false;
+  bool counted_ = false;
+  GdiRecord r_;
+};
+#define GDI_RECORD(hdc, name, ...)        \
+  ::gdi::CallRecord gdiRec_((hdc), name); \
+  if (gdiRec_.on()) gdiRec_.args({__VA_ARGS__})
+#define GDI_RECORD_DO(stmt) \
+  if (gdiRec_.on()) gdiRec_.stmt
 
 // ---- regions ----
 Region* newRegion();

@@ -404,6 +404,9 @@ BOOL regionPaint(HDC hdc, HRGN rgn, const Paint* paint, int rop) {
 }  // namespace
 
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hbr) {
+  GDI_RECORD(hdc, "FillRgn");
+  GDI_RECORD_DO(region(rgn));
+  GDI_RECORD_DO(brush(hbr));
   DC* dc = toDC(hdc);
   Brush* br = brushArg(hbr);
   if (!dc || !br) return FALSE;
@@ -412,6 +415,8 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH hbr) {
 }
 
 BOOL PaintRgn(HDC hdc, HRGN rgn) {
+  GDI_RECORD(hdc, "PaintRgn");
+  GDI_RECORD_DO(region(rgn));
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   Paint p = brushPaint(dc, dc->s.brush);
@@ -419,11 +424,17 @@ BOOL PaintRgn(HDC hdc, HRGN rgn) {
 }
 
 BOOL InvertRgn(HDC hdc, HRGN rgn) {
+  GDI_RECORD(hdc, "InvertRgn");
+  GDI_RECORD_DO(region(rgn));
   Paint p = solidPaint(0);
   return regionPaint(hdc, rgn, &p, R2_NOT);
 }
 
 BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH hbr, int w, int h) {
+  GDI_RECORD(hdc, "FrameRgn");
+  GDI_RECORD_DO(region(rgn));
+  GDI_RECORD_DO(args({w, h}));
+  GDI_RECORD_DO(brush(hbr));
   Region* g = as<Region>(rgn, OBJ_REGION);
   if (!g || w < 0 || h < 0) return FALSE;
   // The frame is the region minus the region shrunk by (w, h): a pixel stays

@@ -41,6 +41,7 @@ RECT devRect(DC* dc, int l, int t, int r, int b) {
 
 // ---- lines ----------------------------------------------------------------------
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
+  GDI_RECORD(hdc, "MoveToEx", x, y);
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   if (old) *old = dc->s.cur;
@@ -57,6 +58,7 @@ BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pt) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
+  GDI_RECORD(hdc, "LineTo", x, y);
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   Bracket br(dc);
@@ -72,6 +74,8 @@ static std::vector<POINT> devPoints(DC* dc, const POINT* pts, size_t n) {
 }
 
 BOOL Polyline(HDC hdc, const POINT* pts, int c) {
+  GDI_RECORD(hdc, "Polyline");
+  GDI_RECORD_DO(points(pts, c));
   DC* dc = toDC(hdc);
   if (!dc || !pts || c < 2) return FALSE;
   Bracket br(dc);
@@ -80,6 +84,8 @@ BOOL Polyline(HDC hdc, const POINT* pts, int c) {
 }
 
 BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD c) {
+  GDI_RECORD(hdc, "PolylineTo");
+  GDI_RECORD_DO(points(pts, long(c)));
   DC* dc = toDC(hdc);
   if (!dc || !pts || c == 0) return FALSE;
   std::vector<POINT> v{dc->s.cur};
@@ -91,6 +97,9 @@ BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD c) {
 }
 
 BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD c) {
+  GDI_RECORD(hdc, "PolyPolyline");
+  for (DWORD i = 0, k = 0; gdiRec_.on() && pts && counts && i < c; k += counts[i++])
+    gdiRec_.points(pts + k, long(counts[i]));
   DC* dc = toDC(hdc);
   if (!dc || !pts || !counts) return FALSE;
   Bracket br(dc);
@@ -124,18 +133,24 @@ static BOOL polyPolygon(DC* dc, const POINT* pts, const INT* counts, int c) {
 }
 
 BOOL Polygon(HDC hdc, const POINT* pts, int c) {
+  GDI_RECORD(hdc, "Polygon");
+  GDI_RECORD_DO(points(pts, c));
   DC* dc = toDC(hdc);
   if (!dc || !pts || c < 2) return FALSE;
   return polyPolygon(dc, pts, &c, 1);
 }
 
 BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int c) {
+  GDI_RECORD(hdc, "PolyPolygon");
+  for (int i = 0, k = 0; gdiRec_.on() && pts && counts && i < c; k += counts[i++]) gdiRec_.points(pts + k, counts[i]);
   DC* dc = toDC(hdc);
   if (!dc || !pts || !counts || c <= 0) return FALSE;
   return polyPolygon(dc, pts, counts, c);
 }
 
 BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD c) {
+  GDI_RECORD(hdc, "PolyBezier");
+  GDI_RECORD_DO(points(pts, long(c)));
   DC* dc = toDC(hdc);
   if (!dc || !pts || c < 4 || (c - 1) % 3 != 0) return FALSE;
   Bracket br(dc);
@@ -156,6 +171,7 @@ BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD c) {
 
 // ---- rectangles and ellipses ---------------------------------------------------
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
+  GDI_RECORD(hdc, "Rectangle", l, t, r, b);
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   Bracket br(dc);
@@ -231,6 +247,7 @@ static std::vector<std::pair<int, int>> ellipseSpans(const RECT& d) {
 }
 
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
+  GDI_RECORD(hdc, "Ellipse", l, t, r, b);
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   Bracket br(dc);
@@ -302,6 +319,7 @@ static void roundRectPath(cairo_t* cr, double l, double t, double r, double b, d
 }
 
 BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
+  GDI_RECORD(hdc, "RoundRect", l, t, r, b, w, h);
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   Bracket br(dc);
@@ -364,9 +382,11 @@ BOOL arcShape(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y
 }  // namespace
 
 BOOL Arc(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  GDI_RECORD(hdc, "Arc", l, t, r, b, x1, y1, x2, y2);
   return arcShape(hdc, l, t, r, b, x1, y1, x2, y2, kArc);
 }
 BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  GDI_RECORD(hdc, "ArcTo", l, t, r, b, x1, y1, x2, y2);
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = std::abs(r - l) / 2.0, ry = std::abs(b - t) / 2.0;
@@ -379,13 +399,16 @@ BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) 
   return TRUE;
 }
 BOOL Pie(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  GDI_RECORD(hdc, "Pie", l, t, r, b, x1, y1, x2, y2);
   return arcShape(hdc, l, t, r, b, x1, y1, x2, y2, kPie);
 }
 BOOL Chord(HDC hdc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  GDI_RECORD(hdc, "Chord", l, t, r, b, x1, y1, x2, y2);
   return arcShape(hdc, l, t, r, b, x1, y1, x2, y2, kChord);
 }
 
 BOOL AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT start, FLOAT sweep) {
+  GDI_RECORD(hdc, "AngleArc", x, y, int(r));
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   double a1 = start * M_PI / 180, a2 = (start + sweep) * M_PI / 180;
@@ -409,6 +432,9 @@ BOOL AngleArc(HDC hdc, int x, int y, DWORD r, FLOAT start, FLOAT sweep) {
 
 // ---- rectangle fills ------------------------------------------------------------
 int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
+  GDI_RECORD(hdc, "FillRect");
+  GDI_RECORD_DO(rect(rc));
+  GDI_RECORD_DO(brush(hbr));
   DC* dc = toDC(hdc);
   Brush* b = brushArg(hbr);
   if (!dc || !rc || !b) return 0;
@@ -419,6 +445,9 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
 }
 
 int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
+  GDI_RECORD(hdc, "FrameRect");
+  GDI_RECORD_DO(rect(rc));
+  GDI_RECORD_DO(brush(hbr));
   DC* dc = toDC(hdc);
   Brush* b = brushArg(hbr);
   if (!dc || !rc || !b) return 0;
@@ -434,6 +463,8 @@ int FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
 }
 
 BOOL InvertRect(HDC hdc, const RECT* rc) {
+  GDI_RECORD(hdc, "InvertRect");
+  GDI_RECORD_DO(rect(rc));
   DC* dc = toDC(hdc);
   if (!dc || !rc) return FALSE;
   Bracket br(dc);
@@ -443,6 +474,8 @@ BOOL InvertRect(HDC hdc, const RECT* rc) {
 }
 
 BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
+  GDI_RECORD(hdc, "DrawFocusRect");
+  GDI_RECORD_DO(rect(rc));
   DC* dc = toDC(hdc);
   if (!dc || !rc) return FALSE;
   if (rc->right <= rc->left || rc->bottom <= rc->top) return TRUE;
@@ -476,6 +509,9 @@ static void vline(DC* dc, int x, int y0, int y1, COLORREF c) {
 }
 
 BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags) {
+  GDI_RECORD(hdc, "DrawEdge");
+  GDI_RECORD_DO(rect(rc));
+  GDI_RECORD_DO(args({int(edge), int(flags)}));
   DC* dc = toDC(hdc);
   if (!dc || !rc) return FALSE;
   Bracket br(dc);
@@ -515,6 +551,9 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags) {
 }
 
 BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
+  GDI_RECORD(hdc, "DrawFrameControl");
+  GDI_RECORD_DO(rect(rc));
+  GDI_RECORD_DO(args({int(type), int(state)}));
   DC* dc = toDC(hdc);
   if (!dc || !rc) return FALSE;
   RECT r = *rc;
@@ -727,6 +766,8 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
+  GDI_RECORD(hdc, "SetPixel", x, y);
+  GDI_RECORD_DO(color(c));
   DC* dc = toDC(hdc);
   if (!dc || !dc->bmp()) return COLORREF(-1);
   Bracket br(dc);
@@ -739,7 +780,11 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
   return toColor(b->data[size_t(Y) * b->w + X] & 0xFFFFFF);
 }
 
-BOOL SetPixelV(HDC hdc, int x, int y, COLORREF c) { return SetPixel(hdc, x, y, c) != COLORREF(-1); }
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF c) {
+  GDI_RECORD(hdc, "SetPixelV", x, y);
+  GDI_RECORD_DO(color(c));
+  return SetPixel(hdc, x, y, c) != COLORREF(-1);
+}
 
 // ---- rectangle helpers -----------------------------------------------------------------
 BOOL SetRect(LPRECT rc, int l, int t, int r, int b) {

@@ -226,12 +226,17 @@ static BOOL textOutAt(DC* dc, int x, int y, UINT options, const RECT* rc, LPCSTR
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR s, int c) {
+  GDI_RECORD(hdc, "TextOut", x, y);
+  GDI_RECORD_DO(text(s, c));
   DC* dc = toDC(hdc);
   if (!dc || c < 0 || (!s && c > 0)) return FALSE;
   return textOutAt(dc, x, y, 0, nullptr, s, UINT(c), nullptr);
 }
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT c, const int* dx) {
+  GDI_RECORD(hdc, "ExtTextOut", x, y, int(options));
+  GDI_RECORD_DO(rect(rc));
+  GDI_RECORD_DO(text(s, long(c)));
   DC* dc = toDC(hdc);
   if (!dc || (!s && c > 0)) return FALSE;
   return textOutAt(dc, x, y, options, rc, s, c, dx);
@@ -278,6 +283,8 @@ int tabbedRun(DC* dc, int x, int y, const char* s, int n, int nTabs, const int* 
 }  // namespace
 
 LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int c, int nTabs, const int* tabs, int origin) {
+  GDI_RECORD(hdc, "TabbedTextOut", x, y);
+  GDI_RECORD_DO(text(s, c));
   DC* dc = toDC(hdc);
   if (!dc || c < 0 || (!s && c > 0)) return 0;
   TEXTMETRICA tm;
@@ -553,11 +560,19 @@ static int drawTextImpl(HDC hdc, LPSTR modify, LPCSTR s, int c, LPRECT rc, UINT 
 }
 
 int DrawText(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
+  GDI_RECORD(hdc, "DrawText");
+  GDI_RECORD_DO(rect(rc));
+  GDI_RECORD_DO(args({int(fmt)}));
+  GDI_RECORD_DO(text(s, c));
   if (!s && c != 0) return 0;
   return drawTextImpl(hdc, nullptr, s ? s : "", c, rc, fmt, nullptr);
 }
 
 int DrawTextEx(HDC hdc, LPSTR s, int c, LPRECT rc, UINT fmt, LPDRAWTEXTPARAMS params) {
+  GDI_RECORD(hdc, "DrawTextEx");
+  GDI_RECORD_DO(rect(rc));
+  GDI_RECORD_DO(args({int(fmt)}));
+  GDI_RECORD_DO(text(s, c));
   if (!s && c != 0) return 0;
   if (params && params->cbSize != sizeof(DRAWTEXTPARAMS)) return 0;
   return drawTextImpl(hdc, s, s ? s : "", c, rc, fmt, params);
@@ -566,6 +581,7 @@ int DrawTextEx(HDC hdc, LPSTR s, int c, LPRECT rc, UINT fmt, LPDRAWTEXTPARAMS pa
 // ---- DrawState and GrayString ---------------------------------------------------------
 BOOL DrawState(HDC hdc, HBRUSH br, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
                UINT flags) {
+  GDI_RECORD(hdc, "DrawState", x, y, cx, cy, int(flags));
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   UINT kind = flags & 0xF;
@@ -699,6 +715,7 @@ BOOL DrawState(HDC hdc, HBRUSH br, DRAWSTATEPROC proc, LPARAM lData, WPARAM wDat
 
 BOOL GrayString(HDC hdc, HBRUSH br, BOOL(CALLBACK* proc)(HDC, LPARAM, int), LPARAM lData, int c, int x, int y, int cx,
                 int cy) {
+  GDI_RECORD(hdc, "GrayString", x, y, cx, cy);
   DC* dc = toDC(hdc);
   if (!dc) return FALSE;
   COLORREF old = SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
