@@ -65,6 +65,11 @@ LRESULT CQelShadeButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_ERASEBKGND:
       return TRUE;
+    case BM_SETSTYLE:
+      // The dialog manager moves the default-button look between push
+      // buttons; an owner-drawn one stays owner-drawn.
+      wParam = (wParam & ~WPARAM(0xF)) | BS_OWNERDRAW;
+      break;
     case WM_LBUTTONDOWN: {
       if (m_bHover) {
         TRACKMOUSEEVENT tme{sizeof tme, TME_CANCEL | TME_LEAVE, m_hWnd, 0};

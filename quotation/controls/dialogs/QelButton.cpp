@@ -255,6 +255,9 @@ LRESULT CQelButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       return TRUE;
+    case BM_SETSTYLE:  // the dialog manager's default-button style: stay owner-drawn
+      wParam = (wParam & ~WPARAM(0xF)) | BS_OWNERDRAW;
+      break;
     case WM_MOUSEMOVE:
       OnMouseMove(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;

@@ -1,0 +1,72 @@
+// The gallery's dialog page on a private X server, driven by synthesised
+// pointer input: the skinned push button's hover and pressed looks on the
+// screen, and a release outside that gives no click.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/present.h"
+#include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/controls/gallery/Gallery.h"
+#include "support.h"
+// after the test framework: Xlib defines names such as None and Bool
+#include "xserver.h"
+#include <X11/extensions/XTest.h>
+
+namespace {
+class X11Gallery : public xtest::ServerSuite {};
+
+TEST_F(X11Gallery, TheSkinnedButtonHoversPressesAndIgnoresAReleaseOutside) {
+  ProgramFolder folder;
+  CGalleryDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_QV_DIALOG, nullptr));
+  dialog.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dialog.ShowWindow(SW_SHOW);
+  dialog.UpdateWindow();
+  const Window window = PresentSurfaceXWindow(PresentFindSurface(dialog.m_hWnd));
+  ASSERT_NE(window, 0u);
+  CRect frame, button;
+  dialog.GetWindowRect(&frame);
+  ::GetWindowRect(::GetDlgItem(dialog.m_hWnd, IDC_QV_QUERY), &button);
+  const CPoint inside(button.left + 6, button.top + 4);  // clear of the caption text
+  auto shown = [&](int colour) {
+    return xtest::WaitFor(
+        [&] { return server->Pixel(window, inside.x - frame.left, inside.y - frame.top) == ::GetSysColor(colour); },
+        [] { Pump(); });
+  };
+  HWND query = ::GetDlgItem(dialog.m_hWnd, IDC_QV_QUERY);
+  auto pushed = [&] { return (::SendMessage(query, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; };
+  ASSERT_TRUE(shown(COLOR_INFOBK)) << "the focused button shows the info-tip colour";
+  EXPECT_EQ(server->Pixel(window, button.left - frame.left, button.top - frame.top), RGB(0, 0, 0)) << "black frame";
+  ::SetFocus(::GetDlgItem(dialog.m_hWnd, IDC_QV_CHECK));
+  ASSERT_TRUE(shown(COLOR_BTNFACE));
+
+  server->MoveTo(inside.x, inside.y);
+  EXPECT_TRUE(shown(COLOR_WINDOW)) << "the mouse over it: the window colour";
+
+  // Press, drag off and back, release outside: no click.
+  XTestFakeButtonEvent(server->Dpy(), 1, True, CurrentTime);
+  server->Sync();
+  EXPECT_TRUE(xtest::WaitFor(pushed, [] { Pump(); }));
+  EXPECT_TRUE(shown(COLOR_BTNFACE)) << "pressed: the face colour, not the focus colour";
+  server->MoveTo(button.right + 40, button.bottom + 30);
+  EXPECT_TRUE(xtest::WaitFor([&] { return !pushed(); }, [] { Pump(); })) << "dragged off: shown released";
+  server->MoveTo(inside.x, inside.y);
+  EXPECT_TRUE(xtest::WaitFor(pushed, [] { Pump(); })) << "dragged back: pushed again";
+  server->MoveTo(button.right + 40, button.bottom + 30);
+  EXPECT_TRUE(xtest::WaitFor([&] { return !pushed(); }, [] { Pump(); }));
+  XTestFakeButtonEvent(server->Dpy(), 1, False, CurrentTime);
+  server->Sync();
+  xtest::WaitFor([] { return false; }, [] { Pump(); }, 300);
+  EXPECT_TRUE(dialog.clicks.empty()) << "releasing outside gives no click";
+
+  // A plain click does.
+  server->Click(inside.x, inside.y);
+  EXPECT_TRUE(xtest::WaitFor([&] { return !dialog.clicks.empty(); }, [] { Pump(); }));
+  if (!dialog.clicks.empty()) EXPECT_EQ(dialog.clicks[0], IDC_QV_QUERY);
+
+  const char* dir = std::getenv("TOOLKIT_SCREENSHOT_DIR");
+  server->SaveScreenPNG(std::string(dir ? dir : ::testing::TempDir().c_str()) + "/qv_gallery_dialog.png");
+  dialog.DestroyWindow();
+}
+}  // namespace
