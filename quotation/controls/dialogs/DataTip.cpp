@@ -92,9 +92,10 @@ DataTipTunables& DataTipSettings() {
 
 CQVDataTip* CQVDataTip::VisibleTip() { return g_visible; }
 
-const CString& DialogTipFilePath() {
-  static CString path = GetSystemPath(FolderKind::Setting) + "DialogTip.cfg";
-  return path;
+CString DialogTipFilePath() {
+  // Taken anew each time, so that a program folder moved after start (tests,
+  // tools) is followed.
+  return GetSystemPath(FolderKind::Setting) + "DialogTip.cfg";
 }
 
 // ---- the body -------------------------------------------------------------------

@@ -119,4 +119,4 @@ void SetDataTipStyle(CFont* textFont, CFont* titleFont, const COLORREF* bk, cons
 // are used under DTF_CONFIGTEXT, otherwise the owner for edge placement.
 CQVDataTip* PopupDataTip(int x, int y, CString title, CString text, DWORD flags, CWnd* wnd, BOOL hide);
 // The full path of "DialogTip.cfg".
-const CString& DialogTipFilePath();
+CString DialogTipFilePath();

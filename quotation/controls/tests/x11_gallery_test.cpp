@@ -12,6 +12,7 @@
 // after the test framework: Xlib defines names such as None and Bool
 #include "xserver.h"
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 class X11Gallery : public xtest::ServerSuite {};
@@ -67,6 +68,52 @@ TEST_F(X11Gallery, TheSkinnedButtonHoversPressesAndIgnoresAReleaseOutside) {
 
   const char* dir = std::getenv("TOOLKIT_SCREENSHOT_DIR");
   server->SaveScreenPNG(std::string(dir ? dir : ::testing::TempDir().c_str()) + "/qv_gallery_dialog.png");
+  dialog.DestroyWindow();
+}
+}  // namespace
+
+namespace {
+TEST_F(X11Gallery, ARestOnAButtonShowsItsDialogTipAndAKeyHidesIt) {
+  ProgramFolder folder;
+  CString lines;
+  for (int i = 1; i <= 20; i++) {
+    CString line;
+    line.Format("%s第%d行", i > 1 ? "\r\n" : "", i);
+    lines += line;
+  }
+  const CString section = QelModuleFileName() + "-140";
+  CGalleryDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_QV_DIALOG, nullptr));
+  dialog.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dialog.ShowWindow(SW_SHOW);
+  dialog.UpdateWindow();
+  CRect button;
+  ::GetWindowRect(::GetDlgItem(dialog.m_hWnd, IDC_QV_QUERY), &button);
+
+  // The first rest seeds the entry with the caption and shows nothing.
+  server->MoveTo(button.left + 10, button.top + 5);
+  xtest::WaitFor([] { return false; }, [] { Pump(); }, 1200);
+  EXPECT_NE(folder.ReadSettingFile("DialogTip.cfg").find("1001=查询"), std::string::npos);
+  EXPECT_EQ(CQVDataTip::VisibleTip(), nullptr);
+
+  // With a text of its own the next rest shows it after the delay.
+  ::WritePrivateProfileString(section, "1001", "查询行情", DialogTipFilePath());
+  server->MoveTo(button.left + 12, button.top + 6);
+  ASSERT_TRUE(xtest::WaitFor([] { return CQVDataTip::VisibleTip() != nullptr; }, [] { Pump(); }, 3000));
+  CQVDataTip* tip = CQVDataTip::VisibleTip();
+  EXPECT_EQ(tip->Text(), "查询行情");
+  EXPECT_EQ(tip->Title(), "查询");
+
+  // Twenty lines show as eight with a scroll bar.
+  tip->SetTipText(lines);
+  EXPECT_EQ(tip->BodyHeight(), 8 * DataTipSettings().lineHeight + 15);
+  EXPECT_TRUE(tip->Body()->GetStyle() & WS_VSCROLL);
+
+  server->Key(XK_F1);
+  xtest::WaitFor([] { return false; }, [] { Pump(); }, 200);
+  EXPECT_NE(CQVDataTip::VisibleTip(), nullptr) << "F1 leaves the tip up";
+  server->Key(XK_a);
+  EXPECT_TRUE(xtest::WaitFor([] { return CQVDataTip::VisibleTip() == nullptr; }, [] { Pump(); }));
   dialog.DestroyWindow();
 }
 }  // namespace
