@@ -141,3 +141,8 @@ void DrawingResources::CreateFonts() {
   textHeight = MeasureTextHeight(regularFont);
   verticalTextHeight = MeasureTextHeight(verticalFont);
 }
+
+DrawingResources& GetDrawingResources() {
+  static DrawingResources resources;
+  return resources;
+}

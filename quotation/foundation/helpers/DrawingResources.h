@@ -49,5 +49,8 @@ class DrawingResources {
   void CreateDitherBrush();
 };
 
+// The process-wide resources, made on first use (on the UI thread).
+DrawingResources& GetDrawingResources();
+
 // The colour half-way between two colours, channel by channel.
 COLORREF HalfWayColor(COLORREF from, COLORREF to);

@@ -1,0 +1,119 @@
+// The gallery's dialog page on a private X server, driven by synthesised
+// pointer input: the skinned push button's hover and pressed looks on the
+// screen, and a release outside that gives no click.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/present.h"
+#include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/controls/gallery/Gallery.h"
+#include "support.h"
+// after the test framework: Xlib defines names such as None and Bool
+#include "xserver.h"
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+class X11Gallery : public xtest::ServerSuite {};
+
+TEST_F(X11Gallery, TheSkinnedButtonHoversPressesAndIgnoresAReleaseOutside) {
+  ProgramFolder folder;
+  CGalleryDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_QV_DIALOG, nullptr));
+  dialog.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dialog.ShowWindow(SW_SHOW);
+  dialog.UpdateWindow();
+  const Window window = PresentSurfaceXWindow(PresentFindSurface(dialog.m_hWnd));
+  ASSERT_NE(window, 0u);
+  CRect frame, button;
+  dialog.GetWindowRect(&frame);
+  ::GetWindowRect(::GetDlgItem(dialog.m_hWnd, IDC_QV_QUERY), &button);
+  const CPoint inside(button.left + 6, button.top + 4);  // clear of the caption text
+  auto shown = [&](int colour) {
+    return xtest::WaitFor(
+        [&] { return server->Pixel(window, inside.x - frame.left, inside.y - frame.top) == ::GetSysColor(colour); },
+        [] { Pump(); });
+  };
+  HWND query = ::GetDlgItem(dialog.m_hWnd, IDC_QV_QUERY);
+  auto pushed = [&] { return (::SendMessage(query, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; };
+  ASSERT_TRUE(shown(COLOR_INFOBK)) << "the focused button shows the info-tip colour";
+  EXPECT_EQ(server->Pixel(window, button.left - frame.left, button.top - frame.top), RGB(0, 0, 0)) << "black frame";
+  ::SetFocus(::GetDlgItem(dialog.m_hWnd, IDC_QV_CHECK));
+  ASSERT_TRUE(shown(COLOR_BTNFACE));
+
+  server->MoveTo(inside.x, inside.y);
+  EXPECT_TRUE(shown(COLOR_WINDOW)) << "the mouse over it: the window colour";
+
+  // Press, drag off and back, release outside: no click.
+  XTestFakeButtonEvent(server->Dpy(), 1, True, CurrentTime);
+  server->Sync();
+  EXPECT_TRUE(xtest::WaitFor(pushed, [] { Pump(); }));
+  EXPECT_TRUE(shown(COLOR_BTNFACE)) << "pressed: the face colour, not the focus colour";
+  server->MoveTo(button.right + 40, button.bottom + 30);
+  EXPECT_TRUE(xtest::WaitFor([&] { return !pushed(); }, [] { Pump(); })) << "dragged off: shown released";
+  server->MoveTo(inside.x, inside.y);
+  EXPECT_TRUE(xtest::WaitFor(pushed, [] { Pump(); })) << "dragged back: pushed again";
+  server->MoveTo(button.right + 40, button.bottom + 30);
+  EXPECT_TRUE(xtest::WaitFor([&] { return !pushed(); }, [] { Pump(); }));
+  XTestFakeButtonEvent(server->Dpy(), 1, False, CurrentTime);
+  server->Sync();
+  xtest::WaitFor([] { return false; }, [] { Pump(); }, 300);
+  EXPECT_TRUE(dialog.clicks.empty()) << "releasing outside gives no click";
+
+  // A plain click does.
+  server->Click(inside.x, inside.y);
+  EXPECT_TRUE(xtest::WaitFor([&] { return !dialog.clicks.empty(); }, [] { Pump(); }));
+  if (!dialog.clicks.empty()) EXPECT_EQ(dialog.clicks[0], IDC_QV_QUERY);
+
+  const char* dir = std::getenv("TOOLKIT_SCREENSHOT_DIR");
+  server->SaveScreenPNG(std::string(dir ? dir : ::testing::TempDir().c_str()) + "/qv_gallery_dialog.png");
+  dialog.DestroyWindow();
+}
+}  // namespace
+
+namespace {
+TEST_F(X11Gallery, ARestOnAButtonShowsItsDialogTipAndAKeyHidesIt) {
+  ProgramFolder folder;
+  CString lines;
+  for (int i = 1; i <= 20; i++) {
+    CString line;
+    line.Format("%s第%d行", i > 1 ? "\r\n" : "", i);
+    lines += line;
+  }
+  const CString section = QelModuleFileName() + "-140";
+  CGalleryDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_QV_DIALOG, nullptr));
+  dialog.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dialog.ShowWindow(SW_SHOW);
+  dialog.UpdateWindow();
+  CRect button;
+  ::GetWindowRect(::GetDlgItem(dialog.m_hWnd, IDC_QV_QUERY), &button);
+
+  // The first rest seeds the entry with the caption and shows nothing.
+  server->MoveTo(button.left + 10, button.top + 5);
+  xtest::WaitFor([] { return false; }, [] { Pump(); }, 1200);
+  EXPECT_NE(folder.ReadSettingFile("DialogTip.cfg").find("1001=查询"), std::string::npos);
+  EXPECT_EQ(CQVDataTip::VisibleTip(), nullptr);
+
+  // With a text of its own the next rest shows it after the delay.
+  ::WritePrivateProfileString(section, "1001", "查询行情", DialogTipFilePath());
+  server->MoveTo(button.left + 12, button.top + 6);
+  ASSERT_TRUE(xtest::WaitFor([] { return CQVDataTip::VisibleTip() != nullptr; }, [] { Pump(); }, 3000));
+  CQVDataTip* tip = CQVDataTip::VisibleTip();
+  EXPECT_EQ(tip->Text(), "查询行情");
+  EXPECT_EQ(tip->Title(), "查询");
+
+  // Twenty lines show as eight with a scroll bar.
+  tip->SetTipText(lines);
+  EXPECT_EQ(tip->BodyHeight(), 8 * DataTipSettings().lineHeight + 15);
+  EXPECT_TRUE(tip->Body()->GetStyle() & WS_VSCROLL);
+
+  server->Key(XK_F1);
+  xtest::WaitFor([] { return false; }, [] { Pump(); }, 200);
+  EXPECT_NE(CQVDataTip::VisibleTip(), nullptr) << "F1 leaves the tip up";
+  server->Key(XK_a);
+  EXPECT_TRUE(xtest::WaitFor([] { return CQVDataTip::VisibleTip() == nullptr; }, [] { Pump(); }));
+  dialog.DestroyWindow();
+}
+}  // namespace
