@@ -212,7 +212,9 @@ int CQVGridCtrl::DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase,
   }
   CFont* useFont = id == ColumnId::OpenClose ? look.GetFont(GridFont::OpenClose)
                                              : (font ? font : GetCellFont(item->row, item->col));
-  const bool underlined = (attributes & ColumnAttr::StyleUnderline) && text != look.GetEmptyValueText();
+  // A blank text gets no underline: it would show as a stray dash.
+  const bool underlined = (attributes & ColumnAttr::StyleUnderline) && text != look.GetEmptyValueText() &&
+                          text.SpanIncluding(" ").GetLength() != text.GetLength();
   if (underlined) useFont = underline ? underline : look.GetUnderlineFont(useFont);
   CFont* oldFont = useFont ? dc->SelectObject(useFont) : nullptr;
 

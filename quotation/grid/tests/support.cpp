@@ -50,12 +50,17 @@ HostWindow::~HostWindow() {
   platform::test::Pump();
 }
 
-int CountColor(HWND hwnd, const RECT& rect, COLORREF color) {
+int CountColor(HWND hwnd, const RECT& rect, COLORREF color, int tolerance) {
   platform::test::Pump();
+  auto near = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
   int count = 0;
   for (int y = rect.top; y <= rect.bottom; ++y)
-    for (int x = rect.left; x <= rect.right; ++x)
-      if (platform::test::WindowPixel(hwnd, x, y) == color) ++count;
+    for (int x = rect.left; x <= rect.right; ++x) {
+      const COLORREF pixel = platform::test::WindowPixel(hwnd, x, y);
+      if (pixel != CLR_INVALID && near(GetRValue(pixel), GetRValue(color)) && near(GetGValue(pixel), GetGValue(color)) &&
+          near(GetBValue(pixel), GetBValue(color)))
+        ++count;
+    }
   return count;
 }
 

@@ -49,7 +49,10 @@ class HostWindow : public CWnd {
 
 // Pixels of `color` in the rectangle (client coordinates of a child window
 // whose window and client areas coincide), after pending paints.
-int CountColor(HWND hwnd, const RECT& rect, COLORREF color);
+// Text is drawn with smoothed edges: `tolerance` accepts pixels whose every
+// channel lies that close to the colour.
+int CountColor(HWND hwnd, const RECT& rect, COLORREF color, int tolerance = 0);
+constexpr int kTextTolerance = 48;
 // Points a program folder of its own at a fresh temporary folder.
 class TempProgramFolder {
  public:
