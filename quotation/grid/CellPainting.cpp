@@ -24,8 +24,17 @@ void StripSign(CString& text) {
 
 bool IsHighlightId(int id) {
   switch (id) {
-    case 10049: case 10050: case 10052: case 10057: case 10170: case 10175: case 10177: case 10178: return true;
-    default: return false;
+    case 10049:
+    case 10050:
+    case 10052:
+    case 10057:
+    case 10170:
+    case 10175:
+    case 10177:
+    case 10178:
+      return true;
+    default:
+      return false;
   }
 }
 }  // namespace
@@ -34,9 +43,12 @@ COLORREF CQVGridCtrl::PrefixColor(const CString& text, COLORREF level) {
   GridLook& look = GetGridLook();
   if (text.IsEmpty()) return level;
   switch (text[0]) {
-    case '+': return look.GetColor(GridColor::Rise);
-    case '-': return look.GetColor(GridColor::Fall);
-    default: return level;
+    case '+':
+      return look.GetColor(GridColor::Rise);
+    case '-':
+      return look.GetColor(GridColor::Fall);
+    default:
+      return level;
   }
 }
 
@@ -64,13 +76,11 @@ int CQVGridCtrl::DrawFixedCell(CDC* dc, int row, int col, RECT rect, int erase, 
   const bool fixedRow = row < m_nFixedRowCount;
 
   COLORREF textColor;
-  if (fixedRow)
-    textColor = look.GetColor(GridColor::FixedRowText);
+  if (fixedRow) textColor = look.GetColor(GridColor::FixedRowText);
   else if (col < m_nFixedColCount)
     textColor = look.IsInUserBlock(item.text) ? look.GetColor(GridColor::FixedRowText)
                                               : look.GetColor(GridColor::FixedColumnText);
-  else
-    textColor = look.GetColor(GridColor::OtherFixedText);
+  else textColor = look.GetColor(GridColor::OtherFixedText);
 
   CString text = item.text;
   if (text.IsEmpty() || text[0] == '!') {
@@ -190,8 +200,7 @@ int CQVGridCtrl::DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase,
   CString text = item->text.IsEmpty() ? CString(" ") : item->text;
   COLORREF color = PrefixColor(text, look.GetColor(GridColor::Level));
   if (id == ColumnId::AddPosition) color = look.GetColor(GridColor::AddPosition);
-  if (HasOwnColor(item->textColorRef))
-    color = *item->textColorRef;
+  if (HasOwnColor(item->textColorRef)) color = *item->textColorRef;
   else if (column && (attributes & ColumnAttr::RowColor) && HasOwnColor(column->textColorRef))
     color = *column->textColorRef;
   if (printing && color == RGB(255, 255, 255)) color = RGB(0, 0, 0);
@@ -210,8 +219,8 @@ int CQVGridCtrl::DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase,
     CBrush black(RGB(0, 0, 0));
     dc->FrameRect(&cell, &black);
   }
-  CFont* useFont = id == ColumnId::OpenClose ? look.GetFont(GridFont::OpenClose)
-                                             : (font ? font : GetCellFont(item->row, item->col));
+  CFont* useFont =
+      id == ColumnId::OpenClose ? look.GetFont(GridFont::OpenClose) : (font ? font : GetCellFont(item->row, item->col));
   // A blank text gets no underline: it would show as a stray dash.
   const bool underlined = (attributes & ColumnAttr::StyleUnderline) && text != look.GetEmptyValueText() &&
                           text.SpanIncluding(" ").GetLength() != text.GetLength();

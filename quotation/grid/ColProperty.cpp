@@ -27,9 +27,9 @@ struct GroupRange {
   const char* name;
 };
 constexpr GroupRange kGroupRanges[] = {
-    {10000, 10099, "股票行情字段"}, {10101, 10150, "股票扩展行情"}, {10152, 10201, "期货行情"},
-    {11000, 11150, "明细表"},       {11151, 11170, "股本数据"},     {11172, 11221, "财务数据"},
-    {11223, 11322, "联动分析"},     {11324, 11523, "自定义"},       {11525, 11724, "内部使用"},
+    {10000, 10099, "股票行情字段"},   {10101, 10150, "股票扩展行情"}, {10152, 10201, "期货行情"},
+    {11000, 11150, "明细表"},         {11151, 11170, "股本数据"},     {11172, 11221, "财务数据"},
+    {11223, 11322, "联动分析"},       {11324, 11523, "自定义"},       {11525, 11724, "内部使用"},
     {11726, 11755, "资讯/EMAIL字段"},
 };
 
@@ -63,9 +63,13 @@ bool IsFixedStoredGroup(ColumnGroup* group) { return group && (group->flags & Gr
 }  // namespace
 
 ColProperty::ColProperty(int id, int mask, int format, int attrs, int header, int colour, int w)
-    : title(), cellMask(mask == -1 ? kDefaultColumnMask : static_cast<DWORD>(mask)),
-      dataFormat(format == -1 ? kDefaultCellFormat : static_cast<DWORD>(format)), attributes(static_cast<DWORD>(attrs)),
-      headerFormat(static_cast<DWORD>(header)), colourIndex(colour), width(static_cast<signed char>(w)),
+    : title(),
+      cellMask(mask == -1 ? kDefaultColumnMask : static_cast<DWORD>(mask)),
+      dataFormat(format == -1 ? kDefaultCellFormat : static_cast<DWORD>(format)),
+      attributes(static_cast<DWORD>(attrs)),
+      headerFormat(static_cast<DWORD>(header)),
+      colourIndex(colour),
+      width(static_cast<signed char>(w)),
       savedWidth(static_cast<signed char>(w)) {
   title.Format("%d", id);
 }
@@ -201,21 +205,47 @@ DWORD* GetColDataFormatPtr(int id) {
 DWORD GetDefaultAttributes(int id) {
   DWORD style = ColumnAttr::StyleAuto;
   switch (id) {
-    case 10048: case 10049: case 10053: case 10054: case 10055: case 10056: case 11001: case 11003: case 11004:
-    case 11042: case 11043: case 11061: case 11066:
+    case 10048:
+    case 10049:
+    case 10053:
+    case 10054:
+    case 10055:
+    case 10056:
+    case 11001:
+    case 11003:
+    case 11004:
+    case 11042:
+    case 11043:
+    case 11061:
+    case 11066:
       style = ColumnAttr::StyleUnderline;
       break;
-    case 10050: style = 0x600; break;
-    case 10057: case 11002: case 11007: style = 0xC00; break;
+    case 10050:
+      style = 0x600;
+      break;
+    case 10057:
+    case 11002:
+    case 11007:
+      style = 0xC00;
+      break;
     default:
       if (id >= 11021 && id <= 11028) style = ColumnAttr::StyleUnderline;
       break;
   }
   DWORD type = ColumnAttr::TypeNumber;
   switch (id) {
-    case 10047: case 11000: case 11020: case 11040: case 11060: type = ColumnAttr::TypeText; break;
-    case 11068: type = ColumnAttr::HorzBar; break;
-    default: break;
+    case 10047:
+    case 11000:
+    case 11020:
+    case 11040:
+    case 11060:
+      type = ColumnAttr::TypeText;
+      break;
+    case 11068:
+      type = ColumnAttr::HorzBar;
+      break;
+    default:
+      break;
   }
   return style | kDefaultColumnMask | type;
 }

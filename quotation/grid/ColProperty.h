@@ -18,18 +18,18 @@
 #include "quotation/grid/GridCell.h"
 
 namespace ColumnId {
-constexpr int Name = 10047;        // 名称
-constexpr int Open = 10048;        // 开盘
-constexpr int Price = 10049;       // 现价
-constexpr int Change = 10050;      // 涨跌
-constexpr int Code = 10058;        // 代码
-constexpr int PrevClose = 10059;   // 昨收
-constexpr int Number = 10073;      // 序
-constexpr int InfoMine = 10075;    // 信息地雷
-constexpr int Marker = 10076;      // no title of its own
-constexpr int DetailTime = 11000;  // 时间
-constexpr int AddPosition = 11007; // 增仓
-constexpr int OpenClose = 11008;   // 开平仓
+constexpr int Name = 10047;         // 名称
+constexpr int Open = 10048;         // 开盘
+constexpr int Price = 10049;        // 现价
+constexpr int Change = 10050;       // 涨跌
+constexpr int Code = 10058;         // 代码
+constexpr int PrevClose = 10059;    // 昨收
+constexpr int Number = 10073;       // 序
+constexpr int InfoMine = 10075;     // 信息地雷
+constexpr int Marker = 10076;       // no title of its own
+constexpr int DetailTime = 11000;   // 时间
+constexpr int AddPosition = 11007;  // 增仓
+constexpr int OpenClose = 11008;    // 开平仓
 constexpr int KlineTime = 11020;
 constexpr int IndexTime = 11040;
 constexpr int StepPrice = 11066;

@@ -16,8 +16,8 @@ constexpr DWORD State = 0x08;
 constexpr DWORD TextColor = 0x10;
 constexpr DWORD BackColor = 0x20;
 constexpr DWORD Format = 0x40;
-constexpr DWORD Default = 117;         // a null mask reference means this
-constexpr DWORD FixedPainting = 121;   // the mask the painters read fixed cells with
+constexpr DWORD Default = 117;        // a null mask reference means this
+constexpr DWORD FixedPainting = 121;  // the mask the painters read fixed cells with
 constexpr DWORD OrdinaryPainting = 123;
 }  // namespace CellMask
 

@@ -304,12 +304,10 @@ int CQVGridCtrl::GetItemForDrawing(GridCellItem* item, ColumnItem* column, DWORD
   if (mask & CellMask::Data) item->data = cell->data;
   if (mask & CellMask::State) item->state = cell->state;
   if (mask & CellMask::Format) {
-    if (!column)
-      item->formatRef = MakeDefaultColorRef(kDefaultCellFormat);
+    if (!column) item->formatRef = MakeDefaultColorRef(kDefaultCellFormat);
     else if (fixedRow)
       item->formatRef = column->formatRef ? column->formatRef : MakeDefaultColorRef(kDefaultCellFormat);
-    else
-      item->formatRef = formatRef ? formatRef : column->GetDataFormatRef();
+    else item->formatRef = formatRef ? formatRef : column->GetDataFormatRef();
   }
   if (mask & CellMask::TextColor)
     item->textColorRef = (fixedCell && column && column->textColorRef) ? column->textColorRef : NoColorRef();

@@ -5,7 +5,7 @@
 #include "quotation/grid/QVGridCtrl.h"
 
 namespace {
-constexpr int kSectionCut = 5;          // the last column of a section ends this far in
+constexpr int kSectionCut = 5;  // the last column of a section ends this far in
 constexpr int kTitleRowExtra = 5;
 constexpr int kSolidContinuation = 20;  // lines continue solid when the gap is below this
 
@@ -176,8 +176,7 @@ void CQVGridCtrl::DrawSection(CDC* dc, int xOffset, int section) {
       if (vertLines) DrawGridLine(dc, &pens.vertSolid, rect.right, fixedHeight, rect.right, bottom);
       ColumnItem* item = GetColumnItem(col);
       if (item)
-        DrawCell(dc, row + base, col, rect, nullptr, 0, flag, item, item->GetDataFormatRef(), cellFont,
-                 cellUnderline);
+        DrawCell(dc, row + base, col, rect, nullptr, 0, flag, item, item->GetDataFormatRef(), cellFont, cellUnderline);
       left += width;
     }
     if (horzLines) {

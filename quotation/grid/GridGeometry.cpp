@@ -55,8 +55,7 @@ void CQVGridCtrl::UpdateScrollBars() {
   const int fixedWidth = GetFixedColumnWidth();
   if (area.bottom - fixedHeight <= 0 || area.right - fixedWidth <= 0) return;
   const int totalHeight = GetTotalHeight();
-  m_nVertScrollRange =
-      (area.bottom - fixedHeight) < (totalHeight - fixedHeight) ? totalHeight - fixedHeight - 1 : 0;
+  m_nVertScrollRange = (area.bottom - fixedHeight) < (totalHeight - fixedHeight) ? totalHeight - fixedHeight - 1 : 0;
   m_nHorzScrollRange = GetTotalWidth() - fixedWidth - 1;
 
   SCROLLINFO info{};
@@ -280,13 +279,24 @@ void CQVGridCtrl::OnHScroll(UINT code, UINT pos, CScrollBar*) {
     case SB_LINERIGHT:
       if (hpos < m_nHorzScrollRange) newPos = hpos + GetColumnWidth(topLeft.col);
       break;
-    case SB_PAGELEFT: newPos = std::max(0, hpos - (area.right - fixedWidth)); break;
-    case SB_PAGERIGHT: newPos = std::min(m_nHorzScrollRange, hpos + (area.right - fixedWidth)); break;
+    case SB_PAGELEFT:
+      newPos = std::max(0, hpos - (area.right - fixedWidth));
+      break;
+    case SB_PAGERIGHT:
+      newPos = std::min(m_nHorzScrollRange, hpos + (area.right - fixedWidth));
+      break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: newPos = static_cast<int>(pos); break;
-    case SB_LEFT: newPos = 0; break;
-    case SB_RIGHT: newPos = m_nHorzScrollRange; break;
-    default: return;
+    case SB_THUMBTRACK:
+      newPos = static_cast<int>(pos);
+      break;
+    case SB_LEFT:
+      newPos = 0;
+      break;
+    case SB_RIGHT:
+      newPos = m_nHorzScrollRange;
+      break;
+    default:
+      return;
   }
   if (newPos != hpos) SetScrollPosition(0, newPos);
   Refresh();
@@ -319,7 +329,8 @@ void CQVGridCtrl::OnVScroll(UINT code, UINT, CScrollBar*) {
         }
         OnPageScrolled(0, 0);
         break;
-      default: break;
+      default:
+        break;
     }
     return;
   }
@@ -336,12 +347,23 @@ void CQVGridCtrl::OnVScroll(UINT code, UINT, CScrollBar*) {
     case SB_LINEDOWN:
       if (vpos < m_nVertScrollRange) newPos = vpos + GetRowHeight(topLeft.row);
       break;
-    case SB_PAGEUP: newPos = std::max(0, vpos - (area.bottom - fixedHeight)); break;
-    case SB_PAGEDOWN: newPos = std::min(m_nVertScrollRange, vpos + (area.bottom - fixedHeight)); break;
-    case SB_THUMBPOSITION: newPos = GetScrollPosition(1, 1); break;
-    case SB_TOP: newPos = 0; break;
-    case SB_BOTTOM: newPos = m_nVertScrollRange; break;
-    default: return;
+    case SB_PAGEUP:
+      newPos = std::max(0, vpos - (area.bottom - fixedHeight));
+      break;
+    case SB_PAGEDOWN:
+      newPos = std::min(m_nVertScrollRange, vpos + (area.bottom - fixedHeight));
+      break;
+    case SB_THUMBPOSITION:
+      newPos = GetScrollPosition(1, 1);
+      break;
+    case SB_TOP:
+      newPos = 0;
+      break;
+    case SB_BOTTOM:
+      newPos = m_nVertScrollRange;
+      break;
+    default:
+      return;
   }
   if (newPos != vpos) SetScrollPosition(1, newPos);
   Refresh();

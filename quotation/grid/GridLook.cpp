@@ -14,18 +14,30 @@ GridLook::~GridLook() = default;
 
 COLORREF GridLook::GetColor(GridColor role) {
   switch (role) {
-    case GridColor::Background: return RGB(0, 0, 0);
-    case GridColor::Rise: return RGB(255, 0, 0);
-    case GridColor::Fall: return RGB(0, 255, 0);
-    case GridColor::Level: return RGB(255, 255, 255);
-    case GridColor::SelectionBack: return RGB(0, 0, 128);
-    case GridColor::SelectionText: return RGB(255, 255, 255);
-    case GridColor::FixedRowText: return RGB(192, 192, 192);
-    case GridColor::FixedColumnText: return RGB(255, 255, 0);
-    case GridColor::OtherFixedText: return RGB(192, 192, 192);
-    case GridColor::SortAscendingBack: return RGB(0, 64, 128);
-    case GridColor::SortDescendingBack: return RGB(128, 64, 0);
-    case GridColor::AddPosition: return RGB(255, 0, 255);
+    case GridColor::Background:
+      return RGB(0, 0, 0);
+    case GridColor::Rise:
+      return RGB(255, 0, 0);
+    case GridColor::Fall:
+      return RGB(0, 255, 0);
+    case GridColor::Level:
+      return RGB(255, 255, 255);
+    case GridColor::SelectionBack:
+      return RGB(0, 0, 128);
+    case GridColor::SelectionText:
+      return RGB(255, 255, 255);
+    case GridColor::FixedRowText:
+      return RGB(192, 192, 192);
+    case GridColor::FixedColumnText:
+      return RGB(255, 255, 0);
+    case GridColor::OtherFixedText:
+      return RGB(192, 192, 192);
+    case GridColor::SortAscendingBack:
+      return RGB(0, 64, 128);
+    case GridColor::SortDescendingBack:
+      return RGB(128, 64, 0);
+    case GridColor::AddPosition:
+      return RGB(255, 0, 255);
   }
   return RGB(255, 255, 255);
 }

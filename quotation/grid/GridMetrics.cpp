@@ -15,10 +15,14 @@ DWORD CQVGridCtrl::GetGridLineStyle() {
   const int id = GetLayoutId();
   if (!id || !GetGridLook().GetSettingProperty(id, &property) || property.text.IsEmpty()) return GridStyle::LinesNone;
   switch (property.text[0]) {
-    case '1': return GridStyle::LinesHorz;
-    case '2': return GridStyle::LinesVert;
-    case '3': return GridStyle::LinesBoth;
-    default: return GridStyle::LinesNone;
+    case '1':
+      return GridStyle::LinesHorz;
+    case '2':
+      return GridStyle::LinesVert;
+    case '3':
+      return GridStyle::LinesBoth;
+    default:
+      return GridStyle::LinesNone;
   }
 }
 

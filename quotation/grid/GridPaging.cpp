@@ -110,10 +110,8 @@ int CQVGridCtrl::GoToRow(int row, int setPage) {
     m_nPendingRow = -1;
   }
   if (setPage) {
-    if (row == -1)
-      m_nCurPage = 0;
-    else
-      SetCurrentPageFromRow(row);
+    if (row == -1) m_nCurPage = 0;
+    else SetCurrentPageFromRow(row);
   }
   PAGEINFO* page = GetCurRowData();
   if (!page) return 0;
@@ -146,11 +144,20 @@ void CQVGridCtrl::OnPageKey(UINT key) {
   if (m_nPageCount < 1) return;
   bool toLast = false;
   switch (key) {
-    case VK_PRIOR: m_nCurPage = m_nCurPage > 0 ? m_nCurPage - 1 : m_nPageCount - 1; break;
-    case VK_NEXT: m_nCurPage = m_nCurPage < m_nPageCount - 1 ? m_nCurPage + 1 : 0; break;
-    case VK_HOME: m_nCurPage = 0; break;
-    case VK_END: m_nCurPage = m_nPageCount - 1; break;
-    default: break;
+    case VK_PRIOR:
+      m_nCurPage = m_nCurPage > 0 ? m_nCurPage - 1 : m_nPageCount - 1;
+      break;
+    case VK_NEXT:
+      m_nCurPage = m_nCurPage < m_nPageCount - 1 ? m_nCurPage + 1 : 0;
+      break;
+    case VK_HOME:
+      m_nCurPage = 0;
+      break;
+    case VK_END:
+      m_nCurPage = m_nPageCount - 1;
+      break;
+    default:
+      break;
   }
   toLast = m_nCurPage == m_nPageCount - 1;
   if (m_nCurPage == 0 && m_nPageCount > 1) BuildPages(m_nPagedRowCount, GetCurRowIndex(), kNoMoveToRow);

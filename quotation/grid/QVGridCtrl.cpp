@@ -152,8 +152,7 @@ void CQVGridCtrl::ClearSelection() {
     DWORD key;
     CCellID cell;
     m_SelectedCells.GetNextAssoc(pos, key, cell);
-    if (CGridCell* item = GetCell(cell.row, cell.col))
-      item->state &= ~(CellState::Selected | CellState::ShownSelected);
+    if (CGridCell* item = GetCell(cell.row, cell.col)) item->state &= ~(CellState::Selected | CellState::ShownSelected);
   }
   m_SelectedCells.RemoveAll();
 }

@@ -203,8 +203,8 @@ class CQVGridCtrl : public CWnd {
   virtual int SkipCellText(CDC* dc, int row, int col, const RECT& rect, GridCellItem* item, ColumnItem* column);
   virtual int DrawFixedCell(CDC* dc, int row, int col, RECT rect, int erase, DWORD mode, ColumnItem* column,
                             DWORD* formatRef, CFont* font, CFont* underline);
-  virtual int DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell* cell, int erase, DWORD mode,
-                       ColumnItem* column, DWORD* formatRef, CFont* font, CFont* underline);
+  virtual int DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell* cell, int erase, DWORD mode, ColumnItem* column,
+                       DWORD* formatRef, CFont* font, CFont* underline);
   virtual int DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase, DWORD mode, ColumnItem* column,
                            CFont* font, CFont* underline);
   virtual CGridCell* CreateCellFromItem(int row, int col, const GridCellItem* item);

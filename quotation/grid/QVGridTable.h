@@ -88,13 +88,12 @@ class CQVGridTable : public CQVGridCtrl {
   int GetRowStockCount() const { return static_cast<int>(m_ayRowStock.GetSize()); }
 
   // ---- cell values ----
-  virtual int SetCellDouble(int row, int col, double value, double reference, double divisor, int decimals,
-                            UINT flags, int extra);
+  virtual int SetCellDouble(int row, int col, double value, double reference, double divisor, int decimals, UINT flags,
+                            int extra);
   virtual int SetCellFloat(int row, int col, float value, float reference, float divisor, int decimals, UINT flags,
                            int extra);
   virtual int SetCellText(const CellTextRecord& record);
-  virtual void FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo* stock, int index, int redraw,
-                            CDC* dc);
+  virtual void FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo* stock, int index, int redraw, CDC* dc);
   virtual StockUserInfo* FillRowCells(int row, StockUserInfo* stock, UINT flags);
   virtual void SetDataRows(int count, int fromStart);
   virtual void FillPageRows(const PAGEINFO& page);

@@ -18,8 +18,12 @@ bool IsFinanceColumn(int id) { return (id >= 11151 && id <= 11159) || (id >= 111
 
 bool IsBaseColumn(int id) {
   switch (id) {
-    case ColumnId::Name: case ColumnId::Code: case ColumnId::PrevClose: case ColumnId::Number:
-    case ColumnId::InfoMine: case ColumnId::Marker:
+    case ColumnId::Name:
+    case ColumnId::Code:
+    case ColumnId::PrevClose:
+    case ColumnId::Number:
+    case ColumnId::InfoMine:
+    case ColumnId::Marker:
       return true;
     default:
       return IsFinanceColumn(id);
@@ -54,8 +58,8 @@ int CQVGridTable::SetCellDouble(int row, int col, double value, double reference
   return StoreCellText(row, col, text, flags, extra);
 }
 
-int CQVGridTable::SetCellFloat(int row, int col, float value, float reference, float divisor, int decimals,
-                               UINT flags, int extra) {
+int CQVGridTable::SetCellFloat(int row, int col, float value, float reference, float divisor, int decimals, UINT flags,
+                               int extra) {
   return SetCellDouble(row, col, value, reference, divisor, decimals, flags, extra);
 }
 
@@ -89,8 +93,7 @@ void CQVGridTable::FitColumnsToWidth() {
   UpdateHorzScrollBar();
 }
 
-void CQVGridTable::FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo* stock, int index, int redraw,
-                                CDC*) {
+void CQVGridTable::FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo* stock, int index, int redraw, CDC*) {
   ColumnItem* item = GetColumnDef(col);
   if (!item || !stock || !IsValidCode(&stock->codeInfo)) return;
   if (!cell) cell = GetCell(row, col);
@@ -116,9 +119,15 @@ void CQVGridTable::FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo
       text = buffer;
       break;
     }
-    case ColumnId::Number: text.Format("%i", index == -1 ? row - m_nFixedRowCount + 1 : index); break;
-    case ColumnId::InfoMine: text = stock->codeInfo.GetCode() + " "; break;
-    case ColumnId::Marker: text = "!"; break;
+    case ColumnId::Number:
+      text.Format("%i", index == -1 ? row - m_nFixedRowCount + 1 : index);
+      break;
+    case ColumnId::InfoMine:
+      text = stock->codeInfo.GetCode() + " ";
+      break;
+    case ColumnId::Marker:
+      text = "!";
+      break;
     default:
       if (IsFinanceColumn(id)) {
         const double value = g_financeLookup ? g_financeLookup(stock, id) : 0;

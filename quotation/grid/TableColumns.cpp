@@ -6,9 +6,16 @@
 namespace {
 bool IsFixedColumnId(int id) {
   switch (id) {
-    case ColumnId::Name: case ColumnId::Code: case ColumnId::Number: case ColumnId::InfoMine:
-    case ColumnId::Marker: case ColumnId::DetailTime: case ColumnId::KlineTime: case ColumnId::IndexTime:
-    case ColumnId::StepPrice: case ColumnId::Deal:
+    case ColumnId::Name:
+    case ColumnId::Code:
+    case ColumnId::Number:
+    case ColumnId::InfoMine:
+    case ColumnId::Marker:
+    case ColumnId::DetailTime:
+    case ColumnId::KlineTime:
+    case ColumnId::IndexTime:
+    case ColumnId::StepPrice:
+    case ColumnId::Deal:
       return true;
     default:
       return false;
@@ -77,7 +84,8 @@ void CQVGridTable::RebuildColumnMap() {
   for (int i = 0; i < count; ++i) {
     if (!m_ayColumnItem[i]) continue;
     int existing;
-    if (!m_mapColumnIndex.Lookup(m_ayColumnItem[i]->columnId, existing)) m_mapColumnIndex[m_ayColumnItem[i]->columnId] = i;
+    if (!m_mapColumnIndex.Lookup(m_ayColumnItem[i]->columnId, existing))
+      m_mapColumnIndex[m_ayColumnItem[i]->columnId] = i;
   }
 }
 

@@ -23,13 +23,12 @@ const char* Format(double value, double reference, double divisor, int decimals,
   if (divisor == 0) divisor = 1;
   if (value == 0 || divisor < 1) return WriteEmpty(text, size, flags, false);
   const double quotient = std::fabs(value) / divisor;
-  if (decimals == 0 && std::floor(quotient) == 0) return WriteEmpty(text, size, flags, (flags & ValueFlag::Percent) != 0);
+  if (decimals == 0 && std::floor(quotient) == 0)
+    return WriteEmpty(text, size, flags, (flags & ValueFlag::Percent) != 0);
   const char sign = SignOf(value, reference, flags);
   const char* percent = (flags & ValueFlag::Percent) ? "%" : "";
-  if (decimals < 0)
-    std::snprintf(text, size, "%c%0*.0f%s", sign, -decimals, std::floor(quotient), percent);
-  else
-    std::snprintf(text, size, "%c%.*f%s", sign, decimals, quotient, percent);
+  if (decimals < 0) std::snprintf(text, size, "%c%0*.0f%s", sign, -decimals, std::floor(quotient), percent);
+  else std::snprintf(text, size, "%c%.*f%s", sign, decimals, quotient, percent);
   return text;
 }
 }  // namespace

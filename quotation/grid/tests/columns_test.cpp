@@ -40,7 +40,7 @@ TEST_F(ColumnRegistry, TitlesWithoutFileComeFromTheStringTable) {
   struct Case {
     int id;
     const char* title;
-  } cases[] = {{10049, "现价"}, {10058, "代码"}, {10076, "10076"}, {11324, "11324"}, {10100, "无"},
+  } cases[] = {{10049, "现价"},  {10058, "代码"},  {10076, "10076"},   {11324, "11324"},  {10100, "无"},
                {11068, "内 盘"}, {11080, "11080"}, {11271, "删除..."}, {10191, "涨跌幅2"}};
   for (const Case& c : cases) EXPECT_STREQ(c.title, GetColTitle(c.id)) << c.id;
   EXPECT_EQ(nullptr, GetColProperty(10100));
@@ -110,7 +110,7 @@ TEST_F(ColumnRegistry, ColumnItemsTakeTheDefaultsOfTheirIds) {
   struct Case {
     int id;
     DWORD attributes;
-  } cases[] = {{10050, 0x600 | 0x75 | 0x20000}, {10057, 0xC00 | 0x75 | 0x20000}, {10047, 0x100 | 0x75 | 0x10000},
+  } cases[] = {{10050, 0x600 | 0x75 | 0x20000}, {10057, 0xC00 | 0x75 | 0x20000},   {10047, 0x100 | 0x75 | 0x10000},
                {10049, 0x400 | 0x75 | 0x20000}, {11068, 0x100 | 0x75 | 0x2000000}, {10060, 0x100 | 0x75 | 0x20000}};
   for (const Case& c : cases) {
     ColumnItem item(c.id);

@@ -93,10 +93,10 @@ TEST_F(GridPaint, GridLineSettingChoosesTheLines) {
     look.lineSetting = c.setting;
     table->OnStyleSettingChanged(1);
     const CRect cell = Cell(5, 4);
-    const int horizontal =
-        CountColor(table->GetSafeHwnd(), CRect(cell.left, cell.bottom, cell.right - 1, cell.bottom), test_colors::HorzLine);
-    const int vertical =
-        CountColor(table->GetSafeHwnd(), CRect(cell.right, cell.top, cell.right, cell.bottom - 1), test_colors::VertLine);
+    const int horizontal = CountColor(table->GetSafeHwnd(), CRect(cell.left, cell.bottom, cell.right - 1, cell.bottom),
+                                      test_colors::HorzLine);
+    const int vertical = CountColor(table->GetSafeHwnd(), CRect(cell.right, cell.top, cell.right, cell.bottom - 1),
+                                    test_colors::VertLine);
     table->Invalidate();
     EXPECT_EQ(c.horizontal, horizontal > 0) << "setting " << c.setting;
     EXPECT_EQ(c.vertical, vertical > 0) << "setting " << c.setting;

@@ -14,16 +14,26 @@ TestLook::~TestLook() { InstallGridLook(nullptr); }
 COLORREF TestLook::GetColor(GridColor role) {
   using namespace test_colors;
   switch (role) {
-    case GridColor::Background: return Background;
-    case GridColor::Rise: return Rise;
-    case GridColor::Fall: return Fall;
-    case GridColor::Level: return Level;
-    case GridColor::SelectionBack: return SelectionBack;
-    case GridColor::FixedRowText: return FixedRowText;
-    case GridColor::FixedColumnText: return FixedColumnText;
-    case GridColor::SortAscendingBack: return SortAscending;
-    case GridColor::SortDescendingBack: return SortDescending;
-    default: return GridLook::GetColor(role);
+    case GridColor::Background:
+      return Background;
+    case GridColor::Rise:
+      return Rise;
+    case GridColor::Fall:
+      return Fall;
+    case GridColor::Level:
+      return Level;
+    case GridColor::SelectionBack:
+      return SelectionBack;
+    case GridColor::FixedRowText:
+      return FixedRowText;
+    case GridColor::FixedColumnText:
+      return FixedColumnText;
+    case GridColor::SortAscendingBack:
+      return SortAscending;
+    case GridColor::SortDescendingBack:
+      return SortDescending;
+    default:
+      return GridLook::GetColor(role);
   }
 }
 
@@ -40,8 +50,8 @@ bool TestLook::GetSettingProperty(int id, GridSettingProperty* out) {
 int TestLook::GetProfileInt(const char*, int defaultValue) { return defaultValue; }
 
 HostWindow::HostWindow(int width, int height) {
-  CreateEx(0, AfxRegisterWndClass(0, nullptr, ::GetSysColorBrush(COLOR_BTNFACE)), "grid host", WS_POPUP | WS_VISIBLE,
-           0, 0, width, height, nullptr, nullptr);
+  CreateEx(0, AfxRegisterWndClass(0, nullptr, ::GetSysColorBrush(COLOR_BTNFACE)), "grid host", WS_POPUP | WS_VISIBLE, 0,
+           0, width, height, nullptr, nullptr);
   platform::test::Pump();
 }
 
@@ -57,8 +67,8 @@ int CountColor(HWND hwnd, const RECT& rect, COLORREF color, int tolerance) {
   for (int y = rect.top; y <= rect.bottom; ++y)
     for (int x = rect.left; x <= rect.right; ++x) {
       const COLORREF pixel = platform::test::WindowPixel(hwnd, x, y);
-      if (pixel != CLR_INVALID && near(GetRValue(pixel), GetRValue(color)) && near(GetGValue(pixel), GetGValue(color)) &&
-          near(GetBValue(pixel), GetBValue(color)))
+      if (pixel != CLR_INVALID && near(GetRValue(pixel), GetRValue(color)) &&
+          near(GetGValue(pixel), GetGValue(color)) && near(GetBValue(pixel), GetBValue(color)))
         ++count;
     }
   return count;
