@@ -63,7 +63,7 @@ std::vector<StockUserInfo> MakeStocks(int count) {
   std::vector<StockUserInfo> stocks(count);
   for (int i = 0; i < count; ++i) {
     stocks[i].codeInfo.type = 0x6100;
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "AU%04d", i);
     std::memcpy(stocks[i].codeInfo.code, code, 6);
     std::snprintf(stocks[i].name, sizeof stocks[i].name, "黄金%d", i);
