@@ -20,6 +20,8 @@ ON_WM_SIZE()
 ON_WM_TIMER()
 ON_WM_ERASEBKGND()
 ON_WM_CREATE()
+ON_WM_MOUSEWHEEL()
+ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChangeMessage)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -103,6 +105,34 @@ void CQVGridCtrl::OnDestroy() {
   }
   DeletePendingRows();
   CWnd::OnDestroy();
+}
+
+BOOL CQVGridCtrl::OnMouseWheel(UINT, short delta, CPoint) {
+  // One row per notch: the wheel moves the focus row as the arrow keys do.
+  const int count = delta * m_nWheelLines / WHEEL_DELTA;
+  const UINT key = count < 0 ? VK_DOWN : VK_UP;
+  for (int i = 0; i < (count < 0 ? -count : count); ++i) PostMessage(WM_KEYDOWN, key, 0);
+  return TRUE;
+}
+
+LRESULT CQVGridCtrl::OnSettingChangeMessage(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = Default();
+  m_nWheelLines = 1;
+  return result;
+}
+
+LRESULT CQVGridCtrl::SendNotification(int row, int col, int code) {
+  if (!(m_dwGridStyle & GridStyle::Notify) || !GetSafeHwnd()) return 0;
+  CWnd* owner = GetOwner();
+  if (!owner) owner = GetParent();
+  if (!owner || !owner->GetSafeHwnd()) return 0;
+  GridNotify notify{};
+  notify.header.hwndFrom = GetSafeHwnd();
+  notify.header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+  notify.header.code = static_cast<UINT>(code);
+  notify.row = row;
+  notify.column = col;
+  return owner->SendMessage(WM_NOTIFY, notify.header.idFrom, reinterpret_cast<LPARAM>(&notify));
 }
 
 void CQVGridCtrl::PostNcDestroy() {

@@ -42,7 +42,28 @@ constexpr UINT kRowDeleteTimer = 4112;
 constexpr UINT kRowDeleteDelay = 2000;
 constexpr UINT kPageKeyTimer = 4113;
 
-class CQVGridCtrl : public CWnd {
+// The help-id mix-in of the grid.
+class CQVHelpID {
+ public:
+  virtual ~CQVHelpID() = default;
+  // Stores the text; a null text is ignored.
+  virtual void SetHelpID(const char* text) {
+    if (text) m_helpId = text;
+  }
+  virtual CString GetHelpID(int, int) { return m_helpId; }
+
+ private:
+  CString m_helpId;
+};
+
+// The record of the grid's WM_NOTIFY.
+struct GridNotify {
+  NMHDR header;
+  int row;
+  int column;
+};
+
+class CQVGridCtrl : public CWnd, public CQVHelpID {
   DECLARE_DYNCREATE(CQVGridCtrl)
 
  public:
@@ -235,6 +256,10 @@ class CQVGridCtrl : public CWnd {
 
   // Grid background.
   COLORREF GetTextBkColor();
+  // WM_NOTIFY to the owner (the explicit owner, else the parent), only with
+  // style 0x40000; 0 when not sent.
+  LRESULT SendNotification(int row, int col, int code);
+  int m_nWheelLines = 1;
 
  protected:
   afx_msg void OnPaint();
@@ -245,6 +270,8 @@ class CQVGridCtrl : public CWnd {
   afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg void OnDestroy();
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  afx_msg LRESULT OnSettingChangeMessage(WPARAM wParam, LPARAM lParam);
   void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()
 

@@ -2,6 +2,9 @@
 // deletion, refused indexes, the text sort and the cell and point table.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "quotation/grid/QVGridCtrl.h"
 #include "quotation/grid/QVGridTable.h"
 #include "support.h"
@@ -202,6 +205,58 @@ TEST(GridGeometry, ScrollPositionRoundsTheTopRowUp) {
   grid->SetRowCount(5);
   grid->UpdateScrollBars();
   EXPECT_EQ(0, grid->GetVertScrollRange());
+}
+
+// A top-level window that keeps the grid notifications it receives.
+class NotifyOwner : public HostWindow {
+ public:
+  std::vector<std::pair<int, int>> cells;  // (row, column) of each WM_NOTIFY
+  std::vector<UINT> codes;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_NOTIFY) {
+      const GridNotify* notify = reinterpret_cast<const GridNotify*>(lParam);
+      cells.emplace_back(notify->row, notify->column);
+      codes.push_back(notify->header.code);
+      return 5;
+    }
+    return HostWindow::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(GridMessages, NotificationsNeedTheirStyleBit) {
+  TestLook look;
+  NotifyOwner parent;
+  CQVGridCtrl* grid = MakeGrid(parent, 4, 3);
+  EXPECT_EQ(0, grid->SendNotification(1, 2, -106)) << "the initial style sends nothing";
+  EXPECT_TRUE(parent.cells.empty());
+  grid->SetStyleBits(GridStyle::Notify, 0);
+  EXPECT_EQ(5, grid->SendNotification(1, 2, -106));
+  ASSERT_EQ(1u, parent.cells.size());
+  EXPECT_EQ(std::make_pair(1, 2), parent.cells[0]);
+  EXPECT_EQ(static_cast<UINT>(-106), parent.codes[0]);
+}
+
+TEST(GridMessages, AWheelNotchPostsOneArrowKey) {
+  TestLook look;
+  HostWindow host;
+  CQVGridCtrl* grid = MakeGrid(host, 4, 3);
+  struct Case {
+    short delta;
+    UINT key;
+    int count;
+  } cases[] = {{120, VK_UP, 1}, {-120, VK_DOWN, 1}, {-360, VK_DOWN, 3}, {60, 0, 0}};
+  for (const Case& c : cases) {
+    grid->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.delta)), 0);
+    int seen = 0;
+    MSG msg;
+    while (::PeekMessage(&msg, grid->GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+      EXPECT_EQ(c.key, msg.wParam) << c.delta;
+      ++seen;
+    }
+    EXPECT_EQ(c.count, seen) << c.delta;
+  }
 }
 
 }  // namespace
