@@ -3,6 +3,10 @@
 #include "quotation/grid/GridLook.h"
 #include "quotation/grid/QVGridCtrl.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 // ---- counts ----
 
 BOOL CQVGridCtrl::SetRowCount(int rows) {
@@ -491,12 +495,64 @@ void CQVGridCtrl::ExpandColumnsToFit() {
 
 // ---- sorting ----
 
-int CQVGridCtrl::CompareItems(const CString& a, const CString& b) { return a.Compare(b); }
+int CQVGridCtrl::CompareItems(const CString& a, const CString& b) {
+  if (!(m_dwSortCompareFlags & (ColumnAttr::TypeNumber | ColumnAttr::TypeFloat))) {
+    const int result = std::strcmp(a, b);  // GBK bytes as unsigned values
+    return result < 0 ? -1 : result > 0 ? 1 : 0;
+  }
+  double first = std::strtod(a, nullptr);
+  double second = std::strtod(b, nullptr);
+  if (m_dwSortCompareFlags & ColumnAttr::SortAbsolute) {
+    first = std::fabs(first);
+    second = std::fabs(second);
+  }
+  if (first == second) return 0;
+  return first > second ? -1 : 1;
+}
+
+int CQVGridCtrl::CanSortColumn(int col) {
+  ColumnItem* item = GetColumnItem(col);
+  if (!item) return 1;
+  switch (item->columnId) {
+    case ColumnId::Number:
+    case ColumnId::InfoMine:
+    case ColumnId::Marker:
+    case ColumnId::KlineTime:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+int CQVGridCtrl::ClearSort() {
+  if (m_nSortColumn < 0) return 0;
+  m_nSortColumn = -1;
+  Refresh();
+  return 1;
+}
+
+void CQVGridCtrl::OnFixedRowClick(const CCellID& cell, int direction) {
+  if (cell.row < 0 || cell.row >= m_nRowCount || cell.col < 0 || cell.col >= m_nColCount) return;
+  if (!(m_dwGridStyle & GridStyle::ListMode) || !(m_dwGridStyle & GridStyle::SortOnClick)) return;
+  if (direction == 0 || direction == 1) {
+    m_bSortAscending = static_cast<BYTE>(direction);
+    m_nSortColumn = static_cast<short>(cell.col);
+  } else if (cell.col == m_nSortColumn) {
+    m_bSortAscending = !m_bSortAscending;
+  } else {
+    m_bSortAscending = 1;
+    m_nSortColumn = static_cast<short>(cell.col);
+  }
+  SortItems(m_nSortColumn, m_bSortAscending, 1);
+  OnAfterSort();
+  Refresh();
+}
 
 int CQVGridCtrl::SortItems(int col, int ascending, int redraw) {
   ColumnItem* item = GetColumnItem(col);
   if (!item || !GetSafeHwnd() || !IsWindowVisible()) return 0;
-  if (item->Attributes() & ColumnAttr::NotSortable) return 0;
+  m_dwSortCompareFlags = item->Attributes();
+  if (m_dwSortCompareFlags & ColumnAttr::NotSortable) return 0;
   ClearSelection();
   const int result = SortTextItems(col, ascending, m_nFixedRowCount, -1);
   if (redraw) Refresh();

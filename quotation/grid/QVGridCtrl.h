@@ -133,6 +133,14 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
     m_bSortAscending = (BYTE)ascending;
   }
 
+  // A click on a heading: direction -1 toggles, 0 or 1 sets it.
+  virtual void OnFixedRowClick(const CCellID& cell, int direction = -1);
+  virtual int CanSortColumn(int col);
+  virtual int ClearSort();
+  virtual void OnAfterSort() {}
+  DWORD GetSortCompareFlags() const { return m_dwSortCompareFlags; }
+  void SetSortCompareFlags(DWORD flags) { m_dwSortCompareFlags = flags; }
+
   // ---- focus and selection (the parts painting needs) ----
   void SetFocusCell(int row, int col);
   CCellID GetFocusCell() const { return m_FocusCell; }
@@ -306,6 +314,7 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   CMap<DWORD, DWORD, CCellID, CCellID&> m_SelectedCells;
   BYTE m_bSortAscending = 0;
   short m_nSortColumn = -1;
+  DWORD m_dwSortCompareFlags = 0;
   short m_nSectionCount = 1;
   BOOL m_bPaging = FALSE;
   CArray<PAGEINFO*, PAGEINFO*> m_Pages;

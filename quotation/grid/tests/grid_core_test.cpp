@@ -259,4 +259,47 @@ TEST(GridMessages, AWheelNotchPostsOneArrowKey) {
   }
 }
 
+TEST(GridSort, ColumnKindsChooseTheComparison) {
+  TestLook look;
+  HostWindow host;
+  CQVGridTable* table = new CQVGridTable;
+  for (int id : {10047, 10049, 10050}) table->AddColumn(id);
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 400, 300), &host, 0));
+  GridTableInit setup;
+  setup.rows = 4;
+  table->InitTable(setup);
+  const int name = table->GetColumnIndex(10047), price = table->GetColumnIndex(10049),
+            change = table->GetColumnIndex(10050);
+  struct Case {
+    const char* name;
+    int col, ascending;
+    const char* order;
+  } cases[] = {
+      {"numbers ascending run from small to large", change, 1, "-3|abc|1.5|"},
+      {"numbers descending", change, 0, "1.5|abc|-3|"},
+      {"absolute values", price, 1, "abc|1.5|-3|"},
+      {"texts ascending run from the highest byte down", name, 1, "abc|1.5|-3|"},
+  };
+  for (const Case& c : cases) {
+    const char* texts[] = {"1.5", "-3", "abc"};
+    for (int row = 1; row < 4; ++row) table->SetItemText(row, c.col, texts[row - 1]);
+    ASSERT_EQ(1, table->SortItems(c.col, c.ascending, 1)) << c.name;
+    CString order;
+    for (int row = 1; row < 4; ++row) order += table->GetItemText(row, c.col) + "|";
+    EXPECT_STREQ(c.order, order) << c.name;
+  }
+  // Clicks: the first sorts ascending, the second reverses, another column starts again.
+  table->OnFixedRowClick(CCellID(0, change));
+  EXPECT_EQ(change, table->GetSortColumn());
+  EXPECT_TRUE(table->IsSortAscending());
+  table->OnFixedRowClick(CCellID(0, change));
+  EXPECT_FALSE(table->IsSortAscending());
+  table->OnFixedRowClick(CCellID(0, price));
+  EXPECT_EQ(price, table->GetSortColumn());
+  EXPECT_TRUE(table->IsSortAscending());
+  EXPECT_EQ(1, table->ClearSort());
+  EXPECT_EQ(0, table->ClearSort());
+  EXPECT_EQ(-1, table->GetSortColumn());
+}
+
 }  // namespace
