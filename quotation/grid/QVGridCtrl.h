@@ -43,6 +43,9 @@ constexpr UINT kRowDeleteDelay = 2000;
 constexpr UINT kPageKeyTimer = 4113;
 
 // The help-id mix-in of the grid.
+// A cell text as a field of the comma-separated export.
+CString CsvField(const CString& text);
+
 class CQVHelpID {
  public:
   virtual ~CQVHelpID() = default;
@@ -140,6 +143,17 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual void OnAfterSort() {}
   DWORD GetSortCompareFlags() const { return m_dwSortCompareFlags; }
   void SetSortCompareFlags(DWORD flags) { m_dwSortCompareFlags = flags; }
+
+  // ---- export files ----
+  // Kind 2: a bitmap (0 written, -1 failed, "保存失败" shown); any other
+  // kind: the tab-separated text of rows 0.. and columns 1.. (1 written,
+  // 0 failed).
+  virtual int Save(const char* path, int kind);
+  // Comma-separated text of every cell (RFC 4180: a text with a comma,
+  // quote or line break is quoted; a text that could start a formula is
+  // neutralised); asks before overwriting. 1 written, 0 otherwise.
+  int SaveCsv(const char* path);
+  virtual int SaveAsBitmap(const char* path, CWnd* window);
 
   // ---- focus and selection (the parts painting needs) ----
   void SetFocusCell(int row, int col);
