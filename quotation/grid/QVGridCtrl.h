@@ -14,6 +14,7 @@
 #include <afxwin.h>
 #include <afxtempl.h>
 
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/GridCell.h"
 
@@ -41,6 +42,7 @@ constexpr DWORD Initial = 0x27FC1;
 constexpr UINT kRowDeleteTimer = 4112;
 constexpr UINT kRowDeleteDelay = 2000;
 constexpr UINT kPageKeyTimer = 4113;
+constexpr char kCodeInfoClipboardFormat[] = "QEL CodeInfo";
 
 // The help-id mix-in of the grid.
 // A cell text as a field of the comma-separated export.
@@ -154,6 +156,27 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // neutralised); asks before overwriting. 1 written, 0 otherwise.
   int SaveCsv(const char* path);
   virtual int SaveAsBitmap(const char* path, CWnd* window);
+
+  // ---- column moves ----
+  // Moves column `from` so that it stands before column `to`; the sort
+  // mark stays on its heading. 0 when refused.
+  virtual int MoveColumn(int from, int to);
+  virtual void OnColumnsMoved() {}
+
+  // ---- clipboard ----
+  // The current row's instrument, null in the plain grid.
+  virtual StockUserInfo* GetCurrentStock() { return nullptr; }
+  // Puts the current instrument on the clipboard: its 8-byte code key in
+  // the private format "QEL CodeInfo" and its code as text. 0 when there
+  // is no instrument (the clipboard is left as it was).
+  virtual int CopyTextFromGrid();
+  virtual void CutSelectedText();
+  // Text split at line feeds into rows and at tabs and commas into cells;
+  // the clipboard block is read within its size. 0 when nothing is pasted.
+  virtual int PasteTextToGrid(int row, int col, const char* text, size_t size);
+  virtual void OnEditCopy();
+  virtual void OnEditCut();
+  virtual void OnEditPaste();
 
   // ---- focus and selection (the parts painting needs) ----
   void SetFocusCell(int row, int col);

@@ -52,6 +52,11 @@ StockUserInfo* CQVGridTable::GetRowStock(int row) {
   return reinterpret_cast<StockUserInfo*>(data);
 }
 
+StockUserInfo* CQVGridTable::GetCurrentStock() {
+  StockUserInfo* stock = GetRowStock(m_FocusCell.row);
+  return stock ? stock : GetRowStockByIndex(m_FocusCell.row);
+}
+
 void CQVGridTable::AddRowStock(StockUserInfo* stock) { m_ayRowStock.Add(stock); }
 
 void CQVGridTable::ClearRowStocks() { m_ayRowStock.RemoveAll(); }

@@ -81,6 +81,7 @@ class CQVGridTable : public CQVGridCtrl {
   // ---- row list ----
   virtual StockUserInfo* GetRowStockByIndex(int index);
   virtual StockUserInfo* GetRowStock(int row);
+  StockUserInfo* GetCurrentStock() override;
   virtual void AddRowStock(StockUserInfo* stock);
   virtual void ClearRowStocks();
   virtual void SetRowStocks(const CArray<StockUserInfo*, StockUserInfo*>& stocks);
