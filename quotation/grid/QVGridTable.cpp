@@ -19,6 +19,13 @@ CQVGridTable::~CQVGridTable() {
 }
 
 void CQVGridTable::OnTimer(UINT_PTR id) {
+  if (id == reinterpret_cast<UINT_PTR>(this) && m_nRedrawTimer) {
+    // The redraw after pushed records.
+    KillTimer(id);
+    m_nRedrawTimer = 0;
+    Refresh();
+    return;
+  }
   if (id != 0 && id == m_nRowsTimer) {
     KillTimer(id);
     m_nRowsTimer = 0;

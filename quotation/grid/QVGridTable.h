@@ -11,6 +11,7 @@
 
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/QuoteRequests.h"
 
 // Setup record of a table.
 struct GridTableInit {
@@ -106,8 +107,35 @@ class CQVGridTable : public CQVGridCtrl {
   // ---- finance values of the base columns (the finance tables install it) ----
   using FinanceLookup = double (*)(StockUserInfo* stock, int columnId);
   static void SetFinanceLookup(FinanceLookup lookup);
+  static FinanceLookup s_financeLookup;
 
   int GetPendingRows() const { return m_nPendingRows; }
+
+  // ---- quote requests and answers ----
+  // The table's request: a sorted-page request (0x0203) when sorted by a
+  // column the server sorts, else a real-time request (0x0201) for the
+  // visible rows ending with {0x8100, "USDRMB"}. Empty when there is none.
+  virtual RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows);
+  virtual bool GetSortRequestClass(int columnId, int* count, WORD* requestClass);
+  virtual void RequestRealTimeData();
+  // An answer delivered to the table (kind 4 of the communication
+  // notification), read within its length.
+  virtual void OnCommNotify(int kind, const BYTE* answer, size_t length);
+  virtual void OnRealTimeAnswer(const BYTE* records, size_t length, int count);
+  virtual void OnPushAnswer(const BYTE* records, size_t length, int count);
+  virtual int FindRowOfStock(const CodeInfo& code);
+  // Chooses the fill of the instrument's market class.
+  virtual void FillRowFromRecord(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                                 const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillStockRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
+  virtual void FillIndexRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
+  virtual void FillFuturesRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
+  virtual void FillForexRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
+  virtual void FillHKStockRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
+  // The table's DisplayRequest fields.
+  DWORD GetSettingKind() const;
+  void SetSettingKind(DWORD kind);
+  void SetSettingCategory(short codeType);
 
  protected:
   afx_msg void OnTimer(UINT_PTR id);

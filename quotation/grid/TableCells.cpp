@@ -10,7 +10,6 @@
 #include "quotation/grid/ValueFormat.h"
 
 namespace {
-CQVGridTable::FinanceLookup g_financeLookup = nullptr;
 constexpr DWORD kFocusRowState = 34;
 constexpr int kDefaultVisibleRows = 25;
 
@@ -31,7 +30,9 @@ bool IsBaseColumn(int id) {
 }
 }  // namespace
 
-void CQVGridTable::SetFinanceLookup(FinanceLookup lookup) { g_financeLookup = lookup; }
+CQVGridTable::FinanceLookup CQVGridTable::s_financeLookup = nullptr;
+
+void CQVGridTable::SetFinanceLookup(FinanceLookup lookup) { s_financeLookup = lookup; }
 
 int CQVGridTable::TranslateColumn(int col, UINT flags) {
   if ((flags & CellSet::ById) && !(flags & CellSet::ByIndex)) return GetColumnIndex(col);
@@ -130,7 +131,7 @@ void CQVGridTable::FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo
       break;
     default:
       if (IsFinanceColumn(id)) {
-        const double value = g_financeLookup ? g_financeLookup(stock, id) : 0;
+        const double value = s_financeLookup ? s_financeLookup(stock, id) : 0;
         if (value != 0) {
           char buffer[kValueTextSize];
           std::snprintf(buffer, sizeof(buffer), "%.3f", value);

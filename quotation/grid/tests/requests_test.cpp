@@ -1,0 +1,217 @@
+// The quote table's road of data: request bytes for the visible rows and
+// for a sorted page, answers injected as the communication notification
+// delivers them, the fill chosen per market class, and the redraw timer of
+// pushed records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/idtable.h"
+#include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableAnswers.h"
+#include "support.h"
+
+namespace {
+
+struct Instrument {
+  short type;
+  const char* code;
+};
+
+std::vector<StockUserInfo> MakeStocks(const std::vector<Instrument>& list) {
+  std::vector<StockUserInfo> stocks(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    stocks[i].codeInfo.type = list[i].type;
+    std::strncpy(stocks[i].codeInfo.code, list[i].code, 6);
+    std::snprintf(stocks[i].name, sizeof stocks[i].name, "n%d", static_cast<int>(i % 10));
+  }
+  return stocks;
+}
+
+std::string Code(short type, const char* code) {
+  char bytes[8] = {0};
+  std::memcpy(bytes, &type, 2);
+  std::strncpy(bytes + 2, code, 6);
+  return std::string(bytes, 8);
+}
+
+template <class T>
+std::string Bytes(const T& value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Records which fill each answer item reached.
+class RecordingTable : public CQVGridTable {
+ public:
+  struct Fill {
+    std::string kind;
+    int row;
+    UINT flags;
+  };
+  std::vector<Fill> fills;
+  void FillStockRow(int row, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT f) override {
+    fills.push_back({"stock", row, f});
+  }
+  void FillIndexRow(int row, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT f) override {
+    fills.push_back({"index", row, f});
+  }
+  void FillFuturesRow(int row, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT f) override {
+    fills.push_back({"futures", row, f});
+  }
+  void FillForexRow(int row, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT f) override {
+    fills.push_back({"forex", row, f});
+  }
+  std::string Kinds() const {
+    std::string kinds;
+    for (const Fill& fill : fills) kinds += fill.kind + "@" + std::to_string(fill.row) + " ";
+    return kinds;
+  }
+};
+
+class QuoteRoad : public ::testing::Test {
+ protected:
+  void Build(const std::vector<Instrument>& list, bool paged = false) {
+    stocks = MakeStocks(list);
+    table = new RecordingTable;
+    table->AddColumn(ColumnId::Name);
+    table->AddColumn(ColumnId::Price);
+    table->AddColumn(10122);
+    ASSERT_NE(0u, table->Create(CRect(0, 0, 500, 400), &host, 0));
+    table->SetPaging(paged);
+    GridTableInit setup;
+    setup.rows = 1;
+    table->InitTable(setup);
+    CArray<StockUserInfo*, StockUserInfo*> rows;
+    for (StockUserInfo& stock : stocks) rows.Add(&stock);
+    table->SetRowStocks(rows);
+    GridTableInit fill;
+    fill.options = TableInit::RowList;
+    table->InitTable(fill);
+  }
+  std::string Answer(WORD type, BYTE serial, uint32_t requester, uint32_t count,
+                     const std::vector<std::string>& codes) {
+    std::string answer = Bytes(type);
+    answer += static_cast<char>(serial);
+    answer += '\0';
+    answer += Bytes(requester);
+    answer += std::string(8, '\0');
+    answer += Bytes(count);
+    for (const std::string& code : codes) {
+      CodeInfo key;
+      std::memcpy(&key, code.data(), 8);
+      answer += code + std::string(GetRealTimeDataSize(&key, 32) - 8, '\x05');
+    }
+    return answer;
+  }
+  void Deliver(const std::string& answer) {
+    table->OnCommNotify(4, reinterpret_cast<const BYTE*>(answer.data()), answer.size());
+  }
+  uint32_t Id() { return platform::IdOf(table); }
+
+  TestLook look;
+  HostWindow host;
+  std::vector<StockUserInfo> stocks;
+  RecordingTable* table = nullptr;
+};
+
+TEST_F(QuoteRoad, RealTimeRequestListsTheVisibleRowsAndTheDollar) {
+  Build({{0x6100, "AU9999"}, {0x6100, "AG9999"}, {0x1101, "600001"}});
+  std::string codes =
+      Code(0x6100, "AU9999") + Code(0x6100, "AG9999") + Code(0x1101, "600001") + Code(-0x7F00, "USDRMB");
+  std::string head =
+      std::string("\x01\x02\x09\x00", 4) + Bytes(Id()) + Code(0x6100, "AU9999") + std::string("\x04\x00\x00\x00", 4);
+  RequestPacket packet = table->MakeAskData(9, nullptr);
+  EXPECT_EQ(head + codes + std::string(24, '\0'), std::string(packet.begin(), packet.end()))
+      << "room for the visible rows and 32 bytes";
+
+  table->SetSettingKind(0x300);
+  packet = table->MakeAskData(9, nullptr);
+  head.replace(8, 8, std::string(8, '\0'));
+  EXPECT_EQ(head + codes, std::string(packet.begin(), packet.end())) << "a list: exactly the codes";
+}
+
+double Shares(StockUserInfo* stock, int id) { return id == 10122 ? 1000.0 * (stock->name[1] - '0' + 1) : 0; }
+
+TEST_F(QuoteRoad, SortedBlockAsksForAPageWithTheCodesAndFloats) {
+  Build({{0x6100, "AU9999"}, {0x6100, "AG9999"}, {0x1101, "600001"}}, true);
+  table->SetSettingKind(0x200);
+  table->SetSortColumn(table->GetColumnIndex(10122), TRUE);
+  ASSERT_NE(nullptr, table->GetCurRowData());
+  CQVGridTable::SetFinanceLookup(&Shares);
+  RequestPacket packet = table->MakeAskData(3, nullptr);
+  CQVGridTable::SetFinanceLookup(nullptr);
+  EXPECT_EQ(0x300u, table->GetSettingKind() & 0xF00) << "a block turns into a list";
+  const float floats[] = {1000, 2000, 3000};
+  const WORD pageRows = static_cast<WORD>(table->GetPageInfo(0)->lastRow - table->GetPageInfo(0)->firstRow + 1);
+  std::string body = std::string("\x00\x08\x00\x00", 4) + Bytes(pageRows) + std::string("\x00\x00", 2) +
+                     Bytes(static_cast<DWORD>(10122)) + std::string("\x03\x00\x00\x00", 4) + Code(0x6100, "AU9999") +
+                     Code(0x6100, "AG9999") + Code(0x1101, "600001") +
+                     std::string(reinterpret_cast<const char*>(floats), sizeof floats);
+  body.resize(8 * 8, '\0');  // n + 3 units and two for the floats
+  const std::string head =
+      std::string("\x03\x02\x03\x00", 4) + Bytes(Id()) + Code(0x6100, "AU9999") + std::string("\x08\x00\x00\x00", 4);
+  EXPECT_EQ(head + body, std::string(packet.begin(), packet.end()));
+
+  // Sorting by the name is done by the table: a real-time request goes out.
+  table->SetSortColumn(table->GetColumnIndex(ColumnId::Name), TRUE);
+  packet = table->MakeAskData(3, nullptr);
+  ASSERT_GE(packet.size(), 2u);
+  EXPECT_EQ(0x01, packet[0]);
+  EXPECT_EQ(0x02, packet[1]);
+}
+
+TEST_F(QuoteRoad, AnswersReachTheFillOfTheirMarketClass) {
+  Build({{0x6100, "AU9999"},
+         {0x6100, "AUTD"},
+         {0x4100, "CU1001"},
+         {static_cast<short>(0x8100), "EURUSD"},
+         {0x1100, "000001"},
+         {0x1101, "600001"},
+         {0x6300, "XAU"}});
+  const BYTE serial = GetQuoteRequests().AdvanceRequestSerial(0);
+  Deliver(Answer(
+      0x0201, serial, Id(), 7,
+      {Code(0x6100, "AU9999"), Code(0x6100, "AUTD"), Code(0x4100, "CU1001"), Code(static_cast<short>(0x8100), "EURUSD"),
+       Code(0x1100, "000001"), Code(0x1101, "600001"), Code(0x6300, "XAU")}));
+  EXPECT_EQ("stock@1 futures@2 futures@3 forex@4 index@5 stock@6 stock@7 ", table->Kinds());
+  for (const auto& fill : table->fills) EXPECT_EQ(24u, fill.flags);
+}
+
+TEST_F(QuoteRoad, WalksStopAtTheDollarAndAtTheBytes) {
+  Build({{0x6100, "AU9999"}, {0x6100, "AG9999"}});
+  const BYTE serial = GetQuoteRequests().AdvanceRequestSerial(0);
+  Deliver(Answer(0x0201, serial, Id(), 3,
+                 {Code(0x6100, "AU9999"), Code(static_cast<short>(0x8100), "USDRMB"), Code(0x6100, "AG9999")}));
+  EXPECT_EQ("stock@1 ", table->Kinds()) << "the dollar is never shown and ends the walk";
+
+  table->fills.clear();
+  std::string lying = Answer(0x0201, serial, Id(), 1000, {Code(0x6100, "AU9999"), Code(0x6100, "AG9999")});
+  Deliver(lying.substr(0, lying.size() - 1));
+  EXPECT_EQ("stock@1 ", table->Kinds()) << "a count past the bytes and a cut record";
+
+  table->fills.clear();
+  Deliver(Answer(0x0201, serial, Id() + 1, 1, {Code(0x6100, "AU9999")}));
+  Deliver(Answer(0x0201, static_cast<BYTE>(serial + 1), Id(), 1, {Code(0x6100, "AU9999")}));
+  Deliver(Answer(0x0201, serial, Id(), 1, {}).substr(0, 19));
+  EXPECT_EQ("", table->Kinds()) << "foreign, stale and short answers are ignored";
+}
+
+TEST_F(QuoteRoad, PushedRecordsStartTheRedrawTimer) {
+  Build({{0x6100, "AU9999"}, {0x6100, "AG9999"}});
+  const std::string push = Answer(0x0A01, 0x77, 0, 1, {Code(0x6100, "AG9999")});
+  Deliver(push);
+  ASSERT_EQ(1u, table->fills.size());
+  EXPECT_EQ(2, table->fills[0].row);
+  EXPECT_EQ(60u, table->fills[0].flags);
+  EXPECT_NE(0u, table->m_nRedrawTimer);
+  Deliver(push);
+  EXPECT_EQ(0u, table->m_nRedrawTimer) << "a second push redraws at once";
+  Deliver(push);
+  ASSERT_NE(0u, table->m_nRedrawTimer);
+  for (int waited = 0; waited < 40 && table->m_nRedrawTimer; ++waited) platform::test::PumpFor(100);
+  EXPECT_EQ(0u, table->m_nRedrawTimer) << "the timer fires and forgets itself";
+}
+
+}  // namespace
