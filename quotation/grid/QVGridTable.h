@@ -127,8 +127,11 @@ class CQVGridTable : public CQVGridCtrl {
   // Chooses the fill of the instrument's market class.
   virtual void FillRowFromRecord(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
                                  const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
-  virtual void FillStockRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
-  virtual void FillIndexRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
+  virtual void FillStockRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                            const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillIndexRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                            const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  // The futures, foreign-exchange and Hong Kong fills are not built yet.
   virtual void FillFuturesRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
   virtual void FillForexRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
   virtual void FillHKStockRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}

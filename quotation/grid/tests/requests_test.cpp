@@ -214,4 +214,78 @@ TEST_F(QuoteRoad, PushedRecordsStartTheRedrawTimer) {
   EXPECT_EQ(0u, table->m_nRedrawTimer) << "the timer fires and forgets itself";
 }
 
+// A stock table whose fills write the cells themselves.
+class StockFill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table = new CQVGridTable;
+    for (int id : {10047, 10049, 10050, 10057, 10051, 10060, 10071, 10070, 10122, 10124, 10062, 10076})
+      table->AddColumn(id);
+    ASSERT_NE(0u, table->Create(CRect(0, 0, 900, 300), &host, 0));
+    GridTableInit setup;
+    setup.rows = 3;
+    table->InitTable(setup);
+  }
+  CString Cell(int id) { return table->GetItemText(1, table->GetColumnIndex(id)); }
+  TestLook look;
+  HostWindow host;
+  CQVGridTable* table = nullptr;
+};
+
+template <class T>
+void PutAt(std::string& bytes, size_t at, T value) {
+  std::memcpy(&bytes[at], &value, sizeof value);
+}
+
+TEST_F(StockFill, StockRecordsGiveTheDerivedValues) {
+  StockUserInfo stock;
+  stock.codeInfo.type = 0x1101;
+  std::memcpy(stock.codeInfo.code, "600001", 6);
+  stock.prevClose = 1000;
+  stock.fiveDayVolume = 24000;
+  std::string record(112, '\0'), extra(24, '\0');
+  PutAt<int32_t>(record, 4, 1100);   // high
+  PutAt<int32_t>(record, 8, 950);    // low
+  PutAt<int32_t>(record, 12, 1050);  // last
+  PutAt<uint32_t>(record, 16, 120000);
+  PutAt<uint32_t>(record, 28, 3000);  // bid volume 1
+  PutAt<uint32_t>(record, 68, 1000);  // ask volume 1
+  PutAt<int32_t>(record, 104, 100);   // lot
+  PutAt<uint16_t>(extra, 0, 119);     // minute index
+  const long unit = 100;
+  table->FillStockRow(1, &stock, unit, 2, 1000, reinterpret_cast<const BYTE*>(record.data()),
+                      reinterpret_cast<const BYTE*>(extra.data()), 0, 8);
+  struct Case {
+    int id;
+    const char* text;
+  } cases[] = {
+      {10049, "+10.50"},                    // last against the previous close
+      {10050, "+0.50"},  {10057, "+5.00"},  // (1050 - 1000) * 100 / 1000
+      {10051, "+1200"},                     // shares in lots of 100
+      {10071, "+50.00"},                    // (3000 - 1000) / 4000
+      {10070, "+15.00"},                    // (1100 - 950) / 1000, trading above the close
+      {10122, " －"},                       // no finance data
+      {10124, " －"},    {10062, "+30"},   {10076, "+"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(c.text, Cell(c.id)) << c.id;
+
+  // Below the close the amplitude turns negative; without a five-day volume
+  // the 量比 cell keeps its text.
+  table->SetItemText(1, table->GetColumnIndex(10060), "kept");
+  stock.fiveDayVolume = 0;
+  PutAt<int32_t>(record, 12, 990);
+  table->FillStockRow(1, &stock, unit, 2, 1000, reinterpret_cast<const BYTE*>(record.data()),
+                      reinterpret_cast<const BYTE*>(extra.data()), 0, 8);
+  EXPECT_STREQ("-15.00", Cell(10070));
+  EXPECT_STREQ("kept", Cell(10060));
+  EXPECT_STREQ("-", Cell(10076));
+  PutAt<int32_t>(record, 12, 0);
+  PutAt<uint32_t>(record, 28, 1000);
+  table->FillStockRow(1, &stock, unit, 2, 1000, reinterpret_cast<const BYTE*>(record.data()),
+                      reinterpret_cast<const BYTE*>(extra.data()), 0, 8);
+  EXPECT_STREQ(" －", Cell(10050));
+  EXPECT_STREQ(" －", Cell(10057));
+  EXPECT_STREQ(" －", Cell(10071)) << "equal bid and ask sums";
+}
+
 }  // namespace
