@@ -131,10 +131,12 @@ class CQVGridTable : public CQVGridCtrl {
                             const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
   virtual void FillIndexRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
                             const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
-  // The futures, foreign-exchange and Hong Kong fills are not built yet.
-  virtual void FillFuturesRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
-  virtual void FillForexRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
-  virtual void FillHKStockRow(int, StockUserInfo*, long, int, long, const BYTE*, const BYTE*, int, UINT) {}
+  virtual void FillFuturesRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                              const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillForexRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                            const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillHKStockRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                              const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
   // The table's DisplayRequest fields.
   DWORD GetSettingKind() const;
   void SetSettingKind(DWORD kind);

@@ -288,4 +288,94 @@ TEST_F(StockFill, StockRecordsGiveTheDerivedValues) {
   EXPECT_STREQ(" －", Cell(10071)) << "equal bid and ask sums";
 }
 
+// A table of every column the market fills write, for one row.
+class MarketFill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table = new CQVGridTable;
+    for (int id :
+         {10047, 10049, 10050, 10057, 10070, 10180, 10190, 10191, 10102, 10104, 10106, 10108, 10110, 10112, 10114})
+      table->AddColumn(id);
+    ASSERT_NE(0u, table->Create(CRect(0, 0, 1200, 300), &host, 0));
+    GridTableInit setup;
+    setup.rows = 3;
+    table->InitTable(setup);
+  }
+  CString Cell(int id) { return table->GetItemText(1, table->GetColumnIndex(id)); }
+  const BYTE* Bytes(const std::string& s) { return reinterpret_cast<const BYTE*>(s.data()); }
+  TestLook look;
+  HostWindow host;
+  CQVGridTable* table = nullptr;
+};
+
+TEST_F(MarketFill, FuturesTakeTheirReferenceByMarket) {
+  struct Case {
+    const char* name;
+    short type;
+    long callerReference;
+    int32_t previousSettlement;
+    const char* change;      // last 1050
+    const char* settlement;  // 昨结算 against itself: no sign
+  } cases[] = {
+      {"futures without a settlement use the caller's", 0x4100, 1000, 0, "+0.50", " 10.00"},
+      {"futures with a settlement use it", 0x4100, 1000, 1020, "+0.30", " 10.20"},
+      {"gold with a settlement always uses it", 0x6100, 1000, 1040, "+0.10", " 10.40"},
+      {"gold without a settlement uses the caller's", 0x6100, 1000, 0, "+0.50", " 10.00"},
+      {"no reference at all", 0x4100, 0, 0, " －", " －"},
+  };
+  for (const Case& c : cases) {
+    StockUserInfo stock;
+    stock.codeInfo.type = c.type;
+    std::memcpy(stock.codeInfo.code, "CU1001", 6);
+    std::string record(164, '\0'), extra(24, '\0');
+    PutAt<int32_t>(record, 4, 1100);
+    PutAt<int32_t>(record, 8, 900);
+    PutAt<int32_t>(record, 12, 1050);
+    PutAt<int32_t>(record, 24, c.previousSettlement);
+    table->FillFuturesRow(1, &stock, 100, 2, c.callerReference, Bytes(record), Bytes(extra), 0, 8);
+    EXPECT_STREQ(c.change, Cell(10050)) << c.name;
+    EXPECT_STREQ(c.settlement, Cell(10180)) << c.name;
+    EXPECT_STREQ(" －", Cell(10190)) << c.name << ": no settlement yet";
+    if (c.callerReference == 0) {
+      EXPECT_STREQ(" －", Cell(10057)) << c.name;
+      EXPECT_STREQ(" －", Cell(10070)) << c.name;
+    }
+  }
+}
+
+TEST_F(MarketFill, ForexWithoutReferenceShowsNoChange) {
+  StockUserInfo stock;
+  stock.codeInfo.type = static_cast<short>(0x8100);
+  std::memcpy(stock.codeInfo.code, "EURUSD", 6);
+  std::string record(24, '\0');
+  PutAt<int32_t>(record, 4, 11000);
+  PutAt<int32_t>(record, 8, 10800);
+  PutAt<int32_t>(record, 12, 10900);
+  table->FillForexRow(1, &stock, 10000, 4, 0, Bytes(record), nullptr, 0, 8);
+  EXPECT_STREQ("+1.0900", Cell(10049));
+  EXPECT_STREQ(" －", Cell(10050));
+  EXPECT_STREQ(" －", Cell(10057));
+  EXPECT_STREQ(" －", Cell(10070));
+  stock.prevClose = 10800;
+  table->FillForexRow(1, &stock, 10000, 4, 10800, Bytes(record), nullptr, 0, 8);
+  EXPECT_STREQ("+0.0100", Cell(10050));
+  EXPECT_STREQ("+0.93", Cell(10057));
+}
+
+TEST_F(MarketFill, HongKongLevelsStepDownFromTheBestBid) {
+  StockUserInfo stock;
+  stock.codeInfo.type = 0x2100;
+  std::memcpy(stock.codeInfo.code, "00005", 5);
+  stock.prevClose = 20000;
+  std::string record(108, '\0'), extra(24, '\0');
+  PutAt<int32_t>(record, 12, 20000);
+  PutAt<int32_t>(record, 24, 20000);  // bid 20.00
+  PutAt<int32_t>(record, 28, 20050);  // ask 20.05
+  table->FillHKStockRow(1, &stock, 1000, 2, 20000, Bytes(record), Bytes(extra), 0, 8);
+  const char* bids[] = {" 20.00", "-19.95", "-19.90", "-19.85", "-19.80"};
+  for (int k = 0; k < 5; ++k) EXPECT_STREQ(bids[k], Cell(10102 + 2 * k)) << "bid level " << k + 1;
+  EXPECT_STREQ("+20.05", Cell(10112));
+  EXPECT_STREQ("+20.10", Cell(10114));
+}
+
 }  // namespace
