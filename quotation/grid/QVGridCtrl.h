@@ -43,6 +43,7 @@ constexpr UINT kRowDeleteTimer = 4112;
 constexpr UINT kRowDeleteDelay = 2000;
 constexpr UINT kPageKeyTimer = 4113;
 constexpr char kCodeInfoClipboardFormat[] = "QEL CodeInfo";
+constexpr UINT kBackCommand = 30020;  // 返回
 
 // The help-id mix-in of the grid.
 // A cell text as a field of the comma-separated export.
@@ -177,6 +178,15 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual void OnEditCopy();
   virtual void OnEditCut();
   virtual void OnEditPaste();
+
+  // ---- keyboard ----
+  virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  virtual int CanSwitchFieldSet() { return 1; }
+  virtual CString GetDefaultTabTitle() { return ""; }
+  virtual int ApplyFieldSet(const CString&) { return 0; }
+  // The nearest child frame around the grid; the shell answers it, the grid
+  // itself knows none.
+  virtual CWnd* GetChildFrame() { return nullptr; }
 
   // ---- focus and selection (the parts painting needs) ----
   void SetFocusCell(int row, int col);
