@@ -137,6 +137,12 @@ class CQVGridTable : public CQVGridCtrl {
                             const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
   virtual void FillHKStockRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
                               const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  // Price offer rows (a PriceOfferRecord); the answer handling does not
+  // call them.
+  virtual void FillPriceOfferRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                                 const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillPriceOfferDetailRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                                       const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
   // The table's DisplayRequest fields.
   DWORD GetSettingKind() const;
   void SetSettingKind(DWORD kind);
@@ -147,6 +153,8 @@ class CQVGridTable : public CQVGridCtrl {
   DECLARE_MESSAGE_MAP()
 
   int TranslateColumn(int col, UINT flags);
+  void FillPriceOffer(int row, StockUserInfo* stock, long unit, int decimals, long reference, const BYTE* record,
+                      int cellExtra, UINT cellFlags, bool detail);
   int StoreCellText(int row, int col, const CString& text, UINT flags, int extra);
   void ApplyPendingRows();
 

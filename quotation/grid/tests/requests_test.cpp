@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/idtable.h"
+#include "platform/paths.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableAnswers.h"
 #include "support.h"
@@ -376,6 +378,51 @@ TEST_F(MarketFill, HongKongLevelsStepDownFromTheBestBid) {
   for (int k = 0; k < 5; ++k) EXPECT_STREQ(bids[k], Cell(10102 + 2 * k)) << "bid level " << k + 1;
   EXPECT_STREQ("+20.05", Cell(10112));
   EXPECT_STREQ("+20.10", Cell(10114));
+}
+
+TEST(PriceOffer, CodedFieldsComeFromTheIni) {
+  TestLook look;
+  TempProgramFolder folder;
+  std::ofstream(platform::NativePath((LPCSTR)folder.SettingFile("PriceOffer_Code.ini")))
+      << "[CODE]\n7=上海金\n[PLACE]\n7=上海\n[COMMERCE]\n3=现货\n[CONDITION1]\n5=含税\n";
+  HostWindow host;
+  CQVGridTable* table = new CQVGridTable;
+  for (int id : {10047, 10049, 10160, 10161, 10176, 10182, 10191, 10059}) table->AddColumn(id);
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 900, 200), &host, 0));
+  GridTableInit setup;
+  setup.rows = 2;
+  table->InitTable(setup);
+  StockUserInfo stock;
+  stock.codeInfo.type = 0x6100;
+  std::memcpy(stock.codeInfo.code, "AU9999", 6);
+  std::string record(96, '\0');
+  PutAt<int32_t>(record, 12, 41250);
+  PutAt<int32_t>(record, 20, 9);  // a CONDITION2 code the file lacks
+  PutAt<int32_t>(record, 28, 3);
+  PutAt<int32_t>(record, 36, 5);
+  PutAt<int32_t>(record, 76, 3600 * 12);  // within 1970
+  PutAt<int32_t>(record, 80, 7);
+  PutAt<int32_t>(record, 92, 41000);
+  auto cell = [&](int id) { return table->GetItemText(1, table->GetColumnIndex(id)); };
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(record.data());
+  table->FillPriceOfferRow(1, &stock, 100, 2, 41000, bytes, nullptr, 0, 8);
+  EXPECT_STREQ("+412.50", cell(10049));
+  EXPECT_STREQ("上海金", cell(10182));
+  EXPECT_STREQ("-0.03", cell(10160)) << "a price slot, signed against the reference";
+  EXPECT_STREQ(" 410.00", cell(10059));
+  EXPECT_EQ(2, CString(cell(10191)).Replace(":", ":")) << "only the time of day in 1970";
+
+  table->FillPriceOfferDetailRow(1, &stock, 100, 2, 41000, bytes, nullptr, 0, 8);
+  EXPECT_STREQ("上海", cell(10182));
+  EXPECT_STREQ("现货", cell(10160));
+  EXPECT_STREQ("含税", cell(10161));
+  EXPECT_STREQ("", cell(10176));
+  PutAt<int32_t>(record, 76, 1230000000);  // 2008
+  table->FillPriceOfferDetailRow(1, &stock, 100, 2, 41000, bytes, nullptr, 0, 8);
+  EXPECT_EQ(0, CString(cell(10191)).Find("2008-")) << (LPCSTR)cell(10191);
+  PutAt<int32_t>(record, 76, 0);
+  table->FillPriceOfferRow(1, &stock, 100, 2, 41000, bytes, nullptr, 0, 8);
+  EXPECT_STREQ("-", cell(10191));
 }
 
 }  // namespace
