@@ -9,8 +9,8 @@
 // nothing; column insertion and deletion check every row before changing
 // any. Rows cut off by a shrinking row count are deleted about 2 seconds
 // later from a timer (at once when the grid has no window). Not built here:
-// the keyboard, mouse, clipboard, in-place editing, printing, export,
-// dragging and the drawing into a page view.
+// the mouse, in-place editing, printing, the drag window and the drawing
+// into a page view.
 #include <afxwin.h>
 #include <afxtempl.h>
 
