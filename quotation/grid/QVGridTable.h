@@ -3,9 +3,10 @@
 // registry (one ColumnItem per column, owned by the table), a map from
 // column id to grid column, the row list of instruments (not owned; one
 // empty entry per fixed row first), the cell setters with their change test
-// and width marks, and the setup of rows and columns from a setup record.
-// Not built here: the quote requests and answers, the row fills of the
-// market classes, the input handling, menus and exports.
+// and width marks, the setup of rows and columns from a setup record, the
+// quote requests and answers and the row fills of every market class. Not
+// built here: the sorted-page answer, the input handling, menus and the
+// table's own exports.
 #include <afxwin.h>
 #include <afxtempl.h>
 
