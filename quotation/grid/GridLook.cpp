@@ -78,6 +78,10 @@ int GridLook::GetProfileInt(const char* key, int defaultValue) {
   return app->GetProfileInt("system", key, defaultValue);
 }
 
+void GridLook::WriteProfileInt(const char* key, int value) {
+  if (CWinApp* app = AfxGetApp()) app->WriteProfileInt("system", key, value);
+}
+
 DWORD GridLook::GetLargeTextFlags(DWORD flags) {
   if (!m_largeTextRead) {
     m_largeTextRead = true;

@@ -60,6 +60,7 @@ class GridLook {
   virtual bool IsInUserBlock(const char* code);
   // Profile integer of section "system" and a key; the default when missing.
   virtual int GetProfileInt(const char* key, int defaultValue);
+  virtual void WriteProfileInt(const char* key, int value);
   // The quote tables' large-text flags (profile "报价表大字体"): a call with
   // non-zero flags stores them; the result is the stored value AND 0x100000.
   virtual DWORD GetLargeTextFlags(DWORD flags);

@@ -9,8 +9,8 @@
 // nothing; column insertion and deletion check every row before changing
 // any. Rows cut off by a shrinking row count are deleted about 2 seconds
 // later from a timer (at once when the grid has no window). Not built here:
-// the mouse, in-place editing, printing, the drag window and the drawing
-// into a page view.
+// in-place editing, printing, the drag window and the drawing into a page
+// view.
 #include <afxwin.h>
 #include <afxtempl.h>
 
@@ -178,6 +178,14 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual void OnEditCopy();
   virtual void OnEditCut();
   virtual void OnEditPaste();
+
+  // ---- mouse ----
+  virtual void OnLButtonDown(UINT flags, CPoint point);
+  virtual void OnLButtonUp(UINT flags, CPoint point);
+  virtual void OnLButtonDblClk(UINT flags, CPoint point);
+  virtual void OnMouseMove(UINT flags, CPoint point);
+  virtual int CanResizeAt(int, int) { return 1; }
+  int GetMouseState() const { return m_nMouseState; }
 
   // ---- keyboard ----
   virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -355,7 +363,10 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
     int first = 0;
     int last = 0;
   } m_PendingRowDelete;
+  int m_nMouseState = 0;
+  CPoint m_ptButtonDown;
   CCellID m_ButtonDownCell;
+  int m_nDividerSlack = 3;
   CCellID m_FocusCell;
   UINT_PTR m_nRowDeleteTimer = 0;
   CMap<DWORD, DWORD, CCellID, CCellID&> m_SelectedCells;
