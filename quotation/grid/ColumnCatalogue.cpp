@@ -4,14 +4,14 @@
 #include "quotation/grid/ColProperty.h"
 
 namespace {
-struct GroupSpec {
+struct GroupEntry {
   const char* name;
   DWORD kind;
   DWORD options;
 };
 
 // The groups in the order of creation.
-constexpr GroupSpec kGroups[] = {
+constexpr GroupEntry kGroups[] = {
     {"股票行情字段", GroupFlags::KindMarket, 0}, {"明细表", GroupFlags::KindMarket, 0},
     {"股票扩展行情", GroupFlags::KindMarket, 0}, {"股本数据", GroupFlags::KindMarket, 0},
     {"财务数据", GroupFlags::KindMarket, 0},     {"期货行情", GroupFlags::KindMarket, 0},
@@ -101,10 +101,10 @@ void FillGroup(ColumnGroup* group, const char* name) {
 
 void InitColumnDefinitions() {
   if (!ColumnRegistryIsEmpty()) return;
-  for (const GroupSpec& spec : kGroups) {
+  for (const GroupEntry& entry : kGroups) {
     ColumnGroup* group = CreateColumnGroup();
-    group->flags = GroupFlags::StoredInFile | spec.kind | spec.options;
-    RegisterColumnGroup(spec.name, group);
-    FillGroup(group, spec.name);
+    group->flags = GroupFlags::StoredInFile | entry.kind | entry.options;
+    RegisterColumnGroup(entry.name, group);
+    FillGroup(group, entry.name);
   }
 }
