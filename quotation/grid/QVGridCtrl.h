@@ -1,0 +1,388 @@
+#pragma once
+// The owner-drawn table window of the market program: a store of rows and
+// cells, fixed header rows and fixed left columns, column sections that show
+// consecutive blocks of rows side by side, a paging mode, double-buffered
+// painting with grid lines and sign colours, and the virtual operations
+// through which derived tables supply columns, texts and fonts.
+//
+// Counts and indexes outside the grid are refused (0, -1 or -2) and change
+// nothing; column insertion and deletion check every row before changing
+// any. Rows cut off by a shrinking row count are deleted about 2 seconds
+// later from a timer (at once when the grid has no window). Not built here:
+// in-place editing, printing, the drag window and the drawing into a page
+// view.
+#include <afxwin.h>
+#include <afxtempl.h>
+
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/grid/ColProperty.h"
+#include "quotation/grid/GridCell.h"
+
+// Grid style bits.
+namespace GridStyle {
+constexpr DWORD LinesNone = 0x00001;
+constexpr DWORD LinesHorz = 0x00002;
+constexpr DWORD LinesVert = 0x00004;
+constexpr DWORD LinesBoth = 0x00008;
+constexpr DWORD Editable = 0x00010;
+constexpr DWORD Modified = 0x00020;
+constexpr DWORD ListMode = 0x00080;
+constexpr DWORD DrawingOn = 0x00100;
+constexpr DWORD Selection = 0x00200;
+constexpr DWORD SortOnClick = 0x00400;
+constexpr DWORD Heading3D = 0x04000;
+constexpr DWORD RaisedEdges = 0x08000;
+constexpr DWORD Notify = 0x40000;
+constexpr DWORD ExpandToFit = 0x80000;
+constexpr DWORD LargeText = 0x100000;
+constexpr DWORD LineGroup = 0x400F;
+constexpr DWORD Initial = 0x27FC1;
+}  // namespace GridStyle
+
+constexpr UINT kRowDeleteTimer = 4112;
+constexpr UINT kRowDeleteDelay = 2000;
+constexpr UINT kPageKeyTimer = 4113;
+constexpr char kCodeInfoClipboardFormat[] = "QEL CodeInfo";
+constexpr UINT kBackCommand = 30020;  // 返回
+
+// The help-id mix-in of the grid.
+// A cell text as a field of the comma-separated export.
+CString CsvField(const CString& text);
+
+class CQVHelpID {
+ public:
+  virtual ~CQVHelpID() = default;
+  // Stores the text; a null text is ignored.
+  virtual void SetHelpID(const char* text) {
+    if (text) m_helpId = text;
+  }
+  virtual CString GetHelpID(int, int) { return m_helpId; }
+
+ private:
+  CString m_helpId;
+};
+
+// The record of the grid's WM_NOTIFY.
+struct GridNotify {
+  NMHDR header;
+  int row;
+  int column;
+};
+
+class CQVGridCtrl : public CWnd, public CQVHelpID {
+  DECLARE_DYNCREATE(CQVGridCtrl)
+
+ public:
+  CQVGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
+  ~CQVGridCtrl() override;
+
+  static BOOL RegisterWindowClass();
+  UINT Create(const RECT& rect, CWnd* parent, UINT id = 0, DWORD style = WS_CHILD | WS_VISIBLE);
+
+  // ---- cell store ----
+  int GetRowCount() const { return m_nRowCount; }
+  int GetColumnCount() const { return m_nColCount; }
+  int GetFixedRowCount() const { return m_nFixedRowCount; }
+  int GetFixedColumnCount() const { return m_nFixedColCount; }
+  BOOL SetRowCount(int rows);
+  BOOL SetColumnCount(int cols);
+  int SetFixedRowCount(int count);
+  int SetFixedColumnCount(int count);
+  int InsertRow(const char* heading, int row = -1);
+  int InsertColumn(int columnId, int col = -1, int redraw = 1);
+  int DuplicateColumn(int srcCol, int col = -1, int redraw = 1);
+  int DeleteColumn(int col, int redraw = 1);
+  int DeleteRow(int row);
+  int DeleteNonFixedRows();
+  int DeleteAllItems(int reset);
+  // Rows waiting for the deferred deletion.
+  int GetPendingDeleteCount() const { return m_PendingRowDelete.last - m_PendingRowDelete.first; }
+
+  CGridCell* GetCell(int row, int col) const;
+  GRID_ROW* GetRow(int row) const;
+  int SetCellObject(int row, int col, CGridCell* cell);
+  int SetItem(const GridCellItem* item);
+  int GetItem(GridCellItem* item);
+  int GetItemForDrawing(GridCellItem* item, ColumnItem* column, DWORD* formatRef);
+  int SetItemText(int row, int col, const char* text, UINT flags = 0, int redrawArg = 0);
+  int SetItemState(int row, int col, DWORD state);
+  DWORD GetItemState(int row, int col) const;
+  int IsCellEditable(int row, int col) const;
+  DWORD* GetFormatRef(int row, int col);
+  int SetColumnFormat(int row, int col, int value);
+  COLORREF* GetTextColorRef(int row, int col);
+  COLORREF* GetBackColorRef(int row, int col);
+  int IsCellNotEmptyValue(int row, int col) const;
+  ColumnItem* GetColumnItem(int col);
+  CMap<long, long, CString, const CString&>& ColumnTitles() { return m_ColumnTitles; }
+
+  // ---- sizes ----
+  int GetRowHeight(int row) const;
+  int GetColumnWidth(int col) const;
+  int SetRowHeight(int row, int height);
+  int SetRowHeights(int height, int first = -1, int last = -1);
+  int SetColumnWidth(int col, int width);
+  int GetFixedRowHeight() const;
+  int GetFixedColumnWidth() const;
+  int GetTotalHeight() const;
+  int GetTotalWidth() const;
+  int AutoSizeColumn(int col, int resetScroll);
+  void ExpandColumnsToFit();
+  int GetDefaultRowHeightValue() const { return m_nDefaultRowHeight; }
+
+  // ---- sorting (by text) ----
+  int SortItems(int col, int ascending, int redraw);
+  int GetSortColumn() const { return m_nSortColumn; }
+  BOOL IsSortAscending() const { return m_bSortAscending; }
+  void SetSortColumn(int col, BOOL ascending) {
+    m_nSortColumn = (short)col;
+    m_bSortAscending = (BYTE)ascending;
+  }
+
+  // A click on a heading: direction -1 toggles, 0 or 1 sets it.
+  virtual void OnFixedRowClick(const CCellID& cell, int direction = -1);
+  virtual int CanSortColumn(int col);
+  virtual int ClearSort();
+  virtual void OnAfterSort() {}
+  DWORD GetSortCompareFlags() const { return m_dwSortCompareFlags; }
+  void SetSortCompareFlags(DWORD flags) { m_dwSortCompareFlags = flags; }
+
+  // ---- export files ----
+  // Kind 2: a bitmap (0 written, -1 failed, "保存失败" shown); any other
+  // kind: the tab-separated text of rows 0.. and columns 1.. (1 written,
+  // 0 failed).
+  virtual int Save(const char* path, int kind);
+  // Comma-separated text of every cell (RFC 4180: a text with a comma,
+  // quote or line break is quoted; a text that could start a formula is
+  // neutralised); asks before overwriting. 1 written, 0 otherwise.
+  int SaveCsv(const char* path);
+  virtual int SaveAsBitmap(const char* path, CWnd* window);
+
+  // ---- column moves ----
+  // Moves column `from` so that it stands before column `to`; the sort
+  // mark stays on its heading. 0 when refused.
+  virtual int MoveColumn(int from, int to);
+  virtual void OnColumnsMoved() {}
+
+  // ---- clipboard ----
+  // The current row's instrument, null in the plain grid.
+  virtual StockUserInfo* GetCurrentStock() { return nullptr; }
+  // Puts the current instrument on the clipboard: its 8-byte code key in
+  // the private format "QEL CodeInfo" and its code as text. 0 when there
+  // is no instrument (the clipboard is left as it was).
+  virtual int CopyTextFromGrid();
+  virtual void CutSelectedText();
+  // Text split at line feeds into rows and at tabs and commas into cells;
+  // the clipboard block is read within its size. 0 when nothing is pasted.
+  virtual int PasteTextToGrid(int row, int col, const char* text, size_t size);
+  virtual void OnEditCopy();
+  virtual void OnEditCut();
+  virtual void OnEditPaste();
+
+  // ---- mouse ----
+  virtual void OnLButtonDown(UINT flags, CPoint point);
+  virtual void OnLButtonUp(UINT flags, CPoint point);
+  virtual void OnLButtonDblClk(UINT flags, CPoint point);
+  virtual void OnMouseMove(UINT flags, CPoint point);
+  virtual int CanResizeAt(int, int) { return 1; }
+  int GetMouseState() const { return m_nMouseState; }
+
+  // ---- keyboard ----
+  virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  virtual int CanSwitchFieldSet() { return 1; }
+  virtual CString GetDefaultTabTitle() { return ""; }
+  virtual int ApplyFieldSet(const CString&) { return 0; }
+  // The nearest child frame around the grid; the shell answers it, the grid
+  // itself knows none.
+  virtual CWnd* GetChildFrame() { return nullptr; }
+
+  // ---- focus and selection (the parts painting needs) ----
+  void SetFocusCell(int row, int col);
+  CCellID GetFocusCell() const { return m_FocusCell; }
+  void ClearSelection();
+  void ClearSelectionAndFocus();
+
+  // ---- geometry ----
+  int GetScrollPosition(int bar, int trackPos = 0);
+  void SetScrollPosition(int bar, int pos, int redraw = 1);
+  CCellID GetTopLeftCell();
+  int GetCellOrigin(int row, int col, POINT* point);
+  int GetCellRect(int row, int col, RECT* rect);
+  CCellID CellFromPoint(POINT point, int allowFixed = 1);
+  int IsCellVisible(int row, int col);
+  int InvalidateCell(const CCellID& cell);
+  void GetGridRect(RECT* rect);
+  CDC* GetGridDC();
+  void Refresh();
+  void InvalidateGridRect(const RECT* rect, BOOL erase);
+  void AdjustAfterResize(int notify);
+  int GetVertScrollRange() const { return m_nVertScrollRange; }
+  int GetHorzScrollRange() const { return m_nHorzScrollRange; }
+
+  // ---- drawing ----
+  int RedrawCell(int row, int col, CDC* dc = nullptr, int drawArg = 0);
+  int RedrawRow(int row);
+  void RedrawFixedRows();
+
+  // ---- options and metrics ----
+  DWORD GetGridStyle() const { return m_dwGridStyle; }
+  void SetStyleBits(DWORD bits, int redraw);
+  void ClearStyleBits(DWORD bits) { m_dwGridStyle &= ~bits; }
+  void SetSectionCount(int count);
+  int GetSectionCount() const { return m_nSectionCount; }
+  int GetColumnWidthForId(int columnId);
+  void ResetColumnWidths();
+  void ResetColumnWidthById(int columnId);
+  void ResetColumnWidth(int col);
+  void SetColumnWidthChars(int col, int pixels);
+  int GetHeaderTextHeight(int row, CDC* dc);
+  void ToggleLargeText();
+  int FontUnit(CFont* font);
+
+  // ---- paging ----
+  void SetPaging(BOOL on) { m_bPaging = on; }
+  BOOL IsPaging() const { return m_bPaging; }
+  int CountPages(int rowCount, int* rowsPerPage);
+  int BuildPages(int rowCount, int rowToShow, DWORD flags);
+  void SetPageArraySize(int count);
+  int AppendRows(int count);
+  void SetCurrentPageFromRow(int row);
+  int GoToRow(int row, int setPage);
+  void ResetPages(int keep);
+  int GetCurRowIndex();
+  PAGEINFO* GetCurRowData();
+  PAGEINFO* GetPageInfo(int index);
+  int GetPageCount() const { return m_nPageCount; }
+  int GetCurrentPage() const { return m_nCurPage; }
+  int GetRowsPerSection() const { return m_nRowsPerSection; }
+  void SetRowsPerSection(int rows) { m_nRowsPerSection = rows; }
+  int GetHeaderHeight();
+  void FreePageInfos();
+  void UpdatePagedScrollBars();
+  void UpdateHorzScrollBar();
+
+  // ---- virtual operations of derived tables ----
+  virtual ColumnItem* FindColumnById(int id, int* index);
+  virtual ColumnItem* GetColumnById(int id);
+  virtual int FindColumnIndex(int id);
+  virtual CString GetItemText(int row, int col);
+  virtual CString GetItemSavedText(int row, int col);
+  virtual DWORD_PTR GetItemData(int row, int col);
+  virtual CFont* GetGroupFont(int group);
+  virtual CFont* GetCellFont(int row, int col);
+  virtual CFont* GetFontOverride();
+  virtual void UpdateRowNumbers() {}
+  virtual int InsertColumnById(int id, int index);
+  virtual int InsertColumnCopy(int srcCol, int index);
+  virtual ColumnItem* GetColumnDef(int index);
+  virtual int DeleteColumnDef(int index);
+  virtual void ClearCells();
+  virtual CellRange* GetVisibleRange(CellRange* out, RECT* area = nullptr);
+  virtual int SortTextItems(int col, int ascending, int low, int high = -1);
+  virtual int CompareItems(const CString& a, const CString& b);
+  virtual void OnDraw(CDC* dc);
+  virtual void DrawSection(CDC* dc, int xOffset, int section);
+  virtual int DrawTitleRow(CDC* dc, int left, int top, int right, int bottom, CFont* font);
+  virtual int HasTitleRow() { return 0; }
+  virtual int SkipCellText(CDC* dc, int row, int col, const RECT& rect, GridCellItem* item, ColumnItem* column);
+  virtual int DrawFixedCell(CDC* dc, int row, int col, RECT rect, int erase, DWORD mode, ColumnItem* column,
+                            DWORD* formatRef, CFont* font, CFont* underline);
+  virtual int DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell* cell, int erase, DWORD mode, ColumnItem* column,
+                       DWORD* formatRef, CFont* font, CFont* underline);
+  virtual int DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase, DWORD mode, ColumnItem* column,
+                           CFont* font, CFont* underline);
+  virtual CGridCell* CreateCellFromItem(int row, int col, const GridCellItem* item);
+  virtual CGridCell* CreateCell(int row, int col);
+  virtual void EmptyCell(CGridCell* cell, int row, int col);
+  virtual int GetLayoutId() { return 0; }
+  virtual DWORD GetGridLineStyle();
+  virtual int GetDefaultFixedRowHeight(int row);
+  virtual int GetDefaultColumnWidth(int col);
+  virtual int GetDefaultRowHeight(int row);
+  virtual CSize GetTextExtent(int row, int col, const CString& text, CDC* dc);
+  virtual CSize GetCharsExtent(int row, int col, CDC* dc, int extraChars);
+  virtual CSize GetCellExtent(int row, int col, CDC* dc);
+  virtual void OnPageScrolled(int, int) {}
+  virtual void OnStyleSettingChanged(int changed);
+  virtual void SetRowsSelected(CDC* dc, int firstRow, int lastRow, int select, UINT flags);
+  virtual void UpdateScrollBars();
+  virtual int ShowVertScrollBar() { return 1; }
+  virtual int ShowHorzScrollBar() { return 1; }
+  virtual int GetColumnIndex(int) { return -1; }
+  virtual void ShowPage(PAGEINFO*) {}
+  virtual void OnAfterPageChange() {}
+  virtual int UpdateDataRect();
+  virtual void OnPageKey(UINT key);
+  virtual void RedrawVisibleCells();
+  virtual int GetPagingOption(int) { return 0; }
+  virtual BOOL IsPrinting() { return FALSE; }
+
+  // Grid background.
+  COLORREF GetTextBkColor();
+  // WM_NOTIFY to the owner (the explicit owner, else the parent), only with
+  // style 0x40000; 0 when not sent.
+  LRESULT SendNotification(int row, int col, int code);
+  int m_nWheelLines = 1;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg int OnCreate(LPCREATESTRUCT create);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnDestroy();
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  afx_msg LRESULT OnSettingChangeMessage(WPARAM wParam, LPARAM lParam);
+  void PostNcDestroy() override;
+  DECLARE_MESSAGE_MAP()
+
+  void DeletePendingRows();
+  void DrawFixedRows(CDC* dc, int xOffset, int section, const CellRange& visible, int areaWidth);
+  void DrawGridLine(CDC* dc, CPen* pen, int x1, int y1, int x2, int y2);
+  void FillCellBackground(CDC* dc, RECT rect, COLORREF color);
+  COLORREF PrefixColor(const CString& text, COLORREF level);
+
+ public:
+  DWORD m_dwGridStyle;
+  int m_nRowCount = 0;
+  int m_nFixedRowCount = 0;
+  int m_nColCount = 0;
+  int m_nFixedColCount = 0;
+  CUIntArray m_RowHeights;
+  CUIntArray m_ColWidths;
+  int m_nHeaderRowHeight = 27;
+  int m_nDefaultColWidth = 49;
+  int m_nDefaultRowHeight = 20;
+  int m_nVertScrollRange = 0;
+  int m_nHorzScrollRange = 0;
+  CTypedPtrArray<CObArray, GRID_ROW*> m_Rows;
+  struct PendingRows {
+    CTypedPtrArray<CObArray, GRID_ROW*> rows;
+    int first = 0;
+    int last = 0;
+  } m_PendingRowDelete;
+  int m_nMouseState = 0;
+  CPoint m_ptButtonDown;
+  CCellID m_ButtonDownCell;
+  int m_nDividerSlack = 3;
+  CCellID m_FocusCell;
+  UINT_PTR m_nRowDeleteTimer = 0;
+  CMap<DWORD, DWORD, CCellID, CCellID&> m_SelectedCells;
+  BYTE m_bSortAscending = 0;
+  short m_nSortColumn = -1;
+  DWORD m_dwSortCompareFlags = 0;
+  short m_nSectionCount = 1;
+  BOOL m_bPaging = FALSE;
+  CArray<PAGEINFO*, PAGEINFO*> m_Pages;
+  int m_nRowsPerSection = 0;
+  int m_nPageCount = 0;
+  int m_nCurPage = 0;
+  int m_nPendingRow = -1;
+  CRect m_rcData;
+  int m_nPagedRowCount = 0;
+  BYTE m_bAutoDelete = 1;
+  UINT_PTR m_nPageKeyTimer = 0;
+  CMap<long, long, CString, const CString&> m_ColumnTitles;
+};

@@ -1,0 +1,81 @@
+// The quote-table base: construction, destruction, the row list and the
+// timer of the delayed rows.
+#include "quotation/grid/QVGridTable.h"
+
+IMPLEMENT_DYNCREATE(CQVGridTable, CQVGridCtrl)
+
+BEGIN_MESSAGE_MAP(CQVGridTable, CQVGridCtrl)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CQVGridTable::CQVGridTable() { m_mapColumnIndex.InitHashTable(17); }
+
+CQVGridTable::~CQVGridTable() {
+  ClearRowStocks();
+  DeleteColumns(-1, -1);
+  // The grid's header cells point at the items deleted above.
+  for (int col = 0; col < m_nColCount; ++col)
+    if (CGridCell* cell = GetCell(0, col)) cell->data = 0;
+}
+
+void CQVGridTable::OnTimer(UINT_PTR id) {
+  if (id == reinterpret_cast<UINT_PTR>(this) && m_nRedrawTimer) {
+    // The redraw after pushed records.
+    KillTimer(id);
+    m_nRedrawTimer = 0;
+    Refresh();
+    return;
+  }
+  if (id != 0 && id == m_nRowsTimer) {
+    KillTimer(id);
+    m_nRowsTimer = 0;
+    ApplyPendingRows();
+    return;
+  }
+  CQVGridCtrl::OnTimer(id);
+}
+
+void CQVGridTable::ApplyPendingRows() {
+  if (m_nPendingRows <= 0) return;
+  const int count = m_nPendingRows;
+  m_nPendingRows = 0;
+  SetDataRows(count, 0);
+  Refresh();
+}
+
+StockUserInfo* CQVGridTable::GetRowStockByIndex(int index) {
+  if (index < 0 || index >= m_ayRowStock.GetSize()) return nullptr;
+  return m_ayRowStock[index];
+}
+
+StockUserInfo* CQVGridTable::GetRowStock(int row) {
+  if (row < 1) return nullptr;
+  const int nameCol = GetColumnIndex(ColumnId::Name);
+  DWORD_PTR data = nameCol >= 0 ? CQVGridCtrl::GetItemData(row, nameCol) : 0;
+  if (!data) {
+    const int codeCol = GetColumnIndex(ColumnId::Code);
+    data = codeCol >= 0 ? CQVGridCtrl::GetItemData(row, codeCol) : 0;
+  }
+  return reinterpret_cast<StockUserInfo*>(data);
+}
+
+StockUserInfo* CQVGridTable::GetCurrentStock() {
+  StockUserInfo* stock = GetRowStock(m_FocusCell.row);
+  return stock ? stock : GetRowStockByIndex(m_FocusCell.row);
+}
+
+void CQVGridTable::AddRowStock(StockUserInfo* stock) { m_ayRowStock.Add(stock); }
+
+void CQVGridTable::ClearRowStocks() { m_ayRowStock.RemoveAll(); }
+
+void CQVGridTable::TruncateRowStocks() {
+  m_ayRowStock.RemoveAll();
+  for (int row = 0; row < m_nFixedRowCount; ++row) m_ayRowStock.Add(nullptr);
+  m_nPendingRow = -1;
+}
+
+void CQVGridTable::SetRowStocks(const CArray<StockUserInfo*, StockUserInfo*>& stocks) {
+  if (stocks.GetSize() < 1) return;
+  TruncateRowStocks();
+  for (INT_PTR i = 0; i < stocks.GetSize(); ++i) m_ayRowStock.Add(stocks[i]);
+}

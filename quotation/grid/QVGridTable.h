@@ -1,0 +1,178 @@
+#pragma once
+// The base of every quote table: a grid whose columns come from the column
+// registry (one ColumnItem per column, owned by the table), a map from
+// column id to grid column, the row list of instruments (not owned; one
+// empty entry per fixed row first), the cell setters with their change test
+// and width marks, the setup of rows and columns from a setup record, the
+// quote requests and answers and the row fills of every market class. Not
+// built here: the sorted-page answer, the input handling, menus and the
+// table's own exports.
+#include <afxwin.h>
+#include <afxtempl.h>
+
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/QuoteRequests.h"
+
+// Setup record of a table.
+struct GridTableInit {
+  DWORD options = 0x10000;
+  int rows = 1;
+  int columns = 1;
+  int fixedRows = 1;
+  int fourthCount = 3;
+  DWORD flags = 0;
+  CString layout;
+};
+
+namespace TableInit {
+constexpr DWORD Columns = 0x10000;
+constexpr DWORD RowList = 0x20000;
+constexpr DWORD NamesAndCodes = 0x40000;
+constexpr DWORD RowCountMask = 0x80000 | 0x100000 | 0x200000 | 0x400000;
+}  // namespace TableInit
+
+// Cell setter flags.
+namespace CellSet {
+constexpr UINT ById = 1;
+constexpr UINT Redraw = 4;
+constexpr UINT ByIndex = 8;
+}  // namespace CellSet
+
+struct CellTextRecord {
+  int row;
+  int column;
+  CString text;
+  WORD flags;
+  int extra;
+};
+
+constexpr UINT kRowsTimer = 4096;
+constexpr UINT kRowsDelay = 1000;
+constexpr int kRowsAtOnce = 30;
+constexpr int kDisplayRequestSize = 80;
+
+class CQVGridTable : public CQVGridCtrl {
+  DECLARE_DYNCREATE(CQVGridTable)
+
+ public:
+  CQVGridTable();
+  ~CQVGridTable() override;
+
+  // ---- column set ----
+  ColumnItem* GetColumnDef(int index) override;
+  ColumnItem* FindColumnById(int id, int* index) override;
+  ColumnItem* GetColumnById(int id) override;
+  int FindColumnIndex(int id) override;
+  int GetColumnIndex(int id) override;
+  int FindColumnOfDef(ColumnItem* item);
+  DWORD_PTR GetItemData(int row, int col) override;
+  int GetColumnIndexes(int id, CArray<int, int>* out);
+  virtual void AddColumn(int id);
+  virtual void ReplaceColumn(int position, int id);
+  int InsertColumnById(int id, int position) override;
+  int InsertColumnCopy(int srcCol, int position) override;
+  int DeleteColumnDef(int index) override;
+  virtual void DeleteColumns(int first, int last);
+  virtual void ResetColumnMap(const CString& layout);
+  void RebuildColumnMap();
+  int SetColumnWidthById(int idOrIndex, int chars, int extraWidth, int byIndex);
+  virtual int InitTable(const GridTableInit& setup);
+  int GetColumnItemCount() const { return static_cast<int>(m_ayColumnItem.GetSize()); }
+
+  // ---- row list ----
+  virtual StockUserInfo* GetRowStockByIndex(int index);
+  virtual StockUserInfo* GetRowStock(int row);
+  StockUserInfo* GetCurrentStock() override;
+  virtual void AddRowStock(StockUserInfo* stock);
+  virtual void ClearRowStocks();
+  virtual void SetRowStocks(const CArray<StockUserInfo*, StockUserInfo*>& stocks);
+  void TruncateRowStocks();
+  int GetRowStockCount() const { return static_cast<int>(m_ayRowStock.GetSize()); }
+
+  // ---- cell values ----
+  virtual int SetCellDouble(int row, int col, double value, double reference, double divisor, int decimals, UINT flags,
+                            int extra);
+  virtual int SetCellFloat(int row, int col, float value, float reference, float divisor, int decimals, UINT flags,
+                           int extra);
+  virtual int SetCellText(const CellTextRecord& record);
+  virtual void FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo* stock, int index, int redraw, CDC* dc);
+  virtual StockUserInfo* FillRowCells(int row, StockUserInfo* stock, UINT flags);
+  virtual void SetDataRows(int count, int fromStart);
+  virtual void FillPageRows(const PAGEINFO& page);
+  void UpdateRowNumbers() override;
+  void UpdateColumnWidth(int col, int length);
+  void FitColumnsToWidth();
+  void ShowPage(PAGEINFO* page) override;
+
+  // ---- finance values of the base columns (the finance tables install it) ----
+  using FinanceLookup = double (*)(StockUserInfo* stock, int columnId);
+  static void SetFinanceLookup(FinanceLookup lookup);
+  static FinanceLookup s_financeLookup;
+
+  int GetPendingRows() const { return m_nPendingRows; }
+
+  // ---- quote requests and answers ----
+  // The table's request: a sorted-page request (0x0203) when sorted by a
+  // column the server sorts, else a real-time request (0x0201) for the
+  // visible rows ending with {0x8100, "USDRMB"}. Empty when there is none.
+  virtual RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows);
+  virtual bool GetSortRequestClass(int columnId, int* count, WORD* requestClass);
+  virtual void RequestRealTimeData();
+  // An answer delivered to the table (kind 4 of the communication
+  // notification), read within its length.
+  virtual void OnCommNotify(int kind, const BYTE* answer, size_t length);
+  virtual void OnRealTimeAnswer(const BYTE* records, size_t length, int count);
+  virtual void OnPushAnswer(const BYTE* records, size_t length, int count);
+  virtual int FindRowOfStock(const CodeInfo& code);
+  // Chooses the fill of the instrument's market class.
+  virtual void FillRowFromRecord(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                                 const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillStockRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                            const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillIndexRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                            const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillFuturesRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                              const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillForexRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                            const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillHKStockRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                              const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  // Price offer rows (a PriceOfferRecord); the answer handling does not
+  // call them.
+  virtual void FillPriceOfferRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                                 const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  virtual void FillPriceOfferDetailRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
+                                       const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  // The table's DisplayRequest fields.
+  DWORD GetSettingKind() const;
+  void SetSettingKind(DWORD kind);
+  void SetSettingCategory(short codeType);
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR id);
+  DECLARE_MESSAGE_MAP()
+
+  int TranslateColumn(int col, UINT flags);
+  void FillPriceOffer(int row, StockUserInfo* stock, long unit, int decimals, long reference, const BYTE* record,
+                      int cellExtra, UINT cellFlags, bool detail);
+  int StoreCellText(int row, int col, const CString& text, UINT flags, int extra);
+  void ApplyPendingRows();
+
+ public:
+  short m_nExpectedAnswerType = -1;
+  int m_nRequestCount = 0;
+  CArray<StockUserInfo*, StockUserInfo*> m_ayRowStock;
+  int m_nRequestFirst = 0;
+  int m_nRequestEnd = 0;
+  CArray<ColumnItem*, ColumnItem*> m_ayColumnItem;
+  CMap<WORD, WORD, int, int> m_mapColumnIndex;
+  UINT_PTR m_nRedrawTimer = 0;
+  UINT_PTR m_nRowsTimer = 0;
+  int m_nPendingRows = 0;
+  BYTE m_TableSetting[kDisplayRequestSize] = {0};
+  int m_nAutoScrollMode = -1;
+  CString m_strTabTitle;
+  CString m_strColumnLayout;
+  int m_nLocalSortColumn = -1;
+};

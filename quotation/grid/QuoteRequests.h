@@ -1,0 +1,29 @@
+#pragma once
+// What the quote tables need of the chart framework's request services: the
+// request serial, the posting of request packets (through the active child
+// frame) and the test of an answer's serial. The program installs its
+// implementation with InstallQuoteRequests; until then the stand-in below
+// counts serials, posts nothing (as without an active child frame) and takes
+// pushes (0x0Axx) and answers of the current serial.
+#include <afxwin.h>
+
+#include <vector>
+
+using RequestPacket = std::vector<BYTE>;
+
+class QuoteRequests {
+ public:
+  virtual ~QuoteRequests();
+  // The serial after moving it by `step` (0: the current one).
+  virtual BYTE AdvanceRequestSerial(int step);
+  // Posts the packets grouped by market with the option (1, 2 or 0x402);
+  // false when there is no active child frame to post through.
+  virtual bool PostRequestPackets(BYTE serial, const std::vector<RequestPacket>& packets, int option);
+  virtual bool IsCurrentAnswer(const BYTE* answer, size_t length);
+
+ private:
+  BYTE m_serial = 0;
+};
+
+QuoteRequests& GetQuoteRequests();
+void InstallQuoteRequests(QuoteRequests* requests);

@@ -1,0 +1,326 @@
+// The quote table's requests for the data of its rows and the answers that
+// fill them. Every answer is read within its byte length: counts the bytes
+// cannot hold end the walk.
+#include <cstring>
+
+#include "platform/idtable.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableAnswers.h"
+
+namespace {
+constexpr WORD kSortedPageRequest = 0x0203;
+constexpr WORD kDetailAnswer = 0x0901;
+constexpr WORD kPushAnswer = 0x0A01;
+constexpr WORD kPushNotice = 0x0AAA;
+constexpr int kAnswerKind = 4;
+constexpr size_t kDetailCountOffset = 144;
+constexpr int kItemHead = 8 + 24;  // code and RealTimeExtraRecord
+constexpr DWORD kClassMask = 0xF00;
+constexpr DWORD kClassCategory = 0x100;
+constexpr DWORD kClassBlock = 0x200;
+constexpr DWORD kClassList = 0x300;
+constexpr DWORD kClassOther = 0x400;
+constexpr WORD kListRequestClass = 0x800;
+constexpr int kSettingKindOffset = 4;
+constexpr int kSettingCodeOffset = 14;
+constexpr int kSettingNameOffset = 22;
+constexpr int kSettingNameSize = 32;
+constexpr int kTurnover = 10122;
+constexpr int kPriceEarnings = 10124;
+constexpr int kEarningsPerShare = 11195;
+constexpr UINT kAnswerCellFlags = 24;
+constexpr UINT kPushCellFlags = 60;
+constexpr int kPushCellExtra = 1;
+constexpr UINT kRedrawDelay = 2000;
+
+WORD ReadShort(const BYTE* bytes) {
+  WORD value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+DWORD ReadLong(const BYTE* bytes) {
+  DWORD value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+template <class T>
+void Put(RequestPacket& packet, size_t at, const T& value) {
+  std::memcpy(packet.data() + at, &value, sizeof value);
+}
+
+CodeInfo DollarCode() {
+  CodeInfo code{};
+  code.type = static_cast<short>(0x8100);
+  std::memcpy(code.code, "USDRMB", 6);
+  return code;
+}
+
+bool IsSortedLocally(int id) {
+  return id == ColumnId::Name || id == ColumnId::Code || (id >= 11151 && id <= 11159) || (id >= 11172 && id <= 11199);
+}
+
+bool StartsWith(const CodeInfo& code, const char* prefix, size_t count) {
+  return std::strncmp(code.code, prefix, count) == 0;
+}
+
+// Calls `each` for every whole item of valid code; false from `each` stops.
+template <class Each>
+void WalkItems(const BYTE* records, size_t length, int count, Each each) {
+  size_t offset = 0;
+  for (int i = 0; i < count; ++i) {
+    if (length - offset < static_cast<size_t>(kItemHead)) return;
+    CodeInfo code;
+    std::memcpy(&code, records + offset, sizeof code);
+    if (!IsValidCode(&code)) return;
+    const int size = GetRealTimeDataSize(&code, kItemHead);
+    if (size <= kItemHead || static_cast<size_t>(size) > length - offset) return;
+    if (!each(code, records + offset + 8, records + offset + kItemHead)) return;
+    offset += static_cast<size_t>(size);
+  }
+}
+}  // namespace
+
+DWORD CQVGridTable::GetSettingKind() const {
+  DWORD kind;
+  std::memcpy(&kind, m_TableSetting + kSettingKindOffset, sizeof kind);
+  return kind;
+}
+
+void CQVGridTable::SetSettingKind(DWORD kind) { std::memcpy(m_TableSetting + kSettingKindOffset, &kind, sizeof kind); }
+
+void CQVGridTable::SetSettingCategory(short codeType) {
+  std::memcpy(m_TableSetting + kSettingCodeOffset, &codeType, sizeof codeType);
+}
+
+bool CQVGridTable::GetSortRequestClass(int columnId, int* count, WORD* requestClass) {
+  const int dataRows = static_cast<int>(m_ayRowStock.GetSize()) - m_nFixedRowCount;
+  DWORD kind = GetSettingKind();
+  if ((kind & kClassMask) == kClassCategory || (kind & kClassMask) == kClassOther) {
+    *count = (columnId == kTurnover || columnId == kPriceEarnings) ? dataRows : 0;
+    WORD category = ReadShort(m_TableSetting + kSettingCodeOffset);
+    if (category & 0x40) category = static_cast<WORD>((category & 0xF) | 0x1300);
+    *requestClass = category;
+    return category != 0xFFFF;
+  }
+  if ((kind & kClassMask) == kClassBlock) {
+    kind = (kind & ~kClassMask) | kClassList;
+    SetSettingKind(kind);
+  }
+  if ((kind & kClassMask) != kClassList) return false;
+  *count = dataRows;
+  *requestClass = kListRequestClass;
+  return true;
+}
+
+RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows) {
+  ColumnItem* sortItem = m_nSortColumn >= 0 ? GetColumnDef(m_nSortColumn) : nullptr;
+  if (sortItem) {
+    PAGEINFO* page = GetCurRowData();
+    if (!page) {
+      m_nSortColumn = -1;
+      Refresh();
+      return {};
+    }
+    const int id = sortItem->columnId;
+    if (IsSortedLocally(id)) {
+      // The table sorts these itself and asks for plain real-time data.
+      const short sorted = m_nSortColumn;
+      m_nSortColumn = -1;
+      RequestPacket packet = MakeAskData(serial, rows);
+      m_nSortColumn = sorted;
+      return packet;
+    }
+    int count = 0;
+    WORD requestClass = 0;
+    if (!GetSortRequestClass(id, &count, &requestClass)) {
+      m_nSortColumn = -1;
+      Refresh();
+      return {};
+    }
+    size_t units = 3;
+    if (requestClass == kListRequestClass) units = static_cast<size_t>(count) + 3;
+    else if (requestClass == kClassOther) units = (36 * static_cast<size_t>(count) + 24 + 7) / 8;
+    const bool floats = !rows && (id == kTurnover || id == kPriceEarnings);
+    const size_t floatStart = 16 + (requestClass == kListRequestClass ? 8 * static_cast<size_t>(count) : 0);
+    if (floats) units += (4 * static_cast<size_t>(count) + 4 + 7) / 8;
+    size_t bodySize = 8 * units;
+    if (requestClass == kClassOther && bodySize < 52) bodySize = 52;
+    RequestPacket packet(kAnswerHeadSize + bodySize, 0);
+    Put(packet, 0, kSortedPageRequest);
+    packet[2] = serial;
+    packet[3] = requestClass == kClassOther ? 4 : 0;
+    Put(packet, 4, platform::IdOf(this));
+    Put(packet, 16, static_cast<WORD>(bodySize / 8));
+    BYTE* body = packet.data() + kAnswerHeadSize;
+    const int firstData = page->firstRow - m_nFixedRowCount;
+    PAGEINFO* sizing = GetPageInfo(0) ? GetPageInfo(0) : page;
+    std::memcpy(body, &requestClass, 2);
+    const WORD first16 = static_cast<WORD>(firstData),
+               size16 = static_cast<WORD>(sizing->lastRow - sizing->firstRow + 1);
+    std::memcpy(body + 2, &first16, 2);
+    std::memcpy(body + 4, &size16, 2);
+    body[6] = m_bSortAscending ? 0 : 1;
+    const DWORD column = static_cast<DWORD>(id);
+    std::memcpy(body + 8, &column, 4);
+    const WORD n = static_cast<WORD>(count);
+    std::memcpy(body + 12, &n, 2);
+    if (requestClass == kListRequestClass) {
+      for (int k = 0; k < count; ++k) {
+        StockUserInfo* stock = GetRowStockByIndex(m_nFixedRowCount + firstData + k);
+        if (stock) std::memcpy(body + 16 + 8 * k, &stock->codeInfo, 8);
+        if (stock && k == 0) std::memcpy(packet.data() + 8, &stock->codeInfo, 8);
+        if (rows && stock) rows->Add(stock);
+      }
+    } else if (requestClass == kClassOther) {
+      std::memcpy(body + 20, m_TableSetting + kSettingNameOffset, kSettingNameSize);
+    }
+    if (floats) {
+      for (int k = 0; k < count; ++k) {
+        StockUserInfo* stock = GetRowStockByIndex(m_nFixedRowCount + firstData + k);
+        double value = 0;
+        if (stock && s_financeLookup)
+          value =
+              id == kTurnover ? s_financeLookup(stock, kTurnover) : s_financeLookup(stock, kEarningsPerShare) * 1000;
+        const float number = static_cast<float>(value);
+        if (floatStart + 4 * static_cast<size_t>(k) + 4 <= bodySize) std::memcpy(body + floatStart + 4 * k, &number, 4);
+      }
+    }
+    return packet;
+  }
+
+  // Real-time data of the visible rows.
+  if (m_ayRowStock.GetSize() == 0) return {};
+  CellRange visible;
+  GetVisibleRange(&visible);
+  const int first = visible.minRow - 1;
+  int count = visible.maxRow - visible.minRow + 1;
+  if (first + count > m_nRowCount) count = m_nRowCount - first;
+  if (count < 1) return {};
+  if (m_nSectionCount > 1) count *= m_nSectionCount;
+  count += 2;
+  std::vector<CodeInfo> codes;
+  StockUserInfo* last = nullptr;
+  for (int row = first; row < first + count; ++row) {
+    StockUserInfo* stock = GetRowStock(row);
+    if (!stock) continue;
+    codes.push_back(stock->codeInfo);
+    last = stock;
+    if (rows) rows->Add(stock);
+  }
+  const size_t listed = codes.size();
+  codes.push_back(DollarCode());
+  if (rows && last) rows->Add(last);
+  const bool list = (GetSettingKind() & kClassMask) == kClassList;
+  const size_t size =
+      list ? kAnswerHeadSize + 8 * listed + 8 : kAnswerHeadSize + 8 * static_cast<size_t>(count - 2) + 32;
+  RequestPacket packet(std::max(size, kAnswerHeadSize + 8 * codes.size()), 0);
+  Put(packet, 0, kRealTimeRequest);
+  packet[2] = serial;
+  Put(packet, 4, platform::IdOf(this));
+  if (!list && listed) std::memcpy(packet.data() + 8, &codes[0], 8);
+  Put(packet, 16, static_cast<WORD>(codes.size()));
+  for (size_t i = 0; i < codes.size(); ++i) std::memcpy(packet.data() + kAnswerHeadSize + 8 * i, &codes[i], 8);
+  m_nRequestCount = static_cast<int>(listed);
+  return packet;
+}
+
+void CQVGridTable::RequestRealTimeData() {
+  QuoteRequests& requests = GetQuoteRequests();
+  const BYTE serial = requests.AdvanceRequestSerial(1);
+  RequestPacket packet = MakeAskData(serial, nullptr);
+  if (packet.empty()) return;
+  const bool sorted = m_nSortColumn >= 0 && GetColumnDef(m_nSortColumn);
+  requests.PostRequestPackets(serial, {packet}, sorted ? 2 : 1);
+}
+
+void CQVGridTable::OnCommNotify(int kind, const BYTE* answer, size_t length) {
+  if (kind != kAnswerKind || !answer || length < kAnswerHeadSize) return;
+  if (!GetQuoteRequests().IsCurrentAnswer(answer, length)) return;
+  const WORD type = ReadShort(answer);
+  if (type == kPushNotice) {
+    OnPushAnswer(nullptr, 0, 0);
+    return;
+  }
+  if (type == kPushAnswer) {
+    const int count = static_cast<int>(ReadLong(answer + 16));
+    if (count > 0) OnPushAnswer(answer + kAnswerHeadSize, length - kAnswerHeadSize, count);
+    return;
+  }
+  if (!IsOwnAnswer(answer, length, this)) return;
+  if (type == kRealTimeRequest) {
+    const int count = static_cast<short>(ReadShort(answer + 16));
+    if (count > 0) OnRealTimeAnswer(answer + kAnswerHeadSize, length - kAnswerHeadSize, count);
+  } else if (type == kDetailAnswer && length >= kDetailCountOffset + 4) {
+    const int count = static_cast<int>(ReadLong(answer + kDetailCountOffset));
+    if (count > 0) OnRealTimeAnswer(answer, length, count);
+  }
+}
+
+int CQVGridTable::FindRowOfStock(const CodeInfo& code) {
+  CellRange visible;
+  GetVisibleRange(&visible);
+  const int last = std::min(m_nRowCount - 1, m_nSectionCount > 1 ? m_nSectionCount * visible.maxRow : visible.maxRow);
+  for (int row = std::max(visible.minRow, m_nFixedRowCount); row <= last; ++row) {
+    StockUserInfo* stock = GetRowStock(row);
+    if (stock && IsSameCode(stock->codeInfo, code)) return row;
+  }
+  return -1;
+}
+
+void CQVGridTable::OnRealTimeAnswer(const BYTE* records, size_t length, int count) {
+  if (!records || count <= 0) return;
+  WalkItems(records, length, count, [&](const CodeInfo& code, const BYTE* extra, const BYTE* record) {
+    const int row = FindRowOfStock(code);
+    StockUserInfo* stock = row >= 0 ? GetRowStock(row) : nullptr;
+    if (!stock || !stock->codeInfo.type || !stock->codeInfo.code[0]) return false;
+    FillRowFromRecord(row, stock, GetPriceUnit(&stock->codeInfo), GetPriceDecimals(&stock->codeInfo), stock->prevClose,
+                      record, extra, 0, kAnswerCellFlags);
+    return true;
+  });
+  FitColumnsToWidth();
+  Refresh();
+}
+
+void CQVGridTable::OnPushAnswer(const BYTE* records, size_t length, int count) {
+  if (!records || count <= 0 || m_ayRowStock.GetSize() == 0) return;
+  WalkItems(records, length, count, [&](const CodeInfo& code, const BYTE* extra, const BYTE* record) {
+    const int row = FindRowOfStock(code);
+    if (StockUserInfo* stock = row >= 0 ? GetRowStock(row) : nullptr)
+      FillRowFromRecord(row, stock, GetPriceUnit(&stock->codeInfo), GetPriceDecimals(&stock->codeInfo),
+                        stock->prevClose, record, extra, kPushCellExtra, kPushCellFlags);
+    return true;
+  });
+  if (!m_nRedrawTimer) {
+    if (GetSafeHwnd()) m_nRedrawTimer = SetTimer(reinterpret_cast<UINT_PTR>(this), kRedrawDelay, nullptr);
+  } else {
+    m_nRedrawTimer = 0;
+    Refresh();
+  }
+}
+
+void CQVGridTable::FillRowFromRecord(int row, StockUserInfo* stock, long unit, int decimals, long reference,
+                                     const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags) {
+  const CodeInfo& code = stock->codeInfo;
+  const uint16_t market = GetMarketClass(code.type);
+  if (market == MarketClass::Futures || market == MarketClass::Foreign || market == MarketClass::Gold) {
+    const bool spot = (std::strncmp(code.code, "AG999", 6) == 0 && code.code[5] == 0) ||
+                      StartsWith(code, "AG9999", 6) || StartsWith(code, "AU100", 5) || StartsWith(code, "AU50", 4) ||
+                      StartsWith(code, "AU9995", 6) || StartsWith(code, "AU9999", 6) || StartsWith(code, "PT9995", 6) ||
+                      GetMarketBourse(code.type) == Bourse::InternationalGold ||
+                      GetMarketBourse(code.type) == Bourse::ForeignWhole;
+    if (spot) FillStockRow(row, stock, unit, decimals, reference, record, extra, cellExtra, cellFlags);
+    else FillFuturesRow(row, stock, unit, decimals, reference, record, extra, cellExtra, cellFlags);
+  } else if (IsIndexCode(code.type)) {
+    FillIndexRow(row, stock, unit, decimals, reference, record, extra, cellExtra, cellFlags);
+  } else if (market == MarketClass::Forex) {
+    FillForexRow(row, stock, unit, decimals, reference, record, extra, cellExtra, cellFlags);
+  } else if (market == MarketClass::HongKong) {
+    FillHKStockRow(row, stock, unit, decimals, reference, record, extra, cellExtra, cellFlags);
+  } else {
+    FillStockRow(row, stock, unit, decimals, reference, record, extra, cellExtra, cellFlags);
+  }
+}

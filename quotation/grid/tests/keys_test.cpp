@@ -1,0 +1,124 @@
+// The grid's keys, sent as the window receives them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/grid/QVGridCtrl.h"
+#include "support.h"
+
+namespace {
+
+// A grid with field sets and a child frame that keeps its commands.
+class KeyGrid : public CQVGridCtrl {
+ public:
+  KeyGrid() : CQVGridCtrl(12, 4, 1, 1) {}
+  CString fieldSet = "股票";
+  std::vector<CString> applied;
+  CWnd* frame = nullptr;
+  CString GetDefaultTabTitle() override { return fieldSet; }
+  int ApplyFieldSet(const CString& name) override {
+    applied.push_back(name);
+    fieldSet = name;
+    return 1;
+  }
+  CWnd* GetChildFrame() override { return frame; }
+};
+
+class CommandFrame : public HostWindow {
+ public:
+  std::vector<UINT> commands;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    commands.push_back(LOWORD(wParam));
+    return TRUE;
+  }
+};
+
+class GridKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid = new KeyGrid;
+    ASSERT_NE(0u, grid->Create(CRect(0, 0, 300, 300), &host, 0));
+    grid->frame = &frame;
+  }
+  void Press(UINT key) { grid->SendMessage(WM_KEYDOWN, key, 1); }
+  TestLook look;
+  HostWindow host;
+  CommandFrame frame;
+  KeyGrid* grid = nullptr;
+};
+
+TEST_F(GridKeys, ArrowsAndEndsMoveTheFocusRow) {
+  grid->SetFocusCell(3, 1);
+  struct Case {
+    UINT key;
+    int row, col;
+  } cases[] = {{VK_DOWN, 4, 1},  {VK_UP, 3, 1},    {VK_UP, 2, 1},   {VK_UP, 1, 1},    {VK_UP, 1, 1},
+               {VK_END, 11, 1},  {VK_DOWN, 11, 1}, {VK_HOME, 1, 1}, {VK_RIGHT, 1, 2}, {VK_RIGHT, 1, 3},
+               {VK_RIGHT, 1, 3}, {VK_NEXT, 11, 3}, {VK_PRIOR, 1, 3}};
+  int step = 0;
+  for (const Case& c : cases) {
+    Press(c.key);
+    EXPECT_EQ(c.row, grid->GetFocusCell().row) << "step " << step;
+    EXPECT_EQ(c.col, grid->GetFocusCell().col) << "step " << step;
+    ++step;
+  }
+  EXPECT_TRUE(grid->GetItemState(1, 2) & CellState::Selected) << "the focus row is selected";
+  EXPECT_FALSE(grid->GetItemState(11, 2) & CellState::Selected) << "the old row is not";
+}
+
+TEST_F(GridKeys, SectionsStopTheFocusAtTheirLastRowAndPagesTurn) {
+  grid->SetRowsPerSection(5);
+  grid->SetFocusCell(5, 1);
+  Press(VK_DOWN);
+  EXPECT_EQ(5, grid->GetFocusCell().row) << "the last row of the sections";
+  grid->SetRowsPerSection(0);
+  grid->SetPaging(TRUE);
+  grid->BuildPages(40, -1, 0);
+  ASSERT_GT(grid->GetPageCount(), 1);
+  Press(VK_NEXT);
+  EXPECT_EQ(1, grid->GetCurrentPage());
+  Press(VK_END);
+  EXPECT_EQ(grid->GetPageCount() - 1, grid->GetCurrentPage());
+  Press(VK_NEXT);
+  EXPECT_EQ(0, grid->GetCurrentPage()) << "page down on the last page wraps";
+}
+
+TEST_F(GridKeys, TabSwitchesTheFieldSet) {
+  grid->SetFocusCell(4, 3);
+  Press(VK_TAB);
+  Press(VK_TAB);
+  ASSERT_EQ(2u, grid->applied.size());
+  EXPECT_STREQ("财务", grid->applied[0]);
+  EXPECT_STREQ("股票", grid->applied[1]);
+  EXPECT_EQ(1, grid->GetFocusCell().col);
+}
+
+TEST_F(GridKeys, EscapeClearsTheSortThenGoesBack) {
+  grid->SetSortColumn(2, TRUE);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(-1, grid->GetSortColumn());
+  EXPECT_TRUE(frame.commands.empty());
+  Press(VK_ESCAPE);
+  ASSERT_EQ(1u, frame.commands.size());
+  EXPECT_EQ(kBackCommand, frame.commands[0]);
+}
+
+TEST_F(GridKeys, DeleteEmptiesOnlyEditableCells) {
+  grid->SetItemText(2, 2, "x");
+  grid->SetFocusCell(2, 2);
+  Press(VK_DELETE);
+  EXPECT_STREQ("x", grid->GetItemText(2, 2)) << "not editable";
+  grid->SetStyleBits(GridStyle::Editable, 0);
+  grid->SetItemState(2, 2, CellState::ReadOnly);
+  Press(VK_DELETE);
+  EXPECT_STREQ("x", grid->GetItemText(2, 2)) << "read-only";
+  grid->SetItemState(2, 2, 0);
+  Press(VK_DELETE);
+  EXPECT_STREQ("", grid->GetItemText(2, 2));
+  EXPECT_TRUE(grid->GetGridStyle() & GridStyle::Modified);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The grid's mouse: heading clicks sort, data clicks move the focus row,
+// border drags resize (rows at least 20 pixels, kept in the profile), and a
+// double click on a column border fits the column.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "quotation/grid/QVGridTable.h"
+#include "support.h"
+
+namespace {
+
+// Keeps the profile values the grid writes.
+class ProfileLook : public TestLook {
+ public:
+  std::map<std::string, int> written;
+  void WriteProfileInt(const char* key, int value) override { written[key] = value; }
+};
+
+class GridMouse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table = new CQVGridTable;
+    for (int id : {10058, 10049, 10050}) table->AddColumn(id);
+    ASSERT_NE(0u, table->Create(CRect(0, 0, 400, 300), &host, 0));
+    GridTableInit setup;
+    setup.rows = 6;
+    table->InitTable(setup);
+    for (int row = 1; row < 6; ++row) table->SetItemText(row, 1, CString(static_cast<char>('0' + 6 - row)));
+  }
+  void Press(UINT message, CPoint point, UINT flags = 0) {
+    table->SendMessage(message, flags, MAKELPARAM(point.x, point.y));
+  }
+  void Click(CPoint point) {
+    Press(WM_MOUSEMOVE, point);
+    Press(WM_LBUTTONDOWN, point, MK_LBUTTON);
+    Press(WM_LBUTTONUP, point);
+  }
+  CRect Cell(int row, int col) {
+    CRect rect;
+    EXPECT_TRUE(table->GetCellRect(row, col, &rect));
+    return rect;
+  }
+  ProfileLook look;
+  HostWindow host;
+  CQVGridTable* table = nullptr;
+};
+
+TEST_F(GridMouse, HeadingClicksSortAndDataClicksMoveTheFocus) {
+  Click(Cell(0, 1).CenterPoint());
+  EXPECT_EQ(1, table->GetSortColumn());
+  EXPECT_STREQ("1", table->GetItemText(1, 1)) << "numbers from small to large";
+  Click(Cell(0, 1).CenterPoint());
+  EXPECT_STREQ("5", table->GetItemText(1, 1)) << "the second click reverses";
+  Click(Cell(3, 2).CenterPoint());
+  EXPECT_EQ(3, table->GetFocusCell().row);
+  EXPECT_TRUE(table->GetItemState(3, 1) & CellState::Selected);
+  Click(Cell(4, 2).CenterPoint());
+  EXPECT_EQ(4, table->GetFocusCell().row);
+  EXPECT_FALSE(table->GetItemState(3, 1) & CellState::Selected);
+}
+
+TEST_F(GridMouse, BorderDragsResize) {
+  // A column border in the heading.
+  const CRect heading = Cell(0, 1);
+  const CPoint border(heading.right, heading.CenterPoint().y);
+  Press(WM_MOUSEMOVE, border);
+  ASSERT_EQ(8, table->GetMouseState());
+  Press(WM_LBUTTONDOWN, border, MK_LBUTTON);
+  Press(WM_LBUTTONUP, CPoint(heading.left + 80, border.y));
+  EXPECT_EQ(80, table->GetColumnWidth(1));
+
+  // A row border in the fixed columns, once rows may be resized: never
+  // below 20, kept in the profile.
+  const CRect first = Cell(2, 0);
+  Press(WM_MOUSEMOVE, CPoint(first.CenterPoint().x, first.bottom));
+  EXPECT_EQ(0, table->GetMouseState()) << "the initial style resizes no rows";
+  table->SetStyleBits(0x10000, 0);
+  struct Case {
+    int dragTo;
+    int expected;
+  } cases[] = {{35, 35}, {5, 20}};
+  for (const Case& c : cases) {
+    const CRect row = Cell(2, 0);
+    const CPoint rowBorder(row.CenterPoint().x, row.bottom);
+    Press(WM_MOUSEMOVE, rowBorder);
+    ASSERT_EQ(6, table->GetMouseState());
+    Press(WM_LBUTTONDOWN, rowBorder, MK_LBUTTON);
+    Press(WM_LBUTTONUP, CPoint(rowBorder.x, row.top + c.dragTo));
+    for (int r = 1; r < 6; ++r) EXPECT_EQ(c.expected, table->GetRowHeight(r)) << "every data row";
+    EXPECT_EQ(c.expected, look.written["表格行高度"]);
+  }
+}
+
+TEST_F(GridMouse, DoubleClickOnAColumnBorderFitsTheColumn) {
+  table->SetItemText(3, 2, "a rather long text for this column");
+  const CRect heading = Cell(0, 2);
+  const CPoint border(heading.right, heading.CenterPoint().y);
+  const int before = table->GetColumnWidth(2);
+  Press(WM_MOUSEMOVE, border);
+  Press(WM_LBUTTONDBLCLK, border, MK_LBUTTON);
+  EXPECT_GT(table->GetColumnWidth(2), before);
+}
+
+}  // namespace
