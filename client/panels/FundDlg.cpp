@@ -125,7 +125,7 @@ BOOL CFundDlg::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CFundDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == IDC_FUND_TRANSFER) {
+  if (LOWORD(wParam) == IDC_FUND_TRANSFER && HIWORD(wParam) == BN_CLICKED) {
     OnTransferMessage(0, 0);
     return TRUE;
   }

@@ -7,6 +7,7 @@
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/TextConst.h"
 #include "client/foundation/TipsStore.h"
+#include "client/panels/PanelsResource.h"
 
 namespace {
 constexpr int kBarStartX = 5;
@@ -60,11 +61,11 @@ BEGIN_MESSAGE_MAP(CCornerBarDlg, CBaseDialog)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CCornerBarDlg::CCornerBarDlg(CWnd* parent) : CBaseDialog(kEmptyChildDialogTemplate, parent, false) {}
+CCornerBarDlg::CCornerBarDlg(CWnd* parent) : CBaseDialog(IDD_CORNER_BAR, parent, false) {}
 
 BOOL CCornerBarDlg::CreateBar(CWnd* parent, CWnd* owner) {
   m_owner = owner;
-  if (!Create(kEmptyChildDialogTemplate, parent)) return FALSE;
+  if (!Create(IDD_CORNER_BAR, parent)) return FALSE;
   ShowWindow(SW_SHOW);
   return TRUE;
 }

@@ -16,6 +16,7 @@
 #define IDD_MULTI_QT 117
 #define IDD_CLOSE_TRIAL 125
 #define IDD_POSI_CTRL 164
+#define IDD_CORNER_BAR 163
 
 // Images of the order entry panel.
 #define IDB_PRICE_LIMIT_UP 2016

@@ -134,7 +134,7 @@ BOOL CPosiCtrlDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
                        : id == kIdPosiClose   ? kMsgPosiClose
                        : id == kIdPosiReverse ? kMsgPosiReverse
                                               : 0;
-  if (message == 0) return CBaseDialog::OnCommand(wParam, lParam);
+  if (message == 0 || HIWORD(wParam) != BN_CLICKED) return CBaseDialog::OnCommand(wParam, lParam);
   if (m_target && ::IsWindow(m_target->GetSafeHwnd())) m_target->SendMessage(message, 0, 0);
   return TRUE;
 }

@@ -84,7 +84,7 @@ BOOL CStoreDlg::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CStoreDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == IDC_STORE_TAKE_DELIVERY) {
+  if (LOWORD(wParam) == IDC_STORE_TAKE_DELIVERY && HIWORD(wParam) == BN_CLICKED) {
     CAppContext::Instance().SendMainWndMsg(WM_COMMAND, kCommandTakeDelivery, 0);
     return TRUE;
   }
