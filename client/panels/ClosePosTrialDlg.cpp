@@ -171,8 +171,8 @@ bool CClosePosTrialDlg::CheckInput() {
     m_type.SetFocus();
     return false;
   }
-  // A price below 1 is no closing price (its whole part is 0).
-  if (std::atoi(m_price.GetText().c_str()) == 0) {
+  // Any price above 0 is a closing price, also one below 1.
+  if (DoubleSign(std::atof(m_price.GetText().c_str())) <= 0) {
     app.ShowMessage(Text("InputPrice", "请输入价格"), this);
     m_price.GetEdit().SetFocus();
     m_price.GetEdit().SetSel(0, -1);

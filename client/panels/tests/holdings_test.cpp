@@ -604,7 +604,7 @@ TEST_F(TrialTest, AnInstrumentWithOnlyAShortSideAndBadInputs) {
     const char* price;
     const char* amount;
     const char* message;
-  } cases[] = {{"0.5", "3", "请输入价格"}, {"", "3", "请输入价格"}, {"5001", "0", "请输入手数"}};
+  } cases[] = {{"0", "3", "请输入价格"}, {"", "3", "请输入价格"}, {"5001", "0", "请输入手数"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     MessageBoxStandIn::Reset();
@@ -614,6 +614,12 @@ TEST_F(TrialTest, AnInstrumentWithOnlyAShortSideAndBadInputs) {
     EXPECT_EQ(MessageBoxStandIn::LastText(), c.message);
   }
   EXPECT_TRUE(server.Requests("4071").empty());
+  // A price below 1 is still a price.
+  trial.PriceEdit().SetText("0.5", false);
+  trial.AmountEdit().SetText("3", false);
+  EXPECT_EQ(trial.RunTrial(), 0);
+  ASSERT_EQ(server.Requests("4071").size(), 1u);
+  EXPECT_NE(server.Requests("4071")[0].find("cov_price=0.5"), std::string::npos) << server.Requests("4071")[0];
   // A refused trial leaves the results empty.
   server.Answer("4071", "@code=HJ0001\nrsp_msg=试算失败\n");
   trial.PriceEdit().SetText("5001", false);
