@@ -17,6 +17,8 @@
 #define IDD_CLOSE_TRIAL 125
 #define IDD_POSI_CTRL 164
 #define IDD_CORNER_BAR 163
+#define IDD_PRE_ORDER_FLOW 111
+#define IDD_PRE_MODIFY 213
 
 // Images of the order entry panel.
 #define IDB_PRICE_LIMIT_UP 2016
@@ -113,3 +115,12 @@
 #define IDC_TRIAL_BAL 1062
 #define IDC_TRIAL_SHORT 1063
 #define IDC_TRIAL_OFFSET 2203
+
+// Pre-order list and its trigger price modification.
+#define IDC_PRE_DELETE 1009
+#define IDC_PRE_SEND 1343
+#define IDC_PRE_MODIFY 2216
+#define IDC_PRE_MODIFY_HINT 1582
+#define IDC_PRE_MODIFY_TYPE 2218
+#define IDC_PRE_MODIFY_COMPARE 2219
+#define IDC_PRE_MODIFY_PRICE 1082

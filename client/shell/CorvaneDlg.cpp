@@ -186,8 +186,7 @@ ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
 ON_MESSAGE(kMsgSystemOptionsChanged, OnSystemOptionsChanged)
 END_MESSAGE_MAP()
 
-CCorvaneDlg::CCorvaneDlg(CWnd* parent)
-    : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_preOrder(kPagePreOrder, "预埋单"), m_mainPanel(this, this) {}
+CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this, this) {}
 
 CCorvaneDlg::~CCorvaneDlg() { DestroyCommandWindows(); }
 
@@ -263,12 +262,15 @@ void CCorvaneDlg::CreatePanels() {
   const struct {
     CDialog* panel;
     UINT templateId;
-  } holdings[] = {{&m_fund, IDD_FUND}, {&m_position, IDD_POSI}, {&m_store, IDD_STORE}, {&m_multiQuote, IDD_MULTI_QT}};
+  } holdings[] = {{&m_fund, IDD_FUND},
+                  {&m_position, IDD_POSI},
+                  {&m_store, IDD_STORE},
+                  {&m_multiQuote, IDD_MULTI_QT},
+                  {&m_preOrder, IDD_PRE_ORDER_FLOW}};
   for (const auto& page : holdings) {
     page.panel->Create(page.templateId, this);
     page.panel->ShowWindow(SW_HIDE);
   }
-  m_preOrder.CreatePage(this);
   m_mainPanel.Create(IDD_MAIN_PANEL, this);
   m_mainPanel.ShowWindow(SW_SHOW);
   m_infoBar.CreateBar(this);

@@ -25,6 +25,7 @@
 #include "client/panels/MatchFlowDlg.h"
 #include "client/panels/MultiQtDlg.h"
 #include "client/panels/PosiDlg.h"
+#include "client/panels/PreOrderFlowDlg.h"
 #include "client/panels/QuotationDlg.h"
 #include "client/panels/StoreDlg.h"
 #include "client/panels/TradeDlg.h"
@@ -112,6 +113,7 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   CFundDlg& GetFundPanel() { return m_fund; }
   CQuotationDlg& GetQuotationPanel() { return m_quotation; }
   CMultiQtDlg& GetMultiQuotePanel() { return m_multiQuote; }
+  CPreOrderFlowDlg& GetPreOrderPanel() { return m_preOrder; }
   // The close-position trial kept under command 1030, made on first use
   // and preset from the order when one is given.
   CClosePosTrialDlg* OpenCloseTrial(const OrderParam* order);
@@ -161,7 +163,7 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   CFundDlg m_fund;
   CPosiDlg m_position;
   CStoreDlg m_store;
-  CPanelStandIn m_preOrder;
+  CPreOrderFlowDlg m_preOrder;
   CMultiQtDlg m_multiQuote;
   CMainPanel m_mainPanel;
   CCustomInfoDlg m_infoBar;

@@ -1,9 +1,8 @@
 #pragma once
 // Windows of the main window that later parts of the client build, as
 // honest stand-ins with the places, kinds and life of the real ones:
-//  - CPanelStandIn, a docked page of the panel layout (the local
-//    conditional orders, the delivery quotes) that says its panel comes in
-//    a later version;
+//  - CPanelStandIn, a docked page of the panel layout (the delivery
+//    quotes) that says its panel comes in a later version;
 //  - CUnReadBulletinsDlg, the list of unread bulletins of the login answer
 //    (number and title), which the main window opens after login;
 //  - CPoupMessageExDlg, the notice pop-up of the unconfirmed daily

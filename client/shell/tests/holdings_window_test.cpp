@@ -135,6 +135,7 @@ TEST_F(HoldingsWindow, ThePanelsFillFromTheServerAndAClosePlacesAnOrder) {
     ASSERT_EQ(main.GetPanelWindow(kPageFund), &main.GetFundPanel());
     ASSERT_EQ(main.GetPanelWindow(kPageQuotation), &main.GetQuotationPanel());
     ASSERT_EQ(main.GetPanelWindow(kPageMultiQuote), &main.GetMultiQuotePanel());
+    ASSERT_EQ(main.GetPanelWindow(kPagePreOrder), &main.GetPreOrderPanel());
     // The refresh queries of the three panels; their answers come back
     // through the position cache's posted notifications.
     positions.SendMessage(WM_COMMAND, kCommandPosiRefresh, 0);
