@@ -19,6 +19,8 @@
 #define IDD_CORNER_BAR 163
 #define IDD_PRE_ORDER_FLOW 111
 #define IDD_PRE_MODIFY 213
+#define IDD_SER_PRE_ORDER 112
+#define IDD_SER_PRE_ORDER_BAR 101
 
 // Images of the order entry panel.
 #define IDB_PRICE_LIMIT_UP 2016
