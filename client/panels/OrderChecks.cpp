@@ -149,6 +149,8 @@ double RoundOrderPrice(double price) {
 }
 
 std::string OrderRefusal(const OrderParam& order) {
+  if (order.key.instId.empty()) return Tips("ProCodeNull", "请选择合约代码！");
+  if (order.tradeType.bs == 0) return Tips("BSNull", "请选择买卖方向！");
   if (order.amount <= 0) return Tips("AmountNull", "手数必须大于0！");
   if (order.orderCmd.empty()) return Tips("OrderTypeNull", "请选择指令类型！");
   if (GetOrderCode(order.tradeType).empty()) return Tips("TradeTypeNoOrder", "该交易方式不能下单！");

@@ -43,7 +43,8 @@ bool ConfirmOrder(const OrderParam& order);
 double RoundOrderPrice(double price);
 
 // Why an order may not be sent at all: "" when it may, else the message
-// shown (no quantity, no order instruction).
+// shown (no instrument, no side, no quantity, no order instruction, a
+// trade type without an order code).
 std::string OrderRefusal(const OrderParam& order);
 
 // Sends the order through the trade handler, unless OrderRefusal refuses it

@@ -527,6 +527,8 @@ LRESULT CTradeDlg::OnOrderProposal(WPARAM wParam, LPARAM sendFlag) {
   OrderParam* order = reinterpret_cast<OrderParam*>(wParam);
   if (order == nullptr || !IsWindowVisible()) return 0;
   order->price = RoundOrderPrice(order->price);
+  // A proposal without an instruction is an ordinary order.
+  if (order->orderCmd.empty()) order->orderCmd = "0";
   m_inst.SelectInst(order->key);
   if (order->tradeType.bs != 0) m_bs = order->tradeType.bs;
   m_side.SetBS(m_bs);

@@ -186,21 +186,14 @@ ON_MESSAGE(kMsgCommandWindowClosing, OnCommandWindowClosing)
 ON_MESSAGE(kMsgListColumns, OnIgnored)
 ON_MESSAGE(kMsgIgnored, OnIgnored)
 ON_MESSAGE(kMsgRunWarningCommand, OnRunWarningCommand)
+ON_MESSAGE(kMsgOpenCloseTrial, OnCloseTrialRequest)
 ON_MESSAGE(kMsgShortcutsChanged, OnShortcutsChanged)
 ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
 ON_MESSAGE(kMsgSystemOptionsChanged, OnSystemOptionsChanged)
 ON_MESSAGE(kMsgShowOptionPage, OnShowOptionPage)
 END_MESSAGE_MAP()
 
-CCorvaneDlg::CCorvaneDlg(CWnd* parent)
-    : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent),
-      m_quotation(kPageQuotation, "竞价行情"),
-      m_fund(kPageFund, "资金"),
-      m_position(kPagePosition, "持仓"),
-      m_store(kPageStore, "库存"),
-      m_preOrder(kPagePreOrder, "预埋单"),
-      m_multiQuote(kPageMultiQuote, "多档行情"),
-      m_mainPanel(this, this) {}
+CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this, this) {}
 
 CCorvaneDlg::~CCorvaneDlg() { DestroyCommandWindows(); }
 
@@ -264,7 +257,8 @@ BOOL CCorvaneDlg::OnInitDialog() {
 
 void CCorvaneDlg::CreatePanels() {
   // Every page window exists before the main panel builds its layout.
-  m_quotation.CreatePage(this);
+  m_quotation.Create(IDD_QUOTATION, this);
+  m_quotation.ShowWindow(SW_HIDE);
   m_trade.Create(IDD_TRADE, this);
   m_trade.ShowWindow(SW_HIDE);
   CDragMgr::Instance().RegisterWindow(&m_trade);
@@ -272,7 +266,18 @@ void CCorvaneDlg::CreatePanels() {
   m_entryFlow.ShowWindow(SW_HIDE);
   m_matchFlow.Create(IDD_MATCH_FLOW, this);
   m_matchFlow.ShowWindow(SW_HIDE);
-  for (CPanelStandIn* page : {&m_fund, &m_position, &m_store, &m_preOrder, &m_multiQuote}) page->CreatePage(this);
+  const struct {
+    CDialog* panel;
+    UINT templateId;
+  } holdings[] = {{&m_fund, IDD_FUND},
+                  {&m_position, IDD_POSI},
+                  {&m_store, IDD_STORE},
+                  {&m_multiQuote, IDD_MULTI_QT},
+                  {&m_preOrder, IDD_PRE_ORDER_FLOW}};
+  for (const auto& page : holdings) {
+    page.panel->Create(page.templateId, this);
+    page.panel->ShowWindow(SW_HIDE);
+  }
   m_mainPanel.Create(IDD_MAIN_PANEL, this);
   m_mainPanel.ShowWindow(SW_SHOW);
   m_infoBar.CreateBar(this);
@@ -670,9 +675,34 @@ LRESULT CCorvaneDlg::OnShowOptionPage(WPARAM pageId, LPARAM) {
   return 1;
 }
 
+CClosePosTrialDlg* CCorvaneDlg::OpenCloseTrial(const OrderParam* order) {
+  auto* trial = dynamic_cast<CClosePosTrialDlg*>(FindCmdWnd(kMsgOpenCloseTrial));
+  if (!trial) {
+    trial = new CClosePosTrialDlg(this);
+    if (!trial->Create(IDD_CLOSE_TRIAL, this)) {
+      delete trial;
+      return nullptr;
+    }
+    MakePopup(trial);
+    AddCmdWnd(kMsgOpenCloseTrial, trial);
+  }
+  if (order) trial->SetOrderParam(*order);
+  ShowCmdWnd(trial);
+  return trial;
+}
+
+LRESULT CCorvaneDlg::OnCloseTrialRequest(WPARAM wParam, LPARAM) {
+  OpenCloseTrial(reinterpret_cast<const OrderParam*>(wParam));
+  return 0;
+}
+
 void CCorvaneDlg::OnCommandRange(UINT id) {
   const int command = static_cast<int>(id);
   if ((command == kOptionsCommand || command == kCacheClearingCommand) && OpenSettingsWindow(command)) return;
+  if (command == static_cast<int>(kMsgOpenCloseTrial)) {
+    OpenCloseTrial(nullptr);
+    return;
+  }
   if (const MenuItem* node = CMenuMgr::GetInstance().GetMenuItem(command)) {
     if (node->modeCreate) {
       OpenTemplateQuery(command, *node);

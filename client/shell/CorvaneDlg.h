@@ -19,8 +19,15 @@
 #include "client/controls/DragBaseDlg.h"
 #include "client/controls/DragMgr.h"
 #include "client/controls/MenuXP.h"
+#include "client/panels/ClosePosTrialDlg.h"
 #include "client/panels/EntryFlowDlg.h"
+#include "client/panels/FundDlg.h"
 #include "client/panels/MatchFlowDlg.h"
+#include "client/panels/MultiQtDlg.h"
+#include "client/panels/PosiDlg.h"
+#include "client/panels/PreOrderFlowDlg.h"
+#include "client/panels/QuotationDlg.h"
+#include "client/panels/StoreDlg.h"
 #include "client/panels/TradeDlg.h"
 #include "client/shell/GdiplusGuard.h"
 #include "client/shell/MainPanel.h"
@@ -101,6 +108,15 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   CCustomInfoDlg& GetInfoBar() { return m_infoBar; }
   CUnReadBulletinsDlg& GetUnreadBulletins() { return m_unreadBulletins; }
   CTradeDlg& GetTradePanel() { return m_trade; }
+  CPosiDlg& GetPositionPanel() { return m_position; }
+  CStoreDlg& GetStorePanel() { return m_store; }
+  CFundDlg& GetFundPanel() { return m_fund; }
+  CQuotationDlg& GetQuotationPanel() { return m_quotation; }
+  CMultiQtDlg& GetMultiQuotePanel() { return m_multiQuote; }
+  CPreOrderFlowDlg& GetPreOrderPanel() { return m_preOrder; }
+  // The close-position trial kept under command 1030, made on first use
+  // and preset from the order when one is given.
+  CClosePosTrialDlg* OpenCloseTrial(const OrderParam* order);
 
  protected:
   BOOL OnInitDialog() override;
@@ -115,6 +131,8 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   afx_msg LRESULT OnCommandWindowClosing(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnored(WPARAM, LPARAM) { return 0; }
   afx_msg LRESULT OnRunWarningCommand(WPARAM, LPARAM);
+  // The positions panel asks for the close-position trial of a row.
+  afx_msg LRESULT OnCloseTrialRequest(WPARAM wParam, LPARAM);
   // The shortcut keys changed: the first five menus' captions show the
   // new key labels.
   afx_msg LRESULT OnShortcutsChanged(WPARAM, LPARAM);
@@ -144,15 +162,15 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
 
   GdiplusGuard m_gdiplus;
   std::map<int, CWnd*> m_cmdWnds;
-  CPanelStandIn m_quotation;
+  CQuotationDlg m_quotation;
   CTradeDlg m_trade;
   CEntryFlowDlg m_entryFlow;
   CMatchFlowDlg m_matchFlow;
-  CPanelStandIn m_fund;
-  CPanelStandIn m_position;
-  CPanelStandIn m_store;
-  CPanelStandIn m_preOrder;
-  CPanelStandIn m_multiQuote;
+  CFundDlg m_fund;
+  CPosiDlg m_position;
+  CStoreDlg m_store;
+  CPreOrderFlowDlg m_preOrder;
+  CMultiQtDlg m_multiQuote;
   CMainPanel m_mainPanel;
   CCustomInfoDlg m_infoBar;
   CMyStatusBarDlg m_statusBar;

@@ -1,8 +1,7 @@
 #pragma once
 // Windows of the main window that later parts of the client build, as
 // honest stand-ins with the places, kinds and life of the real ones:
-//  - CPanelStandIn, a docked page of the panel layout (the quotation table,
-//    funds, positions, storage, local conditional orders, multi-level
+//  - CPanelStandIn, a docked page of the panel layout (the delivery
 //    quotes) that says its panel comes in a later version;
 //  - CUnReadBulletinsDlg, the list of unread bulletins of the login answer
 //    (number and title), which the main window opens after login;

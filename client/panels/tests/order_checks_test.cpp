@@ -133,6 +133,13 @@ TEST_F(OrderChecksTest, OnlySendableOrdersLeaveAndMarketOrdersGoWithoutPrice) {
       {Order(-1, 100), false, 0, "手数必须大于0！"},
       {Order(2, 100, ""), false, 0, "请选择指令类型！"},
       {Order(2, 100, "0", 1, 5), false, 0, "该交易方式不能下单！"},  // close today has no order code
+      {Order(2, 100, "0", 0, 3), false, 0, "请选择买卖方向！"},
+      {[] {
+         OrderParam order = Order(2);
+         order.key = InstKey();
+         return order;
+       }(),
+       false, 0, "请选择合约代码！"},
   };
   for (const auto& c : cases) {
     recorder.orders.clear();

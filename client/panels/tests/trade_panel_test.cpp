@@ -181,6 +181,18 @@ TEST_F(TradePanelTest, OtherWindowsFillThePanelOrFillAndSend) {
   EXPECT_EQ(recorder.orders.size(), 1u);
 }
 
+TEST_F(TradePanelTest, AProposalWithoutAnInstructionIsSentAsAnOrdinaryOrder) {
+  OrderRecorder recorder;
+  OrderParam proposal;  // as the depth ladder proposes: no instruction
+  proposal.key = InstKey("Au(T+D)");
+  proposal.tradeType.Set(1, 3);
+  proposal.price = 100.05;
+  proposal.amount = 1;
+  ::SendMessage(panel.m_hWnd, kMsgOrderProposal, WPARAM(&proposal), 1);
+  ASSERT_EQ(recorder.orders.size(), 1u);
+  EXPECT_EQ(recorder.orders[0].order.orderCmd, "0");
+}
+
 TEST_F(TradePanelTest, ClearModesAndThePreOrderButton) {
   OrderRecorder recorder;
   panel.LoadInstrument(InstKey("Au(T+D)"));

@@ -1,0 +1,71 @@
+#pragma once
+// What the holdings and quote panels share: their column files (written
+// with every column of the list when the program folder has none yet), a
+// cell written by column key, the order tip of a single order, and the
+// small button bar that a list panel keeps in the corner of its list.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <afxwin.h>
+
+#include "client/business/TradeRecords.h"
+#include "client/controls/BaseDialog.h"
+#include "client/controls/ListControl.h"
+
+// Notification groups and messages of the holdings and quote panels.
+constexpr int kGroupListSettings = 8;
+constexpr int kGroupFavourites = 10;
+constexpr int kGroupFunds = 23;
+constexpr int kGroupInstState = 28;
+constexpr int kGroupFloatPL = 50;
+constexpr int kGroupAccountInfo = 49;
+constexpr UINT kMsgFundsUpdated = 3123;
+constexpr UINT kMsgFundsRefill = 3116;
+constexpr UINT kMsgTotalFloatPL = 3117;
+constexpr UINT kMsgPosiFloatPL = 3150;
+constexpr UINT kMsgInstState = 3059;
+constexpr UINT kMsgFavouritesSaved = 3074;
+// Messages to the main window.
+constexpr UINT kMsgOpenCloseTrial = 1030;
+constexpr UINT kCommandFundTransfer = 1034;
+constexpr UINT kCommandTakeDelivery = 1035;
+
+// The column file of the list name; written with the columns given (key,
+// caption) when it names no columns yet.
+std::string HoldingColumnFile(const std::string& listName,
+                              const std::vector<std::pair<const char*, const char*>>& columns);
+// Writes the text into the row's cell of the keyed column; a key without a
+// column is skipped.
+void SetCellByKey(CListControl& list, int row, const char* key, const std::string& text);
+// A text of the language section "Tips" or "Custom".
+std::string TipsText(const char* key, const char* text);
+std::string CustomText(const char* key, const char* text);
+// The result tip of one order (kind 4, popped up) when the tip mode lets
+// a result of that outcome show: the order line, "提示信息" and the answer.
+void ShowOrderResultTip(const OrderParam& order, int result, const std::string& answer, int tipMode);
+// Whether a tip mode shows successes (0, 1) or failures (0, 2).
+bool TipModeShowsSuccess(int mode);
+bool TipModeShowsFailure(int mode);
+
+// The bar in the corner of a list: lines its buttons up from the left and
+// passes their commands to the owner panel.
+class CCornerBarDlg : public CBaseDialog {
+ public:
+  explicit CCornerBarDlg(CWnd* parent = nullptr);
+  BOOL CreateBar(CWnd* parent, CWnd* owner);
+  void SetOwnerWnd(CWnd* owner) { m_owner = owner; }
+  void AddChild(CWnd* child) { m_children.push_back(child); }
+  // x from 5, 1 pixel below the top, the client height less 2, 8 apart.
+  virtual void LayoutChildren();
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+  std::vector<CWnd*> m_children;
+  CWnd* m_owner = nullptr;
+};

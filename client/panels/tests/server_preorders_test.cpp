@@ -1,0 +1,114 @@
+// The server's conditional orders against the trading server on loopback
+// (sim/tradesrv): the query and its rows read by position (short rows
+// included), the cancel, the refresh period's floor and automatic
+// refreshing switched off after failed queries in a row.
+#include <gtest/gtest.h>
+
+#include "client/business/tests/fill.h"
+#include "client/business/tests/support.h"
+#include "client/controls/tests/support.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/panels/PanelsResource.h"
+#include "client/panels/ServerPreOrderDlg.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "platform/user_test.h"
+#include "support.h"
+
+namespace {
+
+using panelstest::Cell;
+
+// Thirty columns: serial, .., kind 0, match, exch code, instrument, price,
+// amount, price type 9 (the order price), condition, value type, trigger
+// price, ticks, slip, state, time, .., send state, message, seq, order.
+const char kRows[] =
+    "@list alm_result\n"
+    "S1|a|b|0|M1|4041|Au(T+D)|280.5|2|9|0|2|281|0|0|0|09:30:05.123|x|x|x|x|x|x|x|x|x|1|委托成功|77|O9\n"
+    "S2|a|b|0|M2|4041|Au(T+D)|0|1|2|1|0|279|2|-3|0|09:31:00|x|x|x|x|x|x|x|x|x|1|ok\n"
+    "S3|short\n"
+    "@end\n";
+
+class ServerPreOrderTest : public businesstest::ServerTest {
+ protected:
+  void SetUp() override {
+    businesstest::ServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    panelstest::ResetOptions();
+    tablefill::ResetTables();
+    tablefill::AddInst("Au(T+D)", 1, 0.01, 0, 0, 1000);
+    CConfigMgr& config = CConfigMgr::Instance();
+    config.m_RefreshFailMaxCount = 3;
+    config.SetServerPreOrderSetting(true, 60);
+    server.Answer("4074", kRows);
+    ASSERT_TRUE(panel.Create(IDD_SER_PRE_ORDER, &parent));
+    panel.MoveWindow(0, 0, 900, 200);
+    panel.ShowWindow(SW_SHOW);
+  }
+  void TearDown() override {
+    if (::IsWindow(panel.m_hWnd)) panel.DestroyWindow();
+    tablefill::ResetTables();
+    MessageBoxStandIn::Reset();
+  }
+  CMulLanListCtl& list() { return panel.GetList(); }
+  ParentWindow parent;
+  CServerPreOrderFlowDlg panel{&parent};
+};
+
+TEST_F(ServerPreOrderTest, RowsAreReadByPositionShortRowsIncluded) {
+  ASSERT_EQ(panel.Refresh(), 0) << server.Log();
+  const std::vector<std::string> requests = server.Requests("4074");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].find("#oper_flag=1#"), std::string::npos) << requests[0];
+  ASSERT_EQ(list().GetItemCount(), 3);
+  EXPECT_EQ(Cell(list(), 0, "serial_no"), "S1") << "reply order";
+  EXPECT_EQ(Cell(list(), 0, "Price"), "280.5") << "price type 9: the order price";
+  EXPECT_EQ(Cell(list(), 0, "Time"), "09:30:05");
+  EXPECT_EQ(Cell(list(), 0, "seq_no"), "77");
+  EXPECT_EQ(Cell(list(), 0, "order_no"), "O9");
+  EXPECT_EQ(Cell(list(), 0, "rsp_msg"), "委托成功");
+  EXPECT_EQ(Cell(list(), 1, "seq_no"), "") << "28 columns: no numbers";
+  EXPECT_NE(Cell(list(), 1, "Price").find("-3T"), std::string::npos) << Cell(list(), 1, "Price");
+  EXPECT_NE(Cell(list(), 1, "TriCondition").find("279.02"), std::string::npos) << Cell(list(), 1, "TriCondition");
+  EXPECT_EQ(Cell(list(), 2, "serial_no"), "S3");
+  EXPECT_EQ(Cell(list(), 2, "ProdCode"), "");
+  EXPECT_EQ(Cell(list(), 2, "rsp_msg"), "");
+  // Cancel the selected one.
+  panelstest::SelectRows(list(), {1});
+  server.Answer("4074", "rsp_msg=撤销成功\n");
+  panel.CancelSelection();
+  const std::vector<std::string> cancels = server.Requests("4074");
+  ASSERT_EQ(cancels.size(), 2u);
+  EXPECT_NE(cancels[1].find("#oper_flag=4#"), std::string::npos);
+  EXPECT_NE(cancels[1].find("#serial_no=S2#"), std::string::npos) << cancels[1];
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "撤销成功");
+}
+
+TEST_F(ServerPreOrderTest, ThreeFailuresInARowSwitchAutomaticRefreshOff) {
+  CSerPreOrderCtrlDlg& bar = panel.Bar();
+  EXPECT_TRUE(bar.IsAutoRefresh());
+  EXPECT_TRUE(bar.IsTimerRunning());
+  // A period of 10 is stored and used as 30.
+  ::SetDlgItemText(bar.m_hWnd, kIdSerInterval, "10");
+  EXPECT_EQ(bar.GetPeriod(), 30);
+  EXPECT_EQ(panelstest::UserOption("Interval"), "");  // section [ServerPreOrder], not [System]
+  CConfigMgr& config = CConfigMgr::Instance();
+  EXPECT_EQ(config.ReadIniString("ServerPreOrder", "Interval", config.GetUserIniPath(), ""), "30");
+  server.Answer("4074", "@code=HJ0001\nrsp_msg=查询失败\n");
+  panel.Refresh();
+  panel.Refresh();
+  server.Answer("4074", kRows);
+  panel.Refresh();  // a success in between resets the count
+  EXPECT_EQ(panel.FailureCount(), 0);
+  server.Answer("4074", "@code=HJ0001\nrsp_msg=查询失败\n");
+  panel.Refresh();
+  panel.Refresh();
+  EXPECT_TRUE(bar.IsAutoRefresh());
+  panel.Refresh();
+  EXPECT_FALSE(bar.IsAutoRefresh());
+  EXPECT_FALSE(bar.IsTimerRunning());
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(bar.m_hWnd, kIdSerInterval)));
+  EXPECT_EQ(config.ReadIniString("ServerPreOrder", "AutoRefresh", config.GetUserIniPath(), ""), "0");
+  EXPECT_EQ(list().GetItemCount(), 0);
+}
+
+}  // namespace
