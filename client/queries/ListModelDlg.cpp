@@ -152,21 +152,7 @@ void CQueryBaseDlg::LoadListColumns() {
 
 void CQueryBaseDlg::LayoutControls(int width, int height) {
   // A size before the controls exist places only what exists.
-  std::vector<FilterPairIn> pairs;
-  for (const auto& pair : m_conditions) {
-    FilterPairIn in;
-    in.labelExists = pair.first && pair.first->GetSafeHwnd();
-    if (in.labelExists) {
-      CRect label, control;
-      pair.first->GetClientRect(&label);
-      in.label = SIZE{label.Width(), label.Height()};
-      if (pair.second && pair.second->GetSafeHwnd()) {
-        pair.second->GetWindowRect(&control);
-        in.controlHeight = control.Height();
-      }
-    }
-    pairs.push_back(in);
-  }
+  const std::vector<FilterPairIn> pairs = MeasureFilterPairs(m_conditions);
   std::vector<CWnd*> extras;
   for (CWnd* extra : m_extras)
     if (extra && extra->GetSafeHwnd()) extras.push_back(extra);

@@ -164,21 +164,7 @@ void CPageQueryBase::FillPageCombo(int pageCount, int currentPage) {
 
 void CPageQueryBase::OnSize(UINT type, int cx, int cy) {
   CBaseDialog::OnSize(type, cx, cy);
-  std::vector<FilterPairIn> pairs;
-  for (const auto& pair : m_filterPairs) {
-    FilterPairIn in;
-    in.labelExists = pair.first && pair.first->GetSafeHwnd();
-    if (in.labelExists) {
-      CRect label, control;
-      pair.first->GetClientRect(&label);
-      in.label = SIZE{label.Width(), label.Height()};
-      if (pair.second && pair.second->GetSafeHwnd()) {
-        pair.second->GetWindowRect(&control);
-        in.controlHeight = control.Height();
-      }
-    }
-    pairs.push_back(in);
-  }
+  const std::vector<FilterPairIn> pairs = MeasureFilterPairs(m_filterPairs);
   std::vector<CWnd*> singles;
   for (CWnd* item : m_singleItems)
     if (item && item->GetSafeHwnd()) singles.push_back(item);

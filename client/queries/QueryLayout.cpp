@@ -22,6 +22,25 @@ int WidthOf(const std::vector<int>& widths, int from, int to) {
 }
 }  // namespace
 
+std::vector<FilterPairIn> MeasureFilterPairs(const std::vector<std::pair<CWnd*, CWnd*>>& windows) {
+  std::vector<FilterPairIn> pairs;
+  for (const auto& pair : windows) {
+    FilterPairIn in;
+    in.labelExists = pair.first && pair.first->GetSafeHwnd();
+    if (in.labelExists) {
+      CRect label, control;
+      pair.first->GetClientRect(&label);
+      in.label = SIZE{label.Width(), label.Height()};
+      if (pair.second && pair.second->GetSafeHwnd()) {
+        pair.second->GetWindowRect(&control);
+        in.controlHeight = control.Height();
+      }
+    }
+    pairs.push_back(in);
+  }
+  return pairs;
+}
+
 FilterBarOut LayoutFilterBar(int cx, const std::vector<FilterPairIn>& pairs, bool queryExists, int singleCount) {
   FilterBarOut out;
   int x = kLeft, y = kTop;

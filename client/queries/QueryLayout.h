@@ -4,6 +4,7 @@
 // sensitive rectangle of the margin tooltip over a scrolled list.
 #include <afxwin.h>
 
+#include <utility>
 #include <vector>
 
 // The filter bar: pairs of a label (its own size) and a control (its own
@@ -23,6 +24,9 @@ struct FilterBarOut {
 };
 FilterBarOut LayoutFilterBar(int clientWidth, const std::vector<FilterPairIn>& pairs, bool queryExists,
                              int singleCount);
+// What the placement rules need of the windows of each label-control pair:
+// whether the label exists, its client size and the control's height.
+std::vector<FilterPairIn> MeasureFilterPairs(const std::vector<std::pair<CWnd*, CWnd*>>& windows);
 
 // The paging bar under the list: the four page buttons, the page and page-size
 // combos (with their drop-down height), the column-settings and export buttons.

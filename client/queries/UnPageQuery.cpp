@@ -90,21 +90,7 @@ void CUnPageQuery::ReloadColumns() {
 
 void CUnPageQuery::OnSize(UINT type, int cx, int cy) {
   CBaseDialog::OnSize(type, cx, cy);
-  std::vector<FilterPairIn> pairs;
-  for (const auto& pair : m_filterPairs) {
-    FilterPairIn in;
-    in.labelExists = pair.first && pair.first->GetSafeHwnd();
-    if (in.labelExists) {
-      CRect label, control;
-      pair.first->GetClientRect(&label);
-      in.label = SIZE{label.Width(), label.Height()};
-      if (pair.second && pair.second->GetSafeHwnd()) {
-        pair.second->GetWindowRect(&control);
-        in.controlHeight = control.Height();
-      }
-    }
-    pairs.push_back(in);
-  }
+  const std::vector<FilterPairIn> pairs = MeasureFilterPairs(m_filterPairs);
   const bool query = m_queryButton.GetSafeHwnd() != nullptr;
   const FilterBarOut bar = LayoutFilterBar(cx, pairs, query, static_cast<int>(m_singleItems.size()));
   for (size_t i = 0; i < m_filterPairs.size(); ++i) {
