@@ -76,6 +76,16 @@ if(SUITE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Relative relocations packed (DT_RELR): a sanitizer build's test program
+# holds over a million of them, and unpacked the loader spends about a third
+# of each test process's start-up applying them. Programs stay
+# position-independent, so their static data lies above 4 GB as before.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" SUITE_HAVE_PACKED_RELOCS)
+if(SUITE_HAVE_PACKED_RELOCS)
+  add_link_options("LINKER:-z,pack-relative-relocs")
+endif()
+
 # Every target sees the repository root, so code includes "utility/...",
 # "tradeapi/..." and so on.
 include_directories(${CMAKE_SOURCE_DIR})
