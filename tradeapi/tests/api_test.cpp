@@ -310,9 +310,9 @@ TEST_F(Api, HeartbeatOnlyAfterQuietTick) {
   ASSERT_EQ(sim.Cmd("push 9 1").substr(0, 2), "OK");
   ASSERT_EQ(sim.Cmd("waitpush").substr(0, 2), "OK");
   EXPECT_EQ(sim.LogCount("BRECV api=ConnectTest"), 0u) << sim.Log();
-  // Then silence: the next quiet tick sends the heartbeat (tick every 4 s).
-  std::this_thread::sleep_for(std::chrono::milliseconds(9000));
-  EXPECT_GE(sim.LogCount("BRECV api=ConnectTest"), 1u) << sim.Log();
+  // Then silence: the next quiet tick sends the heartbeat (tick every 4 s),
+  // within two ticks.
+  EXPECT_TRUE(Poll([&] { return sim.LogCount("BRECV api=ConnectTest") >= 1; }, 9000)) << sim.Log();
 }
 
 TEST_F(Api, RefusedBroadcastLoginNeverReportsUsable) {
