@@ -1,0 +1,47 @@
+#include "client/services/AccountWizard.h"
+
+#include "client/foundation/AppContext.h"
+#include "client/services/OpenAcctFlow.h"
+#include "client/services/VerifyTelDlg.h"
+#include "client/shell/AccountServices.h"
+
+#include <windows.h>
+
+int RunWizardChain(const std::vector<WizardStep>& steps) {
+  ClearOpenAcctFields();
+  int passed = 0;
+  for (const WizardStep& step : steps) {
+    if (!step()) break;
+    ++passed;
+  }
+  ClearOpenAcctFields();
+  return passed;
+}
+
+bool AskCancelOpening(CWnd* owner) {
+  return CAppContext::Instance().ShowMessageBox("确定取消开户？", "取消开户提示", owner,
+                                                MB_YESNO | MB_ICONINFORMATION) == IDYES;
+}
+
+namespace {
+// A page still to come: the shell's page of that place.
+WizardStep ShellPage(int page, CWnd* parent) {
+  return [page, parent] { return RunAccountOpeningPage(page, parent) == IDOK; };
+}
+}  // namespace
+
+void InstallAccountServicesWindows() {
+  AccountServicesRunners runners;
+  runners.runAccountOpening = [](CWnd* login) {
+    std::vector<WizardStep> steps;
+    for (int page = kPageAccountVerify; page < kPageVerifyTel; ++page) steps.push_back(ShellPage(page, login));
+    steps.push_back([] {
+      CVerifyTelDlg page;
+      page.DoModal();
+      return page.IsPassed();
+    });
+    steps.push_back(ShellPage(kPageOpenAccount, login));
+    RunWizardChain(steps);
+  };
+  InstallAccountServices(runners);
+}
