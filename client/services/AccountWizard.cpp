@@ -1,6 +1,7 @@
 #include "client/services/AccountWizard.h"
 
 #include "client/foundation/AppContext.h"
+#include "client/services/InvestExperienceDlg.h"
 #include "client/services/OpenAcctFlow.h"
 #include "client/services/VerifyTelDlg.h"
 #include "client/shell/AccountServices.h"
@@ -28,18 +29,27 @@ namespace {
 WizardStep ShellPage(int page, CWnd* parent) {
   return [page, parent] { return RunAccountOpeningPage(page, parent) == IDOK; };
 }
+// A page of the services: made fresh, run modally, passed or not.
+template <class Page>
+WizardStep RunPage() {
+  return [] {
+    Page page;
+    page.DoModal();
+    return page.IsPassed();
+  };
+}
 }  // namespace
 
 void InstallAccountServicesWindows() {
   AccountServicesRunners runners;
   runners.runAccountOpening = [](CWnd* login) {
     std::vector<WizardStep> steps;
-    for (int page = kPageAccountVerify; page < kPageVerifyTel; ++page) steps.push_back(ShellPage(page, login));
-    steps.push_back([] {
-      CVerifyTelDlg page;
-      page.DoModal();
-      return page.IsPassed();
-    });
+    steps.push_back(ShellPage(kPageAccountVerify, login));
+    steps.push_back(ShellPage(kPageRiskEvaluate, login));
+    steps.push_back(RunPage<CInvestExperienceDlg>());
+    steps.push_back(ShellPage(kPageFitness, login));
+    steps.push_back(ShellPage(kPageRiskTips, login));
+    steps.push_back(RunPage<CVerifyTelDlg>());
     steps.push_back(ShellPage(kPageOpenAccount, login));
     RunWizardChain(steps);
   };

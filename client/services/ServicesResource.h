@@ -9,3 +9,10 @@
 #define IDC_TEL_MOBILE 2206
 #define IDC_TEL_CODE 1404
 #define IDC_TEL_GET_CODE 26311
+
+// The investment experience page: eight boxes and its cancel button.
+#define IDD_INVEST_EXPERIENCE 248
+#define IDC_INVEST_QUESTION 1308
+#define IDC_INVEST_FIRST 1309
+#define IDC_INVEST_LAST 1316
+#define IDC_INVEST_CANCEL 2632

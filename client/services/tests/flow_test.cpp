@@ -320,9 +320,9 @@ TEST_F(OpenAccount, SmsPageClosesMidCountdownAndCancelAsks) {
   EXPECT_EQ(page.RemainingSeconds(), 119) << "the countdown ended with the window";
 }
 
-// The login window of the real program runs the installed wizard: the pages
-// before the SMS page answer through the shell's page control, the SMS page
-// is the real one.
+// The login window of the real program runs the installed wizard: the
+// shell's stand-in pages answer through its page control, the investment
+// experience and SMS pages are the real ones.
 TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
   shelltest::ClientFolder folder(m_server.Address());
   m_server.Answer("K010", shelltest::DemoAnswer("K010"));
@@ -331,7 +331,18 @@ TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
   AccountServicesControl::SetPageAnswers({IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK});
   bool smsShown = false, loginCancelled = false, openPosted = false;
   int idles = 0;
+  bool experienceShown = false;
   platform::test::SetModalHandler([&](HWND modal) {
+    if (platform::test::Text(modal) == "投资经验调查" && !experienceShown) {
+      experienceShown = true;
+      EXPECT_EQ(platform::test::Text(FindControl(modal, 1313)), "衍生品金融产品如期权、期货");
+      // Nothing ticked stays; one box passes.
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "至少选择一项");
+      ::CheckDlgButton(modal, 1316, BST_CHECKED);
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      return;
+    }
     if (++idles == 400) {
       ADD_FAILURE() << "the wizard did not come to its SMS page; boxes: " << g_boxes.size()
                     << (g_boxes.empty() ? "" : " last " + g_boxes.back().text) << m_server.Log();
@@ -366,9 +377,10 @@ TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
   KillTimer(nullptr, tick);
   platform::test::SetModalHandler({});
   UninstallAccountServices();
+  EXPECT_TRUE(experienceShown);
   EXPECT_TRUE(smsShown);
-  // The pages after a cancelled one do not run.
-  EXPECT_EQ(AccountServicesControl::PagesRun(), (std::vector<int>{0, 1, 2, 3, 4}));
+  // The shell's pages before the SMS page ran; none after it was cancelled.
+  EXPECT_EQ(AccountServicesControl::PagesRun(), (std::vector<int>{0, 1, 3, 4}));
   AccountServicesControl::Reset();
 }
 
