@@ -3,6 +3,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/services/InvestExperienceDlg.h"
 #include "client/services/OpenAcctFlow.h"
+#include "client/services/RiskTipsDlg.h"
 #include "client/services/VerifyTelDlg.h"
 #include "client/shell/AccountServices.h"
 
@@ -48,7 +49,7 @@ void InstallAccountServicesWindows() {
     steps.push_back(ShellPage(kPageRiskEvaluate, login));
     steps.push_back(RunPage<CInvestExperienceDlg>());
     steps.push_back(ShellPage(kPageFitness, login));
-    steps.push_back(ShellPage(kPageRiskTips, login));
+    steps.push_back(RunPage<CRiskTipsDlg>());
     steps.push_back(RunPage<CVerifyTelDlg>());
     steps.push_back(ShellPage(kPageOpenAccount, login));
     RunWizardChain(steps);

@@ -322,7 +322,7 @@ TEST_F(OpenAccount, SmsPageClosesMidCountdownAndCancelAsks) {
 
 // The login window of the real program runs the installed wizard: the
 // shell's stand-in pages answer through its page control, the investment
-// experience and SMS pages are the real ones.
+// experience, risk disclosure and SMS pages are the real ones.
 TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
   shelltest::ClientFolder folder(m_server.Address());
   m_server.Answer("K010", shelltest::DemoAnswer("K010"));
@@ -331,7 +331,7 @@ TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
   AccountServicesControl::SetPageAnswers({IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK});
   bool smsShown = false, loginCancelled = false, openPosted = false;
   int idles = 0;
-  bool experienceShown = false;
+  bool experienceShown = false, tipsShown = false;
   platform::test::SetModalHandler([&](HWND modal) {
     if (platform::test::Text(modal) == "投资经验调查" && !experienceShown) {
       experienceShown = true;
@@ -340,6 +340,16 @@ TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
       ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
       EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "至少选择一项");
       ::CheckDlgButton(modal, 1316, BST_CHECKED);
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      return;
+    }
+    if (platform::test::Text(modal) == "风险提示" && !tipsShown) {
+      tipsShown = true;
+      EXPECT_EQ(platform::test::Text(FindControl(modal, IDC_TIPS_SIGNATURE)), "客户（签名)：");
+      EXPECT_TRUE(Has(platform::test::Text(FindControl(modal, IDC_TIPS_DATE)), "年"));
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "请确认已了解相关风险提示内容");
+      ::CheckDlgButton(modal, IDC_TIPS_UNDERSTOOD, BST_CHECKED);
       ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
       return;
     }
@@ -378,9 +388,10 @@ TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
   platform::test::SetModalHandler({});
   UninstallAccountServices();
   EXPECT_TRUE(experienceShown);
+  EXPECT_TRUE(tipsShown);
   EXPECT_TRUE(smsShown);
   // The shell's pages before the SMS page ran; none after it was cancelled.
-  EXPECT_EQ(AccountServicesControl::PagesRun(), (std::vector<int>{0, 1, 3, 4}));
+  EXPECT_EQ(AccountServicesControl::PagesRun(), (std::vector<int>{0, 1, 3}));
   AccountServicesControl::Reset();
 }
 
