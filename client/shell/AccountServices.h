@@ -2,10 +2,24 @@
 // The windows of the account services that the login dialog opens before
 // anyone is logged in: the forgotten-password dialog and the pages of the
 // account opening, run one after another while each reports completion.
-// The account services are a later part of the client; until they are
-// built, each tells the user that the function is not open yet and reports
-// that it did not complete.
+// The account services sit above the shell: they install their runners here
+// at start (InstallAccountServices). While none is installed, the stand-in
+// pages below run; each tells the user that the function is not open yet
+// and reports that it did not complete.
+#include <functional>
+
 class CWnd;
+
+struct AccountServicesRunners {
+  // Runs the whole account opening over the login window; the login window
+  // is unchanged afterwards.
+  std::function<void(CWnd* loginWindow)> runAccountOpening;
+};
+
+void InstallAccountServices(const AccountServicesRunners& runners);
+void UninstallAccountServices();
+// The runners installed; every function empty while none are.
+const AccountServicesRunners& InstalledAccountServices();
 
 class CResetPwdDlg {
  public:

@@ -16,11 +16,21 @@ struct Record {
   int resetRuns = 0;
   bool controlled = false;
 };
+AccountServicesRunners& Installed() {
+  static AccountServicesRunners runners;
+  return runners;
+}
 Record& TheRecord() {
   static Record record;
   return record;
 }
 }  // namespace
+
+void InstallAccountServices(const AccountServicesRunners& runners) { Installed() = runners; }
+
+void UninstallAccountServices() { Installed() = AccountServicesRunners(); }
+
+const AccountServicesRunners& InstalledAccountServices() { return Installed(); }
 
 int CResetPwdDlg::DoModal() {
   ++TheRecord().resetRuns;

@@ -407,6 +407,10 @@ void CLoginDlg::OnForgotPassword() {
 void CLoginDlg::OnOpenAccount() {
   SwitchOfflineWhenChecked();
   if (InitTradeApiFromConfig(false) != 0) return;
+  if (const auto& run = InstalledAccountServices().runAccountOpening) {
+    run(this);
+    return;
+  }
   // Each page runs only when the one before it reports completion.
   for (int page = kPageAccountVerify; page < kAccountOpeningPageCount; ++page)
     if (RunAccountOpeningPage(page, this) != IDOK) break;

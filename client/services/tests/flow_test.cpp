@@ -1,0 +1,398 @@
+// The account opening's transactions against the simulated trading server
+// before any login (K001 services 5, 1, 2, 3, 4 and K002 services 1 and 2,
+// answered from the server's sample files), the field map they fill and
+// clear, the SMS page driven headless with its timer stepped by hand, and
+// the wizard run from the login window of the real program.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/services/AccountWizard.h"
+#include "client/services/OpenAcctFlow.h"
+#include "client/services/ServicesResource.h"
+#include "client/services/VerifyTelDlg.h"
+#include "client/shell/AccountServices.h"
+#include "client/shell/LoginDlg.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "client/shell/ShellResource.h"
+#include "client/shell/tests/AccountServicesControl.h"
+#include "client/shell/tests/support.h"
+#include "client/trade/CommHandler.h"
+#include "client/trade/TradeHandler.h"
+#include "platform/user_test.h"
+
+using platform::test::Click;
+using platform::test::FindControl;
+using shelltest::Has;
+using testsupport::ReadFile;
+
+namespace {
+
+std::string SimAnswer(const std::string& code) {
+  return ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt");
+}
+
+// Message boxes answered from a queue (Yes/OK when it is empty) and logged.
+struct Box {
+  std::string text, caption;
+  UINT type;
+};
+std::vector<Box> g_boxes;
+std::vector<int> g_answers;
+int ScriptedBox(HWND, const char* text, const char* caption, UINT type) {
+  g_boxes.push_back({text, caption, type});
+  if (!g_answers.empty()) {
+    const int answer = g_answers.front();
+    g_answers.erase(g_answers.begin());
+    return answer;
+  }
+  return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+// One pair of a logged request.
+bool Sent(const std::string& request, const std::string& key, const std::string& value) {
+  return Has(request, "#" + key + "=" + value + "#");
+}
+
+class OpenAccount : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start()) << "tradesrv could not be started";
+    m_server.Answer("K001", SimAnswer("K001"));
+    m_server.Answer("K002", SimAnswer("K002"));
+    CConfigMgr::Instance().m_Timeout = 5;
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    g_boxes.clear();
+    g_answers.clear();
+    SetShellMessageBoxPresenter(&ScriptedBox);
+    ClearOpenAcctFields();
+  }
+  void TearDown() override {
+    SetShellMessageBoxPresenter(nullptr);
+    platform::test::SetModalHandler({});
+    ClearOpenAcctFields();
+  }
+  // The trading library started as the login window starts it, no login.
+  void StartApi() {
+    TradeApiSettings s;
+    s.ip_info = m_server.Address();
+    RspHeader started;
+    CCommHandler::Instance().InitHeader(started);
+    ASSERT_EQ(CTradeHandler::Instance().InitTradeApi(started, s), 0);
+  }
+  std::string LastK001() {
+    const auto sent = m_server.Requests("K001");
+    return sent.empty() ? "" : sent.back();
+  }
+
+  shelltest::Server m_server;
+};
+
+TEST_F(OpenAccount, OwnBankCardFillsTheFieldMapAndLaterServicesReadIt) {
+  StartApi();
+  bool outside = true;
+  ASSERT_EQ(QueryTradingTime(outside), 0) << m_server.Log();
+  EXPECT_FALSE(outside);
+  EXPECT_TRUE(Sent(LastK001(), "oper_flag", "5"));
+
+  std::string message;
+  CardInput card{kOwnBankCode, "6222020200001234", "110101199001011234"};
+  ASSERT_EQ(VerifyCard(card, "1", "身份证", message), 0) << message << m_server.Log();
+  std::string sent = LastK001();
+  EXPECT_TRUE(Sent(sent, "oper_flag", "1") && Sent(sent, "account_no", card.cardNo) &&
+              Sent(sent, "cert_type_id", "1") && Sent(sent, "cert_num", card.certNum))
+      << sent;
+  EXPECT_EQ(OpenAcctField("cust_name"), "张三");
+  EXPECT_EQ(OpenAcctField("mobile_phone"), "13812345678");
+  EXPECT_EQ(OpenAcctField("branch_id"), "B0101");
+  EXPECT_EQ(OpenAcctField("other_control"), "0");
+  EXPECT_EQ(OpenAcctField("cert_type_name"), "身份证");
+
+  ASSERT_EQ(SubmitRiskAnswers("A,C,B,D,A", message), 0);
+  EXPECT_EQ(message, "您的风险承受能力为稳健型");
+  sent = LastK001();
+  EXPECT_TRUE(Sent(sent, "oper_flag", "2") && Sent(sent, "risk_answer", "A,C,B,D,A") &&
+              Sent(sent, "cust_name", "张三") && Sent(sent, "ecif_client_no", "E0001") &&
+              Sent(sent, "cert_num", card.certNum))
+      << sent;
+
+  ASSERT_EQ(RequestSmsCode(message), 0);
+  EXPECT_EQ(message, "已发送验证码至尾号为5678的手机，请在120秒内输入，过期失效！");
+  ASSERT_EQ(VerifySmsCode("493021", message), 0);
+  sent = LastK001();
+  EXPECT_TRUE(Sent(sent, "otp_Oper_Flag", "VERIFY") && Sent(sent, "dy_Password", "493021") &&
+              Sent(sent, "mobile_phone", "13812345678"))
+      << sent;
+
+  CustomerInput in;
+  in.tel = "010-1";
+  in.email = "a@b.cn";
+  in.zipcode = "100000";
+  in.provinceChosen = true;
+  in.address = "长安街1号";
+  in.loginPwd = in.loginPwd2 = "a1b2c3";
+  in.fundPwd = in.fundPwd2 = "112233";
+  in.custType = 1;
+  in.managerNo = "M7";
+  const SubmitResult result = SubmitAccount(in, "11", "北京");
+  ASSERT_TRUE(result.accepted) << result.message;
+  EXPECT_EQ(result.custId, "1020000001");
+  sent = LastK001();
+  EXPECT_TRUE(Sent(sent, "oper_flag", "4") && Sent(sent, "addr", "北京长安街1号") && Sent(sent, "area_code", "11") &&
+              Sent(sent, "branch_id", "B0101") && Sent(sent, "broker_id", "M7") && Sent(sent, "open_fare", "60.00"))
+      << sent;
+  // Both passwords travel as 32-digit MD5 digests only.
+  EXPECT_TRUE(Sent(sent, "exch_pwd", CTradeHandler::HashPassword("a1b2c3", false)));
+  EXPECT_TRUE(Sent(sent, "fund_pwd", CTradeHandler::HashPassword("112233", false)));
+  EXPECT_EQ(CTradeHandler::HashPassword("a1b2c3", false).size(), 32u);
+  EXPECT_FALSE(Has(m_server.Log(), "a1b2c3"));
+}
+
+TEST_F(OpenAccount, AnotherBanksCardLeavesNoStaleBranch) {
+  StartApi();
+  std::string message;
+  ASSERT_EQ(VerifyCard({kOwnBankCode, "6222", "110"}, "1", "身份证", message), 0) << message;
+  ASSERT_EQ(OpenAcctField("branch_id"), "B0101");
+  ASSERT_EQ(VerifyCard({"000002", "6217", "120", "13900001111", "李四"}, "1", "身份证", message), 0) << message;
+  const auto k002 = m_server.Requests("K002");
+  ASSERT_EQ(k002.size(), 1u);
+  EXPECT_TRUE(Sent(k002[0], "oper_flag", "1") && Sent(k002[0], "cust_bank_code", "000002") &&
+              Sent(k002[0], "mobile_phone", "13900001111"))
+      << k002[0];
+  EXPECT_EQ(OpenAcctField("other_control"), "1");
+  EXPECT_EQ(OpenAcctField("ecif_client_no"), "6217");
+  EXPECT_EQ(OpenAcctField("cust_name"), "李四");
+  EXPECT_EQ(OpenAcctField("branch_id"), "");
+
+  CustomerInput in;
+  in.loginPwd = "a1b2c3";
+  in.fundPwd = "112233";
+  in.custType = 2;
+  in.instCode = "I9";
+  ASSERT_TRUE(SubmitAccount(in, "11", "北京").accepted);
+  const auto open = m_server.Requests("K002");
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_TRUE(Sent(open[1], "oper_flag", "2") && Sent(open[1], "acct_type", "2") && Sent(open[1], "branch_id", "I9"))
+      << open[1];
+}
+
+TEST_F(OpenAccount, RefusalsKeepTheMapAndSubmissionCodesDecide) {
+  StartApi();
+  m_server.Answer("K001", "@code=00000001\nrsp_msg=卡号与证件不符\n");
+  std::string message;
+  EXPECT_NE(VerifyCard({kOwnBankCode, "6222", "110"}, "1", "身份证", message), 0);
+  EXPECT_EQ(message, "卡信息和证件校验失败，错误信息：卡号与证件不符");
+  EXPECT_EQ(OpenAcctField("account_no"), "") << "nothing is stored on a refusal";
+
+  struct {
+    const char* name;
+    const char* answer;
+    bool accepted;
+    const char* message;
+  } rows[] = {
+      {"HJ1180 is accepted although it failed", "@code=HJ1180\nrsp_msg=已受理\ncust_id=\n", true, ""},
+      {"HJ1181 shows the message alone", "@code=HJ1181\nrsp_msg=重复开户\n", false, "重复开户"},
+      {"other refusals", "@code=HJ9999\nrsp_msg=系统忙\n", false, "开户失败，错误信息：系统忙"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_server.Answer("K001", row.answer);
+    const SubmitResult result = SubmitAccount(CustomerInput(), "", "");
+    EXPECT_EQ(result.accepted, row.accepted);
+    EXPECT_EQ(result.message, row.message);
+  }
+}
+
+TEST_F(OpenAccount, WizardChainStopsAtTheFirstPageNotPassedAndClearsTheMap) {
+  std::vector<int> ran;
+  auto page = [&](int n, bool passes) {
+    return [&ran, n, passes] {
+      ran.push_back(n);
+      OpenAcctFieldMap().SetField("cert_num", "110");
+      return passes;
+    };
+  };
+  OpenAcctFieldMap().SetField("branch_id", "OLD");
+  EXPECT_EQ(RunWizardChain({page(0, true), page(1, false), page(2, true)}), 1);
+  EXPECT_EQ(ran, (std::vector<int>{0, 1}));
+  EXPECT_EQ(OpenAcctField("cert_num"), "") << "the run's data do not outlive it";
+
+  OpenAcctFieldMap().SetField("branch_id", "OLD");
+  std::string seen = "unset";
+  RunWizardChain({[&] {
+    seen = OpenAcctField("branch_id");
+    return true;
+  }});
+  EXPECT_EQ(seen, "") << "a new run starts without an earlier run's branch";
+
+  g_answers = {IDNO, IDYES};
+  EXPECT_FALSE(AskCancelOpening(nullptr));
+  EXPECT_TRUE(AskCancelOpening(nullptr));
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[0].text, "确定取消开户？");
+  EXPECT_EQ(g_boxes[0].caption, "取消开户提示");
+  EXPECT_EQ(g_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
+}
+
+// Runs the SMS page modally; `step` runs at each idle until it returns true,
+// then the page is given up after a while.
+int RunSmsPage(CVerifyTelDlg& page, std::function<bool(HWND)> step) {
+  bool done = false;
+  int idles = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != page.GetSafeHwnd()) return;
+    if (!done) {
+      done = step(modal);
+    } else if (++idles == 200) {
+      ADD_FAILURE() << "the page stayed open";
+      ::EndDialog(modal, IDABORT);
+    }
+  });
+  const UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
+  const int result = static_cast<int>(page.DoModal());
+  KillTimer(nullptr, tick);
+  platform::test::SetModalHandler({});
+  return result;
+}
+
+TEST_F(OpenAccount, SmsPageCountsDownOnItsButtonAndVerifies) {
+  StartApi();
+  OpenAcctFieldMap().SetField("account_no", "6222020200001234");
+  OpenAcctFieldMap().SetField("mobile_phone", "13812345678");
+  CVerifyTelDlg page;
+  std::vector<std::string> texts;
+  const int result = RunSmsPage(page, [&](HWND m) {
+    EXPECT_EQ(platform::test::Text(m), "手机动态码验证");
+    EXPECT_EQ(platform::test::Text(FindControl(m, IDC_TEL_CARD_NO)), "6222****1234");
+    EXPECT_EQ(platform::test::Text(FindControl(m, IDC_TEL_MOBILE)), "138****5678");
+    HWND button = FindControl(m, IDC_TEL_GET_CODE);
+    Click(button);
+    EXPECT_FALSE(IsWindowEnabled(button));
+    texts.push_back(platform::test::Text(button));
+    // The clock stepped by hand: one timer message per second.
+    for (int i = 0; i < CVerifyTelDlg::kValiditySeconds; ++i) {
+      ::SendMessage(m, WM_TIMER, CVerifyTelDlg::kCountdownTimer, 0);
+      texts.push_back(platform::test::Text(button));
+    }
+    EXPECT_TRUE(IsWindowEnabled(button));
+    // An empty code is refused before anything is sent.
+    Click(FindControl(m, IDOK));
+    SetWindowText(FindControl(m, IDC_TEL_CODE), "493021");
+    Click(FindControl(m, IDOK));
+    return true;
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(page.IsPassed());
+  ASSERT_EQ(texts.size(), 121u);
+  EXPECT_EQ(texts[0], "等待120秒");
+  EXPECT_EQ(texts[119], "等待1秒");
+  EXPECT_EQ(texts[120], "获取验证码");
+  ASSERT_GE(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[0].text, "已发送验证码至尾号为5678的手机，请在120秒内输入，过期失效！");
+  EXPECT_EQ(g_boxes[1].text, "手机验证码不能为空！");
+  const auto k001 = m_server.Requests("K001");
+  ASSERT_EQ(k001.size(), 2u);
+  EXPECT_TRUE(Sent(k001[0], "otp_Oper_Flag", "GET"));
+  EXPECT_TRUE(Sent(k001[1], "dy_Password", "493021"));
+}
+
+TEST_F(OpenAccount, SmsPageClosesMidCountdownAndCancelAsks) {
+  StartApi();
+  OpenAcctFieldMap().SetField("mobile_phone", "13812345678");
+  CVerifyTelDlg page;
+  g_answers = {IDOK, IDNO, IDYES};  // the sent notice, then No and Yes to cancelling
+  bool stayed = false;
+  const int result = RunSmsPage(page, [&](HWND m) {
+    Click(FindControl(m, IDC_TEL_GET_CODE));
+    ::SendMessage(m, WM_TIMER, CVerifyTelDlg::kCountdownTimer, 0);
+    Click(FindControl(m, IDCANCEL));
+    stayed = ::IsWindow(m) && ::IsWindowVisible(m);
+    Click(FindControl(m, IDCANCEL));
+    return true;
+  });
+  EXPECT_TRUE(stayed) << "No keeps the page";
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(page.IsPassed());
+  EXPECT_EQ(page.RemainingSeconds(), 119) << "the countdown ended with the window";
+}
+
+// The login window of the real program runs the installed wizard: the
+// shell's stand-in pages answer through its page control, the investment
+// experience, risk disclosure and SMS pages are the real ones.
+TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
+  shelltest::ClientFolder folder(m_server.Address());
+  m_server.Answer("K010", shelltest::DemoAnswer("K010"));
+  InstallAccountServicesWindows();
+  AccountServicesControl::Reset();
+  AccountServicesControl::SetPageAnswers({IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK});
+  bool smsShown = false, loginCancelled = false, openPosted = false;
+  int idles = 0;
+  bool experienceShown = false, tipsShown = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (platform::test::Text(modal) == "投资经验调查" && !experienceShown) {
+      experienceShown = true;
+      EXPECT_EQ(platform::test::Text(FindControl(modal, 1313)), "衍生品金融产品如期权、期货");
+      // Nothing ticked stays; one box passes.
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "至少选择一项");
+      ::CheckDlgButton(modal, 1316, BST_CHECKED);
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      return;
+    }
+    if (platform::test::Text(modal) == "风险提示" && !tipsShown) {
+      tipsShown = true;
+      EXPECT_EQ(platform::test::Text(FindControl(modal, IDC_TIPS_SIGNATURE)), "客户（签名)：");
+      EXPECT_TRUE(Has(platform::test::Text(FindControl(modal, IDC_TIPS_DATE)), "年"));
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "请确认已了解相关风险提示内容");
+      ::CheckDlgButton(modal, IDC_TIPS_UNDERSTOOD, BST_CHECKED);
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      return;
+    }
+    if (++idles == 400) {
+      ADD_FAILURE() << "the wizard did not come to its SMS page; boxes: " << g_boxes.size()
+                    << (g_boxes.empty() ? "" : " last " + g_boxes.back().text) << m_server.Log();
+      loginCancelled = smsShown = true;
+      ::EndDialog(modal, IDCANCEL);
+      return;
+    }
+    if (platform::test::Text(modal) == "手机动态码验证") {
+      if (smsShown) return;
+      smsShown = true;
+      g_answers = {IDYES};
+      // The cancel button as its click reports it.
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return;
+    }
+    if (FindControl(modal, IDC_LOGIN_OPEN_ACCOUNT) && !loginCancelled) {
+      if (!smsShown) {
+        // Posted: the wizard's pages run their own loops, outside this call.
+        if (!openPosted)
+          ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_LOGIN_OPEN_ACCOUNT, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(FindControl(modal, IDC_LOGIN_OPEN_ACCOUNT)));
+        openPosted = true;
+        return;
+      }
+      loginCancelled = true;
+      Click(FindControl(modal, IDCANCEL));
+    }
+  });
+  CLoginDlg login;
+  const UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
+  login.DoModal();
+  KillTimer(nullptr, tick);
+  platform::test::SetModalHandler({});
+  UninstallAccountServices();
+  EXPECT_TRUE(experienceShown);
+  EXPECT_TRUE(tipsShown);
+  EXPECT_TRUE(smsShown);
+  // The shell's pages before the SMS page ran; none after it was cancelled.
+  EXPECT_EQ(AccountServicesControl::PagesRun(), (std::vector<int>{0, 1, 3}));
+  AccountServicesControl::Reset();
+}
+
+}  // namespace
