@@ -8,11 +8,6 @@ function(suite_add_tests name)
   target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${exe} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                             SUITE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # GoogleTest's header costs more to compile than most test sources do, so
-  # each test program compiles it once (SUITE_PCH).
-  if(SUITE_PCH)
-    target_precompile_headers(${exe} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
-  endif()
   gtest_discover_tests(${exe}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST

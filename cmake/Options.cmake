@@ -29,7 +29,6 @@ set(CMAKE_SHARED_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
 option(SUITE_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(SUITE_TSAN "Build with ThreadSanitizer" OFF)
 option(SUITE_UNITY "Unity builds for the larger folders" ON)
-option(SUITE_PCH "Precompiled GoogleTest header for the test programs" ON)
 # Fuzz targets only (scripts/fuzz.sh): clang with libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer, over a copy of the tree whose sources are
 # GBK already; only the target suite_fuzzers is built there.
@@ -40,12 +39,8 @@ endif()
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  # ccache caches sources compiled against a precompiled header only with
-  # this sloppiness (it cannot see the macros the header defines).
-  set(suite_ccache ${CMAKE_COMMAND} -E env
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
-  set(CMAKE_C_COMPILER_LAUNCHER ${suite_ccache})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${suite_ccache})
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
 # Sources are UTF-8; every narrow string literal is stored as GBK bytes, as
@@ -74,16 +69,6 @@ endif()
 if(SUITE_TSAN)
   add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)
-endif()
-
-# Relative relocations packed (DT_RELR): a sanitizer build's test program
-# holds over a million of them, and unpacked the loader spends about a third
-# of each test process's start-up applying them. Programs stay
-# position-independent, so their static data lies above 4 GB as before.
-include(CheckLinkerFlag)
-check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" SUITE_HAVE_PACKED_RELOCS)
-if(SUITE_HAVE_PACKED_RELOCS)
-  add_link_options("LINKER:-z,pack-relative-relocs")
 endif()
 
 # Every target sees the repository root, so code includes "utility/...",

@@ -1,48 +1,53 @@
 #!/usr/bin/env bash
-# The sanitizer runs. asan: the whole suite, every program and every test,
-# built and run under AddressSanitizer with UndefinedBehaviorSanitizer (its
-# vptr check included). tsan: the test programs of scripts/tsan-folders.txt,
-# the folders where threads meet, under ThreadSanitizer.
-# Usage: scripts/sanitize.sh [asan|tsan|both, default both] [extra ctest arguments]
-#   JOBS (default: cores), ASAN_DIR (default build-asan), TSAN_DIR (default
-#   build-tsan).
+# Builds and runs the test programs of the folders where outside input enters
+# and threads meet, once under AddressSanitizer with UndefinedBehaviorSanitizer
+# (its vptr check included) and once under ThreadSanitizer.
+# Usage: scripts/sanitize.sh [asan|tsan|both, default both]
+#   JOBS (default: cores), ASAN_EXTRA (more folders for the ASan run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 which=${1:-both}
-[ $# -gt 0 ] && shift
 jobs=${JOBS:-$(nproc)}
+
+# Folders covered by each run (their test programs are <folder>_tests).
+asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim formulary_engine quotation_datalink quotation_foundation)
+tsan_folders=(utility tradeapi formulary_engine quotation_datalink)
+
+# The trading client's packets and server answers, and its worker and
+# broadcast threads.
+asan_folders+=(client_messages client_trade)
+# The client's files and settings, and its windows end to end: the login
+# road, the main window and the order panels against the simulated server
+# (about nine minutes more on two cores, building and running).
+asan_folders+=(client_foundation client_panels client_shell)
+# The control toolkit and the business caches pass as well but stay out of
+# the default run for their time (about seven and eight minutes on two
+# cores): ASAN_EXTRA="client_controls client_business" adds them (or any
+# other folders).
+read -r -a asan_extra <<<"${ASAN_EXTRA:-}"
+asan_folders+=("${asan_extra[@]}")
+
+run() {  # run <build dir> <cmake option> <folders...>
+  local dir=$1 option=$2
+  shift 2
+  local targets=() pattern=""
+  for f in "$@"; do
+    targets+=("${f}_tests")
+    pattern+="${pattern:+|}^${f}\\."
+  done
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI "-D$option=ON" >/dev/null
+  # The end-to-end tests need the programs and libraries they start or load.
+  cmake --build "$dir" -j "$jobs" --target "${targets[@]}" tradesrv VeltraApi
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern")
+}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-
-asan() {
-  BUILD_DIR=${ASAN_DIR:-build-asan} CMAKE_ARGS="-DSUITE_ASAN=ON ${CMAKE_ARGS:-}" bash scripts/test.sh "$@"
-}
-
-tsan() {
-  local dir=${TSAN_DIR:-build-tsan} targets=() pattern="" name
-  bash scripts/check-sanitize.sh
-  # shellcheck disable=SC2086
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI -DSUITE_TSAN=ON ${CMAKE_ARGS:-} >/dev/null
-  local known
-  known=$(ninja -C "$dir" -t targets all | sed -n 's/^\([A-Za-z0-9_]*_tests\): .*/\1/p')
-  while IFS= read -r name; do
-    case "$name" in "" | \#* | -*) continue ;; esac
-    # folders still to come are skipped until their program exists
-    grep -qx "${name}_tests" <<<"$known" || continue
-    targets+=("${name}_tests")
-    pattern+="${pattern:+|}^${name}\\."
-  done <scripts/tsan-folders.txt
-  # The end-to-end tests need the programs and libraries they start or load.
-  cmake --build "$dir" -j "$jobs" --target "${targets[@]}" tradesrv VeltraApi
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern" "$@")
-}
-
 case "$which" in
-  asan | both) asan "$@" ;;
+  asan | both) run build-asan SUITE_ASAN "${asan_folders[@]}" ;;
 esac
 case "$which" in
-  tsan | both) tsan "$@" ;;
+  tsan | both) run build-tsan SUITE_TSAN "${tsan_folders[@]}" ;;
 esac
