@@ -300,6 +300,7 @@ void CExSession::Close() {
   }
   if (m_flags & FlagRelay) ReportRelay(3, 0);
   m_state = StateClosed;
+  m_partialHead.clear();
   CommNotifyData& record = g_closeRecords[g_nextCloseRecord];
   g_nextCloseRecord = (g_nextCloseRecord + 1) % CloseRecordRing;
   record = Record(quotepackets::NotifyClosed, 20);

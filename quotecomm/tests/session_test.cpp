@@ -312,7 +312,43 @@ TEST(Scanner, APacketSplitOverManyReadsIsDeliveredOnce) {
   ASSERT_EQ(QelSendData(host.Session(), r.data(), static_cast<int>(r.size())), 1);
   ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 1; }));
   EXPECT_EQ(host.Answers()[0].size(), 20u + 4 + 120 * 24 + 4) << "the payload padded to 8-byte units";
-  EXPECT_GT(host.Count(32, 2), 0) << "progress between the pieces";
+}
+
+int g_ticks = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++g_ticks; }
+
+// A server that stops in the middle of a frame: inside the marker, inside the
+// length field, inside the payload. The host's own timer goes on firing
+// meanwhile, and once the server goes on the packet arrives whole, followed
+// by the answer of the next request.
+TEST(Scanner, AStalledFrameLeavesTheHostsThreadRunningAndResumes) {
+  for (int cut : {1, 3, 6, 12}) {
+    SCOPED_TRACE("stall after " + std::to_string(cut) + " bytes");
+    Profile profile;
+    Host host;
+    QuoteServer server;
+    ASSERT_TRUE(server.Start({"--stall-after", std::to_string(cut), "--compress-limit", "100000"}));
+    auto site = host.Site(server.Port(), SiteCredentials | Inflate);
+    ASSERT_EQ(QelConnect(&site), 1);
+    ASSERT_TRUE(host.WaitFor(4));
+    Bytes first = Request(0x0400), second = Request(0x0999);
+    ASSERT_EQ(QelSendData(host.Session(), first.data(), static_cast<int>(first.size())), 1);
+    ASSERT_TRUE(host.PumpUntil([&] { return server.Log().find("STALL " + std::to_string(cut)) != std::string::npos; }));
+    g_ticks = 0;
+    UINT_PTR timer = SetTimer(host.Window(), 77, 10, CountTick);
+    EXPECT_TRUE(host.PumpUntil([&] { return g_ticks >= 5; }, 5000)) << "the host's timer stopped";
+    KillTimer(host.Window(), timer);
+    EXPECT_TRUE(host.Answers().empty());
+    EXPECT_EQ(host.Count(32, 2), cut > 8 ? 1 : 0) << "progress only once the head is whole";
+    ASSERT_EQ(QelSendData(host.Session(), second.data(), static_cast<int>(second.size())), 1)
+        << LastError() << " " << host.Count(16) << server.Log();
+    ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 2; })) << server.Log();
+    EXPECT_EQ(TypeOf(host.Answers()[0]), 0x0400);
+    EXPECT_EQ(host.Answers()[0].size(), 20u + 4 + 120 * 24 + 4);
+    EXPECT_EQ(TypeOf(host.Answers()[1]), 0x0999);
+    EXPECT_EQ(QelGetConnectStatus(host.Session(), 0), 3);
+    QelDisconnect(host.Session());
+  }
 }
 
 TEST(LoginRecord, IsExactAndItsDigestIsTheDesChainOfThePassword) {
@@ -452,22 +488,31 @@ TEST(OutsideHosts, RelayModeSendsTheExtraDataAndHandsOverRawBytes) {
   QuoteServer server;
   ASSERT_TRUE(server.Start());
   Bytes request = Request(0x0999);  // answered with its head alone, not packed
-  Bytes frame = {'2', '0', '1', '0', static_cast<uint8_t>(request.size()), 0, 0, 0};
-  frame.insert(frame.end(), request.begin(), request.end());
+  // the outside host logs in itself: its extra data is a login and a request, framed
+  Bytes frame;
+  for (const Bytes& payload :
+       {quotecomm::CExSession::BuildLoginRecord(272, 0, "trader", "secret", "quintelbrax"), request}) {
+    Bytes head = {'2', '0', '1', '0', static_cast<uint8_t>(payload.size()), 0, 0, 0};
+    frame.insert(frame.end(), head.begin(), head.end());
+    frame.insert(frame.end(), payload.begin(), payload.end());
+  }
   uint32_t session = XQVConnect("127.0.0.1", server.Port(), 0x8000 | 0x0010 | 0x0040, host.Window(), 0, nullptr,
                                 nullptr, nullptr, 0, 0, frame.data(), static_cast<int>(frame.size()));
   ASSERT_NE(session, 0u);
+  const size_t loginAnswer = 8 + 64, answer = 8 + 20;
   ASSERT_TRUE(host.PumpUntil([&] {
+    size_t relayed = 0;
     for (auto& r : host.relays)
-      if (r.first == 1) return true;
-    return false;
+      if (r.first == 1) relayed += static_cast<size_t>(r.second);
+    return relayed >= loginAnswer + answer;
   }));
   EXPECT_EQ(host.relays.front().first, 0) << "ready first";
   Bytes raw(4096);
   int n = XQVReadRecvData(session, raw.data(), static_cast<int>(raw.size()));
-  ASSERT_GT(n, 8);
-  EXPECT_EQ(std::string(raw.begin(), raw.begin() + 4), "2010") << "relay data comes as it arrived";
-  EXPECT_EQ(raw[8] | (raw[9] << 8), 0x0999);
+  ASSERT_GE(n, static_cast<int>(answer));
+  const uint8_t* last = raw.data() + n - answer;  // the last read ends with the request's answer
+  EXPECT_EQ(std::string(last, last + 4), "2010") << "relay data comes as it arrived";
+  EXPECT_EQ(last[8] | (last[9] << 8), 0x0999);
 
   // an outside host's send request: 0x10101 sends, 0x100000 does not
   uint32_t data = platform::IdOf(request.data());

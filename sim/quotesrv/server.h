@@ -32,6 +32,8 @@ struct Config {
   std::string cookieErrno = "0";
   bool loginFiles = false;   // send block, formula, plug-in, settings and ex-rights files after a login
   uint64_t seed = 20260101;  // the simulated market's seed, as the trading server's
+  int stallAfter = 0;        // the first answer after the login stops after this many bytes (0: never)
+  int delayMs = 0;           // answers after the login wait this long
 };
 
 class Server {
@@ -50,8 +52,9 @@ class Server {
     int fd = -1;
     std::thread thread;
     Bytes in;
-    bool loggedIn = false;
-    bool tunnel = false;  // answers go out as HTTP answers, one per packet
+    bool loggedIn = false;  // only a login is answered until a login is accepted
+    bool stalled = false;   // the stall of --stall-after has happened
+    bool tunnel = false;    // answers go out as HTTP answers, one per packet
     std::atomic<bool> done{false};
   };
   void Serve(Connection* c);
