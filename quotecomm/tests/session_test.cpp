@@ -297,6 +297,14 @@ TEST(Scanner, SkipsGarbageAndImpossibleLengthsAndDeliversEmptyPackets) {
   EXPECT_TRUE(answers[1].empty()) << "length 0 is delivered at once";
   EXPECT_EQ(answers[2], b) << "104857600 is refused and the scan goes on after the length field";
   EXPECT_EQ(answers[3], a) << "a negative length is refused";
+  // a marker that finds the buffer of the last packet reports it dropped: after
+  // a and after b (an empty packet leaves no buffer)
+  EXPECT_EQ(host.Count(32, 16), 2);
+  for (auto& n : host.notices)
+    if (n.record.kind == 32 && n.record.status == 16) {
+      EXPECT_EQ(n.record.total + n.record.done, 0);
+      EXPECT_NE(n.record.data, 0u) << "the old buffer goes with the report";
+    }
   QelDisconnect(host.Session());
 }
 
@@ -312,6 +320,56 @@ TEST(Scanner, APacketSplitOverManyReadsIsDeliveredOnce) {
   ASSERT_EQ(QelSendData(host.Session(), r.data(), static_cast<int>(r.size())), 1);
   ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 1; }));
   EXPECT_EQ(host.Answers()[0].size(), 20u + 4 + 120 * 24 + 4) << "the payload padded to 8-byte units";
+}
+
+// The server's side of the frame: it answers nothing before an accepted
+// login, and a length the client itself would refuse closes the connection.
+TEST(QuoteServer, AnswersOnlyTheLoginUntilALoginIsAccepted) {
+  Profile profile;
+  Host host;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start({"--user", "trader", "--password", "secret"}));
+  auto site = host.Site(server.Port(), NoLogin);  // the session is ready at once; the test logs in itself
+  ASSERT_EQ(QelConnect(&site), 1);
+  ASSERT_TRUE(host.PumpUntil([&] { return QelGetConnectStatus(host.Session(), 0) == 3; }));
+  Bytes request = Request(0x0999);
+  Bytes wrong = quotecomm::CExSession::BuildLoginRecord(272, 0, "trader", "guess", "quintelbrax");
+  Bytes right = quotecomm::CExSession::BuildLoginRecord(272, 0, "trader", "secret", "quintelbrax");
+  Bytes probe = {0x05, 0x09, 0, 0};
+  for (const Bytes* b : {&request, &probe, &wrong, &request, &right, &request}) {
+    Bytes frame = {'2', '0', '1', '0', static_cast<uint8_t>(b->size()), 0, 0, 0};  // such sessions send as they are
+    frame.insert(frame.end(), b->begin(), b->end());
+    ASSERT_EQ(QelSendData(host.Session(), frame.data(), static_cast<int>(frame.size())), 1);
+  }
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() >= 3; })) << server.Log();
+  auto answers = host.Answers();
+  ASSERT_EQ(TypeOf(answers[0]), 0x0110) << "the refusal comes first: nothing before it was answered";
+  EXPECT_EQ(answers[0][16], 1);
+  ASSERT_EQ(TypeOf(answers[1]), 0x0110) << "nothing after the refusal was answered";
+  EXPECT_EQ(answers[1][16], 0);
+  EXPECT_EQ(TypeOf(answers[2]), 0x0999) << "answered once logged in";
+  std::string log = server.Log();
+  EXPECT_NE(log.find("NOTLOGGEDIN 4"), std::string::npos) << "not even the probe";
+  QelDisconnect(host.Session());
+}
+
+TEST(QuoteServer, ClosesOnALengthTheClientWouldRefuse) {
+  for (int32_t length : {104857600, 0x7FFFFFFF, -1}) {
+    SCOPED_TRACE(length);
+    Profile profile;
+    Host host;
+    QuoteServer server;
+    ASSERT_TRUE(server.Start());
+    auto site = host.Site(server.Port(), SiteCredentials);
+    ASSERT_EQ(QelConnect(&site), 1);
+    ASSERT_TRUE(host.WaitFor(4));
+    uint8_t head[8] = {'2', '0', '1', '0'};
+    memcpy(head + 4, &length, 4);
+    quotecomm::CExSession* connection = quotecomm::Communication().Find(host.Session())->Connection();
+    ASSERT_EQ(connection->Send(head, 8, quotecomm::SendUnframed), 1);
+    ASSERT_TRUE(host.WaitFor(8)) << "closed by the server, not waiting for 100 MiB";
+    EXPECT_NE(server.Log().find("BADLENGTH " + std::to_string(length)), std::string::npos) << server.Log();
+  }
 }
 
 int g_ticks = 0;
