@@ -515,20 +515,43 @@ TEST_F(Ready, TheDigestKeyAndCookieAccountAreSettings) {
 TEST_F(Ready, TraceWritesPacketsOnceReady) {
   std::string file = profile.Folder().File("trace.dat");
   profile.Set("写通信文件", file);
-  profile.Set("写通信", "1");
+  profile.Set("写通信", "2");  // whole packets: a traced login would show its user
   Connect();
   EXPECT_EQ(QelSendData(host.Session(), nullptr, -1), 1);
   ASSERT_TRUE(host.WaitFor(32, 4));
   std::string trace = testsupport::ReadFile(file);
+  const std::string end(8, '\xFF');
   // the probe: "S: date-time : 4 :" without its closing blank, its 4 bytes, 8 x 0xFF
   size_t s = trace.find("S: ");
   ASSERT_NE(s, std::string::npos) << "the login was not traced, the probe was";
-  EXPECT_EQ(trace.find("R: "), trace.find("R: ")) << trace;
   size_t head = trace.find(" : 12 :", s);
   ASSERT_NE(head, std::string::npos) << "framed probe is 12 bytes";
   EXPECT_EQ(trace.substr(head + 7, 4), "2010");
-  EXPECT_EQ(trace.substr(head + 7 + 12, 8), std::string(8, '\xFF'));
+  EXPECT_EQ(trace.substr(head + 7 + 12, 8), end);
+  // its answer: the payload as it came, 4 bytes
+  size_t r = trace.find("R: ");
+  ASSERT_NE(r, std::string::npos) << trace;
+  EXPECT_GT(r, s);
+  size_t answerHead = trace.find(" : 4 :", r);
+  ASSERT_NE(answerHead, std::string::npos);
+  EXPECT_EQ(trace.substr(answerHead + 6, 4 + 8), std::string("\x05\x09\x00\x00", 4) + end);
   EXPECT_EQ(trace.find("trader"), std::string::npos) << "no login record in the trace";
+  EXPECT_EQ(trace.find(" : 156 :"), std::string::npos) << "nor the framed login";
+  EXPECT_EQ(trace.find("R: ", r + 1), std::string::npos) << "nor the login answer";
+
+  // level 1 keeps the first 13 bytes of a packet
+  quotecomm::Communication().Find(host.Session())->Connection()->SetTraceLevel(1);
+  Bytes list = Request(0x0101, "", 0);
+  ASSERT_EQ(QelSendData(host.Session(), list.data(), static_cast<int>(list.size())), 1);
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 2; }));
+  trace = testsupport::ReadFile(file);
+  size_t last = trace.rfind("R: ");
+  ASSERT_GT(last, r);
+  size_t lengthAt = trace.find(" : ", last) + 3;  // "R: date-time : length :" then the bytes
+  EXPECT_GT(std::atoi(trace.c_str() + lengthAt), 13) << trace.substr(last, 40);
+  size_t bytes = trace.find(" :", lengthAt) + 2;
+  EXPECT_EQ(trace.size(), bytes + 13 + 8) << "13 bytes and the end mark close the file";
+  EXPECT_EQ(trace.substr(bytes + 13), end);
 
   // a second connection tracing to the same file cannot open it and writes nothing
   auto site = host.Site(server.Port(), SiteCredentials | Inflate);
@@ -536,7 +559,7 @@ TEST_F(Ready, TraceWritesPacketsOnceReady) {
   ASSERT_TRUE(host.PumpUntil([&] { return host.Count(4) == 2; }));
   QelSendData(host.Session(), nullptr, -1);
   ASSERT_TRUE(host.PumpUntil([&] { return host.Count(32, 4) >= 2; }));
-  EXPECT_EQ(testsupport::ReadFile(file).size(), trace.size() + 0 * 1) << "unchanged by the second connection";
+  EXPECT_EQ(testsupport::ReadFile(file), trace) << "unchanged by the second connection";
   profile.Set("写通信", "0");
 }
 
