@@ -226,6 +226,13 @@ class CExSession {
   bool m_probeEnabled = false;
   bool m_cookieSent = false;
   bool m_retriedOn443 = false;
+  // The tunnel through a proxy that closes after each answer: the session
+  // stays ready without a socket, and the next request opens a new one.
+  bool m_tunnelIdle = false;
+  bool m_tunnelReopening = false;
+  std::deque<Bytes> m_tunnelInFlight;  // requests sent and not yet answered
+  bool TunnelClosedBetweenAnswers();
+  void ReopenTunnel();
 
  public:
   int ServerKind() const;

@@ -185,12 +185,25 @@ bool Server::UnpackPayload(Bytes& payload) {
   return true;
 }
 
+std::string Server::PeerAddress(int fd) const {
+  sockaddr_in a{};
+  socklen_t length = sizeof a;
+  char text[INET_ADDRSTRLEN] = {0};
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+  return text;
+}
+
 void Server::Serve(Connection* c) {
   while (c->in.size() < 4)
     if (!ReadMore(c)) return;
   if (strncasecmp(reinterpret_cast<const char*>(c->in.data()), "GET ", 4) == 0) {
     Log("TUNNEL");
     c->tunnel = true;
+    {
+      std::lock_guard<std::mutex> hold(m_tunnelLock);
+      c->loggedIn = m_tunnelLogins.count(PeerAddress(c->fd)) > 0;
+    }
     ServeTunnel(c);
   } else {
     ServeFramed(c);
@@ -326,6 +339,11 @@ void Server::AnswerLogin(Connection* c, const Bytes& p, bool plain, std::vector<
   }
   while (answer.size() < 64) answer.push_back(0);
   c->loggedIn = !refuse;  // a refused login closes what an earlier one opened
+  if (c->tunnel) {
+    std::lock_guard<std::mutex> hold(m_tunnelLock);
+    if (refuse) m_tunnelLogins.erase(PeerAddress(c->fd));
+    else m_tunnelLogins.insert(PeerAddress(c->fd));
+  }
   answers.push_back(answer);
   if (!refuse && m_config.loginFiles) AppendLoginFiles(answers);
 }

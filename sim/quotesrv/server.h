@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -78,6 +79,11 @@ class Server {
   int m_port = 0;
   std::mutex m_logLock;
   std::list<std::unique_ptr<Connection>> m_connections;
+  // Tunnel logins by client address: a proxy may carry each request on a
+  // connection of its own, so a tunnel login outlives its connection.
+  std::mutex m_tunnelLock;
+  std::set<std::string> m_tunnelLogins;
+  std::string PeerAddress(int fd) const;
 };
 
 }  // namespace quotesrv
