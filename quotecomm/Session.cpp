@@ -284,6 +284,7 @@ int CExSession::RequestClose() {
 }
 
 void CExSession::OnClose() {
+  if (TunnelClosedBetweenAnswers()) return;
   m_closedByPeer = true;
   if (CanClose()) Close();
   else m_closeRequested = true;
@@ -300,6 +301,9 @@ void CExSession::Close() {
   }
   if (m_flags & FlagRelay) ReportRelay(3, 0);
   m_state = StateClosed;
+  m_partialHead.clear();
+  m_tunnelIdle = m_tunnelReopening = false;
+  m_tunnelInFlight.clear();
   CommNotifyData& record = g_closeRecords[g_nextCloseRecord];
   g_nextCloseRecord = (g_nextCloseRecord + 1) % CloseRecordRing;
   record = Record(quotepackets::NotifyClosed, 20);
@@ -421,6 +425,12 @@ void CExSession::OnSendData() {
       m_sending = false;
       return;
     }
+    if (m_tunnelIdle) {  // the proxy closed after its last answer
+      m_sending = true;
+      hold.unlock();
+      if (!m_tunnelReopening) ReopenTunnel();
+      return;
+    }
     m_sending = true;
     QueuedPacket& head = m_queue.front();
     int piece = static_cast<int>(std::min<size_t>(SendPiece, head.bytes.size() - head.sent));
@@ -446,6 +456,8 @@ void CExSession::OnSendData() {
       if (!more) m_sending = false;
       hold.unlock();
       if (m_state == StateReady) Trace(true, sent.data(), static_cast<int>(sent.size()));
+      if (m_state == StateReady && m_proxy && m_proxy->type == ProxyTunnel && !(m_flags & FlagRelay))
+        m_tunnelInFlight.push_back(sent);
       record.status = quotepackets::StatusComplete;
       record.done = record.total;
       NotifyProgress(record, nullptr, sent.data());

@@ -170,7 +170,10 @@ class CExSession {
   void ReceiveTunnel();
   void ReceiveRelay();
   void Scan(const uint8_t* bytes, int length);
+  // Whether `count` bytes from `position` have arrived; the scanner never
+  // waits for them on the host's thread.
   bool EnsureBytes(size_t position, size_t count);
+  void KeepPartialHead(size_t start);
   void PacketComplete();
   int AnswerHandler(const Bytes& packet);
   void ParseCookieAnswer(const uint8_t* text, int length);
@@ -193,7 +196,8 @@ class CExSession {
   bool m_sending = false;
   int m_markerCount = 0;
   // receive scanner
-  Bytes m_read;  // the bytes of the current read
+  Bytes m_read;         // the bytes of the current read
+  Bytes m_partialHead;  // a frame or cookie head cut short by the last read
   Bytes m_receive;
   int m_expected = 0;
   int m_filled = 0;
@@ -222,6 +226,13 @@ class CExSession {
   bool m_probeEnabled = false;
   bool m_cookieSent = false;
   bool m_retriedOn443 = false;
+  // The tunnel through a proxy that closes after each answer: the session
+  // stays ready without a socket, and the next request opens a new one.
+  bool m_tunnelIdle = false;
+  bool m_tunnelReopening = false;
+  std::deque<Bytes> m_tunnelInFlight;  // requests sent and not yet answered
+  bool TunnelClosedBetweenAnswers();
+  void ReopenTunnel();
 
  public:
   int ServerKind() const;

@@ -142,7 +142,59 @@ void CExSession::ConnectFailed() {
   RequestClose();
 }
 
+bool CExSession::TunnelClosedBetweenAnswers() {
+  if (!m_proxy || m_proxy->type != ProxyTunnel || (m_flags & FlagRelay) || m_state != StateReady || !m_socket ||
+      m_tunnelReopening || m_http.parsed || !m_receive.empty())
+    return false;
+  CDataSocket* socket = m_socket;
+  m_socket = nullptr;
+  socket->Close();
+  m_deadSockets.push_back(socket);
+  m_tunnelIdle = true;
+  bool waiting;
+  {
+    // requests the proxy took but never relayed go again on the next connection
+    std::lock_guard<std::recursive_mutex> hold(m_queueLock);
+    for (auto it = m_tunnelInFlight.rbegin(); it != m_tunnelInFlight.rend(); ++it) {
+      QueuedPacket again;
+      again.bytes = std::move(*it);
+      m_queue.push_front(std::move(again));
+    }
+    m_tunnelInFlight.clear();
+    if (!m_queue.empty() && m_queue.front().sent > 0) m_queue.front().sent = 0;
+    waiting = !m_queue.empty();
+    if (waiting) m_sending = true;
+  }
+  if (waiting) ReopenTunnel();
+  return true;
+}
+
+void CExSession::ReopenTunnel() {
+  m_tunnelReopening = true;
+  m_socket = new CDataSocket(this);
+  if (!m_socket->Create() || (!m_socket->Connect(m_proxy->host.c_str(), static_cast<UINT>(m_proxy->port)) &&
+                              WSAGetLastError() != WSAEWOULDBLOCK)) {
+    m_socket->Close();
+    m_deadSockets.push_back(m_socket);
+    m_socket = nullptr;
+    m_tunnelReopening = false;
+    FailQueue();
+    RequestClose();
+  }
+}
+
 void CExSession::OnConnect(bool success) {
+  if (m_tunnelReopening) {
+    m_tunnelReopening = false;
+    m_tunnelIdle = false;
+    if (!success) {
+      FailQueue();
+      RequestClose();
+      return;
+    }
+    OnSendData();
+    return;
+  }
   if (m_state != StateConnecting) return;
   if (!success) return ConnectFailed();
   m_state = StateConnected;
@@ -398,6 +450,7 @@ void CExSession::ReceiveTunnel() {
     }
     size_t bodyEnd = static_cast<size_t>(m_http.bodyOffset) + static_cast<size_t>(m_http.bodyLength + 8);
     if (m_receive.size() < bodyEnd) return;
+    if (!m_tunnelInFlight.empty()) m_tunnelInFlight.pop_front();
     if (m_flags & FlagRelay) {
       m_relay.assign(m_receive.begin() + m_http.bodyOffset, m_receive.begin() + static_cast<long>(bodyEnd));
       m_relayPosition = 0;

@@ -231,26 +231,11 @@ int CExSession::AnswerHandler(const Bytes& packet) {
 
 // ---- the scanner ----
 
-bool CExSession::EnsureBytes(size_t position, size_t count) {
-  while (m_read.size() < position + count) {
-    if (!m_socket) {
-      m_receive.clear();
-      m_expected = m_filled = 0;
-      OnClose();
-      return false;
-    }
-    size_t missing = position + count - m_read.size();
-    Bytes more(missing);
-    int r = m_socket->Receive(more.data(), static_cast<int>(missing));
-    if (r <= 0) {
-      m_receive.clear();
-      m_expected = m_filled = 0;
-      OnClose();
-      return false;
-    }
-    m_read.insert(m_read.end(), more.begin(), more.begin() + r);
-  }
-  return true;
+bool CExSession::EnsureBytes(size_t position, size_t count) { return m_read.size() >= position + count; }
+
+void CExSession::KeepPartialHead(size_t start) {
+  // the head is scanned again from its first byte once more bytes arrive
+  m_partialHead.assign(m_read.begin() + static_cast<long>(start), m_read.end());
 }
 
 void CExSession::PacketComplete() {
@@ -277,16 +262,19 @@ void CExSession::PacketComplete() {
 }
 
 void CExSession::Scan(const uint8_t* bytes, int length) {
-  m_read.assign(bytes, bytes + length);
+  m_read.swap(m_partialHead);
+  m_partialHead.clear();
+  m_read.insert(m_read.end(), bytes, bytes + length);
   m_dropRest = false;
   for (size_t p = 0; p < m_read.size() && !m_dropRest && m_socket; ++p) {
+    const size_t head = p;
     bool between = m_filled == 0 && m_expected == 0;
     if (m_cookieSent && between) {
-      if (!EnsureBytes(p, 8)) return;
+      if (!EnsureBytes(p, 8)) return KeepPartialHead(head);
       if (U16(m_read.data() + p) == CookieType) {
         int32_t rest = I32(m_read.data() + p + 4);
         if (rest < 24 || rest > quotepackets::MaximumPacketLength) continue;
-        if (!EnsureBytes(p, static_cast<size_t>(rest) + 8)) return;
+        if (!EnsureBytes(p, static_cast<size_t>(rest) + 8)) return KeepPartialHead(head);
         ParseCookieAnswer(m_read.data() + p + 32, rest - 24);
         p += static_cast<size_t>(rest) + 8 - 1;
         continue;
@@ -294,7 +282,10 @@ void CExSession::Scan(const uint8_t* bytes, int length) {
     }
     if (between && m_read[p] == '2') {
       m_markerCount = 1;
-      if (!EnsureBytes(p, 4)) return;
+      if (!EnsureBytes(p, 4)) {
+        m_markerCount = 0;
+        return KeepPartialHead(head);
+      }
       while (m_markerCount < 4 && m_read[p + static_cast<size_t>(m_markerCount)] == "2010"[m_markerCount])
         ++m_markerCount;
       if (m_markerCount < 4) {
@@ -303,7 +294,14 @@ void CExSession::Scan(const uint8_t* bytes, int length) {
       }
       m_markerCount = 0;
       p += 4;
-      if (!EnsureBytes(p, 4)) return;
+      if (!m_receive.empty()) {  // the buffer of the last packet goes with this report
+        CommNotifyData dropped = Record(quotepackets::NotifyReceive, 36);
+        dropped.status = quotepackets::StatusNewMarker;
+        NotifyProgress(dropped, nullptr, m_receive.data());
+        m_receive.clear();
+        m_expected = m_filled = 0;
+      }
+      if (!EnsureBytes(p, 4)) return KeepPartialHead(head);
       int32_t announced = I32(m_read.data() + p);
       if (announced < 0 || announced >= quotepackets::MaximumPacketLength) {
         p += 3;  // the marker is ignored; scanning goes on after the length field

@@ -14,6 +14,11 @@ jobs=${JOBS:-$(nproc)}
 asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim formulary_engine quotation_datalink quotation_foundation)
 tsan_folders=(utility tradeapi formulary_engine quotation_datalink)
 
+# The quote library: its receive scanner, proxy handshakes and tunnel take
+# bytes from the network, and its status window meets the session's reports.
+asan_folders+=(quotecomm)
+tsan_folders+=(quotecomm)
+
 # The trading client's packets and server answers, and its worker and
 # broadcast threads.
 asan_folders+=(client_messages client_trade)

@@ -239,3 +239,29 @@ TEST(ProxyLabels, EachTypeIsLabelledByWhatItSends) {
 }
 
 }  // namespace
+
+namespace {
+
+// tinyproxy relays each tunnel request to the quote server and closes the
+// connection after the answer: the session stays ready, and each request
+// after it goes on a new connection, one sent meanwhile included.
+TEST_F(Proxied, TunnelThroughAProxyThatClosesAfterEachAnswer) {
+  testsupport::HttpProxy proxy;
+  ASSERT_TRUE(proxy.Start());
+  profile.UseProxy(quotecomm::ProxyTunnel, proxy.Port());
+  ASSERT_TRUE(LogIn()) << FailureText() << server.Log();
+  RequestAndAnswer();
+  Bytes r = Request(0x0400);
+  // one sent at once after the answer, before the proxy's close arrives, and one after it
+  ASSERT_EQ(QelSendData(host.Session(), r.data(), static_cast<int>(r.size())), 1);
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 2; })) << server.Log();
+  EXPECT_EQ(TypeOf(host.Answers().back()), 0x0400);
+  quotecomm::CExSession* connection = quotecomm::Communication().Find(host.Session())->Connection();
+  ASSERT_TRUE(host.PumpUntil([&] { return !connection->HasSocket(); })) << "the proxy closes after its answer";
+  ASSERT_EQ(QelSendData(host.Session(), r.data(), static_cast<int>(r.size())), 1);
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 3; })) << server.Log();
+  EXPECT_EQ(host.Count(8), 0) << "the proxy's closes are not the session's";
+  EXPECT_EQ(QelGetConnectStatus(host.Session(), 0), 3);
+}
+
+}  // namespace

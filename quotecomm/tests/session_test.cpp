@@ -297,6 +297,14 @@ TEST(Scanner, SkipsGarbageAndImpossibleLengthsAndDeliversEmptyPackets) {
   EXPECT_TRUE(answers[1].empty()) << "length 0 is delivered at once";
   EXPECT_EQ(answers[2], b) << "104857600 is refused and the scan goes on after the length field";
   EXPECT_EQ(answers[3], a) << "a negative length is refused";
+  // a marker that finds the buffer of the last packet reports it dropped: after
+  // a and after b (an empty packet leaves no buffer)
+  EXPECT_EQ(host.Count(32, 16), 2);
+  for (auto& n : host.notices)
+    if (n.record.kind == 32 && n.record.status == 16) {
+      EXPECT_EQ(n.record.total + n.record.done, 0);
+      EXPECT_NE(n.record.data, 0u) << "the old buffer goes with the report";
+    }
   QelDisconnect(host.Session());
 }
 
@@ -312,7 +320,93 @@ TEST(Scanner, APacketSplitOverManyReadsIsDeliveredOnce) {
   ASSERT_EQ(QelSendData(host.Session(), r.data(), static_cast<int>(r.size())), 1);
   ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 1; }));
   EXPECT_EQ(host.Answers()[0].size(), 20u + 4 + 120 * 24 + 4) << "the payload padded to 8-byte units";
-  EXPECT_GT(host.Count(32, 2), 0) << "progress between the pieces";
+}
+
+// The server's side of the frame: it answers nothing before an accepted
+// login, and a length the client itself would refuse closes the connection.
+TEST(QuoteServer, AnswersOnlyTheLoginUntilALoginIsAccepted) {
+  Profile profile;
+  Host host;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start({"--user", "trader", "--password", "secret"}));
+  auto site = host.Site(server.Port(), NoLogin);  // the session is ready at once; the test logs in itself
+  ASSERT_EQ(QelConnect(&site), 1);
+  ASSERT_TRUE(host.PumpUntil([&] { return QelGetConnectStatus(host.Session(), 0) == 3; }));
+  Bytes request = Request(0x0999);
+  Bytes wrong = quotecomm::CExSession::BuildLoginRecord(272, 0, "trader", "guess", "quintelbrax");
+  Bytes right = quotecomm::CExSession::BuildLoginRecord(272, 0, "trader", "secret", "quintelbrax");
+  Bytes probe = {0x05, 0x09, 0, 0};
+  for (const Bytes* b : {&request, &probe, &wrong, &request, &right, &request}) {
+    Bytes frame = {'2', '0', '1', '0', static_cast<uint8_t>(b->size()), 0, 0, 0};  // such sessions send as they are
+    frame.insert(frame.end(), b->begin(), b->end());
+    ASSERT_EQ(QelSendData(host.Session(), frame.data(), static_cast<int>(frame.size())), 1);
+  }
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() >= 3; })) << server.Log();
+  auto answers = host.Answers();
+  ASSERT_EQ(TypeOf(answers[0]), 0x0110) << "the refusal comes first: nothing before it was answered";
+  EXPECT_EQ(answers[0][16], 1);
+  ASSERT_EQ(TypeOf(answers[1]), 0x0110) << "nothing after the refusal was answered";
+  EXPECT_EQ(answers[1][16], 0);
+  EXPECT_EQ(TypeOf(answers[2]), 0x0999) << "answered once logged in";
+  std::string log = server.Log();
+  EXPECT_NE(log.find("NOTLOGGEDIN 4"), std::string::npos) << "not even the probe";
+  QelDisconnect(host.Session());
+}
+
+TEST(QuoteServer, ClosesOnALengthTheClientWouldRefuse) {
+  for (int32_t length : {104857600, 0x7FFFFFFF, -1}) {
+    SCOPED_TRACE(length);
+    Profile profile;
+    Host host;
+    QuoteServer server;
+    ASSERT_TRUE(server.Start());
+    auto site = host.Site(server.Port(), SiteCredentials);
+    ASSERT_EQ(QelConnect(&site), 1);
+    ASSERT_TRUE(host.WaitFor(4));
+    uint8_t head[8] = {'2', '0', '1', '0'};
+    memcpy(head + 4, &length, 4);
+    quotecomm::CExSession* connection = quotecomm::Communication().Find(host.Session())->Connection();
+    ASSERT_EQ(connection->Send(head, 8, quotecomm::SendUnframed), 1);
+    ASSERT_TRUE(host.WaitFor(8)) << "closed by the server, not waiting for 100 MiB";
+    EXPECT_NE(server.Log().find("BADLENGTH " + std::to_string(length)), std::string::npos) << server.Log();
+  }
+}
+
+int g_ticks = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++g_ticks; }
+
+// A server that stops in the middle of a frame: inside the marker, inside the
+// length field, inside the payload. The host's own timer goes on firing
+// meanwhile, and once the server goes on the packet arrives whole, followed
+// by the answer of the next request.
+TEST(Scanner, AStalledFrameLeavesTheHostsThreadRunningAndResumes) {
+  for (int cut : {1, 3, 6, 12}) {
+    SCOPED_TRACE("stall after " + std::to_string(cut) + " bytes");
+    Profile profile;
+    Host host;
+    QuoteServer server;
+    ASSERT_TRUE(server.Start({"--stall-after", std::to_string(cut), "--compress-limit", "100000"}));
+    auto site = host.Site(server.Port(), SiteCredentials | Inflate);
+    ASSERT_EQ(QelConnect(&site), 1);
+    ASSERT_TRUE(host.WaitFor(4));
+    Bytes first = Request(0x0400), second = Request(0x0999);
+    ASSERT_EQ(QelSendData(host.Session(), first.data(), static_cast<int>(first.size())), 1);
+    ASSERT_TRUE(host.PumpUntil([&] { return server.Log().find("STALL " + std::to_string(cut)) != std::string::npos; }));
+    g_ticks = 0;
+    UINT_PTR timer = SetTimer(host.Window(), 77, 10, CountTick);
+    EXPECT_TRUE(host.PumpUntil([&] { return g_ticks >= 5; }, 5000)) << "the host's timer stopped";
+    KillTimer(host.Window(), timer);
+    EXPECT_TRUE(host.Answers().empty());
+    EXPECT_EQ(host.Count(32, 2), cut > 8 ? 1 : 0) << "progress only once the head is whole";
+    ASSERT_EQ(QelSendData(host.Session(), second.data(), static_cast<int>(second.size())), 1)
+        << LastError() << " " << host.Count(16) << server.Log();
+    ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 2; })) << server.Log();
+    EXPECT_EQ(TypeOf(host.Answers()[0]), 0x0400);
+    EXPECT_EQ(host.Answers()[0].size(), 20u + 4 + 120 * 24 + 4);
+    EXPECT_EQ(TypeOf(host.Answers()[1]), 0x0999);
+    EXPECT_EQ(QelGetConnectStatus(host.Session(), 0), 3);
+    QelDisconnect(host.Session());
+  }
 }
 
 TEST(LoginRecord, IsExactAndItsDigestIsTheDesChainOfThePassword) {
@@ -421,20 +515,43 @@ TEST_F(Ready, TheDigestKeyAndCookieAccountAreSettings) {
 TEST_F(Ready, TraceWritesPacketsOnceReady) {
   std::string file = profile.Folder().File("trace.dat");
   profile.Set("写通信文件", file);
-  profile.Set("写通信", "1");
+  profile.Set("写通信", "2");  // whole packets: a traced login would show its user
   Connect();
   EXPECT_EQ(QelSendData(host.Session(), nullptr, -1), 1);
   ASSERT_TRUE(host.WaitFor(32, 4));
   std::string trace = testsupport::ReadFile(file);
+  const std::string end(8, '\xFF');
   // the probe: "S: date-time : 4 :" without its closing blank, its 4 bytes, 8 x 0xFF
   size_t s = trace.find("S: ");
   ASSERT_NE(s, std::string::npos) << "the login was not traced, the probe was";
-  EXPECT_EQ(trace.find("R: "), trace.find("R: ")) << trace;
   size_t head = trace.find(" : 12 :", s);
   ASSERT_NE(head, std::string::npos) << "framed probe is 12 bytes";
   EXPECT_EQ(trace.substr(head + 7, 4), "2010");
-  EXPECT_EQ(trace.substr(head + 7 + 12, 8), std::string(8, '\xFF'));
+  EXPECT_EQ(trace.substr(head + 7 + 12, 8), end);
+  // its answer: the payload as it came, 4 bytes
+  size_t r = trace.find("R: ");
+  ASSERT_NE(r, std::string::npos) << trace;
+  EXPECT_GT(r, s);
+  size_t answerHead = trace.find(" : 4 :", r);
+  ASSERT_NE(answerHead, std::string::npos);
+  EXPECT_EQ(trace.substr(answerHead + 6, 4 + 8), std::string("\x05\x09\x00\x00", 4) + end);
   EXPECT_EQ(trace.find("trader"), std::string::npos) << "no login record in the trace";
+  EXPECT_EQ(trace.find(" : 156 :"), std::string::npos) << "nor the framed login";
+  EXPECT_EQ(trace.find("R: ", r + 1), std::string::npos) << "nor the login answer";
+
+  // level 1 keeps the first 13 bytes of a packet
+  quotecomm::Communication().Find(host.Session())->Connection()->SetTraceLevel(1);
+  Bytes list = Request(0x0101, "", 0);
+  ASSERT_EQ(QelSendData(host.Session(), list.data(), static_cast<int>(list.size())), 1);
+  ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 2; }));
+  trace = testsupport::ReadFile(file);
+  size_t last = trace.rfind("R: ");
+  ASSERT_GT(last, r);
+  size_t lengthAt = trace.find(" : ", last) + 3;  // "R: date-time : length :" then the bytes
+  EXPECT_GT(std::atoi(trace.c_str() + lengthAt), 13) << trace.substr(last, 40);
+  size_t bytes = trace.find(" :", lengthAt) + 2;
+  EXPECT_EQ(trace.size(), bytes + 13 + 8) << "13 bytes and the end mark close the file";
+  EXPECT_EQ(trace.substr(bytes + 13), end);
 
   // a second connection tracing to the same file cannot open it and writes nothing
   auto site = host.Site(server.Port(), SiteCredentials | Inflate);
@@ -442,7 +559,7 @@ TEST_F(Ready, TraceWritesPacketsOnceReady) {
   ASSERT_TRUE(host.PumpUntil([&] { return host.Count(4) == 2; }));
   QelSendData(host.Session(), nullptr, -1);
   ASSERT_TRUE(host.PumpUntil([&] { return host.Count(32, 4) >= 2; }));
-  EXPECT_EQ(testsupport::ReadFile(file).size(), trace.size() + 0 * 1) << "unchanged by the second connection";
+  EXPECT_EQ(testsupport::ReadFile(file), trace) << "unchanged by the second connection";
   profile.Set("写通信", "0");
 }
 
@@ -452,22 +569,31 @@ TEST(OutsideHosts, RelayModeSendsTheExtraDataAndHandsOverRawBytes) {
   QuoteServer server;
   ASSERT_TRUE(server.Start());
   Bytes request = Request(0x0999);  // answered with its head alone, not packed
-  Bytes frame = {'2', '0', '1', '0', static_cast<uint8_t>(request.size()), 0, 0, 0};
-  frame.insert(frame.end(), request.begin(), request.end());
+  // the outside host logs in itself: its extra data is a login and a request, framed
+  Bytes frame;
+  for (const Bytes& payload :
+       {quotecomm::CExSession::BuildLoginRecord(272, 0, "trader", "secret", "quintelbrax"), request}) {
+    Bytes head = {'2', '0', '1', '0', static_cast<uint8_t>(payload.size()), 0, 0, 0};
+    frame.insert(frame.end(), head.begin(), head.end());
+    frame.insert(frame.end(), payload.begin(), payload.end());
+  }
   uint32_t session = XQVConnect("127.0.0.1", server.Port(), 0x8000 | 0x0010 | 0x0040, host.Window(), 0, nullptr,
                                 nullptr, nullptr, 0, 0, frame.data(), static_cast<int>(frame.size()));
   ASSERT_NE(session, 0u);
+  const size_t loginAnswer = 8 + 64, answer = 8 + 20;
   ASSERT_TRUE(host.PumpUntil([&] {
+    size_t relayed = 0;
     for (auto& r : host.relays)
-      if (r.first == 1) return true;
-    return false;
+      if (r.first == 1) relayed += static_cast<size_t>(r.second);
+    return relayed >= loginAnswer + answer;
   }));
   EXPECT_EQ(host.relays.front().first, 0) << "ready first";
   Bytes raw(4096);
   int n = XQVReadRecvData(session, raw.data(), static_cast<int>(raw.size()));
-  ASSERT_GT(n, 8);
-  EXPECT_EQ(std::string(raw.begin(), raw.begin() + 4), "2010") << "relay data comes as it arrived";
-  EXPECT_EQ(raw[8] | (raw[9] << 8), 0x0999);
+  ASSERT_GE(n, static_cast<int>(answer));
+  const uint8_t* last = raw.data() + n - answer;  // the last read ends with the request's answer
+  EXPECT_EQ(std::string(last, last + 4), "2010") << "relay data comes as it arrived";
+  EXPECT_EQ(last[8] | (last[9] << 8), 0x0999);
 
   // an outside host's send request: 0x10101 sends, 0x100000 does not
   uint32_t data = platform::IdOf(request.data());

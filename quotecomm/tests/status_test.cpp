@@ -62,6 +62,32 @@ TEST_F(Status, CountsACompleteAnswerOnceAndNamesItsType) {
   EXPECT_TRUE(Logged(w, "接收完成\t(0)\"压缩数据包\"\r\n\t\t\t(0)(0x301) \"分时走势\""));
 }
 
+TEST_F(Status, ANewMarkerOverALeftBufferIsNoAnswerAndACancelledReceiveIsLogged) {
+  uint32_t session = Open();
+  CDlgCommStatus* w = Show(session);
+  for (size_t n = 1; n <= 2; ++n) {
+    Send(session, Request(0x0400));
+    ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == n; }));
+  }
+  ASSERT_GT(host.Count(32, 16), 0) << "the second answer's marker found the first one's buffer";
+  EXPECT_EQ(w->Label(CDlgCommStatus::LabelAnswers), "2");
+  EXPECT_FALSE(Logged(w, "接收取消")) << "a report without bytes shows nothing";
+
+  // a receive cancelled with bytes in hand
+  Bytes part = Request(0x0400);
+  quotepackets::CommNotifyData r{};
+  r.size = 36;
+  r.session = session;
+  r.kind = quotepackets::NotifyReceive;
+  r.status = quotepackets::StatusNewMarker;
+  r.total = 28;
+  r.done = 12;
+  r.data = platform::IdOf(part.data());
+  w->OnCommNotify(host.Window(), &r);
+  platform::ReleaseId(part.data());
+  EXPECT_TRUE(Logged(w, "接收取消\t28\t12。\r\n"));
+}
+
 TEST_F(Status, PushesOnlyResetTheirAge) {
   uint32_t session = Open(SiteCredentials | 0x4000);  // packed pushes arrive inflated
   CDlgCommStatus* w = Show(session);

@@ -34,6 +34,9 @@ void Usage(FILE* out) {
                "  --login-files        after a login send a block, formula, plug-in, settings and ex-rights file\n"
                "  --seed N             seed of the simulated market the gold and silver follow, as tradesrv's\n"
                "                       --seed (20260101)\n"
+               "  --stall-after N      the first answer after the login stops after N bytes until the\n"
+               "                       client sends again (never)\n"
+               "  --delay MS           answers after the login wait MS milliseconds (0)\n"
                "\n"
                "For the market program: quotesrv --port 7000 --data ~/quotesrv-data, then a site with\n"
                "address 127.0.0.1 and port 7000 in Communication.ini. It prints PORT <n> when ready;\n"
@@ -78,6 +81,8 @@ int main(int argc, char** argv) {
     else if (a == "--split") config.split = std::atoi(v.c_str());
     else if (a == "--pushes") config.pushes = std::atoi(v.c_str());
     else if (a == "--cookie-errno") config.cookieErrno = v;
+    else if (a == "--stall-after") config.stallAfter = std::atoi(v.c_str());
+    else if (a == "--delay") config.delayMs = std::atoi(v.c_str());
     else if (a == "--seed") config.seed = std::strtoull(v.c_str(), nullptr, 10);
     else {
       std::fprintf(stderr, "quotesrv: unknown option %s\n", a.c_str());

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -184,12 +185,25 @@ bool Server::UnpackPayload(Bytes& payload) {
   return true;
 }
 
+std::string Server::PeerAddress(int fd) const {
+  sockaddr_in a{};
+  socklen_t length = sizeof a;
+  char text[INET_ADDRSTRLEN] = {0};
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+  return text;
+}
+
 void Server::Serve(Connection* c) {
   while (c->in.size() < 4)
     if (!ReadMore(c)) return;
   if (strncasecmp(reinterpret_cast<const char*>(c->in.data()), "GET ", 4) == 0) {
     Log("TUNNEL");
     c->tunnel = true;
+    {
+      std::lock_guard<std::mutex> hold(m_tunnelLock);
+      c->loggedIn = m_tunnelLogins.count(PeerAddress(c->fd)) > 0;
+    }
     ServeTunnel(c);
   } else {
     ServeFramed(c);
@@ -217,18 +231,32 @@ void Server::ServeFramed(Connection* c) {
     }
     if (memcmp(c->in.data(), "2010", 4) != 0) return Log("BADFRAME " + Hex(c->in.data(), 8));
     int32_t length = I32(c->in.data() + 4);
-    if (length < 0 || length > MaximumFrame) return Log("BADLENGTH " + std::to_string(length));
+    if (length < 0 || length >= MaximumFrame) return Log("BADLENGTH " + std::to_string(length));
     while (c->in.size() < static_cast<size_t>(length) + 8)
       if (!ReadMore(c)) return;
     Bytes payload(c->in.begin() + 8, c->in.begin() + 8 + length);
     c->in.erase(c->in.begin(), c->in.begin() + 8 + length);
     if (!UnpackPayload(payload)) return Log("BADPACK");
+    bool afterLogin = c->loggedIn;
     std::vector<Bytes> answers;
     Answer(c, payload, answers, 0);
     Bytes out;
     for (auto& a : answers) {
       Bytes w = Wrap(a, false);
       out.insert(out.end(), w.begin(), w.end());
+    }
+    if (out.empty()) continue;
+    if (afterLogin && m_config.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_config.delayMs));
+    if (afterLogin && m_config.stallAfter > 0 && !c->stalled) {
+      // the head of the answer, then nothing until the client sends again
+      c->stalled = true;
+      size_t cut = std::min(out.size(), static_cast<size_t>(m_config.stallAfter));
+      if (!Write(c, Bytes(out.begin(), out.begin() + static_cast<long>(cut)))) return;
+      Log("STALL " + std::to_string(cut));
+      size_t waiting = c->in.size();
+      while (c->in.size() == waiting)
+        if (!ReadMore(c)) return;
+      out.erase(out.begin(), out.begin() + static_cast<long>(cut));
     }
     if (!out.empty() && !Write(c, out)) return;
   }
@@ -310,21 +338,27 @@ void Server::AnswerLogin(Connection* c, const Bytes& p, bool plain, std::vector<
     answer.push_back(0);
   }
   while (answer.size() < 64) answer.push_back(0);
-  if (!refuse) c->loggedIn = true;
+  c->loggedIn = !refuse;  // a refused login closes what an earlier one opened
+  if (c->tunnel) {
+    std::lock_guard<std::mutex> hold(m_tunnelLock);
+    if (refuse) m_tunnelLogins.erase(PeerAddress(c->fd));
+    else m_tunnelLogins.insert(PeerAddress(c->fd));
+  }
   answers.push_back(answer);
   if (!refuse && m_config.loginFiles) AppendLoginFiles(answers);
 }
 
 void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, int depth) {
+  if (p.size() == LoginRecordLength && I32(p.data() + 4) == 3 && U16(p.data() + 16) == 16)
+    return AnswerLogin(c, p, false, answers);
+  if (p.size() == PlainLoginLength && U16(p.data()) == TypePlainLogin) return AnswerLogin(c, p, true, answers);
+  if (!c->loggedIn) return Log("NOTLOGGEDIN " + std::to_string(p.size()));
   if (p.size() == 4) {
     uint16_t type = U16(p.data());
     Log(type == TypeProbe ? "PROBE" : "KEEPALIVE");
     if (type == TypeProbe) answers.push_back({0x05, 0x09, 0, 0});
     return;
   }
-  if (p.size() == LoginRecordLength && I32(p.data() + 4) == 3 && U16(p.data() + 16) == 16)
-    return AnswerLogin(c, p, false, answers);
-  if (p.size() == PlainLoginLength && U16(p.data()) == TypePlainLogin) return AnswerLogin(c, p, true, answers);
   if (p.size() < HeadLength) return Log("SHORT " + std::to_string(p.size()));
   uint16_t type = U16(p.data());
   if (type == TypeContainer) {

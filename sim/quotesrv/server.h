@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,8 @@ struct Config {
   std::string cookieErrno = "0";
   bool loginFiles = false;   // send block, formula, plug-in, settings and ex-rights files after a login
   uint64_t seed = 20260101;  // the simulated market's seed, as the trading server's
+  int stallAfter = 0;        // the first answer after the login stops after this many bytes (0: never)
+  int delayMs = 0;           // answers after the login wait this long
 };
 
 class Server {
@@ -50,8 +53,9 @@ class Server {
     int fd = -1;
     std::thread thread;
     Bytes in;
-    bool loggedIn = false;
-    bool tunnel = false;  // answers go out as HTTP answers, one per packet
+    bool loggedIn = false;  // only a login is answered until a login is accepted
+    bool stalled = false;   // the stall of --stall-after has happened
+    bool tunnel = false;    // answers go out as HTTP answers, one per packet
     std::atomic<bool> done{false};
   };
   void Serve(Connection* c);
@@ -75,6 +79,11 @@ class Server {
   int m_port = 0;
   std::mutex m_logLock;
   std::list<std::unique_ptr<Connection>> m_connections;
+  // Tunnel logins by client address: a proxy may carry each request on a
+  // connection of its own, so a tunnel login outlives its connection.
+  std::mutex m_tunnelLock;
+  std::set<std::string> m_tunnelLogins;
+  std::string PeerAddress(int fd) const;
 };
 
 }  // namespace quotesrv
