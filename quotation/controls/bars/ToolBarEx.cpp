@@ -145,6 +145,7 @@ void CToolBarEx::SetIconSize(int size, bool refresh) {
   g_toolbarIconSize = size;
   if (size == 0 || size == 1) {
     m_sizeImage = size == 0 ? g_smallButtonImage : g_largeButtonImage;
+    ReloadButtonImages();
     GetToolBarCtrl().SetBitmapSize(m_sizeImage);
   }
   if (refresh) Refresh();
@@ -265,9 +266,23 @@ LRESULT CToolBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CToolBar::WindowProc(message, wParam, lParam);
 }
 
+BOOL CToolBarEx::ReloadButtonImages() {
+  if (m_barId < 0) return 0;
+  CBitmap bitmap;
+  if (!bitmap.LoadBitmap(UINT(m_barId))) return 0;
+  CImageList images;
+  if (!images.Create(m_sizeImage.cx, m_sizeImage.cy, ILC_COLOR32 | ILC_MASK, 8, 0)) return 0;
+  images.Add(&bitmap, RGB(255, 0, 255));
+  GetToolBarCtrl().SendMessage(TB_SETIMAGELIST, 0, LPARAM(images.m_hImageList));
+  if (m_images.m_hImageList) m_images.DeleteImageList();
+  m_images.Attach(images.Detach());
+  return 1;
+}
+
 BOOL CQVCJToolBar::LoadBar(int barId) {
   m_barId = barId;
   BOOL loaded = LoadToolBar(UINT(barId));
+  if (loaded) ReloadButtonImages();
   BuildButtonRecords();
   m_bDelayedButtonLayout = TRUE;
   return loaded;

@@ -39,6 +39,9 @@ class CToolBarEx : public CToolBar {
   void SaveToolbarState();
   // Back to the buttons of the resource, no labels, small icons.
   void ResetButtons();
+  // Loads the bar's bitmap into the image list the control draws from; 0
+  // (the old images kept) when the bitmap is missing.
+  BOOL ReloadButtonImages();
 
   CMapStringToPtr* m_labelIndex = nullptr;
   BOOL m_hideControlsVertical = TRUE;
@@ -48,6 +51,7 @@ class CToolBarEx : public CToolBar {
   CArray<CToolBarButtonInfo, const CToolBarButtonInfo&> m_buttons;
   COLORREF m_clrHilite, m_clrShadow, m_clrFace;
   int m_barId = -1;
+  CImageList m_images;
 
  protected:
   void SetColours();
