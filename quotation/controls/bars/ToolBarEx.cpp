@@ -1,6 +1,8 @@
 #include "quotation/controls/bars/ToolBarEx.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "quotation/foundation/helpers/TextHelpers.h"
 
@@ -24,6 +26,7 @@ CToolBarEx::CToolBarEx() {
   m_stateKey = ToolbarStateKey;
   g_toolbarLabelMode = ReadToolbarLabelMode();
   g_toolbarIconSize = 0;
+  SetRightMarginForAlignment();
 }
 
 CToolBarEx::~CToolBarEx() {
@@ -286,4 +289,133 @@ BOOL CQVCJToolBar::LoadBar(int barId) {
   BuildButtonRecords();
   m_bDelayedButtonLayout = TRUE;
   return loaded;
+}
+
+// ---- layout ------------------------------------------------------------------
+void CToolBarEx::SetRightMarginForAlignment() {
+  m_cxRightBorder = (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) ? 0 : 60;
+}
+
+void CToolBarEx::AdjustInsideRect(CRect& rect, BOOL horizontal) {
+  SetRightMarginForAlignment();
+  int border = 2 * ::GetSystemMetrics(SM_CXBORDER);
+  if (m_dwStyle & CBRS_BORDER_LEFT) rect.left += border;
+  if (m_dwStyle & CBRS_BORDER_TOP) rect.top += border;
+  if (m_dwStyle & CBRS_BORDER_RIGHT) rect.right -= border;
+  if (m_dwStyle & CBRS_BORDER_BOTTOM) rect.bottom -= border;
+  if (horizontal) {
+    rect.left += m_cxLeftBorder;
+    rect.top += m_cyTopBorder;
+    rect.right -= m_cxRightBorder;
+    rect.bottom -= m_cyBottomBorder;
+  } else {
+    rect.left += m_cyTopBorder;
+    rect.top += m_cxLeftBorder;
+    rect.right -= m_cyBottomBorder;
+    rect.bottom -= m_cxRightBorder;
+  }
+  if ((m_dwStyle & CBRS_GRIPPER) && !(m_dwStyle & CBRS_FLOATING)) {
+    if (horizontal) rect.left += 7;
+    else rect.top += 7;
+  }
+}
+
+CSize CToolBarEx::LayoutButtons(DWORD mode, int length) {
+  CToolBarCtrl& ctrl = GetToolBarCtrl();
+  int count = ctrl.GetButtonCount();
+  std::vector<TBBUTTON> buttons(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) ctrl.GetButton(i, &buttons[size_t(i)]);
+  int buttonHeight = HIWORD(ctrl.GetButtonSize());
+  bool vertical = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;
+  MeasureButtonFn measure = [&](const TBBUTTON* all, int i) {
+    CRect r;
+    ctrl.GetItemRect(i, &r);
+    CSize size(r.Width(), r.Height());
+    const TBBUTTON& b = all[i];
+    if (IsSeparator(b)) size.cy = std::min<int>(size.cy, buttonHeight);
+    CWnd* child = IsControlPlaceholder(b) ? GetDlgItem(b.idCommand) : nullptr;
+    if (IsControlPlaceholder(b) && m_hideControlsVertical) {
+      if (!(mode & (LM_HORZ | LM_STRETCH))) return CSize(0, 0);
+      if (IsHiddenButton(b) && child) {
+        CRect w;
+        child->GetWindowRect(&w);
+        size = CSize(w.Width(), w.Height());
+      }
+    }
+    if (IsSeparator(b) && (b.fsState & TBSTATE_WRAP) && !child) size = CSize(0, size.cx);
+    return size;
+  };
+  TBBUTTON* data = buttons.data();
+  if (!(m_dwStyle & CBRS_SIZE_FIXED)) {
+    bool dynamic = (m_dwStyle & CBRS_SIZE_DYNAMIC) != 0;
+    CRect inside(0, 0, 0, 0);
+    AdjustInsideRect(inside, (mode & LM_LENGTHY) ? FALSE : TRUE);
+    if (dynamic && (mode & LM_MRUWIDTH)) FitButtons(data, count, int(m_nMRUWidth), false, buttonHeight, measure);
+    else if (dynamic && (mode & LM_HORZDOCK)) FitButtons(data, count, 32767, false, buttonHeight, measure);
+    else if (dynamic && (mode & LM_VERTDOCK)) FitButtons(data, count, 0, false, buttonHeight, measure);
+    else if (dynamic && length != -1)
+      FitButtons(data, count, length + ((mode & LM_LENGTHY) ? -inside.Height() : -inside.Width()),
+                 (mode & LM_LENGTHY) != 0, buttonHeight, measure);
+    else if (dynamic && (m_dwStyle & CBRS_FLOATING))
+      FitButtons(data, count, int(m_nMRUWidth), false, buttonHeight, measure);
+    else FitButtons(data, count, (mode & LM_HORZ) ? 32767 : 0, false, buttonHeight, measure);
+  }
+  CSize size = MeasureButtons(data, count, buttonHeight, measure);
+  if (mode & LM_COMMIT) {
+    BOOL delayed = m_bDelayedButtonLayout;
+    m_bDelayedButtonLayout = FALSE;
+    bool hideControls = vertical && m_hideControlsVertical;
+    for (int i = 0; i < count; ++i) {
+      TBBUTTON& b = buttons[size_t(i)];
+      if (IsControlPlaceholder(b)) {
+        if (CWnd* child = GetDlgItem(b.idCommand)) {
+          CRect w;
+          child->GetWindowRect(&w);
+          b.iBitmap = w.Width();
+        }
+        if (hideControls) b.fsState |= TBSTATE_HIDDEN;
+        else b.fsState &= ~TBSTATE_HIDDEN;
+      }
+      if ((m_dwStyle & CBRS_FLOATING) && (m_dwStyle & CBRS_SIZE_DYNAMIC)) m_nMRUWidth = UINT(size.cx);
+      // Only a button whose description changed is replaced.
+      TBBUTTON current{};
+      ctrl.GetButton(i, &current);
+      if (current.fsState != b.fsState || current.iBitmap != b.iBitmap) {
+        ctrl.DeleteButton(i);
+        ctrl.InsertButton(i, &b);
+      }
+    }
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      int index = CommandToIndex(UINT(child->GetDlgCtrlID()));
+      if (index < 0) {
+        child->ShowWindow(SW_HIDE);
+        continue;
+      }
+      CRect r, w;
+      ctrl.GetItemRect(index, &r);
+      child->GetWindowRect(&w);
+      int dy = (r.Height() - w.Height()) / 2;
+      child->SetWindowPos(nullptr, r.left, r.top + std::max(dy, 0), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      child->ShowWindow(hideControls ? SW_HIDE : SW_SHOWNA);
+    }
+    m_bDelayedButtonLayout = delayed;
+  }
+  CRect inside(0, 0, 0, 0);
+  AdjustInsideRect(inside, (mode & LM_HORZ) != 0);
+  size.cx -= inside.Width();
+  size.cy -= inside.Height();
+  CSize fixed = CControlBar::CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZ) != 0);
+  return CSize(std::max<int>(size.cx, fixed.cx), std::max<int>(size.cy, fixed.cy));
+}
+
+CSize CToolBarEx::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
+  CSize size = LayoutButtons((stretch ? LM_STRETCH : 0) | (horizontal ? LM_HORZ : 0), -1);
+  size.cy += 1;
+  return size;
+}
+
+CSize CToolBarEx::CalcDynamicLayout(int length, DWORD mode) {
+  if (length != -1 || (mode & (LM_MRUWIDTH | LM_COMMIT)) || !(mode & (LM_HORZDOCK | LM_VERTDOCK)))
+    return LayoutButtons(mode, length);
+  return CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZDOCK) != 0);
 }

@@ -43,6 +43,16 @@ class CToolBarEx : public CToolBar {
   // (the old images kept) when the bitmap is missing.
   BOOL ReloadButtonImages();
 
+  // Layout: the right margin is 0 while aligned top or bottom and 60
+  // otherwise (a vertical bar keeps it at its bottom for overflow arrows).
+  void SetRightMarginForAlignment();
+  virtual void AdjustInsideRect(CRect& rect, BOOL horizontal);
+  // The bar's size for a layout mode and length; with LM_COMMIT the wrap
+  // marks are written back and embedded controls placed, shown or hidden.
+  CSize LayoutButtons(DWORD mode, int length);
+  CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+  CSize CalcDynamicLayout(int length, DWORD mode) override;
+
   CMapStringToPtr* m_labelIndex = nullptr;
   BOOL m_hideControlsVertical = TRUE;
   int m_defaultButtonCount = 0;

@@ -111,3 +111,45 @@ TEST_F(ToolBarEx, TheSavedStateLeadsWithIconSizeAndLabelModeAndReachesTheProfile
   EXPECT_EQ(app.GetProfileInt("工具条", "工具条-DispText", -5), 0) << "the destruction writes the mode back";
 }
 }  // namespace
+
+namespace {
+TEST(ToolBarLayoutCommit, EmbeddedControlsFollowTheirSeparatorAndHideWhenDockedSideways) {
+  ProgramFolder folder;
+  CWinApp app("QuoteTest");
+  CString profile = CString(folder.SettingFile("Orionel.ini").c_str());
+  app.m_pszProfileName = profile;
+  CWnd frame;
+  frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP, 0, 0, 600, 200, nullptr, nullptr);
+  CQVCJToolBar bar;
+  ASSERT_TRUE(bar.CreateEx(&frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_SIZE_DYNAMIC,
+                           CRect(0, 0, 0, 0), 59392));
+  ASSERT_TRUE(bar.LoadBar(26151));
+  CRect inside(0, 0, 100, 100);
+  bar.AdjustInsideRect(inside, TRUE);
+  EXPECT_EQ(bar.GetBorders().right, 0) << "aligned top: no room kept for arrows";
+  // A combo box on a separator that carries its id, and a stray child.
+  TBBUTTON place{80, 4001, TBSTATE_ENABLED, BTNS_SEP};
+  bar.GetToolBarCtrl().InsertButton(2, &place);
+  CComboBox combo;
+  combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 80, 12), &bar, 4001);
+  CWnd stray;
+  stray.CreateEx(0, "Static", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &bar, 4999);
+  bar.CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK | LM_COMMIT);
+  CRect slot, at;
+  bar.GetToolBarCtrl().GetItemRect(2, &slot);
+  combo.GetWindowRect(&at);
+  bar.ScreenToClient(&at);
+  EXPECT_EQ(at.left, slot.left);
+  EXPECT_EQ(at.Width(), 80) << "keeps its size";
+  EXPECT_EQ(at.top, slot.top + std::max(0, (slot.Height() - at.Height()) / 2));
+  EXPECT_TRUE(combo.GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(stray.GetStyle() & WS_VISIBLE) << "not a button of the bar";
+  // Docked left: the controls hide and 60 pixels stay free at the bottom.
+  bar.SetBarStyle((bar.GetBarStyle() & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_LEFT);
+  bar.CalcDynamicLayout(-1, LM_VERTDOCK | LM_COMMIT);
+  EXPECT_FALSE(combo.GetStyle() & WS_VISIBLE);
+  EXPECT_EQ(bar.GetBorders().right, 60);
+  bar.DestroyWindow();
+  frame.DestroyWindow();
+}
+}  // namespace
