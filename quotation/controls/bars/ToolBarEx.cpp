@@ -1,0 +1,421 @@
+#include "quotation/controls/bars/ToolBarEx.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/helpers/TextHelpers.h"
+
+IMPLEMENT_DYNAMIC(CToolBarEx, CToolBar)
+IMPLEMENT_DYNAMIC(CQVCJToolBar, CToolBarEx)
+
+int g_toolbarLabelMode = kLabelsNone;
+int g_toolbarIconSize = 0;
+CSize g_smallButtonImage(16, 15), g_largeButtonImage(24, 24);
+int g_toolbarCount = 0;
+
+const char* const ToolbarStateKey = "Software\\Sandcove Corp\\Client Software\\Pelvane股票分析软件\\Toolbar Settings";
+
+namespace {
+const char* const StateSection = "Toolbar Setting";
+}
+
+CToolBarEx::CToolBarEx() {
+  SetColours();
+  ++g_toolbarCount;
+  m_stateKey = ToolbarStateKey;
+  g_toolbarLabelMode = ReadToolbarLabelMode();
+  g_toolbarIconSize = 0;
+  SetRightMarginForAlignment();
+}
+
+CToolBarEx::~CToolBarEx() {
+  WriteToolbarLabelMode(g_toolbarLabelMode);
+  delete m_labelIndex;
+  m_labelIndex = nullptr;
+  m_buttons.RemoveAll();
+  --g_toolbarCount;
+}
+
+void CToolBarEx::SetColours() {
+  m_clrHilite = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  m_clrShadow = ::GetSysColor(COLOR_BTNSHADOW);
+  m_clrHilite = m_clrShadow = m_clrFace = ::GetSysColor(COLOR_3DFACE);
+}
+
+void CToolBarEx::BuildButtonRecords(const CArray<CToolBarButtonInfo, const CToolBarButtonInfo&>* extra) {
+  CToolBarCtrl& ctrl = GetToolBarCtrl();
+  m_buttons.RemoveAll();
+  int count = ctrl.GetButtonCount();
+  m_buttons.SetSize(count);
+  bool list = g_toolbarLabelMode == kLabelsRightSelective;
+  ctrl.ModifyStyle(list ? 0 : TBSTYLE_LIST, list ? TBSTYLE_LIST : 0);
+  DWORD ex = DWORD(ctrl.SendMessage(TB_GETEXTENDEDSTYLE));
+  ctrl.SendMessage(TB_SETEXTENDEDSTYLE, 0, list ? (ex | TBSTYLE_EX_MIXEDBUTTONS) : (ex & ~TBSTYLE_EX_MIXEDBUTTONS));
+  for (int i = 0; i < count; ++i) {
+    CToolBarButtonInfo info;
+    ctrl.GetButton(i, &info.button);
+    CString text;
+    if (info.button.idCommand && text.LoadString(info.button.idCommand)) {
+      int nl = text.ReverseFind('\n');
+      info.text = nl < 0 ? text : text.Mid(nl + 1);
+    }
+    info.shownByDefault = TRUE;
+    m_buttons[i] = info;
+    ApplyLabelToButton(i);
+  }
+  m_defaultButtonCount = int(m_buttons.GetSize());
+  if (extra) m_buttons.Append(*extra);
+  m_buttons.FreeExtra();
+  ctrl.ModifyStyle(0, CCS_ADJUSTABLE);
+  ctrl.SendMessage(TB_SETMAXTEXTROWS, g_toolbarLabelMode == kLabelsNone ? 0 : 1);
+}
+
+void CToolBarEx::ApplyLabelToButton(int record) {
+  if (g_toolbarLabelMode == -1 || record < 0 || record >= m_buttons.GetSize()) return;
+  CToolBarCtrl& ctrl = GetToolBarCtrl();
+  CToolBarButtonInfo& info = m_buttons[record];
+  int index = CommandToIndex(info.button.idCommand);
+  if (index < 0) return;
+  TBBUTTON button{};
+  ctrl.GetButton(index, &button);
+  if (button.fsStyle & BTNS_SEP) return;
+  INT_PTR stringIndex = -1;
+  if (g_toolbarLabelMode != kLabelsNone && !info.text.IsEmpty()) {
+    if (!m_labelIndex) m_labelIndex = new CMapStringToPtr(10);
+    void* found = nullptr;
+    if (m_labelIndex->Lookup(info.text, found)) {
+      stringIndex = INT_PTR(found);
+    } else {
+      // The pool takes a list of texts ended by an empty one.
+      std::string pool(LPCSTR(info.text), info.text.GetLength());
+      pool.push_back('\0');
+      INT_PTR added = ctrl.SendMessage(TB_ADDSTRING, 0, LPARAM(pool.c_str()));
+      if (added != -1) {
+        m_labelIndex->SetAt(info.text, reinterpret_cast<void*>(added));
+        stringIndex = added;
+      }
+    }
+  }
+  switch (g_toolbarLabelMode) {
+    case kLabelsShown:
+      button.iString = stringIndex;
+      button.fsStyle = (button.fsStyle & ~BTNS_SHOWTEXT) | BTNS_AUTOSIZE;
+      break;
+    case kLabelsRightSelective:
+      if (stringIndex != -1 && HasButtonText(button.idCommand)) {
+        button.iString = stringIndex;
+        button.fsStyle |= BTNS_SHOWTEXT | BTNS_AUTOSIZE;
+      } else {
+        button.fsStyle = (button.fsStyle & ~BTNS_SHOWTEXT) | BTNS_AUTOSIZE;
+      }
+      break;
+    default:
+      button.iString = -1;
+      button.fsStyle = (button.fsStyle & ~BTNS_SHOWTEXT) | BTNS_AUTOSIZE;
+      break;
+  }
+  info.button = button;
+  // Replace the button only when its description changed.
+  TBBUTTON current{};
+  ctrl.GetButton(index, &current);
+  if (current.iString == button.iString && current.fsStyle == button.fsStyle) return;
+  ctrl.DeleteButton(index);
+  ctrl.InsertButton(index, &button);
+}
+
+void CToolBarEx::Refresh() {
+  GetToolBarCtrl().AutoSize();
+  m_bDelayedButtonLayout = TRUE;
+  if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
+  if (CWnd* owner = GetOwner()) OnUpdateCmdUITarget(owner, FALSE);
+}
+
+void CToolBarEx::SetLabelMode(int mode, bool refresh) {
+  g_toolbarLabelMode = mode;
+  CToolBarCtrl& ctrl = GetToolBarCtrl();
+  bool list = mode == kLabelsRightSelective;
+  ctrl.ModifyStyle(list ? 0 : TBSTYLE_LIST, list ? TBSTYLE_LIST : 0);
+  DWORD ex = DWORD(ctrl.SendMessage(TB_GETEXTENDEDSTYLE));
+  ctrl.SendMessage(TB_SETEXTENDEDSTYLE, 0, list ? (ex | TBSTYLE_EX_MIXEDBUTTONS) : (ex & ~TBSTYLE_EX_MIXEDBUTTONS));
+  for (int i = 0; i < m_buttons.GetSize(); ++i) ApplyLabelToButton(i);
+  ctrl.SendMessage(TB_SETMAXTEXTROWS, mode == kLabelsNone ? 0 : 1);
+  if (refresh) Refresh();
+}
+
+void CToolBarEx::SetIconSize(int size, bool refresh) {
+  if (!m_hWnd) return;
+  g_toolbarIconSize = size;
+  if (size == 0 || size == 1) {
+    m_sizeImage = size == 0 ? g_smallButtonImage : g_largeButtonImage;
+    ReloadButtonImages();
+    GetToolBarCtrl().SetBitmapSize(m_sizeImage);
+  }
+  if (refresh) Refresh();
+}
+
+void CToolBarEx::ResetButtons() {
+  CToolBarCtrl& ctrl = GetToolBarCtrl();
+  for (int i = ctrl.GetButtonCount() - 1; i >= 0; --i) ctrl.DeleteButton(i);
+  for (int i = 0; i < m_buttons.GetSize(); ++i) {
+    if (!m_buttons[i].shownByDefault) continue;
+    TBBUTTON b = m_buttons[i].button;
+    ctrl.AddButtons(1, &b);
+  }
+  SetLabelMode(kLabelsNone, false);
+  SetIconSize(0, false);
+  Refresh();
+}
+
+void CToolBarEx::SaveToolbarState() {
+  if (m_stateKey.IsEmpty()) return;
+  if (m_barId == -1) m_stateValueName.Empty();
+  else m_stateValueName.Format("ToolBars-%i", m_barId);
+  GetToolBarCtrl().SaveState(HKEY_CURRENT_USER, m_stateKey, m_stateValueName);
+  // The control has written the value when it answers: read it back at once.
+  HKEY key = nullptr;
+  if (::RegOpenKeyEx(HKEY_CURRENT_USER, m_stateKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    BYTE data[260];
+    DWORD size = sizeof data, type = 0;
+    if (::RegQueryValueEx(key, m_stateValueName, nullptr, &type, data, &size) == ERROR_SUCCESS && AfxGetApp())
+      AfxGetApp()->WriteProfileString(StateSection, m_stateValueName, EncodeLetterPairs(data, int(size)));
+  }
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileInt(StateSection, "TextOptions", g_toolbarLabelMode);
+    app->WriteProfileInt(StateSection, "IconOptions", g_toolbarIconSize);
+  }
+  if (key) ::RegCloseKey(key);
+}
+
+BOOL CToolBarEx::HandleNotify(NMHDR* header, LRESULT* result) {
+  switch (header->code) {
+    case TBN_INITCUSTOMIZE:
+      *result = TBNRF_HIDEHELP;
+      return TRUE;
+    case TBN_QUERYINSERT:
+      *result = TRUE;
+      return TRUE;
+    case TBN_QUERYDELETE: {
+      auto* nm = reinterpret_cast<NMTOOLBAR*>(header);
+      *result = !(nm->tbButton.idCommand && (nm->tbButton.fsState & TBSTATE_HIDDEN));
+      return TRUE;
+    }
+    case TBN_GETBUTTONINFOA: {
+      auto* nm = reinterpret_cast<NMTOOLBARA*>(header);
+      if (nm->iItem < 0 || nm->iItem >= m_buttons.GetSize()) {
+        *result = FALSE;
+        return TRUE;
+      }
+      const CToolBarButtonInfo& info = m_buttons[nm->iItem];
+      nm->tbButton = info.button;
+      if (nm->pszText && nm->cchText > 0) {
+        lstrcpyn(nm->pszText, info.text, nm->cchText);
+      }
+      *result = TRUE;
+      return TRUE;
+    }
+    case TBN_TOOLBARCHANGE:
+      SetLabelMode(g_toolbarLabelMode, false);
+      Refresh();
+      *result = 0;
+      return TRUE;
+    case TBN_RESET:
+      ResetButtons();
+      *result = TRUE;
+      return TRUE;
+    case TBN_SAVE: {
+      auto* nm = reinterpret_cast<NMTBSAVE*>(header);
+      if (nm->iItem == -1) {
+        nm->cbData += kToolbarStateHeadSize;
+        nm->pData = static_cast<DWORD*>(::GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, nm->cbData));
+        WriteToolbarStateHead(reinterpret_cast<BYTE*>(nm->pData), g_toolbarIconSize, g_toolbarLabelMode);
+        nm->pCurrent = nm->pData + kToolbarStateHeadSize / 4;
+      }
+      *result = 0;
+      return TRUE;
+    }
+    case TBN_DROPDOWN:
+      *result = 0;
+      return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CToolBarEx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_NOTIFY && lParam) {
+    LRESULT r = 0;
+    if (HandleNotify(reinterpret_cast<NMHDR*>(lParam), &r)) {
+      if (result) *result = r;
+      return TRUE;
+    }
+  }
+  return CToolBar::OnChildNotify(message, wParam, lParam, result);
+}
+
+LRESULT CToolBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CONTEXTMENU:
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      SetColours();
+      SetIconSize(g_toolbarIconSize, true);
+      break;
+    case TB_CUSTOMIZE: {
+      LRESULT r = CToolBar::WindowProc(message, wParam, lParam);
+      SaveToolbarState();
+      return r;
+    }
+  }
+  return CToolBar::WindowProc(message, wParam, lParam);
+}
+
+BOOL CToolBarEx::ReloadButtonImages() {
+  if (m_barId < 0) return 0;
+  CBitmap bitmap;
+  if (!bitmap.LoadBitmap(UINT(m_barId))) return 0;
+  CImageList images;
+  if (!images.Create(m_sizeImage.cx, m_sizeImage.cy, ILC_COLOR32 | ILC_MASK, 8, 0)) return 0;
+  images.Add(&bitmap, RGB(255, 0, 255));
+  GetToolBarCtrl().SendMessage(TB_SETIMAGELIST, 0, LPARAM(images.m_hImageList));
+  if (m_images.m_hImageList) m_images.DeleteImageList();
+  m_images.Attach(images.Detach());
+  return 1;
+}
+
+BOOL CQVCJToolBar::LoadBar(int barId) {
+  m_barId = barId;
+  BOOL loaded = LoadToolBar(UINT(barId));
+  if (loaded) ReloadButtonImages();
+  BuildButtonRecords();
+  m_bDelayedButtonLayout = TRUE;
+  return loaded;
+}
+
+// ---- layout ------------------------------------------------------------------
+void CToolBarEx::SetRightMarginForAlignment() {
+  m_cxRightBorder = (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) ? 0 : 60;
+}
+
+void CToolBarEx::AdjustInsideRect(CRect& rect, BOOL horizontal) {
+  SetRightMarginForAlignment();
+  int border = 2 * ::GetSystemMetrics(SM_CXBORDER);
+  if (m_dwStyle & CBRS_BORDER_LEFT) rect.left += border;
+  if (m_dwStyle & CBRS_BORDER_TOP) rect.top += border;
+  if (m_dwStyle & CBRS_BORDER_RIGHT) rect.right -= border;
+  if (m_dwStyle & CBRS_BORDER_BOTTOM) rect.bottom -= border;
+  if (horizontal) {
+    rect.left += m_cxLeftBorder;
+    rect.top += m_cyTopBorder;
+    rect.right -= m_cxRightBorder;
+    rect.bottom -= m_cyBottomBorder;
+  } else {
+    rect.left += m_cyTopBorder;
+    rect.top += m_cxLeftBorder;
+    rect.right -= m_cyBottomBorder;
+    rect.bottom -= m_cxRightBorder;
+  }
+  if ((m_dwStyle & CBRS_GRIPPER) && !(m_dwStyle & CBRS_FLOATING)) {
+    if (horizontal) rect.left += 7;
+    else rect.top += 7;
+  }
+}
+
+CSize CToolBarEx::LayoutButtons(DWORD mode, int length) {
+  CToolBarCtrl& ctrl = GetToolBarCtrl();
+  int count = ctrl.GetButtonCount();
+  std::vector<TBBUTTON> buttons(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) ctrl.GetButton(i, &buttons[size_t(i)]);
+  int buttonHeight = HIWORD(ctrl.GetButtonSize());
+  bool vertical = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;
+  MeasureButtonFn measure = [&](const TBBUTTON* all, int i) {
+    CRect r;
+    ctrl.GetItemRect(i, &r);
+    CSize size(r.Width(), r.Height());
+    const TBBUTTON& b = all[i];
+    if (IsSeparator(b)) size.cy = std::min<int>(size.cy, buttonHeight);
+    CWnd* child = IsControlPlaceholder(b) ? GetDlgItem(b.idCommand) : nullptr;
+    if (IsControlPlaceholder(b) && m_hideControlsVertical) {
+      if (!(mode & (LM_HORZ | LM_STRETCH))) return CSize(0, 0);
+      if (IsHiddenButton(b) && child) {
+        CRect w;
+        child->GetWindowRect(&w);
+        size = CSize(w.Width(), w.Height());
+      }
+    }
+    if (IsSeparator(b) && (b.fsState & TBSTATE_WRAP) && !child) size = CSize(0, size.cx);
+    return size;
+  };
+  TBBUTTON* data = buttons.data();
+  if (!(m_dwStyle & CBRS_SIZE_FIXED)) {
+    bool dynamic = (m_dwStyle & CBRS_SIZE_DYNAMIC) != 0;
+    CRect inside(0, 0, 0, 0);
+    AdjustInsideRect(inside, (mode & LM_LENGTHY) ? FALSE : TRUE);
+    if (dynamic && (mode & LM_MRUWIDTH)) FitButtons(data, count, int(m_nMRUWidth), false, buttonHeight, measure);
+    else if (dynamic && (mode & LM_HORZDOCK)) FitButtons(data, count, 32767, false, buttonHeight, measure);
+    else if (dynamic && (mode & LM_VERTDOCK)) FitButtons(data, count, 0, false, buttonHeight, measure);
+    else if (dynamic && length != -1)
+      FitButtons(data, count, length + ((mode & LM_LENGTHY) ? -inside.Height() : -inside.Width()),
+                 (mode & LM_LENGTHY) != 0, buttonHeight, measure);
+    else if (dynamic && (m_dwStyle & CBRS_FLOATING))
+      FitButtons(data, count, int(m_nMRUWidth), false, buttonHeight, measure);
+    else FitButtons(data, count, (mode & LM_HORZ) ? 32767 : 0, false, buttonHeight, measure);
+  }
+  CSize size = MeasureButtons(data, count, buttonHeight, measure);
+  if (mode & LM_COMMIT) {
+    BOOL delayed = m_bDelayedButtonLayout;
+    m_bDelayedButtonLayout = FALSE;
+    bool hideControls = vertical && m_hideControlsVertical;
+    for (int i = 0; i < count; ++i) {
+      TBBUTTON& b = buttons[size_t(i)];
+      if (IsControlPlaceholder(b)) {
+        if (CWnd* child = GetDlgItem(b.idCommand)) {
+          CRect w;
+          child->GetWindowRect(&w);
+          b.iBitmap = w.Width();
+        }
+        if (hideControls) b.fsState |= TBSTATE_HIDDEN;
+        else b.fsState &= ~TBSTATE_HIDDEN;
+      }
+      if ((m_dwStyle & CBRS_FLOATING) && (m_dwStyle & CBRS_SIZE_DYNAMIC)) m_nMRUWidth = UINT(size.cx);
+      // Only a button whose description changed is replaced.
+      TBBUTTON current{};
+      ctrl.GetButton(i, &current);
+      if (current.fsState != b.fsState || current.iBitmap != b.iBitmap) {
+        ctrl.DeleteButton(i);
+        ctrl.InsertButton(i, &b);
+      }
+    }
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      int index = CommandToIndex(UINT(child->GetDlgCtrlID()));
+      if (index < 0) {
+        child->ShowWindow(SW_HIDE);
+        continue;
+      }
+      CRect r, w;
+      ctrl.GetItemRect(index, &r);
+      child->GetWindowRect(&w);
+      int dy = (r.Height() - w.Height()) / 2;
+      child->SetWindowPos(nullptr, r.left, r.top + std::max(dy, 0), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      child->ShowWindow(hideControls ? SW_HIDE : SW_SHOWNA);
+    }
+    m_bDelayedButtonLayout = delayed;
+  }
+  CRect inside(0, 0, 0, 0);
+  AdjustInsideRect(inside, (mode & LM_HORZ) != 0);
+  size.cx -= inside.Width();
+  size.cy -= inside.Height();
+  CSize fixed = CControlBar::CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZ) != 0);
+  return CSize(std::max<int>(size.cx, fixed.cx), std::max<int>(size.cy, fixed.cy));
+}
+
+CSize CToolBarEx::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
+  CSize size = LayoutButtons((stretch ? LM_STRETCH : 0) | (horizontal ? LM_HORZ : 0), -1);
+  size.cy += 1;
+  return size;
+}
+
+CSize CToolBarEx::CalcDynamicLayout(int length, DWORD mode) {
+  if (length != -1 || (mode & (LM_MRUWIDTH | LM_COMMIT)) || !(mode & (LM_HORZDOCK | LM_VERTDOCK)))
+    return LayoutButtons(mode, length);
+  return CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZDOCK) != 0);
+}

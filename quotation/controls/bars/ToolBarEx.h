@@ -1,0 +1,78 @@
+#pragma once
+// The customizable toolbar: buttons the user adds, removes and reorders in
+// the toolbar's customize dialog, text labels in three modes (one mode for
+// the whole process, kept in the profile) and two icon sizes. The layout
+// after every customization is written under the program's registry key and
+// into the profile.
+#include <afxcmn.h>
+#include <afxext.h>
+#include <afxtempl.h>
+
+#include "quotation/controls/bars/ToolBarLayout.h"
+
+struct CToolBarButtonInfo {
+  TBBUTTON button{};
+  CString text;
+  BOOL shownByDefault = FALSE;
+};
+
+extern int g_toolbarLabelMode;
+extern int g_toolbarIconSize;  // 0 small, 1 large
+extern CSize g_smallButtonImage, g_largeButtonImage;
+extern int g_toolbarCount;
+
+extern const char* const ToolbarStateKey;
+
+class CToolBarEx : public CToolBar {
+  DECLARE_DYNAMIC(CToolBarEx)
+ public:
+  CToolBarEx();
+  ~CToolBarEx() override;
+
+  virtual BOOL HasButtonText(UINT command) { return TRUE; }
+  void BuildButtonRecords(const CArray<CToolBarButtonInfo, const CToolBarButtonInfo&>* extra = nullptr);
+  void ApplyLabelToButton(int record);
+  void SetLabelMode(int mode, bool refresh);
+  void SetIconSize(int size, bool refresh);
+  // Writes the layout to the registry value "ToolBars-<bar id>" (icon size
+  // and label mode first) and copies it into the profile.
+  void SaveToolbarState();
+  // Back to the buttons of the resource, no labels, small icons.
+  void ResetButtons();
+  // Loads the bar's bitmap into the image list the control draws from; 0
+  // (the old images kept) when the bitmap is missing.
+  BOOL ReloadButtonImages();
+
+  // Layout: the right margin is 0 while aligned top or bottom and 60
+  // otherwise (a vertical bar keeps it at its bottom for overflow arrows).
+  void SetRightMarginForAlignment();
+  virtual void AdjustInsideRect(CRect& rect, BOOL horizontal);
+  // The bar's size for a layout mode and length; with LM_COMMIT the wrap
+  // marks are written back and embedded controls placed, shown or hidden.
+  CSize LayoutButtons(DWORD mode, int length);
+  CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+  CSize CalcDynamicLayout(int length, DWORD mode) override;
+
+  CMapStringToPtr* m_labelIndex = nullptr;
+  BOOL m_hideControlsVertical = TRUE;
+  int m_defaultButtonCount = 0;
+  CString m_stateKey;
+  CString m_stateValueName;
+  CArray<CToolBarButtonInfo, const CToolBarButtonInfo&> m_buttons;
+  COLORREF m_clrHilite, m_clrShadow, m_clrFace;
+  int m_barId = -1;
+  CImageList m_images;
+
+ protected:
+  void SetColours();
+  void Refresh();
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL HandleNotify(NMHDR* header, LRESULT* result);
+};
+
+class CQVCJToolBar : public CToolBarEx {
+  DECLARE_DYNAMIC(CQVCJToolBar)
+ public:
+  virtual BOOL LoadBar(int barId);
+};

@@ -1,0 +1,155 @@
+// The customizable toolbar: records and labels of the loaded bar, a reset,
+// and the saved state in the registry and the profile.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "quotation/controls/bars/ToolBarEx.h"
+#include "quotation/foundation/helpers/TextHelpers.h"
+#include "support.h"
+
+namespace {
+class ToolBarEx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qv-registry-XXXXXX";
+    registry = ::mkdtemp(tmpl);
+    ::setenv("PLATFORM_REGISTRY_DIR", registry.c_str(), 1);
+    app.m_pszProfileName = profile;
+    frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP, 0, 0, 400, 100, nullptr, nullptr);
+  }
+  void TearDown() override {
+    frame.DestroyWindow();
+    ::unsetenv("PLATFORM_REGISTRY_DIR");
+    std::error_code ec;
+    std::filesystem::remove_all(registry, ec);
+  }
+  // Makes and loads the main toolbar as the main frame does.
+  void Load(CQVCJToolBar& bar) {
+    ASSERT_TRUE(bar.CreateEx(&frame, TBSTYLE_FLAT, WS_CHILD | CBRS_ALIGN_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
+                             CRect(0, 0, 0, 0), 59392));
+    ASSERT_TRUE(bar.LoadBar(26151));
+  }
+  TBBUTTON Button(CQVCJToolBar& bar, int index) {
+    TBBUTTON b{};
+    bar.GetToolBarCtrl().GetButton(index, &b);
+    return b;
+  }
+  std::string registry;
+  ProgramFolder folder;
+  CString profile = CString(folder.SettingFile("Orionel.ini").c_str());
+  CWinApp app{"QuoteTest"};
+  CWnd frame;
+};
+
+TEST_F(ToolBarEx, RecordsTakeTheTipAsLabelAndEqualLabelsShareOneString) {
+  app.WriteProfileInt("工具条", "工具条-DispText", 0);
+  CQVCJToolBar bar;
+  EXPECT_EQ(g_toolbarLabelMode, kLabelsShown);
+  Load(bar);
+  ASSERT_EQ(bar.m_buttons.GetSize(), 5);
+  EXPECT_EQ(bar.m_defaultButtonCount, 5);
+  EXPECT_STREQ(bar.m_buttons[0].text, "打开");
+  EXPECT_STREQ(bar.m_buttons[1].text, "保存") << "no newline: the whole text";
+  EXPECT_STREQ(bar.m_buttons[3].text, "打印") << "after the second newline";
+  EXPECT_TRUE(bar.m_buttons[0].shownByDefault);
+  EXPECT_TRUE(bar.GetToolBarCtrl().GetStyle() & CCS_ADJUSTABLE);
+  EXPECT_NE(Button(bar, 0).iString, -1);
+  EXPECT_EQ(Button(bar, 0).iString, Button(bar, 4).iString) << "one string for one label";
+  EXPECT_NE(Button(bar, 0).iString, Button(bar, 1).iString);
+  EXPECT_EQ(Button(bar, 2).iString, -1) << "separators take no label";
+}
+
+TEST_F(ToolBarEx, AResetBringsBackTheResourceButtonsWithoutLabelsAndSmallIcons) {
+  app.WriteProfileInt("工具条", "工具条-DispText", 1);
+  CQVCJToolBar bar;
+  Load(bar);
+  bar.SetIconSize(1, false);
+  EXPECT_EQ(g_toolbarIconSize, 1);
+  bar.GetToolBarCtrl().DeleteButton(0);
+  bar.GetToolBarCtrl().DeleteButton(0);
+  NMHDR reset{bar.m_hWnd, 59392, UINT(TBN_RESET)};
+  frame.SendMessage(WM_NOTIFY, 59392, LPARAM(&reset));
+  ASSERT_EQ(bar.GetToolBarCtrl().GetButtonCount(), 5);
+  const int ids[] = {32101, 32102, 0, 32103, 32104};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Button(bar, i).idCommand, ids[i]) << i;
+    EXPECT_EQ(Button(bar, i).iString, -1) << i;
+    EXPECT_FALSE(Button(bar, i).fsStyle & BTNS_SHOWTEXT) << i;
+  }
+  EXPECT_EQ(g_toolbarLabelMode, kLabelsNone);
+  EXPECT_EQ(g_toolbarIconSize, 0);
+  EXPECT_FALSE(bar.GetToolBarCtrl().GetStyle() & TBSTYLE_LIST);
+}
+
+TEST_F(ToolBarEx, TheSavedStateLeadsWithIconSizeAndLabelModeAndReachesTheProfileAtOnce) {
+  app.WriteProfileInt("工具条", "工具条-DispText", -1);
+  {
+    CQVCJToolBar bar;
+    EXPECT_EQ(g_toolbarLabelMode, kLabelsNone) << "a stored -1 reads as no labels";
+    Load(bar);
+    bar.SaveToolbarState();
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyEx(HKEY_CURRENT_USER, ToolbarStateKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    BYTE data[260];
+    DWORD size = sizeof data, type = 0;
+    ASSERT_EQ(::RegQueryValueEx(key, "ToolBars-26151", nullptr, &type, data, &size), ERROR_SUCCESS);
+    ::RegCloseKey(key);
+    EXPECT_EQ(size, DWORD(kToolbarStateHeadSize + 5 * 12)) << "8 bytes more than the control's own records";
+    const BYTE head[] = {0, 0, 0, 0, 2, 0, 0, 0};
+    EXPECT_EQ(std::vector<BYTE>(data, data + 8), std::vector<BYTE>(head, head + 8));
+    CString stored = app.GetProfileString("Toolbar Setting", "ToolBars-26151", "");
+    EXPECT_STREQ(stored, EncodeLetterPairs(data, int(size)));
+    EXPECT_EQ(app.GetProfileInt("Toolbar Setting", "TextOptions", -5), 2);
+    EXPECT_EQ(app.GetProfileInt("Toolbar Setting", "IconOptions", -5), 0);
+    g_toolbarLabelMode = kLabelsShown;
+  }
+  EXPECT_EQ(app.GetProfileInt("工具条", "工具条-DispText", -5), 0) << "the destruction writes the mode back";
+}
+}  // namespace
+
+namespace {
+TEST(ToolBarLayoutCommit, EmbeddedControlsFollowTheirSeparatorAndHideWhenDockedSideways) {
+  ProgramFolder folder;
+  CWinApp app("QuoteTest");
+  CString profile = CString(folder.SettingFile("Orionel.ini").c_str());
+  app.m_pszProfileName = profile;
+  CWnd frame;
+  frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP, 0, 0, 600, 200, nullptr, nullptr);
+  CQVCJToolBar bar;
+  ASSERT_TRUE(bar.CreateEx(&frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_SIZE_DYNAMIC,
+                           CRect(0, 0, 0, 0), 59392));
+  ASSERT_TRUE(bar.LoadBar(26151));
+  CRect inside(0, 0, 100, 100);
+  bar.AdjustInsideRect(inside, TRUE);
+  EXPECT_EQ(bar.GetBorders().right, 0) << "aligned top: no room kept for arrows";
+  // A combo box on a separator that carries its id, and a stray child.
+  TBBUTTON place{80, 4001, TBSTATE_ENABLED, BTNS_SEP};
+  bar.GetToolBarCtrl().InsertButton(2, &place);
+  CComboBox combo;
+  combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 80, 12), &bar, 4001);
+  CWnd stray;
+  stray.CreateEx(0, "Static", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &bar, 4999);
+  bar.CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK | LM_COMMIT);
+  CRect slot, at;
+  bar.GetToolBarCtrl().GetItemRect(2, &slot);
+  combo.GetWindowRect(&at);
+  bar.ScreenToClient(&at);
+  EXPECT_EQ(at.left, slot.left);
+  EXPECT_EQ(at.Width(), 80) << "keeps its size";
+  EXPECT_EQ(at.top, slot.top + std::max(0, (slot.Height() - at.Height()) / 2));
+  EXPECT_TRUE(combo.GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(stray.GetStyle() & WS_VISIBLE) << "not a button of the bar";
+  // Docked left: the controls hide and 60 pixels stay free at the bottom.
+  bar.SetBarStyle((bar.GetBarStyle() & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_LEFT);
+  bar.CalcDynamicLayout(-1, LM_VERTDOCK | LM_COMMIT);
+  EXPECT_FALSE(combo.GetStyle() & WS_VISIBLE);
+  EXPECT_EQ(bar.GetBorders().right, 60);
+  bar.DestroyWindow();
+  frame.DestroyWindow();
+}
+}  // namespace
