@@ -1,0 +1,174 @@
+// The main frame off-screen: its creation without a caption, the relay of
+// the registered messages to the active page, "Compile Data" 0, the
+// smallest size, the title bar as caption and the exit prompt.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "quotation/chart/ChartSettings.h"
+#include "platform/user_test.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageStandIn.h"
+#include "../../../tradeapi/tests/support.h"
+
+using namespace qshell;
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile_ = dir_.File("Orionel.ini");
+    app_.m_pszProfileName = profile_.c_str();
+    SetFrameSettingLookup([this](uint32_t number, CString* value) {
+      auto it = settings_.find(number);
+      if (it == settings_.end()) return false;
+      *value = it->second.c_str();
+      return true;
+    });
+    g_frameClosing = false;
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
+    hwnd_ = frame_->GetSafeHwnd();
+    app_.m_pMainWnd = frame_;
+  }
+  void TearDown() override {
+    platform::test::SetMessageBoxHandler(nullptr);
+    if (::IsWindow(hwnd())) frame_->DestroyWindow();
+    app_.m_pMainWnd = nullptr;
+    MSG msg;  // the quit that the main window's end posts
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    SetFrameSettingLookup(nullptr);
+    RecordActiveChildFrame(nullptr);
+  }
+  HWND hwnd() { return hwnd_; }
+  CPageStandIn* AddPage() {
+    auto* page = new CPageStandIn(nullptr);
+    EXPECT_TRUE(page->CreatePage(frame_, "page"));
+    return page;
+  }
+
+  testsupport::TempDir dir_;
+  std::string profile_;
+  CWinApp app_{"QuoteShellTest"};
+  CMainFrame* frame_ = nullptr;
+  HWND hwnd_ = nullptr;
+  std::map<uint32_t, std::string> settings_;
+};
+
+// The messages that are relayed, and whether the page's answer comes back.
+struct RelayCase {
+  MessageId id;
+  bool result;
+};
+const RelayCase kRelayed[] = {
+    {MessageId::CommData, false},    {MessageId::WindowDataExchange, false}, {MessageId::CompileDragData, true},
+    {MessageId::DownloadQv, true},   {MessageId::GetQelMain, true},          {MessageId::MenuSelect, true},
+    {MessageId::DownloadData, true}, {MessageId::DownloadDataOther, false},  {MessageId::InformationRequest, false},
+    {MessageId::CompileData, true},
+};
+
+}  // namespace
+
+TEST_F(FrameTest, HasNoCaptionAndItsOwnTitleBar) {
+  EXPECT_EQ(0u, frame_->GetStyle() & WS_CAPTION);
+  EXPECT_EQ(2, frame_->GetWindowMode());
+  CString title;
+  frame_->GetWindowText(title);
+  EXPECT_EQ("Quotation", std::string(title));
+  CWnd* bar = frame_->GetDlgItem(TitleBarId);
+  ASSERT_NE(nullptr, bar);
+  EXPECT_EQ(bar->GetSafeHwnd(), frame_->GetTitleBar()->GetSafeHwnd());
+}
+
+TEST_F(FrameTest, TheProfileTitlePrefixWins) {
+  ASSERT_TRUE(app_.WriteProfileString("CLIENT_TITLE", "PREFIX_TITLE", "我的行情"));
+  CMainFrame* other = new CMainFrame;
+  ASSERT_TRUE(other->CreateMainFrame("Quotation"));
+  EXPECT_EQ("我的行情", std::string(other->GetTitlePrefix()));
+  other->DestroyWindow();
+}
+
+TEST_F(FrameTest, WithoutAPageEveryRelayedMessageAnswersZero) {
+  for (const RelayCase& c : kRelayed) {
+    if (c.id == MessageId::CompileData) continue;
+    EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(c.id), 7, 8)) << RegisteredMessageName(c.id);
+  }
+  EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 3, 0));
+  EXPECT_EQ(0, ::SendMessage(hwnd(), WM_USER + 6, 0xABCDE, 0));
+}
+
+TEST_F(FrameTest, CompileDataZeroAnswersTheSharedObjectsWithoutAPage) {
+  const LRESULT r = ::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 0, 0);
+  EXPECT_EQ(reinterpret_cast<LRESULT>(&GetPublicData()->GetSharedObjects()), r);
+  CPageStandIn* page = AddPage();
+  EXPECT_EQ(r, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 0, 0));
+  EXPECT_TRUE(page->RelayedMessages().empty());  // answered by the frame itself
+}
+
+TEST_F(FrameTest, RelayedMessagesReachTheActivePageWithTheirParameters) {
+  CPageStandIn* page = AddPage();
+  EXPECT_EQ(page, GetActiveChildFrame(frame_));
+  for (const RelayCase& c : kRelayed) EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(c.id), 9, 10));
+  ASSERT_EQ(sizeof kRelayed / sizeof *kRelayed, page->RelayedMessages().size());
+  for (size_t i = 0; i < page->RelayedMessages().size(); ++i) {
+    const auto& r = page->RelayedMessages()[i];
+    EXPECT_EQ(RegisteredMessage(kRelayed[i].id), r.message) << i;
+    EXPECT_EQ(9u, r.wParam);
+    EXPECT_EQ(10, r.lParam);
+  }
+  // An instrument the stock index does not know sends nothing.
+  ::SendMessage(hwnd(), WM_USER + 6, 0x600000, 0);
+  ::SendMessage(hwnd(), RegisteredMessage(MessageId::UserSix), 0x1234, 0);
+  EXPECT_EQ(sizeof kRelayed / sizeof *kRelayed, page->RelayedMessages().size());
+}
+
+TEST_F(FrameTest, KeepsItsSmallestSizeAndIsDraggedByItsTitleBar) {
+  MINMAXINFO info{};
+  ::SendMessage(hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(MinTrackWidth, info.ptMinTrackSize.x);
+  EXPECT_EQ(MinTrackHeight, info.ptMinTrackSize.y);
+  frame_->MoveWindow(0, 0, 800, 600);
+  CRect bar;
+  frame_->GetTitleBar()->GetWindowRect(&bar);
+  EXPECT_EQ(TitleBarHeight, bar.Height());
+  const CPoint inside = bar.CenterPoint();
+  EXPECT_EQ(HTCAPTION, ::SendMessage(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)));
+  EXPECT_NE(HTCAPTION, ::SendMessage(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(inside.x, bar.bottom + 40)));
+}
+
+TEST_F(FrameTest, TheExitPromptDecidesWhetherTheFrameCloses) {
+  struct Case {
+    const char* setting;  // null: no such setting
+    int answer;
+    bool asked, closes;
+  } cases[] = {
+      {"1", IDNO, true, false}, {"1", IDYES, true, true}, {"0", IDNO, false, true}, {nullptr, IDNO, false, true}};
+  for (const Case& c : cases) {
+    settings_.clear();
+    if (c.setting) settings_[ExitPromptSetting] = c.setting;
+    if (!::IsWindow(hwnd())) {
+      g_frameClosing = false;
+      frame_ = new CMainFrame;
+      ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
+      hwnd_ = frame_->GetSafeHwnd();
+      app_.m_pMainWnd = frame_;
+    }
+    int asked = 0, shutdowns = 0;
+    frame_->SetShutdownHook([&] { ++shutdowns; });
+    platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT type) {
+      ++asked;
+      EXPECT_EQ("是否退出系统？", text);
+      EXPECT_EQ(UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), type & 0xFFF);
+      (void)caption;
+      return c.answer;
+    });
+    ::SendMessage(hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(c.asked ? 1 : 0, asked) << (c.setting ? c.setting : "none");
+    EXPECT_EQ(!c.closes, ::IsWindow(hwnd()) != FALSE) << (c.setting ? c.setting : "none");
+    EXPECT_EQ(c.closes ? 1 : 0, shutdowns);
+    EXPECT_EQ(c.closes, g_frameClosing);
+  }
+}
