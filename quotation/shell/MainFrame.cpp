@@ -231,7 +231,7 @@ LRESULT CMainFrame::OnInstrumentRequest(WPARAM wParam, LPARAM) {
   if (!child) return 0;
   char code[7];
   CodeOfUserSixParameter(wParam, code);
-  if (StockUserInfo* stock = FindStock(code, 0, 0, 0)) {
+  if (StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0)) {
     StockUserInfo record = *stock;
     child->SendMessage(REGISTERED(CompileDragData), DragInstrument, reinterpret_cast<LPARAM>(&record));
   }

@@ -34,6 +34,8 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     for (int i = 0; i < int(MessageId::Count); ++i)
       if (RegisteredMessageNumbers[i] == message) {
         m_relayed.push_back({message, wParam, lParam});
+        if (message == RegisteredMessage(MessageId::CompileDragData) && m_drag && lParam)
+          m_drag(reinterpret_cast<const StockUserInfo*>(lParam));
         if (message == RegisteredMessage(MessageId::CommData) && wParam == 0 && m_link && m_link->OnNotify(lParam)) {
           Invalidate();
           UpdateWindow();

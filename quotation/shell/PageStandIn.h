@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/shell/QuoteLink.h"
 
 namespace qshell {
@@ -29,6 +30,9 @@ class CPageStandIn : public CMDIChildWnd {
   // Called when the link's state changed (after the page repainted).
   void SetChangeHook(std::function<void()> hook) { m_changed = std::move(hook); }
 
+  // Sees the record of each "Compile Drag Data" while it is handled.
+  void SetDragHook(std::function<void(const StockUserInfo*)> hook) { m_drag = std::move(hook); }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
@@ -41,6 +45,7 @@ class CPageStandIn : public CMDIChildWnd {
   CQuoteLink* m_link;
   std::vector<Relayed> m_relayed;
   std::function<void()> m_changed;
+  std::function<void(const StockUserInfo*)> m_drag;
 };
 
 }  // namespace qshell

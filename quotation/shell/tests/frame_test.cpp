@@ -8,6 +8,8 @@
 #include "quotation/chart/ChartSettings.h"
 #include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/foundation/tests/support.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageStandIn.h"
 #include "../../../tradeapi/tests/support.h"
@@ -170,5 +172,38 @@ TEST_F(FrameTest, TheExitPromptDecidesWhetherTheFrameCloses) {
     EXPECT_EQ(!c.closes, ::IsWindow(hwnd()) != FALSE) << (c.setting ? c.setting : "none");
     EXPECT_EQ(c.closes ? 1 : 0, shutdowns);
     EXPECT_EQ(c.closes, g_frameClosing);
+  }
+}
+
+TEST_F(FrameTest, AnInstrumentRequestShowsTheInstrumentOfItsHexadecimalCode) {
+  TempProgramFolder program;
+  CreateSpecialBourses();
+  MarketSpec market{"上海证券", 0x1100, 20100615, {}, {}};
+  market.kinds.push_back({"上证A股", 0x1101, 2, 1000, 2, {{570, 690}, {780, 900}}});
+  market.instruments.push_back({MakeKey(0x1101, "600000"), "浦发", 1000, 0});
+  market.instruments.push_back({MakeKey(0x1101, "001234"), "样本", 1000, 0});
+  const std::string bytes = EncodeMarket(market);
+  ASSERT_EQ(1, BuildMarketFromAnswer(bytes.data(), int(bytes.size()),
+                                     GetMarketAnswerStockCount(bytes.data(), int(bytes.size())), nullptr, nullptr, 1));
+  CPageStandIn* page = AddPage();
+  struct Case {
+    WPARAM wParam;
+    const char* shown;  // null: nothing is sent
+  } cases[] = {{0x600000, "600000"}, {0x1234, "001234"}, {0xABCDE, nullptr}, {0x999999, nullptr}};
+  for (const Case& c : cases) {
+    for (UINT message : {UINT(WM_USER + 6), RegisteredMessage(MessageId::UserSix)}) {
+      const size_t before = page->RelayedMessages().size();
+      std::string code;
+      page->SetDragHook([&](const StockUserInfo* record) { code = record->GetCode(); });
+      EXPECT_EQ(0, ::SendMessage(hwnd(), message, c.wParam, 0));
+      if (!c.shown) {
+        EXPECT_EQ(before, page->RelayedMessages().size()) << std::hex << c.wParam;
+        continue;
+      }
+      ASSERT_EQ(before + 1, page->RelayedMessages().size()) << std::hex << c.wParam;
+      EXPECT_EQ(RegisteredMessage(MessageId::CompileDragData), page->RelayedMessages().back().message);
+      EXPECT_EQ(DragInstrument, page->RelayedMessages().back().wParam);
+      EXPECT_EQ(c.shown, code);
+    }
   }
 }
