@@ -207,3 +207,42 @@ TEST_F(FrameTest, AnInstrumentRequestShowsTheInstrumentOfItsHexadecimalCode) {
     }
   }
 }
+
+TEST_F(FrameTest, KeysThatTheFrameTakesBeforeThePage) {
+  CPageStandIn* page = AddPage();
+  int toggled = 0;
+  SetSettingModeToggle([&](CMDIChildWnd* child) {
+    EXPECT_EQ(page, child);
+    ++toggled;
+  });
+  struct Case {
+    UINT message, key;
+    bool allThree, ctrl, consumed;
+    int toggles;
+  } cases[] = {
+      {WM_KEYDOWN, VK_F10, false, false, true, 0},    // F10 never opens the menu bar
+      {WM_KEYDOWN, VK_F10, false, true, false, 0},    // Ctrl+F10 is left alone
+      {WM_KEYUP, VK_F10, false, false, false, 0},     // only the key's down
+      {WM_KEYDOWN, VK_RETURN, true, false, true, 1},  // Ctrl+Alt+Shift+Enter: the page's setting mode
+      {WM_KEYUP, VK_RETURN, true, false, true, 1},    // any keyboard message of it
+      {WM_KEYDOWN, VK_BACK, true, false, true, 0},    // taken without action
+      {WM_KEYDOWN, VK_RETURN, false, false, false, 0}, {WM_CHAR, 'a', false, false, false, 0},
+  };
+  // Input reaches the window with the focus, which keeps the key state.
+  frame_->ShowWindow(SW_SHOW);
+  ::SetActiveWindow(hwnd());
+  ::SetFocus(page->GetSafeHwnd());
+  for (const Case& c : cases) {
+    toggled = 0;
+    if (c.allThree)
+      for (UINT vk : {VK_CONTROL, VK_MENU, VK_SHIFT}) platform::test::KeyDown(vk);
+    if (c.ctrl) platform::test::KeyDown(VK_CONTROL);
+    platform::test::Pump();  // the thread's key state follows the handled input
+    MSG msg{page->GetSafeHwnd(), c.message, c.key, 0, 0, {0, 0}};
+    EXPECT_EQ(c.consumed, frame_->PreTranslateMessage(&msg) != FALSE) << c.key << " " << c.message;
+    EXPECT_EQ(c.toggles, toggled) << c.key << " " << c.message;
+    for (UINT vk : {VK_CONTROL, VK_MENU, VK_SHIFT}) platform::test::KeyUp(vk);
+    platform::test::Pump();
+  }
+  SetSettingModeToggle(nullptr);
+}
