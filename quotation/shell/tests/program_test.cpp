@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/winbase.h"
+#include "platform/winreg.h"
 #include "platform/winstr.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/peers.h"
@@ -129,8 +131,8 @@ class ProgramTest : public ::testing::Test {
     Process program;
     const std::string out = dir_.File("quotation.out");
     EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)},
-                              {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "QUOTATION_TRACE=1",
-                               "QUOTATION_SCREENSHOT=" + dir_.File("main.png")},
+                              {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                               "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir_.File("main.png")},
                               out));
     *status = program.Wait(60);
     return ReadFile(out);
@@ -175,6 +177,18 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   // The server saw the login and the instrument list.
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("0101")) << log;
+  // The program's location in the machine registry.
+  setenv("PLATFORM_REGISTRY_DIR", dir_.Path().c_str(), 1);
+  HKEY key = nullptr;
+  char path[MAX_PATH] = {0};
+  DWORD size = sizeof path, type = 0;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\Marex\\Quotation\\FilePath", 0, KEY_READ, &key));
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "FileFullPath", nullptr, &type, reinterpret_cast<BYTE*>(path), &size));
+  RegCloseKey(key);
+  unsetenv("PLATFORM_REGISTRY_DIR");
+  EXPECT_EQ(DWORD(REG_SZ), type);
+  EXPECT_NE(nullptr, strstr(path, "Quotation")) << path;
   // The orderly exit wrote the ex-rights mode back: 5 counts as 0.
   char value[16] = {0};
   GetPrivateProfileStringA("system", "除权设置", "", value, sizeof value, (bin_ + "Setting/Orionel.ini").c_str());
