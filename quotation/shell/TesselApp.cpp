@@ -79,6 +79,8 @@ std::vector<std::string> Arguments(const char* line) {
 
 }  // namespace
 
+void SetRunLogFile(const CString& path) { g_logFile = path; }
+
 const char* StartupStepName(StartupStep step) {
   const int i = static_cast<int>(step) - 1;
   return i >= 0 && i < int(sizeof StepNames / sizeof *StepNames) ? StepNames[i] : "";

@@ -44,6 +44,10 @@ enum class StartupStep {
 };
 const char* StartupStepName(StartupStep step);
 
+// The run log: start-up and exit lines and an exception that ended the
+// loop ("Setting/Quotation.log" once the program folder is known).
+void SetRunLogFile(const CString& path);
+
 class CQVControlApp : public CWinApp {
  public:
   CQVControlApp();

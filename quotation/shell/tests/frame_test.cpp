@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 #include "quotation/chart/ChartSettings.h"
 #include "platform/user_test.h"
+#include "platform/winstr.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageStandIn.h"
+#include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/support.h"
 
 using namespace qshell;
@@ -54,7 +57,7 @@ class FrameTest : public ::testing::Test {
 
   testsupport::TempDir dir_;
   std::string profile_;
-  CWinApp app_{"QuoteShellTest"};
+  CQVControlApp app_;
   CMainFrame* frame_ = nullptr;
   HWND hwnd_ = nullptr;
   std::map<uint32_t, std::string> settings_;
@@ -245,4 +248,47 @@ TEST_F(FrameTest, KeysThatTheFrameTakesBeforeThePage) {
     platform::test::Pump();
   }
   SetSettingModeToggle(nullptr);
+}
+
+TEST_F(FrameTest, TheApplicationAnswersItsOutsideRequestAndSwallowsF12) {
+  const int getMain = static_cast<int>(RegisteredMessage(MessageId::GetQelMain));
+  EXPECT_EQ(1, app_.HandleExternalRequest(getMain, "Quotation"));
+  EXPECT_EQ(0, app_.HandleExternalRequest(getMain, "Quotation.exe"));
+  EXPECT_EQ(0, app_.HandleExternalRequest(getMain + 1, "Quotation"));
+  MSG up{hwnd(), WM_KEYUP, VK_F12, 0, 0, {0, 0}};
+  EXPECT_TRUE(app_.PreTranslateMessage(&up));
+}
+
+namespace {
+// A window whose handler throws, as a fault deep in a page would.
+class CThrowingWnd : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP + 1) throw std::runtime_error("a page's fault");
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+}  // namespace
+
+TEST_F(FrameTest, AnExceptionEndsTheLoopAndIsLogged) {
+  const std::string log = dir_.File("run.log");
+  SetRunLogFile(log.c_str());
+  CThrowingWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "throws", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  wnd.PostMessage(WM_APP + 1);
+  EXPECT_EQ(0, app_.Run());
+  wnd.DestroyWindow();
+  const std::string text = platform::GbkToUtf8(testsupport::ReadFile(log));
+  EXPECT_NE(std::string::npos, text.find("CQVControlApp::Run()!")) << text;
+  EXPECT_NE(std::string::npos, text.find(platform::GbkToUtf8("模块：Tessel  文件：.\\QelControl 行：582"))) << text;
+  // While the frame closes nothing is logged.
+  testsupport::WriteFile(log, "");
+  g_frameClosing = true;
+  CThrowingWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "throws", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  other.PostMessage(WM_APP + 1);
+  EXPECT_EQ(0, app_.Run());
+  other.DestroyWindow();
+  EXPECT_EQ("", testsupport::ReadFile(log));
+  SetRunLogFile("");
 }
