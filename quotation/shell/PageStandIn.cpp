@@ -73,6 +73,7 @@ void CPageStandIn::OnPaint() {
         line.Format("已登录行情服务器 %s:%d，正在请求代码表", server.address.c_str(), server.port);
         break;
       case CQuoteLink::State::Listed:
+      case CQuoteLink::State::Priced:
         line.Format("已连接行情服务器 %s:%d，收到 %d 个品种", server.address.c_str(), server.port,
                     int(m_link->Instruments().size()));
         break;
@@ -86,10 +87,15 @@ void CPageStandIn::OnPaint() {
     text(RGB(0xC0, 0xC0, 0xC0), line);
   }
   y += 8;
-  text(RGB(0x80, 0x80, 0x80), "代码        名称              昨收");
+  text(RGB(0x80, 0x80, 0x80), "代码        名称              昨收        最新        成交量");
   for (const ListedInstrument& in : m_link ? m_link->Instruments() : std::vector<ListedInstrument>()) {
     line.Format("%-10s  %-16s  %d.%02d", in.code.c_str(), in.name.c_str(), in.previousClose / 100,
                 in.previousClose % 100);
+    if (in.lastPrice) {
+      CString price;
+      price.Format("      %d.%02d      %d", in.lastPrice / 100, in.lastPrice % 100, in.volume);
+      line += price;
+    }
     text(RGB(0xFF, 0xFF, 0x00), line);
   }
   y += 8;

@@ -91,6 +91,13 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     if (bytes && ParseInstrumentList(bytes, note->total, list)) {
       m_instruments = std::move(list);
       m_state = State::Listed;
+      // The prices follow as pushes.
+      const std::vector<uint8_t> request = BuildPushRequest();
+      m_api->SendData(m_session, request.data(), static_cast<int>(request.size()));
+      return true;
+    }
+    if (bytes && !m_instruments.empty() && ApplyPush(bytes, note->total, m_instruments)) {
+      m_state = State::Priced;
       return true;
     }
     return false;

@@ -31,7 +31,7 @@ bool ParseServer(const std::string& text, QuoteServer* server);
 
 class CQuoteLink {
  public:
-  enum class State { Unbound, Idle, Connecting, LoggedIn, Listed, Failed };
+  enum class State { Unbound, Idle, Connecting, LoggedIn, Listed, Priced, Failed };
 
   CQuoteLink();
   ~CQuoteLink();

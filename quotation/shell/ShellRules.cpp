@@ -95,4 +95,29 @@ std::vector<uint8_t> BuildInstrumentListRequest() {
   return request;
 }
 
+std::vector<uint8_t> BuildPushRequest() {
+  std::vector<uint8_t> request(20, 0);
+  request[0] = static_cast<uint8_t>(PushType);
+  request[1] = static_cast<uint8_t>(PushType >> 8);
+  request[9] = 0x81;
+  return request;
+}
+
+bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>& list) {
+  if (!packet || length < 24 || U16(packet) != PushType) return false;
+  int32_t count = 0;
+  memcpy(&count, packet + 20, 4);
+  if (count < 0 || count > (length - 24) / 16) return false;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* e = packet + 24 + i * 16;
+    const std::string code(reinterpret_cast<const char*>(e + 2), strnlen(reinterpret_cast<const char*>(e + 2), 6));
+    for (ListedInstrument& in : list)
+      if (in.code == code && in.codeType == U16(e)) {
+        memcpy(&in.lastPrice, e + 8, 4);
+        memcpy(&in.volume, e + 12, 4);
+      }
+  }
+  return true;
+}
+
 }  // namespace qshell

@@ -54,10 +54,21 @@ struct ListedInstrument {
   std::string code;
   std::string name;  // GBK
   int32_t previousClose = 0;
+  int32_t lastPrice = 0;  // 0 until a push brings one
+  int32_t volume = 0;
 };
 // False when the packet is not that answer or is shorter than its count says.
 bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedInstrument>& out);
 // The request of the gold market's instrument list.
 std::vector<uint8_t> BuildInstrumentListRequest();
+
+// The push subscription of every instrument (0x0A01 with no code entries),
+// and its pushes: the count at 20, then per instrument its code type and
+// six-character code, price and volume (16 bytes). Pushes update the
+// instruments of the list by code; false when the packet is not a push or
+// is shorter than its count says (nothing is changed then).
+constexpr uint16_t PushType = 0x0A01;
+std::vector<uint8_t> BuildPushRequest();
+bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>& list);
 
 }  // namespace qshell

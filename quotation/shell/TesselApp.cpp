@@ -33,6 +33,7 @@ void Log(const CString& text) { qshell::AppendLogFile(text, text.GetLength(), g_
 // The demonstration (QUOTATION_SCREENSHOT): the screenshot is taken once
 // the instrument list has arrived, or when the wait runs out.
 constexpr UINT DemonstrationWaitMs = 20000;
+constexpr int PushesBeforeShot = 3;
 int g_exitCode = 0;
 bool g_shot = false;
 
@@ -269,8 +270,10 @@ void CTesselApp::StartDemonstration() {
     return IDYES;
   });
   m_page->SetChangeHook([this] {
-    if (m_link->GetState() == qshell::CQuoteLink::State::Listed) {
+    if (m_link->GetState() == qshell::CQuoteLink::State::Listed)
       printf("Quotation: %d instruments listed\n", int(m_link->Instruments().size()));
+    if (m_link->GetState() == qshell::CQuoteLink::State::Priced && ++m_pushes == PushesBeforeShot) {
+      printf("Quotation: prices pushed\n");
       Shoot(true);
     }
   });

@@ -95,5 +95,5 @@ class CTesselApp : public CQVControlApp {
   std::string m_screenshot;
   bool m_trace = false;
   bool m_shutDown = false;
-  int m_exRights = 0;
+  int m_pushes = 0;
 };

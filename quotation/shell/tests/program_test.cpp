@@ -176,7 +176,9 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   EXPECT_EQ(0, png.compare(1, 3, "PNG"));
   // The server saw the login and the instrument list.
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
-  EXPECT_NE(std::string::npos, log.find("0101")) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0101")) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01")) << log;
+  EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
   // The program's location in the machine registry.
   setenv("PLATFORM_REGISTRY_DIR", dir_.Path().c_str(), 1);
   HKEY key = nullptr;

@@ -135,3 +135,40 @@ TEST(QuoteServerAddress, HostAndPort) {
     }
   }
 }
+
+TEST(InstrumentList, PushesUpdateTheListedInstrumentsByCode) {
+  std::vector<ListedInstrument> list(2);
+  list[0].codeType = 0x8100, list[0].code = "AU9999";
+  list[1].codeType = 0x8100, list[1].code = "AGTD";
+  auto push = [](std::vector<std::pair<const char*, int32_t>> entries, int32_t count) {
+    std::vector<uint8_t> p(24 + entries.size() * 16, 0);
+    p[0] = 0x01, p[1] = 0x0A;
+    memcpy(p.data() + 20, &count, 4);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      uint8_t* e = p.data() + 24 + i * 16;
+      const uint16_t type = 0x8100;
+      memcpy(e, &type, 2);
+      memcpy(e + 2, entries[i].first, strlen(entries[i].first));
+      memcpy(e + 8, &entries[i].second, 4);
+      const int32_t volume = 7;
+      memcpy(e + 12, &volume, 4);
+    }
+    return p;
+  };
+  // An unknown code changes nothing; a known one gets its price and volume.
+  std::vector<uint8_t> p = push({{"AGTD", 5123}, {"XX0000", 1}}, 2);
+  ASSERT_TRUE(ApplyPush(p.data(), int(p.size()), list));
+  EXPECT_EQ(0, list[0].lastPrice);
+  EXPECT_EQ(5123, list[1].lastPrice);
+  EXPECT_EQ(7, list[1].volume);
+  // A count beyond the packet, a negative count or another type: refused, unchanged.
+  for (int32_t count : {3, -1}) {
+    p = push({{"AU9999", 39100}, {"AGTD", 1}}, count);
+    EXPECT_FALSE(ApplyPush(p.data(), int(p.size()), list)) << count;
+  }
+  p = push({{"AU9999", 39100}}, 1);
+  p[0] = 0x02;
+  EXPECT_FALSE(ApplyPush(p.data(), int(p.size()), list));
+  EXPECT_EQ(0, list[0].lastPrice);
+  EXPECT_EQ(5123, list[1].lastPrice);
+}
