@@ -15,6 +15,10 @@
 # its match, the order panel with the position), prints what happened and
 # the customer's state at the server.
 #
+# "Quotation" runs the market program against the simulated quote server
+# sim/quotesrv on loopback; without a display on a private Xvfb, writing a
+# screenshot of its main window (build-release/quotation-main.png).
+#
 # Other programs are started with their arguments; programs that are not
 # built yet are reported, with the list of what the build has produced.
 #   BUILD_DIR (default build-release), JOBS (default: cores); the market:
@@ -31,6 +35,65 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$jobs"
 program=${1:-Corvane}
 [ $# -gt 0 ] && shift
+
+# ---- the market program's main job ----
+# Quotation against sim/quotesrv on loopback: with a display it opens its
+# main window; without one it runs on a private Xvfb, writes a screenshot of
+# the main window once the server's instruments are shown
+# (build-release/quotation-main.png) and ends.
+if [ "$program" = Quotation ] && [ $# -eq 0 ]; then
+  bin="$root/$build/bin"
+  work="$root/$build/quotation-demo"
+  mkdir -p "$work" "$bin/Setting"
+  qpids=()
+  qcleanup() {
+    for pid in "${qpids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${qpids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  }
+  trap qcleanup EXIT
+  rm -f "$work/port"
+  "$bin/quotesrv" --port 0 --port-file "$work/port" --log "$work/quotesrv.log" --seed "${SIM_SEED:-20260101}" \
+    </dev/null >"$work/quotesrv.out" 2>&1 &
+  qpids+=($!)
+  for _ in $(seq 1 250); do
+    [ -s "$work/port" ] && break
+    sleep 0.02
+  done
+  port=$(tr -dc 0-9 <"$work/port" 2>/dev/null || true)
+  if [ -z "$port" ]; then
+    echo "quotesrv did not start (see $work/quotesrv.out)" >&2
+    exit 1
+  fi
+  echo "quotesrv serves on 127.0.0.1:$port"
+  if [ -n "${DISPLAY:-}" ] && [ "${PLATFORM_HEADLESS:-0}" != 1 ]; then
+    status=0
+    "$bin/Quotation" --server "127.0.0.1:$port" || status=$?
+    exit "$status"
+  fi
+  fifo="$work/xvfb.display"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.out" 2>&1 &
+  qpids+=($!)
+  read -r -t 20 display <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "${display:-}" ]; then
+    echo "Xvfb did not start (see $work/xvfb.out)" >&2
+    exit 1
+  fi
+  shot="$root/$build/quotation-main.png"
+  rm -f "$shot"
+  status=0
+  DISPLAY=":$display" PLATFORM_HEADLESS=0 QUOTATION_SCREENSHOT="$shot" \
+    timeout 120 "$bin/Quotation" --server "127.0.0.1:$port" || status=$?
+  if [ ! -s "$shot" ]; then
+    echo "Quotation wrote no screenshot" >&2
+    exit 1
+  fi
+  echo "Screenshot of the main window: $shot"
+  [ "$status" = 0 ] || { echo "Quotation ended with status $status" >&2; exit "$status"; }
+  exit 0
+fi
 
 if [ "$program" != Corvane ] || [ $# -gt 0 ]; then
   if [ -x "$build/bin/$program" ]; then

@@ -1,0 +1,252 @@
+#include "quotation/shell/MainFrame.h"
+
+#include <stdio.h>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/shell/ShellRules.h"
+
+namespace qshell {
+
+bool g_frameClosing = false;
+
+namespace {
+SettingLookup g_settingLookup;
+CMDIChildWnd* g_lastActiveChild = nullptr;
+ChildHook g_settingModeToggle;
+const char* const MainFrameClass = "CQVMainFrame";
+
+void RegisterFrameClass() {
+  WNDCLASS wc{};
+  if (::GetClassInfo(AfxGetInstanceHandle(), MainFrameClass, &wc)) return;
+  wc.style = WindowClassStyle;
+  wc.lpfnWndProc = ::DefWindowProc;
+  wc.hInstance = AfxGetInstanceHandle();
+  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = MainFrameClass;
+  if (!::RegisterClass(&wc)) AfxThrowResourceException();
+}
+
+bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+}  // namespace
+
+void SetFrameSettingLookup(SettingLookup lookup) { g_settingLookup = std::move(lookup); }
+
+bool LookupSetting(uint32_t number, CString* value) {
+  if (g_settingLookup) return g_settingLookup(number, value);
+  QelSettingProperty* item = GetPublicData()->GetSettingProperty(number);
+  if (!item) return false;
+  if (value) *value = item->value;
+  return true;
+}
+
+void SetSettingModeToggle(ChildHook hook) { g_settingModeToggle = std::move(hook); }
+
+void RecordActiveChildFrame(CMDIChildWnd* child) { g_lastActiveChild = child; }
+
+CMDIChildWnd* GetActiveChildFrame(CFrameWnd* frame) {
+  if (!frame) {
+    CWnd* main = AfxGetMainWnd();
+    frame = dynamic_cast<CFrameWnd*>(main);
+  }
+  if (!frame || !::IsWindow(frame->GetSafeHwnd())) return nullptr;
+  if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame)) {
+    CMDIChildWnd* active = mdi->MDIGetActive();
+    if (active && ::IsWindow(active->GetSafeHwnd())) return active;
+  }
+  if (g_lastActiveChild && !::IsWindow(g_lastActiveChild->GetSafeHwnd())) g_lastActiveChild = nullptr;
+  return g_lastActiveChild;
+}
+
+}  // namespace qshell
+
+using namespace qshell;
+
+IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
+
+#define REGISTERED(id) RegisteredMessageNumbers[int(MessageId::id)]
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_WM_GETMINMAXINFO()
+ON_WM_NCHITTEST()
+ON_WM_ERASEBKGND()
+ON_REGISTERED_MESSAGE(REGISTERED(CommData), OnCommData)
+ON_REGISTERED_MESSAGE(REGISTERED(WindowDataExchange), OnWindowDataExchange)
+ON_REGISTERED_MESSAGE(REGISTERED(CompileData), OnCompileData)
+ON_REGISTERED_MESSAGE(REGISTERED(CompileUpdateData), OnCompileUpdateData)
+ON_REGISTERED_MESSAGE(REGISTERED(CompileDragData), OnRelayWithResult)
+ON_REGISTERED_MESSAGE(REGISTERED(DownloadQv), OnRelayWithResult)
+ON_REGISTERED_MESSAGE(REGISTERED(GetQelMain), OnRelayWithResult)
+ON_REGISTERED_MESSAGE(REGISTERED(MenuSelect), OnRelayWithResult)
+ON_REGISTERED_MESSAGE(REGISTERED(DownloadData), OnRelayWithResult)
+ON_REGISTERED_MESSAGE(REGISTERED(DownloadDataOther), OnRelayWithoutResult)
+ON_REGISTERED_MESSAGE(REGISTERED(InformationRequest), OnRelayWithoutResult)
+ON_REGISTERED_MESSAGE(REGISTERED(UserSix), OnInstrumentRequest)
+ON_MESSAGE(WM_USER + 6, OnInstrumentRequest)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CMainFrame::CTitleBar, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() { RegisterFrameClass(); }
+
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::CreateMainFrame(const CString& defaultTitle) {
+  m_strTitlePrefix = AfxGetApp()->GetProfileString("CLIENT_TITLE", "PREFIX_TITLE", "");
+  if (m_strTitlePrefix.IsEmpty()) m_strTitlePrefix = defaultTitle;
+  return Create(MainFrameClass, m_strTitlePrefix, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (m_nWindowMode & (8 | 2)) return CMDIFrameWnd::PreCreateWindow(cs);
+  const BOOL ok = CMDIFrameWnd::PreCreateWindow(cs);
+  cs.lpszClass = "CQVMainFrame";
+  cs.style |= 3;
+  cs.style &= ~(FWS_PREFIXTITLE | 0x4 | WS_CAPTION);
+  return ok;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
+  SetWindowText(m_strTitlePrefix);
+  if (!m_wndTitleBar.Create(nullptr, "标题栏", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, TitleBarHeight), this, TitleBarId))
+    return -1;
+  m_nWindowMode = 2;
+  m_bThreadStateRecorded = true;
+  CString restore;
+  if (LookupSetting(SaveLayoutSetting, &restore) && !SettingBeginsWithOne(restore))
+    PostMessage(WM_COMMAND, GoldQuotationCommand);
+  ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
+  ModifyStyleEx(WS_EX_STATICEDGE | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, 0, SWP_FRAMECHANGED);
+  return 0;
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy) {
+  if (nType == SIZE_MAXIMIZED) ModifyStyle(WS_THICKFRAME, 0);
+  else if (nType == SIZE_RESTORED) ModifyStyle(0, WS_THICKFRAME);
+  if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.MoveWindow(0, 0, cx, TitleBarHeight);
+  if (g_frameClosing) return;
+  CMDIFrameWnd::OnSize(nType, cx, cy);
+  // The pages live below the title bar.
+  if (m_hWndMDIClient && cy > TitleBarHeight)
+    ::MoveWindow(m_hWndMDIClient, 0, TitleBarHeight, cx, cy - TitleBarHeight, TRUE);
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
+  Default();
+  info->ptMinTrackSize.x = MinTrackWidth;
+  info->ptMinTrackSize.y = MinTrackHeight;
+}
+
+LRESULT CMainFrame::OnNcHitTest(CPoint point) {
+  if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) {
+    CRect bar;
+    m_wndTitleBar.GetWindowRect(&bar);
+    if (bar.PtInRect(point)) return HTCAPTION;
+  }
+  return Default();
+}
+
+BOOL CMainFrame::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CMainFrame::OnClose() {
+  CString prompt;
+  if (LookupSetting(ExitPromptSetting, &prompt) && SettingIsNonZero(prompt) &&
+      ::MessageBoxA(m_hWnd, "是否退出系统？", "提示", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return;
+  g_frameClosing = true;
+  // An orderly end: what the program keeps is written and the sessions are
+  // closed before the loop ends, instead of the process ending itself.
+  if (m_shutdown) m_shutdown();
+  if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.DestroyWindow();
+  CMDIFrameWnd::OnClose();
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  if (CMDIFrameWnd::PreTranslateMessage(pMsg)) return TRUE;
+  if (pMsg->message < WM_KEYDOWN || pMsg->message > 0x109) return FALSE;
+  const bool allThree = KeyDown(VK_CONTROL) && KeyDown(VK_MENU) && KeyDown(VK_SHIFT);
+  if (allThree && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_BACK)) {
+    // Enter toggles the page's setting mode: the page frames handle it.
+    if (pMsg->wParam == VK_RETURN)
+      if (CMDIChildWnd* child = GetActiveChildFrame(this))
+        if (g_settingModeToggle) g_settingModeToggle(child);
+    return TRUE;
+  }
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F10 && !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) {
+    if (CMDIChildWnd* child = GetActiveChildFrame(this))
+      if (CView* view = child->GetActiveView()) view->SendMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+LRESULT CMainFrame::Relay(WPARAM wParam, LPARAM lParam) {
+  CMDIChildWnd* child = GetActiveChildFrame(this);
+  if (!child || child == static_cast<CWnd*>(this)) return 0;
+  const MSG* current = GetCurrentMessage();
+  return child->SendMessage(current->message, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
+  Relay(wParam, lParam);
+  return 0;
+}
+
+LRESULT CMainFrame::OnWindowDataExchange(WPARAM wParam, LPARAM lParam) {
+  Relay(wParam, lParam);
+  return 0;
+}
+
+LRESULT CMainFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
+  // The formula library asks for the shared objects when its manager starts.
+  if (wParam == 0) return reinterpret_cast<LRESULT>(&GetPublicData()->GetSharedObjects());
+  return Relay(wParam, lParam);
+}
+
+LRESULT CMainFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  HWND child = m_hWndMDIClient ? ::GetWindow(m_hWndMDIClient, GW_CHILD) : nullptr;
+  for (; child; child = ::GetWindow(child, GW_HWNDNEXT))
+    result = ::SendMessage(child, REGISTERED(CompileUpdateData), wParam, lParam);
+  return result;
+}
+
+LRESULT CMainFrame::OnRelayWithResult(WPARAM wParam, LPARAM lParam) { return Relay(wParam, lParam); }
+
+LRESULT CMainFrame::OnRelayWithoutResult(WPARAM wParam, LPARAM lParam) {
+  Relay(wParam, lParam);
+  return 0;
+}
+
+LRESULT CMainFrame::OnInstrumentRequest(WPARAM wParam, LPARAM) {
+  if (!m_bThreadStateRecorded) return 0;
+  CMDIChildWnd* child = GetActiveChildFrame(this);
+  if (!child) return 0;
+  char code[7];
+  CodeOfUserSixParameter(wParam, code);
+  if (StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0)) {
+    StockUserInfo record = *stock;
+    child->SendMessage(REGISTERED(CompileDragData), DragInstrument, reinterpret_cast<LPARAM>(&record));
+  }
+  return 0;
+}
+
+void CMainFrame::CTitleBar::OnPaint() {
+  CPaintDC dc(this);
+  CRect rect;
+  GetClientRect(&rect);
+  dc.FillSolidRect(&rect, RGB(0x33, 0x33, 0x33));
+  CString text;
+  if (CWnd* parent = GetParent()) parent->GetWindowText(text);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(0xE0, 0xC0, 0x60));
+  rect.left += 10;
+  dc.DrawText(text, &rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The market program's main frame: one MDI frame without a system caption,
+// with its own 30-pixel title bar, the MDI client holding the pages, and
+// the relay of the market libraries' registered messages to the active
+// page frame. Closing asks when the exit prompt is set, saves what the
+// program keeps and ends the message loop. Main thread only.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <functional>
+
+class CMainFrame;
+
+namespace qshell {
+
+// The frame's title bar (child id 1033).
+constexpr UINT TitleBarId = 1033;
+constexpr int TitleBarHeight = 30;
+constexpr int MinTrackWidth = 600;
+constexpr int MinTrackHeight = 450;
+// The command of the gold quotation page, posted when the layout is not
+// restored at start.
+constexpr UINT GoldQuotationCommand = 28780;
+// The code of "Compile Drag Data" for an instrument to show.
+constexpr WPARAM DragInstrument = 4096;
+constexpr UINT WindowClassStyle = CS_DBLCLKS;
+
+// The system settings the frame reads (texts by number; empty when the
+// setting does not exist). The program installs the chart settings' lookup;
+// tests install their own.
+using SettingLookup = std::function<bool(uint32_t number, CString* value)>;
+void SetFrameSettingLookup(SettingLookup lookup);
+bool LookupSetting(uint32_t number, CString* value);
+constexpr uint32_t ExitPromptSetting = 26211;
+constexpr uint32_t SaveLayoutSetting = 26217;
+
+// What the frame does before the loop ends (the application's orderly
+// shutdown: write the ex-rights setting, close the quote sessions).
+using ShutdownHook = std::function<void()>;
+
+// The closing flag: set when the frame starts closing.
+extern bool g_frameClosing;
+
+// The active page frame (a child of the MDI client): the frame's active
+// MDI child when it is a window, else the last one recorded as active;
+// null when the frame is not a window. `frame` null: the main window.
+CMDIChildWnd* GetActiveChildFrame(CFrameWnd* frame = nullptr);
+// What the page frames record as they activate (null when one goes).
+void RecordActiveChildFrame(CMDIChildWnd* child);
+
+// The page frames' setting mode, toggled by Ctrl+Alt+Shift+Enter; the page
+// frames install it.
+using ChildHook = std::function<void(CMDIChildWnd*)>;
+void SetSettingModeToggle(ChildHook hook);
+
+}  // namespace qshell
+
+class CMainFrame : public CMDIFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // Creates the frame window (class "CQVMainFrame", no caption) with the
+  // title prefix of the profile or `defaultTitle`.
+  BOOL CreateMainFrame(const CString& defaultTitle);
+  CString GetTitlePrefix() const { return m_strTitlePrefix; }
+  void SetShutdownHook(qshell::ShutdownHook hook) { m_shutdown = std::move(hook); }
+  CWnd* GetTitleBar() { return &m_wndTitleBar; }
+  uint16_t GetWindowMode() const { return m_nWindowMode; }
+
+  // The relayed registered messages and the instrument request.
+  virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnCompileUpdateData(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnRelayWithResult(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnRelayWithoutResult(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnInstrumentRequest(WPARAM wParam, LPARAM lParam);
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnClose();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Sends the message being handled to the active page frame; 0 without one.
+  LRESULT Relay(WPARAM wParam, LPARAM lParam);
+
+  class CTitleBar : public CWnd {
+   public:
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+  };
+
+  CTitleBar m_wndTitleBar;
+  CString m_strTitlePrefix;
+  uint16_t m_nWindowMode = 0;
+  bool m_bThreadStateRecorded = false;
+  qshell::ShutdownHook m_shutdown;
+};

@@ -1,0 +1,105 @@
+#include "quotation/shell/PageStandIn.h"
+
+#include <stdio.h>
+
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/MainFrame.h"
+
+namespace qshell {
+
+BEGIN_MESSAGE_MAP(CPageStandIn, CMDIChildWnd)
+ON_WM_PAINT()
+ON_WM_MDIACTIVATE()
+END_MESSAGE_MAP()
+
+BOOL CPageStandIn::CreatePage(CMDIFrameWnd* frame, const CString& title) {
+  if (!Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rectDefault, frame)) return FALSE;
+  RecordActiveChildFrame(this);
+  MDIMaximize();
+  return TRUE;
+}
+
+void CPageStandIn::PostNcDestroy() {
+  if (GetActiveChildFrame() == this) RecordActiveChildFrame(nullptr);
+  CMDIChildWnd::PostNcDestroy();
+}
+
+void CPageStandIn::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) {
+  CMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+  if (bActivate) RecordActiveChildFrame(this);
+}
+
+LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= 0xC000 && message <= 0xFFFF) {
+    for (int i = 0; i < int(MessageId::Count); ++i)
+      if (RegisteredMessageNumbers[i] == message) {
+        m_relayed.push_back({message, wParam, lParam});
+        if (message == RegisteredMessage(MessageId::CompileDragData) && m_drag && lParam)
+          m_drag(reinterpret_cast<const StockUserInfo*>(lParam));
+        if (message == RegisteredMessage(MessageId::CommData) && wParam == 0 && m_link && m_link->OnNotify(lParam)) {
+          Invalidate();
+          UpdateWindow();
+          if (m_changed) m_changed();
+        }
+        return 0;
+      }
+  }
+  return CMDIChildWnd::WindowProc(message, wParam, lParam);
+}
+
+void CPageStandIn::OnPaint() {
+  CPaintDC dc(this);
+  CRect rect;
+  GetClientRect(&rect);
+  dc.FillSolidRect(&rect, RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  CString line;
+  int y = 16;
+  auto text = [&](COLORREF colour, const CString& s) {
+    dc.SetTextColor(colour);
+    dc.TextOut(16, y, s);
+    y += 22;
+  };
+  text(RGB(0xE0, 0xC0, 0x60), "黄金报价");
+  if (!m_link || !m_link->Bound()) {
+    text(RGB(0xFF, 0x50, 0x50), "行情通讯库 Duplexa 未能载入");
+  } else {
+    const QuoteServer& server = m_link->Server();
+    switch (m_link->GetState()) {
+      case CQuoteLink::State::Connecting:
+        line.Format("正在连接行情服务器 %s:%d ...", server.address.c_str(), server.port);
+        break;
+      case CQuoteLink::State::LoggedIn:
+        line.Format("已登录行情服务器 %s:%d，正在请求代码表", server.address.c_str(), server.port);
+        break;
+      case CQuoteLink::State::Listed:
+      case CQuoteLink::State::Priced:
+        line.Format("已连接行情服务器 %s:%d，收到 %d 个品种", server.address.c_str(), server.port,
+                    int(m_link->Instruments().size()));
+        break;
+      case CQuoteLink::State::Failed:
+        line.Format("连接行情服务器失败：%s", m_link->Error().c_str());
+        break;
+      default:
+        line = "未连接行情服务器";
+        break;
+    }
+    text(RGB(0xC0, 0xC0, 0xC0), line);
+  }
+  y += 8;
+  text(RGB(0x80, 0x80, 0x80), "代码        名称              昨收        最新        成交量");
+  for (const ListedInstrument& in : m_link ? m_link->Instruments() : std::vector<ListedInstrument>()) {
+    line.Format("%-10s  %-16s  %d.%02d", in.code.c_str(), in.name.c_str(), in.previousClose / 100,
+                in.previousClose % 100);
+    if (in.lastPrice) {
+      CString price;
+      price.Format("      %d.%02d      %d", in.lastPrice / 100, in.lastPrice % 100, in.volume);
+      line += price;
+    }
+    text(RGB(0xFF, 0xFF, 0x00), line);
+  }
+  y += 8;
+  text(RGB(0x80, 0x80, 0x80), "本页为临时页：走势图、K线图与报价表页面尚未接入。");
+}
+
+}  // namespace qshell

@@ -1,0 +1,51 @@
+#pragma once
+// Stand-in of the page frames and page views: one page frame in the MDI
+// client that shows what the program has (the quote session's state and
+// the instrument list it received) and says what is not built yet. It
+// handles the registered messages the main frame relays to pages: the
+// library's notifications go to the quote link, the other relayed codes
+// are recorded for the tests and answered with 0.
+#include <afxwin.h>
+
+#include <functional>
+#include <vector>
+
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/shell/QuoteLink.h"
+
+namespace qshell {
+
+class CPageStandIn : public CMDIChildWnd {
+ public:
+  explicit CPageStandIn(CQuoteLink* link) : m_link(link) {}
+  // Creates the page in the frame's MDI client, maximised.
+  BOOL CreatePage(CMDIFrameWnd* frame, const CString& title);
+
+  struct Relayed {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  const std::vector<Relayed>& RelayedMessages() const { return m_relayed; }
+  // Called when the link's state changed (after the page repainted).
+  void SetChangeHook(std::function<void()> hook) { m_changed = std::move(hook); }
+
+  // Sees the record of each "Compile Drag Data" while it is handled.
+  void SetDragHook(std::function<void(const StockUserInfo*)> hook) { m_drag = std::move(hook); }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+  void PostNcDestroy() override;
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CQuoteLink* m_link;
+  std::vector<Relayed> m_relayed;
+  std::function<void()> m_changed;
+  std::function<void(const StockUserInfo*)> m_drag;
+};
+
+}  // namespace qshell

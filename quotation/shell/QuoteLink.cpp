@@ -1,0 +1,116 @@
+#include "quotation/shell/QuoteLink.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "platform/idtable.h"
+#include "quotation/datalink/QuotePackets.h"
+
+namespace qshell {
+
+namespace {
+constexpr uint16_t SiteCredentials = 0x0800;
+constexpr uint16_t Inflate = 0x4000;
+constexpr int32_t GoldServerKind = 272;
+constexpr int LoggedInKind = 4;
+constexpr int ReceivedKind = 32;
+constexpr int CompleteStatus = 4;
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  strncpy(field, text.c_str(), N - 1);
+  field[N - 1] = 0;
+}
+}  // namespace
+
+bool ParseServer(const std::string& text, QuoteServer* server) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
+  const std::string port = text.substr(colon + 1);
+  if (port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5) return false;
+  const int number = atoi(port.c_str());
+  if (number < 1 || number > 65535) return false;
+  server->address = text.substr(0, colon);
+  server->port = number;
+  return true;
+}
+
+CQuoteLink::CQuoteLink() : m_api(new binders::CApiCommunication) {
+  m_state = binders::CApiCommunication::IsLoaded() ? State::Idle : State::Unbound;
+}
+
+CQuoteLink::~CQuoteLink() {
+  Disconnect();
+  platform::ReleaseId(&m_session);
+}
+
+bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND host) {
+  m_server = server;
+  if (m_state == State::Unbound) {
+    m_error = "the quote communication library is missing";
+    return false;
+  }
+  if (m_api->CommInit(profile, nullptr) != 1) {
+    m_error = "the quote communication library refused its profile";
+    m_state = State::Failed;
+    return false;
+  }
+  siteconfig::ConnectInfo record;
+  memset(&record, 0, sizeof record);
+  Put(record.user, server.user);
+  Put(record.password, server.password);
+  Put(record.address, server.address);
+  record.port = static_cast<uint16_t>(server.port);
+  record.connectFlags = SiteCredentials | Inflate;
+  record.window = platform::IdOf(host);
+  record.handleSlot = platform::IdOf(&m_session);
+  record.serverKind = GoldServerKind;
+  if (m_api->Connect(&record) != 1) {
+    char text[256] = {0};
+    m_api->GetLastError(text, sizeof text);
+    m_error = text[0] ? text : "the connection was refused";
+    m_state = State::Failed;
+    return false;
+  }
+  m_state = State::Connecting;
+  return true;
+}
+
+bool CQuoteLink::OnNotify(LPARAM lParam) {
+  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+  if (!note || m_state == State::Unbound || (m_session && note->session && note->session != m_session)) return false;
+  if (note->kind == LoggedInKind) {
+    m_state = State::LoggedIn;
+    const std::vector<uint8_t> request = BuildInstrumentListRequest();
+    m_api->SendData(m_session, request.data(), static_cast<int>(request.size()));
+    return true;
+  }
+  if (note->kind == ReceivedKind && note->status == CompleteStatus && note->data) {
+    const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
+    std::vector<ListedInstrument> list;
+    if (bytes && ParseInstrumentList(bytes, note->total, list)) {
+      m_instruments = std::move(list);
+      m_state = State::Listed;
+      // The prices follow as pushes.
+      const std::vector<uint8_t> request = BuildPushRequest();
+      m_api->SendData(m_session, request.data(), static_cast<int>(request.size()));
+      return true;
+    }
+    if (bytes && !m_instruments.empty() && ApplyPush(bytes, note->total, m_instruments)) {
+      m_state = State::Priced;
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+void CQuoteLink::Disconnect() {
+  if (m_session) {
+    m_api->SendFile(m_session, 0);  // releases the session
+    m_session = 0;
+  }
+  if (m_state != State::Unbound) m_state = State::Idle;
+}
+
+}  // namespace qshell

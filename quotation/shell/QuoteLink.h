@@ -1,0 +1,66 @@
+#pragma once
+// The program's first quote session: the quote communication library
+// ("Duplexa.dll", loaded by name through the data link's binder) logs in to
+// one server and the gold market's instrument list is asked for once the
+// session is up. The library's notifications ("QEL Comm Data") reach the
+// main frame, which relays them to the active page; the page hands them
+// here. Stands in for the communication manager's connection holders until
+// the program installs them. Main thread only.
+#include <windows.h>
+#include <stdint.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quotation/datalink/LibraryBinders.h"
+#include "quotation/shell/ShellRules.h"
+
+namespace qshell {
+
+struct QuoteServer {
+  std::string address;
+  int port = 0;
+  std::string user = "guest";
+  std::string password = "guest";
+};
+
+// "host:port"; false for anything else (a port outside 1-65535).
+bool ParseServer(const std::string& text, QuoteServer* server);
+
+class CQuoteLink {
+ public:
+  enum class State { Unbound, Idle, Connecting, LoggedIn, Listed, Priced, Failed };
+
+  CQuoteLink();
+  ~CQuoteLink();
+  CQuoteLink(const CQuoteLink&) = delete;
+  CQuoteLink& operator=(const CQuoteLink&) = delete;
+
+  // Whether the library could be loaded and bound.
+  bool Bound() const { return m_state != State::Unbound; }
+  // Initialises the library with the program's communication profile and
+  // starts the login; the notifications go to `host`. False (with Error())
+  // when the library is missing or refuses the connection.
+  bool Connect(const QuoteServer& server, const CString& profile, HWND host);
+  // A "QEL Comm Data" notification (lParam of the message); true when it
+  // changed what the link knows.
+  bool OnNotify(LPARAM lParam);
+  void Disconnect();
+
+  State GetState() const { return m_state; }
+  const std::string& Error() const { return m_error; }
+  const QuoteServer& Server() const { return m_server; }
+  const std::vector<ListedInstrument>& Instruments() const { return m_instruments; }
+
+ private:
+  std::unique_ptr<binders::CApiCommunication> m_api;
+  State m_state = State::Unbound;
+  uint32_t m_session = 0;
+  QuoteServer m_server;
+  std::string m_error;
+  std::vector<ListedInstrument> m_instruments;
+};
+
+}  // namespace qshell

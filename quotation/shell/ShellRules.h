@@ -1,0 +1,74 @@
+#pragma once
+// The rules of the market program's start-up and main frame that hold apart
+// from any window: the ex-rights setting and the chart flags, the start
+// switch of the trading client, the trading client's file name, the run log
+// and the instrument list of the quote server. Main thread only.
+#include <afx.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace qshell {
+
+// The chart flag bits that the ex-rights setting ("除权设置") sets: the
+// option word is the low half of the chart flags, the second word the high.
+constexpr uint32_t AutoExRightsOption = 0x40000;      // "日线图, 自动除权"
+constexpr uint32_t BackwardExRightsOption = 0x80000;  // "日线图, 向后除权"
+constexpr uint32_t ForwardExRightsSecond = 0x20000;
+constexpr uint32_t BackwardExRightsSecond = 0x40000;
+
+// Sets and clears the flags of an ex-rights mode: -1 forward, 1 backward,
+// anything else off.
+void ApplyExRights(int mode, uint64_t& chartFlags);
+// The mode the flags stand for, as it is written back at exit.
+int ExRightsOfFlags(uint64_t chartFlags);
+
+// Whether start-up starts the trading client: only the text "1" does, and
+// not while an update is starting.
+bool StartsTradingClient(const CString& immediateStart, bool updateStarting);
+
+// "TradeExeName" of section "ICONFIG" of an iconfig.ini, cut to the 29
+// characters its buffer holds.
+CString ReadTradeExeName(const CString& iniPath);
+constexpr int TradeExeNameBuffer = 30;
+
+// Whether a system setting's text is switched on: its first character is
+// '1' (an empty text is off).
+bool SettingBeginsWithOne(const CString& value);
+// Whether a setting's text is a non-zero number (the exit prompt).
+bool SettingIsNonZero(const CString& value);
+
+// Appends a line to a log file: nothing without a text, with a length
+// below 1 or without a file; a file above MaxLogFileBytes is emptied first;
+// with the time line the text is preceded by "时间:YYYY-MM-DD hh:mm:ss" and
+// followed by a line end. A file that cannot be opened is skipped.
+void AppendLogFile(const char* text, int length, const char* logFile, bool timeLine);
+constexpr long MaxLogFileBytes = 3145728;
+
+// The instrument list of a quote server's answer 0x0101: the count at 20,
+// then 28-byte entries of code type, six-character code, 16-byte name and
+// previous close.
+struct ListedInstrument {
+  uint16_t codeType = 0;
+  std::string code;
+  std::string name;  // GBK
+  int32_t previousClose = 0;
+  int32_t lastPrice = 0;  // 0 until a push brings one
+  int32_t volume = 0;
+};
+// False when the packet is not that answer or is shorter than its count says.
+bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedInstrument>& out);
+// The request of the gold market's instrument list.
+std::vector<uint8_t> BuildInstrumentListRequest();
+
+// The push subscription of every instrument (0x0A01 with no code entries),
+// and its pushes: the count at 20, then per instrument its code type and
+// six-character code, price and volume (16 bytes). Pushes update the
+// instruments of the list by code; false when the packet is not a push or
+// is shorter than its count says (nothing is changed then).
+constexpr uint16_t PushType = 0x0A01;
+std::vector<uint8_t> BuildPushRequest();
+bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>& list);
+
+}  // namespace qshell

@@ -1,0 +1,298 @@
+#include "quotation/shell/TesselApp.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <exception>
+
+#include "platform/user_test.h"
+#include "platform/winreg.h"
+#include "platform/winstr.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageStandIn.h"
+#include "quotation/shell/ShellRules.h"
+
+namespace {
+
+const char* const StepNames[] = {
+    "common controls",  "program folder",    "end another copy",   "path functions",     "control application",
+    "program location", "containment",       "command line",       "update check",       "site record",
+    "hold page tabs",   "main frame",        "end trading client", "document templates", "shell command",
+    "show maximised",   "page placement",    "update window",      "user window",        "tip of the day",
+    "trading client",   "release page tabs",
+};
+
+// The program-wide run log of the start-up and exit lines.
+CString g_logFile;
+
+void Log(const CString& text) { qshell::AppendLogFile(text, text.GetLength(), g_logFile, true); }
+
+// The demonstration (QUOTATION_SCREENSHOT): the screenshot is taken once
+// the instrument list has arrived, or when the wait runs out.
+constexpr UINT DemonstrationWaitMs = 20000;
+constexpr int PushesBeforeShot = 3;
+int g_exitCode = 0;
+bool g_shot = false;
+
+void Shoot(bool listed) {
+  auto* app = static_cast<CTesselApp*>(AfxGetApp());
+  if (g_shot || !app->GetMainFrame()) return;
+  g_shot = true;
+  const char* path = getenv("QUOTATION_SCREENSHOT");
+  HWND frame = app->GetMainFrame()->GetSafeHwnd();
+  if (path && platform::test::SaveWindowPNG(frame, path)) {
+    printf("Quotation: screenshot of the main window: %s\n", path);
+  } else {
+    fprintf(stderr, "Quotation: the screenshot could not be written\n");
+    g_exitCode = 1;
+  }
+  if (!listed) {
+    fprintf(stderr, "Quotation: no instrument list arrived: %s\n", app->GetQuoteLink()->Error().c_str());
+    g_exitCode = 1;
+  }
+  fflush(stdout);
+  ::PostMessage(frame, WM_CLOSE, 0, 0);
+}
+
+void CALLBACK OnDemonstrationTimeout(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  Shoot(false);
+}
+
+// The arguments of the command line, split at blanks.
+std::vector<std::string> Arguments(const char* line) {
+  std::vector<std::string> out;
+  std::string word;
+  for (const char* p = line ? line : "";; ++p) {
+    if (*p == ' ' || *p == '\t' || *p == 0) {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+      if (*p == 0) break;
+    } else {
+      word += *p;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void SetRunLogFile(const CString& path) { g_logFile = path; }
+
+const char* StartupStepName(StartupStep step) {
+  const int i = static_cast<int>(step) - 1;
+  return i >= 0 && i < int(sizeof StepNames / sizeof *StepNames) ? StepNames[i] : "";
+}
+
+// ---- CQVControlApp
+
+CQVControlApp::CQVControlApp() : CWinApp("Orionel") {}
+
+BOOL CQVControlApp::InitInstance() {
+  const CString setting = GetSystemPath(FolderKind::Setting);
+  m_profile = std::string(setting) + "Orionel.ini";
+  m_pszProfileName = m_profile.c_str();
+  m_strUiState = setting + "Orionel.UIstate";
+  m_strSettingsName = "Orionel";
+  // The resource library and the colour, font and key templates are not
+  // part of this program yet; the chart settings are.
+  CPublicData* data = GetPublicData();
+  data->InitProperties();
+  qshell::ApplyExRights(static_cast<int>(GetProfileInt("system", "除权设置", 0)), data->chartFlags);
+  return TRUE;
+}
+
+int CQVControlApp::Run() {
+  try {
+    return CWinApp::Run();
+  } catch (...) {
+    if (!qshell::g_frameClosing) {
+      CString line;
+      line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", ".\\QelControl", 582,
+                  "CQVControlApp::Run()!");
+      Log(line);
+      fprintf(stderr, "Quotation: an exception ended the message loop\n");
+    }
+    return 0;
+  }
+}
+
+BOOL CQVControlApp::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYUP && pMsg->wParam == VK_F12) return TRUE;
+  return CWinApp::PreTranslateMessage(pMsg);
+}
+
+int CQVControlApp::ExitInstance() {
+  WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
+  return CWinApp::ExitInstance();
+}
+
+int CQVControlApp::HandleExternalRequest(int code, const char* text) {
+  if (text && static_cast<UINT>(code) == RegisterWindowMessage("QEL_GET_QELMAIN")) return strchr(text, '.') ? 0 : 1;
+  return 0;
+}
+
+// ---- CTesselApp
+
+CTesselApp::CTesselApp() = default;
+
+CTesselApp::~CTesselApp() = default;
+
+CString CTesselApp::GetIniFileName() {
+  static CString path;
+  if (path.IsEmpty()) path = GetSystemPath(FolderKind::Setting) + "Communication.ini";
+  return path;
+}
+
+void CTesselApp::Step(StartupStep step) {
+  m_steps.push_back(step);
+  if (m_trace) printf("Quotation: step %d %s\n", static_cast<int>(step), StartupStepName(step));
+}
+
+BOOL CTesselApp::InitInstance() {
+  m_trace = getenv("QUOTATION_TRACE") != nullptr;
+  Step(StartupStep::CommonControls);
+  INITCOMMONCONTROLSEX icc{sizeof icc, 0xFF};
+  InitCommonControlsEx(&icc);
+
+  Step(StartupStep::ProgramFolder);
+  char exe[MAX_PATH] = {0};
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  CString folder = exe;
+  folder = folder.Left(folder.ReverseFind('\\') + 1);
+  SetCurrentDirectoryA(folder);
+
+  // Another copy is left running: ending a process by its name alone may
+  // end someone else's work; the copies meet through their own windows.
+  Step(StartupStep::EndOtherCopy);
+
+  Step(StartupStep::PathFunctions);
+  UseProgramFolder(folder);
+  g_logFile = GetSystemPath(FolderKind::Setting) + "Quotation.log";
+
+  Step(StartupStep::ControlAppInit);
+  if (!CQVControlApp::InitInstance()) return FALSE;
+
+  Step(StartupStep::RegisterLocation);
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\Marex\\Quotation\\FilePath", 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                      nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    RegSetValueExA(key, "FileFullPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(exe),
+                   static_cast<DWORD>(strlen(exe) + 1));
+    RegCloseKey(key);
+  }
+
+  Step(StartupStep::ControlContainment);
+  Step(StartupStep::CommandLine);
+  const std::vector<std::string> args = Arguments(m_lpCmdLine);
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--server") m_server = args[i + 1];
+  if (const char* shot = getenv("QUOTATION_SCREENSHOT")) m_screenshot = shot;
+
+  Step(StartupStep::UpdateCheck);  // the update check comes with its own part
+  Step(StartupStep::SiteRecord);
+  Step(StartupStep::HoldTabManager);
+
+  Step(StartupStep::MainFrame);
+  m_frame = new CMainFrame;
+  if (!m_frame->CreateMainFrame("Quotation 行情分析")) {
+    delete m_frame;
+    m_frame = nullptr;
+    return FALSE;
+  }
+  m_pMainWnd = m_frame;
+  m_frame->SetShutdownHook([this] { Shutdown(); });
+
+  // A running trading client is never ended unasked.
+  Step(StartupStep::EndTradingClient);
+  const CString tradeExe = qshell::ReadTradeExeName(folder + "iconfig.ini");
+  if (!tradeExe.IsEmpty()) Log("TradeExeName: " + tradeExe + " (left running)");
+
+  Step(StartupStep::DocumentTemplates);
+  Step(StartupStep::ShellCommand);
+  m_link.reset(new qshell::CQuoteLink);
+  m_page = new qshell::CPageStandIn(m_link.get());
+  if (!m_page->CreatePage(m_frame, "黄金报价")) return FALSE;
+
+  Step(StartupStep::ShowMaximised);
+  m_frame->ShowWindow(SW_SHOWMAXIMIZED);
+
+  Step(StartupStep::ActiveChildPlacement);
+  CString layout;
+  if (qshell::LookupSetting(qshell::SaveLayoutSetting, &layout) && !qshell::SettingBeginsWithOne(layout))
+    if (CMDIChildWnd* child = qshell::GetActiveChildFrame(m_frame)) child->MDIMaximize();
+
+  Step(StartupStep::UpdateWindow);
+  m_frame->UpdateWindow();
+  if (m_trace) {
+    CString title;
+    m_frame->GetWindowText(title);
+    printf("Quotation: main frame \"%s\" %s, %s\n", platform::GbkToUtf8(static_cast<const char*>(title)).c_str(),
+           m_frame->IsZoomed() ? "maximised" : "not maximised",
+           (m_frame->GetStyle() & WS_CAPTION) ? "with a caption" : "no caption");
+  }
+  Step(StartupStep::RecordUserWindow);
+  Step(StartupStep::TipOfTheDay);
+
+  Step(StartupStep::StartTradingClient);
+  if (qshell::StartsTradingClient(GetProfileString("TRADE", "立即启动", ""), false))
+    Log("立即启动: the trading client is started by the page frames");
+
+  Step(StartupStep::ReleaseTabManager);
+  StartDemonstration();
+  return TRUE;
+}
+
+void CTesselApp::StartDemonstration() {
+  if (m_formulary.Load()) printf("Quotation: Formulary loaded\n");
+  else printf("Quotation: Formulary is not there (libFormulary.so); the formula pages stay empty\n");
+  if (!m_link->Bound()) printf("Quotation: Duplexa is not there (libDuplexa.so)\n");
+  else printf("Quotation: Duplexa loaded\n");
+  if (!m_server.empty()) {
+    qshell::QuoteServer server;
+    if (!qshell::ParseServer(m_server, &server)) {
+      fprintf(stderr, "Quotation: not a server address: %s\n", m_server.c_str());
+    } else if (!m_link->Connect(server, GetIniFileName(), m_frame->GetSafeHwnd())) {
+      fprintf(stderr, "Quotation: %s\n", m_link->Error().c_str());
+    } else {
+      printf("Quotation: connecting to %s:%d\n", server.address.c_str(), server.port);
+    }
+  }
+  m_page->Invalidate();
+  fflush(stdout);
+  if (m_screenshot.empty()) return;
+  // The demonstration answers the exit prompt as the user does: Yes.
+  platform::test::SetMessageBoxHandler([](const std::string& text, const std::string& caption, UINT) {
+    printf("Quotation: [%s] %s Yes\n", platform::GbkToUtf8(caption).c_str(), platform::GbkToUtf8(text).c_str());
+    return IDYES;
+  });
+  m_page->SetChangeHook([this] {
+    if (m_link->GetState() == qshell::CQuoteLink::State::Listed)
+      printf("Quotation: %d instruments listed\n", int(m_link->Instruments().size()));
+    if (m_link->GetState() == qshell::CQuoteLink::State::Priced && ++m_pushes == PushesBeforeShot) {
+      printf("Quotation: prices pushed\n");
+      Shoot(true);
+    }
+  });
+  ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
+}
+
+void CTesselApp::Shutdown() {
+  if (m_shutDown) return;
+  m_shutDown = true;
+  WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
+  if (m_link) m_link->Disconnect();
+  Log("Quotation: closed");
+  if (m_trace) printf("Quotation: closed in order\n");
+}
+
+int CTesselApp::ExitInstance() {
+  Shutdown();
+  const int code = CQVControlApp::ExitInstance();
+  if (m_trace) printf("Quotation: exit %d\n", g_exitCode ? g_exitCode : code);
+  fflush(stdout);
+  return g_exitCode ? g_exitCode : code;
+}

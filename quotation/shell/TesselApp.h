@@ -1,0 +1,99 @@
+#pragma once
+// The market program's application object: start-up in its fixed order,
+// the profile in the Setting folder, the ex-rights setting, the main frame
+// with its first page, the formula and quote libraries loaded by name, and
+// an orderly shutdown. Main thread only.
+#include <afxwin.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quotation/datalink/LibraryBinders.h"
+#include "quotation/shell/QuoteLink.h"
+
+class CMainFrame;
+namespace qshell {
+class CPageStandIn;
+}
+
+// The start-up steps, in their order.
+enum class StartupStep {
+  CommonControls = 1,
+  ProgramFolder,
+  EndOtherCopy,
+  PathFunctions,
+  ControlAppInit,
+  RegisterLocation,
+  ControlContainment,
+  CommandLine,
+  UpdateCheck,
+  SiteRecord,
+  HoldTabManager,
+  MainFrame,
+  EndTradingClient,
+  DocumentTemplates,
+  ShellCommand,
+  ShowMaximised,
+  ActiveChildPlacement,
+  UpdateWindow,
+  RecordUserWindow,
+  TipOfTheDay,
+  StartTradingClient,
+  ReleaseTabManager,
+};
+const char* StartupStepName(StartupStep step);
+
+// The run log: start-up and exit lines and an exception that ended the
+// loop ("Setting/Quotation.log" once the program folder is known).
+void SetRunLogFile(const CString& path);
+
+class CQVControlApp : public CWinApp {
+ public:
+  CQVControlApp();
+  BOOL InitInstance() override;
+  int Run() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  int ExitInstance() override;
+  virtual int HandleExternalRequest(int code, const char* text);
+
+  const CString& GetUiStatePath() const { return m_strUiState; }
+
+ protected:
+  CString m_strUiState;
+  CString m_strSettingsName;
+  std::string m_profile;
+};
+
+class CTesselApp : public CQVControlApp {
+ public:
+  CTesselApp();
+  ~CTesselApp() override;
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+  // The full path of "Communication.ini" in the Setting folder.
+  static CString GetIniFileName();
+
+  const std::vector<StartupStep>& Steps() const { return m_steps; }
+  CMainFrame* GetMainFrame() const { return m_frame; }
+  qshell::CQuoteLink* GetQuoteLink() const { return m_link.get(); }
+  bool FormularyLoaded() const { return m_formulary.IsBound(); }
+  // Writes what the program keeps and closes the quote session; runs once.
+  void Shutdown();
+
+ private:
+  void Step(StartupStep step);
+  void StartDemonstration();
+
+  std::vector<StartupStep> m_steps;
+  CMainFrame* m_frame = nullptr;
+  qshell::CPageStandIn* m_page = nullptr;
+  std::unique_ptr<qshell::CQuoteLink> m_link;
+  binders::CApiCompile m_formulary;
+  std::string m_server;
+  std::string m_screenshot;
+  bool m_trace = false;
+  bool m_shutDown = false;
+  int m_pushes = 0;
+};

@@ -1,0 +1,294 @@
+// The main frame off-screen: its creation without a caption, the relay of
+// the registered messages to the active page, "Compile Data" 0, the
+// smallest size, the title bar as caption and the exit prompt.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "quotation/chart/ChartSettings.h"
+#include "platform/user_test.h"
+#include "platform/winstr.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageStandIn.h"
+#include "quotation/shell/TesselApp.h"
+#include "../../../tradeapi/tests/support.h"
+
+using namespace qshell;
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile_ = dir_.File("Orionel.ini");
+    app_.m_pszProfileName = profile_.c_str();
+    SetFrameSettingLookup([this](uint32_t number, CString* value) {
+      auto it = settings_.find(number);
+      if (it == settings_.end()) return false;
+      *value = it->second.c_str();
+      return true;
+    });
+    g_frameClosing = false;
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
+    hwnd_ = frame_->GetSafeHwnd();
+    app_.m_pMainWnd = frame_;
+  }
+  void TearDown() override {
+    platform::test::SetMessageBoxHandler(nullptr);
+    if (::IsWindow(hwnd())) frame_->DestroyWindow();
+    app_.m_pMainWnd = nullptr;
+    MSG msg;  // the quit that the main window's end posts
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    SetFrameSettingLookup(nullptr);
+    RecordActiveChildFrame(nullptr);
+  }
+  HWND hwnd() { return hwnd_; }
+  CPageStandIn* AddPage() {
+    auto* page = new CPageStandIn(nullptr);
+    EXPECT_TRUE(page->CreatePage(frame_, "page"));
+    return page;
+  }
+
+  testsupport::TempDir dir_;
+  std::string profile_;
+  CQVControlApp app_;
+  CMainFrame* frame_ = nullptr;
+  HWND hwnd_ = nullptr;
+  std::map<uint32_t, std::string> settings_;
+};
+
+// The messages that are relayed, and whether the page's answer comes back.
+struct RelayCase {
+  MessageId id;
+  bool result;
+};
+const RelayCase kRelayed[] = {
+    {MessageId::CommData, false},    {MessageId::WindowDataExchange, false}, {MessageId::CompileDragData, true},
+    {MessageId::DownloadQv, true},   {MessageId::GetQelMain, true},          {MessageId::MenuSelect, true},
+    {MessageId::DownloadData, true}, {MessageId::DownloadDataOther, false},  {MessageId::InformationRequest, false},
+    {MessageId::CompileData, true},
+};
+
+}  // namespace
+
+TEST_F(FrameTest, HasNoCaptionAndItsOwnTitleBar) {
+  EXPECT_EQ(0u, frame_->GetStyle() & WS_CAPTION);
+  EXPECT_EQ(2, frame_->GetWindowMode());
+  CString title;
+  frame_->GetWindowText(title);
+  EXPECT_EQ("Quotation", std::string(title));
+  CWnd* bar = frame_->GetDlgItem(TitleBarId);
+  ASSERT_NE(nullptr, bar);
+  EXPECT_EQ(bar->GetSafeHwnd(), frame_->GetTitleBar()->GetSafeHwnd());
+}
+
+TEST_F(FrameTest, TheProfileTitlePrefixWins) {
+  ASSERT_TRUE(app_.WriteProfileString("CLIENT_TITLE", "PREFIX_TITLE", "我的行情"));
+  CMainFrame* other = new CMainFrame;
+  ASSERT_TRUE(other->CreateMainFrame("Quotation"));
+  EXPECT_EQ("我的行情", std::string(other->GetTitlePrefix()));
+  other->DestroyWindow();
+}
+
+TEST_F(FrameTest, WithoutAPageEveryRelayedMessageAnswersZero) {
+  for (const RelayCase& c : kRelayed) {
+    if (c.id == MessageId::CompileData) continue;
+    EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(c.id), 7, 8)) << RegisteredMessageName(c.id);
+  }
+  EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 3, 0));
+  EXPECT_EQ(0, ::SendMessage(hwnd(), WM_USER + 6, 0xABCDE, 0));
+}
+
+TEST_F(FrameTest, CompileDataZeroAnswersTheSharedObjectsWithoutAPage) {
+  const LRESULT r = ::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 0, 0);
+  EXPECT_EQ(reinterpret_cast<LRESULT>(&GetPublicData()->GetSharedObjects()), r);
+  CPageStandIn* page = AddPage();
+  EXPECT_EQ(r, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 0, 0));
+  EXPECT_TRUE(page->RelayedMessages().empty());  // answered by the frame itself
+}
+
+TEST_F(FrameTest, RelayedMessagesReachTheActivePageWithTheirParameters) {
+  CPageStandIn* page = AddPage();
+  EXPECT_EQ(page, GetActiveChildFrame(frame_));
+  for (const RelayCase& c : kRelayed) EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(c.id), 9, 10));
+  ASSERT_EQ(sizeof kRelayed / sizeof *kRelayed, page->RelayedMessages().size());
+  for (size_t i = 0; i < page->RelayedMessages().size(); ++i) {
+    const auto& r = page->RelayedMessages()[i];
+    EXPECT_EQ(RegisteredMessage(kRelayed[i].id), r.message) << i;
+    EXPECT_EQ(9u, r.wParam);
+    EXPECT_EQ(10, r.lParam);
+  }
+  // An instrument the stock index does not know sends nothing.
+  ::SendMessage(hwnd(), WM_USER + 6, 0x600000, 0);
+  ::SendMessage(hwnd(), RegisteredMessage(MessageId::UserSix), 0x1234, 0);
+  EXPECT_EQ(sizeof kRelayed / sizeof *kRelayed, page->RelayedMessages().size());
+}
+
+TEST_F(FrameTest, KeepsItsSmallestSizeAndIsDraggedByItsTitleBar) {
+  MINMAXINFO info{};
+  ::SendMessage(hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(MinTrackWidth, info.ptMinTrackSize.x);
+  EXPECT_EQ(MinTrackHeight, info.ptMinTrackSize.y);
+  frame_->MoveWindow(0, 0, 800, 600);
+  CRect bar;
+  frame_->GetTitleBar()->GetWindowRect(&bar);
+  EXPECT_EQ(TitleBarHeight, bar.Height());
+  const CPoint inside = bar.CenterPoint();
+  EXPECT_EQ(HTCAPTION, ::SendMessage(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)));
+  EXPECT_NE(HTCAPTION, ::SendMessage(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(inside.x, bar.bottom + 40)));
+}
+
+TEST_F(FrameTest, TheExitPromptDecidesWhetherTheFrameCloses) {
+  struct Case {
+    const char* setting;  // null: no such setting
+    int answer;
+    bool asked, closes;
+  } cases[] = {
+      {"1", IDNO, true, false}, {"1", IDYES, true, true}, {"0", IDNO, false, true}, {nullptr, IDNO, false, true}};
+  for (const Case& c : cases) {
+    settings_.clear();
+    if (c.setting) settings_[ExitPromptSetting] = c.setting;
+    if (!::IsWindow(hwnd())) {
+      g_frameClosing = false;
+      frame_ = new CMainFrame;
+      ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
+      hwnd_ = frame_->GetSafeHwnd();
+      app_.m_pMainWnd = frame_;
+    }
+    int asked = 0, shutdowns = 0;
+    frame_->SetShutdownHook([&] { ++shutdowns; });
+    platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT type) {
+      ++asked;
+      EXPECT_EQ("是否退出系统？", text);
+      EXPECT_EQ(UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), type & 0xFFF);
+      (void)caption;
+      return c.answer;
+    });
+    ::SendMessage(hwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(c.asked ? 1 : 0, asked) << (c.setting ? c.setting : "none");
+    EXPECT_EQ(!c.closes, ::IsWindow(hwnd()) != FALSE) << (c.setting ? c.setting : "none");
+    EXPECT_EQ(c.closes ? 1 : 0, shutdowns);
+    EXPECT_EQ(c.closes, g_frameClosing);
+  }
+}
+
+TEST_F(FrameTest, AnInstrumentRequestShowsTheInstrumentOfItsHexadecimalCode) {
+  TempProgramFolder program;
+  CreateSpecialBourses();
+  MarketSpec market{"上海证券", 0x1100, 20100615, {}, {}};
+  market.kinds.push_back({"上证A股", 0x1101, 2, 1000, 2, {{570, 690}, {780, 900}}});
+  market.instruments.push_back({MakeKey(0x1101, "600000"), "浦发", 1000, 0});
+  market.instruments.push_back({MakeKey(0x1101, "001234"), "样本", 1000, 0});
+  const std::string bytes = EncodeMarket(market);
+  ASSERT_EQ(1, BuildMarketFromAnswer(bytes.data(), int(bytes.size()),
+                                     GetMarketAnswerStockCount(bytes.data(), int(bytes.size())), nullptr, nullptr, 1));
+  CPageStandIn* page = AddPage();
+  struct Case {
+    WPARAM wParam;
+    const char* shown;  // null: nothing is sent
+  } cases[] = {{0x600000, "600000"}, {0x1234, "001234"}, {0xABCDE, nullptr}, {0x999999, nullptr}};
+  for (const Case& c : cases) {
+    for (UINT message : {UINT(WM_USER + 6), RegisteredMessage(MessageId::UserSix)}) {
+      const size_t before = page->RelayedMessages().size();
+      std::string code;
+      page->SetDragHook([&](const StockUserInfo* record) { code = record->GetCode(); });
+      EXPECT_EQ(0, ::SendMessage(hwnd(), message, c.wParam, 0));
+      if (!c.shown) {
+        EXPECT_EQ(before, page->RelayedMessages().size()) << std::hex << c.wParam;
+        continue;
+      }
+      ASSERT_EQ(before + 1, page->RelayedMessages().size()) << std::hex << c.wParam;
+      EXPECT_EQ(RegisteredMessage(MessageId::CompileDragData), page->RelayedMessages().back().message);
+      EXPECT_EQ(DragInstrument, page->RelayedMessages().back().wParam);
+      EXPECT_EQ(c.shown, code);
+    }
+  }
+}
+
+TEST_F(FrameTest, KeysThatTheFrameTakesBeforeThePage) {
+  CPageStandIn* page = AddPage();
+  int toggled = 0;
+  SetSettingModeToggle([&](CMDIChildWnd* child) {
+    EXPECT_EQ(page, child);
+    ++toggled;
+  });
+  struct Case {
+    UINT message, key;
+    bool allThree, ctrl, consumed;
+    int toggles;
+  } cases[] = {
+      {WM_KEYDOWN, VK_F10, false, false, true, 0},    // F10 never opens the menu bar
+      {WM_KEYDOWN, VK_F10, false, true, false, 0},    // Ctrl+F10 is left alone
+      {WM_KEYUP, VK_F10, false, false, false, 0},     // only the key's down
+      {WM_KEYDOWN, VK_RETURN, true, false, true, 1},  // Ctrl+Alt+Shift+Enter: the page's setting mode
+      {WM_KEYUP, VK_RETURN, true, false, true, 1},    // any keyboard message of it
+      {WM_KEYDOWN, VK_BACK, true, false, true, 0},    // taken without action
+      {WM_KEYDOWN, VK_RETURN, false, false, false, 0}, {WM_CHAR, 'a', false, false, false, 0},
+  };
+  // Input reaches the window with the focus, which keeps the key state.
+  frame_->ShowWindow(SW_SHOW);
+  ::SetActiveWindow(hwnd());
+  ::SetFocus(page->GetSafeHwnd());
+  for (const Case& c : cases) {
+    toggled = 0;
+    if (c.allThree)
+      for (UINT vk : {VK_CONTROL, VK_MENU, VK_SHIFT}) platform::test::KeyDown(vk);
+    if (c.ctrl) platform::test::KeyDown(VK_CONTROL);
+    platform::test::Pump();  // the thread's key state follows the handled input
+    MSG msg{page->GetSafeHwnd(), c.message, c.key, 0, 0, {0, 0}};
+    EXPECT_EQ(c.consumed, frame_->PreTranslateMessage(&msg) != FALSE) << c.key << " " << c.message;
+    EXPECT_EQ(c.toggles, toggled) << c.key << " " << c.message;
+    for (UINT vk : {VK_CONTROL, VK_MENU, VK_SHIFT}) platform::test::KeyUp(vk);
+    platform::test::Pump();
+  }
+  SetSettingModeToggle(nullptr);
+}
+
+TEST_F(FrameTest, TheApplicationAnswersItsOutsideRequestAndSwallowsF12) {
+  const int getMain = static_cast<int>(RegisteredMessage(MessageId::GetQelMain));
+  EXPECT_EQ(1, app_.HandleExternalRequest(getMain, "Quotation"));
+  EXPECT_EQ(0, app_.HandleExternalRequest(getMain, "Quotation.exe"));
+  EXPECT_EQ(0, app_.HandleExternalRequest(getMain + 1, "Quotation"));
+  MSG up{hwnd(), WM_KEYUP, VK_F12, 0, 0, {0, 0}};
+  EXPECT_TRUE(app_.PreTranslateMessage(&up));
+}
+
+namespace {
+// A window whose handler throws, as a fault deep in a page would.
+class CThrowingWnd : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP + 1) throw std::runtime_error("a page's fault");
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+}  // namespace
+
+TEST_F(FrameTest, AnExceptionEndsTheLoopAndIsLogged) {
+  const std::string log = dir_.File("run.log");
+  SetRunLogFile(log.c_str());
+  CThrowingWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "throws", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  wnd.PostMessage(WM_APP + 1);
+  EXPECT_EQ(0, app_.Run());
+  wnd.DestroyWindow();
+  const std::string text = platform::GbkToUtf8(testsupport::ReadFile(log));
+  EXPECT_NE(std::string::npos, text.find("CQVControlApp::Run()!")) << text;
+  EXPECT_NE(std::string::npos, text.find(platform::GbkToUtf8("模块：Tessel  文件：.\\QelControl 行：582"))) << text;
+  // While the frame closes nothing is logged.
+  testsupport::WriteFile(log, "");
+  g_frameClosing = true;
+  CThrowingWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "throws", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  other.PostMessage(WM_APP + 1);
+  EXPECT_EQ(0, app_.Run());
+  other.DestroyWindow();
+  EXPECT_EQ("", testsupport::ReadFile(log));
+  SetRunLogFile("");
+}

@@ -1,0 +1,208 @@
+// The real program under a private X server, against the simulated quote
+// server on loopback: start-up in its order, the maximised main frame
+// without a system caption, the quote session through libDuplexa.so with
+// the instrument list on the page, the screenshot, and an orderly exit that
+// writes the ex-rights setting back.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/winbase.h"
+#include "platform/winreg.h"
+#include "platform/winstr.h"
+#include "quotation/shell/TesselApp.h"
+#include "../../../tradeapi/tests/peers.h"
+
+extern char** environ;
+
+using namespace testsupport;
+
+namespace {
+
+// A started program whose exit status is awaited; killed when it outlives
+// its test.
+class Process {
+ public:
+  ~Process() { Kill(); }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
+             int fd3 = -1) {
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> all = env;
+    for (char** e = environ; *e; ++e) all.emplace_back(*e);  // earlier entries win
+    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+    pid_t pid = -1;
+    const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    pid_ = r == 0 ? pid : -1;
+    return r == 0;
+  }
+  // The exit status; -1 when the program did not end in time.
+  int Wait(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (pid_ > 0) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Kill();
+    return -1;
+  }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Xvfb on a display it picks (":N").
+std::string StartXvfb(Process& xvfb, const std::string& out) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) return "";
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  const bool started = xvfb.Start(
+      {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, out, fds[1]);
+  close(fds[1]);
+  std::string digits;
+  pollfd p{fds[0], POLLIN, 0};
+  while (started && poll(&p, 1, 20000) > 0) {
+    char ch;
+    if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
+    digits += ch;
+  }
+  close(fds[0]);
+  return digits.empty() ? "" : ":" + digits;
+}
+
+bool CopyProgram(const std::string& from, const std::string& to) {
+  const std::string bytes = ReadFile(from);
+  return !bytes.empty() && WriteFile(to, bytes) && chmod(to.c_str(), 0755) == 0;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = StartXvfb(xvfb_, dir_.File("xvfb.out"));
+    if (display_.empty()) GTEST_SKIP() << "Xvfb is not there";
+    // A program folder of its own: the program and the libraries it loads.
+    bin_ = dir_.File("bin/");
+    mkdir(bin_.c_str(), 0755);
+    mkdir((bin_ + "Setting").c_str(), 0755);
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (access((ProgramFolder() + file).c_str(), F_OK) == 0)
+        ASSERT_TRUE(CopyProgram(ProgramFolder() + file, bin_ + file)) << file;
+    port_ = FreePort();
+    ASSERT_TRUE(server_.Start(
+        {ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log", dir_.File("quotesrv.log")}, {},
+        dir_.File("quotesrv.out")));
+    ASSERT_TRUE(WaitForPort(port_, 10000));
+  }
+
+  // Runs the program to its end; its output.
+  std::string Run(int* status) {
+    Process program;
+    const std::string out = dir_.File("quotation.out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)},
+                              {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                               "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir_.File("main.png")},
+                              out));
+    *status = program.Wait(60);
+    return ReadFile(out);
+  }
+
+  TempDir dir_;
+  Process xvfb_, server_;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=5\n"));
+  int status = 0;
+  const std::string out = Run(&status);
+  EXPECT_EQ(0, status) << out;
+  // The 22 steps of start-up in their order.
+  size_t at = 0;
+  for (int step = 1; step <= 22; ++step) {
+    const std::string line =
+        "Quotation: step " + std::to_string(step) + " " + StartupStepName(static_cast<StartupStep>(step)) + "\n";
+    const size_t found = out.find(line, at);
+    ASSERT_NE(std::string::npos, found) << "step " << step << " missing or out of order:\n" << out;
+    at = found + line.size();
+  }
+  // The frame, maximised without a system caption, its own title bar.
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析"))) << out;
+  EXPECT_NE(std::string::npos, out.find("\" maximised, no caption")) << out;
+  // The exit prompt is on by default; the demonstration answers it.
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: [提示] 是否退出系统？ Yes\nQuotation: closed in order")))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: Duplexa loaded")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: connecting to 127.0.0.1:" + std::to_string(port_))) << out;
+  EXPECT_NE(std::string::npos, out.find("instruments listed")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: screenshot of the main window: " + dir_.File("main.png"))) << out;
+  const std::string png = ReadFile(dir_.File("main.png"));
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(0, png.compare(1, 3, "PNG"));
+  // The server saw the login and the instrument list.
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0101")) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01")) << log;
+  EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
+  // The program's location in the machine registry.
+  setenv("PLATFORM_REGISTRY_DIR", dir_.Path().c_str(), 1);
+  HKEY key = nullptr;
+  char path[MAX_PATH] = {0};
+  DWORD size = sizeof path, type = 0;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\Marex\\Quotation\\FilePath", 0, KEY_READ, &key));
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "FileFullPath", nullptr, &type, reinterpret_cast<BYTE*>(path), &size));
+  RegCloseKey(key);
+  unsetenv("PLATFORM_REGISTRY_DIR");
+  EXPECT_EQ(DWORD(REG_SZ), type);
+  EXPECT_NE(nullptr, strstr(path, "Quotation")) << path;
+  // The orderly exit wrote the ex-rights mode back: 5 counts as 0.
+  char value[16] = {0};
+  GetPrivateProfileStringA("system", "除权设置", "", value, sizeof value, (bin_ + "Setting/Orionel.ini").c_str());
+  EXPECT_STREQ("0", value);
+}
+
+TEST_F(ProgramTest, KeepsAnExRightsModeAcrossARun) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=-1\n"));
+  int status = 0;
+  const std::string out = Run(&status);
+  EXPECT_EQ(0, status) << out;
+  char value[16] = {0};
+  GetPrivateProfileStringA("system", "除权设置", "", value, sizeof value, (bin_ + "Setting/Orionel.ini").c_str());
+  EXPECT_STREQ("-1", value);
+}

@@ -1,0 +1,174 @@
+// The start-up rules apart from windows: the ex-rights setting and the chart
+// flags, the start switch of the trading client, the trading client's name,
+// the run log and the server's instrument list.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "quotation/shell/QuoteLink.h"
+#include "quotation/shell/ShellRules.h"
+#include "../../../tradeapi/tests/support.h"
+
+using namespace qshell;
+
+TEST(ExRights, ModesSetTheirFlagsAndReadBack) {
+  struct Case {
+    int mode;
+    bool autoOn, backwardOn, forwardSecond, backwardSecond;
+    int readBack;
+  } cases[] = {
+      {-1, true, false, true, false, -1},  {1, true, true, false, true, 1},
+      {0, false, false, false, false, 0},  {5, false, false, false, false, 0},  // anything else is off
+      {-2, false, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    // Every flag starts set, so clearing shows as well as setting; the
+    // other bits stay as they were.
+    uint64_t flags = ~0ull;
+    ApplyExRights(c.mode, flags);
+    const uint32_t option = static_cast<uint32_t>(flags), second = static_cast<uint32_t>(flags >> 32);
+    EXPECT_EQ(c.autoOn, (option & AutoExRightsOption) != 0) << c.mode;
+    EXPECT_EQ(c.backwardOn, (option & BackwardExRightsOption) != 0) << c.mode;
+    EXPECT_EQ(c.forwardSecond, (second & ForwardExRightsSecond) != 0) << c.mode;
+    EXPECT_EQ(c.backwardSecond, (second & BackwardExRightsSecond) != 0) << c.mode;
+    EXPECT_EQ(~0u, option | AutoExRightsOption | BackwardExRightsOption) << c.mode;
+    EXPECT_EQ(~0u, second | ForwardExRightsSecond | BackwardExRightsSecond) << c.mode;
+    EXPECT_EQ(c.readBack, ExRightsOfFlags(flags)) << c.mode;
+  }
+}
+
+TEST(StartSwitch, OnlyTheTextOneStartsTheTradingClient) {
+  struct Case {
+    const char* value;
+    bool update, starts;
+  } cases[] = {{"1", false, true}, {"1", true, false},   {"2", false, false}, {"yes", false, false},
+               {"", false, false}, {"1 ", false, false}, {"11", false, false}};
+  for (const Case& c : cases) EXPECT_EQ(c.starts, StartsTradingClient(c.value, c.update)) << c.value;
+}
+
+TEST(StartSwitch, SettingTexts) {
+  EXPECT_TRUE(SettingBeginsWithOne("1"));
+  EXPECT_TRUE(SettingBeginsWithOne("10"));
+  EXPECT_FALSE(SettingBeginsWithOne(""));
+  EXPECT_FALSE(SettingBeginsWithOne("0"));
+  EXPECT_TRUE(SettingIsNonZero("1"));
+  EXPECT_TRUE(SettingIsNonZero("-3"));
+  EXPECT_FALSE(SettingIsNonZero("0"));
+  EXPECT_FALSE(SettingIsNonZero(""));
+}
+
+TEST(TradeExeName, CutToTwentyNineCharacters) {
+  testsupport::TempDir dir;
+  const std::string ini = dir.File("iconfig.ini");
+  const std::string longName(40, 'x');
+  ASSERT_TRUE(testsupport::WriteFile(ini, "[ICONFIG]\nTradeExeName=" + longName + "\n"));
+  EXPECT_EQ(std::string(29, 'x'), std::string(ReadTradeExeName(ini.c_str())));
+  EXPECT_EQ("", std::string(ReadTradeExeName(dir.File("missing.ini").c_str())));
+}
+
+TEST(RunLog, AppendsWithTimeLineAndEmptiesAnOverlongFile) {
+  testsupport::TempDir dir;
+  const std::string log = dir.File("run.log");
+  AppendLogFile("one", 3, log.c_str(), false);
+  AppendLogFile("two", 3, log.c_str(), true);
+  const std::string text = testsupport::ReadFile(log);
+  ASSERT_EQ(0u, text.find("one时间:")) << text;
+  EXPECT_EQ("\r\ntwo\r\n", text.substr(text.size() - 7));
+  // Nothing without a text, a length or a file.
+  AppendLogFile(nullptr, 3, log.c_str(), true);
+  AppendLogFile("x", 0, log.c_str(), true);
+  AppendLogFile("x", 1, "", true);
+  EXPECT_EQ(text, testsupport::ReadFile(log));
+  // Above 3 MB the file starts anew; at 3 MB exactly it is kept.
+  ASSERT_TRUE(testsupport::WriteFile(log, std::string(MaxLogFileBytes, 'a')));
+  AppendLogFile("b", 1, log.c_str(), false);
+  EXPECT_EQ(size_t(MaxLogFileBytes) + 1, testsupport::ReadFile(log).size());
+  AppendLogFile("c", 1, log.c_str(), false);
+  EXPECT_EQ("c", testsupport::ReadFile(log));
+}
+
+TEST(InstrumentList, ParsesEntriesAndRefusesShortOrForeignPackets) {
+  std::vector<uint8_t> p(24 + 2 * 28, 0);
+  p[0] = 0x01, p[1] = 0x01, p[20] = 2;
+  auto entry = [&](int i, uint16_t type, const char* code, const char* name, int32_t close) {
+    uint8_t* e = p.data() + 24 + i * 28;
+    memcpy(e, &type, 2);
+    memcpy(e + 2, code, strlen(code));
+    memcpy(e + 8, name, strlen(name));
+    memcpy(e + 24, &close, 4);
+  };
+  entry(0, 0x8100, "AU9999", "黄金9999", 39050);
+  entry(1, 0x8100, "AGTD", "白银延期", 5120);
+  std::vector<ListedInstrument> list;
+  ASSERT_TRUE(ParseInstrumentList(p.data(), int(p.size()), list));
+  ASSERT_EQ(2u, list.size());
+  EXPECT_EQ("AU9999", list[0].code);
+  EXPECT_EQ("黄金9999", list[0].name);
+  EXPECT_EQ(39050, list[0].previousClose);
+  EXPECT_EQ("AGTD", list[1].code);
+  EXPECT_FALSE(ParseInstrumentList(p.data(), int(p.size()) - 1, list));  // shorter than its count
+  EXPECT_TRUE(list.empty());
+  p[0] = 0x02;
+  EXPECT_FALSE(ParseInstrumentList(p.data(), int(p.size()), list));
+  EXPECT_FALSE(ParseInstrumentList(nullptr, 0, list));
+}
+
+TEST(QuoteServerAddress, HostAndPort) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* host;
+    int port;
+  } cases[] = {{"127.0.0.1:7000", true, "127.0.0.1", 7000},
+               {"localhost:1", true, "localhost", 1},
+               {"127.0.0.1:0", false, "", 0},
+               {"127.0.0.1:65536", false, "", 0},
+               {"127.0.0.1", false, "", 0},
+               {":7000", false, "", 0},
+               {"127.0.0.1:70a0", false, "", 0},
+               {"127.0.0.1:", false, "", 0}};
+  for (const Case& c : cases) {
+    QuoteServer server;
+    EXPECT_EQ(c.ok, ParseServer(c.text, &server)) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(c.host, server.address) << c.text;
+      EXPECT_EQ(c.port, server.port) << c.text;
+    }
+  }
+}
+
+TEST(InstrumentList, PushesUpdateTheListedInstrumentsByCode) {
+  std::vector<ListedInstrument> list(2);
+  list[0].codeType = 0x8100, list[0].code = "AU9999";
+  list[1].codeType = 0x8100, list[1].code = "AGTD";
+  auto push = [](std::vector<std::pair<const char*, int32_t>> entries, int32_t count) {
+    std::vector<uint8_t> p(24 + entries.size() * 16, 0);
+    p[0] = 0x01, p[1] = 0x0A;
+    memcpy(p.data() + 20, &count, 4);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      uint8_t* e = p.data() + 24 + i * 16;
+      const uint16_t type = 0x8100;
+      memcpy(e, &type, 2);
+      memcpy(e + 2, entries[i].first, strlen(entries[i].first));
+      memcpy(e + 8, &entries[i].second, 4);
+      const int32_t volume = 7;
+      memcpy(e + 12, &volume, 4);
+    }
+    return p;
+  };
+  // An unknown code changes nothing; a known one gets its price and volume.
+  std::vector<uint8_t> p = push({{"AGTD", 5123}, {"XX0000", 1}}, 2);
+  ASSERT_TRUE(ApplyPush(p.data(), int(p.size()), list));
+  EXPECT_EQ(0, list[0].lastPrice);
+  EXPECT_EQ(5123, list[1].lastPrice);
+  EXPECT_EQ(7, list[1].volume);
+  // A count beyond the packet, a negative count or another type: refused, unchanged.
+  for (int32_t count : {3, -1}) {
+    p = push({{"AU9999", 39100}, {"AGTD", 1}}, count);
+    EXPECT_FALSE(ApplyPush(p.data(), int(p.size()), list)) << count;
+  }
+  p = push({{"AU9999", 39100}}, 1);
+  p[0] = 0x02;
+  EXPECT_FALSE(ApplyPush(p.data(), int(p.size()), list));
+  EXPECT_EQ(0, list[0].lastPrice);
+  EXPECT_EQ(5123, list[1].lastPrice);
+}
