@@ -54,6 +54,20 @@ TEST(RuntimeClass, KindsNamesAndCreation) {
   delete byName;
 }
 
+TEST(RuntimeClass, AnotherModulesCopyOfAClassIsTheSameClass) {
+  // The record a library's own copy of CShape would carry.
+  CRuntimeClass copy = *RUNTIME_CLASS(CShape);
+  CRuntimeClass otherSize = copy, otherName = copy;
+  otherSize.m_nObjectSize += 8;
+  otherName.m_lpszClassName = "CCircle";
+  CSquare sq;
+  EXPECT_TRUE(sq.IsKindOf(&copy));
+  EXPECT_FALSE(sq.IsKindOf(&otherSize));
+  EXPECT_FALSE(sq.IsKindOf(&otherName));
+  CShape shape;
+  EXPECT_FALSE(shape.IsKindOf(RUNTIME_CLASS(CSquare)));
+}
+
 TEST(RuntimeClass, VersionableSchemaReadsOlderRecords) {
   // A record written with schema 1; the class is at schema 2 and versionable.
   const char image[] =

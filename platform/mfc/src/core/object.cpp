@@ -1,3 +1,4 @@
+#include <cstring>
 #include <mutex>
 
 #include "mfc/core/archive.h"
@@ -40,10 +41,18 @@ CObject* CRuntimeClass::CreateObject() const {
   return m_pfnCreateObject();
 }
 
+// A program and the libraries it loads each carry their own copy of shared
+// classes (hidden visibility), and objects cross between them (a host's
+// formula map handed to a library): a class record of another copy with the
+// same name and object size is the same class.
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const {
   if (!pBaseClass) return FALSE;
-  for (const CRuntimeClass* p = this; p; p = p->m_pBaseClass)
+  for (const CRuntimeClass* p = this; p; p = p->m_pBaseClass) {
     if (p == pBaseClass) return TRUE;
+    if (p->m_nObjectSize == pBaseClass->m_nObjectSize && p->m_lpszClassName && pBaseClass->m_lpszClassName &&
+        strcmp(p->m_lpszClassName, pBaseClass->m_lpszClassName) == 0)
+      return TRUE;
+  }
   return FALSE;
 }
 

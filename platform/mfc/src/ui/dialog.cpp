@@ -30,6 +30,16 @@ LRESULT CALLBACK msgFilter(int code, WPARAM wp, LPARAM lp) {
   }
   return ::CallNextHookEx(t_filter, code, wp, lp);
 }
+
+// The message filter of the unloading thread goes with a library that
+// carries this layer.
+struct FilterHookRelease {
+  ~FilterHookRelease() {
+    if (t_filter) ::UnhookWindowsHookEx(t_filter);
+    t_filter = nullptr;
+  }
+};
+const FilterHookRelease g_filterHookRelease;
 }  // namespace
 
 INT_PTR CALLBACK AfxDlgProc(HWND h, UINT msg, WPARAM, LPARAM) {

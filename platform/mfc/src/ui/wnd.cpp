@@ -51,6 +51,16 @@ LRESULT CALLBACK cbtHook(int code, WPARAM wp, LPARAM lp) {
   }
   return ::CallNextHookEx(t_cbtHook, code, wp, lp);
 }
+
+// A library that carries this layer is unloaded with its hook procedure:
+// the hook of the unloading thread goes with it.
+struct CbtHookRelease {
+  ~CbtHookRelease() {
+    if (t_cbtHook) ::UnhookWindowsHookEx(t_cbtHook);
+    t_cbtHook = nullptr;
+  }
+};
+const CbtHookRelease g_cbtHookRelease;
 }  // namespace
 
 HWND AFXAPI _AfxHwnd(const CWnd* p) { return p ? p->m_hWnd : nullptr; }

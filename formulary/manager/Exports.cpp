@@ -1,0 +1,169 @@
+// The library's exports and its load-time state.
+#define FORMULARY_EXPORTS
+#include <cstring>
+
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/LineRecords.h"
+#include "formulary/manager/Formulary.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormularyState.h"
+#include "platform/winuser.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+
+namespace {
+
+constexpr DWORD kPopupManagerStyle = 0x80CF0000;
+constexpr DWORD kChildManagerStyle = 0x40000000;
+constexpr intptr_t kModeObject = 1;
+constexpr intptr_t kModePopup = 2;
+
+intptr_t ManagerResult(CDlgFormulaMan* manager) {
+  return Library().openMode != 0 ? reinterpret_cast<intptr_t>(manager)
+                                 : reinterpret_cast<intptr_t>(manager->GetSafeHwnd());
+}
+
+// Creates the manager once (hidden); null when its window cannot be made.
+CDlgFormulaMan* CreateManager(HWND parent) {
+  FormularyLibrary& lib = Library();
+  if (lib.manager) return lib.manager;
+  if (parent) lib.hostWindow = parent;
+  DWORD style = kChildManagerStyle;
+  if (lib.openMode == kModePopup) {
+    style = kPopupManagerStyle;
+    lib.openMode = 0;
+  }
+  CDlgFormulaMan* manager = new CDlgFormulaMan;
+  if (!manager->CreateManager(lib.hostWindow, style)) {
+    delete manager;
+    return nullptr;
+  }
+  // The layer may add bits of its own on creation; the style is exactly so.
+  ::SetWindowLongPtr(manager->GetSafeHwnd(), GWL_STYLE, (LONG_PTR)(style & ~WS_VISIBLE));
+  return manager;
+}
+
+// The export holder: destroys a manager left at unload, unless it runs the
+// library's own application; frees the maps the library made, never the
+// host's.
+struct CCompExport {
+  ~CCompExport() {
+    FormularyLibrary& lib = Library();
+    if (lib.manager && lib.openMode != kModeObject && ::IsWindow(lib.manager->GetSafeHwnd()))
+      lib.manager->DestroyWindow();
+    if (lib.ownMaps) ReleaseOwnMaps();
+  }
+};
+CCompExport g_export;
+
+CString StringArgument(intptr_t name) {
+  const CString* text = reinterpret_cast<const CString*>(name);
+  return text ? CString(text->GetString()) : CString();
+}
+
+}  // namespace
+
+extern "C" {
+
+void QelCloseCompile(intptr_t) {
+  FormularyLibrary& lib = Library();
+  if (!lib.manager) return;
+  lib.manager->SaveKindTrees();
+  lib.manager->DestroyWindow();  // deletes the object and clears the reference
+  lib.manager = nullptr;
+}
+
+intptr_t QelOpenCompile(intptr_t parent, intptr_t show, intptr_t mode) {
+  FormularyLibrary& lib = Library();
+  lib.openMode = mode;
+  if (lib.manager) {
+    lib.manager->ShowWindow(SW_SHOWNORMAL);
+    return ManagerResult(lib.manager);
+  }
+  CDlgFormulaMan* manager = CreateManager(reinterpret_cast<HWND>(parent));
+  if (!manager) return 0;
+  const int* flag = show ? *reinterpret_cast<int* const*>(show) : nullptr;
+  if (flag && *flag) manager->ShowWindow(SW_SHOWNORMAL);
+  return ManagerResult(manager);
+}
+
+intptr_t QelOpenExpress(intptr_t arg, intptr_t requestAddress) {
+  (void)arg;
+  ExpressRequest* request = reinterpret_cast<ExpressRequest*>(requestAddress);
+  if (!request) return 0;
+  CDlgFormulaMan* manager = CreateManager(nullptr);
+  if (!manager) return 0;
+  WORD code = request->m_wCode;
+  switch (code & 0xF00) {
+    case 0x100:
+      ::SendMessage(manager->GetSafeHwnd(), kMsgEditFormula, 2, reinterpret_cast<LPARAM>(request->m_pSecond));
+      return 0;
+    case 0x200:  // usage notes
+    case 0x300:  // parameters
+    case 0x400:  // an external tree
+    case 0x500:  // keyboard wizard list
+    case 0x600:  // keyboard wizard
+    case 0xF00:  // the editor on a new formula
+      // Their windows are not part of this library yet: nothing opens.
+      return 0;
+    default:
+      break;
+  }
+  if (code == 0x2000) {
+    manager->SaveKindTrees();
+    return 0;
+  }
+  // 0x3000 does nothing; the analysis tools are not part of this library yet.
+  return 0;
+}
+
+intptr_t QelOnMessage(intptr_t message, intptr_t wParam, intptr_t lParam) {
+  FormularyLibrary& lib = Library();
+  if (!lib.manager) return 0;
+  HWND managerWindow = lib.manager->GetSafeHwnd();
+  UINT msg = (UINT)message;
+  if (msg == RegisteredMessage(MessageId::CompileDragData)) {
+    if (!lParam || !wParam) return 0;
+    if ((WPARAM)wParam == kDragRefreshItem) {
+      ::SendMessage(managerWindow, msg, (WPARAM)wParam, (LPARAM)lParam);
+      return 0;
+    }
+    CString text = StringArgument(wParam);
+    return ReplaceFormulaSource(reinterpret_cast<CExpression*>(lParam), text);
+  }
+  if (msg == RegisteredMessage(MessageId::WindowDataExchange)) {
+    struct Exchange {
+      intptr_t window, message, wParam, lParam;
+    };
+    Exchange* record = reinterpret_cast<Exchange*>(lParam);
+    if (!record || ::IsWindowVisible(managerWindow)) return 0;
+    HWND focus = ::GetFocus();
+    if (!focus || !::IsWindow(focus)) return 0;
+    if (focus != managerWindow && !::IsChild(managerWindow, focus)) ::SetFocus(managerWindow);
+    record->window = reinterpret_cast<intptr_t>(focus);
+    ::SendMessage(focus, (UINT)record->message, (WPARAM)record->wParam, (LPARAM)record->lParam);
+    return 1;
+  }
+  ::SendMessage(managerWindow, msg, (WPARAM)wParam, (LPARAM)lParam);
+  return 0;
+}
+
+intptr_t QVShowExpression(intptr_t name) {
+  CExpression* formula = FindExpressionByName(StringArgument(name));
+  if (formula && Library().manager) Library().manager->ShowFormula(formula);
+  return reinterpret_cast<intptr_t>(formula);
+}
+
+intptr_t QVFindExpression(intptr_t name) {
+  return reinterpret_cast<intptr_t>(FindExpressionByName(StringArgument(name)));
+}
+
+void SetControlColor(int selector, const void* colours) {
+  FormularyLibrary& lib = Library();
+  if (selector == 1) {
+    lib.controlColours = colours;
+  } else if (colours) {
+    memcpy(lib.colourCopy, colours, sizeof lib.colourCopy);
+  }
+}
+
+}  // extern "C"

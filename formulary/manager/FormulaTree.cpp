@@ -1,0 +1,236 @@
+#include "formulary/manager/FormulaTree.h"
+
+#include <cstdio>
+
+#include "formulary/engine/Expression.h"
+#include "formulary/manager/FormulaBlob.h"
+#include "platform/paths.h"
+
+const char* const kRecycleBinName = "回收站";
+
+BYTE KindOfRootName(const CString& label) {
+  static const struct {
+    const char* name;
+    BYTE kind;
+  } kinds[] = {{"技术指标", 1}, {"条件选股", 2}, {"交易系统", 4}, {"五彩Ｋ线", 8}, {"回收站", 16}, {"组合条件", 17}};
+  for (const auto& k : kinds)
+    if (label == k.name) return k.kind;
+  return 0;
+}
+
+int CFormulaKindTree::FindRoot(const CString& label) const { return FindChild(-1, label, TREE_NODE_ROOT); }
+
+int CFormulaKindTree::FindChild(int parent, const CString& label, BYTE type) const {
+  for (size_t i = 0; i < m_nodes.size(); ++i)
+    if (m_nodes[i].parent == parent && m_nodes[i].type == type && m_nodes[i].text == label) return (int)i;
+  return -1;
+}
+
+int CFormulaKindTree::AddNode(int parent, const TreeNodeRecord& record) {
+  TreeNodeRecord node = record;
+  node.parent = parent >= 0 && parent < (int)m_nodes.size() ? parent : -1;
+  m_nodes.push_back(node);
+  return (int)m_nodes.size() - 1;
+}
+
+int CFormulaKindTree::FindValue(const CValue* value) const {
+  for (size_t i = 0; i < m_nodes.size(); ++i)
+    if (value && m_nodes[i].value == value) return (int)i;
+  return -1;
+}
+
+void CFormulaKindTree::AddKindFormulas(CMapVariabile* formulas) {
+  if (!formulas) return;
+  int root = FindRoot(m_strName);
+  if (root < 0) {
+    TreeNodeRecord record;
+    record.text = m_strName;
+    record.type = TREE_NODE_ROOT;
+    record.kind = m_cKind;
+    root = AddNode(-1, record);
+  }
+  for (int i = 0; i < formulas->GetOrderCount(); ++i) {
+    CExpValue* value = AsFormulaValue(formulas->GetOrderAt(i));
+    CExpression* formula = value && value->IsStyle(VALUE_FORMULA) ? value->GetExpression() : nullptr;
+    if (!formula || formula->m_cKind != m_cKind || FindValue(value) >= 0) continue;
+    TreeNodeRecord record;
+    record.value = value;
+    record.text = formula->GetName();
+    record.type = TREE_NODE_FORMULA;
+    record.kind = m_cKind;
+    record.image = record.selectedImage = formula->GetFavouriteImage();
+    AddNode(root, record);
+  }
+}
+
+void CFormulaKindTree::LoadTree(CMapVariabile* formulas, const CString& folder) {
+  if (!formulas) return;
+  Clear();
+  TreeResolver self = [this](const CString&) { return this; };
+  if (!ReadTreeFile(FilePath(folder), self, formulas, 0) && m_nodes.empty()) AddKindFormulas(formulas);
+  for (const char* label : {m_strName.GetString(), kRecycleBinName}) {
+    if (FindRoot(label) >= 0) continue;
+    TreeNodeRecord record;
+    record.text = label;
+    record.type = TREE_NODE_ROOT;
+    record.kind = KindOfRootName(label);
+    AddNode(-1, record);
+  }
+}
+
+void CFormulaKindTree::StoreChildren(CArchive& ar, int parent, BYTE rootKind, int* count) const {
+  for (size_t i = 0; i < m_nodes.size(); ++i) {
+    const TreeNodeRecord& node = m_nodes[i];
+    if (node.parent != parent) continue;
+    const TreeNodeRecord* above = parent >= 0 ? &m_nodes[parent] : nullptr;
+    BYTE kind = node.type == TREE_NODE_ROOT ? KindOfRootName(node.text) : rootKind;
+    if (CExpValue* value = AsFormulaValue(node.value)) {
+      value->Serialize(ar);  // writes 0 for a missing or temporary formula
+    } else {
+      ar << (BYTE)EXPVALUE_NONE;
+    }
+    ar << kind << node.text << node.type;
+    // A child carries the images of its parent item.
+    ar << (int)(above ? above->image : node.image) << (int)(above ? above->selectedImage : node.selectedImage);
+    ++*count;
+    StoreChildren(ar, (int)i, kind, count);
+  }
+}
+
+std::string CFormulaKindTree::StoreArchive() const {
+  CMemFile file;
+  int count = 0;
+  {
+    CArchive ar(&file, CArchive::store);
+    FormulaArchiveHeader header;
+    header.m_nCount = 0;
+    header.m_strMarker = m_strName;
+    header.Serialize(ar);
+    StoreChildren(ar, -1, 0, &count);
+    ar.Close();
+  }
+  ULONGLONG length = file.GetLength();
+  BYTE* data = file.Detach();
+  std::string bytes(reinterpret_cast<const char*>(data), (size_t)length);
+  free(data);
+  // The real count over the first word.
+  for (int i = 0; i < 4 && bytes.size() >= 4; ++i) bytes[i] = (char)((count >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+int CFormulaKindTree::SaveTree(const CString& folder) const {
+  if (m_nodes.empty()) return 0;
+  std::string archive;
+  try {
+    archive = StoreArchive();
+  } catch (CException* e) {
+    e->Delete();
+    return 0;
+  }
+  return WriteFileBytes(FilePath(folder), FormulaFileImage(archive)) ? 1 : 0;
+}
+
+namespace {
+
+// Puts a value read from a file into the map; a formula the map already has
+// keeps the map's value, which takes the file's content.
+CValue* JoinMap(CExpValue* read, CMapVariabile* formulas) {
+  if (!read || !formulas) return read;
+  CString key = read->GetMapKey();
+  if (key.IsEmpty()) {
+    delete read;
+    return nullptr;
+  }
+  CValue* existing = nullptr;
+  if (formulas->Lookup(key, existing)) {
+    CExpValue* held = AsFormulaValue(existing);
+    if (held && !read->IsConditionMode() && read->GetExpression()) held->CopyFrom(read->GetExpression());
+    delete read;
+    return existing;
+  }
+  formulas->AddValue(key, read);
+  return read;
+}
+
+}  // namespace
+
+int ReadTreeImage(const std::string& image, const TreeResolver& resolve, CMapVariabile* formulas, DWORD flags) {
+  if (image.size() < sizeof(CompressedFormulaBlob)) return 0;
+  std::string plain;
+  if (!ReadFormulaFileImage(image, plain)) return 0;
+  CMemFile file(reinterpret_cast<BYTE*>(plain.data()), (UINT)plain.size());
+  CFormulaKindTree* tree = nullptr;
+  int result = 0;
+  try {
+    CArchive ar(&file, CArchive::load);
+    FormulaArchiveHeader header;
+    header.Serialize(ar);
+    if (!header.IsCurrentVersion() || header.m_nCount < 0) return 0;
+    tree = resolve ? resolve(header.m_strMarker) : nullptr;
+    if (!tree) return 0;
+    int root = -1, parent = -1;
+    for (int i = 0; i < header.m_nCount; ++i) {
+      TreeNodeRecord node;
+      CExpValue* value = CExpValue::LoadFromArchive(ar);
+      int image = 0, selected = 0;
+      try {
+        ar >> node.kind >> node.text >> node.type >> image >> selected;
+      } catch (...) {
+        delete value;
+        throw;
+      }
+      node.image = image;
+      node.selectedImage = selected;
+      if (value && (flags & kTreeReadTemporary) && value->GetExpression())
+        value->GetExpression()->AddStyle(STYLE_TEMPORARY);
+      node.value = JoinMap(value, formulas);
+      if (node.type == TREE_NODE_ROOT) {
+        int existing = tree->FindRoot(node.text);
+        root = parent = existing >= 0 ? existing : tree->AddNode(-1, node);
+      } else if (node.type == TREE_NODE_GROUP) {
+        int existing = tree->FindChild(root, node.text, TREE_NODE_GROUP);
+        parent = existing >= 0 ? existing : tree->AddNode(root, node);
+      } else if (!node.value || tree->FindValue(node.value) < 0) {
+        if (node.value || node.type != TREE_NODE_FORMULA) tree->AddNode(parent, node);
+        // A formula node without its formula (a temporary one) is dropped.
+      }
+    }
+    result = 1;
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  return result;
+}
+
+int ReadTreeFile(const CString& path, const TreeResolver& resolve, CMapVariabile* formulas, DWORD flags) {
+  std::string image;
+  if (!ReadFileBytes(path, image)) return 0;
+  return ReadTreeImage(image, resolve, formulas, flags);
+}
+
+bool ReadFileBytes(const CString& path, std::string& bytes) {
+  FILE* f = fopen(platform::NativePath(path).c_str(), "rb");
+  if (!f) return false;
+  bytes.clear();
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  bool ok = !ferror(f);
+  fclose(f);
+  return ok;
+}
+
+bool WriteFileBytes(const CString& path, const std::string& bytes) {
+  // Written beside the target and moved over it, so a failed write leaves
+  // the old file as it was.
+  std::string target = platform::NativePath(path);
+  std::string temporary = target + ".part";
+  FILE* f = fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (fclose(f) == 0) && ok;
+  if (ok) ok = rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) remove(temporary.c_str());
+  return ok;
+}

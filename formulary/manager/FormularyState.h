@@ -1,0 +1,58 @@
+#pragma once
+// The state of one loaded formula library: its manager, its host window, the
+// three formula maps (the host's, received in the handshake, or its own) and
+// what else the host handed over.
+#include <afx.h>
+
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/FormulaValue.h"
+
+class CDlgFormulaMan;
+
+// The host's change callback: (item, isNew, reserved, op).
+using FormulaChangeCallback = intptr_t (*)(void* item, intptr_t isNew, intptr_t reserved, intptr_t op);
+
+// The host table: the pointer array object the host answers "Compile Data"
+// with wParam 0.
+struct HostPointerArray {
+  void* vtable;
+  void** elements;
+  int32_t count;
+};
+constexpr int kHostTableMinimum = 9;
+
+struct FormularyLibrary {
+  CDlgFormulaMan* manager = nullptr;
+  HWND hostWindow = nullptr;
+  intptr_t openMode = 0;
+  CMapVariabile* formulas = nullptr;
+  CMapVariabile* variables = nullptr;
+  CMapVariabile* functions = nullptr;
+  bool ownMaps = false;  // created here, so freed here; the host's never
+  FormulaChangeCallback changeCallback = nullptr;
+  void* helperSettings[2] = {};
+  void* hostImageList = nullptr;
+  void* hostStringMap = nullptr;
+  void* hostCommandMap = nullptr;
+  const void* controlColours = nullptr;
+  unsigned char colourCopy[256] = {};
+  // Where the tree files live; the program's Setting folder by default.
+  CString settingFolder;
+};
+FormularyLibrary& Library();
+
+// The handshake: asks the host window for its table once per library; a host
+// without a table (or a short one) leaves the library with maps of its own.
+void BindHostObjects(HWND parent);
+// Frees the maps the library created; the host's stay.
+void ReleaseOwnMaps();
+// The formula of a name: an exact name (without regard to case) first, then
+// the first formula whose name contains it. Null before the maps exist and
+// for an empty name.
+CExpression* FindExpressionByName(LPCSTR name);
+// Tells the host that a formula changed; 1 when it has a callback.
+int NotifyHostFormulaChange(CExpression* formula, char op);
+// Replaces the source of a formula of the map by text; 1 when it compiled.
+int ReplaceFormulaSource(CExpression* formula, LPCSTR text);
+// The folder of the tree files.
+CString SettingFolder();

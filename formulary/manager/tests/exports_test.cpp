@@ -1,0 +1,344 @@
+// The exports as the market program calls them: the handshake over
+// "Compile Data", the manager's open modes, requests, host messages and the
+// formula lookups. The first tests load the library by name as the host does;
+// the others call the same code linked in, to look at the library's state.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/FunctionRegistry.h"
+#include "formulary/engine/LineRecords.h"
+#include "formulary/engine/ValueNodes.h"
+#include "formulary/manager/FormulaBlob.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/Formulary.h"
+#include "formulary/manager/FormularyState.h"
+#include "platform/paths.h"
+#include "platform/winbase.h"
+#include "platform/winuser.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+
+namespace {
+
+// The host: a window that answers "Compile Data" 0 with its table, and the
+// table's maps and change callback.
+struct ChangeCall {
+  void* item;
+  intptr_t isNew;
+  char op;
+};
+std::vector<ChangeCall> g_changes;
+intptr_t RecordChange(void* item, intptr_t isNew, intptr_t, intptr_t op) {
+  g_changes.push_back({item, isNew, (char)op});
+  return 0;
+}
+
+struct FakeHost {
+  CMapVariabile formulas, variables, functions;
+  void* elements[11] = {};
+  HostPointerArray table{nullptr, elements, 11};
+  bool answer = true;
+  int queries = 0;
+  HWND window = nullptr;
+
+  FakeHost() {
+    RegisterBuiltinFunctions(&functions);
+    elements[0] = &formulas;
+    elements[1] = &variables;
+    elements[2] = &functions;
+    FormulaChangeCallback callback = &RecordChange;
+    memcpy(&elements[3], &callback, sizeof callback);
+    static WNDCLASSA wc = {};
+    if (!wc.lpszClassName) {
+      wc.lpfnWndProc = Proc;
+      wc.lpszClassName = "FormularyTestHost";
+      RegisterClass(&wc);
+    }
+    window = CreateWindowEx(0, "FormularyTestHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                            nullptr, this);
+    SetWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~FakeHost() {
+    DestroyWindow(window);
+    ClearMap(&formulas, FALSE);
+    ClearMap(&functions, FALSE);
+  }
+  CExpression* Add(LPCSTR name, LPCSTR text, BYTE kind = KIND_TECHNICAL) {
+    CExpression* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = kind;
+    formula->m_strText = text;
+    formulas.AddValue(formula->GetKey(), new CExpValue(formula));
+    return formula;
+  }
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* host = reinterpret_cast<FakeHost*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    if (host && msg == RegisteredMessage(MessageId::CompileData) && wParam == 0) {
+      ++host->queries;
+      return host->answer ? reinterpret_cast<LRESULT>(&host->table) : 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+};
+
+std::string SettingFile(const char* name) { return platform::NativePath(GetSettingFilePath(name)); }
+
+// ---- through the library loaded by name
+
+struct Bound {
+  HMODULE module = nullptr;
+  void (*closeCompile)(intptr_t) = nullptr;
+  intptr_t (*openExpress)(intptr_t, intptr_t) = nullptr;
+  intptr_t (*openCompile)(intptr_t, intptr_t, intptr_t) = nullptr;
+  intptr_t (*onMessage)(intptr_t, intptr_t, intptr_t) = nullptr;
+  intptr_t (*showExpression)(intptr_t) = nullptr;
+  intptr_t (*findExpression)(intptr_t) = nullptr;
+  void (*setControlColor)(int, const void*) = nullptr;
+
+  template <class F>
+  void Bind(const char* name, F& f) {
+    f = reinterpret_cast<F>(GetProcAddress(module, name));
+  }
+  bool Load() {
+    module = LoadLibraryA("Formulary.dll");
+    if (!module) return false;
+    Bind("QelCloseCompile", closeCompile);
+    Bind("QelOpenExpress", openExpress);
+    Bind("QelOpenCompile", openCompile);
+    Bind("QelOnMessage", onMessage);
+    Bind("QVShowExpression", showExpression);
+    Bind("QVFindExpression", findExpression);
+    Bind("SetControlColor", setControlColor);
+    return closeCompile && openExpress && openCompile && onMessage && showExpression && findExpression &&
+           setControlColor;
+  }
+  ~Bound() {
+    if (module) FreeLibrary(module);
+  }
+};
+
+TEST(FormularyByName, HandshakeOpenSaveAndReload) {
+  remove(SettingFile("技术指标.exp").c_str());
+  FakeHost host;
+  host.Add("EMA", "EMA(CLOSE,12);");
+  host.Add("MA", "MA(CLOSE,5);");
+  host.Add("MACD", "EMA(CLOSE,12)-EMA(CLOSE,26);");
+  {
+    Bound lib;
+    ASSERT_TRUE(lib.Load());
+    CString ma("ma");
+    EXPECT_EQ(0, lib.findExpression(reinterpret_cast<intptr_t>(&ma))) << "no maps before the manager";
+
+    intptr_t handle = lib.openCompile(reinterpret_cast<intptr_t>(host.window), 0, 2);
+    HWND manager = reinterpret_cast<HWND>(handle);
+    ASSERT_TRUE(IsWindow(manager));
+    EXPECT_EQ(1, host.queries);
+    EXPECT_EQ(0x80CF0000u, (DWORD)GetWindowLongPtr(manager, GWL_STYLE) & ~(DWORD)WS_VISIBLE);
+    EXPECT_FALSE(IsWindowVisible(manager));
+
+    // Again with no parent, a show flag of 1 and mode 0: the same window, shown.
+    int one = 1;
+    int* flag = &one;
+    EXPECT_EQ(handle, lib.openCompile(0, reinterpret_cast<intptr_t>(&flag), 0));
+    EXPECT_TRUE(IsWindowVisible(manager));
+    EXPECT_EQ(1, host.queries) << "the binding runs once";
+
+    // Whole names first, without regard to case; then a part of a name.
+    struct Case {
+      const char* name;
+      const char* found;
+    } cases[] = {{"ma", "MA"}, {"Ema", "EMA"}, {"MAC", "MACD"}, {"", nullptr}, {"KDJ", nullptr}};
+    for (const Case& c : cases) {
+      CString name(c.name);
+      auto* formula = reinterpret_cast<CExpression*>(lib.findExpression(reinterpret_cast<intptr_t>(&name)));
+      EXPECT_EQ(c.found ? std::string(c.found) : "", formula ? std::string(formula->GetName()) : "") << c.name;
+      EXPECT_EQ(reinterpret_cast<intptr_t>(formula), lib.showExpression(reinterpret_cast<intptr_t>(&name)));
+    }
+
+    ExpressRequest save;
+    save.m_wCode = 0x2000;
+    EXPECT_EQ(0, lib.openExpress(0, reinterpret_cast<intptr_t>(&save)));
+    std::string image;
+    ASSERT_TRUE(ReadFileBytes(GetSettingFilePath("技术指标.exp"), image));
+    ASSERT_GT(image.size(), 272u);
+    EXPECT_EQ(std::string(kFormulaBlobTag), image.substr(0, 28));
+    lib.closeCompile(0);
+    EXPECT_FALSE(IsWindow(manager));
+  }
+  // Closing never frees the host's formulas.
+  ASSERT_EQ(3, host.formulas.GetCount());
+  CValue* old = nullptr;
+  ASSERT_TRUE(host.formulas.Lookup("1MA", old));
+  host.formulas.RemoveKey("1MA");
+  host.formulas.RemoveFromOrder(old);
+  delete old;
+  {
+    // A fresh library reads the tree file back, and its formula joins the map.
+    Bound lib;
+    ASSERT_TRUE(lib.Load());
+    ASSERT_NE(0, lib.openCompile(reinterpret_cast<intptr_t>(host.window), 0, 0));
+    CValue* back = nullptr;
+    ASSERT_TRUE(host.formulas.Lookup("1MA", back));
+    CExpression* formula = static_cast<CExpValue*>(back)->GetExpression();
+    ASSERT_NE(nullptr, formula);
+    EXPECT_EQ("MA(CLOSE,5);", std::string(formula->GetText()));
+    lib.closeCompile(0);
+    // The value was made by the library's code: it leaves before the library.
+    host.formulas.RemoveKey("1MA");
+    host.formulas.RemoveFromOrder(back);
+    delete back;
+  }
+  remove(SettingFile("技术指标.exp").c_str());
+  for (const char* name : {"交易系统.exp", "条件选股.exp", "五彩Ｋ线.exp"}) remove(SettingFile(name).c_str());
+}
+
+// ---- the same code linked in
+
+class ExportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/fmgr-exports-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    folder_ = pattern;
+    Library().settingFolder = (folder_ + "/").c_str();
+    g_changes.clear();
+  }
+  void TearDown() override {
+    QelCloseCompile(0);
+    ReleaseOwnMaps();
+    FormularyLibrary& lib = Library();
+    PublishSharedMaps(nullptr, nullptr, nullptr);
+    lib = FormularyLibrary();
+    system(("rm -rf '" + folder_ + "'").c_str());
+  }
+  CDlgFormulaMan* Open(FakeHost& host) {
+    QelOpenCompile(reinterpret_cast<intptr_t>(host.window), 0, 2);
+    return Library().manager;
+  }
+  std::string folder_;
+};
+
+TEST_F(ExportsTest, ShortOrMissingHostTableGivesOwnMaps) {
+  struct Case {
+    const char* what;
+    bool answer;
+    int count;
+  } cases[] = {{"host answers 0", false, 11}, {"8 entries", true, 8}, {"negative count", true, -3}};
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.answer = c.answer;
+    host.table.count = c.count;
+    host.Add("MA", "MA(CLOSE,5);");
+    ASSERT_NE(nullptr, Open(host)) << c.what;
+    EXPECT_TRUE(Library().ownMaps) << c.what;
+    EXPECT_NE(&host.formulas, Library().formulas) << c.what;
+    EXPECT_GT(Library().functions->GetCount(), 0) << c.what;
+    CString name("MA");
+    EXPECT_EQ(0, QVFindExpression(reinterpret_cast<intptr_t>(&name))) << c.what;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ExportsTest, FourKindTabsFilledFromTheHostMap) {
+  FakeHost host;
+  host.Add("MA", "MA(CLOSE,5);");
+  host.Add("XG", "C>O;", KIND_SELECTION);
+  host.Add("JY", "C>O;", KIND_TRADING_SYSTEM);
+  host.Add("KX", "C>O;", KIND_COLOURED_KLINE);
+  CDlgFormulaMan* manager = Open(host);
+  ASSERT_NE(nullptr, manager);
+  const char* expected[] = {"技术指标 MA", "交易系统 JY", "条件选股 XG", "五彩Ｋ线 KX"};
+  for (int tab = 0; tab < kKindTabCount; ++tab) {
+    const CFormulaKindTree* tree = manager->GetTab(tab);
+    ASSERT_GE(tree->Nodes().size(), 3u);
+    EXPECT_EQ(expected[tab], std::string(tree->Nodes()[0].text) + " " + std::string(tree->Nodes()[1].text));
+    EXPECT_EQ(kRecycleBinName, std::string(tree->Nodes().back().text));
+  }
+  EXPECT_EQ(-1, KindTab(16));
+}
+
+TEST_F(ExportsTest, RequestsAndHostMessages) {
+  FakeHost host;
+  CExpression* ma = host.Add("MA", "MA(CLOSE,5);");
+  CDlgFormulaMan* manager = Open(host);
+  ASSERT_NE(nullptr, manager);
+  EXPECT_EQ(0, QelOpenExpress(0, 0));
+
+  ExpressRequest request;
+  request.m_wCode = 0x2100;  // dispatched by its 0x100 bits: edit the formula
+  request.m_pSecond = ma;
+  EXPECT_EQ(0, QelOpenExpress(0, reinterpret_cast<intptr_t>(&request)));
+  EXPECT_EQ(ma, manager->GetEditRequest());
+  request.m_wCode = 0x3000;  // nothing, no file
+  EXPECT_EQ(0, QelOpenExpress(0, reinterpret_cast<intptr_t>(&request)));
+  EXPECT_FALSE(platform::NativePath((folder_ + "/技术指标.exp").c_str()).empty());
+  std::string none;
+  EXPECT_FALSE(ReadFileBytes((folder_ + "/技术指标.exp").c_str(), none));
+
+  UINT drag = RegisteredMessage(MessageId::CompileDragData);
+  EXPECT_EQ(0, QelOnMessage(drag, kDragRefreshItem, reinterpret_cast<intptr_t>(ma)));
+  EXPECT_EQ(1, manager->GetRefreshCount());
+  EXPECT_EQ(0, QelOnMessage(drag, 0, reinterpret_cast<intptr_t>(ma)));
+
+  // A new source: compiled into a new formula that keeps name and kind.
+  CString broken("MA(CLOSE,;"), good("EMA(CLOSE,8);");
+  EXPECT_EQ(0, QelOnMessage(drag, reinterpret_cast<intptr_t>(&broken), reinterpret_cast<intptr_t>(ma)));
+  CValue* value = nullptr;
+  ASSERT_TRUE(host.formulas.Lookup("1MA", value));
+  EXPECT_EQ(ma, static_cast<CExpValue*>(value)->GetExpression()) << "a failed compile changes nothing";
+  CExpression stray;
+  stray.SetName("NOPE");
+  stray.m_cKind = KIND_TECHNICAL;
+  EXPECT_EQ(0, QelOnMessage(drag, reinterpret_cast<intptr_t>(&good), reinterpret_cast<intptr_t>(&stray)));
+  EXPECT_EQ(1, QelOnMessage(drag, reinterpret_cast<intptr_t>(&good), reinterpret_cast<intptr_t>(ma)));
+  CExpression* fresh = static_cast<CExpValue*>(value)->GetExpression();
+  EXPECT_EQ("MA", std::string(fresh->GetName()));
+  EXPECT_EQ(KIND_TECHNICAL, fresh->m_cKind);
+  EXPECT_TRUE(fresh->IsStyle(0x10));
+  EXPECT_EQ("EMA(CLOSE,8);", std::string(fresh->GetText()));
+
+  // Any other message goes to the manager and answers 0.
+  EXPECT_EQ(0, QelOnMessage(kMsgEditFormula, 2, reinterpret_cast<intptr_t>(fresh)));
+  EXPECT_EQ(fresh, manager->GetEditRequest());
+}
+
+TEST_F(ExportsTest, HostIsToldOfChanges) {
+  FakeHost host;
+  CExpression* ma = host.Add("MA", "MA(CLOSE,5);");
+  ASSERT_NE(nullptr, Open(host));
+  CValue* value = nullptr;
+  host.formulas.Lookup("1MA", value);
+  CExpression stray;
+  stray.SetName("NOPE");
+  EXPECT_EQ(1, NotifyHostFormulaChange(nullptr, 'd'));
+  EXPECT_EQ(1, NotifyHostFormulaChange(ma, '&'));
+  EXPECT_EQ(1, NotifyHostFormulaChange(ma, '+'));
+  EXPECT_EQ(1, NotifyHostFormulaChange(&stray, '+'));  // not in the map: no call
+  ASSERT_EQ(3u, g_changes.size());
+  EXPECT_TRUE(g_changes[0].item == nullptr && g_changes[0].isNew == 1 && g_changes[0].op == 'd');
+  EXPECT_TRUE(g_changes[1].item == ma && g_changes[1].isNew == 0 && g_changes[1].op == '&');
+  EXPECT_TRUE(g_changes[2].item == value && g_changes[2].isNew == 1 && g_changes[2].op == '+');
+  Library().changeCallback = nullptr;
+  EXPECT_EQ(0, NotifyHostFormulaChange(ma, '&'));
+}
+
+TEST_F(ExportsTest, ModeOneAnswersTheObjectAndCloseKeepsHostMaps) {
+  FakeHost host;
+  host.Add("MA", "MA(CLOSE,5);");
+  intptr_t first = QelOpenCompile(reinterpret_cast<intptr_t>(host.window), 0, 1);
+  ASSERT_EQ(reinterpret_cast<intptr_t>(Library().manager), first);
+  EXPECT_EQ(first, QelOpenCompile(0, 0, 1));
+  EXPECT_EQ(0x40000000u, (DWORD)GetWindowLongPtr(Library().manager->GetSafeHwnd(), GWL_STYLE) & ~(DWORD)WS_VISIBLE);
+  QelCloseCompile(0);
+  EXPECT_EQ(nullptr, Library().manager);
+  EXPECT_EQ(1, host.formulas.GetCount());
+  EXPECT_EQ(&host.formulas, Library().formulas) << "the maps stay bound";
+}
+
+}  // namespace
