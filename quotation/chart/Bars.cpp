@@ -1,5 +1,6 @@
 // The K-line bar in its six styles with the indicator colours, trading
 // marks and per-bar icons, and the icons of formula drawings.
+#include <stdarg.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -226,4 +227,173 @@ int CGraphics::DrawFormulaIcon(int option, int count, POINT first, POINT second)
   int icon = 105 + std::max(0, std::min(option - 1, 14));
   DrawIcon(m_pDC, icon, second.x, second.y, false);
   return 0;
+}
+
+namespace {
+
+constexpr int TitleFont = 2013;
+constexpr int HighlightItem = 89;
+
+// Selects a font item's font for the life of the object.
+class FontItemScope {
+ public:
+  FontItemScope(CQVBaseDC* dc, int id) : dc_(dc) {
+    FontProperty* item = GetPublicData()->FindFontProperty(id);
+    if (item && item->font) previous_ = dc_->SelectObject(item->font);
+  }
+  ~FontItemScope() {
+    if (previous_) dc_->SelectObject(previous_);
+  }
+
+ private:
+  CQVBaseDC* dc_;
+  CFont* previous_ = nullptr;
+};
+
+COLORREF HighlightColour() {
+  ColorProperty* item = GetPublicData()->FindColorProperty(HighlightItem);
+  return item ? item->colour : RGB(0, 0, 128);
+}
+
+}  // namespace
+
+int CGraphics::DrawLegendTitle(const std::vector<LegendItem>& items) {
+  if (!m_pDC) return 0;
+  CQVBaseDC* dc = m_pDC;
+  FontItemScope font(dc, TitleFont);
+  const int h = m_nTextHAlign, v = m_nTextVAlign;
+  m_nTextHAlign = 0;
+  m_nTextVAlign = 4;
+  const RECT band = GetTitleBandRect();
+  const int y = (m_nPlotTop + m_rcFrame.top) / 2 + 1;
+  int x = m_nPlotLeft + 1;
+  const COLORREF previousColour = dc->GetTextColor();
+  for (const LegendItem& item : items) {
+    dc->SetTextColor(item.colour);
+    CSize name = dc->GetTextExtent(item.name, item.name.GetLength());
+    if (x + name.cx + 20 > band.right) break;
+    if (item.flags & 0x2) {
+      RECT back{x + m_rcFrame.left, m_rcFrame.top, x + m_rcFrame.left + name.cx + 4, m_rcFrame.top + name.cy};
+      dc->FillSolidRect(&back, HighlightColour());
+    }
+    DrawText(x, y, 0, item.name, 0);
+    x += name.cx + 4;
+    if (item.value == 0) continue;
+    CString text = FormatValue(item.decimals, item.value);
+    if (item.flags & 0x1) {
+      CBrush brush(item.colour);
+      CBrush* previous = dc->SelectObject(&brush);
+      PlotMarker marker;
+      marker.x = x + 4;
+      marker.y = y;
+      marker.size = 6;
+      marker.shape = text.GetLength() && text[0] == '-' ? MarkerShape::FilledDownTriangle : MarkerShape::FilledTriangle;
+      DrawMarker(marker);
+      dc->SelectObject(previous);
+      x += 12;
+    }
+    CSize value = dc->GetTextExtent(text, text.GetLength());
+    if (x + value.cx + 20 > band.right) break;
+    DrawText(x, y, 0, text, 0);
+    x += value.cx + 4;
+  }
+  dc->SetTextColor(previousColour);
+  m_nTextHAlign = h;
+  m_nTextVAlign = v;
+  return x;
+}
+
+int CGraphics::DrawLegendTitleList(const LegendItem* first, ...) {
+  if (!m_pDC) return 0;
+  CQVBaseDC* dc = m_pDC;
+  FontItemScope font(dc, TitleFont);
+  const int h = m_nTextHAlign, v = m_nTextVAlign;
+  m_nTextHAlign = 0;
+  m_nTextVAlign = 4;
+  const RECT band = GetTitleBandRect();
+  const int y = (m_nPlotTop + m_rcFrame.top) / 2 + 1;
+  int x = m_nPlotLeft + 1;
+  const COLORREF previousColour = dc->GetTextColor();
+  va_list args;
+  va_start(args, first);
+  for (const LegendItem* item = first; item; item = va_arg(args, const LegendItem*)) {
+    dc->SetTextColor(item->colour);
+    CSize name = dc->GetTextExtent(item->name, item->name.GetLength());
+    if (x + name.cx + 20 > band.right) break;
+    if (item->flags & 0x2) {
+      RECT back{x + m_rcFrame.left, band.top, x + m_rcFrame.left + name.cx + 4, band.bottom};
+      dc->FillSolidRect(&back, HighlightColour());
+    }
+    DrawText(x, y, 0, item->name, 0);
+    x += name.cx + 4;
+    if (item->value == 0) continue;
+    CString text = FormatValue(item->decimals, item->value);
+    if (item->flags & 0x1) {
+      CBrush brush(item->colour);
+      CBrush* previous = dc->SelectObject(&brush);
+      PlotMarker marker;
+      marker.x = x + 4;
+      marker.y = y;
+      marker.size = 6;
+      marker.shape = text.GetLength() && text[0] == '-' ? MarkerShape::FilledDownTriangle : MarkerShape::FilledTriangle;
+      DrawMarker(marker);
+      dc->SelectObject(previous);
+      x += 12;
+    }
+    CSize value = dc->GetTextExtent(text, text.GetLength());
+    DrawText(x, y, 0, text, 0);
+    x += value.cx + 4;
+  }
+  va_end(args);
+  dc->SetTextColor(previousColour);
+  m_nTextHAlign = h;
+  m_nTextVAlign = v;
+  return x;
+}
+
+void CGraphics::DrawPriceLabels(int x, int top, int bottom, const PriceMark* lowest, const PriceMark* highest) {
+  if (!m_pDC) return;
+  CQVBaseDC* dc = m_pDC;
+  FontItemScope font(dc, InnerTextFont);
+  const bool highlight = (GetPublicData()->chartFlags & 0x1) != 0;
+  const COLORREF back = m_pBackColor ? m_pBackColor->colour : RGB(255, 255, 255);
+  const COLORREF inverse = RGB(255 - GetRValue(back), 255 - GetGValue(back), 255 - GetBValue(back));
+  const COLORREF previousColour = dc->SetTextColor(highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : inverse);
+  CPen pen(m_pBackColor && m_pBackColor->penStyle >= 0 ? m_pBackColor->penStyle : PS_SOLID,
+           m_pBackColor ? m_pBackColor->penWidth : 1, inverse);
+  CPen* previousPen = dc->SelectObject(&pen);
+  const int h = m_nTextHAlign, v = m_nTextVAlign;
+  m_nTextHAlign = 0;
+  m_nTextVAlign = 4;
+  int labelX = x;
+  const PriceMark* marks[2] = {lowest, highest};
+  const int rows[2] = {bottom, top};
+  for (int k = 0; k < 2; ++k) {
+    if (!marks[k]) continue;
+    double price = m_nVertUnit != 0 ? marks[k]->price / m_nVertUnit : marks[k]->price;
+    CString text = FormatValue(m_nVertDecimals, price);
+    CSize size = dc->GetTextExtent(text, text.GetLength());
+    int row = rows[k];
+    if (row < m_nPlotTop + size.cy) row = m_nPlotTop + size.cy / 2;
+    if (row > m_nPlotBottom - size.cy) row = m_nPlotBottom - size.cy / 2;
+    if (labelX > m_nPlotRight - size.cx) labelX = m_nPlotRight - size.cx - 5;
+    dc->MoveTo(x, rows[k]);
+    dc->LineTo(labelX + 5, row);
+    PlotMarker plus;
+    plus.x = x;
+    plus.y = rows[k];
+    plus.shape = MarkerShape::Plus;
+    plus.size = 2;
+    DrawMarker(plus);
+    if (labelX == m_nPlotRight - size.cx - 5) labelX -= size.cx;
+    if (highlight) {
+      RECT box{labelX + 5, row - size.cy / 2, labelX + 5 + size.cx, row - size.cy / 2 + size.cy};
+      dc->FillSolidRect(&box, GetSysColor(COLOR_HIGHLIGHT));
+    }
+    DrawText(labelX + 5, row, 0, text, 0);
+  }
+  m_nTextHAlign = h;
+  m_nTextVAlign = v;
+  dc->SelectObject(previousPen);
+  dc->SetTextColor(previousColour);
 }

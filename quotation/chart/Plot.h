@@ -142,6 +142,21 @@ struct KLineBarRecord {
   BarPassState* pass = nullptr;
 };
 
+// One entry of a legend title.
+struct LegendItem {
+  CString name;
+  double value = 0;
+  COLORREF colour = 0;
+  int16_t decimals = 2;
+  uint16_t flags = 0;  // 0x1 an up or down triangle before the value, 0x2 a highlighted name
+};
+
+// A price to label: the bar's index and its price.
+struct PriceMark {
+  int index = -1;
+  double price = 0;
+};
+
 // A margin size record: the size the margin takes, and two more.
 struct MarginSizes {
   int size = 0, second = 0, third = 0;
@@ -213,6 +228,14 @@ class CGraphics {
   CFont* GetPlotFont(int kind) const;
 
   // ---- bars, marks and formula drawings (Bars.cpp)
+  // A title line of legend items; answers the x where it ends.
+  int DrawLegendTitle(const std::vector<LegendItem>& items);
+  // The same from item pointers closed by a null one; a value that does not
+  // fit is written anyway.
+  int DrawLegendTitleList(const LegendItem* first, ...);
+  // The lowest price labelled at (x, bottom), the highest at (x, top); a
+  // null record gets no label.
+  void DrawPriceLabels(int x, int top, int bottom, const PriceMark* lowest, const PriceMark* highest);
   void DrawKLineBar(const KLineBarRecord& bar);
   // An icon of a formula at (x2, y2); 0 drawn, -3 without an image list,
   // -30 .. -33 when the first point lies within 16 pixels of the top,

@@ -318,4 +318,48 @@ TEST_F(SeriesTest, SelectedBarsCarryIntervalMarksATenthOfTheWidthApart) {
   for (size_t k = 1; k < marks.size(); ++k) EXPECT_GT(marks[k].args[0] - marks[k - 1].args[0], 20);
 }
 
+TEST_F(SeriesTest, LegendTitlesEndAtTheFirstPartThatDoesNotFit) {
+  LegendItem rise{"MA5", 10.5, RGB(255, 0, 0), 2, 0x1}, fall{"MA10", -2, RGB(0, 0, 255), 2, 0x1};
+  LegendItem empty{"VOL", 0, RGB(0, 255, 0), 2, 0};
+  LegendItem wide{"AVERYLONGNAMETHATCANNOTFITINTOTHEBAND", 1, 0, 2, 0};
+  int end = plot.DrawLegendTitle({rise, fall, wide, empty});
+  auto all = Take();
+  std::vector<std::string> texts;
+  for (const GdiRecord& r : Of(all, "TextOut")) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"MA5", "10.50", "MA10", "-2.00"}));
+  EXPECT_EQ(Of(all, "TextOut")[0].textColor, RGB(255, 0, 0));
+  EXPECT_EQ(Of(all, "TextOut")[3].textColor, RGB(0, 0, 255));
+  EXPECT_EQ(Of(all, "Polygon").size(), 2u);  // a triangle before each value
+  EXPECT_GT(end, Of(all, "TextOut")[3].args[0]);
+  EXPECT_LT(end, 200);
+  plot.DrawLegendTitle({empty});  // a value of 0 is not written
+  EXPECT_EQ(Of(Take(), "TextOut").size(), 1u);
+
+  // The list form writes a value that does not fit.
+  LegendItem last{"X", 123456789, 0, 0, 0};
+  int listEnd = plot.DrawLegendTitleList(&wide, nullptr);
+  EXPECT_TRUE(Of(Take(), "TextOut").empty());
+  EXPECT_EQ(listEnd, 1);
+  plot.DrawLegendTitleList(&rise, &last, nullptr);
+  EXPECT_EQ(Of(Take(), "TextOut").size(), 4u);
+}
+
+TEST_F(SeriesTest, PriceLabelsStayInsideThePlot) {
+  plot.SetVertScale(0, 100, 10, 0, 100, 2, 0);
+  PriceMark low{3, 1234}, high{5, 5678};
+  plot.DrawPriceLabels(195, 2, 98, &low, &high);
+  auto texts = Of(Take(), "TextOut");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, "12.34");
+  EXPECT_EQ(texts[1].text, "56.78");
+  for (const GdiRecord& t : texts) {
+    EXPECT_GE(t.args[0], 0);
+    EXPECT_LT(t.args[0], 200);
+    EXPECT_GE(t.args[1], 0);
+    EXPECT_LT(t.args[1], 100);
+  }
+  plot.DrawPriceLabels(100, 20, 80, nullptr, nullptr);
+  EXPECT_TRUE(Of(Take(), "TextOut").empty());
+}
+
 }  // namespace
