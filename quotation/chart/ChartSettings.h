@@ -20,6 +20,8 @@
 class CMapVariabile;
 class CQVDataSource;
 class CExpression;
+class StockUserInfo;
+struct CodeInfo;
 
 // The registry key and value of the font zoom factor.
 extern const char* const FontZoomKey;
@@ -116,6 +118,32 @@ class CPublicData {
   static CString GetProfileStringByIds(UINT sectionId, UINT keyId, const char* defaultValue);
   static CString GetProfileStringById(UINT sectionId, const char* key, const char* defaultValue);
 
+  // ---- blocks (BlockNames.cpp); files in the Block folder
+  // A plain file name: not blank, at most 64 characters, no separators,
+  // wildcards, control characters or leading dot.
+  static bool IsValidBlockName(const char* name);
+  // "block.def" (system) or "UsrDefblock.def" of the Block folder.
+  static CString GetBlockDefPath(bool system);
+  // The block's stocks (unknown codes skipped) into `stocks` and their
+  // names into `names`; their number. With `testOnly` and a code: 1 when
+  // the block holds the code. An old-layout file is converted first.
+  int LoadBlockStocks(std::vector<StockUserInfo*>* stocks, const char* name, bool testOnly, const CodeInfo* code,
+                      CStringArray* names);
+  // The block names of kind 241 (user), 242 (system) or 243 (all block
+  // files); with a search name, 1 as soon as it is found.
+  int GetBlockNames(int kind, CStringArray* names, const char* search);
+  bool IsUserBlock(const char* name);
+  int FindBlocksContaining(const StockUserInfo* stock, CStringArray& result, const char* group);
+  // Operation 0 appends one stock, 1 several, 2 makes the block (and its
+  // entry in `group`), 3 deletes it everywhere, 4 removes its entry, 5 adds
+  // one. An invalid name answers 0 and touches nothing.
+  int ModifyBlockFile(const char* name, int operation, const std::vector<const StockUserInfo*>* stocks,
+                      const char* group, bool system);
+
+ private:
+  int AppendToBlock(const char* name, const std::vector<const StockUserInfo*>& stocks, bool create);
+
+ public:
   // ---- text and glyphs
   void DrawArrowGlyph(CDC* dc, const RECT& rect, COLORREF colour, uint32_t style);
   int DrawAlignedText(HDC dc, const char* text, int length, const RECT& rect, UINT format, CFont* smallFont,
