@@ -89,6 +89,15 @@ class CPublicData {
   const std::vector<void*>& GetSharedObjects() const { return sharedObjects_; }
   CMapVariabile* GetFormulaTable() const { return formulaTable_; }
   CExpression* GetExpression(const char* name, int kind) const;
+  // The common indicator list, made on first use; its order is the order
+  // the indicators were added in.
+  CMapVariabile* GetSettingVariableMap();
+  // The formula library's callback (shared object 3): '+' adds a formula
+  // value, '-' removes it, 'd' empties the list, '!' forgets the recent
+  // indicators, '&' makes a formula (CExpression) the most recent one.
+  static int CommonIndicatorCallback(void* object, int, int, char action);
+  CString GetCommonIndicatorName(int index);
+  CString GetAdjacentCommonIndicator(const char* name, bool next);
   CMapVariabile* GetExpressionParams(const char* name, int kind) const;
   CQVDataSource* GetDataSource() const { return dataSource_; }
   CImageList& GetImageList() { return imageList_; }
@@ -190,6 +199,7 @@ class CPublicData {
   CMapVariabile* formulaTable_ = nullptr;
   CMapVariabile* secondTable_ = nullptr;
   CMapVariabile* thirdTable_ = nullptr;
+  CMapVariabile* commonList_ = nullptr;  // holds, never owns, formula values
   CQVDataSource* dataSource_ = nullptr;
   CImageList imageList_;
   CFont underlineFont_;
