@@ -153,6 +153,18 @@ class CPublicData {
   int AppendToBlock(const char* name, const std::vector<const StockUserInfo*>& stocks, bool create);
 
  public:
+  // ---- names (Names.cpp)
+  // Replaces an exchange contract code by its display name ("AU9999" ->
+  // "Au99.99"); any other text stays.
+  static void MapContractName(CString& text);
+  static CString GetContractName(const CodeInfo* code);
+  // The trimmed name of a kind of a market; empty when unknown or without
+  // a frame.
+  CString GetKindName(short marketType, int kind, int unused);
+  CString GetCategoryName(const struct DisplayRequest* request, int unused);
+  int LoadSystemBlockNames();
+  CString GetSystemBlockName(int index);
+
   // ---- text and glyphs
   void DrawArrowGlyph(CDC* dc, const RECT& rect, COLORREF colour, uint32_t style);
   int DrawAlignedText(HDC dc, const char* text, int length, const RECT& rect, UINT format, CFont* smallFont,
@@ -199,7 +211,8 @@ class CPublicData {
   CMapVariabile* formulaTable_ = nullptr;
   CMapVariabile* secondTable_ = nullptr;
   CMapVariabile* thirdTable_ = nullptr;
-  CMapVariabile* commonList_ = nullptr;  // holds, never owns, formula values
+  CMapVariabile* commonList_ = nullptr;
+  std::unique_ptr<CStringArray> systemBlockNames_;  // holds, never owns, formula values
   CQVDataSource* dataSource_ = nullptr;
   CImageList imageList_;
   CFont underlineFont_;
