@@ -20,6 +20,8 @@
 class CMapVariabile;
 class CQVDataSource;
 class CExpression;
+class StockUserInfo;
+struct CodeInfo;
 
 // The registry key and value of the font zoom factor.
 extern const char* const FontZoomKey;
@@ -87,6 +89,15 @@ class CPublicData {
   const std::vector<void*>& GetSharedObjects() const { return sharedObjects_; }
   CMapVariabile* GetFormulaTable() const { return formulaTable_; }
   CExpression* GetExpression(const char* name, int kind) const;
+  // The common indicator list, made on first use; its order is the order
+  // the indicators were added in.
+  CMapVariabile* GetSettingVariableMap();
+  // The formula library's callback (shared object 3): '+' adds a formula
+  // value, '-' removes it, 'd' empties the list, '!' forgets the recent
+  // indicators, '&' makes a formula (CExpression) the most recent one.
+  static int CommonIndicatorCallback(void* object, int, int, char action);
+  CString GetCommonIndicatorName(int index);
+  CString GetAdjacentCommonIndicator(const char* name, bool next);
   CMapVariabile* GetExpressionParams(const char* name, int kind) const;
   CQVDataSource* GetDataSource() const { return dataSource_; }
   CImageList& GetImageList() { return imageList_; }
@@ -115,6 +126,44 @@ class CPublicData {
                          const char* fallback);
   static CString GetProfileStringByIds(UINT sectionId, UINT keyId, const char* defaultValue);
   static CString GetProfileStringById(UINT sectionId, const char* key, const char* defaultValue);
+
+  // ---- blocks (BlockNames.cpp); files in the Block folder
+  // A plain file name: not blank, at most 64 characters, no separators,
+  // wildcards, control characters or leading dot.
+  static bool IsValidBlockName(const char* name);
+  // "block.def" (system) or "UsrDefblock.def" of the Block folder.
+  static CString GetBlockDefPath(bool system);
+  // The block's stocks (unknown codes skipped) into `stocks` and their
+  // names into `names`; their number. With `testOnly` and a code: 1 when
+  // the block holds the code. An old-layout file is converted first.
+  int LoadBlockStocks(std::vector<StockUserInfo*>* stocks, const char* name, bool testOnly, const CodeInfo* code,
+                      CStringArray* names);
+  // The block names of kind 241 (user), 242 (system) or 243 (all block
+  // files); with a search name, 1 as soon as it is found.
+  int GetBlockNames(int kind, CStringArray* names, const char* search);
+  bool IsUserBlock(const char* name);
+  int FindBlocksContaining(const StockUserInfo* stock, CStringArray& result, const char* group);
+  // Operation 0 appends one stock, 1 several, 2 makes the block (and its
+  // entry in `group`), 3 deletes it everywhere, 4 removes its entry, 5 adds
+  // one. An invalid name answers 0 and touches nothing.
+  int ModifyBlockFile(const char* name, int operation, const std::vector<const StockUserInfo*>* stocks,
+                      const char* group, bool system);
+
+ private:
+  int AppendToBlock(const char* name, const std::vector<const StockUserInfo*>& stocks, bool create);
+
+ public:
+  // ---- names (Names.cpp)
+  // Replaces an exchange contract code by its display name ("AU9999" ->
+  // "Au99.99"); any other text stays.
+  static void MapContractName(CString& text);
+  static CString GetContractName(const CodeInfo* code);
+  // The trimmed name of a kind of a market; empty when unknown or without
+  // a frame.
+  CString GetKindName(short marketType, int kind, int unused);
+  CString GetCategoryName(const struct DisplayRequest* request, int unused);
+  int LoadSystemBlockNames();
+  CString GetSystemBlockName(int index);
 
   // ---- text and glyphs
   void DrawArrowGlyph(CDC* dc, const RECT& rect, COLORREF colour, uint32_t style);
@@ -162,6 +211,8 @@ class CPublicData {
   CMapVariabile* formulaTable_ = nullptr;
   CMapVariabile* secondTable_ = nullptr;
   CMapVariabile* thirdTable_ = nullptr;
+  CMapVariabile* commonList_ = nullptr;
+  std::unique_ptr<CStringArray> systemBlockNames_;  // holds, never owns, formula values
   CQVDataSource* dataSource_ = nullptr;
   CImageList imageList_;
   CFont underlineFont_;

@@ -8,6 +8,7 @@
 #include "quotation/chart/BaseDC.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/Linear.h"
 
 int CQVMinuteFigure::lastFoundSlot = 0;
 
@@ -24,7 +25,7 @@ bool IsUsable(int32_t value) { return value != NoSeriesValue; }
 CQVMinuteFigure::CQVMinuteFigure() : max(UnsetRange), min(UnsetRange) {}
 
 CQVMinuteFigure::CQVMinuteFigure(const RECT& rect, const FigureMargins& margins) : CQVDrawObj(rect) {
-  plot_ = new CGraphics(this);
+  plot_ = new CQVLinear<float>(this);
   AddStyle(FigureObjectStyle);
   StoreBounds(
       RECT{rect.left + margins.left, rect.top + margins.top, rect.right - margins.right, rect.bottom - margins.bottom});

@@ -10,8 +10,19 @@
 namespace {
 constexpr DWORD DataSourceOptions = 0x120000;
 
-// The common indicator list answers nothing until it is built.
-int CommonIndicatorCallback(int, void*) { return 0; }
+constexpr char RecentSection[] = "日线分析";
+constexpr char RecentKey[] = "底部技术指标列表";
+constexpr DWORD CommonFlag = 0x1;
+
+CString AppProfile() {
+  CWinApp* app = AfxGetApp();
+  return app && app->m_pszProfileName ? CString(app->m_pszProfileName) : CString();
+}
+
+CExpression* FormulaOf(CValue* value) {
+  CExpValue* formula = dynamic_cast<CExpValue*>(value);
+  return formula ? formula->GetExpression() : nullptr;
+}
 
 CValue* FindFormulaValue(CMapVariabile* table, const char* name, int kind) {
   if (!table || !name) return nullptr;
@@ -26,6 +37,8 @@ CValue* FindFormulaValue(CMapVariabile* table, const char* name, int kind) {
 void CPublicData::CreateFormulaObjects() { dataSource_ = new CQVDataSource(nullptr, DataSourceOptions); }
 
 void CPublicData::DeleteFormulaObjects() {
+  delete commonList_;  // the formula tables own the values
+  commonList_ = nullptr;
   ClearMap(formulaTable_, TRUE);
   ClearMap(secondTable_, TRUE);
   ClearMap(thirdTable_, TRUE);
@@ -41,7 +54,7 @@ void CPublicData::AddFormulaObjects() {
   sharedObjects_.push_back(formulaTable_);
   sharedObjects_.push_back(secondTable_);
   sharedObjects_.push_back(thirdTable_);
-  int (*callback)(int, void*) = &CommonIndicatorCallback;
+  int (*callback)(void*, int, int, char) = &CPublicData::CommonIndicatorCallback;
   void* callbackSlot = nullptr;
   memcpy(&callbackSlot, &callback, sizeof callbackSlot);
   sharedObjects_.push_back(callbackSlot);
@@ -56,4 +69,90 @@ CExpression* CPublicData::GetExpression(const char* name, int kind) const {
 CMapVariabile* CPublicData::GetExpressionParams(const char* name, int kind) const {
   CExpression* expression = GetExpression(name, kind);
   return expression ? expression->GetParamVar() : nullptr;
+}
+
+CMapVariabile* CPublicData::GetSettingVariableMap() {
+  if (!commonList_) commonList_ = new CMapVariabile;
+  return commonList_;
+}
+
+int CPublicData::CommonIndicatorCallback(void* object, int, int, char action) {
+  CPublicData* settings = GetPublicData();
+  CMapVariabile* list = settings->GetSettingVariableMap();
+  switch (action) {
+    case '+': {
+      CValue* value = static_cast<CValue*>(object);
+      CExpression* formula = value ? FormulaOf(value) : nullptr;
+      if (!formula || formula->m_cKind != KIND_TECHNICAL) break;
+      formula->AddStyle(CommonFlag);
+      CString key = MakeFormulaKey(formula->m_cKind, formula->GetName());
+      CValue* present = nullptr;
+      if (list->Lookup(key, present)) break;
+      list->SetAt(key, value);
+      if (!list->m_pOrder) list->m_pOrder = new CArray<CValue*, CValue*>;
+      list->m_pOrder->Add(value);
+      break;
+    }
+    case '-': {
+      CValue* value = static_cast<CValue*>(object);
+      CExpression* formula = value ? FormulaOf(value) : nullptr;
+      CValue* found = nullptr;
+      if (!formula || !LookupExpression(list, formula->GetName(), formula->m_cKind, found)) break;
+      formula->RemoveStyle(CommonFlag);
+      list->RemoveKey(list->GetKeyByValue(found));
+      list->RemoveFromOrder(found);
+      break;
+    }
+    case 'd':
+      list->RemoveAll();
+      if (list->m_pOrder) list->m_pOrder->RemoveAll();
+      break;
+    case '!': {
+      CString profile = AppProfile();
+      if (!profile.IsEmpty()) WritePrivateProfileStringA(RecentSection, nullptr, nullptr, profile);
+      break;
+    }
+    case '&': {
+      CExpression* formula = static_cast<CExpression*>(object);
+      if (!formula) return 0;
+      CString profile = AppProfile();
+      if (profile.IsEmpty()) break;
+      // A missing key is an empty list: its own name is no indicator.
+      char buffer[4096] = {};
+      GetPrivateProfileStringA(RecentSection, RecentKey, "", buffer, sizeof buffer, profile);
+      CStringArray pieces;
+      SplitText(buffer, ";", pieces);
+      CString name = formula->GetName(), text;
+      for (INT_PTR i = 0; i < pieces.GetSize(); ++i)
+        if (!pieces[i].IsEmpty() && pieces[i].CompareNoCase(name) != 0) text += pieces[i] + ";";
+      text += name + ";";
+      WritePrivateProfileStringA(RecentSection, RecentKey, text, profile);
+      break;
+    }
+    default:
+      break;
+  }
+  return 1;
+}
+
+CString CPublicData::GetCommonIndicatorName(int index) {
+  if (!commonList_ || index < 0 || index >= commonList_->GetOrderCount()) return CString();
+  CExpression* formula = FormulaOf(commonList_->GetOrderAt(index));
+  return formula ? formula->GetName() : CString();
+}
+
+CString CPublicData::GetAdjacentCommonIndicator(const char* name, bool next) {
+  const int count = commonList_ ? commonList_->GetOrderCount() : 0;
+  if (count == 0) return CString();
+  int chosen = -1;
+  for (int i = 0; i < count && name; ++i) {
+    CExpression* formula = FormulaOf(commonList_->GetOrderAt(i));
+    if (!formula || formula->GetName().CompareNoCase(name) != 0) continue;
+    int candidate = next ? (i + 1 < count ? i + 1 : 0) : (i > 0 ? i - 1 : count - 1);
+    if (FormulaOf(commonList_->GetOrderAt(candidate))) chosen = candidate;
+    break;
+  }
+  if (chosen < 0) chosen = next ? count - 1 : 0;
+  CExpression* formula = FormulaOf(commonList_->GetOrderAt(chosen));
+  return formula ? formula->GetName() : CString();
 }

@@ -19,6 +19,7 @@
 
 class CQVBaseDC;
 class CGraphics;
+struct StockDayRecord;
 
 // What the plot asks of the figure that owns it.
 class PlotOwner {
@@ -80,6 +81,80 @@ constexpr int FilledDownTriangle = 4096, Icon = 8192, Text = 16384;
 struct PlotMarker {
   int x = 0, y = 0, shape = 0, size = 0;
   CString text;
+};
+
+// Bar styles: the command ids of the K-line menu.
+namespace BarStyle {
+constexpr int Candles = 28724;      // "Ｋ线图"
+constexpr int CloseLine = 28725;    // "收盘价线"
+constexpr int Ohlc = 28726;         // "美国线"
+constexpr int Tower = 28727;        // "宝塔线"
+constexpr int EquiVolume = 28728;   // "压缩线"
+constexpr int PointFigure = 28731;  // "圈叉线"
+}  // namespace BarStyle
+
+// An output line of an indicator that colours or marks the bars: its name,
+// draw style, pen and values by data index.
+struct BarSignalLine {
+  CString name;
+  uint32_t style = 0;
+  COLORREF colour = 0;
+  int penStyle = 0, penWidth = 1;
+  const double* values = nullptr;
+  int count = 0;
+};
+
+// What the bar drawing reads of a figure's technical-analysis object:
+// its state bits (0x1 hidden), its kind bits (0x2 icons, 0x4 trading
+// marks, 0x8 bar colours) and its output lines.
+struct BarIndicator {
+  uint32_t state = 0;
+  uint32_t kind = 0;
+  bool declines = false;  // answers non-zero to the object's draw query
+  std::vector<BarSignalLine> lines;
+};
+
+// One pass of bar drawing: the tower direction (-1 before the first bar,
+// 1 rising, 0 falling) and range, and the close line's last point.
+struct BarPassState {
+  int direction = -1;
+  int previousTop = 0, previousBottom = 0;
+  int lastX = INT32_MIN;
+  bool first = true;
+};
+
+// One K-line bar as the float-series plot hands it over.
+struct KLineBarRecord {
+  uint32_t style = 0;  // bit 0x80000000: no per-bar icons
+  int barStyle = BarStyle::Candles;
+  const StockDayRecord* day = nullptr;
+  const std::vector<const BarIndicator*>* figures = nullptr;
+  bool up = true;
+  int index = 0;
+  int x = 0;
+  int top = 0, bottom = 0;  // rows of the high and the low
+  RECT body{};              // top is the higher of open and close
+  CPen* upPen = nullptr;
+  CBrush* upBrush = nullptr;
+  CPen* downPen = nullptr;
+  CBrush* downBrush = nullptr;
+  double totalVolume = 0;  // of the shown bars, for "压缩线"
+  BarPassState* pass = nullptr;
+};
+
+// One entry of a legend title.
+struct LegendItem {
+  CString name;
+  double value = 0;
+  COLORREF colour = 0;
+  int16_t decimals = 2;
+  uint16_t flags = 0;  // 0x1 an up or down triangle before the value, 0x2 a highlighted name
+};
+
+// A price to label: the bar's index and its price.
+struct PriceMark {
+  int index = -1;
+  double price = 0;
 };
 
 // A margin size record: the size the margin takes, and two more.
@@ -151,6 +226,21 @@ class CGraphics {
   // Writes the text anchored at (x, y) by the text anchors; box bit 2 frames it.
   void DrawText(int x, int y, int angle, const char* text, int box);
   CFont* GetPlotFont(int kind) const;
+
+  // ---- bars, marks and formula drawings (Bars.cpp)
+  // A title line of legend items; answers the x where it ends.
+  int DrawLegendTitle(const std::vector<LegendItem>& items);
+  // The same from item pointers closed by a null one; a value that does not
+  // fit is written anyway.
+  int DrawLegendTitleList(const LegendItem* first, ...);
+  // The lowest price labelled at (x, bottom), the highest at (x, top); a
+  // null record gets no label.
+  void DrawPriceLabels(int x, int top, int bottom, const PriceMark* lowest, const PriceMark* highest);
+  void DrawKLineBar(const KLineBarRecord& bar);
+  // An icon of a formula at (x2, y2); 0 drawn, -3 without an image list,
+  // -30 .. -33 when the first point lies within 16 pixels of the top,
+  // bottom, left or right edge.
+  int DrawFormulaIcon(int option, int count, POINT first, POINT second);
 
   // ---- grid, axes and value texts (Axes.cpp)
   virtual void DrawGrid();

@@ -1,0 +1,469 @@
+#include "quotation/chart/Linear.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "quotation/chart/BaseDC.h"
+
+namespace {
+
+int Trunc(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int>(value);
+}
+
+std::unique_ptr<CPen> MakePen(const ColorProperty* item) {
+  if (!item) return std::make_unique<CPen>(PS_SOLID, 1, RGB(0, 0, 0));
+  return std::make_unique<CPen>(item->penStyle < 0 ? PS_SOLID : item->penStyle, item->penWidth, item->colour);
+}
+
+std::unique_ptr<CBrush> MakeBrush(const ColorProperty* item) {
+  return std::make_unique<CBrush>(item ? item->colour : RGB(0, 0, 0));
+}
+
+bool ValidX(const SlotPosition& slot) { return AllFloatsValid({&slot.x}); }
+
+bool IsNoValue(double value) { return value == static_cast<double>(NoSeriesValue); }
+// The marker as a float rounds to 2^31.
+bool IsNoValue(float value) { return value == static_cast<float>(NoSeriesValue); }
+
+// Restores the pen and brush selected before a drawer.
+class Selection {
+ public:
+  explicit Selection(CQVBaseDC* dc) : dc_(dc) {}
+  ~Selection() {
+    if (!dc_) return;
+    if (pen_) dc_->SelectObject(pen_);
+    if (brush_) dc_->SelectObject(brush_);
+  }
+  void Pen(CPen* pen) {
+    CPen* old = dc_->SelectObject(pen);
+    if (!pen_) pen_ = old ? old : nullptr;
+  }
+  void Brush(CBrush* brush) {
+    CBrush* old = dc_->SelectObject(brush);
+    if (!brush_) brush_ = old ? old : nullptr;
+  }
+
+ private:
+  CQVBaseDC* dc_;
+  CPen* pen_ = nullptr;
+  CBrush* brush_ = nullptr;
+};
+
+}  // namespace
+
+POINT CQVLinear<float>::MapPointF(POINT* out, float x, float y) { return MapPoint(out, x, y); }
+
+void CQVLinear<float>::PixelToData(POINT pixel, double* x, double* y) const {
+  if (x) *x = (pixel.x - m_nPlotLeft) * m_dXPerPixel + m_dDataXMin;
+  if (y) *y = (m_nPlotBottom - pixel.y) * m_dYPerPixel + m_dDataYMin;
+}
+
+void CQVLinear<float>::MoveToData(float x, float y) {
+  POINT point = MapPointF(nullptr, x, y);
+  if (GetDC()) GetDC()->MoveTo(point.x, point.y);
+}
+
+void CQVLinear<float>::LineToData(float x, float y) {
+  POINT point = MapPointF(nullptr, x, y);
+  if (GetDC()) GetDC()->LineTo(point.x, point.y);
+}
+
+void CQVLinear<float>::DrawMarkAt(float x, float y, int style, int kind) {
+  POINT point = MapPointF(nullptr, x, y);
+  PlotMarker marker;
+  marker.x = point.x;
+  marker.y = point.y;
+  marker.shape = style;
+  marker.size = kind;
+  DrawMarker(marker);
+}
+
+int CQVLinear<float>::RiseFall(const StockDayRecord* previous, const StockDayRecord& day) {
+  const StockDayRecord& base = previous && previous->close != 0 ? *previous : day;
+  if (day.close == 0 || day.close == base.close) return 0;
+  return day.close > base.close ? 1 : -1;
+}
+
+int CQVLinear<float>::HitTest(uint32_t drawFlags, POINT point, RECT& rect, int16_t index) {
+  auto map = [this](LONG& x, LONG& y) {
+    POINT mapped = MapPoint(nullptr, x, y);
+    if (x != -1) x = mapped.x;
+    if (y != -1) y = mapped.y;
+  };
+  map(rect.left, rect.top);
+  map(rect.right, rect.bottom);
+  return CGraphics::HitTest(drawFlags, point, rect, index);
+}
+
+void CQVLinear<float>::DrawVolumeSticks(const SlotPosition* xPos, const PriceRecord* prices, const float* values,
+                                        int count, double max, double min, const ColorProperty* up,
+                                        const ColorProperty* down) {
+  CQVBaseDC* dc = GetDC();
+  if (!dc || !xPos || !prices || !values || count < 1 || !(min < max)) return;
+  auto upPen = MakePen(up), downPen = MakePen(down);
+  Selection keep(dc);
+  keep.Pen(upPen.get());
+  bool downSelected = false;
+  for (int i = 0; i < count; ++i) {
+    bool falling = i > 0 && prices[i].price < prices[i - 1].price;
+    if (falling != downSelected) {
+      keep.Pen(falling ? downPen.get() : upPen.get());
+      downSelected = falling;
+    }
+    if (!ValidX(xPos[i]) || values[i] == min) continue;
+    float x = xPos[i].x - m_nPlotLeft;
+    MoveToData(x, 1.0f);
+    LineToData(x, static_cast<float>(Trunc((values[i] - min) * m_nPlotHeight / (max - min) + 0.5) - 1));
+  }
+}
+
+void CQVLinear<float>::DrawVolumeSticksBySeries(const SlotPosition* xPos, const int32_t* riseFall, const float* values,
+                                                int count, double max, double min, const ColorProperty* up,
+                                                const ColorProperty* down) {
+  CQVBaseDC* dc = GetDC();
+  if (!dc || !xPos || !riseFall || !values || count < 1 || !(min < max)) return;
+  auto upPen = MakePen(up), downPen = MakePen(down);
+  Selection keep(dc);
+  keep.Pen(upPen.get());
+  bool downSelected = false;
+  for (int i = 0; i < count; ++i) {
+    bool falling = i > 0 && riseFall[i] < riseFall[i - 1];
+    if (falling != downSelected) {
+      keep.Pen(falling ? downPen.get() : upPen.get());
+      downSelected = falling;
+    }
+    if (!ValidX(xPos[i]) || values[i] == min) continue;
+    float x = xPos[i].x - m_nPlotLeft;
+    MoveToData(x, 1.0f);
+    LineToData(x, static_cast<float>(Trunc((values[i] - min) * m_nPlotHeight / (max - min) + 0.5) - 1));
+  }
+}
+
+void CQVLinear<float>::DrawSignedSticks(const SlotPosition* xPos, const float* values, int count, double scale,
+                                        const ColorProperty* up, const ColorProperty* down) {
+  CQVBaseDC* dc = GetDC();
+  if (!dc || !xPos || !values || count < 1 || scale == 0) return;
+  const int middle = m_nPlotTop + (m_nVertDivs > 0 ? Trunc(m_nPlotHeight / 2.0) : 0);
+  auto upPen = MakePen(up), downPen = MakePen(down);
+  Selection keep(dc);
+  for (int i = 0; i < count; ++i) {
+    float value = values[i];
+    if (!ValidX(xPos[i]) || value == 0 || IsNoValue(value)) continue;
+    int x = Trunc(xPos[i].x);
+    int end = middle - Trunc(m_nPlotHeight * value / scale + 0.5);
+    keep.Pen(value > 0 ? upPen.get() : downPen.get());
+    dc->MoveTo(x, middle);
+    dc->LineTo(x, value > 0 ? end - 1 : end + 1);
+  }
+}
+
+void CQVLinear<float>::DrawPriceLine(uint32_t style, const SlotPosition* xPos, const PriceRecord* prices, int count,
+                                     double max, double min, const ColorProperty* item, bool intervalMarks) {
+  CQVBaseDC* dc = GetDC();
+  if (!dc || !xPos || !prices || count < 1 || max == min) return;
+  auto pen = MakePen(item);
+  Selection keep(dc);
+  keep.Pen(pen.get());
+  auto has = [&](int i) { return prices[i].price != 0 && prices[i].price != static_cast<uint32_t>(NoSeriesValue); };
+  auto height = [&](int i) {
+    double difference = static_cast<double>(prices[i].price) - min;
+    return static_cast<float>(Trunc(difference * m_nPlotHeight / (max - min)));
+  };
+  float lastMarked = -1e9f, lastX = 0, lastY = 0;
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    if (!has(i) || !ValidX(xPos[i])) continue;
+    float x = xPos[i].x - m_nPlotLeft, y = height(i);
+    if (i > 0 && has(i - 1) && ValidX(xPos[i - 1])) {
+      MoveToData(xPos[i - 1].x - m_nPlotLeft, height(i - 1));
+      LineToData(x, y);
+    }
+    if (intervalMarks) MarkInterval(x, y, &lastMarked, m_nPlotWidth / 10.0f);
+    lastX = x;
+    lastY = y;
+    any = true;
+  }
+  if (any && (style & DrawStyle::ExtendRight)) {
+    MoveToData(lastX, lastY);
+    LineToData(static_cast<float>(m_nPlotWidth), lastY);
+  }
+}
+
+void CQVLinear<float>::DrawValueLine(uint32_t style, const SlotPosition* xPos, const int32_t* values, int count,
+                                     double max, double min, const ColorProperty* item) {
+  CQVBaseDC* dc = GetDC();
+  if (!dc || !xPos || !values || count < 1 || max == min) return;
+  auto pen = MakePen(item);
+  Selection keep(dc);
+  keep.Pen(pen.get());
+  auto has = [&](int i) { return values[i] != NoSeriesValue && ValidX(xPos[i]); };
+  auto height = [&](int i) { return static_cast<float>(Trunc((values[i] - min) * m_nPlotHeight / (max - min))); };
+  float lastX = 0, lastY = 0;
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    if (!has(i)) continue;
+    float x = xPos[i].x - m_nPlotLeft, y = height(i);
+    if (i > 0 && has(i - 1)) {
+      MoveToData(xPos[i - 1].x - m_nPlotLeft, height(i - 1));
+      LineToData(x, y);
+    }
+    lastX = x;
+    lastY = y;
+    any = true;
+  }
+  if (any && (style & DrawStyle::ExtendRight)) {
+    MoveToData(lastX, lastY);
+    LineToData(static_cast<float>(m_nPlotWidth), lastY);
+  }
+}
+
+void CQVLinear<float>::DrawKLineBars(uint32_t style, int chartKind, const SlotPosition* xPos, int slotCount,
+                                     const StockDayRecord* days, int first, int count, int barWidth,
+                                     const ColorProperty* upLine, const ColorProperty* downLine,
+                                     const ColorProperty* upFill, const ColorProperty* downFill) {
+  CQVBaseDC* dc = GetDC();
+  if (!dc || !xPos || !days || count < 1 || first < 0) return;
+  const int end = std::min(first + count, slotCount);
+  auto upPen = MakePen(upLine), downPen = MakePen(downLine);
+  auto upBrush = MakeBrush(upFill), downBrush = MakeBrush(downFill);
+  Selection keep(dc);
+  keep.Pen(upPen.get());
+  keep.Brush(upBrush.get());
+  double totalVolume = 0;
+  for (int i = first; i < end; ++i) totalVolume += days[i].volume;
+  BarPassState pass;
+  RECT previousBody{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  float lastMarked = -1e9f;
+  for (int i = first; i < end; ++i) {
+    const StockDayRecord& day = days[i];
+    if (!ValidX(xPos[i]) || day.date == NoSeriesValue || day.close == NoSeriesValue || day.close == 0) continue;
+    const float x = xPos[i].x - m_nPlotLeft;
+    const int high = ValueToY(day.high), low = ValueToY(day.low), open = ValueToY(day.open),
+              close = ValueToY(day.close);
+    if (m_nLinearState == KLineSelected) MarkInterval(x, high, &lastMarked, m_nPlotWidth / 10.0f);
+    POINT top = MapPointF(nullptr, x, high), bottom = MapPointF(nullptr, x, low);
+    POINT openPoint = MapPointF(nullptr, x - barWidth / 2, open);
+    POINT closePoint = MapPointF(nullptr, x + barWidth / 2, close);
+    RECT body{std::min(openPoint.x, closePoint.x), std::min(openPoint.y, closePoint.y),
+              std::max(openPoint.x, closePoint.x), std::max(openPoint.y, closePoint.y)};
+    if (EqualRect(&body, &previousBody)) continue;  // the same pixels as the bar before
+    previousBody = body;
+    KLineBarRecord bar;
+    bar.style = style;
+    bar.barStyle = chartKind;
+    bar.day = &day;
+    bar.up = GetOwner() ? GetOwner()->IsUpBar(i) != 0 : day.close >= day.open;
+    bar.index = i;
+    bar.x = top.x;
+    bar.top = top.y;
+    bar.bottom = bottom.y;
+    bar.body = body;
+    bar.upPen = upPen.get();
+    bar.downPen = downPen.get();
+    bar.upBrush = upBrush.get();
+    bar.downBrush = downBrush.get();
+    bar.totalVolume = totalVolume;
+    bar.pass = &pass;
+    if (chartKind == BarStyle::PointFigure) {
+      int box = body.right - body.left;
+      if (box > 0) {
+        // Boxes count from the scale maximum downwards.
+        POINT maxPoint = MapPointF(nullptr, x, ValueToY(m_dVertMax));
+        int startRow = maxPoint.y + ((top.y - box / 2 - maxPoint.y + box - 1) / box) * box;
+        bar.top = startRow;
+        bar.bottom = std::max(startRow, bottom.y);
+      }
+      bar.up = RiseFall(i > 0 ? &days[i - 1] : nullptr, day) > 0;
+    }
+    DrawKLineBar(bar);
+  }
+}
+
+void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos, int baseIndex, int slotCount,
+                                       const double* values, int first, int count, int barWidth,
+                                       const ColorProperty* lineItem, const ColorProperty* upItem,
+                                       const ColorProperty* downItem, const ColorProperty* upFillItem,
+                                       const ColorProperty* downFillItem, int lineIndex, const SideBySide* side) {
+  CQVBaseDC* dc = GetDC();
+  if (!dc || (style & DrawStyle::NotDrawLine) || !xPos || !values || count < 1 || first < 0) return;
+  const int end = std::min(first + count, slotCount);
+  if (end <= first) return;
+  auto linePen = MakePen(lineItem), upPen = MakePen(upItem), downPen = MakePen(downItem);
+  auto upFill = MakeBrush(upFillItem), downFill = MakeBrush(downFillItem);
+  Selection keep(dc);
+  const bool coloured = (style & (DrawStyle::ColorStick | DrawStyle::VolStick)) != 0;
+  keep.Pen(coloured ? upPen.get() : linePen.get());
+  if (coloured) keep.Brush(upFill.get());
+  int choice = 1;  // 1 up colours, 0 down colours
+  auto choose = [&](int wanted) {
+    if (wanted == choice) return;
+    choice = wanted;
+    keep.Pen(wanted ? upPen.get() : downPen.get());
+    keep.Brush(wanted ? upFill.get() : downFill.get());
+  };
+  const float zero = static_cast<float>(ValueToY(0));
+  bool havePrevious = false;
+  float previousX = 0, previousY = 0;
+  RECT previousRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  float lastMarked = -1e9f;
+  for (int i = first; i < end; ++i) {
+    const double value = values[i];
+    if (IsNoValue(value) || !ValidX(xPos[i])) {
+      havePrevious = false;
+      continue;
+    }
+    const float x = xPos[i].x - m_nPlotLeft;
+    const float y = static_cast<float>(ValueToY(value));
+    RECT rect;
+    rect.left = Trunc(x - barWidth / 2.0);
+    rect.right = rect.left + barWidth;
+    if (side && lineIndex > 0) {
+      rect.left += lineIndex * side->step;
+      rect.right += lineIndex * side->step;
+    }
+    rect.top = static_cast<LONG>(y);
+    rect.bottom = static_cast<LONG>(zero);
+    if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
+    rect.bottom += 1;
+    if (havePrevious && EqualRect(&rect, &previousRect)) continue;  // the same pixels
+    previousRect = rect;
+
+    auto stick = [&] {
+      MoveToData(x, zero);
+      LineToData(x, y);
+    };
+    if (style & DrawStyle::VolStick) {
+      bool up =
+          ((style & DrawStyle::ColorStick) && value >= 0) || (GetOwner() && GetOwner()->IsUpBar(baseIndex + i) != 0);
+      choose(up ? 1 : 0);
+      POINT a = MapPointF(nullptr, static_cast<float>(rect.left), static_cast<float>(rect.top));
+      POINT b = MapPointF(nullptr, static_cast<float>(rect.right), static_cast<float>(rect.bottom));
+      RECT pixels{a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)};
+      if (pixels.bottom == pixels.top) {
+        dc->MoveTo(pixels.left, pixels.top - 1);
+        dc->LineTo(pixels.right, pixels.top - 1);
+      } else if (pixels.right > pixels.left) {
+        dc->Rectangle(&pixels);
+      } else {
+        DrawRectOutline(pixels.left, pixels.top, pixels.right, pixels.bottom);
+      }
+    } else if (style & DrawStyle::ColorStick) {
+      choose(value >= 0 ? 1 : 0);
+      stick();
+    } else if (style & DrawStyle::LineStick) {
+      stick();
+      if (havePrevious) {
+        MoveToData(previousX, previousY);
+        LineToData(x, y);
+      }
+    } else if (style & DrawStyle::Stick) {
+      stick();
+    } else if (havePrevious) {
+      if (style & DrawStyle::CrossDot) DrawMarkAt(previousX, previousY, MarkerShape::Plus, 4);
+      else if (style & DrawStyle::CircleDot) DrawMarkAt(previousX, previousY, MarkerShape::Circle, 3);
+      else if (style & DrawStyle::PointDot) DrawMarkAt(previousX, previousY, MarkerShape::Disc, 1);
+      else {
+        MoveToData(previousX, previousY);
+        LineToData(x, y);
+      }
+    }
+    if (lineIndex == m_nLinearState) MarkInterval(x, y, &lastMarked, m_nPlotWidth / 10.0f);
+    havePrevious = true;
+    previousX = x;
+    previousY = y;
+  }
+  if (style & DrawStyle::ZeroLine) {
+    keep.Pen(linePen.get());
+    MoveToData(0, zero);
+    LineToData(static_cast<float>(m_nPlotWidth), zero);
+  }
+}
+
+int CQVLinear<float>::MarkInterval(float x, float y, float* lastX, float minGap) {
+  if (!lastX || !(x - *lastX > minGap)) return 0;
+  DrawMarkAt(x, y, MarkerShape::Inverted, 6);
+  *lastX = x;
+  return 1;
+}
+
+int CQVLinear<float>::HitTestBars(uint32_t style, POINT point, const SlotPosition* xPos, int slotCount,
+                                  const StockDayRecord* days, int first, int end, int barWidth) {
+  if (!xPos || !days || first < 0 || first >= end || first >= slotCount) return -1;
+  end = std::min(end, slotCount);
+  for (int i = first; i < end; ++i) {
+    const StockDayRecord& day = days[i];
+    if (!ValidX(xPos[i]) || day.date == NoSeriesValue || day.close == NoSeriesValue) continue;
+    const float x = xPos[i].x - m_nPlotLeft;
+    RECT rect{Trunc(x - barWidth / 2.0), ValueToY(day.open), Trunc(x - barWidth / 2.0) + barWidth, ValueToY(day.close)};
+    int answer = HitTest(0x200, point, rect, 0);
+    if (answer == 2) return -1;
+    if (answer == 1) {
+      if (!(style & DrawStyle::KeepSelection)) m_nLinearState = KLineSelected;
+      return i;
+    }
+  }
+  return -1;
+}
+
+int CQVLinear<float>::HitTestFormulaLine(uint32_t style, POINT point, const SlotPosition* xPos, int slotCount,
+                                         const double* values, int first, int end, const StockDayRecord* days,
+                                         int barWidth, int lineIndex, const SideBySide* side) {
+  if ((style & DrawStyle::NotDrawLine) || !xPos || !values || first < 0 || first >= end) return -1;
+  end = std::min(end, slotCount);
+  const int zero = ValueToY(0);
+  bool havePrevious = false;
+  float previousX = 0;
+  int previousY = 0;
+  for (int i = first; i < end; ++i) {
+    const double value = values[i];
+    if (IsNoValue(value) || !ValidX(xPos[i])) {
+      havePrevious = false;
+      continue;
+    }
+    const float x = xPos[i].x - m_nPlotLeft;
+    const int y = ValueToY(value);
+    int answer = 0;
+    bool tested = true;
+    if ((style & DrawStyle::HighLowHit) && days) {
+      tested = value != 0;
+      if (tested) {
+        RECT rect{Trunc(x - barWidth / 2.0), ValueToY(days[i].high), Trunc(x - barWidth / 2.0) + barWidth,
+                  ValueToY(days[i].low)};
+        answer = HitTest(0x200, point, rect, static_cast<int16_t>(lineIndex));
+      }
+    } else if (style & (DrawStyle::VolStick | DrawStyle::RaisedBar)) {
+      int left = Trunc(x - barWidth / 2.0) + (side && lineIndex > 0 ? lineIndex * side->step : 0);
+      RECT rect{left, std::max(y, 0), left + barWidth, std::max(zero, 0)};
+      answer = HitTest(0x200, point, rect, static_cast<int16_t>(lineIndex));
+    } else if (style & (DrawStyle::ColorStick | DrawStyle::Stick | DrawStyle::LineStick)) {
+      RECT rect{Trunc(x), y, Trunc(x), zero};
+      answer = HitTest(0, point, rect, static_cast<int16_t>(lineIndex));
+      if (answer == 0 && (style & DrawStyle::LineStick) && havePrevious) {
+        RECT segment{Trunc(previousX), previousY, Trunc(x), y};
+        answer = HitTest(0, point, segment, static_cast<int16_t>(lineIndex));
+      }
+    } else if (havePrevious) {
+      RECT segment{Trunc(previousX), previousY, Trunc(x), y};
+      if (style & (DrawStyle::CrossDot | DrawStyle::CircleDot | DrawStyle::PointDot))
+        segment = RECT{Trunc(previousX) - 3, previousY - 3, Trunc(previousX) + 3, previousY + 3};
+      answer = HitTest((style & 0x70) ? 0x200 : 0, point, segment, static_cast<int16_t>(lineIndex));
+    } else {
+      tested = false;
+    }
+    havePrevious = true;
+    previousX = x;
+    previousY = y;
+    if (!tested) continue;
+    if (answer == 2) return -1;
+    if (answer == 1) {
+      if (!(style & DrawStyle::KeepSelection)) m_nLinearState = static_cast<int16_t>(lineIndex);
+      return i;
+    }
+  }
+  return -1;
+}

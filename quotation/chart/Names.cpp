@@ -1,0 +1,95 @@
+// The names the charts show for codes: exchange contracts, kinds of a
+// market, display-request categories and the cached system block names.
+#include <string.h>
+
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+
+namespace {
+
+struct NamePair {
+  const char* code;
+  const char* name;
+};
+
+constexpr NamePair ContractNames[] = {
+    {"AU9999", "Au99.99"}, {"AU9995", "Au99.95"}, {"PT9995", "Pt99.95"}, {"AUT5", "Au(T+5)"},
+    {"AU50", "Au50g"},     {"AUTD", "Au(T+D)"},   {"AG999", "Ag99.9"},   {"AGTD", "Ag(T+D)"},
+    {"AU100", "Au100g"},   {"AUTN1", "Au(T+N1)"}, {"AUTN2", "Au(T+N2)"}, {"AG9999", "Ag99.99"},
+};
+
+const char* CategoryName(int type) {
+  switch (type) {
+    case 0x1140:
+      return "所有指数";
+    case 0x1141:
+      return "所有A股";
+    case 0x1142:
+      return "所有B股";
+    case 0x1143:
+      return "所有债券";
+    case 0x1144:
+      return "所有基金";
+    case 0x114A:
+      return "所有权证";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+void CPublicData::MapContractName(CString& text) {
+  for (const NamePair& pair : ContractNames)
+    if (text == pair.code) {
+      text = pair.name;
+      return;
+    }
+}
+
+CString CPublicData::GetContractName(const CodeInfo* code) {
+  if (!code) return CString();
+  char characters[7] = {};
+  memcpy(characters, code->code, 6);
+  CString text = characters;
+  MapContractName(text);
+  return text;
+}
+
+CString CPublicData::GetKindName(short marketType, int kind, int) {
+  if (!GetBaseMainFrame(nullptr)) return CString();
+  CQVBourseInfo* market = GetBourseInfoOfType(marketType);
+  if (!market) return CString();
+  for (const KindRecord& entry : market->kinds) {
+    if (entry.stockCount == 0 && entry.type == 0) continue;
+    int own = (entry.type & 0xFF00) == 0x5100 ? (entry.type & 0xFF) : (entry.type & 0xF);
+    if (static_cast<int16_t>(own) != static_cast<int16_t>(kind)) continue;
+    char name[21] = {};
+    memcpy(name, entry.name, 20);
+    CString text = name;
+    text.Trim(" ");
+    return text;
+  }
+  return CString();
+}
+
+CString CPublicData::GetCategoryName(const DisplayRequest* request, int) {
+  if (!request) return CString();
+  const int type = static_cast<uint16_t>(request->code.type);
+  if ((type & 0xFFF0) == 0x1140) return CategoryName(type);
+  int kind = (type & 0xFF00) == 0x5100 ? (type & 0xFF) : (type & 0xF);
+  return GetKindName(static_cast<short>(type & 0xFF00), kind, 0);
+}
+
+int CPublicData::LoadSystemBlockNames() {
+  if (!systemBlockNames_) systemBlockNames_ = std::make_unique<CStringArray>();
+  if (systemBlockNames_->GetSize() == 0) GetBlockNames(242, systemBlockNames_.get(), nullptr);
+  return static_cast<int>(systemBlockNames_->GetSize());
+}
+
+CString CPublicData::GetSystemBlockName(int index) {
+  if (!systemBlockNames_ || index < 0 || index >= systemBlockNames_->GetSize()) return CString();
+  return systemBlockNames_->GetAt(index);
+}

@@ -1,0 +1,365 @@
+// The float-series plot's drawers and the K-line bar styles, read back from
+// a recording device context on a 200 x 100 plot whose data units are
+// pixels.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/wingdi_record.h"
+#include "quotation/chart/BaseDC.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/Linear.h"
+
+namespace {
+
+constexpr double NoValue = 2147483647.0;
+
+class UpBars : public PlotOwner {
+ public:
+  int IsUpBar(int index) override { return index < static_cast<int>(up.size()) ? up[index] : 1; }
+  std::vector<int> up;
+};
+
+class SeriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetPublicData()->InitProperties();
+    dc.Attach(PlatformCreateRecordingDC(nullptr));
+    bitmap = PlatformCreateBitmap32(200, 100, nullptr);
+    old = SelectObject(dc.m_hDC, bitmap);
+    // No margins: the plot is the whole surface, one data unit a pixel.
+    plot.m_nMarginLeft = plot.m_nMarginTop = plot.m_nMarginRight = plot.m_nMarginBottom = 0;
+    plot.SetDataRange(0, 0, 200, 100);
+    plot.SetPlotRect(RECT{0, 0, 200, 100});
+    plot.SetVertScale(0, 100, 10, 0, 1, 0, 0);
+    wrapper = std::make_unique<CQVBaseDC>(&dc);
+    plot.BeginDraw(wrapper.get());
+    PlatformTakeRecords(dc.m_hDC);
+    for (int i = 0; i < 20; ++i) xPos.push_back(SlotPosition{10.0f + 10 * i, i});
+    up = item(9);
+    down = item(10);
+  }
+  void TearDown() override {
+    plot.EndDraw(wrapper.get());
+    SelectObject(dc.m_hDC, old);
+    DeleteObject(bitmap);
+  }
+  static ColorProperty* item(int id) { return GetPublicData()->FindColorProperty(id); }
+  std::vector<GdiRecord> Take() { return PlatformTakeRecords(dc.m_hDC); }
+  static std::vector<GdiRecord> Of(const std::vector<GdiRecord>& all, const char* call) {
+    return PlatformRecordsOf(all, call);
+  }
+  // The drawing calls only, as "LineTo(1,2)" texts.
+  static std::string Primitives(const std::vector<GdiRecord>& all) {
+    std::string out;
+    for (const GdiRecord& r : all)
+      if (r.call == "MoveTo" || r.call == "LineTo" || r.call == "Polyline" || r.call == "Rectangle" ||
+          r.call == "FillRect" || r.call == "Ellipse" || r.call == "Arc")
+        out += r.str() + " ";
+    return out;
+  }
+  void FormulaLine(uint32_t style, const std::vector<double>& values, int barWidth = 4) {
+    plot.DrawFormulaLine(style, xPos.data(), 0, 20, values.data(), 0, static_cast<int>(values.size()), barWidth,
+                         item(9), up, down, up, down, 0, nullptr);
+  }
+
+  CDC dc;
+  std::unique_ptr<CQVBaseDC> wrapper;
+  UpBars owner;
+  CQVLinear<float> plot{&owner};
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  std::vector<SlotPosition> xPos;
+  ColorProperty* up = nullptr;
+  ColorProperty* down = nullptr;
+};
+
+TEST_F(SeriesTest, FormulaLinesBreakAtGapsAndDotStylesMarkThePointBefore) {
+  FormulaLine(DrawStyle::PointDot, {10, 20, 30, 40, 50});
+  auto all = Take();
+  ASSERT_EQ(Of(all, "Ellipse").size(), 4u);  // the last value gets no dot
+  EXPECT_TRUE(Of(all, "LineTo").empty());
+  EXPECT_EQ(Of(all, "Ellipse")[0].args, (std::vector<int>{9, 89, 11, 91}));
+
+  FormulaLine(0, {10, NoValue, 20, 30});
+  auto lines = Of(Take(), "LineTo");
+  ASSERT_EQ(lines.size(), 1u);  // 10 is not joined to 20
+  EXPECT_EQ(lines[0].args, (std::vector<int>{40, 70}));
+
+  FormulaLine(DrawStyle::NotDrawLine, {10, 20});
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(SeriesTest, ColorSticksTakeTheUpColoursFromZeroOn) {
+  plot.SetVertScale(-50, 50, 10, 0, 1, 0, 0);
+  FormulaLine(DrawStyle::ColorStick, {0, -1, 5});
+  auto sticks = Of(Take(), "LineTo");
+  ASSERT_EQ(sticks.size(), 3u);
+  EXPECT_EQ(sticks[0].penColor, up->colour);
+  EXPECT_EQ(sticks[1].penColor, down->colour);
+  EXPECT_EQ(sticks[2].penColor, up->colour);
+  EXPECT_NE(up->colour, down->colour);
+}
+
+TEST_F(SeriesTest, SignedSticksRunFromTheMiddleAndAZeroScaleDrawsNothing) {
+  std::vector<float> values{5, -5, 0, static_cast<float>(NoValue)};
+  plot.DrawSignedSticks(xPos.data(), values.data(), 4, 0, up, down);
+  EXPECT_TRUE(Take().empty());
+  plot.DrawSignedSticks(xPos.data(), values.data(), 4, 20, up, down);
+  auto lines = Of(Take(), "LineTo");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].args, (std::vector<int>{10, 50 - 25 - 1}));
+  EXPECT_EQ(lines[0].penColor, up->colour);
+  EXPECT_EQ(lines[1].args, (std::vector<int>{20, 50 + 24 + 1}));  // trunc(-24.5) is -24
+  EXPECT_EQ(lines[1].penColor, down->colour);
+}
+
+StockDayRecord Bar(int open, int high, int low, int close, uint32_t volume = 10) {
+  StockDayRecord day{};
+  day.date = 20240101;
+  day.open = open;
+  day.high = high;
+  day.low = low;
+  day.close = close;
+  day.volume = volume;
+  return day;
+}
+
+TEST_F(SeriesTest, BarsOnTheSamePixelsAreDrawnOnce) {
+  std::vector<StockDayRecord> days(3, Bar(40, 60, 30, 50));
+  std::vector<SlotPosition> same(3, SlotPosition{50.0f, 0});
+  plot.DrawKLineBars(0, BarStyle::Candles, same.data(), 3, days.data(), 0, 3, 6, item(41), item(42), item(43),
+                     item(44));
+  auto all = Take();
+  EXPECT_EQ(Of(all, "Polyline").size(), 1u);
+  EXPECT_EQ(Of(all, "LineTo").size(), 1u);
+}
+
+TEST_F(SeriesTest, TheSixBarStylesDrawTheirOwnPrimitives) {
+  // Ten bars: rising, falling and flat, up flags from the owner.
+  std::vector<StockDayRecord> days{Bar(20, 35, 15, 30), Bar(30, 45, 25, 40), Bar(40, 42, 20, 25), Bar(25, 30, 10, 15),
+                                   Bar(15, 50, 15, 45), Bar(45, 55, 40, 50), Bar(50, 52, 30, 35), Bar(35, 40, 30, 38),
+                                   Bar(38, 60, 35, 58), Bar(58, 60, 20, 22)};
+  owner.up = {1, 1, 0, 0, 1, 1, 0, 1, 1, 0};
+  struct Case {
+    int style;
+    int lines, outlines, fills, arcs;
+    const char* golden;  // the first bars' primitives
+  } cases[] = {
+      {BarStyle::Candles, 10, 10, 10, 0, "LineTo(10,85) FillRect(8,71,13,80)"},
+      {BarStyle::CloseLine, 9, 0, 0, 0, "LineTo(20,60) LineTo(30,75) LineTo(40,85) "},
+      {BarStyle::Ohlc, 30, 0, 0, 0, "LineTo(10,85) LineTo(10,80) LineTo(13,70) LineTo(20,75) "},
+      {BarStyle::Tower, 0, 14, 0, 0,
+       "Polyline(17,60,23,60,23,70,17,70,17,60) Polyline(27,60,33,60,33,70,27,70,27,60) "
+       "Polyline(27,71,33,71,33,75,27,75,27,71) "},
+      {BarStyle::EquiVolume, 20, 10, 0, 0, "LineTo(10,70) LineTo(10,80) Polyline(0,70,20,70,20,80,0,80,0,70) "},
+      {BarStyle::PointFigure, 42, 0, 0, 25, "Arc(7,64,13,70,10,70,10,70) Arc(7,70,13,76,10,76,10,76) "},
+  };
+  for (const Case& c : cases) {
+    plot.DrawKLineBars(0, c.style, xPos.data(), 20, days.data(), 0, 10, 6, item(41), item(42), item(43), item(44));
+    auto all = Take();
+    EXPECT_EQ(Of(all, "LineTo").size(), static_cast<size_t>(c.lines)) << c.style;
+    EXPECT_EQ(Of(all, "Polyline").size(), static_cast<size_t>(c.outlines)) << c.style;
+    EXPECT_EQ(Of(all, "FillRect").size(), static_cast<size_t>(c.fills)) << c.style;
+    EXPECT_EQ(Of(all, "Arc").size(), static_cast<size_t>(c.arcs)) << c.style;
+    EXPECT_EQ(Primitives(all).rfind(c.golden, 0), 0u) << c.style << ": " << Primitives(all);
+  }
+}
+
+TEST_F(SeriesTest, TheTowerTurnsWhenACloseFallsBelowThePreviousBottom) {
+  CPen upPen(PS_SOLID, 1, RGB(255, 0, 0)), downPen(PS_SOLID, 1, RGB(0, 128, 0));
+  CBrush brush(RGB(1, 2, 3));
+  BarPassState pass;
+  auto tower = [&](bool up, int top, int bottom) {
+    KLineBarRecord bar;
+    StockDayRecord day{};
+    bar.barStyle = BarStyle::Tower;
+    bar.style = 0x80000000;
+    bar.day = &day;
+    bar.up = up;
+    bar.x = 50;
+    bar.body = RECT{47, top, 53, bottom};
+    bar.upPen = &upPen;
+    bar.downPen = &downPen;
+    bar.upBrush = bar.downBrush = &brush;
+    bar.pass = &pass;
+    plot.DrawKLineBar(bar);
+    return Of(Take(), "Polyline");
+  };
+  EXPECT_TRUE(tower(true, 40, 60).empty());  // the first bar only sets the state
+  EXPECT_EQ(pass.direction, 1);
+  EXPECT_TRUE(tower(false, 30, 60).empty());  // closes on the previous bottom: nothing
+  auto turn = tower(false, 40, 70);           // closes below it
+  ASSERT_EQ(turn.size(), 2u);
+  EXPECT_EQ(turn[0].args, (std::vector<int>{47, 40, 53, 40, 53, 60, 47, 60, 47, 40}));
+  EXPECT_EQ(turn[0].penColor, RGB(255, 0, 0));
+  EXPECT_EQ(turn[1].args, (std::vector<int>{47, 61, 53, 61, 53, 70, 47, 70, 47, 61}));
+  EXPECT_EQ(turn[1].penColor, RGB(0, 128, 0));
+  EXPECT_EQ(pass.direction, 0);
+  auto back = tower(true, 20, 75);  // falling: an up bar closing above the previous top turns back
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].penColor, RGB(0, 128, 0));
+  EXPECT_EQ(back[1].penColor, RGB(255, 0, 0));
+  EXPECT_EQ(pass.direction, 1);
+}
+
+TEST_F(SeriesTest, EquivolumeBodiesShareThePlotWidthByVolume) {
+  CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+  CBrush brush(RGB(1, 2, 3));
+  StockDayRecord day = Bar(40, 60, 30, 50, 50);
+  KLineBarRecord bar;
+  bar.barStyle = BarStyle::EquiVolume;
+  bar.style = 0x80000000;
+  bar.day = &day;
+  bar.x = 100;
+  bar.top = 40;
+  bar.bottom = 70;
+  bar.body = RECT{97, 50, 103, 60};
+  bar.upPen = bar.downPen = &pen;
+  bar.upBrush = bar.downBrush = &brush;
+  for (double total : {100.0, 0.0}) {
+    bar.totalVolume = total;
+    plot.DrawKLineBar(bar);
+    auto body = Of(Take(), "Polyline");
+    ASSERT_EQ(body.size(), 1u);
+    int half = total > 0 ? 50 : 0;  // half the volume: half the plot wide; no volume: no width
+    EXPECT_EQ(body[0].args[0], 100 - half) << total;
+    EXPECT_EQ(body[0].args[2], 100 + half) << total;
+  }
+}
+
+TEST_F(SeriesTest, TradingSignalsMarkBuysBelowAndExitLongAboveTheBar) {
+  std::vector<double> signal{0, 1, 0};
+  BarIndicator plain, marks;
+  marks.kind = 0x4;
+  marks.lines.push_back(BarSignalLine{"exitlong", 0x200000, RGB(0, 0, 255), 0, 1, signal.data(), 3});
+  marks.lines.push_back(BarSignalLine{"ENTERLONG", 0x200000, RGB(255, 0, 255), 0, 1, signal.data(), 3});
+  std::vector<const BarIndicator*> figures{&plain, &marks};
+  CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+  CBrush brush(RGB(1, 2, 3));
+  StockDayRecord day = Bar(40, 60, 30, 50);
+  KLineBarRecord bar;
+  bar.style = 0x80000000;
+  bar.day = &day;
+  bar.figures = &figures;
+  bar.x = 100;
+  bar.top = 40;
+  bar.bottom = 70;
+  bar.body = RECT{97, 50, 103, 60};
+  bar.upPen = bar.downPen = &pen;
+  bar.upBrush = bar.downBrush = &brush;
+  for (int index : {0, 1}) {
+    bar.index = index;
+    plot.DrawKLineBar(bar);
+    auto texts = Of(Take(), "TextOut");
+    if (index == 0) {
+      EXPECT_TRUE(texts.empty());
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "卖");
+    EXPECT_EQ(texts[0].args[0], 93);
+    EXPECT_EQ(texts[0].args[1], 6);
+    EXPECT_EQ(texts[0].textColor, RGB(0, 0, 255));
+    EXPECT_EQ(texts[1].text, "买");
+    EXPECT_EQ(texts[1].args[0], 94);
+    EXPECT_EQ(texts[1].args[1], 87);
+  }
+}
+
+TEST_F(SeriesTest, FormulaIconsKeepSixteenPixelsFromTheEdges) {
+  CImageList& images = GetPublicData()->GetImageList();
+  bool created = images.m_hImageList == nullptr;
+  if (created) {
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 0, 4));
+  }
+  struct Case {
+    POINT first;
+    int answer;
+  } cases[] = {{{100, 10}, -30}, {{100, 90}, -31}, {{10, 50}, -32}, {{190, 50}, -33}, {{100, 50}, 0}};
+  for (const Case& c : cases) EXPECT_EQ(plot.DrawFormulaIcon(1, 1, c.first, c.first), c.answer) << c.first.y;
+  if (created) images.DeleteImageList();
+  if (images.m_hImageList == nullptr) {
+    EXPECT_EQ(plot.DrawFormulaIcon(1, 1, POINT{100, 50}, POINT{100, 50}), -3);
+  }
+}
+
+TEST_F(SeriesTest, HitsFindTheBarOrLineAndKeepTheSelectionWhenAsked) {
+  std::vector<StockDayRecord> days{Bar(20, 35, 15, 30), Bar(40, 60, 30, 50)};
+  plot.m_nLinearState = -1;
+  EXPECT_EQ(plot.HitTestBars(0, POINT{20, 55}, xPos.data(), 20, days.data(), 0, 2, 6), 1);
+  EXPECT_EQ(plot.m_nLinearState, KLineSelected);
+  EXPECT_EQ(plot.HitTestBars(0, POINT{150, 55}, xPos.data(), 20, days.data(), 0, 2, 6), -1);
+  EXPECT_EQ(plot.HitTestBars(0, POINT{20, 55}, xPos.data(), 20, days.data(), 2, 2, 6), -1);
+
+  std::vector<double> values{10, 30, 50};
+  plot.m_nLinearState = -1;
+  EXPECT_EQ(plot.HitTestFormulaLine(DrawStyle::KeepSelection, POINT{15, 80}, xPos.data(), 20, values.data(), 0, 3,
+                                    nullptr, 6, 3, nullptr),
+            1);
+  EXPECT_EQ(plot.m_nLinearState, -1);
+  EXPECT_EQ(plot.HitTestFormulaLine(0, POINT{25, 60}, xPos.data(), 20, values.data(), 0, 3, nullptr, 6, 3, nullptr), 2);
+  EXPECT_EQ(plot.m_nLinearState, 3);
+  EXPECT_EQ(plot.HitTestFormulaLine(DrawStyle::NotDrawLine, POINT{25, 80}, xPos.data(), 20, values.data(), 0, 3,
+                                    nullptr, 6, 3, nullptr),
+            -1);
+}
+
+TEST_F(SeriesTest, SelectedBarsCarryIntervalMarksATenthOfTheWidthApart) {
+  std::vector<StockDayRecord> days(20, Bar(40, 60, 30, 50));
+  for (int i = 0; i < 20; ++i) days[i].close = 41 + i;  // distinct bodies
+  plot.m_nLinearState = KLineSelected;
+  plot.DrawKLineBars(DrawStyle::NoExtremes, BarStyle::CloseLine, xPos.data(), 20, days.data(), 0, 20, 6, item(41),
+                     item(42), item(43), item(44));
+  auto marks = Of(Take(), "InvertRect");
+  ASSERT_GE(marks.size(), 2u);
+  for (size_t k = 1; k < marks.size(); ++k) EXPECT_GT(marks[k].args[0] - marks[k - 1].args[0], 20);
+}
+
+TEST_F(SeriesTest, LegendTitlesEndAtTheFirstPartThatDoesNotFit) {
+  LegendItem rise{"MA5", 10.5, RGB(255, 0, 0), 2, 0x1}, fall{"MA10", -2, RGB(0, 0, 255), 2, 0x1};
+  LegendItem empty{"VOL", 0, RGB(0, 255, 0), 2, 0};
+  LegendItem wide{"AVERYLONGNAMETHATCANNOTFITINTOTHEBAND", 1, 0, 2, 0};
+  int end = plot.DrawLegendTitle({rise, fall, wide, empty});
+  auto all = Take();
+  std::vector<std::string> texts;
+  for (const GdiRecord& r : Of(all, "TextOut")) texts.push_back(r.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"MA5", "10.50", "MA10", "-2.00"}));
+  EXPECT_EQ(Of(all, "TextOut")[0].textColor, RGB(255, 0, 0));
+  EXPECT_EQ(Of(all, "TextOut")[3].textColor, RGB(0, 0, 255));
+  EXPECT_EQ(Of(all, "Polygon").size(), 2u);  // a triangle before each value
+  EXPECT_GT(end, Of(all, "TextOut")[3].args[0]);
+  EXPECT_LT(end, 200);
+  plot.DrawLegendTitle({empty});  // a value of 0 is not written
+  EXPECT_EQ(Of(Take(), "TextOut").size(), 1u);
+
+  // The list form writes a value that does not fit.
+  LegendItem last{"X", 123456789, 0, 0, 0};
+  int listEnd = plot.DrawLegendTitleList(&wide, nullptr);
+  EXPECT_TRUE(Of(Take(), "TextOut").empty());
+  EXPECT_EQ(listEnd, 1);
+  plot.DrawLegendTitleList(&rise, &last, nullptr);
+  EXPECT_EQ(Of(Take(), "TextOut").size(), 4u);
+}
+
+TEST_F(SeriesTest, PriceLabelsStayInsideThePlot) {
+  plot.SetVertScale(0, 100, 10, 0, 100, 2, 0);
+  PriceMark low{3, 1234}, high{5, 5678};
+  plot.DrawPriceLabels(195, 2, 98, &low, &high);
+  auto texts = Of(Take(), "TextOut");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, "12.34");
+  EXPECT_EQ(texts[1].text, "56.78");
+  for (const GdiRecord& t : texts) {
+    EXPECT_GE(t.args[0], 0);
+    EXPECT_LT(t.args[0], 200);
+    EXPECT_GE(t.args[1], 0);
+    EXPECT_LT(t.args[1], 100);
+  }
+  plot.DrawPriceLabels(100, 20, 80, nullptr, nullptr);
+  EXPECT_TRUE(Of(Take(), "TextOut").empty());
+}
+
+}  // namespace
