@@ -14,6 +14,7 @@
 
 #include <gdiplus.h>
 
+#include "client/business/CustPosiCache.h"
 #include "client/business/MenuMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/StopPLMgr.h"
@@ -843,6 +844,98 @@ TEST_F(MainWindow, ChangedSystemOptionsShowOrHideTheInformationBar) {
     return true;
   }});
   CConfigMgr::Instance().m_ShowFundInfo = false;
+  EXPECT_EQ(m_stepsTaken, 1u);
+}
+
+// The information bar in the running client: the fund cells after the
+// name, a cell per held instrument rebuilt at every position change, and a
+// value that grows by one character repainted alone while a longer one
+// lays the bar out again.
+TEST_F(MainWindow, TheInformationBarFollowsPositionsAndRelaysOnlyForLongerValues) {
+  CConfigMgr::Instance().m_ShowFundInfo = true;
+  Run({[&](CCorvaneDlg& main) {
+    CCustomInfoDlg& bar = main.GetInfoBar();
+    auto keys = [&bar] {
+      std::vector<std::string> out;
+      for (const auto& cell : bar.Cells()) out.push_back(cell.key);
+      return out;
+    };
+    const std::vector<std::string> fixed = {"Name", "CusInfo_UsefulBal", "CusInfo_PosiPL", "CusInfo_DynamicBal",
+                                            "CusInfo_StaticBal"};
+    CCustPosiCache::Instance().Clear();
+    bar.SendMessage(3051, 0, 0);
+    EXPECT_EQ(keys(), fixed);
+    // Positions: both sides, one side, and none (no cell).
+    const struct {
+      const char* id;
+      int longAmount, shortAmount;
+      const char* value;
+    } positions[] = {{"Au(T+D)", 3, 2, "多仓:3 空仓:2"}, {"Ag(T+D)", 0, 5, "空仓:5"}, {"mAu(T+D)", 0, 0, nullptr}};
+    for (const auto& row : positions) {
+      PosiEntry entry{InstKey(row.id)};
+      entry.longSide.counts[kPosiAmount] = row.longAmount;
+      entry.shortSide.counts[kPosiAmount] = row.shortAmount;
+      CCustPosiCache::Instance().PutPosition(entry, false);
+    }
+    bar.SendMessage(3051, 0, 0);
+    auto cells = bar.Cells();
+    std::vector<std::string> expected = fixed;
+    for (const auto& row : positions)
+      if (row.value) expected.push_back(row.id);
+    std::vector<std::string> shown = keys();
+    std::sort(shown.begin() + 5, shown.end());
+    std::sort(expected.begin() + 5, expected.end());
+    EXPECT_EQ(shown, expected);
+    for (const auto& cell : cells)
+      for (const auto& row : positions)
+        if (cell.key == row.id) {
+          EXPECT_EQ(cell.value, row.value ? row.value : "") << row.id;
+        }
+    // Cells sit side by side from the left edge.
+    for (size_t i = 1; i < cells.size(); ++i) EXPECT_EQ(cells[i].x, cells[i - 1].x + cells[i - 1].width);
+    // A position closed on both sides loses its cell.
+    PosiEntry closed{InstKey("Ag(T+D)")};
+    CCustPosiCache::Instance().PutPosition(closed, false);
+    bar.SendMessage(3051, 0, 0);
+    EXPECT_EQ(bar.Cells().size(), 6u);
+
+    // Value changes of the usable-funds cell, each from the one before,
+    // after a layout with a value wider than its caption.
+    bar.UpdateCell("CusInfo_UsefulBal", "123,456,789.00");
+    bar.SendMessage(3051, 0, 0);
+    const struct {
+      const char* value;
+      int result;
+    } changes[] = {
+        {"1,234,567.00", 1},  // two shorter, the value the wider part
+        {"1,234,567.00", 0},  // unchanged
+        {"9.99", 1},          // shorter still; now the caption is wider
+        {"10.00", -1},        // one longer
+        {"100.00", 1},        // two longer than at the last layout
+        {"0.00", -1},         // two shorter under a wider caption
+        {"1,000.00", 1},
+    };
+    for (const auto& change : changes) {
+      SCOPED_TRACE(change.value);
+      const auto before = bar.Cells();
+      EXPECT_EQ(bar.UpdateCell("CusInfo_UsefulBal", change.value), change.result);
+      const auto after = bar.Cells();
+      EXPECT_EQ(after[1].value, change.value);
+      if (change.result == -1) {
+        // Nothing moved; only the value line of the cell is repainted.
+        EXPECT_EQ(after[2].x, before[2].x);
+        EXPECT_EQ(bar.LastValueRepaint(), CRect(after[1].x, 21, after[1].x + after[1].width, 38));
+      }
+      if (change.result == 1) {
+        EXPECT_EQ(after[2].x, after[1].x + after[1].width);
+      }
+    }
+    EXPECT_EQ(bar.UpdateCell("NoSuchCell", "1.00"), 0);
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  CConfigMgr::Instance().m_ShowFundInfo = false;
+  CCustPosiCache::Instance().Clear();
   EXPECT_EQ(m_stepsTaken, 1u);
 }
 
