@@ -33,6 +33,7 @@
 #include "client/business/CodeTableMgr.h"
 #include "client/queries/QueryDialogs.h"
 #include "client/trade/CommHandler.h"
+#include "client/trade/BroadcastRecords.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/paths.h"
 #include "platform/user_test.h"
@@ -937,6 +938,79 @@ TEST_F(MainWindow, TheInformationBarFollowsPositionsAndRelaysOnlyForLongerValues
   CConfigMgr::Instance().m_ShowFundInfo = false;
   CCustPosiCache::Instance().Clear();
   EXPECT_EQ(m_stepsTaken, 1u);
+}
+
+TEST(StatusBarRisk, GradesAndPercentages) {
+  const struct {
+    const char* code;
+    const char* name;
+    const char* color;
+  } grades[] = {{"11", "正常", "RiskDegree1"},     {"21", "追保", "RiskDegree2"}, {"31", "相对强平", "RiskDegree3"},
+                {"41", "绝对强平", "RiskDegree3"}, {"61", "追债", "RiskDegree2"}, {"51", "爆仓", "RiskDegree3"},
+                {"77", "77", "RiskDegree4"},       {"", "", "RiskDegree4"}};
+  for (const auto& grade : grades) {
+    std::string color;
+    EXPECT_EQ(RiskGradeName(grade.code, &color), grade.name) << grade.code;
+    EXPECT_EQ(color, grade.color) << grade.code;
+  }
+  const struct {
+    const char* fraction;
+    int percent;
+  } percents[] = {{"0.8532", 85}, {"1.2", 120}, {"0", 0}, {"0.8551", 86}};
+  for (const auto& row : percents) EXPECT_EQ(RiskPercent(row.fraction), row.percent) << row.fraction;
+}
+
+// The risk pane in the running client: one 3099 a second after the start,
+// a click on the pane asks again, a broadcast sets the figure, and account
+// type "1" never asks.
+TEST_F(MainWindow, TheStatusBarAsksTheRiskDegreeOnceAfterTheStartAndOnAClick) {
+  m_server.Answer("3099", "@code=00000000\nrisk_degree1=0.8532\nrisk_degree2=0.9\nrisk_grade=21\n");
+  // The demonstration account is of type "1"; this one has a risk degree.
+  CAppContext& context = CAppContext::Instance();
+  RspLogin login;
+  login.user_id = context.GetUserId();
+  login.acct_no = context.GetAcctNo();
+  login.user_name = context.GetUserName();
+  login.exch_date = context.GetExchDate();
+  login.acct_type = "2";
+  context.SetLoginInfo(login);
+  int idles = 0;
+  Run({[&](CCorvaneDlg& main) {
+         // Waits for the refresh of the start, keeping the loop awake.
+         if (main.GetStatusBar().GetRiskDegree() == 85 || ++idles > 20000) return true;
+         usleep(1000);
+         main.PostMessage(WM_NULL);
+         return false;
+       },
+       [&](CCorvaneDlg& main) {
+         CMyStatusBarDlg& bar = main.GetStatusBar();
+         EXPECT_EQ(bar.RiskText(), "风险度 85% [追保]");
+         EXPECT_EQ(m_server.Requests("3099").size(), 1u);
+         RiskDegreeInfo info;
+         info.risk_degree1 = "1.2";
+         info.risk_grade = "99";
+         bar.SendMessage(3152, reinterpret_cast<WPARAM>(&info), 0);
+         EXPECT_EQ(bar.RiskText(), "风险度 120% [99]");
+         // A click on the risk pane, left of the price-warning pane.
+         CRect rc;
+         bar.GetClientRect(&rc);
+         const LPARAM at = MAKELPARAM(rc.right - 56 - 10, rc.Height() / 2);
+         bar.SendMessage(WM_LBUTTONUP, 0, at);
+         EXPECT_EQ(m_server.Requests("3099").size(), 2u);
+         EXPECT_EQ(bar.GetRiskDegree(), 85);
+         // A click on the price-warning pane asks nothing.
+         bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rc.right - 10, rc.Height() / 2));
+         EXPECT_EQ(m_server.Requests("3099").size(), 2u);
+         // Account type "1" has no risk degree.
+         login.acct_type = "1";
+         context.SetLoginInfo(login);
+         EXPECT_FALSE(bar.RefreshRisk());
+         bar.SendMessage(WM_LBUTTONUP, 0, at);
+         EXPECT_EQ(m_server.Requests("3099").size(), 2u);
+         main.SendMessage(WM_CLOSE, 0, kEndForced);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 2u);
 }
 
 }  // namespace
