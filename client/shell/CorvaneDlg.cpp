@@ -20,7 +20,10 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/MyLog.h"
 #include "client/foundation/PeerMessages.h"
+#include "client/foundation/TipsStore.h"
+#include "client/shell/BusyDlg.h"
 #include "client/shell/CommandWindows.h"
+#include "client/shell/PromptWindows.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
 #include "client/shell/ShellResource.h"
@@ -35,6 +38,10 @@ constexpr int kLastTableCommand = 1157;
 constexpr int kWarningCommand = 1058;
 
 constexpr UINT kMsgRunWarningCommand = 3114;
+constexpr UINT kMsgShowPrompt = 3048;
+constexpr UINT kMsgShowPromptList = 3111;
+constexpr int kGroupPrompts = 48;
+constexpr UINT kMsgPromptsChanged = 3113;
 constexpr UINT kMsgListColumns = 3036;
 constexpr UINT kMsgIgnored = 3128;
 constexpr UINT kMsgSystemOptionsChanged = 3049;
@@ -183,6 +190,8 @@ ON_WM_SYSCOMMAND()
 ON_MESSAGE(WM_CLOSE, OnCloseMessage)
 ON_COMMAND_RANGE(kFirstCommand, kLastCommand, OnCommandRange)
 ON_MESSAGE(kMsgCommandWindowClosing, OnCommandWindowClosing)
+ON_MESSAGE(kMsgShowPrompt, OnShowPrompt)
+ON_MESSAGE(kMsgShowPromptList, OnShowPromptList)
 ON_MESSAGE(kMsgListColumns, OnIgnored)
 ON_MESSAGE(kMsgIgnored, OnIgnored)
 ON_MESSAGE(kMsgRunWarningCommand, OnRunWarningCommand)
@@ -598,6 +607,45 @@ LRESULT CCorvaneDlg::OnCommandWindowClosing(WPARAM wParam, LPARAM) {
     // The sender is gone: it must not close itself as well.
     return 1;
   }
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnShowPrompt(WPARAM sequence, LPARAM) {
+  if (m_popupsSuppressed || CBusyDlg::AnyRunning()) return 0;
+  auto* tips = dynamic_cast<CTipsDlg*>(FindCmdWnd(kKeyPromptTips));
+  if (!tips) {
+    tips = new CTipsDlg(this);
+    if (!tips->CreateTips(this)) {
+      delete tips;
+      return 0;
+    }
+    MakePopup(tips);
+    tips->ModifyStyleEx(0, WS_EX_APPWINDOW);
+    AddCmdWnd(kKeyPromptTips, tips);
+  }
+  const int id = static_cast<int>(sequence);
+  tips->ShowTip(id);
+  CTipsStore::Instance().MarkRead(id);
+  CMsgNotifyMgr::Instance().Notify(kGroupPrompts, kMsgPromptsChanged, sequence, 0, true);
+  tips->ShowWindow(SW_SHOW);
+  tips->SetForegroundWindow();
+  tips->BringWindowToTop();
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnShowPromptList(WPARAM, LPARAM filter) {
+  auto* list = dynamic_cast<CQueryTipsDlg*>(FindCmdWnd(kKeyPromptList));
+  if (!list) {
+    list = new CQueryTipsDlg(this);
+    if (!list->CreateList(this)) {
+      delete list;
+      return 0;
+    }
+    MakePopup(list);
+    AddCmdWnd(kKeyPromptList, list);
+  }
+  ShowCmdWnd(list);
+  list->SetFilter(static_cast<int>(filter));
   return 0;
 }
 

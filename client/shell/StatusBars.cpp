@@ -25,6 +25,9 @@ constexpr int kGroupSystemInit = 32;
 constexpr UINT kMsgSystemInit = 3070;
 constexpr int kGroupPrompts = 48;
 constexpr UINT kMsgPromptStored = 3113;
+constexpr UINT kMsgShowPromptList = 3111;
+constexpr LPARAM kPromptFilterAll = 0;
+constexpr LPARAM kPromptFilterUnread = 2;
 constexpr int kGroupRiskDegree = 60;
 constexpr UINT kMsgRiskDegree = 3152;
 constexpr UINT_PTR kRiskRefreshTimer = 1001;
@@ -175,7 +178,25 @@ CRect CMyStatusBarDlg::RiskPane() {
 }
 
 void CMyStatusBarDlg::OnLButtonUp(UINT, CPoint point) {
-  if (RiskPane().PtInRect(point)) RefreshRisk();
+  if (RiskPane().PtInRect(point)) {
+    RefreshRisk();
+    return;
+  }
+  // The prompt count opens the list of every prompt, the unread count
+  // that of the unread ones.
+  CRect rc;
+  GetClientRect(&rc);
+  HDC dc = ::GetDC(m_hWnd);
+  HFONT font = SchemeFont("StatusBar");
+  HGDIOBJ old = ::SelectObject(dc, font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+  const int countRight = kPaneGap + TextWidth(dc, PromptText()) + kPaneGap;
+  const int unreadRight = countRight + TextWidth(dc, UnreadText()) + kPaneGap;
+  ::SelectObject(dc, old);
+  ::ReleaseDC(m_hWnd, dc);
+  if (point.x >= kPaneGap && point.x < countRight)
+    CAppContext::Instance().PostMainWndMsg(kMsgShowPromptList, 0, kPromptFilterAll);
+  else if (point.x >= countRight && point.x < unreadRight)
+    CAppContext::Instance().PostMainWndMsg(kMsgShowPromptList, 0, kPromptFilterUnread);
 }
 
 void CMyStatusBarDlg::PostNcDestroy() {

@@ -30,6 +30,10 @@
 #include "client/shell/CommandWindows.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/MessageBoxSeam.h"
+#include "client/shell/PromptWindows.h"
+#include "client/shell/ShellResource.h"
+#include "client/foundation/TipsStore.h"
+#include <thread>
 #include "client/business/CodeTableMgr.h"
 #include "client/queries/QueryDialogs.h"
 #include "client/trade/CommHandler.h"
@@ -1011,6 +1015,112 @@ TEST_F(MainWindow, TheStatusBarAsksTheRiskDegreeOnceAfterTheStartAndOnAClick) {
          return true;
        }});
   EXPECT_EQ(m_stepsTaken, 2u);
+}
+
+// Prompts in the running client: one stored by a worker thread with its
+// pop-up flag shows "(n/m)" at once and is marked read; previous and next
+// browse without marking; the list follows the store by its filter, and a
+// double click shows a row's prompt; with pop-ups suppressed nothing shows.
+constexpr UINT kMsgShowPrompt = 3048;
+constexpr UINT kMsgShowPromptList = 3111;
+
+TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
+  CTipsStore::Instance().Clear();
+  const int first = CTipsStore::Instance().GetCount() == 0 ? 0 : -1;
+  ASSERT_EQ(first, 0);
+  int idles = 0;
+  auto wait = [&](CCorvaneDlg& main, bool done) {
+    if (done || ++idles > 20000) {
+      idles = 0;
+      return true;
+    }
+    usleep(1000);
+    main.PostMessage(WM_NULL);
+    return false;
+  };
+  auto tips = [](CCorvaneDlg& main) { return dynamic_cast<CTipsDlg*>(main.FindCmdWnd(kKeyPromptTips)); };
+  auto list = [](CCorvaneDlg& main) { return dynamic_cast<CQueryTipsDlg*>(main.FindCmdWnd(kKeyPromptList)); };
+  auto add = [](const char* title, int popup) {
+    PromptMsg tip;
+    tip.title = title;
+    tip.body = std::string("提示信息：") + title;
+    tip.popup = popup;
+    CAppContext::Instance().AddPrompt(tip);
+  };
+  Run({[&](CCorvaneDlg& main) {
+         add("委托成功", 0);
+         add("撤单失败", 0);
+         std::thread worker([&] { add("转账成功", 1); });
+         worker.join();
+         return true;
+       },
+       [&](CCorvaneDlg& main) { return wait(main, tips(main) != nullptr); },
+       [&](CCorvaneDlg& main) {
+         CTipsDlg* shown = tips(main);
+         if (!shown) {
+           ADD_FAILURE() << "the worker's prompt did not pop up";
+           main.SendMessage(WM_CLOSE, 0, kEndForced);
+           return true;
+         }
+         EXPECT_EQ(shown->GetCaption(), "(3/3)转账成功");
+         EXPECT_EQ(shown->GetBody(), "提示信息：转账成功");
+         EXPECT_TRUE(shown->IsWindowVisible());
+         EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
+         // Browsing: next stops at the last, previous at the first.
+         const struct {
+           UINT button;
+           const char* caption;
+         } steps[] = {{IDC_TIPS_NEXT, "(3/3)转账成功"},
+                      {IDC_TIPS_PREVIOUS, "(2/3)撤单失败"},
+                      {IDC_TIPS_PREVIOUS, "(1/3)委托成功"},
+                      {IDC_TIPS_PREVIOUS, "(1/3)委托成功"},
+                      {IDC_TIPS_NEXT, "(2/3)撤单失败"}};
+         for (const auto& step : steps) {
+           shown->SendMessage(WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED), 0);
+           EXPECT_EQ(shown->GetCaption(), step.caption);
+         }
+         EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
+         // The unread count of the status bar opens the unread list.
+         main.SendMessage(kMsgShowPromptList, 0, 2);
+         CQueryTipsDlg* unread = list(main);
+         if (!unread) {
+           ADD_FAILURE() << "no list of prompts";
+           main.SendMessage(WM_CLOSE, 0, kEndForced);
+           return true;
+         }
+         EXPECT_EQ(unread->RowSequences(), (std::vector<int>{0, 1}));
+         EXPECT_TRUE(shelltest::Has(unread->RowText(0), "未读"));
+         add("出金成功", 0);
+         return true;
+       },
+       [&](CCorvaneDlg& main) { return wait(main, list(main) && list(main)->RowSequences().size() == 3); },
+       [&](CCorvaneDlg& main) {
+         CQueryTipsDlg* unread = list(main);
+         EXPECT_EQ(unread->RowSequences(), (std::vector<int>{0, 1, 3}));
+         // A double click on the second row shows it and marks it read.
+         unread->SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_SETCURSEL, 1, 0);
+         unread->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QUERY_TIPS_LIST, LBN_DBLCLK),
+                             reinterpret_cast<LPARAM>(unread->GetDlgItem(IDC_QUERY_TIPS_LIST)->GetSafeHwnd()));
+         return true;
+       },
+       [&](CCorvaneDlg& main) { return wait(main, list(main) && list(main)->RowSequences().size() == 2); },
+       [&](CCorvaneDlg& main) {
+         EXPECT_EQ(list(main)->RowSequences(), (std::vector<int>{0, 3}));
+         EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
+         list(main)->SetFilter(1);
+         EXPECT_EQ(list(main)->RowSequences(), (std::vector<int>{1, 2}));
+         EXPECT_TRUE(shelltest::Has(list(main)->RowText(0), "已读"));
+         // Suppressed pop-ups show nothing and mark nothing.
+         main.SetPopupsSuppressed(true);
+         main.SendMessage(kMsgShowPrompt, 3, 0);
+         EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
+         EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
+         main.SetPopupsSuppressed(false);
+         main.SendMessage(WM_CLOSE, 0, kEndForced);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 7u);
+  CTipsStore::Instance().Clear();
 }
 
 }  // namespace
