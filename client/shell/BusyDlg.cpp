@@ -20,8 +20,6 @@ ON_WM_DESTROY()
 ON_MESSAGE(kMsgEndBusy, OnEndBusy)
 END_MESSAGE_MAP()
 
-std::atomic<int> CBusyDlg::s_running{0};
-
 CBusyDlg::CBusyDlg() : m_text(kBusyText), m_timeoutMs(kDefaultTimeoutMs) {
   // A borderless box of 150 by 30 dialog units in the middle of its owner.
   platform::ui::DialogTemplateBuilder builder;
@@ -45,7 +43,6 @@ BOOL CBusyDlg::OnInitDialog() {
   SetTimer(kAnimationTimer, kAnimationPeriodMs, nullptr);
   m_threadId.store(::GetCurrentThreadId());
   m_window.store(m_hWnd);
-  ++s_running;
   return TRUE;
 }
 
@@ -122,5 +119,5 @@ void CBusyDlg::OnDestroy() {
   KillTimer(kAnimationTimer);
   m_startTick = 0;
   m_dots = 0;
-  if (m_window.exchange(nullptr)) --s_running;
+  m_window.store(nullptr);
 }

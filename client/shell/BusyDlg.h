@@ -23,8 +23,6 @@ class CBusyDlg : public CDialog {
   // dialog's thread; a call while no dialog runs is forgotten.
   void EndBusy(bool ok);
   bool IsRunning() const { return m_window.load() != nullptr; }
-  // Whether any busy dialog of the process is up (the busy mark).
-  static bool AnyRunning() { return s_running.load() > 0; }
   const std::string& GetText() const { return m_text; }
   int GetDotCount() const { return m_dots; }
 
@@ -51,5 +49,4 @@ class CBusyDlg : public CDialog {
   bool m_closable = false;
   std::atomic<HWND> m_window{nullptr};
   std::atomic<DWORD> m_threadId{0};
-  static std::atomic<int> s_running;
 };

@@ -138,6 +138,11 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   afx_msg LRESULT OnShowPrompt(WPARAM sequence, LPARAM);
   // 3111: the list of prompts with the filter of lParam.
   afx_msg LRESULT OnShowPromptList(WPARAM, LPARAM filter);
+  // The instrument chosen in the market program becomes an order proposal
+  // of the order panels (3092, group 54, lParam 0: nothing is sent). Only
+  // the market program the client was started with is heard, with data
+  // kind 12 and an id of at most 32 bytes.
+  afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
   // The positions panel asks for the close-position trial of a row.
   afx_msg LRESULT OnCloseTrialRequest(WPARAM wParam, LPARAM);
   // The shortcut keys changed: the first five menus' captions show the

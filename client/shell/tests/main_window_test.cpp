@@ -15,6 +15,7 @@
 #include <gdiplus.h>
 
 #include "client/business/CustPosiCache.h"
+#include "client/business/InstMgr.h"
 #include "client/business/MenuMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/StopPLMgr.h"
@@ -26,6 +27,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/IniSection.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/CorvaneDlg.h"
@@ -1116,11 +1118,91 @@ TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
          EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
          EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
          main.SetPopupsSuppressed(false);
+         // Neither while the busy dialog runs: the prompt posted before it
+         // arrives inside its loop.
+         main.PostMessage(kMsgShowPrompt, 3, 0);
+         CAppContext::Instance().ShowBusyDialog(300);
+         EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
+         EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
          main.SendMessage(WM_CLOSE, 0, kEndForced);
          return true;
        }});
   EXPECT_EQ(m_stepsTaken, 7u);
   CTipsStore::Instance().Clear();
+}
+
+// The windows of group 54: the order proposals they are sent.
+class ProposalRecorder : public CWnd {
+ public:
+  ProposalRecorder() {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    CMsgNotifyMgr::Instance().Register(54, m_hWnd);
+  }
+  ~ProposalRecorder() override {
+    CMsgNotifyMgr::Instance().Unregister(54, m_hWnd);
+    DestroyWindow();
+  }
+  std::vector<std::pair<std::string, LPARAM>> proposals;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != 3092) return CWnd::WindowProc(message, wParam, lParam);
+    proposals.emplace_back(reinterpret_cast<const OrderParam*>(wParam)->key.instId, lParam);
+    return 0;
+  }
+};
+
+// An instrument from the market program becomes an order proposal that
+// sends nothing; other senders, other data kinds, unknown instruments and
+// overlong ids are refused.
+TEST_F(MainWindow, OnlyTheMarketProgramsInstrumentBecomesAnOrderProposal) {
+  CopyDataRecorder peer, stranger;
+  CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(peer.GetSafeHwnd()));
+  ProposalRecorder proposals;
+  const std::string known = "Au(T+D)";
+  const bool hadKnown = CInstMgr::Instance().FindInst(InstKey(known, 1)) != nullptr;
+  if (!hadKnown) {
+    InstInfo info;
+    info.key = InstKey(known);
+    CInstMgr::Instance().AddInst(info);
+  }
+  const struct {
+    const char* name;
+    CWnd* sender;
+    ULONG_PTR kind;
+    std::string bytes;
+    const char* proposed;
+  } rows[] = {
+      {"the peer", &peer, 12, known, "Au(T+D)"},
+      {"NUL-terminated", &peer, 12, known + std::string(1, '\0') + "junk", "Au(T+D)"},
+      {"another window", &stranger, 12, known, nullptr},
+      {"another kind", &peer, 13, known, nullptr},
+      {"unknown instrument", &peer, 12, "NoSuchInst", nullptr},
+      {"empty", &peer, 12, "", nullptr},
+      {"overlong", &peer, 12, known + std::string(40, 'x'), nullptr},
+  };
+  Run({[&](CCorvaneDlg& main) {
+    EXPECT_NE(CInstMgr::Instance().FindInst(InstKey(known, 1)), nullptr);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
+      proposals.proposals.clear();
+      COPYDATASTRUCT data{row.kind, static_cast<DWORD>(row.bytes.size()), const_cast<char*>(row.bytes.data())};
+      main.SendMessage(WM_COPYDATA, reinterpret_cast<WPARAM>(row.sender->GetSafeHwnd()),
+                       reinterpret_cast<LPARAM>(&data));
+      if (!row.proposed) {
+        EXPECT_TRUE(proposals.proposals.empty());
+        continue;
+      }
+      EXPECT_EQ(proposals.proposals.size(), 1u);
+      if (proposals.proposals.empty()) continue;
+      EXPECT_EQ(proposals.proposals[0].first, row.proposed);
+      EXPECT_EQ(proposals.proposals[0].second, 0);
+    }
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  EXPECT_EQ(m_stepsTaken, 1u);
+  if (!hadKnown) CInstMgr::Instance().Clear();
 }
 
 }  // namespace
