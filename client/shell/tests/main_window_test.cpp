@@ -1013,10 +1013,26 @@ TEST_F(MainWindow, TheStatusBarAsksTheRiskDegreeOnceAfterTheStartAndOnAClick) {
          EXPECT_FALSE(bar.RefreshRisk());
          bar.SendMessage(WM_LBUTTONUP, 0, at);
          EXPECT_EQ(m_server.Requests("3099").size(), 2u);
+         // The prompt count, at the left, opens the list of every prompt.
+         bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(22, rc.Height() / 2));
+         idles = 0;
+         return true;
+       },
+       [&](CCorvaneDlg& main) {
+         auto* list = dynamic_cast<CQueryTipsDlg*>(main.FindCmdWnd(kKeyPromptList));
+         if (!list && ++idles < 20000) {
+           usleep(1000);
+           main.PostMessage(WM_NULL);
+           return false;
+         }
+         EXPECT_NE(list, nullptr) << "the prompt count opened no list";
+         if (list) {
+           EXPECT_EQ(list->GetFilter(), 0);
+         }
          main.SendMessage(WM_CLOSE, 0, kEndForced);
          return true;
        }});
-  EXPECT_EQ(m_stepsTaken, 2u);
+  EXPECT_EQ(m_stepsTaken, 3u);
 }
 
 // Prompts in the running client: one stored by a worker thread with its
