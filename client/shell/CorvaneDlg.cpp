@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/business/InstMgr.h"
 #include "client/business/MenuMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/PreOrderMgr.h"
@@ -20,7 +21,9 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/MyLog.h"
 #include "client/foundation/PeerMessages.h"
+#include "client/foundation/TipsStore.h"
 #include "client/shell/CommandWindows.h"
+#include "client/shell/PromptWindows.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
 #include "client/shell/ShellResource.h"
@@ -35,6 +38,12 @@ constexpr int kLastTableCommand = 1157;
 constexpr int kWarningCommand = 1058;
 
 constexpr UINT kMsgRunWarningCommand = 3114;
+constexpr UINT kMsgShowPrompt = 3048;
+constexpr UINT kMsgShowPromptList = 3111;
+constexpr ULONG_PTR kCopyDataKind = 12;
+constexpr DWORD kMaxInstIdBytes = 32;
+constexpr int kGroupPrompts = 48;
+constexpr UINT kMsgPromptsChanged = 3113;
 constexpr UINT kMsgListColumns = 3036;
 constexpr UINT kMsgIgnored = 3128;
 constexpr UINT kMsgSystemOptionsChanged = 3049;
@@ -183,6 +192,9 @@ ON_WM_SYSCOMMAND()
 ON_MESSAGE(WM_CLOSE, OnCloseMessage)
 ON_COMMAND_RANGE(kFirstCommand, kLastCommand, OnCommandRange)
 ON_MESSAGE(kMsgCommandWindowClosing, OnCommandWindowClosing)
+ON_MESSAGE(kMsgShowPrompt, OnShowPrompt)
+ON_WM_COPYDATA()
+ON_MESSAGE(kMsgShowPromptList, OnShowPromptList)
 ON_MESSAGE(kMsgListColumns, OnIgnored)
 ON_MESSAGE(kMsgIgnored, OnIgnored)
 ON_MESSAGE(kMsgRunWarningCommand, OnRunWarningCommand)
@@ -598,6 +610,66 @@ LRESULT CCorvaneDlg::OnCommandWindowClosing(WPARAM wParam, LPARAM) {
     // The sender is gone: it must not close itself as well.
     return 1;
   }
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnShowPrompt(WPARAM sequence, LPARAM) {
+  if (m_popupsSuppressed || CAppContext::Instance().IsBusy()) return 0;
+  auto* tips = dynamic_cast<CTipsDlg*>(FindCmdWnd(kKeyPromptTips));
+  if (!tips) {
+    tips = new CTipsDlg(this);
+    if (!tips->CreateTips(this)) {
+      delete tips;
+      return 0;
+    }
+    MakePopup(tips);
+    tips->ModifyStyleEx(0, WS_EX_APPWINDOW);
+    AddCmdWnd(kKeyPromptTips, tips);
+  }
+  const int id = static_cast<int>(sequence);
+  tips->ShowTip(id);
+  CTipsStore::Instance().MarkRead(id);
+  CMsgNotifyMgr::Instance().Notify(kGroupPrompts, kMsgPromptsChanged, sequence, 0, true);
+  tips->ShowWindow(SW_SHOW);
+  tips->SetForegroundWindow();
+  tips->BringWindowToTop();
+  return 0;
+}
+
+BOOL CCorvaneDlg::OnCopyData(CWnd* sender, COPYDATASTRUCT* data) {
+  const intptr_t peer = CCopyDataSender::Instance().GetTargetWnd();
+  const intptr_t from = sender ? reinterpret_cast<intptr_t>(sender->GetSafeHwnd()) : 0;
+  if (!data || peer == 0 || from != peer) {
+    CMyLog::Instance().Log("CCorvaneDlg::OnCopyData", __LINE__, 1, 0, "%s", "忽略非行情客户端发来的数据");
+    return FALSE;
+  }
+  if (data->dwData != kCopyDataKind || !data->lpData || data->cbData == 0 || data->cbData > kMaxInstIdBytes)
+    return FALSE;
+  std::string id(static_cast<const char*>(data->lpData), data->cbData);
+  id = id.substr(0, id.find('\0'));
+  OrderParam order;
+  order.key = InstKey(id, 1);
+  if (id.empty() || !CInstMgr::Instance().FindInst(order.key)) {
+    CMyLog::Instance().Log("CCorvaneDlg::OnCopyData", __LINE__, 1, 0, "通过行情客户端所选合约品种[%s]无效", id.c_str());
+    return FALSE;
+  }
+  CMsgNotifyMgr::Instance().Notify(kGroupOrderProposal, kMsgOrderProposal, reinterpret_cast<WPARAM>(&order), 0);
+  return TRUE;
+}
+
+LRESULT CCorvaneDlg::OnShowPromptList(WPARAM, LPARAM filter) {
+  auto* list = dynamic_cast<CQueryTipsDlg*>(FindCmdWnd(kKeyPromptList));
+  if (!list) {
+    list = new CQueryTipsDlg(this);
+    if (!list->CreateList(this)) {
+      delete list;
+      return 0;
+    }
+    MakePopup(list);
+    AddCmdWnd(kKeyPromptList, list);
+  }
+  ShowCmdWnd(list);
+  list->SetFilter(static_cast<int>(filter));
   return 0;
 }
 

@@ -59,6 +59,8 @@ constexpr int kPageKindCount = 17;
 // Keys of the command window table besides command ids.
 constexpr int kKeyNoticePopup = 206;
 constexpr int kKeyDeliveryQuotes = 1031;
+constexpr int kKeyPromptTips = 152;
+constexpr int kKeyPromptList = 171;
 
 // Fills `menu` from the visible children of `node`: popups for nodes with
 // children or without a command (left out when nothing of them is shown),
@@ -131,6 +133,16 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   afx_msg LRESULT OnCommandWindowClosing(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnored(WPARAM, LPARAM) { return 0; }
   afx_msg LRESULT OnRunWarningCommand(WPARAM, LPARAM);
+  // 3048: the prompt of wParam in the tips window, marked read; nothing
+  // while pop-ups are suppressed or the busy dialog is up.
+  afx_msg LRESULT OnShowPrompt(WPARAM sequence, LPARAM);
+  // 3111: the list of prompts with the filter of lParam.
+  afx_msg LRESULT OnShowPromptList(WPARAM, LPARAM filter);
+  // The instrument chosen in the market program becomes an order proposal
+  // of the order panels (3092, group 54, lParam 0: nothing is sent). Only
+  // the market program the client was started with is heard, with data
+  // kind 12 and an id of at most 32 bytes.
+  afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
   // The positions panel asks for the close-position trial of a row.
   afx_msg LRESULT OnCloseTrialRequest(WPARAM wParam, LPARAM);
   // The shortcut keys changed: the first five menus' captions show the

@@ -14,6 +14,8 @@
 
 #include <gdiplus.h>
 
+#include "client/business/CustPosiCache.h"
+#include "client/business/InstMgr.h"
 #include "client/business/MenuMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/StopPLMgr.h"
@@ -25,13 +27,19 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/IniSection.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/MessageBoxSeam.h"
+#include "client/shell/PromptWindows.h"
+#include "client/shell/ShellResource.h"
+#include "client/foundation/TipsStore.h"
+#include <thread>
 #include "client/business/CodeTableMgr.h"
 #include "client/queries/QueryDialogs.h"
 #include "client/trade/CommHandler.h"
+#include "client/trade/BroadcastRecords.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/paths.h"
 #include "platform/user_test.h"
@@ -844,6 +852,373 @@ TEST_F(MainWindow, ChangedSystemOptionsShowOrHideTheInformationBar) {
   }});
   CConfigMgr::Instance().m_ShowFundInfo = false;
   EXPECT_EQ(m_stepsTaken, 1u);
+}
+
+// The information bar in the running client: the fund cells after the
+// name, a cell per held instrument rebuilt at every position change, and a
+// value that grows by one character repainted alone while a longer one
+// lays the bar out again.
+TEST_F(MainWindow, TheInformationBarFollowsPositionsAndRelaysOnlyForLongerValues) {
+  CConfigMgr::Instance().m_ShowFundInfo = true;
+  Run({[&](CCorvaneDlg& main) {
+    CCustomInfoDlg& bar = main.GetInfoBar();
+    auto keys = [&bar] {
+      std::vector<std::string> out;
+      for (const auto& cell : bar.Cells()) out.push_back(cell.key);
+      return out;
+    };
+    const std::vector<std::string> fixed = {"Name", "CusInfo_UsefulBal", "CusInfo_PosiPL", "CusInfo_DynamicBal",
+                                            "CusInfo_StaticBal"};
+    CCustPosiCache::Instance().Clear();
+    bar.SendMessage(3051, 0, 0);
+    EXPECT_EQ(keys(), fixed);
+    // Positions: both sides, one side, and none (no cell).
+    const struct {
+      const char* id;
+      int longAmount, shortAmount;
+      const char* value;
+    } positions[] = {{"Au(T+D)", 3, 2, "多仓:3 空仓:2"}, {"Ag(T+D)", 0, 5, "空仓:5"}, {"mAu(T+D)", 0, 0, nullptr}};
+    for (const auto& row : positions) {
+      PosiEntry entry{InstKey(row.id)};
+      entry.longSide.counts[kPosiAmount] = row.longAmount;
+      entry.shortSide.counts[kPosiAmount] = row.shortAmount;
+      CCustPosiCache::Instance().PutPosition(entry, false);
+    }
+    bar.SendMessage(3051, 0, 0);
+    auto cells = bar.Cells();
+    std::vector<std::string> expected = fixed;
+    for (const auto& row : positions)
+      if (row.value) expected.push_back(row.id);
+    std::vector<std::string> shown = keys();
+    std::sort(shown.begin() + 5, shown.end());
+    std::sort(expected.begin() + 5, expected.end());
+    EXPECT_EQ(shown, expected);
+    for (const auto& cell : cells)
+      for (const auto& row : positions)
+        if (cell.key == row.id) {
+          EXPECT_EQ(cell.value, row.value ? row.value : "") << row.id;
+        }
+    // Cells sit side by side from the left edge.
+    for (size_t i = 1; i < cells.size(); ++i) EXPECT_EQ(cells[i].x, cells[i - 1].x + cells[i - 1].width);
+    // A position closed on both sides loses its cell.
+    PosiEntry closed{InstKey("Ag(T+D)")};
+    CCustPosiCache::Instance().PutPosition(closed, false);
+    bar.SendMessage(3051, 0, 0);
+    EXPECT_EQ(bar.Cells().size(), 6u);
+
+    // Value changes of the usable-funds cell, each from the one before,
+    // after a layout with a value wider than its caption.
+    bar.UpdateCell("CusInfo_UsefulBal", "123,456,789.00");
+    bar.SendMessage(3051, 0, 0);
+    const struct {
+      const char* value;
+      int result;
+    } changes[] = {
+        {"1,234,567.00", 1},  // two shorter, the value the wider part
+        {"1,234,567.00", 0},  // unchanged
+        {"9.99", 1},          // shorter still; now the caption is wider
+        {"10.00", -1},        // one longer
+        {"100.00", 1},        // two longer than at the last layout
+        {"0.00", -1},         // two shorter under a wider caption
+        {"1,000.00", 1},
+    };
+    for (const auto& change : changes) {
+      SCOPED_TRACE(change.value);
+      const auto before = bar.Cells();
+      EXPECT_EQ(bar.UpdateCell("CusInfo_UsefulBal", change.value), change.result);
+      const auto after = bar.Cells();
+      EXPECT_EQ(after[1].value, change.value);
+      if (change.result == -1) {
+        // Nothing moved; only the value line of the cell is repainted.
+        EXPECT_EQ(after[2].x, before[2].x);
+        EXPECT_EQ(bar.LastValueRepaint(), CRect(after[1].x, 21, after[1].x + after[1].width, 38));
+      }
+      if (change.result == 1) {
+        EXPECT_EQ(after[2].x, after[1].x + after[1].width);
+      }
+    }
+    EXPECT_EQ(bar.UpdateCell("NoSuchCell", "1.00"), 0);
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  CConfigMgr::Instance().m_ShowFundInfo = false;
+  CCustPosiCache::Instance().Clear();
+  EXPECT_EQ(m_stepsTaken, 1u);
+}
+
+TEST(StatusBarRisk, GradesAndPercentages) {
+  const struct {
+    const char* code;
+    const char* name;
+    const char* color;
+  } grades[] = {{"11", "正常", "RiskDegree1"},     {"21", "追保", "RiskDegree2"}, {"31", "相对强平", "RiskDegree3"},
+                {"41", "绝对强平", "RiskDegree3"}, {"61", "追债", "RiskDegree2"}, {"51", "爆仓", "RiskDegree3"},
+                {"77", "77", "RiskDegree4"},       {"", "", "RiskDegree4"}};
+  for (const auto& grade : grades) {
+    std::string color;
+    EXPECT_EQ(RiskGradeName(grade.code, &color), grade.name) << grade.code;
+    EXPECT_EQ(color, grade.color) << grade.code;
+  }
+  const struct {
+    const char* fraction;
+    int percent;
+  } percents[] = {{"0.8532", 85}, {"1.2", 120}, {"0", 0}, {"0.8551", 86}};
+  for (const auto& row : percents) EXPECT_EQ(RiskPercent(row.fraction), row.percent) << row.fraction;
+}
+
+// The risk pane in the running client: one 3099 a second after the start,
+// a click on the pane asks again, a broadcast sets the figure, and account
+// type "1" never asks.
+TEST_F(MainWindow, TheStatusBarAsksTheRiskDegreeOnceAfterTheStartAndOnAClick) {
+  m_server.Answer("3099", "@code=00000000\nrisk_degree1=0.8532\nrisk_degree2=0.9\nrisk_grade=21\n");
+  // The demonstration account is of type "1"; this one has a risk degree.
+  CAppContext& context = CAppContext::Instance();
+  RspLogin login;
+  login.user_id = context.GetUserId();
+  login.acct_no = context.GetAcctNo();
+  login.user_name = context.GetUserName();
+  login.exch_date = context.GetExchDate();
+  login.acct_type = "2";
+  context.SetLoginInfo(login);
+  int idles = 0;
+  Run({[&](CCorvaneDlg& main) {
+         // Waits for the refresh of the start, keeping the loop awake.
+         if (main.GetStatusBar().GetRiskDegree() == 85 || ++idles > 20000) return true;
+         usleep(1000);
+         main.PostMessage(WM_NULL);
+         return false;
+       },
+       [&](CCorvaneDlg& main) {
+         CMyStatusBarDlg& bar = main.GetStatusBar();
+         EXPECT_EQ(bar.RiskText(), "风险度 85% [追保]");
+         EXPECT_EQ(m_server.Requests("3099").size(), 1u);
+         RiskDegreeInfo info;
+         info.risk_degree1 = "1.2";
+         info.risk_grade = "99";
+         bar.SendMessage(3152, reinterpret_cast<WPARAM>(&info), 0);
+         EXPECT_EQ(bar.RiskText(), "风险度 120% [99]");
+         // A click on the risk pane, left of the price-warning pane.
+         CRect rc;
+         bar.GetClientRect(&rc);
+         const LPARAM at = MAKELPARAM(rc.right - 56 - 10, rc.Height() / 2);
+         bar.SendMessage(WM_LBUTTONUP, 0, at);
+         EXPECT_EQ(m_server.Requests("3099").size(), 2u);
+         EXPECT_EQ(bar.GetRiskDegree(), 85);
+         // A click on the price-warning pane asks nothing.
+         bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rc.right - 10, rc.Height() / 2));
+         EXPECT_EQ(m_server.Requests("3099").size(), 2u);
+         // Account type "1" has no risk degree.
+         login.acct_type = "1";
+         context.SetLoginInfo(login);
+         EXPECT_FALSE(bar.RefreshRisk());
+         bar.SendMessage(WM_LBUTTONUP, 0, at);
+         EXPECT_EQ(m_server.Requests("3099").size(), 2u);
+         // The prompt count, at the left, opens the list of every prompt.
+         bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(22, rc.Height() / 2));
+         idles = 0;
+         return true;
+       },
+       [&](CCorvaneDlg& main) {
+         auto* list = dynamic_cast<CQueryTipsDlg*>(main.FindCmdWnd(kKeyPromptList));
+         if (!list && ++idles < 20000) {
+           usleep(1000);
+           main.PostMessage(WM_NULL);
+           return false;
+         }
+         EXPECT_NE(list, nullptr) << "the prompt count opened no list";
+         if (list) {
+           EXPECT_EQ(list->GetFilter(), 0);
+         }
+         main.SendMessage(WM_CLOSE, 0, kEndForced);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 3u);
+}
+
+// Prompts in the running client: one stored by a worker thread with its
+// pop-up flag shows "(n/m)" at once and is marked read; previous and next
+// browse without marking; the list follows the store by its filter, and a
+// double click shows a row's prompt; with pop-ups suppressed nothing shows.
+constexpr UINT kMsgShowPrompt = 3048;
+constexpr UINT kMsgShowPromptList = 3111;
+
+TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
+  CTipsStore::Instance().Clear();
+  const int first = CTipsStore::Instance().GetCount() == 0 ? 0 : -1;
+  ASSERT_EQ(first, 0);
+  int idles = 0;
+  auto wait = [&](CCorvaneDlg& main, bool done) {
+    if (done || ++idles > 20000) {
+      idles = 0;
+      return true;
+    }
+    usleep(1000);
+    main.PostMessage(WM_NULL);
+    return false;
+  };
+  auto tips = [](CCorvaneDlg& main) { return dynamic_cast<CTipsDlg*>(main.FindCmdWnd(kKeyPromptTips)); };
+  auto list = [](CCorvaneDlg& main) { return dynamic_cast<CQueryTipsDlg*>(main.FindCmdWnd(kKeyPromptList)); };
+  auto add = [](const char* title, int popup) {
+    PromptMsg tip;
+    tip.title = title;
+    tip.body = std::string("提示信息：") + title;
+    tip.popup = popup;
+    CAppContext::Instance().AddPrompt(tip);
+  };
+  Run({[&](CCorvaneDlg& main) {
+         add("委托成功", 0);
+         add("撤单失败", 0);
+         std::thread worker([&] { add("转账成功", 1); });
+         worker.join();
+         return true;
+       },
+       [&](CCorvaneDlg& main) { return wait(main, tips(main) != nullptr); },
+       [&](CCorvaneDlg& main) {
+         CTipsDlg* shown = tips(main);
+         if (!shown) {
+           ADD_FAILURE() << "the worker's prompt did not pop up";
+           main.SendMessage(WM_CLOSE, 0, kEndForced);
+           return true;
+         }
+         EXPECT_EQ(shown->GetCaption(), "(3/3)转账成功");
+         EXPECT_EQ(shown->GetBody(), "提示信息：转账成功");
+         EXPECT_TRUE(shown->IsWindowVisible());
+         EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
+         // Browsing: next stops at the last, previous at the first.
+         const struct {
+           UINT button;
+           const char* caption;
+         } steps[] = {{IDC_TIPS_NEXT, "(3/3)转账成功"},
+                      {IDC_TIPS_PREVIOUS, "(2/3)撤单失败"},
+                      {IDC_TIPS_PREVIOUS, "(1/3)委托成功"},
+                      {IDC_TIPS_PREVIOUS, "(1/3)委托成功"},
+                      {IDC_TIPS_NEXT, "(2/3)撤单失败"}};
+         for (const auto& step : steps) {
+           shown->SendMessage(WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED), 0);
+           EXPECT_EQ(shown->GetCaption(), step.caption);
+         }
+         EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
+         // The unread count of the status bar opens the unread list.
+         main.SendMessage(kMsgShowPromptList, 0, 2);
+         CQueryTipsDlg* unread = list(main);
+         if (!unread) {
+           ADD_FAILURE() << "no list of prompts";
+           main.SendMessage(WM_CLOSE, 0, kEndForced);
+           return true;
+         }
+         EXPECT_EQ(unread->RowSequences(), (std::vector<int>{0, 1}));
+         EXPECT_TRUE(shelltest::Has(unread->RowText(0), "未读"));
+         add("出金成功", 0);
+         return true;
+       },
+       [&](CCorvaneDlg& main) { return wait(main, list(main) && list(main)->RowSequences().size() == 3); },
+       [&](CCorvaneDlg& main) {
+         CQueryTipsDlg* unread = list(main);
+         EXPECT_EQ(unread->RowSequences(), (std::vector<int>{0, 1, 3}));
+         // A double click on the second row shows it and marks it read.
+         unread->SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_SETCURSEL, 1, 0);
+         unread->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QUERY_TIPS_LIST, LBN_DBLCLK),
+                             reinterpret_cast<LPARAM>(unread->GetDlgItem(IDC_QUERY_TIPS_LIST)->GetSafeHwnd()));
+         return true;
+       },
+       [&](CCorvaneDlg& main) { return wait(main, list(main) && list(main)->RowSequences().size() == 2); },
+       [&](CCorvaneDlg& main) {
+         EXPECT_EQ(list(main)->RowSequences(), (std::vector<int>{0, 3}));
+         EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
+         list(main)->SetFilter(1);
+         EXPECT_EQ(list(main)->RowSequences(), (std::vector<int>{1, 2}));
+         EXPECT_TRUE(shelltest::Has(list(main)->RowText(0), "已读"));
+         // Suppressed pop-ups show nothing and mark nothing.
+         main.SetPopupsSuppressed(true);
+         main.SendMessage(kMsgShowPrompt, 3, 0);
+         EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
+         EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
+         main.SetPopupsSuppressed(false);
+         // Neither while the busy dialog runs: the prompt posted before it
+         // arrives inside its loop.
+         main.PostMessage(kMsgShowPrompt, 3, 0);
+         CAppContext::Instance().ShowBusyDialog(300);
+         EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
+         EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
+         main.SendMessage(WM_CLOSE, 0, kEndForced);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 7u);
+  CTipsStore::Instance().Clear();
+}
+
+// The windows of group 54: the order proposals they are sent.
+class ProposalRecorder : public CWnd {
+ public:
+  ProposalRecorder() {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    CMsgNotifyMgr::Instance().Register(54, m_hWnd);
+  }
+  ~ProposalRecorder() override {
+    CMsgNotifyMgr::Instance().Unregister(54, m_hWnd);
+    DestroyWindow();
+  }
+  std::vector<std::pair<std::string, LPARAM>> proposals;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != 3092) return CWnd::WindowProc(message, wParam, lParam);
+    proposals.emplace_back(reinterpret_cast<const OrderParam*>(wParam)->key.instId, lParam);
+    return 0;
+  }
+};
+
+// An instrument from the market program becomes an order proposal that
+// sends nothing; other senders, other data kinds, unknown instruments and
+// overlong ids are refused.
+TEST_F(MainWindow, OnlyTheMarketProgramsInstrumentBecomesAnOrderProposal) {
+  CopyDataRecorder peer, stranger;
+  CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(peer.GetSafeHwnd()));
+  ProposalRecorder proposals;
+  const std::string known = "Au(T+D)";
+  const bool hadKnown = CInstMgr::Instance().FindInst(InstKey(known, 1)) != nullptr;
+  if (!hadKnown) {
+    InstInfo info;
+    info.key = InstKey(known);
+    CInstMgr::Instance().AddInst(info);
+  }
+  const struct {
+    const char* name;
+    CWnd* sender;
+    ULONG_PTR kind;
+    std::string bytes;
+    const char* proposed;
+  } rows[] = {
+      {"the peer", &peer, 12, known, "Au(T+D)"},
+      {"NUL-terminated", &peer, 12, known + std::string(1, '\0') + "junk", "Au(T+D)"},
+      {"another window", &stranger, 12, known, nullptr},
+      {"another kind", &peer, 13, known, nullptr},
+      {"unknown instrument", &peer, 12, "NoSuchInst", nullptr},
+      {"empty", &peer, 12, "", nullptr},
+      {"overlong", &peer, 12, known + std::string(40, 'x'), nullptr},
+  };
+  Run({[&](CCorvaneDlg& main) {
+    EXPECT_NE(CInstMgr::Instance().FindInst(InstKey(known, 1)), nullptr);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
+      proposals.proposals.clear();
+      COPYDATASTRUCT data{row.kind, static_cast<DWORD>(row.bytes.size()), const_cast<char*>(row.bytes.data())};
+      main.SendMessage(WM_COPYDATA, reinterpret_cast<WPARAM>(row.sender->GetSafeHwnd()),
+                       reinterpret_cast<LPARAM>(&data));
+      if (!row.proposed) {
+        EXPECT_TRUE(proposals.proposals.empty());
+        continue;
+      }
+      EXPECT_EQ(proposals.proposals.size(), 1u);
+      if (proposals.proposals.empty()) continue;
+      EXPECT_EQ(proposals.proposals[0].first, row.proposed);
+      EXPECT_EQ(proposals.proposals[0].second, 0);
+    }
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  EXPECT_EQ(m_stepsTaken, 1u);
+  if (!hadKnown) CInstMgr::Instance().Clear();
 }
 
 }  // namespace
