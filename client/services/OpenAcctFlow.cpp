@@ -132,6 +132,28 @@ int VerifySmsCode(const std::string& code, std::string& message) {
   return 0;
 }
 
+// The fields both submissions (the bank's own card and another bank's)
+// carry: the verified card's identity from the field map and the customer's
+// entries.
+template <class Request>
+void FillSubmission(Request& req, const CustomerInput& in, const std::string& provinceId,
+                    const std::string& provinceName, const std::string& branch) {
+  req.account_no = OpenAcctField("account_no");
+  req.cert_type_id = OpenAcctField("cert_type_id");
+  req.cert_num = OpenAcctField("cert_num");
+  req.cust_name = OpenAcctField("cust_name");
+  req.mobile_phone = OpenAcctField("mobile_phone");
+  req.exch_pwd = in.loginPwd;
+  req.fund_pwd = in.fundPwd;
+  req.tel = in.tel;
+  req.email = in.email;
+  req.zipcode = in.zipcode;
+  req.area_code = provinceId;
+  req.addr = provinceName + in.address;
+  req.branch_id = branch;
+  req.broker_id = in.managerNo;
+}
+
 SubmitResult SubmitAccount(const CustomerInput& in, const std::string& provinceId, const std::string& provinceName) {
   SubmitResult result;
   const std::string branch = BranchCode(in, OpenAcctField("branch_id"));
@@ -139,22 +161,9 @@ SubmitResult SubmitAccount(const CustomerInput& in, const std::string& provinceI
   if (OpenAcctField("other_control") != "1") {
     ReqOpenAccountService req;
     req.oper_flag = 4;
-    req.account_no = OpenAcctField("account_no");
-    req.cert_type_id = OpenAcctField("cert_type_id");
-    req.cert_num = OpenAcctField("cert_num");
-    req.cust_name = OpenAcctField("cust_name");
-    req.mobile_phone = OpenAcctField("mobile_phone");
+    FillSubmission(req, in, provinceId, provinceName, branch);
     req.ecif_client_no = OpenAcctField("ecif_client_no");
     req.open_fare = OpenAcctField("open_fare");
-    req.exch_pwd = in.loginPwd;
-    req.fund_pwd = in.fundPwd;
-    req.tel = in.tel;
-    req.email = in.email;
-    req.zipcode = in.zipcode;
-    req.area_code = provinceId;
-    req.addr = provinceName + in.address;
-    req.branch_id = branch;
-    req.broker_id = in.managerNo;
     RspOpenAccountService rsp;
     rc = CTradeHandler::Instance().OpenAccountService(rsp, req, "客户开户", kServerTip);
     result.rspCode = rsp.rsp_code;
@@ -163,21 +172,8 @@ SubmitResult SubmitAccount(const CustomerInput& in, const std::string& provinceI
   } else {
     ReqAuthOtherBankCustomer req;
     req.oper_flag = 2;
-    req.account_no = OpenAcctField("account_no");
-    req.cert_type_id = OpenAcctField("cert_type_id");
-    req.cert_num = OpenAcctField("cert_num");
-    req.cust_name = OpenAcctField("cust_name");
-    req.mobile_phone = OpenAcctField("mobile_phone");
+    FillSubmission(req, in, provinceId, provinceName, branch);
     req.cust_bank_code = OpenAcctField("cust_bank_code");
-    req.exch_pwd = in.loginPwd;
-    req.fund_pwd = in.fundPwd;
-    req.tel = in.tel;
-    req.email = in.email;
-    req.zipcode = in.zipcode;
-    req.area_code = provinceId;
-    req.addr = provinceName + in.address;
-    req.branch_id = branch;
-    req.broker_id = in.managerNo;
     req.acct_type = in.custType == 1 ? "1" : "2";
     RspAuthOtherBankCustomer rsp;
     rc = CTradeHandler::Instance().AuthOtherBankCustomer(rsp, req, "客户开户", kServerTip);
