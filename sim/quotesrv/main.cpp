@@ -14,7 +14,8 @@ void OnSignal(int) { quotesrv::Server::StopFromSignal(); }
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: quotesrv [options]\n"
-               "Simulated quote server on loopback: logins, instrument lists (0x0101), trend (0x0301),\n"
+               "Simulated quote server on loopback: logins, instrument lists (0x0101), trends (0x0301-0x0305,\n"
+               "0x0309, 0x060B),\n"
                "history (0x0400, 0x0402), pushes (0x0A01-0x0A03), probes, containers, HTTP tunnel.\n"
                "\n"
                "  --port N             listening port, 0 picks a free one (0)\n"
@@ -37,6 +38,8 @@ void Usage(FILE* out) {
                "  --stall-after N      the first answer after the login stops after N bytes until the\n"
                "                       client sends again (never)\n"
                "  --delay MS           answers after the login wait MS milliseconds (0)\n"
+               "  --trend-points N     trend answers carry the first N minutes; a 0x0A06 subscription\n"
+               "                       pushes the minutes from N on, one per push (the whole day)\n"
                "\n"
                "For the market program: quotesrv --port 7000 --data ~/quotesrv-data, then a site with\n"
                "address 127.0.0.1 and port 7000 in Communication.ini. It prints PORT <n> when ready;\n"
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     else if (a == "--cookie-errno") config.cookieErrno = v;
     else if (a == "--stall-after") config.stallAfter = std::atoi(v.c_str());
     else if (a == "--delay") config.delayMs = std::atoi(v.c_str());
+    else if (a == "--trend-points") config.trendPoints = std::atoi(v.c_str());
     else if (a == "--seed") config.seed = std::strtoull(v.c_str(), nullptr, 10);
     else {
       std::fprintf(stderr, "quotesrv: unknown option %s\n", a.c_str());

@@ -1,6 +1,7 @@
 #include "sim/quotesrv/server.h"
 
 #include "sim/quotesrv/loginfiles.h"
+#include "sim/quotesrv/trendanswers.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -26,6 +29,14 @@ constexpr int PushBatch = 256;
 constexpr uint16_t ProbeAnswerFlag = 0x0200;
 
 bool IsPush(uint16_t type) { return (type & 0x0800) && (type & 0x0200); }
+
+// Today as YYYYMMDD, local time: the trading date of the day trends.
+int TodayNumber() {
+  const time_t now = time(nullptr);
+  struct tm t {};
+  localtime_r(&now, &t);
+  return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+}
 
 std::string TextAt(const uint8_t* p, size_t n) {
   size_t k = 0;
@@ -385,6 +396,7 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
 Bytes Server::AnswerRequest(const Bytes& request) {
   uint16_t type = U16(request.data());
   const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
+  if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, m_config.trendPoints, TodayNumber());
   Bytes payload;
   switch (type) {
     case 0x0101: {  // instrument list: count, then code, name and previous close
@@ -398,23 +410,6 @@ Bytes Server::AnswerRequest(const Bytes& request) {
         memcpy(entry.data() + 8, i.name.data(), i.name.size());
         PutI32(entry, 24, i.previousClose);
         payload.insert(payload.end(), entry.begin(), entry.end());
-      }
-      break;
-    }
-    case 0x0301: {  // trend: point count, then price and volume per minute
-      if (!in) break;
-      AppendI32(payload, static_cast<int32_t>(in->trend.size()));
-      for (auto& t : in->trend) {
-        AppendI32(payload, t.price);
-        AppendI32(payload, t.volume);
-      }
-      break;
-    }
-    case 0x0303: {  // trend points only: price and volume per minute, the count in the head
-      if (!in) break;
-      for (auto& t : in->trend) {
-        AppendI32(payload, t.price);
-        AppendI32(payload, t.volume);
       }
       break;
     }
@@ -449,7 +444,23 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
     }
     answers.clear();
   }
+  const bool trendPush = U16(request.data()) == 0x0A06;
+  const int firstMinute = std::max(m_config.trendPoints, 0);
   for (int n = 0; n < m_config.pushes; ++n) {
+    if (trendPush) {
+      Bytes push = TrendPush(request, chosen, firstMinute + n);
+      if (c->tunnel) {
+        answers.push_back(push);
+        continue;
+      }
+      Bytes w = Wrap(push, false);
+      batch.insert(batch.end(), w.begin(), w.end());
+      if ((n + 1) % PushBatch == 0 || n + 1 == m_config.pushes) {
+        if (!Write(c, batch)) return;
+        batch.clear();
+      }
+      continue;
+    }
     Bytes payload;
     AppendI32(payload, static_cast<int32_t>(chosen.size()));
     for (const Instrument* in : chosen) {

@@ -1,0 +1,229 @@
+// The trend pane's overlaid instruments, its title line, the information-
+// mine texts, the period records of its points and its drawing.
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/trend/StockTrendPane.h"
+
+namespace {
+constexpr int OverlayColourBase = 7;
+constexpr COLORREF DefaultOverlayColour = RGB(255, 255, 0);
+constexpr int StockRecordBytes = static_cast<int>(sizeof(CodeInfo) + 16 + 16 + 3 * sizeof(int));
+constexpr int InfoBand = 17;
+constexpr int InfoSearchBefore = 3, InfoSearchAfter = 2;
+constexpr int TitleColour = 5;  // "固定文本"
+constexpr uint32_t OverlayFigureStyle = 0x40000;
+
+COLORREF OverlayColour(int ordinal) { return ChartColour(ordinal + OverlayColourBase, DefaultOverlayColour); }
+
+CString CodeKey(const StockUserInfo* stock) { return stock ? stock->GetCode() : CString(); }
+}  // namespace
+
+CDrawTStockTrendAdd* CCutStockTrend::FindOverlay(const StockUserInfo* stock) {
+  if (!stock) return nullptr;
+  const CString key = CodeKey(stock);
+  for (CDrawTStockTrendAdd* overlay : m_mapOverlays)
+    if (CodeKey(&overlay->stock) == key) return overlay;
+  return nullptr;
+}
+
+CDrawTStockTrendAdd* CCutStockTrend::AddOverlay(StockUserInfo* stock, CQVView* view) {
+  if (!stock || !m_pStock || memcmp(&stock->codeInfo, &m_pStock->codeInfo, StockRecordBytes) == 0) return nullptr;
+  if (CDrawTStockTrendAdd* existing = FindOverlay(stock)) {
+    SetTrendScaleMode(&m_scale, 1);
+    return existing;
+  }
+  if (static_cast<int>(m_mapOverlays.size()) >= MaximumOverlays) {
+    if (GetTrendHost().messageBox)
+      GetTrendHost().messageBox("超出最大叠加支数，不能再叠加！", "叠加提示", MB_ICONEXCLAMATION);
+    else AfxMessageBox("超出最大叠加支数，不能再叠加！", MB_ICONEXCLAMATION);
+    return nullptr;
+  }
+  SetTrendScaleMode(&m_scale, 1);
+  auto* overlay = new CDrawTStockTrendAdd(RECT{});
+  overlay->SetParentCut(this);
+  overlay->SetPaneLink(this);
+  overlay->SetView(view ? view : ownView_);
+  overlay->AddStyle(OverlayFigureStyle);
+  memcpy(&overlay->stock.codeInfo, &stock->codeInfo, StockRecordBytes);
+  overlay->CTrendFigureBase::SetStock(&overlay->stock);
+  overlay->ordinal = static_cast<int>(m_mapOverlays.size());
+  overlay->colour = OverlayColour(overlay->ordinal);
+  overlay->SetDataCount(m_nCapacity);
+  m_mapOverlays.push_back(overlay);
+  if (overlay->GetView()) overlay->GetView()->AddObject(overlay);
+  if (m_pTrendFigure) {
+    RECT main{};
+    m_pTrendFigure->GetObjectRect(main);
+    overlay->Relayout(main);
+  }
+  m_nPage = -1;
+  SetPage(0);
+  return overlay;
+}
+
+void CCutStockTrend::RemoveOverlays(int which, StockUserInfo* stock, bool ask) {
+  if (m_mapOverlays.empty()) {
+    SetTrendScaleMode(&m_scale, 0);
+    return;
+  }
+  std::vector<CDrawTStockTrendAdd*> kept;
+  for (CDrawTStockTrendAdd* overlay : m_mapOverlays) {
+    const bool remove = which == -1 || (which == 1 && overlay->ordinal == m_nSelectedOverlay) ||
+                        (which != -1 && which != 1 && stock && CodeKey(&overlay->stock) == CodeKey(stock));
+    if (!remove) {
+      kept.push_back(overlay);
+      continue;
+    }
+    if (ownView_) ownView_->RemoveObject(overlay);
+    delete overlay;
+  }
+  m_mapOverlays = kept;
+  for (size_t i = 0; i < m_mapOverlays.size(); ++i) {
+    m_mapOverlays[i]->ordinal = static_cast<int>(i);
+    m_mapOverlays[i]->colour = OverlayColour(static_cast<int>(i));
+  }
+  m_nSelectedOverlay = -1;
+  SetTrendScaleMode(&m_scale, 0);
+  if (ownView_) ownView_->RedrawObject(this);
+  if (ask && !IsStyle(TrendStyle::Tick | TrendStyle::MultiDay)) RequestData();
+}
+
+std::vector<CString> CCutStockTrend::TitleTexts() const {
+  std::vector<CString> items;
+  if (!m_pStock) return items;
+  if (m_nSubFigure == '4') {
+    for (const auto& entry : m_mapEtfSeries.Series())
+      if (entry.second && entry.second->style) items.push_back(entry.second->style->name);
+    return items;
+  }
+  if (IsStyle(TrendStyle::SidePane | TrendStyle::HistoryDay)) return items;
+  items.push_back(m_pStock->GetName());
+  CString mode = "分时";
+  if (IsStyle(TrendStyle::MultiDay)) mode.Format("最近%d日分时", m_nPrevDays + 1);
+  else if (IsStyle(TrendStyle::Tick)) mode = "分笔图";
+  items.push_back(mode);
+  if (GetMarketClass(m_pStock->codeInfo.type) == MarketClass::Forex) {
+    items.push_back("跳动量");
+  } else {
+    items.push_back("均线");
+    items.push_back("成交量");
+  }
+  if (m_nSubFigure == '1') items.push_back("买卖力道");
+  if (m_nSubFigure == '2') items.push_back("量比指标");
+  if (m_nSubFigure == '3') items.push_back("总持指标");
+  for (CDrawTStockTrendAdd* overlay : m_mapOverlays) items.push_back(overlay->stock.GetName());
+  return items;
+}
+
+int CCutStockTrend::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
+  if (!dc || !figure || !m_pStock) return 0;
+  const RECT band = figure->GetTitleBand();
+  int x = band.left + 2;
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const std::vector<CString> texts = TitleTexts();
+  const size_t overlayStart = texts.size() - (m_nSubFigure == '4' ? 0 : m_mapOverlays.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    COLORREF colour = ChartColour(TitleColour, RGB(192, 192, 192));
+    if (i >= overlayStart && m_nSubFigure != '4') colour = m_mapOverlays[i - overlayStart]->colour;
+    const COLORREF old = dc->SetTextColor(colour);
+    const CString text = texts[i] + " ";
+    const CSize size = dc->GetTextExtent(text);
+    if (x + size.cx > band.right) {
+      dc->SetTextColor(old);
+      break;
+    }
+    dc->TextOut(x, band.top, text);
+    dc->SetTextColor(old);
+    x += size.cx;
+  }
+  dc->SetBkMode(oldMode);
+  m_nLegendRight = static_cast<int16_t>(x);
+  return x;
+}
+
+CString CCutStockTrend::InfoMineText(int index) const {
+  CString text;
+  if (index < 0 || !m_pStock) return text;
+  auto holds = [this](int i) { return i >= 0 && i < m_nCount && (m_pPoints[i].nFlags & 1) && m_infoItems.count(i); };
+  int point = index;
+  if (!holds(point)) {
+    point = -1;
+    for (int i = index - InfoSearchBefore; i <= index + InfoSearchAfter; ++i)
+      if (holds(i)) {
+        point = i;
+        break;
+      }
+  }
+  if (point < 0) return text;
+  int within = point;
+  if (IsStyle(TrendStyle::MultiDay) && DayPointCount() > 0) {
+    const int days = static_cast<int>(m_arDays.size());
+    within = point >= days * DayPointCount() ? point - days * DayPointCount() : point % DayPointCount();
+  }
+  int number = 0;
+  for (const InfoMineItem& item : m_infoItems.at(point)) {
+    const int at = TimeToMinuteIndex(m_pStock->codeInfo.type, item.hhmmss / 100);
+    if (at != within) continue;
+    CString trimmed = item.text;
+    trimmed.Trim();
+    CString line;
+    line.Format("%i、%s", ++number, static_cast<const char*>(trimmed));
+    if (!text.IsEmpty()) text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+int CCutStockTrend::ShowInfoMine(POINT point) {
+  if (!ownView_ || !m_pTrendFigure || m_nCount <= 0) return 0;
+  const RECT plot = m_pTrendFigure->GetPlotArea();
+  if (point.y < plot.top || point.y >= plot.top + InfoBand || point.x < plot.left || point.x > plot.right) return 0;
+  const CString text = InfoMineText(m_pTrendFigure->HitTestIndex(point.x, point.y, false));
+  if (text.IsEmpty()) return 0;
+  return GetTrendHost().showDataTip ? GetTrendHost().showDataTip("个股信息地雷", text) : 1;
+}
+
+int CCutStockTrend::BuildCalcDays(int first) {
+  if (m_pPoints.empty() || m_pVolume.empty() || m_pCalcDays.empty() || m_nCount <= 0 || first < 0) return 0;
+  for (int i = first; i < m_nCount && i < static_cast<int>(m_pCalcDays.size()); ++i) {
+    StockDayRecord& day = m_pCalcDays[i];
+    day = StockDayRecord{};
+    day.date = atoi(GetPointTimeText(i, 0));
+    day.open = day.high = day.low = day.close = m_pPoints[i].lPrice;
+    day.volume = static_cast<uint32_t>(m_pVolume[i]);
+  }
+  return 1;
+}
+
+void CCutStockTrend::Draw(CDC* dc, const RECT& clip) {
+  if (!dc) return;
+  for (CQVDrawObj* figure : GetFigures())
+    if (figure->IsVisible()) figure->Draw(dc, clip);
+  for (CDrawTStockTrendAdd* overlay : m_mapOverlays) overlay->Draw(dc, clip);
+  if (IsStyle(TrendStyle::SidePane) && !IsStyle(TrendStyle::HistoryDay) && !m_strDate.IsEmpty() && m_pTrendFigure) {
+    const RECT band = m_pTrendFigure->GetTitleBand();
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    dc->TextOut(band.left + 2, band.top, m_strDate);
+    dc->SetBkMode(oldMode);
+  }
+  if (m_nCursorShown && m_nCursor >= 0 && m_nCursor < m_nCount && m_pLowerFigure) {
+    // the cursor lines, inverted so that a second pass takes them away
+    const int x = m_pVolumeFigure->XOfIndex(m_nCursor);
+    const RECT top = m_pTrendFigure->GetPlotArea(), bottom = m_pLowerFigure->GetPlotArea();
+    const int oldRop = dc->SetROP2(R2_XORPEN);
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
+    CPen* old = dc->SelectObject(&pen);
+    dc->MoveTo(x, top.top + 1);
+    dc->LineTo(x, bottom.bottom);
+    const int y = std::max<int>(top.top + 1, std::min<int>(m_nCursorY, bottom.bottom));
+    dc->MoveTo(top.left + 1, y);
+    dc->LineTo(bottom.right, y);
+    dc->SelectObject(old);
+    dc->SetROP2(oldRop);
+  }
+}

@@ -1,0 +1,238 @@
+#pragma once
+// CCutStockTrend, the intraday trend pane of one instrument: the price
+// figure with its average line, the volume figure and one sub-figure below
+// it (buy/sell power, volume ratio, total holding or an ETF figure), two
+// splitter bars, the per-point arrays, the requests for them and the
+// answers and pushes that fill them, keys, cursor and tips, overlaid
+// instruments, the title line and the information-mine marks.
+//
+// Modes are bits of the style word: 0x4000 side pane, 0x80000 index side
+// pane, 0x200000 multi-day, 0x400000 tick, 0x800000 history day.
+//
+// Answers are read through their length: a count larger than the answer
+// holds gives the points it holds, and no answer makes the pane allocate
+// more than MaximumTrendPoints points. A multi-day pane lays every day out
+// with the same number of points (DayPointCount). Every pane keeps its own
+// scale state and selected overlay.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quotation/chart/Figure.h"
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/Pane.h"
+#include "quotation/trend/StockTrendFigure.h"
+#include "quotation/trend/TrendSubFigures.h"
+#include "quotation/trend/TrendTips.h"
+
+namespace TrendStyle {
+constexpr uint32_t SidePane = 0x4000;
+constexpr uint32_t IndexSidePane = 0x80000;
+constexpr uint32_t MultiDay = 0x200000;
+constexpr uint32_t Tick = 0x400000;
+constexpr uint32_t HistoryDay = 0x800000;
+constexpr uint32_t NarrowMask = 0x204000;
+}  // namespace TrendStyle
+
+namespace TrendCommand {
+constexpr UINT ShowVolume = 28403;       // "分时走势"
+constexpr UINT ShowVolumeRatio = 28404;  // "量比指标"
+constexpr UINT ShowBuySell = 28405;      // "买卖力道"
+constexpr UINT ShowHolding = 28406;      // "总持指标"
+constexpr UINT RangeStatistics = 28716;  // "阶段统计"
+constexpr UINT DeleteOverlay = 28722;    // "删除"
+constexpr UINT Today = 29869;            // "当日分时"
+constexpr UINT TenPercentAxis = 29892;   // "10%分时图坐标"
+constexpr UINT DaysBase = 29947;         // 29948 "最近2日" ... 29958
+constexpr UINT ShiftEnter = 29886;
+}  // namespace TrendCommand
+
+constexpr int PagingTimerDelay = 150;  // milliseconds
+constexpr int MaximumOverlays = 3;
+
+// The range statistics of the pane.
+#pragma pack(push, 4)
+struct TrendRangeStats {
+  int32_t startDate = -1, endDate = -1;
+  int32_t startTime = -1, endTime = -1;
+  CodeInfo code{};
+  int32_t count = 0;
+  int32_t firstPrice = 0, firstTime = 0;
+  int32_t highPrice = 0, highTime = 0;
+  int32_t lowPrice = 0, lowTime = 0;
+  int32_t lastPrice = 0, lastTime = 0;
+  int32_t priceBefore = 0;
+  double amount = 0;
+  double volume = 0;
+  double averageSum = 0;
+};
+#pragma pack(pop)
+
+// One information-mine item as the pane reads it.
+struct InfoMineItem {
+  int32_t hhmmss;
+  CString text;
+};
+
+// What the pane asks of its host beyond the view: message boxes, the run
+// log, the information window, the paging list and the request sender.
+// Each has a default that the program uses; tests replace them.
+struct TrendHost {
+  std::function<int(const char* text, const char* caption, UINT type)> messageBox;
+  std::function<void(const char* text)> runLog;
+  std::function<int(const char* title, const char* text)> showDataTip;
+  std::function<void(int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags)>
+      postRequests;
+  std::function<StockUserInfo*(StockUserInfo* current, bool forward)> pagingStock;
+};
+TrendHost& GetTrendHost();
+
+class CCutStockTrend : public CCutBase, public TrendPaneLink {
+ public:
+  CCutStockTrend(const RECT& rect, CQVView* view, StockUserInfo* stock, uint32_t style);
+  ~CCutStockTrend() override;
+
+  // ---- the pane (StockTrendPane.cpp)
+  void Serialize(CArchive& archive) override;
+  int SetRect(const RECT& rect, CQVView* view) override;
+  void ChangeStock(StockUserInfo* stock) override { ChangeStockTo(stock); }
+  int ChangeStockTo(StockUserInfo* stock);
+  void ResetForStock();
+  void AllocPoints(int count);
+  void ResetPoints(int count);
+  void GrowPoints(int count, int extra, int position);
+  void SetPage(int delta);
+  int TrendPageSize() const;
+  void SetSubFigure(int choice, bool ask);
+  void SetDayHead(const uint8_t* record);
+  void RecalcLayout(const RECT& rect, CQVView* view, int keep);
+  int DayPointCount() const { return m_nDayPoints - 1; }
+
+  // ---- requests and answers (StockTrendAnswers.cpp)
+  void RequestData() override;
+  // The pane's packets: the main one first, then the ones it adds.
+  std::vector<std::vector<uint8_t>> MakeRequests(StockUserInfo* stock, uint16_t requested);
+  void OnAnswerData(const void* answer, CQVView* view) override;
+  // The answer with its length, as the frame's dispatch hands it over.
+  void TakeAnswer(const void* answer, int length, CQVView* view);
+  CString CheckRefPrice();
+
+  // ---- interaction (StockTrendInput.cpp)
+  int OnKey(UINT key, bool ctrl, bool shift, CQVView* view);
+  int OnKeyCommand(UINT key);
+  // A key as the view passes it: OnKey first, then, when it is not
+  // handled, OnKeyCommand.
+  int HandleKey(UINT key, bool ctrl, bool shift, CQVView* view);
+  int OnCommand(UINT command, CQVView* view) override;
+  void SetCursor(int index, int y, CQVView* view);
+  int GetValuePoint(int index, POINT& out, CTrendFigureBase* figure);
+  int RangeStatistics(TrendRangeStats& stats);
+  CString GetPointTimeText(int index, int format);
+  int HitTestPoint(int x, int y, CQVView* view);
+  void OnPagingTimer();
+
+  // ---- overlays, title, information mines (StockTrendOverlays.cpp)
+  CDrawTStockTrendAdd* AddOverlay(StockUserInfo* stock, CQVView* view);
+  void RemoveOverlays(int which, StockUserInfo* stock, bool ask);
+  CDrawTStockTrendAdd* FindOverlay(const StockUserInfo* stock);
+  std::vector<CString> TitleTexts() const;
+  int DrawTitleLine(CDC* dc, CTrendFigureBase* figure) override;
+  // The text of the information window for the point at the position.
+  CString InfoMineText(int index) const;
+  int ShowInfoMine(POINT point);
+  int BuildCalcDays(int first);
+
+  // TrendPaneLink
+  TrendScale* GetTrendScale() override { return &m_scale; }
+  uint32_t GetPaneStyle() const override { return style_; }
+  void RelayoutOverlays(const RECT& rect) override;
+  StockUserInfo* GetPaneStock() override { return m_pStock; }
+
+  void Draw(CDC* dc, const RECT& clip) override;
+  StockUserInfo* GetStock() override { return m_pStock; }
+
+  // ---- the members
+  POINT m_ptLastMouse{-1, -1};
+  int m_nCursorY = -1;
+  CDrawTStockTrend* m_pTrendFigure = nullptr;
+  CDrawTVolume* m_pVolumeFigure = nullptr;
+  CDrawTVolumeRatio* m_pVolumeRatioFigure = nullptr;
+  CDrawTBuySellPower* m_pBuySellFigure = nullptr;
+  CDrawTTotalHolding* m_pHoldingFigure = nullptr;
+  CDrawTStockTrend* m_pEtfFigure = nullptr;
+  CTrendFigureBase* m_pMainFigure = nullptr;
+  CTrendFigureBase* m_pLowerFigure = nullptr;
+  CDrawYSplitter* m_pSplitters[2] = {};
+  // The overlays by their code text, in the order they were added.
+  std::vector<CDrawTStockTrendAdd*> m_mapOverlays;
+  int m_nCapacity = 0;
+  std::vector<TrendPriceRecord> m_pPoints;
+  std::vector<int32_t> m_pVolume, m_pAvgPrice, m_pVolumeRatio, m_pBuyVolume, m_pSellVolume, m_pHolding;
+  std::vector<StockDayRecord> m_pCalcDays;
+  int m_nCount = 0;
+  int m_lRefPrice = 0;
+  double m_dTotalVolume = 0;
+  double m_dTotalAmount = 0;
+  int m_nCursor = -1;
+  int m_nPage = -1;
+  ETFDataMap m_mapEtfSeries;
+  ETFDataMap m_mapEtfDefault;
+  int m_nDayPoints = 241;
+  int m_nVolumeUnit = 100;
+  float m_fPriceUnit = 1000.0f;
+  int m_nDecimals = 2;
+  int m_nSubFigure = '0';
+  int m_bNarrow = 0;
+  CTrendFigureBase* m_pMouseFigure = nullptr;
+  CString m_strDate;
+  int m_nPrevDays = 0;
+  uint8_t m_bAskToday = 0;
+  uint8_t m_dayHead[224] = {};
+  std::vector<std::vector<uint8_t>> m_arDays;  // heads of the loaded previous days, oldest first
+  TrendScale m_scale;
+  int16_t m_nLegendRight = 0;
+  uint8_t m_bRateAverage = 0;
+  UINT_PTR m_nPageTimer = 0;
+  StockUserInfo* m_pStock = nullptr;
+  int m_nCursorShown = 0;
+  int m_nSelectedOverlay = -1;
+  // Information-mine items per point index (set by the information answer).
+  std::map<int, std::vector<InfoMineItem>> m_infoItems;
+
+ private:
+  void CreateFigures(StockUserInfo* stock, CQVView* view);
+  void HandToFigures(int first, int high, int low, bool sub);
+  void TakeMinuteTrend(const AnswerReader& answer);
+  void TakeOverlayTrend(const AnswerReader& answer);
+  void TakeBuySell(const AnswerReader& answer);
+  void TakeHolding(const AnswerReader& answer);
+  void TakeTicks(const AnswerReader& answer);
+  void TakeDayTrend(const AnswerReader& answer);
+  void TakeIndexTrend(const AnswerReader& answer);
+  void TakeRealTimePush(const AnswerReader& answer);
+  void TakeTrendPush(const AnswerReader& answer);
+  int TakeOverlayAnswer(const AnswerReader& answer);
+  void InsertDay(const AnswerReader& answer);
+  void FillGap(int from, int to);
+  int AverageOf(int fallback) const;
+  int VolumeRatioOf(int index) const;
+  bool IsListedSpot() const;
+  bool HasNoAmount() const;
+  uint16_t MarketClassOf() const;
+  void MoveCursorBy(int index, CQVView* view);
+  void SubFigureChosen();
+  void DeleteDayHeads();
+  // Zeroed points into, or points out of, every array at a position.
+  void InsertPoints(int at, int count);
+  void ErasePoints(int at, int count);
+  void RunLog(int line, const CString& text);
+  std::vector<uint8_t> MakeDayRequest(int day, int length);
+};
+
+// The factory through which the views make the trend pane.
+void RegisterTrendPanes();

@@ -1,0 +1,172 @@
+#include "quotation/trend/TrendFigureBase.h"
+
+#include <math.h>
+
+#include <algorithm>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
+
+namespace {
+constexpr COLORREF GridColour = RGB(128, 0, 0);
+constexpr int BackgroundStyle = 4;
+}  // namespace
+
+COLORREF ChartColour(int id, COLORREF fallback) {
+  ColorProperty* item = GetPublicData()->FindColorProperty(id);
+  return item ? item->GetColor() : fallback;
+}
+
+CTrendFigureBase::CTrendFigureBase(const RECT& rect, int titleBand)
+    : CQVMinuteFigure(rect, FigureMargins{0, 0, 0, 0}), titleBand_(titleBand) {
+  divCount = 8;
+  Recalc();
+}
+
+int CTrendFigureBase::SetRect(const RECT& rect, CQVView* view) {
+  const RECT old = rect_;
+  rect_ = rect;
+  redrawRect_ = rect;
+  if (view && memcmp(&old, &rect, sizeof rect) != 0) {
+    view->RedrawObject(this);
+  }
+  CQVMinuteFigure::SetPlotBounds(rect, nullptr, 0);
+  Recalc();
+  return 1;
+}
+
+void CTrendFigureBase::SetDataCount(int count) {
+  slotCount = std::max(count, 0);
+  shownCount = slotCount;
+  if (firstShown >= slotCount) firstShown = 0;
+  Recalc();
+}
+
+void CTrendFigureBase::Recalc() {
+  RECT bounds = GetPlotBoundsRect();
+  plotArea_ = bounds;
+  plotArea_.top = std::min<LONG>(bounds.top + titleBand_, bounds.bottom);
+  if (CGraphics* plot = GetPlot()) plot->SetPlotRect(plotArea_);
+  xPos.assign(static_cast<size_t>(slotCount) + 1, SlotPosition{static_cast<float>(plotArea_.left), 0});
+  if (slotCount > 1) {
+    const float width = static_cast<float>(plotArea_.right - plotArea_.left - 2) / (slotCount - 1);
+    for (int i = 0; i <= slotCount; ++i)
+      xPos[i] = SlotPosition{plotArea_.left + static_cast<float>(static_cast<int>(i * width + width / 2)), i};
+  }
+  if (shownCount > slotCount || shownCount <= 0) shownCount = slotCount;
+}
+
+int CTrendFigureBase::HitTestIndex(int x, int y, bool exact) const {
+  if (slotCount <= 1) return -1;
+  const float width = static_cast<float>(plotArea_.right - plotArea_.left - 2) / (slotCount - 1);
+  if (!(width > 0)) return -1;
+  const float distance = x - static_cast<float>(plotArea_.left);
+  const int index = static_cast<int>(floorf(distance / width));
+  if (exact && (index < 0 || index >= slotCount)) return -1;
+  return index;
+}
+
+RECT CTrendFigureBase::GetTitleBand() const {
+  RECT bounds = GetPlotBoundsRect();
+  return RECT{bounds.left, bounds.top, bounds.right, bounds.top + titleBand_};
+}
+
+int CTrendFigureBase::XOfIndex(int index) const {
+  if (index < 0 || index >= slotCount || index >= static_cast<int>(xPos.size())) return -1;
+  return static_cast<int>(xPos[index].x);
+}
+
+int CTrendFigureBase::YOfValue(double value) const {
+  const int height = plotArea_.bottom - plotArea_.top;
+  if (topValue == bottomValue) return plotArea_.top + height / 2;
+  const double y = plotArea_.bottom - (value - bottomValue) * height / (topValue - bottomValue);
+  return static_cast<int>(std::max<double>(std::min<double>(y, plotArea_.bottom), plotArea_.top));
+}
+
+int CTrendFigureBase::DrawnCount(int points) const {
+  return std::max(0, std::min({slotCount - firstShown, shownCount, points - firstShown}));
+}
+
+void CTrendFigureBase::RedrawSelf(CQVView* view) {
+  if (view) view->RedrawObject(this);
+}
+
+void CTrendFigureBase::FillBackground(CDC* dc) { dc->FillSolidRect(&rect_, ChartColour(BackgroundStyle, 0)); }
+
+void CTrendFigureBase::DrawFrameAndGrid(CDC* dc) {
+  CPen pen(PS_SOLID, 1, GridColour);
+  CPen* old = dc->SelectObject(&pen);
+  const RECT& p = plotArea_;
+  dc->MoveTo(p.left, p.top);
+  dc->LineTo(p.right, p.top);
+  dc->LineTo(p.right, p.bottom);
+  dc->LineTo(p.left, p.bottom);
+  dc->LineTo(p.left, p.top);
+  for (int i = 1; i < divCount; ++i) {
+    const int y = p.top + (p.bottom - p.top) * i / divCount;
+    dc->MoveTo(p.left, y);
+    dc->LineTo(p.right, y);
+  }
+  dc->SelectObject(old);
+}
+
+void CTrendFigureBase::DrawPolyline(CDC* dc, const int32_t* values, int first, int count, double top, double bottom,
+                                    COLORREF colour, int stride) {
+  if (!values || count < 1) return;
+  const double saveTop = topValue, saveBottom = bottomValue;
+  topValue = top;
+  bottomValue = bottom;
+  CPen pen(PS_SOLID, 1, colour);
+  CPen* old = dc->SelectObject(&pen);
+  bool started = false;
+  for (int i = first; i < first + count; ++i) {
+    const int32_t value = values[static_cast<size_t>(i) * stride];
+    if (value == NoSeriesValue) continue;
+    const int x = XOfIndex(i), y = YOfValue(value);
+    if (!started) dc->MoveTo(x, y);
+    else dc->LineTo(x, y);
+    started = true;
+  }
+  dc->SelectObject(old);
+  topValue = saveTop;
+  bottomValue = saveBottom;
+}
+
+void CTrendFigureBase::DrawPriceLine(CDC* dc, const TrendPriceRecord* points, int first, int count, double top,
+                                     double bottom, COLORREF colour, bool markers) {
+  if (!points || count < 1) return;
+  static_assert(sizeof(TrendPriceRecord) % sizeof(int32_t) == 0, "points are whole words");
+  DrawPolyline(dc, &points[0].lPrice, first, count, top, bottom, colour,
+               static_cast<int>(sizeof(TrendPriceRecord) / sizeof(int32_t)));
+  if (!markers) return;
+  const double saveTop = topValue, saveBottom = bottomValue;
+  topValue = top;
+  bottomValue = bottom;
+  for (int i = first; i < first + count; ++i) {
+    const int x = XOfIndex(i), y = YOfValue(points[i].lPrice);
+    dc->FillSolidRect(x - 1, y - 1, 3, 3, colour);
+  }
+  topValue = saveTop;
+  bottomValue = saveBottom;
+}
+
+int CTrendFigureBase::DrawTitleRow(CDC* dc, int x, const std::vector<TitleText>& items) {
+  const RECT band = GetTitleBand();
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  for (const TitleText& item : items) {
+    CString text = item.text;
+    if (item.value != 0) {
+      CString value;
+      value.Format("%.*f", item.decimals, item.value);
+      text += value;
+    }
+    const CSize size = dc->GetTextExtent(text);
+    if (x + size.cx > band.right) break;
+    const COLORREF oldColour = dc->SetTextColor(item.colour);
+    dc->TextOut(x, band.top, text);
+    dc->SetTextColor(oldColour);
+    x += size.cx;
+  }
+  dc->SetBkMode(oldMode);
+  return x;
+}

@@ -1,0 +1,135 @@
+#pragma once
+// CTrendFigureBase, the time-axis figure every trend figure builds on: a
+// figure of `slotCount` points across its plot (one x position per point,
+// the first shown point and the shown count), a vertical range from
+// `bottomValue` to `topValue` with `divCount` divisions, a title band of
+// its own height above the plot, and the cursor readout index. It draws a
+// frame, the grid and series as lines or bars with the pens of the chart
+// settings' line styles. The K-line figure's own time-axis mode replaces it
+// once the K-line charts exist; the trend figures use only what is here.
+//
+// TrendPaneLink is what a trend figure asks of the pane it lies in: the
+// pane's scale state, its style word, its title line and its overlays.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "quotation/chart/Figure.h"
+#include "quotation/trend/TrendRecords.h"
+
+// The pane's scale state: the shared fraction of the price axis and its
+// mode (0 own scale, 1 shared percentage scale, 2 fixed ±10 %), with the
+// fraction saved while the fixed scale is shown. Every pane has its own.
+struct TrendScale {
+  double fraction = 0;
+  uint8_t mode = 0;
+  double saved = 0;
+  bool hasSaved = false;
+};
+
+class CGraphics;
+class CTrendFigureBase;
+
+class TrendPaneLink {
+ public:
+  virtual ~TrendPaneLink() = default;
+  virtual TrendScale* GetTrendScale() { return nullptr; }
+  virtual uint32_t GetPaneStyle() const { return 0; }
+  // Draws the pane's title line in the figure's title band; answers its right end.
+  virtual int DrawTitleLine(CDC* dc, CTrendFigureBase* figure) { return 0; }
+  // Gives every overlay the main figure's rectangle.
+  virtual void RelayoutOverlays(const RECT& rect) {}
+  virtual StockUserInfo* GetPaneStock() { return nullptr; }
+};
+
+// Colours of the chart settings' items, by id, with a fallback.
+COLORREF ChartColour(int id, COLORREF fallback);
+
+class CTrendFigureBase : public CQVMinuteFigure {
+ public:
+  CTrendFigureBase(const RECT& rect, int titleBand);
+
+  int SetRect(const RECT& rect, CQVView* view) override;
+  void SetDataCount(int count) override;
+  void Recalc() override;
+  int HitTestIndex(int x, int y, bool exact) const override;
+
+  void SetPaneLink(TrendPaneLink* link) { link_ = link; }
+  TrendPaneLink* GetPaneLink() const { return link_; }
+  void SetDivisionCount(int count) {
+    divCount = count;
+    Recalc();
+  }
+  int HalfDivisions() const { return divCount / 2; }
+  // The plot: the bounds less the title band.
+  RECT GetPlotArea() const { return plotArea_; }
+  RECT GetTitleBand() const;
+  int GetTitleBandHeight() const { return titleBand_; }
+  // The x of a point, -1 outside 0 .. slotCount - 1.
+  int XOfIndex(int index) const;
+  // The y of a value on the range bottomValue .. topValue.
+  int YOfValue(double value) const;
+  // min(capacity - first shown, shown, points - first shown).
+  int DrawnCount(int points) const;
+  int GetDrawEnd(int points) const { return std::min(points, firstShown + shownCount); }
+
+  // The figure's own redraw: its rectangle through the view.
+  void RedrawSelf(CQVView* view);
+  // The whole figure's rectangle or the plot, as the next redraw covers.
+  RECT GetRedrawArea() const { return redrawRect_; }
+
+  int firstShown = 0;
+  int shownCount = 241;
+  double topValue = 0, bottomValue = 0;
+  double step = 0;
+  int cursorIndex = -1;
+  int lastCursor = -1;
+  int titleEnd = 0;
+  uint32_t graphicsFlags = 0;  // the plot option bits the pane sets and clears
+
+ protected:
+  // Drawing helpers inside a figure's Draw.
+  void FillBackground(CDC* dc);
+  void DrawFrameAndGrid(CDC* dc);
+  void DrawPolyline(CDC* dc, const int32_t* values, int first, int count, double top, double bottom, COLORREF colour,
+                    int stride = 1);
+  void DrawPriceLine(CDC* dc, const TrendPriceRecord* points, int first, int count, double top, double bottom,
+                     COLORREF colour, bool markers);
+  // Bars from `base` to each value; `colourOf` picks a bar's colour.
+  template <typename ColourOf>
+  void DrawBars(CDC* dc, const int32_t* values, int first, int count, double top, double bottom, ColourOf colourOf);
+  // One title row of (text, value, colour, decimals) items from x; answers the end.
+  struct TitleText {
+    CString text;
+    double value;
+    COLORREF colour;
+    int decimals;
+  };
+  int DrawTitleRow(CDC* dc, int x, const std::vector<TitleText>& items);
+
+  TrendPaneLink* link_ = nullptr;
+  int titleBand_ = 0;
+  RECT plotArea_{};
+};
+
+template <typename ColourOf>
+void CTrendFigureBase::DrawBars(CDC* dc, const int32_t* values, int first, int count, double top, double bottom,
+                                ColourOf colourOf) {
+  if (!values || top == bottom) return;
+  double saveTop = topValue, saveBottom = bottomValue;
+  topValue = top;
+  bottomValue = bottom;
+  const int baseY = YOfValue(bottom);
+  for (int i = first; i < first + count; ++i) {
+    if (values[i] == NoSeriesValue || values[i] <= bottom) continue;
+    CPen pen(PS_SOLID, 1, colourOf(i));
+    CPen* old = dc->SelectObject(&pen);
+    const int x = XOfIndex(i);
+    dc->MoveTo(x, baseY);
+    dc->LineTo(x, YOfValue(values[i]));
+    dc->SelectObject(old);
+  }
+  topValue = saveTop;
+  bottomValue = saveBottom;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The sub-figures below the trend price figure: the volume bars, the volume
+// ratio line, the total holding line and the buy/sell power (two lines and
+// their difference as bars around a zero line). None computes its series:
+// the pane hands its arrays over with SetData, and the figure keeps a value
+// range, draws and shows the value at the cursor in its title line.
+//
+// The ratio and buy/sell ranges only widen until a reset (point count 0);
+// the volume and holding ranges start again from an update at index 0.
+#include <vector>
+
+#include "quotation/trend/StockTrendFigure.h"
+
+// One item of a sub-figure's title line as it is drawn.
+struct SubTitleItem {
+  CString text;
+  double value;
+  COLORREF colour;
+  int decimals;
+};
+
+class CDrawTVolume : public CTrendFigureBase {
+ public:
+  explicit CDrawTVolume(const RECT& rect, int extraFlags = 0);
+  void SetData(const TrendDataRecord& record, CQVView* view);
+  int ExchangeScale(TrendScaleRecord* record, int set, CQVView* view);
+  void Draw(CDC* dc, const RECT& clip) override;
+  void Recalc() override;
+  // The title word: "跳动量   " for market class 0x8000 and bourse 0x6300.
+  CString TitleWord() const;
+  // A bar's style: 33 below the point before it, else 34.
+  int BarStyleOf(int index) const;
+
+  int drawFlag = 1;
+  int pointCount = 0;
+  const int32_t* volume = nullptr;
+  const TrendPriceRecord* points = nullptr;
+};
+
+// The two line figures share their range taking.
+class CTrendLineFigure : public CTrendFigureBase {
+ public:
+  using CTrendFigureBase::CTrendFigureBase;
+  void Recalc() override;
+  int pointCount = 0;
+
+ protected:
+  // Widens the range to the series; answers whether it changed.
+  void TakeRange(const std::vector<const int32_t*>& series, int first, CQVView* view);
+};
+
+class CDrawTVolumeRatio : public CTrendLineFigure {
+ public:
+  explicit CDrawTVolumeRatio(const RECT& rect);
+  void SetData(const TrendDataRecord& record, CQVView* view);
+  void SetCursor(int index, CDC* dc);
+  void Draw(CDC* dc, const RECT& clip) override;
+  std::vector<SubTitleItem> TitleItems() const;
+  void DrawTitle(CDC* dc);
+
+  const int32_t* ratio = nullptr;
+};
+
+class CDrawTTotalHolding : public CTrendLineFigure {
+ public:
+  explicit CDrawTTotalHolding(const RECT& rect);
+  void SetData(const TrendDataRecord* record, CQVView* view);
+  void SetDataCount(int count) override;
+  int SetCursor(int index, CDC* dc);
+  void Draw(CDC* dc, const RECT& clip) override;
+  std::vector<SubTitleItem> TitleItems() const;
+  int DrawTitle(CDC* dc);
+
+  std::vector<int32_t> holding;  // the own copy, one per point of the capacity
+};
+
+class CDrawTBuySellPower : public CTrendLineFigure {
+ public:
+  explicit CDrawTBuySellPower(const RECT& rect);
+  void SetData(const TrendDataRecord& record, CQVView* view);
+  void SetDataCount(int count) override;
+  int SetCursor(int index, CDC* dc);
+  void Draw(CDC* dc, const RECT& clip) override;
+  std::vector<SubTitleItem> TitleItems() const;
+  int DrawTitle(CDC* dc);
+  // The zero line's y for the differences of the shown points; -1 when
+  // every difference is 0 (no bars).
+  int ZeroLineY();
+
+  const int32_t* buy = nullptr;
+  const int32_t* sell = nullptr;
+  std::vector<int32_t> difference;
+};

@@ -1,0 +1,248 @@
+// The trend pane's requests, and the answers and pushes that fill its arrays.
+#include <gtest/gtest.h>
+
+#include "quotation/chart/RequestBatch.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/trend/tests/support.h"
+
+namespace {
+
+using AnswersTest = TrendFixture;
+
+uint16_t TypeOf(const Bytes& packet) { return static_cast<uint16_t>(packet[0] | packet[1] << 8); }
+
+TEST_F(AnswersTest, TheMinuteTrendFillsPricesVolumesAndAverages) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  const CodeInfo code = p->m_pStock->codeInfo;
+  // no trade for two minutes, then trades; the cumulative volume falls at minute 4
+  Feed(MinuteAnswer(0x0301, *p, code, 1000, 1010, 990,
+                    {{0, 0}, {0, 0}, {1002, 10}, {1004, 30}, {1006, 25}, {1008, 45}}));
+  ASSERT_EQ(p->m_nCapacity, 241);
+  ASSERT_EQ(p->m_nCount, 6);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(p->m_pPoints[i].lPrice, 1000) << "before the first trade the price is the previous close, " << i;
+    EXPECT_EQ(p->m_pAvgPrice[i], 1000) << "and so is the average, " << i;
+  }
+  EXPECT_EQ(p->m_pVolume[2], 10);
+  EXPECT_EQ(p->m_pVolume[3], 0) << "the point before the drop gives its volume back";
+  EXPECT_EQ(p->m_pVolume[4], 15) << "counted from the total without the point before";
+  EXPECT_EQ(p->m_pVolume[5], 20);
+  EXPECT_EQ(p->m_pAvgPrice[2], 1002);
+  EXPECT_EQ(p->m_lRefPrice, 1000);
+  EXPECT_EQ(p->m_pTrendFigure->pointCount, 6);
+}
+
+TEST_F(AnswersTest, AnswerCountsAreCheckedAgainstTheLength) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  const CodeInfo code = p->m_pStock->codeInfo;
+  struct Case {
+    const char* name;
+    Bytes answer;
+    int count;
+  } cases[] = {
+      {"minute trend claiming 241 points with 3",
+       MinuteAnswer(0x0301, *p, code, 1000, 0, 0, {{1, 1}, {2, 2}, {3, 3}}, 241), 3},
+      {"minute trend cut inside its head", MinuteAnswer(0x0301, *p, code, 1000, 0, 0, {{1, 1}}), 0},
+      {"buy and sell claiming a negative count", PairAnswer(*p, code, {{1, 2}}), 0},
+  };
+  cases[1].answer.resize(60);
+  cases[2].answer[16] = 0xFB;
+  cases[2].answer[17] = 0xFF;
+  for (const Case& c : cases) {
+    Feed(c.answer);
+    EXPECT_EQ(p->m_nCount, c.count) << c.name;
+  }
+  // a tick answer claiming a billion ticks allocates only what it holds
+  p->AddStyle(TrendStyle::Tick);
+  Feed(TickAnswer(*p, code, 1000, {{0, {1001, 5}}, {1, {1002, 9}}}, 1000000000));
+  EXPECT_EQ(p->m_nCount, 2);
+  EXPECT_EQ(p->m_nCapacity, 2);
+}
+
+TEST_F(AnswersTest, AnswersOfAnotherKeyOrSerialAreIgnored) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  CCutStockTrend other(RECT{}, &view, p->m_pStock, 0x3000);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(MinuteAnswer(0x0301, other, code, 1000, 0, 0, {{1001, 1}}));
+  EXPECT_EQ(p->m_nCount, 0) << "another object's key";
+  Bytes stale = MinuteAnswer(0x0301, *p, code, 1000, 0, 0, {{1001, 1}});
+  stale[2] = static_cast<uint8_t>(stale[2] + 1);
+  Feed(stale);
+  EXPECT_EQ(p->m_nCount, 0) << "an earlier serial";
+}
+
+TEST_F(AnswersTest, BuySellPairsAndHoldingsWithLeadingZeros) {
+  CCutStockTrend* p = MakePane(StockOf(DeferredType, "AUTD"));
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(PairAnswer(*p, code, {{120000, 80000}, {5, 7}}));
+  EXPECT_EQ(p->m_pBuyVolume[0], 120000);
+  EXPECT_EQ(p->m_pSellVolume[1], 7);
+  EXPECT_EQ(p->m_pBuySellFigure->pointCount, 2);
+  Feed(HoldingAnswer(*p, code, {0, 0, 500, 0, 700}));
+  EXPECT_EQ(std::vector<int32_t>(p->m_pHolding.begin(), p->m_pHolding.begin() + 5),
+            (std::vector<int32_t>{500, 500, 500, 500, 700}))
+      << "leading zeros take the first holding, a zero after one repeats it";
+}
+
+TEST_F(AnswersTest, TicksDayAndIndexTrends) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"), 0x3000 | TrendStyle::Tick);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(TickAnswer(*p, code, 1000, {{0, {0, 0}}, {0, {1003, 4}}, {2, {0, 4}}}));
+  ASSERT_EQ(p->m_nCount, 3);
+  EXPECT_EQ(p->m_pPoints[0].lPrice, 1000);
+  EXPECT_EQ(p->m_pPoints[1].lTag, 0);
+  EXPECT_EQ(p->m_pPoints[2].lPrice, 1003) << "a tick without trade repeats the one before";
+  EXPECT_EQ(p->m_pVolume[1], 4);
+
+  CCutStockTrend* side = MakePane(StockOf(SpotType, "AG9999"), TrendStyle::SidePane);
+  Feed(DayAnswer(*side, side->m_pStock->codeInfo, 0, 900, {{0, 0}, {905, 10}, {907, 30}}));
+  EXPECT_EQ(side->m_nCount, 3);
+  EXPECT_EQ(side->m_pPoints[0].lPrice, 900) << "a day's first point without a price is its previous close";
+  EXPECT_EQ(side->m_pVolume[2], 20);
+  Bytes rate = DayAnswer(*side, side->m_pStock->codeInfo, 0, 900, {{901, 1}});
+  rate[0] = 0x09;  // 0x0309
+  Feed(rate);
+  EXPECT_EQ(side->m_nCount, 1);
+  Feed(IndexAnswer(*side, side->m_pStock->codeInfo, 900, {{0, 0}, {910, 5}}));
+  EXPECT_EQ(side->m_nCount, 2);
+  EXPECT_EQ(side->m_pPoints[1].lPrice, 910);
+}
+
+TEST_F(AnswersTest, APushPastTheLastPointFillsFlatGapPoints) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(MinuteAnswer(0x0301, *p, code, 1000, 0, 0, {{1001, 10}, {1002, 20}}));
+  p->m_pBuyVolume[1] = 9;
+  Feed(RealTimePush({{code, 4, 1010, 990, 1005, 50, 0, 3}}));
+  ASSERT_EQ(p->m_nCount, 5);
+  for (int i = 2; i < 4; ++i) {
+    EXPECT_EQ(p->m_pPoints[i].lPrice, 1002) << i;
+    EXPECT_EQ(p->m_pVolume[i], 0) << i;
+    EXPECT_EQ(p->m_pBuyVolume[i], 0) << i;
+    EXPECT_EQ(p->m_pSellVolume[i], 0) << i;
+  }
+  EXPECT_EQ(p->m_pPoints[4].lPrice, 1005);
+  EXPECT_EQ(p->m_pVolume[4], 30);
+  EXPECT_EQ(p->m_pBuyVolume[4], 15) << "the five bid volumes";
+  // a push for a minute already held updates it
+  Feed(RealTimePush({{code, 4, 1010, 990, 1006, 55, 0, 0}}));
+  EXPECT_EQ(p->m_nCount, 5);
+  EXPECT_EQ(p->m_pVolume[4], 35);
+  // a push of another instrument, or with no entries, changes nothing
+  Feed(RealTimePush({{StockOf(SpotType, "AG9999")->codeInfo, 6, 0, 0, 2000, 99}}));
+  Feed(RealTimePush({}));
+  EXPECT_EQ(p->m_nCount, 5);
+}
+
+TEST_F(AnswersTest, ATrendPushForAnEarlierMinuteChangesThatMinute) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(MinuteAnswer(0x0301, *p, code, 1000, 0, 0, {{1001, 10}, {1002, 20}, {1003, 30}}));
+  // the gold market pushes its cumulative volume: 35 is 5 more
+  Feed(TrendPushAnswer(code, 1, 1009, 35));
+  EXPECT_EQ(p->m_pPoints[1].lPrice, 1009) << "the pushed minute";
+  EXPECT_EQ(p->m_pVolume[1], 15);
+  EXPECT_EQ(p->m_pPoints[2].lPrice, 1003) << "the newest minute keeps its price";
+  EXPECT_EQ(p->m_pVolume[2], 10);
+  Feed(TrendPushAnswer(code, 5, 1011, 42));
+  EXPECT_EQ(p->m_nCount, 6);
+  EXPECT_EQ(p->m_pPoints[4].lPrice, 1003);
+  EXPECT_EQ(p->m_pVolume[5], 7);
+}
+
+TEST_F(AnswersTest, ASettlementNearThePreviousCloseIsLoggedWhileTheMiddleLineStays) {
+  StockUserInfo* stock = StockOf(DeferredType, "AUTD");
+  stock->reserved = 1050;  // the settlement price, within 20 % of the previous close
+  CCutStockTrend* p = MakePane(stock);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(MinuteAnswer(0x0301, *p, code, 1000, 0, 0, {{1001, 10}}));
+  Feed(RealTimePush({{code, 1, 1010, 990, 1005, 20}}));
+  ASSERT_EQ(logLines.size(), 1u);
+  EXPECT_NE(logLines[0].find("该品种收到昨结有数据且不等于分时中线的数据，中线为：1000，品种昨结为:1050"),
+            std::string::npos)
+      << logLines[0];
+  EXPECT_NE(logLines[0].find("模块：DrawBaseLib  文件：.\\CutStockTrend.cpp 行：1535"), std::string::npos);
+  EXPECT_EQ(p->m_lRefPrice, 1000);
+}
+
+TEST_F(AnswersTest, MultiDayKeepsTwoPreviousDaysInOneLayout) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  ASSERT_EQ(p->HandleKey(VK_DOWN, false, false, &view), 1);
+  ASSERT_EQ(p->m_nPrevDays, 1);
+  p->OnCommand(TrendCommand::DaysBase + 2, &view);
+  ASSERT_EQ(p->m_nPrevDays, 2);
+  posted.clear();
+  p->RequestData();
+  ASSERT_EQ(posted.size(), 1u);
+  ASSERT_EQ(posted[0].size(), 2u) << "a request per missing day";
+  EXPECT_EQ(posted[0][0].size(), 40u);
+  const int per = p->DayPointCount();
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(DayAnswer(*p, code, TradingDate - 1, 1000, {{1001, 1}, {1002, 2}}));
+  Feed(DayAnswer(*p, code, TradingDate - 3, 1000, {{1003, 1}}));
+  ASSERT_EQ(p->m_arDays.size(), 2u);
+  EXPECT_EQ(p->m_nCapacity, 241 + 2 * per) << "each earlier day takes the same number of points";
+  EXPECT_EQ(p->m_pPoints[0].lPrice, 1003) << "the oldest day first";
+  EXPECT_EQ(p->m_pPoints[per].lPrice, 1001);
+  Feed(DayAnswer(*p, code, TradingDate - 4, 1000, {{1004, 1}}));
+  EXPECT_EQ(p->m_pPoints[0].lPrice, 1003) << "a day older than both kept days is not inserted";
+  Feed(DayAnswer(*p, code, TradingDate - 2, 1000, {{1005, 1}}));
+  ASSERT_EQ(p->m_arDays.size(), 2u);
+  EXPECT_EQ(p->m_pPoints[0].lPrice, 1005) << "a newer past day drops the oldest";
+  EXPECT_EQ(p->m_pPoints[per].lPrice, 1001);
+  EXPECT_EQ(p->m_nCapacity, 241 + 2 * per);
+}
+
+TEST_F(AnswersTest, DayPointsCapacityAndTheRequests) {
+  AddTrendMarket(0x6300, {"XAU"}, 0);
+  CCutStockTrend* p = MakePane(StockOf(0x6300, "XAU"));
+  EXPECT_EQ(p->m_nDayPoints, 241) << "a kind without trading minutes";
+  posted.clear();
+  p->RequestData();
+  ASSERT_EQ(posted.size(), 1u);
+  ASSERT_EQ(posted[0].size(), 1u);
+  EXPECT_EQ(posted[0][0].size(), 28u);
+  EXPECT_EQ(TypeOf(posted[0][0]), 0x0301);
+  EXPECT_EQ(posted[0][0][16], 1) << "one 8-byte unit of payload";
+
+  CCutStockTrend* q = MakePane(StockOf(DeferredType, "AUTD"));
+  q->SetSubFigure('0', false);
+  EXPECT_EQ(q->m_nSubFigure, '3') << "a deferred contract shows the total holding";
+  posted.clear();
+  q->RequestData();
+  ASSERT_EQ(posted.size(), 1u);
+  ASSERT_EQ(posted[0].size(), 2u);
+  EXPECT_EQ(TypeOf(posted[0][1]), 0x060B);
+  CCutStockTrend* r = MakePane(StockOf(SpotType, "AU9999"));
+  r->SetSubFigure('0', false);
+  EXPECT_EQ(r->m_nSubFigure, '0') << "spot gold keeps the volume";
+}
+
+TEST_F(AnswersTest, TheSameStockLeavesTheDataAndSerializeKeepsTheSeriesIds) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 0, 0, {{1001, 10}}));
+  StockUserInfo copy;
+  memcpy(&copy.codeInfo, &p->m_pStock->codeInfo, 52);
+  EXPECT_EQ(p->ChangeStockTo(&copy), 0);
+  EXPECT_EQ(p->m_nCount, 1);
+  copy.prevClose = 999;
+  EXPECT_EQ(p->ChangeStockTo(&copy), 1);
+  EXPECT_EQ(p->m_nCount, 0);
+
+  p->m_mapEtfSeries.AddSeries({2});
+  CMemFile file;
+  {
+    CArchive store(&file, CArchive::store);
+    p->Serialize(store);
+  }
+  file.SeekToBegin();
+  CCutStockTrend loaded(RECT{}, &view, StockOf(SpotType, "AG9999"), 0x3000);
+  loaded.m_mapEtfSeries.RemoveAllSeries();
+  CArchive load(&file, CArchive::load);
+  loaded.Serialize(load);
+  std::vector<int> ids;
+  for (const auto& entry : loaded.m_mapEtfSeries.Series()) ids.push_back(entry.first);
+  EXPECT_EQ(ids, (std::vector<int>{0, 2, 26})) << "exactly the three stored ids";
+}
+
+}  // namespace

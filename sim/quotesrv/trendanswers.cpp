@@ -1,0 +1,129 @@
+#include "sim/quotesrv/trendanswers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quotesrv {
+
+namespace {
+constexpr size_t AnswerHead = 16;
+constexpr size_t MinuteQuoteAt = 44, MinutePointsAt = 208;
+constexpr size_t DayRecordAt = 16, DayCountAt = 188, DayPointsAt = 192, DayPointSize = 20;
+constexpr size_t TickQuoteAt = 40, TickCountAt = 204, TicksAt = 208, TickSize = 24;
+constexpr size_t PushPointSize = 24;
+
+Bytes Head(const Bytes& request, size_t size) {
+  Bytes out(size, 0);
+  memcpy(out.data(), request.data(), std::min(AnswerHead, request.size()));
+  return out;
+}
+
+void PutI16(Bytes& b, size_t at, int16_t v) { PutU16(b, at, static_cast<uint16_t>(v)); }
+
+// Previous close, high and low of the first `n` minutes.
+void PutQuote(Bytes& b, size_t at, const Instrument& in, int n) {
+  int high = 0, low = 0;
+  for (int i = 0; i < n; ++i) {
+    high = i == 0 ? in.trend[i].price : std::max(high, in.trend[i].price);
+    low = i == 0 ? in.trend[i].price : std::min(low, in.trend[i].price);
+  }
+  PutI32(b, at, in.previousClose);
+  PutI32(b, at + 4, high);
+  PutI32(b, at + 8, low);
+  PutI32(b, at + 12, n > 0 ? in.trend[n - 1].price : in.previousClose);
+}
+}  // namespace
+
+bool IsTrendAnswerType(uint16_t type) {
+  return type == 0x0301 || type == 0x0302 || type == 0x0303 || type == 0x060B || type == 0x0304 || type == 0x0309 ||
+         type == 0x0305;
+}
+
+Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tradingDate) {
+  const uint16_t type = U16(request.data());
+  const int n =
+      std::min<int>(points < 0 ? static_cast<int>(in.trend.size()) : points, static_cast<int>(in.trend.size()));
+  Bytes out;
+  int32_t cumulative = 0;
+  switch (type) {
+    case 0x0301:
+    case 0x0302:
+      out = Head(request, MinutePointsAt + 8 * static_cast<size_t>(n));
+      PutI16(out, 16, static_cast<int16_t>(n));
+      PutQuote(out, MinuteQuoteAt, in, n);
+      for (int i = 0; i < n; ++i) {
+        cumulative += in.trend[i].volume;
+        PutI32(out, MinutePointsAt + 8 * i, in.trend[i].price);
+        PutI32(out, MinutePointsAt + 8 * i + 4, cumulative);
+      }
+      break;
+    case 0x0303:  // buy and sell volumes: the minute's lots split two to one
+      out = Head(request, 20 + 8 * static_cast<size_t>(n));
+      PutI16(out, 16, static_cast<int16_t>(n));
+      for (int i = 0; i < n; ++i) {
+        PutI32(out, 20 + 8 * i, in.trend[i].volume * 2 / 3);
+        PutI32(out, 20 + 8 * i + 4, in.trend[i].volume - in.trend[i].volume * 2 / 3);
+      }
+      break;
+    case 0x060B:  // holdings: the lots traded so far
+      out = Head(request, 20 + 4 * static_cast<size_t>(n));
+      PutI16(out, 16, static_cast<int16_t>(n));
+      for (int i = 0; i < n; ++i) {
+        cumulative += in.trend[i].volume;
+        PutI32(out, 20 + 4 * i, cumulative);
+      }
+      break;
+    case 0x0304:
+    case 0x0309: {
+      int32_t day = 0;
+      if (request.size() >= 32) memcpy(&day, request.data() + 28, 4);
+      out = Head(request, DayPointsAt + DayPointSize * static_cast<size_t>(n));
+      PutI32(out, DayRecordAt, day <= 0 ? tradingDate + day : day);
+      PutI32(out, DayRecordAt + 4, in.previousClose);
+      PutQuote(out, DayRecordAt + 8, in, n);
+      PutI16(out, DayCountAt, static_cast<int16_t>(n));
+      for (int i = 0; i < n; ++i) {
+        cumulative += in.trend[i].volume;
+        PutI32(out, DayPointsAt + DayPointSize * i, in.trend[i].price);
+        PutI32(out, DayPointsAt + DayPointSize * i + 4, cumulative);
+      }
+      break;
+    }
+    case 0x0305:  // one tick per minute
+      out = Head(request, TicksAt + TickSize * static_cast<size_t>(n));
+      PutQuote(out, TickQuoteAt, in, n);
+      PutI32(out, TickCountAt, n);
+      for (int i = 0; i < n; ++i) {
+        cumulative += in.trend[i].volume;
+        PutI16(out, TicksAt + TickSize * i, static_cast<int16_t>(i));
+        PutI32(out, TicksAt + TickSize * i + 4, in.trend[i].price);
+        PutI32(out, TicksAt + TickSize * i + 8, cumulative);
+      }
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+Bytes TrendPush(const Bytes& request, const std::vector<const Instrument*>& chosen, int minute) {
+  Bytes out = Head(request, 20);
+  PutU16(out, 0, 0x0A06);
+  int count = 0;
+  for (const Instrument* in : chosen) {
+    if (minute < 0 || minute >= static_cast<int>(in->trend.size())) continue;
+    Bytes entry(12 + PushPointSize, 0);
+    PutU16(entry, 0, in->codeType);
+    memcpy(entry.data() + 2, in->code.data(), std::min<size_t>(6, in->code.size()));
+    PutI32(entry, 8, 1);
+    PutI16(entry, 12, static_cast<int16_t>(minute));
+    PutI32(entry, 16, in->trend[minute].price);
+    PutI32(entry, 20, in->trend[minute].volume);
+    out.insert(out.end(), entry.begin(), entry.end());
+    ++count;
+  }
+  PutI32(out, 16, count);
+  return out;
+}
+
+}  // namespace quotesrv

@@ -1,0 +1,19 @@
+#pragma once
+// The trend answers of the server in the layouts the market program's trend
+// charts read: the day's minute trend (0x0301 and 0x0302), buy and sell
+// volumes (0x0303), holdings (0x060B), a day's trend (0x0304, 0x0309),
+// ticks (0x0305) and the trend push (0x0A06), each beginning with the first
+// 16 bytes of the request's head. `points` limits the minutes an answer
+// carries (the rest follow as trend pushes).
+#include "sim/quotesrv/marketdata.h"
+#include "sim/quotesrv/protocol.h"
+
+namespace quotesrv {
+
+// The answer of a trend request, or an empty one for another type.
+Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tradingDate);
+bool IsTrendAnswerType(uint16_t type);
+// Trend push `n`: one entry per instrument with minute `first + n`.
+Bytes TrendPush(const Bytes& request, const std::vector<const Instrument*>& chosen, int minute);
+
+}  // namespace quotesrv
