@@ -1,1 +1,250 @@
+// The trend price figure's scale, the scale modes, the ETF series map and
+// the sub-figures' ranges, colours and title values.
 #include <gtest/gtest.h>
+
+#include "quotation/trend/tests/support.h"
+
+namespace {
+
+using FiguresTest = TrendFixture;
+
+// A price figure of the spot gold (price unit 1000, 2 decimals: tick 10)
+// with eight divisions over a plot.
+struct PriceFigure {
+  explicit PriceFigure(TrendPaneLink* link = nullptr) : figure(RECT{0, 0, 400, 200}) {
+    figure.SetDivisionCount(8);
+    figure.SetPaneLink(link);
+    figure.SetStock(StockOf(SpotType, "AU9999"));
+  }
+  void Take(int reference, int high, int low, std::vector<TrendPriceRecord> prices) {
+    points = std::move(prices);
+    void* arrays[1] = {points.data()};
+    figure.SetTrendData(TrendDataRecord{static_cast<int>(points.size()), 0, reference, high, low, 1, arrays}, nullptr);
+  }
+  CDrawTStockTrend figure;
+  std::vector<TrendPriceRecord> points;
+};
+
+class ScaleLink : public TrendPaneLink {
+ public:
+  TrendScale* GetTrendScale() override { return &scale; }
+  TrendScale scale;
+};
+
+TEST_F(FiguresTest, TheScaleIsSymmetricAroundTheReferenceInWholeTicks) {
+  PriceFigure price;
+  ASSERT_EQ(price.figure.Tick(), 10);
+  price.Take(1000, 1000, 980, {{1000, 0, 0, 0}, {980, 0, 0, 0}});
+  EXPECT_EQ(price.figure.halfRange, 40) << "the half range is raised to four ticks";
+  EXPECT_DOUBLE_EQ(price.figure.step, 10);
+  EXPECT_EQ(price.figure.reference_ - price.figure.HalfDivisions() * price.figure.step, 960);
+  EXPECT_EQ(price.figure.reference_ + price.figure.HalfDivisions() * price.figure.step, 1040);
+
+  price.Take(1000, 1100, 950, {{1100, 0, 0, 0}});
+  EXPECT_EQ(price.figure.halfRange, 100);
+  EXPECT_GE(price.figure.reference_ + price.figure.HalfDivisions() * price.figure.step, 1100);
+
+  price.Take(1000, 1000, 1000, {{1000, 0, 0, 0}});
+  EXPECT_EQ(price.figure.step, 0) << "a high equal to the low collapses the scale";
+  EXPECT_EQ(price.figure.halfRange, 0);
+
+  price.Take(0, 1010, 0, {{995, 0, 0, 0}, {1001, 0, 0, 0}});
+  EXPECT_EQ(price.figure.reference_, 995) << "without a reference the first price is one";
+  EXPECT_EQ(price.figure.halfRange, 40) << "then the tick minimum applies";
+
+  price.Take(0, 0, 0, {});
+  EXPECT_EQ(price.figure.pointCount, 0);
+  EXPECT_EQ(price.figure.reference_, 0);
+  EXPECT_EQ(price.figure.points, nullptr);
+}
+
+TEST_F(FiguresTest, SeriesOnEitherSideOfTheReferenceWidenTheRange) {
+  PriceFigure price;
+  ETFDataMap map;
+  map.AddSeries({0});
+  map.Find(0)->values = {1000, 1000, 900, 1000};
+  std::vector<TrendPriceRecord> points(4, TrendPriceRecord{1000, 0, 0, 0});
+  void* arrays[3] = {points.data(), nullptr, &map};
+  price.figure.SetTrendData(TrendDataRecord{4, 0, 1000, 1010, 990, 3, arrays}, nullptr);
+  EXPECT_GE(price.figure.halfRange, 100) << "a series 100 below the reference";
+}
+
+TEST_F(FiguresTest, ScaleModeSwitchesAsTheTableSays) {
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    double fraction;
+    bool saved;
+    int requested;
+    uint8_t mode2;
+    double fraction2;
+  } cases[] = {
+      {"shared into fixed", 1, 0.03, false, 2, 2, 0.1},
+      {"own into fixed", 0, 0.02, false, 2, 2, 0.1},
+      {"fixed back to own", 2, 0.1, false, 2, 0, 0},
+      {"fixed with a saved fraction back to shared", 2, 0.1, true, 2, 1, 0.07},
+      {"fixed asked for own", 2, 0.1, false, 0, 0, 0},
+      {"fixed asked for shared", 2, 0.1, false, 1, 0, 0},
+      {"own asked for shared", 0, 0.02, false, 1, 1, 0},
+      {"shared asked for own", 1, 0.02, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TrendScale scale{c.fraction, c.mode, c.saved ? 0.07 : 0, c.saved};
+    SetTrendScaleMode(&scale, c.requested);
+    EXPECT_EQ(scale.mode, c.mode2) << c.name;
+    EXPECT_DOUBLE_EQ(scale.fraction, c.fraction2) << c.name;
+  }
+  TrendScale scale{0.04, 1};
+  SetTrendScaleMode(&scale, 2);
+  SetTrendScaleMode(&scale, 2);
+  EXPECT_EQ(scale.mode, 1);
+  EXPECT_DOUBLE_EQ(scale.fraction, 0.04) << "1 → 2 → 2 restores the fraction saved on the way in";
+  SetTrendScaleMode(nullptr, 2);
+}
+
+TEST_F(FiguresTest, TheSharedFractionIsTheLargestOfTheFiguresAndBelongsToItsPane) {
+  ScaleLink first, second;
+  first.scale.mode = 1;
+  second.scale.mode = 1;
+  PriceFigure a(&first), b(&first), other(&second);
+  a.Take(1000, 1020, 1000, {{1020, 0, 0, 0}});  // 2 % above
+  b.Take(2000, 2100, 2000, {{2100, 0, 0, 0}});  // 5 % above
+  EXPECT_NEAR(first.scale.fraction, 0.05, 0.001);
+  a.Take(1000, 1010, 1000, {{1010, 0, 0, 0}});
+  EXPECT_NEAR(first.scale.fraction, 0.05, 0.001) << "the fraction never shrinks in mode 1";
+  EXPECT_NEAR(a.figure.DisplayStep() * 8, 1000 * 0.1, 1) << "the scale spans reference × (1 ± f)";
+  other.Take(1000, 1060, 1000, {{1060, 0, 0, 0}});
+  EXPECT_NEAR(second.scale.fraction, 0.06, 0.001) << "another pane keeps its own fraction";
+  EXPECT_NEAR(first.scale.fraction, 0.05, 0.001);
+}
+
+TEST_F(FiguresTest, ExchangeScaleKeepsFieldsThatHoldNoValue) {
+  PriceFigure price;
+  price.Take(1000, 1000, 980, {{1000, 0, 0, 0}});
+  TrendScaleRecord record{};
+  ASSERT_EQ(price.figure.ExchangeScale(&record, 0, nullptr), 1);
+  EXPECT_EQ(record.reference, 1000);
+  EXPECT_EQ(record.halfRange, 40);
+  TrendScaleRecord none{2147483647.0, 0x7FFFFFFF, 0x7FFFFFFF};
+  view.redraws = 0;
+  ASSERT_EQ(price.figure.ExchangeScale(&none, 1, &view), 1);
+  EXPECT_EQ(price.figure.reference_, 1000);
+  EXPECT_EQ(price.figure.halfRange, 40);
+  EXPECT_DOUBLE_EQ(price.figure.step, 10);
+  EXPECT_EQ(view.redraws, 1) << "and still redraws";
+  EXPECT_EQ(price.figure.ExchangeScale(nullptr, 1, &view), 0);
+}
+
+TEST_F(FiguresTest, TheEtfMapAddsCollectsResizesAndClears) {
+  ETFDataMap map;
+  map.AddSeries({0, 1, 26, 3, 0xFFFF, 3});
+  uint16_t ids[8] = {};
+  ASSERT_EQ(map.CollectIds(ids, 8), 2) << "ids 0 and 1 are never collected";
+  EXPECT_EQ(ids[0], 3);
+  EXPECT_EQ(ids[1], 26);
+  EXPECT_EQ(map.CollectIds(ids, 1), 1);
+  EXPECT_EQ(map.Find(26)->style->name, CString("IOPV"));
+  map.ResizeAll(241);
+  map.Find(3)->values[5] = 9;
+  map.ResizeAll(241);
+  EXPECT_EQ(map.Find(3)->values[5], 9) << "a row of that count keeps its values";
+  map.ClearValues();
+  EXPECT_EQ(map.Find(3)->values[5], 0);
+  EXPECT_EQ(map.Find(3)->Resize(0), 0);
+  EXPECT_TRUE(map.Find(3)->values.empty());
+  map.RemoveAllSeries();
+  EXPECT_EQ(map.Count(), 0);
+  EXPECT_EQ(ETFSeriesStyles().size(), 29u);
+}
+
+TEST_F(FiguresTest, VolumeBarsTakeTheColourOfThePriceChange) {
+  CDrawTVolume volume(RECT{0, 0, 241, 100});
+  volume.SetDivisionCount(4);
+  std::vector<int32_t> lots{5, 8, 0, 6};
+  std::vector<TrendPriceRecord> prices{{1000, 0, 0, 0}, {999, 0, 0, 0}, {999, 0, 0, 0}, {1001, 0, 0, 0}};
+  void* arrays[2] = {lots.data(), prices.data()};
+  volume.SetData(TrendDataRecord{4, 0, 0, 0, 0, 2, arrays}, nullptr);
+  EXPECT_EQ(volume.BarStyleOf(0), 34) << "the first bar";
+  EXPECT_EQ(volume.BarStyleOf(1), 33) << "below the point before";
+  EXPECT_EQ(volume.BarStyleOf(2), 34) << "equal to it";
+  EXPECT_EQ(volume.BarStyleOf(3), 34);
+  EXPECT_EQ(volume.topValue, 8);
+  void* one[1] = {lots.data()};
+  volume.SetData(TrendDataRecord{4, 0, 0, 0, 0, 1, one}, nullptr);
+  EXPECT_EQ(volume.BarStyleOf(1), 34) << "without prices every bar rises";
+  // a full update recomputes the top, a later first index only raises it
+  std::vector<int32_t> smaller{2, 3, 1, 2};
+  void* small[1] = {smaller.data()};
+  volume.SetData(TrendDataRecord{4, 0, 0, 0, 0, 1, small}, nullptr);
+  EXPECT_EQ(volume.topValue, 3);
+  volume.SetData(TrendDataRecord{4, 2, 0, 0, 0, 1, one}, nullptr);
+  EXPECT_EQ(volume.topValue, 6);
+
+  MemorySurface surface(241, 100, 0);
+  volume.SetData(TrendDataRecord{4, 0, 0, 0, 0, 2, arrays}, nullptr);
+  volume.Draw(&surface.dc(), RECT{0, 0, 241, 100});
+  const int x1 = volume.XOfIndex(1), x2 = volume.XOfIndex(2);
+  EXPECT_EQ(surface.Pixel(x1, 95), ChartColour(33, RGB(80, 255, 255))) << "a falling bar";
+  EXPECT_EQ(surface.Pixel(x2, 95), ChartColour(4, 0)) << "a volume of 0 draws no bar";
+}
+
+TEST_F(FiguresTest, VolumeTitleWord) {
+  CCutStockTrend* gold = MakePane(StockOf(SpotType, "AU9999"));
+  EXPECT_EQ(gold->m_pVolumeFigure->TitleWord(), CString("成交量   "));
+  AddTrendMarket(0x6300, {"XAU"});
+  CCutStockTrend* international = MakePane(StockOf(0x6300, "XAU"));
+  EXPECT_EQ(international->m_pVolumeFigure->TitleWord(), CString("跳动量   "));
+}
+
+TEST_F(FiguresTest, LineFiguresWidenTheirRangeAndShowTheCursorValue) {
+  CDrawTVolumeRatio ratio(RECT{0, 0, 241, 100});
+  ratio.SetDivisionCount(4);
+  std::vector<int32_t> values{120, 153, 0x7FFFFFFF, 90};
+  void* arrays[1] = {values.data()};
+  ratio.SetData(TrendDataRecord{4, 0, 0, 0, 0, 1, arrays}, nullptr);
+  EXPECT_EQ(ratio.topValue, 153) << "the first data gives its own extremes";
+  EXPECT_EQ(ratio.bottomValue, 90);
+  std::vector<int32_t> narrow{100, 110, 100, 100};
+  void* narrowArrays[1] = {narrow.data()};
+  ratio.SetData(TrendDataRecord{4, 0, 0, 0, 0, 1, narrowArrays}, nullptr);
+  EXPECT_EQ(ratio.topValue, 153) << "the range only widens";
+  ratio.SetData(TrendDataRecord{}, nullptr);
+  ratio.SetData(TrendDataRecord{4, 0, 0, 0, 0, 1, narrowArrays}, nullptr);
+  EXPECT_EQ(ratio.bottomValue, 0) << "after a reset the range holds 0";
+  ratio.SetData(TrendDataRecord{4, 0, 0, 0, 0, 1, arrays}, nullptr);
+  ratio.SetCursor(1, nullptr);
+  auto items = ratio.TitleItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_DOUBLE_EQ(items[1].value, 1.53);
+  EXPECT_EQ(items[1].decimals, 2);
+
+  CDrawTBuySellPower power(RECT{0, 0, 241, 100});
+  std::vector<int32_t> buy{120000}, sell{80000};
+  void* pair[2] = {buy.data(), sell.data()};
+  power.SetData(TrendDataRecord{1, 0, 0, 0, 0, 2, pair}, nullptr);
+  power.SetPriceUnit(100, 0, false);
+  items = power.TitleItems();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[1].value, 1200);
+  EXPECT_EQ(items[2].value, 800);
+  EXPECT_EQ(items[3].value, 400);
+  std::vector<int32_t> same{5};
+  void* equal[2] = {same.data(), same.data()};
+  power.SetData(TrendDataRecord{1, 0, 0, 0, 0, 2, equal}, nullptr);
+  EXPECT_EQ(power.ZeroLineY(), -1) << "all differences 0: no bars";
+
+  CDrawTTotalHolding holding(RECT{0, 0, 241, 100});
+  EXPECT_EQ(ratio.GetTitleBandHeight(), 17);
+  EXPECT_EQ(holding.GetTitleBandHeight(), 20);
+  EXPECT_EQ(power.GetTitleBandHeight(), 15);
+  EXPECT_EQ(ratio.GetPlotArea().top, 17) << "the title band lies above the plot";
+}
+
+TEST_F(FiguresTest, HelpIdsOfThePriceFigure) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  EXPECT_EQ(p->m_pTrendFigure->GetHelpID(), CString("[分时走势]"));
+  p->AddStyle(TrendStyle::Tick);
+  EXPECT_EQ(p->m_pTrendFigure->GetHelpID(), CString("[分笔图]"));
+}
+
+}  // namespace
