@@ -1,1 +1,207 @@
+// The trend pane's keys, cursor, modes, range statistics, overlays, title
+// and information mines, and its paging timer.
 #include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/winuser.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/trend/tests/support.h"
+
+namespace {
+
+using InteractionTest = TrendFixture;
+
+// A whole day of 241 minutes, price 1000 + minute % 7.
+std::vector<MinutePoint> WholeDay() {
+  std::vector<MinutePoint> points;
+  for (int i = 0; i < 241; ++i) points.push_back({1000 + i % 7, static_cast<uint32_t>(10 * (i + 1))});
+  return points;
+}
+
+TEST_F(InteractionTest, CursorKeysMoveOverTheShownPoints) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1006, 1000, WholeDay()));
+  ASSERT_EQ(p->m_nCount, 241);
+  struct Case {
+    const char* name;
+    int from;
+    UINT key;
+    bool ctrl;
+    int result;
+    int to;
+  } cases[] = {
+      {"Ctrl+Left a quarter of the shown points", 200, VK_LEFT, true, 1, 140},
+      {"Left", 200, VK_LEFT, false, 1, 199},
+      {"Ctrl+Right stops at the last point", 230, VK_RIGHT, true, 1, 240},
+      {"Left without a cursor: the last shown point", -1, VK_LEFT, false, 1, 240},
+      {"Right without a cursor: the first shown point", -1, VK_RIGHT, false, 1, 0},
+      {"Ctrl+Home", 100, VK_HOME, true, 1, 0},
+      {"End", 100, VK_END, false, 1, 240},
+      {"Esc hides the cursor", 100, VK_ESCAPE, false, 1, -1},
+      {"Esc without a cursor is not handled", -1, VK_ESCAPE, false, 0, -1},
+      {"Left below the first point is not handled", 0, VK_LEFT, false, 0, 0},
+      {"Ctrl+Enter is left to the view", 5, VK_RETURN, true, 2, 5},
+  };
+  for (const Case& c : cases) {
+    p->SetCursor(c.from, 0, &view);
+    EXPECT_EQ(p->OnKey(c.key, c.ctrl, false, &view), c.result) << c.name;
+    EXPECT_EQ(p->m_nCursor, c.to) << c.name;
+  }
+}
+
+TEST_F(InteractionTest, EndWithoutACursorCyclesTheSubFigures) {
+  AddTrendMarket(0x1101, {"600000"});
+  AddTrendMarket(0x4100, {"IF01"});
+  CCutStockTrend* p = MakePane(StockOf(0x1101, "600000"));
+  std::string seen;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(p->HandleKey(VK_END, false, false, &view), 1);
+    seen += static_cast<char>(p->m_nSubFigure);
+  }
+  EXPECT_EQ(seen, "120");
+  ASSERT_EQ(p->HandleKey(VK_HOME, false, false, &view), 1);
+  EXPECT_EQ(p->m_nSubFigure, '2');
+  EXPECT_EQ(p->m_pLowerFigure, p->m_pVolumeRatioFigure);
+  CCutStockTrend* futures = MakePane(StockOf(0x4100, "IF01"));
+  futures->m_nSubFigure = '0';
+  futures->HandleKey(VK_END, false, false, &view);
+  EXPECT_EQ(futures->m_nSubFigure, '3') << "futures go to the total holding";
+  CCutStockTrend* deferred = MakePane(StockOf(DeferredType, "AUTD"));
+  const int before = deferred->m_nSubFigure;
+  EXPECT_EQ(deferred->HandleKey(VK_END, false, false, &view), 0) << "a gold contract never cycles";
+  EXPECT_EQ(deferred->m_nSubFigure, before);
+}
+
+TEST_F(InteractionTest, DownShowsTwoDaysAndUpReturnsToToday) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  ASSERT_EQ(p->HandleKey(VK_DOWN, false, false, &view), 1);
+  EXPECT_TRUE(p->IsStyle(TrendStyle::MultiDay));
+  std::vector<CString> title = p->TitleTexts();
+  ASSERT_GE(title.size(), 2u);
+  EXPECT_EQ(title[1], CString("最近2日分时"));
+  p->HandleKey(VK_DOWN, false, false, &view);
+  EXPECT_EQ(p->TitleTexts()[1], CString("最近3日分时"));
+  p->HandleKey(VK_UP, false, false, &view);
+  p->HandleKey(VK_UP, false, false, &view);
+  EXPECT_FALSE(p->IsStyle(TrendStyle::MultiDay));
+  EXPECT_EQ(p->m_nPrevDays, 0);
+  EXPECT_EQ(p->TitleTexts()[1], CString("分时"));
+  p->AddStyle(TrendStyle::Tick);
+  EXPECT_EQ(p->TitleTexts()[1], CString("分笔图"));
+}
+
+TEST_F(InteractionTest, RangeStatisticsTakeTheFirstOccurrenceOfAnExtreme) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1005, 995,
+                    {{1000, 10}, {1005, 20}, {1003, 30}, {1005, 40}, {995, 50}, {995, 60}}));
+  TrendRangeStats stats;
+  ASSERT_EQ(p->RangeStatistics(stats), 1);
+  EXPECT_EQ(stats.count, 6);
+  EXPECT_EQ(stats.highPrice, 1005);
+  EXPECT_EQ(stats.highTime, 931) << "the first of two highs";
+  EXPECT_EQ(stats.lowPrice, 995);
+  EXPECT_EQ(stats.lowTime, 934);
+  EXPECT_EQ(stats.firstTime, 930);
+  EXPECT_EQ(stats.lastPrice, 995);
+  EXPECT_EQ(stats.priceBefore, 1000) << "the previous close before the first point";
+  EXPECT_DOUBLE_EQ(stats.volume, 60);
+  TrendRangeStats empty;
+  CCutStockTrend* none = MakePane(StockOf(SpotType, "AG9999"));
+  EXPECT_EQ(none->RangeStatistics(empty), 0);
+}
+
+TEST_F(InteractionTest, ValuePointsReachEveryHeldPoint) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1006, 1000, WholeDay()));
+  POINT point{};
+  EXPECT_EQ(p->GetValuePoint(242, point, p->m_pTrendFigure), 0) << "beyond the day's points";
+  EXPECT_EQ(p->GetValuePoint(240, point, p->m_pTrendFigure), 1);
+  EXPECT_EQ(point.x, p->m_pTrendFigure->XOfIndex(240));
+  std::vector<std::pair<int16_t, MinutePoint>> ticks;
+  for (int i = 0; i < 300; ++i)
+    ticks.push_back({static_cast<int16_t>(i / 2), {1000 + i % 3, static_cast<uint32_t>(i + 1)}});
+  p->AddStyle(TrendStyle::Tick);
+  Feed(TickAnswer(*p, p->m_pStock->codeInfo, 1000, ticks));
+  ASSERT_EQ(p->m_nCount, 300);
+  EXPECT_EQ(p->GetValuePoint(250, point, p->m_pVolumeFigure), 1) << "a tick past the 241st";
+  EXPECT_EQ(p->GetPointTimeText(250, 2), CString("250"));
+  EXPECT_EQ(p->GetPointTimeText(0, 2), CString("0"));
+}
+
+TEST_F(InteractionTest, OverlaysAreLimitedAndRenumbered) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  CDrawTStockTrendAdd* first = p->AddOverlay(StockOf(SpotType, "AG9999"), &view);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(p->m_scale.mode, 1) << "overlays share the percentage scale";
+  EXPECT_EQ(p->AddOverlay(StockOf(SpotType, "AG9999"), &view), first) << "an overlaid instrument is found";
+  EXPECT_EQ(p->AddOverlay(p->m_pStock, &view), nullptr) << "never the pane's own";
+  ASSERT_NE(p->AddOverlay(StockOf(SpotType, "AU9995"), &view), nullptr);
+  ASSERT_NE(p->AddOverlay(StockOf(SpotType, "PT9995"), &view), nullptr);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(p->AddOverlay(StockOf(DeferredType, "AUTD"), &view), nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "叠加提示|超出最大叠加支数，不能再叠加！");
+  std::vector<CString> title = p->TitleTexts();
+  EXPECT_EQ(title.back(), CString("PT9995")) << "the overlays' names end the title";
+
+  posted.clear();
+  p->RemoveOverlays(0, StockOf(SpotType, "AU9995"), true);
+  ASSERT_EQ(p->m_mapOverlays.size(), 2u);
+  EXPECT_EQ(p->m_mapOverlays[1]->stock.GetCode(), CString("PT9995"));
+  EXPECT_EQ(p->m_mapOverlays[1]->ordinal, 1);
+  EXPECT_EQ(p->m_mapOverlays[1]->colour, ChartColour(8, RGB(255, 255, 0))) << "colour entry ordinal + 7";
+  EXPECT_EQ(p->m_scale.mode, 0);
+  ASSERT_EQ(posted.size(), 1u) << "the pane asks again";
+  EXPECT_EQ(posted[0].size(), 3u) << "its trend and the two overlays'";
+  EXPECT_EQ(p->HandleKey(VK_DELETE, false, false, &view), 1);
+  EXPECT_TRUE(p->m_mapOverlays.empty());
+
+  // an overlay's trend answer goes to its figure
+  CDrawTStockTrendAdd* silver = p->AddOverlay(StockOf(SpotType, "AG9999"), &view);
+  Feed(MinuteAnswer(0x0302, *silver, silver->stock.codeInfo, 1000, 0, 0, {{0, 0}, {1010, 5}}));
+  EXPECT_EQ(silver->overlayCount, 2);
+  EXPECT_EQ(silver->overlayPoints[0].lPrice, 1000);
+  EXPECT_EQ(silver->overlayPoints[1].lPrice, 1010);
+  EXPECT_EQ(p->m_nCount, 0) << "the pane's own arrays are left alone";
+}
+
+TEST_F(InteractionTest, AnInformationMineListsTheItemsOfItsMinute) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1006, 1000, WholeDay()));
+  p->m_pPoints[5].nFlags |= 1;
+  p->m_infoItems[5] = {{93500, "  金价上涨 "}, {93512, "央行公告"}, {94000, "另一分钟"}};
+  EXPECT_EQ(p->InfoMineText(5), CString("1、金价上涨\r\n2、央行公告"));
+  EXPECT_EQ(p->InfoMineText(7), CString("1、金价上涨\r\n2、央行公告")) << "found two points away";
+  EXPECT_EQ(p->InfoMineText(20), CString());
+  const RECT plot = p->m_pTrendFigure->GetPlotArea();
+  const POINT at{p->m_pTrendFigure->XOfIndex(5), plot.top + 3};
+  EXPECT_EQ(p->ShowInfoMine(at), 1);
+  ASSERT_EQ(dataTips.size(), 1u);
+  EXPECT_EQ(dataTips[0], "个股信息地雷|1、金价上涨\r\n2、央行公告");
+  EXPECT_EQ(p->ShowInfoMine(POINT{at.x, plot.top + 40}), 0) << "below the mine band";
+}
+
+TEST_F(InteractionTest, PagingAsksOnceAfterTheTimer) {
+  ASSERT_TRUE(view.CreateEx(0, "STATIC", "", WS_POPUP, RECT{0, 0, 500, 400}, nullptr, 0));
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  GetTrendHost().pagingStock = [](StockUserInfo*, bool) { return StockOf(SpotType, "AG9999"); };
+  posted.clear();
+  ASSERT_EQ(p->HandleKey(VK_NEXT, false, false, &view), 1);
+  EXPECT_EQ(p->m_pStock->GetCode(), CString("AG9999"));
+  EXPECT_TRUE(posted.empty()) << "the request waits for the timer";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  MSG message;
+  while (posted.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_FALSE(KillTimer(view.GetSafeHwnd(), p->GetRequestKey())) << "the timer ended when it fired";
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+  EXPECT_EQ(posted.size(), 1u);
+  pane.reset();
+  view.DestroyWindow();
+}
+
+}  // namespace
