@@ -349,7 +349,9 @@ void CDrawTStockTrendAdd::ResetBuffers(int capacity) {
   overlayAverage.assign(static_cast<size_t>(std::max(capacity, 0)), 0);
 }
 
-bool CDrawTStockTrendAdd::IsSelected() const { return selectedIndex == ordinal; }
+bool CDrawTStockTrendAdd::IsSelected() const {
+  return (link_ ? link_->GetSelectedOverlay() : selectedIndex) == ordinal;
+}
 
 int CDrawTStockTrendAdd::HitTestLabel(uint32_t packedLabel, int x, int y, CQVView* view) {
   RECT band = GetTitleBand();
@@ -358,7 +360,8 @@ int CDrawTStockTrendAdd::HitTestLabel(uint32_t packedLabel, int x, int y, CQVVie
   box.right = box.left + static_cast<int16_t>(packedLabel >> 16);
   box.bottom = box.top + LabelBandHeight;
   if (!PtInRect(&box, POINT{x, y})) return 0;
-  selectedIndex = static_cast<int16_t>(ordinal);
+  if (link_) link_->SetSelectedOverlay(ordinal);
+  else selectedIndex = static_cast<int16_t>(ordinal);
   RedrawSelf(view);
   return 1;
 }

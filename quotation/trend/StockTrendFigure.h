@@ -119,6 +119,7 @@ class CDrawTStockTrendAdd : public CDrawTStockTrend {
   int ordinal = 0;
   StockUserInfo stock;
 
-  // The overlay drawn highlighted; one for the program, as the legend is one.
+  // The overlay drawn highlighted when the figure has no pane; in a pane the
+  // pane keeps its own selection.
   static int16_t selectedIndex;
 };

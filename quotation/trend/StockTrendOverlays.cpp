@@ -93,6 +93,24 @@ void CCutStockTrend::RemoveOverlays(int which, StockUserInfo* stock, bool ask) {
   if (ask && !IsStyle(TrendStyle::Tick | TrendStyle::MultiDay)) RequestData();
 }
 
+bool CCutStockTrend::HitTestOverlayLegend(int x, int y, CDC* dc) {
+  if (IsStyle(TrendStyle::MultiDay) || m_mapOverlays.empty() || !m_pStock || !dc) return false;
+  const int width = dc->GetTextExtent(m_pStock->GetName()).cx;
+  const int n = static_cast<int>(m_mapOverlays.size());
+  bool hit = false;
+  for (int k = 0; k < n; ++k) {
+    const int left = m_nLegendRight - width * (n - k);
+    const uint32_t packed = (static_cast<uint32_t>(width) << 16) | static_cast<uint16_t>(left);
+    hit |= m_mapOverlays[k]->HitTestLabel(packed, x, y, ownView_) != 0;
+  }
+  return hit;
+}
+
+int CCutStockTrend::GetMenuID() const {
+  if (IsStyle(TrendStyle::SidePane | TrendStyle::IndexSidePane)) return -1;
+  return 24300;
+}
+
 std::vector<CString> CCutStockTrend::TitleTexts() const {
   std::vector<CString> items;
   if (!m_pStock) return items;

@@ -152,6 +152,13 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   uint32_t GetPaneStyle() const override { return style_; }
   void RelayoutOverlays(const RECT& rect) override;
   StockUserInfo* GetPaneStock() override { return m_pStock; }
+  int GetSelectedOverlay() const override { return m_nSelectedOverlay; }
+  void SetSelectedOverlay(int ordinal) override { m_nSelectedOverlay = ordinal; }
+  // The overlay whose legend entry in the title line lies under the point
+  // becomes the selected one; answers whether one did.
+  bool HitTestOverlayLegend(int x, int y, CDC* dc);
+  // The context menu's id: -1 none (side panes), 24300 the trend menu.
+  int GetMenuID() const;
 
   void Draw(CDC* dc, const RECT& clip) override;
   StockUserInfo* GetStock() override { return m_pStock; }

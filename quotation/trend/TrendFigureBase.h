@@ -41,6 +41,9 @@ class TrendPaneLink {
   // Gives every overlay the main figure's rectangle.
   virtual void RelayoutOverlays(const RECT& rect) {}
   virtual StockUserInfo* GetPaneStock() { return nullptr; }
+  // The pane's selected overlay (drawn highlighted), -1 for none.
+  virtual int GetSelectedOverlay() const { return -1; }
+  virtual void SetSelectedOverlay(int ordinal) {}
 };
 
 // Colours of the chart settings' items, by id, with a fallback.

@@ -94,6 +94,15 @@ TEST_F(AnswersTest, TicksDayAndIndexTrends) {
   EXPECT_EQ(p->m_pPoints[2].lPrice, 1003) << "a tick without trade repeats the one before";
   EXPECT_EQ(p->m_pVolume[1], 4);
 
+  // a pushed tick of a contract: its holding is the int32 at 52, as in minute mode
+  CCutStockTrend* contract = MakePane(StockOf(DeferredType, "AUTD"), 0x3000 | TrendStyle::Tick);
+  Feed(TickAnswer(*contract, contract->m_pStock->codeInfo, 1000, {{0, {1001, 4}}}));
+  Feed(RealTimePush({{contract->m_pStock->codeInfo, 3, 1010, 990, 1004, 9, 7000}}));
+  ASSERT_EQ(contract->m_nCount, 2);
+  EXPECT_EQ(contract->m_pHolding[1], 7000);
+  EXPECT_EQ(contract->m_pPoints[1].lTag, 3);
+  EXPECT_EQ(contract->m_pVolume[1], 5);
+
   CCutStockTrend* side = MakePane(StockOf(SpotType, "AG9999"), TrendStyle::SidePane);
   Feed(DayAnswer(*side, side->m_pStock->codeInfo, 0, 900, {{0, 0}, {905, 10}, {907, 30}}));
   EXPECT_EQ(side->m_nCount, 3);

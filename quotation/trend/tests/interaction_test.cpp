@@ -154,6 +154,22 @@ TEST_F(InteractionTest, OverlaysAreLimitedAndRenumbered) {
   EXPECT_EQ(p->m_scale.mode, 0);
   ASSERT_EQ(posted.size(), 1u) << "the pane asks again";
   EXPECT_EQ(posted[0].size(), 3u) << "its trend and the two overlays'";
+  // a click on a legend entry selects that overlay in this pane only
+  MemorySurface surface(484, 400, 0);
+  p->m_pTrendFigure->Draw(&surface.dc(), RECT{});
+  CCutStockTrend other(RECT{}, &view, StockOf(SpotType, "AU9995"), 0x3000);
+  other.AddOverlay(StockOf(SpotType, "AG9999"), &view);
+  const int width = surface.dc().GetTextExtent(p->m_pStock->GetName()).cx;
+  const RECT band = p->m_pTrendFigure->GetTitleBand();
+  ASSERT_TRUE(p->HitTestOverlayLegend(p->m_nLegendRight - width / 2, band.top + 2, &surface.dc()));
+  EXPECT_EQ(p->m_nSelectedOverlay, 1) << "the last entry";
+  EXPECT_TRUE(p->m_mapOverlays[1]->IsSelected());
+  EXPECT_FALSE(other.m_mapOverlays[0]->IsSelected()) << "another pane's overlay stays unselected";
+  EXPECT_FALSE(p->HitTestOverlayLegend(p->m_nLegendRight + 5, band.top + 2, &surface.dc()));
+  posted.clear();
+  p->OnCommand(TrendCommand::DeleteOverlay, &view);
+  ASSERT_EQ(p->m_mapOverlays.size(), 1u) << "the selected overlay is removed";
+  EXPECT_EQ(p->m_mapOverlays[0]->stock.GetCode(), CString("AG9999"));
   EXPECT_EQ(p->HandleKey(VK_DELETE, false, false, &view), 1);
   EXPECT_TRUE(p->m_mapOverlays.empty());
 
