@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/idtable.h"
+#include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/trend/StockTrendPane.h"
 
@@ -34,9 +36,23 @@ int CCutStockTrend::OnKey(UINT key, bool ctrl, bool shift, CQVView* view) {
   const bool cursor = m_nCursor >= 0;
   int target = -2;
   switch (key) {
-    case VK_RETURN:
+    case VK_RETURN: {
       if (ctrl) return 2;
-      return shift ? 1 : 0;
+      if (shift) return 1;
+      if (m_typedCode.IsEmpty()) return 0;
+      // the typed text as a code or pinyin abbreviation, then as a name
+      StockUserInfo* found = nullptr;
+      for (int flag : {FindFlag::Code, FindFlag::Pyjc, FindFlag::Name})
+        if (!found) found = FindStockAnyMarket(m_typedCode, 0, flag);
+      m_typedCode.Empty();
+      if (!found) return 1;
+      // an index is not shown in a stock's pane, nor a stock in an index's
+      if (IsIndexCode(found->codeInfo.type) != IsIndexCode(m_pStock->codeInfo.type)) return 0;
+      if (view) view->FreeStockList();
+      ChangeStockTo(found);
+      RequestData();
+      return 1;
+    }
     case VK_ESCAPE:
       if (!cursor) return 0;
       SetCursor(-1, -1, view);
@@ -76,7 +92,10 @@ int CCutStockTrend::OnKey(UINT key, bool ctrl, bool shift, CQVView* view) {
     default:
       return 0;
   }
-  if (target >= 0 && target < m_nCount) MoveCursorBy(target, view);
+  if (target >= 0 && target < m_nCount) {
+    MoveCursorBy(target, view);
+    ShowCursorInfo();
+  }
   for (int which = 0; which < 2; ++which)
     if (CQVDrawObj* tip = GetTip(which))
       if (tip->IsVisible()) tip->Show(0, view);
@@ -416,4 +435,68 @@ int CCutStockTrend::RangeStatistics(TrendRangeStats& stats) {
   if (stats.startTime < 0) stats.startTime = stats.firstTime;
   if (stats.endTime < 0) stats.endTime = stats.lastTime;
   return 1;
+}
+
+std::vector<CString> CCutStockTrend::PointInfoTexts(int index, int& kind) {
+  std::vector<CString> texts;
+  kind = 0;
+  if (!m_pStock || index < 0 || index >= m_nCount) return texts;
+  const CodeInfo& code = m_pStock->codeInfo;
+  const int stamp = atoi(GetPointTimeText(index, 0));  // MMDDhhmm
+  CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
+  const bool today = bourse && stamp / 10000 == bourse->date % 10000;
+  const int unit = static_cast<int>(m_fPriceUnit);
+  const int price = m_pPoints[index].lPrice;
+  char value[64];
+  auto priceText = [&](int v) {
+    FormatLongValue(v, m_pStock->prevClose, unit, m_nDecimals, value, FormatFlag::NoPlus | FormatFlag::NoMinus);
+    return CString(value).Trim();
+  };
+  CString time;
+  time.Format("+%02d:%02d", stamp / 100 % 100, stamp % 100);
+  const int change = price > 0 ? price - m_pStock->prevClose : 0;
+  FormatLongValue(change, 0, unit, m_nDecimals, value, 0);
+  const CString changeText = CString(value).Trim();
+  const int volume = IsIndexCode(code.type) ? m_pVolume[index] : m_pVolume[index] / std::max(m_nVolumeUnit, 1);
+  CString volumeText;
+  volumeText.Format("%d", volume);
+  if (IsIndexCode(code.type)) {
+    kind = 1;
+    CString stampText;
+    stampText.Format("%d", stamp);
+    texts = {today ? time : stampText, priceText(price), changeText, volumeText};
+    return texts;
+  }
+  const uint16_t market = GetMarketClass(code.type), bourseType = GetMarketBourse(code.type);
+  if (market == MarketClass::Stocks) kind = 2;
+  else if (market == MarketClass::Futures) kind = 256;
+  else if (market == MarketClass::Gold && !IsListedSpot() && bourseType != Bourse::InternationalGold) kind = 256;
+  else if (bourseType == 0x6200) kind = 256;
+  else if (bourseType == Bourse::ShanghaiGold) kind = 2048;
+  else kind = 64;
+  CString date;
+  if (today) date = CTime::GetCurrentTime().Format("%m%d");
+  else date.Format("%04d", stamp / 10000);
+  texts = {date, time, priceText(price), changeText};
+  if (kind != 64) texts.push_back(priceText(m_pAvgPrice[index]));
+  texts.push_back(volumeText);
+  return texts;
+}
+
+void CCutStockTrend::ShowCursorInfo() {
+  if (m_nCursor < 0 || m_nCursor >= m_nCount) return;
+  m_infoTexts = PointInfoTexts(m_nCursor, m_nInfoKind);
+}
+
+void CCutStockTrend::UpdateMenu(CMenu* menu) {
+  if (!menu) return;
+  if (MarketClassOf() != MarketClass::Futures) menu->DeleteMenu(TrendCommand::ShowHolding, MF_BYCOMMAND);
+  const UINT chosen = m_nSubFigure == '1'   ? TrendCommand::ShowBuySell
+                      : m_nSubFigure == '2' ? TrendCommand::ShowVolumeRatio
+                      : m_nSubFigure == '3' ? TrendCommand::ShowHolding
+                                            : TrendCommand::ShowVolume;
+  menu->CheckMenuRadioItem(TrendCommand::ShowVolume, TrendCommand::ShowHolding, chosen, MF_BYCOMMAND);
+  if (IsStyle(TrendStyle::MultiDay))
+    menu->CheckMenuRadioItem(TrendCommand::Today, TrendCommand::DaysBase + 11,
+                             m_nPrevDays ? TrendCommand::DaysBase + m_nPrevDays : TrendCommand::Today, MF_BYCOMMAND);
 }

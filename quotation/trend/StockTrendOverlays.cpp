@@ -245,3 +245,30 @@ void CCutStockTrend::Draw(CDC* dc, const RECT& clip) {
     dc->SetROP2(oldRop);
   }
 }
+
+int CCutStockTrend::OnDropStock(StockUserInfo* stock) {
+  if (IsStyle(TrendStyle::SidePane | TrendStyle::Tick | TrendStyle::HistoryDay | TrendStyle::IndexSidePane)) return 0;
+  if (!stock || !AddOverlay(stock, ownView_)) return 0;
+  if (ownView_) ownView_->RedrawObject(this);
+  RequestData();
+  return 1;
+}
+
+void CCutStockTrend::RemoveOverlayOf(StockUserInfo* stock) {
+  if (!stock || !FindOverlay(stock)) return;
+  memcpy(&m_pendingOverlay.codeInfo, &stock->codeInfo, StockRecordBytes);
+  m_hasPendingOverlay = true;
+  RemoveOverlays(0, stock, false);
+}
+
+void CCutStockTrend::ReAddOverlay() {
+  if (!m_hasPendingOverlay || !m_pStock) return;
+  m_hasPendingOverlay = false;
+  // the pane's own record is set aside so that its old instrument may join
+  StockUserInfo own;
+  memcpy(&own.codeInfo, &m_pStock->codeInfo, StockRecordBytes);
+  memset(&m_pStock->codeInfo, 0, StockRecordBytes);
+  CDrawTStockTrendAdd* added = AddOverlay(&m_pendingOverlay, ownView_);
+  memcpy(&m_pStock->codeInfo, &own.codeInfo, StockRecordBytes);
+  if (added && ownView_) ownView_->RedrawObject(this);
+}

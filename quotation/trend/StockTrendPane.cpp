@@ -117,7 +117,7 @@ int CCutStockTrend::ChangeStockTo(StockUserInfo* stock) {
   OnCommand(TrendCommand::Today, nullptr);
   if (!m_pStock) m_pStock = new StockUserInfo;
   memcpy(&m_pStock->codeInfo, &stock->codeInfo, StockRecordBytes);
-  if (FindOverlay(m_pStock)) RemoveOverlays(0, m_pStock, false);
+  RemoveOverlayOf(m_pStock);
   CQVDrawObj::SetStock(m_pStock);
   if (m_pTrendFigure) m_pTrendFigure->SetStock(m_pStock);
   ResetForStock();

@@ -135,6 +135,14 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   CString GetPointTimeText(int index, int format);
   int HitTestPoint(int x, int y, CQVView* view);
   void OnPagingTimer();
+  // The information box's texts for a point and their layout kind (1
+  // index, 2 stocks, 256 futures and deferred contracts, 2048 Shanghai
+  // spot gold, 64 other gold); ShowCursorInfo keeps them for the view.
+  std::vector<CString> PointInfoTexts(int index, int& kind);
+  void ShowCursorInfo();
+  // Removes "总持指标" unless the instrument is a future and marks the
+  // chosen sub-figure and day count.
+  void UpdateMenu(CMenu* menu);
 
   // ---- overlays, title, information mines (StockTrendOverlays.cpp)
   CDrawTStockTrendAdd* AddOverlay(StockUserInfo* stock, CQVView* view);
@@ -146,6 +154,13 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   CString InfoMineText(int index) const;
   int ShowInfoMine(POINT point);
   int BuildCalcDays(int first);
+  // An instrument dropped on the pane joins as an overlay (not in side,
+  // tick and history-day panes); answers whether it did.
+  int OnDropStock(StockUserInfo* stock);
+  // A stock change takes the overlay of the new instrument out to add it
+  // back later.
+  void RemoveOverlayOf(StockUserInfo* stock);
+  void ReAddOverlay();
 
   // TrendPaneLink
   TrendScale* GetTrendScale() override { return &m_scale; }
@@ -210,6 +225,12 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   int m_nSelectedOverlay = -1;
   // Information-mine items per point index (set by the information answer).
   std::map<int, std::vector<InfoMineItem>> m_infoItems;
+  std::vector<CString> m_infoTexts;
+  int m_nInfoKind = 0;
+  StockUserInfo m_pendingOverlay;
+  bool m_hasPendingOverlay = false;
+  // The code typed on the keyboard, looked up on Enter.
+  CString m_typedCode;
 
  private:
   void CreateFigures(StockUserInfo* stock, CQVView* view);

@@ -198,6 +198,88 @@ TEST_F(InteractionTest, AnInformationMineListsTheItemsOfItsMinute) {
   EXPECT_EQ(p->ShowInfoMine(POINT{at.x, plot.top + 40}), 0) << "below the mine band";
 }
 
+TEST_F(InteractionTest, TheInformationBoxListsThePointByMarket) {
+  AddTrendKinds(0x1100, {{0x1100, {"1A0001"}}, {0x1101, {"600000"}}});
+  AddTrendMarket(0x4100, {"IF01"});
+  AddTrendMarket(0x6300, {"XAU"});
+  struct Case {
+    uint16_t type;
+    const char* code;
+    int kind;
+    size_t texts;
+    const char* price;
+  } cases[] = {
+      {SpotType, "AU9999", 2048, 6, "1.01"}, {DeferredType, "AUTD", 256, 6, "1.01"}, {0x1101, "600000", 2, 6, "1.01"},
+      {0x4100, "IF01", 256, 6, "1"},         {0x6300, "XAU", 64, 5, "1.01"},         {0x1100, "1A0001", 1, 4, "1.01"},
+  };
+  for (const Case& c : cases) {
+    CCutStockTrend* p = MakePane(StockOf(c.type, c.code));
+    Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, {{1000, 100}, {1010, 300}}));
+    int kind = 0;
+    const std::vector<CString> texts = p->PointInfoTexts(1, kind);
+    EXPECT_EQ(kind, c.kind) << c.code;
+    ASSERT_EQ(texts.size(), c.texts) << c.code;
+    EXPECT_EQ(texts[c.kind == 1 ? 0 : 1], CString("+09:31")) << c.code << ": the point of today";
+    EXPECT_EQ(texts[c.kind == 1 ? 1 : 2], CString(c.price)) << c.code << ": in the code's decimals";
+  }
+}
+
+TEST_F(InteractionTest, TheContextMenuMarksTheChosenSubFigureAndDays) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  auto menuOf = [] {
+    CMenu* menu = new CMenu;
+    menu->CreatePopupMenu();
+    for (UINT id : {28403u, 28404u, 28405u, 28406u, 29869u, 29948u, 29949u}) menu->AppendMenu(MF_STRING, id, "x");
+    return menu;
+  };
+  p->m_nSubFigure = '1';
+  CMenu* menu = menuOf();
+  p->UpdateMenu(menu);
+  EXPECT_EQ(menu->GetMenuState(28406, MF_BYCOMMAND), static_cast<UINT>(-1)) << "no total holding for gold";
+  EXPECT_TRUE(menu->GetMenuState(28405, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(menu->GetMenuState(28403, MF_BYCOMMAND) & MF_CHECKED);
+  delete menu;
+  AddTrendMarket(0x4100, {"IF01"});
+  CCutStockTrend* futures = MakePane(StockOf(0x4100, "IF01"));
+  futures->HandleKey(VK_DOWN, false, false, &view);
+  futures->m_nSubFigure = '3';
+  menu = menuOf();
+  futures->UpdateMenu(menu);
+  EXPECT_TRUE(menu->GetMenuState(28406, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(menu->GetMenuState(29948, MF_BYCOMMAND) & MF_CHECKED) << "最近2日";
+  EXPECT_FALSE(menu->GetMenuState(29869, MF_BYCOMMAND) & MF_CHECKED);
+  delete menu;
+  EXPECT_EQ(futures->GetMenuID(), 24300);
+  EXPECT_EQ(MakePane(StockOf(SpotType, "AU9999"), TrendStyle::SidePane)->GetMenuID(), -1);
+}
+
+TEST_F(InteractionTest, EnterTakesTheTypedCodeAndADroppedInstrumentIsOverlaid) {
+  AddTrendMarket(0x1100, {"1A0001"});
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  posted.clear();
+  p->m_typedCode = "AG9999";
+  ASSERT_EQ(p->OnKey(VK_RETURN, false, false, &view), 1);
+  EXPECT_EQ(p->m_pStock->GetCode(), CString("AG9999"));
+  EXPECT_EQ(posted.size(), 1u);
+  EXPECT_TRUE(p->m_typedCode.IsEmpty());
+  p->m_typedCode = "1A0001";
+  EXPECT_EQ(p->OnKey(VK_RETURN, false, false, &view), 0) << "an index is refused in a stock's pane";
+  EXPECT_EQ(p->m_pStock->GetCode(), CString("AG9999"));
+
+  posted.clear();
+  ASSERT_EQ(p->OnDropStock(StockOf(SpotType, "AU9999")), 1);
+  ASSERT_EQ(p->m_mapOverlays.size(), 1u);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].size(), 2u) << "the pane's trend and the overlay's";
+  EXPECT_EQ(posted[0][1][0], 0x02) << "0x0302";
+  // paging to the overlaid instrument takes its overlay away and brings it back
+  p->ChangeStockTo(StockOf(SpotType, "AU9999"));
+  EXPECT_TRUE(p->m_mapOverlays.empty());
+  EXPECT_TRUE(p->m_hasPendingOverlay);
+  CCutStockTrend* side = MakePane(StockOf(SpotType, "AU9999"), TrendStyle::SidePane);
+  EXPECT_EQ(side->OnDropStock(StockOf(SpotType, "AG9999")), 0);
+}
+
 TEST_F(InteractionTest, PagingAsksOnceAfterTheTimer) {
   ASSERT_TRUE(view.CreateEx(0, "STATIC", "", WS_POPUP, RECT{0, 0, 500, 400}, nullptr, 0));
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));

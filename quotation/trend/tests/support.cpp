@@ -24,15 +24,21 @@ Bytes Head(uint16_t type, const CQVBase& owner, const CodeInfo& code, size_t siz
 }  // namespace
 
 CQVBourseInfo* AddTrendMarket(uint16_t type, const std::vector<std::string>& codes, int minutes) {
-  CQVBourseInfo* market = AddTestMarket(type & 0xFF00, {TestKind{type, codes}});
+  return AddTrendKinds(type & 0xFF00, {TestKind{type, codes}}, minutes);
+}
+
+CQVBourseInfo* AddTrendKinds(uint16_t bourse, const std::vector<TestKind>& kinds, int minutes) {
+  CQVBourseInfo* market = AddTestMarket(bourse, kinds);
   market->date = TradingDate;
-  KindRecord* kind = GetKindInfo(static_cast<short>(type));
-  kind->totalMinutes = static_cast<uint16_t>(minutes);
-  for (short& section : kind->sections) section = -1;
-  kind->sections[0] = 570;
-  kind->sections[1] = 690;
-  kind->sections[2] = 780;
-  kind->sections[3] = 900;
+  for (const TestKind& entry : kinds) {
+    KindRecord* kind = GetKindInfo(static_cast<short>(entry.type));
+    kind->totalMinutes = static_cast<uint16_t>(minutes);
+    for (short& section : kind->sections) section = -1;
+    kind->sections[0] = 570;
+    kind->sections[1] = 690;
+    kind->sections[2] = 780;
+    kind->sections[3] = 900;
+  }
   for (int i = 0; i < market->GetStockCount(); ++i) {
     StockUserInfo* stock = market->GetStock(i);
     SetFixedText(stock->name, sizeof stock->name, stock->GetCode());
@@ -74,6 +80,7 @@ void TrendFixture::TearDown() {
 }
 
 CCutStockTrend* TrendFixture::MakePane(StockUserInfo* stock, uint32_t style) {
+  EXPECT_NE(stock, nullptr) << "the stock is in the market table";
   pane = std::make_unique<CCutStockTrend>(RECT{}, &view, stock, style);
   pane->SetRect(RECT{0, 0, 484, 400}, &view);
   return pane.get();

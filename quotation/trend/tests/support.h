@@ -33,6 +33,8 @@ constexpr int TradingDate = 20260105;
 // two sections (09:30 - 11:30, 13:00 - 15:00) unless `minutes` says
 // otherwise, price unit 1000.
 CQVBourseInfo* AddTrendMarket(uint16_t type, const std::vector<std::string>& codes, int minutes = 240);
+// The same with several kinds of one bourse.
+CQVBourseInfo* AddTrendKinds(uint16_t bourse, const std::vector<TestKind>& kinds, int minutes = 240);
 StockUserInfo* StockOf(uint16_t type, const char* code);
 
 class TrendFixture : public ::testing::Test {
