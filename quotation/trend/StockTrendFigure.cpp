@@ -291,6 +291,21 @@ double CDrawTStockTrend::DisplayStep() const {
   return (reference_ + reference_ * f - (reference_ - reference_ * f)) / (HalfDivisions() * 2);
 }
 
+DoublePoint CDrawTStockTrend::PointToValue(int x, int y) {
+  topValue = static_cast<int>(HalfDivisions() * step + reference_ + 0.5);
+  bottomValue = static_cast<int>(reference_ - HalfDivisions() * step + 0.5);
+  return CTrendFigureBase::PointToValue(x, y);
+}
+
+POINT CDrawTStockTrend::ValueToPoint(double index, double value) const {
+  if (step == 0) return POINT{-1, -1};
+  const double top = static_cast<int>(HalfDivisions() * step + reference_ + 0.5);
+  const double bottom = static_cast<int>(reference_ - HalfDivisions() * step + 0.5);
+  const int height = plotArea_.bottom - plotArea_.top;
+  const int y = static_cast<int>(plotArea_.bottom - (value - bottom) * height / (top - bottom));
+  return POINT{XOfIndex(static_cast<int>(index)), y};
+}
+
 void CDrawTStockTrend::Relayout(RECT rect) {
   CTrendFigureBase::SetRect(rect, ownView_);
   if (link_) link_->RelayoutOverlays(rect_);

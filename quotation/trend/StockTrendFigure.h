@@ -80,6 +80,9 @@ class CDrawTStockTrend : public CTrendFigureBase {
   // The step the figure draws with: its own, or the pane's shared fraction.
   double DisplayStep() const;
   int Tick();
+  // The conversions over the rounded scale around the reference.
+  DoublePoint PointToValue(int x, int y) override;
+  POINT ValueToPoint(double index, double value) const override;
 
   int drawFlag = 1;
   int halfRange = 0;

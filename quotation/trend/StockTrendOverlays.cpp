@@ -197,6 +197,13 @@ CString CCutStockTrend::InfoMineText(int index) const {
   return text;
 }
 
+bool CCutStockTrend::IsOverInfoMark(POINT point) const {
+  if (!m_pTrendFigure || m_nCursor < 0) return false;
+  const RECT plot = m_pTrendFigure->GetPlotArea();
+  if (point.y < plot.top || point.y >= plot.top + InfoBand || point.x < plot.left || point.x > plot.right) return false;
+  return !InfoMineText(m_nCursor).IsEmpty();
+}
+
 int CCutStockTrend::ShowInfoMine(POINT point) {
   if (!ownView_ || !m_pTrendFigure || m_nCount <= 0) return 0;
   const RECT plot = m_pTrendFigure->GetPlotArea();

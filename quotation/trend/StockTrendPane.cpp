@@ -20,6 +20,7 @@ constexpr int HoldingOverlap = 3;
 constexpr int StockRecordBytes = static_cast<int>(sizeof(CodeInfo) + 16 + 16 + 3 * sizeof(int));
 constexpr int DayRecordSize = 176;
 constexpr int DayQuoteFieldsAt = 8;
+constexpr uint32_t TitleModeBits = 0x20020;
 
 // Byte 4 of the view's display request: the sub-figure choice.
 uint8_t& SubFigureByte(CQVView* view) { return reinterpret_cast<uint8_t*>(view->GetDisplayRequest())[4]; }
@@ -166,7 +167,7 @@ void CCutStockTrend::ResetForStock() {
   if (m_pBuySellFigure) m_pBuySellFigure->SetData(empty, ownView_);
   if (m_pHoldingFigure) m_pHoldingFigure->SetData(&empty, ownView_);
   if (m_pTrendFigure) {
-    m_pTrendFigure->SetTitle(m_pStock->GetName());
+    m_pTrendFigure->titleText = m_pStock->GetName();
     m_pTrendFigure->SetReference(m_lRefPrice);
   }
   if (m_pEtfFigure) m_pEtfFigure->SetReference(0);
@@ -295,8 +296,28 @@ void CCutStockTrend::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
   };
   auto hide = [](CTrendFigureBase* figure) { figure->Show(0, nullptr); };
   const int choice = m_nSubFigure;
-  int mainHeight = choice == '0' || choice == '3' ? 2 * (height / 3) : height / 2;
-  (void)keep;
+  // With `keep`, a figure keeps its share of the height it had.
+  auto share = [&](CTrendFigureBase* figure, std::initializer_list<CTrendFigureBase*> together, int fallback) {
+    RECT own{};
+    figure->GetObjectRect(own);
+    if (!keep || IsRectEmpty(&own)) return fallback;
+    RECT all{};
+    for (CTrendFigureBase* other : together) {
+      RECT area{};
+      other->GetObjectRect(area);
+      if (!IsRectEmpty(&area)) UnionRect(&all, &all, &area);
+    }
+    const int whole = all.bottom - all.top;
+    return whole > 0 ? static_cast<int>(static_cast<float>(own.bottom - own.top) / whole * height) : fallback;
+  };
+  int mainHeight = 0;
+  if (choice == '0') {
+    mainHeight = share(m_pMainFigure, {m_pMainFigure, m_pVolumeFigure}, 2 * (height / 3));
+  } else {
+    mainHeight =
+        share(m_pMainFigure, {m_pMainFigure, m_pVolumeFigure, m_pBuySellFigure, m_pVolumeRatioFigure, m_pHoldingFigure},
+              choice == '3' ? 2 * (height / 3) : height / 2);
+  }
   place(m_pMainFigure, top, top + mainHeight);
   const int mainBottom = top + mainHeight;
   for (CTrendFigureBase* figure :
@@ -311,7 +332,10 @@ void CCutStockTrend::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
     place(m_pVolumeFigure, mainBottom + HoldingGap, rect.bottom);
     place(m_pHoldingFigure, mainBottom + HoldingOverlap, rect.bottom);
   } else {
-    const int volumeBottom = mainBottom + height / 4;
+    const int volumeBottom =
+        mainBottom + share(m_pVolumeFigure,
+                           {m_pMainFigure, m_pVolumeFigure, m_pBuySellFigure, m_pVolumeRatioFigure, m_pHoldingFigure},
+                           height / 4);
     place(m_pVolumeFigure, mainBottom, volumeBottom);
     CTrendFigureBase* lower = choice == '1'   ? static_cast<CTrendFigureBase*>(m_pBuySellFigure)
                               : choice == '4' ? static_cast<CTrendFigureBase*>(m_pEtfFigure)
@@ -332,6 +356,19 @@ void CCutStockTrend::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
   }
   redrawRect_ = rect;
   if (view) view->RedrawObject(this);
+}
+
+void CCutStockTrend::SetTitleMode(int mode) {
+  if (!m_pTrendFigure) return;
+  if (mode == 2) {
+    m_pTrendFigure->titleText.Empty();
+    return;
+  }
+  if (mode == m_nTitleMode) return;
+  m_nTitleMode = mode;
+  if (mode) m_pTrendFigure->graphicsFlags |= TitleModeBits;
+  else m_pTrendFigure->graphicsFlags &= ~TitleModeBits;
+  RecalcLayout(rect_, ownView_, 1);
 }
 
 void CCutStockTrend::RelayoutOverlays(const RECT& rect) {

@@ -112,6 +112,9 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   void SetDayHead(const uint8_t* record);
   void RecalcLayout(const RECT& rect, CQVView* view, int keep);
   int DayPointCount() const { return m_nDayPoints - 1; }
+  // Mode 2 clears the main figure's title; another mode sets (non-zero) or
+  // clears the title bits of the main figure and lays the pane out again.
+  void SetTitleMode(int mode);
 
   // ---- requests and answers (StockTrendAnswers.cpp)
   void RequestData() override;
@@ -153,6 +156,8 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   // The text of the information window for the point at the position.
   CString InfoMineText(int index) const;
   int ShowInfoMine(POINT point);
+  // Whether the point lies in the mine band above the cursor point's items.
+  bool IsOverInfoMark(POINT point) const;
   int BuildCalcDays(int first);
   // An instrument dropped on the pane joins as an overlay (not in side,
   // tick and history-day panes); answers whether it did.
@@ -222,6 +227,7 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   UINT_PTR m_nPageTimer = 0;
   StockUserInfo* m_pStock = nullptr;
   int m_nCursorShown = 0;
+  int m_nTitleMode = 0;
   int m_nSelectedOverlay = -1;
   // Information-mine items per point index (set by the information answer).
   std::map<int, std::vector<InfoMineItem>> m_infoItems;

@@ -66,6 +66,19 @@ int CTrendFigureBase::HitTestIndex(int x, int y, bool exact) const {
   return index;
 }
 
+DoublePoint CTrendFigureBase::PointToValue(int x, int y) {
+  DoublePoint result{static_cast<double>(HitTestIndex(x, y, false)), 0.0};
+  const int height = plotArea_.bottom - plotArea_.top;
+  if (height >= 1) result.y = bottomValue + (topValue - bottomValue) * (plotArea_.bottom - y) / height;
+  return result;
+}
+
+POINT CTrendFigureBase::ValueToPoint(double index, double value) const {
+  if (topValue == bottomValue) return POINT{-1, -1};
+  const int slot = static_cast<int>(index);
+  return POINT{XOfIndex(slot), YOfValue(value)};
+}
+
 RECT CTrendFigureBase::GetTitleBand() const {
   RECT bounds = GetPlotBoundsRect();
   return RECT{bounds.left, bounds.top, bounds.right, bounds.top + titleBand_};

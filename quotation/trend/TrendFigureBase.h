@@ -57,6 +57,9 @@ class CTrendFigureBase : public CQVMinuteFigure {
   void SetDataCount(int count) override;
   void Recalc() override;
   int HitTestIndex(int x, int y, bool exact) const override;
+  // (index, value) of a pixel and back, over bottomValue .. topValue.
+  DoublePoint PointToValue(int x, int y) override;
+  POINT ValueToPoint(double index, double value) const override;
 
   void SetPaneLink(TrendPaneLink* link) { link_ = link; }
   TrendPaneLink* GetPaneLink() const { return link_; }
@@ -90,6 +93,7 @@ class CTrendFigureBase : public CQVMinuteFigure {
   int lastCursor = -1;
   int titleEnd = 0;
   uint32_t graphicsFlags = 0;  // the plot option bits the pane sets and clears
+  CString titleText;           // the figure's title: the instrument's name
 
  protected:
   // Drawing helpers inside a figure's Draw.

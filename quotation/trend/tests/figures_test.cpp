@@ -240,6 +240,18 @@ TEST_F(FiguresTest, LineFiguresWidenTheirRangeAndShowTheCursorValue) {
   EXPECT_EQ(ratio.GetPlotArea().top, 17) << "the title band lies above the plot";
 }
 
+TEST_F(FiguresTest, PixelsAndValuesConvertBothWays) {
+  PriceFigure price;
+  price.Take(1000, 1000, 980, {{1000, 0, 0, 0}});
+  const POINT at = price.figure.ValueToPoint(10, 1020);
+  EXPECT_EQ(at.x, price.figure.XOfIndex(10));
+  const DoublePoint back = price.figure.PointToValue(at.x, at.y);
+  EXPECT_EQ(back.x, 10);
+  EXPECT_NEAR(back.y, 1020, 80.0 / (price.figure.GetPlotArea().bottom - price.figure.GetPlotArea().top) + 0.01);
+  price.Take(1000, 1000, 1000, {{1000, 0, 0, 0}});
+  EXPECT_EQ(price.figure.ValueToPoint(10, 1020).x, -1) << "a collapsed scale has no pixels";
+}
+
 TEST_F(FiguresTest, HelpIdsOfThePriceFigure) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   EXPECT_EQ(p->m_pTrendFigure->GetHelpID(), CString("[分时走势]"));

@@ -280,6 +280,32 @@ TEST_F(InteractionTest, EnterTakesTheTypedCodeAndADroppedInstrumentIsOverlaid) {
   EXPECT_EQ(side->OnDropStock(StockOf(SpotType, "AG9999")), 0);
 }
 
+TEST_F(InteractionTest, LayoutKeepsSharesAndTheTitleModeSetsTheTitleBits) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  RECT main{};
+  p->m_pTrendFigure->GetObjectRect(main);
+  EXPECT_EQ(main.bottom - main.top, 266) << "two thirds for the price figure";
+  p->RecalcLayout(RECT{0, 0, 484, 200}, &view, 0);
+  p->m_pTrendFigure->GetObjectRect(main);
+  EXPECT_EQ(main.bottom - main.top, 132);
+  p->m_pTrendFigure->Relayout(RECT{0, 0, 484, 150});
+  p->RecalcLayout(RECT{0, 0, 484, 300}, &view, 1);
+  p->m_pTrendFigure->GetObjectRect(main);
+  EXPECT_EQ(main.bottom - main.top, 225) << "the kept share: 150 of 200";
+  RECT volume{};
+  p->m_pVolumeFigure->GetObjectRect(volume);
+  EXPECT_EQ(volume.top, main.bottom);
+  EXPECT_EQ(volume.bottom, 300);
+
+  p->SetTitleMode(1);
+  EXPECT_EQ(p->m_pTrendFigure->graphicsFlags & 0x20020, 0x20020u);
+  p->SetTitleMode(0);
+  EXPECT_EQ(p->m_pTrendFigure->graphicsFlags & 0x20020, 0u);
+  EXPECT_EQ(p->m_pTrendFigure->titleText, CString("AU9999"));
+  p->SetTitleMode(2);
+  EXPECT_TRUE(p->m_pTrendFigure->titleText.IsEmpty());
+}
+
 TEST_F(InteractionTest, PagingAsksOnceAfterTheTimer) {
   ASSERT_TRUE(view.CreateEx(0, "STATIC", "", WS_POPUP, RECT{0, 0, 500, 400}, nullptr, 0));
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
