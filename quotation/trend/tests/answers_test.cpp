@@ -200,6 +200,20 @@ TEST_F(AnswersTest, MultiDayKeepsTwoPreviousDaysInOneLayout) {
   EXPECT_EQ(p->m_pPoints[0].lPrice, 1005) << "a newer past day drops the oldest";
   EXPECT_EQ(p->m_pPoints[per].lPrice, 1001);
   EXPECT_EQ(p->m_nCapacity, 241 + 2 * per);
+  // times and pushes use the same layout: a day's points, then today's
+  EXPECT_EQ(p->GetPointTimeText(0, 1), CString("01/03-09:30")) << "the oldest kept day";
+  EXPECT_EQ(p->GetPointTimeText(per + 1, 1), CString("01/04-09:31"));
+  EXPECT_EQ(p->GetPointTimeText(per, 2), CString("01/04")) << "a day's start is labelled with its date";
+  EXPECT_EQ(p->GetPointTimeText(per + per / 2, 2), CString()) << "its middle is not";
+  EXPECT_EQ(p->GetPointTimeText(2 * per + 1, 1), CString("09:31")) << "today";
+  Feed(RealTimePush({{code, 3, 1010, 990, 1007, 40}}));
+  EXPECT_EQ(p->m_pPoints[2 * per + 3].lPrice, 1007) << "a push lands in today's points";
+  // fewer days drop the oldest points from the front
+  p->OnCommand(TrendCommand::DaysBase + 1, &view);
+  EXPECT_EQ(p->m_arDays.size(), 1u);
+  EXPECT_EQ(p->m_nCapacity, 241 + per);
+  EXPECT_EQ(p->m_pPoints[0].lPrice, 1001);
+  EXPECT_EQ(p->m_pPoints[per + 3].lPrice, 1007);
 }
 
 TEST_F(AnswersTest, DayPointsCapacityAndTheRequests) {

@@ -252,6 +252,31 @@ TEST_F(FiguresTest, PixelsAndValuesConvertBothWays) {
   EXPECT_EQ(price.figure.ValueToPoint(10, 1020).x, -1) << "a collapsed scale has no pixels";
 }
 
+TEST_F(FiguresTest, ThePaneDrawsItsPriceLineThroughItsPoints) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  std::vector<MinutePoint> points;
+  for (int i = 0; i < 100; ++i) points.push_back({i < 50 ? 1010 : 990, static_cast<uint32_t>(i + 1)});
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+  MemorySurface surface(484, 400, 0);
+  p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+  const COLORREF line = ChartColour(30, RGB(255, 255, 255));
+  CDrawTStockTrend* figure = p->m_pTrendFigure;
+  auto y = [&](int price) {
+    return figure->GetPlotArea().bottom -
+           static_cast<int>((price - figure->bottomValue) * (figure->GetPlotArea().bottom - figure->GetPlotArea().top) /
+                            (figure->topValue - figure->bottomValue));
+  };
+  auto near = [&](int x, int row) {
+    for (int dy = -1; dy <= 1; ++dy)
+      if (surface.Pixel(x, row + dy) == line) return true;
+    return false;
+  };
+  EXPECT_TRUE(near(figure->XOfIndex(20), y(1010))) << "above the middle before minute 50";
+  EXPECT_TRUE(near(figure->XOfIndex(80), y(990))) << "below it after";
+  EXPECT_FALSE(near(figure->XOfIndex(80), y(1010)));
+  EXPECT_FALSE(near(figure->XOfIndex(150), y(990))) << "nothing past the last point";
+}
+
 TEST_F(FiguresTest, HelpIdsOfThePriceFigure) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   EXPECT_EQ(p->m_pTrendFigure->GetHelpID(), CString("[分时走势]"));
