@@ -388,6 +388,23 @@ int CCutStockTrend::RangeStatistics(TrendRangeStats& stats) {
     const short type = m_pStock->codeInfo.type;
     first = TimeToMinuteIndex(type, stats.startTime);
     end = TimeToMinuteIndex(type, stats.endTime) + 1;
+    CQVBourseInfo* bourse = GetBourseInfoOfType(type);
+    const int trading = bourse ? bourse->date : 0;
+    if (IsStyle(TrendStyle::MultiDay) && first >= 0 && end > 0 &&
+        (stats.startDate != stats.endDate || stats.startDate != trading)) {
+      // each index moves by its day's place in the one multi-day layout
+      auto dayOf = [&](int date) {
+        if (date == trading) return static_cast<int>(m_arDays.size());
+        for (size_t k = 0; k < m_arDays.size(); ++k) {
+          int32_t loaded = 0;
+          memcpy(&loaded, m_arDays[k].data(), 4);
+          if (loaded == date) return static_cast<int>(k);
+        }
+        return std::max(static_cast<int>(m_arDays.size()) - 1, 0);
+      };
+      first += dayOf(stats.startDate) * DayPointCount();
+      end += dayOf(stats.endDate) * DayPointCount();
+    }
     end = std::min(end, m_nCount);
   }
   if (first < 0 || end <= first) return 0;

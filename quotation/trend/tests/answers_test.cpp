@@ -208,6 +208,15 @@ TEST_F(AnswersTest, MultiDayKeepsTwoPreviousDaysInOneLayout) {
   EXPECT_EQ(p->GetPointTimeText(2 * per + 1, 1), CString("09:31")) << "today";
   Feed(RealTimePush({{code, 3, 1010, 990, 1007, 40}}));
   EXPECT_EQ(p->m_pPoints[2 * per + 3].lPrice, 1007) << "a push lands in today's points";
+  TrendRangeStats stats;
+  stats.startDate = TradingDate - 1;
+  stats.endDate = TradingDate;
+  stats.startTime = 930;
+  stats.endTime = 933;
+  ASSERT_EQ(p->RangeStatistics(stats), 1);
+  EXPECT_EQ(stats.count, per + 4) << "from the day before's open to today's fourth minute";
+  EXPECT_EQ(stats.firstPrice, 1001);
+  EXPECT_EQ(stats.lastPrice, 1007);
   // fewer days drop the oldest points from the front
   p->OnCommand(TrendCommand::DaysBase + 1, &view);
   EXPECT_EQ(p->m_arDays.size(), 1u);
