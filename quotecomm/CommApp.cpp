@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "quotecomm/CommSupport.h"
 
 namespace quotecomm {
@@ -94,6 +95,8 @@ int ReloadCommonSiteRecord() {
   memset(s.common, 0, sizeof s.common);
   int count = ReadIniBinary(CommonSection, CommonSection, s.common, sizeof s.common, s.profile.c_str());
   if (count == 0) return 0;
+  // the passwords the market program keeps beside the file
+  siteconfig::RestorePasswords(s.profile.c_str(), CommonSection, s.common, count, siteconfig::SitePasswords, 3);
   int32_t migrated = 0;
   memcpy(&migrated, s.common + MigrationFlagOffset, 4);
   if (migrated == 0) {
@@ -224,12 +227,18 @@ bool DialUp(const std::string& entry) {
 int ReadProxyRecord(const char* name, ProxyRecord& record, const char* file) {
   std::string path = file ? file : Settings().profile;
   if (!name || !FileExists(path) || strncmp(name, "代理", strlen("代理")) != 0) return 0;
-  return ReadIniBinary(name, name, &record, sizeof record, path.c_str());
+  int read = ReadIniBinary(name, name, &record, sizeof record, path.c_str());
+  if (read > 0)
+    siteconfig::RestorePasswords(path.c_str(), name, reinterpret_cast<uint8_t*>(&record), read,
+                                 siteconfig::ProxyPasswords, 1);
+  return read;
 }
 
 int WriteProxyRecord(const char* name, const ProxyRecord& record, const char* file) {
   std::string path = file ? file : Settings().profile;
-  return WriteIniBinary(name, name, &record, sizeof record, path.c_str()) ? 1 : 0;
+  return siteconfig::WriteRecordWithPasswords(name, &record, sizeof record, path.c_str(), siteconfig::ProxyPasswords, 1)
+             ? 1
+             : 0;
 }
 
 }  // namespace quotecomm

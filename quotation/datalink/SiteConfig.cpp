@@ -2,10 +2,16 @@
 
 #include <windows.h>
 
+#include <limits.h>
+#include <stdio.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/paths.h"
+#include "platform/secrets.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/TextHelpers.h"
 
@@ -143,6 +149,89 @@ BOOL WriteIniBinary(const char* section, const char* key, const void* data, int 
   return WritePrivateProfileStringA(section, key, EncodeLettersSigned(data, length), FileOrDefault(file));
 }
 
+// ---- passwords beside the file
+
+const PasswordField SitePasswords[3] = {
+    {static_cast<int>(offsetof(SiteInfo, olderSettings.password)), 64, "older-proxy"},
+    {static_cast<int>(offsetof(SiteInfo, commonPassword)), 64, "common-login"},
+    {static_cast<int>(offsetof(SiteInfo, settings) + offsetof(SettingsBlock, password)), 64, "proxy"},
+};
+const PasswordField ServerPasswords[1] = {{static_cast<int>(offsetof(ConnectInfo, password)), 64, "login"}};
+const PasswordField ProxyPasswords[1] = {{static_cast<int>(offsetof(SettingsBlock, password)), 64, "proxy"}};
+
+namespace {
+// 64-bit FNV-1a: a stable short form of a long text for the secret's name.
+uint64_t Fnv(const std::string& text, uint64_t seed) {
+  uint64_t h = seed;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string ProfileIdentity(const char* file) {
+  std::string path = platform::NativePath(FileOrDefault(file));
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) return resolved;
+  return path;
+}
+}  // namespace
+
+std::string PasswordSecretName(const char* file, const char* section, const char* field) {
+  std::string key = ProfileIdentity(file) + '\n' + (section ? section : "") + '\n' + (field ? field : "");
+  char name[80];
+  snprintf(name, sizeof name, "quote-password-%016llx%016llx",
+           static_cast<unsigned long long>(Fnv(key, 14695981039346656037ull)),
+           static_cast<unsigned long long>(Fnv(key, 0x9e3779b97f4a7c15ull)));
+  return name;
+}
+
+bool SetPasswordsAside(const char* file, const char* section, uint8_t* copy, int length, const PasswordField* fields,
+                       int count) {
+  for (int i = 0; i < count; ++i) {
+    const PasswordField& f = fields[i];
+    if (f.offset + f.length > length) continue;
+    char* at = reinterpret_cast<char*>(copy + f.offset);
+    std::string value(at, strnlen(at, static_cast<size_t>(f.length)));
+    std::string name = PasswordSecretName(file, section, f.name);
+    bool ok = value.empty() ? platform::RemoveSecret(name) : platform::StoreSecret(name, value);
+    if (!ok) return false;
+    memset(at, 0, static_cast<size_t>(f.length));
+  }
+  return true;
+}
+
+void RestorePasswords(const char* file, const char* section, uint8_t* record, int read, const PasswordField* fields,
+                      int count) {
+  for (int i = 0; i < count; ++i) {
+    const PasswordField& f = fields[i];
+    if (f.offset + f.length > read) continue;
+    char* at = reinterpret_cast<char*>(record + f.offset);
+    if (at[0]) continue;  // still in the file, from before
+    std::string value;
+    if (!platform::LoadSecret(PasswordSecretName(file, section, f.name), &value)) continue;
+    memcpy(at, value.data(), std::min(value.size(), static_cast<size_t>(f.length - 1)));
+  }
+}
+
+int ReadRecordWithPasswords(const char* section, void* record, int length, const char* file,
+                            const PasswordField* fields, int count) {
+  int read = ReadIniBinary(section, section, record, length, file);
+  if (read > 0)
+    RestorePasswords(file, section, static_cast<uint8_t*>(record), std::min(read / 2, length), fields, count);
+  return read;
+}
+
+BOOL WriteRecordWithPasswords(const char* section, const void* record, int length, const char* file,
+                              const PasswordField* fields, int count) {
+  std::vector<uint8_t> copy(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + length);
+  BOOL ok = SetPasswordsAside(file, section, copy.data(), length, fields, count) &&
+            WriteIniBinary(section, section, copy.data(), length, file);
+  std::fill(copy.begin(), copy.end(), 0);
+  return ok;
+}
+
 // ---- the site record
 
 void InitSiteInfo(SiteInfo& site) { memset(&site, 0, sizeof site); }
@@ -150,7 +239,7 @@ void InitSiteInfo(SiteInfo& site) { memset(&site, 0, sizeof site); }
 int ReadSiteInfo(SiteInfo& site, const char* file) {
   CString path = FileOrDefault(file);
   if (!FileExists(path)) return 1;
-  int read = ReadIniBinary(SiteSection, SiteSection, &site, sizeof site, path);
+  int read = ReadRecordWithPasswords(SiteSection, &site, sizeof site, path, SitePasswords, 3);
   if (read <= 0) return 0;
   if (site.settingsMigrated == 0) {
     site.settingsMigrated = 1;
@@ -168,7 +257,7 @@ int ReadSiteInfo(SiteInfo& site, const char* file) {
 }
 
 BOOL WriteSiteInfo(const SiteInfo& site, const char* file) {
-  return WriteIniBinary(SiteSection, SiteSection, &site, sizeof site, FileOrDefault(file));
+  return WriteRecordWithPasswords(SiteSection, &site, sizeof site, FileOrDefault(file), SitePasswords, 3);
 }
 
 int GetSiteMarketClass(const char* file) {
@@ -229,7 +318,8 @@ bool ReadServerEntry(const char* section, ConnectInfo& entry, int marketClass, c
   if (!section || !*section || strcmp(section, SiteSection) == 0 || ContainsText(section, ProxyMark)) return false;
   ConnectInfo read;
   memset(&read, 0, sizeof read);
-  if (ReadIniBinary(section, section, &read, ServerEntrySize, FileOrDefault(file)) <= 0) return false;
+  if (ReadRecordWithPasswords(section, &read, ServerEntrySize, FileOrDefault(file), ServerPasswords, 1) <= 0)
+    return false;
   read.name[sizeof read.name - 1] = 0;
   if (!NameIsOfClass(read.name, marketClass)) return false;
   memcpy(&entry, &read, ServerEntrySize);
@@ -249,7 +339,7 @@ int ListServers(CStringArray& names, int marketClass, const char* file) {
 BOOL WriteServerEntry(const ConnectInfo& record, const char* file) {
   CString name(record.name, static_cast<int>(strnlen(record.name, sizeof record.name)));
   if (name.IsEmpty()) return FALSE;
-  return WriteIniBinary(name, name, &record, ServerEntrySize, FileOrDefault(file));
+  return WriteRecordWithPasswords(name, &record, ServerEntrySize, FileOrDefault(file), ServerPasswords, 1);
 }
 
 bool ChooseRandomServer(ConnectInfo& entry, int marketClass, const char* file) {

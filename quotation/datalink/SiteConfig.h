@@ -7,16 +7,21 @@
 // first 830 bytes of its connect record, the rotation over a class's
 // servers, and the keys of the HTTP information site.
 //
-// The letter form is an encoding, not a protection: a password stored in a
-// server entry or in the site record can be read back by anyone who can
-// read the file. The format is kept because stored files rely on it;
-// nothing here writes a password, user name or record to a log.
+// The letter form is an encoding, not a protection, so the passwords of the
+// records (a server's login, the common login, the proxies') are kept in
+// the per-user secret store, one secret per profile, section and field:
+// the records written to the file carry them blank. A file written before
+// still holding a password in letters is read as it is; its next write
+// moves the password out. The quote library reads and writes the same
+// records through the same functions. Nothing here writes a password,
+// user name or record to a log.
 // Main thread only.
 #include <afx.h>
 #include <afxcoll.h>
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "quotecomm/CommRecords.h"
@@ -161,6 +166,33 @@ CString DefaultConfigFile();
 // ---- binary values
 // Clears `length` bytes, reads the value and decodes at most `length` bytes;
 // the number of characters read (0 when absent).
+// A password field of a stored record: its place, its size and the name
+// its secret is kept under.
+struct PasswordField {
+  int offset;
+  int length;
+  const char* name;
+};
+extern const PasswordField SitePasswords[3];    // the site record
+extern const PasswordField ServerPasswords[1];  // a server section
+extern const PasswordField ProxyPasswords[1];   // a proxy section ("代理…")
+// The secret's name for a field of a section of a profile file.
+std::string PasswordSecretName(const char* file, const char* section, const char* field);
+// Before a record is written: the copy's password fields go to the secret
+// store (an empty one forgets its secret) and are blanked. False when the
+// store refused one, and then the record is not to be written.
+bool SetPasswordsAside(const char* file, const char* section, uint8_t* copy, int length, const PasswordField* fields,
+                       int count);
+// After a record is read (`read` bytes of it): each password field the file
+// left blank is filled from the secret store.
+void RestorePasswords(const char* file, const char* section, uint8_t* record, int read, const PasswordField* fields,
+                      int count);
+// The record read or written with its passwords as above.
+int ReadRecordWithPasswords(const char* section, void* record, int length, const char* file,
+                            const PasswordField* fields, int count);
+BOOL WriteRecordWithPasswords(const char* section, const void* record, int length, const char* file,
+                              const PasswordField* fields, int count);
+
 int ReadIniBinary(const char* section, const char* key, void* buffer, int length, const char* file);
 BOOL WriteIniBinary(const char* section, const char* key, const void* data, int length, const char* file);
 

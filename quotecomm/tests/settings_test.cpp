@@ -101,6 +101,19 @@ TEST(ProxyRecords, RoundTripUnderTheirSectionOnly) {
   EXPECT_EQ(quotecomm::ReadProxyRecord("代理-办公室", read, profile.Path().c_str()), 264);
   EXPECT_EQ(memcmp(&read, &record, sizeof record), 0);
   EXPECT_EQ(quotecomm::ReadProxyRecord("行情-办公室", read, profile.Path().c_str()), 0) << "not a proxy name";
+
+  // The password is kept beside the file, in the user's secret store.
+  testsupport::TempDir config;
+  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  strcpy(record.password, "relay-pw");
+  EXPECT_EQ(quotecomm::WriteProxyRecord("代理-办公室", record, profile.Path().c_str()), 1);
+  quotecomm::ProxyRecord raw{};
+  quotecomm::ReadIniBinary("代理-办公室", "代理-办公室", &raw, sizeof raw, profile.Path().c_str());
+  EXPECT_STREQ(raw.password, "");
+  EXPECT_STREQ(raw.user, "relay");
+  EXPECT_EQ(quotecomm::ReadProxyRecord("代理-办公室", read, profile.Path().c_str()), 264);
+  EXPECT_STREQ(read.password, "relay-pw");
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(QuoteServerProgram, HelpSaysHowToStartItForTheMarketProgram) {

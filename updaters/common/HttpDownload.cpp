@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "UpdateHelpers.h"
+#include "UpdateSecurity.h"
+#include "platform/https.h"
 #include "platform/paths.h"
 #include "platform/secrets.h"
 #include "platform/winstr.h"
@@ -68,11 +70,6 @@ std::string Base64(const std::string& bytes) {
   std::vector<unsigned char> out(4 * ((bytes.size() + 2) / 3) + 1);
   int n = EVP_EncodeBlock(out.data(), (const unsigned char*)bytes.data(), (int)bytes.size());
   return std::string((const char*)out.data(), (size_t)n);
-}
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  size_t n = strlen(prefix);
-  return s.size() >= n && _strnicmp(s.c_str(), prefix, n) == 0;
 }
 
 // Characters a browser-mode canonicaliser escapes in a path.
@@ -653,11 +650,177 @@ bool ParseLength(const char* text, long long* value) {
 }
 }  // namespace
 
+namespace {
+// An HTTPS download into the ".part" file, with the same resumption, checks
+// and observer as the plain one; the server's certificate is checked
+// against the configured CA file or the system's store.
+class FileSink : public platform::HttpsSink {
+ public:
+  FileSink(const std::string& partial, long long resumeFrom, DownloadObserver* observer)
+      : m_partial(partial), m_resumeFrom(resumeFrom), m_observer(observer) {}
+  ~FileSink() override {
+    if (m_file) fclose(m_file);
+  }
+  bool Head(const platform::HttpsAnswer& answer) override {
+    auto field = [&](const char* name) {
+      auto it = answer.headers.find(name);
+      return it == answer.headers.end() ? std::string() : it->second;
+    };
+    bool resumed = answer.status == 206 && m_resumeFrom > 0;
+    if (answer.status != 200 && !resumed) {
+      m_error = answer.status > 0 ? answer.status : kDownloadBadHeader;
+      return false;
+    }
+    std::string encoding = field("content-encoding");
+    if (!field("transfer-encoding").empty() || (!encoding.empty() && _stricmp(encoding.c_str(), "identity") != 0)) {
+      m_error = kDownloadUnsupported;
+      return false;
+    }
+    long long length = 0;
+    if (!ParseLength(field("content-length").c_str(), &length)) {
+      m_error = kDownloadShort;
+      return false;
+    }
+    long long offset = 0;
+    if (resumed) {
+      long long first = -1, last = -1, total = -1;
+      if (sscanf(field("content-range").c_str(), "bytes %lld-%lld/%lld", &first, &last, &total) != 3 ||
+          first != m_resumeFrom || last + 1 != total || last - first + 1 != length) {
+        m_error = kDownloadBadHeader;
+        return false;
+      }
+      offset = m_resumeFrom;
+    } else {
+      m_validator = field("etag");
+      if (m_validator.empty()) m_validator = field("last-modified");
+      if (m_validator.size() >= (size_t)CHttpSocket::kFieldSize) m_validator.clear();
+      m_restarted = true;
+    }
+    m_file = fopen(m_partial.c_str(), resumed ? "ab" : "wb");
+    if (!m_file) {
+      platform::SetLastErrorFromErrno(errno);
+      m_error = (LONG)GetLastError();
+      return false;
+    }
+    m_total = offset + length;
+    m_received = offset;
+    if (m_observer) m_observer->Started(m_total);
+    return !(m_observer && m_observer->Cancelled());
+  }
+  bool Body(const char* data, size_t length) override {
+    size_t useful = (size_t)std::min<long long>((long long)length, m_total - m_received);
+    if (useful && fwrite(data, 1, useful, m_file) != useful) {
+      platform::SetLastErrorFromErrno(errno);
+      m_error = (LONG)GetLastError();
+      return false;
+    }
+    m_received += (long long)useful;
+    if (m_observer) m_observer->Received(m_received, m_total);
+    return !(m_observer && m_observer->Cancelled());
+  }
+  bool Close() {
+    bool ok = !m_file || fclose(m_file) == 0;
+    m_file = nullptr;
+    return ok;
+  }
+  LONG Error() const { return m_error; }
+  long long Received() const { return m_received; }
+  long long Total() const { return m_total; }
+  bool Restarted() const { return m_restarted; }
+  const std::string& Validator() const { return m_validator; }
+
+ private:
+  std::string m_partial;
+  long long m_resumeFrom;
+  DownloadObserver* m_observer;
+  FILE* m_file = nullptr;
+  LONG m_error = 0;
+  long long m_received = 0, m_total = -1;
+  bool m_restarted = false;
+  std::string m_validator;
+};
+
+platform::HttpsRequest HttpsRequestFor(const std::string& url, const ProxySettings* proxy, DWORD timeoutMs) {
+  platform::HttpsRequest request;
+  request.url = url;
+  request.caFile = UpdateCaFile();
+  request.timeoutMs = (long)timeoutMs;
+  if (proxy && proxy->address[0]) {
+    request.proxyKind = proxy->kind == kProxySocks5                                      ? platform::kHttpsProxySocks5
+                        : proxy->kind == kProxySocks4 || proxy->kind == kProxySocks4User ? platform::kHttpsProxySocks4
+                                                                                         : platform::kHttpsProxyConnect;
+    request.proxyHost = proxy->address;
+    request.proxyPort = (int)proxy->port;
+    if (proxy->kind != kProxySocks4) {
+      request.proxyUser = proxy->user;
+      request.proxyPassword = proxy->password;
+    }
+  }
+  return request;
+}
+
+bool DownloadHttps(const std::string& url, LONG& err, const char* filePath, const ProxySettings* proxy,
+                   const DownloadCheck* check, DownloadObserver* observer, DWORD receiveTimeoutMs) {
+  std::string target = platform::NativePath(filePath);
+  std::string partial = target + ".part";
+  std::string validatorFile = partial + ".tag";
+  std::string validator = ReadValidator(validatorFile);
+  long long resumeFrom = validator.empty() ? 0 : FileSize(partial);
+  if (resumeFrom < 0) resumeFrom = 0;
+  platform::HttpsRequest request = HttpsRequestFor(url, proxy, receiveTimeoutMs);
+  request.rangeStart = resumeFrom;
+  request.ifRange = validator;
+  FileSink sink(partial, resumeFrom, observer);
+  std::string detail;
+  int result = platform::HttpsGet(request, sink, &detail);
+  bool closed = sink.Close();
+  if (sink.Restarted()) {
+    validator = sink.Validator();
+    remove(validatorFile.c_str());
+  }
+  bool ok = false, keepPartial = false;
+  if (sink.Error()) {
+    err = sink.Error();
+  } else if (result == platform::kHttpsCertificateRefused) {
+    UpdateLog.Write(LOG_FAILED, "服务器证书校验失败 %s: %s", url.c_str(), detail.c_str());
+    err = kDownloadCertificate;
+  } else if (result == platform::kHttpsBadUrl) {
+    err = kDownloadNotHttp;
+  } else if (result == platform::kHttpsConnectFailed) {
+    err = proxy && proxy->address[0] ? kDownloadProxyFailed : WSAECONNREFUSED;
+  } else if (!closed) {
+    platform::SetLastErrorFromErrno(errno);
+    err = (LONG)GetLastError();
+  } else if (sink.Total() < 0 || sink.Received() != sink.Total()) {
+    err = kDownloadShort;
+    keepPartial = sink.Total() >= 0 && !validator.empty() && WriteValidator(validatorFile, validator);
+  } else if (check && ((check->size >= 0 && check->size != sink.Total()) ||
+                       (!check->md5.empty() &&
+                        _stricmp(FileMd5(platform::WindowsPath(partial).c_str()).c_str(), check->md5.c_str()) != 0))) {
+    err = kDownloadMismatch;
+  } else if (rename(partial.c_str(), target.c_str()) != 0) {
+    platform::SetLastErrorFromErrno(errno);
+    err = (LONG)GetLastError();
+  } else {
+    MarkProgramFile(filePath);
+    ok = true;
+  }
+  if (!ok) {
+    if (err == 0) err = kDownloadShort;
+    if (!keepPartial) remove(partial.c_str());
+  }
+  if (!keepPartial) remove(validatorFile.c_str());
+  return ok;
+}
+}  // namespace
+
 bool DownloadToFile(const char* url, LONG* error, const char* filePath, const ProxySettings* proxy,
                     const DownloadCheck* check, DownloadObserver* observer, DWORD receiveTimeoutMs) {
   LONG unused = 0;
   LONG& err = error ? *error : unused;
   err = 0;
+  if (url && _strnicmp(url, "https://", 8) == 0 && filePath && *filePath)
+    return DownloadHttps(EncodeUrlNonAscii(url), err, filePath, proxy, check, observer, receiveTimeoutMs);
   std::string encoded = EncodeUrlNonAscii(url ? url : "");
   CrackedUrl parts;
   if (!CrackHttpUrl(encoded, &parts) || !filePath || !*filePath) {

@@ -2,6 +2,9 @@
 // The updaters' HTTP download client: plain HTTP/1.1 GET on its own TCP
 // socket, directly or through an HTTP CONNECT, SOCKS4 or SOCKS5 proxy read
 // from "proxy.ini", with URL splitting and percent-encoding of GBK text.
+// An "https://" URL goes over TLS through the layer's HTTPS client, the
+// server's certificate checked against the CA file of "security.ini"
+// ([Update] "CAFile") or the system's store.
 // The body is stored as received: a reply must carry "Content-Length";
 // chunked or compressed replies, over-long headers and short bodies fail.
 // A download goes to a ".part" file beside its target, is checked, and only
@@ -132,6 +135,7 @@ enum DownloadError {
   kDownloadMismatch = -4,     // size or digest differs from the file list
   kDownloadNotHttp = -5,      // not an http URL
   kDownloadProxyFailed = -6,  // the proxy refused the handshake
+  kDownloadCertificate = -7,  // the server's TLS certificate was refused
 };
 
 // What the file list says about a file; empty fields are not checked.

@@ -12,6 +12,7 @@
 
 #include "HttpDownload.h"
 #include "UpdateHelpers.h"
+#include "UpdateSecurity.h"
 #include "platform/paths.h"
 
 const char kDefaultServerUrl[] = "http://127.0.0.1/UpdateTest/zh/";
@@ -167,12 +168,15 @@ bool LoadUpdateFileList(UpdateFileList* list, int kind, const char* path) {
   }
   if (kind == kNewList) {
     // The two files that describe the update are installed by the updater
-    // itself, after every listed file: a list that names them, or that
-    // names one destination twice, is refused before anything is fetched.
+    // itself, after every listed file, and the update key and security
+    // settings by nobody: a list that names them, or that names one
+    // destination twice, is refused before anything is fetched.
     std::set<std::string> destinations;
     for (const auto& entry : entries) {
       std::string key = DestinationKey(*entry);
-      if (key == "update.ini" || key == "updatefiles.xml" || !destinations.insert(key).second) return false;
+      if (key == "update.ini" || key == "updatefiles.xml" || IsProtectedUpdateFile(key) ||
+          !destinations.insert(key).second)
+        return false;
     }
   }
   for (auto& entry : entries) {
@@ -260,6 +264,9 @@ bool UpdateSettings::FetchFiles() {
   std::vector<std::string> names;
   if (!m_historyLogFile.empty()) names.push_back(m_historyLogFile);
   names.push_back("UpdateFiles.xml");
+  // With the update key installed the list comes with its signature.
+  bool signedList = UpdateKeyInstalled();
+  if (signedList) names.push_back(std::string("UpdateFiles.xml") + kSignatureSuffix);
   for (const std::string& name : names) {
     std::string url = m_serverUrl + name;
     for (char& c : url)
@@ -271,6 +278,15 @@ bool UpdateSettings::FetchFiles() {
     LONG error = 0;
     if (!DownloadToFile(url.c_str(), &error, target.c_str(), g_proxySettings)) {
       UpdateLog.Write(LOG_FAILED, "下载文件 %s 到 %s 失败[%ld]", url.c_str(), target.c_str(), (long)error);
+      // A list without its signature is not left for anyone to read.
+      if (signedList) DeleteFileA((std::string(TempUpdateFolder) + "UpdateFiles.xml").c_str());
+      return false;
+    }
+  }
+  if (signedList) {
+    std::string list = std::string(TempUpdateFolder) + "UpdateFiles.xml";
+    if (CheckUpdateSignature(list, list + kSignatureSuffix) != kSignatureValid) {
+      DeleteFileA(list.c_str());
       return false;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "HttpDownload.h"
 #include "UpdateHelpers.h"
+#include "UpdateSecurity.h"
 
 namespace {
 constexpr char kListsFile[] = "UpdateFiles.xml";
@@ -36,7 +37,9 @@ PrepareResult UpdateJob::Prepare() {
   m_view.AppendText("正在读取更新文件列表信息...");
   std::string serverList = std::string(TempUpdateFolder) + kListsFile;
   std::string localList = std::string(ProgramFolder) + kListsFile;
-  bool ok = LoadUpdateFileList(&m_lists, kNewList, PathExists(serverList.c_str()) ? serverList.c_str() : nullptr);
+  // With the update key installed only a list that verifies is read.
+  bool ok = CheckUpdateSignature(serverList, serverList + kSignatureSuffix) != kSignatureInvalid;
+  if (ok) ok = LoadUpdateFileList(&m_lists, kNewList, PathExists(serverList.c_str()) ? serverList.c_str() : nullptr);
   if (ok && PathExists(localList.c_str())) ok = LoadUpdateFileList(&m_lists, kOldList, localList.c_str());
   if (!ok) {
     UpdateLog.Write(LOG_ABNORMAL, "初始化获取更新文件列表失败!");
@@ -48,6 +51,17 @@ PrepareResult UpdateJob::Prepare() {
     const UpdateEntry* fresh = nullptr;
     const UpdateEntry* old = FindOldEntry(m_lists, i, &fresh);
     if (NeedsDownload(*fresh, old)) m_downloads.push_back(fresh);
+  }
+  // A signed list vouches for a file only through its digest.
+  if (UpdateKeyInstalled()) {
+    for (const UpdateEntry* e : m_downloads) {
+      if (!e->md5.empty()) continue;
+      UpdateLog.Write(LOG_FAILED, "签名的更新文件列表中 %s 缺少校验信息", e->Key().c_str());
+      m_downloads.clear();
+      m_view.AppendText("读取失败!");
+      m_view.SetButtonState(kButtonOpenClient);
+      return kPrepareFailed;
+    }
   }
   m_view.AppendText("当前客户端版本: v" + m_settings.CurrentVersion());
   m_view.AppendText("客户端最新版本: v" + m_settings.NewVersion());

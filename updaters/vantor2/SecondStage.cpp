@@ -10,6 +10,7 @@
 #include "HttpDownload.h"
 #include "UpdateHelpers.h"
 #include "UpdateLists.h"
+#include "UpdateSecurity.h"
 #include "platform/paths.h"
 
 namespace {
@@ -52,6 +53,31 @@ bool FirstStageCheck(const std::string& serverIni, DownloadCheck* check) {
     check->md5 = md5;
   }
   return true;
+}
+
+// The first stage's size and digest from the signed file list, which is
+// fetched with its signature into the temporary folder and verified.
+// False (logged) when it does not verify or does not vouch for the program.
+bool SignedFirstStageCheck(const std::string& serverUrl, const std::string& firstStage, DownloadCheck* check) {
+  std::string list = std::string(TempUpdateFolder) + "UpdateFiles.xml";
+  std::string signature = list + kSignatureSuffix;
+  if (!Download(serverUrl + "UpdateFiles.xml", list) ||
+      !Download(serverUrl + "UpdateFiles.xml" + kSignatureSuffix, signature))
+    return false;
+  if (CheckUpdateSignature(list, signature) != kSignatureValid) return false;
+  UpdateFileList entries;
+  if (!LoadUpdateFileList(&entries, kNewList, list.c_str())) {
+    UpdateLog.Write(LOG_FAILED, "读取更新文件列表 %s 失败", list.c_str());
+    return false;
+  }
+  for (const auto& e : entries.newEntries) {
+    if (!e->catalog.empty() || _stricmp(e->name.c_str(), firstStage.c_str()) != 0 || e->md5.empty()) continue;
+    check->size = e->size;
+    check->md5 = e->md5;
+    return true;
+  }
+  UpdateLog.Write(LOG_FAILED, "签名的更新文件列表中没有 %s 的校验信息", firstStage.c_str());
+  return false;
 }
 
 // True when the installed first stage is the one the settings describe.
@@ -122,6 +148,9 @@ int RunSecondStage() {
     UpdateLog.Write(LOG_FAILED, "服务器端%s的校验信息无效", firstStage.c_str());
     return CleanUp();
   }
+  // With the update key installed, the first stage is what the signed file
+  // list says it is, whatever the unsigned settings say.
+  if (UpdateKeyInstalled() && !SignedFirstStageCheck(serverUrl, firstStage, &check)) return CleanUp();
   if (!PathExists(updaterPath.c_str())) {
     if (!Download(serverUrl + firstStage, updaterPath, &check)) return CleanUp();
   } else {

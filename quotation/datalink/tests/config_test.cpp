@@ -86,6 +86,69 @@ TEST_F(SiteConfiguration, SiteRecordRoundTripsThroughTheFile) {
   EXPECT_NE(text.find("[站点公共信息]"), std::string::npos);
 }
 
+// The passwords of the records never reach the file: they are kept in the
+// user's secret store and come back on reading; an older file that holds
+// one in letters is read as it is and loses it at its next write.
+TEST_F(SiteConfiguration, PasswordsLiveInTheSecretStoreAndNotInTheFile) {
+  auto rawServer = [&](const char* section) {
+    ConnectInfo raw;
+    memset(&raw, 0, sizeof raw);
+    ReadIniBinary(section, section, &raw, ServerEntrySize, file);
+    return std::string(raw.password);
+  };
+  auto rawSite = [&] {
+    SiteInfo raw;
+    memset(&raw, 0, sizeof raw);
+    ReadIniBinary(SiteSection, SiteSection, &raw, sizeof raw, file);
+    return std::string(raw.commonPassword) + "|" + raw.settings.password + "|" + raw.olderSettings.password;
+  };
+  ASSERT_TRUE(WriteServerEntry(Server("行情一", "127.0.0.1", 7001, "trader", "登录pw1"), file));
+  ASSERT_TRUE(WriteServerEntry(Server("行情二", "127.0.0.2", 7002, "trader", "pw2"), file));
+  EXPECT_EQ(rawServer("行情一"), "");
+  EXPECT_EQ(rawServer("行情二"), "");
+  ConnectInfo entry;
+  ASSERT_TRUE(ReadServerEntry("行情一", entry, 1, file));
+  EXPECT_STREQ(entry.password, "登录pw1");
+  EXPECT_STREQ(entry.user, "trader");
+  ASSERT_TRUE(ReadServerEntry("行情二", entry, 1, file));
+  EXPECT_STREQ(entry.password, "pw2");
+
+  SiteInfo site;
+  InitSiteInfo(site);
+  site.settingsMigrated = 1;
+  strcpy(site.commonPassword, "common");
+  strcpy(site.settings.password, "proxy");
+  ASSERT_TRUE(WriteSiteInfo(site, file));
+  EXPECT_EQ(rawSite(), "||");
+  SiteInfo read;
+  InitSiteInfo(read);
+  ASSERT_GT(ReadSiteInfo(read, file), 0);
+  EXPECT_STREQ(read.commonPassword, "common");
+  EXPECT_STREQ(read.settings.password, "proxy");
+
+  // A file written before: the password in letters is read, then moved out.
+  ConnectInfo old = Server("行情三", "127.0.0.3", 7003, "u", "old-pw");
+  ASSERT_TRUE(WriteIniBinary("行情三", "行情三", &old, ServerEntrySize, file));
+  ASSERT_TRUE(ReadServerEntry("行情三", entry, 1, file));
+  EXPECT_STREQ(entry.password, "old-pw");
+  ASSERT_TRUE(WriteServerEntry(entry, file));
+  EXPECT_EQ(rawServer("行情三"), "");
+  ASSERT_TRUE(ReadServerEntry("行情三", entry, 1, file));
+  EXPECT_STREQ(entry.password, "old-pw");
+
+  // A password cleared is forgotten; another profile keeps its own.
+  ASSERT_TRUE(WriteServerEntry(Server("行情二", "127.0.0.2", 7002, "trader", ""), file));
+  ASSERT_TRUE(ReadServerEntry("行情二", entry, 1, file));
+  EXPECT_STREQ(entry.password, "");
+  CString other = folder.Windows() + "Other.ini";
+  ASSERT_TRUE(WriteServerEntry(Server("行情一", "127.0.0.9", 7009, "other", "elsewhere"), other));
+  ASSERT_TRUE(ReadServerEntry("行情一", entry, 1, file));
+  EXPECT_STREQ(entry.password, "登录pw1");
+  ASSERT_TRUE(ReadServerEntry("行情一", entry, 1, other));
+  EXPECT_STREQ(entry.password, "elsewhere");
+  EXPECT_EQ(ReadFileBytes(platform::NativePath(file)).find("pw"), std::string::npos);
+}
+
 TEST_F(SiteConfiguration, ReadingMovesTheOlderSettingsOnceAndGivesAClass) {
   SiteInfo site;
   InitSiteInfo(site);

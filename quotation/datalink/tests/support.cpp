@@ -27,6 +27,11 @@ TestProgramFolder::TestProgramFolder() {
   const char* made = mkdtemp(pattern);
   EXPECT_NE(made, nullptr);
   native_ = made ? made : "/tmp";
+  // the user's configuration (the secret store among it) lives in the folder
+  const char* previous = getenv("XDG_CONFIG_HOME");
+  previousConfig_ = previous ? previous : "";
+  hadConfig_ = previous != nullptr;
+  setenv("XDG_CONFIG_HOME", (native_ + "/.config").c_str(), 1);
   UseProgramFolder(Windows());
   store::ResetStoreRoots();
   store::SetMarketNameSource(TestMarketName);
@@ -40,6 +45,8 @@ TestProgramFolder::~TestProgramFolder() {
   }
   FreeAllBourseInfo();
   store::ResetStoreRoots();
+  if (hadConfig_) setenv("XDG_CONFIG_HOME", previousConfig_.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
   std::error_code ignored;
   std::filesystem::remove_all(native_, ignored);
 }

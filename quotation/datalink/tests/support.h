@@ -32,6 +32,8 @@ class TestProgramFolder {
 
  private:
   std::string native_;
+  std::string previousConfig_;
+  bool hadConfig_ = false;
 };
 
 std::string ReadFileBytes(const std::string& nativePath);

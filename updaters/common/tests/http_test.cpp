@@ -232,11 +232,54 @@ TEST_F(Download, RepliesThatFail) {
   EXPECT_EQ(404, error);
   EXPECT_FALSE(Fetch(nginx.Url("/gz/text.txt"), &error));  // compressed and chunked
   EXPECT_EQ(kDownloadUnsupported, error);
-  EXPECT_FALSE(Fetch("https://127.0.0.1/x", &error));
+  EXPECT_FALSE(Fetch("ftp://127.0.0.1/x", &error));
   EXPECT_EQ(kDownloadNotHttp, error);
   EXPECT_FALSE(GotExists());
   EXPECT_FALSE(Fetch("http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/x", &error));
   EXPECT_EQ((LONG)WSAECONNREFUSED, error);
+}
+
+// An https server is trusted only with a certificate of the configured CA
+// (or, without one, of the system's store) for the host asked for.
+TEST(Https, TheServersCertificateIsCheckedAgainstTheConfiguredCa) {
+  TempDir tls, other, root, out;
+  ASSERT_TRUE(MakeTlsFiles(tls.Path()) && MakeTlsFiles(other.Path())) << "openssl failed";
+  WriteFile(root.File("file.bin"), Bytes(50000, 3));
+  Nginx nginx;
+  ASSERT_TRUE(nginx.Start(root.Path(), tls.File("server.pem"), tls.File("server.key"))) << "nginx did not start";
+  InitHelperLibrary();
+  InitUpdatePaths(Win(out.Path()).c_str());
+  std::string target = Win(out.File("got.bin"));
+  auto fetch = [&](LONG* error, const DownloadCheck* check = nullptr) {
+    unlink(out.File("got.bin").c_str());
+    return DownloadToFile(nginx.Url("/file.bin").c_str(), error, target.c_str(), nullptr, check);
+  };
+  LONG error = 0;
+  // The test CA is in no system store.
+  EXPECT_FALSE(fetch(&error));
+  EXPECT_EQ(kDownloadCertificate, error);
+  WriteFile(out.File("security.ini"), "[Update]\r\nCAFile=" + other.File("ca.pem") + "\r\n");
+  EXPECT_FALSE(fetch(&error));
+  EXPECT_EQ(kDownloadCertificate, error);
+  EXPECT_NE(0, access(out.File("got.bin").c_str(), F_OK));
+  // Relative to the program folder, as the settings usually name it.
+  CopyProgram(tls.File("ca.pem"), out.File("ca.pem"));
+  WriteFile(out.File("security.ini"), "[Update]\r\nCAFile=ca.pem\r\n");
+  ASSERT_TRUE(fetch(&error)) << error;
+  EXPECT_EQ(Bytes(50000, 3), ReadFile(out.File("got.bin")));
+  DownloadCheck bad;
+  bad.md5 = Md5("other");
+  EXPECT_FALSE(fetch(&error, &bad));
+  EXPECT_EQ(kDownloadMismatch, error);
+  EXPECT_FALSE(DownloadToFile(nginx.Url("/missing").c_str(), &error, target.c_str(), nullptr));
+  EXPECT_EQ(404, error);
+  // A cut download resumes over TLS too.
+  WriteFile(out.File("got.bin.part"), Bytes(50000, 3).substr(0, 20000));
+  WriteFile(out.File("got.bin.part.tag"), NginxEtag(root.File("file.bin")));
+  ASSERT_TRUE(DownloadToFile(nginx.Url("/file.bin").c_str(), &error, target.c_str(), nullptr)) << error;
+  EXPECT_EQ(Bytes(50000, 3), ReadFile(out.File("got.bin")));
+  EXPECT_NE(std::string::npos, nginx.AccessLogWith("\" 206 ").find("\" 206 "));
+  ShutdownHelperLibrary();
 }
 
 TEST(Replies, ServerMisbehaviour) {

@@ -1,11 +1,13 @@
 // Update settings and the update file list: version comparison, the rules
 // of "UpdateFiles.xml", the choice of files and the settings of a run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "UpdateHelpers.h"
 #include "UpdateLists.h"
+#include "UpdateSecurity.h"
 #include "support.h"
 
 using namespace updtest;
@@ -92,6 +94,8 @@ TEST_F(ListTest, RefusedDocuments) {
       {"a bad digest", "<catalogs><catalog><item name=\"a\" md5=\"xyz\"/></catalog></catalogs>"},
       {"the update settings as a file", "<catalogs><catalog><item name=\"Update.INI\"/></catalog></catalogs>"},
       {"the file list as a file", "<catalogs><catalog><item name=\"updatefiles.xml\"/></catalog></catalogs>"},
+      {"the update key as a file", "<catalogs><catalog><item name=\"Update.pub\"/></catalog></catalogs>"},
+      {"the security settings as a file", "<catalogs><catalog><item name=\"security.ini\"/></catalog></catalogs>"},
       {"one destination twice",
        "<catalogs><catalog type=\"2\" name=\"Setting\\\"><item name=\"a.ini\"/></catalog>"
        "<catalog><item name=\"setting/A.ini\"/></catalog></catalogs>"},
@@ -214,6 +218,47 @@ TEST_F(SettingsTest, DefaultsAndServerNamesOutsideTheInstall) {
   testsupport::WriteFile(dir.File("Corvane.exe"), "x");
   ASSERT_TRUE(s.Read());
   EXPECT_EQ("Corvane.exe", s.ClientProgram());
+}
+
+// With the update key installed, the file list is fetched with its
+// signature and kept only when it verifies.
+TEST_F(SettingsTest, WithTheUpdateKeyOnlyASignedListIsKept) {
+  TempDir keys, server;
+  ASSERT_TRUE(MakeSigningKey(keys.Path()) && MakeSigningKey(server.Path())) << "openssl failed";
+  const std::string list = "<catalogs><catalog><item name=\"Corvane.exe\" updatedate=\"2\"/></catalog></catalogs>";
+  testsupport::WriteFile(server.File("UpdateFiles.xml"), list);
+  Nginx nginx;
+  ASSERT_TRUE(nginx.Start(server.Path())) << "nginx did not start";
+  testsupport::WriteFile(dir.File("TempUpdate/update.ini"), "[Update]\r\nVERSION=2\r\nIP=" + nginx.Url("/") + "\r\n");
+  UpdateSettings& s = TheUpdateSettings();
+  ASSERT_TRUE(s.Read());
+  std::string fetched = dir.File("TempUpdate/UpdateFiles.xml");
+  auto signWith = [&](const std::string& keyFolder) {
+    testsupport::WriteFile(server.File("UpdateFiles.xml.sig"), SignFile(keyFolder, server.File("UpdateFiles.xml")));
+  };
+  // No key: as before, no signature asked for.
+  EXPECT_TRUE(s.FetchFiles());
+  EXPECT_EQ(std::string::npos, nginx.AccessLog().find(".sig"));
+  unlink(fetched.c_str());
+
+  CopyProgram(keys.File("key.pub"), dir.File("update.pub"));
+  EXPECT_FALSE(s.FetchFiles());  // the server has no signature
+  EXPECT_NE(0, access(fetched.c_str(), F_OK));
+  signWith(server.Path());  // signed with another key
+  EXPECT_FALSE(s.FetchFiles());
+  EXPECT_NE(0, access(fetched.c_str(), F_OK));
+  signWith(keys.Path());
+  ASSERT_TRUE(s.FetchFiles());
+  EXPECT_EQ(list, testsupport::ReadFile(fetched));
+  EXPECT_EQ(kSignatureValid, CheckUpdateSignature(Win(fetched), Win(fetched) + ".sig"));
+  // One byte changed after signing.
+  testsupport::WriteFile(server.File("UpdateFiles.xml"), list + " ");
+  EXPECT_FALSE(s.FetchFiles());
+  EXPECT_NE(0, access(fetched.c_str(), F_OK));
+  // A key file that is no key refuses everything.
+  testsupport::WriteFile(server.File("UpdateFiles.xml"), list);
+  testsupport::WriteFile(dir.File("update.pub"), "not a key");
+  EXPECT_FALSE(s.FetchFiles());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 namespace updtest {
 
-bool Nginx::Start(const std::string& root) {
+bool Nginx::Start(const std::string& root, const std::string& tlsCertificate, const std::string& tlsKey) {
   std::string bin = testsupport::FindProgram("nginx");
   if (bin.empty()) return false;
   m_port = testsupport::FreePort();
@@ -43,15 +43,49 @@ bool Nginx::Start(const std::string& root) {
                      "  types { text/plain txt ini xml; application/octet-stream exe; }\n"
                      "  default_type application/octet-stream;\n"
                      "  server {\n    listen 127.0.0.1:" +
-                     std::to_string(m_port) + ";\n    root " + root +
-                     ";\n"
+                     std::to_string(m_port) + (tlsCertificate.empty() ? "" : " ssl") + ";\n    root " + root + ";\n" +
+                     (tlsCertificate.empty()
+                          ? std::string()
+                          : "    ssl_certificate " + tlsCertificate + ";\n    ssl_certificate_key " + tlsKey + ";\n") +
                      "    location /gz/ { gzip on; gzip_min_length 1; gzip_types *; }\n  }\n}\n";
   testsupport::WriteFile(d + "nginx.conf", conf);
+  m_tls = !tlsCertificate.empty();
   if (!m_child.Start({bin, "-p", d, "-e", d + "error.log", "-c", d + "nginx.conf"}, d + "out.log")) return false;
   return testsupport::WaitForPort(m_port, 10000);
 }
 
-std::string Nginx::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+std::string Nginx::Url(const std::string& path) const {
+  return (m_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
+}
+
+namespace {
+bool Shell(const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()) == 0; }
+}  // namespace
+
+bool MakeTlsFiles(const std::string& folder) {
+  const std::string d = folder.back() == '/' ? folder : folder + "/";
+  return Shell("cd '" + d +
+               "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+               "-subj /CN=TestCA -keyout ca.key -out ca.pem"
+               " && openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 "
+               "-keyout server.key -out server.csr"
+               " && printf 'subjectAltName=IP:127.0.0.1\\n' > san.ext"
+               " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
+               "-extfile san.ext -out server.pem");
+}
+
+bool MakeSigningKey(const std::string& folder) {
+  const std::string d = folder.back() == '/' ? folder : folder + "/";
+  return Shell("cd '" + d +
+               "' && openssl genpkey -algorithm ed25519 -out key.pem && openssl pkey -in key.pem -pubout -out key.pub");
+}
+
+std::string SignFile(const std::string& folder, const std::string& file) {
+  const std::string d = folder.back() == '/' ? folder : folder + "/";
+  if (!Shell("openssl pkeyutl -sign -rawin -inkey '" + d + "key.pem' -in '" + file + "' -out '" + d + "sig.bin'"))
+    return "";
+  return testsupport::ReadFile(d + "sig.bin");
+}
 
 std::string Nginx::AccessLog() const { return testsupport::ReadFile(m_dir.File("access.log")); }
 

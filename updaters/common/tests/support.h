@@ -15,7 +15,8 @@ using testsupport::TempDir;
 // (and so chunked).
 class Nginx {
  public:
-  bool Start(const std::string& root);
+  // With a certificate and key (PEM files) it speaks TLS only.
+  bool Start(const std::string& root, const std::string& tlsCertificate = "", const std::string& tlsKey = "");
   int Port() const { return m_port; }
   std::string Url(const std::string& path = "/") const;
   std::string AccessLog() const;
@@ -27,7 +28,16 @@ class Nginx {
   TempDir m_dir;
   testsupport::Child m_child;
   int m_port = 0;
+  bool m_tls = false;
 };
+
+// A CA and a certificate it signed for 127.0.0.1, made by openssl in
+// `folder`: ca.pem, server.pem, server.key. False when openssl failed.
+bool MakeTlsFiles(const std::string& folder);
+// An Ed25519 key pair made by openssl in `folder` (key.pem, key.pub) and
+// the detached signature of a file with it (the 64 bytes).
+bool MakeSigningKey(const std::string& folder);
+std::string SignFile(const std::string& folder, const std::string& file);
 
 // The Windows form of a native path ("/tmp/x/" gives "\tmp\x\").
 std::string Win(const std::string& native);

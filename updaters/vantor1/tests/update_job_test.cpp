@@ -161,6 +161,41 @@ TEST_F(Job, NothingToUpdateAndUnreadableLists) {
   EXPECT_EQ(kResultNotFinished, TheUpdateSettings().Result());
 }
 
+// With the update key installed the job reads only a list whose signature
+// verifies, whoever put it in the temporary folder.
+TEST_F(Job, WithTheUpdateKeyAnUnsignedOrChangedListInstallsNothing) {
+  TempDir keys;
+  ASSERT_TRUE(MakeSigningKey(keys.Path())) << "openssl failed";
+  CopyProgram(keys.File("key.pub"), install.File("update.pub"));
+  std::string list = install.File("TempUpdate/UpdateFiles.xml");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "no signature" : "changed after signing");
+    if (round == 1) {
+      WriteFile(list + ".sig", SignFile(keys.Path(), list));
+      WriteFile(list, ReadFile(list) + " ");
+    }
+    RecordingView seen;
+    UpdateJob job(TheUpdateSettings(), seen);
+    EXPECT_EQ(kPrepareFailed, job.Prepare());
+    EXPECT_TRUE(seen.Said("读取失败!"));
+    EXPECT_TRUE(seen.done.empty());
+  }
+  // Signed, but naming files without their digest: those are vouched for by nothing.
+  WriteFile(list, serverList);
+  WriteFile(list + ".sig", SignFile(keys.Path(), list));
+  {
+    RecordingView seen;
+    UpdateJob job(TheUpdateSettings(), seen);
+    EXPECT_EQ(kPrepareFailed, job.Prepare());
+  }
+  ExpectVersion1();
+  WriteFile(list, "<catalogs><catalog><item name=\"Corvane.exe\" updatedate=\"2\" md5=\"" + Md5(newClient) +
+                      "\"/></catalog></catalogs>");
+  WriteFile(list + ".sig", SignFile(keys.Path(), list));
+  UpdateJob job(TheUpdateSettings(), view);
+  EXPECT_EQ(kPrepareFiles, job.Prepare());
+}
+
 // A server list that would install its own settings file is refused before
 // anything is fetched: the local settings stay, so the update is offered
 // again next time.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "support.h"
@@ -165,6 +166,67 @@ TEST_F(SecondStage, TheFirstStageMustMatchTheServersSizeAndDigest) {
   EXPECT_FALSE(Has("执行更新程序")) << Log();
   EXPECT_TRUE(Has("与服务器端的校验信息不符")) << Log();
   EXPECT_FALSE(Exists("TempUpdate"));
+}
+
+// With the update key installed, the first stage is fetched and started
+// only as the signed file list describes it; the unsigned settings vouch
+// for nothing.
+TEST_F(SecondStage, WithTheUpdateKeyTheSignedListVouchesForTheFirstStage) {
+  TempDir keys;
+  ASSERT_TRUE(MakeSigningKey(keys.Path())) << "openssl failed";
+  CopyProgram(keys.File("key.pub"), install.File("update.pub"));
+  std::string first = ReadFile(server.File("up/Vantor1.exe"));
+  auto list = [&](const std::string& md5) {
+    WriteFile(
+        server.File("up/UpdateFiles.xml"),
+        "<catalogs><catalog><item name=\"Vantor1.exe\" updatedate=\"1\" md5=\"" + md5 + "\"/></catalog></catalogs>");
+    WriteFile(server.File("up/UpdateFiles.xml.sig"), SignFile(keys.Path(), server.File("up/UpdateFiles.xml")));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> serve;
+    bool started;
+  } cases[] = {
+      {"no signature", [&] { WriteFile(server.File("up/UpdateFiles.xml"), "<catalogs/>"); }, false},
+      {"a list that does not name the first stage",
+       [&] {
+         WriteFile(server.File("up/UpdateFiles.xml"), "<catalogs/>");
+         WriteFile(server.File("up/UpdateFiles.xml.sig"), SignFile(keys.Path(), server.File("up/UpdateFiles.xml")));
+       },
+       false},
+      {"a signed digest of another program", [&] { list(Md5("other")); }, false},
+      {"a list changed after signing",
+       [&] {
+         list(Md5(first));
+         WriteFile(server.File("up/UpdateFiles.xml"), ReadFile(server.File("up/UpdateFiles.xml")) + " ");
+       },
+       false},
+      {"the signed digest of the first stage", [&] { list(Md5(first)); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(server.File("up/UpdateFiles.xml.sig").c_str());
+    c.serve();
+    Local("1.05", "1.0");
+    unlink(install.File("Vantor1.exe").c_str());
+    EXPECT_EQ(0, Run());
+    if (c.started) {
+      EXPECT_EQ("run|UPDATE", notes.Next());
+      EXPECT_EQ(first, ReadFile(install.File("Vantor1.exe")));
+    } else {
+      EXPECT_FALSE(Exists("Vantor1.exe"));
+      EXPECT_FALSE(Exists("TempUpdate"));
+      EXPECT_TRUE(Has("Vantor2.exe 程序退出[1]!"));
+    }
+    unlink(install.File("Update.log").c_str());
+  }
+  // An installed first stage that the signed list does not describe is not run.
+  list(Md5("other"));
+  WriteFile(install.File("Vantor1.exe"), "#!/bin/sh\nexit 0\n");
+  chmod(install.File("Vantor1.exe").c_str(), 0755);
+  Local("1.05", "1.5");
+  EXPECT_EQ(0, Run());
+  EXPECT_FALSE(Has("执行更新程序"));
 }
 
 }  // namespace

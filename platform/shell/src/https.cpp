@@ -1,0 +1,152 @@
+// HTTPS downloads on libcurl.
+#include "platform/https.h"
+
+#include <curl/curl.h>
+#include <string.h>
+
+#include <cctype>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::once_flag g_curlInit;
+
+struct Transfer {
+  HttpsSink* sink = nullptr;
+  HttpsAnswer answer;
+  bool headDelivered = false;
+  bool stopped = false;
+  CURL* curl = nullptr;
+};
+
+std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  size_t n = size * count;
+  std::string line(data, n);
+  if (line.compare(0, 5, "HTTP/") == 0) {
+    // A new answer (after a proxy's CONNECT answer, or an interim one).
+    t.answer.headers.clear();
+    return n;
+  }
+  size_t colon = line.find(':');
+  if (colon != std::string::npos) {
+    std::string name = line.substr(0, colon);
+    for (char& c : name) c = (char)tolower((unsigned char)c);
+    t.answer.headers[Trim(name)] = Trim(line.substr(colon + 1));
+  }
+  return n;
+}
+
+bool DeliverHead(Transfer& t) {
+  if (t.headDelivered) return !t.stopped;
+  t.headDelivered = true;
+  long status = 0;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  t.answer.status = (int)status;
+  if (!t.sink->Head(t.answer)) t.stopped = true;
+  return !t.stopped;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (!DeliverHead(t)) return 0;
+  if (!t.sink->Body(data, n)) {
+    t.stopped = true;
+    return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+int HttpsGet(const HttpsRequest& request, HttpsSink& sink, std::string* detail) {
+  if (detail) detail->clear();
+  if (request.url.compare(0, 8, "https://") != 0 || request.url.size() <= 8) return kHttpsBadUrl;
+  for (char c : request.url)
+    if ((unsigned char)c <= ' ' || c == 0x7f) return kHttpsBadUrl;
+  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  CURL* curl = curl_easy_init();
+  if (!curl) return kHttpsFailed;
+  Transfer t;
+  t.sink = &sink;
+  t.curl = curl;
+  char error[CURL_ERROR_SIZE] = "";
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  // Only this one request: no redirects to other places or schemes.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!request.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.caFile.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  // Stored as sent: no compressed transfer is asked for.
+  curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  long timeout = request.timeoutMs > 0 ? request.timeoutMs : 10000;
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+  // A transfer slower than one byte a second for the timeout ends.
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (timeout + 999) / 1000);
+  curl_slist* headers = nullptr;
+  if (request.rangeStart > 0) {
+    curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, (curl_off_t)request.rangeStart);
+    if (!request.ifRange.empty() && request.ifRange.find_first_of("\r\n") == std::string::npos)
+      headers = curl_slist_append(headers, ("If-Range: " + request.ifRange).c_str());
+  }
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (request.proxyKind != kHttpsNoProxy && !request.proxyHost.empty()) {
+    long type = request.proxyKind == kHttpsProxySocks4   ? CURLPROXY_SOCKS4
+                : request.proxyKind == kHttpsProxySocks5 ? CURLPROXY_SOCKS5_HOSTNAME
+                                                         : CURLPROXY_HTTP;
+    curl_easy_setopt(curl, CURLOPT_PROXY, request.proxyHost.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXYPORT, (long)request.proxyPort);
+    curl_easy_setopt(curl, CURLOPT_PROXYTYPE, type);
+    curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    if (!request.proxyUser.empty()) {
+      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
+      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
+    }
+  } else {
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // not the environment's
+  }
+  CURLcode code = curl_easy_perform(curl);
+  if (code == CURLE_OK) DeliverHead(t);  // an empty body still has a head
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  if (detail) *detail = error[0] ? error : curl_easy_strerror(code);
+  if (t.stopped) return kHttpsStopped;
+  switch (code) {
+    case CURLE_OK:
+      return kHttpsOk;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return kHttpsBadUrl;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_OPERATION_TIMEDOUT:
+      return kHttpsConnectFailed;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+      return kHttpsCertificateRefused;
+    default:
+      return kHttpsFailed;
+  }
+}
+
+}  // namespace platform
