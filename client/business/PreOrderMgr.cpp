@@ -20,7 +20,6 @@
 #include "client/trade/WorkThreadHandler.h"
 
 namespace {
-constexpr char kTimerKey[] = "PreOrderTimer";
 constexpr char kSection[] = "PreOrder";
 constexpr char kRecordEnd[] = "∧";
 constexpr char kAutoStateLetter = 'B';
@@ -227,14 +226,11 @@ void SetRelateMatchNo(PreOrderInfo& record, const std::string& matchNo) {
   field[length] = '\0';
 }
 
-int CPreOrderMgr::CPreOrderTimer::TimeOut(const std::string&, unsigned long&) {
-  return owner ? owner->PreOrderTimeout() : -1;
-}
-
 CPreOrderMgr::CPreOrderMgr() : m_clock([] { return std::time(nullptr); }) {}
 
 CPreOrderMgr::~CPreOrderMgr() {
-  if (m_timer.owner) CSingleton<CVeltraTimerMgrImp>::Instance()->DestroyTimer(&m_timer, kTimerKey);
+  m_timer.SetOwner(nullptr);
+  if (m_started) CSingleton<CVeltraTimerMgrImp>::Instance()->DestroyTimer(&m_timer, CPreOrderTimer::kName);
 }
 
 CPreOrderMgr& CPreOrderMgr::Instance() {
@@ -244,12 +240,13 @@ CPreOrderMgr& CPreOrderMgr::Instance() {
 
 void CPreOrderMgr::Start() {
   LoadPreOrders();
-  m_timer.owner = this;
+  m_timer.SetOwner([this](const std::string&, unsigned long&) { return PreOrderTimeout(); });
+  m_started = true;
   StartTimer();
 }
 
 void CPreOrderMgr::StartTimer() {
-  if (m_timer.owner) CSingleton<CVeltraTimerMgrImp>::Instance()->CreateTimer(&m_timer, 1, kTimerKey);
+  if (m_started) m_timer.StartIfStopped(*CSingleton<CVeltraTimerMgrImp>::Instance());
 }
 
 PreOrderInfo* CPreOrderMgr::Find(int id) {
@@ -264,8 +261,8 @@ int CPreOrderMgr::AddPreOrder(const PreOrderInfo& record) {
     CVeltraGuard guard(m_lock);
     stored.id = m_nextId++;
     m_records.push_back(stored);
-    if (stored.kind == kPreOrderTimed) StartTimer();
   }
+  if (stored.kind == kPreOrderTimed) StartTimer();
   if (CConfigMgr::Instance().m_checkAskCreatePreorder) {
     PromptMsg tip;
     tip.kind = kAddedTipKind;
@@ -295,10 +292,15 @@ bool CPreOrderMgr::FindPreOrder(PreOrderInfo& out, int id) const {
 }
 
 bool CPreOrderMgr::SetPreOrderState(int id, int state) {
-  CVeltraGuard guard(m_lock);
-  PreOrderInfo* record = Find(id);
-  if (!record) return false;
-  record->state = state;
+  bool timedWaiting = false;
+  {
+    CVeltraGuard guard(m_lock);
+    PreOrderInfo* record = Find(id);
+    if (!record) return false;
+    record->state = state;
+    timedWaiting = state == kPreOrderWaiting && record->kind == kPreOrderTimed;
+  }
+  if (timedWaiting) StartTimer();
   return true;
 }
 
@@ -374,9 +376,14 @@ void CPreOrderMgr::ClearPreOrders() {
   m_backoff.clear();
 }
 
+bool CPreOrderMgr::ClaimForTrigger(int id) {
+  CVeltraGuard guard(m_lock);
+  return !IsBackingOff(id, m_clock()) && ClaimPreOrder(id);
+}
+
 bool CPreOrderMgr::QueueSendOrder(int id) {
   CVeltraGuard guard(m_lock);
-  if (!ClaimPreOrder(id)) return false;
+  if (!ClaimForTrigger(id)) return false;
   ActionPara action;
   action.kind = kSendAction;
   action.id = id;
@@ -391,11 +398,22 @@ bool CPreOrderMgr::SendPreOrderNow(int id, bool direct) {
   return QueueSendOrder(id);
 }
 
-void CPreOrderMgr::OnSendRefused(int id) {
-  CVeltraGuard guard(m_lock);
-  PreOrderInfo* record = Find(id);
-  if (!record) return;
-  record->state = kPreOrderWaiting;
+bool CPreOrderMgr::OnSendRefused(int id) {
+  bool timed = false, first = false;
+  {
+    CVeltraGuard guard(m_lock);
+    PreOrderInfo* record = Find(id);
+    if (!record) return false;
+    record->state = kPreOrderWaiting;
+    timed = record->kind == kPreOrderTimed;
+    first = NoteRefusal(id);
+  }
+  // Waiting again: the timer may have gone while it was being sent.
+  if (timed) StartTimer();
+  return first;
+}
+
+bool CPreOrderMgr::NoteRefusal(int id) {
   auto& backoff = m_backoff[id];
   const int refusals = ++backoff.second;
   std::time_t seconds = kFirstBackoffSeconds;
@@ -404,6 +422,7 @@ void CPreOrderMgr::OnSendRefused(int id) {
   backoff.first = m_clock() + seconds;
   if (refusals == 1)
     BusinessLog("CPreOrderMgr::OnSendRefused", __LINE__, "预埋单被拒绝(HJ4013)，暂停自动触发，预埋单ID:%d", id);
+  return refusals == 1;
 }
 
 namespace {

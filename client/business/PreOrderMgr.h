@@ -56,6 +56,7 @@ class CPreOrderMgr {
 
   // Loads the saved records and starts the one-second timer.
   void Start();
+  // Starts the timer unless it runs; never called with the store's lock held.
   void StartTimer();
 
   // Gives the record the next id, stores a copy and returns the id; a
@@ -77,6 +78,9 @@ class CPreOrderMgr {
   // Takes a waiting record (state 0) for sending (state 3) in one step
   // under the lock; false when it is in any other state or does not exist.
   bool ClaimPreOrder(int id);
+  // The same for a trigger (the timer, an instrument state, a quote, a
+  // queued send-now): false also while the record backs off after a refusal.
+  bool ClaimForTrigger(int id);
   // Files a record with its own id, as a reload of the saved records does
   // (replacing one of that id; later ids follow it); nothing is posted.
   void RestorePreOrder(const PreOrderInfo& record);
@@ -88,8 +92,9 @@ class CPreOrderMgr {
   // a record that is not waiting.
   bool SendPreOrderNow(int id, bool direct = false);
   // The sender's refusal "HJ4013": back to waiting, left alone by the
-  // triggers for a back-off that doubles with each refusal in a row.
-  void OnSendRefused(int id);
+  // triggers for a back-off that doubles with each refusal in a row. True
+  // for the first refusal in a row (the one the user is told of).
+  bool OnSendRefused(int id);
 
   // Triggers.
   // Price triggers: kinds 0, 1 and 2 on the quote, kind 6 on the quoted
@@ -122,15 +127,10 @@ class CPreOrderMgr {
   void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
 
  private:
-  class CPreOrderTimer : public CVeltraTimer {
-   public:
-    int TimeOut(const std::string& key, unsigned long& interval) override;
-    void OnNotify(void*) override {}
-    CPreOrderMgr* owner = nullptr;
-  };
-
   PreOrderInfo* Find(int id);
   bool IsBackingOff(int id, std::time_t now) const;
+  // Counts a refusal in a row and sets the back-off; under the lock.
+  bool NoteRefusal(int id);
   void WriteLog(const PreOrderInfo& record, int action) const;
 
   mutable CVeltraMutex m_lock;
@@ -138,7 +138,11 @@ class CPreOrderMgr {
   int m_nextId = 0;
   std::map<int, std::pair<std::time_t, int>> m_backoff;  // id: until, refusals in a row
   std::function<std::time_t()> m_clock;
+  // Ticks once a second while a timed record waits. Its ticks take the
+  // store's lock inside the timer manager's, so the store never starts it
+  // while holding its own lock.
   CPreOrderTimer m_timer;
+  bool m_started = false;
 };
 
 // Copies a match number into the record's field, cut to what it holds.

@@ -65,7 +65,10 @@ void InstallTradeHandlingServices() {
   hooks.queryCustInfo = &QueryCustInfo;
   hooks.endWorker = [] {
     CWorkThreadHandler::Instance().Stop();
-    CSingleton<CVeltraTimerMgrImp>::Instance()->Stop();
+    // Woken by the stop, the timer thread is joined, not left running.
+    CVeltraTimerMgrImp* timers = CSingleton<CVeltraTimerMgrImp>::Instance();
+    timers->Stop();
+    if (!timers->WaitFor(kThreadJoinMs)) TradeLog("InstallTradeHandlingServices", "定时器线程未能在限时内结束");
   };
   hooks.endDelayReq = [] { CDelayReqHandler::Instance().Stop(); };
   hooks.endSimOrder = [] { EndThreadBase(COrderHandlerSim::Instance()); };

@@ -26,11 +26,6 @@ constexpr int kRefusalTipKind = 11;
 const char kRefusedCode[] = "HJ4013";
 const char kSendFailedTitle[] = "预埋单发送失败";
 
-std::int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // The system's beep stands for the 1000 Hz tone; the layer plays no sound
 // files, so a file name is only logged.
 void LayerSound(const std::string& name) {
@@ -57,16 +52,11 @@ CWorkThreadHandler& CWorkThreadHandler::Instance() {
   return handler;
 }
 
-CWorkThreadHandler::CWorkThreadHandler() : m_player(&LayerSound), m_clock(&SteadyMs) {}
+CWorkThreadHandler::CWorkThreadHandler() : m_player(&LayerSound) {}
 
 void CWorkThreadHandler::SetSoundPlayer(SoundPlayer player) {
   std::lock_guard<std::mutex> g(m_lock);
   m_player = player ? std::move(player) : SoundPlayer(&LayerSound);
-}
-
-void CWorkThreadHandler::SetClock(Clock clock) {
-  std::lock_guard<std::mutex> g(m_lock);
-  m_clock = clock ? std::move(clock) : Clock(&SteadyMs);
 }
 
 void CWorkThreadHandler::QueueSound(const std::string& name) {
@@ -77,12 +67,7 @@ void CWorkThreadHandler::QueueSound(const std::string& name) {
 }
 
 bool CWorkThreadHandler::QueueSendPreOrder(int id) {
-  {
-    std::lock_guard<std::mutex> g(m_lock);
-    const auto it = m_refusedUntil.find(id);
-    if (it != m_refusedUntil.end() && m_clock() < it->second) return false;
-  }
-  if (!CPreOrderMgr::Instance().ClaimPreOrder(id)) return false;
+  if (!CPreOrderMgr::Instance().ClaimForTrigger(id)) return false;
   ActionPara action;
   action.kind = kSendPreOrderKind;
   action.id = id;
@@ -121,14 +106,8 @@ void CWorkThreadHandler::PlayFeedback(const std::string& name) {
 }
 
 void CWorkThreadHandler::Refused(const PreOrderInfo& order, const std::string& reason) {
-  // Back to waiting, with the store's own back-off for its triggers.
-  CPreOrderMgr::Instance().OnSendRefused(order.id);
-  bool first;
-  {
-    std::lock_guard<std::mutex> g(m_lock);
-    first = m_refusedUntil.count(order.id) == 0;
-    m_refusedUntil[order.id] = m_clock() + kRefusalBackOffMs;
-  }
+  // Back to waiting, with the store's back-off for every trigger.
+  const bool first = CPreOrderMgr::Instance().OnSendRefused(order.id);
   TradeLog("CWorkThreadHandler::SendOrder", "%s, %s", kSendFailedTitle, reason.c_str());
   if (first) AddSendFailedTip("\t" + reason + "\r\n");
 }
@@ -173,10 +152,6 @@ bool CWorkThreadHandler::SendOrder(int id, bool manual) {
   }
   mgr.SetPreOrderState(id, outcome == 0 ? kStateSent : kStateFailed);
   mgr.NotifyPreOrderChange(id, kPreOrderSentValue);
-  if (outcome == 0) {
-    std::lock_guard<std::mutex> g(m_lock);
-    m_refusedUntil.erase(id);
-  }
   if (outcome == 0 && (order.kind == kStopLossKind || order.kind == kTakeProfitKind)) mgr.RemoveSiblingStopOrder(order);
   return outcome == 0;
 }

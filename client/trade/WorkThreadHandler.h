@@ -32,10 +32,8 @@ class CWorkThreadHandler : public CWorkThreadBase<ActionPara> {
   static constexpr int kRunTaskKind = 4;
   // The sound name that asks for the system beep.
   static constexpr const char* kBeepName = "s";
-  static constexpr std::int64_t kRefusalBackOffMs = 30000;
 
   using SoundPlayer = std::function<void(const std::string& name)>;
-  using Clock = std::function<std::int64_t()>;
 
   static CWorkThreadHandler& Instance();
   CWorkThreadHandler();
@@ -45,16 +43,15 @@ class CWorkThreadHandler : public CWorkThreadBase<ActionPara> {
   // Runs the task on the worker thread, after what is queued before it.
   void QueueTask(std::function<void()> task);
   // Claims the waiting pre-order and queues its send; false when it is not
-  // waiting or its last automatic send was refused within the back-off.
+  // waiting or backs off after a refusal (the store's one back-off).
   bool QueueSendPreOrder(int id);
   // A manual send claims the pre-order itself; an automatic one sends only
   // the pre-order its queuing claimed. False when nothing was sent.
   bool SendOrder(int id, bool manual);
   void PlayFeedback(const std::string& name);
 
-  // Sound output and the clock of the back-off (tests replace them).
+  // Sound output (tests replace it).
   void SetSoundPlayer(SoundPlayer player);
-  void SetClock(Clock clock);
 
  protected:
   void ProcessActions(std::deque<ActionPara>& batch) override;
@@ -64,8 +61,6 @@ class CWorkThreadHandler : public CWorkThreadBase<ActionPara> {
   // first time.
   void Refused(const PreOrderInfo& order, const std::string& reason);
 
-  std::mutex m_lock;  // the player, the clock and the refusals
+  std::mutex m_lock;  // the player
   SoundPlayer m_player;
-  Clock m_clock;
-  std::map<int, std::int64_t> m_refusedUntil;
 };

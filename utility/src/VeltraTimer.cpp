@@ -247,7 +247,7 @@ int CVeltraTimerMgr::ThreadEntry() {
         }
         const unsigned long tick = m_ulTick;
         int r = TimerWait(tick);
-        if (m_bClosing.load()) break;
+        if (m_bClosing.load() || IsStopping()) break;
         if (r != 0) {
           m_pClock->SleepMs(tick * 1000);
         } else {
@@ -294,15 +294,22 @@ CVeltraTimerMgrImp::~CVeltraTimerMgrImp() {
 
 unsigned long CVeltraTimerMgrImp::Min() { return 1; }
 
-int CVeltraTimerMgrImp::End() { return 0; }
+// EndThread's wake-up: the wait under way ends now, not at the next tick.
+int CVeltraTimerMgrImp::End() {
+  m_cond.Lock();
+  m_cond.SignalAll();
+  m_cond.Unlock();
+  return 0;
+}
 
 int CVeltraTimerMgrImp::TimerWait(unsigned long seconds) {
   timespec deadline;
   deadline.tv_sec = Clock()->NowSeconds() + static_cast<time_t>(seconds);
   deadline.tv_nsec = 0;
   m_cond.Lock();
-  // Closing is set under this lock, so its wake-up cannot be missed.
-  int r = IsClosing() ? 0 : Clock()->WaitUntil(m_cond, deadline);
+  // Closing and stopping are seen under this lock, and their wake-ups are
+  // sent under it, so none can be missed.
+  int r = IsClosing() || IsStopping() ? 0 : Clock()->WaitUntil(m_cond, deadline);
   m_cond.Unlock();
   return r;
 }

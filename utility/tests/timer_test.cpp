@@ -33,14 +33,21 @@ class FakeClock : public CVeltraTimerClock {
   }
   // Blocks the timer thread until the test grants a tick; each wait then
   // lets waitAdvanceMs pass on the process clock.
-  int WaitUntil(CCondMutex&, const timespec&) override {
-    std::unique_lock<std::mutex> l(m_);
-    ++waits_;
-    cv_.notify_all();
-    cv_.wait(l, [this] { return permits_ > 0 || released_; });
-    if (permits_ > 0) --permits_;
-    nowMs_ += waitAdvanceMs_;
-    return waitResult_;
+  // Like a condition wait, it lets go of the manager's lock while it waits.
+  int WaitUntil(CCondMutex& cond, const timespec&) override {
+    cond.Unlock();
+    int result;
+    {
+      std::unique_lock<std::mutex> l(m_);
+      ++waits_;
+      cv_.notify_all();
+      cv_.wait(l, [this] { return permits_ > 0 || released_; });
+      if (permits_ > 0) --permits_;
+      nowMs_ += waitAdvanceMs_;
+      result = waitResult_;
+    }
+    cond.Lock();
+    return result;
   }
 
   void Advance(unsigned long long ms) {
@@ -289,7 +296,7 @@ TEST_F(TimerTest, ThreadRunsTicksAndStops) {
   clock.Step(3);
   EXPECT_EQ(2u, r.calls.size());
   mgr.Stop();
-  clock.Release();  // the wait under way ends; its tick still runs
+  clock.Release();  // the wait under way ends, and no tick follows the stop
   mgr.Join();
   EXPECT_FALSE(mgr.IsWorking());
   EXPECT_TRUE(clock.Sleeps().empty());
@@ -336,6 +343,18 @@ TEST_F(TimerTest, TriggerWorkerCallsOnItsOwnThreadAndUpdatesTheInterval) {
 }  // namespace
 
 namespace {
+
+// A stop wakes the wait under way, so the thread can be joined at once and
+// started again, even with a long tick.
+TEST(TimerLifetime, StopWakesTheWaitAndTheThreadJoins) {
+  CVeltraTimerMgrImp* m = CSingleton<CVeltraTimerMgrImp>::Instance();
+  for (int round = 0; round < 2; ++round) {
+    m->Init(60);
+    ASSERT_EQ(0, m->Start());
+    m->Stop();
+    EXPECT_TRUE(m->WaitFor(5000)) << "round " << round;
+  }
+}
 
 // Destroying the running singleton at process exit (nobody stopped it)
 // ends its thread promptly instead of leaving it on freed memory. Run in a

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <set>
 #include <thread>
@@ -19,6 +23,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/trade/ContextServices.h"
+#include "utility/VeltraTimer.h"
 #include "support.h"
 
 using namespace businesstest;
@@ -364,6 +369,44 @@ TEST_F(PreOrders, StateAndClockTriggers) {
   EXPECT_EQ(store.PreOrderTimeout(), -1);
 }
 
+// A refusal backs off every trigger, not only the price triggers: the
+// timer, an instrument state and a queued send-now leave the record alone
+// until the back-off has passed, and only the first refusal in a row is the
+// one to tell.
+TEST_F(PreOrders, ARefusalBacksOffTheTimerTheStateAndSendNow) {
+  PreOrderInfo timed = Record(kPreOrderTimed);
+  timed.trigger.triggerTime = now;
+  const int timedId = store.AddPreOrder(timed);
+  PreOrderInfo automatic = Record(kPreOrderAutomatic);
+  automatic.order.tradeType.Set(1, 1);
+  const int autoId = store.AddPreOrder(automatic);
+  const int manualId = store.AddPreOrder(Record(kPreOrderManual));
+  ASSERT_EQ(store.PreOrderTimeout(), 0);
+  store.HandleRevInstStateUpdate("PoAu(T+D)", "5");
+  ASSERT_TRUE(store.SendPreOrderNow(manualId));
+  EXPECT_EQ(Queued(), (std::vector<int>{timedId, autoId, manualId}));
+  for (int id : {timedId, autoId, manualId}) EXPECT_TRUE(store.OnSendRefused(id)) << "the first refusal is told";
+
+  const char* states[] = {"1", "5"};
+  for (int tick = 0; tick < 10; ++tick) {
+    now += 1;
+    store.PreOrderTimeout();
+    store.HandleRevInstStateUpdate("PoAu(T+D)", states[tick % 2]);
+    store.SendPreOrderNow(manualId);
+  }
+  EXPECT_TRUE(Queued().empty()) << "ten ticks within the back-off send nothing";
+  now += 30;
+  store.PreOrderTimeout();
+  EXPECT_EQ(Queued(), std::vector<int>{timedId});
+  EXPECT_FALSE(store.OnSendRefused(timedId)) << "a second refusal in a row is not told again";
+  now += 30;
+  store.PreOrderTimeout();
+  EXPECT_TRUE(Queued().empty()) << "the back-off doubles";
+  now += 30;
+  store.PreOrderTimeout();
+  EXPECT_EQ(Queued(), std::vector<int>{timedId});
+}
+
 // One way out of waiting for every path; a refusal backs off; bounded match
 // numbers; trigger prices only of records that have one.
 TEST_F(PreOrders, EachRecordIsQueuedOnceAndRefusalsBackOff) {
@@ -675,6 +718,65 @@ TEST(PreOrderTimerTest, OrderAddedDuringRemovalStillFires) {
     EXPECT_EQ(orders.sent, std::vector<int>{9}) << "round " << round;
     mgr.DestroyTimer(&timer, CPreOrderTimer::kName);
   }
+}
+
+// A timed record added while the real timer manager runs a tick of the
+// store: the tick holds the manager's lock and takes the store's, so adding
+// must never wait for the manager while holding the store's lock. Run in a
+// child process, which a deadlock would leave hanging.
+TEST(PreOrderTimerThread, ATimedRecordAddedDuringATickDoesNotDeadlock) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    CVeltraTimerMgrImp* timers = CSingleton<CVeltraTimerMgrImp>::Instance();
+    timers->Init(1);
+    if (timers->Start() != 0) _exit(3);
+    const std::time_t now = 1765000000;
+    const std::thread::id main = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inTick = false;
+    CPreOrderMgr store;
+    store.SetClock([&] {
+      if (std::this_thread::get_id() != main) {
+        std::unique_lock<std::mutex> g(lock);
+        if (!inTick) {
+          inTick = true;
+          changed.notify_all();
+          // Long enough for the add below to reach the store.
+          changed.wait_for(g, std::chrono::milliseconds(300));
+        }
+      }
+      return now;
+    });
+    store.Start();
+    PreOrderInfo due = Record(kPreOrderTimed);
+    due.trigger.triggerTime = now;
+    const int dueId = store.AddPreOrder(due);
+    {
+      std::unique_lock<std::mutex> g(lock);
+      if (!changed.wait_for(g, std::chrono::seconds(10), [&] { return inTick; })) _exit(4);
+    }
+    PreOrderInfo later = Record(kPreOrderTimed);
+    later.trigger.triggerTime = now + 3600;
+    store.AddPreOrder(later);  // during the tick
+    for (int i = 0; i < 100; ++i) {
+      PreOrderInfo seen;
+      if (store.FindPreOrder(seen, dueId) && seen.state == kPreOrderSending) _exit(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    _exit(5);
+  }
+  int status = -1;
+  for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the tick and the add wait for each other";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no timer thread, 4: no tick, 5: the due record was not sent";
 }
 
 }  // namespace

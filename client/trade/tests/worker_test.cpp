@@ -42,7 +42,7 @@ class WorkerTest : public ::testing::Test {
     CPreOrderMgr::Instance().ClearPreOrders();
     tablefill::ResetTables();
     CQuoteCache::Instance().Clear();
-    worker.SetClock([this] { return now; });
+    CPreOrderMgr::Instance().SetClock([this] { return now; });
     CConfigMgr::Instance().m_TipsAndFeedBackOrderSucceed = 0;
     CConfigMgr::Instance().m_TipsAndFeedBackOrderFail = 1;
   }
@@ -50,6 +50,7 @@ class WorkerTest : public ::testing::Test {
     worker.Stop();
     CCommHandler::Instance().SetApi(nullptr);
     CPreOrderMgr::Instance().ClearPreOrders();
+    CPreOrderMgr::Instance().SetClock([] { return std::time(nullptr); });
     CQuoteCache::Instance().Clear();
   }
   // Queues the pre-order (claiming it) and sends it here, as the thread
@@ -61,7 +62,7 @@ class WorkerTest : public ::testing::Test {
   LogCapture log;
   tradetest::ScriptedApi api;
   CWorkThreadHandler worker;
-  std::int64_t now = 1000;
+  std::time_t now = 1765000000;
 };
 
 TEST_F(WorkerTest, SoundsPlayOnTheThreadInQueueOrder) {
@@ -140,7 +141,7 @@ TEST_F(WorkerTest, HJ4013BacksOffAndTellsOnce) {
 
   EXPECT_FALSE(worker.QueueSendPreOrder(8)) << "within the back-off";
   EXPECT_EQ(StateOf(8), 0);
-  now += CWorkThreadHandler::kRefusalBackOffMs;
+  now += 30;  // the first back-off
   EXPECT_FALSE(SendQueued(8));
   EXPECT_EQ(CTipsStore::Instance().GetCount(), tips + 3) << "only the order's tip this time";
   EXPECT_EQ(api.calls.size(), 2u);
