@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/CompileData.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace qshell {
@@ -41,6 +42,9 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           UpdateWindow();
           if (m_changed) m_changed();
         }
+        // The formula library's requests go to the service channel.
+        if (message == RegisteredMessage(MessageId::CompileData))
+          return GetCompileDataService()->OnCompileData(this, wParam, lParam);
         return 0;
       }
   }
