@@ -39,6 +39,10 @@ class CPageStandIn : public CMDIChildWnd {
   afx_msg void OnPaint();
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   void PostNcDestroy() override;
+  // The page instrument's trend as a line in a box.
+  static void DrawTrend(CDC& dc, const CRect& box, const std::vector<int32_t>& prices);
+  static constexpr int TrendBoxWidth = 600;
+  static constexpr int TrendBoxHeight = 160;
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -44,6 +44,68 @@ Bytes AnswerWithHead(const Bytes& request, const Bytes& payload) {
   return out;
 }
 
+// The gold market's spot contracts carry the stock-like real-time record;
+// the other contracts the futures record.
+bool IsSpotContract(const Instrument& in) {
+  static const char* const prefixes[] = {"AU9999", "AU9995", "AU100", "AU50", "PT9995", "AG9999"};
+  if (in.code == "AG999") return true;
+  for (const char* prefix : prefixes)
+    if (in.code.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// The today's-trend answer as the market program's store reads it: the head
+// with the point count at 16, the 24-byte other record at 20, the
+// instrument's real-time record in a 164-byte slot at 44 (open, high, low,
+// last price and volume in the futures layout; last price and volume in the
+// spot contracts' layout), then price and volume of each minute from 208.
+Bytes TrendAnswer(const Bytes& request, const Instrument& in) {
+  constexpr size_t RealTimeAt = 44, PointsAt = 208;
+  Bytes out(PointsAt + 8 * in.trend.size(), 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  PutU16(out, 16, static_cast<uint16_t>(in.trend.size()));
+  PutU16(out, 18, 0);
+  // The other record (at 20, 24 bytes) stays empty.
+  if (!in.trend.empty()) {
+    int32_t open = in.trend.front().price, high = open, low = open, volume = 0;
+    for (auto& t : in.trend) {
+      high = std::max(high, t.price);
+      low = std::min(low, t.price);
+      volume += t.volume;
+    }
+    if (!IsSpotContract(in)) {
+      PutI32(out, RealTimeAt + 0, open);
+      PutI32(out, RealTimeAt + 4, high);
+      PutI32(out, RealTimeAt + 8, low);
+    }
+    PutI32(out, RealTimeAt + 12, in.trend.back().price);
+    PutI32(out, RealTimeAt + 16, volume);
+  }
+  for (size_t i = 0; i < in.trend.size(); ++i) {
+    PutI32(out, PointsAt + 8 * i, in.trend[i].price);
+    PutI32(out, PointsAt + 8 * i + 4, in.trend[i].volume);
+  }
+  return out;
+}
+
+// The day history answer (of the request's type): the head with the
+// day count at 16, then per day the store's 32-byte record: date, open,
+// high, low, close, amount, volume and value.
+Bytes HistoryAnswer(const Bytes& request, const Instrument& in) {
+  constexpr size_t DaySize = 32;
+  Bytes out(HeadLength + DaySize * in.days.size(), 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  PutU16(out, 16, static_cast<uint16_t>(in.days.size()));
+  PutU16(out, 18, 0);
+  for (size_t i = 0; i < in.days.size(); ++i) {
+    const DayBar& d = in.days[i];
+    const size_t at = HeadLength + DaySize * i;
+    int32_t fields[8] = {d.date, d.open, d.high, d.low, d.close, 0, d.volume, 0};
+    for (int f = 0; f < 8; ++f) PutI32(out, at + 4 * f, fields[f]);
+  }
+  return out;
+}
+
 }  // namespace
 
 Server::~Server() {
@@ -401,15 +463,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       }
       break;
     }
-    case 0x0301: {  // trend: point count, then price and volume per minute
+    case 0x0301:
       if (!in) break;
-      AppendI32(payload, static_cast<int32_t>(in->trend.size()));
-      for (auto& t : in->trend) {
-        AppendI32(payload, t.price);
-        AppendI32(payload, t.volume);
-      }
-      break;
-    }
+      return TrendAnswer(request, *in);
     case 0x0303: {  // trend points only: price and volume per minute, the count in the head
       if (!in) break;
       for (auto& t : in->trend) {
@@ -419,13 +475,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       break;
     }
     case 0x0400:
-    case 0x0402: {  // history: day count, then date, open, high, low, close, volume
+    case 0x0402:
       if (!in) break;
-      AppendI32(payload, static_cast<int32_t>(in->days.size()));
-      for (auto& d : in->days)
-        for (int32_t v : {d.date, d.open, d.high, d.low, d.close, d.volume}) AppendI32(payload, v);
-      break;
-    }
+      return HistoryAnswer(request, *in);
     default:
       break;  // an echo of the head: the server knows the request, not its data
   }
