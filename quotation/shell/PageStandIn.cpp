@@ -33,6 +33,7 @@ void CPageStandIn::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeac
 }
 
 LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) m_commands.push_back(LOWORD(wParam));
   if (message >= 0xC000 && message <= 0xFFFF) {
     for (int i = 0; i < int(MessageId::Count); ++i)
       if (RegisteredMessageNumbers[i] == message) {

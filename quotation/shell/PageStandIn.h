@@ -27,6 +27,8 @@ class CPageStandIn : public CMDIChildWnd {
     LPARAM lParam;
   };
   const std::vector<Relayed>& RelayedMessages() const { return m_relayed; }
+  // The commands the page received.
+  const std::vector<UINT>& Commands() const { return m_commands; }
   // Called when the link's state changed (after the page repainted).
   void SetChangeHook(std::function<void()> hook) { m_changed = std::move(hook); }
 
@@ -48,6 +50,7 @@ class CPageStandIn : public CMDIChildWnd {
  private:
   CQuoteLink* m_link;
   std::vector<Relayed> m_relayed;
+  std::vector<UINT> m_commands;
   std::function<void()> m_changed;
   std::function<void(const StockUserInfo*)> m_drag;
 };

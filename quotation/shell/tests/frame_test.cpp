@@ -13,6 +13,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MainToolBar.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/support.h"
@@ -291,4 +292,24 @@ TEST_F(FrameTest, AnExceptionEndsTheLoopAndIsLogged) {
   other.DestroyWindow();
   EXPECT_EQ("", testsupport::ReadFile(log));
   SetRunLogFile("");
+}
+
+TEST_F(FrameTest, TheMainToolBarActsOnThePageUnlessItSitsInAControlBar) {
+  CPageStandIn* page = AddPage();
+  CWnd holder;
+  ASSERT_TRUE(holder.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 200, 40, nullptr, 0));
+  CMainToolBar bar;
+  ASSERT_TRUE(bar.CToolBarCtrl::Create(WS_CHILD, CRect(0, 0, 200, 30), &holder, 1));
+  EXPECT_EQ(1, bar.SendCommand(29880, 0));
+  EXPECT_EQ(std::vector<UINT>{29880}, page->Commands());
+
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame_));
+  CMainToolBar inBar;
+  ASSERT_TRUE(inBar.CToolBarCtrl::Create(WS_CHILD, CRect(0, 0, 200, 30), &status, 2));
+  EXPECT_EQ(1, inBar.SendCommand(29881, 0));
+  EXPECT_EQ(std::vector<UINT>{29880}, page->Commands());
+  inBar.DestroyWindow();
+  bar.DestroyWindow();
+  holder.DestroyWindow();
 }
