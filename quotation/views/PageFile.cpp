@@ -12,6 +12,8 @@ const char* const SplitCellClass = "CQVSplitViewBase";
 namespace {
 
 uint16_t g_pageFileVersion = pagefile::CurrentVersion;
+bool g_pageUpdateEnabled = true;
+constexpr int MaxPagePath = 260;
 
 PaneMaker& Maker() {
   static PaneMaker maker;
@@ -181,13 +183,32 @@ bool SavePageFile(const char* path, std::vector<PageFileNode>& views) {
   }
 }
 
+bool IsPageUpdateEnabled() { return g_pageUpdateEnabled; }
+void SetPageUpdateEnabled(bool enabled) { g_pageUpdateEnabled = enabled; }
+
+CString CleanPagePath(const CString& path) {
+  CString clean = path;
+  if (!clean.IsEmpty() && clean[0] == '"') clean = clean.Mid(1);
+  int quote = clean.ReverseFind('"');
+  if (quote >= 0) clean = clean.Left(quote);
+  return clean.Left(MaxPagePath);
+}
+
 bool LoadPageFile(const char* path, std::vector<PageFileNode>& views) {
+  const bool updates = IsPageUpdateEnabled();
+  SetPageUpdateEnabled(false);
   CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return false;
-  if (file.GetLength() == 0) return true;
-  CArchive archive(&file, CArchive::load);
-  bool loaded = ReadPageViews(archive, views);
-  archive.Abort();
-  file.Abort();
+  bool loaded = false;
+  if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
+    if (file.GetLength() == 0) {
+      loaded = true;
+    } else {
+      CArchive archive(&file, CArchive::load);
+      loaded = ReadPageViews(archive, views);
+      archive.Abort();
+    }
+    file.Abort();
+  }
+  SetPageUpdateEnabled(updates);
   return loaded;
 }

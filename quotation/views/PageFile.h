@@ -92,6 +92,16 @@ void WritePageViews(CArchive& archive, std::vector<PageFileNode>& views);
 // the count differs or the data is cut short or damaged.
 bool ReadPageViews(CArchive& archive, std::vector<PageFileNode>& views);
 
+// The page-update switch: while it is off a page frame that becomes active
+// does not refresh its page tools (it is off while a page file is read).
+bool IsPageUpdateEnabled();
+void SetPageUpdateEnabled(bool enabled);
+
+// A page path as the document manager opens it: one leading double quote
+// dropped, the text cut at the last double quote, at most 260 characters.
+CString CleanPagePath(const CString& path);
+
 // The same over a file; an empty file reads as nothing (true, unchanged).
+// The page-update switch is off while the file is read and as before after.
 bool SavePageFile(const char* path, std::vector<PageFileNode>& views);
 bool LoadPageFile(const char* path, std::vector<PageFileNode>& views);

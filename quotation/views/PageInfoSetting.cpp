@@ -228,6 +228,12 @@ CQVPageInfoSetting* GetPageInfoSetting() {
   return setting.get();
 }
 
+CQVPageInfoSetting* GetLastPageSetSetting() {
+  static std::unique_ptr<CQVPageInfoSetting> setting(
+      new CQVPageInfoSetting(GetSystemPath(SelfDirKind) + "LastPageSet.cfg"));
+  return setting.get();
+}
+
 void InstallPageStoreServices(PageStoreServices services) { Services() = std::move(services); }
 
 CString GetDefaultPageName() {

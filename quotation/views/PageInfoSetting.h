@@ -76,6 +76,8 @@ class CQVPageInfoSetting : public siteconfig::CQVConfigBase {
 
 // The process-wide store of page records, made on first use.
 CQVPageInfoSetting* GetPageInfoSetting();
+// The last page set: `SelfDir` + "LastPageSet.cfg", made on first use.
+CQVPageInfoSetting* GetLastPageSetSetting();
 
 // What the page store needs of the program: the page the active frame
 // shows (null without one), whether a page style is current, and the

@@ -237,3 +237,38 @@ TEST(PageFile, FilesOnDiskAnEmptyFileReadsAsNothing) {
   EXPECT_EQ(7, untouched[0].contentId);
   EXPECT_FALSE(LoadPageFile(folder.Native("missing.qte").c_str(), untouched));
 }
+
+TEST(PageFile, QuotedPathsAndTheUpdateSwitch) {
+  struct Case {
+    const char* given;
+    const char* path;
+  } cases[] = {
+      {"\"C:\\a b\\页.qte\"", "C:\\a b\\页.qte"},
+      {"C:\\x.qte", "C:\\x.qte"},
+      {"\"C:\\x.qte\" -extra", "C:\\x.qte"},
+      {"\"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CString(c.path), CleanPagePath(c.given)) << c.given;
+  EXPECT_EQ(260, CleanPagePath(CString('a', 400)).GetLength());
+
+  // Loading switches page updates off for its time and back as they were.
+  TempProgramFolder folder;
+  std::string path = folder.Native("p.qte");
+  std::vector<PageFileNode> views(1);
+  views[0].activePane = std::make_unique<CCutBase>();
+  WriteFileBytes(path, Write(views));
+  SetPageUpdateEnabled(true);
+  bool offWhileReading = false;
+  SetPaneMaker([&](const PageFileNode&) {
+    offWhileReading = !IsPageUpdateEnabled();
+    return std::make_unique<CCutBase>();
+  });
+  EXPECT_TRUE(LoadPageFile(path.c_str(), views));
+  SetPaneMaker(nullptr);
+  EXPECT_TRUE(offWhileReading);
+  EXPECT_TRUE(IsPageUpdateEnabled());
+  SetPageUpdateEnabled(false);
+  EXPECT_TRUE(LoadPageFile(path.c_str(), views));
+  EXPECT_FALSE(IsPageUpdateEnabled());
+  SetPageUpdateEnabled(true);
+}

@@ -275,6 +275,12 @@ TEST_F(PageStore, HotKeysOfEveryValidPageReachTheWizard) {
   EXPECT_EQ("WU=戊-", seen.back());
 }
 
+TEST_F(PageStore, TheLastPageSetIsAStoreOfItsOwn) {
+  CString file = GetLastPageSetSetting()->GetFileName();
+  EXPECT_EQ(CString("LastPageSet.cfg"), file.Right(15));
+  EXPECT_NE(GetPageInfoSetting()->GetFileName(), file);
+}
+
 TEST_F(PageStore, DefaultPageAndActivationSwitch) {
   EXPECT_EQ(CString("报价"), GetDefaultPageName());
   EXPECT_EQ(1, GetActivatePage());
