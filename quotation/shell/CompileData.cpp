@@ -220,10 +220,10 @@ LRESULT CCompileDataService::OnCopyBlockStocks(LPARAM lParam) {
 }
 
 LRESULT CCompileDataService::OnCountBlockStocks(LPARAM lParam) {
-  const char* const* name = As<const char* const>(lParam);
-  if (!name || !*name) return 0;
+  const char* name = As<const char>(lParam);
+  if (!name) return 0;
   std::vector<StockUserInfo*> stocks;
-  return GetPublicData()->LoadBlockStocks(&stocks, *name, false, nullptr, nullptr);
+  return GetPublicData()->LoadBlockStocks(&stocks, name, false, nullptr, nullptr);
 }
 
 LRESULT CCompileDataService::OnLoadBlockStocks(LPARAM lParam) {

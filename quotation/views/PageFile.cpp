@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/views/PageRecords.h"
 
 namespace pagefile {
 const char* const MenuPageClass = "CViewMenuPage";
@@ -211,4 +212,22 @@ bool LoadPageFile(const char* path, std::vector<PageFileNode>& views) {
   }
   SetPageUpdateEnabled(updates);
   return loaded;
+}
+
+bool SaveToPageFile(const PageInfo* record, int mode, const std::function<bool(const CString& path)>& save,
+                    const std::function<void()>& close) {
+  if (!record) return false;
+  const CString path = record->GetPageFilePath(pages::PageFileSuffix);
+  switch (mode) {
+    case pagefile::SaveUnprotected:
+      return !record->protectedPage && save(path);
+    case pagefile::SaveAlways:
+      return save(path);
+    case pagefile::SaveAndClose:
+      if (!record->protectedPage) save(path);
+      if (close) close();
+      return true;
+    default:
+      return false;
+  }
 }

@@ -101,6 +101,19 @@ void SetPageUpdateEnabled(bool enabled);
 // dropped, the text cut at the last double quote, at most 260 characters.
 CString CleanPagePath(const CString& path);
 
+// Saves a page document to its record's page file (`PageInfo::GetPageFilePath`
+// with ".qte") through `save`: mode 1 only for a record that is not
+// protected (the save's result), mode 2 for any record, mode 4 as mode 1
+// and then `close` (always true); any other mode, or no record, false.
+namespace pagefile {
+constexpr int SaveUnprotected = 1;
+constexpr int SaveAlways = 2;
+constexpr int SaveAndClose = 4;
+}  // namespace pagefile
+class PageInfo;
+bool SaveToPageFile(const PageInfo* record, int mode, const std::function<bool(const CString& path)>& save,
+                    const std::function<void()>& close);
+
 // The same over a file; an empty file reads as nothing (true, unchanged).
 // The page-update switch is off while the file is read and as before after.
 bool SavePageFile(const char* path, std::vector<PageFileNode>& views);

@@ -319,8 +319,7 @@ TEST_F(ChannelTest, BlockStocksIntoTheCallersArray) {
   BlockRequest request{"空块", &large};
   EXPECT_EQ(1, Send(CopyBlockStocks, &request));
   EXPECT_EQ(3u, large.size());
-  const char* name = "空块";
-  EXPECT_EQ(0, Send(CountBlockStocks, &name));
+  EXPECT_EQ(0, Send(CountBlockStocks, "空块"));
   EXPECT_EQ(0, Send(LoadBlockStocks, &request));
   EXPECT_TRUE(large.empty());
   // Names of the user blocks to the block list window, and of all blocks

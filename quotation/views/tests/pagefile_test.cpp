@@ -10,6 +10,7 @@
 
 #include "quotation/foundation/tests/support.h"
 #include "quotation/views/PageFile.h"
+#include "quotation/views/PageRecords.h"
 
 namespace {
 
@@ -271,4 +272,39 @@ TEST(PageFile, QuotedPathsAndTheUpdateSwitch) {
   EXPECT_TRUE(LoadPageFile(path.c_str(), views));
   EXPECT_FALSE(IsPageUpdateEnabled());
   SetPageUpdateEnabled(true);
+}
+
+TEST(PageFile, SavingByRecordFollowsTheModeAndTheProtectedFlag) {
+  TempProgramFolder folder;
+  struct Case {
+    int mode;
+    bool protectedPage, saveSucceeds;
+    bool result, saved, closed;
+  } cases[] = {
+      {1, false, true, true, true, false}, {1, false, false, false, true, false}, {1, true, true, false, false, false},
+      {2, true, true, true, true, false},  {2, false, false, false, true, false}, {4, false, false, true, true, true},
+      {4, true, true, true, false, true},  {3, false, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    PageInfo record;
+    record.name = "我的页面";
+    record.protectedPage = c.protectedPage;
+    CString savedTo;
+    bool closed = false;
+    bool result = SaveToPageFile(
+        &record, c.mode,
+        [&](const CString& path) {
+          savedTo = path;
+          return c.saveSucceeds;
+        },
+        [&] { closed = true; });
+    EXPECT_EQ(c.result, result) << c.mode << c.protectedPage << c.saveSucceeds;
+    EXPECT_EQ(c.saved, !savedTo.IsEmpty()) << c.mode << c.protectedPage;
+    EXPECT_EQ(c.closed, closed) << c.mode;
+    if (c.saved) {
+      EXPECT_EQ(record.GetPageFilePath(".qte"), savedTo);
+    }
+  }
+  EXPECT_FALSE(SaveToPageFile(
+      nullptr, 2, [](const CString&) { return true; }, nullptr));
 }
