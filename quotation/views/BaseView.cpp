@@ -76,6 +76,53 @@ CRect CQVBaseView::LogicalToDeviceRect(const CRect& rect) const {
   return Normalised(LogicalToDevice(rect.TopLeft()), LogicalToDevice(rect.BottomRight()));
 }
 
+// ---- the drawing area
+
+void CQVBaseView::GetDrawRect(CRect& rect) {
+  GetClientRect(&rect);
+  if (m_dwViewStyle & FreeTopStrip) rect.top += FreeTopStripHeight;
+}
+
+void CQVBaseView::GetViewDrawRect(CRect& rect) {
+  CRect device;
+  GetDrawRect(device);
+  rect = DeviceToLogicalRect(device.TopLeft(), device.BottomRight());
+}
+
+namespace {
+// The last object rectangle RedrawObject converted and what it became; one
+// pair for every view.
+CRect g_lastObjectRect(0, 0, 0, 0);
+CRect g_lastDeviceRect(0, 0, 0, 0);
+constexpr int RedrawMargin = 4;
+constexpr int HandleRoomLeftBottom = 4;
+constexpr int HandleRoomTopRight = 5;
+}  // namespace
+
+void CQVBaseView::RedrawObject(CQVBase* object) {
+  if (!object || !GetSafeHwnd() || !IsWindowVisible() || !object->IsVisible()) return;
+  RECT own;
+  object->GetObjectRect(own);
+  CRect rect(own);
+  rect.NormalizeRect();
+  if (rect != g_lastObjectRect) {
+    CRect device = LogicalToDeviceRect(rect);
+    if (m_bActive && IsSelected(object)) {
+      device.left -= HandleRoomLeftBottom;
+      device.bottom += HandleRoomLeftBottom;
+      device.top -= HandleRoomTopRight;
+      device.right += HandleRoomTopRight;
+    }
+    device.InflateRect(RedrawMargin, RedrawMargin);
+    CRect area;
+    GetDrawRect(area);
+    device.IntersectRect(&device, &area);
+    g_lastObjectRect = rect;
+    g_lastDeviceRect = device;
+  }
+  InvalidateRect(&g_lastDeviceRect, FALSE);
+}
+
 // ---- objects and the selection
 
 bool CQVBaseView::IsSelected(const CQVBase* object) const {

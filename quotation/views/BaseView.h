@@ -20,6 +20,9 @@
 #include "quotation/chart/DrawObject.h"
 
 namespace baseview {
+// View style bits.
+constexpr uint32_t FreeTopStrip = 0x100;
+constexpr int FreeTopStripHeight = 20;
 // Track modes of a press.
 constexpr int Idle = 0;
 constexpr int RubberBand = 1;
@@ -65,6 +68,18 @@ class CQVBaseView : public CQVView {
   RECT DPtoLPRect(RECT rect) const override {
     return DeviceToLogicalRect(CPoint(rect.left, rect.top), CPoint(rect.right, rect.bottom));
   }
+
+  // ---- the drawing area
+  // The client rectangle less the strip of 20 pixels at the top that view
+  // style 0x100 keeps free (device units).
+  virtual void GetDrawRect(CRect& rect);
+  // The same in logical units.
+  void GetViewDrawRect(CRect& rect);
+  // Invalidates the object's area without erasing: its rectangle in device
+  // units grown by 4 (a selected object of the active view by 8 to the left
+  // and the bottom and 9 to the top and the right, room for its handles),
+  // clipped to the drawing area. Nothing for a hidden view or object.
+  void RedrawObject(CQVBase* object) override;
 
   // ---- objects and the selection
   bool IsSelected(const CQVBase* object) const;

@@ -237,3 +237,35 @@ TEST_F(BaseViewTest, AnAnswerReachesEveryObjectAndPaintingDrawsThem) {
   view.Invalidate();
   view.UpdateWindow();  // paints through the back buffer without failing
 }
+
+TEST_F(BaseViewTest, RedrawingAnObjectInvalidatesItsGrownAreaInsideTheDrawingArea) {
+  parent.ShowWindow(SW_SHOW);
+  view.ShowWindow(SW_SHOW);
+  view.ValidateRect(nullptr);
+  auto updated = [&] {
+    CRect rect;
+    view.GetUpdateRect(&rect, FALSE);
+    view.ValidateRect(nullptr);
+    return rect;
+  };
+  const CRect device = view.LogicalToDeviceRect(CRect(100, 100, 300, 200));
+  view.RedrawObject(&first);
+  EXPECT_EQ(CRect(device.left - 4, device.top - 4, device.right + 4, device.bottom + 4), updated());
+  // Selected in the active view: room for the handles.
+  view.SelectObject(&first, false);
+  view.ValidateRect(nullptr);
+  far.SetRect(RECT{1, 1, 2, 2}, nullptr);
+  view.RedrawObject(&far);  // another rectangle, so the first is converted again
+  view.ValidateRect(nullptr);
+  view.RedrawObject(&first);
+  EXPECT_EQ(CRect(device.left - 8, device.top - 9, device.right + 9, device.bottom + 8), updated());
+  // The drawing area clips it: the free strip at the top.
+  TestObject top{RECT{0, 0, 50, 50}, 0};
+  view.m_dwViewStyle |= FreeTopStrip;
+  view.RedrawObject(&top);
+  EXPECT_EQ(20, updated().top);
+  // A hidden object, or a hidden view, invalidates nothing.
+  top.Show(0, nullptr);
+  view.RedrawObject(&top);
+  EXPECT_TRUE(updated().IsRectEmpty());
+}
