@@ -68,6 +68,7 @@ class CMainFrame : public CMDIFrameWnd {
   void SetShutdownHook(qshell::ShutdownHook hook) { m_shutdown = std::move(hook); }
   CWnd* GetTitleBar() { return &m_wndTitleBar; }
   uint16_t GetWindowMode() const { return m_nWindowMode; }
+  void SetWindowModeFlags(uint16_t flags) { m_nWindowMode = flags; }
 
   // The relayed registered messages and the instrument request.
   virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);

@@ -2,7 +2,10 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/CompileData.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace qshell {
@@ -30,6 +33,7 @@ void CPageStandIn::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeac
 }
 
 LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) m_commands.push_back(LOWORD(wParam));
   if (message >= 0xC000 && message <= 0xFFFF) {
     for (int i = 0; i < int(MessageId::Count); ++i)
       if (RegisteredMessageNumbers[i] == message) {
@@ -41,6 +45,9 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           UpdateWindow();
           if (m_changed) m_changed();
         }
+        // The formula library's requests go to the service channel.
+        if (message == RegisteredMessage(MessageId::CompileData))
+          return GetCompileDataService()->OnCompileData(this, wParam, lParam);
         return 0;
       }
   }
@@ -99,7 +106,44 @@ void CPageStandIn::OnPaint() {
     text(RGB(0xFF, 0xFF, 0x00), line);
   }
   y += 8;
+  if (m_link && !m_link->Trend().prices.empty()) {
+    const TrendOfDay& trend = m_link->Trend();
+    line.Format("%s 分时 %d 点  最新 %d.%02d  成交量 %d", trend.code.c_str(), int(trend.prices.size()),
+                trend.lastPrice / 100, trend.lastPrice % 100, trend.volume);
+    if (!m_link->History().empty()) {
+      const HistoryDay& last = m_link->History().back();
+      CString days;
+      days.Format("    日线 %d 天  %d 收盘 %d.%02d", int(m_link->History().size()), last.date, last.close / 100,
+                  last.close % 100);
+      line += days;
+    }
+    text(RGB(0xC0, 0xC0, 0xC0), line);
+    DrawTrend(dc, CRect(16, y, 16 + TrendBoxWidth, y + TrendBoxHeight), trend.prices);
+    y += TrendBoxHeight + 8;
+  }
   text(RGB(0x80, 0x80, 0x80), "本页为临时页：走势图、K线图与报价表页面尚未接入。");
+}
+
+void CPageStandIn::DrawTrend(CDC& dc, const CRect& box, const std::vector<int32_t>& prices) {
+  CPen frame(PS_SOLID, 1, RGB(0x80, 0, 0));
+  CPen line(PS_SOLID, 1, RGB(0xFF, 0xFF, 0xFF));
+  CPen* old = dc.SelectObject(&frame);
+  dc.MoveTo(box.left, box.top);
+  dc.LineTo(box.right, box.top);
+  dc.LineTo(box.right, box.bottom);
+  dc.LineTo(box.left, box.bottom);
+  dc.LineTo(box.left, box.top);
+  const auto range = std::minmax_element(prices.begin(), prices.end());
+  const int64_t low = *range.first, span = std::max<int64_t>(1, *range.second - low);
+  dc.SelectObject(&line);
+  const int points = static_cast<int>(prices.size());
+  for (int i = 0; i < points; ++i) {
+    const int x = box.left + 1 + static_cast<int>(int64_t(box.Width() - 2) * i / std::max(1, points - 1));
+    const int y = box.bottom - 1 - static_cast<int>((prices[size_t(i)] - low) * (box.Height() - 2) / span);
+    if (i == 0) dc.MoveTo(x, y);
+    else dc.LineTo(x, y);
+  }
+  dc.SelectObject(old);
 }
 
 }  // namespace qshell

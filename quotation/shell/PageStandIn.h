@@ -27,6 +27,8 @@ class CPageStandIn : public CMDIChildWnd {
     LPARAM lParam;
   };
   const std::vector<Relayed>& RelayedMessages() const { return m_relayed; }
+  // The commands the page received.
+  const std::vector<UINT>& Commands() const { return m_commands; }
   // Called when the link's state changed (after the page repainted).
   void SetChangeHook(std::function<void()> hook) { m_changed = std::move(hook); }
 
@@ -39,11 +41,16 @@ class CPageStandIn : public CMDIChildWnd {
   afx_msg void OnPaint();
   afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   void PostNcDestroy() override;
+  // The page instrument's trend as a line in a box.
+  static void DrawTrend(CDC& dc, const CRect& box, const std::vector<int32_t>& prices);
+  static constexpr int TrendBoxWidth = 600;
+  static constexpr int TrendBoxHeight = 160;
   DECLARE_MESSAGE_MAP()
 
  private:
   CQuoteLink* m_link;
   std::vector<Relayed> m_relayed;
+  std::vector<UINT> m_commands;
   std::function<void()> m_changed;
   std::function<void(const StockUserInfo*)> m_drag;
 };

@@ -15,6 +15,8 @@ constexpr int32_t GoldServerKind = 272;
 constexpr int LoggedInKind = 4;
 constexpr int ReceivedKind = 32;
 constexpr int CompleteStatus = 4;
+// The instrument the first page shows when the server lists it.
+const char* const PageInstrumentCode = "AUTD";
 
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
@@ -91,9 +93,20 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     if (bytes && ParseInstrumentList(bytes, note->total, list)) {
       m_instruments = std::move(list);
       m_state = State::Listed;
-      // The prices follow as pushes.
-      const std::vector<uint8_t> request = BuildPushRequest();
-      m_api->SendData(m_session, request.data(), static_cast<int>(request.size()));
+      // The page's trend and history first, then the prices as pushes.
+      RequestPageData();
+      SendPacket(BuildPushRequest());
+      return true;
+    }
+    TrendOfDay trend;
+    if (bytes && ParseTrendAnswer(bytes, note->total, trend) && trend.code == m_pageInstrument) {
+      m_trend = std::move(trend);
+      return true;
+    }
+    std::string code;
+    std::vector<HistoryDay> days;
+    if (bytes && ParseHistoryAnswer(bytes, note->total, code, days) && code == m_pageInstrument) {
+      m_history = std::move(days);
       return true;
     }
     if (bytes && !m_instruments.empty() && ApplyPush(bytes, note->total, m_instruments)) {
@@ -103,6 +116,20 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     return false;
   }
   return false;
+}
+
+void CQuoteLink::SendPacket(const std::vector<uint8_t>& packet) {
+  m_api->SendData(m_session, packet.data(), static_cast<int>(packet.size()));
+}
+
+void CQuoteLink::RequestPageData() {
+  const ListedInstrument* chosen = m_instruments.empty() ? nullptr : &m_instruments.front();
+  for (const ListedInstrument& instrument : m_instruments)
+    if (instrument.code == PageInstrumentCode) chosen = &instrument;
+  if (!chosen) return;
+  m_pageInstrument = chosen->code;
+  SendPacket(BuildTrendRequest(chosen->codeType, chosen->code));
+  SendPacket(BuildHistoryRequest(chosen->codeType, chosen->code, HistoryDays));
 }
 
 void CQuoteLink::Disconnect() {

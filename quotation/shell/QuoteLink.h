@@ -53,6 +53,13 @@ class CQuoteLink {
   const std::string& Error() const { return m_error; }
   const QuoteServer& Server() const { return m_server; }
   const std::vector<ListedInstrument>& Instruments() const { return m_instruments; }
+  // The first page's instrument (the deferred gold contract when listed,
+  // else the first one), and its trend and day history once they came.
+  const std::string& PageInstrument() const { return m_pageInstrument; }
+  const TrendOfDay& Trend() const { return m_trend; }
+  const std::vector<HistoryDay>& History() const { return m_history; }
+  // How many days of history the page asks for.
+  static constexpr uint16_t HistoryDays = 120;
 
  private:
   std::unique_ptr<binders::CApiCommunication> m_api;
@@ -61,6 +68,12 @@ class CQuoteLink {
   QuoteServer m_server;
   std::string m_error;
   std::vector<ListedInstrument> m_instruments;
+  std::string m_pageInstrument;
+  TrendOfDay m_trend;
+  std::vector<HistoryDay> m_history;
+
+  void SendPacket(const std::vector<uint8_t>& packet);
+  void RequestPageData();
 };
 
 }  // namespace qshell

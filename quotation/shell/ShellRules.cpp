@@ -1,5 +1,7 @@
 #include "quotation/shell/ShellRules.h"
 
+#include <algorithm>
+
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -117,6 +119,78 @@ bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>&
         memcpy(&in.volume, e + 12, 4);
       }
   }
+  return true;
+}
+
+namespace {
+
+constexpr int AnswerHeadSize = 20;
+constexpr int AnswerCodeAt = 8;
+constexpr int AnswerCountAt = 16;
+constexpr int TrendRealTimeAt = 44;
+constexpr int TrendPointsAt = 208;
+constexpr int TrendPointSize = 8;
+constexpr uint8_t GoldMarketClass = 0x81;
+
+// A request head for one instrument: the type, the code in the head at 8
+// and again as the entry after the head.
+std::vector<uint8_t> InstrumentRequest(uint16_t type, uint16_t codeType, const std::string& code, size_t size) {
+  std::vector<uint8_t> request(size, 0);
+  request[0] = static_cast<uint8_t>(type);
+  request[1] = static_cast<uint8_t>(type >> 8);
+  for (size_t at : {size_t(AnswerCodeAt), size_t(AnswerHeadSize)}) {
+    request[at] = static_cast<uint8_t>(codeType);
+    request[at + 1] = static_cast<uint8_t>(codeType >> 8);
+    memcpy(request.data() + at + 2, code.data(), std::min<size_t>(code.size(), 6));
+  }
+  if (codeType == 0) request[9] = GoldMarketClass;
+  return request;
+}
+
+std::string CodeAt(const uint8_t* packet) {
+  const char* text = reinterpret_cast<const char*>(packet + AnswerCodeAt + 2);
+  return std::string(text, strnlen(text, 6));
+}
+
+int32_t I32(const uint8_t* at) {
+  int32_t value;
+  memcpy(&value, at, 4);
+  return value;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildTrendRequest(uint16_t codeType, const std::string& code) {
+  return InstrumentRequest(TrendType, codeType, code, AnswerHeadSize + 8);
+}
+
+bool ParseTrendAnswer(const uint8_t* packet, int length, TrendOfDay& out) {
+  if (!packet || length < TrendPointsAt || U16(packet) != TrendType) return false;
+  const int count = U16(packet + AnswerCountAt);
+  if (count > (length - TrendPointsAt) / TrendPointSize) return false;
+  out.code = CodeAt(packet);
+  out.lastPrice = I32(packet + TrendRealTimeAt + 12);
+  out.volume = I32(packet + TrendRealTimeAt + 16);
+  out.prices.clear();
+  for (int i = 0; i < count; ++i) out.prices.push_back(I32(packet + TrendPointsAt + TrendPointSize * i));
+  return true;
+}
+
+std::vector<uint8_t> BuildHistoryRequest(uint16_t codeType, const std::string& code, uint16_t days) {
+  std::vector<uint8_t> request = InstrumentRequest(HistoryType, codeType, code, AnswerHeadSize + 20);
+  request[AnswerHeadSize + 8] = static_cast<uint8_t>(days);
+  request[AnswerHeadSize + 9] = static_cast<uint8_t>(days >> 8);
+  return request;
+}
+
+bool ParseHistoryAnswer(const uint8_t* packet, int length, std::string& code, std::vector<HistoryDay>& out) {
+  if (!packet || length < AnswerHeadSize || (U16(packet) != HistoryType && U16(packet) != OlderHistoryType))
+    return false;
+  const int count = U16(packet + AnswerCountAt);
+  if (count > (length - AnswerHeadSize) / static_cast<int>(sizeof(HistoryDay))) return false;
+  code = CodeAt(packet);
+  out.resize(static_cast<size_t>(count));
+  if (count > 0) memcpy(out.data(), packet + AnswerHeadSize, sizeof(HistoryDay) * static_cast<size_t>(count));
   return true;
 }
 

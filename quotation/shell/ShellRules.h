@@ -71,4 +71,32 @@ constexpr uint16_t PushType = 0x0A01;
 std::vector<uint8_t> BuildPushRequest();
 bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>& list);
 
+// Today's trend of one instrument (answer 0x0301): the head's code at 8
+// and point count at 16, the real-time record at 44 (last price at +12,
+// volume at +16), then price and volume of each minute from 208.
+constexpr uint16_t TrendType = 0x0301;
+constexpr uint16_t HistoryType = 0x0402;
+constexpr uint16_t OlderHistoryType = 0x0400;
+struct TrendOfDay {
+  std::string code;
+  int32_t lastPrice = 0;
+  int32_t volume = 0;
+  std::vector<int32_t> prices;
+};
+std::vector<uint8_t> BuildTrendRequest(uint16_t codeType, const std::string& code);
+// False when the packet is not that answer or is shorter than its count
+// says.
+bool ParseTrendAnswer(const uint8_t* packet, int length, TrendOfDay& out);
+
+// The day history of one instrument (answer 0x0402, or 0x0400): the count at 16, then
+// 32-byte days of date, open, high, low, close, amount, volume and value.
+struct HistoryDay {
+  int32_t date, open, high, low, close, amount;
+  uint32_t volume;
+  int32_t value;
+};
+static_assert(sizeof(HistoryDay) == 32, "a history day is 32 bytes");
+std::vector<uint8_t> BuildHistoryRequest(uint16_t codeType, const std::string& code, uint16_t days);
+bool ParseHistoryAnswer(const uint8_t* packet, int length, std::string& code, std::vector<HistoryDay>& out);
+
 }  // namespace qshell

@@ -272,6 +272,16 @@ void CTesselApp::StartDemonstration() {
   m_page->SetChangeHook([this] {
     if (m_link->GetState() == qshell::CQuoteLink::State::Listed)
       printf("Quotation: %d instruments listed\n", int(m_link->Instruments().size()));
+    if (!m_trendShown && !m_link->Trend().prices.empty()) {
+      m_trendShown = true;
+      printf("Quotation: trend of %s, %d points, last %d\n", m_link->Trend().code.c_str(),
+             int(m_link->Trend().prices.size()), m_link->Trend().lastPrice);
+    }
+    if (!m_historyShown && !m_link->History().empty()) {
+      m_historyShown = true;
+      printf("Quotation: history of %s, %d days, last %d close %d\n", m_link->PageInstrument().c_str(),
+             int(m_link->History().size()), m_link->History().back().date, m_link->History().back().close);
+    }
     if (m_link->GetState() == qshell::CQuoteLink::State::Priced && ++m_pushes == PushesBeforeShot) {
       printf("Quotation: prices pushed\n");
       Shoot(true);

@@ -96,4 +96,6 @@ class CTesselApp : public CQVControlApp {
   bool m_trace = false;
   bool m_shutDown = false;
   int m_pushes = 0;
+  bool m_trendShown = false;
+  bool m_historyShown = false;
 };

@@ -66,9 +66,9 @@ TEST_F(Ready, LogsInSendsRequestsAndReceivesAnswers) {
   EXPECT_EQ(TypeOf(answers[1]), 0x0301);
   EXPECT_EQ(TypeOf(answers[2]), 0x0400);
   EXPECT_EQ(TypeOf(answers[5]), 0x0A02);
-  int32_t days = 0;
-  memcpy(&days, answers[2].data() + 20, 4);
-  EXPECT_EQ(days, 120);
+  uint16_t days = 0;
+  memcpy(&days, answers[2].data() + 16, 2);
+  EXPECT_EQ(days, 120) << "the day count in the head";
 }
 
 TEST_F(Ready, ExportsRefuseUnknownHandlesAndSessionsNotReady) {
@@ -319,7 +319,7 @@ TEST(Scanner, APacketSplitOverManyReadsIsDeliveredOnce) {
   Bytes r = Request(0x0400);
   ASSERT_EQ(QelSendData(host.Session(), r.data(), static_cast<int>(r.size())), 1);
   ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 1; }));
-  EXPECT_EQ(host.Answers()[0].size(), 20u + 4 + 120 * 24 + 4) << "the payload padded to 8-byte units";
+  EXPECT_EQ(host.Answers()[0].size(), 20u + 120 * 32) << "the head and 120 days of 32 bytes";
 }
 
 // The server's side of the frame: it answers nothing before an accepted
@@ -402,7 +402,7 @@ TEST(Scanner, AStalledFrameLeavesTheHostsThreadRunningAndResumes) {
         << LastError() << " " << host.Count(16) << server.Log();
     ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 2; })) << server.Log();
     EXPECT_EQ(TypeOf(host.Answers()[0]), 0x0400);
-    EXPECT_EQ(host.Answers()[0].size(), 20u + 4 + 120 * 24 + 4);
+    EXPECT_EQ(host.Answers()[0].size(), 20u + 120 * 32);
     EXPECT_EQ(TypeOf(host.Answers()[1]), 0x0999);
     EXPECT_EQ(QelGetConnectStatus(host.Session(), 0), 3);
     QelDisconnect(host.Session());

@@ -50,7 +50,7 @@ TEST_F(Status, CountsACompleteAnswerOnceAndNamesItsType) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Label(CDlgCommStatus::LabelServer), "所有服务器");
   size_t before = host.Answers().size();
-  Send(session, Request(0x0301, "AG9999", 0));  // the answer: 20 + 4 + 241 x 8 bytes, padded, then packed
+  Send(session, Request(0x0301, "AG9999", 0));  // the answer: 208 + 241 x 8 bytes, then packed
   ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() > before; }));
   int total = 0;
   for (auto& n : host.notices)

@@ -55,6 +55,34 @@ Bytes AnswerWithHead(const Bytes& request, const Bytes& payload) {
   return out;
 }
 
+// The gold market's spot contracts carry the stock-like real-time record;
+// the other contracts the futures record.
+bool IsSpotContract(const Instrument& in) {
+  static const char* const prefixes[] = {"AU9999", "AU9995", "AU100", "AU50", "PT9995", "AG9999"};
+  if (in.code == "AG999") return true;
+  for (const char* prefix : prefixes)
+    if (in.code.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// The day history answer (of the request's type): the head with the
+// day count at 16, then per day the store's 32-byte record: date, open,
+// high, low, close, amount, volume and value.
+Bytes HistoryAnswer(const Bytes& request, const Instrument& in) {
+  constexpr size_t DaySize = 32;
+  Bytes out(HeadLength + DaySize * in.days.size(), 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  PutU16(out, 16, static_cast<uint16_t>(in.days.size()));
+  PutU16(out, 18, 0);
+  for (size_t i = 0; i < in.days.size(); ++i) {
+    const DayBar& d = in.days[i];
+    const size_t at = HeadLength + DaySize * i;
+    int32_t fields[8] = {d.date, d.open, d.high, d.low, d.close, 0, d.volume, 0};
+    for (int f = 0; f < 8; ++f) PutI32(out, at + 4 * f, fields[f]);
+  }
+  return out;
+}
+
 }  // namespace
 
 Server::~Server() {
@@ -414,13 +442,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       break;
     }
     case 0x0400:
-    case 0x0402: {  // history: day count, then date, open, high, low, close, volume
+    case 0x0402:
       if (!in) break;
-      AppendI32(payload, static_cast<int32_t>(in->days.size()));
-      for (auto& d : in->days)
-        for (int32_t v : {d.date, d.open, d.high, d.low, d.close, d.volume}) AppendI32(payload, v);
-      break;
-    }
+      return HistoryAnswer(request, *in);
     default:
       break;  // an echo of the head: the server knows the request, not its data
   }

@@ -12,7 +12,9 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MainToolBar.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/support.h"
@@ -291,4 +293,85 @@ TEST_F(FrameTest, AnExceptionEndsTheLoopAndIsLogged) {
   other.DestroyWindow();
   EXPECT_EQ("", testsupport::ReadFile(log));
   SetRunLogFile("");
+}
+
+TEST_F(FrameTest, TheMainToolBarActsOnThePageUnlessItSitsInAControlBar) {
+  CPageStandIn* page = AddPage();
+  CWnd holder;
+  ASSERT_TRUE(holder.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 200, 40, nullptr, 0));
+  CMainToolBar bar;
+  ASSERT_TRUE(bar.CToolBarCtrl::Create(WS_CHILD, CRect(0, 0, 200, 30), &holder, 1));
+  EXPECT_EQ(1, bar.SendCommand(29880, 0));
+  EXPECT_EQ(std::vector<UINT>{29880}, page->Commands());
+
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame_));
+  CMainToolBar inBar;
+  ASSERT_TRUE(inBar.CToolBarCtrl::Create(WS_CHILD, CRect(0, 0, 200, 30), &status, 2));
+  EXPECT_EQ(1, inBar.SendCommand(29881, 0));
+  EXPECT_EQ(std::vector<UINT>{29880}, page->Commands());
+  inBar.DestroyWindow();
+  bar.DestroyWindow();
+  holder.DestroyWindow();
+}
+
+namespace {
+
+// A top-level frame that notes whether the frames were being closed when
+// its close arrived.
+class NotingFrame : public CFrameWnd {
+ public:
+  bool closedWhileClosingFrames = false;
+  int closes = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CLOSE) {
+      ++closes;
+      closedWhileClosingFrames = IsClosingFrames();
+      return 0;  // stays open for the test to read
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, CloseOtherFramesKeepsTheMainWindowAndTheGivenFrame) {
+  CPageStandIn* kept = AddPage();
+  CPageStandIn* other = AddPage();
+  HWND otherWindow = other->GetSafeHwnd();
+  // Frames delete themselves when their windows go.
+  auto* loose = new NotingFrame;
+  auto* keptLoose = new NotingFrame;
+  ASSERT_TRUE(loose->Create(nullptr, "loose", WS_OVERLAPPEDWINDOW));
+  ASSERT_TRUE(keptLoose->Create(nullptr, "kept", WS_OVERLAPPEDWINDOW));
+  EXPECT_EQ(1, CloseOtherFrames(kept));
+  EXPECT_FALSE(IsClosingFrames());
+  EXPECT_TRUE(::IsWindow(hwnd()));
+  EXPECT_TRUE(::IsWindow(kept->GetSafeHwnd()));
+  EXPECT_FALSE(::IsWindow(otherWindow));
+  EXPECT_EQ(1, loose->closes);
+  EXPECT_TRUE(loose->closedWhileClosingFrames);
+  EXPECT_EQ(1, keptLoose->closes);
+  CloseOtherFrames(keptLoose);
+  EXPECT_EQ(2, loose->closes);
+  EXPECT_EQ(1, keptLoose->closes);
+  EXPECT_FALSE(::IsWindow(kept->GetSafeHwnd()));  // kept only the first time
+  loose->DestroyWindow();
+  keptLoose->DestroyWindow();
+}
+
+TEST_F(FrameTest, WindowModeAndShowingOnlyOnAChange) {
+  SetWindowMode(FramedWindowMode | AlternativeWindowMode);
+  EXPECT_EQ(AlternativeWindowMode, TestWindowMode(AlternativeWindowMode));
+  SetWindowMode(FramedWindowMode);
+  EXPECT_EQ(0, TestWindowMode(AlternativeWindowMode));
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  EXPECT_EQ(SW_HIDE, ShowWindowIfChanged(&window, SW_HIDE));  // hidden already: nothing done
+  ShowWindowIfChanged(&window, SW_SHOW);
+  EXPECT_TRUE(window.IsWindowVisible());
+  EXPECT_EQ(SW_SHOW, ShowWindowIfChanged(&window, SW_SHOW));
+  ShowWindowIfChanged(&window, SW_HIDE);
+  EXPECT_FALSE(window.IsWindowVisible());
+  window.DestroyWindow();
 }

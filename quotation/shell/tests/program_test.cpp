@@ -179,6 +179,11 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   EXPECT_NE(std::string::npos, log.find("REQ 0x0101")) << log;
   EXPECT_NE(std::string::npos, log.find("REQ 0x0A01")) << log;
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
+  // The page's instrument: its trend and day history in the store's layouts.
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0301")) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0402")) << log;
+  EXPECT_NE(std::string::npos, out.find("Quotation: trend of AUTD, 241 points, last ")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: history of AUTD, ")) << out;
   // The program's location in the machine registry.
   setenv("PLATFORM_REGISTRY_DIR", dir_.Path().c_str(), 1);
   HKEY key = nullptr;

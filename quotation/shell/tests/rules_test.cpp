@@ -172,3 +172,66 @@ TEST(InstrumentList, PushesUpdateTheListedInstrumentsByCode) {
   EXPECT_EQ(0, list[0].lastPrice);
   EXPECT_EQ(5123, list[1].lastPrice);
 }
+
+namespace {
+
+// An answer head of a type for AUTD with a count at 16.
+std::vector<uint8_t> AnswerHead(uint16_t type, uint16_t count, size_t size) {
+  std::vector<uint8_t> packet(size, 0);
+  packet[0] = static_cast<uint8_t>(type);
+  packet[1] = static_cast<uint8_t>(type >> 8);
+  packet[8] = 0x01;
+  packet[9] = 0x61;
+  memcpy(packet.data() + 10, "AUTD", 4);
+  packet[16] = static_cast<uint8_t>(count);
+  packet[17] = static_cast<uint8_t>(count >> 8);
+  return packet;
+}
+
+void PutI32(std::vector<uint8_t>& packet, size_t at, int32_t value) { memcpy(packet.data() + at, &value, 4); }
+
+}  // namespace
+
+TEST(PageData, TrendAndHistoryAnswersInTheStoreLayouts) {
+  std::vector<uint8_t> trend = AnswerHead(0x0301, 3, 208 + 3 * 8);
+  PutI32(trend, 44 + 12, 41234);
+  PutI32(trend, 44 + 16, 900);
+  for (int i = 0; i < 3; ++i) PutI32(trend, 208 + 8 * i, 41000 + i);
+  TrendOfDay day;
+  ASSERT_TRUE(ParseTrendAnswer(trend.data(), int(trend.size()), day));
+  EXPECT_EQ("AUTD", day.code);
+  EXPECT_EQ(41234, day.lastPrice);
+  EXPECT_EQ(900, day.volume);
+  EXPECT_EQ((std::vector<int32_t>{41000, 41001, 41002}), day.prices);
+  // A count beyond the packet, a packet shorter than the points' start, or
+  // another type is no trend.
+  EXPECT_FALSE(ParseTrendAnswer(trend.data(), int(trend.size()) - 1, day));
+  EXPECT_FALSE(ParseTrendAnswer(trend.data(), 200, day));
+  std::vector<uint8_t> other = trend;
+  other[0] = 0x02;
+  EXPECT_FALSE(ParseTrendAnswer(other.data(), int(other.size()), day));
+
+  std::vector<uint8_t> history = AnswerHead(0x0402, 2, 20 + 2 * 32);
+  PutI32(history, 20, 20261214);
+  PutI32(history, 20 + 16, 40900);
+  PutI32(history, 52, 20261215);
+  PutI32(history, 52 + 16, 41100);
+  std::string code;
+  std::vector<HistoryDay> days;
+  ASSERT_TRUE(ParseHistoryAnswer(history.data(), int(history.size()), code, days));
+  EXPECT_EQ("AUTD", code);
+  ASSERT_EQ(2u, days.size());
+  EXPECT_EQ(20261215, days[1].date);
+  EXPECT_EQ(41100, days[1].close);
+  EXPECT_FALSE(ParseHistoryAnswer(history.data(), int(history.size()) - 1, code, days));
+  EXPECT_FALSE(ParseHistoryAnswer(history.data(), 19, code, days));
+
+  // The requests carry the code in the head and after it.
+  std::vector<uint8_t> request = BuildTrendRequest(0x6101, "AUTD");
+  EXPECT_EQ(0x0301, request[0] | request[1] << 8);
+  EXPECT_EQ(0, memcmp(request.data() + 10, "AUTD", 4));
+  EXPECT_EQ(0, memcmp(request.data() + 22, "AUTD", 4));
+  request = BuildHistoryRequest(0x6101, "AUTD", 120);
+  EXPECT_EQ(0x0402, request[0] | request[1] << 8);
+  EXPECT_EQ(120, request[28]);
+}

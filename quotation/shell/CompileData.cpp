@@ -1,0 +1,505 @@
+#include "quotation/shell/CompileData.h"
+
+#include <algorithm>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/StockManager.h"
+
+namespace compiledata {
+const char* const AllBlocksName = "所有板块";
+const char* const AlarmSoundFile = "AlarmSound.wav";
+
+bool IsAnalysisReportCode(uint32_t code) {
+  return code == 29881 || code == 29882 || code == 29907 || code == 29908 || (code >= 29924 && code <= 29928);
+}
+
+int ReportDisplayKind(uint32_t command) {
+  if (command >= 29875 && command <= 29879) return 137;
+  if (command == 29881) return 134;
+  if (command == 29883 || command == 29907) return 144;
+  if (command == 29908) return 135;
+  if (command >= 29924 && command <= 29927) return 136;
+  return -1;
+}
+}  // namespace compiledata
+
+using namespace compiledata;
+
+namespace {
+
+// Progress dialog modes: the report calculation, the analysis reports and
+// the block statistics.
+constexpr int ReportMode = 3;
+constexpr int AnalysisReportMode = 6;
+constexpr int BlockMode = 4;
+// Block progress values from 100 up belong to the block phase.
+constexpr int BlockPhase = 100;
+// Fields of the report calculation's progress record.
+constexpr int ProgressStepsField = 6;
+constexpr int ProgressCurrentField = 7;
+
+CompileDataHost& DefaultHost() {
+  static CompileDataHost host;
+  return host;
+}
+CompileDataHost* g_host = nullptr;
+
+CompileDataHost& Host() { return g_host ? *g_host : DefaultHost(); }
+
+UINT CompileDataMessage() { return RegisteredMessage(MessageId::CompileData); }
+
+LRESULT SendToWindow(HWND window, WPARAM code, LPARAM lParam) {
+  if (!window || !::IsWindow(window)) return 0;
+  return ::SendMessage(window, CompileDataMessage(), code, lParam);
+}
+
+LRESULT Pointer(const void* pointer) { return reinterpret_cast<LRESULT>(pointer); }
+
+template <class T>
+T* As(LPARAM lParam) {
+  return reinterpret_cast<T*>(lParam);
+}
+
+// The section names (no section) or key names of a section of an ini file.
+std::vector<CString> IniNames(const char* section, const CString& file) {
+  std::vector<char> buffer(65536, 0);
+  DWORD length = section ? GetPrivateProfileStringA(section, nullptr, "", buffer.data(), buffer.size(), file)
+                         : GetPrivateProfileSectionNamesA(buffer.data(), buffer.size(), file);
+  std::vector<CString> names;
+  for (DWORD at = 0; at < length && buffer[at];) {
+    names.emplace_back(&buffer[at]);
+    at += static_cast<DWORD>(strlen(&buffer[at])) + 1;
+  }
+  return names;
+}
+
+std::unique_ptr<BlockInfo> LoadBlock(const CString& name) {
+  auto block = std::make_unique<BlockInfo>();
+  block->name = name;
+  GetPublicData()->LoadBlockStocks(&block->stocks, name, false, nullptr, nullptr);
+  return block;
+}
+
+}  // namespace
+
+int32_t CompileDataHost::Today() {
+  CTime now = CTime::GetCurrentTime();
+  return now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay();
+}
+
+CCompileDataService::CCompileDataService() = default;
+CCompileDataService::~CCompileDataService() = default;
+
+LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lParam) {
+  const uint32_t code = static_cast<uint32_t>(wParam);
+  if (IsAnalysisReportCode(code)) return OnAnalysisReport(frame, wParam, lParam);
+  switch (code) {
+    case HostList:
+      return Pointer(&GetPublicData()->GetSharedObjects());
+    case StockOfCode:
+    case StockOfCodeInfo:
+      return OnStockOfCode(lParam);
+    case FindStockByCode:
+      return OnFindStockByCode(lParam);
+    case StockPriceUnit:
+      return lParam ? std::max(1, GetPriceUnit(As<CodeInfo>(lParam))) : 0;
+    case StockDecimals:
+      return lParam ? static_cast<LRESULT>(static_cast<int16_t>(GetPriceDecimals(As<CodeInfo>(lParam)))) : 0;
+    case KindPriceUnit:
+      return OnKindPriceUnit(lParam);
+    case FixedTwo:
+      return 2;
+    case FixedOne:
+      return 1;
+    case StopFormulaWorker:
+      return OnStopFormulaWorker();
+    case BlockCategories:
+      return OnBlockCategories(lParam);
+    case StartBlockStatistics:
+      return OnStartBlockStatistics(frame, lParam);
+    case EndBlockStatistics:
+      return OnEndBlockStatistics();
+    case BlockProgress:
+      return OnBlockProgress(lParam);
+    case BlockProgressDialog:
+      return OnBlockProgressDialog(lParam);
+    case BlockResult:
+      return OnBlockResult(frame, lParam);
+    case ImportProgress:
+      return OnImportProgress(lParam);
+    case StartReport:
+      return OnStartReport(frame, lParam);
+    case ReportProgress:
+      return OnReportProgress(lParam);
+    case EndReport:
+      return OnEndReport();
+    case CancelReport:
+      return OnCancelReport();
+    case compiledata::BlockAnalysisWindow:
+      blockWindow_ = reinterpret_cast<HWND>(lParam);
+      return 0;
+    case ListAllBlocks:
+      return lParam ? (OnListBlocks(AllBlocks, reinterpret_cast<HWND>(lParam), 0), 0) : 0;
+    case ListUserBlocks:
+      return OnListBlocks(UserBlocks, blockListWindow_, CategoryLoaded);
+    case BlockListWindow:
+      blockListWindow_ = reinterpret_cast<HWND>(lParam);
+      return 0;
+    case CopyBlockStocks:
+      return OnCopyBlockStocks(lParam);
+    case CountBlockStocks:
+      return OnCountBlockStocks(lParam);
+    case LoadBlockStocks:
+      return OnLoadBlockStocks(lParam);
+    case CollectPageStocks:
+      return OnCollectPageStocks(frame, lParam);
+    case StartAlarms:
+      return OnStartAlarms(frame, lParam);
+    case StopAlarms:
+      return OnStopAlarms(lParam);
+    case AlarmHit:
+      return OnAlarmHit(lParam);
+    case AlarmManagerWindow:
+      if (lParam) alarmManager_ = reinterpret_cast<HWND>(lParam);
+      return 0;
+    case StopAlarmSound:
+      return OnStopAlarmSound();
+    case ShowAlarmManager:
+      return OnShowAlarmManager(frame);
+    case SelectStockAreas:
+      return OnSelectStockAreas(lParam);
+    case CurrentStock:
+      return OnCurrentStock(frame);
+    default:
+      // Codes the program does not serve, or serves elsewhere, change
+      // nothing.
+      return 0;
+  }
+}
+
+// ---- instruments
+
+LRESULT CCompileDataService::OnStockOfCode(LPARAM lParam) {
+  if (!lParam) return 0;
+  return Pointer(GetStockByCodeInfo(As<CodeInfo>(lParam), 1));
+}
+
+LRESULT CCompileDataService::OnFindStockByCode(LPARAM lParam) {
+  const char* const* text = As<const char* const>(lParam);
+  if (!text || !*text) return 0;
+  char code[7] = {0};
+  strncpy(code, *text, 6);
+  StockUserInfo* found = FindStockAnyMarket(code, 0, 0);
+  return Pointer(found ? found : GetDefaultStock());
+}
+
+LRESULT CCompileDataService::OnKindPriceUnit(LPARAM lParam) {
+  int unit = GetKindPriceUnit(static_cast<short>(LOWORD(lParam)));
+  return unit > 0 ? unit : 1;
+}
+
+// ---- blocks
+
+LRESULT CCompileDataService::OnListBlocks(int kind, HWND window, WPARAM answerCode) {
+  blockNames_.RemoveAll();
+  GetPublicData()->GetBlockNames(kind, &blockNames_, nullptr);
+  if (window) SendToWindow(window, answerCode, Pointer(&blockNames_));
+  return static_cast<LRESULT>(blockNames_.GetSize());
+}
+
+LRESULT CCompileDataService::OnCopyBlockStocks(LPARAM lParam) {
+  BlockRequest* request = As<BlockRequest>(lParam);
+  if (!request || !request->name || !request->stocks) return 0;
+  std::vector<StockUserInfo*> stocks;
+  GetPublicData()->LoadBlockStocks(&stocks, request->name, false, nullptr, nullptr);
+  if (stocks.size() > request->stocks->size()) return 0;
+  std::copy(stocks.begin(), stocks.end(), request->stocks->begin());
+  return 1;
+}
+
+LRESULT CCompileDataService::OnCountBlockStocks(LPARAM lParam) {
+  const char* name = As<const char>(lParam);
+  if (!name) return 0;
+  std::vector<StockUserInfo*> stocks;
+  return GetPublicData()->LoadBlockStocks(&stocks, name, false, nullptr, nullptr);
+}
+
+LRESULT CCompileDataService::OnLoadBlockStocks(LPARAM lParam) {
+  BlockRequest* request = As<BlockRequest>(lParam);
+  if (!request || !request->name || !request->stocks) return 0;
+  request->stocks->clear();
+  return GetPublicData()->LoadBlockStocks(request->stocks, request->name, false, nullptr, nullptr);
+}
+
+LRESULT CCompileDataService::OnCollectPageStocks(CWnd* frame, LPARAM lParam) {
+  CWnd* page = Host().ActivePage(frame);
+  if (!page) return 0;
+  pageStocks_.clear();
+  if (StockUserInfo* stock = Host().CurrentStock(page)) pageStocks_.push_back(stock);
+  HWND window = lParam == -1 ? nullptr : reinterpret_cast<HWND>(lParam);
+  if (!pageStocks_.empty() && window) SendToWindow(window, 0, Pointer(&pageStocks_));
+  return static_cast<LRESULT>(pageStocks_.size());
+}
+
+LRESULT CCompileDataService::OnSelectStockAreas(LPARAM lParam) {
+  auto* areas = As<std::vector<std::unique_ptr<StockArea>>>(lParam);
+  if (!areas) return 0;
+  selected_ = Host().ResolveStockAreas(*areas);
+  return Pointer(&selected_);
+}
+
+LRESULT CCompileDataService::OnCurrentStock(CWnd* frame) {
+  CWnd* page = Host().ActivePage(frame);
+  return page ? Pointer(Host().CurrentStock(page)) : 0;
+}
+
+// ---- calculations and progress
+
+LRESULT CCompileDataService::OnStopFormulaWorker() {
+  if (Host().FormulaWorkerRunning()) Host().RequestFormulaWorkerStop();
+  return 0;
+}
+
+void CCompileDataService::ShowReportProgress(CWnd* frame, int mode) {
+  if (!reportProgress_ || !reportProgress_->IsWindow()) {
+    reportProgress_.reset();
+    reportProgress_ = Host().CreateProgress(frame);
+  }
+  if (!reportProgress_) return;
+  reportProgress_->SetText("进行中...");
+  reportProgress_->SetMode(mode);
+}
+
+LRESULT CCompileDataService::OnStartReport(CWnd* frame, LPARAM lParam) {
+  if (lParam && Host().StartReportWorker(reinterpret_cast<void*>(lParam), frame)) {
+    ShowReportProgress(frame, ReportMode);
+    return 1;
+  }
+  return OnCompileData(frame, EndReport, 0);
+}
+
+LRESULT CCompileDataService::OnReportProgress(LPARAM lParam) {
+  const int32_t* record = As<const int32_t>(lParam);
+  if (!record || !reportProgress_ || !reportProgress_->IsWindow()) return 0;
+  const int32_t steps = record[ProgressStepsField], current = record[ProgressCurrentField];
+  if (steps == 0) return 0;
+  CString text;
+  text.Format("进行中: %i / %i", current, steps);
+  reportProgress_->SetText(text);
+  reportProgress_->SetPosition(static_cast<double>(current) / steps);
+  return 0;
+}
+
+LRESULT CCompileDataService::OnEndReport() {
+  reportProgress_.reset();
+  return 0;
+}
+
+LRESULT CCompileDataService::OnCancelReport() {
+  if (!reportProgress_ || !reportProgress_->IsWindow()) return 0;
+  reportProgress_->MarkCancelled();
+  return 1;
+}
+
+LRESULT CCompileDataService::OnAnalysisReport(CWnd* frame, WPARAM code, LPARAM lParam) {
+  CWnd* page = Host().ActivePage(frame);
+  if (!page || !Host().IsReportAnalysisPage(page)) {
+    if (frame) frame->SendMessage(WM_COMMAND, code, 0);
+    page = Host().OpenReportAnalysisPage();
+    if (!page || !Host().IsReportAnalysisPage(page)) return 0;
+  }
+  CWnd* grid = Host().ReportGrid(page);
+  if (!grid) return 0;
+  LRESULT request = grid->SendMessage(CompileDataMessage(), code, lParam);
+  if (!request || !Host().StartReportWorker(reinterpret_cast<void*>(request), frame)) return 0;
+  ShowReportProgress(frame, AnalysisReportMode);
+  return 1;
+}
+
+// ---- alarms
+
+LRESULT CCompileDataService::OnStartAlarms(CWnd* frame, LPARAM lParam) {
+  return Host().StartAlarmWorker(reinterpret_cast<void*>(lParam), frame) ? 0 : 1;
+}
+
+LRESULT CCompileDataService::OnStopAlarms(LPARAM lParam) {
+  if (lParam == 0) Host().RequestAlarmWorkerStop();
+  Host().TellAlarmNotice(1);
+  return 0;
+}
+
+LRESULT CCompileDataService::OnAlarmHit(LPARAM lParam) {
+  if (!lParam) return -1;
+  LRESULT answer = SendToWindow(alarmManager_, AlarmToManager, lParam);
+  if ((LOWORD(answer) & AlarmWantsSound) && !alarmSound_) {
+    Host().PlaySoundLoop(GetSystemPath(FolderKind::Setting) + AlarmSoundFile);
+    alarmSound_ = true;
+  }
+  Host().TellAlarmNotice(0);
+  return answer & AlarmAnswerFlag;
+}
+
+LRESULT CCompileDataService::OnStopAlarmSound() {
+  if (alarmSound_) {
+    Host().StopSound();
+    alarmSound_ = false;
+  }
+  return 0;
+}
+
+LRESULT CCompileDataService::OnShowAlarmManager(CWnd* frame) {
+  if (alarmManager_ && ::IsWindow(alarmManager_) && ::IsWindowVisible(alarmManager_))
+    SendToWindow(alarmManager_, RaiseAlarmManager, 0);
+  else if (frame) frame->SendMessage(WM_COMMAND, OpenAlarmManagerCommand, 0);
+  return 0;
+}
+
+// ---- block statistics
+
+LRESULT CCompileDataService::OnBlockCategories(LPARAM lParam) {
+  if (lParam != 0) {
+    if (lParam < 0 || static_cast<size_t>(lParam) >= categories_.size()) return 0;
+    LoadCategoryBlocks(*categories_[static_cast<size_t>(lParam)]);
+    SendToWindow(blockWindow_, CategoryLoaded, lParam);
+    return 0;
+  }
+  CStringArray names;
+  GetPublicData()->GetBlockNames(AllBlocks, &names, nullptr);
+  categories_.clear();
+  auto all = std::make_unique<BlockTypeInfo>();
+  all->name = AllBlocksName;
+  for (INT_PTR index = 0; index < names.GetSize(); ++index) all->blocks.push_back(LoadBlock(names[index]));
+  categories_.push_back(std::move(all));
+  for (bool system : {false, true}) {
+    for (const CString& section : IniNames(nullptr, CPublicData::GetBlockDefPath(system))) {
+      auto category = std::make_unique<BlockTypeInfo>();
+      category->name = section;
+      categories_.push_back(std::move(category));
+    }
+  }
+  SendToWindow(blockWindow_, CategoriesBuilt, Pointer(&categories_));
+  return 0;
+}
+
+void CCompileDataService::LoadCategoryBlocks(BlockTypeInfo& category) {
+  for (bool system : {false, true})
+    for (const CString& key : IniNames(category.name, CPublicData::GetBlockDefPath(system)))
+      category.blocks.push_back(LoadBlock(key));
+}
+
+LRESULT CCompileDataService::OnStartBlockStatistics(CWnd* frame, LPARAM lParam) {
+  if (lParam < 0 || static_cast<size_t>(lParam) >= categories_.size()) return 0;
+  const char* preparing = "准备...";
+  OnCompileData(frame, BlockProgressDialog, Pointer(&preparing));
+  selectedCategory_ = static_cast<int>(lParam);
+  BlockTypeInfo& category = *categories_[static_cast<size_t>(lParam)];
+  areas_.clear();
+  for (const auto& block : category.blocks) {
+    auto area = std::make_unique<StockArea>();
+    area->name = block->name;
+    areas_.push_back(std::move(area));
+  }
+  if (areas_.empty()) return 0;
+  selected_ = Host().ResolveStockAreas(areas_);
+  category.stocks = selected_;
+  category.summaries.clear();
+  category.results.clear();
+  conditions_ = category.columns;
+  stopReported_ = false;
+  StatisticsRequest request;
+  request.areas = &areas_;
+  request.conditions = &conditions_;
+  request.date = Host().Today();
+  Host().StartFormulaWorker(request, frame);
+  return 0;
+}
+
+LRESULT CCompileDataService::OnEndBlockStatistics() {
+  // The worker reads the areas and conditions until it has stopped.
+  if (Host().FormulaWorkerRunning()) Host().StopFormulaWorkerAndWait();
+  categories_.clear();
+  selectedCategory_ = -1;
+  blockWindow_ = nullptr;
+  conditions_.clear();
+  areas_.clear();
+  return 0;
+}
+
+LRESULT CCompileDataService::OnBlockResult(CWnd* frame, LPARAM lParam) {
+  const BlockResultRecord* record = As<const BlockResultRecord>(lParam);
+  if (!record || selectedCategory_ < 0 || static_cast<size_t>(selectedCategory_) >= categories_.size()) return 0;
+  BlockTypeInfo& category = *categories_[static_cast<size_t>(selectedCategory_)];
+  const int32_t count = static_cast<int32_t>(category.stocks.size());
+  if (record->position > count) {
+    SendToWindow(blockWindow_, StatisticsFinished, selectedCategory_);
+    return 0;
+  }
+  std::vector<double> values = record->values;
+  double summary = 0;
+  if (!values.empty()) {
+    summary = values.back();
+    values.pop_back();
+  }
+  category.results.push_back(std::move(values));
+  category.summaries.push_back(summary);
+  if (count > 0) OnCompileData(frame, BlockProgress, record->position * 100 / count);
+  return 0;
+}
+
+LRESULT CCompileDataService::OnBlockProgress(LPARAM lParam) {
+  if (!blockProgress_) return 0;
+  if (!blockProgress_->IsWindow()) {
+    // The user closed the dialog: the run stops, and the tool hears it once.
+    if (stopReported_) return 0;
+    stopReported_ = true;
+    if (Host().FormulaWorkerRunning()) Host().RequestFormulaWorkerStop();
+    SendToWindow(blockWindow_, StatisticsStopped, 0);
+    return 0;
+  }
+  const int value = static_cast<int>(lParam);
+  if (value < BlockPhase) {
+    blockProgress_->SetText("单股计算...");
+    blockProgress_->SetPosition(value / 100.0);
+  } else {
+    blockProgress_->SetText("板块统计...");
+    blockProgress_->SetPosition((value - BlockPhase) / 100.0);
+  }
+  return 0;
+}
+
+LRESULT CCompileDataService::OnBlockProgressDialog(LPARAM lParam) {
+  const char* const* text = As<const char* const>(lParam);
+  if (!text || !*text) {
+    if (blockProgress_ && blockProgress_->IsWindow()) blockProgress_->SetText("终止...");
+    blockProgress_.reset();
+    return 0;
+  }
+  if (!blockProgress_ || !blockProgress_->IsWindow()) {
+    blockProgress_.reset();
+    blockProgress_ = Host().CreateProgress(blockWindow_ ? CWnd::FromHandle(blockWindow_) : nullptr);
+  }
+  if (!blockProgress_) return 0;
+  blockProgress_->SetText(*text);
+  blockProgress_->SetMode(BlockMode);
+  return 0;
+}
+
+LRESULT CCompileDataService::OnImportProgress(LPARAM lParam) {
+  if (!blockProgress_ || !blockProgress_->IsWindow()) return 0;
+  const int value = std::min(100, std::max(0, static_cast<int>(lParam)));
+  CString text;
+  text.Format("导入中: %d%%...", value);
+  blockProgress_->SetText(text);
+  blockProgress_->SetPosition(value / 100.0);
+  return 0;
+}
+
+CCompileDataService* GetCompileDataService() {
+  static CCompileDataService service;
+  return &service;
+}
+
+void InstallCompileDataHost(CompileDataHost* host) { g_host = host; }
+CompileDataHost* GetCompileDataHost() { return &Host(); }

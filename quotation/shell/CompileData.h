@@ -1,0 +1,273 @@
+#pragma once
+// The "Compile Data" service channel: what the formula library asks of the
+// market program (instruments, blocks, block statistics, calculations and
+// their progress, alarms, analysis reports) by a synchronous send to the
+// page frame, and what the program answers. One service state serves
+// every page frame. The calculation workers, the progress dialogs, the
+// sound, the stock-area resolver and the pages live in higher folders and
+// come in through `CompileDataHost`; without them the channel answers as
+// if nothing were there (no worker starts, no dialog shows).
+//
+// Stopping the calculation worker before the block statistics are
+// released (code 12) waits until the worker has stopped, so no result
+// arrives into freed records; the stop codes 9 and 26 only ask it to stop.
+// Main thread only: the workers' reports arrive by sends.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/stocks/CodeInfo.h"
+
+namespace compiledata {
+
+// Request codes (the message's wParam).
+enum Code : uint32_t {
+  HostList = 0,
+  BlockManager = 1,
+  StockRange = 2,
+  CopyFormulaValue = 6,
+  FreeFormulaValue = 7,
+  StopFormulaWorker = 9,
+  BlockCategories = 10,
+  StartBlockStatistics = 11,
+  EndBlockStatistics = 12,
+  BlockProgress = 13,
+  BlockProgressDialog = 14,
+  BlockResult = 15,
+  StartReport = 16,
+  ReportProgress = 17,
+  EndReport = 18,
+  StockOfCode = 19,
+  BlockAnalysisWindow = 22,
+  KeyboardWizard = 23,
+  ListAllBlocks = 24,
+  StartAlarms = 25,
+  StopAlarms = 26,
+  AlarmHit = 27,
+  AlarmManagerWindow = 28,
+  StopAlarmSound = 29,
+  CopyBlockStocks = 30,
+  CountBlockStocks = 31,
+  CollectPageStocks = 32,
+  ShowAlarmManager = 33,
+  BlockListWindow = 34,
+  ImportProgress = 36,
+  FixedOne = 39,
+  ListUserBlocks = 46,
+  SelectStockAreas = 67,
+  KindPriceUnit = 68,
+  FixedTwo = 69,
+  IntervalReport = 70,
+  CurrentStock = 71,
+  CancelReport = 72,
+  LoadBlockStocks = 80,
+  FindStockByCode = 0x10001,
+  StockPriceUnit = 0x10002,
+  StockDecimals = 0x10003,
+  StockOfCodeInfo = 0x10008,
+};
+
+// Codes sent back to the block analysis window.
+constexpr WPARAM CategoriesBuilt = 0;
+constexpr WPARAM StatisticsFinished = 1;
+constexpr WPARAM CategoryLoaded = 2;
+constexpr WPARAM StatisticsStopped = 3;
+// To the alarm manager window.
+constexpr WPARAM AlarmToManager = 0;
+constexpr WPARAM RaiseAlarmManager = 5;
+// Flags of the alarm manager's answer.
+constexpr LRESULT AlarmWantsSound = 0x2;
+constexpr LRESULT AlarmAnswerFlag = 0x8;
+// Kinds of the block lists.
+constexpr int UserBlocks = 241;
+constexpr int AllBlocks = 243;
+// The kind flags of a block statistics request.
+constexpr uint16_t BlockStatisticsKind = 0x4000;
+// The report page the analysis reports open, and the menu command that
+// opens the alarm manager.
+constexpr int32_t ReportAnalysisPage = 26024;
+constexpr UINT OpenAlarmManagerCommand = 29880;
+
+extern const char* const AllBlocksName;   // "所有板块"
+extern const char* const AlarmSoundFile;  // "AlarmSound.wav"
+
+// Whether a code is one of the analysis reports (29881, 29882, 29907,
+// 29908, 29924 to 29928).
+bool IsAnalysisReportCode(uint32_t code);
+// The display kind of an analysis report by its command; -1 for none.
+int ReportDisplayKind(uint32_t command);
+
+}  // namespace compiledata
+
+// A range of instruments: a block (kind -1) or a selection by name.
+struct StockArea {
+  CString name;
+  int32_t kind = -1;
+};
+
+// One block: its name and its known instruments.
+struct BlockInfo {
+  CString name;
+  std::vector<StockUserInfo*> stocks;
+};
+
+// One block category with what a statistics run left in it.
+struct BlockTypeInfo {
+  CString name;
+  std::vector<std::unique_ptr<BlockInfo>> blocks;
+  std::vector<StockUserInfo*> stocks;  // the selected stocks of the last run
+  std::vector<double> summaries;       // one per instrument result
+  std::vector<std::vector<double>> results;
+  // The indicators to compute, one per column; the block analysis tool
+  // fills it.
+  std::vector<CString> columns;
+};
+
+// One instrument's result of a block statistics run (code 15).
+struct BlockResultRecord {
+  int32_t position;
+  std::vector<double> values;  // the last value is the summary
+};
+
+// A block request of codes 30 and 80: the block's name, and the array its
+// known instruments are copied into.
+struct BlockRequest {
+  const char* name;
+  std::vector<StockUserInfo*>* stocks;
+};
+
+// The request a statistics run hands to the calculation worker.
+struct StatisticsRequest {
+  uint16_t kind = compiledata::BlockStatisticsKind;
+  const std::vector<std::unique_ptr<StockArea>>* areas = nullptr;
+  const std::vector<CString>* conditions = nullptr;  // one per column
+  int32_t date = 0;                                  // yyyymmdd
+};
+
+// A progress dialog as the channel drives it.
+class ProgressView {
+ public:
+  virtual ~ProgressView() = default;
+  // False once the user has closed it.
+  virtual bool IsWindow() const = 0;
+  virtual void SetText(const CString& text) = 0;
+  virtual void SetPosition(double fraction) = 0;
+  virtual void SetMode(int mode) = 0;
+  virtual void MarkCancelled() = 0;
+};
+
+// What the channel needs from the higher folders. Every operation has a
+// default that does nothing, so a missing part looks absent.
+class CompileDataHost {
+ public:
+  virtual ~CompileDataHost() = default;
+  // The formula calculation worker: starts on a request (false when it is
+  // running or the request is empty); a stop request; a stop that returns
+  // once the worker has stopped.
+  virtual bool StartFormulaWorker(const StatisticsRequest& /*request*/, CWnd* /*frame*/) { return false; }
+  virtual bool StartReportWorker(void* /*request*/, CWnd* /*frame*/) { return false; }
+  virtual bool FormulaWorkerRunning() { return false; }
+  virtual void RequestFormulaWorkerStop() {}
+  virtual void StopFormulaWorkerAndWait() {}
+  // The alarm thread.
+  virtual bool StartAlarmWorker(void* /*alarms*/, CWnd* /*frame*/) { return false; }
+  virtual void RequestAlarmWorkerStop() {}
+  // The stock-area resolver: the distinct instruments of the areas.
+  virtual std::vector<StockUserInfo*> ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& /*areas*/) {
+    return {};
+  }
+  // A progress dialog owned by `owner`; null when there is none.
+  virtual std::unique_ptr<ProgressView> CreateProgress(CWnd* /*owner*/) { return nullptr; }
+  // The alarm sound, looping until stopped.
+  virtual void PlaySoundLoop(const CString& /*path*/) {}
+  virtual void StopSound() {}
+  // The alarm notice window's codes (0 changed, 1 stopped).
+  virtual void TellAlarmNotice(int /*code*/) {}
+  // The pages: the active page of a frame, whether it is the report
+  // analysis page, opening that page (its active page), its report grid.
+  virtual CWnd* ActivePage(CWnd* /*frame*/) { return nullptr; }
+  virtual bool IsReportAnalysisPage(CWnd* /*page*/) { return false; }
+  virtual CWnd* OpenReportAnalysisPage() { return nullptr; }
+  virtual CWnd* ReportGrid(CWnd* /*page*/) { return nullptr; }
+  virtual StockUserInfo* CurrentStock(CWnd* /*page*/) { return nullptr; }
+  // Today as yyyymmdd.
+  virtual int32_t Today();
+};
+
+// The channel's state and handler.
+class CCompileDataService {
+ public:
+  CCompileDataService();
+  ~CCompileDataService();
+
+  // Serves one request of `frame`; the result of the send.
+  LRESULT OnCompileData(CWnd* frame, WPARAM code, LPARAM lParam);
+
+  // What the tests and the pages read back.
+  const std::vector<std::unique_ptr<BlockTypeInfo>>& Categories() const { return categories_; }
+  const std::vector<std::unique_ptr<StockArea>>& StockAreas() const { return areas_; }
+  const std::vector<CString>& Conditions() const { return conditions_; }
+  ProgressView* BlockProgressView() const { return blockProgress_.get(); }
+  ProgressView* ReportProgressView() const { return reportProgress_.get(); }
+  HWND GetBlockAnalysisWindow() const { return blockWindow_; }
+  bool AlarmSoundPlaying() const { return alarmSound_; }
+  const std::vector<StockUserInfo*>& SelectedStocks() const { return selected_; }
+
+ private:
+  LRESULT OnStockOfCode(LPARAM lParam);
+  LRESULT OnFindStockByCode(LPARAM lParam);
+  LRESULT OnKindPriceUnit(LPARAM lParam);
+  LRESULT OnStopFormulaWorker();
+  LRESULT OnBlockCategories(LPARAM lParam);
+  LRESULT OnStartBlockStatistics(CWnd* frame, LPARAM lParam);
+  LRESULT OnEndBlockStatistics();
+  LRESULT OnBlockProgress(LPARAM lParam);
+  LRESULT OnBlockProgressDialog(LPARAM lParam);
+  LRESULT OnBlockResult(CWnd* frame, LPARAM lParam);
+  LRESULT OnImportProgress(LPARAM lParam);
+  LRESULT OnStartReport(CWnd* frame, LPARAM lParam);
+  LRESULT OnReportProgress(LPARAM lParam);
+  LRESULT OnEndReport();
+  LRESULT OnCancelReport();
+  LRESULT OnListBlocks(int kind, HWND window, WPARAM answerCode);
+  LRESULT OnCopyBlockStocks(LPARAM lParam);
+  LRESULT OnCountBlockStocks(LPARAM lParam);
+  LRESULT OnLoadBlockStocks(LPARAM lParam);
+  LRESULT OnCollectPageStocks(CWnd* frame, LPARAM lParam);
+  LRESULT OnStartAlarms(CWnd* frame, LPARAM lParam);
+  LRESULT OnStopAlarms(LPARAM lParam);
+  LRESULT OnAlarmHit(LPARAM lParam);
+  LRESULT OnStopAlarmSound();
+  LRESULT OnShowAlarmManager(CWnd* frame);
+  LRESULT OnSelectStockAreas(LPARAM lParam);
+  LRESULT OnAnalysisReport(CWnd* frame, WPARAM code, LPARAM lParam);
+  LRESULT OnCurrentStock(CWnd* frame);
+
+  void LoadCategoryBlocks(BlockTypeInfo& category);
+  void ShowReportProgress(CWnd* frame, int mode);
+
+  std::vector<std::unique_ptr<BlockTypeInfo>> categories_;
+  int selectedCategory_ = -1;
+  std::vector<std::unique_ptr<StockArea>> areas_;
+  std::vector<CString> conditions_;
+  std::unique_ptr<ProgressView> blockProgress_;
+  std::unique_ptr<ProgressView> reportProgress_;
+  std::vector<StockUserInfo*> selected_;
+  std::vector<StockUserInfo*> pageStocks_;
+  CStringArray blockNames_;
+  HWND blockWindow_ = nullptr;
+  HWND alarmManager_ = nullptr;
+  HWND blockListWindow_ = nullptr;
+  bool alarmSound_ = false;
+  // Set once a closed progress dialog has stopped the run.
+  bool stopReported_ = false;
+};
+
+// The program's channel, and the host its higher folders install (null
+// puts back the one that does nothing).
+CCompileDataService* GetCompileDataService();
+void InstallCompileDataHost(CompileDataHost* host);
+CompileDataHost* GetCompileDataHost();

@@ -1,0 +1,59 @@
+#include "quotation/shell/FrameFunctions.h"
+
+#include <vector>
+
+#include "quotation/shell/MainFrame.h"
+
+namespace qshell {
+
+namespace {
+
+bool g_closingFrames = false;
+
+CMainFrame* MainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+
+BOOL CALLBACK CollectFrame(HWND window, LPARAM list) {
+  if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(window)))
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(frame->GetSafeHwnd());
+  return TRUE;
+}
+
+}  // namespace
+
+void SetWindowMode(uint16_t flags) {
+  if (CMainFrame* frame = MainFrame()) frame->SetWindowModeFlags(flags);
+}
+
+uint16_t TestWindowMode(uint16_t bits) {
+  CMainFrame* frame = MainFrame();
+  return frame ? static_cast<uint16_t>(frame->GetWindowMode() & bits) : 0;
+}
+
+int CloseOtherFrames(CFrameWnd* keep) {
+  std::vector<HWND> frames;
+  EnumThreadWindows(GetCurrentThreadId(), &CollectFrame, reinterpret_cast<LPARAM>(&frames));
+  CWnd* main = AfxGetMainWnd();
+  if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(main))
+    if (mdi->m_hWndMDIClient)
+      for (HWND child = ::GetWindow(mdi->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        CollectFrame(child, reinterpret_cast<LPARAM>(&frames));
+  g_closingFrames = true;
+  for (HWND frame : frames) {
+    if (!::IsWindow(frame) || (main && frame == main->GetSafeHwnd()) || (keep && frame == keep->GetSafeHwnd()))
+      continue;
+    ::SendMessage(frame, WM_CLOSE, 0, 0);
+  }
+  g_closingFrames = false;
+  return 1;
+}
+
+bool IsClosingFrames() { return g_closingFrames; }
+
+int ShowWindowIfChanged(CWnd* window, int show) {
+  if (!window || !window->GetSafeHwnd()) return show;
+  const bool visible = window->IsWindowVisible() != FALSE;
+  if ((show == SW_SHOW && visible) || (show == SW_HIDE && !visible)) return show;
+  return window->ShowWindow(show);
+}
+
+}  // namespace qshell

@@ -1,0 +1,514 @@
+// The "Compile Data" service channel against a recording host: the codes
+// and their answers, the block statistics exchange with a tool window, the
+// progress texts, the alarm sound, the analysis reports, and a worker that
+// reports from its own thread while the statistics are released.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/CompileData.h"
+
+using namespace compiledata;
+
+namespace {
+
+UINT Message() { return RegisteredMessage(MessageId::CompileData); }
+
+// A window that answers "Compile Data" through a service (a page frame)
+// or records what it receives (a window of the formula library).
+class ChannelWindow : public CWnd {
+ public:
+  explicit ChannelWindow(CCompileDataService* service = nullptr) : service_(service) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+  }
+  ~ChannelWindow() override { DestroyWindow(); }
+  struct Received {
+    WPARAM code;
+    LPARAM lParam;
+  };
+  std::vector<Received> received;
+  std::vector<UINT> commands;
+  LRESULT answer = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == Message()) {
+      if (service_) return service_->OnCompileData(this, wParam, lParam);
+      received.push_back({wParam, lParam});
+      return answer;
+    }
+    if (message == WM_COMMAND) commands.push_back(static_cast<UINT>(wParam));
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  CCompileDataService* service_;
+};
+
+class RecordingProgress : public ProgressView {
+ public:
+  struct Log {
+    std::vector<std::string> texts;
+    std::vector<double> positions;
+    std::vector<int> modes;
+    bool closed = false;
+    bool cancelled = false;
+    int made = 0;
+    int destroyed = 0;
+  };
+  explicit RecordingProgress(Log* log) : log_(log) { ++log_->made; }
+  ~RecordingProgress() override { ++log_->destroyed; }
+  bool IsWindow() const override { return !log_->closed; }
+  void SetText(const CString& text) override { log_->texts.emplace_back(text); }
+  void SetPosition(double fraction) override { log_->positions.push_back(fraction); }
+  void SetMode(int mode) override { log_->modes.push_back(mode); }
+  void MarkCancelled() override { log_->cancelled = true; }
+
+ private:
+  Log* log_;
+};
+
+class RecordingHost : public CompileDataHost {
+ public:
+  RecordingProgress::Log progress;
+  std::vector<StockUserInfo> stocks = std::vector<StockUserInfo>(3);
+  std::vector<std::string> calls;
+  bool startWorker = true;
+  bool running = false;
+  StatisticsRequest lastRequest;
+  std::vector<std::string> lastConditions;
+  size_t lastAreaCount = 0;
+  CWnd* activePage = nullptr;
+  bool pageIsReport = false;
+  CWnd* reportPage = nullptr;
+  CWnd* grid = nullptr;
+
+  bool StartFormulaWorker(const StatisticsRequest& request, CWnd*) override {
+    calls.push_back("start");
+    lastRequest = request;
+    lastAreaCount = request.areas ? request.areas->size() : 0;
+    lastConditions.clear();
+    if (request.conditions)
+      for (const CString& c : *request.conditions) lastConditions.emplace_back(c);
+    running = startWorker;
+    return startWorker;
+  }
+  bool StartReportWorker(void* request, CWnd*) override {
+    calls.push_back("report " + std::to_string(reinterpret_cast<intptr_t>(request)));
+    return startWorker;
+  }
+  bool FormulaWorkerRunning() override { return running; }
+  void RequestFormulaWorkerStop() override { calls.push_back("stop"); }
+  void StopFormulaWorkerAndWait() override {
+    calls.push_back("stop and wait");
+    running = false;
+  }
+  std::vector<StockUserInfo*> ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) override {
+    std::vector<StockUserInfo*> out;
+    if (areas.empty()) return out;
+    for (StockUserInfo& stock : stocks) out.push_back(&stock);
+    return out;
+  }
+  std::unique_ptr<ProgressView> CreateProgress(CWnd*) override {
+    progress.closed = false;
+    return std::make_unique<RecordingProgress>(&progress);
+  }
+  void PlaySoundLoop(const CString& path) override { calls.push_back("play " + std::string(path)); }
+  void StopSound() override { calls.push_back("stop sound"); }
+  void TellAlarmNotice(int code) override { calls.push_back("notice " + std::to_string(code)); }
+  CWnd* ActivePage(CWnd*) override { return activePage; }
+  bool IsReportAnalysisPage(CWnd* page) override { return page == reportPage || (page == activePage && pageIsReport); }
+  CWnd* OpenReportAnalysisPage() override {
+    calls.push_back("open 26024");
+    return reportPage;
+  }
+  CWnd* ReportGrid(CWnd*) override { return grid; }
+  StockUserInfo* CurrentStock(CWnd*) override { return &stocks[1]; }
+  int32_t Today() override { return 20261216; }
+};
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallCompileDataHost(&host); }
+  void TearDown() override { InstallCompileDataHost(nullptr); }
+  LRESULT Send(WPARAM code, LPARAM lParam = 0) { return frame.SendMessage(Message(), code, lParam); }
+  template <class T>
+  LRESULT Send(WPARAM code, T* pointer) {
+    return Send(code, reinterpret_cast<LPARAM>(pointer));
+  }
+  std::string Blk(const char* name) { return "Block/" + std::string(name) + ".blk"; }
+
+  TempProgramFolder folder;
+  RecordingHost host;
+  CCompileDataService service;
+  ChannelWindow frame{&service};
+  ChannelWindow tool;
+};
+
+const std::string Magic("\x78\x03\x00\x00", 4);
+
+}  // namespace
+
+TEST_F(ChannelTest, FixedAnswersAndCodesThatChangeNothing) {
+  struct Case {
+    WPARAM code;
+    LPARAM lParam;
+    LRESULT result;
+  } cases[] = {
+      {FixedOne, 0, 1},
+      {FixedTwo, 0, 2},
+      {3, 5, 0},
+      {8, 5, 0},
+      {20, 5, 0},
+      {21, 5, 0},
+      {37, 5, 0},
+      {38, 5, 0},
+      {45, 5, 0},
+      {48, 5, 0},
+      {55, 5, 0},
+      {29875, 5, 0},
+      {29877, 5, 0},
+      {29878, 5, 0},
+      {StockOfCode, 0, 0},
+      {CountBlockStocks, 0, 0},
+      {CopyBlockStocks, 0, 0},
+      {AlarmHit, 0, -1},
+      {KindPriceUnit, 0x7777, 1},
+      {CurrentStock, 0, 0},
+      {CollectPageStocks, -1, 0},
+      {CancelReport, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, Send(c.code, c.lParam)) << c.code;
+  EXPECT_TRUE(host.calls.empty());
+  // Code 0 reaches the frame's handler directly too: the shared objects.
+  EXPECT_NE(0, Send(HostList));
+  EXPECT_EQ(Send(HostList), Send(HostList));
+}
+
+TEST_F(ChannelTest, TheBlockStatisticsExchangeFromListToRelease) {
+  WriteFileBytes(folder.Native(Blk("甲")), Magic);
+  WriteFileBytes(folder.Native(Blk("乙")), Magic);
+  WriteFileBytes(folder.Native("Block/UsrDefblock.def"), "[自定义]\r\n我的=\r\n");
+  WriteFileBytes(folder.Native("Block/block.def"), "[行业]\r\n钢铁=\r\n煤炭=\r\n[空]\r\n");
+
+  EXPECT_EQ(0, Send(compiledata::BlockAnalysisWindow, tool.GetSafeHwnd()));
+  EXPECT_EQ(0, Send(BlockCategories, 0));
+  ASSERT_EQ(1u, tool.received.size());
+  EXPECT_EQ(CategoriesBuilt, tool.received[0].code);
+  const auto& categories = service.Categories();
+  EXPECT_EQ(reinterpret_cast<LPARAM>(&categories), tool.received[0].lParam);
+  ASSERT_EQ(4u, categories.size());
+  EXPECT_EQ(CString("所有板块"), categories[0]->name);
+  CStringArray allBlocks;
+  const size_t blockCount = static_cast<size_t>(GetPublicData()->GetBlockNames(AllBlocks, &allBlocks, nullptr));
+  EXPECT_GE(blockCount, 2u);
+  EXPECT_EQ(blockCount, categories[0]->blocks.size());
+  EXPECT_EQ(CString("自定义"), categories[1]->name);
+  EXPECT_EQ(CString("行业"), categories[2]->name);
+  EXPECT_EQ(CString("空"), categories[3]->name);
+
+  // A category's blocks, loaded on demand and again on a second ask.
+  EXPECT_EQ(0, Send(BlockCategories, 2));
+  EXPECT_EQ(CategoryLoaded, tool.received.back().code);
+  EXPECT_EQ(2, tool.received.back().lParam);
+  EXPECT_EQ(2u, categories[2]->blocks.size());
+  Send(BlockCategories, 2);
+  EXPECT_EQ(4u, categories[2]->blocks.size());
+  const size_t before = tool.received.size();
+  EXPECT_EQ(0, Send(BlockCategories, 9));  // outside the list: refused
+  EXPECT_EQ(0, Send(StartBlockStatistics, 9));
+  EXPECT_EQ(before, tool.received.size());
+  EXPECT_EQ(0, host.progress.made);
+
+  // A category without blocks starts nothing.
+  EXPECT_EQ(0, Send(StartBlockStatistics, 3));
+  EXPECT_TRUE(host.calls.empty());
+
+  categories[0]->columns = {"MA5", "VOL"};
+  EXPECT_EQ(0, Send(StartBlockStatistics, 0));
+  ASSERT_EQ((std::vector<std::string>{"start"}), host.calls);
+  EXPECT_EQ(BlockStatisticsKind, host.lastRequest.kind);
+  EXPECT_EQ(20261216, host.lastRequest.date);
+  EXPECT_EQ(blockCount, host.lastAreaCount);
+  EXPECT_EQ((std::vector<std::string>{"MA5", "VOL"}), host.lastConditions);
+  EXPECT_EQ("准备...", host.progress.texts.front());
+  EXPECT_EQ(4, host.progress.modes.front());
+  EXPECT_EQ(3u, categories[0]->stocks.size());
+
+  // Three results (position 3 equals the count and is still stored), then
+  // one beyond the end finishes the run.
+  for (int32_t position = 1; position <= 3; ++position) {
+    BlockResultRecord record{position, {1.0 * position, 2.0 * position, 10.0 * position}};
+    EXPECT_EQ(0, Send(BlockResult, &record));
+  }
+  EXPECT_EQ(3u, categories[0]->results.size());
+  EXPECT_EQ((std::vector<double>{3.0, 6.0}), categories[0]->results[2]);
+  EXPECT_EQ((std::vector<double>{10.0, 20.0, 30.0}), categories[0]->summaries);
+  // Each result reports position × 100 / count as progress: the last one
+  // reaches 100, the start of the block phase.
+  // (The empty category showed "准备..." before it found no blocks.)
+  EXPECT_EQ((std::vector<std::string>{"准备...", "准备...", "单股计算...", "单股计算...", "板块统计..."}),
+            host.progress.texts);
+  EXPECT_EQ((std::vector<double>{0.33, 0.66, 0.0}), host.progress.positions);
+  BlockResultRecord beyond{4, {}};
+  Send(BlockResult, &beyond);
+  EXPECT_EQ(StatisticsFinished, tool.received.back().code);
+  EXPECT_EQ(0, tool.received.back().lParam);
+  EXPECT_EQ(3u, categories[0]->results.size());
+
+  // Released: the worker is stopped and waited for first.
+  EXPECT_EQ(0, Send(EndBlockStatistics));
+  EXPECT_EQ("stop and wait", host.calls.back());
+  EXPECT_TRUE(service.Categories().empty());
+  EXPECT_TRUE(service.StockAreas().empty());
+  EXPECT_EQ(nullptr, service.GetBlockAnalysisWindow());
+}
+
+TEST_F(ChannelTest, ProgressTextsAndClamping) {
+  const char* text = "准备...";
+  Send(BlockProgressDialog, &text);
+  struct Case {
+    WPARAM code;
+    LPARAM value;
+    const char* text;
+    double position;
+  } cases[] = {
+      {BlockProgress, 99, "单股计算...", 0.99},   {BlockProgress, 150, "板块统计...", 0.5},
+      {BlockProgress, 100, "板块统计...", 0.0},   {ImportProgress, 150, "导入中: 100%...", 1.0},
+      {ImportProgress, -5, "导入中: 0%...", 0.0}, {ImportProgress, 42, "导入中: 42%...", 0.42},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(0, Send(c.code, c.value)) << c.value;
+    EXPECT_EQ(c.text, host.progress.texts.back()) << c.value;
+    EXPECT_DOUBLE_EQ(c.position, host.progress.positions.back()) << c.value;
+  }
+  // Closing through code 14 with no text.
+  EXPECT_EQ(0, Send(BlockProgressDialog, 0));
+  EXPECT_EQ("终止...", host.progress.texts.back());
+  EXPECT_EQ(1, host.progress.destroyed);
+  EXPECT_EQ(0, Send(ImportProgress, 10));  // without a dialog
+  EXPECT_EQ(nullptr, service.BlockProgressView());
+}
+
+TEST_F(ChannelTest, ClosingTheProgressDialogStopsTheRunAndTheToolHearsItOnce) {
+  WriteFileBytes(folder.Native(Blk("甲")), Magic);
+  Send(compiledata::BlockAnalysisWindow, tool.GetSafeHwnd());
+  Send(BlockCategories, 0);
+  Send(StartBlockStatistics, 0);
+  host.progress.closed = true;  // the user closes the dialog
+  Send(BlockProgress, 20);
+  Send(BlockProgress, 30);
+  int stopped = 0;
+  for (const auto& r : tool.received) stopped += r.code == StatisticsStopped;
+  EXPECT_EQ(1, stopped);
+  EXPECT_EQ((std::vector<std::string>{"start", "stop"}), host.calls);
+}
+
+TEST_F(ChannelTest, BlockStocksIntoTheCallersArray) {
+  WriteFileBytes(folder.Native(Blk("空块")), Magic);
+  std::vector<StockUserInfo*> small, large(3, nullptr);
+  BlockRequest none{"无此块", &small};
+  EXPECT_EQ(1, Send(CopyBlockStocks, &none));  // nothing to copy fits
+  BlockRequest request{"空块", &large};
+  EXPECT_EQ(1, Send(CopyBlockStocks, &request));
+  EXPECT_EQ(3u, large.size());
+  EXPECT_EQ(0, Send(CountBlockStocks, "空块"));
+  EXPECT_EQ(0, Send(LoadBlockStocks, &request));
+  EXPECT_TRUE(large.empty());
+  // Names of the user blocks to the block list window, and of all blocks
+  // to a given window.
+  CStringArray user, all;
+  const int userCount = GetPublicData()->GetBlockNames(UserBlocks, &user, nullptr);
+  GetPublicData()->GetBlockNames(AllBlocks, &all, nullptr);
+  EXPECT_EQ(userCount, Send(ListUserBlocks));  // no block list window yet
+  EXPECT_TRUE(tool.received.empty());
+  Send(BlockListWindow, tool.GetSafeHwnd());
+  EXPECT_EQ(userCount, Send(ListUserBlocks));
+  EXPECT_EQ(CategoryLoaded, tool.received.back().code);
+  EXPECT_EQ(0, Send(ListAllBlocks, tool.GetSafeHwnd()));
+  EXPECT_EQ(0u, tool.received.back().code);
+  EXPECT_EQ(all.GetSize(), reinterpret_cast<CStringArray*>(tool.received.back().lParam)->GetSize());
+}
+
+TEST_F(ChannelTest, CodeThirtyWithAShortArrayLeavesItUnchanged) {
+  // A block of two known instruments needs a market; the stock index's
+  // default answers stand for none, so the block is read through a request
+  // whose array is smaller than the block.
+  WriteFileBytes(folder.Native(Blk("二")), Magic);
+  std::vector<StockUserInfo*> empty;
+  BlockRequest request{"二", &empty};
+  EXPECT_EQ(1, Send(CopyBlockStocks, &request));
+  EXPECT_TRUE(empty.empty());
+}
+
+TEST_F(ChannelTest, AnAlarmSoundPlaysOnceUntilStopped) {
+  Send(AlarmManagerWindow, tool.GetSafeHwnd());
+  int hit = 1;
+  tool.answer = AlarmWantsSound | AlarmAnswerFlag;
+  EXPECT_EQ(8, Send(AlarmHit, &hit));
+  EXPECT_EQ(8, Send(AlarmHit, &hit));
+  EXPECT_TRUE(service.AlarmSoundPlaying());
+  tool.answer = AlarmWantsSound;
+  EXPECT_EQ(0, Send(AlarmHit, &hit));
+  EXPECT_EQ(0, Send(StopAlarmSound));
+  EXPECT_EQ(0, Send(StopAlarmSound));
+  EXPECT_EQ(0, Send(AlarmHit, &hit));
+  const std::string sound = "play " + std::string(GetSystemPath(FolderKind::Setting) + "AlarmSound.wav");
+  EXPECT_EQ((std::vector<std::string>{sound, "notice 0", "notice 0", "notice 0", "stop sound", sound, "notice 0"}),
+            host.calls);
+  EXPECT_EQ(4u, tool.received.size());
+  EXPECT_EQ(reinterpret_cast<LPARAM>(&hit), tool.received[0].lParam);
+
+  // The alarm manager: brought forward when visible, else opened by command.
+  host.calls.clear();
+  Send(ShowAlarmManager);
+  EXPECT_EQ((std::vector<UINT>{OpenAlarmManagerCommand}), frame.commands);
+  tool.ShowWindow(SW_SHOW);
+  Send(ShowAlarmManager);
+  EXPECT_EQ(RaiseAlarmManager, tool.received.back().code);
+  // Stopping alarms tells the notice window.
+  Send(StopAlarms, 0);
+  EXPECT_EQ((std::vector<std::string>{"notice 1"}), host.calls);
+}
+
+TEST_F(ChannelTest, AReportOnAChartPageOpensTheReportPageFirst) {
+  ChannelWindow chart, report, grid;
+  grid.answer = 777;  // the grid's calculation request
+  host.activePage = &chart;
+  host.reportPage = &report;
+  host.grid = &grid;
+  EXPECT_EQ(1, Send(29908, 55));
+  EXPECT_EQ((std::vector<UINT>{29908}), frame.commands);
+  EXPECT_EQ((std::vector<std::string>{"open 26024", "report 777"}), host.calls);
+  ASSERT_EQ(1u, grid.received.size());
+  EXPECT_EQ(29908u, grid.received[0].code);
+  EXPECT_EQ(55, grid.received[0].lParam);
+  EXPECT_EQ("进行中...", host.progress.texts.back());
+  EXPECT_EQ(6, host.progress.modes.back());
+
+  // On the report page itself nothing is opened; a grid without a request,
+  // a missing grid, a page that cannot open or a worker that does not
+  // start answers 0.
+  host.calls.clear();
+  host.activePage = &report;
+  EXPECT_EQ(1, Send(29881, 1));
+  EXPECT_EQ((std::vector<std::string>{"report 777"}), host.calls);
+  grid.answer = 0;
+  EXPECT_EQ(0, Send(29882, 1));
+  host.grid = nullptr;
+  EXPECT_EQ(0, Send(29924, 1));
+  host.activePage = &chart;
+  host.reportPage = nullptr;
+  EXPECT_EQ(0, Send(29907, 1));
+  host.grid = &grid;
+  host.reportPage = &report;
+  grid.answer = 5;
+  host.startWorker = false;
+  EXPECT_EQ(0, Send(29928, 1));
+}
+
+TEST_F(ChannelTest, ReportCalculationProgressAndCancel) {
+  int32_t request = 0;
+  EXPECT_EQ(1, Send(StartReport, &request));
+  EXPECT_EQ(3, host.progress.modes.back());
+  int32_t progress[8] = {0, 0, 0, 0, 0, 0, 4, 1};
+  Send(ReportProgress, progress);
+  EXPECT_EQ("进行中: 1 / 4", host.progress.texts.back());
+  EXPECT_DOUBLE_EQ(0.25, host.progress.positions.back());
+  progress[6] = 0;
+  Send(ReportProgress, progress);
+  EXPECT_EQ("进行中: 1 / 4", host.progress.texts.back());
+  EXPECT_EQ(1, Send(CancelReport));
+  EXPECT_TRUE(host.progress.cancelled);
+  // Without a record, or when the worker does not start: closed, code 18's
+  // answer.
+  EXPECT_EQ(0, Send(StartReport, 0));
+  EXPECT_EQ(nullptr, service.ReportProgressView());
+  EXPECT_EQ(0, Send(CancelReport));
+}
+
+TEST_F(ChannelTest, ThePageCollectsItsInstrumentForTheGivenWindow) {
+  ChannelWindow page;
+  host.activePage = &page;
+  EXPECT_EQ(1, Send(CollectPageStocks, -1));
+  EXPECT_TRUE(tool.received.empty());
+  EXPECT_EQ(1, Send(CollectPageStocks, tool.GetSafeHwnd()));
+  ASSERT_EQ(1u, tool.received.size());
+  auto* stocks = reinterpret_cast<std::vector<StockUserInfo*>*>(tool.received[0].lParam);
+  EXPECT_EQ(&host.stocks[1], stocks->front());
+  EXPECT_EQ(reinterpret_cast<LRESULT>(&host.stocks[1]), Send(CurrentStock));
+}
+
+namespace {
+
+// A calculation worker on its own thread that sends a progress report per
+// step to the frame until it is asked to stop.
+class ThreadedHost : public RecordingHost {
+ public:
+  std::thread worker;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> alive{false};
+  std::atomic<int> steps{0};
+  std::atomic<bool> areasSeenWhole{true};
+  HWND frame = nullptr;
+
+  bool StartFormulaWorker(const StatisticsRequest& request, CWnd* owner) override {
+    frame = owner->GetSafeHwnd();
+    const auto* areas = request.areas;
+    const size_t count = areas->size();
+    alive = true;
+    worker = std::thread([this, areas, count] {
+      while (!stop) {
+        if (areas->size() != count || count == 0) areasSeenWhole = false;
+        ::SendMessage(frame, Message(), BlockProgress, 10);
+        ++steps;
+      }
+      alive = false;
+    });
+    return true;
+  }
+  bool FormulaWorkerRunning() override { return alive; }
+  void RequestFormulaWorkerStop() override { stop = true; }
+  void StopFormulaWorkerAndWait() override {
+    stop = true;
+    // The worker may be waiting in a send to this thread: serve it.
+    while (alive) {
+      MSG msg;
+      ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      std::this_thread::yield();
+    }
+    worker.join();
+  }
+};
+
+}  // namespace
+
+TEST(ChannelWorker, ReleasingWaitsForAWorkerThatStillReports) {
+  TempProgramFolder folder;
+  WriteFileBytes(folder.Native("Block/甲.blk"), std::string("\x78\x03\x00\x00", 4));
+  ThreadedHost host;
+  InstallCompileDataHost(&host);
+  CCompileDataService service;
+  ChannelWindow frame(&service);
+  frame.SendMessage(Message(), BlockCategories, 0);
+  frame.SendMessage(Message(), StartBlockStatistics, 0);
+  // Let the worker's reports arrive for a while.
+  while (host.steps < 20) {
+    MSG msg;
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+    std::this_thread::yield();
+  }
+  frame.SendMessage(Message(), EndBlockStatistics, 0);
+  EXPECT_FALSE(host.alive);
+  EXPECT_FALSE(host.worker.joinable());
+  EXPECT_TRUE(host.areasSeenWhole);
+  EXPECT_TRUE(service.StockAreas().empty());
+  InstallCompileDataHost(nullptr);
+}

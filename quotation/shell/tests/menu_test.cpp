@@ -1,0 +1,134 @@
+// The menu helpers: copying a menu tree (futures left out of owner-drawn
+// menus) and the command-state update over a tree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/controls/dialogs/SheetBases.h"
+#include "quotation/shell/MenuFunctions.h"
+
+using namespace qshell;
+
+namespace {
+
+// "text/id" per entry, a sub-menu's entries in brackets after it.
+std::string Describe(CMenu* menu) {
+  std::string out;
+  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+    CString text;
+    menu->GetMenuString(i, text, MF_BYPOSITION);
+    UINT id = menu->GetMenuItemID(static_cast<int>(i));
+    if (!out.empty()) out += " ";
+    if (id == static_cast<UINT>(-1)) {
+      out += std::string(text) + "[" + Describe(menu->GetSubMenu(static_cast<int>(i))) + "]";
+    } else if (id == 0) {
+      out += "-";
+    } else {
+      out += std::string(text) + "/" + std::to_string(id);
+    }
+  }
+  return out;
+}
+
+template <class Menu>
+void FillSource(Menu& source) {
+  source.CreatePopupMenu();
+  CMenu inner, futures;
+  inner.CreatePopupMenu();
+  futures.CreatePopupMenu();
+  inner.AppendMenu(MF_STRING, 11, "黄金");
+  inner.AppendMenu(MF_STRING, 12, "期货报价");
+  futures.AppendMenu(MF_STRING, 21, "甲");
+  source.AppendMenu(MF_STRING, 1, "走势图");
+  source.AppendMenu(MF_SEPARATOR, 0, nullptr);
+  source.AppendMenu(MF_STRING, 2, "期货走势");
+  source.AppendMenu(MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(inner.Detach()), "行情");
+  source.AppendMenu(MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(futures.Detach()), "期货信息");
+}
+
+void DeleteAll(std::vector<CMenu*>& created) {
+  for (CMenu* menu : created) {
+    menu->Detach();
+    delete menu;
+  }
+  created.clear();
+}
+
+}  // namespace
+
+TEST(CopyMenuItems, OwnerDrawnSourcesLoseFuturesAtEveryLevelUnlessKept) {
+  struct Case {
+    bool ownerDrawn, keepFutures;
+    const char* expected;
+  } cases[] = {
+      {false, false, "走势图/1 - 期货走势/2 行情[黄金/11 期货报价/12] 期货信息[甲/21]"},
+      {true, true, "走势图/1 - 期货走势/2 行情[黄金/11 期货报价/12] 期货信息[甲/21]"},
+      {true, false, "走势图/1 - 行情[黄金/11]"},
+  };
+  for (const Case& c : cases) {
+    CMenu plain;
+    CQelMenu ownerDrawn;
+    CMenu* source = c.ownerDrawn ? static_cast<CMenu*>(&ownerDrawn) : &plain;
+    if (c.ownerDrawn) FillSource(ownerDrawn);
+    else FillSource(plain);
+    CMenu destination;
+    destination.CreatePopupMenu();
+    std::vector<CMenu*> created{&destination};  // emptied by reset -1, not deleted
+    EXPECT_EQ(1, CopyMenuItems(created, &destination, source, -1, c.keepFutures));
+    EXPECT_EQ(c.expected, Describe(&destination)) << c.ownerDrawn << c.keepFutures;
+    EXPECT_EQ(std::string(c.expected).find("期货信息[") != std::string::npos ? 2u : 1u, created.size());
+    EXPECT_NE(&destination, created.front());
+    DeleteAll(created);
+  }
+  std::vector<CMenu*> created;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  EXPECT_EQ(0, CopyMenuItems(created, &menu, nullptr, 0, false));
+  EXPECT_EQ(0, CopyMenuItems(created, nullptr, &menu, 0, false));
+}
+
+namespace {
+
+// A window that handles the state of command 1 only (checked) and records
+// every id whose state was asked.
+class StateTarget : public CWnd {
+ public:
+  std::vector<UINT> asked;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override {
+    if (code == static_cast<int>(CN_UPDATE_COMMAND_UI)) {
+      asked.push_back(id);
+      if (id == 1) {
+        static_cast<CCmdUI*>(extra)->SetCheck(1);
+        return TRUE;
+      }
+    }
+    return CWnd::OnCmdMsg(id, code, extra, info);
+  }
+};
+
+}  // namespace
+
+TEST(UpdateMenuCommandUI, AllUpdatesTheTreeOtherwiseOnlyTheLastItem) {
+  CMenu menu;
+  FillSource(menu);
+  StateTarget target;
+  UpdateMenuCommandUI(&menu, &target, true);
+  EXPECT_EQ((std::vector<UINT>{1, 2, 11, 12, 21}), target.asked);
+  EXPECT_TRUE(menu.GetMenuState(1, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(menu.GetMenuState(2, MF_BYCOMMAND) & MF_GRAYED);  // nobody handles it
+
+  // Without `all` only the last item counts, and a last sub-menu is not
+  // entered.
+  target.asked.clear();
+  UpdateMenuCommandUI(&menu, &target, false);
+  EXPECT_TRUE(target.asked.empty());
+  CMenu flat;
+  flat.CreatePopupMenu();
+  flat.AppendMenu(MF_STRING, 5, "a");
+  flat.AppendMenu(MF_STRING, 6, "b");
+  UpdateMenuCommandUI(&flat, &target, false);
+  EXPECT_EQ((std::vector<UINT>{6}), target.asked);
+  UpdateMenuCommandUI(&flat, nullptr, true);
+  UpdateMenuCommandUI(nullptr, &target, true);
+}

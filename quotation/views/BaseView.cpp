@@ -1,0 +1,404 @@
+#include "quotation/views/BaseView.h"
+
+#include <algorithm>
+
+#include "quotation/chart/Pane.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/MainFrame.h"
+
+namespace baseview {
+const char* const NoDrawingWhilePanning = "在平移状态下不能画线!";
+}
+
+using namespace baseview;
+
+namespace {
+
+constexpr int LogicalPerInch = 100;
+
+// value × numerator / denominator, rounded half away from zero.
+int Scale(int value, int numerator, int denominator) {
+  const int64_t product = static_cast<int64_t>(value) * numerator;
+  const int64_t half = denominator / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+}
+
+CQVDrawObj* AsDrawObject(CQVBase* object) { return dynamic_cast<CQVDrawObj*>(object); }
+
+CRect Normalised(CPoint first, CPoint second) {
+  CRect rect(first, second);
+  rect.NormalizeRect();
+  return rect;
+}
+
+}  // namespace
+
+CQVBaseView::CQVBaseView() { pagingIndex = -1; }
+
+CQVBaseView::~CQVBaseView() {
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+BOOL CQVBaseView::CreateView(CWnd* parent, const RECT& rect, UINT id) {
+  return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+}
+
+// ---- coordinates
+
+int CQVBaseView::Dpi(bool horizontal) const {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = ::GetDeviceCaps(screen, horizontal ? LOGPIXELSX : LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+void CQVBaseView::OnPrepareDC(CDC* dc) {
+  dc->SetMapMode(MM_ANISOTROPIC);
+  dc->SetViewportExt(dc->GetDeviceCaps(LOGPIXELSX), dc->GetDeviceCaps(LOGPIXELSY));
+  dc->SetWindowExt(LogicalPerInch, LogicalPerInch);
+}
+
+CPoint CQVBaseView::DeviceToLogical(CPoint point) const {
+  return CPoint(Scale(point.x + scrollOrigin.x, LogicalPerInch, Dpi(true)),
+                Scale(point.y + scrollOrigin.y, LogicalPerInch, Dpi(false)));
+}
+
+CRect CQVBaseView::DeviceToLogicalRect(CPoint first, CPoint second) const {
+  return CRect(DeviceToLogical(first), DeviceToLogical(second));
+}
+
+CPoint CQVBaseView::LogicalToDevice(CPoint point) const {
+  return CPoint(Scale(point.x, Dpi(true), LogicalPerInch) - scrollOrigin.x,
+                Scale(point.y, Dpi(false), LogicalPerInch) - scrollOrigin.y);
+}
+
+CRect CQVBaseView::LogicalToDeviceRect(const CRect& rect) const {
+  return Normalised(LogicalToDevice(rect.TopLeft()), LogicalToDevice(rect.BottomRight()));
+}
+
+// ---- the drawing area
+
+void CQVBaseView::GetDrawRect(CRect& rect) {
+  GetClientRect(&rect);
+  if (m_dwViewStyle & FreeTopStrip) rect.top += FreeTopStripHeight;
+}
+
+void CQVBaseView::GetViewDrawRect(CRect& rect) {
+  CRect device;
+  GetDrawRect(device);
+  rect = DeviceToLogicalRect(device.TopLeft(), device.BottomRight());
+}
+
+namespace {
+// The last object rectangle RedrawObject converted and what it became; one
+// pair for every view.
+CRect g_lastObjectRect(0, 0, 0, 0);
+CRect g_lastDeviceRect(0, 0, 0, 0);
+constexpr int RedrawMargin = 4;
+constexpr int HandleRoomLeftBottom = 4;
+constexpr int HandleRoomTopRight = 5;
+}  // namespace
+
+void CQVBaseView::RedrawObject(CQVBase* object) {
+  if (!object || !GetSafeHwnd() || !IsWindowVisible() || !object->IsVisible()) return;
+  RECT own;
+  object->GetObjectRect(own);
+  CRect rect(own);
+  rect.NormalizeRect();
+  if (rect != g_lastObjectRect) {
+    CRect device = LogicalToDeviceRect(rect);
+    if (m_bActive && IsSelected(object)) {
+      device.left -= HandleRoomLeftBottom;
+      device.bottom += HandleRoomLeftBottom;
+      device.top -= HandleRoomTopRight;
+      device.right += HandleRoomTopRight;
+    }
+    device.InflateRect(RedrawMargin, RedrawMargin);
+    CRect area;
+    GetDrawRect(area);
+    device.IntersectRect(&device, &area);
+    g_lastObjectRect = rect;
+    g_lastDeviceRect = device;
+  }
+  InvalidateRect(&g_lastDeviceRect, FALSE);
+}
+
+// ---- objects and the selection
+
+bool CQVBaseView::IsSelected(const CQVBase* object) const {
+  return std::find(selection_.begin(), selection_.end(), object) != selection_.end();
+}
+
+CQVDrawObj* CQVBaseView::HitTestObject(CPoint logical) {
+  const RECT point{logical.x, logical.y, logical.x + 1, logical.y + 1};
+  for (auto at = objects.rbegin(); at != objects.rend(); ++at) {
+    CQVDrawObj* object = AsDrawObject(*at);
+    if (object && object->Intersects(point) && object->IsVisible()) return object;
+  }
+  return nullptr;
+}
+
+void CQVBaseView::SelectObject(CQVDrawObj* object, bool add) {
+  if (!add) selection_.clear();
+  if (!object || IsSelected(object)) return;
+  selection_.push_back(object);
+  RedrawObject(object);
+}
+
+void CQVBaseView::SelectInRect(const CRect& device, bool add) {
+  if (!add) selection_.clear();
+  const CRect logical = DeviceToLogicalRect(device.TopLeft(), device.BottomRight());
+  for (CQVBase* base : objects) {
+    CQVDrawObj* object = AsDrawObject(base);
+    if (object && object->Intersects(logical)) SelectObject(object, true);
+  }
+}
+
+// ---- mouse
+
+void CQVBaseView::DrawBand(CPoint from, CPoint to) {
+  CClientDC dc(this);
+  CRect band = Normalised(from, to);
+  dc.DrawFocusRect(&band);
+}
+
+void CQVBaseView::OnLButtonDown(UINT flags, CPoint point) {
+  m_nLastMouseMsg = WM_LBUTTONDOWN;
+  if (!m_bActive) return;
+  const CPoint logical = DeviceToLogical(point);
+  if (!ActivePaneHasStyle(PanState)) SetCapture();
+  m_nDownFlags = flags;
+  m_ptDown = m_ptCurrent = point;
+  m_ptLastLogical = logical;
+  m_nTrackMode = Idle;
+  CQVDrawObj* hit = HitTestObject(logical);
+  if (hit && SingleSelection() == hit) {
+    m_nHitHandle = hit->HitTestHandle(logical.x, logical.y, this, 1, flags);
+    if (m_nHitHandle) m_nTrackMode = DraggingHandle;
+    if (m_nHitHandle == LineStudyHandle) m_dwViewStyle ^= LineStudyPressStyle;
+  }
+  if (m_nTrackMode == Idle && hit) {
+    m_nTrackMode = Moving;
+    if (!IsSelected(hit)) SelectObject(hit, (flags & MK_SHIFT) != 0);
+    m_nHitHandle = hit->HitTestHandle(logical.x, logical.y, this, 1, flags);
+    if (m_nHitHandle) m_nTrackMode = DraggingHandle;
+  }
+  if (m_nTrackMode == Idle && m_nDrawMode == 0) {
+    if (!(flags & MK_SHIFT)) selection_.clear();
+    m_nTrackMode = RubberBand;
+    DrawBand(point, point);
+  }
+}
+
+void CQVBaseView::OnMouseMove(UINT flags, CPoint point) {
+  if (point == m_ptLastMove) return;
+  m_ptLastMove = point;
+  m_nLastMouseMsg = WM_MOUSEMOVE;
+  if (!m_bActive) {
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    return;
+  }
+  CRect client;
+  GetClientRect(&client);
+  if (!client.PtInRect(point)) return;
+  const CPoint logical = DeviceToLogical(point);
+  if (selection_.empty()) {
+    // Hovering selects the object under the mouse while nothing is selected.
+    if (CQVDrawObj* hit = HitTestObject(logical)) {
+      if (!IsSelected(hit)) SelectObject(hit, (flags & MK_SHIFT) != 0);
+      m_nHitHandle = hit->HitTestHandle(logical.x, logical.y, this, 0, flags);
+      if (m_nHitHandle) m_nTrackMode = DraggingHandle;
+      return;
+    }
+  }
+  if (SetDrawModeCursor(flags, point)) return;
+  if (!HasCapture()) return;
+  if (m_nTrackMode == RubberBand) {
+    DrawBand(m_ptDown, m_ptCurrent);
+    DrawBand(m_ptDown, point);
+    m_ptCurrent = point;
+    return;
+  }
+  const CPoint step = logical - m_ptLastLogical;
+  if (m_nTrackMode == Moving) {
+    for (CQVDrawObj* object : selection_) {
+      if (!(object->GetStyle() & Movable)) continue;
+      RECT rect;
+      object->GetObjectRect(rect);
+      ::OffsetRect(&rect, step.x, step.y);
+      object->SetRect(rect, this);
+    }
+  } else if (m_nHitHandle) {
+    for (CQVDrawObj* object : selection_)
+      if (object->GetStyle() & Resizable) object->MoveHandleTo(m_nHitHandle, logical.x, logical.y, this, flags);
+  }
+  m_ptLastLogical = logical;
+  m_ptCurrent = point;
+}
+
+void CQVBaseView::OnLButtonUp(UINT flags, CPoint point) {
+  m_nLastMouseMsg = WM_LBUTTONUP;
+  if (!m_bActive) return;
+  if (ActivePaneHasStyle(PanState)) return;
+  if (HasCapture() && m_nDrawMode == 0 && m_nTrackMode == RubberBand) {
+    DrawBand(m_ptDown, m_ptCurrent);
+    SelectInRect(Normalised(m_ptDown, point), true);
+  }
+  // A draw mode lasts for one press.
+  m_nDrawMode = 0;
+  m_nTrackMode = Idle;
+  if (HasCapture()) ::ReleaseCapture();
+  if (m_nHitHandle == LineStudyHandle) {
+    ::ClipCursor(nullptr);
+    m_dwViewStyle &= ~LineStudyDragStyle;
+    if (!selection_.empty()) RedrawObject(selection_.front());
+  }
+}
+
+void CQVBaseView::OnLButtonDblClk(UINT flags, CPoint point) {
+  m_ptLastMove.x = -1;
+  CQVDrawObj* single = SingleSelection();
+  if (!m_bActive || !single) return;
+  const CPoint logical = DeviceToLogical(point);
+  m_nHitHandle = single->HitTestHandle(logical.x, logical.y, this, 1, flags);
+  single->OnHandleDblClk(m_nHitHandle, this);
+}
+
+BOOL CQVBaseView::SetDrawModeCursor(UINT flags, CPoint point) {
+  return m_nDrawMode == 1 || m_nDrawMode == 2 || m_nDrawMode == 4;
+}
+
+// ---- keys
+
+int CQVBaseView::DispatchKeyToObjects(UINT key, UINT repeat, UINT flags) {
+  for (CQVDrawObj* object : selection_)
+    if (object->IsVisible())
+      if (int answer = object->OnKeyDown(key, repeat, flags, this)) return answer;
+  for (CQVBase* base : objects) {
+    CQVDrawObj* object = AsDrawObject(base);
+    if (object && object->IsVisible())
+      if (int answer = object->OnKeyDown(key, repeat, flags, this)) return answer;
+  }
+  return 0;
+}
+
+CWnd* CQVBaseView::KeyFrame() { return qshell::GetActiveChildFrame(); }
+
+void CQVBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
+  if (key == DroppedChar) return;
+  CWnd* frame = KeyFrame();
+  if (key >= FirstFrameChar && key <= LastFrameChar) {
+    if (frame) frame->SendMessage(WM_CHAR, key, ForwardedKeyData);
+    return;
+  }
+  if (DispatchKeyToObjects(key, repeat, flags)) return;
+  if (frame) frame->SendMessage(WM_CHAR, key, ForwardedKeyData);
+}
+
+void CQVBaseView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key != VK_F10) {
+    Default();
+    return;
+  }
+  if (DispatchKeyToObjects(key, repeat, flags)) return;
+  if (CWnd* frame = KeyFrame()) frame->SendMessage(WM_KEYDOWN, key, ForwardedKeyData);
+}
+
+void CQVBaseView::OnLineStudyCommand(UINT id) {
+  if (id < FirstLineTool || id > LastLineTool) return;  // the panes' line-study operations
+  if (ActivePaneHasStyle(PanState)) {
+    ::MessageBox(GetSafeHwnd(), NoDrawingWhilePanning, "提示", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  m_nDrawMode = static_cast<int>(id);
+}
+
+LRESULT CQVBaseView::OnCommData(WPARAM wParam, LPARAM lParam) {
+  const std::vector<CQVBase*> listed = objects;  // an answer may change the list
+  for (CQVBase* object : listed)
+    if (HasObject(object)) object->OnAnswerData(reinterpret_cast<const void*>(lParam), this);
+  return 0;
+}
+
+// ---- drawing
+
+void CQVBaseView::DrawObjects(CDC* dc, const CRect& rect) {
+  for (CQVBase* base : objects) {
+    CQVDrawObj* object = AsDrawObject(base);
+    if (!object) continue;
+    if (object->IsReplaying()) {
+      object->DrawReplay(0, 0);
+      continue;
+    }
+    if (!object->IsVisible()) continue;
+    object->Draw(dc, rect);
+    if (m_bActive && !dc->IsPrinting() && IsSelected(object)) object->DrawTracker(dc, 1, rect);
+  }
+}
+
+void CQVBaseView::OnPaint() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return;
+  CDC memory;
+  memory.CreateCompatibleDC(&paint);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
+  CBitmap* old = memory.SelectObject(&bitmap);
+  memory.FillSolidRect(&client, RGB(0, 0, 0));
+  OnPrepareDC(&memory);
+  memory.SetBkMode(TRANSPARENT);
+  const CRect logical = DeviceToLogicalRect(client.TopLeft(), client.BottomRight());
+  OnDrawContent(&memory);
+  DrawObjects(&memory, logical);
+  OnDrawAfterObjects(&memory, logical);
+  OnDrawOverlay(&memory, logical);
+  memory.SetMapMode(MM_TEXT);
+  paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+  keptBuffer_.DeleteObject();
+  keptBuffer_.Attach(bitmap.Detach());
+}
+
+LRESULT CQVBaseView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  const UINT flags = static_cast<UINT>(wParam);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(flags, point);
+      return 0;
+    case WM_LBUTTONUP:
+      OnLButtonUp(flags, point);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnLButtonDblClk(flags, point);
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(flags, point);
+      return 0;
+    case WM_RBUTTONDOWN:
+      return 0;
+    case WM_CHAR:
+      OnChar(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_SYSKEYDOWN:
+      OnSysKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) >= FirstLineTool && LOWORD(wParam) <= LastLineCommand) {
+        OnLineStudyCommand(LOWORD(wParam));
+        return 0;
+      }
+      break;
+    default:
+      if (message == RegisteredMessage(MessageId::CommData)) return OnCommData(wParam, lParam);
+      break;
+  }
+  return CQVView::WindowProc(message, wParam, lParam);
+}

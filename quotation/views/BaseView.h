@@ -1,0 +1,139 @@
+#pragma once
+// CQVBaseView, the view every page view derives from: it hosts the chart
+// framework's drawing objects in its object list, draws them through a
+// back buffer in hundredths of an inch, and routes the mouse and the keys
+// to them: hit tests from the object drawn last, selection (hover selects
+// while nothing is selected, Shift adds, a rubber band selects what it
+// touches), moving the selected movable objects, dragging a handle of the
+// one selected object, and the draw mode of the line-study tools, which
+// lasts for one press. Typed characters 96 to 135 go to the page frame and
+// never to the objects; '+' is dropped. Main thread only.
+//
+// Not supported here: printing and picture saving, the bars around the
+// drawing area, the property sheet of a line study and the line-study
+// operations of the panes.
+#include <afxwin.h>
+
+#include <vector>
+
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/DrawObject.h"
+
+namespace baseview {
+// View style bits.
+constexpr uint32_t FreeTopStrip = 0x100;
+constexpr int FreeTopStripHeight = 20;
+// Track modes of a press.
+constexpr int Idle = 0;
+constexpr int RubberBand = 1;
+constexpr int Moving = 2;
+constexpr int DraggingHandle = 3;
+// Object style bits the view tests.
+constexpr uint32_t Resizable = 0x1;
+constexpr uint32_t Movable = 0x2;
+// The active pane's pan state.
+constexpr uint32_t PanState = 0x8000;
+// The handle that drags a line study's own point.
+constexpr int LineStudyHandle = -32000;
+constexpr uint32_t LineStudyPressStyle = 0x100000;
+constexpr uint32_t LineStudyDragStyle = 0x200000;
+// The line-study tools and commands.
+constexpr UINT FirstLineTool = 30094;
+constexpr UINT LastLineTool = 30113;
+constexpr UINT LastLineCommand = 30124;
+// Characters that go to the page frame untouched, and the dropped '+'.
+constexpr UINT FirstFrameChar = 96;
+constexpr UINT LastFrameChar = 135;
+constexpr UINT DroppedChar = '+';
+constexpr LPARAM ForwardedKeyData = static_cast<LPARAM>(0xFFFF0000u);
+constexpr uint32_t DefaultViewStyle = 0x30;
+extern const char* const NoDrawingWhilePanning;  // "在平移状态下不能画线!"
+}  // namespace baseview
+
+class CQVBaseView : public CQVView {
+ public:
+  CQVBaseView();
+  ~CQVBaseView() override;
+
+  // Creates the view as a child window.
+  BOOL CreateView(CWnd* parent, const RECT& rect, UINT id);
+
+  // ---- coordinates: one logical unit is a hundredth of an inch
+  virtual void OnPrepareDC(CDC* dc);
+  CPoint DeviceToLogical(CPoint point) const;
+  CRect DeviceToLogicalRect(CPoint first, CPoint second) const;
+  CPoint LogicalToDevice(CPoint point) const;
+  CRect LogicalToDeviceRect(const CRect& rect) const;
+  POINT LPtoDPPoint(POINT point) const override { return LogicalToDevice(point); }
+  RECT DPtoLPRect(RECT rect) const override {
+    return DeviceToLogicalRect(CPoint(rect.left, rect.top), CPoint(rect.right, rect.bottom));
+  }
+
+  // ---- the drawing area
+  // The client rectangle less the strip of 20 pixels at the top that view
+  // style 0x100 keeps free (device units).
+  virtual void GetDrawRect(CRect& rect);
+  // The same in logical units.
+  void GetViewDrawRect(CRect& rect);
+  // Invalidates the object's area without erasing: its rectangle in device
+  // units grown by 4 (a selected object of the active view by 8 to the left
+  // and the bottom and 9 to the top and the right, room for its handles),
+  // clipped to the drawing area. Nothing for a hidden view or object.
+  void RedrawObject(CQVBase* object) override;
+
+  // ---- objects and the selection
+  bool IsSelected(const CQVBase* object) const;
+  CQVDrawObj* HitTestObject(CPoint logical);
+  void SelectObject(CQVDrawObj* object, bool add);
+  void SelectInRect(const CRect& device, bool add);
+  const std::vector<CQVDrawObj*>& Selection() const { return selection_; }
+  void ClearSelection() { selection_.clear(); }
+
+  // ---- input
+  virtual void OnActivateView(BOOL activate) { m_bActive = activate ? 1 : 0; }
+  virtual void OnLButtonDown(UINT flags, CPoint point);
+  virtual void OnLButtonUp(UINT flags, CPoint point);
+  virtual void OnLButtonDblClk(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  virtual int DispatchKeyToObjects(UINT key, UINT repeat, UINT flags);
+  virtual BOOL SetDrawModeCursor(UINT flags, CPoint point);
+  void OnChar(UINT key, UINT repeat, UINT flags);
+  void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  // A line-study command (30094 to 30124).
+  void OnLineStudyCommand(UINT id);
+  // "QEL Comm Data": the notification to every object's answer handler.
+  virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
+
+  // ---- drawing
+  virtual void OnDrawContent(CDC* dc) {}
+  virtual void OnDrawAfterObjects(CDC* dc, CRect rect) {}
+  virtual void OnDrawOverlay(CDC* dc, CRect rect) {}
+  void DrawObjects(CDC* dc, const CRect& rect);
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  int m_nDrawMode = 0;
+  UINT m_nLastMouseMsg = 0;
+  uint32_t m_dwViewStyle = baseview::DefaultViewStyle;
+  int m_bActive = 0;
+  int m_nTrackMode = baseview::Idle;
+  int m_nHitHandle = 0;
+  UINT m_nDownFlags = 0;
+  CPoint m_ptDown{0, 0};
+  CPoint m_ptCurrent{0, 0};
+  CPoint m_ptLastLogical{0, 0};
+  CPoint m_ptLastMove{-1, -1};
+
+ protected:
+  void OnPaint();
+  bool HasCapture() const { return ::GetCapture() == GetSafeHwnd(); }
+  void DrawBand(CPoint from, CPoint to);
+  CQVDrawObj* SingleSelection() const { return selection_.size() == 1 ? selection_.front() : nullptr; }
+  // The page frame the typed characters go to, or null.
+  virtual CWnd* KeyFrame();
+
+ private:
+  int Dpi(bool horizontal) const;
+  std::vector<CQVDrawObj*> selection_;
+  CBitmap keptBuffer_;
+};

@@ -1,0 +1,233 @@
+#include "quotation/views/PageFile.h"
+
+#include <string.h>
+
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/views/PageRecords.h"
+
+namespace pagefile {
+const char* const MenuPageClass = "CViewMenuPage";
+const char* const SplitCellClass = "CQVSplitViewBase";
+}  // namespace pagefile
+
+namespace {
+
+uint16_t g_pageFileVersion = pagefile::CurrentVersion;
+bool g_pageUpdateEnabled = true;
+constexpr int MaxPagePath = 260;
+
+PaneMaker& Maker() {
+  static PaneMaker maker;
+  return maker;
+}
+
+std::unique_ptr<CCutBase> MakePane(const PageFileNode& leaf) {
+  if (Maker()) return Maker()(leaf);
+  return std::make_unique<CCutBase>();
+}
+
+// The code type keeps only its market and exchange bits in a page file.
+constexpr uint16_t StoredCodeTypeMask = 0xFF00;
+
+void SerializeLeaf(CArchive& archive, PageFileNode& node) {
+  if (archive.IsStoring()) {
+    archive << node.hostedClass;
+    archive << static_cast<BYTE>(node.activePane ? 1 : 0);
+    if (node.activePane) node.activePane->Serialize(archive);
+    archive << static_cast<int>(node.contentId);
+    archive << static_cast<WORD>(node.unitId);
+    return;
+  }
+  archive >> node.hostedClass;
+  BYTE pane = 0;
+  archive >> pane;
+  node.activePane.reset();
+  if (pane) {
+    node.activePane = MakePane(node);
+    if (node.activePane) node.activePane->Serialize(archive);
+  }
+  int contentId = 0;
+  archive >> contentId;
+  node.contentId = contentId;
+  WORD unit = 0;
+  archive >> unit;
+  node.unitId = unit;
+}
+
+void SerializeSplit(CArchive& archive, PageFileNode& node) {
+  if (archive.IsStoring()) {
+    archive.Write(node.layout, sizeof node.layout);
+    archive << static_cast<WORD>(node.unitId);
+    for (int half = 0; half < 2; ++half) {
+      const BYTE tag = half == 0 ? pagefile::FirstChildTag : pagefile::SecondChildTag;
+      archive << static_cast<BYTE>(node.children[half] ? tag : 0);
+      if (node.children[half]) node.children[half]->Serialize(archive);
+    }
+    return;
+  }
+  archive.EnsureRead(&node.layout[0], 8);
+  archive.EnsureRead(&node.layout[2], 8);
+  WORD unit = 0;
+  archive >> unit;
+  node.unitId = unit;
+  for (int half = 0; half < 2; ++half) {
+    BYTE tag = 0;
+    archive >> tag;
+    node.children[half].reset();
+    if (!tag) continue;
+    auto child = std::make_unique<PageFileNode>();
+    child->nodeClass = pagefile::SplitCellClass;
+    child->Serialize(archive);
+    node.children[half] = std::move(child);
+  }
+}
+
+}  // namespace
+
+uint16_t GetPageFileVersion() { return g_pageFileVersion; }
+void SetPageFileVersion(uint16_t version) { g_pageFileVersion = version; }
+void SetPaneMaker(PaneMaker maker) { Maker() = std::move(maker); }
+
+uint32_t LayoutRatioWord(float ratio) {
+  uint32_t word = 0;
+  memcpy(&word, &ratio, sizeof word);
+  return word;
+}
+
+float LayoutRatio(uint32_t word) {
+  float ratio = 0;
+  memcpy(&ratio, &word, sizeof ratio);
+  return ratio;
+}
+
+void SerializeDisplayRequest(CArchive& archive, DisplayRequest& request) {
+  if (archive.IsStoring()) {
+    archive << static_cast<int>(request.kind) << static_cast<DWORD>(request.flags)
+            << static_cast<WORD>(request.code.type);
+    archive << FixedText(request.code.code, sizeof request.code.code);
+    archive.Write(request.name, sizeof request.name);
+    for (int16_t value : request.values) archive << static_cast<short>(value);
+    return;
+  }
+  int kind = 0;
+  DWORD flags = 0;
+  WORD type = 0;
+  CString code;
+  archive >> kind >> flags >> type >> code;
+  request.kind = kind;
+  request.flags = flags;
+  request.code.type = static_cast<short>(type);
+  SetFixedText(request.code.code, sizeof request.code.code, code);
+  archive.EnsureRead(request.name, sizeof request.name);
+  if (GetPageFileVersion() > 0)
+    for (int16_t& value : request.values) archive >> value;
+}
+
+void PageFileNode::Serialize(CArchive& archive) {
+  request.code.type = static_cast<short>(static_cast<uint16_t>(request.code.type) & StoredCodeTypeMask);
+  if (archive.IsStoring()) {
+    archive << static_cast<int>(pageKind) << static_cast<int>(pageState);
+  } else {
+    int kind = 0, state = 0;
+    archive >> kind >> state;
+    pageKind = kind;
+    pageState = state;
+  }
+  SerializeDisplayRequest(archive, request);
+  if (archive.IsLoading())
+    request.code.type = static_cast<short>(static_cast<uint16_t>(request.code.type) & StoredCodeTypeMask);
+  if (nodeClass == pagefile::MenuPageClass) return;
+  if (IsSplit()) SerializeSplit(archive, *this);
+  else SerializeLeaf(archive, *this);
+}
+
+void WritePageViews(CArchive& archive, std::vector<PageFileNode>& views) {
+  archive << static_cast<short>(views.size());
+  SetPageFileVersion(pagefile::CurrentVersion);
+  archive << static_cast<WORD>(pagefile::CurrentVersion);
+  for (PageFileNode& view : views) view.Serialize(archive);
+}
+
+bool ReadPageViews(CArchive& archive, std::vector<PageFileNode>& views) {
+  try {
+    short count = 0;
+    WORD version = 0;
+    archive >> count >> version;
+    SetPageFileVersion(version);
+    if (count != static_cast<short>(views.size())) return false;
+    std::vector<PageFileNode> loaded(views.size());
+    for (size_t index = 0; index < views.size(); ++index) {
+      loaded[index].nodeClass = views[index].nodeClass;
+      loaded[index].Serialize(archive);
+    }
+    views = std::move(loaded);
+    return true;
+  } catch (CException* error) {
+    error->Delete();
+    return false;
+  }
+}
+
+bool SavePageFile(const char* path, std::vector<PageFileNode>& views) {
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
+  try {
+    CArchive archive(&file, CArchive::store);
+    WritePageViews(archive, views);
+    archive.Close();
+    file.Close();
+    return true;
+  } catch (CException* error) {
+    error->Delete();
+    file.Abort();
+    return false;
+  }
+}
+
+bool IsPageUpdateEnabled() { return g_pageUpdateEnabled; }
+void SetPageUpdateEnabled(bool enabled) { g_pageUpdateEnabled = enabled; }
+
+CString CleanPagePath(const CString& path) {
+  CString clean = path;
+  if (!clean.IsEmpty() && clean[0] == '"') clean = clean.Mid(1);
+  int quote = clean.ReverseFind('"');
+  if (quote >= 0) clean = clean.Left(quote);
+  return clean.Left(MaxPagePath);
+}
+
+bool LoadPageFile(const char* path, std::vector<PageFileNode>& views) {
+  const bool updates = IsPageUpdateEnabled();
+  SetPageUpdateEnabled(false);
+  CFile file;
+  bool loaded = false;
+  if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
+    if (file.GetLength() == 0) {
+      loaded = true;
+    } else {
+      CArchive archive(&file, CArchive::load);
+      loaded = ReadPageViews(archive, views);
+      archive.Abort();
+    }
+    file.Abort();
+  }
+  SetPageUpdateEnabled(updates);
+  return loaded;
+}
+
+bool SaveToPageFile(const PageInfo* record, int mode, const std::function<bool(const CString& path)>& save,
+                    const std::function<void()>& close) {
+  if (!record) return false;
+  const CString path = record->GetPageFilePath(pages::PageFileSuffix);
+  switch (mode) {
+    case pagefile::SaveUnprotected:
+      return !record->protectedPage && save(path);
+    case pagefile::SaveAlways:
+      return save(path);
+    case pagefile::SaveAndClose:
+      if (!record->protectedPage) save(path);
+      if (close) close();
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,156 @@
+#include "quotation/views/ViewCutPage.h"
+
+#include <stdlib.h>
+
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/stocks/StockManager.h"
+
+using namespace cutpage;
+
+namespace {
+
+// Display kinds of the index displays and the others ChangeStock tells
+// apart.
+bool IsIndexDisplay(int32_t kind) { return (kind >= 16 && kind <= 34) || kind == 40; }
+bool KeepsItsKind(int32_t kind) { return kind == 105 || kind == 36 || kind == 117; }
+bool IsSpecialDisplay(int32_t kind) { return (kind >= 160 && kind <= 163) || kind < 0; }
+constexpr int32_t TrendKind = 96;
+constexpr UINT MillisecondsPerSecond = 1000;
+
+}  // namespace
+
+CViewCutPage::CViewCutPage() : m_pOwnerPage(this) {}
+
+CViewCutPage::~CViewCutPage() {
+  if (GetSafeHwnd()) KillTimer(RefreshTimer);
+}
+
+bool CViewCutPage::IsTrendKind() const {
+  return (pageKind >= 3 && pageKind <= 7) || pageKind == 9 || pageKind == 15 || pageKind == 17;
+}
+
+// ---- answers
+
+LRESULT CViewCutPage::OnCommData(WPARAM wParam, LPARAM lParam) {
+  const void* answer = reinterpret_cast<const void*>(lParam);
+  try {
+    OnAnswerData(answer);
+    if (pageArray_)
+      for (CViewCutPage* page : *pageArray_)
+        if (page && page != this && ::IsWindow(page->GetSafeHwnd())) page->OnAnswerData(answer);
+    if (m_pLinkPage) m_pLinkPage->OnAnswerData(answer);
+  } catch (CException* error) {
+    error->Delete();
+  }
+  return NotTaken;
+}
+
+LRESULT CViewCutPage::OnAnswerData(const void* answer) {
+  if (!activePane) return NotTaken;
+  const std::vector<CQVBase*> listed = objects;
+  for (CQVBase* object : listed)
+    if (HasObject(object) && object->IsVisible()) object->OnAnswerData(answer, this);
+  if (m_pLinkPage && m_pLinkPage->GetRolePane()) m_pLinkPage->GetRolePane()->OnAnswerData(answer, m_pLinkPage);
+  return NotTaken;
+}
+
+// ---- another instrument
+
+int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list) {
+  if (IsReportPage() || !stock) return 0;
+  const bool fit = (flags >> 16) == FitSwitch;
+  const CodeInfo& code = stock->codeInfo;
+  const bool index = IsIndexCode(code.type);
+  DisplayRequest& request = displayRequest;
+  const int32_t kind = request.kind;
+  bool taken = true;
+  auto toIndexDisplay = [&] {
+    request.kind = GetIndexId(&code);
+    request.flags = TrendFlags;
+  };
+  auto toTrend = [&] {
+    request.kind = TrendKind;
+    request.flags = TrendFlags;
+  };
+  if (KeepsItsKind(kind)) {
+  } else if (kind == TrendKind) {
+    if (fit) taken = !index;
+    else if (index) toIndexDisplay();
+  } else if (IsIndexDisplay(kind)) {
+    if (index) toIndexDisplay();
+    else if (fit) taken = false;
+    else toTrend();
+  } else if (IsSpecialDisplay(kind)) {
+    taken = (flags >> 16) == 0;
+  } else if (kind > 0) {
+    toTrend();
+  } else {  // kind 0
+    request.kind = index ? GetIndexId(&code) : TrendKind;
+    request.flags = TrendFlags;
+  }
+  if (taken) request.code = code;
+  ApplyRequest();
+  if (flags & 0xFFFF) PrepareData();
+  if (list) SetPagingList(&request, list, 0);
+  return 1;
+}
+
+// ---- refresh
+
+void CViewCutPage::SetAutoRefresh(bool on) {
+  if (!activePane) return;
+  m_bAutoRefresh = on;
+  if (!on) {
+    if (GetSafeHwnd()) KillTimer(RefreshTimer);
+    return;
+  }
+  QelSettingProperty* item = GetPublicData()->GetSettingProperty(RefreshSetting);
+  int seconds = item ? atoi(item->value) : 0;
+  if (seconds <= 0) {
+    if (item) item->value = "1";
+    seconds = 1;
+  }
+  refreshPeriod_ = static_cast<UINT>(seconds) * MillisecondsPerSecond;
+  if (GetSafeHwnd()) SetTimer(RefreshTimer, refreshPeriod_, nullptr);
+}
+
+// ---- wheel
+
+CWnd* CViewCutPage::WindowUnder(CPoint screenPoint) { return CWnd::WindowFromPoint(screenPoint); }
+
+int CViewCutPage::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
+  if (!(flags & PassedOnWheel)) {
+    CWnd* under = WindowUnder(screenPoint);
+    auto* page = dynamic_cast<CViewCutPage*>(under);
+    if (page && page != this) {
+      page->PostMessage(WM_MOUSEWHEEL, MAKEWPARAM((flags & 0xFFFF) | PassedOnWheel, static_cast<WORD>(delta)),
+                        MAKELPARAM(screenPoint.x, screenPoint.y));
+      return 1;
+    }
+  }
+  const int notches = delta / WheelNotch;
+  if (pageSubKind != 2 && ((pageKind >= 3 && pageKind <= 9) || pageKind == 17)) {
+    for (int i = 0; i < std::abs(notches); ++i) PostMessage(WM_KEYDOWN, notches > 0 ? VK_PRIOR : VK_NEXT, 0);
+  }
+  return 0;
+}
+
+LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_MOUSEWHEEL:
+      return OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)),
+                          CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    case WM_TIMER:
+      if (wParam == RefreshTimer) {
+        KillTimer(RefreshTimer);
+        DispatchKeyToObjects(RefreshKey, 1, 0);
+        SetTimer(RefreshTimer, refreshPeriod_, nullptr);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return CQVBaseView::WindowProc(message, wParam, lParam);
+}

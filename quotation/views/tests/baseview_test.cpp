@@ -1,0 +1,271 @@
+// The base page view off-screen: hit tests, hover and press selection, the
+// rubber band, moving and handle dragging, the draw mode, the keys that go
+// to the page frame or the objects, and answers reaching every object.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/views/BaseView.h"
+
+#include "platform/user_test.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+
+using namespace baseview;
+
+namespace {
+
+class TestObject : public CQVDrawObj {
+ public:
+  TestObject(const RECT& rect, uint32_t style) : CQVDrawObj(rect) {
+    AddStyle(style);
+    Show(1, nullptr);
+  }
+  int keyAnswer = 0;
+  std::vector<UINT> keys;
+  int answers = 0;
+  int OnKeyDown(UINT key, UINT, UINT, CQVView*) override {
+    keys.push_back(key);
+    return keyAnswer;
+  }
+  void OnAnswerData(const void*, CQVView*) override { ++answers; }
+  CRect Rect() const {
+    RECT r;
+    GetObjectRect(r);
+    return r;
+  }
+};
+
+class RecordingWindow : public CWnd {
+ public:
+  RecordingWindow() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 600, nullptr, 0); }
+  ~RecordingWindow() override { DestroyWindow(); }
+  struct Key {
+    UINT message;
+    WPARAM key;
+    LPARAM data;
+  };
+  std::vector<Key> keys;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CHAR || message == WM_KEYDOWN) keys.push_back({message, wParam, lParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class TestView : public CQVBaseView {
+ public:
+  CWnd* frame = nullptr;
+  CWnd* KeyFrame() override { return frame; }
+};
+
+class BaseViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(view.CreateView(&parent, CRect(0, 0, 600, 400), 1));
+    view.frame = &pageFrame;
+    view.OnActivateView(TRUE);
+    // Two overlapping objects: a movable, resizable one and a fixed one
+    // drawn after it.
+    view.AddObject(&first);
+    view.AddObject(&second);
+  }
+  void TearDown() override { view.RemoveAllObjects(); }
+  // Device points of a logical point.
+  CPoint At(int x, int y) const { return view.LogicalToDevice(CPoint(x, y)); }
+  void Send(UINT message, UINT flags, CPoint device) {
+    view.SendMessage(message, flags, MAKELPARAM(device.x, device.y));
+  }
+  void Press(CPoint device, UINT flags = 0) { Send(WM_LBUTTONDOWN, MK_LBUTTON | flags, device); }
+  void Move(CPoint device, UINT flags = MK_LBUTTON) { Send(WM_MOUSEMOVE, flags, device); }
+  void Release(CPoint device) { Send(WM_LBUTTONUP, 0, device); }
+  std::vector<CQVDrawObj*> Selected() const { return view.Selection(); }
+
+  RecordingWindow parent, pageFrame;
+  TestView view;
+  TestObject first{RECT{100, 100, 300, 200}, Movable | Resizable};
+  TestObject second{RECT{250, 150, 400, 250}, 0};
+  TestObject far{RECT{500, 300, 550, 350}, Movable};
+};
+
+}  // namespace
+
+TEST_F(BaseViewTest, HitTestsRunFromTheObjectDrawnLast) {
+  EXPECT_EQ(&second, view.HitTestObject(CPoint(280, 180)));  // both hold it
+  EXPECT_EQ(&first, view.HitTestObject(CPoint(120, 120)));
+  EXPECT_EQ(nullptr, view.HitTestObject(CPoint(10, 10)));
+  second.Show(0, nullptr);
+  EXPECT_EQ(&first, view.HitTestObject(CPoint(280, 180)));
+  // One logical unit is a hundredth of an inch.
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(CPoint(dpi, dpi), view.LogicalToDevice(CPoint(100, 100)));
+  EXPECT_EQ(CPoint(100, 100), view.DeviceToLogical(CPoint(dpi, dpi)));
+}
+
+TEST_F(BaseViewTest, HoverSelectsOnlyWhileNothingIsSelected) {
+  Move(At(120, 120), 0);
+  EXPECT_EQ(std::vector<CQVDrawObj*>{&first}, Selected());
+  Move(At(350, 240), 0);  // over the second object: the selection stays
+  EXPECT_EQ(std::vector<CQVDrawObj*>{&first}, Selected());
+  // A move to the same point is ignored; an inactive view selects nothing.
+  view.ClearSelection();
+  view.OnActivateView(FALSE);
+  Move(At(121, 121), 0);
+  EXPECT_TRUE(Selected().empty());
+  Press(At(121, 121));
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(Idle, view.m_nTrackMode);
+}
+
+TEST_F(BaseViewTest, ShiftAddsAndTheRubberBandAddsWhatItTouches) {
+  view.AddObject(&far);
+  Press(At(350, 240));
+  Release(At(350, 240));
+  EXPECT_EQ(std::vector<CQVDrawObj*>{&second}, Selected());
+  Press(At(120, 120), MK_SHIFT);
+  Release(At(120, 120));
+  EXPECT_EQ((std::vector<CQVDrawObj*>{&second, &first}), Selected());
+  // A press on empty space with Shift keeps the selection and starts a band;
+  // the band adds every object it touches.
+  Press(At(480, 280), MK_SHIFT);
+  EXPECT_EQ(RubberBand, view.m_nTrackMode);
+  Move(At(520, 320));
+  Release(At(520, 320));
+  EXPECT_EQ((std::vector<CQVDrawObj*>{&second, &first, &far}), Selected());
+  // Without Shift a press on empty space clears it.
+  Press(At(20, 20));
+  EXPECT_TRUE(Selected().empty());
+  Release(At(30, 30));
+  EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(BaseViewTest, OnlyMovableObjectsMoveAndAHandleResizesTheSingleSelection) {
+  Press(At(120, 120));
+  Press(At(350, 240), MK_SHIFT);
+  EXPECT_EQ(Moving, view.m_nTrackMode);
+  Move(At(350 + 50, 240 + 50));
+  Release(At(400, 290));
+  EXPECT_EQ(CRect(150, 150, 350, 250), first.Rect());
+  EXPECT_EQ(CRect(250, 150, 400, 250), second.Rect());  // not movable
+
+  // The single selected object's top-left handle drags its corner.
+  Press(At(20, 20));
+  Release(At(20, 20));
+  Press(At(200, 200));
+  Release(At(200, 200));
+  ASSERT_EQ(std::vector<CQVDrawObj*>{&first}, Selected());
+  Press(At(151, 151));
+  EXPECT_EQ(DraggingHandle, view.m_nTrackMode);
+  EXPECT_EQ(1, view.m_nHitHandle);
+  Move(At(100, 120));
+  Release(At(100, 120));
+  EXPECT_EQ(CRect(100, 120, 350, 250), first.Rect());
+}
+
+TEST_F(BaseViewTest, ADrawModeLastsForOnePressAndIsRefusedWhilePanning) {
+  view.SendMessage(WM_COMMAND, 30097, 0);
+  EXPECT_EQ(30097, view.m_nDrawMode);
+  Press(At(20, 20));
+  EXPECT_NE(RubberBand, view.m_nTrackMode);  // no band while drawing
+  Release(At(40, 40));
+  EXPECT_EQ(0, view.m_nDrawMode);
+
+  int boxes = 0;
+  platform::test::SetMessageBoxHandler([&](const std::string&, const std::string&, UINT) {
+    ++boxes;
+    return IDOK;
+  });
+  TestObject pane(RECT{0, 0, 10, 10}, PanState);
+  view.activePane = &pane;
+  view.SendMessage(WM_COMMAND, 30111, 0);
+  view.activePane = nullptr;
+  platform::test::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ(1, boxes);
+  EXPECT_EQ(0, view.m_nDrawMode);
+  view.SendMessage(WM_COMMAND, 30121, 0);  // not a tool
+  EXPECT_EQ(0, view.m_nDrawMode);
+}
+
+TEST_F(BaseViewTest, CharactersGoToTheFrameOrTheObjects) {
+  Press(At(120, 120));
+  Release(At(120, 120));
+  struct Case {
+    UINT key;
+    int objectAnswer;
+    bool objectAsked;
+    bool frameGets;
+  } cases[] = {
+      {'+', 0, false, false},                                                // dropped
+      {96, 1, false, true},   {'a', 1, false, true}, {135, 1, false, true},  // straight to the frame
+      {'A', 1, true, false},  {'A', 0, true, true},  {136, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    first.keys.clear();
+    second.keys.clear();
+    pageFrame.keys.clear();
+    first.keyAnswer = c.objectAnswer;
+    view.SendMessage(WM_CHAR, c.key, 1);
+    EXPECT_EQ(c.objectAsked, !first.keys.empty()) << c.key;
+    ASSERT_EQ(c.frameGets ? 1u : 0u, pageFrame.keys.size()) << c.key;
+    if (c.frameGets) {
+      EXPECT_EQ(UINT(WM_CHAR), pageFrame.keys[0].message) << c.key;
+      EXPECT_EQ(c.key, pageFrame.keys[0].key) << c.key;
+      EXPECT_EQ(ForwardedKeyData, pageFrame.keys[0].data) << c.key;
+    }
+  }
+  // A selected object that does not answer leaves the others asked.
+  first.keyAnswer = 0;
+  second.keyAnswer = 2;
+  second.keys.clear();
+  pageFrame.keys.clear();
+  view.SendMessage(WM_CHAR, 'B', 1);
+  EXPECT_EQ(std::vector<UINT>{'B'}, second.keys);
+  EXPECT_TRUE(pageFrame.keys.empty());
+  // F10 goes to the objects, then to the frame as a key.
+  second.keyAnswer = 0;
+  view.SendMessage(WM_SYSKEYDOWN, VK_F10, 1);
+  ASSERT_EQ(1u, pageFrame.keys.size());
+  EXPECT_EQ(UINT(WM_KEYDOWN), pageFrame.keys[0].message);
+}
+
+TEST_F(BaseViewTest, AnAnswerReachesEveryObjectAndPaintingDrawsThem) {
+  int notification = 0;
+  view.SendMessage(RegisteredMessage(MessageId::CommData), 0, reinterpret_cast<LPARAM>(&notification));
+  EXPECT_EQ(1, first.answers);
+  EXPECT_EQ(1, second.answers);
+  view.Invalidate();
+  view.UpdateWindow();  // paints through the back buffer without failing
+}
+
+TEST_F(BaseViewTest, RedrawingAnObjectInvalidatesItsGrownAreaInsideTheDrawingArea) {
+  parent.ShowWindow(SW_SHOW);
+  view.ShowWindow(SW_SHOW);
+  view.ValidateRect(nullptr);
+  auto updated = [&] {
+    CRect rect;
+    view.GetUpdateRect(&rect, FALSE);
+    view.ValidateRect(nullptr);
+    return rect;
+  };
+  const CRect device = view.LogicalToDeviceRect(CRect(100, 100, 300, 200));
+  view.RedrawObject(&first);
+  EXPECT_EQ(CRect(device.left - 4, device.top - 4, device.right + 4, device.bottom + 4), updated());
+  // Selected in the active view: room for the handles.
+  view.SelectObject(&first, false);
+  view.ValidateRect(nullptr);
+  far.SetRect(RECT{1, 1, 2, 2}, nullptr);
+  view.RedrawObject(&far);  // another rectangle, so the first is converted again
+  view.ValidateRect(nullptr);
+  view.RedrawObject(&first);
+  EXPECT_EQ(CRect(device.left - 8, device.top - 9, device.right + 9, device.bottom + 8), updated());
+  // The drawing area clips it: the free strip at the top.
+  TestObject top{RECT{0, 0, 50, 50}, 0};
+  view.m_dwViewStyle |= FreeTopStrip;
+  view.RedrawObject(&top);
+  EXPECT_EQ(20, updated().top);
+  // A hidden object, or a hidden view, invalidates nothing.
+  top.Show(0, nullptr);
+  view.RedrawObject(&top);
+  EXPECT_TRUE(updated().IsRectEmpty());
+}

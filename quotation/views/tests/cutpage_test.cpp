@@ -1,0 +1,217 @@
+// The page view: answers reaching the page, the other pages of the frame's
+// array and the linked page; ChangeStock by display kind; the refresh
+// period; the wheel passed on once and turned into paging keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/views/ViewCutPage.h"
+
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+
+using namespace cutpage;
+
+namespace {
+
+class Pane : public CQVDrawObj {
+ public:
+  Pane() : CQVDrawObj(RECT{0, 0, 100, 100}) { Show(1, nullptr); }
+  int answers = 0;
+  bool throws = false;
+  std::vector<UINT> keys;
+  void OnAnswerData(const void*, CQVView*) override {
+    ++answers;
+    if (throws) throw new CException();
+  }
+  int OnKeyDown(UINT key, UINT, UINT, CQVView*) override {
+    keys.push_back(key);
+    return 1;
+  }
+};
+
+class Page : public CViewCutPage {
+ public:
+  bool report = false;
+  CWnd* under = nullptr;
+  int applied = 0, prepared = 0;
+  bool IsReportPage() const override { return report; }
+  void ApplyRequest() override { ++applied; }
+  void PrepareData() override { ++prepared; }
+  CWnd* WindowUnder(CPoint) override { return under; }
+};
+
+class Parent : public CWnd {
+ public:
+  Parent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 600, nullptr, 0); }
+  ~Parent() override { DestroyWindow(); }
+};
+
+// The paging keys and wheel messages posted to a window, taken off its queue.
+std::vector<std::string> Posted(HWND window) {
+  std::vector<std::string> out;
+  MSG msg;
+  while (::PeekMessage(&msg, window, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_KEYDOWN)
+      out.push_back(msg.wParam == VK_PRIOR ? "PgUp" : msg.wParam == VK_NEXT ? "PgDn" : "?");
+    if (msg.message == WM_MOUSEWHEEL) out.push_back("wheel " + std::to_string(LOWORD(msg.wParam)));
+  }
+  return out;
+}
+
+class CutPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (Page* page : {&one, &two, &linked}) ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 300, 200), 1));
+    for (auto [page, pane] : {std::pair{&one, &paneOne}, {&two, &paneTwo}, {&linked, &paneLinked}}) {
+      page->AddObject(pane);
+      page->activePane = pane;
+    }
+  }
+  void TearDown() override {
+    for (Page* page : {&one, &two, &linked}) page->RemoveAllObjects();
+  }
+  Parent parent;
+  Page one, two, linked;
+  Pane paneOne, paneTwo, paneLinked;
+};
+
+StockUserInfo MakeStock(uint16_t type, const char* code) {
+  StockUserInfo stock;
+  memset(&stock.codeInfo, 0, sizeof stock.codeInfo);
+  stock.codeInfo.type = static_cast<short>(type);
+  SetFixedText(stock.codeInfo.code, sizeof stock.codeInfo.code, code);
+  return stock;
+}
+
+}  // namespace
+
+TEST_F(CutPageTest, AnAnswerReachesThePageItsArrayAndTheLinkedPage) {
+  std::vector<CViewCutPage*> array{&one, &two};
+  one.SetPageArray(&array);
+  Pane role;
+  linked.SetRolePane(&role);
+  one.SetLinkedPage(&linked);
+  int answer = 0;
+  EXPECT_EQ(NotTaken, one.SendMessage(RegisteredMessage(MessageId::CommData), 0, reinterpret_cast<LPARAM>(&answer)));
+  EXPECT_EQ(1, paneOne.answers);
+  EXPECT_EQ(1, paneTwo.answers);
+  // The linked page: its own panes, and its role pane through this page.
+  EXPECT_EQ(1, paneLinked.answers);
+  EXPECT_EQ(1, role.answers);
+  // A page without an active pane passes nothing to its objects.
+  two.activePane = nullptr;
+  EXPECT_EQ(NotTaken, two.OnAnswerData(&answer));
+  EXPECT_EQ(1, paneTwo.answers);
+  // An exception on the way is caught; the pages after it miss the answer.
+  two.activePane = &paneTwo;
+  paneOne.throws = true;
+  EXPECT_EQ(NotTaken, one.SendMessage(RegisteredMessage(MessageId::CommData), 0, reinterpret_cast<LPARAM>(&answer)));
+  EXPECT_EQ(2, paneOne.answers);
+  EXPECT_EQ(1, paneTwo.answers);
+}
+
+TEST_F(CutPageTest, ChangeStockByDisplayKind) {
+  StockUserInfo index = MakeStock(0x1100, "999999"), stock = MakeStock(0x1101, "600000");
+  struct Case {
+    const char* name;
+    int32_t kind;
+    uint32_t flags;
+    const StockUserInfo* given;
+    int32_t kindAfter;
+    uint32_t flagsAfter;
+    bool taken;
+  } cases[] = {
+      {"trend, fit, index", 96, 0x10006, &index, 96, 6, false},
+      {"trend, index", 96, 0x6, &index, 40, 48, true},
+      {"trend, stock", 96, 0x10006, &stock, 96, 6, true},
+      {"index display, fit, stock", 20, 0x10007, &stock, 20, 7, false},
+      {"index display, stock", 20, 0x7, &stock, 96, 48, true},
+      {"index display, fit, index", 20, 0x10007, &index, 40, 48, true},
+      {"K-line", 105, 0x10006, &index, 105, 6, true},
+      {"special, fit", 160, 0x10001, &stock, 160, 1, false},
+      {"special, switch 2", 160, 0x20001, &stock, 160, 1, false},
+      {"special, no switch", 160, 0x1, &stock, 160, 1, true},
+      {"negative kind", -3, 0x1, &stock, -3, 1, true},
+      {"other kind", 200, 0x10001, &stock, 96, 48, true},
+      {"kind 0, index", 0, 0x1, &index, 40, 48, true},
+      {"kind 0, stock", 0, 0x1, &stock, 96, 48, true},
+  };
+  for (const Case& c : cases) {
+    one.displayRequest.kind = c.kind;
+    one.displayRequest.flags = c.flags & 0xFFFF;
+    one.displayRequest.code = MakeStock(0x6101, "AUTD").codeInfo;
+    EXPECT_EQ(1, one.ChangeStock(c.given, c.flags, nullptr)) << c.name;
+    EXPECT_EQ(c.kindAfter, one.displayRequest.kind) << c.name;
+    EXPECT_EQ(c.flagsAfter, one.displayRequest.flags) << c.name;
+    EXPECT_EQ(c.taken, one.displayRequest.code.type == c.given->codeInfo.type) << c.name;
+  }
+  // The request is applied, and prepared when the low half of the flags
+  // asks for it.
+  one.applied = one.prepared = 0;
+  one.ChangeStock(&stock, 0x10000, nullptr);
+  EXPECT_EQ(1, one.applied);
+  EXPECT_EQ(0, one.prepared);
+  one.ChangeStock(&stock, 0x1, nullptr);
+  EXPECT_EQ(1, one.prepared);
+  // A report page and a missing instrument do nothing.
+  EXPECT_EQ(0, one.ChangeStock(nullptr, 1, nullptr));
+  one.report = true;
+  EXPECT_EQ(0, one.ChangeStock(&stock, 1, nullptr));
+}
+
+TEST_F(CutPageTest, TheRefreshPeriodComesFromItsSettingAndTheTimerRefreshesThePane) {
+  GetPublicData()->InitProperties();
+  QelSettingProperty* item = GetPublicData()->GetSettingProperty(RefreshSetting);
+  ASSERT_NE(nullptr, item);
+  for (const char* missing : {"0", "", "x"}) {
+    item->value = missing;
+    one.SetAutoRefresh(true);
+    EXPECT_EQ(CString("1"), item->value) << missing;
+    EXPECT_EQ(1000u, one.RefreshPeriod()) << missing;
+  }
+  item->value = "3";
+  one.SetAutoRefresh(true);
+  EXPECT_EQ(3000u, one.RefreshPeriod());
+  EXPECT_TRUE(one.IsAutoRefresh());
+  one.SendMessage(WM_TIMER, RefreshTimer, 0);
+  EXPECT_EQ(std::vector<UINT>{RefreshKey}, paneOne.keys);
+  one.SetAutoRefresh(false);
+  EXPECT_FALSE(one.IsAutoRefresh());
+  // A page without a pane keeps no timer.
+  two.activePane = nullptr;
+  two.SetAutoRefresh(true);
+  EXPECT_FALSE(two.IsAutoRefresh());
+}
+
+TEST_F(CutPageTest, TheWheelIsPassedOnOnceAndPagesTrendPages) {
+  one.pageKind = 3;
+  EXPECT_EQ(0, one.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0));
+  EXPECT_EQ((std::vector<std::string>{"PgUp", "PgUp"}), Posted(one.GetSafeHwnd()));
+  one.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  EXPECT_EQ((std::vector<std::string>{"PgDn"}), Posted(one.GetSafeHwnd()));
+  // A page of another kind, or of sub-kind 2, does not page.
+  two.pageKind = 1;
+  two.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+  EXPECT_TRUE(Posted(two.GetSafeHwnd()).empty());
+  one.pageSubKind = 2;
+  one.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+  EXPECT_TRUE(Posted(one.GetSafeHwnd()).empty());
+  one.pageSubKind = 0;
+
+  // Over another page the wheel goes there, marked; a marked wheel is
+  // handled where it arrives and never passed on again.
+  two.pageKind = 3;
+  one.under = &two;
+  two.under = &one;
+  EXPECT_EQ(1, one.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, 120), 0));
+  EXPECT_TRUE(Posted(one.GetSafeHwnd()).empty());
+  MSG msg;
+  ASSERT_TRUE(::PeekMessage(&msg, two.GetSafeHwnd(), WM_MOUSEWHEEL, WM_MOUSEWHEEL, PM_REMOVE));
+  EXPECT_EQ(UINT(MK_SHIFT | PassedOnWheel), LOWORD(msg.wParam));
+  ::DispatchMessage(&msg);
+  EXPECT_EQ((std::vector<std::string>{"PgUp"}), Posted(two.GetSafeHwnd()));
+  EXPECT_TRUE(Posted(one.GetSafeHwnd()).empty());
+}
