@@ -240,11 +240,6 @@ BOOL CDlgFormulaMan::OnCommand(WPARAM wParam, LPARAM lParam) {
       ShowFormulaParams(m_views[m_nCurrentTab].GetSelectedFormula());
       return TRUE;
     case IDC_MAN_IMPORT_TEMPORARY:
-      m_wImportOptions |= kImportTemporary;
-      // Importing itself is not part of the manager yet; the option lasts
-      // for that one import only.
-      m_wImportOptions &= ~kImportTemporary;
-      return TRUE;
     case IDC_MAN_IMPORT:
     case IDC_MAN_EXPORT:
     case IDC_MAN_FIND:

@@ -34,8 +34,6 @@ constexpr WPARAM kDragRefreshItem = 0x100A;
 constexpr UINT kTreeDeleteCommand = 32780;
 // "Compile Data" code: the manager introduces itself to the host.
 constexpr WPARAM kCompileDataManager = 38;
-// Import option: the imported formulas are temporary.
-constexpr WORD kImportTemporary = 0x8000;
 
 constexpr int kKindTabCount = 4;
 // The tab of a kind (1 → 0, 4 → 1, 2 → 2, 8 → 3), -1 for a kind without one.
@@ -94,7 +92,6 @@ class CDlgFormulaMan : public CQelBaseDialog {
   // The last formula handed to the editor by message 1128.
   CExpression* GetEditRequest() const { return m_pEditRequest; }
   int GetRefreshCount() const { return m_nRefreshed; }
-  WORD GetImportOptions() const { return m_wImportOptions; }
 
   // ---- requests of the host
   int ShowFormulaNotes(CExpression* formula);
@@ -140,7 +137,6 @@ class CDlgFormulaMan : public CQelBaseDialog {
   int m_nCurrentTab = 0;
   CExpression* m_pEditRequest = nullptr;
   int m_nRefreshed = 0;
-  WORD m_wImportOptions = 0;
   CDlgFormulaEdit* m_pEditor = nullptr;
   CDlgNotesAndEidolon* m_pNotes = nullptr;
   CDlgNotesAndEidolon* m_pParams = nullptr;

@@ -10,7 +10,8 @@ INT_PTR CInputPassPwD::DoModal() {
   // The template comes from the library's own resources.
   m_lpszTemplateName = nullptr;
   m_lpDialogTemplate = FindFormularyTemplate(IDD_INPUT_PASSWORD);
-  return CQelBaseDialog::DoModal();
+  // The layer's own modal run: test hosts answer it like any dialog box.
+  return CDialog::DoModal();
 }
 
 BOOL CInputPassPwD::OnInitDialog() {
