@@ -10,11 +10,13 @@
 
 namespace {
 
-// The shared buffer of every empty string that has never owned memory. Its
-// capacity is 0, so nothing is ever written into it.
+// The shared buffer of every empty string that has never owned memory.
+// Nothing is ever written into it. Its capacity is marked -1, so that a
+// string handed over from another module (a library with its own copy of
+// this class) still knows that module's empty buffer and never frees it.
 struct EmptyBuffer {
   int nDataLength = 0;
-  int nAllocLength = 0;
+  int nAllocLength = -1;
   char sz[4] = {0, 0, 0, 0};
 };
 EmptyBuffer g_empty;
@@ -77,7 +79,7 @@ void AfxSetLoadStringProc(AFX_LOADSTRING_PROC pfn) { g_loadString = pfn; }
 // ---------------------------------------------------------------- storage
 
 void CString::Release() {
-  if (m_pszData != EmptyData()) free(Header());
+  if (!IsEmptyBuffer()) free(Header());
   m_pszData = EmptyData();
 }
 
@@ -85,16 +87,16 @@ void CString::Release() {
 void CString::Reserve(int nLength, bool bExact) {
   if (nLength < 0) AfxThrowInvalidArgException();
   Data* h = Header();
-  if (nLength <= h->nAllocLength && m_pszData != EmptyData()) return;
+  if (nLength <= h->nAllocLength && !IsEmptyBuffer()) return;
   int nAlloc = nLength;
-  if (!bExact && m_pszData != EmptyData()) {
+  if (!bExact && !IsEmptyBuffer()) {
     int64_t grown = (int64_t)h->nAllocLength + h->nAllocLength / 2;
     if (grown > nAlloc) nAlloc = grown > 0x7FFFFFF0 ? 0x7FFFFFF0 : (int)grown;
   }
   if (nAlloc < nLength) nAlloc = nLength;
   size_t bytes = sizeof(Data) + (size_t)nAlloc + 1;
   Data* nh;
-  if (m_pszData == EmptyData()) {
+  if (IsEmptyBuffer()) {
     nh = static_cast<Data*>(malloc(bytes));
     if (!nh) AfxThrowMemoryException();
     nh->nDataLength = 0;
@@ -108,7 +110,7 @@ void CString::Reserve(int nLength, bool bExact) {
 }
 
 void CString::SetLength(int nLength) {
-  if (m_pszData == EmptyData()) {
+  if (IsEmptyBuffer()) {
     if (nLength == 0) return;
     Reserve(nLength);
   }
@@ -118,11 +120,11 @@ void CString::SetLength(int nLength) {
 
 void CString::Assign(LPCSTR pch, int nLength) {
   if (nLength <= 0 || !pch) {
-    if (m_pszData != EmptyData()) SetLength(0);
+    if (!IsEmptyBuffer()) SetLength(0);
     return;
   }
   // The source may lie inside this string's own buffer.
-  if (m_pszData != EmptyData() && pch >= m_pszData && pch <= m_pszData + GetLength()) {
+  if (!IsEmptyBuffer() && pch >= m_pszData && pch <= m_pszData + GetLength()) {
     CString copy(pch, nLength);
     *this = std::move(copy);
     return;
@@ -224,7 +226,7 @@ void CString::Append(LPCSTR pch, int nLength) {
   if (nLength <= 0 || !pch) return;
   int old = GetLength();
   if ((int64_t)old + nLength > 0x7FFFFFF0) AfxThrowMemoryException();
-  if (m_pszData != EmptyData() && pch >= m_pszData && pch <= m_pszData + old) {
+  if (!IsEmptyBuffer() && pch >= m_pszData && pch <= m_pszData + old) {
     CString copy(pch, nLength);
     Append(copy.m_pszData, nLength);
     return;
@@ -650,7 +652,7 @@ LPSTR CString::GetBuffer(int nMinBufferLength) {
 }
 
 void CString::ReleaseBuffer(int nNewLength) {
-  if (m_pszData == EmptyData()) return;
+  if (IsEmptyBuffer()) return;
   int cap = GetAllocLength();
   if (nNewLength < 0) {
     const void* z = memchr(m_pszData, 0, (size_t)cap + 1);
@@ -663,7 +665,7 @@ void CString::ReleaseBuffer(int nNewLength) {
 LPSTR CString::GetBufferSetLength(int nNewLength) {
   if (nNewLength < 0) AfxThrowInvalidArgException();
   GetBuffer(nNewLength);
-  if (m_pszData == EmptyData()) return m_pszData;
+  if (IsEmptyBuffer()) return m_pszData;
   int len = GetLength();
   if (nNewLength > len) memset(m_pszData + len, 0, (size_t)(nNewLength - len));
   SetLength(nNewLength);
@@ -680,7 +682,7 @@ void CString::Preallocate(int nLength) {
 }
 
 void CString::FreeExtra() {
-  if (m_pszData == EmptyData()) return;
+  if (IsEmptyBuffer()) return;
   if (GetLength() == 0) {
     Release();
     return;
