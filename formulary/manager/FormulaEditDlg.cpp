@@ -307,6 +307,7 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
     input.disabledPeriods = periods->GetDisabledMask();
     input.defaultPeriod = periods->GetDefaultPeriod();
   }
+  input.addParams = [this](CExpression* formula) { ReadGrid(formula); };
   FormulaSaveResult result = SaveEditedFormula(m_session, input, m_pManager, Library().hostWindow);
   if (!result.message.IsEmpty()) {
     MessageBox(result.message, "提示", MB_OK | MB_ICONINFORMATION);
@@ -332,7 +333,6 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
     ShowResultPage(1);
     return nullptr;
   }
-  ReadGrid(result.formula);
   if (m_session.mode & kEditExisting) SetKindCaption(m_session.kind, result.formula->GetName());
   if (m_pManager) m_pManager->RefreshTreeViews();
   m_pErrors->SendMessage(kMsgCompileErrors, 0, 0);

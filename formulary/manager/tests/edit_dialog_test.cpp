@@ -373,3 +373,76 @@ TEST_F(EditDialog, TheDialogKeepsItsSmallestSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditDialog, TheGridShowsAndGivesTheParameters) {
+  CExpression* withParam = host->Add("PM", "MA(CLOSE,N);");
+  CNumericValue* n = new CNumericValue;
+  n->SetMin(1);
+  n->SetMax(100);
+  n->SetValue(5);
+  n->SetStep(1);
+  n->AddStyle(VALUE_NUMERIC);
+  withParam->AddParam("N", n);
+  OpenOn(withParam);
+  HWND dialog = pt::FindTopLevel("技术指标-PM");
+  ASSERT_NE(nullptr, dialog);
+  HWND grid = pt::FindControl(dialog, 1025);
+  auto cell = [&](int row, int column) {
+    char text[64] = {};
+    LVITEMA item{};
+    item.iSubItem = column + 1;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessage(grid, LVM_GETITEMTEXT, row, (LPARAM)&item);
+    return std::string(text);
+  };
+  EXPECT_EQ((std::vector<std::string>{"N", "1", "100", "5", "1"}),
+            (std::vector<std::string>{cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4)}));
+  EXPECT_EQ("", cell(1, 0));
+
+  // A changed value and a new row go into the saved formula.
+  auto set = [&](int row, int column, const char* text) {
+    LVITEMA item{};
+    item.iSubItem = column + 1;
+    item.pszText = const_cast<char*>(text);
+    SendMessage(grid, LVM_SETITEMTEXT, row, (LPARAM)&item);
+  };
+  set(0, 3, "7");
+  set(1, 0, "m");
+  set(1, 3, "x");  // no number: 0
+  SetSource(dialog, "MA(CLOSE,N)+M;");
+  SendMessage(dialog, WM_COMMAND, 1006, 0);
+  CExpression* saved = HostFormula("1PM");
+  ASSERT_NE(nullptr, saved);
+  ASSERT_NE(withParam, saved);
+  CMapVariabile* params = saved->GetParamVar();
+  ASSERT_NE(nullptr, params);
+  CValue* value = nullptr;
+  ASSERT_TRUE(params->Lookup("N", value));
+  EXPECT_EQ(7.0, value->GetValue(nullptr));
+  EXPECT_EQ(100.0, static_cast<CNumericValue*>(value)->GetMax());
+  ASSERT_TRUE(params->Lookup("M", value)) << "names are upper-cased";
+  EXPECT_EQ(0.0, value->GetValue(nullptr));
+}
+
+TEST_F(EditDialog, TheNotesWindowSavesIntoTheFormula) {
+  ExpressRequest request;
+  request.m_wCode = 0x200;
+  request.m_pSecond = ma;
+  ASSERT_EQ(1, lib.openExpress(0, reinterpret_cast<intptr_t>(&request)));
+  HWND notes = pt::FindTopLevel("MA指标用法");
+  ASSERT_NE(nullptr, notes);
+  SetDlgItemText(notes, 1199, "收盘价的五日平均");
+  SendMessage(notes, WM_COMMAND, IDOK, 0);  // 保存
+  EXPECT_FALSE(IsWindowVisible(notes));
+  EXPECT_EQ("收盘价的五日平均", std::string(ma->GetNotes()));
+  // 关闭 keeps the formula as it was.
+  lib.openExpress(0, reinterpret_cast<intptr_t>(&request));
+  SetDlgItemText(notes, 1199, "changed");
+  SendMessage(notes, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ("收盘价的五日平均", std::string(ma->GetNotes()));
+}
+
+}  // namespace
