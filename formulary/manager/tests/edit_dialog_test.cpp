@@ -90,6 +90,7 @@ class EditDialog : public ::testing::Test {
     return text;
   }
 
+  SettingFolderLock settingLock;
   Bound lib;
   std::unique_ptr<FakeHost> host;
   CExpression* ma = nullptr;

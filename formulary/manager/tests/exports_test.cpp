@@ -27,6 +27,7 @@
 namespace {
 
 TEST(FormularyByName, HandshakeOpenSaveAndReload) {
+  SettingFolderLock settingLock;
   remove(SettingFile("技术指标.exp").c_str());
   FakeHost host;
   host.Add("EMA", "EMA(CLOSE,12);");

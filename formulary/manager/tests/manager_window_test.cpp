@@ -63,6 +63,7 @@ class ManagerWindow : public ::testing::Test {
     pt::Pump();
   }
 
+  SettingFolderLock settingLock;
   Bound lib;
   std::unique_ptr<FakeHost> host;
   CExpression* ma = nullptr;

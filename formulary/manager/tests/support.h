@@ -1,6 +1,10 @@
 #pragma once
 // Helpers of the formula library's tests: a host window with the host table
 // of the market program, and the library bound by name as the host binds it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -126,6 +130,25 @@ struct Bound {
   ~Bound() {
     if (module) FreeLibrary(module);
   }
+};
+
+// The library loaded by name keeps its tree files in the program's Setting
+// folder, which every test program of the folder shares: a test that opens
+// the manager by name holds this lock, so that parallel test processes never
+// read each other's trees.
+class SettingFolderLock {
+ public:
+  SettingFolderLock() : m_fd(::open(SettingFile("formulary-tests.lock").c_str(), O_RDWR | O_CREAT, 0600)) {
+    if (m_fd >= 0) flock(m_fd, LOCK_EX);
+  }
+  ~SettingFolderLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  SettingFolderLock(const SettingFolderLock&) = delete;
+  SettingFolderLock& operator=(const SettingFolderLock&) = delete;
+
+ private:
+  int m_fd;
 };
 
 // ---- reading the library's windows
