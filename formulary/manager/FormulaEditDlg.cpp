@@ -33,6 +33,10 @@ constexpr WPARAM kPickFormula = 5;
 constexpr DWORD kFinanceStyle = 0x10000000;
 constexpr DWORD kProtectedStyle = 0x20000000;
 constexpr UINT kDragApplyToHost = 4099;
+constexpr int kInsertTreeWidth = 300;
+constexpr int kInsertTreeHeight = 200;
+// The insertion tree offers the first eleven function categories.
+constexpr int kInsertCategoryCount = 11;
 
 CString KindName(int kind) {
   switch (kind) {
@@ -452,6 +456,71 @@ LRESULT CDlgFormulaEdit::OnInsertFromTree(WPARAM mode, LPARAM lParam) {
   return 0;
 }
 
+// ---- the insertion tree
+
+void CDlgFormulaEdit::ShowInsertTree(bool functions) {
+  if (!m_insertTree.GetSafeHwnd()) {
+    DWORD style = WS_POPUP | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES | TVS_HASBUTTONS;
+    CRect place(0, 0, kInsertTreeWidth, kInsertTreeHeight);
+    if (!m_insertTree.CWnd::CreateEx(WS_EX_CLIENTEDGE, WC_TREEVIEW, "", style, place, this, 0)) return;
+  }
+  if (!m_insertTree.IsWindowVisible()) {
+    CRect editor;
+    m_pEditor->GetWindowRect(&editor);
+    m_insertTree.MoveWindow(editor.left + editor.Width() / 2, editor.top, editor.Width() / 2, editor.Height());
+  }
+  WPARAM mode = functions ? kPickFunction : kPickFormula;
+  if (m_insertMode != mode || m_insertData.Nodes().empty()) {
+    m_insertData.Clear();
+    if (functions) {
+      for (int category = 0; category < kInsertCategoryCount; ++category) {
+        TreeNodeRecord group;
+        group.text = kFunctionCategoryNames[category];
+        group.type = TREE_NODE_ROOT;
+        int parent = m_insertData.AddNode(-1, group);
+        for (const FunctionRow& row : FunctionRowsOfCategory(Library().functions, category)) {
+          TreeNodeRecord item;
+          item.text = row.text;
+          item.type = TREE_NODE_FORMULA;
+          item.value = row.function;
+          m_insertData.AddNode(parent, item);
+        }
+      }
+    } else if (m_pManager) {
+      m_pManager->CopyTreesInto(m_insertData, 0);
+    }
+    m_insertMode = mode;
+    m_insertTree.ShowTree(&m_insertData);
+  }
+  m_insertTree.ShowWindow(SW_SHOW);
+  m_insertTree.SetFocus();
+}
+
+void CDlgFormulaEdit::PickInsertItem() {
+  const TreeNodeRecord* node = m_insertTree.NodeOfItem(m_insertTree.GetSelectedItem());
+  if (!node || node->type != TREE_NODE_FORMULA || !node->value) return;
+  if (m_insertMode == kPickFunction) {
+    CString label = node->text;
+    SendMessage(kMsgInsertText, kPickFunction, reinterpret_cast<LPARAM>(&label));
+  } else {
+    SendMessage(kMsgInsertText, kPickFormula, reinterpret_cast<LPARAM>(node->value));
+  }
+  m_insertTree.ShowWindow(SW_HIDE);
+}
+
+BOOL CDlgFormulaEdit::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header && m_insertTree.GetSafeHwnd() && header->hwndFrom == m_insertTree.GetSafeHwnd()) {
+    bool enter = header->code == TVN_KEYDOWN && reinterpret_cast<const NMTVKEYDOWN*>(lParam)->wVKey == VK_RETURN;
+    if (header->code == NM_DBLCLK || enter) PickInsertItem();
+    if (enter) {
+      *result = 1;
+      return TRUE;
+    }
+  }
+  return CQelBaseDialog::OnNotify(wParam, lParam, result);
+}
+
 // ---- commands and messages
 
 BOOL CDlgFormulaEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -512,11 +581,15 @@ BOOL CDlgFormulaEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_EDIT_FOCUS_GRID:
       m_grid.SetFocus();
       return TRUE;
-    case ID_EDIT_COMPLETION:
     case IDC_EDIT_INSERT_FUNCTION:
-    case IDC_EDIT_INSERT_FORMULA:
     case ID_EDIT_MENU_INSERT_FUNCTION:
+      ShowInsertTree(true);
+      return TRUE;
+    case IDC_EDIT_INSERT_FORMULA:
     case ID_EDIT_MENU_INSERT_FORMULA:
+      ShowInsertTree(false);
+      return TRUE;
+    case ID_EDIT_COMPLETION:
       return TRUE;
     default:
       return CQelBaseDialog::OnCommand(wParam, lParam);

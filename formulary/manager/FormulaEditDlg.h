@@ -7,12 +7,16 @@
 //
 // The parameter grid is a report list of 100 rows (name, minimum, maximum,
 // current value, step) that the dialog fills and reads; it has no in-place
-// cell editing yet. Not here yet: the insertion tree (插入函数, 插入公式).
+// cell editing yet. "插入函数" and "插入公式" show a popup tree over the
+// editor's right half; a double click or Enter on a function or a formula
+// inserts it.
 #include <afxcmn.h>
 
 #include <memory>
 
 #include "formulary/manager/FormulaSave.h"
+#include "formulary/manager/FormulaTree.h"
+#include "formulary/manager/FormulaTreeView.h"
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 class CDlgError;
@@ -38,7 +42,9 @@ class CDlgFormulaEdit : public CQelBaseDialog {
 
   void SetKind(BYTE kind) { m_session.kind = kind; }
   BYTE GetKind() const { return m_session.kind; }
+  // The value request 0xF00 opens the editor with (12).
   void SetStartValue(int value) { m_nStartValue = value; }
+  int GetStartValue() const { return m_nStartValue; }
   const EditSession& Session() const { return m_session; }
   void NewFormula();
   // Loads a formula (message 1128); 0 when refused.
@@ -73,6 +79,7 @@ class CDlgFormulaEdit : public CQelBaseDialog {
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnOK() override;
   void OnCancel() override;
@@ -88,6 +95,9 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   void EmptyErrorList();
   void OpenFunctionChooser();
   LRESULT OnInsertFromTree(WPARAM mode, LPARAM lParam);
+  // Shows the insertion tree with the functions (or the formulas).
+  void ShowInsertTree(bool functions);
+  void PickInsertItem();
 
   CDlgFormulaMan* m_pManager;
   EditSession m_session;
@@ -107,4 +117,7 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   std::unique_ptr<CDlgNotesAndEidolon> m_pNotes;
   std::unique_ptr<CDlgNotesAndEidolon> m_pEidolon;
   CDlgFunctionMan* m_pFunctions = nullptr;
+  CFormulaTreeView m_insertTree;
+  CFormulaKindTree m_insertData{"", 0};
+  WPARAM m_insertMode = 0;  // what the insertion tree holds: 4 functions, 5 formulas
 };

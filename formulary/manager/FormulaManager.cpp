@@ -354,9 +354,9 @@ BOOL CDlgFormulaMan::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN) {
     if ((msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT) && SwitchTabByKey((UINT)msg->wParam)) return TRUE;
     if (msg->wParam == VK_ESCAPE) {
+      // Hidden at once; the key goes on.
       ShowWindow(SW_HIDE);
       ActivateHostOrManager();
-      return TRUE;
     }
   }
   return CQelBaseDialog::PreTranslateMessage(msg);
@@ -575,7 +575,7 @@ void CDlgFormulaMan::RefreshExternalTrees() {
   for (auto& entry : m_externals) FillExternalTree(entry.second);
 }
 
-const std::map<CFormulaTreeView*, CDlgFormulaMan::ExternParam> CDlgFormulaMan::ExternalTrees() const {
+std::map<CFormulaTreeView*, CDlgFormulaMan::ExternParam> CDlgFormulaMan::ExternalTrees() const {
   std::map<CFormulaTreeView*, ExternParam> out;
   for (const auto& entry : m_externals) out[entry.first] = entry.second.param;
   return out;

@@ -99,7 +99,8 @@ class CDlgFormulaMan : public CQelBaseDialog {
   CFormulaTreeView* CreateExternalTree(const ExpressRequest& request);
   void RefreshExternalTrees();
   CDlgFormulaEdit* NewFormulaOfKind(BYTE kind, int value);
-  const std::map<CFormulaTreeView*, ExternParam> ExternalTrees() const;
+  // The fill records of the trees made for the host.
+  std::map<CFormulaTreeView*, ExternParam> ExternalTrees() const;
   LRESULT NotifyHostManager();
 
  protected:

@@ -447,3 +447,46 @@ TEST_F(EditDialog, TheNotesWindowSavesIntoTheFormula) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditDialog, TheInsertionTreeInsertsFunctionsAndFormulaBodies) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  auto pick = [&](HWND tree, const std::string& text) {
+    HTREEITEM item = FindTreeItem(tree, text);
+    if (!item) return false;
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
+    SendMessage(tree, TVM_ENSUREVISIBLE, 0, (LPARAM)item);
+    RECT rect{};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect);
+    pt::DoubleClick(tree, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    pt::Pump();
+    return true;
+  };
+  SendMessage(dialog, WM_COMMAND, 7000, 0);
+  HWND tree = pt::FindTopLevel(nullptr, "SysTreeView32");
+  ASSERT_NE(nullptr, tree);
+  std::vector<std::string> paths = TreePaths(tree);
+  std::vector<FunctionRow> all = FunctionRowsOfCategory(&host->functions, 0);
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ("所有", paths[0]);
+  EXPECT_EQ("所有/" + std::string(all[0].text), paths[1]);
+  EXPECT_EQ(11, std::count_if(paths.begin(), paths.end(),
+                              [](const std::string& p) { return p.find('/') == std::string::npos; }));
+  ASSERT_TRUE(pick(tree, std::string(all[0].text)));
+  CString expected;
+  int caret = 0;
+  ASSERT_TRUE(FunctionInsertText(all[0].function, expected, caret));
+  EXPECT_EQ(std::string(expected), Source(dialog));
+  EXPECT_FALSE(IsWindowVisible(tree)) << "a pick hides the tree";
+
+  SetSource(dialog, "");
+  SendMessage(dialog, WM_COMMAND, 7001, 0);
+  EXPECT_TRUE(IsWindowVisible(tree));
+  ASSERT_TRUE(pick(tree, "MA"));
+  EXPECT_EQ("\n\n{ 插入MA公式体开始 }\n\n MA(CLOSE,5); \n\n{ 插入MA公式体结束 }\n", Source(dialog));
+}
+
+}  // namespace

@@ -114,6 +114,20 @@ TEST_F(ManagerState, AnOpenEditorDisablesTheManagerButTheFirstTreeForKindOne) {
   EXPECT_TRUE(manager->GetTreeView(2)->IsWindowEnabled());
 }
 
+TEST_F(ManagerState, RequestF00OpensTheEditorOnANewIndicator) {
+  manager->ShowTree(2);
+  ExpressRequest request;
+  request.m_wCode = 0xF00;
+  auto* editor = reinterpret_cast<CDlgFormulaEdit*>(QelOpenExpress(0, reinterpret_cast<intptr_t>(&request)));
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ(editor, manager->GetEditor());
+  EXPECT_EQ(KIND_TECHNICAL, editor->GetKind());
+  EXPECT_EQ(12, editor->GetStartValue());
+  EXPECT_EQ(kEditNew, editor->Session().mode);
+  EXPECT_EQ(0, manager->GetCurrentTab()) << "the kind's tree is shown";
+  EXPECT_TRUE(editor->IsWindowVisible());
+}
+
 TEST_F(ManagerState, AFormulaLeavesATreeOnlyWithItsPassword) {
   CExpValue* locked = AddFormula("PW", "abc");
   CDlgFormulaEdit* editor = manager->GetFormulaEditor(nullptr);

@@ -224,7 +224,7 @@ TEST(CStringBytes, WideTextConvertsToGbk) {
 TEST(CStringModules, AnotherModulesEmptyBufferIsNeverFreed) {
   static struct {
     int length = 0;
-    int capacity = -1;
+    int capacity = 0;
     char text[4] = {};
   } foreign;
   for (int step = 0; step < 3; ++step) {
@@ -240,6 +240,13 @@ TEST(CStringModules, AnotherModulesEmptyBufferIsNeverFreed) {
     s.~CString();
   }
   EXPECT_EQ(0, foreign.length);
-  EXPECT_EQ(-1, foreign.capacity);
+  EXPECT_EQ(0, foreign.capacity);
   EXPECT_EQ('\0', foreign.text[0]);
+  // A buffer asked for while empty is owned, however small.
+  CString asked;
+  asked.GetBuffer(0)[0] = '\0';
+  asked.ReleaseBuffer();
+  EXPECT_GE(asked.GetAllocLength(), 1);
+  asked = "x";
+  EXPECT_EQ("x", std::string(asked));
 }

@@ -41,7 +41,7 @@ class CString {
 
   // ---- attributes
   int GetLength() const { return Header()->nDataLength; }
-  int GetAllocLength() const { return IsEmptyBuffer() ? 0 : Header()->nAllocLength; }
+  int GetAllocLength() const { return Header()->nAllocLength; }
   bool IsEmpty() const { return GetLength() == 0; }
   void Empty();
   char GetAt(int nIndex) const;
@@ -134,8 +134,6 @@ class CString {
     int nAllocLength;
   };
   Data* Header() const { return reinterpret_cast<Data*>(m_pszData) - 1; }
-  // The empty buffer of this module's copy of the class or of another's.
-  bool IsEmptyBuffer() const { return Header()->nAllocLength < 0; }
   void Reserve(int nLength, bool bExact = false);
   void SetLength(int nLength);
   void Assign(LPCSTR pch, int nLength);
