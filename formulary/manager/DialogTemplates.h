@@ -1,7 +1,7 @@
 #pragma once
-// Dialog templates of the library: found in the library's own resources
-// first, then in the program's, and created with a style of the caller's
-// choosing (the manager is a child or a pop-up by open mode).
+// Dialog templates of the library: asked of the library's module, then of
+// every module, and created with a style of the caller's choosing (the
+// manager is a child or a pop-up by open mode).
 #include <afxwin.h>
 
 // The library's module handle (null when its code is linked into a program).

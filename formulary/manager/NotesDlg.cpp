@@ -31,11 +31,7 @@ CString ParameterLines(CMapVariabile* parameters) {
 CDlgNotesAndEidolon::CDlgNotesAndEidolon(int mode, CWnd* parent)
     : CQelBaseDialog(IDD_NOTES_EIDOLON, parent), m_nMode(mode) {}
 
-BOOL CDlgNotesAndEidolon::CreateWindowOf(CWnd* parent, bool child) {
-  DWORD style = 0;
-  if (child) style = WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT;
-  return CreateFromTemplate(*this, IDD_NOTES_EIDOLON, parent, style);
-}
+BOOL CDlgNotesAndEidolon::CreateWindowOf(CWnd* parent) { return CreateFromTemplate(*this, IDD_NOTES_EIDOLON, parent); }
 
 BOOL CDlgNotesAndEidolon::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();

@@ -22,8 +22,8 @@ constexpr int kParamChangeMode = 2;
 class CDlgNotesAndEidolon : public CQelBaseDialog {
  public:
   CDlgNotesAndEidolon(int mode, CWnd* parent);
-  // Creates the (hidden) window; child is for the edit dialog's own two.
-  BOOL CreateWindowOf(CWnd* parent, bool child = false);
+  // Creates the (hidden) window.
+  BOOL CreateWindowOf(CWnd* parent);
   int GetMode() const { return m_nMode; }
 
   void Attach(CExpression* formula) { m_pFormula = formula; }
