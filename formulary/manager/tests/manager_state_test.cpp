@@ -168,3 +168,24 @@ TEST_F(ManagerState, AFormulaLeavesATreeOnlyWithItsPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ManagerOwnLoop, ModeOneRunsTheLoopUntilTheManagerCloses) {
+  char pattern[] = "/tmp/fmgr-loop-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  Library().settingFolder = CString(pattern) + "/";
+  auto* manager = reinterpret_cast<CDlgFormulaMan*>(QelOpenCompile(0, 0, 1));
+  ASSERT_EQ(Library().manager, manager);
+  HWND window = manager->GetSafeHwnd();
+  // 关闭 in mode 1 ends the window and the library's loop.
+  PostMessage(window, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(0, SendMessage(window, RegisteredMessage(MessageId::AllMsgData), 0, 0));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(nullptr, Library().manager);
+  ReleaseOwnMaps();
+  Library() = FormularyLibrary();
+  system((std::string("rm -rf '") + pattern + "'").c_str());
+}
+
+}  // namespace
