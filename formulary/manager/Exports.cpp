@@ -16,6 +16,8 @@ constexpr DWORD kPopupManagerStyle = 0x80CF0000;
 constexpr DWORD kChildManagerStyle = 0x40000000;
 constexpr intptr_t kModeObject = 1;
 constexpr intptr_t kModePopup = 2;
+// The editor's start value of request 0xF00.
+constexpr int kNewFormulaValue = 12;
 
 intptr_t ManagerResult(CDlgFormulaMan* manager) {
   return Library().openMode != 0 ? reinterpret_cast<intptr_t>(manager)
@@ -37,8 +39,6 @@ CDlgFormulaMan* CreateManager(HWND parent) {
     delete manager;
     return nullptr;
   }
-  // The layer may add bits of its own on creation; the style is exactly so.
-  ::SetWindowLongPtr(manager->GetSafeHwnd(), GWL_STYLE, (LONG_PTR)(style & ~WS_VISIBLE));
   return manager;
 }
 
@@ -97,14 +97,18 @@ intptr_t QelOpenExpress(intptr_t arg, intptr_t requestAddress) {
     case 0x100:
       ::SendMessage(manager->GetSafeHwnd(), kMsgEditFormula, 2, reinterpret_cast<LPARAM>(request->m_pSecond));
       return 0;
-    case 0x200:  // usage notes
-    case 0x300:  // parameters
-    case 0x400:  // an external tree
-    case 0x500:  // keyboard wizard list
-    case 0x600:  // keyboard wizard
-    case 0xF00:  // the editor on a new formula
-      // Their windows are not part of this library yet: nothing opens.
+    case 0x200:
+      return manager->ShowFormulaNotes(static_cast<CExpression*>(request->m_pSecond));
+    case 0x300:
+      return manager->ShowFormulaParams(static_cast<CExpression*>(request->m_pSecond));
+    case 0x400:
+      return reinterpret_cast<intptr_t>(manager->CreateExternalTree(*request));
+    case 0x500:  // the keyboard wizard's list
+    case 0x600:  // the keyboard wizard
+      // The library has no keyboard wizard yet: nothing to feed or show.
       return 0;
+    case 0xF00:
+      return reinterpret_cast<intptr_t>(manager->NewFormulaOfKind(KIND_TECHNICAL, kNewFormulaValue));
     default:
       break;
   }

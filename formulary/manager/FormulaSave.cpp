@@ -69,6 +69,7 @@ FormulaSaveResult SaveEditedFormula(EditSession& session, const FormulaSaveInput
   }
 
   CExpression* formula = new CExpression;
+  if (input.addParams) input.addParams(formula);
   ClearErrors();
   if (formula->SetText(input.text) != 0) {
     for (int i = 0; i < ErrorCount(); ++i) {

@@ -6,6 +6,7 @@
 // fields and shows what the result says.
 #include <afx.h>
 
+#include <functional>
 #include <vector>
 
 class CExpression;
@@ -37,6 +38,8 @@ struct FormulaSaveInput {
   bool hasPeriods = false;
   WORD disabledPeriods = 0;
   WORD defaultPeriod = 0;
+  // Gives the new formula its parameters before it is compiled.
+  std::function<void(CExpression*)> addParams;
 };
 
 struct FormulaSaveResult {

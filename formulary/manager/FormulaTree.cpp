@@ -39,6 +39,29 @@ int CFormulaKindTree::FindValue(const CValue* value) const {
   return -1;
 }
 
+bool CFormulaKindTree::MoveFormulaToGroup(const CValue* value, const CString& group) {
+  int node = FindValue(value);
+  if (node < 0 || group.IsEmpty()) return false;
+  int root = FindRoot(m_strName);
+  int parent = FindChild(root, group, TREE_NODE_GROUP);
+  if (parent == m_nodes[node].parent) return true;
+  if (parent < 0) {
+    TreeNodeRecord record;
+    record.text = group;
+    record.type = TREE_NODE_GROUP;
+    parent = AddNode(root, record);
+  }
+  // Nodes stand after their parents: the formula moves to the end.
+  TreeNodeRecord moved = m_nodes[node];
+  m_nodes.erase(m_nodes.begin() + node);
+  for (TreeNodeRecord& other : m_nodes)
+    if (other.parent > node) --other.parent;
+  if (parent > node) --parent;
+  moved.parent = parent;
+  m_nodes.push_back(moved);
+  return true;
+}
+
 void CFormulaKindTree::AddKindFormulas(CMapVariabile* formulas) {
   if (!formulas) return;
   int root = FindRoot(m_strName);

@@ -60,6 +60,10 @@ class CFormulaKindTree {
   int AddNode(int parent, const TreeNodeRecord& record);
   // The node of a formula value, or -1.
   int FindValue(const CValue* value) const;
+  // Puts the node of value into the group of that name below the tree's
+  // root (made when missing); false when value has no node or the name is
+  // empty.
+  bool MoveFormulaToGroup(const CValue* value, const CString& group);
   // Roots with their formulas of the tree's kind from the map.
   void AddKindFormulas(CMapVariabile* formulas);
   // Fills the tree from its file in folder, else from the map; then makes

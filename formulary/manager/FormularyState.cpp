@@ -29,6 +29,14 @@ FormularyLibrary& Library() {
 void BindHostObjects(HWND parent) {
   FormularyLibrary& lib = Library();
   if (parent) lib.hostWindow = parent;
+  // Maps of a host whose window has gone went with it: the library binds
+  // again to the host it serves now.
+  if (!lib.ownMaps && lib.boundHost && !::IsWindow(lib.boundHost)) {
+    PublishSharedMaps(nullptr, nullptr, nullptr);
+    lib.formulas = lib.variables = lib.functions = nullptr;
+    lib.changeCallback = nullptr;
+    lib.boundHost = nullptr;
+  }
   if (lib.formulas || lib.variables || lib.functions) return;
   const HostPointerArray* table = nullptr;
   if (lib.hostWindow)
@@ -40,6 +48,7 @@ void BindHostObjects(HWND parent) {
     lib.formulas = static_cast<CMapVariabile*>(e[0]);
     lib.variables = static_cast<CMapVariabile*>(e[1]);
     lib.functions = static_cast<CMapVariabile*>(e[2]);
+    lib.boundHost = lib.hostWindow;
     lib.changeCallback = FunctionFrom<FormulaChangeCallback>(e[3]);
     if (n > 5) lib.helperSettings[0] = e[4], lib.helperSettings[1] = e[5];
     if (n > 6) lib.hostImageList = e[6];

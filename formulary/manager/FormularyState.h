@@ -24,6 +24,7 @@ constexpr int kHostTableMinimum = 9;
 struct FormularyLibrary {
   CDlgFormulaMan* manager = nullptr;
   HWND hostWindow = nullptr;
+  HWND boundHost = nullptr;  // the window whose table gave the maps
   intptr_t openMode = 0;
   CMapVariabile* formulas = nullptr;
   CMapVariabile* variables = nullptr;

@@ -22,107 +22,12 @@
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "formulary/manager/tests/support.h"
 
 namespace {
 
-// The host: a window that answers "Compile Data" 0 with its table, and the
-// table's maps and change callback.
-struct ChangeCall {
-  void* item;
-  intptr_t isNew;
-  char op;
-};
-std::vector<ChangeCall> g_changes;
-intptr_t RecordChange(void* item, intptr_t isNew, intptr_t, intptr_t op) {
-  g_changes.push_back({item, isNew, (char)op});
-  return 0;
-}
-
-struct FakeHost {
-  CMapVariabile formulas, variables, functions;
-  void* elements[11] = {};
-  HostPointerArray table{nullptr, elements, 11};
-  bool answer = true;
-  int queries = 0;
-  HWND window = nullptr;
-
-  FakeHost() {
-    RegisterBuiltinFunctions(&functions);
-    elements[0] = &formulas;
-    elements[1] = &variables;
-    elements[2] = &functions;
-    FormulaChangeCallback callback = &RecordChange;
-    memcpy(&elements[3], &callback, sizeof callback);
-    static WNDCLASSA wc = {};
-    if (!wc.lpszClassName) {
-      wc.lpfnWndProc = Proc;
-      wc.lpszClassName = "FormularyTestHost";
-      RegisterClass(&wc);
-    }
-    window = CreateWindowEx(0, "FormularyTestHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                            nullptr, this);
-    SetWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~FakeHost() {
-    DestroyWindow(window);
-    ClearMap(&formulas, FALSE);
-    ClearMap(&functions, FALSE);
-  }
-  CExpression* Add(LPCSTR name, LPCSTR text, BYTE kind = KIND_TECHNICAL) {
-    CExpression* formula = new CExpression;
-    formula->SetName(name);
-    formula->m_cKind = kind;
-    formula->m_strText = text;
-    formulas.AddValue(formula->GetKey(), new CExpValue(formula));
-    return formula;
-  }
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* host = reinterpret_cast<FakeHost*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (host && msg == RegisteredMessage(MessageId::CompileData) && wParam == 0) {
-      ++host->queries;
-      return host->answer ? reinterpret_cast<LRESULT>(&host->table) : 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-};
-
-std::string SettingFile(const char* name) { return platform::NativePath(GetSettingFilePath(name)); }
-
-// ---- through the library loaded by name
-
-struct Bound {
-  HMODULE module = nullptr;
-  void (*closeCompile)(intptr_t) = nullptr;
-  intptr_t (*openExpress)(intptr_t, intptr_t) = nullptr;
-  intptr_t (*openCompile)(intptr_t, intptr_t, intptr_t) = nullptr;
-  intptr_t (*onMessage)(intptr_t, intptr_t, intptr_t) = nullptr;
-  intptr_t (*showExpression)(intptr_t) = nullptr;
-  intptr_t (*findExpression)(intptr_t) = nullptr;
-  void (*setControlColor)(int, const void*) = nullptr;
-
-  template <class F>
-  void Bind(const char* name, F& f) {
-    f = reinterpret_cast<F>(GetProcAddress(module, name));
-  }
-  bool Load() {
-    module = LoadLibraryA("Formulary.dll");
-    if (!module) return false;
-    Bind("QelCloseCompile", closeCompile);
-    Bind("QelOpenExpress", openExpress);
-    Bind("QelOpenCompile", openCompile);
-    Bind("QelOnMessage", onMessage);
-    Bind("QVShowExpression", showExpression);
-    Bind("QVFindExpression", findExpression);
-    Bind("SetControlColor", setControlColor);
-    return closeCompile && openExpress && openCompile && onMessage && showExpression && findExpression &&
-           setControlColor;
-  }
-  ~Bound() {
-    if (module) FreeLibrary(module);
-  }
-};
-
 TEST(FormularyByName, HandshakeOpenSaveAndReload) {
+  SettingFolderLock settingLock;
   remove(SettingFile("技术指标.exp").c_str());
   FakeHost host;
   host.Add("EMA", "EMA(CLOSE,12);");

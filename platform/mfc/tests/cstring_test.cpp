@@ -5,6 +5,7 @@
 
 #include "afx_test_util.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -216,3 +217,36 @@ TEST(CStringBytes, WideTextConvertsToGbk) {
 }
 
 }  // namespace
+
+// A library carries its own copy of the class, with an empty buffer of its
+// own: a string that comes from it empty is released, assigned and grown
+// without that buffer being freed or written.
+TEST(CStringModules, AnotherModulesEmptyBufferIsNeverFreed) {
+  static struct {
+    int length = 0;
+    int capacity = 0;
+    char text[4] = {};
+  } foreign;
+  for (int step = 0; step < 3; ++step) {
+    alignas(CString) unsigned char storage[sizeof(CString)];
+    char* data = foreign.text;
+    memcpy(storage, &data, sizeof data);
+    CString& s = *reinterpret_cast<CString*>(storage);
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_EQ(0, s.GetAllocLength());
+    if (step == 1) s = "abc";
+    if (step == 2) s += "grown";
+    EXPECT_EQ(step == 0 ? "" : step == 1 ? "abc" : "grown", std::string(s));
+    s.~CString();
+  }
+  EXPECT_EQ(0, foreign.length);
+  EXPECT_EQ(0, foreign.capacity);
+  EXPECT_EQ('\0', foreign.text[0]);
+  // A buffer asked for while empty is owned, however small.
+  CString asked;
+  asked.GetBuffer(0)[0] = '\0';
+  asked.ReleaseBuffer();
+  EXPECT_GE(asked.GetAllocLength(), 1);
+  asked = "x";
+  EXPECT_EQ("x", std::string(asked));
+}

@@ -10,8 +10,12 @@
 
 namespace {
 
-// The shared buffer of every empty string that has never owned memory. Its
-// capacity is 0, so nothing is ever written into it.
+// The shared buffer of every empty string that has never owned memory.
+// Nothing is ever written into it. A buffer of capacity 0 is always such a
+// shared one (an owned buffer holds at least one byte besides the
+// terminator), so that a string handed over from another module (a library
+// with its own copy of this class) still knows that module's empty buffer
+// and never frees it.
 struct EmptyBuffer {
   int nDataLength = 0;
   int nAllocLength = 0;
@@ -19,6 +23,8 @@ struct EmptyBuffer {
 };
 EmptyBuffer g_empty;
 char* EmptyData() { return g_empty.sz; }
+// The capacity word sits just before the text.
+bool SharedEmpty(const char* data) { return reinterpret_cast<const int*>(data)[-1] == 0; }
 
 inline size_t CharLen(const char* p) { return platform::GbkCharLen(p); }
 
@@ -77,7 +83,7 @@ void AfxSetLoadStringProc(AFX_LOADSTRING_PROC pfn) { g_loadString = pfn; }
 // ---------------------------------------------------------------- storage
 
 void CString::Release() {
-  if (m_pszData != EmptyData()) free(Header());
+  if (!SharedEmpty(m_pszData)) free(Header());
   m_pszData = EmptyData();
 }
 
@@ -85,16 +91,17 @@ void CString::Release() {
 void CString::Reserve(int nLength, bool bExact) {
   if (nLength < 0) AfxThrowInvalidArgException();
   Data* h = Header();
-  if (nLength <= h->nAllocLength && m_pszData != EmptyData()) return;
+  if (nLength <= h->nAllocLength && !SharedEmpty(m_pszData)) return;
   int nAlloc = nLength;
-  if (!bExact && m_pszData != EmptyData()) {
+  if (!bExact && !SharedEmpty(m_pszData)) {
     int64_t grown = (int64_t)h->nAllocLength + h->nAllocLength / 2;
     if (grown > nAlloc) nAlloc = grown > 0x7FFFFFF0 ? 0x7FFFFFF0 : (int)grown;
   }
   if (nAlloc < nLength) nAlloc = nLength;
+  if (nAlloc < 1) nAlloc = 1;  // capacity 0 marks the shared empty buffers
   size_t bytes = sizeof(Data) + (size_t)nAlloc + 1;
   Data* nh;
-  if (m_pszData == EmptyData()) {
+  if (SharedEmpty(m_pszData)) {
     nh = static_cast<Data*>(malloc(bytes));
     if (!nh) AfxThrowMemoryException();
     nh->nDataLength = 0;
@@ -108,7 +115,7 @@ void CString::Reserve(int nLength, bool bExact) {
 }
 
 void CString::SetLength(int nLength) {
-  if (m_pszData == EmptyData()) {
+  if (SharedEmpty(m_pszData)) {
     if (nLength == 0) return;
     Reserve(nLength);
   }
@@ -118,11 +125,11 @@ void CString::SetLength(int nLength) {
 
 void CString::Assign(LPCSTR pch, int nLength) {
   if (nLength <= 0 || !pch) {
-    if (m_pszData != EmptyData()) SetLength(0);
+    if (!SharedEmpty(m_pszData)) SetLength(0);
     return;
   }
   // The source may lie inside this string's own buffer.
-  if (m_pszData != EmptyData() && pch >= m_pszData && pch <= m_pszData + GetLength()) {
+  if (!SharedEmpty(m_pszData) && pch >= m_pszData && pch <= m_pszData + GetLength()) {
     CString copy(pch, nLength);
     *this = std::move(copy);
     return;
@@ -224,7 +231,7 @@ void CString::Append(LPCSTR pch, int nLength) {
   if (nLength <= 0 || !pch) return;
   int old = GetLength();
   if ((int64_t)old + nLength > 0x7FFFFFF0) AfxThrowMemoryException();
-  if (m_pszData != EmptyData() && pch >= m_pszData && pch <= m_pszData + old) {
+  if (!SharedEmpty(m_pszData) && pch >= m_pszData && pch <= m_pszData + old) {
     CString copy(pch, nLength);
     Append(copy.m_pszData, nLength);
     return;
@@ -650,7 +657,7 @@ LPSTR CString::GetBuffer(int nMinBufferLength) {
 }
 
 void CString::ReleaseBuffer(int nNewLength) {
-  if (m_pszData == EmptyData()) return;
+  if (SharedEmpty(m_pszData)) return;
   int cap = GetAllocLength();
   if (nNewLength < 0) {
     const void* z = memchr(m_pszData, 0, (size_t)cap + 1);
@@ -663,7 +670,7 @@ void CString::ReleaseBuffer(int nNewLength) {
 LPSTR CString::GetBufferSetLength(int nNewLength) {
   if (nNewLength < 0) AfxThrowInvalidArgException();
   GetBuffer(nNewLength);
-  if (m_pszData == EmptyData()) return m_pszData;
+  if (SharedEmpty(m_pszData)) return m_pszData;
   int len = GetLength();
   if (nNewLength > len) memset(m_pszData + len, 0, (size_t)(nNewLength - len));
   SetLength(nNewLength);
@@ -680,7 +687,7 @@ void CString::Preallocate(int nLength) {
 }
 
 void CString::FreeExtra() {
-  if (m_pszData == EmptyData()) return;
+  if (SharedEmpty(m_pszData)) return;
   if (GetLength() == 0) {
     Release();
     return;

@@ -1,0 +1,647 @@
+#include "formulary/manager/FormulaEditDlg.h"
+
+#include <cstdlib>
+
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/ParseNodes.h"
+#include "formulary/engine/ValueNodes.h"
+#include "formulary/manager/DialogTemplates.h"
+#include "formulary/manager/ErrorListDlg.h"
+#include "formulary/manager/FormulaDefaults.h"
+#include "formulary/manager/FormulaEditView.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormularyResource.h"
+#include "formulary/manager/FormularyState.h"
+#include "formulary/manager/FunctionChooser.h"
+#include "formulary/manager/FunctionManDlg.h"
+#include "formulary/manager/InputPassDlg.h"
+#include "formulary/manager/NotesDlg.h"
+#include "platform/winuser.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+
+namespace {
+constexpr int kEditorBottomGap = 40;
+constexpr int kResultHeight = 38;
+constexpr char kEmptySourceMessage[] = "必须至少有一个表达式，请重试！";
+const char* const kGridHeadings[kParamColumns + 1] = {"", "参数名", "最小", "最大", "当前值", "步长"};
+constexpr int kGridColumnWidth = 60;
+// Picking modes of the insertion tree (message 1127).
+constexpr WPARAM kPickFunction = 4;
+constexpr WPARAM kPickFormula = 5;
+// The finance-output and protected bits the menu toggles.
+constexpr DWORD kFinanceStyle = 0x10000000;
+constexpr DWORD kProtectedStyle = 0x20000000;
+constexpr UINT kDragApplyToHost = 4099;
+constexpr int kInsertTreeWidth = 300;
+constexpr int kInsertTreeHeight = 200;
+// The insertion tree offers the first eleven function categories.
+constexpr int kInsertCategoryCount = 11;
+
+CString KindName(int kind) {
+  switch (kind) {
+    case 1:
+      return "技术指标";
+    case 2:
+      return "条件选股";
+    case 4:
+      return "交易系统";
+    case 8:
+      return "五彩Ｋ线";
+    default:
+      return CString();
+  }
+}
+
+CString NumberText(double value) {
+  CString text;
+  text.Format("%g", value);
+  return text;
+}
+
+}  // namespace
+
+CDlgFormulaEdit::CDlgFormulaEdit(CDlgFormulaMan* manager)
+    : CQelBaseDialog(IDD_FORMULA_EDIT, manager), m_pManager(manager) {
+  m_session.kind = 1;
+}
+
+CDlgFormulaEdit::~CDlgFormulaEdit() {
+  if (m_pFunctions) {
+    if (m_pFunctions->GetSafeHwnd()) m_pFunctions->DestroyWindow();
+    delete m_pFunctions;
+  }
+  if (m_hKeys) ::DestroyAcceleratorTable(m_hKeys);
+}
+
+BOOL CDlgFormulaEdit::CreateEditor() {
+  m_hKeys = ::LoadAccelerators(FormularyModule(), MAKEINTRESOURCE(IDR_FORMULA_EDIT_KEYS));
+  if (!m_hKeys) m_hKeys = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_FORMULA_EDIT_KEYS));
+  return CreateFromTemplate(*this, IDD_FORMULA_EDIT, m_pManager);
+}
+
+CString CDlgFormulaEdit::DefaultStorePath() const { return SettingFolder() + "FomulaDefault.cfg"; }
+
+BOOL CDlgFormulaEdit::OnInitDialog() {
+  CQelBaseDialog::OnInitDialog();
+  CRect frame;
+  GetDlgItem(IDC_EDIT_GRID_FRAME)->GetWindowRect(&frame);
+  ScreenToClient(&frame);
+  m_grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, frame, this,
+                IDC_EDIT_GRID);
+  for (int column = 0; column <= kParamColumns; ++column)
+    m_grid.InsertColumn(column, kGridHeadings[column], LVCFMT_LEFT, kGridColumnWidth);
+  for (int row = 0; row < kParamRows; ++row) {
+    CString number;
+    number.Format("%d", row + 1);
+    m_grid.InsertItem(row, number);
+  }
+
+  GetDlgItem(IDC_EDIT_EDITOR_FRAME)->GetWindowRect(&frame);
+  ScreenToClient(&frame);
+  m_pEditor = std::make_unique<CFormulaEditView>(this);
+  if (!m_pEditor->CreateEditor(WS_CHILD | WS_VISIBLE, frame, this, IDC_EDIT_EDITOR)) return FALSE;
+  FormularyLibrary& lib = Library();
+  m_pEditor->SetTables(lib.formulas, lib.variables, lib.functions);
+  m_pEditor->LoadKeywords();
+
+  m_pEidolon = std::make_unique<CDlgNotesAndEidolon>(kEidolonMode, this);
+  m_pEidolon->CreateWindowOf(this);
+  m_pNotes = std::make_unique<CDlgNotesAndEidolon>(kNotesMode, this);
+  m_pNotes->CreateWindowOf(this);
+  m_pErrors = std::make_unique<CDlgError>(this, m_pEditor.get());
+  m_pEditor->SetErrorList(&m_pErrors->List());
+  m_results.SubclassDlgItem(IDC_EDIT_RESULT_TABS, this);
+  m_results.InsertItem(0, "编译结果");
+  SetWindowPos(nullptr, 0, 0, kEditMinWidth, kEditMinHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CRect client;
+  GetClientRect(&client);
+  Layout(client.Width(), client.Height());
+  ShowResultPage(0);
+  return TRUE;
+}
+
+void CDlgFormulaEdit::Layout(int width, int height) {
+  if (!m_pEditor || !m_pEditor->GetSafeHwnd()) return;
+  CRect frame;
+  GetDlgItem(IDC_EDIT_GRID_FRAME)->GetWindowRect(&frame);
+  ScreenToClient(&frame);
+  m_grid.MoveWindow(&frame);
+  GetDlgItem(IDC_EDIT_EDITOR_FRAME)->GetWindowRect(&frame);
+  ScreenToClient(&frame);
+  int bottom = std::max<int>(frame.top, height - kEditorBottomGap);
+  m_pEditor->MoveWindow(frame.left, frame.top, width - frame.left, bottom - frame.top);
+  CRect band(frame.left, bottom + 1, width, bottom + 1 + kResultHeight);
+  if (CWnd* status = GetDlgItem(IDC_EDIT_STATUS)) status->MoveWindow(&band);
+  if (m_pErrors && m_pErrors->GetSafeHwnd()) m_pErrors->MoveWindow(&band);
+}
+
+void CDlgFormulaEdit::ShowResultPage(int page) {
+  if (page == -1) page = m_nResultPage < 0 ? 0 : m_nResultPage;
+  else if (page == m_nResultPage) return;
+  m_nResultPage = page;
+  CWnd* status = GetDlgItem(IDC_EDIT_STATUS);
+  bool errors = page == 1;
+  if (status) status->ShowWindow(errors ? SW_HIDE : SW_SHOW);
+  if (m_pErrors && m_pErrors->GetSafeHwnd()) m_pErrors->ShowWindow(errors ? SW_SHOW : SW_HIDE);
+}
+
+void CDlgFormulaEdit::SetKindCaption(int kind, const CString& name) {
+  CString kindName = KindName(kind);
+  CString caption;
+  if (!kindName.IsEmpty()) caption.Format("%s-%s", kindName.GetString(), name.GetString());
+  SetWindowText(caption);
+}
+
+void CDlgFormulaEdit::SetChartChoice(int choice) {
+  m_nChartChoice = choice;
+  CheckRadioButton(IDC_EDIT_MAIN_CHART, IDC_EDIT_OWN_PANE, choice == 0 ? IDC_EDIT_MAIN_CHART : IDC_EDIT_OWN_PANE);
+  bool technical = m_session.kind == 1;
+  GetDlgItem(IDC_EDIT_MAIN_CHART)->EnableWindow(technical);
+  GetDlgItem(IDC_EDIT_OWN_PANE)->EnableWindow(technical);
+}
+
+void CDlgFormulaEdit::EmptyErrorList() {
+  if (m_pErrors && m_pErrors->List().GetSafeHwnd()) m_pErrors->List().DeleteAllItems();
+}
+
+// ---- the parameter grid
+
+void CDlgFormulaEdit::SetGridCell(int row, int column, const CString& text) {
+  if (row >= 0 && row < kParamRows && column >= 0 && column < kParamColumns) m_grid.SetItemText(row, column + 1, text);
+}
+
+CString CDlgFormulaEdit::GetGridCell(int row, int column) const {
+  if (row < 0 || row >= kParamRows || column < 0 || column >= kParamColumns) return CString();
+  return const_cast<CListCtrl&>(m_grid).GetItemText(row, column + 1);
+}
+
+void CDlgFormulaEdit::FillGrid(const CExpression* formula, bool append) {
+  int row = 0;
+  if (append) {
+    while (row < kParamRows && !GetGridCell(row, 0).IsEmpty()) ++row;
+  } else {
+    for (int r = 0; r < kParamRows; ++r)
+      for (int c = 0; c < kParamColumns; ++c) SetGridCell(r, c, "");
+  }
+  CMapVariabile* params = formula ? formula->GetParamVar() : nullptr;
+  if (!params) return;
+  for (int i = 0; i < params->GetOrderCount() && row < kParamRows; ++i) {
+    CValue* entry = params->GetOrderAt(i);
+    if (!entry || !entry->IsStyle(VALUE_NUMERIC)) continue;
+    CNumericValue* value = static_cast<CNumericValue*>(entry);
+    SetGridCell(row, 0, params->GetKeyByValue(value));
+    SetGridCell(row, 1, NumberText(value->GetMin()));
+    SetGridCell(row, 2, NumberText(value->GetMax()));
+    SetGridCell(row, 3, NumberText(value->GetValue(nullptr)));
+    SetGridCell(row, 4, NumberText(value->GetStep()));
+    ++row;
+  }
+}
+
+void CDlgFormulaEdit::ReadGrid(CExpression* formula) const {
+  if (!formula) return;
+  for (int row = 0; row < kParamRows; ++row) {
+    CString name = GetGridCell(row, 0);
+    if (name.IsEmpty()) continue;
+    name.MakeUpper();
+    CNumericValue* value = new CNumericValue;
+    value->SetMin(atof(GetGridCell(row, 1)));
+    value->SetMax(atof(GetGridCell(row, 2)));
+    value->SetValue(atof(GetGridCell(row, 3)));
+    value->SetStep(atof(GetGridCell(row, 4)));
+    value->AddStyle(VALUE_NUMERIC);
+    formula->AddParam(name, value);
+  }
+}
+
+void CDlgFormulaEdit::AppendGridParams(const CExpression* formula) { FillGrid(formula, true); }
+
+// ---- new, load, save
+
+void CDlgFormulaEdit::NewFormula() {
+  EmptyErrorList();
+  m_strDefaultKey.Empty();
+  m_strDefaultText.Empty();
+  if (!Library().formulas) return;
+  m_session.mode = kEditNew;
+  m_session.loadedName.Empty();
+  m_pEditor->ReplaceAll("");
+  CWnd* name = GetDlgItem(IDC_EDIT_NAME);
+  name->SetWindowText("");
+  name->EnableWindow(TRUE);
+  name->SetFocus();
+  SetChartChoice(1);
+  m_dwStyleFlags = 0;
+  SetDlgItemText(IDC_EDIT_PASSWORD, "");
+  GetDlgItem(IDC_EDIT_PASSWORD)->EnableWindow(FALSE);
+  CheckDlgButton(IDC_EDIT_PROTECT, BST_UNCHECKED);
+  m_strConfirmed.Empty();
+  SetDlgItemText(IDC_EDIT_DESCRIPTION, "");
+  m_pNotes->SetNotes("", "");
+  m_pEidolon->ClearText();
+  m_pEidolon->SetEidolon("", "");
+  FillGrid(nullptr, false);
+  if (m_pEditor->GetPeriodDialog()) m_pEditor->GetPeriodDialog()->Reset();
+}
+
+int CDlgFormulaEdit::LoadFormula(CExpression* formula) {
+  if (!Library().formulas || !formula) return 0;
+  m_session.kind = formula->m_cKind;
+  CString oldName;
+  GetDlgItemText(IDC_EDIT_NAME, oldName);
+  SetDlgItemText(IDC_EDIT_NAME, formula->GetName());
+  GetDlgItem(IDC_EDIT_NAME)->EnableWindow(FALSE);
+  SetChartChoice(formula->IsStyle(STYLE_MAIN_CHART) ? 0 : 1);
+  m_dwStyleFlags = formula->GetStyle();
+  if (!formula->GetPassword().IsEmpty()) {
+    CInputPassPwD ask(this, "请输入公式密码", formula->GetName(), 0);
+    ask.m_pFormula = formula;
+    if (ask.DoModal() != IDOK) {
+      SetDlgItemText(IDC_EDIT_NAME, oldName);
+      return 0;
+    }
+    // The field is masked; it holds the password so that a save keeps it.
+    SetDlgItemText(IDC_EDIT_PASSWORD, formula->GetPassword());
+    m_strConfirmed = formula->GetPassword();
+    GetDlgItem(IDC_EDIT_PASSWORD)->EnableWindow(TRUE);
+    CheckDlgButton(IDC_EDIT_PROTECT, BST_CHECKED);
+  } else {
+    SetDlgItemText(IDC_EDIT_PASSWORD, "");
+    m_strConfirmed.Empty();
+    GetDlgItem(IDC_EDIT_PASSWORD)->EnableWindow(FALSE);
+    CheckDlgButton(IDC_EDIT_PROTECT, BST_UNCHECKED);
+  }
+  m_session.loadedName = formula->GetName();
+  m_session.mode = kEditExisting | (m_session.mode & kEditForHost);
+  SetDlgItemText(IDC_EDIT_DESCRIPTION, formula->GetDescription());
+  m_pNotes->SetNotes(formula->GetName(), formula->GetNotes());
+  m_pEidolon->SetEidolon(formula->GetName(), formula->GetEidolon());
+  FillGrid(formula, false);
+  m_pEditor->ReplaceAll(formula->GetText());
+  m_strDefaultKey = MakeFormulaKey(formula->m_cKind, formula->GetName());
+  m_strDefaultText = formula->GetText();
+  m_pEditor->SetFocus();
+  SetKindCaption(formula->m_cKind, formula->GetName());
+  if (m_pManager) {
+    m_pManager->ShowFormula(formula);
+    m_pManager->FillGroupCombo(this, formula);
+  }
+  ShowResultPage(0);
+  EmptyErrorList();
+  return 1;
+}
+
+CExpression* CDlgFormulaEdit::SaveFormula() {
+  EmptyErrorList();
+  m_pEditor->SetFocus();
+  FormulaSaveInput input;
+  input.text = m_pEditor->GetSourceText();
+  if (input.text.IsEmpty()) return kEmptySourceResult;
+  GetDlgItemText(IDC_EDIT_NAME, input.name);
+  input.chartChoice = m_nChartChoice == 0 ? CHART_MAIN : CHART_OWN_PANE;
+  input.styleFlags = m_dwStyleFlags;
+  GetDlgItemText(IDC_EDIT_DESCRIPTION, input.description);
+  input.passwordEnabled = GetDlgItem(IDC_EDIT_PASSWORD)->IsWindowEnabled() != FALSE;
+  GetDlgItemText(IDC_EDIT_PASSWORD, input.password);
+  input.notes = m_pNotes->GetNoteText();
+  input.eidolon = m_pEidolon->GetNoteText();
+  if (CDlgEstopPeriod* periods = m_pEditor->GetPeriodDialog()) {
+    input.hasPeriods = true;
+    input.disabledPeriods = periods->GetDisabledMask();
+    input.defaultPeriod = periods->GetDefaultPeriod();
+  }
+  input.addParams = [this](CExpression* formula) { ReadGrid(formula); };
+  FormulaSaveResult result = SaveEditedFormula(m_session, input, m_pManager, Library().hostWindow);
+  if (!result.message.IsEmpty()) {
+    MessageBox(result.message, "提示", MB_OK | MB_ICONINFORMATION);
+    CEdit* name = static_cast<CEdit*>(GetDlgItem(IDC_EDIT_NAME));
+    name->SetFocus();
+    name->SetSel(0, -1);
+    return nullptr;
+  }
+  if (!result.formula) {
+    // The compiler's errors, each a line; the first moves the caret.
+    for (int i = 0; i < ErrorCount(); ++i) {
+      const nodErrorInfo* error = GetError(i);
+      CompileErrorRecord record{error->m_nCode, -1, -1, error->GetText1()};
+      int line = 0, column = 0;
+      for (int at = 0; at < error->m_nBegin && at < input.text.GetLength(); ++at) {
+        if (input.text[at] == '\n') ++line, column = 0;
+        else if (input.text[at] != '\r') ++column;
+      }
+      record.line = line;
+      record.column = column;
+      m_pErrors->SendMessage(kMsgCompileErrors, 0, reinterpret_cast<LPARAM>(&record));
+    }
+    ShowResultPage(1);
+    return nullptr;
+  }
+  if (m_session.mode & kEditExisting) SetKindCaption(m_session.kind, result.formula->GetName());
+  if (m_pManager) m_pManager->RefreshTreeViews();
+  m_pErrors->SendMessage(kMsgCompileErrors, 0, 0);
+  ShowResultPage(1);
+  return result.formula;
+}
+
+void CDlgFormulaEdit::SaveAndClose() {
+  if (m_pEditor->GetSourceText().IsEmpty()) {
+    MessageBox(kEmptySourceMessage, "提示", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  CExpression* formula = SaveFormula();
+  if (!formula || formula == kEmptySourceResult) return;
+  m_bSaved = true;
+  CString loaded = m_strDefaultText, now = m_pEditor->GetSourceText();
+  loaded.Trim();
+  now.Trim();
+  if (loaded != now && !now.IsEmpty() && !m_strDefaultKey.IsEmpty()) {
+    FormulaDefaultStore store(DefaultStorePath());
+    store.Write(m_strDefaultKey, m_strDefaultText, (formula->GetStyle() & kProtectedStyle) != 0);
+  }
+  if (m_pManager) {
+    CFormulaKindTree* tree = m_pManager->GetKindPage(formula->m_cKind);
+    CValue* value = nullptr;
+    LookupExpression(Library().formulas, formula->GetName(), formula->m_cKind, value);
+    CComboBox* groups = GetGroupCombo();
+    if (tree && value && tree->FindValue(value) >= 0 && groups) {
+      CString group;
+      if (groups->GetCurSel() >= 0) groups->GetLBText(groups->GetCurSel(), group);
+      else groups->GetWindowText(group);
+      tree->MoveFormulaToGroup(value, group);
+    }
+  }
+  if ((m_session.mode & kEditForHost) && Library().hostWindow)
+    ::SendMessage(Library().hostWindow, RegisteredMessage(MessageId::CompileDragData), kDragApplyToHost,
+                  reinterpret_cast<LPARAM>(formula));
+  if (m_pManager) m_pManager->RefreshTreeViews();
+  ShowAll(SW_HIDE);
+  ActivateManagerOrHost();
+}
+
+void CDlgFormulaEdit::ShowAll(int show) {
+  if (m_pNotes && m_pNotes->GetSafeHwnd() && show == SW_HIDE) m_pNotes->ShowWindow(SW_HIDE);
+  if (m_pEidolon && m_pEidolon->GetSafeHwnd() && show == SW_HIDE) m_pEidolon->ShowWindow(SW_HIDE);
+  if (m_pFunctions && m_pFunctions->GetSafeHwnd() && show == SW_HIDE) m_pFunctions->ShowWindow(SW_HIDE);
+  ShowWindow(show);
+  if (m_pManager) m_pManager->EnableControls(true);
+}
+
+void CDlgFormulaEdit::ActivateManagerOrHost() {
+  if (m_pManager && m_pManager->IsWindowVisible()) ::SetActiveWindow(m_pManager->GetSafeHwnd());
+  else if (Library().hostWindow && ::IsWindow(Library().hostWindow)) ::SetActiveWindow(Library().hostWindow);
+}
+
+void CDlgFormulaEdit::ConfirmPassword(HWND focus) {
+  CString typed;
+  GetDlgItemText(IDC_EDIT_PASSWORD, typed);
+  if (typed.IsEmpty() || typed == m_strConfirmed) return;
+  if (focus == GetDlgItem(IDC_EDIT_PROTECT)->GetSafeHwnd()) return;
+  CInputPassPwD ask(this, "确认密码", "请将密码重新输入一遍:", 0);
+  ask.m_strExpected = typed;
+  if (ask.DoModal() != IDOK) {
+    GetDlgItem(IDC_EDIT_PASSWORD)->SetFocus();
+    return;
+  }
+  m_strConfirmed = typed;
+  if (focus && focus == GetDlgItem(IDOK)->GetSafeHwnd()) OnOK();
+}
+
+void CDlgFormulaEdit::RestoreDefault() {
+  FormulaDefaultStore store(DefaultStorePath());
+  CString text = store.Read(m_strDefaultKey, m_strDefaultText);
+  if (text.IsEmpty()) text = m_strDefaultText;
+  m_pEditor->ReplaceAll(text);
+}
+
+void CDlgFormulaEdit::ToggleStyle(DWORD bit, UINT command) {
+  m_dwStyleFlags ^= bit;
+  if (CMenu* menu = GetMenu())
+    menu->CheckMenuItem(command, MF_BYCOMMAND | ((m_dwStyleFlags & bit) ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CDlgFormulaEdit::OpenFunctionChooser() {
+  if (!m_pFunctions) {
+    m_pFunctions = new CDlgFunctionMan(this, Library().functions, Library().formulas);
+    if (!m_pFunctions->CreateChooser()) {
+      delete m_pFunctions;
+      m_pFunctions = nullptr;
+      return;
+    }
+  }
+  m_pFunctions->ShowWindow(SW_SHOW);
+}
+
+LRESULT CDlgFormulaEdit::OnInsertFromTree(WPARAM mode, LPARAM lParam) {
+  if (!lParam) return 0;
+  if (mode == kPickFunction) {
+    CString label = *reinterpret_cast<const CString*>(lParam);
+    int dash = label.Find('-');
+    CString name = dash >= 0 ? label.Left(dash) : label;
+    CValue* entry = nullptr;
+    CString text;
+    int caret = 0;
+    if (Library().functions && Library().functions->Lookup(name, entry) && FunctionInsertText(entry, text, caret)) {
+      InsertTextRecord record{(WORD)caret, text.GetString()};
+      m_pEditor->SendMessage(kMsgInsertText, 0, reinterpret_cast<LPARAM>(&record));
+    }
+  } else if (mode == kPickFormula) {
+    CExpValue* value = AsFormulaValue(reinterpret_cast<CValue*>(lParam));
+    CExpression* formula = value ? value->GetExpression() : nullptr;
+    if (formula) {
+      InsertTextRecord record{0, formula};
+      m_pEditor->SendMessage(kMsgInsertText, kInsertFormulaBody, reinterpret_cast<LPARAM>(&record));
+    }
+  }
+  return 0;
+}
+
+// ---- the insertion tree
+
+void CDlgFormulaEdit::ShowInsertTree(bool functions) {
+  if (!m_insertTree.GetSafeHwnd()) {
+    DWORD style = WS_POPUP | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES | TVS_HASBUTTONS;
+    CRect place(0, 0, kInsertTreeWidth, kInsertTreeHeight);
+    if (!m_insertTree.CWnd::CreateEx(WS_EX_CLIENTEDGE, WC_TREEVIEW, "", style, place, this, 0)) return;
+  }
+  if (!m_insertTree.IsWindowVisible()) {
+    CRect editor;
+    m_pEditor->GetWindowRect(&editor);
+    m_insertTree.MoveWindow(editor.left + editor.Width() / 2, editor.top, editor.Width() / 2, editor.Height());
+  }
+  WPARAM mode = functions ? kPickFunction : kPickFormula;
+  if (m_insertMode != mode || m_insertData.Nodes().empty()) {
+    m_insertData.Clear();
+    if (functions) {
+      for (int category = 0; category < kInsertCategoryCount; ++category) {
+        TreeNodeRecord group;
+        group.text = kFunctionCategoryNames[category];
+        group.type = TREE_NODE_ROOT;
+        int parent = m_insertData.AddNode(-1, group);
+        for (const FunctionRow& row : FunctionRowsOfCategory(Library().functions, category)) {
+          TreeNodeRecord item;
+          item.text = row.text;
+          item.type = TREE_NODE_FORMULA;
+          item.value = row.function;
+          m_insertData.AddNode(parent, item);
+        }
+      }
+    } else if (m_pManager) {
+      m_pManager->CopyTreesInto(m_insertData, 0);
+    }
+    m_insertMode = mode;
+    m_insertTree.ShowTree(&m_insertData);
+  }
+  m_insertTree.ShowWindow(SW_SHOW);
+  m_insertTree.SetFocus();
+}
+
+void CDlgFormulaEdit::PickInsertItem() {
+  const TreeNodeRecord* node = m_insertTree.NodeOfItem(m_insertTree.GetSelectedItem());
+  if (!node || node->type != TREE_NODE_FORMULA || !node->value) return;
+  if (m_insertMode == kPickFunction) {
+    CString label = node->text;
+    SendMessage(kMsgInsertText, kPickFunction, reinterpret_cast<LPARAM>(&label));
+  } else {
+    SendMessage(kMsgInsertText, kPickFormula, reinterpret_cast<LPARAM>(node->value));
+  }
+  m_insertTree.ShowWindow(SW_HIDE);
+}
+
+BOOL CDlgFormulaEdit::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header && m_insertTree.GetSafeHwnd() && header->hwndFrom == m_insertTree.GetSafeHwnd()) {
+    bool enter = header->code == TVN_KEYDOWN && reinterpret_cast<const NMTVKEYDOWN*>(lParam)->wVKey == VK_RETURN;
+    if (header->code == NM_DBLCLK || enter) PickInsertItem();
+    if (enter) {
+      *result = 1;
+      return TRUE;
+    }
+  }
+  return CQelBaseDialog::OnNotify(wParam, lParam, result);
+}
+
+// ---- commands and messages
+
+BOOL CDlgFormulaEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
+  UINT id = LOWORD(wParam);
+  UINT code = HIWORD(wParam);
+  switch (id) {
+    case IDC_EDIT_COMPILE:
+    case ID_EDIT_MENU_COMPILE:
+      if (m_pEditor->GetSourceText().IsEmpty()) MessageBox(kEmptySourceMessage, "提示", MB_OK | MB_ICONINFORMATION);
+      else SaveFormula();
+      return TRUE;
+    case IDC_EDIT_SAVE:
+      SaveAndClose();
+      return TRUE;
+    case ID_EDIT_MENU_SAVE_EXIT:
+      OnOK();
+      return TRUE;
+    case IDC_EDIT_MAIN_CHART:
+      m_nChartChoice = 0;
+      return TRUE;
+    case IDC_EDIT_OWN_PANE:
+      m_nChartChoice = 1;
+      return TRUE;
+    case IDC_EDIT_PROTECT: {
+      bool on = IsDlgButtonChecked(IDC_EDIT_PROTECT) != 0;
+      if (!on) SetDlgItemText(IDC_EDIT_PASSWORD, "");
+      GetDlgItem(IDC_EDIT_PASSWORD)->EnableWindow(on);
+      return TRUE;
+    }
+    case IDC_EDIT_PASSWORD:
+      if (code == EN_KILLFOCUS) ConfirmPassword(::GetFocus());
+      return TRUE;
+    case IDC_EDIT_PERIODS:
+      m_pEditor->SendMessage(WM_COMMAND, kCmdDisabledPeriods, 0);
+      return TRUE;
+    case IDC_EDIT_NOTES:
+    case ID_EDIT_MENU_NOTES:
+      m_pNotes->ShowWindow(SW_SHOW);
+      return TRUE;
+    case IDC_EDIT_EIDOLON:
+    case ID_EDIT_MENU_EIDOLON:
+      m_pEidolon->ShowWindow(SW_SHOW);
+      return TRUE;
+    case IDC_EDIT_FUNCTIONS:
+    case ID_EDIT_MENU_FUNCTIONS:
+      OpenFunctionChooser();
+      return TRUE;
+    case IDC_EDIT_RESTORE:
+    case ID_EDIT_MENU_RESTORE:
+      RestoreDefault();
+      return TRUE;
+    case ID_EDIT_MENU_FINANCE:
+      ToggleStyle(kFinanceStyle, id);
+      return TRUE;
+    case ID_EDIT_MENU_PROTECT:
+      ToggleStyle(kProtectedStyle, id);
+      return TRUE;
+    case ID_EDIT_FOCUS_GRID:
+      m_grid.SetFocus();
+      return TRUE;
+    case IDC_EDIT_INSERT_FUNCTION:
+    case ID_EDIT_MENU_INSERT_FUNCTION:
+      ShowInsertTree(true);
+      return TRUE;
+    case IDC_EDIT_INSERT_FORMULA:
+    case ID_EDIT_MENU_INSERT_FORMULA:
+      ShowInsertTree(false);
+      return TRUE;
+    case ID_EDIT_COMPLETION:
+      return TRUE;
+    default:
+      return CQelBaseDialog::OnCommand(wParam, lParam);
+  }
+}
+
+void CDlgFormulaEdit::OnOK() {
+  SaveAndClose();
+  ShowAll(SW_HIDE);
+  ActivateManagerOrHost();
+}
+
+void CDlgFormulaEdit::OnCancel() {
+  m_bSaved = false;
+  ShowAll(SW_HIDE);
+  ActivateManagerOrHost();
+}
+
+BOOL CDlgFormulaEdit::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return FALSE;
+  if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hKeys && m_pEditor &&
+      ::TranslateAccelerator(m_pEditor->GetSafeHwnd(), m_hKeys, msg))
+    return TRUE;
+  return CQelBaseDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CDlgFormulaEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kMsgEditFormula) return LoadFormula(reinterpret_cast<CExpression*>(lParam));
+  if (message == kMsgInsertText) return OnInsertFromTree(wParam, lParam);
+  switch (message) {
+    case WM_GETMINMAXINFO: {
+      LRESULT result = CQelBaseDialog::WindowProc(message, wParam, lParam);
+      MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize.x = kEditMinWidth;
+      info->ptMinTrackSize.y = kEditMinHeight;
+      return result;
+    }
+    case WM_SIZE: {
+      LRESULT result = CQelBaseDialog::WindowProc(message, wParam, lParam);
+      if (LOWORD(lParam) + HIWORD(lParam) > 0) Layout(LOWORD(lParam), HIWORD(lParam));
+      return result;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      if ((HWND)lParam == GetDlgItem(IDC_EDIT_STATUS)->GetSafeHwnd()) {
+        LRESULT brush = CQelBaseDialog::WindowProc(message, wParam, lParam);
+        ::SetTextColor((HDC)wParam, RGB(255, 0, 0));
+        return brush;
+      }
+      break;
+    default:
+      break;
+  }
+  return CQelBaseDialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The source editor of the formula edit dialog: a rich edit in which formula
+// text is typed and coloured as it is typed (comments, strings, numbers,
+// keywords, constants), with operator insertion, formula bodies and function
+// templates inserted by message 1127, the caret moved to a compile error,
+// and the password gate the formula tree asks (message 1129) before a
+// formula leaves it.
+//
+// After each change only the touched lines are coloured again, unless the
+// text holds a "{" or "/*" there (then the whole text). The change type is
+// taken from the message that makes the change, around the rich edit's own
+// handling. Not here yet: the completion list, hover help, the context menu.
+#include <afxcmn.h>
+
+#include "formulary/manager/FormulaColouring.h"
+
+class CDlgEstopPeriod;
+class CDlgFormulaEdit;
+class CMapVariabile;
+
+// The record of message 1127: a caret offset in the text and the text (or,
+// with wParam kInsertFormulaBody, a formula).
+struct InsertTextRecord {
+  WORD caret;
+  const void* pointer;
+};
+constexpr WPARAM kInsertFormulaBody = 0x800000;
+
+// Commands of the editor.
+constexpr UINT kCmdCompile = 1006;
+constexpr UINT kCmdDisabledPeriods = 1007;
+constexpr UINT kCmdFirstOperator = 1124;
+constexpr UINT kCmdLastOperator = 1224;
+constexpr UINT kCmdCopy = 57634;
+constexpr UINT kCmdCompletion = 32774;
+
+class CFormulaEditView : public CRichEditCtrl {
+ public:
+  enum ChangeType {
+    CHANGE_NONE,
+    CHANGE_OTHER,
+    CHANGE_TYPING,
+    CHANGE_DELETE,
+    CHANGE_BACKSPACE,
+    CHANGE_CUT,
+    CHANGE_PASTE,
+    CHANGE_MOVE
+  };
+  explicit CFormulaEditView(CDlgFormulaEdit* owner = nullptr) : m_pOwner(owner) {}
+  ~CFormulaEditView() override;
+
+  BOOL CreateEditor(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetTables(CMapVariabile* formulas, CMapVariabile* variables, CMapVariabile* functions);
+  // Every function name of a category as a keyword.
+  void LoadKeywords();
+  void AppendKeywordText(const CString& text) { m_keywords.Append(text); }
+  void AppendConstantText(const CString& text) { m_constants.Append(text); }
+  void ResetKeywordText() { m_keywords.Reset(); }
+  void ResetConstantText() { m_constants.Reset(); }
+
+  // The text with "\r\n" line ends.
+  CString GetSourceText() const;
+  // Replaces the whole text (undoable) and colours it.
+  void ReplaceAll(const CString& text);
+  // Moves the caret to a line and a byte column of that line (both from 0).
+  void MoveCaretTo(int line, int column);
+  // Colours [start, end) in characters; whole: the range is the whole text.
+  void ColourRange(long start, long end, bool whole);
+
+  // The description of a function name ("" for any other word).
+  CString GetWordDescription(const CString& word) const;
+  // The leading (or with backward the trailing) word of text.
+  static CString ExtractWord(const CString& text, bool backward);
+  // The word around a byte offset of a line, with its byte range.
+  static CString GetWordAt(const CString& line, int offset, int& start, int& end);
+
+  CDlgEstopPeriod* GetPeriodDialog() const { return m_pPeriods; }
+  CDlgEstopPeriod* OpenPeriodDialog();
+  void SetErrorList(CListCtrl* list) { m_pErrorList = list; }
+  CListCtrl* GetErrorList() const { return m_pErrorList; }
+  // 1: editable; 2: display pane.
+  DWORD m_dwMode = 1;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  LRESULT OnInsertText(WPARAM wParam, const InsertTextRecord* record);
+  LRESULT OnFormulaLeaving(WPARAM wParam, LPARAM lParam);
+  ChangeType TypeOfChange(UINT message, WPARAM wParam) const;
+  void RecolourAfter(ChangeType type, const CHARRANGE& before);
+  void ColourLines(long from, long to);
+  void ApplyTokenFormat(long start, long end, bool bold, COLORREF colour);
+  void InsertOperator(UINT command);
+
+  CDlgFormulaEdit* m_pOwner;
+  CMapVariabile* m_pFormulas = nullptr;
+  CMapVariabile* m_pVariables = nullptr;
+  CMapVariabile* m_pFunctions = nullptr;
+  FormulaWordList m_keywords;
+  FormulaWordList m_constants;
+  CDlgEstopPeriod* m_pPeriods = nullptr;
+  CListCtrl* m_pErrorList = nullptr;
+  bool m_bFormatting = false;
+  ChangeType m_lastType = CHANGE_NONE;
+  CHARRANGE m_oldSelection{0, 0};
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The usage-notes and parameter-wizard window ("指标说明", template 239): a
+// small modeless window that shows and edits one text of a formula, its
+// usage notes (mode 0) or its parameter-wizard text (mode 1), or shows its
+// parameters (mode 2). "保存" in mode 0 stores the notes in the attached
+// formula; the window only hides between uses.
+//
+// The parameter panel of the analysis tools is not part of this library
+// yet: mode 2 shows the wizard text and the parameters as read-only lines
+// "NAME 当前值 (最小-最大)" instead.
+#include <afxwin.h>
+
+#include "quotation/controls/dialogs/BaseDialog.h"
+
+class CExpression;
+class CMapVariabile;
+
+constexpr int kNotesMode = 0;
+constexpr int kEidolonMode = 1;
+constexpr int kParamChangeMode = 2;
+
+class CDlgNotesAndEidolon : public CQelBaseDialog {
+ public:
+  CDlgNotesAndEidolon(int mode, CWnd* parent);
+  // Creates the (hidden) window.
+  BOOL CreateWindowOf(CWnd* parent);
+  int GetMode() const { return m_nMode; }
+
+  void Attach(CExpression* formula) { m_pFormula = formula; }
+  CExpression* GetAttached() const { return m_pFormula; }
+  void SetNotes(const CString& name, const CString& notes);
+  void SetEidolon(const CString& name, const CString& text);
+  void SetParamChange(const CString& name, const CString& text, CMapVariabile* parameters);
+  void SetParamTable(const CString& name, CMapVariabile* parameters);
+  // The text of the mode's edit (empty in mode 2).
+  CString GetNoteText() const;
+  void ClearText();
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CWnd* ModeControl(int mode);
+  void ShowModeControl(int mode);
+  void Layout();
+
+  int m_nMode;
+  CExpression* m_pFormula = nullptr;
+  CEdit m_eidolon;
+  CEdit m_panel;
+};

@@ -1,0 +1,492 @@
+// The formula edit dialog as the market program opens it: request 0xF00 on
+// the library loaded by name, typing into the source editor, F7, saving, the
+// password and name entry, the disabled periods, "恢复缺省" and the function
+// chooser, all read from the windows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "formulary/engine/LineRecords.h"
+#include "formulary/engine/ParseNodes.h"
+#include "formulary/manager/FunctionChooser.h"
+#include "formulary/manager/tests/support.h"
+
+namespace {
+using namespace formulary_test;
+namespace pt = platform::test;
+
+constexpr int kEditor = 1026;
+constexpr int kName = 1074;
+constexpr int kProtect = 1087;
+constexpr int kPassword = 1003;
+constexpr int kErrorList = 1104;
+
+void RemoveSettingFiles() {
+  for (const char* name : {"技术指标.exp", "交易系统.exp", "条件选股.exp", "五彩Ｋ线.exp", "FomulaDefault.cfg"})
+    remove(SettingFile(name).c_str());
+}
+
+std::vector<std::string> Boxes() {
+  std::vector<std::string> texts;
+  for (const auto& box : pt::MessageBoxes()) texts.push_back(box.text);
+  return texts;
+}
+
+class EditDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RemoveSettingFiles();
+    ASSERT_TRUE(lib.Load());
+    host = std::make_unique<FakeHost>();
+    ma = host->Add("MA", "MA(CLOSE,5);");
+    manager = reinterpret_cast<HWND>(lib.openCompile(reinterpret_cast<intptr_t>(host->window), 0, 2));
+    ASSERT_TRUE(IsWindow(manager));
+    ShowWindow(manager, SW_SHOW);
+    pt::ClearMessageBoxes();
+    pt::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  }
+  void TearDown() override {
+    pt::SetModalHandler({});
+    pt::SetMessageBoxHandler({});
+    lib.closeCompile(0);
+    host.reset();  // the host's maps go while the library's code is loaded
+    RemoveSettingFiles();
+  }
+  // Request 0xF00: the editor on a new technical indicator.
+  HWND OpenNew() {
+    ExpressRequest request;
+    request.m_wCode = 0xF00;
+    if (!lib.openExpress(0, reinterpret_cast<intptr_t>(&request))) return nullptr;
+    return pt::FindTopLevel("新建");
+  }
+  // Request 0x100: the editor on a formula.
+  void OpenOn(CExpression* formula) {
+    ExpressRequest request;
+    request.m_wCode = 0x100;
+    request.m_pSecond = formula;
+    lib.openExpress(0, reinterpret_cast<intptr_t>(&request));
+    pt::Pump();
+  }
+  HWND EditorOf(HWND dialog) { return pt::FindControl(dialog, kEditor); }
+  void SetSource(HWND dialog, const char* text) {
+    SetWindowText(EditorOf(dialog), text);
+    CHARRANGE end{-1, -1};
+    SendMessage(EditorOf(dialog), EM_EXSETSEL, 0, (LPARAM)&end);
+  }
+  void PressF7(HWND dialog) {
+    SetFocus(EditorOf(dialog));
+    pt::Key(VK_F7);
+    pt::Pump();
+  }
+  CExpression* HostFormula(const char* key) {
+    CValue* value = nullptr;
+    return host->formulas.Lookup(key, value) ? static_cast<CExpValue*>(value)->GetExpression() : nullptr;
+  }
+  std::string Source(HWND dialog) {
+    std::string text = WindowText(EditorOf(dialog));
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  }
+
+  SettingFolderLock settingLock;
+  Bound lib;
+  std::unique_ptr<FakeHost> host;
+  CExpression* ma = nullptr;
+  HWND manager = nullptr;
+};
+
+TEST_F(EditDialog, TypedKeywordsTakeTheirCaseAndColour) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_FALSE(IsWindowEnabled(pt::FindControl(manager, 1069))) << "the manager waits for the editor";
+  EXPECT_TRUE(IsWindowEnabled(pt::FindControl(dialog, 1095))) << "a technical indicator may overlay the main chart";
+  HWND editor = EditorOf(dialog);
+  SetFocus(editor);
+  pt::Type("ma ");
+  EXPECT_EQ("MA ", WindowText(editor));
+  RunFormat keyword = FormatOf(editor, 0, 2);
+  EXPECT_TRUE(keyword.uniform);
+  EXPECT_EQ(0xFF0000u, keyword.colour) << "keywords are blue";
+  EXPECT_FALSE(keyword.bold);
+  EXPECT_EQ(0u, FormatOf(editor, 2, 3).colour);
+
+  // A "{" on the line colours the whole text; an unclosed one to its end.
+  pt::Type("{ note");
+  RunFormat comment = FormatOf(editor, 3, 9);
+  EXPECT_TRUE(comment.uniform);
+  EXPECT_EQ(0x008000u, comment.colour);
+  EXPECT_EQ(0xFF0000u, FormatOf(editor, 0, 2).colour);
+}
+
+TEST_F(EditDialog, F7ListsErrorsAndMovesTheCaretToTheFirst) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  const char* broken = "MA(CLOSE,;";
+  SetDlgItemText(dialog, kName, "BAD");
+  SetSource(dialog, broken);
+  PressF7(dialog);
+  std::vector<std::string> lines = ListLines(pt::FindControl(dialog, kErrorList));
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_EQ(0u, line.find("错误号:")) << line;
+  // Where the compiler puts its first error.
+  PublishSharedMaps(&host->formulas, &host->variables, &host->functions);
+  CExpression probe;
+  ClearErrors();
+  int failed = probe.SetText(broken);
+  PublishSharedMaps(nullptr, nullptr, nullptr);
+  ASSERT_NE(0, failed);
+  ASSERT_GT(ErrorCount(), 0);
+  CHARRANGE caret{};
+  SendMessage(EditorOf(dialog), EM_EXGETSEL, 0, (LPARAM)&caret);
+  EXPECT_EQ(GetError(0)->m_nBegin, caret.cpMin);
+  EXPECT_EQ(nullptr, HostFormula("1"));
+  EXPECT_TRUE(host->updates.empty());
+}
+
+TEST_F(EditDialog, ASaveStoresTreesAndAnnouncesAndASecondSaveIsNoDuplicate) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  SetDlgItemText(dialog, kName, " myma ");
+  SetSource(dialog, "MA(CLOSE,8);");
+  PressF7(dialog);
+  CExpression* saved = HostFormula("1MYMA");
+  ASSERT_NE(nullptr, saved);
+  EXPECT_EQ("MA(CLOSE,8);", std::string(saved->GetText()));
+  ASSERT_EQ(1u, host->updates.size());
+  EXPECT_EQ(reinterpret_cast<LPARAM>(saved), host->updates[0]);
+  EXPECT_EQ(std::vector<std::string>{"公式编译（测试）通过!"}, ListLines(pt::FindControl(dialog, kErrorList)));
+  HWND tree = pt::FindControl(pt::FindControl(manager, 1080), 1001);
+  std::vector<std::string> paths = TreePaths(tree);
+  EXPECT_NE(paths.end(), std::find(paths.begin(), paths.end(), "技术指标/MYMA"));
+  EXPECT_EQ("技术指标-MYMA", WindowText(dialog));
+
+  PressF7(dialog);
+  EXPECT_TRUE(Boxes().empty()) << "the first save turned the dialog to editing";
+  EXPECT_EQ(2u, host->updates.size());
+  EXPECT_NE(saved, HostFormula("1MYMA")) << "the second save replaced the formula";
+
+  // "保存" stores, hides and gives the manager its buttons back.
+  SendMessage(dialog, WM_COMMAND, 7056, 0);
+  pt::Pump();
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(IsWindowEnabled(pt::FindControl(manager, 1069)));
+}
+
+TEST_F(EditDialog, EmptySourcesNamesAndTakenNamesAreReported) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* message;
+  } cases[] = {
+      {"X", "", "必须至少有一个表达式，请重试！"},
+      {"   ", "C;", "请输入名称！"},
+      {"ma", "C;", "公式 \"MA\" 已经存在，请改名保存"},
+  };
+  for (const Case& c : cases) {
+    HWND dialog = OpenNew();
+    ASSERT_NE(nullptr, dialog);
+    pt::ClearMessageBoxes();
+    SetDlgItemText(dialog, kName, c.name);
+    SetSource(dialog, c.source);
+    SendMessage(dialog, WM_COMMAND, 1006, 0);
+    pt::Pump();
+    EXPECT_EQ(std::vector<std::string>{c.message}, Boxes()) << c.name;
+    EXPECT_EQ(1, host->formulas.GetCount()) << c.name;
+    EXPECT_EQ(ma, HostFormula("1MA")) << c.name;
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+// Answers each password or name entry in turn with the next text (OK), or
+// cancels after the last.
+struct EntryScript {
+  std::vector<std::string> entries;
+  size_t next = 0;
+  int shown = 0;
+  HWND last = nullptr;
+  void Install() {
+    pt::SetModalHandler([this](HWND modal) {
+      if (!modal || !GetDlgItem(modal, 1000)) return;
+      if (modal != last) ++shown, last = modal;
+      if (next >= entries.size()) {
+        PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      SetDlgItemText(modal, 1000, entries[next++].c_str());
+      PostMessage(modal, WM_COMMAND, IDOK, 0);
+    });
+  }
+};
+
+TEST_F(EditDialog, APasswordGatesTheFormulaAndIsKeptMasked) {
+  CExpression* locked = host->Add("PW", "C;");
+  locked->SetPassword("abc");
+  CExpression* other = host->Add("PW2", "O;");
+  other->SetPassword("xyz");
+  EntryScript script;
+  script.entries = {"ABC", "abc"};
+  script.Install();
+  OpenOn(locked);
+  HWND dialog = pt::FindTopLevel("技术指标-PW");
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_EQ(1, script.shown);
+  EXPECT_EQ(std::vector<std::string>{" 密码输入不对，请重新输入... "}, Boxes()) << "letter case counts";
+  EXPECT_EQ("C;", Source(dialog));
+  HWND password = pt::FindControl(dialog, kPassword);
+  EXPECT_TRUE(IsWindowEnabled(password));
+  EXPECT_TRUE(GetWindowLong(password, GWL_STYLE) & ES_PASSWORD);
+  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, kProtect));
+
+  // Cancelled: the other formula is not loaded.
+  script.entries.clear();
+  script.next = 0;
+  OpenOn(other);
+  EXPECT_EQ(2, script.shown);
+  EXPECT_EQ("PW", WindowText(pt::FindControl(dialog, kName)));
+  EXPECT_EQ("C;", Source(dialog));
+}
+
+TEST_F(EditDialog, ANewPasswordIsConfirmedOnce) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_FALSE(IsWindowEnabled(pt::FindControl(dialog, kPassword)));
+  CheckDlgButton(dialog, kProtect, BST_CHECKED);
+  SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kProtect, BN_CLICKED), (LPARAM)pt::FindControl(dialog, kProtect));
+  HWND password = pt::FindControl(dialog, kPassword);
+  ASSERT_TRUE(IsWindowEnabled(password));
+  EntryScript script;
+  script.entries = {"XY", "xy"};
+  script.Install();
+  SetFocus(password);
+  SetWindowText(password, "xy");
+  SetFocus(pt::FindControl(dialog, kName));
+  pt::Pump();
+  EXPECT_EQ(1, script.shown);
+  EXPECT_EQ(std::vector<std::string>{" 确认密码输入错误，请重新输入... "}, Boxes());
+  SetFocus(password);
+  SetFocus(pt::FindControl(dialog, kName));
+  pt::Pump();
+  EXPECT_EQ(1, script.shown) << "a confirmed password is not asked again";
+
+  // Unticking the protection empties the password.
+  CheckDlgButton(dialog, kProtect, BST_UNCHECKED);
+  SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kProtect, BN_CLICKED), (LPARAM)pt::FindControl(dialog, kProtect));
+  EXPECT_EQ("", WindowText(password));
+  EXPECT_FALSE(IsWindowEnabled(password));
+}
+
+TEST_F(EditDialog, DisabledPeriodsNeedADefaultAndAreStored) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  SendMessage(dialog, WM_COMMAND, 1021, 0);
+  HWND periods = pt::FindTopLevel("公式禁用分析周期设置");
+  ASSERT_NE(nullptr, periods);
+  HWND combo = pt::FindControl(periods, 1344);
+  char text[64] = {};
+  SendMessage(combo, CB_GETLBTEXT, SendMessage(combo, CB_GETCURSEL, 0, 0), (LPARAM)text);
+  EXPECT_STREQ("日线", text);
+  // Ticking the default period takes it out of the choice.
+  pt::Click(pt::FindControl(periods, 1458));
+  pt::Pump();
+  EXPECT_EQ(CB_ERR, SendMessage(combo, CB_GETCURSEL, 0, 0));
+  EXPECT_EQ(9, SendMessage(combo, CB_GETCOUNT, 0, 0));
+  SendMessage(periods, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(std::vector<std::string>{"请选择默认周期，谢谢！"}, Boxes());
+  EXPECT_TRUE(IsWindowVisible(periods));
+  SendMessage(combo, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "周线");
+  SendMessage(periods, WM_COMMAND, IDOK, 0);
+  EXPECT_FALSE(IsWindowVisible(periods));
+
+  SetDlgItemText(dialog, kName, "PER");
+  SetSource(dialog, "C;");
+  SendMessage(dialog, WM_COMMAND, 1006, 0);
+  CExpression* saved = HostFormula("1PER");
+  ASSERT_NE(nullptr, saved);
+  EXPECT_EQ(0x40, saved->m_wDisabledPeriods);
+  EXPECT_EQ(0x80, saved->m_wDefaultPeriod);
+}
+
+TEST_F(EditDialog, RestoringTheDefaultBringsBackTheTextAsLoaded) {
+  CExpression* ema = host->Add("EMA", "EMA(CLOSE,12);");
+  OpenOn(ma);
+  HWND dialog = pt::FindTopLevel("技术指标-MA");
+  ASSERT_NE(nullptr, dialog);
+  SetSource(dialog, "MA(CLOSE,10);");
+  SendMessage(dialog, WM_COMMAND, 7056, 0);  // 保存: the text as loaded goes to the store
+  EXPECT_EQ("MA(CLOSE,10);", std::string(HostFormula("1MA")->GetText()));
+  OpenOn(HostFormula("1MA"));
+  EXPECT_EQ("MA(CLOSE,10);", Source(dialog));
+  SendMessage(dialog, WM_COMMAND, 7055, 0);
+  EXPECT_EQ("MA(CLOSE,5);", Source(dialog));
+
+  // A formula never changed restores the text it was loaded with.
+  OpenOn(ema);
+  SetSource(dialog, "C;");
+  SendMessage(dialog, WM_COMMAND, 7055, 0);
+  EXPECT_EQ("EMA(CLOSE,12);", Source(dialog));
+}
+
+TEST_F(EditDialog, TheFunctionChooserInsertsTheSelectedFunction) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  SendMessage(dialog, WM_COMMAND, 1014, 0);
+  HWND chooser = pt::FindTopLevel("函数管理");
+  ASSERT_NE(nullptr, chooser);
+  std::vector<std::string> categories = ListLines(pt::FindControl(chooser, 1308));
+  ASSERT_EQ(12u, categories.size());
+  EXPECT_EQ("所有函数", categories[0]);
+  EXPECT_EQ("绘图函数", categories[11]);
+  HWND names = pt::FindControl(chooser, 1309);
+  std::vector<FunctionRow> all = FunctionRowsOfCategory(&host->functions, 0);
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.size(), ListLines(names).size());
+  EXPECT_EQ(std::string(all[0].text), ListLines(names)[0]);
+
+  SendMessage(chooser, WM_COMMAND, 1094, 0);
+  EXPECT_EQ("", Source(dialog)) << "插入 without a row inserts nothing";
+  LVITEMA select{};
+  select.stateMask = select.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessage(names, LVM_SETITEMSTATE, 0, (LPARAM)&select);
+  SendMessage(names, LVM_SETSELECTIONMARK, 0, 0);
+  SendMessage(chooser, WM_COMMAND, 1094, 0);
+  CString expected;
+  int caret = 0;
+  ASSERT_TRUE(FunctionInsertText(all[0].function, expected, caret));
+  EXPECT_EQ(std::string(expected), Source(dialog));
+  CHARRANGE at{};
+  SendMessage(EditorOf(dialog), EM_EXGETSEL, 0, (LPARAM)&at);
+  EXPECT_EQ(std::min(caret, expected.GetLength()), at.cpMin) << "the caret at the template's offset";
+}
+
+TEST_F(EditDialog, TheDialogKeepsItsSmallestSize) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  RECT rect{};
+  GetWindowRect(dialog, &rect);
+  EXPECT_EQ(517, rect.right - rect.left);
+  EXPECT_EQ(359, rect.bottom - rect.top);
+  MINMAXINFO info{};
+  SendMessage(dialog, WM_GETMINMAXINFO, 0, (LPARAM)&info);
+  EXPECT_EQ(517, info.ptMinTrackSize.x);
+  EXPECT_EQ(359, info.ptMinTrackSize.y);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditDialog, TheGridShowsAndGivesTheParameters) {
+  CExpression* withParam = host->Add("PM", "MA(CLOSE,N);");
+  CNumericValue* n = new CNumericValue;
+  n->SetMin(1);
+  n->SetMax(100);
+  n->SetValue(5);
+  n->SetStep(1);
+  n->AddStyle(VALUE_NUMERIC);
+  withParam->AddParam("N", n);
+  OpenOn(withParam);
+  HWND dialog = pt::FindTopLevel("技术指标-PM");
+  ASSERT_NE(nullptr, dialog);
+  HWND grid = pt::FindControl(dialog, 1025);
+  auto cell = [&](int row, int column) {
+    char text[64] = {};
+    LVITEMA item{};
+    item.iSubItem = column + 1;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessage(grid, LVM_GETITEMTEXT, row, (LPARAM)&item);
+    return std::string(text);
+  };
+  EXPECT_EQ((std::vector<std::string>{"N", "1", "100", "5", "1"}),
+            (std::vector<std::string>{cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4)}));
+  EXPECT_EQ("", cell(1, 0));
+
+  // A changed value and a new row go into the saved formula.
+  auto set = [&](int row, int column, const char* text) {
+    LVITEMA item{};
+    item.iSubItem = column + 1;
+    item.pszText = const_cast<char*>(text);
+    SendMessage(grid, LVM_SETITEMTEXT, row, (LPARAM)&item);
+  };
+  set(0, 3, "7");
+  set(1, 0, "m");
+  set(1, 3, "x");  // no number: 0
+  SetSource(dialog, "MA(CLOSE,N)+M;");
+  SendMessage(dialog, WM_COMMAND, 1006, 0);
+  CExpression* saved = HostFormula("1PM");
+  ASSERT_NE(nullptr, saved);
+  ASSERT_NE(withParam, saved);
+  CMapVariabile* params = saved->GetParamVar();
+  ASSERT_NE(nullptr, params);
+  CValue* value = nullptr;
+  ASSERT_TRUE(params->Lookup("N", value));
+  EXPECT_EQ(7.0, value->GetValue(nullptr));
+  EXPECT_EQ(100.0, static_cast<CNumericValue*>(value)->GetMax());
+  ASSERT_TRUE(params->Lookup("M", value)) << "names are upper-cased";
+  EXPECT_EQ(0.0, value->GetValue(nullptr));
+}
+
+TEST_F(EditDialog, TheNotesWindowSavesIntoTheFormula) {
+  ExpressRequest request;
+  request.m_wCode = 0x200;
+  request.m_pSecond = ma;
+  ASSERT_EQ(1, lib.openExpress(0, reinterpret_cast<intptr_t>(&request)));
+  HWND notes = pt::FindTopLevel("MA指标用法");
+  ASSERT_NE(nullptr, notes);
+  SetDlgItemText(notes, 1199, "收盘价的五日平均");
+  SendMessage(notes, WM_COMMAND, IDOK, 0);  // 保存
+  EXPECT_FALSE(IsWindowVisible(notes));
+  EXPECT_EQ("收盘价的五日平均", std::string(ma->GetNotes()));
+  // 关闭 keeps the formula as it was.
+  lib.openExpress(0, reinterpret_cast<intptr_t>(&request));
+  SetDlgItemText(notes, 1199, "changed");
+  SendMessage(notes, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ("收盘价的五日平均", std::string(ma->GetNotes()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditDialog, TheInsertionTreeInsertsFunctionsAndFormulaBodies) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  auto pick = [&](HWND tree, const std::string& text) {
+    HTREEITEM item = FindTreeItem(tree, text);
+    if (!item) return false;
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
+    SendMessage(tree, TVM_ENSUREVISIBLE, 0, (LPARAM)item);
+    RECT rect{};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect);
+    pt::DoubleClick(tree, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    pt::Pump();
+    return true;
+  };
+  SendMessage(dialog, WM_COMMAND, 7000, 0);
+  HWND tree = pt::FindTopLevel(nullptr, "SysTreeView32");
+  ASSERT_NE(nullptr, tree);
+  std::vector<std::string> paths = TreePaths(tree);
+  std::vector<FunctionRow> all = FunctionRowsOfCategory(&host->functions, 0);
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ("所有", paths[0]);
+  EXPECT_EQ("所有/" + std::string(all[0].text), paths[1]);
+  EXPECT_EQ(11, std::count_if(paths.begin(), paths.end(),
+                              [](const std::string& p) { return p.find('/') == std::string::npos; }));
+  ASSERT_TRUE(pick(tree, std::string(all[0].text)));
+  CString expected;
+  int caret = 0;
+  ASSERT_TRUE(FunctionInsertText(all[0].function, expected, caret));
+  EXPECT_EQ(std::string(expected), Source(dialog));
+  EXPECT_FALSE(IsWindowVisible(tree)) << "a pick hides the tree";
+
+  SetSource(dialog, "");
+  SendMessage(dialog, WM_COMMAND, 7001, 0);
+  EXPECT_TRUE(IsWindowVisible(tree));
+  ASSERT_TRUE(pick(tree, "MA"));
+  EXPECT_EQ("\n\n{ 插入MA公式体开始 }\n\n MA(CLOSE,5); \n\n{ 插入MA公式体结束 }\n", Source(dialog));
+}
+
+}  // namespace

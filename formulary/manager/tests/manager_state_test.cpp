@@ -1,0 +1,191 @@
+// The manager and editor code linked in, to look at what the windows keep:
+// the tab keys, the fill records of host trees, the controls while the
+// editor is open, and the password gate a formula passes to leave a tree.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "formulary/engine/LineRecords.h"
+#include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaEditView.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/Formulary.h"
+#include "formulary/manager/tests/support.h"
+
+namespace {
+namespace pt = platform::test;
+
+class ManagerState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/fmgr-state-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    folder_ = pattern;
+    Library().settingFolder = (folder_ + "/").c_str();
+    QelOpenCompile(0, 0, 2);  // no host table: maps of the library's own
+    manager = Library().manager;
+    ASSERT_NE(nullptr, manager);
+  }
+  void TearDown() override {
+    pt::SetModalHandler({});
+    pt::SetMessageBoxHandler({});
+    QelCloseCompile(0);
+    ReleaseOwnMaps();
+    Library() = FormularyLibrary();
+    system(("rm -rf '" + folder_ + "'").c_str());
+  }
+  CExpValue* AddFormula(const char* name, const char* password) {
+    CExpression* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = KIND_TECHNICAL;
+    formula->m_strText = "C;";
+    formula->SetPassword(password);
+    CExpValue* value = new CExpValue(formula);
+    Library().formulas->AddValue(formula->GetKey(), value);
+    return value;
+  }
+  CDlgFormulaMan* manager = nullptr;
+  std::string folder_;
+};
+
+TEST_F(ManagerState, CtrlArrowsStepRoundTheTabs) {
+  EXPECT_EQ(0, manager->SwitchTabByKey(VK_LEFT)) << "without Ctrl";
+  manager->ShowWindow(SW_SHOW);
+  manager->GetTreeView(0)->SetFocus();
+  pt::KeyDown(VK_CONTROL);
+  pt::Pump();
+  EXPECT_EQ(1, manager->SwitchTabByKey(VK_LEFT));
+  EXPECT_EQ(3, manager->GetCurrentTab()) << "from the first to the last";
+  EXPECT_EQ(1, manager->SwitchTabByKey(VK_RIGHT));
+  EXPECT_EQ(0, manager->GetCurrentTab()) << "from the last to the first";
+  EXPECT_EQ(1, manager->SwitchTabByKey(VK_RIGHT));
+  EXPECT_EQ(1, manager->GetCurrentTab());
+  pt::KeyUp(VK_CONTROL);
+  pt::Pump();
+}
+
+TEST_F(ManagerState, HostTreesRecordTheirFillStyles) {
+  HWND pane = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, manager->GetSafeHwnd(), nullptr,
+                             nullptr, nullptr);
+  struct Case {
+    WORD code;
+    int param;
+    DWORD style, recordedParam, kinds;
+  } cases[] = {
+      {0x413, 0, 0x90008, 0, 0x413},
+      {0x420, 5, 0x10000, 0, 0},
+      {0x400, 0x1000000, 0x230000, 0, 0},
+      {0x411, 0x1000000, 0x230008, 0x1000000, 0x411},
+  };
+  for (const Case& c : cases) {
+    ExpressRequest request;
+    request.m_wCode = c.code;
+    request.m_pSecond = pane;
+    request.m_nValues[0] = c.param;
+    auto* tree = reinterpret_cast<CFormulaTreeView*>(QelOpenExpress(0, reinterpret_cast<intptr_t>(&request)));
+    ASSERT_NE(nullptr, tree) << std::hex << c.code;
+    CDlgFormulaMan::ExternParam recorded = manager->ExternalTrees().at(tree);
+    EXPECT_EQ(c.style, recorded.style) << std::hex << c.code;
+    EXPECT_EQ(c.recordedParam, recorded.param) << std::hex << c.code;
+    EXPECT_EQ(c.kinds, recorded.kinds) << std::hex << c.code;
+  }
+  ExpressRequest none;
+  none.m_wCode = 0x400;
+  EXPECT_EQ(0, QelOpenExpress(0, reinterpret_cast<intptr_t>(&none))) << "no host window, no tree";
+}
+
+TEST_F(ManagerState, AnOpenEditorDisablesTheManagerButTheFirstTreeForKindOne) {
+  manager->EnableControls(false);
+  for (UINT id : {1069u, 1073u, 1016u, 1077u, 1093u, 1083u, 1084u, 1085u})
+    EXPECT_FALSE(manager->GetDlgItem(id)->IsWindowEnabled()) << id;
+  EXPECT_TRUE(manager->GetDlgItem(IDCANCEL)->IsWindowEnabled()) << "关闭 always works";
+  for (int tab = 0; tab < kKindTabCount; ++tab) EXPECT_FALSE(manager->GetTreeView(tab)->IsWindowEnabled()) << tab;
+
+  manager->ShowTree(2);
+  ExpressRequest request;
+  request.m_wCode = 0x401;
+  manager->EnableControls(false, &request);
+  EXPECT_TRUE(manager->GetTreeView(0)->IsWindowEnabled());
+  EXPECT_FALSE(manager->GetTreeView(1)->IsWindowEnabled());
+  EXPECT_EQ(0, manager->GetCurrentTab());
+  manager->EnableControls(true);
+  EXPECT_TRUE(manager->GetDlgItem(1069)->IsWindowEnabled());
+  EXPECT_TRUE(manager->GetTreeView(2)->IsWindowEnabled());
+}
+
+TEST_F(ManagerState, RequestF00OpensTheEditorOnANewIndicator) {
+  manager->ShowTree(2);
+  ExpressRequest request;
+  request.m_wCode = 0xF00;
+  auto* editor = reinterpret_cast<CDlgFormulaEdit*>(QelOpenExpress(0, reinterpret_cast<intptr_t>(&request)));
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ(editor, manager->GetEditor());
+  EXPECT_EQ(KIND_TECHNICAL, editor->GetKind());
+  EXPECT_EQ(12, editor->GetStartValue());
+  EXPECT_EQ(kEditNew, editor->Session().mode);
+  EXPECT_EQ(0, manager->GetCurrentTab()) << "the kind's tree is shown";
+  EXPECT_TRUE(editor->IsWindowVisible());
+}
+
+TEST_F(ManagerState, AFormulaLeavesATreeOnlyWithItsPassword) {
+  CExpValue* locked = AddFormula("PW", "abc");
+  CDlgFormulaEdit* editor = manager->GetFormulaEditor(nullptr);
+  ASSERT_NE(nullptr, editor);
+  CFormulaEditView* view = editor->GetEditorView();
+  std::string answer;
+  int asked = 0;
+  pt::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  pt::SetModalHandler([&](HWND modal) {
+    if (!modal || !GetDlgItem(modal, 1000)) return;
+    ++asked;
+    if (answer.empty()) {
+      PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    } else {
+      SetDlgItemText(modal, 1000, answer.c_str());
+      PostMessage(modal, WM_COMMAND, IDOK, 0);
+    }
+  });
+  TreeNodeRecord node;
+  node.value = locked;
+  node.type = TREE_NODE_FORMULA;
+  EXPECT_EQ(2, view->SendMessage(kMsgFormulaLeaving, 1, reinterpret_cast<LPARAM>(&node))) << "cancelled";
+  EXPECT_EQ(1, asked);
+  CValue* still = nullptr;
+  EXPECT_TRUE(Library().formulas->Lookup("1PW", still));
+
+  TreeNodeRecord group;
+  group.type = TREE_NODE_GROUP;
+  EXPECT_EQ(0, view->SendMessage(kMsgFormulaLeaving, 1, reinterpret_cast<LPARAM>(&group)));
+  EXPECT_EQ(1, asked) << "a group asks nothing";
+
+  answer = "abc";
+  EXPECT_EQ(0, view->SendMessage(kMsgFormulaLeaving, 0, reinterpret_cast<LPARAM>(&node))) << "to the recycle bin";
+  EXPECT_TRUE(Library().formulas->Lookup("1PW", still)) << "moving keeps the formula";
+  EXPECT_EQ(0, view->SendMessage(kMsgFormulaLeaving, 1, reinterpret_cast<LPARAM>(&node)));
+  EXPECT_FALSE(Library().formulas->Lookup("1PW", still)) << "deleting removes it";
+  EXPECT_EQ(3, asked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ManagerOwnLoop, ModeOneRunsTheLoopUntilTheManagerCloses) {
+  char pattern[] = "/tmp/fmgr-loop-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  Library().settingFolder = CString(pattern) + "/";
+  auto* manager = reinterpret_cast<CDlgFormulaMan*>(QelOpenCompile(0, 0, 1));
+  ASSERT_EQ(Library().manager, manager);
+  HWND window = manager->GetSafeHwnd();
+  // 关闭 in mode 1 ends the window and the library's loop.
+  PostMessage(window, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(0, SendMessage(window, RegisteredMessage(MessageId::AllMsgData), 0, 0));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(nullptr, Library().manager);
+  ReleaseOwnMaps();
+  Library() = FormularyLibrary();
+  system((std::string("rm -rf '") + pattern + "'").c_str());
+}
+
+}  // namespace
