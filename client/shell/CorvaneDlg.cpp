@@ -23,11 +23,13 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/TipsStore.h"
 #include "client/shell/CommandWindows.h"
+#include "client/shell/LockScreenDlg.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
 #include "client/shell/ShellResource.h"
 #include "client/shell/ThreadStop.h"
+#include "client/trade/BroadcastRecords.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -55,6 +57,12 @@ constexpr int kOptionsCommand = 1054;
 constexpr int kCodeEmbed = 9997;
 constexpr int kCodeShow = 9995;
 constexpr int kCodeEnded = 9996;
+constexpr int kCodeFrameDisabled = 9992;
+
+constexpr UINT kMsgPopupSuppression = 3155;
+constexpr UINT kMsgForcedLogout = 3071;
+constexpr UINT_PTR kIdleTimer = 1001;
+constexpr UINT kIdleTimerMs = 60000;
 
 constexpr int kNotifyIds[] = {51, 53, 33, 72, 8};
 
@@ -203,6 +211,8 @@ ON_MESSAGE(kMsgShortcutsChanged, OnShortcutsChanged)
 ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
 ON_MESSAGE(kMsgSystemOptionsChanged, OnSystemOptionsChanged)
 ON_MESSAGE(kMsgShowOptionPage, OnShowOptionPage)
+ON_MESSAGE(kMsgPopupSuppression, OnPopupSuppression)
+ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
 END_MESSAGE_MAP()
 
 CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this, this) {}
@@ -263,6 +273,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
     m_hotKeyRegistered = RegisterHotKey(m_hWnd, kHotKeyExport, kHotKeyModifierControl, kHotKeyP) != FALSE;
     if (!m_hotKeyRegistered) ShellMessageBox(nullptr, "热键Ctrl+P 冲突！", "", MB_OK);
   }
+  StartIdleWatch();
   Layout();
   return TRUE;
 }
@@ -419,6 +430,11 @@ void CCorvaneDlg::Layout() {
 void CCorvaneDlg::OnSize(UINT type, int cx, int cy) {
   CUnCaptionBaseDlg::OnSize(type, cx, cy);
   Layout();
+  // The idle time ran out while minimised: the lock comes with the window.
+  if (m_lockPending && (type == SIZE_RESTORED || type == SIZE_MAXIMIZED)) {
+    m_lockPending = false;
+    PostMessage(WM_COMMAND, kFirstCommand, 0);
+  }
 }
 
 // ---- option changes ----
@@ -502,6 +518,9 @@ void CCorvaneDlg::OnTimer(UINT_PTR id) {
     case kPeriodicOnceTimer:
       KillTimer(kPeriodicOnceTimer);
       CAppContext::Instance().OnMainTimer(0);
+      break;
+    case kIdleTimer:
+      OnIdleTick();
       break;
     default:
       break;
@@ -810,9 +829,7 @@ void CCorvaneDlg::OnCommandRange(UINT id) {
       return;
     }
     case CommandKind::kLockScreen:
-      ShowCommandWindows(0);
-      CAppContext::Instance().ShowMessage("锁屏功能将在后续版本中提供。");
-      ShowCommandWindows(1);
+      RunLockScreen();
       return;
     case CommandKind::kSeatSwitch:
       CAppContext::Instance().SwitchSeat("1");
@@ -832,8 +849,8 @@ void CCorvaneDlg::OnCommandRange(UINT id) {
 void CCorvaneDlg::OnCancel() { ConfirmExit(kEndExit); }
 
 LRESULT CCorvaneDlg::OnCloseMessage(WPARAM, LPARAM lParam) {
-  ConfirmExit(static_cast<short>(LOWORD(lParam)));
-  return 0;
+  // 1 when the client ends (the lock screen goes only then).
+  return ConfirmExit(static_cast<short>(LOWORD(lParam)));
 }
 
 int CCorvaneDlg::ConfirmExit(int kind) {
@@ -898,6 +915,105 @@ void CCorvaneDlg::OnDestroy() {
     if (own->GetSafeHwnd() && ::GetParent(own->GetSafeHwnd()) != m_hWnd) own->DestroyWindow();
   for (int id : kNotifyIds) CMsgNotifyMgr::Instance().Unregister(id, m_hWnd);
   KillTimer(kLogCleanTimer);
+  StopIdleWatch();
   CUnCaptionBaseDlg::OnDestroy();
   if (m_hotKeyRegistered) UnregisterHotKey(m_hWnd, kHotKeyExport);
+}
+
+// ---- the idle watch and the lock screen ----
+
+void CCorvaneDlg::StartIdleWatch() {
+  KeyboardHook::Instance().Add(&m_idleListener);
+  MouseHook& mouse = MouseHook::Instance();
+  if (!mouse.Contains(&m_idleListener)) mouse.Add(&m_idleListener);
+  m_idleLeft.store(CConfigMgr::Instance().m_AutoLockScreenFreeTime);
+  if (m_hWnd) SetTimer(kIdleTimer, kIdleTimerMs, nullptr);
+}
+
+void CCorvaneDlg::StopIdleWatch() {
+  if (m_hWnd) KillTimer(kIdleTimer);
+  m_idleLeft.store(CConfigMgr::Instance().m_AutoLockScreenFreeTime);
+  KeyboardHook::Instance().Remove(&m_idleListener);
+  MouseHook::Instance().Remove(&m_idleListener);
+}
+
+void CCorvaneDlg::RestartIdleWatch() {
+  StopIdleWatch();
+  StartIdleWatch();
+}
+
+bool CCorvaneDlg::IsIdleWatchRunning() {
+  return KeyboardHook::Instance().Contains(&m_idleListener) && MouseHook::Instance().Contains(&m_idleListener);
+}
+
+void CCorvaneDlg::OnIdleTick() {
+  const int left = --m_idleLeft;
+  if (left == 0) {
+    StopIdleWatch();
+    if (IsIconic()) m_lockPending = true;
+    else OnCommandRange(kFirstCommand);
+  } else if (left < 0) {
+    // An idle time of 0: the countdown never locks.
+    m_idleLeft.store(CConfigMgr::Instance().m_AutoLockScreenFreeTime);
+  }
+}
+
+void CCorvaneDlg::RunLockScreen() {
+  ShowCommandWindows(0);
+  CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(m_hWnd), kCodeFrameDisabled);
+  CLockScreenDlg lock(nullptr, false);
+  lock.DoModal();
+  if (m_hWnd) ShowCommandWindows(1);
+}
+
+LRESULT CCorvaneDlg::OnPopupSuppression(WPARAM operation, LPARAM flag) {
+  if (operation == 0 && flag == 0) {
+    std::vector<HWND> found;
+    const DWORD self = ::GetCurrentProcessId();
+    struct Search {
+      DWORD process;
+      std::vector<HWND>* found;
+    } search{self, &found};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(window, &process);
+          char name[16] = {};
+          ::GetClassName(window, name, sizeof name);
+          const LONG style = ::GetWindowLong(window, GWL_STYLE);
+          if (process == s->process && ::IsWindowVisible(window) && (style & WS_POPUP) && std::string(name) == "#32770")
+            s->found->push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    {
+      CVeltraGuard guard(m_suppressedLock);
+      m_suppressed = found;
+    }
+    m_popupsSuppressed = true;
+    for (HWND window : found) ::EnableWindow(window, FALSE);
+  } else if (operation == 0) {
+    m_popupsSuppressed = false;
+    RestartIdleWatch();
+    for (HWND window : SuppressedPopups())
+      if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+  } else if (operation == 1) {
+    for (HWND window : SuppressedPopups())
+      if (::IsWindow(window)) ::ShowWindow(window, static_cast<int>(flag));
+  }
+  return 1;
+}
+
+LRESULT CCorvaneDlg::OnForcedLogout(WPARAM record, LPARAM) {
+  if (const auto* info = reinterpret_cast<const ForceLogoutInfo*>(record)) {
+    CIniSection custom;
+    custom.LoadLanguageSection("Custom");
+    CAppContext::Instance().ShowMessageBox(info->hint_msg, custom.GetString("Close", "关闭"), nullptr,
+                                           MB_OK | MB_ICONWARNING);
+  }
+  // The server has ended the session: nothing is asked and nothing sent.
+  m_ending = true;
+  EndDialog(IDOK);
+  return 0;
 }

@@ -31,6 +31,8 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/CorvaneDlg.h"
+#include "client/shell/InputHooks.h"
+#include "client/shell/LockScreenDlg.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/ShellResource.h"
@@ -1219,6 +1221,259 @@ TEST_F(MainWindow, OnlyTheMarketProgramsInstrumentBecomesAnOrderProposal) {
   }});
   EXPECT_EQ(m_stepsTaken, 1u);
   if (!hadKnown) CInstMgr::Instance().Clear();
+}
+
+// ---- input hooks, the idle watch and the lock screen ----
+
+// Which operation each mouse message reaches, in the order they came.
+struct HookRecorder : MouseHook::Notify, KeyboardHook::Notify {
+  std::vector<std::string> seen;
+  std::function<void()> onKey;
+  void OnMouseMove(const MOUSEHOOKSTRUCT&) override { seen.push_back("move"); }
+  void OnLButtonDown(const MOUSEHOOKSTRUCT&) override { seen.push_back("ldown"); }
+  void OnLButtonUp(const MOUSEHOOKSTRUCT&) override { seen.push_back("lup"); }
+  void OnMButtonDown(const MOUSEHOOKSTRUCT&) override { seen.push_back("mdown"); }
+  void OnRButtonDown(const MOUSEHOOKSTRUCT&) override { seen.push_back("rdown"); }
+  void OnKeyDown(WPARAM key, LPARAM) override {
+    seen.push_back("key " + std::to_string(key));
+    if (onKey) onKey();
+  }
+};
+
+TEST(InputHooks, EveryListenerHearsItsOperationsAndMayLeaveWhileCalled) {
+  CWnd window;
+  ASSERT_TRUE(
+      window.CreateEx(0, AfxRegisterWndClass(0), "hooks", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
+  window.SetFocus();
+  HookRecorder first, second;
+  MouseHook& mouse = MouseHook::Instance();
+  KeyboardHook& keys = KeyboardHook::Instance();
+  for (HookRecorder* r : {&first, &second}) {
+    EXPECT_TRUE(mouse.Add(r));
+    EXPECT_TRUE(mouse.Add(r)) << "a second Add changes nothing";
+    EXPECT_TRUE(keys.Add(r));
+  }
+  platform::test::MouseMove(50, 40);
+  platform::test::MouseDown(50, 40, 0);
+  platform::test::MouseUp(50, 40, 0);
+  platform::test::MouseDown(50, 40, 1);
+  platform::test::MouseUp(50, 40, 1);
+  platform::test::MouseDown(50, 40, 2);
+  platform::test::MouseUp(50, 40, 2);
+  platform::test::Pump();
+  const std::vector<std::string> mouseOps = {"move", "ldown", "lup", "rdown", "mdown"};
+  EXPECT_EQ(first.seen, mouseOps) << "right and middle releases have no operation";
+  EXPECT_EQ(second.seen, mouseOps);
+
+  // A key going down is heard once (its release is not); the first listener
+  // to be called removes both itself and the other one: neither hears more.
+  first.seen.clear();
+  second.seen.clear();
+  HookRecorder* earlier = std::less<HookRecorder*>()(&first, &second) ? &first : &second;
+  HookRecorder* later = earlier == &first ? &second : &first;
+  earlier->onKey = [&] {
+    keys.Remove(earlier);
+    keys.Remove(later);
+  };
+  platform::test::Key('A');
+  EXPECT_EQ(earlier->seen, std::vector<std::string>{"key 65"});
+  EXPECT_TRUE(later->seen.empty());
+  EXPECT_FALSE(keys.Contains(earlier));
+  platform::test::Key('B');
+  EXPECT_EQ(earlier->seen.size(), 1u);
+  for (HookRecorder* r : {&first, &second}) mouse.Remove(r);
+  EXPECT_FALSE(mouse.Contains(&first));
+  window.DestroyWindow();
+}
+
+// The real main window's idle watch on a test clock (its minute timer sent
+// by hand) and the lock screen it leads to.
+class IdleLock : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    CConfigMgr::Instance().m_AutoLockScreenFreeTime = 5;
+  }
+  void TearDown() override {
+    CConfigMgr::Instance().m_AutoLockScreenFreeTime = 0;
+    CConfigMgr::Instance().SetSimulationMode(false);
+    MainWindow::TearDown();
+  }
+  static void Tick(CCorvaneDlg& main, int minutes) {
+    for (int i = 0; i < minutes; ++i) main.SendMessage(WM_TIMER, 1001, 0);
+  }
+  // Types into the lock screen's password and presses Unlock.
+  static void TryUnlock(HWND lock, const char* password) {
+    HWND edit = platform::test::FindControl(lock, IDC_LOCK_PASSWORD);
+    static_cast<CLockScreenDlg*>(CWnd::FromHandlePermanent(lock))->GetPasswordEdit().ClearText();
+    platform::test::Click(edit);
+    platform::test::Type(password);
+    platform::test::Pump();
+    platform::test::Click(platform::test::FindControl(lock, IDOK));
+  }
+  // Runs the main window with `mainSteps` at its idles and `lockSteps` at
+  // the idles of every lock screen it shows.
+  void RunWithLock(std::vector<std::function<bool(CCorvaneDlg&)>> mainSteps,
+                   std::vector<std::function<bool(CCorvaneDlg&, HWND)>> lockSteps) {
+    CCorvaneDlg main;
+    size_t nextMain = 0, nextLock = 0;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal == main.GetSafeHwnd()) {
+        if (nextMain < mainSteps.size() && mainSteps[nextMain](main)) ++nextMain;
+      } else if (dynamic_cast<CLockScreenDlg*>(CWnd::FromHandlePermanent(modal))) {
+        if (nextLock < lockSteps.size() && lockSteps[nextLock](main, modal)) ++nextLock;
+      }
+    });
+    main.DoModal();
+    platform::test::SetModalHandler({});
+    m_stepsTaken = nextMain;
+    m_lockSteps = nextLock;
+  }
+  size_t m_lockSteps = 0;
+};
+
+TEST_F(IdleLock, IdleMinutesLockKeysAndMovesRestartClicksDoNotAndOnlyTheLoginPasswordUnlocks) {
+  CopyDataRecorder peer;
+  CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(peer.GetSafeHwnd()));
+  std::vector<std::string> boxes;
+  RunWithLock({[&](CCorvaneDlg& main) {
+                 EXPECT_TRUE(main.IsIdleWatchRunning());
+                 EXPECT_EQ(main.IdleMinutesLeft(), 5);
+                 main.SetFocus();
+                 Tick(main, 4);
+                 EXPECT_EQ(main.IdleMinutesLeft(), 1);
+                 platform::test::Key(VK_SHIFT);
+                 EXPECT_EQ(main.IdleMinutesLeft(), 5) << "a key restarts the countdown";
+                 Tick(main, 2);
+                 const RECT r = platform::test::ScreenRect(main.GetSafeHwnd());
+                 platform::test::MouseMove(r.left + 300, r.top + 300);
+                 platform::test::Pump();
+                 EXPECT_EQ(main.IdleMinutesLeft(), 5) << "a movement restarts it";
+                 Tick(main, 2);
+                 platform::test::MouseDown(r.left + 300, r.top + 300);
+                 platform::test::MouseUp(r.left + 300, r.top + 300);
+                 platform::test::Pump();
+                 EXPECT_EQ(main.IdleMinutesLeft(), 3) << "a click without movement does not";
+                 peer.texts.clear();
+                 // The last minute locks, once this step has returned.
+                 for (int i = 0; i < 3; ++i) main.PostMessage(WM_TIMER, 1001, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 EXPECT_TRUE(main.IsIdleWatchRunning()) << "the unlock restarts the watch";
+                 EXPECT_EQ(main.IdleMinutesLeft(), 5);
+                 EXPECT_TRUE(main.IsWindowEnabled());
+                 EXPECT_TRUE(main.IsWindowVisible());
+                 main.SendMessage(WM_CLOSE, 0, kEndForced);
+                 return true;
+               }},
+              {[&](CCorvaneDlg& main, HWND lock) {
+                EXPECT_FALSE(main.IsIdleWatchRunning());
+                EXPECT_EQ(platform::test::Text(lock), "锁屏");
+                EXPECT_EQ(platform::test::Text(platform::test::FindControl(lock, IDOK)), "解锁");
+                EXPECT_FALSE(::IsWindowVisible(platform::test::FindControl(lock, IDC_LOCK_UNUSED)));
+                EXPECT_FALSE(main.IsWindowVisible()) << "the client's windows hide behind the lock";
+                EXPECT_FALSE(main.IsWindowEnabled());
+                // Each refusal leaves the lock up.
+                const std::pair<const char*, const char*> refused[] = {
+                    {"", "请输入密码！"}, {"demo1", "密码长度必须在6-16位之间！"}, {"demo12345", "密码错误！"}};
+                for (const auto& r : refused) {
+                  SCOPED_TRACE(r.first);
+                  TryUnlock(lock, r.first);
+                  EXPECT_EQ(MessageBoxStandIn::LastText(), r.second);
+                  EXPECT_TRUE(::IsWindowVisible(lock));
+                }
+                TryUnlock(lock, "demo1234");
+                return true;
+              }});
+  EXPECT_EQ(m_stepsTaken, 2u);
+  EXPECT_EQ(m_lockSteps, 1u);
+  // The market program's frame: disabled before the lock, enabled and shown
+  // after it.
+  ASSERT_GE(peer.texts.size(), 3u);
+  auto code = [](const std::string& text) { return text.substr(text.rfind(' ') + 1); };
+  EXPECT_EQ(code(peer.texts[0]), "9992");
+  EXPECT_EQ(code(peer.texts[1]), "9993");
+  EXPECT_EQ(code(peer.texts[2]), "9995");
+}
+
+TEST_F(IdleLock, MinimisedTheLockWaitsForTheRestoreAndOfflineAnythingUnlocks) {
+  CConfigMgr::Instance().SetSimulationMode(true);
+  bool lockedWhileMinimised = false;
+  RunWithLock({[&](CCorvaneDlg& main) {
+                 main.ShowWindow(SW_MINIMIZE);
+                 Tick(main, 5);
+                 EXPECT_TRUE(main.IsLockPending());
+                 EXPECT_FALSE(main.IsIdleWatchRunning());
+                 main.ShowWindow(SW_RESTORE);  // the lock comes with the next idle
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 EXPECT_FALSE(main.IsLockPending());
+                 EXPECT_TRUE(main.IsIdleWatchRunning());
+                 // An idle time of 0 never locks.
+                 CConfigMgr::Instance().m_AutoLockScreenFreeTime = 0;
+                 main.RestartIdleWatch();
+                 Tick(main, 3);
+                 EXPECT_EQ(main.IdleMinutesLeft(), 0);
+                 EXPECT_TRUE(main.IsIdleWatchRunning());
+                 main.SendMessage(WM_CLOSE, 0, kEndForced);
+                 return true;
+               }},
+              {[&](CCorvaneDlg& main, HWND lock) {
+                lockedWhileMinimised = main.IsLockPending();
+                TryUnlock(lock, "");  // offline: even nothing unlocks
+                return true;
+              }});
+  EXPECT_EQ(m_stepsTaken, 2u);
+  EXPECT_EQ(m_lockSteps, 1u);
+  EXPECT_FALSE(lockedWhileMinimised);
+  EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+}
+
+TEST_F(IdleLock, ClosingTheLockAsksTheMainWindowAndGoesOnlyWhenTheClientEnds) {
+  MessageBoxStandIn::SetAnswer(IDNO);
+  bool stayed = false;
+  RunWithLock({[&](CCorvaneDlg& main) {
+                main.PostMessage(WM_COMMAND, 1025, 0);
+                return true;
+              }},
+              {[&](CCorvaneDlg&, HWND lock) {
+                ::SendMessage(lock, WM_SYSCOMMAND, SC_CLOSE, 0);
+                EXPECT_EQ(MessageBoxStandIn::LastText(), "确认退出交易？");
+                stayed = ::IsWindowVisible(lock) != FALSE;
+                MessageBoxStandIn::SetAnswer(IDYES);
+                ::SendMessage(lock, WM_SYSCOMMAND, SC_CLOSE, 0);
+                return true;
+              }});
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(m_lockSteps, 1u);
+  EXPECT_EQ(m_server.Requests("8002").size(), 1u) << "the client ended through its routine";
+}
+
+TEST_F(MainWindow, PopupSuppressionWithoutASuppressionRestartsTheWatchAndTheForcedLogoutEndsAtOnce) {
+  for (const bool withRecord : {true, false}) {
+    SCOPED_TRACE(withRecord ? "with the server's text" : "without a record");
+    MessageBoxStandIn::Reset();
+    Run({[&](CCorvaneDlg& main) {
+      main.StopIdleWatch();
+      EXPECT_EQ(main.SendMessage(3155, 0, 1), 1);
+      EXPECT_TRUE(main.IsIdleWatchRunning());
+      EXPECT_TRUE(main.SuppressedPopups().empty());
+      ForceLogoutInfo info;
+      info.hint_msg = "您已被强制退出";
+      main.SendMessage(3071, withRecord ? reinterpret_cast<WPARAM>(&info) : 0, 0);
+      return true;
+    }});
+    EXPECT_EQ(m_stepsTaken, 1u) << "the main window ended";
+    EXPECT_EQ(MessageBoxStandIn::Count(), withRecord ? 1 : 0);
+    if (withRecord) {
+      EXPECT_EQ(MessageBoxStandIn::LastText(), "您已被强制退出");
+      EXPECT_EQ(MessageBoxStandIn::LastCaption(), "关闭");
+      EXPECT_EQ(MessageBoxStandIn::LastType() & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    }
+  }
+  EXPECT_TRUE(m_server.Requests("8002").empty()) << "no logout request";
 }
 
 }  // namespace
