@@ -7,6 +7,7 @@
 #include "client/business/OrderHandler.h"
 #include "client/business/PreOrderMgr.h"
 #include "client/business/StopPLMgr.h"
+#include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/panels/PanelsResource.h"
 #include "client/queries/QueryWindows.h"
@@ -14,6 +15,7 @@
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/ExcelWriter.h"
 #include "client/foundation/GDIMgr.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/IniSection.h"
@@ -78,6 +80,7 @@ constexpr UINT kPeriodicOnceTimerMs = 3000;
 constexpr int kHotKeyExport = 1001;
 constexpr UINT kHotKeyModifierControl = 2;
 constexpr UINT kHotKeyP = 80;
+constexpr UINT kHotKeyF1 = 112;
 
 constexpr int kStatusBarHeight = 20;
 constexpr int kInfoBarHeight = 43;
@@ -117,6 +120,22 @@ bool Ask(const char* titleKey, const char* titleDefault, const char* textKey, co
                                                 language.GetTipsText(titleKey, titleDefault), nullptr,
                                                 MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }
+
+// A list control's captions and cells as the export reads them.
+class ListControlSource : public IListSource {
+ public:
+  explicit ListControlSource(CListControl& list) : m_list(list) {}
+  int GetColumnCount() const override { return m_list.GetColumnCount(); }
+  std::string GetColumnText(int column) const override {
+    CListControl::ColumnLook look;
+    return m_list.ReadColumn(column, look) ? look.caption.GetString() : "";
+  }
+  int GetRowCount() const override { return m_list.GetItemCount(); }
+  std::string GetItemText(int row, int column) const override { return m_list.GetItemText(row, column).GetString(); }
+
+ private:
+  CListControl& m_list;
+};
 
 // Turns a child dialog into a free popup window with a caption.
 void MakePopup(CWnd* window) {
@@ -213,6 +232,7 @@ ON_MESSAGE(kMsgSystemOptionsChanged, OnSystemOptionsChanged)
 ON_MESSAGE(kMsgShowOptionPage, OnShowOptionPage)
 ON_MESSAGE(kMsgPopupSuppression, OnPopupSuppression)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
+ON_MESSAGE(WM_HOTKEY, OnHotKey)
 END_MESSAGE_MAP()
 
 CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this, this) {}
@@ -1015,5 +1035,31 @@ LRESULT CCorvaneDlg::OnForcedLogout(WPARAM record, LPARAM) {
   // The server has ended the session: nothing is asked and nothing sent.
   m_ending = true;
   EndDialog(IDOK);
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnHotKey(WPARAM id, LPARAM keys) {
+  const UINT modifiers = LOWORD(keys);
+  const UINT key = HIWORD(keys);
+  if (static_cast<int>(id) != kHotKeyExport || modifiers != kHotKeyModifierControl || !m_hotKeyRegistered ||
+      (key != kHotKeyP && key != kHotKeyF1))
+    return 0;
+  POINT pointer{};
+  ::GetCursorPos(&pointer);
+  HWND under = ::WindowFromPoint(pointer);
+  if (!under) return 0;
+  auto* list = dynamic_cast<CListControl*>(CWnd::FromHandlePermanent(under));
+  if (!list) {
+    CAppContext::Instance().ShowMessage("鼠标所指位置并非可导出数据列表控件");
+    return 0;
+  }
+  auto* page = dynamic_cast<CListBaseDlg*>(CWnd::FromHandlePermanent(::GetParent(under)));
+  const CString name = page ? page->GetListName() : CString();
+  if (name.IsEmpty()) {
+    CAppContext::Instance().ShowMessage("当前表不能导出数据");
+    return 0;
+  }
+  const std::string columnFile = CConfigMgr::Instance().GetListIniPath(name.GetString());
+  ExportListToExcel(ListControlSource(*list), columnFile.c_str(), "导出数据");
   return 0;
 }

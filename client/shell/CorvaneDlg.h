@@ -176,6 +176,9 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // 3071, the server's forced logout: its text (when given) in a box, then
   // the end without a question or a logout request.
   afx_msg LRESULT OnForcedLogout(WPARAM record, LPARAM);
+  // Ctrl+P (hot key 1001, [Info] "ListToExcel" on): the list under the
+  // mouse pointer exported as "导出数据" when it is a list page's list.
+  afx_msg LRESULT OnHotKey(WPARAM id, LPARAM keys);
   DECLARE_MESSAGE_MAP()
 
  private:

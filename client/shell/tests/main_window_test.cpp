@@ -25,6 +25,9 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/ExcelWriter.h"
+#include "client/foundation/WorkbookReader.h"
+#include "client/controls/ListBaseDlg.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/MsgNotifyMgr.h"
@@ -1474,6 +1477,102 @@ TEST_F(MainWindow, PopupSuppressionWithoutASuppressionRestartsTheWatchAndTheForc
     }
   }
   EXPECT_TRUE(m_server.Requests("8002").empty()) << "no logout request";
+}
+
+// The first visible child of `root` of a window class.
+HWND VisibleChildOfClass(HWND root, const char* cls) {
+  struct Search {
+    const char* cls;
+    HWND found;
+  } search{cls, nullptr};
+  EnumChildWindows(
+      root,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (!IsWindowVisible(child) || platform::test::ClassName(child) != s->cls) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void PointAt(HWND window) {
+  const RECT r = platform::test::ScreenRect(window);
+  platform::test::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  platform::test::Pump();
+}
+
+TEST_F(MainWindow, CtrlPExportsTheListPageUnderThePointerAndOnlyThat) {
+  const std::string config = CConfigMgr::Instance().GetConfigIniPath();
+  const std::string shipped = ReadFile(platform::NativePath(config.c_str()));
+  CExcelWriter::SetExportFolder(m_folder->File("Report"));
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "ListToExcel on" : "ListToExcel off");
+    // The option has a section of its own spelt "Info" beside the login's "info".
+    WriteFile(platform::NativePath(config.c_str()), shipped + (on ? "\n[Info]\nListToExcel=1\n" : ""));
+    MessageBoxStandIn::Reset();
+    std::string exported;
+    int listColumns = -1;
+    Run({[&](CCorvaneDlg& main) {
+      // A list page of the main window that is on show.
+      CListBaseDlg* page = nullptr;
+      for (int kind : {kPageQuotation, kPagePosition, kPageEntryFlow, kPageMatchFlow, kPageFund, kPageStore}) {
+        auto* candidate = dynamic_cast<CListBaseDlg*>(main.GetPanelWindow(kind));
+        if (candidate && candidate->IsWindowVisible() && candidate->GetList().IsWindowVisible()) page = candidate;
+        if (page) break;
+      }
+      if (!page) {
+        ADD_FAILURE() << "no list page on show";
+        main.SendMessage(WM_CLOSE, 0, kEndForced);
+        return true;
+      }
+      main.SetFocus();
+      const std::string before = CExcelWriter::LastExportFile();
+      PointAt(page->GetList().GetSafeHwnd());
+      listColumns = page->GetList().GetColumnCount();
+      platform::test::Key('P', {VK_CONTROL});
+      if (CExcelWriter::LastExportFile() != before) exported = CExcelWriter::LastExportFile();
+      EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+      // Over a button; over a client list that belongs to no list page.
+      if (HWND button = VisibleChildOfClass(main.GetSafeHwnd(), "Button")) {
+        PointAt(button);
+        platform::test::Key('P', {VK_CONTROL});
+        EXPECT_EQ(MessageBoxStandIn::Count(), on ? 1 : 0);
+        if (on) EXPECT_EQ(MessageBoxStandIn::LastText(), "鼠标所指位置并非可导出数据列表控件");
+      } else {
+        ADD_FAILURE() << "no button on show";
+      }
+      CWnd holder;
+      holder.CreateEx(0, AfxRegisterWndClass(0), "holder", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
+      CListControl bare;
+      bare.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &holder, 1424);
+      PointAt(bare.GetSafeHwnd());
+      platform::test::Key('P', {VK_CONTROL});
+      if (on) EXPECT_EQ(MessageBoxStandIn::LastText(), "当前表不能导出数据");
+      EXPECT_EQ(MessageBoxStandIn::Count(), on ? 2 : 0);
+      bare.DestroyWindow();
+      holder.DestroyWindow();
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return true;
+    }});
+    EXPECT_EQ(m_stepsTaken, 1u);
+    if (!on) {
+      EXPECT_TRUE(exported.empty()) << "no hot key: Ctrl+P stays a key";
+      continue;
+    }
+    ASSERT_FALSE(exported.empty());
+    EXPECT_TRUE(Has(exported, "/Report/")) << exported;
+    platform::sheet::Workbook book;
+    std::string error;
+    ASSERT_TRUE(ReadWorkbookFile(exported, book, &error)) << error;
+    platform::sheet::Worksheet& sheet = *book.SheetAt(1);
+    EXPECT_EQ(sheet.Name(), "导出数据");
+    EXPECT_GT(listColumns, 0);
+    for (int column = 1; column <= listColumns; ++column) EXPECT_NE(sheet.Find(1, column), nullptr) << column;
+  }
+  WriteFile(platform::NativePath(config.c_str()), shipped);
+  CExcelWriter::SetExportFolder("");
 }
 
 }  // namespace
