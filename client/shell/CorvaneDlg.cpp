@@ -26,6 +26,7 @@
 #include "client/foundation/TipsStore.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/LockScreenDlg.h"
+#include "client/shell/ModifyPwdDlg.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
@@ -727,6 +728,19 @@ void CCorvaneDlg::OpenStandard(int id, const std::string& caption, bool keepOnly
       MakePopup(query);
       AddCmdWnd(id, query);
       ShowCmdWnd(query);
+      return;
+    }
+    // The password changes.
+    const CommandEntry& entry = FindCommand(id);
+    if (entry.templateId == IDD_MODIFY_PWD) {
+      auto* change = new CModifyPwdDlg(entry.mode, this, true);
+      if (!change->CreateWindowNow(this)) {
+        delete change;
+        return;
+      }
+      MakePopup(change);
+      AddCmdWnd(id, change);
+      ShowCmdWnd(change);
       return;
     }
     auto* made = new CCommandWindow(this, caption, id);

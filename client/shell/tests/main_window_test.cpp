@@ -36,6 +36,7 @@
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/InputHooks.h"
 #include "client/shell/LockScreenDlg.h"
+#include "client/shell/ModifyPwdDlg.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/ShellResource.h"
@@ -110,6 +111,10 @@ std::string QueryWindowTitle(int command, const char* caption) {
   const MenuItem* item = CMenuMgr::GetInstance().GetMenuItem(command);
   if (item && item->modeCreate) return caption;  // a template query of the menu
   if (command == 1039) return "强平单查询";
+  // The password changes name what they change.
+  if (command == 1026) return "登录密码修改";
+  if (command == 1027) return "资金密码修改";
+  if (command == 1124) return "操作员密码修改";
   if (const PagedQueryDef* def = FindPagedQueryDef(command)) return def->titleDefault;
   return caption;
 }
@@ -1573,6 +1578,132 @@ TEST_F(MainWindow, CtrlPExportsTheListPageUnderThePointerAndOnlyThat) {
   }
   WriteFile(platform::NativePath(config.c_str()), shipped);
   CExcelWriter::SetExportFolder("");
+}
+
+// ---- the password change ----
+
+TEST(PasswordRules, TheFirstBrokenRuleIsReported) {
+  const struct {
+    const char* oldPassword;
+    const char* newPassword;
+    const char* confirmation;
+    const char* refusal;  // empty: accepted
+    bool focusConfirmation;
+  } rows[] = {
+      {"abc12", "a1b2c3d4", "a1b2c3d4", "旧密码长度必须为6-16位", true},
+      // The account is refused before the new password's length.
+      {"demo1234", "demo01", "x", "密码不能与账号相同", false},
+      {"demo1234", "demo1234", "demo1234", "新密码不能和旧的密码相同", false},
+      {"demo1234", "a1b2c", "a1b2c", "密码长度必须为6-16位", true},
+      {"demo1234", "a1b2c3d4", "a1b2c", "密码长度必须为6-16位", true},
+      {"demo1234", "a1b2c3d4e5f6g7h8i", "a1b2c3d4e5f6g7h8i", "密码长度必须为6-16位", true},
+      {"demo1234", "a1b2c3d4", "a1b2c3d4", "", false},  // letters and digits in turn
+      {"demo1234", "a11b22c3", "a11b22c3", "", false},  // pairs of equal digits
+      {"demo1234", "ab!!!cd9", "ab!!!cd9", "密码不能连续3位相同", false},
+      {"demo1234", "abcd1234", "abcd1234", "密码不能为3位连续数字", false},  // rising after letters
+      {"demo1234", "xy9876zw", "xy9876zw", "密码不能为3位连续数字", false},  // falling
+      {"demo1234", "zyx1a2b3", "zyx1a2b3", "", false},                       // falling letters pass
+      {"demo1234", "Abc1d2e3", "abc1d2e3", "两次输入的密码不一致", true},    // the case counts
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.newPassword);
+    bool focus = !row.focusConfirmation;
+    EXPECT_EQ(CheckNewPassword(row.oldPassword, row.newPassword, row.confirmation, "demo01", true, &focus),
+              row.refusal);
+    EXPECT_EQ(focus, row.focusConfirmation);
+  }
+  // Without the old-password edit the new password may equal the old one.
+  EXPECT_EQ(CheckNewPassword("a1b2c3d4", "a1b2c3d4", "a1b2c3d4", "demo01", false), "");
+}
+
+// Types into one of the password change's edits.
+void TypePassword(CModifyPwdDlg& dialog, int id, const char* text) {
+  dialog.GetEdit(id).ClearText();
+  platform::test::Click(dialog.GetEdit(id).GetSafeHwnd());
+  platform::test::Type(text);
+  platform::test::Pump();
+}
+
+TEST_F(IdleLock, TheLoginPasswordChangeSendsTheLoginFieldsAndOnlyTheNewPasswordUnlocksAfterwards) {
+  m_server.Answer("2022", "@code=00000000\nrsp_msg=成功\n");
+  const std::string oldDigest = CTradeHandler::HashPassword("demo1234", false);
+  const std::string newDigest = CTradeHandler::HashPassword("a1b2c3d4", false);
+  RunWithLock({[&](CCorvaneDlg& main) {
+                 // A refused change sends nothing and keeps the window.
+                 main.SendMessage(WM_COMMAND, 1026, 0);
+                 auto* change = dynamic_cast<CModifyPwdDlg*>(main.FindCmdWnd(1026));
+                 if (!change) {
+                   ADD_FAILURE() << "no password change";
+                   main.SendMessage(WM_CLOSE, 0, kEndForced);
+                   return true;
+                 }
+                 EXPECT_EQ(platform::test::Text(change->GetSafeHwnd()), "登录密码修改");
+                 TypePassword(*change, IDC_MODIFY_PWD_OLD, "demo1234");
+                 TypePassword(*change, IDC_MODIFY_PWD_NEW, "a1b2c3d4");
+                 TypePassword(*change, IDC_MODIFY_PWD_CONFIRM, "a1b2c3d5");
+                 platform::test::Click(platform::test::FindControl(change->GetSafeHwnd(), IDOK));
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "两次输入的密码不一致");
+                 EXPECT_EQ(MessageBoxStandIn::LastCaption(), "提示");
+                 EXPECT_TRUE(m_server.Requests("2022").empty());
+                 TypePassword(*change, IDC_MODIFY_PWD_CONFIRM, "a1b2c3d4");
+                 platform::test::Click(platform::test::FindControl(change->GetSafeHwnd(), IDOK));
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "修改密码成功");
+                 EXPECT_FALSE(change->IsWindowVisible()) << "the window hides after a change";
+                 EXPECT_EQ(main.FindCmdWnd(1026), change);
+                 main.PostMessage(WM_COMMAND, 1025, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 main.SendMessage(WM_CLOSE, 0, kEndForced);
+                 return true;
+               }},
+              {[&](CCorvaneDlg&, HWND lock) {
+                TryUnlock(lock, "demo1234");
+                EXPECT_EQ(MessageBoxStandIn::LastText(), "密码错误！") << "the old password no longer unlocks";
+                TryUnlock(lock, "a1b2c3d4");
+                return true;
+              }});
+  EXPECT_EQ(m_stepsTaken, 2u);
+  EXPECT_EQ(m_lockSteps, 1u);
+  const auto sent = m_server.Requests("2022");
+  ASSERT_EQ(sent.size(), 1u) << m_server.Log();
+  EXPECT_TRUE(Has(sent[0], "#oper_flag=1#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#old_exch_pwd=" + oldDigest + "#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#exch_pwd=" + newDigest + "#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#old_fund_pwd=#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#fund_pwd=#")) << sent[0];
+  EXPECT_FALSE(Has(m_server.Log(), "a1b2c3d4")) << "only digests travel";
+}
+
+TEST_F(MainWindow, TheFundPasswordChangeSendsTheFundFieldsAndAFailureKeepsTheWindow) {
+  m_server.Answer("2022", "@code=HJ2022\nrsp_msg=原密码错误\n");
+  Run({[&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, 1027, 0);
+    auto* change = dynamic_cast<CModifyPwdDlg*>(main.FindCmdWnd(1027));
+    if (change) {
+      EXPECT_EQ(platform::test::Text(change->GetSafeHwnd()), "资金密码修改");
+      TypePassword(*change, IDC_MODIFY_PWD_OLD, "fund1357");
+      TypePassword(*change, IDC_MODIFY_PWD_NEW, "q1w2e3r4");
+      TypePassword(*change, IDC_MODIFY_PWD_CONFIRM, "q1w2e3r4");
+      platform::test::Click(platform::test::FindControl(change->GetSafeHwnd(), IDOK));
+      EXPECT_NE(MessageBoxStandIn::LastText(), "修改密码成功");
+      EXPECT_TRUE(change->IsWindowVisible()) << "a failure keeps the window and its inputs";
+      CString kept;
+      change->GetEdit(IDC_MODIFY_PWD_NEW).GetPassword(kept);
+      EXPECT_EQ(std::string(kept.GetString()), "q1w2e3r4");
+    } else {
+      ADD_FAILURE() << "no password change";
+    }
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  const auto sent = m_server.Requests("2022");
+  ASSERT_EQ(sent.size(), 1u) << m_server.Log();
+  EXPECT_TRUE(Has(sent[0], "#old_fund_pwd=" + CTradeHandler::HashPassword("fund1357", false) + "#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#fund_pwd=" + CTradeHandler::HashPassword("q1w2e3r4", false) + "#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#old_exch_pwd=#")) << sent[0];
+  EXPECT_EQ(CAppContext::Instance().GetLoginPwd(), CTradeHandler::HashPassword("demo1234", false))
+      << "the login password stays";
 }
 
 }  // namespace
