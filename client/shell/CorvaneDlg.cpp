@@ -27,6 +27,7 @@
 #include "client/shell/CommandWindows.h"
 #include "client/shell/LockScreenDlg.h"
 #include "client/shell/ModifyPwdDlg.h"
+#include "client/shell/SeatSwitchDlg.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
@@ -265,6 +266,8 @@ BOOL CCorvaneDlg::OnInitDialog() {
   CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(m_hWnd), kCodeEmbed);
   CAppContext::Instance().SetMainWnd(this);
 
+  // The seat switch of command 1123 is this folder's dialog.
+  CSeatSwitchDlg::Install();
   CreatePanels();
   CConfigMgr& config = CConfigMgr::Instance();
   // Embedded in the market program the client has no information bar.

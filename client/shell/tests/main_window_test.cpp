@@ -37,6 +37,9 @@
 #include "client/shell/InputHooks.h"
 #include "client/shell/LockScreenDlg.h"
 #include "client/shell/ModifyPwdDlg.h"
+#include "client/shell/SeatSwitchDlg.h"
+#include "client/shell/ShellDialogs.h"
+#include "client/business/AcctQueryCache.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/ShellResource.h"
@@ -1320,7 +1323,7 @@ class IdleLock : public MainWindow {
     platform::test::Click(platform::test::FindControl(lock, IDOK));
   }
   // Runs the main window with `mainSteps` at its idles and `lockSteps` at
-  // the idles of every lock screen it shows.
+  // the idles of every modal window it shows (the lock screen, say).
   void RunWithLock(std::vector<std::function<bool(CCorvaneDlg&)>> mainSteps,
                    std::vector<std::function<bool(CCorvaneDlg&, HWND)>> lockSteps) {
     CCorvaneDlg main;
@@ -1328,7 +1331,7 @@ class IdleLock : public MainWindow {
     platform::test::SetModalHandler([&](HWND modal) {
       if (modal == main.GetSafeHwnd()) {
         if (nextMain < mainSteps.size() && mainSteps[nextMain](main)) ++nextMain;
-      } else if (dynamic_cast<CLockScreenDlg*>(CWnd::FromHandlePermanent(modal))) {
+      } else {
         if (nextLock < lockSteps.size() && lockSteps[nextLock](main, modal)) ++nextLock;
       }
     });
@@ -1704,6 +1707,75 @@ TEST_F(MainWindow, TheFundPasswordChangeSendsTheFundFieldsAndAFailureKeepsTheWin
   EXPECT_TRUE(Has(sent[0], "#old_exch_pwd=#")) << sent[0];
   EXPECT_EQ(CAppContext::Instance().GetLoginPwd(), CTradeHandler::HashPassword("demo1234", false))
       << "the login password stays";
+}
+
+// ---- the seat switch ----
+
+TEST_F(IdleLock, TheSeatSwitchKeepsTheChosenSeatAndRefusesNoneAndTheSeatInUse) {
+  CAcctQueryCache::GetInstance().SetSeatList({{"S01", "一号席位"}, {"S02", "二号席位"}});
+  std::vector<std::string> seats;
+  RunWithLock({[&](CCorvaneDlg& main) {
+                 EXPECT_EQ(CAppContext::Instance().GetSessionText(), "");
+                 main.PostMessage(WM_COMMAND, 1123, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 seats.push_back(CAppContext::Instance().GetSessionText());
+                 main.PostMessage(WM_COMMAND, 1123, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 seats.push_back(CAppContext::Instance().GetSessionText());
+                 CAcctQueryCache::GetInstance().SetSeatList({});
+                 main.PostMessage(WM_COMMAND, 1123, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 seats.push_back(CAppContext::Instance().GetSessionText());
+                 main.SendMessage(WM_CLOSE, 0, kEndForced);
+                 return true;
+               }},
+              {// None selected, then the first seat.
+               [&](CCorvaneDlg&, HWND dialog) {
+                 auto* seat = dynamic_cast<CSeatSwitchDlg*>(CWnd::FromHandlePermanent(dialog));
+                 if (!seat) return ADD_FAILURE() << "no seat switch", true;
+                 EXPECT_EQ(platform::test::Text(dialog), "切换登陆席位");
+                 EXPECT_EQ(platform::test::Text(platform::test::FindControl(dialog, IDOK)), "切换");
+                 EXPECT_EQ(seat->GetSeatList().GetCount(), 2);
+                 EXPECT_EQ(seat->GetSeatList().GetCurSel(), -1);
+                 ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择席位");
+                 seat->GetSeatList().SelectByData("S01");
+                 ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                 return true;
+               },
+               // The seat in use is selected and refused; closing changes nothing.
+               [&](CCorvaneDlg&, HWND dialog) {
+                 auto* seat = dynamic_cast<CSeatSwitchDlg*>(CWnd::FromHandlePermanent(dialog));
+                 if (!seat) return ADD_FAILURE() << "no seat switch", true;
+                 EXPECT_EQ(seat->GetSeatList().GetCurData(), "S01");
+                 ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "您已经登录该席位");
+                 EXPECT_TRUE(::IsWindowVisible(dialog));
+                 ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_SEAT_CLOSE, BN_CLICKED), 0);
+                 return true;
+               },
+               // An empty seat cache: an empty list and the first message.
+               [&](CCorvaneDlg&, HWND dialog) {
+                 auto* seat = dynamic_cast<CSeatSwitchDlg*>(CWnd::FromHandlePermanent(dialog));
+                 if (!seat) return ADD_FAILURE() << "no seat switch", true;
+                 EXPECT_EQ(seat->GetSeatList().GetCount(), 0);
+                 MessageBoxStandIn::Reset();
+                 ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择席位");
+                 ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                 return true;
+               }});
+  EXPECT_EQ(m_stepsTaken, 4u);
+  EXPECT_EQ(m_lockSteps, 3u);
+  EXPECT_EQ(seats, (std::vector<std::string>{"S01", "S01", "S01"}));
+  CAcctQueryCache::GetInstance().SetSeatList({});
+  InstallSeatDialog(nullptr);
 }
 
 }  // namespace
