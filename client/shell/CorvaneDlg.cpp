@@ -1,5 +1,6 @@
 #include "client/shell/CorvaneDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "client/business/InstMgr.h"
@@ -9,6 +10,7 @@
 #include "client/business/StopPLMgr.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
+#include "client/controls/TabPanel.h"
 #include "client/panels/PanelsResource.h"
 #include "client/queries/QueryWindows.h"
 #include "client/business/CodeTexts.h"
@@ -25,6 +27,7 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/TipsStore.h"
 #include "client/shell/CommandWindows.h"
+#include "client/shell/DockRequest.h"
 #include "client/shell/LockScreenDlg.h"
 #include "client/shell/ModifyPwdDlg.h"
 #include "client/shell/SeatSwitchDlg.h"
@@ -62,6 +65,8 @@ constexpr int kCodeEmbed = 9997;
 constexpr int kCodeShow = 9995;
 constexpr int kCodeEnded = 9996;
 constexpr int kCodeFrameDisabled = 9992;
+constexpr int kCodePopupHidden = 9994;
+constexpr UINT kMsgTabPopupShown = 3167;
 
 constexpr UINT kMsgPopupSuppression = 3155;
 constexpr UINT kMsgForcedLogout = 3071;
@@ -235,6 +240,8 @@ ON_MESSAGE(kMsgShowOptionPage, OnShowOptionPage)
 ON_MESSAGE(kMsgPopupSuppression, OnPopupSuppression)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
+ON_MESSAGE(kMsgDockWindow, OnDockWindow)
+ON_MESSAGE(kMsgTabPopupShown, OnTabPopupShown)
 END_MESSAGE_MAP()
 
 CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this, this) {}
@@ -1078,5 +1085,36 @@ LRESULT CCorvaneDlg::OnHotKey(WPARAM id, LPARAM keys) {
   }
   const std::string columnFile = CConfigMgr::Instance().GetListIniPath(name.GetString());
   ExportListToExcel(ListControlSource(*list), columnFile.c_str(), "导出数据");
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnDockWindow(WPARAM record, LPARAM) {
+  const auto* request = reinterpret_cast<const DockRequest*>(record);
+  if (!request || !request->window || !::IsWindow(request->window->GetSafeHwnd())) return -1;
+  // A tab panel counts only while the layout still holds it: a gone one is
+  // never touched.
+  CDragMgr& layout = CDragMgr::Instance();
+  const std::vector<CTabPanel*>& panels = layout.GetPanels();
+  CTabPanel* panel = request->tabPanel;
+  if (!panel || std::find(panels.begin(), panels.end(), panel) == panels.end() || !::IsWindow(panel->GetSafeHwnd()))
+    panel = layout.FindTabPanel(request->groupId);
+  if (!panel || !::IsWindow(panel->GetSafeHwnd())) return 0;
+  CWnd* window = request->window;
+  window->ModifyStyle(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_CHILD);
+  window->SetParent(&panel->GetTabCtrl());
+  CString text;
+  window->GetWindowText(text);
+  // The tab control sets two blanks on each side of the title.
+  panel->AddPage(text, window);
+  panel->GetTabCtrl().Relayout();
+  panel->Invalidate();
+  SetFocus();
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnTabPopupShown(WPARAM window, LPARAM hidden) {
+  HWND popup = reinterpret_cast<HWND>(window);
+  if (!::IsWindow(popup)) return 0;
+  CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(popup), hidden ? kCodePopupHidden : kCodeShow);
   return 0;
 }

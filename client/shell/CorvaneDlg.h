@@ -179,6 +179,13 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // Ctrl+P (hot key 1001, [Info] "ListToExcel" on): the list under the
   // mouse pointer exported as "导出数据" when it is a list page's list.
   afx_msg LRESULT OnHotKey(WPARAM id, LPARAM keys);
+  // 11024 (DockRequest.h): the window becomes the last tab of the record's
+  // tab panel, or of the layout's panel of its group; -1 without a record
+  // or a window, else 0.
+  afx_msg LRESULT OnDockWindow(WPARAM record, LPARAM);
+  // 3167: the market program hears that a tab pop-up was hidden (9994,
+  // lParam not 0) or shown (9995), with that window's handle.
+  afx_msg LRESULT OnTabPopupShown(WPARAM window, LPARAM hidden);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -37,6 +37,7 @@
 #include "client/shell/InputHooks.h"
 #include "client/shell/LockScreenDlg.h"
 #include "client/shell/ModifyPwdDlg.h"
+#include "client/shell/DockRequest.h"
 #include "client/shell/SeatSwitchDlg.h"
 #include "client/shell/ShellDialogs.h"
 #include "client/business/AcctQueryCache.h"
@@ -1776,6 +1777,69 @@ TEST_F(IdleLock, TheSeatSwitchKeepsTheChosenSeatAndRefusesNoneAndTheSeatInUse) {
   EXPECT_EQ(seats, (std::vector<std::string>{"S01", "S01", "S01"}));
   CAcctQueryCache::GetInstance().SetSeatList({});
   InstallSeatDialog(nullptr);
+}
+
+// ---- docking into a tab panel, tab pop-ups ----
+
+TEST_F(MainWindow, ADockedWindowBecomesTheLastTabOfItsPanelOrOfItsGroupsPanel) {
+  CopyDataRecorder peer;
+  CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(peer.GetSafeHwnd()));
+  Run({[&](CCorvaneDlg& main) {
+    const std::vector<CTabPanel*> panels = CDragMgr::Instance().GetPanels();
+    if (panels.empty()) {
+      ADD_FAILURE() << "no tab panel";
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return true;
+    }
+    CTabPanel* target = panels.back();
+    auto makeWindow = [](const char* title) {
+      auto* window = new CWnd;
+      window->CreateEx(0, AfxRegisterWndClass(0), title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 200,
+                       100, nullptr, nullptr);
+      return window;
+    };
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, 0, 0), -1) << "no record";
+    DockRequest empty;
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, reinterpret_cast<WPARAM>(&empty), 0), -1) << "no window";
+    // The record's own panel.
+    std::unique_ptr<CWnd> quote(makeWindow("报价"));
+    const int before = target->GetTabCtrl().GetTabCount();
+    DockRequest own{quote.get(), target, 0, -12345};
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, reinterpret_cast<WPARAM>(&own), 0), 0);
+    EXPECT_EQ(target->GetTabCtrl().GetTabCount(), before + 1);
+    EXPECT_EQ(std::string(target->GetTabCtrl().GetTabText(before).GetString()), "  报价  ");
+    EXPECT_TRUE(::IsChild(target->GetSafeHwnd(), quote->GetSafeHwnd()));
+    EXPECT_EQ(quote->GetStyle() & (WS_POPUP | WS_CAPTION), 0u);
+    EXPECT_NE(quote->GetStyle() & WS_CHILD, 0u);
+    // A panel pointer the layout does not hold is never used: the group's
+    // panel takes the window; with no panel of the group nothing changes.
+    std::unique_ptr<CWnd> second(makeWindow("交收"));
+    CTabPanel stray(nullptr);
+    CTabPanel* groupPanel = CDragMgr::Instance().FindTabPanel(target->GetPanelId());
+    EXPECT_NE(groupPanel, nullptr);
+    if (!groupPanel) groupPanel = target;
+    const int groupTabs = groupPanel->GetTabCtrl().GetTabCount();
+    DockRequest byGroup{second.get(), &stray, 0, target->GetPanelId()};
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, reinterpret_cast<WPARAM>(&byGroup), 0), 0);
+    EXPECT_EQ(groupPanel->GetTabCtrl().GetTabCount(), groupTabs + 1);
+    EXPECT_TRUE(::IsChild(groupPanel->GetSafeHwnd(), second->GetSafeHwnd()));
+    EXPECT_EQ(stray.GetSafeHwnd(), nullptr);
+    std::unique_ptr<CWnd> third(makeWindow("无处"));
+    DockRequest nowhere{third.get(), nullptr, 0, -12345};
+    const int targetTabs = target->GetTabCtrl().GetTabCount();
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, reinterpret_cast<WPARAM>(&nowhere), 0), 0);
+    EXPECT_EQ(target->GetTabCtrl().GetTabCount(), targetTabs);
+    EXPECT_EQ(::GetParent(third->GetSafeHwnd()), nullptr);
+    // Tab pop-ups shown and hidden reach the market program with their handle.
+    peer.texts.clear();
+    main.SendMessage(3167, reinterpret_cast<WPARAM>(third->GetSafeHwnd()), 1);
+    main.SendMessage(3167, reinterpret_cast<WPARAM>(third->GetSafeHwnd()), 0);
+    const std::string handle = std::to_string(reinterpret_cast<intptr_t>(third->GetSafeHwnd()));
+    EXPECT_EQ(peer.texts, (std::vector<std::string>{handle + " 9994", handle + " 9995"}));
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  EXPECT_EQ(m_stepsTaken, 1u);
 }
 
 }  // namespace
