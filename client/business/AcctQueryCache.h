@@ -54,6 +54,8 @@ class CAcctQueryCache {
   bool QueryOperatorRights(const std::string& memberId, const std::string& operatorId, OperatorRights& out);
 
   const std::vector<SeatInfo>& GetSeatList() const { return m_seatList; }
+  // What else learns the seats (no query of their own exists) keeps them here.
+  void SetSeatList(std::vector<SeatInfo> seats) { m_seatList = std::move(seats); }
   const std::map<std::string, ThirdPartyInst>& GetInstitutions() const { return m_institutions; }
   const ThirdPartyInst& GetDefaultInst() const { return m_defaultInst; }
   const std::string& GetFundAccount() const { return m_fundAccount; }

@@ -78,7 +78,9 @@ void CAcctFareFlowQueryDlg::OnQuery() {
   m_list.DeleteAllItems();
   RspQueryCustFareRate rsp;
   int outcome = -1;
-  RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryCustFareRate(rsp, req, "客户实际费率查询", 3); });
+  if (!RunWhileBusy(this,
+                    [&] { outcome = CTradeHandler::Instance().QueryCustFareRate(rsp, req, "客户实际费率查询", 3); }))
+    return;
   if (outcome != 0) {
     if (CTradeHandler::NeedShowResult(outcome, 2)) {
       const TipStyle style;

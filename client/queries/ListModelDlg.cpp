@@ -176,7 +176,7 @@ void CQueryBaseDlg::LayoutControls(int width, int height) {
 void CQueryBaseDlg::DoQuery() {
   if (!CheckInput()) return;
   m_list.DeleteAllItems();
-  ShowQueryResult();
+  if (!ShowQueryResult()) return;
   m_list.SetSelectionMark(-1);
 }
 
@@ -254,10 +254,11 @@ void CPageQueryBaseDlg::OnColumnFormatsLoaded() {
   FillPageSizeCombo();
 }
 
-void CPageQueryBaseDlg::ShowQueryResult() {
+bool CPageQueryBaseDlg::ShowQueryResult() {
   int pages = 1, current = 1;
-  RunPagedQuery(pages, current);
+  if (!RunPagedQuery(pages, current)) return false;
   FillPageCombo(pages, current);
+  return true;
 }
 
 void CPageQueryBaseDlg::FillPageCombo(int pageCount, int currentPage) {
@@ -396,34 +397,38 @@ ReqQueryPaged CPageQueryVeltraDlg::BuildRequest() const {
   return req;
 }
 
-int CPageQueryVeltraDlg::SendPagedQuery(RspQueryPaged& rsp) {
+bool CPageQueryVeltraDlg::SendPagedQuery(RspQueryPaged& rsp, int& outcome) {
   ReqQueryPaged req = BuildRequest();
   const QueryConditions filters = GetFilterPairs();
   const ExtraPairs pairs(filters.begin(), filters.end());
   CString title;
   GetWindowText(title);
   const std::string operation = title.GetString();
-  int outcome = -1;
-  RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryPaged(rsp, req, pairs, 3, operation); });
+  outcome = -1;
+  if (!RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryPaged(rsp, req, pairs, 3, operation); }))
+    return false;
   if (CTradeHandler::NeedShowResult(outcome, 2)) {
     const TipStyle style;
     CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, operation, rsp, style.append);
   }
-  return outcome;
+  return true;
 }
 
-void CPageQueryVeltraDlg::RunPagedQuery(int& pageCount, int& currentPage) {
+bool CPageQueryVeltraDlg::RunPagedQuery(int& pageCount, int& currentPage) {
   RspQueryPaged rsp;
   rsp.page_count = 1;
   rsp.curr_page = 1;
-  if (SendPagedQuery(rsp) != 0) {
+  int outcome = -1;
+  if (!SendPagedQuery(rsp, outcome)) return false;
+  if (outcome != 0) {
     pageCount = 1;
     currentPage = 1;
-    return;
+    return true;
   }
   FillRows(rsp);
   pageCount = rsp.page_count;
   currentPage = rsp.curr_page;
+  return true;
 }
 
 void CPageQueryVeltraDlg::FillRows(const RspQueryPaged& rsp) {

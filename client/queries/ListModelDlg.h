@@ -54,7 +54,8 @@ class CQueryBaseDlg : public CListBaseDlgEx {
   virtual void OnQueryControlsCreated() {}
   virtual void CreateQueryControls();
   virtual bool CheckInput() { return true; }
-  virtual void ShowQueryResult() = 0;
+  // False when the window was destroyed while it waited for the answer.
+  virtual bool ShowQueryResult() = 0;
   virtual void LayoutResultArea(int /*width*/, int /*height*/, int /*top*/) {}
 
   void InitChildren() override;
@@ -86,10 +87,11 @@ class CPageQueryBaseDlg : public CQueryBaseDlg {
 
   virtual void ResetPageCombo();
   virtual void FillPageSizeCombo();
-  virtual void RunPagedQuery(int& pageCount, int& currentPage) = 0;
+  // False when the window was destroyed while it waited for the answer.
+  virtual bool RunPagedQuery(int& pageCount, int& currentPage) = 0;
 
   void CreateQueryControls() override;
-  void ShowQueryResult() override;
+  bool ShowQueryResult() override;
   void LayoutResultArea(int width, int height, int top) override;
   void OnColumnFormatsLoaded() override;
   void FillPageCombo(int pageCount, int currentPage);
@@ -128,9 +130,9 @@ class CPageQueryVeltraDlg : public CPageQueryBaseDlg {
   virtual std::string GetQueryId() const { return GetListName(); }
   virtual QueryConditions GetFilterPairs() { return {}; }
 
-  void RunPagedQuery(int& pageCount, int& currentPage) override;
+  bool RunPagedQuery(int& pageCount, int& currentPage) override;
   void OnColumnFormatsLoaded() override;
-  int SendPagedQuery(RspQueryPaged& rsp);
+  bool SendPagedQuery(RspQueryPaged& rsp, int& outcome);
   void FillRow(const ArrayListMsg& row, int index);
   std::string FindFieldValue(const ArrayListMsg& row, const std::string& field) const;
   std::string ReadViewFields() const;

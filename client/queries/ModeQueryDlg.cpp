@@ -455,7 +455,7 @@ void CModeQueryDlg::OnOperationButton() {
   if (confirm.DoModal() != IDOK) return;
   RspHeader rsp;
   int outcome = -1;
-  RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().BuyPackage(rsp, req, "", 3); });
+  if (!RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().BuyPackage(rsp, req, "", 3); })) return;
   if (CTradeHandler::NeedShowResult(outcome, 2)) {
     const TipStyle style;
     CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, "套餐购买", rsp, style.append);

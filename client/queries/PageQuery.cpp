@@ -146,7 +146,7 @@ void CPageQueryBase::Requery() {
   if (CheckPageSize()) {
     m_list.DeleteAllItems();
     int pages = 1, current = 1;
-    RunQuery(pages, current);
+    if (!RunQuery(pages, current)) return;
     FillPageCombo(pages, current);
   }
   m_list.SetSelectionMark(-1);
@@ -325,35 +325,39 @@ ReqQueryPaged CPageQuery::BuildRequest(int page) const {
   return req;
 }
 
-int CPageQuery::SendPage(RspQueryPaged& rsp, int page, const std::string& title) {
+bool CPageQuery::SendPage(RspQueryPaged& rsp, int page, const std::string& title, int& outcome) {
   ReqQueryPaged req = BuildRequest(page);
   const QueryConditions conditions = GetConditions();
   const ExtraPairs pairs(conditions.begin(), conditions.end());
-  int outcome = -1;
+  outcome = -1;
   // The transaction runs off the window's thread; its tip, shown only on
   // failure, is shown here, on the window's thread.
-  RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryPaged(rsp, req, pairs, 3, title); });
+  if (!RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryPaged(rsp, req, pairs, 3, title); }))
+    return false;
   if (CTradeHandler::NeedShowResult(outcome, 2)) {
     const TipStyle style;
     CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, title, rsp, style.append);
   }
-  return outcome;
+  return true;
 }
 
-void CPageQuery::RunQuery(int& pageCount, int& currentPage) {
+bool CPageQuery::RunQuery(int& pageCount, int& currentPage) {
   CString title;
   GetWindowText(title);
   RspQueryPaged rsp;
   rsp.page_count = 1;
   rsp.curr_page = 1;
-  if (SendPage(rsp, 0, title.GetString()) != 0) {
+  int outcome = -1;
+  if (!SendPage(rsp, 0, title.GetString(), outcome)) return false;
+  if (outcome != 0) {
     pageCount = 1;
     currentPage = 1;
-    return;
+    return true;
   }
   FillList(rsp);
   pageCount = rsp.page_count;
   currentPage = rsp.curr_page;
+  return true;
 }
 
 void CPageQuery::FillList(const RspQueryPaged& rsp) {
@@ -403,7 +407,9 @@ void CPageQuery::ExportAllPages() {
   const int pages = m_pageCombo.GetCount();
   for (int p = 1; p <= pages; ++p) {
     RspQueryPaged rsp;
-    if (SendPage(rsp, p, "分页查询") != 0) continue;
+    int outcome = -1;
+    if (!SendPage(rsp, p, "分页查询", outcome)) return;
+    if (outcome != 0) continue;
     for (unsigned i = 0; i < rsp.alm_result.size(); ++i) rows.push_back(FormatRow(rsp.alm_result.GetValue(i)));
   }
   const int pageSize = GetPageSize();

@@ -46,7 +46,8 @@ class CPageQueryBase : public CQueryWindow {
   virtual void ResetPage();
   virtual void LoadPageSizes() {}
   virtual bool CheckPageSize();
-  virtual void RunQuery(int& pageCount, int& currentPage) = 0;
+  // False when the window was destroyed while it waited for the answer.
+  virtual bool RunQuery(int& pageCount, int& currentPage) = 0;
   virtual void ExportToExcel(bool /*allPages*/) {}
   virtual void RegisterFilters() {}
   virtual void SetupColumns() {}
@@ -99,7 +100,7 @@ class CPageQuery : public CPageQueryBase {
   CPageQuery(UINT templateId, CWnd* parent, bool hosted, const std::string& caption);
 
   void LoadPageSizes() override;
-  void RunQuery(int& pageCount, int& currentPage) override;
+  bool RunQuery(int& pageCount, int& currentPage) override;
   void ExportToExcel(bool allPages) override;
   void SetupColumns() override { ReloadColumns(); }
   void OpenColumnSettings() override;
@@ -125,7 +126,8 @@ class CPageQuery : public CPageQueryBase {
   // The request a page would carry now (page `page`, 0: the selected one).
   ReqQueryPaged BuildRequest(int page) const;
   // Sends one page, waiting in the busy state; the trade handler's result.
-  int SendPage(RspQueryPaged& rsp, int page, const std::string& title);
+  // False when the window was destroyed while it waited for the answer.
+  bool SendPage(RspQueryPaged& rsp, int page, const std::string& title, int& outcome);
 
   BOOL OnInitDialog() override;
 

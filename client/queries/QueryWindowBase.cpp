@@ -37,7 +37,7 @@ void ShowDateOrderMessage() {
 
 bool IsBusyWaiting() { return t_busyDepth > 0; }
 
-void RunWhileBusy(CWnd* owner, const std::function<void()>& work) {
+bool RunWhileBusy(CWnd* owner, const std::function<void()>& work) {
   HWND window = owner ? owner->GetSafeHwnd() : nullptr;
   const BOOL wasEnabled = window ? !::EnableWindow(window, FALSE) : FALSE;
   std::atomic<bool> done{false};
@@ -57,7 +57,7 @@ void RunWhileBusy(CWnd* owner, const std::function<void()>& work) {
       --t_busyDepth;
       if (window && ::IsWindow(window) && wasEnabled) ::EnableWindow(window, TRUE);
       ::PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
+      return !window || ::IsWindow(window);
     }
     if (msg.message == kMsgBusyDone && msg.hwnd == nullptr) continue;
     ::TranslateMessage(&msg);
@@ -65,7 +65,12 @@ void RunWhileBusy(CWnd* owner, const std::function<void()>& work) {
   }
   worker.join();
   --t_busyDepth;
-  if (window && ::IsWindow(window) && wasEnabled) ::EnableWindow(window, TRUE);
+  // Window handles are never handed out twice, so a live handle is still
+  // the owner's window.
+  if (!window) return true;
+  if (!::IsWindow(window)) return false;
+  if (wasEnabled) ::EnableWindow(window, TRUE);
+  return true;
 }
 
 CQueryWindow::CQueryWindow(UINT templateId, CWnd* parent, bool hosted, const std::string& caption)

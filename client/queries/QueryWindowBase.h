@@ -23,8 +23,11 @@ std::vector<BYTE> QueryWindowTemplate(const std::string& caption, int cx, int cy
 
 // Runs `work` on a thread of its own and waits for it in a message loop of
 // the calling (window) thread: `owner` is disabled meanwhile, messages keep
-// being dispatched, and the call returns when `work` has returned.
-void RunWhileBusy(CWnd* owner, const std::function<void()>& work);
+// being dispatched, and the call returns when `work` has returned. False
+// when `owner`'s window was destroyed meanwhile (the main window closes its
+// command windows at a logout, say): its object may be gone as well, so the
+// caller returns at once and touches none of its members.
+bool RunWhileBusy(CWnd* owner, const std::function<void()>& work);
 // Whether a RunWhileBusy of this thread is waiting now.
 bool IsBusyWaiting();
 

@@ -259,7 +259,7 @@ void CQueryForceCosOrderDlg::Query() {
   ReqQueryForceCloseOrders req = BuildRequest();
   RspAlmList rsp;
   int outcome = -1;
-  RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryForceCloseOrders(rsp, req, 3); });
+  if (!RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryForceCloseOrders(rsp, req, 3); })) return;
   if (CTradeHandler::NeedShowResult(outcome, 2)) {
     const TipStyle style;
     CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, "获取强平单信息", rsp, style.append);

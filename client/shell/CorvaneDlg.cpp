@@ -1,5 +1,6 @@
 #include "client/shell/CorvaneDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "client/business/InstMgr.h"
@@ -7,13 +8,16 @@
 #include "client/business/OrderHandler.h"
 #include "client/business/PreOrderMgr.h"
 #include "client/business/StopPLMgr.h"
+#include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
+#include "client/controls/TabPanel.h"
 #include "client/panels/PanelsResource.h"
 #include "client/queries/QueryWindows.h"
 #include "client/business/CodeTexts.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/ExcelWriter.h"
 #include "client/foundation/GDIMgr.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/IniSection.h"
@@ -23,11 +27,16 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/TipsStore.h"
 #include "client/shell/CommandWindows.h"
+#include "client/shell/DockRequest.h"
+#include "client/shell/LockScreenDlg.h"
+#include "client/shell/ModifyPwdDlg.h"
+#include "client/shell/SeatSwitchDlg.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
 #include "client/shell/ShellResource.h"
 #include "client/shell/ThreadStop.h"
+#include "client/trade/BroadcastRecords.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -55,6 +64,14 @@ constexpr int kOptionsCommand = 1054;
 constexpr int kCodeEmbed = 9997;
 constexpr int kCodeShow = 9995;
 constexpr int kCodeEnded = 9996;
+constexpr int kCodeFrameDisabled = 9992;
+constexpr int kCodePopupHidden = 9994;
+constexpr UINT kMsgTabPopupShown = 3167;
+
+constexpr UINT kMsgPopupSuppression = 3155;
+constexpr UINT kMsgForcedLogout = 3071;
+constexpr UINT_PTR kIdleTimer = 1001;
+constexpr UINT kIdleTimerMs = 60000;
 
 constexpr int kNotifyIds[] = {51, 53, 33, 72, 8};
 
@@ -70,6 +87,7 @@ constexpr UINT kPeriodicOnceTimerMs = 3000;
 constexpr int kHotKeyExport = 1001;
 constexpr UINT kHotKeyModifierControl = 2;
 constexpr UINT kHotKeyP = 80;
+constexpr UINT kHotKeyF1 = 112;
 
 constexpr int kStatusBarHeight = 20;
 constexpr int kInfoBarHeight = 43;
@@ -109,6 +127,22 @@ bool Ask(const char* titleKey, const char* titleDefault, const char* textKey, co
                                                 language.GetTipsText(titleKey, titleDefault), nullptr,
                                                 MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }
+
+// A list control's captions and cells as the export reads them.
+class ListControlSource : public IListSource {
+ public:
+  explicit ListControlSource(CListControl& list) : m_list(list) {}
+  int GetColumnCount() const override { return m_list.GetColumnCount(); }
+  std::string GetColumnText(int column) const override {
+    CListControl::ColumnLook look;
+    return m_list.ReadColumn(column, look) ? look.caption.GetString() : "";
+  }
+  int GetRowCount() const override { return m_list.GetItemCount(); }
+  std::string GetItemText(int row, int column) const override { return m_list.GetItemText(row, column).GetString(); }
+
+ private:
+  CListControl& m_list;
+};
 
 // Turns a child dialog into a free popup window with a caption.
 void MakePopup(CWnd* window) {
@@ -203,6 +237,11 @@ ON_MESSAGE(kMsgShortcutsChanged, OnShortcutsChanged)
 ON_MESSAGE(kMsgColorSchemeChanged, OnColorSchemeChanged)
 ON_MESSAGE(kMsgSystemOptionsChanged, OnSystemOptionsChanged)
 ON_MESSAGE(kMsgShowOptionPage, OnShowOptionPage)
+ON_MESSAGE(kMsgPopupSuppression, OnPopupSuppression)
+ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
+ON_MESSAGE(WM_HOTKEY, OnHotKey)
+ON_MESSAGE(kMsgDockWindow, OnDockWindow)
+ON_MESSAGE(kMsgTabPopupShown, OnTabPopupShown)
 END_MESSAGE_MAP()
 
 CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this, this) {}
@@ -234,6 +273,8 @@ BOOL CCorvaneDlg::OnInitDialog() {
   CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(m_hWnd), kCodeEmbed);
   CAppContext::Instance().SetMainWnd(this);
 
+  // The seat switch of command 1123 is this folder's dialog.
+  CSeatSwitchDlg::Install();
   CreatePanels();
   CConfigMgr& config = CConfigMgr::Instance();
   // Embedded in the market program the client has no information bar.
@@ -263,6 +304,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
     m_hotKeyRegistered = RegisterHotKey(m_hWnd, kHotKeyExport, kHotKeyModifierControl, kHotKeyP) != FALSE;
     if (!m_hotKeyRegistered) ShellMessageBox(nullptr, "热键Ctrl+P 冲突！", "", MB_OK);
   }
+  StartIdleWatch();
   Layout();
   return TRUE;
 }
@@ -419,6 +461,11 @@ void CCorvaneDlg::Layout() {
 void CCorvaneDlg::OnSize(UINT type, int cx, int cy) {
   CUnCaptionBaseDlg::OnSize(type, cx, cy);
   Layout();
+  // The idle time ran out while minimised: the lock comes with the window.
+  if (m_lockPending && (type == SIZE_RESTORED || type == SIZE_MAXIMIZED)) {
+    m_lockPending = false;
+    PostMessage(WM_COMMAND, kFirstCommand, 0);
+  }
 }
 
 // ---- option changes ----
@@ -502,6 +549,9 @@ void CCorvaneDlg::OnTimer(UINT_PTR id) {
     case kPeriodicOnceTimer:
       KillTimer(kPeriodicOnceTimer);
       CAppContext::Instance().OnMainTimer(0);
+      break;
+    case kIdleTimer:
+      OnIdleTick();
       break;
     default:
       break;
@@ -690,6 +740,19 @@ void CCorvaneDlg::OpenStandard(int id, const std::string& caption, bool keepOnly
       ShowCmdWnd(query);
       return;
     }
+    // The password changes.
+    const CommandEntry& entry = FindCommand(id);
+    if (entry.templateId == IDD_MODIFY_PWD) {
+      auto* change = new CModifyPwdDlg(entry.mode, this, true);
+      if (!change->CreateWindowNow(this)) {
+        delete change;
+        return;
+      }
+      MakePopup(change);
+      AddCmdWnd(id, change);
+      ShowCmdWnd(change);
+      return;
+    }
     auto* made = new CCommandWindow(this, caption, id);
     made->Create();
     if (!::IsWindow(made->GetSafeHwnd())) {
@@ -810,9 +873,7 @@ void CCorvaneDlg::OnCommandRange(UINT id) {
       return;
     }
     case CommandKind::kLockScreen:
-      ShowCommandWindows(0);
-      CAppContext::Instance().ShowMessage("锁屏功能将在后续版本中提供。");
-      ShowCommandWindows(1);
+      RunLockScreen();
       return;
     case CommandKind::kSeatSwitch:
       CAppContext::Instance().SwitchSeat("1");
@@ -832,8 +893,8 @@ void CCorvaneDlg::OnCommandRange(UINT id) {
 void CCorvaneDlg::OnCancel() { ConfirmExit(kEndExit); }
 
 LRESULT CCorvaneDlg::OnCloseMessage(WPARAM, LPARAM lParam) {
-  ConfirmExit(static_cast<short>(LOWORD(lParam)));
-  return 0;
+  // 1 when the client ends (the lock screen goes only then).
+  return ConfirmExit(static_cast<short>(LOWORD(lParam)));
 }
 
 int CCorvaneDlg::ConfirmExit(int kind) {
@@ -898,6 +959,162 @@ void CCorvaneDlg::OnDestroy() {
     if (own->GetSafeHwnd() && ::GetParent(own->GetSafeHwnd()) != m_hWnd) own->DestroyWindow();
   for (int id : kNotifyIds) CMsgNotifyMgr::Instance().Unregister(id, m_hWnd);
   KillTimer(kLogCleanTimer);
+  StopIdleWatch();
   CUnCaptionBaseDlg::OnDestroy();
   if (m_hotKeyRegistered) UnregisterHotKey(m_hWnd, kHotKeyExport);
+}
+
+// ---- the idle watch and the lock screen ----
+
+void CCorvaneDlg::StartIdleWatch() {
+  KeyboardHook::Instance().Add(&m_idleListener);
+  MouseHook& mouse = MouseHook::Instance();
+  if (!mouse.Contains(&m_idleListener)) mouse.Add(&m_idleListener);
+  m_idleLeft.store(CConfigMgr::Instance().m_AutoLockScreenFreeTime);
+  if (m_hWnd) SetTimer(kIdleTimer, kIdleTimerMs, nullptr);
+}
+
+void CCorvaneDlg::StopIdleWatch() {
+  if (m_hWnd) KillTimer(kIdleTimer);
+  m_idleLeft.store(CConfigMgr::Instance().m_AutoLockScreenFreeTime);
+  KeyboardHook::Instance().Remove(&m_idleListener);
+  MouseHook::Instance().Remove(&m_idleListener);
+}
+
+void CCorvaneDlg::RestartIdleWatch() {
+  StopIdleWatch();
+  StartIdleWatch();
+}
+
+bool CCorvaneDlg::IsIdleWatchRunning() {
+  return KeyboardHook::Instance().Contains(&m_idleListener) && MouseHook::Instance().Contains(&m_idleListener);
+}
+
+void CCorvaneDlg::OnIdleTick() {
+  const int left = --m_idleLeft;
+  if (left == 0) {
+    StopIdleWatch();
+    if (IsIconic()) m_lockPending = true;
+    else OnCommandRange(kFirstCommand);
+  } else if (left < 0) {
+    // An idle time of 0: the countdown never locks.
+    m_idleLeft.store(CConfigMgr::Instance().m_AutoLockScreenFreeTime);
+  }
+}
+
+void CCorvaneDlg::RunLockScreen() {
+  ShowCommandWindows(0);
+  CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(m_hWnd), kCodeFrameDisabled);
+  CLockScreenDlg lock(nullptr, false);
+  lock.DoModal();
+  if (m_hWnd) ShowCommandWindows(1);
+}
+
+LRESULT CCorvaneDlg::OnPopupSuppression(WPARAM operation, LPARAM flag) {
+  if (operation == 0 && flag == 0) {
+    std::vector<HWND> found;
+    const DWORD self = ::GetCurrentProcessId();
+    struct Search {
+      DWORD process;
+      std::vector<HWND>* found;
+    } search{self, &found};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(window, &process);
+          char name[16] = {};
+          ::GetClassName(window, name, sizeof name);
+          const LONG style = ::GetWindowLong(window, GWL_STYLE);
+          if (process == s->process && ::IsWindowVisible(window) && (style & WS_POPUP) && std::string(name) == "#32770")
+            s->found->push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    {
+      CVeltraGuard guard(m_suppressedLock);
+      m_suppressed = found;
+    }
+    m_popupsSuppressed = true;
+    for (HWND window : found) ::EnableWindow(window, FALSE);
+  } else if (operation == 0) {
+    m_popupsSuppressed = false;
+    RestartIdleWatch();
+    for (HWND window : SuppressedPopups())
+      if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+  } else if (operation == 1) {
+    for (HWND window : SuppressedPopups())
+      if (::IsWindow(window)) ::ShowWindow(window, static_cast<int>(flag));
+  }
+  return 1;
+}
+
+LRESULT CCorvaneDlg::OnForcedLogout(WPARAM record, LPARAM) {
+  if (const auto* info = reinterpret_cast<const ForceLogoutInfo*>(record)) {
+    CIniSection custom;
+    custom.LoadLanguageSection("Custom");
+    CAppContext::Instance().ShowMessageBox(info->hint_msg, custom.GetString("Close", "关闭"), nullptr,
+                                           MB_OK | MB_ICONWARNING);
+  }
+  // The server has ended the session: nothing is asked and nothing sent.
+  m_ending = true;
+  EndDialog(IDOK);
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnHotKey(WPARAM id, LPARAM keys) {
+  const UINT modifiers = LOWORD(keys);
+  const UINT key = HIWORD(keys);
+  if (static_cast<int>(id) != kHotKeyExport || modifiers != kHotKeyModifierControl || !m_hotKeyRegistered ||
+      (key != kHotKeyP && key != kHotKeyF1))
+    return 0;
+  POINT pointer{};
+  ::GetCursorPos(&pointer);
+  HWND under = ::WindowFromPoint(pointer);
+  if (!under) return 0;
+  auto* list = dynamic_cast<CListControl*>(CWnd::FromHandlePermanent(under));
+  if (!list) {
+    CAppContext::Instance().ShowMessage("鼠标所指位置并非可导出数据列表控件");
+    return 0;
+  }
+  auto* page = dynamic_cast<CListBaseDlg*>(CWnd::FromHandlePermanent(::GetParent(under)));
+  const CString name = page ? page->GetListName() : CString();
+  if (name.IsEmpty()) {
+    CAppContext::Instance().ShowMessage("当前表不能导出数据");
+    return 0;
+  }
+  const std::string columnFile = CConfigMgr::Instance().GetListIniPath(name.GetString());
+  ExportListToExcel(ListControlSource(*list), columnFile.c_str(), "导出数据");
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnDockWindow(WPARAM record, LPARAM) {
+  const auto* request = reinterpret_cast<const DockRequest*>(record);
+  if (!request || !request->window || !::IsWindow(request->window->GetSafeHwnd())) return -1;
+  // A tab panel counts only while the layout still holds it: a gone one is
+  // never touched.
+  CDragMgr& layout = CDragMgr::Instance();
+  const std::vector<CTabPanel*>& panels = layout.GetPanels();
+  CTabPanel* panel = request->tabPanel;
+  if (!panel || std::find(panels.begin(), panels.end(), panel) == panels.end() || !::IsWindow(panel->GetSafeHwnd()))
+    panel = layout.FindTabPanel(request->groupId);
+  if (!panel || !::IsWindow(panel->GetSafeHwnd())) return 0;
+  CWnd* window = request->window;
+  window->ModifyStyle(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_CHILD);
+  window->SetParent(&panel->GetTabCtrl());
+  CString text;
+  window->GetWindowText(text);
+  // The tab control sets two blanks on each side of the title.
+  panel->AddPage(text, window);
+  panel->GetTabCtrl().Relayout();
+  panel->Invalidate();
+  SetFocus();
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnTabPopupShown(WPARAM window, LPARAM hidden) {
+  HWND popup = reinterpret_cast<HWND>(window);
+  if (!::IsWindow(popup)) return 0;
+  CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(popup), hidden ? kCodePopupHidden : kCodeShow);
+  return 0;
 }

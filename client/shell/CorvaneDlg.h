@@ -8,6 +8,7 @@
 // forgets it), runs the client-wide timers and notification registrations,
 // and ends through one confirmation routine for exit (kind 0), restart (1),
 // logout (2) and the forced end (4).
+#include <atomic>
 #include <map>
 #include "utility/VeltraMutex.h"
 #include <string>
@@ -30,6 +31,7 @@
 #include "client/panels/StoreDlg.h"
 #include "client/panels/TradeDlg.h"
 #include "client/shell/GdiplusGuard.h"
+#include "client/shell/InputHooks.h"
 #include "client/shell/MainPanel.h"
 #include "client/shell/PanelStandIns.h"
 #include "client/shell/StatusBars.h"
@@ -100,6 +102,18 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   void SetPopupsSuppressed(bool suppressed) { m_popupsSuppressed = suppressed; }
   std::vector<HWND> SuppressedPopups();
 
+  // ---- the idle watch ----
+  // Registers with both input hooks, sets the minutes left to the
+  // configured idle time ([System] "AutoLockScreenFreeTime") and starts the
+  // minute timer (1001); Stop undoes it, Restart does both. Every key going
+  // down and every mouse movement restarts it; a click alone does not.
+  void StartIdleWatch();
+  void StopIdleWatch();
+  void RestartIdleWatch();
+  int IdleMinutesLeft() const { return m_idleLeft.load(); }
+  bool IsIdleWatchRunning();
+  bool IsLockPending() const { return m_lockPending; }
+
   // The handler of WM_COMMAND 1025 to 65535.
   void OnCommandRange(UINT id);
   // The confirmation routine: 1 when the window ends, 0 when declined.
@@ -155,6 +169,23 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // Message 1054: the options dialog shows the page of wParam (made first
   // when missing); returns 1.
   afx_msg LRESULT OnShowOptionPage(WPARAM pageId, LPARAM);
+  // 3155 from the lock screen: (0, 0) disable the visible pop-ups and keep
+  // them, (0, 1) enable them again and restart the idle watch, (1, show
+  // command) show or hide them; returns 1.
+  afx_msg LRESULT OnPopupSuppression(WPARAM operation, LPARAM flag);
+  // 3071, the server's forced logout: its text (when given) in a box, then
+  // the end without a question or a logout request.
+  afx_msg LRESULT OnForcedLogout(WPARAM record, LPARAM);
+  // Ctrl+P (hot key 1001, [Info] "ListToExcel" on): the list under the
+  // mouse pointer exported as "导出数据" when it is a list page's list.
+  afx_msg LRESULT OnHotKey(WPARAM id, LPARAM keys);
+  // 11024 (DockRequest.h): the window becomes the last tab of the record's
+  // tab panel, or of the layout's panel of its group; -1 without a record
+  // or a window, else 0.
+  afx_msg LRESULT OnDockWindow(WPARAM record, LPARAM);
+  // 3167: the market program hears that a tab pop-up was hidden (9994,
+  // lParam not 0) or shown (9995), with that window's handle.
+  afx_msg LRESULT OnTabPopupShown(WPARAM window, LPARAM hidden);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -171,6 +202,20 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // settings; false when no maker is installed for it.
   bool OpenSettingsWindow(int id);
   void DestroyCommandWindows();
+  // One minute of the idle watch: at none left the screen locks (or, while
+  // minimised, once the window is restored).
+  void OnIdleTick();
+  // Command 1025: the command windows hidden and the market program's frame
+  // disabled while the lock screen runs.
+  void RunLockScreen();
+
+  // The main window's ears on both input hooks.
+  struct IdleListener : MouseHook::Notify, KeyboardHook::Notify {
+    explicit IdleListener(CCorvaneDlg& owner) : m_owner(owner) {}
+    void OnMouseMove(const MOUSEHOOKSTRUCT&) override { m_owner.RestartIdleWatch(); }
+    void OnKeyDown(WPARAM, LPARAM) override { m_owner.RestartIdleWatch(); }
+    CCorvaneDlg& m_owner;
+  };
 
   GdiplusGuard m_gdiplus;
   std::map<int, CWnd*> m_cmdWnds;
@@ -190,6 +235,9 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   CVeltraMutex m_suppressedLock;
   std::vector<HWND> m_suppressed;
   bool m_popupsSuppressed = false;
+  IdleListener m_idleListener{*this};
+  std::atomic<int> m_idleLeft{0};
+  bool m_lockPending = false;
   bool m_hotKeyRegistered = false;
   bool m_ending = false;
 };

@@ -7,10 +7,22 @@
 namespace {
 std::mutex g_seatLock;
 int g_seatResult = IDCANCEL;
+SeatDialogRunner g_seatRunner = nullptr;
 std::string g_seat, g_lastParam;
 }  // namespace
 
+void InstallSeatDialog(SeatDialogRunner runner) {
+  std::lock_guard<std::mutex> g(g_seatLock);
+  g_seatRunner = runner;
+}
+
 int CSeatDlg::DoModal() {
+  SeatDialogRunner runner;
+  {
+    std::lock_guard<std::mutex> g(g_seatLock);
+    runner = g_seatRunner;
+  }
+  if (runner) return runner(m_param, m_seat);
   std::lock_guard<std::mutex> g(g_seatLock);
   g_lastParam = m_param;
   if (g_seatResult == IDOK) m_seat = g_seat;

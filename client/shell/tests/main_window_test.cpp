@@ -25,12 +25,22 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/ExcelWriter.h"
+#include "client/foundation/WorkbookReader.h"
+#include "client/controls/ListBaseDlg.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/CorvaneDlg.h"
+#include "client/shell/InputHooks.h"
+#include "client/shell/LockScreenDlg.h"
+#include "client/shell/ModifyPwdDlg.h"
+#include "client/shell/DockRequest.h"
+#include "client/shell/SeatSwitchDlg.h"
+#include "client/shell/ShellDialogs.h"
+#include "client/business/AcctQueryCache.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/ShellResource.h"
@@ -105,6 +115,10 @@ std::string QueryWindowTitle(int command, const char* caption) {
   const MenuItem* item = CMenuMgr::GetInstance().GetMenuItem(command);
   if (item && item->modeCreate) return caption;  // a template query of the menu
   if (command == 1039) return "强平单查询";
+  // The password changes name what they change.
+  if (command == 1026) return "登录密码修改";
+  if (command == 1027) return "资金密码修改";
+  if (command == 1124) return "操作员密码修改";
   if (const PagedQueryDef* def = FindPagedQueryDef(command)) return def->titleDefault;
   return caption;
 }
@@ -1219,6 +1233,613 @@ TEST_F(MainWindow, OnlyTheMarketProgramsInstrumentBecomesAnOrderProposal) {
   }});
   EXPECT_EQ(m_stepsTaken, 1u);
   if (!hadKnown) CInstMgr::Instance().Clear();
+}
+
+// ---- input hooks, the idle watch and the lock screen ----
+
+// Which operation each mouse message reaches, in the order they came.
+struct HookRecorder : MouseHook::Notify, KeyboardHook::Notify {
+  std::vector<std::string> seen;
+  std::function<void()> onKey;
+  void OnMouseMove(const MOUSEHOOKSTRUCT&) override { seen.push_back("move"); }
+  void OnLButtonDown(const MOUSEHOOKSTRUCT&) override { seen.push_back("ldown"); }
+  void OnLButtonUp(const MOUSEHOOKSTRUCT&) override { seen.push_back("lup"); }
+  void OnMButtonDown(const MOUSEHOOKSTRUCT&) override { seen.push_back("mdown"); }
+  void OnRButtonDown(const MOUSEHOOKSTRUCT&) override { seen.push_back("rdown"); }
+  void OnKeyDown(WPARAM key, LPARAM) override {
+    seen.push_back("key " + std::to_string(key));
+    if (onKey) onKey();
+  }
+};
+
+TEST(InputHooks, EveryListenerHearsItsOperationsAndMayLeaveWhileCalled) {
+  CWnd window;
+  ASSERT_TRUE(
+      window.CreateEx(0, AfxRegisterWndClass(0), "hooks", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
+  window.SetFocus();
+  HookRecorder first, second;
+  MouseHook& mouse = MouseHook::Instance();
+  KeyboardHook& keys = KeyboardHook::Instance();
+  for (HookRecorder* r : {&first, &second}) {
+    EXPECT_TRUE(mouse.Add(r));
+    EXPECT_TRUE(mouse.Add(r)) << "a second Add changes nothing";
+    EXPECT_TRUE(keys.Add(r));
+  }
+  platform::test::MouseMove(50, 40);
+  platform::test::MouseDown(50, 40, 0);
+  platform::test::MouseUp(50, 40, 0);
+  platform::test::MouseDown(50, 40, 1);
+  platform::test::MouseUp(50, 40, 1);
+  platform::test::MouseDown(50, 40, 2);
+  platform::test::MouseUp(50, 40, 2);
+  platform::test::Pump();
+  const std::vector<std::string> mouseOps = {"move", "ldown", "lup", "rdown", "mdown"};
+  EXPECT_EQ(first.seen, mouseOps) << "right and middle releases have no operation";
+  EXPECT_EQ(second.seen, mouseOps);
+
+  // A key going down is heard once (its release is not); the first listener
+  // to be called removes both itself and the other one: neither hears more.
+  first.seen.clear();
+  second.seen.clear();
+  HookRecorder* earlier = std::less<HookRecorder*>()(&first, &second) ? &first : &second;
+  HookRecorder* later = earlier == &first ? &second : &first;
+  earlier->onKey = [&] {
+    keys.Remove(earlier);
+    keys.Remove(later);
+  };
+  platform::test::Key('A');
+  EXPECT_EQ(earlier->seen, std::vector<std::string>{"key 65"});
+  EXPECT_TRUE(later->seen.empty());
+  EXPECT_FALSE(keys.Contains(earlier));
+  platform::test::Key('B');
+  EXPECT_EQ(earlier->seen.size(), 1u);
+  for (HookRecorder* r : {&first, &second}) mouse.Remove(r);
+  EXPECT_FALSE(mouse.Contains(&first));
+  window.DestroyWindow();
+}
+
+// The real main window's idle watch on a test clock (its minute timer sent
+// by hand) and the lock screen it leads to.
+class IdleLock : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    CConfigMgr::Instance().m_AutoLockScreenFreeTime = 5;
+  }
+  void TearDown() override {
+    CConfigMgr::Instance().m_AutoLockScreenFreeTime = 0;
+    CConfigMgr::Instance().SetSimulationMode(false);
+    MainWindow::TearDown();
+  }
+  static void Tick(CCorvaneDlg& main, int minutes) {
+    for (int i = 0; i < minutes; ++i) main.SendMessage(WM_TIMER, 1001, 0);
+  }
+  // Types into the lock screen's password and presses Unlock.
+  static void TryUnlock(HWND lock, const char* password) {
+    HWND edit = platform::test::FindControl(lock, IDC_LOCK_PASSWORD);
+    static_cast<CLockScreenDlg*>(CWnd::FromHandlePermanent(lock))->GetPasswordEdit().ClearText();
+    platform::test::Click(edit);
+    platform::test::Type(password);
+    platform::test::Pump();
+    platform::test::Click(platform::test::FindControl(lock, IDOK));
+  }
+  // Runs the main window with `mainSteps` at its idles and `lockSteps` at
+  // the idles of every modal window it shows (the lock screen, say).
+  void RunWithLock(std::vector<std::function<bool(CCorvaneDlg&)>> mainSteps,
+                   std::vector<std::function<bool(CCorvaneDlg&, HWND)>> lockSteps) {
+    CCorvaneDlg main;
+    size_t nextMain = 0, nextLock = 0;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal == main.GetSafeHwnd()) {
+        if (nextMain < mainSteps.size() && mainSteps[nextMain](main)) ++nextMain;
+      } else {
+        if (nextLock < lockSteps.size() && lockSteps[nextLock](main, modal)) ++nextLock;
+      }
+    });
+    main.DoModal();
+    platform::test::SetModalHandler({});
+    m_stepsTaken = nextMain;
+    m_lockSteps = nextLock;
+  }
+  size_t m_lockSteps = 0;
+};
+
+TEST_F(IdleLock, IdleMinutesLockKeysAndMovesRestartClicksDoNotAndOnlyTheLoginPasswordUnlocks) {
+  CopyDataRecorder peer;
+  CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(peer.GetSafeHwnd()));
+  std::vector<std::string> boxes;
+  RunWithLock({[&](CCorvaneDlg& main) {
+                 EXPECT_TRUE(main.IsIdleWatchRunning());
+                 EXPECT_EQ(main.IdleMinutesLeft(), 5);
+                 main.SetFocus();
+                 Tick(main, 4);
+                 EXPECT_EQ(main.IdleMinutesLeft(), 1);
+                 platform::test::Key(VK_SHIFT);
+                 EXPECT_EQ(main.IdleMinutesLeft(), 5) << "a key restarts the countdown";
+                 Tick(main, 2);
+                 const RECT r = platform::test::ScreenRect(main.GetSafeHwnd());
+                 platform::test::MouseMove(r.left + 300, r.top + 300);
+                 platform::test::Pump();
+                 EXPECT_EQ(main.IdleMinutesLeft(), 5) << "a movement restarts it";
+                 Tick(main, 2);
+                 platform::test::MouseDown(r.left + 300, r.top + 300);
+                 platform::test::MouseUp(r.left + 300, r.top + 300);
+                 platform::test::Pump();
+                 EXPECT_EQ(main.IdleMinutesLeft(), 3) << "a click without movement does not";
+                 peer.texts.clear();
+                 // The last minute locks, once this step has returned.
+                 for (int i = 0; i < 3; ++i) main.PostMessage(WM_TIMER, 1001, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 EXPECT_TRUE(main.IsIdleWatchRunning()) << "the unlock restarts the watch";
+                 EXPECT_EQ(main.IdleMinutesLeft(), 5);
+                 EXPECT_TRUE(main.IsWindowEnabled());
+                 EXPECT_TRUE(main.IsWindowVisible());
+                 main.SendMessage(WM_CLOSE, 0, kEndForced);
+                 return true;
+               }},
+              {[&](CCorvaneDlg& main, HWND lock) {
+                EXPECT_FALSE(main.IsIdleWatchRunning());
+                EXPECT_EQ(platform::test::Text(lock), "锁屏");
+                EXPECT_EQ(platform::test::Text(platform::test::FindControl(lock, IDOK)), "解锁");
+                EXPECT_FALSE(::IsWindowVisible(platform::test::FindControl(lock, IDC_LOCK_UNUSED)));
+                EXPECT_FALSE(main.IsWindowVisible()) << "the client's windows hide behind the lock";
+                EXPECT_FALSE(main.IsWindowEnabled());
+                // Each refusal leaves the lock up.
+                const std::pair<const char*, const char*> refused[] = {
+                    {"", "请输入密码！"}, {"demo1", "密码长度必须在6-16位之间！"}, {"demo12345", "密码错误！"}};
+                for (const auto& r : refused) {
+                  SCOPED_TRACE(r.first);
+                  TryUnlock(lock, r.first);
+                  EXPECT_EQ(MessageBoxStandIn::LastText(), r.second);
+                  EXPECT_TRUE(::IsWindowVisible(lock));
+                }
+                TryUnlock(lock, "demo1234");
+                return true;
+              }});
+  EXPECT_EQ(m_stepsTaken, 2u);
+  EXPECT_EQ(m_lockSteps, 1u);
+  // The market program's frame: disabled before the lock, enabled and shown
+  // after it.
+  ASSERT_GE(peer.texts.size(), 3u);
+  auto code = [](const std::string& text) { return text.substr(text.rfind(' ') + 1); };
+  EXPECT_EQ(code(peer.texts[0]), "9992");
+  EXPECT_EQ(code(peer.texts[1]), "9993");
+  EXPECT_EQ(code(peer.texts[2]), "9995");
+}
+
+TEST_F(IdleLock, MinimisedTheLockWaitsForTheRestoreAndOfflineAnythingUnlocks) {
+  CConfigMgr::Instance().SetSimulationMode(true);
+  bool lockedWhileMinimised = false;
+  RunWithLock({[&](CCorvaneDlg& main) {
+                 main.ShowWindow(SW_MINIMIZE);
+                 Tick(main, 5);
+                 EXPECT_TRUE(main.IsLockPending());
+                 EXPECT_FALSE(main.IsIdleWatchRunning());
+                 main.ShowWindow(SW_RESTORE);  // the lock comes with the next idle
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 EXPECT_FALSE(main.IsLockPending());
+                 EXPECT_TRUE(main.IsIdleWatchRunning());
+                 // An idle time of 0 never locks.
+                 CConfigMgr::Instance().m_AutoLockScreenFreeTime = 0;
+                 main.RestartIdleWatch();
+                 Tick(main, 3);
+                 EXPECT_EQ(main.IdleMinutesLeft(), 0);
+                 EXPECT_TRUE(main.IsIdleWatchRunning());
+                 main.SendMessage(WM_CLOSE, 0, kEndForced);
+                 return true;
+               }},
+              {[&](CCorvaneDlg& main, HWND lock) {
+                lockedWhileMinimised = main.IsLockPending();
+                TryUnlock(lock, "");  // offline: even nothing unlocks
+                return true;
+              }});
+  EXPECT_EQ(m_stepsTaken, 2u);
+  EXPECT_EQ(m_lockSteps, 1u);
+  EXPECT_FALSE(lockedWhileMinimised);
+  EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+}
+
+TEST_F(IdleLock, ClosingTheLockAsksTheMainWindowAndGoesOnlyWhenTheClientEnds) {
+  MessageBoxStandIn::SetAnswer(IDNO);
+  bool stayed = false;
+  RunWithLock({[&](CCorvaneDlg& main) {
+                main.PostMessage(WM_COMMAND, 1025, 0);
+                return true;
+              }},
+              {[&](CCorvaneDlg&, HWND lock) {
+                ::SendMessage(lock, WM_SYSCOMMAND, SC_CLOSE, 0);
+                EXPECT_EQ(MessageBoxStandIn::LastText(), "确认退出交易？");
+                stayed = ::IsWindowVisible(lock) != FALSE;
+                MessageBoxStandIn::SetAnswer(IDYES);
+                ::SendMessage(lock, WM_SYSCOMMAND, SC_CLOSE, 0);
+                return true;
+              }});
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(m_lockSteps, 1u);
+  EXPECT_EQ(m_server.Requests("8002").size(), 1u) << "the client ended through its routine";
+}
+
+TEST_F(MainWindow, PopupSuppressionWithoutASuppressionRestartsTheWatchAndTheForcedLogoutEndsAtOnce) {
+  for (const bool withRecord : {true, false}) {
+    SCOPED_TRACE(withRecord ? "with the server's text" : "without a record");
+    MessageBoxStandIn::Reset();
+    Run({[&](CCorvaneDlg& main) {
+      main.StopIdleWatch();
+      EXPECT_EQ(main.SendMessage(3155, 0, 1), 1);
+      EXPECT_TRUE(main.IsIdleWatchRunning());
+      EXPECT_TRUE(main.SuppressedPopups().empty());
+      ForceLogoutInfo info;
+      info.hint_msg = "您已被强制退出";
+      main.SendMessage(3071, withRecord ? reinterpret_cast<WPARAM>(&info) : 0, 0);
+      return true;
+    }});
+    EXPECT_EQ(m_stepsTaken, 1u) << "the main window ended";
+    EXPECT_EQ(MessageBoxStandIn::Count(), withRecord ? 1 : 0);
+    if (withRecord) {
+      EXPECT_EQ(MessageBoxStandIn::LastText(), "您已被强制退出");
+      EXPECT_EQ(MessageBoxStandIn::LastCaption(), "关闭");
+      EXPECT_EQ(MessageBoxStandIn::LastType() & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    }
+  }
+  EXPECT_TRUE(m_server.Requests("8002").empty()) << "no logout request";
+}
+
+// The first visible child of `root` of a window class.
+HWND VisibleChildOfClass(HWND root, const char* cls) {
+  struct Search {
+    const char* cls;
+    HWND found;
+  } search{cls, nullptr};
+  EnumChildWindows(
+      root,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (!IsWindowVisible(child) || platform::test::ClassName(child) != s->cls) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void PointAt(HWND window) {
+  const RECT r = platform::test::ScreenRect(window);
+  platform::test::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  platform::test::Pump();
+}
+
+TEST_F(MainWindow, CtrlPExportsTheListPageUnderThePointerAndOnlyThat) {
+  const std::string config = CConfigMgr::Instance().GetConfigIniPath();
+  const std::string shipped = ReadFile(platform::NativePath(config.c_str()));
+  CExcelWriter::SetExportFolder(m_folder->File("Report"));
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "ListToExcel on" : "ListToExcel off");
+    // The option has a section of its own spelt "Info" beside the login's "info".
+    WriteFile(platform::NativePath(config.c_str()), shipped + (on ? "\n[Info]\nListToExcel=1\n" : ""));
+    MessageBoxStandIn::Reset();
+    std::string exported;
+    int listColumns = -1;
+    Run({[&](CCorvaneDlg& main) {
+      // A list page of the main window that is on show.
+      CListBaseDlg* page = nullptr;
+      for (int kind : {kPageQuotation, kPagePosition, kPageEntryFlow, kPageMatchFlow, kPageFund, kPageStore}) {
+        auto* candidate = dynamic_cast<CListBaseDlg*>(main.GetPanelWindow(kind));
+        if (candidate && candidate->IsWindowVisible() && candidate->GetList().IsWindowVisible()) page = candidate;
+        if (page) break;
+      }
+      if (!page) {
+        ADD_FAILURE() << "no list page on show";
+        main.SendMessage(WM_CLOSE, 0, kEndForced);
+        return true;
+      }
+      main.SetFocus();
+      const std::string before = CExcelWriter::LastExportFile();
+      PointAt(page->GetList().GetSafeHwnd());
+      listColumns = page->GetList().GetColumnCount();
+      platform::test::Key('P', {VK_CONTROL});
+      if (CExcelWriter::LastExportFile() != before) exported = CExcelWriter::LastExportFile();
+      EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+      // Over a button; over a client list that belongs to no list page.
+      if (HWND button = VisibleChildOfClass(main.GetSafeHwnd(), "Button")) {
+        PointAt(button);
+        platform::test::Key('P', {VK_CONTROL});
+        EXPECT_EQ(MessageBoxStandIn::Count(), on ? 1 : 0);
+        if (on) EXPECT_EQ(MessageBoxStandIn::LastText(), "鼠标所指位置并非可导出数据列表控件");
+      } else {
+        ADD_FAILURE() << "no button on show";
+      }
+      CWnd holder;
+      holder.CreateEx(0, AfxRegisterWndClass(0), "holder", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
+      CListControl bare;
+      bare.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &holder, 1424);
+      PointAt(bare.GetSafeHwnd());
+      platform::test::Key('P', {VK_CONTROL});
+      if (on) EXPECT_EQ(MessageBoxStandIn::LastText(), "当前表不能导出数据");
+      EXPECT_EQ(MessageBoxStandIn::Count(), on ? 2 : 0);
+      bare.DestroyWindow();
+      holder.DestroyWindow();
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return true;
+    }});
+    EXPECT_EQ(m_stepsTaken, 1u);
+    if (!on) {
+      EXPECT_TRUE(exported.empty()) << "no hot key: Ctrl+P stays a key";
+      continue;
+    }
+    ASSERT_FALSE(exported.empty());
+    EXPECT_TRUE(Has(exported, "/Report/")) << exported;
+    platform::sheet::Workbook book;
+    std::string error;
+    ASSERT_TRUE(ReadWorkbookFile(exported, book, &error)) << error;
+    platform::sheet::Worksheet& sheet = *book.SheetAt(1);
+    EXPECT_EQ(sheet.Name(), "导出数据");
+    EXPECT_GT(listColumns, 0);
+    for (int column = 1; column <= listColumns; ++column) EXPECT_NE(sheet.Find(1, column), nullptr) << column;
+  }
+  WriteFile(platform::NativePath(config.c_str()), shipped);
+  CExcelWriter::SetExportFolder("");
+}
+
+// ---- the password change ----
+
+TEST(PasswordRules, TheFirstBrokenRuleIsReported) {
+  const struct {
+    const char* oldPassword;
+    const char* newPassword;
+    const char* confirmation;
+    const char* refusal;  // empty: accepted
+    bool focusConfirmation;
+  } rows[] = {
+      {"abc12", "a1b2c3d4", "a1b2c3d4", "旧密码长度必须为6-16位", true},
+      // The account is refused before the new password's length.
+      {"demo1234", "demo01", "x", "密码不能与账号相同", false},
+      {"demo1234", "demo1234", "demo1234", "新密码不能和旧的密码相同", false},
+      {"demo1234", "a1b2c", "a1b2c", "密码长度必须为6-16位", true},
+      {"demo1234", "a1b2c3d4", "a1b2c", "密码长度必须为6-16位", true},
+      {"demo1234", "a1b2c3d4e5f6g7h8i", "a1b2c3d4e5f6g7h8i", "密码长度必须为6-16位", true},
+      {"demo1234", "a1b2c3d4", "a1b2c3d4", "", false},  // letters and digits in turn
+      {"demo1234", "a11b22c3", "a11b22c3", "", false},  // pairs of equal digits
+      {"demo1234", "ab!!!cd9", "ab!!!cd9", "密码不能连续3位相同", false},
+      {"demo1234", "abcd1234", "abcd1234", "密码不能为3位连续数字", false},  // rising after letters
+      {"demo1234", "xy9876zw", "xy9876zw", "密码不能为3位连续数字", false},  // falling
+      {"demo1234", "zyx1a2b3", "zyx1a2b3", "", false},                       // falling letters pass
+      {"demo1234", "Abc1d2e3", "abc1d2e3", "两次输入的密码不一致", true},    // the case counts
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.newPassword);
+    bool focus = !row.focusConfirmation;
+    EXPECT_EQ(CheckNewPassword(row.oldPassword, row.newPassword, row.confirmation, "demo01", true, &focus),
+              row.refusal);
+    EXPECT_EQ(focus, row.focusConfirmation);
+  }
+  // Without the old-password edit the new password may equal the old one.
+  EXPECT_EQ(CheckNewPassword("a1b2c3d4", "a1b2c3d4", "a1b2c3d4", "demo01", false), "");
+}
+
+// Types into one of the password change's edits.
+void TypePassword(CModifyPwdDlg& dialog, int id, const char* text) {
+  dialog.GetEdit(id).ClearText();
+  platform::test::Click(dialog.GetEdit(id).GetSafeHwnd());
+  platform::test::Type(text);
+  platform::test::Pump();
+}
+
+TEST_F(IdleLock, TheLoginPasswordChangeSendsTheLoginFieldsAndOnlyTheNewPasswordUnlocksAfterwards) {
+  m_server.Answer("2022", "@code=00000000\nrsp_msg=成功\n");
+  const std::string oldDigest = CTradeHandler::HashPassword("demo1234", false);
+  const std::string newDigest = CTradeHandler::HashPassword("a1b2c3d4", false);
+  RunWithLock({[&](CCorvaneDlg& main) {
+                 // A refused change sends nothing and keeps the window.
+                 main.SendMessage(WM_COMMAND, 1026, 0);
+                 auto* change = dynamic_cast<CModifyPwdDlg*>(main.FindCmdWnd(1026));
+                 if (!change) {
+                   ADD_FAILURE() << "no password change";
+                   main.SendMessage(WM_CLOSE, 0, kEndForced);
+                   return true;
+                 }
+                 EXPECT_EQ(platform::test::Text(change->GetSafeHwnd()), "登录密码修改");
+                 TypePassword(*change, IDC_MODIFY_PWD_OLD, "demo1234");
+                 TypePassword(*change, IDC_MODIFY_PWD_NEW, "a1b2c3d4");
+                 TypePassword(*change, IDC_MODIFY_PWD_CONFIRM, "a1b2c3d5");
+                 platform::test::Click(platform::test::FindControl(change->GetSafeHwnd(), IDOK));
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "两次输入的密码不一致");
+                 EXPECT_EQ(MessageBoxStandIn::LastCaption(), "提示");
+                 EXPECT_TRUE(m_server.Requests("2022").empty());
+                 TypePassword(*change, IDC_MODIFY_PWD_CONFIRM, "a1b2c3d4");
+                 platform::test::Click(platform::test::FindControl(change->GetSafeHwnd(), IDOK));
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "修改密码成功");
+                 EXPECT_FALSE(change->IsWindowVisible()) << "the window hides after a change";
+                 EXPECT_EQ(main.FindCmdWnd(1026), change);
+                 main.PostMessage(WM_COMMAND, 1025, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 main.SendMessage(WM_CLOSE, 0, kEndForced);
+                 return true;
+               }},
+              {[&](CCorvaneDlg&, HWND lock) {
+                TryUnlock(lock, "demo1234");
+                EXPECT_EQ(MessageBoxStandIn::LastText(), "密码错误！") << "the old password no longer unlocks";
+                TryUnlock(lock, "a1b2c3d4");
+                return true;
+              }});
+  EXPECT_EQ(m_stepsTaken, 2u);
+  EXPECT_EQ(m_lockSteps, 1u);
+  const auto sent = m_server.Requests("2022");
+  ASSERT_EQ(sent.size(), 1u) << m_server.Log();
+  EXPECT_TRUE(Has(sent[0], "#oper_flag=1#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#old_exch_pwd=" + oldDigest + "#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#exch_pwd=" + newDigest + "#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#old_fund_pwd=#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#fund_pwd=#")) << sent[0];
+  EXPECT_FALSE(Has(m_server.Log(), "a1b2c3d4")) << "only digests travel";
+}
+
+TEST_F(MainWindow, TheFundPasswordChangeSendsTheFundFieldsAndAFailureKeepsTheWindow) {
+  m_server.Answer("2022", "@code=HJ2022\nrsp_msg=原密码错误\n");
+  Run({[&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, 1027, 0);
+    auto* change = dynamic_cast<CModifyPwdDlg*>(main.FindCmdWnd(1027));
+    if (change) {
+      EXPECT_EQ(platform::test::Text(change->GetSafeHwnd()), "资金密码修改");
+      TypePassword(*change, IDC_MODIFY_PWD_OLD, "fund1357");
+      TypePassword(*change, IDC_MODIFY_PWD_NEW, "q1w2e3r4");
+      TypePassword(*change, IDC_MODIFY_PWD_CONFIRM, "q1w2e3r4");
+      platform::test::Click(platform::test::FindControl(change->GetSafeHwnd(), IDOK));
+      EXPECT_NE(MessageBoxStandIn::LastText(), "修改密码成功");
+      EXPECT_TRUE(change->IsWindowVisible()) << "a failure keeps the window and its inputs";
+      CString kept;
+      change->GetEdit(IDC_MODIFY_PWD_NEW).GetPassword(kept);
+      EXPECT_EQ(std::string(kept.GetString()), "q1w2e3r4");
+    } else {
+      ADD_FAILURE() << "no password change";
+    }
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  const auto sent = m_server.Requests("2022");
+  ASSERT_EQ(sent.size(), 1u) << m_server.Log();
+  EXPECT_TRUE(Has(sent[0], "#old_fund_pwd=" + CTradeHandler::HashPassword("fund1357", false) + "#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#fund_pwd=" + CTradeHandler::HashPassword("q1w2e3r4", false) + "#")) << sent[0];
+  EXPECT_TRUE(Has(sent[0], "#old_exch_pwd=#")) << sent[0];
+  EXPECT_EQ(CAppContext::Instance().GetLoginPwd(), CTradeHandler::HashPassword("demo1234", false))
+      << "the login password stays";
+}
+
+// ---- the seat switch ----
+
+TEST_F(IdleLock, TheSeatSwitchKeepsTheChosenSeatAndRefusesNoneAndTheSeatInUse) {
+  CAcctQueryCache::GetInstance().SetSeatList({{"S01", "一号席位"}, {"S02", "二号席位"}});
+  std::vector<std::string> seats;
+  RunWithLock({[&](CCorvaneDlg& main) {
+                 EXPECT_EQ(CAppContext::Instance().GetSessionText(), "");
+                 main.PostMessage(WM_COMMAND, 1123, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 seats.push_back(CAppContext::Instance().GetSessionText());
+                 main.PostMessage(WM_COMMAND, 1123, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 seats.push_back(CAppContext::Instance().GetSessionText());
+                 CAcctQueryCache::GetInstance().SetSeatList({});
+                 main.PostMessage(WM_COMMAND, 1123, 0);
+                 return true;
+               },
+               [&](CCorvaneDlg& main) {
+                 seats.push_back(CAppContext::Instance().GetSessionText());
+                 main.SendMessage(WM_CLOSE, 0, kEndForced);
+                 return true;
+               }},
+              {// None selected, then the first seat.
+               [&](CCorvaneDlg&, HWND dialog) {
+                 auto* seat = dynamic_cast<CSeatSwitchDlg*>(CWnd::FromHandlePermanent(dialog));
+                 if (!seat) return ADD_FAILURE() << "no seat switch", true;
+                 EXPECT_EQ(platform::test::Text(dialog), "切换登陆席位");
+                 EXPECT_EQ(platform::test::Text(platform::test::FindControl(dialog, IDOK)), "切换");
+                 EXPECT_EQ(seat->GetSeatList().GetCount(), 2);
+                 EXPECT_EQ(seat->GetSeatList().GetCurSel(), -1);
+                 ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择席位");
+                 seat->GetSeatList().SelectByData("S01");
+                 ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                 return true;
+               },
+               // The seat in use is selected and refused; closing changes nothing.
+               [&](CCorvaneDlg&, HWND dialog) {
+                 auto* seat = dynamic_cast<CSeatSwitchDlg*>(CWnd::FromHandlePermanent(dialog));
+                 if (!seat) return ADD_FAILURE() << "no seat switch", true;
+                 EXPECT_EQ(seat->GetSeatList().GetCurData(), "S01");
+                 ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "您已经登录该席位");
+                 EXPECT_TRUE(::IsWindowVisible(dialog));
+                 ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_SEAT_CLOSE, BN_CLICKED), 0);
+                 return true;
+               },
+               // An empty seat cache: an empty list and the first message.
+               [&](CCorvaneDlg&, HWND dialog) {
+                 auto* seat = dynamic_cast<CSeatSwitchDlg*>(CWnd::FromHandlePermanent(dialog));
+                 if (!seat) return ADD_FAILURE() << "no seat switch", true;
+                 EXPECT_EQ(seat->GetSeatList().GetCount(), 0);
+                 MessageBoxStandIn::Reset();
+                 ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                 EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择席位");
+                 ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                 return true;
+               }});
+  EXPECT_EQ(m_stepsTaken, 4u);
+  EXPECT_EQ(m_lockSteps, 3u);
+  EXPECT_EQ(seats, (std::vector<std::string>{"S01", "S01", "S01"}));
+  CAcctQueryCache::GetInstance().SetSeatList({});
+  InstallSeatDialog(nullptr);
+}
+
+// ---- docking into a tab panel, tab pop-ups ----
+
+TEST_F(MainWindow, ADockedWindowBecomesTheLastTabOfItsPanelOrOfItsGroupsPanel) {
+  CopyDataRecorder peer;
+  CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(peer.GetSafeHwnd()));
+  Run({[&](CCorvaneDlg& main) {
+    const std::vector<CTabPanel*> panels = CDragMgr::Instance().GetPanels();
+    if (panels.empty()) {
+      ADD_FAILURE() << "no tab panel";
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return true;
+    }
+    CTabPanel* target = panels.back();
+    auto makeWindow = [](const char* title) {
+      auto* window = new CWnd;
+      window->CreateEx(0, AfxRegisterWndClass(0), title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 200,
+                       100, nullptr, nullptr);
+      return window;
+    };
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, 0, 0), -1) << "no record";
+    DockRequest empty;
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, reinterpret_cast<WPARAM>(&empty), 0), -1) << "no window";
+    // The record's own panel.
+    std::unique_ptr<CWnd> quote(makeWindow("报价"));
+    const int before = target->GetTabCtrl().GetTabCount();
+    DockRequest own{quote.get(), target, 0, -12345};
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, reinterpret_cast<WPARAM>(&own), 0), 0);
+    EXPECT_EQ(target->GetTabCtrl().GetTabCount(), before + 1);
+    EXPECT_EQ(std::string(target->GetTabCtrl().GetTabText(before).GetString()), "  报价  ");
+    EXPECT_TRUE(::IsChild(target->GetSafeHwnd(), quote->GetSafeHwnd()));
+    EXPECT_EQ(quote->GetStyle() & (WS_POPUP | WS_CAPTION), 0u);
+    EXPECT_NE(quote->GetStyle() & WS_CHILD, 0u);
+    // A panel pointer the layout does not hold is never used: the group's
+    // panel takes the window; with no panel of the group nothing changes.
+    std::unique_ptr<CWnd> second(makeWindow("交收"));
+    CTabPanel stray(nullptr);
+    CTabPanel* groupPanel = CDragMgr::Instance().FindTabPanel(target->GetPanelId());
+    EXPECT_NE(groupPanel, nullptr);
+    if (!groupPanel) groupPanel = target;
+    const int groupTabs = groupPanel->GetTabCtrl().GetTabCount();
+    DockRequest byGroup{second.get(), &stray, 0, target->GetPanelId()};
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, reinterpret_cast<WPARAM>(&byGroup), 0), 0);
+    EXPECT_EQ(groupPanel->GetTabCtrl().GetTabCount(), groupTabs + 1);
+    EXPECT_TRUE(::IsChild(groupPanel->GetSafeHwnd(), second->GetSafeHwnd()));
+    EXPECT_EQ(stray.GetSafeHwnd(), nullptr);
+    std::unique_ptr<CWnd> third(makeWindow("无处"));
+    DockRequest nowhere{third.get(), nullptr, 0, -12345};
+    const int targetTabs = target->GetTabCtrl().GetTabCount();
+    EXPECT_EQ(main.SendMessage(kMsgDockWindow, reinterpret_cast<WPARAM>(&nowhere), 0), 0);
+    EXPECT_EQ(target->GetTabCtrl().GetTabCount(), targetTabs);
+    EXPECT_EQ(::GetParent(third->GetSafeHwnd()), nullptr);
+    // Tab pop-ups shown and hidden reach the market program with their handle.
+    peer.texts.clear();
+    main.SendMessage(3167, reinterpret_cast<WPARAM>(third->GetSafeHwnd()), 1);
+    main.SendMessage(3167, reinterpret_cast<WPARAM>(third->GetSafeHwnd()), 0);
+    const std::string handle = std::to_string(reinterpret_cast<intptr_t>(third->GetSafeHwnd()));
+    EXPECT_EQ(peer.texts, (std::vector<std::string>{handle + " 9994", handle + " 9995"}));
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  EXPECT_EQ(m_stepsTaken, 1u);
 }
 
 }  // namespace

@@ -435,8 +435,72 @@ SHORT VkKeyScan(CHAR ch) {
 }
 
 HKL GetKeyboardLayout(DWORD) { return (HKL)(uintptr_t)0x08040804; }
-BOOL RegisterHotKey(HWND, int, UINT, UINT) { return FALSE; }
-BOOL UnregisterHotKey(HWND, int) { return FALSE; }
+// ------------------------------------------------------------------ hot keys
+// The process's hot keys: a key with its modifiers (MOD_ALT, MOD_CONTROL,
+// MOD_SHIFT, MOD_WIN) going down anywhere in the process becomes WM_HOTKEY
+// (id, MAKELPARAM(modifiers, key)) posted to the registering window instead
+// of a key message.
+namespace {
+struct HotKey {
+  HWND window;
+  int id;
+  UINT modifiers, key;
+};
+std::vector<HotKey>& hotKeys() {
+  static auto* v = new std::vector<HotKey>;
+  return *v;
+}
+constexpr UINT kModifierMask = MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN;
+}  // namespace
+
+BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT key) {
+  modifiers &= kModifierMask;
+  Lock l(lock());
+  for (const HotKey& k : hotKeys())
+    if ((k.modifiers == modifiers && k.key == key) || (k.window == window && k.id == id)) {
+      setError(ERROR_HOTKEY_ALREADY_REGISTERED);
+      return FALSE;
+    }
+  hotKeys().push_back({window, id, modifiers, key});
+  return TRUE;
+}
+
+BOOL UnregisterHotKey(HWND window, int id) {
+  Lock l(lock());
+  auto& v = hotKeys();
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it->window == window && it->id == id) {
+      v.erase(it);
+      return TRUE;
+    }
+  setError(ERROR_HOTKEY_NOT_REGISTERED);
+  return FALSE;
+}
+
+bool user::takeHotKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  HWND target = nullptr;
+  int id = 0;
+  UINT modifiers = 0;
+  {
+    Lock l(lock());
+    if (hotKeys().empty()) return false;
+    const BYTE* async = I().async;
+    if (async[VK_MENU] & 0x80) modifiers |= MOD_ALT;
+    if (async[VK_CONTROL] & 0x80) modifiers |= MOD_CONTROL;
+    if (async[VK_SHIFT] & 0x80) modifiers |= MOD_SHIFT;
+    if ((async[VK_LWIN] | async[VK_RWIN]) & 0x80) modifiers |= MOD_WIN;
+    for (const HotKey& k : hotKeys())
+      if (k.modifiers == modifiers && k.key == (UINT)(msg.wParam & 0xFF)) {
+        target = k.window;
+        id = k.id;
+        break;
+      }
+  }
+  if (!target) return false;
+  PostMessage(target, WM_HOTKEY, (WPARAM)id, MAKELPARAM(modifiers, msg.wParam & 0xFF));
+  return true;
+}
 
 // ------------------------------------------------------------------ hooks
 

@@ -168,6 +168,9 @@ void onWindowDestroyed(HWND h);
 void activate(HWND h, int how);
 bool prepareMouse(MSG& msg, UINT hittest);  // false: eaten
 void updateKeyState(const MSG& msg);
+// A key going down that is a registered hot key: WM_HOTKEY posted to its
+// window; true when the key message is to be dropped.
+bool takeHotKey(const MSG& msg);
 void checkHover(Queue& q);
 
 // Dialog support

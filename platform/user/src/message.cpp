@@ -201,6 +201,7 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
         }
       }
       if (remove) updateKeyState(im.msg);
+      if (remove && im.keyboard && takeHotKey(im.msg)) continue;
       if (remove && im.keyboard) q->lastKey = im;
       *out = im.msg;
       q->last = *out;

@@ -201,6 +201,37 @@ TEST_F(InputTest, KeyboardHookSeesAndCanSwallowKeys) {
   EXPECT_EQ(chars, (std::vector<WPARAM>{'a', '\r'}));
 }
 
+// A registered hot key becomes WM_HOTKEY to its window wherever the focus
+// is; the key alone, other modifiers or a freed hot key stay key messages.
+TEST_F(InputTest, HotKeysBecomeHotKeyMessagesOfTheirWindow) {
+  HWND owner = makeTop("owner", WS_POPUP);
+  HWND focused = makeTop("focused", WS_POPUP | WS_VISIBLE);
+  SetFocus(focused);
+  Pump();
+  ASSERT_TRUE(RegisterHotKey(owner, 7, MOD_CONTROL, 'P'));
+  EXPECT_FALSE(RegisterHotKey(focused, 8, MOD_CONTROL, 'P')) << "one window per key";
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_HOTKEY_ALREADY_REGISTERED);
+  EXPECT_FALSE(RegisterHotKey(owner, 7, MOD_ALT, 'Q')) << "one key per id";
+  clear();
+  Key('P', {VK_CONTROL});
+  Key('P');
+  Key('P', {VK_CONTROL, VK_SHIFT});
+  EXPECT_TRUE(UnregisterHotKey(owner, 7));
+  EXPECT_FALSE(UnregisterHotKey(owner, 7));
+  Key('P', {VK_CONTROL});
+  std::vector<LPARAM> hot;
+  std::vector<WPARAM> downs;
+  for (auto& r : log()) {
+    if (r.hwnd == owner && r.msg == WM_HOTKEY) {
+      EXPECT_EQ(r.wp, 7u);
+      hot.push_back(r.lp);
+    }
+    if (r.hwnd == focused && r.msg == WM_KEYDOWN && r.wp == 'P') downs.push_back(r.wp);
+  }
+  EXPECT_EQ(hot, (std::vector<LPARAM>{MAKELPARAM(MOD_CONTROL, 'P')}));
+  EXPECT_EQ(downs.size(), 3u) << "the hot key's own press is not delivered";
+}
+
 TEST_F(InputTest, KeyStateFollowsRetrievedMessages) {
   HWND top = makeTop("state", WS_POPUP | WS_VISIBLE);
   Pump();
