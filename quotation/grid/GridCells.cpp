@@ -400,6 +400,59 @@ int CQVGridCtrl::IsCellNotEmptyValue(int row, int col) const {
   return cell && cell->text == GetGridLook().GetEmptyValueText() ? 0 : 1;
 }
 
+CCellID CQVGridCtrl::FindEmptyValueRow(int col) {
+  const CString empty = GetGridLook().GetEmptyValueText();
+  for (int row = m_nFixedRowCount; row < m_nRowCount; ++row)
+    if (GetItemText(row, col) == empty) return CCellID(row, col);
+  return CCellID(m_nRowCount, col);
+}
+
+int CQVGridCtrl::HitTestPriceText(int x, int y, CCellID* out) {
+  const CCellID hit = CellFromPoint(CPoint(x, y), 1);
+  if (out) *out = hit;
+  // A heading shows the column's title, never a price.
+  if (hit.row < m_nFixedRowCount || hit.col < 0) return 0;
+  ColumnItem* column = GetColumnItem(hit.col);
+  if (!column) return 0;
+  switch (column->columnId) {
+    case ColumnId::Price:
+    case ColumnId::Open:
+    case 10053:  // 最高
+    case 10054:  // 最低
+    case 10061:  // 委买价
+    case 10063:  // 委卖价
+    case 10055:  // 买入
+    case 10056:  // 卖出
+      break;
+    default:
+      return 0;
+  }
+  CGridCell* cell = GetCell(hit.row, hit.col);
+  if (!cell || cell->text.IsEmpty() || cell->text.CompareNoCase(GetGridLook().GetEmptyValueText()) == 0) return 0;
+  CRect rect;
+  if (!GetCellRect(hit.row, hit.col, &rect)) return 0;
+  CDC* dc = GetGridDC();
+  if (!dc) return 0;
+  CFont* old = dc->SelectObject(GetCellFont(hit.row, hit.col));
+  const int width = dc->GetTextExtent(cell->text).cx;
+  dc->SelectObject(old);
+  ReleaseDC(dc);
+  const DWORD* format = GetFormatRef(hit.row, hit.col);
+  const UINT align = (format ? *format : kDefaultCellFormat) & 3;
+  CRect text(rect);
+  if (align == DT_RIGHT) {
+    text.left = rect.right - width - 4;
+    text.right = rect.right + 2;
+  } else if (align == DT_LEFT) {
+    text.left = rect.left - 2;
+    text.right = rect.left + width;
+  }
+  // The edges count as on the text.
+  return x >= text.left && x <= text.right && y >= text.top && y <= text.bottom ? 1 : 0;
+}
+
+void CQVGridCtrl::OnEndEditCell(int row, int col, const CString& text) { SetItemText(row, col, text, 4, 0); }
+
 // ---- sizes ----
 
 int CQVGridCtrl::GetRowHeight(int row) const {
@@ -474,6 +527,59 @@ int CQVGridCtrl::AutoSizeColumn(int col, int resetScroll) {
   ReleaseDC(dc);
   if (resetScroll) UpdateScrollBars();
   return 1;
+}
+
+int CQVGridCtrl::AutoSizeRow(int row, int resetScroll) {
+  if (row < 0 || row >= m_nRowCount) return 0;
+  CDC* dc = GetGridDC();
+  if (!dc) return 0;
+  int height = 0;
+  for (int col = 0; col < m_nColCount; ++col) {
+    const CSize size = GetCellExtent(row, col, dc);
+    if (size.cy > height) height = size.cy;
+  }
+  m_RowHeights[row] = height;
+  ReleaseDC(dc);
+  if (resetScroll) UpdateScrollBars();
+  return 1;
+}
+
+int CQVGridCtrl::GetColumnTextWidth(int col, int first, int last, CDC* dc, int resetScroll) {
+  if (!dc || col < 0 || col >= m_nColCount) return 0;
+  if (first < 0) first = 0;
+  if (last == -1) last = m_nRowCount;
+  if (first >= last || last > m_nRowCount) return 0;
+  int width = 0;
+  for (int row = first; row < last; ++row) {
+    const CSize size = dc->GetTextExtent(GetItemText(row, col));
+    if (size.cx > width) width = size.cx;
+  }
+  if (resetScroll) UpdateScrollBars();
+  return width + 4;
+}
+
+void CQVGridCtrl::AutoSizeColumns(int resetScroll) {
+  CDC* dc = GetGridDC();
+  if (!dc) return;
+  CFont* original = nullptr;
+  const CCellID topLeft = GetTopLeftCell();
+  CellRange visible;
+  GetVisibleRange(&visible);
+  for (int col = 0; col < m_nColCount; ++col) {
+    CFont* previous = dc->SelectObject(GetCellFont(0, col));
+    if (!original) original = previous;
+    int width = dc->GetTextExtent(GetItemText(0, col)).cx + 4;
+    if (width < m_nDefaultColWidth) width = m_nDefaultColWidth;
+    if (topLeft.row < visible.maxRow) {
+      dc->SelectObject(GetCellFont(topLeft.row, col));
+      const int texts = GetColumnTextWidth(col, topLeft.row, visible.maxRow, dc, 0);
+      if (texts >= width) width = texts;
+    }
+    m_ColWidths[col] = width;
+  }
+  if (original) dc->SelectObject(original);
+  ReleaseDC(dc);
+  if (resetScroll) UpdateScrollBars();
 }
 
 void CQVGridCtrl::ExpandColumnsToFit() {

@@ -113,6 +113,21 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   COLORREF* GetTextColorRef(int row, int col);
   COLORREF* GetBackColorRef(int row, int col);
   int IsCellNotEmptyValue(int row, int col) const;
+  // The first non-fixed row of the column showing the empty value; the row
+  // count in the cell id's row when there is none.
+  virtual CCellID FindEmptyValueRow(int col);
+  // 1 when the point lies on the text of a price cell (现价, 开盘, 最高,
+  // 最低, 委买价, 委卖价, 买入, 卖出); the cell under the point goes to `cell`.
+  virtual int HitTestPriceText(int x, int y, CCellID* cell);
+  // Editing hooks: the grid starts no editor; the end stores the text.
+  virtual void OnEditCell(int, int, UINT) {}
+  virtual void OnEndEditCell(int row, int col, const CString& text);
+  // 1: the grid handles the key itself; derived tables answer 0 to let
+  // their host handle it.
+  virtual int HandlesKey(UINT, UINT, UINT) { return 1; }
+  // 1 when the window receiving dropped rows is set and exists.
+  int HasDropTarget() const { return m_pDropTargetWnd && ::IsWindow(m_pDropTargetWnd->GetSafeHwnd()); }
+  CWnd* m_pDropTargetWnd = nullptr;
   ColumnItem* GetColumnItem(int col);
   CMap<long, long, CString, const CString&>& ColumnTitles() { return m_ColumnTitles; }
 
@@ -127,6 +142,13 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int GetTotalHeight() const;
   int GetTotalWidth() const;
   int AutoSizeColumn(int col, int resetScroll);
+  int AutoSizeRow(int row, int resetScroll);
+  // The widest text of rows [first, last) of a column on the DC plus 4;
+  // first below 0 means 0, last -1 the row count; 0 when refused.
+  int GetColumnTextWidth(int col, int first, int last, CDC* dc, int resetScroll);
+  // Every column as wide as its heading and its visible texts need, at
+  // least the default width.
+  void AutoSizeColumns(int resetScroll);
   void ExpandColumnsToFit();
   int GetDefaultRowHeightValue() const { return m_nDefaultRowHeight; }
 
@@ -210,6 +232,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int GetCellRect(int row, int col, RECT* rect);
   CCellID CellFromPoint(POINT point, int allowFixed = 1);
   int IsCellVisible(int row, int col);
+  // Scrolls until the cell is in view: -1 steps are measured from the
+  // visible range, other values are taken as given.
+  void EnsureCellVisible(int row, int col, int leftSteps, int rightSteps);
   int InvalidateCell(const CCellID& cell);
   void GetGridRect(RECT* rect);
   CDC* GetGridDC();
@@ -246,6 +271,10 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int BuildPages(int rowCount, int rowToShow, DWORD flags);
   void SetPageArraySize(int count);
   int AppendRows(int count);
+  // Moves the page boundaries one row up (the row above the current page
+  // comes into view) or down, then shows the row next to `row`; 1 when
+  // shifted.
+  int ShiftPages(int up, int row);
   void SetCurrentPageFromRow(int row);
   int GoToRow(int row, int setPage);
   void ResetPages(int keep);
@@ -291,6 +320,15 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
                        DWORD* formatRef, CFont* font, CFont* underline);
   virtual int DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase, DWORD mode, ColumnItem* column,
                            CFont* font, CFont* underline);
+  // A value as a bar scaled between the bounds (0x2000000 horizontal,
+  // 0x4000000 vertical, 0x8000000 with its text beside it): 1 after a bar
+  // with text or a value above the maximum (nothing painted), 0 after a
+  // plain bar or for a column without bars.
+  virtual int DrawBarCell(CDC* dc, GridCellItem* item, RECT rect, int erase, DWORD mode, ColumnItem* column,
+                          CFont* font, CFont* underline, double maximum, double minimum);
+  // Frames the cell's text in white (remove 0) or takes the frame away;
+  // 0 when the cell or its rectangle is missing.
+  int SetCellBoxed(int row, int col, int remove);
   virtual CGridCell* CreateCellFromItem(int row, int col, const GridCellItem* item);
   virtual CGridCell* CreateCell(int row, int col);
   virtual void EmptyCell(CGridCell* cell, int row, int col);

@@ -86,6 +86,26 @@ TEST_F(GridKeys, SectionsStopTheFocusAtTheirLastRowAndPagesTurn) {
   EXPECT_EQ(0, grid->GetCurrentPage()) << "page down on the last page wraps";
 }
 
+TEST_F(GridKeys, AFocusRowOutOfViewScrollsIntoIt) {
+  grid->SetRowCount(40);
+  grid->AdjustAfterResize(0);
+  CellRange visible;
+  grid->GetVisibleRange(&visible);
+  const int top = grid->GetTopLeftCell().row;
+  grid->SetFocusCell(visible.maxRow, 1);
+  Press(VK_DOWN);
+  EXPECT_EQ(visible.maxRow + 1, grid->GetFocusCell().row);
+  EXPECT_EQ(top + 1, grid->GetTopLeftCell().row) << "one row scrolled in";
+  EXPECT_TRUE(grid->IsCellVisible(visible.maxRow + 1, 1));
+  Press(VK_END);
+  Press(VK_HOME);
+  EXPECT_EQ(top, grid->GetTopLeftCell().row);
+  // Back up from a row below the view: the view follows to it.
+  grid->SetFocusCell(30, 1);
+  Press(VK_UP);
+  EXPECT_TRUE(grid->IsCellVisible(29, 1));
+}
+
 TEST_F(GridKeys, TabSwitchesTheFieldSet) {
   grid->SetFocusCell(4, 3);
   Press(VK_TAB);

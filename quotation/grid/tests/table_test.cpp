@@ -195,6 +195,44 @@ TEST_F(Paging, AppendingToAFullLastPageOpensANewOne) {
   EXPECT_EQ(8, grid->GetPageInfo(2)->lastRow);
 }
 
+TEST_F(Paging, UpAndDownAtAPageEdgeShiftThePagesByARow) {
+  using Pages_ = std::vector<std::pair<int, int>>;
+  grid->BuildPages(11, -1, 0);  // ten data rows
+  ASSERT_EQ((Pages_{{1, 3}, {4, 6}, {7, 9}, {10, 10}}), Pages());
+  grid->SetRowCount(4);  // the heading and a page of rows
+  grid->SetColumnCount(2);
+  EXPECT_EQ(0, grid->ShiftPages(1, 1)) << "up on the first page";
+  grid->GoToRow(3, 1);
+  auto press = [&](UINT key) { grid->SendMessage(WM_KEYDOWN, key, 1); };
+  struct Step {
+    UINT key;
+    Pages_ pages;
+    int page, focusRow, dataRow;
+  } steps[] = {
+      // Down at the bottom of page 0: a page one row further opens after it.
+      {VK_DOWN, {{1, 3}, {2, 4}, {5, 7}, {8, 10}}, 1, 3, 4},
+      {VK_DOWN, {{1, 3}, {3, 5}, {6, 8}, {9, 10}}, 1, 3, 5},
+      {VK_UP, {{1, 3}, {3, 5}, {6, 8}, {9, 10}}, 1, 2, 4},
+      {VK_UP, {{1, 3}, {3, 5}, {6, 8}, {9, 10}}, 1, 1, 3},
+      // Up at the top: the row above comes in; the last page keeps the end.
+      {VK_UP, {{1, 3}, {2, 4}, {5, 7}, {8, 10}}, 1, 1, 2},
+      // Page 1 reaching the start of page 0: the pages are built anew.
+      {VK_UP, {{1, 3}, {4, 6}, {7, 9}, {10, 10}}, 0, 1, 1},
+  };
+  int index = 0;
+  for (const Step& step : steps) {
+    press(step.key);
+    EXPECT_EQ(step.pages, Pages()) << "step " << index;
+    EXPECT_EQ(step.page, grid->GetCurrentPage()) << "step " << index;
+    EXPECT_EQ(step.focusRow, grid->GetFocusCell().row) << "step " << index;
+    EXPECT_EQ(step.dataRow, grid->GetCurRowIndex()) << "step " << index;
+    ++index;
+  }
+  grid->OnPageKey(VK_END);
+  grid->GoToRow(10, 1);
+  EXPECT_EQ(0, grid->ShiftPages(0, 10)) << "down at the last row";
+}
+
 TEST(TableWidths, PixelsBecomeCharactersRoundedUp) {
   TestLook look;
   HostWindow host;
