@@ -334,6 +334,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual void EmptyCell(CGridCell* cell, int row, int col);
   virtual int GetLayoutId() { return 0; }
   virtual DWORD GetGridLineStyle();
+  // Stores the grid-line setting of the layout id with the given text
+  // ("1,横向表格线" and the like); nothing without id or setting.
+  virtual void SaveGridLineStyle(const char* text);
   virtual int GetDefaultFixedRowHeight(int row);
   virtual int GetDefaultColumnWidth(int col);
   virtual int GetDefaultRowHeight(int row);

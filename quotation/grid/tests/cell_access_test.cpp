@@ -130,4 +130,62 @@ TEST(GridLookups, PriceTextsAreHitOnTheirTextOnly) {
   EXPECT_EQ(CCellID(1, 1), hit);
 }
 
+// A look with a grid-line setting of its own and a colour template named
+// by the profile.
+class TemplateLook : public TestLook {
+ public:
+  bool GetSettingProperty(int id, GridSettingProperty* out) override {
+    if (id != 7) return false;
+    *out = property;
+    return true;
+  }
+  CString GetProfileString(const char* key, const char* defaultValue) override {
+    return CString(key) == "ColorTempl.cfg" ? templateName : CString(defaultValue);
+  }
+  DWORD GetDisplayOptions() override { return 0x0F0; }
+  GridSettingProperty property;
+  CString templateName;
+};
+
+class LayoutGrid : public CQVGridCtrl {
+ public:
+  int layout = 7;
+  int GetLayoutId() override { return layout; }
+};
+
+TEST(GridOptions, TheGridLineSettingIsStoredInTheColourTemplate) {
+  TempProgramFolder folder;
+  TemplateLook look;
+  look.property.name = "表格线";
+  look.property.id = 7;
+  look.property.kind = 3;
+  look.property.valueBits = 0x3C;
+  LayoutGrid grid;
+  const CString file = folder.SettingFile("ColorTempl.cfg");
+  auto stored = [&](const char* section, const char* key) {
+    char value[128] = "";
+    ::GetPrivateProfileString(section, key, "", value, sizeof(value), file);
+    return CString(value);
+  };
+  struct Case {
+    const char* name;
+    const char* templateName;
+    int layout, kind;
+    const char* expected;  // in section "经典" under "表格线-7"
+  } cases[] = {
+      {"no template: nothing written", "", 7, 3, ""},
+      {"a text setting", "经典", 7, 3, "8;7;3;1,横向表格线"},
+      {"kind 1 keeps the bits the display options allow", "经典", 7, 1, "8;7;1;48"},
+      {"no layout id: nothing written", "经典", 0, 3, ""},
+  };
+  for (const Case& c : cases) {
+    ::DeleteFile(file);
+    look.templateName = c.templateName;
+    look.property.kind = c.kind;
+    grid.layout = c.layout;
+    grid.SaveGridLineStyle("1,横向表格线");
+    EXPECT_STREQ(c.expected, stored("经典", "表格线-7")) << c.name;
+  }
+}
+
 }  // namespace
