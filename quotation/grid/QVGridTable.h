@@ -77,6 +77,12 @@ class CQVGridTable : public CQVGridCtrl {
   virtual void ResetColumnMap(const CString& layout);
   void RebuildColumnMap();
   int SetColumnWidthById(int idOrIndex, int chars, int extraWidth, int byIndex);
+  // A grid column for a column item at `index` (negative: appended). Its
+  // cells copy `cellData` when given, else the column already showing the
+  // item, else start empty with the item in the heading; with `replace`
+  // the column right of it goes. The new column, or -1.
+  virtual int InsertGridColumn(ColumnItem* item, int index, int replace, int reserved, const CGridCell* cellData,
+                               int reserved2);
   virtual int InitTable(const GridTableInit& setup);
   int GetColumnItemCount() const { return static_cast<int>(m_ayColumnItem.GetSize()); }
 

@@ -59,6 +59,55 @@ TEST(TableColumns, MapGivesTheFirstColumnOfAnId) {
   EXPECT_EQ(0, table.GetFixedColumnCount());
 }
 
+// Counts the page notifications that report tables answer with requests.
+class ScrollCountingTable : public CQVGridTable {
+ public:
+  int scrolled = 0;
+  void OnPageScrolled(int, int) override { ++scrolled; }
+};
+
+TEST(TableColumns, GridColumnsForItemsCopyTheColumnShowingThem) {
+  TestLook look;
+  ScrollCountingTable table;
+  table.AddColumn(ColumnId::Code);
+  table.AddColumn(ColumnId::Price);
+  GridTableInit setup;
+  setup.rows = 3;
+  table.InitTable(setup);
+  table.SetItemText(1, 1, "12.50");
+  table.SetFocusCell(1, 1);
+  ColumnItem* price = table.GetColumnDef(1);
+  ASSERT_NE(nullptr, price);
+
+  EXPECT_EQ(-1, table.InsertGridColumn(price, 2, 0, 0, nullptr, 0)) << "an index past the columns";
+  // The item already shows in column 1: a copy goes in at 1.
+  ASSERT_EQ(1, table.InsertGridColumn(price, 1, 0, 0, nullptr, 0));
+  EXPECT_EQ(3, table.GetColumnCount());
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(3, table.GetRow(row)->GetSize());
+  EXPECT_STREQ("12.50", table.GetCell(1, 1)->text);
+  EXPECT_STREQ("12.50", table.GetCell(1, 2)->text);
+  EXPECT_EQ(reinterpret_cast<DWORD_PTR>(price), table.GetCell(0, 1)->data);
+  EXPECT_STREQ(price->text, table.GetCell(0, 1)->text);
+  EXPECT_EQ(2, table.GetFocusCell().col) << "the focus column moves right with its column";
+  EXPECT_EQ(1, table.scrolled) << "a copied column asks for its data";
+
+  // A new item appended: an empty column with the item in its heading.
+  ColumnItem change(ColumnId::Change);
+  ASSERT_EQ(3, table.InsertGridColumn(&change, -1, 0, 0, nullptr, 0));
+  EXPECT_STREQ("", table.GetCell(1, 3)->text);
+  EXPECT_EQ(reinterpret_cast<DWORD_PTR>(&change), table.GetCell(0, 3)->data);
+  EXPECT_EQ(49, table.GetColumnWidth(3));
+  EXPECT_EQ(1, table.scrolled);
+
+  // Given cell data fills every row; replacing takes the column to the right.
+  CGridCell data;
+  data.text = "given";
+  ASSERT_EQ(0, table.InsertGridColumn(&change, 0, 1, 0, &data, 0));
+  EXPECT_EQ(4, table.GetColumnCount());
+  EXPECT_STREQ("given", table.GetCell(2, 0)->text);
+  EXPECT_STREQ(change.text, table.GetCell(0, 0)->text) << "the heading shows the item";
+}
+
 std::vector<StockUserInfo> MakeStocks(int count) {
   std::vector<StockUserInfo> stocks(count);
   for (int i = 0; i < count; ++i) {
