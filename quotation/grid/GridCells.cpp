@@ -660,9 +660,47 @@ int CQVGridCtrl::SortItems(int col, int ascending, int redraw) {
   m_dwSortCompareFlags = item->Attributes();
   if (m_dwSortCompareFlags & ColumnAttr::NotSortable) return 0;
   ClearSelection();
+  const CCellID focus = m_FocusCell;
+  const bool focusValid = focus.row >= 0 && focus.row < m_nRowCount && focus.col >= 0 && focus.col < m_nColCount;
+  const CGridCell* focusCell = focusValid ? GetCell(focus.row, focus.col) : nullptr;
   const int result = SortTextItems(col, ascending, m_nFixedRowCount, -1);
+  const int focusCol = std::max(m_ButtonDownCell.col, m_nFixedColCount);
+  if (!focusValid || !redraw || !result) {
+    const int row = std::max(focus.row, m_nFixedRowCount);
+    SetFocusCell(row, focusCol);
+    SetRowsSelected(nullptr, row, row, 1, 0);
+  } else if (!m_bPaging) {
+    // The focus stays on its row, which keeps its place on the screen.
+    const int newRow = FindRowByCell(focusCell, focus.col);
+    if (newRow >= 0) {
+      const int row = std::max(newRow, m_nFixedRowCount);
+      SetFocusCell(row, focusCol);
+      SetRowsSelected(nullptr, row, row, 1, 0);
+      const CCellID topLeft = GetTopLeftCell();
+      int distance = topLeft.row >= 0 ? focus.row - topLeft.row : 0;
+      if (distance < 1 || distance >= newRow) distance = 0;
+      ScrollRowToOffset(newRow, distance + 1);
+      m_FocusCell.row = newRow;
+      m_ButtonDownCell.row = newRow;
+    }
+  }
   if (redraw) Refresh();
   return result;
+}
+
+int CQVGridCtrl::FindRowByCell(const CGridCell* cell, int col) const {
+  if (!cell) return -1;
+  if (col < 0 || col >= m_nColCount) col = 0;
+  for (int row = m_nFixedRowCount; row < m_nRowCount; ++row)
+    if (GetCell(row, col) == cell) return row;
+  return -1;
+}
+
+void CQVGridCtrl::ScrollRowToOffset(int row, int offset) {
+  if (row < m_nFixedRowCount || row >= m_nRowCount || offset >= row) return;
+  int height = 0;
+  for (int before = 0; before < row - offset; ++before) height += GetRowHeight(before);
+  SetScrollPosition(1, height);
 }
 
 int CQVGridCtrl::SortTextItems(int col, int ascending, int low, int high) {

@@ -164,6 +164,11 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // A click on a heading: direction -1 toggles, 0 or 1 sets it.
   virtual void OnFixedRowClick(const CCellID& cell, int direction = -1);
   virtual int CanSortColumn(int col);
+  // The first non-fixed row whose cell in the column (column 0 outside the
+  // grid) is that very object; -1 when none.
+  int FindRowByCell(const CGridCell* cell, int col) const;
+  // Scrolls so that the row shows `offset` rows below the top.
+  void ScrollRowToOffset(int row, int offset);
   virtual int ClearSort();
   virtual void OnAfterSort() {}
   DWORD GetSortCompareFlags() const { return m_dwSortCompareFlags; }
