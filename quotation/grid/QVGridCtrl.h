@@ -8,9 +8,9 @@
 // Counts and indexes outside the grid are refused (0, -1 or -2) and change
 // nothing; column insertion and deletion check every row before changing
 // any. Rows cut off by a shrinking row count are deleted about 2 seconds
-// later from a timer (at once when the grid has no window). Not built here:
-// in-place editing, printing, the drag window and the drawing into a page
-// view.
+// later from a timer (at once when the grid has no window). Cells are
+// edited in a CInPlaceEdit (InPlaceEdit.h) that derived tables open. Not
+// built here: printing, the drag window and the drawing into a page view.
 #include <afxwin.h>
 #include <afxtempl.h>
 
@@ -122,6 +122,10 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // Editing hooks: the grid starts no editor; the end stores the text.
   virtual void OnEditCell(int, int, UINT) {}
   virtual void OnEndEditCell(int row, int col, const CString& text);
+  // An editor over the cell (derived tables create it with id 8, the id
+  // whose end the grid listens to); it deletes itself when closed.
+  virtual CWnd* CreateInPlaceEditor(const RECT& rect, DWORD style, UINT id, int row, int col, const CString& text,
+                                    UINT firstKey);
   // 1: the grid handles the key itself; derived tables answer 0 to let
   // their host handle it.
   virtual int HandlesKey(UINT, UINT, UINT) { return 1; }
@@ -381,6 +385,7 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   afx_msg void OnDestroy();
   afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   afx_msg LRESULT OnSettingChangeMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnEditorClosed(NMHDR* header, LRESULT* result);
   void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()
 
