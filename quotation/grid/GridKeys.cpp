@@ -16,6 +16,24 @@ void CQVGridCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     m_FocusCell = CCellID(GetTopLeftCell().row - 1, m_nFixedColCount);
   CCellID next = m_FocusCell;
   const int lastRow = m_nRowCount - 1;
+  if (::GetKeyState(VK_CONTROL) & 0x8000) {
+    switch (key) {
+      case 'A':
+        OnEditSelectAll();
+        break;
+      case 'C':
+        OnEditCopy();
+        break;
+      case 'V':
+        OnEditPaste();
+        break;
+      case 'X':
+        OnEditCut();
+        break;
+      default:
+        break;
+    }
+  }
   switch (key) {
     case VK_TAB:
       if (CanSwitchFieldSet()) {

@@ -232,6 +232,25 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   CCellID GetFocusCell() const { return m_FocusCell; }
   void ClearSelection();
   void ClearSelectionAndFocus();
+  int IsValid(int row, int col) const;
+  int IsValidRange(const CellRange& range) const;
+  // Marks the cells of the range selected (bit 0x02) and unmarks the cells
+  // selected before outside it; the cells kept with Ctrl stay marked. Only
+  // with the selection style; `force` repaints at once.
+  void SelectRange(int minRow, int minCol, int maxRow, int maxCol, int force);
+  void SelectAll();
+  // From the anchor cell to the cell: whole columns, whole rows or the
+  // rectangle.
+  void SelectColumnsTo(const CCellID& cell);
+  void SelectRowsTo(const CCellID& cell);
+  void SelectCellsTo(const CCellID& cell);
+  // By the mouse state: 1 all, 2 columns, 3 rows, 4 cells.
+  void ExtendSelection(const CCellID& cell);
+  // The smallest and largest row and column of the selected cells; with
+  // none (row count, column count, -1, -1), no valid range.
+  CellRange GetSelectedRange();
+  virtual void OnEditSelectAll();
+  void SetAnchorCell(const CCellID& cell) { m_AnchorCell = cell; }
 
   // ---- geometry ----
   int GetScrollPosition(int bar, int trackPos = 0);
@@ -386,6 +405,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   afx_msg LRESULT OnSettingChangeMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnEditorClosed(NMHDR* header, LRESULT* result);
+  afx_msg UINT OnGetDlgCode();
+  afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
+  void RepaintCell(int row, int col, int force);
   void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()
 
@@ -421,6 +443,8 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   CCellID m_FocusCell;
   UINT_PTR m_nRowDeleteTimer = 0;
   CMap<DWORD, DWORD, CCellID, CCellID&> m_SelectedCells;
+  CMap<DWORD, DWORD, CCellID, CCellID&> m_KeptSelection;
+  CCellID m_AnchorCell;
   BYTE m_bSortAscending = 0;
   short m_nSortColumn = -1;
   DWORD m_dwSortCompareFlags = 0;

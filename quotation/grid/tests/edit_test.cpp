@@ -114,6 +114,19 @@ TEST_F(CellEdit, OpenedByAClickArrowsMoveTheCaretAndEnterEnds) {
   EXPECT_TRUE(grid->continued.empty());
 }
 
+TEST_F(CellEdit, TypingOnTheGridAsksToEditTheFocusCell) {
+  grid->SendMessage(WM_CHAR, '5', 1);
+  ASSERT_EQ(1u, grid->continued.size());
+  EXPECT_EQ(CCellID(2, 1), grid->continued[0].first);
+  EXPECT_EQ(static_cast<UINT>('5'), grid->continued[0].second);
+  grid->ClearStyleBits(0x800);  // the grid leaves Tab to its dialog
+  EXPECT_EQ(static_cast<LRESULT>(DLGC_WANTARROWS | DLGC_WANTCHARS), grid->SendMessage(WM_GETDLGCODE));
+  grid->SetStyleBits(0x800, 0);
+  EXPECT_EQ(static_cast<LRESULT>(DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB), grid->SendMessage(WM_GETDLGCODE));
+  grid->SendMessage(WM_CHAR, VK_TAB, 1);
+  EXPECT_EQ(1u, grid->continued.size()) << "a Tab the grid takes starts no edit";
+}
+
 TEST_F(CellEdit, LongTextsWidenTheEditorToTheGridsEdge) {
   grid->Open(2, 1, VK_RETURN);
   CRect before;

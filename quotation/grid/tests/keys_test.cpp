@@ -142,3 +142,49 @@ TEST_F(GridKeys, DeleteEmptiesOnlyEditableCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// Selected cells as (row, column) pairs in row order.
+std::vector<std::pair<int, int>> Selected(CQVGridCtrl& grid) {
+  std::vector<std::pair<int, int>> cells;
+  for (int row = 0; row < grid.GetRowCount(); ++row)
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+      if (grid.GetItemState(row, col) & CellState::Selected) cells.emplace_back(row, col);
+  return cells;
+}
+
+TEST(GridSelection, RangesFromTheAnchorReplaceTheSelectionBefore) {
+  TestLook look;
+  using Cells = std::vector<std::pair<int, int>>;
+  CQVGridCtrl grid(5, 4, 1, 1);
+  grid.ClearStyleBits(GridStyle::Selection);
+  grid.SelectRange(1, 1, 2, 2, 0);
+  EXPECT_TRUE(Selected(grid).empty()) << "no selection without the selection style";
+  grid.SetStyleBits(GridStyle::Selection, 0);
+
+  grid.SetAnchorCell(CCellID(2, 2));
+  grid.SelectCellsTo(CCellID(3, 3));
+  EXPECT_EQ((Cells{{2, 2}, {2, 3}, {3, 2}, {3, 3}}), Selected(grid));
+  const CellRange range = grid.GetSelectedRange();
+  EXPECT_EQ(2, range.minRow);
+  EXPECT_EQ(2, range.minCol);
+  EXPECT_EQ(3, range.maxRow);
+  EXPECT_EQ(3, range.maxCol);
+
+  // A second range clears what lies outside it.
+  grid.SelectRowsTo(CCellID(1, 3));
+  EXPECT_EQ((Cells{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}), Selected(grid));
+  grid.SelectColumnsTo(CCellID(4, 3));
+  EXPECT_EQ((Cells{{1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 2}, {3, 3}, {4, 2}, {4, 3}}), Selected(grid));
+  grid.SelectCellsTo(CCellID(0, 3));
+  EXPECT_EQ(8u, Selected(grid).size()) << "a heading cell is no end of a cell range";
+
+  grid.SelectAll();
+  EXPECT_EQ(12u, Selected(grid).size());
+  grid.SelectRange(-1, -1, -1, -1, 0);
+  EXPECT_TRUE(Selected(grid).empty());
+  EXPECT_FALSE(grid.IsValidRange(grid.GetSelectedRange())) << "nothing selected";
+}
+
+}  // namespace
