@@ -130,6 +130,10 @@ class CQVGridTable : public CQVGridCtrl {
   virtual void OnCommNotify(int kind, const BYTE* answer, size_t length);
   virtual void OnRealTimeAnswer(const BYTE* records, size_t length, int count);
   virtual void OnPushAnswer(const BYTE* records, size_t length, int count);
+  // The records of a sorted page fill the grid rows from the first data
+  // row in the server's order (instruments the program does not know are
+  // left out); needs a current page and a drop target.
+  virtual void OnSortedAnswer(const BYTE* records, size_t length, int count);
   virtual int FindRowOfStock(const CodeInfo& code);
   // Chooses the fill of the instrument's market class.
   virtual void FillRowFromRecord(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,

@@ -10,8 +10,6 @@
 
 #include "platform/paths.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
-#include "quotation/foundation/stocks/BourseInfo.h"
-#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/UserBlocks.h"
 #include "support.h"
@@ -27,28 +25,6 @@ std::string Entry(const char* code) {
   return std::string(reinterpret_cast<const char*>(&key), 8);
 }
 
-// One market of one kind with the stocks given; removed with the object.
-class TestMarket {
- public:
-  explicit TestMarket(const std::vector<const char*>& codes) {
-    CQVBourseInfo* record = new CQVBourseInfo(static_cast<short>(kKind & 0xFF00));
-    const int slot = GetKindIndex(static_cast<short>(kKind));
-    record->kindCount = static_cast<short>(slot + 1);
-    std::vector<StockUserInfo*>* stocks = record->EnsureStockCount(static_cast<int>(codes.size()));
-    KindRecord& kind = record->kinds[slot];
-    kind.type = static_cast<short>(kKind);
-    kind.stockCount = static_cast<uint16_t>(codes.size());
-    for (size_t i = 0; i < codes.size(); ++i) {
-      StockUserInfo* stock = (*stocks)[i];
-      stock->codeInfo.type = static_cast<short>(kKind);
-      std::strncpy(stock->codeInfo.code, codes[i], sizeof stock->codeInfo.code);
-      record->AddStockKeys(stock->GetCode(), "", "", static_cast<int>(i));
-    }
-    AddBourseInfo(record);
-  }
-  ~TestMarket() { FreeAllBourseInfo(); }
-};
-
 void WriteBlock(const std::string& path, const std::string& entries) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << std::string("\x78\x03\x00\x00", 4) << entries;
@@ -56,7 +32,7 @@ void WriteBlock(const std::string& path, const std::string& entries) {
 
 TEST(UserBlocks, TheSelfBlockCodesPaintInTheHeadingColour) {
   TempProgramFolder program;
-  TestMarket market({"600000", "600001", "600002"});
+  TestMarket market(kKind, {"600000", "600001", "600002"});
   const std::string file = platform::NativePath(GetSystemPath(FolderKind::Block) + "自选板块.blk");
   WriteBlock(file, Entry("600001") + Entry("999999"));
   RebuildUserBlockMap();
