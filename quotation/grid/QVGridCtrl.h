@@ -45,6 +45,20 @@ constexpr UINT kPageKeyTimer = 4113;
 constexpr char kCodeInfoClipboardFormat[] = "QEL CodeInfo";
 constexpr UINT kBackCommand = 30020;  // 返回
 
+// The page metrics of the running print job, one set for the process.
+struct GridPrintMetrics {
+  int charWidth = 0;   // average width of the print font's letters
+  int lineHeight = 0;  // their height
+  int pageWidth = 0;   // logical page: the visible width and 8 characters
+  int pageHeight = 0;  // the page width scaled by the printable area
+  int deviceWidth = 0;
+  int deviceHeight = 0;
+  int bodyHeight = 0;  // room for data rows on a page
+};
+GridPrintMetrics& GetGridPrintMetrics();
+
+struct CPrintInfo;
+
 // The help-id mix-in of the grid.
 // A cell text as a field of the comma-separated export.
 CString CsvField(const CString& text);
@@ -188,6 +202,17 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // neutralised); asks before overwriting. 1 written, 0 otherwise.
   int SaveCsv(const char* path);
   virtual int SaveAsBitmap(const char* path, CWnd* window);
+
+  // ---- printing ----
+  // The metrics of a job and its page count: rows fill a page's body height
+  // and a row that does not fit starts the next page.
+  virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+  virtual void PrintHeader(CDC* dc, CPrintInfo* info);
+  // "第 n 页,共 m 页" and the time of printing.
+  virtual void PrintFooter(CDC* dc, CPrintInfo* info);
+  virtual CString GetTitle();
+  virtual CString GetSubTitle();
+  int CountPrintPages(int bodyHeight);
 
   // ---- column moves ----
   // Moves column `from` so that it stands before column `to`; the sort
