@@ -207,6 +207,13 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // The metrics of a job and its page count: rows fill a page's body height
   // and a row that does not fit starts the next page.
   virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+  // The print dialog, then every page on its printer ("装入打印机失败！"
+  // without one).
+  void Print();
+  // One page: header, headings, the page's rows scaled onto the paper, footer.
+  virtual void OnPrint(CDC* dc, CPrintInfo* info);
+  virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+  virtual void PrintColumnHeadings(CDC* dc, CPrintInfo* info);
   virtual void PrintHeader(CDC* dc, CPrintInfo* info);
   // "第 n 页,共 m 页" and the time of printing.
   virtual void PrintFooter(CDC* dc, CPrintInfo* info);
@@ -409,7 +416,7 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual void OnPageKey(UINT key);
   virtual void RedrawVisibleCells();
   virtual int GetPagingOption(int) { return 0; }
-  virtual BOOL IsPrinting() { return FALSE; }
+  virtual BOOL IsPrinting() { return m_bPrinting; }
 
   // Grid background.
   COLORREF GetTextBkColor();
@@ -437,6 +444,8 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   DECLARE_MESSAGE_MAP()
 
   void DeletePendingRows();
+  void PrintRowCells(CDC* dc, int row, int top, int limit, bool heading, const CellRange& range);
+  BOOL m_bPrinting = FALSE;
   void DrawFixedRows(CDC* dc, int xOffset, int section, const CellRange& visible, int areaWidth);
   void DrawGridLine(CDC* dc, CPen* pen, int x1, int y1, int x2, int y2);
   void FillCellBackground(CDC* dc, RECT rect, COLORREF color);

@@ -10,6 +10,7 @@
 #include "platform/wingdi_record.h"
 #include "quotation/controls/dialogs/Bars.h"
 #include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/QVGridTable.h"
 #include "support.h"
 
 namespace {
@@ -97,6 +98,36 @@ TEST(GridPrint, HeaderAndFooterTexts) {
   EXPECT_TRUE(Contains(texts, "第 3 页,共 5 页"));
   ASSERT_EQ(2u, texts.size());
   EXPECT_EQ(19u, texts[1].size()) << "the time of printing as YYYY/MM/DD-hh:mm:ss";
+}
+
+TEST(GridPrint, APagePrintsItsOwnRowsUnderTheHeadings) {
+  TestLook look;
+  HostWindow host;
+  CQVGridTable* table = new CQVGridTable;
+  for (int id : {ColumnId::Code, ColumnId::Price}) table->AddColumn(id);
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 600, 300), &host, 0));
+  GridTableInit setup;
+  setup.rows = 6;
+  table->InitTable(setup);
+  for (int col = 0; col < 2; ++col) table->SetColumnWidth(col, 200);
+  for (int row = 1; row < 6; ++row) table->SetItemText(row, 1, CString("r") + static_cast<char>('0' + row));
+  PrinterDC printer;
+  CPrintInfo info;
+  info.m_rectDraw.SetRect(0, 0, 2000, 3000);
+  table->OnBeginPrinting(&printer.dc, &info);
+  const int body = GetGridPrintMetrics().bodyHeight;
+  ASSERT_GT(body, 20);
+  for (int row = 1; row < 6; ++row) table->SetRowHeight(row, body / 2);  // two rows a page
+  table->OnBeginPrinting(&printer.dc, &info);
+  ASSERT_EQ(3u, info.GetMaxPage());
+  printer.Texts();  // what measuring logged
+  info.m_nCurPage = 2;
+  table->OnPrint(&printer.dc, &info);
+  const std::vector<std::string> texts = printer.Texts();
+  for (const char* shown : {"r3", "r4", "现价", "第 2 页,共 3 页", "报价表"})
+    EXPECT_TRUE(Contains(texts, shown)) << shown;
+  for (const char* other : {"r1", "r2", "r5"}) EXPECT_FALSE(Contains(texts, other)) << other;
+  EXPECT_FALSE(table->IsPrinting()) << "printing ends with the page";
 }
 
 }  // namespace
