@@ -9,8 +9,9 @@
 // nothing; column insertion and deletion check every row before changing
 // any. Rows cut off by a shrinking row count are deleted about 2 seconds
 // later from a timer (at once when the grid has no window). Cells are
-// edited in a CInPlaceEdit (InPlaceEdit.h) that derived tables open. Not
-// built here: printing, the drag window and the drawing into a page view.
+// edited in a CInPlaceEdit (InPlaceEdit.h) that derived tables open; a grid
+// prints what it shows, a page of rows at a time. Not built here: the drag
+// window and the drawing into a page view.
 #include <afxwin.h>
 #include <afxtempl.h>
 
