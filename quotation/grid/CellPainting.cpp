@@ -1,6 +1,11 @@
 // How one cell looks inside its rectangle: the fixed cells with their sort
 // marks, the ordinary cells with the sign colours of their texts, and the
 // selection of rows.
+#include <cmath>
+#include <cstdlib>
+
+#include "quotation/chart/ChartHelpers.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/grid/GridLook.h"
 #include "quotation/grid/QVGridCtrl.h"
 
@@ -20,6 +25,19 @@ bool HasOwnColor(const COLORREF* ref) { return ref && *ref != kNoColor; }
 // Removes a leading sign character.
 void StripSign(CString& text) {
   if (!text.IsEmpty() && (text[0] == '-' || text[0] == '+' || text[0] == ' ')) text = text.Mid(1);
+}
+
+constexpr int kGlyphHeight = 10;
+constexpr uint32_t kSortGlyph = 3u << 16;
+
+// The arrow beside a value: up, or down after a "-".
+void DrawValueArrow(CDC* dc, int x, const CRect& cell, bool down, COLORREF color) {
+  const int top = cell.top + (cell.Height() - kGlyphHeight) / 2;
+  GetPublicData()->DrawArrowGlyph(dc, CRect(x, top, x + kGlyphHeight, top + kGlyphHeight), color, down ? 0 : 1);
+}
+
+bool HasArrow(const CString& text) {
+  return !text.IsEmpty() && text != " " && text != GetGridLook().GetEmptyValueText();
 }
 
 bool IsHighlightId(int id) {
@@ -146,9 +164,25 @@ int CQVGridCtrl::DrawFixedCell(CDC* dc, int row, int col, RECT rect, int erase, 
   textRect.DeflateRect(kCellMargin, 0);
   const UINT format = item.formatRef ? *item.formatRef : kDefaultCellFormat;
 
-  if (sortedHeading && mode != kModeDragWindow) FillCellBackground(dc, cell, sortBack);
-
   const DWORD attributes = column->Attributes();
+  if ((attributes & ColumnAttr::StyleArrows) && !fixedRow && HasArrow(text)) {
+    const int width = dc->GetTextExtent(column->columnId == ColumnId::Marker ? CString("B") : text).cx;
+    DrawValueArrow(dc, textRect.right - width, cell, text[0] == '-', textColor);
+  }
+  if (sortedHeading && mode != kModeDragWindow) {
+    FillCellBackground(dc, cell, sortBack);
+    const int width = dc->GetTextExtent(text).cx;
+    if (width + 20 < cell.Width() && cell.Width() > 18) {
+      const int inner = textRect.right - kSortArrowInset;
+      int x = inner;
+      if ((format & 3) == DT_LEFT) x = textRect.left + width;
+      else if ((format & 3) == DT_CENTER) x = textRect.left + (textRect.Width() + width) / 2;
+      const int top = cell.top + (cell.Height() - kGlyphHeight) / 2;
+      GetPublicData()->DrawArrowGlyph(dc, CRect(x, top, x + kGlyphHeight, top + kGlyphHeight), textColor,
+                                      kSortGlyph | (m_bSortAscending ? 1 : 0));
+    }
+  }
+
   if (((attributes & ColumnAttr::StyleUnderline) && !(attributes & ColumnAttr::StyleSigns)) ||
       (attributes & ColumnAttr::StyleAuto) || ((attributes & ColumnAttr::StyleArrows) && text.GetLength() < 2))
     StripSign(text);
@@ -230,7 +264,8 @@ int CQVGridCtrl::DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase,
   CRect textRect(cell);
   textRect.DeflateRect(kCellMargin, 0);
   const UINT format = item->formatRef ? *item->formatRef : kDefaultCellFormat;
-  const bool arrow = (attributes & ColumnAttr::StyleArrows) && text != " " && text != look.GetEmptyValueText();
+  const bool arrow = (attributes & ColumnAttr::StyleArrows) && HasArrow(text);
+  const bool falling = !text.IsEmpty() && text[0] == '-';
   if (arrow && (format & 3) == DT_LEFT) textRect.left += 10;
   if ((((attributes & ColumnAttr::StyleUnderline) && !(attributes & ColumnAttr::StyleSigns)) ||
        (attributes & ColumnAttr::StyleAuto) || (attributes & ColumnAttr::StyleArrows)) &&
@@ -239,11 +274,27 @@ int CQVGridCtrl::DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase,
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(color);
   if (mode != kModeNoText) {
+    const int width = dc->GetTextExtent(text).cx;
     if (item->state & CellState::Boxed) {
+      CRect box(cell);
+      if ((format & 3) == DT_RIGHT) {
+        box.left = textRect.right - width - 4;
+        box.right = textRect.right + 2;
+      } else if ((format & 3) == DT_LEFT) {
+        box.left = textRect.left - 2;
+        box.right = textRect.left + width + 2;
+      }
+      box.IntersectRect(&box, &cell);
       CBrush white(RGB(255, 255, 255));
-      dc->FrameRect(&cell, &white);
+      dc->FrameRect(&box, &white);
     }
     dc->DrawText(text, &textRect, format);
+    if (arrow) {
+      int left = textRect.left;
+      if ((format & 3) == DT_RIGHT) left = textRect.right - width;
+      else if ((format & 3) == DT_CENTER) left = textRect.left + (textRect.Width() - width) / 2;
+      DrawValueArrow(dc, left - 10, cell, falling, color);
+    }
   }
   if (oldFont) dc->SelectObject(oldFont);
   return 1;
@@ -272,4 +323,100 @@ void CQVGridCtrl::SetRowsSelected(CDC*, int firstRow, int lastRow, int select, U
     }
     RedrawRow(row);
   }
+}
+
+int CQVGridCtrl::SetCellBoxed(int row, int col, int remove) {
+  CGridCell* cell = GetCell(row, col);
+  CRect rect;
+  if (!cell || !GetCellRect(row, col, &rect)) return 0;
+  if (remove) cell->state &= ~CellState::Boxed;
+  else cell->state |= CellState::Boxed;
+  CDC* dc = GetGridDC();
+  if (dc) {
+    RedrawCell(row, col, dc, 0);
+    ReleaseDC(dc);
+  }
+  return 1;
+}
+
+int CQVGridCtrl::DrawBarCell(CDC* dc, GridCellItem* item, RECT rect, int erase, DWORD mode, ColumnItem* column,
+                             CFont* font, CFont* underline, double maximum, double minimum) {
+  const DWORD bars = ColumnAttr::HorzBar | ColumnAttr::VertBar | ColumnAttr::Graphic;
+  if (!dc || !item || !column || !(column->Attributes() & bars)) return 0;
+  const DWORD attributes = column->Attributes();
+  const double value = std::fabs(std::atof(item->text));
+  if (value > maximum) return 1;
+  GridLook& look = GetGridLook();
+  COLORREF color = PrefixColor(item->text, look.GetColor(GridColor::Level));
+  if (HasOwnColor(item->textColorRef)) color = *item->textColorRef;
+  else if ((attributes & ColumnAttr::RowColor) && HasOwnColor(column->textColorRef)) color = *column->textColorRef;
+  const CRect cell(rect);
+  if ((item->state & CellState::ShownSelected) && !IsPrinting())
+    FillCellBackground(dc, cell, look.GetColor(GridColor::SelectionBack));
+  else if (erase && !IsPrinting()) FillCellBackground(dc, cell, GetTextBkColor());
+  if ((item->state & CellState::Focused) && !IsPrinting()) {
+    CBrush black(RGB(0, 0, 0));
+    dc->FrameRect(&cell, &black);
+  }
+  // Equal bounds leave no span to measure against: the bar keeps its
+  // smallest length.
+  const double span = maximum - minimum;
+  const double relative = span > 0 ? std::max(0.0, (value - minimum) / span) : 0.0;
+  const UINT align = (item->formatRef ? *item->formatRef : kDefaultCellFormat) & 3;
+  const int length = std::max(1, static_cast<int>((cell.Width() - 6) * relative * 0.8));
+
+  auto horizontal = [&]() {
+    CRect bar(cell.left, cell.top + 3, cell.right, cell.bottom - 3);
+    if (align == DT_RIGHT) {
+      bar.left = cell.left + 3;
+      bar.right = bar.left + length;
+    } else if (align == DT_CENTER) {
+      bar.left = cell.left + (cell.Width() - length) / 2;
+      bar.right = bar.left + length;
+    } else {
+      bar.right = cell.right - 3;
+      bar.left = bar.right - length;
+    }
+    FillGradientRect(dc, bar, color, RGB(128, 128, 128), true);
+  };
+  auto vertical = [&]() {
+    const int height = static_cast<int>((cell.Height() - 6) * relative);
+    CRect bar(cell.left, cell.bottom - 3 - height, cell.right, cell.bottom - 3);
+    if (align == DT_RIGHT) {
+      bar.left = cell.left + cell.Width() / 2;
+      bar.right = cell.right - 3;
+    } else if (align == DT_CENTER) {
+      bar.left = cell.left + cell.Width() / 4;
+      bar.right = cell.right - cell.Width() / 4;
+    } else {
+      bar.left = cell.left + 3;
+      bar.right = cell.left + cell.Width() / 2;
+    }
+    DrawBar(dc, bar, 1, static_cast<float>(color), color);
+  };
+
+  if (attributes & ColumnAttr::Graphic) {
+    if (align != DT_CENTER) {
+      GridCellItem text = *item;
+      DWORD format = 0;
+      CRect textRect(cell);
+      textRect.DeflateRect(0, 3);
+      if (align == DT_RIGHT) {
+        textRect.left = cell.left + 3 + length + 2;
+        format = (text.formatRef ? *text.formatRef : kDefaultCellFormat) & ~3u;
+      } else {
+        textRect.right = cell.right - 3 - length - 2;
+        format = ((text.formatRef ? *text.formatRef : kDefaultCellFormat) & ~3u) | DT_RIGHT;
+      }
+      text.formatRef = &format;
+      text.state &= ~(CellState::ShownSelected | CellState::Focused);
+      DrawCellItem(dc, &text, textRect, 0, mode, column, font, underline);
+    }
+    if (attributes & ColumnAttr::VertBar) vertical();
+    else horizontal();
+    return 1;
+  }
+  if (attributes & ColumnAttr::HorzBar) horizontal();
+  else vertical();
+  return 0;
 }

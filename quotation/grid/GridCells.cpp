@@ -400,6 +400,59 @@ int CQVGridCtrl::IsCellNotEmptyValue(int row, int col) const {
   return cell && cell->text == GetGridLook().GetEmptyValueText() ? 0 : 1;
 }
 
+CCellID CQVGridCtrl::FindEmptyValueRow(int col) {
+  const CString empty = GetGridLook().GetEmptyValueText();
+  for (int row = m_nFixedRowCount; row < m_nRowCount; ++row)
+    if (GetItemText(row, col) == empty) return CCellID(row, col);
+  return CCellID(m_nRowCount, col);
+}
+
+int CQVGridCtrl::HitTestPriceText(int x, int y, CCellID* out) {
+  const CCellID hit = CellFromPoint(CPoint(x, y), 1);
+  if (out) *out = hit;
+  // A heading shows the column's title, never a price.
+  if (hit.row < m_nFixedRowCount || hit.col < 0) return 0;
+  ColumnItem* column = GetColumnItem(hit.col);
+  if (!column) return 0;
+  switch (column->columnId) {
+    case ColumnId::Price:
+    case ColumnId::Open:
+    case 10053:  // 最高
+    case 10054:  // 最低
+    case 10061:  // 委买价
+    case 10063:  // 委卖价
+    case 10055:  // 买入
+    case 10056:  // 卖出
+      break;
+    default:
+      return 0;
+  }
+  CGridCell* cell = GetCell(hit.row, hit.col);
+  if (!cell || cell->text.IsEmpty() || cell->text.CompareNoCase(GetGridLook().GetEmptyValueText()) == 0) return 0;
+  CRect rect;
+  if (!GetCellRect(hit.row, hit.col, &rect)) return 0;
+  CDC* dc = GetGridDC();
+  if (!dc) return 0;
+  CFont* old = dc->SelectObject(GetCellFont(hit.row, hit.col));
+  const int width = dc->GetTextExtent(cell->text).cx;
+  dc->SelectObject(old);
+  ReleaseDC(dc);
+  const DWORD* format = GetFormatRef(hit.row, hit.col);
+  const UINT align = (format ? *format : kDefaultCellFormat) & 3;
+  CRect text(rect);
+  if (align == DT_RIGHT) {
+    text.left = rect.right - width - 4;
+    text.right = rect.right + 2;
+  } else if (align == DT_LEFT) {
+    text.left = rect.left - 2;
+    text.right = rect.left + width;
+  }
+  // The edges count as on the text.
+  return x >= text.left && x <= text.right && y >= text.top && y <= text.bottom ? 1 : 0;
+}
+
+void CQVGridCtrl::OnEndEditCell(int row, int col, const CString& text) { SetItemText(row, col, text, 4, 0); }
+
 // ---- sizes ----
 
 int CQVGridCtrl::GetRowHeight(int row) const {
@@ -474,6 +527,59 @@ int CQVGridCtrl::AutoSizeColumn(int col, int resetScroll) {
   ReleaseDC(dc);
   if (resetScroll) UpdateScrollBars();
   return 1;
+}
+
+int CQVGridCtrl::AutoSizeRow(int row, int resetScroll) {
+  if (row < 0 || row >= m_nRowCount) return 0;
+  CDC* dc = GetGridDC();
+  if (!dc) return 0;
+  int height = 0;
+  for (int col = 0; col < m_nColCount; ++col) {
+    const CSize size = GetCellExtent(row, col, dc);
+    if (size.cy > height) height = size.cy;
+  }
+  m_RowHeights[row] = height;
+  ReleaseDC(dc);
+  if (resetScroll) UpdateScrollBars();
+  return 1;
+}
+
+int CQVGridCtrl::GetColumnTextWidth(int col, int first, int last, CDC* dc, int resetScroll) {
+  if (!dc || col < 0 || col >= m_nColCount) return 0;
+  if (first < 0) first = 0;
+  if (last == -1) last = m_nRowCount;
+  if (first >= last || last > m_nRowCount) return 0;
+  int width = 0;
+  for (int row = first; row < last; ++row) {
+    const CSize size = dc->GetTextExtent(GetItemText(row, col));
+    if (size.cx > width) width = size.cx;
+  }
+  if (resetScroll) UpdateScrollBars();
+  return width + 4;
+}
+
+void CQVGridCtrl::AutoSizeColumns(int resetScroll) {
+  CDC* dc = GetGridDC();
+  if (!dc) return;
+  CFont* original = nullptr;
+  const CCellID topLeft = GetTopLeftCell();
+  CellRange visible;
+  GetVisibleRange(&visible);
+  for (int col = 0; col < m_nColCount; ++col) {
+    CFont* previous = dc->SelectObject(GetCellFont(0, col));
+    if (!original) original = previous;
+    int width = dc->GetTextExtent(GetItemText(0, col)).cx + 4;
+    if (width < m_nDefaultColWidth) width = m_nDefaultColWidth;
+    if (topLeft.row < visible.maxRow) {
+      dc->SelectObject(GetCellFont(topLeft.row, col));
+      const int texts = GetColumnTextWidth(col, topLeft.row, visible.maxRow, dc, 0);
+      if (texts >= width) width = texts;
+    }
+    m_ColWidths[col] = width;
+  }
+  if (original) dc->SelectObject(original);
+  ReleaseDC(dc);
+  if (resetScroll) UpdateScrollBars();
 }
 
 void CQVGridCtrl::ExpandColumnsToFit() {
@@ -554,9 +660,47 @@ int CQVGridCtrl::SortItems(int col, int ascending, int redraw) {
   m_dwSortCompareFlags = item->Attributes();
   if (m_dwSortCompareFlags & ColumnAttr::NotSortable) return 0;
   ClearSelection();
+  const CCellID focus = m_FocusCell;
+  const bool focusValid = focus.row >= 0 && focus.row < m_nRowCount && focus.col >= 0 && focus.col < m_nColCount;
+  const CGridCell* focusCell = focusValid ? GetCell(focus.row, focus.col) : nullptr;
   const int result = SortTextItems(col, ascending, m_nFixedRowCount, -1);
+  const int focusCol = std::max(m_ButtonDownCell.col, m_nFixedColCount);
+  if (!focusValid || !redraw || !result) {
+    const int row = std::max(focus.row, m_nFixedRowCount);
+    SetFocusCell(row, focusCol);
+    SetRowsSelected(nullptr, row, row, 1, 0);
+  } else if (!m_bPaging) {
+    // The focus stays on its row, which keeps its place on the screen.
+    const int newRow = FindRowByCell(focusCell, focus.col);
+    if (newRow >= 0) {
+      const int row = std::max(newRow, m_nFixedRowCount);
+      SetFocusCell(row, focusCol);
+      SetRowsSelected(nullptr, row, row, 1, 0);
+      const CCellID topLeft = GetTopLeftCell();
+      int distance = topLeft.row >= 0 ? focus.row - topLeft.row : 0;
+      if (distance < 1 || distance >= newRow) distance = 0;
+      ScrollRowToOffset(newRow, distance + 1);
+      m_FocusCell.row = newRow;
+      m_ButtonDownCell.row = newRow;
+    }
+  }
   if (redraw) Refresh();
   return result;
+}
+
+int CQVGridCtrl::FindRowByCell(const CGridCell* cell, int col) const {
+  if (!cell) return -1;
+  if (col < 0 || col >= m_nColCount) col = 0;
+  for (int row = m_nFixedRowCount; row < m_nRowCount; ++row)
+    if (GetCell(row, col) == cell) return row;
+  return -1;
+}
+
+void CQVGridCtrl::ScrollRowToOffset(int row, int offset) {
+  if (row < m_nFixedRowCount || row >= m_nRowCount || offset >= row) return;
+  int height = 0;
+  for (int before = 0; before < row - offset; ++before) height += GetRowHeight(before);
+  SetScrollPosition(1, height);
 }
 
 int CQVGridCtrl::SortTextItems(int col, int ascending, int low, int high) {

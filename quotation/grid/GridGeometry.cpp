@@ -255,6 +255,21 @@ int CQVGridCtrl::IsCellVisible(int row, int col) {
   return needed <= area.bottom ? 1 : 0;
 }
 
+void CQVGridCtrl::EnsureCellVisible(int row, int col, int leftSteps, int rightSteps) {
+  CellRange visible;
+  GetVisibleRange(&visible);
+  const CCellID topLeft = GetTopLeftCell();
+  if (rightSteps == -1) rightSteps = col - visible.maxCol;
+  if (leftSteps == -1) leftSteps = topLeft.col - col;
+  const int section = m_nRowsPerSection > 0 && row > 0 ? (row - 1) / m_nRowsPerSection + 1 : 1;
+  const int down = row - visible.maxRow * section;
+  const int up = topLeft.row - row;
+  for (int step = 0; step < rightSteps; ++step) SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+  for (int step = 0; step < leftSteps; ++step) SendMessage(WM_HSCROLL, SB_LINELEFT, 0);
+  for (int step = 0; step < down; ++step) OnVScroll(SB_LINEDOWN, 255, nullptr);
+  for (int step = 0; step < up; ++step) OnVScroll(SB_LINEUP, 255, nullptr);
+}
+
 int CQVGridCtrl::InvalidateCell(const CCellID& cell) {
   if (!GetSafeHwnd() || !(m_dwGridStyle & GridStyle::DrawingOn) || !IsCellVisible(cell.row, cell.col)) return 0;
   CRect rect;

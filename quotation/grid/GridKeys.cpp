@@ -2,8 +2,8 @@
 // move the focus row (pages in paging mode), Left and Right move the view a
 // column, Tab switches the field set, Escape clears the sort and then asks
 // the child frame to go back, Delete empties an editable cell. Not built
-// here: F1, F2 and F10 (they need the page views) and the page shift at a
-// page edge.
+// here: F1, F2 and F10 (they need the page views). In paging mode Up and
+// Down at a page edge shift the pages by one row.
 #include "quotation/grid/QVGridCtrl.h"
 
 namespace {
@@ -16,6 +16,24 @@ void CQVGridCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     m_FocusCell = CCellID(GetTopLeftCell().row - 1, m_nFixedColCount);
   CCellID next = m_FocusCell;
   const int lastRow = m_nRowCount - 1;
+  if (::GetKeyState(VK_CONTROL) & 0x8000) {
+    switch (key) {
+      case 'A':
+        OnEditSelectAll();
+        break;
+      case 'C':
+        OnEditCopy();
+        break;
+      case 'V':
+        OnEditPaste();
+        break;
+      case 'X':
+        OnEditCut();
+        break;
+      default:
+        break;
+    }
+  }
   switch (key) {
     case VK_TAB:
       if (CanSwitchFieldSet()) {
@@ -57,12 +75,18 @@ void CQVGridCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
       }
       break;
     case VK_UP:
-      if (next.row == m_nFixedRowCount) return;
+      if (next.row == m_nFixedRowCount) {
+        if (m_bPaging) ShiftPages(1, GetCurRowIndex());
+        return;
+      }
       if (next.row > m_nFixedRowCount) --next.row;
       break;
     case VK_DOWN: {
       const int sections = m_nSectionCount > 1 ? m_nSectionCount : 1;
-      if (next.row == sections * m_nRowsPerSection) return;
+      if (next.row == sections * m_nRowsPerSection) {
+        if (m_bPaging) ShiftPages(0, GetCurRowIndex());
+        return;
+      }
       if (next.row < lastRow) ++next.row;
       break;
     }
@@ -92,6 +116,10 @@ void CQVGridCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (next == m_FocusCell) return;
   const CCellID old = m_FocusCell;
   SetFocusCell(next.row, next.col);
+  if (!IsCellVisible(next.row, next.col)) {
+    EnsureCellVisible(next.row, next.col, -1, -1);
+    if (key == VK_LEFT || key == VK_RIGHT || key == VK_DOWN || key == VK_UP) InvalidateGridRect(nullptr, FALSE);
+  }
   if (old.row != next.row && old.row >= m_nFixedRowCount && old.row < m_nRowCount)
     SetRowsSelected(nullptr, old.row, old.row, 0, 0);
   if (next.row >= m_nFixedRowCount && next.row < m_nRowCount) SetRowsSelected(nullptr, next.row, next.row, 1, 0);

@@ -1,5 +1,8 @@
 #include "quotation/grid/GridLook.h"
 
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/grid/UserBlocks.h"
+
 #include <cstring>
 
 namespace {
@@ -70,12 +73,25 @@ CString GridLook::GetEmptyValueText() { return " －"; }
 
 bool GridLook::GetSettingProperty(int, GridSettingProperty*) { return false; }
 
-bool GridLook::IsInUserBlock(const char*) { return false; }
+bool GridLook::IsInUserBlock(const char* code) { return IsInUserBlockMap(code); }
 
 int GridLook::GetProfileInt(const char* key, int defaultValue) {
   CWinApp* app = AfxGetApp();
   if (!app) return defaultValue;
   return app->GetProfileInt("system", key, defaultValue);
+}
+
+CString GridLook::GetProfileString(const char* key, const char* defaultValue) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return defaultValue;
+  return app->GetProfileString("system", key, defaultValue);
+}
+
+int GridLook::WriteTemplateSetting(const char* key, const char* value) {
+  const CString name = GetProfileString("ColorTempl.cfg", "");
+  if (name.IsEmpty()) return 0;
+  const CString path = GetSystemPath(FolderKind::Setting) + "ColorTempl.cfg";
+  return ::WritePrivateProfileString(name, key, value, path) ? 1 : 0;
 }
 
 void GridLook::WriteProfileInt(const char* key, int value) {

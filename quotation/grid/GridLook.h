@@ -6,7 +6,8 @@
 // grid; the program installs its implementation at start with
 // InstallGridLook. Until then the defaults below answer: a black grid with
 // red rises, green falls and white level texts, 宋体 fonts, no grid-line
-// setting, no user blocks, the profile of the application object.
+// setting, the user-block set of UserBlocks.h, the profile of the
+// application object.
 #include <afxwin.h>
 
 #include <set>
@@ -61,6 +62,12 @@ class GridLook {
   // Profile integer of section "system" and a key; the default when missing.
   virtual int GetProfileInt(const char* key, int defaultValue);
   virtual void WriteProfileInt(const char* key, int value);
+  // Profile text of section "system" and a key; the default when missing.
+  virtual CString GetProfileString(const char* key, const char* defaultValue);
+  // Writes key = value into the current colour template's section of
+  // ColorTempl.cfg in the Setting folder (the template named by the
+  // profile value "ColorTempl.cfg"); 0 when no template is set.
+  virtual int WriteTemplateSetting(const char* key, const char* value);
   // The quote tables' large-text flags (profile "报价表大字体"): a call with
   // non-zero flags stores them; the result is the stored value AND 0x100000.
   virtual DWORD GetLargeTextFlags(DWORD flags);

@@ -26,6 +26,21 @@ DWORD CQVGridCtrl::GetGridLineStyle() {
   }
 }
 
+void CQVGridCtrl::SaveGridLineStyle(const char* text) {
+  GridLook& look = GetGridLook();
+  GridSettingProperty property;
+  const int id = GetLayoutId();
+  if (!id || !look.GetSettingProperty(id, &property)) return;
+  CString key;
+  key.Format("%s-%i", static_cast<const char*>(property.name), property.id);
+  CString value;
+  if (property.kind == 1)
+    value.Format("%i;%i;%i;%i", 8, property.id, property.kind,
+                 static_cast<int>(property.valueBits & look.GetDisplayOptions()));
+  else value.Format("%i;%i;%i;%s", 8, property.id, property.kind, text ? text : "");
+  look.WriteTemplateSetting(key, value);
+}
+
 int CQVGridCtrl::FontUnit(CFont* font) {
   CDC* dc = GetGridDC();
   CDC screen;

@@ -99,6 +99,56 @@ int CQVGridCtrl::AppendRows(int count) {
   return 1;
 }
 
+int CQVGridCtrl::ShiftPages(int up, int row) {
+  const int pages = static_cast<int>(std::min<INT_PTR>(m_nPageCount, m_Pages.GetSize()));
+  const int lastData = m_nPagedRowCount - 1;
+  if (m_nPagedRowCount <= m_nFixedRowCount || m_nRowsPerSection < 1 || pages < 2) return 0;
+  if (up && m_nCurPage <= 0) return 0;
+  if (!up && m_nCurPage >= pages - 1 && row >= lastData) return 0;
+  const int step = up ? 1 : -1;
+  const int sections = m_nSectionCount > 1 ? m_nSectionCount : 1;
+  const int perScreen = m_nRowsPerSection * sections;
+  for (int page = 1; page < pages; ++page) {
+    m_Pages[page]->firstRow -= step;
+    m_Pages[page]->lastRow = std::min(m_Pages[page]->lastRow - step, lastData);
+  }
+  // The last page always ends at the last data row: it is dropped when it
+  // starts past it, and split when it has grown beyond a screen.
+  PAGEINFO* last = m_Pages[pages - 1];
+  const PAGEINFO* before = m_Pages[pages - 2];
+  if (last->firstRow > lastData) {
+    if (before->lastRow >= lastData) {
+      SetPageArraySize(pages - 1);
+    } else {
+      last->firstRow = before->lastRow + 1;
+      last->lastRow = lastData;
+    }
+  } else {
+    last->lastRow = lastData;
+    if (last->lastRow - last->firstRow + 1 > perScreen) {
+      last->lastRow = last->firstRow + perScreen - 1;
+      PAGEINFO* extra = new PAGEINFO;
+      extra->firstRow = last->lastRow + 1;
+      extra->lastRow = lastData;
+      m_Pages.Add(extra);
+    }
+  }
+  m_nPageCount = static_cast<int>(m_Pages.GetSize());
+  if (up && m_nPageCount > 1 && m_Pages[1]->firstRow <= m_Pages[0]->firstRow) {
+    BuildPages(m_nPagedRowCount, row - step, kNoMoveToRow);
+  } else if (!up && m_nPageCount > 1 && m_Pages[1]->firstRow > m_Pages[0]->lastRow + 1) {
+    PAGEINFO* inserted = new PAGEINFO;
+    inserted->firstRow = m_Pages[0]->firstRow + 1;
+    inserted->lastRow = std::min(m_Pages[0]->lastRow + 1, lastData);
+    m_Pages.InsertAt(1, inserted);
+    m_nPageCount = static_cast<int>(m_Pages.GetSize());
+  }
+  UpdatePagedScrollBars();
+  GoToRow(row - step, 1);
+  OnAfterPageChange();
+  return 1;
+}
+
 void CQVGridCtrl::SetCurrentPageFromRow(int row) {
   for (int page = 0; page < m_Pages.GetSize(); ++page)
     if (row >= m_Pages[page]->firstRow && row <= m_Pages[page]->lastRow) m_nCurPage = page;

@@ -1,6 +1,7 @@
 // The grid window itself: construction, window class, creation, the message
 // map, timers and destruction.
 #include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/InPlaceEdit.h"
 
 #include "quotation/grid/GridLook.h"
 
@@ -22,11 +23,14 @@ ON_WM_ERASEBKGND()
 ON_WM_CREATE()
 ON_WM_MOUSEWHEEL()
 ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_WM_GETDLGCODE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
 ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChangeMessage)
+ON_NOTIFY(kEndCellEdit, kCellEditorId, OnEditorClosed)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -195,4 +199,27 @@ void CQVGridCtrl::ClearSelection() {
 void CQVGridCtrl::ClearSelectionAndFocus() {
   ClearSelection();
   SetFocusCell(-1, -1);
+}
+
+CWnd* CQVGridCtrl::CreateInPlaceEditor(const RECT& rect, DWORD style, UINT id, int row, int col, const CString& text,
+                                       UINT firstKey) {
+  return new CInPlaceEdit(this, rect, style, id, row, col, text, firstKey);
+}
+
+void CQVGridCtrl::OnEditorClosed(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  if (!GetSafeHwnd()) return;
+  const GridEditNotify* notify = reinterpret_cast<const GridEditNotify*>(header);
+  const int row = notify->item.row;
+  const int col = notify->item.col;
+  const UINT key = static_cast<UINT>(notify->item.data);
+  const CString text = notify->item.text;
+  if (key != VK_ESCAPE && text != GetItemText(row, col)) m_dwGridStyle |= GridStyle::Modified;
+  OnEndEditCell(row, col, text);
+  InvalidateCell(CCellID(row, col));
+  SendNotification(row, col, kEndCellEdit);
+  if (key >= VK_PRIOR && key <= VK_DOWN) {
+    OnKeyDown(key, 0, 0);
+    OnEditCell(m_FocusCell.row, m_FocusCell.col, key);
+  }
 }

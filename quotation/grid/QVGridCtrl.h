@@ -8,9 +8,10 @@
 // Counts and indexes outside the grid are refused (0, -1 or -2) and change
 // nothing; column insertion and deletion check every row before changing
 // any. Rows cut off by a shrinking row count are deleted about 2 seconds
-// later from a timer (at once when the grid has no window). Not built here:
-// in-place editing, printing, the drag window and the drawing into a page
-// view.
+// later from a timer (at once when the grid has no window). Cells are
+// edited in a CInPlaceEdit (InPlaceEdit.h) that derived tables open; a grid
+// prints what it shows, a page of rows at a time. Not built here: the drag
+// window and the drawing into a page view.
 #include <afxwin.h>
 #include <afxtempl.h>
 
@@ -44,6 +45,20 @@ constexpr UINT kRowDeleteDelay = 2000;
 constexpr UINT kPageKeyTimer = 4113;
 constexpr char kCodeInfoClipboardFormat[] = "QEL CodeInfo";
 constexpr UINT kBackCommand = 30020;  // 返回
+
+// The page metrics of the running print job, one set for the process.
+struct GridPrintMetrics {
+  int charWidth = 0;   // average width of the print font's letters
+  int lineHeight = 0;  // their height
+  int pageWidth = 0;   // logical page: the visible width and 8 characters
+  int pageHeight = 0;  // the page width scaled by the printable area
+  int deviceWidth = 0;
+  int deviceHeight = 0;
+  int bodyHeight = 0;  // room for data rows on a page
+};
+GridPrintMetrics& GetGridPrintMetrics();
+
+struct CPrintInfo;
 
 // The help-id mix-in of the grid.
 // A cell text as a field of the comma-separated export.
@@ -113,6 +128,25 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   COLORREF* GetTextColorRef(int row, int col);
   COLORREF* GetBackColorRef(int row, int col);
   int IsCellNotEmptyValue(int row, int col) const;
+  // The first non-fixed row of the column showing the empty value; the row
+  // count in the cell id's row when there is none.
+  virtual CCellID FindEmptyValueRow(int col);
+  // 1 when the point lies on the text of a price cell (现价, 开盘, 最高,
+  // 最低, 委买价, 委卖价, 买入, 卖出); the cell under the point goes to `cell`.
+  virtual int HitTestPriceText(int x, int y, CCellID* cell);
+  // Editing hooks: the grid starts no editor; the end stores the text.
+  virtual void OnEditCell(int, int, UINT) {}
+  virtual void OnEndEditCell(int row, int col, const CString& text);
+  // An editor over the cell (derived tables create it with id 8, the id
+  // whose end the grid listens to); it deletes itself when closed.
+  virtual CWnd* CreateInPlaceEditor(const RECT& rect, DWORD style, UINT id, int row, int col, const CString& text,
+                                    UINT firstKey);
+  // 1: the grid handles the key itself; derived tables answer 0 to let
+  // their host handle it.
+  virtual int HandlesKey(UINT, UINT, UINT) { return 1; }
+  // 1 when the window receiving dropped rows is set and exists.
+  int HasDropTarget() const { return m_pDropTargetWnd && ::IsWindow(m_pDropTargetWnd->GetSafeHwnd()); }
+  CWnd* m_pDropTargetWnd = nullptr;
   ColumnItem* GetColumnItem(int col);
   CMap<long, long, CString, const CString&>& ColumnTitles() { return m_ColumnTitles; }
 
@@ -127,6 +161,13 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int GetTotalHeight() const;
   int GetTotalWidth() const;
   int AutoSizeColumn(int col, int resetScroll);
+  int AutoSizeRow(int row, int resetScroll);
+  // The widest text of rows [first, last) of a column on the DC plus 4;
+  // first below 0 means 0, last -1 the row count; 0 when refused.
+  int GetColumnTextWidth(int col, int first, int last, CDC* dc, int resetScroll);
+  // Every column as wide as its heading and its visible texts need, at
+  // least the default width.
+  void AutoSizeColumns(int resetScroll);
   void ExpandColumnsToFit();
   int GetDefaultRowHeightValue() const { return m_nDefaultRowHeight; }
 
@@ -142,6 +183,11 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // A click on a heading: direction -1 toggles, 0 or 1 sets it.
   virtual void OnFixedRowClick(const CCellID& cell, int direction = -1);
   virtual int CanSortColumn(int col);
+  // The first non-fixed row whose cell in the column (column 0 outside the
+  // grid) is that very object; -1 when none.
+  int FindRowByCell(const CGridCell* cell, int col) const;
+  // Scrolls so that the row shows `offset` rows below the top.
+  void ScrollRowToOffset(int row, int offset);
   virtual int ClearSort();
   virtual void OnAfterSort() {}
   DWORD GetSortCompareFlags() const { return m_dwSortCompareFlags; }
@@ -157,6 +203,24 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // neutralised); asks before overwriting. 1 written, 0 otherwise.
   int SaveCsv(const char* path);
   virtual int SaveAsBitmap(const char* path, CWnd* window);
+
+  // ---- printing ----
+  // The metrics of a job and its page count: rows fill a page's body height
+  // and a row that does not fit starts the next page.
+  virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+  // The print dialog, then every page on its printer ("装入打印机失败！"
+  // without one).
+  void Print();
+  // One page: header, headings, the page's rows scaled onto the paper, footer.
+  virtual void OnPrint(CDC* dc, CPrintInfo* info);
+  virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+  virtual void PrintColumnHeadings(CDC* dc, CPrintInfo* info);
+  virtual void PrintHeader(CDC* dc, CPrintInfo* info);
+  // "第 n 页,共 m 页" and the time of printing.
+  virtual void PrintFooter(CDC* dc, CPrintInfo* info);
+  virtual CString GetTitle();
+  virtual CString GetSubTitle();
+  int CountPrintPages(int bodyHeight);
 
   // ---- column moves ----
   // Moves column `from` so that it stands before column `to`; the sort
@@ -201,6 +265,25 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   CCellID GetFocusCell() const { return m_FocusCell; }
   void ClearSelection();
   void ClearSelectionAndFocus();
+  int IsValid(int row, int col) const;
+  int IsValidRange(const CellRange& range) const;
+  // Marks the cells of the range selected (bit 0x02) and unmarks the cells
+  // selected before outside it; the cells kept with Ctrl stay marked. Only
+  // with the selection style; `force` repaints at once.
+  void SelectRange(int minRow, int minCol, int maxRow, int maxCol, int force);
+  void SelectAll();
+  // From the anchor cell to the cell: whole columns, whole rows or the
+  // rectangle.
+  void SelectColumnsTo(const CCellID& cell);
+  void SelectRowsTo(const CCellID& cell);
+  void SelectCellsTo(const CCellID& cell);
+  // By the mouse state: 1 all, 2 columns, 3 rows, 4 cells.
+  void ExtendSelection(const CCellID& cell);
+  // The smallest and largest row and column of the selected cells; with
+  // none (row count, column count, -1, -1), no valid range.
+  CellRange GetSelectedRange();
+  virtual void OnEditSelectAll();
+  void SetAnchorCell(const CCellID& cell) { m_AnchorCell = cell; }
 
   // ---- geometry ----
   int GetScrollPosition(int bar, int trackPos = 0);
@@ -210,6 +293,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int GetCellRect(int row, int col, RECT* rect);
   CCellID CellFromPoint(POINT point, int allowFixed = 1);
   int IsCellVisible(int row, int col);
+  // Scrolls until the cell is in view: -1 steps are measured from the
+  // visible range, other values are taken as given.
+  void EnsureCellVisible(int row, int col, int leftSteps, int rightSteps);
   int InvalidateCell(const CCellID& cell);
   void GetGridRect(RECT* rect);
   CDC* GetGridDC();
@@ -246,6 +332,10 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int BuildPages(int rowCount, int rowToShow, DWORD flags);
   void SetPageArraySize(int count);
   int AppendRows(int count);
+  // Moves the page boundaries one row up (the row above the current page
+  // comes into view) or down, then shows the row next to `row`; 1 when
+  // shifted.
+  int ShiftPages(int up, int row);
   void SetCurrentPageFromRow(int row);
   int GoToRow(int row, int setPage);
   void ResetPages(int keep);
@@ -291,11 +381,23 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
                        DWORD* formatRef, CFont* font, CFont* underline);
   virtual int DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase, DWORD mode, ColumnItem* column,
                            CFont* font, CFont* underline);
+  // A value as a bar scaled between the bounds (0x2000000 horizontal,
+  // 0x4000000 vertical, 0x8000000 with its text beside it): 1 after a bar
+  // with text or a value above the maximum (nothing painted), 0 after a
+  // plain bar or for a column without bars.
+  virtual int DrawBarCell(CDC* dc, GridCellItem* item, RECT rect, int erase, DWORD mode, ColumnItem* column,
+                          CFont* font, CFont* underline, double maximum, double minimum);
+  // Frames the cell's text in white (remove 0) or takes the frame away;
+  // 0 when the cell or its rectangle is missing.
+  int SetCellBoxed(int row, int col, int remove);
   virtual CGridCell* CreateCellFromItem(int row, int col, const GridCellItem* item);
   virtual CGridCell* CreateCell(int row, int col);
   virtual void EmptyCell(CGridCell* cell, int row, int col);
   virtual int GetLayoutId() { return 0; }
   virtual DWORD GetGridLineStyle();
+  // Stores the grid-line setting of the layout id with the given text
+  // ("1,横向表格线" and the like); nothing without id or setting.
+  virtual void SaveGridLineStyle(const char* text);
   virtual int GetDefaultFixedRowHeight(int row);
   virtual int GetDefaultColumnWidth(int col);
   virtual int GetDefaultRowHeight(int row);
@@ -315,7 +417,7 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual void OnPageKey(UINT key);
   virtual void RedrawVisibleCells();
   virtual int GetPagingOption(int) { return 0; }
-  virtual BOOL IsPrinting() { return FALSE; }
+  virtual BOOL IsPrinting() { return m_bPrinting; }
 
   // Grid background.
   COLORREF GetTextBkColor();
@@ -335,10 +437,16 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   afx_msg void OnDestroy();
   afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   afx_msg LRESULT OnSettingChangeMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnEditorClosed(NMHDR* header, LRESULT* result);
+  afx_msg UINT OnGetDlgCode();
+  afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
+  void RepaintCell(int row, int col, int force);
   void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()
 
   void DeletePendingRows();
+  void PrintRowCells(CDC* dc, int row, int top, int limit, bool heading, const CellRange& range);
+  BOOL m_bPrinting = FALSE;
   void DrawFixedRows(CDC* dc, int xOffset, int section, const CellRange& visible, int areaWidth);
   void DrawGridLine(CDC* dc, CPen* pen, int x1, int y1, int x2, int y2);
   void FillCellBackground(CDC* dc, RECT rect, COLORREF color);
@@ -370,6 +478,8 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   CCellID m_FocusCell;
   UINT_PTR m_nRowDeleteTimer = 0;
   CMap<DWORD, DWORD, CCellID, CCellID&> m_SelectedCells;
+  CMap<DWORD, DWORD, CCellID, CCellID&> m_KeptSelection;
+  CCellID m_AnchorCell;
   BYTE m_bSortAscending = 0;
   short m_nSortColumn = -1;
   DWORD m_dwSortCompareFlags = 0;

@@ -77,6 +77,12 @@ class CQVGridTable : public CQVGridCtrl {
   virtual void ResetColumnMap(const CString& layout);
   void RebuildColumnMap();
   int SetColumnWidthById(int idOrIndex, int chars, int extraWidth, int byIndex);
+  // A grid column for a column item at `index` (negative: appended). Its
+  // cells copy `cellData` when given, else the column already showing the
+  // item, else start empty with the item in the heading; with `replace`
+  // the column right of it goes. The new column, or -1.
+  virtual int InsertGridColumn(ColumnItem* item, int index, int replace, int reserved, const CGridCell* cellData,
+                               int reserved2);
   virtual int InitTable(const GridTableInit& setup);
   int GetColumnItemCount() const { return static_cast<int>(m_ayColumnItem.GetSize()); }
 
@@ -124,6 +130,10 @@ class CQVGridTable : public CQVGridCtrl {
   virtual void OnCommNotify(int kind, const BYTE* answer, size_t length);
   virtual void OnRealTimeAnswer(const BYTE* records, size_t length, int count);
   virtual void OnPushAnswer(const BYTE* records, size_t length, int count);
+  // The records of a sorted page fill the grid rows from the first data
+  // row in the server's order (instruments the program does not know are
+  // left out); needs a current page and a drop target.
+  virtual void OnSortedAnswer(const BYTE* records, size_t length, int count);
   virtual int FindRowOfStock(const CodeInfo& code);
   // Chooses the fill of the instrument's market class.
   virtual void FillRowFromRecord(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,

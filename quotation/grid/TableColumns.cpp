@@ -59,6 +59,33 @@ int CQVGridTable::FindColumnOfDef(ColumnItem* item) {
   return -1;
 }
 
+int CQVGridTable::InsertGridColumn(ColumnItem* item, int index, int replace, int, const CGridCell* cellData, int) {
+  if (index >= 0 && index >= m_nColCount) return -1;
+  ClearSelection();
+  if (m_nRowCount == 0) SetRowCount(1);
+  for (int row = 0; row < m_nRowCount; ++row)
+    if (!m_Rows[row]) return -1;  // checked first: rows never differ in length
+  const int shown = FindColumnOfDef(item);
+  const int at = index < 0 ? m_nColCount : index;
+  for (int row = 0; row < m_nRowCount; ++row) {
+    CGridCell* cell = CreateCell(row, at);
+    if (cellData) cell->CopyFrom(cellData);
+    else if (shown >= 0) cell->CopyFrom(GetCell(row, shown));
+    m_Rows[row]->InsertAt(at, cell);
+  }
+  m_ColWidths.InsertAt(at, m_nDefaultColWidth);
+  ++m_nColCount;
+  if (CGridCell* heading = GetCell(0, at)) {
+    heading->data = reinterpret_cast<DWORD_PTR>(item);
+    SetItemText(0, at, item ? static_cast<const char*>(item->text) : "", 4, 0);
+  }
+  if (index >= 0 && m_FocusCell.col >= at) ++m_FocusCell.col;
+  if (replace) DeleteColumn(at + 1);
+  else UpdateScrollBars();
+  if (shown >= 0) OnPageScrolled(0, 0);
+  return at;
+}
+
 DWORD_PTR CQVGridTable::GetItemData(int row, int col) {
   if (row == 0 || (row >= 0 && row < m_nFixedRowCount)) return reinterpret_cast<DWORD_PTR>(GetColumnDef(col));
   return CQVGridCtrl::GetItemData(row, col);

@@ -31,6 +31,7 @@ constexpr int kTurnover = 10122;
 constexpr int kPriceEarnings = 10124;
 constexpr int kEarningsPerShare = 11195;
 constexpr UINT kAnswerCellFlags = 24;
+constexpr DWORD kFocusRowState = 34;  // selected and shown selected
 constexpr UINT kPushCellFlags = 60;
 constexpr int kPushCellExtra = 1;
 constexpr UINT kRedrawDelay = 2000;
@@ -251,7 +252,24 @@ void CQVGridTable::OnCommNotify(int kind, const BYTE* answer, size_t length) {
     return;
   }
   if (!IsOwnAnswer(answer, length, this)) return;
-  if (type == kRealTimeRequest) {
+  if (type == kSortedPageRequest) {
+    const int count = static_cast<short>(ReadShort(answer + 16));
+    const PAGEINFO* page = GetCurRowData();
+    if (count <= 0 || !page) return;
+    // The server's total decides the pages: the list grows or shrinks to it.
+    const int total = static_cast<short>(ReadShort(answer + 18));
+    const int dataRows = static_cast<int>(m_ayRowStock.GetSize()) - m_nFixedRowCount;
+    if (total > 0 && total != dataRows) {
+      if (m_bPaging) {
+        BuildPages(total + 1, 1, 0);
+        m_ayRowStock.SetSize(total + 1);
+      }
+    } else if (m_bPaging && count < page->lastRow - page->firstRow + 1) {
+      const int first = page->firstRow;
+      BuildPages(first + count, first + count - 1, 0);
+    }
+    OnSortedAnswer(answer + kAnswerHeadSize, length - kAnswerHeadSize, count);
+  } else if (type == kRealTimeRequest) {
     const int count = static_cast<short>(ReadShort(answer + 16));
     if (count > 0) OnRealTimeAnswer(answer + kAnswerHeadSize, length - kAnswerHeadSize, count);
   } else if (type == kDetailAnswer && length >= kDetailCountOffset + 4) {
@@ -279,6 +297,28 @@ void CQVGridTable::OnRealTimeAnswer(const BYTE* records, size_t length, int coun
     if (!stock || !stock->codeInfo.type || !stock->codeInfo.code[0]) return false;
     FillRowFromRecord(row, stock, GetPriceUnit(&stock->codeInfo), GetPriceDecimals(&stock->codeInfo), stock->prevClose,
                       record, extra, 0, kAnswerCellFlags);
+    return true;
+  });
+  FitColumnsToWidth();
+  Refresh();
+}
+
+void CQVGridTable::OnSortedAnswer(const BYTE* records, size_t length, int count) {
+  const PAGEINFO* page = GetCurRowData();
+  if (!records || count <= 0 || !page || !HasDropTarget()) return;
+  int row = m_nFixedRowCount;
+  int index = page->firstRow;
+  WalkItems(records, length, count, [&](const CodeInfo& code, const BYTE* extra, const BYTE* record) {
+    if (row >= m_nRowCount) return false;
+    StockUserInfo* stock = GetStockByCodeInfo(&code, 0);
+    if (!stock) return true;  // an instrument the program does not know is left out
+    for (int col = 0; col < m_nColCount; ++col) FillBaseCell(row, col, GetCell(row, col), stock, index, 0, nullptr);
+    if (row == m_FocusCell.row)
+      for (int col = 0; col < m_nColCount; ++col) SetItemState(row, col, kFocusRowState);
+    FillRowFromRecord(row, stock, GetPriceUnit(&stock->codeInfo), GetPriceDecimals(&stock->codeInfo), stock->prevClose,
+                      record, extra, 0, kAnswerCellFlags);
+    ++row;
+    ++index;
     return true;
   });
   FitColumnsToWidth();

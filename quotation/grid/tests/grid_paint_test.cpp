@@ -143,4 +143,145 @@ TEST_F(GridPaint, HeadersWithoutColumnItemsShowOnlyTheBackground) {
   EXPECT_GT(CountColor(plain->GetSafeHwnd(), CRect(0, 0, 199, 149), test_colors::Background), 0);
 }
 
+TEST_F(GridPaint, ArrowColumnsShowAGlyphBesideSignedValues) {
+  DWORD* attributes = table->GetColumnDef(3)->maskRef;
+  const DWORD saved = *attributes;
+  table->SetItemText(1, 3, "-0.30");
+  table->SetItemText(2, 3, " －");
+  *attributes &= ~ColumnAttr::StyleArrows;
+  const int fallPlain = Count(1, 3, test_colors::Fall);
+  const int emptyPlain = Count(2, 3, test_colors::Level);
+  *attributes |= ColumnAttr::StyleArrows;
+  const int fallArrow = Count(1, 3, test_colors::Fall);
+  const int emptyArrow = Count(2, 3, test_colors::Level);
+  *attributes = saved;  // the definition is shared by every table
+  EXPECT_GE(fallArrow - fallPlain, 20) << "a filled arrow in the fall colour";
+  EXPECT_EQ(emptyPlain, emptyArrow) << "the empty value has no arrow";
+}
+
+TEST_F(GridPaint, BoxedCellsFrameTheirTextInWhite) {
+  table->SetColumnWidth(2, 120);
+  table->SetItemText(5, 2, "+12.50");  // the text is red: white is the frame
+  const CRect cell = Cell(5, 2);
+  EXPECT_EQ(0, table->SetCellBoxed(60, 2, 0)) << "a missing cell";
+  ASSERT_EQ(1, table->SetCellBoxed(5, 2, 0));
+  EXPECT_TRUE(table->GetItemState(5, 2) & CellState::Boxed);
+  EXPECT_GT(Count(5, 2, test_colors::Level), 20);
+  EXPECT_EQ(
+      0, CountColor(table->GetSafeHwnd(), CRect(cell.left, cell.top, cell.left + 20, cell.bottom), test_colors::Level))
+      << "a right-aligned text is framed, not the whole cell";
+  table->SetCellBoxed(5, 2, 1);
+  EXPECT_EQ(0, Count(5, 2, test_colors::Level));
+}
+
+// Bars painted into a bitmap of 100 by 20 pixels first filled in a marker
+// colour.
+TEST(BarCells, ValuesBecomeBarsBetweenTheBounds) {
+  TestLook look;
+  CQVGridCtrl grid(2, 2, 1, 1);
+  grid.SetStyleBits(GridStyle::DrawingOn, 0);
+  constexpr COLORREF kMarker = RGB(1, 2, 3);
+  constexpr DWORD kRight = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+  constexpr DWORD kLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+  struct Case {
+    const char* name;
+    DWORD attributes, format;
+    const char* text;
+    double maximum, minimum;
+    int result;
+    int barLeft, barRight;  // columns painted in the bar's row; -1: none
+    int barTop;             // first painted row of the bar's column
+    int y = 10;             // the row scanned
+  } cases[] = {
+      {"horizontal from the left", ColumnAttr::HorzBar, kRight, "50", 100, 0, 0, 3, 3 + 37 - 1, 3},
+      {"horizontal ending on the right", ColumnAttr::HorzBar, kLeft, "-50", 100, 0, 0, 100 - 3 - 37, 100 - 4, 3},
+      {"the minimum keeps one pixel", ColumnAttr::HorzBar, kRight, "10", 100, 10, 0, 3, 3, 3},
+      {"equal bounds keep one pixel", ColumnAttr::HorzBar, kRight, "10", 10, 10, 0, 3, 3, 3},
+      // A column of full height with its depth: the front face starts a
+      // quarter of its width (46 / 4) below the top, the top face above it;
+      // its side face ends short of the half (50).
+      {"vertical in the left half", ColumnAttr::VertBar, kLeft, "100", 100, 0, 0, 3, 40, 3 + 11, 16},
+      {"above the maximum paints nothing", ColumnAttr::HorzBar, kRight, "150", 100, 0, 1, -1, -1, -1},
+      {"no bar flag", 0, kRight, "50", 100, 0, 0, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    {
+      CClientDC screen(nullptr);
+      bitmap.CreateCompatibleBitmap(&screen, 100, 20);
+    }
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 100, 20, kMarker);
+    ColumnItem column(ColumnId::Price);
+    DWORD attributes = c.attributes;
+    column.maskRef = &attributes;
+    DWORD format = c.format;
+    GridCellItem item;
+    item.text = c.text;
+    item.formatRef = &format;
+    item.textColorRef = NoColorRef();
+    EXPECT_EQ(c.result,
+              grid.DrawBarCell(&dc, &item, CRect(0, 0, 100, 20), 1, 0, &column, nullptr, nullptr, c.maximum, c.minimum))
+        << c.name;
+    const int y = c.y;
+    int left = -1, right = -1, top = -1;
+    for (int x = 0; x < 100; ++x) {
+      const COLORREF pixel = dc.GetPixel(x, y);
+      if (pixel != kMarker && pixel != test_colors::Background) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    }
+    if (left >= 0)
+      for (int row = 0; row < 20 && top < 0; ++row) {
+        const COLORREF pixel = dc.GetPixel(left, row);
+        if (pixel != kMarker && pixel != test_colors::Background) top = row;
+      }
+    EXPECT_EQ(c.barLeft, left) << c.name;
+    EXPECT_EQ(c.barRight, right) << c.name;
+    EXPECT_EQ(c.barTop, top) << c.name;
+    if (c.result == 1) EXPECT_EQ(kMarker, dc.GetPixel(50, 10)) << c.name << ": untouched";
+    dc.SelectObject(old);
+  }
+}
+
+TEST(BarCells, ABarWithTextPaintsTheTextBesideIt) {
+  TestLook look;
+  CQVGridCtrl grid(2, 2, 1, 1);
+  grid.SetStyleBits(GridStyle::DrawingOn, 0);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  {
+    CClientDC screen(nullptr);
+    bitmap.CreateCompatibleBitmap(&screen, 100, 20);
+  }
+  CBitmap* old = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, 100, 20, test_colors::Background);
+  ColumnItem column(ColumnId::Price);
+  DWORD attributes = ColumnAttr::HorzBar | ColumnAttr::Graphic;
+  column.maskRef = &attributes;
+  DWORD format = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+  GridCellItem item;
+  item.text = "+25";
+  item.formatRef = &format;
+  item.textColorRef = NoColorRef();
+  EXPECT_EQ(1, grid.DrawBarCell(&dc, &item, CRect(0, 0, 100, 20), 1, 0, &column, nullptr, nullptr, 100, 0));
+  // The bar is 18 pixels from x 3; the text starts 2 pixels after it.
+  int textPixels = 0, strayPixels = 0;
+  for (int x = 0; x < 100; ++x)
+    for (int y = 4; y < 16; ++y) {
+      const COLORREF pixel = dc.GetPixel(x, y);
+      const bool rise = GetRValue(pixel) > 128 && GetGValue(pixel) < 100 && GetBValue(pixel) < 100;
+      if (!rise) continue;
+      if (x >= 3 + 18 + 2) ++textPixels;
+      else if (x > 3 + 18) ++strayPixels;
+    }
+  EXPECT_GT(textPixels, 5);
+  EXPECT_EQ(0, strayPixels) << "a gap between the bar and its text";
+  dc.SelectObject(old);
+}
+
 }  // namespace

@@ -86,6 +86,26 @@ TEST_F(GridKeys, SectionsStopTheFocusAtTheirLastRowAndPagesTurn) {
   EXPECT_EQ(0, grid->GetCurrentPage()) << "page down on the last page wraps";
 }
 
+TEST_F(GridKeys, AFocusRowOutOfViewScrollsIntoIt) {
+  grid->SetRowCount(40);
+  grid->AdjustAfterResize(0);
+  CellRange visible;
+  grid->GetVisibleRange(&visible);
+  const int top = grid->GetTopLeftCell().row;
+  grid->SetFocusCell(visible.maxRow, 1);
+  Press(VK_DOWN);
+  EXPECT_EQ(visible.maxRow + 1, grid->GetFocusCell().row);
+  EXPECT_EQ(top + 1, grid->GetTopLeftCell().row) << "one row scrolled in";
+  EXPECT_TRUE(grid->IsCellVisible(visible.maxRow + 1, 1));
+  Press(VK_END);
+  Press(VK_HOME);
+  EXPECT_EQ(top, grid->GetTopLeftCell().row);
+  // Back up from a row below the view: the view follows to it.
+  grid->SetFocusCell(30, 1);
+  Press(VK_UP);
+  EXPECT_TRUE(grid->IsCellVisible(29, 1));
+}
+
 TEST_F(GridKeys, TabSwitchesTheFieldSet) {
   grid->SetFocusCell(4, 3);
   Press(VK_TAB);
@@ -119,6 +139,52 @@ TEST_F(GridKeys, DeleteEmptiesOnlyEditableCells) {
   Press(VK_DELETE);
   EXPECT_STREQ("", grid->GetItemText(2, 2));
   EXPECT_TRUE(grid->GetGridStyle() & GridStyle::Modified);
+}
+
+}  // namespace
+
+namespace {
+
+// Selected cells as (row, column) pairs in row order.
+std::vector<std::pair<int, int>> Selected(CQVGridCtrl& grid) {
+  std::vector<std::pair<int, int>> cells;
+  for (int row = 0; row < grid.GetRowCount(); ++row)
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+      if (grid.GetItemState(row, col) & CellState::Selected) cells.emplace_back(row, col);
+  return cells;
+}
+
+TEST(GridSelection, RangesFromTheAnchorReplaceTheSelectionBefore) {
+  TestLook look;
+  using Cells = std::vector<std::pair<int, int>>;
+  CQVGridCtrl grid(5, 4, 1, 1);
+  grid.ClearStyleBits(GridStyle::Selection);
+  grid.SelectRange(1, 1, 2, 2, 0);
+  EXPECT_TRUE(Selected(grid).empty()) << "no selection without the selection style";
+  grid.SetStyleBits(GridStyle::Selection, 0);
+
+  grid.SetAnchorCell(CCellID(2, 2));
+  grid.SelectCellsTo(CCellID(3, 3));
+  EXPECT_EQ((Cells{{2, 2}, {2, 3}, {3, 2}, {3, 3}}), Selected(grid));
+  const CellRange range = grid.GetSelectedRange();
+  EXPECT_EQ(2, range.minRow);
+  EXPECT_EQ(2, range.minCol);
+  EXPECT_EQ(3, range.maxRow);
+  EXPECT_EQ(3, range.maxCol);
+
+  // A second range clears what lies outside it.
+  grid.SelectRowsTo(CCellID(1, 3));
+  EXPECT_EQ((Cells{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}), Selected(grid));
+  grid.SelectColumnsTo(CCellID(4, 3));
+  EXPECT_EQ((Cells{{1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 2}, {3, 3}, {4, 2}, {4, 3}}), Selected(grid));
+  grid.SelectCellsTo(CCellID(0, 3));
+  EXPECT_EQ(8u, Selected(grid).size()) << "a heading cell is no end of a cell range";
+
+  grid.SelectAll();
+  EXPECT_EQ(12u, Selected(grid).size());
+  grid.SelectRange(-1, -1, -1, -1, 0);
+  EXPECT_TRUE(Selected(grid).empty());
+  EXPECT_FALSE(grid.IsValidRange(grid.GetSelectedRange())) << "nothing selected";
 }
 
 }  // namespace

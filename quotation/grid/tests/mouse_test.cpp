@@ -61,6 +61,20 @@ TEST_F(GridMouse, HeadingClicksSortAndDataClicksMoveTheFocus) {
   EXPECT_FALSE(table->GetItemState(3, 1) & CellState::Selected);
 }
 
+TEST_F(GridMouse, TheFocusRowFollowsItsCellThroughASort) {
+  Click(Cell(2, 2).CenterPoint());
+  ASSERT_EQ(2, table->GetFocusCell().row);
+  ASSERT_STREQ("4", table->GetItemText(2, 1));
+  Click(Cell(0, 1).CenterPoint());
+  ASSERT_STREQ("4", table->GetItemText(4, 1));
+  EXPECT_EQ(4, table->GetFocusCell().row) << "the row with the focus moved with its cells";
+  EXPECT_TRUE(table->GetItemState(4, 1) & CellState::Selected);
+  EXPECT_FALSE(table->GetItemState(2, 1) & CellState::Selected);
+  Click(Cell(0, 1).CenterPoint());
+  EXPECT_EQ(2, table->GetFocusCell().row);
+  EXPECT_STREQ("4", table->GetItemText(2, 1));
+}
+
 TEST_F(GridMouse, BorderDragsResize) {
   // A column border in the heading.
   const CRect heading = Cell(0, 1);

@@ -200,6 +200,35 @@ TEST_F(QuoteRoad, WalksStopAtTheDollarAndAtTheBytes) {
   EXPECT_EQ("", table->Kinds()) << "foreign, stale and short answers are ignored";
 }
 
+TEST_F(QuoteRoad, SortedPagesFillTheRowsInTheServersOrder) {
+  TestMarket market(0x6100, {"AU9999", "AG9999", "AUTD"});
+  Build({{0x6100, "AU9999"}, {0x6100, "AG9999"}, {0x6100, "AUTD"}}, true);
+  ASSERT_NE(nullptr, table->GetCurRowData());
+  HostWindow target;
+  table->m_pDropTargetWnd = &target;
+  const BYTE serial = GetQuoteRequests().AdvanceRequestSerial(0);
+  auto sorted = [&](uint32_t counts, const std::vector<std::string>& codes) {
+    return Answer(0x0203, serial, Id(), counts, codes);
+  };
+  // Count 3 and total 3 (16 bits each); an unknown code is left out.
+  Deliver(sorted(3 | (3u << 16), {Code(0x6100, "AUTD"), Code(0x6100, "XX0000"), Code(0x6100, "AU9999")}));
+  EXPECT_EQ("futures@1 stock@2 ", table->Kinds());
+  EXPECT_STREQ("AUTD", table->GetRowStock(1)->GetCode());
+  EXPECT_STREQ("AU9999", table->GetRowStock(2)->GetCode());
+
+  // A server total above the list grows it and its pages.
+  table->fills.clear();
+  Deliver(sorted(1 | (40u << 16), {Code(0x6100, "AG9999")}));
+  EXPECT_EQ(41, table->GetRowStockCount());
+  EXPECT_EQ("stock@1 ", table->Kinds());
+
+  // Without a drop target nothing is filled.
+  table->fills.clear();
+  table->m_pDropTargetWnd = nullptr;
+  Deliver(sorted(1 | (40u << 16), {Code(0x6100, "AG9999")}));
+  EXPECT_EQ("", table->Kinds());
+}
+
 TEST_F(QuoteRoad, PushedRecordsStartTheRedrawTimer) {
   Build({{0x6100, "AU9999"}, {0x6100, "AG9999"}});
   const std::string push = Answer(0x0A01, 0x77, 0, 1, {Code(0x6100, "AG9999")});

@@ -6,7 +6,10 @@
 
 #include <afxwin.h>
 
+#include <stdint.h>
+
 #include <string>
+#include <vector>
 
 #include "quotation/grid/GridLook.h"
 #include "platform/user_test.h"
@@ -61,4 +64,12 @@ class TempProgramFolder {
   CString SettingFile(const char* name) const;
   CString path;        // as the program names it
   std::string native;  // as the file system names it
+};
+
+// One market of one kind with the stocks given, known to the program's
+// stock lookups; every market is removed with the object.
+class TestMarket {
+ public:
+  TestMarket(uint16_t kind, const std::vector<const char*>& codes);
+  ~TestMarket();
 };

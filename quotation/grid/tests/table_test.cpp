@@ -59,6 +59,55 @@ TEST(TableColumns, MapGivesTheFirstColumnOfAnId) {
   EXPECT_EQ(0, table.GetFixedColumnCount());
 }
 
+// Counts the page notifications that report tables answer with requests.
+class ScrollCountingTable : public CQVGridTable {
+ public:
+  int scrolled = 0;
+  void OnPageScrolled(int, int) override { ++scrolled; }
+};
+
+TEST(TableColumns, GridColumnsForItemsCopyTheColumnShowingThem) {
+  TestLook look;
+  ScrollCountingTable table;
+  table.AddColumn(ColumnId::Code);
+  table.AddColumn(ColumnId::Price);
+  GridTableInit setup;
+  setup.rows = 3;
+  table.InitTable(setup);
+  table.SetItemText(1, 1, "12.50");
+  table.SetFocusCell(1, 1);
+  ColumnItem* price = table.GetColumnDef(1);
+  ASSERT_NE(nullptr, price);
+
+  EXPECT_EQ(-1, table.InsertGridColumn(price, 2, 0, 0, nullptr, 0)) << "an index past the columns";
+  // The item already shows in column 1: a copy goes in at 1.
+  ASSERT_EQ(1, table.InsertGridColumn(price, 1, 0, 0, nullptr, 0));
+  EXPECT_EQ(3, table.GetColumnCount());
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(3, table.GetRow(row)->GetSize());
+  EXPECT_STREQ("12.50", table.GetCell(1, 1)->text);
+  EXPECT_STREQ("12.50", table.GetCell(1, 2)->text);
+  EXPECT_EQ(reinterpret_cast<DWORD_PTR>(price), table.GetCell(0, 1)->data);
+  EXPECT_STREQ(price->text, table.GetCell(0, 1)->text);
+  EXPECT_EQ(2, table.GetFocusCell().col) << "the focus column moves right with its column";
+  EXPECT_EQ(1, table.scrolled) << "a copied column asks for its data";
+
+  // A new item appended: an empty column with the item in its heading.
+  ColumnItem change(ColumnId::Change);
+  ASSERT_EQ(3, table.InsertGridColumn(&change, -1, 0, 0, nullptr, 0));
+  EXPECT_STREQ("", table.GetCell(1, 3)->text);
+  EXPECT_EQ(reinterpret_cast<DWORD_PTR>(&change), table.GetCell(0, 3)->data);
+  EXPECT_EQ(49, table.GetColumnWidth(3));
+  EXPECT_EQ(1, table.scrolled);
+
+  // Given cell data fills every row; replacing takes the column to the right.
+  CGridCell data;
+  data.text = "given";
+  ASSERT_EQ(0, table.InsertGridColumn(&change, 0, 1, 0, &data, 0));
+  EXPECT_EQ(4, table.GetColumnCount());
+  EXPECT_STREQ("given", table.GetCell(2, 0)->text);
+  EXPECT_STREQ(change.text, table.GetCell(0, 0)->text) << "the heading shows the item";
+}
+
 std::vector<StockUserInfo> MakeStocks(int count) {
   std::vector<StockUserInfo> stocks(count);
   for (int i = 0; i < count; ++i) {
@@ -193,6 +242,44 @@ TEST_F(Paging, AppendingToAFullLastPageOpensANewOne) {
   EXPECT_EQ(2, grid->GetCurrentPage()) << "the last page was shown: the new one is";
   EXPECT_EQ(0, grid->AppendRows(1));
   EXPECT_EQ(8, grid->GetPageInfo(2)->lastRow);
+}
+
+TEST_F(Paging, UpAndDownAtAPageEdgeShiftThePagesByARow) {
+  using Pages_ = std::vector<std::pair<int, int>>;
+  grid->BuildPages(11, -1, 0);  // ten data rows
+  ASSERT_EQ((Pages_{{1, 3}, {4, 6}, {7, 9}, {10, 10}}), Pages());
+  grid->SetRowCount(4);  // the heading and a page of rows
+  grid->SetColumnCount(2);
+  EXPECT_EQ(0, grid->ShiftPages(1, 1)) << "up on the first page";
+  grid->GoToRow(3, 1);
+  auto press = [&](UINT key) { grid->SendMessage(WM_KEYDOWN, key, 1); };
+  struct Step {
+    UINT key;
+    Pages_ pages;
+    int page, focusRow, dataRow;
+  } steps[] = {
+      // Down at the bottom of page 0: a page one row further opens after it.
+      {VK_DOWN, {{1, 3}, {2, 4}, {5, 7}, {8, 10}}, 1, 3, 4},
+      {VK_DOWN, {{1, 3}, {3, 5}, {6, 8}, {9, 10}}, 1, 3, 5},
+      {VK_UP, {{1, 3}, {3, 5}, {6, 8}, {9, 10}}, 1, 2, 4},
+      {VK_UP, {{1, 3}, {3, 5}, {6, 8}, {9, 10}}, 1, 1, 3},
+      // Up at the top: the row above comes in; the last page keeps the end.
+      {VK_UP, {{1, 3}, {2, 4}, {5, 7}, {8, 10}}, 1, 1, 2},
+      // Page 1 reaching the start of page 0: the pages are built anew.
+      {VK_UP, {{1, 3}, {4, 6}, {7, 9}, {10, 10}}, 0, 1, 1},
+  };
+  int index = 0;
+  for (const Step& step : steps) {
+    press(step.key);
+    EXPECT_EQ(step.pages, Pages()) << "step " << index;
+    EXPECT_EQ(step.page, grid->GetCurrentPage()) << "step " << index;
+    EXPECT_EQ(step.focusRow, grid->GetFocusCell().row) << "step " << index;
+    EXPECT_EQ(step.dataRow, grid->GetCurRowIndex()) << "step " << index;
+    ++index;
+  }
+  grid->OnPageKey(VK_END);
+  grid->GoToRow(10, 1);
+  EXPECT_EQ(0, grid->ShiftPages(0, 10)) << "down at the last row";
 }
 
 TEST(TableWidths, PixelsBecomeCharactersRoundedUp) {
