@@ -1538,12 +1538,13 @@ HWND RealChildWindowFromPoint(HWND parent, POINT pt) {
 namespace user {
 thread_local HWND g_pointerTop = nullptr;
 
-HWND hitTest(POINT screen, UINT* code) {
-  HWND parent = desktop();
+// From `parent` down: the deepest window under the point, or null.
+static HWND hitTestFrom(HWND parent, POINT screen, UINT* code) {
   HWND found = nullptr;
   UINT ht = HTNOWHERE;
   for (;;) {
     HWND hit = nullptr;
+    bool done = false;
     std::vector<HWND> order = childrenOf(parent);
     if (parent == desktop() && g_pointerTop) {
       // the window the display has the pointer in comes first
@@ -1562,19 +1563,33 @@ HWND hitTest(POINT screen, UINT* code) {
         break;
       }
       LRESULT c = SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
-      if (c == HTTRANSPARENT) continue;
+      if (c == HTTRANSPARENT) {
+        // the window lets the point through, its children keep their own hits
+        RECT client;
+        GetClientRect(h, &client);
+        MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        UINT inner = HTNOWHERE;
+        HWND child = PtInRect(&client, screen) ? hitTestFrom(h, screen, &inner) : nullptr;
+        if (!child) continue;
+        hit = child;
+        ht = inner;
+        done = true;
+        break;
+      }
       hit = h;
       ht = (UINT)c;
       break;
     }
     if (!hit) break;
     found = hit;
-    if (ht != HTCLIENT) break;
+    if (done || ht != HTCLIENT) break;
     parent = hit;
   }
   if (code) *code = ht;
   return found;
 }
+
+HWND hitTest(POINT screen, UINT* code) { return hitTestFrom(desktop(), screen, code); }
 }  // namespace user
 
 HWND WindowFromPoint(POINT pt) { return hitTest(pt, nullptr); }

@@ -281,6 +281,33 @@ TEST_F(InputTest, CbtHookCanRefuseCreationAndFocus) {
   EXPECT_EQ(GetFocus(), c);
 }
 
+static HWND g_transparent = nullptr;
+static LRESULT transparentAnswer(HWND h, UINT m, WPARAM, LPARAM, bool* handled) {
+  if (m != WM_NCHITTEST || h != g_transparent) return 0;
+  *handled = true;
+  return HTTRANSPARENT;
+}
+
+TEST_F(InputTest, ATransparentWindowLetsThePointThroughButItsChildrenKeepTheirHits) {
+  HWND top = makeTop("hits", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100);
+  HWND under =
+      CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100, top, (HMENU)1, nullptr, nullptr);
+  HWND strip =
+      CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 30, top, (HMENU)2, nullptr, nullptr);
+  HWND button =
+      CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 250, 0, 40, 20, strip, (HMENU)3, nullptr, nullptr);
+  SetWindowPos(strip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  g_transparent = strip;
+  g_answer = transparentAnswer;
+  POINT on{260, 10}, beside{100, 10};
+  ClientToScreen(top, &on);
+  ClientToScreen(top, &beside);
+  EXPECT_EQ(WindowFromPoint(on), button);
+  EXPECT_EQ(WindowFromPoint(beside), under);
+  g_answer = nullptr;
+  EXPECT_EQ(WindowFromPoint(beside), strip);
+}
+
 TEST_F(InputTest, MouseLeaveAndHover) {
   HWND top = makeTop("track", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   Pump();

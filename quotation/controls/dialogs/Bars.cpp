@@ -7,6 +7,7 @@
 
 IMPLEMENT_DYNAMIC(CQelPrintWnd, CFrameWnd)
 IMPLEMENT_DYNAMIC(CDialogBarBase, CDialogBar)
+IMPLEMENT_DYNCREATE(CQelNewsPreView, CPreviewView)
 IMPLEMENT_DYNAMIC(CQelToolBarBase, CToolBarCtrl)
 
 // The market program's own key: the layout of the toolbar base lives
@@ -64,6 +65,96 @@ LRESULT CQelPrintWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---- preview view ------------------------------------------------------------------------
+namespace {
+const UINT kPrintCommand = 57607;  // the main window's print command
+const UINT kPreviewBarId = 59394;
+const UINT kMaxPreviewPages = 2;  // side by side when zoomed out
+}  // namespace
+
+int CQelNewsPreView::CreateBar() {
+  auto* bar = new CDialogBarBase;
+  CWnd* frame = GetParent();
+  if (!frame || !bar->Create(frame, IDD_PREVIEW_BAR, CBRS_TOP | CBRS_BORDER_BOTTOM, kPreviewBarId)) {
+    delete bar;
+    return 0;  // the preview goes on without its bar
+  }
+  bar->m_bAutoDelete = TRUE;
+  bar->SetBarStyle(bar->GetBarStyle() | CBRS_TOOLTIPS);
+  CString text;
+  text.Format("%i", GetPrintOffset()[0]);
+  bar->SetDlgItemText(26102, text);
+  text.Format("%i", GetPrintOffset()[1]);
+  bar->SetDlgItemText(26103, text);
+  for (UINT id : {26101u, 26102u, 26103u})
+    if (CWnd* edit = bar->GetDlgItem(id)) edit->EnableWindow(m_bEditable);
+  m_pToolBar = bar;
+  return 0;
+}
+
+LRESULT CQelNewsPreView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      PrintTitle().Empty();
+      if (CPreviewView::WindowProc(message, wParam, lParam) == -1) return -1;
+      return CreateBar();
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) {
+        ClosePreviewWindows();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // the preview ends first, so the frame gets its own view back
+      if (m_pPreviewInfo) OnPreviewClose();
+      else DestroyWindow();
+      return 0;
+    default:
+      break;
+  }
+  return CPreviewView::WindowProc(message, wParam, lParam);
+}
+
+void CQelNewsPreView::ClosePreviewWindows() {
+  if (CWnd* top = GetTopLevelParent()) top->SetFocus();
+  PostMessage(WM_CLOSE);
+  if (CWnd* parent = GetParent()) parent->PostMessage(WM_CLOSE);
+}
+
+BOOL CQelNewsPreView::CanShowTwoPages() const {
+  if (m_nZoomState == ZOOM_IN || kMaxPreviewPages == 1) return FALSE;
+  return (m_pPreviewInfo && m_pPreviewInfo->GetMaxPage() > 1) || m_nPages > 1;
+}
+
+BOOL CQelNewsPreView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  if (nID >= 26101 && nID <= 26105) {
+    if (nCode == EN_UPDATE && m_pToolBar) {
+      CString text;
+      m_pToolBar->GetDlgItemText(nID, text);
+      ApplyPreviewEdit(nID, text);
+      Invalidate();
+    }
+    return TRUE;
+  }
+  if (nCode == CN_UPDATE_COMMAND_UI && nID == AFX_ID_PREVIEW_NUMPAGE) {
+    if (pHandlerInfo) return TRUE;
+    if (auto* ui = static_cast<CCmdUI*>(pExtra)) ui->Enable(CanShowTwoPages());
+    return TRUE;
+  }
+  if (nCode == CN_COMMAND && !pHandlerInfo) {
+    if (nID == AFX_ID_PREVIEW_CLOSE) {
+      ClosePreviewWindows();
+      return TRUE;
+    }
+    if (nID == AFX_ID_PREVIEW_PRINT) {
+      if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, kPrintCommand);
+      ClosePreviewWindows();
+      return TRUE;
+    }
+  }
+  return CPreviewView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 // ---- dialog bar base ----------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <afxext.h>
 #include <afxwin.h>
 
+#include "mfc/ui/print.h"
+
 // Process-wide print settings: the margins (left, top, right, bottom) and
 // the print title the printing code reads.
 int* GetPrintOffset();
@@ -27,6 +29,26 @@ class CQelPrintWnd : public CFrameWnd {
   CWnd* m_pFocusAfter;
   int* m_pOpenFlag;
   CWnd* m_pNotify;
+};
+
+// The preview view of the print window: its bar (template 26100) carries
+// the page, zoom, print and close buttons and the margin and title edits.
+#define IDD_PREVIEW_BAR 26100
+class CQelNewsPreView : public CPreviewView {
+  DECLARE_DYNCREATE(CQelNewsPreView)
+ public:
+  // Whether the bar's margin and title edits take input.
+  BOOL m_bEditable = TRUE;
+
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  // Whether the two-page command is offered.
+  BOOL CanShowTwoPages() const;
+  // Closes the preview and the print window around it.
+  void ClosePreviewWindows();
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  int CreateBar();
 };
 
 class CDialogBarBase : public CDialogBar {

@@ -23,9 +23,13 @@ COLORREF ButtonFace() { return ::GetSysColor(COLOR_BTNFACE); }
 
 LRESULT CQelReBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT:
-      ::ValidateRect(m_hWnd, nullptr);
+    case WM_PAINT: {
+      // nothing is drawn; the paint also settles the frame's own painting
+      PAINTSTRUCT ps;
+      ::BeginPaint(m_hWnd, &ps);
+      ::EndPaint(m_hWnd, &ps);
       return 0;
+    }
     case WM_ERASEBKGND:
       return 0;
     case WM_KEYDOWN:

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/paths.h"
 #include "platform/present.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 
 BOOL CGalleryDialog::OnInitDialog() {
   // The nested page goes in first, so the outer skinning finds it a child
@@ -22,10 +25,161 @@ BOOL CGalleryDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CQelBaseDialog::OnCommand(wParam, lParam);
 }
 
+// ---- the frame page ----------------------------------------------------------------------
+namespace {
+// A page of the frame: its closing takes its tab with it.
+class CGalleryPage : public CMDIChildWnd {
+ public:
+  explicit CGalleryPage(CTabBar* bar) : m_bar(bar) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CLOSE) {
+      m_bar->RemoveTabByFrame(this, TRUE);
+      return 0;
+    }
+    return CMDIChildWnd::WindowProc(message, wParam, lParam);
+  }
+  CTabBar* m_bar;
+};
+}  // namespace
+
+namespace {
+// A strip of frames of one size, each filled with its colour and, for the
+// close box, crossed.
+bool WriteStrip(const CString& path, int frameWidth, int height, std::vector<COLORREF> colours, bool cross) {
+  const int width = frameWidth * int(colours.size());
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bmp = PlatformCreateBitmap32(width, height, nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  for (size_t i = 0; i < colours.size(); i++) {
+    RECT r{int(i) * frameWidth, 0, int(i + 1) * frameWidth, height};
+    HBRUSH b = ::CreateSolidBrush(colours[i]);
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+    if (cross) {
+      HPEN pen = ::CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
+      HGDIOBJ op = ::SelectObject(dc, pen);
+      ::MoveToEx(dc, r.left + 3, 3, nullptr);
+      ::LineTo(dc, r.right - 3, height - 3);
+      ::MoveToEx(dc, r.right - 3, 3, nullptr);
+      ::LineTo(dc, r.left + 3, height - 3);
+      ::SelectObject(dc, op);
+      ::DeleteObject(pen);
+    }
+  }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  const BOOL ok = PlatformSaveBitmapPNG(bmp, nullptr, platform::NativePath(path).c_str());
+  ::DeleteObject(bmp);
+  return ok != FALSE;
+}
+
+// The tab bar's theme beside the program: the pictures and "res\theme.ini".
+CString WriteTheme() {
+  const CString folder = GetProgramPath() + "res\\";
+  ::CreateDirectory(folder, nullptr);
+  const CString theme = folder + "theme.ini";
+  WriteStrip(folder + "tabbar_background.png", 20, 40, {RGB(40, 40, 40)}, false);
+  WriteStrip(folder + "tabbar_button.png", 20, 90,
+             {RGB(60, 60, 90), RGB(70, 70, 100), RGB(200, 100, 30), RGB(210, 110, 40)}, false);
+  WriteStrip(folder + "tabbar_close.png", 14, 14, {RGB(150, 60, 20), RGB(230, 40, 40)}, true);
+  WriteStrip(folder + "tabbar_icon.png", 16, 16, {RGB(200, 160, 40)}, false);
+  const char* keys[][2] = {{"tabbar_background", "tabbar_background.png"},
+                           {"tabbar_btnbackground", "tabbar_button.png"},
+                           {"tabbar_close", "tabbar_close.png"},
+                           {"tabbar_icon", "tabbar_icon.png"}};
+  for (auto& k : keys) ::WritePrivateProfileString("tabbar", k[0], folder + k[1], theme);
+  return theme;
+}
+}  // namespace
+
+BOOL CGalleryFrame::CreateFrame() {
+  if (!Create(nullptr, "黄金行情分析系统",
+              WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN,
+              CRect(20, 20, 820, 520)))
+    return FALSE;
+  if (!title.Create(nullptr, "标题栏", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, TitleBarId)) return FALSE;
+  title.m_rcMargins.bottom = 0;
+  tabs.LoadSkin(WriteTheme(), "tabbar");
+  tabs.Create(this, IDD_TABBAR, CBRS_LEFT | CBRS_BORDER_RIGHT | CBRS_TOOLTIPS, IDD_TABBAR);
+  band.Create(this, 24, IDD_TOOLBAR_HOST);
+  strip.SetButtonSize(100, 21);
+  if (strip.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &band.Host(), 1234)) {
+    strip.SetTextFont(17, "Arial");
+    const char* names[] = {"黄金", "白银", "铂金"};
+    const char* data[] = {"Au9999", "Ag(T+D)", "Pt9995"};
+    for (int i = 0; i < 3; i++) strip.AddButton(30001 + i, 0x00FFFF, 0x333333, names[i], data[i], 0, 0);
+    strip.FitToButtons(0);
+    strip.SetWindowPos(nullptr, 4, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    strip.SetOwner(this);
+  }
+  const char* pages[] = {"黄金", "白银", "报价"};
+  for (const char* name : pages) {
+    auto* page = new CGalleryPage(&tabs);
+    if (!page->Create(nullptr, name, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rectDefault, this)) continue;
+    tabs.AddTab(page, "ab");
+    tabs.SelectButton(tabs.FindButton(page));
+    tabs.SetTabText(page, name);
+  }
+  RecalcLayout();
+  return TRUE;
+}
+
+void CGalleryFrame::ShowFrame() {
+  ShowWindow(SW_SHOW);
+  UpdateWindow();
+  if (band.Host().m_hWnd)
+    ::SetWindowPos(band.Host().m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CGalleryFrame::RecalcLayout(BOOL notify) {
+  // the caption spans the top of the frame; the bars lay out below it
+  if (title.m_hWnd) {
+    CRect client;
+    GetClientRect(&client);
+    title.SetWindowPos(nullptr, 0, 0, client.Width(), 30, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  CMDIFrameWnd::RecalcLayout(notify);
+}
+
+LRESULT CGalleryFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+  if (message == RegisteredMessage(MessageId::FloatToolBar))
+    floatCommands.push_back(std::to_string(wParam) + " " + reinterpret_cast<const char*>(lParam));
+  return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+}
+
 int RunGallery(int argc, char** argv) {
   std::string shot;
+  bool framePage = false;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
+    if (std::strcmp(argv[i], "--frame") == 0) framePage = true;
+  }
+  if (framePage) {
+    CWinApp app("qv-gallery");
+    auto* frame = new CGalleryFrame;
+    if (!frame->CreateFrame()) return 1;
+    app.m_pMainWnd = frame;
+    frame->ShowFrame();
+    MSG msg;
+    if (!shot.empty()) {
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+      const BOOL ok = PresentSavePNG(PresentFindSurface(frame->m_hWnd), nullptr, shot.c_str());
+      frame->DestroyWindow();
+      return ok ? 0 : 1;
+    }
+    while (::IsWindow(frame->m_hWnd) && ::GetMessage(&msg, nullptr, 0, 0)) {
+      if (!CWnd::WalkPreTranslateTree(frame->m_hWnd, &msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+    }
+    return 0;
   }
   CGalleryDialog dialog;
   if (!dialog.Create(IDD_QV_DIALOG, nullptr)) return 1;

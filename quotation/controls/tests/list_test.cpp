@@ -27,12 +27,19 @@ class Parent : public CWnd {
  public:
   std::vector<std::pair<WPARAM, LPARAM>> notified;
   std::vector<int> toggledImages;
+  std::vector<WPARAM> drags;  // 0 dragging outside, 1 dropped
+  POINT lastDrag{};
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == QelListNotify) notified.emplace_back(wParam, lParam);
     if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WPARAM(this))
       toggledImages.push_back(reinterpret_cast<LVITEM*>(lParam)->iImage);
+    else if (message == RegisteredMessage(MessageId::CompileDragData)) {
+      drags.push_back(wParam);
+      lastDrag = *reinterpret_cast<POINT*>(lParam);
+    }
+    if (message == WM_APP) ::SetCursorPos(int(wParam), int(lParam));  // the pointer moves on
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -117,5 +124,46 @@ TEST(ListBase, ItemDataIsFreedWithTheList) {
   EXPECT_EQ(f.list.ItemDataCount(), 3);
   f.list.DestroyWindow();
   EXPECT_EQ(f.list.ItemDataCount(), 0) << "freed on destruction";
+}
+TEST(ListBase, KindEightReportsDraggingOutsideAndTheDropOnly) {
+  const UINT up = WM_LBUTTONUP, esc = WM_KEYDOWN, out = WM_APP, move = WM_MOUSEMOVE;
+  struct Case {
+    const char* name;
+    BYTE kind;
+    std::vector<UINT> queued;  // WM_APP: the pointer goes outside the list
+    std::vector<WPARAM> drags;
+  } cases[] = {
+      {"dropped outside", 8, {move, out, move, move, up}, {0, 0, 1}},
+      {"escape outside", 8, {out, move, esc, move, up}, {0}},
+      {"released inside", 8, {move, move, up}, {}},
+      {"kind 1 tells nothing", 1, {out, move, up}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.kind);
+    ::SetCursorPos(50, 30);  // on the list
+    for (UINT m : c.queued) {
+      if (m == WM_APP) f.parent.PostMessage(WM_APP, 600, 500);
+      else if (m == WM_KEYDOWN) f.list.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+      else f.list.PostMessage(m, m == WM_MOUSEMOVE ? MK_LBUTTON : 0, MAKELPARAM(40, 20));
+    }
+    f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 20));  // the drag starts
+    Pump();
+    EXPECT_EQ(f.parent.drags, c.drags);
+    if (!c.drags.empty()) EXPECT_EQ(f.parent.lastDrag.x, 600);
+    EXPECT_NE(::GetCapture(), f.list.m_hWnd);
+    if (c.drags.empty() || c.drags.back() == 0) EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+  }
+}
+
+TEST(ListBase, SomeKindsNeverStartADrag) {
+  for (BYTE kind : {4, 16, 17, 21}) {
+    Fixture f(kind);
+    f.list.PostMessage(WM_LBUTTONUP, 0, 0);
+    f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 20));
+    MSG m;
+    EXPECT_TRUE(::PeekMessage(&m, f.list.m_hWnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) << int(kind);
+    EXPECT_NE(::GetCapture(), f.list.m_hWnd);
+  }
 }
 }  // namespace

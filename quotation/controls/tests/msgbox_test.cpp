@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "quotation/controls/dialogs/MessageBoxes.h"
 #include "support.h"
@@ -100,5 +101,42 @@ TEST(TimedMessageBox, EscapeNeedsACancelButtonAndTheCaptionFallsBack) {
             IDRETRY);
   platform::test::SetMessageBoxHandler(nullptr);
   ASSERT_EQ(platform::test::MessageBoxes().size(), 1u) << "stop and system modal: the system box";
+}
+// The texts the countdown box's message showed, in order.
+std::vector<std::string> g_shown;
+BOOL CALLBACK RecordText(HWND h, LPARAM) {
+  std::string text = platform::test::Text(h);
+  if (platform::test::ClassName(h) == "Static" && text.rfind("行情", 0) == 0 &&
+      (g_shown.empty() || g_shown.back() != text))
+    g_shown.push_back(text);
+  return TRUE;
+}
+
+TEST(CountdownBox, CountsTheSecondsDownAndTellsWhoClosedIt) {
+  struct Case {
+    const char* name;
+    const char* format;
+    bool userCancels;
+    int result, closedByUser;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"time runs out", "，%d秒后关闭", false, IDOK, 0, {"行情断开，1秒后关闭", "行情断开，0秒后关闭"}},
+      {"no counter", "", false, IDOK, 0, {"行情断开"}},
+      {"the user cancels", "，%d秒后关闭", true, IDCANCEL, 1, {"行情断开，1秒后关闭"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_shown.clear();
+    platform::test::SetModalHandler([&](HWND modal) {
+      ::EnumChildWindows(modal, RecordText, 0);
+      if (c.userCancels) ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    });
+    int closed = -1;
+    int r = CountdownMessageBox(MB_OKCANCEL, "行情断开", "提示", 1200, IDOK, c.format, nullptr, &closed);
+    platform::test::SetModalHandler(nullptr);
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(closed, c.closedByUser);
+    EXPECT_EQ(g_shown, c.shown);
+  }
 }
 }  // namespace

@@ -3,7 +3,10 @@
 // screen, and a release outside that gives no click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/present.h"
 #include "quotation/controls/dialogs/DataTip.h"
@@ -115,5 +118,61 @@ TEST_F(X11Gallery, ARestOnAButtonShowsItsDialogTipAndAKeyHidesIt) {
   server->Key(XK_a);
   EXPECT_TRUE(xtest::WaitFor([] { return CQVDataTip::VisibleTip() == nullptr; }, [] { Pump(); }));
   dialog.DestroyWindow();
+}
+// The frame page: the drawn caption, a click on the floating strip, the
+// gold-quotes command once, and a tab closed from its close box by the X pointer.
+TEST_F(X11Gallery, TheFramePageCaptionStripAndTabsWorkWithTheRealPointer) {
+  ProgramFolder folder;
+  CWinApp app("qv-gallery-test");
+  auto* frame = new CGalleryFrame;
+  ASSERT_TRUE(frame->CreateFrame());
+  app.m_pMainWnd = frame;
+  frame->ShowFrame();
+  const Window window = PresentSurfaceXWindow(PresentFindSurface(frame->m_hWnd));
+  ASSERT_NE(window, 0u);
+  CRect outer;
+  frame->GetWindowRect(&outer);
+  auto pixel = [&](CPoint screen) { return server->Pixel(window, screen.x - outer.left, screen.y - outer.top); };
+
+  // the title's colour shows in the caption, left of the system buttons
+  CRect caption;
+  frame->title.m_sysButtons.GetWindowRect(&caption);
+  auto titled = [&] {
+    for (int x = caption.left; x < caption.right - 74; x += 1)
+      for (int y = caption.top + 4; y < caption.bottom - 4; y += 2)
+        if (pixel(CPoint(x, y)) == COLORREF(0x0A64C8)) return true;
+    return false;
+  };
+  EXPECT_TRUE(xtest::WaitFor(titled, [] { Pump(); }));
+
+  // 28780 once, half a second after the host dialog started
+  auto gold = [&] { return std::count(frame->commands.begin(), frame->commands.end(), 28780u); };
+  EXPECT_TRUE(xtest::WaitFor([&] { return gold() == 1; }, [] { Pump(); }));
+
+  // a click on the second button of the strip
+  CRect strip;
+  frame->strip.GetWindowRect(&strip);
+  ASSERT_TRUE(frame->band.Host().IsWindowVisible());
+  // the strip sits in the host, a pop-up of its own over the frame: the
+  // click goes in through the window layer's input
+  platform::test::Click(frame->strip.m_hWnd, 150, 10);
+  EXPECT_TRUE(xtest::WaitFor([&] { return !frame->floatCommands.empty(); }, [] { Pump(); }));
+  EXPECT_EQ(frame->floatCommands, std::vector<std::string>{"30002 Ag(T+D)"});
+  EXPECT_EQ(std::count(frame->commands.begin(), frame->commands.end(), 30002u), 1);
+
+  // the current (last) tab closes from its close box; the first becomes current
+  ASSERT_EQ(frame->tabs.GetTabCount(), 3);
+  CTabButton* last = frame->tabs.GetTabButton(2);
+  ASSERT_TRUE(last->m_bSelected);
+  last->UpdateWindow();
+  CRect box(last->m_rcClose);
+  last->ClientToScreen(&box);
+  server->Click(box.CenterPoint().x, box.CenterPoint().y);
+  EXPECT_TRUE(xtest::WaitFor([&] { return frame->tabs.GetTabCount() == 2; }, [] { Pump(); }));
+  EXPECT_EQ(frame->tabs.GetCurSel(), 0);
+  EXPECT_EQ(gold(), 1);
+  app.m_pMainWnd = nullptr;
+  frame->DestroyWindow();
+  Pump();
 }
 }  // namespace

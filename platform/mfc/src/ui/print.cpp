@@ -207,13 +207,16 @@ BOOL CView::DoPrintPreview(UINT, CView* pPrintView, CRuntimeClass* pPreviewViewC
   if (!pane || ::GetParent(pane->m_hWnd) != frame->m_hWnd) pane = orig;
   pane->ShowWindow(SW_HIDE);
   pane->SetDlgCtrlID(kSavedPane);
-  CPreviewBar* bar = createBar(frame);
   CRect r;
   frame->GetClientRect(&r);
-  if (!bar || !pv->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, r, frame,
-                          AFX_IDW_PANE_FIRST, nullptr)) {
-    if (bar) bar->DestroyWindow();
-    delete pv;
+  // a preview view may make a bar of its own while it is created
+  bool made = pv->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, r, frame,
+                         AFX_IDW_PANE_FIRST, nullptr) != FALSE;
+  CWnd* bar = made ? pv->m_pToolBar : nullptr;
+  if (made && !bar) bar = createBar(frame);
+  if (!made || !bar) {
+    if (made) pv->DestroyWindow();  // the view deletes itself
+    else delete pv;
     pane->SetDlgCtrlID(AFX_IDW_PANE_FIRST);
     pane->ShowWindow(SW_SHOW);
     return FALSE;
