@@ -26,6 +26,8 @@
 #define IDD_PRE_BUY 254
 #define IDD_CON 255
 #define IDD_TIME_PRE 256
+#define IDD_DEPTH_BLOCK 168
+#define IDD_TRADE_BLOCK 169
 
 // Images of the order entry panel.
 #define IDB_PRICE_LIMIT_UP 2016
@@ -163,3 +165,10 @@
 #define IDC_CON_HOUR 2657
 #define IDC_CON_MINUTE 2658
 #define IDC_CON_SECOND 2659
+
+// The order boards.
+#define IDC_BLOCK_INST 1447
+#define IDC_BLOCK_SWITCH 1534
+#define IDC_BLOCK_KP 1550
+#define IDC_BLOCK_AMOUNT 1527
+#define IDC_BLOCK_HAND 1548
