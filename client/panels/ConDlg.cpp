@@ -168,6 +168,11 @@ void CPreBuy::RefreshPrices() {
   m_shown = key;
 }
 
+void CPreBuy::SelectInst(const InstKey& key) {
+  m_inst.SelectInst(key);
+  OnInstChanged(0, 0);
+}
+
 LRESULT CPreBuy::OnInstChanged(WPARAM, LPARAM) {
   const InstKey key = m_inst.GetSelInst();
   if (key != m_shown) {
@@ -289,6 +294,11 @@ void CTimePreDlg::RefreshPrice() {
   if (CQuoteCache::Instance().FindQuote(quote)) price = GetDefaultOrderPriceValue(quote, m_side.GetBS());
   m_price.SetText(FormatInstPricePlain(price, key.instId).c_str(), false);
   m_shown = key;
+}
+
+void CTimePreDlg::SelectInst(const InstKey& key) {
+  m_inst.SelectInst(key);
+  OnInstChanged(0, 0);
 }
 
 LRESULT CTimePreDlg::OnInstChanged(WPARAM, LPARAM) {

@@ -53,6 +53,8 @@ class CPreBuy : public CDragBaseDlg {
   BOOL OnInitDialog() override;
   // The place button: checks, builds, asks and adds.
   void Place();
+  // Chooses the instrument as the combo does.
+  void SelectInst(const InstKey& key);
   void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
 
  protected:
@@ -79,6 +81,7 @@ class CTimePreDlg : public CDragBaseDlg {
   explicit CTimePreDlg(CWnd* parent = nullptr);
   BOOL OnInitDialog() override;
   void Place();
+  void SelectInst(const InstKey& key);
   void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
 
  protected:
