@@ -31,6 +31,7 @@
 #define IDD_QUO_ORDER 277
 #define IDD_WIND_VANE 114
 #define IDD_VANE_DETAILS 211
+#define IDD_BROADCAST_TEST 226
 
 // Images of the order entry panel.
 #define IDB_PRICE_LIMIT_UP 2016
@@ -200,3 +201,10 @@
 #define IDC_VANE_DETAIL_VALUE3 1363
 #define IDC_VANE_DETAIL_LABEL0 1364
 #define IDC_VANE_DETAIL_MEMO 1368
+
+// The broadcast replay.
+#define IDC_BRC_LIST 1231
+#define IDC_BRC_LABEL 2314
+#define IDC_BRC_FILES 2378
+#define IDC_BRC_LOAD 1064
+#define IDC_BRC_SEND 1343
