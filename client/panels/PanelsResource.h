@@ -32,6 +32,7 @@
 #define IDD_WIND_VANE 114
 #define IDD_VANE_DETAILS 211
 #define IDD_BROADCAST_TEST 226
+#define IDD_TRADE_STATE 126
 
 // Images of the order entry panel.
 #define IDB_PRICE_LIMIT_UP 2016
@@ -208,3 +209,11 @@
 #define IDC_BRC_FILES 2378
 #define IDC_BRC_LOAD 1064
 #define IDC_BRC_SEND 1343
+
+// The trading state window.
+#define IDC_STATE_SPOT_GROUP 1087
+#define IDC_STATE_DEFER_GROUP 1088
+#define IDC_STATE_FORWARD_GROUP 1089
+#define IDC_STATE_SPOT_LIST 1075
+#define IDC_STATE_DEFER_LIST 1077
+#define IDC_STATE_FORWARD_LIST 1076
