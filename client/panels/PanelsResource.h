@@ -33,6 +33,7 @@
 #define IDD_VANE_DETAILS 211
 #define IDD_BROADCAST_TEST 226
 #define IDD_TRADE_STATE 126
+#define IDD_CONTRACT_DETAILS 127
 
 // Images of the order entry panel.
 #define IDB_PRICE_LIMIT_UP 2016

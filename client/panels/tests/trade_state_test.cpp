@@ -9,6 +9,7 @@
 #include "client/controls/tests/support.h"
 #include "client/panels/HoldingParts.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/ContractDetailsDlg.h"
 #include "client/panels/TradeStateDlg.h"
 #include "client/trade/BroadcastRecords.h"
 #include "support.h"
@@ -72,6 +73,21 @@ TEST_F(TradeStateTest, EachMarketListsItsInstrumentsAndAStateNotificationUpdates
   EXPECT_EQ(::SendMessage(window.m_hWnd, kMsgInstState, WPARAM(&state), 0), 1);
   EXPECT_EQ(StateOf("00", "Au99.99"), "");
   EXPECT_EQ(StateOf("01", "Au(T+N1)"), "");
+}
+
+TEST_F(TradeStateTest, ContractDetailsShowTicksWithTwoDecimalsAndUnitsGrouped) {
+  CContractDetailsDlg details(&parent);
+  ASSERT_TRUE(details.Create(IDD_CONTRACT_DETAILS, &parent));
+  CListControl& list = details.GetList();
+  ASSERT_EQ(list.GetItemCount(), 5);
+  int row = -1;
+  for (int i = 0; i < list.GetItemCount(); ++i)
+    if (Cell(list, i, "prod_code") == "Au(T+D)") row = i;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(Cell(list, row, "tick"), "0.01");
+  EXPECT_EQ(Cell(list, row, "measure_unit"), "1,000");
+  EXPECT_EQ(Cell(list, row, "market_id"), "延期市场");
+  details.DestroyWindow();
 }
 
 }  // namespace
