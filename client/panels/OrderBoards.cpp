@@ -149,17 +149,27 @@ BoardSettings ReadBoardSettings() {
 }
 
 bool SaveBoardPositions(const std::vector<BoardPosition>& positions) {
-  CConfigMgr& config = CConfigMgr::Instance();
-  std::vector<int> markets, types, savedMarkets, savedTypes;
-  std::vector<std::string> insts, savedInsts;
+  // Compared as the lists are written, so that empty instruments count
+  // too and an unchanged panel leaves the file alone.
+  const char sep[] = "∧";
+  std::string insts, markets, types;
+  std::vector<int> marketList, typeList;
+  std::vector<std::string> instList;
   for (const BoardPosition& p : positions) {
-    markets.push_back(p.key.marketKind);
-    insts.push_back(p.key.instId);
-    types.push_back(p.type);
+    insts += p.key.instId + sep;
+    markets += std::to_string(p.key.marketKind) + sep;
+    types += std::to_string(p.type) + sep;
+    instList.push_back(p.key.instId);
+    marketList.push_back(p.key.marketKind);
+    typeList.push_back(p.type);
   }
-  config.ReadPanelTradeLists(savedMarkets, savedInsts, savedTypes);
-  if (markets == savedMarkets && insts == savedInsts && types == savedTypes) return false;
-  config.WritePanelTradeLists(markets, insts, types);
+  CConfigMgr& config = CConfigMgr::Instance();
+  const std::string file = config.GetSettingIniPath("Panel");
+  auto saved = [&](const char* key) { return config.ReadIniString("Trade", key, file, ""); };
+  if (saved("inst") == insts && saved("ExchangeID") == markets && saved("type") == types &&
+      saved("num") == std::to_string(positions.size()))
+    return false;
+  config.WritePanelTradeLists(marketList, instList, typeList);
   return true;
 }
 

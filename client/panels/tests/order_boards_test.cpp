@@ -282,6 +282,15 @@ TEST_F(OrderBoardsTest, APanelSwitchesAPositionBackWithItsInstrumentAndSavesOnly
   panel.DestroyWindow();
   EXPECT_NE(ReadFile(PanelFile()).find(std::string("type=0") + sep + "0" + sep), std::string::npos)
       << ReadFile(PanelFile());
+  // Positions without instruments: written once, then left alone.
+  WritePanel("num=2\n");
+  for (int round = 0; round < 2; ++round) {
+    const std::string earlier = ReadFile(PanelFile());
+    CTradeBlockPanelDlg empty(&parent);
+    ASSERT_TRUE(empty.Create(kEmptyChildDialogTemplate, &parent));
+    empty.DestroyWindow();
+    EXPECT_EQ(ReadFile(PanelFile()) == earlier, round == 1) << round << ReadFile(PanelFile());
+  }
 }
 
 }  // namespace
