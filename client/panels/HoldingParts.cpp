@@ -1,6 +1,7 @@
 #include "client/panels/HoldingParts.h"
 
 #include "client/business/PriceText.h"
+#include "client/controls/SchemeLink.h"
 #include "client/controls/ScrollList.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
@@ -81,6 +82,13 @@ void CCornerBarDlg::LayoutChildren() {
     child->MoveWindow(x, client.top + 1, rc.Width(), client.Height() - 2);
     x += rc.Width() + kBarGap;
   }
+}
+
+void CCornerBarDlg::ApplyFonts() {
+  HFONT font = SchemeFont("System");
+  if (!font) return;
+  for (CWnd* child : m_children)
+    if (child && ::IsWindow(child->GetSafeHwnd())) child->SendMessage(WM_SETFONT, WPARAM(font), TRUE);
 }
 
 void CCornerBarDlg::OnSize(UINT type, int cx, int cy) {

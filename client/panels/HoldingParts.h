@@ -58,6 +58,8 @@ class CCornerBarDlg : public CBaseDialog {
   void AddChild(CWnd* child) { m_children.push_back(child); }
   // x from 5, 1 pixel below the top, the client height less 2, 8 apart.
   virtual void LayoutChildren();
+  // The bar's children take the scheme's "System" font (also on 3148).
+  void ApplyFonts() override;
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

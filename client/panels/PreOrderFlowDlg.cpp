@@ -166,6 +166,7 @@ BOOL CPreOrderFlowDlg::OnInitDialog() {
     }
     m_filters[0].SetCheck(BST_CHECKED);
     m_bar.LayoutChildren();
+    m_bar.SendMessage(kMsgFontsChanged);
     m_list.SetCompanionWnd(&m_bar);
     m_list.SetCompanionWidth(kBarWidth);
     SetCompanionWnd(&m_bar);

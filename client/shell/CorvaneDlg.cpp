@@ -332,6 +332,12 @@ void CCorvaneDlg::CreatePanels() {
     page.panel->Create(page.templateId, this);
     page.panel->ShowWindow(SW_HIDE);
   }
+  // The order boards (kind 9) and the conditional orders (kind 13) are
+  // panels like the others.
+  m_boards.Create(kEmptyChildDialogTemplate, this);
+  m_boards.ShowWindow(SW_HIDE);
+  m_conditions.Create(IDD_CON, this);
+  m_conditions.ShowWindow(SW_HIDE);
   m_mainPanel.Create(IDD_MAIN_PANEL, this);
   m_mainPanel.ShowWindow(SW_SHOW);
   m_infoBar.CreateBar(this);
@@ -370,6 +376,12 @@ CWnd* CCorvaneDlg::ExistingPanelWindow(int kind) {
       break;
     case kPageMultiQuote:
       window = &m_multiQuote;
+      break;
+    case kPageOrderBoards:
+      window = &m_boards;
+      break;
+    case kConditionalOrderKind:
+      window = &m_conditions;
       break;
     case kPageDeliveryQuote:
       window = FindCmdWnd(kKeyDeliveryQuotes);
@@ -954,8 +966,9 @@ void CCorvaneDlg::OnDestroy() {
   DestroyCommandWindows();
   // Pages floating on their own and the bulletin list have no parent to
   // take them along.
-  for (CWnd* own : std::initializer_list<CWnd*>{&m_quotation, &m_trade, &m_entryFlow, &m_matchFlow, &m_fund,
-                                                &m_position, &m_store, &m_preOrder, &m_multiQuote, &m_unreadBulletins})
+  for (CWnd* own :
+       std::initializer_list<CWnd*>{&m_quotation, &m_trade, &m_entryFlow, &m_matchFlow, &m_fund, &m_position, &m_store,
+                                    &m_preOrder, &m_multiQuote, &m_boards, &m_conditions, &m_unreadBulletins})
     if (own->GetSafeHwnd() && ::GetParent(own->GetSafeHwnd()) != m_hWnd) own->DestroyWindow();
   for (int id : kNotifyIds) CMsgNotifyMgr::Instance().Unregister(id, m_hWnd);
   KillTimer(kLogCleanTimer);

@@ -26,7 +26,9 @@
 #include "client/panels/MatchFlowDlg.h"
 #include "client/panels/MultiQtDlg.h"
 #include "client/panels/PosiDlg.h"
+#include "client/panels/OrderBoards.h"
 #include "client/panels/PreOrderFlowDlg.h"
+#include "client/panels/ConDlg.h"
 #include "client/panels/QuotationDlg.h"
 #include "client/panels/StoreDlg.h"
 #include "client/panels/TradeDlg.h"
@@ -54,6 +56,7 @@ constexpr int kPagePosition = 4;
 constexpr int kPagePreOrder = 5;
 constexpr int kPageEntryFlow = 7;
 constexpr int kPageMatchFlow = 8;
+constexpr int kPageOrderBoards = 9;
 constexpr int kPageMultiQuote = 10;
 constexpr int kPageDeliveryQuote = 11;
 constexpr int kPageKindCount = 17;
@@ -130,6 +133,8 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   CQuotationDlg& GetQuotationPanel() { return m_quotation; }
   CMultiQtDlg& GetMultiQuotePanel() { return m_multiQuote; }
   CPreOrderFlowDlg& GetPreOrderPanel() { return m_preOrder; }
+  CTradeBlockPanelDlg& GetOrderBoards() { return m_boards; }
+  CConDlg& GetConditionOrders() { return m_conditions; }
   // The close-position trial kept under command 1030, made on first use
   // and preset from the order when one is given.
   CClosePosTrialDlg* OpenCloseTrial(const OrderParam* order);
@@ -228,6 +233,8 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   CStoreDlg m_store;
   CPreOrderFlowDlg m_preOrder;
   CMultiQtDlg m_multiQuote;
+  CTradeBlockPanelDlg m_boards;
+  CConDlg m_conditions;
   CMainPanel m_mainPanel;
   CCustomInfoDlg m_infoBar;
   CMyStatusBarDlg m_statusBar;

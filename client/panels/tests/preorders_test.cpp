@@ -9,6 +9,7 @@
 #include "client/business/PreOrderMgr.h"
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
+#include "client/controls/SchemeLink.h"
 #include "client/controls/tests/support.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/panels/PanelsResource.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using panelstest::Cell;
+using platform::test::FindControl;
 
 PreOrderInfo Manual(int amount) {
   PreOrderInfo order;
@@ -122,6 +124,18 @@ TEST_F(PreOrderListTest, FiltersAndChangeNotificationsKeepTheRows) {
   CPreOrderMgr::Instance().ClearPreOrders();
   Changed(0, 4);
   EXPECT_TRUE(Ids().empty());
+}
+
+TEST_F(PreOrderListTest, TheFilterBarTakesTheSchemeFontAtOnceAndOnEveryFontChange) {
+  HFONT font = SchemeFont("System");
+  ASSERT_NE(font, nullptr);
+  HWND unsent = FindControl(panel.m_hWnd, kIdFilterUnsent);
+  ASSERT_NE(unsent, nullptr);
+  EXPECT_EQ(HFONT(::SendMessage(unsent, WM_GETFONT, 0, 0)), font);
+  ::SendMessage(unsent, WM_SETFONT, 0, FALSE);
+  ::SendMessage(::GetParent(unsent), kMsgFontsChanged, 0, 0);
+  EXPECT_EQ(HFONT(::SendMessage(FindControl(panel.m_hWnd, kIdFilterAll), WM_GETFONT, 0, 0)), font);
+  EXPECT_EQ(HFONT(::SendMessage(unsent, WM_GETFONT, 0, 0)), font);
 }
 
 TEST_F(PreOrderListTest, DeleteAsksThenRemovesEverySelectedOrder) {

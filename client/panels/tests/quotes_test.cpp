@@ -28,26 +28,7 @@ using panelstest::Cell;
 DWORD g_now = 0;
 DWORD TestClock() { return g_now; }
 
-// Keeps a copy of every order proposal of group 54.
-class ProposalCatcher : public CWnd {
- public:
-  ProposalCatcher() {
-    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
-    CMsgNotifyMgr::Instance().Register(kGroupOrderProposal, m_hWnd);
-  }
-  ~ProposalCatcher() override {
-    CMsgNotifyMgr::Instance().Unregister(kGroupOrderProposal, m_hWnd);
-    DestroyWindow();
-  }
-  std::vector<std::pair<OrderParam, LPARAM>> proposals;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != kMsgOrderProposal) return CWnd::WindowProc(message, wParam, lParam);
-    proposals.emplace_back(*reinterpret_cast<OrderParam*>(wParam), lParam);
-    return 1;
-  }
-};
+using panelstest::ProposalCatcher;
 
 QuoteRecord Quote(const std::string& id, double last, double bid = 0, int bidLot = 0) {
   QuoteRecord quote;

@@ -3,8 +3,10 @@
 #include "client/business/InstMgr.h"
 #include "client/business/tests/fill.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/TradeDlg.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "platform/user_test.h"
 
@@ -99,6 +101,22 @@ COLORREF RowTextColor(CListControl& list, int row) {
 void SelectRows(CListCtrl& list, std::initializer_list<int> rows) {
   for (int row = 0; row < list.GetItemCount(); ++row) list.SetItemState(row, 0, LVIS_SELECTED);
   for (int row : rows) list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+ProposalCatcher::ProposalCatcher() {
+  CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+  CMsgNotifyMgr::Instance().Register(kGroupOrderProposal, m_hWnd);
+}
+
+ProposalCatcher::~ProposalCatcher() {
+  CMsgNotifyMgr::Instance().Unregister(kGroupOrderProposal, m_hWnd);
+  DestroyWindow();
+}
+
+LRESULT ProposalCatcher::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kMsgOrderProposal) return CWnd::WindowProc(message, wParam, lParam);
+  proposals.emplace_back(*reinterpret_cast<OrderParam*>(wParam), lParam);
+  return 1;
 }
 
 }  // namespace panelstest

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <afxwin.h>
 
 #include "client/business/QuoteCache.h"
 #include "client/business/TradeRecords.h"
@@ -61,5 +64,16 @@ std::string Cell(CListControl& list, int row, const char* key);
 COLORREF RowTextColor(CListControl& list, int row);
 // Selects exactly the rows.
 void SelectRows(CListCtrl& list, std::initializer_list<int> rows);
+
+// Keeps a copy of every order proposal of group 54 (3092) and its lParam.
+class ProposalCatcher : public CWnd {
+ public:
+  ProposalCatcher();
+  ~ProposalCatcher() override;
+  std::vector<std::pair<OrderParam, LPARAM>> proposals;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
 
 }  // namespace panelstest

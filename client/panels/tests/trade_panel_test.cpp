@@ -215,13 +215,22 @@ TEST_F(TradePanelTest, ClearModesAndThePreOrderButton) {
   ClickOrder();
   EXPECT_EQ(Text(EditOf(IDC_TRADE_AMOUNT)), "2");
   // The pre-order button checks without confirming and opens the dialog.
-  const int opened = CPreOrderSettingDlg::OpenCount();
+  int opened = 0;
+  std::string summary;
+  platform::test::SetModalHandler([&](HWND modal) {
+    ++opened;
+    char text[256] = {};
+    ::GetWindowText(platform::test::FindControl(modal, IDC_PRE_SET_SUMMARY), text, sizeof text);
+    summary = text;
+    ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
   ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_PREORDER, BN_CLICKED), 0);
-  EXPECT_EQ(CPreOrderSettingDlg::OpenCount(), opened + 1);
-  EXPECT_EQ(CPreOrderSettingDlg::LastOrder().amount, 2);
+  EXPECT_EQ(opened, 1);
+  EXPECT_NE(summary.find("2手"), std::string::npos) << summary;
   SelectCommand("1");
   ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_PREORDER, BN_CLICKED), 0);
-  EXPECT_EQ(CPreOrderSettingDlg::OpenCount(), opened + 1);
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_EQ(opened, 1);
   EXPECT_EQ(MessageBoxStandIn::LastText(), "预埋单只支持普通下单指令！");
 }
 

@@ -446,10 +446,10 @@ TEST_F(MainWindow, ThePanelsExistAfterLoginAndFillTheLayoutsTabs) {
         {6, false, "服务器预埋单"},
         {kPageEntryFlow, true, "报单流水"},
         {kPageMatchFlow, true, "成交流水"},
-        {9, false, "报价下单"},
+        {9, true, "报价下单"},
         {kPageMultiQuote, true, "多档行情"},
         {12, false, "闪电下单"},
-        {13, false, "条件下单"},
+        {13, true, "条件下单"},
         {14, false, "报价成交行情"},
         {15, false, "报价行情"},
     };

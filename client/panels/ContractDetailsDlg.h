@@ -1,0 +1,17 @@
+#pragma once
+// The contract details window ("合约代码详情", list 43): every instrument of
+// the instrument table with its name, variety, tick, limits, units and
+// market, in the table's order.
+#include <afxwin.h>
+
+#include "client/controls/ListBaseDlg.h"
+
+constexpr int kContractDetailsListId = 43;
+
+class CContractDetailsDlg : public CListBaseDlg {
+ public:
+  explicit CContractDetailsDlg(CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  void LoadListColumns() override;
+  void FillList() override;
+};

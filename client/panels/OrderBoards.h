@@ -1,0 +1,237 @@
+#pragma once
+// The order boards ("报价下单", panel kind 9): a configurable number of board
+// positions in the boards' container, each holding a single-quote board
+// (two large price buttons) and a depth-quote board (five levels a side)
+// for one instrument, one of the two shown. A click on a price proposes an
+// order to the order panels; a double click on a single-quote board's
+// button sends it from the board. Main thread only.
+#include <string>
+#include <vector>
+
+#include <afxwin.h>
+
+#include "client/business/QuoteCache.h"
+#include "client/business/TradeRecords.h"
+#include "client/controls/DragBaseDlg.h"
+#include "client/controls/InstCodeCombo.h"
+#include "client/controls/ScrollEditEx.h"
+#include "client/controls/Selectors.h"
+#include "client/panels/ControlPanel.h"
+
+constexpr int kBoardPanelKind = 9;
+constexpr int kGroupBoardOptions = 13;
+constexpr UINT kMsgBoardOptionsSaved = 3104;
+// A board asks its panel to switch its position (wParam the board, lParam
+// an OrderParam).
+constexpr UINT kMsgSwitchBoard = 2026;
+// The quote-driven market's prices (group 6, 3168) and deals (group 19,
+// 3169); wParam the record, valid during the sent message.
+constexpr int kGroupQuotedPrices = 6;
+constexpr int kGroupQuotedDeals = 19;
+constexpr UINT kMsgQuotedPrice = 3168;
+constexpr UINT kMsgQuotedDeal = 3169;
+
+// The quoted prices of an instrument of the quote-driven market: the
+// customer buys at bidPrice ("最新买价") and sells at askPrice ("最新卖价").
+struct QuotePriceRecord {
+  InstKey key;
+  double askPrice = 0;
+  double askLot = 0;
+  double bidPrice = 0;
+  double bidLot = 0;
+};
+
+// The deals of an instrument of the quote-driven market.
+struct QuotedDealRecord {
+  InstKey key;
+  double lastPrice = 0;
+  double upDown = 0;
+  double lowPrice = 0;
+  double highPrice = 0;
+  double tradeVolume = 0;
+  double Posi = 0;
+};
+
+// The client has no producer of the quote-driven market's records: this one
+// files the prices in the quote cache (as its quoted prices, types 24 and
+// 25) and sends them to group 6; deals go to group 19.
+void PublishQuotedPrice(const QuotePriceRecord& record);
+void PublishQuotedDeal(const QuotedDealRecord& record);
+// The lots last published for an instrument (0 when none).
+QuotePriceRecord FindQuotedPrice(const InstKey& key);
+
+// A price button's two parts: below a tick of 1 the price text cut before
+// its last decimals ("285." "63"), else hundreds and the rest ("41" "23").
+void SplitBoardPrice(double price, const std::string& instId, std::string& front, std::string& last);
+
+// The settings of the board positions, as read from "Panel" [Trade].
+struct BoardPosition {
+  InstKey key;
+  int type = 0;  // 0 single-quote board, 1 depth board
+};
+struct BoardSettings {
+  int width = 250;
+  int height = 176;
+  bool lock = false;
+  int gapX = 3;
+  int gapY = 10;
+  std::vector<BoardPosition> positions;
+};
+// Reads the settings: at most 10 positions; a position whose list entries
+// are missing repeats the one before; a width over 230 widens both gaps to
+// 10 and one below 220 becomes 220.
+BoardSettings ReadBoardSettings();
+// Writes the three lists and "num" only when they differ from the saved ones;
+// true when it wrote.
+bool SaveBoardPositions(const std::vector<BoardPosition>& positions);
+
+// The single-quote board.
+class CTradeBlockDlg : public CControlWnd {
+ public:
+  CTradeBlockDlg(const InstKey& key, CWnd* parent, bool quoteDriven);
+  BOOL OnInitDialog() override;
+  void LoadFromOrder(const OrderParam& order);
+  // Proposes (fill only) or sends the order of a price button (side 1
+  // buy, 2 sell).
+  void ProposeOrder(int side, bool send);
+  OrderParam BuildOrder(int side);
+
+  const InstKey& GetInst() const { return m_inst; }
+  int GetFreshState() const { return m_freshState; }
+  // The prices and lots the buttons show: the prices their orders take.
+  double ShownSellPrice() const;
+  double ShownBuyPrice() const;
+  CRect SellButtonRect() const { return m_sellRect; }
+  CRect BuyButtonRect() const { return m_buyRect; }
+  int GetSellState() const { return m_sellState; }
+  int GetBuyState() const { return m_buyState; }
+  void SetStaleMs(unsigned ms) { m_staleMs = ms; }
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  void PostNcDestroy() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg LRESULT OnQuote(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnQuotedPrice(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnQuotedDeal(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnInstChanged(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnMouseLeave();
+  afx_msg void OnPaint();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void LoadRecords();
+  void Refresh();
+  void Layout(int width, int height);
+  void UpdateHover(CPoint point);
+  void ShowOpenClose();
+  int TradeKind();
+  bool Confirm(const OrderParam& order);
+
+  bool m_quoteDriven;
+  InstKey m_inst;
+  int m_marketKind = 0;
+  QuoteRecord m_quote;
+  QuotePriceRecord m_quotePrice;
+  QuotedDealRecord m_deal;
+  int m_sellState = 0;
+  int m_buyState = 0;
+  int m_freshState = 3;
+  unsigned long m_lastUpdate = 0;
+  unsigned m_staleMs = 1000;
+  CRect m_comboRect, m_switchRect, m_priceLine, m_lowHighLine, m_sellRect, m_buyRect, m_amountRect, m_kpRect, m_volLine;
+  bool m_tracking = false;
+  HWND m_registered = nullptr;
+  CCmbProcode m_combo;
+  CMyKPCtrl m_openClose;
+  CScrollEditEx m_amount;
+};
+
+// The depth-quote board.
+class CDepthQtBlockDlg : public CControlWnd {
+ public:
+  static constexpr int kLevelCount = 10;
+  static constexpr UINT kFirstLevelId = 3001;
+
+  CDepthQtBlockDlg(const InstKey& key, CWnd* parent);
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void LoadFromOrder(const OrderParam& order);
+  // The order of a level control; the check of a fill-and-send.
+  void SelectLevel(UINT controlId);
+  bool CheckLevelOrder();
+  const OrderParam& GetOrder() const { return m_order; }
+  const InstKey& GetInst() const { return m_inst; }
+  int GetHoverLevel() const { return m_hoverLevel; }
+  // The price type of a level control (26 for none) and its side.
+  static int LevelPriceType(UINT controlId);
+  static int LevelSide(UINT controlId);
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  void PostNcDestroy() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg LRESULT OnQuote(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnInstChanged(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnMouseLeave();
+  afx_msg void OnPaint();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ShowQuote(const QuoteRecord& quote);
+  void LoadQuote();
+  void Layout(int width, int height);
+  void UpdateHover(CPoint point);
+  void ShowOpenClose(int kind);
+
+  InstKey m_inst;
+  int m_marketKind = 0;
+  OrderParam m_order;
+  int m_hoverLevel = -1;
+  CRect m_priceRects[kLevelCount], m_lotRects[kLevelCount];
+  CStatic m_prices[kLevelCount], m_lots[kLevelCount];
+  bool m_tracking = false;
+  HWND m_registered = nullptr;
+  CCmbProcode m_combo;
+  CMyKPCtrl m_openClose;
+  CScrollEditEx m_amount;
+};
+
+// The panel of the board positions.
+class CTradeBlockPanelDlg : public CDragBaseDlg {
+ public:
+  explicit CTradeBlockPanelDlg(CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  void CreateBoards();
+  void DestroyBoards();
+  void SaveBoardSettings();
+
+  struct BoardEntry {
+    CControlWnd* shown = nullptr;
+    CTradeBlockDlg* single = nullptr;
+    CDepthQtBlockDlg* depth = nullptr;
+  };
+  const std::vector<BoardEntry>& GetBoards() const { return m_boards; }
+  CControlPanel& GetPanel() { return m_panel; }
+
+ protected:
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnOptionsSaved(WPARAM, LPARAM);
+  afx_msg LRESULT OnSwitchBoard(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CControlPanel m_panel;
+  std::vector<BoardEntry> m_boards;
+  HWND m_registered = nullptr;
+};

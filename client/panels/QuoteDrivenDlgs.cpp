@@ -1,0 +1,237 @@
+#include "client/panels/QuoteDrivenDlgs.h"
+
+#include <cstdlib>
+
+#include "client/business/InputLimits.h"
+#include "client/business/PriceText.h"
+#include "client/controls/SchemeLink.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/Formatting.h"
+#include "client/foundation/LanguageMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
+#include "client/foundation/TipsStore.h"
+#include "client/panels/ConfirmDlg.h"
+#include "client/panels/OrderChecks.h"
+#include "client/panels/PanelsResource.h"
+#include "client/trade/BroadcastHandler.h"
+#include "client/trade/BroadcastRecords.h"
+
+namespace {
+
+constexpr int kPosiStatGroup = CBroadcastHandler::kPosiStatGroup;
+constexpr UINT kPosiStatMsg = CBroadcastHandler::kPosiStatMsg;
+
+std::string Tips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
+
+}  // namespace
+
+// ---- the quote order ----
+
+CQuoOrderDlg::CQuoOrderDlg(CWnd* parent) : CBaseDialog(IDD_QUO_ORDER, parent, false) {}
+
+void CQuoOrderDlg::SetPrice(const std::string& price, bool buy) { (buy ? m_buyPrice : m_sellPrice) = price; }
+
+void CQuoOrderDlg::DoDataExchange(CDataExchange* dx) {
+  CBaseDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_QUO_AMOUNT, m_amount);
+}
+
+BOOL CQuoOrderDlg::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  m_amount.SetNumberFormat(kRangeBoth, 0, 1, 0, 2000000, false);
+  SetAmountSpinRange(&m_amount, 1);
+  ApplyColors();
+  ApplyFonts();
+  if (!m_buyPrice.empty()) {
+    SetWindowText("报价买入");
+    SetDlgItemText(IDC_QUO_PRICE, m_buyPrice.c_str());
+  } else if (!m_sellPrice.empty()) {
+    SetWindowText("报价卖出");
+    SetDlgItemText(IDC_QUO_PRICE, m_sellPrice.c_str());
+  }
+  m_amount.SetText("1", true);
+  return TRUE;
+}
+
+void CQuoOrderDlg::ApplyColors() {
+  if (!m_amount.m_hWnd) return;
+  m_amount.SetTextColor(SchemeColor("clrText"));
+  m_amount.SetBkColor(SchemeColor("clrbk"));
+}
+
+void CQuoOrderDlg::ApplyFonts() {
+  HFONT font = SchemeFont("BigFont");
+  if (!font || !m_amount.m_hWnd) return;
+  m_amount.SetEditFont(CFont::FromHandle(font));
+  if (CWnd* price = GetDlgItem(IDC_QUO_PRICE)) price->SetFont(CFont::FromHandle(font));
+}
+
+OrderParam CQuoOrderDlg::BuildOrder(int amount) const {
+  OrderParam order;
+  order.key = m_inst;
+  const bool buy = m_buyPrice > m_sellPrice;
+  order.tradeType.Set(buy ? 1 : 2, 0);
+  order.price = RoundOrderPrice(std::atof((buy ? m_buyPrice : m_sellPrice).c_str()));
+  order.amount = amount;
+  order.orderCmd = "0";
+  return order;
+}
+
+bool CQuoOrderDlg::Confirm(const OrderParam& order) {
+  CConfigMgr& config = CConfigMgr::Instance();
+  if (!config.m_AskConfirm) return true;
+  CConfirmDlg box(this, true);
+  box.SetText("报价下单", FormatOrderConfirm(order));
+  const bool ok = box.DoModal() == IDOK;
+  if (box.ask_again != config.m_AskConfirm &&
+      CAppContext::Instance().ShowMessageBox(Tips("NextNoWarning", "关闭此提示可能造成意外报单，确认下次不提示？"),
+                                             Tips("Confirm", "确认"), this, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+    config.m_AskConfirm = box.ask_again;
+    WriteSystemOption("AskConfirm", box.ask_again);
+  }
+  return ok;
+}
+
+void CQuoOrderDlg::OnOK() {
+  const int amount = static_cast<int>(std::atof(m_amount.GetText().c_str()));
+  if (amount <= 0) {
+    CAppContext::Instance().ShowMessage("请输入手数", this);
+    return;
+  }
+  const OrderParam order = BuildOrder(amount);
+  if (!Confirm(order)) return;
+  RspPlaceOrder rsp;
+  SendCheckedOrder(rsp, order, 0, true);
+  // The dialog stays open for the next order.
+}
+
+// ---- the wind vane ----
+
+namespace {
+
+// The record of the store, in the broadcast's form.
+void FillDetails(CWnd& dialog, const WindVaneRecord& r, bool longSide) {
+  auto money = [](const std::string& text) { return text.empty() ? text : FormatNumberText(text, true, 2, 2); };
+  dialog.SetDlgItemText(IDC_VANE_DETAIL_MEMO, r.memo.c_str());
+  const std::string share = longSide ? r.moreStorPer : r.nullStorPer;
+  const std::string ratio = longSide ? r.haveMoreStorPer : r.haveNullStorPer;
+  dialog.SetDlgItemText(IDC_VANE_DETAIL_VALUE0, share.empty() ? "" : (share + "%").c_str());
+  dialog.SetDlgItemText(IDC_VANE_DETAIL_VALUE1, money(longSide ? r.openMoreStorAvg : r.openNullStorAvg).c_str());
+  dialog.SetDlgItemText(IDC_VANE_DETAIL_VALUE2, money(longSide ? r.haveMoreSotrAvg : r.haveNullStorAvg).c_str());
+  dialog.SetDlgItemText(IDC_VANE_DETAIL_VALUE3, ratio.empty() ? "" : (ratio + "%").c_str());
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDlgWindVaneDetails, CBaseDialog)
+ON_MESSAGE(kPosiStatMsg, OnPosiStat)
+END_MESSAGE_MAP()
+
+CDlgWindVaneDetails::CDlgWindVaneDetails(CWnd* parent) : CBaseDialog(IDD_VANE_DETAILS, parent, false) {}
+
+BOOL CDlgWindVaneDetails::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  const char* longLabels[] = {"看多：", "开多仓均价：", "持多仓均价：", "持仓比例："};
+  const char* shortLabels[] = {"看空：", "开空仓均价：", "持空仓均价：", "持仓比例："};
+  for (int i = 0; i < 4; ++i) SetDlgItemText(IDC_VANE_DETAIL_LABEL0 + i, (m_long ? longLabels : shortLabels)[i]);
+  Fill();
+  m_registered = m_hWnd;
+  CMsgNotifyMgr::Instance().Register(kPosiStatGroup, m_hWnd);
+  return TRUE;
+}
+
+void CDlgWindVaneDetails::Fill() {
+  SetDlgItemText(IDC_VANE_DETAIL_PRODUCT, m_prodCode.c_str());
+  CPosiStatMgr& store = CPosiStatMgr::Instance();
+  FillDetails(*this, store.Contains(m_prodCode) ? store.Find(m_prodCode) : WindVaneRecord(), m_long);
+}
+
+LRESULT CDlgWindVaneDetails::OnPosiStat(WPARAM wParam, LPARAM) {
+  const auto* info = reinterpret_cast<const PosiStatInfo*>(wParam);
+  if (info && info->prod_code == m_prodCode) Fill();
+  return 0;
+}
+
+void CDlgWindVaneDetails::PostNcDestroy() {
+  if (m_registered) CMsgNotifyMgr::Instance().Unregister(kPosiStatGroup, m_registered);
+  m_registered = nullptr;
+  CBaseDialog::PostNcDestroy();
+}
+
+BEGIN_MESSAGE_MAP(CWindVaneDlg, CBaseDialog)
+ON_MESSAGE(kPosiStatMsg, OnPosiStat)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CWindVaneDlg::CWindVaneDlg(const std::string& prodCode, CWnd* parent)
+    : CBaseDialog(IDD_WIND_VANE, parent, false), m_prodCode(prodCode) {}
+
+void CWindVaneDlg::DoDataExchange(CDataExchange* dx) {
+  CBaseDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_VANE_LONG_BAR, m_bars[0]);
+  DDX_Control(dx, IDC_VANE_SHORT_BAR, m_bars[1]);
+  DDX_Control(dx, IDC_VANE_LOOK_BAR, m_bars[2]);
+}
+
+BOOL CWindVaneDlg::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  SetDlgItemText(IDC_VANE_PRODUCT, m_prodCode.c_str());
+  const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(173, 216, 230)};
+  for (int i = 0; i < 3; ++i) {
+    m_bars[i].SetRange(0, 100);
+    m_bars[i].SetStartColor(colours[i]);
+    m_bars[i].SetEndColor(colours[i]);
+  }
+  m_registered = m_hWnd;
+  CMsgNotifyMgr::Instance().Register(kPosiStatGroup, m_hWnd);
+  ApplyColors();
+  return TRUE;
+}
+
+void CWindVaneDlg::ApplyColors() {
+  SetTextColor(SchemeColor("CustomInfoText"));
+  SetBkColor(SchemeColor("CustomInfoBK"));
+  if (m_hWnd) Invalidate();
+}
+
+BOOL CWindVaneDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
+  return CBaseDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CWindVaneDlg::OnPosiStat(WPARAM wParam, LPARAM) {
+  const auto* info = reinterpret_cast<const PosiStatInfo*>(wParam);
+  if (!info || info->prod_code != m_prodCode) return 0;
+  const std::string* shares[] = {&info->moreStorPer, &info->nullStorPer, &info->lookPer};
+  const int texts[] = {IDC_VANE_LONG_TEXT, IDC_VANE_SHORT_TEXT, IDC_VANE_LOOK_TEXT};
+  for (int i = 0; i < 3; ++i) {
+    SetDlgItemText(texts[i], (*shares[i] + "%").c_str());
+    m_bars[i].SetPos(std::atoi(shares[i]->c_str()));
+  }
+  return 0;
+}
+
+BOOL CWindVaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  if (id == IDC_VANE_LONG_DETAILS || id == IDC_VANE_SHORT_DETAILS) {
+    CDlgWindVaneDetails details(this);
+    details.SetProduct(m_prodCode, id == IDC_VANE_LONG_DETAILS);
+    details.DoModal();
+    return TRUE;
+  }
+  return CBaseDialog::OnCommand(wParam, lParam);
+}
+
+void CWindVaneDlg::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(client, SchemeColor("CustomInfoBK"));
+}
+
+void CWindVaneDlg::PostNcDestroy() {
+  if (m_registered) CMsgNotifyMgr::Instance().Unregister(kPosiStatGroup, m_registered);
+  m_registered = nullptr;
+  CBaseDialog::PostNcDestroy();
+}

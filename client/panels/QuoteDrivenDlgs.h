@@ -1,0 +1,88 @@
+#pragma once
+// Two small windows of the quote-driven market and the position
+// statistics: `CQuoOrderDlg` places an order at a price taken from the
+// quoted-price list ("报价买入" / "报价卖出"), the customer giving only the
+// quantity; `CWindVaneDlg` shows one product's long, short and waiting
+// shares ("多空风向标") from the position-statistics broadcast, and
+// `CDlgWindVaneDetails` one side's details. Main thread only.
+#include <string>
+
+#include <afxwin.h>
+
+#include "client/business/TradeRecords.h"
+#include "client/controls/BaseDialog.h"
+#include "client/controls/ScrollEditEx.h"
+#include "client/controls/TextCtrl.h"
+
+class CQuoOrderDlg : public CBaseDialog {
+ public:
+  explicit CQuoOrderDlg(CWnd* parent = nullptr);
+  // The price text as the list shows it, for a purchase or a sale.
+  void SetPrice(const std::string& price, bool buy);
+  void SetInstrument(const std::string& instId) { m_inst = InstKey(instId); }
+  // The order of the typed quantity: side 1 when the buy price is set and
+  // the sell price empty, else 2; the price rounded to two decimals.
+  OrderParam BuildOrder(int amount) const;
+  BOOL OnInitDialog() override;
+  void ApplyColors() override;
+  void ApplyFonts() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  void OnOK() override;
+
+ private:
+  bool Confirm(const OrderParam& order);
+
+  std::string m_buyPrice;
+  std::string m_sellPrice;
+  InstKey m_inst;
+  CScrollEditEx m_amount;
+};
+
+// The details of one side of a product's position statistics.
+class CDlgWindVaneDetails : public CBaseDialog {
+ public:
+  explicit CDlgWindVaneDetails(CWnd* parent = nullptr);
+  void SetProduct(const std::string& prodCode, bool longSide) {
+    m_prodCode = prodCode;
+    m_long = longSide;
+  }
+  BOOL OnInitDialog() override;
+
+ protected:
+  void PostNcDestroy() override;
+  afx_msg LRESULT OnPosiStat(WPARAM wParam, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Fill();
+  std::string m_prodCode;
+  bool m_long = true;
+  HWND m_registered = nullptr;
+};
+
+class CWindVaneDlg : public CBaseDialog {
+ public:
+  explicit CWindVaneDlg(const std::string& prodCode, CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void ApplyColors() override;
+  const std::string& GetProduct() const { return m_prodCode; }
+  CGradientProgressCtrl& Bar(int index) { return m_bars[index]; }
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  void PostNcDestroy() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg LRESULT OnPosiStat(WPARAM wParam, LPARAM);
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::string m_prodCode;
+  CGradientProgressCtrl m_bars[3];
+  HWND m_registered = nullptr;
+};

@@ -1,0 +1,107 @@
+#include "client/panels/TradeStateDlg.h"
+
+#include <vector>
+
+#include "client/business/CodeTableMgr.h"
+#include "client/business/CodeTexts.h"
+#include "client/business/InstMgr.h"
+#include "client/business/QuoteCache.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
+#include "client/panels/HoldingParts.h"
+#include "client/panels/PanelsResource.h"
+
+namespace {
+
+constexpr int kRowHeight = 24;
+const std::vector<std::pair<const char*, const char*>> kStateColumns = {
+    {"Market", "市场"}, {"Inst", "合约代码"}, {"InstState", "交易状态"}};
+
+std::string SectionText(const char* section, const char* key, const char* text) {
+  CConfigMgr& config = CConfigMgr::Instance();
+  return config.ReadIniString(section, key, config.GetLanguageFilePath(), text);
+}
+
+std::string StateName(const std::string& marketId, const std::string& code) {
+  if (code.empty()) return std::string();
+  return CCodeTableMgr::GetCodeName(marketId == "60" ? "b_q_inst_stat" : "b_inst_stat", code);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTradeStateDlg, CBaseDialog)
+ON_MESSAGE(kMsgInstState, OnInstState)
+END_MESSAGE_MAP()
+
+CTradeStateDlg::CTradeStateDlg(CWnd* parent) : CBaseDialog(IDD_TRADE_STATE, parent, false) {}
+
+void CTradeStateDlg::DoDataExchange(CDataExchange* dx) {
+  CBaseDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_STATE_SPOT_LIST, m_spot);
+  DDX_Control(dx, IDC_STATE_DEFER_LIST, m_deferred);
+  DDX_Control(dx, IDC_STATE_FORWARD_LIST, m_forward);
+}
+
+void CTradeStateDlg::LoadTexts() {
+  SetWindowText(SectionText("Menu", "InstState", "交易状态").c_str());
+  SetDlgItemText(IDOK, SectionText("Custom", "Close", "关闭").c_str());
+  SetDlgItemText(IDC_STATE_SPOT_GROUP, SectionText("InstStateDlg", "SpotMarket", "现货市场").c_str());
+  SetDlgItemText(IDC_STATE_DEFER_GROUP, SectionText("InstStateDlg", "DeferMarket", "延期（T+D）市场").c_str());
+  SetDlgItemText(IDC_STATE_FORWARD_GROUP, SectionText("InstStateDlg", "ForwardMarket", "远期（T+5）市场").c_str());
+}
+
+BOOL CTradeStateDlg::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  LoadTexts();
+  const std::string columns = HoldingColumnFile("TradeState", kStateColumns);
+  for (CMulLanListCtl* list : {&m_spot, &m_deferred, &m_forward}) {
+    list->SetItemHeight(kRowHeight);
+    list->LoadColumns(columns.c_str());
+  }
+  FillMarket(m_spot, "00");
+  FillMarket(m_forward, "01");
+  FillMarket(m_deferred, "02");
+  m_registered = m_hWnd;
+  CMsgNotifyMgr::Instance().Register(kGroupInstState, m_hWnd);
+  return TRUE;
+}
+
+void CTradeStateDlg::FillMarket(CMulLanListCtl& list, const std::string& marketId) {
+  list.DeleteAllItems();
+  std::vector<InstKey> ids;
+  CInstMgr::Instance().FillInstList(ids, 1, MarketIdToIndex(marketId));
+  const std::string market = CCodeTableMgr::GetCodeName("b_market_id", marketId);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const int row = list.InsertItem(int(i), "");
+    SetCellByKey(list, row, "Market", market);
+    SetCellByKey(list, row, "Inst", ids[i].instId);
+    SetCellByKey(list, row, "InstState", StateName(marketId, CQuoteCache::Instance().GetInstState(ids[i].instId)));
+  }
+}
+
+CMulLanListCtl* CTradeStateDlg::ListOfMarket(const std::string& marketId) {
+  if (marketId == "00") return &m_spot;
+  if (marketId == "02") return &m_deferred;
+  if (marketId == "01") return &m_forward;
+  return nullptr;
+}
+
+LRESULT CTradeStateDlg::OnInstState(WPARAM wParam, LPARAM) {
+  const auto* state = reinterpret_cast<const InstStateInfo*>(wParam);
+  if (!state) return 1;
+  const std::string marketId = GetMarketId(CInstMgr::Instance().GetInstKind(InstKey(state->instID)));
+  CMulLanListCtl* list = ListOfMarket(marketId);
+  if (!list) return 1;
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    if (std::string(list->GetCellTextById(row, "Inst")) != state->instID) continue;
+    SetCellByKey(*list, row, "InstState", CCodeTableMgr::GetCodeName("b_inst_stat", state->tradeState));
+    break;
+  }
+  return 1;
+}
+
+void CTradeStateDlg::PostNcDestroy() {
+  if (m_registered) CMsgNotifyMgr::Instance().Unregister(kGroupInstState, m_registered);
+  m_registered = nullptr;
+  CBaseDialog::PostNcDestroy();
+}

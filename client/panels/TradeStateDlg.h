@@ -1,0 +1,33 @@
+#pragma once
+// The trading state window ("交易状态"): the instruments of the spot, the
+// deferred and the forward market side by side with their current trading
+// states, kept current by the instrument-state notifications (28, 3059).
+// Main thread only.
+#include <string>
+
+#include <afxwin.h>
+
+#include "client/controls/BaseDialog.h"
+#include "client/controls/CustomLists.h"
+
+class CTradeStateDlg : public CBaseDialog {
+ public:
+  explicit CTradeStateDlg(CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  void LoadTexts() override;
+  // The list of a market id ("00" spot, "02" deferred, "01" forward), or
+  // null for any other.
+  CMulLanListCtl* ListOfMarket(const std::string& marketId);
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  void PostNcDestroy() override;
+  afx_msg LRESULT OnInstState(WPARAM wParam, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void FillMarket(CMulLanListCtl& list, const std::string& marketId);
+
+  CMulLanListCtl m_spot, m_deferred, m_forward;
+  HWND m_registered = nullptr;
+};

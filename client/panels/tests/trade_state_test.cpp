@@ -1,0 +1,93 @@
+// The trading state window: each market's instruments in its own list,
+// states by name once the cache has them, and a state notification
+// updating only the row of its instrument in its market's list.
+#include <gtest/gtest.h>
+
+#include "client/business/CodeTableMgr.h"
+#include "client/business/tests/fill.h"
+#include "client/business/tests/support.h"
+#include "client/controls/tests/support.h"
+#include "client/panels/HoldingParts.h"
+#include "client/panels/PanelsResource.h"
+#include "client/panels/ContractDetailsDlg.h"
+#include "client/panels/TradeStateDlg.h"
+#include "client/trade/BroadcastRecords.h"
+#include "support.h"
+
+namespace {
+
+using panelstest::Cell;
+
+class TradeStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    panelstest::ResetOptions();
+    tablefill::ResetTables();
+    CQuoteCache::Instance().Clear();
+    ArrayListMsg codes;
+    codes.Parse("b_inst_stat｜5｜连续交易｜∧b_inst_stat｜2｜开盘集合竞价｜∧b_market_id｜02｜延期市场｜∧", 0);
+    ASSERT_TRUE(CCodeTableMgr::Instance().Load(&codes));
+    tablefill::AddInst("Au99.99", 0, 0.01, 0, 0, 1000);
+    tablefill::AddInst("Au(T+D)", 1, 0.01, 0, 0, 1000);
+    tablefill::AddInst("Ag(T+D)", 1, 1, 0, 0, 1);
+    tablefill::AddInst("Au(T+N1)", 2, 0.01, 0, 0, 1000);
+    tablefill::AddInst("X03", 3, 0.01, 0, 0, 1);
+    InstStateInfo state;
+    state.instID = "Ag(T+D)";
+    state.tradeState = "2";
+    CQuoteCache::Instance().HandleInstState(state);
+    ASSERT_TRUE(window.Create(IDD_TRADE_STATE, &parent));
+  }
+  void TearDown() override {
+    window.DestroyWindow();
+    tablefill::ResetTables();
+    CQuoteCache::Instance().Clear();
+  }
+  std::string StateOf(const std::string& marketId, const std::string& id) {
+    CMulLanListCtl& list = *window.ListOfMarket(marketId);
+    for (int row = 0; row < list.GetItemCount(); ++row)
+      if (Cell(list, row, "Inst") == id) return Cell(list, row, "InstState");
+    return "<none>";
+  }
+  businesstest::ProgramFolderScope folder;
+  ParentWindow parent;
+  CTradeStateDlg window{&parent};
+};
+
+TEST_F(TradeStateTest, EachMarketListsItsInstrumentsAndAStateNotificationUpdatesItsRow) {
+  EXPECT_EQ(window.ListOfMarket("00")->GetItemCount(), 1);
+  EXPECT_EQ(window.ListOfMarket("02")->GetItemCount(), 2);
+  EXPECT_EQ(window.ListOfMarket("01")->GetItemCount(), 1);
+  EXPECT_EQ(window.ListOfMarket("03"), nullptr);
+  EXPECT_EQ(Cell(*window.ListOfMarket("02"), 0, "Market"), "延期市场");
+  EXPECT_EQ(StateOf("02", "Ag(T+D)"), "开盘集合竞价") << "the state the cache already had";
+  EXPECT_EQ(StateOf("02", "Au(T+D)"), "") << "none received yet";
+  InstStateInfo state;
+  state.instID = "Au(T+D)";
+  state.tradeState = "5";
+  ::SendMessage(window.m_hWnd, kMsgInstState, WPARAM(&state), 0);
+  EXPECT_EQ(StateOf("02", "Au(T+D)"), "连续交易");
+  EXPECT_EQ(StateOf("02", "Ag(T+D)"), "开盘集合竞价");
+  // An instrument of market index 3 changes no list.
+  state.instID = "X03";
+  EXPECT_EQ(::SendMessage(window.m_hWnd, kMsgInstState, WPARAM(&state), 0), 1);
+  EXPECT_EQ(StateOf("00", "Au99.99"), "");
+  EXPECT_EQ(StateOf("01", "Au(T+N1)"), "");
+}
+
+TEST_F(TradeStateTest, ContractDetailsShowTicksWithTwoDecimalsAndUnitsGrouped) {
+  CContractDetailsDlg details(&parent);
+  ASSERT_TRUE(details.Create(IDD_CONTRACT_DETAILS, &parent));
+  CListControl& list = details.GetList();
+  ASSERT_EQ(list.GetItemCount(), 5);
+  int row = -1;
+  for (int i = 0; i < list.GetItemCount(); ++i)
+    if (Cell(list, i, "prod_code") == "Au(T+D)") row = i;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(Cell(list, row, "tick"), "0.01");
+  EXPECT_EQ(Cell(list, row, "measure_unit"), "1,000");
+  EXPECT_EQ(Cell(list, row, "market_id"), "延期市场");
+  details.DestroyWindow();
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The order boards (kind 9) and the conditional-order window (kind 13)
+// hosted in the real main window, logged in to the trading server on
+// loopback: a double click on a depth board's level makes the order panel
+// send the order at that level's price, and a stop loss placed in the
+// conditional-order window is sent by the worker when a quote crosses it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "client/business/CustPosiCache.h"
+#include "client/business/PreOrderMgr.h"
+#include "client/business/QuoteCache.h"
+#include "client/business/tests/fill.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/panels/PanelsResource.h"
+#include "client/shell/CorvaneDlg.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "client/trade/CommHandler.h"
+#include "client/trade/TradeHandler.h"
+#include "client/trade/WorkThreadHandler.h"
+#include "platform/user_test.h"
+#include "support.h"
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& condition) {
+  for (int i = 0; i < 300 && !condition(); ++i) platform::test::PumpFor(10);
+  return condition();
+}
+
+std::string Field(const std::string& line, const std::string& key) {
+  const std::string mark = "#" + key + "=";
+  const size_t at = line.find(mark);
+  if (at == std::string::npos) return "<none>";
+  const size_t start = at + mark.size();
+  return line.substr(start, line.find('#', start) - start);
+}
+
+class BoardsWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start());
+    m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
+    CConfigMgr& config = CConfigMgr::Instance();
+    config.m_Timeout = 5;
+    config.m_ShowFundInfo = false;
+    config.m_AskConfirm = false;
+    config.m_PreOrderConfirm = false;
+    config.m_TipsAndFeedBackOrderSucceed = 0;
+    config.m_TipsAndFeedBackOrderFail = 0;
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    MessageBoxStandIn::SetAnswer(IDYES);
+    shelltest::LogIn(m_server);
+    if (HasFatalFailure()) return;
+    tablefill::ResetTables();
+    tablefill::AddInst("Au(T+D)", 1, 0.01, 0, 0, 1000);
+    QuoteRecord quote;
+    quote.key = InstKey("Au(T+D)");
+    quote.SetField(QuoteRecord::kLast, 280.3);
+    quote.SetField(QuoteRecord::kBid1, 280.2);
+    quote.SetField(QuoteRecord::kAsk1, 280.5);
+    quote.SetField(QuoteRecord::kLowLimit, 260);
+    quote.SetField(QuoteRecord::kHighLimit, 300);
+    CQuoteCache::Instance().UpdateQuote(quote);
+    PosiEntry held(InstKey("Au(T+D)"));
+    held.longSide.counts[kPosiAmount] = 3;
+    held.longSide.counts[kPosiCanUse] = 3;
+    CCustPosiCache::Instance().PutPosition(held, false);
+    CPreOrderMgr::Instance().ClearPreOrders();
+    m_server.Answer("4041", "rsp_msg=委托成功\nlocal_order_no=L${seq}\n");
+    m_server.Answer("4043", "rsp_msg=委托成功\nlocal_order_no=L${seq}\n");
+    // One board position: the depth board of Au(T+D).
+    std::string path = config.GetSettingIniPath("Panel");
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << "[Trade]\nnum=1\nwidth=250\nheight=176\nlock=0\ninst=Au(T+D)∧\n"
+                                          << "ExchangeID=1∧\ntype=1∧\n";
+  }
+  void TearDown() override {
+    platform::test::SetModalHandler({});
+    MessageBoxStandIn::Reset();
+    CPreOrderMgr::Instance().ClearPreOrders();
+    CCustPosiCache::Instance().Clear();
+    tablefill::ResetTables();
+    CQuoteCache::Instance().Clear();
+    CAppContext::Instance().SetStartMode(1);
+  }
+  void Run(const std::function<void(CCorvaneDlg&)>& body) {
+    CCorvaneDlg main;
+    bool ran = false;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal != main.GetSafeHwnd() || ran) return;
+      ran = true;
+      body(main);
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+    });
+    main.DoModal();
+    platform::test::SetModalHandler({});
+    EXPECT_TRUE(ran);
+  }
+  shelltest::Server m_server;
+  std::unique_ptr<shelltest::ClientFolder> m_folder;
+};
+
+TEST_F(BoardsWindow, ADepthLevelDoubleClickMakesTheOrderPanelSendAtThatLevel) {
+  Run([&](CCorvaneDlg& main) {
+    CTradeBlockPanelDlg& boards = main.GetOrderBoards();
+    ASSERT_EQ(main.GetPanelWindow(kPageOrderBoards), &boards);
+    ASSERT_EQ(boards.GetBoards().size(), 1u);
+    CDepthQtBlockDlg* depth = boards.GetBoards()[0].depth;
+    ASSERT_EQ(boards.GetBoards()[0].shown, depth);
+    OrderParam typed;
+    typed.key = InstKey("Au(T+D)");
+    typed.tradeType.Set(0, 3);
+    typed.amount = 2;
+    depth->LoadFromOrder(typed);
+    MSG click = {::GetDlgItem(depth->m_hWnd, CDepthQtBlockDlg::kFirstLevelId + 10), WM_LBUTTONDBLCLK, 0, 0, 0, {}};
+    ASSERT_TRUE(depth->PreTranslateMessage(&click));  // the best ask: a purchase
+    const std::vector<std::string> orders = m_server.Requests("4041");
+    ASSERT_EQ(orders.size(), 1u) << MessageBoxStandIn::LastText() << m_server.Log();
+    EXPECT_EQ(Field(orders[0], "prod_code"), "Au(T+D)");
+    EXPECT_EQ(Field(orders[0], "bs"), "b");
+    EXPECT_EQ(Field(orders[0], "entr_amount"), "2");
+    EXPECT_EQ(Field(orders[0], "entr_price"), "280.50000000");
+  });
+}
+
+TEST_F(BoardsWindow, AStopLossFromTheConditionWindowIsSentWhenAQuoteCrossesIt) {
+  Run([&](CCorvaneDlg& main) {
+    // The worker that sends fired pre-orders, as after a login.
+    InstallTradeHandlingServices();
+    CWorkThreadHandler::Instance().BeginThread();
+    CConDlg& window = main.GetConditionOrders();
+    ASSERT_EQ(main.GetPanelWindow(13), &window);
+    CPreBuy& page = window.GetStopPage();
+    auto type = [&](int id, const char* text) {
+      ::SetWindowText(::GetWindow(platform::test::FindControl(page.m_hWnd, id), GW_CHILD), text);
+    };
+    page.SelectInst(InstKey("Au(T+D)"));
+    type(IDC_CON_AMOUNT, "2");
+    type(IDC_CON_PROFIT_PRICE, "0");
+    type(IDC_CON_LOSS_PRICE, "275");
+    page.Place();
+    std::vector<PreOrderInfo> stored;
+    CPreOrderMgr::Instance().CollectPreOrders(stored, 6);
+    ASSERT_EQ(stored.size(), 1u) << MessageBoxStandIn::LastText();
+    EXPECT_TRUE(m_server.Requests("4043").empty());
+    // The last price falls to the trigger.
+    QuoteRecord quote;
+    quote.key = InstKey("Au(T+D)");
+    ASSERT_TRUE(CQuoteCache::Instance().FindQuote(quote));
+    quote.SetField(QuoteRecord::kLast, 274.9);
+    CQuoteCache::Instance().UpdateQuote(quote);
+    CPreOrderMgr::Instance().HandleRevQuotation(quote);
+    ASSERT_TRUE(PumpUntil([&] { return m_server.Requests("4043").size() == 1; })) << m_server.Log();
+    const std::string order = m_server.Requests("4043")[0];
+    EXPECT_EQ(Field(order, "bs"), "s") << "the long position is sold";
+    EXPECT_EQ(Field(order, "entr_amount"), "2");
+  });
+}
+
+}  // namespace
