@@ -31,13 +31,7 @@ bool PumpUntil(const std::function<bool()>& condition) {
   return condition();
 }
 
-std::string Field(const std::string& line, const std::string& key) {
-  const std::string mark = "#" + key + "=";
-  const size_t at = line.find(mark);
-  if (at == std::string::npos) return "<none>";
-  const size_t start = at + mark.size();
-  return line.substr(start, line.find('#', start) - start);
-}
+std::string Field(const std::string& line, const std::string& key) { return shelltest::RequestField(line, key); }
 
 class BoardsWindow : public ::testing::Test {
  protected:

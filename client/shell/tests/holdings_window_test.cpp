@@ -59,13 +59,7 @@ void Press(CPosiDlg& positions, UINT id) {
                               reinterpret_cast<LPARAM>(positions.Bar().Button(id).m_hWnd));
 }
 
-std::string Field(const std::string& line, const std::string& key) {
-  const std::string mark = "#" + key + "=";
-  const size_t at = line.find(mark);
-  if (at == std::string::npos) return "<none>";
-  const size_t start = at + mark.size();
-  return line.substr(start, line.find('#', start) - start);
-}
+std::string Field(const std::string& line, const std::string& key) { return shelltest::RequestField(line, key); }
 
 class HoldingsWindow : public ::testing::Test {
  protected:

@@ -120,4 +120,12 @@ ClientFolder::ClientFolder(const std::string& serverList, const std::string& ext
   CConfigMgr::Instance().LoadUserOptions();
 }
 
+std::string RequestField(const std::string& line, const std::string& key) {
+  const std::string mark = "#" + key + "=";
+  const size_t at = line.find(mark);
+  if (at == std::string::npos) return "<none>";
+  const size_t start = at + mark.size();
+  return line.substr(start, line.find('#', start) - start);
+}
+
 }  // namespace shelltest

@@ -56,4 +56,8 @@ bool Has(const std::string& text, const std::string& part);
 // in its environment; true when it passed.
 using testsupport::RunInOwnProcess;
 
+// The value of "#key=" in a request line as the server logs it ("<none>"
+// when it has none).
+std::string RequestField(const std::string& line, const std::string& key);
+
 }  // namespace shelltest
