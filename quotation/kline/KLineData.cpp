@@ -283,3 +283,142 @@ int GetMoreHistoryCount(HistoryState& state, int periodKind, int multiDays) {
   state.morePending = 1;
   return static_cast<int>(count);
 }
+
+float QuoteAmount(const RealTimeQuote& quote, bool futuresLike) {
+  if (!futuresLike) return static_cast<float>(quote.amountBits);
+  float value;
+  memcpy(&value, &quote.amountBits, sizeof value);
+  return value;
+}
+
+int RaiseToBarEnd(int m, int periodKind) {
+  int length = 1;
+  switch (periodKind) {
+    case 2:
+      length = 5;
+      break;
+    case 3:
+      length = 15;
+      break;
+    case 4:
+      length = 30;
+      break;
+    case 5:
+      length = 60;
+      break;
+    case 10:
+      length = 180;
+      break;
+    default:
+      break;
+  }
+  if (!IsMinutePeriod(periodKind)) return m;
+  return length * ((m - 1) / length + 1);
+}
+
+uint32_t TimeToPackedDate(time_t when, int periodKind) {
+  struct tm t;
+  gmtime_r(&when, &t);
+  if (periodKind >= 6 && periodKind <= 9) return PackDate(6, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0);
+  return PackDate(1, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+}
+
+namespace {
+time_t DayTime(uint32_t yyyymmdd) {
+  struct tm t = {};
+  t.tm_year = static_cast<int>(yyyymmdd / 10000) - 1900;
+  t.tm_mon = static_cast<int>(yyyymmdd / 100 % 100) - 1;
+  t.tm_mday = static_cast<int>(yyyymmdd % 100);
+  return timegm(&t);
+}
+}  // namespace
+
+int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, int periodKind, time_t& barStart,
+                      PushTotals& totals, const QuoteKind& kind) {
+  const int divisor = kind.volumeDivisor == 0 ? 1 : kind.volumeDivisor;
+  const bool dayPeriod = periodKind >= 6 && periodKind <= 9;
+  struct tm quoteTm;
+  gmtime_r(&quoteTime, &quoteTm);
+  bool isNew = bar.date == 0, absolute = false;
+  if (!isNew) {
+    if (periodKind == 6 || periodKind == 8 || periodKind == 7 || periodKind == 9) {
+      const time_t barTime = DayTime(bar.date);
+      struct tm barTm;
+      gmtime_r(&barTime, &barTm);
+      if (periodKind == 6) isNew = barTm.tm_mday != quoteTm.tm_mday || barTm.tm_mon != quoteTm.tm_mon;
+      else if (periodKind == 8) isNew = barTm.tm_mon != quoteTm.tm_mon || barTm.tm_year != quoteTm.tm_year;
+      else if (periodKind == 7) isNew = !(quoteTm.tm_wday >= barTm.tm_wday && quoteTime - barTime < 7 * 86400);
+      absolute = !isNew;
+    } else if (IsMinutePeriod(periodKind)) {
+      if (barStart == 0) barStart = quoteTime;
+      if (TimeToPackedDate(barStart, periodKind) != TimeToPackedDate(quoteTime, periodKind)) {
+        isNew = true;
+        barStart = quoteTime;
+      }
+    } else {
+      isNew = true;
+    }
+  }
+  const float amount = QuoteAmount(q, kind.futuresLike);
+  const int32_t volumeStep = totals.lastVolume != 0 && q.volume != totals.lastVolume
+                                 ? static_cast<int32_t>((static_cast<int64_t>(q.volume) - totals.lastVolume) / divisor)
+                                 : 0;
+  int32_t amountStep = 0;
+  if (kind.futuresLike) amountStep = static_cast<int32_t>(amount - totals.lastAmount);
+  else if (totals.lastAmount > 0)
+    amountStep = static_cast<int32_t>((amount - totals.lastAmount) * kind.amountFactor / 1000);
+  if (isNew) {
+    if (dayPeriod) {
+      bar.open = q.open;
+      bar.high = q.high;
+      bar.low = q.low;
+    } else {
+      bar.open = bar.high = bar.low = q.newest;
+    }
+    bar.close = q.newest;
+    bar.volume = static_cast<uint32_t>(volumeStep);
+    bar.amount = amountStep;
+  } else {
+    bar.close = q.newest;
+    if (periodKind == 6) {
+      bar.high = q.high;
+      bar.low = q.low;
+    } else {
+      bar.high = std::max(bar.high, bar.close);
+      bar.low = std::min(bar.low, bar.close);
+    }
+    if (!absolute) {
+      bar.volume += static_cast<uint32_t>(volumeStep);
+      bar.amount += amountStep;
+    } else if (periodKind == 6) {
+      bar.volume = q.volume / static_cast<uint32_t>(divisor);
+      const uint16_t type = static_cast<uint16_t>(kind.codeType);
+      if (kind.futuresLike || (type & 0xF000) == 0x4000) bar.amount = static_cast<int32_t>(amount);
+      else if (kind.listedSpot || (type & 0xFF00) == 0x6300)
+        bar.amount = static_cast<int32_t>(amount * kind.amountFactor * 10);
+      else bar.amount = static_cast<int32_t>(amount * kind.amountFactor / (kind.priceUnit > 0 ? kind.priceUnit : 1));
+    }
+  }
+  totals.lastVolume = q.volume;
+  totals.lastAmount = amount;
+  const uint16_t type = static_cast<uint16_t>(kind.codeType);
+  if ((type & 0xF000) == 0x8000 || (type & 0xFF00) == 0x6300 || (type & 0xFF00) == 0x6400) {
+    bar.volume = 0;
+    totals.lastVolume = 0;
+  }
+  bar.extra = q.extra * 10;
+  bar.date = TimeToPackedDate(quoteTime, periodKind);
+  return isNew ? 1 : 0;
+}
+
+void InvertPrices(std::vector<KLineBar>& bars, int priceUnit) {
+  const int64_t square = static_cast<int64_t>(priceUnit) * priceUnit;
+  auto invert = [&](int32_t v) { return v > 0 ? static_cast<int32_t>(square / v) : v; };
+  for (KLineBar& bar : bars) {
+    bar.open = invert(bar.open);
+    bar.close = invert(bar.close);
+    bar.high = invert(bar.high);
+    bar.low = invert(bar.low);
+    if (bar.high > 0 && bar.low > 0) std::swap(bar.high, bar.low);  // the lowest price is now the highest
+  }
+}

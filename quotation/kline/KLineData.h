@@ -10,6 +10,7 @@
 // computed in 32 bits and clamped, so a large period never wraps.
 #include <stdint.h>
 #include <string.h>
+#include <time.h>
 
 #include <vector>
 
@@ -129,3 +130,38 @@ struct HistoryState {
 // Base records to ask for when the user moves past the oldest bar; 0 while a
 // request is outstanding or when the server has no older records.
 int GetMoreHistoryCount(HistoryState& state, int periodKind, int multiDays = 10);
+
+// ---- the newest bar from real-time pushes
+// The fields of a push entry's real-time record the K-line panes read.
+struct RealTimeQuote {
+  int32_t open = 0, high = 0, low = 0, newest = 0;
+  uint32_t volume = 0;     // cumulative
+  int32_t amountBits = 0;  // cumulative amount or holding: float bits for futures-like instruments
+  int32_t lotSize = 0, extra = 0;
+};
+// What the bar arithmetic needs to know of the instrument.
+struct QuoteKind {
+  uint16_t codeType = 0;
+  bool futuresLike = false;  // amounts are floats and holdings
+  bool listedSpot = false;   // the listed spot contracts of market 0x6000
+  int volumeDivisor = 1;     // 0 becomes 1
+  int amountFactor = 1;
+  int priceUnit = 1000;
+};
+// The last cumulative totals a pane saw in pushes.
+struct PushTotals {
+  uint32_t lastVolume = 0;
+  float lastAmount = 0;
+};
+float QuoteAmount(const RealTimeQuote& quote, bool futuresLike);
+// A minute index raised to the end of its bar for minute periods.
+int RaiseToBarEnd(int minuteIndex, int periodKind);
+// The packed date of a time for a period kind.
+uint32_t TimeToPackedDate(time_t when, int periodKind);
+// Fills `bar` from a quote at `quoteTime`; answers 1 when the quote starts a
+// new bar. `barStart` is the start of the current minute bar (0: none yet).
+int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& quote, time_t quoteTime, int periodKind, time_t& barStart,
+                      PushTotals& totals, const QuoteKind& kind);
+// Prices as their reciprocals in price units (u * u / v); records without a
+// positive price keep it.
+void InvertPrices(std::vector<KLineBar>& bars, int priceUnit);

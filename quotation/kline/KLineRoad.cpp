@@ -14,6 +14,8 @@ void KLineRoad::SetMain(const CodeInfo& code, int periodKind) {
   period_ = periodKind;
   params_ = KLineRequestParams();
   history_ = HistoryState();
+  totals_ = PushTotals();
+  barStart_ = 0;
   fromLocal_ = false;
 }
 
@@ -98,4 +100,27 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSer
     return -1;  // the item keeps its records
   }
   return item;
+}
+
+int KLineRoad::UpdateCurrentBar(const RealTimeQuote& quote, time_t quoteTime, const QuoteKind& kind) {
+  if (items_.empty() || period_ == 10) return 0;
+  if (totals_.lastVolume == 0 && (static_cast<uint16_t>(kind.codeType) & 0xF000) != 0x8000) {
+    totals_.lastVolume = quote.volume;
+    totals_.lastAmount = QuoteAmount(quote, kind.futuresLike);
+    return 0;
+  }
+  std::vector<KLineBar>& received = items_[0].received;
+  KLineBar bar{};
+  if (!received.empty()) {
+    bar = received.back();
+    bar.flags = 0;
+    bar.mark = 0;
+  }
+  if (BuildBarFromQuote(bar, quote, quoteTime, period_, barStart_, totals_, kind)) {
+    received.push_back(bar);
+    return 1;
+  }
+  if (received.empty()) return 0;
+  received.back() = bar;
+  return 1;
 }

@@ -47,6 +47,12 @@ class KLineRoad {
   int TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSerial, bool fromLocalStore);
   bool LastFromLocalStore() const { return fromLocal_; }
 
+  // A real-time quote for the main instrument: the first push after an
+  // instrument change only records the totals; later ones update the newest
+  // bar or start one. Answers 1 when the received records changed.
+  int UpdateCurrentBar(const RealTimeQuote& quote, time_t quoteTime, const QuoteKind& kind);
+  const PushTotals& Totals() const { return totals_; }
+
  private:
   int FindItem(const CodeInfo& code) const;
 
@@ -56,5 +62,7 @@ class KLineRoad {
   bool fromLocal_ = false;
   KLineRequestParams params_{};
   HistoryState history_;
+  PushTotals totals_;
+  time_t barStart_ = 0;
   std::vector<KLineItem> items_;
 };

@@ -352,3 +352,100 @@ TEST(KLineRoadTest, NightInstrumentsAreRedatedAndSpotVolumesCleared) {
   ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false));
   EXPECT_EQ(0u, road.Items()[0].received[0].volume);
 }
+
+namespace {
+time_t At(int year, int month, int day, int hour, int minute) {
+  struct tm t = {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  return timegm(&t);
+}
+RealTimeQuote Quote(int newest, uint32_t volume, int amount) {
+  RealTimeQuote q;
+  q.open = 100;
+  q.high = 130;
+  q.low = 90;
+  q.newest = newest;
+  q.volume = volume;
+  q.amountBits = amount;
+  q.extra = 3;
+  return q;
+}
+}  // namespace
+
+TEST(KLinePush, DayBarsFromPushesAfterTheFirstRecordsTotals) {
+  KLineRoad road;
+  const CodeInfo code = Code(0x1000, "600000");
+  road.SetMain(code, 6);
+  road.Items()[0].received = {Bar(20261215, 110)};
+  QuoteKind kind;
+  kind.codeType = 0x1000;
+  kind.volumeDivisor = 100;
+  EXPECT_EQ(0, road.UpdateCurrentBar(Quote(120, 10000, 5000), At(2026, 12, 16, 10, 0), kind));
+  EXPECT_EQ(1u, road.Items()[0].received.size());
+  EXPECT_EQ(10000u, road.Totals().lastVolume);
+
+  // A new day starts a bar from the quote's open, high, low and newest.
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(121, 12000, 7000), At(2026, 12, 16, 10, 1), kind));
+  ASSERT_EQ(2u, road.Items()[0].received.size());
+  KLineBar bar = road.Items()[0].received[1];
+  EXPECT_EQ(20261216u, bar.date);
+  EXPECT_EQ(100, bar.open);
+  EXPECT_EQ(130, bar.high);
+  EXPECT_EQ(121, bar.close);
+  EXPECT_EQ(20u, bar.volume);  // 2000 more, in lots of 100
+  EXPECT_EQ(2, bar.amount);    // 2000 more, in thousands
+  EXPECT_EQ(30, bar.extra);
+
+  // The same day takes the day's totals as they stand.
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(125, 15000, 9000), At(2026, 12, 16, 10, 2), kind));
+  ASSERT_EQ(2u, road.Items()[0].received.size());
+  bar = road.Items()[0].received[1];
+  EXPECT_EQ(125, bar.close);
+  EXPECT_EQ(150u, bar.volume);
+  EXPECT_EQ(9, bar.amount);  // 9000 * 1 / price unit 1000
+}
+
+TEST(KLinePush, MinuteBarsFollowThePackedMinute) {
+  KLineRoad road;
+  road.SetMain(Code(0x1000, "600000"), 1);
+  QuoteKind kind;
+  kind.codeType = 0x1000;
+  road.UpdateCurrentBar(Quote(120, 1000, 0), At(2026, 12, 16, 9, 30), kind);
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(120, 1010, 0), At(2026, 12, 16, 9, 30), kind));  // no bar yet: new
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(124, 1030, 0), At(2026, 12, 16, 9, 30), kind));  // same minute
+  ASSERT_EQ(1u, road.Items()[0].received.size());
+  EXPECT_EQ(124, road.Items()[0].received[0].high);
+  EXPECT_EQ(120, road.Items()[0].received[0].low);
+  EXPECT_EQ(30u, road.Items()[0].received[0].volume);
+  EXPECT_EQ(PackDate(1, 2026, 12, 16, 9, 30), road.Items()[0].received[0].date);
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(119, 1040, 0), At(2026, 12, 16, 9, 31), kind));
+  ASSERT_EQ(2u, road.Items()[0].received.size());
+  EXPECT_EQ(119, road.Items()[0].received[1].open);
+  EXPECT_EQ(10u, road.Items()[0].received[1].volume);
+
+  KLineRoad slow;
+  slow.SetMain(Code(0x1000, "600000"), 10);  // the 180-minute period ignores pushes
+  slow.UpdateCurrentBar(Quote(120, 1000, 0), At(2026, 12, 16, 9, 30), kind);
+  EXPECT_EQ(0, slow.UpdateCurrentBar(Quote(120, 1010, 0), At(2026, 12, 16, 9, 31), kind));
+  EXPECT_TRUE(slow.Items()[0].received.empty());
+
+  struct Case {
+    int kind, minute, expect;
+  } cases[] = {{2, 1, 5}, {2, 5, 5}, {2, 6, 10}, {4, 31, 60}, {10, 1, 180}, {6, 7, 7}, {1, 7, 7}};
+  for (const Case& c : cases) EXPECT_EQ(c.expect, RaiseToBarEnd(c.minute, c.kind)) << c.kind << " " << c.minute;
+}
+
+TEST(KLinePush, InvertedPricesSkipRecordsWithoutPrices) {
+  std::vector<KLineBar> bars = {Bar(20261216, 2000), KLineBar{}};
+  bars[0].high = 4000;
+  bars[0].low = 1000;
+  InvertPrices(bars, 1000);
+  EXPECT_EQ(500, bars[0].open);
+  EXPECT_EQ(1000, bars[0].high);  // from the low
+  EXPECT_EQ(250, bars[0].low);    // from the high
+  EXPECT_EQ(0, bars[1].close);    // an inserted empty record stays empty
+}
