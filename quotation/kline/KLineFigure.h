@@ -76,6 +76,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // The indicator; owned.
   void SetIndicator(KLineIndicator* indicator);
   KLineIndicator* GetIndicator() const { return indicator_; }
+  const KLineBar* Bars() const { return bars_; }
   // The wide table is used in a single-figure pane.
   void SetSingleFigurePane(bool single) { wide_ = single; }
   void SetChartOptions(uint32_t options) { options_ = options; }
