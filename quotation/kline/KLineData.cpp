@@ -1,0 +1,424 @@
+#include "quotation/kline/KLineData.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace {
+template <class T>
+void Put(std::vector<uint8_t>& out, size_t at, T value) {
+  memcpy(out.data() + at, &value, sizeof value);
+}
+template <class T>
+T Get(const uint8_t* data, size_t at) {
+  T value;
+  memcpy(&value, data + at, sizeof value);
+  return value;
+}
+
+std::vector<uint8_t> Head(uint16_t type, uint8_t serial, uint32_t key, const CodeInfo& code, size_t payload) {
+  std::vector<uint8_t> out(20 + payload, 0);
+  Put<uint16_t>(out, 0, type);
+  out[2] = serial;
+  Put<uint32_t>(out, 4, key);
+  memcpy(out.data() + 8, &code, sizeof code);
+  Put<uint16_t>(out, 16, static_cast<uint16_t>((payload + 7) / 8));
+  return out;
+}
+
+bool DayOk(int year, int month, int day) {
+  if (year < 1900 || year > 2100 || month < 1 || month > 12 || day < 1) return false;
+  static const int longest[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return day <= longest[month];
+}
+}  // namespace
+
+bool GetPeriodInfo(int kind, PeriodInfo& info, const MultiPeriodSetting& multi) {
+  struct Row {
+    int16_t multiplier;
+    uint16_t baseType;
+    const char* name;
+  };
+  static const Row rows[11] = {{0, 0, ""},        {1, 192, "1分钟"},  {1, 48, "5分钟"}, {3, 48, "15分钟"},
+                               {6, 48, "30分钟"}, {12, 48, "60分钟"}, {1, 16, "日线"},  {7, 16, "周线"},
+                               {30, 16, "月线"},  {0, 0, ""},         {36, 48, "180分"}};
+  if (kind < 1 || kind > 10) return false;
+  info = PeriodInfo();
+  if (kind == 9) {
+    info.multiMode = multi.kind >= 0 && multi.kind <= 2 ? multi.kind : 0;
+    static const uint16_t types[3] = {16, 192, 224};
+    const int counts[3] = {multi.days, multi.minutes, multi.seconds};
+    info.baseType = types[info.multiMode];
+    info.multiplier = static_cast<int16_t>(std::max(1, std::min(counts[info.multiMode], 0x7FFF)));
+    info.name = info.multiMode == 0 ? "多日线" : info.multiMode == 1 ? "多分钟线" : "多秒钟线";
+    return true;
+  }
+  info.multiplier = rows[kind].multiplier;
+  info.baseType = rows[kind].baseType;
+  info.name = rows[kind].name;
+  return true;
+}
+
+bool IsValidDayDate(uint32_t date) { return DayOk(date / 10000, date / 100 % 100, date % 100); }
+
+bool IsValidMinuteDate(uint32_t date) {
+  const uint32_t mmdd = date / 10000 % 10000;
+  const uint32_t day = 19900000 + date / 100000000 * 10000 + mmdd;
+  return IsValidDayDate(day) && date / 100 % 100 <= 24 && date % 100 <= 60;
+}
+
+bool IsValidBar(const KLineBar& bar, bool minute) {
+  if (!(minute ? IsValidMinuteDate(bar.date) : IsValidDayDate(bar.date))) return false;
+  return bar.date != 0 && bar.open > 0 && bar.high > 0 && bar.low > 0 && bar.close > 0;
+}
+
+uint32_t PackDate(int kind, int year, int month, int day, int hour, int minute) {
+  if (IsMinutePeriod(kind))
+    return static_cast<uint32_t>(year - 1990) * 100000000u + month * 1000000u + day * 10000u + hour * 100u + minute;
+  return static_cast<uint32_t>(year * 10000 + month * 100 + day);
+}
+
+std::vector<uint8_t> BuildRealTimeRequest(const CodeInfo& code, uint8_t serial, uint32_t key) {
+  std::vector<uint8_t> out = Head(KLineType::RealTime, serial, key, code, sizeof code);
+  memcpy(out.data() + 20, &code, sizeof code);
+  return out;
+}
+
+std::vector<uint8_t> BuildKLineRequestBytes(const KLineRequestParams& params, const CodeInfo& code, uint8_t serial,
+                                            uint32_t key) {
+  std::vector<uint8_t> out = Head(KLineType::Request, serial, key, code, 24);
+  KLineRequestParams sent = params;
+  sent.code = code;
+  memcpy(out.data() + 20, &sent, sizeof sent);
+  return out;
+}
+
+uint16_t ScaledRequestCount(int count, int multiplier) {
+  const int64_t product = static_cast<int64_t>(count) * multiplier;
+  if (product > 0x7FFF) return 32000;
+  return product < 0 ? 0 : static_cast<uint16_t>(product);
+}
+
+uint16_t OverlayFirstCount(int count, int start) {
+  const int64_t sum = static_cast<int64_t>(count) + std::max(start, 0);
+  return sum > 0x7FFF ? 32000 : static_cast<uint16_t>(std::max<int64_t>(sum, 0));
+}
+
+bool ReadKLineAnswer(const uint8_t* data, size_t length, KLineAnswer& out) {
+  out = KLineAnswer();
+  if (!data || length < 16) return false;
+  out.type = Get<uint16_t>(data, 0);
+  out.serial = data[2];
+  out.key = Get<uint32_t>(data, 4);
+  memcpy(&out.code, data + 8, sizeof out.code);
+  size_t first = 0;
+  switch (out.type) {
+    case KLineType::Records:
+    case KLineType::MoreRecords:
+      if (length < 20) return false;
+      first = 20;
+      break;
+    case KLineType::RecordsWithStart:
+      if (length < 24) return false;
+      out.newStart = Get<int32_t>(data, 20);
+      first = 24;
+      break;
+    case KLineType::NewStart:
+      if (length < 20) return false;
+      out.newStart = Get<int32_t>(data, 16);
+      return true;
+    case KLineType::NoOlder:
+      return true;
+    default:
+      return false;
+  }
+  out.declared = Get<int32_t>(data, 16);
+  const size_t room = (length - first) / KLineAnswerRecordSize;
+  const size_t n = out.declared > 0 ? std::min(static_cast<size_t>(out.declared), room) : 0;
+  out.records.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    KLineBar& bar = out.records[i];
+    memset(&bar, 0, sizeof bar);
+    memcpy(&bar, data + first + i * KLineAnswerRecordSize, KLineAnswerRecordSize);
+  }
+  return true;
+}
+
+namespace {
+// The shared merge: `serverWins` lets a later record of an equal date replace
+// the kept one unless it came from the local store.
+void Merge(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer, bool minute, bool serverWins) {
+  if (answer.empty()) return;
+  std::vector<KLineBar> work = received;
+  const uint32_t firstDate = answer.front().date, lastDate = answer.back().date;
+  size_t at = 0;
+  while (at < work.size()) {
+    if (work[at].date >= firstDate && work[at].date <= lastDate) {
+      work.erase(work.begin() + at);
+      continue;
+    }
+    if (work[at].date > lastDate) break;
+    ++at;
+  }
+  work.insert(work.begin() + at, answer.begin(), answer.end());
+  std::stable_sort(work.begin(), work.end(), [](const KLineBar& a, const KLineBar& b) { return a.date < b.date; });
+  std::vector<KLineBar> result;
+  result.reserve(work.size());
+  for (const KLineBar& bar : work) {
+    if (!IsValidBar(bar, minute)) continue;
+    if (!result.empty() && result.back().date == bar.date) {
+      if (serverWins && !(bar.flags & BarFromStore)) result.back() = bar;
+      continue;
+    }
+    result.push_back(bar);
+  }
+  if (!result.empty()) received.swap(result);
+}
+}  // namespace
+
+void MergeDayRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer) {
+  if (answer.empty()) return;
+  if (received.empty()) {
+    for (const KLineBar& bar : answer)
+      if (IsValidBar(bar, false)) received.push_back(bar);
+    return;
+  }
+  Merge(received, answer, false, false);
+}
+
+void MergeMinuteRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer) {
+  if (answer.empty()) return;
+  if (received.empty()) {
+    for (const KLineBar& bar : answer)
+      if (IsValidBar(bar, true)) received.push_back(bar);
+  }
+  Merge(received, answer, true, true);
+}
+
+void MergeTrendBars(std::vector<KLineBar>& working) {
+  if (working.empty()) return;
+  auto direction = [&](size_t i) {
+    const int32_t close = working[i].close;
+    const int32_t previous = i == 0 || working[i - 1].close == 0 ? close : working[i - 1].close;
+    if (close == 0 || close == previous) return 0;
+    return close > previous ? 1 : -1;
+  };
+  std::vector<KLineBar> out;
+  KLineBar run = working[0];
+  int runDirection = direction(0);
+  auto flush = [&](const KLineBar& last) {
+    KLineBar merged = run;
+    merged.date = last.date;
+    merged.close = last.close;
+    out.push_back(merged);
+  };
+  KLineBar last = working[0];
+  for (size_t i = 1; i < working.size(); ++i) {
+    const KLineBar& bar = working[i];
+    const int d = direction(i);
+    if (d != 0 && runDirection != 0 && d != runDirection) {
+      flush(last);
+      run = bar;
+      runDirection = d;
+    } else {
+      if (runDirection == 0) runDirection = d;
+      run.high = std::max(run.high, bar.high);
+      run.low = std::min(run.low, bar.low);
+      run.amount += bar.amount;
+      run.volume += bar.volume;
+    }
+    last = bar;
+  }
+  flush(last);
+  working.swap(out);
+}
+
+uint32_t RedateNightRecord(uint32_t date, int year) {
+  uint32_t hhmm = date % 10000;
+  const uint32_t mmdd = date / 10000 % 10000;
+  struct tm t = {};
+  t.tm_year = year - 1900;
+  t.tm_mon = static_cast<int>(mmdd / 100) - 1;
+  t.tm_mday = static_cast<int>(mmdd % 100);
+  t.tm_hour = 12;
+  const int minutes = static_cast<int>(hhmm / 100) * 60 + static_cast<int>(hhmm % 100);
+  if (minutes > 1200) t.tm_mday -= 1;
+  if (minutes == 810) hhmm = 1130;
+  timegm(&t);  // normalises the day moved back over a month's start
+  return date / 100000000 * 100000000 + static_cast<uint32_t>(t.tm_mon + 1) * 1000000u +
+         static_cast<uint32_t>(t.tm_mday) * 10000u + hhmm;
+}
+
+int GetMoreHistoryCount(HistoryState& state, int periodKind, int multiDays) {
+  if (state.morePending == 1 || state.start == -1) return 0;
+  int factor = 1;
+  switch (periodKind) {
+    case 3:
+      factor = 3;
+      break;
+    case 4:
+      factor = 6;
+      break;
+    case 5:
+      factor = 12;
+      break;
+    case 7:
+      factor = 5;
+      break;
+    case 8:
+      factor = 30;
+      break;
+    case 9:
+      factor = multiDays < 1 ? 10 : multiDays;
+      break;
+    case 10:
+      factor = 36;
+      break;
+    default:
+      break;
+  }
+  int64_t count = static_cast<int64_t>(factor) * 100;
+  if (state.start / 2 > count) count = state.start / 2;
+  if (count > 0x7FFF) count = 32000;
+  state.morePending = 1;
+  return static_cast<int>(count);
+}
+
+float QuoteAmount(const RealTimeQuote& quote, bool futuresLike) {
+  if (!futuresLike) return static_cast<float>(quote.amountBits);
+  float value;
+  memcpy(&value, &quote.amountBits, sizeof value);
+  return value;
+}
+
+int RaiseToBarEnd(int m, int periodKind) {
+  int length = 1;
+  switch (periodKind) {
+    case 2:
+      length = 5;
+      break;
+    case 3:
+      length = 15;
+      break;
+    case 4:
+      length = 30;
+      break;
+    case 5:
+      length = 60;
+      break;
+    case 10:
+      length = 180;
+      break;
+    default:
+      break;
+  }
+  if (!IsMinutePeriod(periodKind)) return m;
+  return length * ((m - 1) / length + 1);
+}
+
+uint32_t TimeToPackedDate(time_t when, int periodKind) {
+  struct tm t;
+  gmtime_r(&when, &t);
+  if (periodKind >= 6 && periodKind <= 9) return PackDate(6, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0);
+  return PackDate(1, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+}
+
+namespace {
+time_t DayTime(uint32_t yyyymmdd) {
+  struct tm t = {};
+  t.tm_year = static_cast<int>(yyyymmdd / 10000) - 1900;
+  t.tm_mon = static_cast<int>(yyyymmdd / 100 % 100) - 1;
+  t.tm_mday = static_cast<int>(yyyymmdd % 100);
+  return timegm(&t);
+}
+}  // namespace
+
+int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, int periodKind, time_t& barStart,
+                      PushTotals& totals, const QuoteKind& kind) {
+  const int divisor = kind.volumeDivisor == 0 ? 1 : kind.volumeDivisor;
+  const bool dayPeriod = periodKind >= 6 && periodKind <= 9;
+  struct tm quoteTm;
+  gmtime_r(&quoteTime, &quoteTm);
+  bool isNew = bar.date == 0, absolute = false;
+  if (!isNew) {
+    if (periodKind == 6 || periodKind == 8 || periodKind == 7 || periodKind == 9) {
+      const time_t barTime = DayTime(bar.date);
+      struct tm barTm;
+      gmtime_r(&barTime, &barTm);
+      if (periodKind == 6) isNew = barTm.tm_mday != quoteTm.tm_mday || barTm.tm_mon != quoteTm.tm_mon;
+      else if (periodKind == 8) isNew = barTm.tm_mon != quoteTm.tm_mon || barTm.tm_year != quoteTm.tm_year;
+      else if (periodKind == 7) isNew = !(quoteTm.tm_wday >= barTm.tm_wday && quoteTime - barTime < 7 * 86400);
+      absolute = !isNew;
+    } else if (IsMinutePeriod(periodKind)) {
+      if (barStart == 0) barStart = quoteTime;
+      if (TimeToPackedDate(barStart, periodKind) != TimeToPackedDate(quoteTime, periodKind)) {
+        isNew = true;
+        barStart = quoteTime;
+      }
+    } else {
+      isNew = true;
+    }
+  }
+  const float amount = QuoteAmount(q, kind.futuresLike);
+  const int32_t volumeStep = totals.lastVolume != 0 && q.volume != totals.lastVolume
+                                 ? static_cast<int32_t>((static_cast<int64_t>(q.volume) - totals.lastVolume) / divisor)
+                                 : 0;
+  int32_t amountStep = 0;
+  if (kind.futuresLike) amountStep = static_cast<int32_t>(amount - totals.lastAmount);
+  else if (totals.lastAmount > 0)
+    amountStep = static_cast<int32_t>((amount - totals.lastAmount) * kind.amountFactor / 1000);
+  if (isNew) {
+    if (dayPeriod) {
+      bar.open = q.open;
+      bar.high = q.high;
+      bar.low = q.low;
+    } else {
+      bar.open = bar.high = bar.low = q.newest;
+    }
+    bar.close = q.newest;
+    bar.volume = static_cast<uint32_t>(volumeStep);
+    bar.amount = amountStep;
+  } else {
+    bar.close = q.newest;
+    if (periodKind == 6) {
+      bar.high = q.high;
+      bar.low = q.low;
+    } else {
+      bar.high = std::max(bar.high, bar.close);
+      bar.low = std::min(bar.low, bar.close);
+    }
+    if (!absolute) {
+      bar.volume += static_cast<uint32_t>(volumeStep);
+      bar.amount += amountStep;
+    } else if (periodKind == 6) {
+      bar.volume = q.volume / static_cast<uint32_t>(divisor);
+      const uint16_t type = static_cast<uint16_t>(kind.codeType);
+      if (kind.futuresLike || (type & 0xF000) == 0x4000) bar.amount = static_cast<int32_t>(amount);
+      else if (kind.listedSpot || (type & 0xFF00) == 0x6300)
+        bar.amount = static_cast<int32_t>(amount * kind.amountFactor * 10);
+      else bar.amount = static_cast<int32_t>(amount * kind.amountFactor / (kind.priceUnit > 0 ? kind.priceUnit : 1));
+    }
+  }
+  totals.lastVolume = q.volume;
+  totals.lastAmount = amount;
+  const uint16_t type = static_cast<uint16_t>(kind.codeType);
+  if ((type & 0xF000) == 0x8000 || (type & 0xFF00) == 0x6300 || (type & 0xFF00) == 0x6400) {
+    bar.volume = 0;
+    totals.lastVolume = 0;
+  }
+  bar.extra = q.extra * 10;
+  bar.date = TimeToPackedDate(quoteTime, periodKind);
+  return isNew ? 1 : 0;
+}
+
+void InvertPrices(std::vector<KLineBar>& bars, int priceUnit) {
+  const int64_t square = static_cast<int64_t>(priceUnit) * priceUnit;
+  auto invert = [&](int32_t v) { return v > 0 ? static_cast<int32_t>(square / v) : v; };
+  for (KLineBar& bar : bars) {
+    bar.open = invert(bar.open);
+    bar.close = invert(bar.close);
+    bar.high = invert(bar.high);
+    bar.low = invert(bar.low);
+    if (bar.high > 0 && bar.low > 0) std::swap(bar.high, bar.low);  // the lowest price is now the highest
+  }
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The K-line data road: the bar record of the K-line charts, the request
+// parameters and the 0x402 request, the length-checked reading of the
+// K-line answers, the merging of received records into an item's sorted
+// block, the merged trend bars, the re-dating of night-session minute
+// records and the count of older records to ask for.
+//
+// Every count an answer carries is checked against the answer's length
+// before records are read, and every count that goes out in a request is
+// computed in 32 bits and clamped, so a large period never wraps.
+#include <stdint.h>
+#include <string.h>
+#include <time.h>
+
+#include <vector>
+
+#include "quotation/foundation/stocks/CodeInfo.h"
+
+#pragma pack(push, 1)
+// A bar. The first 32 bytes travel in answers and in the local store; the
+// flags and the mark are the client's own.
+struct KLineBar {
+  uint32_t date;  // YYYYMMDD, or (year - 1990) * 10^8 + MMDDhhmm in minute periods
+  int32_t open;
+  int32_t high;
+  int32_t low;
+  int32_t close;
+  int32_t amount;  // amount, or holding for futures-like instruments
+  uint32_t volume;
+  int32_t extra;
+  uint16_t flags;
+  int16_t spare;
+  uint32_t mark;  // id of the bar's entry in the pane's mark array, 0 for none
+};
+
+// The parameters of the K-line request; the pane keeps them and sends them
+// as the first 20 bytes of the request's payload.
+struct KLineRequestParams {
+  int16_t multiplier;   // base records per bar
+  int16_t storedCount;  // records received from the local store since the last reset
+  int32_t start;        // records already received from the server; -1 none older
+  uint16_t count;       // base records asked for
+  uint16_t baseType;    // 16 day, 48 five-minute, 192 one-minute, 224 second records
+  CodeInfo code;
+};
+#pragma pack(pop)
+static_assert(sizeof(KLineBar) == 40, "a bar is 40 bytes");
+static_assert(sizeof(KLineRequestParams) == 20, "the K-line parameters are 20 bytes");
+
+constexpr int KLineAnswerRecordSize = 32;
+constexpr uint16_t BarFromStore = 0x0800;
+
+namespace KLineType {
+constexpr uint16_t Request = 0x0402;
+constexpr uint16_t Records = 0x0400;
+constexpr uint16_t MoreRecords = 0x0402;
+constexpr uint16_t RecordsWithStart = 0x0409;
+constexpr uint16_t NewStart = 0x020C;
+constexpr uint16_t NoOlder = 0x0206;
+constexpr uint16_t RealTime = 0x0201;
+constexpr uint16_t Push = 0x0A01;
+}  // namespace KLineType
+
+// The period table: base type, base records per bar and name of a period
+// kind 1 to 10. Kind 9 takes its kind of base record and count from the
+// multi-period settings.
+struct MultiPeriodSetting {
+  int kind = 0;  // 0 days, 1 minutes, 2 seconds
+  int days = 10, minutes = 3, seconds = 3;
+};
+struct PeriodInfo {
+  int16_t multiplier = 0;
+  uint16_t baseType = 0;
+  int multiMode = 0;
+  const char* name = "";
+};
+// False for a kind outside 1 to 10.
+bool GetPeriodInfo(int kind, PeriodInfo& info, const MultiPeriodSetting& multi = MultiPeriodSetting());
+inline bool IsMinutePeriod(int kind) { return (kind >= 1 && kind <= 5) || kind == 10; }
+
+// ---- dates
+bool IsValidDayDate(uint32_t date);
+bool IsValidMinuteDate(uint32_t date);
+// A record enters the received records only with a valid date and positive prices.
+bool IsValidBar(const KLineBar& bar, bool minute);
+// The packed date of a calendar time for a period kind (minute form for
+// minute periods, YYYYMMDD for day periods).
+uint32_t PackDate(int kind, int year, int month, int day, int hour, int minute);
+
+// ---- requests
+// The real-time request: the head and one code (28 bytes, size 1).
+std::vector<uint8_t> BuildRealTimeRequest(const CodeInfo& code, uint8_t serial, uint32_t key);
+// The 44-byte K-line request for `code` with the parameters as they stand.
+std::vector<uint8_t> BuildKLineRequestBytes(const KLineRequestParams& params, const CodeInfo& code, uint8_t serial,
+                                            uint32_t key);
+// count * multiplier in 32 bits; above 0x7FFF it becomes 32000.
+uint16_t ScaledRequestCount(int count, int multiplier);
+// The first request of an overlay asks for count + start records from 0.
+uint16_t OverlayFirstCount(int count, int start);
+
+// ---- answers
+struct KLineAnswer {
+  uint16_t type = 0;
+  uint8_t serial = 0;
+  uint32_t key = 0;
+  CodeInfo code{};
+  int32_t newStart = 0;  // 0x409 and 0x20C
+  int declared = 0;      // the record count the answer states
+  std::vector<KLineBar> records;
+};
+// False for a packet shorter than the answer head or an unknown type. The
+// records read are at most what the answer's length holds.
+bool ReadKLineAnswer(const uint8_t* data, size_t length, KLineAnswer& out);
+
+// ---- merging
+// Both leave `received` unchanged when the merge gives nothing.
+void MergeDayRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer);
+void MergeMinuteRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer);
+// Chart mode 28749: runs of bars moving one way merge into one bar.
+void MergeTrendBars(std::vector<KLineBar>& working);
+// A minute record of a kind 0x6100 instrument: evening records belong to the
+// day before, 13:30 shows as 11:30. `year` is the bourse's trading year.
+uint32_t RedateNightRecord(uint32_t date, int year);
+
+// ---- older history
+struct HistoryState {
+  int32_t start = 0;
+  int morePending = 0;
+};
+// Base records to ask for when the user moves past the oldest bar; 0 while a
+// request is outstanding or when the server has no older records.
+int GetMoreHistoryCount(HistoryState& state, int periodKind, int multiDays = 10);
+
+// ---- the newest bar from real-time pushes
+// The fields of a push entry's real-time record the K-line panes read.
+struct RealTimeQuote {
+  int32_t open = 0, high = 0, low = 0, newest = 0;
+  uint32_t volume = 0;     // cumulative
+  int32_t amountBits = 0;  // cumulative amount or holding: float bits for futures-like instruments
+  int32_t lotSize = 0, extra = 0;
+};
+// What the bar arithmetic needs to know of the instrument.
+struct QuoteKind {
+  uint16_t codeType = 0;
+  bool futuresLike = false;  // amounts are floats and holdings
+  bool listedSpot = false;   // the listed spot contracts of market 0x6000
+  int volumeDivisor = 1;     // 0 becomes 1
+  int amountFactor = 1;
+  int priceUnit = 1000;
+};
+// The last cumulative totals a pane saw in pushes.
+struct PushTotals {
+  uint32_t lastVolume = 0;
+  float lastAmount = 0;
+};
+float QuoteAmount(const RealTimeQuote& quote, bool futuresLike);
+// A minute index raised to the end of its bar for minute periods.
+int RaiseToBarEnd(int minuteIndex, int periodKind);
+// The packed date of a time for a period kind.
+uint32_t TimeToPackedDate(time_t when, int periodKind);
+// Fills `bar` from a quote at `quoteTime`; answers 1 when the quote starts a
+// new bar. `barStart` is the start of the current minute bar (0: none yet).
+int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& quote, time_t quoteTime, int periodKind, time_t& barStart,
+                      PushTotals& totals, const QuoteKind& kind);
+// Prices as their reciprocals in price units (u * u / v); records without a
+// positive price keep it.
+void InvertPrices(std::vector<KLineBar>& bars, int priceUnit);

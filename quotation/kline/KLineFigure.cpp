@@ -1,0 +1,421 @@
+#include "quotation/kline/KLineFigure.h"
+
+#include <math.h>
+
+#include <algorithm>
+
+#include "quotation/chart/ChartView.h"
+
+const float ZoomTable[ZoomLevels] = {0.01f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 40, 50, 60, 70, 80};
+const float WideZoomTable[ZoomLevels] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 123, 140, 150, 160, 170, 180};
+
+namespace {
+constexpr int TitleBand = 14;
+bool IsFitAll(float body) { return fabsf(body - FitAllMarker) < 1e-6f; }
+}  // namespace
+
+CDrawTechKLine::CDrawTechKLine() : mode_(KLineMode::MoveCost) {
+  divHeight = 36;
+  SetZoomLevel(0);
+}
+
+CDrawTechKLine::CDrawTechKLine(const RECT& rect, const FigureMargins& margins, int level)
+    : CQVMinuteFigure(rect, margins), mode_(level == -1 ? KLineMode::TimeAxis : KLineMode::KLine) {
+  if (mode_ == KLineMode::KLine) divHeight = 54;
+  SetZoomLevel(mode_ == KLineMode::TimeAxis ? 0 : level);
+}
+
+CDrawTechKLine::~CDrawTechKLine() { delete indicator_; }
+
+int CDrawTechKLine::SetRect(const RECT& rect, CQVView* view) {
+  CQVMinuteFigure::SetRect(rect, view);
+  return 1;
+}
+
+void CDrawTechKLine::SetKLineData(const KLineBar* bars, int count, bool item) {
+  bars_ = bars;
+  hasItem_ = item;
+  SetDataCount(bars ? std::max(count, 0) : 0);
+}
+
+void CDrawTechKLine::SetIndicator(KLineIndicator* indicator) {
+  if (indicator_ != indicator) delete indicator_;
+  indicator_ = indicator;
+}
+
+void CDrawTechKLine::SetDataCount(int count) {
+  dataCount_ = std::max(count, 0);
+  if (dataCount_ == 0) cursor_ = -1;
+  CQVMinuteFigure::SetDataCount(dataCount_);  // recalculates
+  if (indicator_ && dataCount_ == 0) indicator_->CalcMaxMin(0, 0);
+}
+
+int CDrawTechKLine::SetZoomLevel(int level, CQVView* view, const CDrawTechKLine* source, int shown) {
+  if (level < 0 && !source) return 0;
+  if (mode_ == KLineMode::TimeAxis) {
+    pitch_ = body_ = 0;
+    trendZoom_ = level;
+    shownCount_ = shown;
+    fitAll_ = false;
+  } else if (source) {
+    pitch_ = source->pitch_;
+    body_ = source->body_;
+    fitAll_ = source->fitAll_;
+  } else {
+    level = std::min(std::max(level, 0), ZoomLevels - 1);
+    const float w = (wide_ ? WideZoomTable : ZoomTable)[level];
+    pitch_ = w;
+    if (wide_ || body_ > 3) body_ = std::max(w - w * 0.25f, 1.0f);
+    else body_ = level == 0 ? FitAllMarker : w - 1;
+    fitAll_ = !wide_ && level == 0;
+    if (fitAll_) body_ = FitAllMarker;
+  }
+  Recalc();
+  if (view) view->RedrawObject(this);
+  return shownCount_ - dataCount_ + (indicator_ ? indicator_->GetMaxParam() : 0);
+}
+
+void CDrawTechKLine::LayoutPositions(bool fromRight) {
+  positions_.assign(shownCount_ + 1, SlotPosition{0, 0});
+  if (fromRight) {
+    float x = static_cast<float>(plot_.right);
+    for (int i = shownCount_ - 1; i >= 0; --i) {
+      x -= pitch_;
+      positions_[i] = SlotPosition{x, i};
+    }
+  } else {
+    float x = static_cast<float>(static_cast<int>(body_) / 2 + plot_.left + 2);
+    for (int i = 0; i < shownCount_; ++i, x += pitch_) positions_[i] = SlotPosition{x, i};
+  }
+  positions_[shownCount_] = SlotPosition{static_cast<float>(plot_.right), plot_.right};
+}
+
+void CDrawTechKLine::RebuildDivisions() {
+  const int height = plot_.bottom - plot_.top;
+  divCount = divHeight > 0 ? height / divHeight : 1;
+  gridY_.clear();
+  if (divCount <= 0) return;
+  float y = static_cast<float>(plot_.bottom);
+  gridY_.push_back(plot_.bottom);
+  for (int k = 1; k < divCount; ++k) {
+    y = floorf(y - static_cast<float>(height) / divCount + 0.5f);
+    gridY_.push_back(static_cast<int>(y));
+  }
+  gridY_.push_back(plot_.top);
+}
+
+void CDrawTechKLine::Recalc() {
+  positions_.clear();
+  plot_ = GetPlotBoundsRect();
+  if (mode_ != KLineMode::TimeAxis) plot_.top = std::min(plot_.top + TitleBand, plot_.bottom);
+  const int width = plot_.right - plot_.left;
+  if (mode_ & KLineMode::TimeAxis) {
+    if (dataCount_ < 1) {
+      shownCount_ = 0;
+      pitch_ = 0;
+      return;
+    }
+    shownCount_ = dataCount_;
+    pitch_ = static_cast<float>(width - 2) / (dataCount_ > 1 ? dataCount_ - 1 : 1);
+    positions_.assign(shownCount_ + 1, SlotPosition{0, 0});
+    for (int i = 0; i < shownCount_; ++i)
+      positions_[i] = SlotPosition{std::min(plot_.left + 1 + i * pitch_ + 0.5f, plot_.right - 1.0f), i};
+    positions_[shownCount_] = SlotPosition{static_cast<float>(plot_.right), plot_.right};
+    RebuildDivisions();
+    cursor_ = 0;
+    return;
+  }
+  if (fitAll_ && hasItem_) {
+    pitch_ = dataCount_ > 0 ? static_cast<float>(width - 2) / dataCount_ : 2;
+    body_ = pitch_ - 1;
+  }
+  shownCount_ = pitch_ > 0 ? static_cast<int>((width - 2) / pitch_) : 0;
+  if (shownCount_ < 1) {
+    shownCount_ = std::max(shownCount_, 0);
+    return;
+  }
+  if (body_ > 1 && static_cast<int>(body_) % 2 == 0) body_ -= 1;
+  LayoutPositions(false);
+  RebuildDivisions();
+  if (cursor_ >= firstShown_ + shownCount_) ScrollTo(nullptr, cursor_ - shownCount_ + 1);
+  else if (dataCount_ - firstShown_ < shownCount_) ScrollTo(nullptr, dataCount_ - shownCount_);
+  else ScrollTo(nullptr, firstShown_);
+}
+
+void CDrawTechKLine::PageRange() {
+  if (!indicator_ || mode_ == KLineMode::TimeAxis) return;
+  indicator_->CalcMaxMin(firstShown_, DrawEnd());
+  max = indicator_->GetMax();
+  min = indicator_->GetMin();
+  const double r = trunc(max - min);
+  valueStep = divCount > 0 ? r / divCount / 2 : 0;
+  max = min + r;
+}
+
+int CDrawTechKLine::ScrollTo(CQVView* view, int first) {
+  firstShown_ = std::max(0, std::min(first, dataCount_ - 1));
+  PageRange();
+  if (view) view->RedrawObject(this);
+  return 1;
+}
+
+int CDrawTechKLine::SetVertRange(double minimum, double maximum, int code) {
+  const int height = plot_.bottom - plot_.top;
+  if (!indicator_ || height == 0) return 0;
+  if (code == 11) return 1;
+  window_ = VerticalWindow();
+  valueStep = (maximum - minimum) / height;
+  if (valueStep == 0) return 0;
+  window_.flag = static_cast<int>((indicator_->GetMax() - indicator_->GetMin()) / valueStep);
+  if (window_.flag == 0) return 0;
+  window_.low = static_cast<float>(minimum / valueStep);
+  window_.high = window_.low + height;
+  window_.value = trunc((options_ & KLineOption::PanUpper) ? window_.high : window_.low) * valueStep;
+  return 1;
+}
+
+void CDrawTechKLine::ScrollBy(CQVView* view, int value, int code) {
+  if (!indicator_) return;
+  const int end = DrawEnd();
+  switch (code) {
+    case 6:
+      indicator_->CalcMaxMin(firstShown_, end);
+      break;
+    case 8:
+      if (window_.flag) {
+        window_.low -= value;
+        window_.high -= value;
+        window_.value = trunc((options_ & KLineOption::PanUpper) ? window_.high : window_.low) * valueStep;
+      }
+      break;
+    case 11:
+      if (window_.flag) ((options_ & KLineOption::PanUpper) ? window_.high : window_.low) -= value;
+      break;
+    case 5: {
+      const double lo = indicator_->GetMin(), hi = indicator_->GetMax();
+      indicator_->CalcMaxMin(0, dataCount_);
+      SetVertRange(lo, hi);
+      break;
+    }
+    case 7: {
+      indicator_->CalcMaxMin(firstShown_, end);
+      const double lo = indicator_->GetMin(), hi = indicator_->GetMax();
+      indicator_->CalcMaxMin(0, dataCount_);
+      SetVertRange(lo, hi);
+      break;
+    }
+    case 9:
+    case 10:
+    case 18:
+      if (value != 0) Zoom((options_ & KLineOption::RightAligned) ? value : -value, 0, 0, code);
+      break;
+    default:
+      firstShown_ = std::max(0, std::min(value, dataCount_ - 1));
+      if (code == 17) PageRange();
+      break;
+  }
+  indicator_->CalcMarks(firstShown_, DrawEnd());
+  if (code == -1 || (code >= 5 && code <= 11)) return;
+  if (view) view->RedrawObject(this);
+}
+
+int CDrawTechKLine::ZoomCommand(const ZoomInAndOutData* record) {
+  if (!record || record->a == 0) return 0;
+  if (record->kind < 1 || record->kind > 4) {
+    Recalc();
+    return 0;
+  }
+  const int n = abs(firstShown_ - DrawEnd());
+  if (n == 0) return 0;
+  const int width = plot_.right - plot_.left;
+  float pitch = record->kind == 1 ? (width - 2) / record->a : record->kind == 3 ? pitch_ + record->a / n : record->a;
+  if (pitch <= 0) return 0;
+  if (record->kind >= 3 && (pitch > TableMax() || pitch == pitch_)) return 0;
+  pitch_ = pitch;
+  fitAll_ = false;
+  body_ = pitch - 1;
+  if (body_ > 3) body_ = truncf(body_ - body_ * 0.25f);
+  shownCount_ = static_cast<int>((width - 2) / pitch_);
+  if (shownCount_ < 1) {
+    shownCount_ = 0;
+    positions_.clear();
+    return 1;
+  }
+  const bool right = (options_ & KLineOption::RightAligned) != 0;
+  LayoutPositions(right);
+  if (!right)
+    for (int i = 0; i < shownCount_; ++i) positions_[i].x = body_ / 2 + plot_.left + 2 + i * pitch_;
+  RebuildDivisions();
+  cursor_ = static_cast<int>(record->b);
+  if (right) firstShown_ = std::max(0, std::min(static_cast<int>(record->b - shownCount_), dataCount_ - 1));
+  if (record->kind <= 2) Recalc();
+  return 1;
+}
+
+double CDrawTechKLine::XOfBar(int index) const {
+  const int p = index - firstShown_;
+  if (p < 0 || p >= shownCount_ || p >= static_cast<int>(positions_.size())) return -1;
+  return positions_[p].x;
+}
+
+POINT CDrawTechKLine::PointOfValue(double index, double value) const {
+  if (max == min) return POINT{-1, -1};
+  const int height = plot_.bottom - plot_.top;
+  const long dy = trunc(max - min) == 0 ? 0 : static_cast<long>((value - min) * height / (max - min));
+  POINT p;
+  p.y = plot_.bottom - dy;
+  p.x = positions_.empty() ? -1 : static_cast<long>((trunc(index) - firstShown_) * pitch_ + positions_[0].x);
+  return p;
+}
+
+int CDrawTechKLine::IndexOfPoint(int x, int y, bool exact) const {
+  if (positions_.empty()) return -1;
+  const float x0 = positions_[0].x;
+  if (!exact) {
+    if (pitch_ <= 0) return -1;
+    const int c = static_cast<int>(x - x0 + pitch_ / 2);
+    return (c < 0 ? static_cast<int>(c / pitch_ - 1) : static_cast<int>(c / pitch_)) + firstShown_;
+  }
+  if (y < plot_.top || y > plot_.bottom) return -1;
+  if (mode_ == KLineMode::TimeAxis) {
+    float from = x0 - body_ / 2;
+    for (int i = 0; i < shownCount_; ++i) {
+      const float to = i + 1 < shownCount_ ? positions_[i + 1].x : static_cast<float>(plot_.right);
+      if (x >= from && x < to) return i;
+      from = to;
+    }
+    return -1;
+  }
+  for (int p = 0; p < shownCount_; ++p) {
+    if (x >= positions_[p].x - pitch_ / 2 && x < positions_[p].x + pitch_ / 2)
+      return std::min(firstShown_ + p, dataCount_ - 1);
+  }
+  return -1;
+}
+
+int CDrawTechKLine::FindBarByDate(uint32_t date, int& nearest) const {
+  nearest = -1;
+  if (!bars_ || dataCount_ < 1) return -2;
+  int lo = 0, hi = dataCount_ - 1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (bars_[mid].date == date) return mid;
+    if (bars_[mid].date < date) {
+      nearest = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return -1;
+}
+
+uint32_t CDrawTechKLine::EncodeBarTime(int kind, const BarTime& t) {
+  if (kind >= 1 && kind <= 5) return PackDate(1, t.year, t.month, t.day, t.hour, t.minute);
+  if (kind >= 6 && kind <= 9) return PackDate(6, t.year, t.month, t.day, 0, 0);
+  return static_cast<uint32_t>(kind);
+}
+
+int CDrawTechKLine::DecodeBarTime(int kind, uint32_t date, BarTime& t) {
+  t = BarTime();
+  if (kind >= 1 && kind <= 5) {
+    t.year = static_cast<uint16_t>(date / 100000000 + 1990);
+    t.month = date / 1000000 % 100;
+    t.day = date / 10000 % 100;
+    t.hour = date / 100 % 100;
+    t.minute = date % 100;
+    return 1;
+  }
+  if (kind >= 6 && kind <= 9) {
+    t.year = static_cast<uint16_t>(date / 10000);
+    t.month = date / 100 % 100;
+    t.day = date % 100;
+    return 1;
+  }
+  return kind - 1;
+}
+
+void CDrawTechKLine::StartReplay() {
+  replayOn_ = true;
+  replayFirst_ = 0;
+  replayStart_ = 0;
+  replayEnd_ = std::min(dataCount_, firstShown_ + shownCount_);
+  replayStep_ = 0;
+  firstShown_ = 0;
+  replayPitch_ = pitch_;
+  trendZoom_ = 6;
+  SetZoomLevel(6);
+  firstShown_ = 0;
+}
+
+void CDrawTechKLine::StopReplay() {
+  ScrollBy(nullptr, replayEnd_ - shownCount_, 17);
+  firstShown_ = std::max(0, std::min(replayEnd_ - shownCount_, dataCount_ - 1));
+  const int level = static_cast<int>(floorf(replayPitch_ + 0.5f));
+  replayOn_ = false;
+  replayEnd_ = replayStart_ = replayStep_ = 0;
+  SetZoomLevel(level);
+}
+
+void CDrawTechKLine::StepReplay(int steps) {
+  const int step = std::max(0, std::min(replayStep_ + steps, replayEnd_ - replayStart_));
+  if (step == replayStep_) return;
+  replayStep_ = step;
+  const int e = replayStart_ + replayStep_;
+  if (e < replayFirst_) {
+    replayFirst_ = e;
+    firstShown_ = std::max(0, std::min(e, dataCount_ - 1));
+  } else if (e - replayFirst_ > shownCount_) {
+    replayFirst_ = e - shownCount_;
+    firstShown_ = std::max(0, std::min(replayFirst_, dataCount_ - 1));
+  } else if (indicator_ && indicator_->IsKLine()) {
+    indicator_->CalcMaxMin(replayFirst_, e);
+  }
+}
+
+void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
+  if (!dc) return;
+  CPen grid(PS_DOT, 1, RGB(168, 0, 0));
+  CPen* old = dc->SelectObject(&grid);
+  for (int y : gridY_) {
+    dc->MoveTo(plot_.left, y);
+    dc->LineTo(plot_.right, y);
+  }
+  dc->SelectObject(old);
+  if (!bars_ || positions_.empty()) return;
+  double hi = max, lo = min;
+  if (!indicator_) {
+    hi = -1e300;
+    lo = 1e300;
+    for (int i = firstShown_; i < DrawEnd(); ++i) {
+      hi = std::max<double>(hi, bars_[i].high);
+      lo = std::min<double>(lo, bars_[i].low);
+    }
+  }
+  if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
+  if (hi == lo) return;
+  const double height = plot_.bottom - plot_.top;
+  auto yOf = [&](double v) { return static_cast<int>(plot_.bottom - (v - lo) * height / (hi - lo)); };
+  const int half = static_cast<int>(body_) / 2;
+  const int end = replayOn_ ? std::min(DrawEnd(), replayStart_ + replayStep_) : DrawEnd();
+  for (int i = firstShown_; i < end; ++i) {
+    const KLineBar& bar = bars_[i];
+    const bool rising = bar.close >= bar.open;
+    const COLORREF outline = rising ? RGB(255, 60, 60) : RGB(0, 255, 230);
+    const int x = static_cast<int>(positions_[i - firstShown_].x);
+    CPen pen(PS_SOLID, 1, outline);
+    CPen* previous = dc->SelectObject(&pen);
+    dc->MoveTo(x, yOf(bar.high));
+    dc->LineTo(x, yOf(bar.low) + 1);
+    RECT body{x - half, yOf(std::max(bar.open, bar.close)), x + half + 1, yOf(std::min(bar.open, bar.close)) + 1};
+    if (rising) {
+      CBrush fill(RGB(0, 0, 0)), frame(outline);
+      dc->FillRect(&body, &fill);
+      dc->FrameRect(&body, &frame);
+    } else {
+      CBrush fill(RGB(0, 255, 230));
+      dc->FillRect(&body, &fill);
+    }
+    dc->SelectObject(previous);
+  }
+}

@@ -1,0 +1,153 @@
+#pragma once
+// CDrawTechKLine, the K-line figure: a run of bars at a pitch taken from the
+// zoom level (K-line mode) or spread evenly over the plot (time-axis mode),
+// the bar position table every drawing, hit test and index lookup reads,
+// the vertical range of its indicator, scrolling, zoom records, replay and
+// the conversion of bar dates. The figure only points at its bars; whoever
+// owns them hands it the new pointer, or a count of 0, when they change.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "quotation/chart/Figure.h"
+#include "quotation/kline/KLineData.h"
+
+// A zoom state the figure sends to its pane and the pane stacks.
+struct ZoomInAndOutData {
+  uint8_t kind = 0;  // 1 range, 2 back from range, 3 delta, 4 back from delta, 5 clear the stack
+  float a = 0, b = 0;
+  ZoomInAndOutData* next = nullptr;  // owned
+  ~ZoomInAndOutData() { delete next; }
+};
+
+// A date and time as the replay exchanges them.
+struct BarTime {
+  uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0;
+};
+
+// What the figure needs of its indicator: the value range over a run of
+// bars, the marks over the page and the drawing of its bars.
+class KLineIndicator {
+ public:
+  virtual ~KLineIndicator() = default;
+  virtual void CalcMaxMin(int first, int end) = 0;
+  virtual double GetMax() const = 0;
+  virtual double GetMin() const = 0;
+  virtual void CalcMarks(int first, int end) {}
+  virtual int GetMaxParam() const { return 0; }
+  virtual bool IsKLine() const { return false; }
+};
+
+namespace KLineMode {
+constexpr uint16_t TimeAxis = 1;
+constexpr uint16_t KLine = 2;
+constexpr uint16_t MoveCost = 4;
+constexpr uint16_t Flipped = 8;
+}  // namespace KLineMode
+
+namespace KLineOption {
+constexpr uint32_t RightAligned = 0x20;
+constexpr uint32_t PanUpper = 0x40;
+}  // namespace KLineOption
+
+constexpr float FitAllMarker = 0.01f;
+constexpr int ZoomLevels = 17;
+extern const float ZoomTable[ZoomLevels];
+extern const float WideZoomTable[ZoomLevels];
+
+class CDrawTechKLine : public CQVMinuteFigure {
+ public:
+  // Moving-cost figure.
+  CDrawTechKLine();
+  // K-line (level >= 0) or time-axis (level -1) figure.
+  CDrawTechKLine(const RECT& rect, const FigureMargins& margins, int level);
+  ~CDrawTechKLine() override;
+
+  int SetRect(const RECT& rect, CQVView* view) override;
+  void SetDataCount(int count) override;
+  void Recalc() override;
+  void Draw(CDC* dc, const RECT& clip) override;
+  bool IsKLineFigure() const override { return mode_ == KLineMode::KLine; }
+
+  // The bars shown and their count; `item` tells that a data item backs
+  // them (fit-all then fits its records).
+  void SetKLineData(const KLineBar* bars, int count, bool item = true);
+  // The indicator; owned.
+  void SetIndicator(KLineIndicator* indicator);
+  KLineIndicator* GetIndicator() const { return indicator_; }
+  const KLineBar* Bars() const { return bars_; }
+  // The wide table is used in a single-figure pane.
+  void SetSingleFigurePane(bool single) { wide_ = single; }
+  void SetChartOptions(uint32_t options) { options_ = options; }
+
+  // Answers how many more bars the figure could show than it has.
+  int SetZoomLevel(int level, CQVView* view = nullptr, const CDrawTechKLine* source = nullptr, int shown = 0);
+  int ScrollTo(CQVView* view, int first);
+  void ScrollBy(CQVView* view, int value, int code = -1);
+  int ZoomCommand(const ZoomInAndOutData* record);
+  int SetVertRange(double minimum, double maximum, int code = -1);
+
+  double XOfBar(int index) const;
+  POINT PointOfValue(double index, double value) const;
+  int IndexOfPoint(int x, int y, bool exact) const;
+  // -2 without records; else the index of the date, or -1 with `nearest`
+  // the last record before it (-1 when the date lies before all).
+  int FindBarByDate(uint32_t date, int& nearest) const;
+  static uint32_t EncodeBarTime(int kind, const BarTime& time);
+  static int DecodeBarTime(int kind, uint32_t date, BarTime& time);
+  int GetExtraBarsNeeded(int lookBack) const { return shownCount_ + lookBack - dataCount_; }
+
+  // Replay: the figure shows zoom level 6 and the bars up to the position.
+  void StartReplay();
+  void StopReplay();
+  void StepReplay(int steps);
+  int ReplayEnd() const { return replayOn_ ? replayStart_ + replayStep_ : -1; }
+
+  uint16_t Mode() const { return mode_; }
+  int FirstShown() const { return firstShown_; }
+  int ShownCount() const { return shownCount_; }
+  int DataCount() const { return dataCount_; }
+  float Pitch() const { return pitch_; }
+  float BodyWidth() const { return body_; }
+  int CursorIndex() const { return cursor_; }
+  void SetCursorIndex(int index) { cursor_ = index; }
+  int DrawEnd() const { return std::min(dataCount_, firstShown_ + shownCount_); }
+  RECT PlotRect() const { return plot_; }
+  const std::vector<SlotPosition>& Positions() const { return positions_; }
+  const std::vector<int>& GridY() const { return gridY_; }
+  // The vertical window of the pan.
+  struct VerticalWindow {
+    int flag = 0;
+    float low = 0, high = 0;
+    double value = 0;
+  };
+  const VerticalWindow& Window() const { return window_; }
+  double valueStep = 0;
+
+ protected:
+  // Zoom by a mouse delta (the interaction's; nothing here).
+  virtual int Zoom(int delta, int from, int to, int code) { return 0; }
+  float TableMax() const { return (wide_ ? WideZoomTable : ZoomTable)[ZoomLevels - 1]; }
+  void LayoutPositions(bool fromRight);
+  void RebuildDivisions();
+  void PageRange();
+
+  uint16_t mode_ = KLineMode::KLine;
+  const KLineBar* bars_ = nullptr;
+  int dataCount_ = 0;
+  bool hasItem_ = false;
+  bool wide_ = false;
+  bool fitAll_ = false;
+  uint32_t options_ = 0;
+  KLineIndicator* indicator_ = nullptr;
+  int firstShown_ = 0, shownCount_ = 0, cursor_ = -1, trendZoom_ = 0;
+  float pitch_ = 0, body_ = FitAllMarker;
+  RECT plot_{};
+  std::vector<SlotPosition> positions_;
+  std::vector<int> gridY_;
+  VerticalWindow window_;
+  bool replayOn_ = false;
+  int replayStart_ = 0, replayEnd_ = 0, replayStep_ = 0, replayFirst_ = 0;
+  float replayPitch_ = 0;
+};

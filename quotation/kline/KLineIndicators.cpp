@@ -1,0 +1,159 @@
+#include "quotation/kline/KLineIndicators.h"
+
+#include <strings.h>
+
+#include <algorithm>
+
+void CTechAnalysisObj::SetDataCount(int count) {
+  dataCount_ = std::max(count, 0);
+  for (IndicatorLine& line : lines_) line.values.assign(dataCount_, INT32_MAX);
+}
+
+int CTechAnalysisObj::GetMaxParam() const {
+  int best = 0;
+  for (int32_t p : params_) best = std::max(best, p);
+  return best;
+}
+
+void CTechAnalysisObj::CalcRange(int first, int end, int reset) {
+  drawn_ = 0;
+  if (dataCount_ == 0) {
+    max_ = NoMax;
+    min_ = NoMin;
+    return;
+  }
+  if (!(first < end && first >= 0 && end <= dataCount_)) return;
+  if (reset) {
+    max_ = NoMax;
+    min_ = NoMin;
+  }
+  if (!references_.empty()) {
+    max_ = NoMax;
+    min_ = NoMin;
+    for (double v : references_) {
+      max_ = std::max(max_, v);
+      min_ = std::min(min_, v);
+    }
+  }
+  for (const IndicatorLine& line : lines_) {
+    if (line.values.empty() || !(line.style & 0x200000) || (line.style & 0x40000000)) continue;
+    ++drawn_;
+    double lineMax = NoMax, lineMin = NoMin;
+    for (int i = first; i < end && i < static_cast<int>(line.values.size()); ++i) {
+      if (line.values[i] == INT32_MAX) continue;
+      lineMax = std::max<double>(lineMax, line.values[i]);
+      lineMin = std::min<double>(lineMin, line.values[i]);
+    }
+    if (lineMax == lineMin && lineMin != NoMin && end == 1) {
+      const double v = lineMax;
+      lineMin = v > 0 ? 0 : v == 0 ? -1 : v;
+      lineMax = v > 0 ? v : v == 0 ? 1 : 0;
+    }
+    if (lineMin != NoMin) min_ = std::min(min_, lineMin);
+    if (lineMax != NoMax) max_ = std::max(max_, lineMax);
+  }
+}
+
+CTechAnalysisKLine::CTechAnalysisKLine(CDrawTechKLine* figure) : CTechAnalysisObj(figure) { name_ = "KLINE"; }
+
+void CTechAnalysisKLine::CalcRange(int first, int end, int reset) {
+  if (dataCount_ == 0) {
+    max_ = NoMax;
+    min_ = NoMin;
+    return;
+  }
+  if (!(first < end && first >= 0 && end <= dataCount_)) return;
+  if (reset) {
+    max_ = NoMax;
+    min_ = NoMin;
+  }
+  const KLineBar* bars = figure_ ? figure_->Bars() : nullptr;
+  double high = 0, low = 0;
+  if (bars) {
+    int32_t h = INT32_MIN, l = INT32_MAX;
+    for (int i = first; i < end; ++i) {
+      if (bars[i].date == 0) continue;
+      h = std::max(h, bars[i].high);
+      l = std::min(l, bars[i].low);
+    }
+    if (h != INT32_MIN) {
+      high = h;
+      low = l;
+    }
+  }
+  max_ = high;
+  min_ = low;
+  if (max_ != NoMax) max_ = max_ + (max_ - min_) * 0.05;
+  if (min_ != NoMin) min_ = min_ - (max_ - min_) * 0.05;
+  if (reset == 2) CalcMarks(first, end);
+  else if (figure_) CalcMarks(figure_->FirstShown(), figure_->DrawEnd());
+}
+
+void CTechAnalysisKLine::CalcMarks(int first, int end) {
+  const KLineBar* bars = figure_ ? figure_->Bars() : nullptr;
+  if (dataCount_ == 0 || !bars || !(first < end && first >= 0 && end <= dataCount_)) {
+    if (dataCount_ == 0) lowIndex_ = highIndex_ = -1, lowValue_ = highValue_ = -1;
+    return;
+  }
+  lowIndex_ = highIndex_ = -1;
+  lowValue_ = NoMin;
+  highValue_ = NoMax;
+  volumeSum_ = 0;
+  for (int i = first; i < end; ++i) {
+    if (bars[i].date == 0) continue;
+    if (bars[i].low < lowValue_) lowValue_ = bars[i].low, lowIndex_ = i;
+    if (bars[i].high > highValue_) highValue_ = bars[i].high, highIndex_ = i;
+    volumeSum_ += bars[i].volume;
+  }
+}
+
+CTechAnalysisMIKE::CTechAnalysisMIKE(CDrawTechKLine* figure) : CTechAnalysisObj(figure) {
+  name_ = "MIKE";
+  params_ = {25};
+  lines_.resize(7);
+}
+
+void CTechAnalysisMIKE::Calculate(const KLineBar* bars, int first, int end) {
+  if (!bars || !(first < end && first >= 0 && end <= dataCount_)) return;
+  for (int32_t p : params_)
+    if (p < 1) return;
+  const int n = params_[0];
+  for (IndicatorLine& line : lines_)
+    if (static_cast<int>(line.values.size()) < dataCount_) line.values.resize(dataCount_, INT32_MAX);
+  for (int i = first; i < end; ++i) {
+    if (i < n) {
+      for (IndicatorLine& line : lines_) line.values[i] = 0;
+      continue;
+    }
+    int64_t hh = INT32_MIN, ll = INT32_MAX, s = 0;
+    for (int k = i - n; k < i; ++k) {
+      hh = std::max<int64_t>(hh, bars[k].high);
+      ll = std::min<int64_t>(ll, bars[k].low);
+      s += (static_cast<int64_t>(bars[k].high) + bars[k].low + bars[k].close) / 3;
+    }
+    const int64_t values[7] = {(2 * s - n * ll) / n, ((hh - ll) * n + s) / n, (2 * hh - ll) * n / n,
+                               (2 * s - n * hh) / n, ((ll - hh) * n + s) / n, (2 * ll - hh) * n / n,
+                               bars[i].close};
+    for (int k = 0; k < 7; ++k) lines_[k].values[i] = static_cast<int32_t>(values[k]);
+  }
+}
+
+CTechAnalysisObj* CreateTechAnalysisObj(const char* name, bool strict) {
+  static const struct {
+    const char* name;
+    int style;
+  } styles[] = {{"KLINE", BarStyle::Candles}, {"CLOSE", BarStyle::CloseLine},   {"BAR", BarStyle::Ohlc},
+                {"TWR", BarStyle::Tower},     {"CNDEQV", BarStyle::EquiVolume}, {"NEWPRICE", NewPriceStyle},
+                {"XO", BarStyle::PointFigure}};
+  if (name) {
+    for (const auto& s : styles) {
+      if (strcasecmp(name, s.name) == 0) {
+        auto* object = new CTechAnalysisKLine;
+        object->SetBarStyle(s.style);
+        return object;
+      }
+    }
+    if (strict) return nullptr;
+  }
+  return new CTechAnalysisObj;
+}

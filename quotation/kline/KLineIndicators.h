@@ -1,0 +1,85 @@
+#pragma once
+// The indicator objects of the K-line figures: the price bars in one of
+// their styles (CTechAnalysisKLine), an object of named lines that a formula
+// fills (CTechAnalysisObj) and the MIKE lines computed in code
+// (CTechAnalysisMIKE), with the factory that makes them by name.
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/kline/KLineFigure.h"
+
+// The bar styles are the framework's (BarStyle); the newest-price style is ours.
+constexpr int NewPriceStyle = 28730;
+
+constexpr double NoMax = -2147483648.0;
+constexpr double NoMin = 2147483647.0;
+
+// One line of an indicator: its values (no value: INT32_MAX) and style word.
+struct IndicatorLine {
+  std::string name;
+  uint32_t style = 0x200000;  // 0x200000 drawn and measured; 0x40000000 never measured
+  std::vector<int32_t> values;
+};
+
+class CTechAnalysisObj : public KLineIndicator {
+ public:
+  explicit CTechAnalysisObj(CDrawTechKLine* figure = nullptr) : figure_(figure) {}
+  void SetFigure(CDrawTechKLine* figure) { figure_ = figure; }
+  void SetName(const std::string& name) { name_ = name; }
+  const std::string& GetName() const { return name_; }
+  virtual void SetDataCount(int count);
+  int DataCount() const { return dataCount_; }
+  std::vector<IndicatorLine>& Lines() { return lines_; }
+  // Reference values of the figure's plot (REFLINE lines).
+  std::vector<double>& ReferenceValues() { return references_; }
+  std::vector<int32_t>& Params() { return params_; }
+
+  void CalcMaxMin(int first, int end) override { CalcRange(first, end, 1); }
+  virtual void CalcRange(int first, int end, int reset);
+  double GetMax() const override { return max_; }
+  double GetMin() const override { return min_; }
+  int GetMaxParam() const override;
+  int DrawnLineCount() const { return drawn_; }
+
+ protected:
+  CDrawTechKLine* figure_;
+  std::string name_;
+  int dataCount_ = 0;
+  int drawn_ = 0;
+  double max_ = NoMax, min_ = NoMin;
+  std::vector<IndicatorLine> lines_;
+  std::vector<double> references_;
+  std::vector<int32_t> params_;
+};
+
+class CTechAnalysisKLine : public CTechAnalysisObj {
+ public:
+  explicit CTechAnalysisKLine(CDrawTechKLine* figure = nullptr);
+  void SetBarStyle(int style) { style_ = style; }
+  int GetBarStyle() const { return style_; }
+  bool IsKLine() const override { return true; }
+  void CalcRange(int first, int end, int reset) override;
+  void CalcMarks(int first, int end) override;
+  int LowIndex() const { return lowIndex_; }
+  int HighIndex() const { return highIndex_; }
+  double VolumeSum() const { return volumeSum_; }
+
+ private:
+  int style_ = -1;
+  int lowIndex_ = -1, highIndex_ = -1;
+  double lowValue_ = -1, highValue_ = -1, volumeSum_ = 0;
+};
+
+class CTechAnalysisMIKE : public CTechAnalysisObj {
+ public:
+  explicit CTechAnalysisMIKE(CDrawTechKLine* figure = nullptr);
+  // The seven lines over bars first .. end - 1 of `bars`.
+  void Calculate(const KLineBar* bars, int first, int end);
+  void CalcRange(int, int, int) override {}
+};
+
+// By bar-style name (case ignored) a K-line object; otherwise an unbound
+// formula object, or null when `strict`.
+CTechAnalysisObj* CreateTechAnalysisObj(const char* name, bool strict);

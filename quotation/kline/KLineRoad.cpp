@@ -1,0 +1,126 @@
+#include "quotation/kline/KLineRoad.h"
+
+#include <new>
+
+#include "platform/idtable.h"
+
+KLineRoad::KLineRoad() : key_(platform::IdOf(this)) {}
+
+KLineRoad::~KLineRoad() { platform::ReleaseId(this); }
+
+void KLineRoad::SetMain(const CodeInfo& code, int periodKind) {
+  items_.clear();
+  items_.push_back(KLineItem{code, false, {}});
+  period_ = periodKind;
+  params_ = KLineRequestParams();
+  history_ = HistoryState();
+  totals_ = PushTotals();
+  barStart_ = 0;
+  fromLocal_ = false;
+}
+
+void KLineRoad::AddOverlay(const CodeInfo& code) { items_.push_back(KLineItem{code, false, {}}); }
+
+int KLineRoad::FindItem(const CodeInfo& code) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].code.type == code.type && memcmp(items_[i].code.code, code.code, sizeof code.code) == 0)
+      return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<std::vector<uint8_t>> KLineRoad::BuildRequests(uint8_t serial, int figureBars) {
+  std::vector<std::vector<uint8_t>> out;
+  PeriodInfo info;
+  if (items_.empty() || !GetPeriodInfo(period_, info)) return out;
+  params_.multiplier = info.multiplier;
+  params_.baseType = info.baseType;
+  if (params_.start <= 0) {
+    params_.start = 0;
+    history_.morePending = 0;
+    history_.start = 0;
+    int count = figureBars > 0 ? figureBars : params_.count;
+    if (count < 30) count = 80;
+    params_.count = ScaledRequestCount(count, info.multiplier);
+  }
+  params_.code = items_[0].code;
+  out.push_back(BuildKLineRequestBytes(params_, items_[0].code, serial, key_));
+  for (size_t i = 1; i < items_.size(); ++i) {
+    KLineRequestParams overlay = params_;
+    if (!items_[i].firstRequested) {
+      overlay.count = OverlayFirstCount(params_.count, params_.start);
+      overlay.start = 0;
+      items_[i].firstRequested = true;
+    }
+    out.push_back(BuildKLineRequestBytes(overlay, items_[i].code, serial, key_));
+  }
+  return out;
+}
+
+int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSerial, bool fromLocalStore) {
+  KLineAnswer answer;
+  if (!ReadKLineAnswer(data, length, answer)) return -1;
+  if (answer.serial != currentSerial) return -1;
+  if (answer.key == 0 || platform::Resolve(answer.key) != this) return -1;
+  const int item = FindItem(answer.code);
+  if (item < 0) return -1;
+  switch (answer.type) {
+    case KLineType::NewStart:
+      params_.start = history_.start = answer.newStart;
+      return -1;
+    case KLineType::NoOlder:
+      params_.start = history_.start = -1;
+      history_.morePending = 0;
+      return -1;
+    default:
+      break;
+  }
+  if (!fromLocalStore) {
+    if (answer.type == KLineType::RecordsWithStart) params_.start = answer.newStart;
+    else params_.start += static_cast<int32_t>(answer.records.size());
+    history_.start = params_.start;
+    history_.morePending = 0;
+  }
+  fromLocal_ = fromLocalStore;
+  const bool minute = period_ >= 1 && period_ <= 5;
+  const bool night = minute && (static_cast<uint16_t>(items_[0].code.type) & 0xFF00) == 0x6100;
+  if (fromLocalStore) {
+    params_.storedCount = static_cast<int16_t>(params_.storedCount + answer.records.size());
+    for (KLineBar& bar : answer.records) bar.flags |= BarFromStore;
+  } else {
+    const uint16_t type = static_cast<uint16_t>(answer.code.type);
+    for (KLineBar& bar : answer.records) {
+      if ((type & 0xFF00) == 0x6300 || (type & 0xF000) == 0x8000) bar.volume = 0;
+      if (night && tradingYear_ > 0) bar.date = RedateNightRecord(bar.date, tradingYear_);
+    }
+  }
+  try {
+    if (minute) MergeMinuteRecords(items_[item].received, answer.records);
+    else MergeDayRecords(items_[item].received, answer.records);
+  } catch (const std::bad_alloc&) {
+    return -1;  // the item keeps its records
+  }
+  return item;
+}
+
+int KLineRoad::UpdateCurrentBar(const RealTimeQuote& quote, time_t quoteTime, const QuoteKind& kind) {
+  if (items_.empty() || period_ == 10) return 0;
+  if (totals_.lastVolume == 0 && (static_cast<uint16_t>(kind.codeType) & 0xF000) != 0x8000) {
+    totals_.lastVolume = quote.volume;
+    totals_.lastAmount = QuoteAmount(quote, kind.futuresLike);
+    return 0;
+  }
+  std::vector<KLineBar>& received = items_[0].received;
+  KLineBar bar{};
+  if (!received.empty()) {
+    bar = received.back();
+    bar.flags = 0;
+    bar.mark = 0;
+  }
+  if (BuildBarFromQuote(bar, quote, quoteTime, period_, barStart_, totals_, kind)) {
+    received.push_back(bar);
+    return 1;
+  }
+  if (received.empty()) return 0;
+  received.back() = bar;
+  return 1;
+}

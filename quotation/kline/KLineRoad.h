@@ -1,0 +1,68 @@
+#pragma once
+// KLineRoad, the K-line pane's side of the data road: its request
+// parameters, its items (the main instrument and the overlays, each with
+// the records received for it), the requests it builds and the answers it
+// takes. The road's key is an id of the platform's id table, released with
+// the road, so a late answer never reaches a road that took its place.
+#include <stdint.h>
+
+#include <vector>
+
+#include "quotation/kline/KLineData.h"
+
+struct KLineItem {
+  CodeInfo code{};
+  bool firstRequested = false;
+  std::vector<KLineBar> received;
+};
+
+class KLineRoad {
+ public:
+  KLineRoad();
+  ~KLineRoad();
+  KLineRoad(const KLineRoad&) = delete;
+  KLineRoad& operator=(const KLineRoad&) = delete;
+
+  uint32_t Key() const { return key_; }
+  // The main instrument (item 0) and the overlays after it; a new main
+  // instrument clears the items and the counters.
+  void SetMain(const CodeInfo& code, int periodKind);
+  void AddOverlay(const CodeInfo& code);
+  std::vector<KLineItem>& Items() { return items_; }
+  KLineRequestParams& Params() { return params_; }
+  HistoryState& History() { return history_; }
+  int PeriodKind() const { return period_; }
+  // Code kind of the main instrument for re-dating (0x6100 instruments) and
+  // the bourse's trading year.
+  void SetTradingYear(int year) { tradingYear_ = year; }
+
+  // The main request then one per overlay; `figureBars` is what the K-line
+  // figure asks for (its bars, look-back, less what it holds), 0 without one.
+  // Empty when the period is refused.
+  std::vector<std::vector<uint8_t>> BuildRequests(uint8_t serial, int figureBars);
+
+  // Takes an answer addressed to the road: answers the index of the item
+  // that received records, -1 when nothing was taken. `currentSerial` is the
+  // serial of the last batch; other serials are stale.
+  int TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSerial, bool fromLocalStore);
+  bool LastFromLocalStore() const { return fromLocal_; }
+
+  // A real-time quote for the main instrument: the first push after an
+  // instrument change only records the totals; later ones update the newest
+  // bar or start one. Answers 1 when the received records changed.
+  int UpdateCurrentBar(const RealTimeQuote& quote, time_t quoteTime, const QuoteKind& kind);
+  const PushTotals& Totals() const { return totals_; }
+
+ private:
+  int FindItem(const CodeInfo& code) const;
+
+  uint32_t key_ = 0;
+  int period_ = 6;
+  int tradingYear_ = 0;
+  bool fromLocal_ = false;
+  KLineRequestParams params_{};
+  HistoryState history_;
+  PushTotals totals_;
+  time_t barStart_ = 0;
+  std::vector<KLineItem> items_;
+};

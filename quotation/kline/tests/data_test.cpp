@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <memory>
+
+#include "platform/idtable.h"
+#include "quotation/kline/KLineData.h"
+#include "quotation/kline/KLineRoad.h"
+
+namespace {
+CodeInfo Code(short type, const char* text) {
+  CodeInfo code{};
+  code.type = type;
+  memcpy(code.code, text, strnlen(text, 6));
+  return code;
+}
+
+KLineBar Bar(uint32_t date, int close, uint16_t flags = 0) {
+  KLineBar bar{};
+  bar.date = date;
+  bar.open = bar.high = bar.low = bar.close = close;
+  bar.volume = 10;
+  bar.flags = flags;
+  return bar;
+}
+
+// An answer packet: the 16-byte head, the count (and for 0x409 the new
+// start), then 32-byte records.
+std::vector<uint8_t> Answer(uint16_t type, uint8_t serial, uint32_t key, const CodeInfo& code,
+                            const std::vector<KLineBar>& bars, int declared = INT32_MIN, int32_t newStart = 0) {
+  std::vector<uint8_t> out(16, 0);
+  memcpy(out.data(), &type, 2);
+  out[2] = serial;
+  memcpy(out.data() + 4, &key, 4);
+  memcpy(out.data() + 8, &code, 8);
+  int32_t n = declared == INT32_MIN ? static_cast<int32_t>(bars.size()) : declared;
+  out.resize(20);
+  memcpy(out.data() + 16, type == KLineType::NewStart ? &newStart : &n, 4);
+  if (type == KLineType::RecordsWithStart) {
+    out.resize(24);
+    memcpy(out.data() + 20, &newStart, 4);
+  }
+  for (const KLineBar& bar : bars) {
+    size_t at = out.size();
+    out.resize(at + 32);
+    memcpy(out.data() + at, &bar, 32);
+  }
+  return out;
+}
+
+std::vector<uint32_t> Dates(const std::vector<KLineBar>& bars) {
+  std::vector<uint32_t> out;
+  for (const KLineBar& bar : bars) out.push_back(bar.date);
+  return out;
+}
+}  // namespace
+
+TEST(KLineRequest, GoldenBytesOfTheRealTimeAndKLineRequests) {
+  const CodeInfo code = Code(0x6000, "AU9999");
+  const std::vector<uint8_t> realTime = BuildRealTimeRequest(code, 7, 0x11223344);
+  const std::vector<uint8_t> expectRealTime = {0x01, 0x02, 7,   0,   0x44, 0x33, 0x22, 0x11, 0x00, 0x60,
+                                               'A',  'U',  '9', '9', '9',  '9',  1,    0,    0,    0,
+                                               0x00, 0x60, 'A', 'U', '9',  '9',  '9',  '9'};
+  EXPECT_EQ(expectRealTime, realTime);
+
+  KLineRoad road;
+  road.SetMain(code, 6);
+  const auto requests = road.BuildRequests(9, 20);
+  ASSERT_EQ(1u, requests.size());
+  const uint32_t key = road.Key();
+  const std::vector<uint8_t> expect = {0x02,
+                                       0x04,
+                                       9,
+                                       0,
+                                       uint8_t(key),
+                                       uint8_t(key >> 8),
+                                       uint8_t(key >> 16),
+                                       uint8_t(key >> 24),
+                                       0x00,
+                                       0x60,
+                                       'A',
+                                       'U',
+                                       '9',
+                                       '9',
+                                       '9',
+                                       '9',
+                                       3,
+                                       0,
+                                       0,
+                                       0,  // size 3, reserved
+                                       1,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,  // multiplier, stored, start
+                                       80,
+                                       0,
+                                       16,
+                                       0,  // count 80, day records
+                                       0x00,
+                                       0x60,
+                                       'A',
+                                       'U',
+                                       '9',
+                                       '9',
+                                       '9',
+                                       '9',
+                                       0,
+                                       0,
+                                       0,
+                                       0};
+  EXPECT_EQ(expect, requests[0]);
+  EXPECT_EQ(road.Key(), key);
+  EXPECT_EQ(static_cast<void*>(&road), platform::Resolve(key));
+}
+
+TEST(KLineRequest, CountsAreScaledIn32BitsAndClamped) {
+  struct Case {
+    int period, figureBars;
+    uint16_t expect;
+  } cases[] = {
+      {5, 20, 960},       // 60 minutes: 80 bars of 12 five-minute records
+      {6, 200, 200},      // days: the figure's own count
+      {10, 1000, 32000},  // 36000 base records cap at 32000
+      {10, 2000, 32000},  // 72000 would wrap to 6464 in 16 bits
+      {8, 1092, 32760},   // just under the cap
+      {8, 1093, 32000},   // just over it
+      {8, 1092 / 30, 1080},
+  };
+  for (const Case& c : cases) {
+    KLineRoad road;
+    road.SetMain(Code(0x1000, "600000"), c.period);
+    const auto requests = road.BuildRequests(1, c.figureBars);
+    ASSERT_EQ(1u, requests.size());
+    uint16_t count;
+    memcpy(&count, requests[0].data() + 28, 2);
+    EXPECT_EQ(c.expect, count) << c.period << " " << c.figureBars;
+  }
+  EXPECT_EQ(32000, ScaledRequestCount(2000, 36));
+  EXPECT_EQ(32000, OverlayFirstCount(30000, 5000));
+  KLineRoad refused;
+  refused.SetMain(Code(0x1000, "600000"), 11);
+  EXPECT_TRUE(refused.BuildRequests(1, 10).empty());
+}
+
+TEST(KLineRequest, FirstOverlayRequestCoversTheMainStartFromZero) {
+  KLineRoad road;
+  road.SetMain(Code(0x1000, "600000"), 6);
+  road.AddOverlay(Code(0x1000, "000001"));
+  road.Params().start = 150;
+  road.Params().count = 100;
+  auto requests = road.BuildRequests(1, 0);
+  ASSERT_EQ(2u, requests.size());
+  KLineRequestParams main, overlay;
+  memcpy(&main, requests[0].data() + 20, 20);
+  memcpy(&overlay, requests[1].data() + 20, 20);
+  EXPECT_EQ(150, main.start);
+  EXPECT_EQ(100, main.count);
+  EXPECT_EQ(0, overlay.start);
+  EXPECT_EQ(250, overlay.count);
+  EXPECT_EQ(0, memcmp(overlay.code.code, "000001", 6));
+  // The second time the overlay asks as the main instrument does.
+  requests = road.BuildRequests(1, 0);
+  memcpy(&overlay, requests[1].data() + 20, 20);
+  EXPECT_EQ(150, overlay.start);
+  EXPECT_EQ(100, overlay.count);
+}
+
+TEST(KLineAnswerTest, RecordCountsAreBoundedByTheAnswerLength) {
+  const CodeInfo code = Code(0x1000, "600000");
+  KLineAnswer answer;
+  auto packet = Answer(KLineType::Records, 1, 5, code, {Bar(20260105, 10), Bar(20260106, 11)}, 1000000);
+  ASSERT_TRUE(ReadKLineAnswer(packet.data(), packet.size(), answer));
+  EXPECT_EQ(1000000, answer.declared);
+  EXPECT_EQ(2u, answer.records.size());
+  packet.resize(packet.size() - 1);  // a cut record is not read
+  ASSERT_TRUE(ReadKLineAnswer(packet.data(), packet.size(), answer));
+  EXPECT_EQ(1u, answer.records.size());
+  packet = Answer(KLineType::Records, 1, 5, code, {Bar(20260105, 10)}, -7);
+  ASSERT_TRUE(ReadKLineAnswer(packet.data(), packet.size(), answer));
+  EXPECT_TRUE(answer.records.empty());
+  packet = Answer(KLineType::RecordsWithStart, 1, 5, code, {Bar(20260105, 10)}, INT32_MIN, 321);
+  ASSERT_TRUE(ReadKLineAnswer(packet.data(), packet.size(), answer));
+  EXPECT_EQ(321, answer.newStart);
+  ASSERT_EQ(1u, answer.records.size());
+  EXPECT_EQ(20260105u, answer.records[0].date);
+  EXPECT_EQ(0, answer.records[0].flags);
+  EXPECT_FALSE(ReadKLineAnswer(packet.data(), 15, answer));
+  packet[0] = 0x99;
+  EXPECT_FALSE(ReadKLineAnswer(packet.data(), packet.size(), answer));
+}
+
+TEST(KLineMerge, DayRecordsKeepOnePerDateAndTheFirstKept) {
+  std::vector<KLineBar> received;
+  MergeDayRecords(received, {Bar(20260105, 10), Bar(0, 11), Bar(20260107, -1), Bar(20260230, 5), Bar(20260108, 12)});
+  EXPECT_EQ((std::vector<uint32_t>{20260105, 20260108}), Dates(received));
+  // An overlapping answer: records inside its range are replaced by it,
+  // older and newer ones stay, equal dates keep the first.
+  received = {Bar(20260101, 1), Bar(20260105, 5), Bar(20260106, 6), Bar(20260110, 10)};
+  MergeDayRecords(received, {Bar(20260105, 50), Bar(20260106, 60), Bar(20260106, 61), Bar(20260108, 80)});
+  EXPECT_EQ((std::vector<uint32_t>{20260101, 20260105, 20260106, 20260108, 20260110}), Dates(received));
+  EXPECT_EQ(50, received[1].close);
+  EXPECT_EQ(60, received[2].close);
+  // An answer of only invalid records leaves the block.
+  const auto before = Dates(received);
+  MergeDayRecords(received, {Bar(20261301, 5)});
+  EXPECT_EQ(before, Dates(received));
+}
+
+TEST(KLineMerge, MinuteServerRecordsReplaceStoredOnes) {
+  const uint32_t d1 = PackDate(1, 2026, 1, 5, 9, 31), d2 = PackDate(1, 2026, 1, 5, 9, 32);
+  EXPECT_GT(d1, 0x7FFFFFFFu);
+  std::vector<KLineBar> received;
+  MergeMinuteRecords(received, {Bar(d1, 10, BarFromStore), Bar(d2, 11, BarFromStore)});
+  EXPECT_EQ((std::vector<uint32_t>{d1, d2}), Dates(received));
+  // The server's record of d2 (unflagged) beats the stored one; a stored
+  // record never beats a kept one.
+  std::vector<KLineBar> answer = {Bar(d2, 21), Bar(d2, 22, BarFromStore)};
+  MergeMinuteRecords(received, answer);
+  ASSERT_EQ(2u, received.size());
+  EXPECT_EQ(21, received[1].close);
+  // An impossible minute date never enters.
+  MergeMinuteRecords(received, {Bar(PackDate(1, 2026, 2, 30, 9, 0), 5), Bar(PackDate(1, 2026, 1, 5, 25, 0), 5)});
+  EXPECT_EQ(2u, received.size());
+}
+
+TEST(KLineMerge, TrendBarsMergeRunsOfOneDirection) {
+  std::vector<KLineBar> bars;
+  const int closes[] = {10, 11, 11, 12, 9, 8};
+  for (int i = 0; i < 6; ++i) {
+    KLineBar bar = Bar(20260105 + i, closes[i]);
+    bar.open = 100 + i;
+    bar.high = closes[i] + 1;
+    bar.low = closes[i] - 1;
+    bar.amount = 1;
+    bars.push_back(bar);
+  }
+  MergeTrendBars(bars);
+  ASSERT_EQ(2u, bars.size());
+  EXPECT_EQ(100, bars[0].open);
+  EXPECT_EQ(12, bars[0].close);
+  EXPECT_EQ(20260108u, bars[0].date);
+  EXPECT_EQ(13, bars[0].high);
+  EXPECT_EQ(9, bars[0].low);
+  EXPECT_EQ(40u, bars[0].volume);
+  EXPECT_EQ(4, bars[0].amount);
+  EXPECT_EQ(104, bars[1].open);
+  EXPECT_EQ(8, bars[1].close);
+  EXPECT_EQ(20u, bars[1].volume);
+  std::vector<KLineBar> none;
+  MergeTrendBars(none);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(KLineDates, NightRecordsAndValidity) {
+  struct Case {
+    uint32_t in, out;
+  } cases[] = {
+      {PackDate(1, 2026, 1, 15, 21, 0), PackDate(1, 2026, 1, 14, 21, 0)},
+      {PackDate(1, 2026, 1, 15, 13, 30), PackDate(1, 2026, 1, 15, 11, 30)},
+      {PackDate(1, 2026, 1, 15, 10, 0), PackDate(1, 2026, 1, 15, 10, 0)},
+      {PackDate(1, 2026, 3, 1, 20, 1), PackDate(1, 2026, 2, 28, 20, 1)},
+      {PackDate(1, 2026, 3, 1, 20, 0), PackDate(1, 2026, 3, 1, 20, 0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.out, RedateNightRecord(c.in, 2026)) << c.in;
+  EXPECT_TRUE(IsValidDayDate(20240229));
+  EXPECT_TRUE(IsValidDayDate(20260229));  // February allows 29 days in every year
+  EXPECT_FALSE(IsValidDayDate(20260230));
+  EXPECT_FALSE(IsValidDayDate(20260431));
+  EXPECT_FALSE(IsValidDayDate(18991231));
+  EXPECT_TRUE(IsValidMinuteDate(PackDate(1, 2026, 12, 31, 24, 60)));
+  EXPECT_FALSE(IsValidMinuteDate(PackDate(1, 2026, 12, 31, 24, 61)));
+}
+
+TEST(KLineHistory, MoreHistoryCountByPeriod) {
+  struct Case {
+    int period, start, expect;
+  } cases[] = {{4, 2000, 1000}, {4, 100, 600}, {6, 0, 100}, {10, 0, 3600}, {9, 0, 1000}, {6, 100000, 32000}};
+  for (const Case& c : cases) {
+    HistoryState state;
+    state.start = c.start;
+    EXPECT_EQ(c.expect, GetMoreHistoryCount(state, c.period)) << c.period;
+    EXPECT_EQ(0, GetMoreHistoryCount(state, c.period)) << "pending";
+  }
+  HistoryState none;
+  none.start = -1;
+  EXPECT_EQ(0, GetMoreHistoryCount(none, 6));
+}
+
+TEST(KLineRoadTest, TakesOnlyCurrentAnswersOfItsOwnKeyAndItems) {
+  const CodeInfo code = Code(0x1000, "600000");
+  auto road = std::make_unique<KLineRoad>();
+  road->SetMain(code, 6);
+  road->BuildRequests(4, 0);
+  const uint32_t key = road->Key();
+  const std::vector<KLineBar> bars = {Bar(20260105, 10), Bar(20260106, 11)};
+  auto packet = Answer(KLineType::Records, 3, key, code, bars);  // stale serial
+  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), 4, false));
+  packet = Answer(KLineType::Records, 4, key + 1, code, bars);  // someone else's key
+  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), 4, false));
+  packet = Answer(KLineType::Records, 4, key, Code(0x1000, "600001"), bars);  // not an item
+  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), 4, false));
+  EXPECT_TRUE(road->Items()[0].received.empty());
+
+  packet = Answer(KLineType::Records, 4, key, code, bars);
+  EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), 4, false));
+  EXPECT_EQ(2u, road->Items()[0].received.size());
+  EXPECT_EQ(2, road->Params().start);
+  packet = Answer(KLineType::NewStart, 4, key, code, {}, INT32_MIN, 77);
+  road->TakeAnswer(packet.data(), packet.size(), 4, false);
+  EXPECT_EQ(77, road->Params().start);
+  packet = Answer(KLineType::NoOlder, 4, key, code, {});
+  road->TakeAnswer(packet.data(), packet.size(), 4, false);
+  EXPECT_EQ(-1, road->Params().start);
+  EXPECT_EQ(0, GetMoreHistoryCount(road->History(), 6));
+
+  // Stored records are flagged and counted, and do not move start.
+  packet = Answer(KLineType::Records, 4, key, code, {Bar(20260102, 9)});
+  EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), 4, true));
+  EXPECT_EQ(1, road->Params().storedCount);
+  EXPECT_EQ(BarFromStore, road->Items()[0].received[0].flags);
+  EXPECT_TRUE(road->LastFromLocalStore());
+
+  // A late answer to a road that is gone reaches nothing, even when a new
+  // road takes the same address.
+  road.reset();
+  KLineRoad next;
+  next.SetMain(code, 6);
+  packet = Answer(KLineType::Records, 4, key, code, bars);
+  EXPECT_EQ(-1, next.TakeAnswer(packet.data(), packet.size(), 4, false));
+  EXPECT_NE(key, next.Key());
+}
+
+TEST(KLineRoadTest, NightInstrumentsAreRedatedAndSpotVolumesCleared) {
+  const CodeInfo code = Code(0x6100, "AGTD");
+  KLineRoad road;
+  road.SetMain(code, 1);
+  road.SetTradingYear(2026);
+  road.BuildRequests(1, 0);
+  KLineBar bar = Bar(PackDate(1, 2026, 1, 15, 21, 0), 10);
+  auto packet = Answer(KLineType::Records, 1, road.Key(), code, {bar});
+  ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false));
+  EXPECT_EQ(PackDate(1, 2026, 1, 14, 21, 0), road.Items()[0].received[0].date);
+
+  const CodeInfo spot = Code(0x6300, "AU9999");
+  road.SetMain(spot, 6);
+  road.BuildRequests(1, 0);
+  packet = Answer(KLineType::Records, 1, road.Key(), spot, {Bar(20260105, 10)});
+  ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false));
+  EXPECT_EQ(0u, road.Items()[0].received[0].volume);
+}
+
+namespace {
+time_t At(int year, int month, int day, int hour, int minute) {
+  struct tm t = {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  return timegm(&t);
+}
+RealTimeQuote Quote(int newest, uint32_t volume, int amount) {
+  RealTimeQuote q;
+  q.open = 100;
+  q.high = 130;
+  q.low = 90;
+  q.newest = newest;
+  q.volume = volume;
+  q.amountBits = amount;
+  q.extra = 3;
+  return q;
+}
+}  // namespace
+
+TEST(KLinePush, DayBarsFromPushesAfterTheFirstRecordsTotals) {
+  KLineRoad road;
+  const CodeInfo code = Code(0x1000, "600000");
+  road.SetMain(code, 6);
+  road.Items()[0].received = {Bar(20261215, 110)};
+  QuoteKind kind;
+  kind.codeType = 0x1000;
+  kind.volumeDivisor = 100;
+  EXPECT_EQ(0, road.UpdateCurrentBar(Quote(120, 10000, 5000), At(2026, 12, 16, 10, 0), kind));
+  EXPECT_EQ(1u, road.Items()[0].received.size());
+  EXPECT_EQ(10000u, road.Totals().lastVolume);
+
+  // A new day starts a bar from the quote's open, high, low and newest.
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(121, 12000, 7000), At(2026, 12, 16, 10, 1), kind));
+  ASSERT_EQ(2u, road.Items()[0].received.size());
+  KLineBar bar = road.Items()[0].received[1];
+  EXPECT_EQ(20261216u, bar.date);
+  EXPECT_EQ(100, bar.open);
+  EXPECT_EQ(130, bar.high);
+  EXPECT_EQ(121, bar.close);
+  EXPECT_EQ(20u, bar.volume);  // 2000 more, in lots of 100
+  EXPECT_EQ(2, bar.amount);    // 2000 more, in thousands
+  EXPECT_EQ(30, bar.extra);
+
+  // The same day takes the day's totals as they stand.
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(125, 15000, 9000), At(2026, 12, 16, 10, 2), kind));
+  ASSERT_EQ(2u, road.Items()[0].received.size());
+  bar = road.Items()[0].received[1];
+  EXPECT_EQ(125, bar.close);
+  EXPECT_EQ(150u, bar.volume);
+  EXPECT_EQ(9, bar.amount);  // 9000 * 1 / price unit 1000
+}
+
+TEST(KLinePush, MinuteBarsFollowThePackedMinute) {
+  KLineRoad road;
+  road.SetMain(Code(0x1000, "600000"), 1);
+  QuoteKind kind;
+  kind.codeType = 0x1000;
+  road.UpdateCurrentBar(Quote(120, 1000, 0), At(2026, 12, 16, 9, 30), kind);
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(120, 1010, 0), At(2026, 12, 16, 9, 30), kind));  // no bar yet: new
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(124, 1030, 0), At(2026, 12, 16, 9, 30), kind));  // same minute
+  ASSERT_EQ(1u, road.Items()[0].received.size());
+  EXPECT_EQ(124, road.Items()[0].received[0].high);
+  EXPECT_EQ(120, road.Items()[0].received[0].low);
+  EXPECT_EQ(30u, road.Items()[0].received[0].volume);
+  EXPECT_EQ(PackDate(1, 2026, 12, 16, 9, 30), road.Items()[0].received[0].date);
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(119, 1040, 0), At(2026, 12, 16, 9, 31), kind));
+  ASSERT_EQ(2u, road.Items()[0].received.size());
+  EXPECT_EQ(119, road.Items()[0].received[1].open);
+  EXPECT_EQ(10u, road.Items()[0].received[1].volume);
+
+  KLineRoad slow;
+  slow.SetMain(Code(0x1000, "600000"), 10);  // the 180-minute period ignores pushes
+  slow.UpdateCurrentBar(Quote(120, 1000, 0), At(2026, 12, 16, 9, 30), kind);
+  EXPECT_EQ(0, slow.UpdateCurrentBar(Quote(120, 1010, 0), At(2026, 12, 16, 9, 31), kind));
+  EXPECT_TRUE(slow.Items()[0].received.empty());
+
+  struct Case {
+    int kind, minute, expect;
+  } cases[] = {{2, 1, 5}, {2, 5, 5}, {2, 6, 10}, {4, 31, 60}, {10, 1, 180}, {6, 7, 7}, {1, 7, 7}};
+  for (const Case& c : cases) EXPECT_EQ(c.expect, RaiseToBarEnd(c.minute, c.kind)) << c.kind << " " << c.minute;
+}
+
+TEST(KLinePush, InvertedPricesSkipRecordsWithoutPrices) {
+  std::vector<KLineBar> bars = {Bar(20261216, 2000), KLineBar{}};
+  bars[0].high = 4000;
+  bars[0].low = 1000;
+  InvertPrices(bars, 1000);
+  EXPECT_EQ(500, bars[0].open);
+  EXPECT_EQ(1000, bars[0].high);  // from the low
+  EXPECT_EQ(250, bars[0].low);    // from the high
+  EXPECT_EQ(0, bars[1].close);    // an inserted empty record stays empty
+}

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "quotation/kline/KLineFigure.h"
+
+namespace {
+// The plot is 402 pixels wide: 400 after the two-pixel rule.
+const RECT Area{0, 0, 402, 200};
+const FigureMargins NoMargins{0, 0, 0, 0};
+
+std::vector<KLineBar> MakeBars(int n) {
+  std::vector<KLineBar> bars(n);
+  for (int i = 0; i < n; ++i) {
+    KLineBar& bar = bars[i];
+    bar = KLineBar{};
+    bar.date = 20250101 + static_cast<uint32_t>(i / 28 * 100 + i % 28);
+    bar.open = 1000 + i;
+    bar.close = 1000 + i + (i % 2 ? 5 : -5);
+    bar.high = 1000 + i + 10;
+    bar.low = 1000 + i - 10;
+    bar.volume = 100;
+  }
+  return bars;
+}
+
+// The range of the bars' highs and lows over a run, as an indicator gives it.
+class RangeIndicator : public KLineIndicator {
+ public:
+  explicit RangeIndicator(const std::vector<KLineBar>& bars) : bars_(bars) {}
+  void CalcMaxMin(int first, int end) override {
+    max_ = -2147483648.0;
+    min_ = 2147483647.0;
+    for (int i = std::max(first, 0); i < end && i < static_cast<int>(bars_.size()); ++i) {
+      max_ = std::max<double>(max_, bars_[i].high);
+      min_ = std::min<double>(min_, bars_[i].low);
+    }
+    ++calls;
+  }
+  double GetMax() const override { return max_; }
+  double GetMin() const override { return min_; }
+  bool IsKLine() const override { return true; }
+  int calls = 0;
+
+ private:
+  const std::vector<KLineBar>& bars_;
+  double max_ = 0, min_ = 0;
+};
+}  // namespace
+
+TEST(KLineFigureZoom, LevelsGivePitchAndBodyWidth) {
+  CDrawTechKLine figure(Area, NoMargins, 4);
+  EXPECT_FLOAT_EQ(4, figure.Pitch());
+  EXPECT_FLOAT_EQ(3, figure.BodyWidth());
+  EXPECT_EQ(100, figure.ShownCount());
+  struct Step {
+    int level;
+    float pitch, body;
+  } steps[] = {
+      {5, 5, 3},     // 4 is even: the odd-width rule gives 3
+      {6, 6, 5},     // 3 was not above 3: w - 1
+      {12, 40, 29},  // above 3: w - w / 4 = 30, made odd
+      {20, 80, 59},  // clamped to level 16
+      {1, 1, 1},     // 0.75 below 1 becomes 1
+  };
+  for (const Step& s : steps) {
+    figure.SetZoomLevel(s.level);
+    EXPECT_FLOAT_EQ(s.pitch, figure.Pitch()) << s.level;
+    EXPECT_FLOAT_EQ(s.body, figure.BodyWidth()) << s.level;
+  }
+  EXPECT_EQ(0, figure.SetZoomLevel(-1));  // refused without a source figure
+  EXPECT_FLOAT_EQ(1, figure.Pitch());
+
+  // Fit-all with no records: pitch 2, body 1; with records, all of them.
+  CDrawTechKLine fit(Area, NoMargins, 0);
+  std::vector<KLineBar> none;
+  fit.SetKLineData(none.data(), 0);
+  EXPECT_FLOAT_EQ(2, fit.Pitch());
+  EXPECT_FLOAT_EQ(1, fit.BodyWidth());
+  const std::vector<KLineBar> bars = MakeBars(100);
+  fit.SetKLineData(bars.data(), 100);
+  EXPECT_FLOAT_EQ(4, fit.Pitch());
+  EXPECT_EQ(100, fit.ShownCount());
+  EXPECT_EQ(0, fit.FirstShown());
+
+  CDrawTechKLine wide(Area, NoMargins, 7);
+  wide.SetSingleFigurePane(true);
+  wide.SetZoomLevel(11);
+  EXPECT_FLOAT_EQ(123, wide.Pitch());
+  EXPECT_FLOAT_EQ(91.25f, wide.BodyWidth());  // 92.25, its even integer part lowered by one
+
+  CDrawTechKLine copy(Area, NoMargins, 2);
+  copy.SetZoomLevel(-1, nullptr, &wide);
+  EXPECT_FLOAT_EQ(123, copy.Pitch());
+}
+
+TEST(KLineFigureLayout, PositionsIndexesAndPoints) {
+  const std::vector<KLineBar> bars = MakeBars(300);
+  CDrawTechKLine figure(Area, NoMargins, 4);
+  figure.SetKLineData(bars.data(), 300);
+  EXPECT_EQ(0, figure.FirstShown());  // a full page from the start stays
+  figure.ScrollTo(nullptr, 200);
+  ASSERT_EQ(101u, figure.Positions().size());
+  EXPECT_FLOAT_EQ(3, figure.Positions()[0].x);  // body 3 / 2 + left + 2
+  EXPECT_FLOAT_EQ(7, figure.Positions()[1].x);
+  EXPECT_EQ(402, figure.Positions()[100].index);  // the extra entry holds the plot right
+  EXPECT_EQ(14, figure.PlotRect().top);           // room for the title line
+
+  EXPECT_DOUBLE_EQ(3, figure.XOfBar(200));
+  EXPECT_DOUBLE_EQ(-1, figure.XOfBar(199));
+  EXPECT_DOUBLE_EQ(-1, figure.XOfBar(300));
+  struct Hit {
+    int x;
+    int expect;
+  } loose[] = {{3, 200}, {4, 200}, {5, 201}, {0, 199}, {-6, 198}, {399, 299}};
+  for (const Hit& h : loose) EXPECT_EQ(h.expect, figure.IndexOfPoint(h.x, 50, false)) << h.x;
+  EXPECT_EQ(200, figure.IndexOfPoint(2, 50, true));
+  EXPECT_EQ(-1, figure.IndexOfPoint(2, 5, true));  // above the plot
+
+  figure.max = 110;
+  figure.min = 100;
+  POINT p = figure.PointOfValue(200, 105);
+  EXPECT_EQ(3, p.x);
+  EXPECT_EQ(200 - 93, p.y);  // 5 of 10 over 186 pixels
+  EXPECT_LT(figure.PointOfValue(199, 105).x, figure.PlotRect().left);
+  figure.min = 110;
+  EXPECT_EQ(-1, figure.PointOfValue(200, 105).x);
+
+  // A cursor beyond the page brings its bar to the page's end.
+  figure.ScrollTo(nullptr, 0);
+  figure.SetCursorIndex(150);
+  figure.Recalc();
+  EXPECT_EQ(51, figure.FirstShown());
+
+  CDrawTechKLine axis(Area, NoMargins, -1);
+  axis.SetDataCount(241);
+  EXPECT_EQ(KLineMode::TimeAxis, axis.Mode());
+  EXPECT_EQ(241, axis.ShownCount());
+  EXPECT_FLOAT_EQ(400.0f / 240, axis.Pitch());
+  EXPECT_FLOAT_EQ(1.5f, axis.Positions()[0].x);
+  EXPECT_EQ(0, axis.IndexOfPoint(2, 50, true));
+  EXPECT_EQ(-1, axis.IndexOfPoint(1, 50, true));  // left of the first span
+  EXPECT_EQ(240, axis.IndexOfPoint(401, 50, true));
+}
+
+TEST(KLineFigureDates, FindBarByDateAndBarTimes) {
+  std::vector<KLineBar> bars(3, KLineBar{});
+  bars[0].date = 20260105;
+  bars[1].date = 20260106;
+  bars[2].date = 20260108;
+  CDrawTechKLine figure(Area, NoMargins, 7);
+  int nearest = 0;
+  EXPECT_EQ(-2, figure.FindBarByDate(20260105, nearest));
+  figure.SetKLineData(bars.data(), 3);
+  struct Case {
+    uint32_t date;
+    int index, nearest;
+  } cases[] = {{20260105, 0, -1}, {20260106, 1, 0},   {20260108, 2, 1},
+               {20260107, -1, 1}, {20260101, -1, -1}, {20260109, -1, 2}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.index, figure.FindBarByDate(c.date, nearest)) << c.date;
+    if (c.index == -1) EXPECT_EQ(c.nearest, nearest) << c.date;
+  }
+
+  BarTime t;
+  t.year = 2026;
+  t.month = 12;
+  t.day = 16;
+  t.hour = 9;
+  t.minute = 30;
+  const uint32_t minute = CDrawTechKLine::EncodeBarTime(1, t);
+  EXPECT_EQ(3612160930u, minute);
+  EXPECT_GT(minute, static_cast<uint32_t>(INT32_MAX));
+  BarTime back;
+  EXPECT_EQ(1, CDrawTechKLine::DecodeBarTime(1, minute, back));
+  EXPECT_EQ(2026, back.year);
+  EXPECT_EQ(12, back.month);
+  EXPECT_EQ(16, back.day);
+  EXPECT_EQ(9, back.hour);
+  EXPECT_EQ(30, back.minute);
+  EXPECT_EQ(20261216u, CDrawTechKLine::EncodeBarTime(6, t));
+  EXPECT_EQ(11u, CDrawTechKLine::EncodeBarTime(11, t));
+  EXPECT_EQ(10, CDrawTechKLine::DecodeBarTime(11, minute, back));
+  EXPECT_EQ(0, back.year);
+}
+
+TEST(KLineFigureZoom, ZoomRecordsByKind) {
+  const std::vector<KLineBar> bars = MakeBars(300);
+  CDrawTechKLine figure(Area, NoMargins, 4);
+  figure.SetKLineData(bars.data(), 300);
+  figure.ScrollTo(nullptr, 200);
+
+  ZoomInAndOutData tooWide;
+  tooWide.kind = 3;
+  tooWide.a = 100 * 80;  // 4 + 80 is above 80
+  tooWide.b = 300;
+  EXPECT_EQ(0, figure.ZoomCommand(&tooWide));
+  EXPECT_FLOAT_EQ(4, figure.Pitch());
+  EXPECT_EQ(100, figure.ShownCount());
+
+  ZoomInAndOutData delta;
+  delta.kind = 3;
+  delta.a = 100;  // one pixel more per bar
+  delta.b = 300;
+  EXPECT_EQ(1, figure.ZoomCommand(&delta));
+  EXPECT_FLOAT_EQ(5, figure.Pitch());
+  EXPECT_FLOAT_EQ(3, figure.BodyWidth());  // 4 is above 3: less a quarter
+  EXPECT_EQ(80, figure.ShownCount());
+  EXPECT_EQ(300, figure.CursorIndex());  // the draw end, one past the last bar
+
+  ZoomInAndOutData back;
+  back.kind = 4;
+  back.a = 4;
+  back.b = 300;
+  EXPECT_EQ(1, figure.ZoomCommand(&back));
+  EXPECT_FLOAT_EQ(4, figure.Pitch());
+
+  // A range of 50 bars with the newest at the right: the first bar is the
+  // range's end less the shown count, never below 0.
+  figure.SetChartOptions(KLineOption::RightAligned);
+  ZoomInAndOutData range;
+  range.kind = 1;
+  range.a = 50;
+  range.b = 30;
+  EXPECT_EQ(1, figure.ZoomCommand(&range));
+  EXPECT_FLOAT_EQ(8, figure.Pitch());
+  EXPECT_FLOAT_EQ(5, figure.BodyWidth());  // 7 less a quarter
+  EXPECT_EQ(50, figure.ShownCount());
+  EXPECT_EQ(0, figure.FirstShown());
+  EXPECT_EQ(30, figure.CursorIndex());
+
+  ZoomInAndOutData clear;
+  clear.kind = 5;
+  clear.a = 1;
+  EXPECT_EQ(0, figure.ZoomCommand(&clear));
+  EXPECT_EQ(0, figure.ZoomCommand(nullptr));
+  ZoomInAndOutData zero;
+  zero.kind = 1;
+  EXPECT_EQ(0, figure.ZoomCommand(&zero));
+}
+
+TEST(KLineFigureScroll, ScrollCodesAndTheVerticalWindow) {
+  const std::vector<KLineBar> bars = MakeBars(300);
+  CDrawTechKLine figure(Area, NoMargins, 4);
+  figure.SetKLineData(bars.data(), 300);
+  figure.ScrollTo(nullptr, 200);
+  figure.ScrollBy(nullptr, 10, 17);  // without an indicator nothing happens
+  EXPECT_EQ(200, figure.FirstShown());
+
+  auto* indicator = new RangeIndicator(bars);
+  figure.SetIndicator(indicator);
+  figure.ScrollBy(nullptr, 50, 17);
+  EXPECT_EQ(50, figure.FirstShown());
+  EXPECT_DOUBLE_EQ(1040, figure.min);  // bars 50 .. 149
+  EXPECT_DOUBLE_EQ(1159, figure.max);
+  figure.ScrollBy(nullptr, 5000);
+  EXPECT_EQ(299, figure.FirstShown());
+  figure.ScrollBy(nullptr, -5);
+  EXPECT_EQ(0, figure.FirstShown());
+
+  // Pan mode begins: the page's range over the pixels of the whole range.
+  figure.ScrollBy(nullptr, 0, 17);
+  figure.ScrollBy(nullptr, 0, 7);
+  const double perPixel = (1109.0 - 990.0) / 186;
+  EXPECT_DOUBLE_EQ(perPixel, figure.valueStep);
+  EXPECT_EQ(static_cast<int>((1309.0 - 990.0) / perPixel), figure.Window().flag);
+  EXPECT_FLOAT_EQ(static_cast<float>(990.0 / perPixel), figure.Window().low);
+  EXPECT_FLOAT_EQ(figure.Window().low + 186, figure.Window().high);
+  const float low = figure.Window().low, high = figure.Window().high;
+  figure.ScrollBy(nullptr, 10, 8);
+  EXPECT_FLOAT_EQ(low - 10, figure.Window().low);
+  EXPECT_FLOAT_EQ(high - 10, figure.Window().high);
+  figure.ScrollBy(nullptr, 4, 11);
+  EXPECT_FLOAT_EQ(low - 14, figure.Window().low);
+  EXPECT_FLOAT_EQ(high - 10, figure.Window().high);
+  EXPECT_EQ(1, figure.SetVertRange(0, 1, 11));
+  EXPECT_EQ(0, figure.SetVertRange(5, 5));
+}
+
+TEST(KLineFigureReplay, ReplayStepsAndReturns) {
+  const std::vector<KLineBar> bars = MakeBars(300);
+  CDrawTechKLine figure(Area, NoMargins, 4);
+  figure.SetKLineData(bars.data(), 300);
+  figure.SetIndicator(new RangeIndicator(bars));
+  figure.ScrollTo(nullptr, 200);
+  figure.StartReplay();
+  EXPECT_FLOAT_EQ(6, figure.Pitch());
+  EXPECT_EQ(66, figure.ShownCount());
+  EXPECT_EQ(0, figure.FirstShown());
+  EXPECT_EQ(0, figure.ReplayEnd());
+  figure.StepReplay(10);
+  EXPECT_EQ(10, figure.ReplayEnd());
+  EXPECT_EQ(0, figure.FirstShown());
+  figure.StepReplay(100);
+  EXPECT_EQ(110, figure.ReplayEnd());
+  EXPECT_EQ(44, figure.FirstShown());
+  figure.StepReplay(1000);  // limited to the replay's end
+  EXPECT_EQ(300, figure.ReplayEnd());
+  figure.StepReplay(-300);
+  EXPECT_EQ(0, figure.ReplayEnd());
+  EXPECT_EQ(0, figure.FirstShown());
+  figure.StopReplay();
+  EXPECT_EQ(-1, figure.ReplayEnd());
+  EXPECT_FLOAT_EQ(4, figure.Pitch());
+  EXPECT_EQ(200, figure.FirstShown());
+}

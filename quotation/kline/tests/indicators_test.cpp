@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "quotation/kline/KLineIndicators.h"
+
+TEST(KLineIndicatorFactory, ByNameAndStrictness) {
+  struct Case {
+    const char* name;
+    bool strict;
+    int style;  // -1 a formula object, 0 null
+  } cases[] = {{"kline", true, BarStyle::Candles},
+               {"NEWPRICE", false, NewPriceStyle},
+               {"Xo", true, BarStyle::PointFigure},
+               {"MACD", true, 0},
+               {"MACD", false, -1},
+               {nullptr, true, -1}};
+  for (const Case& c : cases) {
+    std::unique_ptr<CTechAnalysisObj> object(CreateTechAnalysisObj(c.name, c.strict));
+    if (c.style == 0) {
+      EXPECT_EQ(nullptr, object) << c.name;
+      continue;
+    }
+    ASSERT_NE(nullptr, object);
+    auto* kline = dynamic_cast<CTechAnalysisKLine*>(object.get());
+    if (c.style < 0) {
+      EXPECT_EQ(nullptr, kline) << (c.name ? c.name : "null");
+      EXPECT_EQ("", object->GetName());
+    } else {
+      ASSERT_NE(nullptr, kline) << c.name;
+      EXPECT_EQ(c.style, kline->GetBarStyle());
+      EXPECT_EQ("KLINE", kline->GetName());
+    }
+  }
+}
+
+TEST(KLineIndicatorRange, LinesReferencesAndPriceBars) {
+  struct Case {
+    int32_t value;
+    double min, max;
+  } single[] = {{5, 0, 5}, {0, -1, 1}, {-3, -3, 0}};
+  for (const Case& c : single) {
+    CTechAnalysisObj object;
+    object.Lines().resize(1);
+    object.SetDataCount(1);
+    object.Lines()[0].values[0] = c.value;
+    object.CalcMaxMin(0, 1);
+    EXPECT_DOUBLE_EQ(c.min, object.GetMin()) << c.value;
+    EXPECT_DOUBLE_EQ(c.max, object.GetMax()) << c.value;
+    EXPECT_EQ(1, object.DrawnLineCount());
+  }
+  // Lines without the drawn style are not measured; reference values are.
+  CTechAnalysisObj object;
+  object.Lines().resize(2);
+  object.SetDataCount(3);
+  object.Lines()[0].values = {10, INT32_MAX, 30};
+  object.Lines()[1].values = {500, 500, 500};
+  object.Lines()[1].style |= 0x40000000;
+  object.ReferenceValues() = {20, 80};
+  object.CalcMaxMin(0, 3);
+  EXPECT_DOUBLE_EQ(10, object.GetMin());
+  EXPECT_DOUBLE_EQ(80, object.GetMax());
+  EXPECT_EQ(1, object.DrawnLineCount());
+
+  std::vector<KLineBar> bars(2, KLineBar{});
+  bars[0].date = 20261215;
+  bars[0].high = 110;
+  bars[0].low = 104;
+  bars[0].volume = 7;
+  bars[1].date = 20261216;
+  bars[1].high = 108;
+  bars[1].low = 100;
+  bars[1].volume = 5;
+  CDrawTechKLine figure(RECT{0, 0, 402, 200}, FigureMargins{0, 0, 0, 0}, 7);
+  figure.SetKLineData(bars.data(), 2);
+  CTechAnalysisKLine kline(&figure);
+  kline.SetDataCount(2);
+  kline.CalcRange(0, 2, 2);
+  EXPECT_DOUBLE_EQ(110.5, kline.GetMax());
+  EXPECT_DOUBLE_EQ(99.475, kline.GetMin());
+  EXPECT_EQ(0, kline.HighIndex());
+  EXPECT_EQ(1, kline.LowIndex());
+  EXPECT_DOUBLE_EQ(12, kline.VolumeSum());
+}
+
+// MIKE over the 25 bars before each bar (the bar itself excluded), with
+// typical prices in integer division.
+TEST(KLineIndicatorMike, LinesByHand) {
+  std::vector<KLineBar> bars(27, KLineBar{});
+  for (int k = 0; k < 27; ++k) {
+    bars[k].date = 20260101 + k;
+    bars[k].high = 110 + k;
+    bars[k].low = 100 + k;
+    bars[k].close = 106 + k;  // typical (316 + 3k) / 3 truncates to 105 + k
+  }
+  CTechAnalysisMIKE mike;
+  EXPECT_EQ(25, mike.GetMaxParam());
+  mike.SetDataCount(27);
+  mike.Calculate(bars.data(), 0, 27);
+  for (int line = 0; line < 7; ++line) EXPECT_EQ(0, mike.Lines()[line].values[24]) << line;
+  const int32_t bar25[7] = {134, 151, 168, 100, 83, 66, 131};
+  const int32_t bar26[7] = {135, 152, 169, 101, 84, 67, 132};
+  for (int line = 0; line < 7; ++line) {
+    EXPECT_EQ(bar25[line], mike.Lines()[line].values[25]) << line;
+    EXPECT_EQ(bar26[line], mike.Lines()[line].values[26]) << line;
+  }
+  mike.Params()[0] = 0;  // a parameter below 1 computes nothing
+  mike.SetDataCount(27);
+  mike.Calculate(bars.data(), 0, 27);
+  EXPECT_EQ(INT32_MAX, mike.Lines()[0].values[25]);
+}
