@@ -466,6 +466,27 @@ BOOL WriteProfileStringById(UINT sectionId, const char* key, const char* value) 
 
 CString GetHelpText(const char* key) { return LookupHelpText(GetSystemPath(FolderKind::Setting) + "HelpID.cfg", key); }
 
+namespace {
+
+// The stock of a code in the markets of a code type: any market for 0, the
+// markets of a class for a class alone (no exchange bits), else the
+// bourse.
+StockUserInfo* FindAliasedStock(const char* code, short codeType) {
+  const uint16_t type = static_cast<uint16_t>(codeType);
+  for (CQVBourseInfo* record : AllBourseInfo()) {
+    if (type != 0) {
+      const bool classOnly = (type & 0x0FFF) == 0;
+      if (classOnly ? GetMarketClass(record->marketType) != type : !IsSameBourse(record->marketType, codeType))
+        continue;
+    }
+    int position = record->FindPosition(code, FindFlag::Code);
+    if (position >= 0) return record->GetStock(position);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int AddStockAliases(const CStringArray& keys, const char* section, const char* file, short codeType,
                     CQVBourseInfo* market) {
   if (!market || !section || !file) return 0;
@@ -473,7 +494,7 @@ int AddStockAliases(const CStringArray& keys, const char* section, const char* f
   for (int i = 0; i < keys.GetSize(); ++i) {
     CString value;
     if (!ReadIniString(section, keys[i], value, file) || value.IsEmpty()) continue;
-    StockUserInfo* stock = FindStock(keys[i], codeType, FindFlag::Code | FindFlag::NoDefault, 0);
+    StockUserInfo* stock = FindAliasedStock(keys[i], codeType);
     if (!stock) continue;
     CStringArray parts;
     SplitString(value, ",", parts);
@@ -490,9 +511,21 @@ int AddStockAliases(const CStringArray& keys, const char* section, const char* f
     }
   }
   if (added.empty()) return 0;
+  // The records go after the market's own, into blank places the market
+  // was sized with before growing it.
   if (!market->stocks) market->stocks = new std::vector<StockUserInfo*>;
-  size_t end = std::min(market->stocks->size(), static_cast<size_t>(std::max(market->stockCount, 0)));
-  market->stocks->insert(market->stocks->begin() + end, added.begin(), added.end());
-  market->stockCount = static_cast<int>(market->stocks->size());
+  std::vector<StockUserInfo*>& list = *market->stocks;
+  size_t position = static_cast<size_t>(std::max(market->stockCount, 0));
+  if (position > list.size()) position = list.size();
+  for (StockUserInfo* alias : added) {
+    if (position < list.size()) {
+      delete list[position];
+      list[position] = alias;
+    } else {
+      list.push_back(alias);
+    }
+    ++position;
+  }
+  market->stockCount = static_cast<int>(position);
   return static_cast<int>(added.size());
 }

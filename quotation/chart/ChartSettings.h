@@ -187,6 +187,11 @@ class CPublicData {
   CString GetKindName(short marketType, int kind, int unused);
   CString GetCategoryName(const struct DisplayRequest* request, int unused);
   int LoadSystemBlockNames();
+  // Rebuilds the former-names market (0xF000) from "oldname.ini" of the
+  // Setting folder when the file's time changed or when forced: one record
+  // per former name, a copy of the instrument's record. 0 without the file,
+  // the market or any key.
+  int LoadFormerNames(bool force);
   CString GetSystemBlockName(int index);
 
   // ---- text and glyphs
