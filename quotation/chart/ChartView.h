@@ -18,6 +18,7 @@
 class CQVBase;
 class CCutBase;
 class CQVBaseMainFrame;
+class CQVMinuteFigure;
 class StockUserInfo;
 enum class PaneClass;
 
@@ -64,6 +65,8 @@ class CQVView : public CKeyManager, public CWnd {
   void RemoveObject(CQVBase* object);
   void RemoveAllObjects() { objects.clear(); }
   bool HasObject(const CQVBase* object) const;
+  // Opens the list of a figure's line studies (command 30114).
+  virtual void ShowLineStudyList(CQVMinuteFigure* figure) {}
   // The re-layout hook of the page after a zoom.
   virtual void Relayout(int, int, int, int, int) { ++relayouts; }
 
@@ -113,6 +116,9 @@ class CQVView : public CKeyManager, public CWnd {
   uint32_t showFlags = 0;
   CQVBase* activePane = nullptr;
   int mouseTool = 0;
+  // The message of the mouse event being handled (512 move, 513 left down,
+  // 514 left up).
+  UINT lastMouseMessage = 0;
   RECT viewRect{};
   RECT chartRect{};
   std::vector<CQVBase*> objects;

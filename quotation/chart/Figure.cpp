@@ -31,7 +31,10 @@ CQVMinuteFigure::CQVMinuteFigure(const RECT& rect, const FigureMargins& margins)
       RECT{rect.left + margins.left, rect.top + margins.top, rect.right - margins.right, rect.bottom - margins.bottom});
 }
 
-CQVMinuteFigure::~CQVMinuteFigure() { delete plot_; }
+CQVMinuteFigure::~CQVMinuteFigure() {
+  for (CLineStudy* study : lineStudies) delete study;
+  delete plot_;
+}
 
 void CQVMinuteFigure::StoreBounds(const RECT& rect) {
   bounds_ = rect;
@@ -145,6 +148,7 @@ void CQVMinuteFigure::Draw(CDC* dc, const RECT& clip) {
   CQVBaseDC wrapper(dc);
   plot_->BeginDraw(&wrapper);
   plot_->EndDraw(&wrapper);
+  DrawLineStudies(dc, clip);
 }
 
 int CQVMinuteFigure::FindIndexAtX(const SlotPosition* positions, float width, const float* x) {
