@@ -387,7 +387,9 @@ TEST_F(DrawingTest, ImagesMayHaveADottedFrameInTheChartFrameColour) {
   }
   images.Add(&picture, static_cast<CBitmap*>(nullptr));
   GetPublicData()->InitProperties();
-  GetPublicData()->GetColorItem(21)->colour = RGB(255, 0, 0);
+  COLORREF& frameColour = GetPublicData()->GetColorItem(21)->colour;
+  const COLORREF kept = frameColour;
+  frameColour = RGB(255, 0, 0);
   MemorySurface surface(40, 40);
   EXPECT_TRUE(DrawImage(&surface.dc(), &images, 0, 10, 10, ImageFlag::DottedFrame));
   EXPECT_EQ(surface.Pixel(12, 12), RGB(0, 0, 255));
@@ -400,4 +402,5 @@ TEST_F(DrawingTest, ImagesMayHaveADottedFrameInTheChartFrameColour) {
   EXPECT_TRUE(DrawImage(&plain.dc(), &images, 0, 10, 10, 0));
   EXPECT_EQ(plain.Pixel(9, 10), RGB(255, 255, 255));
   EXPECT_FALSE(DrawImage(&plain.dc(), nullptr, 0, 10, 10, 0));
+  frameColour = kept;
 }
