@@ -157,6 +157,57 @@ struct PriceMark {
   double price = 0;
 };
 
+// One drawing of an indicator formula: its type (1 icon, 2 line, 3 text,
+// 4 polyline, 5 stick, 6 line with a dot, 7 trading arrow, 8 ray, 10 slope
+// line, 11 K-line), three options, a value, a text and, for type 11, its
+// values (high, open or close, low).
+struct FormulaDrawRecord {
+  uint8_t type = 0;
+  uint8_t options[3] = {};
+  double value = 0;
+  CString text;
+  std::vector<double> values;
+};
+// Where a formula drawing goes: its two points, the count of values, the
+// bar width and, for type 10, whether the end is given (no slope).
+struct FormulaDrawPoints {
+  POINT first{}, second{};
+  int count = 1;
+  int barWidth = 4;
+  bool countFlag = false;
+  double close = 0;  // type 11: the close that decides up or down
+};
+
+// The last drawing record of an indicator line: kind 9 a price histogram
+// (number: the largest entry; side: from the right edge) or kind 10 a ray
+// (number: its slope in rows per pixel).
+struct IndicatorDrawRecord {
+  uint8_t kind = 0;
+  uint8_t side = 0;
+  double number = 0;
+  std::vector<double> entries;
+};
+struct IndicatorValues {
+  const double* values = nullptr;
+  int first = 0;
+  int count = 0;
+};
+
+#pragma pack(push, 1)
+// A point mark of the K-line charts: x and y as values, and its icon.
+struct PointMarkRecord {
+  double x = 0;
+  double reserved = 0;
+  double y = 0;
+  uint8_t kind = 0;  // 0, 1 or 2: icons 91, 92, 93
+  uint8_t padding[3] = {};
+  uint32_t flags = 0;  // 0x100: the icon three further on
+  uint8_t rest[16] = {};
+  int Icon() const { return 91 + kind + ((flags & 0x100) ? 3 : 0); }
+};
+#pragma pack(pop)
+static_assert(sizeof(PointMarkRecord) == 48, "a point mark is 48 bytes");
+
 // A margin size record: the size the margin takes, and two more.
 struct MarginSizes {
   int size = 0, second = 0, third = 0;
@@ -214,6 +265,8 @@ class CGraphics {
   // ---- conversion
   // Height above the plot bottom.
   int ValueToY(double value) const;
+  // The pixel row of a value (ValueToY in data units, then to the plot).
+  int RowOf(double value) const;
   PlotOwner* GetOwner() const { return m_pOwner; }
 
   // ---- primitives (inside the bracket)
@@ -241,6 +294,16 @@ class CGraphics {
   // -30 .. -33 when the first point lies within 16 pixels of the top,
   // bottom, left or right edge.
   int DrawFormulaIcon(int option, int count, POINT first, POINT second);
+  // One formula drawing with the selected brush, bounded by the plot; -1,
+  // or the icon's negative code when an icon cannot be placed.
+  int DrawFormulaItem(const FormulaDrawRecord& record, const FormulaDrawPoints& points);
+  // A ray (kind 10) or price histogram (kind 9) of an indicator line at x;
+  // 0 when the last drawing record is missing or of another kind, 1 when
+  // drawn or when there is nothing to draw.
+  int DrawIndicatorLine(const ColorProperty* colour, int x, const IndicatorValues& values,
+                        const std::vector<IndicatorDrawRecord>* records);
+  // The icons of point marks at their values, kept inside the plot.
+  void DrawPointIcons(const PointMarkRecord* records, int count, const ColorProperty* pen);
 
   // ---- grid, axes and value texts (Axes.cpp)
   virtual void DrawGrid();
