@@ -275,6 +275,8 @@ class CGraphics {
   void DrawCross(POINT point, int half);
   void DrawCircle(int x, int y, int radius);
   void DrawDisc(int x, int y, int radius);
+  // A three-dimensional column of the item's colour over the rectangle.
+  void DrawRaisedBar(int left, int top, int right, int bottom, const ColorProperty* item);
   void DrawMarker(const PlotMarker& marker);
   // Writes the text anchored at (x, y) by the text anchors; box bit 2 frames it.
   void DrawText(int x, int y, int angle, const char* text, int box);

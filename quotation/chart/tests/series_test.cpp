@@ -498,4 +498,24 @@ TEST_F(SeriesTest, PointIconsSitAtTheirValuesInsideThePlot) {
   if (created) images.DeleteImageList();
 }
 
+TEST_F(SeriesTest, RaisedBarsAndRaisedLines) {
+  // Bars from the value to zero as columns; a value of 0 has no height: a
+  // line one pixel above.
+  FormulaLine(DrawStyle::RaisedBar, {40, 0}, 6);
+  auto all = Take();
+  EXPECT_EQ(Of(all, "Polygon").size(), 2u) << "the top and side faces of one column";
+  auto lines = Of(all, "LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].args[1], 99 - 1) << lines[0].str();
+
+  // Between two points of other heights a column; of the same height a line
+  // one pixel above.
+  FormulaLine(DrawStyle::RaisedLine, {20, 60, 60});
+  all = Take();
+  EXPECT_EQ(Of(all, "Polygon").size(), 2u);
+  lines = Of(all, "LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].str(), "LineTo(30," + std::to_string(40 - 1) + ")");
+}
+
 }  // namespace
