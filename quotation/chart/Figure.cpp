@@ -434,6 +434,30 @@ double MaxDeviation(const int32_t* series, int first, int end, double reference,
   return largest - reference;
 }
 
+double CalcMaxMinDouble(const double* series, int first, int end, double initialMax, double& min) {
+  double largest = initialMax;
+  if (!series) return largest;
+  for (int i = first; i < end; ++i) {
+    if (series[i] == 2147483647.0) continue;
+    largest = std::max(largest, series[i]);
+    min = std::min(min, series[i]);
+  }
+  return largest;
+}
+
+double MaxDeviationOfTicks(const PriceRecord* records, int first, int end, double reference, double initial) {
+  if (!records) return 0;
+  if (initial != 0) {
+    uint32_t largest = initial > 0 ? static_cast<uint32_t>(std::min(initial, 4294967295.0)) : 0;
+    for (int i = first; i < end; ++i) largest = std::max(largest, records[i].price);
+    return largest - reference;
+  }
+  double largest = 0;
+  for (int i = first; i < end; ++i)
+    if (records[i].price != 0) largest = std::max(largest, fabs(static_cast<double>(records[i].price) - reference));
+  return largest;
+}
+
 int64_t PackMinuteTime(int year, int month, int day, int hour, int minute) {
   if (year < 1 || year > LastTwoDigitYear) return 0;
   int code = year >= 2000 ? year % 100 + 10 : year % 10;

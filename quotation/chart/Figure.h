@@ -195,6 +195,14 @@ void MaxMinOfDays(int kind, const StockDayRecord* days, int first, int end, int&
                   double& min);
 void SumOfDays(int kind, const StockDayRecord* days, int first, int last, double& sum);
 double MaxDeviation(const int32_t* series, int first, int end, double reference, double initial);
+// The largest value of a double series and at least `initialMax`; lowers
+// `min`; entries equal to 2147483647.0 are skipped.
+double CalcMaxMinDouble(const double* series, int first, int end, double initialMax, double& min);
+struct PriceRecord;
+// With a non-zero initial value: the largest (unsigned) of it and the
+// prices, less the reference; with 0: the largest |price - reference| over
+// the records with a price (0 for an empty range).
+double MaxDeviationOfTicks(const PriceRecord* records, int first, int end, double reference, double initial);
 
 // A packed minute time YYMMDDhhmm, the year code (year mod 100) + 10 from
 // 2000 on and the year's last digit before; 64-bit, as codes from 2012 on
