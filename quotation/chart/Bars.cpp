@@ -652,3 +652,146 @@ void CGraphics::DrawPointIcons(const PointMarkRecord* records, int count, const 
   }
   dc->SelectObject(previous);
 }
+
+// ---- the figure title
+
+namespace {
+
+constexpr double NoTitleValue = 2147483647.0;
+constexpr int FrameLineItem = 21;  // "图形边框线"
+
+// "%f" without trailing zeros (and without a trailing point).
+CString ParameterText(double value) {
+  CString text;
+  text.Format("%f", value);
+  if (text.Find('.') >= 0) {
+    text.TrimRight('0');
+    text.TrimRight('.');
+  }
+  return text;
+}
+
+}  // namespace
+
+int CGraphics::DrawTitle(const FigureTitle& title) {
+  CQVBaseDC* dc = m_pDC;
+  m_nTitleEnd = 0;
+  if (!dc || (title.lines.empty() && title.name.IsEmpty())) return 0;
+  FontItemScope font(dc, TitleFont);
+  const int h = m_nTextHAlign, v = m_nTextVAlign;
+  m_nTextHAlign = 0;
+  m_nTextVAlign = 4;
+  const RECT band = GetTitleBandRect();
+  const int y = (m_nPlotTop + m_rcFrame.top) / 2;
+  int x = m_nPlotLeft + 1 + title.offset;
+  // The title goes on after the visible figure before this one.
+  bool previous = false;
+  if (m_pFigures) {
+    auto self = std::find(m_pFigures->begin(), m_pFigures->end(), m_pOwner);
+    for (auto at = self; at != m_pFigures->begin();) {
+      --at;
+      CGraphics* plot = *at ? (*at)->GetPlot() : nullptr;
+      if (plot && plot->m_nTitleEnd > 0) {
+        x += plot->m_nTitleEnd - m_nPlotLeft;
+        previous = true;
+        break;
+      }
+    }
+  }
+  const int start = x;
+  const COLORREF previousColour = dc->SetTextColor(title.colour);
+  bool iconDue = previous && HasImages();
+  const int icon = (title.figureStyle & 0x40000) ? 6
+                   : (title.bits & 0x2)          ? 22
+                   : (title.bits & 0x4)          ? 24
+                   : (title.bits & 0x8)          ? 21
+                                                 : 12;
+  auto fits = [&](const CString& text, int room) {
+    return x + dc->GetTextExtent(text, text.GetLength()).cx + room <= band.right;
+  };
+  auto width = [&](const CString& text) { return static_cast<int>(dc->GetTextExtent(text, text.GetLength()).cx); };
+  bool ended = false;
+  if (!(title.style & 256)) {
+    if (iconDue) {
+      DrawIcon(dc, icon, x, m_rcFrame.top, title.selected);
+      x += 16;
+      iconDue = false;
+    }
+    const CString& name = (title.style & 2048) ? title.secondName : title.name;
+    if (fits(name, 10)) DrawText(x, y, 0, name, 0);
+    x += width(name);
+  }
+  if (!(title.style & 512)) {
+    if (iconDue) {
+      DrawIcon(dc, icon, x, m_rcFrame.top, false);
+      x += 16;
+      iconDue = false;
+    }
+    if (fits(title.params, 10)) DrawText(x, y, 0, title.params, 0);
+    x += width(title.params) + 4;
+  }
+  bool firstLine = true;
+  for (const TitleLine& line : title.lines) {
+    if (ended) break;
+    if (!(line.style & 0x200000) || (line.style & 0x20000)) continue;
+    if (!firstLine) x += 8;
+    firstLine = false;
+    dc->SetTextColor(line.colour);
+    CString name = line.name;
+    for (const auto& param : title.shownParams) {
+      const int length = param.first.GetLength();
+      if (length > 0 && name.GetLength() >= length && name.Right(length) == param.first) {
+        name = name.Left(name.GetLength() - length) + ParameterText(param.second);
+        break;
+      }
+    }
+    name += ":";
+    if (!fits(name, 10)) {
+      ended = true;
+      break;
+    }
+    DrawText(x, y, 0, name, 0);
+    x += width(name);
+    const int index = title.shownIndex;
+    if (!line.values || index < 0 || index >= line.count || line.values[index] == NoTitleValue) continue;
+    const CString text = FormatValue(title.decimals, line.values[index]);
+    if (title.triangles) {
+      if (x + 12 > band.right) {
+        ended = true;
+        break;
+      }
+      CBrush brush(line.colour);
+      CBrush* old = dc->SelectObject(&brush);
+      PlotMarker marker;
+      marker.x = x + 4;
+      marker.y = y;
+      marker.size = 6;
+      marker.shape = text.GetLength() && text[0] == '-' ? MarkerShape::FilledDownTriangle : MarkerShape::FilledTriangle;
+      DrawMarker(marker);
+      dc->SelectObject(old);
+      x += 12;
+    }
+    if (!fits(text, 16)) {
+      ended = true;
+      break;
+    }
+    DrawText(x, y, 0, text, 0);
+    x += width(text);
+  }
+  if ((title.bits & 0x800) && HasImages()) {
+    ColorProperty* frame = GetPublicData()->GetColorItem(FrameLineItem);
+    CPen pen(PS_SOLID, 1, frame ? frame->colour : 0);
+    CPen* old = dc->SelectObject(&pen);
+    if (GetPublicData()->chartFlags & 0x100000)
+      Outline(dc, m_nPlotRight + 1, m_rcFrame.top, m_rcFrame.right + 2, m_nPlotBottom);
+    else Outline(dc, m_nPlotLeft - 1, m_rcFrame.top, m_rcFrame.left + 1, m_nPlotBottom);
+    dc->SelectObject(old);
+  }
+  if (!title.lines.empty() && title.figureKind != 0x20000)
+    SetTitleArea(RECT{start, band.top, x, band.bottom}, m_pOwner, 1);
+  dc->SetTextColor(previousColour);
+  m_nTextHAlign = h;
+  m_nTextVAlign = v;
+  m_nTitleEnd = x;
+  return x;
+}

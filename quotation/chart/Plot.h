@@ -151,6 +151,35 @@ struct LegendItem {
   uint16_t flags = 0;  // 0x1 an up or down triangle before the value, 0x2 a highlighted name
 };
 
+// An output line of a figure's title: shown with style 0x200000 unless
+// 0x20000; its value at the title's shown index.
+struct TitleLine {
+  CString name;
+  COLORREF colour = 0;
+  uint32_t style = 0x200000;
+  const double* values = nullptr;
+  int count = 0;
+};
+// What a figure's title shows: the indicator's name (or its second text
+// with style 2048; none with 256), its parameter text (none with 512), its
+// output lines with their values, and the shown parameters whose names end
+// a line's name (MAN with N = 5 is written MA5).
+struct FigureTitle {
+  CString name, secondName, params;
+  uint32_t style = 0;
+  uint32_t bits = 0;  // 0x2, 0x4, 0x8 the icon kind; 0x800 a frame beside the plot
+  int offset = 0;
+  COLORREF colour = 0;
+  int decimals = 2;
+  int shownIndex = -1;
+  bool triangles = false;
+  uint32_t figureStyle = 0;  // 0x40000: icon 6
+  uint32_t figureKind = 0;   // 0x20000: no title area
+  bool selected = false;     // the technical-analysis object is selected: the icon boxed
+  std::vector<std::pair<CString, double>> shownParams;
+  std::vector<TitleLine> lines;
+};
+
 // A price to label: the bar's index and its price.
 struct PriceMark {
   int index = -1;
@@ -285,6 +314,12 @@ class CGraphics {
   // ---- bars, marks and formula drawings (Bars.cpp)
   // A title line of legend items; answers the x where it ends.
   int DrawLegendTitle(const std::vector<LegendItem>& items);
+  // The title line of the owner figure, after the title of the visible
+  // figure before it in the pane's list; the x where it ends (0 for an
+  // empty title). A part that does not fit ends the title.
+  int DrawTitle(const FigureTitle& title);
+  // Where this plot's last title ended (0: none drawn).
+  int m_nTitleEnd = 0;
   // The same from item pointers closed by a null one; a value that does not
   // fit is written anyway.
   int DrawLegendTitleList(const LegendItem* first, ...);

@@ -518,4 +518,73 @@ TEST_F(SeriesTest, RaisedBarsAndRaisedLines) {
   EXPECT_EQ(lines[0].str(), "LineTo(30," + std::to_string(40 - 1) + ")");
 }
 
+class TitledFigure : public PlotOwner {
+ public:
+  TitledFigure() {
+    plot.m_nMarginLeft = plot.m_nMarginRight = plot.m_nMarginBottom = 0;
+    plot.m_nMarginTop = 20;
+    plot.SetPlotRect(RECT{0, 0, 200, 100});
+  }
+  CGraphics* GetPlot() override { return &plot; }
+  CGraphics plot{this};
+};
+
+TEST_F(SeriesTest, TitlesNameParametersAndLinesAndGoOnAfterTheFigureBefore) {
+  TitledFigure first, second;
+  std::vector<PlotOwner*> figures{&first, &second};
+  first.plot.SetObjectLists(&figures);
+  second.plot.SetObjectLists(&figures);
+  const double ma[] = {10.5, 11.25, NoValue};
+  FigureTitle title;
+  title.name = "MA";
+  title.params = "(5)";
+  title.colour = RGB(1, 2, 3);
+  title.shownIndex = 1;
+  title.shownParams = {{"N", 5}};
+  TitleLine line;
+  line.name = "MAN";
+  line.colour = RGB(200, 0, 0);
+  line.values = ma;
+  line.count = 3;
+  title.lines = {line};
+  EXPECT_EQ(first.plot.DrawTitle(FigureTitle{}), 0) << "nothing to show";
+
+  first.plot.BeginDraw(wrapper.get());
+  Take();
+  const int end = first.plot.DrawTitle(title);
+  auto texts = Of(Take(), "TextOut");
+  std::vector<std::string> shown;
+  for (const GdiRecord& text : texts) shown.push_back(text.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"MA", "(5)", "MA5:", "11.25"}));
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0].args[0], 1);
+  EXPECT_EQ(texts[0].textColor, RGB(1, 2, 3));
+  EXPECT_EQ(texts[2].textColor, RGB(200, 0, 0));
+  EXPECT_GT(end, texts[3].args[0]);
+  EXPECT_EQ(first.plot.m_nTitleEnd, end);
+  first.plot.EndDraw(wrapper.get());
+
+  // The next figure's title starts where this one ended; a value that does
+  // not fit ends it after the line's name.
+  second.plot.BeginDraw(wrapper.get());
+  Take();
+  title.shownIndex = 2;  // no value there
+  const int next = second.plot.DrawTitle(title);
+  texts = Of(Take(), "TextOut");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].args[0], end + 1) << "after the figure before (plot left + 1 + its end - plot left)";
+  EXPECT_EQ(texts.back().text, "MA5:");
+  EXPECT_GT(next, end);
+
+  title.shownIndex = 1;
+  title.name = std::string(40, 'W').c_str();  // the name alone leaves no room
+  title.params.Empty();
+  first.plot.m_nTitleEnd = 0;
+  const int cut = second.plot.DrawTitle(title);
+  texts = Of(Take(), "TextOut");
+  for (const GdiRecord& text : texts) EXPECT_NE(text.text, "11.25") << "no room for the value";
+  EXPECT_GT(cut, 0);
+  second.plot.EndDraw(wrapper.get());
+}
+
 }  // namespace
