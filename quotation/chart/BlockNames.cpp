@@ -3,8 +3,11 @@
 // its ini entries. Block names come from users and from the downloaded
 // block.def: a name that could leave the block folder or is not a plain
 // file name is refused (IsValidBlockName) and no file is touched for it.
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <vector>
 
@@ -15,7 +18,9 @@
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/Pinyin.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
@@ -275,4 +280,183 @@ int CPublicData::ModifyBlockFile(const char* name, int operation, const std::vec
     default:
       return 0;
   }
+}
+
+// ---- block.def and its kept copy
+
+namespace {
+
+constexpr char KeptSuffix[] = ".def";
+constexpr char UserBlockInfoFile[] = "UsrblockInfo.dat";
+constexpr uint16_t BlockKindType = 0x1401;
+constexpr char BlockKindName[] = "热门板块报价表";
+
+// The modification time stands for the creation time of the kept copy: the
+// file system keeps no settable creation time.
+bool FileTime(const CString& path, struct timespec& time) {
+  struct stat status;
+  if (stat(platform::NativePath(path).c_str(), &status) != 0) return false;
+  time = status.st_mtim;
+  return true;
+}
+
+void LogFailure(int line, const char* text) {
+  CString entry;
+  entry.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "DrawBaseLib", "PublicData", line, text);
+  WriteRunLog(entry);
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Every key of every section with an empty value, in file order.
+std::string NamesOnly(const CString& path) {
+  std::string text;
+  CStringArray sections;
+  ReadIniKeys(nullptr, sections, path);
+  for (int i = 0; i < sections.GetSize(); ++i) {
+    text += "[" + std::string(sections[i]) + "]\r\n";
+    CStringArray keys;
+    ReadIniKeys(sections[i], keys, path);
+    for (int n = 0; n < keys.GetSize(); ++n) text += std::string(keys[n]) + "=\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+int CPublicData::CleanBlockDefinitions() {
+  const CString current = GetBlockDefPath(true);
+  const CString kept = current + KeptSuffix;
+  struct timespec currentTime {
+  }, keptTime{};
+  const bool hasCurrent = FileTime(current, currentTime);
+  const bool hasKept = FileTime(kept, keptTime);
+  if (hasCurrent && hasKept && SameTime(currentTime, keptTime)) return 1;
+  // The new names are read before anything moves, and block.def is written
+  // whole under its name at the end: an interrupted clean leaves either the
+  // old file or the kept copy to clean from next time.
+  if (hasCurrent) {
+    DeleteFileA(kept);
+    MoveFileA(current, kept);
+  } else if (!hasKept) {
+    platform::ReplaceFileContents(platform::NativePath(current), std::string());
+    platform::ReplaceFileContents(platform::NativePath(BlockFolder() + UserBlockInfoFile), std::string());
+    return 1;
+  }
+  platform::ReplaceFileContents(platform::NativePath(BlockFolder() + UserBlockInfoFile), std::string());
+  if (!platform::ReplaceFileContents(platform::NativePath(current), NamesOnly(kept))) return 1;
+  struct timespec made {};
+  bool ok = FileTime(current, made);
+  if (ok) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, made};
+    ok = utimensat(AT_FDCWD, platform::NativePath(kept).c_str(), times, 0) == 0;
+  }
+  if (!ok) {
+    CString cause;
+    cause.Format("File:%s, cause:%d, Oserror:%d", (const char*)kept, 0, errno);
+    LogFailure(783, cause);
+  }
+  return 1;
+}
+
+// ---- the block market
+
+namespace {
+
+int PackedFileDate(const CString& path, bool& ok) {
+  struct timespec time {};
+  ok = FileTime(path, time);
+  if (!ok) return 0;
+  time_t seconds = time.tv_sec;
+  struct tm local {};
+  localtime_r(&seconds, &local);
+  return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+void SetBlockRecord(CQVBourseInfo* market, int position, const CString& name) {
+  StockUserInfo* record = market->GetStock(position);
+  if (!record) return;
+  CString code;
+  code.Format("BK%04d", (position + 1) % 10000);
+  memset(&record->codeInfo, 0, sizeof record->codeInfo);
+  record->codeInfo.type = static_cast<short>(market->marketType | 1);
+  memcpy(record->codeInfo.code, (const char*)code, sizeof record->codeInfo.code);
+  if (market->IsBlockMarket()) {
+    StockUserBlock* block = static_cast<StockUserBlock*>(record);
+    SetFixedText(block->blockName, sizeof block->blockName, name);
+  }
+  SetFixedText(record->name, sizeof record->name, name.Left(sizeof record->name));
+  memset(record->pyjc, 0, sizeof record->pyjc);
+  MakePyjc(name, record->pyjc, (8 << 16) | (name.GetLength() & 0xFFFF));
+  record->prevClose = 0;
+  record->fiveDayVolume = 0;
+  market->AddStockKeys(code, name, record->pyjc, position);
+}
+
+void SetBlockKind(CQVBourseInfo* market) {
+  market->kindCount = 1;
+  KindRecord& kind = market->kinds[0];
+  memset(&kind, 0, sizeof kind);
+  SetFixedText(kind.name, sizeof kind.name, BlockKindName);
+  kind.type = static_cast<short>(BlockKindType);
+  kind.stockCount = static_cast<uint16_t>(market->stockCount);
+  kind.firstIndex = 0;
+  kind.priceUnit = 1;
+  kind.sections[0] = -1;
+  SetFixedText(market->kindNames[0], sizeof market->kindNames[0], BlockKindName);
+}
+
+CString BlockRecordName(const StockUserInfo* record) { return record ? record->GetName() : CString(); }
+
+}  // namespace
+
+bool CPublicData::BuildBlockMarket(bool rebuild) {
+  const CString user = GetBlockDefPath(false);
+  CString self;
+  if (!::ReadIniString(UserSection, SelfBlock, self, user) || self.IsEmpty())
+    ::WriteIniString(UserSection, SelfBlock, "-", user);
+  CQVBourseInfo* market = GetBourseInfo(static_cast<short>(Bourse::Blocks));
+  if (!market) return false;
+  bool dated = false;
+  const int date = PackedFileDate(GetBlockDefPath(true), dated);
+  if (dated && !rebuild) {
+    if (date == market->date && market->stockCount > 0) return AppendUserBlocks(market);
+    if (date != market->date) market->ClearStocks();
+  }
+  if (dated) {
+    market->date = date;
+  } else {
+    LogFailure(527, "得到时间错误");
+  }
+  if (!rebuild && market->stockCount > 0) return true;
+  market->ClearStocks();
+  CStringArray names;
+  GetBlockNames(243, &names, nullptr);
+  if (names.GetSize() == 0) return false;
+  if (!market->EnsureStockCount(static_cast<int>(names.GetSize()))) return false;
+  for (int i = 0; i < names.GetSize(); ++i) SetBlockRecord(market, i, names[i]);
+  SetBlockKind(market);
+  return true;
+}
+
+bool CPublicData::AppendUserBlocks(CQVBourseInfo* market) {
+  if (!market) return false;
+  CStringArray names;
+  GetBlockNames(241, &names, nullptr);
+  std::vector<CString> fresh;
+  for (int i = 0; i < names.GetSize(); ++i) {
+    bool present = false;
+    for (int n = 0; n < market->stockCount && !present; ++n)
+      present = BlockRecordName(market->GetStock(n)).Left(32) == names[i].Left(32);
+    if (!present) fresh.push_back(names[i]);
+  }
+  if (fresh.empty()) return false;
+  const int first = market->stockCount;
+  if (!market->stocks) return false;
+  market->GrowStockList(first + static_cast<int>(fresh.size()));
+  for (size_t i = 0; i < fresh.size(); ++i) SetBlockRecord(market, first + static_cast<int>(i), fresh[i]);
+  SetBlockKind(market);
+  return true;
 }

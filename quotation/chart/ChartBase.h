@@ -170,6 +170,9 @@ class CQVBase : public CObject, public CQVSuperAsk, public CQVHelpID {
   virtual int GetContextMenuId(UINT flags, int x, int y) { return -1; }
   virtual void Notify(int value) {}
   virtual int Hook71() { return 0; }
+  // A pane's own step back (a zoomed figure restoring itself); non-zero
+  // when it went back, so the view keeps its page.
+  virtual int GoBack() { return 0; }
   virtual double GetDefaultMax() { return 50.0; }
   virtual double GetDefaultMin() { return -50.0; }
   virtual CString GetTimeText(CString& out, int index, CString& second, int kind);

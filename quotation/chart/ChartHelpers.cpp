@@ -4,16 +4,32 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/helpers/TextHelpers.h"
+#include "quotation/foundation/stocks/Pinyin.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
 const char* const EmptyValueText = " －";
+constexpr int ChartFrameColorId = 21;  // "图形边框线"
+
+// At most `size` bytes of a GBK text, never half a character.
+CString FixedLengthName(const CString& text, int size) {
+  int end = 0;
+  while (end < text.GetLength()) {
+    int step = (static_cast<unsigned char>(text[end]) >= 0x81 && end + 1 < text.GetLength()) ? 2 : 1;
+    if (end + step > size) break;
+    end += step;
+  }
+  return text.Left(end);
+}
 
 void FinishEmpty(char* out, int flags) { strcpy(out, (flags & FormatFlag::BlankIfZero) ? " " : EmptyValueText); }
 
@@ -409,4 +425,107 @@ int DrawSignedText(CDC* dc, const char* text, int x, int y, const SignedTextStyl
   }
   dc->SetTextColor(previous);
   return extent.cx;
+}
+
+BOOL DrawImage(CDC* dc, CImageList* images, int index, int x, int y, UINT flags, const RECT* frame) {
+  if (!dc || !images) return FALSE;
+  if (flags & ImageFlag::DottedFrame) {
+    CRect box = frame ? CRect(*frame) : CRect(x - 1, y, x + 10, y + 13);
+    ColorProperty* item = GetPublicData()->GetColorItem(ChartFrameColorId);
+    CPen pen(PS_DOT, 1, item ? item->colour : RGB(128, 128, 128));
+    CPen* oldPen = dc->SelectObject(&pen);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Rectangle(box);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+    flags &= ~ImageFlag::DottedFrame;
+  }
+  return images->Draw(dc, index, CPoint(x, y), flags);
+}
+
+int GetProfileIntById(UINT sectionId, UINT keyId, int defaultValue) {
+  CWinApp* app = AfxGetApp();
+  CString section, key;
+  if (!app || !section.LoadString(sectionId) || !key.LoadString(keyId)) return 0;
+  return app->GetProfileInt(section, key, defaultValue);
+}
+
+BOOL WriteProfileIntById(UINT sectionId, UINT keyId, int value) {
+  CWinApp* app = AfxGetApp();
+  CString section, key;
+  if (!app || !section.LoadString(sectionId) || !key.LoadString(keyId)) return FALSE;
+  return app->WriteProfileInt(section, key, value);
+}
+
+BOOL WriteProfileStringById(UINT sectionId, const char* key, const char* value) {
+  CWinApp* app = AfxGetApp();
+  CString section;
+  if (!app || !key || !section.LoadString(sectionId)) return FALSE;
+  return app->WriteProfileString(section, key, value);
+}
+
+CString GetHelpText(const char* key) { return LookupHelpText(GetSystemPath(FolderKind::Setting) + "HelpID.cfg", key); }
+
+namespace {
+
+// The stock of a code in the markets of a code type: any market for 0, the
+// markets of a class for a class alone (no exchange bits), else the
+// bourse.
+StockUserInfo* FindAliasedStock(const char* code, short codeType) {
+  const uint16_t type = static_cast<uint16_t>(codeType);
+  for (CQVBourseInfo* record : AllBourseInfo()) {
+    if (type != 0) {
+      const bool classOnly = (type & 0x0FFF) == 0;
+      if (classOnly ? GetMarketClass(record->marketType) != type : !IsSameBourse(record->marketType, codeType))
+        continue;
+    }
+    int position = record->FindPosition(code, FindFlag::Code);
+    if (position >= 0) return record->GetStock(position);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int AddStockAliases(const CStringArray& keys, const char* section, const char* file, short codeType,
+                    CQVBourseInfo* market) {
+  if (!market || !section || !file) return 0;
+  std::vector<StockUserInfo*> added;
+  for (int i = 0; i < keys.GetSize(); ++i) {
+    CString value;
+    if (!ReadIniString(section, keys[i], value, file) || value.IsEmpty()) continue;
+    StockUserInfo* stock = FindAliasedStock(keys[i], codeType);
+    if (!stock) continue;
+    CStringArray parts;
+    SplitString(value, ",", parts);
+    for (int n = 0; n < parts.GetSize(); ++n) {
+      CString name = parts[n];
+      name.Trim();
+      if (name.IsEmpty()) continue;
+      name = FixedLengthName(name, sizeof stock->name);
+      StockUserInfo* alias = new StockUserInfo;
+      alias->Copy(stock);
+      SetFixedText(alias->name, sizeof alias->name, name);
+      MakeStockPyjc(alias->name, alias->pyjc);
+      added.push_back(alias);
+    }
+  }
+  if (added.empty()) return 0;
+  // The records go after the market's own, into blank places the market
+  // was sized with before growing it.
+  if (!market->stocks) market->stocks = new std::vector<StockUserInfo*>;
+  std::vector<StockUserInfo*>& list = *market->stocks;
+  size_t position = static_cast<size_t>(std::max(market->stockCount, 0));
+  if (position > list.size()) position = list.size();
+  for (StockUserInfo* alias : added) {
+    if (position < list.size()) {
+      delete list[position];
+      list[position] = alias;
+    } else {
+      list.push_back(alias);
+    }
+    ++position;
+  }
+  market->stockCount = static_cast<int>(position);
+  return static_cast<int>(added.size());
 }

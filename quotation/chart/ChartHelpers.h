@@ -3,12 +3,15 @@
 // their placeholder rules, quote-item values and style flags by item id,
 // packed dates, weekday texts, the error file, and gradient and bar
 // drawing. The formatters never fail: a bad divisor gives the placeholder.
+#include <afxcmn.h>
 #include <afxwin.h>
 #include <stdint.h>
 #include <time.h>
 
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+
+class CQVBourseInfo;
 
 // Flags of FormatDoubleValue and FormatLongValue.
 namespace FormatFlag {
@@ -67,3 +70,30 @@ struct SignedTextStyle {
 // Draws a value text whose first character may be a sign; answers its width.
 int DrawSignedText(CDC* dc, const char* text, int x, int y, const SignedTextStyle& style);
 void FillGradientRect(CDC* dc, const RECT& rect, COLORREF from, COLORREF to, bool vertical);
+
+// Flags of DrawImage.
+namespace ImageFlag {
+constexpr UINT DottedFrame = 2;  // a dotted frame in the chart frame colour first
+}
+// Draws image `index` of the list at (x, y); with ImageFlag::DottedFrame a
+// dotted frame goes first, around `frame` or (x - 1, y) to (x + 10, y + 13)
+// when none is given, and the flag is not passed on to the list.
+BOOL DrawImage(CDC* dc, CImageList* images, int index, int x, int y, UINT flags, const RECT* frame = nullptr);
+
+// The application's profile through section and key names of the string
+// table; 0 (the default for the read) when a name or the application is
+// missing.
+int GetProfileIntById(UINT sectionId, UINT keyId, int defaultValue);
+BOOL WriteProfileIntById(UINT sectionId, UINT keyId, int value);
+BOOL WriteProfileStringById(UINT sectionId, const char* key, const char* value);
+inline int GetFontAddSize() { return 0; }
+// The help text of a key from "HelpID.cfg" of the Setting folder.
+CString GetHelpText(const char* key);
+
+// For each code of `keys` with a non-empty value in `section` of `file`
+// that the stock index knows under `codeType`, every part of the value
+// (split at ',', trimmed, at most 16 characters) becomes one more record of
+// `market` after its records: a copy of the stock named by the part, with
+// its search letters rebuilt. Answers the number of records added.
+int AddStockAliases(const CStringArray& keys, const char* section, const char* file, short codeType,
+                    CQVBourseInfo* market);

@@ -2,6 +2,7 @@
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/BuiltInItems.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -19,6 +20,15 @@ constexpr int SharedMarkWidth = 16;
 constexpr int16_t ReportTipBackId = 139;
 constexpr int16_t ReportTipTextId = 140;
 constexpr int16_t ReportTipFontId = 2018;
+constexpr int16_t TipTextFontId = 2022;
+constexpr int16_t TipTitleFontId = 2021;
+constexpr int16_t TipTextBackId = 123;
+constexpr int16_t TipTextForeId = 124;
+constexpr int16_t TipTitleBackId = 121;
+constexpr int16_t TipTitleForeId = 122;
+constexpr UINT BorderCursorFirst = 28542;
+constexpr UINT DragCursor = 28546;
+constexpr UINT PanelCursor = 28562;
 }  // namespace
 
 CPublicData* GetPublicData() {
@@ -103,16 +113,45 @@ void CPublicData::RegisterBuiltInItems() {
 }
 
 int CPublicData::InitProperties() {
+  GetSettingVariableMap();
+  CleanBlockDefinitions();
   // Plots and views keep the items' addresses: a second call keeps them.
   if (colorItems_.empty()) RegisterBuiltInItems();
+  LoadCursors();
   priceDecimals = DefaultPriceDecimals;
   defaultChartFlags |= InitialFlagBits;
   chartFlags = defaultChartFlags;
   reportTipBack = FindColorProperty(ReportTipBackId);
   reportTipText = FindColorProperty(ReportTipTextId);
   reportTipFont = FindFontProperty(ReportTipFontId);
+  StyleDataTip();
   return 1;
 }
+
+void CPublicData::LoadCursors() {
+  HINSTANCE resources = AfxGetResourceHandle();
+  auto load = [resources](UINT id) { return ::LoadCursor(resources, MAKEINTRESOURCE(id)); };
+  cursors_.arrow = ::LoadCursor(nullptr, IDC_ARROW);
+  for (int i = 0; i < 4; ++i) cursors_.border[i] = load(BorderCursorFirst + i);
+  cursors_.drag[0] = cursors_.drag[1] = load(DragCursor);
+  cursors_.panel = load(PanelCursor);
+}
+
+// The tip keeps the colours' addresses, so later changes of the items
+// reach it without another call.
+void CPublicData::StyleDataTip() {
+  FontProperty* text = FindFontProperty(TipTextFontId);
+  FontProperty* title = FindFontProperty(TipTitleFontId);
+  ColorProperty* back = FindColorProperty(TipTextBackId);
+  ColorProperty* fore = FindColorProperty(TipTextForeId);
+  ColorProperty* titleBack = FindColorProperty(TipTitleBackId);
+  ColorProperty* titleFore = FindColorProperty(TipTitleForeId);
+  SetDataTipStyle(text ? text->font : nullptr, title ? title->font : nullptr, back ? &back->colour : nullptr,
+                  fore ? &fore->colour : nullptr, titleBack ? &titleBack->colour : nullptr,
+                  titleFore ? &titleFore->colour : nullptr);
+}
+
+void CPublicData::HideDataTip() { PopupDataTip(0, 0, CString(), CString(), 0, nullptr, TRUE); }
 
 ColorProperty* CPublicData::FindColorProperty(int id) {
   int16_t wanted = static_cast<int16_t>(id);

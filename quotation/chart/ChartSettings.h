@@ -21,6 +21,7 @@ class CMapVariabile;
 class CQVDataSource;
 class CExpression;
 class StockUserInfo;
+class CQVBourseInfo;
 struct CodeInfo;
 
 // The registry key and value of the font zoom factor.
@@ -103,6 +104,18 @@ class CPublicData {
   CImageList& GetImageList() { return imageList_; }
   // Frees the stock index's shared tables and the local store object.
   void ReleaseSharedTables();
+  // Hides the shared data tip and stops its timers.
+  static void HideDataTip();
+
+  // ---- cursors, loaded by InitProperties from the program's resources
+  // (null where the program carries none)
+  struct Cursors {
+    HCURSOR arrow = nullptr;
+    HCURSOR border[4] = {};   // 28542 to 28545: the panes' border hit test and resize loop
+    HCURSOR drag[2] = {};     // 28546 twice: a view dragging a chart
+    HCURSOR panel = nullptr;  // 28562: detail panels
+  };
+  const Cursors& GetCursors() const { return cursors_; }
 
   // ---- page style ("windowstyle.ini" of the Setting folder)
   CString GetWindowStyleIniPath() const;
@@ -148,6 +161,17 @@ class CPublicData {
   // one. An invalid name answers 0 and touches nothing.
   int ModifyBlockFile(const char* name, int operation, const std::vector<const StockUserInfo*>* stocks,
                       const char* group, bool system);
+  // Presents every block file as a record "BKnnnn" of the block market
+  // (0x1400); rebuilt when asked, when empty or when block.def's date
+  // differs from the market's, else only the new user blocks are appended.
+  // 0 without the block market or without names.
+  bool BuildBlockMarket(bool rebuild);
+  bool AppendUserBlocks(CQVBourseInfo* market);
+  // When block.def differs from its kept copy ("block.def.def", same
+  // modification time when last cleaned), keeps the new file as the copy
+  // and makes block.def its names with empty values; empties
+  // UsrblockInfo.dat. Answers 1.
+  int CleanBlockDefinitions();
 
  private:
   int AppendToBlock(const char* name, const std::vector<const StockUserInfo*>& stocks, bool create);
@@ -163,6 +187,11 @@ class CPublicData {
   CString GetKindName(short marketType, int kind, int unused);
   CString GetCategoryName(const struct DisplayRequest* request, int unused);
   int LoadSystemBlockNames();
+  // Rebuilds the former-names market (0xF000) from "oldname.ini" of the
+  // Setting folder when the file's time changed or when forced: one record
+  // per former name, a copy of the instrument's record. 0 without the file,
+  // the market or any key.
+  int LoadFormerNames(bool force);
   CString GetSystemBlockName(int index);
 
   // ---- text and glyphs
@@ -189,6 +218,8 @@ class CPublicData {
   void DeleteFormulaObjects();
   void AddFormulaObjects();
   void RegisterBuiltInItems();
+  void LoadCursors();
+  void StyleDataTip();
 
   std::vector<std::unique_ptr<ColorProperty>> colorItems_;
   std::vector<std::unique_ptr<FontProperty>> fontItems_;
@@ -217,6 +248,7 @@ class CPublicData {
   CImageList imageList_;
   CFont underlineFont_;
   CBrush solidBrush_;
+  Cursors cursors_;
 };
 
 // The one settings object of the program.

@@ -18,6 +18,7 @@
 class CQVBase;
 class CCutBase;
 class CQVBaseMainFrame;
+class CQVMinuteFigure;
 class StockUserInfo;
 enum class PaneClass;
 
@@ -34,6 +35,16 @@ constexpr int IndexKLine = 36, StockTrend = 96, KLine = 105;
 
 // Trend modes of a trend request.
 constexpr int TrendModeDefault = 48, TrendModeNight = 51;
+
+// One entry of a view's list of created objects: the pane a request made,
+// a copy of that request, the stock shown and whether the entry owns the
+// pane (removing the entry then releases and deletes it).
+struct CreatedDrawObjInfo {
+  CQVBase* object = nullptr;
+  DisplayRequest request;
+  StockUserInfo* stock = nullptr;
+  bool owned = false;
+};
 
 class CQVView : public CKeyManager, public CWnd {
  public:
@@ -64,6 +75,8 @@ class CQVView : public CKeyManager, public CWnd {
   void RemoveObject(CQVBase* object);
   void RemoveAllObjects() { objects.clear(); }
   bool HasObject(const CQVBase* object) const;
+  // Opens the list of a figure's line studies (command 30114).
+  virtual void ShowLineStudyList(CQVMinuteFigure* figure) {}
   // The re-layout hook of the page after a zoom.
   virtual void Relayout(int, int, int, int, int) { ++relayouts; }
 
@@ -93,6 +106,38 @@ class CQVView : public CKeyManager, public CWnd {
   // The pane of a class this view made (or borrowed), or null.
   CCutBase* GetCachedPane(PaneClass paneClass) const;
 
+  // ---- the created objects, for going back (the page views fill the list)
+  CreatedDrawObjInfo* AddCreatedObject(CQVBase* object, const DisplayRequest& request, StockUserInfo* stock,
+                                       bool owned);
+  // The first entry of the object (when given) or of an equal request (when
+  // given); then in the borrowed list.
+  CreatedDrawObjInfo* FindCreatedObject(std::vector<CreatedDrawObjInfo*>* list, const CQVBase* object,
+                                        const DisplayRequest* request);
+  // Finds the object's entry (into `found`) and removes it: which 0 answers
+  // the entry after it (not for the last), 1 the one before (not for the
+  // first), 2 the entry itself. Otherwise the borrowed list is searched and
+  // the answer is null. The entry is not deleted.
+  CreatedDrawObjInfo* TakeCreatedObject(std::vector<CreatedDrawObjInfo*>* list, const CQVBase* object,
+                                        CreatedDrawObjInfo** found, int which);
+  // Deletes an entry; an owned entry releases and deletes its pane first.
+  void DeleteCreatedEntry(CreatedDrawObjInfo* entry);
+  virtual int CloseActivePane();
+  // Shows the request of the entry before the active pane's; 1 when it
+  // went back.
+  virtual int GoBack();
+  virtual DisplayRequest* GetActiveRequest();
+  // Borrows the other view's cached panes it has and its created list.
+  virtual int ShareCachedPanes(CQVView* other);
+  // Frees everything the view owns (borrowed panes stay).
+  virtual void ReleaseAll();
+  // Fills the rectangle (empty: the chart rectangle) in the chart
+  // background colour; nothing while printing.
+  virtual void EraseBackground(CDC* dc, RECT rect);
+  virtual void RelayoutDone() {}
+  virtual bool IsPrinting() const { return false; }
+  std::vector<CreatedDrawObjInfo*> createdList;
+  std::vector<CreatedDrawObjInfo*>* borrowedCreated = nullptr;
+
   // hooks of ShowRequest
   virtual void PrepareRequest(DisplayRequest*, bool, bool, int) {}
   virtual int HasPage() { return 0; }
@@ -113,6 +158,9 @@ class CQVView : public CKeyManager, public CWnd {
   uint32_t showFlags = 0;
   CQVBase* activePane = nullptr;
   int mouseTool = 0;
+  // The message of the mouse event being handled (512 move, 513 left down,
+  // 514 left up).
+  UINT lastMouseMessage = 0;
   RECT viewRect{};
   RECT chartRect{};
   std::vector<CQVBase*> objects;
@@ -129,4 +177,5 @@ class CQVView : public CKeyManager, public CWnd {
   int ShowPane(PaneClass paneClass, StockUserInfo* stock);
   void StoreRequest(DisplayRequest* request);
   std::vector<std::pair<PaneClass, CCutBase*>> panes_;
+  std::vector<std::pair<PaneClass, CCutBase*>> borrowedPanes_;
 };

@@ -49,6 +49,32 @@ struct CostSummary {
   float recentPercent[CostBands] = {};
 };
 
+// One palette entry: a band index and its colour.
+struct MoveCostParam {
+  uint8_t band = 0;
+  COLORREF colour = 0;
+};
+// The palette of the drawing: the scheme's colour and pen, and 11 entries
+// for the bands 0 to 10.
+struct CostPalette {
+  ColorProperty scheme;
+  std::vector<MoveCostParam> entries;
+};
+
+// Fills the palette from a scheme colour item for the view: by age entry 0
+// RGB(r, 255, 0) and entry k RGB(r, 28(k-1), b); by recency entry 10
+// RGB(r, 255, 0) and entry k RGB(r, 28k, 255 - 28k); five shades entry 10
+// the background and entry k the scheme darkened by 25k (modulo 256).
+void ApplyChartColorScheme(const ColorProperty& scheme, uint32_t view, CostPalette& palette);
+// Entry `band`'s colour from the base colour by the view's rule.
+void SetMoveCostColor(CostPalette& palette, int band, uint32_t view, int red, int green, int blue);
+// The settings record as one profile value of raw bytes ("UserData",
+// "MoveCostData"); a stored value of another size is not taken.
+BOOL SaveMoveCostData(const MoveCostSettings& settings);
+int LoadMoveCostData(MoveCostSettings& settings);
+
+class CGraphics;
+
 class CostDistribution {
  public:
   // Plot height and vertical range of the figure's plot.
@@ -59,6 +85,12 @@ class CostDistribution {
   // `capital` is the circulating capital in shares (negative: not available).
   int Calc(const StockDayRecord* days, int count, int shown, double capital, uint32_t view,
            const MoveCostSettings& settings, CostResult& result);
+
+  // Inside the plot's paint bracket: a line per row and band, the band
+  // outlines and the legend in `legend`; 0 when the result is not done or
+  // the palette lacks its 11 entries.
+  int Draw(CGraphics* plot, const CostResult& result, const CostPalette& palette, const RECT& legend, uint32_t view,
+           uint32_t options, double capital, const MoveCostSettings& settings) const;
 
   double At(int band, int row) const { return table_[band][row]; }
   const CostSummary& Summary() const { return summary_; }

@@ -31,7 +31,10 @@ CQVMinuteFigure::CQVMinuteFigure(const RECT& rect, const FigureMargins& margins)
       RECT{rect.left + margins.left, rect.top + margins.top, rect.right - margins.right, rect.bottom - margins.bottom});
 }
 
-CQVMinuteFigure::~CQVMinuteFigure() { delete plot_; }
+CQVMinuteFigure::~CQVMinuteFigure() {
+  for (CLineStudy* study : lineStudies) delete study;
+  delete plot_;
+}
 
 void CQVMinuteFigure::StoreBounds(const RECT& rect) {
   bounds_ = rect;
@@ -145,6 +148,7 @@ void CQVMinuteFigure::Draw(CDC* dc, const RECT& clip) {
   CQVBaseDC wrapper(dc);
   plot_->BeginDraw(&wrapper);
   plot_->EndDraw(&wrapper);
+  DrawLineStudies(dc, clip);
 }
 
 int CQVMinuteFigure::FindIndexAtX(const SlotPosition* positions, float width, const float* x) {
@@ -428,6 +432,30 @@ double MaxDeviation(const int32_t* series, int first, int end, double reference,
   for (int i = first; i < end; ++i)
     if (IsUsable(series[i])) largest = std::max(largest, static_cast<double>(series[i]));
   return largest - reference;
+}
+
+double CalcMaxMinDouble(const double* series, int first, int end, double initialMax, double& min) {
+  double largest = initialMax;
+  if (!series) return largest;
+  for (int i = first; i < end; ++i) {
+    if (series[i] == 2147483647.0) continue;
+    largest = std::max(largest, series[i]);
+    min = std::min(min, series[i]);
+  }
+  return largest;
+}
+
+double MaxDeviationOfTicks(const PriceRecord* records, int first, int end, double reference, double initial) {
+  if (!records) return 0;
+  if (initial != 0) {
+    uint32_t largest = initial > 0 ? static_cast<uint32_t>(std::min(initial, 4294967295.0)) : 0;
+    for (int i = first; i < end; ++i) largest = std::max(largest, records[i].price);
+    return largest - reference;
+  }
+  double largest = 0;
+  for (int i = first; i < end; ++i)
+    if (records[i].price != 0) largest = std::max(largest, fabs(static_cast<double>(records[i].price) - reference));
+  return largest;
 }
 
 int64_t PackMinuteTime(int year, int month, int day, int hour, int minute) {

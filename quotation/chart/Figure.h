@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quotation/chart/DrawObject.h"
+#include "quotation/chart/LineStudy.h"
 #include "quotation/chart/Plot.h"
 
 // A series value of no value.
@@ -48,6 +49,10 @@ constexpr uint32_t Mode = 0x8000;
 constexpr uint32_t Started = 0x10000;
 constexpr uint32_t Moving = 0x20000;
 }  // namespace PanStyle
+
+// The object id of the main price figure of a technical-analysis pane, the
+// one figure that keeps a line-study file.
+constexpr uint32_t MainPriceFigureId = 0x20000;
 
 class CQVMinuteFigure : public CQVDrawObj, public PlotOwner {
  public:
@@ -88,6 +93,57 @@ class CQVMinuteFigure : public CQVDrawObj, public PlotOwner {
   // PlotOwner
   CGraphics* GetPlot() override { return plot_; }
 
+  // ---- line studies (FigureLineStudies.cpp)
+  // Mouse down (mode non-zero) and hover: LineStudyHit when a study took
+  // the input, -1 after a rubber-band drag, else HitTestIndex + 1 for a
+  // click or 0. A drawing tool places a study of its type.
+  int HitTestHandle(int x, int y, CQVView* view, int mode, UINT flags) override;
+  void MoveHandleTo(int handle, int x, int y, CQVView* view, int extra) override;
+  HCURSOR GetHandleCursor(int hit) override;
+  // Delete removes the selected study; other keys go to it.
+  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) override;
+  // The studies: their count, then per study its type id and its record.
+  // Loading adds to the list; an unknown type id ends it with an archive
+  // error, as its record has no length to skip.
+  void Serialize(CArchive& archive) override;
+  virtual int MoveLineStudyHandle(int hit, int x, int y, UINT flags, int extra);
+  virtual void ShowProperties(int hit, CQVView* view);
+  // Kinds: 0 properties, 1 copy, 2 delete, 3 delete all, 4 the list, 5 -> 1,
+  // 6 the number of studies. 0 without a view, or without a selection
+  // unless forced.
+  virtual int LineStudyCommand(CQVView* view, int kind, int force);
+  virtual int SetActiveLineStudy(CLineStudy* study, CQVView* view, int kind, int force);
+  // A copy 10 pixels right and down of the source becomes the selection.
+  virtual int CopyLineStudy(CLineStudy* study, CQVView* view);
+  virtual void DrawLineStudies(CDC* dc, const RECT& clip);
+  // The period text a K-line figure's study file carries after "_"
+  // ("日线"); empty for other figures.
+  virtual CString GetPeriodText() const { return CString(); }
+  CLineStudy* CreateLineStudy(int typeId, const RECT& rect);
+  CLineStudy* HitTestLineStudies(POINT point, CQVView* view, UINT flags);
+  void RedrawLineStudy(CLineStudy* study, CQVView* view);
+  bool IsActiveLineStudy(const CLineStudy* study) const { return study == activeLine; }
+  bool IsOnActiveLineStudy(int x, int y) const;
+  void ReleaseActiveIfOutside(int x, int y);
+  // The start anchor from the top-left corner, the end from the
+  // bottom-right; `maxMin` receives the integer parts of max and min.
+  LineAnchors RectToAnchors(const RECT& rect, POINT* maxMin);
+  RECT AnchorsToRect(const LineAnchors& anchors) const;
+  static void SetLineStudyName(CLineStudy* study, const char* text);
+  // "<code>[_<period>].dawline" in the saved-drawings folder; empty for a
+  // figure other than the main price figure (id 0x20000) or without a code.
+  CString GetLineStudyPath(const StockUserInfo* stock) const;
+  // Loads (store false) or stores the studies of the stock's file.
+  int SerializeLineStudies(const StockUserInfo* stock, bool store);
+  // Load: 0 when the file cannot be opened or is damaged; a damaged file is
+  // kept as "<file>.bad" and the studies read before the damage stay.
+  // Store: written whole under a temporary name, then renamed.
+  static int LineStudyFile(CQVMinuteFigure* figure, const char* path, bool load);
+
+  std::vector<CLineStudy*> lineStudies;  // owned, in creation, drawing and file order
+  CLineStudy* activeLine = nullptr;
+  int activeHit = 0;
+
   double CalcAxisStep(double range, double& halfStep) const;
   void SetPriceUnit(int unit, int decimals, bool clamp);
   bool TitleContains(const char* text) const;
@@ -110,6 +166,8 @@ class CQVMinuteFigure : public CQVDrawObj, public PlotOwner {
 
  private:
   void StoreBounds(const RECT& rect);
+  void DeleteActiveLineStudy(CQVView* view);
+  void DeleteAllLineStudies(CQVView* view);
 
   RECT bounds_{};
   CString title_;
@@ -137,6 +195,14 @@ void MaxMinOfDays(int kind, const StockDayRecord* days, int first, int end, int&
                   double& min);
 void SumOfDays(int kind, const StockDayRecord* days, int first, int last, double& sum);
 double MaxDeviation(const int32_t* series, int first, int end, double reference, double initial);
+// The largest value of a double series and at least `initialMax`; lowers
+// `min`; entries equal to 2147483647.0 are skipped.
+double CalcMaxMinDouble(const double* series, int first, int end, double initialMax, double& min);
+struct PriceRecord;
+// With a non-zero initial value: the largest (unsigned) of it and the
+// prices, less the reference; with 0: the largest |price - reference| over
+// the records with a price (0 for an empty range).
+double MaxDeviationOfTicks(const PriceRecord* records, int first, int end, double reference, double initial);
 
 // A packed minute time YYMMDDhhmm, the year code (year mod 100) + 10 from
 // 2000 on and the year's last digit before; 64-bit, as codes from 2012 on

@@ -355,6 +355,19 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
     } else if (style & DrawStyle::ColorStick) {
       choose(value >= 0 ? 1 : 0);
       stick();
+    } else if (style & DrawStyle::RaisedBar) {
+      POINT a = MapPointF(nullptr, static_cast<float>(rect.left), static_cast<float>(rect.top));
+      POINT b = MapPointF(nullptr, static_cast<float>(rect.right), static_cast<float>(rect.bottom));
+      RECT pixels{a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)};
+      if (pixels.bottom == pixels.top) {
+        dc->MoveTo(pixels.left, pixels.top - 1);
+        dc->LineTo(pixels.right, pixels.top - 1);
+      } else if (pixels.right > pixels.left) {
+        DrawRaisedBar(pixels.left, pixels.top, pixels.right, pixels.bottom, lineItem);
+      } else {
+        DrawRectOutline(pixels.left, pixels.top, pixels.right, pixels.bottom);
+        DrawRectOutline(pixels.left - 2, pixels.top - 2, pixels.right - 2, pixels.bottom - 2);
+      }
     } else if (style & DrawStyle::LineStick) {
       stick();
       if (havePrevious) {
@@ -367,7 +380,15 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
       if (style & DrawStyle::CrossDot) DrawMarkAt(previousX, previousY, MarkerShape::Plus, 4);
       else if (style & DrawStyle::CircleDot) DrawMarkAt(previousX, previousY, MarkerShape::Circle, 3);
       else if (style & DrawStyle::PointDot) DrawMarkAt(previousX, previousY, MarkerShape::Disc, 1);
-      else {
+      else if (style & DrawStyle::RaisedLine) {
+        POINT a = MapPointF(nullptr, previousX, previousY), b = MapPointF(nullptr, x, y);
+        if (a.y == b.y) {
+          dc->MoveTo(a.x, a.y - 1);
+          dc->LineTo(b.x, b.y - 1);
+        } else {
+          DrawRaisedBar(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), lineItem);
+        }
+      } else {
         MoveToData(previousX, previousY);
         LineToData(x, y);
       }

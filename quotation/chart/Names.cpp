@@ -1,10 +1,18 @@
 // The names the charts show for codes: exchange contracts, kinds of a
 // market, display-request categories and the cached system block names.
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 
+#include <iterator>
+
+#include "platform/paths.h"
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/DisplayRequest.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 
 namespace {
@@ -92,4 +100,65 @@ int CPublicData::LoadSystemBlockNames() {
 CString CPublicData::GetSystemBlockName(int index) {
   if (!systemBlockNames_ || index < 0 || index >= systemBlockNames_->GetSize()) return CString();
   return systemBlockNames_->GetAt(index);
+}
+
+// ---- former names
+
+namespace {
+
+struct FormerNameSection {
+  const char* section;
+  uint16_t marketClass;
+};
+
+constexpr FormerNameSection FormerNameSections[] = {
+    {"股票曾用名", 0}, {"期货曾用名", 0x4000}, {"外汇曾用名", 0x8000}, {"外盘曾用名", 0x5000}, {"港股曾用名", 0x2000},
+};
+constexpr uint16_t FormerNamesKindType = 0xF001;
+constexpr char FormerNamesKindName[] = "曾用名";
+constexpr int RecordsPerKey = 4;
+
+}  // namespace
+
+int CPublicData::LoadFormerNames(bool force) {
+  const CString file = GetSystemPath(FolderKind::Setting) + "oldname.ini";
+  CQVBourseInfo* market = GetBourseInfo(static_cast<short>(Bourse::Reserved));
+  struct stat status;
+  if (!market || stat(platform::NativePath(file).c_str(), &status) != 0) return 0;
+  time_t modified = status.st_mtim.tv_sec;
+  struct tm local {};
+  if (!localtime_r(&modified, &local)) {
+    CString entry;
+    entry.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "DrawBaseLib", "PublicData", 419, "得到时间错误");
+    WriteRunLog(entry);
+    if (!force) return 1;
+  } else {
+    const int stamp = (local.tm_mon + 1) * 1000000 + local.tm_mday * 10000 + local.tm_hour * 100 + local.tm_min;
+    if (!force && stamp == market->date) return 1;
+    market->date = stamp;
+  }
+  CStringArray keys[std::size(FormerNameSections)];
+  int total = 0;
+  for (size_t i = 0; i < std::size(FormerNameSections); ++i) {
+    ReadIniKeys(FormerNameSections[i].section, keys[i], file);
+    total += static_cast<int>(keys[i].GetSize());
+  }
+  market->ClearStocks();
+  if (total == 0) return 0;
+  market->SetStockListSize(total * RecordsPerKey);
+  market->stockCount = 0;
+  market->kindCount = 1;
+  KindRecord& kind = market->kinds[0];
+  memset(&kind, 0, sizeof kind);
+  SetFixedText(kind.name, sizeof kind.name, FormerNamesKindName);
+  SetFixedText(market->kindNames[0], sizeof market->kindNames[0], FormerNamesKindName);
+  kind.type = static_cast<short>(FormerNamesKindType);
+  kind.firstIndex = 0;
+  kind.priceUnit = 1;
+  kind.sections[0] = -1;
+  for (size_t i = 0; i < std::size(FormerNameSections); ++i)
+    AddStockAliases(keys[i], FormerNameSections[i].section, file, static_cast<short>(FormerNameSections[i].marketClass),
+                    market);
+  kind.stockCount = static_cast<uint16_t>(market->stockCount);
+  return 1;
 }

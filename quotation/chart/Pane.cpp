@@ -5,6 +5,7 @@
 #include "quotation/chart/BaseDC.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/Figure.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 
 namespace {
 std::function<CQVDrawObj*(const RECT&)>& TipFactory() {
@@ -417,4 +418,51 @@ int CDrawYSplitter::OnSetCursor(UINT flags, int x, int y) {
   SetCursor(cursor ? cursor : LoadCursor(nullptr, IDC_SIZENS));
   OnCursorSet();
   return 1;
+}
+
+void CCutBase::RefreshFigures() {
+  for (CQVDrawObj* object : figures_) {
+    CQVMinuteFigure* figure = dynamic_cast<CQVMinuteFigure*>(object);
+    if (!figure) continue;
+    int lines = 0;
+    uint32_t* techState = figure->GetTechState(&lines);
+    CGraphics* plot = figure->GetPlot();
+    const bool stale = figure->IsStyle(ObjectStyle::StaleFigure) != 0;
+    const bool changed = (techState && (*techState & 0xE0000000u)) || (plot && plot->m_nLinearState != -1) || stale;
+    if (!changed) continue;
+    if (plot) plot->m_nLinearState = -1;
+    if (techState) *techState &= 0x1FFFFFFFu;
+    CQVView* view = figure->GetView();
+    if (stale) {
+      if (view) view->RedrawObject(nullptr);
+    } else {
+      figure->Redraw(nullptr);
+    }
+    figure->RemoveStyle(ObjectStyle::StaleFigure);
+  }
+}
+
+void CCutBase::SetFigureAxisFlags(uint32_t set, uint32_t clear) {
+  for (CQVDrawObj* object : figures_) {
+    CQVMinuteFigure* figure = dynamic_cast<CQVMinuteFigure*>(object);
+    CGraphics* plot = figure ? figure->GetPlot() : nullptr;
+    if (!plot) continue;
+    plot->m_dwStyle |= set;
+    plot->m_dwStyle &= ~clear;
+  }
+}
+
+CString CCutBase::GetTimeText(CString& out, int index, CString& second, int kind) {
+  second.Empty();
+  out.Empty();
+  StockUserInfo* stock = GetStock();
+  if (index < 0 || !stock || !GetBourseInfoOfType(stock->codeInfo.type)) return CString();
+  CTime time;
+  if (!MinuteIndexToTime(time, stock->codeInfo.type, index, kind == 4 ? 1 : 0)) return CString();
+  if (kind == 3 || kind == 4) second.Format("%02d:%02d", time.GetHour(), time.GetMinute());
+  else if (kind == 1)
+    second.Format("%02d/%02d-%02d:%02d", time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute());
+  else second.Format("%02d%02d%02d%02d", time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute());
+  out = second;
+  return second;
 }

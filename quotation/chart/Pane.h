@@ -53,6 +53,17 @@ class CCutBase : public CQVDrawObj {
   virtual void ChangeTrendMode(int mode) {}
   virtual void ChangePeriod(int period, StockUserInfo* stock) { ChangeStock(stock); }
 
+  // Redraws the figures whose indicator marks a change (its top three
+  // flag bits), whose plot has a selected line, or that are stale (the
+  // whole view then), and clears those marks.
+  virtual void RefreshFigures();
+  // On the plot of every figure: style |= set, then style &= ~clear.
+  virtual void SetFigureAxisFlags(uint32_t set, uint32_t clear);
+  // The clock time of a data index in the pane's stock's trading day:
+  // kinds 3 and 4 "hh:mm", kind 1 "MM/DD-hh:mm", others "MMDDhhmm"; both
+  // texts empty when it has none.
+  CString GetTimeText(CString& out, int index, CString& second, int kind) override;
+
   // Owned bars and figures, also entered as children.
   void AddBar(CQVDrawObj* bar);
   void AddFigure(CQVDrawObj* figure);

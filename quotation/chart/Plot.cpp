@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "quotation/chart/BaseDC.h"
+#include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartSettings.h"
 
 namespace {
@@ -402,6 +403,12 @@ void CGraphics::DrawCross(POINT point, int half) {
 void CGraphics::DrawCircle(int x, int y, int radius) {
   if (!m_pDC) return;
   m_pDC->Arc(x - radius, y - radius, x + radius, y + radius, x, y + radius, x, y + radius);
+}
+
+void CGraphics::DrawRaisedBar(int left, int top, int right, int bottom, const ColorProperty* item) {
+  if (!m_pDC) return;
+  RECT rect{left, top, right, bottom};
+  DrawBar(m_pDC, rect, 1, static_cast<float>(item ? item->colour : 0), 0);
 }
 
 void CGraphics::DrawDisc(int x, int y, int radius) {

@@ -151,11 +151,91 @@ struct LegendItem {
   uint16_t flags = 0;  // 0x1 an up or down triangle before the value, 0x2 a highlighted name
 };
 
+// An output line of a figure's title: shown with style 0x200000 unless
+// 0x20000; its value at the title's shown index.
+struct TitleLine {
+  CString name;
+  COLORREF colour = 0;
+  uint32_t style = 0x200000;
+  const double* values = nullptr;
+  int count = 0;
+};
+// What a figure's title shows: the indicator's name (or its second text
+// with style 2048; none with 256), its parameter text (none with 512), its
+// output lines with their values, and the shown parameters whose names end
+// a line's name (MAN with N = 5 is written MA5).
+struct FigureTitle {
+  CString name, secondName, params;
+  uint32_t style = 0;
+  uint32_t bits = 0;  // 0x2, 0x4, 0x8 the icon kind; 0x800 a frame beside the plot
+  int offset = 0;
+  COLORREF colour = 0;
+  int decimals = 2;
+  int shownIndex = -1;
+  bool triangles = false;
+  uint32_t figureStyle = 0;  // 0x40000: icon 6
+  uint32_t figureKind = 0;   // 0x20000: no title area
+  bool selected = false;     // the technical-analysis object is selected: the icon boxed
+  std::vector<std::pair<CString, double>> shownParams;
+  std::vector<TitleLine> lines;
+};
+
 // A price to label: the bar's index and its price.
 struct PriceMark {
   int index = -1;
   double price = 0;
 };
+
+// One drawing of an indicator formula: its type (1 icon, 2 line, 3 text,
+// 4 polyline, 5 stick, 6 line with a dot, 7 trading arrow, 8 ray, 10 slope
+// line, 11 K-line), three options, a value, a text and, for type 11, its
+// values (high, open or close, low).
+struct FormulaDrawRecord {
+  uint8_t type = 0;
+  uint8_t options[3] = {};
+  double value = 0;
+  CString text;
+  std::vector<double> values;
+};
+// Where a formula drawing goes: its two points, the count of values, the
+// bar width and, for type 10, whether the end is given (no slope).
+struct FormulaDrawPoints {
+  POINT first{}, second{};
+  int count = 1;
+  int barWidth = 4;
+  bool countFlag = false;
+  double close = 0;  // type 11: the close that decides up or down
+};
+
+// The last drawing record of an indicator line: kind 9 a price histogram
+// (number: the largest entry; side: from the right edge) or kind 10 a ray
+// (number: its slope in rows per pixel).
+struct IndicatorDrawRecord {
+  uint8_t kind = 0;
+  uint8_t side = 0;
+  double number = 0;
+  std::vector<double> entries;
+};
+struct IndicatorValues {
+  const double* values = nullptr;
+  int first = 0;
+  int count = 0;
+};
+
+#pragma pack(push, 1)
+// A point mark of the K-line charts: x and y as values, and its icon.
+struct PointMarkRecord {
+  double x = 0;
+  double reserved = 0;
+  double y = 0;
+  uint8_t kind = 0;  // 0, 1 or 2: icons 91, 92, 93
+  uint8_t padding[3] = {};
+  uint32_t flags = 0;  // 0x100: the icon three further on
+  uint8_t rest[16] = {};
+  int Icon() const { return 91 + kind + ((flags & 0x100) ? 3 : 0); }
+};
+#pragma pack(pop)
+static_assert(sizeof(PointMarkRecord) == 48, "a point mark is 48 bytes");
 
 // A margin size record: the size the margin takes, and two more.
 struct MarginSizes {
@@ -214,6 +294,8 @@ class CGraphics {
   // ---- conversion
   // Height above the plot bottom.
   int ValueToY(double value) const;
+  // The pixel row of a value (ValueToY in data units, then to the plot).
+  int RowOf(double value) const;
   PlotOwner* GetOwner() const { return m_pOwner; }
 
   // ---- primitives (inside the bracket)
@@ -222,6 +304,8 @@ class CGraphics {
   void DrawCross(POINT point, int half);
   void DrawCircle(int x, int y, int radius);
   void DrawDisc(int x, int y, int radius);
+  // A three-dimensional column of the item's colour over the rectangle.
+  void DrawRaisedBar(int left, int top, int right, int bottom, const ColorProperty* item);
   void DrawMarker(const PlotMarker& marker);
   // Writes the text anchored at (x, y) by the text anchors; box bit 2 frames it.
   void DrawText(int x, int y, int angle, const char* text, int box);
@@ -230,6 +314,12 @@ class CGraphics {
   // ---- bars, marks and formula drawings (Bars.cpp)
   // A title line of legend items; answers the x where it ends.
   int DrawLegendTitle(const std::vector<LegendItem>& items);
+  // The title line of the owner figure, after the title of the visible
+  // figure before it in the pane's list; the x where it ends (0 for an
+  // empty title). A part that does not fit ends the title.
+  int DrawTitle(const FigureTitle& title);
+  // Where this plot's last title ended (0: none drawn).
+  int m_nTitleEnd = 0;
   // The same from item pointers closed by a null one; a value that does not
   // fit is written anyway.
   int DrawLegendTitleList(const LegendItem* first, ...);
@@ -241,6 +331,16 @@ class CGraphics {
   // -30 .. -33 when the first point lies within 16 pixels of the top,
   // bottom, left or right edge.
   int DrawFormulaIcon(int option, int count, POINT first, POINT second);
+  // One formula drawing with the selected brush, bounded by the plot; -1,
+  // or the icon's negative code when an icon cannot be placed.
+  int DrawFormulaItem(const FormulaDrawRecord& record, const FormulaDrawPoints& points);
+  // A ray (kind 10) or price histogram (kind 9) of an indicator line at x;
+  // 0 when the last drawing record is missing or of another kind, 1 when
+  // drawn or when there is nothing to draw.
+  int DrawIndicatorLine(const ColorProperty* colour, int x, const IndicatorValues& values,
+                        const std::vector<IndicatorDrawRecord>* records);
+  // The icons of point marks at their values, kept inside the plot.
+  void DrawPointIcons(const PointMarkRecord* records, int count, const ColorProperty* pen);
 
   // ---- grid, axes and value texts (Axes.cpp)
   virtual void DrawGrid();

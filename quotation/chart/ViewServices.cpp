@@ -6,6 +6,7 @@
 #include <map>
 
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/Pane.h"
@@ -18,6 +19,7 @@ std::map<PaneClass, PaneFactoryFunction>& Factories() {
 }
 
 constexpr int FirstPeriod = 1, LastPeriod = 9, DayPeriod = 6;
+constexpr int ChartBackgroundItem = 4;  // "背景"
 constexpr uint32_t SecondMultiIndex = 33;
 constexpr uint32_t StockTrendOption = 0x10000;
 constexpr uint32_t HiddenShowFlag = 0x400;
@@ -37,9 +39,7 @@ CCutBase* CreatePane(PaneClass paneClass, const PaneRequest& request) {
   return found == Factories().end() ? nullptr : found->second(request);
 }
 
-CQVView::~CQVView() {
-  for (auto& entry : panes_) delete entry.second;
-}
+CQVView::~CQVView() { ReleaseAll(); }
 
 void CQVView::AddObject(CQVBase* object) {
   if (object && !HasObject(object)) objects.push_back(object);
@@ -169,15 +169,174 @@ int CQVView::TrendModeFor(const StockUserInfo* stock, int mode) {
 CCutBase* CQVView::GetCachedPane(PaneClass paneClass) const {
   for (auto& entry : panes_)
     if (entry.first == paneClass) return entry.second;
+  for (auto& entry : borrowedPanes_)
+    if (entry.first == paneClass) return entry.second;
   return nullptr;
+}
+
+// ---- created objects
+
+CreatedDrawObjInfo* CQVView::AddCreatedObject(CQVBase* object, const DisplayRequest& request, StockUserInfo* stock,
+                                              bool owned) {
+  CreatedDrawObjInfo* entry = new CreatedDrawObjInfo;
+  entry->object = object;
+  entry->request = request;
+  entry->stock = stock;
+  entry->owned = owned;
+  createdList.push_back(entry);
+  return entry;
+}
+
+CreatedDrawObjInfo* CQVView::FindCreatedObject(std::vector<CreatedDrawObjInfo*>* list, const CQVBase* object,
+                                               const DisplayRequest* request) {
+  if (!list) list = &createdList;
+  for (CreatedDrawObjInfo* entry : *list) {
+    if (object && entry->object == object) return entry;
+    if (request && memcmp(&entry->request, request, sizeof *request) == 0) return entry;
+  }
+  if (borrowedCreated && borrowedCreated != list) return FindCreatedObject(borrowedCreated, object, request);
+  return nullptr;
+}
+
+CreatedDrawObjInfo* CQVView::TakeCreatedObject(std::vector<CreatedDrawObjInfo*>* list, const CQVBase* object,
+                                               CreatedDrawObjInfo** found, int which) {
+  if (!list) list = &createdList;
+  if (found) *found = nullptr;
+  for (size_t i = 0; i < list->size(); ++i) {
+    CreatedDrawObjInfo* entry = (*list)[i];
+    if (entry->object != object) continue;
+    if (found) *found = entry;
+    const bool last = i + 1 == list->size(), first = i == 0;
+    if (which == 0 && !last) {
+      list->erase(list->begin() + i);
+      return (*list)[i];
+    }
+    if (which == 1 && !first) {
+      list->erase(list->begin() + i);
+      return (*list)[i - 1];
+    }
+    if (which == 2) {
+      list->erase(list->begin() + i);
+      return entry;
+    }
+    break;
+  }
+  if (borrowedCreated && borrowedCreated != list) TakeCreatedObject(borrowedCreated, object, found, which);
+  return nullptr;
+}
+
+void CQVView::DeleteCreatedEntry(CreatedDrawObjInfo* entry) {
+  if (!entry) return;
+  if (entry->owned && entry->object) {
+    CQVBase* object = entry->object;
+    // The view's lists and its cache forget the pane before it goes.
+    RemoveObject(object);
+    if (activePane == object) activePane = nullptr;
+    for (auto at = panes_.begin(); at != panes_.end(); ++at)
+      if (at->second == object) {
+        panes_.erase(at);
+        break;
+      }
+    object->ReleaseStock();
+    delete object;
+  }
+  delete entry;
+}
+
+namespace {
+void RefreshCode(DisplayRequest& request, const StockUserInfo* stock) {
+  if (stock && !IsIndexCode(request.code.type)) request.code = stock->codeInfo;
+}
+}  // namespace
+
+int CQVView::CloseActivePane() {
+  if (!activePane) return 0;
+  CreatedDrawObjInfo* found = nullptr;
+  CreatedDrawObjInfo* taken = TakeCreatedObject(&createdList, activePane, &found, 2);
+  DeleteCreatedEntry(taken);
+  return 1;
+}
+
+int CQVView::GoBack() {
+  if (!activePane) {
+    HasPage();
+    return 0;
+  }
+  if (activePane->GoBack()) return 1;
+  CreatedDrawObjInfo* current = nullptr;
+  CreatedDrawObjInfo* previous = TakeCreatedObject(&createdList, activePane, &current, 1);
+  if (!previous) return 0;
+  DisplayRequest request = previous->request;
+  RefreshCode(request, previous->stock);
+  previous->request = request;
+  ShowRequest(&request, true, true, 0, false);
+  Relayout(0, 0, 0, 0, -1);
+  RelayoutDone();
+  DeleteCreatedEntry(current);
+  return 1;
+}
+
+DisplayRequest* CQVView::GetActiveRequest() {
+  if (activePane) {
+    if (CreatedDrawObjInfo* entry = FindCreatedObject(&createdList, activePane, nullptr)) {
+      RefreshCode(entry->request, entry->stock);
+      return &entry->request;
+    }
+  }
+  if (currentStock) displayRequest.code = currentStock->codeInfo;
+  return &displayRequest;
+}
+
+int CQVView::ShareCachedPanes(CQVView* other) {
+  if (!other) return 0;
+  for (auto& own : other->panes_) {
+    bool replaced = false;
+    for (auto& borrowed : borrowedPanes_)
+      if (borrowed.first == own.first) borrowed.second = own.second, replaced = true;
+    if (!replaced) borrowedPanes_.push_back(own);
+  }
+  for (auto& theirs : other->borrowedPanes_) {
+    bool have = false;
+    for (auto& borrowed : borrowedPanes_) have = have || borrowed.first == theirs.first;
+    if (!have) borrowedPanes_.push_back(theirs);
+  }
+  borrowedCreated = &other->createdList;
+  return 1;
+}
+
+void CQVView::ReleaseAll() {
+  std::vector<CreatedDrawObjInfo*> entries;
+  entries.swap(createdList);
+  for (CreatedDrawObjInfo* entry : entries) DeleteCreatedEntry(entry);
+  for (auto& entry : panes_) {
+    RemoveObject(entry.second);
+    if (activePane == entry.second) activePane = nullptr;
+    entry.second->ReleaseStock();
+    delete entry.second;
+  }
+  panes_.clear();
+  pagingList.clear();
+  pagingIndex = -1;
+}
+
+void CQVView::EraseBackground(CDC* dc, RECT rect) {
+  if (!dc || IsPrinting()) return;
+  if (IsRectEmpty(&rect)) rect = GetChartRect();
+  ColorProperty* background = GetPublicData()->GetColorItem(ChartBackgroundItem);
+  CBrush brush(background ? background->colour : RGB(0, 0, 0));
+  dc->FillRect(&rect, &brush);
 }
 
 void CQVView::ReleasePanes(bool keepObjects) {
   if (!keepObjects) {
+    // Only what nobody else owns goes: the cached panes stay with the view,
+    // a pane's children with their pane, created entries' panes with them.
     for (CQVBase* object : objects) {
-      bool cached = false;
-      for (auto& entry : panes_) cached = cached || entry.second == object;
-      if (!cached) delete object;  // the cached panes stay with the view
+      bool kept = object->GetParentCut() != nullptr;
+      for (auto& entry : panes_) kept = kept || entry.second == object;
+      for (auto& entry : borrowedPanes_) kept = kept || entry.second == object;
+      for (CreatedDrawObjInfo* entry : createdList) kept = kept || entry->object == object;
+      if (!kept) delete object;
     }
   }
   objects.clear();

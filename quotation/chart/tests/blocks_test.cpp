@@ -1,6 +1,7 @@
 // Block files and block names of the chart settings, on a program folder of
 // the test's own with a small market.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/paths.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/chart/tests/support.h"
 
@@ -145,3 +147,100 @@ TEST_F(BlocksTest, NamesThatAreNotPlainFileNamesTouchNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct timespec ModifiedAt(const std::string& path) {
+  struct stat status {};
+  stat(path.c_str(), &status);
+  return status.st_mtim;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+TEST_F(BlocksTest, ANewBlockDefIsReducedToNamesAndKeptWithItsTime) {
+  const std::string def = folder + "block.def", kept = folder + "block.def.def", info = folder + "UsrblockInfo.dat";
+  const std::string downloaded = "[行业]\r\n钢铁=600000,600001\r\n煤炭=x\r\n[地区]\r\n上海=1\r\n";
+  WriteFileBytes(def, downloaded);
+  WriteFileBytes(info, "old user block data");
+  EXPECT_EQ(settings->CleanBlockDefinitions(), 1);
+  EXPECT_EQ(ReadFileBytes(def), "[行业]\r\n钢铁=\r\n煤炭=\r\n[地区]\r\n上海=\r\n");
+  EXPECT_EQ(ReadFileBytes(kept), downloaded);
+  EXPECT_EQ(ReadFileBytes(info), "");
+  EXPECT_TRUE(SameTime(ModifiedAt(def), ModifiedAt(kept)));
+
+  // Cleaned already: nothing changes, not even the user data.
+  WriteFileBytes(info, "kept");
+  struct stat before {};
+  stat(def.c_str(), &before);
+  EXPECT_EQ(settings->CleanBlockDefinitions(), 1);
+  EXPECT_EQ(ReadFileBytes(info), "kept");
+  EXPECT_EQ(ReadFileBytes(kept), downloaded);
+
+  // An interrupted clean (block.def gone, the copy kept) is finished from
+  // the copy instead of losing the names.
+  std::filesystem::remove(def);
+  EXPECT_EQ(settings->CleanBlockDefinitions(), 1);
+  EXPECT_EQ(ReadFileBytes(def), "[行业]\r\n钢铁=\r\n煤炭=\r\n[地区]\r\n上海=\r\n");
+  EXPECT_EQ(ReadFileBytes(kept), downloaded);
+}
+
+TEST_F(BlocksTest, EveryBlockIsARecordOfTheBlockMarket) {
+  EXPECT_FALSE(settings->BuildBlockMarket(true)) << "no block market";
+  CQVBourseInfo* market = new CQVBourseInfo(static_cast<short>(Bourse::Blocks));
+  AddBourseInfo(market);
+  WriteFileBytes(folder + "block.def", "[行业]\r\n钢铁=\r\n");
+  WriteFileBytes(Blk("钢铁"), Magic);
+  WriteFileBytes(Blk("煤炭"), Magic);
+  ASSERT_TRUE(settings->BuildBlockMarket(false));
+  EXPECT_NE(ReadFileBytes(folder + "UsrDefblock.def").find("自选板块=-"), std::string::npos);
+  ASSERT_EQ(market->stockCount, 3);
+  std::vector<std::string> names, codes;
+  for (int i = 0; i < market->stockCount; ++i) {
+    StockUserInfo* record = market->GetStock(i);
+    names.push_back(record->GetName().GetString());
+    codes.push_back(record->GetCode().GetString());
+    EXPECT_EQ(static_cast<uint16_t>(record->codeInfo.type), 0x1401);
+  }
+  EXPECT_EQ(names[0], "自选板块");
+  EXPECT_EQ(codes, (std::vector<std::string>{"BK0001", "BK0002", "BK0003"}));
+  EXPECT_EQ(market->FindPosition("BK0002", FindFlag::Code), 1);
+  EXPECT_EQ(market->kindCount, 1);
+  EXPECT_EQ(static_cast<uint16_t>(market->kinds[0].type), 0x1401);
+  EXPECT_EQ(market->kinds[0].stockCount, 3);
+  EXPECT_GT(market->date, 20200000);
+
+  // Same date: only user blocks that are new are appended.
+  settings->ModifyBlockFile("我的", 2, nullptr, "自定义板块", false);
+  EXPECT_TRUE(settings->BuildBlockMarket(false));
+  ASSERT_EQ(market->stockCount, 4);
+  EXPECT_EQ(market->GetStock(3)->GetName(), "我的");
+  EXPECT_EQ(market->GetStock(3)->GetCode(), "BK0004");
+  EXPECT_FALSE(settings->BuildBlockMarket(false)) << "nothing new";
+  EXPECT_EQ(market->stockCount, 4);
+
+  // A long name keeps its 32 characters in the block record.
+  const std::string longName(40, 'k');
+  WriteFileBytes(Blk(longName), Magic);
+  EXPECT_TRUE(settings->BuildBlockMarket(true));
+  bool found = false;
+  for (int i = 0; i < market->stockCount; ++i)
+    found |= market->GetStock(i)->GetName() == CString(longName.substr(0, 32).c_str());
+  EXPECT_TRUE(found);
+}
+
+TEST(BlockCodes, TheTenThousandthBlockIsBK0000) {
+  ChartTestFolder program;
+  CQVBourseInfo* market = new CQVBourseInfo(static_cast<short>(Bourse::Blocks));
+  AddBourseInfo(market);
+  const std::string folder = platform::NativePath(GetSystemPath(FolderKind::Block));
+  for (int i = 0; i < 10000; ++i) WriteFileBytes(folder + "b" + std::to_string(i) + ".blk", "");
+  ASSERT_TRUE(GetPublicData()->BuildBlockMarket(true));
+  ASSERT_EQ(market->stockCount, 10001);  // with "自选板块"
+  EXPECT_EQ(market->GetStock(9999)->GetCode(), "BK0000");
+  EXPECT_EQ(market->GetStock(10000)->GetCode(), "BK0001");
+}

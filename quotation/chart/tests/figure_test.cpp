@@ -8,6 +8,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/Figure.h"
+#include "quotation/chart/Linear.h"
 
 namespace {
 
@@ -107,6 +108,20 @@ TEST(FigureRanges, HelpersSkipTheNoValueMarker) {
   EXPECT_EQ(MaxDeviation(series, 0, 6, 4, 1), 7);  // |-3 - 4|
   EXPECT_EQ(MaxDeviation(series, 0, 6, 4, 0), 5);  // 9 - 4
   EXPECT_EQ(MaxDeviation(nullptr, 0, 6, 4, 0), 0);
+
+  const double doubles[] = {5, 2147483647.0, -3.5, 9.25};
+  double doubleMin = 100;
+  EXPECT_EQ(CalcMaxMinDouble(doubles, 0, 4, -1000, doubleMin), 9.25);
+  EXPECT_EQ(doubleMin, -3.5);
+  doubleMin = 100;
+  EXPECT_EQ(CalcMaxMinDouble(doubles, 1, 2, 7, doubleMin), 7);  // only the marker
+  EXPECT_EQ(doubleMin, 100);
+  // Ticks: prices are unsigned; a price of 0 has no value.
+  const PriceRecord ticks[] = {{1000, 0, 0}, {0, 0, 0}, {1300, 0, 0}, {900, 0, 0}};
+  EXPECT_EQ(MaxDeviationOfTicks(ticks, 0, 4, 1100, 0), 200);     // |1300 - 1100|
+  EXPECT_EQ(MaxDeviationOfTicks(ticks, 1, 2, 1100, 0), 0);       // only a record without a price
+  EXPECT_EQ(MaxDeviationOfTicks(ticks, 0, 4, 1100, 1500), 400);  // max(1500, prices) - 1100
+  EXPECT_EQ(MaxDeviationOfTicks(nullptr, 0, 4, 1100, 0), 0);
 
   StockDayRecord days[4] = {};
   for (int i = 0; i < 4; ++i) {

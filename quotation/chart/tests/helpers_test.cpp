@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/user_resources.h"
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/tests/support.h"
@@ -304,3 +308,99 @@ TEST_F(DrawingTest, UnderlineFontOfTheSystemFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A string-table block of the layer's resource format: sixteen UTF-16
+// strings, each after its 16-bit length.
+std::string StringBlock(const std::vector<std::u16string>& texts) {
+  std::string block;
+  for (size_t i = 0; i < 16; ++i) {
+    std::u16string text = i < texts.size() ? texts[i] : u"";
+    uint16_t length = static_cast<uint16_t>(text.size());
+    block.append(reinterpret_cast<const char*>(&length), 2);
+    block.append(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+  }
+  return block;
+}
+
+}  // namespace
+
+TEST_F(IniTest, ProfileHelpersTakeTheirNamesFromTheStringTable) {
+  // Strings 48000 ("图表") and 48001 ("宽度") of block 3001.
+  static const std::string block = StringBlock({u"图表", u"宽度"});
+  static const platform::ResourceEntry entries[] = {
+      {6 /* RT_STRING */, nullptr, 48000 / 16 + 1, nullptr, (const unsigned char*)block.data(), block.size()}};
+  platform::RegisterResources(entries, 1, &entries);
+  CString profile = Write("Orionel.ini", "");
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(app, nullptr);
+  app->m_pszProfileName = profile;
+  EXPECT_EQ(GetProfileIntById(48000, 48001, 7), 7);
+  EXPECT_TRUE(WriteProfileIntById(48000, 48001, 42));
+  EXPECT_EQ(GetProfileIntById(48000, 48001, 7), 42);
+  EXPECT_TRUE(WriteProfileStringById(48000, "名称", "金"));
+  EXPECT_EQ(ReadFileBytes(folder.Native("Orionel.ini")), "[图表]\r\n宽度=42\r\n名称=金\r\n");
+  // A name missing from the table: nothing read or written.
+  EXPECT_EQ(GetProfileIntById(48000, 48002, 7), 0);
+  EXPECT_FALSE(WriteProfileIntById(48002, 48001, 1));
+  EXPECT_FALSE(WriteProfileStringById(48002, "名称", "银"));
+  app->m_pszProfileName = nullptr;
+  platform::UnregisterResources(entries);
+}
+
+TEST_F(IniTest, AliasesBecomeRecordsAfterTheMarketsOwn) {
+  CQVBourseInfo* market = AddTestMarket(0x1100, {{0x1101, {"600000", "600001"}}});
+  (*market->stocks)[0]->prevClose = 1234;
+  CString file =
+      Write("alias.ini", "[别名]\r\n600000=浦发, 浦发银行 ,,一个非常非常长的名字超过十六\r\n600001=\r\n999999=无\r\n");
+  CStringArray keys;
+  keys.Add("600000");
+  keys.Add("600001");
+  keys.Add("999999");
+  keys.Add("600002");
+  EXPECT_EQ(AddStockAliases(keys, "别名", file, 0x1101, market), 3);
+  ASSERT_EQ(market->stockCount, 5);
+  ASSERT_EQ(market->stocks->size(), 5u);
+  const char* names[] = {"浦发", "浦发银行", "一个非常非常长的"};
+  for (int i = 0; i < 3; ++i) {
+    StockUserInfo* alias = (*market->stocks)[2 + i];
+    EXPECT_EQ(alias->GetName(), names[i]) << i;
+    EXPECT_EQ(alias->GetCode(), "600000") << i;
+    EXPECT_EQ(alias->prevClose, 1234) << i;
+  }
+  EXPECT_EQ(AddStockAliases(keys, "无此节", file, 0x1101, market), 0);
+}
+
+TEST_F(DrawingTest, ImagesMayHaveADottedFrameInTheChartFrameColour) {
+  CImageList images;
+  ASSERT_TRUE(images.Create(8, 8, ILC_COLOR24, 1, 1));
+  CBitmap picture;
+  {
+    MemorySurface source(8, 8, RGB(0, 0, 255));
+    picture.Attach(::CreateCompatibleBitmap(source.dc().GetSafeHdc(), 8, 8));
+    CDC copy;
+    copy.CreateCompatibleDC(&source.dc());
+    CBitmap* old = copy.SelectObject(&picture);
+    copy.BitBlt(0, 0, 8, 8, &source.dc(), 0, 0, SRCCOPY);
+    copy.SelectObject(old);
+  }
+  images.Add(&picture, static_cast<CBitmap*>(nullptr));
+  GetPublicData()->InitProperties();
+  COLORREF& frameColour = GetPublicData()->GetColorItem(21)->colour;
+  const COLORREF kept = frameColour;
+  frameColour = RGB(255, 0, 0);
+  MemorySurface surface(40, 40);
+  EXPECT_TRUE(DrawImage(&surface.dc(), &images, 0, 10, 10, ImageFlag::DottedFrame));
+  EXPECT_EQ(surface.Pixel(12, 12), RGB(0, 0, 255));
+  EXPECT_EQ(surface.Pixel(9, 10), RGB(255, 0, 0));  // the frame's top-left corner (x - 1, y)
+  int red = 0;
+  for (int x = 9; x <= 19; ++x) red += surface.Pixel(x, 22) == RGB(255, 0, 0);
+  EXPECT_GT(red, 2);
+  EXPECT_LT(red, 11);  // dotted, not solid
+  MemorySurface plain(40, 40);
+  EXPECT_TRUE(DrawImage(&plain.dc(), &images, 0, 10, 10, 0));
+  EXPECT_EQ(plain.Pixel(9, 10), RGB(255, 255, 255));
+  EXPECT_FALSE(DrawImage(&plain.dc(), nullptr, 0, 10, 10, 0));
+  frameColour = kept;
+}

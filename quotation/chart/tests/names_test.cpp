@@ -1,6 +1,12 @@
 // Display names of contracts, kinds and categories, and the cached system
 // block names.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
@@ -67,3 +73,56 @@ TEST(Names, SystemBlockNamesAreReadOnceAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+void SetModified(const std::string& path, time_t when) {
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+}  // namespace
+
+TEST(Names, FormerNamesAreRebuiltOnlyWhenTheFileTimeChanges) {
+  ChartTestFolder folder;
+  AddTestMarket(0x1100, {{0x1101, {"600000", "600001"}}});
+  AddTestMarket(0x4100, {{0x4101, {"CU0001"}}});
+  EXPECT_EQ(GetPublicData()->LoadFormerNames(true), 0) << "no former-names market";
+  CQVBourseInfo* former = new CQVBourseInfo(static_cast<short>(Bourse::Reserved));
+  AddBourseInfo(former);
+  EXPECT_EQ(GetPublicData()->LoadFormerNames(true), 0) << "no oldname.ini";
+
+  const std::string path = platform::NativePath(GetSystemPath(FolderKind::Setting) + "oldname.ini");
+  WriteFileBytes(path,
+                 "[股票曾用名]\r\n600000=旧名一,旧名二\r\n999999=无此股\r\n[期货曾用名]\r\nCU0001=铜\r\n"
+                 "600001=不在期货\r\n");
+  const time_t when = 1700000000;
+  SetModified(path, when);
+  ASSERT_EQ(GetPublicData()->LoadFormerNames(false), 1);
+  std::vector<std::string> names;
+  for (int i = 0; i < former->stockCount; ++i) names.push_back(former->GetStock(i)->GetName().GetString());
+  EXPECT_EQ(names, (std::vector<std::string>{"旧名一", "旧名二", "铜"}));
+  EXPECT_EQ(former->GetStock(0)->GetCode(), "600000");
+  EXPECT_EQ(former->GetStock(2)->GetCode(), "CU0001");
+  EXPECT_EQ(former->kindCount, 1);
+  EXPECT_EQ(static_cast<uint16_t>(former->kinds[0].type), 0xF001);
+  EXPECT_EQ(former->kinds[0].stockCount, 3);
+  struct tm local {};
+  localtime_r(&when, &local);
+  EXPECT_EQ(former->date, (local.tm_mon + 1) * 1000000 + local.tm_mday * 10000 + local.tm_hour * 100 + local.tm_min);
+
+  // The same time: the file is not read again, even though it changed.
+  WriteFileBytes(path, "[股票曾用名]\r\n600001=新名\r\n");
+  SetModified(path, when);
+  EXPECT_EQ(GetPublicData()->LoadFormerNames(false), 1);
+  EXPECT_EQ(former->stockCount, 3);
+  EXPECT_EQ(GetPublicData()->LoadFormerNames(true), 1) << "forced";
+  ASSERT_EQ(former->stockCount, 1);
+  EXPECT_EQ(former->GetStock(0)->GetName(), "新名");
+
+  // Only empty sections: the market is left empty.
+  WriteFileBytes(path, "[股票曾用名]\r\n[港股曾用名]\r\n");
+  SetModified(path, when + 120);
+  EXPECT_EQ(GetPublicData()->LoadFormerNames(false), 0);
+  EXPECT_EQ(former->stockCount, 0);
+}

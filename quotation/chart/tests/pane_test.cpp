@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/Figure.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/chart/tests/support.h"
 
@@ -163,6 +165,76 @@ TEST_F(SplitterTest, AYBarMovesEdgesAndLimitsByItsFirstLowerNeighbour) {
   EXPECT_EQ(bar->GetFirstLink(true), static_cast<int>(upper->GetObjectID()));
   bar->ClearLinks();
   EXPECT_EQ(bar->GetFirstLink(false), -1);
+}
+
+// A figure whose indicator object has a flag word.
+class FlaggedFigure : public CQVMinuteFigure {
+ public:
+  FlaggedFigure() : CQVMinuteFigure(RECT{0, 0, 100, 100}, FigureMargins{0, 0, 0, 0}) {}
+  uint32_t* GetTechState(int* lineCount) override { return &techState; }
+  void Redraw(CQVView* view) override { ++redraws; }
+  uint32_t techState = 0;
+  int redraws = 0;
+};
+
+TEST(Panes, FiguresMarkedChangedAreRedrawnOnceAndTheirPlotsTakeAxisFlags) {
+  CCutBase pane(RECT{0, 0, 400, 300});
+  FlaggedFigure* quiet = new FlaggedFigure;
+  FlaggedFigure* flagged = new FlaggedFigure;
+  FlaggedFigure* selected = new FlaggedFigure;
+  pane.AddFigure(quiet);
+  pane.AddFigure(flagged);
+  pane.AddFigure(selected);
+  flagged->techState = 0x40000003;
+  selected->GetPlot()->m_nLinearState = 2;
+  pane.RefreshFigures();
+  EXPECT_EQ(quiet->redraws, 0);
+  EXPECT_EQ(flagged->redraws, 1);
+  EXPECT_EQ(flagged->techState, 3u) << "the top three bits cleared";
+  EXPECT_EQ(selected->redraws, 1);
+  EXPECT_EQ(selected->GetPlot()->m_nLinearState, -1);
+  pane.RefreshFigures();
+  EXPECT_EQ(flagged->redraws, 1) << "nothing marked any more";
+
+  // A stale figure redraws the whole view, not itself.
+  CQVView view;
+  quiet->SetView(&view);
+  quiet->AddStyle(ObjectStyle::StaleFigure);
+  pane.RefreshFigures();
+  EXPECT_EQ(quiet->redraws, 0);
+  EXPECT_FALSE(quiet->IsStyle(ObjectStyle::StaleFigure));
+
+  quiet->GetPlot()->m_dwStyle = 0x10;
+  pane.SetFigureAxisFlags(0x80 | 0x40, 0x10 | 0x40);
+  EXPECT_EQ(quiet->GetPlot()->m_dwStyle, 0x80u) << "set first, then cleared";
+}
+
+TEST(Panes, TimeTextsOfADataIndex) {
+  ChartTestFolder folder;
+  CQVBourseInfo* market = AddTestMarket(0x6100, {{0x6101, {"AU9999"}}});
+  KindRecord& kind = market->kinds[GetKindIndex(0x6101)];
+  const short sections[] = {570, 690, 780, 900, -1};
+  for (int i = 0; i < 5; ++i) kind.sections[i] = sections[i];
+  market->date = 20240315;
+  CCutBase pane(RECT{0, 0, 400, 300});
+  CodeInfo code = MakeCode(0x6101, "AU9999");
+  pane.SetStock(GetStockByCodeInfo(&code, 0));
+  ASSERT_NE(pane.GetStock(), nullptr);
+  struct Case {
+    int index, kind;
+    const char* text;
+  } cases[] = {
+      {0, 3, "09:30"}, {125, 4, "13:05"}, {30, 1, "03/15-10:00"}, {30, 2, "03151000"}, {-1, 3, ""}, {10000, 3, ""},
+  };
+  for (const Case& c : cases) {
+    CString out = "x", second = "y";
+    EXPECT_EQ(pane.GetTimeText(out, c.index, second, c.kind), c.text) << c.index << "/" << c.kind;
+    EXPECT_EQ(second, c.text);
+  }
+  CCutBase bare(RECT{0, 0, 10, 10});
+  CString out, second = "y";
+  EXPECT_EQ(bare.GetTimeText(out, 0, second, 3), "");
+  EXPECT_EQ(second, "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "quotation/chart/BaseDC.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Linear.h"
+#include "quotation/chart/Plot.h"
 
 namespace {
 
@@ -360,6 +361,230 @@ TEST_F(SeriesTest, PriceLabelsStayInsideThePlot) {
   }
   plot.DrawPriceLabels(100, 20, 80, nullptr, nullptr);
   EXPECT_TRUE(Of(Take(), "TextOut").empty());
+}
+
+TEST_F(SeriesTest, FormulaDrawingsOfEachType) {
+  auto draw = [&](uint8_t type, std::initializer_list<uint8_t> options, double value, POINT a, POINT b) {
+    FormulaDrawRecord record;
+    record.type = type;
+    int n = 0;
+    for (uint8_t option : options) record.options[n++] = option;
+    record.value = value;
+    FormulaDrawPoints points;
+    points.first = a;
+    points.second = b;
+    points.barWidth = 6;
+    EXPECT_EQ(plot.DrawFormulaItem(record, points), -1) << int(type);
+    return Primitives(Take());
+  };
+  struct Case {
+    const char* what;
+    std::string drawn, golden;  // golden: how the primitives start
+  } cases[] = {
+      // Slope -1 through (50, 50): the left end meets the bottom, the
+      // right end leaves at the top.
+      {"line both ways", draw(2, {0, 0, 3}, 0, {50, 50}, {60, 40}), "LineTo(100,0) "},
+      {"line as given", draw(2, {0, 0, 0}, 0, {50, 50}, {60, 40}), "LineTo(60,40) "},
+      {"polyline draws on", draw(4, {0}, 0, {30, 20}, {0, 0}), "LineTo(30,20) "},
+      {"polyline moves", draw(4, {1}, 0, {30, 20}, {0, 0}), ""},
+      {"stick half the bar", draw(5, {255, 1}, 0, {40, 20}, {40, 60}), "Polyline(37,20,43,20,43,60,37,60,37,20) "},
+      {"stick of width 5", draw(5, {5, 1}, 0, {40, 20}, {40, 60}), "Polyline(35,20,45,20,45,60,35,60,35,20) "},
+      {"ray one way", draw(8, {0, 0, 0}, 0, {50, 50}, {60, 50}), "LineTo(200,50) "},
+      {"ray mirrored", draw(8, {0, 0, 1}, 0, {50, 50}, {60, 50}), "LineTo(0,50) "},
+      // Slope -0.5 from (20, 50) to x 180 would end at row -30: pulled in
+      // until the row (cut toward zero) is inside.
+      {"slope line", draw(10, {}, -0.5, {20, 50}, {180, 0}), "LineTo(121,0) "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.drawn.rfind(c.golden, 0), 0u) << c.what << ": " << c.drawn;
+  EXPECT_EQ(Of(Take(), "LineTo").size(), 0u);
+
+  // A K-line from three values in the colours of the bar items.
+  FormulaDrawRecord kline;
+  kline.type = 11;
+  kline.values = {80, 40, 20};
+  FormulaDrawPoints at;
+  at.first = POINT{100, 0};
+  at.barWidth = 6;
+  at.close = 70;  // below the first value: a falling bar
+  EXPECT_EQ(plot.DrawFormulaItem(kline, at), -1);
+  auto all = Take();
+  auto lines = Of(all, "LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].str(), "LineTo(100,80)");  // from the high's row 20 to the low's 80
+  EXPECT_EQ(lines[0].penColor, item(42)->colour);
+  auto bodies = Of(all, "Rectangle");
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0].str(), "Rectangle(97,30,104,61)");  // open 40 at row 60, close 70 at row 30
+  EXPECT_EQ(bodies[0].brushColor, item(44)->colour);
+  kline.values = {80};
+  EXPECT_EQ(plot.DrawFormulaItem(kline, at), -1);
+  EXPECT_TRUE(Of(Take(), "LineTo").empty()) << "fewer than three values";
+}
+
+TEST_F(SeriesTest, IndicatorRaysAndPriceHistograms) {
+  const double values[] = {10, 20, 50};
+  IndicatorValues line{values, 0, 3};
+  std::vector<IndicatorDrawRecord> other(1), ray(1), histogram(1);
+  other[0].kind = 5;
+  EXPECT_EQ(plot.DrawIndicatorLine(item(9), 100, line, &other), 0);
+  EXPECT_EQ(plot.DrawIndicatorLine(item(9), 100, line, nullptr), 1);
+  const double gap[] = {10, NoValue};
+  ray[0].kind = 10;
+  ray[0].number = 0.5;  // down half a row per pixel
+  EXPECT_EQ(plot.DrawIndicatorLine(item(9), 100, IndicatorValues{gap, 0, 2}, &ray), 1);
+  EXPECT_TRUE(Take().empty()) << "no current value";
+  // From (100, row 50) with one row per pixel the ray would end at row 150
+  // on the right edge: pulled back to x 150, where it meets the bottom.
+  ray[0].number = 1;
+  EXPECT_EQ(plot.DrawIndicatorLine(item(9), 100, line, &ray), 1);
+  auto drawn = Of(Take(), "LineTo");
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].str(), "LineTo(150,100)");
+  EXPECT_EQ(drawn[0].penColor, item(9)->colour);
+
+  histogram[0].kind = 9;
+  histogram[0].number = 4;
+  histogram[0].entries = {4, 2, 0};
+  EXPECT_EQ(plot.DrawIndicatorLine(item(9), 100, line, &histogram), 1);
+  drawn = Of(Take(), "LineTo");
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].str(), "LineTo(66,0)");  // a third of 200 for the largest entry
+  EXPECT_EQ(drawn[1].str(), "LineTo(33,1)");
+  histogram[0].side = 1;
+  plot.DrawIndicatorLine(item(9), 100, line, &histogram);
+  drawn = Of(Take(), "LineTo");
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].str(), "LineTo(134,0)");
+}
+
+TEST_F(SeriesTest, PointIconsSitAtTheirValuesInsideThePlot) {
+  CImageList& images = GetPublicData()->GetImageList();
+  const bool created = images.m_hImageList == nullptr;
+  if (created) {
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24, 0, 4));
+  }
+  while (images.GetImageCount() < 96) {
+    CDC source;
+    source.CreateCompatibleDC(nullptr);
+    CBitmap picture;
+    picture.Attach(PlatformCreateBitmap32(16, 16, nullptr));
+    CBitmap* old = source.SelectObject(&picture);
+    source.FillSolidRect(0, 0, 16, 16, images.GetImageCount() == 93 ? RGB(0, 0, 255) : RGB(0, 255, 0));
+    source.SelectObject(old);
+    images.Add(&picture, static_cast<CBitmap*>(nullptr));
+  }
+  plot.m_dHorzMin = 0;
+  plot.m_dHorzMax = 184;  // 200 - 16 pixels for the value range: one pixel a unit
+  plot.m_dVertMin = 0;
+  plot.m_dVertMax = 84;
+  PointMarkRecord marks[3];
+  marks[0].x = 50;
+  marks[0].y = 40;
+  marks[0].kind = 2;  // icon 93
+  marks[0].flags = 0;
+  marks[1].x = NoValue;  // no point
+  marks[2].x = 1000;     // far right: kept inside
+  marks[2].y = 40;
+  marks[2].kind = 1;
+  marks[2].flags = 0x100;  // 92 + 3
+  EXPECT_EQ(marks[0].Icon(), 93);
+  EXPECT_EQ(marks[2].Icon(), 95);
+  plot.DrawPointIcons(marks, 3, item(9));
+  // Column 50 + 8 and row 100 - 40 - 8, less 8 for the icon's middle.
+  EXPECT_EQ(dc.GetPixel(50 + 1, 52 - 8 + 1), RGB(0, 0, 255));
+  EXPECT_EQ(dc.GetPixel(50 + 14, 52 - 8 + 14), RGB(0, 0, 255));
+  EXPECT_EQ(dc.GetPixel(200 - 8 + 1, 44 + 1), RGB(0, 255, 0)) << "the right edge";
+  plot.DrawPointIcons(marks, 0, item(9));
+  if (created) images.DeleteImageList();
+}
+
+TEST_F(SeriesTest, RaisedBarsAndRaisedLines) {
+  // Bars from the value to zero as columns; a value of 0 has no height: a
+  // line one pixel above.
+  FormulaLine(DrawStyle::RaisedBar, {40, 0}, 6);
+  auto all = Take();
+  EXPECT_EQ(Of(all, "Polygon").size(), 2u) << "the top and side faces of one column";
+  auto lines = Of(all, "LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].args[1], 99 - 1) << lines[0].str();
+
+  // Between two points of other heights a column; of the same height a line
+  // one pixel above.
+  FormulaLine(DrawStyle::RaisedLine, {20, 60, 60});
+  all = Take();
+  EXPECT_EQ(Of(all, "Polygon").size(), 2u);
+  lines = Of(all, "LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].str(), "LineTo(30," + std::to_string(40 - 1) + ")");
+}
+
+class TitledFigure : public PlotOwner {
+ public:
+  TitledFigure() {
+    plot.m_nMarginLeft = plot.m_nMarginRight = plot.m_nMarginBottom = 0;
+    plot.m_nMarginTop = 20;
+    plot.SetPlotRect(RECT{0, 0, 200, 100});
+  }
+  CGraphics* GetPlot() override { return &plot; }
+  CGraphics plot{this};
+};
+
+TEST_F(SeriesTest, TitlesNameParametersAndLinesAndGoOnAfterTheFigureBefore) {
+  TitledFigure first, second;
+  std::vector<PlotOwner*> figures{&first, &second};
+  first.plot.SetObjectLists(&figures);
+  second.plot.SetObjectLists(&figures);
+  const double ma[] = {10.5, 11.25, NoValue};
+  FigureTitle title;
+  title.name = "MA";
+  title.params = "(5)";
+  title.colour = RGB(1, 2, 3);
+  title.shownIndex = 1;
+  title.shownParams = {{"N", 5}};
+  TitleLine line;
+  line.name = "MAN";
+  line.colour = RGB(200, 0, 0);
+  line.values = ma;
+  line.count = 3;
+  title.lines = {line};
+  EXPECT_EQ(first.plot.DrawTitle(FigureTitle{}), 0) << "nothing to show";
+
+  first.plot.BeginDraw(wrapper.get());
+  Take();
+  const int end = first.plot.DrawTitle(title);
+  auto texts = Of(Take(), "TextOut");
+  std::vector<std::string> shown;
+  for (const GdiRecord& text : texts) shown.push_back(text.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"MA", "(5)", "MA5:", "11.25"}));
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0].args[0], 1);
+  EXPECT_EQ(texts[0].textColor, RGB(1, 2, 3));
+  EXPECT_EQ(texts[2].textColor, RGB(200, 0, 0));
+  EXPECT_GT(end, texts[3].args[0]);
+  EXPECT_EQ(first.plot.m_nTitleEnd, end);
+  first.plot.EndDraw(wrapper.get());
+
+  // The next figure's title starts where this one ended; a value that does
+  // not fit ends it after the line's name.
+  second.plot.BeginDraw(wrapper.get());
+  Take();
+  title.shownIndex = 2;  // no value there
+  const int next = second.plot.DrawTitle(title);
+  texts = Of(Take(), "TextOut");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].args[0], end + 1) << "after the figure before (plot left + 1 + its end - plot left)";
+  EXPECT_EQ(texts.back().text, "MA5:");
+  EXPECT_GT(next, end);
+
+  title.shownIndex = 1;
+  title.name = std::string(40, 'W').c_str();  // the name alone leaves no room
+  title.params.Empty();
+  first.plot.m_nTitleEnd = 0;
+  const int cut = second.plot.DrawTitle(title);
+  texts = Of(Take(), "TextOut");
+  for (const GdiRecord& text : texts) EXPECT_NE(text.text, "11.25") << "no room for the value";
+  EXPECT_GT(cut, 0);
+  second.plot.EndDraw(wrapper.get());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/user_test.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/tests/support.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/foundation/config/StandardConfig.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override { settings.InitProperties(); }
+  ChartTestFolder program;
   CPublicData settings;
 };
 
@@ -113,6 +115,26 @@ TEST_F(SettingsTest, InitialisingAgainKeepsTheItems) {
   EXPECT_EQ(settings.FindColorProperty(4), background);
   EXPECT_EQ(settings.GetColorList().size(), colours);
   EXPECT_EQ(settings.GetFontList().size(), 21u);
+}
+
+TEST_F(SettingsTest, StartUpStylesTheSharedDataTipByAddressAndHidingStopsIt) {
+  CQVDataTip* tip = GetDataTip();
+  ASSERT_TRUE(tip);
+  // The tip holds the items' colours, so a later change reaches it.
+  EXPECT_EQ(tip->GetBkColor(), &settings.FindColorProperty(123)->colour);
+  EXPECT_EQ(tip->GetTextColor(), &settings.FindColorProperty(124)->colour);
+  EXPECT_EQ(tip->GetTitleBkColor(), &settings.FindColorProperty(121)->colour);
+  EXPECT_EQ(tip->GetTitleTextColor(), &settings.FindColorProperty(122)->colour);
+  settings.FindColorProperty(123)->colour = RGB(1, 2, 3);
+  EXPECT_EQ(*tip->GetBkColor(), RGB(1, 2, 3));
+
+  tip->ShowTip(300, 300, "", "提示", nullptr, DTF_ATPOINT);
+  EXPECT_TRUE(tip->TimerPending());
+  CPublicData::HideDataTip();
+  EXPECT_FALSE(tip->TimerPending());
+  EXPECT_EQ(CQVDataTip::VisibleTip(), nullptr);
+  EXPECT_NE(settings.GetCursors().arrow, nullptr);
+  EXPECT_NE(settings.GetSettingVariableMap(), nullptr);
 }
 
 TEST_F(SettingsTest, SharedObjectsAreFilledOnce) {

@@ -8,9 +8,35 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "platform/paths.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
+
+namespace {
+
+// The program folder of the whole test program, so that start-up work (the
+// settings object cleans the block definitions) never writes beside the
+// test binary; a test's own folder gives way to it again when it ends.
+class ProcessFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/quotechart-run-XXXXXX";
+    native = std::string(mkdtemp(pattern)) + "/";
+    UseProgramFolder(platform::WindowsPath(native).c_str());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(native, ignored);
+  }
+  std::string native;
+};
+
+ProcessFolder* const processFolder =
+    static_cast<ProcessFolder*>(::testing::AddGlobalTestEnvironment(new ProcessFolder));
+
+}  // namespace
 
 ChartTestFolder::ChartTestFolder() {
   char pattern[] = "/tmp/quotechart-XXXXXX";
@@ -22,6 +48,7 @@ ChartTestFolder::~ChartTestFolder() {
   FreeAllBourseInfo();
   std::error_code ignored;
   std::filesystem::remove_all(native_, ignored);
+  if (!processFolder->native.empty()) UseProgramFolder(platform::WindowsPath(processFolder->native).c_str());
 }
 
 std::string ChartTestFolder::Native(const std::string& relative) const { return native_ + relative; }

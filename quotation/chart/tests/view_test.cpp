@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/tests/support.h"
+#include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
 
@@ -227,3 +229,120 @@ TEST_F(ShowRequestTest, ABareViewStoresATrendRequestAsAKLineOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pane that counts how it goes, and may step back on its own.
+class OwnedPane : public CQVBase {
+ public:
+  explicit OwnedPane(int* gone) : gone_(gone) {}
+  ~OwnedPane() override { ++*gone_; }
+  void ReleaseStock() override { ++released; }
+  int GoBack() override { return stepsBack > 0 ? stepsBack-- : 0; }
+  int released = 0, stepsBack = 0;
+
+ private:
+  int* gone_;
+};
+
+}  // namespace
+
+TEST_F(ShowRequestTest, GoingBackShowsTheEarlierRequestAndFreesTheEntryLeft) {
+  int gone = 0;
+  EXPECT_EQ(view.GoBack(), 0) << "no active pane";
+  EXPECT_EQ(view.CloseActivePane(), 0);
+  OwnedPane* first = new OwnedPane(&gone);
+  OwnedPane* second = new OwnedPane(&gone);
+  DisplayRequest early = Request(0, 0x6101, "AU9999"), late = Request(0, 0x6101, "AUTD");
+  CodeInfo code = MakeCode(0x6101, "AUTD");
+  StockUserInfo* autd = GetStockByCodeInfo(&code, 0);
+  ASSERT_NE(autd, nullptr);
+  early.code = MakeCode(0x6101, "STALE");  // refreshed from the entry's stock
+  view.AddCreatedObject(first, early, autd, true);
+  view.AddCreatedObject(second, late, nullptr, true);
+  view.AddObject(second);
+  view.activePane = second;
+  EXPECT_EQ(view.GetActiveRequest()->code.GetCodeText(), CString("AUTD"));
+  EXPECT_EQ(view.FindCreatedObject(nullptr, nullptr, &late)->object, second);
+
+  // The pane steps back on its own first.
+  second->stepsBack = 1;
+  EXPECT_EQ(view.GoBack(), 1);
+  EXPECT_EQ(view.createdList.size(), 2u);
+  // Then the view shows the entry before and frees the one it left.
+  EXPECT_EQ(view.GoBack(), 1);
+  EXPECT_EQ(gone, 1);
+  ASSERT_EQ(view.createdList.size(), 1u);
+  EXPECT_EQ(view.createdList[0]->object, first);
+  EXPECT_EQ(view.displayRequest.code.GetCodeText(), CString("AUTD"));
+  EXPECT_FALSE(view.HasObject(second));
+
+  // The first entry has nothing before it.
+  view.activePane = first;
+  EXPECT_EQ(view.GoBack(), 0);
+  EXPECT_EQ(view.CloseActivePane(), 1);
+  EXPECT_EQ(gone, 2);
+  EXPECT_TRUE(view.createdList.empty());
+  EXPECT_EQ(view.activePane, nullptr);
+
+  // Entries that do not own their pane leave it alone; ReleaseAll frees the
+  // entries of the view.
+  CQVBase kept;
+  view.AddCreatedObject(&kept, late, nullptr, false);
+  OwnedPane* owned = new OwnedPane(&gone);
+  view.AddCreatedObject(owned, late, nullptr, true);
+  view.ReleaseAll();
+  EXPECT_EQ(gone, 3);
+  EXPECT_TRUE(view.createdList.empty());
+}
+
+TEST_F(ShowRequestTest, SharedPanesAndTheirCreatedListAreBorrowedNotFreed) {
+  DisplayRequest request = Request(105, 0x6101, "AU9999");
+  view.ShowRequest(&request, true, false, 0, false);
+  StubPane* pane = Active();
+  ASSERT_NE(pane, nullptr);
+  const PaneClass paneClass = pane->paneClass;
+  ASSERT_EQ(view.GetCachedPane(paneClass), pane);
+  int gone = 0;
+  OwnedPane* entryPane = new OwnedPane(&gone);
+  view.AddCreatedObject(entryPane, request, nullptr, true);
+  {
+    PageView other;
+    other.frame = &frame;
+    EXPECT_EQ(other.ShareCachedPanes(&view), 1);
+    EXPECT_EQ(other.GetCachedPane(paneClass), pane);
+    EXPECT_EQ(other.FindCreatedObject(nullptr, entryPane, nullptr)->object, entryPane) << "the borrowed list";
+    EXPECT_EQ(other.ShareCachedPanes(nullptr), 0);
+  }
+  EXPECT_EQ(gone, 0) << "the borrowing view freed nothing of the other's";
+  EXPECT_EQ(view.GetCachedPane(paneClass), pane);
+}
+
+TEST_F(ShowRequestTest, ReleasingPanesDeletesOnlyWhatNobodyOwns) {
+  int gone = 0;
+  OwnedPane* loose = new OwnedPane(&gone);
+  OwnedPane* entryPane = new OwnedPane(&gone);
+  StubPane parent(PaneClass::StarField, PaneRequest{});
+  OwnedPane child(&gone);
+  child.SetParentCut(&parent);
+  view.AddObject(loose);
+  view.AddObject(entryPane);
+  view.AddObject(&child);
+  view.AddCreatedObject(entryPane, Request(0, 0x6101, "AU9999"), nullptr, true);
+  view.ReleasePanes(false);
+  EXPECT_EQ(gone, 1) << "only the loose object";
+  EXPECT_TRUE(view.objects.empty());
+  view.ReleaseAll();
+  EXPECT_EQ(gone, 2);
+}
+
+TEST_F(ShowRequestTest, TheBackgroundIsTheChartBackgroundColour) {
+  GetPublicData()->InitProperties();
+  MemorySurface surface(40, 30, RGB(1, 2, 3));
+  view.chartRect = RECT{0, 0, 20, 10};
+  view.EraseBackground(&surface.dc(), RECT{});
+  EXPECT_EQ(surface.Pixel(5, 5), GetPublicData()->GetColorItem(4)->colour);
+  EXPECT_EQ(surface.Pixel(25, 5), RGB(1, 2, 3));
+  view.EraseBackground(&surface.dc(), RECT{30, 20, 40, 30});
+  EXPECT_EQ(surface.Pixel(35, 25), GetPublicData()->GetColorItem(4)->colour);
+}

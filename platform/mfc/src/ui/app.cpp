@@ -180,6 +180,30 @@ BOOL CWinApp::WriteProfileInt(LPCSTR section, LPCSTR entry, int value) {
   return WriteProfileString(section, entry, buf);
 }
 
+BOOL CWinApp::GetProfileBinary(LPCSTR section, LPCSTR entry, LPBYTE* data, UINT* bytes) {
+  if (!data || !bytes) return FALSE;
+  *data = nullptr;
+  *bytes = 0;
+  CString text = GetProfileString(section, entry, "");
+  const int length = text.GetLength();
+  if (length == 0 || length % 2 != 0) return FALSE;
+  for (int i = 0; i < length; ++i)
+    if (text[i] < 'A' || text[i] > 'P') return FALSE;
+  *bytes = (UINT)(length / 2);
+  *data = new BYTE[*bytes];
+  for (UINT i = 0; i < *bytes; ++i) (*data)[i] = (BYTE)(((text[2 * i + 1] - 'A') << 4) | (text[2 * i] - 'A'));
+  return TRUE;
+}
+
+BOOL CWinApp::WriteProfileBinary(LPCSTR section, LPCSTR entry, LPBYTE data, UINT bytes) {
+  std::string text(2 * (size_t)bytes, 'A');
+  for (UINT i = 0; i < bytes; ++i) {
+    text[2 * i] = (char)('A' + (data[i] & 0x0F));
+    text[2 * i + 1] = (char)('A' + ((data[i] >> 4) & 0x0F));
+  }
+  return WriteProfileString(section, entry, text.c_str());
+}
+
 int CWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT) {
   HWND owner = _AfxHwnd(AfxGetMainWnd());
   HWND active = ::GetActiveWindow();

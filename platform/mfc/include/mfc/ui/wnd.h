@@ -779,6 +779,11 @@ class CWinApp : public CWinThread {
   BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
   UINT GetProfileInt(LPCSTR section, LPCSTR entry, int def);
   BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
+  // Raw bytes, written as two letters 'A' to 'P' per byte (low nibble
+  // first). The read allocates *data with new[] (the caller deletes it) and
+  // fails for a missing or malformed value.
+  BOOL GetProfileBinary(LPCSTR section, LPCSTR entry, LPBYTE* data, UINT* bytes);
+  BOOL WriteProfileBinary(LPCSTR section, LPCSTR entry, LPBYTE data, UINT bytes);
 
   HICON LoadIcon(UINT id) const { return ::LoadIcon(m_hInstance, MAKEINTRESOURCE(id)); }
   HICON LoadIcon(LPCSTR n) const { return ::LoadIcon(m_hInstance, n); }
