@@ -193,7 +193,7 @@ TEST_F(PreOrderEntryTest, AConditionThatAlreadyHoldsIsRefused) {
   });
   EXPECT_EQ(result, IDOK);
   ASSERT_EQ(Stored().size(), 1u);
-  const PreOrderInfo& stored = Stored()[0];
+  const PreOrderInfo stored = Stored()[0];
   EXPECT_EQ(stored.kind, kPreOrderCondition);
   EXPECT_EQ(stored.trigger.triggerBasis, 1);
   EXPECT_EQ(stored.trigger.comparison, 1);
