@@ -12,6 +12,7 @@
 #include "quotecomm/CommApp.h"
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/Communication.h"
+#include "quotecomm/ControlColours.h"
 
 namespace quotecomm {
 
@@ -219,6 +220,13 @@ LRESULT CALLBACK CDlgCommStatus::Procedure(HWND window, UINT message, WPARAM wPa
       case WM_CLOSE:
         self->Close();
         return 0;
+      case WM_CTLCOLORSTATIC:
+      case WM_CTLCOLOREDIT:
+      case WM_CTLCOLORBTN:
+      case WM_CTLCOLORDLG:
+        if (HBRUSH brush = ColourControl(message, reinterpret_cast<HDC>(wParam)))
+          return reinterpret_cast<LRESULT>(brush);
+        break;
     }
   }
   return DefWindowProc(window, message, wParam, lParam);
@@ -544,7 +552,6 @@ std::string CDlgCommStatus::DescribePacket(const uint8_t* p, int length, HWND ho
 }
 
 int ShowCommStatusWindow(CSession* session, int value, HWND parent) {
-  (void)value;
   if (g_window) {
     ShowWindow(g_window->Window(), SW_SHOW);
     return 1;
@@ -553,6 +560,8 @@ int ShowCommStatusWindow(CSession* session, int value, HWND parent) {
   if (session && session->Connection())
     title = Format("%s : %d", session->Connection()->ServerAddress().c_str(), session->Connection()->ServerPort());
   CDlgCommStatus* window = new CDlgCommStatus(parent, title, nullptr);
+  // the value is the host's send-test-packets flag (an id of its int), or 0
+  if (value) window->SetTestPacketFlag(platform::ResolveAs<int>(static_cast<uint32_t>(value)));
   ShowWindow(window->Window(), SW_SHOW);
   return 1;
 }

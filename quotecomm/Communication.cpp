@@ -9,6 +9,7 @@
 #include "platform/idtable.h"
 #include "quotecomm/CommApp.h"
 #include "quotecomm/CommSupport.h"
+#include "quotecomm/ControlColours.h"
 #define DUPLEXA_EXPORTS
 #include "quotecomm/QuoteComm.h"
 
@@ -23,6 +24,12 @@ const char* const ErrorRawTunnel = "不支持此代理类型：HTTP隧道(原始
 namespace {
 
 constexpr int OptionShowStatusWindow = 5;
+// The option flags of a call that addresses the library, in their order of
+// precedence.
+constexpr intptr_t OptionSettingsSheet = 0x02;
+constexpr intptr_t OptionSpeedTest = 0x08;
+constexpr intptr_t OptionReloadSite = 0x04;
+constexpr intptr_t OptionLoginDialog = 0x01;
 constexpr int DelphiSend = 0x101;
 constexpr int DelphiNoop1 = 0x201;
 constexpr int DelphiNoop2 = 0xA03;
@@ -232,15 +239,29 @@ int CQVCommunication::SetCommOptions(intptr_t first, intptr_t second, intptr_t t
       if (!request || request->count < 2) return 0;
       const uint32_t* list = platform::ResolveAs<uint32_t>(request->list);
       if (!list) return 0;
-      HWND parent = request->count >= 3 ? static_cast<HWND>(platform::Resolve(list[2])) : nullptr;
+      // the program's main window owns the window; a host without one names its own
+      HWND parent = nullptr;
+      if (CWnd* main = AfxGetMainWnd()) parent = main->GetSafeHwnd();
+      if (!parent && request->count >= 3) parent = static_cast<HWND>(platform::Resolve(list[2]));
       return ShowCommStatusWindow(Find(list[0]), static_cast<int>(list[1]), parent);
     }
-    CSession* s = Find(static_cast<uint32_t>(third));
-    if (!s) return 0;
-    s->SetTraceLevel(static_cast<int>(fourth));
+    if (third == 0) return 0;
+    // a handle that is not live is ignored
+    if (CSession* s = Find(static_cast<uint32_t>(third))) s->SetTraceLevel(static_cast<int>(fourth));
     return 1;
   }
-  // the settings sheet, the speed test and the login dialog are not part of this build
+  m_lastError.clear();
+  if (fourth & OptionSettingsSheet) return 0;  // the settings sheet is not part of this build
+  if (fourth & OptionSpeedTest) return 0;      // nor is the server speed test
+  if (fourth & OptionReloadSite) {
+    ReloadCommonSiteRecord();
+    return 0;
+  }
+  if (fourth & OptionLoginDialog) {
+    if (fifth == 0) return 0;
+    ReloadCommonSiteRecord();
+    return 0;  // the login dialog is not part of this build
+  }
   return 0;
 }
 
@@ -330,7 +351,7 @@ int XQVInterFace(int code, intptr_t, intptr_t, intptr_t) {
 }
 
 int QelSrvTest(const char*, int, void*) { return 0; }  // the speed test is not part of this build
-void SetControlColor(int, const void*) {}
+void SetControlColor(int mode, const void* colours) { quotecomm::SetControlColours(mode, colours); }
 int Qel_XQV(int, int, int) { return 0; }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/idtable.h"
+#include "platform/winuser.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 
 namespace quotepackets {
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int HeadSize = sizeof(AskDataHead);
 constexpr int ContainerTableOffset = 18;
-// Containers inside containers are followed this deep and no deeper, so a
-// hostile packet cannot exhaust the stack.
-constexpr int MaximumContainerDepth = 8;
 
 int MarketClassOfCodeType(uint16_t codeType) { return (codeType & 0xF000) >> 12; }
 
@@ -111,7 +109,14 @@ bool IsAlwaysSavedType(const void* packet, int length) {
   return (type >= 0x0501 && type <= 0x0505) || type == 0x0A08;
 }
 
-bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out) {
+namespace {
+size_t g_unpackMemoryLimit = 0;
+}
+
+void SetUnpackMemoryLimit(size_t bytes) { g_unpackMemoryLimit = bytes; }
+
+bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out, bool* outOfMemory) {
+  if (outOfMemory) *outOfMemory = false;
   const uint8_t* p = static_cast<const uint8_t*>(packet);
   if (!p || length < static_cast<int>(sizeof(PackedAnswerHead)) || ReadU16(p) != PacketPacked) return false;
   int32_t packed = ReadI32(p + 4);
@@ -120,8 +125,10 @@ bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out) {
   if (packed > length - static_cast<int>(sizeof(PackedAnswerHead))) return false;
   std::vector<uint8_t> result;
   try {
+    if (g_unpackMemoryLimit && static_cast<size_t>(unpacked) > g_unpackMemoryLimit) throw std::bad_alloc();
     result.resize(static_cast<size_t>(unpacked));
   } catch (const std::bad_alloc&) {
+    if (outOfMemory) *outOfMemory = true;
     return false;
   }
   uLongf produced = static_cast<uLongf>(unpacked);
@@ -234,7 +241,11 @@ AnswerPacket::AnswerPacket(CommNotifyData& notify) : notify_(notify), saved_(not
     length_ = length;
     return;
   }
-  if (!InflatePacked(p, length, buffer_) || buffer_.size() < 2) return;
+  bool outOfMemory = false;
+  if (!InflatePacked(p, length, buffer_, &outOfMemory) || buffer_.size() < 2) {
+    if (outOfMemory) MessageBox(nullptr, "数据解开！", nullptr, MB_OK);
+    return;
+  }
   packet_ = buffer_.data();
   length_ = static_cast<int>(buffer_.size());
   unpacked_ = true;

@@ -176,11 +176,20 @@ int32_t CommonTradingDate();
 // Inflates a packed answer into `out`. False when the packet is not packed,
 // its lengths are not positive, larger than MaximumPacketLength or than the
 // packet, or zlib does not give exactly the unpacked length, or memory for
-// the unpacked packet runs out.
-bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out);
+// the unpacked packet runs out (then `outOfMemory`, when given, is set).
+bool InflatePacked(const void* packet, int length, std::vector<uint8_t>& out, bool* outOfMemory = nullptr);
+
+// For tests: unpacked packets larger than `bytes` are treated as if memory
+// for them ran out (0, the default, sets no such limit).
+void SetUnpackMemoryLimit(size_t bytes);
 
 // Packs a complete packet into a packed answer; empty when zlib fails.
 std::vector<uint8_t> PackAnswer(const void* packet, int length);
+
+// Containers inside containers are followed this deep and no deeper, so a
+// hostile packet cannot exhaust the stack; the same bound holds for
+// containers that arrive packed inside a member.
+constexpr int MaximumContainerDepth = 8;
 
 // Builds a container of the members in order.
 std::vector<uint8_t> BuildContainer(const std::vector<std::vector<uint8_t>>& members, uint8_t routing = 0);

@@ -380,7 +380,15 @@ void QuoteSession::Dispatch(CommNotifyData& notify) {
     return;
   }
   if (type == quotepackets::PacketContainer) {
+    // a member may be a packed answer holding another container: the depth
+    // is counted across both kinds of nesting
+    if (containerDepth_ >= quotepackets::MaximumContainerDepth) {
+      LogSessionFault(__LINE__);
+      return;
+    }
+    ++containerDepth_;
     quotepackets::DispatchMembers(notify, [this](CommNotifyData& member) { Dispatch(member); });
+    --containerDepth_;
     return;
   }
   if (IsLoginType(type)) {

@@ -233,6 +233,7 @@ class QuoteSession : public CCommDataNotify {
   uint32_t storeSession_ = 0;
   uint32_t key_ = 0;
   bool lastAskStore_ = false;
+  int containerDepth_ = 0;  // containers being split by Dispatch
   DWORD mainThread_;
   std::vector<HWND> receivers_;
 };

@@ -1,8 +1,11 @@
 /* A host written in C: loads libDuplexa.so by name as the market program
  * does, binds its exports by name and checks what they answer without a
  * window: handle checks and error texts, a connect started to the quote
- * server given on the command line, its status while connecting, and its
- * release. Prints "OK" and exits 0, or names the first fault and exits 1.
+ * server given on the command line and its status while connecting; then,
+ * with a host window and its message loop (the window functions of
+ * c_host_loop.cpp), it logs in, asks for the instrument list, reads the
+ * answer and releases the session. Prints "OK" and exits 0, or names the
+ * first fault and exits 1.
  * usage: quotecomm_c_host <port> <profile file> */
 #include <dlfcn.h>
 #include <stdint.h>
@@ -19,6 +22,12 @@ typedef int (*HandleValueFn)(uint32_t, int);
 typedef int (*LastErrorFn)(char*, int);
 typedef int (*ReadFn)(uint32_t, void*, int);
 typedef int (*DelphiFn)(const void*);
+/* the host's window and message loop */
+uint32_t CHostWindow(void);
+int CHostPumpUntil(int kind, unsigned ms);
+int CHostAnswer(uint8_t* buffer, int length);
+uint32_t CHostIdOf(void* address);
+
 typedef struct {
   int32_t code;
   uint32_t data;
@@ -97,6 +106,34 @@ int main(int argc, char** argv) {
   memcpy(site + 340, &flags, 2);
   if (QelConnect_(site) != 1) FAIL("QelConnect");
   if (QelGetLastError_(NULL, 0) != 0) FAIL("an error text after a connect");
+
+  /* a second session with a host window: login, a request and its answer */
+  uint32_t window = CHostWindow(), session = 0;
+  uint32_t* slot = &session;
+  if (!window) FAIL("host window");
+  flags = 0x0800 | 0x4000; /* the site's credentials, inflated answers */
+  memcpy(site + 340, &flags, 2);
+  strcpy((char*)site + 193, "trader");
+  strcpy((char*)site + 257, "secret");
+  memcpy(site + 342, &window, 4);
+  /* the slot is handed over as the id of its address */
+  uint32_t slotId = CHostIdOf(slot);
+  memcpy(site + 346, &slotId, 4);
+  if (QelConnect_(site) != 1) FAIL("QelConnect with a window");
+  if (!CHostPumpUntil(4, 20000)) FAIL("no login notification in the host's loop");
+  if (session == 0 || QelGetConnectStatus_(session, 0) != 3) FAIL("the session is not ready after the login");
+  uint8_t request[20];
+  memset(request, 0, sizeof request);
+  request[0] = 0x01;
+  request[1] = 0x01;
+  request[9] = 0x81;
+  if (QelSendData_(session, request, sizeof request) != 1) FAIL("QelSendData");
+  if (!CHostPumpUntil(32, 20000)) FAIL("no answer in the host's loop");
+  uint8_t answer[64];
+  int length = CHostAnswer(answer, sizeof answer);
+  if (length < 32 || answer[0] != 0x01 || answer[1] != 0x01) FAIL("not the instrument list");
+  if (answer[20] != 8 || memcmp(answer + 26, "AU9999", 6) != 0) FAIL("not the eight instruments");
+  if (QelSendFile_(session, 0) != 0 || QelGetConnectStatus_(session, 0) != -1) FAIL("release");
   printf("OK\n");
   return 0;
 }

@@ -109,6 +109,22 @@ TEST_F(Proxied, Socks5ThroughDante) {
   RequestAndAnswer();
 }
 
+TEST_F(Proxied, Socks5WithAPasswordThroughDante) {
+  testsupport::Socks4Proxy dante;
+  if (!dante.StartWithUser("qsocks", "secret5")) {
+    ASSERT_FALSE(dante.Why().empty()) << "dante did not start";
+    GTEST_SKIP() << dante.Why();
+  }
+  profile.UseProxy(quotecomm::ProxySocks5, dante.Port(), dante.User(), "wrong");
+  EXPECT_FALSE(LogIn());
+  ASSERT_TRUE(host.WaitFor(2));
+  EXPECT_EQ(FailureText().rfind(Refused, 0), 0u) << FailureText();
+  Disconnect();
+  profile.UseProxy(quotecomm::ProxySocks5, dante.Port(), dante.User(), "secret5");
+  ASSERT_TRUE(LogIn()) << FailureText();
+  RequestAndAnswer();
+}
+
 TEST_F(Proxied, Socks5RefusesAUserNameOver255Bytes) {
   testsupport::Socks5Proxy proxy;
   ASSERT_TRUE(proxy.Start("relay", "secret5"));

@@ -1,9 +1,15 @@
 // The communication status window, headless, fed by real sessions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/idtable.h"
+#include "quotecomm/CommApp.h"
+#include "quotecomm/CommSupport.h"
 #include "quotecomm/CommStatusWindow.h"
 #include "quotecomm/Communication.h"
+#include "quotecomm/ControlColours.h"
+#include "platform/user_test.h"
 #include "quotecomm/QuoteComm.h"
 #include "quotecomm/tests/support.h"
 
@@ -155,6 +161,98 @@ TEST_F(Status, TraceLevelZeroClosesTheWindow) {
   ASSERT_NE(Show(session), nullptr);
   EXPECT_EQ(QelSetCommOptions(0, 0, session, 0, 0), 1);
   EXPECT_EQ(quotecomm::StatusWindow(), nullptr);
+}
+
+// The status window takes the host's send-test-packets flag as its value
+// (the check box writes into it) and, in a host without a main window, the
+// window the host names as its parent.
+TEST_F(Status, TheValueIsTheHostsTestPacketFlagAndTheHostsWindowIsTheParent) {
+  uint32_t session = Open();
+  int flag = 0;
+  list[0] = session;
+  list[1] = platform::IdOf(&flag);
+  list[2] = platform::IdOf(host.Window());
+  DuplexaStatusRequest request{0, platform::IdOf(list), 3};
+  ASSERT_EQ(QelSetCommOptions(0, 0, reinterpret_cast<intptr_t>(&request), 5, 0), 1);
+  CDlgCommStatus* w = quotecomm::StatusWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetParent(w->Window()), host.Window());
+  HWND check = GetDlgItem(w->Window(), CDlgCommStatus::CheckTestPackets);
+  EXPECT_TRUE(IsWindowEnabled(check));
+  EXPECT_EQ(IsDlgButtonChecked(w->Window(), CDlgCommStatus::CheckTestPackets), BST_UNCHECKED);
+  SendMessage(check, BM_CLICK, 0, 0);
+  EXPECT_EQ(flag, 1);
+  SendMessage(check, BM_CLICK, 0, 0);
+  EXPECT_EQ(flag, 0);
+  quotecomm::CloseStatusWindow();
+  platform::ReleaseId(&flag);
+  platform::ReleaseId(host.Window());
+
+  list[1] = 0;
+  DuplexaStatusRequest two{0, platform::IdOf(list), 2};
+  ASSERT_EQ(QelSetCommOptions(0, 0, reinterpret_cast<intptr_t>(&two), 5, 0), 1);
+  w = quotecomm::StatusWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetParent(w->Window()), nullptr) << "two values name no window";
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w->Window(), CDlgCommStatus::CheckTestPackets)));
+}
+
+// A session request for a handle that is not live is ignored but answered;
+// one without a handle is no request.
+TEST_F(Status, TraceRequestsForHandlesThatAreNotLiveAreIgnored) {
+  EXPECT_EQ(QelSetCommOptions(0, 0, 0x7FFFFFF0, 2, 0), 1);
+  EXPECT_EQ(QelSetCommOptions(0, 0, 0, 2, 0), 0);
+  EXPECT_EQ(quotecomm::StatusWindow(), nullptr);
+}
+
+// Flag 4 reads the common site record again from the profile and clears the
+// last error; the call answers 0.
+TEST(CommOptions, FlagFourReloadsTheCommonSiteRecord) {
+  Profile profile;
+  uint8_t before = quotecomm::Settings().common[quotecomm::CommonUseProxy];
+  EXPECT_EQ(before, 0);
+  uint8_t common[quotecomm::CommonSiteRecordSize] = {0};
+  int32_t migrated = 1;
+  memcpy(common + 1341, &migrated, 4);
+  common[quotecomm::CommonUseProxy] = 1;
+  ASSERT_TRUE(quotecomm::WriteIniBinary("站点公共信息", "站点公共信息", common, sizeof common, profile.Path().c_str()));
+  EXPECT_EQ(quotecomm::Settings().common[quotecomm::CommonUseProxy], 0) << "nothing is read until asked";
+  EXPECT_EQ(QelSendData(0x7FFFFFF0, common, 28), 0);
+  int options = 0;
+  EXPECT_EQ(QelSetCommOptions(reinterpret_cast<intptr_t>(&options), 0, 0, 4, 0), 0);
+  EXPECT_EQ(quotecomm::Settings().common[quotecomm::CommonUseProxy], 1);
+  EXPECT_EQ(QelGetLastError(nullptr, 0), 0) << "the call empties the last error";
+  EXPECT_EQ(XQVSetCommOptions(reinterpret_cast<intptr_t>(&options), 0, 0, 1, 0, 0), 0) << "no site record, no dialog";
+}
+
+// The host's control colours reach the window's controls: copied with any
+// mode but 1, read from the host's record at every paint with mode 1.
+TEST_F(Status, TheHostsControlColoursPaintTheLabels) {
+  quotecomm::ControlColourRecord colours{};
+  for (auto& entry : colours.entries) entry = {RGB(10, 20, 30), RGB(200, 200, 0), 0};
+  colours.entries[quotecomm::ControlStatic] = {RGB(0, 128, 64), RGB(255, 255, 255), 0};
+  SetControlColor(0, &colours);
+  CDlgCommStatus* w = Show(Open());
+  ASSERT_NE(w, nullptr);
+  HWND label = GetDlgItem(w->Window(), CDlgCommStatus::LabelTransfer);
+  InvalidateRect(label, nullptr, TRUE);
+  UpdateWindow(label);
+  EXPECT_EQ(platform::test::WindowPixel(label, 160, 8), RGB(0, 128, 64));
+
+  colours.entries[quotecomm::ControlStatic].background = RGB(90, 0, 0);
+  InvalidateRect(label, nullptr, TRUE);
+  UpdateWindow(label);
+  EXPECT_EQ(platform::test::WindowPixel(label, 160, 8), RGB(0, 128, 64)) << "a copy does not follow the record";
+  SetControlColor(1, &colours);
+  InvalidateRect(label, nullptr, TRUE);
+  UpdateWindow(label);
+  EXPECT_EQ(platform::test::WindowPixel(label, 160, 8), RGB(90, 0, 0)) << "a kept record is read again";
+  SetControlColor(1, nullptr);
+  SetControlColor(0, nullptr);  // no record, nothing changes
+  InvalidateRect(label, nullptr, TRUE);
+  UpdateWindow(label);
+  EXPECT_EQ(platform::test::WindowPixel(label, 160, 8), RGB(0, 128, 64)) << "the copy is used again";
+  quotecomm::ClearControlColours();
 }
 
 }  // namespace

@@ -93,10 +93,41 @@ bool Socks5Proxy::Start(const std::string& user, const std::string& password) {
   return WaitForPort(m_port, 5000);
 }
 
-bool Socks4Proxy::Start(int blockedPort) {
+bool Socks4Proxy::Start(int blockedPort) { return Run("none", blockedPort); }
+
+bool Socks4Proxy::StartWithUser(const std::string& user, const std::string& password) {
+  if (geteuid() != 0) {
+    m_why = "dante checks user names against the system's accounts: only root can make one";
+    return false;
+  }
+  std::string name = user + std::to_string(getpid());
+  std::string add = "useradd -M -N -s /usr/sbin/nologin " + name + " >/dev/null 2>&1 && echo '" + name + ":" +
+                    password + "' | chpasswd >/dev/null 2>&1";
+  if (system(add.c_str()) != 0) {
+    m_why = "useradd or chpasswd failed";
+    int ignored = system(("userdel " + name + " >/dev/null 2>&1").c_str());
+    (void)ignored;
+    return false;
+  }
+  m_user = name;
+  return Run("username", 0);
+}
+
+Socks4Proxy::~Socks4Proxy() {
+  m_child.Stop();
+  if (!m_user.empty()) {
+    int ignored = system(("userdel " + m_user + " >/dev/null 2>&1").c_str());
+    (void)ignored;
+  }
+}
+
+bool Socks4Proxy::Run(const std::string& method, int blockedPort) {
   std::string bin = FindProgram("danted");
   if (bin.empty()) bin = FindProgram("sockd");
-  if (bin.empty()) return false;
+  if (bin.empty()) {
+    m_why = "danted is not installed";
+    return false;
+  }
   m_port = FreePort();
   std::string conf = "logoutput: " + m_dir.File("dante.log") +
                      "\n"
@@ -105,7 +136,9 @@ bool Socks4Proxy::Start(int blockedPort) {
                      "\n"
                      "external: 127.0.0.1\n"
                      "clientmethod: none\n"
-                     "socksmethod: none\n"
+                     "socksmethod: " +
+                     method +
+                     "\n"
                      "user.privileged: root\n"
                      "user.unprivileged: root\n"
                      "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n";

@@ -64,14 +64,24 @@ class Socks5Proxy {  // microsocks
 
 class Socks4Proxy {  // dante
  public:
+  ~Socks4Proxy();
   // Connections to `blockedPort` on 127.0.0.1 are refused by rule.
   bool Start(int blockedPort = 0);
+  // SOCKS5 only, with the user name and password method. dante checks the
+  // pair against the system's accounts, so a system user of that password is
+  // made for the proxy's life (as root only; false otherwise, with the reason
+  // in Why()). The user name is `user` followed by the process id.
+  bool StartWithUser(const std::string& user, const std::string& password);
   int Port() const { return m_port; }
+  const std::string& User() const { return m_user; }
+  const std::string& Why() const { return m_why; }
 
  private:
+  bool Run(const std::string& method, int blockedPort);
   TempDir m_dir;
   Child m_child;
   int m_port = 0;
+  std::string m_user, m_why;
 };
 
 }  // namespace testsupport

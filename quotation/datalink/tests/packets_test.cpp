@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/idtable.h"
+#include "platform/winuser.h"
+#include "platform/user_test.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/tests/support.h"
 
@@ -252,6 +254,46 @@ TEST(AnswerPackets, ContainerMembersArriveAsNotificationsOfTheirOwn) {
     EXPECT_EQ(ReadU16(m), PacketContainer);
   }));
   EXPECT_EQ(members, 1);
+}
+
+// Memory running out while a packed answer is unpacked drops the answer and
+// says so in a box; the notification's fields stay as they came.
+TEST(AnswerPackets, APackedAnswerWithoutMemoryIsDroppedWithABox) {
+  auto plain = Request(0x0301, 4000);
+  auto packed = PackAnswer(plain.data(), static_cast<int>(plain.size()));
+  CommNotifyData notify{};
+  notify.size = sizeof notify;
+  notify.status = StatusComplete;
+  notify.total = notify.done = static_cast<int32_t>(packed.size());
+  notify.data = platform::IdOf(packed.data());
+  platform::test::ClearMessageBoxes();
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  quotepackets::SetUnpackMemoryLimit(1000);
+  {
+    AnswerPacket answer(notify);
+    EXPECT_TRUE(answer.Dropped());
+  }
+  quotepackets::SetUnpackMemoryLimit(0);
+  ASSERT_EQ(platform::test::MessageBoxes().size(), 1u);
+  EXPECT_EQ(platform::test::MessageBoxes()[0].text, "数据解开！");
+  EXPECT_EQ(notify.total, static_cast<int32_t>(packed.size()));
+  {
+    AnswerPacket answer(notify);
+    EXPECT_FALSE(answer.Dropped()) << "with memory the same answer unpacks";
+    EXPECT_EQ(answer.Length(), 4000);
+  }
+  auto lying = packed;
+  int32_t wrong = 3999;
+  memcpy(lying.data() + 8, &wrong, 4);
+  notify.data = platform::IdOf(lying.data());
+  {
+    AnswerPacket answer(notify);
+    EXPECT_TRUE(answer.Dropped());
+  }
+  EXPECT_EQ(platform::test::MessageBoxes().size(), 1u) << "other failures show no box";
+  platform::test::SetMessageBoxHandler(nullptr);
+  platform::ReleaseId(lying.data());
+  platform::ReleaseId(packed.data());
 }
 
 TEST(AnswerPackets, NoticesAreReadWithinTheirBytes) {

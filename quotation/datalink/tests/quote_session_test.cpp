@@ -655,3 +655,24 @@ TEST(PushList, AnInstrumentsEntryIsCopiedIntoTheStatusRecord) {
 }
 
 }  // namespace
+
+// Containers whose members are packed containers come back into the
+// session's dispatch once per level; the depth is counted across those
+// returns, so a packet nested without end is dropped at the bound.
+TEST_F(Session, ContainersPackedInsideContainersStopAtTheDepthBound) {
+  auto nested = [](int levels) {
+    std::vector<uint8_t> packet = Packet(0x0301);
+    for (int i = 0; i < levels; ++i)
+      packet = quotepackets::BuildContainer({quotepackets::PackAnswer(packet.data(), static_cast<int>(packet.size()))});
+    return packet;
+  };
+  Delivery shallow(QuoteSessionHandle, nested(quotepackets::MaximumContainerDepth));
+  session.OnQuoteData(0, &shallow.notify);
+  EXPECT_EQ(frame.viewParameters.size(), 1u) << "within the bound the answer arrives";
+  Delivery deep(QuoteSessionHandle, nested(quotepackets::MaximumContainerDepth + 1));
+  session.OnQuoteData(0, &deep.notify);
+  EXPECT_EQ(frame.viewParameters.size(), 1u) << "beyond it nothing is broadcast";
+  Delivery endless(QuoteSessionHandle, nested(400));
+  session.OnQuoteData(0, &endless.notify);
+  EXPECT_EQ(frame.viewParameters.size(), 1u);
+}
