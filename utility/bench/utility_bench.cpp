@@ -189,6 +189,20 @@ static void BM_Base64DecodeVsEvp(benchmark::State& state) {
 }
 BENCHMARK(BM_Base64DecodeVsEvp)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The string decoder of the same text, against EVP_DecodeBlock.
+static void BM_StringBase64DecodeVsEvp(benchmark::State& state) {
+  const std::vector<char> plain = RandomBytes(kMegabyte, 6);
+  const std::string text = strutils::base64Encode(std::string(plain.begin(), plain.end()));
+  std::vector<unsigned char> evpOut(text.size());
+  RunPaired(
+      state, kMegabyte, [&] { benchmark::DoNotOptimize(strutils::base64Decode(text)); },
+      [&] {
+        benchmark::DoNotOptimize(EVP_DecodeBlock(evpOut.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                                 static_cast<int>(text.size())));
+      });
+}
+BENCHMARK(BM_StringBase64DecodeVsEvp)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 static void BM_Explode(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "黄金,白银,";

@@ -137,6 +137,16 @@ TEST(Strings, Base64Rfc4648) {
   EXPECT_EQ("fo", base64Decode("Zm8\n"));  // stops at the first byte outside the alphabet
   const std::string bin("\x00\xff\x10\x80", 4);
   EXPECT_EQ(bin, base64Decode(base64Encode(bin)));
+  // the end of the data can fall in any place of a group of four, after
+  // whole groups: each place gives the bytes its complete characters hold
+  const std::string text = base64Encode("the quick brown fox");
+  for (size_t cut = 0; cut <= text.size(); ++cut)
+    for (char end : {'=', '\n', '\xA1', '*'}) {
+      std::string cutText = text.substr(0, cut) + end + "QUJD";
+      size_t whole = cut / 4 * 3, rest = cut % 4;
+      std::string expected = std::string("the quick brown fox").substr(0, whole + (rest > 1 ? rest - 1 : 0));
+      EXPECT_EQ(expected, base64Decode(cutText)) << cut;
+    }
 }
 
 TEST(Strings, Numbers) {
