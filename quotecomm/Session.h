@@ -197,6 +197,7 @@ class CExSession {
   int m_markerCount = 0;
   // receive scanner
   Bytes m_read;         // the bytes of the current read
+  Bytes m_chunk;        // the socket's read buffer
   Bytes m_partialHead;  // a frame or cookie head cut short by the last read
   Bytes m_receive;
   int m_expected = 0;

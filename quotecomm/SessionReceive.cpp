@@ -5,6 +5,7 @@
 #include <openssl/des.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -266,6 +267,7 @@ void CExSession::Scan(const uint8_t* bytes, int length) {
   m_partialHead.clear();
   m_read.insert(m_read.end(), bytes, bytes + length);
   m_dropRest = false;
+  bool payload = false;
   for (size_t p = 0; p < m_read.size() && !m_dropRest && m_socket; ++p) {
     const size_t head = p;
     bool between = m_filled == 0 && m_expected == 0;
@@ -319,11 +321,16 @@ void CExSession::Scan(const uint8_t* bytes, int length) {
       continue;
     }
     if (m_filled < m_expected) {
-      m_receive[static_cast<size_t>(m_filled++)] = m_read[p];
-      m_lastPayload = CommNow();
+      // the payload in one piece, as far as this read holds it
+      const size_t take = std::min(static_cast<size_t>(m_expected - m_filled), m_read.size() - p);
+      memcpy(m_receive.data() + m_filled, m_read.data() + p, take);
+      m_filled += static_cast<int>(take);
+      p += take - 1;
+      payload = true;
       if (m_filled == m_expected) PacketComplete();
     }
   }
+  if (payload) m_lastPayload = CommNow();
   if (m_expected > m_filled && m_state == StateReady) {
     CommNotifyData record = Record(quotepackets::NotifyReceive, 36);
     record.status = quotepackets::StatusPart;
@@ -366,13 +373,18 @@ void CExSession::OnReceive() {
   } else if (m_flags & FlagRelay) {
     ReceiveRelay();
   } else {
-    Bytes chunk(ReadSize);
-    int n = m_socket->ReceiveNow(chunk.data(), ReadSize);
+    // the scanner copies what it reads before it reports anything, so one
+    // read buffer serves the session's life; a proxy's answer keeps its own
+    Bytes proxyChunk;
+    if (m_proxy) proxyChunk.resize(ReadSize);
+    else if (m_chunk.size() < static_cast<size_t>(ReadSize)) m_chunk.resize(ReadSize);
+    uint8_t* buffer = m_proxy ? proxyChunk.data() : m_chunk.data();
+    int n = m_socket->ReceiveNow(buffer, ReadSize);
     if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return;
     if (n <= 0) return OnClose();
     m_lastReceive = CommNow();
-    if (m_proxy) ProxyAnswer(chunk.data(), n);
-    else Scan(chunk.data(), n);
+    if (m_proxy) ProxyAnswer(buffer, n);
+    else Scan(buffer, n);
   }
   if (m_closeRequested && CanClose()) Close();
 }

@@ -103,13 +103,16 @@ void AppendHeader(std::string& out, const PacketHeader& h) {
       {h.hdr_c, 2, false},          {h.hdr_d, 2, false},  {h.hdr_user_id, 10, true},    {h.hdr_e, 4, false},
       {h.hdr_branch_id, 12, false}, {h.hdr_f, 10, false}, {h.hdr_g, 10, false},
   };
+  char line[kHeaderWidth];
+  std::memset(line, ' ', sizeof line);
+  std::size_t at = 0;
   for (const Item& it : items) {
     std::size_t n = 0;
     while (n < it.width && it.field[n] != '\0') ++n;
-    if (!it.left) out.append(it.width - n, ' ');
-    out.append(it.field, n);
-    if (it.left) out.append(it.width - n, ' ');
+    std::memcpy(line + at + (it.left ? 0 : it.width - n), it.field, n);
+    at += it.width;
   }
+  out.append(line, at);
 }
 
 // The length of "#k=v#k=v#".
@@ -418,16 +421,37 @@ std::string CTradePacket::ToString() const {
 }
 
 void CTradePacket::WriteText(std::string& out) const {
-  const std::size_t rest = kHeaderWidth + BodyLength(m_fields);
-  out.clear();
-  out.reserve(kLengthDigits + rest);
+  // The length goes in front once the rest is written: the header and the
+  // body "#k=v#k=v#" are written in one walk over the fields, each field in
+  // one piece into room made ahead.
+  out.assign(kLengthDigits, '0');
+  AppendHeader(out, header);
+  std::size_t at = out.size();
+  out.reserve(at + 1 + m_fields.Size() * 24);
+  out.resize(out.capacity());
+  char* p = &out[0];
+  p[at++] = '#';
+  m_fields.ForEach([&](std::string_view key, std::string_view value) {
+    const std::size_t need = key.size() + value.size() + 2;
+    if (out.size() - at < need) {
+      out.resize(std::max(out.size() * 2, at + need));
+      p = &out[0];
+    }
+    std::memcpy(p + at, key.data(), key.size());
+    at += key.size();
+    p[at++] = '=';
+    std::memcpy(p + at, value.data(), value.size());
+    at += value.size();
+    p[at++] = '#';
+  });
+  out.resize(at);
   // The length in eight digits; a text too long for eight keeps the first
   // eight of its digits.
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%08d", static_cast<int>(rest));
-  out.append(digits, std::min<std::size_t>(std::strlen(digits), kLengthDigits));
-  AppendHeader(out, header);
-  AppendBody(out, m_fields);
+  char digits[16];
+  int n = 0;
+  for (unsigned long rest = static_cast<unsigned int>(at - kLengthDigits); rest != 0 || n < 8; rest /= 10)
+    digits[n++] = static_cast<char>('0' + rest % 10);
+  for (std::size_t i = 0; i < kLengthDigits; ++i) out[i] = digits[n - 1 - static_cast<int>(i)];
 }
 
 const char* CTradePacket::Encode(unsigned int& length) {

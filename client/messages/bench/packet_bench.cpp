@@ -4,13 +4,19 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "client/messages/MsgUserInfo.h"
 #include "client/messages/TradePacket.h"
+
+#ifdef HAVE_QUICKFIX
+#include "client/messages/bench/quickfix_anchor.h"
+#endif
 
 namespace {
 
@@ -134,3 +140,62 @@ static void BM_RequestEncode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_RequestEncode);
+
+// A request of about 1 KB: forty fields of some twenty bytes each.
+static void BM_RequestEncode1K(benchmark::State& state) {
+  CReqPacket packet;
+  PacketHeader& header = packet.Header();
+  header.SetSeqNo("00000001");
+  header.SetTransCode("4041");
+  header.SetUserId("u01");
+  header.SetBranchId("000001");
+  for (int i = 0; i < 40; ++i) {
+    char key[16], value[24];
+    std::snprintf(key, sizeof key, "field_%02d", i);
+    std::snprintf(value, sizeof value, "value%010d", i * 7919);
+    packet.SetField(key, value);
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    unsigned length = 0;
+    benchmark::DoNotOptimize(packet.Encode(length));
+    bytes += length;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_RequestEncode1K);
+
+#ifdef HAVE_QUICKFIX
+// The same forty fields as a FIX message written out by QuickFIX, each run
+// side by side with our request: the counter ratio_to_quickfix is their
+// time over ours.
+static void BM_RequestEncode1KVsQuickFix(benchmark::State& state) {
+  CReqPacket packet;
+  packet.Header().SetSeqNo("00000001");
+  packet.Header().SetTransCode("4041");
+  std::vector<std::string> values;
+  for (int i = 0; i < 40; ++i) {
+    char key[16], value[24];
+    std::snprintf(key, sizeof key, "field_%02d", i);
+    std::snprintf(value, sizeof value, "value%010d", i * 7919);
+    packet.SetField(key, value);
+    values.push_back(value);
+  }
+  QuickFixAnchor anchor(values);
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    unsigned length = 0;
+    benchmark::DoNotOptimize(packet.Encode(length));
+    auto middle = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(anchor.Write().data());
+    auto end = std::chrono::steady_clock::now();
+    const double own = std::chrono::duration<double>(middle - start).count();
+    ours += own;
+    theirs += std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(own);
+  }
+  state.counters["ratio_to_quickfix"] = benchmark::Counter(theirs / ours);
+}
+BENCHMARK(BM_RequestEncode1KVsQuickFix)->UseManualTime();
+#endif
