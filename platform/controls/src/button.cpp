@@ -35,6 +35,9 @@ void paint(HWND h, HDC dc) {
     return;
   }
   HBRUSH br = ctlColor(h, dc, isPush(t) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+  // labels of check boxes, radio buttons and group boxes take the colour
+  // the parent set; push buttons keep the button text colour
+  const COLORREF labelColour = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
   bool pushLike = isPush(t) || ((st & BS_PUSHLIKE) && (isRadio(t) || isCheck(t)));
   SetBkMode(dc, TRANSPARENT);
   UINT align = st & BS_CENTER;
@@ -94,7 +97,7 @@ void paint(HWND h, HDC dc) {
       if (align == BS_RIGHT) OffsetRect(&tr, rc.right - 16 - sz.cx - 4, 0);
       else if (align == BS_CENTER) OffsetRect(&tr, (rc.right - rc.left - sz.cx - 20) / 2, 0);
       FillRect(dc, &tr, br);
-      SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+      SetTextColor(dc, labelColour);
       DrawText(dc, tx.c_str(), (int)tx.size(), &tr, DT_SINGLELINE | DT_CENTER);
     }
   } else {
@@ -115,7 +118,7 @@ void paint(HWND h, HDC dc) {
     RECT tr = rc;
     if (leftText) tr.right -= box + 4;
     else tr.left += box + 4;
-    SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    SetTextColor(dc, labelColour);
     UINT ha = align == BS_RIGHT ? DT_RIGHT : align == BS_CENTER ? DT_CENTER : DT_LEFT;
     RECT calc = tr;
     DrawText(dc, tx.c_str(), (int)tx.size(), &calc, dt | ha | DT_CALCRECT);

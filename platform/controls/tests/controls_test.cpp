@@ -441,4 +441,44 @@ TEST_F(ControlsTest, ParentChoosesColours) {
   EXPECT_EQ(SendMessage(s, WM_NCHITTEST, 0, 0), HTTRANSPARENT);  // without SS_NOTIFY
 }
 
+// Labels of check boxes, radio buttons and group boxes are written in the
+// text colour the parent sets; disabled ones stay grey.
+TEST_F(ControlsTest, ButtonLabelsTakeTheParentsTextColour) {
+  static HBRUSH dark = CreateSolidBrush(RGB(20, 20, 40));
+  g_parentAnswer = [](HWND, UINT m, WPARAM wp, LPARAM, bool* handled) -> LRESULT {
+    if (m == WM_CTLCOLORSTATIC) {
+      SetTextColor((HDC)wp, RGB(255, 200, 0));
+      SetBkColor((HDC)wp, RGB(20, 20, 40));
+      *handled = true;
+      return (LRESULT)dark;
+    }
+    return 0;
+  };
+  // pixels of the label's orange, its smoothed edges included
+  auto orange = [](HWND h) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) {
+        COLORREF p = WindowPixel(h, x, y);
+        n += GetRValue(p) > 120 && GetGValue(p) > 90 && GetBValue(p) < 60;
+      }
+    return n;
+  };
+  struct Case {
+    DWORD style;
+    const char* name;
+  } cases[] = {{BS_AUTOCHECKBOX, "check box"}, {BS_AUTORADIOBUTTON, "radio button"}, {BS_GROUPBOX, "group box"}};
+  int id = 300;
+  for (const Case& c : cases) {
+    HWND b = make(WC_BUTTON, c.style, id++, "黄金白银", 10, 10, 120, 40);
+    EXPECT_GT(orange(b), 10) << c.name;
+    EnableWindow(b, FALSE);
+    Pump();
+    EXPECT_EQ(orange(b), 0) << c.name << " disabled";
+    DestroyWindow(b);
+  }
+}
+
 }  // namespace
