@@ -110,7 +110,8 @@ demo="$root/client/shell/demo"
 work="$root/$build/demo"
 mkdir -p "$work" "$bin/Setting"
 # The program folder's settings the client needs, where there are none yet.
-for f in Setting/Menu.xml Setting/LoginType.ini Setting/Layout.ini Setting/Color.ini Setting/SGEOptional.ini config.ini; do
+mkdir -p "$bin/Chinese"
+for f in Setting/Menu.xml Setting/LoginType.ini Setting/Layout.ini Setting/Color.ini Setting/SGEOptional.ini Chinese/Common.ini config.ini; do
   [ -e "$bin/$f" ] || cp "$demo/$f" "$bin/$f"
 done
 [ -e "$bin/cert/client.pfx" ] || sh "$root/sim/tradesrv/make-certs.sh" "$bin/cert" >/dev/null 2>&1

@@ -45,7 +45,9 @@ std::string ReadWholeValue(const std::string& file, const char* section, const c
   for (DWORD size = kFirstReadBuffer; size <= kLargestReadBuffer; size *= 2) {
     std::string buffer(size, '\0');
     const DWORD got = ::GetPrivateProfileString(section, key, "", &buffer[0], size, file.c_str());
-    if (got < size - 1) {
+    // a value cut short fills the buffer, or all but one byte of it when
+    // the cut would have split a double-byte character (the separator "∧")
+    if (got + 2 < size) {
       buffer.resize(got);
       return buffer;
     }
@@ -151,6 +153,8 @@ bool SubtreeIsTree(const LayoutMap& layout, int id, std::set<int>& visited) {
 }  // namespace
 
 bool LayoutIsTree(const LayoutMap& layout, int rootId) {
+  // the walks below go one call deep per level: a layout is bounded first
+  if (layout.size() > kMostLayoutNodes) return false;
   std::set<int> visited;
   return SubtreeIsTree(layout, rootId, visited);
 }
@@ -249,7 +253,14 @@ void CDragMgr::Init(CSSplitter* splitter, const std::string& layoutFile, CComman
 
 LayoutMap CDragMgr::LoadLayout(int layout) const {
   if (m_layoutFile.empty()) return LayoutMap();
-  return ParseLayout(ReadWholeValue(m_layoutFile, kLayoutSection, LayoutKey(layout)));
+  LayoutMap nodes = ParseLayout(ReadWholeValue(m_layoutFile, kLayoutSection, LayoutKey(layout)));
+  if (nodes.size() > kMostLayoutNodes) {
+    const std::string line = std::string("a stored layout of ") + std::to_string(nodes.size()) + " nodes (" +
+                             LayoutKey(layout) + ") is more than a window holds; layout refused";
+    CMyLog::Instance().Log("CDragMgr::LoadLayout", __LINE__, 1, 0, line.c_str());
+    return LayoutMap();
+  }
+  return nodes;
 }
 
 void CDragMgr::LoadInitialLayout() {

@@ -20,6 +20,7 @@
 // The manager asks the main window for page windows and their kinds
 // through CDockPageSource, and whether a page may float through its
 // CCommandBase. UI thread only.
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -118,9 +119,12 @@ std::string FormatLayout(const LayoutMap& layout);
 LayoutSide ParseLayoutSide(const std::string& text);
 // Nodes keyed by id; the first row of an id wins.
 LayoutMap ParseLayout(const std::string& text);
+// The most nodes a stored layout may have; a larger one is refused whole
+// (the main window holds a few dozen).
+constexpr std::size_t kMostLayoutNodes = 1000;
 // True when every child reference of the layout leads to a node that is
 // not the node itself nor one of its ancestors (no node is reached twice
-// from the root).
+// from the root); false for a layout of more than kMostLayoutNodes.
 bool LayoutIsTree(const LayoutMap& layout, int rootId);
 // True when building the layout places at least one panel: it has a root (the
 // first node in id order that hangs from no node), is a tree, and a pane

@@ -4,9 +4,15 @@
 // and hiding when a window outside it becomes active.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "client/controls/MonCalendarDlg.h"
+#include "client/foundation/ConfigMgr.h"
 #include "support.h"
 
 namespace {
@@ -109,4 +115,28 @@ TEST_F(CalendarTest, HidesWhenAnOutsideWindowBecomesActive) {
   PumpTranslated(parent.m_hWnd);
   EXPECT_FALSE(calendar.IsWindowVisible());
   EXPECT_EQ(TextOf(target.m_hWnd), "2024/1");
+}
+
+// The program folder's language file, as the client ships it, names the
+// months in Chinese.
+TEST_F(CalendarTest, TheShippedLanguageFileNamesTheMonths) {
+  const std::string old = CConfigMgr::Instance().GetInstallDir();
+  std::string pattern = ::testing::TempDir() + "/calendar_XXXXXX";
+  ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+  ::mkdir((pattern + "/Chinese").c_str(), 0700);
+  std::ifstream shipped(std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/Chinese/Common.ini", std::ios::binary);
+  std::stringstream bytes;
+  bytes << shipped.rdbuf();
+  ASSERT_FALSE(bytes.str().empty());
+  std::ofstream(pattern + "/Chinese/Common.ini", std::ios::binary) << bytes.str();
+  CConfigMgr::Instance().BuildPaths(pattern);
+  Create();
+  const char* const months[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
+                                "七月", "八月", "九月", "十月", "十一月", "十二月"};
+  for (int month = 1; month <= 12; ++month)
+    EXPECT_EQ(TextOf(calendar.MonthButton(month).m_hWnd), months[month - 1]) << month;
+  ::unlink((pattern + "/Chinese/Common.ini").c_str());
+  ::rmdir((pattern + "/Chinese").c_str());
+  ::rmdir(pattern.c_str());
+  if (!old.empty()) CConfigMgr::Instance().BuildPaths(old);
 }

@@ -417,6 +417,27 @@ TEST_F(DockTest, LongStoredLayoutsAreReadWhole) {
   EXPECT_EQ(FormatLayout(loaded), text);
 }
 
+// A stored layout deeper than any window is refused at start, before any
+// walk one call deep per level, and the preset takes its place; its value
+// is read whole though the buffer's end falls inside a separator.
+TEST_F(DockTest, AStoredLayoutOfThousandsOfLevelsGivesWayToThePreset) {
+  std::string text;
+  for (int id = 1; id <= 5000; ++id) {
+    LayoutNode node;
+    node.id = id;
+    node.direction = 1;
+    node.parentId = id - 1;
+    node.second.kind = kSideChild;
+    node.second.ids = {id + 1};
+    text += FormatLayoutNode(node) + "∧";
+  }
+  ::WritePrivateProfileString("layout", "cur_layout", text.c_str(), m_layoutFile.c_str());
+  EXPECT_TRUE(Manager().LoadLayout(kLayoutCurrent).empty());
+  EXPECT_FALSE(LayoutIsTree(ParseLayout(text), 1));
+  Manager().LoadInitialLayout();
+  EXPECT_EQ(FormatLayout(Manager().GetCurrentLayout()), FormatLayout(ParseLayout(kDefaultLayout)));
+}
+
 TEST_F(DockTest, ALayoutWhoseNodeNamesItselfOrAnAncestorIsRefused) {
   for (const char* looping : {"1｜1｜0｜0,0,0,0｜-1｜2:0:1｜1:0:0｜∧",
                               "1｜1｜0｜0,0,0,0｜-1｜2:0:2｜1:0:0｜∧2｜2｜1｜0,0,0,0｜-1｜1:0:3｜2:0:1｜∧"}) {

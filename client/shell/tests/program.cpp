@@ -119,11 +119,12 @@ bool MakeProgramFolder(const std::string& bin, const std::string& certs) {
   mkdir(bin.c_str(), 0755);
   mkdir((bin + "Setting").c_str(), 0755);
   mkdir((bin + "cert").c_str(), 0755);
+  mkdir((bin + "Chinese").c_str(), 0755);
   for (const char* program :
        {"Corvane", "Vantor2", "libUtility.so", "libVeltraApi.so", "libcomctl32.so", "libriched20.so"})
     if (!Copy(ProgramFolder() + program, bin + program)) return false;
   for (const char* file : {"Setting/Menu.xml", "Setting/LoginType.ini", "Setting/Layout.ini", "Setting/Color.ini",
-                           "Setting/SGEOptional.ini", "config.ini"})
+                           "Setting/SGEOptional.ini", "Chinese/Common.ini", "config.ini"})
     if (!WriteFile(bin + file, ReadFile(kDemo + file))) return false;
   for (const char* file : {"client.pfx", "server.crt"})
     if (!WriteFile(bin + "cert/" + file, ReadFile(certs + file))) return false;
