@@ -141,20 +141,28 @@ static void BM_RequestEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestEncode);
 
-// A request of about 1 KB: forty fields of some twenty bytes each.
-static void BM_RequestEncode1K(benchmark::State& state) {
-  CReqPacket packet;
+// A request of about 1 KB: forty fields of some twenty bytes each; the
+// values in field order.
+static std::vector<std::string> FillKilobyteRequest(CReqPacket& packet) {
   PacketHeader& header = packet.Header();
   header.SetSeqNo("00000001");
   header.SetTransCode("4041");
   header.SetUserId("u01");
   header.SetBranchId("000001");
+  std::vector<std::string> values;
   for (int i = 0; i < 40; ++i) {
     char key[16], value[24];
     std::snprintf(key, sizeof key, "field_%02d", i);
     std::snprintf(value, sizeof value, "value%010d", i * 7919);
     packet.SetField(key, value);
+    values.push_back(value);
   }
+  return values;
+}
+
+static void BM_RequestEncode1K(benchmark::State& state) {
+  CReqPacket packet;
+  FillKilobyteRequest(packet);
   std::size_t bytes = 0;
   for (auto _ : state) {
     unsigned length = 0;
@@ -171,17 +179,7 @@ BENCHMARK(BM_RequestEncode1K);
 // time over ours.
 static void BM_RequestEncode1KVsQuickFix(benchmark::State& state) {
   CReqPacket packet;
-  packet.Header().SetSeqNo("00000001");
-  packet.Header().SetTransCode("4041");
-  std::vector<std::string> values;
-  for (int i = 0; i < 40; ++i) {
-    char key[16], value[24];
-    std::snprintf(key, sizeof key, "field_%02d", i);
-    std::snprintf(value, sizeof value, "value%010d", i * 7919);
-    packet.SetField(key, value);
-    values.push_back(value);
-  }
-  QuickFixAnchor anchor(values);
+  QuickFixAnchor anchor(FillKilobyteRequest(packet));
   double ours = 0, theirs = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
