@@ -218,6 +218,29 @@ class CQVGridTable : public CQVGridCtrl {
                                  const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
   virtual void FillPriceOfferDetailRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
                                        const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  // ---- menus, field sets and text export
+  // A field set's menu caption: up to three column titles, "..." after
+  // more; empty without entries.
+  virtual void GetFieldSetCaption(CString* out, const CString& name);
+  // Appends an entry per field set (27448 onwards, at most 20); the current
+  // one is checked.
+  virtual void AppendFieldSetMenu(CMenu* menu);
+  void GetTabSettingSection(CString* out);
+  void SaveTabTitle(const CString& name);
+  // 1 with a stored field set; 0 otherwise, the name then being the
+  // market's default.
+  int LoadTabTitle(CString* name, const char* unused);
+  CString GetDefaultTabTitle() override;
+  // 0 when the field set does not exist.
+  int ApplyFieldSet(const CString& name) override;
+  virtual void OnTableCommand(UINT command);
+  virtual int ExportToText();
+  virtual void GetExportFolder(CString* out);
+  void OnStyleSettingChanged(int changed) override;
+  virtual void ForwardCharToFrame(UINT ch);
+  // The menu column of the last right click.
+  short m_nMenuColumn = -1;
+
   // The table's DisplayRequest fields.
   DWORD GetSettingKind() const;
   void SetSettingKind(DWORD kind);
