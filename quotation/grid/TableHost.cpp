@@ -34,6 +34,8 @@ CWnd* TableHost::GetActiveChildFrame() { return nullptr; }
 CWnd* TableHost::OpenSystemPage(int, int) { return nullptr; }
 CWnd* TableHost::OpenDefaultPage(StockUserInfo*) { return nullptr; }
 HWND TableHost::GetTradeWindow() { return nullptr; }
+CWnd* TableHost::GetCurrentPane(CWnd*) { return nullptr; }
+void TableHost::SetCurrentPane(CWnd*, CWnd*) {}
 CWnd* TableHost::GetActivePageView(CWnd*) { return nullptr; }
 StockUserInfo* TableHost::GetPageStock(CWnd*) { return nullptr; }
 

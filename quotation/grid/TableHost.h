@@ -29,6 +29,9 @@ class TableHost {
   // The window of the trading client while the main frame hosts it; 0 when
   // none.
   virtual HWND GetTradeWindow();
+  // The pane of a child frame that has the user's attention.
+  virtual CWnd* GetCurrentPane(CWnd* frame);
+  virtual void SetCurrentPane(CWnd* frame, CWnd* pane);
   // The active page view of a child frame and its current instrument.
   virtual CWnd* GetActivePageView(CWnd* frame);
   virtual StockUserInfo* GetPageStock(CWnd* pageView);
