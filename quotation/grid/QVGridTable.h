@@ -218,6 +218,22 @@ class CQVGridTable : public CQVGridCtrl {
                                  const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
   virtual void FillPriceOfferDetailRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
                                        const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  // ---- input handling and chart opening
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+  virtual void OnRButtonUp(UINT flags, CPoint point);
+  virtual void OnHeaderContextMenu(int x, int y, const CString& text);
+  virtual void OnContextMenu(int x, int y);
+  // 1 for a container table in a page view.
+  virtual int FindContainer() { return 0; }
+  // Auto scroll of timer 30041: -1 off, 0 to 3 the scroll code of a tick.
+  void SetAutoScroll(int mode);
+  int GetAutoScrollMode() const { return m_nAutoScrollMode; }
+  // The chart page of an instrument chosen in a table or a page view: the
+  // frame opened, or null (a block asks its frame for the block page).
+  static CWnd* OpenContractChart(StockUserInfo* stock, CQVGridTable* table, CWnd* pageView, UINT key);
+
   // ---- menus, field sets and text export
   // A field set's menu caption: up to three column titles, "..." after
   // more; empty without entries.
@@ -248,6 +264,11 @@ class CQVGridTable : public CQVGridCtrl {
 
  protected:
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnContextMenu(CWnd* window, CPoint screen);
+  afx_msg LRESULT OnRefreshMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
   int TranslateColumn(int col, UINT flags);

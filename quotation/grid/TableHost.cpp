@@ -39,6 +39,21 @@ void TableHost::SetCurrentPane(CWnd*, CWnd*) {}
 CWnd* TableHost::GetActivePageView(CWnd*) { return nullptr; }
 StockUserInfo* TableHost::GetPageStock(CWnd*) { return nullptr; }
 
+bool TableHost::TakesTableKeys(CWnd*) { return false; }
+void TableHost::ShowUserBlock(CWnd*) {}
+void TableHost::ShowPageContextMenu(CWnd*, UINT, CPoint) {}
+int TableHost::TestViewOption(CWnd*, DWORD) { return 0; }
+int TableHost::PageTakesTrendCommand(CWnd*) { return 0; }
+bool TableHost::IsOwnPage(CWnd*) { return false; }
+int TableHost::GetPaneCount(CWnd*) { return -1; }
+void TableHost::ShowStock(CWnd*, StockUserInfo*, const CArray<StockUserInfo*, StockUserInfo*>&, int) {}
+void TableHost::ShowTrend(CWnd*, StockUserInfo*) {}
+void TableHost::OpenTechAnalysis(CWnd*, StockUserInfo*) {}
+CString TableHost::GetPageNameForCommand(UINT, StockUserInfo*) { return ""; }
+CWnd* TableHost::OpenPageInFrame(CWnd*, const CString&) { return nullptr; }
+void TableHost::SetPageLoading(bool) {}
+void TableHost::RefreshPanes(CWnd*) {}
+
 int TableHost::GetFieldSetNames(CStringArray* names) {
   std::vector<char> buffer(kSectionBuffer, 0);
   const DWORD length = GetPrivateProfileSectionNamesA(buffer.data(), kSectionBuffer, FieldSetFile());

@@ -35,6 +35,27 @@ class TableHost {
   // The active page view of a child frame and its current instrument.
   virtual CWnd* GetActivePageView(CWnd* frame);
   virtual StockUserInfo* GetPageStock(CWnd* pageView);
+  // ---- opening charts from a table
+  // 1 when the window is one of the higher hosts that see a table's keys
+  // first (the page splitter, a right-side panel).
+  virtual bool TakesTableKeys(CWnd* parent);
+  virtual void ShowUserBlock(CWnd* pageView);
+  virtual void ShowPageContextMenu(CWnd* pageView, UINT menuId, CPoint screen);
+  virtual int TestViewOption(CWnd* pageView, DWORD option);
+  // 1 when the page's current drawing object asks for the trend command
+  // (its state block all zero or its flag set).
+  virtual int PageTakesTrendCommand(CWnd* pageView);
+  virtual bool IsOwnPage(CWnd* pageView);
+  // Panes of the page; -1 without a pane array.
+  virtual int GetPaneCount(CWnd* pageView);
+  virtual void ShowStock(CWnd* pageView, StockUserInfo* stock, const CArray<StockUserInfo*, StockUserInfo*>& list,
+                         int mode);
+  virtual void ShowTrend(CWnd* pageView, StockUserInfo* stock);
+  virtual void OpenTechAnalysis(CWnd* pageView, StockUserInfo* stock);
+  virtual CString GetPageNameForCommand(UINT command, StockUserInfo* stock);
+  virtual CWnd* OpenPageInFrame(CWnd* frame, const CString& pageName);
+  virtual void SetPageLoading(bool on);
+  virtual void RefreshPanes(CWnd* pageView);
   // ---- field sets (template kind 4)
   virtual int GetFieldSetNames(CStringArray* names);
   virtual int FindFieldSet(const char* name, std::vector<FieldSetEntry>* entries);
