@@ -11,6 +11,7 @@
 #include <afxtempl.h>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/grid/FormulaColumns.h"
 #include "quotation/grid/QVGridCtrl.h"
 #include "quotation/grid/QuoteRequests.h"
 
@@ -63,7 +64,7 @@ constexpr UINT kRowsDelay = 1000;
 constexpr int kRowsAtOnce = 30;
 constexpr int kDisplayRequestSize = 80;
 
-class CQVGridTable : public CQVGridCtrl {
+class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   DECLARE_DYNCREATE(CQVGridTable)
 
  public:
@@ -218,6 +219,12 @@ class CQVGridTable : public CQVGridCtrl {
                                  const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
   virtual void FillPriceOfferDetailRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
                                        const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  // ---- formula columns
+  void SetupLineColumns(std::vector<FormulaColumnLine*>* lines) override;
+  void ShowLineResult(int col, FormulaColumnLine* line, StockUserInfo* stock, int* startRow, UINT flags) override;
+  void FillColumnFromLine(int col, FormulaColumnLine* line, StockUserInfo* stock, int* startRow, DWORD pageFlags,
+                          UINT flags);
+
   // ---- input handling and chart opening
   void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
   void OnLButtonDown(UINT flags, CPoint point) override;
