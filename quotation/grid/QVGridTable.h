@@ -4,9 +4,9 @@
 // column id to grid column, the row list of instruments (not owned; one
 // empty entry per fixed row first), the cell setters with their change test
 // and width marks, the setup of rows and columns from a setup record, the
-// quote requests and answers and the row fills of every market class. Not
-// built here: the sorted-page answer, the input handling, menus and the
-// table's own exports.
+// quote requests and answers and the row fills of every market class, the
+// row list services and block files, the local sort, the price pick, field
+// sets, the input handling and chart opening, and formula columns.
 #include <afxwin.h>
 #include <afxtempl.h>
 
