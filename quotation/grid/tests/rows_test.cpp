@@ -261,6 +261,71 @@ TEST_F(TableRows, TheBlockExportWritesOneLinePerInstrument) {
   EXPECT_EQ(shown[0], "导出板块失败, 请重试!");
 }
 
+// A page view that keeps the rows dragged onto it.
+class DropTarget : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_USER + 101) {
+      const struct {
+        DWORD kind;
+        CQVGridTable* table;
+        StockUserInfo* stock;
+      }* record = reinterpret_cast<decltype(record)>(lParam);
+      drops.push_back(record->stock);
+      kinds.push_back(record->kind);
+      return 1;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  std::vector<StockUserInfo*> drops;
+  std::vector<DWORD> kinds;
+};
+
+TEST_F(TableRows, OnlyASidewaysDragHandsTheInstrumentToThePage) {
+  Build(3);
+  DropTarget page;
+  ASSERT_TRUE(page.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), &host, 4));
+  table->m_pDropTargetWnd = &page;
+  table->SetFocusCell(2, 1);
+  CRect cell;
+  table->GetCellRect(2, 0, &cell);  // a fixed column of a data row
+  const CPoint start = cell.CenterPoint();
+  struct Case {
+    int dx, dy, answer;
+    size_t drops;
+  } cases[] = {{0, 40, 0, 0}, {60, 5, 1, 1}};
+  for (const Case& c : cases) {
+    table->PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(start.x + c.dx, start.y + c.dy));
+    table->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(start.x + c.dx, start.y + c.dy));
+    EXPECT_EQ(table->DragRow(0, start.x, start.y), c.answer) << c.dx;
+    EXPECT_EQ(page.drops.size(), c.drops) << c.dx;
+  }
+  EXPECT_EQ(page.drops[0], &stocks[1]);
+  EXPECT_EQ(page.kinds[0], 1u);
+  CRect data;
+  table->GetCellRect(2, 2, &data);
+  EXPECT_EQ(table->DragRow(0, data.CenterPoint().x, data.CenterPoint().y), 0) << "not a fixed column";
+  EXPECT_EQ(table->DragRow(0, cell.left + 1, start.y), 0) << "too close to the cell's edge";
+}
+
+TEST_F(TableRows, RecordsBecomeTheRowListAndFindTheTablesOwnInstrument) {
+  Build(1);
+  StockUserInfo records[3];
+  for (int i = 0; i < 3; ++i) {
+    records[i].codeInfo.type = 0x6100;
+    std::snprintf(records[i].codeInfo.code, 7, "R%05d", i);
+  }
+  std::memcpy(table->m_TableSetting + 14, &records[1].codeInfo, 8);
+  table->SetRowStocksFromRecords(records, 3);
+  EXPECT_EQ(table->GetRowStockCount(), 4);
+  EXPECT_EQ(table->GetRowStockByIndex(0), nullptr);
+  EXPECT_EQ(table->GetRowStockByIndex(3), &records[2]);
+  EXPECT_EQ(table->m_nPendingRow, 2) << "the page starts at the table's own instrument";
+  table->SetRowStocksFromRecords(nullptr, 3);
+  table->SetRowStocksFromRecords(records, 0);
+  EXPECT_EQ(table->GetRowStockCount(), 4) << "nothing to set changes nothing";
+}
+
 TEST(TradeMinutes, MinutesContinueAfterTheFirstPeriod) {
   struct Case {
     int minute;
