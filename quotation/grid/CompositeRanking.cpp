@@ -20,6 +20,7 @@ constexpr WORD kAmountMask = 0x100;
 constexpr UINT kPriceFlags = 0x11;
 constexpr DWORD kFocusRowState = 34;
 constexpr UINT kTitleFormat = 0x825;
+constexpr int kValueGridColumn = 2;
 
 template <class T>
 T Read(const BYTE* bytes) {
@@ -205,6 +206,29 @@ int CQelGridTableSpe::GetAllRowStocks(CArray<StockUserInfo*, StockUserInfo*>* ou
   for (int row = m_nFixedRowCount; row < m_nRowCount; ++row)
     if (StockUserInfo* stock = GetRowStock(row)) out->Add(stock);
   return static_cast<int>(out->GetSize());
+}
+
+int CQelGridTableSpe::DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell* cell, int erase, DWORD mode,
+                               ColumnItem*, DWORD* formatRef, CFont* font, CFont* underline) {
+  if (!dc) return 0;
+  ColumnItem* own = reinterpret_cast<ColumnItem*>(GetItemData(0, col));
+  GridCellItem item;
+  item.row = row;
+  item.col = col;
+  item.maskRef = MakeDefaultColorRef(CellMask::OrdinaryPainting);
+  if (cell) {
+    item.text = cell->text;
+    item.state = cell->state;
+    item.data = cell->data;
+    item.formatRef = formatRef ? formatRef : (own ? own->GetDataFormatRef() : nullptr);
+    item.textColorRef = NoColorRef();
+    item.backColorRef = NoColorRef();
+  } else if (!own || !GetItemForDrawing(&item, own, formatRef)) {
+    return 0;
+  }
+  const bool amounts = m_pBlock && static_cast<WORD>(m_pBlock->mask) == kAmountMask;
+  ColumnItem* painted = (col == kValueGridColumn && !amounts) ? nullptr : own;
+  return DrawCellItem(dc, &item, rect, erase, mode, painted, font, underline);
 }
 
 int CQelGridTableSpe::DrawTitleRow(CDC* dc, int left, int top, int right, int bottom, CFont* font) {

@@ -54,6 +54,10 @@ class CQelGridTableSpe : public CQVGridTable {
   DWORD GetGridLineStyle() override { return 0x80001; }
   int HasTitleRow() override { return 1; }
   int DrawTitleRow(CDC* dc, int left, int top, int right, int bottom, CFont* font) override;
+  // Paints with the column's own item, whatever the drawing bit; the value
+  // column is painted without its sign (with it in the amount block).
+  int DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell* cell, int erase, DWORD mode, ColumnItem* column,
+               DWORD* formatRef, CFont* font, CFont* underline) override;
   int ShowVertScrollBar() override { return 0; }
   int ShowHorzScrollBar() override { return 0; }
   void OnKeyDown(UINT key, UINT repeat, UINT flags) override;

@@ -11,6 +11,7 @@
 #include "quotation/grid/CompositeRanking.h"
 #include "quotation/grid/TableHost.h"
 #include "support.h"
+#include "platform/wingdi_record.h"
 
 namespace {
 
@@ -139,6 +140,37 @@ TEST_F(Ranking, TheAnswerFillsTheSharedRowCountWithValuesByKind) {
   EXPECT_EQ(unknown->GetRowCount(), 1) << "unknown codes and zero types add nothing";
   Deliver(unknown, answer.substr(0, kCompositeRankingRecordsOffset + 20), 8);
   EXPECT_EQ(unknown->GetRowCount(), 1) << "a record cut short is not read";
+}
+
+// The texts a cell painting draws.
+std::vector<std::string> PaintedTexts(CQelGridTableSpe* table, int row, int col) {
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  CRect rect;
+  table->GetCellRect(row, col, &rect);
+  table->DrawCell(&dc, row, col, rect, table->GetCell(row, col), 1, 0, nullptr, nullptr, nullptr, nullptr);
+  std::vector<std::string> texts;
+  for (const GdiRecord& record : PlatformRecordsOf(PlatformTakeRecords(dc.GetSafeHdc()), "DrawText"))
+    texts.push_back(record.text);
+  ::DeleteDC(dc.Detach());
+  return texts;
+}
+
+TEST_F(Ranking, TheValueColumnIsPaintedWithoutItsSignButInTheAmountBlock) {
+  CQelGridTableSpe* ratio = Table(7);
+  CQelGridTableSpe* amount = Table(8);
+  Deliver(ratio, Answer(0x080, 1, {152}), 7);
+  Deliver(amount, Answer(0x100, 1, {152}), 8);
+  // Column attributes that keep the sign: only a column painted with its
+  // item keeps it.
+  DWORD plain = 0;
+  DWORD* kept[2] = {ratio->GetColumnById(10067)->maskRef, amount->GetColumnById(10067)->maskRef};
+  for (CQelGridTableSpe* table : {ratio, amount}) table->GetColumnById(10067)->maskRef = &plain;
+  ratio->ClearStyleBits(GridStyle::DrawingOn);
+  EXPECT_EQ(PaintedTexts(ratio, 1, 2), std::vector<std::string>{"1.52"}) << "painted whatever the drawing bit";
+  EXPECT_EQ(PaintedTexts(amount, 1, 2), std::vector<std::string>{"+1.52"});
+  ratio->GetColumnById(10067)->maskRef = kept[0];
+  amount->GetColumnById(10067)->maskRef = kept[1];
 }
 
 TEST_F(Ranking, TheFocusMovesToTheNeighbourOnlyFromItsEdgeRow) {
