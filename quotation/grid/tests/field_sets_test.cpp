@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "platform/paths.h"
@@ -144,6 +147,55 @@ TEST_F(FieldSets, GridLineAndAlignmentCommands) {
     ASSERT_NE(format, nullptr);
     EXPECT_EQ(*format & 0x3, a.bits) << a.command;
   }
+}
+
+class TitledTable : public CQVGridTable {
+ public:
+  CString GetTitle() override { return "黄金报价"; }
+};
+
+// A child frame that keeps the characters it is sent.
+class CharFrame : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CHAR) chars.push_back({wParam, lParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  std::vector<std::pair<WPARAM, LPARAM>> chars;
+};
+
+class FrameHost : public TableHost {
+ public:
+  FrameHost() { InstallTableHost(this); }
+  ~FrameHost() override { InstallTableHost(nullptr); }
+  CWnd* GetActiveChildFrame() override { return frame; }
+  CWnd* frame = nullptr;
+};
+
+TEST_F(FieldSets, TheTextExportNamesItsFileAfterTheTitleAndTypedCharactersGoToTheFrame) {
+  TitledTable* table = new TitledTable;
+  table->AddColumn(ColumnId::Name);
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 400, 300), &host, 0));
+  GridTableInit setup;
+  setup.rows = 2;
+  table->InitTable(setup);
+  table->SetItemText(1, 0, "Au99.99");
+  CString folderPath;
+  table->GetExportFolder(&folderPath);
+  EXPECT_EQ(1, table->ExportToText());
+  std::ifstream in(platform::NativePath(folderPath + "黄金报价.TXT"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Au99.99"), std::string::npos) << text;
+
+  FrameHost frames;
+  table->ForwardCharToFrame('6');  // no frame: nothing
+  CharFrame frame;
+  ASSERT_TRUE(frame.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), &host, 2));
+  frames.frame = &frame;
+  table->ForwardCharToFrame('6');
+  ASSERT_EQ(frame.chars.size(), 1u);
+  EXPECT_EQ(frame.chars[0].first, static_cast<WPARAM>('6'));
+  EXPECT_EQ(static_cast<DWORD>(frame.chars[0].second), 0xFFFF0000u);
 }
 
 }  // namespace
