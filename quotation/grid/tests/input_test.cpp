@@ -79,6 +79,11 @@ class PagesHost : public TableHost {
   void SetPageLoading(bool on) override { calls.push_back(on ? "loading on" : "loading off"); }
   void RefreshPanes(CWnd*) override { calls.push_back("refresh"); }
   void ShowPageContextMenu(CWnd*, UINT menu, CPoint) override { calls.push_back("menu " + std::to_string(menu)); }
+  CWnd* OpenSystemPage(int page, int options) override {
+    calls.push_back("system " + std::to_string(page) + " " + std::to_string(options));
+    return defaultFrame;
+  }
+  void ShowUserBlock(CWnd*) override { calls.push_back("own block"); }
 
   CWnd* active = nullptr;
   CWnd* defaultFrame = nullptr;
@@ -237,6 +242,45 @@ TEST_F(TableInput, ChartOpeningPaths) {
   EXPECT_EQ(CQVGridTable::OpenContractChart(&stocks[1], table, nullptr, VK_RETURN), nullptr);
   EXPECT_EQ(pages.calls, (std::vector<std::string>{"loading off", "default AU0001", "loading on"}))
       << "no frame opened: nothing shown";
+}
+
+// Counts what the table posts.
+class CountingRequests : public QuoteRequests {
+ public:
+  CountingRequests() { InstallQuoteRequests(this); }
+  ~CountingRequests() override { InstallQuoteRequests(nullptr); }
+  bool PostRequestPackets(BYTE, const std::vector<RequestPacket>& packets, int) override {
+    posted += static_cast<int>(packets.size());
+    return true;
+  }
+  int posted = 0;
+};
+
+TEST_F(TableInput, FunctionKeysReachTheFrameAndTheOwnBlockPage) {
+  FramedTable* table = Table(&host);
+  table->SendMessage(WM_KEYDOWN, VK_F12, 0);
+  table->SendMessage(WM_SYSKEYDOWN, VK_F10, 0);
+  table->SendMessage(WM_KEYDOWN, VK_F6, 0);
+  EXPECT_TRUE(frame.log.empty()) << "no active frame: the keys do nothing";
+  EXPECT_EQ(pages.calls, std::vector<std::string>{"system 26201 1"});
+  pages.calls.clear();
+  pages.active = &frame;
+  pages.defaultFrame = &other;
+  pages.view = &pageView;
+  table->SendMessage(WM_KEYDOWN, VK_F12, 0);
+  table->SendMessage(WM_SYSKEYDOWN, VK_F10, 0);
+  table->SendMessage(WM_SYSKEYDOWN, VK_F9, 0);
+  table->SendMessage(WM_KEYDOWN, VK_F6, 0);
+  ASSERT_EQ(frame.log.size(), 2u);
+  EXPECT_EQ(frame.log[0].wParam, 28912u) << "order entry";
+  EXPECT_EQ(frame.log[1].wParam, 30025u) << "contract information";
+  EXPECT_EQ(pages.calls, (std::vector<std::string>{"system 26201 1", "own block"}));
+
+  CountingRequests requests;
+  table->SendMessage(WM_USER + 100, 1, 0);
+  EXPECT_EQ(requests.posted, 0) << "wParam 1 is the display hook";
+  table->SendMessage(WM_USER + 100, 0, 0);
+  EXPECT_EQ(requests.posted, 1);
 }
 
 TEST_F(TableInput, ARightClickBelowAnEmptyTableAsksThePageForItsMenu) {
