@@ -92,6 +92,12 @@ constexpr DWORD KeepBuiltInTitles = 0x20000;
 class ColumnGroup : public CMap<WORD, WORD, ColProperty*, ColProperty*> {
  public:
   DWORD flags = GroupFlags::StoredInFile;
+  // The bits go into and out of the upper half of the option word.
+  void SetOptionBits(DWORD set, DWORD clear) {
+    flags |= set << 16;
+    flags &= ~(clear << 16);
+  }
+  void SetKind(int kind) { flags = (flags & ~GroupFlags::KindMask) | (static_cast<DWORD>(kind & 0xFF) << 8); }
 };
 
 // The header item of one table column. Its first fields are a cell item.

@@ -6,6 +6,12 @@ IMPLEMENT_DYNCREATE(CQVGridTable, CQVGridCtrl)
 
 BEGIN_MESSAGE_MAP(CQVGridTable, CQVGridCtrl)
 ON_WM_TIMER()
+ON_WM_KEYUP()
+ON_WM_SYSKEYDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_CONTEXTMENU()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_USER + 100, OnRefreshMessage)
 END_MESSAGE_MAP()
 
 CQVGridTable::CQVGridTable() { m_mapColumnIndex.InitHashTable(17); }
@@ -16,23 +22,6 @@ CQVGridTable::~CQVGridTable() {
   // The grid's header cells point at the items deleted above.
   for (int col = 0; col < m_nColCount; ++col)
     if (CGridCell* cell = GetCell(0, col)) cell->data = 0;
-}
-
-void CQVGridTable::OnTimer(UINT_PTR id) {
-  if (id == reinterpret_cast<UINT_PTR>(this) && m_nRedrawTimer) {
-    // The redraw after pushed records.
-    KillTimer(id);
-    m_nRedrawTimer = 0;
-    Refresh();
-    return;
-  }
-  if (id != 0 && id == m_nRowsTimer) {
-    KillTimer(id);
-    m_nRowsTimer = 0;
-    ApplyPendingRows();
-    return;
-  }
-  CQVGridCtrl::OnTimer(id);
 }
 
 void CQVGridTable::ApplyPendingRows() {

@@ -4,13 +4,14 @@
 // column id to grid column, the row list of instruments (not owned; one
 // empty entry per fixed row first), the cell setters with their change test
 // and width marks, the setup of rows and columns from a setup record, the
-// quote requests and answers and the row fills of every market class. Not
-// built here: the sorted-page answer, the input handling, menus and the
-// table's own exports.
+// quote requests and answers and the row fills of every market class, the
+// row list services and block files, the local sort, the price pick, field
+// sets, the input handling and chart opening, and formula columns.
 #include <afxwin.h>
 #include <afxtempl.h>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/grid/FormulaColumns.h"
 #include "quotation/grid/QVGridCtrl.h"
 #include "quotation/grid/QuoteRequests.h"
 
@@ -47,12 +48,23 @@ struct CellTextRecord {
   int extra;
 };
 
+// What a price pick hands to its caller.
+struct PricePickRecord {
+  int kind;
+  CodeInfo code;
+  char name[16];
+  char secondText[16];
+  int prevClose;
+  int fiveDayVolume;
+  double price;
+};
+
 constexpr UINT kRowsTimer = 4096;
 constexpr UINT kRowsDelay = 1000;
 constexpr int kRowsAtOnce = 30;
 constexpr int kDisplayRequestSize = 80;
 
-class CQVGridTable : public CQVGridCtrl {
+class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   DECLARE_DYNCREATE(CQVGridTable)
 
  public:
@@ -95,6 +107,34 @@ class CQVGridTable : public CQVGridCtrl {
   virtual void SetRowStocks(const CArray<StockUserInfo*, StockUserInfo*>& stocks);
   void TruncateRowStocks();
   int GetRowStockCount() const { return static_cast<int>(m_ayRowStock.GetSize()); }
+  // Replaces the data entries by `count` contiguous records.
+  virtual void SetRowStocksFromRecords(const StockUserInfo* records, int count);
+  // The instruments of the rows (grid order when the sort keys are stale,
+  // else the list's); their number.
+  virtual int GetAllRowStocks(CArray<StockUserInfo*, StockUserInfo*>* out);
+  // Kind 1 all, 2 the visible rows (and a row more), other kinds the
+  // selected rows (5 keeps the selection); their number.
+  virtual int GetRequestRowStocks(CArray<StockUserInfo*, StockUserInfo*>* out, int kind);
+  virtual int FindRowOfStock(const CodeInfo* code, int* row);
+  // Moves a list entry; a block or list table keeps the order in its block
+  // file. 1 when moved.
+  virtual int MoveRow(int from, int to, int unused);
+  // Drags the instrument of a row out of the table to the drop target.
+  virtual int DragRow(UINT flags, int x, int y);
+  // Deletes the selected rows and rewrites the block with the others.
+  virtual int DeleteSelectedFromBlock(const char* name);
+  // Removes an instrument (null: the current one) from the list and, with
+  // `store`, from the block file: 1 done, 0 no instrument, -1 no block name
+  // (then nothing is removed).
+  int RemoveRowStock(int store, StockUserInfo* stock);
+  // The block name of the table setting (at most 32 characters).
+  CString GetBlockName() const;
+  // Writes the block file `name` with the instruments, in order and each
+  // code once, through a temporary file that replaces the old one: a
+  // failure leaves the old block whole. 1 written.
+  static int RewriteBlockFile(const char* name, const CArray<StockUserInfo*, StockUserInfo*>& stocks);
+  // The page view the table lies in; null in a plain table.
+  virtual CWnd* GetPageView() { return nullptr; }
 
   // ---- cell values ----
   virtual int SetCellDouble(int row, int col, double value, double reference, double divisor, int decimals, UINT flags,
@@ -135,6 +175,31 @@ class CQVGridTable : public CQVGridCtrl {
   // left out); needs a current page and a drop target.
   virtual void OnSortedAnswer(const BYTE* records, size_t length, int count);
   virtual int FindRowOfStock(const CodeInfo& code);
+  // Posts the table's request with option 2; without one, and with the
+  // fallback, the real-time request. 1 when posted.
+  virtual int RequestTableData(int sortColumn, int extras, int fallback);
+
+  // ---- local sort, price pick, trading window, block export
+  // Asks once for the table sorted by code and leaves the grid unsorted;
+  // 0 when it was not sorted.
+  int ClearSort() override;
+  virtual int StartLocalSort(int columnId);
+  virtual void SetLocalSort(int columnId, int ascending);
+  // The instrument and price under the point: a column that shows no price
+  // reads the 现价 cell of the row. 1 when filled.
+  virtual int GetPricePick(int x, int y, PricePickRecord* record);
+  // Tells the hosted trading client the current instrument's name.
+  void NotifyTradeWindow();
+  // The instruments as "type code name" lines in a text file the user
+  // chooses; the number of lines, -1 when cancelled or failed.
+  int ExportBlock();
+  virtual bool ChooseBlockExportFile(const CString& defaultName, CString* path);
+  // The lines of the export and their number.
+  CString FormatBlockExport(int* count);
+  // "%02d:%02d" of a minute index of the trading day.
+  static void FormatTradeMinute(CString* text, int minute, int firstLength, int secondStart, int firstStart);
+  static int GetFirstPeriodRange(StockUserInfo* stock, int* length, int* start, int* end, time_t* startTime,
+                                 time_t* endTime);
   // Chooses the fill of the instrument's market class.
   virtual void FillRowFromRecord(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
                                  const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
@@ -154,6 +219,51 @@ class CQVGridTable : public CQVGridCtrl {
                                  const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
   virtual void FillPriceOfferDetailRow(int row, StockUserInfo* stock, long priceUnit, int decimals, long reference,
                                        const BYTE* record, const BYTE* extra, int cellExtra, UINT cellFlags);
+  // ---- formula columns
+  void SetupLineColumns(std::vector<FormulaColumnLine*>* lines) override;
+  void ShowLineResult(int col, FormulaColumnLine* line, StockUserInfo* stock, int* startRow, UINT flags) override;
+  void FillColumnFromLine(int col, FormulaColumnLine* line, StockUserInfo* stock, int* startRow, DWORD pageFlags,
+                          UINT flags);
+
+  // ---- input handling and chart opening
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+  virtual void OnRButtonUp(UINT flags, CPoint point);
+  virtual void OnHeaderContextMenu(int x, int y, const CString& text);
+  virtual void OnContextMenu(int x, int y);
+  // 1 for a container table in a page view.
+  virtual int FindContainer() { return 0; }
+  // Auto scroll of timer 30041: -1 off, 0 to 3 the scroll code of a tick.
+  void SetAutoScroll(int mode);
+  int GetAutoScrollMode() const { return m_nAutoScrollMode; }
+  // The chart page of an instrument chosen in a table or a page view: the
+  // frame opened, or null (a block asks its frame for the block page).
+  static CWnd* OpenContractChart(StockUserInfo* stock, CQVGridTable* table, CWnd* pageView, UINT key);
+
+  // ---- menus, field sets and text export
+  // A field set's menu caption: up to three column titles, "..." after
+  // more; empty without entries.
+  virtual void GetFieldSetCaption(CString* out, const CString& name);
+  // Appends an entry per field set (27448 onwards, at most 20); the current
+  // one is checked.
+  virtual void AppendFieldSetMenu(CMenu* menu);
+  void GetTabSettingSection(CString* out);
+  void SaveTabTitle(const CString& name);
+  // 1 with a stored field set; 0 otherwise, the name then being the
+  // market's default.
+  int LoadTabTitle(CString* name, const char* unused);
+  CString GetDefaultTabTitle() override;
+  // 0 when the field set does not exist.
+  int ApplyFieldSet(const CString& name) override;
+  virtual void OnTableCommand(UINT command);
+  virtual int ExportToText();
+  virtual void GetExportFolder(CString* out);
+  void OnStyleSettingChanged(int changed) override;
+  virtual void ForwardCharToFrame(UINT ch);
+  // The menu column of the last right click.
+  short m_nMenuColumn = -1;
+
   // The table's DisplayRequest fields.
   DWORD GetSettingKind() const;
   void SetSettingKind(DWORD kind);
@@ -161,6 +271,11 @@ class CQVGridTable : public CQVGridCtrl {
 
  protected:
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnContextMenu(CWnd* window, CPoint screen);
+  afx_msg LRESULT OnRefreshMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
   int TranslateColumn(int col, UINT flags);

@@ -83,6 +83,40 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in) {
   return out;
 }
 
+// The real-time answer: per requested instrument of the foreign-exchange
+// class (the class of the simulated contracts) its code, 24 zero bytes and
+// the 24-byte record of open, high, low, last, bid and ask, taken from the
+// first `minutes` of its trend (all of them for -1; none: the previous
+// close). Instruments of other classes or unknown codes are left out.
+Bytes RealTimeAnswer(const Bytes& request, const MarketData& market, int minutes) {
+  constexpr size_t ItemSize = 8 + 24 + 24;
+  Bytes out(HeadLength, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  uint16_t count = 0;
+  for (size_t at = HeadLength; at + 8 <= request.size(); at += 8) {
+    const Instrument* in = market.Find(reinterpret_cast<const char*>(request.data() + at + 2));
+    if (!in || (in->codeType & 0xF000) != 0x8000 || U16(request.data() + at) != in->codeType) continue;
+    size_t n = minutes < 0 ? in->trend.size() : std::min(in->trend.size(), static_cast<size_t>(minutes));
+    int32_t open = in->previousClose, high = open, low = open, last = open;
+    for (size_t i = 0; i < n; ++i) {
+      const int32_t price = in->trend[i].price;
+      if (i == 0) open = high = low = price;
+      high = std::max(high, price);
+      low = std::min(low, price);
+      last = price;
+    }
+    Bytes item(ItemSize, 0);
+    memcpy(item.data(), request.data() + at, 8);
+    const int32_t fields[6] = {open, high, low, last, last, last};
+    for (int f = 0; f < 6; ++f) PutI32(item, 32 + 4 * f, fields[f]);
+    out.insert(out.end(), item.begin(), item.end());
+    ++count;
+  }
+  PutU16(out, 16, count);
+  PutU16(out, 18, 0);
+  return out;
+}
+
 }  // namespace
 
 Server::~Server() {
@@ -445,6 +479,8 @@ Bytes Server::AnswerRequest(const Bytes& request) {
     case 0x0402:
       if (!in) break;
       return HistoryAnswer(request, *in);
+    case 0x0201:
+      return RealTimeAnswer(request, m_market, m_config.trendPoints);
     default:
       break;  // an echo of the head: the server knows the request, not its data
   }

@@ -1,0 +1,68 @@
+#pragma once
+// What the quote tables need of the folders above the grid: the shell's
+// child frames and pages, the page views and right-side panels, the field
+// sets of the settings (the sections of "TableColGroup.cfg"), the save
+// dialog and the message box. The program installs its implementation with
+// InstallTableHost. Until then the stand-in below answers: no active child
+// frame, no page, no trading window, the field sets read from
+// "TableColGroup.cfg" of the Setting folder (made empty when missing), no
+// chosen file, and messages shown with the platform's message box.
+#include <afxwin.h>
+
+#include <vector>
+
+class CQVGridTable;
+class StockUserInfo;
+
+// One entry of a field set: the values of one key, the first a column id.
+using FieldSetEntry = std::vector<CString>;
+
+class TableHost {
+ public:
+  virtual ~TableHost();
+  // ---- shell
+  virtual CWnd* GetActiveChildFrame();
+  // The child frame of a system page, opened when needed; null when none.
+  virtual CWnd* OpenSystemPage(int pageId, int options);
+  // The child frame of an instrument's default page, opened; null when none.
+  virtual CWnd* OpenDefaultPage(StockUserInfo* stock);
+  // The window of the trading client while the main frame hosts it; 0 when
+  // none.
+  virtual HWND GetTradeWindow();
+  // The pane of a child frame that has the user's attention.
+  virtual CWnd* GetCurrentPane(CWnd* frame);
+  virtual void SetCurrentPane(CWnd* frame, CWnd* pane);
+  // The active page view of a child frame and its current instrument.
+  virtual CWnd* GetActivePageView(CWnd* frame);
+  virtual StockUserInfo* GetPageStock(CWnd* pageView);
+  // ---- opening charts from a table
+  // 1 when the window is one of the higher hosts that see a table's keys
+  // first (the page splitter, a right-side panel).
+  virtual bool TakesTableKeys(CWnd* parent);
+  virtual void ShowUserBlock(CWnd* pageView);
+  virtual void ShowPageContextMenu(CWnd* pageView, UINT menuId, CPoint screen);
+  virtual int TestViewOption(CWnd* pageView, DWORD option);
+  // 1 when the page's current drawing object asks for the trend command
+  // (its state block all zero or its flag set).
+  virtual int PageTakesTrendCommand(CWnd* pageView);
+  virtual bool IsOwnPage(CWnd* pageView);
+  // Panes of the page; -1 without a pane array.
+  virtual int GetPaneCount(CWnd* pageView);
+  virtual void ShowStock(CWnd* pageView, StockUserInfo* stock, const CArray<StockUserInfo*, StockUserInfo*>& list,
+                         int mode);
+  virtual void ShowTrend(CWnd* pageView, StockUserInfo* stock);
+  virtual void OpenTechAnalysis(CWnd* pageView, StockUserInfo* stock);
+  virtual CString GetPageNameForCommand(UINT command, StockUserInfo* stock);
+  virtual CWnd* OpenPageInFrame(CWnd* frame, const CString& pageName);
+  virtual void SetPageLoading(bool on);
+  virtual void RefreshPanes(CWnd* pageView);
+  // ---- field sets (template kind 4)
+  virtual int GetFieldSetNames(CStringArray* names);
+  virtual int FindFieldSet(const char* name, std::vector<FieldSetEntry>* entries);
+  // ---- dialogs
+  virtual void ShowMessage(const char* text);
+};
+
+TableHost& GetTableHost();
+// A null pointer goes back to the stand-in. The host is not owned.
+void InstallTableHost(TableHost* host);

@@ -1,0 +1,269 @@
+// The quote table's keys, mouse buttons and timers, and the opening of an
+// instrument's chart page from a table or a page view.
+#include <cstdlib>
+#include <cstring>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/controls/dialogs/BaseDialog.h"
+#include "quotation/controls/dialogs/Edits.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/grid/GridLook.h"
+#include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableHost.h"
+
+namespace table_input {
+void SendBlockPageRequest(CWnd* frame, const CString& name);
+}
+
+namespace {
+constexpr UINT kAutoScrollTimer = 30041;
+constexpr UINT kAutoScrollDelay = 1000;
+constexpr int kAutoScrollSetting = 26165;
+constexpr UINT kKeyDownKind = 0x100;
+constexpr UINT kPadMinus = 109;
+constexpr UINT kMinus = 189;
+constexpr int kOwnBlockPage = 26201;
+constexpr UINT kTrendCommand = 30024;
+constexpr UINT kContractInfoCommand = 30025;
+constexpr UINT kOrderEntryCommand = 28912;
+constexpr UINT kEmptyTableMenu = 31906;
+constexpr DWORD kInPlaceOption = 0x1000000;
+constexpr uint16_t kBlockMarket = 0x1400;
+constexpr DWORD kPageStyleChart = 1;
+
+// The record a table hands its host with a key.
+struct ParentKeyRecord {
+  DWORD zero;
+  DWORD kind;
+  DWORD key;
+  BYTE rest[16];
+};
+static_assert(sizeof(ParentKeyRecord) == 28, "the key record is 28 bytes");
+
+bool IsKeyHost(CWnd* parent) {
+  if (!parent) return false;
+  return parent->IsKindOf(RUNTIME_CLASS(CQelTabCtrl)) || parent->IsKindOf(RUNTIME_CLASS(CQelBaseDialog)) ||
+         GetTableHost().TakesTableKeys(parent);
+}
+}  // namespace
+
+void CQVGridTable::SetAutoScroll(int mode) {
+  m_nAutoScrollMode = mode;
+  if (GetSafeHwnd()) KillTimer(kAutoScrollTimer);
+  if (mode == -1 || !GetSafeHwnd()) return;
+  UINT delay = kAutoScrollDelay;
+  if (mode != 0 && mode != 1) {
+    GridSettingProperty setting;
+    if (GetGridLook().GetSettingProperty(kAutoScrollSetting, &setting)) {
+      const UINT seconds = static_cast<UINT>(std::atof(setting.text) * 1000);
+      if (seconds) delay = seconds;
+    }
+  }
+  SetTimer(kAutoScrollTimer, delay, nullptr);
+}
+
+void CQVGridTable::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  CWnd* parent = GetParent();
+  if (IsKeyHost(parent)) {
+    ParentKeyRecord record{};
+    record.kind = kKeyDownKind;
+    record.key = key;
+    if (parent->SendMessage(RegisteredMessage(MessageId::ParentMsg), reinterpret_cast<WPARAM>(this),
+                            reinterpret_cast<LPARAM>(&record)))
+      return;
+    key = record.key;
+  }
+  CQVGridCtrl::OnKeyDown(key, repeat, flags);
+  TableHost& host = GetTableHost();
+  switch (key) {
+    case VK_RETURN:
+    case VK_F5:
+      SendMessage(WM_LBUTTONDBLCLK, VK_RETURN, 0);
+      break;
+    case kPadMinus:
+    case kMinus:
+      SetAutoScroll(m_nAutoScrollMode == -1 ? 3 : -1);
+      break;
+    case VK_F6:
+      if (CWnd* frame = host.OpenSystemPage(kOwnBlockPage, 1))
+        if (CWnd* view = host.GetActivePageView(frame)) host.ShowUserBlock(view);
+      break;
+    case VK_F12:
+      if (CWnd* frame = host.GetActiveChildFrame()) frame->SendMessage(WM_COMMAND, kOrderEntryCommand, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void CQVGridTable::OnKeyUp(UINT, UINT, UINT) {
+  Default();
+  NotifyTradeWindow();
+}
+
+void CQVGridTable::OnSysKeyDown(UINT key, UINT, UINT) {
+  if (key != VK_F10) return;
+  if (CWnd* frame = GetTableHost().GetActiveChildFrame()) frame->SendMessage(WM_COMMAND, kContractInfoCommand, 0);
+}
+
+void CQVGridTable::OnLButtonDown(UINT flags, CPoint point) {
+  CQVGridCtrl::OnLButtonDown(flags, point);
+  NotifyTradeWindow();
+}
+
+void CQVGridTable::OnRButtonUp(UINT, CPoint point) {
+  const CCellID cell = CellFromPoint(point, 1);
+  if (IsValid(cell.row, cell.col) && cell.row < m_nFixedRowCount) {
+    m_nMenuColumn = static_cast<short>(cell.col);
+    OnHeaderContextMenu(point.x, point.y, GetItemText(cell.row, cell.col));
+    return;
+  }
+  if (HasDropTarget()) {
+    CPoint screen;
+    ::GetCursorPos(&screen);
+    const UINT menu = m_nRowCount <= m_nFixedRowCount ? kEmptyTableMenu : 0;
+    GetTableHost().ShowPageContextMenu(m_pDropTargetWnd, menu, screen);
+    return;
+  }
+  OnContextMenu(point.x, point.y);
+}
+
+void CQVGridTable::OnContextMenu(CWnd*, CPoint) {
+  CPoint point;
+  ::GetCursorPos(&point);
+  ScreenToClient(&point);
+  OnRButtonUp(0, point);
+}
+
+void CQVGridTable::OnHeaderContextMenu(int, int, const CString&) {}
+void CQVGridTable::OnContextMenu(int, int) {}
+
+LRESULT CQVGridTable::OnRefreshMessage(WPARAM wParam, LPARAM) {
+  if (wParam != 1) RequestRealTimeData();
+  return 0;
+}
+
+void CQVGridTable::OnTimer(UINT_PTR id) {
+  if (id == reinterpret_cast<UINT_PTR>(this) && m_nRedrawTimer) {
+    // The redraw after pushed records waits until the table's frame is the
+    // active one.
+    if (GetTableHost().GetActiveChildFrame() != GetChildFrame()) return;
+    KillTimer(id);
+    m_nRedrawTimer = 0;
+    Refresh();
+    return;
+  }
+  if (id != 0 && id == m_nRowsTimer) {
+    KillTimer(id);
+    m_nRowsTimer = 0;
+    ApplyPendingRows();
+    return;
+  }
+  if (id == kAutoScrollTimer) {
+    if (!IsWindowVisible()) {
+      SetAutoScroll(-1);
+      return;
+    }
+    const int mode = m_nAutoScrollMode;
+    if (m_bPaging) {
+      if ((mode == 0 || mode == 2) && m_nCurPage < 1) m_nCurPage = m_nPageCount;
+      if ((mode == 1 || mode == 3) && m_nCurPage >= m_nPageCount - 1) m_nCurPage = -1;
+    }
+    OnVScroll(static_cast<UINT>(mode), 0, nullptr);
+    return;
+  }
+  CQVGridCtrl::OnTimer(id);
+}
+
+void CQVGridTable::OnDestroy() {
+  CQVGridCtrl::OnDestroy();
+  if (m_nRedrawTimer) {
+    KillTimer(reinterpret_cast<UINT_PTR>(this));
+    m_nRedrawTimer = 0;
+  }
+  if (m_nRowsTimer) {
+    KillTimer(m_nRowsTimer);
+    m_nRowsTimer = 0;
+  }
+  SetAutoScroll(-1);
+}
+
+void CQVGridTable::OnLButtonDblClk(UINT flags, CPoint point) {
+  const bool key = flags == VK_RETURN || flags == VK_F5;
+  bool heading = false;
+  if (!key) {
+    const CCellID cell = CellFromPoint(point, 1);
+    heading = IsValid(cell.row, cell.col) && cell.row < m_nFixedRowCount;
+  }
+  // A heading opens nothing; the grid's own handling (fitting a column at
+  // its border) still runs.
+  if (!heading && (key || HandlesKey(flags, point.x, point.y))) {
+    CWnd* page = GetPageView();
+    StockUserInfo* stock = page ? GetTableHost().GetPageStock(page) : GetCurrentStock();
+    if (stock && stock->name[0]) {
+      OpenContractChart(stock, this, page, key ? flags : 0);
+      NotifyTradeWindow();
+      return;
+    }
+    if (key) return;
+  }
+  CQVGridCtrl::OnLButtonDblClk(flags, point);
+}
+
+CWnd* CQVGridTable::OpenContractChart(StockUserInfo* stock, CQVGridTable* table, CWnd* pageView, UINT key) {
+  if (!stock) return nullptr;
+  TableHost& host = GetTableHost();
+  if ((static_cast<uint16_t>(stock->codeInfo.type) & 0xFF00) == kBlockMarket) {
+    if (key == VK_F5) return nullptr;
+    table_input::SendBlockPageRequest(host.GetActiveChildFrame(), stock->GetName());
+    return nullptr;
+  }
+  if (pageView && host.TestViewOption(pageView, kInPlaceOption)) {
+    if (host.PageTakesTrendCommand(pageView)) pageView->SendMessage(WM_COMMAND, kTrendCommand, 0);
+    return nullptr;
+  }
+  const bool chartStyle = GetPublicData()->IsPageStyle(kPageStyleChart) != 0;
+  if (table && pageView && table->FindContainer() && key != VK_F5 && key != VK_RETURN) {
+    const int panes = host.GetPaneCount(pageView);
+    if ((!host.IsOwnPage(pageView) || panes < 2) && chartStyle) {
+      pageView->SendMessage(WM_COMMAND, kTrendCommand, 0);
+      return nullptr;
+    }
+  }
+  CArray<StockUserInfo*, StockUserInfo*> list;
+  if (table) table->GetAllRowStocks(&list);
+  if (chartStyle) {
+    CWnd* frame = host.OpenDefaultPage(stock);
+    if (!frame) return nullptr;
+    CWnd* view = host.GetActivePageView(frame);
+    if (!view) return nullptr;
+    host.ShowStock(view, stock, list, 1);
+    if (key == VK_RETURN) {
+      if (table) host.ShowTrend(view, stock);
+      else host.OpenTechAnalysis(view, stock);
+    }
+    return frame;
+  }
+  CWnd* target = table ? table->GetChildFrame() : host.GetActiveChildFrame();
+  auto handOver = [&](CWnd* frame, bool refresh) -> CWnd* {
+    if (!frame) return nullptr;
+    if (!table) return frame;
+    CWnd* view = host.GetActivePageView(frame);
+    if (!view) return nullptr;
+    host.ShowStock(view, stock, list, 0);
+    if (refresh) host.RefreshPanes(view);
+    return nullptr;
+  };
+  if (IsIndexCode(stock->codeInfo.type)) {
+    host.SetPageLoading(false);
+    CWnd* frame = host.OpenDefaultPage(stock);
+    host.SetPageLoading(true);
+    return handOver(frame, true);
+  }
+  const CString page = target ? host.GetPageNameForCommand(kTrendCommand, stock) : CString();
+  if (target && !page.IsEmpty()) return handOver(host.OpenPageInFrame(target, page), false);
+  host.SetPageLoading(false);
+  CWnd* frame = host.OpenDefaultPage(stock);
+  host.SetPageLoading(true);
+  return handOver(frame, false);
+}

@@ -1,0 +1,199 @@
+// End to end on loopback: a quote table asks the simulated quote server
+// for the real-time data of its rows through the quote communication
+// library, as the market program does, and its cells show the answer.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/idtable.h"
+#include "quotation/datalink/CommManager.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/QuoteSession.h"
+#include "quotation/datalink/SiteConfig.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/QVGridTable.h"
+#include "support.h"
+#include "tradeapi/tests/support.h"
+
+namespace {
+
+commlink::CCommDataManager* g_manager = nullptr;
+commlink::QuoteSession* g_session = nullptr;
+CQVGridTable* g_table = nullptr;
+int g_ready = 0;
+int g_answers = 0;
+
+LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
+    const auto* notify = reinterpret_cast<quotepackets::CommNotifyData*>(lParam);
+    if (notify->kind == quotepackets::NotifyReady) ++g_ready;
+    return g_manager->OnCommData(g_session, wParam, lParam);
+  }
+  if (message == WM_TIMER) {
+    reinterpret_cast<commlink::CommThreadData*>(wParam)->Tick();
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// The table's frame: hands every answer of the session to the table.
+LRESULT CALLBACK Frame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_table) {
+    const auto* notify = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+    const auto* data = static_cast<const BYTE*>(platform::Resolve(notify->data));
+    if (data && notify->done >= 20 && quotepackets::ReadU16(data) == 0x0201) {
+      ++g_answers;
+      g_table->OnCommNotify(4, data, static_cast<size_t>(notify->done));
+    }
+    return 1;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+class SessionFrame : public commlink::SessionFrame {
+ public:
+  void PostToFrame(int parameter, LPARAM value) override {
+    if (parameter == commlink::LoginDoneOffset) loginValue = value;
+  }
+  void PostRequestPackets(int, const std::vector<std::vector<uint8_t>>&, int) override {}
+  LPARAM loginValue = 0;
+};
+
+// The tables post their requests straight to the session.
+class SessionRequests : public QuoteRequests {
+ public:
+  SessionRequests() { InstallQuoteRequests(this); }
+  ~SessionRequests() override { InstallQuoteRequests(nullptr); }
+  bool PostRequestPackets(BYTE, const std::vector<RequestPacket>& packets, int) override {
+    for (const RequestPacket& packet : packets)
+      sent += g_session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1) > 0;
+    return true;
+  }
+  int sent = 0;
+};
+
+std::string ProgramFolderOfTest() {
+  char path[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
+  return text.substr(0, text.rfind('/') + 1);
+}
+
+HWND MakeWindow(const char* type, WNDPROC procedure) {
+  WNDCLASS windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.lpszClassName = type;
+  RegisterClass(&windowClass);
+  return CreateWindowEx(0, type, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+template <class Done>
+bool Pump(Done done, std::chrono::steady_clock::time_point deadline) {
+  MSG message;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  return done();
+}
+
+TEST(QuoteRoadLive, ATableShowsTheServersRealTimeData) {
+  TestLook look;
+  TempProgramFolder folder;
+  HostWindow host;
+  TestMarket market(0x8100, {"AU9999", "AG9999"});
+  testsupport::TempDir serverDir;
+  testsupport::Child server;
+  const int port = testsupport::FreePort();
+  // The server's market: gold with three minutes of its day, silver with
+  // none (its prices are the previous close).
+  ASSERT_TRUE(
+      testsupport::WriteFile(serverDir.File("instruments.txt"), "33024 AU9999 gold 39000\n33024 AG9999 silver 5320\n"));
+  ASSERT_TRUE(testsupport::WriteFile(serverDir.File("trend-AU9999.txt"), "39100 5\n39200 3\n38900 2\n"));
+  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data",
+                            serverDir.File(""), "--trend-points", "3", "--log", serverDir.File("server.log")},
+                           serverDir.File("out.log")));
+  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+  const CString file = folder.path + "Communication.ini";
+  siteconfig::ConnectInfo entry{};
+  std::strcpy(entry.name, "行情一");
+  std::strcpy(entry.address, "127.0.0.1");
+  std::strcpy(entry.user, "trader");
+  entry.port = static_cast<uint16_t>(port);
+  ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file));
+  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
+
+  HWND route = MakeWindow("QuoteRoadRoute", Route);
+  commlink::CCommDataManager manager;
+  manager.SetConfigurationFile(static_cast<const char*>(file));
+  SessionFrame frame;
+  commlink::QuoteSession session(manager, &frame);
+  g_manager = &manager;
+  g_session = &session;
+  g_ready = g_answers = 0;
+  commlink::CommThreadData* holder = manager.CreateHolder(1, route);
+  ASSERT_TRUE(holder && holder->connection) << "the library loads and takes its settings";
+  holder->countdown = 0;
+  holder->Tick();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  ASSERT_TRUE(Pump([] { return g_ready > 0; }, deadline)) << testsupport::ReadFile(serverDir.File("server.log"));
+
+  HWND tableFrame = MakeWindow("QuoteRoadFrame", Frame);
+  session.AddCommDataReceiver(tableFrame);
+  SessionRequests requests;
+  CodeInfo gold{};
+  gold.type = static_cast<short>(0x8100);
+  std::strncpy(gold.code, "AU9999", 6);
+  CodeInfo silver = gold;
+  std::strncpy(silver.code, "AG9999", 6);
+  StockUserInfo* au = GetStockByCodeInfo(&gold, 0);
+  StockUserInfo* ag = GetStockByCodeInfo(&silver, 0);
+  ASSERT_TRUE(au && ag);
+  au->prevClose = 39000;
+  ag->prevClose = 5320;
+  CQVGridTable* table = new CQVGridTable;
+  table->AddColumn(ColumnId::Name);
+  table->AddColumn(ColumnId::Price);
+  for (int id : {10048, 10053, 10054}) table->AddColumn(id);
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 400, 300), &host, 0));
+  GridTableInit setup;
+  table->InitTable(setup);
+  CArray<StockUserInfo*, StockUserInfo*> rows;
+  rows.Add(au);
+  rows.Add(ag);
+  table->SetRowStocks(rows);
+  GridTableInit fill;
+  fill.options = TableInit::RowList;
+  table->InitTable(fill);
+  g_table = table;
+
+  table->RequestRealTimeData();
+  EXPECT_EQ(requests.sent, 1);
+  EXPECT_TRUE(Pump([] { return g_answers > 0; }, deadline)) << testsupport::ReadFile(serverDir.File("server.log"));
+  struct Case {
+    int row, id;
+    const char* text;  // sign character and price
+  } cases[] = {
+      {1, ColumnId::Price, "-38.9"}, {1, 10048, "+39.1"}, {1, 10053, "+39.2"}, {1, 10054, "-38.9"},
+      {2, ColumnId::Price, " 5.32"}, {2, 10048, " 5.32"}, {2, 10053, " 5.32"}, {2, 10054, " 5.32"},
+  };
+  for (const Case& c : cases) {
+    const CString text = table->GetItemText(c.row, table->FindColumnIndex(c.id));
+    ASSERT_GT(text.GetLength(), 1) << c.row << " " << c.id;
+    EXPECT_EQ(text[0], c.text[0]) << c.row << " " << c.id << " " << std::string(text);
+    EXPECT_DOUBLE_EQ(std::atof(text.Mid(1)), std::atof(c.text + 1)) << c.row << " " << c.id;
+  }
+
+  g_table = nullptr;
+  server.Stop();
+  manager.Shutdown();
+  DestroyWindow(tableFrame);
+  DestroyWindow(route);
+}
+
+}  // namespace
