@@ -1,0 +1,31 @@
+#pragma once
+// Popup menus filled from market and page data: the placeholder item of a
+// popup is replaced, when the popup opens, by items made from the futures
+// kinds and special categories, the open page frames or the user's pages.
+// The current index and the index maximum of the command-update record are
+// moved so the menu loop continues behind the new items. Main thread only.
+#include <afxwin.h>
+
+#include <vector>
+
+namespace qshell {
+
+constexpr UINT FuturesKindPlaceholder = 30047;
+constexpr UINT WindowListPlaceholder = 29157;
+constexpr UINT FirstWindowCommand = 29158;
+constexpr UINT UserPagePlaceholder = 29115;
+constexpr UINT FirstUserPageCommand = 29116;
+constexpr int FuturesKindBase = 26576;
+
+// 30047: the futures kinds (from the second on, then the first as 26576)
+// and the special categories of "@期货特别分类@" in Block/UsrDefblock.def.
+void FillFuturesKindMenu(CCmdUI* cmd);
+// 29157/29158: the frames of the open-page registry, "%i、[%s]%s" when the
+// fixed tab name holds a "-", else "%i、%s" with the filed name; the active
+// page checked.
+void FillWindowListMenu(CCmdUI* cmd);
+// 29115: the user's pages shown in the main menu, "%i、%s\t%s" with the
+// shortcut text. `names` are the page names of the store in file order.
+void FillUserPageMenu(CCmdUI* cmd, const std::vector<CString>& names);
+
+}  // namespace qshell
