@@ -51,6 +51,12 @@ int InitFirstChildFrame(HWND frame) {
   return 1;
 }
 
+void ReleaseGlobalObjects() {
+  if (binders::CApiCompile* formulary = GetFormulary())
+    if (formulary->IsBound()) formulary->CloseCompile(0);
+  ReleaseFormulary();
+}
+
 void SetPageLoading(bool on) { g_pageLoading = on; }
 bool IsPageLoading() { return g_pageLoading; }
 void SetForceCloseFrames(bool on) { g_forceClose = on; }

@@ -84,6 +84,9 @@ void ResetFirstFrameFlags();
 // Runs the start-up once per process: 1, or 0 when it ran before.
 int InitFirstChildFrame(HWND frame);
 
+// At exit: closes the formula library and forgets it.
+void ReleaseGlobalObjects();
+
 // The page-data flag: refreshes run only while it is set (on at start).
 void SetPageLoading(bool on);
 bool IsPageLoading();

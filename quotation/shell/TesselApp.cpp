@@ -11,6 +11,10 @@
 #include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/datalink/QuoteStore.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/ShellRules.h"
@@ -141,6 +145,11 @@ CTesselApp::CTesselApp() = default;
 
 CTesselApp::~CTesselApp() = default;
 
+bool CTesselApp::FormularyLoaded() const {
+  binders::CApiCompile* formulary = qshell::GetFormulary();
+  return formulary && formulary->IsBound();
+}
+
 CString CTesselApp::GetIniFileName() {
   static CString path;
   if (path.IsEmpty()) path = GetSystemPath(FolderKind::Setting) + "Communication.ini";
@@ -214,8 +223,11 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::DocumentTemplates);
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
+  InstallFrameHooks();
   m_page = new qshell::CPageStandIn(m_link.get());
   if (!m_page->CreatePage(m_frame, "黄金报价")) return FALSE;
+
+  m_page->StartRefreshTimer();
 
   Step(StartupStep::ShowMaximised);
   m_frame->ShowWindow(SW_SHOWMAXIMIZED);
@@ -246,9 +258,73 @@ BOOL CTesselApp::InitInstance() {
   return TRUE;
 }
 
+void CTesselApp::InstallFrameHooks() {
+  qshell::FrameHooks hooks;
+  hooks.startup = [this](HWND) {
+    // What the first page frame sets up for every page: the built-in
+    // markets, the markets of the previous run and their trend files.
+    GetPublicData()->LoadCurrentPageStyle();
+    CreateSpecialBourses();
+    ReadStockByFile(GetSystemPath(FolderKind::InitDat));
+    store::OpenAllMarketTrendFiles();
+    ++m_startups;
+    if (m_trace) printf("Quotation: the first page frame started the tables\n");
+  };
+  hooks.openFormulary = [this](HWND main) {
+    binders::CApiCompile* formulary = qshell::CreateFormulary();
+    if (!formulary->Load()) {
+      printf("Quotation: Formulary is not there (libFormulary.so); the formula pages stay empty\n");
+      return false;
+    }
+    formulary->OpenCompile(reinterpret_cast<intptr_t>(main), 0, 2);
+    printf("Quotation: Formulary loaded by the start request\n");
+    return true;
+  };
+  hooks.refreshData = [this](CQVChildFrame*) {
+    if (!m_link) return;
+    m_link->RefreshPage();
+    if (++m_refreshes == 1) {
+      if (m_trace) printf("Quotation: the frame timer refreshed the page\n");
+      FinishDemonstration();
+    }
+  };
+  qshell::SetFrameHooks(hooks);
+  qshell::InitDataServices services;
+  services.marketsApplied = [this] {
+    if (!m_trace) return;
+    int markets = 0, contracts = 0;
+    for (CQVBourseInfo* market : AllBourseInfo())
+      if (market->GetStockCount() > 0) ++markets, contracts += market->GetStockCount();
+    printf("Quotation: initial data applied: %d markets, %d contracts\n", markets, contracts);
+  };
+  qshell::SetInitDataServices(services);
+}
+
+void CTesselApp::RunPageCommands() {
+  // QUOTATION_PAGE_COMMANDS: commands the demonstration gives the page, as
+  // the menus do ("40507,40614").
+  const char* list = getenv("QUOTATION_PAGE_COMMANDS");
+  for (const char* p = list; p && *p;) {
+    const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
+    if (id && m_page && ::IsWindow(m_page->GetSafeHwnd())) {
+      m_page->SendMessage(WM_COMMAND, id);
+      printf("Quotation: page command %u, %s\n", id,
+             ::IsWindow(m_page->GetSafeHwnd()) ? "the page is open" : "the page closed");
+    }
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
+}
+
+void CTesselApp::FinishDemonstration() {
+  // Once the prices came and the frame timer refreshed the page.
+  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < 1 || m_finished) return;
+  m_finished = true;
+  RunPageCommands();
+  Shoot(true);
+}
+
 void CTesselApp::StartDemonstration() {
-  if (m_formulary.Load()) printf("Quotation: Formulary loaded\n");
-  else printf("Quotation: Formulary is not there (libFormulary.so); the formula pages stay empty\n");
   if (!m_link->Bound()) printf("Quotation: Duplexa is not there (libDuplexa.so)\n");
   else printf("Quotation: Duplexa loaded\n");
   if (!m_server.empty()) {
@@ -284,7 +360,7 @@ void CTesselApp::StartDemonstration() {
     }
     if (m_link->GetState() == qshell::CQuoteLink::State::Priced && ++m_pushes == PushesBeforeShot) {
       printf("Quotation: prices pushed\n");
-      Shoot(true);
+      FinishDemonstration();
     }
   });
   ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
@@ -295,6 +371,7 @@ void CTesselApp::Shutdown() {
   m_shutDown = true;
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   if (m_link) m_link->Disconnect();
+  qshell::ReleaseGlobalObjects();
   Log("Quotation: closed");
   if (m_trace) printf("Quotation: closed in order\n");
 }

@@ -118,7 +118,11 @@ TEST_F(FrameTest, CompileDataZeroAnswersTheSharedObjectsWithoutAPage) {
 TEST_F(FrameTest, RelayedMessagesReachTheActivePageWithTheirParameters) {
   CPageStandIn* page = AddPage();
   EXPECT_EQ(page, GetActiveChildFrame(frame_));
-  for (const RelayCase& c : kRelayed) EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(c.id), 9, 10));
+  // The query message answers the page frame's base part; the others 0.
+  for (const RelayCase& c : kRelayed)
+    EXPECT_EQ(c.id == MessageId::GetQelMain ? reinterpret_cast<LRESULT>(static_cast<CQVBaseMainFrame*>(page)) : 0,
+              ::SendMessage(hwnd(), RegisteredMessage(c.id), 9, 10))
+        << RegisteredMessageName(c.id);
   ASSERT_EQ(sizeof kRelayed / sizeof *kRelayed, page->RelayedMessages().size());
   for (size_t i = 0; i < page->RelayedMessages().size(); ++i) {
     const auto& r = page->RelayedMessages()[i];
