@@ -51,6 +51,13 @@ int InitFirstChildFrame(HWND frame) {
   return 1;
 }
 
+bool OpenFormulary(HWND mainWindow) {
+  binders::CApiCompile* formulary = CreateFormulary();
+  if (!formulary->Load()) return false;
+  formulary->OpenCompile(reinterpret_cast<intptr_t>(mainWindow), 0, 2);
+  return true;
+}
+
 void ReleaseGlobalObjects() {
   if (binders::CApiCompile* formulary = GetFormulary())
     if (formulary->IsBound()) formulary->CloseCompile(0);
@@ -215,6 +222,7 @@ LRESULT CQVChildFrame::OnGetMainFrame(WPARAM wParam, LPARAM lParam) {
       const HWND main = MainWindow();
       if (main) {
         if (g_hooks.openFormulary) g_hooks.openFormulary(main);
+        else OpenFormulary(main);
       } else {
         ::MessageBoxA(nullptr, "系统启动不正常,调入主窗口失败!", "", MB_OK);
       }

@@ -51,8 +51,7 @@ struct FrameHooks {
   // The first frame's start-up (the tables, the local store, the
   // communication objects), once per process.
   std::function<void(HWND frame)> startup;
-  // The start request's formula library: bound and opened with the main
-  // window; false when it is not there.
+  // The start request's formula library (OpenFormulary when empty).
   std::function<bool(HWND mainWindow)> openFormulary;
   // The page-record store's reload.
   std::function<void()> reloadPages;
@@ -84,6 +83,9 @@ void ResetFirstFrameFlags();
 // Runs the start-up once per process: 1, or 0 when it ran before.
 int InitFirstChildFrame(HWND frame);
 
+// The start request's default: binds the formula library and opens its
+// manager as a popup of the main window (mode 2); false without it.
+bool OpenFormulary(HWND mainWindow);
 // At exit: closes the formula library and forgets it.
 void ReleaseGlobalObjects();
 

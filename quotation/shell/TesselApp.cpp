@@ -271,12 +271,10 @@ void CTesselApp::InstallFrameHooks() {
     if (m_trace) printf("Quotation: the first page frame started the tables\n");
   };
   hooks.openFormulary = [this](HWND main) {
-    binders::CApiCompile* formulary = qshell::CreateFormulary();
-    if (!formulary->Load()) {
+    if (!qshell::OpenFormulary(main)) {
       printf("Quotation: Formulary is not there (libFormulary.so); the formula pages stay empty\n");
       return false;
     }
-    formulary->OpenCompile(reinterpret_cast<intptr_t>(main), 0, 2);
     printf("Quotation: Formulary loaded by the start request\n");
     return true;
   };

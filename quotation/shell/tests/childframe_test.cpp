@@ -4,6 +4,7 @@
 // shortcuts, the refresh timer, closing, the command tables and the menu
 // fillers. Off-screen windows; synthesized answers in the wire layout.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -249,6 +250,7 @@ class ChildFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFirstFrameFlags();
+    ReleaseGlobalObjects();
     ClearOpenPages();
     FrameHooks hooks;
     hooks.startup = [this](HWND) { ++startups_; };
@@ -465,6 +467,51 @@ TEST(FrameShortcutTest, ShortcutNumbersGiveTheirDisplays) {
     EXPECT_EQ(c.option, request.flags) << c.number;
     EXPECT_EQ(c.type, uint16_t(request.code.type)) << c.number;
   }
+}
+
+TEST_F(ChildFrameTest, TheStartRequestOpensTheFormulaLibraryAndHandsItTheKeyboardOrder) {
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"), "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n");
+  GetPublicData()->LoadCurrentPageStyle();
+  WriteFileBytes(folder_.Native("Setting/KeyboardOrder.ini"), "[经典]\r\n6202=乙\r\n");
+  InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(services);
+  const std::string answer = InitAnswer({EncodeMarket(Market("金", 0x6200, {{0x6201, 1}, {0x6202, 1}}))});
+  int32_t status = 0;
+  ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  SetKeyboardListSink(nullptr);
+  FrameHooks hooks = GetFrameHooks();
+  hooks.openFormulary = nullptr;  // the frames' own
+  SetFrameHooks(hooks);
+  const std::string saved = binders::CompileLibraryName;
+  // beside the test program (the program folder is the test's own)
+  char exe[4096] = {0};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  const std::string path = std::string(exe, strrchr(exe, '/') + 1) + "libShellFormularyProbe.so";
+  binders::CompileLibraryName = path;
+  AddFrame("一");
+  AddFrame("二");
+  binders::CompileLibraryName = saved;
+  ASSERT_NE(nullptr, GetFormulary());
+  EXPECT_TRUE(GetFormulary()->IsBound());
+  HMODULE probe = GetModuleHandleA(path.c_str());
+  ASSERT_NE(nullptr, probe);
+  auto compile = reinterpret_cast<int (*)(intptr_t*)>(GetProcAddress(probe, "ProbeCompile"));
+  auto list = reinterpret_cast<int (*)(int32_t*, int)>(GetProcAddress(probe, "ProbeList"));
+  ASSERT_TRUE(compile && list);
+  intptr_t arguments[3] = {};
+  EXPECT_EQ(1, compile(arguments));  // once, for the first frame
+  EXPECT_EQ(reinterpret_cast<intptr_t>(frame_->GetSafeHwnd()), arguments[0]);
+  EXPECT_EQ(0, arguments[1]);
+  EXPECT_EQ(2, arguments[2]);
+  int32_t types[8] = {};
+  ASSERT_EQ(2, list(types, 8));
+  EXPECT_EQ(0x6202, types[0]);  // the file's place first
+  EXPECT_EQ(0x6201, types[1]);
+  ReleaseGlobalObjects();
+  EXPECT_EQ(nullptr, GetFormulary());
 }
 
 // ---- the registry and the page commands

@@ -12,6 +12,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MainToolBar.h"
@@ -35,6 +36,10 @@ class FrameTest : public ::testing::Test {
       return true;
     });
     g_frameClosing = false;
+    // The pages' start request binds no formula library here.
+    FrameHooks hooks;
+    hooks.openFormulary = [](HWND) { return false; };
+    SetFrameHooks(hooks);
     frame_ = new CMainFrame;
     ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
     hwnd_ = frame_->GetSafeHwnd();
@@ -48,6 +53,7 @@ class FrameTest : public ::testing::Test {
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     SetFrameSettingLookup(nullptr);
+    SetFrameHooks(FrameHooks());
     RecordActiveChildFrame(nullptr);
   }
   HWND hwnd() { return hwnd_; }
