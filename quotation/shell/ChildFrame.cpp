@@ -3,7 +3,9 @@
 #include <string.h>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
@@ -373,6 +375,56 @@ void CQVChildFrame::PostNcDestroy() {
 void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
   CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
   if (activate) RecordActiveChildFrame(this);
+}
+
+void CQVChildFrame::ShowStartupPrompt(const CString& text) {
+  if (!text.IsEmpty() && g_hooks.startupPrompt) g_hooks.startupPrompt(text);
+}
+
+void CQVChildFrame::ShowFrameMessage(const CString& text) { ::MessageBoxA(MainWindow(), text, "", MB_ICONEXCLAMATION); }
+
+void CQVChildFrame::ReconnectConnection(const CString& name, int port, uint32_t connection) {
+  if (connection && g_hooks.reconnect) g_hooks.reconnect(name.Left(128), port, connection);
+}
+
+void CQVChildFrame::SendKindReport(int commandId) {
+  if (commandId > 0) SendMessage(WM_COMMAND, static_cast<WPARAM>(commandId));
+}
+
+void CQVChildFrame::ForwardToPage(UINT id) {
+  if (CView* view = CMDIChildWnd::GetActiveView()) view->SendMessage(WM_COMMAND, id);
+}
+
+void CQVChildFrame::SendKeyToPage(UINT key, LPARAM lParam) {
+  if (CView* view = CMDIChildWnd::GetActiveView()) view->SendMessage(WM_KEYDOWN, key, lParam);
+}
+
+void CQVChildFrame::OpenLink(const CString& address) {
+  CString target;
+  if (IsOpenableLink(address, &target)) ::ShellExecuteA(MainWindow(), nullptr, target, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+CString CQVChildFrame::ProfileString(const char* section, const char* key) {
+  CWinApp* app = AfxGetApp();
+  return app ? app->GetProfileString(section, key, "") : CString();
+}
+
+bool CQVChildFrame::AskYesNo(const CString& text, const CString& caption) {
+  return ::MessageBoxA(MainWindow(), text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void CQVChildFrame::Message(const CString& text, const CString& caption) {
+  ::MessageBoxA(MainWindow(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+CString CQVChildFrame::DataFolder() { return GetSystemPath(FolderKind::InitDat); }
+
+bool CQVChildFrame::DeleteDataFolder(const CString& path) { return DeleteDirectory(path); }
+
+void CQVChildFrame::RedrawAllPanes() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
+
+void CQVChildFrame::CloseMainWindow() {
+  if (HWND main = MainWindow()) ::PostMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void CQVChildFrame::OnCommandRange(UINT id) { DispatchFrameCommand(*this, id); }

@@ -167,6 +167,25 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   CWnd* GetFrameWnd() override { return this; }
   CString GetTitleText() override { return CString(); }
 
+  // The typed forms of the start-up prompt, the message and the reconnect
+  // that callers in the program use (a message never carries their records).
+  void ShowStartupPrompt(const CString& text);
+  void ShowFrameMessage(const CString& text);
+  void ReconnectConnection(const CString& name, int port, uint32_t connection);
+
+  // What the commands do to this frame and its windows.
+  void SendKindReport(int commandId) override;
+  void ForwardToPage(UINT id) override;
+  void SendKeyToPage(UINT key, LPARAM lParam) override;
+  void OpenLink(const CString& address) override;
+  CString ProfileString(const char* section, const char* key) override;
+  bool AskYesNo(const CString& text, const CString& caption) override;
+  void Message(const CString& text, const CString& caption) override;
+  CString DataFolder() override;
+  bool DeleteDataFolder(const CString& path) override;
+  void RedrawAllPanes() override;
+  void CloseMainWindow() override;
+
   // The command handlers.
   void OnCommandRange(UINT id);
   void OnMenuCommand(UINT id);

@@ -125,6 +125,14 @@ void ReinitialiseData(FrameCommandHost& host) {
   host.ReinitServerLink();
 }
 
+// A configured link opens only as an address or a document: settings never
+// start programs.
+void OpenConfiguredLink(FrameCommandHost& host, const CString& address) {
+  CString target;
+  if (IsOpenableLink(address, &target)) return host.OpenLink(target);
+  host.Log("refused link: " + address);
+}
+
 void ToggleSelfBlock(FrameCommandHost& host) {
   StockUserInfo* stock = host.CurrentContract();
   if (!stock) return;
@@ -153,6 +161,38 @@ std::vector<CQVBourseInfo*> MarketsOfClass(uint16_t marketClass) {
 }
 
 int CheckMarketRight(int, int) { return 1; }
+
+bool IsOpenableLink(const CString& address, CString* target) {
+  CString text = address;
+  text.Trim();
+  if (text.IsEmpty()) return false;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F || c == ' ' || c == '"' || c == '\'' || c == '`') return false;
+  }
+  CString lower = text;
+  lower.MakeLower();
+  if (lower.Left(7) == "http://" || lower.Left(8) == "https://") {
+    const int start = lower.Find("//") + 2;
+    if (start >= text.GetLength() || text[start] == '/') return false;  // no host
+    if (target) *target = text;
+    return true;
+  }
+  // a document of the program folder
+  if (text.Find("..") >= 0 || text.Find(':') >= 0 || text[0] == '/' || text[0] == '\\') return false;
+  const int dot = lower.ReverseFind('.');
+  if (dot < 0) return false;
+  const CString extension = lower.Mid(dot);
+  static const char* const Documents[] = {".htm", ".html", ".txt", ".pdf", ".chm",
+                                          ".doc", ".xls",  ".jpg", ".png", ".gif"};
+  bool document = false;
+  for (const char* known : Documents) document |= extension == known;
+  if (!document) return false;
+  const CString path = GetProgramPath() + text;
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
+  if (target) *target = path;
+  return true;
+}
 
 int GetMarketMenuId(int base, int) {
   for (int known : {24100, 24200, 24300, 24310, 24400, 24410, 24500, 24600, 24610})
@@ -209,7 +249,7 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
       return 1;
     }
     case 28794:
-      host.OpenLink(host.ProfileString("system", "主页"));
+      OpenConfiguredLink(host, host.ProfileString("system", "主页"));
       return 1;
     default:
       break;
@@ -219,7 +259,7 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
     CString key;
     key.Format("%i", id);
     const CString address = host.ProfileString("system", key);
-    if (!address.IsEmpty()) host.OpenLink(address);
+    if (!address.IsEmpty()) OpenConfiguredLink(host, address);
     return 1;
   }
   if (id >= 28826 && id <= 28856) {

@@ -48,7 +48,7 @@ class FrameCommandHost {
   virtual void ForwardToPage(UINT id) {}
   virtual void SendKeyToPage(UINT key, LPARAM lParam) {}
   virtual void ForwardToPane(UINT id) {}
-  // Opens an http(s) address or a document of the program folder.
+  // Opens an address that IsOpenableLink accepted.
   virtual void OpenLink(const CString& address) {}
   virtual CString ProfileString(const char* section, const char* key) { return CString(); }
   // A formula-library request: type, title and flags.
@@ -90,6 +90,11 @@ class FrameCommandHost {
 CQVBourseInfo* FindBourseExactly(uint16_t type);
 // The markets of a class in table order.
 std::vector<CQVBourseInfo*> MarketsOfClass(uint16_t marketClass);
+
+// Whether a configured link may be opened: an http or https address, or a
+// document of the program folder named by a relative path (no "..", no
+// program or script); `target` gets the address or the document's full path.
+bool IsOpenableLink(const CString& address, CString* target);
 
 // 1 when the id was one of the menu commands.
 int DispatchMenuCommand(FrameCommandHost& host, UINT id);

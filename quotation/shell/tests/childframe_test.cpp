@@ -351,6 +351,26 @@ TEST_F(ChildFrameTest, TheFirstFrameStartsOnceAndAnswersTheQueryMessage) {
   (void)first;
 }
 
+TEST_F(ChildFrameTest, TypedCallsTakeWhatTheMessageNoLongerCarries) {
+  std::vector<std::string> seen;
+  FrameHooks hooks = GetFrameHooks();
+  hooks.startupPrompt = [&](const CString& text) { seen.push_back("prompt " + std::string(text)); };
+  hooks.reconnect = [&](const CString& name, int port, uint32_t connection) {
+    seen.push_back("reconnect " + std::string(name) + " " + std::to_string(port) + " " + std::to_string(connection));
+  };
+  SetFrameHooks(hooks);
+  CChildFrame* frame = AddFrame("一");
+  frame->ShowStartupPrompt("");
+  frame->ShowStartupPrompt("hello");
+  frame->ReconnectConnection("site", 80, 0);
+  frame->ReconnectConnection(CString('x', 200), 81, 7);
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ("prompt hello", seen[0]);
+  EXPECT_EQ("reconnect " + std::string(128, 'x') + " 81 7", seen[1]);
+  frame->ShowFrameMessage("注意");
+  EXPECT_EQ(std::vector<std::string>{"注意"}, boxes_);
+}
+
 TEST_F(ChildFrameTest, TheLastPageCannotCloseAndTheSaveQuestionNeedsBothTexts) {
   CChildFrame* only = AddFrame("一", "71", "说明");
   HWND onlyWindow = only->GetSafeHwnd();
@@ -662,7 +682,9 @@ class RecordingHost : public FrameCommandHost {
   void SendKeyToPage(UINT key, LPARAM) override { Add("key " + std::to_string(key)); }
   void ForwardToPane(UINT id) override { Add("pane " + std::to_string(id)); }
   void OpenLink(const CString& a) override { Add("link " + std::string(a)); }
-  CString ProfileString(const char*, const char* key) override { return CString(key) == "28800" ? "http://x/" : ""; }
+  CString ProfileString(const char*, const char* key) override {
+    return CString(key) == "28800" ? "http://x/" : CString(key) == "28802" ? "calc.exe" : "";
+  }
   void FormulaRequest(int type, const char* title, uint32_t f) override {
     Add("formula " + std::to_string(type) + (title ? std::string(" ") + title : std::string()));
   }
@@ -736,6 +758,7 @@ TEST_F(CommandTableTest, MarketReportsOpenTheirKinds) {
       {28770, {"log fault"}},  // no futures market
       {28800, {"link http://x/"}},
       {28801, {}},
+      {28802, {"log"}},  // a link that would start a program is refused
       {28830, {"page 28830"}},
       {29190, {"pane 29190"}},
       {28760, {}},
@@ -820,6 +843,39 @@ TEST_F(CommandTableTest, ReinitialisingDataAsksNeedsAConnectionAndStaysInTheProg
     DispatchFrameCommand(host_, 29905);
     EXPECT_EQ(c.calls, host_.calls) << std::string(c.folder);
   }
+}
+
+TEST_F(CommandTableTest, OnlyAddressesAndProgramDocumentsOpen) {
+  WriteFileBytes(folder_.Native("help/guide.htm"), "<html></html>");
+  WriteFileBytes(folder_.Native("tool.sh"), "echo");
+  struct Case {
+    const char* address;
+    bool opens;
+  } cases[] = {
+      {"http://www.example.com/a?b=1", true},
+      {"HTTPS://example.com", true},
+      {"help/guide.htm", true},
+      {"help\\guide.htm", true},
+      {"http://", false},
+      {"http:///etc/passwd", false},
+      {"http://a b", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"tool.sh", false},
+      {"calc.exe", false},
+      {"../help/guide.htm", false},
+      {"/etc/hosts.txt", false},
+      {"C:\\x.htm", false},
+      {"help/missing.htm", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    CString target;
+    EXPECT_EQ(c.opens, IsOpenableLink(c.address, &target)) << c.address;
+  }
+  CString target;
+  ASSERT_TRUE(IsOpenableLink("help/guide.htm", &target));
+  EXPECT_EQ(GetProgramPath() + "help/guide.htm", target);
 }
 
 // ---- the fillers
