@@ -9,6 +9,7 @@
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFillers.h"
 
 namespace qshell {
 
@@ -462,9 +463,16 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     return;
   }
   if (cmd->m_nID == StylePlaceholder && cmd->m_pMenu && !cmd->m_pSubMenu) FillStyleMenu(cmd->m_pMenu);
+  if (cmd->m_nID == WindowListPlaceholder || cmd->m_nID == FirstWindowCommand) FillWindowListMenu(cmd);
+  if (cmd->m_nID == UserPagePlaceholder) {
+    const PageServices& pages = GetPageServices();
+    FillUserPageMenu(cmd, pages.pageNames ? pages.pageNames() : std::vector<CString>());
+  }
 }
 
-void CQVChildFrame::OnUpdateCommandRange(CCmdUI*) {}
+void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
+  if (cmd && cmd->m_nID == FuturesKindPlaceholder) FillFuturesKindMenu(cmd);
+}
 
 // ---- CChildFrame
 

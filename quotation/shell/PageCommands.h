@@ -60,6 +60,8 @@ struct PageServices {
   std::function<bool(const CString& name)> pageExists;
   std::function<bool(const CString& name)> isSystemPage;
   std::function<void()> refreshList;
+  // The page names of the store's file, in file order.
+  std::function<std::vector<CString>()> pageNames;
   // The templates: a new page document of a record (the frame made), and
   // opening a page from its record (the frame already showing it, or one
   // opened from the page file); null when none.

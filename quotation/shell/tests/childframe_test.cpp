@@ -923,6 +923,32 @@ TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   EXPECT_EQ("1、[上证]技术分析", std::string(first));
   EXPECT_EQ("2、综合", std::string(second));
   EXPECT_EQ(FirstWindowCommand, windows.GetMenuItemID(0));
+
+  // the user pages through the frame's update handler: only those shown in
+  // the main menu, with their shortcut
+  PageServices pages;
+  pages.pageNames = [] { return std::vector<CString>{"页一", "页二", "页三"}; };
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    if (name == "页三") return false;
+    record.name = name;
+    record.shortcut = name == "页一" ? "81" : "";
+    record.showInMainMenu = name == "页一";
+    return true;
+  };
+  SetPageServices(pages);
+  CMenu user;
+  user.CreatePopupMenu();
+  user.AppendMenu(MF_STRING, UserPagePlaceholder, "placeholder");
+  user.AppendMenu(MF_SEPARATOR, 0, "");
+  CCmdUI update;
+  update.m_pMenu = &user;
+  update.m_nID = UserPagePlaceholder;
+  frame->OnUpdateMenuCommand(&update);
+  ASSERT_EQ(2, user.GetMenuItemCount());
+  CString item;
+  user.GetMenuString(0, item, MF_BYPOSITION);
+  EXPECT_EQ("1、页一\t81", std::string(item));
+  EXPECT_EQ(FirstUserPageCommand, user.GetMenuItemID(0));
 }
 
 }  // namespace
