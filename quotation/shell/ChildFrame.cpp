@@ -292,17 +292,30 @@ void CQVChildFrame::RefreshData() {
 }
 
 void CQVChildFrame::StartRefreshTimer() {
-  ::SetTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this), FrameRefreshMs, nullptr);
+  m_bHoldsRefreshTimer = ::SetTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this), FrameRefreshMs, nullptr) != 0;
+}
+
+// Hands the refresh timer to the next page frame (wrapping to the first);
+// false when there is no other one.
+bool CQVChildFrame::PassRefreshTimer() {
+  m_bHoldsRefreshTimer = false;
+  ::KillTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this));
+  HWND next = ::GetWindow(m_hWnd, GW_HWNDNEXT);
+  for (int step = 0; step < 2; ++step) {
+    for (; next; next = ::GetWindow(next, GW_HWNDNEXT))
+      if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(next))) {
+        frame->StartRefreshTimer();
+        return true;
+      }
+    next = ::GetWindow(m_hWnd, GW_HWNDFIRST);
+  }
+  return false;
 }
 
 void CQVChildFrame::OnTimer(UINT_PTR id) {
   if (id == reinterpret_cast<UINT_PTR>(this)) {
     RefreshData();
-    ::KillTimer(m_hWnd, id);
-    HWND next = ::GetWindow(m_hWnd, GW_HWNDNEXT);
-    if (!next) next = ::GetWindow(m_hWnd, GW_HWNDFIRST);
-    if (CWnd* window = CWnd::FromHandlePermanent(next))
-      ::SetTimer(next, reinterpret_cast<UINT_PTR>(window), FrameRefreshMs, nullptr);
+    PassRefreshTimer();
   }
   Default();
 }
@@ -364,6 +377,19 @@ void CQVChildFrame::OnDestroy() {
     UnregisterFramePage(this);
   }
   m_zoom.clear();
+  // A frame that goes while it holds the refresh timer hands it on, so the
+  // refresh goes on over the other frames.
+  if (m_bHoldsRefreshTimer) {
+    m_bHoldsRefreshTimer = false;
+    ::KillTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this));
+    HWND client = ::GetParent(m_hWnd);
+    for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child)))
+        if (frame != this) {
+          frame->StartRefreshTimer();
+          break;
+        }
+  }
   CMDIChildWnd::OnDestroy();
 }
 

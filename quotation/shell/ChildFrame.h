@@ -155,6 +155,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void RefreshViewData() override { RefreshData(); }
   // Starts the staggered refresh timer on this frame.
   void StartRefreshTimer();
+  bool HoldsRefreshTimer() const { return m_bHoldsRefreshTimer; }
   int RefreshCount() const { return m_nRefreshCount; }
 
   // The zoom list.
@@ -209,6 +210,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void PostNcDestroy() override;
   // Asks "是否保存该页面？" when the page has a shortcut and a description.
   void AskSavePage();
+  bool PassRefreshTimer();
   DECLARE_MESSAGE_MAP()
 
  protected:
@@ -219,6 +221,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   uint32_t m_dwStateFlags = 0;
   CView* m_pClientView = nullptr;
   int m_nRefreshCount = 0;
+  bool m_bHoldsRefreshTimer = false;
   std::vector<qshell::ZoomEntry> m_zoom;
 };
 

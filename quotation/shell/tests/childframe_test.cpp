@@ -401,11 +401,29 @@ TEST_F(ChildFrameTest, TheRefreshTimerPassesFromFrameToFrame) {
     ::DispatchMessage(&msg);
   }
   for (CChildFrame* frame : frames) EXPECT_GE(frame->RefreshCount(), 1);
+  // the frame that holds the timer closes: the others go on refreshing
+  CChildFrame* holder = nullptr;
+  for (CChildFrame* frame : frames)
+    if (frame->HoldsRefreshTimer()) holder = frame;
+  ASSERT_NE(nullptr, holder);
+  std::vector<CChildFrame*> others;
+  for (CChildFrame* frame : frames)
+    if (frame != holder) others.push_back(frame);
+  const int counts[2] = {others[0]->RefreshCount(), others[1]->RefreshCount()};
+  ::SendMessage(holder->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  const DWORD later = ::GetTickCount() + 10000;
+  while (::GetTickCount() < later &&
+         !(others[0]->RefreshCount() > counts[0] && others[1]->RefreshCount() > counts[1])) {
+    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+    ::DispatchMessage(&msg);
+  }
+  EXPECT_GT(others[0]->RefreshCount(), counts[0]);
+  EXPECT_GT(others[1]->RefreshCount(), counts[1]);
   // while the page data is not loaded nothing refreshes
   SetPageLoading(false);
-  const int before = frames[0]->RefreshCount();
-  frames[0]->RefreshData();
-  EXPECT_EQ(before, frames[0]->RefreshCount());
+  const int before = others[0]->RefreshCount();
+  others[0]->RefreshData();
+  EXPECT_EQ(before, others[0]->RefreshCount());
   SetPageLoading(true);
 }
 
