@@ -314,7 +314,11 @@ bool CQVChildFrame::PassRefreshTimer() {
 
 void CQVChildFrame::OnTimer(UINT_PTR id) {
   if (id == reinterpret_cast<UINT_PTR>(this)) {
+    // A refresh may close this very frame (its page asks to): then the
+    // frame's destruction has handed the timer on and nothing of it is left.
+    const HWND window = m_hWnd;
     RefreshData();
+    if (!::IsWindow(window) || CWnd::FromHandlePermanent(window) != this) return;
     PassRefreshTimer();
   }
   Default();

@@ -226,6 +226,16 @@ BOOL CTesselApp::InitInstance() {
   InstallFrameHooks();
   m_page = new qshell::CPageStandIn(m_link.get());
   if (!m_page->CreatePage(m_frame, "黄金报价")) return FALSE;
+  m_pages.push_back(m_page);
+  // QUOTATION_PAGES: more page frames beside the first (at most 4 in all).
+  if (const char* pages = getenv("QUOTATION_PAGES"))
+    for (int i = 1; i < atoi(pages) && i < 4; ++i) {
+      auto* page = new qshell::CPageStandIn(m_link.get());
+      CString name;
+      name.Format("第%d页", i + 1);
+      if (!page->CreatePage(m_frame, name)) return FALSE;
+      m_pages.push_back(page);
+    }
 
   m_page->StartRefreshTimer();
 
@@ -278,11 +288,16 @@ void CTesselApp::InstallFrameHooks() {
     printf("Quotation: Formulary loaded by the start request\n");
     return true;
   };
-  hooks.refreshData = [this](CQVChildFrame*) {
+  hooks.refreshData = [this](CQVChildFrame* frame) {
     if (!m_link) return;
     m_link->RefreshPage();
-    if (++m_refreshes == 1) {
-      if (m_trace) printf("Quotation: the frame timer refreshed the page\n");
+    if (!m_refreshed.insert(frame).second) return;
+    ++m_refreshes;
+    if (m_refreshes == int(m_pages.size())) {
+      if (m_trace) {
+        if (m_refreshes == 1) printf("Quotation: the frame timer refreshed the page\n");
+        else printf("Quotation: the frame timer refreshed %d page frames\n", m_refreshes);
+      }
       FinishDemonstration();
     }
   };
@@ -304,10 +319,13 @@ void CTesselApp::RunPageCommands() {
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
   for (const char* p = list; p && *p;) {
     const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
-    if (id && m_page && ::IsWindow(m_page->GetSafeHwnd())) {
-      m_page->SendMessage(WM_COMMAND, id);
-      printf("Quotation: page command %u, %s\n", id,
-             ::IsWindow(m_page->GetSafeHwnd()) ? "the page is open" : "the page closed");
+    // to the active page frame, as the menus send them
+    CMDIChildWnd* page = qshell::GetActiveChildFrame(m_frame);
+    HWND window = page ? page->GetSafeHwnd() : nullptr;
+    if (id && window) {
+      page->SendMessage(WM_COMMAND, id);
+      if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
+      else printf("Quotation: page command %u, the page closed\n", id);
     }
     p = strchr(p, ',');
     if (p) ++p;
@@ -316,10 +334,15 @@ void CTesselApp::RunPageCommands() {
 
 void CTesselApp::FinishDemonstration() {
   // Once the prices came and the frame timer refreshed the page.
-  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < 1 || m_finished) return;
+  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) || m_finished) return;
   m_finished = true;
-  RunPageCommands();
-  Shoot(true);
+  // From the message loop, not from inside the handler that got here.
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    auto* app = static_cast<CTesselApp*>(AfxGetApp());
+    app->RunPageCommands();
+    Shoot(true);
+  });
 }
 
 void CTesselApp::StartDemonstration() {
@@ -343,7 +366,7 @@ void CTesselApp::StartDemonstration() {
     printf("Quotation: [%s] %s Yes\n", platform::GbkToUtf8(caption).c_str(), platform::GbkToUtf8(text).c_str());
     return IDYES;
   });
-  m_page->SetChangeHook([this] {
+  auto changed = [this] {
     if (m_link->GetState() == qshell::CQuoteLink::State::Listed)
       printf("Quotation: %d instruments listed\n", int(m_link->Instruments().size()));
     if (!m_trendShown && !m_link->Trend().prices.empty()) {
@@ -360,7 +383,9 @@ void CTesselApp::StartDemonstration() {
       printf("Quotation: prices pushed\n");
       FinishDemonstration();
     }
-  });
+  };
+  // the active page gets the notifications, whichever it is
+  for (qshell::CPageStandIn* page : m_pages) page->SetChangeHook(changed);
   ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
 }
 

@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "quotation/shell/QuoteLink.h"
 
 class CMainFrame;
+class CQVChildFrame;
 namespace qshell {
 class CPageStandIn;
 }
@@ -86,12 +88,18 @@ class CTesselApp : public CQVControlApp {
   void Step(StartupStep step);
   void StartDemonstration();
   void InstallFrameHooks();
+
+ public:
   void RunPageCommands();
+
+ private:
   void FinishDemonstration();
 
   std::vector<StartupStep> m_steps;
   CMainFrame* m_frame = nullptr;
   qshell::CPageStandIn* m_page = nullptr;
+  std::vector<qshell::CPageStandIn*> m_pages;
+  std::set<CQVChildFrame*> m_refreshed;
   std::unique_ptr<qshell::CQuoteLink> m_link;
   int m_startups = 0;
   int m_refreshes = 0;

@@ -427,6 +427,26 @@ TEST_F(ChildFrameTest, TheRefreshTimerPassesFromFrameToFrame) {
   SetPageLoading(true);
 }
 
+TEST_F(ChildFrameTest, ARefreshThatClosesItsOwnFrameHandsTheTimerOn) {
+  CChildFrame* first = AddFrame("一");
+  CChildFrame* second = AddFrame("二");
+  HWND firstWindow = first->GetSafeHwnd();
+  FrameHooks hooks = GetFrameHooks();
+  hooks.refreshData = [&](CQVChildFrame* frame) {
+    if (::IsWindow(firstWindow) && frame == first) ::SendMessage(firstWindow, WM_CLOSE, 0, 0);
+  };
+  SetFrameHooks(hooks);
+  first->StartRefreshTimer();
+  const DWORD deadline = ::GetTickCount() + 10000;
+  MSG msg;
+  while (::GetTickCount() < deadline && second->RefreshCount() < 1) {
+    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+    ::DispatchMessage(&msg);
+  }
+  EXPECT_FALSE(::IsWindow(firstWindow));
+  EXPECT_GE(second->RefreshCount(), 1);
+}
+
 TEST(FramePlacementTest, PlacementsOffTheScreenClassComeBack) {
   struct Case {
     bool small;

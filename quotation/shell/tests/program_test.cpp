@@ -251,3 +251,20 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   for (size_t at = log.find("REQ 0x0301"); at != std::string::npos; at = log.find("REQ 0x0301", at + 1)) ++trends;
   EXPECT_GE(trends, 2) << log;
 }
+
+TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGES=2", "QUOTATION_PAGE_COMMANDS=40507,40507"});
+  EXPECT_EQ(0, status) << out;
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(1, count("Quotation: the first page frame started the tables\n")) << out;
+  EXPECT_EQ(1, count("Quotation: the frame timer refreshed 2 page frames\n")) << out;
+  // the active page of two closes; the one left is the last and stays
+  EXPECT_EQ(1, count("Quotation: page command 40507, the page closed\n")) << out;
+  EXPECT_EQ(1, count("Quotation: page command 40507, the page is open\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: screenshot of the main window")) << out;
+}
