@@ -454,6 +454,15 @@ bool CQVChildFrame::DeleteDataFolder(const CString& path) { return DeleteDirecto
 
 void CQVChildFrame::RedrawAllPanes() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
 
+void CQVChildFrame::OpenUserPage(const CString& name) { OpenPageDialog(name, true); }
+
+void CQVChildFrame::ActivatePageFrame(void* frame) {
+  auto* page = static_cast<CQVChildFrame*>(frame);
+  if (!page || !::IsWindow(page->GetSafeHwnd())) return;
+  page->MDIActivate();
+  page->RefreshData();
+}
+
 void CQVChildFrame::CloseMainWindow() {
   if (HWND main = MainWindow()) ::PostMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
 }

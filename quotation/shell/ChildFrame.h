@@ -186,6 +186,8 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   bool DeleteDataFolder(const CString& path) override;
   void RedrawAllPanes() override;
   void CloseMainWindow() override;
+  void OpenUserPage(const CString& name) override;
+  void ActivatePageFrame(void* frame) override;
 
   // The command handlers.
   void OnCommandRange(UINT id);

@@ -4,6 +4,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/shell/PageCommands.h"
 
 namespace qshell {
 
@@ -162,6 +163,55 @@ std::vector<CQVBourseInfo*> MarketsOfClass(uint16_t marketClass) {
 
 int CheckMarketRight(int, int) { return 1; }
 
+BOOL IsBeforeMarketClose(int minuteOfDay) {
+  CQVBourseInfo* market = FindBourseExactly(0x1100);
+  if (!market || market->kindCount < 1) return FALSE;
+  const short close = market->kinds[0].sections[3];
+  if (close < 0) return FALSE;
+  if (minuteOfDay < 0) {
+    const CTime now = CTime::GetCurrentTime();
+    minuteOfDay = now.GetHour() * 60 + now.GetMinute();
+  }
+  return minuteOfDay < close ? TRUE : FALSE;
+}
+
+void PlaceWindowByMainFrame(CWnd* window, int mode) {
+  CWnd* main = AfxGetMainWnd();
+  if (!window || !window->GetSafeHwnd() || !main || !main->GetSafeHwnd()) return;
+  CRect frame, own;
+  main->GetWindowRect(&frame);
+  window->GetWindowRect(&own);
+  CPoint at;
+  switch (mode) {
+    case 0:
+      at = frame.TopLeft();
+      break;
+    case 1:
+      at = CPoint(frame.left + (frame.Width() - own.Width()) / 2, frame.top + (frame.Height() - own.Height()) / 2);
+      break;
+    case 2:
+      at = frame.BottomRight();
+      break;
+    default:
+      return;
+  }
+  window->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+int IsSplitAllowed(const CMenu* menu) {
+  if (!menu || !menu->GetSafeHmenu()) return 0;
+  static const CString path = GetSystemPath(FolderKind::Setting) + "Orionel.ini";
+  return GetPrivateProfileIntA("拆分许可", "不许可", 0, path) == 0 ? 1 : 0;
+}
+
+bool RestoreDefaultTemplates() {
+  const CString folder = GetSystemPath(FolderKind::Setting);
+  bool ok = true;
+  for (const char* name : {"ColorTempl.cfg", "FontTempl.cfg"})
+    ok = CopyFileA(folder + name + ".bak", folder + name, FALSE) && ok;
+  return ok;
+}
+
 bool IsOpenableLink(const CString& address, CString* target) {
   CString text = address;
   text.Trim();
@@ -270,6 +320,29 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
     host.ForwardToPane(id);
     return 1;
   }
+  if (id >= 29116 && id <= 29156) {
+    // the user pages shown in the main menu, in the store's file order
+    const PageServices& pages = GetPageServices();
+    int position = 0;
+    for (const CString& name : pages.pageNames ? pages.pageNames() : std::vector<CString>()) {
+      FramePage record;
+      if (!pages.findRecord || !pages.findRecord(name, record) || !record.showInMainMenu) continue;
+      if (position++ == int(id - 29116)) {
+        host.OpenUserPage(name);
+        break;
+      }
+    }
+    return 1;
+  }
+  if (id >= 29158 && id <= 29178) {
+    int position = 0;
+    for (auto& entry : OpenPages())
+      if (entry.second && position++ == int(id - 29158)) {
+        host.ActivatePageFrame(entry.second);
+        break;
+      }
+    return 1;
+  }
   if (id == 29232) {
     host.ShowTool("CDlgTableSetting");
     return 1;
@@ -336,6 +409,12 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
     case 30086:
       host.CloseMainWindow();
       return 1;
+    case 30074: {
+      CString caption;
+      if (CWnd* main = AfxGetMainWnd()) main->GetWindowText(caption);
+      host.Message(RestoreDefaultTemplates() ? "恢复默认设置成功,重新运行软件." : "恢复默认设置失败.", caption);
+      return 1;
+    }
     case 29993:
     case 29995:
       host.PageAction("SplitHorizontal", id == 29993);

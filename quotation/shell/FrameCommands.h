@@ -83,6 +83,10 @@ class FrameCommandHost {
   // The page's actions by name (split, delete pane, go back, export ...).
   virtual void PageAction(const char* name, int value) {}
   virtual void CloseMainWindow() {}
+  // The page of a position of the user's pages, the frame of a position of
+  // the open-page registry.
+  virtual void OpenUserPage(const CString& name) {}
+  virtual void ActivatePageFrame(void* frame) {}
   virtual void Log(const CString& text);
 };
 
@@ -95,6 +99,21 @@ std::vector<CQVBourseInfo*> MarketsOfClass(uint16_t marketClass);
 // document of the program folder named by a relative path (no "..", no
 // program or script); `target` gets the address or the document's full path.
 bool IsOpenableLink(const CString& address, CString* target);
+
+// The shell's small global functions.
+// Whether the minute of the day `minuteOfDay` (now when -1) lies before the
+// close of the second trading section of the stock market's first kind;
+// FALSE without that market.
+BOOL IsBeforeMarketClose(int minuteOfDay = -1);
+// Places a window over the main window: 0 top-left to top-left, 1 centred,
+// 2 top-left to its bottom-right corner; any other mode does nothing.
+void PlaceWindowByMainFrame(CWnd* window, int mode);
+// Whether splitting is allowed: "不许可" of "拆分许可" in Orionel.ini is 0 or
+// missing; 0 when the argument is no menu.
+int IsSplitAllowed(const CMenu* menu);
+// 30074: the backups "ColorTempl.cfg.bak" and "FontTempl.cfg.bak" of the
+// Setting folder are copied back (both are tried); true when both were.
+bool RestoreDefaultTemplates();
 
 // 1 when the id was one of the menu commands.
 int DispatchMenuCommand(FrameCommandHost& host, UINT id);

@@ -351,6 +351,24 @@ TEST_F(ChildFrameTest, TheFirstFrameStartsOnceAndAnswersTheQueryMessage) {
   (void)first;
 }
 
+TEST_F(ChildFrameTest, WindowsArePlacedOverTheMainFrame) {
+  frame_->MoveWindow(100, 50, 800, 600);
+  CWnd box;
+  ASSERT_TRUE(box.CreateEx(0, AfxRegisterWndClass(0), "box", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+  struct Case {
+    int mode;
+    CPoint at;
+  } cases[] = {{0, {100, 50}}, {1, {400, 300}}, {2, {900, 650}}, {3, {900, 650}}};
+  for (const Case& c : cases) {
+    PlaceWindowByMainFrame(&box, c.mode);
+    CRect r;
+    box.GetWindowRect(&r);
+    EXPECT_EQ(c.at, r.TopLeft()) << c.mode;  // mode 3 leaves it where it was
+  }
+  PlaceWindowByMainFrame(nullptr, 0);
+  box.DestroyWindow();
+}
+
 TEST_F(ChildFrameTest, TypedCallsTakeWhatTheMessageNoLongerCarries) {
   std::vector<std::string> seen;
   FrameHooks hooks = GetFrameHooks();
@@ -758,6 +776,8 @@ class RecordingHost : public FrameCommandHost {
   void RebuildUserBlockMap() override { Add("block map"); }
   void PageAction(const char* name, int value) override { Add(std::string(name) + " " + std::to_string(value)); }
   void CloseMainWindow() override { Add("close"); }
+  void OpenUserPage(const CString& name) override { Add("user page " + std::string(name)); }
+  void ActivatePageFrame(void* frame) override { Add(frame ? "activate" : "activate none"); }
   void Log(const CString& text) override { Add(CString(text).Find("出错了") >= 0 ? "log fault" : "log"); }
 };
 
@@ -914,6 +934,49 @@ TEST_F(CommandTableTest, OnlyAddressesAndProgramDocumentsOpen) {
   CString target;
   ASSERT_TRUE(IsOpenableLink("help/guide.htm", &target));
   EXPECT_EQ(GetProgramPath() + "help/guide.htm", target);
+}
+
+TEST_F(CommandTableTest, SmallGlobalsAndPagePositions) {
+  // the close of the stock market's second section is 900 (15:00)
+  EXPECT_FALSE(IsBeforeMarketClose(800));  // no stock market yet
+  MarketSpec stocks = Market("上海证券", 0x1100, {{0x1101, 1}});
+  stocks.kinds[0].sections = {{570, 690}, {780, 900}};
+  Install({stocks});
+  EXPECT_TRUE(IsBeforeMarketClose(899));
+  EXPECT_FALSE(IsBeforeMarketClose(900));
+  EXPECT_FALSE(IsBeforeMarketClose(901));
+  // the split permission
+  CMenu menu;
+  menu.CreatePopupMenu();
+  EXPECT_EQ(0, IsSplitAllowed(nullptr));
+  EXPECT_EQ(1, IsSplitAllowed(&menu));  // no file
+  WriteFileBytes(folder_.Native("Setting/Orionel.ini"), "[拆分许可]\r\n不许可=1\r\n");
+  EXPECT_EQ(0, IsSplitAllowed(&menu));
+  // restoring the default templates tries both backups
+  WriteFileBytes(folder_.Native("Setting/ColorTempl.cfg.bak"), "colours");
+  host_.calls.clear();
+  DispatchFrameCommand(host_, 30074);
+  EXPECT_EQ(std::vector<std::string>{"message 恢复默认设置失败."}, host_.calls);
+  EXPECT_EQ("colours", ReadFileBytes(folder_.Native("Setting/ColorTempl.cfg")));
+  WriteFileBytes(folder_.Native("Setting/FontTempl.cfg.bak"), "fonts");
+  host_.calls.clear();
+  DispatchFrameCommand(host_, 30074);
+  EXPECT_EQ(std::vector<std::string>{"message 恢复默认设置成功,重新运行软件."}, host_.calls);
+  // the user pages by position, counting only those of the main menu
+  PageServices pages;
+  pages.pageNames = [] { return std::vector<CString>{"甲", "乙", "丙"}; };
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    record.name = name;
+    record.showInMainMenu = name != "乙";
+    return true;
+  };
+  SetPageServices(pages);
+  host_.calls.clear();
+  DispatchMenuCommand(host_, 29117);
+  DispatchMenuCommand(host_, 29118);
+  DispatchMenuCommand(host_, 29158);  // no open page
+  EXPECT_EQ(std::vector<std::string>{"user page 丙"}, host_.calls);
+  SetPageServices(PageServices());
 }
 
 // ---- the fillers
