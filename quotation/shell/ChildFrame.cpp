@@ -511,6 +511,7 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
 
 void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
   if (cmd && cmd->m_nID == FuturesKindPlaceholder) FillFuturesKindMenu(cmd);
+  if (cmd && (cmd->m_nID == AShareRankingPlaceholder || cmd->m_nID == HongKongRankingPlaceholder)) FillRankingMenu(cmd);
 }
 
 // ---- CChildFrame

@@ -76,6 +76,44 @@ void FillFuturesKindMenu(CCmdUI* cmd) {
   Finish(cmd);
 }
 
+void FillRankingMenu(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  const bool aShares = cmd->m_nID == AShareRankingPlaceholder;
+  while (menu->DeleteMenu(cmd->m_nID, MF_BYCOMMAND)) {
+  }
+  CQVBourseInfo* first = FindBourseExactly(aShares ? 0x1100 : 0x2100);
+  CQVBourseInfo* second = FindBourseExactly(aShares ? 0x1200 : 0x2200);
+  const UINT start = cmd->m_nIndex;
+  UINT index = static_cast<UINT>(RunningPosition(cmd, start));
+  int added = 0;
+  if (first && second && first->kindCount + second->kindCount > 0) {
+    for (int m = 0; m < 2; ++m) {
+      CQVBourseInfo* market = m == 0 ? first : second;
+      int ofMarket = 0;
+      for (int k = 0; k < market->kindCount && k < KindSlotCount; ++k) {
+        const KindRecord& kind = market->kinds[k];
+        if (static_cast<int16_t>(kind.stockCount) <= 0) continue;
+        if ((aShares || m == 0) && IsIndexCode(kind.type)) continue;
+        if (aShares && (kind.type & 0x40)) continue;
+        const CString name = TrimmedKindName(market->kindNames[k][0] ? market->kindNames[k] : kind.name);
+        const UINT id = static_cast<UINT>(market->kindCommandIds[k] + RankingCommandOffset);
+        if (aShares) menu->AppendMenu(MF_STRING, id, name);
+        else Insert(menu, index, MF_STRING, id, name);
+        ++ofMarket;
+      }
+      if (m == 0 && ofMarket > 0) {
+        if (aShares) menu->AppendMenu(MF_SEPARATOR, 0, "");
+        else Insert(menu, index, MF_SEPARATOR, 0, "");
+      }
+      added += ofMarket;
+    }
+  }
+  if (aShares && added == 0) menu->AppendMenu(MF_STRING, 0, "无");
+  cmd->m_nIndex = static_cast<UINT>(menu->GetMenuItemCount());
+  Finish(cmd);
+}
+
 void FillWindowListMenu(CCmdUI* cmd) {
   if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
   CMenu* menu = cmd->m_pMenu;

@@ -1005,6 +1005,46 @@ TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   EXPECT_EQ((std::vector<UINT>{26577, 26578, 26579, 26580, 0, 26576, 0, 26581, 26582, 0}), ids);
   EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
 
+  // the ranking menus: without a Hong Kong market no item; without
+  // Shanghai and Shenzhen kinds "无"
+  for (UINT placeholder : {HongKongRankingPlaceholder, AShareRankingPlaceholder}) {
+    CMenu ranking;
+    ranking.CreatePopupMenu();
+    ranking.AppendMenu(MF_STRING, placeholder, "无");
+    CCmdUI update;
+    update.m_pMenu = &ranking;
+    update.m_nID = placeholder;
+    FillRankingMenu(&update);
+    CString text;
+    if (placeholder == HongKongRankingPlaceholder) {
+      EXPECT_EQ(0, ranking.GetMenuItemCount());
+    } else {
+      ASSERT_EQ(1, ranking.GetMenuItemCount());
+      ranking.GetMenuString(0, text, MF_BYPOSITION);
+      EXPECT_EQ(CString("无"), text);
+      EXPECT_EQ(0u, ranking.GetMenuItemID(0));
+    }
+  }
+  SetInitDataServices(services);
+  const std::string stocks = InitAnswer({EncodeMarket(Market("沪", 0x1100, {{0x1100, 1}, {0x1101, 2}, {0x1141, 1}})),
+                                         EncodeMarket(Market("深", 0x1200, {{0x1201, 1}}))});
+  ApplyInitData(reinterpret_cast<const uint8_t*>(stocks.data()), int32_t(stocks.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  CMenu ranking;
+  ranking.CreatePopupMenu();
+  ranking.AppendMenu(MF_STRING, AShareRankingPlaceholder, "无");
+  CCmdUI rankingUpdate;
+  rankingUpdate.m_pMenu = &ranking;
+  rankingUpdate.m_nID = AShareRankingPlaceholder;
+  FillRankingMenu(&rankingUpdate);
+  std::vector<UINT> rankingIds;
+  for (int i = 0; i < ranking.GetMenuItemCount(); ++i) rankingIds.push_back(ranking.GetMenuItemID(i));
+  // the index kind and the kind of bit 0x40 are left out
+  const UINT shanghai = FindBourseExactly(0x1100)->kindCommandIds[1] + 471;
+  const UINT shenzhen = FindBourseExactly(0x1200)->kindCommandIds[0] + 471;
+  EXPECT_EQ((std::vector<UINT>{shanghai, 0, shenzhen}), rankingIds);
+  EXPECT_EQ(27108u + 1, shanghai);  // 27108 + the kind's offset from 26637
+
   CChildFrame* frame = AddFrame("技术分析页");
   FramePage record = frame->GetPageRecord();
   record.fixedTabName = "上证-技术分析";
