@@ -501,6 +501,12 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     cmd->Enable(!(pages.isSystemPage && pages.isSystemPage(m_PageInfo.name)));
     return;
   }
+  if (cmd->m_nID >= 28768 && cmd->m_nID <= 28772) {
+    // a market report without a market of its class is disabled
+    static const uint16_t classes[] = {StockMarket, HongKongMarket, FuturesMarket, ForeignMarket, ForexMarket};
+    cmd->Enable(!MarketsOfClass(classes[cmd->m_nID - 28768]).empty());
+    return;
+  }
   if (cmd->m_nID == StylePlaceholder && cmd->m_pMenu && !cmd->m_pSubMenu) FillStyleMenu(cmd->m_pMenu);
   if (cmd->m_nID == WindowListPlaceholder || cmd->m_nID == FirstWindowCommand) FillWindowListMenu(cmd);
   if (cmd->m_nID == UserPagePlaceholder) {

@@ -693,9 +693,24 @@ TEST_F(ChildFrameTest, PageCommandsGoThroughThePageStore) {
   probe.m_nID = PageSaveCommand;
   frame->OnUpdateMenuCommand(&probe);
   EXPECT_EQ(1, probe.enabled);
+  // the market reports are enabled only with a market of their class
+  probe.m_nID = 28770;
+  frame->OnUpdateMenuCommand(&probe);
+  EXPECT_EQ(0, probe.enabled);
+  InitDataServices quiet;
+  quiet.prepareTrendFile = [](CQVBourseInfo*) {};
+  quiet.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(quiet);
+  const std::string futures = InitAnswer({EncodeMarket(Market("期货", 0x4000, {{0x4001, 1}}))});
+  int32_t status = 0;
+  ApplyInitData(reinterpret_cast<const uint8_t*>(futures.data()), int32_t(futures.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  frame->OnUpdateMenuCommand(&probe);
+  EXPECT_EQ(1, probe.enabled);
   FramePage system;
   system.name = "市场报价";
   frame->ApplyPageInfo(system, false);
+  probe.m_nID = PageSaveCommand;
   frame->OnUpdateMenuCommand(&probe);
   EXPECT_EQ(0, probe.enabled);
   (void)cmd;
