@@ -135,10 +135,14 @@ void CQuoteLink::RequestPageData() {
   SendPacket(BuildHistoryRequest(chosen->codeType, chosen->code, HistoryDays));
 }
 
-void CQuoteLink::RefreshPage() {
-  if (m_state != State::Listed && m_state != State::Priced) return;
+bool CQuoteLink::RefreshPage() {
+  if (m_state != State::Listed && m_state != State::Priced) return false;
   for (const ListedInstrument& instrument : m_instruments)
-    if (instrument.code == m_pageInstrument) SendPacket(BuildTrendRequest(instrument.codeType, instrument.code));
+    if (instrument.code == m_pageInstrument) {
+      SendPacket(BuildTrendRequest(instrument.codeType, instrument.code));
+      return true;
+    }
+  return false;
 }
 
 void CQuoteLink::Disconnect() {

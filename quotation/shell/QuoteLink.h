@@ -48,8 +48,9 @@ class CQuoteLink {
   // changed what the link knows.
   bool OnNotify(LPARAM lParam);
   void Disconnect();
-  // Asks again for the page instrument's trend (the frame's data refresh).
-  void RefreshPage();
+  // Asks again for the page instrument's trend (the frame's data refresh);
+  // false while there is nothing to ask for.
+  bool RefreshPage();
   // The status of the last initial-data answer (0 applied, -1 refused).
   int32_t InitStatus() const { return m_initStatus; }
 

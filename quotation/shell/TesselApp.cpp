@@ -289,9 +289,8 @@ void CTesselApp::InstallFrameHooks() {
     return true;
   };
   hooks.refreshData = [this](CQVChildFrame* frame) {
-    if (!m_link) return;
-    m_link->RefreshPage();
-    if (!m_refreshed.insert(frame).second) return;
+    // a frame counts as refreshed once its refresh asked the server again
+    if (!m_link || !m_link->RefreshPage() || !m_refreshed.insert(frame).second) return;
     ++m_refreshes;
     if (m_refreshes == int(m_pages.size())) {
       if (m_trace) {
