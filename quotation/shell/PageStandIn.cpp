@@ -10,26 +10,14 @@
 
 namespace qshell {
 
-BEGIN_MESSAGE_MAP(CPageStandIn, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CPageStandIn, CChildFrame)
 ON_WM_PAINT()
-ON_WM_MDIACTIVATE()
 END_MESSAGE_MAP()
 
 BOOL CPageStandIn::CreatePage(CMDIFrameWnd* frame, const CString& title) {
-  if (!Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rectDefault, frame)) return FALSE;
-  RecordActiveChildFrame(this);
-  MDIMaximize();
-  return TRUE;
-}
-
-void CPageStandIn::PostNcDestroy() {
-  if (GetActiveChildFrame() == this) RecordActiveChildFrame(nullptr);
-  CMDIChildWnd::PostNcDestroy();
-}
-
-void CPageStandIn::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) {
-  CMDIChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
-  if (bActivate) RecordActiveChildFrame(this);
+  FramePage record;
+  record.name = title;
+  return CreatePageFrame(frame, record);
 }
 
 LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -37,6 +25,8 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= 0xC000 && message <= 0xFFFF) {
     for (int i = 0; i < int(MessageId::Count); ++i)
       if (RegisteredMessageNumbers[i] == message) {
+        // The frame's own start request is not a relayed message.
+        if (message == RegisteredMessage(MessageId::GetQelMain) && wParam == message) break;
         m_relayed.push_back({message, wParam, lParam});
         if (message == RegisteredMessage(MessageId::CompileDragData) && m_drag && lParam)
           m_drag(reinterpret_cast<const StockUserInfo*>(lParam));
@@ -48,10 +38,14 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // The formula library's requests go to the service channel.
         if (message == RegisteredMessage(MessageId::CompileData))
           return GetCompileDataService()->OnCompileData(this, wParam, lParam);
+        // The frame's own messages: the query message and the panes' updates.
+        if (message == RegisteredMessage(MessageId::GetQelMain) ||
+            message == RegisteredMessage(MessageId::CompileUpdateData))
+          break;
         return 0;
       }
   }
-  return CMDIChildWnd::WindowProc(message, wParam, lParam);
+  return CChildFrame::WindowProc(message, wParam, lParam);
 }
 
 void CPageStandIn::OnPaint() {

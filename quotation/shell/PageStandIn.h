@@ -1,6 +1,7 @@
 #pragma once
-// Stand-in of the page frames and page views: one page frame in the MDI
-// client that shows what the program has (the quote session's state and
+// Stand-in of the page views: one page frame (a CChildFrame, so the first
+// frame's start-up, the query message, the page commands and the refresh
+// timer are the real ones) in the MDI client that shows what the program has (the quote session's state and
 // the instrument list it received) and says what is not built yet. It
 // handles the registered messages the main frame relays to pages: the
 // library's notifications go to the quote link, the other relayed codes
@@ -11,11 +12,12 @@
 #include <vector>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/QuoteLink.h"
 
 namespace qshell {
 
-class CPageStandIn : public CMDIChildWnd {
+class CPageStandIn : public CChildFrame {
  public:
   explicit CPageStandIn(CQuoteLink* link) : m_link(link) {}
   // Creates the page in the frame's MDI client, maximised.
@@ -39,8 +41,6 @@ class CPageStandIn : public CMDIChildWnd {
 
  protected:
   afx_msg void OnPaint();
-  afx_msg void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
-  void PostNcDestroy() override;
   // The page instrument's trend as a line in a box.
   static void DrawTrend(CDC& dc, const CRect& box, const std::vector<int32_t>& prices);
   static constexpr int TrendBoxWidth = 600;

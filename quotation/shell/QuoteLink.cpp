@@ -5,6 +5,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/shell/InitialData.h"
 
 namespace qshell {
 
@@ -91,6 +92,8 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
     std::vector<ListedInstrument> list;
     if (bytes && ParseInstrumentList(bytes, note->total, list)) {
+      // The markets go to the stock manager here, on the main thread.
+      ApplyInitData(bytes, note->total, note->done ? note->done : note->total, note->session, &m_initStatus, nullptr);
       m_instruments = std::move(list);
       m_state = State::Listed;
       // The page's trend and history first, then the prices as pushes.
@@ -130,6 +133,16 @@ void CQuoteLink::RequestPageData() {
   m_pageInstrument = chosen->code;
   SendPacket(BuildTrendRequest(chosen->codeType, chosen->code));
   SendPacket(BuildHistoryRequest(chosen->codeType, chosen->code, HistoryDays));
+}
+
+bool CQuoteLink::RefreshPage() {
+  if (m_state != State::Listed && m_state != State::Priced) return false;
+  for (const ListedInstrument& instrument : m_instruments)
+    if (instrument.code == m_pageInstrument) {
+      SendPacket(BuildTrendRequest(instrument.codeType, instrument.code));
+      return true;
+    }
+  return false;
 }
 
 void CQuoteLink::Disconnect() {

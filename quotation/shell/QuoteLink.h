@@ -1,8 +1,8 @@
 #pragma once
 // The program's first quote session: the quote communication library
 // ("Duplexa.dll", loaded by name through the data link's binder) logs in to
-// one server and the gold market's instrument list is asked for once the
-// session is up. The library's notifications ("QEL Comm Data") reach the
+// one server and the initial data is asked for once the session is up; its
+// markets go to the stock manager on the main thread. The library's notifications ("QEL Comm Data") reach the
 // main frame, which relays them to the active page; the page hands them
 // here. Stands in for the communication manager's connection holders until
 // the program installs them. Main thread only.
@@ -48,6 +48,11 @@ class CQuoteLink {
   // changed what the link knows.
   bool OnNotify(LPARAM lParam);
   void Disconnect();
+  // Asks again for the page instrument's trend (the frame's data refresh);
+  // false while there is nothing to ask for.
+  bool RefreshPage();
+  // The status of the last initial-data answer (0 applied, -1 refused).
+  int32_t InitStatus() const { return m_initStatus; }
 
   State GetState() const { return m_state; }
   const std::string& Error() const { return m_error; }
@@ -71,6 +76,7 @@ class CQuoteLink {
   std::string m_pageInstrument;
   TrendOfDay m_trend;
   std::vector<HistoryDay> m_history;
+  int32_t m_initStatus = 1;
 
   void SendPacket(const std::vector<uint8_t>& packet);
   void RequestPageData();

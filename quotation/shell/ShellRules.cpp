@@ -74,17 +74,27 @@ void AppendLogFile(const char* text, int length, const char* logFile, bool timeL
 
 bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedInstrument>& out) {
   out.clear();
-  if (!packet || length < 24 || U16(packet) != 0x0101) return false;
-  const int count = U16(packet + 20);
-  if (24 + count * 28 > length) return false;
-  for (int i = 0; i < count; ++i) {
-    const uint8_t* e = packet + 24 + i * 28;
-    ListedInstrument in;
-    in.codeType = U16(e);
-    in.code.assign(reinterpret_cast<const char*>(e + 2), strnlen(reinterpret_cast<const char*>(e + 2), 6));
-    in.name.assign(reinterpret_cast<const char*>(e + 8), strnlen(reinterpret_cast<const char*>(e + 8), 16));
-    memcpy(&in.previousClose, e + 24, 4);
-    out.push_back(in);
+  if (!packet || length < 20 || U16(packet) != 0x0101) return false;
+  const int16_t markets = static_cast<int16_t>(U16(packet + 16));
+  if (markets < 1 || markets > 30) return false;
+  int64_t at = 20;
+  for (int m = 0; m < markets; ++m) {
+    if (at + 32 > length) return out.clear(), false;
+    const int16_t kinds = static_cast<int16_t>(U16(packet + at + 22));
+    const int64_t countAt = at + 32 + int64_t(kinds) * 80;
+    if (kinds < 0 || countAt + 4 > length) return out.clear(), false;
+    const int16_t count = static_cast<int16_t>(U16(packet + countAt));
+    if (count < 0 || countAt + 4 + int64_t(count) * 32 > length) return out.clear(), false;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* e = packet + countAt + 4 + i * 32;
+      ListedInstrument in;
+      in.name.assign(reinterpret_cast<const char*>(e), strnlen(reinterpret_cast<const char*>(e), 16));
+      in.codeType = U16(e + 16);
+      in.code.assign(reinterpret_cast<const char*>(e + 18), strnlen(reinterpret_cast<const char*>(e + 18), 6));
+      memcpy(&in.previousClose, e + 24, 4);
+      out.push_back(in);
+    }
+    at = countAt + 4 + int64_t(count) * 32;
   }
   return true;
 }

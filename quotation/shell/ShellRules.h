@@ -46,9 +46,10 @@ bool SettingIsNonZero(const CString& value);
 void AppendLogFile(const char* text, int length, const char* logFile, bool timeLine);
 constexpr long MaxLogFileBytes = 3145728;
 
-// The instrument list of a quote server's answer 0x0101: the count at 20,
-// then 28-byte entries of code type, six-character code, 16-byte name and
-// previous close.
+// The contracts of a quote server's initial-data answer 0x0101: the market
+// count at 16, then per market its 32-byte head (kind count at 22), the
+// 80-byte kinds, the contract count in a 4-byte word and the 32-byte
+// contracts (name, code type, code, previous close).
 struct ListedInstrument {
   uint16_t codeType = 0;
   std::string code;
@@ -57,7 +58,8 @@ struct ListedInstrument {
   int32_t lastPrice = 0;  // 0 until a push brings one
   int32_t volume = 0;
 };
-// False when the packet is not that answer or is shorter than its count says.
+// False (and nothing listed) when the packet is not that answer, holds no
+// or more than 30 markets, or a count is negative or runs past its end.
 bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedInstrument>& out);
 // The request of the gold market's instrument list.
 std::vector<uint8_t> BuildInstrumentListRequest();

@@ -11,6 +11,10 @@
 #include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/datalink/QuoteStore.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/ShellRules.h"
@@ -141,6 +145,11 @@ CTesselApp::CTesselApp() = default;
 
 CTesselApp::~CTesselApp() = default;
 
+bool CTesselApp::FormularyLoaded() const {
+  binders::CApiCompile* formulary = qshell::GetFormulary();
+  return formulary && formulary->IsBound();
+}
+
 CString CTesselApp::GetIniFileName() {
   static CString path;
   if (path.IsEmpty()) path = GetSystemPath(FolderKind::Setting) + "Communication.ini";
@@ -214,8 +223,21 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::DocumentTemplates);
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
+  InstallFrameHooks();
   m_page = new qshell::CPageStandIn(m_link.get());
   if (!m_page->CreatePage(m_frame, "黄金报价")) return FALSE;
+  m_pages.push_back(m_page);
+  // QUOTATION_PAGES: more page frames beside the first (at most 4 in all).
+  if (const char* pages = getenv("QUOTATION_PAGES"))
+    for (int i = 1; i < atoi(pages) && i < 4; ++i) {
+      auto* page = new qshell::CPageStandIn(m_link.get());
+      CString name;
+      name.Format("第%d页", i + 1);
+      if (!page->CreatePage(m_frame, name)) return FALSE;
+      m_pages.push_back(page);
+    }
+
+  m_page->StartRefreshTimer();
 
   Step(StartupStep::ShowMaximised);
   m_frame->ShowWindow(SW_SHOWMAXIMIZED);
@@ -246,9 +268,83 @@ BOOL CTesselApp::InitInstance() {
   return TRUE;
 }
 
+void CTesselApp::InstallFrameHooks() {
+  qshell::FrameHooks hooks;
+  hooks.startup = [this](HWND) {
+    // What the first page frame sets up for every page: the built-in
+    // markets, the markets of the previous run and their trend files.
+    GetPublicData()->LoadCurrentPageStyle();
+    CreateSpecialBourses();
+    ReadStockByFile(GetSystemPath(FolderKind::InitDat));
+    store::OpenAllMarketTrendFiles();
+    ++m_startups;
+    if (m_trace) printf("Quotation: the first page frame started the tables\n");
+  };
+  hooks.openFormulary = [this](HWND main) {
+    if (!qshell::OpenFormulary(main)) {
+      printf("Quotation: Formulary is not there (libFormulary.so); the formula pages stay empty\n");
+      return false;
+    }
+    printf("Quotation: Formulary loaded by the start request\n");
+    return true;
+  };
+  hooks.refreshData = [this](CQVChildFrame* frame) {
+    // a frame counts as refreshed once its refresh asked the server again
+    if (!m_link || !m_link->RefreshPage() || !m_refreshed.insert(frame).second) return;
+    ++m_refreshes;
+    if (m_refreshes == int(m_pages.size())) {
+      if (m_trace) {
+        if (m_refreshes == 1) printf("Quotation: the frame timer refreshed the page\n");
+        else printf("Quotation: the frame timer refreshed %d page frames\n", m_refreshes);
+      }
+      FinishDemonstration();
+    }
+  };
+  qshell::SetFrameHooks(hooks);
+  qshell::InitDataServices services;
+  services.marketsApplied = [this] {
+    if (!m_trace) return;
+    int markets = 0, contracts = 0;
+    for (CQVBourseInfo* market : AllBourseInfo())
+      if (market->GetStockCount() > 0) ++markets, contracts += market->GetStockCount();
+    printf("Quotation: initial data applied: %d markets, %d contracts\n", markets, contracts);
+  };
+  qshell::SetInitDataServices(services);
+}
+
+void CTesselApp::RunPageCommands() {
+  // QUOTATION_PAGE_COMMANDS: commands the demonstration gives the page, as
+  // the menus do ("40507,40614").
+  const char* list = getenv("QUOTATION_PAGE_COMMANDS");
+  for (const char* p = list; p && *p;) {
+    const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
+    // to the active page frame, as the menus send them
+    CMDIChildWnd* page = qshell::GetActiveChildFrame(m_frame);
+    HWND window = page ? page->GetSafeHwnd() : nullptr;
+    if (id && window) {
+      page->SendMessage(WM_COMMAND, id);
+      if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
+      else printf("Quotation: page command %u, the page closed\n", id);
+    }
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
+}
+
+void CTesselApp::FinishDemonstration() {
+  // Once the prices came and the frame timer refreshed the page.
+  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) || m_finished) return;
+  m_finished = true;
+  // From the message loop, not from inside the handler that got here.
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    auto* app = static_cast<CTesselApp*>(AfxGetApp());
+    app->RunPageCommands();
+    Shoot(true);
+  });
+}
+
 void CTesselApp::StartDemonstration() {
-  if (m_formulary.Load()) printf("Quotation: Formulary loaded\n");
-  else printf("Quotation: Formulary is not there (libFormulary.so); the formula pages stay empty\n");
   if (!m_link->Bound()) printf("Quotation: Duplexa is not there (libDuplexa.so)\n");
   else printf("Quotation: Duplexa loaded\n");
   if (!m_server.empty()) {
@@ -269,7 +365,7 @@ void CTesselApp::StartDemonstration() {
     printf("Quotation: [%s] %s Yes\n", platform::GbkToUtf8(caption).c_str(), platform::GbkToUtf8(text).c_str());
     return IDYES;
   });
-  m_page->SetChangeHook([this] {
+  auto changed = [this] {
     if (m_link->GetState() == qshell::CQuoteLink::State::Listed)
       printf("Quotation: %d instruments listed\n", int(m_link->Instruments().size()));
     if (!m_trendShown && !m_link->Trend().prices.empty()) {
@@ -284,9 +380,11 @@ void CTesselApp::StartDemonstration() {
     }
     if (m_link->GetState() == qshell::CQuoteLink::State::Priced && ++m_pushes == PushesBeforeShot) {
       printf("Quotation: prices pushed\n");
-      Shoot(true);
+      FinishDemonstration();
     }
-  });
+  };
+  // the active page gets the notifications, whichever it is
+  for (qshell::CPageStandIn* page : m_pages) page->SetChangeHook(changed);
   ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
 }
 
@@ -295,6 +393,7 @@ void CTesselApp::Shutdown() {
   m_shutDown = true;
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   if (m_link) m_link->Disconnect();
+  qshell::ReleaseGlobalObjects();
   Log("Quotation: closed");
   if (m_trace) printf("Quotation: closed in order\n");
 }

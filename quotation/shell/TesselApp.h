@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "quotation/shell/QuoteLink.h"
 
 class CMainFrame;
+class CQVChildFrame;
 namespace qshell {
 class CPageStandIn;
 }
@@ -78,19 +80,30 @@ class CTesselApp : public CQVControlApp {
   const std::vector<StartupStep>& Steps() const { return m_steps; }
   CMainFrame* GetMainFrame() const { return m_frame; }
   qshell::CQuoteLink* GetQuoteLink() const { return m_link.get(); }
-  bool FormularyLoaded() const { return m_formulary.IsBound(); }
+  bool FormularyLoaded() const;
   // Writes what the program keeps and closes the quote session; runs once.
   void Shutdown();
 
  private:
   void Step(StartupStep step);
   void StartDemonstration();
+  void InstallFrameHooks();
+
+ public:
+  void RunPageCommands();
+
+ private:
+  void FinishDemonstration();
 
   std::vector<StartupStep> m_steps;
   CMainFrame* m_frame = nullptr;
   qshell::CPageStandIn* m_page = nullptr;
+  std::vector<qshell::CPageStandIn*> m_pages;
+  std::set<CQVChildFrame*> m_refreshed;
   std::unique_ptr<qshell::CQuoteLink> m_link;
-  binders::CApiCompile m_formulary;
+  int m_startups = 0;
+  int m_refreshes = 0;
+  bool m_finished = false;
   std::string m_server;
   std::string m_screenshot;
   bool m_trace = false;

@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
   if (!LoopUntil([] { return !g_answers.empty(); })) return Fail("no answer in the host's loop");
   const std::vector<uint8_t>& answer = g_answers.front();
   if (answer.size() < 32 || (answer[0] | (answer[1] << 8)) != InstrumentList) return Fail("not the instrument list");
-  if (answer[20] != 8 || memcmp(answer.data() + 26, "AU9999", 6) != 0) return Fail("not the eight instruments");
+  if (answer.size() < 160 || answer[16] != 2 || memcmp(answer.data() + 154, "AU9999", 6) != 0)
+    return Fail("not the two markets");
 
   release(session, 0);
   DestroyWindow(host);

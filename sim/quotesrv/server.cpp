@@ -455,26 +455,80 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
   if (!answer.empty()) answers.push_back(answer);
 }
 
+// The initial-data answer: the request's head with the market count (int16)
+// at 16 and the request flag 0 at 18, then per bourse (code type AND 0xFF00) a 32-byte head (name,
+// code type, kind count, date, check value), its 80-byte kinds (one per code
+// type: name, type, contract count, first index, price unit 100, 240
+// minutes, sections 9:30-11:30 and 13:00-15:00, two decimals), the contract
+// count in a 4-byte word and the 32-byte contracts (name, code type and
+// code, previous close, five-day volume).
+static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& list, int date) {
+  std::vector<uint16_t> bourses;
+  for (const Instrument& in : list)
+    if (std::find(bourses.begin(), bourses.end(), uint16_t(in.codeType & 0xFF00)) == bourses.end())
+      bourses.push_back(uint16_t(in.codeType & 0xFF00));
+  Bytes out(HeadLength, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  PutU16(out, 16, uint16_t(bourses.size()));
+  PutU16(out, 18, 0);
+  for (uint16_t bourse : bourses) {
+    std::vector<const Instrument*> contracts;
+    std::vector<uint16_t> kinds;
+    for (const Instrument& in : list)
+      if ((in.codeType & 0xFF00) == bourse && std::find(kinds.begin(), kinds.end(), in.codeType) == kinds.end())
+        kinds.push_back(in.codeType);
+    Bytes head(32, 0);
+    const char* name = bourse == 0x8200 ? "\xbb\xc6\xbd\xf0\xd1\xd3\xc6\xda" : "\xbb\xc6\xbd\xf0\xcf\xd6\xbb\xf5";
+    memcpy(head.data(), name, strlen(name));
+    PutU16(head, 20, bourse);
+    PutU16(head, 22, uint16_t(kinds.size()));
+    PutI32(head, 24, date);
+    out.insert(out.end(), head.begin(), head.end());
+    int first = 0;
+    for (uint16_t type : kinds) {
+      Bytes kind(80, 0);
+      const char* kindName = (type & 0xFF00) == 0x8200 ? "\xd1\xd3\xc6\xda" : "\xcf\xd6\xbb\xf5";
+      memcpy(kind.data(), kindName, strlen(kindName));
+      int count = 0;
+      for (const Instrument& in : list)
+        if (in.codeType == type) {
+          contracts.push_back(&in);
+          ++count;
+        }
+      PutU16(kind, 20, type);
+      PutU16(kind, 22, uint16_t(count));
+      PutU16(kind, 24, uint16_t(first));
+      PutU16(kind, 26, 100);
+      PutU16(kind, 28, 240);
+      const int16_t sections[] = {570, 690, 780, 900, -1, -1};
+      for (int i = 0; i < 6; ++i) PutU16(kind, size_t(32 + 2 * i), uint16_t(sections[i]));
+      PutU16(kind, 78, 2);
+      first += count;
+      out.insert(out.end(), kind.begin(), kind.end());
+    }
+    Bytes count(4, 0);
+    PutI32(count, 0, int32_t(contracts.size()));
+    out.insert(out.end(), count.begin(), count.end());
+    for (const Instrument* in : contracts) {
+      Bytes entry(32, 0);
+      memcpy(entry.data(), in->name.data(), std::min<size_t>(16, in->name.size()));
+      PutU16(entry, 16, in->codeType);
+      memcpy(entry.data() + 18, in->code.data(), std::min<size_t>(6, in->code.size()));
+      PutI32(entry, 24, in->previousClose);
+      out.insert(out.end(), entry.begin(), entry.end());
+    }
+  }
+  return out;
+}
+
 Bytes Server::AnswerRequest(const Bytes& request) {
   uint16_t type = U16(request.data());
   const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
   if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, m_config.trendPoints, TodayNumber());
   Bytes payload;
   switch (type) {
-    case 0x0101: {  // instrument list: count, then code, name and previous close
-      auto& list = m_market.Instruments();
-      payload.resize(4, 0);
-      PutU16(payload, 0, static_cast<uint16_t>(list.size()));
-      for (auto& i : list) {
-        Bytes entry(28, 0);
-        PutU16(entry, 0, i.codeType);
-        memcpy(entry.data() + 2, i.code.data(), i.code.size());
-        memcpy(entry.data() + 8, i.name.data(), i.name.size());
-        PutI32(entry, 24, i.previousClose);
-        payload.insert(payload.end(), entry.begin(), entry.end());
-      }
-      break;
-    }
+    case 0x0101:  // the initial data: every market with its kinds and contracts
+      return InitialData(request, m_market.Instruments(), TodayNumber());
     case 0x0400:
     case 0x0402:
       if (!in) break;

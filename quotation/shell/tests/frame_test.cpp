@@ -12,6 +12,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MainToolBar.h"
@@ -35,6 +36,10 @@ class FrameTest : public ::testing::Test {
       return true;
     });
     g_frameClosing = false;
+    // The pages' start request binds no formula library here.
+    FrameHooks hooks;
+    hooks.openFormulary = [](HWND) { return false; };
+    SetFrameHooks(hooks);
     frame_ = new CMainFrame;
     ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
     hwnd_ = frame_->GetSafeHwnd();
@@ -48,6 +53,7 @@ class FrameTest : public ::testing::Test {
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     SetFrameSettingLookup(nullptr);
+    SetFrameHooks(FrameHooks());
     RecordActiveChildFrame(nullptr);
   }
   HWND hwnd() { return hwnd_; }
@@ -118,7 +124,11 @@ TEST_F(FrameTest, CompileDataZeroAnswersTheSharedObjectsWithoutAPage) {
 TEST_F(FrameTest, RelayedMessagesReachTheActivePageWithTheirParameters) {
   CPageStandIn* page = AddPage();
   EXPECT_EQ(page, GetActiveChildFrame(frame_));
-  for (const RelayCase& c : kRelayed) EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(c.id), 9, 10));
+  // The query message answers the page frame's base part; the others 0.
+  for (const RelayCase& c : kRelayed)
+    EXPECT_EQ(c.id == MessageId::GetQelMain ? reinterpret_cast<LRESULT>(static_cast<CQVBaseMainFrame*>(page)) : 0,
+              ::SendMessage(hwnd(), RegisteredMessage(c.id), 9, 10))
+        << RegisteredMessageName(c.id);
   ASSERT_EQ(sizeof kRelayed / sizeof *kRelayed, page->RelayedMessages().size());
   for (size_t i = 0; i < page->RelayedMessages().size(); ++i) {
     const auto& r = page->RelayedMessages()[i];

@@ -2,7 +2,8 @@
 // server on loopback: start-up in its order, the maximised main frame
 // without a system caption, the quote session through libDuplexa.so with
 // the instrument list on the page, the screenshot, and an orderly exit that
-// writes the ex-rights setting back.
+// writes the ex-rights setting back; the first page frame's start-up, the
+// initial data, the frame timer and page commands.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -127,13 +128,14 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs the program to its end; its output.
-  std::string Run(int* status) {
+  std::string Run(int* status, const std::vector<std::string>& more = {}) {
     Process program;
     const std::string out = dir_.File("quotation.out");
-    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)},
-                              {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
-                               "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir_.File("main.png")},
-                              out));
+    std::vector<std::string> env = {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1",
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
+    env.insert(env.end(), more.begin(), more.end());
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
     *status = program.Wait(60);
     return ReadFile(out);
   }
@@ -210,4 +212,59 @@ TEST_F(ProgramTest, KeepsAnExRightsModeAcrossARun) {
   char value[16] = {0};
   GetPrivateProfileStringA("system", "除权设置", "", value, sizeof value, (bin_ + "Setting/Orionel.ini").c_str());
   EXPECT_STREQ("-1", value);
+}
+
+TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPageCommands) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini",
+                        "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n[简洁]\r\n风格ID=2\r\n"));
+  int status = 0;
+  // Closing the only page is refused; the second style is chosen.
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=40507,40614"});
+  EXPECT_EQ(0, status) << out;
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(1, count("Quotation: the first page frame started the tables\n")) << out;
+  const bool formulary = access((bin_ + "libFormulary.so").c_str(), F_OK) == 0;
+  if (formulary) EXPECT_EQ(1, count("Quotation: Formulary loaded by the start request\n")) << out;
+  // the server's two bourses went to the stock manager on the main thread
+  EXPECT_EQ(1, count("Quotation: initial data applied: 2 markets, 8 contracts\n")) << out;
+  EXPECT_EQ(1, count("Quotation: the frame timer refreshed the page\n")) << out;
+  EXPECT_EQ(1, count("Quotation: page command 40507, the page is open\n")) << out;
+  EXPECT_EQ(1, count("Quotation: page command 40614, the page is open\n")) << out;
+  char style[32] = {0};
+  GetPrivateProfileStringA("页面风格", "当前风格", "", style, sizeof style, (bin_ + "Setting/windowstyle.ini").c_str());
+  EXPECT_STREQ("简洁", style);
+  // the keyboard order lists the kinds of the server's markets under the style
+  if (formulary) {
+    char kind[32] = {0};
+    GetPrivateProfileStringA("经典", "8100", "", kind, sizeof kind, (bin_ + "Setting/KeyboardOrder.ini").c_str());
+    EXPECT_STREQ("现货", kind);
+    GetPrivateProfileStringA("经典", "8200", "", kind, sizeof kind, (bin_ + "Setting/KeyboardOrder.ini").c_str());
+    EXPECT_STREQ("延期", kind);
+  }
+  // the page's trend was asked for again by the refresh
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  int trends = 0;
+  for (size_t at = log.find("REQ 0x0301"); at != std::string::npos; at = log.find("REQ 0x0301", at + 1)) ++trends;
+  EXPECT_GE(trends, 2) << log;
+}
+
+TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGES=2", "QUOTATION_PAGE_COMMANDS=40507,40507"});
+  EXPECT_EQ(0, status) << out;
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(1, count("Quotation: the first page frame started the tables\n")) << out;
+  EXPECT_EQ(1, count("Quotation: the frame timer refreshed 2 page frames\n")) << out;
+  // the active page of two closes; the one left is the last and stays
+  EXPECT_EQ(1, count("Quotation: page command 40507, the page closed\n")) << out;
+  EXPECT_EQ(1, count("Quotation: page command 40507, the page is open\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: screenshot of the main window")) << out;
 }

@@ -87,13 +87,14 @@ TEST(RunLog, AppendsWithTimeLineAndEmptiesAnOverlongFile) {
 }
 
 TEST(InstrumentList, ParsesEntriesAndRefusesShortOrForeignPackets) {
-  std::vector<uint8_t> p(24 + 2 * 28, 0);
-  p[0] = 0x01, p[1] = 0x01, p[20] = 2;
+  // one market of one kind and two contracts
+  std::vector<uint8_t> p(20 + 32 + 80 + 4 + 2 * 32, 0);
+  p[0] = 0x01, p[1] = 0x01, p[16] = 1, p[20 + 22] = 1, p[20 + 32 + 80] = 2;
   auto entry = [&](int i, uint16_t type, const char* code, const char* name, int32_t close) {
-    uint8_t* e = p.data() + 24 + i * 28;
-    memcpy(e, &type, 2);
-    memcpy(e + 2, code, strlen(code));
-    memcpy(e + 8, name, strlen(name));
+    uint8_t* e = p.data() + 20 + 32 + 80 + 4 + i * 32;
+    memcpy(e, name, strlen(name));
+    memcpy(e + 16, &type, 2);
+    memcpy(e + 18, code, strlen(code));
     memcpy(e + 24, &close, 4);
   };
   entry(0, 0x8100, "AU9999", "黄金9999", 39050);
@@ -107,6 +108,11 @@ TEST(InstrumentList, ParsesEntriesAndRefusesShortOrForeignPackets) {
   EXPECT_EQ("AGTD", list[1].code);
   EXPECT_FALSE(ParseInstrumentList(p.data(), int(p.size()) - 1, list));  // shorter than its count
   EXPECT_TRUE(list.empty());
+  p[20 + 32 + 80] = 0xFE, p[20 + 32 + 80 + 1] = 0xFF;  // a negative count
+  EXPECT_FALSE(ParseInstrumentList(p.data(), int(p.size()), list));
+  p[20 + 32 + 80] = 2, p[20 + 32 + 80 + 1] = 0, p[16] = 31;  // 31 markets
+  EXPECT_FALSE(ParseInstrumentList(p.data(), int(p.size()), list));
+  p[16] = 1;
   p[0] = 0x02;
   EXPECT_FALSE(ParseInstrumentList(p.data(), int(p.size()), list));
   EXPECT_FALSE(ParseInstrumentList(nullptr, 0, list));

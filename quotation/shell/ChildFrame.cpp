@@ -1,0 +1,572 @@
+#include "quotation/shell/ChildFrame.h"
+
+#include <string.h>
+
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "platform/shellapi.h"
+#include "quotation/foundation/helpers/Drawing.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/FrameFunctions.h"
+#include "quotation/shell/InitialData.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFillers.h"
+
+namespace qshell {
+
+namespace {
+FrameHooks g_hooks;
+bool g_firstFrameStarted = false;
+bool g_startRequestSent = false;
+bool g_pageLoading = true;
+bool g_forceClose = false;
+int g_zoomSequence = 0;
+CChildFrame* g_lastChildFrame = nullptr;
+
+HWND MainWindow() {
+  CWnd* main = AfxGetMainWnd();
+  return main ? main->GetSafeHwnd() : nullptr;
+}
+
+// The other page frames of the MDI client (this one included).
+int CountPageFrames(const CWnd* frame) {
+  HWND client = ::GetParent(frame->GetSafeHwnd());
+  int count = 0;
+  for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) ++count;
+  return count;
+}
+}  // namespace
+
+void SetFrameHooks(const FrameHooks& hooks) { g_hooks = hooks; }
+FrameHooks& GetFrameHooks() { return g_hooks; }
+
+bool FirstFrameStarted() { return g_firstFrameStarted; }
+bool StartRequestSent() { return g_startRequestSent; }
+void ResetFirstFrameFlags() {
+  g_firstFrameStarted = false;
+  g_startRequestSent = false;
+}
+
+int InitFirstChildFrame(HWND frame) {
+  if (g_firstFrameStarted) return 0;
+  g_firstFrameStarted = true;
+  if (g_hooks.startup) g_hooks.startup(frame);
+  return 1;
+}
+
+bool OpenFormulary(HWND mainWindow) {
+  binders::CApiCompile* formulary = CreateFormulary();
+  if (!formulary->Load()) return false;
+  formulary->OpenCompile(reinterpret_cast<intptr_t>(mainWindow), 0, 2);
+  return true;
+}
+
+void ReleaseGlobalObjects() {
+  if (binders::CApiCompile* formulary = GetFormulary())
+    if (formulary->IsBound()) formulary->CloseCompile(0);
+  ReleaseFormulary();
+}
+
+void SetPageLoading(bool on) { g_pageLoading = on; }
+bool IsPageLoading() { return g_pageLoading; }
+void SetForceCloseFrames(bool on) { g_forceClose = on; }
+
+void ClampPlacement(WINDOWPLACEMENT& placement, bool smallScreen) {
+  const int width = smallScreen ? 800 : 1024, height = smallScreen ? 600 : 768;
+  RECT& r = placement.rcNormalPosition;
+  if (r.left < 0 || r.left > width) {
+    r.left = 0;
+    r.right = width - 40;
+  }
+  if (r.top < 0 || r.top > height) {
+    r.top = 0;
+    r.bottom = height - 130;
+  }
+}
+
+bool ReadPlacement(CArchive& archive, WINDOWPLACEMENT& placement) {
+  int32_t values[11] = {};
+  try {
+    for (int32_t& v : values) archive >> v;
+  } catch (...) {
+    return false;
+  }
+  static_assert(sizeof(WINDOWPLACEMENT) == sizeof values, "a placement is eleven 32-bit values");
+  memcpy(&placement, values, sizeof values);
+  return true;
+}
+
+void WritePlacement(CArchive& archive, const WINDOWPLACEMENT& placement) {
+  int32_t values[11];
+  memcpy(values, &placement, sizeof values);
+  for (int32_t v : values) archive << v;
+}
+
+SplitterSizes LayoutSplitterSizes(int clientWidth, int clientHeight, int rows) {
+  SplitterSizes s;
+  s.rowIdeal = rows > 0 ? clientHeight / rows : 0;
+  s.firstColumn = clientWidth - 200 < 1 ? 0 : clientWidth - 200;
+  return s;
+}
+
+bool ShortcutToDisplayRequest(DisplayRequest& request, int number) {
+  static const uint16_t first[] = {0x1101, 0x1102, 0x1201, 0x1202, 0x1103, 0x1203, 0x1208, 0, 0x1206};
+  static const uint16_t sixties[] = {0x1101, 0x1102, 0x1201, 0x1202, 0x1103, 0x1203, 0x1104, 0x1204};
+  static const uint16_t eighties[] = {0x1101, 0x1102, 0x1201, 0x1202, 0x1103, 0x1203, 0x1208, 0, 0x1206};
+  auto set = [&](int kind, uint32_t option, uint16_t type) {
+    request.kind = kind;
+    request.flags = option;
+    request.code.type = static_cast<short>(type);
+    return true;
+  };
+  if (number >= 1 && number <= 9 && first[number - 1]) return set(130, 0x8100, first[number - 1]);
+  if (number == 31) return set(272, 320, 0x120E);
+  if (number == 60) return set(272, 320, 0x1141);
+  if (number >= 61 && number <= 68) return set(272, 320, sixties[number - 61]);
+  if (number == 69) return set(272, 320, 0x1206);
+  if (number >= 71 && number <= 76) return set(80, static_cast<uint32_t>(number + 28443), 28513);
+  if (number == 80) return set(272, 330, 0x1141);
+  if (number >= 81 && number <= 89 && eighties[number - 81]) return set(272, 330, eighties[number - 81]);
+  if ((number >= 8000 && number <= 8699) || (number >= 8900 && number <= 8999)) {
+    static const struct {
+      int hundred;
+      uint16_t type;
+    } types[] = {{80, 0x1141}, {81, 0x1101}, {82, 0x1102}, {83, 0x1201},
+                 {84, 0x1202}, {85, 0x1103}, {86, 0x1203}, {89, 0x1206}};
+    for (const auto& t : types)
+      if (t.hundred == number / 100) return set(272, (static_cast<uint32_t>(number % 100) << 24) | 0x14A, t.type);
+  }
+  return false;
+}
+
+}  // namespace qshell
+
+using namespace qshell;
+
+CChildFrame* GetLastChildFrame() { return g_lastChildFrame; }
+
+// ---- CQVChildFrame
+
+IMPLEMENT_DYNCREATE(CQVChildFrame, CMDIChildWnd)
+
+#define REGISTERED(id) RegisteredMessageNumbers[int(MessageId::id)]
+
+BEGIN_MESSAGE_MAP(CQVChildFrame, CMDIChildWnd)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_CLOSE()
+ON_WM_TIMER()
+ON_WM_ERASEBKGND()
+ON_WM_MDIACTIVATE()
+ON_REGISTERED_MESSAGE(REGISTERED(GetQelMain), OnGetMainFrameMessage)
+ON_REGISTERED_MESSAGE(REGISTERED(CompileUpdateData), OnCompileUpdateMessage)
+ON_REGISTERED_MESSAGE(REGISTERED(DownloadDataOther), OnZeroMessage)
+ON_REGISTERED_MESSAGE(REGISTERED(MenuSelect), OnZeroMessage)
+ON_COMMAND_RANGE(29794, 30294, OnCommandRange)
+ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateCommandRange)
+ON_COMMAND_RANGE(28793, 29793, OnMenuCommand)
+ON_COMMAND_RANGE(40821, 41121, OnMenuCommand)
+ON_COMMAND_RANGE(28752, 28792, OnMenuCommand)
+ON_UPDATE_COMMAND_UI_RANGE(28752, 29793, OnUpdateMenuCommand)
+ON_UPDATE_COMMAND_UI_RANGE(40500, 41121, OnUpdateMenuCommand)
+ON_COMMAND_RANGE(40500, 40820, OnPageCommand)
+ON_COMMAND_RANGE(28692, 28712, OnSwallowCommand)
+ON_UPDATE_COMMAND_UI_RANGE(28692, 28712, OnUpdateSwallow)
+ON_COMMAND_RANGE(32737, 32737, OnSwallowCommand)
+ON_COMMAND_RANGE(512, 512, OnSwallowCommand)
+END_MESSAGE_MAP()
+
+CQVChildFrame::CQVChildFrame() = default;
+
+CQVChildFrame::~CQVChildFrame() = default;
+
+BOOL CQVChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style &= ~WS_SYSMENU;
+  return CMDIChildWnd::PreCreateWindow(cs);
+}
+
+BOOL CQVChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
+  if (!context || !context->m_pNewViewClass) return TRUE;
+  m_pClientView = CreateView(context, AFX_IDW_PANE_FIRST);
+  return m_pClientView != nullptr;
+}
+
+CView* CQVChildFrame::CreateView(CCreateContext* context, UINT id) {
+  if (!context || !context->m_pNewViewClass) return nullptr;
+  CObject* object = context->m_pNewViewClass->CreateObject();
+  auto* view = dynamic_cast<CView*>(object);
+  if (!view) {
+    delete object;
+    return nullptr;
+  }
+  CheckMarketRight(-2);
+  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, id, context)) return nullptr;
+  if (view->GetExStyle() & WS_EX_CLIENTEDGE) ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+  return view;
+}
+
+int CQVChildFrame::OnCreate(LPCREATESTRUCT cs) {
+  if (CMDIChildWnd::OnCreate(cs) == -1) return -1;
+  RecordActiveChildFrame(this);
+  InitFirstChildFrame(m_hWnd);
+  if (!g_startRequestSent) {
+    const UINT message = RegisteredMessage(MessageId::GetQelMain);
+    SendMessage(message, message, 0);
+    g_startRequestSent = true;
+  }
+  return 0;
+}
+
+LRESULT CQVChildFrame::OnGetMainFrame(WPARAM wParam, LPARAM lParam) {
+  const LRESULT self = reinterpret_cast<LRESULT>(static_cast<CQVBaseMainFrame*>(this));
+  const int offset = static_cast<int>(static_cast<int64_t>(wParam) - RegisteredMessage(MessageId::GetQelMain));
+  switch (offset) {
+    case QelMain::Start: {
+      const HWND main = MainWindow();
+      if (main) {
+        if (g_hooks.openFormulary) g_hooks.openFormulary(main);
+        else OpenFormulary(main);
+      } else {
+        ::MessageBoxA(nullptr, "系统启动不正常,调入主窗口失败!", "", MB_OK);
+      }
+      if (g_hooks.reloadPages) g_hooks.reloadPages();
+      UpdateKeyboardOrder();
+      return 1;
+    }
+    case -1:
+    case QelMain::Nothing:
+      return self;
+    case QelMain::FullRefresh:
+    case QelMain::PageRefresh:
+      UpdateKeyboardOrder();
+      if (g_hooks.refreshRequests) g_hooks.refreshRequests(this, offset == QelMain::FullRefresh);
+      return self;
+    case QelMain::ReportTable:
+      return g_hooks.reportTable ? g_hooks.reportTable(this, lParam) : 0;
+    case QelMain::StartupPrompt:
+    case QelMain::Reconnect:
+    case QelMain::Message:
+      // These carried heap records by address: a message is no place for
+      // them. The program calls the typed operations instead.
+      return offset == QelMain::StartupPrompt ? 0 : self;
+    case QelMain::CloseProgress:
+      if (g_hooks.progressOpen && g_hooks.progressOpen() && g_hooks.closeProgress) g_hooks.closeProgress();
+      return 0;
+    case QelMain::ForgetPending:
+      if (g_hooks.forgetPending) g_hooks.forgetPending(lParam);
+      return 0;
+    case QelMain::TrendFile:
+      if (!lParam) return 0;
+      if (g_hooks.trendFile) g_hooks.trendFile(lParam);
+      return self;
+    case QelMain::PushRequests:
+      if (g_hooks.pushRequests) g_hooks.pushRequests();
+      return self;
+    case QelMain::KeyboardOrder:
+      UpdateKeyboardOrder();
+      return self;
+    case QelMain::LoginRequest:
+      if (g_hooks.loginRequest) g_hooks.loginRequest(this);
+      return 0;
+    case QelMain::RefreshData:
+      RefreshData();
+      return self;
+    default:
+      return self;
+  }
+}
+
+LRESULT CQVChildFrame::SendToPanes(WPARAM, LPARAM) { return 0; }
+
+void CQVChildFrame::ApplyPageInfo(const FramePage& record, bool registerIt) {
+  if (registerIt) RegisterOpenPage(this, record.name == TechnicalAnalysisPage ? record.openCode : record.name, this);
+  m_PageInfo = record;
+}
+
+BOOL CQVChildFrame::CanCloseFrame() const { return g_forceClose || IsClosingFrames() || CountPageFrames(this) > 1; }
+
+void CQVChildFrame::RefreshData() {
+  if (!IsPageLoading()) return;
+  ++m_nRefreshCount;
+  if (g_hooks.refreshData) g_hooks.refreshData(this);
+}
+
+void CQVChildFrame::StartRefreshTimer() {
+  m_bHoldsRefreshTimer = ::SetTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this), FrameRefreshMs, nullptr) != 0;
+}
+
+// Hands the refresh timer to the next page frame (wrapping to the first);
+// false when there is no other one.
+bool CQVChildFrame::PassRefreshTimer() {
+  m_bHoldsRefreshTimer = false;
+  ::KillTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this));
+  HWND next = ::GetWindow(m_hWnd, GW_HWNDNEXT);
+  for (int step = 0; step < 2; ++step) {
+    for (; next; next = ::GetWindow(next, GW_HWNDNEXT))
+      if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(next))) {
+        frame->StartRefreshTimer();
+        return true;
+      }
+    next = ::GetWindow(m_hWnd, GW_HWNDFIRST);
+  }
+  return false;
+}
+
+void CQVChildFrame::OnTimer(UINT_PTR id) {
+  if (id == reinterpret_cast<UINT_PTR>(this)) {
+    // A refresh may close this very frame (its page asks to): then the
+    // frame's destruction has handed the timer on and nothing of it is left.
+    const HWND window = m_hWnd;
+    RefreshData();
+    if (!::IsWindow(window) || CWnd::FromHandlePermanent(window) != this) return;
+    PassRefreshTimer();
+  }
+  Default();
+}
+
+void CQVChildFrame::RegisterZoomPane(CWnd* pane, bool quoteView) {
+  if (!pane || !::IsWindow(pane->GetSafeHwnd())) return;
+  HWND parent = ::GetParent(pane->GetSafeHwnd());
+  ZoomEntry entry;
+  entry.pane = pane->GetSafeHwnd();
+  entry.host = parent ? ::GetParent(parent) : nullptr;
+  entry.sequence = ++g_zoomSequence;
+  entry.state = quoteView ? 0 : -1;
+  m_zoom.push_back(entry);
+}
+
+int CQVChildFrame::ToggleZoom(HWND pane) {
+  for (ZoomEntry& entry : m_zoom) {
+    if (entry.pane != pane || entry.state < 0) continue;
+    if (entry.state == 0) {
+      for (ZoomEntry& other : m_zoom) {
+        if (other.state < 0) continue;
+        other.state = &other == &entry ? 1 : 2;
+        if (other.host) ::ShowWindow(other.host, other.state == 1 ? SW_SHOW : SW_HIDE);
+      }
+    } else {
+      UnzoomAll();
+    }
+    return 1;
+  }
+  return 0;
+}
+
+void CQVChildFrame::UnzoomAll() {
+  for (ZoomEntry& entry : m_zoom) {
+    if (entry.state < 0) continue;
+    entry.state = 0;
+    if (entry.host) ::ShowWindow(entry.host, SW_SHOW);
+  }
+}
+
+void CQVChildFrame::AskSavePage() {
+  if (m_PageInfo.shortcut.IsEmpty() || m_PageInfo.description.IsEmpty()) return;
+  if (::MessageBoxA(m_hWnd, "是否保存该页面？", "保存", MB_YESNO) == IDYES) SavePage(this);
+}
+
+void CQVChildFrame::OnClose() {
+  try {
+    if (!g_frameClosing && !CanCloseFrame()) return;  // the last page stays
+    UnregisterOpenPage(m_PageInfo.name);
+    AskSavePage();
+    MDIDestroy();
+  } catch (...) {
+  }
+}
+
+void CQVChildFrame::OnDestroy() {
+  if (!g_frameClosing) {
+    UnregisterOpenPage(m_PageInfo.name);
+    UnregisterFramePage(this);
+  }
+  m_zoom.clear();
+  // A frame that goes while it holds the refresh timer hands it on, so the
+  // refresh goes on over the other frames.
+  if (m_bHoldsRefreshTimer) {
+    m_bHoldsRefreshTimer = false;
+    ::KillTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this));
+    HWND client = ::GetParent(m_hWnd);
+    for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child)))
+        if (frame != this) {
+          frame->StartRefreshTimer();
+          break;
+        }
+  }
+  CMDIChildWnd::OnDestroy();
+}
+
+void CQVChildFrame::PostNcDestroy() {
+  UnregisterFramePage(this);
+  if (GetActiveChildFrame() == this) RecordActiveChildFrame(nullptr);
+  CMDIChildWnd::PostNcDestroy();
+}
+
+void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
+  CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
+  if (activate) RecordActiveChildFrame(this);
+}
+
+void CQVChildFrame::ShowStartupPrompt(const CString& text) {
+  if (!text.IsEmpty() && g_hooks.startupPrompt) g_hooks.startupPrompt(text);
+}
+
+void CQVChildFrame::ShowFrameMessage(const CString& text) { ::MessageBoxA(MainWindow(), text, "", MB_ICONEXCLAMATION); }
+
+void CQVChildFrame::ReconnectConnection(const CString& name, int port, uint32_t connection) {
+  if (connection && g_hooks.reconnect) g_hooks.reconnect(name.Left(128), port, connection);
+}
+
+void CQVChildFrame::SendKindReport(int commandId) {
+  if (commandId > 0) SendMessage(WM_COMMAND, static_cast<WPARAM>(commandId));
+}
+
+void CQVChildFrame::ForwardToPage(UINT id) {
+  if (CView* view = CMDIChildWnd::GetActiveView()) view->SendMessage(WM_COMMAND, id);
+}
+
+void CQVChildFrame::SendKeyToPage(UINT key, LPARAM lParam) {
+  if (CView* view = CMDIChildWnd::GetActiveView()) view->SendMessage(WM_KEYDOWN, key, lParam);
+}
+
+void CQVChildFrame::OpenLink(const CString& address) {
+  CString target;
+  if (IsOpenableLink(address, &target)) ::ShellExecuteA(MainWindow(), nullptr, target, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+CString CQVChildFrame::ProfileString(const char* section, const char* key) {
+  CWinApp* app = AfxGetApp();
+  return app ? app->GetProfileString(section, key, "") : CString();
+}
+
+bool CQVChildFrame::AskYesNo(const CString& text, const CString& caption) {
+  return ::MessageBoxA(MainWindow(), text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void CQVChildFrame::Message(const CString& text, const CString& caption) {
+  ::MessageBoxA(MainWindow(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+CString CQVChildFrame::DataFolder() { return GetSystemPath(FolderKind::InitDat); }
+
+bool CQVChildFrame::DeleteDataFolder(const CString& path) { return DeleteDirectory(path); }
+
+void CQVChildFrame::RedrawAllPanes() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
+
+void CQVChildFrame::OpenUserPage(const CString& name) { OpenPageDialog(name, true); }
+
+void CQVChildFrame::ActivatePageFrame(void* frame) {
+  auto* page = static_cast<CQVChildFrame*>(frame);
+  if (!page || !::IsWindow(page->GetSafeHwnd())) return;
+  page->MDIActivate();
+  page->RefreshData();
+}
+
+void CQVChildFrame::CloseMainWindow() {
+  if (HWND main = MainWindow()) ::PostMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void CQVChildFrame::OnCommandRange(UINT id) { DispatchFrameCommand(*this, id); }
+
+void CQVChildFrame::OnMenuCommand(UINT id) { DispatchMenuCommand(*this, id); }
+
+BOOL CQVChildFrame::OnPageCommand(UINT id) {
+  switch (id) {
+    case PageNewCommand:
+      NewPage();
+      return TRUE;
+    case PageSaveCommand:
+      SavePage(this);
+      return TRUE;
+    case PageSaveAsCommand:
+      SavePageAs();
+      return TRUE;
+    case PageOpenCommand:
+      OpenPageDialog("", true);
+      return TRUE;
+    case PageCloseCommand:
+      CloseActivePage();
+      return TRUE;
+    default:
+      if (id >= FirstStyleCommand && id <= LastStyleCommand) SwitchPageStyle(id);
+      return TRUE;
+  }
+}
+
+void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
+  if (!cmd) return;
+  if (cmd->m_nID == PageSaveCommand) {
+    const PageServices& pages = GetPageServices();
+    cmd->Enable(!(pages.isSystemPage && pages.isSystemPage(m_PageInfo.name)));
+    return;
+  }
+  if (cmd->m_nID >= 28768 && cmd->m_nID <= 28772) {
+    // a market report without a market of its class is disabled
+    static const uint16_t classes[] = {StockMarket, HongKongMarket, FuturesMarket, ForeignMarket, ForexMarket};
+    cmd->Enable(!MarketsOfClass(classes[cmd->m_nID - 28768]).empty());
+    return;
+  }
+  if (cmd->m_nID == StylePlaceholder && cmd->m_pMenu && !cmd->m_pSubMenu) FillStyleMenu(cmd->m_pMenu);
+  if (cmd->m_nID == WindowListPlaceholder || cmd->m_nID == FirstWindowCommand) FillWindowListMenu(cmd);
+  if (cmd->m_nID == UserPagePlaceholder) {
+    const PageServices& pages = GetPageServices();
+    FillUserPageMenu(cmd, pages.pageNames ? pages.pageNames() : std::vector<CString>());
+  }
+}
+
+void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
+  if (cmd && cmd->m_nID == FuturesKindPlaceholder) FillFuturesKindMenu(cmd);
+  if (cmd && (cmd->m_nID == AShareRankingPlaceholder || cmd->m_nID == HongKongRankingPlaceholder)) FillRankingMenu(cmd);
+}
+
+// ---- CChildFrame
+
+IMPLEMENT_DYNCREATE(CChildFrame, CQVChildFrame)
+
+CChildFrame::CChildFrame() { g_lastChildFrame = this; }
+
+CChildFrame::~CChildFrame() {
+  if (g_lastChildFrame == this) g_lastChildFrame = nullptr;
+}
+
+BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (TestWindowMode(FramedWindowMode)) {
+    if (TestWindowMode(0x10)) cs.style &= ~(WS_BORDER | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    cs.style &= ~WS_SYSMENU;
+    return CQVChildFrame::PreCreateWindow(cs);
+  }
+  cs.style &= ~(WS_THICKFRAME | WS_BORDER);
+  if (!CQVChildFrame::PreCreateWindow(cs)) return FALSE;
+  cs.style |= WS_MAXIMIZE;
+  return TRUE;
+}
+
+void CChildFrame::ActivateFrame(int show) {
+  CQVChildFrame::ActivateFrame(TestWindowMode(FramedWindowMode) ? show : SW_SHOWMAXIMIZED);
+  FramePage copy = m_PageInfo;
+  ApplyPageInfo(copy, true);
+}
+
+void CChildFrame::Serialize(CArchive& archive) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (archive.IsStoring()) {
+    GetWindowPlacement(&placement);
+    WritePlacement(archive, placement);
+    return;
+  }
+  if (!ReadPlacement(archive, placement)) return;
+  ClampPlacement(placement, IsSmallScreen());
+  if (m_hWnd) SetWindowPlacement(&placement);
+}
+
+BOOL CChildFrame::CreatePageFrame(CMDIFrameWnd* mainFrame, const FramePage& record) {
+  m_PageInfo = record;
+  m_nPageId = record.pageId;
+  if (!CMDIChildWnd::Create(nullptr, record.name, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rectDefault, mainFrame))
+    return FALSE;
+  ApplyPageInfo(record, true);
+  MDIMaximize();
+  return TRUE;
+}

@@ -1,0 +1,244 @@
+#pragma once
+// The page child frames of the market program. CQVChildFrame is the MDI
+// child that hosts one page and is the program's command hub: the main
+// frame relays the registered messages of the libraries to the active one,
+// and the page menus send it their commands. The first frame that is
+// created does the program's data start-up once (the stock tables, the
+// local store, the communication objects) and sends itself the start
+// request ("QEL_GET_QELMAIN" with its own number), which binds the formula
+// library; the same message with other numbers carries a small set of
+// sub-commands, and with any other number answers the frame's
+// CQVBaseMainFrame part. A 500 ms timer passes from frame to frame and
+// refreshes each one's data in turn. CChildFrame is the class the pages
+// use: a borderless maximised child that keeps its placement with the page.
+// Main thread only.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/shell/FrameCommands.h"
+#include "quotation/shell/PageCommands.h"
+
+namespace qshell {
+
+// Offsets of the "QEL_GET_QELMAIN" sub-commands (the message's own number
+// plus the offset).
+namespace QelMain {
+constexpr int Start = 0;
+constexpr int FullRefresh = 2;
+constexpr int Nothing = 3;
+constexpr int ReportTable = 4;
+constexpr int StartupPrompt = 5;
+constexpr int CloseProgress = 6;
+constexpr int ForgetPending = 7;
+constexpr int TrendFile = 8;
+constexpr int PushRequests = 100;
+constexpr int KeyboardOrder = 101;
+constexpr int PageRefresh = 102;
+constexpr int LoginRequest = 103;
+constexpr int RefreshData = 104;
+constexpr int Reconnect = 105;
+constexpr int Message = 107;
+}  // namespace QelMain
+
+// What the frames do around them; every member may be empty. The program
+// installs the real ones; tests record.
+struct FrameHooks {
+  // The first frame's start-up (the tables, the local store, the
+  // communication objects), once per process.
+  std::function<void(HWND frame)> startup;
+  // The start request's formula library (OpenFormulary when empty).
+  std::function<bool(HWND mainWindow)> openFormulary;
+  // The page-record store's reload.
+  std::function<void()> reloadPages;
+  // The sub-commands the frames hand on: the requests of a full refresh
+  // (with the market report and information requests when `full`), the
+  // push requests, the login request of class 2, a reconnect of the
+  // connection named by a record, and the start-up prompt window.
+  std::function<void(CQVChildFrame* frame, bool full)> refreshRequests;
+  std::function<void()> pushRequests;
+  std::function<void(CQVChildFrame* frame)> loginRequest;
+  std::function<void(const CString& name, int port, uint32_t connection)> reconnect;
+  std::function<void(const CString& text)> startupPrompt;
+  std::function<void(LPARAM object)> forgetPending;
+  std::function<void(LPARAM market)> trendFile;
+  std::function<int(CQVChildFrame* frame, LPARAM value)> reportTable;
+  // A frame's data refresh (the active page's requests).
+  std::function<void(CQVChildFrame* frame)> refreshData;
+  // The progress dialog of the start-up: whether there is one, and its close.
+  std::function<bool()> progressOpen;
+  std::function<void()> closeProgress;
+};
+void SetFrameHooks(const FrameHooks& hooks);
+FrameHooks& GetFrameHooks();
+
+// The one-time flags of the first frame; tests reset them.
+bool FirstFrameStarted();
+bool StartRequestSent();
+void ResetFirstFrameFlags();
+// Runs the start-up once per process: 1, or 0 when it ran before.
+int InitFirstChildFrame(HWND frame);
+
+// The start request's default: binds the formula library and opens its
+// manager as a popup of the main window (mode 2); false without it.
+bool OpenFormulary(HWND mainWindow);
+// At exit: closes the formula library and forgets it.
+void ReleaseGlobalObjects();
+
+// The page-data flag: refreshes run only while it is set (on at start).
+void SetPageLoading(bool on);
+bool IsPageLoading();
+// Set while the main frame closes other child frames: frames may close.
+void SetForceCloseFrames(bool on);
+
+// The 500 ms timer that passes from frame to frame.
+constexpr UINT FrameRefreshMs = 500;
+
+// A window placement read with a page: a normal rectangle whose left edge
+// lies off the screen class (800 x 600 small, else 1024 x 768) moves to
+// left 0, right width - 40; a top edge off it to top 0, bottom height - 130.
+void ClampPlacement(WINDOWPLACEMENT& placement, bool smallScreen);
+// Reads the eleven 32-bit values of a placement; false when they are cut.
+bool ReadPlacement(CArchive& archive, WINDOWPLACEMENT& placement);
+void WritePlacement(CArchive& archive, const WINDOWPLACEMENT& placement);
+
+// The splitter sizes of the right information column.
+struct SplitterSizes {
+  int rowIdeal = 0, rowMinimum = 100;
+  int firstColumn = 0, firstMinimum = 300;
+  int otherColumns = 200, otherMinimum = 100;
+};
+SplitterSizes LayoutSplitterSizes(int clientWidth, int clientHeight, int rows);
+
+// The keyboard wizard's shortcut numbers: kind, option and code type of a
+// fixed display; false for numbers outside the table.
+bool ShortcutToDisplayRequest(DisplayRequest& request, int number);
+
+// The zoom list of a frame's panes.
+struct ZoomEntry {
+  HWND host = nullptr;
+  HWND pane = nullptr;
+  int sequence = 0;
+  int state = 0;  // -1 not zoomable, 0 normal, 1 zoomed, 2 hidden
+};
+
+}  // namespace qshell
+
+class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshell::FrameCommandHost {
+  DECLARE_DYNCREATE(CQVChildFrame)
+ public:
+  CQVChildFrame();
+  ~CQVChildFrame() override;
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+  CView* CreateView(CCreateContext* context, UINT id);
+
+  // The registered messages the main frame relays.
+  virtual LRESULT OnGetMainFrame(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT SendToPanes(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnInitData(WPARAM, LPARAM) { return 0; }
+
+  // The page record and the registry.
+  const qshell::FramePage& GetPageRecord() const { return m_PageInfo; }
+  // Files the frame under the record's name (its code text for "技术分析")
+  // when `registerIt`, then copies the record.
+  void ApplyPageInfo(const qshell::FramePage& record, bool registerIt);
+  // 1 while the main frame closes other frames or more than one page is open.
+  BOOL CanCloseFrame() const;
+  // The frame's data refresh: only while the page-data flag is set.
+  virtual void RefreshData();
+  void RefreshViewData() override { RefreshData(); }
+  // Starts the staggered refresh timer on this frame.
+  void StartRefreshTimer();
+  bool HoldsRefreshTimer() const { return m_bHoldsRefreshTimer; }
+  int RefreshCount() const { return m_nRefreshCount; }
+
+  // The zoom list.
+  void RegisterZoomPane(CWnd* pane, bool quoteView);
+  std::vector<qshell::ZoomEntry>& ZoomList() { return m_zoom; }
+  int ToggleZoom(HWND pane);
+  void UnzoomAll();
+
+  HWND GetFrameHwnd() override { return m_hWnd; }
+  CWnd* GetFrameWnd() override { return this; }
+  CString GetTitleText() override { return CString(); }
+
+  // The typed forms of the start-up prompt, the message and the reconnect
+  // that callers in the program use (a message never carries their records).
+  void ShowStartupPrompt(const CString& text);
+  void ShowFrameMessage(const CString& text);
+  void ReconnectConnection(const CString& name, int port, uint32_t connection);
+
+  // What the commands do to this frame and its windows.
+  void SendKindReport(int commandId) override;
+  void ForwardToPage(UINT id) override;
+  void SendKeyToPage(UINT key, LPARAM lParam) override;
+  void OpenLink(const CString& address) override;
+  CString ProfileString(const char* section, const char* key) override;
+  bool AskYesNo(const CString& text, const CString& caption) override;
+  void Message(const CString& text, const CString& caption) override;
+  CString DataFolder() override;
+  bool DeleteDataFolder(const CString& path) override;
+  void RedrawAllPanes() override;
+  void CloseMainWindow() override;
+  void OpenUserPage(const CString& name) override;
+  void ActivatePageFrame(void* frame) override;
+
+  // The command handlers.
+  void OnCommandRange(UINT id);
+  void OnMenuCommand(UINT id);
+  BOOL OnPageCommand(UINT id);
+  void OnUpdateMenuCommand(CCmdUI* cmd);
+  void OnUpdateCommandRange(CCmdUI* cmd);
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
+  afx_msg void OnClose();
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
+  afx_msg void OnSwallowCommand(UINT) {}
+  afx_msg void OnUpdateSwallow(CCmdUI*) {}
+  LRESULT OnGetMainFrameMessage(WPARAM wParam, LPARAM lParam) { return OnGetMainFrame(wParam, lParam); }
+  LRESULT OnCompileUpdateMessage(WPARAM wParam, LPARAM lParam) { return SendToPanes(wParam, lParam); }
+  LRESULT OnInitDataMessage(WPARAM wParam, LPARAM lParam) { return OnInitData(wParam, lParam); }
+  LRESULT OnZeroMessage(WPARAM, LPARAM) { return 0; }
+  void PostNcDestroy() override;
+  // Asks "是否保存该页面？" when the page has a shortcut and a description.
+  void AskSavePage();
+  bool PassRefreshTimer();
+  DECLARE_MESSAGE_MAP()
+
+ protected:
+  qshell::FramePage m_PageInfo;
+  int m_nPageId = -1;
+  int m_nMainMenuId = 0;
+  int m_nToolBarId = -1;
+  uint32_t m_dwStateFlags = 0;
+  CView* m_pClientView = nullptr;
+  int m_nRefreshCount = 0;
+  bool m_bHoldsRefreshTimer = false;
+  std::vector<qshell::ZoomEntry> m_zoom;
+};
+
+class CChildFrame : public CQVChildFrame {
+  DECLARE_DYNCREATE(CChildFrame)
+ public:
+  CChildFrame();
+  ~CChildFrame() override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void ActivateFrame(int show = -1) override;
+  void Serialize(CArchive& archive) override;
+  void SerializeFrame(CArchive& archive) override { Serialize(archive); }
+  // Creates the frame in the main frame's MDI client under a page record.
+  BOOL CreatePageFrame(CMDIFrameWnd* mainFrame, const qshell::FramePage& record);
+};
+
+// The last created CChildFrame (cleared when it goes).
+CChildFrame* GetLastChildFrame();

@@ -1,0 +1,129 @@
+#pragma once
+// The child frame's menu commands (28752-29793, 40821-41121: market
+// reports, fonts, indicators, links, external programs, page and window
+// lists) and its command range 29794-30294 (tools, calculators, alarms,
+// ex-rights, blocks, connections, page actions). The dispatchers decide;
+// what a command does to windows, dialogs and libraries goes through a
+// FrameCommandHost, which the child frame implements and tests record.
+// Main thread only.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+class StockUserInfo;
+class CQVBourseInfo;
+
+namespace qshell {
+
+// Market classes (top four bits of a code type).
+constexpr uint16_t StockMarket = 0x1000;
+constexpr uint16_t HongKongMarket = 0x2000;
+constexpr uint16_t FuturesMarket = 0x4000;
+constexpr uint16_t ForeignMarket = 0x5000;
+constexpr uint16_t GoldMarket = 0x6000;
+constexpr uint16_t ForexMarket = 0x8000;
+
+// The chart flags of the ex-rights modes (low word) and their marks
+// (second word).
+constexpr uint64_t ExRightsOn = 0x40000;
+constexpr uint64_t ExRightsBackward = 0x80000;
+constexpr uint64_t ForwardMark = uint64_t(0x20000) << 32;
+constexpr uint64_t BackwardMark = uint64_t(0x40000) << 32;
+constexpr uint64_t CrossCursorFlag = 0x200;
+
+class FrameCommandHost {
+ public:
+  virtual ~FrameCommandHost() = default;
+  // A kind report: WM_COMMAND with the kind command id to the frame.
+  virtual void SendKindReport(int commandId) {}
+  // The main frame remembers the last kind command of a market class.
+  virtual void RememberKindCommand(uint16_t marketClass, int commandId) {}
+  // The status window's last kind index of a market (-1 none).
+  virtual int LastKindIndex(uint16_t marketType) { return 0; }
+  virtual bool ChangeFontZoom(int step) { return false; }
+  virtual void OpenSystemPage(int pageId, bool activate) {}
+  // WM_COMMAND to the active page view; keys to it.
+  virtual void ForwardToPage(UINT id) {}
+  virtual void SendKeyToPage(UINT key, LPARAM lParam) {}
+  virtual void ForwardToPane(UINT id) {}
+  // Opens an address that IsOpenableLink accepted.
+  virtual void OpenLink(const CString& address) {}
+  virtual CString ProfileString(const char* section, const char* key) { return CString(); }
+  // A formula-library request: type, title and flags.
+  virtual void FormulaRequest(int type, const char* title, uint32_t flags) {}
+  // The "Compile Data" service of the frame.
+  virtual int CompileDataService(int code, int argument) { return 0; }
+  virtual bool AlarmsOn() { return false; }
+  // A dialog or window by name (the shell's names of them).
+  virtual void ShowTool(const char* name) {}
+  virtual bool AskYesNo(const CString& text, const CString& caption) { return false; }
+  virtual void Message(const CString& text, const CString& caption) {}
+  // The connection of the quote server.
+  virtual bool Connected() { return false; }
+  virtual void ConnectServer() {}
+  virtual void DisconnectServer() {}
+  // Deletes the data folder and asks the server link to reinitialise.
+  virtual bool DeleteDataFolder(const CString& path) { return false; }
+  virtual void ReinitServerLink() {}
+  virtual CString DataFolder() { return CString(); }
+  // The chart flags and the reload of the page with ex-rights.
+  virtual uint64_t& ChartFlags();
+  virtual void ReloadWithExRights(bool on) {}
+  virtual bool OnMultiChartPage() { return false; }
+  virtual void MultiChartCommand(UINT id) {}
+  virtual void RedrawAllPanes() {}
+  // The current contract of the active page; the self-selected block.
+  virtual StockUserInfo* CurrentContract() { return nullptr; }
+  virtual bool InSelfBlock(const StockUserInfo* stock) { return false; }
+  virtual void AddToSelfBlock(const StockUserInfo* stock) {}
+  virtual void RemoveFromSelfBlock(const StockUserInfo* stock) {}
+  virtual void RebuildUserBlockMap() {}
+  // The page's actions by name (split, delete pane, go back, export ...).
+  virtual void PageAction(const char* name, int value) {}
+  virtual void CloseMainWindow() {}
+  // The page of a position of the user's pages, the frame of a position of
+  // the open-page registry.
+  virtual void OpenUserPage(const CString& name) {}
+  virtual void ActivatePageFrame(void* frame) {}
+  virtual void Log(const CString& text);
+};
+
+// The market of a type, exactly (no fallback to its class).
+CQVBourseInfo* FindBourseExactly(uint16_t type);
+// The markets of a class in table order.
+std::vector<CQVBourseInfo*> MarketsOfClass(uint16_t marketClass);
+
+// Whether a configured link may be opened: an http or https address, or a
+// document of the program folder named by a relative path (no "..", no
+// program or script); `target` gets the address or the document's full path.
+bool IsOpenableLink(const CString& address, CString* target);
+
+// The shell's small global functions.
+// Whether the minute of the day `minuteOfDay` (now when -1) lies before the
+// close of the second trading section of the stock market's first kind;
+// FALSE without that market.
+BOOL IsBeforeMarketClose(int minuteOfDay = -1);
+// Places a window over the main window: 0 top-left to top-left, 1 centred,
+// 2 top-left to its bottom-right corner; any other mode does nothing.
+void PlaceWindowByMainFrame(CWnd* window, int mode);
+// Whether splitting is allowed: "不许可" of "拆分许可" in Orionel.ini is 0 or
+// missing; 0 when the argument is no menu.
+int IsSplitAllowed(const CMenu* menu);
+// 30074: the backups "ColorTempl.cfg.bak" and "FontTempl.cfg.bak" of the
+// Setting folder are copied back (both are tried); true when both were.
+bool RestoreDefaultTemplates();
+
+// 1 when the id was one of the menu commands.
+int DispatchMenuCommand(FrameCommandHost& host, UINT id);
+// Handles an id of 29794-30294 (unknown ids go to the page); 1 always.
+int DispatchFrameCommand(FrameCommandHost& host, UINT id);
+// The formula-library dialog of an analysis command; -1 when none.
+int AnalysisCommandToDialog(UINT id);
+// The menu id of a base and a market type.
+int GetMarketMenuId(int base, int marketType);
+// Always 1: every market is open to the user.
+int CheckMarketRight(int marketType, int reserved = 0);
+
+}  // namespace qshell

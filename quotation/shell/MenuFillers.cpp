@@ -1,0 +1,180 @@
+#include "quotation/shell/MenuFillers.h"
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameCommands.h"
+#include "quotation/shell/MainFrame.h"
+
+namespace qshell {
+
+namespace {
+
+int RunningPosition(const CCmdUI* cmd, UINT start) {
+  const int position = static_cast<int>(cmd->m_nIndex) - static_cast<int>(start);
+  return position < 0 ? 0 : position;
+}
+
+void Insert(CMenu* menu, UINT& index, UINT flags, UINT id, const CString& text) {
+  menu->InsertMenu(index, MF_BYPOSITION | flags, id, text);
+  ++index;
+}
+
+void Finish(CCmdUI* cmd) {
+  if (cmd->m_nIndex > 0) --cmd->m_nIndex;
+  cmd->m_nIndexMax = static_cast<UINT>(cmd->m_pMenu->GetMenuItemCount());
+}
+
+CString TrimmedKindName(const char* name) {
+  char text[21] = {0};
+  memcpy(text, name, 20);
+  CString out(text);
+  out.Trim();
+  return out;
+}
+
+}  // namespace
+
+void FillFuturesKindMenu(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  CQVBourseInfo* market = FindBourseExactly(FuturesMarket);
+  if (!market) return;
+  CStringArray categories;
+  CPublicData::GetIniSectionKeys("@期货特别分类@", categories, GetSystemPath(FolderKind::Block) + "UsrDefblock.def",
+                                 nullptr);
+  const int kinds = market->kindCount < KindSlotCount ? market->kindCount : KindSlotCount;
+  int toDelete = static_cast<int>(categories.GetSize());
+  if (toDelete > menu->GetMenuItemCount()) toDelete = menu->GetMenuItemCount();
+  toDelete += kinds;
+  for (int i = 0; i < toDelete; ++i)
+    if (!menu->DeleteMenu(cmd->m_nID + static_cast<UINT>(i), MF_BYCOMMAND) && i == 0) break;
+  const UINT start = cmd->m_nIndex;
+  UINT index = static_cast<UINT>(RunningPosition(cmd, 0));
+  (void)start;
+  if (kinds < 1) {
+    menu->InsertMenu(0, MF_BYPOSITION | MF_STRING, 0, "服务端不支持期货数据源");
+    cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+    return;
+  }
+  bool anyLater = false;
+  for (int k = 1; k < kinds; ++k) {
+    const CString name = TrimmedKindName(market->kindNames[k][0] ? market->kindNames[k] : market->kinds[k].name);
+    if (name.IsEmpty()) continue;
+    Insert(menu, index, MF_STRING, market->kindCommandIds[k], name);
+    anyLater = true;
+  }
+  if (anyLater) Insert(menu, index, MF_SEPARATOR, 0, "");
+  Insert(menu, index, MF_STRING, FuturesKindBase,
+         TrimmedKindName(market->kindNames[0][0] ? market->kindNames[0] : market->kinds[0].name));
+  if (anyLater) Insert(menu, index, MF_SEPARATOR, 0, "");
+  for (INT_PTR c = 0; c < categories.GetSize(); ++c)
+    Insert(menu, index, MF_STRING, static_cast<UINT>(FuturesKindBase + kinds + c), categories[c]);
+  if (categories.GetSize() > 0) Insert(menu, index, MF_SEPARATOR, 0, "");
+  cmd->m_nIndex = index;
+  Finish(cmd);
+}
+
+void FillRankingMenu(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  const bool aShares = cmd->m_nID == AShareRankingPlaceholder;
+  while (menu->DeleteMenu(cmd->m_nID, MF_BYCOMMAND)) {
+  }
+  CQVBourseInfo* first = FindBourseExactly(aShares ? 0x1100 : 0x2100);
+  CQVBourseInfo* second = FindBourseExactly(aShares ? 0x1200 : 0x2200);
+  const UINT start = cmd->m_nIndex;
+  UINT index = static_cast<UINT>(RunningPosition(cmd, start));
+  int added = 0;
+  if (first && second && first->kindCount + second->kindCount > 0) {
+    for (int m = 0; m < 2; ++m) {
+      CQVBourseInfo* market = m == 0 ? first : second;
+      int ofMarket = 0;
+      for (int k = 0; k < market->kindCount && k < KindSlotCount; ++k) {
+        const KindRecord& kind = market->kinds[k];
+        if (static_cast<int16_t>(kind.stockCount) <= 0) continue;
+        if ((aShares || m == 0) && IsIndexCode(kind.type)) continue;
+        if (aShares && (kind.type & 0x40)) continue;
+        const CString name = TrimmedKindName(market->kindNames[k][0] ? market->kindNames[k] : kind.name);
+        const UINT id = static_cast<UINT>(market->kindCommandIds[k] + RankingCommandOffset);
+        if (aShares) menu->AppendMenu(MF_STRING, id, name);
+        else Insert(menu, index, MF_STRING, id, name);
+        ++ofMarket;
+      }
+      if (m == 0 && ofMarket > 0) {
+        if (aShares) menu->AppendMenu(MF_SEPARATOR, 0, "");
+        else Insert(menu, index, MF_SEPARATOR, 0, "");
+      }
+      added += ofMarket;
+    }
+  }
+  if (aShares && added == 0) menu->AppendMenu(MF_STRING, 0, "无");
+  cmd->m_nIndex = static_cast<UINT>(menu->GetMenuItemCount());
+  Finish(cmd);
+}
+
+void FillWindowListMenu(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  for (UINT id = cmd->m_nID; menu->DeleteMenu(id, MF_BYCOMMAND); ++id) {
+  }
+  UINT index = cmd->m_nIndex;
+  if (static_cast<int>(index) < 0) index = 0;
+  int number = 0;
+  CMDIChildWnd* active = GetActiveChildFrame();
+  for (auto& entry : OpenPages()) {
+    CQVChildFrame* frame = entry.second;
+    if (!frame || !::IsWindow(frame->GetSafeHwnd()) || frame->GetPageRecord().name.IsEmpty()) continue;
+    ++number;
+    const CString& tab = frame->GetPageRecord().fixedTabName;
+    const int dash = tab.Find('-');
+    CString text;
+    if (dash >= 0) {
+      text.Format("%i、[%s]%s", number, static_cast<const char*>(tab.Left(dash)),
+                  static_cast<const char*>(tab.Mid(dash + 1)));
+    } else {
+      text.Format("%i、%s", number, static_cast<const char*>(entry.first));
+    }
+    const UINT check = static_cast<CWnd*>(frame) == static_cast<CWnd*>(active) ? MF_CHECKED : 0;
+    Insert(menu, index, MF_STRING | check, FirstWindowCommand + static_cast<UINT>(number - 1), text);
+  }
+  cmd->m_nIndex = index;
+  Finish(cmd);
+}
+
+void FillUserPageMenu(CCmdUI* cmd, const std::vector<CString>& names) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  auto deleteLast = [&] {
+    const int count = menu->GetMenuItemCount();
+    if (count > 0) menu->DeleteMenu(static_cast<UINT>(count - 1), MF_BYPOSITION);
+  };
+  if (names.empty()) {
+    menu->DeleteMenu(cmd->m_nID, MF_BYCOMMAND);
+    deleteLast();
+    cmd->m_nIndex = cmd->m_nIndex >= 2 ? cmd->m_nIndex - 2 : 0;
+    cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+    return;
+  }
+  for (size_t i = 0; i < names.size(); ++i) menu->DeleteMenu(cmd->m_nID + static_cast<UINT>(i), MF_BYCOMMAND);
+  const PageServices& pages = GetPageServices();
+  int number = 0;
+  for (const CString& name : names) {
+    FramePage record;
+    if (!pages.findRecord || !pages.findRecord(name, record) || !record.showInMainMenu) continue;
+    ++number;
+    CString text;
+    text.Format("%i、%s\t%s", number, static_cast<const char*>(name), static_cast<const char*>(record.shortcut));
+    menu->InsertMenu(cmd->m_nIndex, MF_BYPOSITION | MF_STRING, FirstUserPageCommand + static_cast<UINT>(number - 1),
+                     text);
+    ++cmd->m_nIndex;
+  }
+  if (number == 0) {
+    deleteLast();
+    if (cmd->m_nIndex > 0) --cmd->m_nIndex;
+  }
+  Finish(cmd);
+}
+
+}  // namespace qshell

@@ -1,0 +1,40 @@
+#pragma once
+// Popup menus filled from market and page data: the placeholder item of a
+// popup is replaced, when the popup opens, by items made from the futures
+// kinds and special categories, the open page frames or the user's pages.
+// The current index and the index maximum of the command-update record are
+// moved so the menu loop continues behind the new items. Main thread only.
+#include <afxwin.h>
+
+#include <vector>
+
+namespace qshell {
+
+constexpr UINT FuturesKindPlaceholder = 30047;
+constexpr UINT WindowListPlaceholder = 29157;
+constexpr UINT FirstWindowCommand = 29158;
+constexpr UINT UserPagePlaceholder = 29115;
+constexpr UINT FirstUserPageCommand = 29116;
+constexpr int FuturesKindBase = 26576;
+
+// 30047: the futures kinds (from the second on, then the first as 26576)
+// and the special categories of "@期货特别分类@" in Block/UsrDefblock.def.
+void FillFuturesKindMenu(CCmdUI* cmd);
+// 30059 / 30060: the ranking items of the Shanghai and Shenzhen kinds
+// (0x1100, 0x1200; not index kinds nor of bit 0x40; appended, "无" when none)
+// or of the Hong Kong kinds (0x2100, 0x2200; inserted at the running
+// position); command id = the kind's command id + 471, a separator after
+// the first market's items.
+constexpr UINT AShareRankingPlaceholder = 30059;
+constexpr UINT HongKongRankingPlaceholder = 30060;
+constexpr int RankingCommandOffset = 471;
+void FillRankingMenu(CCmdUI* cmd);
+// 29157/29158: the frames of the open-page registry, "%i、[%s]%s" when the
+// fixed tab name holds a "-", else "%i、%s" with the filed name; the active
+// page checked.
+void FillWindowListMenu(CCmdUI* cmd);
+// 29115: the user's pages shown in the main menu, "%i、%s\t%s" with the
+// shortcut text. `names` are the page names of the store in file order.
+void FillUserPageMenu(CCmdUI* cmd, const std::vector<CString>& names);
+
+}  // namespace qshell

@@ -1,0 +1,225 @@
+#include "quotation/shell/PageCommands.h"
+
+#include <map>
+#include <string>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+
+namespace qshell {
+
+namespace {
+
+std::map<std::string, CQVChildFrame*>& Registry() {
+  static std::map<std::string, CQVChildFrame*> map;
+  return map;
+}
+
+PageServices g_pages;
+
+void LogStyle(const char* text) {
+  CString line;
+  line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", "QVChildFrame", __LINE__, text);
+  WriteRunLog(line);
+}
+
+CQVChildFrame* ActiveFrame() { return dynamic_cast<CQVChildFrame*>(GetActiveChildFrame()); }
+
+int Ask(const CString& text) {
+  return ::MessageBoxA(AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr, text, "", MB_YESNO | MB_DEFBUTTON2);
+}
+
+void Tell(const char* text) {
+  ::MessageBoxA(AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr, text, "", MB_OK);
+}
+
+bool Exists(const CString& name) { return g_pages.pageExists && g_pages.pageExists(name); }
+
+bool AskOverwrite(const CString& name) {
+  CString text;
+  text.Format("页面\" %s \"已经存在，是否覆盖？", static_cast<const char*>(name));
+  return Ask(text) == IDYES;
+}
+
+}  // namespace
+
+CQVChildFrame* RegisterOpenPage(CQVChildFrame*, const CString& name, CQVChildFrame* frame) {
+  if (!frame) return nullptr;
+  auto& map = Registry();
+  const std::string key(name);
+  CQVChildFrame* found = nullptr;
+  const CString& current = frame->GetPageRecord().name;
+  if (current.CompareNoCase(name) != 0) {
+    map.erase(std::string(current));
+  } else {
+    auto it = map.find(key);
+    if (it != map.end()) return it->second;
+  }
+  if (name == TechnicalAnalysisPage || name == IndexPageCode) return found;
+  auto it = map.find(key);
+  if (it != map.end()) return it->second;
+  UnregisterFramePage(frame);
+  map[key] = frame;
+  return frame;
+}
+
+BOOL UnregisterFramePage(CQVChildFrame* frame) {
+  auto& map = Registry();
+  for (auto it = map.begin(); it != map.end(); ++it)
+    if (it->second == frame) {
+      map.erase(it);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL UnregisterOpenPage(const CString& name) {
+  auto& map = Registry();
+  if (map.erase(std::string(name))) return TRUE;
+  return map.erase(std::string(name.Left(6))) ? TRUE : FALSE;
+}
+
+CQVChildFrame* FindOpenPage(const CString& name) {
+  auto& map = Registry();
+  auto it = map.find(std::string(name));
+  return it == map.end() ? nullptr : it->second;
+}
+
+std::vector<std::pair<CString, CQVChildFrame*>> OpenPages() {
+  std::vector<std::pair<CString, CQVChildFrame*>> out;
+  for (auto& entry : Registry()) out.emplace_back(CString(entry.first.c_str()), entry.second);
+  return out;
+}
+
+void ClearOpenPages() { Registry().clear(); }
+
+void SetPageServices(const PageServices& services) { g_pages = services; }
+const PageServices& GetPageServices() { return g_pages; }
+
+int NewPage() {
+  FramePage record;
+  if (!g_pages.pageDialog || !g_pages.pageDialog(0, "", record)) return 0;
+  record.description = "New";
+  if (Exists(record.name) && !AskOverwrite(record.name)) return 0;
+  CQVChildFrame* frame = g_pages.newPage ? g_pages.newPage(record) : nullptr;
+  if (!frame) return 0;
+  frame->ApplyPageInfo(record, true);
+  if (g_pages.setTab) g_pages.setTab(frame, record.name);
+  return 0;
+}
+
+int SavePage(CQVChildFrame* frame) {
+  if (!frame || frame->GetPageRecord().name.IsEmpty()) return 0;
+  FramePage record = frame->GetPageRecord();
+  record.description.Empty();
+  frame->ApplyPageInfo(record, false);
+  if (!record.cannotOverwrite && g_pages.writeRecord) g_pages.writeRecord(record);
+  if (g_pages.refreshList) g_pages.refreshList();
+  if (!g_pages.saveDocument || !g_pages.saveDocument(frame, 1)) Tell("未知错误！");
+  return 1;
+}
+
+int SavePageAs() {
+  CQVChildFrame* frame = ActiveFrame();
+  if (!frame || frame->GetPageRecord().name.IsEmpty()) return 0;
+  FramePage record = frame->GetPageRecord();
+  if (!g_pages.pageDialog || !g_pages.pageDialog(1, "页面另保存为...", record)) return 0;
+  if (record.name.CompareNoCase(frame->GetPageRecord().name) == 0) {
+    Tell("不能保存和当前相同的页面!");
+    return 0;
+  }
+  if (Exists(record.name) && !AskOverwrite(record.name)) return 0;
+  if (CQVChildFrame* other = FindOpenPage(record.name))
+    if (!g_pages.saveDocument || !g_pages.saveDocument(other, 4)) Tell("未知错误！");
+  if (g_pages.writeRecord) g_pages.writeRecord(record);
+  frame->ApplyPageInfo(record, true);
+  if (g_pages.refreshList) g_pages.refreshList();
+  if (!g_pages.saveDocument || !g_pages.saveDocument(frame, 2) || !g_pages.saveDocument(frame, 4)) {
+    Tell("未知错误！");
+    return 0;
+  }
+  OpenPageDialog(record.name, true);
+  return 1;
+}
+
+CQVChildFrame* OpenPageDialog(const CString& given, bool refresh) {
+  CString name = given;
+  if (name.IsEmpty()) {
+    FramePage chosen;
+    if (!g_pages.pageDialog || !g_pages.pageDialog(2, "打开页面", chosen)) return nullptr;
+    name = chosen.name;
+  }
+  FramePage record;
+  if (!g_pages.findRecord || !g_pages.findRecord(name, record)) return nullptr;
+  CQVChildFrame* frame = g_pages.openPage ? g_pages.openPage(record) : nullptr;
+  if (!frame) return nullptr;
+  frame->ApplyPageInfo(record, true);
+  if (refresh) frame->RefreshData();
+  if (g_pages.setTab) g_pages.setTab(frame, record.name);
+  return frame;
+}
+
+CQVChildFrame* OpenPageByName(const CString& name, bool refresh) {
+  CString line;
+  line.Format("打开页面:%s", static_cast<const char*>(name));
+  LogStyle(line);
+  FramePage record;
+  if (!g_pages.findRecord || !g_pages.findRecord(name, record)) return nullptr;
+  SetPageLoading(false);
+  CQVChildFrame* frame = g_pages.openPage ? g_pages.openPage(record) : nullptr;
+  SetPageLoading(true);
+  // A page that cannot be opened keeps its record and file: the user is
+  // told, nothing is deleted.
+  if (!frame) {
+    CString text;
+    text.Format(" 抱歉！ \"%s\" 页面不存在或已经损坏,请重新建立。", static_cast<const char*>(name));
+    Tell(text);
+    return nullptr;
+  }
+  frame->ApplyPageInfo(record, true);
+  if (refresh) frame->RefreshData();
+  return frame;
+}
+
+int CloseActivePage() {
+  CQVChildFrame* frame = ActiveFrame();
+  if (!frame || !frame->CanCloseFrame()) return 0;
+  UnregisterOpenPage(frame->GetPageRecord().name);
+  if (g_pages.saveDocument) g_pages.saveDocument(frame, 4);
+  frame->MDIDestroy();
+  return 1;
+}
+
+int SwitchPageStyle(UINT id) {
+  const CStringArray& styles = GetPublicData()->GetPageStyleNames();
+  const INT_PTR index = static_cast<INT_PTR>(id) - FirstStyleCommand;
+  if (styles.GetSize() == 0 || index < 0 || index >= styles.GetSize()) {
+    LogStyle("风格切换出错了");
+    return 0;
+  }
+  WriteIniString("页面风格", "当前风格", styles[index], GetPublicData()->GetWindowStyleIniPath());
+  GetPublicData()->LoadCurrentPageStyle();
+  return 1;
+}
+
+void FillStyleMenu(CMenu* menu) {
+  if (!menu) return;
+  const CStringArray& styles = GetPublicData()->GetPageStyleNames();
+  if (styles.GetSize() == 0) {
+    LogStyle("无界面风格设置");
+    return;
+  }
+  const CString current = GetPublicData()->GetPageStyle().name;
+  for (INT_PTR j = 0; j < styles.GetSize(); ++j) {
+    CString text;
+    text.Format("%d.%s", static_cast<int>(j + 1), static_cast<const char*>(styles[j]));
+    const UINT flags = MF_BYCOMMAND | MF_STRING | (styles[j].CompareNoCase(current) == 0 ? MF_CHECKED : 0);
+    menu->InsertMenu(StylePlaceholder, flags, FirstStyleCommand + static_cast<UINT>(j), text);
+  }
+  menu->DeleteMenu(StylePlaceholder, MF_BYCOMMAND);
+}
+
+}  // namespace qshell

@@ -1,0 +1,1110 @@
+// The page child frames: the memory block, the initial market data and the
+// keyboard order, the open-page registry and the page commands, the
+// start-up of the first frame and its query message, placements,
+// shortcuts, the refresh timer, closing, the command tables and the menu
+// fillers. Off-screen windows; synthesized answers in the wire layout.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <afxwin.h>
+
+#include "platform/idtable.h"
+#include "platform/user_test.h"
+#include "platform/winstr.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/InitialData.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MemBlock.h"
+#include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/TesselApp.h"
+
+using namespace qshell;
+
+namespace {
+
+// ---- the memory block
+
+std::vector<std::pair<void*, int>> g_released;
+int g_allocations = 0;
+bool g_refuse = false;
+void* HookAllocate(int32_t size, int kind) {
+  ++g_allocations;
+  return g_refuse ? nullptr : new uint8_t[size_t(size)];
+}
+void HookRelease(void* address, int kind) {
+  g_released.push_back({address, kind});
+  delete[] static_cast<uint8_t*>(address);
+}
+
+TEST(MemBlockTest, AllocatesAppendsAndReleasesThroughTheHooks) {
+  {
+    MemBlock block;
+    block.Alloc(5);
+    ASSERT_NE(nullptr, block.Data());
+    memcpy(block.Data(), "abcde", 5);
+    uint8_t* before = block.Data();
+    block.Alloc(5);  // the same size clears and keeps the memory
+    EXPECT_EQ(before, block.Data());
+    EXPECT_EQ(std::string(5, '\0'), std::string(reinterpret_cast<char*>(block.Data()), 5));
+    memcpy(block.Data(), "abcde", 5);
+    block.Append("xyz", 3);
+    ASSERT_EQ(8, block.Size());
+    EXPECT_EQ("abcdexyz", std::string(reinterpret_cast<char*>(block.Data()), 8));
+    block.Append(nullptr, 4);
+    block.Append("q", 0);
+    EXPECT_EQ(8, block.Size());
+    block.Alloc(-1);
+    EXPECT_EQ(nullptr, block.Data());
+    EXPECT_EQ(0, block.Size());
+  }
+  SetBlockAllocator(&HookAllocate, &HookRelease);
+  g_released.clear();
+  {
+    MemBlock empty;
+    empty.Free();  // the release hook sees even an empty block
+    ASSERT_EQ(1u, g_released.size());
+    EXPECT_EQ(nullptr, g_released[0].first);
+    EXPECT_EQ(0, g_released[0].second);
+    g_refuse = true;
+    empty.Append("abc", 3);  // a refused allocation leaves the block empty
+    EXPECT_EQ(nullptr, empty.Data());
+    EXPECT_EQ(0, empty.Size());
+    g_refuse = false;
+  }
+  SetBlockAllocator(nullptr, nullptr);
+  RequestHead head;
+  head.index = 0x5A;
+  RequestHead again;
+  memset(&again, 0xFF, sizeof again);
+  new (&again) RequestHead;
+  EXPECT_EQ(0xFF, again.index);  // the byte at 2 is left as it was
+  EXPECT_EQ(0, again.type);
+  EXPECT_EQ(0u, again.key);
+  EXPECT_EQ(0, again.payload[7]);
+}
+
+// ---- the initial market data
+
+// An answer of the markets: the 16 head bytes, the count and the flag.
+std::string InitAnswer(const std::vector<std::string>& markets, int16_t count = -1) {
+  std::string out(20, '\0');
+  out[0] = 0x01;
+  out[1] = 0x01;
+  const int16_t n = count >= 0 ? count : int16_t(markets.size());
+  memcpy(&out[16], &n, 2);
+  for (const std::string& m : markets) out += m;
+  return out;
+}
+
+MarketSpec Market(const char* name, uint16_t type, std::vector<std::pair<uint16_t, int>> kinds, int date = 20260101) {
+  MarketSpec spec{name, type, date, {}, {}};
+  int number = 0;
+  for (auto& kind : kinds) {
+    char kindName[16];
+    snprintf(kindName, sizeof kindName, "K%X", kind.first);
+    spec.kinds.push_back(KindSpec{kindName, kind.first, kind.second, 100, 2, {{540, 690}}});
+    for (int i = 0; i < kind.second; ++i) {
+      char code[8];
+      snprintf(code, sizeof code, "%c%05d", 'A' + (type >> 12), ++number);
+      spec.instruments.push_back(InstrumentSpec{MakeKey(kind.first, code), "名称", 1000 + number, 0});
+    }
+  }
+  return spec;
+}
+
+class InitialDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitDataServices services;
+    services.numberKinds = [this](short type) {
+      numbered_.push_back(type);
+      DefaultInitDataServices().numberKinds(type);
+    };
+    services.buildDerivedKinds = [this] { ++derived_; };
+    services.prepareTrendFile = [this](CQVBourseInfo*) { ++trendFiles_; };
+    services.saveMarket = [](CQVBourseInfo*) {};
+    services.marketsApplied = [this] { ++applied_; };
+    SetInitDataServices(services);
+    SetKeyboardListSink([this](const std::vector<QVStockPosition*>& list) {
+      lists_.emplace_back();
+      for (QVStockPosition* range : list) lists_.back().push_back(uint16_t(range->codeType));
+    });
+  }
+  void TearDown() override {
+    SetInitDataServices(InitDataServices());
+    SetKeyboardListSink(nullptr);
+  }
+  int Apply(const std::string& answer) {
+    int32_t status = 12345;
+    ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+    return status;
+  }
+  std::string RunLog() { return ReadFileBytes(folder_.Native("Setting/runlog.dat")); }
+
+  TempProgramFolder folder_;
+  std::vector<short> numbered_;
+  int derived_ = 0, trendFiles_ = 0, applied_ = 0;
+  std::vector<std::vector<uint16_t>> lists_;
+};
+
+TEST_F(InitialDataTest, AppliesMarketsAndNumbersEachRunOfAMarketClassOnce) {
+  const std::string answer = InitAnswer({EncodeMarket(Market("上海黄金", 0x6100, {{0x6101, 2}, {0x6102, 1}})),
+                                         EncodeMarket(Market("黄金二", 0x6200, {{0x6201, 1}})),
+                                         EncodeMarket(Market("上海证券", 0x1100, {{0x1101, 2}, {0x1102, 1}}))});
+  EXPECT_EQ(InitStatusDone, Apply(answer));
+  EXPECT_EQ((std::vector<short>{0x6100, 0x1100}), numbered_);
+  ASSERT_NE(nullptr, FindBourseExactly(0x6200));
+  // the second gold market also has its kind ids
+  EXPECT_NE(0u, FindBourseExactly(0x6200)->kindCommandIds[0]);
+  EXPECT_NE(FindBourseExactly(0x6100)->kindCommandIds[0], FindBourseExactly(0x6200)->kindCommandIds[0]);
+  EXPECT_EQ(3, FindBourseExactly(0x6100)->GetStockCount());
+  EXPECT_EQ(1, derived_);
+  EXPECT_EQ(3, trendFiles_);
+  EXPECT_EQ(1, applied_);
+  EXPECT_EQ(1u, lists_.size());  // the keyboard order follows
+}
+
+TEST_F(InitialDataTest, ARefusedMarketIsSkippedAndTheDerivedKindsWait) {
+  const std::string answer = InitAnswer({EncodeMarket(Market("一", 0x6100, {{0x6101, 1}})),
+                                         EncodeMarket(Market("二", 0x1100, {{0x1101, 1}}, 0)),  // no date: refused
+                                         EncodeMarket(Market("三", 0x4000, {{0x4001, 2}}))});
+  EXPECT_EQ(InitStatusDone, Apply(answer));
+  EXPECT_NE(nullptr, FindBourseExactly(0x6100));
+  EXPECT_NE(nullptr, FindBourseExactly(0x4000));
+  EXPECT_EQ(0, derived_);
+  EXPECT_EQ(2, trendFiles_);
+}
+
+TEST_F(InitialDataTest, MalformedAnswersAreRefusedWholeAndChangeNothing) {
+  const std::string good = EncodeMarket(Market("一", 0x6100, {{0x6101, 2}}));
+  std::string negativeKinds = good;
+  const int16_t minus = -3;
+  memcpy(&negativeKinds[22], &minus, 2);
+  std::string negativeContracts = good;
+  memcpy(&negativeContracts[32 + 80], &minus, 2);
+  std::string oversized = good;
+  const int16_t many = 400;
+  memcpy(&oversized[32 + 80], &many, 2);
+  struct Case {
+    const char* what;
+    std::string answer;
+  } cases[] = {
+      {"31 markets", InitAnswer({good}, 31)},
+      {"no market", InitAnswer({good}, 0)},
+      {"negative kind count", InitAnswer({negativeKinds})},
+      {"negative contract count", InitAnswer({negativeContracts})},
+      {"contracts past the end", InitAnswer({oversized})},
+      {"second block missing", InitAnswer({good}, 2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InitStatusRefused, Apply(c.answer)) << c.what;
+    EXPECT_EQ(nullptr, FindBourseExactly(0x6100)) << c.what;
+  }
+  EXPECT_NE(std::string::npos, RunLog().find("非法初始化包"));
+  EXPECT_TRUE(numbered_.empty());
+  EXPECT_TRUE(lists_.empty());
+  // too short to be an answer at all: ignored
+  int32_t status = 7;
+  ApplyInitData(reinterpret_cast<const uint8_t*>(good.data()), 20, 1, 0, &status, nullptr);
+  EXPECT_EQ(7, status);
+}
+
+TEST_F(InitialDataTest, TheKeyboardOrderKeepsTheFilesPlacesAndAppendsNewKinds) {
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"), "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n");
+  GetPublicData()->LoadCurrentPageStyle();
+  ASSERT_EQ(CString("经典"), GetPublicData()->GetPageStyle().name);
+  WriteFileBytes(folder_.Native("Setting/KeyboardOrder.ini"), "[经典]\r\n6102=延期\r\n1101=\r\n");
+  // kinds 1 and 2 are visited before kind 0; 6102 keeps the file's first place
+  const std::string answer =
+      InitAnswer({EncodeMarket(Market("上海黄金", 0x6100, {{0x6101, 1}, {0x6102, 1}, {0x6103, 1}, {0x6102, 1}}))});
+  EXPECT_EQ(InitStatusDone, Apply(answer));
+  ASSERT_EQ(1u, lists_.size());
+  EXPECT_EQ((std::vector<uint16_t>{0x6102, 0x6103, 0x6102, 0x6101}), lists_[0]);
+  CString value;
+  const CString file = folder_.Windows("Setting/KeyboardOrder.ini");
+  ASSERT_TRUE(ReadIniString("经典", "6103", value, file));
+  EXPECT_EQ(CString("K6103"), value);
+  ASSERT_TRUE(ReadIniString("经典", "6101", value, file));
+  EXPECT_EQ(CString("K6101"), value);
+  // the second kind of type 6102 joined the unordered ranges and wrote its name
+  ASSERT_TRUE(ReadIniString("经典", "6102", value, file));
+  EXPECT_EQ(CString("K6102"), value);
+  // without the formula library nothing is sent
+  SetKeyboardListSink(nullptr);
+  EXPECT_EQ(0, UpdateKeyboardOrder());
+  EXPECT_EQ(0, CallOpenExpress(KeyboardListCode, nullptr));
+}
+
+// ---- the frames
+
+class ChildFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFirstFrameFlags();
+    ReleaseGlobalObjects();
+    ClearOpenPages();
+    FrameHooks hooks;
+    hooks.startup = [this](HWND) { ++startups_; };
+    hooks.openFormulary = [this](HWND main) {
+      ++formularyOpens_;
+      return main != nullptr;
+    };
+    hooks.reloadPages = [this] { ++reloads_; };
+    hooks.progressOpen = [] { return false; };
+    hooks.closeProgress = [this] { ++progressCloses_; };
+    SetFrameHooks(hooks);
+    SetKeyboardListSink([this](const std::vector<QVStockPosition*>&) { ++keyboardLists_; });
+    g_frameClosing = false;
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
+    app_.m_pMainWnd = frame_;
+    platform::test::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+      boxes_.push_back(text);
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    platform::test::SetMessageBoxHandler(nullptr);
+    g_frameClosing = true;
+    if (::IsWindow(frame_->GetSafeHwnd())) frame_->DestroyWindow();
+    app_.m_pMainWnd = nullptr;
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    g_frameClosing = false;
+    SetFrameHooks(FrameHooks());
+    SetPageServices(PageServices());
+    SetKeyboardListSink(nullptr);
+    RecordActiveChildFrame(nullptr);
+    ClearOpenPages();
+  }
+  CChildFrame* AddFrame(const char* name, const char* shortcut = "", const char* description = "") {
+    auto* frame = new CChildFrame;
+    FramePage record;
+    record.name = name;
+    record.shortcut = shortcut;
+    record.description = description;
+    EXPECT_TRUE(frame->CreatePageFrame(frame_, record));
+    return frame;
+  }
+  LRESULT Query(CQVChildFrame* frame, int offset, LPARAM lParam = 0) {
+    const UINT message = RegisteredMessage(MessageId::GetQelMain);
+    return frame->SendMessage(message, WPARAM(int64_t(message) + offset), lParam);
+  }
+
+  TempProgramFolder folder_;
+  CQVControlApp app_;
+  CMainFrame* frame_ = nullptr;
+  int startups_ = 0, formularyOpens_ = 0, reloads_ = 0, progressCloses_ = 0, keyboardLists_ = 0;
+  std::vector<std::string> boxes_;
+  int answer_ = IDNO;
+};
+
+TEST_F(ChildFrameTest, TheFirstFrameStartsOnceAndAnswersTheQueryMessage) {
+  CChildFrame* first = AddFrame("一");
+  CChildFrame* second = AddFrame("二");
+  EXPECT_EQ(1, startups_);
+  EXPECT_EQ(1, formularyOpens_);
+  EXPECT_EQ(1, reloads_);
+  EXPECT_EQ(1, keyboardLists_);
+  EXPECT_TRUE(FirstFrameStarted());
+  EXPECT_TRUE(StartRequestSent());
+  const LRESULT self = reinterpret_cast<LRESULT>(static_cast<CQVBaseMainFrame*>(second));
+  struct Case {
+    int offset;
+    LPARAM lParam;
+    LRESULT result;
+    int keyboardLists;
+  } cases[] = {
+      {-int(RegisteredMessage(MessageId::GetQelMain)), 0, self, 0},  // wParam 0
+      {-1, 0, self, 0},
+      {QelMain::Nothing, 0, self, 0},
+      {QelMain::CloseProgress, 0, 0, 0},             // no progress dialog: nothing
+      {QelMain::StartupPrompt, LPARAM(0x10), 0, 0},  // an address in a message is not followed
+      {QelMain::Message, LPARAM(0x10), self, 0},
+      {QelMain::Reconnect, LPARAM(0x10), self, 0},
+      {QelMain::TrendFile, 0, 0, 0},
+      {QelMain::KeyboardOrder, 0, self, 1},
+      {QelMain::FullRefresh, 0, self, 1},
+      {QelMain::RefreshData, 0, self, 0},
+      {QelMain::Start, 0, 1, 1},
+      {110, 0, self, 0},
+  };
+  for (const Case& c : cases) {
+    const int before = keyboardLists_;
+    EXPECT_EQ(c.result, Query(second, c.offset, c.lParam)) << c.offset;
+    EXPECT_EQ(c.keyboardLists, keyboardLists_ - before) << c.offset;
+  }
+  EXPECT_EQ(0, progressCloses_);
+  EXPECT_EQ(1, startups_);
+  EXPECT_EQ(2, formularyOpens_);  // only the start request binds the library
+  EXPECT_EQ(1, second->RefreshCount());
+  (void)first;
+}
+
+TEST_F(ChildFrameTest, WindowsArePlacedOverTheMainFrame) {
+  frame_->MoveWindow(100, 50, 800, 600);
+  CWnd box;
+  ASSERT_TRUE(box.CreateEx(0, AfxRegisterWndClass(0), "box", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+  struct Case {
+    int mode;
+    CPoint at;
+  } cases[] = {{0, {100, 50}}, {1, {400, 300}}, {2, {900, 650}}, {3, {900, 650}}};
+  for (const Case& c : cases) {
+    PlaceWindowByMainFrame(&box, c.mode);
+    CRect r;
+    box.GetWindowRect(&r);
+    EXPECT_EQ(c.at, r.TopLeft()) << c.mode;  // mode 3 leaves it where it was
+  }
+  PlaceWindowByMainFrame(nullptr, 0);
+  box.DestroyWindow();
+}
+
+TEST_F(ChildFrameTest, TypedCallsTakeWhatTheMessageNoLongerCarries) {
+  std::vector<std::string> seen;
+  FrameHooks hooks = GetFrameHooks();
+  hooks.startupPrompt = [&](const CString& text) { seen.push_back("prompt " + std::string(text)); };
+  hooks.reconnect = [&](const CString& name, int port, uint32_t connection) {
+    seen.push_back("reconnect " + std::string(name) + " " + std::to_string(port) + " " + std::to_string(connection));
+  };
+  SetFrameHooks(hooks);
+  CChildFrame* frame = AddFrame("一");
+  frame->ShowStartupPrompt("");
+  frame->ShowStartupPrompt("hello");
+  frame->ReconnectConnection("site", 80, 0);
+  frame->ReconnectConnection(CString('x', 200), 81, 7);
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ("prompt hello", seen[0]);
+  EXPECT_EQ("reconnect " + std::string(128, 'x') + " 81 7", seen[1]);
+  frame->ShowFrameMessage("注意");
+  EXPECT_EQ(std::vector<std::string>{"注意"}, boxes_);
+}
+
+TEST_F(ChildFrameTest, TheLastPageCannotCloseAndTheSaveQuestionNeedsBothTexts) {
+  CChildFrame* only = AddFrame("一", "71", "说明");
+  HWND onlyWindow = only->GetSafeHwnd();
+  ::SendMessage(onlyWindow, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(::IsWindow(onlyWindow));
+  EXPECT_TRUE(boxes_.empty());
+  CChildFrame* plain = AddFrame("二", "72", "");
+  HWND plainWindow = plain->GetSafeHwnd();
+  EXPECT_EQ(plain, FindOpenPage("二"));
+  ::SendMessage(plainWindow, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(plainWindow));
+  EXPECT_TRUE(boxes_.empty());  // no description: no question
+  EXPECT_EQ(nullptr, FindOpenPage("二"));
+  AddFrame("三");
+  ::SendMessage(onlyWindow, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(onlyWindow));
+  EXPECT_EQ(std::vector<std::string>{"是否保存该页面？"}, boxes_);
+}
+
+TEST_F(ChildFrameTest, TheRefreshTimerPassesFromFrameToFrame) {
+  CChildFrame* frames[] = {AddFrame("一"), AddFrame("二"), AddFrame("三")};
+  frames[0]->StartRefreshTimer();
+  const DWORD deadline = ::GetTickCount() + 10000;
+  MSG msg;
+  while (::GetTickCount() < deadline &&
+         !(frames[0]->RefreshCount() >= 1 && frames[1]->RefreshCount() >= 1 && frames[2]->RefreshCount() >= 1)) {
+    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+    ::DispatchMessage(&msg);
+  }
+  for (CChildFrame* frame : frames) EXPECT_GE(frame->RefreshCount(), 1);
+  // the frame that holds the timer closes: the others go on refreshing
+  CChildFrame* holder = nullptr;
+  for (CChildFrame* frame : frames)
+    if (frame->HoldsRefreshTimer()) holder = frame;
+  ASSERT_NE(nullptr, holder);
+  std::vector<CChildFrame*> others;
+  for (CChildFrame* frame : frames)
+    if (frame != holder) others.push_back(frame);
+  const int counts[2] = {others[0]->RefreshCount(), others[1]->RefreshCount()};
+  ::SendMessage(holder->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  const DWORD later = ::GetTickCount() + 10000;
+  while (::GetTickCount() < later &&
+         !(others[0]->RefreshCount() > counts[0] && others[1]->RefreshCount() > counts[1])) {
+    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+    ::DispatchMessage(&msg);
+  }
+  EXPECT_GT(others[0]->RefreshCount(), counts[0]);
+  EXPECT_GT(others[1]->RefreshCount(), counts[1]);
+  // while the page data is not loaded nothing refreshes
+  SetPageLoading(false);
+  const int before = others[0]->RefreshCount();
+  others[0]->RefreshData();
+  EXPECT_EQ(before, others[0]->RefreshCount());
+  SetPageLoading(true);
+}
+
+TEST_F(ChildFrameTest, ARefreshThatClosesItsOwnFrameHandsTheTimerOn) {
+  CChildFrame* first = AddFrame("一");
+  CChildFrame* second = AddFrame("二");
+  HWND firstWindow = first->GetSafeHwnd();
+  FrameHooks hooks = GetFrameHooks();
+  hooks.refreshData = [&](CQVChildFrame* frame) {
+    if (::IsWindow(firstWindow) && frame == first) ::SendMessage(firstWindow, WM_CLOSE, 0, 0);
+  };
+  SetFrameHooks(hooks);
+  first->StartRefreshTimer();
+  const DWORD deadline = ::GetTickCount() + 10000;
+  MSG msg;
+  while (::GetTickCount() < deadline && second->RefreshCount() < 1) {
+    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+    ::DispatchMessage(&msg);
+  }
+  EXPECT_FALSE(::IsWindow(firstWindow));
+  EXPECT_GE(second->RefreshCount(), 1);
+}
+
+TEST(FramePlacementTest, PlacementsOffTheScreenClassComeBack) {
+  struct Case {
+    bool small;
+    RECT in, out;
+  } cases[] = {
+      {false, {-5, 10, 500, 400}, {0, 10, 984, 400}},   {false, {10, 900, 500, 1200}, {10, 0, 500, 638}},
+      {false, {1025, -1, 1300, 300}, {0, 0, 984, 638}}, {true, {801, 20, 900, 300}, {0, 20, 760, 300}},
+      {false, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+  };
+  for (const Case& c : cases) {
+    WINDOWPLACEMENT p{};
+    p.rcNormalPosition = c.in;
+    ClampPlacement(p, c.small);
+    EXPECT_EQ(c.out.left, p.rcNormalPosition.left);
+    EXPECT_EQ(c.out.top, p.rcNormalPosition.top);
+    EXPECT_EQ(c.out.right, p.rcNormalPosition.right);
+    EXPECT_EQ(c.out.bottom, p.rcNormalPosition.bottom);
+  }
+  // eleven values round trip through an archive; a cut one is refused
+  CMemFile file;
+  {
+    CArchive out(&file, CArchive::store);
+    WINDOWPLACEMENT p{};
+    p.length = sizeof p;
+    p.showCmd = 3;
+    p.rcNormalPosition = {-5, 2, 3, 4};
+    WritePlacement(out, p);
+  }
+  EXPECT_EQ(44u, file.GetLength());
+  file.SeekToBegin();
+  {
+    CArchive in(&file, CArchive::load);
+    WINDOWPLACEMENT p{};
+    ASSERT_TRUE(ReadPlacement(in, p));
+    EXPECT_EQ(3u, p.showCmd);
+    EXPECT_EQ(-5, p.rcNormalPosition.left);
+  }
+  CMemFile cut;
+  cut.Write("abcd", 4);
+  cut.SeekToBegin();
+  CArchive in(&cut, CArchive::load);
+  WINDOWPLACEMENT p{};
+  EXPECT_FALSE(ReadPlacement(in, p));
+  // the splitter's first column
+  EXPECT_EQ(0, LayoutSplitterSizes(200, 300, 2).firstColumn);
+  EXPECT_EQ(1, LayoutSplitterSizes(201, 300, 2).firstColumn);
+  EXPECT_EQ(150, LayoutSplitterSizes(201, 300, 2).rowIdeal);
+}
+
+TEST(FrameShortcutTest, ShortcutNumbersGiveTheirDisplays) {
+  struct Case {
+    int number;
+    bool known;
+    int kind;
+    uint32_t option;
+    uint16_t type;
+  } cases[] = {
+      {8512, true, 272, 0x0C00014A, 0x1103},
+      {88, false, 0, 0, 0},
+      {8, false, 0, 0, 0},
+      {8750, false, 0, 0, 0},
+      {1, true, 130, 0x8100, 0x1101},
+      {9, true, 130, 0x8100, 0x1206},
+      {69, true, 272, 320, 0x1206},
+      {75, true, 80, 28518, 28513},
+      {89, true, 272, 330, 0x1206},
+      {8999, true, 272, 0x6300014A, 0x1206},
+      {31, true, 272, 320, 0x120E},
+      {0, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    DisplayRequest request;
+    EXPECT_EQ(c.known, ShortcutToDisplayRequest(request, c.number)) << c.number;
+    if (!c.known) continue;
+    EXPECT_EQ(c.kind, request.kind) << c.number;
+    EXPECT_EQ(c.option, request.flags) << c.number;
+    EXPECT_EQ(c.type, uint16_t(request.code.type)) << c.number;
+  }
+}
+
+TEST_F(ChildFrameTest, TheStartRequestOpensTheFormulaLibraryAndHandsItTheKeyboardOrder) {
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"), "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n");
+  GetPublicData()->LoadCurrentPageStyle();
+  WriteFileBytes(folder_.Native("Setting/KeyboardOrder.ini"), "[经典]\r\n6202=乙\r\n");
+  InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(services);
+  const std::string answer = InitAnswer({EncodeMarket(Market("金", 0x6200, {{0x6201, 1}, {0x6202, 1}}))});
+  int32_t status = 0;
+  ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  SetKeyboardListSink(nullptr);
+  FrameHooks hooks = GetFrameHooks();
+  hooks.openFormulary = nullptr;  // the frames' own
+  SetFrameHooks(hooks);
+  const std::string saved = binders::CompileLibraryName;
+  // beside the test program (the program folder is the test's own)
+  char exe[4096] = {0};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  const std::string path = std::string(exe, strrchr(exe, '/') + 1) + "libShellFormularyProbe.so";
+  binders::CompileLibraryName = path;
+  AddFrame("一");
+  AddFrame("二");
+  binders::CompileLibraryName = saved;
+  ASSERT_NE(nullptr, GetFormulary());
+  EXPECT_TRUE(GetFormulary()->IsBound());
+  HMODULE probe = GetModuleHandleA(path.c_str());
+  ASSERT_NE(nullptr, probe);
+  auto compile = reinterpret_cast<int (*)(intptr_t*)>(GetProcAddress(probe, "ProbeCompile"));
+  auto list = reinterpret_cast<int (*)(int32_t*, int)>(GetProcAddress(probe, "ProbeList"));
+  ASSERT_TRUE(compile && list);
+  intptr_t arguments[3] = {};
+  EXPECT_EQ(1, compile(arguments));  // once, for the first frame
+  EXPECT_EQ(reinterpret_cast<intptr_t>(frame_->GetSafeHwnd()), arguments[0]);
+  EXPECT_EQ(0, arguments[1]);
+  EXPECT_EQ(2, arguments[2]);
+  int32_t types[8] = {};
+  ASSERT_EQ(2, list(types, 8));
+  EXPECT_EQ(0x6202, types[0]);  // the file's place first
+  EXPECT_EQ(0x6201, types[1]);
+  ReleaseGlobalObjects();
+  EXPECT_EQ(nullptr, GetFormulary());
+}
+
+// ---- the registry and the page commands
+
+TEST_F(ChildFrameTest, TheOpenPageRegistryFilesPagesByName) {
+  CChildFrame* a = AddFrame("甲");
+  CChildFrame* b = AddFrame("乙");
+  EXPECT_EQ(a, FindOpenPage("甲"));
+  // taken by another frame: b still leaves its former name
+  EXPECT_EQ(a, RegisterOpenPage(nullptr, "甲", b));
+  EXPECT_EQ(nullptr, FindOpenPage("乙"));
+  EXPECT_EQ(nullptr, RegisterOpenPage(nullptr, "x", nullptr));
+  const size_t count = OpenPages().size();
+  EXPECT_EQ(nullptr, RegisterOpenPage(nullptr, "000001", b));
+  EXPECT_EQ(nullptr, RegisterOpenPage(nullptr, "技术分析", b));
+  EXPECT_EQ(count, OpenPages().size());
+  EXPECT_EQ(nullptr, FindOpenPage("000001"));
+  // a quote page is filed under six characters of its code
+  EXPECT_EQ(b, RegisterOpenPage(nullptr, "AUTD12", b));
+  EXPECT_TRUE(UnregisterOpenPage("AUTD1234"));
+  EXPECT_EQ(nullptr, FindOpenPage("AUTD12"));
+  EXPECT_FALSE(UnregisterOpenPage("AUTD1234"));
+  EXPECT_TRUE(UnregisterFramePage(a));
+  EXPECT_FALSE(UnregisterFramePage(a));
+}
+
+TEST_F(ChildFrameTest, PageCommandsGoThroughThePageStore) {
+  std::map<std::string, FramePage> store;
+  std::vector<std::string> calls;
+  FramePage dialogResult;
+  bool dialogOk = true;
+  CChildFrame* opened = nullptr;
+  PageServices pages;
+  pages.pageDialog = [&](int mode, const CString& title, FramePage& record) {
+    calls.push_back("dialog " + std::to_string(mode) + " " + std::string(title));
+    if (dialogOk) record = dialogResult;
+    return dialogOk;
+  };
+  pages.findRecord = [&](const CString& name, FramePage& record) {
+    auto it = store.find(std::string(name));
+    if (it == store.end()) return false;
+    record = it->second;
+    return true;
+  };
+  pages.writeRecord = [&](const FramePage& record) {
+    calls.push_back("write " + std::string(record.name) + " [" + std::string(record.description) + "]");
+    store[std::string(record.name)] = record;
+    return true;
+  };
+  pages.pageExists = [&](const CString& name) { return store.count(std::string(name)) > 0; };
+  pages.isSystemPage = [](const CString& name) { return name == "市场报价"; };
+  pages.newPage = [&](const FramePage& record) { return AddFrame("新"); };
+  pages.openPage = [&](const FramePage& record) { return opened; };
+  pages.saveDocument = [&](CQVChildFrame* frame, int mode) {
+    calls.push_back("save " + std::string(frame->GetPageRecord().name) + " " + std::to_string(mode));
+    return true;
+  };
+  SetPageServices(pages);
+  CChildFrame* frame = AddFrame("页一", "81", "旧说明");
+  // save clears the description and writes the record, then the document
+  frame->SendMessage(WM_COMMAND, PageSaveCommand);
+  EXPECT_EQ((std::vector<std::string>{"write 页一 []", "save 页一 1"}), calls);
+  EXPECT_TRUE(frame->GetPageRecord().description.IsEmpty());
+  // save as under the same name in another case is refused
+  calls.clear();
+  dialogResult = frame->GetPageRecord();
+  frame->SendMessage(WM_COMMAND, PageSaveAsCommand);
+  EXPECT_EQ(std::vector<std::string>{"dialog 1 页面另保存为..."}, calls);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ("不能保存和当前相同的页面!", boxes_.back());
+  // new asks before it overwrites
+  calls.clear();
+  boxes_.clear();
+  dialogResult.name = "页一";
+  frame->SendMessage(WM_COMMAND, PageNewCommand);
+  EXPECT_EQ(std::vector<std::string>{"页面\" 页一 \"已经存在，是否覆盖？"}, boxes_);
+  EXPECT_EQ(nullptr, FindOpenPage("新"));
+  answer_ = IDYES;
+  frame->SendMessage(WM_COMMAND, PageNewCommand);
+  CQVChildFrame* made = GetLastChildFrame();
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(CString("页一"), made->GetPageRecord().name);
+  EXPECT_EQ(CString("New"), made->GetPageRecord().description);
+  // open by name: the store's record, the frame the template gives
+  opened = AddFrame("别的");
+  store["页二"].name = "页二";
+  EXPECT_EQ(opened, OpenPageDialog("页二", true));
+  EXPECT_EQ(opened, FindOpenPage("页二"));
+  EXPECT_EQ(nullptr, OpenPageDialog("没有", true));
+  // a page that does not open keeps its record and the user is told
+  opened = nullptr;
+  boxes_.clear();
+  EXPECT_EQ(nullptr, OpenPageByName("页二", false));
+  EXPECT_EQ(1u, store.count("页二"));
+  ASSERT_EQ(1u, boxes_.size());
+  EXPECT_NE(std::string::npos, boxes_[0].find("页面不存在或已经损坏"));
+  // saving a system page is disabled
+  CCmdUI cmd;
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  } probe;
+  probe.m_nID = PageSaveCommand;
+  frame->OnUpdateMenuCommand(&probe);
+  EXPECT_EQ(1, probe.enabled);
+  // the market reports are enabled only with a market of their class
+  probe.m_nID = 28770;
+  frame->OnUpdateMenuCommand(&probe);
+  EXPECT_EQ(0, probe.enabled);
+  InitDataServices quiet;
+  quiet.prepareTrendFile = [](CQVBourseInfo*) {};
+  quiet.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(quiet);
+  const std::string futures = InitAnswer({EncodeMarket(Market("期货", 0x4000, {{0x4001, 1}}))});
+  int32_t status = 0;
+  ApplyInitData(reinterpret_cast<const uint8_t*>(futures.data()), int32_t(futures.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  frame->OnUpdateMenuCommand(&probe);
+  EXPECT_EQ(1, probe.enabled);
+  FramePage system;
+  system.name = "市场报价";
+  frame->ApplyPageInfo(system, false);
+  probe.m_nID = PageSaveCommand;
+  frame->OnUpdateMenuCommand(&probe);
+  EXPECT_EQ(0, probe.enabled);
+  (void)cmd;
+}
+
+TEST_F(ChildFrameTest, AStyleBeyondTheListIsLoggedAndChangesNothing) {
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
+                 "[页面风格]\r\n当前风格=甲\r\n[甲]\r\n风格ID=1\r\n[乙]\r\n风格ID=2\r\n");
+  const CString path = GetPublicData()->GetWindowStyleIniPath();
+  const int styles = int(GetPublicData()->GetPageStyleNames().GetSize());
+  ASSERT_GE(styles, 2);
+  EXPECT_EQ(0, SwitchPageStyle(FirstStyleCommand + UINT(styles)));
+  CString current;
+  ReadIniString("页面风格", "当前风格", current, path);
+  EXPECT_EQ(CString("甲"), current);
+  EXPECT_NE(std::string::npos, ReadFileBytes(folder_.Native("Setting/runlog.dat")).find("风格切换出错了"));
+  EXPECT_EQ(1, SwitchPageStyle(FirstStyleCommand + 1));
+  ReadIniString("页面风格", "当前风格", current, path);
+  EXPECT_EQ(GetPublicData()->GetPageStyleNames()[1], current);
+}
+
+// ---- the command tables
+
+class RecordingHost : public FrameCommandHost {
+ public:
+  std::vector<std::string> calls;
+  uint64_t flags = 0;
+  bool connected = true, yes = true, inBlock = false;
+  int lastIndex = 0;
+  CString dataFolder;
+  StockUserInfo stock;
+  void Add(const std::string& s) { calls.push_back(s); }
+  void SendKindReport(int id) override { Add("report " + std::to_string(id)); }
+  void RememberKindCommand(uint16_t c, int id) override {
+    Add("remember " + std::to_string(c) + " " + std::to_string(id));
+  }
+  int LastKindIndex(uint16_t) override { return lastIndex; }
+  void OpenSystemPage(int id, bool) override { Add("system page " + std::to_string(id)); }
+  void ForwardToPage(UINT id) override { Add("page " + std::to_string(id)); }
+  void SendKeyToPage(UINT key, LPARAM) override { Add("key " + std::to_string(key)); }
+  void ForwardToPane(UINT id) override { Add("pane " + std::to_string(id)); }
+  void OpenLink(const CString& a) override { Add("link " + std::string(a)); }
+  CString ProfileString(const char*, const char* key) override {
+    return CString(key) == "28800" ? "http://x/" : CString(key) == "28802" ? "calc.exe" : "";
+  }
+  void FormulaRequest(int type, const char* title, uint32_t f) override {
+    Add("formula " + std::to_string(type) + (title ? std::string(" ") + title : std::string()));
+  }
+  int CompileDataService(int code, int argument) override {
+    Add("service " + std::to_string(code) + " " + std::to_string(argument));
+    return 0;
+  }
+  void ShowTool(const char* name) override { Add(std::string("tool ") + name); }
+  bool AskYesNo(const CString&, const CString&) override {
+    Add("ask");
+    return yes;
+  }
+  void Message(const CString& text, const CString&) override { Add("message " + std::string(text)); }
+  bool Connected() override { return connected; }
+  bool DeleteDataFolder(const CString& path) override {
+    Add("delete " + std::string(path));
+    return true;
+  }
+  void ReinitServerLink() override { Add("reinit"); }
+  CString DataFolder() override { return dataFolder; }
+  uint64_t& ChartFlags() override { return flags; }
+  void ReloadWithExRights(bool on) override { Add(on ? "reload on" : "reload off"); }
+  StockUserInfo* CurrentContract() override { return &stock; }
+  bool InSelfBlock(const StockUserInfo*) override { return inBlock; }
+  void AddToSelfBlock(const StockUserInfo*) override {
+    inBlock = true;
+    Add("block add");
+  }
+  void RemoveFromSelfBlock(const StockUserInfo*) override {
+    inBlock = false;
+    Add("block remove");
+  }
+  void RebuildUserBlockMap() override { Add("block map"); }
+  void PageAction(const char* name, int value) override { Add(std::string(name) + " " + std::to_string(value)); }
+  void CloseMainWindow() override { Add("close"); }
+  void OpenUserPage(const CString& name) override { Add("user page " + std::string(name)); }
+  void ActivatePageFrame(void* frame) override { Add(frame ? "activate" : "activate none"); }
+  void Log(const CString& text) override { Add(CString(text).Find("出错了") >= 0 ? "log fault" : "log"); }
+};
+
+class CommandTableTest : public ::testing::Test {
+ protected:
+  void Install(const std::vector<MarketSpec>& markets) {
+    for (const MarketSpec& m : markets) {
+      const std::string answer = InitAnswer({EncodeMarket(m)});
+      int32_t status = 0;
+      ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+      ASSERT_EQ(InitStatusDone, status);
+    }
+  }
+  void SetUp() override {
+    InitDataServices services;
+    services.prepareTrendFile = [](CQVBourseInfo*) {};
+    services.saveMarket = [](CQVBourseInfo*) {};
+    SetInitDataServices(services);
+  }
+  void TearDown() override { SetInitDataServices(InitDataServices()); }
+  TempProgramFolder folder_;
+  RecordingHost host_;
+};
+
+TEST_F(CommandTableTest, MarketReportsOpenTheirKinds) {
+  Install({Market("上海证券", 0x1100, {{0x1101, 1}, {0x1102, 1}, {0x1103, 1}}), Market("黄金", 0x6200, {{0x6201, 1}})});
+  ASSERT_NE(nullptr, FindBourseExactly(0x1100));
+  const int stockSecond = int(FindBourseExactly(0x1100)->kindCommandIds[1]);
+  EXPECT_EQ(26638, stockSecond);
+  struct Case {
+    UINT id;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {28769, {"remember 4096 26638", "report 26638"}},
+      {28780, {"log fault"}},  // gold with one market and no 0x6100 opens nothing
+      {28770, {"log fault"}},  // no futures market
+      {28800, {"link http://x/"}},
+      {28801, {}},
+      {28802, {"log"}},  // a link that would start a program is refused
+      {28830, {"page 28830"}},
+      {29190, {"pane 29190"}},
+      {28760, {}},
+  };
+  for (const Case& c : cases) {
+    host_.calls.clear();
+    EXPECT_EQ(1, DispatchMenuCommand(host_, c.id)) << c.id;
+    EXPECT_EQ(c.calls, host_.calls) << c.id;
+  }
+  EXPECT_EQ(0, DispatchMenuCommand(host_, 40000));
+  // a second gold market makes the gold report open its first kind
+  Install({Market("黄金二", 0x6300, {{0x6301, 1}})});
+  ASSERT_NE(nullptr, FindBourseExactly(0x6300));
+  host_.calls.clear();
+  DispatchMenuCommand(host_, 28780);
+  EXPECT_EQ(std::vector<std::string>{"report " + std::to_string(FindBourseExactly(0x6300)->kindCommandIds[0])},
+            host_.calls);
+}
+
+TEST_F(CommandTableTest, FrameCommandsReachTheirServices) {
+  struct Case {
+    UINT id;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {29873, {"formula 1793 请选择技术指标"}},
+      {29909, {"formula 1809 请选择财务指标"}},
+      {29812, {"service 40 1"}},
+      {29814, {"service 41 1"}},
+      {29893, {"key 46"}},
+      {29986, {"key 38"}},
+      {29815, {"tool CDlgInvestCalc"}},
+      {29997, {"DeletePane 0"}},
+      {30086, {"close"}},
+      {29795, {}},
+      {30029, {}},
+      {30200, {"page 30200"}},
+  };
+  for (const Case& c : cases) {
+    host_.calls.clear();
+    DispatchFrameCommand(host_, c.id);
+    EXPECT_EQ(c.calls, host_.calls) << c.id;
+  }
+}
+
+TEST_F(CommandTableTest, ExRightsCycleAndSelfBlockToggle) {
+  // forward -> backward -> none -> forward
+  DispatchFrameCommand(host_, 29940);
+  EXPECT_EQ(ExRightsOn | ForwardMark, host_.flags);
+  DispatchFrameCommand(host_, 29940);
+  EXPECT_EQ(ExRightsOn | ExRightsBackward | BackwardMark, host_.flags);
+  DispatchFrameCommand(host_, 29940);
+  EXPECT_EQ(0u, host_.flags);
+  DispatchFrameCommand(host_, 29940);
+  EXPECT_EQ(ExRightsOn | ForwardMark, host_.flags);
+  // forward ex-rights on: 29936 switches them off
+  DispatchFrameCommand(host_, 29936);
+  EXPECT_EQ(0u, host_.flags);
+  host_.calls.clear();
+  DispatchFrameCommand(host_, 30008);
+  DispatchFrameCommand(host_, 30008);
+  EXPECT_EQ((std::vector<std::string>{"block add", "block map", "block remove", "block map"}), host_.calls);
+}
+
+TEST_F(CommandTableTest, ReinitialisingDataAsksNeedsAConnectionAndStaysInTheProgramFolder) {
+  const CString inside = GetSystemPath(FolderKind::InitDat);
+  struct Case {
+    bool connected, yes;
+    CString folder;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {false, true, inside, {"message 与服务器的连接已断开"}},
+      {true, false, inside, {"ask"}},
+      {true, true, "/etc/", {"ask", "message 数据目录不在程序目录内，未删除。"}},
+      {true, true, inside + "..\\..\\", {"ask", "message 数据目录不在程序目录内，未删除。"}},
+      {true, true, inside, {"ask", "delete " + std::string(inside), "reinit"}},
+  };
+  for (const Case& c : cases) {
+    host_.calls.clear();
+    host_.connected = c.connected;
+    host_.yes = c.yes;
+    host_.dataFolder = c.folder;
+    DispatchFrameCommand(host_, 29905);
+    EXPECT_EQ(c.calls, host_.calls) << std::string(c.folder);
+  }
+}
+
+TEST_F(CommandTableTest, OnlyAddressesAndProgramDocumentsOpen) {
+  WriteFileBytes(folder_.Native("help/guide.htm"), "<html></html>");
+  WriteFileBytes(folder_.Native("tool.sh"), "echo");
+  struct Case {
+    const char* address;
+    bool opens;
+  } cases[] = {
+      {"http://www.example.com/a?b=1", true},
+      {"HTTPS://example.com", true},
+      {"help/guide.htm", true},
+      {"help\\guide.htm", true},
+      {"http://", false},
+      {"http:///etc/passwd", false},
+      {"http://a b", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"tool.sh", false},
+      {"calc.exe", false},
+      {"../help/guide.htm", false},
+      {"/etc/hosts.txt", false},
+      {"C:\\x.htm", false},
+      {"help/missing.htm", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    CString target;
+    EXPECT_EQ(c.opens, IsOpenableLink(c.address, &target)) << c.address;
+  }
+  CString target;
+  ASSERT_TRUE(IsOpenableLink("help/guide.htm", &target));
+  EXPECT_EQ(GetProgramPath() + "help/guide.htm", target);
+}
+
+TEST_F(CommandTableTest, SmallGlobalsAndPagePositions) {
+  // the close of the stock market's second section is 900 (15:00)
+  EXPECT_FALSE(IsBeforeMarketClose(800));  // no stock market yet
+  MarketSpec stocks = Market("上海证券", 0x1100, {{0x1101, 1}});
+  stocks.kinds[0].sections = {{570, 690}, {780, 900}};
+  Install({stocks});
+  EXPECT_TRUE(IsBeforeMarketClose(899));
+  EXPECT_FALSE(IsBeforeMarketClose(900));
+  EXPECT_FALSE(IsBeforeMarketClose(901));
+  // the split permission
+  CMenu menu;
+  menu.CreatePopupMenu();
+  EXPECT_EQ(0, IsSplitAllowed(nullptr));
+  EXPECT_EQ(1, IsSplitAllowed(&menu));  // no file
+  WriteFileBytes(folder_.Native("Setting/Orionel.ini"), "[拆分许可]\r\n不许可=1\r\n");
+  EXPECT_EQ(0, IsSplitAllowed(&menu));
+  // restoring the default templates tries both backups
+  WriteFileBytes(folder_.Native("Setting/ColorTempl.cfg.bak"), "colours");
+  host_.calls.clear();
+  DispatchFrameCommand(host_, 30074);
+  EXPECT_EQ(std::vector<std::string>{"message 恢复默认设置失败."}, host_.calls);
+  EXPECT_EQ("colours", ReadFileBytes(folder_.Native("Setting/ColorTempl.cfg")));
+  WriteFileBytes(folder_.Native("Setting/FontTempl.cfg.bak"), "fonts");
+  host_.calls.clear();
+  DispatchFrameCommand(host_, 30074);
+  EXPECT_EQ(std::vector<std::string>{"message 恢复默认设置成功,重新运行软件."}, host_.calls);
+  // the user pages by position, counting only those of the main menu
+  PageServices pages;
+  pages.pageNames = [] { return std::vector<CString>{"甲", "乙", "丙"}; };
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    record.name = name;
+    record.showInMainMenu = name != "乙";
+    return true;
+  };
+  SetPageServices(pages);
+  host_.calls.clear();
+  DispatchMenuCommand(host_, 29117);
+  DispatchMenuCommand(host_, 29118);
+  DispatchMenuCommand(host_, 29158);  // no open page
+  EXPECT_EQ(std::vector<std::string>{"user page 丙"}, host_.calls);
+  SetPageServices(PageServices());
+}
+
+// ---- the fillers
+
+TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
+  InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(services);
+  const std::string answer = InitAnswer(
+      {EncodeMarket(Market("期货", 0x4000, {{0x4001, 1}, {0x4002, 1}, {0x4003, 1}, {0x4004, 1}, {0x4005, 1}}))});
+  int32_t status = 0;
+  ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  WriteFileBytes(folder_.Native("Block/UsrDefblock.def"), "[@期货特别分类@]\r\n甲类=1\r\n乙类=2\r\n");
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, FuturesKindPlaceholder, "placeholder");
+  CCmdUI cmd;
+  cmd.m_pMenu = &menu;
+  cmd.m_nID = FuturesKindPlaceholder;
+  cmd.m_nIndex = 0;
+  FillFuturesKindMenu(&cmd);
+  std::vector<UINT> ids;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) ids.push_back(menu.GetMenuItemID(i));
+  EXPECT_EQ((std::vector<UINT>{26577, 26578, 26579, 26580, 0, 26576, 0, 26581, 26582, 0}), ids);
+  EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
+
+  // the ranking menus: without a Hong Kong market no item; without
+  // Shanghai and Shenzhen kinds "无"
+  for (UINT placeholder : {HongKongRankingPlaceholder, AShareRankingPlaceholder}) {
+    CMenu ranking;
+    ranking.CreatePopupMenu();
+    ranking.AppendMenu(MF_STRING, placeholder, "无");
+    CCmdUI update;
+    update.m_pMenu = &ranking;
+    update.m_nID = placeholder;
+    FillRankingMenu(&update);
+    CString text;
+    if (placeholder == HongKongRankingPlaceholder) {
+      EXPECT_EQ(0, ranking.GetMenuItemCount());
+    } else {
+      ASSERT_EQ(1, ranking.GetMenuItemCount());
+      ranking.GetMenuString(0, text, MF_BYPOSITION);
+      EXPECT_EQ(CString("无"), text);
+      EXPECT_EQ(0u, ranking.GetMenuItemID(0));
+    }
+  }
+  SetInitDataServices(services);
+  const std::string stocks = InitAnswer({EncodeMarket(Market("沪", 0x1100, {{0x1100, 1}, {0x1101, 2}, {0x1141, 1}})),
+                                         EncodeMarket(Market("深", 0x1200, {{0x1201, 1}}))});
+  ApplyInitData(reinterpret_cast<const uint8_t*>(stocks.data()), int32_t(stocks.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  CMenu ranking;
+  ranking.CreatePopupMenu();
+  ranking.AppendMenu(MF_STRING, AShareRankingPlaceholder, "无");
+  CCmdUI rankingUpdate;
+  rankingUpdate.m_pMenu = &ranking;
+  rankingUpdate.m_nID = AShareRankingPlaceholder;
+  FillRankingMenu(&rankingUpdate);
+  std::vector<UINT> rankingIds;
+  for (int i = 0; i < ranking.GetMenuItemCount(); ++i) rankingIds.push_back(ranking.GetMenuItemID(i));
+  // the index kind and the kind of bit 0x40 are left out
+  const UINT shanghai = FindBourseExactly(0x1100)->kindCommandIds[1] + 471;
+  const UINT shenzhen = FindBourseExactly(0x1200)->kindCommandIds[0] + 471;
+  EXPECT_EQ((std::vector<UINT>{shanghai, 0, shenzhen}), rankingIds);
+  EXPECT_EQ(27108u + 1, shanghai);  // 27108 + the kind's offset from 26637
+
+  CChildFrame* frame = AddFrame("技术分析页");
+  FramePage record = frame->GetPageRecord();
+  record.fixedTabName = "上证-技术分析";
+  frame->ApplyPageInfo(record, true);
+  AddFrame("综合");
+  CMenu windows;
+  windows.CreatePopupMenu();
+  windows.AppendMenu(MF_STRING, WindowListPlaceholder, "placeholder");
+  CCmdUI list;
+  list.m_pMenu = &windows;
+  list.m_nID = WindowListPlaceholder;
+  FillWindowListMenu(&list);
+  ASSERT_EQ(2, windows.GetMenuItemCount());
+  CString first, second;
+  windows.GetMenuString(0, first, MF_BYPOSITION);
+  windows.GetMenuString(1, second, MF_BYPOSITION);
+  EXPECT_EQ("1、[上证]技术分析", std::string(first));
+  EXPECT_EQ("2、综合", std::string(second));
+  EXPECT_EQ(FirstWindowCommand, windows.GetMenuItemID(0));
+
+  // the user pages through the frame's update handler: only those shown in
+  // the main menu, with their shortcut
+  PageServices pages;
+  pages.pageNames = [] { return std::vector<CString>{"页一", "页二", "页三"}; };
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    if (name == "页三") return false;
+    record.name = name;
+    record.shortcut = name == "页一" ? "81" : "";
+    record.showInMainMenu = name == "页一";
+    return true;
+  };
+  SetPageServices(pages);
+  CMenu user;
+  user.CreatePopupMenu();
+  user.AppendMenu(MF_STRING, UserPagePlaceholder, "placeholder");
+  user.AppendMenu(MF_SEPARATOR, 0, "");
+  CCmdUI update;
+  update.m_pMenu = &user;
+  update.m_nID = UserPagePlaceholder;
+  frame->OnUpdateMenuCommand(&update);
+  ASSERT_EQ(2, user.GetMenuItemCount());
+  CString item;
+  user.GetMenuString(0, item, MF_BYPOSITION);
+  EXPECT_EQ("1、页一\t81", std::string(item));
+  EXPECT_EQ(FirstUserPageCommand, user.GetMenuItemID(0));
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// A stand-in of the formula library that the frame tests load by name: it
+// records the manager's opening and the keyboard wizard's range list (the
+// code types, read through the id table as the library reads them).
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/idtable.h"
+#include "quotation/shell/InitialData.h"
+
+#define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+intptr_t g_compile[3] = {};
+int g_compiles = 0;
+std::vector<int32_t> g_types;
+int g_lists = 0;
+}  // namespace
+
+PROBE_EXPORT intptr_t QelOpenCompile(intptr_t parent, intptr_t show, intptr_t mode) {
+  g_compile[0] = parent, g_compile[1] = show, g_compile[2] = mode;
+  return ++g_compiles;
+}
+
+PROBE_EXPORT intptr_t QelOpenExpress(intptr_t code, intptr_t address) {
+  const auto* request = reinterpret_cast<const qshell::FormulaRequestRecord*>(address);
+  if (code != qshell::KeyboardListCode || !request || !request->second) return 0;
+  const auto* record = static_cast<const qshell::KeyboardListRecord*>(request->second);
+  const auto* list = platform::ResolveAs<std::vector<qshell::QVStockPosition*>>(record->ranges);
+  ++g_lists;
+  g_types.clear();
+  if (list)
+    for (const qshell::QVStockPosition* range : *list) g_types.push_back(range->codeType);
+  return 1;
+}
+
+PROBE_EXPORT void QelCloseCompile(intptr_t) {}
+
+// What the probe saw: the opening's arguments, how often, and the last list.
+PROBE_EXPORT int ProbeCompile(intptr_t* arguments) {
+  memcpy(arguments, g_compile, sizeof g_compile);
+  return g_compiles;
+}
+PROBE_EXPORT int ProbeList(int32_t* types, int capacity) {
+  for (int i = 0; i < capacity && i < int(g_types.size()); ++i) types[i] = g_types[size_t(i)];
+  return g_lists ? int(g_types.size()) : -1;
+}
