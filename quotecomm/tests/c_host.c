@@ -129,10 +129,10 @@ int main(int argc, char** argv) {
   request[9] = 0x81;
   if (QelSendData_(session, request, sizeof request) != 1) FAIL("QelSendData");
   if (!CHostPumpUntil(32, 20000)) FAIL("no answer in the host's loop");
-  uint8_t answer[64];
+  uint8_t answer[256];
   int length = CHostAnswer(answer, sizeof answer);
   if (length < 32 || answer[0] != 0x01 || answer[1] != 0x01) FAIL("not the instrument list");
-  if (answer[20] != 8 || memcmp(answer + 26, "AU9999", 6) != 0) FAIL("not the eight instruments");
+  if (length < 160 || answer[16] != 2 || memcmp(answer + 154, "AU9999", 6) != 0) FAIL("not the two markets");
   if (QelSendFile_(session, 0) != 0 || QelGetConnectStatus_(session, 0) != -1) FAIL("release");
   printf("OK\n");
   return 0;
