@@ -23,6 +23,7 @@ constexpr UINT MillisecondsPerSecond = 1000;
 CViewCutPage::CViewCutPage() : m_pOwnerPage(this) {}
 
 CViewCutPage::~CViewCutPage() {
+  m_pSplitter.reset();
   if (GetSafeHwnd()) KillTimer(RefreshTimer);
 }
 
@@ -138,6 +139,12 @@ int CViewCutPage::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
 
 LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_SIZE:
+      OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_DESTROY:
+      OnDestroyPage();
+      break;
     case WM_MOUSEWHEEL:
       return OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)),
                           CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));

@@ -8,11 +8,24 @@
 // under the cursor and turns into Page Up and Page Down on trend pages.
 // Main thread only.
 //
-// Not built yet: splitting, saving and loading, the embedded tables, the
-// menus and the commands of the page.
+// A page is also the root of a tree of two-way splits: a split page owns
+// its splitter, whose two cells are page views again; the frame's page
+// array lists the tree's pages depth first and numbers them 2, 3, ...
+// Saving and loading go through the page file's tree of records
+// (PageFile.h): a page stores itself into a record and rebuilds itself
+// from one, so a file that does not read whole changes no page.
+//
+// Not built yet: the embedded tables, the menus and the commands of the
+// page.
+#include <memory>
 #include <vector>
 
 #include "quotation/views/BaseView.h"
+#include "quotation/views/QVSplitterWnd.h"
+
+struct PageFileNode;
+class CQVSplitViewBase;
+class CPageFrameState;
 
 namespace cutpage {
 constexpr UINT RefreshTimer = 29804;
@@ -28,16 +41,101 @@ constexpr LRESULT NotTaken = -2;
 constexpr uint32_t TrendFlags = 48;
 // The fit switch of ChangeStock: an instrument that does not fit is not taken.
 constexpr uint32_t FitSwitch = 1;
+// Page states.
+constexpr int NotSplit = 0, TwoRows = 1, TwoColumns = 2;
+// The width of the right-hand panel of a column split.
+constexpr int PanelWidth = 180;
+// Grid commands and modes of SplitIntoGrid.
+constexpr UINT GridTwoByFour = 29868, GridBySetting = 29867, GridThreeByThree = 26227, GridRanking = 27331;
+constexpr int ModeTwoByFour = 2048, ModeBySetting = 512, ModeThreeByThree = 256, ModeWithPanel = 1024;
+constexpr uint32_t GridSetting = 26187;
+// The command that maximises and restores the halves.
+constexpr int ToggleHalvesCommand = 29998;
+// A view style bit a split removes, and the one a page without a page id has.
+constexpr uint32_t SplitClearsStyle = 0x40;
+constexpr uint32_t NoPageIdStyle = 2048;
+constexpr uint16_t NoPageId = 0xFFFF;
+constexpr const char* UnknownTitle = "未知";
 }  // namespace cutpage
 
+// The grid of a setting 26187 text ("rows*columns"): an empty text is 2*2;
+// fewer than two parts 2 x 3; a product of at most 1 gives 1 x 2. A missing
+// item (null) gives 3 x 3.
+void GridFromSetting(const CString* text, int& rows, int& columns);
+
 class CViewCutPage : public CQVBaseView {
+  DECLARE_DYNCREATE(CViewCutPage)
  public:
   CViewCutPage();
   ~CViewCutPage() override;
 
+  // A page made by class (in a splitter or a container) deletes itself
+  // when its window goes.
+  void SetAutoDelete(bool on) { autoDelete_ = on; }
+
+  // ---- the split tree
+  int pageState = cutpage::NotSplit;
+  std::unique_ptr<CQVSplitterWnd> m_pSplitter;
+  CViewCutPage* m_pFirstPage = nullptr;
+  CViewCutPage* m_pSecondPage = nullptr;
+  bool IsSplit() const { return m_pSplitter && ::IsWindow(m_pSplitter->GetSafeHwnd()); }
+  // Splits this page into a chart half and a right-hand panel half: 1 when
+  // split, 0 (nothing changed) when split already or the state is not 1 or 2.
+  virtual int SplitPage(int state);
+  // Splits an empty split view evenly into two split views.
+  int ResplitPage(int state);
+  int SplitOwnerColumns(int flag);
+  int SplitOwnerRows(int flag);
+  // Closes the half this page is in, keeping the other in its place.
+  void Unsplit();
+  int CollapseToHalf(CViewCutPage* keep);
+  int ReplaceHalf(CViewCutPage* old, CViewCutPage* now);
+  LRESULT OnRemoveSplit();
+  // Empties and refills the array with the pages of `page`'s tree.
+  static void RebuildPaneArray(CViewCutPage* page, std::vector<CViewCutPage*>* array);
+  static int CollectPanes(CViewCutPage* page, std::vector<CViewCutPage*>* array, bool add, int* counter);
+  int ToggleHalf(CViewCutPage* half, int flag);
+  void ToggleOwnerHalves();
+  int IsAtMinimumSize();
+  CQVSplitViewBase* GetOwnerSplitView();
+  // The outermost page under the frame.
+  CViewCutPage* GetOuterCutPage();
+  CViewCutPage* GetSplitParentPage() const;
+  static CViewCutPage* TakeByOwner(CViewCutPage* owner, std::vector<CViewCutPage*>& array);
+  int SplitIntoGrid(CRuntimeClass* viewClass, UINT command, int first, int second);
+  virtual void OnGridCreated(UINT command, int first, UINT command2, int second) {}
+  virtual void SetGridMode(int mode) {}
+  virtual int TestMultiMode(int mask) { return 0; }
+  // The frame this page belongs to (null without one).
+  CPageFrameState* GetFrameState() const;
+
+  // ---- hosted pages and page ids
+  virtual CViewCutPage* GetActivePage() { return nullptr; }
+  virtual CViewCutPage* CreateTabPage(CRuntimeClass* viewClass, const CString& title, bool activate, int value) {
+    return nullptr;
+  }
+  virtual bool HasPageId(int id);
+  virtual int GetPageId();
+  virtual void SetPageId(int id);
+
+  // ---- saving and loading (the page file's records)
+  // Fills a record from this page and its tree.
+  virtual void StoreRecord(PageFileNode& node);
+  // Rebuilds this page from a record.
+  virtual void LoadRecord(PageFileNode& node);
+  // The content page of a class: this page when it is of the class,
+  // else a new hosted page (tabbed views), else none.
+  virtual CViewCutPage* CreateFromClassName(const CString& className, int flag, bool* self);
+  // Splits a page being loaded; 1, or 0 when split already or not 1 or 2.
+  int LoadSplit(int state, const uint32_t layout[4]);
+  // The split record's layout words from the splitter.
+  void FillSplitLayout();
+
   // The leaf pages of the frame's split tree; the page frames keep it.
   void SetPageArray(const std::vector<CViewCutPage*>* pages) { pageArray_ = pages; }
   void SetLinkedPage(CViewCutPage* page) { m_pLinkPage = page; }
+  // Links this page and `other` both ways (null clears this page's link).
+  void LinkPages(CViewCutPage* other);
   // The pane of this page that a linked page's answers also reach.
   void SetRolePane(CQVBase* pane) { rolePane_ = pane; }
   CQVBase* GetRolePane() const { return rolePane_; }
@@ -62,6 +160,8 @@ class CViewCutPage : public CQVBaseView {
   bool IsAutoRefresh() const { return m_bAutoRefresh; }
   UINT RefreshPeriod() const { return refreshPeriod_; }
 
+  virtual void OnInitialUpdate();
+  void OnSize(UINT type, int cx, int cy);
   // The wheel (flags may carry 0xF000 when passed on); 1 when passed on.
   int OnMouseWheel(UINT flags, short delta, CPoint screenPoint);
   int pageKind = 0;
@@ -79,9 +179,25 @@ class CViewCutPage : public CQVBaseView {
  protected:
   // The window under a screen point (the wheel's target).
   virtual CWnd* WindowUnder(CPoint screenPoint);
+  void PostNcDestroy() override;
+  void OnDestroyPage();
+  // Creates the splitter of a split (rows or columns) with bar style 5.
+  bool MakeHalvesSplitter(int state);
+  // The frame's page array, rebuilt from this page.
+  void RebuildFrameArray();
 
  private:
   const std::vector<CViewCutPage*>* pageArray_ = nullptr;
   CQVBase* rolePane_ = nullptr;
   UINT refreshPeriod_ = 0;
+  bool autoDelete_ = false;
 };
+
+// The page that last took a click or a pane message naming it; cleared when
+// a split goes and when that page goes.
+extern CViewCutPage* g_pCurCutPage;
+
+// Saves live pages into a page file and rebuilds them from one; a file that
+// does not read whole (or an empty one) changes no page.
+bool SavePageViews(const char* path, const std::vector<CViewCutPage*>& views);
+bool LoadPageViews(const char* path, const std::vector<CViewCutPage*>& views);
