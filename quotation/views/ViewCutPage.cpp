@@ -5,6 +5,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/views/PageFrame.h"
 
 using namespace cutpage;
 
@@ -145,6 +146,21 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       OnDestroyPage();
       break;
+    case MarketMessage:
+      return OnMarketMessage(wParam);
+    case ChartModeMessage:
+      return OnChartMode(wParam, lParam);
+    case PaneMessage:
+      return activePane ? PassToPane(activePane, wParam, lParam) : -1;
+    case RemoveSplitMessage:
+      return OnRemoveSplit();
+    case PrepareDataMessage:
+      PrepareData();
+      return 0;
+    case IsActiveFrameMessage: {
+      CWnd* frame = FindPageFrameWindow(this);
+      return frame && frame == GetActivePageFrame() ? 1 : 0;
+    }
     case WM_MOUSEWHEEL:
       return OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)),
                           CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));

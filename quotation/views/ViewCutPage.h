@@ -56,7 +56,54 @@ constexpr uint32_t SplitClearsStyle = 0x40;
 constexpr uint32_t NoPageIdStyle = 2048;
 constexpr uint16_t NoPageId = 0xFFFF;
 constexpr const char* UnknownTitle = "未知";
+// Chart commands and display switches.
+constexpr UINT TechAnalysisCommand = 30023, TrendPageCommand = 30024, StarFieldCommand = 30035;
+constexpr UINT TickChartCommand = 30049, FirstGannCommand = 30087, LastGannCommand = 30093;
+constexpr UINT FirstMultiDayCommand = 29948, LastMultiDayCommand = 29958, TodayTrendCommand = 29869;
+constexpr UINT ChooseStockCommand = 29889, GannBase = 29975;
+constexpr int32_t StarFieldKind = 114, MultiDayKind = 115, GannKind = 116, TickKind = 113, StockTrendKind = 96;
+constexpr uint32_t MultiDayPaneStyle = 0x200000, TickPaneStyle = 0x400000;
+// Page-style bits of the system page names.
+constexpr uint32_t PictureStyle = 4, PageNameStyle = 2, NoSystemPageStyle = 1;
+// Messages of the page.
+constexpr UINT MarketMessage = WM_USER + 100, ChartModeMessage = WM_USER + 101, PaneMessage = WM_USER + 102;
+constexpr UINT RemoveSplitMessage = WM_USER + 103, PrepareDataMessage = WM_USER + 104;
+constexpr UINT IsActiveFrameMessage = WM_USER + 105, FillFormulaTabsMessage = WM_USER + 110;
+// The pan switch of WM_USER+101 and the pane style it toggles.
+constexpr uint32_t PanSwitch = 0x8000, PanPaneStyle = 0x8000, PassToPaneFlag = 0x4000000;
+constexpr uint8_t PanOnStep = 5, PanOffStep = 6;
+extern const char* const PanReminder;      // "将切换到K线平移状态。\n可用Esc键返回到非平移状态!"
+extern const char* const PanReminderKey;   // "K线平移状态"
+extern const char* const MissingPageFile;  // "页面文件 [%s] 不存在,请重新建立！"
+// SyncLinkedPages: the characters, and the send flags of the requests.
+constexpr int EnterChar = 13, RefreshChar = 34, RequestsOnlyChar = 41;
+constexpr uint32_t LinkedSendFlags = 4609;
+constexpr const char* FormulaGroupSection = "Tab公式分组";
 }  // namespace cutpage
+
+// The page file that serves a chart command for an instrument by the
+// program's page style (`code` null: no instrument); false without one.
+bool GetSystemPageFileName(const CodeInfo* code, UINT command, CString& name, uint32_t pageStyle);
+// The display request a switch command makes of an instrument's code and
+// the page's flags.
+struct DisplaySwitch {
+  int32_t kind = 0;
+  uint32_t flags = 0;
+};
+DisplaySwitch SwitchedDisplay(const CodeInfo& code, UINT command, uint32_t flags);
+// The report command of a market code of WM_USER+100; -1 for none.
+int MarketCommandOf(int code);
+// The kind text of a print title: by page kind, the market of the code type
+// and the period.
+CString PrintKindText(int pageKind, short codeType, int period);
+// A formula group of a tab: "name,formula,formula;name,formula".
+struct FormulaGroup {
+  CString name;
+  std::vector<CString> formulas;
+};
+int SplitFormulaGroups(const CString& text, std::vector<FormulaGroup>& groups);
+// The groups of a tab's text from the profile section "Tab公式分组".
+int ReadFormulaGroups(const CString& tabText, std::vector<FormulaGroup>& groups);
 
 // The grid of a setting 26187 text ("rows*columns"): an empty text is 2*2;
 // fewer than two parts 2 x 3; a product of at most 1 gives 1 x 2. A missing
@@ -136,6 +183,40 @@ class CViewCutPage : public CQVBaseView {
   void SetLinkedPage(CViewCutPage* page) { m_pLinkPage = page; }
   // Links this page and `other` both ways (null clears this page's link).
   void LinkPages(CViewCutPage* other);
+  CViewCutPage* GetLinkedPage() const { return m_pLinkPage; }
+
+  // ---- switches, messages, titles and linked pages
+  // Switches this page's display in place (30035, 30049, 30087-30093,
+  // 29948-29958, 29869, 30024).
+  void SwitchDisplay(const StockUserInfo* stock, UINT command);
+  // Command 30024: the trend page of the instrument; a missing page file
+  // is reported.
+  void OnOpenTrendPage();
+  // Opens a system page by name for the instrument; null when it has no file.
+  virtual CWnd* OpenPageInFrame(const CString& name, const StockUserInfo* stock) { return nullptr; }
+  virtual void ReportMissingPage(const CString& name);
+  LRESULT OnMarketMessage(WPARAM code);
+  virtual int OnMarketCommand(UINT command) { return 0; }
+  LRESULT OnChartMode(WPARAM flags, LPARAM record);
+  // The reminder shown when the pan mode begins (1: shown).
+  virtual int ShowPanReminder();
+  // A pane's message entry: (wParam, lParam) to the pane.
+  virtual LRESULT PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) { return 0; }
+  // " %s-%s %s ": the instrument's name, its code and the kind text; the
+  // base view's title without an instrument.
+  CString GetPrintTitle() override;
+  // The pages that follow this page's instrument: their ids (the page
+  // record's list for this page's id, else every page of the frame but the
+  // ones of view style 2048).
+  int GetLinkedPageIds(std::vector<int>& ids);
+  CViewCutPage* FindPageById(int id);
+  // Ch 13 and 34 give the linked pages the instrument; 34 and 41 also ask
+  // this page's own data; the requests go out together.
+  int SyncLinkedPages(int ch, const StockUserInfo* stock, bool send);
+  // Gives the main frame the page's caption (the frame's caption routine).
+  virtual void UpdateMainTitle() {}
+  // The page's request (made with new[]); null with length 0 for none.
+  virtual uint8_t* MakeAskData(int serial, int16_t* length);
   // The pane of this page that a linked page's answers also reach.
   void SetRolePane(CQVBase* pane) { rolePane_ = pane; }
   CQVBase* GetRolePane() const { return rolePane_; }
