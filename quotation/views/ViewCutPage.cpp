@@ -5,6 +5,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/views/PageFrame.h"
 
 using namespace cutpage;
@@ -146,6 +147,8 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       OnDestroyPage();
       break;
+    case FillFormulaTabsMessage:
+      return 0;
     case MarketMessage:
       return OnMarketMessage(wParam);
     case ChartModeMessage:
@@ -173,6 +176,11 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     default:
+      if (message && message == RegisteredMessage(MessageId::CompileDragData)) return OnCompileDragData(wParam, lParam);
+      if (message && message == RegisteredMessage(MessageId::ChangeActiveTab)) {
+        const int* record = reinterpret_cast<const int*>(lParam);
+        return OnTabChanged(static_cast<int>(wParam), record ? record[0] : tabstrip::FromStripCode);
+      }
       break;
   }
   return CQVBaseView::WindowProc(message, wParam, lParam);

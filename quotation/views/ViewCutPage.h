@@ -105,6 +105,44 @@ int SplitFormulaGroups(const CString& text, std::vector<FormulaGroup>& groups);
 // The groups of a tab's text from the profile section "Tab公式分组".
 int ReadFormulaGroups(const CString& tabText, std::vector<FormulaGroup>& groups);
 
+// The page's tab strip of formulas and commands: tabs of a kind (-2 a
+// command or, with flag 0x1000, a menu; -3 a formula; -4 and -5 formula
+// groups with the second row shown or hidden) and a second row of group
+// names. It draws nothing of its own here.
+namespace tabstrip {
+constexpr int CommandTab = -2, FormulaTab = -3, GroupsShowRow = -4, GroupsHideRow = -5;
+constexpr uint32_t NewTabFlags = 8203, MenuTabFlag = 0x1000;
+constexpr UINT OnlineInfoItem = 28696;
+constexpr uint32_t ShowFlag = 0x10;
+constexpr uint32_t VisibleStyle = 16;
+constexpr int FromStripCode = -1;
+constexpr WPARAM IndicatorCode = 4098, GroupsCode = 4103, PaneGroupsCode = 4096, IgnoredCode = 4111;
+constexpr int32_t CompileDataKind = 14;
+}  // namespace tabstrip
+struct StripTab {
+  uint32_t flags = 0;
+  CString text;
+  int kind = 0;
+  intptr_t data = 0;
+};
+struct PageTabStrip {
+  std::vector<StripTab> tabs;
+  int selected = -1;
+  bool shown = false;
+  bool enabled = false;
+  // The second row: its tab names and selection; shown for group tabs -4.
+  bool hasSecondRow = false;
+  bool secondRowShown = false;
+  std::vector<CString> secondRow;
+  int secondSelected = -1;
+};
+// The record of "Compile Drag Data" a pane receives: kind 14 and a pointer.
+struct CompileDataRecord {
+  int32_t kind = tabstrip::CompileDataKind;
+  const void* data = nullptr;
+  int32_t reserved[2] = {0, 0};
+};
+
 // The grid of a setting 26187 text ("rows*columns"): an empty text is 2*2;
 // fewer than two parts 2 x 3; a product of at most 1 gives 1 x 2. A missing
 // item (null) gives 3 x 3.
@@ -213,6 +251,22 @@ class CViewCutPage : public CQVBaseView {
   // Ch 13 and 34 give the linked pages the instrument; 34 and 41 also ask
   // this page's own data; the requests go out together.
   int SyncLinkedPages(int ch, const StockUserInfo* stock, bool send);
+  // ---- the tab strip
+  PageTabStrip* ShowTabStrip(uint32_t flags);
+  PageTabStrip* GetTabStrip() const { return tabStrip_.get(); }
+  int AddTabItem(const CString& text, intptr_t data, int kind, bool select, uint32_t flags);
+  // The items of a menu: 1 with items, 0 for none, -1 without a menu.
+  int FillTabsFromMenu(HMENU menu);
+  // Whether the online information lists are configured (item 28696).
+  virtual bool HasOnlineInformation() { return false; }
+  LRESULT OnTabChanged(int index, int code);
+  // Opens the menu of a menu tab at the cursor.
+  virtual void ShowTabMenu(UINT menuId) {}
+  // "Compile Drag Data" from the strip or the formula library.
+  LRESULT OnCompileDragData(WPARAM code, LPARAM record);
+  // 30863 for K-line kinds, 30864 for trend kinds, 30862 for reports, else -1.
+  int GetMenuIdByKind() const;
+
   // Gives the main frame the page's caption (the frame's caption routine).
   virtual void UpdateMainTitle() {}
   // The page's request (made with new[]); null with length 0 for none.
@@ -272,6 +326,7 @@ class CViewCutPage : public CQVBaseView {
   CQVBase* rolePane_ = nullptr;
   UINT refreshPeriod_ = 0;
   bool autoDelete_ = false;
+  std::unique_ptr<PageTabStrip> tabStrip_;
 };
 
 // The page that last took a click or a pane message naming it; cleared when

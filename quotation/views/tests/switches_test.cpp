@@ -13,7 +13,10 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/Bars.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/tests/support.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/TabManagerView.h"
 
@@ -133,7 +136,9 @@ TEST(SystemPages, NamesByStyleAndMarket) {
     CString name = "unchanged";
     const bool found = GetSystemPageFileName(c.type ? &code : nullptr, c.command, name, c.style);
     EXPECT_EQ(c.name != nullptr, found) << std::hex << c.type << " " << std::dec << c.command << " " << c.style;
-    if (c.name) EXPECT_EQ(CString(c.name), name) << c.command << " " << c.style;
+    if (c.name) {
+      EXPECT_EQ(CString(c.name), name) << c.command << " " << c.style;
+    }
   }
 }
 
@@ -372,4 +377,104 @@ TEST(FormulaTabs, GroupsOfATabText) {
   EXPECT_EQ(0, SplitFormulaGroups("", groups));
   EXPECT_EQ(1, SplitFormulaGroups("C", groups));
   EXPECT_TRUE(groups[0].formulas.empty());
+}
+
+namespace {
+
+// A frame that keeps the commands it receives.
+class CommandFrame : public Frame {
+ public:
+  std::vector<WPARAM> commands;
+  std::vector<WPARAM> dragCodes;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(wParam);
+    if (message == RegisteredMessage(MessageId::CompileDragData)) dragCodes.push_back(wParam);
+    return Frame::WindowProc(message, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+TEST(FormulaTabs, TabsFromAMenuAndWhatTheyDo) {
+  TempProgramFolder folder;
+  ::CreateDirectoryA(folder.Windows("Setting"), nullptr);
+  ASSERT_TRUE(
+      ::WritePrivateProfileStringA(FormulaGroupSection, "分组", "A,MACD,KDJ;B,RSI", GetSettingFilePath("Orionel.ini")));
+  CommandFrame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  EXPECT_EQ(-1, page.FillTabsFromMenu(nullptr));
+  HMENU menu = ::CreatePopupMenu();
+  ::AppendMenu(menu, MF_STRING, 30024, "分时");
+  ::AppendMenu(menu, MF_STRING, 28800, "指标^");
+  ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenu(menu, MF_STRING, 0xFFFC, "分组");
+  ::AppendMenu(menu, MF_STRING, tabstrip::OnlineInfoItem, "品种资料");
+  ::AppendMenu(menu, MF_STRING, 0xFFFD, "MACD");
+  ASSERT_EQ(1, page.FillTabsFromMenu(menu));
+  ::DestroyMenu(menu);
+  const PageTabStrip* strip = page.GetTabStrip();
+  ASSERT_TRUE(strip);
+  struct Expected {
+    const char* text;
+    int kind;
+    uint32_t flags;
+  } expected[] = {{"分时", -2, 8203}, {"指标^", -2, 8203 | 0x1000}, {"分组", -4, 8203}, {"MACD", -3, 8203}};
+  ASSERT_EQ(4u, strip->tabs.size()) << "no separator, no online information without its lists";
+  for (size_t at = 0; at < 4; ++at) {
+    EXPECT_EQ(CString(expected[at].text), strip->tabs[at].text);
+    EXPECT_EQ(expected[at].kind, strip->tabs[at].kind) << at;
+    EXPECT_EQ(expected[at].flags, strip->tabs[at].flags) << at;
+  }
+  EXPECT_EQ(30024, strip->tabs[0].data);
+
+  // Without an active page frame a tab does nothing.
+  SetActivePageFrame(nullptr);
+  page.OnTabChanged(0, tabstrip::FromStripCode);
+  EXPECT_TRUE(frame.commands.empty());
+  SetActivePageFrame(&frame);
+  page.OnTabChanged(0, tabstrip::FromStripCode);
+  EXPECT_EQ((std::vector<WPARAM>{30024}), frame.commands);
+  EXPECT_EQ(&page, frame.state.currentPage);
+  page.OnTabChanged(0, -2);
+  EXPECT_EQ(1u, frame.commands.size()) << "the strip's own codes are ignored";
+  page.OnTabChanged(3, tabstrip::FromStripCode);
+  EXPECT_EQ((std::vector<WPARAM>{tabstrip::IndicatorCode}), frame.dragCodes);
+
+  // A group tab selects the last group in the second row and gives the
+  // groups to the pane.
+  Pane pane;
+  page.AddObject(&pane);
+  page.activePane = &pane;
+  page.ShowTabStrip(tabstrip::ShowFlag)->hasSecondRow = true;
+  page.GetTabStrip()->secondRow = {"A", "B"};
+  page.OnTabChanged(2, tabstrip::FromStripCode);
+  EXPECT_EQ(1, page.GetTabStrip()->secondSelected);
+  EXPECT_TRUE(page.GetTabStrip()->secondRowShown);
+  ASSERT_EQ(1u, page.paneMessages.size());
+  EXPECT_EQ(tabstrip::PaneGroupsCode, page.paneMessages[0].first);
+
+  // Drag notifications: 4111 is ignored, other records reach the pane
+  // wrapped as compile data.
+  const UINT drag = RegisteredMessage(MessageId::CompileDragData);
+  int value = 99;
+  EXPECT_EQ(0, page.SendMessage(drag, tabstrip::IgnoredCode, reinterpret_cast<LPARAM>(&value)));
+  EXPECT_EQ(7, page.SendMessage(drag, 4100, reinterpret_cast<LPARAM>(&value)));
+  ASSERT_EQ(2u, page.paneMessages.size());
+  EXPECT_EQ(tabstrip::CompileDataKind, page.paneMessages[1].second);
+  SetActivePageFrame(nullptr);
+  page.RemoveAllObjects();
+}
+
+TEST(PageMenus, MenuIdsByDisplayKind) {
+  struct Case {
+    int32_t kind;
+    int menu;
+  } cases[] = {{36, 30863},  {105, 30863}, {96, 30864},  {113, 30864}, {115, 30864}, {130, 30862},
+               {137, 30862}, {144, 30862}, {153, 30862}, {272, 30862}, {133, -1},    {0, -1}};
+  CViewCutPage page;
+  for (const Case& c : cases) {
+    page.displayRequest.kind = c.kind;
+    EXPECT_EQ(c.menu, page.GetMenuIdByKind()) << c.kind;
+  }
 }
