@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
 
@@ -160,9 +161,43 @@ int CQVTabManagerView::UpdateTabBar(uint32_t flags) {
 }
 
 LRESULT CQVTabManagerView::OnChangeActiveTab(int index, int code) {
+  if (code == tabs::IgnoredCode) return 0;
+  if (code == tabs::ButtonCode || code == tabs::ItemCode) {
+    if (index == tabs::CloseButton) {
+      CloseActiveTab();
+      return 1;
+    }
+    return 0;
+  }
   if (index < 0 || index >= static_cast<int>(tabs_.size())) return 0;
-  if (code == tabs::StripCode) return ActivateTab(index);
-  return 0;
+  return OnTabClicked(index, code);
+}
+
+int CQVTabManagerView::OnTabClicked(int index, int code) {
+  if (index < 0 || index >= static_cast<int>(tabs_.size()) || !tabs_[index].page) return 0;
+  if (code == tabs::DoubleClickCode) {
+    if (views_.size() <= 1) return 0;
+    curSel_ = index;
+    CloseActiveTab();
+  } else {
+    ActivateTab(index);
+  }
+  CViewCutPage* page = GetActivePage();
+  if (!page) return 1;
+  if (StockUserInfo* stock = page->GetCurrentStock()) {
+    const bool requestsOnly = IsIndexCode(stock->codeInfo.type);
+    page->SyncLinkedPages(requestsOnly ? cutpage::RequestsOnlyChar : cutpage::RefreshChar, stock, true);
+  }
+  return 1;
+}
+
+int CQVTabManagerView::ChangeStock(const StockUserInfo* stock, uint32_t flags,
+                                   const std::vector<StockUserInfo*>* list) {
+  if (!stock) return 0;
+  if (!IsIndexCode(stock->codeInfo.type))
+    for (CViewCutPage* page : views_)
+      if (page && page != activeView_) page->ChangeStock(stock, (flags & 0xFFFF) | (1u << 16), list);
+  return activeView_ ? activeView_->ChangeStock(stock, flags, list) : 0;
 }
 
 CViewCutPage* CQVTabManagerView::GetActivePage() { return activeView_; }

@@ -20,6 +20,8 @@ constexpr uint32_t StripVisible = 16;
 constexpr UINT NextTabKey = 107;      // '+' on the numeric keypad
 constexpr UINT PreviousTabKey = 109;  // '-'
 constexpr int StripCode = -1;
+constexpr int DoubleClickCode = -2, ButtonCode = -3, ItemCode = -5, IgnoredCode = -6;
+constexpr intptr_t CloseButton = 8192;
 }  // namespace tabs
 
 struct PageTab {
@@ -43,8 +45,16 @@ class CQVTabManagerView : public CViewCutPage {
   int RemoveTab(int index);
   virtual int CloseActiveTab();
   virtual int UpdateTabBar(uint32_t flags);
-  // "BCGM_ONCHANGE_ACTIVE_TAB" with code -1: the tab becomes active.
+  // "BCGM_ONCHANGE_ACTIVE_TAB": -6 nothing; -3 and -5 a pressed button or
+  // item (`index` is then its data; the close button closes the active
+  // tab); any other code is a click on the tab at `index`.
   LRESULT OnChangeActiveTab(int index, int code);
+  // A double click (-2) closes the tab unless it is the only one; other
+  // codes activate it. The shown page then asks its linked pages' data.
+  virtual int OnTabClicked(int index, int code);
+  // Passes an instrument to the hosted pages: the others (not for an
+  // index) with 1 in the high word of the flags, then the active one.
+  int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list) override;
   CViewCutPage* GetActivePage() override;
   int IndexOfView(const CViewCutPage* page) const;
   int SetTabText(const CString& text, const CViewCutPage* page);

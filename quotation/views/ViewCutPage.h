@@ -284,7 +284,7 @@ class CViewCutPage : public CQVBaseView {
   virtual LRESULT OnAnswerData(const void* answer);
 
   // Shows another instrument: 1 when something was done.
-  int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
+  virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
   // Applies the page's request again (the panes of its kind, its instrument).
   virtual void ApplyRequest() {}
   virtual void PrepareData() {}

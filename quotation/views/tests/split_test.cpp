@@ -395,3 +395,63 @@ TEST(PageFile, AFileThatDoesNotReadWholeChangesNoPage) {
   EXPECT_EQ(33, fresh.displayRequest.kind);
   remove(path.c_str());
 }
+
+namespace {
+
+class CountingPage : public CViewCutPage {
+  DECLARE_DYNCREATE(CountingPage)
+
+ public:
+  std::vector<uint32_t> flagsSeen;
+  int ChangeStock(const StockUserInfo*, uint32_t flags, const std::vector<StockUserInfo*>*) override {
+    flagsSeen.push_back(flags);
+    return 5;
+  }
+};
+IMPLEMENT_DYNCREATE(CountingPage, CViewCutPage)
+
+}  // namespace
+
+TEST(TabContainer, DoubleClicksThePositionToggleAndInstruments) {
+  Frame frame;
+  CQVTabManagerView container;
+  ASSERT_TRUE(container.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "A", true, -1));
+  const UINT change = RegisteredMessage(MessageId::ChangeActiveTab);
+  int doubleClick[2] = {tabs::DoubleClickCode, 0};
+  EXPECT_EQ(0, container.SendMessage(change, 0, reinterpret_cast<LPARAM>(doubleClick)));
+  EXPECT_EQ(1u, container.Tabs().size()) << "the only tab stays";
+  ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "B", true, -1));
+  ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "C", true, -1));
+  EXPECT_EQ(1, container.SendMessage(change, 1, reinterpret_cast<LPARAM>(doubleClick)));
+  ASSERT_EQ(2u, container.Tabs().size());
+  EXPECT_EQ(CString("A"), container.Tabs()[0].text);
+  EXPECT_EQ(CString("C"), container.Tabs()[1].text);
+  EXPECT_EQ(container.Tabs()[0].page, container.GetActivePage()) << "the tab before the closed one";
+  int closeButton[2] = {tabs::ButtonCode, 0};
+  EXPECT_EQ(1, container.SendMessage(change, tabs::CloseButton, reinterpret_cast<LPARAM>(closeButton)));
+  EXPECT_EQ(1u, container.Tabs().size());
+
+  const uint32_t style = container.m_dwViewStyle;
+  container.UpdateTabBar(tabs::TabsAtTop);
+  EXPECT_NE(style & tabs::TabsAtTop, container.m_dwViewStyle & tabs::TabsAtTop);
+  container.UpdateTabBar(tabs::TabsAtTop);
+  EXPECT_EQ(style & tabs::TabsAtTop, container.m_dwViewStyle & tabs::TabsAtTop) << "twice: back where it was";
+
+  // An instrument reaches the hidden pages with 1 in the high word, then the
+  // shown one with the flags as given; an index reaches the shown one only.
+  CQVTabManagerView host;
+  ASSERT_TRUE(host.CreateView(&frame, CRect(0, 0, 600, 400), 2));
+  auto* hidden = static_cast<CountingPage*>(host.CreateTabPage(RUNTIME_CLASS(CountingPage), "隐", false, -1));
+  auto* shown = static_cast<CountingPage*>(host.CreateTabPage(RUNTIME_CLASS(CountingPage), "显", true, -1));
+  ASSERT_TRUE(hidden && shown);
+  StockUserInfo gold, index;
+  gold.codeInfo = MakeCode(0x6100, "AUTD");
+  index.codeInfo = MakeCode(0x1100, "000001");
+  EXPECT_EQ(5, host.ChangeStock(&gold, 1, nullptr));
+  EXPECT_EQ((std::vector<uint32_t>{0x10001}), hidden->flagsSeen);
+  EXPECT_EQ((std::vector<uint32_t>{1}), shown->flagsSeen);
+  host.ChangeStock(&index, 1, nullptr);
+  EXPECT_EQ(1u, hidden->flagsSeen.size());
+  EXPECT_EQ(2u, shown->flagsSeen.size());
+}
