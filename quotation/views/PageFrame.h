@@ -19,7 +19,8 @@ class CPageFrameState {
   virtual void ActivateView(CWnd* view, int notify) { activeView = view; }
   // Takes a view as the frame's view (a collapsed split's kept half).
   virtual void TakeView(CWnd* view) { frameView = view; }
-  // The maximise command's toggle of the frame's page: none here.
+  // The frame's side panel (show, the page kind it serves).
+  virtual void ShowSidePanel(bool show, int kind) {}
   std::vector<CViewCutPage*> pages;
   CViewCutPage* currentPage = nullptr;
   CWnd* activeView = nullptr;

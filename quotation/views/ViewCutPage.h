@@ -79,6 +79,10 @@ extern const char* const MissingPageFile;  // "页面文件 [%s] 不存在,请�
 constexpr int EnterChar = 13, RefreshChar = 34, RequestsOnlyChar = 41;
 constexpr uint32_t LinkedSendFlags = 4609;
 constexpr const char* FormulaGroupSection = "Tab公式分组";
+// Pane notifications and the chart flags they read.
+constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
+constexpr int SidePanelSwitchValue = 128;
+constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
 }  // namespace cutpage
 
 // The page file that serves a chart command for an instrument by the
@@ -266,6 +270,22 @@ class CViewCutPage : public CQVBaseView {
   LRESULT OnCompileDragData(WPARAM code, LPARAM record);
   // 30863 for K-line kinds, 30864 for trend kinds, 30862 for reports, else -1.
   int GetMenuIdByKind() const;
+
+  // ---- pane notifications
+  // The panes' notification entry: 0, 1 or 2.
+  virtual int OnPaneNotify(int id, const void* record);
+  virtual int OpenAdvancedExRights(int mode, StockUserInfo* stock) { return 0; }
+  virtual void ShowDataTip(const CString& title, const CString& text) {}
+  void ShowSidePanel(int show, int unused, int kind);
+  // The next or previous instrument of the paging list (wrapping); null
+  // without a list.
+  StockUserInfo* StepStockList(StockUserInfo* stock, bool forward);
+  // Passes a command to the hosted pages of the linked pages; their count.
+  int ForwardToLinkedPages(int value, int command, int argument);
+  virtual int OnLinkedCommand(int value, int command, int argument) { return 1; }
+  // Stores the page's request, class name and page data, or rebuilds such
+  // a page (through a tabbed page for another class).
+  void SaveByClassName(CArchive& archive);
 
   // Gives the main frame the page's caption (the frame's caption routine).
   virtual void UpdateMainTitle() {}

@@ -7,6 +7,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/MessageBoxes.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -401,5 +402,63 @@ int CViewCutPage::SyncLinkedPages(int ch, const StockUserInfo* stock, bool send)
   if (!requests.empty() && send) PostRequestPackets(serial, requests, lengths, StockList(), LinkedSendFlags);
   for (uint8_t* left : requests) delete[] left;
   UpdateMainTitle();
+  return static_cast<int>(ids.size());
+}
+
+// ---- pane notifications
+
+int CViewCutPage::OnPaneNotify(int id, const void* record) {
+  const int32_t value = record ? *static_cast<const int32_t*>(record) : 0;
+  switch (id) {
+    case IndicatorNotify:
+      if (value == SidePanelSwitchValue) {
+        uint64_t& flags = GetPublicData()->chartFlags;
+        flags ^= SidePanelSwitch;
+        ShowSidePanel((flags & SidePanelSwitch) ? 1 : 0, 0, 0);
+      }
+      return 2;
+    case ExRightsNotify:
+      OpenAdvancedExRights(0, GetCurrentStock());
+      return 1;
+    case DataTipNotify: {
+      if (!record) return 0;
+      // Two texts: the title, then the tip.
+      const CString* texts = static_cast<const CString*>(record);
+      if (texts[1].IsEmpty()) return 0;
+      ShowDataTip(texts[0], texts[1]);
+      return 1;
+    }
+    default:
+      if (id && static_cast<UINT>(id) == RegisteredMessage(MessageId::OpenDetailReport)) return record ? 1 : 0;
+      return 0;
+  }
+}
+
+void CViewCutPage::ShowSidePanel(int show, int, int kind) {
+  CPageFrameState* frame = GetFrameState();
+  if (!frame) return;
+  if (kind == 0) kind = pageKind;
+  if (show && !(GetPublicData()->chartFlags & SidePanelAllowed)) return;
+  frame->ShowSidePanel(show != 0, kind);
+}
+
+StockUserInfo* CViewCutPage::StepStockList(StockUserInfo* stock, bool forward) {
+  const int count = static_cast<int>(pagingList.size());
+  if (count > 0 && pagingIndex != -1) {
+    int at = pagingIndex + (forward ? 1 : -1);
+    if (at >= count) at = 0;
+    if (at < 0) at = count - 1;
+    pagingIndex = static_cast<int16_t>(at);
+    return pagingList[at];
+  }
+  return nullptr;
+}
+
+int CViewCutPage::ForwardToLinkedPages(int value, int command, int argument) {
+  std::vector<int> ids;
+  GetLinkedPageIds(ids);
+  for (int id : ids)
+    if (CViewCutPage* page = FindPageById(id))
+      if (CViewCutPage* hosted = page->GetActivePage()) hosted->OnLinkedCommand(value, command, argument);
   return static_cast<int>(ids.size());
 }

@@ -604,3 +604,47 @@ bool LoadPageViews(const char* path, const std::vector<CViewCutPage*>& views) {
   }
   return true;
 }
+
+void CViewCutPage::SaveByClassName(CArchive& archive) {
+  if (archive.IsStoring()) {
+    if (StockUserInfo* stock = GetCurrentStock()) displayRequest.code = stock->codeInfo;
+    SerializeDisplayRequest(archive, displayRequest);
+    archive << CString(GetRuntimeClass()->m_lpszClassName);
+    CCutBase* pane = dynamic_cast<CCutBase*>(activePane);
+    archive << static_cast<BYTE>(pane ? 1 : 0);
+    if (pane) pane->Serialize(archive);
+    archive << static_cast<int>(m_nPageId);
+    archive << static_cast<WORD>(GetPageId());
+    return;
+  }
+  DisplayRequest request;
+  SerializeDisplayRequest(archive, request);
+  CString className;
+  archive >> className;
+  if (className.GetLength() > pagefile::MaxClassName) AfxThrowArchiveException(CArchiveException::badClass);
+  displayRequest = request;
+  CViewCutPage* page = CreateFromClassName(className, 1, nullptr);
+  CViewCutPage* target = page ? page : this;
+  if (page) {
+    page->displayRequest = request;
+    page->ApplyRequest();
+  }
+  BYTE hasPane = 0;
+  archive >> hasPane;
+  if (hasPane) {
+    // The pane's data is read by the pane shown, else by a plain pane.
+    CCutBase* pane = dynamic_cast<CCutBase*>(target->activePane);
+    std::unique_ptr<CCutBase> spare;
+    if (!pane) {
+      spare = std::make_unique<CCutBase>();
+      pane = spare.get();
+    }
+    pane->Serialize(archive);
+  }
+  int id = 0;
+  archive >> id;
+  target->m_nPageId = id;
+  WORD unit = 0;
+  archive >> unit;
+  target->SetPageId(unit);
+}

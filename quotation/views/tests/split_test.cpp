@@ -455,3 +455,34 @@ TEST(TabContainer, DoubleClicksThePositionToggleAndInstruments) {
   EXPECT_EQ(1u, hidden->flagsSeen.size());
   EXPECT_EQ(2u, shown->flagsSeen.size());
 }
+
+TEST(PageFile, APageStoredByItsClassNameIsRebuiltInATab) {
+  CMemFile file;
+  {
+    Frame frame;
+    CViewQuote page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+    page.displayRequest.kind = 105;
+    page.displayRequest.code = MakeCode(0x6100, "AUTD");
+    page.m_nPageId = 40533;
+    CArchive out(&file, CArchive::store);
+    page.SaveByClassName(out);
+    out.Close();
+  }
+  file.SeekToBegin();
+  Frame frame;
+  CQVTabManagerView container;
+  ASSERT_TRUE(container.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  CArchive in(&file, CArchive::load);
+  container.SaveByClassName(in);
+  in.Close();
+  ASSERT_EQ(1u, container.Tabs().size());
+  auto* rebuilt = dynamic_cast<CViewQuote*>(container.Tabs()[0].page);
+  ASSERT_TRUE(rebuilt) << "a tab of the stored class";
+  EXPECT_EQ(nullptr, container.GetActivePage()) << "rebuilt without activation";
+  EXPECT_EQ(CString("未知"), container.Tabs()[0].text);
+  EXPECT_EQ(105, rebuilt->displayRequest.kind);
+  EXPECT_EQ(CString("AUTD"), FixedText(rebuilt->displayRequest.code.code, 6));
+  EXPECT_EQ(40533, rebuilt->m_nPageId);
+  EXPECT_EQ(1, rebuilt->applied);
+}

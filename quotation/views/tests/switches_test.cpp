@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/Bars.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -477,4 +478,62 @@ TEST(PageMenus, MenuIdsByDisplayKind) {
     page.displayRequest.kind = c.kind;
     EXPECT_EQ(c.menu, page.GetMenuIdByKind()) << c.kind;
   }
+}
+
+namespace {
+
+class PanelFrame : public Frame {
+ public:
+  struct PanelState : CPageFrameState {
+    std::vector<std::pair<bool, int>> calls;
+    void ShowSidePanel(bool show, int kind) override { calls.emplace_back(show, kind); }
+  } panels;
+  PanelFrame() { RegisterPageFrame(this, &panels); }
+};
+
+class TipPage : public Page {
+ public:
+  std::vector<CString> tips;
+  void ShowDataTip(const CString& title, const CString& text) override { tips.push_back(title + "|" + text); }
+};
+
+}  // namespace
+
+TEST(PaneNotices, TheSidePanelSwitchTipsAndPaging) {
+  PanelFrame frame;
+  TipPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  page.pageKind = 4;
+  uint64_t& flags = GetPublicData()->chartFlags;
+  const uint64_t saved = flags;
+  flags &= ~(SidePanelSwitch | SidePanelAllowed);
+  const int32_t sidePanel[2] = {SidePanelSwitchValue, 0};
+  EXPECT_EQ(2, page.OnPaneNotify(IndicatorNotify, sidePanel));
+  EXPECT_TRUE(flags & SidePanelSwitch);
+  EXPECT_TRUE(frame.panels.calls.empty()) << "showing needs the allowing flag";
+  EXPECT_EQ(2, page.OnPaneNotify(IndicatorNotify, sidePanel));
+  ASSERT_EQ(1u, frame.panels.calls.size()) << "hiding always passes";
+  EXPECT_EQ(std::make_pair(false, 4), frame.panels.calls[0]);
+  flags |= SidePanelAllowed;
+  page.OnPaneNotify(IndicatorNotify, sidePanel);
+  ASSERT_EQ(2u, frame.panels.calls.size());
+  EXPECT_EQ(std::make_pair(true, 4), frame.panels.calls[1]);
+  flags = saved;
+
+  const CString empty[2] = {"标题", ""};
+  const CString full[2] = {"标题", "内容"};
+  EXPECT_EQ(0, page.OnPaneNotify(DataTipNotify, empty));
+  EXPECT_EQ(0, page.OnPaneNotify(DataTipNotify, nullptr));
+  EXPECT_EQ(1, page.OnPaneNotify(DataTipNotify, full));
+  EXPECT_EQ((std::vector<CString>{"标题|内容"}), page.tips);
+  EXPECT_EQ(0, page.OnPaneNotify(99999, full));
+
+  StockUserInfo a, b, c;
+  EXPECT_EQ(nullptr, page.StepStockList(&a, true)) << "no list";
+  page.pagingList = {&a, &b, &c};
+  page.pagingIndex = 2;
+  EXPECT_EQ(&a, page.StepStockList(&c, true));
+  EXPECT_EQ(&c, page.StepStockList(&a, false));
+  EXPECT_EQ(&b, page.StepStockList(&c, false));
+  page.pagingList.clear();
 }
