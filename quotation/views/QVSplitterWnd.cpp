@@ -131,6 +131,16 @@ void CQVSplitterWnd::OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect)
   dc->FillSolidRect(rect, colour);
 }
 
+void CQVSplitterWnd::SetRowInfo(int row, int ideal, int minimum) {
+  CSplitterWnd::SetRowInfo(row, ideal, minimum);
+  if (m_pRowInfo && row >= 0 && row < m_nRows && ideal >= 0 && minimum >= 0) m_pRowInfo[row].nCurSize = -1;
+}
+
+void CQVSplitterWnd::SetColumnInfo(int col, int ideal, int minimum) {
+  CSplitterWnd::SetColumnInfo(col, ideal, minimum);
+  if (m_pColInfo && col >= 0 && col < m_nCols && ideal >= 0 && minimum >= 0) m_pColInfo[col].nCurSize = -1;
+}
+
 BOOL CQVSplitterWnd::RelayoutPanes() {
   if (m_nBarStyle == splitter::PageHalves) return FALSE;
   RecalcLayout();

@@ -57,6 +57,10 @@ class CQVSplitterWnd : public CSplitterWnd {
   virtual void OnSizeChanged(UINT type, int cx, int cy);
   virtual void OnAfterTrack() {}
 
+  // As the standard splitter; the current size becomes -1 until the next
+  // layout, so a proportional layout starts from the size given here.
+  void SetRowInfo(int row, int ideal, int minimum);
+  void SetColumnInfo(int col, int ideal, int minimum);
   void SetBarStyle(int style, COLORREF* colour = nullptr);
   int GetBarStyle() const { return m_nBarStyle; }
   CWnd* GetPaneAt(int row, int col) const { return GetPane(row, col); }

@@ -15,8 +15,12 @@
 // (PageFile.h): a page stores itself into a record and rebuilds itself
 // from one, so a file that does not read whole changes no page.
 //
+// Pages also switch their display in place, answer the panes' messages,
+// give their print title, keep their linked pages in step and show a tab
+// strip of formulas and commands.
+//
 // Not built yet: the embedded tables, the menus and the commands of the
-// page.
+// page, the right-hand panel and the activation that keeps it in step.
 #include <memory>
 #include <vector>
 
@@ -78,6 +82,7 @@ extern const char* const MissingPageFile;  // "页面文件 [%s] 不存在,请�
 // SyncLinkedPages: the characters, and the send flags of the requests.
 constexpr int EnterChar = 13, RefreshChar = 34, RequestsOnlyChar = 41;
 constexpr uint32_t LinkedSendFlags = 4609;
+constexpr uint32_t TechAnalysisRequestFlags = 0x30006;
 constexpr const char* FormulaGroupSection = "Tab公式分组";
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
@@ -215,6 +220,8 @@ class CViewCutPage : public CQVBaseView {
   // The content page of a class: this page when it is of the class,
   // else a new hosted page (tabbed views), else none.
   virtual CViewCutPage* CreateFromClassName(const CString& className, int flag, bool* self);
+  // Shows the instrument's technical analysis (kind 105, flags 0x30006).
+  void SetDataByRequest(const StockUserInfo* stock);
   // Splits a page being loaded; 1, or 0 when split already or not 1 or 2.
   int LoadSplit(int state, const uint32_t layout[4]);
   // The split record's layout words from the splitter.

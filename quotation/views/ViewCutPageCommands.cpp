@@ -462,3 +462,13 @@ int CViewCutPage::ForwardToLinkedPages(int value, int command, int argument) {
       if (CViewCutPage* hosted = page->GetActivePage()) hosted->OnLinkedCommand(value, command, argument);
   return static_cast<int>(ids.size());
 }
+
+void CViewCutPage::SetDataByRequest(const StockUserInfo* stock) {
+  if (!stock) return;
+  DisplayRequest request;
+  request.code = stock->codeInfo;
+  request.kind = DisplayKind::KLine;
+  request.flags = TechAnalysisRequestFlags;
+  displayRequest = request;
+  ApplyRequest();
+}

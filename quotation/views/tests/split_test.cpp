@@ -486,3 +486,54 @@ TEST(PageFile, APageStoredByItsClassNameIsRebuiltInATab) {
   EXPECT_EQ(40533, rebuilt->m_nPageId);
   EXPECT_EQ(1, rebuilt->applied);
 }
+
+// A page frame that is a frame window: its halves lay out without
+// automatic zoom.
+class FrameWindow : public CFrameWnd {
+ public:
+  FrameWindow() {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 600, 400, nullptr, 0);
+    RegisterPageFrame(this, &state);
+  }
+  ~FrameWindow() override {
+    UnregisterPageFrame(this);
+    DestroyWindow();
+  }
+  void PostNcDestroy() override {}
+  CPageFrameState state;
+};
+
+TEST(SplitPage, AHalfMaximisedAndHiddenAndTheFramesActiveTest) {
+  FrameWindow frame;
+  CViewCutPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  EXPECT_EQ(0, page.ToggleHalf(nullptr, 1)) << "no splitter";
+  ASSERT_EQ(1, page.SplitPage(TwoRows));
+  struct Case {
+    bool first;
+    int flag;
+    int rowZero, rowOne;
+  } cases[] = {{true, 1, 400, 0}, {true, 0, 0, 400}, {false, 1, 0, 400}, {false, 0, 400, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(1, page.ToggleHalf(c.first ? page.m_pFirstPage : page.m_pSecondPage, c.flag));
+    EXPECT_EQ(c.rowZero, page.m_pSplitter->GetRowIdeal(0)) << c.first << c.flag;
+    EXPECT_EQ(c.rowOne, page.m_pSplitter->GetRowIdeal(1)) << c.first << c.flag;
+  }
+  EXPECT_EQ(0, page.m_pFirstPage->IsAtMinimumSize());
+  EXPECT_EQ(1, page.m_pSecondPage->IsAtMinimumSize()) << "the second row has no height";
+
+  SetActivePageFrame(nullptr);
+  EXPECT_EQ(0, page.SendMessage(IsActiveFrameMessage, 0, 0));
+  SetActivePageFrame(&frame);
+  EXPECT_EQ(1, page.m_pSecondPage->SendMessage(IsActiveFrameMessage, 0, 0));
+  SetActivePageFrame(nullptr);
+
+  StockUserInfo gold;
+  gold.codeInfo = MakeCode(0x6100, "AUTD");
+  CViewQuote quote;
+  quote.displayRequest.kind = 96;
+  quote.SetDataByRequest(&gold);
+  EXPECT_EQ(105, quote.displayRequest.kind);
+  EXPECT_EQ(0x30006u, quote.displayRequest.flags);
+  EXPECT_EQ(1, quote.applied);
+}
