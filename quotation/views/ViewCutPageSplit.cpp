@@ -249,21 +249,20 @@ int CViewCutPage::SplitOwnerColumns(int flag) {
     ToggleOwnerHalves();
     return 0;
   }
-  const int result = unit->ResplitPage(TwoColumns);
-  if (unit == this) return result;
-  auto* host = dynamic_cast<CQVTabManagerView*>(this);
-  auto* target = dynamic_cast<CQVTabManagerView*>(flag ? unit->m_pSecondPage : unit->m_pFirstPage);
-  return host && target ? host->MoveTabsTo(target) : result;
+  return SplitOwner(unit, TwoColumns, flag);
 }
 
 int CViewCutPage::SplitOwnerRows(int flag) {
   CQVSplitViewBase* unit = GetOwnerSplitView();
-  if (!unit) return 0;
-  const int result = unit->ResplitPage(TwoRows);
-  if (unit == this) return result;
-  auto* host = dynamic_cast<CQVTabManagerView*>(this);
+  return unit ? SplitOwner(unit, TwoRows, flag) : 0;
+}
+
+int CViewCutPage::SplitOwner(CQVSplitViewBase* unit, int state, int flag) {
+  const int result = unit->ResplitPage(state);
+  if (unit == this || !result) return result;
+  // The unit's pages go into one of its new halves.
   auto* target = dynamic_cast<CQVTabManagerView*>(flag ? unit->m_pSecondPage : unit->m_pFirstPage);
-  return host && target ? host->MoveTabsTo(target) : result;
+  return target ? unit->MoveTabsTo(target) : result;
 }
 
 void CViewCutPage::Unsplit() {

@@ -537,3 +537,68 @@ TEST(SplitPage, AHalfMaximisedAndHiddenAndTheFramesActiveTest) {
   EXPECT_EQ(0x30006u, quote.displayRequest.flags);
   EXPECT_EQ(1, quote.applied);
 }
+
+TEST(SplitPage, SplittingAUnitMovesItsPagesIntoTheChosenHalf) {
+  Frame frame;
+  CQVSplitViewBase unit;
+  ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  CViewCutPage* first = unit.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "分时", true, -1);
+  CViewCutPage* second = unit.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "分时", true, -1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(1, unit.SplitOwnerColumns(0)) << "the unit itself asks: split, nothing moved";
+  ASSERT_TRUE(unit.IsSplit());
+  EXPECT_EQ(2u, unit.Tabs().size());
+
+  CQVSplitViewBase other;
+  ASSERT_TRUE(other.CreateView(&frame, CRect(0, 0, 600, 400), 2));
+  CViewCutPage* a = other.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "A", true, -1);
+  CViewCutPage* b = other.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "B", true, -1);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(1, b->SplitOwnerRows(1));
+  ASSERT_TRUE(other.IsSplit());
+  EXPECT_TRUE(other.Tabs().empty());
+  auto* bottom = dynamic_cast<CQVTabManagerView*>(other.m_pSecondPage);
+  ASSERT_TRUE(bottom);
+  ASSERT_EQ(2u, bottom->Tabs().size());
+  EXPECT_EQ(CString("A"), bottom->Tabs()[0].text);
+  EXPECT_EQ(bottom, a->GetParent());
+  EXPECT_EQ(b, bottom->GetActivePage()) << "the tab shown before stays shown";
+  EXPECT_EQ(0, CViewCutPage().SplitOwnerRows(0)) << "no unit: nothing";
+}
+
+TEST(Splitter, KeysOfAPageGridGoToTheCurrentPage) {
+  Frame host;
+  CQVSplitterWnd grid;
+  ASSERT_TRUE(grid.CreateStatic(&host, 1, 2));
+  grid.SetBarStyle(splitter::PageGrid);
+  for (int col = 0; col < 2; ++col)
+    ASSERT_TRUE(grid.CreateView(0, col, RUNTIME_CLASS(CViewCutPage), CSize(100, 100), nullptr));
+  struct KeyPage : CWnd {
+    std::vector<std::pair<UINT, LPARAM>> keys;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_KEYDOWN || message == WM_CHAR) keys.emplace_back(static_cast<UINT>(wParam), lParam);
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } current;
+  ASSERT_TRUE(current.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 10, 10), &host, 9));
+  CWnd* made = nullptr;
+  splitter::SetPaneNavigation({[&] { return &current; }, [&](CWnd* page) { made = page; }});
+  grid.SendMessage(WM_KEYDOWN, VK_F5, 0);
+  grid.SendMessage(WM_CHAR, 'a', 0);
+  ASSERT_EQ(2u, current.keys.size());
+  EXPECT_EQ(static_cast<LPARAM>(0xFFFF0000u), current.keys[0].second);
+  EXPECT_EQ(static_cast<UINT>('a'), current.keys[1].first);
+  EXPECT_EQ(&current, made) << "the page is made current first";
+
+  // A plain splitter keeps its keys, but the numeric pad goes to the page.
+  grid.SetBarStyle(splitter::Plain);
+  current.keys.clear();
+  grid.SendMessage(WM_KEYDOWN, VK_NUMPAD5, 0);
+  ASSERT_EQ(1u, current.keys.size());
+  EXPECT_EQ(0, current.keys[0].second);
+  grid.SendMessage(WM_KEYDOWN, VK_F5, 0);
+  EXPECT_EQ(1u, current.keys.size());
+  EXPECT_TRUE(grid.m_bKeyTracking);
+  splitter::SetPaneNavigation({});
+  current.DestroyWindow();
+}
