@@ -118,7 +118,10 @@ void SerializeDisplayRequest(CArchive& archive, DisplayRequest& request) {
     archive << static_cast<int>(request.kind) << static_cast<DWORD>(request.flags)
             << static_cast<WORD>(request.code.type);
     archive << FixedText(request.code.code, sizeof request.code.code);
-    archive.Write(request.name, sizeof request.name);
+    // What follows the name's terminator was never set: zeros are written.
+    char name[sizeof request.name] = {0};
+    strncpy(name, request.name, sizeof name);
+    archive.Write(name, sizeof name);
     for (int16_t value : request.values) archive << static_cast<short>(value);
     return;
   }

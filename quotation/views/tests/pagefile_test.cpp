@@ -353,3 +353,15 @@ TEST(PageFile, FilesBeyondTheLimitsAreRefused) {
     EXPECT_EQ(length == pagefile::MaxClassName, Read(file, views)) << length;
   }
 }
+
+TEST(PageFile, WhatFollowsANamesTerminatorIsWrittenAsZeros) {
+  std::vector<PageFileNode> views(1);
+  memset(views[0].request.name, 'x', sizeof views[0].request.name);
+  memcpy(views[0].request.name, "AU\0", 3);
+  const std::string bytes = Write(views);
+  Bytes record;
+  record.U32(0).U32(0).Request(0, 0, 0, "", "AU", false);
+  for (int i = 0; i < 12; ++i) record.U16(0);
+  const std::string expected = Head(1) + record.Leaf("", 0).data;
+  EXPECT_EQ(ToVector(expected), ToVector(bytes));
+}
