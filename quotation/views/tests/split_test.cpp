@@ -602,3 +602,49 @@ TEST(Splitter, KeysOfAPageGridGoToTheCurrentPage) {
   splitter::SetPaneNavigation({});
   current.DestroyWindow();
 }
+
+// A page a page file may name that shows one pane of its own when it
+// applies its request.
+class CViewDetail : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewDetail)
+
+ public:
+  std::unique_ptr<CCutBase> pane;
+  void ApplyRequest() override {
+    if (pane) return;
+    pane = std::make_unique<CCutBase>(RECT{0, 0, 10, 10});
+    AddObject(pane.get());
+    activePane = pane.get();
+  }
+  ~CViewDetail() override { RemoveAllObjects(); }
+};
+IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
+
+namespace {
+const bool detailRegistered = RegisterViewClass(RUNTIME_CLASS(CViewDetail));
+}  // namespace
+
+TEST(PageFile, TheActivePanesDataReachesThePaneOfTheRebuiltPage) {
+  const std::string path = TempPath("_pane.qte");
+  {
+    Frame frame;
+    CQVSplitViewBase unit;
+    ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+    auto* page = dynamic_cast<CViewDetail*>(unit.CreateTabPage(RUNTIME_CLASS(CViewDetail), "明细", true, -1));
+    ASSERT_TRUE(page);
+    page->ApplyRequest();
+    page->pane->SetRect(RECT{5, 6, 333, 222}, nullptr);
+    ASSERT_TRUE(SavePageViews(path.c_str(), {&unit}));
+  }
+  Frame frame;
+  CQVSplitViewBase unit;
+  ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  ASSERT_TRUE(LoadPageViews(path.c_str(), {&unit}));
+  auto* page = dynamic_cast<CViewDetail*>(unit.GetActivePage());
+  ASSERT_TRUE(page && page->pane);
+  RECT rect;
+  page->pane->GetObjectRect(rect);
+  EXPECT_EQ(333, rect.right);
+  EXPECT_EQ(222, rect.bottom);
+  remove(path.c_str());
+}
