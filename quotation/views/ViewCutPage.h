@@ -287,6 +287,10 @@ class CViewCutPage : public CQVBaseView {
   // The next or previous instrument of the paging list (wrapping); null
   // without a list.
   StockUserInfo* StepStockList(StockUserInfo* stock, bool forward);
+  // Makes `page` the frame's current page (the old one deactivated, the
+  // new one activated, both redrawn). The right-hand panel that follows it
+  // is not built: with a linked page only the side panel is told; 0.
+  virtual int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page);
   // Passes a command to the hosted pages of the linked pages; their count.
   int ForwardToLinkedPages(int value, int command, int argument);
   virtual int OnLinkedCommand(int value, int command, int argument) { return 1; }

@@ -472,3 +472,10 @@ void CViewCutPage::SetDataByRequest(const StockUserInfo* stock) {
   displayRequest = request;
   ApplyRequest();
 }
+
+int CViewCutPage::ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) {
+  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(page, true);
+  if (!GetLinkedPage()) return 0;
+  ShowSidePanel(IsTrendKind() ? 1 : 0, 1, panelType);
+  return 0;
+}

@@ -537,3 +537,25 @@ TEST(PaneNotices, TheSidePanelSwitchTipsAndPaging) {
   EXPECT_EQ(&b, page.StepStockList(&c, false));
   page.pagingList.clear();
 }
+
+TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
+  PanelFrame frame;
+  Page one, two;
+  ASSERT_TRUE(one.CreateView(&frame, CRect(0, 0, 100, 100), 1));
+  ASSERT_TRUE(two.CreateView(&frame, CRect(0, 0, 100, 100), 2));
+  EXPECT_EQ(0, one.ActivatePage(0, nullptr, 0, &one));
+  EXPECT_EQ(&one, frame.panels.currentPage);
+  EXPECT_EQ(1, one.m_bActive);
+  EXPECT_EQ(0, two.ActivatePage(0, nullptr, 0, &two));
+  EXPECT_EQ(&two, frame.panels.currentPage);
+  EXPECT_EQ(0, one.m_bActive) << "the old page is deactivated";
+  EXPECT_EQ(1, two.m_bActive);
+  EXPECT_TRUE(frame.panels.calls.empty()) << "no linked page: nothing more";
+  two.pageKind = 3;
+  two.LinkPages(&one);
+  GetPublicData()->chartFlags |= SidePanelAllowed;
+  two.ActivatePage(5, nullptr, 0, &two);
+  ASSERT_EQ(1u, frame.panels.calls.size());
+  EXPECT_EQ(std::make_pair(true, 5), frame.panels.calls[0]) << "a trend page shows the side panel of the type";
+  GetPublicData()->chartFlags &= ~SidePanelAllowed;
+}
