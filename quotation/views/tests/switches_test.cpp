@@ -559,3 +559,35 @@ TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
   EXPECT_EQ(std::make_pair(true, 5), frame.panels.calls[0]) << "a trend page shows the side panel of the type";
   GetPublicData()->chartFlags &= ~SidePanelAllowed;
 }
+
+TEST(DisplaySwitch, AMissingTrendPageFileIsReported) {
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  page.currentStock = &gold;
+  page.displayRequest.kind = 105;
+  static std::string shown;
+  shown.clear();
+  platform::test::SetModalHandler([&](HWND modal) {
+    ::EnumChildWindows(
+        modal,
+        [](HWND child, LPARAM) -> BOOL {
+          shown += platform::test::Text(child);
+          return TRUE;
+        },
+        0);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  const uint32_t style = GetPublicData()->IsPageStyle(0xFFFFFFFFu);
+  page.OnOpenTrendPage();
+  platform::test::SetModalHandler(nullptr);
+  if (style & NoSystemPageStyle && !(style & (PictureStyle | PageNameStyle))) {
+    EXPECT_TRUE(shown.empty());
+  } else {
+    EXPECT_NE(std::string::npos, shown.find("不存在,请重新建立")) << shown;
+    EXPECT_EQ(105, page.displayRequest.kind) << "the page stays as it was";
+  }
+  page.currentStock = nullptr;
+}
