@@ -9,12 +9,18 @@
 // lasts for one press. Typed characters 96 to 135 go to the page frame and
 // never to the objects; '+' is dropped. Main thread only.
 //
-// Not supported here: printing and picture saving, the bars around the
+// A view prints as one page: a header with the title (the user's print
+// title, else the nearest window caption) and a footer with "第 1 页,共 1
+// 页" and the time, the content scaled onto the paper between them.
+//
+// Not supported here: picture saving and the preview, the bars around the
 // drawing area, the property sheet of a line study and the line-study
 // operations of the panes.
 #include <afxwin.h>
 
 #include <vector>
+
+#include "mfc/ui/print.h"
 
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DrawObject.h"
@@ -48,6 +54,8 @@ constexpr UINT DroppedChar = '+';
 constexpr LPARAM ForwardedKeyData = static_cast<LPARAM>(0xFFFF0000u);
 constexpr uint32_t DefaultViewStyle = 0x30;
 extern const char* const NoDrawingWhilePanning;  // "在平移状态下不能画线!"
+extern const char* const NoPrinter;  // "指定的打印机不能打开，请检查打印机安装是否正确！"
+extern const char* const PageFooterFormat;  // "第 %d 页,共 %d 页"
 }  // namespace baseview
 
 class CQVBaseView : public CQVView {
@@ -109,6 +117,25 @@ class CQVBaseView : public CQVView {
   virtual void OnDrawAfterObjects(CDC* dc, CRect rect) {}
   virtual void OnDrawOverlay(CDC* dc, CRect rect) {}
   void DrawObjects(CDC* dc, const CRect& rect);
+
+  // ---- printing
+  virtual void OnBeginPrinting(CDC* printer, CPrintInfo* info);
+  virtual void OnPrint(CDC* dc, CPrintInfo* info);
+  virtual void OnEndPrinting(CDC* dc, CPrintInfo* info) {}
+  virtual void PrintPageHeader(CDC* dc, CPrintInfo* info);
+  virtual void PrintPageFooter(CDC* dc, CPrintInfo* info);
+  int GetPrintTopMargin() const;
+  // The caption of the nearest ancestor whose caption is not empty.
+  virtual CString GetPrintTitle();
+  virtual CString GetPrintSubTitle() { return CString(); }
+  virtual int IsPrintable() { return 1; }
+  // One print job on a printer DC: a page of this view. Without a printer
+  // the user is told and nothing is printed (false).
+  bool PrintTo(HDC printer, const char* documentName);
+  // The print command: the printer dialog, then the job.
+  void OnFilePrint();
+  int m_nAvgCharWidth = 0, m_nLineHeight = 0, m_nBodyHeight = 0;
+  int m_nPageWidth = 0, m_nPageHeight = 0, m_nPrinterWidth = 0, m_nPrinterHeight = 0;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -8,6 +8,7 @@
 namespace pagefile {
 const char* const MenuPageClass = "CViewMenuPage";
 const char* const SplitCellClass = "CQVSplitViewBase";
+const char* const TabManagerClass = "CQVTabManagerView";
 }  // namespace pagefile
 
 namespace {
@@ -30,15 +31,19 @@ std::unique_ptr<CCutBase> MakePane(const PageFileNode& leaf) {
 constexpr uint16_t StoredCodeTypeMask = 0xFF00;
 
 void SerializeLeaf(CArchive& archive, PageFileNode& node) {
+  const bool tail = HasContainerTail(node.nodeClass);
   if (archive.IsStoring()) {
+    CCutBase* pane = node.activePane ? node.activePane.get() : node.borrowedPane;
     archive << node.hostedClass;
-    archive << static_cast<BYTE>(node.activePane ? 1 : 0);
-    if (node.activePane) node.activePane->Serialize(archive);
+    archive << static_cast<BYTE>(pane ? 1 : 0);
+    if (pane) pane->Serialize(archive);
     archive << static_cast<int>(node.contentId);
+    if (tail) archive << static_cast<DWORD>(node.viewStyle) << static_cast<BYTE>(0);
     archive << static_cast<WORD>(node.unitId);
     return;
   }
   archive >> node.hostedClass;
+  if (node.hostedClass.GetLength() > pagefile::MaxClassName) AfxThrowArchiveException(CArchiveException::badClass);
   BYTE pane = 0;
   archive >> pane;
   node.activePane.reset();
@@ -49,19 +54,27 @@ void SerializeLeaf(CArchive& archive, PageFileNode& node) {
   int contentId = 0;
   archive >> contentId;
   node.contentId = contentId;
+  if (tail) {
+    DWORD style = 0;
+    BYTE strip = 0;
+    archive >> style >> strip;
+    node.viewStyle = style;
+    // A strip's own data is not read here: such a file is refused whole.
+    if (strip) AfxThrowArchiveException(CArchiveException::badSchema);
+  }
   WORD unit = 0;
   archive >> unit;
   node.unitId = unit;
 }
 
-void SerializeSplit(CArchive& archive, PageFileNode& node) {
+void SerializeSplit(CArchive& archive, PageFileNode& node, int depth) {
   if (archive.IsStoring()) {
     archive.Write(node.layout, sizeof node.layout);
     archive << static_cast<WORD>(node.unitId);
     for (int half = 0; half < 2; ++half) {
       const BYTE tag = half == 0 ? pagefile::FirstChildTag : pagefile::SecondChildTag;
       archive << static_cast<BYTE>(node.children[half] ? tag : 0);
-      if (node.children[half]) node.children[half]->Serialize(archive);
+      if (node.children[half]) node.children[half]->Serialize(archive, depth + 1);
     }
     return;
   }
@@ -77,7 +90,7 @@ void SerializeSplit(CArchive& archive, PageFileNode& node) {
     if (!tag) continue;
     auto child = std::make_unique<PageFileNode>();
     child->nodeClass = pagefile::SplitCellClass;
-    child->Serialize(archive);
+    child->Serialize(archive, depth + 1);
     node.children[half] = std::move(child);
   }
 }
@@ -105,7 +118,10 @@ void SerializeDisplayRequest(CArchive& archive, DisplayRequest& request) {
     archive << static_cast<int>(request.kind) << static_cast<DWORD>(request.flags)
             << static_cast<WORD>(request.code.type);
     archive << FixedText(request.code.code, sizeof request.code.code);
-    archive.Write(request.name, sizeof request.name);
+    // What follows the name's terminator was never set: zeros are written.
+    char name[sizeof request.name] = {0};
+    strncpy(name, request.name, sizeof name);
+    archive.Write(name, sizeof name);
     for (int16_t value : request.values) archive << static_cast<short>(value);
     return;
   }
@@ -123,7 +139,12 @@ void SerializeDisplayRequest(CArchive& archive, DisplayRequest& request) {
     for (int16_t& value : request.values) archive >> value;
 }
 
-void PageFileNode::Serialize(CArchive& archive) {
+bool HasContainerTail(const CString& nodeClass) {
+  return nodeClass == pagefile::SplitCellClass || nodeClass == pagefile::TabManagerClass;
+}
+
+void PageFileNode::Serialize(CArchive& archive, int depth) {
+  if (depth > pagefile::MaxDepth) AfxThrowArchiveException(CArchiveException::badIndex);
   request.code.type = static_cast<short>(static_cast<uint16_t>(request.code.type) & StoredCodeTypeMask);
   if (archive.IsStoring()) {
     archive << static_cast<int>(pageKind) << static_cast<int>(pageState);
@@ -137,7 +158,7 @@ void PageFileNode::Serialize(CArchive& archive) {
   if (archive.IsLoading())
     request.code.type = static_cast<short>(static_cast<uint16_t>(request.code.type) & StoredCodeTypeMask);
   if (nodeClass == pagefile::MenuPageClass) return;
-  if (IsSplit()) SerializeSplit(archive, *this);
+  if (IsSplit()) SerializeSplit(archive, *this, depth);
   else SerializeLeaf(archive, *this);
 }
 
@@ -203,6 +224,8 @@ bool LoadPageFile(const char* path, std::vector<PageFileNode>& views) {
   if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
     if (file.GetLength() == 0) {
       loaded = true;
+    } else if (file.GetLength() > pagefile::MaxFileSize) {
+      loaded = false;
     } else {
       CArchive archive(&file, CArchive::load);
       loaded = ReadPageViews(archive, views);

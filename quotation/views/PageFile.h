@@ -36,9 +36,19 @@ constexpr int32_t ColumnsState = 2;
 constexpr uint8_t FirstChildTag = 1;
 constexpr uint8_t SecondChildTag = 2;
 // The node classes whose records differ from a plain page view's.
-extern const char* const MenuPageClass;   // "CViewMenuPage": the base part only
-extern const char* const SplitCellClass;  // "CQVSplitViewBase": a cell of a split node
+extern const char* const MenuPageClass;    // "CViewMenuPage": the base part only
+extern const char* const SplitCellClass;   // "CQVSplitViewBase": a cell of a split node
+extern const char* const TabManagerClass;  // "CQVTabManagerView"
+// Limits of a file a user may open: how deep splits nest, how long a class
+// name may be and how large the file is. Beyond them the file is refused.
+constexpr int MaxDepth = 32;
+constexpr int MaxClassName = 64;
+constexpr uint64_t MaxFileSize = 4u << 20;
 }  // namespace pagefile
+
+// Whether a node of this class ends its leaf record with the container's
+// tail (view style word, strip byte): the tab containers and the units.
+bool HasContainerTail(const CString& nodeClass);
 
 // The version of the page file being read or written (2 while writing).
 uint16_t GetPageFileVersion();
@@ -62,13 +72,20 @@ struct PageFileNode {
   std::unique_ptr<CCutBase> activePane;  // null: pane byte 0
   int32_t contentId = 0;                 // `m_nPageId`
   uint16_t unitId = pagefile::NoUnit;
+  // The container's tail: its view style and whether a strip's own data
+  // follows (never written; a file that has one is refused).
+  uint32_t viewStyle = 0;
+  // A pane the writer stores without owning it (a live view's active pane).
+  CCutBase* borrowedPane = nullptr;
   // A split node: the layout words and the two cells (null: tag 0).
   uint32_t layout[4] = {0, 0, 0, 0};
   std::unique_ptr<PageFileNode> children[2];
 
   bool IsSplit() const { return pageState == pagefile::RowsState || pageState == pagefile::ColumnsState; }
-  // Writes or reads this record and its cells; archive errors pass.
-  void Serialize(CArchive& archive);
+  // Writes or reads this record and its cells; archive errors pass, and a
+  // record nested deeper than MaxDepth or with a class name longer than
+  // MaxClassName throws the archive's bad-format error.
+  void Serialize(CArchive& archive, int depth = 0);
 };
 
 // A ratio word of a layout (the splitter's division as a 32-bit float).

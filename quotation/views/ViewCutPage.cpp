@@ -5,6 +5,8 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/views/PageFrame.h"
 
 using namespace cutpage;
 
@@ -23,6 +25,7 @@ constexpr UINT MillisecondsPerSecond = 1000;
 CViewCutPage::CViewCutPage() : m_pOwnerPage(this) {}
 
 CViewCutPage::~CViewCutPage() {
+  m_pSplitter.reset();
   if (GetSafeHwnd()) KillTimer(RefreshTimer);
 }
 
@@ -138,6 +141,29 @@ int CViewCutPage::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
 
 LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_SIZE:
+      OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_DESTROY:
+      OnDestroyPage();
+      break;
+    case FillFormulaTabsMessage:
+      return 0;
+    case MarketMessage:
+      return OnMarketMessage(wParam);
+    case ChartModeMessage:
+      return OnChartMode(wParam, lParam);
+    case PaneMessage:
+      return activePane ? PassToPane(activePane, wParam, lParam) : -1;
+    case RemoveSplitMessage:
+      return OnRemoveSplit();
+    case PrepareDataMessage:
+      PrepareData();
+      return 0;
+    case IsActiveFrameMessage: {
+      CWnd* frame = FindPageFrameWindow(this);
+      return frame && frame == GetActivePageFrame() ? 1 : 0;
+    }
     case WM_MOUSEWHEEL:
       return OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)),
                           CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
@@ -150,6 +176,11 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     default:
+      if (message && message == RegisteredMessage(MessageId::CompileDragData)) return OnCompileDragData(wParam, lParam);
+      if (message && message == RegisteredMessage(MessageId::ChangeActiveTab)) {
+        const int* record = reinterpret_cast<const int*>(lParam);
+        return OnTabChanged(static_cast<int>(wParam), record ? record[0] : tabstrip::FromStripCode);
+      }
       break;
   }
   return CQVBaseView::WindowProc(message, wParam, lParam);

@@ -8,11 +8,28 @@
 // under the cursor and turns into Page Up and Page Down on trend pages.
 // Main thread only.
 //
-// Not built yet: splitting, saving and loading, the embedded tables, the
-// menus and the commands of the page.
+// A page is also the root of a tree of two-way splits: a split page owns
+// its splitter, whose two cells are page views again; the frame's page
+// array lists the tree's pages depth first and numbers them 2, 3, ...
+// Saving and loading go through the page file's tree of records
+// (PageFile.h): a page stores itself into a record and rebuilds itself
+// from one, so a file that does not read whole changes no page.
+//
+// Pages also switch their display in place, answer the panes' messages,
+// give their print title, keep their linked pages in step and show a tab
+// strip of formulas and commands.
+//
+// Not built yet: the embedded tables, the menus and the commands of the
+// page, the right-hand panel and the activation that keeps it in step.
+#include <memory>
 #include <vector>
 
 #include "quotation/views/BaseView.h"
+#include "quotation/views/QVSplitterWnd.h"
+
+struct PageFileNode;
+class CQVSplitViewBase;
+class CPageFrameState;
 
 namespace cutpage {
 constexpr UINT RefreshTimer = 29804;
@@ -28,16 +45,263 @@ constexpr LRESULT NotTaken = -2;
 constexpr uint32_t TrendFlags = 48;
 // The fit switch of ChangeStock: an instrument that does not fit is not taken.
 constexpr uint32_t FitSwitch = 1;
+// Page states.
+constexpr int NotSplit = 0, TwoRows = 1, TwoColumns = 2;
+// The width of the right-hand panel of a column split.
+constexpr int PanelWidth = 180;
+// Grid commands and modes of SplitIntoGrid.
+constexpr UINT GridTwoByFour = 29868, GridBySetting = 29867, GridThreeByThree = 26227, GridRanking = 27331;
+constexpr int ModeTwoByFour = 2048, ModeBySetting = 512, ModeThreeByThree = 256, ModeWithPanel = 1024;
+constexpr uint32_t GridSetting = 26187;
+// The command that maximises and restores the halves.
+constexpr int ToggleHalvesCommand = 29998;
+// A view style bit a split removes, and the one a page without a page id has.
+constexpr uint32_t SplitClearsStyle = 0x40;
+constexpr uint32_t NoPageIdStyle = 2048;
+constexpr uint16_t NoPageId = 0xFFFF;
+constexpr const char* UnknownTitle = "未知";
+// Chart commands and display switches.
+constexpr UINT TechAnalysisCommand = 30023, TrendPageCommand = 30024, StarFieldCommand = 30035;
+constexpr UINT TickChartCommand = 30049, FirstGannCommand = 30087, LastGannCommand = 30093;
+constexpr UINT FirstMultiDayCommand = 29948, LastMultiDayCommand = 29958, TodayTrendCommand = 29869;
+constexpr UINT ChooseStockCommand = 29889, GannBase = 29975;
+constexpr int32_t StarFieldKind = 114, MultiDayKind = 115, GannKind = 116, TickKind = 113, StockTrendKind = 96;
+constexpr uint32_t MultiDayPaneStyle = 0x200000, TickPaneStyle = 0x400000;
+// Page-style bits of the system page names.
+constexpr uint32_t PictureStyle = 4, PageNameStyle = 2, NoSystemPageStyle = 1;
+// Messages of the page.
+constexpr UINT MarketMessage = WM_USER + 100, ChartModeMessage = WM_USER + 101, PaneMessage = WM_USER + 102;
+constexpr UINT RemoveSplitMessage = WM_USER + 103, PrepareDataMessage = WM_USER + 104;
+constexpr UINT IsActiveFrameMessage = WM_USER + 105, FillFormulaTabsMessage = WM_USER + 110;
+// The pan switch of WM_USER+101 and the pane style it toggles.
+constexpr uint32_t PanSwitch = 0x8000, PanPaneStyle = 0x8000, PassToPaneFlag = 0x4000000;
+constexpr uint8_t PanOnStep = 5, PanOffStep = 6;
+extern const char* const PanReminder;      // "将切换到K线平移状态。\n可用Esc键返回到非平移状态!"
+extern const char* const PanReminderKey;   // "K线平移状态"
+extern const char* const MissingPageFile;  // "页面文件 [%s] 不存在,请重新建立！"
+// SyncLinkedPages: the characters, and the send flags of the requests.
+constexpr int EnterChar = 13, RefreshChar = 34, RequestsOnlyChar = 41;
+constexpr uint32_t LinkedSendFlags = 4609;
+constexpr uint32_t TechAnalysisRequestFlags = 0x30006;
+constexpr const char* FormulaGroupSection = "Tab公式分组";
+// Pane notifications and the chart flags they read.
+constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
+constexpr int SidePanelSwitchValue = 128;
+constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
 }  // namespace cutpage
 
+// The page file that serves a chart command for an instrument by the
+// program's page style (`code` null: no instrument); false without one.
+bool GetSystemPageFileName(const CodeInfo* code, UINT command, CString& name, uint32_t pageStyle);
+// The display request a switch command makes of an instrument's code and
+// the page's flags.
+struct DisplaySwitch {
+  int32_t kind = 0;
+  uint32_t flags = 0;
+};
+DisplaySwitch SwitchedDisplay(const CodeInfo& code, UINT command, uint32_t flags);
+// The report command of a market code of WM_USER+100; -1 for none.
+int MarketCommandOf(int code);
+// The kind text of a print title: by page kind, the market of the code type
+// and the period.
+CString PrintKindText(int pageKind, short codeType, int period);
+// A formula group of a tab: "name,formula,formula;name,formula".
+struct FormulaGroup {
+  CString name;
+  std::vector<CString> formulas;
+};
+int SplitFormulaGroups(const CString& text, std::vector<FormulaGroup>& groups);
+// The groups of a tab's text from the profile section "Tab公式分组".
+int ReadFormulaGroups(const CString& tabText, std::vector<FormulaGroup>& groups);
+
+// The page's tab strip of formulas and commands: tabs of a kind (-2 a
+// command or, with flag 0x1000, a menu; -3 a formula; -4 and -5 formula
+// groups with the second row shown or hidden) and a second row of group
+// names. It draws nothing of its own here.
+namespace tabstrip {
+constexpr int CommandTab = -2, FormulaTab = -3, GroupsShowRow = -4, GroupsHideRow = -5;
+constexpr uint32_t NewTabFlags = 8203, MenuTabFlag = 0x1000;
+constexpr UINT OnlineInfoItem = 28696;
+constexpr uint32_t ShowFlag = 0x10;
+constexpr uint32_t VisibleStyle = 16;
+constexpr int FromStripCode = -1;
+constexpr WPARAM IndicatorCode = 4098, GroupsCode = 4103, PaneGroupsCode = 4096, IgnoredCode = 4111;
+constexpr int32_t CompileDataKind = 14;
+}  // namespace tabstrip
+struct StripTab {
+  uint32_t flags = 0;
+  CString text;
+  int kind = 0;
+  intptr_t data = 0;
+};
+struct PageTabStrip {
+  std::vector<StripTab> tabs;
+  int selected = -1;
+  bool shown = false;
+  bool enabled = false;
+  // The second row: its tab names and selection; shown for group tabs -4.
+  bool hasSecondRow = false;
+  bool secondRowShown = false;
+  std::vector<CString> secondRow;
+  int secondSelected = -1;
+};
+// The record of "Compile Drag Data" a pane receives: kind 14 and a pointer.
+struct CompileDataRecord {
+  int32_t kind = tabstrip::CompileDataKind;
+  const void* data = nullptr;
+  int32_t reserved[2] = {0, 0};
+};
+
+// The grid of a setting 26187 text ("rows*columns"): an empty text is 2*2;
+// fewer than two parts 2 x 3; a product of at most 1 gives 1 x 2. A missing
+// item (null) gives 3 x 3.
+void GridFromSetting(const CString* text, int& rows, int& columns);
+
 class CViewCutPage : public CQVBaseView {
+  DECLARE_DYNCREATE(CViewCutPage)
  public:
   CViewCutPage();
   ~CViewCutPage() override;
 
+  // A page made by class (in a splitter or a container) deletes itself
+  // when its window goes.
+  void SetAutoDelete(bool on) { autoDelete_ = on; }
+
+  // ---- the split tree
+  int pageState = cutpage::NotSplit;
+  std::unique_ptr<CQVSplitterWnd> m_pSplitter;
+  CViewCutPage* m_pFirstPage = nullptr;
+  CViewCutPage* m_pSecondPage = nullptr;
+  bool IsSplit() const { return m_pSplitter && ::IsWindow(m_pSplitter->GetSafeHwnd()); }
+  // Splits this page into a chart half and a right-hand panel half: 1 when
+  // split, 0 (nothing changed) when split already or the state is not 1 or 2.
+  virtual int SplitPage(int state);
+  // Splits an empty split view evenly into two split views.
+  int ResplitPage(int state);
+  int SplitOwnerColumns(int flag);
+  int SplitOwnerRows(int flag);
+  // Closes the half this page is in, keeping the other in its place.
+  void Unsplit();
+  int CollapseToHalf(CViewCutPage* keep);
+  int ReplaceHalf(CViewCutPage* old, CViewCutPage* now);
+  LRESULT OnRemoveSplit();
+  // Empties and refills the array with the pages of `page`'s tree.
+  static void RebuildPaneArray(CViewCutPage* page, std::vector<CViewCutPage*>* array);
+  static int CollectPanes(CViewCutPage* page, std::vector<CViewCutPage*>* array, bool add, int* counter);
+  int ToggleHalf(CViewCutPage* half, int flag);
+  void ToggleOwnerHalves();
+  int IsAtMinimumSize();
+  CQVSplitViewBase* GetOwnerSplitView();
+  // The outermost page under the frame.
+  CViewCutPage* GetOuterCutPage();
+  CViewCutPage* GetSplitParentPage() const;
+  static CViewCutPage* TakeByOwner(CViewCutPage* owner, std::vector<CViewCutPage*>& array);
+  int SplitIntoGrid(CRuntimeClass* viewClass, UINT command, int first, int second);
+  virtual void OnGridCreated(UINT command, int first, UINT command2, int second) {}
+  virtual void SetGridMode(int mode) {}
+  virtual int TestMultiMode(int mask) { return 0; }
+  // The frame this page belongs to (null without one).
+  CPageFrameState* GetFrameState() const;
+
+  // ---- hosted pages and page ids
+  virtual CViewCutPage* GetActivePage() { return nullptr; }
+  virtual CViewCutPage* CreateTabPage(CRuntimeClass* viewClass, const CString& title, bool activate, int value) {
+    return nullptr;
+  }
+  virtual bool HasPageId(int id);
+  virtual int GetPageId();
+  virtual void SetPageId(int id);
+
+  // ---- saving and loading (the page file's records)
+  // Fills a record from this page and its tree.
+  virtual void StoreRecord(PageFileNode& node);
+  // Rebuilds this page from a record.
+  virtual void LoadRecord(PageFileNode& node);
+  // The content page of a class: this page when it is of the class,
+  // else a new hosted page (tabbed views), else none.
+  virtual CViewCutPage* CreateFromClassName(const CString& className, int flag, bool* self);
+  // Shows the instrument's technical analysis (kind 105, flags 0x30006).
+  void SetDataByRequest(const StockUserInfo* stock);
+  // Splits a page being loaded; 1, or 0 when split already or not 1 or 2.
+  int LoadSplit(int state, const uint32_t layout[4]);
+  // The split record's layout words from the splitter.
+  void FillSplitLayout();
+
   // The leaf pages of the frame's split tree; the page frames keep it.
   void SetPageArray(const std::vector<CViewCutPage*>* pages) { pageArray_ = pages; }
   void SetLinkedPage(CViewCutPage* page) { m_pLinkPage = page; }
+  // Links this page and `other` both ways (null clears this page's link).
+  void LinkPages(CViewCutPage* other);
+  CViewCutPage* GetLinkedPage() const { return m_pLinkPage; }
+
+  // ---- switches, messages, titles and linked pages
+  // Switches this page's display in place (30035, 30049, 30087-30093,
+  // 29948-29958, 29869, 30024).
+  void SwitchDisplay(const StockUserInfo* stock, UINT command);
+  // Command 30024: the trend page of the instrument; a missing page file
+  // is reported.
+  void OnOpenTrendPage();
+  // Opens a system page by name for the instrument; null when it has no file.
+  virtual CWnd* OpenPageInFrame(const CString& name, const StockUserInfo* stock) { return nullptr; }
+  virtual void ReportMissingPage(const CString& name);
+  LRESULT OnMarketMessage(WPARAM code);
+  virtual int OnMarketCommand(UINT command) { return 0; }
+  LRESULT OnChartMode(WPARAM flags, LPARAM record);
+  // The reminder shown when the pan mode begins (1: shown).
+  virtual int ShowPanReminder();
+  // A pane's message entry: (wParam, lParam) to the pane.
+  virtual LRESULT PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) { return 0; }
+  // " %s-%s %s ": the instrument's name, its code and the kind text; the
+  // base view's title without an instrument.
+  CString GetPrintTitle() override;
+  // The pages that follow this page's instrument: their ids (the page
+  // record's list for this page's id, else every page of the frame but the
+  // ones of view style 2048).
+  int GetLinkedPageIds(std::vector<int>& ids);
+  CViewCutPage* FindPageById(int id);
+  // Ch 13 and 34 give the linked pages the instrument; 34 and 41 also ask
+  // this page's own data; the requests go out together.
+  int SyncLinkedPages(int ch, const StockUserInfo* stock, bool send);
+  // ---- the tab strip
+  PageTabStrip* ShowTabStrip(uint32_t flags);
+  PageTabStrip* GetTabStrip() const { return tabStrip_.get(); }
+  int AddTabItem(const CString& text, intptr_t data, int kind, bool select, uint32_t flags);
+  // The items of a menu: 1 with items, 0 for none, -1 without a menu.
+  int FillTabsFromMenu(HMENU menu);
+  // Whether the online information lists are configured (item 28696).
+  virtual bool HasOnlineInformation() { return false; }
+  LRESULT OnTabChanged(int index, int code);
+  // Opens the menu of a menu tab at the cursor.
+  virtual void ShowTabMenu(UINT menuId) {}
+  // "Compile Drag Data" from the strip or the formula library.
+  LRESULT OnCompileDragData(WPARAM code, LPARAM record);
+  // 30863 for K-line kinds, 30864 for trend kinds, 30862 for reports, else -1.
+  int GetMenuIdByKind() const;
+
+  // ---- pane notifications
+  // The panes' notification entry: 0, 1 or 2.
+  virtual int OnPaneNotify(int id, const void* record);
+  virtual int OpenAdvancedExRights(int mode, StockUserInfo* stock) { return 0; }
+  virtual void ShowDataTip(const CString& title, const CString& text) {}
+  void ShowSidePanel(int show, int unused, int kind);
+  // The next or previous instrument of the paging list (wrapping); null
+  // without a list.
+  StockUserInfo* StepStockList(StockUserInfo* stock, bool forward);
+  // Makes `page` the frame's current page (the old one deactivated, the
+  // new one activated, both redrawn). The right-hand panel that follows it
+  // is not built: with a linked page only the side panel is told; 0.
+  virtual int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page);
+  // Passes a command to the hosted pages of the linked pages; their count.
+  int ForwardToLinkedPages(int value, int command, int argument);
+  virtual int OnLinkedCommand(int value, int command, int argument) { return 1; }
+  // Stores the page's request, class name and page data, or rebuilds such
+  // a page (through a tabbed page for another class).
+  void SaveByClassName(CArchive& archive);
+
+  // Gives the main frame the page's caption (the frame's caption routine).
+  virtual void UpdateMainTitle() {}
+  // The page's request (made with new[]); null with length 0 for none.
+  virtual uint8_t* MakeAskData(int serial, int16_t* length);
   // The pane of this page that a linked page's answers also reach.
   void SetRolePane(CQVBase* pane) { rolePane_ = pane; }
   CQVBase* GetRolePane() const { return rolePane_; }
@@ -51,7 +315,7 @@ class CViewCutPage : public CQVBaseView {
   virtual LRESULT OnAnswerData(const void* answer);
 
   // Shows another instrument: 1 when something was done.
-  int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
+  virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
   // Applies the page's request again (the panes of its kind, its instrument).
   virtual void ApplyRequest() {}
   virtual void PrepareData() {}
@@ -62,6 +326,8 @@ class CViewCutPage : public CQVBaseView {
   bool IsAutoRefresh() const { return m_bAutoRefresh; }
   UINT RefreshPeriod() const { return refreshPeriod_; }
 
+  virtual void OnInitialUpdate();
+  void OnSize(UINT type, int cx, int cy);
   // The wheel (flags may carry 0xF000 when passed on); 1 when passed on.
   int OnMouseWheel(UINT flags, short delta, CPoint screenPoint);
   int pageKind = 0;
@@ -79,9 +345,28 @@ class CViewCutPage : public CQVBaseView {
  protected:
   // The window under a screen point (the wheel's target).
   virtual CWnd* WindowUnder(CPoint screenPoint);
+  void PostNcDestroy() override;
+  void OnDestroyPage();
+  // Creates the splitter of a split (rows or columns) with bar style 5.
+  bool MakeHalvesSplitter(int state);
+  // Re-splits the enclosing unit; the pages it hosts move into a half.
+  int SplitOwner(CQVSplitViewBase* unit, int state, int flag);
+  // The frame's page array, rebuilt from this page.
+  void RebuildFrameArray();
 
  private:
   const std::vector<CViewCutPage*>* pageArray_ = nullptr;
   CQVBase* rolePane_ = nullptr;
   UINT refreshPeriod_ = 0;
+  bool autoDelete_ = false;
+  std::unique_ptr<PageTabStrip> tabStrip_;
 };
+
+// The page that last took a click or a pane message naming it; cleared when
+// a split goes and when that page goes.
+extern CViewCutPage* g_pCurCutPage;
+
+// Saves live pages into a page file and rebuilds them from one; a file that
+// does not read whole (or an empty one) changes no page.
+bool SavePageViews(const char* path, const std::vector<CViewCutPage*>& views);
+bool LoadPageViews(const char* path, const std::vector<CViewCutPage*>& views);

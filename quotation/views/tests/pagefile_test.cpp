@@ -47,6 +47,11 @@ class Bytes {
   Bytes& Leaf(const std::string& hosted, int32_t contentId, uint16_t unit = 0xFFFF) {
     return Text(hosted).U8(0).U32(static_cast<uint32_t>(contentId)).U16(unit);
   }
+  // A cell of a split node (a unit): the leaf with the container's view
+  // style and strip byte before the unit id.
+  Bytes& Cell(const std::string& hosted, int32_t contentId, uint16_t unit = 0xFFFF, uint32_t style = 0x30) {
+    return Text(hosted).U8(0).U32(static_cast<uint32_t>(contentId)).U32(style).U8(0).U16(unit);
+  }
   std::string data;
 };
 
@@ -79,8 +84,8 @@ std::string RowSplitFile() {
   b.Raw(Head(1)).U32(7).U32(1).Request(105, 6, 0x6100, "AUTD", "黄金延期");
   b.U32(LayoutRatioWord(0.25f)).U32(LayoutSizeWord(300, 40)).U32(LayoutSizeWord(800, 0)).U32(LayoutSizeWord(500, 40));
   b.U16(0xFFFF);
-  b.U8(1).U32(1).U32(0).Request(96, 48, 0x6100, "AUTD", "").Leaf("CViewQuote", 40533);
-  b.U8(2).U32(1).U32(0).Request(130, 0, 0x6100, "000001", "").Leaf("CViewReport", 40531, 3);
+  b.U8(1).U32(1).U32(0).Request(96, 48, 0x6100, "AUTD", "").Cell("CViewQuote", 40533);
+  b.U8(2).U32(1).U32(0).Request(130, 0, 0x6100, "000001", "").Cell("CViewReport", 40531, 3);
   return b.data;
 }
 
@@ -107,7 +112,7 @@ TEST(PageFile, LeafAndSplitFilesRoundTripByteForByte) {
                                                    .U32(0)
                                                    .U32(0)
                                                    .Request(80, 96, 0x1100, "000001", "")
-                                                   .Leaf("CViewDetail", 40584, 4)
+                                                   .Cell("CViewDetail", 40584, 4)
                                                    .U8(0)
                                                    .data},
       {"two views", Head(2) + Bytes().U32(1).U32(0).Request(1, 2, 0x6100, "A", "").Leaf("CViewQuote", 1).data +
@@ -307,4 +312,56 @@ TEST(PageFile, SavingByRecordFollowsTheModeAndTheProtectedFlag) {
   }
   EXPECT_FALSE(SaveToPageFile(
       nullptr, 2, [](const CString&) { return true; }, nullptr));
+}
+
+TEST(PageFile, ASplitWithoutHalvesWritesEmptyTagsAndReadsBack) {
+  std::vector<PageFileNode> views(1);
+  views[0].pageState = pagefile::ColumnsState;
+  views[0].layout[0] = LayoutSizeWord(820, 0);
+  const std::string bytes = Write(views);
+  const std::string tail = bytes.substr(bytes.size() - 4);
+  EXPECT_EQ(std::string("\xFF\xFF\x00\x00", 4), tail) << "the unit id, then tags 0 and 0";
+  std::vector<PageFileNode> again(1);
+  ASSERT_TRUE(Read(bytes, again));
+  EXPECT_TRUE(again[0].IsSplit());
+  EXPECT_FALSE(again[0].children[0] || again[0].children[1]);
+  EXPECT_EQ(ToVector(bytes), ToVector(Write(again)));
+}
+
+TEST(PageFile, FilesBeyondTheLimitsAreRefused) {
+  // Splits nested one level deeper than allowed, and a class name one
+  // character too long.
+  auto nested = [](int depth) {
+    Bytes b;
+    b.Raw(Head(1));
+    for (int level = 0; level < depth; ++level) {
+      b.U32(0).U32(1).Request(0, 0, 0, "", "");
+      b.U32(0).U32(0).U32(0).U32(0).U16(0xFFFF).U8(1);
+    }
+    b.U32(0).U32(0).Request(0, 0, 0, "", "").Cell("", 0);
+    b.data += std::string(static_cast<size_t>(depth), '\0');  // the second tags
+    return b.data;
+  };
+  std::vector<PageFileNode> views(1);
+  EXPECT_TRUE(Read(nested(pagefile::MaxDepth), views));
+  views[0].pageKind = 77;
+  EXPECT_FALSE(Read(nested(pagefile::MaxDepth + 1), views));
+  EXPECT_EQ(77, views[0].pageKind) << "a refused file changes nothing";
+  for (int length : {pagefile::MaxClassName, pagefile::MaxClassName + 1}) {
+    const std::string file =
+        Head(1) + Bytes().U32(5).U32(0).Request(0, 0, 0, "", "").Leaf(std::string(length, 'C'), 0).data;
+    EXPECT_EQ(length == pagefile::MaxClassName, Read(file, views)) << length;
+  }
+}
+
+TEST(PageFile, WhatFollowsANamesTerminatorIsWrittenAsZeros) {
+  std::vector<PageFileNode> views(1);
+  memset(views[0].request.name, 'x', sizeof views[0].request.name);
+  memcpy(views[0].request.name, "AU\0", 3);
+  const std::string bytes = Write(views);
+  Bytes record;
+  record.U32(0).U32(0).Request(0, 0, 0, "", "AU", false);
+  for (int i = 0; i < 12; ++i) record.U16(0);
+  const std::string expected = Head(1) + record.Leaf("", 0).data;
+  EXPECT_EQ(ToVector(expected), ToVector(bytes));
 }

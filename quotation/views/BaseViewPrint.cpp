@@ -1,0 +1,160 @@
+// Printing of a page view: one page, its header, its content scaled onto
+// the paper and its footer.
+#include <afxext.h>
+
+#include <ctime>
+
+#include "quotation/controls/dialogs/Bars.h"
+#include "quotation/views/BaseView.h"
+
+namespace baseview {
+const char* const NoPrinter = "指定的打印机不能打开，请检查打印机安装是否正确！";
+const char* const PageFooterFormat = "第 %d 页,共 %d 页";
+}  // namespace baseview
+
+namespace {
+constexpr char MeasureText[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
+constexpr int MeasureLength = 52;
+constexpr int PageMarginChars = 8;
+constexpr int SideMarginChars = 4;
+constexpr int BodyReserveLines = 6;
+constexpr int LeftMargin = 0, TopMargin = 1;
+}  // namespace
+
+int CQVBaseView::GetPrintTopMargin() const { return GetPrintOffset()[TopMargin]; }
+
+CString CQVBaseView::GetPrintTitle() {
+  for (CWnd* at = GetParent(); at; at = at->GetParent()) {
+    CString caption;
+    at->GetWindowText(caption);
+    if (!caption.IsEmpty()) return caption;
+  }
+  return CString();
+}
+
+void CQVBaseView::OnBeginPrinting(CDC* printer, CPrintInfo* info) {
+  if (!printer || !info) return;
+  const CSize extent = printer->GetTextExtent(MeasureText, MeasureLength);
+  m_nAvgCharWidth = extent.cx / MeasureLength;
+  m_nLineHeight = extent.cy;
+  m_nPrinterWidth = printer->GetDeviceCaps(HORZRES);
+  m_nPrinterHeight = printer->GetDeviceCaps(VERTRES);
+  m_nPageWidth = info->m_rectDraw.Width() + PageMarginChars * m_nAvgCharWidth;
+  // Rounded to the nearest as MulDiv rounds.
+  m_nPageHeight =
+      m_nPrinterWidth > 0
+          ? static_cast<int>((static_cast<long long>(m_nPageWidth) * m_nPrinterHeight + m_nPrinterWidth / 2) /
+                             m_nPrinterWidth)
+          : 0;
+  m_nBodyHeight = m_nPageHeight - info->m_rectDraw.Height() - BodyReserveLines * m_nLineHeight;
+  info->SetMaxPage(1);
+  info->m_nCurPage = 1;
+}
+
+void CQVBaseView::OnPrint(CDC* dc, CPrintInfo* info) {
+  if (!dc || !info) return;
+  const CRect kept = info->m_rectDraw;
+  OnBeginPrinting(dc, info);
+  const int left = GetPrintOffset()[LeftMargin], top = GetPrintTopMargin();
+  const int side = left + SideMarginChars * m_nAvgCharWidth;
+  auto mapPage = [&] {
+    dc->SetMapMode(MM_ANISOTROPIC);
+    dc->SetWindowExt(m_nPageWidth, m_nPageHeight);
+    dc->SetViewportExt(m_nPrinterWidth, m_nPrinterHeight);
+  };
+  mapPage();
+  dc->SetWindowOrg(-side, 0);
+  info->m_rectDraw.SetRect(0, top, m_nPageWidth - SideMarginChars * m_nAvgCharWidth, top + 2 * m_nLineHeight);
+  PrintPageHeader(dc, info);
+  const int headerBottom = info->m_rectDraw.bottom;
+
+  dc->SetWindowOrg(-side, -headerBottom);
+  CRect body = kept;
+  body.right -= 2 * left;
+  body.bottom -= 2 * top + 2 * m_nLineHeight;
+  OnDrawContent(dc);
+  DrawObjects(dc, body);
+
+  mapPage();
+  info->m_rectDraw.bottom = 2 * m_nLineHeight;
+  dc->SetWindowOrg(-side, 2 * m_nLineHeight - m_nPageHeight);
+  PrintPageFooter(dc, info);
+  dc->SetWindowOrg(0, 0);
+}
+
+void CQVBaseView::PrintPageHeader(CDC* dc, CPrintInfo* info) {
+  if (!dc || !info) return;
+  CRect rect(info->m_rectDraw);
+  const int mode = dc->SetBkMode(TRANSPARENT);
+  const CString title = PrintTitle().IsEmpty() ? GetPrintTitle() : PrintTitle();
+  dc->DrawText(title, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  CFont bold;
+  bold.CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  CFont* old = dc->SelectObject(&bold);
+  dc->DrawText(GetPrintSubTitle(), &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  dc->SelectObject(old);
+  dc->SetBkMode(mode);
+  CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&black);
+  dc->MoveTo(rect.left, rect.bottom);
+  dc->LineTo(rect.right, rect.bottom);
+  dc->SelectObject(oldPen);
+}
+
+void CQVBaseView::PrintPageFooter(CDC* dc, CPrintInfo* info) {
+  if (!dc || !info) return;
+  CRect rect(info->m_rectDraw);
+  CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&black);
+  dc->MoveTo(rect.left, rect.top);
+  dc->LineTo(rect.right, rect.top);
+  dc->SelectObject(oldPen);
+  CFont font;
+  font.CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  CFont* old = dc->SelectObject(&font);
+  dc->SetBkMode(TRANSPARENT);
+  rect.OffsetRect(0, m_nLineHeight / 2);
+  CString page;
+  page.Format(baseview::PageFooterFormat, static_cast<int>(info->m_nCurPage), static_cast<int>(info->GetMaxPage()));
+  dc->DrawText(page, &rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  CString stamp;
+  stamp.Format("%04i/%02i/%02i-%02i:%02i:%02i", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+               local.tm_min, local.tm_sec);
+  dc->DrawText(stamp, &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+  dc->SelectObject(old);
+}
+
+bool CQVBaseView::PrintTo(HDC printer, const char* documentName) {
+  if (!printer) {
+    AfxMessageBox(baseview::NoPrinter);
+    return false;
+  }
+  CDC dc;
+  dc.Attach(printer);
+  dc.m_bPrinting = TRUE;
+  bool ok = dc.StartDoc(documentName ? documentName : "") > 0;
+  CPrintInfo info;
+  GetViewDrawRect(info.m_rectDraw);
+  if (ok) ok = dc.StartPage() > 0;
+  if (ok) {
+    OnPrint(&dc, &info);
+    ok = dc.EndPage() > 0;
+  }
+  OnEndPrinting(&dc, &info);
+  if (ok) dc.EndDoc();
+  else dc.AbortDoc();
+  dc.Detach();
+  return ok;
+}
+
+void CQVBaseView::OnFilePrint() {
+  CPrintDialog dialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+                      this);
+  if (dialog.DoModal() != IDOK) return;
+  HDC printer = dialog.GetPrinterDC();
+  const CString name = AfxGetAppName() ? AfxGetAppName() : "";
+  PrintTo(printer, name);
+}

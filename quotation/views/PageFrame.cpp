@@ -1,0 +1,45 @@
+#include "quotation/views/PageFrame.h"
+
+#include <map>
+
+#include "quotation/views/ViewCutPage.h"
+
+namespace {
+std::map<const CWnd*, CPageFrameState*>& Frames() {
+  static std::map<const CWnd*, CPageFrameState*> frames;
+  return frames;
+}
+CWnd* g_activeFrame = nullptr;
+}  // namespace
+
+void CPageFrameState::SetCurrentCutPage(CViewCutPage* page, bool activate) {
+  CViewCutPage* old = currentPage;
+  currentPage = page;
+  if (!activate || old == page) return;
+  for (CViewCutPage* each : {old, page})
+    if (each && ::IsWindow(each->GetSafeHwnd())) {
+      each->OnActivateView(each == page);
+      each->Invalidate(FALSE);
+    }
+}
+
+void RegisterPageFrame(CWnd* frame, CPageFrameState* state) { Frames()[frame] = state; }
+
+void UnregisterPageFrame(CWnd* frame) {
+  Frames().erase(frame);
+  if (g_activeFrame == frame) g_activeFrame = nullptr;
+}
+
+CWnd* FindPageFrameWindow(const CWnd* window) {
+  for (const CWnd* at = window; at; at = at->GetParent())
+    if (Frames().count(at)) return const_cast<CWnd*>(at);
+  return nullptr;
+}
+
+CPageFrameState* FindPageFrame(const CWnd* window) {
+  CWnd* frame = FindPageFrameWindow(window);
+  return frame ? Frames()[frame] : nullptr;
+}
+
+void SetActivePageFrame(CWnd* frame) { g_activeFrame = frame; }
+CWnd* GetActivePageFrame() { return g_activeFrame; }

@@ -1,0 +1,40 @@
+#pragma once
+// What a page frame keeps of its pages, as the pages see it: the page
+// array (the leaf pages of its split tree in depth-first order), the
+// current page, the active view and the page record. A frame window
+// registers its state; a page finds it through its parent windows. The
+// program's active page frame is set by the main frame. Main thread only.
+#include <afxwin.h>
+
+#include <vector>
+
+class CViewCutPage;
+class PageInfo;
+
+class CPageFrameState {
+ public:
+  virtual ~CPageFrameState() = default;
+  // The current page; with `activate` the old and the new one are told.
+  virtual void SetCurrentCutPage(CViewCutPage* page, bool activate);
+  virtual void ActivateView(CWnd* view, int notify) { activeView = view; }
+  // Takes a view as the frame's view (a collapsed split's kept half).
+  virtual void TakeView(CWnd* view) { frameView = view; }
+  // The frame's side panel (show, the page kind it serves).
+  virtual void ShowSidePanel(bool show, int kind) {}
+  std::vector<CViewCutPage*> pages;
+  CViewCutPage* currentPage = nullptr;
+  CWnd* activeView = nullptr;
+  CWnd* frameView = nullptr;
+  const PageInfo* record = nullptr;
+};
+
+void RegisterPageFrame(CWnd* frame, CPageFrameState* state);
+void UnregisterPageFrame(CWnd* frame);
+// The state of the nearest registered window at or above `window`; null
+// without one.
+CPageFrameState* FindPageFrame(const CWnd* window);
+// The registered window of that state.
+CWnd* FindPageFrameWindow(const CWnd* window);
+// The program's active page frame (null: none).
+void SetActivePageFrame(CWnd* frame);
+CWnd* GetActivePageFrame();

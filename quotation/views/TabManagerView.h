@@ -1,0 +1,93 @@
+#pragma once
+// CQVTabManagerView, a page that hosts page views as the tabs of one strip
+// and shows one at a time; CQVSplitViewBase, the analysis unit of a split
+// page, a container with a unit number (its page id).
+//
+// Tabs of one title are numbered "title:1", "title:2", ...; only tabs whose
+// text is the title itself or the title and a number count as duplicates.
+// The strip shows while the container holds two tabs or more. The strip
+// here is the container's own list of tabs (text, page, value, image) with
+// a selection; it draws nothing and stores nothing of its own in a page
+// file. Main thread only.
+#include <vector>
+
+#include "quotation/views/ViewCutPage.h"
+
+namespace tabs {
+constexpr int PageImage = 11;
+constexpr uint32_t TabsAtTop = 8;
+constexpr uint32_t StripVisible = 16;
+constexpr UINT NextTabKey = 107;      // '+' on the numeric keypad
+constexpr UINT PreviousTabKey = 109;  // '-'
+constexpr int StripCode = -1;
+constexpr int DoubleClickCode = -2, ButtonCode = -3, ItemCode = -5, IgnoredCode = -6;
+constexpr intptr_t CloseButton = 8192;
+}  // namespace tabs
+
+struct PageTab {
+  CString text;
+  CViewCutPage* page = nullptr;
+  int value = -1;
+  int image = tabs::PageImage;
+};
+
+class CQVTabManagerView : public CViewCutPage {
+  DECLARE_DYNCREATE(CQVTabManagerView)
+ public:
+  CQVTabManagerView();
+  ~CQVTabManagerView() override;
+
+  // A hidden child page of the class (null when it is no page view).
+  CViewCutPage* CreateTabView(CRuntimeClass* viewClass);
+  CViewCutPage* CreateTabPage(CRuntimeClass* viewClass, const CString& title, bool activate, int value) override;
+  int AddTab(const CString& title, CViewCutPage* page, int value, bool activate, int image);
+  int ActivateTab(int index);
+  int RemoveTab(int index);
+  virtual int CloseActiveTab();
+  virtual int UpdateTabBar(uint32_t flags);
+  // "BCGM_ONCHANGE_ACTIVE_TAB": -6 nothing; -3 and -5 a pressed button or
+  // item (`index` is then its data; the close button closes the active
+  // tab); any other code is a click on the tab at `index`.
+  LRESULT OnChangeActiveTab(int index, int code);
+  // A double click (-2) closes the tab unless it is the only one; other
+  // codes activate it. The shown page then asks its linked pages' data.
+  virtual int OnTabClicked(int index, int code);
+  // Passes an instrument to the hosted pages: the others (not for an
+  // index) with 1 in the high word of the flags, then the active one.
+  int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list) override;
+  CViewCutPage* GetActivePage() override;
+  int IndexOfView(const CViewCutPage* page) const;
+  int SetTabText(const CString& text, const CViewCutPage* page);
+  // Moves every hosted page into the other container.
+  int MoveTabsTo(CQVTabManagerView* other);
+  int HandleKeyDown(UINT key);
+
+  const std::vector<PageTab>& Tabs() const { return tabs_; }
+  int GetCurSel() const { return curSel_; }
+  bool IsStripShown() const { return stripShown_; }
+  int GetActiveIndex() const { return activeIndex_; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void LayoutActive();
+  std::vector<CViewCutPage*> views_;
+  std::vector<PageTab> tabs_;
+  CViewCutPage* newView_ = nullptr;
+  CViewCutPage* activeView_ = nullptr;
+  int activeIndex_ = -1;
+  int curSel_ = -1;
+  bool stripShown_ = false;
+};
+
+class CQVSplitViewBase : public CQVTabManagerView {
+  DECLARE_DYNCREATE(CQVSplitViewBase)
+ public:
+  CQVSplitViewBase();
+  bool HasPageId(int id) override { return (id & 0xFFFF) == (unitNumber_ & 0xFFFF); }
+  int GetPageId() override { return unitNumber_; }
+  void SetPageId(int id) override { unitNumber_ = id; }
+
+ private:
+  int unitNumber_;
+};

@@ -1,0 +1,481 @@
+// A page's system pages and display switches, its messages from panes and
+// other windows, its print title, the pages linked to it and the formula
+// groups of its tab strip.
+#include <stdlib.h>
+
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/RequestBatch.h"
+#include "quotation/controls/dialogs/MessageBoxes.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/helpers/Periods.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/ViewCutPage.h"
+
+using namespace cutpage;
+
+namespace cutpage {
+const char* const PanReminder = "将切换到K线平移状态。\n可用Esc键返回到非平移状态!";
+const char* const PanReminderKey = "K线平移状态";
+const char* const MissingPageFile = "页面文件 [%s] 不存在,请重新建立！";
+}  // namespace cutpage
+
+namespace {
+
+const char* const DefaultStockCode = "000001";
+
+// The names of a row: by page style bit 4, bit 2, neither.
+struct Names {
+  const char* picture;
+  const char* page;
+  const char* plain;
+};
+
+bool IsDefaultCodeWithoutName(const StockUserInfo* stock) {
+  return stock && FixedText(stock->codeInfo.code, sizeof stock->codeInfo.code) == DefaultStockCode &&
+         stock->GetName().IsEmpty();
+}
+
+// The short market name of a code type.
+CString MarketName(short codeType) {
+  switch (GetMarketClass(codeType)) {
+    case MarketClass::HongKong:
+      return "港股";
+    case MarketClass::Stocks:
+      if (GetMarketBourse(codeType) == Bourse::Shanghai) return "上证";
+      if (GetMarketBourse(codeType) == Bourse::Shenzhen) return "深证";
+      return "股票";
+    case MarketClass::Futures:
+      return "期货";
+    case MarketClass::Foreign:
+      return "外盘";
+    case MarketClass::Gold:
+      return "黄金";
+    case MarketClass::Forex:
+      return "外汇";
+    default:
+      return "未知";
+  }
+}
+
+CString ProfileFile() { return GetSettingFilePath("Orionel.ini"); }
+
+}  // namespace
+
+// ---- system pages
+
+bool GetSystemPageFileName(const CodeInfo* code, UINT command, CString& name, uint32_t pageStyle) {
+  if (code && IsIndexCode(code->type)) return false;
+  const int column = (pageStyle & PictureStyle) ? 0 : (pageStyle & PageNameStyle) ? 1 : 2;
+  if (column == 2 && (pageStyle & NoSystemPageStyle)) return false;
+  auto pick = [&](const Names& names) {
+    name = column == 0 ? names.picture : column == 1 ? names.page : names.plain;
+    return true;
+  };
+  const uint16_t market = code ? GetMarketClass(code->type) : 0;
+  const bool hongKong = market == MarketClass::HongKong;
+  const bool derivatives = hongKong && GetCodeKind(code->type) == 3;
+  const bool hongKongIndex = hongKong && (static_cast<uint16_t>(code->type) & 0x300) == 0x300;
+  switch (command) {
+    case 26201:
+      return pick({"报价图", "报价页", "报价"});
+    case 28402:
+      return pick({"成交明细图", "成交明细页", "成交明细"});
+    case 28407:
+      return pick({"分价图", "分价页", "分价"});
+    case 30025:
+      return pick({"个股资料图", "个股资料页", "资料"});
+    case TechAnalysisCommand:
+      if (!code) return pick({"技术分析图", "期货技术页", "期货技术"});
+      if (derivatives) return pick({"技术分析图", "股证技术页", "港股技术"});
+      if (hongKongIndex) return pick({"技术分析图", "港股指数", "港股技术"});
+      if (hongKong) return pick({"技术分析图", "港股技术页", "港股技术"});
+      if (market == MarketClass::Stocks) return pick({"技术分析图", "股票技术页", "股票技术"});
+      if (market == MarketClass::Forex) return pick({"技术分析图", "外汇技术页", "外汇技术"});
+      return pick({"技术分析图", "期货技术页", "期货技术"});
+    case TrendPageCommand:
+      if (!code) return pick({"股票大利市", "期货分时页", "股票分时"});
+      if (derivatives) return pick({"股证大利市", "股证分时页", "股证实时"});
+      if (hongKongIndex) return pick({"港股指数", "港股指数", "港股指数"});
+      if (hongKong) return pick({"港股大利市", "港股分时页", "港股实时"});
+      if (market == MarketClass::Stocks) return pick({"股票大利市", "股票分时页", "股票分时"});
+      if (market == MarketClass::Futures || market == MarketClass::Foreign)
+        return pick({"期货大利市", "期货分时页", "期货分时"});
+      if (market == MarketClass::Gold) return pick({"黄金大利市", "黄金分时页", "黄金分时"});
+      if (market == MarketClass::Forex) return pick({"外汇大利市", "外汇分时页", "外汇分时"});
+      return pick({"股票大利市", "期货分时页", "股票分时"});
+    default:
+      return false;
+  }
+}
+
+DisplaySwitch SwitchedDisplay(const CodeInfo& code, UINT command, uint32_t flags) {
+  DisplaySwitch result;
+  uint16_t low = static_cast<uint16_t>(flags & 0xFFFF);
+  const uint32_t high = flags & 0xFFFF0000u;
+  if (command == StarFieldCommand) {
+    result.kind = StarFieldKind;
+  } else if (command >= FirstGannCommand && command <= LastGannCommand) {
+    result.kind = GannKind;
+    low = static_cast<uint16_t>(command - GannBase);
+  } else {
+    result.kind = GetIndexId(&code);
+    low |= TrendFlags;
+  }
+  if (command >= FirstMultiDayCommand && command <= LastMultiDayCommand) result.kind = MultiDayKind;
+  if (command == TickChartCommand && result.kind == StockTrendKind) result.kind = TickKind;
+  result.flags = high | low;
+  return result;
+}
+
+int MarketCommandOf(int code) {
+  switch (code) {
+    case 1:
+      return 26203;
+    case 2:
+      return 26204;
+    case 3:
+      return 26206;
+    case 5:
+      return 26201;
+    case 6:
+      return 26202;
+    case 7:
+      return 26205;
+    case 10:
+      return 26221;
+    default:
+      return -1;
+  }
+}
+
+CString PrintKindText(int pageKind, short codeType, int period) {
+  PeriodInfo info;
+  GetPeriodInfo(period, info);
+  const CString market = MarketName(codeType);
+  switch (pageKind) {
+    case 1:
+      return market + "报价表";
+    case 2:
+      return market + "排名报价表";
+    case 3:
+      return market + "分时走势";
+    case 4:
+      return market + info.name;
+    case 5:
+      return CString("大盘") + info.name;
+    case 6:
+    case 9:
+      return "大盘分时走势";
+    case 7:
+      return "大盘ADM分时走势";
+    case 15:
+      return "星空图";
+    default:
+      return market;
+  }
+}
+
+int SplitFormulaGroups(const CString& text, std::vector<FormulaGroup>& groups) {
+  groups.clear();
+  int start = 0;
+  while (start <= text.GetLength() && !text.IsEmpty()) {
+    int semicolon = text.Find(';', start);
+    CString part = text.Mid(start, (semicolon < 0 ? text.GetLength() : semicolon) - start);
+    int at = 0;
+    bool first = true;
+    while (!part.IsEmpty()) {
+      int comma = part.Find(',', at);
+      CString element = part.Mid(at, (comma < 0 ? part.GetLength() : comma) - at);
+      if (first) {
+        groups.push_back(FormulaGroup{element, {}});
+        first = false;
+      } else {
+        groups.back().formulas.push_back(element);
+      }
+      if (comma < 0) break;
+      at = comma + 1;
+    }
+    if (semicolon < 0) break;
+    start = semicolon + 1;
+  }
+  return static_cast<int>(groups.size());
+}
+
+int ReadFormulaGroups(const CString& tabText, std::vector<FormulaGroup>& groups) {
+  char buffer[4096] = {0};
+  GetPrivateProfileStringA(FormulaGroupSection, tabText, "", buffer, sizeof buffer, ProfileFile());
+  return SplitFormulaGroups(buffer, groups);
+}
+
+// ---- display switches
+
+void CViewCutPage::ReportMissingPage(const CString& name) {
+  CString text;
+  text.Format(MissingPageFile, static_cast<const char*>(name));
+  AfxMessageBox(text, 0);
+}
+
+void CViewCutPage::OnOpenTrendPage() {
+  const StockUserInfo* stock = GetCurrentStock();
+  if (!stock || IsDefaultCodeWithoutName(stock)) return;
+  CString name;
+  if (GetSystemPageFileName(&stock->codeInfo, TrendPageCommand, name, GetPublicData()->IsPageStyle(0xFFFFFFFFu))) {
+    if (!GetFrameState()) return;
+    if (!OpenPageInFrame(name, stock)) {
+      ReportMissingPage(name);
+      return;
+    }
+  }
+  SwitchDisplay(stock, TrendPageCommand);
+}
+
+void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command) {
+  if (!stock) stock = GetCurrentStock();
+  if (IsDefaultCodeWithoutName(stock)) return;
+  if (!stock) {
+    if (CWnd* frame = GetActivePageFrame()) frame->SendMessage(WM_COMMAND, ChooseStockCommand, 0);
+    return;
+  }
+  CodeInfo code = stock->codeInfo;
+  if (command == StarFieldCommand && (IsIndexCode(code.type) || GetMarketClass(code.type) != MarketClass::Stocks)) {
+    if (StockUserInfo* index = FindStock(DefaultStockCode, static_cast<short>(Bourse::Shanghai), 0, 1))
+      code = index->codeInfo;
+  }
+  const DisplaySwitch next = SwitchedDisplay(code, command, displayRequest.flags);
+  if (displayRequest.kind != StarFieldKind) displayRequest.code = code;
+  displayRequest.kind = next.kind;
+  displayRequest.flags = next.flags;
+  ApplyRequest();
+  auto* pane = activePane;
+  if (pane && next.kind == StockTrendKind) {
+    if ((command >= FirstMultiDayCommand && command <= LastMultiDayCommand) || command == TodayTrendCommand) {
+      if (command != TodayTrendCommand) pane->AddStyle(MultiDayPaneStyle);
+      pane->OnCommand(command, this);
+      pane->RemoveStyle(TickPaneStyle);
+    } else if (command == TickChartCommand) {
+      pane->AddStyle(TickPaneStyle);
+      pane->RemoveStyle(MultiDayPaneStyle);
+    } else {
+      pane->RemoveStyle(MultiDayPaneStyle | TickPaneStyle);
+    }
+  } else if (pane && (next.kind == MultiDayKind || next.kind == TickKind)) {
+    if (next.kind == MultiDayKind) {
+      pane->AddStyle(MultiDayPaneStyle);
+      pane->OnCommand(command, this);
+      pane->RemoveStyle(TickPaneStyle);
+    } else {
+      pane->AddStyle(TickPaneStyle);
+      pane->RemoveStyle(MultiDayPaneStyle);
+    }
+  }
+  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+}
+
+// ---- messages
+
+LRESULT CViewCutPage::OnMarketMessage(WPARAM code) {
+  const int command = MarketCommandOf(static_cast<int>(code));
+  if (command < 0) return -1;
+  OnMarketCommand(static_cast<UINT>(command));
+  return command;
+}
+
+int CViewCutPage::ShowPanReminder() {
+  TimedMessageBox(GetSafeHwnd(), PanReminder, "提示", MB_ICONEXCLAMATION | QelMbShowAgain, 0, 0, PanReminderKey);
+  return 1;
+}
+
+LRESULT CViewCutPage::OnChartMode(WPARAM flags, LPARAM record) {
+  if (flags & PassToPaneFlag) {
+    if (activePane) PassToPane(activePane, PassToPaneFlag, record);
+    return 0;
+  }
+  if ((flags & PanSwitch) && activePane) {
+    uint8_t step[16] = {0};
+    if (activePane->GetStyle() & PanPaneStyle) {
+      activePane->RemoveStyle(PanPaneStyle);
+      step[0] = PanOffStep;
+    } else {
+      ShowPanReminder();
+      activePane->AddStyle(PanPaneStyle);
+      RedrawObject(activePane);
+      step[0] = PanOnStep;
+    }
+    PassToPane(activePane, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(step));
+    return 0;
+  }
+  struct ModeRecord {
+    int32_t kind;
+    CViewCutPage* page;
+    StockUserInfo* stock;
+  };
+  const auto* mode = reinterpret_cast<const ModeRecord*>(record);
+  if (mode) {
+    if (mode->kind == 11 || mode->kind == 12 || mode->kind == 13) {
+      g_pCurCutPage = mode->page;
+    } else {
+      if (!mode->kind || !mode->page || !mode->stock) return 0;
+      g_pCurCutPage = mode->page;
+      if (mode->kind == 1 || mode->kind == 2) return ChangeStock(mode->stock, 1, nullptr);
+    }
+  }
+  if (g_pCurCutPage && g_pCurCutPage->activePane)
+    return g_pCurCutPage->PassToPane(g_pCurCutPage->activePane, flags, record);
+  return 0;
+}
+
+// ---- titles
+
+CString CViewCutPage::GetPrintTitle() {
+  StockUserInfo* stock = GetCurrentStock();
+  if (!stock) return CQVBaseView::GetPrintTitle();
+  CString title;
+  title.Format(" %s-%s %s ", static_cast<const char*>(stock->GetName()),
+               static_cast<const char*>(FixedText(stock->codeInfo.code, sizeof stock->codeInfo.code)),
+               static_cast<const char*>(PrintKindText(pageKind, stock->codeInfo.type, displayRequest.flags & 0xFF)));
+  return title;
+}
+
+// ---- linked pages
+
+uint8_t* CViewCutPage::MakeAskData(int serial, int16_t* length) {
+  if (length) *length = 0;
+  if (!activePane) return nullptr;
+  return static_cast<uint8_t*>(activePane->MakeAskData(nullptr, serial, 0, length, 0, 0, 0));
+}
+
+int CViewCutPage::GetLinkedPageIds(std::vector<int>& ids) {
+  ids.clear();
+  CPageFrameState* frame = GetFrameState();
+  CStringArray listed;
+  CString key;
+  key.Format("%d", GetPageId());
+  if (frame && frame->record && GetPageInfoSetting()->ReadPageList(key, listed, frame->record) > 0) {
+    for (int at = 0; at < listed.GetSize(); ++at) ids.push_back(atoi(listed[at]));
+    return static_cast<int>(ids.size());
+  }
+  if (frame)
+    for (CViewCutPage* page : frame->pages)
+      if (page && !(page->m_dwViewStyle & NoPageIdStyle)) ids.push_back(page->GetPageId());
+  return static_cast<int>(ids.size());
+}
+
+CViewCutPage* CViewCutPage::FindPageById(int id) {
+  CPageFrameState* frame = GetFrameState();
+  if (!frame) return nullptr;
+  for (CViewCutPage* page : frame->pages)
+    if (page && !(page->m_dwViewStyle & NoPageIdStyle) && page->GetPageId() == id) return page;
+  return nullptr;
+}
+
+int CViewCutPage::SyncLinkedPages(int ch, const StockUserInfo* stock, bool send) {
+  if (!GetFrameState()) return 0;
+  StockUserInfo copy;
+  if (stock) copy.Copy(stock);
+  const int serial = AdvanceRequestSerial(1);
+  std::vector<StockUserInfo*> paging;
+  std::vector<int> ids;
+  GetLinkedPageIds(ids);
+  RequestList requests;
+  LengthList lengths;
+  auto collect = [&](CViewCutPage* page) {
+    int16_t length = 0;
+    uint8_t* request = page->MakeAskData(serial, &length);
+    if (request && length > 0) {
+      requests.push_back(request);
+      lengths.push_back(length);
+    } else {
+      delete[] request;
+    }
+  };
+  for (int id : ids) {
+    CViewCutPage* page = FindPageById(id);
+    if (!page) continue;
+    if ((ch == EnterChar || ch == RefreshChar) && stock) page->ChangeStock(&copy, 0, nullptr);
+    if (page != this && page != m_pOwnerPage) collect(page);
+  }
+  if (ch == RefreshChar || ch == RequestsOnlyChar) collect(this);
+  if (!requests.empty() && send) PostRequestPackets(serial, requests, lengths, StockList(), LinkedSendFlags);
+  for (uint8_t* left : requests) delete[] left;
+  UpdateMainTitle();
+  return static_cast<int>(ids.size());
+}
+
+// ---- pane notifications
+
+int CViewCutPage::OnPaneNotify(int id, const void* record) {
+  const int32_t value = record ? *static_cast<const int32_t*>(record) : 0;
+  switch (id) {
+    case IndicatorNotify:
+      if (value == SidePanelSwitchValue) {
+        uint64_t& flags = GetPublicData()->chartFlags;
+        flags ^= SidePanelSwitch;
+        ShowSidePanel((flags & SidePanelSwitch) ? 1 : 0, 0, 0);
+      }
+      return 2;
+    case ExRightsNotify:
+      OpenAdvancedExRights(0, GetCurrentStock());
+      return 1;
+    case DataTipNotify: {
+      if (!record) return 0;
+      // Two texts: the title, then the tip.
+      const CString* texts = static_cast<const CString*>(record);
+      if (texts[1].IsEmpty()) return 0;
+      ShowDataTip(texts[0], texts[1]);
+      return 1;
+    }
+    default:
+      if (id && static_cast<UINT>(id) == RegisteredMessage(MessageId::OpenDetailReport)) return record ? 1 : 0;
+      return 0;
+  }
+}
+
+void CViewCutPage::ShowSidePanel(int show, int, int kind) {
+  CPageFrameState* frame = GetFrameState();
+  if (!frame) return;
+  if (kind == 0) kind = pageKind;
+  if (show && !(GetPublicData()->chartFlags & SidePanelAllowed)) return;
+  frame->ShowSidePanel(show != 0, kind);
+}
+
+StockUserInfo* CViewCutPage::StepStockList(StockUserInfo* stock, bool forward) {
+  const int count = static_cast<int>(pagingList.size());
+  if (count > 0 && pagingIndex != -1) {
+    int at = pagingIndex + (forward ? 1 : -1);
+    if (at >= count) at = 0;
+    if (at < 0) at = count - 1;
+    pagingIndex = static_cast<int16_t>(at);
+    return pagingList[at];
+  }
+  return nullptr;
+}
+
+int CViewCutPage::ForwardToLinkedPages(int value, int command, int argument) {
+  std::vector<int> ids;
+  GetLinkedPageIds(ids);
+  for (int id : ids)
+    if (CViewCutPage* page = FindPageById(id))
+      if (CViewCutPage* hosted = page->GetActivePage()) hosted->OnLinkedCommand(value, command, argument);
+  return static_cast<int>(ids.size());
+}
+
+void CViewCutPage::SetDataByRequest(const StockUserInfo* stock) {
+  if (!stock) return;
+  DisplayRequest request;
+  request.code = stock->codeInfo;
+  request.kind = DisplayKind::KLine;
+  request.flags = TechAnalysisRequestFlags;
+  displayRequest = request;
+  ApplyRequest();
+}
+
+int CViewCutPage::ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) {
+  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(page, true);
+  if (!GetLinkedPage()) return 0;
+  ShowSidePanel(IsTrendKind() ? 1 : 0, 1, panelType);
+  return 0;
+}

@@ -1,0 +1,649 @@
+// The split tree of a page: splitting, re-splitting, closing a half, the
+// frame's page array and its numbering, grids of views; saving a page into
+// the page file's records and rebuilding it from them.
+#include <stdlib.h>
+
+#include "mfc/core/file.h"
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/views/PageFile.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewCutPage.h"
+
+using namespace cutpage;
+
+IMPLEMENT_DYNCREATE(CViewCutPage, CWnd)
+
+CViewCutPage* g_pCurCutPage = nullptr;
+
+namespace {
+
+constexpr UINT FirstPaneId = 0xE900;
+constexpr uint32_t ContentStyle = 2;
+constexpr uint16_t CodeTypeMarketMask = 0xFF00;
+
+uint32_t SizeWord(CQVSplitterWnd& splitter, bool row, int index) {
+  int current = 0, minimum = 0;
+  if (row) splitter.GetRowInfo(index, current, minimum);
+  else splitter.GetColumnInfo(index, current, minimum);
+  return LayoutSizeWord(static_cast<uint16_t>(current < 0 ? 0 : current), static_cast<uint16_t>(minimum));
+}
+int Ideal(uint32_t word) { return static_cast<int>(word & 0xFFFF); }
+int Minimum(uint32_t word) { return static_cast<int>(word >> 16); }
+
+}  // namespace
+
+void GridFromSetting(const CString* text, int& rows, int& columns) {
+  rows = columns = 3;
+  if (!text) return;
+  CString value = text->IsEmpty() ? CString("2*2") : *text;
+  const int star = value.Find('*');
+  if (star < 0) {
+    rows = 2;
+    columns = 3;
+    return;
+  }
+  rows = atoi(value.Left(star));
+  columns = atoi(value.Mid(star + 1));
+  if (rows * columns <= 1) {
+    rows = 1;
+    columns = 2;
+  }
+}
+
+void CViewCutPage::PostNcDestroy() {
+  if (autoDelete_) delete this;
+}
+
+void CViewCutPage::OnDestroyPage() {
+  if (g_pCurCutPage == this) g_pCurCutPage = nullptr;
+  // A link lives as long as both pages: the partner forgets this page.
+  if (m_pLinkPage && m_pLinkPage != this && m_pLinkPage->m_pLinkPage == this) m_pLinkPage->m_pLinkPage = nullptr;
+  m_pLinkPage = nullptr;
+  if (CPageFrameState* frame = GetFrameState()) {
+    auto& pages = frame->pages;
+    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+    if (frame->currentPage == this) frame->currentPage = nullptr;
+    if (frame->activeView == this) frame->activeView = nullptr;
+  }
+  m_pSplitter.reset();
+  m_pFirstPage = m_pSecondPage = nullptr;
+}
+
+void CViewCutPage::LinkPages(CViewCutPage* other) {
+  m_pLinkPage = other;
+  if (other) other->m_pLinkPage = this;
+}
+
+void CViewCutPage::OnInitialUpdate() { Invalidate(FALSE); }
+
+void CViewCutPage::OnSize(UINT, int cx, int cy) {
+  if (IsSplit()) m_pSplitter->MoveWindow(0, 0, cx, cy, TRUE);
+}
+
+CPageFrameState* CViewCutPage::GetFrameState() const { return FindPageFrame(this); }
+
+// ---- page ids
+
+bool CViewCutPage::HasPageId(int id) {
+  CQVSplitViewBase* unit = GetOwnerSplitView();
+  return unit && unit != static_cast<CViewCutPage*>(this) && unit->HasPageId(id);
+}
+int CViewCutPage::GetPageId() {
+  CQVSplitViewBase* unit = GetOwnerSplitView();
+  return unit && unit != static_cast<CViewCutPage*>(this) ? unit->GetPageId() : NoPageId;
+}
+void CViewCutPage::SetPageId(int id) {
+  CQVSplitViewBase* unit = GetOwnerSplitView();
+  if (unit && unit != static_cast<CViewCutPage*>(this)) unit->SetPageId(id);
+}
+
+// ---- walking the tree
+
+CViewCutPage* CViewCutPage::GetSplitParentPage() const {
+  auto* splitterWnd = dynamic_cast<CQVSplitterWnd*>(GetParent());
+  return splitterWnd ? dynamic_cast<CViewCutPage*>(splitterWnd->GetParent()) : nullptr;
+}
+
+CViewCutPage* CViewCutPage::GetOuterCutPage() {
+  CViewCutPage* page = this;
+  for (;;) {
+    CWnd* parent = page->GetParent();
+    if (dynamic_cast<CQVSplitterWnd*>(parent)) parent = parent->GetParent();
+    auto* up = dynamic_cast<CViewCutPage*>(parent);
+    if (!up) return page;
+    page = up;
+  }
+}
+
+CQVSplitViewBase* CViewCutPage::GetOwnerSplitView() {
+  CViewCutPage* page = this;
+  for (;;) {
+    if (auto* unit = dynamic_cast<CQVSplitViewBase*>(page)) return unit;
+    auto* host = dynamic_cast<CViewCutPage*>(page->GetParent());
+    if (!host) return nullptr;
+    page = host;
+  }
+}
+
+CViewCutPage* CViewCutPage::TakeByOwner(CViewCutPage* owner, std::vector<CViewCutPage*>& array) {
+  for (auto at = array.begin(); at != array.end(); ++at)
+    if (*at && (*at)->m_pOwnerPage == owner) {
+      CViewCutPage* page = *at;
+      array.erase(at);
+      return page;
+    }
+  return nullptr;
+}
+
+void CViewCutPage::RebuildPaneArray(CViewCutPage* page, std::vector<CViewCutPage*>* array) {
+  if (!array || !page) return;
+  array->clear();
+  CViewCutPage* outer = page->GetOuterCutPage();
+  if (outer != page && !outer->m_pFirstPage && !outer->m_pSecondPage) array->push_back(outer);
+  int counter = 1;
+  CollectPanes(outer, array, true, &counter);
+}
+
+int CViewCutPage::CollectPanes(CViewCutPage* page, std::vector<CViewCutPage*>* array, bool add, int* counter) {
+  for (CViewCutPage* half : {page->m_pFirstPage, page->m_pSecondPage}) {
+    if (!half) continue;
+    if (add) {
+      ++*counter;
+      half->SetPageId(*counter);
+      array->push_back(half);
+    } else {
+      array->erase(std::remove(array->begin(), array->end(), half), array->end());
+    }
+    CollectPanes(half, array, add, counter);
+  }
+  return 1;
+}
+
+void CViewCutPage::RebuildFrameArray() {
+  if (CPageFrameState* frame = GetFrameState()) RebuildPaneArray(this, &frame->pages);
+}
+
+// ---- splitting
+
+bool CViewCutPage::MakeHalvesSplitter(int state) {
+  auto splitterWnd = std::make_unique<CQVSplitterWnd>();
+  const int rows = state == TwoRows ? 2 : 1, columns = state == TwoRows ? 1 : 2;
+  if (!splitterWnd->CreateStatic(this, rows, columns, WS_CHILD | WS_VISIBLE, FirstPaneId)) return false;
+  splitterWnd->SetBarStyle(splitter::PageHalves, &splitter::SplitterColour());
+  m_pSplitter = std::move(splitterWnd);
+  return true;
+}
+
+int CViewCutPage::SplitPage(int state) {
+  if (IsSplit() || (state != TwoRows && state != TwoColumns)) return 0;
+  if (!MakeHalvesSplitter(state)) return 0;
+  pageState = state;
+  const bool rows = state == TwoRows;
+  CQVSplitterWnd& bars = *m_pSplitter;
+  bars.CreateView(0, 0, RUNTIME_CLASS(CViewCutPage), CSize(0, 0), nullptr);
+  bars.CreateView(rows ? 1 : 0, rows ? 0 : 1, RUNTIME_CLASS(CViewCutPage), CSize(0, 0), nullptr);
+  m_pFirstPage = dynamic_cast<CViewCutPage*>(bars.GetPane(0, 0));
+  m_pSecondPage = dynamic_cast<CViewCutPage*>(rows ? bars.GetPane(1, 0) : bars.GetPane(0, 1));
+  if (!m_pFirstPage || !m_pSecondPage) {
+    m_pSplitter.reset();
+    m_pFirstPage = m_pSecondPage = nullptr;
+    pageState = NotSplit;
+    return 0;
+  }
+  m_pFirstPage->displayRequest = displayRequest;
+  m_pFirstPage->pageKind = pageKind;
+  m_pFirstPage->ApplyRequest();
+  m_pSecondPage->displayRequest = displayRequest;
+  m_pSecondPage->OnInitialUpdate();
+  // The parent's rectangle in this page's coordinates.
+  CRect area;
+  if (CWnd* parent = GetParent()) {
+    parent->GetWindowRect(&area);
+    ScreenToClient(&area);
+  } else {
+    GetClientRect(&area);
+  }
+  const int h = area.Height(), w = area.Width();
+  for (int row = 0; row < bars.GetRowCount(); ++row) bars.SetRowInfo(row, h, 0);
+  for (int col = 0; col < bars.GetColumnCount(); ++col)
+    bars.SetColumnInfo(col, col == 1 ? PanelWidth : std::max(w - PanelWidth, 0), 0);
+  bars.RecalcLayout();
+  bars.MoveWindow(&area, TRUE);
+  m_pFirstPage->PrepareData();
+  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(m_pFirstPage, false);
+  return 1;
+}
+
+int CViewCutPage::ResplitPage(int state) {
+  if (IsSplit() || activePane || IsReportPage() || (state != TwoRows && state != TwoColumns)) return 0;
+  if (!MakeHalvesSplitter(state)) return 0;
+  m_dwViewStyle &= ~SplitClearsStyle;
+  Invalidate(FALSE);
+  pageState = state;
+  const bool rows = state == TwoRows;
+  CQVSplitterWnd& bars = *m_pSplitter;
+  bars.CreateView(0, 0, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
+  bars.CreateView(rows ? 1 : 0, rows ? 0 : 1, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
+  m_pFirstPage = dynamic_cast<CViewCutPage*>(bars.GetPane(0, 0));
+  m_pSecondPage = dynamic_cast<CViewCutPage*>(rows ? bars.GetPane(1, 0) : bars.GetPane(0, 1));
+  for (CViewCutPage* half : {m_pFirstPage, m_pSecondPage})
+    if (half) half->OnInitialUpdate();
+  CRect area;
+  GetDrawRect(area);
+  for (int row = 0; row < bars.GetRowCount(); ++row) bars.SetRowInfo(row, area.Height() / bars.GetRowCount(), 0);
+  for (int col = 0; col < bars.GetColumnCount(); ++col)
+    bars.SetColumnInfo(col, area.Width() / bars.GetColumnCount(), 0);
+  bars.RecalcLayout();
+  bars.MoveWindow(&area, TRUE);
+  RebuildFrameArray();
+  return 1;
+}
+
+int CViewCutPage::SplitOwnerColumns(int flag) {
+  CQVSplitViewBase* unit = GetOwnerSplitView();
+  if (!unit) return 0;
+  if (flag == ToggleHalvesCommand) {
+    ToggleOwnerHalves();
+    return 0;
+  }
+  return SplitOwner(unit, TwoColumns, flag);
+}
+
+int CViewCutPage::SplitOwnerRows(int flag) {
+  CQVSplitViewBase* unit = GetOwnerSplitView();
+  return unit ? SplitOwner(unit, TwoRows, flag) : 0;
+}
+
+int CViewCutPage::SplitOwner(CQVSplitViewBase* unit, int state, int flag) {
+  const int result = unit->ResplitPage(state);
+  if (unit == this || !result) return result;
+  // The unit's pages go into one of its new halves.
+  auto* target = dynamic_cast<CQVTabManagerView*>(flag ? unit->m_pSecondPage : unit->m_pFirstPage);
+  return target ? unit->MoveTabsTo(target) : result;
+}
+
+void CViewCutPage::Unsplit() {
+  CQVSplitViewBase* unit = GetOwnerSplitView();
+  if (!unit) return;
+  CViewCutPage* container = unit->GetSplitParentPage();
+  if (!container || !dynamic_cast<CQVSplitViewBase*>(container->m_pFirstPage) ||
+      !dynamic_cast<CQVSplitViewBase*>(container->m_pSecondPage))
+    return;
+  CViewCutPage* keep = unit == container->m_pFirstPage ? container->m_pSecondPage : container->m_pFirstPage;
+  CPageFrameState* frame = container->GetFrameState();
+  if (!container->CollapseToHalf(keep)) return;
+  if (frame) RebuildPaneArray(keep, &frame->pages);
+}
+
+int CViewCutPage::ReplaceHalf(CViewCutPage* old, CViewCutPage* now) {
+  if (m_pFirstPage == old) m_pFirstPage = now;
+  else if (m_pSecondPage == old) m_pSecondPage = now;
+  else return 0;
+  return 1;
+}
+
+int CViewCutPage::CollapseToHalf(CViewCutPage* keep) {
+  if (!keep) return 0;
+  CPageFrameState* frame = GetFrameState();
+  auto* outerSplitter = dynamic_cast<CQVSplitterWnd*>(GetParent());
+  CWnd* frameWindow = FindPageFrameWindow(this);
+  if (outerSplitter) {
+    if (CViewCutPage* above = GetSplitParentPage()) above->ReplaceHalf(this, keep);
+    outerSplitter->ReplacePane(this, keep);
+  } else if (frameWindow && GetParent() == frameWindow) {
+    keep->SetParent(frameWindow);
+    keep->SetDlgCtrlID(GetDlgCtrlID());
+    CRect place;
+    GetWindowRect(&place);
+    frameWindow->ScreenToClient(&place);
+    keep->MoveWindow(&place, TRUE);
+    if (frame) frame->TakeView(keep);
+  } else {
+    return 0;
+  }
+  g_pCurCutPage = nullptr;
+  if (frame) {
+    frame->ActivateView(nullptr, 0);
+    frame->pages.clear();
+  }
+  m_pSplitter.reset();
+  pageState = NotSplit;
+  m_pFirstPage = m_pSecondPage = nullptr;
+  keep->m_pOwnerPage = keep;
+  DestroyWindow();  // may delete this page
+  if (outerSplitter) {
+    outerSplitter->RecalcLayout();
+    outerSplitter->Invalidate();
+  }
+  keep->Invalidate(FALSE);
+  return 1;
+}
+
+LRESULT CViewCutPage::OnRemoveSplit() {
+  g_pCurCutPage = nullptr;
+  CPageFrameState* frame = GetFrameState();
+  if (frame) {
+    frame->ActivateView(nullptr, 0);
+    frame->pages.clear();
+  }
+  m_pSplitter.reset();
+  pageState = NotSplit;
+  m_pFirstPage = m_pSecondPage = nullptr;
+  RebuildFrameArray();
+  return 0;
+}
+
+int CViewCutPage::ToggleHalf(CViewCutPage* half, int flag) {
+  if (!IsSplit()) return 0;
+  CQVSplitterWnd& bars = *m_pSplitter;
+  CRect area;
+  GetDrawRect(area);
+  const bool rows = bars.GetRowCount() > 1;
+  const int full = rows ? area.Height() : area.Width();
+  const bool first = half == m_pFirstPage;
+  // The size of the first cell; the second takes the rest.
+  const int firstSize = first ? (flag ? full : 0) : (flag ? 0 : full);
+  const int secondSize = full - firstSize;
+  if (rows) {
+    bars.SetRowInfo(0, firstSize, 0);
+    bars.SetRowInfo(1, secondSize, 0);
+  } else {
+    bars.SetColumnInfo(0, firstSize, 0);
+    bars.SetColumnInfo(1, secondSize, 0);
+  }
+  bars.RecalcLayout();
+  return 1;
+}
+
+void CViewCutPage::ToggleOwnerHalves() {
+  CViewCutPage* page = this;
+  while (CViewCutPage* above = page->GetSplitParentPage()) {
+    above->ToggleHalf(page, 1);
+    page = above;
+  }
+}
+
+int CViewCutPage::IsAtMinimumSize() {
+  auto* bars = dynamic_cast<CQVSplitterWnd*>(GetParent());
+  if (!bars) return 0;
+  int row = 0, col = 0;
+  if (bars->IsChildPane(this, &row, &col)) {
+    int current = 0, minimum = 0;
+    bars->GetRowInfo(row, current, minimum);
+    if (current <= 0) return 1;
+    bars->GetColumnInfo(col, current, minimum);
+    if (current <= 0) return 1;
+  }
+  CViewCutPage* above = GetSplitParentPage();
+  if (above && above->pageKind) return above->IsAtMinimumSize();
+  return 0;
+}
+
+int CViewCutPage::SplitIntoGrid(CRuntimeClass* viewClass, UINT command, int first, int second) {
+  if (!viewClass) return 0;
+  int rows = 0, columns = 0, mode = 0;
+  switch (command) {
+    case GridTwoByFour:
+      mode = ModeTwoByFour;
+      rows = 2;
+      columns = 4;
+      break;
+    case GridBySetting: {
+      mode = ModeBySetting;
+      QelSettingProperty* item = GetPublicData()->GetSettingProperty(GridSetting);
+      CString text = item ? item->value : CString();
+      GridFromSetting(item ? &text : nullptr, rows, columns);
+      break;
+    }
+    case GridThreeByThree:
+    case GridRanking:
+      mode = ModeThreeByThree;
+      rows = columns = 3;
+      break;
+    default:
+      return 0;
+  }
+  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(nullptr, false);
+  m_pSplitter.reset();
+  m_pFirstPage = m_pSecondPage = nullptr;
+  SetGridMode(mode);
+  auto grid = std::make_unique<CQVSplitterWnd>();
+  if (rows < 1 || columns < 1 || !grid->CreateStatic(this, rows, columns, WS_CHILD | WS_VISIBLE, FirstPaneId)) return 0;
+  if (TestMultiMode(ModeWithPanel)) grid->SetBarStyle(splitter::GridWithPanel, &splitter::AlternativeBarColour());
+  else grid->SetBarStyle(splitter::PageGrid, &splitter::SplitterColour());
+  CRect area;
+  GetDrawRect(area);
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < columns; ++col) {
+      grid->CreateView(row, col, viewClass, CSize(area.Width() / columns, area.Height() / rows), nullptr);
+      auto* cell = dynamic_cast<CViewCutPage*>(grid->GetPane(row, col));
+      if (cell && !TestMultiMode(ModeThreeByThree)) {
+        cell->SetGridMode(mode);
+        cell->OnInitialUpdate();
+      }
+    }
+  grid->RecalcLayout();
+  grid->MoveWindow(&area, TRUE);
+  m_pSplitter = std::move(grid);
+  OnGridCreated(command, first, command, second);
+  return 0;
+}
+
+// ---- saving and loading
+
+void CViewCutPage::FillSplitLayout() {
+  if (!m_pSplitter) return;
+  CQVSplitterWnd& bars = *m_pSplitter;
+  float ratio = 0;
+  bars.GetSplitRatio(ratio);
+  if (pageState == TwoRows) {
+    m_SplitLayout[0] = LayoutRatioWord(ratio);
+    m_SplitLayout[1] = SizeWord(bars, true, 0);
+    m_SplitLayout[2] = SizeWord(bars, false, 0);
+    m_SplitLayout[3] = SizeWord(bars, true, 1);
+  } else {
+    m_SplitLayout[0] = SizeWord(bars, false, 0);
+    m_SplitLayout[1] = LayoutRatioWord(ratio);
+    m_SplitLayout[2] = SizeWord(bars, false, 1);
+    m_SplitLayout[3] = SizeWord(bars, true, 0);
+  }
+}
+
+void CViewCutPage::StoreRecord(PageFileNode& node) {
+  displayRequest.code.type = static_cast<short>(static_cast<uint16_t>(displayRequest.code.type) & CodeTypeMarketMask);
+  CViewCutPage* content = GetActivePage();
+  if (content) {
+    displayRequest = content->displayRequest;
+    if (strcmp(content->GetRuntimeClass()->m_lpszClassName, "CViewReport") != 0 && content->GetCurrentStock())
+      displayRequest.code = content->GetCurrentStock()->codeInfo;
+  } else if (!dynamic_cast<CQVSplitViewBase*>(this)) {
+    content = this;
+  }
+  node.pageKind = pageKind;
+  node.pageState = pageState;
+  node.request = displayRequest;
+  node.unitId = static_cast<uint16_t>(GetPageId());
+  node.viewStyle = m_dwViewStyle;
+  if (node.IsSplit()) {
+    FillSplitLayout();
+    memcpy(node.layout, m_SplitLayout, sizeof node.layout);
+    CViewCutPage* halves[2] = {m_pSplitter ? m_pFirstPage : nullptr, m_pSplitter ? m_pSecondPage : nullptr};
+    for (int half = 0; half < 2; ++half) {
+      node.children[half].reset();
+      if (!halves[half]) continue;
+      auto child = std::make_unique<PageFileNode>();
+      child->nodeClass = pagefile::SplitCellClass;
+      halves[half]->StoreRecord(*child);
+      node.children[half] = std::move(child);
+    }
+    return;
+  }
+  node.hostedClass = content ? CString(content->GetRuntimeClass()->m_lpszClassName) : CString();
+  node.borrowedPane = content ? dynamic_cast<CCutBase*>(content->activePane) : nullptr;
+  node.contentId = m_nPageId;
+}
+
+CViewCutPage* CViewCutPage::CreateFromClassName(const CString& className, int flag, bool* self) {
+  if (self) *self = false;
+  if (className.IsEmpty()) return nullptr;
+  CRuntimeClass* viewClass = GetViewClass(className);
+  if (!viewClass) return nullptr;
+  if (GetRuntimeClass()->IsDerivedFrom(viewClass)) {
+    m_dwViewStyle |= ContentStyle;
+    OnInitialUpdate();
+    ApplyRequest();
+    if (self) *self = true;
+    return this;
+  }
+  CViewCutPage* page = CreateTabPage(viewClass, UnknownTitle, flag == 0, -1);
+  if (!page) return nullptr;
+  page->m_dwViewStyle |= ContentStyle;
+  if (flag == 0) {
+    page->displayRequest = displayRequest;
+    page->pageKind = pageKind;
+    page->ApplyRequest();
+  }
+  return page;
+}
+
+int CViewCutPage::LoadSplit(int state, const uint32_t layout[4]) {
+  if (IsSplit() || state == NotSplit) return 0;
+  if (state != TwoRows && state != TwoColumns) {
+    pageState = NotSplit;
+    m_pSplitter.reset();
+    return 0;
+  }
+  if (!MakeHalvesSplitter(state)) return 0;
+  pageState = state;
+  const bool rows = state == TwoRows;
+  CQVSplitterWnd& bars = *m_pSplitter;
+  bars.CreateView(0, 0, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
+  bars.CreateView(rows ? 1 : 0, rows ? 0 : 1, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
+  m_pFirstPage = dynamic_cast<CViewCutPage*>(bars.GetPane(0, 0));
+  m_pSecondPage = dynamic_cast<CViewCutPage*>(rows ? bars.GetPane(1, 0) : bars.GetPane(0, 1));
+  for (CViewCutPage* half : {m_pFirstPage, m_pSecondPage})
+    if (half) half->OnInitialUpdate();
+  if (rows) {
+    bars.SetRowInfo(0, Ideal(layout[1]), Minimum(layout[1]));
+    bars.SetRowInfo(1, Ideal(layout[3]), Minimum(layout[3]));
+    bars.SetColumnInfo(0, Ideal(layout[2]), Minimum(layout[2]));
+    bars.SetSplitRatio(LayoutRatio(layout[0]));
+  } else {
+    bars.SetRowInfo(0, Ideal(layout[3]), Minimum(layout[3]));
+    bars.SetColumnInfo(0, Ideal(layout[0]), Minimum(layout[0]));
+    bars.SetColumnInfo(1, Ideal(layout[2]), Minimum(layout[2]));
+    bars.SetSplitRatio(LayoutRatio(layout[1]));
+  }
+  CRect area;
+  GetClientRect(&area);
+  bars.MoveWindow(&area, TRUE);
+  bars.RecalcLayout();
+  return 1;
+}
+
+void CViewCutPage::LoadRecord(PageFileNode& node) {
+  pageKind = node.pageKind;
+  displayRequest = node.request;
+  if (node.IsSplit()) {
+    memcpy(m_SplitLayout, node.layout, sizeof m_SplitLayout);
+    SetPageId(node.unitId);
+    if (!LoadSplit(node.pageState, node.layout)) return;
+    CViewCutPage* halves[2] = {m_pFirstPage, m_pSecondPage};
+    for (int half = 0; half < 2; ++half)
+      if (halves[half] && node.children[half]) halves[half]->LoadRecord(*node.children[half]);
+    return;
+  }
+  pageState = NotSplit;
+  if (HasContainerTail(node.nodeClass)) m_dwViewStyle = node.viewStyle;
+  bool self = false;
+  CViewCutPage* content = CreateFromClassName(node.hostedClass, 0, &self);
+  auto* pane = content ? dynamic_cast<CCutBase*>(content->activePane) : nullptr;
+  if (pane && node.activePane) {
+    // The pane's data as the file held it, handed to the live pane.
+    CMemFile buffer;
+    {
+      CArchive out(&buffer, CArchive::store);
+      node.activePane->Serialize(out);
+      out.Close();
+    }
+    buffer.SeekToBegin();
+    CArchive in(&buffer, CArchive::load);
+    pane->Serialize(in);
+    in.Close();
+  }
+  m_nPageId = node.contentId;
+  SetPageId(node.unitId);
+}
+
+// ---- page files of live pages
+
+bool SavePageViews(const char* path, const std::vector<CViewCutPage*>& views) {
+  std::vector<PageFileNode> nodes(views.size());
+  for (size_t index = 0; index < views.size(); ++index) {
+    nodes[index].nodeClass = views[index]->GetRuntimeClass()->m_lpszClassName;
+    views[index]->StoreRecord(nodes[index]);
+  }
+  return SavePageFile(path, nodes);
+}
+
+bool LoadPageViews(const char* path, const std::vector<CViewCutPage*>& views) {
+  std::vector<PageFileNode> nodes(views.size());
+  for (size_t index = 0; index < views.size(); ++index)
+    nodes[index].nodeClass = views[index]->GetRuntimeClass()->m_lpszClassName;
+  CFileStatus status;
+  if (CFile::GetStatus(path, status) && status.m_size == 0) return true;
+  if (!LoadPageFile(path, nodes)) return false;
+  for (size_t index = 0; index < views.size(); ++index) {
+    views[index]->LoadRecord(nodes[index]);
+    if (CPageFrameState* frame = views[index]->GetFrameState())
+      CViewCutPage::RebuildPaneArray(views[index], &frame->pages);
+  }
+  return true;
+}
+
+void CViewCutPage::SaveByClassName(CArchive& archive) {
+  if (archive.IsStoring()) {
+    if (StockUserInfo* stock = GetCurrentStock()) displayRequest.code = stock->codeInfo;
+    SerializeDisplayRequest(archive, displayRequest);
+    archive << CString(GetRuntimeClass()->m_lpszClassName);
+    CCutBase* pane = dynamic_cast<CCutBase*>(activePane);
+    archive << static_cast<BYTE>(pane ? 1 : 0);
+    if (pane) pane->Serialize(archive);
+    archive << static_cast<int>(m_nPageId);
+    archive << static_cast<WORD>(GetPageId());
+    return;
+  }
+  DisplayRequest request;
+  SerializeDisplayRequest(archive, request);
+  CString className;
+  archive >> className;
+  if (className.GetLength() > pagefile::MaxClassName) AfxThrowArchiveException(CArchiveException::badClass);
+  displayRequest = request;
+  CViewCutPage* page = CreateFromClassName(className, 1, nullptr);
+  CViewCutPage* target = page ? page : this;
+  if (page) {
+    page->displayRequest = request;
+    page->ApplyRequest();
+  }
+  BYTE hasPane = 0;
+  archive >> hasPane;
+  if (hasPane) {
+    // The pane's data is read by the pane shown, else by a plain pane.
+    CCutBase* pane = dynamic_cast<CCutBase*>(target->activePane);
+    std::unique_ptr<CCutBase> spare;
+    if (!pane) {
+      spare = std::make_unique<CCutBase>();
+      pane = spare.get();
+    }
+    pane->Serialize(archive);
+  }
+  int id = 0;
+  archive >> id;
+  target->m_nPageId = id;
+  WORD unit = 0;
+  archive >> unit;
+  target->SetPageId(unit);
+}

@@ -1,0 +1,139 @@
+// The tab strip of a page: tabs from a menu, what a tab does when it
+// becomes active, and the formula library's drag notifications.
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/ViewCutPage.h"
+
+using namespace tabstrip;
+
+namespace {
+constexpr int MenuTextLength = 128;
+}  // namespace
+
+PageTabStrip* CViewCutPage::ShowTabStrip(uint32_t flags) {
+  if (!tabStrip_) tabStrip_ = std::make_unique<PageTabStrip>();
+  const bool show = (flags & ShowFlag) != 0;
+  if (show) m_dwViewStyle |= VisibleStyle;
+  else m_dwViewStyle &= ~VisibleStyle;
+  tabStrip_->shown = tabStrip_->enabled = show;
+  if (tabStrip_->hasSecondRow) tabStrip_->secondRowShown = show;
+  Invalidate(FALSE);
+  return tabStrip_.get();
+}
+
+int CViewCutPage::AddTabItem(const CString& text, intptr_t data, int kind, bool select, uint32_t flags) {
+  if (!tabStrip_) return 0;
+  tabStrip_->tabs.push_back(StripTab{flags, text, kind, data});
+  if (select) tabStrip_->selected = static_cast<int>(tabStrip_->tabs.size()) - 1;
+  return 1;
+}
+
+int CViewCutPage::FillTabsFromMenu(HMENU menu) {
+  if (!menu || !::IsMenu(menu)) return -1;
+  if (!tabStrip_) ShowTabStrip(0);
+  const int count = ::GetMenuItemCount(menu);
+  bool any = false;
+  for (int position = 0; position < count; ++position) {
+    char text[MenuTextLength + 1] = {0};
+    ::GetMenuString(menu, position, text, MenuTextLength, MF_BYPOSITION);
+    if (!text[0]) continue;
+    any = true;
+    const UINT id = ::GetMenuItemID(menu, position);
+    uint32_t flags = NewTabFlags;
+    if (strchr(text, '^')) flags |= MenuTabFlag;
+    if (id == OnlineInfoItem) {
+      if (HasOnlineInformation()) AddTabItem(text, id, CommandTab, false, 0);
+      continue;
+    }
+    const int kind = static_cast<int16_t>(id);
+    if (kind == FormulaTab)
+      AddTabItem(text, reinterpret_cast<intptr_t>(GetPublicData()->GetExpression(text, 1)), FormulaTab, false, flags);
+    else if (kind == GroupsShowRow || kind == GroupsHideRow) AddTabItem(text, 0, kind, false, flags);
+    else AddTabItem(text, id, CommandTab, false, flags);
+  }
+  return any ? 1 : 0;
+}
+
+LRESULT CViewCutPage::OnTabChanged(int index, int code) {
+  if (!tabStrip_ || index == -1) return 0;
+  if (code == -6 || code == -5 || code == -3 || code == -2) return 0;
+  if (index < 0 || index >= static_cast<int>(tabStrip_->tabs.size())) return 0;
+  CWnd* frame = GetActivePageFrame();
+  if (!frame) return 0;
+  const StripTab tab = tabStrip_->tabs[index];
+  if (CPageFrameState* state = GetFrameState()) state->SetCurrentCutPage(this, true);
+  switch (tab.kind) {
+    case FormulaTab: {
+      CompileDataRecord record;
+      record.data = reinterpret_cast<const void*>(tab.data);
+      frame->SendMessage(RegisteredMessage(MessageId::CompileDragData), IndicatorCode,
+                         reinterpret_cast<LPARAM>(&record));
+      break;
+    }
+    case CommandTab:
+      if (tab.flags & MenuTabFlag) ShowTabMenu(static_cast<UINT>(tab.data));
+      else frame->SendMessage(WM_COMMAND, static_cast<WPARAM>(tab.data), 0);
+      break;
+    case GroupsShowRow:
+    case GroupsHideRow: {
+      tabStrip_->secondRowShown = tab.kind == GroupsShowRow;
+      std::vector<FormulaGroup> groups;
+      ReadFormulaGroups(tab.text, groups);
+      if (!groups.empty() && tabStrip_->hasSecondRow) {
+        const CString& last = groups.back().name;
+        for (size_t at = 0; at < tabStrip_->secondRow.size(); ++at)
+          if (tabStrip_->secondRow[at] == last) tabStrip_->secondSelected = static_cast<int>(at);
+      }
+      SendMessage(RegisteredMessage(MessageId::CompileDragData), GroupsCode, reinterpret_cast<LPARAM>(&groups));
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+LRESULT CViewCutPage::OnCompileDragData(WPARAM code, LPARAM record) {
+  if (code == IgnoredCode) return 0;
+  if (!record) {
+    Invalidate(FALSE);
+    return 0;
+  }
+  CPageFrameState* frame = GetFrameState();
+  const bool active = !frame || frame->currentPage == this;
+  if (!active || !activePane) return 0;
+  if (code == GroupsCode) {
+    PassToPane(activePane, PaneGroupsCode, record);
+    return 0;
+  }
+  if (*reinterpret_cast<const int32_t*>(record) == CompileDataKind) return PassToPane(activePane, code, record);
+  CompileDataRecord wrapped;
+  wrapped.data = reinterpret_cast<const void*>(record);
+  return PassToPane(activePane, code, reinterpret_cast<LPARAM>(&wrapped));
+}
+
+int CViewCutPage::GetMenuIdByKind() const {
+  switch (displayRequest.kind) {
+    case 36:
+    case 105:
+      return 30863;
+    case 96:
+    case 113:
+    case 115:
+      return 30864;
+    case 130:
+    case 131:
+    case 132:
+    case 134:
+    case 135:
+    case 136:
+    case 137:
+    case 144:
+    case 153:
+    case 272:
+      return 30862;
+    default:
+      return -1;
+  }
+}

@@ -1,0 +1,650 @@
+// Split pages: the halves' sizes, the frame's page array and its numbers,
+// grids by setting text, the splitter's proportional layout and pane
+// navigation, closing a half, tab containers, and a nested page saved and
+// loaded again.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/views/PageFile.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/TabManagerView.h"
+
+using namespace cutpage;
+
+// A hosted page class a page file may name.
+class CViewQuote : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewQuote)
+ public:
+  int applied = 0;
+  void ApplyRequest() override { ++applied; }
+};
+IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
+
+namespace {
+
+const bool quoteRegistered = RegisterViewClass(RUNTIME_CLASS(CViewQuote));
+
+// A page frame: a window with the frame state registered.
+class Frame : public CWnd {
+ public:
+  explicit Frame(int width = 1000, int height = 600) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, width, height, nullptr, 0);
+    RegisterPageFrame(this, &state);
+  }
+  ~Frame() override {
+    UnregisterPageFrame(this);
+    DestroyWindow();
+  }
+  CPageFrameState state;
+};
+
+std::vector<int> Ids(const std::vector<CViewCutPage*>& pages) {
+  std::vector<int> ids;
+  for (CViewCutPage* page : pages) ids.push_back(page->GetPageId());
+  return ids;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CodeInfo MakeCode(uint16_t type, const char* text) {
+  CodeInfo code{};
+  code.type = static_cast<short>(type);
+  SetFixedText(code.code, sizeof code.code, text);
+  return code;
+}
+
+std::string TempPath(const char* name) { return std::string("/tmp/qviews_") + std::to_string(getpid()) + name; }
+
+}  // namespace
+
+TEST(SplitPage, AColumnSplitGivesTheRightPanel180Pixels) {
+  struct Case {
+    int width;
+    int chart, panel;
+  } cases[] = {{1000, 820, 180}, {150, 0, 180}};
+  for (const Case& c : cases) {
+    Frame frame(c.width, 400);
+    CViewCutPage page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, c.width, 400), 1));
+    ASSERT_EQ(1, page.SplitPage(TwoColumns));
+    ASSERT_TRUE(page.IsSplit());
+    EXPECT_EQ(TwoColumns, page.pageState);
+    EXPECT_EQ(c.chart, page.m_pSplitter->GetColumnIdeal(0)) << c.width;
+    EXPECT_EQ(c.panel, page.m_pSplitter->GetColumnIdeal(1)) << c.width;
+    ASSERT_TRUE(page.m_pFirstPage && page.m_pSecondPage);
+    EXPECT_EQ(frame.state.currentPage, page.m_pFirstPage);
+
+    // A page split already, or a state that is no split, is refused and
+    // left as it was.
+    CQVSplitterWnd* before = page.m_pSplitter.get();
+    CViewCutPage* first = page.m_pFirstPage;
+    for (int state : {TwoRows, TwoColumns}) EXPECT_EQ(0, page.SplitPage(state));
+    EXPECT_EQ(before, page.m_pSplitter.get());
+    EXPECT_EQ(first, page.m_pFirstPage);
+  }
+  Frame frame;
+  CViewCutPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 500, 400), 1));
+  for (int state : {0, 3, -1}) EXPECT_EQ(0, page.SplitPage(state));
+  EXPECT_FALSE(page.IsSplit());
+  EXPECT_EQ(NotSplit, page.pageState);
+}
+
+TEST(SplitPage, TheFramesPagesAreNumberedDepthFirst) {
+  Frame frame;
+  CQVSplitViewBase root;
+  ASSERT_TRUE(root.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  ASSERT_EQ(1, root.ResplitPage(TwoColumns));
+  ASSERT_EQ(2u, frame.state.pages.size());
+  EXPECT_EQ((std::vector<int>{2, 3}), Ids(frame.state.pages));
+  EXPECT_EQ(300, root.m_pSplitter->GetColumnIdeal(0)) << "a re-split divides evenly";
+
+  CViewCutPage* first = root.m_pFirstPage;
+  ASSERT_EQ(1, first->ResplitPage(TwoRows));
+  EXPECT_EQ(200, first->m_pSplitter->GetRowIdeal(0));
+  ASSERT_EQ(4u, frame.state.pages.size());
+  EXPECT_EQ(first, frame.state.pages[0]);
+  EXPECT_EQ(first->m_pFirstPage, frame.state.pages[1]);
+  EXPECT_EQ(first->m_pSecondPage, frame.state.pages[2]);
+  EXPECT_EQ(root.m_pSecondPage, frame.state.pages[3]);
+  EXPECT_EQ((std::vector<int>{2, 3, 4, 5}), Ids(frame.state.pages));
+  EXPECT_EQ(&root, first->m_pFirstPage->GetOuterCutPage());
+
+  // A split view that is split already, or that shows panes, is not split.
+  EXPECT_EQ(0, first->ResplitPage(TwoColumns));
+  CQVDrawObj pane(RECT{0, 0, 10, 10});
+  CViewCutPage* second = root.m_pSecondPage;
+  second->activePane = &pane;
+  EXPECT_EQ(0, second->ResplitPage(TwoRows));
+  second->activePane = nullptr;
+  EXPECT_FALSE(second->IsSplit());
+}
+
+TEST(SplitPage, GridsBySettingText) {
+  struct Case {
+    const char* text;  // null: no setting item
+    int rows, columns;
+  } cases[] = {{"3*2", 3, 2}, {"1*1", 1, 2}, {"0*5", 1, 2}, {"4", 2, 3}, {"", 2, 2}, {nullptr, 3, 3}};
+  for (const Case& c : cases) {
+    CString text = c.text ? c.text : "";
+    int rows = 0, columns = 0;
+    GridFromSetting(c.text ? &text : nullptr, rows, columns);
+    EXPECT_EQ(c.rows, rows) << (c.text ? c.text : "missing");
+    EXPECT_EQ(c.columns, columns) << (c.text ? c.text : "missing");
+  }
+  Frame frame;
+  CViewCutPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 800, 400), 1));
+  EXPECT_EQ(0, page.SplitIntoGrid(nullptr, GridTwoByFour, 0, 0));
+  EXPECT_FALSE(page.m_pSplitter);
+  EXPECT_EQ(0, page.SplitIntoGrid(RUNTIME_CLASS(CViewCutPage), 12345, 0, 0));
+  EXPECT_FALSE(page.m_pSplitter) << "an unknown grid command does nothing";
+  page.SplitIntoGrid(RUNTIME_CLASS(CViewCutPage), GridTwoByFour, 0, 0);
+  ASSERT_TRUE(page.m_pSplitter);
+  EXPECT_EQ(2, page.m_pSplitter->GetRowCount());
+  EXPECT_EQ(4, page.m_pSplitter->GetColumnCount());
+  EXPECT_EQ(splitter::PageGrid, page.m_pSplitter->GetBarStyle());
+  EXPECT_TRUE(dynamic_cast<CViewCutPage*>(page.m_pSplitter->GetPane(1, 3)));
+}
+
+TEST(Splitter, HalvesKeepTheirProportionsWhenResized) {
+  struct Case {
+    int firstColumn;
+    int expected;
+  } cases[] = {{300, 150}, {0, 250}};
+  for (const Case& c : cases) {
+    Frame host;
+    CQVSplitterWnd bars;
+    ASSERT_TRUE(bars.CreateStatic(&host, 1, 2));
+    bars.SetBarStyle(splitter::PageHalves);
+    bars.SetColumnInfo(0, c.firstColumn, 0);
+    bars.SetColumnInfo(1, 1000 - c.firstColumn, 0);
+    bars.MoveWindow(0, 0, 1000, 300, FALSE);
+    int current = 0, minimum = 0;
+    bars.GetColumnInfo(0, current, minimum);
+    ASSERT_EQ(c.firstColumn, current);
+    bars.MoveWindow(0, 0, 500, 300, FALSE);
+    bars.GetColumnInfo(0, current, minimum);
+    EXPECT_EQ(c.expected, current) << c.firstColumn;
+    bars.GetColumnInfo(1, current, minimum);
+    EXPECT_EQ(500 - c.expected - bars.GetGap(), current) << c.firstColumn;
+  }
+}
+
+TEST(Splitter, TabAndArrowsMoveRoundThePanes) {
+  Frame host;
+  CQVSplitterWnd grid;
+  ASSERT_TRUE(grid.CreateStatic(&host, 2, 2));
+  grid.SetBarStyle(splitter::PageGrid);
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col)
+      ASSERT_TRUE(grid.CreateView(row, col, RUNTIME_CLASS(CViewCutPage), CSize(100, 100), nullptr));
+  CWnd* current = grid.GetPane(1, 1);
+  splitter::SetPaneNavigation({[&] { return current; }, [&](CWnd* page) { current = page; }});
+  auto send = [&](UINT key, CWnd* sender) {
+    MSG msg{};
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    return grid.SendMessage(RegisteredMessage(MessageId::ParentMsg), reinterpret_cast<WPARAM>(sender->GetSafeHwnd()),
+                            reinterpret_cast<LPARAM>(&msg));
+  };
+  EXPECT_EQ(1, send(VK_TAB, current));
+  EXPECT_EQ(grid.GetPane(0, 0), current) << "Tab on the last pane wraps to the first";
+  EXPECT_EQ(0, send(VK_RIGHT, current)) << "a page's arrows without Shift go to the parent";
+  EXPECT_EQ(grid.GetPane(0, 0), current);
+  EXPECT_EQ(1, send(VK_RIGHT, &host)) << "another sender's arrows move";
+  EXPECT_EQ(grid.GetPane(0, 1), current);
+  EXPECT_EQ(1, send(VK_DOWN, &host));
+  EXPECT_EQ(grid.GetPane(1, 1), current) << "down walks the columns";
+
+  struct Case {
+    int row, col;
+    char direction;
+    int toRow, toCol;
+  } walks[] = {{0, 0, 'L', 1, 1}, {0, 0, 'T', 1, 1}, {1, 1, 'R', 0, 0}, {1, 0, 'B', 0, 1}, {0, 1, 'L', 0, 0}};
+  for (const Case& c : walks)
+    EXPECT_EQ(grid.GetPane(c.toRow, c.toCol), grid.FindNeighbourPane(grid.GetPane(c.row, c.col), c.direction))
+        << c.direction;
+  EXPECT_EQ(nullptr, grid.FindNeighbourPane(grid.GetPane(0, 0), 'X'));
+  splitter::SetPaneNavigation({});
+}
+
+TEST(SplitPage, ClosingAHalfKeepsTheOtherInTheContainersPlace) {
+  Frame frame;
+  auto* root = new CQVSplitViewBase;
+  root->SetAutoDelete(true);
+  ASSERT_TRUE(root->CreateView(&frame, CRect(0, 0, 600, 400), 77));
+  ASSERT_EQ(1, root->ResplitPage(TwoColumns));
+  CViewCutPage* first = root->m_pFirstPage;
+  CViewCutPage* second = root->m_pSecondPage;
+  HWND firstWindow = first->GetSafeHwnd();
+  HWND rootWindow = root->GetSafeHwnd();
+
+  first->Unsplit();
+  EXPECT_FALSE(::IsWindow(rootWindow));
+  EXPECT_FALSE(::IsWindow(firstWindow));
+  ASSERT_TRUE(::IsWindow(second->GetSafeHwnd())) << "the kept half outlives the splitter";
+  EXPECT_EQ(&frame, second->GetParent());
+  EXPECT_EQ(77, second->GetDlgCtrlID());
+  EXPECT_EQ(second, frame.state.frameView);
+  EXPECT_TRUE(frame.state.pages.empty());
+
+  // Nothing to close on a page that is in no split.
+  second->Unsplit();
+  EXPECT_TRUE(::IsWindow(second->GetSafeHwnd()));
+  second->DestroyWindow();
+}
+
+TEST(SplitPage, AGridInsideAPageCollapsesIntoItsOuterSplit) {
+  Frame frame;
+  CQVSplitViewBase root;
+  ASSERT_TRUE(root.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  ASSERT_EQ(1, root.ResplitPage(TwoColumns));
+  CViewCutPage* left = root.m_pFirstPage;
+  ASSERT_EQ(1, left->ResplitPage(TwoRows));
+  CViewCutPage* bottom = left->m_pSecondPage;
+  const int cellId = left->GetDlgCtrlID();
+  left->m_pFirstPage->Unsplit();
+  EXPECT_EQ(bottom, root.m_pFirstPage);
+  EXPECT_EQ(root.m_pSplitter.get(), bottom->GetParent());
+  EXPECT_EQ(cellId, bottom->GetDlgCtrlID());
+  EXPECT_EQ((std::vector<CViewCutPage*>{bottom, root.m_pSecondPage}), frame.state.pages);
+  EXPECT_EQ((std::vector<int>{2, 3}), Ids(frame.state.pages));
+}
+
+TEST(TabContainer, TabsOfOneTitleAreNumbered) {
+  Frame frame;
+  CQVTabManagerView container;
+  ASSERT_TRUE(container.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  std::vector<std::vector<std::string>> expected = {
+      {"分时"}, {"分时:1", "分时:2"}, {"分时:1", "分时:2", "分时:3"}, {"分时:1", "分时:2", "分时:3", "分时图"}};
+  const char* titles[] = {"分时", "分时", "分时", "分时图"};
+  for (size_t step = 0; step < 4; ++step) {
+    ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), titles[step], true, -1));
+    std::vector<std::string> texts;
+    for (const PageTab& tab : container.Tabs()) texts.push_back(static_cast<const char*>(tab.text));
+    EXPECT_EQ(expected[step], texts) << step;
+    EXPECT_EQ(step >= 1, container.IsStripShown()) << "the strip shows from two tabs on";
+  }
+  // A tab whose title only contains another's keeps its text.
+  ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "时", false, -1));
+  EXPECT_EQ(CString("分时:1"), container.Tabs()[0].text);
+  EXPECT_EQ(CString("时"), container.Tabs()[4].text);
+  EXPECT_EQ(3, container.GetCurSel());
+}
+
+TEST(TabContainer, PlusAndMinusWrapAndClosingActivatesTheNeighbour) {
+  Frame frame;
+  CQVTabManagerView container;
+  ASSERT_TRUE(container.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  for (const char* title : {"A", "B", "C"})
+    ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), title, true, -1));
+  ASSERT_EQ(2, container.GetCurSel());
+  container.SendMessage(WM_KEYDOWN, tabs::NextTabKey, 0);
+  EXPECT_EQ(0, container.GetCurSel()) << "'+' on the last tab selects the first";
+  EXPECT_EQ(container.Tabs()[0].page, container.GetActivePage());
+  EXPECT_TRUE(container.GetActivePage()->GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(container.Tabs()[2].page->GetStyle() & WS_VISIBLE);
+  container.SendMessage(WM_KEYDOWN, tabs::PreviousTabKey, 0);
+  EXPECT_EQ(2, container.GetCurSel()) << "'-' on the first selects the last";
+  EXPECT_EQ(container.Tabs()[2].page, frame.state.activeView);
+
+  EXPECT_EQ(1, container.CloseActiveTab());
+  EXPECT_EQ(1, container.GetCurSel()) << "closing tab 2 activates tab 1";
+  EXPECT_EQ(CString("B"), container.Tabs()[container.GetActiveIndex()].text);
+  container.ActivateTab(0);
+  EXPECT_EQ(1, container.CloseActiveTab());
+  EXPECT_EQ(0, container.GetCurSel()) << "closing the first activates the new first";
+  EXPECT_EQ(CString("B"), container.Tabs()[0].text);
+  EXPECT_FALSE(container.IsStripShown()) << "one tab left: the strip hides";
+  EXPECT_EQ(0, container.CloseActiveTab());
+  EXPECT_TRUE(container.Tabs().empty());
+  EXPECT_EQ(nullptr, container.GetActivePage());
+}
+
+TEST(PageFile, ANestedPageOfUnitsAndContainersRoundTrips) {
+  const std::string path = TempPath("_nested.qte"), again = TempPath("_again.qte");
+  {
+    Frame frame;
+    CViewCutPage root;
+    ASSERT_TRUE(root.CreateView(&frame, CRect(0, 0, 1000, 600), 1));
+    root.pageKind = 4;
+    root.displayRequest.kind = 105;
+    root.displayRequest.code = MakeCode(0x6100, "AUTD");
+    const uint32_t layout[4] = {LayoutSizeWord(700, 0), LayoutRatioWord(0.7f), LayoutSizeWord(300, 0),
+                                LayoutSizeWord(600, 0)};
+    ASSERT_EQ(1, root.LoadSplit(TwoColumns, layout));
+    ASSERT_EQ(1, root.m_pFirstPage->ResplitPage(TwoRows));
+    auto* unit = dynamic_cast<CQVSplitViewBase*>(root.m_pSecondPage);
+    ASSERT_TRUE(unit);
+    auto* quote = dynamic_cast<CViewQuote*>(unit->CreateTabPage(RUNTIME_CLASS(CViewQuote), "分时", true, -1));
+    ASSERT_TRUE(quote);
+    quote->displayRequest.kind = 96;
+    quote->displayRequest.code = MakeCode(0x6101, "AGTD");
+    CViewCutPage::RebuildPaneArray(&root, &frame.state.pages);
+    ASSERT_TRUE(SavePageViews(path.c_str(), {&root}));
+  }
+  const std::string saved = FileBytes(path);
+  ASSERT_FALSE(saved.empty());
+
+  Frame frame;
+  CViewCutPage root;
+  ASSERT_TRUE(root.CreateView(&frame, CRect(0, 0, 1000, 600), 1));
+  ASSERT_TRUE(LoadPageViews(path.c_str(), {&root}));
+  EXPECT_EQ(4, root.pageKind);
+  EXPECT_EQ(105, root.displayRequest.kind);
+  ASSERT_TRUE(root.IsSplit());
+  EXPECT_EQ(TwoColumns, root.pageState);
+  EXPECT_EQ(700, root.m_pSplitter->GetColumnIdeal(0));
+  float ratio = 0;
+  root.m_pSplitter->GetSplitRatio(ratio);
+  EXPECT_FLOAT_EQ(0.7f, ratio);
+  CViewCutPage* left = root.m_pFirstPage;
+  ASSERT_TRUE(left && left->IsSplit());
+  EXPECT_EQ(TwoRows, left->pageState);
+  EXPECT_TRUE(dynamic_cast<CQVSplitViewBase*>(left->m_pFirstPage));
+  auto* unit = dynamic_cast<CQVSplitViewBase*>(root.m_pSecondPage);
+  ASSERT_TRUE(unit);
+  auto* quote = dynamic_cast<CViewQuote*>(unit->GetActivePage());
+  ASSERT_TRUE(quote) << "the unit hosts a page of the stored class again";
+  EXPECT_EQ(CString("未知"), unit->Tabs()[0].text);
+  EXPECT_EQ(96, quote->displayRequest.kind);
+  EXPECT_EQ(0x6100, static_cast<uint16_t>(quote->displayRequest.code.type)) << "the code type's low byte is cleared";
+  EXPECT_EQ(1, quote->applied);
+  EXPECT_EQ((std::vector<int>{2, 3, 4, 5}), Ids(frame.state.pages));
+
+  ASSERT_TRUE(SavePageViews(again.c_str(), {&root}));
+  EXPECT_EQ(saved, FileBytes(again)) << "the rebuilt page writes the same file";
+  remove(path.c_str());
+  remove(again.c_str());
+}
+
+TEST(PageFile, AFileThatDoesNotReadWholeChangesNoPage) {
+  const std::string path = TempPath("_cut.qte");
+  Frame frame;
+  CViewCutPage root;
+  ASSERT_TRUE(root.CreateView(&frame, CRect(0, 0, 800, 400), 1));
+  ASSERT_EQ(1, root.SplitPage(TwoColumns));
+  ASSERT_TRUE(SavePageViews(path.c_str(), {&root}));
+  std::string bytes = FileBytes(path);
+  bytes.resize(bytes.size() - 3);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+  CViewCutPage fresh;
+  ASSERT_TRUE(fresh.CreateView(&frame, CRect(0, 0, 800, 400), 2));
+  fresh.displayRequest.kind = 33;
+  EXPECT_FALSE(LoadPageViews(path.c_str(), {&fresh}));
+  EXPECT_FALSE(fresh.IsSplit());
+  EXPECT_EQ(33, fresh.displayRequest.kind);
+  EXPECT_FALSE(LoadPageViews("/nonexistent/page.qte", {&fresh}));
+  std::ofstream(path, std::ios::binary | std::ios::trunc);
+  EXPECT_TRUE(LoadPageViews(path.c_str(), {&fresh})) << "an empty file opens an empty page";
+  EXPECT_EQ(33, fresh.displayRequest.kind);
+  remove(path.c_str());
+}
+
+namespace {
+
+class CountingPage : public CViewCutPage {
+  DECLARE_DYNCREATE(CountingPage)
+
+ public:
+  std::vector<uint32_t> flagsSeen;
+  int ChangeStock(const StockUserInfo*, uint32_t flags, const std::vector<StockUserInfo*>*) override {
+    flagsSeen.push_back(flags);
+    return 5;
+  }
+};
+IMPLEMENT_DYNCREATE(CountingPage, CViewCutPage)
+
+}  // namespace
+
+TEST(TabContainer, DoubleClicksThePositionToggleAndInstruments) {
+  Frame frame;
+  CQVTabManagerView container;
+  ASSERT_TRUE(container.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "A", true, -1));
+  const UINT change = RegisteredMessage(MessageId::ChangeActiveTab);
+  int doubleClick[2] = {tabs::DoubleClickCode, 0};
+  EXPECT_EQ(0, container.SendMessage(change, 0, reinterpret_cast<LPARAM>(doubleClick)));
+  EXPECT_EQ(1u, container.Tabs().size()) << "the only tab stays";
+  ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "B", true, -1));
+  ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "C", true, -1));
+  EXPECT_EQ(1, container.SendMessage(change, 1, reinterpret_cast<LPARAM>(doubleClick)));
+  ASSERT_EQ(2u, container.Tabs().size());
+  EXPECT_EQ(CString("A"), container.Tabs()[0].text);
+  EXPECT_EQ(CString("C"), container.Tabs()[1].text);
+  EXPECT_EQ(container.Tabs()[0].page, container.GetActivePage()) << "the tab before the closed one";
+  int closeButton[2] = {tabs::ButtonCode, 0};
+  EXPECT_EQ(1, container.SendMessage(change, tabs::CloseButton, reinterpret_cast<LPARAM>(closeButton)));
+  EXPECT_EQ(1u, container.Tabs().size());
+
+  const uint32_t style = container.m_dwViewStyle;
+  container.UpdateTabBar(tabs::TabsAtTop);
+  EXPECT_NE(style & tabs::TabsAtTop, container.m_dwViewStyle & tabs::TabsAtTop);
+  container.UpdateTabBar(tabs::TabsAtTop);
+  EXPECT_EQ(style & tabs::TabsAtTop, container.m_dwViewStyle & tabs::TabsAtTop) << "twice: back where it was";
+
+  // An instrument reaches the hidden pages with 1 in the high word, then the
+  // shown one with the flags as given; an index reaches the shown one only.
+  CQVTabManagerView host;
+  ASSERT_TRUE(host.CreateView(&frame, CRect(0, 0, 600, 400), 2));
+  auto* hidden = static_cast<CountingPage*>(host.CreateTabPage(RUNTIME_CLASS(CountingPage), "隐", false, -1));
+  auto* shown = static_cast<CountingPage*>(host.CreateTabPage(RUNTIME_CLASS(CountingPage), "显", true, -1));
+  ASSERT_TRUE(hidden && shown);
+  StockUserInfo gold, index;
+  gold.codeInfo = MakeCode(0x6100, "AUTD");
+  index.codeInfo = MakeCode(0x1100, "000001");
+  EXPECT_EQ(5, host.ChangeStock(&gold, 1, nullptr));
+  EXPECT_EQ((std::vector<uint32_t>{0x10001}), hidden->flagsSeen);
+  EXPECT_EQ((std::vector<uint32_t>{1}), shown->flagsSeen);
+  host.ChangeStock(&index, 1, nullptr);
+  EXPECT_EQ(1u, hidden->flagsSeen.size());
+  EXPECT_EQ(2u, shown->flagsSeen.size());
+}
+
+TEST(PageFile, APageStoredByItsClassNameIsRebuiltInATab) {
+  CMemFile file;
+  {
+    Frame frame;
+    CViewQuote page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+    page.displayRequest.kind = 105;
+    page.displayRequest.code = MakeCode(0x6100, "AUTD");
+    page.m_nPageId = 40533;
+    CArchive out(&file, CArchive::store);
+    page.SaveByClassName(out);
+    out.Close();
+  }
+  file.SeekToBegin();
+  Frame frame;
+  CQVTabManagerView container;
+  ASSERT_TRUE(container.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  CArchive in(&file, CArchive::load);
+  container.SaveByClassName(in);
+  in.Close();
+  ASSERT_EQ(1u, container.Tabs().size());
+  auto* rebuilt = dynamic_cast<CViewQuote*>(container.Tabs()[0].page);
+  ASSERT_TRUE(rebuilt) << "a tab of the stored class";
+  EXPECT_EQ(nullptr, container.GetActivePage()) << "rebuilt without activation";
+  EXPECT_EQ(CString("未知"), container.Tabs()[0].text);
+  EXPECT_EQ(105, rebuilt->displayRequest.kind);
+  EXPECT_EQ(CString("AUTD"), FixedText(rebuilt->displayRequest.code.code, 6));
+  EXPECT_EQ(40533, rebuilt->m_nPageId);
+  EXPECT_EQ(1, rebuilt->applied);
+}
+
+// A page frame that is a frame window: its halves lay out without
+// automatic zoom.
+class FrameWindow : public CFrameWnd {
+ public:
+  FrameWindow() {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 600, 400, nullptr, 0);
+    RegisterPageFrame(this, &state);
+  }
+  ~FrameWindow() override {
+    UnregisterPageFrame(this);
+    DestroyWindow();
+  }
+  void PostNcDestroy() override {}
+  CPageFrameState state;
+};
+
+TEST(SplitPage, AHalfMaximisedAndHiddenAndTheFramesActiveTest) {
+  FrameWindow frame;
+  CViewCutPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  EXPECT_EQ(0, page.ToggleHalf(nullptr, 1)) << "no splitter";
+  ASSERT_EQ(1, page.SplitPage(TwoRows));
+  struct Case {
+    bool first;
+    int flag;
+    int rowZero, rowOne;
+  } cases[] = {{true, 1, 400, 0}, {true, 0, 0, 400}, {false, 1, 0, 400}, {false, 0, 400, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(1, page.ToggleHalf(c.first ? page.m_pFirstPage : page.m_pSecondPage, c.flag));
+    EXPECT_EQ(c.rowZero, page.m_pSplitter->GetRowIdeal(0)) << c.first << c.flag;
+    EXPECT_EQ(c.rowOne, page.m_pSplitter->GetRowIdeal(1)) << c.first << c.flag;
+  }
+  EXPECT_EQ(0, page.m_pFirstPage->IsAtMinimumSize());
+  EXPECT_EQ(1, page.m_pSecondPage->IsAtMinimumSize()) << "the second row has no height";
+
+  SetActivePageFrame(nullptr);
+  EXPECT_EQ(0, page.SendMessage(IsActiveFrameMessage, 0, 0));
+  SetActivePageFrame(&frame);
+  EXPECT_EQ(1, page.m_pSecondPage->SendMessage(IsActiveFrameMessage, 0, 0));
+  SetActivePageFrame(nullptr);
+
+  StockUserInfo gold;
+  gold.codeInfo = MakeCode(0x6100, "AUTD");
+  CViewQuote quote;
+  quote.displayRequest.kind = 96;
+  quote.SetDataByRequest(&gold);
+  EXPECT_EQ(105, quote.displayRequest.kind);
+  EXPECT_EQ(0x30006u, quote.displayRequest.flags);
+  EXPECT_EQ(1, quote.applied);
+}
+
+TEST(SplitPage, SplittingAUnitMovesItsPagesIntoTheChosenHalf) {
+  Frame frame;
+  CQVSplitViewBase unit;
+  ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  CViewCutPage* first = unit.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "分时", true, -1);
+  CViewCutPage* second = unit.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "分时", true, -1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(1, unit.SplitOwnerColumns(0)) << "the unit itself asks: split, nothing moved";
+  ASSERT_TRUE(unit.IsSplit());
+  EXPECT_EQ(2u, unit.Tabs().size());
+
+  CQVSplitViewBase other;
+  ASSERT_TRUE(other.CreateView(&frame, CRect(0, 0, 600, 400), 2));
+  CViewCutPage* a = other.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "A", true, -1);
+  CViewCutPage* b = other.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "B", true, -1);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(1, b->SplitOwnerRows(1));
+  ASSERT_TRUE(other.IsSplit());
+  EXPECT_TRUE(other.Tabs().empty());
+  auto* bottom = dynamic_cast<CQVTabManagerView*>(other.m_pSecondPage);
+  ASSERT_TRUE(bottom);
+  ASSERT_EQ(2u, bottom->Tabs().size());
+  EXPECT_EQ(CString("A"), bottom->Tabs()[0].text);
+  EXPECT_EQ(bottom, a->GetParent());
+  EXPECT_EQ(b, bottom->GetActivePage()) << "the tab shown before stays shown";
+  EXPECT_EQ(0, CViewCutPage().SplitOwnerRows(0)) << "no unit: nothing";
+}
+
+TEST(Splitter, KeysOfAPageGridGoToTheCurrentPage) {
+  Frame host;
+  CQVSplitterWnd grid;
+  ASSERT_TRUE(grid.CreateStatic(&host, 1, 2));
+  grid.SetBarStyle(splitter::PageGrid);
+  for (int col = 0; col < 2; ++col)
+    ASSERT_TRUE(grid.CreateView(0, col, RUNTIME_CLASS(CViewCutPage), CSize(100, 100), nullptr));
+  struct KeyPage : CWnd {
+    std::vector<std::pair<UINT, LPARAM>> keys;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_KEYDOWN || message == WM_CHAR) keys.emplace_back(static_cast<UINT>(wParam), lParam);
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } current;
+  ASSERT_TRUE(current.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 10, 10), &host, 9));
+  CWnd* made = nullptr;
+  splitter::SetPaneNavigation({[&] { return &current; }, [&](CWnd* page) { made = page; }});
+  grid.SendMessage(WM_KEYDOWN, VK_F5, 0);
+  grid.SendMessage(WM_CHAR, 'a', 0);
+  ASSERT_EQ(2u, current.keys.size());
+  EXPECT_EQ(static_cast<LPARAM>(0xFFFF0000u), current.keys[0].second);
+  EXPECT_EQ(static_cast<UINT>('a'), current.keys[1].first);
+  EXPECT_EQ(&current, made) << "the page is made current first";
+
+  // A plain splitter keeps its keys, but the numeric pad goes to the page.
+  grid.SetBarStyle(splitter::Plain);
+  current.keys.clear();
+  grid.SendMessage(WM_KEYDOWN, VK_NUMPAD5, 0);
+  ASSERT_EQ(1u, current.keys.size());
+  EXPECT_EQ(0, current.keys[0].second);
+  grid.SendMessage(WM_KEYDOWN, VK_F5, 0);
+  EXPECT_EQ(1u, current.keys.size());
+  EXPECT_TRUE(grid.m_bKeyTracking);
+  splitter::SetPaneNavigation({});
+  current.DestroyWindow();
+}
+
+// A page a page file may name that shows one pane of its own when it
+// applies its request.
+class CViewDetail : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewDetail)
+
+ public:
+  std::unique_ptr<CCutBase> pane;
+  void ApplyRequest() override {
+    if (pane) return;
+    pane = std::make_unique<CCutBase>(RECT{0, 0, 10, 10});
+    AddObject(pane.get());
+    activePane = pane.get();
+  }
+  ~CViewDetail() override { RemoveAllObjects(); }
+};
+IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
+
+namespace {
+const bool detailRegistered = RegisterViewClass(RUNTIME_CLASS(CViewDetail));
+}  // namespace
+
+TEST(PageFile, TheActivePanesDataReachesThePaneOfTheRebuiltPage) {
+  const std::string path = TempPath("_pane.qte");
+  {
+    Frame frame;
+    CQVSplitViewBase unit;
+    ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+    auto* page = dynamic_cast<CViewDetail*>(unit.CreateTabPage(RUNTIME_CLASS(CViewDetail), "明细", true, -1));
+    ASSERT_TRUE(page);
+    page->ApplyRequest();
+    page->pane->SetRect(RECT{5, 6, 333, 222}, nullptr);
+    ASSERT_TRUE(SavePageViews(path.c_str(), {&unit}));
+  }
+  Frame frame;
+  CQVSplitViewBase unit;
+  ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  ASSERT_TRUE(LoadPageViews(path.c_str(), {&unit}));
+  auto* page = dynamic_cast<CViewDetail*>(unit.GetActivePage());
+  ASSERT_TRUE(page && page->pane);
+  RECT rect;
+  page->pane->GetObjectRect(rect);
+  EXPECT_EQ(333, rect.right);
+  EXPECT_EQ(222, rect.bottom);
+  remove(path.c_str());
+}

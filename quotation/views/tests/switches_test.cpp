@@ -1,0 +1,593 @@
+// A page's system page names, display switches, market and chart-mode
+// messages, print title and printing, linked pages with their requests,
+// formula groups, and links that end with a page.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/RequestBatch.h"
+#include "quotation/controls/dialogs/Bars.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/TabManagerView.h"
+
+#include "platform/user_test.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_record.h"
+
+using namespace cutpage;
+
+namespace {
+
+CodeInfo Code(uint16_t type, const char* text) {
+  CodeInfo code{};
+  code.type = static_cast<short>(type);
+  SetFixedText(code.code, sizeof code.code, text);
+  return code;
+}
+
+class Frame : public CWnd {
+ public:
+  Frame() {
+    CreateEx(0, AfxRegisterWndClass(0), "黄金页面", WS_POPUP, 0, 0, 800, 600, nullptr, 0);
+    RegisterPageFrame(this, &state);
+  }
+  ~Frame() override {
+    UnregisterPageFrame(this);
+    DestroyWindow();
+  }
+  CPageFrameState state;
+};
+
+class Pane : public CQVDrawObj {
+ public:
+  Pane() : CQVDrawObj(RECT{0, 0, 100, 100}) { Show(1, nullptr); }
+  std::vector<UINT> commands;
+  int OnCommand(UINT command, CQVView*) override {
+    commands.push_back(command);
+    return 1;
+  }
+};
+
+class Page : public CViewCutPage {
+ public:
+  std::vector<UINT> marketCommands;
+  std::vector<std::pair<WPARAM, int>> paneMessages;  // wParam, first byte of the record
+  int reminders = 0;
+  int applied = 0;
+  uint16_t requestTag = 0;  // non-zero: this page asks a 24-byte request with the tag
+  int OnMarketCommand(UINT command) override {
+    marketCommands.push_back(command);
+    return 1;
+  }
+  int ShowPanReminder() override { return ++reminders; }
+  LRESULT PassToPane(CQVBase*, WPARAM wParam, LPARAM lParam) override {
+    paneMessages.emplace_back(wParam, lParam ? *reinterpret_cast<const uint8_t*>(lParam) : -1);
+    return 7;
+  }
+  void ApplyRequest() override { ++applied; }
+  uint8_t* MakeAskData(int serial, int16_t* length) override {
+    *length = 0;
+    if (!requestTag) return nullptr;
+    uint8_t* record = new uint8_t[24]();
+    memcpy(record, &requestTag, 2);
+    *length = 24;
+    return record;
+  }
+};
+
+class RecordingFrame : public CQVBaseMainFrame {
+ public:
+  void SendRequestPacket(const void* packet, int length, int, int) override {
+    const uint8_t* bytes = static_cast<const uint8_t*>(packet);
+    sent.emplace_back(bytes, bytes + length);
+  }
+  std::vector<std::vector<uint8_t>> sent;
+};
+
+bool Holds(const std::vector<uint8_t>& packet, uint16_t tag) {
+  for (size_t at = 0; at + 24 <= packet.size(); ++at)
+    if (packet[at] == (tag & 0xFF) && packet[at + 1] == (tag >> 8) && packet[at + 2] == 0 && packet[at + 3] == 0)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(SystemPages, NamesByStyleAndMarket) {
+  struct Case {
+    uint16_t type;  // 0: no instrument
+    UINT command;
+    uint32_t style;
+    const char* name;  // null: no system page
+  } cases[] = {
+      {0x8100, TechAnalysisCommand, 0x80, "外汇技术"},
+      {0x6100, TrendPageCommand, 0x80, "黄金分时"},
+      {0x2300, TrendPageCommand, 0x80, "港股指数"},
+      {0x6100, TrendPageCommand, 4, "黄金大利市"},
+      {0x6100, TrendPageCommand, 2, "黄金分时页"},
+      {0x6100, TechAnalysisCommand, 4, "技术分析图"},
+      {0x1100 | 1, TechAnalysisCommand, 2, "股票技术页"},
+      {0x2100 | 3, TechAnalysisCommand, 2, "股证技术页"},
+      {0x2300, TechAnalysisCommand, 2, "港股指数"},
+      {0x4100, TrendPageCommand, 0, "期货分时"},
+      {0x5100, TrendPageCommand, 2, "期货分时页"},
+      {0, TechAnalysisCommand, 0, "期货技术"},
+      {0, TrendPageCommand, 4, "股票大利市"},
+      {0x6100, 26201, 2, "报价页"},
+      {0x6100, 28402, 4, "成交明细图"},
+      {0x6100, 30025, 0, "资料"},
+      {0x6100, TrendPageCommand, 1, nullptr},
+      {0x6100, 26201, 1, nullptr},
+      {0x6100, 12345, 0, nullptr},
+      {0x1100, TrendPageCommand, 0, nullptr},  // an index code has no system page
+  };
+  for (const Case& c : cases) {
+    CodeInfo code = Code(c.type, "AUTD");
+    CString name = "unchanged";
+    const bool found = GetSystemPageFileName(c.type ? &code : nullptr, c.command, name, c.style);
+    EXPECT_EQ(c.name != nullptr, found) << std::hex << c.type << " " << std::dec << c.command << " " << c.style;
+    if (c.name) {
+      EXPECT_EQ(CString(c.name), name) << c.command << " " << c.style;
+    }
+  }
+}
+
+TEST(DisplaySwitch, KindsFlagsAndPaneStyles) {
+  struct Case {
+    UINT command;
+    uint32_t flags;
+    int32_t kind;
+    uint32_t newFlags;
+  } cases[] = {
+      {30088, 0x00030006, 116, 0x00030071},  // 113 in the low half
+      {30087, 0, 116, 112},
+      {30093, 0, 116, 118},
+      {30035, 6, 114, 6},
+      {30049, 0x00010000, 113, 0x00010030},
+      {29950, 0, 115, 0x30},
+      {30024, 6, 96, 0x36},
+  };
+  for (const Case& c : cases) {
+    const DisplaySwitch result = SwitchedDisplay(Code(0x6100, "AUTD"), c.command, c.flags);
+    EXPECT_EQ(c.kind, result.kind) << c.command;
+    EXPECT_EQ(c.newFlags, result.flags) << c.command;
+  }
+
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  Pane pane;
+  page.AddObject(&pane);
+  page.activePane = &pane;
+  StockUserInfo stock;
+  stock.codeInfo = Code(0x6100, "AUTD");
+  page.displayRequest.kind = 96;
+  page.displayRequest.flags = 0x30;
+  page.SwitchDisplay(&stock, 29950);
+  EXPECT_EQ(115, page.displayRequest.kind);
+  EXPECT_TRUE(pane.GetStyle() & MultiDayPaneStyle);
+  EXPECT_EQ((std::vector<UINT>{29950}), pane.commands) << "the pane takes the number of days";
+  EXPECT_EQ(&page, frame.state.currentPage);
+
+  pane.AddStyle(TickPaneStyle | MultiDayPaneStyle);
+  page.SwitchDisplay(&stock, TodayTrendCommand);
+  EXPECT_EQ(96, page.displayRequest.kind);
+  EXPECT_TRUE(pane.GetStyle() & MultiDayPaneStyle) << "29869 clears only the tick style";
+  EXPECT_FALSE(pane.GetStyle() & TickPaneStyle);
+  page.SwitchDisplay(&stock, TickChartCommand);
+  EXPECT_EQ(113, page.displayRequest.kind);
+  EXPECT_TRUE(pane.GetStyle() & TickPaneStyle);
+  EXPECT_FALSE(pane.GetStyle() & MultiDayPaneStyle);
+  page.SwitchDisplay(&stock, 30088);
+  EXPECT_EQ(116, page.displayRequest.kind);
+  EXPECT_EQ(113u, page.displayRequest.flags & 0xFFFF);
+
+  // "000001" without a name is ignored.
+  StockUserInfo unnamed;
+  unnamed.codeInfo = Code(0x1100, "000001");
+  const int applied = page.applied;
+  page.SwitchDisplay(&unnamed, 30035);
+  EXPECT_EQ(applied, page.applied);
+  EXPECT_EQ(116, page.displayRequest.kind);
+  page.RemoveAllObjects();
+}
+
+TEST(PageMessages, MarketCodesAndThePanSwitch) {
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  struct Case {
+    int code;
+    LRESULT command;
+  } cases[] = {{1, 26203}, {2, 26204}, {3, 26206}, {4, -1}, {5, 26201}, {6, 26202}, {7, 26205}, {8, -1}, {10, 26221}};
+  std::vector<UINT> expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.command, page.SendMessage(MarketMessage, c.code, 0)) << c.code;
+    if (c.command > 0) expected.push_back(static_cast<UINT>(c.command));
+  }
+  EXPECT_EQ(expected, page.marketCommands);
+
+  Pane pane;
+  page.AddObject(&pane);
+  page.activePane = &pane;
+  EXPECT_EQ(0, page.SendMessage(ChartModeMessage, PanSwitch, 0));
+  EXPECT_TRUE(pane.GetStyle() & PanPaneStyle);
+  EXPECT_EQ(0, page.SendMessage(ChartModeMessage, PanSwitch, 0));
+  EXPECT_FALSE(pane.GetStyle() & PanPaneStyle);
+  EXPECT_EQ(1, page.reminders) << "the reminder shows on the way in only";
+  ASSERT_EQ(2u, page.paneMessages.size());
+  EXPECT_EQ(static_cast<WPARAM>(-1), page.paneMessages[0].first);
+  EXPECT_EQ(PanOnStep, page.paneMessages[0].second);
+  EXPECT_EQ(PanOffStep, page.paneMessages[1].second);
+  page.RemoveAllObjects();
+}
+
+TEST(PagePrinting, TitleAndOnePageWithItsFooter) {
+  EXPECT_EQ(CString("上证分时走势"), PrintKindText(3, 0x1101, 0));
+  EXPECT_EQ(CString("大盘分时走势"), PrintKindText(6, 0x6100, 0));
+  EXPECT_EQ(CString("黄金"), PrintKindText(0, 0x6100, 0));
+
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  EXPECT_EQ(CString("黄金页面"), page.GetPrintTitle()) << "no instrument: the nearest caption";
+  StockUserInfo stock;
+  stock.codeInfo = Code(0x1101, "600000");
+  page.currentStock = &stock;
+  page.pageKind = 3;
+  const CString title = page.GetPrintTitle();
+  CString expected;
+  expected.Format(" %s-%s %s ", static_cast<const char*>(stock.GetName()), "600000", "上证分时走势");
+  EXPECT_EQ(expected, title);
+
+  // The page on a recording printer: the title in the header, page 1 of 1.
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  CPrintInfo info;
+  page.GetViewDrawRect(info.m_rectDraw);
+  page.OnPrint(&dc, &info);
+  std::vector<std::string> texts;
+  for (const GdiRecord& record : PlatformRecordsOf(PlatformTakeRecords(recorder), "DrawText"))
+    texts.push_back(record.text);
+  dc.Detach();
+  ::DeleteDC(recorder);
+  ASSERT_EQ(4u, texts.size());
+  EXPECT_EQ(std::string(static_cast<const char*>(title)), texts[0]);
+  EXPECT_EQ("第 1 页,共 1 页", texts[2]);
+  EXPECT_EQ(1u, info.GetMaxPage());
+
+  // A print job on the PDF printer makes a file of one page.
+  const std::string pdf = "/tmp/qviews_" + std::to_string(getpid()) + ".pdf";
+  HDC printer = ::CreateDC("PDF", nullptr, pdf.c_str(), nullptr);
+  ASSERT_TRUE(printer);
+  ASSERT_TRUE(page.PrintTo(printer, "page"));
+  EXPECT_EQ(1, PlatformPrinterPageCount(printer));
+  ::DeleteDC(printer);
+  const std::string command = "pdfinfo " + pdf + " 2>/dev/null | grep -c '^Pages: *1$'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char line[16] = {0};
+  fgets(line, sizeof line, pipe);
+  pclose(pipe);
+  EXPECT_EQ(std::string("1\n"), line);
+  remove(pdf.c_str());
+
+  // Without a printer the user is told and nothing is printed.
+  static std::string shown;
+  shown.clear();
+  platform::test::SetModalHandler([&](HWND modal) {
+    ::EnumChildWindows(
+        modal,
+        [](HWND child, LPARAM) -> BOOL {
+          shown += platform::test::Text(child);
+          return TRUE;
+        },
+        0);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_FALSE(page.PrintTo(nullptr, "page"));
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_NE(std::string::npos, shown.find("指定的打印机不能打开")) << shown;
+  page.currentStock = nullptr;
+}
+
+TEST(LinkedPages, ARefreshAsksEveryLinkedPageAndThisPageInOneSend) {
+  RecordingFrame mainFrame;
+  Frame frame;
+  CQVSplitViewBase root;
+  ASSERT_TRUE(root.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  ASSERT_EQ(1, root.ResplitPage(TwoColumns));
+  ASSERT_EQ(2u, frame.state.pages.size());
+  // A requesting page in each unit.
+  std::vector<Page*> pages;
+  uint16_t tag = 0x0301;
+  for (CViewCutPage* half : {root.m_pFirstPage, root.m_pSecondPage}) {
+    auto* page = new Page;
+    page->SetAutoDelete(true);
+    ASSERT_TRUE(page->CreateView(half, CRect(0, 0, 100, 100), 1));
+    page->requestTag = tag++;
+    pages.push_back(page);
+  }
+  // The pages the units hold are the frame's pages.
+  ASSERT_EQ(2, pages[0]->GetPageId());
+  ASSERT_EQ(3, pages[1]->GetPageId());
+  frame.state.pages = {pages[0], pages[1]};
+
+  StockUserInfo stock;
+  stock.codeInfo = Code(0x6100, "AUTD");
+  EXPECT_EQ(2, pages[0]->SyncLinkedPages(RefreshChar, &stock, true));
+  ASSERT_FALSE(mainFrame.sent.empty());
+  const std::vector<uint8_t>& group = mainFrame.sent.back();
+  EXPECT_TRUE(Holds(group, 0x0301)) << "the page's own request";
+  EXPECT_TRUE(Holds(group, 0x0302)) << "the linked page's request";
+  size_t containers = 0;
+  for (const auto& packet : mainFrame.sent)
+    if (Holds(packet, 0x0301) || Holds(packet, 0x0302)) ++containers;
+  EXPECT_EQ(1u, containers) << "one send";
+
+  // Requests only: the linked page keeps its instrument.
+  mainFrame.sent.clear();
+  pages[1]->displayRequest.code = Code(0x6100, "AGTD");
+  EXPECT_EQ(2, pages[0]->SyncLinkedPages(RequestsOnlyChar, &stock, true));
+  EXPECT_EQ(CString("AGTD"), FixedText(pages[1]->displayRequest.code.code, 6));
+  ASSERT_FALSE(mainFrame.sent.empty());
+  EXPECT_TRUE(Holds(mainFrame.sent.back(), 0x0301));
+
+  // A page without a frame propagates nothing.
+  Page alone;
+  EXPECT_EQ(0, alone.SyncLinkedPages(RefreshChar, &stock, true));
+  frame.state.pages.clear();
+}
+
+TEST(LinkedPages, APageThatGoesLeavesNoLinkBehind) {
+  Frame frame;
+  Page chart;
+  ASSERT_TRUE(chart.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  {
+    Page panel;
+    ASSERT_TRUE(panel.CreateView(&frame, CRect(0, 0, 100, 200), 2));
+    chart.LinkPages(&panel);
+    EXPECT_EQ(&panel, chart.GetLinkedPage());
+    EXPECT_EQ(&chart, panel.GetLinkedPage());
+    panel.DestroyWindow();
+  }
+  EXPECT_EQ(nullptr, chart.GetLinkedPage());
+  chart.LinkPages(nullptr);
+  EXPECT_EQ(nullptr, chart.GetLinkedPage());
+}
+
+TEST(FormulaTabs, GroupsOfATabText) {
+  std::vector<FormulaGroup> groups;
+  ASSERT_EQ(2, SplitFormulaGroups("A,MACD,KDJ;B,RSI", groups));
+  EXPECT_EQ(CString("A"), groups[0].name);
+  EXPECT_EQ((std::vector<CString>{"MACD", "KDJ"}), groups[0].formulas);
+  EXPECT_EQ(CString("B"), groups[1].name);
+  EXPECT_EQ((std::vector<CString>{"RSI"}), groups[1].formulas);
+  EXPECT_EQ(0, SplitFormulaGroups("", groups));
+  EXPECT_EQ(1, SplitFormulaGroups("C", groups));
+  EXPECT_TRUE(groups[0].formulas.empty());
+}
+
+namespace {
+
+// A frame that keeps the commands it receives.
+class CommandFrame : public Frame {
+ public:
+  std::vector<WPARAM> commands;
+  std::vector<WPARAM> dragCodes;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(wParam);
+    if (message == RegisteredMessage(MessageId::CompileDragData)) dragCodes.push_back(wParam);
+    return Frame::WindowProc(message, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+TEST(FormulaTabs, TabsFromAMenuAndWhatTheyDo) {
+  TempProgramFolder folder;
+  ::CreateDirectoryA(folder.Windows("Setting"), nullptr);
+  ASSERT_TRUE(
+      ::WritePrivateProfileStringA(FormulaGroupSection, "分组", "A,MACD,KDJ;B,RSI", GetSettingFilePath("Orionel.ini")));
+  CommandFrame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  EXPECT_EQ(-1, page.FillTabsFromMenu(nullptr));
+  HMENU menu = ::CreatePopupMenu();
+  ::AppendMenu(menu, MF_STRING, 30024, "分时");
+  ::AppendMenu(menu, MF_STRING, 28800, "指标^");
+  ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenu(menu, MF_STRING, 0xFFFC, "分组");
+  ::AppendMenu(menu, MF_STRING, tabstrip::OnlineInfoItem, "品种资料");
+  ::AppendMenu(menu, MF_STRING, 0xFFFD, "MACD");
+  ASSERT_EQ(1, page.FillTabsFromMenu(menu));
+  ::DestroyMenu(menu);
+  const PageTabStrip* strip = page.GetTabStrip();
+  ASSERT_TRUE(strip);
+  struct Expected {
+    const char* text;
+    int kind;
+    uint32_t flags;
+  } expected[] = {{"分时", -2, 8203}, {"指标^", -2, 8203 | 0x1000}, {"分组", -4, 8203}, {"MACD", -3, 8203}};
+  ASSERT_EQ(4u, strip->tabs.size()) << "no separator, no online information without its lists";
+  for (size_t at = 0; at < 4; ++at) {
+    EXPECT_EQ(CString(expected[at].text), strip->tabs[at].text);
+    EXPECT_EQ(expected[at].kind, strip->tabs[at].kind) << at;
+    EXPECT_EQ(expected[at].flags, strip->tabs[at].flags) << at;
+  }
+  EXPECT_EQ(30024, strip->tabs[0].data);
+
+  // Without an active page frame a tab does nothing.
+  SetActivePageFrame(nullptr);
+  page.OnTabChanged(0, tabstrip::FromStripCode);
+  EXPECT_TRUE(frame.commands.empty());
+  SetActivePageFrame(&frame);
+  page.OnTabChanged(0, tabstrip::FromStripCode);
+  EXPECT_EQ((std::vector<WPARAM>{30024}), frame.commands);
+  EXPECT_EQ(&page, frame.state.currentPage);
+  page.OnTabChanged(0, -2);
+  EXPECT_EQ(1u, frame.commands.size()) << "the strip's own codes are ignored";
+  page.OnTabChanged(3, tabstrip::FromStripCode);
+  EXPECT_EQ((std::vector<WPARAM>{tabstrip::IndicatorCode}), frame.dragCodes);
+
+  // A group tab selects the last group in the second row and gives the
+  // groups to the pane.
+  Pane pane;
+  page.AddObject(&pane);
+  page.activePane = &pane;
+  page.ShowTabStrip(tabstrip::ShowFlag)->hasSecondRow = true;
+  page.GetTabStrip()->secondRow = {"A", "B"};
+  page.OnTabChanged(2, tabstrip::FromStripCode);
+  EXPECT_EQ(1, page.GetTabStrip()->secondSelected);
+  EXPECT_TRUE(page.GetTabStrip()->secondRowShown);
+  ASSERT_EQ(1u, page.paneMessages.size());
+  EXPECT_EQ(tabstrip::PaneGroupsCode, page.paneMessages[0].first);
+
+  // Drag notifications: 4111 is ignored, other records reach the pane
+  // wrapped as compile data.
+  const UINT drag = RegisteredMessage(MessageId::CompileDragData);
+  int value = 99;
+  EXPECT_EQ(0, page.SendMessage(drag, tabstrip::IgnoredCode, reinterpret_cast<LPARAM>(&value)));
+  EXPECT_EQ(7, page.SendMessage(drag, 4100, reinterpret_cast<LPARAM>(&value)));
+  ASSERT_EQ(2u, page.paneMessages.size());
+  EXPECT_EQ(tabstrip::CompileDataKind, page.paneMessages[1].second);
+  SetActivePageFrame(nullptr);
+  page.RemoveAllObjects();
+}
+
+TEST(PageMenus, MenuIdsByDisplayKind) {
+  struct Case {
+    int32_t kind;
+    int menu;
+  } cases[] = {{36, 30863},  {105, 30863}, {96, 30864},  {113, 30864}, {115, 30864}, {130, 30862},
+               {137, 30862}, {144, 30862}, {153, 30862}, {272, 30862}, {133, -1},    {0, -1}};
+  CViewCutPage page;
+  for (const Case& c : cases) {
+    page.displayRequest.kind = c.kind;
+    EXPECT_EQ(c.menu, page.GetMenuIdByKind()) << c.kind;
+  }
+}
+
+namespace {
+
+class PanelFrame : public Frame {
+ public:
+  struct PanelState : CPageFrameState {
+    std::vector<std::pair<bool, int>> calls;
+    void ShowSidePanel(bool show, int kind) override { calls.emplace_back(show, kind); }
+  } panels;
+  PanelFrame() { RegisterPageFrame(this, &panels); }
+};
+
+class TipPage : public Page {
+ public:
+  std::vector<CString> tips;
+  void ShowDataTip(const CString& title, const CString& text) override { tips.push_back(title + "|" + text); }
+};
+
+}  // namespace
+
+TEST(PaneNotices, TheSidePanelSwitchTipsAndPaging) {
+  PanelFrame frame;
+  TipPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  page.pageKind = 4;
+  uint64_t& flags = GetPublicData()->chartFlags;
+  const uint64_t saved = flags;
+  flags &= ~(SidePanelSwitch | SidePanelAllowed);
+  const int32_t sidePanel[2] = {SidePanelSwitchValue, 0};
+  EXPECT_EQ(2, page.OnPaneNotify(IndicatorNotify, sidePanel));
+  EXPECT_TRUE(flags & SidePanelSwitch);
+  EXPECT_TRUE(frame.panels.calls.empty()) << "showing needs the allowing flag";
+  EXPECT_EQ(2, page.OnPaneNotify(IndicatorNotify, sidePanel));
+  ASSERT_EQ(1u, frame.panels.calls.size()) << "hiding always passes";
+  EXPECT_EQ(std::make_pair(false, 4), frame.panels.calls[0]);
+  flags |= SidePanelAllowed;
+  page.OnPaneNotify(IndicatorNotify, sidePanel);
+  ASSERT_EQ(2u, frame.panels.calls.size());
+  EXPECT_EQ(std::make_pair(true, 4), frame.panels.calls[1]);
+  flags = saved;
+
+  const CString empty[2] = {"标题", ""};
+  const CString full[2] = {"标题", "内容"};
+  EXPECT_EQ(0, page.OnPaneNotify(DataTipNotify, empty));
+  EXPECT_EQ(0, page.OnPaneNotify(DataTipNotify, nullptr));
+  EXPECT_EQ(1, page.OnPaneNotify(DataTipNotify, full));
+  EXPECT_EQ((std::vector<CString>{"标题|内容"}), page.tips);
+  EXPECT_EQ(0, page.OnPaneNotify(99999, full));
+
+  StockUserInfo a, b, c;
+  EXPECT_EQ(nullptr, page.StepStockList(&a, true)) << "no list";
+  page.pagingList = {&a, &b, &c};
+  page.pagingIndex = 2;
+  EXPECT_EQ(&a, page.StepStockList(&c, true));
+  EXPECT_EQ(&c, page.StepStockList(&a, false));
+  EXPECT_EQ(&b, page.StepStockList(&c, false));
+  page.pagingList.clear();
+}
+
+TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
+  PanelFrame frame;
+  Page one, two;
+  ASSERT_TRUE(one.CreateView(&frame, CRect(0, 0, 100, 100), 1));
+  ASSERT_TRUE(two.CreateView(&frame, CRect(0, 0, 100, 100), 2));
+  EXPECT_EQ(0, one.ActivatePage(0, nullptr, 0, &one));
+  EXPECT_EQ(&one, frame.panels.currentPage);
+  EXPECT_EQ(1, one.m_bActive);
+  EXPECT_EQ(0, two.ActivatePage(0, nullptr, 0, &two));
+  EXPECT_EQ(&two, frame.panels.currentPage);
+  EXPECT_EQ(0, one.m_bActive) << "the old page is deactivated";
+  EXPECT_EQ(1, two.m_bActive);
+  EXPECT_TRUE(frame.panels.calls.empty()) << "no linked page: nothing more";
+  two.pageKind = 3;
+  two.LinkPages(&one);
+  GetPublicData()->chartFlags |= SidePanelAllowed;
+  two.ActivatePage(5, nullptr, 0, &two);
+  ASSERT_EQ(1u, frame.panels.calls.size());
+  EXPECT_EQ(std::make_pair(true, 5), frame.panels.calls[0]) << "a trend page shows the side panel of the type";
+  GetPublicData()->chartFlags &= ~SidePanelAllowed;
+}
+
+TEST(DisplaySwitch, AMissingTrendPageFileIsReported) {
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  page.currentStock = &gold;
+  page.displayRequest.kind = 105;
+  static std::string shown;
+  shown.clear();
+  platform::test::SetModalHandler([&](HWND modal) {
+    ::EnumChildWindows(
+        modal,
+        [](HWND child, LPARAM) -> BOOL {
+          shown += platform::test::Text(child);
+          return TRUE;
+        },
+        0);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  const uint32_t style = GetPublicData()->IsPageStyle(0xFFFFFFFFu);
+  page.OnOpenTrendPage();
+  platform::test::SetModalHandler(nullptr);
+  if (style & NoSystemPageStyle && !(style & (PictureStyle | PageNameStyle))) {
+    EXPECT_TRUE(shown.empty());
+  } else {
+    EXPECT_NE(std::string::npos, shown.find("不存在,请重新建立")) << shown;
+    EXPECT_EQ(105, page.displayRequest.kind) << "the page stays as it was";
+  }
+  page.currentStock = nullptr;
+}
