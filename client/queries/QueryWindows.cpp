@@ -3,6 +3,7 @@
 #include "client/queries/FareRateQuery.h"
 #include "client/queries/ModeQueryDlg.h"
 #include "client/queries/QueryDialogs.h"
+#include "client/queries/StatementDlgs.h"
 #include "client/queries/UnPageQuery.h"
 
 namespace {
@@ -16,6 +17,8 @@ CWnd* Made(Window* window) {
 
 CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow) {
   if (commandId == 1039) return Made(new CQueryForceCosOrderDlg(mainWindow, true));
+  if (commandId == kCommandDailyStatement) return Made(new CQueryDailyStatementDlg(mainWindow, true));
+  if (commandId == kCommandMonthlyStatement) return Made(new CQueryMonthlyStatementDlg(mainWindow, true));
   if (commandId == 1125) return Made(new CAcctFareFlowQueryDlg(mainWindow, true));
   if (const PagedQueryDef* def = FindPagedQueryDef(commandId)) return Made(new CPagedQueryDlg(*def, mainWindow, true));
   return nullptr;

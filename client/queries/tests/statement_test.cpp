@@ -1,0 +1,210 @@
+// The statement windows against the trading server: the two transactions of
+// a query, the statement window they open, its confirm button, its size,
+// and what closing it does; the report view's renders and scrolling.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "client/foundation/AppContext.h"
+#include "client/queries/StatementDlgs.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "platform/user_test.h"
+#include "support.h"
+
+namespace {
+
+using queriestest::PairValue;
+using queriestest::RequestPairs;
+
+std::string SimAnswer(const char* code) {
+  return testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt");
+}
+
+std::string Caption(CWnd* wnd) {
+  CString text;
+  wnd->GetWindowText(text);
+  return text.GetString();
+}
+
+class Statements : public queriestest::QueryServerTest {
+ protected:
+  void SetUp() override {
+    QueryServerTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* code : {"6005", "6007", "2201"}) server.Answer(code, SimAnswer(code));
+    CAppContext::Instance().SetExchDate("20260106");
+    CAppContext::Instance().SetLastExchDate("20260105");
+    CAppContext::Instance().SetStoredText("0");
+  }
+  void TearDown() override {
+    for (CWnd* wnd : {static_cast<CWnd*>(daily.get()), static_cast<CWnd*>(monthly.get())})
+      if (wnd && ::IsWindow(wnd->GetSafeHwnd())) wnd->DestroyWindow();
+    daily.reset();
+    monthly.reset();
+    QueryServerTest::TearDown();
+  }
+  CQueryDailyStatementDlg& Daily() {
+    daily.reset(new CQueryDailyStatementDlg(nullptr, false));
+    EXPECT_TRUE(daily->CreateWindowNow());
+    return *daily;
+  }
+  void Query(CWnd& dlg, int button) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
+  std::unique_ptr<CQueryDailyStatementDlg> daily;
+  std::unique_ptr<CQueryMonthlyStatementDlg> monthly;
+};
+
+TEST_F(Statements, ADailyQueryFetchesTheSettingsAndTheDataAndOpensOneStatementWindow) {
+  CQueryDailyStatementDlg& dlg = Daily();
+  EXPECT_EQ(Caption(&dlg), "日结单查询");
+  Query(dlg, CQueryDailyStatementDlg::kIdQuery);
+  const auto settings = server.Requests("6005");
+  ASSERT_EQ(settings.size(), 1u) << server.Log();
+  auto pairs = RequestPairs(settings[0]);
+  EXPECT_EQ(PairValue(pairs, "oper_flag"), "1");
+  EXPECT_EQ(PairValue(pairs, "report_id"), "RptAcctSettleCollectTrader");
+  EXPECT_EQ(PairValue(pairs, "c_rdlc_ver"), "");
+  const auto data = server.Requests("6007");
+  ASSERT_EQ(data.size(), 1u);
+  pairs = RequestPairs(data[0]);
+  EXPECT_EQ(PairValue(pairs, "exch_date"), "20260105") << "the last exchange date";
+  EXPECT_NE(PairValue(pairs, "alm_ds_list").find("AcctSettleMatchFlow"), std::string::npos)
+      << "the data sources of the settings go back";
+
+  CReportDlg* statement = dlg.GetStatementDlg();
+  ASSERT_TRUE(statement && ::IsWindow(statement->GetSafeHwnd()));
+  EXPECT_EQ(Caption(statement), "日结单查询");
+  EXPECT_EQ(statement->GetReportTitle(), "2026年01月05日客户日结单");
+  CRect window;
+  statement->GetWindowRect(&window);
+  EXPECT_EQ(window.Width(), 980);
+  EXPECT_EQ(window.Height(), 650);
+  ASSERT_TRUE(statement->GetView());
+  auto* report = static_cast<CRYJDReport*>(statement->GetView()->Current());
+  EXPECT_EQ(report->GetTitle(), "2026年01月05日客户日结单");
+  EXPECT_EQ(report->Table(CRYJDReport::kMatch).GetCellText(0, 1), "M0000001");
+  EXPECT_EQ(report->NetText(), "-359.13");
+  EXPECT_TRUE(statement->IsConfirmShown()) << "statement before the exchange date, confirmed in 2000";
+
+  // A second query only focuses the open window, even for another day.
+  Query(dlg, CQueryDailyStatementDlg::kIdQuery);
+  EXPECT_EQ(server.Requests("6005").size(), 1u);
+  EXPECT_EQ(dlg.GetStatementDlg(), statement);
+
+  // Confirming sends 2201 with flag 2, tells the user and closes both windows.
+  MessageBoxStandIn::Reset();
+  statement->SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::kIdConfirm, BN_CLICKED), 0);
+  const auto confirms = server.Requests("2201");
+  ASSERT_EQ(confirms.size(), 2u);
+  pairs = RequestPairs(confirms[1]);
+  EXPECT_EQ(PairValue(pairs, "oper_flag"), "2");
+  EXPECT_EQ(PairValue(pairs, "affirm_date"), "20260105");
+  EXPECT_EQ(PairValue(pairs, "acct_no"), CAppContext::Instance().GetUserId());
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "日结单确认成功！");
+  EXPECT_EQ(dlg.GetStatementDlg(), nullptr);
+  EXPECT_FALSE(dlg.IsWindowVisible()) << "the query window closed with it";
+}
+
+TEST_F(Statements, TheConfirmButtonShowsOnlyForAnUnconfirmedDueDailyStatement) {
+  struct Case {
+    const char* name;
+    bool daily;
+    const char* answer;  // of 2201 with flag 1
+    const char* exchDate;
+    const char* state;
+    bool shown;
+  };
+  const std::string asked = "@code=00000000\noper_flag=1\naffirm_date=";
+  const std::string early = asked + "20260101\n", same = asked + "20260105\n";
+  const Case cases[] = {
+      {"before the exchange date, unconfirmed", true, early.c_str(), "20260106", "0", true},
+      {"before the exchange date, confirmed", true, same.c_str(), "20260106", "0", false},
+      {"on the exchange date", true, early.c_str(), "20260105", "0", false},
+      {"on the exchange date, state 7", true, early.c_str(), "20260105", "7", true},
+      {"after the exchange date, state 7", true, early.c_str(), "20260104", "7", false},
+      {"the query refused", true, "@code=HJ9999\nrsp_msg=失败\n", "20260106", "0", false},
+      {"monthly", false, early.c_str(), "20260206", "7", false},
+  };
+  for (const Case& c : cases) {
+    server.Answer("2201", c.answer);
+    CAppContext::Instance().SetExchDate(c.exchDate);
+    CAppContext::Instance().SetStoredText(c.state);
+    const std::size_t before = server.Requests("2201").size();
+    auto* statement = new CReportDlg(nullptr);
+    ASSERT_TRUE(statement->CreateWindowNow());
+    statement->ShowStatement(c.daily, RspQueryReportData(), c.daily ? "20260105" : "202601");
+    EXPECT_EQ(statement->IsConfirmShown(), c.shown) << c.name;
+    EXPECT_EQ(server.Requests("2201").size() - before, c.daily ? 1u : 0u) << c.name;
+    if (!c.daily) EXPECT_EQ(statement->GetReportTitle(), "2026年01月客户月结单");
+    statement->DestroyWindow();
+  }
+}
+
+TEST_F(Statements, FailuresOpenNoWindowAndOnlyAFailedSettingsQueryShowsTheTimeout) {
+  CQueryDailyStatementDlg& dlg = Daily();
+  server.Answer("6005", "@code=HJ9999\nrsp_msg=无此报表\n");
+  MessageBoxStandIn::Reset();
+  Query(dlg, CQueryDailyStatementDlg::kIdQuery);
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "交易超时");
+  EXPECT_TRUE(server.Requests("6007").empty());
+  EXPECT_EQ(dlg.GetStatementDlg(), nullptr);
+
+  server.Answer("6005", SimAnswer("6005"));
+  server.Answer("6007", "@code=HJ9999\nrsp_msg=数据未生成\n");
+  MessageBoxStandIn::Reset();
+  Query(dlg, CQueryDailyStatementDlg::kIdQuery);
+  EXPECT_EQ(server.Requests("6007").size(), 1u);
+  EXPECT_NE(MessageBoxStandIn::LastText(), "交易超时");
+  EXPECT_EQ(dlg.GetStatementDlg(), nullptr);
+}
+
+TEST_F(Statements, TheMonthlyQueryAsksForTheMonthBeforeWithSixDigits) {
+  struct Case {
+    const char* exchDate;
+    const char* sent;
+  };
+  for (const Case& c : {Case{"20260115", "202512"}, Case{"20261003", "202609"}, Case{"20261203", "202611"}}) {
+    CAppContext::Instance().SetExchDate(c.exchDate);
+    monthly.reset(new CQueryMonthlyStatementDlg(nullptr, false));
+    ASSERT_TRUE(monthly->CreateWindowNow());
+    EXPECT_EQ(Caption(monthly.get()), "月结单查询");
+    Query(*monthly, CQueryMonthlyStatementDlg::kIdQuery);
+    const auto data = server.Requests("6007");
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(PairValue(RequestPairs(data.back()), "exch_date"), c.sent) << c.exchDate;
+    EXPECT_EQ(PairValue(RequestPairs(server.Requests("6005").back()), "report_id"), "RptAcctSettleCollectMonthTrader");
+    ASSERT_TRUE(monthly->GetStatementDlg());
+    EXPECT_FALSE(monthly->GetStatementDlg()->IsConfirmShown());
+    monthly->DestroyWindow();  // takes its statement window along
+  }
+  EXPECT_TRUE(server.Requests("2201").empty()) << "a monthly statement is never confirmed";
+}
+
+TEST_F(Statements, TheWindowShrinksToAShortFirstPageAndTheViewRendersTwicePerResize) {
+  auto* statement = new CReportDlg(nullptr);
+  ASSERT_TRUE(statement->CreateWindowNow());
+  RspQueryReportData data;
+  statement->ShowStatement(false, data, "202601");
+  struct Case {
+    int firstPage, height;
+  };
+  for (const Case& c : {Case{500, 600}, Case{550, 650}, Case{0, 650}}) {
+    statement->SetWindowPos(nullptr, 0, 0, 980, 650, SWP_NOMOVE | SWP_NOZORDER);
+    statement->SendMessage(kMsgReportHeight, c.firstPage, 0);
+    CRect window;
+    statement->GetWindowRect(&window);
+    EXPECT_EQ(window.Height(), c.height) << c.firstPage;
+  }
+  CReportView* view = statement->GetView();
+  ASSERT_TRUE(view);
+  const int renders = view->GetRenderCount();
+  view->SetWindowPos(nullptr, 0, 0, 700, 300, SWP_NOMOVE | SWP_NOZORDER);
+  view->UpdateWindow();
+  view->UpdateWindow();
+  EXPECT_EQ(view->GetRenderCount(), renders + 2);
+  view->UpdateWindow();
+  EXPECT_EQ(view->GetRenderCount(), renders + 2) << "later paints copy the image";
+  statement->DestroyWindow();
+}
+
+}  // namespace
