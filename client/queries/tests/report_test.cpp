@@ -5,11 +5,15 @@
 
 #include <afxwin.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "client/foundation/ExcelWriter.h"
+#include "client/foundation/WorkbookReader.h"
 #include "client/queries/ReportLayout.h"
+#include "client/shell/MessageBoxSeam.h"
 #include "client/queries/ReportMgr.h"
 #include "platform/wingdi_record.h"
 #include "support.h"
@@ -458,3 +462,109 @@ TEST(ReportMgr, EachHostKeepsItsOwnReportAndAnUnknownTypeDrawsNothing) {
 }
 
 }  // namespace
+
+// ---- the statement's workbook ----
+
+class StatementExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CExcelWriter::SetExportFolder(exportDir.Path());
+    setenv("PLATFORM_OPENER", "/bin/true", 1);
+  }
+  void TearDown() override { unsetenv("PLATFORM_OPENER"); }
+  platform::sheet::Worksheet& Sheet(const CRYJDReport& report) {
+    std::string error;
+    EXPECT_TRUE(ReadWorkbookFile(report.LastExportPath(), book, &error)) << error;
+    return *book.SheetAt(1);
+  }
+  static std::string Text(platform::sheet::Worksheet& sheet, const char* cell) {
+    const CString letters = CString(cell).SpanExcluding("0123456789");
+    const platform::sheet::Cell* found = sheet.Find(atoi(cell + letters.GetLength()), ExcelColumnIndex(letters));
+    return found ? found->text : "<none>";
+  }
+  testsupport::TempDir exportDir;
+  platform::sheet::Workbook book;
+};
+
+TEST_F(StatementExport, BlocksGoToTheirCellsAndTablesFollowFromRow29) {
+  CRYJDReport report;
+  report.SetReportType(kReportDaily);
+  RspQueryReportData data = Statement(0, 0);
+  data.AcctSettleStorage = HashtableMsg();
+  report.SetReportData(data);  // of the tables only profit and loss
+  report.SetTitle("2026年01月05日客户日结单");
+  std::string error;
+  ASSERT_TRUE(report.ExportToExcel(error)) << error;
+  platform::sheet::Worksheet& sheet = Sheet(report);
+  EXPECT_EQ(sheet.Name(), "日结单");
+  const std::vector<std::pair<const char*, std::string>> cells = {
+      {"B2", "2026年01月05日客户日结单"},
+      {"E7", "1020000001"},
+      {"U7", "张三"},
+      {"AM8", "1234.50"},
+      {"C11", "上期余额"},
+      {"H11", "500000.00"},
+      {"Y11", "12.35"},
+      {"Q16", "当日剩余充抵额度"},
+      {"G19", "100.00"},
+      {"X19", "-30.00"},
+      {"AO26", "0.00"},
+      {"G27", "70.00"},
+      {"B30", "本期盈亏信息"},
+      {"W30", "单位:元"},
+      {"B31", "合约代码"},
+      {"L31", "本期结算价"},
+      {"B32", "Au(T+D)"},
+      {"L32", "598.50"},
+  };
+  for (const auto& [cell, text] : cells) EXPECT_EQ(Text(sheet, cell), text) << cell;
+  EXPECT_EQ(sheet.RowHeights().at(29), 10) << "the spacer row";
+  EXPECT_EQ(sheet.RowHeights().at(31), 28.25);
+  EXPECT_EQ(sheet.RowHeights().at(32), 20.25);
+  EXPECT_EQ(sheet.Find(33, 2), nullptr) << "one data row";
+  const platform::sheet::Cell* header = sheet.Find(31, ExcelColumnIndex("L"));
+  ASSERT_TRUE(header);
+  EXPECT_TRUE(header->style.bold);
+  EXPECT_EQ(header->style.fillColor, 12632256);
+
+  // Monthly: its sheet name and fund labels.
+  report.SetReportType(kReportMonthly);
+  report.SetReportData(Statement(0, 0));
+  ASSERT_TRUE(report.ExportToExcel(error)) << error;
+  platform::sheet::Worksheet& monthly = Sheet(report);
+  EXPECT_EQ(monthly.Name(), "月结单");
+  EXPECT_EQ(Text(monthly, "Q11"), "本期余额");
+  EXPECT_NE(Text(monthly, "Q15"), "<none>");
+  EXPECT_TRUE(Text(monthly, "Q16").empty() || Text(monthly, "Q16") == "<none>") << "the 17th cell is empty";
+}
+
+TEST_F(StatementExport, AStatementWithoutItsBlocksIsRefusedWithAMessageAndNoFile) {
+  CRYJDReport report;
+  report.SetReportType(kReportDaily);
+  for (int missing = 0; missing < 3; ++missing) {
+    RspQueryReportData data = Statement(1, 1);
+    (missing == 0   ? data.AcctSettleRisk
+     : missing == 1 ? data.AcctSettleFund
+                    : data.AcctSettleFundDetail) = HashtableMsg();
+    report.SetReportData(data);
+    std::string error;
+    EXPECT_FALSE(report.ExportToExcel(error)) << missing;
+    EXPECT_FALSE(error.empty()) << "the user is told why";
+    EXPECT_TRUE(report.LastExportPath().empty());
+  }
+}
+
+TEST(ExcelLetters, ColumnsAndLettersBothWays) {
+  EXPECT_EQ(ExcelColumnLetters(1), "A");
+  EXPECT_EQ(ExcelColumnLetters(27), "AA");
+  EXPECT_EQ(ExcelColumnLetters(702), "ZZ");
+  EXPECT_EQ(ExcelColumnIndex("AZ"), 52);
+  EXPECT_EQ(ExcelColumnIndex("A"), 1);
+  EXPECT_EQ(ExcelPrevColumn("BA"), "AZ");
+  EXPECT_EQ(ExcelPrevColumn("AA"), "Z");
+  MessageBoxStandIn::Reset();
+  MessageBoxStandIn::SetAnswer(IDOK);
+  EXPECT_EQ(ExcelColumnIndex("ABC"), -1);
+  EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+  MessageBoxStandIn::Reset();
+}
