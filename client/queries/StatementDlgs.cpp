@@ -145,7 +145,8 @@ void CReportDlg::OnConfirmStatement() {
 
 void CReportDlg::OnPrintPreview() {
   CWnd* main = CAppContext::Instance().GetMainWnd();
-  OpenStatementPreview(main ? main : this, this, m_daily ? kReportDaily : kReportMonthly, GetReportTitle(), m_data);
+  m_previewFrame =
+      OpenStatementPreview(main ? main : this, this, m_daily ? kReportDaily : kReportMonthly, GetReportTitle(), m_data);
 }
 
 void CReportDlg::OnReportHeight(int height) {
@@ -210,6 +211,7 @@ LRESULT CReportDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == PrintViewCloseMessage()) {
+    m_previewFrame = nullptr;
     if (m_view && ::IsWindow(m_view->GetSafeHwnd())) m_view->ResetScreenMode();
     return 0;
   }

@@ -45,6 +45,10 @@ class CReportDlg : public CBaseDialog {
   CReportView* GetView() const { return m_view; }
   const RspQueryReportData& GetReportData() const { return m_data; }
   bool IsConfirmShown() const;
+  // The preview this window opened, while it is open.
+  class CPrintFrame* GetPreviewFrame() const {
+    return m_previewFrame;
+  }
 
   void OnOK() override {}
   void OnCancel() override;
@@ -66,6 +70,7 @@ class CReportDlg : public CBaseDialog {
   CWnd* m_parentWnd;
   bool m_daily = true;
   CReportView* m_view = nullptr;
+  class CPrintFrame* m_previewFrame = nullptr;
   RspQueryReportData m_data;
   CWnd* m_queryDlg = nullptr;
   std::string m_date;

@@ -7,8 +7,12 @@
 #include <string>
 
 #include "client/foundation/AppContext.h"
+#include "client/queries/ReportPreview.h"
 #include "client/queries/StatementDlgs.h"
 #include "client/shell/MessageBoxSeam.h"
+#include "platform/mfc/tests/pdf_info.h"
+#include "platform/mfc/tests/ui_steps.h"
+#include "platform/paths.h"
 #include "platform/user_test.h"
 #include "support.h"
 
@@ -204,6 +208,54 @@ TEST_F(Statements, TheWindowShrinksToAShortFirstPageAndTheViewRendersTwicePerRes
   EXPECT_EQ(view->GetRenderCount(), renders + 2);
   view->UpdateWindow();
   EXPECT_EQ(view->GetRenderCount(), renders + 2) << "later paints copy the image";
+  statement->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Statements, ThePreviewStandsInForItsOwnerPrintsWithoutClosingAndGivesTheViewBack) {
+  auto* statement = new CReportDlg(nullptr);
+  ASSERT_TRUE(statement->CreateWindowNow());
+  statement->ShowStatement(false, RspQueryReportData(), "202601");
+  ASSERT_TRUE(statement->GetView());
+  statement->GetView()->SetPrintMode(kPrintPreview);
+  statement->SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::kIdPreview, BN_CLICKED), 0);
+  CPrintFrame* frame = statement->GetPreviewFrame();
+  ASSERT_TRUE(frame && frame->IsMade());
+  EXPECT_EQ(Caption(frame).rfind("打印预览", 0), 0u);
+  EXPECT_TRUE(frame->IsWindowVisible());
+  EXPECT_FALSE(statement->IsWindowVisible()) << "the preview stands in for its owner";
+  auto* preview = dynamic_cast<CPreviewPrint*>(frame->GetActiveView());
+  ASSERT_TRUE(preview);
+  ASSERT_TRUE(preview->m_pPreviewInfo);
+  EXPECT_EQ(preview->m_pPreviewInfo->GetMaxPage(), 1u);
+  CReportBase* printed = frame->GetPrintView()->Current();
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(printed->GetTitle(), "2026年01月客户月结单");
+  EXPECT_EQ(printed->GetReportType(), kReportMonthly);
+
+  // Printing from the preview: mode 2, to a file, and the preview stays.
+  testsupport::TempDir out;
+  static std::string file;
+  file = out.File("statement.pdf");
+  Steps({[](HWND h) {
+    platform::test::Click(platform::test::FindControl(h, IDC_PRINT_TOFILE));
+    ::SetDlgItemText(h, IDC_PRINT_FILE, platform::WindowsPath(file).c_str());
+    platform::test::Click(platform::test::FindControl(h, IDOK));
+  }});
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT, 0);
+  EXPECT_EQ(pdftest::PdfInfo(file, "Pages:"), "1");
+  EXPECT_EQ(printed->GetPrintMode(), kPrintFromPreview);
+  ASSERT_TRUE(::IsWindow(frame->GetSafeHwnd())) << "printing leaves the preview open";
+  EXPECT_EQ(statement->GetPreviewFrame(), frame);
+
+  // Closing: the owner shows again and its view is back on the screen.
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  EXPECT_EQ(statement->GetPreviewFrame(), nullptr);
+  EXPECT_TRUE(statement->IsWindowVisible());
+  EXPECT_EQ(statement->GetView()->Current()->GetPrintMode(), kPrintScreen);
   statement->DestroyWindow();
 }
 
