@@ -48,6 +48,7 @@
 #include <thread>
 #include "client/business/CodeTableMgr.h"
 #include "client/queries/QueryDialogs.h"
+#include "client/queries/StatementDlgs.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/BroadcastRecords.h"
 #include "client/trade/TradeHandler.h"
@@ -212,6 +213,42 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
   }});
   EXPECT_EQ(m_stepsTaken, 1u);
   EXPECT_EQ(m_server.Requests("8002").size(), 1u) << m_server.Log();
+}
+
+// The menu opens the daily statement query; its query fetches the statement
+// through the trading library and opens the statement window; closing that
+// closes the query window, which the main window then forgets.
+TEST_F(MainWindow, TheDailyStatementFromTheMenuOpensItsStatementAndClosesWithIt) {
+  for (const char* code : {"6005", "6007", "2201"})
+    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+  MessageBoxStandIn::SetAnswer(IDYES);
+  Run({[&](CCorvaneDlg& main) {
+         main.SendMessage(WM_COMMAND, kCommandDailyStatement, 0);
+         auto* query = dynamic_cast<CQueryDailyStatementDlg*>(main.FindCmdWnd(kCommandDailyStatement));
+         if (!query) {
+           ADD_FAILURE() << "no query window";
+           main.SendMessage(WM_COMMAND, 1029, 0);
+           return true;
+         }
+         query->SendMessage(WM_COMMAND, MAKEWPARAM(CQueryDailyStatementDlg::kIdQuery, BN_CLICKED), 0);
+         CReportDlg* statement = query->GetStatementDlg();
+         EXPECT_TRUE(statement && statement->IsWindowVisible()) << m_server.Log();
+         if (statement) {
+           EXPECT_EQ(statement->GetView()->Current()->GetTitle().Right(10), CString("客户日结单"));
+           statement->SendMessage(WM_COMMAND, IDCANCEL, 0);
+         }
+         return true;
+       },
+       [&](CCorvaneDlg& main) {
+         // The query window's close was posted; by the next idle it is gone.
+         EXPECT_EQ(main.FindCmdWnd(kCommandDailyStatement), nullptr);
+         main.SendMessage(WM_COMMAND, kCommandMonthlyStatement, 0);
+         EXPECT_NE(dynamic_cast<CQueryMonthlyStatementDlg*>(main.FindCmdWnd(kCommandMonthlyStatement)), nullptr);
+         main.SendMessage(WM_COMMAND, 1029, 0);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 2u);
+  EXPECT_EQ(m_server.Requests("6007").size(), 1u);
 }
 
 // The menu opens today's matches; its query goes through the trading library
