@@ -27,3 +27,5 @@ CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow) {
 CWnd* CreateTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow) {
   return Made(new CModeQueryDlg(queryId, mainWindow, caption));
 }
+
+CWnd* OpenSettlementReport(CWnd* mainWindow) { return ShowSettlementReport(mainWindow); }

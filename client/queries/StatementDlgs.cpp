@@ -223,6 +223,62 @@ void CReportDlg::PostNcDestroy() {
   delete this;
 }
 
+// ---- the main window's statement ----
+
+namespace {
+// Fetches a statement: the settings of the report, then its data for the
+// date. False when the owner went meanwhile or either step failed
+// (`failed` tells which).
+bool FetchStatement(CWnd* owner, const std::string& reportId, const std::string& date, RspQueryReportData& data,
+                    bool& settingsFailed, bool& dataFailed) {
+  settingsFailed = dataFailed = false;
+  CTradeHandler& handler = CTradeHandler::Instance();
+  RspQueryReportSettings settings;
+  int outcome = -1;
+  if (!RunStatementStep(
+          owner, "获取报表设置", settings, [&] { return handler.QueryReportSettings(settings, reportId, 3); }, outcome))
+    return false;
+  if (outcome != 0) {
+    settingsFailed = true;
+    return false;
+  }
+  ReqQueryReportData req;
+  req.oper_flag = 1;
+  req.exch_date = date;
+  req.alm_ds_list = settings.alm_data_source;
+  if (!RunStatementStep(
+          owner, "获取报表数据", data, [&] { return handler.QueryReportData(data, req, 3); }, outcome))
+    return false;
+  dataFailed = outcome != 0;
+  return !dataFailed;
+}
+
+HWND g_settlementReport = nullptr;
+}  // namespace
+
+CReportDlg* ShowSettlementReport(CWnd* mainWindow) {
+  const std::string date = CAppContext::Instance().GetLastExchDate();
+  RspQueryReportData data;
+  bool settingsFailed = false, dataFailed = false;
+  if (!FetchStatement(mainWindow, kDailyReport, date, data, settingsFailed, dataFailed)) {
+    if (settingsFailed || dataFailed)
+      CAppContext::Instance().ShowMessage(TipsText("Connect Server Fail", "交易超时"), mainWindow);
+    return nullptr;
+  }
+  auto* statement =
+      ::IsWindow(g_settlementReport) ? dynamic_cast<CReportDlg*>(CWnd::FromHandle(g_settlementReport)) : nullptr;
+  if (!statement) {
+    statement = new CReportDlg(mainWindow);
+    if (!statement->CreateWindowNow()) {
+      delete statement;
+      return nullptr;
+    }
+    g_settlementReport = statement->GetSafeHwnd();
+  }
+  statement->ShowStatement(true, data, date);
+  return statement;
+}
+
 // ---- the query windows ----
 
 CStatementQueryDlg::CStatementQueryDlg(UINT templateId, CWnd* parent, bool hosted, const std::string& caption,
@@ -238,26 +294,14 @@ void CStatementQueryDlg::OnQuery() {
     m_statement->SetFocus();
     return;
   }
-  CTradeHandler& handler = CTradeHandler::Instance();
-  RspQueryReportSettings settings;
-  int outcome = -1;
-  const std::string reportId = m_daily ? kDailyReport : kMonthlyReport;
-  if (!RunStatementStep(
-          this, "获取报表设置", settings, [&] { return handler.QueryReportSettings(settings, reportId, 3); }, outcome))
-    return;
-  if (outcome != 0) {
-    CAppContext::Instance().ShowMessage(TipsText("Connect Server Fail", "交易超时"), this);
+  const std::string date = StatementDate();
+  RspQueryReportData data;
+  bool settingsFailed = false, dataFailed = false;
+  if (!FetchStatement(this, m_daily ? kDailyReport : kMonthlyReport, date, data, settingsFailed, dataFailed)) {
+    // A failed data query has told the user already.
+    if (settingsFailed) CAppContext::Instance().ShowMessage(TipsText("Connect Server Fail", "交易超时"), this);
     return;
   }
-  ReqQueryReportData req;
-  req.oper_flag = 1;
-  req.exch_date = StatementDate();
-  req.alm_ds_list = settings.alm_data_source;
-  RspQueryReportData data;
-  if (!RunStatementStep(
-          this, "获取报表数据", data, [&] { return handler.QueryReportData(data, req, 3); }, outcome) ||
-      outcome != 0)
-    return;
   auto* statement = new CReportDlg(this);
   if (!statement->CreateWindowNow()) {
     delete statement;
@@ -265,7 +309,7 @@ void CStatementQueryDlg::OnQuery() {
   }
   m_statement = statement;
   statement->SetQueryDlg(this);
-  statement->ShowStatement(m_daily, data, req.exch_date);
+  statement->ShowStatement(m_daily, data, date);
 }
 
 void CStatementQueryDlg::OnStatementClosed(WPARAM closeToo) {

@@ -78,6 +78,12 @@ class CReportDlg : public CBaseDialog {
   CMyButton m_excel, m_preview, m_confirm, m_close;
 };
 
+// The daily statement of the last exchange date, opened by the main window
+// without a query window (a notice asks for it, message 3147): the window
+// it opened before is used again while it lives. Null, after the message
+// "交易超时", when either transaction fails.
+CReportDlg* ShowSettlementReport(CWnd* mainWindow);
+
 // What the two query windows share: the fetch and the statement window.
 class CStatementQueryDlg : public CQueryWindow {
  public:

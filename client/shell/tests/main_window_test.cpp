@@ -48,6 +48,7 @@
 #include <thread>
 #include "client/business/CodeTableMgr.h"
 #include "client/queries/QueryDialogs.h"
+#include "client/queries/QueryWindows.h"
 #include "client/queries/StatementDlgs.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/BroadcastRecords.h"
@@ -249,6 +250,36 @@ TEST_F(MainWindow, TheDailyStatementFromTheMenuOpensItsStatementAndClosesWithIt)
        }});
   EXPECT_EQ(m_stepsTaken, 2u);
   EXPECT_EQ(m_server.Requests("6007").size(), 1u);
+}
+
+// A notice's request for the settlement report (3147) opens the daily
+// statement of the last exchange date without a query window; a second
+// request uses the same window; a failed fetch says "交易超时".
+TEST_F(MainWindow, TheSettlementReportMessageOpensTheLastExchangeDatesStatement) {
+  for (const char* code : {"6005", "6007", "2201"})
+    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+  MessageBoxStandIn::SetAnswer(IDYES);
+  Run({[&](CCorvaneDlg& main) {
+    CWnd* first = OpenSettlementReport(&main);
+    main.SendMessage(kMsgSettlementReport, 0, 0);
+    auto* statement = dynamic_cast<CReportDlg*>(first);
+    EXPECT_TRUE(statement && statement->IsWindowVisible());
+    if (statement) EXPECT_EQ(statement->GetReportTitle().find("客户日结单") != std::string::npos, true);
+    EXPECT_EQ(OpenSettlementReport(&main), first) << "one window";
+    m_server.Answer("6007", "@code=HJ9999\nrsp_msg=数据未生成\n");
+    MessageBoxStandIn::Reset();
+    MessageBoxStandIn::SetAnswer(IDOK);
+    main.SendMessage(kMsgSettlementReport, 0, 0);
+    EXPECT_EQ(MessageBoxStandIn::LastText(), "交易超时");
+    if (statement) statement->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    MessageBoxStandIn::SetAnswer(IDYES);
+    main.SendMessage(WM_COMMAND, 1029, 0);
+    return true;
+  }});
+  EXPECT_EQ(m_stepsTaken, 1u);
+  const auto dates = m_server.Requests("6007");
+  ASSERT_EQ(dates.size(), 4u);
+  EXPECT_NE(dates[0].find("exch_date=" + CAppContext::Instance().GetLastExchDate() + "#"), std::string::npos);
 }
 
 // The menu opens today's matches; its query goes through the trading library
