@@ -148,9 +148,13 @@ void CReportGrid::DrawCells(CDC* dc, const int* boldCells, int count, int lowere
 void CReportGrid::Draw(CDC* dc) { DrawCells(dc, nullptr, 0, -1, nullptr); }
 
 void CReportGrid::DrawEmphasised(CDC* dc, const int* boldCells, int count, int lowered) {
+  // The bold face takes the height of the face in use: a default height
+  // would be the screen's on a printer of four times its resolution.
+  LOGFONT current = {};
+  if (CFont* font = dc->GetCurrentFont()) font->GetLogFont(&current);
   CFont bold;
-  bold.CreateFont(0, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                  DEFAULT_QUALITY, FF_SWISS, "宋体");
+  bold.CreateFont(current.lfHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "宋体");
   DrawCells(dc, boldCells, count, lowered, &bold);
 }
 

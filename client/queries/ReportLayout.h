@@ -42,7 +42,8 @@ class CReportGrid {
   CString GetCellText(int column, int row, Which which) const;
 
   void Draw(CDC* dc);
-  // As Draw; the values of the cells listed (ascending) in a bold face, and
+  // As Draw; the values of the cells listed (ascending) in a bold face of
+  // the selected face's height, and
   // the value of `lowered` one text line below its part's top, unclipped.
   void DrawEmphasised(CDC* dc, const int* boldCells, int count, int lowered);
 

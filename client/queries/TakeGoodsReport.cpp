@@ -101,6 +101,11 @@ void CTakeGoodsReport::SetData(const RspAlmList& data) {
   m_operator = at(kOperator);
 }
 
+void CTakeGoodsReport::PreparePages(CPrintInfo* info, int&) {
+  if (info) info->SetMaxPage(1);
+  m_pageCount = 1;
+}
+
 void CTakeGoodsReport::DrawTitles(int& y, CDC* dc) {
   CFont font;
   font.CreateFont(ScaleY(14), 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,

@@ -2,7 +2,7 @@
 // The exchange's take-delivery application, a one-page bilingual form, from
 // the answer of the take-sheet print transaction (5103): row 0 of its list
 // read by position; a position the row lacks reads as empty, a weight that
-// is no number as 0.00. No footer, no page planning.
+// is no number as 0.00. One page, no footer.
 #include "client/queries/ReportBase.h"
 
 class CTakeGoodsReport : public CReportBase {
@@ -10,6 +10,8 @@ class CTakeGoodsReport : public CReportBase {
   void SetData(const RspAlmList& data) override;
   void DrawBody(CDC* dc, CPrintInfo* info) override;
   void DrawFooter(CDC*, CPrintInfo*) override {}
+  // One page, whatever was drawn: the print job stops after it.
+  void PreparePages(CPrintInfo* info, int&) override;
 
   const CReportGrid& InfoGrid() const { return m_info; }
   const CString& Variety() const { return m_variety; }

@@ -260,3 +260,45 @@ TEST_F(Statements, ThePreviewStandsInForItsOwnerPrintsWithoutClosingAndGivesTheV
 }
 
 }  // namespace
+
+namespace {
+
+// The take-delivery form printed from its preview: one A4 page, drawn at the
+// printer's resolution.
+TEST(TakeGoodsPreview, TheFormPrintsAsOnePageFromItsPreview) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, "Static", "提货", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  RspAlmList sheet;
+  std::string row;
+  for (int i = 0; i < 40; ++i) row += (i == 9 ? std::string("1000") : "T" + std::to_string(i)) + "｜";
+  sheet.list = businesstest::ParseList(row + "∧");
+  CPrintFrame* frame = OpenTakeGoodsPreview(&owner, sheet);
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(owner.IsWindowVisible());
+  auto* preview = dynamic_cast<CPreviewPrint*>(frame->GetActiveView());
+  ASSERT_TRUE(preview && preview->m_pPreviewInfo);
+  EXPECT_EQ(preview->m_pPreviewInfo->GetMaxPage(), 1u);
+  auto* form = dynamic_cast<CTakeGoodsReport*>(frame->GetPrintView()->Current());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->Weight(), "1.00");
+
+  testsupport::TempDir out;
+  static std::string file;
+  file = out.File("form.pdf");
+  Steps({[](HWND h) {
+    platform::test::Click(platform::test::FindControl(h, IDC_PRINT_TOFILE));
+    ::SetDlgItemText(h, IDC_PRINT_FILE, platform::WindowsPath(file).c_str());
+    platform::test::Click(platform::test::FindControl(h, IDOK));
+  }});
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT, 0);
+  EXPECT_EQ(pdftest::PdfInfo(file, "Pages:"), "1");
+  EXPECT_EQ(pdftest::PdfInfo(file, "Page size:").substr(0, 3), "595") << "A4";
+  EXPECT_GT(form->GetPageWidth(), 900) << "laid out on the printer's page";
+  if (const char* keep = getenv("REPORT_KEEP_PICTURES"))
+    testsupport::WriteFile(std::string(keep) + "/form.pdf", testsupport::ReadFile(file));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  EXPECT_TRUE(owner.IsWindowVisible());
+  owner.DestroyWindow();
+}
+
+}  // namespace
