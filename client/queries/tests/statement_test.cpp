@@ -162,6 +162,26 @@ TEST_F(Statements, FailuresOpenNoWindowAndOnlyAFailedSettingsQueryShowsTheTimeou
   EXPECT_EQ(dlg.GetStatementDlg(), nullptr);
 }
 
+// The main window's own statement: a failed fetch of either step says so
+// and opens nothing.
+TEST_F(Statements, TheMainWindowsStatementTellsAFailedFetch) {
+  for (const char* code : {"6005", "6007"}) {
+    server.Answer("6005", SimAnswer("6005"));
+    server.Answer("6007", SimAnswer("6007"));
+    server.Answer(code, "@code=HJ9999\nrsp_msg=失败\n");
+    MessageBoxStandIn::Reset();
+    MessageBoxStandIn::SetAnswer(IDOK);
+    EXPECT_EQ(ShowSettlementReport(nullptr), nullptr) << code;
+    EXPECT_EQ(MessageBoxStandIn::LastText(), "交易超时") << code;
+  }
+  server.Answer("6007", SimAnswer("6007"));
+  CReportDlg* shown = ShowSettlementReport(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->GetReportTitle(), "2026年01月05日客户日结单") << "the last exchange date";
+  EXPECT_EQ(ShowSettlementReport(nullptr), shown);
+  shown->DestroyWindow();
+}
+
 TEST_F(Statements, TheMonthlyQueryAsksForTheMonthBeforeWithSixDigits) {
   struct Case {
     const char* exchDate;
