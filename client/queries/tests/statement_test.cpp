@@ -322,3 +322,69 @@ TEST(TakeGoodsPreview, TheFormPrintsAsOnePageFromItsPreview) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report view's scroll bars: a line step is a page; the horizontal bar
+// ignores the thumb-position and end requests; a wheel notch is a page.
+TEST_F(Statements, TheReportViewScrollsAPageALineAndItsBarsDiffer) {
+  RspQueryReportData data;
+  for (int i = 0; i < 60; ++i) data.AcctSettleMatchFlow.InsertMap({{"match_no", "M" + std::to_string(i)}});
+  auto* statement = new CReportDlg(nullptr);
+  ASSERT_TRUE(statement->CreateWindowNow());
+  statement->ShowStatement(false, data, "202601");
+  CReportView* view = statement->GetView();
+  ASSERT_TRUE(view);
+  view->SetWindowPos(nullptr, 0, 0, 700, 300, SWP_NOMOVE | SWP_NOZORDER);
+  view->UpdateWindow();
+  view->UpdateWindow();
+  CRect client;
+  view->GetClientRect(&client);
+  SCROLLINFO vertical = {sizeof vertical, SIF_ALL};
+  view->GetScrollInfo(SB_VERT, &vertical);
+  ASSERT_GT(vertical.nMax, client.Height()) << "60 matches are taller than the view";
+  EXPECT_EQ(static_cast<int>(vertical.nPage), client.Height());
+  struct Case {
+    const char* name;
+    int bar;
+    int request, thumb;
+    int from, expected;  // -1: the bar's maximum
+  };
+  const int page = client.Height();
+  const Case cases[] = {
+      {"line down", SB_VERT, SB_LINEDOWN, 0, 0, page},
+      {"line up below 0", SB_VERT, SB_LINEUP, 0, 10, 0},
+      {"thumb position", SB_VERT, SB_THUMBPOSITION, 123, 0, 123},
+      {"thumb track", SB_VERT, SB_THUMBTRACK, 77, 0, 77},
+      {"bottom", SB_VERT, SB_BOTTOM, 0, 0, -1},
+      {"top", SB_VERT, SB_TOP, 0, 200, 0},
+      {"horizontal thumb position ignored", SB_HORZ, SB_THUMBPOSITION, 50, 0, 0},
+      {"horizontal bottom ignored", SB_HORZ, SB_BOTTOM, 0, 0, 0},
+      {"horizontal thumb track", SB_HORZ, SB_THUMBTRACK, 50, 0, 50},
+  };
+  for (const Case& c : cases) {
+    view->SetScrollPos(c.bar, c.from, FALSE);
+    view->SendMessage(c.bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(c.request, c.thumb), 0);
+    SCROLLINFO info = {sizeof info, SIF_ALL};
+    view->GetScrollInfo(c.bar, &info);
+    const int maximum = info.nMax - static_cast<int>(info.nPage) + 1;
+    EXPECT_EQ(view->GetScrollPos(c.bar), c.expected < 0 ? maximum : c.expected) << c.name;
+  }
+  view->SetScrollPos(SB_VERT, 0, FALSE);
+  view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(view->GetScrollPos(SB_VERT), page) << "one notch, one page";
+  view->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  EXPECT_EQ(view->GetScrollPos(SB_VERT), 0);
+  // A report shorter than the view has no vertical range.
+  statement->ShowStatement(false, RspQueryReportData(), "202601");
+  view = statement->GetView();
+  view->SetWindowPos(nullptr, 0, 0, 700, 2000, SWP_NOMOVE | SWP_NOZORDER);
+  view->UpdateWindow();
+  view->UpdateWindow();
+  int low = -1, high = -1;
+  view->GetScrollRange(SB_VERT, &low, &high);
+  EXPECT_EQ(high, 0);
+  statement->DestroyWindow();
+}
+
+}  // namespace
