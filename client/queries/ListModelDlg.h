@@ -61,6 +61,7 @@ class CQueryBaseDlg : public CListBaseDlgEx {
   void InitChildren() override;
   void LayoutControls(int width, int height) override;
   void SetLabelMinWidth(int width) { m_labelMinWidth = width; }
+  int GetLabelMinWidth() const { return m_labelMinWidth; }
   void AddConditionControls(CWnd* first, CWnd* second, bool single);
   void DoQuery();
   void LoadListColumns();

@@ -1,8 +1,11 @@
 #include "client/queries/QueryWindows.h"
 
+#include "client/queries/ActivityQuery.h"
+#include "client/queries/CustomerPoints.h"
 #include "client/queries/FareRateQuery.h"
 #include "client/queries/ModeQueryDlg.h"
 #include "client/queries/QueryDialogs.h"
+#include "client/queries/StatementDlgs.h"
 #include "client/queries/UnPageQuery.h"
 
 namespace {
@@ -16,6 +19,11 @@ CWnd* Made(Window* window) {
 
 CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow) {
   if (commandId == 1039) return Made(new CQueryForceCosOrderDlg(mainWindow, true));
+  if (commandId == kCommandDailyStatement) return Made(new CQueryDailyStatementDlg(mainWindow, true));
+  if (commandId == kCommandMonthlyStatement) return Made(new CQueryMonthlyStatementDlg(mainWindow, true));
+  if (commandId == kCommandActivities) return Made(new CActivityQueryDlg(mainWindow, true));
+  if (commandId == kCommandPointsRedemption) return Made(new CCustIntegralTradeDlg(mainWindow, true));
+  if (commandId == kCommandPoints) return Made(new CQueryCustIntegralDlg(mainWindow, true));
   if (commandId == 1125) return Made(new CAcctFareFlowQueryDlg(mainWindow, true));
   if (const PagedQueryDef* def = FindPagedQueryDef(commandId)) return Made(new CPagedQueryDlg(*def, mainWindow, true));
   return nullptr;
@@ -24,3 +32,5 @@ CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow) {
 CWnd* CreateTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow) {
   return Made(new CModeQueryDlg(queryId, mainWindow, caption));
 }
+
+CWnd* OpenSettlementReport(CWnd* mainWindow) { return ShowSettlementReport(mainWindow); }

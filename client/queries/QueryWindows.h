@@ -7,7 +7,17 @@
 #include <afxwin.h>
 
 CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow);
+// Commands of the customer's activities and points.
+constexpr int kCommandActivities = 1126, kCommandPointsRedemption = 1139, kCommandPoints = 1140;
 // The template query of a menu item's query id, created modeless with the
 // main window as its owner; null when it could not be made.
 // `caption` is its title until the query mode gives one.
 CWnd* CreateTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow);
+
+// The main window's message that opens the daily statement by itself (a
+// notice asks for it).
+constexpr UINT kMsgSettlementReport = 3147;
+// The daily statement of the last exchange date in a window of its own, the
+// one opened before when it lives; null, after a message, when it could not
+// be fetched.
+CWnd* OpenSettlementReport(CWnd* mainWindow);

@@ -242,6 +242,7 @@ ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 ON_MESSAGE(kMsgDockWindow, OnDockWindow)
 ON_MESSAGE(kMsgTabPopupShown, OnTabPopupShown)
+ON_MESSAGE(kMsgSettlementReport, OnSettlementReport)
 END_MESSAGE_MAP()
 
 CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this, this) {}
@@ -732,6 +733,12 @@ LRESULT CCorvaneDlg::OnShowPromptList(WPARAM, LPARAM filter) {
   }
   ShowCmdWnd(list);
   list->SetFilter(static_cast<int>(filter));
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnSettlementReport(WPARAM, LPARAM) {
+  // The daily statement of the last exchange date, without a query window.
+  OpenSettlementReport(this);
   return 0;
 }
 

@@ -152,6 +152,7 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   afx_msg LRESULT OnCommandWindowClosing(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnIgnored(WPARAM, LPARAM) { return 0; }
   afx_msg LRESULT OnRunWarningCommand(WPARAM, LPARAM);
+  afx_msg LRESULT OnSettlementReport(WPARAM, LPARAM);
   // 3048: the prompt of wParam in the tips window, marked read; nothing
   // while pop-ups are suppressed or the busy dialog is up.
   afx_msg LRESULT OnShowPrompt(WPARAM sequence, LPARAM);

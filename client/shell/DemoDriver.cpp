@@ -46,6 +46,13 @@ enum class Session {
   kAwaitModify,
   kDone
 };
+// The daily statement (CORVANE_DEMO_STATEMENT=1): its query window opened
+// from the menu command, the query pressed, the statement window awaited,
+// pictured and confirmed.
+enum class Statement { kOff, kOpen, kQuery, kAwait, kConfirm, kAwaitClosed, kDone };
+constexpr int kDailyStatementCommand = 1037, kStatementQueryButton = 1154;
+constexpr int kStatementPlaceholder = 1369, kStatementConfirm = 1457;
+constexpr int kMaxStatementSteps = 120;
 // Prices of the session's resting orders: far below any bid of the day.
 constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 
@@ -58,6 +65,9 @@ struct DemoState {
   double ask = 0;
   MatchRecord match;
   Session session = Session::kOff;
+  Statement statement = Statement::kOff;
+  int statementSteps = 0;
+  HWND statementWnd = nullptr;
   std::string wrongPassword;  // typed first, when set
   std::string refusedSerial;  // the verification picture of the refused login
   std::string restLocal;      // the resting order's local number
@@ -295,6 +305,72 @@ bool DriveSession(CCorvaneDlg* main) {
   return true;
 }
 
+// The statement window of the thread: the top-level window holding the
+// statement's placeholder.
+BOOL CALLBACK FindStatement(HWND wnd, LPARAM found) {
+  if (::IsWindowVisible(wnd) && ::GetDlgItem(wnd, kStatementPlaceholder)) {
+    *reinterpret_cast<HWND*>(found) = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool DriveStatement(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  if (d.statement == Statement::kOff || d.statement == Statement::kDone) return true;
+  if (++d.statementSteps > kMaxStatementSteps) {
+    std::fprintf(stderr, "Corvane: the statement did not come\n");
+    std::exit(4);
+  }
+  switch (d.statement) {
+    case Statement::kOpen:
+      main->SendMessage(WM_COMMAND, kDailyStatementCommand, 0);
+      d.statement = Statement::kQuery;
+      return false;
+    case Statement::kQuery: {
+      CWnd* query = main->FindCmdWnd(kDailyStatementCommand);
+      HWND button = query ? platform::test::FindControl(query->GetSafeHwnd(), kStatementQueryButton) : nullptr;
+      if (!button) return false;
+      std::printf("Corvane: querying the daily statement\n");
+      std::fflush(stdout);
+      d.statement = Statement::kAwait;
+      platform::test::Click(button);
+      return false;
+    }
+    case Statement::kAwait: {
+      HWND found = nullptr;
+      ::EnumThreadWindows(::GetCurrentThreadId(), &FindStatement, reinterpret_cast<LPARAM>(&found));
+      if (!found) return false;
+      d.statementWnd = found;
+      HWND confirm = ::GetDlgItem(found, kStatementConfirm);
+      std::printf("Corvane: statement window \"%s\", confirm button %s\n",
+                  platform::GbkToUtf8(platform::test::Text(found)).c_str(),
+                  confirm && ::IsWindowVisible(confirm) ? "shown" : "hidden");
+      Shoot(found, d.screenshot + ".statement.png", "the statement");
+      d.statement = Statement::kConfirm;
+      return false;
+    }
+    case Statement::kConfirm: {
+      HWND confirm = ::GetDlgItem(d.statementWnd, kStatementConfirm);
+      if (!confirm || !::IsWindowVisible(confirm)) {
+        d.statement = Statement::kDone;
+        return true;
+      }
+      d.statement = Statement::kAwaitClosed;
+      platform::test::Click(confirm);
+      return false;
+    }
+    case Statement::kAwaitClosed:
+      if (::IsWindow(d.statementWnd) || main->FindCmdWnd(kDailyStatementCommand)) return false;
+      std::printf("Corvane: statement confirmed, its windows closed\n");
+      std::fflush(stdout);
+      d.statement = Statement::kDone;
+      return true;
+    default:
+      return true;
+  }
+}
+
 constexpr UINT kProbeMs = 10;
 
 void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
@@ -333,7 +409,7 @@ bool DriveFollow() {
 void DriveMain(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
-  if (!DriveTrade(main) || !DriveSession(main) || !DriveFollow()) return;
+  if (!DriveTrade(main) || !DriveSession(main) || !DriveStatement(main) || !DriveFollow()) return;
   d.shot = true;
   // The order flow in front holds the order and its match; the order panel
   // shows the position.
@@ -348,7 +424,7 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR, DWORD) {
   DemoState& d = *g_demo;
   if (d.busy) return;
   d.busy = true;
-  if (++d.step > kMaxSteps + d.followSeconds * 1000 / int(kStepMs)) {
+  if (++d.step > kMaxSteps + kMaxStatementSteps + d.followSeconds * 1000 / int(kStepMs)) {
     std::fprintf(stderr, "Corvane: the demonstration did not reach the main window\n");
     std::exit(3);
   }
@@ -382,6 +458,7 @@ CDemoDriver::CDemoDriver() {
   g_demo->inst = Env("CORVANE_DEMO_TRADE", "");
   g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
+  if (Env("CORVANE_DEMO_STATEMENT", "0") == "1") g_demo->statement = Statement::kOpen;
   if (Env("CORVANE_DEMO_SESSION", "0") == "1") {
     if (g_demo->inst.empty()) g_demo->inst = "Au(T+D)", g_demo->trade = Trade::kChoose;
     g_demo->session = Session::kRest;

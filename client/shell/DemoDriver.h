@@ -10,7 +10,11 @@
 // for the match and the position's change, prints what happened and takes
 // the picture with the order flow in front. With CORVANE_DEMO_FOLLOW=N it
 // then keeps the main window for N seconds, measures the largest delay of
-// a 10 ms timer of the UI thread meanwhile and prints it. Without that variable the driver does nothing.
+// a 10 ms timer of the UI thread meanwhile and prints it. With
+// CORVANE_DEMO_STATEMENT=1 it opens the daily statement query from its menu
+// command, queries, prints the statement window's title and whether it
+// offers the confirmation, writes its picture beside the main window's
+// ("<file>.statement.png") and confirms it. Without that variable the driver does nothing.
 #include <string>
 
 class CDemoDriver {

@@ -3,9 +3,12 @@
 // right-click menu and saved column settings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "client/foundation/AppContext.h"
+#include "client/foundation/ExcelWriter.h"
+#include "client/foundation/WorkbookReader.h"
 #include "client/queries/UnPageQuery.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/trade/CommHandler.h"
@@ -148,6 +151,36 @@ TEST_F(ForceClose, TheRightClickMenuOffersColumnSettingsAndExportEvenOnAnEmptyLi
   EXPECT_TRUE(dlg->IsKeyColumn("batch_no"));
   EXPECT_TRUE(dlg->IsKeyColumn("order_no"));
   EXPECT_FALSE(dlg->IsKeyColumn("inst"));
+}
+
+}  // namespace
+
+namespace {
+
+// The export writes the list as shown: the window's title as the sheet's
+// name, the key columns as text so their leading zeros stay.
+TEST_F(ForceClose, TheExportWritesTheShownRowsWithTheKeyColumnsAsText) {
+  testsupport::TempDir exportDir;
+  CExcelWriter::SetExportFolder(exportDir.Path());
+  setenv("PLATFORM_OPENER", "/bin/true", 1);
+  server.Answer("3069",
+                "@code=00000000\n@list alm_result\n" + Row({{4, "Au(T+D)"}, {8, "000777"}, {19, "0042"}}) + "\n@end\n");
+  Press();
+  ASSERT_EQ(dlg->GetList().GetItemCount(), 1);
+  dlg->SendMessage(WM_COMMAND, kIdExport, 0);
+  unsetenv("PLATFORM_OPENER");
+  platform::sheet::Workbook book;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbookFile(CExcelWriter::LastExportFile(), book, &error)) << error;
+  platform::sheet::Worksheet& sheet = *book.SheetAt(1);
+  EXPECT_EQ(sheet.Name(), "强平单查询");
+  const std::vector<std::string> captions = {"合约", "买卖", "委托号", "状态", "风险度", "批次", "价格", "合约价"};
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(sheet.Find(1, c + 1)->text, captions[c]) << c;
+  EXPECT_EQ(sheet.Find(2, 1)->text, "Au(T+D)");
+  EXPECT_EQ(sheet.Find(2, 3)->text, "000777");
+  EXPECT_EQ(sheet.Find(2, 3)->style.numFormat, "@") << "an order number keeps its zeros";
+  EXPECT_EQ(sheet.Find(2, 6)->style.numFormat, "@");
+  EXPECT_EQ(sheet.Find(2, 1)->style.numFormat, "");
 }
 
 }  // namespace

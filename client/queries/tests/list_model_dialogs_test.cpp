@@ -142,3 +142,40 @@ TEST(ListModelDialogStart, ASizeBeforeTheControlsExistPlacesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// An unpaged list-model query fills each row's cells from the table fields
+// of the column keys, formatted by the list's field formats.
+class TableQuery : public CNotPageQueryBase {
+ public:
+  TableQuery() : CNotPageQueryBase(193, false, nullptr, "表格查询") {
+    SetListName("AcctEntrFlow");
+    SetListId(25);
+  }
+  bool ShowQueryResult() override {
+    m_list.DeleteAllItems();
+    FillRows(table);
+    return true;
+  }
+  HashtableMsg table;
+};
+
+TEST_F(ListModelDialogs, AnUnpagedQueryFillsItsColumnsFromTheTableByKey) {
+  TableQuery query;
+  query.table.InsertMap({{"order_no", "000101"}, {"entr_price", "385.505"}, {"exch_date", "20240105"}, {"x", "y"}});
+  query.table.InsertMap({{"prod_code", "Au99.99"}});
+  ASSERT_TRUE(query.CreateWindowNow());
+  const std::size_t paged = server.Requests("6002").size();
+  query.SendMessage(WM_COMMAND, MAKEWPARAM(kIdQuery, BN_CLICKED), 0);
+  CListCtrl& list = query.GetList();
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(Cell(list, 0, "order_no"), "000101");
+  EXPECT_EQ(Cell(list, 0, "exch_date"), "2024-01-05");
+  EXPECT_EQ(Cell(list, 0, "prod_code"), "") << "a field the row lacks";
+  EXPECT_EQ(Cell(list, 1, "prod_code"), "Au99.99");
+  EXPECT_EQ(server.Requests("6002").size(), paged) << "nothing paged is asked for";
+  query.DestroyWindow();
+}
+
+}  // namespace

@@ -221,3 +221,85 @@ TEST_F(ModeQueries, APackageIsBoughtOnlyAfterConfirmation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every query id of the menu's template queries has its column-settings
+// list id; other ids have 0. Some lists widen their labels.
+TEST(ModeQueryIds, ListIdsAndLabelWidthsByQueryId) {
+  const std::pair<const char*, int> ids[] = {{"AcctEntrFlow", 25},
+                                             {"AcctMatchFlow", 26},
+                                             {"PrepareCoverEntr", 27},
+                                             {"AcctDeferPosiDetail", 28},
+                                             {"AcctFundAutoInOutFlow", 29},
+                                             {"AcctLargeSideDetail", 30},
+                                             {"AcctEntrFlowHis", 32},
+                                             {"AcctMatchFlowHis", 33},
+                                             {"AcctDeferPosiHis", 34},
+                                             {"AcctStorageHis", 35},
+                                             {"AcctFundHis", 36},
+                                             {"AcctFundFlow", 38},
+                                             {"AcctFareDetail", 39},
+                                             {"AcctHisEffectOffsetApply", 51},
+                                             {"AcctHisOffsetApplyFlow", 52},
+                                             {"AcctOffsetApplyFlow", 53},
+                                             {"ConditionOrderTradeHis", 54},
+                                             {"EtfBindListFlowAcct", 55},
+                                             {"EtfEntrFlowAcct", 56},
+                                             {"EtfEntrFlowAcctHis", 57},
+                                             {"EtfMatchFlowAcct", 58},
+                                             {"EtfMatchFlowAcctHis", 59},
+                                             {"HisETFStorageFlowQuery", 60},
+                                             {"HisAcctFundAutoInOutFlow", 62},
+                                             {"HisBankCapitalFlow", 63},
+                                             {"FpCustEntrFlow", 65},
+                                             {"FpCustMatchFlow", 66},
+                                             {"FpCustDelivery", 67},
+                                             {"FpCustHisEntrFlow", 68},
+                                             {"FpCustHisMatchFlow", 69},
+                                             {"FpCustHisRefPrice", 70},
+                                             {"FpCustPrice", 71},
+                                             {"FpCustHisPrice", 72},
+                                             {"FpCustRefPrice", 73},
+                                             {"FpCustBreach", 74},
+                                             {"FpCustPreDelivery", 75},
+                                             {"FpCustRound", 76},
+                                             {"ForexPledgeApple", 77},
+                                             {"AcctHisBankForexFlow", 78},
+                                             {"ActivityInfo", 81},
+                                             {"CustParticipatedActivity", 82},
+                                             {"CustCanParticipateActivity", 83},
+                                             {"CustActivitySource", 84},
+                                             {"CustUsedActivityDay", 85},
+                                             {"CustUsedActivityHistory", 86},
+                                             {"CustActivtiyFlow", 87},
+                                             {"CustCanPurchasePackages", 89},
+                                             {"CustPurchasedPackages", 90},
+                                             {"CustUsedPackagesDay", 91},
+                                             {"CustUsedPackagesHistory", 92},
+                                             {"CustPurchasedFlow", 93},
+                                             {"CustAdvanceFlowManager", 95},
+                                             {"AcctDeferShortPreferential", 97},
+                                             {"HisDeferFee", 98},
+                                             {"AcctOffsetApplyFlowHis", 103},
+                                             {"AcctForwardPosiHis", 0},
+                                             {"AcctStorageDetailHis", 0},
+                                             {"acctentrflow", 0}};
+  for (const auto& [name, id] : ids) EXPECT_EQ(ModeQueryListId(name), id) << name;
+  const std::pair<const char*, int> widths[] = {{"AcctHisBankForexFlow", 115},
+                                                {"CustPurchasedPackages", 115},
+                                                {"CustPurchasedFlow", 115},
+                                                {"CustUsedActivityDay", 100},
+                                                {"CustUsedActivityHistory", 100},
+                                                {"CustCanParticipateActivity", 100},
+                                                {"CustActivtiyFlow", 150},
+                                                {"ActivityInfo", 110},
+                                                {"AcctEntrFlow", 90}};
+  for (const auto& [name, width] : widths) {
+    CModeQueryDlg window(name, nullptr, "");
+    window.CreateControls();
+    EXPECT_EQ(window.GetLabelMinWidth(), width) << name;
+  }
+}
+
+}  // namespace

@@ -48,6 +48,8 @@
 #include <thread>
 #include "client/business/CodeTableMgr.h"
 #include "client/queries/QueryDialogs.h"
+#include "client/queries/QueryWindows.h"
+#include "client/queries/StatementDlgs.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/BroadcastRecords.h"
 #include "client/trade/TradeHandler.h"
@@ -115,6 +117,7 @@ std::string QueryWindowTitle(int command, const char* caption) {
   const MenuItem* item = CMenuMgr::GetInstance().GetMenuItem(command);
   if (item && item->modeCreate) return caption;  // a template query of the menu
   if (command == 1039) return "强平单查询";
+  if (command == 1139) return "标的物兑换申请";
   // The password changes name what they change.
   if (command == 1026) return "登录密码修改";
   if (command == 1027) return "资金密码修改";
@@ -165,6 +168,9 @@ class MainWindow : public ::testing::Test {
 
 TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
   MessageBoxStandIn::SetAnswer(IDNO);
+  // The points window asks as it opens.
+  for (const char* code : {"5019", "5029"})
+    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
   Run({[&](CCorvaneDlg& main) {
     size_t count = 0;
     const CommandEntry* table = CommandTable(&count);
@@ -212,6 +218,67 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
   }});
   EXPECT_EQ(m_stepsTaken, 1u);
   EXPECT_EQ(m_server.Requests("8002").size(), 1u) << m_server.Log();
+}
+
+// The menu opens the daily statement query; its query fetches the statement
+// through the trading library and opens the statement window; closing that
+// closes the query window, which the main window then forgets.
+TEST_F(MainWindow, TheDailyStatementFromTheMenuOpensItsStatementAndClosesWithIt) {
+  for (const char* code : {"6005", "6007", "2201"})
+    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+  MessageBoxStandIn::SetAnswer(IDYES);
+  Run({[&](CCorvaneDlg& main) {
+         main.SendMessage(WM_COMMAND, kCommandDailyStatement, 0);
+         auto* query = dynamic_cast<CQueryDailyStatementDlg*>(main.FindCmdWnd(kCommandDailyStatement));
+         if (!query) {
+           ADD_FAILURE() << "no query window";
+           main.SendMessage(WM_COMMAND, 1029, 0);
+           return true;
+         }
+         query->SendMessage(WM_COMMAND, MAKEWPARAM(CQueryDailyStatementDlg::kIdQuery, BN_CLICKED), 0);
+         CReportDlg* statement = query->GetStatementDlg();
+         EXPECT_TRUE(statement && statement->IsWindowVisible()) << m_server.Log();
+         if (statement) {
+           EXPECT_EQ(statement->GetView()->Current()->GetTitle().Right(10), CString("客户日结单"));
+           statement->SendMessage(WM_COMMAND, IDCANCEL, 0);
+         }
+         return true;
+       },
+       [&](CCorvaneDlg& main) {
+         // The query window's close was posted; by the next idle it is gone.
+         EXPECT_EQ(main.FindCmdWnd(kCommandDailyStatement), nullptr);
+         main.SendMessage(WM_COMMAND, kCommandMonthlyStatement, 0);
+         EXPECT_NE(dynamic_cast<CQueryMonthlyStatementDlg*>(main.FindCmdWnd(kCommandMonthlyStatement)), nullptr);
+         main.SendMessage(WM_COMMAND, 1029, 0);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 2u);
+  EXPECT_EQ(m_server.Requests("6007").size(), 1u);
+}
+
+// A notice's request for the settlement report (3147) opens the daily
+// statement of the last exchange date without a query window; a second
+// request uses the same window.
+TEST_F(MainWindow, TheSettlementReportMessageOpensTheLastExchangeDatesStatement) {
+  for (const char* code : {"6005", "6007", "2201"})
+    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+  MessageBoxStandIn::SetAnswer(IDYES);
+  Run({[&](CCorvaneDlg& main) {
+    CWnd* first = OpenSettlementReport(&main);
+    main.SendMessage(kMsgSettlementReport, 0, 0);
+    auto* statement = dynamic_cast<CReportDlg*>(first);
+    EXPECT_TRUE(statement && statement->IsWindowVisible());
+    if (statement) EXPECT_EQ(statement->GetReportTitle().find("客户日结单") != std::string::npos, true);
+    EXPECT_EQ(OpenSettlementReport(&main), first) << "one window";
+    if (statement) statement->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    MessageBoxStandIn::SetAnswer(IDYES);
+    main.SendMessage(WM_COMMAND, 1029, 0);
+    return true;
+  }});
+  EXPECT_EQ(m_stepsTaken, 1u);
+  const auto dates = m_server.Requests("6007");
+  ASSERT_EQ(dates.size(), 3u);
+  EXPECT_NE(dates[0].find("exch_date=" + CAppContext::Instance().GetLastExchDate() + "#"), std::string::npos);
 }
 
 // The menu opens today's matches; its query goes through the trading library

@@ -107,3 +107,55 @@ TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The daily statement in the real program: the menu command's query window,
+// the two statement transactions through the trading library, the statement
+// window, its confirmation (2201) and both windows closed again.
+TEST(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir dir;
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
+  TradeServer server;
+  int control = 0;
+  ASSERT_TRUE(shelltest::StartExchange(server, dir, {}, &control));
+  for (const char* code : {"6005", "6007", "2201"})
+    ASSERT_TRUE(WriteFile(dir.File(std::string("data/") + code + ".txt"),
+                          ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt")));
+  // The last exchange date lies before today's: its statement is due.
+  std::string loginAnswer = ReadFile(dir.File("data/8001.txt"));
+  const std::size_t last = loginAnswer.find("last_exch_date=${date}");
+  ASSERT_NE(last, std::string::npos);
+  loginAnswer.replace(last, 22, "last_exch_date=20200102");
+  ASSERT_TRUE(WriteFile(dir.File("data/8001.txt"), loginAnswer));
+  ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
+      << ReadFile(dir.File("serverlist.out"));
+  shelltest::XServer x;
+  ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
+  shelltest::Process client;
+  ASSERT_TRUE(client.Start({bin + "Corvane"},
+                           {"DISPLAY=" + x.Display(), "PLATFORM_HEADLESS=0",
+                            "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"), "CORVANE_DEMO_USER=demo01",
+                            "CORVANE_DEMO_PASSWORD=demo1234", "CORVANE_DEMO_CODE=8341", "CORVANE_DEMO_STATEMENT=1"},
+                           dir.File("corvane.out")));
+  const int status = client.Wait(180);
+  const std::string out = ReadFile(dir.File("corvane.out"));
+  const std::string log = server.Log();
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(PairsOf(log, "code=6005 ", "report_id"), std::vector<std::string>{"RptAcctSettleCollectTrader"}) << log;
+  const std::vector<std::string> dates = PairsOf(log, "code=6007 ", "exch_date");
+  ASSERT_EQ(dates.size(), 1u) << log;
+  EXPECT_EQ(dates[0], "20200102") << "the last exchange date";
+  EXPECT_NE(out.find(u8"statement window \"日结单查询\", confirm button shown"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=2201 ", "oper_flag"), (std::vector<std::string>{"1", "2"})) << log;
+  EXPECT_EQ(PairsOf(log, "code=2201 ", "affirm_date"), (std::vector<std::string>{dates[0], dates[0]}));
+  EXPECT_NE(out.find(u8"日结单确认成功"), std::string::npos) << out;
+  EXPECT_NE(out.find("statement confirmed, its windows closed"), std::string::npos) << out;
+  EXPECT_FALSE(ReadFile(dir.File("main.png.statement.png")).empty());
+  if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
+    WriteFile(std::string(keep) + "/statement.png", ReadFile(dir.File("main.png.statement.png")));
+}
+
+}  // namespace
