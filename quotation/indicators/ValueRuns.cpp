@@ -112,7 +112,7 @@ int CFormulaCalc::IvrelExchCalc(ExchCalcRequest* request) {
     std::vector<DoubleValue> lines[3];
     if (!evaluator.Lines(*prepared, lines) || lines[0].empty()) return ExchResult::NoLine;
     for (int line = 0; line < 3; line++) {
-      if (line > 0 && lines[line].empty()) continue;
+      if (line > 0 && (request->lineNames[line].IsEmpty() || lines[line].empty())) continue;
       const int available = static_cast<int>(lines[line].size()) - start;
       if (available < 0 || !CopyResultLines(request->results, lines[line].data() + start, available, line))
         return ExchResult::Failed;
