@@ -19,16 +19,21 @@ constexpr int64_t MillisecondsPerSecond = 1000;
 
 class HitReport : public CalcReport {
  public:
-  explicit HitReport(std::unique_ptr<AlarmHit> hit) : hit_(std::move(hit)) {}
+  HitReport(std::unique_ptr<AlarmHit> hit, std::shared_ptr<HitAnswer> answer)
+      : hit_(std::move(hit)), answer_(std::move(answer)) {}
+  // A hit that was dropped counts as taken.
+  ~HitReport() override {
+    if (answer_) answer_->Set(1);
+  }
   WPARAM Code() const override { return CalcReportCode::Alarm; }
   LPARAM Record() override { return reinterpret_cast<LPARAM>(hit_.get()); }
-  // A window that refuses a hit turns its alarm off.
   void Answered(LRESULT answer) override {
-    if (hit_ && answer == 0 && hit_->item) hit_->item->enabled.store(0);
+    if (answer_) answer_->Set(answer);
   }
 
  private:
   std::unique_ptr<AlarmHit> hit_;
+  std::shared_ptr<HitAnswer> answer_;
 };
 
 int32_t HitTimeNow() {
@@ -139,11 +144,15 @@ void CFormulaCalc::AlarmWatch() {
               CString kindText(ConditionKindText(single->m_nKind));
               single->GetDescription(hit->text, &kindText);
             }
-            Report(alarmNotify_, std::make_unique<HitReport>(std::move(hit)));
+            auto answer = std::make_shared<HitAnswer>();
+            Report(alarmNotify_, std::make_unique<HitReport>(std::move(hit), answer));
+            // A window that refuses a hit turns its alarm off.
+            if (AwaitHitAnswer(answer) == 0) item->enabled.store(0);
           }
           timing_->Wait(std::min(LongestInstrumentPauseMs, std::max(ShortestInstrumentPauseMs, instruments)), stopped);
         }
       }
+      if (!AlarmGoing()) break;
       alarms.front()->cycles.fetch_add(1);
       const int64_t interval = alarms.front()->interval * MillisecondsPerSecond;
       const int64_t rest = interval > 0 ? interval - (timing_->NowMs() - cycleStart) : ShortestCyclePauseMs;
@@ -152,7 +161,7 @@ void CFormulaCalc::AlarmWatch() {
   } catch (...) {
     WriteCalcLog(__LINE__, "AlarmWatch other Exception");
   }
-  if (alarmNotify_) Report(alarmNotify_, std::make_unique<HitReport>(nullptr));
+  if (alarmNotify_) Report(alarmNotify_, std::make_unique<HitReport>(nullptr, nullptr));
 }
 
 }  // namespace indicators

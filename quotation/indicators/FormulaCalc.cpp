@@ -175,10 +175,40 @@ int CFormulaCalc::StartAlarm() {
   return 0;
 }
 
+void HitAnswer::Set(LRESULT value) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (!answered) answer = value;
+  answered = true;
+  done.notify_all();
+}
+
+LRESULT CFormulaCalc::AwaitHitAnswer(const std::shared_ptr<HitAnswer>& answer) {
+  {
+    std::lock_guard<std::mutex> guard(hitLock_);
+    waitingHit_ = answer;
+  }
+  LRESULT result = 1;
+  {
+    std::unique_lock<std::mutex> guard(answer->lock);
+    answer->done.wait(guard, [&] { return answer->answered || !AlarmGoing(); });
+    if (answer->answered) result = answer->answer;
+  }
+  std::lock_guard<std::mutex> guard(hitLock_);
+  waitingHit_.reset();
+  return result;
+}
+
 void CFormulaCalc::StopAlarm() {
   int running = CalcState::Running;
   alarmState_.compare_exchange_strong(running, CalcState::Stopping);
   timing_->Wake();
+  {
+    std::lock_guard<std::mutex> guard(hitLock_);
+    if (waitingHit_) {
+      std::lock_guard<std::mutex> wake(waitingHit_->lock);
+      waitingHit_->done.notify_all();
+    }
+  }
   Join(alarmThread_);
 }
 

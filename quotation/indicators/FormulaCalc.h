@@ -60,6 +60,16 @@ class AlarmTiming {
   std::condition_variable wake_;
 };
 
+// The window's answer to an alarm hit, awaited by the alarm thread: set
+// once when the window has answered, or when the hit was dropped (answer 1).
+struct HitAnswer {
+  void Set(LRESULT value);
+  std::mutex lock;
+  std::condition_variable done;
+  bool answered = false;
+  LRESULT answer = 1;
+};
+
 class CFormulaCalc {
  public:
   // `link` null: the local store (`StoreCalcLink`). The service's reports
@@ -144,6 +154,9 @@ class CFormulaCalc {
   void ReportColumns(const FormulaIndicatorSortResult& holder, int32_t first, int32_t last);
   // "Compile Data" 5.
   void ReportEnd();
+  // Waits until the window has answered the hit or the alarm is stopped;
+  // the answer (1 after a stop).
+  LRESULT AwaitHitAnswer(const std::shared_ptr<HitAnswer>& answer);
   // "Compile Data" 4 with copies of the holders and the selected list.
   void ReportProgress(const CalcProgress& progress, const CalcResultBlock* result);
 
@@ -166,6 +179,9 @@ class CFormulaCalc {
   std::thread calcThread_;
   std::thread alarmThread_;
   std::atomic<int32_t> columnCounter_{11324};
+  // The answer the alarm thread waits for; a stop wakes the wait.
+  std::mutex hitLock_;
+  std::shared_ptr<HitAnswer> waitingHit_;
 
   mutable std::mutex successLock_;
   std::map<CString, std::vector<SuccResult>> successes_;
