@@ -84,3 +84,39 @@ TEST(FormulaRecords, NamedRecordsArchiveTheirNumbersFromVersionOneOn) {
 
 }  // namespace
 }  // namespace indicators
+
+#include "platform/paths.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/indicators/CalcDataLink.h"
+#include "quotation/indicators/tests/support.h"
+
+namespace indicators {
+namespace {
+
+TEST(StoreLink, ReadsTheDayFilesOfTheLocalStore) {
+  TempProgramFolder folder;
+  store::ResetStoreRoots();
+  CodeInfo code = MakeKey(0x6102, "AU9999");
+  const auto bars = testing::DayBars(20240301, {10, 11, 12});
+  CString path;
+  int16_t period = 1;
+  store::GetStoreFilePath(path, &code, store::StoreType::Day, store::PathKind::Normal, "", &period);
+  WriteFileBytes(platform::NativePath(path),
+                 std::string(reinterpret_cast<const char*>(bars.data()), bars.size() * sizeof(store::StockDay)));
+  StoreCalcLink link;
+  std::vector<store::StockDay> read;
+  ASSERT_TRUE(link.ReadDayHistory(code, read));
+  ASSERT_EQ(3u, read.size());
+  EXPECT_EQ(20240303, read[2].date);
+  EXPECT_EQ(12000, read[2].close);
+  HistoryAsk ask;
+  ask.code = code;
+  ask.periodType = DayPeriodType;
+  EXPECT_TRUE(link.ReadHistory(ask, false, read));
+  EXPECT_FALSE(link.ReadDayHistory(MakeKey(0x6102, "AG9999"), read));
+  EXPECT_EQ(MissingField, link.FinanceValue(code, 11157));
+  store::ResetStoreRoots();
+}
+
+}  // namespace
+}  // namespace indicators
