@@ -231,7 +231,8 @@ TEST_F(RunsTest, IntelligentSelectionInValueModeReportsTheValueBeforeTheEnd) {
 
 TEST_F(RunsTest, IndicatorValuesPerInstrumentAndAFinalReport) {
   calc.SetInstruments({stocks.list[3], stocks.list[45]});
-  auto up = MakeCondition("UP", "A", 0, "0");
+  // Without a line name: the formula's last line.
+  auto up = MakeCondition("UP", "", 0, "0");
   auto twice = MakeCondition("TWO", "M", 0, "0");
   auto plus = MakeCondition("TWO", "N", 0, "0");
   auto groups = MakeGroups({{{up.get(), twice.get(), plus.get()}, 0, 0, 0}});
