@@ -199,6 +199,7 @@ LRESULT CFormulaCalc::AwaitHitAnswer(const std::shared_ptr<HitAnswer>& answer) {
 }
 
 void CFormulaCalc::StopAlarm() {
+  if (!alarmThread_.joinable()) return;
   int running = CalcState::Running;
   alarmState_.compare_exchange_strong(running, CalcState::Stopping);
   timing_->Wake();

@@ -87,6 +87,7 @@ class CFormulaCalc {
   void SetFormulas(CMapVariabile* formulas) { formulas_ = formulas; }
   void SetInstruments(const std::vector<StockUserInfo*>& instruments) { instruments_ = instruments; }
   void SetAlarmList(const std::vector<AlarmItem*>* alarms) { alarms_ = alarms; }
+  // Set while no alarm thread runs; it must outlive the thread.
   void SetAlarmTiming(AlarmTiming* timing) { timing_ = timing ? timing : &ownTiming_; }
 
   // 1 when a run started; for a condition selection 0 when the thread could

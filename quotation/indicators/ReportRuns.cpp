@@ -75,7 +75,7 @@ void CFormulaCalc::BlockReport() {
             WriteCalcLog(__LINE__, "不合法数据");
             continue;
           }
-          auto found = request.codeMap->find(member->GetCode());
+          auto found = request.codeMap->find(member->codeInfo.GetCode());
           if (found == request.codeMap->end()) continue;
           records.push_back(found->second);
           entries.push_back(member);

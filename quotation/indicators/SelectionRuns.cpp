@@ -93,7 +93,7 @@ void CFormulaCalc::ConditionSelect() {
         }
         std::vector<SuccResult> kept;
         const int count = PairGroups(run.groups, keepDates ? &kept : nullptr);
-        if (count > 0 && keepDates) AddSuccessList(stock->GetCode(), std::move(kept));
+        if (count > 0 && keepDates) AddSuccessList(stock->codeInfo.GetCode(), std::move(kept));
         progress.index = static_cast<int32_t>(i);
         progress.current = stock;
         CalcResultBlock result;
@@ -155,7 +155,7 @@ void CFormulaCalc::IntelligentSelect() {
       for (const auto& data : group->conditions) {
         const CString section = data->condition ? data->condition->m_strName : CString();
         WriteIntelligentSelect(section, "");
-        for (StockUserInfo* stock : data->selected) WriteIntelligentSelect(section, stock->GetCode());
+        for (StockUserInfo* stock : data->selected) WriteIntelligentSelect(section, stock->codeInfo.GetCode());
       }
   } catch (...) {
     WriteCalcLog(__LINE__, "IntelligentSelect other Exception");
