@@ -73,6 +73,10 @@ TEST_F(RunsTest, ABlockReportWithoutColumnsSendsOnlyItsEnd) {
   request.columns = &columns;
   Run();
   EXPECT_EQ(std::vector<WPARAM>{CalcReportCode::End}, window.Codes());
+  const std::string log = ReadFileBytes(folder.Native("Setting/runlog.dat"));
+  EXPECT_NE(std::string::npos, log.find("模块：FormulaCalcl  文件：.\\FormulaCalc 行：")) << log;
+  EXPECT_NE(std::string::npos, log.find("描述：开始计算")) << log;
+  EXPECT_NE(std::string::npos, log.find("描述：非法终止")) << log;
 }
 
 TEST_F(RunsTest, ABlockReportSkipsEmptyBlocksAndUnknownMembers) {

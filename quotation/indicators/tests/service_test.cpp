@@ -137,6 +137,50 @@ TEST_F(ServiceTest, StartingWhileARunIsActiveStopsItFirst) {
   EXPECT_EQ(11u, window.Count(CalcReportCode::Progress));
 }
 
+TEST_F(ServiceTest, TheSingleInstrumentCalculationWaitsForNoRun) {
+  std::atomic<bool> release{false};
+  link.onRead = [&] {
+    while (!release) std::this_thread::yield();
+  };
+  ASSERT_EQ(1, calc.StartCalc());
+  ExchCalcRequest exch;
+  exch.code = &stocks.list[0]->codeInfo;
+  exch.formulaName = "UP";
+  exch.periodId = 6;
+  exch.endDate = 20991231;
+  EXPECT_EQ(ExchResult::Busy, calc.IvrelExchCalc(&exch)) << "it would share the run's data";
+  release = true;
+  calc.StopCalc();
+  link.onRead = nullptr;
+  DoubleValue values[8];
+  ExchCalcResultLine lines[3] = {{0, values, 8}, {}, {}};
+  exch.results = lines;
+  EXPECT_EQ(ExchResult::Done, calc.IvrelExchCalc(&exch));
+  EXPECT_EQ(4, lines[0].count);
+}
+
+TEST_F(ServiceTest, AStopEndsAnAlarmWaitingForItsWindow) {
+  // The window never gets to answer: this thread does not dispatch.
+  AlarmItem item;
+  item.definition = &request;
+  item.instruments = {stocks.list[5]};
+  request.rangeEnd = 20991231;
+  std::vector<AlarmItem*> alarms = {&item};
+  calc.SetAlarmList(&alarms);
+  calc.SetAlarmNotifyWindow(window.hwnd());
+  std::atomic<int> reads{0};
+  link.onRead = [&] { reads++; };
+  ASSERT_EQ(0, calc.StartAlarm());
+  while (reads == 0) std::this_thread::yield();
+  calc.StopAlarm();
+  EXPECT_FALSE(calc.AlarmRunning());
+  EXPECT_EQ(0, item.cycles.load());
+  // The hit and the end still arrive, in order.
+  ASSERT_TRUE(PumpUntil([this] { return window.Count(CalcReportCode::Alarm) == 2; }));
+  EXPECT_TRUE(window.received[0].hit);
+  EXPECT_FALSE(window.received[1].hit);
+}
+
 TEST_F(ServiceTest, AThousandStartsAndStopsLeaveNoRunningState) {
   for (int round = 0; round < 1000; round++) {
     ASSERT_EQ(1, calc.StartCalc()) << round;
