@@ -163,6 +163,66 @@ TEST_F(RunsTest, ConditionSelectionKeepsSuccessDatesOnlyWhenAsked) {
   }
 }
 
+TEST_F(RunsTest, DataFieldConditionsHoldOnEveryDateOfTheirGroup) {
+  // A real-time field (10001) and a finance field (11157) above 5, each
+  // beside a formula condition in an all-group.
+  for (int i = 0; i < 50; i++) {
+    char code[8];
+    snprintf(code, sizeof code, "G%05d", i);
+    link.finance[code][10001] = i % 2 ? 9 : 1;
+    if (i < 10) link.finance[code][11157] = 6;
+  }
+  auto realtime = MakeCondition("现价", "10001", 0, "5", DataFieldKind);
+  auto finance = MakeCondition("流通股", "11157", 0, "5", DataFieldKind);
+  auto high = MakeCondition("UP", "A", 0, "17");
+  auto groups = MakeGroups({{{realtime.get(), high.get(), finance.get()}, 1, 0, 0}});
+  request.flags = CalcFlag::Groups | CalcFlag::AllBars | CalcFlag::KeepDates;
+  request.groups = groups.get();
+  request.range = &request;
+  Run();
+  // Odd instruments below G00010: 9 March (18) and the last day for 9.
+  std::vector<SuccResult> dates;
+  ASSERT_TRUE(calc.FindSuccessList("G00009", &dates));
+  EXPECT_EQ(2u, dates.size());
+  ASSERT_TRUE(calc.FindSuccessList("G00001", &dates));
+  ASSERT_EQ(1u, dates.size());
+  EXPECT_EQ(20240309, dates[0].date);
+  EXPECT_FALSE(calc.FindSuccessList("G00002", nullptr)) << "its real-time field is 1";
+  EXPECT_FALSE(calc.FindSuccessList("G00011", nullptr)) << "no finance field";
+  EXPECT_EQ(5, window.received[49].selected);
+}
+
+TEST_F(RunsTest, AStoppedBlockReportLogsItAndStillEnds) {
+  const int record = 0;
+  std::map<CString, const void*> codes = {{"G00000", &record}};
+  CalcBlock block{"甲", {stocks.list[0]}};
+  std::vector<CalcBlock*> blocks(20, &block);
+  std::atomic<bool> stopped{false};
+  FormulaColumnItem count{12000, "个数", {}, &MemberCount};
+  FormulaColumns columns;
+  columns.columns = {&count};
+  request.flags = CalcFlag::BlockReport;
+  request.blocks = &blocks;
+  request.codeMap = &codes;
+  request.columns = &columns;
+  // The window stops the run on the first block's report.
+  window.onReport = [&](const Received& r) {
+    if (r.code == CalcReportCode::Progress && !stopped) {
+      stopped = true;
+      calc.RequestStop();
+    }
+  };
+  ASSERT_EQ(1, calc.StartCalc());
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(CalcReportCode::End) == 1; }));
+  calc.StopCalc();
+  EXPECT_EQ(CalcReportCode::End, window.received.back().code);
+  const std::string log = ReadFileBytes(folder.Native("Setting/runlog.dat"));
+  // The run may have reported every block before the stop arrived.
+  if (window.Count(CalcReportCode::Progress) < blocks.size()) {
+    EXPECT_NE(std::string::npos, log.find("描述：计算终止")) << log;
+  }
+}
+
 TEST_F(RunsTest, ConditionSelectionWithoutConditionsSendsOnlyItsEnd) {
   request.flags = CalcFlag::AllBars;
   request.range = &request;

@@ -80,7 +80,9 @@ TEST_F(ServiceTest, AConditionSelectionReportsEveryInstrumentThenItsEnd) {
     EXPECT_EQ(i >= 3, r.hasResult) << i;
     chosen += r.hasResult;
     EXPECT_EQ(chosen, r.selected);
-    if (r.hasResult) EXPECT_EQ(static_cast<size_t>(chosen), r.selectedCodes.size());
+    if (r.hasResult) {
+      EXPECT_EQ(static_cast<size_t>(chosen), r.selectedCodes.size());
+    }
   }
   EXPECT_EQ(CalcFlag::Single, static_cast<uint16_t>(window.received.back().raw));
   EXPECT_EQ(CalcState::Idle, calc.State());
