@@ -19,6 +19,9 @@ tsan_folders=(utility tradeapi formulary_engine quotation_datalink)
 asan_folders+=(quotecomm)
 tsan_folders+=(quotecomm)
 
+# The market program's calculation and alarm threads.
+tsan_folders+=(quotation_indicators)
+
 # The trading client's packets and server answers, and its worker and
 # broadcast threads.
 asan_folders+=(client_messages client_trade)

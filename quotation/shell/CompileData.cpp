@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/shell/CalcWorkers.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -40,10 +41,7 @@ constexpr int BlockPhase = 100;
 constexpr int ProgressStepsField = 6;
 constexpr int ProgressCurrentField = 7;
 
-CompileDataHost& DefaultHost() {
-  static CompileDataHost host;
-  return host;
-}
+CompileDataHost& DefaultHost() { return ProgramCompileDataHost(); }
 CompileDataHost* g_host = nullptr;
 
 CompileDataHost& Host() { return g_host ? *g_host : DefaultHost(); }

@@ -5,8 +5,9 @@
 // page frame, and what the program answers. One service state serves
 // every page frame. The calculation workers, the progress dialogs, the
 // sound, the stock-area resolver and the pages live in higher folders and
-// come in through `CompileDataHost`; without them the channel answers as
-// if nothing were there (no worker starts, no dialog shows).
+// come in through `CompileDataHost`; without them the channel uses the
+// program's calculation workers (`CalcWorkers.h`) and answers as if nothing
+// else were there (no dialog shows).
 //
 // Stopping the calculation worker before the block statistics are
 // released (code 12) waits until the worker has stopped, so no result
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/indicators/CalcRecords.h"
 
 namespace compiledata {
 
@@ -126,11 +128,9 @@ struct BlockTypeInfo {
   std::vector<CString> columns;
 };
 
-// One instrument's result of a block statistics run (code 15).
-struct BlockResultRecord {
-  int32_t position;
-  std::vector<double> values;  // the last value is the summary
-};
+// One instrument's result of a block statistics run (code 15): its
+// position and values, the last value being the summary.
+using BlockResultRecord = indicators::IndicatorValueProgress;
 
 // A block request of codes 30 and 80: the block's name, and the array its
 // known instruments are copied into.
@@ -267,7 +267,7 @@ class CCompileDataService {
 };
 
 // The program's channel, and the host its higher folders install (null
-// puts back the one that does nothing).
+// puts back the program's own, `ProgramCompileDataHost`).
 CCompileDataService* GetCompileDataService();
 void InstallCompileDataHost(CompileDataHost* host);
 CompileDataHost* GetCompileDataHost();

@@ -1,0 +1,136 @@
+#include "quotation/indicators/FormulaEvaluator.h"
+
+#include "formulary/engine/DataSource.h"
+#include "formulary/engine/ParseNodes.h"
+#include "formulary/engine/SelectionCondition.h"
+#include "formulary/engine/UnionCalc.h"
+#include "formulary/engine/ValueNodes.h"
+
+namespace indicators {
+
+namespace {
+
+constexpr int TestCount = 11;
+
+// The thread's host: a calculation asks the program nothing (the answers
+// a window would give must not be asked for from a worker thread).
+class SilentHost : public FormulaHost {
+ public:
+  INT_PTR Query(UINT, LPARAM) override { return 0; }
+};
+
+}  // namespace
+
+class EngineCondition {
+ public:
+  EngineCondition(UnionCalcSettings* settings, LineNameList* names) : calc(settings, names) {}
+  ::UnionCalc condition;
+  ::CFormulaCalc calc;
+  int type = -1;
+};
+
+void EngineConditionDeleter::operator()(EngineCondition* condition) const { delete condition; }
+
+struct FormulaEvaluator::Data {
+  SilentHost host;
+  std::unique_ptr<CQVDataSource> source{new CQVDataSource(nullptr, SOURCE_DEFAULT_STYLE)};
+  DataSourceHolder holder;
+  UnionCalcSettings settings;
+  std::vector<StockDay> bars;
+};
+
+FormulaEvaluator::FormulaEvaluator(CMapVariabile* formulas) : data_(new Data) {
+  // The flag word is set before every evaluation from the condition.
+  data_->source->m_dwStyle = 0;
+  data_->holder.m_pSource = data_->source.get();
+  data_->settings.m_pFormulas = formulas;
+  data_->settings.m_pCurrent = &data_->holder;
+}
+
+FormulaEvaluator::~FormulaEvaluator() { SetThreadFormulaHost(nullptr); }
+
+void FormulaEvaluator::BindToThread() { SetThreadFormulaHost(&data_->host); }
+
+void FormulaEvaluator::SetBars(const void* bars, int count, int priceUnit, int decimals, const void* code,
+                               uint32_t kindBits) {
+  CQVDataSource& source = *data_->source;
+  source.m_dwStyle = kindBits;
+  StockRecord stock{};
+  if (code) memcpy(&stock.m_code, code, sizeof stock.m_code);
+  source.SetStock(&stock, 0);
+  data_->bars.assign(static_cast<const StockDay*>(bars), static_cast<const StockDay*>(bars) + (bars ? count : 0));
+  source.LoadBars(data_->bars.data(), static_cast<int>(data_->bars.size()), 1, 1, 0, priceUnit > 0 ? priceUnit : 1,
+                  static_cast<short>(decimals), SERIES_ALL, FALSE);
+}
+
+int FormulaEvaluator::BarCount() const { return data_->source->GetBarCount(); }
+
+std::vector<int32_t> FormulaEvaluator::Dates() const {
+  std::vector<int32_t> dates;
+  for (const StockDay& bar : data_->bars) dates.push_back(bar.m_lDate);
+  return dates;
+}
+
+void FormulaEvaluator::SetAllBars(bool allBars) { data_->settings.m_bAllBars = allBars; }
+
+int& FormulaEvaluator::LineCounter() { return data_->settings.m_nLineCounter; }
+
+EngineConditionPtr FormulaEvaluator::Prepare(const SingleSelCondition& condition, LineNameList* names) {
+  EngineConditionPtr prepared(new EngineCondition(&data_->settings, names));
+  prepared->condition.m_strName = condition.m_strName;
+  prepared->condition.m_nKind = condition.m_nKind;
+  prepared->condition.m_strLineA = condition.m_strLine;
+  prepared->condition.m_strValue1 = condition.m_item.m_strValue1;
+  prepared->condition.m_strValue2 = condition.m_item.m_strValue2;
+  // The comparison number is a signed byte: "none" (255) is -1.
+  prepared->type = static_cast<signed char>(condition.m_item.m_cType);
+  return prepared;
+}
+
+int FormulaEvaluator::Test(EngineCondition& condition, const char* valueText, std::vector<SuccResult>& successes) {
+  if (condition.type < 0 || condition.type >= TestCount) return 0;
+  UnionCalcFunction test = GetUnionCalcFunction(condition.type);
+  if (!test) return 0;
+  ErrorListScope ownErrors;
+  condition.calc.m_hits.RemoveAll();
+  const int result = test(&condition.condition, &condition.calc, 0, BarCount(), valueText);
+  for (INT_PTR i = 0; i < condition.calc.m_hits.GetSize(); i++)
+    successes.push_back(SuccResult{condition.calc.m_hits[i].m_nDate, condition.calc.m_hits[i].m_nIndex});
+  condition.calc.m_hits.RemoveAll();
+  return result;
+}
+
+namespace {
+
+int Evaluate(EngineCondition& condition, int bars) {
+  ErrorListScope ownErrors;
+  const ::UnionCalc& c = condition.condition;
+  return condition.calc.CalcLines(c.m_strName, c.m_nKind, c.m_strLineA, c.m_strValue1, c.m_strValue2, 0, bars);
+}
+
+void CopyLine(const FormulaLineData* line, std::vector<DoubleValue>& out) {
+  out.clear();
+  if (!line || !line->m_pValues) return;
+  for (int i = 0; i < line->m_nCount; i++) out.push_back(DoubleValue{line->m_pValues[i].m_dValue, nullptr});
+}
+
+}  // namespace
+
+bool FormulaEvaluator::LastValue(EngineCondition& condition, double* value) {
+  const int last = Evaluate(condition, BarCount());
+  const FormulaLineData* line = condition.calc.m_pLineA;
+  if (last < 0 || !line || line->IsEmpty() || last >= line->m_nCount) return false;
+  *value = line->m_pValues[last].m_dValue;
+  return true;
+}
+
+bool FormulaEvaluator::Lines(EngineCondition& condition, std::vector<DoubleValue> lines[3]) {
+  const int last = Evaluate(condition, BarCount());
+  if (last < 0 || !condition.calc.m_pLineA || condition.calc.m_pLineA->IsEmpty()) return false;
+  CopyLine(condition.calc.m_pLineA, lines[0]);
+  CopyLine(condition.calc.m_pLineBNode ? condition.calc.m_pLineB : nullptr, lines[1]);
+  CopyLine(condition.calc.m_pLineCNode ? condition.calc.m_pLineC : nullptr, lines[2]);
+  return true;
+}
+
+}  // namespace indicators

@@ -1,0 +1,74 @@
+#pragma once
+// The formula engine as one calculation thread uses it: a data source of
+// its own holding the bars of the current instrument, and per condition the
+// engine's prepared output lines. A condition is tested with the engine's
+// condition tests (its comparison number chooses one; 6, 7 and numbers
+// outside 0 to 10 never hold); its formula's lines can be read at the last
+// bar or copied whole. Each evaluator belongs to one thread, which it makes
+// the engine's host of (answering nothing, so no formula reaches a window
+// from a worker thread). This header carries no instrument key of the
+// market program, so both sides of the service can include it.
+#include <afx.h>
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "formulary/engine/FormulaValue.h"
+#include "quotation/indicators/SuccResult.h"
+
+class CMapVariabile;
+class SingleSelCondition;
+class LineNameList;
+
+namespace indicators {
+
+// The engine's state of one condition for the current run.
+class EngineCondition;
+struct EngineConditionDeleter {
+  void operator()(EngineCondition* condition) const;
+};
+using EngineConditionPtr = std::unique_ptr<EngineCondition, EngineConditionDeleter>;
+
+class FormulaEvaluator {
+ public:
+  // `formulas` null: the engine's shared formula map.
+  explicit FormulaEvaluator(CMapVariabile* formulas);
+  ~FormulaEvaluator();
+  FormulaEvaluator(const FormulaEvaluator&) = delete;
+  FormulaEvaluator& operator=(const FormulaEvaluator&) = delete;
+
+  // Makes this evaluator the engine's host of the calling thread.
+  void BindToThread();
+
+  // The bars the formulas see: `count` 40-byte day records, prices in
+  // `priceUnit`, the instrument's 8-byte key; `kindBits` becomes the data
+  // source's flag word.
+  void SetBars(const void* bars, int count, int priceUnit, int decimals, const void* code, uint32_t kindBits);
+  int BarCount() const;
+  // The date of each loaded bar.
+  std::vector<int32_t> Dates() const;
+  void SetAllBars(bool allBars);
+  // The counter the engine numbers the sorted lines of a formula with.
+  int& LineCounter();
+
+  // Prepares a condition; its lines are resolved on the first evaluation.
+  // With `names`, every line flagged for sorting is numbered from the line
+  // counter into it and its last value is kept there.
+  EngineConditionPtr Prepare(const SingleSelCondition& condition, LineNameList* names = nullptr);
+  // Runs the condition's test over the loaded bars (a data-field condition
+  // compares `valueText`); appends the successes; the test's result.
+  int Test(EngineCondition& condition, const char* valueText, std::vector<SuccResult>& successes);
+  // Evaluates the condition's formula; the first output line's value at
+  // the last bar, or false when there is none.
+  bool LastValue(EngineCondition& condition, double* value);
+  // Evaluates the condition's formula and copies its first, second and
+  // third output lines; false when the first is missing or empty.
+  bool Lines(EngineCondition& condition, std::vector<DoubleValue> lines[3]);
+
+ private:
+  struct Data;
+  std::unique_ptr<Data> data_;
+};
+
+}  // namespace indicators

@@ -1,0 +1,55 @@
+#pragma once
+// Carries the reports of the calculation threads to their windows. A
+// thread hands over an owned report; the relay queues it and posts a
+// wake-up to its own message-only window on the thread that made the
+// relay, which delivers each report in order with a "Compile Data" send
+// and then frees it. So no worker ever waits for a window, and a window
+// that is gone gets nothing (the relay remembers it, so the runs that stop
+// for a vanished window can ask). Reports still queued when the relay is
+// destroyed are dropped.
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace indicators {
+
+class CalcReport {
+ public:
+  virtual ~CalcReport() = default;
+  // The report's code and record.
+  virtual WPARAM Code() const = 0;
+  virtual LPARAM Record() = 0;
+  // What the window answered.
+  virtual void Answered(LRESULT) {}
+};
+
+class ReportRelay {
+ public:
+  ReportRelay();
+  ~ReportRelay();
+  ReportRelay(const ReportRelay&) = delete;
+  ReportRelay& operator=(const ReportRelay&) = delete;
+
+  // Any thread.
+  void Post(HWND target, std::unique_ptr<CalcReport> report);
+  // Whether a report to the window found it gone.
+  bool Gone(HWND target) const;
+  // The relay's thread: delivers what is queued.
+  void Deliver();
+  HWND Window() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND window_ = nullptr;
+  mutable std::mutex lock_;
+  std::deque<std::pair<HWND, std::unique_ptr<CalcReport>>> queue_;
+  std::set<HWND> gone_;
+  bool woken_ = false;
+};
+
+}  // namespace indicators
