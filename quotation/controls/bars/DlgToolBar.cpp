@@ -30,7 +30,9 @@ constexpr uint32_t kPageStyleBit = 0x80;
 }  // namespace
 
 // ---- the stand-in host -----------------------------------------------------
-CWnd* DockBarHost::CreateRightView(CWnd* bar, UINT id) {
+namespace {
+// A plain visible child of the bar, for contents the stand-in cannot make.
+CWnd* PlainChild(CWnd* bar, UINT id) {
   auto* view = new CWnd;
   if (!view->CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, bar->GetSafeHwnd(),
                       HMENU(UINT_PTR(id)))) {
@@ -39,13 +41,16 @@ CWnd* DockBarHost::CreateRightView(CWnd* bar, UINT id) {
   }
   return view;
 }
+}  // namespace
+
+CWnd* DockBarHost::CreateRightView(CWnd* bar, UINT id) { return PlainChild(bar, id); }
 
 void DockBarHost::DestroyRightView(CWnd* view) {
   if (view->m_hWnd) view->DestroyWindow();
   delete view;
 }
 
-CWnd* DockBarHost::CreateStatusWindow(CWnd* bar, UINT id) { return CreateRightView(bar, id); }
+CWnd* DockBarHost::CreateStatusWindow(CWnd* bar, UINT id) { return PlainChild(bar, id); }
 
 int DockBarHost::ReadIniBinary(const char* section, const char* key, void* buffer, int length, const char* file) {
   char text[512] = {};
@@ -372,6 +377,7 @@ void CDlgToolBarBase::DragEdge(CPoint press) {
       continue;
     }
     if (msg.message == WM_LBUTTONDOWN) continue;
+    if (::GetCapture() != m_hWnd) break;  // another window took the mouse
     if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP ||
         (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
       break;
