@@ -177,11 +177,19 @@ int RunFrame(CWinApp& app, CFrameWnd* frame, const std::string& shot) {
 
 int RunGallery(int argc, char** argv) {
   std::string shot;
-  bool framePage = false, barsPage = false;
+  bool framePage = false, barsPage = false, folderPage = false, previewPage = false;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
     if (std::strcmp(argv[i], "--frame") == 0) framePage = true;
     if (std::strcmp(argv[i], "--bars") == 0) barsPage = true;
+    if (std::strcmp(argv[i], "--folder") == 0) folderPage = true;
+    if (std::strcmp(argv[i], "--preview") == 0) previewPage = true;
+  }
+  if (folderPage) return RunFolderPage(shot);
+  if (previewPage) {
+    CWinApp app("qv-gallery");
+    CFrameWnd* frame = CreatePreviewPage();
+    return frame ? RunFrame(app, frame, shot) : 1;
   }
   if (barsPage) {
     CWinApp app("qv-gallery");

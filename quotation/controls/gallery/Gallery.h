@@ -8,7 +8,8 @@
 // floating button strip) and the page tab bar with three pages. Page
 // "--bars": a page frame with the right panel (a settings list whose colour
 // row opens the palette), the status panel, a page view with its title and
-// the floating data box.
+// the floating data box. Pages "--folder" and "--preview": the folder
+// chooser over the file system and the print preview with its margin bar.
 #include <string>
 #include <vector>
 
@@ -106,6 +107,13 @@ class CGalleryBarsFrame : public CFrameWnd,
   void PostNcDestroy() override;
 };
 
+// The folder chooser page: modal, printing the chosen folder's path (with a
+// shot path: painted once and written to it).
+int RunFolderPage(const std::string& shot);
+// The print preview page: the print window previewing a one-page report.
+CFrameWnd* CreatePreviewPage();
+
 // Runs the program: "--dialog" (the default) shows the dialog page until it
-// is closed, "--frame" the frame page, "--bars" the bars page; "--shot PATH" writes a PNG of the painted page and ends.
+// is closed, "--frame" the frame page, "--bars" the bars page, "--folder"
+// the folder chooser, "--preview" the print preview; "--shot PATH" writes a PNG of the painted page and ends.
 int RunGallery(int argc, char** argv);

@@ -14,6 +14,7 @@
 #include "platform/present.h"
 #include "quotation/controls/dialogs/Bars.h"
 #include "quotation/controls/dialogs/PathDialog.h"
+#include "quotation/controls/gallery/Gallery.h"
 #include "support.h"
 // after the test framework: Xlib defines names such as None and Bool
 #include "xserver.h"
@@ -90,39 +91,16 @@ TEST_F(X11Dialogs, AFolderClickedInTheChooserAndOkGiveItsFullPath) {
   std::filesystem::remove_all(home);
 }
 
-// A view of one page on a coarse printer.
-class OnePage : public CView {
-  DECLARE_DYNCREATE(OnePage)
- public:
-  void OnDraw(CDC*) override {}
-  BOOL OnPreparePrinting(CPrintInfo* info) override {
-    info->SetMaxPage(1);
-    PRINTDLG& pd = info->m_pPD->m_pd;
-    pd.hDevMode = GlobalAlloc(GMEM_MOVEABLE, sizeof(DEVMODE));
-    auto* dm = static_cast<DEVMODE*>(GlobalLock(pd.hDevMode));
-    PlatformDefaultDevMode(dm);
-    dm->dmPrintQuality = 72;
-    GlobalUnlock(pd.hDevMode);
-    return DoPreparePrinting(info);
-  }
-};
-IMPLEMENT_DYNCREATE(OnePage, CView)
-
 TEST_F(X11Dialogs, MarginsTypedIntoThePreviewBarTakeEffectAtOnce) {
   GetPrintOffset()[0] = 4;
   GetPrintOffset()[1] = 6;
-  int open = 1;
-  auto* frame = new CQelPrintWnd(nullptr, &open, nullptr);
-  CCreateContext ctx;
-  ctx.m_pNewViewClass = RUNTIME_CLASS(OnePage);
-  ASSERT_TRUE(frame->Create(nullptr, "打印预览", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(30, 30, 830, 630), nullptr,
-                            nullptr, 0, &ctx));
-  frame->InitialUpdateFrame(nullptr, TRUE);
-  auto* view = dynamic_cast<CView*>(CWnd::FromHandle(::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST)));
-  ASSERT_TRUE(view);
-  ASSERT_TRUE(view->DoPrintPreview(IDD_PREVIEW_BAR, view, RUNTIME_CLASS(CQelNewsPreView), new CPrintPreviewState));
+  CFrameWnd* frame = CreatePreviewPage();  // the gallery's preview page
+  ASSERT_NE(frame, nullptr);
   auto* pv = dynamic_cast<CQelNewsPreView*>(frame->GetActiveView());
   ASSERT_TRUE(pv && pv->m_pToolBar);
+  CString shown;
+  pv->m_pToolBar->GetDlgItemText(26102, shown);
+  EXPECT_EQ(shown, "4") << "the bar starts with the margins in use";
   frame->UpdateWindow();
   const Window window = PresentSurfaceXWindow(PresentFindSurface(frame->m_hWnd));
   ASSERT_NE(window, 0u);
