@@ -477,6 +477,19 @@ void CDlgToolBarBase::PostNcDestroy() {
 }
 
 BOOL CDlgToolBarBase::PreTranslateMessage(MSG* msg) {
+  // The corner handle opens the bar menu even where the content covers it.
+  if (msg->message == WM_LBUTTONDOWN && msg->hwnd != m_hWnd && ::IsChild(m_hWnd, msg->hwnd)) {
+    CPoint at(short(LOWORD(msg->lParam)), short(HIWORD(msg->lParam)));
+    ::ClientToScreen(msg->hwnd, &at);
+    ScreenToClient(&at);
+    CRect corner;
+    GetClientRect(&corner);
+    GetEdgeRect(corner, HandleSize, 0);
+    if (corner.PtInRect(at)) {
+      ShowBarMenu();
+      return TRUE;
+    }
+  }
   if ((msg->message == WM_KEYDOWN || msg->message == WM_CHAR) &&
       !(msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN))) {
     CWnd* view = GetDockBarHost().ActivatePageView();

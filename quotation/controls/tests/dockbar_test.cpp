@@ -278,3 +278,36 @@ TEST(DockBars, ARightPanelWithoutItsViewIsNotMade) {
   EXPECT_EQ(CreateDockBar(f.frame, 4103), nullptr) << "no bar of that kind";
 }
 }  // namespace
+
+namespace {
+TEST(DockBars, TheCornerHandleOpensTheBarMenu) {
+  Frame f;
+  CDlgToolBarBase* right = f.Bar(BarKindRight);
+  std::string seen;
+  bool chosen = false;
+  t::SetModalHandler([&](HWND modal) {
+    if (chosen) return;
+    chosen = true;
+    seen = t::ClassName(modal);
+    // the first item, "关闭"
+    ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(modal, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  // over the right view, which covers the bar: the program's loop lets the
+  // bar see the press first
+  CPoint corner(4, 4);
+  right->ClientToScreen(&corner);
+  t::MouseDown(corner.x, corner.y);
+  t::MouseUp(corner.x, corner.y);
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  Pump();
+  t::SetModalHandler({});
+  EXPECT_TRUE(chosen) << "a menu opened";
+  EXPECT_EQ(right->Extent(), 1) << "and its first item closed the bar (" << seen << ")";
+}
+}  // namespace
