@@ -404,4 +404,32 @@ TEST_F(SplitterTest, UnhandledCommandsGoOnToTheParentAndThePNGShowsBarsAndBorder
   EXPECT_TRUE(t::SaveWindowPNG(host.m_hWnd, png.c_str()));
 }
 
+// A splitter that sizes its panes itself places them at the sizes it set.
+class CSelfSizedSplitter : public CSplitterWnd {
+ public:
+  void Place(int a, int b) {
+    m_pColInfo[0].nCurSize = a;
+    m_pColInfo[1].nCurSize = b;
+    PlacePanes();
+  }
+};
+
+TEST(SplitterPlacement, PanesGoWhereTheCurrentSizesSayWithoutTheSharingRules) {
+  CHost host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "splitter", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 500, 400, nullptr,
+                            nullptr));
+  CSelfSizedSplitter split;
+  ASSERT_TRUE(split.CreateStatic(&host, 1, 2));
+  for (int c = 0; c < 2; ++c) ASSERT_TRUE(split.CreateView(0, c, RUNTIME_CLASS(CTestPane), CSize(0, 0), nullptr));
+  split.MoveWindow(0, 0, 400, 300);
+  // wider than the room: the layout rules would cut the second pane
+  split.Place(100, 350);
+  CRect r;
+  split.GetPane(0, 1)->GetWindowRect(&r);
+  split.ScreenToClient(&r);
+  EXPECT_EQ(CRect(109, 2, 459, 298), r);
+  host.DestroyWindow();
+  t::Pump();
+}
+
 }  // namespace

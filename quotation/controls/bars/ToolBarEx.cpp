@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "quotation/controls/bars/CustomizeDialog.h"
 #include "quotation/foundation/helpers/TextHelpers.h"
 
 IMPLEMENT_DYNAMIC(CToolBarEx, CToolBar)
@@ -187,6 +188,23 @@ void CToolBarEx::SaveToolbarState() {
   if (key) ::RegCloseKey(key);
 }
 
+namespace {
+thread_local CCustomizeDialog* t_pendingCustomize = nullptr;
+thread_local HHOOK t_customizeHook = nullptr;
+// Attaches the waiting customize object to the first top-level window made
+// (the dialog; its controls are children).
+LRESULT CALLBACK CustomizeHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && t_pendingCustomize) {
+    auto* cbt = reinterpret_cast<CBT_CREATEWND*>(lParam);
+    if (cbt && cbt->lpcs && !(cbt->lpcs->style & WS_CHILD)) {
+      t_pendingCustomize->SubclassWindow(HWND(wParam));
+      t_pendingCustomize = nullptr;
+    }
+  }
+  return ::CallNextHookEx(t_customizeHook, code, wParam, lParam);
+}
+}  // namespace
+
 BOOL CToolBarEx::HandleNotify(NMHDR* header, LRESULT* result) {
   switch (header->code) {
     case TBN_INITCUSTOMIZE:
@@ -221,6 +239,10 @@ BOOL CToolBarEx::HandleNotify(NMHDR* header, LRESULT* result) {
       return TRUE;
     case TBN_RESET:
       ResetButtons();
+      if (m_pCustomize) {
+        m_pCustomize->SetLabelMode(g_toolbarLabelMode);
+        m_pCustomize->SetIconSize(g_toolbarIconSize);
+      }
       *result = TRUE;
       return TRUE;
     case TBN_SAVE: {
@@ -261,7 +283,18 @@ LRESULT CToolBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SetIconSize(g_toolbarIconSize, true);
       break;
     case TB_CUSTOMIZE: {
+      // The customize dialog gets our additions as its window is made.
+      CCustomizeDialog dialog(this, g_toolbarLabelMode, g_toolbarIconSize);
+      m_pCustomize = &dialog;
+      t_pendingCustomize = &dialog;
+      HHOOK outer = t_customizeHook;
+      t_customizeHook = ::SetWindowsHookEx(WH_CBT, CustomizeHook, nullptr, ::GetCurrentThreadId());
       LRESULT r = CToolBar::WindowProc(message, wParam, lParam);
+      ::UnhookWindowsHookEx(t_customizeHook);
+      t_customizeHook = outer;
+      t_pendingCustomize = nullptr;
+      if (dialog.m_hWnd) dialog.Detach();
+      m_pCustomize = nullptr;
       SaveToolbarState();
       return r;
     }

@@ -62,6 +62,8 @@ class CToolBarEx : public CToolBar {
   COLORREF m_clrHilite, m_clrShadow, m_clrFace;
   int m_barId = -1;
   CImageList m_images;
+  // The customize dialog's additions while the dialog runs.
+  class CCustomizeDialog* m_pCustomize = nullptr;
 
  protected:
   void SetColours();

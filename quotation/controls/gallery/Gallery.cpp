@@ -150,36 +150,61 @@ LRESULT CGalleryFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CMDIFrameWnd::WindowProc(message, wParam, lParam);
 }
 
+namespace {
+// Shows a page's main window until it is closed, or, with a shot path,
+// paints it once, writes the PNG and ends.
+int RunFrame(CWinApp& app, CFrameWnd* frame, const std::string& shot) {
+  app.m_pMainWnd = frame;
+  MSG msg;
+  if (!shot.empty()) {
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    const BOOL ok = PresentSavePNG(PresentFindSurface(frame->m_hWnd), nullptr, shot.c_str());
+    frame->DestroyWindow();
+    return ok ? 0 : 1;
+  }
+  while (::IsWindow(frame->m_hWnd) && ::GetMessage(&msg, nullptr, 0, 0)) {
+    if (!CWnd::WalkPreTranslateTree(frame->m_hWnd, &msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  }
+  return 0;
+}
+}  // namespace
+
 int RunGallery(int argc, char** argv) {
   std::string shot;
-  bool framePage = false;
+  bool framePage = false, barsPage = false, folderPage = false, previewPage = false;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
     if (std::strcmp(argv[i], "--frame") == 0) framePage = true;
+    if (std::strcmp(argv[i], "--bars") == 0) barsPage = true;
+    if (std::strcmp(argv[i], "--folder") == 0) folderPage = true;
+    if (std::strcmp(argv[i], "--preview") == 0) previewPage = true;
+  }
+  if (folderPage) return RunFolderPage(shot);
+  if (previewPage) {
+    CWinApp app("qv-gallery");
+    CFrameWnd* frame = CreatePreviewPage();
+    return frame ? RunFrame(app, frame, shot) : 1;
+  }
+  if (barsPage) {
+    CWinApp app("qv-gallery");
+    auto* frame = new CGalleryBarsFrame;
+    if (!frame->CreateFrame(CRect(20, 20, 820, 560))) return 1;
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    return RunFrame(app, frame, shot);
   }
   if (framePage) {
     CWinApp app("qv-gallery");
     auto* frame = new CGalleryFrame;
     if (!frame->CreateFrame()) return 1;
-    app.m_pMainWnd = frame;
     frame->ShowFrame();
-    MSG msg;
-    if (!shot.empty()) {
-      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
-      const BOOL ok = PresentSavePNG(PresentFindSurface(frame->m_hWnd), nullptr, shot.c_str());
-      frame->DestroyWindow();
-      return ok ? 0 : 1;
-    }
-    while (::IsWindow(frame->m_hWnd) && ::GetMessage(&msg, nullptr, 0, 0)) {
-      if (!CWnd::WalkPreTranslateTree(frame->m_hWnd, &msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
-    }
-    return 0;
+    return RunFrame(app, frame, shot);
   }
   CGalleryDialog dialog;
   if (!dialog.Create(IDD_QV_DIALOG, nullptr)) return 1;

@@ -5,16 +5,24 @@
 // button, a nested child page and the caption's drawn help button. Page
 // "--frame": a main window's top area (the drawn caption with the menu bar
 // and system buttons, the band with its host dialog, lock button and
-// floating button strip) and the page tab bar with three pages.
+// floating button strip) and the page tab bar with three pages. Page
+// "--bars": a page frame with the right panel (a settings list whose colour
+// row opens the palette), the status panel, a page view with its title and
+// the floating data box. Pages "--folder" and "--preview": the folder
+// chooser over the file system and the print preview with its margin bar.
 #include <string>
 #include <vector>
 
+#include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/bars/FloatToolBar.h"
 #include "quotation/controls/bars/TabBar.h"
 #include "quotation/controls/bars/ToolBarDlg.h"
 #include "quotation/controls/menus/TitleWnd.h"
 
 #include "quotation/controls/dialogs/BaseDialog.h"
+#include "quotation/controls/dialogs/QVListBox.h"
+#include "quotation/controls/menus/SuperTitle.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/controls/gallery/gallery_resource.h"
 
 class CGalleryNestedPage : public CQelBaseDialog {
@@ -52,6 +60,60 @@ class CGalleryFrame : public CMDIFrameWnd {
   void RecalcLayout(BOOL notify = TRUE) override;
 };
 
+// The page view of the bars page: it keeps the keys it is given.
+class CGalleryPageView : public CWnd {
+ public:
+  std::vector<std::pair<UINT, WPARAM>> keys;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+class CGalleryBarsFrame : public CFrameWnd,
+                          public DockBarHost,
+                          public ViewTitleHost,
+                          public SettingsListHost,
+                          public CutPageBoxHost {
+ public:
+  CGalleryBarsFrame();
+  ~CGalleryBarsFrame() override;
+  // Creates the frame, its bars, the page view with its title and the data box.
+  BOOL CreateFrame(const CRect& place);
+  CGalleryPageView page;
+  CSuperTitle* title = nullptr;
+  CDlgToolBarBase* right = nullptr;
+  CDlgToolBarBase* status = nullptr;
+  CQVListBox* settings = nullptr;
+  CCutPageBox* box = nullptr;
+  CStringArray values;
+  StockUserInfo gold;
+  COLORREF rising = RGB(255, 0, 0);
+  uint64_t flags = 0;
+
+  // the hosts
+  CWnd* ActiveChildFrame() override { return this; }
+  CWnd* ActivatePageView() override { return page.m_hWnd ? &page : nullptr; }
+  CWnd* CreateRightView(CWnd* bar, UINT id) override;
+  void DestroyRightView(CWnd* view) override;
+  CWnd* CreateStatusWindow(CWnd* bar, UINT id) override;
+  StockUserInfo* FindStock(const CodeInfo* code) override;
+  bool FindColor(int id, COLORREF& colour, int& penStyle, int& penWidth) override;
+  void SetColor(int id, COLORREF colour) override;
+  bool FindOption(int id, uint64_t& bit, CString& text) override;
+  uint64_t& OptionFlags() override { return flags; }
+  CWnd* TopLevelMainWnd() override { return this; }
+
+ protected:
+  void PostNcDestroy() override;
+};
+
+// The folder chooser page: modal, printing the chosen folder's path (with a
+// shot path: painted once and written to it).
+int RunFolderPage(const std::string& shot);
+// The print preview page: the print window previewing a one-page report.
+CFrameWnd* CreatePreviewPage();
+
 // Runs the program: "--dialog" (the default) shows the dialog page until it
-// is closed, "--frame" the frame page; "--shot PATH" writes a PNG of the painted page and ends.
+// is closed, "--frame" the frame page, "--bars" the bars page, "--folder"
+// the folder chooser, "--preview" the print preview; "--shot PATH" writes a PNG of the painted page and ends.
 int RunGallery(int argc, char** argv);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/wingdi_record.h"
+#include "quotation/controls/bars/CustomizeDialog.h"
 #include "quotation/controls/bars/ToolBarEx.h"
 #include "quotation/foundation/helpers/TextHelpers.h"
 #include "support.h"
@@ -151,5 +153,86 @@ TEST(ToolBarLayoutCommit, EmbeddedControlsFollowTheirSeparatorAndHideWhenDockedS
   EXPECT_EQ(bar.GetBorders().right, 60);
   bar.DestroyWindow();
   frame.DestroyWindow();
+}
+// What the customize dialog showed while it ran.
+struct CustomizeRun {
+  std::string caption;
+  int rows = 0, itemHeight = 0, labelAfterChoice = 0;
+  bool separatorDrawn = false, etched = false;
+};
+
+// Runs the bar's customize dialog, choosing "无文字标签" in the label box
+// while it is open, and closes it.
+CustomizeRun Customize(CQVCJToolBar& bar) {
+  CustomizeRun run;
+  bool done = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (done) return;
+    done = true;
+    char caption[128] = "";
+    ::GetWindowText(modal, caption, sizeof caption);
+    run.caption = caption;
+    HWND box = ::GetDlgItem(modal, IDC_LABEL_MODE);
+    run.rows = box ? int(::SendMessage(box, CB_GETCOUNT, 0, 0)) : -1;
+    run.itemHeight = int(::SendMessage(::GetDlgItem(modal, TBCUSTOM_CURRENT), LB_GETITEMHEIGHT, 0, 0));
+    HWND current = ::GetDlgItem(modal, TBCUSTOM_CURRENT);
+    // the separator row (the bar's third button) drawn into a recording DC
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = PlatformCreateRecordingDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, 200, 40);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{ODT_LISTBOX, TBCUSTOM_CURRENT, 2, ODA_DRAWENTIRE, 0, current, dc, {0, 0, 200, 30}};
+    item.itemData = ::SendMessage(current, LB_GETITEMDATA, 2, 0);
+    ::SendMessage(modal, WM_DRAWITEM, TBCUSTOM_CURRENT, LPARAM(&item));
+    for (const GdiRecord& r : PlatformTakeRecords(dc)) {
+      if (r.call == "DrawText" && r.text == "分割符") run.separatorDrawn = true;
+      // the etched line: a two-pixel band across the middle, shadow above
+      if (r.call == "ExtTextOut" && r.bkColor == ::GetSysColor(COLOR_BTNSHADOW) && r.args.size() >= 7 &&
+          r.args[4] == 14 && r.args[6] - r.args[4] == 1)
+        run.etched = true;
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    if (box) {
+      ::SendMessage(box, CB_SETCURSEL, kLabelsNone, 0);
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_LABEL_MODE, CBN_SELENDOK), LPARAM(box));
+    }
+    run.labelAfterChoice = g_toolbarLabelMode;
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(TBCUSTOM_CLOSE, BN_CLICKED), 0);
+  });
+  bar.GetToolBarCtrl().SendMessage(TB_CUSTOMIZE);
+  platform::test::SetModalHandler({});
+  return run;
+}
+
+TEST_F(ToolBarEx, TheCustomizeDialogOffersTheLabelModesAndChangesTheBarWhileOpen) {
+  struct Case {
+    const char* name;
+    int iconSize;
+    std::string caption;
+    int itemHeight;
+  } cases[] = {
+      {"主工具条", 0, "自定义工具栏 - 主工具条", 15 + 6},
+      {"", 1, "自定义工具栏", 24 + 6},
+  };
+  for (const Case& c : cases) {
+    app.WriteProfileInt("工具条", "工具条-DispText", 0);
+    CQVCJToolBar bar;
+    Load(bar);
+    bar.SetWindowText(c.name);
+    bar.SetIconSize(c.iconSize, false);
+    ASSERT_EQ(g_toolbarLabelMode, kLabelsShown);
+    CustomizeRun run = Customize(bar);
+    EXPECT_EQ(run.caption, c.caption);
+    EXPECT_EQ(run.rows, 3);
+    EXPECT_EQ(run.itemHeight, c.itemHeight);
+    EXPECT_TRUE(run.separatorDrawn) << "the bar's separator row";
+    EXPECT_TRUE(run.etched) << "with its etched line";
+    EXPECT_EQ(run.labelAfterChoice, kLabelsNone) << "changed while the dialog was open";
+    EXPECT_EQ(Button(bar, 0).iString, -1) << "the label is gone";
+    EXPECT_EQ(bar.m_pCustomize, nullptr);
+  }
 }
 }  // namespace

@@ -312,12 +312,18 @@ int CSplitterWnd::ColLeft(int col) const {
 
 void CSplitterWnd::RecalcLayout() {
   if (!m_hWnd || !m_pRowInfo) return;
-  CRect client, inside;
-  GetClientRect(&client);
+  CRect inside;
   GetInsideRect(inside);
   layout(m_pColInfo, m_nCols, inside.Width(), m_cxSplitterGap);
   layout(m_pRowInfo, m_nRows, inside.Height(), m_cySplitterGap);
+  PlacePanes();
+}
 
+void CSplitterWnd::PlacePanes() {
+  if (!m_hWnd || !m_pRowInfo) return;
+  CRect client, inside;
+  GetClientRect(&client);
+  GetInsideRect(inside);
   AFX_SIZEPARENTPARAMS lay{};
   lay.hDWP = ::BeginDeferWindowPos((m_nCols + 1) * (m_nRows + 1) + 1);
   const bool dynamic = (GetStyle() & SPLS_DYNAMIC_SPLIT) != 0;

@@ -113,6 +113,10 @@ class CSplitterWnd : public CWnd {
   virtual void TrackRowSize(int y, int row);
   virtual void TrackColumnSize(int x, int col);
   virtual void DrawAllSplitBars(CDC* pDC, int cxInside, int cyInside);
+  // Moves the scroll bars and panes to the rows' and columns' current sizes
+  // as they stand and redraws the bars (RecalcLayout's second half, for a
+  // splitter that computes the sizes itself).
+  void PlacePanes();
   virtual void SetSplitCursor(int ht);
   // Position of the first pixel of row/col in client coordinates.
   int RowTop(int row) const;

@@ -1,0 +1,103 @@
+#pragma once
+// The page splitters: the base with the split ratio, the splitter style and
+// a remembered rectangle, and the two-pane splitter that hides and shows a
+// pane, keeps the two panes' proportion in style 5, gives fixed sizes to the
+// panes that ask for them and passes data notifications to its panes.
+#include <afxext.h>
+#include <afxwin.h>
+
+// What a pane of a split page answers of its own size; page views that take
+// part in the splitters' sizing derive from it.
+class SplitPaneSizing {
+ public:
+  virtual ~SplitPaneSizing() = default;
+  virtual BOOL IsFixedWidth() { return FALSE; }
+  virtual BOOL IsFixedHeight() { return FALSE; }
+  virtual void ResetSize() {}
+  // A fixed-size change passed on from a splitter inside this pane.
+  virtual BOOL SetPaneFixedSize(CWnd* pane, int& size, DWORD flags, BOOL width) { return FALSE; }
+};
+
+// What the splitters ask of the program's page frames; the program installs
+// its own at start. The stand-in knows no split-manager records and no chart
+// settings.
+class SplitHost {
+ public:
+  virtual ~SplitHost() = default;
+  // The first-pane mode of the active page frame's split-manager record of
+  // this splitter (0 by ratio, 1 all but the bar, 2 empty); false for none.
+  virtual bool FindSplitMode(CSplitterWnd* splitter, int& mode) { return false; }
+  // The bar width the active page frame's last split-manager record reports.
+  virtual int SplitBarWidth() { return 0; }
+  // The chart settings' splitter width.
+  virtual int ChartSplitterWidth() { return 3; }
+};
+SplitHost& GetSplitHost();
+void SetSplitHost(SplitHost* host);
+
+class CQVSplitterWnd : public CSplitterWnd {
+  DECLARE_DYNAMIC(CQVSplitterWnd)
+ public:
+  float GetRatio() const { return m_fRatio; }
+  void SetRatio(float ratio) { m_fRatio = ratio; }
+  int GetSplitterStyle() const { return m_nSplitterStyle; }
+  // Style 5 makes every bar and gap as wide as the chart settings' splitter
+  // width (at least 1).
+  void SetSplitterStyle(int style);
+  CRect m_rcRemembered;
+  // FALSE in style 5; otherwise the framework's layout and TRUE.
+  virtual BOOL LayoutPanes(BOOL keepSizes);
+  int BarGap(BOOL columns) const { return columns ? m_cxSplitterGap : m_cySplitterGap; }
+
+ protected:
+  float m_fRatio = 0.5f;
+  int m_nSplitterStyle = 2;
+};
+
+class ST_SplitterWnd : public CQVSplitterWnd {
+  DECLARE_DYNCREATE(ST_SplitterWnd)
+ public:
+  ST_SplitterWnd() : ST_SplitterWnd(0, FALSE) {}
+  ST_SplitterWnd(int id, BOOL byColumns);
+  ~ST_SplitterWnd() override;
+
+  ST_SplitterWnd* m_pChildSplitter[2] = {nullptr, nullptr};
+  int m_hiddenCol = -1, m_hiddenRow = -1;
+  CRect m_rcOverride;
+  int m_savedCur[2] = {-1, -1};
+  int m_savedMin[2] = {10, 10};
+  BYTE m_byColumns;
+  CString m_name = "SplitterWnd";
+  int m_id;
+  CArray<CWnd*, CWnd*> m_windows[2];
+
+  BOOL IsHiddenIndex(int index) const;
+  CWnd* GetPaneSafe(int row, int col) const;
+  void ResetPaneSizes();
+  virtual BOOL IsPaneFixedWidth(int row, int col);
+  virtual BOOL IsPaneFixedHeight(int row, int col);
+  void HideColumn(int index);
+  void HideRow(int index);
+  void ShowColumn();
+  void ShowRow();
+  void TogglePane(int index);
+  void ToggleMaximise(CWnd* keep);
+  void RememberSizes();
+  BOOL SetPaneFixedSize(CWnd* pane, int& size, DWORD flags, BOOL width);
+  void SaveRatio(RECT rc);
+
+  void RecalcLayout() override;
+  BOOL LayoutPanes(BOOL keepSizes) override;
+  void TrackRowSize(int y, int row) override;
+  void TrackColumnSize(int x, int col) override;
+  void StopTracking(BOOL accept) override;
+
+  // The extent along the split the two panes share (the inside less the bar).
+  int PaneRoom() const;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void Track(int pos, int index, BOOL columns);
+};

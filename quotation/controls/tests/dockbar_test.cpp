@@ -1,0 +1,313 @@
+// The docking bars in a real frame: the right panel's default width, closing
+// and opening, zooming and moving to another side (the saved size kept on a
+// page change), the menu's items, a drag that stops at the status panel's
+// minimum, the right panel's width per market class kept in the profile, and
+// the keys handed to the page view.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "support.h"
+
+namespace t = platform::test;
+
+namespace {
+class KeyView : public CWnd {
+ public:
+  std::vector<std::pair<UINT, WPARAM>> keys;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN || message == WM_CHAR) keys.push_back({message, wParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class Pages : public DockBarHost {
+ public:
+  CWnd* child = nullptr;
+  CWnd* page = nullptr;
+  short type = 0;
+  bool failRightView = false;
+  std::vector<int> flags;  // page-style flag changes: 1 set, 0 cleared
+  std::vector<std::vector<int>> notes;
+  std::vector<UINT> commands;
+  Pages() { SetDockBarHost(this); }
+  ~Pages() override { SetDockBarHost(nullptr); }
+  CWnd* ActiveChildFrame() override { return child; }
+  CWnd* ActivatePageView() override { return page; }
+  CWnd* CreateRightView(CWnd* bar, UINT id) override {
+    return failRightView ? nullptr : DockBarHost::CreateRightView(bar, id);
+  }
+  bool RightViewStockType(CWnd*, short& t) override {
+    t = type;
+    return type != 0;
+  }
+  void RightViewNotify(CWnd*, BOOL index, int kind, int codeType) override { notes.push_back({index, kind, codeType}); }
+  int RightViewCommand(CWnd*, UINT command, int) override {
+    commands.push_back(command);
+    return command < 40031;
+  }
+  void SetPageStyleFlag(bool on) override { flags.push_back(on); }
+};
+
+struct Frame {
+  ProgramFolder folder;
+  Pages pages;
+  CFrameWnd* frame = new CFrameWnd;
+  explicit Frame(int cx = 800, int cy = 600) {
+    CRect outer(0, 0, cx, cy);
+    ::AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                  CRect(20, 20, 20 + outer.Width(), 20 + outer.Height()));
+    // the frame's own edges: make the client area exactly cx x cy
+    CRect window, client;
+    frame->GetWindowRect(&window);
+    frame->GetClientRect(&client);
+    frame->SetWindowPos(nullptr, 0, 0, window.Width() + cx - client.Width(), window.Height() + cy - client.Height(),
+                        SWP_NOMOVE | SWP_NOZORDER);
+    pages.child = frame;
+  }
+  ~Frame() {
+    frame->DestroyWindow();
+    Pump();
+  }
+  CDlgToolBarBase* Bar(int kind) {
+    CDlgToolBarBase* bar = CreateDockBar(frame, kind);
+    frame->RecalcLayout();
+    return bar;
+  }
+  CRect Placed(CWnd* bar) {
+    CRect r;
+    bar->GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    return r;
+  }
+};
+
+TEST(DockBars, TheRightPanelIs226WideAndClosesAndOpens) {
+  Frame f;
+  CDlgToolBarBase* right = f.Bar(BarKindRight);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(FindDockBar(f.frame, BarKindRight), right);
+  CRect client;
+  f.frame->GetClientRect(&client);
+  EXPECT_EQ(f.Placed(right), CRect(client.right - 226, 0, client.right, client.bottom));
+  EXPECT_TRUE(right->IsShown());
+  EXPECT_NE(right->GetDlgItem(RightViewId), nullptr) << "the right view inside";
+
+  right->OnBarCommand(BarClose);
+  EXPECT_EQ(right->Extent(), 1);
+  EXPECT_FALSE(right->IsWindowVisible());
+  right->OnBarCommand(BarOpen);
+  EXPECT_EQ(right->Extent(), 226);
+  EXPECT_TRUE(right->IsWindowVisible());
+  EXPECT_EQ(f.Placed(right).Width(), 226);
+
+  right->ShowBar(-1);
+  EXPECT_FALSE(right->IsShown());
+  right->ShowBar(5);
+  EXPECT_TRUE(right->IsShown());
+}
+
+TEST(DockBars, ZoomingATopBarChecksOnlyItsItemAndTheMenusFitTheBar) {
+  Frame f(800, 600);
+  CDlgToolBarBase* right = f.Bar(BarKindRight);
+  right->OnBarCommand(BarToTop);
+  EXPECT_EQ(right->m_nBarFlags & BarSides, BarTop);
+  EXPECT_EQ(f.Placed(right).Height(), 200) << "the default size from the menu";
+  right->OnBarCommand(BarZoom50);
+  EXPECT_EQ(right->Extent(), 300);
+  EXPECT_EQ(f.Placed(right), CRect(0, 0, 800, 300));
+  std::vector<UINT> checked;
+  for (UINT id = BarClose; id <= BarToRight; id++)
+    if (right->IsCommandChecked(id)) checked.push_back(id);
+  EXPECT_EQ(checked, (std::vector<UINT>{BarZoom50, BarToTop}));
+
+  auto items = [](CDlgToolBarBase* bar) {
+    CMenu menu;
+    bar->BuildBarMenu(menu);
+    std::vector<std::string> texts;
+    for (int i = 0; i < menu.GetMenuItemCount(); i++) {
+      CString text;
+      menu.GetMenuString(i, text, MF_BYPOSITION);
+      texts.push_back(text.IsEmpty() ? "-" : std::string(text));
+    }
+    return texts;
+  };
+  EXPECT_EQ(items(right), (std::vector<std::string>{"关闭", "-", "放大到30%", "放大到50%", "放大到75%", "放大到100%",
+                                                    "-", "位于上部", "位于下部", "位于左边", "位于右边"}));
+  CDlgToolBarBase* status = f.Bar(BarKindStatus2);
+  EXPECT_EQ(items(status), (std::vector<std::string>{"关闭", "-", "位于上部", "位于下部"}))
+      << "no zoom on a fixed bar, no left or right for a status bar";
+}
+
+TEST(DockBars, APageChangeReDocksWithTheSavedSizeButTheMenuWithTheDefault) {
+  Frame f(800, 600);
+  g_lastPageKind = -1;
+  CDlgToolBarBase* right = f.Bar(BarKindRight);
+  right->OnBarCommand(BarToTop);
+  right->OnBarCommand(BarZoom30);
+  EXPECT_EQ(right->Extent(), 180);
+  right->OnPageNotify(1, 3, nullptr);
+  EXPECT_EQ(right->Extent(), 180) << "kept";
+  EXPECT_TRUE(right->m_nBarFlags & BarChartPage);
+  EXPECT_FALSE(right->m_nBarFlags & BarKeepSaved);
+  right->OnPageNotify(0, 3, nullptr);
+  EXPECT_EQ(right->Extent(), 1) << "the page left: collapsed";
+  right->OnPageNotify(1, 3, nullptr);
+  EXPECT_EQ(right->Extent(), 200) << "collapsed: the default size again";
+  right->OnBarCommand(BarZoom30);
+  right->OnBarCommand(BarToTop);
+  EXPECT_EQ(right->Extent(), 200) << "from the menu: the default size";
+}
+
+TEST(DockBars, ADragStopsTheStatusPanelAtItsMinimum) {
+  Frame f;
+  CDlgToolBarBase* status = f.Bar(BarKindStatus);
+  ASSERT_EQ(f.Placed(status).Height(), 46);
+  struct Case {
+    int dy, height;
+  } cases[] = {{10, 50}, {-60, 110}};
+  for (const Case& c : cases) {
+    CPoint edge(200, 2);
+    status->ClientToScreen(&edge);
+    t::MouseDown(edge.x, edge.y);
+    t::MouseMove(edge.x, edge.y + c.dy / 2);
+    t::MouseMove(edge.x, edge.y + c.dy);
+    t::MouseUp(edge.x, edge.y + c.dy);
+    Pump();
+    EXPECT_EQ(f.Placed(status).Height(), c.height) << c.dy;
+    EXPECT_EQ(status->m_sizeSaved.cy, c.height);
+  }
+}
+
+TEST(DockBars, TheRightPanelKeepsAWidthPerMarketClassAcrossARestart) {
+  Frame f(800, 600);
+  CWinApp app("qv-dockbar-test");
+  const std::string profile = f.folder.SettingFile("Orionel.ini");
+  app.m_pszProfileName = profile.c_str();
+  auto* right = static_cast<CDlgToolBarRight*>(f.Bar(BarKindRight));
+  f.pages.type = 0x6101;  // gold
+  right->SetKindExtent(0x6101);
+  right->OnBarCommand(BarZoom30);
+  EXPECT_EQ(right->Extent(), 240);
+  f.pages.type = 0x1101;  // stocks
+  right->SetKindExtent(0x1101);
+  right->OnBarCommand(BarZoom50);
+  EXPECT_EQ(right->Extent(), 400);
+  f.pages.type = 0x6101;
+  right->SetKindExtent(0x6101);
+  EXPECT_EQ(right->Extent(), 240) << "the gold width back";
+  EXPECT_EQ(f.Placed(right).Width(), 240);
+  right->DestroyWindow();
+  Pump();
+  EXPECT_NE(f.folder.ReadSettingFile("Orionel.ini").find("[右小图宽度]"), std::string::npos);
+
+  auto* again = static_cast<CDlgToolBarRight*>(f.Bar(BarKindRight));
+  EXPECT_EQ(again->Extent(), 226);
+  f.pages.type = 0x1102;
+  again->SetKindExtent(0x1102);
+  EXPECT_EQ(again->Extent(), 400) << "read back after the restart";
+  again->DestroyWindow();
+  app.m_pszProfileName = nullptr;
+}
+
+TEST(DockBars, KeysGoToThePageViewButUpAndDownStay) {
+  Frame f;
+  KeyView page;
+  page.CreateEx(0, AfxRegisterWndClass(0), "page", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, f.frame->m_hWnd, nullptr);
+  f.pages.page = &page;
+  CDlgToolBarBase* right = f.Bar(BarKindRight);
+  struct Case {
+    UINT message;
+    WPARAM key;
+    bool handed;
+  } cases[] = {
+      {WM_KEYDOWN, VK_F5, true}, {WM_CHAR, '6', true}, {WM_KEYDOWN, VK_UP, false}, {WM_KEYDOWN, VK_DOWN, false}};
+  for (const Case& c : cases) {
+    page.keys.clear();
+    MSG msg{right->m_hWnd, c.message, c.key, 0};
+    const BOOL handled = right->PreTranslateMessage(&msg);
+    if (c.handed) EXPECT_TRUE(handled) << c.key;
+    EXPECT_EQ(page.keys.size(), c.handed ? 1u : 0u) << c.key;
+  }
+}
+
+TEST(DockBars, TheRightPanelPassesPageNotesToItsViewAndAsksItsCommands) {
+  Frame f;
+  g_lastPageKind = -1;
+  CDlgToolBarBase* right = f.Bar(BarKindRight);
+  StockUserInfo gold;
+  gold.codeInfo.type = 0x6101;
+  right->OnPageNotify(2, 5, &gold);
+  right->OnPageNotify(2, 5, nullptr);
+  EXPECT_EQ(f.pages.notes, (std::vector<std::vector<int>>{{0, 5, 0x6101}, {0, 5, 4096}}));
+  right->OnPageNotify(1, 7, nullptr);
+  EXPECT_EQ(f.pages.commands, (std::vector<UINT>{40029, 40030, 40031})) << "until one answers 0";
+  f.pages.flags.clear();
+  right->OnPageNotify(1, 3, nullptr);
+  EXPECT_EQ(f.pages.flags.back(), 1) << "a chart page sets the page-style flag";
+  right->OnPageNotify(0, 3, nullptr);
+  EXPECT_EQ(f.pages.flags.back(), 0) << "leaving it clears the flag";
+}
+
+TEST(DockBars, TheBarCommandsToggleOtherBarsOfTheFrame) {
+  Frame f;
+  CDlgToolBarBase* right = f.Bar(BarKindRight);
+  CDlgToolBarBase* status = f.Bar(BarKindStatus);
+  ASSERT_TRUE(status->IsShown());
+  right->OnBarCommand(BarToggleStatus);
+  EXPECT_FALSE(status->IsShown());
+  EXPECT_FALSE(right->IsCommandChecked(BarToggleStatus));
+  right->OnBarCommand(BarToggleStatus);
+  EXPECT_TRUE(status->IsShown());
+  right->OnBarCommand(BarHideAll);
+  EXPECT_FALSE(right->IsWindowVisible());
+  EXPECT_FALSE(status->IsWindowVisible());
+}
+
+TEST(DockBars, ARightPanelWithoutItsViewIsNotMade) {
+  Frame f;
+  f.pages.failRightView = true;
+  EXPECT_EQ(CreateDockBar(f.frame, BarKindRight), nullptr);
+  EXPECT_EQ(FindDockBar(f.frame, BarKindRight), nullptr);
+  EXPECT_EQ(CreateDockBar(f.frame, 4103), nullptr) << "no bar of that kind";
+}
+}  // namespace
+
+namespace {
+TEST(DockBars, TheCornerHandleOpensTheBarMenu) {
+  Frame f;
+  CDlgToolBarBase* right = f.Bar(BarKindRight);
+  std::string seen;
+  bool chosen = false;
+  t::SetModalHandler([&](HWND modal) {
+    if (chosen) return;
+    chosen = true;
+    seen = t::ClassName(modal);
+    // the first item, "关闭"
+    ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(modal, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  // over the right view, which covers the bar: the program's loop lets the
+  // bar see the press first
+  CPoint corner(4, 4);
+  right->ClientToScreen(&corner);
+  t::MouseDown(corner.x, corner.y);
+  t::MouseUp(corner.x, corner.y);
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  Pump();
+  t::SetModalHandler({});
+  EXPECT_TRUE(chosen) << "a menu opened";
+  EXPECT_EQ(right->Extent(), 1) << "and its first item closed the bar (" << seen << ")";
+}
+}  // namespace

@@ -1,0 +1,249 @@
+// The two-pane splitter: the proportional layout's sizes, hiding and
+// showing a pane, a drag that snaps to the minimum, fixed sizes, the ratio
+// kept from the sizes, and the data notification passed to the panes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "quotation/controls/dialogs/SplitWnd.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "support.h"
+
+namespace t = platform::test;
+
+namespace {
+class Pane : public CWnd, public SplitPaneSizing {
+  DECLARE_DYNCREATE(Pane)
+ public:
+  BOOL fixedWidth = FALSE, fixedHeight = FALSE;
+  int resets = 0;
+  std::vector<LPARAM> notes;
+  BOOL IsFixedWidth() override { return fixedWidth; }
+  BOOL IsFixedHeight() override { return fixedHeight; }
+  void ResetSize() override { resets++; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == RegisteredMessage(MessageId::CommData)) notes.push_back(lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  void PostNcDestroy() override { delete this; }
+};
+IMPLEMENT_DYNCREATE(Pane, CWnd)
+
+class ModeHost : public SplitHost {
+ public:
+  int mode = -1, bar = 0;
+  bool FindSplitMode(CSplitterWnd*, int& m) override {
+    m = mode;
+    return mode >= 0;
+  }
+  int SplitBarWidth() override { return bar; }
+};
+
+struct Split {
+  CWnd host;
+  ST_SplitterWnd split;
+  Split(BOOL columns, int style, int width, int height = 300) : split(7, columns) {
+    host.CreateEx(0, AfxRegisterWndClass(0), "pages", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 600, nullptr, nullptr);
+    split.CreateStatic(&host, columns ? 1 : 2, columns ? 2 : 1);
+    for (int i = 0; i < 2; i++)
+      split.CreateView(columns ? 0 : i, columns ? i : 0, RUNTIME_CLASS(Pane), CSize(0, 0), nullptr);
+    split.SetSplitterStyle(style);
+    split.MoveWindow(0, 0, width, height);
+  }
+  ~Split() {
+    host.DestroyWindow();
+    Pump();
+  }
+  Pane* At(int i) { return static_cast<Pane*>(split.m_byColumns ? split.GetPane(0, i) : split.GetPane(i, 0)); }
+  int Width(int col) {
+    int cur, mn;
+    split.GetColumnInfo(col, cur, mn);
+    return cur;
+  }
+  CRect PaneRect(CWnd* pane) {
+    CRect r;
+    pane->GetWindowRect(&r);
+    split.ScreenToClient(&r);
+    return r;
+  }
+};
+
+// Style 5 gives a 3-pixel bar (the stand-in's chart splitter width) inside a
+// 2-pixel border: the panes share the width less 7.
+constexpr int kFrame = 7;
+
+TEST(Splitter, TheProportionalLayoutSharesTheRoomByRatioMinimumsAndFixedPanes) {
+  struct Case {
+    int room, minA, minB;
+    BOOL fixedA, fixedB;
+    float ratio;
+    int a, b;
+  } cases[] = {
+      {801, 0, 0, FALSE, FALSE, 0.5f, 401, 400},
+      {801, 0, 0, FALSE, FALSE, 0.25f, 200, 601},
+      {250, 100, 200, TRUE, TRUE, 0.5f, 100, 200},  // no spare room: both keep their minimums
+      {801, 100, 200, TRUE, TRUE, 0.5f, 350, 451},  // the spare half goes to the first
+      {801, 0, 300, FALSE, FALSE, 0.5f, 401, 400},
+      {801, 0, 500, FALSE, FALSE, 0.5f, 301, 500},  // the second's minimum wins
+      {801, 0, 200, FALSE, TRUE, 0.5f, 601, 200},
+      {801, 150, 0, TRUE, FALSE, 0.5f, 150, 651},
+      {801, 150, 100, FALSE, FALSE, 0.5f, 150, 651},
+      {801, 150, 100, FALSE, TRUE, 0.5f, 701, 100},
+  };
+  for (const Case& c : cases) {
+    Split s(TRUE, 5, c.room + kFrame);
+    ASSERT_EQ(s.split.PaneRoom(), c.room);
+    s.split.SetColumnInfo(0, 0, c.minA);
+    s.split.SetColumnInfo(1, 0, c.minB);
+    s.At(0)->fixedWidth = c.fixedA;
+    s.At(1)->fixedWidth = c.fixedB;
+    s.split.SetRatio(c.ratio);
+    EXPECT_TRUE(s.split.LayoutPanes(FALSE));
+    EXPECT_EQ(s.Width(0), c.a) << c.room << " " << c.minA << "/" << c.minB;
+    EXPECT_EQ(s.Width(1), c.b) << c.room << " " << c.minA << "/" << c.minB;
+    EXPECT_EQ(s.PaneRect(s.At(1)), CRect(2 + c.a + 3, 2, 2 + c.a + 3 + c.b, 298)) << "placed at those sizes";
+  }
+}
+
+TEST(Splitter, ThePageFramesSplitRecordDecidesTheFirstPane) {
+  ModeHost modes;
+  SetSplitHost(&modes);
+  struct Case {
+    int mode;
+    float ratio;
+    int a;
+  } cases[] = {{0, 0.5f, 401}, {0, 0.0f, (808 - 5 - 1) / 2}, {1, 0.5f, 808 - 5 - 1}, {2, 0.5f, 0}};
+  for (const Case& c : cases) {
+    Split s(TRUE, 5, 801 + kFrame);
+    modes.mode = c.mode;
+    modes.bar = 5;
+    s.split.SetRatio(c.ratio);
+    s.split.LayoutPanes(FALSE);
+    EXPECT_EQ(s.Width(0), c.a) << c.mode;
+    EXPECT_EQ(s.Width(1), 801 - c.a) << c.mode;
+  }
+  SetSplitHost(nullptr);
+}
+
+TEST(Splitter, AHiddenColumnLeavesTheOtherPaneAndComesBackAtItsWidth) {
+  Split s(TRUE, 2, 400);
+  s.split.SetColumnInfo(0, 120, 10);
+  s.split.RecalcLayout();
+  Pane* first = s.At(0);
+  Pane* second = s.At(1);
+  s.split.TogglePane(0);
+  EXPECT_EQ(s.split.GetColumnCount(), 1);
+  EXPECT_EQ(s.split.GetPane(0, 0), second);
+  EXPECT_FALSE(first->IsWindowVisible());
+  EXPECT_EQ(first->GetDlgCtrlID(), s.split.IdFromRowCol(0, 1)) << "parked one past the last column";
+  EXPECT_EQ(s.PaneRect(second).Width(), 396);
+  s.split.HideColumn(0);
+  EXPECT_EQ(s.split.GetColumnCount(), 1) << "one hidden at a time";
+
+  s.split.TogglePane(0);
+  EXPECT_EQ(s.split.GetColumnCount(), 2);
+  EXPECT_EQ(s.split.GetPane(0, 0), first);
+  EXPECT_EQ(s.split.GetPane(0, 1), second);
+  EXPECT_TRUE(first->IsWindowVisible());
+  EXPECT_EQ(s.Width(0), 120);
+  EXPECT_EQ(s.PaneRect(first), CRect(2, 2, 122, 298));
+
+  // in style 5 the proportional layout recomputes the widths on showing
+  Split p(TRUE, 5, 801 + kFrame);
+  p.split.LayoutPanes(FALSE);
+  p.split.HideColumn(1);
+  EXPECT_EQ(p.split.GetPane(0, 0), p.At(0));
+  p.split.ShowColumn();
+  EXPECT_EQ(p.Width(0), 401);
+  EXPECT_EQ(p.Width(1), 400);
+  EXPECT_TRUE(p.split.m_rcRemembered.IsRectEmpty());
+}
+
+TEST(Splitter, MaximisingHidesTheOtherRowAndAgainShowsIt) {
+  Split s(FALSE, 2, 400, 400);
+  Pane* top = s.At(0);
+  Pane* bottom = s.At(1);
+  s.split.ToggleMaximise(bottom);
+  EXPECT_EQ(s.split.GetRowCount(), 1);
+  EXPECT_EQ(s.split.m_hiddenRow, 0);
+  EXPECT_EQ(s.split.GetPane(0, 0), bottom);
+  EXPECT_FALSE(top->IsWindowVisible());
+  s.split.ToggleMaximise(bottom);
+  EXPECT_EQ(s.split.GetRowCount(), 2);
+  EXPECT_EQ(s.split.GetPane(0, 0), top);
+}
+
+TEST(Splitter, ABarDraggedPastTheMinimumSnapsToIt) {
+  Split s(TRUE, 2, 400);
+  s.split.SetColumnInfo(0, 200, 100);
+  s.split.RecalcLayout();
+  CPoint bar(2 + 200 + 3, 100);
+  s.split.ClientToScreen(&bar);
+  t::MouseMove(bar.x, bar.y);
+  t::MouseDown(bar.x, bar.y);
+  Pump();
+  t::MouseMove(bar.x - 80, bar.y);
+  t::MouseMove(bar.x - 170, bar.y);
+  Pump();
+  t::MouseUp(bar.x - 170, bar.y);
+  Pump();
+  EXPECT_EQ(s.Width(0), 100) << "not collapsed";
+  EXPECT_EQ(s.split.GetColumnCount(), 2);
+}
+
+TEST(Splitter, FixedSizesSetTheMinimumsOnlyForPanesAndTheOrientation) {
+  Split s(TRUE, 5, 801 + kFrame);
+  s.split.LayoutPanes(FALSE);
+  CWnd stranger;
+  stranger.CreateEx(0, AfxRegisterWndClass(0), "x", WS_CHILD, 0, 0, 5, 5, s.host.m_hWnd, nullptr);
+  int size = 150;
+  EXPECT_FALSE(s.split.SetPaneFixedSize(&stranger, size, 0x2000, TRUE));
+  EXPECT_TRUE(s.split.SetPaneFixedSize(s.At(1), size, 0x2000, TRUE));
+  int cur, mn;
+  s.split.GetColumnInfo(1, cur, mn);
+  EXPECT_EQ(mn, 150);
+  size = 0;
+  EXPECT_TRUE(s.split.SetPaneFixedSize(s.At(0), size, 0x2000, TRUE));
+  s.split.GetColumnInfo(0, cur, mn);
+  EXPECT_EQ(mn, 401) << "the current width becomes the minimum";
+  EXPECT_EQ(size, 401 + 150) << "and the minimums add up in the size";
+  size = 90;
+  EXPECT_TRUE(s.split.SetPaneFixedSize(s.At(0), size, 0x4000, FALSE));
+  int rowCur, rowMin;
+  s.split.GetRowInfo(0, rowCur, rowMin);
+  EXPECT_EQ(rowMin, 0) << "a height across columns sets no minimum";
+  EXPECT_TRUE(s.split.SetPaneFixedSize(s.At(0), size, 0, TRUE));
+  s.split.GetColumnInfo(0, cur, mn);
+  EXPECT_EQ(mn, 0) << "without the flag the minimum goes";
+  s.split.ResetPaneSizes();
+  EXPECT_EQ(s.At(0)->resets + s.At(1)->resets, 2);
+  s.split.GetColumnInfo(1, cur, mn);
+  EXPECT_EQ(mn, 0);
+}
+
+TEST(Splitter, TheRatioFollowsTheFirstPane) {
+  Split s(TRUE, 5, 801 + kFrame);
+  s.split.SetRatio(0.25f);
+  s.split.LayoutPanes(FALSE);
+  s.split.SetRatio(0.9f);
+  s.split.SaveRatio(CRect(0, 0, 400, 10));
+  EXPECT_FLOAT_EQ(s.split.GetRatio(), 200.0f / 400);
+  s.split.SaveRatio(CRect(0, 0, 0, 0));  // the client rectangle
+  EXPECT_FLOAT_EQ(s.split.GetRatio(), 200.0f / 808);
+  Split two(TRUE, 2, 400);
+  two.split.SetRatio(0.7f);
+  two.split.SaveRatio(CRect(0, 0, 400, 10));
+  EXPECT_FLOAT_EQ(two.split.GetRatio(), 0.7f) << "only in style 5";
+}
+
+TEST(Splitter, DataNotificationsReachThePanesOnlyWithAValue) {
+  Split s(TRUE, 2, 400);
+  const UINT note = RegisteredMessage(MessageId::CommData);
+  s.split.SendMessage(note, 1, 0);
+  s.split.SendMessage(note, 1, 77);
+  EXPECT_EQ(s.At(0)->notes, std::vector<LPARAM>{77});
+  EXPECT_EQ(s.At(1)->notes, std::vector<LPARAM>{77});
+}
+}  // namespace

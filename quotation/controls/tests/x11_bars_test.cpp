@@ -1,0 +1,187 @@
+// The gallery's bars page on a private X server, driven by the X pointer and
+// keyboard: the right panel's width and its closing and opening on the
+// screen, a drag of the status panel's edge that stops at its minimum, the
+// palette opened from the settings list near the bottom of the screen and a
+// colour chosen in it, keys typed on the view title reaching the page view,
+// and the data box collapsed from its corner.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/present.h"
+#include "quotation/controls/gallery/Gallery.h"
+#include "quotation/controls/palette/ColorPalette.h"
+#include "support.h"
+// after the test framework: Xlib defines names such as None and Bool
+#include "xserver.h"
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+class X11Bars : public xtest::ServerSuite {};
+
+// The program's loop: each message walks the windows' pre-translation first.
+void PumpTranslating() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+}
+
+struct Page {
+  ProgramFolder folder;
+  CWinApp app{"qv-gallery-bars-test"};
+  CGalleryBarsFrame* frame = new CGalleryBarsFrame;
+  Window window = 0;
+  CRect outer;
+  explicit Page(int top = 40, int height = 540) {
+    EXPECT_TRUE(frame->CreateFrame(CRect(40, top, 840, top + height)));
+    app.m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    window = PresentSurfaceXWindow(PresentFindSurface(frame->m_hWnd));
+    frame->GetWindowRect(&outer);
+  }
+  ~Page() {
+    app.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
+    Pump();
+  }
+  COLORREF Screen(xtest::Server* server, CPoint at) {
+    return server->Pixel(window, at.x - outer.left, at.y - outer.top);
+  }
+  CPoint Client(CWnd* wnd, int x, int y) {
+    CPoint p(x, y);
+    wnd->ClientToScreen(&p);
+    return p;
+  }
+};
+
+TEST_F(X11Bars, TheRightPanelShows226WideAndClosesAndOpensOnTheScreen) {
+  Page p;
+  ASSERT_NE(p.window, 0u);
+  CRect bar;
+  p.frame->right->GetWindowRect(&bar);
+  EXPECT_EQ(bar.Width(), 226);
+  // the panel's inner edge line in its first column, below the list
+  CRect list;
+  p.frame->settings->GetWindowRect(&list);
+  const CPoint edge(bar.left, bar.top + 100);
+  auto shows = [&](COLORREF c) { return xtest::WaitFor([&] { return p.Screen(server, edge) == c; }, [] { Pump(); }); };
+  EXPECT_TRUE(shows(p.frame->EdgeLine()));
+  p.frame->right->OnBarCommand(BarClose);
+  EXPECT_TRUE(shows(RGB(0, 0, 0))) << "the page view takes the room";
+  p.frame->right->OnBarCommand(BarOpen);
+  EXPECT_TRUE(shows(p.frame->EdgeLine()));
+  p.frame->right->GetWindowRect(&bar);
+  EXPECT_EQ(bar.Width(), 226);
+}
+
+TEST_F(X11Bars, ThePointerDragsTheStatusPanelDownToItsMinimumOnly) {
+  Page p;
+  CRect status;
+  p.frame->status->GetWindowRect(&status);
+  ASSERT_EQ(status.Height(), 46);
+  const CPoint edge(status.left + 200, status.top + 2);
+  // the whole gesture goes in before the program reads it: the drag runs
+  // its own loop until the release
+  server->MoveTo(edge.x, edge.y);
+  XTestFakeButtonEvent(server->Dpy(), 1, True, CurrentTime);
+  server->MoveTo(edge.x, edge.y + 10);
+  server->MoveTo(edge.x, edge.y + 20);
+  XTestFakeButtonEvent(server->Dpy(), 1, False, CurrentTime);
+  server->Sync();
+  EXPECT_TRUE(xtest::WaitFor(
+      [&] {
+        p.frame->status->GetWindowRect(&status);
+        return status.Height() == 50;
+      },
+      [] { Pump(); }))
+      << status.Height();
+  // on the screen: the page view's black ends where the panel now starts
+  const int x = status.left + 300;
+  EXPECT_TRUE(
+      xtest::WaitFor([&] { return p.Screen(server, CPoint(x, status.bottom - 51)) == RGB(0, 0, 0); }, [] { Pump(); }));
+  EXPECT_NE(p.Screen(server, CPoint(x, status.bottom - 48)), RGB(0, 0, 0));
+}
+
+TEST_F(X11Bars, TheColourRowOpensThePaletteAboveItNearTheBottomAndAClickChooses) {
+  Page p(1024 - 160, 160);  // the list's first rows near the bottom of the screen
+  CRect row;
+  p.frame->settings->GetItemRect(1, &row);
+  p.frame->settings->ClientToScreen(&row);
+  server->Click(row.left + 30, row.CenterPoint().y);
+  CFOPopupColorPaletteWnd* palette = nullptr;
+  ASSERT_TRUE(xtest::WaitFor(
+      [&] {
+        palette = p.frame->settings->m_pPalette;
+        return palette && palette->IsWindowVisible();
+      },
+      [] { Pump(); }));
+  CRect placed;
+  palette->GetWindowRect(&placed);
+  EXPECT_EQ(placed.bottom, row.top) << "opened above the anchor";
+  EXPECT_EQ(placed.left, row.left) << "left edges aligned with the cell";
+  const Window pop = PresentSurfaceXWindow(PresentFindSurface(palette->m_hWnd));
+  ASSERT_NE(pop, 0u);
+  EXPECT_TRUE(xtest::WaitFor([&] { return server->Viewable(pop); }, [] { Pump(); }));
+  // the current red cell is framed black on the screen
+  const CRect red = palette->m_pControl->m_cells[17].m_rcCell;
+  CPoint top(red.CenterPoint().x, red.top - 1);
+  palette->ClientToScreen(&top);
+  EXPECT_TRUE(xtest::WaitFor(
+      [&] { return server->Pixel(pop, top.x - placed.left, top.y - placed.top) == RGB(0, 0, 0); }, [] { Pump(); }));
+  CPoint green = palette->m_pControl->m_cells[20].m_rcCell.CenterPoint();
+  palette->ClientToScreen(&green);
+  server->Click(green.x, green.y);
+  EXPECT_TRUE(xtest::WaitFor([&] { return p.frame->rising == RGB(0, 255, 0); }, [] { Pump(); }));
+  EXPECT_FALSE(palette->IsWindowVisible());
+  EXPECT_EQ(p.frame->settings->Record(1)->value, int(RGB(0, 255, 0)));
+}
+
+TEST_F(X11Bars, TheTitleShowsTheInstrumentAndItsKeysReachThePageView) {
+  Page p;
+  EXPECT_EQ(std::string(p.frame->title->Title()), "黄金9999[AU9999]-分时走势");
+  CRect title;
+  p.frame->title->GetWindowRect(&title);
+  const CPoint on(title.right - 20, title.CenterPoint().y);
+  EXPECT_TRUE(xtest::WaitFor([&] { return p.Screen(server, on) == p.frame->TitleBackground(); }, [] { Pump(); }));
+  server->Click(on.x, on.y);
+  xtest::WaitFor([] { return false; }, [] { PumpTranslating(); }, 100);
+  p.frame->title->SetFocus();
+  p.frame->page.keys.clear();
+  server->Key(XK_6);
+  EXPECT_TRUE(xtest::WaitFor([&] { return !p.frame->page.keys.empty(); }, [] { PumpTranslating(); }));
+  if (!p.frame->page.keys.empty()) EXPECT_EQ(p.frame->page.keys[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, '6'}));
+  EXPECT_EQ(::GetFocus(), p.frame->page.m_hWnd);
+}
+
+TEST_F(X11Bars, TheDataBoxCollapsesFromItsCornerAndComesBack) {
+  Page p;
+  CCutPageBox* box = p.frame->box;
+  CRect before;
+  box->GetWindowRect(&before);
+  ASSERT_EQ(before.Width(), 100);
+  server->Click(before.right - 8, before.top + 8);
+  CRect now;
+  EXPECT_TRUE(xtest::WaitFor(
+      [&] {
+        box->GetWindowRect(&now);
+        return now.Size() == CSize(30, 20);
+      },
+      [] { Pump(); }));
+  EXPECT_EQ(now.TopLeft(), before.TopLeft());
+  server->Click(now.right - 8, now.top + 8);
+  EXPECT_TRUE(xtest::WaitFor(
+      [&] {
+        box->GetWindowRect(&now);
+        return now == before;
+      },
+      [] { Pump(); }));
+  const char* dir = std::getenv("TOOLKIT_SCREENSHOT_DIR");
+  server->SaveScreenPNG(std::string(dir ? dir : ::testing::TempDir().c_str()) + "/qv_gallery_bars.png");
+}
+}  // namespace
