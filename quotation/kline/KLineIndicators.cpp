@@ -54,6 +54,61 @@ void CTechAnalysisObj::CalcRange(int first, int end, int reset) {
   }
 }
 
+COLORREF CTechAnalysisObj::LineColour(int index) {
+  static const COLORREF colours[] = {RGB(255, 255, 255), RGB(255, 255, 0), RGB(255, 0, 255),
+                                     RGB(0, 255, 0),     RGB(0, 160, 255), RGB(255, 128, 0)};
+  return colours[static_cast<unsigned>(index) % (sizeof colours / sizeof *colours)];
+}
+
+void CTechAnalysisObj::DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) {
+  if (!dc) return;
+  const std::vector<SlotPosition>& positions = figure.Positions();
+  const int first = figure.FirstShown(), end = figure.DrawEnd();
+  const KLineBar* bars = figure.Bars();
+  const RECT plot = figure.PlotRect();
+  const int half = std::max(static_cast<int>(figure.BodyWidth()) / 2, 0);
+  for (size_t k = 0; k < lines_.size(); ++k) {
+    const IndicatorLine& line = lines_[k];
+    if (!(line.style & 0x200000)) continue;
+    const bool volume = line.name == "VOLUME", sticks = volume || line.name == "MACD";
+    CPen pen(PS_SOLID, 1, LineColour(static_cast<int>(k)));
+    CPen* old = dc->SelectObject(&pen);
+    bool drawing = false;
+    for (int i = first; i < end && i < static_cast<int>(line.values.size()); ++i) {
+      if (i - first >= static_cast<int>(positions.size())) break;
+      const int32_t v = line.values[i];
+      if (v == INT32_MAX) {
+        drawing = false;
+        continue;
+      }
+      const int x = static_cast<int>(positions[i - first].x);
+      const int y = std::max<int>(plot.top, std::min<int>(plot.bottom, figure.YOfValue(v, hi, lo)));
+      if (sticks) {
+        const int base =
+            volume ? plot.bottom : std::max<int>(plot.top, std::min<int>(plot.bottom, figure.YOfValue(0, hi, lo)));
+        const bool rising = volume ? (bars && bars[i].close >= bars[i].open) : v >= 0;
+        const COLORREF colour = rising ? RGB(255, 60, 60) : RGB(0, 255, 230);
+        if (volume && half > 0) {
+          RECT body{x - half, std::min(y, base), x + half + 1, std::max(y, base) + 1};
+          CBrush brush(colour);
+          dc->FrameRect(&body, &brush);
+        } else {
+          CPen stick(PS_SOLID, 1, colour);
+          CPen* previous = dc->SelectObject(&stick);
+          dc->MoveTo(x, base);
+          dc->LineTo(x, y);
+          dc->SelectObject(previous);
+        }
+        continue;
+      }
+      if (drawing) dc->LineTo(x, y);
+      else dc->MoveTo(x, y);
+      drawing = true;
+    }
+    dc->SelectObject(old);
+  }
+}
+
 CTechAnalysisKLine::CTechAnalysisKLine(CDrawTechKLine* figure) : CTechAnalysisObj(figure) { name_ = "KLINE"; }
 
 void CTechAnalysisKLine::CalcRange(int first, int end, int reset) {

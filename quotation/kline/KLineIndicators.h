@@ -42,6 +42,10 @@ class CTechAnalysisObj : public KLineIndicator {
   double GetMin() const override { return min_; }
   int GetMaxParam() const override;
   int DrawnLineCount() const { return drawn_; }
+  // Lines in the colours of their order; "VOLUME" as bars in the colour of
+  // each bar's direction, "MACD" as bars from zero.
+  void DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) override;
+  static COLORREF LineColour(int index);
 
  protected:
   CDrawTechKLine* figure_;

@@ -1,0 +1,63 @@
+#include "quotation/kline/KLineFormulas.h"
+
+#include <math.h>
+#include <strings.h>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/kline/FormulaBridge.h"
+
+namespace {
+const struct {
+  const char* name;
+  const char* text;
+} Defaults[] = {
+    {"MA", "MA5:MA(C,5);MA10:MA(C,10);MA20:MA(C,20);"},
+    {"VOL", "VOLUME:VOL;MA5:MA(VOL,5);MA10:MA(VOL,10);"},
+    {"MACD", "DIFF:EMA(C,12)-EMA(C,26);DEA:EMA(DIFF,9);MACD:2*(DIFF-DEA);"},
+    {"KDJ", "RSV:=(C-LLV(L,9))/(HHV(H,9)-LLV(L,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;"},
+    {"OPI", "OPI:AMOUNT;"},
+};
+}  // namespace
+
+const char* DefaultIndicatorText(const char* name) {
+  if (!name) return nullptr;
+  for (const auto& entry : Defaults)
+    if (strcasecmp(entry.name, name) == 0) return entry.text;
+  return nullptr;
+}
+
+void EnsureFormulaEngine() { formulabridge::EnsureEngine(); }
+
+CTechAnalysisFormula::CTechAnalysisFormula(const char* name, CDrawTechKLine* figure) : CTechAnalysisObj(figure) {
+  name_ = name ? name : "";
+}
+
+CTechAnalysisFormula::~CTechAnalysisFormula() {
+  if (own_) formulabridge::FreeFormula(formula_);
+}
+
+bool CTechAnalysisFormula::Bind() {
+  if (tried_) return formula_ != nullptr;
+  tried_ = true;
+  ++binds_;
+  formula_ = formulabridge::BindFormula(GetPublicData()->GetExpression(name_.c_str(), 1), name_.c_str(),
+                                        DefaultIndicatorText(name_.c_str()), own_);
+  return formula_ != nullptr;
+}
+
+int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUnit, double scale) {
+  lines_.clear();
+  SetDataCount(count);
+  if (!Bind() || !bars || count <= 0) return 0;
+  for (formulabridge::Line& calculated : formulabridge::Calculate(formula_, bars, count, priceUnit)) {
+    IndicatorLine line;
+    line.name = calculated.name;
+    line.values.assign(static_cast<size_t>(count), INT32_MAX);
+    for (int i = 0; i < count; ++i) {
+      const double scaled = calculated.values[i] * scale;
+      if (std::isfinite(scaled) && fabs(scaled) < 2147483647.0) line.values[i] = static_cast<int32_t>(lround(scaled));
+    }
+    lines_.push_back(std::move(line));
+  }
+  return static_cast<int>(lines_.size());
+}

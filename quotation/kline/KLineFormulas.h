@@ -1,0 +1,39 @@
+#pragma once
+// The indicators of the K-line figures over the formula engine: an
+// indicator object bound once to a formula (the chart settings' formula of
+// that name, else the pane's own text of the common indicators), calculated
+// over a figure's bars. Line values are kept as integers in the figure's
+// value unit (prices times the price unit), the no-value marker INT32_MAX.
+#include <memory>
+#include <string>
+
+#include "quotation/kline/KLineIndicators.h"
+
+// The text of a common indicator ("MA", "VOL", "MACD", "KDJ", "OPI"); null
+// for another name.
+const char* DefaultIndicatorText(const char* name);
+
+// Makes sure the engine can compile and calculate in this program: a
+// function map when none is published and host hooks when none are set.
+void EnsureFormulaEngine();
+
+class CTechAnalysisFormula : public CTechAnalysisObj {
+ public:
+  explicit CTechAnalysisFormula(const char* name, CDrawTechKLine* figure = nullptr);
+  ~CTechAnalysisFormula() override;
+
+  // Binds the formula once: later calls keep the first binding. False when
+  // no formula of the name compiles.
+  bool Bind();
+  bool IsBound() const { return formula_ != nullptr; }
+  int BindCount() const { return binds_; }
+  // The formula's drawn lines over the bars, each value times `scale`.
+  // Answers the number of lines.
+  int Calculate(const KLineBar* bars, int count, int priceUnit, double scale);
+
+ private:
+  void* formula_ = nullptr;  // the engine's formula, owned when own_
+  bool own_ = false;
+  bool tried_ = false;
+  int binds_ = 0;
+};
