@@ -11,9 +11,12 @@
 #include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ChartStandIn.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/ShellRules.h"
+#include "quotation/trend/StockTrendPane.h"
 
 namespace {
 
@@ -212,10 +215,13 @@ BOOL CTesselApp::InitInstance() {
   if (!tradeExe.IsEmpty()) Log("TradeExeName: " + tradeExe + " (left running)");
 
   Step(StartupStep::DocumentTemplates);
+  RegisterTrendPanes();
+  RegisterKLinePanes();
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
   m_page = new qshell::CPageStandIn(m_link.get());
   if (!m_page->CreatePage(m_frame, "黄金报价")) return FALSE;
+  qshell::CChartStandIn::Open(m_frame, m_page);
 
   Step(StartupStep::ShowMaximised);
   m_frame->ShowWindow(SW_SHOWMAXIMIZED);

@@ -73,16 +73,19 @@ bool IsSpotContract(const Instrument& in) {
 int TrendMinuteOfDay(int i) { return i <= 120 ? 9 * 60 + 30 + i : 13 * 60 + (i - 120); }
 
 // K-line records: the payload holds multiplier (i16), stored count (i16),
-// start (i32: records the client holds), count (u16) and base type (u16:
-// 0 or 16 days, 192 one-minute, 48 five-minute records). The answer carries
+// start (i32: records the client holds), count (u16), base type (u16:
+// 0 or 16 days, 192 one-minute, 48 five-minute records) and the code, 24
+// bytes in all; a shorter payload holds the code and the count at 8 (days). The answer carries
 // the `count` records before the newest `start` ones, oldest first; with
 // none left for a start above 0 it is 0x0206, no older records.
 Bytes HistoryAnswer(const Bytes& request, const Instrument& in) {
-  constexpr size_t RecordSize = 32;
+  constexpr size_t RecordSize = 32, KLineParametersSize = 24;
   const size_t payload = HeadLength;
-  const int32_t start = request.size() >= payload + 8 ? I32(request.data() + payload + 4) : 0;
+  // the shorter request carries the code and the day count alone
+  const bool parameters = request.size() >= payload + KLineParametersSize;
+  const int32_t start = parameters ? I32(request.data() + payload + 4) : 0;
   const int wanted = request.size() >= payload + 10 ? U16(request.data() + payload + 8) : 0;
-  const uint16_t baseType = request.size() >= payload + 12 ? U16(request.data() + payload + 10) : 0;
+  const uint16_t baseType = parameters ? U16(request.data() + payload + 10) : 0;
   std::vector<std::array<int32_t, 8>> records;
   if (baseType == 192 || baseType == 48) {
     const int today = TodayNumber();
