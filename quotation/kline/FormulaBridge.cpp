@@ -141,9 +141,22 @@ std::vector<Line> Calculate(void* handle, const void* bars, int count, int price
     Line line;
     line.name = variables->GetKeyByValue(variable).GetString();
     line.values.assign(static_cast<size_t>(count), NAN);
+    bool any = false;
     for (int bar = 0; bar < count && record->m_pValues && bar < record->m_nCount; ++bar) {
       const double v = record->m_pValues[bar].m_dValue;
-      if (v != kNoValue && std::isfinite(v)) line.values[bar] = v;
+      if (v != kNoValue && std::isfinite(v)) {
+        line.values[bar] = v;
+        any = true;
+      }
+    }
+    if (!any) {
+      // a constant output has one value, not a series
+      CalcContext context;
+      context.Init(0);
+      context.dataSource = &source;
+      context.index = count - 1;
+      const double v = variable->GetValue(&context);
+      if (v != kNoValue && std::isfinite(v)) line.scalar = v;
     }
     lines.push_back(std::move(line));
   }

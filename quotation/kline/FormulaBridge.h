@@ -11,6 +11,7 @@ namespace formulabridge {
 struct Line {
   std::string name;
   std::vector<double> values;
+  double scalar = __builtin_nan("");  // the value of a constant output (NaN: a series)
 };
 
 // `shared` (the chart settings' formula of the name) when there is one, else

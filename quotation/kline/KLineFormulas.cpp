@@ -3,6 +3,11 @@
 #include <math.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/kline/FormulaBridge.h"
 
@@ -19,8 +24,26 @@ const struct {
 };
 }  // namespace
 
+namespace {
+std::vector<std::pair<std::string, std::string>>& OwnTexts() {
+  static std::vector<std::pair<std::string, std::string>> texts;
+  return texts;
+}
+}  // namespace
+
+void SetIndicatorText(const char* name, const char* text) {
+  if (!name) return;
+  auto& texts = OwnTexts();
+  texts.erase(std::remove_if(texts.begin(), texts.end(),
+                             [name](const auto& entry) { return strcasecmp(entry.first.c_str(), name) == 0; }),
+              texts.end());
+  if (text) texts.emplace_back(name, text);
+}
+
 const char* DefaultIndicatorText(const char* name) {
   if (!name) return nullptr;
+  for (const auto& entry : OwnTexts())
+    if (strcasecmp(entry.first.c_str(), name) == 0) return entry.second.c_str();
   for (const auto& entry : Defaults)
     if (strcasecmp(entry.name, name) == 0) return entry.text;
   return nullptr;
@@ -37,8 +60,8 @@ CTechAnalysisFormula::~CTechAnalysisFormula() {
 }
 
 bool CTechAnalysisFormula::Bind() {
-  if (tried_) return formula_ != nullptr;
-  tried_ = true;
+  // a formula missing at binding is looked for again on every calculation
+  if (formula_) return true;
   ++binds_;
   formula_ = formulabridge::BindFormula(GetPublicData()->GetExpression(name_.c_str(), 1), name_.c_str(),
                                         DefaultIndicatorText(name_.c_str()), own_);
@@ -47,15 +70,27 @@ bool CTechAnalysisFormula::Bind() {
 
 int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUnit, double scale) {
   lines_.clear();
+  references_.clear();
   SetDataCount(count);
   if (!Bind() || !bars || count <= 0) return 0;
   for (formulabridge::Line& calculated : formulabridge::Calculate(formula_, bars, count, priceUnit)) {
     IndicatorLine line;
     line.name = calculated.name;
     line.values.assign(static_cast<size_t>(count), INT32_MAX);
+    line.unit = scale != 0 ? scale : 1;
+    const bool reference = strcasecmp(line.name.c_str(), "REFLINE") == 0;
+    if (reference) line.style &= ~0x200000u;  // a reference line is not drawn: its value is a reference
     for (int i = 0; i < count; ++i) {
       const double scaled = calculated.values[i] * scale;
       if (std::isfinite(scaled) && fabs(scaled) < 2147483647.0) line.values[i] = static_cast<int32_t>(lround(scaled));
+    }
+    if (reference) {
+      // the line's value: its constant, else its newest value
+      double value = calculated.scalar * scale;
+      for (int i = count - 1; !std::isfinite(value) && i >= 0; --i)
+        if (line.values[i] != INT32_MAX) value = line.values[i];
+      if (std::isfinite(value) && std::find(references_.begin(), references_.end(), value) == references_.end())
+        references_.push_back(value);
     }
     lines_.push_back(std::move(line));
   }

@@ -9,9 +9,11 @@
 
 #include "quotation/kline/KLineIndicators.h"
 
-// The text of a common indicator ("MA", "VOL", "MACD", "KDJ", "OPI"); null
-// for another name.
+// The text of a common indicator ("MA", "VOL", "MACD", "KDJ", "OPI") or of
+// one the program added; null for another name.
 const char* DefaultIndicatorText(const char* name);
+// Adds, replaces or (null text) removes the program's own text of a name.
+void SetIndicatorText(const char* name, const char* text);
 
 // Makes sure the engine can compile and calculate in this program: a
 // function map when none is published and host hooks when none are set.
@@ -23,7 +25,7 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   ~CTechAnalysisFormula() override;
 
   // Binds the formula once: later calls keep the first binding. False when
-  // no formula of the name compiles.
+  // no formula of the name compiles; a later call looks for it again.
   bool Bind();
   bool IsBound() const { return formula_ != nullptr; }
   int BindCount() const { return binds_; }
@@ -34,6 +36,5 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
  private:
   void* formula_ = nullptr;  // the engine's formula, owned when own_
   bool own_ = false;
-  bool tried_ = false;
   int binds_ = 0;
 };

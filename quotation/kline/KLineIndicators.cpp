@@ -1,8 +1,11 @@
 #include "quotation/kline/KLineIndicators.h"
 
+#include <stdio.h>
+#include <string.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <string>
 
 void CTechAnalysisObj::SetDataCount(int count) {
   dataCount_ = std::max(count, 0);
@@ -107,6 +110,87 @@ void CTechAnalysisObj::DrawLines(CDC* dc, const CDrawTechKLine& figure, double h
     }
     dc->SelectObject(old);
   }
+}
+
+std::string CTechAnalysisObj::FormatExportHeader(const char* separator) const {
+  std::string text;
+  for (const IndicatorLine& line : lines_) {
+    text += line.name.empty() ? name_ : name_ + "." + line.name;
+    text += separator;
+  }
+  return text;
+}
+
+std::string CTechAnalysisObj::FormatExportRow(int index, const char* separator) const {
+  std::string text;
+  if (index < 0 || index >= dataCount_ || lines_.empty()) return text;
+  for (const IndicatorLine& line : lines_) {
+    if (index < static_cast<int>(line.values.size()) && line.values[index] != INT32_MAX) {
+      char value[64];
+      snprintf(value, sizeof value, "%-.3f", line.values[index] / line.unit);
+      text += value;
+    }
+    text += separator;
+  }
+  return text;
+}
+
+std::string CTechAnalysisObj::ClipboardText(const KLineBar* bars, int count) const {
+  std::string text = " 时  间  \t";
+  for (const IndicatorLine& line : lines_) text += (line.name.empty() ? name_ : line.name) + "\t";
+  char field[64];
+  if (!lines_.empty()) {
+    text += "\r\n";
+    for (int i = 0; i < count && i < dataCount_; ++i) {
+      snprintf(field, sizeof field, "%d\t", static_cast<int>(bars[i].date));
+      text += field;
+      for (const IndicatorLine& line : lines_) {
+        if (i < static_cast<int>(line.values.size()) && line.values[i] != INT32_MAX) {
+          snprintf(field, sizeof field, "%f\t", line.values[i] / line.unit);
+          text += field;
+        } else {
+          text += "\t";
+        }
+      }
+      text += "\r\n";
+    }
+    return text;
+  }
+  text += "开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n";
+  for (int i = 0; i < count; ++i) {
+    const KLineBar& bar = bars[i];
+    snprintf(field, sizeof field, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t\r\n", static_cast<int>(bar.date), bar.open, bar.high,
+             bar.low, bar.close, static_cast<int>(bar.volume), bar.amount);
+    text += field;
+  }
+  return text;
+}
+
+int CTechAnalysisObj::CopyAllToClipboard(const KLineBar* bars, int count) const {
+  if (!bars || count <= 0) return 0;
+  if (!::OpenClipboard(nullptr)) return 0;  // busy: nothing was copied
+  if (!::EmptyClipboard()) {
+    ::CloseClipboard();
+    return 0;
+  }
+  const std::string text = ClipboardText(bars, count);
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  void* at = block ? ::GlobalLock(block) : nullptr;
+  if (!at) {
+    if (block) ::GlobalFree(block);
+    ::CloseClipboard();
+    return 0;
+  }
+  memcpy(at, text.c_str(), text.size() + 1);
+  ::GlobalUnlock(block);
+  if (!::SetClipboardData(CF_TEXT, block)) {
+    ::GlobalFree(block);
+    ::CloseClipboard();
+    return 0;
+  }
+  ::CloseClipboard();
+  ::MessageBox(nullptr, "数据已复制到剪贴板上！", "提示", MB_OK | MB_ICONINFORMATION);
+  return 1;
 }
 
 CTechAnalysisKLine::CTechAnalysisKLine(CDrawTechKLine* figure) : CTechAnalysisObj(figure) { name_ = "KLINE"; }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "platform/user_test.h"
 
 namespace {
 
@@ -358,6 +362,85 @@ TEST_F(TechPaneTest, ThePaneDrawsBarsLinesAndSticksInItsRegions) {
   EXPECT_GT(count(rects[0], RGB(255, 255, 255)) + count(rects[0], RGB(255, 255, 0)), 50) << "moving averages";
   EXPECT_GT(count(rects[1], RGB(255, 60, 60)), 100) << "volume bars";
   EXPECT_GT(count(rects[2], RGB(255, 255, 255)), 20) << "DIFF";
+}
+
+TEST_F(TechPaneTest, ExportTextsReferenceLinesAndTheClipboard) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(60));
+  CTechAnalysisObj* ma = pane->IndicatorOf(pane->FindFigureByName("MA"));
+  EXPECT_EQ("MA.MA5\tMA.MA10\tMA.MA20\t", ma->FormatExportHeader("\t"));
+  struct Row {
+    int index;
+    const char* text;
+  } rows[] = {{59, "5.570,5.545,5.495,"}, {3, ",,,"}, {60, ""}, {-1, ""}};
+  for (const Row& row : rows) EXPECT_EQ(row.text, ma->FormatExportRow(row.index, ",")) << row.index;
+
+  // a REFLINE output is no line to draw: its value is a reference of the scale
+  SetIndicatorText("LEVELS", "PRICE:C;REFLINE:7;");
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"LEVELS"}});
+  Answer(RisingDays(60));
+  CTechAnalysisObj* levels = pane->IndicatorOf(pane->FindFigureByName("LEVELS"));
+  ASSERT_EQ(2u, levels->Lines().size());
+  EXPECT_FALSE(levels->Lines()[1].style & 0x200000);
+  EXPECT_EQ(std::vector<double>{7000}, levels->ReferenceValues());
+  EXPECT_EQ(7000, pane->FindFigureByName("LEVELS")->max) << "the range reaches the reference";
+  SetIndicatorText("LEVELS", nullptr);
+
+  // the clipboard: every bar, the lines' values or the price fields
+  std::vector<std::string> boxes;
+  platform::test::SetMessageBoxHandler([&boxes](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  const std::vector<KLineBar> bars = RisingDays(60);
+  auto clipboard = [] {
+    std::string text;
+    if (!::OpenClipboard(nullptr)) return text;
+    if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+      text = static_cast<const char*>(::GlobalLock(data));
+      ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return text;
+  };
+  ASSERT_EQ(1, levels->CopyAllToClipboard(bars.data(), 60));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("数据已复制到剪贴板上！", boxes[0]);
+  std::string text = clipboard();
+  EXPECT_EQ(0u, text.find(" 时  间  \tPRICE\tREFLINE\t\r\n20260101\t5.000000\t\t\r\n")) << text;
+  CTechAnalysisObj* price = pane->IndicatorOf(pane->GetMainFigure());
+  ASSERT_EQ(1, price->CopyAllToClipboard(bars.data(), 60));
+  text = clipboard();
+  EXPECT_EQ(0u, text.find(" 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n"
+                          "20260101\t4995\t5020\t4975\t5000\t100\t0\t\r\n"))
+      << text;
+
+  // a clipboard another thread holds: nothing is copied and nothing claims so
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false, release = false;
+  std::thread holder([&] {
+    ::OpenClipboard(nullptr);
+    std::unique_lock<std::mutex> hold(lock);
+    held = true;
+    changed.notify_all();
+    changed.wait(hold, [&] { return release; });
+    ::CloseClipboard();
+  });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return held; });
+  }
+  EXPECT_EQ(0, price->CopyAllToClipboard(bars.data(), 60));
+  EXPECT_EQ(2u, boxes.size()) << "no message of a copy";
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    release = true;
+  }
+  changed.notify_all();
+  holder.join();
+  EXPECT_EQ(0, price->CopyAllToClipboard(nullptr, 0)) << "no bars, no copy";
+  platform::test::SetMessageBoxHandler(nullptr);
 }
 
 }  // namespace
