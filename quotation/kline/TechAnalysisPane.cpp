@@ -1,6 +1,7 @@
 #include "quotation/kline/TechAnalysisPane.h"
 
 #include <strings.h>
+#include <time.h>
 
 #include <algorithm>
 
@@ -472,8 +473,87 @@ void CCutTechAnalysis::OnAnswerData(const void* notification, CQVView* view) {
   TakeAnswer(static_cast<const uint8_t*>(data), static_cast<size_t>(note->done), view);
 }
 
+namespace {
+// A real-time push entry: the minute index and seconds at 8 and 12, the
+// real-time record from 32 (open, high, low, newest, volume, amount, ...,
+// field 26 the lot size, field 27 the extra value).
+constexpr size_t EntryMinute = 8, EntrySeconds = 12, EntryRecord = 32;
+constexpr size_t LotSizeField = 26, ExtraField = 27;
+
+template <typename T>
+T ReadAt(const uint8_t* at) {
+  T value{};
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// Minutes since the trading-day open to a clock minute through the kind's
+// sections (pairs of opening and closing minutes).
+int ClockMinuteOf(const KindRecord* kind, int index) {
+  if (!kind || kind->sections[0] < 0) return 9 * 60 + 30 + index;
+  int left = index;
+  for (int s = 0; s + 1 < SectionCount * 2 && kind->sections[s] >= 0 && kind->sections[s + 1] >= 0; s += 2) {
+    const int length = kind->sections[s + 1] - kind->sections[s];
+    if (left <= length) return kind->sections[s] + left;
+    left -= length;
+  }
+  int last = 0;
+  for (int s = 0; s < SectionCount * 2 && kind->sections[s] >= 0; ++s) last = kind->sections[s];
+  return last;
+}
+}  // namespace
+
+int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
+  if (!stock_ || period_ == 10 || road_.Items().empty()) return 0;
+  const void* found = nullptr;
+  if (FindRealTimeEntry(data, static_cast<int>(length), &found, stock_, nullptr) < 0 || !found) return 0;
+  const uint8_t* entry = static_cast<const uint8_t*>(found);
+  const size_t at = static_cast<size_t>(entry - data);
+  if (at + EntryRecord + 4 * (ExtraField + 1) > length) return 0;
+  const uint8_t* record = entry + EntryRecord;
+  RealTimeQuote quote;
+  quote.open = ReadAt<int32_t>(record);
+  quote.high = ReadAt<int32_t>(record + 4);
+  quote.low = ReadAt<int32_t>(record + 8);
+  quote.newest = ReadAt<int32_t>(record + 12);
+  quote.volume = ReadAt<uint32_t>(record + 16);
+  quote.amountBits = ReadAt<int32_t>(record + 20);
+  quote.lotSize = ReadAt<int32_t>(record + 4 * LotSizeField);
+  quote.extra = ReadAt<int32_t>(record + 4 * ExtraField);
+  if (quote.newest <= 0) return 0;
+  const CodeInfo& code = stock_->codeInfo;
+  QuoteKind kind;
+  kind.codeType = static_cast<uint16_t>(code.type);
+  kind.futuresLike = GetMarketClass(code.type) == MarketClass::Futures;
+  kind.volumeDivisor = 1;
+  kind.priceUnit = priceUnit_;
+  // the quote time: the bourse's trading date at the clock minute of the bar's end
+  int minute = ReadAt<uint16_t>(entry + EntryMinute);
+  if (IsMinutePeriod(period_)) minute = RaiseToBarEnd(minute, period_);
+  const CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
+  int date = bourse ? bourse->date : 0;
+  struct tm day {};
+  const time_t now = time(nullptr);
+  if (!IsValidDayDate(static_cast<uint32_t>(date))) {
+    gmtime_r(&now, &day);
+    date = (day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday;
+  }
+  day = tm{};
+  day.tm_year = date / 10000 - 1900;
+  day.tm_mon = date / 100 % 100 - 1;
+  day.tm_mday = date % 100;
+  const int clock = ClockMinuteOf(GetKindInfo(code.type), minute);
+  const time_t quoteTime =
+      timegm(&day) + clock * 60 + (IsMinutePeriod(period_) ? 0 : ReadAt<int32_t>(entry + EntrySeconds) % 60);
+  if (!road_.UpdateCurrentBar(quote, quoteTime, kind)) return 0;
+  PrepareMainData();
+  return 1;
+}
+
 int CCutTechAnalysis::TakeAnswer(const uint8_t* data, size_t length, CQVView* view) {
   if (view && !ownView_) SetView(view);
+  if (mode_ == 1 || !data || length < 16) return 0;
+  if (ReadAt<uint16_t>(data) == KLineType::Push) return TakePush(data, length);
   const int item = road_.TakeAnswer(data, length, serial_, false);
   if (item < 0) return 0;
   if (item == 0) PrepareMainData();

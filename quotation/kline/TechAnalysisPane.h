@@ -109,6 +109,9 @@ class CCutTechAnalysis : public CCutBase {
   void OnAnswerData(const void* answer, CQVView* view) override;
   // Answers 1 when the answer changed the records.
   int TakeAnswer(const uint8_t* data, size_t length, CQVView* view);
+  // A real-time push: the pane's entry updates or starts the newest bar
+  // (the first push after an instrument change only records the totals).
+  int TakePush(const uint8_t* data, size_t length);
   // Hands bars to the pane as an answer would (the main item's records).
   void SetKLineData(const std::vector<KLineBar>& bars);
   // The working records from the received ones, then every figure.

@@ -52,6 +52,32 @@ Bytes KLineAnswerBytes(uint16_t type, uint8_t serial, uint32_t key, const CodeIn
   return bytes;
 }
 
+// A real-time push, one entry per code: minute index, newest price, high
+// and cumulative volume.
+struct Quote {
+  CodeInfo code;
+  int minute;
+  int32_t price, high;
+  uint32_t volume;
+};
+Bytes PushBytes(const std::vector<Quote>& quotes) {
+  Bytes bytes(20, 0);
+  Put<uint16_t>(bytes, 0, 0x0A01);
+  Put<int32_t>(bytes, 16, static_cast<int32_t>(quotes.size()));
+  for (const Quote& q : quotes) {
+    const size_t at = bytes.size();
+    bytes.resize(at + static_cast<size_t>(GetRealTimeDataSize(&q.code, 32)), 0);
+    Put<CodeInfo>(bytes, at, q.code);
+    Put<int32_t>(bytes, at + 8, q.minute);
+    Put<int32_t>(bytes, at + 32, q.price);
+    Put<int32_t>(bytes, at + 36, q.high);
+    Put<int32_t>(bytes, at + 40, q.price - 30);
+    Put<int32_t>(bytes, at + 44, q.price);
+    Put<uint32_t>(bytes, at + 48, q.volume);
+  }
+  return bytes;
+}
+
 // Days from 2026-01-05 on, a close that rises by 10 each day.
 std::vector<KLineBar> RisingDays(int n) {
   std::vector<KLineBar> bars(static_cast<size_t>(n));
@@ -441,6 +467,39 @@ TEST_F(TechPaneTest, ExportTextsReferenceLinesAndTheClipboard) {
   holder.join();
   EXPECT_EQ(0, price->CopyAllToClipboard(nullptr, 0)) << "no bars, no copy";
   platform::test::SetMessageBoxHandler(nullptr);
+}
+
+TEST_F(TechPaneTest, PushesUpdateTheNewestBarOrStartOne) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(60));
+  CQVBourseInfo* bourse = GetBourseInfoOfType(GoldType);
+  ASSERT_TRUE(bourse);
+  bourse->date = 20260304;  // the day of the newest bar
+  const CodeInfo gold = pane->GetStock()->codeInfo, silver = MakeCode(GoldType, "AG9999");
+  auto push = [this](const std::vector<Quote>& quotes) {
+    const Bytes bytes = PushBytes(quotes);
+    return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+  };
+  EXPECT_EQ(0, push({{gold, 30, 5600, 5610, 1000}})) << "the first push records the totals";
+  EXPECT_EQ(60u, pane->Working().size());
+  EXPECT_EQ(5590, pane->Working().back().close);
+  EXPECT_EQ(0, push({{silver, 31, 9000, 9000, 5000}})) << "another instrument's entry";
+  ASSERT_EQ(1, push({{silver, 31, 9000, 9000, 5000}, {gold, 31, 5650, 5700, 1500}}));
+  ASSERT_EQ(60u, pane->Working().size()) << "the same day";
+  EXPECT_EQ(20260304u, pane->Working().back().date);
+  EXPECT_EQ(5650, pane->Working().back().close);
+  EXPECT_EQ(5700, pane->Working().back().high);
+  EXPECT_EQ(5582, pane->IndicatorOf(pane->FindFigureByName("MA"))->Lines()[0].values[59]) << "MA5 takes the new close";
+  // the next trading day starts a bar
+  bourse->date = 20260305;
+  ASSERT_EQ(1, push({{gold, 2, 5660, 5660, 1600}}));
+  ASSERT_EQ(61u, pane->Working().size());
+  EXPECT_EQ(20260305u, pane->Working().back().date);
+  EXPECT_EQ(5660, pane->Working().back().close);
+  EXPECT_EQ(61, pane->GetMainFigure()->DataCount());
+  // the 180-minute period takes no pushes
+  pane->SetPeriod(10, nullptr, 1);
+  EXPECT_EQ(0, push({{gold, 3, 5670, 5670, 1700}}));
 }
 
 }  // namespace
