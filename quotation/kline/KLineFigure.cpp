@@ -11,7 +11,6 @@ const float WideZoomTable[ZoomLevels] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 11
 
 namespace {
 constexpr int TitleBand = 14;
-bool IsFitAll(float body) { return fabsf(body - FitAllMarker) < 1e-6f; }
 // An indicator's empty range (CalcMaxMin without values).
 constexpr double NoValueMax = 2147483647.0, NoValueMin = -2147483648.0;
 }  // namespace

@@ -10,6 +10,8 @@
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/QuoteStore.h"
+#include "quotation/datalink/StorePaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
@@ -71,6 +73,7 @@ CCutTechAnalysis::CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regi
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
+  SaveReceived();
   RemoveAllFigures();
   delete stock_;
 }
@@ -81,6 +84,28 @@ void CCutTechAnalysis::InitMembers() {
   priceDecimals_ = 2;
   cursor_ = -1;
   chartMode_ = KLineChartMode::Plain;
+}
+
+void CCutTechAnalysis::SaveReceived() {
+  if (!ownView_ || !GetBaseMainFrame(ownView_) || !GetDiskInstance()) return;
+  for (const KLineItem& item : road_.Items()) {
+    // what the server and the store sent; bars of pushes are partial
+    std::vector<store::StockDay> records;
+    for (const KLineBar& bar : item.received) {
+      if (bar.flags & BarFromPush) continue;
+      store::StockDay record{};
+      memcpy(&record, &bar, KLineAnswerRecordSize);
+      records.push_back(record);
+    }
+    if (records.empty()) continue;
+    KLineRequestParams params = road_.Params();
+    PeriodInfo info;
+    if (!GetPeriodInfo(period_, info)) return;
+    params.multiplier = info.multiplier;
+    params.baseType = info.baseType;
+    params.code = item.code;
+    store::SaveAfterCloseData(&params, records.data(), static_cast<int>(records.size()));
+  }
 }
 
 uint16_t CCutTechAnalysis::MarketClass() const { return stock_ ? GetMarketClass(stock_->codeInfo.type) : 0; }
@@ -546,6 +571,7 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   const time_t quoteTime =
       timegm(&day) + clock * 60 + (IsMinutePeriod(period_) ? 0 : ReadAt<int32_t>(entry + EntrySeconds) % 60);
   if (!road_.UpdateCurrentBar(quote, quoteTime, kind)) return 0;
+  if (!road_.Items()[0].received.empty()) road_.Items()[0].received.back().flags |= BarFromPush;
   PrepareMainData();
   return 1;
 }

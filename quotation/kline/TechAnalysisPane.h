@@ -48,6 +48,7 @@ typedef std::vector<std::vector<std::string>> FigureList;
 class CCutTechAnalysis : public CCutBase {
  public:
   // Dynamic creation, for a pane loaded from a page file (Serialize follows).
+  // A pane that goes saves what it received to the frame's local store.
   CCutTechAnalysis();
   // The page view's pane: `regions` 1 to 3 (else 3), `period` 1 to 9 (else 6).
   CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regions, int period, uint8_t displayByte, int mode = 0);
@@ -138,6 +139,9 @@ class CCutTechAnalysis : public CCutBase {
     RECT rect{};
   };
   void InitMembers();
+  // With the frame's local store: every item's records as received, less
+  // the bars of pushes, replace its history file.
+  void SaveReceived();
   void CreateDefaultFigures(int regions);
   void RemoveAllFigures();
   void RemoveFigure(CDrawTechKLine* figure);

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/RequestBatch.h"
+#include "quotation/datalink/QuoteStore.h"
+#include "quotation/datalink/StorePaths.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -500,6 +503,42 @@ TEST_F(TechPaneTest, PushesUpdateTheNewestBarOrStartOne) {
   // the 180-minute period takes no pushes
   pane->SetPeriod(10, nullptr, 1);
   EXPECT_EQ(0, push({{gold, 3, 5670, 5670, 1700}}));
+}
+
+TEST_F(TechPaneTest, APaneThatGoesSavesWhatTheServerSentButNotThePushedBar) {
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(40));
+  GetBourseInfoOfType(GoldType)->date = 20260213;  // the day after the newest bar
+  auto push = [this](uint32_t volume, int32_t price) {
+    const Bytes bytes = PushBytes({{pane->GetStock()->codeInfo, 5, price, price, volume}});
+    return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+  };
+  push(1000, 5400);
+  ASSERT_EQ(1, push(1200, 5410));
+  ASSERT_EQ(41u, pane->Working().size());
+  const CodeInfo code = pane->GetStock()->codeInfo;
+  pane.reset();
+  CString path;
+  const int16_t period = 1;
+  store::GetStoreFilePath(path, &code, store::StoreType::Day, store::PathKind::Normal, "", &period);
+  ASSERT_FALSE(path.IsEmpty());
+  std::vector<store::StockDay> saved;
+  ASSERT_TRUE(store::ReadHistoryFile(path, saved)) << path.GetString();
+  ASSERT_EQ(40u, saved.size()) << "the pushed bar stays out";
+  const std::vector<KLineBar> days = RisingDays(40);
+  for (size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_EQ(static_cast<int32_t>(days[i].date), saved[i].date) << i;
+    EXPECT_EQ(days[i].close, saved[i].close) << i;
+  }
+  // without a frame nothing is written
+  SetBaseMainFrame(&view, nullptr);
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(10));
+  pane.reset();
+  ASSERT_TRUE(store::ReadHistoryFile(path, saved));
+  EXPECT_EQ(40u, saved.size());
 }
 
 }  // namespace
