@@ -59,12 +59,26 @@ CTechAnalysisFormula::~CTechAnalysisFormula() {
   if (own_) formulabridge::FreeFormula(formula_);
 }
 
+int CTechAnalysisFormula::SetExpression(const char* name, int kind) {
+  if (!name || !*name) return 0;
+  if (kind != 1 && kind != 2 && kind != 4 && kind != 8) return 0;
+  if (!name_.empty() && (strcasecmp(name_.c_str(), name) != 0 || kind != kind_)) return 0;
+  if (own_) formulabridge::FreeFormula(formula_);
+  formula_ = nullptr;
+  own_ = false;
+  if (name_.empty()) name_ = name;
+  kind_ = kind;
+  Bind();
+  return 1;
+}
+
 bool CTechAnalysisFormula::Bind() {
   // a formula missing at binding is looked for again on every calculation
   if (formula_) return true;
+  if (name_.empty()) return false;
   ++binds_;
-  formula_ = formulabridge::BindFormula(GetPublicData()->GetExpression(name_.c_str(), 1), name_.c_str(),
-                                        DefaultIndicatorText(name_.c_str()), own_);
+  formula_ = formulabridge::BindFormula(GetPublicData()->GetExpression(name_.c_str(), kind_), name_.c_str(),
+                                        kind_ == 1 ? DefaultIndicatorText(name_.c_str()) : nullptr, own_);
   return formula_ != nullptr;
 }
 

@@ -21,6 +21,7 @@ void EnsureFormulaEngine();
 
 class CTechAnalysisFormula : public CTechAnalysisObj {
  public:
+  // An object of the named technical indicator; unbound for an empty name.
   explicit CTechAnalysisFormula(const char* name, CDrawTechKLine* figure = nullptr);
   ~CTechAnalysisFormula() override;
 
@@ -28,6 +29,13 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   // no formula of the name compiles; a later call looks for it again.
   bool Bind();
   bool IsBound() const { return formula_ != nullptr; }
+  // Binds the object to the formula of a name and kind (1 technical, 2
+  // selection, 4 trading system, 8 coloured bars): 1 when it did, also for
+  // a formula not there yet (calculations look for it again). 0 and nothing
+  // changes for an empty name, another kind, or an object bound to another
+  // name or kind; the same name again reads the formula anew.
+  int SetExpression(const char* name, int kind);
+  int Kind() const { return kind_; }
   int BindCount() const { return binds_; }
   // The formula's drawn lines over the bars, each value times `scale`.
   // Answers the number of lines.
@@ -36,5 +44,6 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
  private:
   void* formula_ = nullptr;  // the engine's formula, owned when own_
   bool own_ = false;
+  int kind_ = 1;
   int binds_ = 0;
 };
