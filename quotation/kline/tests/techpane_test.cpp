@@ -541,4 +541,34 @@ TEST_F(TechPaneTest, APaneThatGoesSavesWhatTheServerSentButNotThePushedBar) {
   EXPECT_EQ(40u, saved.size());
 }
 
+TEST_F(TechPaneTest, PageKeysChangeTheInstrumentAndAskAgain) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(30));
+  StockUserInfo* silver = Stock(GoldType, "AG9999");
+  std::vector<bool> asked;
+  pane->pagingStock = [&](StockUserInfo*, bool forward) {
+    asked.push_back(forward);
+    return forward ? silver : nullptr;
+  };
+  posted.clear();
+  EXPECT_EQ(0, pane->HandleCommand(VK_PRIOR, 0, 0)) << "no earlier instrument";
+  EXPECT_EQ(30u, pane->Working().size());
+  EXPECT_TRUE(posted.empty());
+  ASSERT_EQ(1, pane->HandleCommand(VK_NEXT, 0, 0));
+  EXPECT_EQ((std::vector<bool>{false, true}), asked);
+  EXPECT_STREQ("AG9999", pane->GetStock()->GetCode());
+  EXPECT_TRUE(pane->Working().empty());
+  ASSERT_EQ(1u, posted.size());
+  CodeInfo code{};
+  memcpy(&code, posted[0][0].data() + 8, sizeof code);
+  EXPECT_STREQ("AG9999", code.GetCode());
+  // an answer for the instrument before is no longer taken
+  const std::vector<KLineBar> days = RisingDays(5);
+  const Bytes old =
+      KLineAnswerBytes(0x0400, pane->LastSerial(), pane->Road().Key(), Stock(GoldType, "AU9999")->codeInfo, days);
+  EXPECT_EQ(0, pane->TakeAnswer(old.data(), old.size(), &view));
+  Answer(days);
+  EXPECT_EQ(5u, pane->Working().size());
+}
+
 }  // namespace
