@@ -9,6 +9,7 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
+#include "quotation/datalink/DataExtraction.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StorePaths.h"
@@ -594,6 +595,22 @@ void CCutTechAnalysis::SetKLineData(const std::vector<KLineBar>& bars) {
 
 void CCutTechAnalysis::PrepareMainData() {
   working_ = road_.Items().empty() ? std::vector<KLineBar>() : road_.Items()[0].received;
+  // periods of several base records per bar: the store's period extraction
+  PeriodInfo info;
+  if (stock_ && period_ != DefaultPeriod && GetPeriodInfo(period_, info) && info.multiplier > 1 && !working_.empty()) {
+    std::vector<store::StockDay> base(working_.size());
+    for (size_t i = 0; i < working_.size(); ++i) {
+      base[i] = store::StockDay{};
+      memcpy(&base[i], &working_[i], KLineAnswerRecordSize);
+    }
+    store::ExtractionRequest request{stock_->codeInfo, info.multiplier, static_cast<int16_t>(info.baseType)};
+    const std::vector<store::StockDay>* bars =
+        store::GetDataExtraction().Extract(base.data(), static_cast<int>(base.size()), &request, 0, 0);
+    if (bars && !bars->empty()) {
+      working_.assign(bars->size(), KLineBar{});
+      for (size_t i = 0; i < bars->size(); ++i) memcpy(&working_[i], &(*bars)[i], KLineAnswerRecordSize);
+    }
+  }
   if (chartMode_ == KLineChartMode::MergedTrend) MergeTrendBars(working_);
   HandFigures();
   cursor_ = working_.empty() ? -1 : static_cast<int>(working_.size()) - 1;

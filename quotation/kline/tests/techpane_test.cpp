@@ -571,4 +571,26 @@ TEST_F(TechPaneTest, PageKeysChangeTheInstrumentAndAskAgain) {
   EXPECT_EQ(5u, pane->Working().size());
 }
 
+TEST_F(TechPaneTest, LongerPeriodsAreBuiltFromTheirBaseRecords) {
+  Make(GoldType, "AU9999", 3, 8);                     // months from days
+  const std::vector<KLineBar> days = RisingDays(60);  // January, February, four days of March
+  Answer(days);
+  ASSERT_EQ(3u, pane->Working().size());
+  const KLineBar& january = pane->Working()[0];
+  EXPECT_EQ(days[0].open, january.open);
+  EXPECT_EQ(days[27].close, january.close);
+  EXPECT_EQ(days[27].high, january.high);
+  EXPECT_EQ(days[0].low, january.low);
+  uint32_t volume = 0;
+  for (int i = 0; i < 28; ++i) volume += days[i].volume;
+  EXPECT_EQ(volume, january.volume);
+  EXPECT_EQ(days[59].close, pane->Working()[2].close);
+  EXPECT_EQ(60u, pane->Road().Items()[0].received.size()) << "the received records stay days";
+  EXPECT_EQ(3, pane->FindFigureByName("MACD")->DataCount());
+  // the day period shows the records as they came
+  pane->HandleCommand(VK_F8, 6, 6);
+  Answer(days);
+  EXPECT_EQ(60u, pane->Working().size());
+}
+
 }  // namespace
