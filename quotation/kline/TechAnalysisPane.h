@@ -41,6 +41,12 @@ struct KLineHost {
 };
 KLineHost& GetKLineHost();
 
+// One piece of a region's title line.
+struct TitleItem {
+  CString text;
+  COLORREF colour;
+};
+
 // A region's figure names, the first one drawing on its own scale and the
 // others overlaid on it.
 typedef std::vector<std::vector<std::string>> FigureList;
@@ -79,6 +85,10 @@ class CCutTechAnalysis : public CCutBase {
   FigureList Regions() const;
   std::vector<RECT> RegionRects() const;
   void RecalcLayout(const RECT& rect, CQVView* view, bool keep);
+  // The title line of a region: the period name in the first, then each
+  // indicator's name and its drawn lines' values at the cursor bar (the
+  // newest without a cursor) in the lines' colours.
+  std::vector<TitleItem> TitleOf(int region) const;
 
   // ---- periods and instruments
   int SetPeriod(int kind, StockUserInfo* stock, int force);

@@ -359,6 +359,16 @@ TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
   ASSERT_EQ(3u, macd->Lines().size());
   EXPECT_EQ("DIFF", macd->Lines()[0].name);
   EXPECT_GT(macd->Lines()[0].values[59], 0);
+  // the title lines carry the values at the newest bar
+  auto title = [this](int region) {
+    std::string text;
+    for (const TitleItem& item : pane->TitleOf(region)) text += std::string(item.text.GetString()) + "|";
+    return text;
+  };
+  EXPECT_EQ("日线|MA|MA5:5.57|MA10:5.54|MA20:5.50|", title(0)) << "in the price decimals";
+  EXPECT_EQ("VOL|VOLUME:159|MA5:157|MA10:155|", title(1)) << "volumes without decimals";
+  EXPECT_EQ(0u, title(2).find("MACD|DIFF:")) << title(2);
+  EXPECT_TRUE(pane->TitleOf(3).empty());
   // the overlay widens the price figure's scale to its values
   const CDrawTechKLine* price = pane->GetMainFigure();
   EXPECT_LE(price->min, 5495);
