@@ -497,6 +497,10 @@ TEST_F(TechPaneTest, PushesUpdateTheNewestBarOrStartOne) {
   EXPECT_EQ(60u, pane->Working().size());
   EXPECT_EQ(5590, pane->Working().back().close);
   EXPECT_EQ(0, push({{silver, 31, 9000, 9000, 5000}})) << "another instrument's entry";
+  EXPECT_EQ(0, push({})) << "a push of no entries";
+  Bytes cut = PushBytes({{gold, 31, 5650, 5700, 1500}});
+  cut.resize(cut.size() - 8);
+  EXPECT_EQ(0, pane->TakeAnswer(cut.data(), cut.size(), &view)) << "an entry cut short";
   ASSERT_EQ(1, push({{silver, 31, 9000, 9000, 5000}, {gold, 31, 5650, 5700, 1500}}));
   ASSERT_EQ(60u, pane->Working().size()) << "the same day";
   EXPECT_EQ(20260304u, pane->Working().back().date);
