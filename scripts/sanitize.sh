@@ -19,6 +19,9 @@ tsan_folders=(utility tradeapi formulary_engine quotation_datalink)
 asan_folders+=(quotecomm)
 tsan_folders+=(quotecomm)
 
+# The chart panes read the quote server's trend and K-line answers.
+asan_folders+=(quotation_trend quotation_kline)
+
 # The trading client's packets and server answers, and its worker and
 # broadcast threads.
 asan_folders+=(client_messages client_trade)
