@@ -21,6 +21,8 @@ tsan_folders+=(quotecomm)
 
 # The market program's calculation and alarm threads.
 tsan_folders+=(quotation_indicators)
+# The chart panes read the quote server's trend and K-line answers.
+asan_folders+=(quotation_trend quotation_kline)
 
 # The trading client's packets and server answers, and its worker and
 # broadcast threads.

@@ -49,6 +49,8 @@ static_assert(sizeof(KLineRequestParams) == 20, "the K-line parameters are 20 by
 
 constexpr int KLineAnswerRecordSize = 32;
 constexpr uint16_t BarFromStore = 0x0800;
+// A bar made or changed by real-time pushes: it is never saved to the store.
+constexpr uint16_t BarFromPush = 0x1000;
 
 namespace KLineType {
 constexpr uint16_t Request = 0x0402;

@@ -11,7 +11,8 @@ const float WideZoomTable[ZoomLevels] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 11
 
 namespace {
 constexpr int TitleBand = 14;
-bool IsFitAll(float body) { return fabsf(body - FitAllMarker) < 1e-6f; }
+// An indicator's empty range (CalcMaxMin without values).
+constexpr double NoValueMax = 2147483647.0, NoValueMin = -2147483648.0;
 }  // namespace
 
 CDrawTechKLine::CDrawTechKLine() : mode_(KLineMode::MoveCost) {
@@ -373,17 +374,33 @@ void CDrawTechKLine::StepReplay(int steps) {
   }
 }
 
+int CDrawTechKLine::YOfValue(double value, double hi, double lo) const {
+  if (hi == lo) return plot_.bottom;
+  return static_cast<int>(plot_.bottom - (value - lo) * (plot_.bottom - plot_.top) / (hi - lo));
+}
+
 void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   if (!dc) return;
-  CPen grid(PS_DOT, 1, RGB(168, 0, 0));
-  CPen* old = dc->SelectObject(&grid);
-  for (int y : gridY_) {
-    dc->MoveTo(plot_.left, y);
-    dc->LineTo(plot_.right, y);
+  if (!scaleFigure_) {
+    CPen grid(PS_DOT, 1, RGB(168, 0, 0));
+    CPen* old = dc->SelectObject(&grid);
+    for (int y : gridY_) {
+      dc->MoveTo(plot_.left, y);
+      dc->LineTo(plot_.right, y);
+    }
+    dc->SelectObject(old);
   }
-  dc->SelectObject(old);
   if (!bars_ || positions_.empty()) return;
   double hi = max, lo = min;
+  if (scaleFigure_) {
+    hi = scaleFigure_->max;
+    lo = scaleFigure_->min;
+  }
+  if (indicator_ && !indicator_->IsKLine()) {
+    if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
+    if (hi != lo && hi > NoValueMin && lo < NoValueMax) indicator_->DrawLines(dc, *this, hi, lo);
+    return;
+  }
   if (!indicator_) {
     hi = -1e300;
     lo = 1e300;
@@ -394,8 +411,7 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   }
   if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
   if (hi == lo) return;
-  const double height = plot_.bottom - plot_.top;
-  auto yOf = [&](double v) { return static_cast<int>(plot_.bottom - (v - lo) * height / (hi - lo)); };
+  auto yOf = [&](double v) { return YOfValue(v, hi, lo); };
   const int half = static_cast<int>(body_) / 2;
   const int end = replayOn_ ? std::min(DrawEnd(), replayStart_ + replayStep_) : DrawEnd();
   for (int i = firstShown_; i < end; ++i) {

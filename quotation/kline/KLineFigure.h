@@ -37,6 +37,9 @@ class KLineIndicator {
   virtual void CalcMarks(int first, int end) {}
   virtual int GetMaxParam() const { return 0; }
   virtual bool IsKLine() const { return false; }
+  // Draws the indicator's lines over the shown bars between the values lo
+  // (bottom of the plot) and hi (top); nothing for price bars.
+  virtual void DrawLines(CDC* dc, const class CDrawTechKLine& figure, double hi, double lo) {}
 };
 
 namespace KLineMode {
@@ -80,6 +83,12 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // The wide table is used in a single-figure pane.
   void SetSingleFigurePane(bool single) { wide_ = single; }
   void SetChartOptions(uint32_t options) { options_ = options; }
+  // An overlay figure draws on the scale of the first figure of its region
+  // and leaves the grid to it; null for a figure of its own.
+  void SetScaleFigure(const CDrawTechKLine* figure) { scaleFigure_ = figure; }
+  const CDrawTechKLine* GetScaleFigure() const { return scaleFigure_; }
+  // The y of a value between lo (plot bottom) and hi (plot top).
+  int YOfValue(double value, double hi, double lo) const;
 
   // Answers how many more bars the figure could show than it has.
   int SetZoomLevel(int level, CQVView* view = nullptr, const CDrawTechKLine* source = nullptr, int shown = 0);
@@ -141,6 +150,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   bool fitAll_ = false;
   uint32_t options_ = 0;
   KLineIndicator* indicator_ = nullptr;
+  const CDrawTechKLine* scaleFigure_ = nullptr;
   int firstShown_ = 0, shownCount_ = 0, cursor_ = -1, trendZoom_ = 0;
   float pitch_ = 0, body_ = FitAllMarker;
   RECT plot_{};

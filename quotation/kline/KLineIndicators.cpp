@@ -1,8 +1,11 @@
 #include "quotation/kline/KLineIndicators.h"
 
+#include <stdio.h>
+#include <string.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <string>
 
 void CTechAnalysisObj::SetDataCount(int count) {
   dataCount_ = std::max(count, 0);
@@ -52,6 +55,142 @@ void CTechAnalysisObj::CalcRange(int first, int end, int reset) {
     if (lineMin != NoMin) min_ = std::min(min_, lineMin);
     if (lineMax != NoMax) max_ = std::max(max_, lineMax);
   }
+}
+
+COLORREF CTechAnalysisObj::LineColour(int index) {
+  static const COLORREF colours[] = {RGB(255, 255, 255), RGB(255, 255, 0), RGB(255, 0, 255),
+                                     RGB(0, 255, 0),     RGB(0, 160, 255), RGB(255, 128, 0)};
+  return colours[static_cast<unsigned>(index) % (sizeof colours / sizeof *colours)];
+}
+
+void CTechAnalysisObj::DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) {
+  if (!dc) return;
+  const std::vector<SlotPosition>& positions = figure.Positions();
+  const int first = figure.FirstShown(), end = figure.DrawEnd();
+  const KLineBar* bars = figure.Bars();
+  const RECT plot = figure.PlotRect();
+  const int half = std::max(static_cast<int>(figure.BodyWidth()) / 2, 0);
+  for (size_t k = 0; k < lines_.size(); ++k) {
+    const IndicatorLine& line = lines_[k];
+    if (!(line.style & 0x200000)) continue;
+    const bool volume = line.name == "VOLUME", sticks = volume || line.name == "MACD";
+    CPen pen(PS_SOLID, 1, LineColour(static_cast<int>(k)));
+    CPen* old = dc->SelectObject(&pen);
+    bool drawing = false;
+    for (int i = first; i < end && i < static_cast<int>(line.values.size()); ++i) {
+      if (i - first >= static_cast<int>(positions.size())) break;
+      const int32_t v = line.values[i];
+      if (v == INT32_MAX) {
+        drawing = false;
+        continue;
+      }
+      const int x = static_cast<int>(positions[i - first].x);
+      const int y = std::max<int>(plot.top, std::min<int>(plot.bottom, figure.YOfValue(v, hi, lo)));
+      if (sticks) {
+        const int base =
+            volume ? plot.bottom : std::max<int>(plot.top, std::min<int>(plot.bottom, figure.YOfValue(0, hi, lo)));
+        const bool rising = volume ? (bars && bars[i].close >= bars[i].open) : v >= 0;
+        const COLORREF colour = rising ? RGB(255, 60, 60) : RGB(0, 255, 230);
+        if (volume && half > 0) {
+          RECT body{x - half, std::min(y, base), x + half + 1, std::max(y, base) + 1};
+          CBrush brush(colour);
+          dc->FrameRect(&body, &brush);
+        } else {
+          CPen stick(PS_SOLID, 1, colour);
+          CPen* previous = dc->SelectObject(&stick);
+          dc->MoveTo(x, base);
+          dc->LineTo(x, y);
+          dc->SelectObject(previous);
+        }
+        continue;
+      }
+      if (drawing) dc->LineTo(x, y);
+      else dc->MoveTo(x, y);
+      drawing = true;
+    }
+    dc->SelectObject(old);
+  }
+}
+
+std::string CTechAnalysisObj::FormatExportHeader(const char* separator) const {
+  std::string text;
+  for (const IndicatorLine& line : lines_) {
+    text += line.name.empty() ? name_ : name_ + "." + line.name;
+    text += separator;
+  }
+  return text;
+}
+
+std::string CTechAnalysisObj::FormatExportRow(int index, const char* separator) const {
+  std::string text;
+  if (index < 0 || index >= dataCount_ || lines_.empty()) return text;
+  for (const IndicatorLine& line : lines_) {
+    if (index < static_cast<int>(line.values.size()) && line.values[index] != INT32_MAX) {
+      char value[64];
+      snprintf(value, sizeof value, "%-.3f", line.values[index] / line.unit);
+      text += value;
+    }
+    text += separator;
+  }
+  return text;
+}
+
+std::string CTechAnalysisObj::ClipboardText(const KLineBar* bars, int count) const {
+  std::string text = " 时  间  \t";
+  for (const IndicatorLine& line : lines_) text += (line.name.empty() ? name_ : line.name) + "\t";
+  char field[64];
+  if (!lines_.empty()) {
+    text += "\r\n";
+    for (int i = 0; i < count && i < dataCount_; ++i) {
+      snprintf(field, sizeof field, "%d\t", static_cast<int>(bars[i].date));
+      text += field;
+      for (const IndicatorLine& line : lines_) {
+        if (i < static_cast<int>(line.values.size()) && line.values[i] != INT32_MAX) {
+          snprintf(field, sizeof field, "%f\t", line.values[i] / line.unit);
+          text += field;
+        } else {
+          text += "\t";
+        }
+      }
+      text += "\r\n";
+    }
+    return text;
+  }
+  text += "开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n";
+  for (int i = 0; i < count; ++i) {
+    const KLineBar& bar = bars[i];
+    snprintf(field, sizeof field, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t\r\n", static_cast<int>(bar.date), bar.open, bar.high,
+             bar.low, bar.close, static_cast<int>(bar.volume), bar.amount);
+    text += field;
+  }
+  return text;
+}
+
+int CTechAnalysisObj::CopyAllToClipboard(const KLineBar* bars, int count) const {
+  if (!bars || count <= 0) return 0;
+  if (!::OpenClipboard(nullptr)) return 0;  // busy: nothing was copied
+  if (!::EmptyClipboard()) {
+    ::CloseClipboard();
+    return 0;
+  }
+  const std::string text = ClipboardText(bars, count);
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  void* at = block ? ::GlobalLock(block) : nullptr;
+  if (!at) {
+    if (block) ::GlobalFree(block);
+    ::CloseClipboard();
+    return 0;
+  }
+  memcpy(at, text.c_str(), text.size() + 1);
+  ::GlobalUnlock(block);
+  if (!::SetClipboardData(CF_TEXT, block)) {
+    ::GlobalFree(block);
+    ::CloseClipboard();
+    return 0;
+  }
+  ::CloseClipboard();
+  ::MessageBox(nullptr, "数据已复制到剪贴板上！", "提示", MB_OK | MB_ICONINFORMATION);
+  return 1;
 }
 
 CTechAnalysisKLine::CTechAnalysisKLine(CDrawTechKLine* figure) : CTechAnalysisObj(figure) { name_ = "KLINE"; }

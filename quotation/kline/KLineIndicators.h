@@ -3,6 +3,7 @@
 // their styles (CTechAnalysisKLine), an object of named lines that a formula
 // fills (CTechAnalysisObj) and the MIKE lines computed in code
 // (CTechAnalysisMIKE), with the factory that makes them by name.
+#include <afxwin.h>
 #include <stdint.h>
 
 #include <string>
@@ -21,6 +22,7 @@ struct IndicatorLine {
   std::string name;
   uint32_t style = 0x200000;  // 0x200000 drawn and measured; 0x40000000 never measured
   std::vector<int32_t> values;
+  double unit = 1;  // values / unit is the formula's value
 };
 
 class CTechAnalysisObj : public KLineIndicator {
@@ -42,6 +44,23 @@ class CTechAnalysisObj : public KLineIndicator {
   double GetMin() const override { return min_; }
   int GetMaxParam() const override;
   int DrawnLineCount() const { return drawn_; }
+  // Lines in the colours of their order; "VOLUME" as bars in the colour of
+  // each bar's direction, "MACD" as bars from zero.
+  void DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) override;
+  static COLORREF LineColour(int index);
+
+  // The export texts: per line the object's name and "." and the line's
+  // name (the object's name alone for an unnamed line), and per line the
+  // value at a bar as "%-.3f" (nothing for no value), each with the separator.
+  std::string FormatExportHeader(const char* separator) const;
+  std::string FormatExportRow(int index, const char* separator) const;
+  // The clipboard text of every bar: its date and every line's value (the
+  // price fields for price bars). Answers 1 when the text is on the
+  // clipboard (then "数据已复制到剪贴板上！" shows), 0 when it is not (the
+  // clipboard is busy or refuses it, or there are no bars).
+  int CopyAllToClipboard(const KLineBar* bars, int count) const;
+  // The same text without the clipboard.
+  std::string ClipboardText(const KLineBar* bars, int count) const;
 
  protected:
   CDrawTechKLine* figure_;

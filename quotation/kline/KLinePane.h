@@ -20,6 +20,7 @@ class KLinePaneCore {
  public:
   ~KLinePaneCore() { ClearZoomStack(); }
   void AddFigure(CDrawTechKLine* figure) { figures_.push_back(figure); }
+  void ClearFigures() { figures_.clear(); }
   void SetMode(int mode) { mode_ = mode; }
   int BarWidthLevel() const { return level_; }
   void SetBarWidthLevel(int level) { level_ = level; }

@@ -15,9 +15,12 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/InitialData.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ChartStandIn.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/ShellRules.h"
+#include "quotation/trend/StockTrendPane.h"
 
 namespace {
 
@@ -221,6 +224,8 @@ BOOL CTesselApp::InitInstance() {
   if (!tradeExe.IsEmpty()) Log("TradeExeName: " + tradeExe + " (left running)");
 
   Step(StartupStep::DocumentTemplates);
+  RegisterTrendPanes();
+  RegisterKLinePanes();
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
   InstallFrameHooks();
@@ -236,6 +241,8 @@ BOOL CTesselApp::InitInstance() {
       if (!page->CreatePage(m_frame, name)) return FALSE;
       m_pages.push_back(page);
     }
+
+  qshell::CChartStandIn::Open(m_frame, m_page);
 
   m_page->StartRefreshTimer();
 

@@ -125,6 +125,13 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   void TakeAnswer(const void* answer, int length, CQVView* view);
   CString CheckRefPrice();
 
+  // ---- text export (StockTrendExport.cpp)
+  // Kind 0 a text file with two tabs after the time head, another kind one
+  // tab, kind 2 a picture. 1 when written; -1 after "保存失败" without an
+  // instrument, without a main frame, or when the file cannot be written.
+  int Export(const char* fileName, int kind, CWnd* window) override;
+  CString ExportText(int kind);
+
   // ---- interaction (StockTrendInput.cpp)
   int OnKey(UINT key, bool ctrl, bool shift, CQVView* view);
   int OnKeyCommand(UINT key);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -59,13 +60,25 @@ void MarketData::Generate() {
       in.trend.push_back({price, 10 + g.Next(500)});
     }
     int close = s.close;
-    int date = 20260701;
+    // trading days: the weekdays from Monday 5 January 2026 on
+    std::tm day{};
+    day.tm_year = 2026 - 1900;
+    day.tm_mon = 0;
+    day.tm_mday = 5;
+    day.tm_hour = 12;
     for (int d = 0; d < HistoryDays; ++d) {
+      std::mktime(&day);
+      while (day.tm_wday == 0 || day.tm_wday == 6) {
+        ++day.tm_mday;
+        std::mktime(&day);
+      }
+      const int date = (day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday;
+      ++day.tm_mday;
       int open = close + g.Next(2 * step + 1) - step;
       int high = open + g.Next(3 * step);
       int low = open - g.Next(3 * step);
       close = low + g.Next(high - low + 1);
-      in.days.push_back({date + d, open, high, low, close, 1000 + g.Next(90000)});
+      in.days.push_back({date, open, high, low, close, 1000 + g.Next(90000)});
     }
     m_instruments.push_back(in);
   }

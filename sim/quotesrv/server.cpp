@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <chrono>
@@ -68,18 +69,64 @@ bool IsSpotContract(const Instrument& in) {
 // The day history answer (of the request's type): the head with the
 // day count at 16, then per day the store's 32-byte record: date, open,
 // high, low, close, amount, volume and value.
+// The minute of the day of trend point i: 09:30 to 11:30, then 13:01 to 15:00.
+int TrendMinuteOfDay(int i) { return i <= 120 ? 9 * 60 + 30 + i : 13 * 60 + (i - 120); }
+
+// K-line records: the payload holds multiplier (i16), stored count (i16),
+// start (i32: records the client holds), count (u16), base type (u16:
+// 0 or 16 days, 192 one-minute, 48 five-minute records) and the code, 24
+// bytes in all; a shorter payload holds the code and the count at 8 (days). The answer carries
+// the `count` records before the newest `start` ones, oldest first; with
+// none left for a start above 0 it is 0x0206, no older records.
 Bytes HistoryAnswer(const Bytes& request, const Instrument& in) {
-  constexpr size_t DaySize = 32;
-  Bytes out(HeadLength + DaySize * in.days.size(), 0);
-  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
-  PutU16(out, 16, static_cast<uint16_t>(in.days.size()));
-  PutU16(out, 18, 0);
-  for (size_t i = 0; i < in.days.size(); ++i) {
-    const DayBar& d = in.days[i];
-    const size_t at = HeadLength + DaySize * i;
-    int32_t fields[8] = {d.date, d.open, d.high, d.low, d.close, 0, d.volume, 0};
-    for (int f = 0; f < 8; ++f) PutI32(out, at + 4 * f, fields[f]);
+  constexpr size_t RecordSize = 32, KLineParametersSize = 24;
+  const size_t payload = HeadLength;
+  // the shorter request carries the code and the day count alone
+  const bool parameters = request.size() >= payload + KLineParametersSize;
+  const int32_t start = parameters ? I32(request.data() + payload + 4) : 0;
+  const int wanted = request.size() >= payload + 10 ? U16(request.data() + payload + 8) : 0;
+  const uint16_t baseType = parameters ? U16(request.data() + payload + 10) : 0;
+  std::vector<std::array<int32_t, 8>> records;
+  if (baseType == 192 || baseType == 48) {
+    const int today = TodayNumber();
+    const int minutesPerBar = baseType == 48 ? 5 : 1;
+    auto packed = [today](int minuteOfDay) {
+      const uint32_t year = static_cast<uint32_t>(today / 10000 - 1990),
+                     monthDay = static_cast<uint32_t>(today % 10000);
+      return static_cast<int32_t>(year * 100000000u + monthDay * 10000u +
+                                  static_cast<uint32_t>(minuteOfDay / 60 * 100 + minuteOfDay % 60));
+    };
+    // the opening point starts the first bar
+    for (size_t i = 1; i < in.trend.size(); i += static_cast<size_t>(minutesPerBar)) {
+      const size_t end = std::min(in.trend.size(), i + static_cast<size_t>(minutesPerBar));
+      int32_t open = in.trend[i - 1].price, high = open, low = open, close = open, volume = 0;
+      for (size_t k = i; k < end; ++k) {
+        high = std::max(high, in.trend[k].price);
+        low = std::min(low, in.trend[k].price);
+        close = in.trend[k].price;
+        volume += in.trend[k].volume;
+      }
+      records.push_back({packed(TrendMinuteOfDay(static_cast<int>(end - 1))), open, high, low, close, 0, volume, 0});
+    }
+  } else {
+    for (const DayBar& d : in.days) records.push_back({d.date, d.open, d.high, d.low, d.close, 0, d.volume, 0});
   }
+  const int total = static_cast<int>(records.size());
+  const int last = total - std::max(start, 0);
+  const int first = std::max(0, last - (wanted > 0 ? wanted : total));
+  if (last <= 0 && start > 0) {
+    Bytes none(HeadLength, 0);
+    memcpy(none.data(), request.data(), std::min<size_t>(16, request.size()));
+    PutU16(none, 0, 0x0206);
+    return none;
+  }
+  const size_t n = static_cast<size_t>(std::max(0, last - first));
+  Bytes out(HeadLength + RecordSize * n, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  PutU16(out, 16, static_cast<uint16_t>(n));
+  PutU16(out, 18, 0);
+  for (size_t i = 0; i < n; ++i)
+    for (int f = 0; f < 8; ++f) PutI32(out, HeadLength + RecordSize * i + 4 * f, records[first + i][f]);
   return out;
 }
 

@@ -20,17 +20,21 @@ Bytes Head(const Bytes& request, size_t size) {
 
 void PutI16(Bytes& b, size_t at, int16_t v) { PutU16(b, at, static_cast<uint16_t>(v)); }
 
-// Previous close, high and low of the first `n` minutes.
+// Previous close, high, low, newest price and cumulative volume of the first
+// `n` minutes.
 void PutQuote(Bytes& b, size_t at, const Instrument& in, int n) {
   int high = 0, low = 0;
+  uint32_t volume = 0;
   for (int i = 0; i < n; ++i) {
     high = i == 0 ? in.trend[i].price : std::max(high, in.trend[i].price);
     low = i == 0 ? in.trend[i].price : std::min(low, in.trend[i].price);
+    volume += static_cast<uint32_t>(in.trend[i].volume);
   }
   PutI32(b, at, in.previousClose);
   PutI32(b, at + 4, high);
   PutI32(b, at + 8, low);
   PutI32(b, at + 12, n > 0 ? in.trend[n - 1].price : in.previousClose);
+  PutI32(b, at + 16, static_cast<int32_t>(volume));
 }
 }  // namespace
 

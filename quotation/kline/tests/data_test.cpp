@@ -308,19 +308,19 @@ TEST(KLineRoadTest, TakesOnlyCurrentAnswersOfItsOwnKeyAndItems) {
   packet = Answer(KLineType::Records, 4, key, code, bars);
   EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), 4, false));
   EXPECT_EQ(2u, road->Items()[0].received.size());
-  EXPECT_EQ(2, road->Params().start);
+  EXPECT_EQ(2, +road->Params().start);
   packet = Answer(KLineType::NewStart, 4, key, code, {}, INT32_MIN, 77);
   road->TakeAnswer(packet.data(), packet.size(), 4, false);
-  EXPECT_EQ(77, road->Params().start);
+  EXPECT_EQ(77, +road->Params().start);
   packet = Answer(KLineType::NoOlder, 4, key, code, {});
   road->TakeAnswer(packet.data(), packet.size(), 4, false);
-  EXPECT_EQ(-1, road->Params().start);
+  EXPECT_EQ(-1, +road->Params().start);
   EXPECT_EQ(0, GetMoreHistoryCount(road->History(), 6));
 
   // Stored records are flagged and counted, and do not move start.
   packet = Answer(KLineType::Records, 4, key, code, {Bar(20260102, 9)});
   EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), 4, true));
-  EXPECT_EQ(1, road->Params().storedCount);
+  EXPECT_EQ(1, +road->Params().storedCount);
   EXPECT_EQ(BarFromStore, road->Items()[0].received[0].flags);
   EXPECT_TRUE(road->LastFromLocalStore());
 

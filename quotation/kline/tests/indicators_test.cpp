@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/KLineIndicators.h"
 
 TEST(KLineIndicatorFactory, ByNameAndStrictness) {
@@ -109,4 +110,36 @@ TEST(KLineIndicatorMike, LinesByHand) {
   mike.SetDataCount(27);
   mike.Calculate(bars.data(), 0, 27);
   EXPECT_EQ(INT32_MAX, mike.Lines()[0].values[25]);
+}
+
+// A formula object binds once: another name or kind is refused and the
+// object keeps what it shows; the same name again reads the formula anew.
+TEST(KLineFormulaObjects, BindingHappensOnce) {
+  CTechAnalysisFormula object("");
+  EXPECT_FALSE(object.IsBound());
+  struct Step {
+    const char* name;
+    int kind;
+    int result;
+  } steps[] = {{"", 1, 0},    {nullptr, 1, 0}, {"MACD", 3, 0}, {"MACD", 1, 1},
+               {"KDJ", 1, 0}, {"macd", 2, 0},  {"macd", 1, 1}};
+  for (const Step& step : steps)
+    EXPECT_EQ(step.result, object.SetExpression(step.name, step.kind)) << (step.name ? step.name : "null") << step.kind;
+  EXPECT_EQ("MACD", object.GetName());
+  EXPECT_TRUE(object.IsBound());
+  EXPECT_EQ(2, object.BindCount()) << "bound, then read anew";
+  std::vector<KLineBar> bars(40, KLineBar{});
+  for (int i = 0; i < 40; ++i) {
+    bars[i].date = 20260101 + static_cast<uint32_t>(i % 28);
+    bars[i].open = bars[i].high = bars[i].low = bars[i].close = 1000 + 10 * i;
+  }
+  ASSERT_EQ(3, object.Calculate(bars.data(), 40, 1000, 1000));
+  EXPECT_EQ("DIFF", object.Lines()[0].name);
+  // a name no formula has stays named and unbound until one is there
+  CTechAnalysisFormula missing("NOSUCHNAME");
+  EXPECT_EQ(0, missing.Calculate(bars.data(), 40, 1000, 1000));
+  SetIndicatorText("NOSUCHNAME", "X1:C;");
+  EXPECT_EQ(1, missing.Calculate(bars.data(), 40, 1000, 1000));
+  EXPECT_EQ(1390, missing.Lines()[0].values[39]);
+  SetIndicatorText("NOSUCHNAME", nullptr);
 }

@@ -148,6 +148,24 @@ class ProgramTest : public ::testing::Test {
 
 }  // namespace
 
+TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
+  int status = 0;
+  const std::string out = Run(&status);
+  EXPECT_EQ(0, status) << out;
+  // The chart page's panes come from the factories the program registers,
+  // ask the server on the quote session and draw what it answers.
+  EXPECT_NE(std::string::npos, out.find("Quotation: trend chart of AUTD drawn, 241 points")) << out;
+  const size_t kline = out.find("Quotation: K-line chart of AUTD drawn, ");
+  ASSERT_NE(std::string::npos, kline) << out;
+  const std::string line = out.substr(kline, out.find('\n', kline) - kline);
+  EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+  const int bars = atoi(line.c_str() + strlen("Quotation: K-line chart of AUTD drawn, "));
+  EXPECT_GE(bars, 80) << line;
+  EXPECT_LE(bars, 120) << line;
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
+}
+
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=5\n"));
   int status = 0;

@@ -77,6 +77,23 @@ std::vector<int> ServerPrices(const std::string& folder, const char* code) {
   return prices;
 }
 
+// The cumulative volume of the server's first `minutes` minutes.
+uint32_t ServerVolume(const std::string& folder, const char* code, int minutes) {
+  std::ifstream file(folder + "/trend-" + code + ".txt");
+  uint32_t total = 0;
+  std::string line;
+  while (minutes > 0 && std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int price = 0, volume = 0;
+    if (fields >> price >> volume) {
+      total += static_cast<uint32_t>(volume);
+      --minutes;
+    }
+  }
+  return total;
+}
+
 int PreviousClose(const std::string& folder, const char* code) {
   std::ifstream file(folder + "/instruments.txt");
   std::string line;
@@ -156,6 +173,10 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
   p->RequestData();
   ASSERT_TRUE(pump([p] { return p->m_nCount >= 200; }, 20)) << testsupport::ReadFile(serverDir.File("server.log"));
   EXPECT_EQ(p->m_nCount, 200) << "the answer carries the first 200 minutes";
+  // the answer's real-time record carries the day's volume so far
+  uint32_t volume = 0;
+  memcpy(&volume, p->m_dayHead + 8 + 16, sizeof volume);
+  EXPECT_EQ(ServerVolume(data, "AU9999", 200), volume);
 
   // the following minutes come as trend pushes
   std::vector<uint8_t> subscribe(28, 0);

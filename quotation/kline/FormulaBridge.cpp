@@ -1,0 +1,166 @@
+#include "quotation/kline/FormulaBridge.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <strings.h>
+
+#include <memory>
+#include <vector>
+
+#include "formulary/engine/DataSource.h"
+#include "formulary/engine/DrawItem.h"
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/FunctionRegistry.h"
+#include "formulary/engine/LineRecords.h"
+#include "formulary/engine/ParseNodes.h"
+#include "formulary/engine/ValueNodes.h"
+
+namespace {
+
+// Series carry their count in front of the cells, so freeing finds the
+// drawing blocks of the cells.
+constexpr size_t SeriesHead = 16;
+
+void* Allocate(INT_PTR source, int kind) {
+  switch (kind) {
+    case kHostBytes:
+      return source > 0 ? calloc(static_cast<size_t>(source), 1) : nullptr;
+    case kHostDrawItem: {
+      DrawItem* item = new DrawItem();
+      item->CopyFrom(reinterpret_cast<const DrawItem*>(source));
+      return item;
+    }
+    case kHostSeries: {
+      if (source <= 0) return nullptr;
+      auto* head = static_cast<size_t*>(malloc(SeriesHead + static_cast<size_t>(source) * sizeof(DoubleValue)));
+      if (!head) return nullptr;
+      *head = static_cast<size_t>(source);
+      auto* cells = reinterpret_cast<DoubleValue*>(reinterpret_cast<char*>(head) + SeriesHead);
+      for (INT_PTR i = 0; i < source; i++) cells[i] = DoubleValue{kNoValue, nullptr};
+      return cells;
+    }
+    case kHostText:
+      return new CString;
+    case kHostTextCopy:
+      return new CString(*reinterpret_cast<const CString*>(source));
+    default:
+      return nullptr;
+  }
+}
+
+void* Release(void* block, int kind) {
+  if (!block) return nullptr;
+  switch (kind) {
+    case kHostBytes:
+      free(block);
+      break;
+    case kHostDrawItem: {
+      DrawItem* item = static_cast<DrawItem*>(block);
+      item->ClearText();
+      item->ClearValues();
+      delete item;
+      break;
+    }
+    case kHostSeries: {
+      char* head = static_cast<char*>(block) - SeriesHead;
+      const size_t count = *reinterpret_cast<size_t*>(head);
+      auto* cells = static_cast<DoubleValue*>(block);
+      for (size_t i = 0; i < count; i++) Release(cells[i].m_pAttached, kHostDrawItem);
+      free(head);
+      break;
+    }
+    case kHostText:
+    case kHostTextCopy:
+      delete static_cast<CString*>(block);
+      break;
+    default:
+      break;
+  }
+  return nullptr;
+}
+}  // namespace
+
+namespace formulabridge {
+
+void EnsureEngine() {
+  const SharedFormulaMaps& maps = GetSharedMaps();
+  if (!maps.functions) {
+    // The program's own maps, kept for its life.
+    static CMapVariabile* formulas = new CMapVariabile;
+    static CMapVariabile* globals = new CMapVariabile;
+    static CMapVariabile* functions = [] {
+      auto* map = new CMapVariabile;
+      RegisterBuiltinFunctions(map);
+      return map;
+    }();
+    PublishSharedMaps(maps.formulas ? maps.formulas : formulas, maps.globals ? maps.globals : globals, functions);
+  }
+  if (!HostAlloc || !HostFree) SetHostHooks(Allocate, Release);
+}
+
+void* BindFormula(void* shared, const char* name, const char* text, bool& owned) {
+  owned = false;
+  EnsureEngine();
+  if (shared) return shared;
+  if (!text) return nullptr;
+  auto* own = new CExpression;
+  own->SetName(name);
+  own->m_cKind = KIND_TECHNICAL;
+  ClearErrors();
+  if (own->SetText(text) != 0) {
+    ClearErrors();
+    delete own;
+    return nullptr;
+  }
+  owned = true;
+  return own;
+}
+
+void FreeFormula(void* formula) { delete static_cast<CExpression*>(formula); }
+
+std::vector<Line> Calculate(void* handle, const void* bars, int count, int priceUnit) {
+  std::vector<Line> lines;
+  auto* formula = static_cast<CExpression*>(handle);
+  if (!formula || !bars || count <= 0) return lines;
+  std::vector<StockDay> days(static_cast<size_t>(count));
+  memcpy(days.data(), bars, sizeof(StockDay) * days.size());
+  CQVDataSource source(nullptr, SOURCE_DAY_DATES);
+  source.LoadBars(days.data(), count, 1, 1, 0, priceUnit > 0 ? priceUnit : 1000, 2, SERIES_ALL, FALSE);
+  CMapVariabile* variables = formula->GetVariables();
+  if (!variables) return lines;
+  // Later lines read the series of earlier ones: every record lives to the end.
+  std::vector<std::unique_ptr<FormulaLineData>> records;
+  for (int i = 0; i < variables->GetOrderCount(); i++) {
+    CValue* variable = variables->GetOrderAt(i);
+    records.emplace_back(new FormulaLineData);
+    FormulaLineData* record = records.back().get();
+    record->m_pDataSource = &source;
+    variable->CalcSeries(&record, 0, 0, nullptr);
+    if (!variable->IsStyle(VALUE_DRAWN_LINE)) continue;
+    Line line;
+    line.name = variables->GetKeyByValue(variable).GetString();
+    line.values.assign(static_cast<size_t>(count), NAN);
+    bool any = false;
+    for (int bar = 0; bar < count && record->m_pValues && bar < record->m_nCount; ++bar) {
+      const double v = record->m_pValues[bar].m_dValue;
+      if (v != kNoValue && std::isfinite(v)) {
+        line.values[bar] = v;
+        any = true;
+      }
+    }
+    if (!any) {
+      // a constant output has one value, not a series
+      CalcContext context;
+      context.Init(0);
+      context.dataSource = &source;
+      context.index = count - 1;
+      const double v = variable->GetValue(&context);
+      if (v != kNoValue && std::isfinite(v)) line.scalar = v;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace formulabridge

@@ -1,0 +1,28 @@
+#pragma once
+// The K-line charts' side of the formula engine, kept apart because the
+// engine's headers carry their own instrument key: compiling an indicator
+// by name and calculating its drawn lines over 40-byte bars.
+#include <string>
+#include <vector>
+
+namespace formulabridge {
+
+// The drawn lines of a formula; no value is NaN.
+struct Line {
+  std::string name;
+  std::vector<double> values;
+  double scalar = __builtin_nan("");  // the value of a constant output (NaN: a series)
+};
+
+// `shared` (the chart settings' formula of the name) when there is one, else
+// one compiled from `text`; null when neither is there or the text does not
+// compile. `owned` tells whether the caller frees it with FreeFormula.
+void* BindFormula(void* shared, const char* name, const char* text, bool& owned);
+void FreeFormula(void* formula);
+// The formula's drawn lines over `count` 40-byte bars with prices in
+// `priceUnit` (volumes as they are).
+std::vector<Line> Calculate(void* formula, const void* bars, int count, int priceUnit);
+// A function map when none is published and host hooks when none are set.
+void EnsureEngine();
+
+}  // namespace formulabridge

@@ -1,0 +1,112 @@
+#include "quotation/kline/KLineFormulas.h"
+
+#include <math.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/kline/FormulaBridge.h"
+
+namespace {
+const struct {
+  const char* name;
+  const char* text;
+} Defaults[] = {
+    {"MA", "MA5:MA(C,5);MA10:MA(C,10);MA20:MA(C,20);"},
+    {"VOL", "VOLUME:VOL;MA5:MA(VOL,5);MA10:MA(VOL,10);"},
+    {"MACD", "DIFF:EMA(C,12)-EMA(C,26);DEA:EMA(DIFF,9);MACD:2*(DIFF-DEA);"},
+    {"KDJ", "RSV:=(C-LLV(L,9))/(HHV(H,9)-LLV(L,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;"},
+    {"OPI", "OPI:AMOUNT;"},
+};
+}  // namespace
+
+namespace {
+std::vector<std::pair<std::string, std::string>>& OwnTexts() {
+  static std::vector<std::pair<std::string, std::string>> texts;
+  return texts;
+}
+}  // namespace
+
+void SetIndicatorText(const char* name, const char* text) {
+  if (!name) return;
+  auto& texts = OwnTexts();
+  texts.erase(std::remove_if(texts.begin(), texts.end(),
+                             [name](const auto& entry) { return strcasecmp(entry.first.c_str(), name) == 0; }),
+              texts.end());
+  if (text) texts.emplace_back(name, text);
+}
+
+const char* DefaultIndicatorText(const char* name) {
+  if (!name) return nullptr;
+  for (const auto& entry : OwnTexts())
+    if (strcasecmp(entry.first.c_str(), name) == 0) return entry.second.c_str();
+  for (const auto& entry : Defaults)
+    if (strcasecmp(entry.name, name) == 0) return entry.text;
+  return nullptr;
+}
+
+void EnsureFormulaEngine() { formulabridge::EnsureEngine(); }
+
+CTechAnalysisFormula::CTechAnalysisFormula(const char* name, CDrawTechKLine* figure) : CTechAnalysisObj(figure) {
+  name_ = name ? name : "";
+}
+
+CTechAnalysisFormula::~CTechAnalysisFormula() {
+  if (own_) formulabridge::FreeFormula(formula_);
+}
+
+int CTechAnalysisFormula::SetExpression(const char* name, int kind) {
+  if (!name || !*name) return 0;
+  if (kind != 1 && kind != 2 && kind != 4 && kind != 8) return 0;
+  if (!name_.empty() && (strcasecmp(name_.c_str(), name) != 0 || kind != kind_)) return 0;
+  if (own_) formulabridge::FreeFormula(formula_);
+  formula_ = nullptr;
+  own_ = false;
+  if (name_.empty()) name_ = name;
+  kind_ = kind;
+  Bind();
+  return 1;
+}
+
+bool CTechAnalysisFormula::Bind() {
+  // a formula missing at binding is looked for again on every calculation
+  if (formula_) return true;
+  if (name_.empty()) return false;
+  ++binds_;
+  formula_ = formulabridge::BindFormula(GetPublicData()->GetExpression(name_.c_str(), kind_), name_.c_str(),
+                                        kind_ == 1 ? DefaultIndicatorText(name_.c_str()) : nullptr, own_);
+  return formula_ != nullptr;
+}
+
+int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUnit, double scale) {
+  lines_.clear();
+  references_.clear();
+  SetDataCount(count);
+  if (!Bind() || !bars || count <= 0) return 0;
+  for (formulabridge::Line& calculated : formulabridge::Calculate(formula_, bars, count, priceUnit)) {
+    IndicatorLine line;
+    line.name = calculated.name;
+    line.values.assign(static_cast<size_t>(count), INT32_MAX);
+    line.unit = scale != 0 ? scale : 1;
+    const bool reference = strcasecmp(line.name.c_str(), "REFLINE") == 0;
+    if (reference) line.style &= ~0x200000u;  // a reference line is not drawn: its value is a reference
+    for (int i = 0; i < count; ++i) {
+      const double scaled = calculated.values[i] * scale;
+      if (std::isfinite(scaled) && fabs(scaled) < 2147483647.0) line.values[i] = static_cast<int32_t>(lround(scaled));
+    }
+    if (reference) {
+      // the line's value: its constant, else its newest value
+      double value = calculated.scalar * scale;
+      for (int i = count - 1; !std::isfinite(value) && i >= 0; --i)
+        if (line.values[i] != INT32_MAX) value = line.values[i];
+      if (std::isfinite(value) && std::find(references_.begin(), references_.end(), value) == references_.end())
+        references_.push_back(value);
+    }
+    lines_.push_back(std::move(line));
+  }
+  return static_cast<int>(lines_.size());
+}

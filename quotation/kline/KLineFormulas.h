@@ -1,0 +1,49 @@
+#pragma once
+// The indicators of the K-line figures over the formula engine: an
+// indicator object bound once to a formula (the chart settings' formula of
+// that name, else the pane's own text of the common indicators), calculated
+// over a figure's bars. Line values are kept as integers in the figure's
+// value unit (prices times the price unit), the no-value marker INT32_MAX.
+#include <memory>
+#include <string>
+
+#include "quotation/kline/KLineIndicators.h"
+
+// The text of a common indicator ("MA", "VOL", "MACD", "KDJ", "OPI") or of
+// one the program added; null for another name.
+const char* DefaultIndicatorText(const char* name);
+// Adds, replaces or (null text) removes the program's own text of a name.
+void SetIndicatorText(const char* name, const char* text);
+
+// Makes sure the engine can compile and calculate in this program: a
+// function map when none is published and host hooks when none are set.
+void EnsureFormulaEngine();
+
+class CTechAnalysisFormula : public CTechAnalysisObj {
+ public:
+  // An object of the named technical indicator; unbound for an empty name.
+  explicit CTechAnalysisFormula(const char* name, CDrawTechKLine* figure = nullptr);
+  ~CTechAnalysisFormula() override;
+
+  // Binds the formula once: later calls keep the first binding. False when
+  // no formula of the name compiles; a later call looks for it again.
+  bool Bind();
+  bool IsBound() const { return formula_ != nullptr; }
+  // Binds the object to the formula of a name and kind (1 technical, 2
+  // selection, 4 trading system, 8 coloured bars): 1 when it did, also for
+  // a formula not there yet (calculations look for it again). 0 and nothing
+  // changes for an empty name, another kind, or an object bound to another
+  // name or kind; the same name again reads the formula anew.
+  int SetExpression(const char* name, int kind);
+  int Kind() const { return kind_; }
+  int BindCount() const { return binds_; }
+  // The formula's drawn lines over the bars, each value times `scale`.
+  // Answers the number of lines.
+  int Calculate(const KLineBar* bars, int count, int priceUnit, double scale);
+
+ private:
+  void* formula_ = nullptr;  // the engine's formula, owned when own_
+  bool own_ = false;
+  int kind_ = 1;
+  int binds_ = 0;
+};

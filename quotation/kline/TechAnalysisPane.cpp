@@ -1,0 +1,768 @@
+#include "quotation/kline/TechAnalysisPane.h"
+
+#include <strings.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include "platform/idtable.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/PaneFactory.h"
+#include "quotation/chart/RequestBatch.h"
+#include "quotation/datalink/DataExtraction.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/QuoteStore.h"
+#include "quotation/datalink/StorePaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
+
+namespace {
+constexpr int DefaultRegions = 3;
+constexpr int DefaultPeriod = 6;
+constexpr int MaximumStoredRegions = 64;
+constexpr int MaximumStoredFigures = 64;
+constexpr int FirstBars = 80;
+constexpr uint8_t FigureObjectType = 2;
+const FigureMargins CreationMargins{70, 0, 1, 0};
+// The indicators a new region takes, by its index less one.
+const char* const DefaultIndicators[] = {"VOL", "MACD", "KDJ"};
+
+bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
+
+void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags) {
+  RequestList requests;
+  LengthList lengths;
+  StockList stocks;
+  for (auto& packet : packets) {
+    auto* copy = new uint8_t[packet.size()];
+    memcpy(copy, packet.data(), packet.size());
+    requests.push_back(copy);
+    lengths.push_back(static_cast<int16_t>(packet.size()));
+  }
+  if (GetKLineHost().postRequests) GetKLineHost().postRequests(serial, requests, lengths, stocks, flags);
+  else PostRequestPackets(serial, requests, lengths, stocks, flags);
+  for (uint8_t* left : requests) delete[] left;
+}
+}  // namespace
+
+KLineHost& GetKLineHost() {
+  static KLineHost host;
+  return host;
+}
+
+// ---- construction
+
+CCutTechAnalysis::CCutTechAnalysis() { InitMembers(); }
+
+CCutTechAnalysis::CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regions, int period, uint8_t displayByte,
+                                   int mode) {
+  InitMembers();
+  SetView(view);
+  AddStyle(1);
+  mode_ = mode;
+  displayByte_ = displayByte;
+  period_ = period >= 1 && period <= 9 ? period : DefaultPeriod;
+  if (regions < 1 || regions > 3) regions = DefaultRegions;
+  if (stock) {
+    stock_ = new StockUserInfo;
+    stock_->Copy(stock);
+    road_.SetMain(stock_->codeInfo, period_);
+  }
+  CreateDefaultFigures(regions);
+  core_.SetMode(mode_);
+  SetPeriod(period_, stock, 1);
+}
+
+CCutTechAnalysis::~CCutTechAnalysis() {
+  SaveReceived();
+  RemoveAllFigures();
+  delete stock_;
+}
+
+void CCutTechAnalysis::InitMembers() {
+  SetHelpID("[技术分析]");
+  priceUnit_ = 1000;
+  priceDecimals_ = 2;
+  cursor_ = -1;
+  chartMode_ = KLineChartMode::Plain;
+}
+
+void CCutTechAnalysis::SaveReceived() {
+  if (!ownView_ || !GetBaseMainFrame(ownView_) || !GetDiskInstance()) return;
+  for (const KLineItem& item : road_.Items()) {
+    // what the server and the store sent; bars of pushes are partial
+    std::vector<store::StockDay> records;
+    for (const KLineBar& bar : item.received) {
+      if (bar.flags & BarFromPush) continue;
+      store::StockDay record{};
+      memcpy(&record, &bar, KLineAnswerRecordSize);
+      records.push_back(record);
+    }
+    if (records.empty()) continue;
+    KLineRequestParams params = road_.Params();
+    PeriodInfo info;
+    if (!GetPeriodInfo(period_, info)) return;
+    params.multiplier = info.multiplier;
+    params.baseType = info.baseType;
+    params.code = item.code;
+    store::SaveAfterCloseData(&params, records.data(), static_cast<int>(records.size()));
+  }
+}
+
+uint16_t CCutTechAnalysis::MarketClass() const { return stock_ ? GetMarketClass(stock_->codeInfo.type) : 0; }
+
+void CCutTechAnalysis::CreateDefaultFigures(int regions) {
+  mainFigure_ = AddFigure("KLINE", KLineFigureId::KLine, true, true);
+  if (mode_ == 1) return;
+  const uint16_t marketClass = MarketClass();
+  if (regions >= 2 && marketClass != MarketClass::Forex) AddFigure("VOL", KLineFigureId::Volume, true, true);
+  if (regions == 3) {
+    if (marketClass == MarketClass::Futures) AddFigure("OPI", 0, true, true);
+    else AddFigure("MACD", KLineFigureId::Indicator, false, true);
+    if (marketClass == MarketClass::Forex) AddFigure("KDJ", 0, true, true);
+  }
+  CDrawTechKLine* indicator = indicatorFigure_;
+  if (CDrawTechKLine* ma = AddFigure("MA", 0, true, true)) MoveFigureToRegion(ma, mainFigure_);
+  if (CDrawTechKLine* net = AddFigure("净值", KLineFigureId::NetValue, true, true)) {
+    net->Show(0, nullptr);
+    MoveFigureToRegion(net, mainFigure_);
+  }
+  indicatorFigure_ = indicator;
+}
+
+CDrawTechKLine* CCutTechAnalysis::AddFigure(const char* name, uint32_t objectId, bool, bool region) {
+  if (!name || !*name) return nullptr;
+  RECT start{};
+  if (mainFigure_) mainFigure_->GetRect(start);
+  auto* figure = new CDrawTechKLine(start, CreationMargins, core_.BarWidthLevel() < 0 ? 7 : core_.BarWidthLevel());
+  CTechAnalysisObj* indicator = CreateTechAnalysisObj(name, true);
+  if (!indicator) indicator = new CTechAnalysisFormula(name, figure);
+  indicator->SetFigure(figure);
+  indicator->SetName(name);
+  figure->SetIndicator(indicator);
+  if (objectId) figure->SetObjectID(objectId, FigureObjectType);
+  figure->SetName(name);
+  figure->SetView(ownView_);
+  figure->SetParentCut(this);
+  figures_.push_back(figure);
+  names_.push_back(name);
+  core_.AddFigure(figure);
+  if (region) regions_.push_back(Region{{figure}, RECT{}});
+  indicatorFigure_ = figure;
+  return figure;
+}
+
+void CCutTechAnalysis::RemoveFigure(CDrawTechKLine* figure) {
+  const auto at = std::find(figures_.begin(), figures_.end(), figure);
+  if (at == figures_.end()) return;
+  names_.erase(names_.begin() + (at - figures_.begin()));
+  figures_.erase(at);
+  for (auto region = regions_.begin(); region != regions_.end();) {
+    auto& list = region->figures;
+    list.erase(std::remove(list.begin(), list.end(), figure), list.end());
+    if (list.empty()) region = regions_.erase(region);
+    else ++region;
+  }
+  for (CDrawTechKLine* other : figures_)
+    if (other->GetScaleFigure() == figure) other->SetScaleFigure(nullptr);
+  if (mainFigure_ == figure) mainFigure_ = nullptr;
+  if (indicatorFigure_ == figure) indicatorFigure_ = nullptr;
+  core_.ClearFigures();
+  for (CDrawTechKLine* other : figures_) core_.AddFigure(other);
+  delete figure;
+}
+
+void CCutTechAnalysis::RemoveAllFigures() {
+  core_.ClearFigures();
+  core_.ClearZoomStack();
+  for (CDrawTechKLine* figure : figures_) delete figure;
+  figures_.clear();
+  names_.clear();
+  regions_.clear();
+  mainFigure_ = indicatorFigure_ = nullptr;
+}
+
+CDrawTechKLine* CCutTechAnalysis::FindFigure(uint32_t objectId) const {
+  if (objectId == static_cast<uint32_t>(-1)) return mainFigure_;
+  for (CDrawTechKLine* figure : figures_)
+    if (figure->GetObjectID() == objectId) return figure;
+  return nullptr;
+}
+
+CDrawTechKLine* CCutTechAnalysis::FindFigureByName(const char* name) const {
+  for (size_t i = 0; i < figures_.size(); ++i)
+    if (SameName(names_[i], name)) return figures_[i];
+  return nullptr;
+}
+
+std::string CCutTechAnalysis::FigureName(const CDrawTechKLine* figure) const {
+  for (size_t i = 0; i < figures_.size(); ++i)
+    if (figures_[i] == figure) return names_[i];
+  return std::string();
+}
+
+CTechAnalysisObj* CCutTechAnalysis::IndicatorOf(const CDrawTechKLine* figure) const {
+  return figure ? dynamic_cast<CTechAnalysisObj*>(figure->GetIndicator()) : nullptr;
+}
+
+int CCutTechAnalysis::RegionOf(const CDrawTechKLine* figure) const {
+  for (size_t r = 0; r < regions_.size(); ++r)
+    for (CDrawTechKLine* member : regions_[r].figures)
+      if (member == figure) return static_cast<int>(r);
+  return -1;
+}
+
+void CCutTechAnalysis::MoveFigureToRegion(CDrawTechKLine* figure, CDrawTechKLine* target) {
+  const int to = RegionOf(target);
+  if (!figure || to < 0 || RegionOf(figure) == to) return;
+  for (auto region = regions_.begin(); region != regions_.end();) {
+    auto& list = region->figures;
+    list.erase(std::remove(list.begin(), list.end(), figure), list.end());
+    if (list.empty()) region = regions_.erase(region);
+    else ++region;
+  }
+  Region& region = regions_[RegionOf(target)];
+  region.figures.push_back(figure);
+  figure->SetScaleFigure(region.figures.front());
+}
+
+FigureList CCutTechAnalysis::Regions() const {
+  FigureList list;
+  for (const Region& region : regions_) {
+    list.emplace_back();
+    for (CDrawTechKLine* figure : region.figures) list.back().push_back(FigureName(figure));
+  }
+  return list;
+}
+
+std::vector<RECT> CCutTechAnalysis::RegionRects() const {
+  std::vector<RECT> rects;
+  for (const Region& region : regions_) rects.push_back(region.rect);
+  return rects;
+}
+
+int CCutTechAnalysis::ApplyFigureList(bool, FigureList list) {
+  RemoveAllFigures();
+  if (list.empty() || list.front().empty() || strcasecmp(list.front().front().c_str(), "KLINE") != 0)
+    list.insert(list.begin(), std::vector<std::string>{"KLINE", "MA", "净值"});
+  for (size_t r = 0; r < list.size(); ++r) {
+    CDrawTechKLine* first = nullptr;
+    for (size_t i = 0; i < list[r].size(); ++i) {
+      const std::string& name = list[r][i];
+      const uint32_t id = name == "净值" ? KLineFigureId::NetValue : (r == 0 && i == 0 ? KLineFigureId::KLine : 0);
+      CDrawTechKLine* figure = AddFigure(name.c_str(), id, r + 1 < list.size(), true);
+      if (!figure) continue;
+      if (!first) first = figure;
+      else MoveFigureToRegion(figure, first);
+      if (r == 0 && figure == first) mainFigure_ = figure;
+    }
+  }
+  if (!mainFigure_ && !figures_.empty()) mainFigure_ = figures_.back();
+  indicatorFigure_ = regions_.empty() ? mainFigure_ : regions_.back().figures.front();
+  if (CDrawTechKLine* net = FindFigure(KLineFigureId::NetValue)) net->Show(0, nullptr);
+  core_.SetMode(mode_);
+  core_.ClearZoomStack();
+  RecalcLayout(rect_, ownView_, false);
+  ApplyUnits();
+  HandFigures();
+  ChangeBarWidth(0, 1);
+  return 1;
+}
+
+int CCutTechAnalysis::SetRegionCount(int count) {
+  if (count == RegionCount()) return 0;
+  if (count < 1 || count > 1 + static_cast<int>(sizeof DefaultIndicators / sizeof *DefaultIndicators)) return 0;
+  while (RegionCount() > count) {
+    Region& last = regions_.back();
+    if (std::find(last.figures.begin(), last.figures.end(), mainFigure_) != last.figures.end()) break;
+    const std::vector<CDrawTechKLine*> doomed = last.figures;
+    for (CDrawTechKLine* figure : doomed) RemoveFigure(figure);
+  }
+  for (int j = RegionCount(); j < count; ++j) AddFigure(DefaultIndicators[j - 1], 0, true, true);
+  indicatorFigure_ = regions_.back().figures.front();
+  RecalcLayout(rect_, ownView_, false);
+  ApplyUnits();
+  HandFigures();
+  ChangeBarWidth(0, 1);
+  return 1;
+}
+
+// ---- layout and drawing
+
+int CCutTechAnalysis::SetRect(const RECT& rect, CQVView* view) {
+  rect_ = rect;
+  RecalcLayout(rect, view, false);
+  return 1;
+}
+
+void CCutTechAnalysis::RecalcLayout(const RECT& rect, CQVView* view, bool keep) {
+  if (regions_.empty()) return;
+  std::vector<RECT> rects = LayoutRegions(rect, RegionCount());
+  if (keep) {
+    // each region keeps its share of the height
+    const int before = regions_.back().rect.bottom - regions_.front().rect.top;
+    if (before >= 1) {
+      const int h = rect.bottom - rect.top;
+      int top = rect.top;
+      for (size_t r = 0; r < regions_.size(); ++r) {
+        const RECT& old = regions_[r].rect;
+        const int height = static_cast<int>(static_cast<float>(old.bottom - old.top) / before * h);
+        rects[r] = RECT{rect.left, top, rect.right, r + 1 == regions_.size() ? rect.bottom : top + height};
+        top = rects[r].bottom;
+      }
+    }
+  }
+  for (size_t r = 0; r < regions_.size(); ++r) {
+    regions_[r].rect = rects[r];
+    for (CDrawTechKLine* figure : regions_[r].figures) figure->SetRect(rects[r], view);
+  }
+  if (!regions_.front().figures.empty()) mainFigure_ = regions_.front().figures.front();
+  indicatorFigure_ = regions_.back().figures.front();
+  if (view) view->RedrawObject(this);
+}
+
+std::vector<TitleItem> CCutTechAnalysis::TitleOf(int region) const {
+  std::vector<TitleItem> items;
+  if (region < 0 || region >= RegionCount()) return items;
+  if (region == 0) items.push_back(TitleItem{periodName_, RGB(192, 192, 192)});
+  const int decimals = std::max<int>(priceDecimals_, 0);
+  for (CDrawTechKLine* figure : regions_[region].figures) {
+    if (!figure->IsVisible()) continue;
+    CTechAnalysisObj* indicator = IndicatorOf(figure);
+    if (!indicator || indicator->IsKLine()) continue;
+    items.push_back(TitleItem{CString(FigureName(figure).c_str()), RGB(192, 192, 192)});
+    const int at = cursor_ >= 0 ? cursor_ : static_cast<int>(working_.size()) - 1;
+    const std::vector<IndicatorLine>& lines = indicator->Lines();
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const IndicatorLine& line = lines[k];
+      if (!(line.style & 0x200000) || at < 0 || at >= static_cast<int>(line.values.size()) ||
+          line.values[at] == INT32_MAX)
+        continue;
+      CString text;
+      text.Format("%s:%.*f", line.name.c_str(), line.unit == 1 ? 0 : decimals, line.values[at] / line.unit);
+      items.push_back(TitleItem{text, CTechAnalysisObj::LineColour(static_cast<int>(k))});
+    }
+  }
+  return items;
+}
+
+void CCutTechAnalysis::Draw(CDC* dc, const RECT& clip) {
+  if (!dc) return;
+  // first figures before the figures overlaid on them
+  for (const Region& region : regions_)
+    for (CDrawTechKLine* figure : region.figures)
+      if (figure->IsVisible()) figure->Draw(dc, clip);
+  // each region's title line: the indicators' values at the cursor bar
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF oldColour = dc->GetTextColor();
+  for (int r = 0; r < RegionCount(); ++r) {
+    const Region& region = regions_[r];
+    if (region.figures.empty()) continue;
+    const RECT plot = region.figures.front()->PlotRect();
+    int x = plot.left + 2;
+    const int y = std::max<int>(region.rect.top, plot.top - 14);
+    for (const TitleItem& item : TitleOf(r)) {
+      dc->SetTextColor(item.colour);
+      dc->TextOut(x, y, item.text);
+      x += dc->GetTextExtent(item.text).cx + 8;
+    }
+  }
+  dc->SetTextColor(oldColour);
+  dc->SetBkMode(oldMode);
+}
+
+// ---- periods and instruments
+
+int CCutTechAnalysis::SetPeriod(int kind, StockUserInfo* stock, int force) {
+  if (!forceReload_) forceReload_ = force;
+  if (kind != -1) {
+    PeriodInfo info;
+    if (kind < 1 || kind > 10 || !GetPeriodInfo(kind, info)) kind = DefaultPeriod;
+    period_ = kind;
+    GetPeriodInfo(kind, info);
+    periodName_ = kind == 9 ? CString("多日线") : CString(info.name);
+    if (ownView_) ownView_->SetPeriod(static_cast<int16_t>(kind));
+    volumeUnit_ = 1;
+  }
+  for (CDrawTechKLine* figure : figures_) figure->SetTitle(periodName_);
+  return ChangeStockTo(stock ? stock : stock_);
+}
+
+int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
+  if (!stock) return 0;
+  if (!forceReload_ && stock_ && memcmp(&stock_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) == 0 &&
+      stock_->prevClose == stock->prevClose)
+    return 0;
+  if (stock != stock_) {
+    if (!stock_) stock_ = new StockUserInfo;
+    stock_->Copy(stock);
+  }
+  forceReload_ = 0;
+  road_.SetMain(stock_->codeInfo, period_);
+  working_.clear();
+  requestsSent_ = 0;
+  priceDecimals_ = static_cast<int16_t>(GetPriceDecimals(&stock_->codeInfo));
+  const int unit = GetPriceUnit(&stock_->codeInfo);
+  priceUnit_ = unit > 0 ? unit : 1000;
+  ApplyUnits();
+  HandFigures();
+  cursor_ = -1;
+  if (!(::GetKeyState(VK_SHIFT) & 0x8000)) core_.SetBarWidthLevel(-1);
+  if (CDrawTechKLine* net = FindFigure(KLineFigureId::NetValue)) net->Show(0, nullptr);
+  return ChangeBarWidth(0, 1);
+}
+
+void CCutTechAnalysis::ApplyUnits() {
+  for (size_t i = 0; i < figures_.size(); ++i) figures_[i]->SetTitle(periodName_);
+}
+
+// ---- bar widths and zoom
+
+int CCutTechAnalysis::ChangeBarWidth(int step, int force) {
+  if (!mainFigure_) return 0;
+  const int result = core_.ChangeBarWidth(step, force != 0);
+  if (mainFigure_ && ownView_) ownView_->RedrawObject(this);
+  return result;
+}
+
+void CCutTechAnalysis::ApplyZoom(const ZoomInAndOutData& record) {
+  core_.ApplyZoom(record);
+  if (ownView_) ownView_->RedrawObject(this);
+}
+
+int CCutTechAnalysis::GoBack() {
+  const int back = core_.GoBack();
+  if (back && ownView_) ownView_->RedrawObject(this);
+  return back;
+}
+
+// ---- keys
+
+int CCutTechAnalysis::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
+  if (view && !ownView_) SetView(view);
+  return HandleCommand(key, 0, 0);
+}
+
+void CCutTechAnalysis::RequestOlder() {
+  const int count = GetMoreHistoryCount(road_.History(), period_);
+  if (count <= 0) return;
+  road_.Params().count = static_cast<uint16_t>(std::min(count, 32000));
+  requestsSent_ = 0;
+  serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
+  std::vector<std::vector<uint8_t>> packets = road_.BuildRequests(serial_, 0);
+  if (packets.size() > 1) packets.resize(1);  // the main item's code alone
+  if (packets.empty()) return;
+  road_.History().morePending = 1;
+  PostPackets(serial_, packets, 1);
+  requestsSent_ = 1;
+}
+
+int CCutTechAnalysis::HandleCommand(UINT code, int low, int high) {
+  switch (code) {
+    case VK_RETURN:
+      if (typedText != "08") return 0;
+      typedText.Empty();
+      return HandleCommand(VK_F8, low, high);
+    case VK_PRIOR:
+    case VK_NEXT: {
+      StockUserInfo* next = nullptr;
+      if (pagingStock) next = pagingStock(stock_, code == VK_NEXT);
+      else if (ownView_) next = ownView_->NextPagingStock(stock_, code == VK_NEXT);
+      if (!next) return 0;
+      ChangeStockTo(next);
+      RequestData();
+      return 1;
+    }
+    case VK_LEFT:
+      RequestOlder();
+      return 1;
+    case VK_UP:
+      if (core_.BarWidthLevel() < 0) core_.SetBarWidthLevel(0);
+      ChangeBarWidth(1, 0);
+      return 1;
+    case VK_DOWN: {
+      const int result = ChangeBarWidth(-1, 0);
+      if (result >= 0) RequestOlder();
+      return 1;
+    }
+    case VK_F8:
+      forceReload_ = 1;
+      SetPeriod(NextPeriodKind(period_, low, high), stock_, 1);
+      RequestData();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// ---- requests and answers
+
+std::vector<std::vector<uint8_t>> CCutTechAnalysis::MakeRequests() {
+  if (!stock_ || mode_ == 1) return {};
+  int wanted = mainFigure_ ? mainFigure_->GetExtraBarsNeeded(0) : FirstBars;
+  if (wanted < FirstBars) wanted = FirstBars;
+  return road_.BuildRequests(serial_, road_.Params().start > 0 ? 0 : wanted);
+}
+
+void CCutTechAnalysis::RequestData() {
+  if (!stock_ || mode_ == 1) return;
+  road_.Params().start = 0;
+  road_.Params().storedCount = 0;
+  road_.History() = HistoryState();
+  for (KLineItem& item : road_.Items()) item.firstRequested = false;
+  serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
+  std::vector<std::vector<uint8_t>> packets = MakeRequests();
+  if (packets.empty()) return;
+  PostPackets(serial_, packets, 1);
+  requestsSent_ = 1;
+}
+
+void CCutTechAnalysis::OnAnswerData(const void* notification, CQVView* view) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  const void* data = platform::Resolve(note->data);
+  if (!data || note->done <= 0) return;
+  TakeAnswer(static_cast<const uint8_t*>(data), static_cast<size_t>(note->done), view);
+}
+
+namespace {
+// A real-time push entry: the minute index and seconds at 8 and 12, the
+// real-time record from 32 (open, high, low, newest, volume, amount, ...,
+// field 26 the lot size, field 27 the extra value).
+constexpr size_t EntryMinute = 8, EntrySeconds = 12, EntryRecord = 32;
+constexpr size_t LotSizeField = 26, ExtraField = 27;
+
+template <typename T>
+T ReadAt(const uint8_t* at) {
+  T value{};
+  memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// Minutes since the trading-day open to a clock minute through the kind's
+// sections (pairs of opening and closing minutes).
+int ClockMinuteOf(const KindRecord* kind, int index) {
+  if (!kind || kind->sections[0] < 0) return 9 * 60 + 30 + index;
+  int left = index;
+  for (int s = 0; s + 1 < SectionCount * 2 && kind->sections[s] >= 0 && kind->sections[s + 1] >= 0; s += 2) {
+    const int length = kind->sections[s + 1] - kind->sections[s];
+    if (left <= length) return kind->sections[s] + left;
+    left -= length;
+  }
+  int last = 0;
+  for (int s = 0; s < SectionCount * 2 && kind->sections[s] >= 0; ++s) last = kind->sections[s];
+  return last;
+}
+}  // namespace
+
+int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
+  if (!stock_ || period_ == 10 || road_.Items().empty()) return 0;
+  const void* found = nullptr;
+  if (FindRealTimeEntry(data, static_cast<int>(length), &found, stock_, nullptr) < 0 || !found) return 0;
+  const uint8_t* entry = static_cast<const uint8_t*>(found);
+  const size_t at = static_cast<size_t>(entry - data);
+  if (at + EntryRecord + 4 * (ExtraField + 1) > length) return 0;
+  const uint8_t* record = entry + EntryRecord;
+  RealTimeQuote quote;
+  quote.open = ReadAt<int32_t>(record);
+  quote.high = ReadAt<int32_t>(record + 4);
+  quote.low = ReadAt<int32_t>(record + 8);
+  quote.newest = ReadAt<int32_t>(record + 12);
+  quote.volume = ReadAt<uint32_t>(record + 16);
+  quote.amountBits = ReadAt<int32_t>(record + 20);
+  quote.lotSize = ReadAt<int32_t>(record + 4 * LotSizeField);
+  quote.extra = ReadAt<int32_t>(record + 4 * ExtraField);
+  if (quote.newest <= 0) return 0;
+  const CodeInfo& code = stock_->codeInfo;
+  QuoteKind kind;
+  kind.codeType = static_cast<uint16_t>(code.type);
+  kind.futuresLike = GetMarketClass(code.type) == MarketClass::Futures;
+  kind.volumeDivisor = 1;
+  kind.priceUnit = priceUnit_;
+  // the quote time: the bourse's trading date at the clock minute of the bar's end
+  int minute = ReadAt<uint16_t>(entry + EntryMinute);
+  if (IsMinutePeriod(period_)) minute = RaiseToBarEnd(minute, period_);
+  const CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
+  int date = bourse ? bourse->date : 0;
+  struct tm day {};
+  const time_t now = time(nullptr);
+  if (!IsValidDayDate(static_cast<uint32_t>(date))) {
+    gmtime_r(&now, &day);
+    date = (day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday;
+  }
+  day = tm{};
+  day.tm_year = date / 10000 - 1900;
+  day.tm_mon = date / 100 % 100 - 1;
+  day.tm_mday = date % 100;
+  const int clock = ClockMinuteOf(GetKindInfo(code.type), minute);
+  const time_t quoteTime =
+      timegm(&day) + clock * 60 + (IsMinutePeriod(period_) ? 0 : ReadAt<int32_t>(entry + EntrySeconds) % 60);
+  if (!road_.UpdateCurrentBar(quote, quoteTime, kind)) return 0;
+  if (!road_.Items()[0].received.empty()) road_.Items()[0].received.back().flags |= BarFromPush;
+  PrepareMainData();
+  return 1;
+}
+
+int CCutTechAnalysis::TakeAnswer(const uint8_t* data, size_t length, CQVView* view) {
+  if (view && !ownView_) SetView(view);
+  if (mode_ == 1 || !data || length < 16) return 0;
+  if (ReadAt<uint16_t>(data) == KLineType::Push) return TakePush(data, length);
+  const int item = road_.TakeAnswer(data, length, serial_, false);
+  if (item < 0) return 0;
+  if (item == 0) PrepareMainData();
+  return 1;
+}
+
+void CCutTechAnalysis::SetKLineData(const std::vector<KLineBar>& bars) {
+  if (road_.Items().empty()) road_.SetMain(stock_ ? stock_->codeInfo : CodeInfo{}, period_);
+  road_.Items()[0].received = bars;
+  PrepareMainData();
+}
+
+void CCutTechAnalysis::PrepareMainData() {
+  working_ = road_.Items().empty() ? std::vector<KLineBar>() : road_.Items()[0].received;
+  // periods of several base records per bar: the store's period extraction
+  PeriodInfo info;
+  if (stock_ && period_ != DefaultPeriod && GetPeriodInfo(period_, info) && info.multiplier > 1 && !working_.empty()) {
+    std::vector<store::StockDay> base(working_.size());
+    for (size_t i = 0; i < working_.size(); ++i) {
+      base[i] = store::StockDay{};
+      memcpy(&base[i], &working_[i], KLineAnswerRecordSize);
+    }
+    store::ExtractionRequest request{stock_->codeInfo, info.multiplier, static_cast<int16_t>(info.baseType)};
+    const std::vector<store::StockDay>* bars =
+        store::GetDataExtraction().Extract(base.data(), static_cast<int>(base.size()), &request, 0, 0);
+    if (bars && !bars->empty()) {
+      working_.assign(bars->size(), KLineBar{});
+      for (size_t i = 0; i < bars->size(); ++i) memcpy(&working_[i], &(*bars)[i], KLineAnswerRecordSize);
+    }
+  }
+  if (chartMode_ == KLineChartMode::MergedTrend) MergeTrendBars(working_);
+  HandFigures();
+  cursor_ = working_.empty() ? -1 : static_cast<int>(working_.size()) - 1;
+  if (mainFigure_) {
+    mainFigure_->SetCursorIndex(cursor_);
+    const int shown = mainFigure_->ShownCount();
+    for (CDrawTechKLine* figure : figures_) figure->ScrollTo(nullptr, static_cast<int>(working_.size()) - shown);
+  }
+  RefreshFigures();
+}
+
+void CCutTechAnalysis::HandFigures() {
+  const KLineBar* bars = working_.empty() ? nullptr : working_.data();
+  const int count = static_cast<int>(working_.size());
+  for (size_t i = 0; i < figures_.size(); ++i) {
+    CDrawTechKLine* figure = figures_[i];
+    if (auto* formula = dynamic_cast<CTechAnalysisFormula*>(figure->GetIndicator())) {
+      const double scale = SameName(names_[i], "VOL") ? 1.0 / volumeUnit_ : priceUnit_;
+      formula->Calculate(bars, count, priceUnit_, scale);
+    } else if (auto* object = IndicatorOf(figure)) {
+      object->SetDataCount(count);
+    }
+    figure->SetKLineData(bars, count);
+  }
+}
+
+void CCutTechAnalysis::RefreshFigures() {
+  // An overlay's values widen the scale of the figure it lies on.
+  for (const Region& region : regions_) {
+    if (region.figures.size() < 2) continue;
+    CDrawTechKLine* first = region.figures.front();
+    for (size_t i = 1; i < region.figures.size(); ++i) {
+      CDrawTechKLine* overlay = region.figures[i];
+      if (!overlay->IsVisible() || !overlay->GetIndicator() || overlay->DataCount() == 0) continue;
+      overlay->GetIndicator()->CalcMaxMin(first->FirstShown(), first->DrawEnd());
+      const double high = overlay->GetIndicator()->GetMax(), low = overlay->GetIndicator()->GetMin();
+      if (high > NoMax && high > first->max) first->max = high;
+      if (low < NoMin && low < first->min) first->min = low;
+    }
+  }
+  if (ownView_) ownView_->RedrawObject(this);
+}
+
+// ---- page files
+
+void CCutTechAnalysis::Serialize(CArchive& archive) {
+  CCutBase::Serialize(archive);
+  if (archive.IsStoring()) {
+    archive << displayByte_;
+    archive << static_cast<int32_t>(period_);
+    archive << periodName_;
+    archive << static_cast<int32_t>(core_.BarWidthLevel());
+    archive << static_cast<int32_t>(regions_.size());
+    for (const Region& region : regions_) {
+      archive << static_cast<int32_t>(region.figures.size());
+      for (CDrawTechKLine* figure : region.figures) {
+        if (!figure->GetIndicator()) {
+          archive << static_cast<int32_t>(0);
+          continue;
+        }
+        archive << static_cast<int32_t>(1);
+        archive << CString(FigureName(figure).c_str());
+        archive << static_cast<int32_t>(1);  // a technical indicator
+        archive << static_cast<int32_t>(figure->GetObjectID());
+      }
+    }
+    return;
+  }
+  if (StockUserInfo* loaded = CQVDrawObj::GetStock()) {
+    if (!stock_) stock_ = new StockUserInfo;
+    stock_->Copy(loaded);
+  }
+  int32_t period = 0, level = 0, regions = 0;
+  archive >> displayByte_;
+  archive >> period;
+  archive >> periodName_;
+  archive >> level;
+  archive >> regions;
+  if (regions < 0 || regions > MaximumStoredRegions) AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+  struct Stored {
+    std::string name;
+    uint32_t id;
+  };
+  std::vector<std::vector<Stored>> stored(static_cast<size_t>(regions));
+  for (auto& region : stored) {
+    int32_t count = 0;
+    archive >> count;
+    if (count < 0 || count > MaximumStoredFigures) AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t present = 0;
+      archive >> present;
+      if (!present) continue;
+      CString name;
+      int32_t kind = 0, id = 0;
+      archive >> name >> kind >> id;
+      region.push_back(Stored{static_cast<const char*>(name), static_cast<uint32_t>(id)});
+    }
+  }
+  period_ = period >= 1 && period <= 9 ? period : DefaultPeriod;
+  RemoveAllFigures();
+  if (stock_) road_.SetMain(stock_->codeInfo, period_);
+  for (size_t r = 0; r < stored.size(); ++r) {
+    CDrawTechKLine* first = nullptr;
+    for (const Stored& entry : stored[r]) {
+      CDrawTechKLine* figure = AddFigure(entry.name.c_str(), entry.id, r + 1 < stored.size(), true);
+      if (!figure) continue;
+      if (entry.id == KLineFigureId::KLine) mainFigure_ = figure;
+      if (!first) first = figure;
+      else MoveFigureToRegion(figure, first);
+    }
+  }
+  if (!mainFigure_ && !figures_.empty()) mainFigure_ = figures_.back();
+  if (CDrawTechKLine* net = FindFigure(KLineFigureId::NetValue)) net->Show(0, nullptr);
+  core_.SetMode(mode_);
+  core_.SetBarWidthLevel(level >= -1 && level < ZoomLevels ? level : -1);
+  RecalcLayout(rect_, ownView_, false);
+  ApplyUnits();
+  HandFigures();
+  ChangeBarWidth(0, 1);
+}
+
+// ---- the factory
+
+void RegisterKLinePanes() {
+  RegisterPaneFactory(PaneClass::TechAnalysis, [](const PaneRequest& request) -> CCutBase* {
+    return new CCutTechAnalysis(request.view, request.stock, request.periodStyle, request.period,
+                                static_cast<uint8_t>(request.pageTypeByte), 0);
+  });
+}

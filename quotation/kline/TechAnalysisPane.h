@@ -1,0 +1,188 @@
+#pragma once
+// CCutTechAnalysis, the K-line pane: one instrument's bars of a period in
+// regions stacked from top to bottom, each region a first figure and the
+// figures overlaid on it (the moving averages on the bars), the indicator
+// of every figure bound to the formula engine, the bar-width levels and the
+// zoom stack, the requests of the K-line road and the answers that fill it.
+//
+// The pane owns its figures and draws them; a region lists its figures.
+// Zoom records reach the pane by a direct call (ApplyZoom).
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/Pane.h"
+#include "quotation/kline/KLineFigure.h"
+#include "quotation/kline/KLineFormulas.h"
+#include "quotation/kline/KLinePane.h"
+#include "quotation/kline/KLineRoad.h"
+
+namespace KLineFigureId {
+constexpr uint32_t KLine = 0x20000;
+constexpr uint32_t Volume = 0x20001;
+constexpr uint32_t Indicator = 0x20002;
+constexpr uint32_t NetValue = 0x20003;
+}  // namespace KLineFigureId
+
+namespace KLineChartMode {
+constexpr int Plain = 28748;
+constexpr int MergedTrend = 28749;
+}  // namespace KLineChartMode
+
+// What the pane asks of its host: the request sender. The program's default
+// posts through the frame's batch; tests replace it.
+struct KLineHost {
+  std::function<void(int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags)>
+      postRequests;
+};
+KLineHost& GetKLineHost();
+
+// One piece of a region's title line.
+struct TitleItem {
+  CString text;
+  COLORREF colour;
+};
+
+// A region's figure names, the first one drawing on its own scale and the
+// others overlaid on it.
+typedef std::vector<std::vector<std::string>> FigureList;
+
+class CCutTechAnalysis : public CCutBase {
+ public:
+  // Dynamic creation, for a pane loaded from a page file (Serialize follows).
+  // A pane that goes saves what it received to the frame's local store.
+  CCutTechAnalysis();
+  // The page view's pane: `regions` 1 to 3 (else 3), `period` 1 to 9 (else 6).
+  CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regions, int period, uint8_t displayByte, int mode = 0);
+  ~CCutTechAnalysis() override;
+
+  void Serialize(CArchive& archive) override;
+  int SetRect(const RECT& rect, CQVView* view) override;
+  void Draw(CDC* dc, const RECT& clip) override;
+  StockUserInfo* GetStock() override { return stock_; }
+
+  // ---- figures and regions
+  // A figure of the named indicator for the main item; null when it cannot
+  // be made. The new figure is the indicator figure.
+  CDrawTechKLine* AddFigure(const char* name, uint32_t objectId, bool splitter, bool region);
+  CDrawTechKLine* FindFigure(uint32_t objectId) const;
+  // The figure showing the named indicator (case ignored), or null.
+  CDrawTechKLine* FindFigureByName(const char* name) const;
+  std::string FigureName(const CDrawTechKLine* figure) const;
+  CTechAnalysisObj* IndicatorOf(const CDrawTechKLine* figure) const;
+  // Moves the figure into the region of the target (it then overlays it).
+  void MoveFigureToRegion(CDrawTechKLine* figure, CDrawTechKLine* target);
+  int ApplyFigureList(bool keepNames, FigureList list);
+  // Regions beyond the count go (keeping the K-line region), new ones get
+  // the default indicators; 0 when the count is refused.
+  int SetRegionCount(int count);
+  int RegionCount() const { return static_cast<int>(regions_.size()); }
+  // The names of each region's figures, first figure first.
+  FigureList Regions() const;
+  std::vector<RECT> RegionRects() const;
+  void RecalcLayout(const RECT& rect, CQVView* view, bool keep);
+  // The title line of a region: the period name in the first, then each
+  // indicator's name and its drawn lines' values at the cursor bar (the
+  // newest without a cursor) in the lines' colours.
+  std::vector<TitleItem> TitleOf(int region) const;
+
+  // ---- periods and instruments
+  int SetPeriod(int kind, StockUserInfo* stock, int force);
+  void ChangeStock(StockUserInfo* stock) override { ChangeStockTo(stock); }
+  void ChangePeriod(int period, StockUserInfo* stock) override { SetPeriod(period, stock, 1); }
+  int ChangeStockTo(StockUserInfo* stock);
+  int PeriodKind() const { return period_; }
+  const CString& PeriodName() const { return periodName_; }
+
+  // ---- bar widths and zoom
+  int ChangeBarWidth(int step, int force);
+  int BarWidthLevel() const { return core_.BarWidthLevel(); }
+  void ApplyZoom(const ZoomInAndOutData& record);
+  int GoBack() override;
+  size_t ZoomDepth() const { return core_.ZoomDepth(); }
+
+  // ---- keys: Up, Down, Left, PageUp, PageDown, F8, Enter after "08"
+  int HandleCommand(UINT code, int low, int high);
+  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) override;
+  // The paging list's next instrument (tests set it; the view's by default).
+  std::function<StockUserInfo*(StockUserInfo* current, bool forward)> pagingStock;
+  // The keyboard input of the program ("08" then Enter is F8).
+  CString typedText;
+
+  // ---- requests and answers
+  void RequestData() override;
+  // The batch's packets as they stand: the main request, then the overlays'.
+  std::vector<std::vector<uint8_t>> MakeRequests();
+  void OnAnswerData(const void* answer, CQVView* view) override;
+  // Answers 1 when the answer changed the records.
+  int TakeAnswer(const uint8_t* data, size_t length, CQVView* view);
+  // A real-time push: the pane's entry updates or starts the newest bar
+  // (the first push after an instrument change only records the totals).
+  int TakePush(const uint8_t* data, size_t length);
+  // Hands bars to the pane as an answer would (the main item's records).
+  void SetKLineData(const std::vector<KLineBar>& bars);
+  // The working records from the received ones, then every figure.
+  void PrepareMainData();
+  void RefreshFigures() override;
+  KLineRoad& Road() { return road_; }
+  const std::vector<KLineBar>& Working() const { return working_; }
+  uint8_t LastSerial() const { return serial_; }
+  int RequestsSent() const { return requestsSent_; }
+
+  CDrawTechKLine* GetMainFigure() const { return mainFigure_; }
+  CDrawTechKLine* GetIndicatorFigure() const { return indicatorFigure_; }
+  int GetCursorIndex() const { return cursor_; }
+  int Mode() const { return mode_; }
+  uint8_t DisplayByte() const { return displayByte_; }
+  int VolumeUnit() const { return volumeUnit_; }
+  int PriceUnit() const { return priceUnit_; }
+  int ForceReload() const { return forceReload_; }
+  void SetForceReload(int force) { forceReload_ = force; }
+
+ private:
+  struct Region {
+    std::vector<CDrawTechKLine*> figures;  // first figure first
+    RECT rect{};
+  };
+  void InitMembers();
+  // With the frame's local store: every item's records as received, less
+  // the bars of pushes, replace its history file.
+  void SaveReceived();
+  void CreateDefaultFigures(int regions);
+  void RemoveAllFigures();
+  void RemoveFigure(CDrawTechKLine* figure);
+  int RegionOf(const CDrawTechKLine* figure) const;
+  void ApplyUnits();
+  void HandFigures();
+  uint16_t MarketClass() const;
+  void RequestOlder();
+
+  int mode_ = 0;
+  uint8_t displayByte_ = 0;
+  int period_ = 6;
+  CString periodName_ = "日线";
+  int volumeUnit_ = 1;
+  int priceUnit_ = 1000;
+  int16_t priceDecimals_ = 2;
+  int cursor_ = -1;
+  int requestsSent_ = 0;
+  int forceReload_ = 0;
+  int chartMode_ = KLineChartMode::Plain;
+  uint8_t serial_ = 0;
+  StockUserInfo* stock_ = nullptr;  // owned copy
+  CDrawTechKLine* mainFigure_ = nullptr;
+  CDrawTechKLine* indicatorFigure_ = nullptr;
+  std::vector<CDrawTechKLine*> figures_;  // owned
+  std::vector<std::string> names_;        // parallel to figures_
+  std::vector<Region> regions_;
+  KLinePaneCore core_;
+  KLineRoad road_;
+  std::vector<KLineBar> working_;
+};
+
+// The factory through which the views make the K-line pane.
+void RegisterKLinePanes();

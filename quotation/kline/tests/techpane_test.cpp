@@ -1,0 +1,610 @@
+// The K-line pane: its figures by market class and region count, the figure
+// lists, the page-file record, periods and keys, the requests it posts and
+// the answers that fill its figures, and the indicators the formula engine
+// calculates.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/RequestBatch.h"
+#include "quotation/datalink/QuoteStore.h"
+#include "quotation/datalink/StorePaths.h"
+#include "quotation/chart/tests/support.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "platform/user_test.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+constexpr uint16_t GoldType = 0x6100, FuturesType = 0x4100, ForexType = 0x8100;
+
+template <typename T>
+void Put(Bytes& bytes, size_t at, T value) {
+  if (bytes.size() < at + sizeof value) bytes.resize(at + sizeof value, 0);
+  memcpy(bytes.data() + at, &value, sizeof value);
+}
+
+template <typename T>
+T Get(const Bytes& bytes, size_t at) {
+  T value{};
+  memcpy(&value, bytes.data() + at, sizeof value);
+  return value;
+}
+
+// An answer of the K-line road: head, count at 16, 32-byte records from 20.
+Bytes KLineAnswerBytes(uint16_t type, uint8_t serial, uint32_t key, const CodeInfo& code,
+                       const std::vector<KLineBar>& bars) {
+  Bytes bytes(20 + 32 * bars.size(), 0);
+  Put<uint16_t>(bytes, 0, type);
+  bytes[2] = serial;
+  Put<uint32_t>(bytes, 4, key);
+  Put<CodeInfo>(bytes, 8, code);
+  Put<int32_t>(bytes, 16, static_cast<int32_t>(bars.size()));
+  for (size_t i = 0; i < bars.size(); ++i) memcpy(bytes.data() + 20 + 32 * i, &bars[i], 32);
+  return bytes;
+}
+
+// A real-time push, one entry per code: minute index, newest price, high
+// and cumulative volume.
+struct Quote {
+  CodeInfo code;
+  int minute;
+  int32_t price, high;
+  uint32_t volume;
+};
+Bytes PushBytes(const std::vector<Quote>& quotes) {
+  Bytes bytes(20, 0);
+  Put<uint16_t>(bytes, 0, 0x0A01);
+  Put<int32_t>(bytes, 16, static_cast<int32_t>(quotes.size()));
+  for (const Quote& q : quotes) {
+    const size_t at = bytes.size();
+    bytes.resize(at + static_cast<size_t>(GetRealTimeDataSize(&q.code, 32)), 0);
+    Put<CodeInfo>(bytes, at, q.code);
+    Put<int32_t>(bytes, at + 8, q.minute);
+    Put<int32_t>(bytes, at + 32, q.price);
+    Put<int32_t>(bytes, at + 36, q.high);
+    Put<int32_t>(bytes, at + 40, q.price - 30);
+    Put<int32_t>(bytes, at + 44, q.price);
+    Put<uint32_t>(bytes, at + 48, q.volume);
+  }
+  return bytes;
+}
+
+// Days from 2026-01-05 on, a close that rises by 10 each day.
+std::vector<KLineBar> RisingDays(int n) {
+  std::vector<KLineBar> bars(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    KLineBar& bar = bars[i];
+    bar = KLineBar{};
+    const int day = i % 28, month = 1 + i / 28;
+    bar.date = static_cast<uint32_t>(20260000 + month * 100 + day + 1);
+    bar.close = 5000 + 10 * i;
+    bar.open = bar.close - 5;
+    bar.high = bar.close + 20;
+    bar.low = bar.open - 20;
+    bar.volume = static_cast<uint32_t>(100 + i);
+  }
+  return bars;
+}
+
+class PaneTestView : public CQVView {
+ public:
+  void RedrawObject(CQVBase* object) override { ++redraws; }
+  void SetPeriod(int16_t period) override { periods.push_back(period); }
+  int redraws = 0;
+  std::vector<int> periods;
+};
+
+class TechPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::make_unique<ChartTestFolder>();
+    AddTestMarket(0x6100, {TestKind{GoldType, {"AU9999", "AG9999"}}});
+    AddTestMarket(0x4100, {TestKind{FuturesType, {"CU2601"}}});
+    AddTestMarket(0x8100, {TestKind{ForexType, {"EURUSD"}}});
+    GetKLineHost().postRequests = [this](int serial, RequestList& requests, LengthList& lengths, const StockList&,
+                                         uint32_t) {
+      posted.emplace_back();
+      for (size_t i = 0; i < requests.size(); ++i)
+        posted.back().push_back(Bytes(requests[i], requests[i] + lengths[i]));
+    };
+  }
+  void TearDown() override {
+    GetKLineHost().postRequests = nullptr;
+    pane.reset();
+    folder.reset();
+  }
+  StockUserInfo* Stock(uint16_t type, const char* code) {
+    const CodeInfo key = MakeCode(type, code);
+    return GetStockByCodeInfo(&key, 0);
+  }
+  CCutTechAnalysis* Make(uint16_t type, const char* code, int regions = 3, int period = 6, int mode = 0) {
+    pane.reset(new CCutTechAnalysis(&view, Stock(type, code), regions, period, 0x24, mode));
+    pane->SetRect(RECT{0, 0, 600, 400}, &view);
+    return pane.get();
+  }
+  // The main item's answer to the last batch.
+  void Answer(const std::vector<KLineBar>& bars, uint16_t type = 0x0400) {
+    pane->TakeAnswer(
+        KLineAnswerBytes(type, pane->LastSerial(), pane->Road().Key(), pane->GetStock()->codeInfo, bars).data(),
+        20 + 32 * bars.size(), &view);
+  }
+
+  std::unique_ptr<ChartTestFolder> folder;
+  PaneTestView view;
+  std::unique_ptr<CCutTechAnalysis> pane;
+  std::vector<std::vector<Bytes>> posted;
+};
+
+TEST_F(TechPaneTest, FiguresFollowTheRegionCountTheMarketClassAndTheMode) {
+  const FigureList priceRegion{{"KLINE", "MA", "净值"}};
+  struct Case {
+    uint16_t type;
+    const char* code;
+    int regions, mode;
+    FigureList expected;
+  } cases[] = {
+      {GoldType, "AU9999", 3, 0, {{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}},
+      {GoldType, "AU9999", 0, 0, {{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}},
+      {GoldType, "AU9999", 4, 0, {{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}},
+      {GoldType, "AU9999", 2, 0, {{"KLINE", "MA", "净值"}, {"VOL"}}},
+      {GoldType, "AU9999", 1, 0, priceRegion},
+      {FuturesType, "CU2601", 3, 0, {{"KLINE", "MA", "净值"}, {"VOL"}, {"OPI"}}},
+      {ForexType, "EURUSD", 3, 0, {{"KLINE", "MA", "净值"}, {"MACD"}, {"KDJ"}}},
+      {GoldType, "AU9999", 3, 1, {{"KLINE"}}},
+  };
+  for (const Case& c : cases) {
+    Make(c.type, c.code, c.regions, 6, c.mode);
+    EXPECT_EQ(c.expected, pane->Regions()) << c.code << " " << c.regions << " mode " << c.mode;
+    ASSERT_TRUE(pane->GetMainFigure());
+    EXPECT_EQ(KLineFigureId::KLine, pane->GetMainFigure()->GetObjectID());
+    if (CDrawTechKLine* net = pane->FindFigure(KLineFigureId::NetValue)) {
+      EXPECT_FALSE(net->IsVisible());
+    }
+  }
+  // the three regions of an 800-pixel pane
+  Make(GoldType, "AU9999");
+  pane->SetRect(RECT{0, 0, 600, 800}, &view);
+  const std::vector<RECT> rects = pane->RegionRects();
+  ASSERT_EQ(3u, rects.size());
+  EXPECT_EQ(500, rects[0].bottom);
+  EXPECT_EQ(501, rects[1].top);
+  EXPECT_EQ(626, rects[1].bottom);
+  EXPECT_EQ(800, rects[2].bottom);
+  EXPECT_EQ(pane->FindFigureByName("MACD"), pane->GetIndicatorFigure());
+}
+
+TEST_F(TechPaneTest, PeriodsOutOfRangeAndTheF8Cycle) {
+  for (int kind : {0, 10, -3}) {
+    Make(GoldType, "AU9999", 3, kind);
+    EXPECT_EQ(6, pane->PeriodKind()) << kind;
+    EXPECT_STREQ("日线", pane->PeriodName()) << kind;
+  }
+  Make(GoldType, "AU9999", 3, 1);
+  const int expected[] = {2, 3, 4, 5, 6, 7, 8, 9, 1};
+  for (int kind : expected) {
+    posted.clear();
+    ASSERT_EQ(1, pane->HandleCommand(VK_F8, 0, 0));
+    EXPECT_EQ(kind, pane->PeriodKind());
+    ASSERT_EQ(1u, posted.size()) << "F8 asks again for " << kind;
+    PeriodInfo info;
+    GetPeriodInfo(kind, info);
+    EXPECT_EQ(info.baseType, Get<uint16_t>(posted[0][0], 30)) << kind;
+  }
+  EXPECT_EQ(1, view.periods.back());
+  // "180分" goes to the day; low and high together name the period
+  pane->SetPeriod(10, nullptr, 1);
+  pane->HandleCommand(VK_F8, 0, 0);
+  EXPECT_EQ(6, pane->PeriodKind());
+  pane->HandleCommand(VK_F8, 3, 3);
+  EXPECT_EQ(3, pane->PeriodKind());
+  EXPECT_STREQ("15分钟", pane->PeriodName());
+  // Enter after "08" is F8
+  pane->typedText = "08";
+  pane->HandleCommand(VK_RETURN, 0, 0);
+  EXPECT_EQ(4, pane->PeriodKind());
+  EXPECT_EQ(0, pane->HandleCommand(VK_RETURN, 0, 0));
+}
+
+TEST_F(TechPaneTest, BarWidthLevelsAndTheSameInstrument) {
+  Make(GoldType, "AU9999");
+  EXPECT_EQ(7, pane->BarWidthLevel()) << "a new instrument starts at the default level";
+  Answer(RisingDays(60));
+  for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_UP, 0, 0);
+  EXPECT_EQ(16, pane->BarWidthLevel()) << "no level above 16";
+  for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_DOWN, 0, 0);
+  EXPECT_EQ(0, pane->BarWidthLevel());
+  EXPECT_EQ(pane->GetMainFigure()->Pitch(), pane->FindFigureByName("VOL")->Pitch());
+  // the same instrument without force changes nothing
+  EXPECT_EQ(0, pane->ChangeStockTo(Stock(GoldType, "AU9999")));
+  EXPECT_EQ(60u, pane->Working().size());
+  EXPECT_EQ(0, pane->BarWidthLevel());
+  pane->ChangeStockTo(Stock(GoldType, "AG9999"));
+  EXPECT_TRUE(pane->Working().empty());
+  EXPECT_EQ(7, pane->BarWidthLevel());
+  // a zoom range stacks its way back; the next step down undoes it
+  ZoomInAndOutData back;
+  back.kind = 2;
+  ZoomInAndOutData range;
+  range.kind = 1;
+  range.a = 0.5f;
+  range.b = 1;
+  range.next = new ZoomInAndOutData(back);
+  range.next->next = nullptr;
+  pane->ApplyZoom(range);
+  EXPECT_EQ(1u, pane->ZoomDepth());
+  EXPECT_EQ(1, pane->GoBack());
+  EXPECT_EQ(0u, pane->ZoomDepth());
+  EXPECT_EQ(0, pane->GoBack());
+}
+
+TEST_F(TechPaneTest, FigureListsAndTheirPageRecord) {
+  Make(GoldType, "AU9999");
+  // a list without the price region gets it in front
+  pane->ApplyFigureList(false, FigureList{{"VOL"}, {"KDJ", "MA"}});
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}, {"VOL"}, {"KDJ", "MA"}}), pane->Regions());
+  EXPECT_EQ(pane->FindFigure(KLineFigureId::KLine), pane->GetMainFigure());
+  EXPECT_EQ(pane->FindFigureByName("KDJ"), pane->GetIndicatorFigure());
+  pane->HandleCommand(VK_F8, 7, 7);
+  pane->HandleCommand(VK_UP, 0, 0);
+  // the page record brings back regions, order, ids, period and level
+  CMemFile file;
+  {
+    CArchive store(&file, CArchive::store);
+    pane->Serialize(store);
+  }
+  file.SeekToBegin();
+  CCutTechAnalysis loaded;
+  {
+    CArchive load(&file, CArchive::load);
+    loaded.Serialize(load);
+  }
+  EXPECT_EQ(pane->Regions(), loaded.Regions());
+  EXPECT_EQ(7, loaded.PeriodKind());
+  EXPECT_STREQ("周线", loaded.PeriodName());
+  EXPECT_EQ(pane->BarWidthLevel(), loaded.BarWidthLevel());
+  EXPECT_EQ(0x24, loaded.DisplayByte());
+  ASSERT_TRUE(loaded.GetMainFigure());
+  EXPECT_EQ(KLineFigureId::KLine, loaded.GetMainFigure()->GetObjectID());
+  ASSERT_TRUE(loaded.FindFigure(KLineFigureId::NetValue));
+  EXPECT_FALSE(loaded.FindFigure(KLineFigureId::NetValue)->IsVisible());
+  ASSERT_TRUE(loaded.GetStock());
+  EXPECT_STREQ("AU9999", loaded.GetStock()->GetCode());
+  // a damaged region count is refused, not allocated
+  CMemFile damaged;
+  {
+    CArchive store(&damaged, CArchive::store);
+    pane->Serialize(store);
+  }
+  const ULONGLONG length = damaged.GetLength();
+  BYTE* bytes = damaged.Detach();
+  std::vector<BYTE> copy(bytes, bytes + length);
+  free(bytes);
+  const std::vector<BYTE> name{0xD6, 0xDC, 0xCF, 0xDF};  // "周线" in GBK
+  // the region count follows the period name and the level
+  const auto at = std::search(copy.begin(), copy.end(), name.begin(), name.end());
+  ASSERT_NE(copy.end(), at);
+  const size_t countAt = static_cast<size_t>(at - copy.begin()) + name.size() + 4;
+  const int32_t huge = 0x7FFFFFFF;
+  memcpy(&copy[countAt], &huge, 4);
+  CMemFile broken(copy.data(), static_cast<UINT>(copy.size()));
+  CCutTechAnalysis refused;
+  CArchive load(&broken, CArchive::load);
+  bool thrown = false;
+  try {
+    refused.Serialize(load);
+  } catch (CArchiveException* error) {
+    thrown = true;
+    error->Delete();
+  }
+  EXPECT_TRUE(thrown);
+  // region counts: one fewer keeps the price region, one more takes a default
+  EXPECT_EQ(1, pane->SetRegionCount(2));
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}, {"VOL"}}), pane->Regions());
+  EXPECT_EQ(1, pane->SetRegionCount(3));
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}), pane->Regions());
+  EXPECT_EQ(0, pane->SetRegionCount(3));
+  EXPECT_EQ(0, pane->SetRegionCount(9));
+}
+
+TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  ASSERT_EQ(1u, posted.size());
+  ASSERT_EQ(1u, posted[0].size());
+  const Bytes& request = posted[0][0];
+  ASSERT_EQ(44u, request.size());
+  EXPECT_EQ(0x0402, Get<uint16_t>(request, 0));
+  EXPECT_EQ(pane->LastSerial(), request[2]);
+  EXPECT_EQ(pane->Road().Key(), Get<uint32_t>(request, 4));
+  EXPECT_GE(Get<uint16_t>(request, 28), 80) << "at least 80 days";
+  EXPECT_EQ(16, Get<uint16_t>(request, 30));
+
+  // an answer of an earlier batch or of another road changes nothing
+  const std::vector<KLineBar> days = RisingDays(60);
+  const CodeInfo code = pane->GetStock()->codeInfo;
+  Bytes stale = KLineAnswerBytes(0x0400, static_cast<uint8_t>(pane->LastSerial() - 1), pane->Road().Key(), code, days);
+  EXPECT_EQ(0, pane->TakeAnswer(stale.data(), stale.size(), &view));
+  Bytes foreign = KLineAnswerBytes(0x0400, pane->LastSerial(), pane->Road().Key() + 1, code, days);
+  EXPECT_EQ(0, pane->TakeAnswer(foreign.data(), foreign.size(), &view));
+  EXPECT_TRUE(pane->Working().empty());
+
+  Answer(days);
+  ASSERT_EQ(60u, pane->Working().size());
+  EXPECT_EQ(59, pane->GetCursorIndex());
+  for (const char* name : {"KLINE", "MA", "VOL", "MACD"})
+    EXPECT_EQ(60, pane->FindFigureByName(name)->DataCount()) << name;
+  // MA5 of the last bar: the closes 5550 .. 5590
+  CTechAnalysisObj* ma = pane->IndicatorOf(pane->FindFigureByName("MA"));
+  ASSERT_EQ(3u, ma->Lines().size());
+  EXPECT_EQ("MA5", ma->Lines()[0].name);
+  EXPECT_EQ(5570, ma->Lines()[0].values[59]);
+  EXPECT_EQ(INT32_MAX, ma->Lines()[0].values[3]) << "four bars have no five-day mean";
+  EXPECT_EQ(5495, ma->Lines()[2].values[59]) << "MA20";
+  // volumes stay in lots; the MACD of a steady rise is positive and flat
+  CTechAnalysisObj* vol = pane->IndicatorOf(pane->FindFigureByName("VOL"));
+  EXPECT_EQ(159, vol->Lines()[0].values[59]);
+  CTechAnalysisObj* macd = pane->IndicatorOf(pane->FindFigureByName("MACD"));
+  ASSERT_EQ(3u, macd->Lines().size());
+  EXPECT_EQ("DIFF", macd->Lines()[0].name);
+  EXPECT_GT(macd->Lines()[0].values[59], 0);
+  // the title lines carry the values at the newest bar
+  auto title = [this](int region) {
+    std::string text;
+    for (const TitleItem& item : pane->TitleOf(region)) text += std::string(item.text.GetString()) + "|";
+    return text;
+  };
+  EXPECT_EQ("日线|MA|MA5:5.57|MA10:5.54|MA20:5.50|", title(0)) << "in the price decimals";
+  EXPECT_EQ("VOL|VOLUME:159|MA5:157|MA10:155|", title(1)) << "volumes without decimals";
+  EXPECT_EQ(0u, title(2).find("MACD|DIFF:")) << title(2);
+  EXPECT_TRUE(pane->TitleOf(3).empty());
+  // the overlay widens the price figure's scale to its values
+  const CDrawTechKLine* price = pane->GetMainFigure();
+  EXPECT_LE(price->min, 5495);
+  // the formula is bound once, however often the records change
+  auto* formula = dynamic_cast<CTechAnalysisFormula*>(ma);
+  ASSERT_TRUE(formula);
+  Answer(RisingDays(70), 0x0402);
+  EXPECT_EQ(70u, pane->Working().size());
+  EXPECT_EQ(1, formula->BindCount());
+  // an unknown indicator makes a figure without lines
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"NOSUCHFORMULA"}});
+  EXPECT_TRUE(pane->IndicatorOf(pane->FindFigureByName("NOSUCHFORMULA"))->Lines().empty());
+}
+
+TEST_F(TechPaneTest, ThePaneDrawsBarsLinesAndSticksInItsRegions) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(120));
+  MemorySurface surface(600, 400, RGB(0, 0, 0));
+  pane->Draw(&surface.dc(), RECT{0, 0, 600, 400});
+  const std::vector<RECT> rects = pane->RegionRects();
+  ASSERT_EQ(3u, rects.size());
+  // a rising bar's red, the MA lines' white, yellow or magenta, the sticks' red
+  auto count = [&](const RECT& rect, COLORREF colour) {
+    int n = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (int x = rect.left + 70; x < rect.right; ++x) n += surface.Pixel(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(count(rects[0], RGB(255, 60, 60)), 100) << "bars";
+  EXPECT_GT(count(rects[0], RGB(255, 255, 255)) + count(rects[0], RGB(255, 255, 0)), 50) << "moving averages";
+  EXPECT_GT(count(rects[1], RGB(255, 60, 60)), 100) << "volume bars";
+  EXPECT_GT(count(rects[2], RGB(255, 255, 255)), 20) << "DIFF";
+}
+
+TEST_F(TechPaneTest, ExportTextsReferenceLinesAndTheClipboard) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(60));
+  CTechAnalysisObj* ma = pane->IndicatorOf(pane->FindFigureByName("MA"));
+  EXPECT_EQ("MA.MA5\tMA.MA10\tMA.MA20\t", ma->FormatExportHeader("\t"));
+  struct Row {
+    int index;
+    const char* text;
+  } rows[] = {{59, "5.570,5.545,5.495,"}, {3, ",,,"}, {60, ""}, {-1, ""}};
+  for (const Row& row : rows) EXPECT_EQ(row.text, ma->FormatExportRow(row.index, ",")) << row.index;
+
+  // a REFLINE output is no line to draw: its value is a reference of the scale
+  SetIndicatorText("LEVELS", "PRICE:C;REFLINE:7;");
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"LEVELS"}});
+  Answer(RisingDays(60));
+  CTechAnalysisObj* levels = pane->IndicatorOf(pane->FindFigureByName("LEVELS"));
+  ASSERT_EQ(2u, levels->Lines().size());
+  EXPECT_FALSE(levels->Lines()[1].style & 0x200000);
+  EXPECT_EQ(std::vector<double>{7000}, levels->ReferenceValues());
+  EXPECT_EQ(7000, pane->FindFigureByName("LEVELS")->max) << "the range reaches the reference";
+  SetIndicatorText("LEVELS", nullptr);
+
+  // the clipboard: every bar, the lines' values or the price fields
+  std::vector<std::string> boxes;
+  platform::test::SetMessageBoxHandler([&boxes](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  const std::vector<KLineBar> bars = RisingDays(60);
+  auto clipboard = [] {
+    std::string text;
+    if (!::OpenClipboard(nullptr)) return text;
+    if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+      text = static_cast<const char*>(::GlobalLock(data));
+      ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return text;
+  };
+  ASSERT_EQ(1, levels->CopyAllToClipboard(bars.data(), 60));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("数据已复制到剪贴板上！", boxes[0]);
+  std::string text = clipboard();
+  EXPECT_EQ(0u, text.find(" 时  间  \tPRICE\tREFLINE\t\r\n20260101\t5.000000\t\t\r\n")) << text;
+  CTechAnalysisObj* price = pane->IndicatorOf(pane->GetMainFigure());
+  ASSERT_EQ(1, price->CopyAllToClipboard(bars.data(), 60));
+  text = clipboard();
+  EXPECT_EQ(0u, text.find(" 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n"
+                          "20260101\t4995\t5020\t4975\t5000\t100\t0\t\r\n"))
+      << text;
+
+  // a clipboard another thread holds: nothing is copied and nothing claims so
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false, release = false;
+  std::thread holder([&] {
+    ::OpenClipboard(nullptr);
+    std::unique_lock<std::mutex> hold(lock);
+    held = true;
+    changed.notify_all();
+    changed.wait(hold, [&] { return release; });
+    ::CloseClipboard();
+  });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return held; });
+  }
+  EXPECT_EQ(0, price->CopyAllToClipboard(bars.data(), 60));
+  EXPECT_EQ(2u, boxes.size()) << "no message of a copy";
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    release = true;
+  }
+  changed.notify_all();
+  holder.join();
+  EXPECT_EQ(0, price->CopyAllToClipboard(nullptr, 0)) << "no bars, no copy";
+  platform::test::SetMessageBoxHandler(nullptr);
+}
+
+TEST_F(TechPaneTest, PushesUpdateTheNewestBarOrStartOne) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(60));
+  CQVBourseInfo* bourse = GetBourseInfoOfType(GoldType);
+  ASSERT_TRUE(bourse);
+  bourse->date = 20260304;  // the day of the newest bar
+  const CodeInfo gold = pane->GetStock()->codeInfo, silver = MakeCode(GoldType, "AG9999");
+  auto push = [this](const std::vector<Quote>& quotes) {
+    const Bytes bytes = PushBytes(quotes);
+    return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+  };
+  EXPECT_EQ(0, push({{gold, 30, 5600, 5610, 1000}})) << "the first push records the totals";
+  EXPECT_EQ(60u, pane->Working().size());
+  EXPECT_EQ(5590, pane->Working().back().close);
+  EXPECT_EQ(0, push({{silver, 31, 9000, 9000, 5000}})) << "another instrument's entry";
+  EXPECT_EQ(0, push({})) << "a push of no entries";
+  Bytes cut = PushBytes({{gold, 31, 5650, 5700, 1500}});
+  cut.resize(cut.size() - 8);
+  EXPECT_EQ(0, pane->TakeAnswer(cut.data(), cut.size(), &view)) << "an entry cut short";
+  ASSERT_EQ(1, push({{silver, 31, 9000, 9000, 5000}, {gold, 31, 5650, 5700, 1500}}));
+  ASSERT_EQ(60u, pane->Working().size()) << "the same day";
+  EXPECT_EQ(20260304u, pane->Working().back().date);
+  EXPECT_EQ(5650, pane->Working().back().close);
+  EXPECT_EQ(5700, pane->Working().back().high);
+  EXPECT_EQ(5582, pane->IndicatorOf(pane->FindFigureByName("MA"))->Lines()[0].values[59]) << "MA5 takes the new close";
+  // the next trading day starts a bar
+  bourse->date = 20260305;
+  ASSERT_EQ(1, push({{gold, 2, 5660, 5660, 1600}}));
+  ASSERT_EQ(61u, pane->Working().size());
+  EXPECT_EQ(20260305u, pane->Working().back().date);
+  EXPECT_EQ(5660, pane->Working().back().close);
+  EXPECT_EQ(61, pane->GetMainFigure()->DataCount());
+  // the 180-minute period takes no pushes
+  pane->SetPeriod(10, nullptr, 1);
+  EXPECT_EQ(0, push({{gold, 3, 5670, 5670, 1700}}));
+}
+
+TEST_F(TechPaneTest, APaneThatGoesSavesWhatTheServerSentButNotThePushedBar) {
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(40));
+  GetBourseInfoOfType(GoldType)->date = 20260213;  // the day after the newest bar
+  auto push = [this](uint32_t volume, int32_t price) {
+    const Bytes bytes = PushBytes({{pane->GetStock()->codeInfo, 5, price, price, volume}});
+    return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+  };
+  push(1000, 5400);
+  ASSERT_EQ(1, push(1200, 5410));
+  ASSERT_EQ(41u, pane->Working().size());
+  const CodeInfo code = pane->GetStock()->codeInfo;
+  pane.reset();
+  CString path;
+  const int16_t period = 1;
+  store::GetStoreFilePath(path, &code, store::StoreType::Day, store::PathKind::Normal, "", &period);
+  ASSERT_FALSE(path.IsEmpty());
+  std::vector<store::StockDay> saved;
+  ASSERT_TRUE(store::ReadHistoryFile(path, saved)) << path.GetString();
+  ASSERT_EQ(40u, saved.size()) << "the pushed bar stays out";
+  const std::vector<KLineBar> days = RisingDays(40);
+  for (size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_EQ(static_cast<int32_t>(days[i].date), saved[i].date) << i;
+    EXPECT_EQ(days[i].close, saved[i].close) << i;
+  }
+  // without a frame nothing is written
+  SetBaseMainFrame(&view, nullptr);
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(10));
+  pane.reset();
+  ASSERT_TRUE(store::ReadHistoryFile(path, saved));
+  EXPECT_EQ(40u, saved.size());
+}
+
+TEST_F(TechPaneTest, PageKeysChangeTheInstrumentAndAskAgain) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(30));
+  StockUserInfo* silver = Stock(GoldType, "AG9999");
+  std::vector<bool> asked;
+  pane->pagingStock = [&](StockUserInfo*, bool forward) {
+    asked.push_back(forward);
+    return forward ? silver : nullptr;
+  };
+  posted.clear();
+  EXPECT_EQ(0, pane->HandleCommand(VK_PRIOR, 0, 0)) << "no earlier instrument";
+  EXPECT_EQ(30u, pane->Working().size());
+  EXPECT_TRUE(posted.empty());
+  ASSERT_EQ(1, pane->HandleCommand(VK_NEXT, 0, 0));
+  EXPECT_EQ((std::vector<bool>{false, true}), asked);
+  EXPECT_STREQ("AG9999", pane->GetStock()->GetCode());
+  EXPECT_TRUE(pane->Working().empty());
+  ASSERT_EQ(1u, posted.size());
+  CodeInfo code{};
+  memcpy(&code, posted[0][0].data() + 8, sizeof code);
+  EXPECT_STREQ("AG9999", code.GetCode());
+  // an answer for the instrument before is no longer taken
+  const std::vector<KLineBar> days = RisingDays(5);
+  const Bytes old =
+      KLineAnswerBytes(0x0400, pane->LastSerial(), pane->Road().Key(), Stock(GoldType, "AU9999")->codeInfo, days);
+  EXPECT_EQ(0, pane->TakeAnswer(old.data(), old.size(), &view));
+  Answer(days);
+  EXPECT_EQ(5u, pane->Working().size());
+}
+
+TEST_F(TechPaneTest, LongerPeriodsAreBuiltFromTheirBaseRecords) {
+  Make(GoldType, "AU9999", 3, 8);                     // months from days
+  const std::vector<KLineBar> days = RisingDays(60);  // January, February, four days of March
+  Answer(days);
+  ASSERT_EQ(3u, pane->Working().size());
+  const KLineBar& january = pane->Working()[0];
+  EXPECT_EQ(days[0].open, january.open);
+  EXPECT_EQ(days[27].close, january.close);
+  EXPECT_EQ(days[27].high, january.high);
+  EXPECT_EQ(days[0].low, january.low);
+  uint32_t volume = 0;
+  for (int i = 0; i < 28; ++i) volume += days[i].volume;
+  EXPECT_EQ(volume, january.volume);
+  EXPECT_EQ(days[59].close, pane->Working()[2].close);
+  EXPECT_EQ(60u, pane->Road().Items()[0].received.size()) << "the received records stay days";
+  EXPECT_EQ(3, pane->FindFigureByName("MACD")->DataCount());
+  // the day period shows the records as they came
+  pane->HandleCommand(VK_F8, 6, 6);
+  Answer(days);
+  EXPECT_EQ(60u, pane->Working().size());
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "quotation/shell/ChartStandIn.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "platform/idtable.h"
+#include "quotation/chart/PaneFactory.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ShellRules.h"
+#include "quotation/trend/StockTrendPane.h"
+
+namespace qshell {
+
+namespace {
+const char* const ChartInstrument = "AUTD";
+constexpr int HeaderHeight = 24;
+constexpr int KLineRegions = 3;
+constexpr int DayPeriod = 6;
+constexpr uint16_t ListedPriceUnit = 100;  // the list's prices are in hundredths
+constexpr short ListedSections[] = {570, 690, 780, 900};
+
+// The market table learns the listed instruments of a bourse it does not
+// hold yet, one kind per code type (the charts find their instrument there);
+// the data link's market files take this over when the program loads them.
+void EnterListedInstruments(const std::vector<ListedInstrument>& list) {
+  std::vector<uint16_t> bourses;
+  for (const ListedInstrument& instrument : list) {
+    const uint16_t bourse = instrument.codeType & 0xFF00;
+    if (std::find(bourses.begin(), bourses.end(), bourse) == bourses.end() &&
+        !GetBourseInfoOfType(static_cast<short>(bourse)))
+      bourses.push_back(bourse);
+  }
+  for (uint16_t bourse : bourses) {
+    std::vector<const ListedInstrument*> members;
+    int slots = 0;
+    for (const ListedInstrument& instrument : list) {
+      if ((instrument.codeType & 0xFF00) != bourse) continue;
+      members.push_back(&instrument);
+      slots = std::max(slots, GetKindIndex(static_cast<short>(instrument.codeType)) + 1);
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const ListedInstrument* a, const ListedInstrument* b) { return a->codeType < b->codeType; });
+    auto* record = new CQVBourseInfo(static_cast<short>(bourse));
+    record->kindCount = static_cast<short>(std::min(slots, static_cast<int>(KindSlotCount)));
+    std::vector<StockUserInfo*>* stocks = record->EnsureStockCount(static_cast<int>(members.size()));
+    for (int slot = 0; slot < record->kindCount; ++slot) {
+      KindRecord& kind = record->kinds[slot];
+      kind.type = static_cast<short>(bourse | slot);
+      kind.firstIndex = static_cast<uint16_t>(members.size());
+      kind.priceUnit = ListedPriceUnit;
+      kind.totalMinutes = 240;
+      for (short& section : kind.sections) section = -1;
+      for (size_t i = 0; i < sizeof ListedSections / sizeof *ListedSections; ++i) kind.sections[i] = ListedSections[i];
+    }
+    for (size_t position = 0; position < members.size(); ++position) {
+      const ListedInstrument& instrument = *members[position];
+      const int slot = GetKindIndex(static_cast<short>(instrument.codeType));
+      if (slot >= record->kindCount) continue;
+      KindRecord& kind = record->kinds[slot];
+      if (kind.stockCount == 0) kind.firstIndex = static_cast<uint16_t>(position);
+      ++kind.stockCount;
+      StockUserInfo* stock = (*stocks)[position];
+      stock->codeInfo.type = static_cast<short>(instrument.codeType);
+      strncpy(stock->codeInfo.code, instrument.code.c_str(), sizeof stock->codeInfo.code);
+      strncpy(stock->name, instrument.name.c_str(), sizeof stock->name);
+      stock->prevClose = instrument.previousClose;
+      record->AddStockKeys(stock->GetCode(), "", "", static_cast<int>(position));
+    }
+    AddBourseInfo(record);
+  }
+}
+}  // namespace
+
+CChartStandIn* CChartStandIn::Open(CMDIFrameWnd* frame, CWnd* next) {
+  auto* page = new CChartStandIn;
+  page->m_next = next ? next->GetSafeHwnd() : nullptr;
+  if (!page->Create(nullptr, "走势图与K线图", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rectDefault, frame)) {
+    delete page;
+    return nullptr;
+  }
+  page->MDIMaximize();
+  return page;
+}
+
+CChartStandIn::~CChartStandIn() {
+  if (GetTrendHost().postRequests) GetTrendHost().postRequests = nullptr;
+  if (GetKLineHost().postRequests) GetKLineHost().postRequests = nullptr;
+  delete m_kline;
+  delete m_trend;
+}
+
+void CChartStandIn::PostNcDestroy() { delete this; }
+
+LRESULT CChartStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    Paint();
+    return 0;
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_SIZE) {
+    const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
+    Layout();
+    return result;
+  }
+  if (message >= 0xC000 && message <= 0xFFFF) {
+    if (message == RegisteredMessage(MessageId::CommData) && wParam == 0 && lParam) TakeNotification(lParam);
+    for (int i = 0; i < int(MessageId::Count); ++i)
+      if (RegisteredMessageNumbers[i] == message)
+        return m_next && ::IsWindow(m_next) ? ::SendMessage(m_next, message, wParam, lParam) : 0;
+  }
+  return CMDIChildWnd::WindowProc(message, wParam, lParam);
+}
+
+void CChartStandIn::TakeNotification(LPARAM lParam) {
+  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+  if (note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete || !note->data) return;
+  const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
+  if (!bytes) return;
+  std::vector<ListedInstrument> list;
+  if (!m_kline && ParseInstrumentList(bytes, note->total, list)) {
+    m_session = note->session;
+    EnterListedInstruments(list);
+    for (const ListedInstrument& instrument : list)
+      if (instrument.code == ChartInstrument)
+        MakePanes(instrument.codeType, instrument.code, instrument.name, instrument.previousClose);
+    return;
+  }
+  bool changed = false;
+  for (CCutBase* pane : {m_kline, m_trend}) {
+    if (!pane) continue;
+    pane->OnAnswerData(note, &m_view);
+    changed = true;
+  }
+  if (changed) {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
+}
+
+void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const std::string& name, int previousClose) {
+  m_stock.reset(new StockUserInfo);
+  m_stock->codeInfo.type = static_cast<short>(codeType);
+  strncpy(m_stock->codeInfo.code, code.c_str(), sizeof m_stock->codeInfo.code);
+  if (StockUserInfo* listed = GetStockByCodeInfo(&m_stock->codeInfo, 0)) m_stock->Copy(listed);
+  strncpy(m_stock->name, name.c_str(), sizeof m_stock->name);
+  m_stock->prevClose = previousClose;
+  auto send = [this](int, RequestList& requests, LengthList& lengths, const StockList&, uint32_t) {
+    for (size_t i = 0; i < requests.size(); ++i) m_api.SendData(m_session, requests[i], lengths[i]);
+  };
+  GetTrendHost().postRequests = send;
+  GetKLineHost().postRequests = send;
+  PaneRequest request;
+  request.view = &m_view;
+  request.stock = m_stock.get();
+  request.period = DayPeriod;
+  request.periodStyle = KLineRegions;
+  m_kline = CreatePane(PaneClass::TechAnalysis, request);
+  m_trend = CreatePane(PaneClass::StockTrend, request);
+  Layout();
+  // the K-line batch first: the trend pane's answers carry the newest serial
+  if (m_kline) m_kline->RequestData();
+  if (m_trend) m_trend->RequestData();
+}
+
+void CChartStandIn::Layout() {
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int split = client.top + HeaderHeight + (client.Height() - HeaderHeight) * 2 / 5;
+  if (m_trend) m_trend->SetRect(RECT{client.left, client.top + HeaderHeight, client.right, split}, &m_view);
+  if (m_kline) m_kline->SetRect(RECT{client.left, split + 2, client.right, client.bottom}, &m_view);
+}
+
+void CChartStandIn::Paint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(0xE0, 0xC0, 0x60));
+  CString title;
+  if (m_stock) title.Format("%s  分时走势与日线", m_stock->codeInfo.GetCode().GetString());
+  else title = "走势图与K线图：等待代码表";
+  dc.TextOut(8, 4, title);
+  if (m_trend) m_trend->Draw(&dc, client);
+  if (m_kline) m_kline->Draw(&dc, client);
+  if (!getenv("QUOTATION_TRACE")) return;
+  auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
+  if (trend && !m_trendTraced && trend->m_nCount > 0) {
+    m_trendTraced = true;
+    printf("Quotation: trend chart of %s drawn, %d points\n", ChartInstrument, trend->m_nCount);
+  }
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  if (kline && !m_klineTraced && !kline->Working().empty()) {
+    m_klineTraced = true;
+    CString figures;
+    for (const auto& region : kline->Regions())
+      for (const std::string& figure : region) {
+        CTechAnalysisObj* indicator = kline->IndicatorOf(kline->FindFigureByName(figure.c_str()));
+        if (indicator && !indicator->IsKLine() && !indicator->Lines().empty()) figures += CString(" ") + figure.c_str();
+      }
+    printf("Quotation: K-line chart of %s drawn, %d bars, lines of%s\n", ChartInstrument,
+           static_cast<int>(kline->Working().size()), figures.GetString());
+  }
+  fflush(stdout);
+}
+
+}  // namespace qshell

@@ -1,0 +1,55 @@
+#pragma once
+// Stand-in of the chart page frames: one page in the MDI client with the
+// intraday trend pane and the K-line pane of the first page's instrument,
+// made through the pane factories the trend and K-line folders register.
+// The frame relays the library's messages to the active page; this page
+// takes its panes' answers out of them and passes every message on to the
+// page behind it (the stand-in page and its quote link). The panes' requests
+// leave on the session of the first instrument list answer, before the quote
+// link's own requests for that list.
+#include <afxwin.h>
+
+#include <memory>
+#include <string>
+
+#include "quotation/chart/ChartView.h"
+#include "quotation/datalink/LibraryBinders.h"
+
+class CCutBase;
+class StockUserInfo;
+
+namespace qshell {
+
+class CChartStandIn : public CMDIChildWnd {
+ public:
+  // Creates the page in the frame's MDI client; `next` receives every
+  // relayed message after the page.
+  static CChartStandIn* Open(CMDIFrameWnd* frame, CWnd* next);
+  ~CChartStandIn() override;
+
+  CCutBase* TrendPane() const { return m_trend; }
+  CCutBase* KLinePane() const { return m_kline; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  CChartStandIn() = default;
+  void PostNcDestroy() override;
+
+ private:
+  void TakeNotification(LPARAM lParam);
+  void MakePanes(uint16_t codeType, const std::string& code, const std::string& name, int previousClose);
+  void Layout();
+  void Paint();
+
+  HWND m_next = nullptr;
+  uint32_t m_session = 0;
+  binders::CApiCommunication m_api;
+  CQVView m_view;
+  std::unique_ptr<StockUserInfo> m_stock;
+  CCutBase* m_trend = nullptr;  // owned
+  CCutBase* m_kline = nullptr;  // owned
+  bool m_trendTraced = false, m_klineTraced = false;
+};
+
+}  // namespace qshell
