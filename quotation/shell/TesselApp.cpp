@@ -242,7 +242,11 @@ BOOL CTesselApp::InitInstance() {
       m_pages.push_back(page);
     }
 
-  qshell::CChartStandIn::Open(m_frame, m_page);
+  // The chart page of the first page's instrument; QUOTATION_CHARTS=0 leaves
+  // it out (it becomes the active page, which the page demonstrations are not
+  // about).
+  const char* charts = getenv("QUOTATION_CHARTS");
+  if (!charts || strcmp(charts, "0") != 0) qshell::CChartStandIn::Open(m_frame, m_page);
 
   m_page->StartRefreshTimer();
 

@@ -237,7 +237,7 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
                         "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n[简洁]\r\n风格ID=2\r\n"));
   int status = 0;
   // Closing the only page is refused; the second style is chosen.
-  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=40507,40614"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=40507,40614"});
   EXPECT_EQ(0, status) << out;
   auto count = [&](const std::string& line) {
     int n = 0;
@@ -272,7 +272,8 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
 
 TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_PAGES=2", "QUOTATION_PAGE_COMMANDS=40507,40507"});
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGES=2", "QUOTATION_PAGE_COMMANDS=40507,40507"});
   EXPECT_EQ(0, status) << out;
   auto count = [&](const std::string& line) {
     int n = 0;
