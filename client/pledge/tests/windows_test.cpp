@@ -284,7 +284,9 @@ TEST_F(PledgeWindow, pledge_NewRegistrationWithTwoLinesSendsTheTotalAndNoState) 
     Click(window, IDC_IMPAWN_ADD_DETAIL);
     NextDetail(2, "2000");
     Click(window, IDC_IMPAWN_ADD_DETAIL);
-    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 2);
+    NextDetail(2, "1000");
+    Click(window, IDC_IMPAWN_ADD_DETAIL);
+    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 3);
     EXPECT_EQ(window->DetailListCtl().GetCellTextById(0, "acct_no"), "1000000001");
     EXPECT_EQ(window->DetailListCtl().GetCellTextById(1, "stor_id"), "深圳库");
 
@@ -296,6 +298,13 @@ TEST_F(PledgeWindow, pledge_NewRegistrationWithTwoLinesSendsTheTotalAndNoState) 
     window->SetDlgItemText(IDC_IMPAWN_IN_ACCT, "2000000001");
     window->SetDlgItemText(IDC_IMPAWN_LOAN_BAL, "1200000.5");
     SetDlgDate(window, IDC_IMPAWN_DUE_DATE, Today(30));
+    // The same customer, variety and warehouse twice is refused; without
+    // the repeated line the entry goes on.
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("相同客户号不能添加多条相同的品种！"));
+    window->DetailListCtl().SetSelectionMark(2);
+    Click(window, IDC_IMPAWN_REMOVE_DETAIL);
+    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 2);
     // No at the question sends nothing.
     g_yesNoAnswer = IDNO;
     Click(window, IDOK);
@@ -362,6 +371,101 @@ TEST_F(PledgeWindow, pledge_ApplyDeleteAndAFailedDeleteKeepsItsMode) {
     EXPECT_EQ(window->GetMode(), CImpawnDlg::kDeleting);
     EXPECT_EQ(window->FlowListCtl().GetItemCount(), 1);
     EXPECT_FALSE(Asked("删除成功") && g_boxes.back() == "删除成功");
+  });
+}
+
+TEST_F(PledgeWindow, pledge_DetailEditorPresetsChecksAndWritesTheRecordOnlyOnOk) {
+  Run([&](CCorvaneDlg& main) {
+    // The customer information as the main window's bars have fetched it.
+    ASSERT_EQ(CAppContext::Instance().GetMemberId(), "000001");
+    // A new line: the own customer number, disabled; no variety, no hint.
+    ImpawnLendDetailInfo fresh;
+    CImpawnLendDetailDlg add(&main);
+    add.SetDetail(kDetailLendReturn, &fresh);
+    std::string acct, hint, caption;
+    bool acctEnabled = true;
+    m_onModal = [&](HWND modal) {
+      CWnd* editor = CWnd::FromHandle(modal);
+      acct = Text(editor, IDC_DETAIL_ACCT_NO);
+      acctEnabled = Enabled(editor, IDC_DETAIL_ACCT_NO);
+      hint = Text(editor, IDC_DETAIL_HINT);
+      caption = platform::test::Text(modal);
+      Click(editor, IDOK);  // no warehouse yet
+      SelectCombo(editor, IDC_DETAIL_STOR, 2);
+      Click(editor, IDOK);  // no variety yet
+      SelectCombo(editor, IDC_DETAIL_VARIETY, 0);
+      hint = Text(editor, IDC_DETAIL_HINT);
+      editor->SetDlgItemText(IDC_DETAIL_WEIGHT, "999");
+      Click(editor, IDOK);
+      editor->SetDlgItemText(IDC_DETAIL_WEIGHT, "1101");
+      Click(editor, IDOK);
+      Click(editor, IDCANCEL);
+    };
+    EXPECT_EQ(add.DoModal(), IDCANCEL);
+    EXPECT_EQ(caption, "明细");
+    EXPECT_EQ(acct, "1000000001");
+    EXPECT_FALSE(acctEnabled);
+    EXPECT_EQ(hint, "最小还金重量:1000  还金步长:100  还金单位:g");
+    const std::vector<std::string> expected = {"请选择仓库！", "请选择交割品种！", "标准重量小于最小还金重量！",
+                                               "标准重量不满足步长要求！"};
+    EXPECT_EQ(g_boxes, expected);
+    EXPECT_EQ(fresh.weight, 0);
+
+    // Editing a line: its variety, warehouse and weight preselected.
+    ImpawnLendDetailInfo line{"Au99.99", "1000000002", 4000, "S02"};
+    CImpawnLendDetailDlg edit(&main);
+    edit.SetDetail(kDetailImpawn, &line);
+    std::string weight, stor;
+    m_onModal = [&](HWND modal) {
+      CWnd* editor = CWnd::FromHandle(modal);
+      weight = Text(editor, IDC_DETAIL_WEIGHT);
+      acct = Text(editor, IDC_DETAIL_ACCT_NO);
+      stor = Text(editor, IDC_DETAIL_STOR);
+      editor->SetDlgItemText(IDC_DETAIL_WEIGHT, "1100");
+      Click(editor, IDOK);
+    };
+    EXPECT_EQ(edit.DoModal(), IDOK);
+    EXPECT_EQ(weight, "4000");
+    EXPECT_EQ(acct, "1000000002");
+    EXPECT_EQ(stor, "深圳库");
+    EXPECT_EQ(line.weight, 1100);
+    EXPECT_EQ(line.stor_id, "S02");
+    EXPECT_EQ(line.variety_id, "Au99.99");
+  });
+}
+
+TEST_F(PledgeWindow, pledge_AStartDateAfterTheEndDateSendsNoQuery) {
+  Run([&](CCorvaneDlg& main) {
+    CImpawnDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_IMPAWN_QUERY);
+    ASSERT_EQ(window->FlowListCtl().GetItemCount(), 2);
+    SetDlgDate(window, IDC_IMPAWN_Q_BEGIN, Today(1));
+    Click(window, IDC_IMPAWN_QUERY);
+    EXPECT_TRUE(Asked("查询起始日期不能大于结束日期!"));
+    EXPECT_EQ(m_server.Requests("5034").size(), 1u);
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 2);
+    // Equal dates are sent.
+    SetDlgDate(window, IDC_IMPAWN_Q_BEGIN, Today());
+    Click(window, IDC_IMPAWN_QUERY);
+    EXPECT_EQ(m_server.Requests("5034").size(), 2u);
+
+    // Abandoning a modification shows the selected-row state.
+    Select(window, 0);
+    Click(window, IDC_IMPAWN_MODIFY);
+    Click(window, IDC_IMPAWN_ABANDON);
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kBrowsing);
+    EXPECT_TRUE(Enabled(window, IDC_IMPAWN_NEW));
+    EXPECT_FALSE(Enabled(window, IDOK));
+    EXPECT_EQ(Text(window, IDC_IMPAWN_CONTACT_NO), "");
+
+    // Closing hides the window; the command shows it again as it was.
+    Click(window, IDC_IMPAWN_CLOSE);
+    EXPECT_FALSE(::IsWindowVisible(window->m_hWnd));
+    main.SendMessage(WM_COMMAND, kImpawnCommand, 0);
+    EXPECT_EQ(main.FindCmdWnd(kImpawnCommand), window);
+    EXPECT_TRUE(::IsWindowVisible(window->m_hWnd));
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 2);
   });
 }
 
