@@ -1,0 +1,56 @@
+// The pledge application window on a private X server: made by the
+// installed maker as a free pop-up, it appears as an X window of its own,
+// and a click through the X server on "新增" opens an entry (the form and
+// the detail buttons enabled, the registration list locked).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "client/foundation/AppContext.h"
+#include "client/pledge/ImpawnDlg.h"
+#include "client/pledge/PledgeInstall.h"
+#include "client/pledge/PledgeResource.h"
+#include "client/shell/ServiceWindows.h"
+#include "platform/present.h"
+#include "platform/user_test.h"
+// after the test framework: Xlib defines names such as None and Bool
+#include "xserver.h"
+
+namespace {
+
+class pledge_X11 : public xtest::ServerSuite {};
+
+TEST_F(pledge_X11, ThePledgeWindowIsAPopupOnTheScreenAndTakesClicks) {
+  CWnd host;
+  host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr);
+  CAppContext::Instance().SetMainWnd(&host);
+  InstallClientPledge();
+  CWnd* made = InstalledServiceWindow(kImpawnCommand)(&host);
+  UninstallClientPledge();
+  ASSERT_NE(made, nullptr);
+  std::unique_ptr<CWnd> window(made);
+  auto* impawn = dynamic_cast<CImpawnDlg*>(made);
+  ASSERT_NE(impawn, nullptr);
+  EXPECT_EQ(::GetParent(impawn->m_hWnd), nullptr);
+  impawn->SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  impawn->ShowWindow(SW_SHOW);
+  impawn->UpdateWindow();
+  const Window x = PresentSurfaceXWindow(PresentFindSurface(impawn->m_hWnd));
+  ASSERT_NE(x, 0u);
+  ASSERT_TRUE(xtest::WaitFor([&] { return server->Viewable(x); }, [] { platform::test::Pump(); }));
+
+  HWND add = ::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_NEW);
+  RECT box;
+  ::GetWindowRect(add, &box);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_ADD_DETAIL)));
+  server->Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  EXPECT_TRUE(xtest::WaitFor([&] { return impawn->GetMode() == CImpawnDlg::kNew; }, [] { platform::test::Pump(); }));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_ADD_DETAIL)));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_CONTACT_NO)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_FLOW_LIST)));
+  impawn->DestroyWindow();
+  CAppContext::Instance().SetMainWnd(nullptr);
+  host.DestroyWindow();
+}
+
+}  // namespace
