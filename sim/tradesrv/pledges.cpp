@@ -9,10 +9,7 @@ namespace tradesrv {
 
 namespace {
 const char* const kOk = "00000000";
-const char* const kFlowColumns[] = {"local_impawn_no", "impawn_no",  "impawn_stat", "check_stat",
-                                    "impawn_flag",     "in_cust_id", "out_cust_id", "op_seat_id",
-                                    "contact_no",      "loan_no",    "loan_bal",    "start_date",
-                                    "due_date",        "days_count", "o_date",      "acct_no"};
+
 // The nested list's separators: elements, then cells.
 const std::string kElement = "∧";
 const std::string kCell = "｜";
@@ -56,64 +53,112 @@ std::string Clean(std::string v) {
 }  // namespace
 
 PledgeDesk::PledgeDesk() {
-  auto seed = [this](const std::string& stat, long long weight) {
-    ++seq_;
-    char local[16], no[16];
-    std::snprintf(local, sizeof local, "LI%06ld", seq_);
-    std::snprintf(no, sizeof no, "ZY%06ld", seq_);
-    Registration r;
-    r.fields = {{"local_impawn_no", local},
-                {"impawn_no", no},
-                {"impawn_stat", stat},
-                {"check_stat", "0"},
-                {"impawn_flag", "1"},
-                {"in_cust_id", "2000000001"},
-                {"out_cust_id", "1000000001"},
-                {"op_seat_id", "000002"},
-                {"contact_no", "HT" + std::string(no)},
-                {"loan_no", "DK" + std::string(no)},
-                {"loan_bal", "1200000.00"},
-                {"start_date", "20150302"},
-                {"due_date", "20150401"},
-                {"days_count", "30"},
-                {"o_date", Today()},
-                {"acct_no", "1000000001"}};
-    r.lines.push_back(Line{"1000000001", "S01", "Au99.99", weight});
-    book_.push_back(r);
-  };
-  seed("1", 3000);
-  seed("2", 2000);
+  Kind& p = pledges_.kind;
+  p = Kind{"5034",
+           "5035",
+           "htm_impawn_flow_detail",
+           "alm_impawn_flow_detail",
+           "local_impawn_no",
+           "impawn_no",
+           "impawn_stat",
+           "impawn_flag",
+           "impawn_std_amt",
+           "op_seat_id",
+           "LI",
+           "ZY"};
+  p.columns = {"local_impawn_no", "impawn_no",  "impawn_stat", "check_stat", "impawn_flag", "in_cust_id",
+               "out_cust_id",     "op_seat_id", "contact_no",  "loan_no",    "loan_bal",    "start_date",
+               "due_date",        "days_count", "o_date",      "acct_no"};
+  p.conditions = {"local_impawn_no", "impawn_no", "impawn_stat", "check_stat", "in_cust_id", "out_cust_id"};
+  p.formKeys = {"impawn_flag", "in_cust_id", "out_cust_id", "contact_no", "loan_no",
+                "loan_bal",    "start_date", "due_date",    "days_count", "acct_no"};
+  Kind& l = lends_.kind;
+  l = Kind{"5036",
+           "5037",
+           "htm_lend_flow_detail",
+           "alm_lend_flow_detail",
+           "local_lend_no",
+           "lend_no",
+           "lend_stat",
+           "lend_flag",
+           "lend_std_amt",
+           "op_member_id",
+           "LL",
+           "ZJ"};
+  l.columns = {"local_lend_no", "lend_no",     "lend_stat",    "check_stat", "lend_flag",
+               "in_cust_id",    "out_cust_id", "op_member_id", "contact_no", "notional_principal",
+               "lend_rate",     "days",        "due_date",     "o_date",     "acct_no"};
+  l.conditions = {"local_lend_no", "lend_no", "lend_stat", "in_cust_id", "out_cust_id"};
+  l.formKeys = {"lend_flag", "in_cust_id", "out_cust_id", "contact_no", "notional_principal",
+                "lend_rate", "days",       "due_date",    "acct_no"};
+  for (Book* b : {&pledges_, &lends_}) {
+    Seed(*b, "1", 3000);
+    Seed(*b, "2", 2000);
+  }
+}
+
+void PledgeDesk::Seed(Book& b, const std::string& stat, long long weight) {
+  const Kind& k = b.kind;
+  ++b.seq;
+  char local[32], no[32];
+  std::snprintf(local, sizeof local, "%s%06ld", k.localPrefix.c_str(), b.seq);
+  std::snprintf(no, sizeof no, "%s%06ld", k.noPrefix.c_str(), b.seq);
+  Registration r;
+  r.fields = {{k.localKey, local},
+              {k.noKey, no},
+              {k.statKey, stat},
+              {"check_stat", "0"},
+              {k.flagKey, "1"},
+              {"in_cust_id", "2000000001"},
+              {"out_cust_id", "1000000001"},
+              {k.seatKey, "000002"},
+              {"contact_no", "HT" + std::string(no)},
+              {"loan_no", "DK" + std::string(no)},
+              {"loan_bal", "1200000.00"},
+              {"notional_principal", "1000000"},
+              {"lend_rate", "3.50"},
+              {"start_date", "20150302"},
+              {"due_date", "20150401"},
+              {"days_count", "30"},
+              {"days", "30"},
+              {"o_date", Today()},
+              {"acct_no", "1000000001"}};
+  r.lines.push_back(Line{"1000000001", "S01", "Au99.99", weight});
+  b.entries.push_back(r);
 }
 
 bool PledgeDesk::Handle(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
                         std::string* answer) {
-  if (code != "5034" && code != "5035") return false;
+  (void)user;
   std::lock_guard<std::mutex> g(mu_);
-  if (code == "5034") {
-    *answer = Flows(req);
-  } else if (Get(req, "oper_flag") == "1") {
-    *answer = Details(req);
-  } else {
-    *answer = Change(user, req);
+  for (Book* b : {&pledges_, &lends_}) {
+    if (code == b->kind.flowCode) {
+      *answer = Flows(*b, req);
+      return true;
+    }
+    if (code == b->kind.detailCode) {
+      *answer = Get(req, "oper_flag") == "1" ? Details(*b, req) : Change(*b, req);
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
-PledgeDesk::Registration* PledgeDesk::Find(const std::string& localNo) {
-  for (Registration& r : book_)
-    if (!localNo.empty() && r.fields["local_impawn_no"] == localNo) return &r;
+PledgeDesk::Registration* PledgeDesk::Find(Book& b, const std::string& localNo) {
+  for (Registration& r : b.entries)
+    if (!localNo.empty() && r.fields[b.kind.localKey] == localNo) return &r;
   return nullptr;
 }
 
-std::string PledgeDesk::Flows(const std::map<std::string, std::string>& req) {
+std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>& req) {
   const std::string from = Get(req, "start_date"), to = Get(req, "end_date");
   std::ostringstream a;
-  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n@table htm_impawn_flow_detail\n";
-  for (std::size_t i = 0; i < sizeof kFlowColumns / sizeof kFlowColumns[0]; ++i) a << (i ? "|" : "") << kFlowColumns[i];
+  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n";
+  for (std::size_t i = 0; i < b.kind.columns.size(); ++i) a << (i ? "|" : "") << b.kind.columns[i];
   a << "\n";
-  for (Registration& r : book_) {
+  for (Registration& r : b.entries) {
     bool keep = true;
-    for (const char* key : {"local_impawn_no", "impawn_no", "impawn_stat", "check_stat", "in_cust_id", "out_cust_id"}) {
+    for (const std::string& key : b.kind.conditions) {
       const std::string want = Get(req, key);
       if (!want.empty() && r.fields[key] != want) keep = false;
     }
@@ -121,94 +166,90 @@ std::string PledgeDesk::Flows(const std::map<std::string, std::string>& req) {
     if (!from.empty() && day < from) keep = false;
     if (!to.empty() && day > to) keep = false;
     if (!keep) continue;
-    for (std::size_t i = 0; i < sizeof kFlowColumns / sizeof kFlowColumns[0]; ++i)
-      a << (i ? "|" : "") << Clean(r.fields[kFlowColumns[i]]);
+    for (std::size_t i = 0; i < b.kind.columns.size(); ++i) a << (i ? "|" : "") << Clean(r.fields[b.kind.columns[i]]);
     a << "\n";
   }
   a << "@end\n";
   return a.str();
 }
 
-std::string PledgeDesk::Details(const std::map<std::string, std::string>& req) {
-  Registration* r = Find(Get(req, "local_impawn_no"));
-  if (!r) return Refusal("HJ503501", "质押申报不存在");
+std::string PledgeDesk::Details(Book& b, const std::map<std::string, std::string>& req) {
+  Registration* r = Find(b, Get(req, b.kind.localKey));
+  if (!r) return Refusal("HJ503501", "申报不存在");
   std::ostringstream a;
-  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n@table htm_impawn_flow_detail\n"
-    << "acct_no|variety_id|stor_id|impawn_std_amt\n";
+  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n"
+    << "acct_no|variety_id|stor_id|" << b.kind.amtKey << "\n";
   for (const Line& l : r->lines)
     a << Clean(l.acctNo) << "|" << Clean(l.varietyId) << "|" << Clean(l.storId) << "|" << l.weight << "\n";
   a << "@end\n";
   return a.str();
 }
 
-std::string PledgeDesk::Change(const std::string& user, const std::map<std::string, std::string>& req) {
+std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>& req) {
+  const Kind& k = b.kind;
   const std::string op = Get(req, "oper_flag");
-  // The detail lines: registration number, customer number, warehouse,
+  // The detail lines: application number, customer number, warehouse,
   // variety, grams; count and total must agree with them.
   std::vector<Line> lines;
   long long total = 0;
-  for (const std::string& element : SplitText(Get(req, "alm_impawn_flow_detail"), kElement)) {
+  for (const std::string& element : SplitText(Get(req, k.list), kElement)) {
     const std::vector<std::string> cells = SplitText(element, kCell);
     if (cells.size() < 5) continue;
     lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
     total += lines.back().weight;
   }
   if (op == "2" || op == "3") {
-    if (lines.empty()) return Refusal("HJ503502", "没有质押明细");
+    if (lines.empty()) return Refusal("HJ503502", "没有明细");
     if (std::atol(Get(req, "count").c_str()) != static_cast<long>(lines.size()) ||
-        std::atoll(Get(req, "impawn_std_amt").c_str()) != total)
+        std::atoll(Get(req, k.amtKey).c_str()) != total)
       return Refusal("HJ503503", "明细笔数或重量合计不符");
-    if (Get(req, "impawn_flag") != "1" && Get(req, "impawn_flag") != "2") return Refusal("HJ503504", "申报方无效");
+    if (Get(req, k.flagKey) != "1" && Get(req, k.flagKey) != "2") return Refusal("HJ503504", "申报方无效");
   }
   Registration fresh;
   Registration* r = nullptr;
   if (op == "2") {
-    ++seq_;
-    char local[16], no[16];
-    std::snprintf(local, sizeof local, "LI%06ld", seq_);
-    std::snprintf(no, sizeof no, "ZY%06ld", seq_);
-    fresh.fields["local_impawn_no"] = local;
-    fresh.fields["impawn_no"] = no;
-    fresh.fields["impawn_stat"] = "1";
+    ++b.seq;
+    char local[32], no[32];
+    std::snprintf(local, sizeof local, "%s%06ld", k.localPrefix.c_str(), b.seq);
+    std::snprintf(no, sizeof no, "%s%06ld", k.noPrefix.c_str(), b.seq);
+    fresh.fields[k.localKey] = local;
+    fresh.fields[k.noKey] = no;
+    fresh.fields[k.statKey] = "1";
     fresh.fields["check_stat"] = "0";
     fresh.fields["o_date"] = Today();
     r = &fresh;
   } else {
-    r = Find(Get(req, "local_impawn_no"));
-    if (!r) return Refusal("HJ503501", "质押申报不存在");
+    r = Find(b, Get(req, k.localKey));
+    if (!r) return Refusal("HJ503501", "申报不存在");
   }
-  const std::string stat = r->fields["impawn_stat"];
+  const std::string stat = r->fields[k.statKey];
   auto takeForm = [&](Registration& into) {
-    for (const char* key : {"impawn_flag", "in_cust_id", "out_cust_id", "contact_no", "loan_no", "start_date",
-                            "due_date", "days_count", "acct_no"})
-      into.fields[key] = Get(req, key);
-    into.fields["loan_bal"] = Get(req, "loan_bal");
-    into.fields["op_seat_id"] = Get(req, "impawn_flag") == "1" ? Get(req, "in_member_id") : Get(req, "out_member_id");
+    for (const std::string& key : k.formKeys) into.fields[key] = Get(req, key);
+    into.fields[k.seatKey] = Get(req, k.flagKey) == "1" ? Get(req, "in_member_id") : Get(req, "out_member_id");
     into.lines = lines;
   };
   if (op == "2") {
     takeForm(fresh);
-    book_.push_back(fresh);
+    b.entries.push_back(fresh);
   } else if (op == "3") {
     if (stat != "1") return Refusal("HJ503505", "当前状态不允许修改");
     takeForm(*r);
   } else if (op == "4") {
     if (stat != "1" && stat != "2") return Refusal("HJ503505", "当前状态不允许删除");
-    for (auto it = book_.begin(); it != book_.end(); ++it)
+    for (auto it = b.entries.begin(); it != b.entries.end(); ++it)
       if (&*it == r) {
-        book_.erase(it);
+        b.entries.erase(it);
         break;
       }
   } else if (op == "5") {
     if (stat != "2") return Refusal("HJ503505", "当前状态不允许申请");
-    r->fields["impawn_stat"] = "3";
+    r->fields[k.statKey] = "3";
   } else if (op == "6") {
     if (stat != "3") return Refusal("HJ503505", "当前状态不允许撤销");
-    r->fields["impawn_stat"] = "4";
+    r->fields[k.statKey] = "4";
   } else {
     return Refusal("HJ503506", "操作标志无效:" + op);
   }
-  (void)user;
   return std::string("@code=") + kOk + "\noper_flag=" + op + "\nrsp_msg=操作成功\n";
 }
 

@@ -1,8 +1,8 @@
-// The pledge desk behind tradesrv: the pledge registrations of the
-// customers with their detail lines, listed by 5034 and kept by 5035
-// (details, add, modify, delete, apply, revoke). It starts with two
-// registrations of demo01 (one to modify, one to apply) and answers in the
-// answer files' text form.
+// The pledge desk behind tradesrv: the pledge registrations and the gold
+// lending applications with their detail lines, listed by 5034 and 5036
+// and kept by 5035 and 5037 (details, add, modify, delete, apply, revoke).
+// Each book starts with two entries (one to modify, one to apply); the desk
+// answers in the answer files' text form.
 #pragma once
 
 #include <map>
@@ -25,18 +25,29 @@ class PledgeDesk {
     long long weight = 0;
   };
   struct Registration {
-    std::map<std::string, std::string> fields;  // the 5034 row
+    std::map<std::string, std::string> fields;  // the list row
     std::vector<Line> lines;
   };
+  // What tells the two books apart: codes, keys and the list's columns.
+  struct Kind {
+    std::string flowCode, detailCode, table, list, localKey, noKey, statKey, flagKey, amtKey, seatKey, localPrefix,
+        noPrefix;
+    std::vector<std::string> columns, conditions, formKeys;
+  };
+  struct Book {
+    Kind kind;
+    std::vector<Registration> entries;
+    long seq = 0;
+  };
 
-  std::string Flows(const std::map<std::string, std::string>& req);
-  std::string Details(const std::map<std::string, std::string>& req);
-  std::string Change(const std::string& user, const std::map<std::string, std::string>& req);
-  Registration* Find(const std::string& localNo);
+  void Seed(Book& b, const std::string& stat, long long weight);
+  std::string Flows(Book& b, const std::map<std::string, std::string>& req);
+  std::string Details(Book& b, const std::map<std::string, std::string>& req);
+  std::string Change(Book& b, const std::map<std::string, std::string>& req);
+  Registration* Find(Book& b, const std::string& localNo);
 
   std::mutex mu_;
-  std::vector<Registration> book_;
-  long seq_ = 0;
+  Book pledges_, lends_;
 };
 
 }  // namespace tradesrv
