@@ -1,13 +1,15 @@
 #include "client/pledge/PledgeInstall.h"
 
 #include "client/pledge/ImpawnDlg.h"
+#include "client/pledge/LendDlg.h"
 #include "client/shell/ServiceWindows.h"
 
 namespace {
 // A window made as a child of the main window becomes a free pop-up with a
 // caption.
-CWnd* MakeImpawn(CWnd* mainWindow) {
-  auto* window = new CImpawnDlg(mainWindow, true);
+template <class Window>
+CWnd* MakeWindow(CWnd* mainWindow) {
+  auto* window = new Window(mainWindow, true);
   if (!window->Create(mainWindow) || !::IsWindow(window->GetSafeHwnd())) {
     delete window;
     return nullptr;
@@ -18,6 +20,12 @@ CWnd* MakeImpawn(CWnd* mainWindow) {
 }
 }  // namespace
 
-void InstallClientPledge() { InstallServiceWindow(kImpawnCommand, &MakeImpawn); }
+void InstallClientPledge() {
+  InstallServiceWindow(kImpawnCommand, &MakeWindow<CImpawnDlg>);
+  InstallServiceWindow(kLendCommand, &MakeWindow<CLendDlg>);
+}
 
-void UninstallClientPledge() { UninstallServiceWindow(kImpawnCommand); }
+void UninstallClientPledge() {
+  UninstallServiceWindow(kImpawnCommand);
+  UninstallServiceWindow(kLendCommand);
+}

@@ -169,3 +169,24 @@ std::string OwnCustomerNumber() {
   const std::string acct = context.GetAcctNo();
   return acct.empty() ? context.GetUserId() : acct;
 }
+
+FormFault CheckLendForm(const LendForm& f) {
+  auto fault = [](const char* message, int focus) { return FormFault{message, focus}; };
+  if (f.detailRows <= 0) return fault("没有明细数据！", IDC_LEND_ADD_DETAIL);
+  if (f.contactNo.empty()) return fault("请输入租借合约编号！", IDC_LEND_CONTACT_NO);
+  if (f.principalShown && f.principal.empty()) return fault("请填写正确的名义本金！", IDC_LEND_PRINCIPAL);
+  if (DateNumber(f.dueDate) <= DateNumber(f.applyDate)) return fault("到期日必须大于申报日！", IDC_LEND_DUE_DATE);
+  if (f.days.empty()) return fault("请输入租借天数！", IDC_LEND_DAYS);
+  if (std::atol(f.days.c_str()) == 0) return fault("租借天数不能为0！", IDC_LEND_DAYS);
+  if (f.rate.empty()) return fault("请输入租借年利率！", IDC_LEND_RATE);
+  if (std::fabs(std::atof(f.rate.c_str())) < 1e-6) return fault("租借年利率不能为0！", IDC_LEND_RATE);
+  if (f.lendFlag.empty()) return fault("请选择申报方！", IDC_LEND_FLAG);
+  if (f.inSeatShown && f.inSeat.size() != 6) return fault("请填写正确的借入方席位代码！", IDC_LEND_IN_SEAT);
+  if (f.outSeatShown && f.outSeat.size() != 6) return fault("请填写正确的借出方席位代码！", IDC_LEND_OUT_SEAT);
+  if (f.inCustId.size() != 10) return fault("请填写正确的借入方客户代码！", IDC_LEND_IN_CUST_ID);
+  if (f.outCustId.size() != 10) return fault("请填写正确的借出方客户代码！", IDC_LEND_OUT_CUST_ID);
+  if (f.outAcct.size() != 10) return fault("请填写正确的借出方客户号！", IDC_LEND_OUT_ACCT);
+  if (f.inAcct.size() != 10) return fault("请填写正确的借入方客户号！", IDC_LEND_IN_ACCT);
+  if (f.outAcct == f.inAcct) return fault("借入方、借出方客户号不能相同！", IDC_LEND_IN_ACCT);
+  return FormFault();
+}

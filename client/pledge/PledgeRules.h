@@ -94,3 +94,17 @@ std::string CellDate(const std::string& text);
 // account number of the customer information, the login user id while that
 // is not known.
 std::string OwnCustomerNumber();
+
+// The lending application form as its checks read it.
+struct LendForm {
+  int detailRows = 0;
+  std::string contactNo;
+  bool principalShown = true;
+  std::string principal;
+  std::string applyDate, dueDate;
+  std::string days, rate;
+  std::string lendFlag;
+  bool inSeatShown = true, outSeatShown = true;
+  std::string inSeat, outSeat, inCustId, outCustId, outAcct, inAcct;
+};
+FormFault CheckLendForm(const LendForm& form);

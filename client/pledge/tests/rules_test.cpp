@@ -182,4 +182,61 @@ TEST(Rules, pledge_ListDatesReadBackOnlyAsCalendarDays) {
   EXPECT_EQ(CellDate("1899-12-31"), "");
 }
 
+TEST(Rules, lending_FormChecksInTheirOrder) {
+  LendForm good;
+  good.detailRows = 1;
+  good.contactNo = "HT1";
+  good.principal = "500000";
+  good.applyDate = "20260101";
+  good.dueDate = "20260111";
+  good.days = "10";
+  good.rate = "2.5";
+  good.lendFlag = "1";
+  good.inSeat = "000002";
+  good.outSeat = "000001";
+  good.inCustId = "2000000001";
+  good.outCustId = "1000000001";
+  good.outAcct = "1000000001";
+  good.inAcct = "2000000001";
+  EXPECT_EQ(CheckLendForm(good).message, "");
+  struct Case {
+    void (*change)(LendForm&);
+    const char* message;
+  } cases[] = {
+      {[](LendForm& f) { f.detailRows = 0; }, "没有明细数据！"},
+      {[](LendForm& f) { f.contactNo.clear(); }, "请输入租借合约编号！"},
+      {[](LendForm& f) { f.principal.clear(); }, "请填写正确的名义本金！"},
+      {[](LendForm& f) { f.dueDate = f.applyDate; }, "到期日必须大于申报日！"},
+      {[](LendForm& f) { f.days.clear(); }, "请输入租借天数！"},
+      {[](LendForm& f) {
+         f.days = "0";
+         f.rate = "0";
+       },
+       "租借天数不能为0！"},
+      {[](LendForm& f) { f.rate.clear(); }, "请输入租借年利率！"},
+      {[](LendForm& f) { f.rate = "0.00"; }, "租借年利率不能为0！"},
+      {[](LendForm& f) { f.lendFlag.clear(); }, "请选择申报方！"},
+      {[](LendForm& f) { f.inSeat = "1"; }, "请填写正确的借入方席位代码！"},
+      {[](LendForm& f) { f.outSeat = "1"; }, "请填写正确的借出方席位代码！"},
+      {[](LendForm& f) { f.inCustId = "1"; }, "请填写正确的借入方客户代码！"},
+      {[](LendForm& f) { f.outCustId = "1"; }, "请填写正确的借出方客户代码！"},
+      {[](LendForm& f) { f.outAcct = "1"; }, "请填写正确的借出方客户号！"},
+      {[](LendForm& f) { f.inAcct = "1"; }, "请填写正确的借入方客户号！"},
+      {[](LendForm& f) { f.inAcct = f.outAcct; }, "借入方、借出方客户号不能相同！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    LendForm form = good;
+    c.change(form);
+    EXPECT_EQ(CheckLendForm(form).message, c.message);
+  }
+  // A hidden notional or seat field is not checked.
+  LendForm hidden = good;
+  hidden.principalShown = false;
+  hidden.principal.clear();
+  hidden.inSeatShown = false;
+  hidden.inSeat.clear();
+  EXPECT_EQ(CheckLendForm(hidden).message, "");
+}
+
 }  // namespace

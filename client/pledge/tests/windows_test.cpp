@@ -18,6 +18,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/ImpawnLendDetailDlg.h"
+#include "client/pledge/LendDlg.h"
 #include "client/pledge/PledgeInstall.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
@@ -84,7 +85,8 @@ class PledgeWindow : public ::testing::Test {
     InstallTradeHandlingServices();
     CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
     ArrayListMsg codes(std::string("apply_stat｜1｜未申报｜∧apply_stat｜2｜已复核｜∧apply_stat｜3｜已申请｜∧"
-                                   "impawn_flag｜1｜出质方｜∧impawn_flag｜2｜质权方｜∧check_stat｜0｜未复核｜∧"),
+                                   "impawn_flag｜1｜出质方｜∧impawn_flag｜2｜质权方｜∧check_stat｜0｜未复核｜∧"
+                                   "lend_flag｜1｜借出方｜∧lend_flag｜2｜借入方｜∧"),
                        0);
     CCodeTableMgr::Instance().LoadFromList(codes);
     ArrayListMsg varieties(std::string("Au99.99｜黄金9999｜金｜1｜1000｜100｜g｜0｜∧"), 0);
@@ -140,7 +142,8 @@ class PledgeWindow : public ::testing::Test {
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                         reinterpret_cast<LPARAM>(dialog->GetDlgItem(id)->m_hWnd));
   }
-  static void Select(CImpawnDlg* dialog, int row) {
+  template <class Window>
+  static void Select(Window* dialog, int row) {
     dialog->FlowListCtl().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   }
   static bool Enabled(CWnd* dialog, int id) { return ::IsWindowEnabled(dialog->GetDlgItem(id)->m_hWnd) != FALSE; }
@@ -465,6 +468,95 @@ TEST_F(PledgeWindow, pledge_AStartDateAfterTheEndDateSendsNoQuery) {
     main.SendMessage(WM_COMMAND, kImpawnCommand, 0);
     EXPECT_EQ(main.FindCmdWnd(kImpawnCommand), window);
     EXPECT_TRUE(::IsWindowVisible(window->m_hWnd));
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 2);
+  });
+}
+
+TEST_F(PledgeWindow, lending_MenuOpensQuerySelectApplyNewAndDelete) {
+  Run([&](CCorvaneDlg& main) {
+    ASSERT_NE(CMenuMgr::GetInstance().GetMenuItem(kLendCommand), nullptr);
+    main.SendMessage(WM_COMMAND, kLendCommand, 0);
+    auto* window = dynamic_cast<CLendDlg*>(main.FindCmdWnd(kLendCommand));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "租借申请");
+    EXPECT_EQ(window->GetMode(), CLendDlg::kBrowsing);
+    // The review state is no filter the query could send.
+    EXPECT_FALSE(::IsWindowVisible(window->GetDlgItem(IDC_LEND_Q_CHECK_STAT)->m_hWnd));
+    Click(window, IDC_LEND_MODIFY);
+    EXPECT_TRUE(Asked("请选择需要修改的租借流水!"));
+
+    Click(window, IDC_LEND_QUERY);
+    ASSERT_EQ(m_server.Requests("5036").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5036")[0], "lend_type"), "");
+    ASSERT_EQ(window->FlowListCtl().GetItemCount(), 2);
+
+    // State "2": apply and delete.
+    Select(window, 1);
+    EXPECT_EQ(window->GetStateCode(), "2");
+    EXPECT_TRUE(Enabled(window, IDC_LEND_APPLY));
+    EXPECT_TRUE(Enabled(window, IDC_LEND_DELETE));
+    EXPECT_FALSE(Enabled(window, IDC_LEND_MODIFY));
+    EXPECT_EQ(Text(window, IDC_LEND_OUT_SEAT), "000001");
+    EXPECT_EQ(Text(window, IDC_LEND_IN_SEAT), "000002");
+    EXPECT_EQ(Text(window, IDC_LEND_RATE), "3.50");
+    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 1);
+    Click(window, IDC_LEND_APPLY);
+    EXPECT_TRUE(Asked("租借划转申请"));
+    ASSERT_EQ(m_server.Requests("5037").size(), 2u);
+    const std::string apply = m_server.Requests("5037")[1];
+    EXPECT_EQ(RequestField(apply, "oper_flag"), "5");
+    EXPECT_EQ(RequestField(apply, "local_lend_no"), "LL000002");
+    EXPECT_EQ(RequestField(apply, "count"), "0");
+    EXPECT_EQ(RequestField(apply, "lend_std_amt"), "0");
+    EXPECT_EQ(RequestField(apply, "alm_lend_flow_detail"), "ZJ000002｜1000000001｜S01｜Au99.99｜2000｜∧");
+
+    // A new application as borrower with one line.
+    Click(window, IDC_LEND_NEW);
+    SelectCombo(window, IDC_LEND_FLAG, 1);
+    EXPECT_EQ(Text(window, IDC_LEND_IN_ACCT), "1000000001");
+    EXPECT_FALSE(Enabled(window, IDC_LEND_IN_SEAT));
+    NextDetail(1, "3000");
+    Click(window, IDC_LEND_ADD_DETAIL);
+    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 1);
+    window->SetDlgItemText(IDC_LEND_CONTACT_NO, "HT7");
+    window->SetDlgItemText(IDC_LEND_PRINCIPAL, "500000");
+    window->SetDlgItemText(IDC_LEND_DAYS, "0");
+    window->SetDlgItemText(IDC_LEND_RATE, "0.00");
+    window->SetDlgItemText(IDC_LEND_OUT_SEAT, "000003");
+    window->SetDlgItemText(IDC_LEND_OUT_CUST_ID, "3000000001");
+    window->SetDlgItemText(IDC_LEND_OUT_ACCT, "3000000001");
+    SetDlgDate(window, IDC_LEND_DUE_DATE, Today(10));
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("租借天数不能为0！"));
+    window->SetDlgItemText(IDC_LEND_DAYS, "10");
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("租借年利率不能为0！"));
+    window->SetDlgItemText(IDC_LEND_RATE, "2.5");
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("是否新增该租借单？"));
+    ASSERT_EQ(m_server.Requests("5037").size(), 3u);
+    const std::string save = m_server.Requests("5037")[2];
+    EXPECT_EQ(RequestField(save, "oper_flag"), "2");
+    EXPECT_EQ(RequestField(save, "lend_type"), "1");
+    EXPECT_EQ(RequestField(save, "lend_flag"), "2");
+    EXPECT_EQ(RequestField(save, "acct_no"), "1000000001");
+    EXPECT_EQ(RequestField(save, "count"), "1");
+    EXPECT_EQ(RequestField(save, "lend_std_amt"), "3000");
+    EXPECT_EQ(RequestField(save, "stor_id"), "S01");
+    EXPECT_EQ(RequestField(save, "days"), "10");
+    EXPECT_EQ(RequestField(save, "lend_rate"), "2.5");
+    EXPECT_EQ(RequestField(save, "notional_principal"), "500000");
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 3);
+
+    // Delete the one of state "1" (asked first).
+    Select(window, 0);
+    Click(window, IDC_LEND_DELETE);
+    EXPECT_TRUE(Asked("确定删除？"));
+    EXPECT_TRUE(Asked("删除成功"));
+    const std::string removal = m_server.Requests("5037").back();
+    EXPECT_EQ(RequestField(removal, "oper_flag"), "4");
+    EXPECT_EQ(RequestField(removal, "local_lend_no"), "LL000001");
+    EXPECT_EQ(RequestField(removal, "acct_no"), "1000000001");
     EXPECT_EQ(window->FlowListCtl().GetItemCount(), 2);
   });
 }
