@@ -1,13 +1,14 @@
-// The pledge application window on a private X server: made by the
-// installed maker as a free pop-up, it appears as an X window of its own,
+// The pledge and lending windows on a private X server: made by the
+// installed makers as free pop-ups, each appears as an X window of its own,
 // and a click through the X server on "新增" opens an entry (the form and
-// the detail buttons enabled, the registration list locked).
+// the detail buttons enabled, the list locked).
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "client/foundation/AppContext.h"
 #include "client/pledge/ImpawnDlg.h"
+#include "client/pledge/LendDlg.h"
 #include "client/pledge/PledgeInstall.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/shell/ServiceWindows.h"
@@ -49,6 +50,34 @@ TEST_F(pledge_X11, ThePledgeWindowIsAPopupOnTheScreenAndTakesClicks) {
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_CONTACT_NO)));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_FLOW_LIST)));
   impawn->DestroyWindow();
+  CAppContext::Instance().SetMainWnd(nullptr);
+  host.DestroyWindow();
+}
+
+TEST_F(pledge_X11, TheLendingWindowIsAPopupOnTheScreenAndTakesClicks) {
+  CWnd host;
+  host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr);
+  CAppContext::Instance().SetMainWnd(&host);
+  InstallClientPledge();
+  CWnd* made = InstalledServiceWindow(kLendCommand)(&host);
+  UninstallClientPledge();
+  ASSERT_NE(made, nullptr);
+  std::unique_ptr<CWnd> window(made);
+  auto* lend = dynamic_cast<CLendDlg*>(made);
+  ASSERT_NE(lend, nullptr);
+  lend->SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  lend->ShowWindow(SW_SHOW);
+  lend->UpdateWindow();
+  const Window x = PresentSurfaceXWindow(PresentFindSurface(lend->m_hWnd));
+  ASSERT_NE(x, 0u);
+  ASSERT_TRUE(xtest::WaitFor([&] { return server->Viewable(x); }, [] { platform::test::Pump(); }));
+  RECT box;
+  ::GetWindowRect(::GetDlgItem(lend->m_hWnd, IDC_LEND_NEW), &box);
+  server->Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  EXPECT_TRUE(xtest::WaitFor([&] { return lend->GetMode() == CLendDlg::kNew; }, [] { platform::test::Pump(); }));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(lend->m_hWnd, IDC_LEND_ADD_DETAIL)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(lend->m_hWnd, IDC_LEND_FLOW_LIST)));
+  lend->DestroyWindow();
   CAppContext::Instance().SetMainWnd(nullptr);
   host.DestroyWindow();
 }
