@@ -44,8 +44,11 @@ TEST_F(pledge_X11, ThePledgeWindowIsAPopupOnTheScreenAndTakesClicks) {
   RECT box;
   ::GetWindowRect(add, &box);
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_ADD_DETAIL)));
-  server->Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-  EXPECT_TRUE(xtest::WaitFor([&] { return impawn->GetMode() == CImpawnDlg::kNew; }, [] { platform::test::Pump(); }));
+  EXPECT_TRUE(xtest::WaitFor([&] { return impawn->GetMode() == CImpawnDlg::kNew; },
+                             [&] {
+                               server->Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+                               platform::test::PumpFor(50);
+                             }));
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_ADD_DETAIL)));
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_CONTACT_NO)));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(impawn->m_hWnd, IDC_IMPAWN_FLOW_LIST)));
@@ -73,8 +76,14 @@ TEST_F(pledge_X11, TheLendingWindowIsAPopupOnTheScreenAndTakesClicks) {
   ASSERT_TRUE(xtest::WaitFor([&] { return server->Viewable(x); }, [] { platform::test::Pump(); }));
   RECT box;
   ::GetWindowRect(::GetDlgItem(lend->m_hWnd, IDC_LEND_NEW), &box);
-  server->Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-  EXPECT_TRUE(xtest::WaitFor([&] { return lend->GetMode() == CLendDlg::kNew; }, [] { platform::test::Pump(); }));
+  // A click that arrives before the new window takes input is lost; the
+  // button is clicked again until it has been taken (a second "new" only
+  // starts the same entry again).
+  EXPECT_TRUE(xtest::WaitFor([&] { return lend->GetMode() == CLendDlg::kNew; },
+                             [&] {
+                               server->Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+                               platform::test::PumpFor(50);
+                             }));
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(lend->m_hWnd, IDC_LEND_ADD_DETAIL)));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(lend->m_hWnd, IDC_LEND_FLOW_LIST)));
   lend->DestroyWindow();
