@@ -33,6 +33,7 @@
 #include "client/shell/SeatSwitchDlg.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/MessageBoxSeam.h"
+#include "client/shell/ServiceWindows.h"
 #include "client/shell/SettingsWindows.h"
 #include "client/shell/ShellResource.h"
 #include "client/shell/ThreadStop.h"
@@ -812,6 +813,19 @@ bool CCorvaneDlg::OpenSettingsWindow(int id) {
   return true;
 }
 
+bool CCorvaneDlg::OpenServiceWindow(int id) {
+  const ServiceWindowMaker make = InstalledServiceWindow(id);
+  if (!make) return false;
+  CWnd* window = FindCmdWnd(id);
+  if (!window) {
+    window = make(this);
+    if (!window) return true;
+    AddCmdWnd(id, window);
+  }
+  ShowCmdWnd(window);
+  return true;
+}
+
 LRESULT CCorvaneDlg::OnShowOptionPage(WPARAM pageId, LPARAM) {
   const SettingsWindowMakers& makers = InstalledSettingsWindows();
   if (!makers.makeOptions || !makers.showOptionPage) {
@@ -853,6 +867,7 @@ LRESULT CCorvaneDlg::OnCloseTrialRequest(WPARAM wParam, LPARAM) {
 void CCorvaneDlg::OnCommandRange(UINT id) {
   const int command = static_cast<int>(id);
   if ((command == kOptionsCommand || command == kCacheClearingCommand) && OpenSettingsWindow(command)) return;
+  if (OpenServiceWindow(command)) return;
   if (command == static_cast<int>(kMsgOpenCloseTrial)) {
     OpenCloseTrial(nullptr);
     return;

@@ -207,6 +207,8 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // The options dialog or the cache clearing window of the installed
   // settings; false when no maker is installed for it.
   bool OpenSettingsWindow(int id);
+  // A command whose window an upper folder installed; false when none is.
+  bool OpenServiceWindow(int id);
   void DestroyCommandWindows();
   // One minute of the idle watch: at none left the screen locks (or, while
   // minimised, once the window is restored).

@@ -105,6 +105,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   busers_ = cfg_.busers;
   lastSessionId_ = cfg_.sessionId;
   if (cfg_.exchange) exchange_.reset(new Exchange(cfg_.exchangeCfg));
+  pledges_.reset(new PledgeDesk());
 }
 
 Server::~Server() {
@@ -471,6 +472,18 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
       a.pairs = {{"rsp_msg", "模拟交易所应答有误:" + err}};
     }
     source = "exchange";
+  }
+  // The pledge desk answers its codes where no answer file does.
+  std::string pledgeText;
+  if (source.find(".txt") == std::string::npos &&
+      pledges_->Handle(h.transCode, Trim(h.userId), reqPairs, &pledgeText)) {
+    a = Answer();
+    if (!ParseAnswer(pledgeText, &a, &err)) {
+      Log("ANSWERERR code=" + h.transCode + " pledges " + err);
+      a.code = "99999998";
+      a.pairs = {{"rsp_msg", "模拟质押应答有误:" + err}};
+    }
+    source = "pledges";
   }
   std::string sessionId;
   {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim/tradesrv/exchange.h"
+#include "sim/tradesrv/pledges.h"
 
 namespace tradesrv {
 
@@ -116,6 +117,7 @@ class Server {
   std::thread stdinThread_;
   std::unique_ptr<Stats> stats_;
   std::unique_ptr<Exchange> exchange_;
+  std::unique_ptr<PledgeDesk> pledges_;
   std::thread marketThread_;
 };
 

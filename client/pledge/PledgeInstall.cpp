@@ -1,0 +1,31 @@
+#include "client/pledge/PledgeInstall.h"
+
+#include "client/pledge/ImpawnDlg.h"
+#include "client/pledge/LendDlg.h"
+#include "client/shell/ServiceWindows.h"
+
+namespace {
+// A window made as a child of the main window becomes a free pop-up with a
+// caption.
+template <class Window>
+CWnd* MakeWindow(CWnd* mainWindow) {
+  auto* window = new Window(mainWindow, true);
+  if (!window->Create(mainWindow) || !::IsWindow(window->GetSafeHwnd())) {
+    delete window;
+    return nullptr;
+  }
+  window->SetParent(nullptr);
+  window->ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  return window;
+}
+}  // namespace
+
+void InstallClientPledge() {
+  InstallServiceWindow(kImpawnCommand, &MakeWindow<CImpawnDlg>);
+  InstallServiceWindow(kLendCommand, &MakeWindow<CLendDlg>);
+}
+
+void UninstallClientPledge() {
+  UninstallServiceWindow(kImpawnCommand);
+  UninstallServiceWindow(kLendCommand);
+}

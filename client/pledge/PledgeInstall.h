@@ -1,0 +1,10 @@
+#pragma once
+// Installs the pledge, lending and ETF windows in the main window, one maker
+// per command (see client/shell/ServiceWindows.h). The program does it at
+// start through its startup object; tests call it themselves.
+void InstallClientPledge();
+void UninstallClientPledge();
+
+// The commands of the main window whose windows live here.
+constexpr int kImpawnCommand = 1076;
+constexpr int kLendCommand = 1077;

@@ -1,0 +1,69 @@
+#include "client/pledge/PledgeLists.h"
+
+#include <cstdlib>
+
+#include "client/business/CodeTableMgr.h"
+#include "client/business/StorInfoMgr.h"
+#include "client/business/VarietyTables.h"
+#include "client/controls/CustomLists.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/ControlStyling.h"
+#include "client/foundation/Formatting.h"
+#include "client/pledge/PledgeRules.h"
+
+std::string FormatCell(const ListColumn& column, const std::string& value) {
+  switch (column.kind) {
+    case kCellPlain:
+      return value;
+    case kCellCode:
+      return CCodeTableMgr::GetCodeName(column.codeTable, value);
+    case kCellAmount:
+      return value.empty() ? value : FormatAmountText(value, 2);
+    case kCellDate:
+      return value.size() == 8 ? value.substr(0, 4) + "-" + value.substr(4, 2) + "-" + value.substr(6, 2) : value;
+    case kCellVariety: {
+      const std::string name = CVarietyMgr::GetVarietyName(value);
+      return name.empty() ? value : name;
+    }
+    case kCellStor: {
+      const std::string name = CStorInfoMgr::GetStorName(value);
+      return name.empty() ? value : name;
+    }
+  }
+  return value;
+}
+
+void PrepareList(CMulLanListCtl& list, const std::string& listName, const std::vector<ListColumn>& columns) {
+  list.SetSortable(false);
+  list.SetOwnItemData(false);
+  list.ResetList();
+  ApplyListStyle(&list, 24);
+  if (list.LoadColumns(CConfigMgr::Instance().GetListIniPath(listName).c_str()) && list.GetColumnCount() > 0) return;
+  std::vector<CString> keys;
+  for (const ListColumn& column : columns) {
+    list.InsertColumn(int(keys.size()), column.caption, LVCFMT_LEFT, 100);
+    keys.push_back(column.key);
+  }
+  list.SetColumnKeys(keys);
+}
+
+void FillListFromTable(CMulLanListCtl& list, const HashtableMsg& table, const std::vector<ListColumn>& columns) {
+  for (unsigned record = 0; record < table.size(); ++record) {
+    const int row = list.InsertItem(list.GetItemCount(), "");
+    if (row < 0) continue;
+    for (const ListColumn& column : columns)
+      list.SetItemText(row, column.key, FormatCell(column, table.GetString(record, column.key)).c_str());
+  }
+}
+
+void SetDlgDate(CWnd* dialog, int controlId, const std::string& ymd) {
+  if (!dialog || !dialog->GetSafeHwnd() || CellDate(ymd).empty()) return;
+  const HWND control = ::GetDlgItem(dialog->GetSafeHwnd(), controlId);
+  if (!control) return;
+  SYSTEMTIME day = {};
+  day.wYear = static_cast<WORD>(std::atoi(ymd.substr(0, 4).c_str()));
+  day.wMonth = static_cast<WORD>(std::atoi(ymd.substr(4, 2).c_str()));
+  day.wDay = static_cast<WORD>(std::atoi(ymd.substr(6, 2).c_str()));
+  day.wHour = 12;
+  ::SendMessage(control, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
+}

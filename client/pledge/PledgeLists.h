@@ -1,0 +1,34 @@
+#pragma once
+// The lists of the pledge and lending windows: their columns from the
+// column file of the list name (or the built-in set when the file has
+// none), their rows from an answer's table with each cell shown as the
+// column's kind asks (code names, amounts with separators, dates with
+// dashes, variety and warehouse names), and the date pickers set from a
+// "%Y%m%d" text.
+#include <string>
+#include <vector>
+
+#include "tradeapi/NestedMsg.h"
+
+class CMulLanListCtl;
+class CWnd;
+
+enum CellKind { kCellPlain, kCellCode, kCellAmount, kCellDate, kCellVariety, kCellStor };
+
+struct ListColumn {
+  const char* key;
+  const char* caption;
+  CellKind kind;
+  const char* codeTable = "";
+};
+
+// The text a cell shows for the raw value of the answer.
+std::string FormatCell(const ListColumn& column, const std::string& value);
+
+void PrepareList(CMulLanListCtl& list, const std::string& listName, const std::vector<ListColumn>& columns);
+// One row per record of the table, in table order.
+void FillListFromTable(CMulLanListCtl& list, const HashtableMsg& table, const std::vector<ListColumn>& columns);
+
+// Sets the date-time control to the day of a "%Y%m%d" text; nothing for an
+// empty or invalid text.
+void SetDlgDate(CWnd* dialog, int controlId, const std::string& ymd);

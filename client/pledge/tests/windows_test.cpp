@@ -1,0 +1,564 @@
+// The pledge windows inside the real program: the main window of a client
+// logged in to the simulated trading server opens the pledge application
+// window from its menu command; the window queries, selects, modifies,
+// enters, deletes and applies registrations through 5034 and 5035, and its
+// detail lines go through the detail editor.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "client/business/CodeTableMgr.h"
+#include "client/business/DateControls.h"
+#include "client/business/MenuMgr.h"
+#include "client/business/StorInfoMgr.h"
+#include "client/business/VarietyTables.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/pledge/ImpawnDlg.h"
+#include "client/pledge/ImpawnLendDetailDlg.h"
+#include "client/pledge/LendDlg.h"
+#include "client/pledge/PledgeInstall.h"
+#include "client/pledge/PledgeLists.h"
+#include "client/pledge/PledgeResource.h"
+#include "client/shell/CorvaneDlg.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "client/shell/ServiceWindows.h"
+#include "client/shell/tests/support.h"
+#include "client/trade/CommHandler.h"
+#include "client/trade/TradeHandler.h"
+#include "platform/user_test.h"
+
+using shelltest::RequestField;
+
+namespace {
+
+constexpr int kExitCommand = 1029;
+
+// Message boxes answered by their kind: Yes for Yes/No unless told No.
+std::vector<std::string> g_boxes;
+int g_yesNoAnswer = IDYES;
+int AnswerByKind(HWND, const char* text, const char*, UINT type) {
+  g_boxes.push_back(text);
+  return (type & 0xF) == MB_YESNO ? g_yesNoAnswer : IDOK;
+}
+
+// The customer information the windows ask for (2012): ten-digit numbers,
+// a six-digit seat, and the name of the queried customer.
+const char kCustInfo[] =
+    "@code=00000000\noper_flag=1\nrsp_msg=查询成功\nmember_no=000001\nmember_id=000001\nacct_no=1000000001\n"
+    "cust_id=1000000001\ncust_abbr=客户${req.acct_no}\n";
+
+std::string Today(int days = 0) {
+  std::time_t t = std::time(nullptr) + days * 86400;
+  std::tm tm;
+  localtime_r(&t, &tm);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &tm);
+  return text;
+}
+
+std::function<void()> g_step;
+void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  auto step = std::move(g_step);
+  g_step = nullptr;
+  if (step) step();
+}
+
+class PledgeWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start());
+    m_server.Answer("2012", kCustInfo);
+    m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
+    CConfigMgr::Instance().m_Timeout = 5;
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    g_boxes.clear();
+    g_yesNoAnswer = IDYES;
+    SetShellMessageBoxPresenter(&AnswerByKind);
+    shelltest::LogIn(m_server);
+    if (HasFatalFailure()) return;
+    InstallTradeHandlingServices();
+    CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
+    ArrayListMsg codes(std::string("apply_stat｜1｜未申报｜∧apply_stat｜2｜已复核｜∧apply_stat｜3｜已申请｜∧"
+                                   "impawn_flag｜1｜出质方｜∧impawn_flag｜2｜质权方｜∧check_stat｜0｜未复核｜∧"
+                                   "lend_flag｜1｜借出方｜∧lend_flag｜2｜借入方｜∧"),
+                       0);
+    CCodeTableMgr::Instance().LoadFromList(codes);
+    ArrayListMsg varieties(std::string("Au99.99｜黄金9999｜金｜1｜1000｜100｜g｜0｜∧"), 0);
+    CVarietyMgr::GetInstance().Reset();
+    CVarietyMgr::GetInstance().ParseList(varieties);
+    CStorInfoMgr::GetInstance().LoadFromTable(
+        HashtableMsg(std::string("stor_id｜stor_name｜∧S01ˇ上海一号库ˇ｜S02ˇ深圳库ˇ｜")));
+    InstallClientPledge();
+  }
+  void TearDown() override {
+    UninstallClientPledge();
+    platform::test::SetModalHandler({});
+    SetShellMessageBoxPresenter(nullptr);
+    MessageBoxStandIn::Reset();
+    CMenuMgr::GetInstance().Clear();
+    CVarietyMgr::GetInstance().Reset();
+    CStorInfoMgr::GetInstance().Clear();
+  }
+  // Runs the step inside the main window's modal loop; a modal dialog the
+  // step opens is handed to `m_onModal`.
+  void Run(std::function<void(CCorvaneDlg&)> step) {
+    CCorvaneDlg main;
+    bool done = false;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal == main.GetSafeHwnd()) {
+        if (done) return;
+        done = true;
+        // The step runs from the main window's loop, not inside this
+        // handler, so that the modal dialogs it opens come here too.
+        g_step = [&] {
+          step(main);
+          main.SendMessage(WM_COMMAND, kExitCommand, 0);
+        };
+        ::SetTimer(nullptr, 0, 0, &RunStep);
+        return;
+      }
+      if (m_onModal) {
+        auto act = m_onModal;
+        m_onModal = nullptr;
+        act(modal);
+      }
+    });
+    main.DoModal();
+    platform::test::SetModalHandler({});
+    EXPECT_TRUE(done);
+  }
+  CImpawnDlg* Open(CCorvaneDlg& main) {
+    EXPECT_NE(CMenuMgr::GetInstance().GetMenuItem(kImpawnCommand), nullptr);
+    main.SendMessage(WM_COMMAND, kImpawnCommand, 0);
+    return dynamic_cast<CImpawnDlg*>(main.FindCmdWnd(kImpawnCommand));
+  }
+  static void Click(CWnd* dialog, int id) {
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(dialog->GetDlgItem(id)->m_hWnd));
+  }
+  template <class Window>
+  static void Select(Window* dialog, int row) {
+    dialog->FlowListCtl().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  static bool Enabled(CWnd* dialog, int id) { return ::IsWindowEnabled(dialog->GetDlgItem(id)->m_hWnd) != FALSE; }
+  static std::string Text(CWnd* dialog, int id) { return platform::test::Text(dialog->GetDlgItem(id)->m_hWnd); }
+  static void SelectCombo(CWnd* dialog, int id, int index) {
+    CWnd* combo = dialog->GetDlgItem(id);
+    combo->SendMessage(CB_SETCURSEL, index, 0);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+  }
+  // The detail editor as the user fills it: variety, warehouse, weight, OK.
+  void NextDetail(int storIndex, const char* weight) {
+    m_onModal = [=](HWND modal) {
+      CWnd* editor = CWnd::FromHandle(modal);
+      SelectCombo(editor, IDC_DETAIL_VARIETY, 0);
+      SelectCombo(editor, IDC_DETAIL_STOR, storIndex);
+      editor->SetDlgItemText(IDC_DETAIL_WEIGHT, weight);
+      Click(editor, IDOK);
+      // An editor that refused its input is cancelled, so the step goes on.
+      if (::IsWindowVisible(modal)) {
+        ADD_FAILURE() << "the detail editor stayed open: " << (g_boxes.empty() ? "" : g_boxes.back());
+        Click(editor, IDCANCEL);
+      }
+    };
+  }
+  bool Asked(const std::string& text) const {
+    for (const std::string& box : g_boxes)
+      if (box == text) return true;
+    return false;
+  }
+
+  shelltest::Server m_server;
+  std::unique_ptr<shelltest::ClientFolder> m_folder;
+  std::function<void(HWND)> m_onModal;
+};
+
+TEST_F(PledgeWindow, pledge_MenuOpensQuerySelectModifySave) {
+  Run([&](CCorvaneDlg& main) {
+    CImpawnDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(window->m_hWnd));
+    EXPECT_EQ(::GetParent(window->m_hWnd), nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "质押申请");
+    // At start only query, new and close are enabled; the form is not.
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kBrowsing);
+    for (int id : {IDC_IMPAWN_QUERY, IDC_IMPAWN_NEW, IDC_IMPAWN_CLOSE}) EXPECT_TRUE(Enabled(window, id)) << id;
+    for (int id : {IDC_IMPAWN_MODIFY, IDC_IMPAWN_DELETE, IDOK, IDC_IMPAWN_ABANDON, IDC_IMPAWN_APPLY,
+                   IDC_IMPAWN_APPLY_DATE, IDC_IMPAWN_CONTACT_NO, IDC_IMPAWN_FLAG, IDC_IMPAWN_ADD_DETAIL})
+      EXPECT_FALSE(Enabled(window, id)) << id;
+    EXPECT_EQ(Text(window, IDC_IMPAWN_ADD_DETAIL), "新增");
+
+    // A party change while browsing changes nothing.
+    SelectCombo(window, IDC_IMPAWN_FLAG, 1);
+    EXPECT_EQ(Text(window, IDC_IMPAWN_IN_SEAT), "");
+
+    Click(window, IDC_IMPAWN_QUERY);
+    ASSERT_EQ(m_server.Requests("5034").size(), 1u);
+    const std::string query = m_server.Requests("5034")[0];
+    EXPECT_EQ(RequestField(query, "oper_flag"), "1");
+    EXPECT_EQ(RequestField(query, "impawn_stat"), "");
+    EXPECT_EQ(RequestField(query, "start_date"), Today());
+    EXPECT_EQ(RequestField(query, "end_date"), Today());
+    ASSERT_EQ(window->FlowListCtl().GetItemCount(), 2);
+    EXPECT_EQ(window->FlowListCtl().GetCellTextById(0, "impawn_stat"), "未申报");
+    EXPECT_EQ(window->FlowListCtl().GetCellTextById(0, "loan_bal"), "1,200,000.00");
+
+    // The registration of state "1", declared by the customer as pledgor.
+    Select(window, 0);
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kRowSelected);
+    EXPECT_EQ(window->GetStateCode(), "1");
+    EXPECT_TRUE(Enabled(window, IDC_IMPAWN_MODIFY));
+    EXPECT_TRUE(Enabled(window, IDC_IMPAWN_DELETE));
+    EXPECT_FALSE(Enabled(window, IDC_IMPAWN_APPLY));
+    EXPECT_EQ(Text(window, IDC_IMPAWN_NO), "ZY000001");
+    EXPECT_EQ(Text(window, IDC_IMPAWN_OUT_SEAT), "000001");
+    EXPECT_EQ(Text(window, IDC_IMPAWN_OUT_ACCT), "1000000001");
+    EXPECT_EQ(Text(window, IDC_IMPAWN_IN_SEAT), "000002");
+    EXPECT_EQ(Text(window, IDC_IMPAWN_IN_ACCT), "");
+    EXPECT_EQ(Text(window, IDC_IMPAWN_IN_NAME), "客户2000000001");
+    EXPECT_EQ(Text(window, IDC_IMPAWN_LOAN_BAL), "1200000.00");
+    EXPECT_EQ(GetDlgDateText(window, IDC_IMPAWN_START_DATE), "20150302");
+    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 1);
+    EXPECT_EQ(window->DetailListCtl().GetCellTextById(0, "stor_id"), "上海一号库");
+    EXPECT_EQ(window->DetailListCtl().GetCellTextById(0, "variety_id"), "黄金9999");
+    ASSERT_EQ(m_server.Requests("5035").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5035")[0], "local_impawn_no"), "LI000001");
+    EXPECT_FALSE(m_server.Requests("2012").empty());
+
+    // Modify: the own side (pledgor) stays locked, the list too.
+    Click(window, IDC_IMPAWN_MODIFY);
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kModify);
+    EXPECT_FALSE(Enabled(window, IDC_IMPAWN_OUT_ACCT));
+    EXPECT_TRUE(Enabled(window, IDC_IMPAWN_IN_ACCT));
+    EXPECT_FALSE(Enabled(window, IDC_IMPAWN_FLOW_LIST));
+    window->SetDlgItemText(IDC_IMPAWN_IN_ACCT, "2000000001");
+    SetDlgDate(window, IDC_IMPAWN_START_DATE, Today());
+    SetDlgDate(window, IDC_IMPAWN_DUE_DATE, Today(40));
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("是否修改该质押单？"));
+    EXPECT_TRUE(Asked("操作成功!"));
+    ASSERT_EQ(m_server.Requests("5035").size(), 2u);
+    const std::string save = m_server.Requests("5035")[1];
+    EXPECT_EQ(RequestField(save, "oper_flag"), "3");
+    EXPECT_EQ(RequestField(save, "local_impawn_no"), "LI000001");
+    EXPECT_EQ(RequestField(save, "impawn_stat"), "1");
+    EXPECT_EQ(RequestField(save, "acct_no"), "1000000001");
+    EXPECT_EQ(RequestField(save, "count"), "1");
+    EXPECT_EQ(RequestField(save, "impawn_std_amt"), "3000");
+    EXPECT_EQ(RequestField(save, "variety_id"), "Au99.99");
+    EXPECT_EQ(RequestField(save, "stor_id"), "S01");
+    EXPECT_EQ(RequestField(save, "alm_impawn_flow_detail"), "ZY000001｜1000000001｜S01｜Au99.99｜3000｜∧");
+    EXPECT_EQ(RequestField(save, "o_teller_id"), "demo01");
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kBrowsing);
+    EXPECT_EQ(m_server.Requests("5034").size(), 2u);
+  });
+}
+
+TEST_F(PledgeWindow, pledge_NewRegistrationWithTwoLinesSendsTheTotalAndNoState) {
+  Run([&](CCorvaneDlg& main) {
+    CImpawnDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_IMPAWN_QUERY);
+    Select(window, 1);  // leaves the state code "2" behind
+    ASSERT_EQ(window->GetStateCode(), "2");
+    Click(window, IDC_IMPAWN_NEW);
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kNew);
+    EXPECT_EQ(window->DetailListCtl().GetItemCount(), 0);
+
+    // The customer declares as pledgor: its side filled and locked.
+    SelectCombo(window, IDC_IMPAWN_FLAG, 0);
+    EXPECT_EQ(Text(window, IDC_IMPAWN_OUT_SEAT), "000001");
+    EXPECT_EQ(Text(window, IDC_IMPAWN_OUT_CUST_ID), "1000000001");
+    EXPECT_EQ(Text(window, IDC_IMPAWN_OUT_ACCT), "1000000001");
+    EXPECT_FALSE(Enabled(window, IDC_IMPAWN_OUT_ACCT));
+    EXPECT_TRUE(Enabled(window, IDC_IMPAWN_IN_ACCT));
+
+    // Saving without lines stops at the first check.
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("没有明细数据！"));
+
+    NextDetail(1, "1000");
+    Click(window, IDC_IMPAWN_ADD_DETAIL);
+    NextDetail(2, "2000");
+    Click(window, IDC_IMPAWN_ADD_DETAIL);
+    NextDetail(2, "1000");
+    Click(window, IDC_IMPAWN_ADD_DETAIL);
+    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 3);
+    EXPECT_EQ(window->DetailListCtl().GetCellTextById(0, "acct_no"), "1000000001");
+    EXPECT_EQ(window->DetailListCtl().GetCellTextById(1, "stor_id"), "深圳库");
+
+    window->SetDlgItemText(IDC_IMPAWN_CONTACT_NO, "HT9");
+    window->SetDlgItemText(IDC_IMPAWN_LOAN_NO, "DK9");
+    window->SetDlgItemText(IDC_IMPAWN_DAYS, "30");
+    window->SetDlgItemText(IDC_IMPAWN_IN_SEAT, "000002");
+    window->SetDlgItemText(IDC_IMPAWN_IN_CUST_ID, "2000000001");
+    window->SetDlgItemText(IDC_IMPAWN_IN_ACCT, "2000000001");
+    window->SetDlgItemText(IDC_IMPAWN_LOAN_BAL, "1200000.5");
+    SetDlgDate(window, IDC_IMPAWN_DUE_DATE, Today(30));
+    // The same customer, variety and warehouse twice is refused; without
+    // the repeated line the entry goes on.
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("相同客户号不能添加多条相同的品种！"));
+    window->DetailListCtl().SetSelectionMark(2);
+    Click(window, IDC_IMPAWN_REMOVE_DETAIL);
+    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 2);
+    // No at the question sends nothing.
+    g_yesNoAnswer = IDNO;
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("是否新增该质押单？"));
+    EXPECT_EQ(m_server.Requests("5035").size(), 1u);
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kNew);
+    g_yesNoAnswer = IDYES;
+    Click(window, IDOK);
+    ASSERT_EQ(m_server.Requests("5035").size(), 2u);
+    const std::string save = m_server.Requests("5035")[1];
+    EXPECT_EQ(RequestField(save, "oper_flag"), "2");
+    EXPECT_EQ(RequestField(save, "local_impawn_no"), "");
+    EXPECT_EQ(RequestField(save, "impawn_stat"), "");
+    EXPECT_EQ(RequestField(save, "count"), "2");
+    EXPECT_EQ(RequestField(save, "impawn_std_amt"), "3000");
+    EXPECT_EQ(RequestField(save, "stor_id"), "");
+    EXPECT_EQ(RequestField(save, "variety_id"), "");
+    EXPECT_EQ(RequestField(save, "loan_bal"), "1200000.50000000");
+    EXPECT_EQ(RequestField(save, "in_member_id"), "000002");
+    EXPECT_EQ(RequestField(save, "out_member_id"), "000001");
+    EXPECT_TRUE(Asked("操作成功!"));
+    // The server keeps it: the list shows three registrations.
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 3);
+  });
+}
+
+TEST_F(PledgeWindow, pledge_ApplyDeleteAndAFailedDeleteKeepsItsMode) {
+  Run([&](CCorvaneDlg& main) {
+    CImpawnDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_IMPAWN_QUERY);
+    Select(window, 1);
+    EXPECT_TRUE(Enabled(window, IDC_IMPAWN_APPLY));
+    EXPECT_TRUE(Enabled(window, IDC_IMPAWN_DELETE));
+    EXPECT_FALSE(Enabled(window, IDC_IMPAWN_MODIFY));
+    Click(window, IDC_IMPAWN_APPLY);
+    EXPECT_TRUE(Asked("是否执行质押申请？"));
+    const std::vector<std::string> sent = m_server.Requests("5035");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(RequestField(sent[1], "oper_flag"), "5");
+    EXPECT_EQ(RequestField(sent[1], "count"), "0");
+    EXPECT_EQ(RequestField(sent[1], "alm_impawn_flow_detail"), "ZY000002｜1000000001｜S01｜Au99.99｜2000｜∧");
+    EXPECT_EQ(window->FlowListCtl().GetCellTextById(1, "impawn_stat"), "已申请");
+
+    // Delete the registration of state "1".
+    Select(window, 0);
+    Click(window, IDC_IMPAWN_DELETE);
+    EXPECT_TRUE(Asked("确定删除？"));
+    EXPECT_TRUE(Asked("删除成功"));
+    ASSERT_EQ(m_server.Requests("5035").size(), 4u);
+    const std::string removal = m_server.Requests("5035")[3];
+    EXPECT_EQ(removal.substr(removal.find(" body=") + 6),
+              "#acct_no=1000000001#alm_impawn_flow_detail=#c_date=#c_teller_id=#c_term_type=#check_stat=#contact_no=#"
+              "count=0#days_count=#due_date=#impawn_flag=1#impawn_no=ZY000001#impawn_stat=#impawn_std_amt=0#"
+              "in_cust_id=2000000001#in_member_id=000002#loan_bal=0.00000000#loan_no=#local_impawn_no=LI000001#"
+              "o_date=#o_teller_id=#o_term_type=#oper_flag=4#out_cust_id=1000000001#out_member_id=000001#"
+              "start_date=#stor_id=#variety_id=#");
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 1);
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kBrowsing);
+
+    // A delete the server refuses (the applied one) leaves the mode at 4.
+    Select(window, 0);
+    Click(window, IDC_IMPAWN_DELETE);
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kDeleting);
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 1);
+    EXPECT_FALSE(Asked("删除成功") && g_boxes.back() == "删除成功");
+  });
+}
+
+TEST_F(PledgeWindow, pledge_DetailEditorPresetsChecksAndWritesTheRecordOnlyOnOk) {
+  Run([&](CCorvaneDlg& main) {
+    // The customer information as the main window's bars have fetched it.
+    ASSERT_EQ(CAppContext::Instance().GetMemberId(), "000001");
+    // A new line: the own customer number, disabled; no variety, no hint.
+    ImpawnLendDetailInfo fresh;
+    CImpawnLendDetailDlg add(&main);
+    add.SetDetail(kDetailLendReturn, &fresh);
+    std::string acct, hint, caption;
+    bool acctEnabled = true;
+    m_onModal = [&](HWND modal) {
+      CWnd* editor = CWnd::FromHandle(modal);
+      acct = Text(editor, IDC_DETAIL_ACCT_NO);
+      acctEnabled = Enabled(editor, IDC_DETAIL_ACCT_NO);
+      hint = Text(editor, IDC_DETAIL_HINT);
+      caption = platform::test::Text(modal);
+      Click(editor, IDOK);  // no warehouse yet
+      SelectCombo(editor, IDC_DETAIL_STOR, 2);
+      Click(editor, IDOK);  // no variety yet
+      SelectCombo(editor, IDC_DETAIL_VARIETY, 0);
+      hint = Text(editor, IDC_DETAIL_HINT);
+      editor->SetDlgItemText(IDC_DETAIL_WEIGHT, "999");
+      Click(editor, IDOK);
+      editor->SetDlgItemText(IDC_DETAIL_WEIGHT, "1101");
+      Click(editor, IDOK);
+      Click(editor, IDCANCEL);
+    };
+    EXPECT_EQ(add.DoModal(), IDCANCEL);
+    EXPECT_EQ(caption, "明细");
+    EXPECT_EQ(acct, "1000000001");
+    EXPECT_FALSE(acctEnabled);
+    EXPECT_EQ(hint, "最小还金重量:1000  还金步长:100  还金单位:g");
+    const std::vector<std::string> expected = {"请选择仓库！", "请选择交割品种！", "标准重量小于最小还金重量！",
+                                               "标准重量不满足步长要求！"};
+    EXPECT_EQ(g_boxes, expected);
+    EXPECT_EQ(fresh.weight, 0);
+
+    // Editing a line: its variety, warehouse and weight preselected.
+    ImpawnLendDetailInfo line{"Au99.99", "1000000002", 4000, "S02"};
+    CImpawnLendDetailDlg edit(&main);
+    edit.SetDetail(kDetailImpawn, &line);
+    std::string weight, stor;
+    m_onModal = [&](HWND modal) {
+      CWnd* editor = CWnd::FromHandle(modal);
+      weight = Text(editor, IDC_DETAIL_WEIGHT);
+      acct = Text(editor, IDC_DETAIL_ACCT_NO);
+      stor = Text(editor, IDC_DETAIL_STOR);
+      editor->SetDlgItemText(IDC_DETAIL_WEIGHT, "1100");
+      Click(editor, IDOK);
+    };
+    EXPECT_EQ(edit.DoModal(), IDOK);
+    EXPECT_EQ(weight, "4000");
+    EXPECT_EQ(acct, "1000000002");
+    EXPECT_EQ(stor, "深圳库");
+    EXPECT_EQ(line.weight, 1100);
+    EXPECT_EQ(line.stor_id, "S02");
+    EXPECT_EQ(line.variety_id, "Au99.99");
+  });
+}
+
+TEST_F(PledgeWindow, pledge_AStartDateAfterTheEndDateSendsNoQuery) {
+  Run([&](CCorvaneDlg& main) {
+    CImpawnDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_IMPAWN_QUERY);
+    ASSERT_EQ(window->FlowListCtl().GetItemCount(), 2);
+    SetDlgDate(window, IDC_IMPAWN_Q_BEGIN, Today(1));
+    Click(window, IDC_IMPAWN_QUERY);
+    EXPECT_TRUE(Asked("查询起始日期不能大于结束日期!"));
+    EXPECT_EQ(m_server.Requests("5034").size(), 1u);
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 2);
+    // Equal dates are sent.
+    SetDlgDate(window, IDC_IMPAWN_Q_BEGIN, Today());
+    Click(window, IDC_IMPAWN_QUERY);
+    EXPECT_EQ(m_server.Requests("5034").size(), 2u);
+
+    // Abandoning a modification shows the selected-row state.
+    Select(window, 0);
+    Click(window, IDC_IMPAWN_MODIFY);
+    Click(window, IDC_IMPAWN_ABANDON);
+    EXPECT_EQ(window->GetMode(), CImpawnDlg::kBrowsing);
+    EXPECT_TRUE(Enabled(window, IDC_IMPAWN_NEW));
+    EXPECT_FALSE(Enabled(window, IDOK));
+    EXPECT_EQ(Text(window, IDC_IMPAWN_CONTACT_NO), "");
+
+    // Closing hides the window; the command shows it again as it was.
+    Click(window, IDC_IMPAWN_CLOSE);
+    EXPECT_FALSE(::IsWindowVisible(window->m_hWnd));
+    main.SendMessage(WM_COMMAND, kImpawnCommand, 0);
+    EXPECT_EQ(main.FindCmdWnd(kImpawnCommand), window);
+    EXPECT_TRUE(::IsWindowVisible(window->m_hWnd));
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 2);
+  });
+}
+
+TEST_F(PledgeWindow, lending_MenuOpensQuerySelectApplyNewAndDelete) {
+  Run([&](CCorvaneDlg& main) {
+    ASSERT_NE(CMenuMgr::GetInstance().GetMenuItem(kLendCommand), nullptr);
+    main.SendMessage(WM_COMMAND, kLendCommand, 0);
+    auto* window = dynamic_cast<CLendDlg*>(main.FindCmdWnd(kLendCommand));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "租借申请");
+    EXPECT_EQ(window->GetMode(), CLendDlg::kBrowsing);
+    // The review state is no filter the query could send.
+    EXPECT_FALSE(::IsWindowVisible(window->GetDlgItem(IDC_LEND_Q_CHECK_STAT)->m_hWnd));
+    Click(window, IDC_LEND_MODIFY);
+    EXPECT_TRUE(Asked("请选择需要修改的租借流水!"));
+
+    Click(window, IDC_LEND_QUERY);
+    ASSERT_EQ(m_server.Requests("5036").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5036")[0], "lend_type"), "");
+    ASSERT_EQ(window->FlowListCtl().GetItemCount(), 2);
+
+    // State "2": apply and delete.
+    Select(window, 1);
+    EXPECT_EQ(window->GetStateCode(), "2");
+    EXPECT_TRUE(Enabled(window, IDC_LEND_APPLY));
+    EXPECT_TRUE(Enabled(window, IDC_LEND_DELETE));
+    EXPECT_FALSE(Enabled(window, IDC_LEND_MODIFY));
+    EXPECT_EQ(Text(window, IDC_LEND_OUT_SEAT), "000001");
+    EXPECT_EQ(Text(window, IDC_LEND_IN_SEAT), "000002");
+    EXPECT_EQ(Text(window, IDC_LEND_RATE), "3.50");
+    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 1);
+    Click(window, IDC_LEND_APPLY);
+    EXPECT_TRUE(Asked("租借划转申请"));
+    ASSERT_EQ(m_server.Requests("5037").size(), 2u);
+    const std::string apply = m_server.Requests("5037")[1];
+    EXPECT_EQ(RequestField(apply, "oper_flag"), "5");
+    EXPECT_EQ(RequestField(apply, "local_lend_no"), "LL000002");
+    EXPECT_EQ(RequestField(apply, "count"), "0");
+    EXPECT_EQ(RequestField(apply, "lend_std_amt"), "0");
+    EXPECT_EQ(RequestField(apply, "alm_lend_flow_detail"), "ZJ000002｜1000000001｜S01｜Au99.99｜2000｜∧");
+
+    // A new application as borrower with one line.
+    Click(window, IDC_LEND_NEW);
+    SelectCombo(window, IDC_LEND_FLAG, 1);
+    EXPECT_EQ(Text(window, IDC_LEND_IN_ACCT), "1000000001");
+    EXPECT_FALSE(Enabled(window, IDC_LEND_IN_SEAT));
+    NextDetail(1, "3000");
+    Click(window, IDC_LEND_ADD_DETAIL);
+    ASSERT_EQ(window->DetailListCtl().GetItemCount(), 1);
+    window->SetDlgItemText(IDC_LEND_CONTACT_NO, "HT7");
+    window->SetDlgItemText(IDC_LEND_PRINCIPAL, "500000");
+    window->SetDlgItemText(IDC_LEND_DAYS, "0");
+    window->SetDlgItemText(IDC_LEND_RATE, "0.00");
+    window->SetDlgItemText(IDC_LEND_OUT_SEAT, "000003");
+    window->SetDlgItemText(IDC_LEND_OUT_CUST_ID, "3000000001");
+    window->SetDlgItemText(IDC_LEND_OUT_ACCT, "3000000001");
+    SetDlgDate(window, IDC_LEND_DUE_DATE, Today(10));
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("租借天数不能为0！"));
+    window->SetDlgItemText(IDC_LEND_DAYS, "10");
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("租借年利率不能为0！"));
+    window->SetDlgItemText(IDC_LEND_RATE, "2.5");
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("是否新增该租借单？"));
+    ASSERT_EQ(m_server.Requests("5037").size(), 3u);
+    const std::string save = m_server.Requests("5037")[2];
+    EXPECT_EQ(RequestField(save, "oper_flag"), "2");
+    EXPECT_EQ(RequestField(save, "lend_type"), "1");
+    EXPECT_EQ(RequestField(save, "lend_flag"), "2");
+    EXPECT_EQ(RequestField(save, "acct_no"), "1000000001");
+    EXPECT_EQ(RequestField(save, "count"), "1");
+    EXPECT_EQ(RequestField(save, "lend_std_amt"), "3000");
+    EXPECT_EQ(RequestField(save, "stor_id"), "S01");
+    EXPECT_EQ(RequestField(save, "days"), "10");
+    EXPECT_EQ(RequestField(save, "lend_rate"), "2.5");
+    EXPECT_EQ(RequestField(save, "notional_principal"), "500000");
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 3);
+
+    // Delete the one of state "1" (asked first).
+    Select(window, 0);
+    Click(window, IDC_LEND_DELETE);
+    EXPECT_TRUE(Asked("确定删除？"));
+    EXPECT_TRUE(Asked("删除成功"));
+    const std::string removal = m_server.Requests("5037").back();
+    EXPECT_EQ(RequestField(removal, "oper_flag"), "4");
+    EXPECT_EQ(RequestField(removal, "local_lend_no"), "LL000001");
+    EXPECT_EQ(RequestField(removal, "acct_no"), "1000000001");
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 2);
+  });
+}
+
+}  // namespace

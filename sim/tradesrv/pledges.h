@@ -1,0 +1,53 @@
+// The pledge desk behind tradesrv: the pledge registrations and the gold
+// lending applications with their detail lines, listed by 5034 and 5036
+// and kept by 5035 and 5037 (details, add, modify, delete, apply, revoke).
+// Each book starts with two entries (one to modify, one to apply); the desk
+// answers in the answer files' text form.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tradesrv {
+
+class PledgeDesk {
+ public:
+  PledgeDesk();
+  // Whether the desk answers this code; when so *answer holds the answer.
+  bool Handle(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
+              std::string* answer);
+
+ private:
+  struct Line {
+    std::string acctNo, storId, varietyId;
+    long long weight = 0;
+  };
+  struct Registration {
+    std::map<std::string, std::string> fields;  // the list row
+    std::vector<Line> lines;
+  };
+  // What tells the two books apart: codes, keys and the list's columns.
+  struct Kind {
+    std::string flowCode, detailCode, table, list, localKey, noKey, statKey, flagKey, amtKey, seatKey, localPrefix,
+        noPrefix;
+    std::vector<std::string> columns, conditions, formKeys;
+  };
+  struct Book {
+    Kind kind;
+    std::vector<Registration> entries;
+    long seq = 0;
+  };
+
+  void Seed(Book& b, const std::string& stat, long long weight);
+  std::string Flows(Book& b, const std::map<std::string, std::string>& req);
+  std::string Details(Book& b, const std::map<std::string, std::string>& req);
+  std::string Change(Book& b, const std::map<std::string, std::string>& req);
+  Registration* Find(Book& b, const std::string& localNo);
+
+  std::mutex mu_;
+  Book pledges_, lends_;
+};
+
+}  // namespace tradesrv
