@@ -67,12 +67,21 @@ class CPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg, public CShowActive
   void DeleteSelection();
   void SendSelection(int row);
   void ModifySelection();
+  // The button page: "删除" and "立即发送" stacked at the right, the list
+  // beside them. Hidden at start.
+  void ShowButtonPage(bool shown);
+  bool IsButtonPageShown() const { return m_buttonPage; }
+  CWnd& FilterBar() { return m_bar; }
+  void AutoAdjust() override;
+  // Tab from "立即发送" stays in the button page.
+  BOOL PreTranslateMessage(MSG* msg) override;
   // CShowActiveOrderInterface.
   void RefreshActiveState() override;
   bool IsActiveOrder(const std::string&) override { return false; }
 
  protected:
   void PostNcDestroy() override;
+  void RelayoutList() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
@@ -98,4 +107,6 @@ class CPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg, public CShowActive
   CButton m_filters[4];
   HWND m_registered = nullptr;
   bool m_activeTimer = false;
+  bool m_buttonPage = false;
+  bool m_adjustingPage = false;
 };

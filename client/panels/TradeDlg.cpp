@@ -162,6 +162,7 @@ BOOL CTradeDlg::OnInitDialog() {
   UpdatePreferredSize();
   UpdateOrderButtonCaption();
   CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
+  m_registered = m_hWnd;
   for (int group : {kGroupQuotes, kGroupTradeOptions, kGroupHoldings, kGroupOrderProposal})
     notify.Register(group, m_hWnd);
   return TRUE;
@@ -169,8 +170,11 @@ BOOL CTradeDlg::OnInitDialog() {
 
 void CTradeDlg::PostNcDestroy() {
   CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-  for (int group : {kGroupHoldings, kGroupTradeOptions, kGroupQuotes, kGroupOrderProposal})
-    notify.Unregister(group, m_hWnd);
+  if (m_registered) {
+    for (int group : {kGroupHoldings, kGroupTradeOptions, kGroupQuotes, kGroupOrderProposal})
+      notify.Unregister(group, m_registered);
+    m_registered = nullptr;
+  }
   CDragBaseDlg::PostNcDestroy();
 }
 

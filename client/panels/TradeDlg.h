@@ -151,4 +151,7 @@ class CTradeDlg : public CDragBaseDlg {
   CSkinButton m_help;
   CMyButton m_orderButton;
   CMyButton m_preOrderButton;
+  // The handle registered for the notices; gone from m_hWnd by the last
+  // message.
+  HWND m_registered = nullptr;
 };

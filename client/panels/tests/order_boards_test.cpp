@@ -11,6 +11,7 @@
 
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
+#include "client/controls/SchemeLink.h"
 #include "client/controls/tests/support.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/panels/OrderBoards.h"
@@ -243,6 +244,136 @@ TEST_F(OrderBoardsTest, DepthLevelsProposeTheirSideAndPriceAndDoubleClicksAreChe
   press(3011, WM_LBUTTONDBLCLK);
   ASSERT_EQ(catcher.proposals.size(), 4u);
   EXPECT_DOUBLE_EQ(catcher.proposals[3].first.price, 0);
+  board.DestroyWindow();
+}
+
+TEST_F(OrderBoardsTest, TurningTheBoardsConfirmationOffIsAskedOnceMore) {
+  using Answers = panelstest::DialogAnswers;
+  CConfigMgr& config = CConfigMgr::Instance();
+  const struct {
+    const char* what;
+    Answers::Answer confirm;
+    int second;  // the answer to the second question, 0 when none is asked
+    bool sent, askAfter;
+    const char* written;
+  } cases[] = {
+      {"confirmed", Answers::kOk, 0, true, true, ""},
+      {"cancelled", Answers::kCancel, 0, false, true, ""},
+      {"not again, then No", Answers::kOkNoAsk, IDNO, true, true, ""},
+      {"not again, then Yes", Answers::kOkNoAsk, IDYES, true, false, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    config.m_AskConfirm = true;
+    MessageBoxStandIn::Reset();
+    MessageBoxStandIn::SetAnswer(c.second ? c.second : IDNO);
+    panelstest::OrderRecorder recorder;
+    CTradeBlockDlg board(InstKey("Au(T+D)"), &parent, false);
+    ASSERT_TRUE(board.Create(IDD_TRADE_BLOCK, &parent));
+    board.MoveWindow(0, 0, 250, 176);
+    board.ShowWindow(SW_SHOW);
+    OrderParam typed;
+    typed.key = InstKey("Au(T+D)");
+    typed.tradeType.Set(0, 3);
+    typed.amount = 1;
+    board.LoadFromOrder(typed);
+    {
+      Answers answers({c.confirm});
+      const CPoint buy = board.BuyButtonRect().CenterPoint();
+      pt::DoubleClick(board.m_hWnd, buy.x, buy.y);
+      pt::Pump();
+      ASSERT_EQ(answers.titles.size(), 1u);
+      EXPECT_EQ(answers.titles[0], "报价下单");
+    }
+    EXPECT_EQ(recorder.orders.size(), c.sent ? 1u : 0u);
+    if (c.second) {
+      EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+      EXPECT_EQ(MessageBoxStandIn::LastText(), "关闭此提示可能造成意外报单，确认下次不提示？");
+      EXPECT_EQ(MessageBoxStandIn::LastCaption(), "确认");
+      EXPECT_EQ(MessageBoxStandIn::LastType() & MB_TYPEMASK, UINT(MB_YESNO));
+    } else {
+      EXPECT_EQ(MessageBoxStandIn::Count(), 0);
+    }
+    EXPECT_EQ(config.m_AskConfirm, c.askAfter);
+    EXPECT_EQ(panelstest::UserOption("AskConfirm"), c.written);
+    if (!c.askAfter) {
+      // Now the next double click sends without a confirmation.
+      Answers none({});
+      const CPoint sell = board.SellButtonRect().CenterPoint();
+      pt::DoubleClick(board.m_hWnd, sell.x, sell.y);
+      pt::Pump();
+      EXPECT_TRUE(none.titles.empty());
+      EXPECT_EQ(recorder.orders.size(), 2u);
+    }
+    board.DestroyWindow();
+  }
+}
+
+TEST_F(OrderBoardsTest, TheDepthLevelUnderThePointerIsFramedUntilThePointerLeaves) {
+  CDepthQtBlockDlg board(InstKey("Au(T+D)"), &parent);
+  ASSERT_TRUE(board.Create(IDD_DEPTH_BLOCK, &parent));
+  parent.MoveWindow(0, 0, 400, 300);
+  board.MoveWindow(0, 0, 250, 176);
+  board.ShowWindow(SW_SHOW);
+  pt::Pump();
+  const COLORREF normal = SchemeColor("DepthBlockNormalBorder");
+  const COLORREF high = SchemeColor("DepthBlockHighLightBorder");
+  ASSERT_NE(normal, high);
+  auto label = [&](UINT id) { return pt::ScreenRect(::GetDlgItem(board.m_hWnd, id)); };
+  // The frame's corner, one pixel up and left of a level's price label.
+  auto frame = [&](UINT priceId) {
+    POINT corner = {label(priceId).left - 1, label(priceId).top - 1};
+    ::ScreenToClient(board.m_hWnd, &corner);
+    return pt::WindowPixel(board.m_hWnd, corner.x, corner.y);
+  };
+  auto moveTo = [&](int x, int y) {
+    pt::MouseMove(x, y);
+    PumpTranslated(parent.m_hWnd);
+  };
+  EXPECT_EQ(board.GetHoverLevel(), -1);
+  EXPECT_EQ(frame(3005), normal);
+  const struct {
+    UINT over;  // the label under the pointer
+    int level;
+    UINT price;  // the level's price label
+  } steps[] = {{3005, 2, 3005}, {3006, 2, 3005}, {3014, 6, 3013}, {3001, 0, 3001}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.over);
+    const RECT r = label(s.over);
+    moveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(board.GetHoverLevel(), s.level);
+    EXPECT_EQ(frame(s.price), high);
+    for (UINT other : {3001u, 3005u, 3013u}) {
+      if (other != s.price) {
+        EXPECT_EQ(frame(other), normal) << other;
+      }
+    }
+  }
+  // Between the levels inside the board: none.
+  const RECT outer = pt::ScreenRect(board.m_hWnd);
+  moveTo(outer.left + 1, outer.top + 1);
+  EXPECT_EQ(board.GetHoverLevel(), -1);
+  // On a level's frame, which is the board's own: leaving the board
+  // clears it at once.
+  const RECT r = label(3013);
+  moveTo(r.left - 1, r.top - 1);
+  ASSERT_EQ(board.GetHoverLevel(), 6);
+  moveTo(outer.right + 40, outer.top + 20);
+  EXPECT_EQ(board.GetHoverLevel(), -1);
+  EXPECT_EQ(frame(3013), normal);
+  // Out of the board from a label, or without a move at all: the board's
+  // tick follows the pointer.
+  moveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ASSERT_EQ(board.GetHoverLevel(), 6);
+  moveTo(outer.right + 40, outer.top + 20);
+  ::SendMessage(board.m_hWnd, WM_TIMER, WPARAM(&board), 0);
+  EXPECT_EQ(board.GetHoverLevel(), -1);
+  ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ::SendMessage(board.m_hWnd, WM_TIMER, WPARAM(&board), 0);
+  EXPECT_EQ(board.GetHoverLevel(), 6);
+  ::SetCursorPos(outer.right + 40, outer.top + 20);
+  ::SendMessage(board.m_hWnd, WM_TIMER, WPARAM(&board), 0);
+  EXPECT_EQ(board.GetHoverLevel(), -1);
   board.DestroyWindow();
 }
 

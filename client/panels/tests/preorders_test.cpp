@@ -217,4 +217,49 @@ TEST_F(PreOrderListTest, ATriggerPriceMovesOnlyTheRightWayWithThePairFrozen) {
   EXPECT_DOUBLE_EQ(order.trigger.triggerPrice, 275);
 }
 
+TEST_F(PreOrderListTest, TheButtonPageStacksBesideTheListAndKeepsTabFromSend) {
+  auto placed = [this](CWnd& window) {
+    CRect rect;
+    window.GetWindowRect(&rect);
+    panel.ScreenToClient(&rect);
+    return rect;
+  };
+  CWnd& remove = *panel.GetDlgItem(kIdPreOrderDelete);
+  CWnd& send = *panel.GetDlgItem(kIdPreOrderSend);
+  EXPECT_FALSE(panel.IsButtonPageShown());
+  EXPECT_FALSE(remove.IsWindowVisible());
+  EXPECT_FALSE(send.IsWindowVisible());
+  // Hidden, Tab from "立即发送" is the dialog's own.
+  ::SetFocus(send.m_hWnd);
+  KeyTranslated(parent.m_hWnd, VK_TAB);
+  EXPECT_NE(::GetFocus(), remove.m_hWnd);
+  panel.MoveWindow(0, 0, 700, 201);
+  panel.ShowButtonPage(true);
+  platform::test::Pump();
+  EXPECT_TRUE(remove.IsWindowVisible());
+  EXPECT_TRUE(send.IsWindowVisible());
+  EXPECT_FALSE(panel.GetDlgItem(kIdPreOrderModify)->IsWindowVisible());
+  EXPECT_EQ(placed(remove), CRect(650, 0, 700, 100));
+  EXPECT_EQ(placed(send), CRect(650, 100, 700, 201));
+  CRect list = placed(panel.GetList());
+  EXPECT_EQ(list.right, 648);
+  if (panel.GetList().GetStyle() & WS_HSCROLL) {
+    EXPECT_EQ(list.bottom, 201);
+  } else {
+    EXPECT_EQ(placed(panel.FilterBar()), CRect(0, list.bottom, 648, 201));
+  }
+  // Tab from "立即发送" goes to the top of the page, not out of it.
+  ::SetFocus(send.m_hWnd);
+  KeyTranslated(parent.m_hWnd, VK_TAB);
+  EXPECT_EQ(::GetFocus(), remove.m_hWnd);
+  // A resize keeps the page; hiding gives the list the width back.
+  panel.MoveWindow(0, 0, 500, 160);
+  platform::test::Pump();
+  EXPECT_EQ(placed(send), CRect(450, 80, 500, 160));
+  panel.ShowButtonPage(false);
+  platform::test::Pump();
+  EXPECT_FALSE(send.IsWindowVisible());
+  EXPECT_EQ(placed(panel.GetList()).right, 500);
+}
+
 }  // namespace

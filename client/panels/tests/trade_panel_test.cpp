@@ -181,6 +181,20 @@ TEST_F(TradePanelTest, OtherWindowsFillThePanelOrFillAndSend) {
   EXPECT_EQ(recorder.orders.size(), 1u);
 }
 
+TEST_F(TradePanelTest, ADestroyedPanelLeavesNoneOfItsNoticeRegistrations) {
+  CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
+  const int groups[] = {kGroupQuotes, kGroupTradeOptions, kGroupHoldings, kGroupOrderProposal};
+  std::vector<int> before;
+  for (int group : groups) before.push_back(notify.Notify(group, WM_NULL, 0, 0));
+  {
+    CTradeDlg second(&parent);
+    ASSERT_TRUE(second.Create(IDD_TRADE, &parent));
+    for (size_t i = 0; i < std::size(groups); ++i) EXPECT_EQ(notify.Notify(groups[i], WM_NULL, 0, 0), before[i] + 1);
+    second.DestroyWindow();
+  }
+  for (size_t i = 0; i < std::size(groups); ++i) EXPECT_EQ(notify.Notify(groups[i], WM_NULL, 0, 0), before[i]) << i;
+}
+
 TEST_F(TradePanelTest, AProposalWithoutAnInstructionIsSentAsAnOrdinaryOrder) {
   OrderRecorder recorder;
   OrderParam proposal;  // as the depth ladder proposes: no instruction

@@ -2,7 +2,8 @@
 // hosted in the real main window, logged in to the trading server on
 // loopback: a double click on a depth board's level makes the order panel
 // send the order at that level's price, and a stop loss placed in the
-// conditional-order window is sent by the worker when a quote crosses it.
+// conditional-order window is sent by the worker when a quote crosses it;
+// the depth level under the pointer is framed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,6 +123,27 @@ TEST_F(BoardsWindow, ADepthLevelDoubleClickMakesTheOrderPanelSendAtThatLevel) {
     EXPECT_EQ(Field(orders[0], "bs"), "b");
     EXPECT_EQ(Field(orders[0], "entr_amount"), "2");
     EXPECT_EQ(Field(orders[0], "entr_price"), "280.50000000");
+  });
+}
+
+TEST_F(BoardsWindow, TheDepthLevelUnderThePointerIsFramedInTheMainWindow) {
+  Run([&](CCorvaneDlg& main) {
+    // Shown over the main window's other pages, as a layout tab shows it.
+    CTradeBlockPanelDlg& boards = main.GetOrderBoards();
+    ::SetWindowPos(boards.m_hWnd, HWND_TOP, 0, 0, 600, 300, SWP_SHOWWINDOW);
+    platform::test::Pump();
+    CDepthQtBlockDlg* depth = boards.GetBoards()[0].depth;
+    ASSERT_TRUE(::IsWindowVisible(depth->m_hWnd));
+    auto centre = [&](UINT id) {
+      const RECT r = platform::test::ScreenRect(::GetDlgItem(depth->m_hWnd, id));
+      return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    const POINT ask = centre(CDepthQtBlockDlg::kFirstLevelId + 11);  // the best ask's quantity
+    platform::test::MouseMove(ask.x, ask.y);
+    ASSERT_TRUE(PumpUntil([&] { return depth->GetHoverLevel() == 5; })) << depth->GetHoverLevel();
+    const RECT board = platform::test::ScreenRect(depth->m_hWnd);
+    platform::test::MouseMove(board.left + 1, board.top + 1);
+    EXPECT_TRUE(PumpUntil([&] { return depth->GetHoverLevel() == -1; })) << depth->GetHoverLevel();
   });
 }
 
