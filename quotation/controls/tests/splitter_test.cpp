@@ -49,7 +49,8 @@ struct Split {
     split.CreateStatic(&host, columns ? 1 : 2, columns ? 2 : 1);
     for (int i = 0; i < 2; i++)
       split.CreateView(columns ? 0 : i, columns ? i : 0, RUNTIME_CLASS(Pane), CSize(0, 0), nullptr);
-    split.SetSplitterStyle(style);
+    splitter::SetSplitBarWidth(3);
+    split.SetBarStyle(style);
     split.MoveWindow(0, 0, width, height);
   }
   ~Split() {
@@ -62,6 +63,11 @@ struct Split {
     split.GetColumnInfo(col, cur, mn);
     return cur;
   }
+  float Ratio() {
+    float ratio = 0;
+    split.GetSplitRatio(ratio);
+    return ratio;
+  }
   CRect PaneRect(CWnd* pane) {
     CRect r;
     pane->GetWindowRect(&r);
@@ -70,9 +76,9 @@ struct Split {
   }
 };
 
-// Style 5 gives a 3-pixel bar (the stand-in's chart splitter width) inside a
-// 2-pixel border: the panes share the width less 7.
-constexpr int kFrame = 7;
+// Style 5 gives a 3-pixel bar (the chart settings' split-bar width set
+// above) and no border: the panes share the width less 3.
+constexpr int kFrame = 3;
 
 TEST(Splitter, TheProportionalLayoutSharesTheRoomByRatioMinimumsAndFixedPanes) {
   struct Case {
@@ -99,11 +105,11 @@ TEST(Splitter, TheProportionalLayoutSharesTheRoomByRatioMinimumsAndFixedPanes) {
     s.split.SetColumnInfo(1, 0, c.minB);
     s.At(0)->fixedWidth = c.fixedA;
     s.At(1)->fixedWidth = c.fixedB;
-    s.split.SetRatio(c.ratio);
-    EXPECT_TRUE(s.split.LayoutPanes(FALSE));
+    s.split.SetSplitRatio(c.ratio);
+    EXPECT_TRUE(s.split.RelayoutPanes(FALSE));
     EXPECT_EQ(s.Width(0), c.a) << c.room << " " << c.minA << "/" << c.minB;
     EXPECT_EQ(s.Width(1), c.b) << c.room << " " << c.minA << "/" << c.minB;
-    EXPECT_EQ(s.PaneRect(s.At(1)), CRect(2 + c.a + 3, 2, 2 + c.a + 3 + c.b, 298)) << "placed at those sizes";
+    EXPECT_EQ(s.PaneRect(s.At(1)), CRect(c.a + 3, 0, c.a + 3 + c.b, 300)) << "placed at those sizes";
   }
 }
 
@@ -114,13 +120,13 @@ TEST(Splitter, ThePageFramesSplitRecordDecidesTheFirstPane) {
     int mode;
     float ratio;
     int a;
-  } cases[] = {{0, 0.5f, 401}, {0, 0.0f, (808 - 5 - 1) / 2}, {1, 0.5f, 808 - 5 - 1}, {2, 0.5f, 0}};
+  } cases[] = {{0, 0.5f, 401}, {0, 0.0f, (801 + kFrame - 5 - 1) / 2}, {1, 0.5f, 801 + kFrame - 5 - 1}, {2, 0.5f, 0}};
   for (const Case& c : cases) {
     Split s(TRUE, 5, 801 + kFrame);
     modes.mode = c.mode;
     modes.bar = 5;
-    s.split.SetRatio(c.ratio);
-    s.split.LayoutPanes(FALSE);
+    s.split.SetSplitRatio(c.ratio);
+    s.split.RelayoutPanes(FALSE);
     EXPECT_EQ(s.Width(0), c.a) << c.mode;
     EXPECT_EQ(s.Width(1), 801 - c.a) << c.mode;
   }
@@ -138,7 +144,7 @@ TEST(Splitter, AHiddenColumnLeavesTheOtherPaneAndComesBackAtItsWidth) {
   EXPECT_EQ(s.split.GetPane(0, 0), second);
   EXPECT_FALSE(first->IsWindowVisible());
   EXPECT_EQ(first->GetDlgCtrlID(), s.split.IdFromRowCol(0, 1)) << "parked one past the last column";
-  EXPECT_EQ(s.PaneRect(second).Width(), 396);
+  EXPECT_EQ(s.PaneRect(second).Width(), 400);
   s.split.HideColumn(0);
   EXPECT_EQ(s.split.GetColumnCount(), 1) << "one hidden at a time";
 
@@ -148,11 +154,11 @@ TEST(Splitter, AHiddenColumnLeavesTheOtherPaneAndComesBackAtItsWidth) {
   EXPECT_EQ(s.split.GetPane(0, 1), second);
   EXPECT_TRUE(first->IsWindowVisible());
   EXPECT_EQ(s.Width(0), 120);
-  EXPECT_EQ(s.PaneRect(first), CRect(2, 2, 122, 298));
+  EXPECT_EQ(s.PaneRect(first), CRect(0, 0, 120, 300));
 
   // in style 5 the proportional layout recomputes the widths on showing
   Split p(TRUE, 5, 801 + kFrame);
-  p.split.LayoutPanes(FALSE);
+  p.split.RelayoutPanes(FALSE);
   p.split.HideColumn(1);
   EXPECT_EQ(p.split.GetPane(0, 0), p.At(0));
   p.split.ShowColumn();
@@ -179,7 +185,7 @@ TEST(Splitter, ABarDraggedPastTheMinimumSnapsToIt) {
   Split s(TRUE, 2, 400);
   s.split.SetColumnInfo(0, 200, 100);
   s.split.RecalcLayout();
-  CPoint bar(2 + 200 + 3, 100);
+  CPoint bar(200, 100);  // the one-pixel bar after the first column
   s.split.ClientToScreen(&bar);
   t::MouseMove(bar.x, bar.y);
   t::MouseDown(bar.x, bar.y);
@@ -195,7 +201,7 @@ TEST(Splitter, ABarDraggedPastTheMinimumSnapsToIt) {
 
 TEST(Splitter, FixedSizesSetTheMinimumsOnlyForPanesAndTheOrientation) {
   Split s(TRUE, 5, 801 + kFrame);
-  s.split.LayoutPanes(FALSE);
+  s.split.RelayoutPanes(FALSE);
   CWnd stranger;
   stranger.CreateEx(0, AfxRegisterWndClass(0), "x", WS_CHILD, 0, 0, 5, 5, s.host.m_hWnd, nullptr);
   int size = 150;
@@ -225,17 +231,17 @@ TEST(Splitter, FixedSizesSetTheMinimumsOnlyForPanesAndTheOrientation) {
 
 TEST(Splitter, TheRatioFollowsTheFirstPane) {
   Split s(TRUE, 5, 801 + kFrame);
-  s.split.SetRatio(0.25f);
-  s.split.LayoutPanes(FALSE);
-  s.split.SetRatio(0.9f);
+  s.split.SetSplitRatio(0.25f);
+  s.split.RelayoutPanes(FALSE);
+  s.split.SetSplitRatio(0.9f);
   s.split.SaveRatio(CRect(0, 0, 400, 10));
-  EXPECT_FLOAT_EQ(s.split.GetRatio(), 200.0f / 400);
+  EXPECT_FLOAT_EQ(s.Ratio(), 200.0f / 400);
   s.split.SaveRatio(CRect(0, 0, 0, 0));  // the client rectangle
-  EXPECT_FLOAT_EQ(s.split.GetRatio(), 200.0f / 808);
+  EXPECT_FLOAT_EQ(s.Ratio(), 200.0f / (801 + kFrame));
   Split two(TRUE, 2, 400);
-  two.split.SetRatio(0.7f);
+  two.split.SetSplitRatio(0.7f);
   two.split.SaveRatio(CRect(0, 0, 400, 10));
-  EXPECT_FLOAT_EQ(two.split.GetRatio(), 0.7f) << "only in style 5";
+  EXPECT_FLOAT_EQ(two.Ratio(), 0.7f) << "only in style 5";
 }
 
 TEST(Splitter, DataNotificationsReachThePanesOnlyWithAValue) {
