@@ -31,6 +31,23 @@ class Pane : public CWnd, public SplitPaneSizing {
 };
 IMPLEMENT_DYNCREATE(Pane, CWnd)
 
+// A page view of a split page: the splitter creates it by its own path and
+// releases it, not destroys it, in the page styles.
+class PagePane : public CWnd, public SplitPaneSizing, public SplitPageView {
+  DECLARE_DYNCREATE(PagePane)
+ public:
+  static inline int created = 0, released = 0;
+  BOOL CreateInPane(CWnd* splitter, const RECT& rect, UINT id) override {
+    created++;
+    return Create(AfxRegisterWndClass(0), "page", WS_CHILD | WS_VISIBLE, rect, splitter, id);
+  }
+  void ReleasePageServices() override { released++; }
+
+ protected:
+  void PostNcDestroy() override { delete this; }
+};
+IMPLEMENT_DYNCREATE(PagePane, CWnd)
+
 class ModeHost : public SplitHost {
  public:
   int mode = -1, bar = 0;
@@ -44,11 +61,11 @@ class ModeHost : public SplitHost {
 struct Split {
   CWnd host;
   ST_SplitterWnd split;
-  Split(BOOL columns, int style, int width, int height = 300) : split(7, columns) {
+  Split(BOOL columns, int style, int width, int height = 300, CRuntimeClass* pane = RUNTIME_CLASS(Pane))
+      : split(7, columns) {
     host.CreateEx(0, AfxRegisterWndClass(0), "pages", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 600, nullptr, nullptr);
     split.CreateStatic(&host, columns ? 1 : 2, columns ? 2 : 1);
-    for (int i = 0; i < 2; i++)
-      split.CreateView(columns ? 0 : i, columns ? i : 0, RUNTIME_CLASS(Pane), CSize(0, 0), nullptr);
+    for (int i = 0; i < 2; i++) split.CreateView(columns ? 0 : i, columns ? i : 0, pane, CSize(0, 0), nullptr);
     splitter::SetSplitBarWidth(3);
     split.SetBarStyle(style);
     split.MoveWindow(0, 0, width, height);
@@ -110,6 +127,23 @@ TEST(Splitter, TheProportionalLayoutSharesTheRoomByRatioMinimumsAndFixedPanes) {
     EXPECT_EQ(s.Width(0), c.a) << c.room << " " << c.minA << "/" << c.minB;
     EXPECT_EQ(s.Width(1), c.b) << c.room << " " << c.minA << "/" << c.minB;
     EXPECT_EQ(s.PaneRect(s.At(1)), CRect(c.a + 3, 0, c.a + 3 + c.b, 300)) << "placed at those sizes";
+  }
+}
+
+TEST(Splitter, PageViewsAreMadeByTheirOwnPathAndOnlyReleasedInThePageStyles) {
+  struct Case {
+    int style, released;
+  } cases[] = {{5, 2}, {3, 2}, {2, 0}};
+  for (const Case& c : cases) {
+    PagePane::created = PagePane::released = 0;
+    {
+      Split s(TRUE, c.style, 400, 300, RUNTIME_CLASS(PagePane));
+      EXPECT_EQ(PagePane::created, 2);
+      ASSERT_TRUE(dynamic_cast<PagePane*>(s.split.GetPane(0, 1)));
+      EXPECT_EQ(s.split.GetPane(0, 1)->GetDlgCtrlID(), s.split.IdFromRowCol(0, 1));
+      EXPECT_EQ(s.split.GetColumnIdeal(0), 0) << "the ideal size given to the view";
+    }
+    EXPECT_EQ(PagePane::released, c.released) << c.style;
   }
 }
 
