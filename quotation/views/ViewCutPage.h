@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "quotation/views/BaseView.h"
-#include "quotation/views/QVSplitterWnd.h"
+#include "quotation/controls/dialogs/QVSplitterWnd.h"
 
 struct PageFileNode;
 class CQVSplitViewBase;
@@ -157,11 +157,19 @@ struct CompileDataRecord {
 // item (null) gives 3 x 3.
 void GridFromSetting(const CString* text, int& rows, int& columns);
 
-class CViewCutPage : public CQVBaseView {
+class CViewCutPage : public CQVBaseView, public SplitPageView {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
   CViewCutPage();
   ~CViewCutPage() override;
+
+  // A page in a splitter pane: made by class, it deletes itself with its
+  // window; the splitter releases its view services on teardown.
+  BOOL CreateInPane(CWnd* splitter, const RECT& rect, UINT id) override {
+    SetAutoDelete(true);
+    return CreateView(splitter, rect, id);
+  }
+  void ReleasePageServices() override { ReleaseAll(); }
 
   // A page made by class (in a splitter or a container) deletes itself
   // when its window goes.

@@ -15,23 +15,6 @@ SplitHost& GetSplitHost() {
 }
 void SetSplitHost(SplitHost* host) { g_splitHost = host; }
 
-// ---- the base --------------------------------------------------------------
-IMPLEMENT_DYNAMIC(CQVSplitterWnd, CSplitterWnd)
-
-void CQVSplitterWnd::SetSplitterStyle(int style) {
-  m_nSplitterStyle = style;
-  if (style != 5) return;
-  const int width = std::max(1, GetSplitHost().ChartSplitterWidth());
-  m_cxSplitter = m_cySplitter = m_cxSplitterGap = m_cySplitterGap = width;
-  m_cxBorderShare = m_cyBorderShare = 0;
-}
-
-BOOL CQVSplitterWnd::LayoutPanes(BOOL) {
-  if (m_nSplitterStyle == 5) return FALSE;
-  CSplitterWnd::RecalcLayout();
-  return TRUE;
-}
-
 // ---- the two-pane splitter -------------------------------------------------
 IMPLEMENT_DYNCREATE(ST_SplitterWnd, CQVSplitterWnd)
 
@@ -135,7 +118,7 @@ void ST_SplitterWnd::ShowColumn() {
   for (int i = 0; i < 2 && i < m_nCols; i++)
     if (m_savedCur[i] >= 0) m_pColInfo[i].nCurSize = m_pColInfo[i].nIdealSize = m_savedCur[i];
   m_rcRemembered.SetRectEmpty();
-  LayoutPanes(FALSE);
+  RelayoutPanes(FALSE);
 }
 
 void ST_SplitterWnd::ShowRow() {
@@ -152,7 +135,7 @@ void ST_SplitterWnd::ShowRow() {
   for (int i = 0; i < 2 && i < m_nRows; i++)
     if (m_savedCur[i] >= 0) m_pRowInfo[i].nCurSize = m_pRowInfo[i].nIdealSize = m_savedCur[i];
   m_rcRemembered.SetRectEmpty();
-  LayoutPanes(FALSE);
+  RelayoutPanes(FALSE);
 }
 
 void ST_SplitterWnd::TogglePane(int index) {
@@ -197,7 +180,7 @@ BOOL ST_SplitterWnd::SetPaneFixedSize(CWnd* pane, int& size, DWORD flags, BOOL w
 }
 
 void ST_SplitterWnd::SaveRatio(RECT rc) {
-  if (m_nSplitterStyle != 5 || !m_pColInfo) return;
+  if (m_nBarStyle != splitter::PageHalves || !m_pColInfo) return;
   CRect r(rc);
   if (r.IsRectEmpty() && m_hWnd) GetClientRect(&r);
   CRowColInfo* info = m_byColumns ? m_pColInfo : m_pRowInfo;
@@ -206,17 +189,17 @@ void ST_SplitterWnd::SaveRatio(RECT rc) {
   for (int i = 0; i < 2 && i < count; i++) cur[i] = info[i].nCurSize > 0 ? info[i].nCurSize : info[i].nIdealSize;
   int extent = m_byColumns ? r.Width() : r.Height();
   if (extent < 1) extent = cur[0] + cur[1];
-  m_fRatio = extent < 1 ? 0.5f : float(cur[0]) / float(extent);
+  m_fSplitRatio = extent < 1 ? 0.5f : float(cur[0]) / float(extent);
 }
 
 void ST_SplitterWnd::RecalcLayout() { CSplitterWnd::RecalcLayout(); }
 
-BOOL ST_SplitterWnd::LayoutPanes(BOOL keepSizes) {
+BOOL ST_SplitterWnd::RelayoutPanes(BOOL keepSizes) {
   if (!m_rcOverride.IsRectEmpty()) {
     CSplitterWnd::RecalcLayout();
     return FALSE;
   }
-  if (m_nSplitterStyle != 5) {
+  if (m_nBarStyle != splitter::PageHalves) {
     CSplitterWnd::RecalcLayout();
     return TRUE;
   }
@@ -234,7 +217,7 @@ BOOL ST_SplitterWnd::LayoutPanes(BOOL keepSizes) {
       const int minA = along[0].nMinSize, minB = along[1].nMinSize, g = BarGap(cols);
       const BOOL fixedA = cols ? IsPaneFixedWidth(0, 0) : IsPaneFixedHeight(0, 0);
       const BOOL fixedB = cols ? IsPaneFixedWidth(0, 1) : IsPaneFixedHeight(1, 0);
-      const double r = m_fRatio;
+      const double r = m_fSplitRatio;
       int A = 0, B = 0;
       if (minA == 0 && minB == 0) {
         A = Round(E * r);
@@ -356,10 +339,10 @@ void ST_SplitterWnd::StopTracking(BOOL accept) {
     SplitColumn(col.left);
   } else if (ht >= vSplitterBar1 && ht <= vSplitterBar15) {
     TrackRowSize(m_rectTracker.top, ht - vSplitterBar1);
-    LayoutPanes(TRUE);
+    RelayoutPanes(TRUE);
   } else if (ht >= hSplitterBar1 && ht <= hSplitterBar15) {
     TrackColumnSize(m_rectTracker.left, ht - hSplitterBar1);
-    LayoutPanes(TRUE);
+    RelayoutPanes(TRUE);
   } else if (ht >= splitterIntersection1 && ht <= splitterIntersection225 && both) {
     const int row = (ht - splitterIntersection1) / 15, col = (ht - splitterIntersection1) % 15;
     const int x = m_rectTracker2.left;

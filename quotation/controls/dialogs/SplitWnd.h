@@ -1,10 +1,12 @@
 #pragma once
-// The page splitters: the base with the split ratio, the splitter style and
-// a remembered rectangle, and the two-pane splitter that hides and shows a
-// pane, keeps the two panes' proportion in style 5, gives fixed sizes to the
-// panes that ask for them and passes data notifications to its panes.
+// The two-pane splitter of split pages, on the page splitter base: it hides
+// and shows a pane, keeps the two panes' proportion in bar style 5, gives
+// fixed sizes to the panes that ask for them and passes data notifications
+// to its panes.
 #include <afxext.h>
 #include <afxwin.h>
+
+#include "quotation/controls/dialogs/QVSplitterWnd.h"
 
 // What a pane of a split page answers of its own size; page views that take
 // part in the splitters' sizing derive from it.
@@ -29,30 +31,9 @@ class SplitHost {
   virtual bool FindSplitMode(CSplitterWnd* splitter, int& mode) { return false; }
   // The bar width the active page frame's last split-manager record reports.
   virtual int SplitBarWidth() { return 0; }
-  // The chart settings' splitter width.
-  virtual int ChartSplitterWidth() { return 3; }
 };
 SplitHost& GetSplitHost();
 void SetSplitHost(SplitHost* host);
-
-class CQVSplitterWnd : public CSplitterWnd {
-  DECLARE_DYNAMIC(CQVSplitterWnd)
- public:
-  float GetRatio() const { return m_fRatio; }
-  void SetRatio(float ratio) { m_fRatio = ratio; }
-  int GetSplitterStyle() const { return m_nSplitterStyle; }
-  // Style 5 makes every bar and gap as wide as the chart settings' splitter
-  // width (at least 1).
-  void SetSplitterStyle(int style);
-  CRect m_rcRemembered;
-  // FALSE in style 5; otherwise the framework's layout and TRUE.
-  virtual BOOL LayoutPanes(BOOL keepSizes);
-  int BarGap(BOOL columns) const { return columns ? m_cxSplitterGap : m_cySplitterGap; }
-
- protected:
-  float m_fRatio = 0.5f;
-  int m_nSplitterStyle = 2;
-};
 
 class ST_SplitterWnd : public CQVSplitterWnd {
   DECLARE_DYNCREATE(ST_SplitterWnd)
@@ -87,7 +68,8 @@ class ST_SplitterWnd : public CQVSplitterWnd {
   void SaveRatio(RECT rc);
 
   void RecalcLayout() override;
-  BOOL LayoutPanes(BOOL keepSizes) override;
+  // The proportional two-pane layout in bar style 5 (see the base's hook).
+  BOOL RelayoutPanes(BOOL keepSizes = FALSE) override;
   void TrackRowSize(int y, int row) override;
   void TrackColumnSize(int x, int col) override;
   void StopTracking(BOOL accept) override;

@@ -31,6 +31,23 @@ class Pane : public CWnd, public SplitPaneSizing {
 };
 IMPLEMENT_DYNCREATE(Pane, CWnd)
 
+// A page view of a split page: the splitter creates it by its own path and
+// releases it, not destroys it, in the page styles.
+class PagePane : public CWnd, public SplitPaneSizing, public SplitPageView {
+  DECLARE_DYNCREATE(PagePane)
+ public:
+  static inline int created = 0, released = 0;
+  BOOL CreateInPane(CWnd* splitter, const RECT& rect, UINT id) override {
+    created++;
+    return Create(AfxRegisterWndClass(0), "page", WS_CHILD | WS_VISIBLE, rect, splitter, id);
+  }
+  void ReleasePageServices() override { released++; }
+
+ protected:
+  void PostNcDestroy() override { delete this; }
+};
+IMPLEMENT_DYNCREATE(PagePane, CWnd)
+
 class ModeHost : public SplitHost {
  public:
   int mode = -1, bar = 0;
@@ -44,12 +61,13 @@ class ModeHost : public SplitHost {
 struct Split {
   CWnd host;
   ST_SplitterWnd split;
-  Split(BOOL columns, int style, int width, int height = 300) : split(7, columns) {
+  Split(BOOL columns, int style, int width, int height = 300, CRuntimeClass* pane = RUNTIME_CLASS(Pane))
+      : split(7, columns) {
     host.CreateEx(0, AfxRegisterWndClass(0), "pages", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 600, nullptr, nullptr);
     split.CreateStatic(&host, columns ? 1 : 2, columns ? 2 : 1);
-    for (int i = 0; i < 2; i++)
-      split.CreateView(columns ? 0 : i, columns ? i : 0, RUNTIME_CLASS(Pane), CSize(0, 0), nullptr);
-    split.SetSplitterStyle(style);
+    for (int i = 0; i < 2; i++) split.CreateView(columns ? 0 : i, columns ? i : 0, pane, CSize(0, 0), nullptr);
+    splitter::SetSplitBarWidth(3);
+    split.SetBarStyle(style);
     split.MoveWindow(0, 0, width, height);
   }
   ~Split() {
@@ -62,6 +80,11 @@ struct Split {
     split.GetColumnInfo(col, cur, mn);
     return cur;
   }
+  float Ratio() {
+    float ratio = 0;
+    split.GetSplitRatio(ratio);
+    return ratio;
+  }
   CRect PaneRect(CWnd* pane) {
     CRect r;
     pane->GetWindowRect(&r);
@@ -70,9 +93,9 @@ struct Split {
   }
 };
 
-// Style 5 gives a 3-pixel bar (the stand-in's chart splitter width) inside a
-// 2-pixel border: the panes share the width less 7.
-constexpr int kFrame = 7;
+// Style 5 gives a 3-pixel bar (the chart settings' split-bar width set
+// above) and no border: the panes share the width less 3.
+constexpr int kFrame = 3;
 
 TEST(Splitter, TheProportionalLayoutSharesTheRoomByRatioMinimumsAndFixedPanes) {
   struct Case {
@@ -99,11 +122,28 @@ TEST(Splitter, TheProportionalLayoutSharesTheRoomByRatioMinimumsAndFixedPanes) {
     s.split.SetColumnInfo(1, 0, c.minB);
     s.At(0)->fixedWidth = c.fixedA;
     s.At(1)->fixedWidth = c.fixedB;
-    s.split.SetRatio(c.ratio);
-    EXPECT_TRUE(s.split.LayoutPanes(FALSE));
+    s.split.SetSplitRatio(c.ratio);
+    EXPECT_TRUE(s.split.RelayoutPanes(FALSE));
     EXPECT_EQ(s.Width(0), c.a) << c.room << " " << c.minA << "/" << c.minB;
     EXPECT_EQ(s.Width(1), c.b) << c.room << " " << c.minA << "/" << c.minB;
-    EXPECT_EQ(s.PaneRect(s.At(1)), CRect(2 + c.a + 3, 2, 2 + c.a + 3 + c.b, 298)) << "placed at those sizes";
+    EXPECT_EQ(s.PaneRect(s.At(1)), CRect(c.a + 3, 0, c.a + 3 + c.b, 300)) << "placed at those sizes";
+  }
+}
+
+TEST(Splitter, PageViewsAreMadeByTheirOwnPathAndOnlyReleasedInThePageStyles) {
+  struct Case {
+    int style, released;
+  } cases[] = {{5, 2}, {3, 2}, {2, 0}};
+  for (const Case& c : cases) {
+    PagePane::created = PagePane::released = 0;
+    {
+      Split s(TRUE, c.style, 400, 300, RUNTIME_CLASS(PagePane));
+      EXPECT_EQ(PagePane::created, 2);
+      ASSERT_TRUE(dynamic_cast<PagePane*>(s.split.GetPane(0, 1)));
+      EXPECT_EQ(s.split.GetPane(0, 1)->GetDlgCtrlID(), s.split.IdFromRowCol(0, 1));
+      EXPECT_EQ(s.split.GetColumnIdeal(0), 0) << "the ideal size given to the view";
+    }
+    EXPECT_EQ(PagePane::released, c.released) << c.style;
   }
 }
 
@@ -114,13 +154,13 @@ TEST(Splitter, ThePageFramesSplitRecordDecidesTheFirstPane) {
     int mode;
     float ratio;
     int a;
-  } cases[] = {{0, 0.5f, 401}, {0, 0.0f, (808 - 5 - 1) / 2}, {1, 0.5f, 808 - 5 - 1}, {2, 0.5f, 0}};
+  } cases[] = {{0, 0.5f, 401}, {0, 0.0f, (801 + kFrame - 5 - 1) / 2}, {1, 0.5f, 801 + kFrame - 5 - 1}, {2, 0.5f, 0}};
   for (const Case& c : cases) {
     Split s(TRUE, 5, 801 + kFrame);
     modes.mode = c.mode;
     modes.bar = 5;
-    s.split.SetRatio(c.ratio);
-    s.split.LayoutPanes(FALSE);
+    s.split.SetSplitRatio(c.ratio);
+    s.split.RelayoutPanes(FALSE);
     EXPECT_EQ(s.Width(0), c.a) << c.mode;
     EXPECT_EQ(s.Width(1), 801 - c.a) << c.mode;
   }
@@ -138,7 +178,7 @@ TEST(Splitter, AHiddenColumnLeavesTheOtherPaneAndComesBackAtItsWidth) {
   EXPECT_EQ(s.split.GetPane(0, 0), second);
   EXPECT_FALSE(first->IsWindowVisible());
   EXPECT_EQ(first->GetDlgCtrlID(), s.split.IdFromRowCol(0, 1)) << "parked one past the last column";
-  EXPECT_EQ(s.PaneRect(second).Width(), 396);
+  EXPECT_EQ(s.PaneRect(second).Width(), 400);
   s.split.HideColumn(0);
   EXPECT_EQ(s.split.GetColumnCount(), 1) << "one hidden at a time";
 
@@ -148,11 +188,11 @@ TEST(Splitter, AHiddenColumnLeavesTheOtherPaneAndComesBackAtItsWidth) {
   EXPECT_EQ(s.split.GetPane(0, 1), second);
   EXPECT_TRUE(first->IsWindowVisible());
   EXPECT_EQ(s.Width(0), 120);
-  EXPECT_EQ(s.PaneRect(first), CRect(2, 2, 122, 298));
+  EXPECT_EQ(s.PaneRect(first), CRect(0, 0, 120, 300));
 
   // in style 5 the proportional layout recomputes the widths on showing
   Split p(TRUE, 5, 801 + kFrame);
-  p.split.LayoutPanes(FALSE);
+  p.split.RelayoutPanes(FALSE);
   p.split.HideColumn(1);
   EXPECT_EQ(p.split.GetPane(0, 0), p.At(0));
   p.split.ShowColumn();
@@ -179,7 +219,7 @@ TEST(Splitter, ABarDraggedPastTheMinimumSnapsToIt) {
   Split s(TRUE, 2, 400);
   s.split.SetColumnInfo(0, 200, 100);
   s.split.RecalcLayout();
-  CPoint bar(2 + 200 + 3, 100);
+  CPoint bar(200, 100);  // the one-pixel bar after the first column
   s.split.ClientToScreen(&bar);
   t::MouseMove(bar.x, bar.y);
   t::MouseDown(bar.x, bar.y);
@@ -195,7 +235,7 @@ TEST(Splitter, ABarDraggedPastTheMinimumSnapsToIt) {
 
 TEST(Splitter, FixedSizesSetTheMinimumsOnlyForPanesAndTheOrientation) {
   Split s(TRUE, 5, 801 + kFrame);
-  s.split.LayoutPanes(FALSE);
+  s.split.RelayoutPanes(FALSE);
   CWnd stranger;
   stranger.CreateEx(0, AfxRegisterWndClass(0), "x", WS_CHILD, 0, 0, 5, 5, s.host.m_hWnd, nullptr);
   int size = 150;
@@ -225,17 +265,17 @@ TEST(Splitter, FixedSizesSetTheMinimumsOnlyForPanesAndTheOrientation) {
 
 TEST(Splitter, TheRatioFollowsTheFirstPane) {
   Split s(TRUE, 5, 801 + kFrame);
-  s.split.SetRatio(0.25f);
-  s.split.LayoutPanes(FALSE);
-  s.split.SetRatio(0.9f);
+  s.split.SetSplitRatio(0.25f);
+  s.split.RelayoutPanes(FALSE);
+  s.split.SetSplitRatio(0.9f);
   s.split.SaveRatio(CRect(0, 0, 400, 10));
-  EXPECT_FLOAT_EQ(s.split.GetRatio(), 200.0f / 400);
+  EXPECT_FLOAT_EQ(s.Ratio(), 200.0f / 400);
   s.split.SaveRatio(CRect(0, 0, 0, 0));  // the client rectangle
-  EXPECT_FLOAT_EQ(s.split.GetRatio(), 200.0f / 808);
+  EXPECT_FLOAT_EQ(s.Ratio(), 200.0f / (801 + kFrame));
   Split two(TRUE, 2, 400);
-  two.split.SetRatio(0.7f);
+  two.split.SetSplitRatio(0.7f);
   two.split.SaveRatio(CRect(0, 0, 400, 10));
-  EXPECT_FLOAT_EQ(two.split.GetRatio(), 0.7f) << "only in style 5";
+  EXPECT_FLOAT_EQ(two.Ratio(), 0.7f) << "only in style 5";
 }
 
 TEST(Splitter, DataNotificationsReachThePanesOnlyWithAValue) {

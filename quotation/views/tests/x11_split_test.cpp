@@ -8,7 +8,7 @@
 
 #include "platform/present.h"
 #include "platform/user_test.h"
-#include "quotation/views/QVSplitterWnd.h"
+#include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/views/ViewCutPage.h"
 #include "xserver.h"
 // after the platform: XTest brings Xlib's names

@@ -6,15 +6,26 @@
 // the bars passed on to the page the user works in, and pane navigation by
 // Tab and the arrow keys ("QEL_PARENT_MSG"). Page views inside a page grid
 // are released, not destroyed, by the splitter's own teardown; their
-// windows go with the splitter's window as every child does.
+// windows go with the splitter's window as every child does. The two-pane
+// splitter of split pages (SplitWnd.h) derives from it.
 // Main thread only.
+#include <afxext.h>
 #include <afxwin.h>
 
 #include <functional>
 
-#include "mfc/ui/splitter.h"
-
-class CViewCutPage;
+// A page view that lives in a splitter pane: the splitter creates it by the
+// page's own creation path and, in the page styles (3 to 5), releases it
+// instead of destroying it. The page views of the views folder implement it.
+class SplitPageView {
+ public:
+  virtual ~SplitPageView() = default;
+  // Creates the page's window as the pane `id` of `splitter`; the page
+  // deletes itself when its window goes.
+  virtual BOOL CreateInPane(CWnd* splitter, const RECT& rect, UINT id) = 0;
+  // Lets go of what the page's view services hold, keeping the window.
+  virtual void ReleasePageServices() = 0;
+};
 
 namespace splitter {
 constexpr int Plain = 2;
@@ -22,7 +33,8 @@ constexpr int PageGrid = 3;
 constexpr int GridWithPanel = 4;
 constexpr int PageHalves = 5;
 constexpr float DefaultRatio = 0.5f;
-// The chart settings' split-bar width (raised to at least 1) and colours.
+// The chart settings' split-bar width (raised to at least 1; 2 until the
+// settings give another) and colours.
 int GetSplitBarWidth();
 void SetSplitBarWidth(int width);
 COLORREF& SplitterColour();
@@ -52,8 +64,10 @@ class CQVSplitterWnd : public CSplitterWnd {
   BOOL CreateView(int row, int col, CRuntimeClass* viewClass, SIZE size, CCreateContext* context) override;
   void RecalcLayout() override;
   void OnDrawSplitter(CDC* dc, ESplitType type, const CRect& rect) override;
-  // Style 5: nothing (FALSE); otherwise RecalcLayout (TRUE).
-  virtual BOOL RelayoutPanes();
+  // The layout hook. Style 5: nothing (FALSE); otherwise RecalcLayout
+  // (TRUE). A derived splitter with a layout of its own keeps the current
+  // sizes when `keepSizes` is set (after a drag).
+  virtual BOOL RelayoutPanes(BOOL keepSizes = FALSE);
   virtual void OnSizeChanged(UINT type, int cx, int cy);
   virtual void OnAfterTrack() {}
 
@@ -77,9 +91,13 @@ class CQVSplitterWnd : public CSplitterWnd {
   int GetColumnIdeal(int col) const { return col >= 0 && col < m_nCols ? m_pColInfo[col].nIdealSize : 0; }
   int GetRowIdeal(int row) const { return row >= 0 && row < m_nRows ? m_pRowInfo[row].nIdealSize : 0; }
   int GetGap() const { return m_cxSplitterGap; }
+  int BarGap(BOOL columns) const { return columns ? m_cxSplitterGap : m_cySplitterGap; }
 
   CRect m_rectReserved;
   BOOL m_bKeyTracking = FALSE;
+  // Kept by the two-pane splitter: its client rectangle when it remembered
+  // the pane sizes.
+  CRect m_rcRemembered;
   COLORREF* m_pBarColor;
   int m_nBarStyle = splitter::Plain;
   CRect m_rectLastLayout;

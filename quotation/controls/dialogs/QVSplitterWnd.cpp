@@ -1,9 +1,11 @@
-#include "quotation/views/QVSplitterWnd.h"
+#include "quotation/controls/dialogs/QVSplitterWnd.h"
 
 #include <math.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "quotation/foundation/config/RegisteredMessages.h"
-#include "quotation/views/ViewCutPage.h"
 
 IMPLEMENT_DYNAMIC(CQVSplitterWnd, CSplitterWnd)
 
@@ -73,13 +75,15 @@ BOOL CQVSplitterWnd::CreateView(int row, int col, CRuntimeClass* viewClass, SIZE
   if (!m_hWnd || row < 0 || row >= m_nRows || col < 0 || col >= m_nCols || !viewClass) return FALSE;
   if (GetDlgItem(IdFromRowCol(row, col))) return FALSE;
   CObject* object = viewClass->CreateObject();
-  auto* page = dynamic_cast<CViewCutPage*>(object);
-  if (!page) return CSplitterWnd::CreateView(row, col, viewClass, size, context);
+  auto* page = dynamic_cast<SplitPageView*>(object);
+  if (!page) {
+    delete object;
+    return CSplitterWnd::CreateView(row, col, viewClass, size, context);
+  }
   m_pColInfo[col].nIdealSize = size.cx;
   m_pRowInfo[row].nIdealSize = size.cy;
-  page->SetAutoDelete(true);
-  if (!page->CreateView(this, CRect(CPoint(0, 0), CSize(size)), IdFromRowCol(row, col))) {
-    delete page;
+  if (!page->CreateInPane(this, CRect(CPoint(0, 0), CSize(size)), IdFromRowCol(row, col))) {
+    delete object;
     return FALSE;
   }
   return TRUE;
@@ -141,7 +145,7 @@ void CQVSplitterWnd::SetColumnInfo(int col, int ideal, int minimum) {
   if (m_pColInfo && col >= 0 && col < m_nCols && ideal >= 0 && minimum >= 0) m_pColInfo[col].nCurSize = -1;
 }
 
-BOOL CQVSplitterWnd::RelayoutPanes() {
+BOOL CQVSplitterWnd::RelayoutPanes(BOOL) {
   if (m_nBarStyle == splitter::PageHalves) return FALSE;
   RecalcLayout();
   return TRUE;
@@ -199,7 +203,7 @@ LRESULT CQVSplitterWnd::OnParentMessage(WPARAM wParam, LPARAM lParam) {
   CWnd* current = Navigation().currentPage ? Navigation().currentPage() : nullptr;
   if (!current) return 0;
   CWnd* sender = CWnd::FromHandle(reinterpret_cast<HWND>(wParam));
-  const bool fromPage = dynamic_cast<CViewCutPage*>(sender) != nullptr;
+  const bool fromPage = dynamic_cast<SplitPageView*>(sender) != nullptr;
   const bool shift = ::GetKeyState(VK_SHIFT) < 0;
   char direction = 0;
   switch (msg->wParam) {
@@ -239,8 +243,8 @@ void CQVSplitterWnd::ReleasePageViews() {
     for (int col = 0; col < m_nCols; ++col) {
       CWnd* pane = GetPane(row, col);
       if (!pane || !::IsWindow(pane->GetSafeHwnd())) continue;
-      auto* page = dynamic_cast<CViewCutPage*>(pane);
-      if (page && PassesKeysOn(m_nBarStyle)) page->ReleaseAll();
+      auto* page = dynamic_cast<SplitPageView*>(pane);
+      if (page && PassesKeysOn(m_nBarStyle)) page->ReleasePageServices();
       else if (!page) pane->DestroyWindow();
     }
 }
