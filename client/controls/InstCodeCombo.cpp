@@ -174,11 +174,13 @@ void CCmbProcode::PreSubclassWindow() {
   if (CWnd* parent = GetParent()) parent->ScreenToClient(&bounds);
   SetWindowPos(nullptr, bounds.left, bounds.top, bounds.Width(), bounds.Height() + kDroppedListHeight, 0);
   CMsgNotifyMgr::Instance().Register(kGroupInstSelection, m_hWnd);
+  m_registered = m_hWnd;
   CAutoComplete::PreSubclassWindow();
 }
 
 void CCmbProcode::PostNcDestroy() {
-  CMsgNotifyMgr::Instance().Unregister(kGroupInstSelection, m_hWnd);
+  if (m_registered) CMsgNotifyMgr::Instance().Unregister(kGroupInstSelection, m_registered);
+  m_registered = nullptr;
   CAutoComplete::PostNcDestroy();
 }
 

@@ -64,6 +64,9 @@ class CCmbProcode : public CAutoComplete {
   unsigned char m_selectFirst = 1;
   CWnd* m_notify = nullptr;
   CWnd* m_secondNotify = nullptr;
+  // The handle registered for the selection settings; m_hWnd is gone by
+  // the time PostNcDestroy runs.
+  HWND m_registered = nullptr;
   int m_sourceMode = kSourceList;
   int m_kindFilter = 7;
   std::vector<int> m_marketKinds;

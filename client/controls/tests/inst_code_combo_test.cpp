@@ -6,6 +6,7 @@
 #include "client/business/InstMgr.h"
 #include "client/controls/InstCodeCombo.h"
 #include "client/controls/Selectors.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "support.h"
 
 namespace {
@@ -127,3 +128,16 @@ TEST_F(InstCodeComboTest, TheWheelOverTheClosedListScrollsTheParent) {
 }
 
 }  // namespace
+
+TEST(InstCodeComboLifetime, ADestroyedComboLeavesNoSelectionSettingsRegistration) {
+  CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
+  const int before = notify.Notify(kGroupInstSelection, WM_NULL, 0, 0);
+  ParentWindow owner;
+  {
+    CCmbProcode combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 150, 34), &owner, 91));
+    EXPECT_EQ(notify.Notify(kGroupInstSelection, WM_NULL, 0, 0), before + 1);
+    combo.DestroyWindow();
+  }
+  EXPECT_EQ(notify.Notify(kGroupInstSelection, WM_NULL, 0, 0), before);
+}
