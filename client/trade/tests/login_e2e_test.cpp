@@ -639,6 +639,8 @@ TEST_F(LoginRoad, EveryCatalogueCodeReachesTheServerOverItsRoute) {
 
 }  // namespace
 
+#include <filesystem>
+
 #include "client/business/OrderHandler.h"
 #include "client/foundation/AppContext.h"
 #include "client/trade/DelayReqHandler.h"
@@ -652,6 +654,13 @@ bool PollFor(const std::function<bool()>& done, int ms) {
     usleep(20000);
   }
   return done();
+}
+
+// The threads of this process, as the kernel lists them.
+int ThreadsOfProcess() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count += entry.is_directory();
+  return count;
 }
 
 // After the login the caches fill, the threads start and the broadcast link
@@ -673,8 +682,10 @@ TEST_F(LoginRoad, AfterLoginTheThreadsRunAndBroadcastsReachTheBook) {
   const RoadResult r = Road(s, Info("0"), "u01");
   ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
 
+  const int threadsBefore = ThreadsOfProcess();
   CTradeHandler::Instance().InitAfterLogin(r.loginRsp);
   EXPECT_TRUE(CWorkThreadHandler::Instance().IsWorking());
+  EXPECT_GT(ThreadsOfProcess(), threadsBefore);
   EXPECT_TRUE(CDelayReqHandler::Instance().IsWorking());
   // The first re-query of funds and positions reaches the server.
   EXPECT_TRUE(PollFor([&] { return !srv.Requests("1020").empty(); }, 10000)) << srv.Log();
@@ -689,6 +700,13 @@ TEST_F(LoginRoad, AfterLoginTheThreadsRunAndBroadcastsReachTheBook) {
   CAppContext::Instance().StopThreads();
   EXPECT_FALSE(CWorkThreadHandler::Instance().IsWorking());
   EXPECT_FALSE(CDelayReqHandler::Instance().IsWorking());
+  // Every thread of the client's own that the start began has ended, the
+  // timer thread included. The trading library's broadcast link (selector,
+  // two selector workers, protocol worker, connector and its timer) lives
+  // as long as the process: the library has no call that closes it.
+  constexpr int kBroadcastLinkThreads = 6;
+  EXPECT_TRUE(PollFor([&] { return ThreadsOfProcess() == threadsBefore + kBroadcastLinkThreads; }, 5000))
+      << ThreadsOfProcess() << " threads, " << threadsBefore << " before the start";
   RspHeader out;
   ReqLogout bye;
   EXPECT_EQ(CTradeHandler::Instance().Logout(out, bye, 2), 0) << out.rsp_msg;
