@@ -128,6 +128,10 @@ class CQueryMonthlyStatementDlg : public CStatementQueryDlg {
   void LoadTexts() override;
   std::string StatementDate() override;
   CMonCalendarDlg& GetCalendar() { return m_calendar; }
+  CMyButton& GetDropButton() { return m_drop; }
+  // The scheme's colours; the drop button's face and focus frame take the
+  // background colour again after every scheme change.
+  void ApplyColors() override;
   // The month before the month of an exchange date YYYYMMDD.
   static void PreviousMonth(const std::string& exchDate, int& year, int& month);
 
@@ -136,6 +140,7 @@ class CQueryMonthlyStatementDlg : public CStatementQueryDlg {
 
  private:
   void OnDropMonth();
+  void ColorDropButton();
   CStatic m_label;
   CEdit m_month;
   CMyButton m_drop, m_query;

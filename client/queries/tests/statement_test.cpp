@@ -3,10 +3,14 @@
 // and what closing it does; the report view's renders and scrolling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "client/controls/SchemeLink.h"
+#include "client/controls/tests/support.h"
 #include "client/foundation/AppContext.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/queries/ReportPreview.h"
 #include "client/queries/StatementDlgs.h"
 #include "client/shell/MessageBoxSeam.h"
@@ -384,6 +388,79 @@ TEST_F(Statements, TheReportViewScrollsAPageALineAndItsBarsDiffer) {
   int low = -1, high = -1;
   view->GetScrollRange(SB_VERT, &low, &high);
   EXPECT_EQ(high, 0);
+  statement->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Pumps until `done` holds, for at most five seconds.
+template <class Done>
+bool PumpUntil(Done done) {
+  for (int i = 0; i < 500 && !done(); ++i) platform::test::PumpFor(10);
+  return done();
+}
+
+// The view tells its parent the bottom of the first page once, after its
+// first tick, and neither later ticks nor resizes tell it again.
+TEST(ReportViewHeight, TheFirstPagesBottomIsPostedToTheParentOnce) {
+  ParentWindow parent;
+  auto* view = new CReportView;
+  view->SetReportType(kReportDaily);
+  view->SetPrintMode(kPrintScreen);
+  ASSERT_TRUE(view->CreateView(&parent, RspQueryReportData(), "2026年01月05日客户日结单"));
+  view->SetWindowPos(nullptr, 0, 0, 380, 280, SWP_NOZORDER);
+  view->ShowWindow(SW_SHOW);
+  auto heights = [&] { return std::count(parent.messages.begin(), parent.messages.end(), kMsgReportHeight); };
+  ASSERT_TRUE(PumpUntil([&] { return heights() > 0; })) << "no height message";
+  for (int resize = 0; resize < 2; ++resize) {
+    const int renders = view->GetRenderCount();
+    view->SetWindowPos(nullptr, 0, 0, 300 + 20 * resize, 200, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(PumpUntil([&] { return view->GetRenderCount() >= renders + 2; })) << "resize " << resize;
+  }
+  EXPECT_EQ(heights(), 1);
+  view->DestroyWindow();
+}
+
+// After a scheme change the month's drop button takes the background colour
+// again in its face and focus frame; its text follows the scheme.
+TEST_F(Statements, TheMonthlyDropButtonTakesTheBackgroundAgainAfterASchemeChange) {
+  SchemeColors scheme({{"clrbk", RGB(1, 2, 3)}, {"BtnText", RGB(40, 50, 60)}, {"BtnStartBk", RGB(200, 0, 0)}});
+  monthly.reset(new CQueryMonthlyStatementDlg(nullptr, false));
+  ASSERT_TRUE(monthly->CreateWindowNow());
+  CMyButton& drop = monthly->GetDropButton();
+  for (COLORREF back : {RGB(1, 2, 3), RGB(9, 8, 7)}) {
+    if (back != RGB(1, 2, 3)) {
+      scheme.Set("clrbk", back);
+      scheme.Set("BtnText", RGB(70, 80, 90));
+      CMsgNotifyMgr::Instance().Notify(kGroupColorScheme, kMsgColorSchemeChanged, 0, 0);
+    }
+    for (int slot : {CMyButton::kFocusFrame, CMyButton::kGradientTop, CMyButton::kGradientBottom})
+      EXPECT_EQ(drop.GetColor(slot), back) << "slot " << slot;
+    EXPECT_EQ(drop.GetColor(CMyButton::kText), back == RGB(1, 2, 3) ? RGB(40, 50, 60) : RGB(70, 80, 90));
+  }
+}
+
+// The frame's close box ends the preview as its bar's close button does.
+TEST_F(Statements, ThePreviewClosedByItsFrameGivesTheWindowAndTheScreenViewBack) {
+  auto* statement = new CReportDlg(nullptr);
+  ASSERT_TRUE(statement->CreateWindowNow());
+  statement->ShowStatement(true, RspQueryReportData(), "20260105");
+  ASSERT_TRUE(statement->GetView());
+  statement->SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::kIdPreview, BN_CLICKED), 0);
+  CPrintFrame* frame = statement->GetPreviewFrame();
+  ASSERT_TRUE(frame && frame->IsMade());
+  EXPECT_FALSE(statement->IsWindowVisible());
+  if (CWinApp* app = AfxGetApp()) EXPECT_EQ(app->m_pMainWnd, frame);
+  const HWND frameWindow = frame->GetSafeHwnd();
+  frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  platform::test::Pump();
+  EXPECT_FALSE(::IsWindow(frameWindow));
+  EXPECT_EQ(statement->GetPreviewFrame(), nullptr);
+  EXPECT_TRUE(statement->IsWindowVisible());
+  if (CWinApp* app = AfxGetApp()) EXPECT_EQ(app->m_pMainWnd, static_cast<CWnd*>(statement));
+  EXPECT_EQ(statement->GetView()->Current()->GetPrintMode(), kPrintScreen);
   statement->DestroyWindow();
 }
 
