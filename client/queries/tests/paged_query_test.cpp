@@ -4,6 +4,7 @@
 // today's and the history windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "client/foundation/ExcelWriter.h"
 #include "client/foundation/WorkbookReader.h"
 #include "client/controls/Selectors.h"
+#include "client/controls/tests/support.h"
 #include "client/queries/QueryDialogs.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "platform/user_test.h"
@@ -362,6 +364,75 @@ TEST_F(PagedQueries, TodaysFundTransfersShowTheAccountFlagAsYesOrNo) {
   EXPECT_EQ(Cell(window.GetList(), 2, "in_account_flag"), "否");
   EXPECT_EQ(Cell(window.GetList(), 1, "access_way"), "取出");
   EXPECT_EQ(PairValue(LastRequest(), "access_way"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Pumps, each message through the windows' PreTranslateMessage, until `done`
+// holds, for at most five seconds.
+template <class Done>
+bool PumpTranslatedUntil(HWND top, Done done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    PumpTranslated(top);
+    platform::test::PumpFor(10);
+  }
+  return done();
+}
+
+void PumpTranslatedFor(HWND top, int ms) {
+  for (int i = 0; i < ms / 10; ++i) {
+    PumpTranslated(top);
+    platform::test::PumpFor(10);
+  }
+}
+
+// Today's matches: moving the mouse over the twelfth column of the list
+// shows the margin tip, over another column it shows nothing (how the span
+// follows a scrolled list is a table of the layout's tests).
+TEST_F(PagedQueries, TheMarginTipShowsOverTheTwelfthColumnOnly) {
+  std::vector<std::string> ids, captions;
+  for (int i = 0; i < 20; ++i) {
+    ids.push_back("c" + std::to_string(i));
+    captions.push_back("列" + std::to_string(i));
+  }
+  ids[11] = "margin";
+  queriestest::WriteListFile("AcctMatchFlow", ids, captions);
+  CPagedQueryDlg& window = Open(1042);
+  ASSERT_TRUE(window.MarginTip());
+  CMulLanListCtl& list = window.GetList();
+  CRect client;
+  list.GetClientRect(&client);
+  ASSERT_GT(client.Width(), 0);
+  // Columns narrow enough that the twelfth lies in sight.
+  const int width = std::max(8, client.Width() / 16);
+  for (int i = 0; i < list.GetColumnCount(); ++i) list.SetColumnWidth(i, width);
+  window.MarginTip()->SetDelayTime(TTDT_INITIAL, 50);
+  window.MarginTip()->SetDelayTime(TTDT_RESHOW, 10);
+  ::SetActiveWindow(window.m_hWnd);
+  const HWND tip = window.MarginTip()->m_hWnd;
+  auto moveTo = [&](int clientX, int clientY) {
+    POINT p{clientX, clientY};
+    window.ClientToScreen(&p);
+    platform::test::MouseMove(p.x, p.y);
+    PumpTranslated(window.m_hWnd);
+  };
+  const RECT margin = window.MarginRect();
+  const int y = (margin.top + margin.bottom) / 2;
+  CRect listRect;
+  list.GetWindowRect(&listRect);
+  window.ScreenToClient(&listRect);
+  ASSERT_LT(margin.right, listRect.right) << "the twelfth column lies in sight";
+
+  // Over the fourth column: nothing, for four times the tip's delay.
+  moveTo(margin.left - 7 * width - width / 2, y);
+  PumpTranslatedFor(window.m_hWnd, 200);
+  EXPECT_FALSE(::IsWindowVisible(tip));
+  // Over the twelfth: the margin text.
+  moveTo((margin.left + margin.right) / 2, y);
+  ASSERT_TRUE(PumpTranslatedUntil(window.m_hWnd, [&] { return ::IsWindowVisible(tip) != 0; }));
+  EXPECT_EQ(platform::test::Text(tip), "大边保证金模式下的预估保证金仅供参考，以实际扣款为准。");
 }
 
 }  // namespace
