@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "client/shell/MessageBoxSeam.h"
 #include "client/queries/ReportMgr.h"
 #include "platform/wingdi_record.h"
+#include "platform/winstr.h"
 #include "support.h"
 
 namespace {
@@ -552,6 +555,69 @@ TEST_F(StatementExport, AStatementWithoutItsBlocksIsRefusedWithAMessageAndNoFile
     EXPECT_FALSE(error.empty()) << "the user is told why";
     EXPECT_TRUE(report.LastExportPath().empty());
   }
+}
+
+// The rows of a comma-separated text, quoted fields unquoted.
+static std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') rows.back().back() += c;
+      else if (i + 1 < text.size() && text[i + 1] == '"') rows.back().back() += text[++i];
+      else quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\n') {
+      rows.emplace_back(1);
+    } else if (c != '\r') {
+      rows.back().back() += c;
+    }
+  }
+  return rows;
+}
+
+// An office program opens the workbook and finds the blocks and the table
+// at their cells (the sheet converted to text by LibreOffice, where it is
+// installed).
+TEST_F(StatementExport, AnOfficeProgramReadsTheBlocksAndTablesAtTheirCells) {
+  if (::access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  CRYJDReport report;
+  report.SetReportType(kReportDaily);
+  RspQueryReportData data = Statement(0, 0);
+  data.AcctSettleStorage = HashtableMsg();
+  report.SetReportData(data);
+  report.SetTitle("2026年01月05日客户日结单");
+  std::string error;
+  ASSERT_TRUE(report.ExportToExcel(error)) << error;
+  testsupport::TempDir office;
+  const std::string command = "HOME='" + office.Path() + "' /usr/bin/soffice --headless --norestore" +
+                              " -env:UserInstallation=file://" + office.Path() + "profile" +
+                              " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + office.Path() +
+                              "' '" + report.LastExportPath() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string name = report.LastExportPath().substr(report.LastExportPath().rfind('/') + 1);
+  name = name.substr(0, name.rfind('.')) + ".csv";
+  const auto rows = CsvRows(platform::Utf8ToGbk(testsupport::ReadFile(office.File(name))));
+  auto cell = [&](const char* at) -> std::string {
+    const CString letters = CString(at).SpanExcluding("0123456789");
+    const size_t row = atoi(at + letters.GetLength()) - 1, column = ExcelColumnIndex(letters) - 1;
+    return row < rows.size() && column < rows[row].size() ? rows[row][column] : "<none>";
+  };
+  const std::vector<std::pair<const char*, std::string>> cells = {
+      {"B2", "2026年01月05日客户日结单"},
+      {"E7", "1020000001"},
+      {"U7", "张三"},
+      {"H11", "500000.00"},
+      {"X19", "-30.00"},
+      {"G27", "70.00"},
+      {"B31", "合约代码"},
+      {"L32", "598.50"},
+  };
+  for (const auto& [at, text] : cells) EXPECT_EQ(cell(at), text) << at;
 }
 
 TEST(ExcelLetters, ColumnsAndLettersBothWays) {
