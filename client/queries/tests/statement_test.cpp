@@ -465,3 +465,38 @@ TEST_F(Statements, ThePreviewClosedByItsFrameGivesTheWindowAndTheScreenViewBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The preview's bar follows its commands at once: paging and zooming enable
+// and disable their buttons without waiting for an idle moment.
+TEST_F(Statements, ThePreviewBarFollowsPagingAndZoomingAtOnce) {
+  RspQueryReportData data;
+  for (int i = 0; i < 120; ++i) data.AcctSettleMatchFlow.InsertMap({{"match_no", "M" + std::to_string(i)}});
+  auto* statement = new CReportDlg(nullptr);
+  ASSERT_TRUE(statement->CreateWindowNow());
+  statement->ShowStatement(false, data, "202601");
+  statement->SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::kIdPreview, BN_CLICKED), 0);
+  CPrintFrame* frame = statement->GetPreviewFrame();
+  ASSERT_TRUE(frame && frame->IsMade());
+  auto* preview = dynamic_cast<CPreviewPrint*>(frame->GetActiveView());
+  ASSERT_TRUE(preview && preview->m_pPreviewInfo && preview->m_pToolBar);
+  ASSERT_GE(preview->m_pPreviewInfo->GetMaxPage(), 2u) << "120 matches take more than a page";
+  const HWND bar = preview->m_pToolBar->GetSafeHwnd();
+  auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(bar, id)) != 0; };
+  EXPECT_FALSE(enabled(AFX_ID_PREVIEW_PREV));
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_NEXT));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT, 0);
+  EXPECT_EQ(preview->GetCurrentPage(), 2u);
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_PREV));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PREV, 0);
+  EXPECT_FALSE(enabled(AFX_ID_PREVIEW_PREV));
+  EXPECT_FALSE(enabled(AFX_ID_PREVIEW_ZOOMOUT));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN, 0);
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_ZOOMOUT));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  EXPECT_TRUE(statement->IsWindowVisible());
+  statement->DestroyWindow();
+}
+
+}  // namespace
