@@ -216,6 +216,13 @@ LRESULT CReportDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_view && ::IsWindow(m_view->GetSafeHwnd())) m_view->ResetScreenMode();
     return 0;
   }
+  if (message == WM_DESTROY && m_queryDlg && ::IsWindow(m_queryDlg->GetSafeHwnd())) {
+    // Going with its query window (an owned window goes before its owner),
+    // it has the query window forget it first.
+    CWnd* query = m_queryDlg;
+    m_queryDlg = nullptr;
+    query->SendMessage(kMsgStatementClosed, 0, 0);
+  }
   return CBaseDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -500,3 +500,35 @@ TEST_F(Statements, ThePreviewBarFollowsPagingAndZoomingAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement window that goes by other ways than its close button (with
+// its owner, say) is forgotten by its query window, whose next query opens
+// a new one; a preview whose statement went meanwhile closes alone.
+TEST_F(Statements, AStatementWindowThatWentIsForgottenAndItsPreviewClosesAlone) {
+  CQueryDailyStatementDlg& query = Daily();
+  Query(query, CQueryDailyStatementDlg::kIdQuery);
+  CReportDlg* first = query.GetStatementDlg();
+  ASSERT_TRUE(first);
+  first->DestroyWindow();
+  EXPECT_EQ(query.GetStatementDlg(), nullptr);
+  Query(query, CQueryDailyStatementDlg::kIdQuery);
+  CReportDlg* second = query.GetStatementDlg();
+  ASSERT_TRUE(second && ::IsWindow(second->GetSafeHwnd()));
+  EXPECT_EQ(server.Requests("6007").size(), 2u);
+
+  second->SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::kIdPreview, BN_CLICKED), 0);
+  CPrintFrame* frame = second->GetPreviewFrame();
+  ASSERT_TRUE(frame && frame->IsMade());
+  const HWND frameWindow = frame->GetSafeHwnd();
+  second->DestroyWindow();
+  EXPECT_EQ(frame->GetOwnerWnd() == nullptr, CAppContext::Instance().GetMainWnd() == nullptr);
+  auto* preview = dynamic_cast<CPreviewPrint*>(frame->GetActiveView());
+  ASSERT_TRUE(preview);
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  EXPECT_FALSE(::IsWindow(frameWindow));
+  EXPECT_EQ(query.GetStatementDlg(), nullptr);
+}
+
+}  // namespace
