@@ -178,7 +178,9 @@ void CReportDlg::Layout(int cx, int cy) {
 }
 
 void CReportDlg::OnCancel() {
-  if (m_queryDlg && ::IsWindow(m_queryDlg->GetSafeHwnd())) m_queryDlg->SendMessage(kMsgStatementClosed, 1, 0);
+  const HWND query = m_queryWnd;
+  m_queryWnd = nullptr;  // told now; it may be gone when this window goes
+  if (query && ::IsWindow(query)) ::SendMessage(query, kMsgStatementClosed, 1, 0);
   DestroyWindow();
 }
 
@@ -216,12 +218,12 @@ LRESULT CReportDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_view && ::IsWindow(m_view->GetSafeHwnd())) m_view->ResetScreenMode();
     return 0;
   }
-  if (message == WM_DESTROY && m_queryDlg && ::IsWindow(m_queryDlg->GetSafeHwnd())) {
+  if (message == WM_DESTROY && m_queryWnd && ::IsWindow(m_queryWnd)) {
     // Going with its query window (an owned window goes before its owner),
     // it has the query window forget it first.
-    CWnd* query = m_queryDlg;
-    m_queryDlg = nullptr;
-    query->SendMessage(kMsgStatementClosed, 0, 0);
+    const HWND query = m_queryWnd;
+    m_queryWnd = nullptr;
+    ::SendMessage(query, kMsgStatementClosed, 0, 0);
   }
   return CBaseDialog::WindowProc(message, wParam, lParam);
 }
