@@ -388,51 +388,60 @@ void PumpTranslatedFor(HWND top, int ms) {
   }
 }
 
-// Today's matches: moving the mouse over the twelfth column of the list
+// The matches of today and of past days: moving the mouse over the margin
+// column of the list (the twelfth today, the fifteenth in the history)
 // shows the margin tip, over another column it shows nothing (how the span
 // follows a scrolled list is a table of the layout's tests).
-TEST_F(PagedQueries, TheMarginTipShowsOverTheTwelfthColumnOnly) {
-  std::vector<std::string> ids, captions;
-  for (int i = 0; i < 20; ++i) {
-    ids.push_back("c" + std::to_string(i));
-    captions.push_back("列" + std::to_string(i));
-  }
-  ids[11] = "margin";
-  queriestest::WriteListFile("AcctMatchFlow", ids, captions);
-  CPagedQueryDlg& window = Open(1042);
-  ASSERT_TRUE(window.MarginTip());
-  CMulLanListCtl& list = window.GetList();
-  CRect client;
-  list.GetClientRect(&client);
-  ASSERT_GT(client.Width(), 0);
-  // Columns narrow enough that the twelfth lies in sight.
-  const int width = std::max(8, client.Width() / 16);
-  for (int i = 0; i < list.GetColumnCount(); ++i) list.SetColumnWidth(i, width);
-  window.MarginTip()->SetDelayTime(TTDT_INITIAL, 50);
-  window.MarginTip()->SetDelayTime(TTDT_RESHOW, 10);
-  ::SetActiveWindow(window.m_hWnd);
-  const HWND tip = window.MarginTip()->m_hWnd;
-  auto moveTo = [&](int clientX, int clientY) {
-    POINT p{clientX, clientY};
-    window.ClientToScreen(&p);
-    platform::test::MouseMove(p.x, p.y);
-    PumpTranslated(window.m_hWnd);
+TEST_F(PagedQueries, TheMarginTipShowsOverItsColumnOnly) {
+  struct Case {
+    int command;
+    const char* listName;
+    int column, origin;  // origin 0: the list's left edge
   };
-  const RECT margin = window.MarginRect();
-  const int y = (margin.top + margin.bottom) / 2;
-  CRect listRect;
-  list.GetWindowRect(&listRect);
-  window.ScreenToClient(&listRect);
-  ASSERT_LT(margin.right, listRect.right) << "the twelfth column lies in sight";
+  for (const Case& c : {Case{1042, "AcctMatchFlow", 11, 10}, Case{1047, "AcctMatchFlowHis", 14, 0}}) {
+    SCOPED_TRACE(c.listName);
+    std::vector<std::string> ids, captions;
+    for (int i = 0; i < 20; ++i) {
+      ids.push_back("c" + std::to_string(i));
+      captions.push_back("列" + std::to_string(i));
+    }
+    queriestest::WriteListFile(c.listName, ids, captions);
+    CPagedQueryDlg& window = Open(c.command);
+    ASSERT_TRUE(window.MarginTip());
+    CMulLanListCtl& list = window.GetList();
+    CRect client, listRect;
+    list.GetClientRect(&client);
+    list.GetWindowRect(&listRect);
+    window.ScreenToClient(&listRect);
+    // Columns narrow enough that the margin column lies in sight.
+    const int width = std::max(8, client.Width() / (c.column + 4));
+    for (int i = 0; i < list.GetColumnCount(); ++i) list.SetColumnWidth(i, width);
+    window.MarginTip()->SetDelayTime(TTDT_INITIAL, 50);
+    ::SetActiveWindow(window.m_hWnd);
+    const HWND tip = window.MarginTip()->m_hWnd;
+    auto moveTo = [&](int clientX, int clientY) {
+      POINT p{clientX, clientY};
+      window.ClientToScreen(&p);
+      platform::test::MouseMove(p.x, p.y);
+      PumpTranslated(window.m_hWnd);
+    };
+    const RECT margin = window.MarginRect();
+    EXPECT_EQ(margin.left, (c.origin ? c.origin : listRect.left) + c.column * width);
+    EXPECT_EQ(margin.right - margin.left, width);
+    ASSERT_LT(margin.right, listRect.right) << "the margin column lies in sight";
+    const int y = (margin.top + margin.bottom) / 2;
 
-  // Over the fourth column: nothing, for four times the tip's delay.
-  moveTo(margin.left - 7 * width - width / 2, y);
-  PumpTranslatedFor(window.m_hWnd, 200);
-  EXPECT_FALSE(::IsWindowVisible(tip));
-  // Over the twelfth: the margin text.
-  moveTo((margin.left + margin.right) / 2, y);
-  ASSERT_TRUE(PumpTranslatedUntil(window.m_hWnd, [&] { return ::IsWindowVisible(tip) != 0; }));
-  EXPECT_EQ(platform::test::Text(tip), "大边保证金模式下的预估保证金仅供参考，以实际扣款为准。");
+    // Over the fourth column: nothing, for four times the tip's delay.
+    moveTo(margin.left - (c.column - 3) * width + width / 2, y);
+    PumpTranslatedFor(window.m_hWnd, 200);
+    EXPECT_FALSE(::IsWindowVisible(tip));
+    // Over the margin column: the margin text.
+    moveTo((margin.left + margin.right) / 2, y);
+    ASSERT_TRUE(PumpTranslatedUntil(window.m_hWnd, [&] { return ::IsWindowVisible(tip) != 0; }));
+    EXPECT_EQ(platform::test::Text(tip), "大边保证金模式下的预估保证金仅供参考，以实际扣款为准。");
+    window.DestroyWindow();
+    platform::test::Pump();
+  }
 }
 
 }  // namespace
