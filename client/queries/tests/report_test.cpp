@@ -310,6 +310,66 @@ TEST(StatementReport, PagesFootersAndTheModeOfAPrintFromThePreview) {
   EXPECT_EQ(report.GetPrintMarker(), 1);
 }
 
+// A page drawn on a real surface of A4 at 200 dpi (1654 x 2339): the lowest
+// row of ink and whether the margins beside the blocks stay white.
+struct InkedPage {
+  int lowestInk = -1;
+  int inkInLeftMargin = 0;
+};
+
+InkedPage DrawA4Page(CReportBase& report, int mode, const char* keepAs) {
+  constexpr int kWidth = 1654, kHeight = 2339;
+  void* bits = nullptr;
+  HBITMAP bitmap = PlatformCreateBitmap32(kWidth, kHeight, &bits);
+  CDC dc;
+  dc.Attach(::CreateCompatibleDC(nullptr));
+  HGDIOBJ previous = ::SelectObject(dc.GetSafeHdc(), bitmap);
+  CPrintInfo info;
+  report.SetPrintMode(mode);
+  report.SetPageSize(kWidth, kHeight);
+  report.SetPageCount(1);
+  report.Draw(&dc, &info);  // the measuring draw
+  int height = report.GetContentHeight();
+  report.PreparePages(&info, height);
+  info.m_nCurPage = 1;
+  dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
+  report.Draw(&dc, &info);
+  ::GdiFlush();
+  InkedPage page;
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t p = pixels[y * kWidth + x];
+      const int sum = (p & 0xff) + ((p >> 8) & 0xff) + ((p >> 16) & 0xff);
+      if (sum >= 384) continue;
+      page.lowestInk = y;
+      if (x < 10) ++page.inkInLeftMargin;
+    }
+  if (const char* keep = getenv("REPORT_KEEP_PICTURES"))
+    PlatformSaveBitmapPNG(bitmap, nullptr, (std::string(keep) + "/" + keepAs).c_str());
+  ::SelectObject(dc.GetSafeHdc(), previous);
+  ::DeleteDC(dc.Detach());
+  ::DeleteObject(bitmap);
+  return page;
+}
+
+// On A4 at 200 dpi a short statement inks its first page; the previewed
+// page carries its footer below everything else, a page printed from the
+// preview none, and nothing is drawn in the left margin.
+TEST(StatementReport, AnA4PageAt200DpiCarriesItsFooterOnlyInThePreview) {
+  CRYJDReport report;
+  report.SetReportType(kReportDaily);
+  report.SetReportData(Statement(2, 0));
+  report.SetTitle("2026年01月05日客户日结单");
+  const InkedPage previewed = DrawA4Page(report, kPrintPreview, "statement-preview.png");
+  const InkedPage printed = DrawA4Page(report, kPrintFromPreview, "statement-printed.png");
+  ASSERT_GT(printed.lowestInk, 0) << "the statement is drawn";
+  EXPECT_GT(previewed.lowestInk, printed.lowestInk + 20) << "the footer lies below the content";
+  EXPECT_LT(previewed.lowestInk, 2339);
+  EXPECT_EQ(previewed.inkInLeftMargin, 0);
+  EXPECT_EQ(printed.inkInLeftMargin, 0);
+}
+
 TEST(StatementReport, APrintedTableTallerThanAPageGoesOnOverPagesUnderItsHeader) {
   CRYJDReport report;
   report.SetReportType(kReportDaily);
