@@ -420,7 +420,12 @@ BOOL CPagedQueryDlg::OnInitDialog() {
     m_tip.reset(new CToolTipCtrl);
     m_tip->Create(this);
     m_tip->Activate(TRUE);
-    m_tip->AddTool(&m_list, kMarginTip);
+    // The list is the tool, but only the mouse moves relayed over the margin
+    // column reach the tip: it must not watch the list's messages itself.
+    TOOLINFO tool;
+    m_tip->FillInToolInfo(tool, &m_list, 0);
+    tool.lpszText = const_cast<LPSTR>(kMarginTip);
+    m_tip->SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool));
     CRect rect;
     m_list.GetWindowRect(&rect);
     ScreenToClient(&rect);

@@ -79,9 +79,12 @@ void CALLBACK CPrintView::OnPreviewFrameClose(CFrameWnd* frame) {
 void CPreviewPrint::OnPreviewClose() {
   CPrintFrame* frame = FrameOf(this);
   if (frame) SetMainWindow(frame->GetOwnerWnd());
+  // Ending the preview ends the frame through the print view, and with its
+  // window the frame object and this view go: only the handle is asked after.
+  const HWND frameWindow = frame ? frame->GetSafeHwnd() : nullptr;
   const bool byFrame = m_closedByFrame;
-  CPreviewView::OnPreviewClose();  // ends the preview; the print view then ends the frame
-  if (!byFrame && frame && ::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
+  CPreviewView::OnPreviewClose();
+  if (!byFrame && frameWindow && ::IsWindow(frameWindow)) ::DestroyWindow(frameWindow);
 }
 
 void CPreviewPrint::PrintFromPreview() {
@@ -107,7 +110,7 @@ BOOL CPreviewPrint::OnCmdMsg(UINT id, int code, void* extra, void* handler) {
 
 // ---- the frame ----
 
-CPrintFrame::CPrintFrame(CWnd* owner) : m_owner(owner) {
+CPrintFrame::CPrintFrame(CWnd* owner) : m_owner(owner ? owner->GetSafeHwnd() : nullptr) {
   if (!Create(nullptr, "打印预览", WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CRect(0, 0, 800, 600))) {
     ::MessageBox(nullptr, "Failed to create view window\n", "", MB_OK);
     return;
@@ -125,7 +128,7 @@ LRESULT CPrintFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return m_printView ? 0 : -1;
     }
     case WM_DESTROY:
-      if (m_notify && ::IsWindow(m_notify->GetSafeHwnd())) m_notify->SendMessage(PrintViewCloseMessage(), 0, 0);
+      if (m_notify && ::IsWindow(m_notify)) ::SendMessage(m_notify, PrintViewCloseMessage(), 0, 0);
       break;
     default:
       break;
@@ -133,23 +136,28 @@ LRESULT CPrintFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 
+CWnd* CPrintFrame::GetOwnerWnd() const {
+  return m_owner && ::IsWindow(m_owner) ? CWnd::FromHandlePermanent(m_owner) : nullptr;
+}
+
 void CPrintFrame::PostNcDestroy() {
-  CWnd* owner = m_owner;
+  CWnd* owner = GetOwnerWnd();
+  const HWND ownerWindow = m_owner;
   CFrameWnd::PostNcDestroy();  // deletes the frame
   SetMainWindow(owner);
-  if (owner && ::IsWindow(owner->GetSafeHwnd())) owner->ShowWindow(SW_SHOW);
+  if (ownerWindow && ::IsWindow(ownerWindow)) ::ShowWindow(ownerWindow, SW_SHOW);
 }
 
 void CPrintFrame::ShowPreview() {
   if (!m_printView) return;
   m_printView->ShowWindow(SW_SHOW);
   SetActiveView(m_printView);
-  if (m_owner && ::IsWindow(m_owner->GetSafeHwnd())) {
-    SetIcon(m_owner->GetIcon(FALSE), FALSE);
-    SetIcon(m_owner->GetIcon(TRUE), TRUE);
+  if (CWnd* owner = GetOwnerWnd()) {
+    SetIcon(owner->GetIcon(FALSE), FALSE);
+    SetIcon(owner->GetIcon(TRUE), TRUE);
   }
   ShowWindow(SW_SHOWMAXIMIZED);
-  if (m_owner && ::IsWindow(m_owner->GetSafeHwnd())) m_owner->ShowWindow(SW_HIDE);
+  if (m_owner && ::IsWindow(m_owner)) ::ShowWindow(m_owner, SW_HIDE);
   SetMainWindow(this);
   m_printView->StartPreview();
 }

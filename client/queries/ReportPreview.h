@@ -54,17 +54,19 @@ class CPrintFrame : public CFrameWnd {
   bool IsMade() const { return ::IsWindow(GetSafeHwnd()) && m_printView; }
   void ShowPreview();
   CPrintView* GetPrintView() const { return m_printView; }
-  CWnd* GetOwnerWnd() const { return m_owner; }
-  void SetNotifyWnd(CWnd* notify) { m_notify = notify; }
+  // The owner while its window lives, else null.
+  CWnd* GetOwnerWnd() const;
+  void SetNotifyWnd(CWnd* notify) { m_notify = notify ? notify->GetSafeHwnd() : nullptr; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
 
  private:
-  CWnd* m_owner;
+  // Handles: either window may go while the preview is open.
+  HWND m_owner;
   CPrintView* m_printView = nullptr;
-  CWnd* m_notify = nullptr;
+  HWND m_notify = nullptr;
 };
 
 // Opens the preview of a statement over `owner`, telling `notify` when it

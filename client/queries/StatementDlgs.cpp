@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "client/business/DateControls.h"
+#include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/queries/ReportPreview.h"
@@ -177,7 +178,9 @@ void CReportDlg::Layout(int cx, int cy) {
 }
 
 void CReportDlg::OnCancel() {
-  if (m_queryDlg && ::IsWindow(m_queryDlg->GetSafeHwnd())) m_queryDlg->SendMessage(kMsgStatementClosed, 1, 0);
+  const HWND query = m_queryWnd;
+  m_queryWnd = nullptr;  // told now; it may be gone when this window goes
+  if (query && ::IsWindow(query)) ::SendMessage(query, kMsgStatementClosed, 1, 0);
   DestroyWindow();
 }
 
@@ -214,6 +217,13 @@ LRESULT CReportDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_previewFrame = nullptr;
     if (m_view && ::IsWindow(m_view->GetSafeHwnd())) m_view->ResetScreenMode();
     return 0;
+  }
+  if (message == WM_DESTROY && m_queryWnd && ::IsWindow(m_queryWnd)) {
+    // Going with its query window (an owned window goes before its owner),
+    // it has the query window forget it first.
+    const HWND query = m_queryWnd;
+    m_queryWnd = nullptr;
+    ::SendMessage(query, kMsgStatementClosed, 0, 0);
   }
   return CBaseDialog::WindowProc(message, wParam, lParam);
 }
@@ -390,6 +400,12 @@ BOOL CQueryMonthlyStatementDlg::OnInitDialog() {
                  CRect(10, 12, 90, 34), this, kIdLabel);
   m_month.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY, CRect(95, 12, 205, 34), this, kIdMonth);
   m_drop.Create("▼", WS_CHILD | WS_VISIBLE, CRect(205, 12, 225, 34), this, kIdDrop);
+  // The dialog colours the button itself: were the button to follow the
+  // scheme on its own as well, whichever of the two heard a change last
+  // would decide its face.
+  LeaveGroup(kGroupColorScheme, m_drop.m_hWnd);
+  ColorDropButton();
+  ::SetWindowPos(m_drop.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   m_query.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                  CRect(240, 10, 310, 35), this, kIdQuery);
   SkinChildControls();
@@ -410,6 +426,20 @@ std::string CQueryMonthlyStatementDlg::StatementDate() {
   char text[32];
   snprintf(text, sizeof text, "%d%s%d", year, month <= 9 ? "0" : "", month);
   return text;
+}
+
+void CQueryMonthlyStatementDlg::ApplyColors() {
+  CStatementQueryDlg::ApplyColors();
+  ColorDropButton();
+}
+
+void CQueryMonthlyStatementDlg::ColorDropButton() {
+  if (!::IsWindow(m_drop.GetSafeHwnd())) return;
+  m_drop.LoadColors();
+  const COLORREF back = SchemeColor("clrbk");
+  m_drop.SetColor(CMyButton::kFocusFrame, back, FALSE);
+  m_drop.SetColor(CMyButton::kGradientTop, back, FALSE);
+  m_drop.SetColor(CMyButton::kGradientBottom, back);
 }
 
 void CQueryMonthlyStatementDlg::OnDropMonth() {

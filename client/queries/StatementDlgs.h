@@ -33,7 +33,7 @@ class CReportDlg : public CBaseDialog {
   explicit CReportDlg(CWnd* parent);
   BOOL CreateWindowNow();
 
-  void SetQueryDlg(CWnd* query) { m_queryDlg = query; }
+  void SetQueryDlg(CWnd* query) { m_queryWnd = query ? query->GetSafeHwnd() : nullptr; }
   // Shows the statement: its view, the confirm button's decision, the size.
   void ShowStatement(bool daily, const RspQueryReportData& data, const std::string& date);
   void SetStatementKind(bool daily);
@@ -72,7 +72,7 @@ class CReportDlg : public CBaseDialog {
   CReportView* m_view = nullptr;
   class CPrintFrame* m_previewFrame = nullptr;
   RspQueryReportData m_data;
-  CWnd* m_queryDlg = nullptr;
+  HWND m_queryWnd = nullptr;  // by handle: the query window may go first
   std::string m_date;
   CStatic m_placeholder;
   CMyButton m_excel, m_preview, m_confirm, m_close;
@@ -128,6 +128,10 @@ class CQueryMonthlyStatementDlg : public CStatementQueryDlg {
   void LoadTexts() override;
   std::string StatementDate() override;
   CMonCalendarDlg& GetCalendar() { return m_calendar; }
+  CMyButton& GetDropButton() { return m_drop; }
+  // The scheme's colours; the drop button's face and focus frame take the
+  // background colour again after every scheme change.
+  void ApplyColors() override;
   // The month before the month of an exchange date YYYYMMDD.
   static void PreviousMonth(const std::string& exchDate, int& year, int& month);
 
@@ -136,6 +140,7 @@ class CQueryMonthlyStatementDlg : public CStatementQueryDlg {
 
  private:
   void OnDropMonth();
+  void ColorDropButton();
   CStatic m_label;
   CEdit m_month;
   CMyButton m_drop, m_query;

@@ -19,16 +19,20 @@ constexpr int kButtonGap = 10;
 constexpr int kExtraHeight = 100;
 constexpr int kFilterRowHeight = 44;
 
-// The prompt of a sequence number; false when the store has none.
-bool FindPrompt(int sequence, PromptMsg& out) {
+// The prompts of the store in their order.
+std::vector<PromptMsg> StoredPrompts() {
   std::list<PromptMsg> all;
   CTipsStore::Instance().GetTips(all, 0);
-  for (const PromptMsg& tip : all) {
-    if (tip.id != sequence) continue;
-    out = tip;
-    return true;
-  }
-  return false;
+  return std::vector<PromptMsg>(all.begin(), all.end());
+}
+
+// The position of the prompt of a sequence number among the stored ones, -1
+// when the store has none. Numbers go on counting after the store was
+// cleared, so a number is not always a position.
+int PositionOf(const std::vector<PromptMsg>& prompts, int sequence) {
+  for (size_t i = 0; i < prompts.size(); ++i)
+    if (prompts[i].id == sequence) return static_cast<int>(i);
+  return -1;
 }
 }  // namespace
 
@@ -58,11 +62,13 @@ void CTipsDlg::LoadTexts() {
 }
 
 void CTipsDlg::ShowTip(int sequence) {
-  PromptMsg tip;
-  if (!FindPrompt(sequence, tip)) return;
+  const std::vector<PromptMsg> prompts = StoredPrompts();
+  const int position = PositionOf(prompts, sequence);
+  if (position < 0) return;
+  const PromptMsg& tip = prompts[position];
   m_current = sequence;
   char caption[512];
-  std::snprintf(caption, sizeof caption, "(%d/%d)%s", sequence + 1, CTipsStore::Instance().GetCount(),
+  std::snprintf(caption, sizeof caption, "(%d/%d)%s", position + 1, static_cast<int>(prompts.size()),
                 tip.title.c_str());
   m_caption = caption;
   m_body = tip.body;
@@ -99,13 +105,18 @@ void CTipsDlg::LayOut() {
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-// Browsing marks nothing read: only the main window's showing does.
-void CTipsDlg::OnPrevious() {
-  if (m_current > 0) ShowTip(m_current - 1);
-}
+// Browsing goes by the prompts' order in the store and marks nothing read:
+// only the main window's showing does.
+void CTipsDlg::OnPrevious() { ShowNeighbour(-1); }
 
-void CTipsDlg::OnNext() {
-  if (m_current + 1 < CTipsStore::Instance().GetCount()) ShowTip(m_current + 1);
+void CTipsDlg::OnNext() { ShowNeighbour(1); }
+
+void CTipsDlg::ShowNeighbour(int step) {
+  const std::vector<PromptMsg> prompts = StoredPrompts();
+  const int position = PositionOf(prompts, m_current);
+  if (position < 0) return;
+  const int next = position + step;
+  if (next >= 0 && next < static_cast<int>(prompts.size())) ShowTip(prompts[next].id);
 }
 
 // ---- the list of prompts ----

@@ -16,7 +16,8 @@ class CTipsDlg : public CBaseDialog {
  public:
   explicit CTipsDlg(CWnd* parent = nullptr);
   BOOL CreateTips(CWnd* parent);
-  // Shows the prompt of that sequence number; nothing for an unknown one.
+  // Shows the prompt of that sequence number, captioned "(position/count)"
+  // by its place among the stored prompts; nothing for an unknown one.
   void ShowTip(int sequence);
   int GetCurrent() const { return m_current; }
   const std::string& GetCaption() const { return m_caption; }
@@ -31,6 +32,7 @@ class CTipsDlg : public CBaseDialog {
 
  private:
   void LayOut();
+  void ShowNeighbour(int step);
 
   int m_current = -1;
   std::string m_caption;

@@ -4,6 +4,7 @@
 // today's and the history windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "client/foundation/ExcelWriter.h"
 #include "client/foundation/WorkbookReader.h"
 #include "client/controls/Selectors.h"
+#include "client/controls/tests/support.h"
 #include "client/queries/QueryDialogs.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "platform/user_test.h"
@@ -362,6 +364,84 @@ TEST_F(PagedQueries, TodaysFundTransfersShowTheAccountFlagAsYesOrNo) {
   EXPECT_EQ(Cell(window.GetList(), 2, "in_account_flag"), "否");
   EXPECT_EQ(Cell(window.GetList(), 1, "access_way"), "取出");
   EXPECT_EQ(PairValue(LastRequest(), "access_way"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Pumps, each message through the windows' PreTranslateMessage, until `done`
+// holds, for at most five seconds.
+template <class Done>
+bool PumpTranslatedUntil(HWND top, Done done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    PumpTranslated(top);
+    platform::test::PumpFor(10);
+  }
+  return done();
+}
+
+void PumpTranslatedFor(HWND top, int ms) {
+  for (int i = 0; i < ms / 10; ++i) {
+    PumpTranslated(top);
+    platform::test::PumpFor(10);
+  }
+}
+
+// The matches of today and of past days: moving the mouse over the margin
+// column of the list (the twelfth today, the fifteenth in the history)
+// shows the margin tip, over another column it shows nothing (how the span
+// follows a scrolled list is a table of the layout's tests).
+TEST_F(PagedQueries, TheMarginTipShowsOverItsColumnOnly) {
+  struct Case {
+    int command;
+    const char* listName;
+    int column, origin;  // origin 0: the list's left edge
+  };
+  for (const Case& c : {Case{1042, "AcctMatchFlow", 11, 10}, Case{1047, "AcctMatchFlowHis", 14, 0}}) {
+    SCOPED_TRACE(c.listName);
+    std::vector<std::string> ids, captions;
+    for (int i = 0; i < 20; ++i) {
+      ids.push_back("c" + std::to_string(i));
+      captions.push_back("列" + std::to_string(i));
+    }
+    queriestest::WriteListFile(c.listName, ids, captions);
+    CPagedQueryDlg& window = Open(c.command);
+    ASSERT_TRUE(window.MarginTip());
+    CMulLanListCtl& list = window.GetList();
+    CRect client, listRect;
+    list.GetClientRect(&client);
+    list.GetWindowRect(&listRect);
+    window.ScreenToClient(&listRect);
+    // Columns narrow enough that the margin column lies in sight.
+    const int width = std::max(8, client.Width() / (c.column + 4));
+    for (int i = 0; i < list.GetColumnCount(); ++i) list.SetColumnWidth(i, width);
+    window.MarginTip()->SetDelayTime(TTDT_INITIAL, 50);
+    ::SetActiveWindow(window.m_hWnd);
+    const HWND tip = window.MarginTip()->m_hWnd;
+    auto moveTo = [&](int clientX, int clientY) {
+      POINT p{clientX, clientY};
+      window.ClientToScreen(&p);
+      platform::test::MouseMove(p.x, p.y);
+      PumpTranslated(window.m_hWnd);
+    };
+    const RECT margin = window.MarginRect();
+    EXPECT_EQ(margin.left, (c.origin ? c.origin : listRect.left) + c.column * width);
+    EXPECT_EQ(margin.right - margin.left, width);
+    ASSERT_LT(margin.right, listRect.right) << "the margin column lies in sight";
+    const int y = (margin.top + margin.bottom) / 2;
+
+    // Over the fourth column: nothing, for four times the tip's delay.
+    moveTo(margin.left - (c.column - 3) * width + width / 2, y);
+    PumpTranslatedFor(window.m_hWnd, 200);
+    EXPECT_FALSE(::IsWindowVisible(tip));
+    // Over the margin column: the margin text.
+    moveTo((margin.left + margin.right) / 2, y);
+    ASSERT_TRUE(PumpTranslatedUntil(window.m_hWnd, [&] { return ::IsWindowVisible(tip) != 0; }));
+    EXPECT_EQ(platform::test::Text(tip), "大边保证金模式下的预估保证金仅供参考，以实际扣款为准。");
+    window.DestroyWindow();
+    platform::test::Pump();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <afxwin.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "client/shell/MessageBoxSeam.h"
 #include "client/queries/ReportMgr.h"
 #include "platform/wingdi_record.h"
+#include "platform/winstr.h"
 #include "support.h"
 
 namespace {
@@ -307,6 +310,66 @@ TEST(StatementReport, PagesFootersAndTheModeOfAPrintFromThePreview) {
   EXPECT_EQ(report.GetPrintMarker(), 1);
 }
 
+// A page drawn on a real surface of A4 at 200 dpi (1654 x 2339): the lowest
+// row of ink and whether the margins beside the blocks stay white.
+struct InkedPage {
+  int lowestInk = -1;
+  int inkInLeftMargin = 0;
+};
+
+InkedPage DrawA4Page(CReportBase& report, int mode, const char* keepAs) {
+  constexpr int kWidth = 1654, kHeight = 2339;
+  void* bits = nullptr;
+  HBITMAP bitmap = PlatformCreateBitmap32(kWidth, kHeight, &bits);
+  CDC dc;
+  dc.Attach(::CreateCompatibleDC(nullptr));
+  HGDIOBJ previous = ::SelectObject(dc.GetSafeHdc(), bitmap);
+  CPrintInfo info;
+  report.SetPrintMode(mode);
+  report.SetPageSize(kWidth, kHeight);
+  report.SetPageCount(1);
+  report.Draw(&dc, &info);  // the measuring draw
+  int height = report.GetContentHeight();
+  report.PreparePages(&info, height);
+  info.m_nCurPage = 1;
+  dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
+  report.Draw(&dc, &info);
+  ::GdiFlush();
+  InkedPage page;
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t p = pixels[y * kWidth + x];
+      const int sum = (p & 0xff) + ((p >> 8) & 0xff) + ((p >> 16) & 0xff);
+      if (sum >= 384) continue;
+      page.lowestInk = y;
+      if (x < 10) ++page.inkInLeftMargin;
+    }
+  if (const char* keep = getenv("REPORT_KEEP_PICTURES"))
+    PlatformSaveBitmapPNG(bitmap, nullptr, (std::string(keep) + "/" + keepAs).c_str());
+  ::SelectObject(dc.GetSafeHdc(), previous);
+  ::DeleteDC(dc.Detach());
+  ::DeleteObject(bitmap);
+  return page;
+}
+
+// On A4 at 200 dpi a short statement inks its first page; the previewed
+// page carries its footer below everything else, a page printed from the
+// preview none, and nothing is drawn in the left margin.
+TEST(StatementReport, AnA4PageAt200DpiCarriesItsFooterOnlyInThePreview) {
+  CRYJDReport report;
+  report.SetReportType(kReportDaily);
+  report.SetReportData(Statement(2, 0));
+  report.SetTitle("2026年01月05日客户日结单");
+  const InkedPage previewed = DrawA4Page(report, kPrintPreview, "statement-preview.png");
+  const InkedPage printed = DrawA4Page(report, kPrintFromPreview, "statement-printed.png");
+  ASSERT_GT(printed.lowestInk, 0) << "the statement is drawn";
+  EXPECT_GT(previewed.lowestInk, printed.lowestInk + 20) << "the footer lies below the content";
+  EXPECT_LT(previewed.lowestInk, 2339);
+  EXPECT_EQ(previewed.inkInLeftMargin, 0);
+  EXPECT_EQ(printed.inkInLeftMargin, 0);
+}
+
 TEST(StatementReport, APrintedTableTallerThanAPageGoesOnOverPagesUnderItsHeader) {
   CRYJDReport report;
   report.SetReportType(kReportDaily);
@@ -552,6 +615,69 @@ TEST_F(StatementExport, AStatementWithoutItsBlocksIsRefusedWithAMessageAndNoFile
     EXPECT_FALSE(error.empty()) << "the user is told why";
     EXPECT_TRUE(report.LastExportPath().empty());
   }
+}
+
+// The rows of a comma-separated text, quoted fields unquoted.
+static std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') rows.back().back() += c;
+      else if (i + 1 < text.size() && text[i + 1] == '"') rows.back().back() += text[++i];
+      else quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\n') {
+      rows.emplace_back(1);
+    } else if (c != '\r') {
+      rows.back().back() += c;
+    }
+  }
+  return rows;
+}
+
+// An office program opens the workbook and finds the blocks and the table
+// at their cells (the sheet converted to text by LibreOffice, where it is
+// installed).
+TEST_F(StatementExport, AnOfficeProgramReadsTheBlocksAndTablesAtTheirCells) {
+  if (::access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  CRYJDReport report;
+  report.SetReportType(kReportDaily);
+  RspQueryReportData data = Statement(0, 0);
+  data.AcctSettleStorage = HashtableMsg();
+  report.SetReportData(data);
+  report.SetTitle("2026年01月05日客户日结单");
+  std::string error;
+  ASSERT_TRUE(report.ExportToExcel(error)) << error;
+  testsupport::TempDir office;
+  const std::string command = "HOME='" + office.Path() + "' /usr/bin/soffice --headless --norestore" +
+                              " -env:UserInstallation=file://" + office.Path() + "profile" +
+                              " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + office.Path() +
+                              "' '" + report.LastExportPath() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string name = report.LastExportPath().substr(report.LastExportPath().rfind('/') + 1);
+  name = name.substr(0, name.rfind('.')) + ".csv";
+  const auto rows = CsvRows(platform::Utf8ToGbk(testsupport::ReadFile(office.File(name))));
+  auto cell = [&](const char* at) -> std::string {
+    const CString letters = CString(at).SpanExcluding("0123456789");
+    const size_t row = atoi(at + letters.GetLength()) - 1, column = ExcelColumnIndex(letters) - 1;
+    return row < rows.size() && column < rows[row].size() ? rows[row][column] : "<none>";
+  };
+  const std::vector<std::pair<const char*, std::string>> cells = {
+      {"B2", "2026年01月05日客户日结单"},
+      {"E7", "1020000001"},
+      {"U7", "张三"},
+      {"H11", "500000.00"},
+      {"X19", "-30.00"},
+      {"G27", "70.00"},
+      {"B31", "合约代码"},
+      {"L32", "598.50"},
+  };
+  for (const auto& [at, text] : cells) EXPECT_EQ(cell(at), text) << at;
 }
 
 TEST(ExcelLetters, ColumnsAndLettersBothWays) {

@@ -3,10 +3,14 @@
 // and what closing it does; the report view's renders and scrolling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "client/controls/SchemeLink.h"
+#include "client/controls/tests/support.h"
 #include "client/foundation/AppContext.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/queries/ReportPreview.h"
 #include "client/queries/StatementDlgs.h"
 #include "client/shell/MessageBoxSeam.h"
@@ -385,6 +389,146 @@ TEST_F(Statements, TheReportViewScrollsAPageALineAndItsBarsDiffer) {
   view->GetScrollRange(SB_VERT, &low, &high);
   EXPECT_EQ(high, 0);
   statement->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Pumps until `done` holds, for at most five seconds.
+template <class Done>
+bool PumpUntil(Done done) {
+  for (int i = 0; i < 500 && !done(); ++i) platform::test::PumpFor(10);
+  return done();
+}
+
+// The view tells its parent the bottom of the first page once, after its
+// first tick, and neither later ticks nor resizes tell it again.
+TEST(ReportViewHeight, TheFirstPagesBottomIsPostedToTheParentOnce) {
+  ParentWindow parent;
+  auto* view = new CReportView;
+  view->SetReportType(kReportDaily);
+  view->SetPrintMode(kPrintScreen);
+  ASSERT_TRUE(view->CreateView(&parent, RspQueryReportData(), "2026年01月05日客户日结单"));
+  view->SetWindowPos(nullptr, 0, 0, 380, 280, SWP_NOZORDER);
+  view->ShowWindow(SW_SHOW);
+  auto heights = [&] { return std::count(parent.messages.begin(), parent.messages.end(), kMsgReportHeight); };
+  ASSERT_TRUE(PumpUntil([&] { return heights() > 0; })) << "no height message";
+  for (int resize = 0; resize < 2; ++resize) {
+    const int renders = view->GetRenderCount();
+    view->SetWindowPos(nullptr, 0, 0, 300 + 20 * resize, 200, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(PumpUntil([&] { return view->GetRenderCount() >= renders + 2; })) << "resize " << resize;
+  }
+  EXPECT_EQ(heights(), 1);
+  view->DestroyWindow();
+}
+
+// After a scheme change the month's drop button takes the background colour
+// again in its face and focus frame; its text follows the scheme.
+TEST_F(Statements, TheMonthlyDropButtonTakesTheBackgroundAgainAfterASchemeChange) {
+  SchemeColors scheme({{"clrbk", RGB(1, 2, 3)}, {"BtnText", RGB(40, 50, 60)}, {"BtnStartBk", RGB(200, 0, 0)}});
+  monthly.reset(new CQueryMonthlyStatementDlg(nullptr, false));
+  ASSERT_TRUE(monthly->CreateWindowNow());
+  CMyButton& drop = monthly->GetDropButton();
+  for (COLORREF back : {RGB(1, 2, 3), RGB(9, 8, 7)}) {
+    if (back != RGB(1, 2, 3)) {
+      scheme.Set("clrbk", back);
+      scheme.Set("BtnText", RGB(70, 80, 90));
+      CMsgNotifyMgr::Instance().Notify(kGroupColorScheme, kMsgColorSchemeChanged, 0, 0);
+    }
+    for (int slot : {CMyButton::kFocusFrame, CMyButton::kGradientTop, CMyButton::kGradientBottom})
+      EXPECT_EQ(drop.GetColor(slot), back) << "slot " << slot;
+    EXPECT_EQ(drop.GetColor(CMyButton::kText), back == RGB(1, 2, 3) ? RGB(40, 50, 60) : RGB(70, 80, 90));
+  }
+}
+
+// The frame's close box ends the preview as its bar's close button does.
+TEST_F(Statements, ThePreviewClosedByItsFrameGivesTheWindowAndTheScreenViewBack) {
+  auto* statement = new CReportDlg(nullptr);
+  ASSERT_TRUE(statement->CreateWindowNow());
+  statement->ShowStatement(true, RspQueryReportData(), "20260105");
+  ASSERT_TRUE(statement->GetView());
+  statement->SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::kIdPreview, BN_CLICKED), 0);
+  CPrintFrame* frame = statement->GetPreviewFrame();
+  ASSERT_TRUE(frame && frame->IsMade());
+  EXPECT_FALSE(statement->IsWindowVisible());
+  if (CWinApp* app = AfxGetApp()) EXPECT_EQ(app->m_pMainWnd, frame);
+  const HWND frameWindow = frame->GetSafeHwnd();
+  frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  platform::test::Pump();
+  EXPECT_FALSE(::IsWindow(frameWindow));
+  EXPECT_EQ(statement->GetPreviewFrame(), nullptr);
+  EXPECT_TRUE(statement->IsWindowVisible());
+  if (CWinApp* app = AfxGetApp()) EXPECT_EQ(app->m_pMainWnd, static_cast<CWnd*>(statement));
+  EXPECT_EQ(statement->GetView()->Current()->GetPrintMode(), kPrintScreen);
+  statement->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// The preview's bar follows its commands at once: paging and zooming enable
+// and disable their buttons without waiting for an idle moment.
+TEST_F(Statements, ThePreviewBarFollowsPagingAndZoomingAtOnce) {
+  RspQueryReportData data;
+  for (int i = 0; i < 120; ++i) data.AcctSettleMatchFlow.InsertMap({{"match_no", "M" + std::to_string(i)}});
+  auto* statement = new CReportDlg(nullptr);
+  ASSERT_TRUE(statement->CreateWindowNow());
+  statement->ShowStatement(false, data, "202601");
+  statement->SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::kIdPreview, BN_CLICKED), 0);
+  CPrintFrame* frame = statement->GetPreviewFrame();
+  ASSERT_TRUE(frame && frame->IsMade());
+  auto* preview = dynamic_cast<CPreviewPrint*>(frame->GetActiveView());
+  ASSERT_TRUE(preview && preview->m_pPreviewInfo && preview->m_pToolBar);
+  ASSERT_GE(preview->m_pPreviewInfo->GetMaxPage(), 2u) << "120 matches take more than a page";
+  const HWND bar = preview->m_pToolBar->GetSafeHwnd();
+  auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(bar, id)) != 0; };
+  EXPECT_FALSE(enabled(AFX_ID_PREVIEW_PREV));
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_NEXT));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT, 0);
+  EXPECT_EQ(preview->GetCurrentPage(), 2u);
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_PREV));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PREV, 0);
+  EXPECT_FALSE(enabled(AFX_ID_PREVIEW_PREV));
+  EXPECT_FALSE(enabled(AFX_ID_PREVIEW_ZOOMOUT));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN, 0);
+  EXPECT_TRUE(enabled(AFX_ID_PREVIEW_ZOOMOUT));
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  EXPECT_TRUE(statement->IsWindowVisible());
+  statement->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// A statement window that goes by other ways than its close button (with
+// its owner, say) is forgotten by its query window, whose next query opens
+// a new one; a preview whose statement went meanwhile closes alone.
+TEST_F(Statements, AStatementWindowThatWentIsForgottenAndItsPreviewClosesAlone) {
+  CQueryDailyStatementDlg& query = Daily();
+  Query(query, CQueryDailyStatementDlg::kIdQuery);
+  CReportDlg* first = query.GetStatementDlg();
+  ASSERT_TRUE(first);
+  first->DestroyWindow();
+  EXPECT_EQ(query.GetStatementDlg(), nullptr);
+  Query(query, CQueryDailyStatementDlg::kIdQuery);
+  CReportDlg* second = query.GetStatementDlg();
+  ASSERT_TRUE(second && ::IsWindow(second->GetSafeHwnd()));
+  EXPECT_EQ(server.Requests("6007").size(), 2u);
+
+  second->SendMessage(WM_COMMAND, MAKEWPARAM(CReportDlg::kIdPreview, BN_CLICKED), 0);
+  CPrintFrame* frame = second->GetPreviewFrame();
+  ASSERT_TRUE(frame && frame->IsMade());
+  const HWND frameWindow = frame->GetSafeHwnd();
+  second->DestroyWindow();
+  EXPECT_EQ(frame->GetOwnerWnd() == nullptr, CAppContext::Instance().GetMainWnd() == nullptr);
+  auto* preview = dynamic_cast<CPreviewPrint*>(frame->GetActiveView());
+  ASSERT_TRUE(preview);
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+  EXPECT_FALSE(::IsWindow(frameWindow));
+  EXPECT_EQ(query.GetStatementDlg(), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <list>
+#include <vector>
 
 #include <gdiplus.h>
 
@@ -1124,9 +1127,25 @@ constexpr UINT kMsgShowPrompt = 3048;
 constexpr UINT kMsgShowPromptList = 3111;
 
 TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
+  // The store numbers on after a clear, so the prompts below are numbered
+  // from wherever earlier ones left off, never from 0: the captions count
+  // positions, the list's rows carry the numbers.
   CTipsStore::Instance().Clear();
-  const int first = CTipsStore::Instance().GetCount() == 0 ? 0 : -1;
-  ASSERT_EQ(first, 0);
+  CTipsStore::Instance().Add(PromptMsg());
+  CTipsStore::Instance().Clear();
+  auto ids = [] {
+    std::list<PromptMsg> all;
+    CTipsStore::Instance().GetTips(all, 0);
+    std::vector<int> out;
+    for (const PromptMsg& tip : all) out.push_back(tip.id);
+    return out;
+  };
+  auto numbers = [&](std::initializer_list<int> positions) {
+    const std::vector<int> all = ids();
+    std::vector<int> out;
+    for (int p : positions) out.push_back(p < static_cast<int>(all.size()) ? all[p] : -1);
+    return out;
+  };
   int idles = 0;
   auto wait = [&](CCorvaneDlg& main, bool done) {
     if (done || ++idles > 20000) {
@@ -1187,7 +1206,7 @@ TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
            main.SendMessage(WM_CLOSE, 0, kEndForced);
            return true;
          }
-         EXPECT_EQ(unread->RowSequences(), (std::vector<int>{0, 1}));
+         EXPECT_EQ(unread->RowSequences(), numbers({0, 1}));
          EXPECT_TRUE(shelltest::Has(unread->RowText(0), "未读"));
          add("出金成功", 0);
          return true;
@@ -1195,7 +1214,7 @@ TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
        [&](CCorvaneDlg& main) { return wait(main, list(main) && list(main)->RowSequences().size() == 3); },
        [&](CCorvaneDlg& main) {
          CQueryTipsDlg* unread = list(main);
-         EXPECT_EQ(unread->RowSequences(), (std::vector<int>{0, 1, 3}));
+         EXPECT_EQ(unread->RowSequences(), numbers({0, 1, 3}));
          // A double click on the second row shows it and marks it read.
          unread->SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_SETCURSEL, 1, 0);
          unread->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QUERY_TIPS_LIST, LBN_DBLCLK),
@@ -1204,20 +1223,20 @@ TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
        },
        [&](CCorvaneDlg& main) { return wait(main, list(main) && list(main)->RowSequences().size() == 2); },
        [&](CCorvaneDlg& main) {
-         EXPECT_EQ(list(main)->RowSequences(), (std::vector<int>{0, 3}));
+         EXPECT_EQ(list(main)->RowSequences(), numbers({0, 3}));
          EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
          list(main)->SetFilter(1);
-         EXPECT_EQ(list(main)->RowSequences(), (std::vector<int>{1, 2}));
+         EXPECT_EQ(list(main)->RowSequences(), numbers({1, 2}));
          EXPECT_TRUE(shelltest::Has(list(main)->RowText(0), "已读"));
          // Suppressed pop-ups show nothing and mark nothing.
          main.SetPopupsSuppressed(true);
-         main.SendMessage(kMsgShowPrompt, 3, 0);
+         main.SendMessage(kMsgShowPrompt, numbers({3})[0], 0);
          EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
          EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
          main.SetPopupsSuppressed(false);
          // Neither while the busy dialog runs: the prompt posted before it
          // arrives inside its loop.
-         main.PostMessage(kMsgShowPrompt, 3, 0);
+         main.PostMessage(kMsgShowPrompt, numbers({3})[0], 0);
          CAppContext::Instance().ShowBusyDialog(300);
          EXPECT_EQ(tips(main)->GetCaption(), "(2/4)撤单失败");
          EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
