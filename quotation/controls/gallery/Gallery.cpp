@@ -177,13 +177,37 @@ int RunFrame(CWinApp& app, CFrameWnd* frame, const std::string& shot) {
 
 int RunGallery(int argc, char** argv) {
   std::string shot;
-  bool framePage = false, barsPage = false, folderPage = false, previewPage = false;
+  bool framePage = false, barsPage = false, folderPage = false, previewPage = false, kitPage = false;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
     if (std::strcmp(argv[i], "--frame") == 0) framePage = true;
     if (std::strcmp(argv[i], "--bars") == 0) barsPage = true;
     if (std::strcmp(argv[i], "--folder") == 0) folderPage = true;
     if (std::strcmp(argv[i], "--preview") == 0) previewPage = true;
+    if (std::strcmp(argv[i], "--kit") == 0) kitPage = true;
+  }
+  if (kitPage) {
+    CWinApp app("qv-gallery");
+    auto* page = new CGalleryKitPage;
+    page->deleteOnClose = true;
+    if (!page->CreatePage(CRect(40, 40, 520, 360))) return 1;
+    page->UpdateWindow();
+    MSG msg;
+    if (!shot.empty()) {
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+      const BOOL ok = PresentSavePNG(PresentFindSurface(page->m_hWnd), nullptr, shot.c_str());
+      page->DestroyWindow();
+      return ok ? 0 : 1;
+    }
+    const HWND window = page->m_hWnd;
+    while (::IsWindow(window) && ::GetMessage(&msg, nullptr, 0, 0)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    return 0;
   }
   if (folderPage) return RunFolderPage(shot);
   if (previewPage) {

@@ -10,6 +10,8 @@
 // row opens the palette), the status panel, a page view with its title and
 // the floating data box. Pages "--folder" and "--preview": the folder
 // chooser over the file system and the print preview with its margin bar.
+// Page "--kit": the lists, scroll bar, progress bar, message boxes and chat
+// log of the dialog kit.
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@
 #include "quotation/controls/menus/TitleWnd.h"
 
 #include "quotation/controls/dialogs/BaseDialog.h"
+#include "quotation/controls/dialogs/Edits.h"
+#include "quotation/controls/dialogs/ListBase.h"
+#include "quotation/controls/dialogs/ScrollBarEx.h"
+#include "quotation/controls/dialogs/ScrollWrappers.h"
 #include "quotation/controls/dialogs/QVListBox.h"
 #include "quotation/controls/menus/SuperTitle.h"
 #include "quotation/controls/palette/CutPageBox.h"
@@ -107,6 +113,36 @@ class CGalleryBarsFrame : public CFrameWnd,
   void PostNcDestroy() override;
 };
 
+// The dialog kit page: a check list (kind 18), a drag-out list (kind 8), a
+// list whose cell is too narrow for its text, the bitmap scroll bar (0..99,
+// page 10), the progress bar at half, the "ask again" and countdown boxes
+// behind two buttons, and the chat log. It keeps what its controls told it.
+constexpr UINT IDC_KIT_CHECKS = 2001, IDC_KIT_DRAGS = 2002, IDC_KIT_CUT = 2003, IDC_KIT_SCROLL = 2004,
+               IDC_KIT_PROGRESS = 2005, IDC_KIT_ASK = 2006, IDC_KIT_COUNTDOWN = 2007, IDC_KIT_LOG = 2008;
+class CGalleryKitPage : public CWnd {
+ public:
+  ~CGalleryKitPage() override;
+  BOOL CreatePage(const CRect& place);
+  CQelListCtrlBase checks, drags, cut;
+  CImageList images;
+  CScrollBarEx scroll;
+  CQelProgressCtrl progress;
+  CButton ask, countdown;
+  CChatRichEd log;
+  bool deleteOnClose = false;
+
+  std::vector<int> toggled;                                    // the check list's toggles: the new picture
+  std::vector<WPARAM> dragged;                                 // the drag-out list: 0 outside, 1 dropped
+  std::vector<std::pair<WPARAM, unsigned long long>> scrolls;  // scroll codes with their time (ms)
+  std::vector<int> asked;                                      // the "ask again" box's answers
+  std::vector<std::pair<int, int>> counted;                    // the countdown's answer and who closed it
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PostNcDestroy() override;
+  std::vector<HBITMAP> m_bitmaps;
+};
+
 // The folder chooser page: modal, printing the chosen folder's path (with a
 // shot path: painted once and written to it).
 int RunFolderPage(const std::string& shot);
@@ -115,5 +151,6 @@ CFrameWnd* CreatePreviewPage();
 
 // Runs the program: "--dialog" (the default) shows the dialog page until it
 // is closed, "--frame" the frame page, "--bars" the bars page, "--folder"
-// the folder chooser, "--preview" the print preview; "--shot PATH" writes a PNG of the painted page and ends.
+// the folder chooser, "--preview" the print preview, "--kit" the dialog kit; "--shot PATH" writes a PNG of the painted
+// page and ends.
 int RunGallery(int argc, char** argv);
