@@ -7,8 +7,8 @@
 // and system buttons, the band with its host dialog, lock button and
 // floating button strip) and the page tab bar with three pages. Page
 // "--bars": a page frame with the right panel (a settings list whose colour
-// row opens the palette), the status panel, a page view with its title and
-// the floating data box. Pages "--folder" and "--preview": the folder
+// row opens the palette), the status panel, the tool button column, the
+// page tab strip, a page view with its title and the floating data box. Pages "--folder" and "--preview": the folder
 // chooser over the file system and the print preview with its margin bar.
 // Page "--kit": the lists, scroll bar, progress bar, message boxes and chat
 // log of the dialog kit.
@@ -88,6 +88,10 @@ class CGalleryBarsFrame : public CFrameWnd,
   CGalleryPageView page;
   CSuperTitle* title = nullptr;
   CDlgToolBarBase* right = nullptr;
+  CDlgToolBarBase* tools = nullptr;  // the tool button column at the left
+  CDlgToolBarBase* pages = nullptr;  // the page tab strip at the bottom
+  CTabCtrl* pageTabs = nullptr;
+  std::vector<UINT> commands;
   CDlgToolBarBase* status = nullptr;
   CQVListBox* settings = nullptr;
   CCutPageBox* box = nullptr;
@@ -102,6 +106,7 @@ class CGalleryBarsFrame : public CFrameWnd,
   CWnd* CreateRightView(CWnd* bar, UINT id) override;
   void DestroyRightView(CWnd* view) override;
   CWnd* CreateStatusWindow(CWnd* bar, UINT id) override;
+  CWnd* CreateCoolTab(CWnd* parent, DWORD style) override;
   StockUserInfo* FindStock(const CodeInfo* code) override;
   bool FindColor(int id, COLORREF& colour, int& penStyle, int& penWidth) override;
   void SetColor(int id, COLORREF colour) override;
@@ -111,6 +116,7 @@ class CGalleryBarsFrame : public CFrameWnd,
 
  protected:
   void PostNcDestroy() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
 // The dialog kit page: a check list (kind 18), a drag-out list (kind 8), a
