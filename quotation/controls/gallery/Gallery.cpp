@@ -114,6 +114,13 @@ BOOL CGalleryFrame::CreateFrame() {
     strip.SetWindowPos(nullptr, 4, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     strip.SetOwner(this);
   }
+  EnableDocking(CBRS_ALIGN_ANY);
+  if (cool.Create(CoolBarTitle, this, CSize(300, 90), TRUE, CoolBarId, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM)) {
+    coolContent.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 10, 10), &cool, 1);
+    coolContent.SetWindowText("委托");
+    cool.EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&cool, AFX_IDW_DOCKBAR_BOTTOM);
+  }
   const char* pages[] = {"黄金", "白银", "报价"};
   for (const char* name : pages) {
     auto* page = new CGalleryPage(&tabs);

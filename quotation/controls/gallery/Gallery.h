@@ -5,7 +5,8 @@
 // button, a nested child page and the caption's drawn help button. Page
 // "--frame": a main window's top area (the drawn caption with the menu bar
 // and system buttons, the band with its host dialog, lock button and
-// floating button strip) and the page tab bar with three pages. Page
+// floating button strip), the page tab bar with three pages and the
+// trading area's cool bar at the bottom. Page
 // "--bars": a page frame with the right panel (a settings list whose colour
 // row opens the palette), the status panel, the tool button column, the
 // page tab strip, a page view with its title and the floating data box. Pages "--folder" and "--preview": the folder
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "quotation/controls/bars/CoolBar.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/bars/FloatToolBar.h"
 #include "quotation/controls/bars/TabBar.h"
@@ -58,6 +60,8 @@ class CGalleryFrame : public CMDIFrameWnd {
   CAutoScalingToolBar band;
   CFloatToolBar strip;
   CTabBar tabs;
+  CCoolBar cool;  // the trading area's bar, docked at the bottom
+  CEdit coolContent;
   std::vector<UINT> commands;
   std::vector<std::string> floatCommands;  // "id data"
 

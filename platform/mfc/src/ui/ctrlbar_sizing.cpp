@@ -28,6 +28,8 @@ UINT CSizingControlBar::DockBarId() const {
   return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_FLOAT ? id : 0;
 }
 
+BOOL CSizingControlBar::Floats() const { return IsFloating() || DockBarId() == AFX_IDW_DOCKBAR_FLOAT; }
+
 BOOL CSizingControlBar::IsHorzDocked() const {
   const UINT id = DockBarId();
   return id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM;
@@ -51,7 +53,7 @@ CSize CSizingControlBar::CalcDynamicLayout(int, DWORD nMode) {
 
 void CSizingControlBar::NcCalcClient(LPRECT rc, UINT) {
   ::InflateRect(rc, -BorderWidth, -BorderWidth);
-  if (IsFloating()) return;
+  if (Floats()) return;
   if (m_dwSCBStyle & SCBS_EDGELEFT) rc->left += EdgeWidth;
   if (m_dwSCBStyle & SCBS_EDGERIGHT) rc->right -= EdgeWidth;
   if (m_dwSCBStyle & SCBS_EDGETOP) rc->top += EdgeWidth;
@@ -61,7 +63,7 @@ void CSizingControlBar::NcCalcClient(LPRECT rc, UINT) {
 }
 
 LRESULT CSizingControlBar::HitEdge(CPoint at) const {
-  if (IsFloating()) return HTCLIENT;
+  if (Floats()) return HTCLIENT;
   CRect window;
   GetWindowRect(&window);
   const int cx = window.Width(), cy = window.Height();

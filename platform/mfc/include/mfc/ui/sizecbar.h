@@ -37,7 +37,9 @@ class CSizingControlBar : public CControlBar {
   // The hooks of the non-client area.
   virtual void NcCalcClient(LPRECT rc, UINT nDockBarID);
   virtual void NcPaintGripper(CDC* pDC, CRect rcClient) {}
-  virtual BOOL HasGripper() const { return !IsFloating(); }
+  virtual BOOL HasGripper() const { return !Floats(); }
+  // Floating, or already in a floating frame's dock bar while it moves there.
+  BOOL Floats() const;
 
   static constexpr int EdgeWidth = 5, BorderWidth = 2;
   CSize m_szHorz{200, 100}, m_szVert{200, 100}, m_szFloat{200, 100};
