@@ -103,6 +103,11 @@ CDlgToolBarBase* CreateDockBar(CFrameWnd* frame, int kind) {
     delete bar;
     return nullptr;
   }
+  if (kind == BarKindPage) {
+    // the page bar is made with its tab strip
+    static_cast<CDlgToolBarPage*>(bar)->EnsureContent();
+    bar->LayoutContent();
+  }
   BarMaps()[frame->m_hWnd][kind] = bar;
   return bar;
 }

@@ -1,6 +1,7 @@
 #include "quotation/controls/bars/ToolBarEx.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -302,10 +303,81 @@ LRESULT CToolBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CToolBar::WindowProc(message, wParam, lParam);
 }
 
+HBITMAP LoadMappedBitmap(HINSTANCE instance, UINT resource, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  HRSRC found = ::FindResource(instance, MAKEINTRESOURCE(resource), RT_BITMAP);
+  if (!found) return nullptr;
+  const auto* data = static_cast<const BYTE*>(::LockResource(::LoadResource(instance, found)));
+  const DWORD size = ::SizeofResource(instance, found);
+  if (!data || size < sizeof(BITMAPINFOHEADER)) return nullptr;
+  // a resource may keep the file's header in front of the bitmap's
+  DWORD bitsAt = 0;
+  if (size >= sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) && data[0] == 'B' && data[1] == 'M') {
+    BITMAPFILEHEADER file;
+    std::memcpy(&file, data, sizeof file);
+    data += sizeof file;
+    bitsAt = file.bfOffBits - DWORD(sizeof file);
+  }
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, data, sizeof header);
+  if (header.biSize < sizeof header || header.biWidth <= 0 || header.biHeight == 0) return nullptr;
+  const DWORD colours = header.biBitCount <= 8 ? (header.biClrUsed ? header.biClrUsed : 1u << header.biBitCount) : 0;
+  const DWORD tableEnd = header.biSize + colours * DWORD(sizeof(RGBQUAD));
+  if (!bitsAt) bitsAt = tableEnd;
+  if (colours > 256 || tableEnd > size || bitsAt > size) return nullptr;
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
+  std::memcpy(info.data(), &header, sizeof header);
+  reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biSize = sizeof(BITMAPINFOHEADER);
+  auto* table = reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER));
+  std::memcpy(table, data + header.biSize, colours * sizeof(RGBQUAD));
+  const struct {
+    COLORREF standard;
+    int system;
+  } map[] = {{RGB(0, 0, 0), COLOR_BTNTEXT},
+             {RGB(128, 128, 128), COLOR_BTNSHADOW},
+             {RGB(192, 192, 192), COLOR_BTNFACE},
+             {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT}};
+  for (DWORD i = 0; i < colours; i++) {
+    RGBQUAD& q = table[i];
+    for (const auto& m : map) {
+      if (q.rgbRed != GetRValue(m.standard) || q.rgbGreen != GetGValue(m.standard) ||
+          q.rgbBlue != GetBValue(m.standard))
+        continue;
+      const COLORREF now = ::GetSysColor(m.system);
+      q.rgbRed = GetRValue(now);
+      q.rgbGreen = GetGValue(now);
+      q.rgbBlue = GetBValue(now);
+      break;
+    }
+  }
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  ::ReleaseDC(nullptr, screen);
+  if (!bitmap) return nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  const int rows = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  ::StretchDIBits(dc, 0, 0, width, height, 0, 0, header.biWidth, rows, data + bitsAt,
+                  reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, SRCCOPY);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  return bitmap;
+}
+
 BOOL CToolBarEx::ReloadButtonImages() {
   if (m_barId < 0) return 0;
+  // one image of the current size for every button of the resource
+  int count = 0;
+  for (int i = 0; i < m_defaultButtonCount && i < m_buttons.GetSize(); i++)
+    if (m_buttons[i].button.idCommand != 0) count++;
   CBitmap bitmap;
-  if (!bitmap.LoadBitmap(UINT(m_barId))) return 0;
+  if (count > 0) {
+    HBITMAP mapped = LoadMappedBitmap(AfxGetResourceHandle(), UINT(m_barId), m_sizeImage.cx * count, m_sizeImage.cy);
+    if (!mapped) return 0;
+    bitmap.Attach(mapped);
+  } else if (!bitmap.LoadBitmap(UINT(m_barId))) {
+    return 0;
+  }
   CImageList images;
   if (!images.Create(m_sizeImage.cx, m_sizeImage.cy, ILC_COLOR32 | ILC_MASK, 8, 0)) return 0;
   images.Add(&bitmap, RGB(255, 0, 255));

@@ -23,6 +23,12 @@ extern int g_toolbarCount;
 
 extern const char* const ToolbarStateKey;
 
+// A toolbar bitmap resource whose colour-table entries black, grey 128,
+// grey 192 and white become the system's button text, shadow, face and
+// highlight colours, stretched into a bitmap of width x height; null when
+// the resource or the bitmap cannot be had.
+HBITMAP LoadMappedBitmap(HINSTANCE instance, UINT resource, int width, int height);
+
 class CToolBarEx : public CToolBar {
   DECLARE_DYNAMIC(CToolBarEx)
  public:

@@ -46,6 +46,8 @@ BOOL CGalleryBarsFrame::CreateFrame(const CRect& place) {
   page.CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), HBRUSH(::GetStockObject(BLACK_BRUSH))), "",
                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10, m_hWnd, HMENU(UINT_PTR(AFX_IDW_PANE_FIRST)));
   right = CreateDockBar(this, BarKindRight);
+  pages = CreateDockBar(this, BarKindPage);
+  tools = CreateDockBar(this, BarKindMain);
   status = CreateDockBar(this, BarKindStatus);
   if (auto* s = dynamic_cast<CDlgToolBarStatus*>(status)) s->CreateContent(nullptr);
   RecalcLayout();
@@ -103,6 +105,23 @@ CWnd* CGalleryBarsFrame::CreateStatusWindow(CWnd* bar, UINT id) {
     return nullptr;
   }
   return status;
+}
+
+CWnd* CGalleryBarsFrame::CreateCoolTab(CWnd* parent, DWORD) {
+  auto* tabs = new CTabCtrl;
+  if (!tabs->Create(WS_CHILD | WS_VISIBLE | TCS_BOTTOM, CRect(0, 0, 10, 10), parent, 1002)) {
+    delete tabs;
+    return nullptr;
+  }
+  const char* names[] = {"分时走势", "技术分析", "报价"};
+  for (int i = 0; i < 3; i++) tabs->InsertItem(i, names[i]);
+  pageTabs = tabs;
+  return tabs;
+}
+
+BOOL CGalleryBarsFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  commands.push_back(LOWORD(wParam));
+  return CFrameWnd::OnCommand(wParam, lParam);
 }
 
 StockUserInfo* CGalleryBarsFrame::FindStock(const CodeInfo* code) {

@@ -114,6 +114,13 @@ BOOL CGalleryFrame::CreateFrame() {
     strip.SetWindowPos(nullptr, 4, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     strip.SetOwner(this);
   }
+  EnableDocking(CBRS_ALIGN_ANY);
+  if (cool.Create(CoolBarTitle, this, CSize(300, 90), TRUE, CoolBarId, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM)) {
+    coolContent.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 10, 10), &cool, 1);
+    coolContent.SetWindowText("委托");
+    cool.EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&cool, AFX_IDW_DOCKBAR_BOTTOM);
+  }
   const char* pages[] = {"黄金", "白银", "报价"};
   for (const char* name : pages) {
     auto* page = new CGalleryPage(&tabs);
@@ -177,13 +184,37 @@ int RunFrame(CWinApp& app, CFrameWnd* frame, const std::string& shot) {
 
 int RunGallery(int argc, char** argv) {
   std::string shot;
-  bool framePage = false, barsPage = false, folderPage = false, previewPage = false;
+  bool framePage = false, barsPage = false, folderPage = false, previewPage = false, kitPage = false;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
     if (std::strcmp(argv[i], "--frame") == 0) framePage = true;
     if (std::strcmp(argv[i], "--bars") == 0) barsPage = true;
     if (std::strcmp(argv[i], "--folder") == 0) folderPage = true;
     if (std::strcmp(argv[i], "--preview") == 0) previewPage = true;
+    if (std::strcmp(argv[i], "--kit") == 0) kitPage = true;
+  }
+  if (kitPage) {
+    CWinApp app("qv-gallery");
+    auto* page = new CGalleryKitPage;
+    page->deleteOnClose = true;
+    if (!page->CreatePage(CRect(40, 40, 520, 360))) return 1;
+    page->UpdateWindow();
+    MSG msg;
+    if (!shot.empty()) {
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+      const BOOL ok = PresentSavePNG(PresentFindSurface(page->m_hWnd), nullptr, shot.c_str());
+      page->DestroyWindow();
+      return ok ? 0 : 1;
+    }
+    const HWND window = page->m_hWnd;
+    while (::IsWindow(window) && ::GetMessage(&msg, nullptr, 0, 0)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    return 0;
   }
   if (folderPage) return RunFolderPage(shot);
   if (previewPage) {

@@ -236,3 +236,30 @@ TEST_F(ToolBarEx, TheCustomizeDialogOffersTheLabelModesAndChangesTheBarWhileOpen
   }
 }
 }  // namespace
+
+namespace {
+// The 16-colour strip: black, grey 128, grey 192, white and red, 4 pixels each.
+TEST(LoadMappedBitmap, TheFourStandardColoursBecomeTheButtonColoursAndTheRestStays) {
+  const INT elements[] = {COLOR_BTNTEXT, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT};
+  COLORREF saved[4];
+  for (int i = 0; i < 4; i++) saved[i] = ::GetSysColor(elements[i]);
+  const COLORREF mine[] = {RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90), RGB(100, 110, 120)};
+  ::SetSysColors(4, elements, mine);
+  HBITMAP bitmap = LoadMappedBitmap(AfxGetResourceHandle(), 26199, 40, 8);  // stretched twice
+  ::SetSysColors(4, elements, saved);
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP bm{};
+  ::GetObject(bitmap, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 40);
+  EXPECT_EQ(bm.bmHeight, 8);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  for (int stripe = 0; stripe < 4; stripe++) EXPECT_EQ(::GetPixel(dc, stripe * 8 + 4, 3), mine[stripe]) << stripe;
+  EXPECT_EQ(::GetPixel(dc, 36, 6), RGB(255, 0, 0)) << "other colours stay";
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(bitmap);
+  EXPECT_EQ(LoadMappedBitmap(AfxGetResourceHandle(), 26198, 40, 8), nullptr) << "no such resource";
+  EXPECT_EQ(LoadMappedBitmap(AfxGetResourceHandle(), 26199, 0, 8), nullptr);
+}
+}  // namespace

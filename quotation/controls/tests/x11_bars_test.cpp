@@ -6,6 +6,7 @@
 // and the data box collapsed from its corner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -78,6 +79,60 @@ TEST_F(X11Bars, TheRightPanelShows226WideAndClosesAndOpensOnTheScreen) {
   EXPECT_TRUE(shows(p.frame->EdgeLine()));
   p.frame->right->GetWindowRect(&bar);
   EXPECT_EQ(bar.Width(), 226);
+}
+
+// The tool button column (30 wide at the left) and the page tab strip (20
+// high at the bottom) as the bar factory makes them: a click on the column's
+// first button reaches the main window as its command, the toggle command
+// hides the column and gives its room to the page view, and the pointer
+// picks a tab of the strip.
+TEST_F(X11Bars, TheToolColumnAndThePageTabStripSitAtTheirEdgesAndTakeThePointer) {
+  Page p;
+  ASSERT_TRUE(p.frame->tools && p.frame->pages && p.frame->pageTabs);
+  EXPECT_EQ(FindDockBar(p.frame, BarKindMain), p.frame->tools);
+  EXPECT_EQ(FindDockBar(p.frame, BarKindPage), p.frame->pages);
+  CRect client, tools, pages, view;
+  p.frame->GetClientRect(&client);
+  p.frame->ClientToScreen(&client);
+  p.frame->tools->GetWindowRect(&tools);
+  p.frame->pages->GetWindowRect(&pages);
+  p.frame->page.GetWindowRect(&view);
+  EXPECT_EQ(tools.left, client.left);
+  EXPECT_EQ(tools.Width(), 30);
+  EXPECT_EQ(pages.Height(), 20);
+  EXPECT_EQ(view.left, tools.right) << "the page view starts right of the column";
+  EXPECT_LE(view.bottom, pages.top);
+
+  // the first button's red on the screen, then a click on it
+  auto* column = static_cast<CDlgToolBarMain*>(p.frame->tools);
+  CRect button;
+  column->m_toolBar.GetItemRect(0, &button);
+  column->m_toolBar.ClientToScreen(&button);
+  const CPoint centre = button.CenterPoint();
+  EXPECT_TRUE(xtest::WaitFor([&] { return p.Screen(server, centre) == RGB(200, 40, 40); }, [] { Pump(); }));
+  server->Click(centre.x, centre.y);
+  EXPECT_TRUE(xtest::WaitFor(
+      [&] { return std::find(p.frame->commands.begin(), p.frame->commands.end(), 29889u) != p.frame->commands.end(); },
+      [] { Pump(); }));
+
+  // the toggle hides the column; the page view's black (below its title) takes its place
+  p.frame->right->OnBarCommand(BarToggleMain);
+  EXPECT_FALSE(p.frame->tools->IsShown());
+  p.frame->page.GetWindowRect(&view);
+  EXPECT_EQ(view.left, client.left);
+  const CPoint below(centre.x, tools.top + 200);
+  EXPECT_TRUE(xtest::WaitFor([&] { return p.Screen(server, below) == RGB(0, 0, 0); }, [] { Pump(); }));
+  p.frame->right->OnBarCommand(BarToggleMain);
+  EXPECT_TRUE(p.frame->tools->IsShown());
+  EXPECT_TRUE(xtest::WaitFor([&] { return p.Screen(server, centre) == RGB(200, 40, 40); }, [] { Pump(); }));
+
+  // the strip's second tab under the pointer
+  CRect tab;
+  ASSERT_TRUE(p.frame->pageTabs->GetItemRect(1, &tab));
+  p.frame->pageTabs->ClientToScreen(&tab);
+  EXPECT_EQ(p.frame->pageTabs->GetCurSel(), 0);
+  server->Click(tab.CenterPoint().x, tab.CenterPoint().y);
+  EXPECT_TRUE(xtest::WaitFor([&] { return p.frame->pageTabs->GetCurSel() == 1; }, [] { Pump(); }));
 }
 
 TEST_F(X11Bars, ThePointerDragsTheStatusPanelDownToItsMinimumOnly) {

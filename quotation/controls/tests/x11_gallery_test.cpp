@@ -176,3 +176,42 @@ TEST_F(X11Gallery, TheFramePageCaptionStripAndTabsWorkWithTheRealPointer) {
   Pump();
 }
 }  // namespace
+
+namespace {
+// The frame page's cool bar: its gripper and close button on the screen, a
+// press and release of the X pointer on the close button hide it and give
+// the room back.
+TEST_F(X11Gallery, TheCoolBarsCloseButtonHidesItUnderTheRealPointer) {
+  ProgramFolder folder;
+  CWinApp app("qv-gallery-test");
+  auto* frame = new CGalleryFrame;
+  ASSERT_TRUE(frame->CreateFrame());
+  app.m_pMainWnd = frame;
+  frame->ShowFrame();
+  const Window window = PresentSurfaceXWindow(PresentFindSurface(frame->m_hWnd));
+  ASSERT_NE(window, 0u);
+  CRect outer, bar;
+  frame->GetWindowRect(&outer);
+  frame->cool.GetWindowRect(&bar);
+  ASSERT_TRUE(frame->cool.IsHorzDocked());
+  EXPECT_EQ(bar.Height(), 90);
+  CRect button = frame->cool.CloseRect();
+  button.OffsetRect(bar.TopLeft());
+  auto pixel = [&](CPoint at) { return server->Pixel(window, at.x - outer.left, at.y - outer.top); };
+  CRect client;
+  frame->cool.GetClientRect(&client);
+  frame->cool.ClientToScreen(&client);
+  // docked at the bottom: the gripper runs down the left side, below the button
+  const CPoint gripTop(client.left + 1 - 12, button.bottom + 5);
+  EXPECT_TRUE(xtest::WaitFor([&] { return pixel(gripTop) == ::GetSysColor(COLOR_BTNHIGHLIGHT); }, [] { Pump(); }))
+      << "the gripper's light line";
+  server->Click(button.CenterPoint().x, button.CenterPoint().y);
+  EXPECT_TRUE(xtest::WaitFor([&] { return !frame->cool.IsWindowVisible(); }, [] { Pump(); }));
+  EXPECT_TRUE(::IsWindow(frame->cool.m_hWnd));
+  EXPECT_TRUE(xtest::WaitFor([&] { return pixel(gripTop) != ::GetSysColor(COLOR_BTNHIGHLIGHT); }, [] { Pump(); }))
+      << "the room goes back to the pages";
+  app.m_pMainWnd = nullptr;
+  frame->DestroyWindow();
+  Pump();
+}
+}  // namespace

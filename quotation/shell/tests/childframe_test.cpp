@@ -21,6 +21,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MemBlock.h"
@@ -463,6 +464,65 @@ TEST_F(ChildFrameTest, ARefreshThatClosesItsOwnFrameHandsTheTimerOn) {
   }
   EXPECT_FALSE(::IsWindow(firstWindow));
   EXPECT_GE(second->RefreshCount(), 1);
+}
+
+// The split page frame leaves creation, sizing, painting and the right
+// button to what it holds; its timer and destruction are the page frame's.
+TEST_F(ChildFrameTest, TheSplitFrameLeavesItsWorkToItsPagesButKeepsTheFramesTimerAndClosing) {
+  auto* split = new CChildFrameSplit;
+  FramePage record;
+  record.name = "分割";
+  ASSERT_TRUE(split->CreatePageFrame(frame_, record));
+  EXPECT_EQ(0, startups_) << "no creation work: the first-frame start-up did not run";
+  EXPECT_FALSE(StartRequestSent());
+  EXPECT_EQ(split, FindOpenPage("分割"));
+
+  // A pane where the frame's layout would stretch it over the client area.
+  CChildFrame* plain = AddFrame("普通");
+  for (CFrameWnd* host : {static_cast<CFrameWnd*>(split), static_cast<CFrameWnd*>(plain)}) {
+    CWnd pane;
+    ASSERT_TRUE(pane.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 40), host,
+                              AFX_IDW_PANE_FIRST));
+    host->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(600, 400));
+    CRect r;
+    pane.GetWindowRect(&r);
+    if (host == split) EXPECT_EQ(CSize(50, 40), r.Size()) << "the split frame's layout is its pages' business";
+    else EXPECT_NE(CSize(50, 40), r.Size()) << "a page frame stretches its pane";
+    pane.DestroyWindow();
+  }
+  EXPECT_EQ(0, split->SendMessage(WM_CONTEXTMENU, WPARAM(split->m_hWnd), MAKELPARAM(10, 10)));
+  EXPECT_EQ(0, split->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10)));
+  EXPECT_EQ(TRUE, split->SendMessage(WM_ERASEBKGND, 0, 0));
+  split->InvalidateRect(nullptr);
+  split->SendMessage(WM_PAINT);
+  EXPECT_FALSE(split->GetUpdateRect(nullptr)) << "painting validates";
+
+  // the minimised views' records are the frame's
+  CWnd* someView = plain;
+  split->SetMinViewInfo(someView, new CMinViewInfo{CRect(1, 2, 3, 4), SW_SHOWMAXIMIZED});
+  split->SetMinViewInfo(someView, new CMinViewInfo{CRect(5, 6, 7, 8), SW_SHOWNORMAL});  // replaced
+  ASSERT_NE(nullptr, split->FindMinViewInfo(someView));
+  EXPECT_EQ(CRect(5, 6, 7, 8), split->FindMinViewInfo(someView)->normal);
+  EXPECT_EQ(1, split->MinViewCount());
+  split->SetMinViewInfo(frame_, new CMinViewInfo);
+  split->SetMinViewInfo(frame_, nullptr);
+  EXPECT_EQ(nullptr, split->FindMinViewInfo(frame_));
+  EXPECT_EQ(1, split->MinViewCount());
+
+  // the page frame's refresh timer runs through it
+  split->StartRefreshTimer();
+  const DWORD deadline = ::GetTickCount() + 10000;
+  MSG msg;
+  while (::GetTickCount() < deadline && split->RefreshCount() < 1) {
+    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+    ::DispatchMessage(&msg);
+  }
+  EXPECT_GE(split->RefreshCount(), 1);
+  // closing is the page frame's: the open page goes from the registry
+  HWND window = split->GetSafeHwnd();
+  ::SendMessage(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_EQ(nullptr, FindOpenPage("分割"));
 }
 
 TEST(FramePlacementTest, PlacementsOffTheScreenClassComeBack) {
