@@ -16,6 +16,20 @@
 #define IDC_DETAIL_VARIETY_LABEL 1434
 #define IDC_DETAIL_WEIGHT_LABEL 2380
 
+// What the pledge and the lending windows share.
+#define IDC_FLOW_LIST 1231
+#define IDC_FLOW_DETAIL_LIST 1158
+#define IDC_FLOW_QUERY 999
+#define IDC_FLOW_Q_CHECK_STAT 2167
+#define IDC_FLOW_NEW 1379
+#define IDC_FLOW_MODIFY 1240
+#define IDC_FLOW_DELETE 1050
+#define IDC_FLOW_ABANDON 1475
+#define IDC_FLOW_CLOSE 1236
+#define IDC_FLOW_ADD_DETAIL 1469
+#define IDC_FLOW_EDIT_DETAIL 1417
+#define IDC_FLOW_REMOVE_DETAIL 1418
+
 // Pledge application window: the query part.
 #define IDC_IMPAWN_FLOW_LIST 1231
 #define IDC_IMPAWN_DETAIL_LIST 1158
