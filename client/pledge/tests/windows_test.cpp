@@ -19,6 +19,7 @@
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/ImpawnLendDetailDlg.h"
 #include "client/pledge/LendDlg.h"
+#include "client/pledge/LendReturnDetailDlg.h"
 #include "client/pledge/PledgeInstall.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
@@ -84,10 +85,12 @@ class PledgeWindow : public ::testing::Test {
     if (HasFatalFailure()) return;
     InstallTradeHandlingServices();
     CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
-    ArrayListMsg codes(std::string("apply_stat｜1｜未申报｜∧apply_stat｜2｜已复核｜∧apply_stat｜3｜已申请｜∧"
-                                   "impawn_flag｜1｜出质方｜∧impawn_flag｜2｜质权方｜∧check_stat｜0｜未复核｜∧"
-                                   "lend_flag｜1｜借出方｜∧lend_flag｜2｜借入方｜∧"),
-                       0);
+    ArrayListMsg codes(
+        std::string(
+            "apply_stat｜1｜未申报｜∧apply_stat｜2｜已复核｜∧apply_stat｜3｜已申请｜∧"
+            "impawn_flag｜1｜出质方｜∧impawn_flag｜2｜质权方｜∧check_stat｜0｜未复核｜∧"
+            "lend_flag｜1｜借出方｜∧lend_flag｜2｜借入方｜∧b_variety_type｜1｜黄金｜∧b_variety_type｜2｜白银｜∧"),
+        0);
     CCodeTableMgr::Instance().LoadFromList(codes);
     ArrayListMsg varieties(std::string("Au99.99｜黄金9999｜金｜1｜1000｜100｜g｜0｜∧"), 0);
     CVarietyMgr::GetInstance().Reset();
@@ -167,6 +170,13 @@ class PledgeWindow : public ::testing::Test {
         Click(editor, IDCANCEL);
       }
     };
+  }
+  // Runs the action from the modal loop of the dialog just opened, so that
+  // the dialogs it opens are handed to `m_onModal` too.
+  void EnterNewReturn(CLendReturnDetailDlg& editor, CWnd* dialog);
+  static void Later(std::function<void()> action) {
+    g_step = std::move(action);
+    ::SetTimer(nullptr, 0, 0, &RunStep);
   }
   bool Asked(const std::string& text) const {
     for (const std::string& box : g_boxes)
@@ -562,3 +572,158 @@ TEST_F(PledgeWindow, lending_MenuOpensQuerySelectApplyNewAndDelete) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lend return editor against the server's 5109: two rows that can
+// still be returned and one line of the application.
+const char kReturnAnswer[] =
+    "@code=00000000\noper_flag=${req.oper_flag}\nrsp_msg=成功\n"
+    "@table htm_lend_flow_detail_cancel\nacct_no|variety_id|stor_id|c_lend_amt\n1000000001|Au99.99|S01|500\n@end\n"
+    "@list alm_lend_flow_detail_can_cancel\n"
+    "1000000001|x|1|3000|100|500|2400|y|z|w|10|11|q|13\n"
+    "1000000002|x|2|2000|0|0|2000|y|z|w|0|0|q|0\n@end\n";
+
+LendReturnFlowInfo ReturnRow() {
+  LendReturnFlowInfo info;
+  info.c_local_lend_no = "LR000001";
+  info.lend_check_no = "DJ000001";
+  info.c_lend_no = "HJ000001";
+  info.c_lend_stat = "1";
+  info.c_lend_check_no = "HD000001";
+  info.lend_flag = "2";
+  info.op_member_id = "000002";
+  info.in_cust_id = "1000000001";
+  info.out_cust_id = "2000000001";
+  info.in_cust_name = "还金客户";
+  info.out_cust_name = "收金客户";
+  info.interest = "12.50";
+  info.acct_no = "1000000001";
+  return info;
+}
+
+}  // namespace
+
+TEST_F(PledgeWindow, lending_ReturnEditorViewRunsBothQueriesReadOnlyWithTheHintInAnswerOrder) {
+  m_server.Answer("5109", kReturnAnswer);
+  Run([&](CCorvaneDlg& main) {
+    const LendReturnFlowInfo info = ReturnRow();
+    CLendReturnDetailDlg editor(&main);
+    editor.SetReturnInfo(CLendReturnDetailDlg::kView, &info);
+    m_onModal = [&](HWND modal) {
+      CWnd* dialog = CWnd::FromHandle(modal);
+      EXPECT_EQ(platform::test::Text(modal), "租借还金信息");
+      const std::vector<std::string> sent = m_server.Requests("5109");
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_EQ(RequestField(sent[0], "oper_flag"), "9");
+      EXPECT_EQ(RequestField(sent[0], "lend_check_no"), "DJ000001");
+      EXPECT_EQ(RequestField(sent[0], "acct_no"), "1000000001");
+      EXPECT_EQ(RequestField(sent[1], "oper_flag"), "1");
+      EXPECT_EQ(RequestField(sent[1], "c_local_lend_no"), "LR000001");
+      for (int id : {IDC_RETURN_ADD, IDC_RETURN_CHANGE, IDC_RETURN_DELETE, IDOK}) EXPECT_FALSE(Enabled(dialog, id));
+      EXPECT_TRUE(::GetWindowLong(dialog->GetDlgItem(IDC_RETURN_INTEREST)->m_hWnd, GWL_STYLE) & ES_READONLY);
+      // The customer returns: its seat is the returning one.
+      EXPECT_EQ(Text(dialog, IDC_RETURN_IN_SEAT), "000001");
+      EXPECT_EQ(Text(dialog, IDC_RETURN_OUT_SEAT), "000002");
+      EXPECT_EQ(Text(dialog, IDC_RETURN_INTEREST), "12.50");
+      // The list shows the rows reversed, the hint in the answer's order.
+      CMulLanListCtl& returnable = editor.ReturnableListCtl();
+      ASSERT_EQ(returnable.GetItemCount(), 2);
+      EXPECT_EQ(returnable.GetCellTextById(0, "acct_no"), "1000000002");
+      EXPECT_EQ(returnable.GetCellTextById(0, "variety_id"), "主板品种白银");
+      EXPECT_EQ(returnable.GetCellTextById(1, "lend_std_amt"), "3000");
+      EXPECT_EQ(returnable.GetCellTextById(1, "can_cancel_amt"), "2400");
+      EXPECT_EQ(editor.HintText(),
+                "提示：\n"
+                "    对于主板品种黄金, 租借借入重量为3000, 已还金重量为500, 租借还金冻结为100\n"
+                "\t    已申请状态变更重量为10, 已变更重量为11, 已申请退货重量为13, 还须还金重量为2400\n"
+                "    对于主板品种白银, 租借借入重量为2000, 已还金重量为0, 租借还金冻结为0\n"
+                "\t    已申请状态变更重量为0, 已变更重量为0, 已申请退货重量为0, 还须还金重量为2000");
+      ASSERT_EQ(editor.DetailListCtl().GetItemCount(), 1);
+      EXPECT_EQ(editor.DetailListCtl().GetCellTextById(0, "variety_id"), "黄金9999");
+      EXPECT_EQ(editor.DetailListCtl().GetCellTextById(0, "stor_id"), "上海一号库");
+      Click(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(editor.DoModal(), IDCANCEL);
+  });
+}
+
+TEST_F(PledgeWindow, lending_ReturnEditorNewAsksOnlyWhatCanBeReturnedAndSavesTheSum) {
+  m_server.Answer("5109", kReturnAnswer);
+  Run([&](CCorvaneDlg& main) {
+    LendReturnFlowInfo info = ReturnRow();
+    info.c_local_lend_no.clear();
+    info.c_lend_check_no.clear();
+    info.interest.clear();
+    CLendReturnDetailDlg editor(&main);
+    editor.SetReturnInfo(CLendReturnDetailDlg::kNew, &info);
+    m_onModal = [&](HWND modal) { Later([&, modal] { EnterNewReturn(editor, CWnd::FromHandle(modal)); }); };
+    EXPECT_EQ(editor.DoModal(), IDOK);
+    EXPECT_TRUE(Asked("操作执行成功！"));
+    ASSERT_EQ(m_server.Requests("5109").size(), 2u);
+    const std::string save = m_server.Requests("5109")[1];
+    EXPECT_EQ(save.substr(save.find(" body=") + 6),
+              "#acct_no=1000000001#alm_lend_flow_detail_cancel=HJ000001｜1000000001｜S01｜Au99.99｜1000｜∧"
+              "HJ000001｜1000000001｜S02｜Au99.99｜2000｜∧#c_date=#c_lend_amt=3000#c_lend_no=HJ000001#c_lend_stat=1#"
+              "c_local_lend_no=#c_teller_id=#c_term_type=#check_stat=#count=2#in_cust_id=1000000001#"
+              "in_member_id=000001#interest=0.01#lend_check_no=DJ000001#lend_flag=2#lend_type=1#o_date=#"
+              "o_teller_id=#o_term_type=#oper_flag=2#out_cust_id=2000000001#out_member_id=000002#stor_id=#"
+              "variety_id=#");
+  });
+}
+
+void PledgeWindow::EnterNewReturn(CLendReturnDetailDlg& editor, CWnd* dialog) {
+  ASSERT_EQ(m_server.Requests("5109").size(), 1u);
+  EXPECT_EQ(RequestField(m_server.Requests("5109")[0], "oper_flag"), "9");
+  EXPECT_FALSE(::IsWindowVisible(dialog->GetDlgItem(IDC_RETURN_RETURN_CHECK_NO)->m_hWnd));
+  EXPECT_EQ(editor.DetailListCtl().GetItemCount(), 0);
+  Click(dialog, IDOK);
+  EXPECT_TRUE(Asked("请输入租借利息！"));
+  dialog->SetDlgItemText(IDC_RETURN_INTEREST, "0.00");
+  Click(dialog, IDOK);
+  EXPECT_TRUE(Asked("租借利息不能为0！"));
+  dialog->SetDlgItemText(IDC_RETURN_INTEREST, "0.01");
+  Click(dialog, IDOK);
+  EXPECT_TRUE(Asked("请填写租借还金明细"));
+  Click(dialog, IDC_RETURN_CHANGE);
+  EXPECT_TRUE(Asked("请选择要修改的品种明细"));
+  NextDetail(1, "1000");
+  Click(dialog, IDC_RETURN_ADD);
+  NextDetail(2, "2000");
+  Click(dialog, IDC_RETURN_ADD);
+  ASSERT_EQ(editor.DetailListCtl().GetItemCount(), 2);
+  g_yesNoAnswer = IDNO;
+  Click(dialog, IDOK);
+  EXPECT_TRUE(Asked("是否执行租借还金申请？"));
+  EXPECT_EQ(m_server.Requests("5109").size(), 1u);
+  g_yesNoAnswer = IDYES;
+  Click(dialog, IDOK);
+}
+
+TEST_F(PledgeWindow, lending_ReturnEditorChangeOfOneLineCarriesItsIdsAndNeedsNoRegistration) {
+  m_server.Answer("5109", kReturnAnswer);
+  Run([&](CCorvaneDlg& main) {
+    LendReturnFlowInfo info = ReturnRow();
+    info.lend_check_no.clear();
+    CLendReturnDetailDlg editor(&main);
+    editor.SetReturnInfo(CLendReturnDetailDlg::kChange, &info);
+    m_onModal = [&](HWND modal) {
+      // Without the lending's registration only the lines are asked for.
+      ASSERT_EQ(m_server.Requests("5109").size(), 1u);
+      EXPECT_EQ(RequestField(m_server.Requests("5109")[0], "oper_flag"), "1");
+      EXPECT_EQ(editor.HintText(), "");
+      EXPECT_EQ(editor.ReturnableListCtl().GetItemCount(), 0);
+      Later([modal] { Click(CWnd::FromHandle(modal), IDOK); });
+    };
+    EXPECT_EQ(editor.DoModal(), IDOK);
+    ASSERT_EQ(m_server.Requests("5109").size(), 2u);
+    const std::string save = m_server.Requests("5109")[1];
+    EXPECT_EQ(RequestField(save, "oper_flag"), "3");
+    EXPECT_EQ(RequestField(save, "c_local_lend_no"), "LR000001");
+    EXPECT_EQ(RequestField(save, "count"), "1");
+    EXPECT_EQ(RequestField(save, "c_lend_amt"), "500");
+    EXPECT_EQ(RequestField(save, "stor_id"), "S01");
+    EXPECT_EQ(RequestField(save, "variety_id"), "Au99.99");
+    EXPECT_TRUE(Asked("是否执行租借还金修改？"));
+  });
+}
