@@ -13,7 +13,6 @@
 #include "client/controls/LayoutMgr.h"
 #include "client/controls/TextDlg.h"
 #include "client/foundation/AppContext.h"
-#include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ControlStyling.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
@@ -141,21 +140,7 @@ BOOL CLendReturnDetailDlg::OnInitDialog() {
   PrepareList(m_returnableList, kLendCanReturnList, ReturnableColumns());
   PrepareList(m_detailList, kLendReturnDetailList, DetailColumns());
   SetFloatEditLimit8(&m_interest);
-  // The hint window takes the place of its static.
-  m_hint.reset(new CTextDlg(this));
-  if (m_hint->CreateChild(this)) {
-    m_hint->ModifyStyle(0, WS_BORDER);
-    if (CFontObj* font = CFontMgr::Instance().GetFont("System"))
-      m_hint->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), FALSE);
-    if (CWnd* place = GetDlgItem(IDC_RETURN_HINT_PLACE)) {
-      CRect rect;
-      place->GetWindowRect(&rect);
-      ScreenToClient(&rect);
-      place->ShowWindow(SW_HIDE);
-      m_hint->MoveWindow(&rect);
-    }
-    m_hint->ShowWindow(SW_SHOW);
-  }
+  m_hint = CreateHintPanel(this, IDC_RETURN_HINT_PLACE);
   if (m_info) {
     const LendReturnFlowInfo& info = *m_info;
     const std::pair<int, const std::string*> fields[] = {{IDC_RETURN_LOCAL_NO, &info.c_local_lend_no},
@@ -209,12 +194,7 @@ std::string CLendReturnDetailDlg::Text(int id) const {
   return text.GetString();
 }
 
-std::string CLendReturnDetailDlg::HintText() const {
-  if (!m_hint || !m_hint->GetSafeHwnd()) return std::string();
-  CString text;
-  m_hint->GetWindowText(text);
-  return text.GetString();
-}
+std::string CLendReturnDetailDlg::HintText() const { return HintPanelText(m_hint.get()); }
 
 void CLendReturnDetailDlg::QueryReturnable() {
   m_returnableList.DeleteAllItems();

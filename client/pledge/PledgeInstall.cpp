@@ -1,5 +1,6 @@
 #include "client/pledge/PledgeInstall.h"
 
+#include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/LendDlg.h"
 #include "client/shell/ServiceWindows.h"
@@ -23,9 +24,11 @@ CWnd* MakeWindow(CWnd* mainWindow) {
 void InstallClientPledge() {
   InstallServiceWindow(kImpawnCommand, &MakeWindow<CImpawnDlg>);
   InstallServiceWindow(kLendCommand, &MakeWindow<CLendDlg>);
+  InstallServiceWindow(kImpawnCancelCommand, &MakeWindow<CImpawnCancelDlg>);
 }
 
 void UninstallClientPledge() {
   UninstallServiceWindow(kImpawnCommand);
   UninstallServiceWindow(kLendCommand);
+  UninstallServiceWindow(kImpawnCancelCommand);
 }

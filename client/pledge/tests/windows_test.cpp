@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -16,6 +18,8 @@
 #include "client/business/VarietyTables.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/pledge/ImpawnCancelDetailDlg.h"
+#include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/ImpawnLendDetailDlg.h"
 #include "client/pledge/LendDlg.h"
@@ -725,5 +729,228 @@ TEST_F(PledgeWindow, lending_ReturnEditorChangeOfOneLineCarriesItsIdsAndNeedsNoR
     EXPECT_EQ(RequestField(save, "stor_id"), "S01");
     EXPECT_EQ(RequestField(save, "variety_id"), "Au99.99");
     EXPECT_TRUE(Asked("是否执行租借还金修改？"));
+  });
+}
+
+namespace {
+
+// The cancellation editor against the server's 5106: what the pledgee
+// (2000000001) can still cancel, another customer's row, and one line of
+// the application.
+const char kCancelAnswer[] =
+    "@code=00000000\noper_flag=${req.oper_flag}\nrsp_msg=成功\n"
+    "@table htm_impawn_flow_detail_cancel\nacct_no|variety_id|stor_id|c_impawn_amt\n1000000001|Au99.99|S01|700\n@end\n"
+    "@list alm_impawn_flow_detail_can_cancel\n"
+    "2000000001|x|Au99.99|3000|100|500|2400\n"
+    "3000000001|x|Au99.99|1|1|1|1\n@end\n";
+
+// The simulated server's own answer of a code.
+std::string ServerAnswer(const std::string& code) {
+  std::ifstream file(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void SelectRowOf(CMulLanListCtl& list, int row) {
+  list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+}  // namespace
+
+TEST_F(PledgeWindow, cancel_etf_QueryFiltersBySelectionAndTheStateSetsTheActions) {
+  for (const char* code : {"5104", "5105"}) m_server.Answer(code, ServerAnswer(code));
+  m_server.Answer("5106", kCancelAnswer);
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kImpawnCancelCommand, 0);
+    auto* window = dynamic_cast<CImpawnCancelDlg*>(main.FindCmdWnd(kImpawnCancelCommand));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "质押注销申请");
+    const int actions[] = {IDC_CANCEL_DELETE, IDC_CANCEL_CHANGE, IDC_CANCEL_SEND, IDC_CANCEL_WITHDRAW};
+    for (int id : actions) EXPECT_FALSE(Enabled(window, id));
+    EXPECT_TRUE(m_server.Requests("5104").empty());
+
+    Click(window, IDC_CANCEL_NEW);
+    EXPECT_TRUE(Asked("请选择可注销质押流水!"));
+    Click(window, IDC_CANCEL_QUERY);
+    ASSERT_EQ(m_server.Requests("5104").size(), 1u);
+    ASSERT_EQ(m_server.Requests("5105").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5104")[0], "oper_flag"), "1");
+    EXPECT_EQ(RequestField(m_server.Requests("5105")[0], "impawn_check_no"), "");
+    EXPECT_EQ(RequestField(m_server.Requests("5105")[0], "impawn_flag"), "");
+    ASSERT_EQ(window->CancelableListCtl().GetItemCount(), 1);
+    ASSERT_EQ(window->FlowListCtl().GetItemCount(), 3);
+    EXPECT_EQ(window->FlowListCtl().GetCellTextById(0, "c_impawn_stat"), "未申报");
+
+    // A registration asks for its own applications only.
+    SelectRowOf(window->CancelableListCtl(), 0);
+    ASSERT_EQ(m_server.Requests("5105").size(), 2u);
+    EXPECT_EQ(RequestField(m_server.Requests("5105")[1], "impawn_check_no"), "DJ000003");
+    EXPECT_EQ(RequestField(m_server.Requests("5105")[1], "impawn_flag"), "1");
+
+    Click(window, IDC_CANCEL_DELETE);
+    EXPECT_TRUE(Asked("请选择质押注销流水!"));
+    // The rows are in the states 1, 2 and 3.
+    const bool expected[3][4] = {{true, true, false, false}, {true, false, true, false}, {false, false, false, true}};
+    for (int row = 0; row < 3; ++row) {
+      SelectRowOf(window->FlowListCtl(), row);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(Enabled(window, actions[i]), expected[row][i]) << row << " " << i;
+    }
+
+    // Send the application of state 2: the lists come back before the
+    // message.
+    SelectRowOf(window->FlowListCtl(), 1);
+    g_boxes.clear();
+    Click(window, IDC_CANCEL_SEND);
+    ASSERT_EQ(m_server.Requests("5106").size(), 1u);
+    const std::string send = m_server.Requests("5106")[0];
+    EXPECT_EQ(RequestField(send, "oper_flag"), "5");
+    EXPECT_EQ(RequestField(send, "c_local_impawn_no"), "LC000002");
+    EXPECT_EQ(RequestField(send, "c_impawn_no"), "ZX000002");
+    EXPECT_EQ(RequestField(send, "impawn_flag"), "1");
+    EXPECT_EQ(RequestField(send, "in_cust_id"), "2000000001");
+    EXPECT_EQ(RequestField(send, "out_cust_id"), "");
+    EXPECT_EQ(RequestField(send, "acct_no"), OwnCustomerNumber());
+    EXPECT_EQ(m_server.Requests("5104").size(), 2u);
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], "确定向金交所请求质押注销申请？");
+    EXPECT_EQ(g_boxes[1], "操作成功！");
+
+    // Delete the application of state 1; No sends nothing.
+    SelectRowOf(window->FlowListCtl(), 0);
+    g_yesNoAnswer = IDNO;
+    Click(window, IDC_CANCEL_DELETE);
+    EXPECT_EQ(m_server.Requests("5106").size(), 1u);
+    g_yesNoAnswer = IDYES;
+    Click(window, IDC_CANCEL_DELETE);
+    ASSERT_EQ(m_server.Requests("5106").size(), 2u);
+    EXPECT_EQ(RequestField(m_server.Requests("5106")[1], "oper_flag"), "4");
+    EXPECT_EQ(RequestField(m_server.Requests("5106")[1], "out_cust_id"), "1000000001");
+    EXPECT_TRUE(Asked("删除成功！"));
+    for (int id : actions) EXPECT_FALSE(Enabled(window, id));
+  });
+}
+
+TEST_F(PledgeWindow, cancel_etf_AFailedOrReversedQuerySendsNoApplicationQuery) {
+  m_server.Answer("5104", "@code=HJ510401\nrsp_msg=查询失败\n");
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kImpawnCancelCommand, 0);
+    auto* window = dynamic_cast<CImpawnCancelDlg*>(main.FindCmdWnd(kImpawnCancelCommand));
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_CANCEL_QUERY);
+    EXPECT_EQ(m_server.Requests("5104").size(), 1u);
+    EXPECT_TRUE(m_server.Requests("5105").empty());
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 0);
+    SetDlgDate(window, IDC_CANCEL_Q_BEGIN, Today(1));
+    Click(window, IDC_CANCEL_QUERY);
+    EXPECT_TRUE(Asked("查询起始日期不能大于结束日期!"));
+    EXPECT_EQ(m_server.Requests("5104").size(), 1u);
+  });
+}
+
+TEST_F(PledgeWindow, cancel_etf_NewApplicationShowsThePledgeesHintAndSendsBothLines) {
+  for (const char* code : {"5104", "5105"}) m_server.Answer(code, ServerAnswer(code));
+  m_server.Answer("5106", kCancelAnswer);
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kImpawnCancelCommand, 0);
+    auto* window = dynamic_cast<CImpawnCancelDlg*>(main.FindCmdWnd(kImpawnCancelCommand));
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_CANCEL_QUERY);
+    SelectRowOf(window->CancelableListCtl(), 0);
+    m_onModal = [&](HWND modal) {
+      Later([&, modal] {
+        CWnd* dialog = CWnd::FromHandle(modal);
+        auto* editor = dynamic_cast<CImpawnCancelDetailDlg*>(CWnd::FromHandlePermanent(modal));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(platform::test::Text(modal), "质押注销信息");
+        ASSERT_EQ(m_server.Requests("5106").size(), 1u);
+        EXPECT_EQ(RequestField(m_server.Requests("5106")[0], "oper_flag"), "8");
+        EXPECT_EQ(RequestField(m_server.Requests("5106")[0], "impawn_check_no"), "DJ000003");
+        // The customer is the pledgor: its seat and number on that side.
+        EXPECT_EQ(Text(dialog, IDC_CDETAIL_OUT_SEAT), "000001");
+        EXPECT_EQ(Text(dialog, IDC_CDETAIL_IN_SEAT), "000002");
+        EXPECT_EQ(Text(dialog, IDC_CDETAIL_OUT_ACCT), "1000000001");
+        EXPECT_EQ(Text(dialog, IDC_CDETAIL_IN_NAME), "客户2000000001");
+        EXPECT_EQ(editor->HintText(),
+                  "提示：\n   对于主板品种黄金9999, 质押申报重量为3000, 已注销重量为500, 质押注销冻结为100, "
+                  "可注销重量为2400");
+        EXPECT_EQ(editor->DetailListCtl().GetItemCount(), 0);
+        Click(dialog, IDOK);
+        EXPECT_TRUE(Asked("请至少添加一条明细数据！"));
+        NextDetail(1, "1000");
+        Click(dialog, IDC_CDETAIL_ADD);
+        NextDetail(1, "1000");
+        Click(dialog, IDC_CDETAIL_ADD);
+        Click(dialog, IDOK);
+        EXPECT_TRUE(Asked("申报明细中不允许同一客户号和合约品种完全相同，请检查！"));
+        Click(dialog, IDC_CDETAIL_REMOVE);
+        EXPECT_TRUE(Asked("请选择要删除的品种明细！"));
+        // The same variety in another warehouse is a line of its own.
+        editor->DetailListCtl().SetSelectionMark(1);
+        NextDetail(2, "2000");
+        Click(dialog, IDC_CDETAIL_CHANGE);
+        Click(dialog, IDOK);
+        EXPECT_TRUE(Asked("是否执行质押注销申请？"));
+      });
+    };
+    Click(window, IDC_CANCEL_NEW);
+    EXPECT_TRUE(Asked("操作执行成功！"));
+    ASSERT_EQ(m_server.Requests("5106").size(), 2u);
+    const std::string save = m_server.Requests("5106")[1];
+    EXPECT_EQ(save.substr(save.find(" body=") + 6),
+              "#acct_no=1000000001#alm_impawn_flow_detail_cancel=｜1000000001｜S01｜Au99.99｜1000｜∧｜1000000001｜S02｜"
+              "Au99.99｜2000｜∧#c_date=#c_impawn_amt=3000#c_impawn_no=ZY000003#c_impawn_stat=#c_local_impawn_no=#"
+              "c_teller_id=#c_term_type=#check_stat=#count=2#impawn_check_no=DJ000003#impawn_flag=1#"
+              "in_cust_id=2000000001#in_member_id=000002#o_date=#o_teller_id=#o_term_type=#oper_flag=2#"
+              "out_cust_id=1000000001#out_member_id=000001#stor_id=#variety_id=#");
+    // The window queries again after the editor's OK.
+    EXPECT_EQ(m_server.Requests("5104").size(), 2u);
+  });
+}
+
+TEST_F(PledgeWindow, cancel_etf_ChangeLoadsTheLinesAndOneLineCarriesItsVariety) {
+  for (const char* code : {"5104", "5105"}) m_server.Answer(code, ServerAnswer(code));
+  m_server.Answer("5106", kCancelAnswer);
+  Run([&](CCorvaneDlg& main) {
+    // Without a registration number the editor asks nothing.
+    ImpawnCancelRow bare;
+    bare.impawn_flag = "2";
+    bare.acct_no = "1000000001";
+    CImpawnCancelDetailDlg empty(&main);
+    empty.SetCancelInfo("", CImpawnCancelDetailDlg::kNew, &bare);
+    m_onModal = [&](HWND modal) {
+      Later([&, modal] {
+        EXPECT_EQ(empty.HintText(), "");
+        Click(CWnd::FromHandle(modal), IDCANCEL);
+      });
+    };
+    EXPECT_EQ(empty.DoModal(), IDCANCEL);
+    EXPECT_TRUE(m_server.Requests("5106").empty());
+    EXPECT_EQ(bare.in_cust_name, CAppContext::Instance().GetCustAbbr());
+
+    main.SendMessage(WM_COMMAND, kImpawnCancelCommand, 0);
+    auto* window = dynamic_cast<CImpawnCancelDlg*>(main.FindCmdWnd(kImpawnCancelCommand));
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_CANCEL_QUERY);
+    SelectRowOf(window->FlowListCtl(), 0);
+    m_onModal = [&](HWND modal) {
+      Later([&, modal] {
+        auto* editor = dynamic_cast<CImpawnCancelDetailDlg*>(CWnd::FromHandlePermanent(modal));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(m_server.Requests("5106").size(), 2u);
+        EXPECT_EQ(RequestField(m_server.Requests("5106")[1], "oper_flag"), "1");
+        EXPECT_EQ(RequestField(m_server.Requests("5106")[1], "c_local_impawn_no"), "LC000001");
+        ASSERT_EQ(editor->DetailListCtl().GetItemCount(), 1);
+        EXPECT_EQ(editor->DetailListCtl().GetCellTextById(0, "variety_id"), "黄金9999");
+        Click(CWnd::FromHandle(modal), IDOK);
+      });
+    };
+    Click(window, IDC_CANCEL_CHANGE);
+    ASSERT_EQ(m_server.Requests("5106").size(), 3u);
+    const std::string save = m_server.Requests("5106")[2];
+    EXPECT_EQ(RequestField(save, "oper_flag"), "3");
+    EXPECT_EQ(RequestField(save, "count"), "1");
+    EXPECT_EQ(RequestField(save, "c_impawn_amt"), "700");
+    EXPECT_EQ(RequestField(save, "variety_id"), "Au99.99");
+    EXPECT_EQ(RequestField(save, "stor_id"), "");
+    EXPECT_TRUE(Asked("是否执行质押注销修改？"));
   });
 }
