@@ -1,5 +1,7 @@
 #include "client/pledge/PledgeInstall.h"
 
+#include "client/pledge/EtfBindDlg.h"
+#include "client/pledge/EtfTradeDlg.h"
 #include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/LendDlg.h"
@@ -25,10 +27,14 @@ void InstallClientPledge() {
   InstallServiceWindow(kImpawnCommand, &MakeWindow<CImpawnDlg>);
   InstallServiceWindow(kLendCommand, &MakeWindow<CLendDlg>);
   InstallServiceWindow(kImpawnCancelCommand, &MakeWindow<CImpawnCancelDlg>);
+  InstallServiceWindow(kEtfTradeCommand, &MakeWindow<CEtfTradeDlg>);
+  InstallServiceWindow(kEtfBindCommand, &MakeWindow<CEtfBindDlg>);
 }
 
 void UninstallClientPledge() {
   UninstallServiceWindow(kImpawnCommand);
   UninstallServiceWindow(kLendCommand);
   UninstallServiceWindow(kImpawnCancelCommand);
+  UninstallServiceWindow(kEtfTradeCommand);
+  UninstallServiceWindow(kEtfBindCommand);
 }

@@ -9,3 +9,5 @@ void UninstallClientPledge();
 constexpr int kImpawnCommand = 1076;
 constexpr int kLendCommand = 1077;
 constexpr int kImpawnCancelCommand = 1078;
+constexpr int kEtfTradeCommand = 1081;
+constexpr int kEtfBindCommand = 1082;

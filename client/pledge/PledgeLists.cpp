@@ -31,6 +31,11 @@ std::string FormatCell(const ListColumn& column, const std::string& value) {
       const std::string name = CStorInfoMgr::GetStorName(value);
       return name.empty() ? value : name;
     }
+    case kCellEtf: {
+      const auto& funds = GetEtfVarietyMgr().Etfs();
+      const auto found = funds.find(value);
+      return found != funds.end() && found->second ? found->second->etf_name : value;
+    }
   }
   return value;
 }

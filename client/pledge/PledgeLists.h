@@ -3,7 +3,7 @@
 // column file of the list name (or the built-in set when the file has
 // none), their rows from an answer's table with each cell shown as the
 // column's kind asks (code names, amounts with separators, dates with
-// dashes, variety and warehouse names), and the date pickers set from a
+// dashes, variety, warehouse and fund names), and the date pickers set from a
 // "%Y%m%d" text.
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@ class CMulLanListCtl;
 class CTextDlg;
 class CWnd;
 
-enum CellKind { kCellPlain, kCellCode, kCellAmount, kCellDate, kCellVariety, kCellStor };
+enum CellKind { kCellPlain, kCellCode, kCellAmount, kCellDate, kCellVariety, kCellStor, kCellEtf };
 
 struct ListColumn {
   const char* key;

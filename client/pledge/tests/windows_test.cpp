@@ -18,6 +18,8 @@
 #include "client/business/VarietyTables.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/pledge/EtfBindDlg.h"
+#include "client/pledge/EtfTradeDlg.h"
 #include "client/pledge/ImpawnCancelDetailDlg.h"
 #include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
@@ -953,4 +955,145 @@ TEST_F(PledgeWindow, cancel_etf_ChangeLoadsTheLinesAndOneLineCarriesItsVariety) 
     EXPECT_EQ(RequestField(save, "stor_id"), "");
     EXPECT_TRUE(Asked("是否执行质押注销修改？"));
   });
+}
+
+namespace {
+
+// Two funds on offer for purchase, one bound to the customer's securities
+// account and one not.
+const char kEtfFunds[] =
+    "@code=00000000\noper_flag=1\nrsp_msg=成功\n@table htm_result\n"
+    "etf_id|etf_name|prod_code1|day_cash_balance1|prod_code2|day_cash_balance2|subs_rede_flag|weight_of_share|"
+    "etf_sub_state\n"
+    "E001|黄金ETF|Au99.99|3|Au99.95|-4|1|100|1\n"
+    "E002|白银ETF|Ag99.9|1||0|1|100|1\n@end\n";
+const char kEtfBindings[] =
+    "@code=00000000\noper_flag=1\nrsp_msg=成功\n@table htm_bind_list\n"
+    "etf_id|acct_stock_no|etf_bind_flag|deposit_unit\nE002|S999|0|U09\nE001|S123|1|U01\n@end\n";
+
+}  // namespace
+
+TEST_F(PledgeWindow, cancel_etf_TradeWindowNeedsABindingAndSubmitsTheTotalsOfTheInputsAsTheyAre) {
+  m_server.Answer("4510", kEtfFunds);
+  m_server.Answer("4530", kEtfBindings);
+  m_server.Answer("4551", "@code=00000000\nrsp_msg=成功\nlocal_serial_no=L0001\n");
+  m_server.Answer("1020", "@code=00000000\nrsp_msg=成功\nf_can_use_bal=5000\nr_surplus=-1000\n");
+  GetEtfVarietyMgr().ClearEtfFunds();
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kEtfTradeCommand, 0);
+    auto* window = dynamic_cast<CEtfTradeDlg*>(main.FindCmdWnd(kEtfTradeCommand));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTradeType(), "020");
+    EXPECT_FALSE(Enabled(window, IDOK));
+    EXPECT_FALSE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_SHARES)->m_hWnd));
+    EXPECT_EQ(Text(window, IDC_ETF_FUNDS), "5000.00");
+    EXPECT_EQ(Text(window, IDC_ETF_FUNDS_AFTER), "4000.00");
+
+    Click(window, IDC_ETF_PURCHASE);
+    ASSERT_EQ(window->GetTradeType(), "022");
+    auto* funds = static_cast<CComboBox*>(window->GetDlgItem(IDC_ETF_FUND));
+    ASSERT_EQ(funds->GetCount(), 2);
+    // The unbound fund cannot be traded.
+    SelectCombo(window, IDC_ETF_FUND, 1);
+    EXPECT_TRUE(Asked("未绑定ETF不能参加交易！"));
+    EXPECT_FALSE(Enabled(window, IDOK));
+    EXPECT_EQ(Text(window, IDC_ETF_STOCK_NO), "");
+    ASSERT_EQ(m_server.Requests("4530").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("4530")[0], "oper_flag"), "1");
+    EXPECT_EQ(RequestField(m_server.Requests("4530")[0], "acct_no"), OwnCustomerNumber());
+
+    SelectCombo(window, IDC_ETF_FUND, 0);
+    EXPECT_TRUE(Enabled(window, IDOK));
+    EXPECT_EQ(Text(window, IDC_ETF_STOCK_NO), "S123");
+    EXPECT_EQ(Text(window, IDC_ETF_UNIT), "U01");
+    EXPECT_EQ(Text(window, IDC_ETF_CODE1), "Au99.99");
+    EXPECT_TRUE(Enabled(window, IDC_ETF_WEIGHT1 + 1));
+    EXPECT_FALSE(Enabled(window, IDC_ETF_WEIGHT1 + 2));
+
+    // 1000 × 3 + 2000 × (-4) per kilogram is cut to 0 for a purchase.
+    window->SetDlgItemText(IDC_ETF_WEIGHT1, "1000");
+    window->SetDlgItemText(IDC_ETF_WEIGHT1 + 1, "2000");
+    EXPECT_EQ(Text(window, IDC_ETF_SUMMARY), "购买总重量为: 3000.00克, 预估总份额为: 30.00, 预估现金差额为: 0.00元");
+    // Submit takes the inputs as they are, whatever the last summary said.
+    window->GetDlgItem(IDC_ETF_WEIGHT1 + 1)->SetWindowText("");
+    g_boxes.clear();
+    Click(window, IDOK);
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(g_boxes[0], "确认提交以下ETF购买:\n\t购买基金: 黄金ETF \n\t购买总重量: 1000.00克\n");
+    ASSERT_EQ(m_server.Requests("4551").size(), 1u);
+    const std::string order = m_server.Requests("4551")[0];
+    EXPECT_EQ(RequestField(order, "b_etf_trade_type"), "022");
+    EXPECT_EQ(RequestField(order, "etf_id"), "E001");
+    EXPECT_EQ(RequestField(order, "total_weight"), "1000.00");
+    EXPECT_EQ(RequestField(order, "total_volume"), "10.00");
+    EXPECT_EQ(RequestField(order, "prod_code2"), "Au99.95");
+    EXPECT_EQ(RequestField(order, "weight1"), "1000");
+    EXPECT_EQ(RequestField(order, "weight2"), "");
+    EXPECT_EQ(RequestField(order, "acct_stock_no"), "S123");
+    EXPECT_EQ(RequestField(order, "deposit_unit"), "U01");
+    EXPECT_TRUE(Asked("已申购, 申购流水号为: L0001, 请等待交易所的确认,请稍后查询"));
+    EXPECT_EQ(m_server.Requests("1020").size(), 2u);
+
+    // Redemption asks for shares instead of weights.
+    Click(window, IDC_ETF_REDEEM);
+    EXPECT_TRUE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_SHARES)->m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_WEIGHT1)->m_hWnd));
+    EXPECT_FALSE(Enabled(window, IDOK));
+  });
+  GetEtfVarietyMgr().ClearEtfFunds();
+}
+
+TEST_F(PledgeWindow, cancel_etf_BindingWindowListsFirstAndABoundFundAllowsOnlyUnbind) {
+  m_server.Answer("4510", kEtfFunds);
+  m_server.Answer("4530", "@code=HJ453001\nrsp_msg=查询失败\n");
+  GetEtfVarietyMgr().ClearEtfFunds();
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kEtfBindCommand, 0);
+    auto* window = dynamic_cast<CEtfBindDlg*>(main.FindCmdWnd(kEtfBindCommand));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "ETF绑定");
+    // The window lists at once; after a failed list no fund can be chosen.
+    ASSERT_EQ(m_server.Requests("4530").size(), 1u);
+    SelectCombo(window, IDC_BIND_FUND, 1);
+    EXPECT_TRUE(Asked("请先查询绑定信息"));
+
+    m_server.Answer("4530", kEtfBindings);
+    Click(window, IDC_BIND_QUERY);
+    ASSERT_EQ(window->BindListCtl().GetItemCount(), 2);
+    for (int id : {IDC_BIND_BIND, IDC_BIND_UNBIND, IDC_BIND_STOCK_NO}) EXPECT_FALSE(Enabled(window, id));
+
+    // E001 is bound: only unbind, the account locked.
+    SelectCombo(window, IDC_BIND_FUND, 1);
+    EXPECT_EQ(Text(window, IDC_BIND_STOCK_NO), "S123");
+    EXPECT_TRUE(Enabled(window, IDC_BIND_UNBIND));
+    EXPECT_FALSE(Enabled(window, IDC_BIND_BIND));
+    EXPECT_FALSE(Enabled(window, IDC_BIND_STOCK_NO));
+    // A row of the list selects its fund: E002 is not bound.
+    window->BindListCtl().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    auto* funds = static_cast<CComboBox*>(window->GetDlgItem(IDC_BIND_FUND));
+    EXPECT_EQ(funds->GetCurSel(), 2);
+    EXPECT_TRUE(Enabled(window, IDC_BIND_BIND));
+    EXPECT_FALSE(Enabled(window, IDC_BIND_UNBIND));
+
+    window->SetDlgItemText(IDC_BIND_ACCT_NO, "1000000001");
+    window->SetDlgItemText(IDC_BIND_STOCK_NO, "");
+    Click(window, IDC_BIND_BIND);
+    EXPECT_TRUE(Asked("请填写证券帐号！"));
+    window->SetDlgItemText(IDC_BIND_STOCK_NO, "S777");
+    Click(window, IDC_BIND_BIND);
+    EXPECT_TRUE(Asked("ETF基金代码: 白银ETF \n证券账号: S777 \n确定要绑定此基金？"));
+    EXPECT_TRUE(Asked("绑定申请中"));
+    ASSERT_EQ(m_server.Requests("4530").size(), 4u);
+    const std::string bind = m_server.Requests("4530")[2];
+    EXPECT_EQ(RequestField(bind, "oper_flag"), "2");
+    EXPECT_EQ(RequestField(bind, "etf_bind_flag"), "2");
+    EXPECT_EQ(RequestField(bind, "etf_id"), "E002");
+    EXPECT_EQ(RequestField(bind, "acct_stock_no"), "S777");
+    EXPECT_EQ(RequestField(bind, "deposit_unit"), "U09");
+    // The list is read again and the form reset.
+    EXPECT_EQ(RequestField(m_server.Requests("4530")[3], "oper_flag"), "1");
+    EXPECT_EQ(funds->GetCurSel(), 0);
+    EXPECT_FALSE(Enabled(window, IDC_BIND_BIND));
+  });
+  GetEtfVarietyMgr().ClearEtfFunds();
 }
