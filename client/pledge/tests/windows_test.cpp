@@ -977,6 +977,7 @@ TEST_F(PledgeWindow, cancel_etf_TradeWindowNeedsABindingAndSubmitsTheTotalsOfThe
   m_server.Answer("4510", kEtfFunds);
   m_server.Answer("4530", kEtfBindings);
   m_server.Answer("4551", "@code=00000000\nrsp_msg=成功\nlocal_serial_no=L0001\n");
+  m_server.Answer("4552", "@code=00000000\nrsp_msg=成功\nlocal_serial_no=L0002\n");
   m_server.Answer("1020", "@code=00000000\nrsp_msg=成功\nf_can_use_bal=5000\nr_surplus=-1000\n");
   GetEtfVarietyMgr().ClearEtfFunds();
   Run([&](CCorvaneDlg& main) {
@@ -1022,6 +1023,11 @@ TEST_F(PledgeWindow, cancel_etf_TradeWindowNeedsABindingAndSubmitsTheTotalsOfThe
     EXPECT_EQ(g_boxes[0], "确认提交以下ETF购买:\n\t购买基金: 黄金ETF \n\t购买总重量: 1000.00克\n");
     ASSERT_EQ(m_server.Requests("4551").size(), 1u);
     const std::string order = m_server.Requests("4551")[0];
+    EXPECT_EQ(order.substr(order.find(" body=") + 6),
+              "#acct_no=" + OwnCustomerNumber() +
+                  "#acct_stock_no=S123#b_etf_trade_type=022#deposit_unit=U01#etf_id=E001#oper_flag=0#"
+                  "prod_code1=Au99.99#prod_code2=Au99.95#prod_code3=#prod_code4=#prod_code5=#total_volume=10.00#"
+                  "total_weight=1000.00#weight1=1000#weight2=#weight3=#weight4=#weight5=#");
     EXPECT_EQ(RequestField(order, "b_etf_trade_type"), "022");
     EXPECT_EQ(RequestField(order, "etf_id"), "E001");
     EXPECT_EQ(RequestField(order, "total_weight"), "1000.00");
@@ -1039,6 +1045,17 @@ TEST_F(PledgeWindow, cancel_etf_TradeWindowNeedsABindingAndSubmitsTheTotalsOfThe
     EXPECT_TRUE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_SHARES)->m_hWnd));
     EXPECT_FALSE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_WEIGHT1)->m_hWnd));
     EXPECT_FALSE(Enabled(window, IDOK));
+    SelectCombo(window, IDC_ETF_FUND, 0);
+    window->SetDlgItemText(IDC_ETF_SHARES, "10");
+    EXPECT_EQ(Text(window, IDC_ETF_SUMMARY), "赎回总份额为: 10, 预估总重量为: 1000.00克, 预估现金差额为: -4.00元");
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("确认赎回ETF基金: E001 , 总份额为: 10 ?\n"));
+    EXPECT_TRUE(Asked("已赎回,请等待交易所的确认,请稍后查询"));
+    ASSERT_EQ(m_server.Requests("4552").size(), 1u);
+    const std::string redeem = m_server.Requests("4552")[0];
+    EXPECT_EQ(redeem.substr(redeem.find(" body=") + 6),
+              "#acct_no=" + OwnCustomerNumber() + "#acct_stock_no=S123#deposit_unit=U01#etf_id=E001#exch_date=" +
+                  CAppContext::Instance().GetExchDate() + "#oper_flag=0#total_volume=10#");
   });
   GetEtfVarietyMgr().ClearEtfFunds();
 }
