@@ -816,16 +816,27 @@ TEST_F(PledgeWindow, cancel_etf_QueryFiltersBySelectionAndTheStateSetsTheActions
     EXPECT_EQ(g_boxes[0], "确定向金交所请求质押注销申请？");
     EXPECT_EQ(g_boxes[1], "操作成功！");
 
+    // Withdraw the application of state 3.
+    SelectRowOf(window->FlowListCtl(), 2);
+    Click(window, IDC_CANCEL_WITHDRAW);
+    EXPECT_TRUE(Asked("确定向金交所请求质押注销撤销申请？"));
+    ASSERT_EQ(m_server.Requests("5106").size(), 2u);
+    const std::string withdraw = m_server.Requests("5106")[1];
+    EXPECT_EQ(RequestField(withdraw, "oper_flag"), "9");
+    EXPECT_EQ(RequestField(withdraw, "c_local_impawn_no"), "LC000003");
+    EXPECT_EQ(RequestField(withdraw, "c_impawn_no"), "ZX000003");
+    EXPECT_EQ(RequestField(withdraw, "out_cust_id"), "");
+
     // Delete the application of state 1; No sends nothing.
     SelectRowOf(window->FlowListCtl(), 0);
     g_yesNoAnswer = IDNO;
     Click(window, IDC_CANCEL_DELETE);
-    EXPECT_EQ(m_server.Requests("5106").size(), 1u);
+    EXPECT_EQ(m_server.Requests("5106").size(), 2u);
     g_yesNoAnswer = IDYES;
     Click(window, IDC_CANCEL_DELETE);
-    ASSERT_EQ(m_server.Requests("5106").size(), 2u);
-    EXPECT_EQ(RequestField(m_server.Requests("5106")[1], "oper_flag"), "4");
-    EXPECT_EQ(RequestField(m_server.Requests("5106")[1], "out_cust_id"), "1000000001");
+    ASSERT_EQ(m_server.Requests("5106").size(), 3u);
+    EXPECT_EQ(RequestField(m_server.Requests("5106")[2], "oper_flag"), "4");
+    EXPECT_EQ(RequestField(m_server.Requests("5106")[2], "out_cust_id"), "1000000001");
     EXPECT_TRUE(Asked("删除成功！"));
     for (int id : actions) EXPECT_FALSE(Enabled(window, id));
   });
