@@ -1,5 +1,8 @@
 #include "client/pledge/PledgeInstall.h"
 
+#include "client/pledge/EtfBindDlg.h"
+#include "client/pledge/EtfTradeDlg.h"
+#include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/LendDlg.h"
 #include "client/shell/ServiceWindows.h"
@@ -23,9 +26,15 @@ CWnd* MakeWindow(CWnd* mainWindow) {
 void InstallClientPledge() {
   InstallServiceWindow(kImpawnCommand, &MakeWindow<CImpawnDlg>);
   InstallServiceWindow(kLendCommand, &MakeWindow<CLendDlg>);
+  InstallServiceWindow(kImpawnCancelCommand, &MakeWindow<CImpawnCancelDlg>);
+  InstallServiceWindow(kEtfTradeCommand, &MakeWindow<CEtfTradeDlg>);
+  InstallServiceWindow(kEtfBindCommand, &MakeWindow<CEtfBindDlg>);
 }
 
 void UninstallClientPledge() {
   UninstallServiceWindow(kImpawnCommand);
   UninstallServiceWindow(kLendCommand);
+  UninstallServiceWindow(kImpawnCancelCommand);
+  UninstallServiceWindow(kEtfTradeCommand);
+  UninstallServiceWindow(kEtfBindCommand);
 }

@@ -8,3 +8,6 @@ void UninstallClientPledge();
 // The commands of the main window whose windows live here.
 constexpr int kImpawnCommand = 1076;
 constexpr int kLendCommand = 1077;
+constexpr int kImpawnCancelCommand = 1078;
+constexpr int kEtfTradeCommand = 1081;
+constexpr int kEtfBindCommand = 1082;

@@ -6,6 +6,8 @@
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
 #include "client/controls/CustomLists.h"
+#include "client/controls/TextDlg.h"
+#include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
 #include "client/foundation/Formatting.h"
@@ -28,6 +30,11 @@ std::string FormatCell(const ListColumn& column, const std::string& value) {
     case kCellStor: {
       const std::string name = CStorInfoMgr::GetStorName(value);
       return name.empty() ? value : name;
+    }
+    case kCellEtf: {
+      const auto& funds = GetEtfVarietyMgr().Etfs();
+      const auto found = funds.find(value);
+      return found != funds.end() && found->second ? found->second->etf_name : value;
     }
   }
   return value;
@@ -66,4 +73,28 @@ void SetDlgDate(CWnd* dialog, int controlId, const std::string& ymd) {
   day.wDay = static_cast<WORD>(std::atoi(ymd.substr(6, 2).c_str()));
   day.wHour = 12;
   ::SendMessage(control, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&day));
+}
+
+std::unique_ptr<CTextDlg> CreateHintPanel(CWnd* dialog, int placeId) {
+  std::unique_ptr<CTextDlg> panel(new CTextDlg(dialog));
+  if (!panel->CreateChild(dialog)) return nullptr;
+  panel->ModifyStyle(0, WS_BORDER);
+  if (CFontObj* font = CFontMgr::Instance().GetFont("System"))
+    panel->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), FALSE);
+  if (CWnd* place = dialog->GetDlgItem(placeId)) {
+    CRect rect;
+    place->GetWindowRect(&rect);
+    dialog->ScreenToClient(&rect);
+    place->ShowWindow(SW_HIDE);
+    panel->MoveWindow(&rect);
+  }
+  panel->ShowWindow(SW_SHOW);
+  return panel;
+}
+
+std::string HintPanelText(const CTextDlg* panel) {
+  if (!panel || !panel->GetSafeHwnd()) return std::string();
+  CString text;
+  panel->GetWindowText(text);
+  return text.GetString();
 }

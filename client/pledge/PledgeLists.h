@@ -3,17 +3,19 @@
 // column file of the list name (or the built-in set when the file has
 // none), their rows from an answer's table with each cell shown as the
 // column's kind asks (code names, amounts with separators, dates with
-// dashes, variety and warehouse names), and the date pickers set from a
+// dashes, variety, warehouse and fund names), and the date pickers set from a
 // "%Y%m%d" text.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tradeapi/NestedMsg.h"
 
 class CMulLanListCtl;
+class CTextDlg;
 class CWnd;
 
-enum CellKind { kCellPlain, kCellCode, kCellAmount, kCellDate, kCellVariety, kCellStor };
+enum CellKind { kCellPlain, kCellCode, kCellAmount, kCellDate, kCellVariety, kCellStor, kCellEtf };
 
 struct ListColumn {
   const char* key;
@@ -32,3 +34,9 @@ void FillListFromTable(CMulLanListCtl& list, const HashtableMsg& table, const st
 // Sets the date-time control to the day of a "%Y%m%d" text; nothing for an
 // empty or invalid text.
 void SetDlgDate(CWnd* dialog, int controlId, const std::string& ymd);
+
+// A bordered text panel in the "System" font over the place of the
+// dialog's static, which is hidden; null when it cannot be made.
+std::unique_ptr<CTextDlg> CreateHintPanel(CWnd* dialog, int placeId);
+// The panel's text, empty without a panel.
+std::string HintPanelText(const CTextDlg* panel);

@@ -3,8 +3,11 @@
 // order, the request's detail list and its 64-bit total, repeated lines.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
+#include "client/pledge/EtfRules.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
 
@@ -237,6 +240,139 @@ TEST(Rules, lending_FormChecksInTheirOrder) {
   hidden.inSeatShown = false;
   hidden.inSeat.clear();
   EXPECT_EQ(CheckLendForm(hidden).message, "");
+}
+
+TEST(Rules, cancel_etf_TradeSummaryOfEachTypeWithItsCashDifferenceCut) {
+  struct Case {
+    const char* type;
+    std::vector<const char*> weights, cash;
+    const char* shares;
+    const char* perShare;
+    double weight, shares_, difference;
+    const char* text;
+    const char* fault;
+  };
+  const Case cases[] = {
+      // Subscription: no cash difference, shares by grams per share.
+      {"020",
+       {"1000"},
+       {"5"},
+       "",
+       "100",
+       1000,
+       10,
+       0,
+       "购买总重量为: 1000.00克, 预估总份额为: 10.00, 预估现金差额为: 0.00元",
+       ""},
+      // Purchase: 3 - 8 = -5 is cut to 0; a positive difference stays.
+      {"022",
+       {"1000", "2000"},
+       {"3", "-4"},
+       "",
+       "100",
+       3000,
+       30,
+       0,
+       "购买总重量为: 3000.00克, 预估总份额为: 30.00, 预估现金差额为: 0.00元",
+       ""},
+      {"022",
+       {"2000"},
+       {"3"},
+       "",
+       "1000",
+       2000,
+       2,
+       6,
+       "购买总重量为: 2000.00克, 预估总份额为: 2.00, 预估现金差额为: 6.00元",
+       ""},
+      // Redemption: the lowest negative balance; a negative difference stays.
+      {"024",
+       {},
+       {"2", "-1", "-3", "0", "0"},
+       "10",
+       "100",
+       1000,
+       10,
+       -3,
+       "赎回总份额为: 10, 预估总重量为: 1000.00克, 预估现金差额为: -3.00元",
+       ""},
+      {"024",
+       {},
+       {"2"},
+       "10",
+       "100",
+       1000,
+       10,
+       0,
+       "赎回总份额为: 10, 预估总重量为: 1000.00克, 预估现金差额为: 0.00元",
+       ""},
+      // Weights of 0 or below are left out; none left is refused.
+      {"022",
+       {"0", "-500", "1000"},
+       {"1", "1", "1"},
+       "",
+       "100",
+       1000,
+       10,
+       1,
+       "购买总重量为: 1000.00克, 预估总份额为: 10.00, 预估现金差额为: 1.00元",
+       ""},
+      {"020",
+       {"0"},
+       {},
+       "",
+       "100",
+       0,
+       0,
+       0,
+       "购买总重量为: 0.00克, 预估总份额为: 0.00, 预估现金差额为: 0.00元",
+       "请输入有效重量"},
+      {"024",
+       {},
+       {},
+       "0",
+       "100",
+       0,
+       0,
+       0,
+       "赎回总份额为: 0, 预估总重量为: 0.00克, 预估现金差额为: 0.00元",
+       "请输入有效赎回份额"},
+      // Without grams per share nothing is estimated and nothing submitted.
+      {"020",
+       {"1000"},
+       {},
+       "",
+       "0",
+       1000,
+       0,
+       0,
+       "购买总重量为: 1000.00克, 预估总份额为: 0.00, 预估现金差额为: 0.00元",
+       "基金每份重量无效，不能交易！"},
+      {"024",
+       {},
+       {},
+       "10",
+       "",
+       0,
+       10,
+       0,
+       "赎回总份额为: 10, 预估总重量为: 0.00克, 预估现金差额为: 0.00元",
+       "基金每份重量无效，不能交易！"},
+  };
+  for (const Case& c : cases) {
+    EtfTradeInput input;
+    input.tradeType = c.type;
+    for (std::size_t i = 0; i < c.weights.size(); ++i) input.weights[i] = c.weights[i];
+    for (std::size_t i = 0; i < c.cash.size(); ++i) input.cashBalances[i] = c.cash[i];
+    input.shares = c.shares;
+    input.weightOfShare = c.perShare;
+    const EtfSummary summary = ComputeEtfSummary(input);
+    EXPECT_DOUBLE_EQ(summary.totalWeight, c.weight) << c.text;
+    EXPECT_DOUBLE_EQ(summary.totalShares, c.shares_) << c.text;
+    EXPECT_DOUBLE_EQ(summary.cashDifference, c.difference) << c.text;
+    EXPECT_EQ(summary.text, c.text);
+    EXPECT_EQ(summary.fault, c.fault) << c.text;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -16,9 +18,14 @@
 #include "client/business/VarietyTables.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/pledge/EtfBindDlg.h"
+#include "client/pledge/EtfTradeDlg.h"
+#include "client/pledge/ImpawnCancelDetailDlg.h"
+#include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/ImpawnLendDetailDlg.h"
 #include "client/pledge/LendDlg.h"
+#include "client/pledge/LendReturnDetailDlg.h"
 #include "client/pledge/PledgeInstall.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
@@ -84,10 +91,12 @@ class PledgeWindow : public ::testing::Test {
     if (HasFatalFailure()) return;
     InstallTradeHandlingServices();
     CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
-    ArrayListMsg codes(std::string("apply_stat｜1｜未申报｜∧apply_stat｜2｜已复核｜∧apply_stat｜3｜已申请｜∧"
-                                   "impawn_flag｜1｜出质方｜∧impawn_flag｜2｜质权方｜∧check_stat｜0｜未复核｜∧"
-                                   "lend_flag｜1｜借出方｜∧lend_flag｜2｜借入方｜∧"),
-                       0);
+    ArrayListMsg codes(
+        std::string(
+            "apply_stat｜1｜未申报｜∧apply_stat｜2｜已复核｜∧apply_stat｜3｜已申请｜∧"
+            "impawn_flag｜1｜出质方｜∧impawn_flag｜2｜质权方｜∧check_stat｜0｜未复核｜∧"
+            "lend_flag｜1｜借出方｜∧lend_flag｜2｜借入方｜∧b_variety_type｜1｜黄金｜∧b_variety_type｜2｜白银｜∧"),
+        0);
     CCodeTableMgr::Instance().LoadFromList(codes);
     ArrayListMsg varieties(std::string("Au99.99｜黄金9999｜金｜1｜1000｜100｜g｜0｜∧"), 0);
     CVarietyMgr::GetInstance().Reset();
@@ -167,6 +176,13 @@ class PledgeWindow : public ::testing::Test {
         Click(editor, IDCANCEL);
       }
     };
+  }
+  // Runs the action from the modal loop of the dialog just opened, so that
+  // the dialogs it opens are handed to `m_onModal` too.
+  void EnterNewReturn(CLendReturnDetailDlg& editor, CWnd* dialog);
+  static void Later(std::function<void()> action) {
+    g_step = std::move(action);
+    ::SetTimer(nullptr, 0, 0, &RunStep);
   }
   bool Asked(const std::string& text) const {
     for (const std::string& box : g_boxes)
@@ -562,3 +578,550 @@ TEST_F(PledgeWindow, lending_MenuOpensQuerySelectApplyNewAndDelete) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lend return editor against the server's 5109: two rows that can
+// still be returned and one line of the application.
+const char kReturnAnswer[] =
+    "@code=00000000\noper_flag=${req.oper_flag}\nrsp_msg=成功\n"
+    "@table htm_lend_flow_detail_cancel\nacct_no|variety_id|stor_id|c_lend_amt\n1000000001|Au99.99|S01|500\n@end\n"
+    "@list alm_lend_flow_detail_can_cancel\n"
+    "1000000001|x|1|3000|100|500|2400|y|z|w|10|11|q|13\n"
+    "1000000002|x|2|2000|0|0|2000|y|z|w|0|0|q|0\n@end\n";
+
+LendReturnFlowInfo ReturnRow() {
+  LendReturnFlowInfo info;
+  info.c_local_lend_no = "LR000001";
+  info.lend_check_no = "DJ000001";
+  info.c_lend_no = "HJ000001";
+  info.c_lend_stat = "1";
+  info.c_lend_check_no = "HD000001";
+  info.lend_flag = "2";
+  info.op_member_id = "000002";
+  info.in_cust_id = "1000000001";
+  info.out_cust_id = "2000000001";
+  info.in_cust_name = "还金客户";
+  info.out_cust_name = "收金客户";
+  info.interest = "12.50";
+  info.acct_no = "1000000001";
+  return info;
+}
+
+}  // namespace
+
+TEST_F(PledgeWindow, lending_ReturnEditorViewRunsBothQueriesReadOnlyWithTheHintInAnswerOrder) {
+  m_server.Answer("5109", kReturnAnswer);
+  Run([&](CCorvaneDlg& main) {
+    const LendReturnFlowInfo info = ReturnRow();
+    CLendReturnDetailDlg editor(&main);
+    editor.SetReturnInfo(CLendReturnDetailDlg::kView, &info);
+    m_onModal = [&](HWND modal) {
+      CWnd* dialog = CWnd::FromHandle(modal);
+      EXPECT_EQ(platform::test::Text(modal), "租借还金信息");
+      const std::vector<std::string> sent = m_server.Requests("5109");
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_EQ(RequestField(sent[0], "oper_flag"), "9");
+      EXPECT_EQ(RequestField(sent[0], "lend_check_no"), "DJ000001");
+      EXPECT_EQ(RequestField(sent[0], "acct_no"), "1000000001");
+      EXPECT_EQ(RequestField(sent[1], "oper_flag"), "1");
+      EXPECT_EQ(RequestField(sent[1], "c_local_lend_no"), "LR000001");
+      for (int id : {IDC_RETURN_ADD, IDC_RETURN_CHANGE, IDC_RETURN_DELETE, IDOK}) EXPECT_FALSE(Enabled(dialog, id));
+      EXPECT_TRUE(::GetWindowLong(dialog->GetDlgItem(IDC_RETURN_INTEREST)->m_hWnd, GWL_STYLE) & ES_READONLY);
+      // The customer returns: its seat is the returning one.
+      EXPECT_EQ(Text(dialog, IDC_RETURN_IN_SEAT), "000001");
+      EXPECT_EQ(Text(dialog, IDC_RETURN_OUT_SEAT), "000002");
+      EXPECT_EQ(Text(dialog, IDC_RETURN_INTEREST), "12.50");
+      // The list shows the rows reversed, the hint in the answer's order.
+      CMulLanListCtl& returnable = editor.ReturnableListCtl();
+      ASSERT_EQ(returnable.GetItemCount(), 2);
+      EXPECT_EQ(returnable.GetCellTextById(0, "acct_no"), "1000000002");
+      EXPECT_EQ(returnable.GetCellTextById(0, "variety_id"), "主板品种白银");
+      EXPECT_EQ(returnable.GetCellTextById(1, "lend_std_amt"), "3000");
+      EXPECT_EQ(returnable.GetCellTextById(1, "can_cancel_amt"), "2400");
+      EXPECT_EQ(editor.HintText(),
+                "提示：\n"
+                "    对于主板品种黄金, 租借借入重量为3000, 已还金重量为500, 租借还金冻结为100\n"
+                "\t    已申请状态变更重量为10, 已变更重量为11, 已申请退货重量为13, 还须还金重量为2400\n"
+                "    对于主板品种白银, 租借借入重量为2000, 已还金重量为0, 租借还金冻结为0\n"
+                "\t    已申请状态变更重量为0, 已变更重量为0, 已申请退货重量为0, 还须还金重量为2000");
+      ASSERT_EQ(editor.DetailListCtl().GetItemCount(), 1);
+      EXPECT_EQ(editor.DetailListCtl().GetCellTextById(0, "variety_id"), "黄金9999");
+      EXPECT_EQ(editor.DetailListCtl().GetCellTextById(0, "stor_id"), "上海一号库");
+      Click(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(editor.DoModal(), IDCANCEL);
+  });
+}
+
+TEST_F(PledgeWindow, lending_ReturnEditorNewAsksOnlyWhatCanBeReturnedAndSavesTheSum) {
+  m_server.Answer("5109", kReturnAnswer);
+  Run([&](CCorvaneDlg& main) {
+    LendReturnFlowInfo info = ReturnRow();
+    info.c_local_lend_no.clear();
+    info.c_lend_check_no.clear();
+    info.interest.clear();
+    CLendReturnDetailDlg editor(&main);
+    editor.SetReturnInfo(CLendReturnDetailDlg::kNew, &info);
+    m_onModal = [&](HWND modal) { Later([&, modal] { EnterNewReturn(editor, CWnd::FromHandle(modal)); }); };
+    EXPECT_EQ(editor.DoModal(), IDOK);
+    EXPECT_TRUE(Asked("操作执行成功！"));
+    ASSERT_EQ(m_server.Requests("5109").size(), 2u);
+    const std::string save = m_server.Requests("5109")[1];
+    EXPECT_EQ(save.substr(save.find(" body=") + 6),
+              "#acct_no=1000000001#alm_lend_flow_detail_cancel=HJ000001｜1000000001｜S01｜Au99.99｜1000｜∧"
+              "HJ000001｜1000000001｜S02｜Au99.99｜2000｜∧#c_date=#c_lend_amt=3000#c_lend_no=HJ000001#c_lend_stat=1#"
+              "c_local_lend_no=#c_teller_id=#c_term_type=#check_stat=#count=2#in_cust_id=1000000001#"
+              "in_member_id=000001#interest=0.01#lend_check_no=DJ000001#lend_flag=2#lend_type=1#o_date=#"
+              "o_teller_id=#o_term_type=#oper_flag=2#out_cust_id=2000000001#out_member_id=000002#stor_id=#"
+              "variety_id=#");
+  });
+}
+
+void PledgeWindow::EnterNewReturn(CLendReturnDetailDlg& editor, CWnd* dialog) {
+  ASSERT_EQ(m_server.Requests("5109").size(), 1u);
+  EXPECT_EQ(RequestField(m_server.Requests("5109")[0], "oper_flag"), "9");
+  EXPECT_FALSE(::IsWindowVisible(dialog->GetDlgItem(IDC_RETURN_RETURN_CHECK_NO)->m_hWnd));
+  EXPECT_EQ(editor.DetailListCtl().GetItemCount(), 0);
+  Click(dialog, IDOK);
+  EXPECT_TRUE(Asked("请输入租借利息！"));
+  dialog->SetDlgItemText(IDC_RETURN_INTEREST, "0.00");
+  Click(dialog, IDOK);
+  EXPECT_TRUE(Asked("租借利息不能为0！"));
+  dialog->SetDlgItemText(IDC_RETURN_INTEREST, "0.01");
+  Click(dialog, IDOK);
+  EXPECT_TRUE(Asked("请填写租借还金明细"));
+  Click(dialog, IDC_RETURN_CHANGE);
+  EXPECT_TRUE(Asked("请选择要修改的品种明细"));
+  NextDetail(1, "1000");
+  Click(dialog, IDC_RETURN_ADD);
+  NextDetail(2, "2000");
+  Click(dialog, IDC_RETURN_ADD);
+  ASSERT_EQ(editor.DetailListCtl().GetItemCount(), 2);
+  g_yesNoAnswer = IDNO;
+  Click(dialog, IDOK);
+  EXPECT_TRUE(Asked("是否执行租借还金申请？"));
+  EXPECT_EQ(m_server.Requests("5109").size(), 1u);
+  g_yesNoAnswer = IDYES;
+  Click(dialog, IDOK);
+}
+
+TEST_F(PledgeWindow, lending_ReturnEditorChangeOfOneLineCarriesItsIdsAndNeedsNoRegistration) {
+  m_server.Answer("5109", kReturnAnswer);
+  Run([&](CCorvaneDlg& main) {
+    LendReturnFlowInfo info = ReturnRow();
+    info.lend_check_no.clear();
+    CLendReturnDetailDlg editor(&main);
+    editor.SetReturnInfo(CLendReturnDetailDlg::kChange, &info);
+    m_onModal = [&](HWND modal) {
+      // Without the lending's registration only the lines are asked for.
+      ASSERT_EQ(m_server.Requests("5109").size(), 1u);
+      EXPECT_EQ(RequestField(m_server.Requests("5109")[0], "oper_flag"), "1");
+      EXPECT_EQ(editor.HintText(), "");
+      EXPECT_EQ(editor.ReturnableListCtl().GetItemCount(), 0);
+      Later([modal] { Click(CWnd::FromHandle(modal), IDOK); });
+    };
+    EXPECT_EQ(editor.DoModal(), IDOK);
+    ASSERT_EQ(m_server.Requests("5109").size(), 2u);
+    const std::string save = m_server.Requests("5109")[1];
+    EXPECT_EQ(RequestField(save, "oper_flag"), "3");
+    EXPECT_EQ(RequestField(save, "c_local_lend_no"), "LR000001");
+    EXPECT_EQ(RequestField(save, "count"), "1");
+    EXPECT_EQ(RequestField(save, "c_lend_amt"), "500");
+    EXPECT_EQ(RequestField(save, "stor_id"), "S01");
+    EXPECT_EQ(RequestField(save, "variety_id"), "Au99.99");
+    EXPECT_TRUE(Asked("是否执行租借还金修改？"));
+  });
+}
+
+namespace {
+
+// The cancellation editor against the server's 5106: what the pledgee
+// (2000000001) can still cancel, another customer's row, and one line of
+// the application.
+const char kCancelAnswer[] =
+    "@code=00000000\noper_flag=${req.oper_flag}\nrsp_msg=成功\n"
+    "@table htm_impawn_flow_detail_cancel\nacct_no|variety_id|stor_id|c_impawn_amt\n1000000001|Au99.99|S01|700\n@end\n"
+    "@list alm_impawn_flow_detail_can_cancel\n"
+    "2000000001|x|Au99.99|3000|100|500|2400\n"
+    "3000000001|x|Au99.99|1|1|1|1\n@end\n";
+
+// The simulated server's own answer of a code.
+std::string ServerAnswer(const std::string& code) {
+  std::ifstream file(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void SelectRowOf(CMulLanListCtl& list, int row) {
+  list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+}  // namespace
+
+TEST_F(PledgeWindow, cancel_etf_QueryFiltersBySelectionAndTheStateSetsTheActions) {
+  for (const char* code : {"5104", "5105"}) m_server.Answer(code, ServerAnswer(code));
+  m_server.Answer("5106", kCancelAnswer);
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kImpawnCancelCommand, 0);
+    auto* window = dynamic_cast<CImpawnCancelDlg*>(main.FindCmdWnd(kImpawnCancelCommand));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "质押注销申请");
+    const int actions[] = {IDC_CANCEL_DELETE, IDC_CANCEL_CHANGE, IDC_CANCEL_SEND, IDC_CANCEL_WITHDRAW};
+    for (int id : actions) EXPECT_FALSE(Enabled(window, id));
+    EXPECT_TRUE(m_server.Requests("5104").empty());
+
+    Click(window, IDC_CANCEL_NEW);
+    EXPECT_TRUE(Asked("请选择可注销质押流水!"));
+    Click(window, IDC_CANCEL_QUERY);
+    ASSERT_EQ(m_server.Requests("5104").size(), 1u);
+    ASSERT_EQ(m_server.Requests("5105").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5104")[0], "oper_flag"), "1");
+    EXPECT_EQ(RequestField(m_server.Requests("5105")[0], "impawn_check_no"), "");
+    EXPECT_EQ(RequestField(m_server.Requests("5105")[0], "impawn_flag"), "");
+    ASSERT_EQ(window->CancelableListCtl().GetItemCount(), 1);
+    ASSERT_EQ(window->FlowListCtl().GetItemCount(), 3);
+    EXPECT_EQ(window->FlowListCtl().GetCellTextById(0, "c_impawn_stat"), "未申报");
+
+    // A registration asks for its own applications only.
+    SelectRowOf(window->CancelableListCtl(), 0);
+    ASSERT_EQ(m_server.Requests("5105").size(), 2u);
+    EXPECT_EQ(RequestField(m_server.Requests("5105")[1], "impawn_check_no"), "DJ000003");
+    EXPECT_EQ(RequestField(m_server.Requests("5105")[1], "impawn_flag"), "1");
+
+    Click(window, IDC_CANCEL_DELETE);
+    EXPECT_TRUE(Asked("请选择质押注销流水!"));
+    // The rows are in the states 1, 2 and 3.
+    const bool expected[3][4] = {{true, true, false, false}, {true, false, true, false}, {false, false, false, true}};
+    for (int row = 0; row < 3; ++row) {
+      SelectRowOf(window->FlowListCtl(), row);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(Enabled(window, actions[i]), expected[row][i]) << row << " " << i;
+    }
+
+    // Send the application of state 2: the lists come back before the
+    // message.
+    SelectRowOf(window->FlowListCtl(), 1);
+    g_boxes.clear();
+    Click(window, IDC_CANCEL_SEND);
+    ASSERT_EQ(m_server.Requests("5106").size(), 1u);
+    const std::string send = m_server.Requests("5106")[0];
+    EXPECT_EQ(RequestField(send, "oper_flag"), "5");
+    EXPECT_EQ(RequestField(send, "c_local_impawn_no"), "LC000002");
+    EXPECT_EQ(RequestField(send, "c_impawn_no"), "ZX000002");
+    EXPECT_EQ(RequestField(send, "impawn_flag"), "1");
+    EXPECT_EQ(RequestField(send, "in_cust_id"), "2000000001");
+    EXPECT_EQ(RequestField(send, "out_cust_id"), "");
+    EXPECT_EQ(RequestField(send, "acct_no"), OwnCustomerNumber());
+    EXPECT_EQ(m_server.Requests("5104").size(), 2u);
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], "确定向金交所请求质押注销申请？");
+    EXPECT_EQ(g_boxes[1], "操作成功！");
+
+    // Withdraw the application of state 3.
+    SelectRowOf(window->FlowListCtl(), 2);
+    Click(window, IDC_CANCEL_WITHDRAW);
+    EXPECT_TRUE(Asked("确定向金交所请求质押注销撤销申请？"));
+    ASSERT_EQ(m_server.Requests("5106").size(), 2u);
+    const std::string withdraw = m_server.Requests("5106")[1];
+    EXPECT_EQ(RequestField(withdraw, "oper_flag"), "9");
+    EXPECT_EQ(RequestField(withdraw, "c_local_impawn_no"), "LC000003");
+    EXPECT_EQ(RequestField(withdraw, "c_impawn_no"), "ZX000003");
+    EXPECT_EQ(RequestField(withdraw, "out_cust_id"), "");
+
+    // Delete the application of state 1; No sends nothing.
+    SelectRowOf(window->FlowListCtl(), 0);
+    g_yesNoAnswer = IDNO;
+    Click(window, IDC_CANCEL_DELETE);
+    EXPECT_EQ(m_server.Requests("5106").size(), 2u);
+    g_yesNoAnswer = IDYES;
+    Click(window, IDC_CANCEL_DELETE);
+    ASSERT_EQ(m_server.Requests("5106").size(), 3u);
+    EXPECT_EQ(RequestField(m_server.Requests("5106")[2], "oper_flag"), "4");
+    EXPECT_EQ(RequestField(m_server.Requests("5106")[2], "out_cust_id"), "1000000001");
+    EXPECT_TRUE(Asked("删除成功！"));
+    for (int id : actions) EXPECT_FALSE(Enabled(window, id));
+  });
+}
+
+TEST_F(PledgeWindow, cancel_etf_AFailedOrReversedQuerySendsNoApplicationQuery) {
+  m_server.Answer("5104", "@code=HJ510401\nrsp_msg=查询失败\n");
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kImpawnCancelCommand, 0);
+    auto* window = dynamic_cast<CImpawnCancelDlg*>(main.FindCmdWnd(kImpawnCancelCommand));
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_CANCEL_QUERY);
+    EXPECT_EQ(m_server.Requests("5104").size(), 1u);
+    EXPECT_TRUE(m_server.Requests("5105").empty());
+    EXPECT_EQ(window->FlowListCtl().GetItemCount(), 0);
+    SetDlgDate(window, IDC_CANCEL_Q_BEGIN, Today(1));
+    Click(window, IDC_CANCEL_QUERY);
+    EXPECT_TRUE(Asked("查询起始日期不能大于结束日期!"));
+    EXPECT_EQ(m_server.Requests("5104").size(), 1u);
+  });
+}
+
+TEST_F(PledgeWindow, cancel_etf_NewApplicationShowsThePledgeesHintAndSendsBothLines) {
+  for (const char* code : {"5104", "5105"}) m_server.Answer(code, ServerAnswer(code));
+  m_server.Answer("5106", kCancelAnswer);
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kImpawnCancelCommand, 0);
+    auto* window = dynamic_cast<CImpawnCancelDlg*>(main.FindCmdWnd(kImpawnCancelCommand));
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_CANCEL_QUERY);
+    SelectRowOf(window->CancelableListCtl(), 0);
+    m_onModal = [&](HWND modal) {
+      Later([&, modal] {
+        CWnd* dialog = CWnd::FromHandle(modal);
+        auto* editor = dynamic_cast<CImpawnCancelDetailDlg*>(CWnd::FromHandlePermanent(modal));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(platform::test::Text(modal), "质押注销信息");
+        ASSERT_EQ(m_server.Requests("5106").size(), 1u);
+        EXPECT_EQ(RequestField(m_server.Requests("5106")[0], "oper_flag"), "8");
+        EXPECT_EQ(RequestField(m_server.Requests("5106")[0], "impawn_check_no"), "DJ000003");
+        // The customer is the pledgor: its seat and number on that side.
+        EXPECT_EQ(Text(dialog, IDC_CDETAIL_OUT_SEAT), "000001");
+        EXPECT_EQ(Text(dialog, IDC_CDETAIL_IN_SEAT), "000002");
+        EXPECT_EQ(Text(dialog, IDC_CDETAIL_OUT_ACCT), "1000000001");
+        EXPECT_EQ(Text(dialog, IDC_CDETAIL_IN_NAME), "客户2000000001");
+        EXPECT_EQ(editor->HintText(),
+                  "提示：\n   对于主板品种黄金9999, 质押申报重量为3000, 已注销重量为500, 质押注销冻结为100, "
+                  "可注销重量为2400");
+        EXPECT_EQ(editor->DetailListCtl().GetItemCount(), 0);
+        Click(dialog, IDOK);
+        EXPECT_TRUE(Asked("请至少添加一条明细数据！"));
+        NextDetail(1, "1000");
+        Click(dialog, IDC_CDETAIL_ADD);
+        NextDetail(1, "1000");
+        Click(dialog, IDC_CDETAIL_ADD);
+        Click(dialog, IDOK);
+        EXPECT_TRUE(Asked("申报明细中不允许同一客户号和合约品种完全相同，请检查！"));
+        Click(dialog, IDC_CDETAIL_REMOVE);
+        EXPECT_TRUE(Asked("请选择要删除的品种明细！"));
+        // The same variety in another warehouse is a line of its own.
+        editor->DetailListCtl().SetSelectionMark(1);
+        NextDetail(2, "2000");
+        Click(dialog, IDC_CDETAIL_CHANGE);
+        Click(dialog, IDOK);
+        EXPECT_TRUE(Asked("是否执行质押注销申请？"));
+      });
+    };
+    Click(window, IDC_CANCEL_NEW);
+    EXPECT_TRUE(Asked("操作执行成功！"));
+    ASSERT_EQ(m_server.Requests("5106").size(), 2u);
+    const std::string save = m_server.Requests("5106")[1];
+    EXPECT_EQ(save.substr(save.find(" body=") + 6),
+              "#acct_no=1000000001#alm_impawn_flow_detail_cancel=｜1000000001｜S01｜Au99.99｜1000｜∧｜1000000001｜S02｜"
+              "Au99.99｜2000｜∧#c_date=#c_impawn_amt=3000#c_impawn_no=ZY000003#c_impawn_stat=#c_local_impawn_no=#"
+              "c_teller_id=#c_term_type=#check_stat=#count=2#impawn_check_no=DJ000003#impawn_flag=1#"
+              "in_cust_id=2000000001#in_member_id=000002#o_date=#o_teller_id=#o_term_type=#oper_flag=2#"
+              "out_cust_id=1000000001#out_member_id=000001#stor_id=#variety_id=#");
+    // The window queries again after the editor's OK.
+    EXPECT_EQ(m_server.Requests("5104").size(), 2u);
+  });
+}
+
+TEST_F(PledgeWindow, cancel_etf_ChangeLoadsTheLinesAndOneLineCarriesItsVariety) {
+  for (const char* code : {"5104", "5105"}) m_server.Answer(code, ServerAnswer(code));
+  m_server.Answer("5106", kCancelAnswer);
+  Run([&](CCorvaneDlg& main) {
+    // Without a registration number the editor asks nothing.
+    ImpawnCancelRow bare;
+    bare.impawn_flag = "2";
+    bare.acct_no = "1000000001";
+    CImpawnCancelDetailDlg empty(&main);
+    empty.SetCancelInfo("", CImpawnCancelDetailDlg::kNew, &bare);
+    m_onModal = [&](HWND modal) {
+      Later([&, modal] {
+        EXPECT_EQ(empty.HintText(), "");
+        Click(CWnd::FromHandle(modal), IDCANCEL);
+      });
+    };
+    EXPECT_EQ(empty.DoModal(), IDCANCEL);
+    EXPECT_TRUE(m_server.Requests("5106").empty());
+    EXPECT_EQ(bare.in_cust_name, CAppContext::Instance().GetCustAbbr());
+
+    main.SendMessage(WM_COMMAND, kImpawnCancelCommand, 0);
+    auto* window = dynamic_cast<CImpawnCancelDlg*>(main.FindCmdWnd(kImpawnCancelCommand));
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_CANCEL_QUERY);
+    SelectRowOf(window->FlowListCtl(), 0);
+    m_onModal = [&](HWND modal) {
+      Later([&, modal] {
+        auto* editor = dynamic_cast<CImpawnCancelDetailDlg*>(CWnd::FromHandlePermanent(modal));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(m_server.Requests("5106").size(), 2u);
+        EXPECT_EQ(RequestField(m_server.Requests("5106")[1], "oper_flag"), "1");
+        EXPECT_EQ(RequestField(m_server.Requests("5106")[1], "c_local_impawn_no"), "LC000001");
+        ASSERT_EQ(editor->DetailListCtl().GetItemCount(), 1);
+        EXPECT_EQ(editor->DetailListCtl().GetCellTextById(0, "variety_id"), "黄金9999");
+        Click(CWnd::FromHandle(modal), IDOK);
+      });
+    };
+    Click(window, IDC_CANCEL_CHANGE);
+    ASSERT_EQ(m_server.Requests("5106").size(), 3u);
+    const std::string save = m_server.Requests("5106")[2];
+    EXPECT_EQ(RequestField(save, "oper_flag"), "3");
+    EXPECT_EQ(RequestField(save, "count"), "1");
+    EXPECT_EQ(RequestField(save, "c_impawn_amt"), "700");
+    EXPECT_EQ(RequestField(save, "variety_id"), "Au99.99");
+    EXPECT_EQ(RequestField(save, "stor_id"), "");
+    EXPECT_TRUE(Asked("是否执行质押注销修改？"));
+  });
+}
+
+namespace {
+
+// Two funds on offer for purchase, one bound to the customer's securities
+// account and one not.
+const char kEtfFunds[] =
+    "@code=00000000\noper_flag=1\nrsp_msg=成功\n@table htm_result\n"
+    "etf_id|etf_name|prod_code1|day_cash_balance1|prod_code2|day_cash_balance2|subs_rede_flag|weight_of_share|"
+    "etf_sub_state\n"
+    "E001|黄金ETF|Au99.99|3|Au99.95|-4|1|100|1\n"
+    "E002|白银ETF|Ag99.9|1||0|1|100|1\n@end\n";
+const char kEtfBindings[] =
+    "@code=00000000\noper_flag=1\nrsp_msg=成功\n@table htm_bind_list\n"
+    "etf_id|acct_stock_no|etf_bind_flag|deposit_unit\nE002|S999|0|U09\nE001|S123|1|U01\n@end\n";
+
+}  // namespace
+
+TEST_F(PledgeWindow, cancel_etf_TradeWindowNeedsABindingAndSubmitsTheTotalsOfTheInputsAsTheyAre) {
+  m_server.Answer("4510", kEtfFunds);
+  m_server.Answer("4530", kEtfBindings);
+  m_server.Answer("4551", "@code=00000000\nrsp_msg=成功\nlocal_serial_no=L0001\n");
+  m_server.Answer("4552", "@code=00000000\nrsp_msg=成功\nlocal_serial_no=L0002\n");
+  m_server.Answer("1020", "@code=00000000\nrsp_msg=成功\nf_can_use_bal=5000\nr_surplus=-1000\n");
+  GetEtfVarietyMgr().ClearEtfFunds();
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kEtfTradeCommand, 0);
+    auto* window = dynamic_cast<CEtfTradeDlg*>(main.FindCmdWnd(kEtfTradeCommand));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTradeType(), "020");
+    EXPECT_FALSE(Enabled(window, IDOK));
+    EXPECT_FALSE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_SHARES)->m_hWnd));
+    EXPECT_EQ(Text(window, IDC_ETF_FUNDS), "5000.00");
+    EXPECT_EQ(Text(window, IDC_ETF_FUNDS_AFTER), "4000.00");
+
+    Click(window, IDC_ETF_PURCHASE);
+    ASSERT_EQ(window->GetTradeType(), "022");
+    auto* funds = static_cast<CComboBox*>(window->GetDlgItem(IDC_ETF_FUND));
+    ASSERT_EQ(funds->GetCount(), 2);
+    // The unbound fund cannot be traded.
+    SelectCombo(window, IDC_ETF_FUND, 1);
+    EXPECT_TRUE(Asked("未绑定ETF不能参加交易！"));
+    EXPECT_FALSE(Enabled(window, IDOK));
+    EXPECT_EQ(Text(window, IDC_ETF_STOCK_NO), "");
+    ASSERT_EQ(m_server.Requests("4530").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("4530")[0], "oper_flag"), "1");
+    EXPECT_EQ(RequestField(m_server.Requests("4530")[0], "acct_no"), OwnCustomerNumber());
+
+    SelectCombo(window, IDC_ETF_FUND, 0);
+    EXPECT_TRUE(Enabled(window, IDOK));
+    EXPECT_EQ(Text(window, IDC_ETF_STOCK_NO), "S123");
+    EXPECT_EQ(Text(window, IDC_ETF_UNIT), "U01");
+    EXPECT_EQ(Text(window, IDC_ETF_CODE1), "Au99.99");
+    EXPECT_TRUE(Enabled(window, IDC_ETF_WEIGHT1 + 1));
+    EXPECT_FALSE(Enabled(window, IDC_ETF_WEIGHT1 + 2));
+
+    // 1000 × 3 + 2000 × (-4) per kilogram is cut to 0 for a purchase.
+    window->SetDlgItemText(IDC_ETF_WEIGHT1, "1000");
+    window->SetDlgItemText(IDC_ETF_WEIGHT1 + 1, "2000");
+    EXPECT_EQ(Text(window, IDC_ETF_SUMMARY), "购买总重量为: 3000.00克, 预估总份额为: 30.00, 预估现金差额为: 0.00元");
+    // Submit takes the inputs as they are, whatever the last summary said.
+    window->GetDlgItem(IDC_ETF_WEIGHT1 + 1)->SetWindowText("");
+    g_boxes.clear();
+    Click(window, IDOK);
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(g_boxes[0], "确认提交以下ETF购买:\n\t购买基金: 黄金ETF \n\t购买总重量: 1000.00克\n");
+    ASSERT_EQ(m_server.Requests("4551").size(), 1u);
+    const std::string order = m_server.Requests("4551")[0];
+    EXPECT_EQ(order.substr(order.find(" body=") + 6),
+              "#acct_no=" + OwnCustomerNumber() +
+                  "#acct_stock_no=S123#b_etf_trade_type=022#deposit_unit=U01#etf_id=E001#oper_flag=0#"
+                  "prod_code1=Au99.99#prod_code2=Au99.95#prod_code3=#prod_code4=#prod_code5=#total_volume=10.00#"
+                  "total_weight=1000.00#weight1=1000#weight2=#weight3=#weight4=#weight5=#");
+    EXPECT_EQ(RequestField(order, "b_etf_trade_type"), "022");
+    EXPECT_EQ(RequestField(order, "etf_id"), "E001");
+    EXPECT_EQ(RequestField(order, "total_weight"), "1000.00");
+    EXPECT_EQ(RequestField(order, "total_volume"), "10.00");
+    EXPECT_EQ(RequestField(order, "prod_code2"), "Au99.95");
+    EXPECT_EQ(RequestField(order, "weight1"), "1000");
+    EXPECT_EQ(RequestField(order, "weight2"), "");
+    EXPECT_EQ(RequestField(order, "acct_stock_no"), "S123");
+    EXPECT_EQ(RequestField(order, "deposit_unit"), "U01");
+    EXPECT_TRUE(Asked("已申购, 申购流水号为: L0001, 请等待交易所的确认,请稍后查询"));
+    EXPECT_EQ(m_server.Requests("1020").size(), 2u);
+
+    // Redemption asks for shares instead of weights.
+    Click(window, IDC_ETF_REDEEM);
+    EXPECT_TRUE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_SHARES)->m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_WEIGHT1)->m_hWnd));
+    EXPECT_FALSE(Enabled(window, IDOK));
+    SelectCombo(window, IDC_ETF_FUND, 0);
+    window->SetDlgItemText(IDC_ETF_SHARES, "10");
+    EXPECT_EQ(Text(window, IDC_ETF_SUMMARY), "赎回总份额为: 10, 预估总重量为: 1000.00克, 预估现金差额为: -4.00元");
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("确认赎回ETF基金: E001 , 总份额为: 10 ?\n"));
+    EXPECT_TRUE(Asked("已赎回,请等待交易所的确认,请稍后查询"));
+    ASSERT_EQ(m_server.Requests("4552").size(), 1u);
+    const std::string redeem = m_server.Requests("4552")[0];
+    EXPECT_EQ(redeem.substr(redeem.find(" body=") + 6),
+              "#acct_no=" + OwnCustomerNumber() + "#acct_stock_no=S123#deposit_unit=U01#etf_id=E001#exch_date=" +
+                  CAppContext::Instance().GetExchDate() + "#oper_flag=0#total_volume=10#");
+  });
+  GetEtfVarietyMgr().ClearEtfFunds();
+}
+
+TEST_F(PledgeWindow, cancel_etf_BindingWindowListsFirstAndABoundFundAllowsOnlyUnbind) {
+  m_server.Answer("4510", kEtfFunds);
+  m_server.Answer("4530", "@code=HJ453001\nrsp_msg=查询失败\n");
+  GetEtfVarietyMgr().ClearEtfFunds();
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kEtfBindCommand, 0);
+    auto* window = dynamic_cast<CEtfBindDlg*>(main.FindCmdWnd(kEtfBindCommand));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "ETF绑定");
+    // The window lists at once; after a failed list no fund can be chosen.
+    ASSERT_EQ(m_server.Requests("4530").size(), 1u);
+    SelectCombo(window, IDC_BIND_FUND, 1);
+    EXPECT_TRUE(Asked("请先查询绑定信息"));
+
+    m_server.Answer("4530", kEtfBindings);
+    Click(window, IDC_BIND_QUERY);
+    ASSERT_EQ(window->BindListCtl().GetItemCount(), 2);
+    for (int id : {IDC_BIND_BIND, IDC_BIND_UNBIND, IDC_BIND_STOCK_NO}) EXPECT_FALSE(Enabled(window, id));
+
+    // E001 is bound: only unbind, the account locked.
+    SelectCombo(window, IDC_BIND_FUND, 1);
+    EXPECT_EQ(Text(window, IDC_BIND_STOCK_NO), "S123");
+    EXPECT_TRUE(Enabled(window, IDC_BIND_UNBIND));
+    EXPECT_FALSE(Enabled(window, IDC_BIND_BIND));
+    EXPECT_FALSE(Enabled(window, IDC_BIND_STOCK_NO));
+    // A row of the list selects its fund: E002 is not bound.
+    window->BindListCtl().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    auto* funds = static_cast<CComboBox*>(window->GetDlgItem(IDC_BIND_FUND));
+    EXPECT_EQ(funds->GetCurSel(), 2);
+    EXPECT_TRUE(Enabled(window, IDC_BIND_BIND));
+    EXPECT_FALSE(Enabled(window, IDC_BIND_UNBIND));
+
+    window->SetDlgItemText(IDC_BIND_ACCT_NO, "1000000001");
+    window->SetDlgItemText(IDC_BIND_STOCK_NO, "");
+    Click(window, IDC_BIND_BIND);
+    EXPECT_TRUE(Asked("请填写证券帐号！"));
+    window->SetDlgItemText(IDC_BIND_STOCK_NO, "S777");
+    Click(window, IDC_BIND_BIND);
+    EXPECT_TRUE(Asked("ETF基金代码: 白银ETF \n证券账号: S777 \n确定要绑定此基金？"));
+    EXPECT_TRUE(Asked("绑定申请中"));
+    ASSERT_EQ(m_server.Requests("4530").size(), 4u);
+    const std::string bind = m_server.Requests("4530")[2];
+    EXPECT_EQ(RequestField(bind, "oper_flag"), "2");
+    EXPECT_EQ(RequestField(bind, "etf_bind_flag"), "2");
+    EXPECT_EQ(RequestField(bind, "etf_id"), "E002");
+    EXPECT_EQ(RequestField(bind, "acct_stock_no"), "S777");
+    EXPECT_EQ(RequestField(bind, "deposit_unit"), "U09");
+    // The list is read again and the form reset.
+    EXPECT_EQ(RequestField(m_server.Requests("4530")[3], "oper_flag"), "1");
+    EXPECT_EQ(funds->GetCurSel(), 0);
+    EXPECT_FALSE(Enabled(window, IDC_BIND_BIND));
+  });
+  GetEtfVarietyMgr().ClearEtfFunds();
+}
