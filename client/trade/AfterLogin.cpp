@@ -64,6 +64,8 @@ void InstallTradeHandlingServices() {
   TradeServiceHooks hooks;
   hooks.queryCustInfo = &QueryCustInfo;
   hooks.endWorker = [] {
+    // Broadcasts first: they feed the caches and queue work for the worker.
+    CBroadcastHandler::Instance().Close();
     CWorkThreadHandler::Instance().Stop();
     // Woken by the stop, the timer thread is joined, not left running.
     CVeltraTimerMgrImp* timers = CSingleton<CVeltraTimerMgrImp>::Instance();

@@ -46,8 +46,25 @@ CBroadcastHandler& CBroadcastHandler::Instance() {
   return handler;
 }
 
+void CBroadcastHandler::Regist() {
+  Open();
+  CNexloBroadcast::Regist();
+}
+
+void CBroadcastHandler::Close() {
+  m_closed.store(true);
+  // A broadcast being handled ends before the caller goes on to tear down
+  // what it uses; a handler stuck longer than this is left to finish.
+  std::unique_lock<std::shared_timed_mutex> waited(m_handling, std::defer_lock);
+  if (!waited.try_lock_for(std::chrono::seconds(2)))
+    CMyLog::Instance().Log("CBroadcastHandler::Close", __LINE__, 1, 0, "%s", "广播处理未能在限时内结束");
+}
+
 void CBroadcastHandler::OnRevPacket(const std::string packet) {
-  if (packet.empty()) return;
+  if (packet.empty() || m_closed.load()) return;
+  std::shared_lock<std::shared_timed_mutex> handling(m_handling);
+  // A Close that came first is waited out and wins.
+  if (m_closed.load()) return;
   CBroadcastPacket decoded;
   decoded.Decode(packet);
   RouteBroadcast(

@@ -12,6 +12,7 @@
 // The receiver also keeps the local order numbers of the orders this client
 // sent since login, by which a match is known as one of its own.
 #include <atomic>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,16 @@ class CBroadcastHandler : public CNexloBroadcast {
   static constexpr UINT kPosiStatMsg = 3157;
 
   static CBroadcastHandler& Instance();
+
+  // Makes this object the library's receiver and opens it.
+  void Regist();
+  // Takes broadcasts again after a Close.
+  void Open() { m_closed.store(false); }
+  // Takes no more broadcasts: waits for the one being handled (bounded) and
+  // drops every later one. The library's link lives until the process ends
+  // and keeps delivering while the program's caches are torn down at exit.
+  void Close();
+  bool IsClosed() const { return m_closed.load(); }
 
   // One broadcast text as the library received it.
   void OnRevPacket(const std::string packet) override;
@@ -94,5 +105,8 @@ class CBroadcastHandler : public CNexloBroadcast {
   CVeltraMutex m_orderNoLock;
   std::vector<std::string> m_localOrderNos;
   std::atomic<int> m_stateEntered{0};
+  // Held shared while a broadcast is handled, exclusively by Close.
+  std::shared_timed_mutex m_handling;
+  std::atomic<bool> m_closed{false};
   int m_firstStatePauseMs = 300;
 };

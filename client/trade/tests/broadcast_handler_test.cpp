@@ -213,3 +213,19 @@ TEST_F(BroadcastHandlerTest, SystemNoticesForThisCustomerAndSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BroadcastHandlerTest, AClosedReceiverDropsBroadcastsUntilItIsOpenedAgain) {
+  const std::string order = "#ApiName=onRecvRtnSpotOrder#localOrderNo=C1#orderNo=X1#instID=Au(T+D)#status=o#amount=1#";
+  handler.Close();
+  EXPECT_TRUE(handler.IsClosed());
+  handler.OnRevPacket(Text(order));
+  EXPECT_FALSE(COrderHandler::Instance().HasOrder("C1")) << "the notice reached the book after the close";
+  handler.Open();
+  EXPECT_FALSE(handler.IsClosed());
+  handler.OnRevPacket(Text(order));
+  EXPECT_TRUE(COrderHandler::Instance().HasOrder("C1"));
+}
+
+}  // namespace
