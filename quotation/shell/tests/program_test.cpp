@@ -153,7 +153,10 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   const std::string out = Run(&status);
   EXPECT_EQ(0, status) << out;
   // The chart page's panes come from the factories the program registers,
-  // ask the server on the quote session and draw what it answers.
+  // live in the page view of the views folder, ask the server on the quote
+  // session and draw what it answers.
+  EXPECT_NE(std::string::npos, out.find("Quotation: the chart page hosts its panes in a page view (CViewCutPage)"))
+      << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: trend chart of AUTD drawn, 241 points")) << out;
   const size_t kline = out.find("Quotation: K-line chart of AUTD drawn, ");
   ASSERT_NE(std::string::npos, kline) << out;
