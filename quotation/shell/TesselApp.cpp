@@ -19,6 +19,7 @@
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartStandIn.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -361,6 +362,13 @@ void CTesselApp::RunPageCommands() {
     }
     p = strchr(p, ',');
     if (p) ++p;
+  }
+  // QUOTATION_OPEN_PAGE: a user page the demonstration opens by its name,
+  // as the page menu does.
+  if (const char* name = getenv("QUOTATION_OPEN_PAGE")) {
+    const CString page = platform::Utf8ToGbk(name).c_str();
+    CQVChildFrame* frame = qshell::OpenPageByName(page, false);
+    printf("Quotation: page %s %s\n", name, frame ? "opened from its page file" : "not opened");
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,6 +272,25 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   int trends = 0;
   for (size_t at = log.find("REQ 0x0301"); at != std::string::npos; at = log.find("REQ 0x0301", at + 1)) ++trends;
   EXPECT_GE(trends, 2) << log;
+}
+
+TEST_F(ProgramTest, AUserPageOpensFromItsRecordAndPageFile) {
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  // texts are GBK, file names on disk UTF-8
+  ASSERT_TRUE(
+      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[我的页面]\r\n快键=WDYM\r\n描述=自选\r\n"));
+  std::ofstream(bin_ + platform::GbkToUtf8("SelfDir/我的页面.qte"));  // an empty page file reads as nothing
+  int status = 0;
+  // the environment and the output are UTF-8, the program's texts GBK
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("我的页面")});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: page 我的页面 opened from its page file")))
+      << out;
+  // a page without a record opens nothing
+  const std::string none =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("别的页面")});
+  EXPECT_NE(std::string::npos, none.find(platform::GbkToUtf8("Quotation: page 别的页面 not opened"))) << none;
 }
 
 TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
