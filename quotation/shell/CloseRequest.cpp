@@ -18,7 +18,9 @@ namespace {
 sem_t g_wake;
 std::atomic<bool> g_stop{false};
 std::atomic<HWND> g_frame{nullptr};
-std::thread g_watcher;
+// Not a static object: a process that ends without stopping the watcher
+// (an exit from deep inside) must not be ended again by its destructor.
+std::thread* g_watcher = nullptr;
 std::mutex g_lock;  // starting and stopping
 bool g_started = false;
 struct sigaction g_previous {};
@@ -45,7 +47,7 @@ bool WatchCloseRequests(HWND frame) {
   if (sem_init(&g_wake, 0, 0) != 0) return false;
   g_stop = false;
   try {
-    g_watcher = std::thread(Watch);
+    g_watcher = new std::thread(Watch);
   } catch (...) {
     sem_destroy(&g_wake);
     return false;
@@ -65,7 +67,9 @@ void StopCloseRequests() {
   sigaction(SIGTERM, &g_previous, nullptr);
   g_stop = true;
   sem_post(&g_wake);
-  g_watcher.join();
+  g_watcher->join();
+  delete g_watcher;
+  g_watcher = nullptr;
   sem_destroy(&g_wake);
   g_frame = nullptr;
   g_started = false;
