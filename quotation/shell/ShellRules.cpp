@@ -87,6 +87,30 @@ std::vector<DWORD> FindProgramProcesses(const CString& programPath) {
   return found;
 }
 
+namespace {
+bool StillRuns(DWORD process) {
+  FILE* stat = fopen(("/proc/" + std::to_string(process) + "/stat").c_str(), "r");
+  if (!stat) return false;
+  char line[512] = {0};
+  const bool read = fgets(line, sizeof line, stat) != nullptr;
+  fclose(stat);
+  const char* close = read ? strrchr(line, ')') : nullptr;
+  // the state follows the name: Z and X are ended
+  return !close || (close[1] && close[2] != 'Z' && close[2] != 'X');
+}
+}  // namespace
+
+bool WaitForProcessesToEnd(const std::vector<DWORD>& processes, int timeoutMs) {
+  constexpr int StepMs = 20;
+  for (int waited = 0;; waited += StepMs) {
+    bool running = false;
+    for (DWORD process : processes) running = running || StillRuns(process);
+    if (!running) return true;
+    if (waited >= timeoutMs) return false;
+    Sleep(StepMs);
+  }
+}
+
 CString TradingClientPath(const CString& programFolder, const CString& tradeExeName) {
   if (tradeExeName.IsEmpty()) return CString();
   if (tradeExeName.Find('\\') >= 0 || tradeExeName.Find('/') >= 0) return tradeExeName;

@@ -42,6 +42,8 @@ void Log(const CString& text) { qshell::AppendLogFile(text, text.GetLength(), g_
 // The demonstration (QUOTATION_SCREENSHOT): the screenshot is taken once
 // the instrument list has arrived, or when the wait runs out.
 constexpr UINT DemonstrationWaitMs = 20000;
+// How long start-up waits for a running copy asked to close.
+constexpr int RunningCopyWaitMs = 10000;
 constexpr int PushesBeforeShot = 3;
 int g_exitCode = 0;
 bool g_shot = false;
@@ -194,12 +196,15 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::PathFunctions);
   UseProgramFolder(folder);
   g_logFile = GetSystemPath(FolderKind::Setting) + "Quotation.log";
-  if (qshell::FindProgramProcesses(exe).empty()) {
+  const std::vector<DWORD> copies = qshell::FindProgramProcesses(exe);
+  if (copies.empty()) {
     Log("ForceExit错误号:0,nProcess:0");
   } else if (qshell::AskProgramProcessesToClose(exe, "行情分析程序已在运行，是否关闭正在运行的程序？", nullptr,
-                                                g_logFile) &&
-             m_trace) {
-    printf("Quotation: the running copy was asked to close\n");
+                                                g_logFile)) {
+    // the copy closes in order before this one builds its windows
+    const bool ended = qshell::WaitForProcessesToEnd(copies, RunningCopyWaitMs);
+    if (m_trace)
+      printf("Quotation: the running copy was asked to close%s\n", ended ? " and has closed" : ", it still runs");
   }
 
   Step(StartupStep::ControlAppInit);

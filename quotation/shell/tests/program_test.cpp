@@ -341,7 +341,8 @@ TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
   EXPECT_NE(std::string::npos,
             out.find(platform::GbkToUtf8("Quotation: [提示] 行情分析程序已在运行，是否关闭正在运行的程序？ Yes")))
       << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the running copy was asked to close")) << out;
+  // it waited for the first copy (a process its test has not collected yet)
+  EXPECT_NE(std::string::npos, out.find("Quotation: the running copy was asked to close and has closed")) << out;
   EXPECT_NE(std::string::npos,
             out.find(platform::GbkToUtf8("Quotation: [提示] 交易客户端正在运行，是否关闭交易客户端？ Yes")))
       << out;

@@ -309,3 +309,18 @@ TEST(RunningPrograms, TheTradingClientRunsFromTheProgramFolderUnlessItsNameHolds
   EXPECT_EQ(CString("D:\\Trade\\Corvane.exe"), TradingClientPath("C:\\Gold\\", "D:\\Trade\\Corvane.exe"));
   EXPECT_EQ(CString(), TradingClientPath("C:\\Gold\\", ""));
 }
+
+TEST(RunningPrograms, WaitingEndsWhenTheProcessesHaveEnded) {
+  testsupport::TempDir dir;
+  Dummy running, ended;
+  ASSERT_TRUE(running.Start(dir.File("Running")));
+  ASSERT_TRUE(ended.Start(dir.File("Ended")));
+  EXPECT_FALSE(WaitForProcessesToEnd({DWORD(running.pid), DWORD(ended.pid)}, 0));
+  // ended but not collected by its parent yet: it counts as ended
+  kill(ended.pid, SIGKILL);
+  siginfo_t info{};
+  ASSERT_EQ(0, waitid(P_PID, ended.pid, &info, WEXITED | WNOWAIT));
+  EXPECT_TRUE(WaitForProcessesToEnd({DWORD(ended.pid)}, 1000));
+  EXPECT_FALSE(WaitForProcessesToEnd({DWORD(running.pid), DWORD(ended.pid)}, 0));
+  EXPECT_TRUE(WaitForProcessesToEnd({}, 0));
+}
