@@ -13,6 +13,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/trend/StockTrendPane.h"
 
@@ -86,14 +87,30 @@ CChartStandIn* CChartStandIn::Open(CMDIFrameWnd* frame, CWnd* next) {
     return nullptr;
   }
   page->MDIMaximize();
+  const PageViewServices& views = InstalledPageViews();
+  if (views.makePageView) {
+    CRect client;
+    page->GetClientRect(&client);
+    client.top += HeaderHeight;
+    page->m_host = views.makePageView(page, client);
+    if (page->m_host && getenv("QUOTATION_TRACE"))
+      printf("Quotation: the chart page hosts its panes in a page view (%s)\n", views.className);
+  }
+  page->Layout();
   return page;
 }
 
-CChartStandIn::~CChartStandIn() {
+CChartStandIn::~CChartStandIn() { ReleasePanes(); }
+
+void CChartStandIn::ReleasePanes() {
   if (GetTrendHost().postRequests) GetTrendHost().postRequests = nullptr;
   if (GetKLineHost().postRequests) GetKLineHost().postRequests = nullptr;
+  // the panes go while the view they were made for is still there
+  if (m_host && ::IsWindow(m_host->GetSafeHwnd())) m_host->RemoveAllObjects();
+  m_host = nullptr;
   delete m_kline;
   delete m_trend;
+  m_kline = m_trend = nullptr;
 }
 
 void CChartStandIn::PostNcDestroy() { delete this; }
@@ -104,6 +121,7 @@ LRESULT CChartStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_DESTROY) ReleasePanes();
   if (message == WM_SIZE) {
     const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
     Layout();
@@ -135,10 +153,15 @@ void CChartStandIn::TakeNotification(LPARAM lParam) {
   bool changed = false;
   for (CCutBase* pane : {m_kline, m_trend}) {
     if (!pane) continue;
-    pane->OnAnswerData(note, &m_view);
+    pane->OnAnswerData(note, View());
     changed = true;
   }
-  if (changed) {
+  if (!changed) return;
+  if (m_host) {
+    m_host->Invalidate(FALSE);
+    m_host->UpdateWindow();
+    TraceDrawn();
+  } else {
     Invalidate(FALSE);
     UpdateWindow();
   }
@@ -157,13 +180,17 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   GetTrendHost().postRequests = send;
   GetKLineHost().postRequests = send;
   PaneRequest request;
-  request.view = &m_view;
+  request.view = View();
   request.stock = m_stock.get();
   request.period = DayPeriod;
   request.periodStyle = KLineRegions;
   m_kline = CreatePane(PaneClass::TechAnalysis, request);
   m_trend = CreatePane(PaneClass::StockTrend, request);
+  if (m_host)
+    for (CCutBase* pane : {m_trend, m_kline})
+      if (pane) m_host->AddObject(pane);
   Layout();
+  Invalidate(FALSE);  // the title line names the instrument now
   // the K-line batch first: the trend pane's answers carry the newest serial
   if (m_kline) m_kline->RequestData();
   if (m_trend) m_trend->RequestData();
@@ -173,15 +200,26 @@ void CChartStandIn::Layout() {
   if (!GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
-  const int split = client.top + HeaderHeight + (client.Height() - HeaderHeight) * 2 / 5;
-  if (m_trend) m_trend->SetRect(RECT{client.left, client.top + HeaderHeight, client.right, split}, &m_view);
-  if (m_kline) m_kline->SetRect(RECT{client.left, split + 2, client.right, client.bottom}, &m_view);
+  client.top += HeaderHeight;
+  RECT trend{client.left, client.top, client.right, client.top + client.Height() * 2 / 5};
+  RECT kline{client.left, trend.bottom + 2, client.right, client.bottom};
+  if (m_host && ::IsWindow(m_host->GetSafeHwnd())) {
+    // the view below the title line, the panes in its logical units
+    m_host->MoveWindow(&client);
+    for (RECT* pane : {&trend, &kline}) {
+      ::OffsetRect(pane, -client.left, -client.top);
+      *pane = m_host->DPtoLPRect(*pane);
+    }
+  }
+  if (m_trend) m_trend->SetRect(trend, View());
+  if (m_kline) m_kline->SetRect(kline, View());
 }
 
 void CChartStandIn::Paint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
+  if (m_host) client.bottom = client.top + HeaderHeight;  // the view has the rest
   dc.FillSolidRect(&client, RGB(0, 0, 0));
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(RGB(0xE0, 0xC0, 0x60));
@@ -189,8 +227,13 @@ void CChartStandIn::Paint() {
   if (m_stock) title.Format("%s  分时走势与日线", m_stock->codeInfo.GetCode().GetString());
   else title = "走势图与K线图：等待代码表";
   dc.TextOut(8, 4, title);
+  if (m_host) return;  // the view draws the panes
   if (m_trend) m_trend->Draw(&dc, client);
   if (m_kline) m_kline->Draw(&dc, client);
+  TraceDrawn();
+}
+
+void CChartStandIn::TraceDrawn() {
   if (!getenv("QUOTATION_TRACE")) return;
   auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
   if (trend && !m_trendTraced && trend->m_nCount > 0) {

@@ -6,7 +6,9 @@
 // takes its panes' answers out of them and passes every message on to the
 // page behind it (the stand-in page and its quote link). The panes' requests
 // leave on the session of the first instrument list answer, before the quote
-// link's own requests for that list.
+// link's own requests for that list. With page views installed
+// (PageViews.h) the panes live in a page view below the page's title line;
+// otherwise the page draws them itself.
 #include <afxwin.h>
 
 #include <memory>
@@ -29,6 +31,9 @@ class CChartStandIn : public CMDIChildWnd {
 
   CCutBase* TrendPane() const { return m_trend; }
   CCutBase* KLinePane() const { return m_kline; }
+  // The view the panes draw in: the hosted page view, else the page's own.
+  CQVView* View() { return m_host ? m_host : &m_view; }
+  CQVView* HostedView() const { return m_host; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -41,11 +46,14 @@ class CChartStandIn : public CMDIChildWnd {
   void MakePanes(uint16_t codeType, const std::string& code, const std::string& name, int previousClose);
   void Layout();
   void Paint();
+  void TraceDrawn();
+  void ReleasePanes();
 
   HWND m_next = nullptr;
   uint32_t m_session = 0;
   binders::CApiCommunication m_api;
   CQVView m_view;
+  CQVView* m_host = nullptr;  // a child window that deletes itself
   std::unique_ptr<StockUserInfo> m_stock;
   CCutBase* m_trend = nullptr;  // owned
   CCutBase* m_kline = nullptr;  // owned

@@ -5,6 +5,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/ShellRules.h"
 
 namespace qshell {
@@ -87,6 +88,7 @@ ON_REGISTERED_MESSAGE(REGISTERED(DownloadDataOther), OnRelayWithoutResult)
 ON_REGISTERED_MESSAGE(REGISTERED(InformationRequest), OnRelayWithoutResult)
 ON_REGISTERED_MESSAGE(REGISTERED(UserSix), OnInstrumentRequest)
 ON_MESSAGE(WM_USER + 6, OnInstrumentRequest)
+ON_MESSAGE(qshell::CloseRequestMessage, OnCloseRequest)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CMainFrame::CTitleBar, CWnd)
@@ -155,9 +157,17 @@ LRESULT CMainFrame::OnNcHitTest(CPoint point) {
 
 BOOL CMainFrame::OnEraseBkgnd(CDC*) { return TRUE; }
 
+LRESULT CMainFrame::OnCloseRequest(WPARAM, LPARAM) {
+  // Asked from outside (another copy, the session's end): no question.
+  if (g_frameClosing) return 0;
+  m_closeRequested = true;
+  SendMessage(WM_CLOSE);
+  return 0;
+}
+
 void CMainFrame::OnClose() {
   CString prompt;
-  if (LookupSetting(ExitPromptSetting, &prompt) && SettingIsNonZero(prompt) &&
+  if (!m_closeRequested && LookupSetting(ExitPromptSetting, &prompt) && SettingIsNonZero(prompt) &&
       ::MessageBoxA(m_hWnd, "是否退出系统？", "提示", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   g_frameClosing = true;

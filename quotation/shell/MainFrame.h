@@ -85,6 +85,8 @@ class CMainFrame : public CMDIFrameWnd {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnClose();
+  // A close requested from outside the program (CloseRequest.h).
+  afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg LRESULT OnNcHitTest(CPoint point);
@@ -105,5 +107,6 @@ class CMainFrame : public CMDIFrameWnd {
   CString m_strTitlePrefix;
   uint16_t m_nWindowMode = 0;
   bool m_bThreadStateRecorded = false;
+  bool m_closeRequested = false;
   qshell::ShutdownHook m_shutdown;
 };

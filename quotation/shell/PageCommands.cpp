@@ -18,7 +18,12 @@ std::map<std::string, CQVChildFrame*>& Registry() {
   return map;
 }
 
-PageServices g_pages;
+// Made on first use: a higher folder may install its services while the
+// program's objects are still being constructed.
+PageServices& Pages() {
+  static PageServices services;
+  return services;
+}
 
 void LogStyle(const char* text) {
   CString line;
@@ -36,7 +41,7 @@ void Tell(const char* text) {
   ::MessageBoxA(AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr, text, "", MB_OK);
 }
 
-bool Exists(const CString& name) { return g_pages.pageExists && g_pages.pageExists(name); }
+bool Exists(const CString& name) { return Pages().pageExists && Pages().pageExists(name); }
 
 bool AskOverwrite(const CString& name) {
   CString text;
@@ -96,18 +101,18 @@ std::vector<std::pair<CString, CQVChildFrame*>> OpenPages() {
 
 void ClearOpenPages() { Registry().clear(); }
 
-void SetPageServices(const PageServices& services) { g_pages = services; }
-const PageServices& GetPageServices() { return g_pages; }
+void SetPageServices(const PageServices& services) { Pages() = services; }
+const PageServices& GetPageServices() { return Pages(); }
 
 int NewPage() {
   FramePage record;
-  if (!g_pages.pageDialog || !g_pages.pageDialog(0, "", record)) return 0;
+  if (!Pages().pageDialog || !Pages().pageDialog(0, "", record)) return 0;
   record.description = "New";
   if (Exists(record.name) && !AskOverwrite(record.name)) return 0;
-  CQVChildFrame* frame = g_pages.newPage ? g_pages.newPage(record) : nullptr;
+  CQVChildFrame* frame = Pages().newPage ? Pages().newPage(record) : nullptr;
   if (!frame) return 0;
   frame->ApplyPageInfo(record, true);
-  if (g_pages.setTab) g_pages.setTab(frame, record.name);
+  if (Pages().setTab) Pages().setTab(frame, record.name);
   return 0;
 }
 
@@ -116,9 +121,9 @@ int SavePage(CQVChildFrame* frame) {
   FramePage record = frame->GetPageRecord();
   record.description.Empty();
   frame->ApplyPageInfo(record, false);
-  if (!record.cannotOverwrite && g_pages.writeRecord) g_pages.writeRecord(record);
-  if (g_pages.refreshList) g_pages.refreshList();
-  if (!g_pages.saveDocument || !g_pages.saveDocument(frame, 1)) Tell("未知错误！");
+  if (!record.cannotOverwrite && Pages().writeRecord) Pages().writeRecord(record);
+  if (Pages().refreshList) Pages().refreshList();
+  if (!Pages().saveDocument || !Pages().saveDocument(frame, 1)) Tell("未知错误！");
   return 1;
 }
 
@@ -126,18 +131,18 @@ int SavePageAs() {
   CQVChildFrame* frame = ActiveFrame();
   if (!frame || frame->GetPageRecord().name.IsEmpty()) return 0;
   FramePage record = frame->GetPageRecord();
-  if (!g_pages.pageDialog || !g_pages.pageDialog(1, "页面另保存为...", record)) return 0;
+  if (!Pages().pageDialog || !Pages().pageDialog(1, "页面另保存为...", record)) return 0;
   if (record.name.CompareNoCase(frame->GetPageRecord().name) == 0) {
     Tell("不能保存和当前相同的页面!");
     return 0;
   }
   if (Exists(record.name) && !AskOverwrite(record.name)) return 0;
   if (CQVChildFrame* other = FindOpenPage(record.name))
-    if (!g_pages.saveDocument || !g_pages.saveDocument(other, 4)) Tell("未知错误！");
-  if (g_pages.writeRecord) g_pages.writeRecord(record);
+    if (!Pages().saveDocument || !Pages().saveDocument(other, 4)) Tell("未知错误！");
+  if (Pages().writeRecord) Pages().writeRecord(record);
   frame->ApplyPageInfo(record, true);
-  if (g_pages.refreshList) g_pages.refreshList();
-  if (!g_pages.saveDocument || !g_pages.saveDocument(frame, 2) || !g_pages.saveDocument(frame, 4)) {
+  if (Pages().refreshList) Pages().refreshList();
+  if (!Pages().saveDocument || !Pages().saveDocument(frame, 2) || !Pages().saveDocument(frame, 4)) {
     Tell("未知错误！");
     return 0;
   }
@@ -149,16 +154,16 @@ CQVChildFrame* OpenPageDialog(const CString& given, bool refresh) {
   CString name = given;
   if (name.IsEmpty()) {
     FramePage chosen;
-    if (!g_pages.pageDialog || !g_pages.pageDialog(2, "打开页面", chosen)) return nullptr;
+    if (!Pages().pageDialog || !Pages().pageDialog(2, "打开页面", chosen)) return nullptr;
     name = chosen.name;
   }
   FramePage record;
-  if (!g_pages.findRecord || !g_pages.findRecord(name, record)) return nullptr;
-  CQVChildFrame* frame = g_pages.openPage ? g_pages.openPage(record) : nullptr;
+  if (!Pages().findRecord || !Pages().findRecord(name, record)) return nullptr;
+  CQVChildFrame* frame = Pages().openPage ? Pages().openPage(record) : nullptr;
   if (!frame) return nullptr;
   frame->ApplyPageInfo(record, true);
   if (refresh) frame->RefreshData();
-  if (g_pages.setTab) g_pages.setTab(frame, record.name);
+  if (Pages().setTab) Pages().setTab(frame, record.name);
   return frame;
 }
 
@@ -167,9 +172,9 @@ CQVChildFrame* OpenPageByName(const CString& name, bool refresh) {
   line.Format("打开页面:%s", static_cast<const char*>(name));
   LogStyle(line);
   FramePage record;
-  if (!g_pages.findRecord || !g_pages.findRecord(name, record)) return nullptr;
+  if (!Pages().findRecord || !Pages().findRecord(name, record)) return nullptr;
   SetPageLoading(false);
-  CQVChildFrame* frame = g_pages.openPage ? g_pages.openPage(record) : nullptr;
+  CQVChildFrame* frame = Pages().openPage ? Pages().openPage(record) : nullptr;
   SetPageLoading(true);
   // A page that cannot be opened keeps its record and file: the user is
   // told, nothing is deleted.
@@ -188,7 +193,7 @@ int CloseActivePage() {
   CQVChildFrame* frame = ActiveFrame();
   if (!frame || !frame->CanCloseFrame()) return 0;
   UnregisterOpenPage(frame->GetPageRecord().name);
-  if (g_pages.saveDocument) g_pages.saveDocument(frame, 4);
+  if (Pages().saveDocument) Pages().saveDocument(frame, 4);
   frame->MDIDestroy();
   return 1;
 }

@@ -4,8 +4,12 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <dirent.h>
+#include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "platform/winbase.h"
 #include "platform/paths.h"
@@ -47,6 +51,70 @@ CString ReadTradeExeName(const CString& iniPath) {
   char name[TradeExeNameBuffer] = {0};
   GetPrivateProfileStringA("ICONFIG", "TradeExeName", "", name, sizeof name, iniPath);
   return CString(name);
+}
+
+namespace {
+// `path` without a closing ".exe" (the way the layer names programs).
+std::string WithoutExe(const std::string& path) {
+  if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".exe") == 0)
+    return path.substr(0, path.size() - 4);
+  return path;
+}
+}  // namespace
+
+std::vector<DWORD> FindProgramProcesses(const CString& programPath) {
+  std::vector<DWORD> found;
+  if (programPath.IsEmpty()) return found;
+  const std::string wanted = WithoutExe(static_cast<const char*>(programPath));
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = strtol(entry->d_name, &end, 10);
+    if (*end || pid <= 0 || pid == static_cast<long>(getpid())) continue;
+    // only the processes of this user
+    struct stat st {};
+    if (stat((std::string("/proc/") + entry->d_name).c_str(), &st) != 0 || st.st_uid != geteuid()) continue;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process) continue;
+    char module[MAX_PATH] = {0};
+    const DWORD length = GetModuleFileNameExA(process, nullptr, module, sizeof module);
+    CloseHandle(process);
+    if (length == 0 || length >= sizeof module) continue;
+    if (strcasecmp(WithoutExe(module).c_str(), wanted.c_str()) == 0) found.push_back(static_cast<DWORD>(pid));
+  }
+  closedir(proc);
+  return found;
+}
+
+namespace {
+bool StillRuns(DWORD process) {
+  FILE* stat = fopen(("/proc/" + std::to_string(process) + "/stat").c_str(), "r");
+  if (!stat) return false;
+  char line[512] = {0};
+  const bool read = fgets(line, sizeof line, stat) != nullptr;
+  fclose(stat);
+  const char* close = read ? strrchr(line, ')') : nullptr;
+  // the state follows the name: Z and X are ended
+  return !close || (close[1] && close[2] != 'Z' && close[2] != 'X');
+}
+}  // namespace
+
+bool WaitForProcessesToEnd(const std::vector<DWORD>& processes, int timeoutMs) {
+  constexpr int StepMs = 20;
+  for (int waited = 0;; waited += StepMs) {
+    bool running = false;
+    for (DWORD process : processes) running = running || StillRuns(process);
+    if (!running) return true;
+    if (waited >= timeoutMs) return false;
+    Sleep(StepMs);
+  }
+}
+
+CString TradingClientPath(const CString& programFolder, const CString& tradeExeName) {
+  if (tradeExeName.IsEmpty()) return CString();
+  if (tradeExeName.Find('\\') >= 0 || tradeExeName.Find('/') >= 0) return tradeExeName;
+  return programFolder + tradeExeName;
 }
 
 bool SettingBeginsWithOne(const CString& value) { return !value.IsEmpty() && value[0] == '1'; }

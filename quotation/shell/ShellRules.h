@@ -33,6 +33,20 @@ bool StartsTradingClient(const CString& immediateStart, bool updateStarting);
 CString ReadTradeExeName(const CString& iniPath);
 constexpr int TradeExeNameBuffer = 30;
 
+// The running processes of this user, other than this one, whose program
+// file is `programPath` (a path written the Windows way, compared without
+// regard to case; "X.exe" also matches the file "X"). A process of another
+// user or of a file of the same name elsewhere is never listed.
+std::vector<DWORD> FindProgramProcesses(const CString& programPath);
+// Waits until none of the processes runs any more (an ended process that
+// its parent has not collected yet counts as ended), at most `timeoutMs`;
+// false when one still runs then.
+bool WaitForProcessesToEnd(const std::vector<DWORD>& processes, int timeoutMs);
+// Where the trading client named by "TradeExeName" runs from: the name as
+// it is when it holds a folder, else the name in the program folder; empty
+// without a name.
+CString TradingClientPath(const CString& programFolder, const CString& tradeExeName);
+
 // Whether a system setting's text is switched on: its first character is
 // '1' (an empty text is off).
 bool SettingBeginsWithOne(const CString& value);

@@ -14,10 +14,12 @@
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartStandIn.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -40,6 +42,8 @@ void Log(const CString& text) { qshell::AppendLogFile(text, text.GetLength(), g_
 // The demonstration (QUOTATION_SCREENSHOT): the screenshot is taken once
 // the instrument list has arrived, or when the wait runs out.
 constexpr UINT DemonstrationWaitMs = 20000;
+// How long start-up waits for a running copy asked to close.
+constexpr int RunningCopyWaitMs = 10000;
 constexpr int PushesBeforeShot = 3;
 int g_exitCode = 0;
 bool g_shot = false;
@@ -177,13 +181,31 @@ BOOL CTesselApp::InitInstance() {
   folder = folder.Left(folder.ReverseFind('\\') + 1);
   SetCurrentDirectoryA(folder);
 
-  // Another copy is left running: ending a process by its name alone may
-  // end someone else's work; the copies meet through their own windows.
-  Step(StartupStep::EndOtherCopy);
+  if (const char* shot = getenv("QUOTATION_SCREENSHOT")) m_screenshot = shot;
+  // The demonstration answers the questions as the user does: Yes.
+  if (!m_screenshot.empty())
+    platform::test::SetMessageBoxHandler([](const std::string& text, const std::string& caption, UINT) {
+      printf("Quotation: [%s] %s Yes\n", platform::GbkToUtf8(caption).c_str(), platform::GbkToUtf8(text).c_str());
+      fflush(stdout);
+      return IDYES;
+    });
 
+  // Another copy of this program file, of this user only, is asked to
+  // close in order once the user agrees; it is never killed.
+  Step(StartupStep::EndOtherCopy);
   Step(StartupStep::PathFunctions);
   UseProgramFolder(folder);
   g_logFile = GetSystemPath(FolderKind::Setting) + "Quotation.log";
+  const std::vector<DWORD> copies = qshell::FindProgramProcesses(exe);
+  if (copies.empty()) {
+    Log("ForceExit错误号:0,nProcess:0");
+  } else if (qshell::AskProgramProcessesToClose(exe, "行情分析程序已在运行，是否关闭正在运行的程序？", nullptr,
+                                                g_logFile)) {
+    // the copy closes in order before this one builds its windows
+    const bool ended = qshell::WaitForProcessesToEnd(copies, RunningCopyWaitMs);
+    if (m_trace)
+      printf("Quotation: the running copy was asked to close%s\n", ended ? " and has closed" : ", it still runs");
+  }
 
   Step(StartupStep::ControlAppInit);
   if (!CQVControlApp::InitInstance()) return FALSE;
@@ -202,7 +224,6 @@ BOOL CTesselApp::InitInstance() {
   const std::vector<std::string> args = Arguments(m_lpCmdLine);
   for (size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--server") m_server = args[i + 1];
-  if (const char* shot = getenv("QUOTATION_SCREENSHOT")) m_screenshot = shot;
 
   Step(StartupStep::UpdateCheck);  // the update check comes with its own part
   Step(StartupStep::SiteRecord);
@@ -216,12 +237,19 @@ BOOL CTesselApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = m_frame;
-  m_frame->SetShutdownHook([this] { Shutdown(); });
 
-  // A running trading client is never ended unasked.
+  m_frame->SetShutdownHook([this] { Shutdown(); });
+  qshell::WatchCloseRequests(m_frame->GetSafeHwnd());
+
+  // A running trading client (of this user, started from its own file) is
+  // asked to close only when the user agrees: it may be in mid-trade.
   Step(StartupStep::EndTradingClient);
-  const CString tradeExe = qshell::ReadTradeExeName(folder + "iconfig.ini");
-  if (!tradeExe.IsEmpty()) Log("TradeExeName: " + tradeExe + " (left running)");
+  const CString tradeExe = qshell::TradingClientPath(folder, qshell::ReadTradeExeName(folder + "iconfig.ini"));
+  if (!tradeExe.IsEmpty() &&
+      qshell::AskProgramProcessesToClose(tradeExe, "交易客户端正在运行，是否关闭交易客户端？", m_frame->GetSafeHwnd(),
+                                         g_logFile) &&
+      m_trace)
+    printf("Quotation: the trading client was asked to close\n");
 
   Step(StartupStep::DocumentTemplates);
   RegisterTrendPanes();
@@ -340,6 +368,13 @@ void CTesselApp::RunPageCommands() {
     p = strchr(p, ',');
     if (p) ++p;
   }
+  // QUOTATION_OPEN_PAGE: a user page the demonstration opens by its name,
+  // as the page menu does.
+  if (const char* name = getenv("QUOTATION_OPEN_PAGE")) {
+    const CString page = platform::Utf8ToGbk(name).c_str();
+    CQVChildFrame* frame = qshell::OpenPageByName(page, false);
+    printf("Quotation: page %s %s\n", name, frame ? "opened from its page file" : "not opened");
+  }
 }
 
 void CTesselApp::FinishDemonstration() {
@@ -371,11 +406,6 @@ void CTesselApp::StartDemonstration() {
   m_page->Invalidate();
   fflush(stdout);
   if (m_screenshot.empty()) return;
-  // The demonstration answers the exit prompt as the user does: Yes.
-  platform::test::SetMessageBoxHandler([](const std::string& text, const std::string& caption, UINT) {
-    printf("Quotation: [%s] %s Yes\n", platform::GbkToUtf8(caption).c_str(), platform::GbkToUtf8(text).c_str());
-    return IDYES;
-  });
   auto changed = [this] {
     if (m_link->GetState() == qshell::CQuoteLink::State::Listed)
       printf("Quotation: %d instruments listed\n", int(m_link->Instruments().size()));
@@ -402,6 +432,7 @@ void CTesselApp::StartDemonstration() {
 void CTesselApp::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
+  qshell::StopCloseRequests();
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   if (m_link) m_link->Disconnect();
   qshell::ReleaseGlobalObjects();

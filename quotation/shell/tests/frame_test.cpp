@@ -1,24 +1,34 @@
 // The main frame off-screen: its creation without a caption, the relay of
 // the registered messages to the active page, "Compile Data" 0, the
-// smallest size, the title bar as caption and the exit prompt.
+// smallest size, the title bar as caption, the exit prompt and closes
+// requested from outside.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <stdexcept>
 
 #include "quotation/chart/ChartSettings.h"
+#include "platform/paths.h"
 #include "platform/user_test.h"
 #include "platform/winstr.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MainToolBar.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/support.h"
+
+extern char** environ;
 
 using namespace qshell;
 
@@ -384,4 +394,66 @@ TEST_F(FrameTest, WindowModeAndShowingOnlyOnAChange) {
   ShowWindowIfChanged(&window, SW_HIDE);
   EXPECT_FALSE(window.IsWindowVisible());
   window.DestroyWindow();
+}
+
+TEST_F(FrameTest, ACloseRequestFromOutsideClosesInOrderWithoutTheQuestion) {
+  settings_[ExitPromptSetting] = "1";
+  int asked = 0, shutdowns = 0;
+  platform::test::SetMessageBoxHandler([&](const std::string&, const std::string&, UINT) { return ++asked, IDNO; });
+  frame_->SetShutdownHook([&] { ++shutdowns; });
+  ASSERT_TRUE(WatchCloseRequests(hwnd()));
+  // the signal only wakes the watcher, which posts to the frame's thread
+  kill(getpid(), SIGTERM);
+  MSG msg;
+  while (::IsWindow(hwnd()) && ::GetMessage(&msg, nullptr, 0, 0)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  StopCloseRequests();
+  EXPECT_FALSE(::IsWindow(hwnd()));
+  EXPECT_EQ(0, asked);
+  EXPECT_EQ(1, shutdowns);
+  EXPECT_TRUE(g_frameClosing);
+}
+
+TEST_F(FrameTest, RunningProcessesAreAskedToCloseOnlyWhenTheUserAgrees) {
+  const std::string path = dir_.File("TradeDummy");
+  ASSERT_TRUE(testsupport::WriteFile(path, testsupport::ReadFile("/bin/sleep")));
+  ASSERT_EQ(0, chmod(path.c_str(), 0755));
+  const CString log = dir_.File("run.log").c_str();
+  for (int answer : {IDNO, IDYES}) {
+    pid_t pid = -1;
+    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("60"), nullptr};
+    ASSERT_EQ(0, posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ));
+    std::string question;
+    platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT type) {
+      question = text;
+      EXPECT_EQ(UINT(MB_YESNO), type & 0xF);
+      return answer;
+    });
+    const int asked =
+        AskProgramProcessesToClose((platform::WindowsPath(path) + ".exe").c_str(), "关闭吗？", hwnd(), log);
+    EXPECT_EQ("关闭吗？", question);
+    int status = 0;
+    if (answer == IDNO) {
+      EXPECT_EQ(0, asked);
+      EXPECT_EQ(0, waitpid(pid, &status, WNOHANG));  // still running
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    } else {
+      EXPECT_EQ(1, asked);
+      // asked to end, not killed
+      ASSERT_EQ(pid, waitpid(pid, &status, 0));
+      EXPECT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(SIGTERM, WTERMSIG(status));
+    }
+  }
+  const std::string lines = testsupport::ReadFile(dir_.File("run.log"));
+  EXPECT_NE(std::string::npos, lines.find("未关闭 nProcess:")) << lines;
+  EXPECT_NE(std::string::npos, lines.find("成功关闭 nProcess:")) << lines;
+  // nothing runs: nothing is asked
+  int asked = 0;
+  platform::test::SetMessageBoxHandler([&](const std::string&, const std::string&, UINT) { return ++asked, IDYES; });
+  EXPECT_EQ(0, AskProgramProcessesToClose((platform::WindowsPath(path) + ".exe").c_str(), "?", hwnd(), log));
+  EXPECT_EQ(0, asked);
 }

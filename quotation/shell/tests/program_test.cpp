@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,7 +154,10 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   const std::string out = Run(&status);
   EXPECT_EQ(0, status) << out;
   // The chart page's panes come from the factories the program registers,
-  // ask the server on the quote session and draw what it answers.
+  // live in the page view of the views folder, ask the server on the quote
+  // session and draw what it answers.
+  EXPECT_NE(std::string::npos, out.find("Quotation: the chart page hosts its panes in a page view (CViewCutPage)"))
+      << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: trend chart of AUTD drawn, 241 points")) << out;
   const size_t kline = out.find("Quotation: K-line chart of AUTD drawn, ");
   ASSERT_NE(std::string::npos, kline) << out;
@@ -270,6 +274,25 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   EXPECT_GE(trends, 2) << log;
 }
 
+TEST_F(ProgramTest, AUserPageOpensFromItsRecordAndPageFile) {
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  // texts are GBK, file names on disk UTF-8
+  ASSERT_TRUE(
+      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[我的页面]\r\n快键=WDYM\r\n描述=自选\r\n"));
+  std::ofstream(bin_ + platform::GbkToUtf8("SelfDir/我的页面.qte"));  // an empty page file reads as nothing
+  int status = 0;
+  // the environment and the output are UTF-8, the program's texts GBK
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("我的页面")});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: page 我的页面 opened from its page file")))
+      << out;
+  // a page without a record opens nothing
+  const std::string none =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("别的页面")});
+  EXPECT_NE(std::string::npos, none.find(platform::GbkToUtf8("Quotation: page 别的页面 not opened"))) << none;
+}
+
 TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
   int status = 0;
   const std::string out =
@@ -286,4 +309,50 @@ TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
   EXPECT_EQ(1, count("Quotation: page command 40507, the page closed\n")) << out;
   EXPECT_EQ(1, count("Quotation: page command 40507, the page is open\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: screenshot of the main window")) << out;
+}
+
+TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
+  // The first copy runs until it is closed; its start-up has ended once it
+  // says it connects.
+  Process first;
+  const std::string firstOut = dir_.File("first.out");
+  ASSERT_TRUE(first.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)},
+                          {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                           "QUOTATION_TRACE=1", "QUOTATION_CHARTS=0"},
+                          firstOut));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadFile(firstOut).find("Quotation: connecting to") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(std::string::npos, ReadFile(firstOut).find("Quotation: connecting to")) << ReadFile(firstOut);
+  // Then the trading client beside the program, and a program of the same
+  // name elsewhere that is not it.
+  ASSERT_TRUE(WriteFile(bin_ + "iconfig.ini", "[ICONFIG]\nTradeExeName=TradeDummy.exe\n"));
+  mkdir(dir_.File("other").c_str(), 0755);
+  ASSERT_TRUE(CopyProgram("/bin/sleep", bin_ + "TradeDummy"));
+  ASSERT_TRUE(CopyProgram("/bin/sleep", dir_.File("other/TradeDummy")));
+  Process client, stranger;
+  ASSERT_TRUE(client.Start({bin_ + "TradeDummy", "60"}, {}, dir_.File("client.out")));
+  ASSERT_TRUE(stranger.Start({dir_.File("other/TradeDummy"), "60"}, {}, dir_.File("stranger.out")));
+
+  int status = 0;
+  const std::string out = Run(&status);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: [提示] 行情分析程序已在运行，是否关闭正在运行的程序？ Yes")))
+      << out;
+  // it waited for the first copy (a process its test has not collected yet)
+  EXPECT_NE(std::string::npos, out.find("Quotation: the running copy was asked to close and has closed")) << out;
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: [提示] 交易客户端正在运行，是否关闭交易客户端？ Yes")))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the trading client was asked to close")) << out;
+  // The first copy closed in order, without the exit question, and ended
+  // normally.
+  EXPECT_EQ(0, first.Wait(30)) << ReadFile(firstOut);
+  EXPECT_NE(std::string::npos, ReadFile(firstOut).find("Quotation: closed in order")) << ReadFile(firstOut);
+  // The trading client was asked to end; the program of the same name
+  // elsewhere runs on.
+  EXPECT_EQ(128 + SIGTERM, client.Wait(30));
+  EXPECT_EQ(-1, stranger.Wait(0));
 }

@@ -1,12 +1,25 @@
 // The start-up rules apart from windows: the ex-rights setting and the chart
 // flags, the start switch of the trading client, the trading client's name,
-// the run log and the server's instrument list.
+// the run log, the server's instrument list and the running processes of a
+// program file.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <signal.h>
+#include <spawn.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "platform/paths.h"
+#include "platform/winbase.h"
 
 #include "quotation/shell/QuoteLink.h"
 #include "quotation/shell/ShellRules.h"
 #include "../../../tradeapi/tests/support.h"
+
+extern char** environ;
 
 using namespace qshell;
 
@@ -240,4 +253,74 @@ TEST(PageData, TrendAndHistoryAnswersInTheStoreLayouts) {
   request = BuildHistoryRequest(0x6101, "AUTD", 120);
   EXPECT_EQ(0x0402, request[0] | request[1] << 8);
   EXPECT_EQ(120, request[28]);
+}
+
+namespace {
+// A copy of sleep under another name, running until it is ended.
+struct Dummy {
+  pid_t pid = -1;
+  bool Start(const std::string& path) {
+    if (!testsupport::WriteFile(path, testsupport::ReadFile("/bin/sleep")) || chmod(path.c_str(), 0755) != 0)
+      return false;
+    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("60"), nullptr};
+    return posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0;
+  }
+  ~Dummy() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+}  // namespace
+
+TEST(RunningPrograms, OnlyThisUsersProcessesOfTheSameFileAreFound) {
+  testsupport::TempDir dir;
+  mkdir(dir.File("a").c_str(), 0755);
+  mkdir(dir.File("b").c_str(), 0755);
+  Dummy here, elsewhere;
+  ASSERT_TRUE(here.Start(dir.File("a/TradeDummy")));
+  ASSERT_TRUE(elsewhere.Start(dir.File("b/TradeDummy")));  // the same name in another folder
+  const std::string a = platform::WindowsPath(dir.File("a/"));
+  struct Case {
+    std::string path;
+    bool found;
+  } cases[] = {
+      {a + "TradeDummy", true},
+      {a + "TradeDummy.exe", true},  // the Windows name of the file
+      {a + "TRADEDUMMY.EXE", true},  // without regard to case
+      {a + "TradeDumm", false},
+      {platform::WindowsPath(dir.File("c/TradeDummy")), false},
+      {"TradeDummy.exe", false},  // a bare name matches no path
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<DWORD> found = FindProgramProcesses(c.path.c_str());
+    EXPECT_EQ(c.found ? std::vector<DWORD>{DWORD(here.pid)} : std::vector<DWORD>{}, found) << c.path;
+  }
+  // this process is never among them
+  char self[MAX_PATH] = {0};
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  const std::vector<DWORD> copies = FindProgramProcesses(self);  // other runs of these tests may be listed
+  EXPECT_EQ(copies.end(), std::find(copies.begin(), copies.end(), DWORD(getpid())));
+}
+
+TEST(RunningPrograms, TheTradingClientRunsFromTheProgramFolderUnlessItsNameHoldsOne) {
+  EXPECT_EQ(CString("C:\\Gold\\Corvane.exe"), TradingClientPath("C:\\Gold\\", "Corvane.exe"));
+  EXPECT_EQ(CString("D:\\Trade\\Corvane.exe"), TradingClientPath("C:\\Gold\\", "D:\\Trade\\Corvane.exe"));
+  EXPECT_EQ(CString(), TradingClientPath("C:\\Gold\\", ""));
+}
+
+TEST(RunningPrograms, WaitingEndsWhenTheProcessesHaveEnded) {
+  testsupport::TempDir dir;
+  Dummy running, ended;
+  ASSERT_TRUE(running.Start(dir.File("Running")));
+  ASSERT_TRUE(ended.Start(dir.File("Ended")));
+  EXPECT_FALSE(WaitForProcessesToEnd({DWORD(running.pid), DWORD(ended.pid)}, 0));
+  // ended but not collected by its parent yet: it counts as ended
+  kill(ended.pid, SIGKILL);
+  siginfo_t info{};
+  ASSERT_EQ(0, waitid(P_PID, ended.pid, &info, WEXITED | WNOWAIT));
+  EXPECT_TRUE(WaitForProcessesToEnd({DWORD(ended.pid)}, 1000));
+  EXPECT_FALSE(WaitForProcessesToEnd({DWORD(running.pid), DWORD(ended.pid)}, 0));
+  EXPECT_TRUE(WaitForProcessesToEnd({}, 0));
 }

@@ -1,0 +1,198 @@
+#include "quotation/views/PageDocuments.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+#include "platform/paths.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/views/PageFile.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/ViewCutPage.h"
+
+namespace {
+constexpr UINT PageTemplateResource = 129;
+constexpr UINT PageViewId = 1;
+constexpr size_t RequestNameBytes = 32;
+}  // namespace
+
+// ---- CPageDocView
+
+IMPLEMENT_DYNCREATE(CPageDocView, CView)
+
+LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    const LRESULT result = CView::WindowProc(message, wParam, lParam);
+    if (result == -1) return -1;
+    auto* page = new CViewCutPage;
+    CRect client;
+    GetClientRect(&client);
+    if (!page->CreateView(this, client, PageViewId)) {
+      delete page;
+      return -1;
+    }
+    page->SetAutoDelete(true);
+    m_page = page;
+    return result;
+  }
+  if (message == WM_SIZE && m_page && ::IsWindow(m_page->GetSafeHwnd()))
+    m_page->MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
+  if (message == WM_DESTROY) m_page = nullptr;  // it goes with its window
+  return CView::WindowProc(message, wParam, lParam);
+}
+
+// ---- CQVDoc
+
+IMPLEMENT_DYNCREATE(CQVDoc, CDocument)
+IMPLEMENT_DYNCREATE(CTesselDoc, CQVDoc)
+
+std::vector<CViewCutPage*> CQVDoc::PageViews() {
+  std::vector<CViewCutPage*> pages;
+  for (POSITION pos = GetFirstViewPosition(); pos;)
+    if (auto* view = dynamic_cast<CPageDocView*>(GetNextView(pos)))
+      if (view->Page()) pages.push_back(view->Page());
+  return pages;
+}
+
+BOOL CQVDoc::OnOpenDocument(LPCSTR path) {
+  const std::vector<CViewCutPage*> pages = PageViews();
+  return !pages.empty() && LoadPageViews(path, pages);
+}
+
+BOOL CQVDoc::OnSaveDocument(LPCSTR path) {
+  const std::vector<CViewCutPage*> pages = PageViews();
+  if (pages.empty() || !SavePageViews(path, pages)) return FALSE;
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+qshell::FramePage ToFramePage(const PageInfo& record) {
+  qshell::FramePage page;
+  page.pageId = record.pageId;
+  page.name = record.name;
+  page.shortcut = record.hotKey;
+  page.description = record.description;
+  page.openCode = record.openCodes;
+  page.fixedTabName = record.fixedTabName;
+  page.mainMenuId = record.mainMenuId;
+  page.toolBarId = record.toolBarId;
+  page.group = record.group;
+  page.cannotOverwrite = record.protectedPage != 0;
+  page.showInMainMenu = record.showInMainMenu != 0;
+  return page;
+}
+
+// ---- CQVMultiDocTemplate
+
+IMPLEMENT_DYNAMIC(CQVMultiDocTemplate, CMultiDocTemplate)
+
+CQVMultiDocTemplate::CQVMultiDocTemplate(CRuntimeClass* viewClass)
+    : CMultiDocTemplate(PageTemplateResource, RUNTIME_CLASS(CTesselDoc), RUNTIME_CLASS(CChildFrame), viewClass) {}
+
+CFrameWnd* CQVMultiDocTemplate::CreateNewFrame(CDocument* document, CFrameWnd* other, const PageInfo* record) {
+  if (!m_pFrameClass) return nullptr;
+  CObject* object = m_pFrameClass->CreateObject();
+  auto* frame = dynamic_cast<CFrameWnd*>(object);
+  if (!frame) {
+    delete object;
+    return nullptr;
+  }
+  if (record)
+    if (auto* page = dynamic_cast<CQVChildFrame*>(frame)) page->ApplyPageInfo(ToFramePage(*record), false);
+  CCreateContext context;
+  context.m_pCurrentFrame = other;
+  context.m_pCurrentDoc = document;
+  context.m_pNewViewClass = m_pViewClass;
+  // a frame that fails deletes itself
+  if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) return nullptr;
+  return frame;
+}
+
+CDocument* CQVMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible, const PageInfo* record) {
+  CDocument* document = CreateNewDocument();
+  if (!document) {
+    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC, MB_OK | MB_ICONEXCLAMATION);
+    return nullptr;
+  }
+  auto newFrame = [&]() {
+    const BOOL autoDelete = document->m_bAutoDelete;
+    document->m_bAutoDelete = FALSE;  // a frame that fails must not take the document with it
+    CFrameWnd* frame = CreateNewFrame(document, nullptr, record);
+    document->m_bAutoDelete = autoDelete;
+    return frame;
+  };
+  CFrameWnd* frame = nullptr;
+  if (path) {
+    // only a page file that is there and readable gets a frame, silently
+    if (access(platform::NativePath(path).c_str(), R_OK) == 0) frame = newFrame();
+    if (!frame) {
+      RemoveDocument(document);
+      delete document;
+      return nullptr;
+    }
+    // the page's request takes the record's name when it has no text
+    if (auto* view = dynamic_cast<CPageDocView*>(frame->GetActiveView()))
+      if (CViewCutPage* page = view->Page())
+        if (record && page->displayRequest.name[0] == 0)
+          strncpy(page->displayRequest.name, record->name,
+                  std::min(sizeof page->displayRequest.name, RequestNameBytes));
+    if (!document->OnOpenDocument(path)) {
+      frame->DestroyWindow();  // takes the document with it
+      return nullptr;
+    }
+    document->SetPathName(path);
+  } else {
+    frame = newFrame();
+    if (!frame) {
+      AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC, MB_OK | MB_ICONEXCLAMATION);
+      RemoveDocument(document);
+      delete document;
+      return nullptr;
+    }
+    SetDefaultTitle(document);
+    if (!makeVisible) document->m_bEmbedded = TRUE;
+    if (!document->OnNewDocument()) {
+      frame->DestroyWindow();
+      return nullptr;
+    }
+    ++m_nUntitledCount;
+  }
+  if (record)
+    if (auto* page = dynamic_cast<CQVChildFrame*>(frame)) page->ApplyPageInfo(ToFramePage(*record), true);
+  InitialUpdateFrame(frame, document, makeVisible);
+  return document;
+}
+
+CQVChildFrame* CQVMultiDocTemplate::OpenPageRecord(const PageInfo* record) {
+  if (!record) return nullptr;
+  if (CQVChildFrame* open = qshell::FindOpenPage(record->name)) {
+    const bool updates = IsPageUpdateEnabled();
+    SetPageUpdateEnabled(false);
+    if (open->GetSafeHwnd() != AfxGetMainWnd()->GetSafeHwnd()) open->ActivateFrame(-1);
+    SetPageUpdateEnabled(updates);
+    return open;
+  }
+  const CString path = record->GetPageFilePath(".qte");
+  if (!OpenDocumentFile(path, TRUE, record)) return nullptr;
+  return dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+}
+
+CQVChildFrame* CQVMultiDocTemplate::OpenNewPage(CDocument** document) {
+  CDocument* made = OpenDocumentFile(nullptr, TRUE, nullptr);
+  if (document) *document = made;
+  return made ? dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame()) : nullptr;
+}
+
+void CQVMultiDocTemplate::SetDefaultTitle(CDocument* document) {
+  CString name;
+  if (GetDocString(name, docName) && !name.IsEmpty()) {
+    CString number;
+    number.Format("%u", m_nUntitledCount + 1);
+    name += number;
+  } else {
+    name.LoadString(AFX_IDS_UNTITLED);
+  }
+  document->SetTitle(name);
+}

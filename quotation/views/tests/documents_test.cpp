@@ -1,0 +1,137 @@
+// The page documents in the program's main frame: a page record opens its
+// page file in a new page frame once and brings it to the front after; a
+// missing, unreadable or damaged page file leaves no frame behind; a new
+// page gets the next untitled number without changing the frame's caption.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageFile.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/ViewCutPage.h"
+
+#include "platform/paths.h"
+#include "platform/user_test.h"
+
+namespace {
+
+class DocumentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qshell::FrameHooks hooks;
+    hooks.openFormulary = [](HWND) { return false; };
+    qshell::SetFrameHooks(hooks);
+    qshell::g_frameClosing = false;
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
+    frame_->ShowWindow(SW_SHOW);  // only a visible page frame comes to the front
+    app_.m_pMainWnd = frame_;
+    templ_ = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView));
+    templ_->LoadTemplate();
+    platform::test::SetMessageBoxHandler([this](const std::string&, const std::string&, UINT) {
+      ++messages_;
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    templ_->CloseAllDocuments(TRUE);
+    delete templ_;
+    frame_->DestroyWindow();
+    app_.m_pMainWnd = nullptr;
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    platform::test::SetMessageBoxHandler(nullptr);
+    qshell::ClearOpenPages();
+    qshell::SetFrameHooks(qshell::FrameHooks());
+    qshell::RecordActiveChildFrame(nullptr);
+  }
+  int PageFrames() {
+    int n = 0;
+    for (HWND child = ::GetWindow(frame_->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      ++n;
+    return n;
+  }
+  PageInfo Record(const char* name) {
+    PageInfo record;
+    record.name = name;
+    return record;
+  }
+  // A page file of one page view, as a page writes it.
+  void WritePageFile(const PageInfo& record) {
+    CViewCutPage page;
+    ASSERT_TRUE(page.CreateView(frame_, CRect(0, 0, 300, 200), 1));
+    ASSERT_TRUE(SavePageViews(record.GetPageFilePath(".qte"), {&page}));
+  }
+
+  TempProgramFolder folder_;
+  CWinApp app_{"Quotation"};
+  CMainFrame* frame_ = nullptr;
+  CQVMultiDocTemplate* templ_ = nullptr;
+  int messages_ = 0;
+};
+
+}  // namespace
+
+TEST_F(DocumentsTest, ARecordOpensItsPageOnceAndThenBringsItToTheFront) {
+  const PageInfo first = Record("第一页"), second = Record("第二页");
+  WritePageFile(first);
+  WritePageFile(second);
+  CQVChildFrame* one = templ_->OpenPageRecord(&first);
+  ASSERT_NE(nullptr, one);
+  EXPECT_EQ(CString("第一页"), one->GetPageRecord().name);
+  EXPECT_EQ(one, qshell::FindOpenPage("第一页"));
+  auto* view = dynamic_cast<CPageDocView*>(one->CMDIChildWnd::GetActiveView());
+  ASSERT_TRUE(view && view->Page());  // the frame's view holds the page view
+  CQVChildFrame* two = templ_->OpenPageRecord(&second);
+  ASSERT_NE(nullptr, two);
+  EXPECT_NE(one, two);
+  EXPECT_EQ(2, PageFrames());
+  EXPECT_EQ(two, qshell::GetActiveChildFrame(frame_));
+  // the open page comes to the front; no second frame
+  EXPECT_EQ(one, templ_->OpenPageRecord(&first));
+  EXPECT_EQ(2, PageFrames());
+  EXPECT_EQ(one, qshell::GetActiveChildFrame(frame_));
+  EXPECT_EQ(0, messages_);
+}
+
+TEST_F(DocumentsTest, APageFileThatIsMissingOrDoesNotLoadLeavesNoFrame) {
+  const PageInfo missing = Record("没有"), damaged = Record("坏页"), empty = Record("空页");
+  std::ofstream(platform::NativePath(damaged.GetPageFilePath(".qte")), std::ios::binary) << "not a page file";
+  std::ofstream(platform::NativePath(empty.GetPageFilePath(".qte")), std::ios::binary);
+  for (const PageInfo* record : {&missing, &damaged}) {
+    EXPECT_EQ(nullptr, templ_->OpenPageRecord(record)) << record->name.GetString();
+    EXPECT_EQ(0, PageFrames()) << record->name.GetString();
+    EXPECT_EQ(nullptr, qshell::FindOpenPage(record->name));
+  }
+  EXPECT_EQ(0, messages_);  // silent
+  // no record: nothing, and nothing is read from it
+  EXPECT_EQ(nullptr, templ_->OpenPageRecord(nullptr));
+  // a path without a record opens the page without a name to give it
+  WritePageFile(Record("无记录"));
+  EXPECT_NE(nullptr, templ_->OpenDocumentFile(Record("无记录").GetPageFilePath(".qte"), TRUE, nullptr));
+  EXPECT_EQ(1, PageFrames());
+  // an empty page file reads as nothing
+  EXPECT_NE(nullptr, templ_->OpenPageRecord(&empty));
+  EXPECT_EQ(2, PageFrames());
+  EXPECT_EQ(0, messages_);
+}
+
+TEST_F(DocumentsTest, NewPagesAreNumberedButKeepTheFramesCaption) {
+  CDocument* document = nullptr;
+  CQVChildFrame* page = templ_->OpenNewPage(&document);
+  ASSERT_NE(nullptr, page);
+  ASSERT_NE(nullptr, document);
+  const CString title = document->GetTitle();
+  CDocument* again = nullptr;
+  ASSERT_NE(nullptr, templ_->OpenNewPage(&again));
+  EXPECT_EQ(title, again->GetTitle()) << "the page document never changes its title";
+  EXPECT_EQ(2u, templ_->m_nUntitledCount);
+  EXPECT_EQ(2, PageFrames());
+}
