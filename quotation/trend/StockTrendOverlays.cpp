@@ -210,7 +210,11 @@ int CCutStockTrend::ShowInfoMine(POINT point) {
   if (point.y < plot.top || point.y >= plot.top + InfoBand || point.x < plot.left || point.x > plot.right) return 0;
   const CString text = InfoMineText(m_pTrendFigure->HitTestIndex(point.x, point.y, false));
   if (text.IsEmpty()) return 0;
-  return GetTrendHost().showDataTip ? GetTrendHost().showDataTip("个股信息地雷", text) : 1;
+  if (GetTrendHost().showDataTip) return GetTrendHost().showDataTip("个股信息地雷", text);
+  DataTipInfo tip;
+  tip.title = "个股信息地雷";
+  tip.text = text;
+  return ownView_->OnObjectCommand(ViewCommand::DataTip, &tip);
 }
 
 int CCutStockTrend::BuildCalcDays(int first) {

@@ -52,6 +52,13 @@ constexpr UINT DaysBase = 29947;         // 29948 "最近2日" ... 29958
 constexpr UINT ShiftEnter = 29886;
 }  // namespace TrendCommand
 
+// The view commands the pane gives its view.
+namespace ViewCommand {
+constexpr UINT F1 = 97, F2 = 98;
+constexpr UINT UnknownCode = 0x100;  // with the key code of F5
+constexpr UINT DataTip = 30021;
+}  // namespace ViewCommand
+
 constexpr int PagingTimerDelay = 150;  // milliseconds
 constexpr int MaximumOverlays = 3;
 

@@ -280,6 +280,83 @@ TEST_F(InteractionTest, EnterTakesTheTypedCodeAndADroppedInstrumentIsOverlaid) {
   EXPECT_EQ(side->OnDropStock(StockOf(SpotType, "AG9999")), 0);
 }
 
+// A frame whose window keeps the commands it is sent.
+class CommandWindow : public CWnd {
+ public:
+  BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    commands.push_back(LOWORD(wParam));
+    return TRUE;
+  }
+  std::vector<UINT> commands;
+};
+class WindowFrame : public CQVBaseMainFrame {
+ public:
+  CWnd* GetFrameWnd() override { return &window; }
+  CommandWindow window;
+};
+
+TEST_F(InteractionTest, FunctionKeysEnterAndStatisticsGoToTheViewAndShiftEnterToTheFrame) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  for (UINT key : {static_cast<UINT>(VK_F1), static_cast<UINT>(VK_F2)}) {
+    view.commands.clear();
+    ASSERT_EQ(p->HandleKey(key, false, false, &view), 1);
+    ASSERT_EQ(view.commands.size(), 1u);
+    const ViewCommandSeen& seen = view.commands[0];
+    EXPECT_EQ(seen.command, key == VK_F1 ? 97u : 98u);
+    EXPECT_EQ(seen.record.code, static_cast<int>(seen.command));
+    EXPECT_EQ(seen.record.request, view.GetDisplayRequest());
+    EXPECT_EQ(seen.record.reserved, 0);
+    EXPECT_EQ(seen.record.stock, p->m_pStock);
+  }
+
+  // Enter without a code the market knows: the view takes it as F5 unless
+  // its own query says otherwise
+  for (const char* typed : {"", "NOSUCH"}) {
+    view.commands.clear();
+    p->m_typedCode = typed;
+    ASSERT_EQ(p->OnKey(VK_RETURN, false, false, &view), 1) << typed;
+    ASSERT_EQ(view.commands.size(), 2u) << typed;
+    EXPECT_EQ(view.commands[0].command, 0u);
+    EXPECT_EQ(view.commands[1].command, 0x100u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(view.commands[1].argument), static_cast<uintptr_t>(VK_F5));
+    EXPECT_EQ(p->m_pStock->GetCode(), CString("AU9999"));
+  }
+  view.ownQuery = 1;
+  view.commands.clear();
+  p->OnKey(VK_RETURN, false, false, &view);
+  ASSERT_EQ(view.commands.size(), 1u) << "the view's own query holds the key back";
+
+  view.commands.clear();
+  EXPECT_EQ(p->OnCommand(TrendCommand::RangeStatistics, &view), 1);
+  ASSERT_EQ(view.commands.size(), 1u);
+  EXPECT_EQ(view.commands[0].command, 28716u);
+  EXPECT_EQ(view.commands[0].argument, static_cast<void*>(p)) << "the view asks the pane for its statistics";
+
+  WindowFrame frame;
+  ASSERT_TRUE(frame.window.CreateEx(0, "STATIC", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+  view.frame = &frame;
+  view.commands.clear();
+  EXPECT_EQ(p->OnKey(VK_RETURN, false, true, &view), 1);
+  EXPECT_EQ(frame.window.commands, std::vector<UINT>{29886});
+  EXPECT_TRUE(view.commands.empty());
+  view.frame = nullptr;
+  frame.window.DestroyWindow();
+}
+
+TEST_F(InteractionTest, WithoutAHostTheInformationMineOpensTheViewsInformationWindow) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1006, 1000, WholeDay()));
+  GetTrendHost().showDataTip = nullptr;
+  p->m_pPoints[5].nFlags |= 1;
+  p->m_infoItems[5] = {{93500, "金价上涨"}};
+  const RECT plot = p->m_pTrendFigure->GetPlotArea();
+  view.commands.clear();
+  EXPECT_EQ(p->ShowInfoMine(POINT{p->m_pTrendFigure->XOfIndex(5), plot.top + 3}), 1);
+  ASSERT_EQ(view.commands.size(), 1u);
+  EXPECT_EQ(view.commands[0].command, 30021u);
+  EXPECT_EQ(view.commands[0].text, "个股信息地雷|1、金价上涨");
+}
+
 TEST_F(InteractionTest, LayoutKeepsSharesAndTheTitleModeSetsTheTitleBits) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   RECT main{};
