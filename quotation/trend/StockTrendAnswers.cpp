@@ -226,6 +226,7 @@ void CCutStockTrend::OnAnswerData(const void* notification, CQVView* view) {
 void CCutStockTrend::TakeAnswer(const void* data, int length, CQVView* view) {
   AnswerReader answer(data, length);
   if (answer.Length() < AnswerHeadSize || !m_pStock) return;
+  if (TakeInfoAnswer(data, length, view)) return;
   if (!IsCurrentAnswer(data)) return;
   if (view && !ownView_) ownView_ = view;
   if (TakeOverlayAnswer(answer)) return;

@@ -1,11 +1,14 @@
 // The trend pane's overlaid instruments, its title line, the information-
 // mine texts, the period records of its points and its drawing.
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 
 #include "quotation/chart/ChartSettings.h"
+#include "platform/idtable.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/trend/StockTrendPane.h"
 
@@ -17,6 +20,8 @@ constexpr int InfoBand = 17;
 constexpr int InfoSearchBefore = 3, InfoSearchAfter = 2;
 constexpr int TitleColour = 5;  // "固定文本"
 constexpr uint32_t OverlayFigureStyle = 0x40000;
+// Side, multi-day, tick and history-day panes take no information answers.
+constexpr uint32_t InfoRefusingModes = 0xE04000;
 
 COLORREF OverlayColour(int ordinal) { return ChartColour(ordinal + OverlayColourBase, DefaultOverlayColour); }
 
@@ -215,6 +220,39 @@ int CCutStockTrend::ShowInfoMine(POINT point) {
   tip.title = "个股信息地雷";
   tip.text = text;
   return ownView_->OnObjectCommand(ViewCommand::DataTip, &tip);
+}
+
+int CCutStockTrend::OnInfoAnswer(const void* notification, CQVView* view) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
+  return TakeInfoAnswer(platform::Resolve(note->data), note->done, view);
+}
+
+int CCutStockTrend::TakeInfoAnswer(const void* data, int length, CQVView* view) {
+  AnswerReader answer(data, length);
+  if (answer.Length() < AnswerHeadSize || !m_pStock) return 0;
+  const uint16_t type = answer.Type();
+  if ((type & 0xF) != 3 || (type & 0xF00) != 0x100) return 0;
+  const TrendHost& host = GetTrendHost();
+  if (!host.infoExport || !host.infoSerial || answer.At(2)[0] != static_cast<uint8_t>(host.infoSerial())) return 0;
+  if (view && view->IsPartView()) return 0;
+  if (IsStyle(InfoRefusingModes)) return 0;
+  // the module gets a copy of the answer and gives the items back
+  std::vector<uint8_t> buffer(answer.At(0), answer.At(0) + answer.Length());
+  std::vector<InfoIndexSub> items;
+  host.infoExport(buffer.data(), static_cast<int>(buffer.size()), InfoExportCode, &items);
+  for (auto& entry : m_infoItems)
+    if (entry.first < m_nCount) m_pPoints[entry.first].nFlags &= ~1;
+  m_infoItems.clear();
+  for (const InfoIndexSub& item : items) {
+    const int index = TimeToMinuteIndex(m_pStock->codeInfo.type, item.hhmmss / 100);
+    if (index < 0 || index >= m_nCount) continue;
+    InfoMineItem mine{item.hhmmss, CString(item.text, static_cast<int>(strnlen(item.text, sizeof item.text)))};
+    m_infoItems[index].push_back(mine);
+    m_pPoints[index].nFlags |= 1;
+  }
+  if (ownView_) ownView_->RedrawObject(this);
+  return 1;
 }
 
 int CCutStockTrend::BuildCalcDays(int first) {

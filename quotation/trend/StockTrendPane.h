@@ -86,6 +86,21 @@ struct InfoMineItem {
   CString text;
 };
 
+// One item the outside information module writes for a pane: the time
+// of the item (hhmmss) at byte 7 and its text from byte 11.
+#pragma pack(push, 1)
+struct InfoIndexSub {
+  uint8_t head[7];
+  int32_t hhmmss;
+  char text[245];
+};
+#pragma pack(pop)
+static_assert(sizeof(InfoIndexSub) == 256, "an information item is 256 bytes");
+
+// The request code with which the pane hands an information answer to the
+// outside information module.
+constexpr int InfoExportCode = 0x101;
+
 // What the pane asks of its host beyond the view: message boxes, the run
 // log, the information window, the paging list and the request sender.
 // Each has a default that the program uses; tests replace them.
@@ -96,6 +111,10 @@ struct TrendHost {
   std::function<void(int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags)>
       postRequests;
   std::function<StockUserInfo*(StockUserInfo* current, bool forward)> pagingStock;
+  // The outside information module: the serial of its current request, and
+  // its data export, which reads an answer and fills the items.
+  std::function<int()> infoSerial;
+  std::function<int(const uint8_t* answer, int length, int code, std::vector<InfoIndexSub>* items)> infoExport;
 };
 TrendHost& GetTrendHost();
 
@@ -173,6 +192,11 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   // Whether the point lies in the mine band above the cursor point's items.
   bool IsOverInfoMark(POINT point) const;
   int BuildCalcDays(int first);
+  // An answer of the information service (types 0x1n3): the outside module
+  // reads it and the items it gives mark their minutes. Answers whether the
+  // pane took it.
+  int OnInfoAnswer(const void* notification, CQVView* view);
+  int TakeInfoAnswer(const void* answer, int length, CQVView* view);
   // An instrument dropped on the pane joins as an overlay (not in side,
   // tick and history-day panes); answers whether it did.
   int OnDropStock(StockUserInfo* stock);

@@ -357,6 +357,74 @@ TEST_F(InteractionTest, WithoutAHostTheInformationMineOpensTheViewsInformationWi
   EXPECT_EQ(view.commands[0].text, "个股信息地雷|1、金价上涨");
 }
 
+TEST_F(InteractionTest, TheInformationModuleReadsItsAnswersAndItsItemsMarkTheirMinutes) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1006, 1000, WholeDay()));
+  std::vector<std::pair<int, int>> calls;  // length, code
+  GetTrendHost().infoSerial = [] { return 7; };
+  GetTrendHost().infoExport = [&calls](const uint8_t* answer, int length, int code, std::vector<InfoIndexSub>* items) {
+    calls.emplace_back(length, code);
+    EXPECT_EQ(answer[16], 0xAB) << "the module reads a copy of the whole answer";
+    for (int32_t time : {93500, 93512, 160000}) {
+      InfoIndexSub item{};
+      item.hhmmss = time;
+      snprintf(item.text, sizeof item.text, " 公告%d ", time);
+      items->push_back(item);
+    }
+    return 1;
+  };
+  auto infoAnswer = [](uint16_t type, uint8_t serial) {
+    Bytes bytes(40, 0);
+    memcpy(bytes.data(), &type, 2);
+    bytes[2] = serial;
+    bytes[16] = 0xAB;
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    uint16_t type;
+    uint8_t serial;
+    uint32_t viewOptions;
+    uint32_t paneStyle;
+    bool taken;
+  } cases[] = {
+      {"another serial", 0x0113, 6, 0, 0, false},
+      {"a type without the low digit 3", 0x0114, 7, 0, 0, false},
+      {"a type of another hundred", 0x0203, 7, 0, 0, false},
+      {"a combination view", 0x0113, 7, 0x2, 0, false},
+      {"a tick pane", 0x0113, 7, 0, TrendStyle::Tick, false},
+      {"a multi-day pane", 0x01F3, 7, 0, TrendStyle::MultiDay, false},
+      {"taken", 0x01F3, 7, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    view.options = c.viewOptions;
+    p->AddStyle(c.paneStyle);
+    const Bytes answer = infoAnswer(c.type, c.serial);
+    EXPECT_EQ(p->TakeInfoAnswer(answer.data(), static_cast<int>(answer.size()), &view), c.taken ? 1 : 0) << c.name;
+    EXPECT_EQ(calls.size(), c.taken ? 1u : 0u) << c.name;
+    p->RemoveStyle(c.paneStyle);
+  }
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], std::make_pair(40, InfoExportCode));
+  EXPECT_EQ(p->m_infoItems.size(), 1u) << "the item after the close marks nothing";
+  EXPECT_TRUE(p->m_pPoints[5].nFlags & 1);
+  EXPECT_EQ(p->InfoMineText(5), CString("1、公告93500\r\n2、公告93512"));
+  // a new answer replaces the marks
+  GetTrendHost().infoExport = [](const uint8_t*, int, int, std::vector<InfoIndexSub>* items) {
+    InfoIndexSub item{};
+    item.hhmmss = 100000;
+    strcpy(item.text, "later");
+    items->push_back(item);
+    return 1;
+  };
+  const Bytes again = infoAnswer(0x0113, 7);
+  Feed(again);
+  EXPECT_FALSE(p->m_pPoints[5].nFlags & 1);
+  EXPECT_EQ(p->InfoMineText(30), CString("1、later"));
+  EXPECT_EQ(p->m_nCount, 241) << "an information answer is no trend answer";
+}
+
 TEST_F(InteractionTest, LayoutKeepsSharesAndTheTitleModeSetsTheTitleBits) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   RECT main{};
