@@ -284,6 +284,7 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   void TakeBuySell(const AnswerReader& answer);
   void TakeHolding(const AnswerReader& answer);
   void TakeTicks(const AnswerReader& answer);
+  void TakeEtfSeries(const AnswerReader& answer);
   void TakeDayTrend(const AnswerReader& answer);
   void TakeIndexTrend(const AnswerReader& answer);
   void TakeRealTimePush(const AnswerReader& answer);
