@@ -299,6 +299,8 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   uint16_t MarketClassOf() const;
   void MoveCursorBy(int index, CQVView* view);
   void SubFigureChosen();
+  // The plot options each figure takes for the chosen sub-figure.
+  void ApplyLayoutBits(int choice, CQVView* view);
   void DeleteDayHeads();
   // Zeroed points into, or points out of, every array at a position.
   void InsertPoints(int at, int count);

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/winuser.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/trend/tests/support.h"
 
@@ -449,6 +450,61 @@ TEST_F(InteractionTest, LayoutKeepsSharesAndTheTitleModeSetsTheTitleBits) {
   EXPECT_EQ(p->m_pTrendFigure->titleText, CString("AU9999"));
   p->SetTitleMode(2);
   EXPECT_TRUE(p->m_pTrendFigure->titleText.IsEmpty());
+}
+
+TEST_F(InteractionTest, TheFiguresTakeThePlotOptionsOfTheModeAndTheSubFigure) {
+  auto has = [](uint32_t bits, uint32_t wanted) { return (bits & wanted) == wanted; };
+  auto none = [](uint32_t bits, uint32_t unwanted) { return (bits & unwanted) == 0; };
+  // a main trend page: the plain price figure, the volume figure with its title bits
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  EXPECT_TRUE(has(p->m_pTrendFigure->graphicsFlags, 0x40));
+  EXPECT_TRUE(none(p->m_pTrendFigure->graphicsFlags, 0x2000000));
+  EXPECT_TRUE(has(p->m_pVolumeFigure->graphicsFlags, 0xA8080));
+  // a side pane
+  p = MakePane(StockOf(SpotType, "AU9999"), TrendStyle::SidePane);
+  EXPECT_TRUE(has(p->m_pTrendFigure->graphicsFlags, 0x2020040));
+  EXPECT_TRUE(none(p->m_pTrendFigure->graphicsFlags, 0x10010));
+  EXPECT_TRUE(has(p->m_pVolumeFigure->graphicsFlags, 0x2020000));
+  EXPECT_TRUE(none(p->m_pVolumeFigure->graphicsFlags, 0x88080 | 0x10010));
+  // a combination view with the compact option
+  GetPublicData()->chartFlags |= 0x800;
+  view.options = 0x2;
+  p = MakePane(StockOf(SpotType, "AU9999"));
+  EXPECT_TRUE(has(p->m_pTrendFigure->graphicsFlags, 0x2060040));
+  EXPECT_TRUE(none(p->m_pTrendFigure->graphicsFlags, 0x88080 | 0x14010));
+  GetPublicData()->chartFlags &= ~0x800ull;
+  view.options = 0;
+  // the sub-figures
+  for (char choice : std::string("4312")) {
+    reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = static_cast<uint8_t>(choice);
+    p = MakePane(StockOf(SpotType, "AU9999"));
+    ASSERT_EQ(p->m_nSubFigure, choice);
+    EXPECT_TRUE(has(p->m_pTrendFigure->graphicsFlags, 0x200000)) << choice;
+    const uint32_t volume = p->m_pVolumeFigure->graphicsFlags;
+    switch (choice) {
+      case '4':
+        EXPECT_TRUE(has(p->m_pEtfFigure->graphicsFlags, 0x10880C0));
+        EXPECT_TRUE(none(volume, 0xA8080));
+        break;
+      case '3':
+        EXPECT_TRUE(has(p->m_pHoldingFigure->graphicsFlags, 0x2000440 | 0xA8080));
+        EXPECT_TRUE(none(p->m_pHoldingFigure->graphicsFlags, 0x10));
+        EXPECT_TRUE(has(volume, 0x88000));
+        EXPECT_TRUE(none(volume, 0x20000)) << "the holding figure takes the title band";
+        break;
+      case '1':
+        EXPECT_TRUE(has(p->m_pBuySellFigure->graphicsFlags, 0xA8080));
+        EXPECT_TRUE(has(volume, 0x20000));
+        EXPECT_TRUE(none(volume, 0x88080));
+        break;
+      default:
+        EXPECT_TRUE(has(p->m_pVolumeRatioFigure->graphicsFlags, 0xA8080));
+        EXPECT_TRUE(none(p->m_pBuySellFigure->graphicsFlags, 0xA8080));
+        EXPECT_TRUE(has(volume, 0x20000));
+        break;
+    }
+  }
+  reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = 0;
 }
 
 TEST_F(InteractionTest, PagingAsksOnceAfterTheTimer) {
