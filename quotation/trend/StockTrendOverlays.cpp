@@ -5,11 +5,13 @@
 
 #include <algorithm>
 
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "platform/idtable.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
@@ -19,6 +21,12 @@ constexpr int StockRecordBytes = static_cast<int>(sizeof(CodeInfo) + 16 + 16 + 3
 constexpr int InfoBand = 17;
 constexpr int InfoSearchBefore = 3, InfoSearchAfter = 2;
 constexpr int TitleColour = 5;  // "固定文本"
+constexpr int NameColour = 6, UpColour = 9, DownColour = 10, FlatColour = 11, CurrentVolumeColour = 13;
+// Where the day head keeps the newest price and the current volume.
+constexpr int DayQuoteFieldsAt = 8, QuoteNewestAt = 12;
+constexpr int DaySummaryAt = 176, SummaryCurrentVolumeAt = 8;
+// The view mode of the history trend view.
+constexpr int HistoryTrendViewMode = 2;
 constexpr uint32_t OverlayFigureStyle = 0x40000;
 // Side, multi-day, tick and history-day panes take no information answers.
 constexpr uint32_t InfoRefusingModes = 0xE04000;
@@ -112,6 +120,10 @@ bool CCutStockTrend::HitTestOverlayLegend(int x, int y, CDC* dc) {
 }
 
 int CCutStockTrend::GetMenuID() const {
+  if (ownView_ && ownView_->IsPartView()) {
+    if (ownView_->HasOption(0x1000000)) return 24310;
+    return ownView_->IsPartView() == 1 ? 31901 : 24300;
+  }
   if (IsStyle(TrendStyle::SidePane | TrendStyle::IndexSidePane)) return -1;
   return 24300;
 }
@@ -143,11 +155,57 @@ std::vector<CString> CCutStockTrend::TitleTexts() const {
   return items;
 }
 
+std::vector<std::pair<CString, COLORREF>> CCutStockTrend::CompactTitle() const {
+  std::vector<std::pair<CString, COLORREF>> items;
+  if (!m_pStock || !ownView_ || !ownView_->IsPartView() || ownView_->viewMode == HistoryTrendViewMode) return items;
+  if (!GetBaseMainFrame(ownView_)) return items;
+  int32_t newest = 0, current = 0;
+  memcpy(&newest, m_dayHead + DayQuoteFieldsAt + QuoteNewestAt, 4);
+  memcpy(&current, m_dayHead + DaySummaryAt + SummaryCurrentVolumeAt, 4);
+  const int previous = m_pStock->prevClose;
+  const int price = newest > 0 ? newest : previous;
+  const COLORREF colour = newest > previous                 ? ChartColour(UpColour, RGB(255, 0, 0))
+                          : newest < previous && newest > 0 ? ChartColour(DownColour, RGB(0, 255, 0))
+                                                            : ChartColour(FlatColour, RGB(255, 255, 255));
+  const double unit = m_fPriceUnit > 0 ? m_fPriceUnit : 1;
+  CString text;
+  items.emplace_back(m_pStock->GetName(), ChartColour(NameColour, RGB(255, 255, 0)));
+  if (price == 0) text = " 价:-";
+  else text.Format(" 价:%.*f", m_nDecimals, price / unit);
+  items.emplace_back(text, colour);
+  const int change = newest > 0 ? newest - previous : 0;
+  if (change == 0) text = " -";
+  else text.Format(" %+.*f", m_nDecimals, change / unit);
+  items.emplace_back(text, colour);
+  if (newest <= 0 || previous == 0) text = " -%";
+  else text.Format(" %+.2f%%", 100.0 * change / previous);
+  items.emplace_back(text, colour);
+  const int lot = std::max(GetStockLotSize(&m_pStock->codeInfo, m_dayHead + DayQuoteFieldsAt), 1);
+  if (current == 0) text = " 现手:-";
+  else text.Format(" 现手:%d", current / lot);
+  items.emplace_back(text, ChartColour(CurrentVolumeColour, RGB(196, 196, 0)));
+  return items;
+}
+
 int CCutStockTrend::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
   if (!dc || !figure || !m_pStock) return 0;
   const RECT band = figure->GetTitleBand();
   int x = band.left + 2;
   const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const std::vector<std::pair<CString, COLORREF>> compact = CompactTitle();
+  if (!compact.empty()) {
+    for (const auto& item : compact) {
+      const CSize size = dc->GetTextExtent(item.first);
+      if (x + size.cx > band.right) break;
+      const COLORREF old = dc->SetTextColor(item.second);
+      dc->TextOut(x, band.top, item.first);
+      dc->SetTextColor(old);
+      x += size.cx;
+    }
+    dc->SetBkMode(oldMode);
+    m_nLegendRight = static_cast<int16_t>(x);
+    return x;
+  }
   const std::vector<CString> texts = TitleTexts();
   const size_t overlayStart = texts.size() - (m_nSubFigure == '4' ? 0 : m_mapOverlays.size());
   for (size_t i = 0; i < texts.size(); ++i) {

@@ -185,6 +185,10 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   void RemoveOverlays(int which, StockUserInfo* stock, bool ask);
   CDrawTStockTrendAdd* FindOverlay(const StockUserInfo* stock);
   std::vector<CString> TitleTexts() const;
+  // The compact quote title of a combination view: name, price, change,
+  // percentage and current volume, each with its colour; empty where the
+  // pane shows its usual title.
+  std::vector<std::pair<CString, COLORREF>> CompactTitle() const;
   int DrawTitleLine(CDC* dc, CTrendFigureBase* figure) override;
   // The text of the information window for the point at the position.
   CString InfoMineText(int index) const;

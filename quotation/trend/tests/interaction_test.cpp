@@ -252,6 +252,12 @@ TEST_F(InteractionTest, TheContextMenuMarksTheChosenSubFigureAndDays) {
   delete menu;
   EXPECT_EQ(futures->GetMenuID(), 24300);
   EXPECT_EQ(MakePane(StockOf(SpotType, "AU9999"), TrendStyle::SidePane)->GetMenuID(), -1);
+  // a combination view gives its own menus, even to a side pane
+  view.options = 0x2;
+  EXPECT_EQ(pane->GetMenuID(), 31901);
+  view.options = 0x1000000;
+  EXPECT_EQ(pane->GetMenuID(), 24310);
+  view.options = 0;
 }
 
 TEST_F(InteractionTest, EnterTakesTheTypedCodeAndADroppedInstrumentIsOverlaid) {
@@ -505,6 +511,35 @@ TEST_F(InteractionTest, TheFiguresTakeThePlotOptionsOfTheModeAndTheSubFigure) {
     }
   }
   reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = 0;
+}
+
+TEST_F(InteractionTest, ACombinationViewShowsTheCompactQuoteTitle) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  auto texts = [p] {
+    std::string joined;
+    for (const auto& item : p->CompactTitle()) joined += std::string(item.first) + "|";
+    return joined;
+  };
+  EXPECT_EQ(texts(), "") << "a plain view keeps the usual title";
+  CQVBaseMainFrame frame;
+  view.frame = &frame;
+  view.options = 0x2;
+  auto put = [p](int at, int32_t value) { memcpy(p->m_dayHead + at, &value, 4); };
+  EXPECT_EQ(texts(), "AU9999| 价:1.00| -| -%| 现手:-|") << "no price yet: the previous close";
+  put(8 + 12, 1012);
+  put(176 + 8, 3);
+  const int lot = GetStockLotSize(&p->m_pStock->codeInfo, p->m_dayHead + 8);
+  EXPECT_EQ(texts(), "AU9999| 价:1.01| +0.01| +1.20%| 现手:" + std::to_string(3 / lot) + "|");
+  const auto items = p->CompactTitle();
+  EXPECT_EQ(items[1].second, ChartColour(9, RGB(255, 0, 0))) << "above the previous close: the up colour";
+  put(8 + 12, 990);
+  EXPECT_EQ(p->CompactTitle()[3].first, CString(" -1.00%"));
+  EXPECT_EQ(p->CompactTitle()[1].second, ChartColour(10, RGB(0, 255, 0)));
+  view.viewMode = 2;
+  EXPECT_EQ(texts(), "") << "the history trend view";
+  view.viewMode = 1;
+  view.options = 0;
+  view.frame = nullptr;
 }
 
 TEST_F(InteractionTest, PagingAsksOnceAfterTheTimer) {
