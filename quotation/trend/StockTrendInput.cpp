@@ -379,7 +379,7 @@ int CCutStockTrend::HitTestPoint(int x, int y, CQVView* view) {
     if (index != m_nCursor) m_ptLastMouse = POINT{x, y};
     SetCursor(index, y, view);
   }
-  if (!IsStyle(TrendStyle::SidePane)) {
+  if (!IsStyle(TrendStyle::SidePane) && !(view && view->IsPartView())) {
     if (auto* timeTip = dynamic_cast<CDrawTip*>(GetTip(0))) {
       timeTip->text = GetPointTimeText(index, 1);
       RECT plot = figure->GetPlotArea();

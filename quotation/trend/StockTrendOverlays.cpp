@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
@@ -27,6 +28,8 @@ constexpr int DayQuoteFieldsAt = 8, QuoteNewestAt = 12;
 constexpr int DaySummaryAt = 176, SummaryCurrentVolumeAt = 8;
 // The view mode of the history trend view.
 constexpr int HistoryTrendViewMode = 2;
+// Series 0 and 1 (price and volume) are always asked; the menu offers the others.
+constexpr size_t EtfFirstChoosable = 2;
 constexpr uint32_t OverlayFigureStyle = 0x40000;
 // Side, multi-day, tick and history-day panes take no information answers.
 constexpr uint32_t InfoRefusingModes = 0xE04000;
@@ -119,7 +122,50 @@ bool CCutStockTrend::HitTestOverlayLegend(int x, int y, CDC* dc) {
   return hit;
 }
 
+CMenu* CCutStockTrend::MakeEtfMenu() const {
+  auto* menu = new CMenu;
+  menu->CreatePopupMenu();
+  const std::vector<ColorProperty>& styles = ETFSeriesStyles();
+  for (size_t id = EtfFirstChoosable; id < styles.size(); ++id) menu->AppendMenu(MF_STRING, id, styles[id].name);
+  menu->AppendMenu(MF_SEPARATOR, 0, static_cast<const char*>(nullptr));
+  menu->AppendMenu(MF_STRING, TrendCommand::EtfSettings, "设置...");
+  uint16_t held[32];
+  const int count = m_mapEtfSeries.CollectIds(held, 32);
+  for (int i = 0; i < count; ++i) menu->CheckMenuItem(held[i], MF_BYCOMMAND | MF_CHECKED);
+  return menu;
+}
+
+int CCutStockTrend::OnEtfMenuChoice(UINT id, CQVView* view) {
+  if (id == 0) return 0;
+  if (id == TrendCommand::EtfSettings) {
+    CQVBaseMainFrame* frame = GetBaseMainFrame(view ? view : ownView_);
+    CWnd* window = frame ? frame->GetFrameWnd() : nullptr;
+    if (window && window->GetSafeHwnd()) window->SendMessage(WM_COMMAND, TrendCommand::EtfSettings, 0);
+    return 1;
+  }
+  if (id >= ETFSeriesStyles().size()) return 0;
+  const uint16_t key = static_cast<uint16_t>(id);
+  if (m_mapEtfSeries.Holds(key)) {
+    m_mapEtfSeries.RemoveSeries(key);
+  } else {
+    m_mapEtfSeries.AddSeries({static_cast<int>(key)});
+    if (ETFData* row = m_mapEtfSeries.Find(key)) row->Resize(m_nCapacity);
+  }
+  RequestData();
+  return 1;
+}
+
 int CCutStockTrend::GetMenuID() const {
+  if (m_nSubFigure == '4' && ownView_ && ownView_->GetSafeHwnd()) {
+    // the pane's own menu of ETF series
+    std::unique_ptr<CMenu> menu(MakeEtfMenu());
+    POINT at{};
+    ::GetCursorPos(&at);
+    const UINT chosen = static_cast<UINT>(
+        menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, ownView_, nullptr));
+    const_cast<CCutStockTrend*>(this)->OnEtfMenuChoice(chosen, ownView_);
+    return -100;
+  }
   if (ownView_ && ownView_->IsPartView()) {
     if (ownView_->HasOption(0x1000000)) return 24310;
     return ownView_->IsPartView() == 1 ? 31901 : 24300;

@@ -50,6 +50,7 @@ constexpr UINT Today = 29869;            // "当日分时"
 constexpr UINT TenPercentAxis = 29892;   // "10%分时图坐标"
 constexpr UINT DaysBase = 29947;         // 29948 "最近2日" ... 29958
 constexpr UINT ShiftEnter = 29886;
+constexpr UINT EtfSettings = 30020;
 }  // namespace TrendCommand
 
 // The view commands the pane gives its view.
@@ -220,7 +221,15 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   // becomes the selected one; answers whether one did.
   bool HitTestOverlayLegend(int x, int y, CDC* dc);
   // The context menu's id: -1 none (side panes), 24300 the trend menu.
+  // With the ETF choice the pane tracks its own menu of series at the
+  // mouse and answers -100.
   int GetMenuID() const;
+  // The ETF series menu: the choosable series, the held ones checked, and
+  // the settings command.
+  CMenu* MakeEtfMenu() const;
+  // A series id toggles that series and asks again; the settings command
+  // goes to the frame.
+  int OnEtfMenuChoice(UINT id, CQVView* view);
 
   void Draw(CDC* dc, const RECT& clip) override;
   StockUserInfo* GetStock() override { return m_pStock; }

@@ -350,6 +350,38 @@ TEST_F(InteractionTest, FunctionKeysEnterAndStatisticsGoToTheViewAndShiftEnterTo
   frame.window.DestroyWindow();
 }
 
+TEST_F(InteractionTest, TheEtfMenuTogglesSeriesAndAsksAgain) {
+  reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = '4';
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = 0;
+  std::unique_ptr<CMenu> menu(p->MakeEtfMenu());
+  EXPECT_EQ(menu->GetMenuState(26, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED)) << "IOPV is held";
+  EXPECT_EQ(menu->GetMenuState(2, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_EQ(menu->GetMenuState(1, MF_BYCOMMAND), static_cast<UINT>(-1)) << "the volume series is always asked";
+  posted.clear();
+  ASSERT_EQ(p->OnEtfMenuChoice(2, &view), 1);
+  ASSERT_TRUE(p->m_mapEtfSeries.Holds(2));
+  EXPECT_EQ(static_cast<int>(p->m_mapEtfSeries.Find(2)->values.size()), p->m_nCapacity);
+  ASSERT_EQ(posted.size(), 1u);
+  // the series request lists 1, 0 and then the chosen ids
+  const Bytes& series = posted[0][0];
+  ASSERT_GE(series.size(), 38u);
+  EXPECT_EQ(series[0] | series[1] << 8, 0x0306);
+  EXPECT_EQ(series[28], 4) << "1, 0, 2 and 26";
+  EXPECT_EQ((std::vector<int>{series[30], series[32], series[34], series[36]}), (std::vector<int>{1, 0, 2, 26}));
+  ASSERT_EQ(p->OnEtfMenuChoice(26, &view), 1);
+  EXPECT_FALSE(p->m_mapEtfSeries.Holds(26));
+  EXPECT_EQ(p->OnEtfMenuChoice(99, &view), 0) << "no such series";
+
+  WindowFrame frame;
+  ASSERT_TRUE(frame.window.CreateEx(0, "STATIC", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+  view.frame = &frame;
+  EXPECT_EQ(p->OnEtfMenuChoice(30020, &view), 1);
+  EXPECT_EQ(frame.window.commands, std::vector<UINT>{30020});
+  view.frame = nullptr;
+  frame.window.DestroyWindow();
+}
+
 TEST_F(InteractionTest, WithoutAHostTheInformationMineOpensTheViewsInformationWindow) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1006, 1000, WholeDay()));
