@@ -30,6 +30,8 @@ constexpr int DaySummaryAt = 176, SummaryCurrentVolumeAt = 8;
 constexpr int HistoryTrendViewMode = 2;
 // Series 0 and 1 (price and volume) are always asked; the menu offers the others.
 constexpr size_t EtfFirstChoosable = 2;
+// The request of the view's zoom menu.
+constexpr int RangeMenuRequest = 38;
 constexpr uint32_t OverlayFigureStyle = 0x40000;
 // Side, multi-day, tick and history-day panes take no information answers.
 constexpr uint32_t InfoRefusingModes = 0xE04000;
@@ -120,6 +122,29 @@ bool CCutStockTrend::HitTestOverlayLegend(int x, int y, CDC* dc) {
     hit |= m_mapOverlays[k]->HitTestLabel(packed, x, y, ownView_) != 0;
   }
   return hit;
+}
+
+int CCutStockTrend::OnContextMenu(int request, POINT point, const MenuService& service, CDC* dc) {
+  if (IsStyle(TrendStyle::SidePane | TrendStyle::HistoryDay) || !m_pMouseFigure || !m_pStock || !ownView_ || !service)
+    return 0;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  if (request == RangeMenuRequest) {
+    // the zoom menu without zoom and range copy: the range statistics alone
+    menu.AppendMenu(MF_STRING, TrendCommand::RangeStatistics, "阶段统计");
+    service(&menu, point);
+    return 1;
+  }
+  if (IsStyle(TrendStyle::MultiDay) || m_mapOverlays.empty()) return 0;
+  std::unique_ptr<CClientDC> own;
+  if (!dc && ownView_->GetSafeHwnd()) {
+    own = std::make_unique<CClientDC>(ownView_);
+    dc = own.get();
+  }
+  if (!HitTestOverlayLegend(point.x, point.y, dc)) return 0;
+  menu.AppendMenu(MF_STRING, TrendCommand::DeleteOverlay, "删除叠加\t(Del键删除所有叠加)");
+  service(&menu, point);
+  return 1;
 }
 
 CMenu* CCutStockTrend::MakeEtfMenu() const {

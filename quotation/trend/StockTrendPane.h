@@ -224,6 +224,12 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   // With the ETF choice the pane tracks its own menu of series at the
   // mouse and answers -100.
   int GetMenuID() const;
+  // The context menu for a request of the view: 38 the zoom menu, which
+  // here holds the range statistics only; otherwise, over an overlay's
+  // legend entry, the menu that removes the overlay. The menu goes to the
+  // caller's service; answers 1 when it did.
+  typedef std::function<int(CMenu* menu, POINT point)> MenuService;
+  int OnContextMenu(int request, POINT point, const MenuService& service, CDC* dc = nullptr);
   // The ETF series menu: the choosable series, the held ones checked, and
   // the settings command.
   CMenu* MakeEtfMenu() const;

@@ -167,6 +167,23 @@ TEST_F(InteractionTest, OverlaysAreLimitedAndRenumbered) {
   EXPECT_TRUE(p->m_mapOverlays[1]->IsSelected());
   EXPECT_FALSE(other.m_mapOverlays[0]->IsSelected()) << "another pane's overlay stays unselected";
   EXPECT_FALSE(p->HitTestOverlayLegend(p->m_nLegendRight + 5, band.top + 2, &surface.dc()));
+  // the context menu over the legend offers the removal; request 38 the range statistics
+  std::vector<std::vector<UINT>> menus;
+  auto service = [&menus](CMenu* menu, POINT) {
+    std::vector<UINT> ids;
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) ids.push_back(menu->GetMenuItemID(i));
+    menus.push_back(ids);
+    return 1;
+  };
+  const POINT onLegend{p->m_nLegendRight - width / 2, band.top + 2};
+  EXPECT_EQ(p->OnContextMenu(0, onLegend, service, &surface.dc()), 0) << "no input figure yet";
+  p->m_pMouseFigure = p->m_pTrendFigure;
+  EXPECT_EQ(p->OnContextMenu(0, onLegend, service, &surface.dc()), 1);
+  EXPECT_EQ(p->OnContextMenu(0, POINT{p->m_nLegendRight + 5, band.top + 2}, service, &surface.dc()), 0);
+  EXPECT_EQ(p->OnContextMenu(38, POINT{5, 100}, service, &surface.dc()), 1);
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0], std::vector<UINT>{28722});
+  EXPECT_EQ(menus[1], std::vector<UINT>{28716});
   posted.clear();
   p->OnCommand(TrendCommand::DeleteOverlay, &view);
   ASSERT_EQ(p->m_mapOverlays.size(), 1u) << "the selected overlay is removed";
