@@ -248,6 +248,11 @@ int CDrawTechKLine::ZoomCommand(const ZoomInAndOutData* record) {
     for (int i = 0; i < shownCount_; ++i) positions_[i].x = body_ / 2 + plot_.left + 2 + i * pitch_;
   RebuildDivisions();
   cursor_ = static_cast<int>(record->b);
+  if (record->kind == 1) {
+    zoomRecord.kind = 1;
+    zoomRecord.a = record->a;
+    zoomRecord.b = record->b;
+  }
   if (right) firstShown_ = std::max(0, std::min(static_cast<int>(record->b - shownCount_), dataCount_ - 1));
   if (record->kind <= 2) Recalc();
   return 1;

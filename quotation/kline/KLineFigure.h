@@ -133,6 +133,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
   };
   const VerticalWindow& Window() const { return window_; }
   double valueStep = 0;
+  // The figure's own zoom record: after a range zoom the bar count (a) and
+  // the end index of the selection (b).
+  ZoomInAndOutData zoomRecord;
 
  protected:
   // Zoom by a mouse delta (the interaction's; nothing here).
