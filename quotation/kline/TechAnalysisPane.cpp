@@ -660,6 +660,7 @@ void CCutTechAnalysis::HandFigures() {
     } else if (auto* object = IndicatorOf(figure)) {
       object->SetDataCount(count);
     }
+    figure->SetPeriodKind(period_);
     figure->SetKLineData(bars, count);
   }
 }
