@@ -171,7 +171,7 @@ TEST_F(InteractionTest, OverlaysAreLimitedAndRenumbered) {
   std::vector<std::vector<UINT>> menus;
   auto service = [&menus](CMenu* menu, POINT) {
     std::vector<UINT> ids;
-    for (int i = 0; i < menu->GetMenuItemCount(); ++i) ids.push_back(menu->GetMenuItemID(i));
+    for (int i = 0; i < static_cast<int>(menu->GetMenuItemCount()); ++i) ids.push_back(menu->GetMenuItemID(i));
     menus.push_back(ids);
     return 1;
   };
