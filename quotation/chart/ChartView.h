@@ -46,6 +46,23 @@ struct CreatedDrawObjInfo {
   bool owned = false;
 };
 
+// The record of the view commands 97 and 98 (F1 and F2 over a pane): the
+// command, the view's display request, 0 and the pane's stock.
+struct ViewCommandRecord {
+  int32_t code = 0;
+  DisplayRequest* request = nullptr;
+  int32_t reserved = 0;
+  StockUserInfo* stock = nullptr;
+};
+
+// The record of view command 30021: a title and a text for the view's
+// information window.
+struct DataTipInfo {
+  int flags = 0;
+  CString title, text, extra1, extra2;
+  int value = 0;
+};
+
 class CQVView : public CKeyManager, public CWnd {
  public:
   CQVView() = default;
@@ -75,6 +92,9 @@ class CQVView : public CKeyManager, public CWnd {
   void RemoveObject(CQVBase* object);
   void RemoveAllObjects() { objects.clear(); }
   bool HasObject(const CQVBase* object) const;
+  // The view's command service for its objects; a view without the
+  // command answers 0.
+  virtual int OnObjectCommand(UINT command, void* argument) { return 0; }
   // Opens the list of a figure's line studies (command 30114).
   virtual void ShowLineStudyList(CQVMinuteFigure* figure) {}
   // The re-layout hook of the page after a zoom.

@@ -1,9 +1,11 @@
 #include "quotation/kline/KLineFigure.h"
 
 #include <math.h>
+#include <stdio.h>
 
 #include <algorithm>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 
 const float ZoomTable[ZoomLevels] = {0.01f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 40, 50, 60, 70, 80};
@@ -11,6 +13,15 @@ const float WideZoomTable[ZoomLevels] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 11
 
 namespace {
 constexpr int TitleBand = 14;
+// Period separators: the colour of "日线图，网格竖线" and their least distance.
+constexpr int SeparatorColourItem = 88;
+constexpr COLORREF DefaultSeparatorColour = RGB(168, 0, 0);
+constexpr int MinimumSeparatorGap = 19;
+
+COLORREF SeparatorColourOf() {
+  ColorProperty* item = GetPublicData()->GetColorItem(SeparatorColourItem);
+  return item ? item->GetColor() : DefaultSeparatorColour;
+}
 // An indicator's empty range (CalcMaxMin without values).
 constexpr double NoValueMax = 2147483647.0, NoValueMin = -2147483648.0;
 }  // namespace
@@ -248,6 +259,11 @@ int CDrawTechKLine::ZoomCommand(const ZoomInAndOutData* record) {
     for (int i = 0; i < shownCount_; ++i) positions_[i].x = body_ / 2 + plot_.left + 2 + i * pitch_;
   RebuildDivisions();
   cursor_ = static_cast<int>(record->b);
+  if (record->kind == 1) {
+    zoomRecord.kind = 1;
+    zoomRecord.a = record->a;
+    zoomRecord.b = record->b;
+  }
   if (right) firstShown_ = std::max(0, std::min(static_cast<int>(record->b - shownCount_), dataCount_ - 1));
   if (record->kind <= 2) Recalc();
   return 1;
@@ -336,6 +352,49 @@ int CDrawTechKLine::DecodeBarTime(int kind, uint32_t date, BarTime& t) {
   return kind - 1;
 }
 
+int CDrawTechKLine::NextAxisLabel(const KLineBar* bars, int count, int kind, int index, std::string* label) {
+  if (!bars || index < 0 || index >= count) return -1;
+  auto labelOf = [kind](const KLineBar& bar) {
+    BarTime t;
+    DecodeBarTime(kind, bar.date, t);
+    char text[16];
+    if (kind == 6) snprintf(text, sizeof text, "%04d/%02d", t.year, t.month);
+    else if (kind >= 7 && kind <= 9) snprintf(text, sizeof text, "%04d", t.year);
+    else snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
+    return std::string(text);
+  };
+  const std::string before = index > 0 ? labelOf(bars[index - 1]) : std::string();
+  for (int i = index; i < count; ++i) {
+    std::string text = labelOf(bars[i]);
+    if (text == before) continue;
+    if (label) *label = text;
+    return i;
+  }
+  return -1;
+}
+
+std::vector<int> CDrawTechKLine::DrawPeriodSeparators(CDC* dc) {
+  std::vector<int> drawn;
+  if (!dc || !bars_ || periodKind_ <= 0) return drawn;
+  const int step = std::max(1, static_cast<int>(pitch_));
+  const COLORREF colour = SeparatorColourOf();
+  int lastX = 0;
+  for (int i = firstShown_; i < DrawEnd();) {
+    const int next = NextAxisLabel(bars_, dataCount_, periodKind_, i, nullptr);
+    if (next < 0 || next >= DrawEnd()) break;
+    const double x = XOfBar(next);
+    if (x < 0) break;
+    if (static_cast<int>(x) - lastX > MinimumSeparatorGap) {
+      // one pixel in every three
+      for (int y = plot_.top; y < plot_.bottom; y += 3) dc->SetPixel(static_cast<int>(x), y, colour);
+      lastX = static_cast<int>(x);
+      drawn.push_back(lastX);
+    }
+    i = next + step;
+  }
+  return drawn;
+}
+
 void CDrawTechKLine::StartReplay() {
   replayOn_ = true;
   replayFirst_ = 0;
@@ -382,6 +441,7 @@ int CDrawTechKLine::YOfValue(double value, double hi, double lo) const {
 void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   if (!dc) return;
   if (!scaleFigure_) {
+    if (options_ & KLineOption::PeriodSeparators) DrawPeriodSeparators(dc);
     CPen grid(PS_DOT, 1, RGB(168, 0, 0));
     CPen* old = dc->SelectObject(&grid);
     for (int y : gridY_) {

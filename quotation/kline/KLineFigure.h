@@ -8,6 +8,7 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "quotation/chart/Figure.h"
@@ -50,6 +51,7 @@ constexpr uint16_t Flipped = 8;
 }  // namespace KLineMode
 
 namespace KLineOption {
+constexpr uint32_t PeriodSeparators = 0x4;
 constexpr uint32_t RightAligned = 0x20;
 constexpr uint32_t PanUpper = 0x40;
 }  // namespace KLineOption
@@ -83,6 +85,17 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // The wide table is used in a single-figure pane.
   void SetSingleFigurePane(bool single) { wide_ = single; }
   void SetChartOptions(uint32_t options) { options_ = options; }
+  // The period of the bars (1 to 5 minutes, 6 days, 7 to 9 longer); 0 for
+  // a figure without a pane, which then draws no period separators.
+  void SetPeriodKind(int kind) { periodKind_ = kind; }
+  // The first bar at or after `index` whose time label differs from the
+  // bar before `index` (a new month for days, a new year for kinds 7 to 9,
+  // a new time of day otherwise), with that label; -1 when there is none
+  // or the index lies outside the bars.
+  static int NextAxisLabel(const KLineBar* bars, int count, int kind, int index, std::string* label);
+  // Dotted lines where the period changes, at least 20 pixels apart; the
+  // x of each line drawn.
+  std::vector<int> DrawPeriodSeparators(CDC* dc);
   // An overlay figure draws on the scale of the first figure of its region
   // and leaves the grid to it; null for a figure of its own.
   void SetScaleFigure(const CDrawTechKLine* figure) { scaleFigure_ = figure; }
@@ -133,6 +146,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
   };
   const VerticalWindow& Window() const { return window_; }
   double valueStep = 0;
+  // The figure's own zoom record: after a range zoom the bar count (a) and
+  // the end index of the selection (b).
+  ZoomInAndOutData zoomRecord;
 
  protected:
   // Zoom by a mouse delta (the interaction's; nothing here).
@@ -149,6 +165,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   bool wide_ = false;
   bool fitAll_ = false;
   uint32_t options_ = 0;
+  int periodKind_ = 0;
   KLineIndicator* indicator_ = nullptr;
   const CDrawTechKLine* scaleFigure_ = nullptr;
   int firstShown_ = 0, shownCount_ = 0, cursor_ = -1, trendZoom_ = 0;

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <string>
 
+#include "quotation/chart/ChartView.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
+
 void CTechAnalysisObj::SetDataCount(int count) {
   dataCount_ = std::max(count, 0);
   for (IndicatorLine& line : lines_) line.values.assign(dataCount_, INT32_MAX);
@@ -190,6 +194,89 @@ int CTechAnalysisObj::CopyAllToClipboard(const KLineBar* bars, int count) const 
   }
   ::CloseClipboard();
   ::MessageBox(nullptr, "数据已复制到剪贴板上！", "提示", MB_OK | MB_ICONINFORMATION);
+  return 1;
+}
+
+bool CTechAnalysisObj::RangeOfSelection(const CDrawTechKLine* figure, int& first, int& count) {
+  if (!figure) return false;
+  count = static_cast<int>(figure->zoomRecord.a);
+  int end = static_cast<int>(figure->zoomRecord.b + 2);
+  const int shownEnd = std::min(figure->DataCount(), figure->FirstShown() + figure->ShownCount());
+  if (count - 1 < 0) return false;
+  first = end - count;
+  if (first >= shownEnd) return false;
+  if (first < 0) first = 0;
+  if (end >= shownEnd) end = shownEnd - 1;
+  const int held = end - first + 1;
+  if (count > held) count = std::min(held, figure->DrawEnd());
+  return count > 0;
+}
+
+std::string CTechAnalysisObj::RangeClipboardText(const CDrawTechKLine* figure, int first, int count) const {
+  const KLineBar* bars = figure ? figure->Bars() : nullptr;
+  if (!bars) return std::string();
+  CQVView* view = const_cast<CDrawTechKLine*>(figure)->GetView();
+  StockUserInfo* stock = view ? view->GetCurrentStock() : nullptr;
+  int unit = stock ? GetPriceUnit(&stock->codeInfo) : 0;
+  if (unit == 0) unit = 1000;
+  const int decimals = stock ? GetPriceDecimals(&stock->codeInfo) : 2;
+  std::string text = " 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t";
+  for (const IndicatorLine& line : lines_) text += (line.name.empty() ? name_ : line.name) + "\t";
+  text += "\r\n";
+  char field[64];
+  auto price = [&](int32_t value) {
+    snprintf(field, sizeof field, "%.*f\t", decimals, static_cast<double>(value) / unit);
+    text += field;
+  };
+  for (int i = first; i < first + count && i < figure->DataCount(); ++i) {
+    const KLineBar& bar = bars[i];
+    snprintf(field, sizeof field, "%d\t", static_cast<int>(bar.date));
+    text += field;
+    for (int32_t value : {bar.open, bar.high, bar.low, bar.close}) price(value);
+    snprintf(field, sizeof field, "%d\t%d\t", static_cast<int>(bar.volume), bar.amount);
+    text += field;
+    for (const IndicatorLine& line : lines_) {
+      if (i < static_cast<int>(line.values.size()) && line.values[i] != INT32_MAX) {
+        snprintf(field, sizeof field, "%f\t", line.values[i] / line.unit);
+        text += field;
+      } else {
+        text += "\t";
+      }
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+int CTechAnalysisObj::CopyRangeToClipboard(const CDrawTechKLine* figure) const {
+  int first = 0, count = 0;
+  if (!RangeOfSelection(figure, first, count) || !figure->Bars()) return 0;
+  const std::string text = RangeClipboardText(figure, first, count);
+  if (!::OpenClipboard(nullptr)) return 0;  // busy: nothing was copied
+  if (!::EmptyClipboard()) {
+    ::CloseClipboard();
+    return 0;
+  }
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  void* at = block ? ::GlobalLock(block) : nullptr;
+  if (!at) {
+    if (block) ::GlobalFree(block);
+    ::CloseClipboard();
+    return 0;
+  }
+  memcpy(at, text.c_str(), text.size() + 1);
+  ::GlobalUnlock(block);
+  if (!::SetClipboardData(CF_TEXT, block)) {
+    ::GlobalFree(block);
+    ::CloseClipboard();
+    return 0;
+  }
+  ::CloseClipboard();
+  const KLineBar* bars = figure->Bars();
+  char message[128];
+  snprintf(message, sizeof message, "已复制%d至%d数据到剪贴板上!", static_cast<int>(bars[first].date),
+           static_cast<int>(bars[first + count - 1].date));
+  ::MessageBox(nullptr, message, "提示", MB_OK | MB_ICONINFORMATION);
   return 1;
 }
 

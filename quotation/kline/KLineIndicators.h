@@ -61,6 +61,14 @@ class CTechAnalysisObj : public KLineIndicator {
   int CopyAllToClipboard(const KLineBar* bars, int count) const;
   // The same text without the clipboard.
   std::string ClipboardText(const KLineBar* bars, int count) const;
+  // The bars of the figure's zoom selection with their price fields and
+  // every line's value. Answers 1 when the text is on the clipboard (then
+  // "已复制%d至%d数据到剪贴板上!" names the first and the last date), 0
+  // for no figure, an empty selection, no bars or a busy clipboard.
+  int CopyRangeToClipboard(const CDrawTechKLine* figure) const;
+  // The selection's first bar and count; false when it is empty.
+  static bool RangeOfSelection(const CDrawTechKLine* figure, int& first, int& count);
+  std::string RangeClipboardText(const CDrawTechKLine* figure, int first, int count) const;
 
  protected:
   CDrawTechKLine* figure_;

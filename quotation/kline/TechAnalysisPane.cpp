@@ -17,6 +17,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
+constexpr UINT CopyRangeCommand = 28739;  // "区间数据复制"
 constexpr int DefaultRegions = 3;
 constexpr int DefaultPeriod = 6;
 constexpr int MaximumStoredRegions = 64;
@@ -659,6 +660,7 @@ void CCutTechAnalysis::HandFigures() {
     } else if (auto* object = IndicatorOf(figure)) {
       object->SetDataCount(count);
     }
+    figure->SetPeriodKind(period_);
     figure->SetKLineData(bars, count);
   }
 }
@@ -765,4 +767,12 @@ void RegisterKLinePanes() {
     return new CCutTechAnalysis(request.view, request.stock, request.periodStyle, request.period,
                                 static_cast<uint8_t>(request.pageTypeByte), 0);
   });
+}
+
+int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
+  if (command == CopyRangeCommand) {
+    CTechAnalysisObj* indicator = IndicatorOf(mainFigure_);
+    return indicator ? indicator->CopyRangeToClipboard(mainFigure_) : 0;
+  }
+  return CCutBase::OnCommand(command, view);
 }

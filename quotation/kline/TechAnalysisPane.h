@@ -74,6 +74,9 @@ class CCutTechAnalysis : public CCutBase {
   CDrawTechKLine* FindFigureByName(const char* name) const;
   std::string FigureName(const CDrawTechKLine* figure) const;
   CTechAnalysisObj* IndicatorOf(const CDrawTechKLine* figure) const;
+  // 28739 "区间数据复制": the main figure's indicator copies the zoom
+  // selection to the clipboard.
+  int OnCommand(UINT command, CQVView* view) override;
   // Moves the figure into the region of the target (it then overlays it).
   void MoveFigureToRegion(CDrawTechKLine* figure, CDrawTechKLine* target);
   int ApplyFigureList(bool keepNames, FigureList list);

@@ -25,6 +25,10 @@ constexpr int TickQuoteAt = 40, TickCountAt = 204, TicksAt = 208, TickSize = 24;
 // Day trend of 0x304 / 0x309.
 constexpr int DayRecordAt = 16, DayRecordSize = 176, DayRefAt = 20, DayQuoteAt = 24;
 constexpr int DayCountAt = 188, DayPointsAt = 192, DayPointSize = 20;
+// ETF series of 0x306 / 0x308: a count at 16, then from 20 per series its
+// id, two zero bytes, its value count and the values (int32 each).
+constexpr int EtfSeriesAt = 20, EtfSeriesHead = 8;
+constexpr uint16_t EtfPriceSeries = 0, EtfVolumeSeries = 1;
 // Index trend of 0x703.
 constexpr int IndexPrevCloseAt = 16, IndexCountAt = 96, IndexPointsAt = 100;
 // A real-time push entry, from the entry's start.
@@ -226,6 +230,7 @@ void CCutStockTrend::OnAnswerData(const void* notification, CQVView* view) {
 void CCutStockTrend::TakeAnswer(const void* data, int length, CQVView* view) {
   AnswerReader answer(data, length);
   if (answer.Length() < AnswerHeadSize || !m_pStock) return;
+  if (TakeInfoAnswer(data, length, view)) return;
   if (!IsCurrentAnswer(data)) return;
   if (view && !ownView_) ownView_ = view;
   if (TakeOverlayAnswer(answer)) return;
@@ -254,6 +259,10 @@ void CCutStockTrend::TakeAnswer(const void* data, int length, CQVView* view) {
     case TrendRequest::IndexTrend:
       if (own && IsStyle(TrendStyle::SidePane | TrendStyle::IndexSidePane | TrendStyle::MultiDay))
         TakeIndexTrend(answer);
+      break;
+    case TrendRequest::EtfSeries:
+    case TrendRequest::EtfDefault:
+      if (own && m_nSubFigure == '4') TakeEtfSeries(answer);
       break;
     case TrendRequest::RealTimePush:
       TakeRealTimePush(answer);
@@ -388,6 +397,67 @@ void CCutStockTrend::TakeHolding(const AnswerReader& answer) {
   TrendDataRecord record{m_nCount, 0, 0, 0, 0, 1, arrays};
   m_pHoldingFigure->SetData(&record, ownView_);
   if (m_nSubFigure == '3') m_pHoldingFigure->SetCursor(m_nCursor, nullptr);
+}
+
+void CCutStockTrend::TakeEtfSeries(const AnswerReader& answer) {
+  const bool chosen = answer.Type() == TrendRequest::EtfSeries;
+  ETFDataMap& map = chosen ? m_mapEtfSeries : m_mapEtfDefault;
+  if (chosen) AllocPoints(m_nDayPoints);
+  const int capacity = std::max(m_nCapacity, 0);
+  const int series = std::max<int>(answer.I16(TrendCountAt), 0);
+  int64_t at = EtfSeriesAt;
+  bool prices = false;
+  for (int k = 0; k < series && answer.Has(at, EtfSeriesHead); ++k) {
+    const uint16_t id = answer.U16(at);
+    const int declared = answer.I32(at + 4);
+    const int held = answer.Fitting(at + EtfSeriesHead, declared, 4);
+    const int used = std::min(held, capacity);
+    auto value = [&](int i) { return answer.I32(at + EtfSeriesHead + 4 * static_cast<int64_t>(i)); };
+    if (ETFData* row = map.Find(id)) {
+      row->Resize(capacity);
+      for (int i = 0; i < used; ++i) row->values[i] = value(i);
+    }
+    if (chosen && id == EtfPriceSeries) {
+      // the trade price is the pane's own price line
+      prices = true;
+      m_nCount = used;
+      for (int i = 0; i < used; ++i) {
+        const int price = value(i);
+        m_pPoints[i] = TrendPriceRecord{};
+        m_pPoints[i].lPrice = price > 0 ? price : i > 0 ? m_pPoints[i - 1].lPrice : m_pStock->prevClose;
+      }
+    } else if (chosen && id == EtfVolumeSeries) {
+      for (int i = 0; i < used; ++i) m_pVolume[i] = std::max(value(i), 0);
+    }
+    if (held < declared) break;  // the answer ends inside this series
+    at += EtfSeriesHead + 4 * static_cast<int64_t>(held);
+  }
+  if (!chosen) return;
+  if (!prices) m_nCount = 0;
+  m_lRefPrice = m_pStock->prevClose;
+  // the extremes of the prices and the series shown give the scales
+  int high = 0, low = 0;
+  auto track = [&high, &low](int value) {
+    if (value <= 0) return;
+    high = high ? std::max(high, value) : value;
+    low = low ? std::min(low, value) : value;
+  };
+  for (int i = 0; i < m_nCount; ++i) track(m_pPoints[i].lPrice);
+  for (const auto& entry : m_mapEtfSeries.Series())
+    if (entry.first != EtfVolumeSeries && entry.second)
+      for (int i = 0; i < m_nCount && i < static_cast<int>(entry.second->values.size()); ++i)
+        track(entry.second->values[i]);
+  void* mainArrays[1] = {m_pPoints.data()};
+  TrendDataRecord main{m_nCount, 0, m_lRefPrice, high, low, 1, mainArrays};
+  m_pTrendFigure->SetTrendData(main, ownView_);
+  void* volumeArrays[2] = {m_pVolume.data(), m_pPoints.data()};
+  TrendDataRecord volume{m_nCount, 0, 0, 0, 0, 2, volumeArrays};
+  m_pVolumeFigure->SetData(volume, ownView_);
+  void* etfArrays[3] = {m_pPoints.data(), nullptr, &m_mapEtfSeries};
+  TrendDataRecord etf{m_nCount, 0, m_lRefPrice, high, low, 3, etfArrays};
+  m_pEtfFigure->SetTrendData(etf, ownView_);
+  m_nPage = -1;
+  SetPage(0);
 }
 
 void CCutStockTrend::TakeTicks(const AnswerReader& answer) {

@@ -348,6 +348,28 @@ void CDrawTStockTrend::Draw(CDC* dc, const RECT& clip) {
   else titleEnd = 0;
 }
 
+void CDrawTStockTrend::DrawReplay(CDC* dc) {
+  if (!dc || !drawFlag || divCount < 1 || slotCount < 1) return;
+  const uint32_t paneStyle = link_ ? link_->GetPaneStyle() : 0;
+  if ((paneStyle & SidePaneStyle) && (paneStyle & HistoryDayStyle)) return;
+  const double displayStep = DisplayStep();
+  const double top = static_cast<int>(reference_ + HalfDivisions() * displayStep);
+  const double bottom = static_cast<int>(reference_ - HalfDivisions() * displayStep);
+  topValue = top;
+  bottomValue = bottom;
+  FillBackground(dc);
+  DrawFrameAndGrid(dc);
+  int first = 0;
+  const int count = ReplayCount(pointCount, first);
+  if (count > 0) {
+    if (averages)
+      DrawPolyline(dc, averages, first, count, top, bottom, ChartColour(AverageLineStyle, RGB(255, 255, 84)));
+    DrawPriceLine(dc, points, first, count, top, bottom, ChartColour(PriceLineStyle, RGB(255, 255, 255)), false);
+  }
+  if (link_) titleEnd = link_->DrawTitleLine(dc, this) - 70;
+  else titleEnd = 0;
+}
+
 // ---- the overlay figure
 
 void CDrawTStockTrendAdd::ReleaseBuffers() {

@@ -71,6 +71,10 @@ class CDrawTStockTrend : public CTrendFigureBase {
   int AdjustStep(int range, double& stepOut);
   int ExchangeScale(TrendScaleRecord* record, int set, CQVView* view);
   void Draw(CDC* dc, const RECT& clip) override;
+  // The drawing of a replay: the average and price lines run from the
+  // replay's first point up to its position; no series map, no indicator.
+  using CReplayer::DrawReplay;
+  void DrawReplay(CDC* dc);
   void Relayout(RECT rect) override;
   void SetStock(const StockUserInfo* stock) override {
     if (stock) CTrendFigureBase::SetStock(stock);

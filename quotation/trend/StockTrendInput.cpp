@@ -37,15 +37,26 @@ int CCutStockTrend::OnKey(UINT key, bool ctrl, bool shift, CQVView* view) {
   int target = -2;
   switch (key) {
     case VK_RETURN: {
+      if (shift) {
+        // the frame's own command for Shift+Enter
+        CQVBaseMainFrame* frame = GetBaseMainFrame(view ? view : ownView_);
+        CWnd* window = frame ? frame->GetFrameWnd() : nullptr;
+        if (window && window->GetSafeHwnd()) window->SendMessage(WM_COMMAND, TrendCommand::ShiftEnter, 0);
+        return 1;
+      }
       if (ctrl) return 2;
-      if (shift) return 1;
-      if (m_typedCode.IsEmpty()) return 0;
       // the typed text as a code or pinyin abbreviation, then as a name
       StockUserInfo* found = nullptr;
-      for (int flag : {FindFlag::Code, FindFlag::Pyjc, FindFlag::Name})
-        if (!found) found = FindStockAnyMarket(m_typedCode, 0, flag);
+      if (!m_typedCode.IsEmpty())
+        for (int flag : {FindFlag::Code, FindFlag::Pyjc, FindFlag::Name})
+          if (!found) found = FindStockAnyMarket(m_typedCode, 0, flag);
       m_typedCode.Empty();
-      if (!found) return 1;
+      if (!found) {
+        // no code: the view takes the key as F5 (the other chart of the stock)
+        if (view && !view->OnObjectCommand(0, nullptr))
+          view->OnObjectCommand(ViewCommand::UnknownCode, reinterpret_cast<void*>(static_cast<uintptr_t>(VK_F5)));
+        return 1;
+      }
       // an index is not shown in a stock's pane, nor a stock in an index's
       if (IsIndexCode(found->codeInfo.type) != IsIndexCode(m_pStock->codeInfo.type)) return 0;
       if (view) view->FreeStockList();
@@ -180,6 +191,16 @@ int CCutStockTrend::OnKeyCommand(UINT key) {
         return 0;
       }
       return 1;
+    case VK_F1:
+    case VK_F2: {
+      if (!ownView_) return 0;
+      ViewCommandRecord record;
+      record.code = key == VK_F1 ? ViewCommand::F1 : ViewCommand::F2;
+      record.request = ownView_->GetDisplayRequest();
+      record.stock = m_pStock;
+      ownView_->OnObjectCommand(static_cast<UINT>(record.code), &record);
+      return 1;
+    }
     case VK_DOWN:
       if (!IsStyle(TrendStyle::MultiDay)) m_nPrevDays = 0;
       if (m_nPrevDays >= MaximumPrevDays - 1) return 0;
@@ -239,6 +260,10 @@ int CCutStockTrend::OnCommand(UINT command, CQVView* view) {
     }
     if (ownView_) ownView_->RedrawObject(this);
     return 1;
+  }
+  if (command == TrendCommand::RangeStatistics) {
+    CQVView* target = view ? view : ownView_;
+    return target ? target->OnObjectCommand(TrendCommand::RangeStatistics, this) : 0;
   }
   if (command == TrendCommand::DeleteOverlay) {
     RemoveOverlays(1, nullptr, true);
@@ -354,7 +379,7 @@ int CCutStockTrend::HitTestPoint(int x, int y, CQVView* view) {
     if (index != m_nCursor) m_ptLastMouse = POINT{x, y};
     SetCursor(index, y, view);
   }
-  if (!IsStyle(TrendStyle::SidePane)) {
+  if (!IsStyle(TrendStyle::SidePane) && !(view && view->IsPartView())) {
     if (auto* timeTip = dynamic_cast<CDrawTip*>(GetTip(0))) {
       timeTip->text = GetPointTimeText(index, 1);
       RECT plot = figure->GetPlotArea();

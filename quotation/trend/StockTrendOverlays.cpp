@@ -1,12 +1,18 @@
 // The trend pane's overlaid instruments, its title line, the information-
 // mine texts, the period records of its points and its drawing.
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
+#include <memory>
 
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
+#include "platform/idtable.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
@@ -16,7 +22,19 @@ constexpr int StockRecordBytes = static_cast<int>(sizeof(CodeInfo) + 16 + 16 + 3
 constexpr int InfoBand = 17;
 constexpr int InfoSearchBefore = 3, InfoSearchAfter = 2;
 constexpr int TitleColour = 5;  // "固定文本"
+constexpr int NameColour = 6, UpColour = 9, DownColour = 10, FlatColour = 11, CurrentVolumeColour = 13;
+// Where the day head keeps the newest price and the current volume.
+constexpr int DayQuoteFieldsAt = 8, QuoteNewestAt = 12;
+constexpr int DaySummaryAt = 176, SummaryCurrentVolumeAt = 8;
+// The view mode of the history trend view.
+constexpr int HistoryTrendViewMode = 2;
+// Series 0 and 1 (price and volume) are always asked; the menu offers the others.
+constexpr size_t EtfFirstChoosable = 2;
+// The request of the view's zoom menu.
+constexpr int RangeMenuRequest = 38;
 constexpr uint32_t OverlayFigureStyle = 0x40000;
+// Side, multi-day, tick and history-day panes take no information answers.
+constexpr uint32_t InfoRefusingModes = 0xE04000;
 
 COLORREF OverlayColour(int ordinal) { return ChartColour(ordinal + OverlayColourBase, DefaultOverlayColour); }
 
@@ -106,7 +124,77 @@ bool CCutStockTrend::HitTestOverlayLegend(int x, int y, CDC* dc) {
   return hit;
 }
 
+int CCutStockTrend::OnContextMenu(int request, POINT point, const MenuService& service, CDC* dc) {
+  if (IsStyle(TrendStyle::SidePane | TrendStyle::HistoryDay) || !m_pMouseFigure || !m_pStock || !ownView_ || !service)
+    return 0;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  if (request == RangeMenuRequest) {
+    // the zoom menu without zoom and range copy: the range statistics alone
+    menu.AppendMenu(MF_STRING, TrendCommand::RangeStatistics, "阶段统计");
+    service(&menu, point);
+    return 1;
+  }
+  if (IsStyle(TrendStyle::MultiDay) || m_mapOverlays.empty()) return 0;
+  std::unique_ptr<CClientDC> own;
+  if (!dc && ownView_->GetSafeHwnd()) {
+    own = std::make_unique<CClientDC>(ownView_);
+    dc = own.get();
+  }
+  if (!HitTestOverlayLegend(point.x, point.y, dc)) return 0;
+  menu.AppendMenu(MF_STRING, TrendCommand::DeleteOverlay, "删除叠加\t(Del键删除所有叠加)");
+  service(&menu, point);
+  return 1;
+}
+
+CMenu* CCutStockTrend::MakeEtfMenu() const {
+  auto* menu = new CMenu;
+  menu->CreatePopupMenu();
+  const std::vector<ColorProperty>& styles = ETFSeriesStyles();
+  for (size_t id = EtfFirstChoosable; id < styles.size(); ++id) menu->AppendMenu(MF_STRING, id, styles[id].name);
+  menu->AppendMenu(MF_SEPARATOR, 0, static_cast<const char*>(nullptr));
+  menu->AppendMenu(MF_STRING, TrendCommand::EtfSettings, "设置...");
+  uint16_t held[32];
+  const int count = m_mapEtfSeries.CollectIds(held, 32);
+  for (int i = 0; i < count; ++i) menu->CheckMenuItem(held[i], MF_BYCOMMAND | MF_CHECKED);
+  return menu;
+}
+
+int CCutStockTrend::OnEtfMenuChoice(UINT id, CQVView* view) {
+  if (id == 0) return 0;
+  if (id == TrendCommand::EtfSettings) {
+    CQVBaseMainFrame* frame = GetBaseMainFrame(view ? view : ownView_);
+    CWnd* window = frame ? frame->GetFrameWnd() : nullptr;
+    if (window && window->GetSafeHwnd()) window->SendMessage(WM_COMMAND, TrendCommand::EtfSettings, 0);
+    return 1;
+  }
+  if (id >= ETFSeriesStyles().size()) return 0;
+  const uint16_t key = static_cast<uint16_t>(id);
+  if (m_mapEtfSeries.Holds(key)) {
+    m_mapEtfSeries.RemoveSeries(key);
+  } else {
+    m_mapEtfSeries.AddSeries({static_cast<int>(key)});
+    if (ETFData* row = m_mapEtfSeries.Find(key)) row->Resize(m_nCapacity);
+  }
+  RequestData();
+  return 1;
+}
+
 int CCutStockTrend::GetMenuID() const {
+  if (m_nSubFigure == '4' && ownView_ && ownView_->GetSafeHwnd()) {
+    // the pane's own menu of ETF series
+    std::unique_ptr<CMenu> menu(MakeEtfMenu());
+    POINT at{};
+    ::GetCursorPos(&at);
+    const UINT chosen = static_cast<UINT>(
+        menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, ownView_, nullptr));
+    const_cast<CCutStockTrend*>(this)->OnEtfMenuChoice(chosen, ownView_);
+    return -100;
+  }
+  if (ownView_ && ownView_->IsPartView()) {
+    if (ownView_->HasOption(0x1000000)) return 24310;
+    return ownView_->IsPartView() == 1 ? 31901 : 24300;
+  }
   if (IsStyle(TrendStyle::SidePane | TrendStyle::IndexSidePane)) return -1;
   return 24300;
 }
@@ -138,11 +226,57 @@ std::vector<CString> CCutStockTrend::TitleTexts() const {
   return items;
 }
 
+std::vector<std::pair<CString, COLORREF>> CCutStockTrend::CompactTitle() const {
+  std::vector<std::pair<CString, COLORREF>> items;
+  if (!m_pStock || !ownView_ || !ownView_->IsPartView() || ownView_->viewMode == HistoryTrendViewMode) return items;
+  if (!GetBaseMainFrame(ownView_)) return items;
+  int32_t newest = 0, current = 0;
+  memcpy(&newest, m_dayHead + DayQuoteFieldsAt + QuoteNewestAt, 4);
+  memcpy(&current, m_dayHead + DaySummaryAt + SummaryCurrentVolumeAt, 4);
+  const int previous = m_pStock->prevClose;
+  const int price = newest > 0 ? newest : previous;
+  const COLORREF colour = newest > previous                 ? ChartColour(UpColour, RGB(255, 0, 0))
+                          : newest < previous && newest > 0 ? ChartColour(DownColour, RGB(0, 255, 0))
+                                                            : ChartColour(FlatColour, RGB(255, 255, 255));
+  const double unit = m_fPriceUnit > 0 ? m_fPriceUnit : 1;
+  CString text;
+  items.emplace_back(m_pStock->GetName(), ChartColour(NameColour, RGB(255, 255, 0)));
+  if (price == 0) text = " 价:-";
+  else text.Format(" 价:%.*f", m_nDecimals, price / unit);
+  items.emplace_back(text, colour);
+  const int change = newest > 0 ? newest - previous : 0;
+  if (change == 0) text = " -";
+  else text.Format(" %+.*f", m_nDecimals, change / unit);
+  items.emplace_back(text, colour);
+  if (newest <= 0 || previous == 0) text = " -%";
+  else text.Format(" %+.2f%%", 100.0 * change / previous);
+  items.emplace_back(text, colour);
+  const int lot = std::max(GetStockLotSize(&m_pStock->codeInfo, m_dayHead + DayQuoteFieldsAt), 1);
+  if (current == 0) text = " 现手:-";
+  else text.Format(" 现手:%d", current / lot);
+  items.emplace_back(text, ChartColour(CurrentVolumeColour, RGB(196, 196, 0)));
+  return items;
+}
+
 int CCutStockTrend::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
   if (!dc || !figure || !m_pStock) return 0;
   const RECT band = figure->GetTitleBand();
   int x = band.left + 2;
   const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const std::vector<std::pair<CString, COLORREF>> compact = CompactTitle();
+  if (!compact.empty()) {
+    for (const auto& item : compact) {
+      const CSize size = dc->GetTextExtent(item.first);
+      if (x + size.cx > band.right) break;
+      const COLORREF old = dc->SetTextColor(item.second);
+      dc->TextOut(x, band.top, item.first);
+      dc->SetTextColor(old);
+      x += size.cx;
+    }
+    dc->SetBkMode(oldMode);
+    m_nLegendRight = static_cast<int16_t>(x);
+    return x;
+  }
   const std::vector<CString> texts = TitleTexts();
   const size_t overlayStart = texts.size() - (m_nSubFigure == '4' ? 0 : m_mapOverlays.size());
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -210,7 +344,44 @@ int CCutStockTrend::ShowInfoMine(POINT point) {
   if (point.y < plot.top || point.y >= plot.top + InfoBand || point.x < plot.left || point.x > plot.right) return 0;
   const CString text = InfoMineText(m_pTrendFigure->HitTestIndex(point.x, point.y, false));
   if (text.IsEmpty()) return 0;
-  return GetTrendHost().showDataTip ? GetTrendHost().showDataTip("个股信息地雷", text) : 1;
+  if (GetTrendHost().showDataTip) return GetTrendHost().showDataTip("个股信息地雷", text);
+  DataTipInfo tip;
+  tip.title = "个股信息地雷";
+  tip.text = text;
+  return ownView_->OnObjectCommand(ViewCommand::DataTip, &tip);
+}
+
+int CCutStockTrend::OnInfoAnswer(const void* notification, CQVView* view) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
+  return TakeInfoAnswer(platform::Resolve(note->data), note->done, view);
+}
+
+int CCutStockTrend::TakeInfoAnswer(const void* data, int length, CQVView* view) {
+  AnswerReader answer(data, length);
+  if (answer.Length() < AnswerHeadSize || !m_pStock) return 0;
+  const uint16_t type = answer.Type();
+  if ((type & 0xF) != 3 || (type & 0xF00) != 0x100) return 0;
+  const TrendHost& host = GetTrendHost();
+  if (!host.infoExport || !host.infoSerial || answer.At(2)[0] != static_cast<uint8_t>(host.infoSerial())) return 0;
+  if (view && view->IsPartView()) return 0;
+  if (IsStyle(InfoRefusingModes)) return 0;
+  // the module gets a copy of the answer and gives the items back
+  std::vector<uint8_t> buffer(answer.At(0), answer.At(0) + answer.Length());
+  std::vector<InfoIndexSub> items;
+  host.infoExport(buffer.data(), static_cast<int>(buffer.size()), InfoExportCode, &items);
+  for (auto& entry : m_infoItems)
+    if (entry.first < m_nCount) m_pPoints[entry.first].nFlags &= ~1;
+  m_infoItems.clear();
+  for (const InfoIndexSub& item : items) {
+    const int index = TimeToMinuteIndex(m_pStock->codeInfo.type, item.hhmmss / 100);
+    if (index < 0 || index >= m_nCount) continue;
+    InfoMineItem mine{item.hhmmss, CString(item.text, static_cast<int>(strnlen(item.text, sizeof item.text)))};
+    m_infoItems[index].push_back(mine);
+    m_pPoints[index].nFlags |= 1;
+  }
+  if (ownView_) ownView_->RedrawObject(this);
+  return 1;
 }
 
 int CCutStockTrend::BuildCalcDays(int first) {

@@ -1,3 +1,4 @@
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/trend/StockTrendPane.h"
 
 #include <math.h>
@@ -21,6 +22,9 @@ constexpr int StockRecordBytes = static_cast<int>(sizeof(CodeInfo) + 16 + 16 + 3
 constexpr int DayRecordSize = 176;
 constexpr int DayQuoteFieldsAt = 8;
 constexpr uint32_t TitleModeBits = 0x20020;
+
+// The chart settings' option that gives the figures their compact look.
+bool GlobalOptionOn() { return (GetPublicData()->chartFlags & 0x800) != 0; }
 
 // Byte 4 of the view's display request: the sub-figure choice.
 uint8_t& SubFigureByte(CQVView* view) { return reinterpret_cast<uint8_t*>(view->GetDisplayRequest())[4]; }
@@ -84,6 +88,25 @@ void CCutStockTrend::CreateFigures(StockUserInfo* stock, CQVView* view) {
   }
   m_pMainFigure = m_pTrendFigure;
   m_pLowerFigure = m_pVolumeFigure;
+  // the plot options of the price and volume figures by the pane's mode
+  uint32_t& main = m_pTrendFigure->graphicsFlags;
+  uint32_t& volume = m_pVolumeFigure->graphicsFlags;
+  if (IsStyle(TrendStyle::SidePane)) {
+    main |= 0x2020040;
+    main &= ~0x10010u;
+    volume &= ~0x10010u;
+  } else if (IsStyle(TrendStyle::MultiDay)) {
+    main |= 0x20000;
+    main &= ~0x50000u;
+    volume &= ~0x50000u;
+  } else {
+    main |= 0x40;
+  }
+  if (GlobalOptionOn()) {
+    main |= 0x2060040;
+    main &= ~0x14010u;
+    volume &= ~0x10010u;
+  }
   for (CDrawYSplitter*& bar : m_pSplitters) {
     bar = new CDrawYSplitter(empty, view, this);
     AddBar(bar);
@@ -343,6 +366,7 @@ void CCutStockTrend::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
     m_pLowerFigure = lower;
     place(lower, volumeBottom, rect.bottom);
   }
+  ApplyLayoutBits(choice, view);
   m_pSplitters[0]->CQVDrawObj::SetRect(RECT{rect.left, mainBottom, rect.right - m_bNarrow, mainBottom + SplitterHeight},
                                        nullptr);
   m_pSplitters[0]->Show(choice == '3' ? 0 : 1, nullptr);
@@ -356,6 +380,48 @@ void CCutStockTrend::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
   }
   redrawRect_ = rect;
   if (view) view->RedrawObject(this);
+}
+
+void CCutStockTrend::ApplyLayoutBits(int choice, CQVView* view) {
+  uint32_t& main = m_pTrendFigure->graphicsFlags;
+  uint32_t& volume = m_pVolumeFigure->graphicsFlags;
+  uint32_t& ratio = m_pVolumeRatioFigure->graphicsFlags;
+  uint32_t& buySell = m_pBuySellFigure->graphicsFlags;
+  uint32_t& holding = m_pHoldingFigure->graphicsFlags;
+  uint32_t& etf = m_pEtfFigure->graphicsFlags;
+  const bool on = GlobalOptionOn();
+  if (choice == '0') {
+    if (IsStyle(TrendStyle::SidePane)) {
+      main |= 0x2000000;
+      volume = (volume & ~0x88080u) | 0x2020000;
+    } else {
+      if (view && view->IsPartView()) main = on ? (main | 0x2000000) & ~0x88080u : main & ~0x2088080u;
+      else main = on ? main | 0x2000000 : main & ~0x2000000u;
+      volume = (volume & ~0x88080u) | 0xA8080;
+    }
+    for (uint32_t* bits : {&holding, &ratio, &buySell, &etf}) *bits &= ~0x88080u;
+    return;
+  }
+  main |= 0x200000;
+  if (choice == '1') {
+    const uint32_t mask = IsStyle(TrendStyle::SidePane) ? 0x88080u : 0xA8080u;
+    for (uint32_t* bits : {&etf, &holding, &volume, &ratio}) *bits &= ~mask;
+    buySell |= mask;
+    volume |= 0x20000;
+  } else if (choice == '3') {
+    volume = (volume & ~0xA8080u) | 0x88000;
+    holding = (holding & ~0x10u) | 0x2000440 | 0xA8080;
+    buySell &= ~0xA8080u;
+    ratio &= ~0xA8080u;
+  } else if (choice == '4') {
+    for (uint32_t* bits : {&volume, &buySell, &ratio}) *bits &= ~0xA8080u;
+    etf = (etf & ~0xA8080u) | 0x10880C0;
+  } else {
+    volume = (volume & ~0xA8080u) | 0x20000;
+    ratio |= 0xA8080;
+    buySell &= ~0xA8080u;
+    holding &= ~0xA8080u;
+  }
 }
 
 void CCutStockTrend::SetTitleMode(int mode) {

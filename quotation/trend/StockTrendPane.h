@@ -50,7 +50,15 @@ constexpr UINT Today = 29869;            // "当日分时"
 constexpr UINT TenPercentAxis = 29892;   // "10%分时图坐标"
 constexpr UINT DaysBase = 29947;         // 29948 "最近2日" ... 29958
 constexpr UINT ShiftEnter = 29886;
+constexpr UINT EtfSettings = 30020;
 }  // namespace TrendCommand
+
+// The view commands the pane gives its view.
+namespace ViewCommand {
+constexpr UINT F1 = 97, F2 = 98;
+constexpr UINT UnknownCode = 0x100;  // with the key code of F5
+constexpr UINT DataTip = 30021;
+}  // namespace ViewCommand
 
 constexpr int PagingTimerDelay = 150;  // milliseconds
 constexpr int MaximumOverlays = 3;
@@ -79,6 +87,21 @@ struct InfoMineItem {
   CString text;
 };
 
+// One item the outside information module writes for a pane: the time
+// of the item (hhmmss) at byte 7 and its text from byte 11.
+#pragma pack(push, 1)
+struct InfoIndexSub {
+  uint8_t head[7];
+  int32_t hhmmss;
+  char text[245];
+};
+#pragma pack(pop)
+static_assert(sizeof(InfoIndexSub) == 256, "an information item is 256 bytes");
+
+// The request code with which the pane hands an information answer to the
+// outside information module.
+constexpr int InfoExportCode = 0x101;
+
 // What the pane asks of its host beyond the view: message boxes, the run
 // log, the information window, the paging list and the request sender.
 // Each has a default that the program uses; tests replace them.
@@ -89,6 +112,10 @@ struct TrendHost {
   std::function<void(int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags)>
       postRequests;
   std::function<StockUserInfo*(StockUserInfo* current, bool forward)> pagingStock;
+  // The outside information module: the serial of its current request, and
+  // its data export, which reads an answer and fills the items.
+  std::function<int()> infoSerial;
+  std::function<int(const uint8_t* answer, int length, int code, std::vector<InfoIndexSub>* items)> infoExport;
 };
 TrendHost& GetTrendHost();
 
@@ -159,6 +186,10 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   void RemoveOverlays(int which, StockUserInfo* stock, bool ask);
   CDrawTStockTrendAdd* FindOverlay(const StockUserInfo* stock);
   std::vector<CString> TitleTexts() const;
+  // The compact quote title of a combination view: name, price, change,
+  // percentage and current volume, each with its colour; empty where the
+  // pane shows its usual title.
+  std::vector<std::pair<CString, COLORREF>> CompactTitle() const;
   int DrawTitleLine(CDC* dc, CTrendFigureBase* figure) override;
   // The text of the information window for the point at the position.
   CString InfoMineText(int index) const;
@@ -166,6 +197,11 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   // Whether the point lies in the mine band above the cursor point's items.
   bool IsOverInfoMark(POINT point) const;
   int BuildCalcDays(int first);
+  // An answer of the information service (types 0x1n3): the outside module
+  // reads it and the items it gives mark their minutes. Answers whether the
+  // pane took it.
+  int OnInfoAnswer(const void* notification, CQVView* view);
+  int TakeInfoAnswer(const void* answer, int length, CQVView* view);
   // An instrument dropped on the pane joins as an overlay (not in side,
   // tick and history-day panes); answers whether it did.
   int OnDropStock(StockUserInfo* stock);
@@ -185,7 +221,21 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   // becomes the selected one; answers whether one did.
   bool HitTestOverlayLegend(int x, int y, CDC* dc);
   // The context menu's id: -1 none (side panes), 24300 the trend menu.
+  // With the ETF choice the pane tracks its own menu of series at the
+  // mouse and answers -100.
   int GetMenuID() const;
+  // The context menu for a request of the view: 38 the zoom menu, which
+  // here holds the range statistics only; otherwise, over an overlay's
+  // legend entry, the menu that removes the overlay. The menu goes to the
+  // caller's service; answers 1 when it did.
+  typedef std::function<int(CMenu* menu, POINT point)> MenuService;
+  int OnContextMenu(int request, POINT point, const MenuService& service, CDC* dc = nullptr);
+  // The ETF series menu: the choosable series, the held ones checked, and
+  // the settings command.
+  CMenu* MakeEtfMenu() const;
+  // A series id toggles that series and asks again; the settings command
+  // goes to the frame.
+  int OnEtfMenuChoice(UINT id, CQVView* view);
 
   void Draw(CDC* dc, const RECT& clip) override;
   StockUserInfo* GetStock() override { return m_pStock; }
@@ -253,6 +303,7 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   void TakeBuySell(const AnswerReader& answer);
   void TakeHolding(const AnswerReader& answer);
   void TakeTicks(const AnswerReader& answer);
+  void TakeEtfSeries(const AnswerReader& answer);
   void TakeDayTrend(const AnswerReader& answer);
   void TakeIndexTrend(const AnswerReader& answer);
   void TakeRealTimePush(const AnswerReader& answer);
@@ -267,6 +318,8 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   uint16_t MarketClassOf() const;
   void MoveCursorBy(int index, CQVView* view);
   void SubFigureChosen();
+  // The plot options each figure takes for the chosen sub-figure.
+  void ApplyLayoutBits(int choice, CQVView* view);
   void DeleteDayHeads();
   // Zeroed points into, or points out of, every array at a position.
   void InsertPoints(int at, int count);

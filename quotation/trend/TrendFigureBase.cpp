@@ -183,3 +183,9 @@ int CTrendFigureBase::DrawTitleRow(CDC* dc, int x, const std::vector<TitleText>&
   dc->SetBkMode(oldMode);
   return x;
 }
+
+int CTrendFigureBase::ReplayCount(int points, int& first) const {
+  first = std::max(GetReplayStart(), firstShown);
+  const int end = std::min({GetReplayEnd(), GetDrawEnd(points), firstShown + slotCount});
+  return std::max(end - first, 0);
+}

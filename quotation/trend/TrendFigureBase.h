@@ -78,6 +78,14 @@ class CTrendFigureBase : public CQVMinuteFigure {
   int YOfValue(double value) const;
   // min(capacity - first shown, shown, points - first shown).
   int DrawnCount(int points) const;
+  // The replay: the first point and the position drawn up to (exclusive).
+  void SetReplayRange(int first, int position) {
+    replayValues_[0] = first;
+    replayValues_[2] = position;
+  }
+  // The points of a replay drawing: from the replay's first point up to its
+  // position, within the shown points; the first of them in `first`.
+  int ReplayCount(int points, int& first) const;
   int GetDrawEnd(int points) const { return std::min(points, firstShown + shownCount); }
 
   // The figure's own redraw: its rectangle through the view.

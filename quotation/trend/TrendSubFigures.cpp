@@ -145,6 +145,29 @@ void CDrawTVolume::Draw(CDC* dc, const RECT& clip) {
   }
 }
 
+void CDrawTVolume::DrawReplay(CDC* dc) {
+  if (!dc || !drawFlag || divCount < 1 || slotCount < 1) return;
+  const uint32_t paneStyle = link_ ? link_->GetPaneStyle() : 0;
+  if ((paneStyle & 0x4000) && (paneStyle & 0x800000)) return;
+  FillBackground(dc);
+  DrawFrameAndGrid(dc);
+  int first = 0;
+  const int count = ReplayCount(pointCount, first);
+  const COLORREF rise = ChartColour(VolumeRiseStyle, RGB(255, 80, 80));
+  const COLORREF fall = ChartColour(VolumeFallStyle, RGB(80, 255, 255));
+  if (count > 0)
+    DrawBars(dc, volume, first, count, topValue, 0,
+             [&](int i) { return BarStyleOf(i) == VolumeFallStyle ? fall : rise; });
+  if (graphicsFlags & 0x20000) {
+    const RECT band = GetTitleBand();
+    const COLORREF old = dc->SetTextColor(ChartColour(VolumeTextStyle, RGB(192, 192, 0)));
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    dc->TextOut(band.left + 1, plotArea_.top, TitleWord());
+    dc->SetBkMode(oldMode);
+    dc->SetTextColor(old);
+  }
+}
+
 // ---- line figures
 
 void CTrendLineFigure::Recalc() {

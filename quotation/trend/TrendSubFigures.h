@@ -25,6 +25,10 @@ class CDrawTVolume : public CTrendFigureBase {
   void SetData(const TrendDataRecord& record, CQVView* view);
   int ExchangeScale(TrendScaleRecord* record, int set, CQVView* view);
   void Draw(CDC* dc, const RECT& clip) override;
+  // The bars of a replay, from its first point up to its position; the
+  // title end stays.
+  using CReplayer::DrawReplay;
+  void DrawReplay(CDC* dc);
   void Recalc() override;
   // The title word: "跳动量   " for market class 0x8000 and bourse 0x6300.
   CString TitleWord() const;

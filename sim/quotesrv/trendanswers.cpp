@@ -40,7 +40,7 @@ void PutQuote(Bytes& b, size_t at, const Instrument& in, int n) {
 
 bool IsTrendAnswerType(uint16_t type) {
   return type == 0x0301 || type == 0x0302 || type == 0x0303 || type == 0x060B || type == 0x0304 || type == 0x0309 ||
-         type == 0x0305;
+         type == 0x0305 || type == 0x0306 || type == 0x0308;
 }
 
 Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tradingDate) {
@@ -49,6 +49,10 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
       std::min<int>(points < 0 ? static_cast<int>(in.trend.size()) : points, static_cast<int>(in.trend.size()));
   Bytes out;
   int32_t cumulative = 0;
+  // trend points of class 0x8000 codes carry each point's own volume, the
+  // others the day's volume so far
+  const bool ownVolumes = (in.codeType & 0xF000) == 0x8000;
+  auto pointVolume = [&](int i) { return ownVolumes ? in.trend[i].volume : cumulative; };
   switch (type) {
     case 0x0301:
     case 0x0302:
@@ -58,7 +62,7 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
       for (int i = 0; i < n; ++i) {
         cumulative += in.trend[i].volume;
         PutI32(out, MinutePointsAt + 8 * i, in.trend[i].price);
-        PutI32(out, MinutePointsAt + 8 * i + 4, cumulative);
+        PutI32(out, MinutePointsAt + 8 * i + 4, pointVolume(i));
       }
       break;
     case 0x0303:  // buy and sell volumes: the minute's lots split two to one
@@ -89,7 +93,7 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
       for (int i = 0; i < n; ++i) {
         cumulative += in.trend[i].volume;
         PutI32(out, DayPointsAt + DayPointSize * i, in.trend[i].price);
-        PutI32(out, DayPointsAt + DayPointSize * i + 4, cumulative);
+        PutI32(out, DayPointsAt + DayPointSize * i + 4, pointVolume(i));
       }
       break;
     }
@@ -101,9 +105,32 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
         cumulative += in.trend[i].volume;
         PutI16(out, TicksAt + TickSize * i, static_cast<int16_t>(i));
         PutI32(out, TicksAt + TickSize * i + 4, in.trend[i].price);
-        PutI32(out, TicksAt + TickSize * i + 8, cumulative);
+        PutI32(out, TicksAt + TickSize * i + 8, pointVolume(i));
       }
       break;
+    case 0x0306:  // ETF series: the ids the request lists after its code
+    case 0x0308: {
+      uint16_t asked = 0;
+      if (request.size() >= 30) memcpy(&asked, request.data() + 28, 2);
+      std::vector<uint16_t> ids;
+      for (size_t i = 0; i < asked && 30 + 2 * i + 2 <= request.size(); ++i)
+        ids.push_back(static_cast<uint16_t>(request[30 + 2 * i] | request[31 + 2 * i] << 8));
+      out = Head(request, 20);
+      PutI16(out, 16, static_cast<int16_t>(ids.size()));
+      for (uint16_t id : ids) {
+        Bytes series(8 + 4 * static_cast<size_t>(n), 0);
+        PutU16(series, 0, id);
+        PutI32(series, 4, n);
+        // 0 the price, 1 the minute's volume, any other the price moved by id - 13
+        for (int i = 0; i < n; ++i)
+          PutI32(series, 8 + 4 * i,
+                 id == 0   ? in.trend[i].price
+                 : id == 1 ? in.trend[i].volume
+                           : in.trend[i].price + id - 13);
+        out.insert(out.end(), series.begin(), series.end());
+      }
+      break;
+    }
     default:
       break;
   }

@@ -57,3 +57,56 @@ TEST(KLineRender, BarsAtZoomLevelsAndOverATimeAxis) {
     }
   }
 }
+
+// Period separators: the next bar whose label changes, and dotted lines at
+// least 20 pixels apart where the month (days) or the time (minutes)
+// changes.
+TEST(KLineRender, PeriodSeparatorsMarkLabelChangesAtLeastTwentyPixelsApart) {
+  const std::vector<KLineBar> days = WaveBars(300);  // 28 days to a month
+  struct Label {
+    int kind, index, next;
+    const char* label;
+  } labels[] = {
+      {6, 0, 0, "2025/01"}, {6, 1, 28, "2025/02"}, {6, 28, 28, "2025/02"}, {6, 29, 56, "2025/03"},
+      {7, 1, -1, ""},       {6, 300, -1, ""},      {6, -1, -1, ""},
+  };
+  for (const Label& l : labels) {
+    std::string label;
+    EXPECT_EQ(l.next, CDrawTechKLine::NextAxisLabel(days.data(), 300, l.kind, l.index, &label)) << l.index;
+    if (l.next >= 0) EXPECT_EQ(l.label, label) << l.index;
+  }
+
+  MemorySurface surface(602, 300);
+  CDrawTechKLine figure(RECT{0, 0, 602, 300}, FigureMargins{0, 0, 0, 0}, 4);
+  figure.SetKLineData(days.data(), 300);
+  figure.ScrollTo(nullptr, 300 - figure.ShownCount());
+  EXPECT_TRUE(figure.DrawPeriodSeparators(&surface.dc()).empty()) << "a figure without a pane's period";
+  figure.SetPeriodKind(6);
+  figure.SetChartOptions(KLineOption::PeriodSeparators);
+  figure.Draw(&surface.dc(), RECT{0, 0, 602, 300});
+  MemorySurface again(602, 300);
+  const std::vector<int> lines = figure.DrawPeriodSeparators(&again.dc());
+  ASSERT_FALSE(lines.empty());
+  for (int x : lines) {
+    const int index = figure.IndexOfPoint(x, 100, false);
+    ASSERT_GE(index, 1);
+    EXPECT_NE(days[index].date / 100, days[index - 1].date / 100) << "a month starts at x " << x;
+    const RECT plot = figure.PlotRect();
+    int dots = 0;
+    for (int y = plot.top; y < plot.bottom; ++y) dots += again.Pixel(x, y) == RGB(168, 0, 0);
+    EXPECT_EQ((plot.bottom - plot.top + 2) / 3, dots) << "one pixel in three at x " << x;
+    int drawn = 0;
+    for (int y = plot.top; y < plot.bottom; ++y) drawn += surface.Pixel(x, y) == RGB(168, 0, 0);
+    EXPECT_GT(drawn, dots / 2) << "Draw draws them with the option, at x " << x;
+  }
+  // minute bars change their label at every bar: the lines keep 20 pixels apart
+  std::vector<KLineBar> minutes = days;
+  for (int i = 0; i < 300; ++i)
+    minutes[i].date = (2025 - 1990) * 100000000u + 1 * 1000000u + 6 * 10000u + (9 + i / 60) * 100u + i % 60;
+  figure.SetKLineData(minutes.data(), 300);
+  figure.SetPeriodKind(1);
+  MemorySurface dense(602, 300);
+  const std::vector<int> close = figure.DrawPeriodSeparators(&dense.dc());
+  ASSERT_GT(close.size(), 5u);
+  for (size_t i = 1; i < close.size(); ++i) EXPECT_GT(close[i] - close[i - 1], 19) << i;
+}

@@ -482,6 +482,68 @@ TEST_F(TechPaneTest, ExportTextsReferenceLinesAndTheClipboard) {
   platform::test::SetMessageBoxHandler(nullptr);
 }
 
+TEST_F(TechPaneTest, TheZoomSelectionIsCopiedWithItsPricesAndLines) {
+  Make(GoldType, "AU9999");
+  const std::vector<KLineBar> bars = RisingDays(60);
+  Answer(bars);
+  CDrawTechKLine* main = pane->GetMainFigure();
+  CTechAnalysisObj* indicator = pane->IndicatorOf(main);
+  ASSERT_NE(nullptr, indicator);
+  std::vector<std::string> boxes;
+  platform::test::SetMessageBoxHandler([&boxes](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  const int end = main->DrawEnd();
+  ASSERT_GT(end, 10);
+  struct Case {
+    const char* name;
+    float a, b;
+    bool copied;
+    int first, count;
+  } cases[] = {
+      {"three bars ending at the selection", 3, static_cast<float>(end - 3), true, end - 4, 3},
+      {"a selection past the shown bars ends at the last shown bar", 5, static_cast<float>(end - 1), true, end - 4, 4},
+      {"no selection", 0, 0, false, 0, 0},
+      {"a selection beyond the shown bars", 2, static_cast<float>(end + 40), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    main->zoomRecord.a = c.a;
+    main->zoomRecord.b = c.b;
+    int first = -1, count = -1;
+    ASSERT_EQ(c.copied, CTechAnalysisObj::RangeOfSelection(main, first, count)) << c.name;
+    if (!c.copied) {
+      EXPECT_EQ(0, indicator->CopyRangeToClipboard(main)) << c.name;
+      continue;
+    }
+    EXPECT_EQ(c.first, first) << c.name;
+    EXPECT_EQ(c.count, count) << c.name;
+  }
+  main->zoomRecord.a = 3;
+  main->zoomRecord.b = static_cast<float>(end - 3);
+  boxes.clear();
+  ASSERT_EQ(1, indicator->CopyRangeToClipboard(main));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(
+      "已复制" + std::to_string(bars[end - 4].date) + "至" + std::to_string(bars[end - 2].date) + "数据到剪贴板上!",
+      boxes[0]);
+  std::string text;
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    text = static_cast<const char*>(::GlobalLock(data));
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  EXPECT_EQ(0u, text.find(" 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t")) << text;
+  EXPECT_NE(std::string::npos, text.find("\r\n" + std::to_string(bars[end - 4].date) + "\t")) << text;
+  EXPECT_EQ(4, std::count(text.begin(), text.end(), '\n')) << "the heading and three bars";
+  EXPECT_NE(std::string::npos, text.find("\r\n20260301\t5.55\t5.58\t5.54\t5.56\t156\t0\t\r\n"))
+      << "prices in the instrument's unit and decimals: " << text;
+  EXPECT_EQ(1, pane->OnCommand(28739, nullptr)) << "the pane's range copy command";
+  EXPECT_EQ(2u, boxes.size());
+  platform::test::SetMessageBoxHandler(nullptr);
+}
+
 TEST_F(TechPaneTest, PushesUpdateTheNewestBarOrStartOne) {
   Make(GoldType, "AU9999");
   Answer(RisingDays(60));

@@ -250,6 +250,70 @@ TEST_F(AnswersTest, DayPointsCapacityAndTheRequests) {
   EXPECT_EQ(r->m_nSubFigure, '0') << "spot gold keeps the volume";
 }
 
+// An ETF answer: per series its id, its declared value count and values.
+struct EtfRow {
+  uint16_t id;
+  int32_t declared;
+  std::vector<int32_t> values;
+};
+Bytes EtfAnswer(uint16_t type, const CQVBase& owner, const CodeInfo& code, const std::vector<EtfRow>& rows) {
+  Bytes bytes(20, 0);
+  memcpy(bytes.data(), &type, 2);
+  bytes[2] = static_cast<uint8_t>(AdvanceRequestSerial(0));
+  const uint32_t key = owner.GetRequestKey();
+  memcpy(bytes.data() + 4, &key, 4);
+  memcpy(bytes.data() + 8, &code, 8);
+  const int16_t count = static_cast<int16_t>(rows.size());
+  memcpy(bytes.data() + 16, &count, 2);
+  for (const EtfRow& row : rows) {
+    const size_t at = bytes.size();
+    bytes.resize(at + 8 + 4 * row.values.size(), 0);
+    memcpy(bytes.data() + at, &row.id, 2);
+    memcpy(bytes.data() + at + 4, &row.declared, 4);
+    memcpy(bytes.data() + at + 8, row.values.data(), 4 * row.values.size());
+  }
+  return bytes;
+}
+
+TEST_F(AnswersTest, EtfAnswersFillTheHeldSeriesAndThePriceAndVolumeSeriesFillThePane) {
+  reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = '4';
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  ASSERT_EQ(p->m_nSubFigure, '4');
+  EXPECT_EQ(p->m_pLowerFigure, p->m_pEtfFigure);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(EtfAnswer(0x0306, *p, code,
+                 {{1, 3, {5, 7, 9}},
+                  {0, 3, {1002, 0, 1004}},
+                  {5, 2, {1, 2}},  // not chosen: ignored
+                  {26, 3, {1010, 990, 1000}},
+                  {27, 1000, {3, 4}}}));  // cut short: read as far as it goes
+  ASSERT_EQ(p->m_nCount, 3);
+  EXPECT_EQ(p->m_pPoints[0].lPrice, 1002);
+  EXPECT_EQ(p->m_pPoints[1].lPrice, 1002) << "no price repeats the one before";
+  EXPECT_EQ(p->m_pPoints[2].lPrice, 1004);
+  EXPECT_EQ(p->m_pVolume[2], 9);
+  EXPECT_FALSE(p->m_mapEtfSeries.Holds(5));
+  ASSERT_NE(p->m_mapEtfSeries.Find(26), nullptr);
+  const std::vector<int32_t>& iopv = p->m_mapEtfSeries.Find(26)->values;
+  ASSERT_EQ(static_cast<int>(iopv.size()), p->m_nCapacity);
+  EXPECT_EQ((std::vector<int32_t>(iopv.begin(), iopv.begin() + 3)), (std::vector<int32_t>{1010, 990, 1000}));
+  EXPECT_EQ(p->m_pEtfFigure->seriesMap, &p->m_mapEtfSeries);
+  EXPECT_GE(p->m_pEtfFigure->halfRange, 10) << "the IOPV series widens the ETF figure's range";
+
+  Feed(EtfAnswer(0x0308, *p, code, {{27, 2, {1020, 1021}}}));
+  ASSERT_NE(p->m_mapEtfDefault.Find(27), nullptr);
+  EXPECT_EQ(p->m_mapEtfDefault.Find(27)->values[1], 1021);
+  EXPECT_EQ(p->m_nCount, 3) << "the default list leaves the pane's points";
+
+  CCutStockTrend other(RECT{}, &view, StockOf(SpotType, "AG9999"), 0x3000);
+  Feed(EtfAnswer(0x0306, other, code, {{0, 1, {2000}}}));
+  EXPECT_EQ(p->m_pPoints[0].lPrice, 1002) << "another pane's answer";
+  reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = '0';
+  CCutStockTrend* plain = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(EtfAnswer(0x0306, *plain, code, {{0, 1, {2000}}}));
+  EXPECT_EQ(plain->m_nCount, 0) << "only the ETF choice takes them";
+}
+
 TEST_F(AnswersTest, TheSameStockLeavesTheDataAndSerializeKeepsTheSeriesIds) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 0, 0, {{1001, 10}}));

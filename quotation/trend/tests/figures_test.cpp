@@ -277,6 +277,44 @@ TEST_F(FiguresTest, ThePaneDrawsItsPriceLineThroughItsPoints) {
   EXPECT_FALSE(near(figure->XOfIndex(150), y(990))) << "nothing past the last point";
 }
 
+TEST_F(FiguresTest, AReplayDrawsThePointsFromItsFirstUpToItsPosition) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  std::vector<MinutePoint> points;
+  for (int i = 0; i < 100; ++i) points.push_back({1010, static_cast<uint32_t>(10 * (i + 1))});
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+  CDrawTStockTrend* figure = p->m_pTrendFigure;
+  CDrawTVolume* volume = p->m_pVolumeFigure;
+  figure->SetReplayRange(10, 40);
+  volume->SetReplayRange(10, 40);
+  MemorySurface surface(484, 400, 0);
+  figure->DrawReplay(&surface.dc());
+  volume->DrawReplay(&surface.dc());
+  const COLORREF line = ChartColour(30, RGB(255, 255, 255));
+  const RECT plot = figure->GetPlotArea();
+  const int y = plot.bottom - static_cast<int>((1010 - figure->bottomValue) * (plot.bottom - plot.top) /
+                                               (figure->topValue - figure->bottomValue));
+  auto priceAt = [&](int index) {
+    for (int dy = -1; dy <= 1; ++dy)
+      if (surface.Pixel(figure->XOfIndex(index), y + dy) == line) return true;
+    return false;
+  };
+  const RECT bars = volume->GetPlotArea();
+  auto barAt = [&](int index) {
+    const int x = volume->XOfIndex(index);
+    for (int row = bars.bottom - 1; row > bars.bottom - 4; --row)
+      if (surface.Pixel(x, row) != RGB(0, 0, 0)) return true;
+    return false;
+  };
+  for (int index : {15, 30, 38}) {
+    EXPECT_TRUE(priceAt(index)) << "price at " << index;
+    EXPECT_TRUE(barAt(index)) << "volume at " << index;
+  }
+  for (int index : {5, 60, 90}) {
+    EXPECT_FALSE(priceAt(index)) << "no price at " << index;
+    EXPECT_FALSE(barAt(index)) << "no volume at " << index;
+  }
+}
+
 TEST_F(FiguresTest, HelpIdsOfThePriceFigure) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   EXPECT_EQ(p->m_pTrendFigure->GetHelpID(), CString("[分时走势]"));

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/winuser.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/trend/tests/support.h"
 
@@ -166,6 +167,23 @@ TEST_F(InteractionTest, OverlaysAreLimitedAndRenumbered) {
   EXPECT_TRUE(p->m_mapOverlays[1]->IsSelected());
   EXPECT_FALSE(other.m_mapOverlays[0]->IsSelected()) << "another pane's overlay stays unselected";
   EXPECT_FALSE(p->HitTestOverlayLegend(p->m_nLegendRight + 5, band.top + 2, &surface.dc()));
+  // the context menu over the legend offers the removal; request 38 the range statistics
+  std::vector<std::vector<UINT>> menus;
+  auto service = [&menus](CMenu* menu, POINT) {
+    std::vector<UINT> ids;
+    for (int i = 0; i < static_cast<int>(menu->GetMenuItemCount()); ++i) ids.push_back(menu->GetMenuItemID(i));
+    menus.push_back(ids);
+    return 1;
+  };
+  const POINT onLegend{p->m_nLegendRight - width / 2, band.top + 2};
+  EXPECT_EQ(p->OnContextMenu(0, onLegend, service, &surface.dc()), 0) << "no input figure yet";
+  p->m_pMouseFigure = p->m_pTrendFigure;
+  EXPECT_EQ(p->OnContextMenu(0, onLegend, service, &surface.dc()), 1);
+  EXPECT_EQ(p->OnContextMenu(0, POINT{p->m_nLegendRight + 5, band.top + 2}, service, &surface.dc()), 0);
+  EXPECT_EQ(p->OnContextMenu(38, POINT{5, 100}, service, &surface.dc()), 1);
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0], std::vector<UINT>{28722});
+  EXPECT_EQ(menus[1], std::vector<UINT>{28716});
   posted.clear();
   p->OnCommand(TrendCommand::DeleteOverlay, &view);
   ASSERT_EQ(p->m_mapOverlays.size(), 1u) << "the selected overlay is removed";
@@ -251,6 +269,12 @@ TEST_F(InteractionTest, TheContextMenuMarksTheChosenSubFigureAndDays) {
   delete menu;
   EXPECT_EQ(futures->GetMenuID(), 24300);
   EXPECT_EQ(MakePane(StockOf(SpotType, "AU9999"), TrendStyle::SidePane)->GetMenuID(), -1);
+  // a combination view gives its own menus, even to a side pane
+  view.options = 0x2;
+  EXPECT_EQ(pane->GetMenuID(), 31901);
+  view.options = 0x1000000;
+  EXPECT_EQ(pane->GetMenuID(), 24310);
+  view.options = 0;
 }
 
 TEST_F(InteractionTest, EnterTakesTheTypedCodeAndADroppedInstrumentIsOverlaid) {
@@ -280,6 +304,183 @@ TEST_F(InteractionTest, EnterTakesTheTypedCodeAndADroppedInstrumentIsOverlaid) {
   EXPECT_EQ(side->OnDropStock(StockOf(SpotType, "AG9999")), 0);
 }
 
+// A frame whose window keeps the commands it is sent.
+class CommandWindow : public CWnd {
+ public:
+  BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    commands.push_back(LOWORD(wParam));
+    return TRUE;
+  }
+  std::vector<UINT> commands;
+};
+class WindowFrame : public CQVBaseMainFrame {
+ public:
+  CWnd* GetFrameWnd() override { return &window; }
+  CommandWindow window;
+};
+
+TEST_F(InteractionTest, FunctionKeysEnterAndStatisticsGoToTheViewAndShiftEnterToTheFrame) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  for (UINT key : {static_cast<UINT>(VK_F1), static_cast<UINT>(VK_F2)}) {
+    view.commands.clear();
+    ASSERT_EQ(p->HandleKey(key, false, false, &view), 1);
+    ASSERT_EQ(view.commands.size(), 1u);
+    const ViewCommandSeen& seen = view.commands[0];
+    EXPECT_EQ(seen.command, key == VK_F1 ? 97u : 98u);
+    EXPECT_EQ(seen.record.code, static_cast<int>(seen.command));
+    EXPECT_EQ(seen.record.request, view.GetDisplayRequest());
+    EXPECT_EQ(seen.record.reserved, 0);
+    EXPECT_EQ(seen.record.stock, p->m_pStock);
+  }
+
+  // Enter without a code the market knows: the view takes it as F5 unless
+  // its own query says otherwise
+  for (const char* typed : {"", "NOSUCH"}) {
+    view.commands.clear();
+    p->m_typedCode = typed;
+    ASSERT_EQ(p->OnKey(VK_RETURN, false, false, &view), 1) << typed;
+    ASSERT_EQ(view.commands.size(), 2u) << typed;
+    EXPECT_EQ(view.commands[0].command, 0u);
+    EXPECT_EQ(view.commands[1].command, 0x100u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(view.commands[1].argument), static_cast<uintptr_t>(VK_F5));
+    EXPECT_EQ(p->m_pStock->GetCode(), CString("AU9999"));
+  }
+  view.ownQuery = 1;
+  view.commands.clear();
+  p->OnKey(VK_RETURN, false, false, &view);
+  ASSERT_EQ(view.commands.size(), 1u) << "the view's own query holds the key back";
+
+  view.commands.clear();
+  EXPECT_EQ(p->OnCommand(TrendCommand::RangeStatistics, &view), 1);
+  ASSERT_EQ(view.commands.size(), 1u);
+  EXPECT_EQ(view.commands[0].command, 28716u);
+  EXPECT_EQ(view.commands[0].argument, static_cast<void*>(p)) << "the view asks the pane for its statistics";
+
+  WindowFrame frame;
+  ASSERT_TRUE(frame.window.CreateEx(0, "STATIC", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+  view.frame = &frame;
+  view.commands.clear();
+  EXPECT_EQ(p->OnKey(VK_RETURN, false, true, &view), 1);
+  EXPECT_EQ(frame.window.commands, std::vector<UINT>{29886});
+  EXPECT_TRUE(view.commands.empty());
+  view.frame = nullptr;
+  frame.window.DestroyWindow();
+}
+
+TEST_F(InteractionTest, TheEtfMenuTogglesSeriesAndAsksAgain) {
+  reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = '4';
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = 0;
+  std::unique_ptr<CMenu> menu(p->MakeEtfMenu());
+  EXPECT_EQ(menu->GetMenuState(26, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED)) << "IOPV is held";
+  EXPECT_EQ(menu->GetMenuState(2, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_EQ(menu->GetMenuState(1, MF_BYCOMMAND), static_cast<UINT>(-1)) << "the volume series is always asked";
+  posted.clear();
+  ASSERT_EQ(p->OnEtfMenuChoice(2, &view), 1);
+  ASSERT_TRUE(p->m_mapEtfSeries.Holds(2));
+  EXPECT_EQ(static_cast<int>(p->m_mapEtfSeries.Find(2)->values.size()), p->m_nCapacity);
+  ASSERT_EQ(posted.size(), 1u);
+  // the series request lists 1, 0 and then the chosen ids
+  const Bytes& series = posted[0][0];
+  ASSERT_GE(series.size(), 38u);
+  EXPECT_EQ(series[0] | series[1] << 8, 0x0306);
+  EXPECT_EQ(series[28], 4) << "1, 0, 2 and 26";
+  EXPECT_EQ((std::vector<int>{series[30], series[32], series[34], series[36]}), (std::vector<int>{1, 0, 2, 26}));
+  ASSERT_EQ(p->OnEtfMenuChoice(26, &view), 1);
+  EXPECT_FALSE(p->m_mapEtfSeries.Holds(26));
+  EXPECT_EQ(p->OnEtfMenuChoice(99, &view), 0) << "no such series";
+
+  WindowFrame frame;
+  ASSERT_TRUE(frame.window.CreateEx(0, "STATIC", "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+  view.frame = &frame;
+  EXPECT_EQ(p->OnEtfMenuChoice(30020, &view), 1);
+  EXPECT_EQ(frame.window.commands, std::vector<UINT>{30020});
+  view.frame = nullptr;
+  frame.window.DestroyWindow();
+}
+
+TEST_F(InteractionTest, WithoutAHostTheInformationMineOpensTheViewsInformationWindow) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1006, 1000, WholeDay()));
+  GetTrendHost().showDataTip = nullptr;
+  p->m_pPoints[5].nFlags |= 1;
+  p->m_infoItems[5] = {{93500, "金价上涨"}};
+  const RECT plot = p->m_pTrendFigure->GetPlotArea();
+  view.commands.clear();
+  EXPECT_EQ(p->ShowInfoMine(POINT{p->m_pTrendFigure->XOfIndex(5), plot.top + 3}), 1);
+  ASSERT_EQ(view.commands.size(), 1u);
+  EXPECT_EQ(view.commands[0].command, 30021u);
+  EXPECT_EQ(view.commands[0].text, "个股信息地雷|1、金价上涨");
+}
+
+TEST_F(InteractionTest, TheInformationModuleReadsItsAnswersAndItsItemsMarkTheirMinutes) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1006, 1000, WholeDay()));
+  std::vector<std::pair<int, int>> calls;  // length, code
+  GetTrendHost().infoSerial = [] { return 7; };
+  GetTrendHost().infoExport = [&calls](const uint8_t* answer, int length, int code, std::vector<InfoIndexSub>* items) {
+    calls.emplace_back(length, code);
+    EXPECT_EQ(answer[16], 0xAB) << "the module reads a copy of the whole answer";
+    for (int32_t time : {93500, 93512, 160000}) {
+      InfoIndexSub item{};
+      item.hhmmss = time;
+      snprintf(item.text, sizeof item.text, " 公告%d ", time);
+      items->push_back(item);
+    }
+    return 1;
+  };
+  auto infoAnswer = [](uint16_t type, uint8_t serial) {
+    Bytes bytes(40, 0);
+    memcpy(bytes.data(), &type, 2);
+    bytes[2] = serial;
+    bytes[16] = 0xAB;
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    uint16_t type;
+    uint8_t serial;
+    uint32_t viewOptions;
+    uint32_t paneStyle;
+    bool taken;
+  } cases[] = {
+      {"another serial", 0x0113, 6, 0, 0, false},
+      {"a type without the low digit 3", 0x0114, 7, 0, 0, false},
+      {"a type of another hundred", 0x0203, 7, 0, 0, false},
+      {"a combination view", 0x0113, 7, 0x2, 0, false},
+      {"a tick pane", 0x0113, 7, 0, TrendStyle::Tick, false},
+      {"a multi-day pane", 0x01F3, 7, 0, TrendStyle::MultiDay, false},
+      {"taken", 0x01F3, 7, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    view.options = c.viewOptions;
+    p->AddStyle(c.paneStyle);
+    const Bytes answer = infoAnswer(c.type, c.serial);
+    EXPECT_EQ(p->TakeInfoAnswer(answer.data(), static_cast<int>(answer.size()), &view), c.taken ? 1 : 0) << c.name;
+    EXPECT_EQ(calls.size(), c.taken ? 1u : 0u) << c.name;
+    p->RemoveStyle(c.paneStyle);
+  }
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], std::make_pair(40, InfoExportCode));
+  EXPECT_EQ(p->m_infoItems.size(), 1u) << "the item after the close marks nothing";
+  EXPECT_TRUE(p->m_pPoints[5].nFlags & 1);
+  EXPECT_EQ(p->InfoMineText(5), CString("1、公告93500\r\n2、公告93512"));
+  // a new answer replaces the marks
+  GetTrendHost().infoExport = [](const uint8_t*, int, int, std::vector<InfoIndexSub>* items) {
+    InfoIndexSub item{};
+    item.hhmmss = 100000;
+    strcpy(item.text, "later");
+    items->push_back(item);
+    return 1;
+  };
+  const Bytes again = infoAnswer(0x0113, 7);
+  Feed(again);
+  EXPECT_FALSE(p->m_pPoints[5].nFlags & 1);
+  EXPECT_EQ(p->InfoMineText(30), CString("1、later"));
+  EXPECT_EQ(p->m_nCount, 241) << "an information answer is no trend answer";
+}
+
 TEST_F(InteractionTest, LayoutKeepsSharesAndTheTitleModeSetsTheTitleBits) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   RECT main{};
@@ -304,6 +505,90 @@ TEST_F(InteractionTest, LayoutKeepsSharesAndTheTitleModeSetsTheTitleBits) {
   EXPECT_EQ(p->m_pTrendFigure->titleText, CString("AU9999"));
   p->SetTitleMode(2);
   EXPECT_TRUE(p->m_pTrendFigure->titleText.IsEmpty());
+}
+
+TEST_F(InteractionTest, TheFiguresTakeThePlotOptionsOfTheModeAndTheSubFigure) {
+  auto has = [](uint32_t bits, uint32_t wanted) { return (bits & wanted) == wanted; };
+  auto none = [](uint32_t bits, uint32_t unwanted) { return (bits & unwanted) == 0; };
+  // a main trend page: the plain price figure, the volume figure with its title bits
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  EXPECT_TRUE(has(p->m_pTrendFigure->graphicsFlags, 0x40));
+  EXPECT_TRUE(none(p->m_pTrendFigure->graphicsFlags, 0x2000000));
+  EXPECT_TRUE(has(p->m_pVolumeFigure->graphicsFlags, 0xA8080));
+  // a side pane
+  p = MakePane(StockOf(SpotType, "AU9999"), TrendStyle::SidePane);
+  EXPECT_TRUE(has(p->m_pTrendFigure->graphicsFlags, 0x2020040));
+  EXPECT_TRUE(none(p->m_pTrendFigure->graphicsFlags, 0x10010));
+  EXPECT_TRUE(has(p->m_pVolumeFigure->graphicsFlags, 0x2020000));
+  EXPECT_TRUE(none(p->m_pVolumeFigure->graphicsFlags, 0x88080 | 0x10010));
+  // a combination view with the compact option
+  GetPublicData()->chartFlags |= 0x800;
+  view.options = 0x2;
+  p = MakePane(StockOf(SpotType, "AU9999"));
+  EXPECT_TRUE(has(p->m_pTrendFigure->graphicsFlags, 0x2060040));
+  EXPECT_TRUE(none(p->m_pTrendFigure->graphicsFlags, 0x88080 | 0x14010));
+  GetPublicData()->chartFlags &= ~0x800ull;
+  view.options = 0;
+  // the sub-figures
+  for (char choice : std::string("4312")) {
+    reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = static_cast<uint8_t>(choice);
+    p = MakePane(StockOf(SpotType, "AU9999"));
+    ASSERT_EQ(p->m_nSubFigure, choice);
+    EXPECT_TRUE(has(p->m_pTrendFigure->graphicsFlags, 0x200000)) << choice;
+    const uint32_t volume = p->m_pVolumeFigure->graphicsFlags;
+    switch (choice) {
+      case '4':
+        EXPECT_TRUE(has(p->m_pEtfFigure->graphicsFlags, 0x10880C0));
+        EXPECT_TRUE(none(volume, 0xA8080));
+        break;
+      case '3':
+        EXPECT_TRUE(has(p->m_pHoldingFigure->graphicsFlags, 0x2000440 | 0xA8080));
+        EXPECT_TRUE(none(p->m_pHoldingFigure->graphicsFlags, 0x10));
+        EXPECT_TRUE(has(volume, 0x88000));
+        EXPECT_TRUE(none(volume, 0x20000)) << "the holding figure takes the title band";
+        break;
+      case '1':
+        EXPECT_TRUE(has(p->m_pBuySellFigure->graphicsFlags, 0xA8080));
+        EXPECT_TRUE(has(volume, 0x20000));
+        EXPECT_TRUE(none(volume, 0x88080));
+        break;
+      default:
+        EXPECT_TRUE(has(p->m_pVolumeRatioFigure->graphicsFlags, 0xA8080));
+        EXPECT_TRUE(none(p->m_pBuySellFigure->graphicsFlags, 0xA8080));
+        EXPECT_TRUE(has(volume, 0x20000));
+        break;
+    }
+  }
+  reinterpret_cast<uint8_t*>(view.GetDisplayRequest())[4] = 0;
+}
+
+TEST_F(InteractionTest, ACombinationViewShowsTheCompactQuoteTitle) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  auto texts = [p] {
+    std::string joined;
+    for (const auto& item : p->CompactTitle()) joined += std::string(item.first) + "|";
+    return joined;
+  };
+  EXPECT_EQ(texts(), "") << "a plain view keeps the usual title";
+  CQVBaseMainFrame frame;
+  view.frame = &frame;
+  view.options = 0x2;
+  auto put = [p](int at, int32_t value) { memcpy(p->m_dayHead + at, &value, 4); };
+  EXPECT_EQ(texts(), "AU9999| 价:1.00| -| -%| 现手:-|") << "no price yet: the previous close";
+  put(8 + 12, 1012);
+  put(176 + 8, 3);
+  const int lot = GetStockLotSize(&p->m_pStock->codeInfo, p->m_dayHead + 8);
+  EXPECT_EQ(texts(), "AU9999| 价:1.01| +0.01| +1.20%| 现手:" + std::to_string(3 / lot) + "|");
+  const auto items = p->CompactTitle();
+  EXPECT_EQ(items[1].second, ChartColour(9, RGB(255, 0, 0))) << "above the previous close: the up colour";
+  put(8 + 12, 990);
+  EXPECT_EQ(p->CompactTitle()[3].first, CString(" -1.00%"));
+  EXPECT_EQ(p->CompactTitle()[1].second, ChartColour(10, RGB(0, 255, 0)));
+  view.viewMode = 2;
+  EXPECT_EQ(texts(), "") << "the history trend view";
+  view.viewMode = 1;
+  view.options = 0;
+  view.frame = nullptr;
 }
 
 TEST_F(InteractionTest, PagingAsksOnceAfterTheTimer) {

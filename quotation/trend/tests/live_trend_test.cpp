@@ -33,20 +33,25 @@ LRESULT CALLBACK ViewWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProc(window, message, wParam, lParam);
 }
 
-// The cumulative volume of the server's first `minutes` minutes.
-uint32_t ServerVolume(const std::string& folder, const char* code, int minutes) {
+// The volumes of the server's minutes.
+std::vector<int> ServerVolumes(const std::string& folder, const char* code) {
   std::ifstream file(folder + "/trend-" + code + ".txt");
-  uint32_t total = 0;
+  std::vector<int> volumes;
   std::string line;
-  while (minutes > 0 && std::getline(file, line)) {
+  while (std::getline(file, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     int price = 0, volume = 0;
-    if (fields >> price >> volume) {
-      total += static_cast<uint32_t>(volume);
-      --minutes;
-    }
+    if (fields >> price >> volume) volumes.push_back(volume);
   }
+  return volumes;
+}
+
+// The cumulative volume of the server's first `minutes` minutes.
+uint32_t ServerVolume(const std::string& folder, const char* code, int minutes) {
+  uint32_t total = 0;
+  const std::vector<int> volumes = ServerVolumes(folder, code);
+  for (int i = 0; i < minutes && i < static_cast<int>(volumes.size()); ++i) total += static_cast<uint32_t>(volumes[i]);
   return total;
 }
 
@@ -107,8 +112,30 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
   ASSERT_GT(session.SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
   ASSERT_TRUE(pump([p] { return p->m_nCount >= 241; }, 20)) << live.ServerLog();
   for (int i = 0; i < 241; ++i) ASSERT_EQ(p->m_pPoints[i].lPrice, prices[i]) << "minute " << i;
+  // a code of class 0x8000 shows each minute's own volume, from the answer and from the pushes
+  const std::vector<int> volumes = ServerVolumes(data, "AU9999");
+  ASSERT_EQ(volumes.size(), 241u);
+  for (int i = 0; i < 241; ++i) ASSERT_EQ(p->m_pVolume[i], volumes[i]) << "minute " << i;
   EXPECT_EQ(p->m_pTrendFigure->pointCount, 241);
   EXPECT_EQ(p->m_lRefPrice, gold->prevClose);
+
+  // the ETF choice asks for its series and the server's answers fill them
+  p->m_nSubFigure = '4';
+  p->RecalcLayout(RECT{0, 0, 484, 400}, &view, 0);
+  p->m_nCount = 0;
+  p->RequestData();
+  ASSERT_TRUE(pump(
+      [p] {
+        const ETFData* iopv = p->m_mapEtfSeries.Find(26);
+        return p->m_nCount == 200 && iopv && !iopv->values.empty() && iopv->values[199] != 0;
+      },
+      20))
+      << live.ServerLog();
+  const std::vector<int32_t>& iopv = p->m_mapEtfSeries.Find(26)->values;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(p->m_pPoints[i].lPrice, prices[i]) << "minute " << i;
+    ASSERT_EQ(iopv[i], prices[i] + 13) << "minute " << i;
+  }
 
   g_pane = nullptr;
   pane.reset();

@@ -16,13 +16,33 @@
 
 typedef std::vector<uint8_t> Bytes;
 
+// One command the view was given, with what its argument said.
+struct ViewCommandSeen {
+  UINT command;
+  void* argument;
+  ViewCommandRecord record;  // for 97 and 98
+  std::string text;          // for 30021: title|text
+};
+
 class TrendTestView : public CQVView {
  public:
   void RedrawObject(CQVBase* object) override {
     ++redraws;
     CQVView::RedrawObject(object);
   }
+  int OnObjectCommand(UINT command, void* argument) override {
+    ViewCommandSeen seen{command, argument, {}, {}};
+    if ((command == 97 || command == 98) && argument) seen.record = *static_cast<ViewCommandRecord*>(argument);
+    if (command == 30021 && argument) {
+      const auto* tip = static_cast<const DataTipInfo*>(argument);
+      seen.text = std::string(tip->title) + "|" + static_cast<const char*>(tip->text);
+    }
+    commands.push_back(seen);
+    return command == 0 ? ownQuery : 1;
+  }
   int redraws = 0;
+  int ownQuery = 0;
+  std::vector<ViewCommandSeen> commands;
 };
 
 constexpr uint16_t SpotType = 0x6100;
