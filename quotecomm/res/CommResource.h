@@ -1,0 +1,66 @@
+// Templates of the quote library's dialogs and the ids of their controls.
+#pragma once
+
+#define IDD_COMM_SITES 11001
+#define IDD_COMM_SETTING 11002
+#define IDD_COMM_LOGIN 11009
+#define IDD_COMM_SRVTEST 11016
+#define IDD_COMM_PROXYLIST 11020
+#define IDD_COMM_ADDSITE 137
+#define IDD_COMM_PROXY 130
+#define IDD_COMM_DIALCLOSE 129
+
+#define IDC_LIST 11018
+#define IDC_SET_DEFAULT 11043
+#define IDC_ADD 1071
+#define IDC_CHANGE 1074
+#define IDC_DELETE 1002
+#define IDC_MAIN_LOGIN 11013
+#define IDC_AUTO_SELECT 11012
+
+#define IDC_SITE_NAME 1036
+#define IDC_SITE_ADDRESS 1068
+#define IDC_SITE_PORT 1069
+#define IDC_SITE_LINE 11036
+#define IDC_SITE_USER 1083
+#define IDC_SITE_PASSWORD 1016
+#define IDC_SITE_SAVE 1017
+
+#define IDC_USE_BROWSER 1011
+#define IDC_USE_DIAL 1003
+#define IDC_DIAL_ENTRY 1005
+#define IDC_USE_PROXY 1010
+#define IDC_PROXY_SET 1015
+#define IDC_RECONNECT 11005
+#define IDC_FASTEST 11004
+#define IDC_UNIFIED 11006
+#define IDC_LINE_TYPE 11036
+#define IDC_ASK_LINE 11037
+#define IDC_SPEED 11035
+
+#define IDC_PROXY_NAME 1070
+#define IDC_PROXY_ADDRESS 1068
+#define IDC_PROXY_PORT 1069
+#define IDC_PROXY_USER 1036
+#define IDC_PROXY_PASSWORD 1016
+// Type 0 lets the proxy resolve the host name (SOCKS4A), type 5 resolves it
+// here (SOCKS4): the buttons are labelled by what they send.
+#define IDC_TYPE_SOCKS4 1093
+#define IDC_TYPE_CONNECT 1092
+#define IDC_TYPE_GET 1094
+#define IDC_TYPE_SOCKS4A 1095
+#define IDC_TYPE_SOCKS5 11002
+
+#define IDC_LOGIN_LABEL 11019
+#define IDC_LOGIN_SITES 1068
+#define IDC_LOGIN_USER 1007
+#define IDC_LOGIN_PASSWORD 1008
+#define IDC_LOGIN_AUTO 11003
+#define IDC_LOGIN_UNIFIED 11004
+#define IDC_LOGIN_STYLE 1069
+#define IDC_LOGIN_SETTINGS 11025
+#define IDC_LOGIN_TEST 11026
+
+#define IDC_TEST_LIMIT_ON 11005
+#define IDC_TEST_LIMIT 11041
+#define IDC_TEST_CLOSE_DONE 11014

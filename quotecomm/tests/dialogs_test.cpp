@@ -1,0 +1,264 @@
+// The library's dialogs, headless: the settings sheet with its site and
+// advanced pages, the site and proxy dialogs, the proxy list, the login
+// dialog, and the server speed test against simulated quote servers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+#include "quotecomm/CommDialogs.h"
+// the dialogs bring the window layer
+#include "platform/secrets.h"
+#include "platform/user_test.h"
+#include "quotecomm/CommApp.h"
+#include "quotecomm/CommSupport.h"
+#include "quotecomm/QuoteComm.h"
+#include "quotecomm/ServerTest.h"
+#include "quotecomm/SiteNames.h"
+#include "quotecomm/tests/support.h"
+
+using namespace quotetest;
+namespace qc = quotecomm;
+namespace ui = platform::test;
+
+namespace {
+
+// Steps run one after another whenever a modal loop is idle; a step answers
+// true when it has done its part. Once the steps are done, or when the time
+// is up, every modal window left is cancelled.
+class Script {
+ public:
+  using Step = std::function<bool(HWND)>;
+  explicit Script(std::vector<Step> steps) : m_steps(std::move(steps)), m_start(std::chrono::steady_clock::now()) {
+    ui::SetModalHandler([this](HWND modal) { Run(modal); });
+  }
+  ~Script() { ui::SetModalHandler(nullptr); }
+  bool Done() const { return m_at == m_steps.size(); }
+  size_t At() const { return m_at; }
+
+ private:
+  void Run(HWND modal) {
+    bool late = std::chrono::steady_clock::now() - m_start > std::chrono::seconds(60);
+    if (Done() || late) {
+      PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    if (m_steps[m_at](modal)) ++m_at;
+  }
+  std::vector<Step> m_steps;
+  size_t m_at = 0;
+  std::chrono::steady_clock::time_point m_start;
+};
+
+bool Is(HWND modal, const char* caption) { return ui::Text(modal) == caption; }
+
+void Click(HWND root, int id) {
+  HWND button = ui::FindControl(root, id);
+  ASSERT_TRUE(button) << id;
+  PostMessage(GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+void Type(HWND root, int id, const std::string& text) { SetWindowText(ui::FindControl(root, id), text.c_str()); }
+
+// The site dialog filled and confirmed.
+Script::Step EnterSite(const std::string& name, const std::string& address, const std::string& port) {
+  return [=](HWND modal) {
+    if (!Is(modal, "添加信息")) return false;
+    Type(modal, IDC_SITE_NAME, name);
+    Type(modal, IDC_SITE_ADDRESS, address);
+    Type(modal, IDC_SITE_PORT, port);
+    PostMessage(modal, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+}
+
+Script::Step OnSheet(std::function<void(HWND)> act) {
+  return [=](HWND modal) {
+    if (!Is(modal, "通讯设置") && !Is(modal, "通讯设置 [高级设置]")) return false;
+    act(modal);
+    return true;
+  };
+}
+
+std::vector<std::string> SitesOfClass(int marketClass) {
+  std::vector<std::string> names;
+  for (const std::string& section : qc::ProfileSections(qc::ProfilePath())) {
+    siteconfig::ConnectInfo site;
+    if (qc::ReadSite(section, site, marketClass)) names.push_back(section);
+  }
+  return names;
+}
+
+struct Dialogs : ::testing::Test {
+  Profile profile;
+  testsupport::TempDir config;
+  std::vector<std::string> boxes;
+  int answer = IDYES;
+
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    qc::SetProxyIniPath(profile.Folder().File("proxy.ini"));
+    ui::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+      boxes.push_back(text);
+      return answer;
+    });
+    // a common record with the migration done, so the proxy block stays put
+    int32_t migrated = 1;
+    memcpy(qc::Settings().common + 1341, &migrated, 4);
+    qc::WriteSiteCommonInfo();
+  }
+  void TearDown() override {
+    ui::SetMessageBoxHandler(nullptr);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  void AddSite(const std::string& section, int port, const std::string& user = "", const std::string& password = "") {
+    siteconfig::ConnectInfo site;
+    memset(&site, 0, sizeof site);
+    qc::CopyField(site.name, sizeof site.name, section);
+    qc::CopyField(site.address, sizeof site.address, "127.0.0.1");
+    qc::CopyField(site.user, sizeof site.user, user);
+    qc::CopyField(site.password, sizeof site.password, password);
+    site.port = static_cast<uint16_t>(port);
+    ASSERT_TRUE(qc::WriteSite(site));
+  }
+  std::string Current(int marketClass = 1) { return qc::GetCurrentSite(qc::Settings().common, marketClass); }
+  qc::CPropertyPageAddress* SitePage() { return qc::PageRegistry().count(1) ? qc::PageRegistry()[1] : nullptr; }
+};
+
+TEST_F(Dialogs, ASiteIsStoredUnderItsClassWordShownWithoutItAndStaysCurrentWhenRenamed) {
+  std::vector<std::string> rows;
+  std::string currentAfterAdd, currentAfterRename;
+  int imageAfterAdd = 1;
+  Script script({
+      OnSheet([](HWND sheet) { Click(sheet, IDC_ADD); }),
+      EnterSite("A-B", "127.0.0.1", "7000"),
+      OnSheet([&](HWND sheet) {
+        CListCtrl& list = SitePage()->List();
+        for (int i = 0; i < list.GetItemCount(); ++i) rows.emplace_back(list.GetItemText(i, 0));
+        LVITEM item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = 0;
+        list.GetItem(&item);
+        imageAfterAdd = item.iImage;
+        currentAfterAdd = Current();
+        Click(sheet, IDC_CHANGE);
+      }),
+      EnterSite("C", "127.0.0.2", "7001"),
+      OnSheet([&](HWND sheet) {
+        currentAfterRename = Current();
+        PostMessage(sheet, WM_COMMAND, IDOK, 0);
+      }),
+  });
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 2, 0), 1);
+  EXPECT_TRUE(script.Done()) << script.At();
+  EXPECT_EQ(rows, std::vector<std::string>{"A-B"});
+  EXPECT_EQ(imageAfterAdd, 0) << "the added site is marked current";
+  EXPECT_EQ(currentAfterAdd, "行情-A-B");
+  EXPECT_EQ(currentAfterRename, "行情-C");
+  EXPECT_EQ(SitesOfClass(1), std::vector<std::string>{"行情-C"});
+  siteconfig::ConnectInfo site;
+  ASSERT_TRUE(qc::ReadSite("行情-C", site, 1));
+  EXPECT_STREQ(site.address, "127.0.0.2");
+  EXPECT_EQ(site.port, 7001);
+  // the record reached the file
+  qc::ReloadCommonSiteRecord();
+  EXPECT_EQ(Current(), "行情-C");
+}
+
+TEST_F(Dialogs, TheSiteDialogRefusesBadPortsEmptyFieldsAndNamesThatDifferOnlyInCase) {
+  AddSite("行情-Office", 7000);
+  struct Case {
+    const char* name;
+    const char* address;
+    const char* port;
+    const char* box;
+  } cases[] = {
+      {"New", "h", "0", "请输入端口!"},          {"New", "h", "70000", "请输入端口!"},
+      {"New", "h", "x1", "请输入端口!"},         {"", "h", "80", "请输入名称!"},
+      {"New", "", "80", "请输入地址!"},          {"office", "h", "80", "名称已经存在!"},
+      {"OFFICE", "h", "65535", "名称已经存在!"},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    Script script({EnterSite(c.name, c.address, c.port)});
+    qc::CDlgAddHQServer dialog(nullptr, 1, 1);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.name << " " << c.port;
+    EXPECT_EQ(boxes, std::vector<std::string>{c.box}) << c.name << " " << c.port;
+  }
+  // a change keeping its own name in another case is no clash
+  boxes.clear();
+  Script script({EnterSite("OFFICE", "h", "8000")});
+  qc::CDlgAddHQServer change(nullptr, 3, 1);
+  change.oldName = "Office";
+  EXPECT_EQ(change.DoModal(), IDOK);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(change.name, "行情-OFFICE");
+  EXPECT_EQ(change.port, 8000);
+}
+
+TEST_F(Dialogs, FlagsChooseTheSheetTheTestOrNothingAndCancelTakesBackOnlyTheCurrentSite) {
+  AddSite("行情-A", 7000);
+  AddSite("行情-B", 7001);
+  qc::SetCurrentSite(1, false, "A");
+  std::vector<std::string> seen;
+  auto note = [&](HWND modal) {
+    seen.push_back(ui::Text(modal));
+    PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  };
+  {
+    Script script({note});
+    EXPECT_EQ(QelSetCommOptions(1, 0, 0, 3, 0), 0) << "flag 2 wins over 1; cancelled";
+  }
+  {
+    Script script({note});
+    EXPECT_EQ(QelSetCommOptions(1, 0, 0, 12, 0), 1) << "flag 8 wins over 4";
+  }
+  {
+    Script script({note});
+    EXPECT_EQ(XQVSetCommOptions(1, 0, 0, 1, 0, 0), 0) << "no site record: no dialog";
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"通讯设置", "优选服务器"}));
+
+  // another current site and a new site, then Cancel
+  Script script({
+      OnSheet([](HWND sheet) {
+        CListCtrl& list = qc::PageRegistry()[1]->List();
+        list.SetSelectionMark(1);
+        Click(sheet, IDC_SET_DEFAULT);
+      }),
+      OnSheet([&](HWND sheet) {
+        EXPECT_EQ(Current(), "行情-B");
+        Click(sheet, IDC_ADD);
+      }),
+      EnterSite("D", "127.0.0.1", "7002"),
+      OnSheet([](HWND sheet) { PostMessage(sheet, WM_COMMAND, IDCANCEL, 0); }),
+  });
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 2, 0), 0);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(Current(), "行情-A");
+  EXPECT_EQ(SitesOfClass(1), (std::vector<std::string>{"行情-A", "行情-B", "行情-D"}));
+  qc::ReloadCommonSiteRecord();
+  EXPECT_EQ(Current(), "行情-A") << "and so in the file";
+}
+
+TEST_F(Dialogs, TheSheetLeavesOutTheSitePageWhenItsSwitchIsOff) {
+  WritePrivateProfileString("通讯设置-市场分类开关", "行情", "0", qc::Settings().orionel.c_str());
+  int pages = -1;
+  std::string tree;
+  Script script({[&](HWND modal) {
+    CPropertySheet* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(modal));
+    if (!sheet) return false;
+    pages = sheet->GetPageCount();
+    tree = ui::Text(modal);
+    PostMessage(modal, WM_COMMAND, IDOK, 0);
+    return true;
+  }});
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 16, 0), 1);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(tree, "通讯设置 [高级设置]");
+  WritePrivateProfileString("通讯设置-市场分类开关", "行情", nullptr, qc::Settings().orionel.c_str());
+}
+
+}  // namespace
