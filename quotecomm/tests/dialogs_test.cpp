@@ -3,9 +3,11 @@
 // dialog, and the server speed test against simulated quote servers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "quotecomm/CommDialogs.h"
 // the dialogs bring the window layer
@@ -30,7 +32,8 @@ namespace {
 class Script {
  public:
   using Step = std::function<bool(HWND)>;
-  explicit Script(std::vector<Step> steps) : m_steps(std::move(steps)), m_start(std::chrono::steady_clock::now()) {
+  explicit Script(std::vector<Step> steps, bool cancelWhenDone = true)
+      : m_steps(std::move(steps)), m_cancelWhenDone(cancelWhenDone), m_start(std::chrono::steady_clock::now()) {
     ui::SetModalHandler([this](HWND modal) { Run(modal); });
   }
   ~Script() { ui::SetModalHandler(nullptr); }
@@ -40,13 +43,14 @@ class Script {
  private:
   void Run(HWND modal) {
     bool late = std::chrono::steady_clock::now() - m_start > std::chrono::seconds(60);
-    if (Done() || late) {
+    if ((Done() && m_cancelWhenDone) || late) {
       PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
       return;
     }
-    if (m_steps[m_at](modal)) ++m_at;
+    if (!Done() && m_steps[m_at](modal)) ++m_at;
   }
   std::vector<Step> m_steps;
+  bool m_cancelWhenDone;
   size_t m_at = 0;
   std::chrono::steady_clock::time_point m_start;
 };
@@ -259,6 +263,216 @@ TEST_F(Dialogs, TheSheetLeavesOutTheSitePageWhenItsSwitchIsOff) {
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(tree, "通讯设置 [高级设置]");
   WritePrivateProfileString("通讯设置-市场分类开关", "行情", nullptr, qc::Settings().orionel.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The login dialog with its combo box set to `entry` and the login typed.
+Script::Step Login(const std::string& entry, const std::string& user, const std::string& password,
+                   bool* comboEnabled = nullptr) {
+  return [=](HWND modal) {
+    if (!Is(modal, "用户登录")) return false;
+    HWND combo = ui::FindControl(modal, IDC_LOGIN_SITES);
+    if (comboEnabled) *comboEnabled = IsWindowEnabled(combo) != FALSE;
+    if (!entry.empty()) {
+      SendMessage(combo, CB_RESETCONTENT, 0, 0);
+      SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+      SendMessage(combo, CB_SETCURSEL, 0, 0);
+    }
+    Type(modal, IDC_LOGIN_USER, user);
+    Type(modal, IDC_LOGIN_PASSWORD, password);
+    PostMessage(modal, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+}
+
+TEST_F(Dialogs, LoginWithoutASiteIsRefusedAndTheSkipByteSkipsTheDialog) {
+  qc::SiteRecord connect{};
+  Script script({Login("", "u", "p")});
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 1, reinterpret_cast<intptr_t>(&connect)), 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{"必须添加一个地址！"});
+  EXPECT_EQ(connect.address[0], 0);
+
+  qc::Settings().common[qc::CommonLoginDialogSkip] = 1;
+  qc::WriteSiteCommonInfo();
+  boxes.clear();
+  Script none({});
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 1, reinterpret_cast<intptr_t>(&connect)), 1);
+  EXPECT_EQ(connect.address[0], 0) << "the record is left as it was";
+}
+
+TEST_F(Dialogs, LoginTakesTheNamedSiteWithItsOwnOrTheUnifiedLoginAndKeepsThePasswordOnlyWhenAsked) {
+  AddSite("行情-A", 7000, "site-user", "site-pw");
+  AddSite("行情-B", 7001, "b-user", "b-pw");
+  qc::SetCurrentSite(1, false, "B");
+  // an entry written by the speed test, name and address in brackets
+  qc::SiteRecord connect{};
+  {
+    Script script({Login("A(127.0.0.1)", "typed-user", "typed-pw")});
+    EXPECT_EQ(QelSetCommOptions(1, 0, 0, 1, reinterpret_cast<intptr_t>(&connect)), 1);
+  }
+  EXPECT_STREQ(connect.name, "行情-A");
+  EXPECT_EQ(connect.port, 7000);
+  EXPECT_STREQ(connect.user, "site-user") << "without unified login the site's own";
+  EXPECT_STREQ(connect.password, "site-pw");
+  qc::ReloadCommonSiteRecord();
+  const uint8_t* c = qc::Settings().common;
+  EXPECT_STREQ(reinterpret_cast<const char*>(c + qc::CommonLoginUser), "typed-user");
+  EXPECT_STREQ(reinterpret_cast<const char*>(c + qc::CommonLoginPassword), "") << "save-password is off";
+
+  // unified login, password kept: it goes to the secret store, not the file
+  qc::Settings().common[qc::CommonUnifiedLogin] = 1;
+  qc::Settings().common[qc::CommonSavePassword] = 1;
+  qc::WriteSiteCommonInfo();
+  {
+    Script script({Login("B", "typed-user", "typed-pw")});
+    EXPECT_EQ(QelSetCommOptions(1, 0, 0, 1, reinterpret_cast<intptr_t>(&connect)), 1);
+  }
+  EXPECT_STREQ(connect.name, "行情-B");
+  EXPECT_STREQ(connect.user, "typed-user");
+  EXPECT_STREQ(connect.password, "typed-pw");
+  qc::ReloadCommonSiteRecord();
+  EXPECT_STREQ(reinterpret_cast<const char*>(c + qc::CommonLoginPassword), "typed-pw");
+  EXPECT_EQ(testsupport::ReadFile(profile.Path()).find(siteconfig::EncodeLettersSigned("typed-pw", 8).GetString()),
+            std::string::npos);
+  EXPECT_EQ(Current(), "行情-B");
+}
+
+TEST_F(Dialogs, LoginWithAutoSelectTakesASiteOfTheClassAndLocksTheChoice) {
+  AddSite("行情-A", 7000);
+  AddSite("行情-B", 7001);
+  AddSite("期货-F", 7002);
+  qc::SetCurrentSite(1, false, "A");
+  qc::Settings().common[qc::AutoSelectByte(1)] = 1;
+  qc::WriteSiteCommonInfo();
+  std::set<std::string> taken;
+  for (int i = 0; i < 3; ++i) {
+    qc::SiteRecord connect{};
+    bool enabled = true;
+    Script script({Login("", "u", "p", &enabled)});
+    EXPECT_EQ(QelSetCommOptions(1, 0, 0, 1, reinterpret_cast<intptr_t>(&connect)), 1);
+    EXPECT_FALSE(enabled);
+    taken.insert(connect.name);
+  }
+  for (const std::string& name : taken) EXPECT_TRUE(name == "行情-A" || name == "行情-B") << name;
+}
+
+}  // namespace
+
+namespace {
+
+// Three quote sites: one that answers at once, one whose login answer takes
+// seconds, and a port where nothing listens.
+struct SpeedTest : Dialogs {
+  QuoteServer fast, slow;
+  int dead = 0;
+  void SetUp() override {
+    Dialogs::SetUp();
+    ASSERT_TRUE(fast.Start());
+    ASSERT_TRUE(slow.Start({"--login-delay", "2500"}));
+    dead = testsupport::FreePort();
+  }
+  std::string Row(CListCtrl& list, int row, int column) { return std::string(list.GetItemText(row, column)); }
+};
+
+// Waits in the test window until its test has ended (button 1 reads "测试").
+Script::Step UntilEnded(std::function<void(HWND, CListCtrl&)> then) {
+  return [=](HWND modal) {
+    qc::CSrvTest* test = qc::ServerTestWindow();
+    if (!Is(modal, "优选服务器") || !test || test->Running()) return false;
+    then(modal, test->List());
+    return true;
+  };
+}
+
+TEST_F(SpeedTest, SitesAreRewrittenFastestFirstAndTheDoneBoxClosesTheWindowByItself) {
+  AddSite("行情-Dead", dead);
+  AddSite("行情-Slow", slow.Port());
+  AddSite("行情-Fast", fast.Port());
+  qc::SetCurrentSite(1, false, "Slow");
+  Script script({[](HWND modal) {
+                  if (!Is(modal, "优选服务器")) return false;
+                  CheckDlgButton(modal, IDC_TEST_CLOSE_DONE, BST_CHECKED);
+                  return true;
+                }},
+                false);
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 8, 0), 1);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(SitesOfClass(1), (std::vector<std::string>{"行情-Fast", "行情-Slow", "行情-Dead"}));
+  qc::ReloadCommonSiteRecord();
+  EXPECT_EQ(Current(), "行情-Fast");
+}
+
+TEST_F(SpeedTest, RatingsFailuresAndTheTickLimit) {
+  AddSite("行情-Dead", dead);
+  AddSite("行情-Slow", slow.Port());
+  AddSite("行情-Fast", fast.Port());
+  std::vector<std::string> first, limited;
+  auto read = [](CListCtrl& list, std::vector<std::string>& into) {
+    for (int row = 0; row < list.GetItemCount(); ++row)
+      into.push_back(std::string(list.GetItemText(row, 0)) + " " + std::string(list.GetItemText(row, 3)));
+  };
+  Script script({
+      UntilEnded([&](HWND modal, CListCtrl& list) {
+        read(list, first);
+        // again, with a limit of 40 ticks
+        CheckDlgButton(modal, IDC_TEST_LIMIT_ON, BST_CHECKED);
+        PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_TEST_LIMIT_ON, BN_CLICKED), 0);
+        Type(modal, IDC_TEST_LIMIT, "40");
+        PostMessage(modal, WM_COMMAND, IDOK, 0);
+      }),
+      UntilEnded([&](HWND modal, CListCtrl& list) {
+        read(list, limited);
+        PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      }),
+  });
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 8, 0), 1);
+  EXPECT_TRUE(script.Done());
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[1], "Slow 较快 (>0 <=5)");
+  EXPECT_EQ(first[2].rfind("Dead ", 0), 0u);
+  EXPECT_NE(first[2].find("失败"), std::string::npos) << first[2];
+  ASSERT_EQ(limited.size(), 3u);
+  EXPECT_EQ(limited[0].rfind("Fast ", 0), 0u);
+  EXPECT_EQ(std::count(limited.begin(), limited.end(), "Slow 终止测试"), 1)
+      << limited[0] << "|" << limited[1] << "|" << limited[2];
+}
+
+TEST_F(SpeedTest, AnOutsideHostsListIsTestedAndWrittenBackWithoutPrefixesIntoItsComboBox) {
+  std::string file = profile.Folder().File("host.ini");
+  WritePrivateProfileString("行情服务地址", "上海-Slow", ("127.0.0.1:" + std::to_string(slow.Port())).c_str(),
+                            file.c_str());
+  WritePrivateProfileString("行情服务地址", "Fast", ("127.0.0.1:" + std::to_string(fast.Port())).c_str(), file.c_str());
+  WritePrivateProfileString("行情服务地址", "NoPort", "127.0.0.1", file.c_str());
+  HWND combo = CreateWindowEx(0, "ComboBox", "", CBS_DROPDOWNLIST, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  std::vector<std::string> ports, states;
+  Script script({UntilEnded([&](HWND modal, CListCtrl& list) {
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+      ports.push_back(std::string(list.GetItemText(row, 2)));
+      states.push_back(std::string(list.GetItemText(row, 3)));
+    }
+    PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  })});
+  EXPECT_EQ(QelSrvTest(file.c_str(), 0, &combo), 1);
+  EXPECT_TRUE(script.Done());
+  std::vector<std::string> entries;
+  for (int i = 0; i < SendMessage(combo, CB_GETCOUNT, 0, 0); ++i) {
+    char text[128] = {0};
+    SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    entries.push_back(text);
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"Fast", "Slow", "NoPort"}));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+  ASSERT_EQ(ports.size(), 3u);
+  EXPECT_EQ(ports[2], "9999") << "a value without a port is tested on 9999";
+  char value[128] = {0};
+  GetPrivateProfileString("行情服务地址", "Slow", "", value, sizeof value, file.c_str());
+  EXPECT_EQ(std::string(value), "127.0.0.1:" + std::to_string(slow.Port()));
+  GetPrivateProfileString("行情服务地址", "上海-Slow", "", value, sizeof value, file.c_str());
+  EXPECT_STREQ(value, "");
+  DestroyWindow(combo);
 }
 
 }  // namespace
