@@ -476,3 +476,144 @@ TEST_F(SpeedTest, AnOutsideHostsListIsTestedAndWrittenBackWithoutPrefixesIntoIts
 }
 
 }  // namespace
+
+namespace {
+
+std::string ProxyIni(const Profile& profile, const char* key) {
+  char value[256] = {0};
+  GetPrivateProfileString("proxy", key, "<none>", value, sizeof value, profile.Folder().File("proxy.ini").c_str());
+  return value;
+}
+
+qc::ProxyRecord Proxy(const char* address, int port, int type, const char* user = "", const char* password = "") {
+  qc::ProxyRecord r{};
+  qc::CopyField(r.address, sizeof r.address, address);
+  qc::CopyField(r.user, sizeof r.user, user);
+  qc::CopyField(r.password, sizeof r.password, password);
+  r.port = port;
+  r.type = type;
+  return r;
+}
+
+Script::Step OnProxyList(std::function<void(HWND, qc::VPKDlgProxyList&)> act) {
+  return [=](HWND modal) {
+    auto* list = dynamic_cast<qc::VPKDlgProxyList*>(CWnd::FromHandle(modal));
+    if (!Is(modal, "代理服务器") || !list) return false;
+    act(modal, *list);
+    return true;
+  };
+}
+
+void Select(qc::VPKDlgProxyList& dialog, int row) {
+  dialog.List().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  dialog.List().SetSelectionMark(row);
+  dialog.UpdateButtons();
+}
+
+TEST_F(Dialogs, ProxiesAreListedByFullNameEditedByShortNameAndProvidedOnesAreReadOnly) {
+  ASSERT_EQ(qc::WriteProxyRecord("代理1-X", Proxy("10.0.0.1", 1080, 2, "px", "px-pw")), 1);
+  ASSERT_EQ(qc::WriteProxyRecord("代理1-Y", Proxy("10.0.0.2", 3128, 1)), 1);
+  ASSERT_EQ(qc::WriteProxyRecord("代理0-Provided", Proxy("10.0.0.3", 8080, 1)), 1);
+  std::vector<std::string> rows;
+  bool providedChangeable = true, providedDeletable = true;
+  std::string shownName;
+  Script script({
+      OnProxyList([&](HWND modal, qc::VPKDlgProxyList& list) {
+        for (int i = 0; i < list.List().GetItemCount(); ++i) rows.emplace_back(list.List().GetItemText(i, 0));
+        Select(list, 2);
+        providedChangeable = IsWindowEnabled(ui::FindControl(modal, IDC_CHANGE)) != FALSE;
+        providedDeletable = IsWindowEnabled(ui::FindControl(modal, IDC_DELETE)) != FALSE;
+        Select(list, 0);
+        Click(modal, IDC_CHANGE);
+      }),
+      [&](HWND modal) {
+        if (!Is(modal, "设置代理服务器")) return false;
+        shownName = ui::Text(ui::FindControl(modal, IDC_PROXY_NAME));
+        Type(modal, IDC_PROXY_NAME, "y");  // taken, in another case
+        PostMessage(modal, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+      [&](HWND modal) {
+        if (!Is(modal, "设置代理服务器") || boxes.empty()) return false;
+        Type(modal, IDC_PROXY_NAME, "x");  // its own name in another case
+        Type(modal, IDC_PROXY_PORT, "1081");
+        PostMessage(modal, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+      OnProxyList([](HWND modal, qc::VPKDlgProxyList&) { PostMessage(modal, WM_COMMAND, IDOK, 0); }),
+  });
+  qc::VPKDlgProxyList dialog(nullptr);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(script.Done()) << script.At();
+  EXPECT_EQ(rows, (std::vector<std::string>{"代理1-X", "代理1-Y", "代理0-Provided"}));
+  EXPECT_FALSE(providedChangeable);
+  EXPECT_FALSE(providedDeletable);
+  EXPECT_EQ(shownName, "X");
+  EXPECT_EQ(boxes, std::vector<std::string>{"该名称已经存在!"});
+  qc::ProxyRecord read{};
+  ASSERT_GT(qc::ReadProxyRecord("代理1-x", read), 0) << "stored under the name as typed";
+  EXPECT_EQ(read.port, 1081);
+  EXPECT_STREQ(read.password, "px-pw");
+  // the first row was current, so the change is the current proxy and proxy.ini follows
+  EXPECT_EQ(ProxyIni(profile, "port"), "1081");
+  EXPECT_EQ(ProxyIni(profile, "ip"), "10.0.0.1");
+  EXPECT_EQ(ProxyIni(profile, "proxytype"), "2");
+  EXPECT_EQ(ProxyIni(profile, "usr"), "px");
+  EXPECT_EQ(ProxyIni(profile, "password"), "<none>") << "never in clear in proxy.ini";
+  std::string secret;
+  ASSERT_TRUE(platform::LoadSecret(qc::ProxyPasswordSecretName(read), &secret)) << "where the updaters read it";
+  EXPECT_EQ(secret, "px-pw");
+  EXPECT_EQ(qc::ProxyPasswordSecretName(read).rfind("updaters proxy password ", 0), 0u);
+}
+
+TEST_F(Dialogs, AnEmptyProxyListTakesTheCurrentProxyAsItsEntry) {
+  *reinterpret_cast<qc::ProxyRecord*>(qc::Settings().common + qc::CommonCurrentProxy) = Proxy("proxy.lan", 1080, 0);
+  qc::WriteSiteCommonInfo();
+  Script script({OnProxyList([](HWND modal, qc::VPKDlgProxyList&) { PostMessage(modal, WM_COMMAND, IDOK, 0); })});
+  qc::VPKDlgProxyList dialog(nullptr);
+  dialog.DoModal();
+  qc::ProxyRecord read{};
+  EXPECT_GT(qc::ReadProxyRecord("代理1-proxy.lan", read), 0);
+  EXPECT_EQ(read.port, 1080);
+}
+
+TEST_F(Dialogs, TheAdvancedPageWritesTheProxySwitchAtOnceAndTheBrowserBoxLocksDialUpAndProxy) {
+  qc::Settings().common[qc::CommonUseProxy] = 1;
+  qc::WriteSiteCommonInfo();
+  bool dialEnabled = true, proxyEnabled = true;
+  std::string switchAfterClick;
+  Script script({
+      OnSheet([](HWND sheet) {
+        // the advanced page through the tree
+        auto* tree = dynamic_cast<qc::CTreePropSheet*>(CWnd::FromHandle(sheet));
+        ASSERT_TRUE(tree && tree->Tree());
+        HTREEITEM item = TreeView_GetNextItem(tree->Tree(), TreeView_GetRoot(tree->Tree()), TVGN_NEXT);
+        TreeView_SelectItem(tree->Tree(), item);
+      }),
+      OnSheet([&](HWND sheet) {
+        CheckDlgButton(GetParent(ui::FindControl(sheet, IDC_USE_PROXY)), IDC_USE_PROXY, BST_UNCHECKED);
+        Click(sheet, IDC_USE_PROXY);
+      }),
+      OnSheet([&](HWND sheet) {
+        switchAfterClick = ProxyIni(profile, "proxy");
+        CheckDlgButton(GetParent(ui::FindControl(sheet, IDC_USE_BROWSER)), IDC_USE_BROWSER, BST_CHECKED);
+        Click(sheet, IDC_USE_BROWSER);
+      }),
+      OnSheet([&](HWND sheet) {
+        dialEnabled = IsWindowEnabled(ui::FindControl(sheet, IDC_USE_DIAL)) != FALSE;
+        proxyEnabled = IsWindowEnabled(ui::FindControl(sheet, IDC_USE_PROXY)) != FALSE;
+        PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+      }),
+  });
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 16, 0), 0);
+  EXPECT_TRUE(script.Done()) << script.At();
+  EXPECT_EQ(switchAfterClick, "0");
+  EXPECT_EQ(ProxyIni(profile, "proxy"), "0") << "the cancelled sheet keeps it";
+  EXPECT_FALSE(dialEnabled);
+  EXPECT_FALSE(proxyEnabled);
+  qc::ReloadCommonSiteRecord();
+  EXPECT_EQ(qc::Settings().common[qc::CommonUseProxy], 0);
+  EXPECT_EQ(qc::Settings().common[qc::CommonUseBrowserSettings], 1);
+}
+
+}  // namespace
