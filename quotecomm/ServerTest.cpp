@@ -346,10 +346,4 @@ int RunServerTest(HWND caller, const char* settingsFile, int connectionFlags, HW
   return 1;
 }
 
-// The automatic fastest-site test of the login dialog is not part of this
-// build: the login dialog goes on without it.
-void StartAutomaticTest(CWnd*) {}
-void WaitForAutomaticTest() {}
-void CloseAutomaticTest() {}
-
 }  // namespace quotecomm

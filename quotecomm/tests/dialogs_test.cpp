@@ -18,6 +18,7 @@
 #include "quotecomm/QuoteComm.h"
 #include "quotecomm/ServerTest.h"
 #include "quotecomm/SiteNames.h"
+#include "quotecomm/SpeedTestDialog.h"
 #include "quotecomm/tests/support.h"
 
 using namespace quotetest;
@@ -614,6 +615,109 @@ TEST_F(Dialogs, TheAdvancedPageWritesTheProxySwitchAtOnceAndTheBrowserBoxLocksDi
   qc::ReloadCommonSiteRecord();
   EXPECT_EQ(qc::Settings().common[qc::CommonUseProxy], 0);
   EXPECT_EQ(qc::Settings().common[qc::CommonUseBrowserSettings], 1);
+}
+
+}  // namespace
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, unsigned ms = 30000) {
+  DWORD start = GetTickCount();
+  UINT_PTR wake = SetTimer(nullptr, 0, 50, nullptr);
+  while (!done() && GetTickCount() - start < ms) {
+    MSG msg;
+    if (GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  KillTimer(nullptr, wake);
+  return done();
+}
+
+std::vector<std::string> Lines(HWND list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+    char text[512] = {0};
+    SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+TEST_F(SpeedTest, TheSilentTestTriesTheSitesInTurnUntilTheWrapAndStoresTheConnectedOnesFastestFirst) {
+  AddSite("行情-Slow", slow.Port());
+  AddSite("行情-Dead", dead);
+  AddSite("行情-Fast", fast.Port());
+  qc::SetCurrentSite(1, false, "Slow");
+  qc::CSpeedTestDlg* test = nullptr;
+  new qc::CSpeedTestDlg(&test);
+  ASSERT_TRUE(test);
+  EXPECT_EQ(test->PrepareSilentTest(10), 3);
+  test->SetTestTimeLimit(30);
+  test->StartSilentTest();
+  ASSERT_TRUE(PumpUntil([&] { return test->IsTestDone(); }));
+  HWND window = test->GetSafeHwnd();
+  EXPECT_EQ(ui::Text(GetDlgItem(window, IDC_SPEED_LABEL)),
+            "测试结束!结果查看下面列表.\n成功:2, 失败:0, 错误:0, 未测试:0");
+  std::vector<std::string> lines = Lines(GetDlgItem(window, IDC_SPEED_RESULTS));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("行情-Slow", 0), 0u);
+  EXPECT_NE(lines[0].find(">>"), std::string::npos);
+  EXPECT_EQ(lines[1].rfind("行情-Dead", 0), 0u);
+  EXPECT_EQ(lines[2].rfind("行情-Fast", 0), 0u);
+  ASSERT_EQ(test->Results().size(), 3u);
+  EXPECT_GE(test->Results()[0].ticks, 2000u) << "the slow site's login took its time";
+  test->CloseTest();
+  EXPECT_EQ(test, nullptr) << "closing clears the owner's slot";
+  EXPECT_EQ(SitesOfClass(1), (std::vector<std::string>{"行情-Fast", "行情-Slow", "行情-Dead"}));
+  EXPECT_EQ(Current(), "行情-Fast");
+}
+
+TEST_F(SpeedTest, WithOneSiteTheSilentTestTriesNothingAndEndsAtTheLimit) {
+  AddSite("行情-Fast", fast.Port());
+  qc::SetCurrentSite(1, false, "Fast");
+  qc::CSpeedTestDlg* test = nullptr;
+  new qc::CSpeedTestDlg(&test);
+  EXPECT_EQ(test->PrepareSilentTest(1), 1);
+  test->SetTestTimeLimit(1);
+  test->StartSilentTest();
+  EXPECT_FALSE(test->IsTestDone());
+  ASSERT_TRUE(PumpUntil([&] { return test->IsTestDone(); }));
+  EXPECT_TRUE(test->Results().empty());
+  test->CloseTest();
+  EXPECT_EQ(test, nullptr);
+}
+
+TEST_F(SpeedTest, TheFirstLoginRunsTheAutomaticTestAndWaitsForItBeforeItEnds) {
+  AddSite("行情-Slow", slow.Port());
+  AddSite("行情-Fast", fast.Port());
+  qc::SetCurrentSite(1, false, "Slow");
+  qc::Settings().common[qc::CommonAutoSelectFastest] = 1;
+  qc::WriteSiteCommonInfo();
+  WritePrivateProfileString("通讯测试时间", "自动连接测试最长等待时间", "10", qc::Settings().orionel.c_str());
+  qc::ResetFirstLogin();
+  bool started = false;
+  qc::SiteRecord connect{};
+  Script script({[&](HWND modal) {
+    if (!Is(modal, "用户登录")) return false;
+    started = qc::AutomaticTestWindow() != nullptr;
+    PostMessage(modal, WM_COMMAND, IDOK, 0);
+    return true;
+  }});
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 1, reinterpret_cast<intptr_t>(&connect)), 1);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(qc::AutomaticTestWindow(), nullptr);
+  EXPECT_EQ(SitesOfClass(1), (std::vector<std::string>{"行情-Fast", "行情-Slow"}));
+  EXPECT_STREQ(connect.name, "行情-Slow") << "this login takes the site chosen in the dialog";
+  // once per loaded library
+  Script again({[&](HWND modal) {
+    if (!Is(modal, "用户登录")) return false;
+    started = qc::AutomaticTestWindow() != nullptr;
+    PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }});
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 1, reinterpret_cast<intptr_t>(&connect)), 0);
+  EXPECT_FALSE(started);
 }
 
 }  // namespace
