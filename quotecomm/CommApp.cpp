@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotecomm/CommSupport.h"
+#include "quotecomm/DialUp.h"
 
 namespace quotecomm {
 
@@ -215,13 +216,13 @@ int GetSystemDialEntry(std::string& entry) {
   return 1;
 }
 
-bool DialUpAvailable() { return false; }
+bool DialUpAvailable() { return GetRasProvider() != nullptr; }
 
 bool DialUp(const std::string& entry) {
-  // no dial-up service on this system: the step is skipped, as where the
-  // dial-up functions cannot be bound
-  (void)entry;
-  return DialUpAvailable();
+  // without a dial-up service the step is skipped, as where the dial-up
+  // functions cannot be bound
+  if (!DialUpAvailable()) return false;
+  return DialEntry(entry);
 }
 
 int ReadProxyRecord(const char* name, ProxyRecord& record, const char* file) {
