@@ -11,6 +11,7 @@
 #include "quotecomm/CommDialogs.h"
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/ControlColours.h"
+#include "quotecomm/DataInterface.h"
 #define DUPLEXA_EXPORTS
 #include "quotecomm/QuoteComm.h"
 #include "quotecomm/ServerTest.h"
@@ -352,10 +353,14 @@ int QelDelphiConnect(const DuplexaRequest* request) {
   return -1;
 }
 
-int XQVInterFace(int code, intptr_t, intptr_t, intptr_t) {
-  // the data interface window is not part of this build
-  (void)code;
-  return 0;
+int XQVInterFace(int code, intptr_t data, intptr_t length, intptr_t client) {
+  quotecomm::Settings();
+  quotecomm::CDataInterfaceDlg* window = quotecomm::DataInterfaceWindow(true);
+  if (!window) return 0;
+  quotecomm::DataInterfaceRequest request{static_cast<uint32_t>(code), data, static_cast<int32_t>(length),
+                                          reinterpret_cast<HWND>(client)};
+  UINT message = quotecomm::Settings().notifyMessage;
+  return static_cast<int>(window->SendMessage(message, message, reinterpret_cast<LPARAM>(&request)));
 }
 
 int QelSrvTest(const char* settingsFile, int flags, void* combo) {
