@@ -11,6 +11,7 @@
 #include "quotation/datalink/SiteConfig.h"
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/DialUp.h"
+#include "quotecomm/SiteNames.h"
 
 namespace quotecomm {
 
@@ -105,6 +106,8 @@ int ReloadCommonSiteRecord() {
     memcpy(s.common + MigrationFlagOffset, &migrated, 4);
     memmove(s.common + CommonCurrentProxy, s.common + OldProxyOffset, OldProxySize);
   }
+  // a window handle a file still holds names no window of this run
+  memset(s.common + CommonTradeWindow, 0, 4);
   bool mainLogin = s.common[MainLoginTrading] != 0;
   for (int i = MainLoginFirst; i <= MainLoginLast; ++i) mainLogin = mainLogin || s.common[i] != 0;
   if (!mainLogin) s.common[MainLoginFirst] = 1;

@@ -106,6 +106,8 @@ bool WriteSiteCommonInfo() {
   memcpy(copy, s.common, sizeof copy);
   // a login password the user did not ask to keep stays in memory only
   if (copy[CommonSavePassword] == 0) memset(copy + CommonLoginPassword, 0, 64);
+  // the trade window's handle is kept in memory only
+  memset(copy + CommonTradeWindow, 0, 4);
   return siteconfig::WriteRecordWithPasswords(siteconfig::SiteSection, copy, sizeof copy, s.profile.c_str(),
                                               siteconfig::SitePasswords, 3) != FALSE;
 }

@@ -721,3 +721,79 @@ TEST_F(SpeedTest, TheFirstLoginRunsTheAutomaticTestAndWaitsForItBeforeItEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+UINT g_tradeMessage = 0;
+std::vector<std::vector<uint32_t>> g_tradeNotices;
+
+LRESULT CALLBACK TradeWindow(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == g_tradeMessage && lp) {
+    const uint32_t* n = reinterpret_cast<const uint32_t*>(lp);
+    g_tradeNotices.push_back({n[0], n[1], n[2], n[3]});
+    return 0;
+  }
+  return DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(Dialogs, TheTradeWindowIsToldOfTheSheetFromMemoryAndNoHandleIsStored) {
+  g_tradeMessage = RegisterWindowMessage("QEL VPK HqjyData");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = TradeWindow;
+  wc.lpszClassName = "TradeQuoteWindow";
+  RegisterClass(&wc);
+  HWND trade = CreateWindowEx(0, "TradeQuoteWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  qc::SetTradeQuoteWindow(trade);
+  WritePrivateProfileString("通讯设置-市场分类开关", "交易", "1", qc::Settings().orionel.c_str());
+  // a handle a former version kept in the file is not used, and goes
+  uint32_t stale = 0x12345678;
+  memcpy(qc::Settings().common + qc::CommonTradeWindow, &stale, 4);
+  siteconfig::WriteRecordWithPasswords(siteconfig::SiteSection, qc::Settings().common, qc::CommonSiteRecordSize,
+                                       profile.Path().c_str(), siteconfig::SitePasswords, 3);
+  qc::SiteRecord site{};
+  site.handleSlot = 77;
+  site.serverKind = 258;
+  g_tradeNotices.clear();
+  {
+    Script script({OnSheet([](HWND sheet) { PostMessage(sheet, WM_COMMAND, IDOK, 0); })});
+    EXPECT_EQ(QelSetCommOptions(1, 0, 0, 2, reinterpret_cast<intptr_t>(&site)), 1);
+  }
+  EXPECT_EQ(g_tradeNotices, (std::vector<std::vector<uint32_t>>{{16, 77, 0x4000, 258}, {16, 77, 0x8000, 258}}));
+  std::vector<uint8_t> stored(qc::CommonSiteRecordSize);
+  qc::ReadIniBinary("站点公共信息", "站点公共信息", stored.data(), static_cast<int>(stored.size()),
+                    profile.Path().c_str());
+  uint32_t kept;
+  memcpy(&kept, stored.data() + qc::CommonTradeWindow, 4);
+  EXPECT_EQ(kept, 0u) << "the file holds no window handle";
+  // flag 16 tells nobody
+  g_tradeNotices.clear();
+  {
+    Script script({OnSheet([](HWND sheet) { PostMessage(sheet, WM_COMMAND, IDOK, 0); })});
+    EXPECT_EQ(QelSetCommOptions(1, 0, 0, 16, reinterpret_cast<intptr_t>(&site)), 1);
+  }
+  EXPECT_TRUE(g_tradeNotices.empty());
+  qc::SetTradeQuoteWindow(nullptr);
+  DestroyWindow(trade);
+  WritePrivateProfileString("通讯设置-市场分类开关", "交易", nullptr, qc::Settings().orionel.c_str());
+}
+
+TEST_F(Dialogs, TheProxyTypesAreLabelledByWhatTheySend) {
+  std::map<int, std::string> labels;
+  Script script({[&](HWND modal) {
+    if (!Is(modal, "设置代理服务器")) return false;
+    for (int id : {IDC_TYPE_SOCKS4, IDC_TYPE_CONNECT, IDC_TYPE_GET, IDC_TYPE_SOCKS4A, IDC_TYPE_SOCKS5})
+      labels[id] = ui::Text(ui::FindControl(modal, id));
+    PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }});
+  qc::CDlgProxySetting dialog(nullptr);
+  dialog.type = 5;
+  dialog.DoModal();
+  // type 0 lets the proxy resolve the name (SOCKS4A), type 5 resolves it here
+  EXPECT_EQ(labels[IDC_TYPE_SOCKS4], "Socks4A");
+  EXPECT_EQ(labels[IDC_TYPE_SOCKS4A], "Socks4");
+  EXPECT_EQ(labels[IDC_TYPE_GET], "HTTP<Get>");
+  EXPECT_EQ(dialog.type, 5);
+}
+
+}  // namespace
