@@ -797,3 +797,43 @@ TEST_F(Dialogs, TheProxyTypesAreLabelledByWhatTheySend) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpeedTest, TheLoginDialogsTestButtonRefillsItsSitesFastestFirst) {
+  AddSite("行情-Slow", slow.Port());
+  AddSite("行情-Fast", fast.Port());
+  qc::SetCurrentSite(1, false, "Slow");
+  std::vector<std::string> entries;
+  qc::SiteRecord connect{};
+  Script script({
+      [](HWND modal) {
+        if (!Is(modal, "用户登录")) return false;
+        Click(modal, IDC_LOGIN_TEST);
+        return true;
+      },
+      [](HWND modal) {
+        if (!Is(modal, "优选服务器")) return false;
+        CheckDlgButton(modal, IDC_TEST_CLOSE_DONE, BST_CHECKED);
+        return true;
+      },
+      [&](HWND modal) {
+        if (!Is(modal, "用户登录")) return false;
+        HWND combo = ui::FindControl(modal, IDC_LOGIN_SITES);
+        for (int i = 0; i < SendMessage(combo, CB_GETCOUNT, 0, 0); ++i) {
+          char text[256] = {0};
+          SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+          entries.push_back(text);
+        }
+        PostMessage(modal, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+  });
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 1, reinterpret_cast<intptr_t>(&connect)), 1);
+  EXPECT_TRUE(script.Done()) << script.At();
+  EXPECT_EQ(entries, (std::vector<std::string>{"Fast(127.0.0.1)", "Slow(127.0.0.1)"}));
+  EXPECT_STREQ(connect.name, "行情-Fast") << "the first entry, the name before its brackets";
+  EXPECT_EQ(connect.port, fast.Port());
+}
+
+}  // namespace
