@@ -12,6 +12,7 @@
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/ControlColours.h"
 #include "quotecomm/DataInterface.h"
+#include "quotecomm/DialUp.h"
 #define DUPLEXA_EXPORTS
 #include "quotecomm/QuoteComm.h"
 #include "quotecomm/ServerTest.h"
@@ -188,6 +189,7 @@ int CQVCommunication::Disconnect(uint32_t handle) {
   if (s->Close() == 1) return 1;  // a notification runs: the close follows it
   m_lastError.clear();
   DestroySession(s);
+  AskHangUp();
   return 0;
 }
 

@@ -148,6 +148,15 @@ LRESULT CDlgDialStatus::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CDialog::WindowProc(message, wParam, lParam);
 }
 
+void AskHangUp() {
+  uint32_t& connection = DialConnection();
+  if (!g_provider || !connection || !g_provider->Connected(connection)) return;
+  CDlgDialClose ask(nullptr);
+  if (ask.DoModal() != IDOK) return;
+  g_provider->HangUp(connection);
+  connection = 0;
+}
+
 bool DialEntry(const std::string& entry) {
   if (!g_provider) return false;
   RasDialParams params{};

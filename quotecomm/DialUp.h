@@ -47,6 +47,8 @@ class RasProvider {
   virtual DWORD Dial(const RasDialParams& params, Notifier notifier, uint32_t* connection) = 0;
   virtual DWORD HangUp(uint32_t connection) = 0;
   virtual std::string ErrorString(DWORD error) = 0;
+  // Whether the connection is still up.
+  virtual bool Connected(uint32_t connection) = 0;
   // The stored parameters of an entry; false when there is none.
   virtual bool EntryParams(const std::string& entry, RasDialParams& params) = 0;
 };
@@ -100,5 +102,8 @@ void DialStatusCallback(UINT message, UINT state, DWORD error);
 bool DialEntry(const std::string& entry);
 // The library's own dial-up connection, or 0.
 uint32_t& DialConnection();
+// After a session has closed: while the library's dial-up connection is
+// up, asks whether to hang up ("拨号网络") and does so on "是".
+void AskHangUp();
 
 }  // namespace quotecomm

@@ -10,6 +10,8 @@
 // the dialogs bring the window layer
 #include "platform/user_test.h"
 #include "quotecomm/CommApp.h"
+#include "quotecomm/QuoteComm.h"
+#include "quotecomm/tests/support.h"
 
 namespace qc = quotecomm;
 namespace ui = platform::test;
@@ -45,6 +47,7 @@ class FakeRas : public qc::RasProvider {
     return 0;
   }
   std::string ErrorString(DWORD error) override { return error == 676 ? "线路忙。" : "错误"; }
+  bool Connected(uint32_t) override { return true; }
   bool EntryParams(const std::string&, qc::RasDialParams& params) override {
     params = stored;
     return true;
@@ -148,6 +151,35 @@ TEST_F(Dialling, AnEntryWithoutANumberShowsTheDefaultNumberAndKeepsItsOwn) {
   EXPECT_STREQ(ras.dialled.userName, "dialer");
   EXPECT_STREQ(ras.dialled.password, "dial-pw");
   EXPECT_EQ(qc::DialConnection(), 0x51u);
+}
+
+TEST_F(Dialling, ClosingASessionWhileDialledInAsksWhetherToHangUp) {
+  quotetest::Profile profile;
+  quotetest::QuoteServer server;
+  ASSERT_TRUE(server.Start());
+  quotetest::Host host;
+  for (int answer : {IDCANCEL, IDOK}) {
+    qc::DialConnection() = 0x51;
+    quotecomm::SiteRecord site = host.Site(server.Port(), qc::FlagSiteCredentials);
+    ASSERT_EQ(QelConnect(&site), 1);
+    ASSERT_TRUE(host.WaitFor(4));
+    std::string asked;
+    ui::SetModalHandler([&](HWND modal) {
+      asked = ui::Text(modal);
+      PostMessage(modal, WM_COMMAND, answer, 0);
+    });
+    EXPECT_EQ(QelDisconnect(host.Session()), 0);
+    ui::SetModalHandler(nullptr);
+    EXPECT_EQ(asked, "拨号网络");
+    if (answer == IDOK) {
+      EXPECT_EQ(ras.hungUp, std::vector<uint32_t>{0x51});
+      EXPECT_EQ(qc::DialConnection(), 0u);
+    } else {
+      EXPECT_TRUE(ras.hungUp.empty()) << "否 keeps the line";
+      EXPECT_EQ(qc::DialConnection(), 0x51u);
+    }
+  }
+  qc::DialConnection() = 0;
 }
 
 }  // namespace
