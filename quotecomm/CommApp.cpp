@@ -10,6 +10,8 @@
 #include "platform/paths.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotecomm/CommSupport.h"
+#include "quotecomm/DialUp.h"
+#include "quotecomm/SiteNames.h"
 
 namespace quotecomm {
 
@@ -104,6 +106,8 @@ int ReloadCommonSiteRecord() {
     memcpy(s.common + MigrationFlagOffset, &migrated, 4);
     memmove(s.common + CommonCurrentProxy, s.common + OldProxyOffset, OldProxySize);
   }
+  // a window handle a file still holds names no window of this run
+  memset(s.common + CommonTradeWindow, 0, 4);
   bool mainLogin = s.common[MainLoginTrading] != 0;
   for (int i = MainLoginFirst; i <= MainLoginLast; ++i) mainLogin = mainLogin || s.common[i] != 0;
   if (!mainLogin) s.common[MainLoginFirst] = 1;
@@ -215,13 +219,13 @@ int GetSystemDialEntry(std::string& entry) {
   return 1;
 }
 
-bool DialUpAvailable() { return false; }
+bool DialUpAvailable() { return GetRasProvider() != nullptr; }
 
 bool DialUp(const std::string& entry) {
-  // no dial-up service on this system: the step is skipped, as where the
-  // dial-up functions cannot be bound
-  (void)entry;
-  return DialUpAvailable();
+  // without a dial-up service the step is skipped, as where the dial-up
+  // functions cannot be bound
+  if (!DialUpAvailable()) return false;
+  return DialEntry(entry);
 }
 
 int ReadProxyRecord(const char* name, ProxyRecord& record, const char* file) {

@@ -45,9 +45,10 @@ std::string TraceFileName();
 int GetSystemProxy(ProxyInfo& proxy, int type);
 // The system's automatic dial-up entry; 1 when found.
 int GetSystemDialEntry(std::string& entry);
-// Dial-up is not offered by this system: the step reports it is absent.
+// Dial-up needs a remote access provider, which this system does not have
+// of its own: without one the step reports it is absent.
 bool DialUpAvailable();
-// The dial-up step for an entry: false (there is no dial-up service here).
+// The dial-up step for an entry: true when the entry is connected afterwards.
 bool DialUp(const std::string& entry);
 
 // Proxy records ("代理..." sections of the profile, or of `file`).

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/paths.h"
+#include "quotation/datalink/SiteConfig.h"
 
 namespace quotecomm {
 
@@ -72,11 +73,9 @@ int ReadIniBinary(const char* section, const char* key, void* buffer, int length
   std::vector<char> text(MaximumIniValue);
   DWORD n = GetPrivateProfileString(section, key, "", text.data(), static_cast<DWORD>(text.size()), file);
   if (n == 0) return 0;
-  uint8_t* out = static_cast<uint8_t*>(buffer);
-  int count = 0;
-  for (DWORD i = 0; i + 1 < n && count < length; i += 2)
-    out[count++] = static_cast<uint8_t>(((text[i] - 'A') & 0x0F) | (((text[i + 1] - 'A') & 0x0F) << 4));
-  return count;
+  // the market program writes the signed letter form, older files the
+  // unsigned one: both are read back as they were written
+  return siteconfig::DecodeLetters(text.data(), buffer, length);
 }
 
 bool WriteIniBinary(const char* section, const char* key, const void* buffer, int length, const char* file) {

@@ -8,10 +8,14 @@
 
 #include "platform/idtable.h"
 #include "quotecomm/CommApp.h"
+#include "quotecomm/CommDialogs.h"
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/ControlColours.h"
+#include "quotecomm/DataInterface.h"
+#include "quotecomm/DialUp.h"
 #define DUPLEXA_EXPORTS
 #include "quotecomm/QuoteComm.h"
+#include "quotecomm/ServerTest.h"
 
 namespace quotecomm {
 
@@ -30,6 +34,7 @@ constexpr intptr_t OptionSettingsSheet = 0x02;
 constexpr intptr_t OptionSpeedTest = 0x08;
 constexpr intptr_t OptionReloadSite = 0x04;
 constexpr intptr_t OptionLoginDialog = 0x01;
+constexpr intptr_t OptionAdvancedSheet = 0x10;
 constexpr int DelphiSend = 0x101;
 constexpr int DelphiNoop1 = 0x201;
 constexpr int DelphiNoop2 = 0xA03;
@@ -184,6 +189,7 @@ int CQVCommunication::Disconnect(uint32_t handle) {
   if (s->Close() == 1) return 1;  // a notification runs: the close follows it
   m_lastError.clear();
   DestroySession(s);
+  AskHangUp();
   return 0;
 }
 
@@ -251,17 +257,22 @@ int CQVCommunication::SetCommOptions(intptr_t first, intptr_t second, intptr_t t
     return 1;
   }
   m_lastError.clear();
-  if (fourth & OptionSettingsSheet) return 0;  // the settings sheet is not part of this build
-  if (fourth & OptionSpeedTest) return 0;      // nor is the server speed test
+  SiteRecord* site = reinterpret_cast<SiteRecord*>(fifth);
+  if (fourth & OptionSettingsSheet) return ShowCommSettingsSheet(site, "", true, true) ? 1 : 0;
+  if (fourth & OptionSpeedTest) {
+    RunServerTest(nullptr, nullptr, 0, nullptr);
+    return 1;
+  }
   if (fourth & OptionReloadSite) {
     ReloadCommonSiteRecord();
     return 0;
   }
   if (fourth & OptionLoginDialog) {
-    if (fifth == 0) return 0;
+    if (!site) return 0;
     ReloadCommonSiteRecord();
-    return 0;  // the login dialog is not part of this build
+    return ShowLoginDialog(site) ? 1 : 0;
   }
+  if (fourth & OptionAdvancedSheet) return ShowCommSettingsSheet(site, "高级设置", false, true) ? 1 : 0;
   return 0;
 }
 
@@ -344,13 +355,19 @@ int QelDelphiConnect(const DuplexaRequest* request) {
   return -1;
 }
 
-int XQVInterFace(int code, intptr_t, intptr_t, intptr_t) {
-  // the data interface window is not part of this build
-  (void)code;
-  return 0;
+int XQVInterFace(int code, intptr_t data, intptr_t length, intptr_t client) {
+  quotecomm::Settings();
+  quotecomm::CDataInterfaceDlg* window = quotecomm::DataInterfaceWindow(true);
+  if (!window) return 0;
+  quotecomm::DataInterfaceRequest request{static_cast<uint32_t>(code), data, static_cast<int32_t>(length),
+                                          reinterpret_cast<HWND>(client)};
+  UINT message = quotecomm::Settings().notifyMessage;
+  return static_cast<int>(window->SendMessage(message, message, reinterpret_cast<LPARAM>(&request)));
 }
 
-int QelSrvTest(const char*, int, void*) { return 0; }  // the speed test is not part of this build
+int QelSrvTest(const char* settingsFile, int flags, void* combo) {
+  return quotecomm::RunServerTest(nullptr, settingsFile, flags, static_cast<HWND*>(combo));
+}
 void SetControlColor(int mode, const void* colours) { quotecomm::SetControlColours(mode, colours); }
 int Qel_XQV(int, int, int) { return 0; }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/winreg.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "quotecomm/CommApp.h"
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/QuoteComm.h"
@@ -114,6 +115,22 @@ TEST(ProxyRecords, RoundTripUnderTheirSectionOnly) {
   EXPECT_EQ(quotecomm::ReadProxyRecord("代理-办公室", read, profile.Path().c_str()), 264);
   EXPECT_STREQ(read.password, "relay-pw");
   unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(ProxyRecords, RecordsTheMarketProgramWroteReadBackByteForByte) {
+  // the market program writes the signed letter form; every byte value
+  // comes back as it was, as do values written in the unsigned form
+  testsupport::TempDir dir;
+  std::string file = dir.File("Communication.ini");
+  uint8_t bytes[256];
+  for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
+  ASSERT_TRUE(siteconfig::WriteIniBinary("站点公共信息", "站点公共信息", bytes, sizeof bytes, file.c_str()));
+  uint8_t read[256];
+  EXPECT_EQ(quotecomm::ReadIniBinary("站点公共信息", "站点公共信息", read, sizeof read, file.c_str()), 256);
+  EXPECT_EQ(memcmp(read, bytes, sizeof bytes), 0);
+  ASSERT_TRUE(quotecomm::WriteIniBinary("代理-x", "代理-x", bytes, sizeof bytes, file.c_str()));
+  EXPECT_EQ(quotecomm::ReadIniBinary("代理-x", "代理-x", read, sizeof read, file.c_str()), 256);
+  EXPECT_EQ(memcmp(read, bytes, sizeof bytes), 0);
 }
 
 TEST(QuoteServerProgram, HelpSaysHowToStartItForTheMarketProgram) {

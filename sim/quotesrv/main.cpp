@@ -38,6 +38,7 @@ void Usage(FILE* out) {
                "  --stall-after N      the first answer after the login stops after N bytes until the\n"
                "                       client sends again (never)\n"
                "  --delay MS           answers after the login wait MS milliseconds (0)\n"
+               "  --login-delay MS     the login answer waits MS milliseconds (0)\n"
                "  --trend-points N     trend answers carry the first N minutes; a 0x0A06 subscription\n"
                "                       pushes the minutes from N on, one per push (the whole day)\n"
                "\n"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     else if (a == "--cookie-errno") config.cookieErrno = v;
     else if (a == "--stall-after") config.stallAfter = std::atoi(v.c_str());
     else if (a == "--delay") config.delayMs = std::atoi(v.c_str());
+    else if (a == "--login-delay") config.loginDelayMs = std::atoi(v.c_str());
     else if (a == "--trend-points") config.trendPoints = std::atoi(v.c_str());
     else if (a == "--seed") config.seed = std::strtoull(v.c_str(), nullptr, 10);
     else {

@@ -367,6 +367,8 @@ void Server::ServeFramed(Connection* c) {
     }
     if (out.empty()) continue;
     if (afterLogin && m_config.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_config.delayMs));
+    if (!afterLogin && c->loggedIn && m_config.loginDelayMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(m_config.loginDelayMs));
     if (afterLogin && m_config.stallAfter > 0 && !c->stalled) {
       // the head of the answer, then nothing until the client sends again
       c->stalled = true;

@@ -35,6 +35,7 @@ struct Config {
   uint64_t seed = 20260101;  // the simulated market's seed, as the trading server's
   int stallAfter = 0;        // the first answer after the login stops after this many bytes (0: never)
   int delayMs = 0;           // answers after the login wait this long
+  int loginDelayMs = 0;      // the login answer waits this long
   int trendPoints = -1;      // minutes in a trend answer (-1: the whole day; the rest come as 0x0A06 pushes)
 };
 

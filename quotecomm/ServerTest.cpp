@@ -1,0 +1,349 @@
+// The server speed test.
+#include "quotecomm/ServerTest.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/idtable.h"
+#include "quotecomm/CommApp.h"
+#include "quotecomm/CommSupport.h"
+#include "quotecomm/Communication.h"
+#include "quotecomm/SiteNames.h"
+
+namespace quotecomm {
+
+namespace {
+
+const char* const HostSection = "行情服务地址";
+constexpr UINT_PTR TickTimer = 1;
+constexpr int DefaultHostPort = 9999;
+constexpr uint16_t TestFlag = 0x1000;
+constexpr uint32_t QuoteServerKind = 258;  // market class 1
+constexpr int KindConnecting = 1, KindFailed = 2, KindLoggedIn = 4, KindClosed = 8, KindPump = 512;
+
+CSrvTest* g_window = nullptr;
+HWND g_caller = nullptr;
+HWND* g_combo = nullptr;
+std::string g_file;
+int g_flags = 0;
+
+bool OutsideHost() { return g_combo != nullptr; }
+
+std::vector<std::string> KeysOf(const std::string& file, const char* section) {
+  std::vector<std::string> keys;
+  std::vector<char> buffer(64 * 1024, 0);
+  DWORD got =
+      GetPrivateProfileString(section, nullptr, "", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+  for (DWORD at = 0; at < got && buffer[at];) {
+    keys.emplace_back(buffer.data() + at);
+    at += static_cast<DWORD>(keys.back().size()) + 1;
+  }
+  return keys;
+}
+
+int CALLBACK CompareEntries(LPARAM a, LPARAM b, LPARAM) {
+  auto count = [](LPARAM p) { return p ? reinterpret_cast<ServerTestEntry*>(p)->count : CSrvTest::Failed; };
+  int ca = count(a), cb = count(b);
+  return ca > cb ? 1 : ca < cb ? -1 : 0;
+}
+
+}  // namespace
+
+CSrvTest* ServerTestWindow() { return g_window; }
+
+CSrvTest::CSrvTest() : CCommDialog(IDD_COMM_SRVTEST, g_caller ? CWnd::FromHandle(g_caller) : nullptr) {}
+
+CSrvTest::~CSrvTest() {
+  CloseSessions();
+  if (g_window == this) g_window = nullptr;
+}
+
+bool CSrvTest::Running() const { return ItemText(IDOK) == "停止"; }
+
+int CSrvTest::InsertSiteRow(const std::string& name, const std::string& address, int port) {
+  int row = m_list.InsertItem(m_list.GetItemCount(), DisplaySiteName(name).c_str());
+  if (row < 0) return -1;
+  m_list.SetItemText(row, 1, address.c_str());
+  m_list.SetItemText(row, 2, std::to_string(port).c_str());
+  m_list.SetItemText(row, 3, "准备测试");
+  return row;
+}
+
+BOOL CSrvTest::OnInitDialog() {
+  CDialog::OnInitDialog();
+  g_window = this;
+  m_list.Attach(::GetDlgItem(m_hWnd, IDC_LIST));
+  m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  m_list.InsertColumn(0, "服务器名称", LVCFMT_LEFT, 248);
+  m_list.InsertColumn(1, "服务器地址", LVCFMT_LEFT, 104);
+  m_list.InsertColumn(2, "端口", LVCFMT_LEFT, 36);
+  m_list.InsertColumn(3, "测试状态", LVCFMT_LEFT, 90);
+  auto select = [this](int row) {
+    m_list.EnsureVisible(row, FALSE);
+    m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  };
+  if (OutsideHost()) {
+    for (const std::string& key : KeysOf(g_file, HostSection)) {
+      char value[512] = {0};
+      GetPrivateProfileString(HostSection, key.c_str(), "", value, sizeof value, g_file.c_str());
+      std::string text = value;
+      if (text.empty()) continue;
+      size_t colon = text.find(':');
+      std::string address = text.substr(0, colon);
+      int port = colon == std::string::npos ? DefaultHostPort : atoi(text.c_str() + colon + 1);
+      int row = InsertSiteRow(key, address, port);
+      if (row < 0) continue;
+      select(row);
+      m_list.SetSelectionMark(row);
+    }
+  } else if (g_flags == 0) {
+    std::string current = GetCurrentSite(Settings().common, 1);
+    for (const std::string& section : ProfileSections(ProfilePath())) {
+      siteconfig::ConnectInfo site;
+      if (!ReadSite(section, site, 1)) continue;
+      std::string name = FieldText(site.name, sizeof site.name);
+      int row = InsertSiteRow(name, FieldText(site.address, sizeof site.address), site.port);
+      if (row >= 0 && strcasecmp(name.c_str(), current.c_str()) == 0) select(row);
+    }
+  }
+  CenterWindow();
+  // every test starts at once
+  PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return TRUE;
+}
+
+ServerTestEntry* CSrvTest::StartServerTest(int row, const std::string& address, int port) {
+  auto entry = std::make_unique<ServerTestEntry>();
+  SiteRecord& r = entry->record;
+  CopyField(r.address, sizeof r.address, address);
+  r.port = static_cast<uint16_t>(port);
+  r.flags = static_cast<uint16_t>(g_flags | TestFlag | FlagSiteCredentials);
+  r.hostWindow = platform::IdOf(m_hWnd);
+  r.handleSlot = platform::IdOf(&entry->session);
+  r.serverKind = QuoteServerKind;
+  entry->start = CommNow();
+  entry->row = row;
+  if (!Communication().Connect(&r, 0, nullptr, nullptr, 0, false) || entry->session == 0) {
+    platform::ReleaseIdNumber(r.handleSlot);
+    return nullptr;
+  }
+  ServerTestEntry* kept = entry.get();
+  m_entries[entry->session] = std::move(entry);
+  return kept;
+}
+
+void CSrvTest::Start() {
+  SetItemText(IDOK, "停止");
+  KillTimer(TickTimer);
+  SetTimer(TickTimer, 1, nullptr);
+  m_tickLimit = Checked(IDC_TEST_LIMIT_ON) ? atoi(ItemText(IDC_TEST_LIMIT).c_str()) : 0;
+  CloseSessions();
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    std::string address(m_list.GetItemText(row, 1));
+    int port = atoi(m_list.GetItemText(row, 2));
+    ServerTestEntry* entry = StartServerTest(row, address, port);
+    m_list.SetItemData(row, reinterpret_cast<DWORD_PTR>(entry));
+  }
+}
+
+void CSrvTest::ShowTestState(ServerTestEntry* entry, int row, const char* text) {
+  if (text && *text) {
+    m_list.SetItemText(row, 3, text);
+    entry->count = Failed;
+  } else if (entry->state == 2) {
+    entry->count = static_cast<int>(entry->end - entry->start);
+    const char* rating = entry->count <= 0    ? "最快 (<=0)"
+                         : entry->count <= 5  ? "较快 (>0 <=5)"
+                         : entry->count <= 10 ? "一般 (>5 <=10)"
+                         : entry->count <= 15 ? "较慢 (>10 <=15)"
+                                              : "最慢 (>15)";
+    m_list.SetItemText(row, 3, rating);
+  } else {
+    m_list.SetItemText(row, 3, (std::to_string(entry->count) + " ").c_str());
+    ++entry->count;
+  }
+}
+
+int FindRow(CListCtrl& list, ServerTestEntry* entry) {
+  for (int row = 0; row < list.GetItemCount(); ++row)
+    if (reinterpret_cast<ServerTestEntry*>(list.GetItemData(row)) == entry) return row;
+  return -1;
+}
+
+LRESULT CSrvTest::OnNotice(const quotepackets::CommNotifyData* record) {
+  if (record->kind == KindPump) {
+    MSG msg;
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return 0;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+    return 1;
+  }
+  auto found = m_entries.find(record->session);
+  if (found == m_entries.end()) return 0;
+  ServerTestEntry* entry = found->second.get();
+  int row = FindRow(m_list, entry);
+  if (row < 0) return 0;
+  switch (record->kind) {
+    case KindLoggedIn:
+      entry->state = 2;
+      entry->end = CommNow();
+      ShowTestState(entry, row, "");
+      Communication().Disconnect(entry->session);
+      return 1;
+    case KindFailed: {
+      entry->state = 2;
+      entry->end = CommNow();
+      const char* text = record->value ? platform::ResolveAs<char>(record->value) : nullptr;
+      ShowTestState(entry, row, text && *text ? text : "连接站点失败");
+      return 0;
+    }
+    case KindClosed:
+      if (entry->state != 2) {
+        entry->state = 2;
+        entry->end = CommNow();
+        ShowTestState(entry, row, "连接站点失败");
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CSrvTest::OnTick() {
+  int unfinished = 0;
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    auto* entry = reinterpret_cast<ServerTestEntry*>(m_list.GetItemData(row));
+    if (!entry || entry->state == 2) continue;
+    ShowTestState(entry, row, "");
+    if (m_tickLimit > 0 && entry->count > m_tickLimit) {
+      entry->state = 2;
+      entry->end = CommNow();
+      ShowTestState(entry, row, "终止测试");
+    }
+    ++unfinished;
+  }
+  if (unfinished) return;
+  bool open = false;
+  for (auto& e : m_entries)
+    if (Communication().Find(e.first)) {
+      Communication().Disconnect(e.first);
+      open = true;
+    }
+  if (open) return;
+  KillTimer(TickTimer);
+  Sort();
+  SetItemText(IDOK, "测试");
+  if (Checked(IDC_TEST_CLOSE_DONE)) OnCancel();
+}
+
+void CSrvTest::Sort() { m_list.SortItems(CompareEntries, 0); }
+
+void CSrvTest::Stop() {
+  SetItemText(IDOK, "测试");
+  KillTimer(TickTimer);
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    auto* entry = reinterpret_cast<ServerTestEntry*>(m_list.GetItemData(row));
+    if (entry && entry->state == 1) {
+      entry->state = 2;
+      entry->end = CommNow();
+      ShowTestState(entry, row, "终止测试");
+    }
+  }
+  CloseSessions();
+  Sort();
+  SaveTestResults();
+}
+
+void CSrvTest::CloseSessions() {
+  for (auto& e : m_entries) {
+    if (Communication().Find(e.first)) Communication().Disconnect(e.first);
+    platform::ReleaseIdNumber(e.second->record.handleSlot);
+    e.second->record.handleSlot = 0;
+  }
+}
+
+void CSrvTest::SaveTestResults() {
+  int rows = m_list.GetItemCount();
+  if (OutsideHost()) {
+    HWND combo = *g_combo;
+    if (!IsWindow(combo)) return;
+    ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
+    WritePrivateProfileString(HostSection, nullptr, nullptr, g_file.c_str());
+    for (int row = 0; row < rows; ++row) {
+      std::string name(m_list.GetItemText(row, 0));
+      ::SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)name.c_str());
+      std::string value = std::string(m_list.GetItemText(row, 1)) + ":" + std::string(m_list.GetItemText(row, 2));
+      WritePrivateProfileString(HostSection, name.c_str(), value.c_str(), g_file.c_str());
+    }
+    if (::SendMessage(combo, CB_GETCOUNT, 0, 0) > 0) ::SendMessage(combo, CB_SETCURSEL, 0, 0);
+    return;
+  }
+  if (g_flags != 0 || rows == 0) return;
+  SetCurrentSite(1, false, std::string(m_list.GetItemText(0, 0)));
+  HWND combo = g_caller ? ::GetDlgItem(g_caller, IDC_LOGIN_SITES) : nullptr;
+  std::map<std::string, siteconfig::ConnectInfo> kept;
+  for (const std::string& section : ProfileSections(ProfilePath())) {
+    siteconfig::ConnectInfo site;
+    if (!ReadSite(section, site, 1)) continue;
+    kept[DisplaySiteName(FieldText(site.name, sizeof site.name))] = site;
+    DeleteSection(ProfilePath(), section);
+  }
+  if (combo) ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
+  for (int row = 0; row < rows; ++row) {
+    auto copy = kept.find(std::string(m_list.GetItemText(row, 0)));
+    if (copy == kept.end()) continue;
+    WriteSite(copy->second);
+    std::string shown = copy->first + "(" + FieldText(copy->second.address, sizeof copy->second.address) + ")";
+    if (combo) ::SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)shown.c_str());
+  }
+  if (combo && ::SendMessage(combo, CB_GETCOUNT, 0, 0) > 0) ::SendMessage(combo, CB_SETCURSEL, 0, 0);
+}
+
+void CSrvTest::OnOK() {
+  if (Running()) Stop();
+  else Start();
+}
+
+void CSrvTest::OnCancel() {
+  KillTimer(TickTimer);
+  CloseSessions();
+  SaveTestResults();
+  EndDialog(IDCANCEL);
+}
+
+LRESULT CSrvTest::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == Settings().notifyMessage) {
+    if (wParam != 0 || !lParam) return 0;
+    return OnNotice(reinterpret_cast<const quotepackets::CommNotifyData*>(lParam));
+  }
+  if (message == WM_TIMER && wParam == TickTimer) {
+    OnTick();
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDC_TEST_LIMIT_ON && HIWORD(wParam) == BN_CLICKED) {
+    Enable(IDC_TEST_LIMIT, Checked(IDC_TEST_LIMIT_ON));
+    return 0;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+int RunServerTest(HWND caller, const char* settingsFile, int connectionFlags, HWND* combo) {
+  if (g_window) {
+    g_window->ShowWindow(SW_SHOWNORMAL);
+    return 1;
+  }
+  if (!settingsFile && g_combo) return 0;
+  g_caller = caller;
+  g_combo = combo;
+  if (settingsFile) g_file = settingsFile;
+  g_flags = connectionFlags;
+  {
+    CSrvTest window;
+    window.DoModal();
+  }
+  g_combo = nullptr;
+  g_caller = nullptr;
+  return 1;
+}
+
+}  // namespace quotecomm
