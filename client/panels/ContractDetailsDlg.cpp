@@ -21,7 +21,8 @@ const std::vector<std::pair<const char*, const char*>> kColumns = {
 
 }  // namespace
 
-CContractDetailsDlg::CContractDetailsDlg(CWnd* parent) : CListBaseDlg(IDD_CONTRACT_DETAILS, parent, false) {
+CContractDetailsDlg::CContractDetailsDlg(CWnd* parent, bool hosted)
+    : CListBaseDlg(IDD_CONTRACT_DETAILS, parent, hosted) {
   SetListName(kListName);
   SetListId(kContractDetailsListId);
 }

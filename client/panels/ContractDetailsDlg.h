@@ -10,7 +10,8 @@ constexpr int kContractDetailsListId = 43;
 
 class CContractDetailsDlg : public CListBaseDlg {
  public:
-  explicit CContractDetailsDlg(CWnd* parent = nullptr);
+  // `hosted`: a window of the main window, which closes it.
+  explicit CContractDetailsDlg(CWnd* parent = nullptr, bool hosted = false);
   BOOL OnInitDialog() override;
   void LoadListColumns() override;
   void FillList() override;

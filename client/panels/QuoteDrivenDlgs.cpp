@@ -148,7 +148,7 @@ void CDlgWindVaneDetails::Fill() {
 }
 
 LRESULT CDlgWindVaneDetails::OnPosiStat(WPARAM wParam, LPARAM) {
-  const auto* info = reinterpret_cast<const PosiStatInfo*>(wParam);
+  const auto* info = reinterpret_cast<const WindVaneRecord*>(wParam);
   if (info && info->prod_code == m_prodCode) Fill();
   return 0;
 }
@@ -201,7 +201,7 @@ BOOL CWindVaneDlg::PreTranslateMessage(MSG* msg) {
 }
 
 LRESULT CWindVaneDlg::OnPosiStat(WPARAM wParam, LPARAM) {
-  const auto* info = reinterpret_cast<const PosiStatInfo*>(wParam);
+  const auto* info = reinterpret_cast<const WindVaneRecord*>(wParam);
   if (!info || info->prod_code != m_prodCode) return 0;
   const std::string* shares[] = {&info->moreStorPer, &info->nullStorPer, &info->lookPer};
   const int texts[] = {IDC_VANE_LONG_TEXT, IDC_VANE_SHORT_TEXT, IDC_VANE_LOOK_TEXT};

@@ -33,7 +33,7 @@ BEGIN_MESSAGE_MAP(CTradeStateDlg, CBaseDialog)
 ON_MESSAGE(kMsgInstState, OnInstState)
 END_MESSAGE_MAP()
 
-CTradeStateDlg::CTradeStateDlg(CWnd* parent) : CBaseDialog(IDD_TRADE_STATE, parent, false) {}
+CTradeStateDlg::CTradeStateDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_TRADE_STATE, parent, hosted) {}
 
 void CTradeStateDlg::DoDataExchange(CDataExchange* dx) {
   CBaseDialog::DoDataExchange(dx);

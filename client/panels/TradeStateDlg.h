@@ -12,7 +12,8 @@
 
 class CTradeStateDlg : public CBaseDialog {
  public:
-  explicit CTradeStateDlg(CWnd* parent = nullptr);
+  // `hosted`: a window of the main window, which closes it.
+  explicit CTradeStateDlg(CWnd* parent = nullptr, bool hosted = false);
   BOOL OnInitDialog() override;
   void LoadTexts() override;
   // The list of a market id ("00" spot, "02" deferred, "01" forward), or

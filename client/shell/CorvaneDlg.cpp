@@ -11,6 +11,8 @@
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/controls/TabPanel.h"
+#include "client/panels/DeliveryQtDlg.h"
+#include "client/panels/PanelWindows.h"
 #include "client/panels/PanelsResource.h"
 #include "client/queries/QueryWindows.h"
 #include "client/business/CodeTexts.h"
@@ -28,6 +30,7 @@
 #include "client/foundation/TipsStore.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/DockRequest.h"
+#include "client/shell/TestQueryRunner.h"
 #include "client/shell/LockScreenDlg.h"
 #include "client/shell/ModifyPwdDlg.h"
 #include "client/shell/SeatSwitchDlg.h"
@@ -242,6 +245,7 @@ ON_MESSAGE(kMsgPopupSuppression, OnPopupSuppression)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 ON_MESSAGE(kMsgDockWindow, OnDockWindow)
+ON_MESSAGE(kCommandDeliveryQtPlace, OnPlaceDeliveryQuotes)
 ON_MESSAGE(kMsgTabPopupShown, OnTabPopupShown)
 ON_MESSAGE(kMsgSettlementReport, OnSettlementReport)
 END_MESSAGE_MAP()
@@ -277,6 +281,8 @@ BOOL CCorvaneDlg::OnInitDialog() {
 
   // The seat switch of command 1123 is this folder's dialog.
   CSeatSwitchDlg::Install();
+  // The test window's template queries run as the query windows do.
+  InstallTestQueryRunner();
   CreatePanels();
   CConfigMgr& config = CConfigMgr::Instance();
   // Embedded in the market program the client has no information bar.
@@ -423,7 +429,7 @@ void CCorvaneDlg::GetPagesOfKinds(TabPageList& pages, const std::vector<int>& ki
 }
 
 CWnd* CCorvaneDlg::MakeDeliveryQuotes() {
-  auto* quotes = new CPanelStandIn(kPageDeliveryQuote, "交收行情");
+  auto* quotes = new CDeliveryQtDlg(this);
   if (!quotes->CreatePage(this)) {
     delete quotes;
     return nullptr;
@@ -753,8 +759,10 @@ LRESULT CCorvaneDlg::OnRunWarningCommand(WPARAM, LPARAM) {
 void CCorvaneDlg::OpenStandard(int id, const std::string& caption, bool keepOnlyWhenMade) {
   CWnd* window = FindCmdWnd(id);
   if (!window) {
-    // The query windows of the command, where they are built.
-    if (CWnd* query = CreateQueryWindow(id, this)) {
+    // The windows of the command, where they are built.
+    CWnd* query = CreatePanelWindow(id, this);
+    if (!query) query = CreateQueryWindow(id, this);
+    if (query) {
       MakePopup(query);
       AddCmdWnd(id, query);
       ShowCmdWnd(query);
@@ -1145,6 +1153,32 @@ LRESULT CCorvaneDlg::OnDockWindow(WPARAM record, LPARAM) {
   panel->Invalidate();
   SetFocus();
   return 0;
+}
+
+LRESULT CCorvaneDlg::OnPlaceDeliveryQuotes(WPARAM hideAfterFloating, LPARAM) {
+  CWnd* quotes = FindCmdWnd(kKeyDeliveryQuotes);
+  if (!quotes || !::IsWindow(quotes->GetSafeHwnd())) return 1;
+  const std::string title = PageKindTitle(kPageDeliveryQuote);
+  if (CConfigMgr::Instance().m_DeliveryQtInMain) {
+    quotes->SetWindowText(title.c_str());
+    quotes->ModifyStyle(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_CHILD);
+    DockRequest request;
+    request.window = quotes;
+    request.groupId = 0;
+    SendMessage(kMsgDockWindow, reinterpret_cast<WPARAM>(&request), 0);
+    return 1;
+  }
+  CConfigMgr& config = CConfigMgr::Instance();
+  quotes->SetWindowText(config.ReadIniString("Menu", "DDQt", config.GetLanguageFilePath(), "交收行情").c_str());
+  if (auto* tabs = dynamic_cast<CMyTabCtrl*>(quotes->GetParent())) tabs->RemoveTabOfWindow(quotes);
+  MakePopup(quotes);
+  if (hideAfterFloating) {
+    quotes->ShowWindow(SW_HIDE);
+  } else {
+    quotes->CenterWindow();
+    ShowCmdWnd(quotes);
+  }
+  return 1;
 }
 
 LRESULT CCorvaneDlg::OnTabPopupShown(WPARAM window, LPARAM hidden) {

@@ -35,6 +35,7 @@
 #include "client/shell/GdiplusGuard.h"
 #include "client/shell/InputHooks.h"
 #include "client/shell/MainPanel.h"
+#include "client/panels/BulletinDlgs.h"
 #include "client/shell/PanelStandIns.h"
 #include "client/shell/StatusBars.h"
 #include "client/shell/UnCaptionBaseDlg.h"
@@ -189,6 +190,7 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // tab panel, or of the layout's panel of its group; -1 without a record
   // or a window, else 0.
   afx_msg LRESULT OnDockWindow(WPARAM record, LPARAM);
+  afx_msg LRESULT OnPlaceDeliveryQuotes(WPARAM hideAfterFloating, LPARAM);
   // 3167: the market program hears that a tab pop-up was hidden (9994,
   // lParam not 0) or shown (9995), with that window's handle.
   afx_msg LRESULT OnTabPopupShown(WPARAM window, LPARAM hidden);

@@ -11,7 +11,6 @@
 #define IDD_COMMAND_WINDOW 20190
 #define IDD_CUSTOM_INFO 113
 #define IDD_STATUS_BAR 115
-#define IDD_UNREAD_BULLETINS 188
 #define IDD_POPUP_MESSAGE 189
 #define IDD_TIPS 152
 #define IDD_QUERY_TIPS 171
@@ -77,8 +76,6 @@
 // ---- main window ----
 #define IDC_TITLE_BAR 2019
 #define IDC_COMMAND_TEXT 1900
-#define IDC_BULLETIN_LIST 1424
-#define IDC_BULLETIN_OPEN 1335
 #define IDC_POPUP_TEXT 1901
 
 // ---- busy and download dialogs ----

@@ -349,20 +349,8 @@ void CBroadcastHandler::onConState(const CBroadcastPacket& packet) {
 }
 
 void CBroadcastHandler::onWindVane(const CBroadcastPacket& packet) {
-  PosiStatInfo info;
-  info.Parse(packet);
-  WindVaneRecord stored;
-  stored.prod_code = info.prod_code;
-  stored.memo = info.memo;
-  stored.moreStorPer = info.moreStorPer;
-  stored.openMoreStorAvg = info.openMoreStorAvg;
-  stored.haveMoreSotrAvg = info.haveMoreStorAvg;
-  stored.haveMoreStorPer = info.haveMoreStorPer;
-  stored.nullStorPer = info.nullStorPer;
-  stored.openNullStorAvg = info.openNullStorAvg;
-  stored.haveNullStorAvg = info.haveNullStorAvg;
-  stored.haveNullStorPer = info.haveNullStorPer;
-  stored.lookPer = info.lookPer;
-  CPosiStatMgr::Instance().Update(stored);
+  WindVaneRecord info;
+  ParseWindVane(info, packet);
+  CPosiStatMgr::Instance().Update(info);
   CMsgNotifyMgr::Instance().NotifyCopy(kPosiStatGroup, kPosiStatMsg, info);
 }

@@ -120,16 +120,16 @@ void ParseSysStat(SysStatInfo& r, const CPairPacket& p) {
   Text(p, "b_sys_stat", r.b_sys_stat);
 }
 
-void PosiStatInfo::Parse(const CPairPacket& p) {
-  Text(p, "prod_code", prod_code);
-  Text(p, "memo", memo);
-  Text(p, "moreStorPer", moreStorPer);
-  Text(p, "openMoreStorAvg", openMoreStorAvg);
-  Text(p, "haveMoreSotrAvg", haveMoreStorAvg);  // the wire key is spelt so
-  Text(p, "haveMoreStorPer", haveMoreStorPer);
-  Text(p, "nullStorPer", nullStorPer);
-  Text(p, "openNullStorAvg", openNullStorAvg);
-  Text(p, "haveNullStorAvg", haveNullStorAvg);
-  Text(p, "haveNullStorPer", haveNullStorPer);
-  Text(p, "lookPer", lookPer);
+void ParseWindVane(WindVaneRecord& r, const CPairPacket& p) {
+  Text(p, "prod_code", r.prod_code);
+  Text(p, "memo", r.memo);
+  Text(p, "moreStorPer", r.moreStorPer);
+  Text(p, "openMoreStorAvg", r.openMoreStorAvg);
+  Text(p, "haveMoreSotrAvg", r.haveMoreSotrAvg);  // the wire key is spelt so
+  Text(p, "haveMoreStorPer", r.haveMoreStorPer);
+  Text(p, "nullStorPer", r.nullStorPer);
+  Text(p, "openNullStorAvg", r.openNullStorAvg);
+  Text(p, "haveNullStorAvg", r.haveNullStorAvg);
+  Text(p, "haveNullStorPer", r.haveNullStorPer);
+  Text(p, "lookPer", r.lookPer);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/business/TradeRecords.h"
+#include "client/foundation/TipsStore.h"
 #include "client/messages/TradePacket.h"
 
 struct StateBlock {
@@ -57,16 +58,9 @@ struct SysStatInfo {
   std::string sys_date, exch_date, m_sys_stat, b_sys_stat;
 };
 
-// Position statistics of one product: "more" is the long side, "null" the
-// short side, lookPer the share watching without a position. All texts.
-struct PosiStatInfo {
-  std::string prod_code, memo;
-  std::string moreStorPer, openMoreStorAvg, haveMoreStorAvg, haveMoreStorPer;
-  std::string nullStorPer, openNullStorAvg, haveNullStorAvg, haveNullStorPer;
-  std::string lookPer;
-
-  void Parse(const CPairPacket& p);
-};
+// Position statistics of one product (the wind vane) are a WindVaneRecord
+// of the tips store; ParseWindVane reads one from its broadcast.
+void ParseWindVane(WindVaneRecord& r, const CPairPacket& p);
 
 // Turns an instrument number into its id (empty when unknown); none set:
 // every number is unknown.

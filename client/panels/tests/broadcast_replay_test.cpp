@@ -1,6 +1,7 @@
 // The developers' broadcast replay: a data file's non-blank lines trimmed
 // into the list, a missing file named in full, the chosen lines handed on
-// in list order once each, and no replay at all where it is not allowed.
+// in list order once each, and no replay at all where it is not allowed;
+// the test window's notices, its one replay window and its template query.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +9,10 @@
 
 #include "client/business/tests/support.h"
 #include "client/controls/tests/support.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/BroadcastReplayDlg.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/TestDlg.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
@@ -80,6 +83,86 @@ TEST_F(BroadcastReplayTest, AMissingFileIsNamedInFullAndLeavesTheListEmpty) {
   EXPECT_EQ(List().GetCount(), 0);
   EXPECT_EQ(MessageBoxStandIn::LastText(), "未打开文件:\n\t" + CBroadcastTestDlg::DataFolder() + "orders.txt");
   EXPECT_EQ(MessageBoxStandIn::LastCaption(), "提示");
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps (group-known message, wParam) of what it is sent.
+class NoticeCatcher : public CWnd {
+ public:
+  NoticeCatcher() {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    for (int group : {25, 30, 58}) CMsgNotifyMgr::Instance().Register(group, m_hWnd);
+  }
+  ~NoticeCatcher() override {
+    for (int group : {25, 30, 58}) CMsgNotifyMgr::Instance().Unregister(group, m_hWnd);
+    DestroyWindow();
+  }
+  std::vector<std::pair<UINT, WPARAM>> got;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == 3055 || message == 3067 || message == 3146) got.emplace_back(message, wParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(TestWindow, ItsButtonsSendTheClientsNoticesAndOpenOneReplayWindow) {
+  businesstest::ProgramFolderScope folder;
+  ParentWindow parent;
+  CTestDlg test(&parent);
+  ASSERT_TRUE(test.Create(IDD_TEST, &parent));
+  NoticeCatcher catcher;
+  const struct {
+    int button;
+    UINT message;
+    WPARAM wParam;
+  } rows[] = {{IDC_TEST_ALERT_ON, 3055, 1},      {IDC_TEST_ALERT_OFF, 3055, 0},     {IDC_TEST_LINK_LOST, 3067, 0},
+              {IDC_TEST_LINK_BACK, 3067, 1},     {IDC_TEST_PRICE_COLOURS, 3146, 0}, {IDC_TEST_LIST_COLOURS, 3146, 0},
+              {IDC_TEST_RELOAD_COLOURS, 3146, 0}};
+  for (const auto& row : rows) {
+    catcher.got.clear();
+    test.SendMessage(WM_COMMAND, MAKEWPARAM(row.button, BN_CLICKED), 0);
+    ASSERT_EQ(catcher.got.size(), 1u) << row.button;
+    EXPECT_EQ(catcher.got[0].first, row.message) << row.button;
+    EXPECT_EQ(catcher.got[0].second, row.wParam) << row.button;
+  }
+  catcher.got.clear();
+  for (int quiet : {IDC_TEST_FONTS, IDC_TEST_BUTTONS, IDC_TEST_LOG})
+    test.SendMessage(WM_COMMAND, MAKEWPARAM(quiet, BN_CLICKED), 0);
+  EXPECT_TRUE(catcher.got.empty());
+
+  // The replay window is made once and shown again.
+  EXPECT_EQ(test.Replay(), nullptr);
+  test.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST_REPLAY, BN_CLICKED), 0);
+  CBroadcastTestDlg* replay = test.Replay();
+  ASSERT_NE(replay, nullptr);
+  EXPECT_TRUE(replay->IsWindowVisible());
+  replay->ShowWindow(SW_HIDE);
+  test.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST_REPLAY, BN_CLICKED), 0);
+  EXPECT_EQ(test.Replay(), replay);
+  EXPECT_TRUE(replay->IsWindowVisible());
+
+  // A template query runs by the chosen name only.
+  std::vector<std::string> ran;
+  CTestDlg::SetTemplateQueryRunner([&](const std::string& name, CWnd*) { ran.push_back(name); });
+  auto* names = static_cast<CComboBox*>(test.GetDlgItem(IDC_TEST_QUERY_NAMES));
+  names->AddString("Q0001");
+  names->SetCurSel(-1);
+  test.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST_RUN_QUERY, BN_CLICKED), 0);
+  EXPECT_TRUE(ran.empty()) << "none chosen";
+  names->SetCurSel(names->FindStringExact(-1, "Q0001"));
+  test.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST_RUN_QUERY, BN_CLICKED), 0);
+  EXPECT_EQ(ran, std::vector<std::string>{"Q0001"});
+  CTestDlg::SetTemplateQueryRunner({});
+  auto* functions = static_cast<CComboBox*>(test.GetDlgItem(IDC_TEST_FUNCTIONS));
+  ASSERT_EQ(functions->GetCount(), 1);
+  CString entry;
+  functions->GetLBText(0, entry);
+  EXPECT_EQ(std::string(entry.GetString()), "打印当前场次信息");
+  test.DestroyWindow();
 }
 
 }  // namespace

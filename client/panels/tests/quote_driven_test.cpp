@@ -120,7 +120,7 @@ TEST_F(QuoteDrivenTest, AQuantityIsNeededAndTheConfirmationAsksBeforeItStopsAski
 TEST_F(QuoteDrivenTest, TheWindVaneShowsItsOwnProductsSharesAndTheBarAtTheWholePercent) {
   CWindVaneDlg vane("Au(T+D)", &parent);
   ASSERT_TRUE(vane.Create(IDD_WIND_VANE, &parent));
-  PosiStatInfo info;
+  WindVaneRecord info;
   info.prod_code = "Ag(T+D)";
   info.moreStorPer = "60";
   ::SendMessage(vane.m_hWnd, CBroadcastHandler::kPosiStatMsg, WPARAM(&info), 0);

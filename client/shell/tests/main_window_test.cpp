@@ -198,7 +198,7 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
     // Closing a window forgets it; the next call makes a new one.
     main.SendMessage(WM_COMMAND, 1032, 0);  // brought to the top
     CWnd* window = main.FindCmdWnd(1032);
-    platform::test::Click(platform::test::FindControl(window->GetSafeHwnd(), IDCANCEL));
+    platform::test::Click(platform::test::FindControl(window->GetSafeHwnd(), IDOK));  // "关闭"
     EXPECT_EQ(main.FindCmdWnd(1032), nullptr);
     main.SendMessage(WM_COMMAND, 1032, 0);
     EXPECT_NE(main.FindCmdWnd(1032), nullptr);

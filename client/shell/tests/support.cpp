@@ -27,16 +27,17 @@ namespace shelltest {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-bool Server::Start() {
+bool Server::Start(bool control) {
   const std::string bin = ProgramFolder() + "tradesrv";
   const std::string certs = ProgramCertFolder();
   if (access(bin.c_str(), X_OK) != 0 || certs.empty()) return false;
   mkdir(m_dir.File("data").c_str(), 0755);
   const std::string portFile = m_dir.File("port");
-  if (!m_child.Start({bin, "--port", "0", "--port-file", portFile, "--cert-dir", certs, "--log", m_dir.File("srv.log"),
-                      "--data", m_dir.File("data")},
-                     m_dir.File("out.log")))
-    return false;
+  std::vector<std::string> args = {
+      bin,      "--port",          "0", "--port-file", portFile, "--cert-dir", certs, "--log", m_dir.File("srv.log"),
+      "--data", m_dir.File("data")};
+  if (control) args.insert(args.end(), {"--control-port", "0", "--control-port-file", m_dir.File("ctl")});
+  if (!m_child.Start(args, m_dir.File("out.log"))) return false;
   for (int i = 0; i < 750; ++i) {
     const std::string text = ReadFile(portFile);
     if (!text.empty() && text.back() == '\n') {
@@ -47,6 +48,20 @@ bool Server::Start() {
     usleep(20000);
   }
   return false;
+}
+
+std::string Server::Cmd(const std::string& line) const {
+  const int fd = ConnectLoopback(atoi(ReadFile(m_dir.File("ctl")).c_str()));
+  if (fd < 0) return "ERR connect";
+  SendAllFd(fd, line + "\n");
+  std::string answer;
+  while (answer.size() < 4096 && answer.find('\n') == std::string::npos) {
+    const std::string got = RecvFd(fd, 1, 2000);
+    if (got.empty()) break;
+    answer += got;
+  }
+  close(fd);
+  return answer;
 }
 
 void Server::Answer(const std::string& code, const std::string& text) {

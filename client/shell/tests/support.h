@@ -15,8 +15,11 @@ namespace shelltest {
 // log.
 class Server {
  public:
-  bool Start();
+  // `control`: also opens the control port (broadcasts on demand, Cmd).
+  bool Start(bool control = false);
   int Port() const { return m_port; }
+  // One control command and its one-line answer.
+  std::string Cmd(const std::string& line) const;
   std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
   void Answer(const std::string& code, const std::string& gbkText);
   // Request lines of the log for a transaction code.

@@ -93,9 +93,9 @@ std::string Stat(const CPairPacket& p) {
   return Join({r.sys_date, r.exch_date, r.m_sys_stat, r.b_sys_stat});
 }
 std::string Posi(const CPairPacket& p) {
-  PosiStatInfo r;
-  r.Parse(p);
-  return Join({r.prod_code, r.memo, r.moreStorPer, r.openMoreStorAvg, r.haveMoreStorAvg, r.haveMoreStorPer,
+  WindVaneRecord r;
+  ParseWindVane(r, p);
+  return Join({r.prod_code, r.memo, r.moreStorPer, r.openMoreStorAvg, r.haveMoreSotrAvg, r.haveMoreStorPer,
                r.nullStorPer, r.openNullStorAvg, r.haveNullStorAvg, r.haveNullStorPer, r.lookPer});
 }
 

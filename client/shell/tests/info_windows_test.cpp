@@ -1,0 +1,183 @@
+// Information windows of the real main window logged in to the trading
+// server on loopback: the delivery quotation list starts from the login
+// answer's list, follows the quotations the server pushes over the live
+// broadcast link, and moves between the main window's tabs and a window of
+// its own; the trading state, contract details and test commands open
+// their real windows.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "client/business/QuoteCache.h"
+#include "client/business/tests/fill.h"
+#include "client/controls/DragMgr.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
+#include "client/panels/ContractDetailsDlg.h"
+#include "client/panels/DeliveryQtDlg.h"
+#include "client/panels/PanelWindows.h"
+#include "client/panels/PanelsResource.h"
+#include "client/panels/TestDlg.h"
+#include "client/panels/TradeStateDlg.h"
+#include "client/panels/BroadcastReplayDlg.h"
+#include "client/shell/CorvaneDlg.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "client/trade/BroadcastHandler.h"
+#include "client/trade/CommHandler.h"
+#include "platform/user_test.h"
+#include "support.h"
+
+using shelltest::Has;
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& condition) {
+  for (int i = 0; i < 500 && !condition(); ++i) platform::test::PumpFor(10);
+  return condition();
+}
+
+std::string Cell(CListControl& list, int row, const char* key) { return list.GetCellTextById(row, key).GetString(); }
+
+// The login answer with the lists the information windows start from.
+const char kLoginAnswer[] =
+    "@code=00000000\n"
+    "oper_flag=1\n"
+    "rsp_msg=登录成功\n"
+    "user_id=demo01\n"
+    "exch_date=${date}\n"
+    "@list alm_delivery_quota\n"
+    "Au(T+D)|3|4|5|6\n"
+    "Ag(T+D)|10|0|0|0\n"
+    "@end\n";
+
+class InfoWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start(true));
+    m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
+    CConfigMgr& config = CConfigMgr::Instance();
+    config.m_Timeout = 5;
+    config.m_ShowFundInfo = false;
+    config.m_DeliveryQtInMain = false;
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    MessageBoxStandIn::SetAnswer(IDOK);
+    m_server.Answer("8001", kLoginAnswer);
+    RspLogin login;
+    shelltest::LogIn(m_server, &login);
+    if (HasFatalFailure()) return;
+    CAppContext::Instance().SetDeliveryQuota(login.alm_delivery_quota);
+    tablefill::ResetTables();
+    tablefill::AddInst("Au(T+D)", 1, 0.01, 0, 0, 1000);
+    tablefill::AddInst("Ag(T+D)", 1, 1, 0, 0, 1);
+    // The broadcast thread's records reach the windows through this thread.
+    ASSERT_TRUE(CMsgNotifyMgr::Instance().AttachWindowThread());
+  }
+  void TearDown() override {
+    CMsgNotifyMgr::Instance().DetachWindowThread();
+    platform::test::SetModalHandler({});
+    MessageBoxStandIn::Reset();
+    tablefill::ResetTables();
+    CQuoteCache::Instance().Clear();
+    CAppContext::Instance().SetStartMode(1);
+  }
+  // The broadcast link of the logged-in session, open and accepted.
+  void OpenBroadcast() {
+    CBroadcastHandler::Instance().Regist();
+    std::string error;
+    ASSERT_EQ(CCommHandler::Instance().SubscribeYC(error), 0) << error;
+    ASSERT_TRUE(PumpUntil([&] { return Has(m_server.Cmd("stats"), "baccept=1"); })) << m_server.Cmd("stats");
+  }
+  void Run(const std::function<void(CCorvaneDlg&)>& body) {
+    CCorvaneDlg main;
+    bool ran = false;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal != main.GetSafeHwnd() || ran) return;
+      ran = true;
+      body(main);
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+    });
+    main.DoModal();
+    platform::test::SetModalHandler({});
+    EXPECT_TRUE(ran);
+  }
+  shelltest::Server m_server;
+  std::unique_ptr<shelltest::ClientFolder> m_folder;
+};
+
+TEST_F(InfoWindows, DeliveryQuotesStartFromTheLoginListFollowPushesAndDockAndFloat) {
+  OpenBroadcast();
+  if (HasFatalFailure()) return;
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kKeyDeliveryQuotes, 0);
+    auto* quotes = dynamic_cast<CDeliveryQtDlg*>(main.FindCmdWnd(kKeyDeliveryQuotes));
+    ASSERT_NE(quotes, nullptr) << "a real list, no stand-in";
+    EXPECT_EQ(main.GetPanelWindow(kPageDeliveryQuote), quotes);
+    EXPECT_TRUE(quotes->IsWindowVisible());
+    EXPECT_TRUE(quotes->GetStyle() & WS_POPUP) << "floating while the option is off";
+    CMulLanListCtl& list = quotes->GetList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(Cell(list, 0, "prod_code"), "Au(T+D)");
+    EXPECT_EQ(Cell(list, 0, "mid_ask_numb"), "6");
+    EXPECT_EQ(Cell(list, 1, "bid_numb"), "10");
+
+    // The server pushes; the broadcast thread hands the quotation over.
+    EXPECT_TRUE(Has(m_server.Cmd("bsend ApiName=onRecvDeferDeliveryQuotation#instID=Au(T+D)#bidLot=30#askLot=40#"
+                                 "midBidLot=50#midAskLot=60#"),
+                    "OK"));
+    EXPECT_TRUE(Has(m_server.Cmd("bsend ApiName=onRecvDeferDeliveryQuotation#instID=mAu(T+D)#bidLot=1#askLot=2#"
+                                 "midBidLot=0#midAskLot=0#"),
+                    "OK"));
+    ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() == 3 && Cell(list, 0, "bid_numb") == "30"; }))
+        << list.GetItemCount() << " " << m_server.Log();
+    EXPECT_EQ(Cell(list, 0, "mid_ask_numb"), "60");
+    EXPECT_EQ(Cell(list, 2, "prod_code"), "mAu(T+D)");
+    EXPECT_EQ(Cell(list, 2, "prod_name"), "") << "not in the instrument table";
+
+    // Command 1070 of the list docks it into the main window's tabs...
+    quotes->SendMessage(WM_COMMAND, kCommandDeliveryQtPlace, 0);
+    EXPECT_TRUE(CConfigMgr::Instance().m_DeliveryQtInMain);
+    EXPECT_TRUE(quotes->GetStyle() & WS_CHILD);
+    EXPECT_NE(CDragMgr::Instance().FindHostOfPage(quotes), nullptr) << "a tab of the layout";
+    // ... and again floats it as a window of its own, shown.
+    quotes->SendMessage(WM_COMMAND, kCommandDeliveryQtPlace, 0);
+    EXPECT_FALSE(CConfigMgr::Instance().m_DeliveryQtInMain);
+    EXPECT_TRUE(quotes->GetStyle() & WS_POPUP);
+    EXPECT_EQ(CDragMgr::Instance().FindHostOfPage(quotes), nullptr);
+    EXPECT_TRUE(quotes->IsWindowVisible());
+    EXPECT_EQ(list.GetItemCount(), 3) << "its rows kept";
+  });
+}
+
+TEST_F(InfoWindows, TheStateDetailsAndTestCommandsOpenTheirRealWindowsOnce) {
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kCommandTradeState, 0);
+    main.SendMessage(WM_COMMAND, kCommandContractDetails, 0);
+    main.SendMessage(WM_COMMAND, kCommandTestWindow, 0);
+    auto* state = dynamic_cast<CTradeStateDlg*>(main.FindCmdWnd(kCommandTradeState));
+    auto* details = dynamic_cast<CContractDetailsDlg*>(main.FindCmdWnd(kCommandContractDetails));
+    auto* test = dynamic_cast<CTestDlg*>(main.FindCmdWnd(kCommandTestWindow));
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(details, nullptr);
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(state->ListOfMarket("02")->GetItemCount(), 2) << "the session's deferred instruments";
+    EXPECT_EQ(details->GetList().GetItemCount(), 2);
+    for (CWnd* window : {static_cast<CWnd*>(state), static_cast<CWnd*>(details), static_cast<CWnd*>(test)}) {
+      EXPECT_TRUE(window->IsWindowVisible());
+      EXPECT_TRUE(window->GetStyle() & WS_POPUP) << "a window of its own";
+    }
+    // The test window opens the broadcast replay.
+    test->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST_REPLAY, BN_CLICKED), 0);
+    ASSERT_NE(test->Replay(), nullptr);
+    EXPECT_TRUE(test->Replay()->IsWindowVisible());
+    // Closed by its button, the window is forgotten and made anew.
+    platform::test::Click(platform::test::FindControl(state->GetSafeHwnd(), IDOK));
+    EXPECT_EQ(main.FindCmdWnd(kCommandTradeState), nullptr);
+    main.SendMessage(WM_COMMAND, kCommandTradeState, 0);
+    EXPECT_NE(main.FindCmdWnd(kCommandTradeState), nullptr);
+  });
+}
+
+}  // namespace
