@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "client/business/CustPosiCache.h"
+#include "client/business/InstMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
@@ -30,6 +31,8 @@ constexpr int kMaxSteps = 480;
 // The order of the demonstration: one lot at the ask, then the match is
 // awaited (at most this many steps) and the position's change after it.
 constexpr int kMaxTradeSteps = 120;
+// The order's limit lies this many ticks above the ask.
+constexpr int kAskMarginTicks = 5;
 
 enum class Trade { kNone, kChoose, kEnter, kAwaitMatch, kAwaitPosition, kDone };
 // The rest of a whole session (CORVANE_DEMO_SESSION=1): an order below the
@@ -175,10 +178,22 @@ bool DriveTrade(CCorvaneDlg* main) {
     }
     case Trade::kEnter: {
       HWND panel = main->GetTradePanel().GetSafeHwnd();
-      const std::string price = FormatInstPrice(d.ask, d.inst);
+      // The freshest ask, and a limit a few ticks above it: the market
+      // moves while the order travels, and a buy limit at or above the ask
+      // is matched at the ask.
+      QuoteRecord quote;
+      quote.key = key;
+      if (CQuoteCache::Instance().FindQuote(quote) && quote.GetField(QuoteRecord::kAsk1) > 0)
+        d.ask = quote.GetField(QuoteRecord::kAsk1);
+      double tick = 0;
+      CInstMgr::Instance().GetTickSize(tick, key);
+      double limit = d.ask + kAskMarginTicks * tick;
+      if (CQuoteCache::Instance().GetPriceLimitState(limit, key) < 0) limit = d.ask;
+      const std::string price = FormatInstPrice(limit, d.inst);
       TypeIntoSpin(panel, IDC_TRADE_AMOUNT, "1");
       TypeIntoSpin(panel, IDC_TRADE_PRICE, price);
-      std::printf("Corvane: ordering 1 lot of %s at the ask, %s\n", d.inst.c_str(), price.c_str());
+      std::printf("Corvane: ordering 1 lot of %s at the ask, %s (limit %s)\n", d.inst.c_str(),
+                  FormatInstPrice(d.ask, d.inst).c_str(), price.c_str());
       std::fflush(stdout);
       ShowPage(main, kPageEntryFlow);
       platform::test::Click(platform::test::FindControl(panel, IDC_TRADE_ORDER));
