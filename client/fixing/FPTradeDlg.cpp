@@ -11,6 +11,7 @@
 #include "client/business/InstMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/SystemParamMgr.h"
+#include "client/business/VarietyTables.h"
 #include "client/fixing/FixingResource.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/Formatting.h"
@@ -26,8 +27,8 @@ constexpr int kOnFailure = 2;
 const char kSilverName[] = "白银";
 
 // The seven quote cells in the order of the round values.
-constexpr int kQuoteCells[] = {IDC_FP_QT_PRICE, IDC_FP_QT_ADJUST, IDC_FP_QT_BID, IDC_FP_QT_ASK,
-                               IDC_FP_QT_MRDIFF, IDC_FP_QT_FR,    IDC_FP_DIFF};
+constexpr int kQuoteCells[] = {IDC_FP_QT_PRICE,  IDC_FP_QT_ADJUST, IDC_FP_QT_BID, IDC_FP_QT_ASK,
+                               IDC_FP_QT_MRDIFF, IDC_FP_QT_FR,     IDC_FP_DIFF};
 // The hidden group boxes of the seven control groups and the panel each
 // group sits in.
 constexpr int kGroupBoxes[] = {IDC_FP_G_TITLE, IDC_FP_G_ROUND, IDC_FP_G_QUOTE, IDC_FP_G_BUY,
@@ -101,10 +102,10 @@ void CFPTradeDlg::DoDataExchange(CDataExchange* exchange) {
 
 std::vector<int> CFPTradeDlg::NotifyIds() const {
   if (m_silverWindow)
-    return {fpmsg::kStorageGroup, fpmsg::kFundGroup,   fpmsg::kFixingPrice.id, fpmsg::kDeclStat.id,
+    return {fpmsg::kStorageGroup,  fpmsg::kFundGroup,      fpmsg::kFixingPrice.id, fpmsg::kDeclStat.id,
             fpmsg::kServerTime.id, fpmsg::kAgInstState.id, fpmsg::kAgQuote.id};
-  return {fpmsg::kStorageGroup,  fpmsg::kFundGroup,  fpmsg::kOpened.id,     fpmsg::kFixingPrice.id,
-          fpmsg::kInstState.id,  fpmsg::kQuote.id,   fpmsg::kDeclStat.id,   fpmsg::kServerTime.id,
+  return {fpmsg::kStorageGroup,   fpmsg::kFundGroup, fpmsg::kOpened.id,   fpmsg::kFixingPrice.id,
+          fpmsg::kInstState.id,   fpmsg::kQuote.id,  fpmsg::kDeclStat.id, fpmsg::kServerTime.id,
           fpmsg::kAgInstState.id, fpmsg::kAgQuote.id};
 }
 
@@ -125,23 +126,38 @@ void CFPTradeDlg::LoadTexts() {
     const char* text;
     bool colon;
   };
-  static const Label labels[] = {
-      {2316, "count_start_time", "下个场次开始时间", true}, {2318, "proc_code", "合约代码", true},
-      {2323, "add_buy", "增量买", false},   {2324, "cut_buy", "减量买", false},
-      {2325, "revoke_buy", "全撤", false},  {2418, "max_buy", "最多可申报", false},
-      {2327, "buy", "合计买量", false},     {2330, "count_buy", "手", false},
-      {2331, "add_sell", "增量卖", false},  {2332, "cut_sell", "减量卖", false},
-      {2333, "revoke_sell", "全撤", false}, {2419, "max_sell", "最多可申报", false},
-      {2335, "sell", "合计卖量", false},    {2338, "count_sell", "手", false},
-      {2339, "qt_price", "价格", false},    {2341, "qt_adjust", "变动", false},
-      {2343, "qt_bidlot", "市场买量", false}, {2345, "qt_asklot", "市场卖量", false},
-      {2347, "qt_mr_diff_amount", "市场申报量差", false}, {2349, "qt_fr_amount", "补充申报量差", false},
-      {2351, "curr_bal", "当前余额", true}, {2353, "curr_amt", "当前库存", true},
-      {2355, "can_use_bal", "当前可用", true}, {2357, "can_use_amt", "可用库存", true},
-      {2360, "lr_mr_amount", "上轮市场申报", true}, {2420, "buy2", "买", false},
-      {2421, "sell2", "卖", false},         {2365, "lr_fr_amount", "上轮补充申报", true},
-      {2368, "mr_amount", "本轮市场申报", true}, {2371, "fr_amount", "本轮补充申报", true},
-      {2375, "total", "当前头寸", true},    {2394, "diff_erence", "总量差", false}};
+  static const Label labels[] = {{2316, "count_start_time", "下个场次开始时间", true},
+                                 {2318, "proc_code", "合约代码", true},
+                                 {2323, "add_buy", "增量买", false},
+                                 {2324, "cut_buy", "减量买", false},
+                                 {2325, "revoke_buy", "全撤", false},
+                                 {2418, "max_buy", "最多可申报", false},
+                                 {2327, "buy", "合计买量", false},
+                                 {2330, "count_buy", "手", false},
+                                 {2331, "add_sell", "增量卖", false},
+                                 {2332, "cut_sell", "减量卖", false},
+                                 {2333, "revoke_sell", "全撤", false},
+                                 {2419, "max_sell", "最多可申报", false},
+                                 {2335, "sell", "合计卖量", false},
+                                 {2338, "count_sell", "手", false},
+                                 {2339, "qt_price", "价格", false},
+                                 {2341, "qt_adjust", "变动", false},
+                                 {2343, "qt_bidlot", "市场买量", false},
+                                 {2345, "qt_asklot", "市场卖量", false},
+                                 {2347, "qt_mr_diff_amount", "市场申报量差", false},
+                                 {2349, "qt_fr_amount", "补充申报量差", false},
+                                 {2351, "curr_bal", "当前余额", true},
+                                 {2353, "curr_amt", "当前库存", true},
+                                 {2355, "can_use_bal", "当前可用", true},
+                                 {2357, "can_use_amt", "可用库存", true},
+                                 {2360, "lr_mr_amount", "上轮市场申报", true},
+                                 {2420, "buy2", "买", false},
+                                 {2421, "sell2", "卖", false},
+                                 {2365, "lr_fr_amount", "上轮补充申报", true},
+                                 {2368, "mr_amount", "本轮市场申报", true},
+                                 {2371, "fr_amount", "本轮补充申报", true},
+                                 {2375, "total", "当前头寸", true},
+                                 {2394, "diff_erence", "总量差", false}};
   for (const Label& label : labels)
     SetText(label.id, texts.GetString(label.key, label.text) + (label.colon ? colon : ""));
 }
@@ -155,10 +171,9 @@ BOOL CFPTradeDlg::OnInitDialog() {
   m_tab.Create(WS_CHILD | WS_VISIBLE, listRect, this, IDC_FP_TAB);
   m_priceText.CreateChild(this);
   m_priceText.ShowWindow(SW_SHOW);
-  for (CFPFlowPanel* panel : {static_cast<CFPFlowPanel*>(m_goldFixing.get()),
-                              static_cast<CFPFlowPanel*>(m_goldOrders.get()),
-                              static_cast<CFPFlowPanel*>(m_silverFixing.get()),
-                              static_cast<CFPFlowPanel*>(m_silverOrders.get())})
+  for (CFPFlowPanel* panel :
+       {static_cast<CFPFlowPanel*>(m_goldFixing.get()), static_cast<CFPFlowPanel*>(m_goldOrders.get()),
+        static_cast<CFPFlowPanel*>(m_silverFixing.get()), static_cast<CFPFlowPanel*>(m_silverOrders.get())})
     if (panel) panel->Create(&m_tab);
   if (m_silverWindow) {
     m_tab.AddTab(m_silverFixing->m_hWnd, "定价信息");
@@ -247,10 +262,9 @@ POINT CFPTradeDlg::GroupOffset(int group) const {
 
 void CFPTradeDlg::OnDestroy() {
   CBaseDialog::OnDestroy();
-  for (CFPFlowPanel* panel : {static_cast<CFPFlowPanel*>(m_goldFixing.get()),
-                              static_cast<CFPFlowPanel*>(m_goldOrders.get()),
-                              static_cast<CFPFlowPanel*>(m_silverFixing.get()),
-                              static_cast<CFPFlowPanel*>(m_silverOrders.get())})
+  for (CFPFlowPanel* panel :
+       {static_cast<CFPFlowPanel*>(m_goldFixing.get()), static_cast<CFPFlowPanel*>(m_goldOrders.get()),
+        static_cast<CFPFlowPanel*>(m_silverFixing.get()), static_cast<CFPFlowPanel*>(m_silverOrders.get())})
     if (panel && ::IsWindow(panel->GetSafeHwnd())) panel->DestroyWindow();
   if (::IsWindow(m_tab.GetSafeHwnd())) m_tab.DestroyWindow();
   for (int id : NotifyIds()) CMsgNotifyMgr::Instance().Unregister(id, m_hWnd);
@@ -338,8 +352,8 @@ void CFPTradeDlg::Log(int line, const char* reason) {
   char text[512];
   std::snprintf(text, sizeof text, "定价交易: [%d][%s]", line, reason);
   m_lastLog = text;
-  CMyLog::Instance().Log(m_silverWindow ? "CFPTradeAGDlg::UpdateInstStat" : "CFPTradeDlg::UpdateInstStat", line, 1,
-                         0, "%s", text);
+  CMyLog::Instance().Log(m_silverWindow ? "CFPTradeAGDlg::UpdateInstStat" : "CFPTradeDlg::UpdateInstStat", line, 1, 0,
+                         "%s", text);
 }
 
 void CFPTradeDlg::ClockLog() {
@@ -360,8 +374,8 @@ void CFPTradeDlg::ClockLog() {
     add("m_localServerEndTime", m_clock.localServerEndTime);
     add("m_diff", m_clock.diff);
   }
-  CMyLog::Instance().Log(m_silverWindow ? "CFPTradeAGDlg::FpLog" : "CFPTradeDlg::FpLog", m_silverWindow ? 85 : 89, 1,
-                         0, "%s", line.c_str());
+  CMyLog::Instance().Log(m_silverWindow ? "CFPTradeAGDlg::FpLog" : "CFPTradeDlg::FpLog", m_silverWindow ? 85 : 89, 1, 0,
+                         "%s", line.c_str());
 }
 
 // ---- reload and state records ----
@@ -391,8 +405,7 @@ void CFPTradeDlg::ResetDisplays(int kind) {
     SetText(IDC_FP_FIX_VALUE, "--");
   }
   if (kind == 0) {
-    for (int id : {IDC_FP_CURR_AMT, IDC_FP_USE_AMT, IDC_FP_SESSION, IDC_FP_ROUND, IDC_FP_MR_CAPTION,
-                   IDC_FP_FR_CAPTION})
+    for (int id : {IDC_FP_CURR_AMT, IDC_FP_USE_AMT, IDC_FP_SESSION, IDC_FP_ROUND, IDC_FP_MR_CAPTION, IDC_FP_FR_CAPTION})
       SetText(id, "--");
     SetText(IDC_FP_MR_COUNT, "--:--:--");
     SetText(IDC_FP_FR_COUNT, "--:--:--");
@@ -402,8 +415,8 @@ void CFPTradeDlg::ResetDisplays(int kind) {
     SetText(IDC_FP_SELL_TOTAL, "--");
   }
   if (kind == 1) {
-    for (int id : {IDC_FP_BUY_TOTAL, IDC_FP_SELL_TOTAL, IDC_FP_MAX_BUY, IDC_FP_MAX_SELL, IDC_FP_POS_BUY,
-                   IDC_FP_POS_SELL})
+    for (int id :
+         {IDC_FP_BUY_TOTAL, IDC_FP_SELL_TOTAL, IDC_FP_MAX_BUY, IDC_FP_MAX_SELL, IDC_FP_POS_BUY, IDC_FP_POS_SELL})
       SetText(id, "--");
     for (int id : kStatCells) SetText(id, "--");
   }
@@ -506,8 +519,7 @@ void CFPTradeDlg::ApplyState(const FpFields* given, bool silverRecord) {
   Countdown(r, silverRecord);
 
   if (m_prevGame.empty() || m_prevGame == m_game) {
-    const std::string caption =
-        silverRecord ? SilverFixingCaption(m_state, m_phase) : GoldFixingCaption(m_state);
+    const std::string caption = silverRecord ? SilverFixingCaption(m_state, m_phase) : GoldFixingCaption(m_state);
     SetVisibility(caption.empty() ? 20 : 21);
     if (!caption.empty()) SetText(IDC_FP_FIX_CAPTION, caption);
   } else {
@@ -524,7 +536,8 @@ void CFPTradeDlg::Countdown(const FpFields& r, bool silverRecord) {
   const bool timed = silverRecord ? SilverStateIsTimed(m_state, m_phase) : GoldStateIsTimed(m_state);
   if (!start.empty() && timed) {
     m_clock.localServerEndTime = ParseFpTime(start, silverRecord);
-    m_clock.localServerEndTime.AddSeconds(std::atoll(r[silverRecord ? fp::kAgStateDuration : fp::kStateDuration].c_str()));
+    m_clock.localServerEndTime.AddSeconds(
+        std::atoll(r[silverRecord ? fp::kAgStateDuration : fp::kStateDuration].c_str()));
     m_clock.endSet = true;
     if (m_silverWindow) m_clock.localEndTime = m_clock.localServerEndTime;
   }
@@ -670,8 +683,8 @@ void CFPTradeDlg::ShowPriceText() {
   std::string text;
   for (const FpRecordPtr& entry : GoldFpTables().FindPrices(m_inst.instId)) {
     const std::string name = GetFpSessionMgr().GetGameName(m_inst.instId, (*entry)[fp::kPriceGame]);
-    text += name + "初始价 " + (*entry)[fp::kPriceInit] + "\r\n" + name + "基准价 " + (*entry)[fp::kPriceBase] +
-            "\r\n\r\n";
+    text +=
+        name + "初始价 " + (*entry)[fp::kPriceInit] + "\r\n" + name + "基准价 " + (*entry)[fp::kPriceBase] + "\r\n\r\n";
   }
   m_priceText.SetText(text.c_str());
 }
@@ -683,8 +696,7 @@ void CFPTradeDlg::RefreshGoldStats() {
   if ((!m_quoteGame.empty() && m_quoteGame != (*stat)[fp::kStatGame]) || (*stat)[fp::kStatGame] != m_game ||
       (*stat)[fp::kStatKey] != m_stateKey)
     ResetDisplays(1);
-  else
-    ShowStats(*stat);
+  else ShowStats(*stat);
 }
 
 void CFPTradeDlg::BuildSilverStats() {
@@ -724,6 +736,10 @@ void CFPTradeDlg::ShowFundsAndStorage() {
   SetText(IDC_FP_USE_BAL, FormatRoundedAmount(fund.values[kFundCanUseBal], 2));
   if (m_inst.instId.empty()) return;
   const InstKey key(m_inst.instId);
+  // Storage is kept by the name of the instrument's variety.
+  const InstInfo* info = CInstMgr::Instance().FindInst(key);
+  const std::string variety = info ? CVarietyMgr::GetVarietyName(info->varietyId) : std::string();
+  const InstKey storageKey(variety.empty() ? m_inst.instId : variety);
   auto kilograms = [](bool known, double grams) {
     if (!known) return std::string("0千克");
     char text[64];
@@ -731,9 +747,9 @@ void CFPTradeDlg::ShowFundsAndStorage() {
     return std::string(text);
   };
   int current = 0;
-  const bool known = cache.GetStorCurrAmt(current, key);
+  const bool known = cache.GetStorCurrAmt(current, storageKey);
   SetText(IDC_FP_CURR_AMT, kilograms(known, current));
-  SetText(IDC_FP_USE_AMT, kilograms(known, cache.GetStorCanUse(key)));
+  SetText(IDC_FP_USE_AMT, kilograms(known, cache.GetStorCanUse(storageKey)));
   if (m_price.empty()) return;
   // The cost of one hand at the current price: the price times the hand
   // multiplier of the instrument.
@@ -748,8 +764,8 @@ void CFPTradeDlg::ShowFundsAndStorage() {
 
 void CFPTradeDlg::ShowNextStart() {
   std::string start;
-  CFpCacheBase& cache = m_silverWindow ? static_cast<CFpCacheBase&>(GetFpAgSessionMgr())
-                                       : static_cast<CFpCacheBase&>(GetFpSessionMgr());
+  CFpCacheBase& cache =
+      m_silverWindow ? static_cast<CFpCacheBase&>(GetFpAgSessionMgr()) : static_cast<CFpCacheBase&>(GetFpSessionMgr());
   const bool found = cache.FindNextGameStart(m_inst.instId, TimeOfDayText(m_clock.svrExchDate), false, start);
   SetText(IDC_FP_NEXT, found ? start : "--:--:--");
 }
@@ -878,8 +894,9 @@ void CFPTradeDlg::Declare(bool buy, const char* orderType) {
   const int result = buy ? trade.FpBuy(answer, request, kOnFailure) : trade.FpSell(answer, request, kOnFailure);
   if (result != 0) return;
   const bool add = std::string(orderType) == "1";
-  app.ShowMessage(buy ? (add ? "增量买入申请成功!" : "减量买入申请成功!") : (add ? "增量卖出申请成功!" : "减量卖出申请成功!"),
-                  this);
+  app.ShowMessage(
+      buy ? (add ? "增量买入申请成功!" : "减量买入申请成功!") : (add ? "增量卖出申请成功!" : "减量卖出申请成功!"),
+      this);
   SetText(editId, "");
 }
 

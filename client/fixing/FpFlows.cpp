@@ -16,9 +16,7 @@ std::string InstName(const std::string& id) {
   const std::string name = CInstMgr::Instance().GetInstName(InstKey(id));
   return name.empty() ? id : name;
 }
-std::string CodeName(const char* table, const std::string& code) {
-  return CCodeTableMgr::GetCodeName(table, code);
-}
+std::string CodeName(const char* table, const std::string& code) { return CCodeTableMgr::GetCodeName(table, code); }
 std::string IntText(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
@@ -34,17 +32,17 @@ bool IsNumber(const std::string& text) {
 }  // namespace
 
 const std::vector<std::string>& FpRowTable::Keys() const {
-  static const std::vector<std::string> goldOrders = {"OrderNo", "LocalOrderNo", "ProdCode", "GameID",
-                                                      "RoundID", "Bs",           "OrderType", "Amount",
-                                                      "ApplyPrice", "ApplyDate", "ApplyTime", "EntrPhase"};
+  static const std::vector<std::string> goldOrders = {"OrderNo",    "LocalOrderNo", "ProdCode",  "GameID",
+                                                      "RoundID",    "Bs",           "OrderType", "Amount",
+                                                      "ApplyPrice", "ApplyDate",    "ApplyTime", "EntrPhase"};
   static const std::vector<std::string> silverOrders = {
-      "orderNo",  "localOrderNo", "ProdCode",  "GameID",     "RoundID",  "buyOrSell", "entryType", "cancelType",
-      "quantity", "price",        "applyDate", "applyTime",  "entryPhase", "cashFrozen", "traderID", "MemberID",
-      "AcctNo"};
+      "orderNo",    "localOrderNo", "ProdCode", "GameID",   "RoundID",   "buyOrSell",
+      "entryType",  "cancelType",   "quantity", "price",    "applyDate", "applyTime",
+      "entryPhase", "cashFrozen",   "traderID", "MemberID", "AcctNo"};
   static const std::vector<std::string> goldRounds = {"game_id", "round_id",   "price",        "adjust",  "bid_lot",
                                                       "ask_lot", "difference", "MrDiffAmount", "FrAmount"};
-  static const std::vector<std::string> silverRounds = {"ProdCode", "GameID",     "RoundID",      "price",
-                                                        "bidLot1",  "askLot1",    "bidLot2",      "askLot2",
+  static const std::vector<std::string> silverRounds = {"ProdCode",   "GameID",       "RoundID", "price",
+                                                        "bidLot1",    "askLot1",      "bidLot2", "askLot2",
                                                         "difference", "MrDiffAmount", "FrAmount"};
   switch (m_kind) {
     case FpFlowKind::kGoldOrders:

@@ -36,8 +36,7 @@ class FpRowTable {
   void RemoveByPhase(const FpFields& record);
   void RemoveBySide(const FpFields& record);
   // The silver order book, filtered by instrument and session.
-  void ReloadOrders(const std::map<std::string, FpRecordPtr>& orders, const std::string& inst,
-                    const std::string& game);
+  void ReloadOrders(const std::map<std::string, FpRecordPtr>& orders, const std::string& inst, const std::string& game);
 
   // A round record: its rows are replaced, the rows sorted by round and the
   // latest round's values returned.

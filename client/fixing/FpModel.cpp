@@ -162,8 +162,7 @@ CTiming ParseFpTime(const std::string& text, bool silverForm) {
 std::string FormatCountdown(int64_t seconds) {
   if (seconds < 0) return "--:--:--";
   char text[32];
-  std::snprintf(text, sizeof text, "%2d:%2d:%2d", int(seconds / 3600 % 24), int(seconds / 60 % 60),
-                int(seconds % 60));
+  std::snprintf(text, sizeof text, "%2d:%2d:%2d", int(seconds / 3600 % 24), int(seconds / 60 % 60), int(seconds % 60));
   std::string out = text;
   std::replace(out.begin(), out.end(), ' ', '0');
   return out;
@@ -179,8 +178,7 @@ std::string TimeOfDayText(const CTiming& time) {
 }
 
 int64_t RemainingSeconds(const CTiming& end, const CTiming& now) {
-  const int64_t ms =
-      (end.GetTime() - now.GetTime()) * 1000 + (end.GetMilliseconds() - now.GetMilliseconds());
+  const int64_t ms = (end.GetTime() - now.GetTime()) * 1000 + (end.GetMilliseconds() - now.GetMilliseconds());
   if (ms < 0) return -1;
   return ms / 1000;
 }
@@ -216,8 +214,7 @@ bool GoldStateIsTimed(const std::string& state) {
 }
 
 bool SilverStateIsTimed(const std::string& state, const std::string& phase) {
-  return state == "2" || state == "3" || state == "4" || phase == "1" || phase == "2" || phase == "3" ||
-         phase == "4";
+  return state == "2" || state == "3" || state == "4" || phase == "1" || phase == "2" || phase == "3" || phase == "4";
 }
 
 std::string GoldFixingCaption(const std::string& state) {
@@ -236,8 +233,8 @@ bool DeclarationsAllowed(bool silverInstrument, const std::string& state) {
   return silverInstrument ? state == "5" : (state == "6" || state == "8");
 }
 
-void ApplySupplementaryRule(const std::string& paramValue, const std::string& marketBuy,
-                            const std::string& marketSell, bool& buyEnabled, bool& sellEnabled) {
+void ApplySupplementaryRule(const std::string& paramValue, const std::string& marketBuy, const std::string& marketSell,
+                            bool& buyEnabled, bool& sellEnabled) {
   if (paramValue == "0") {
     buyEnabled = sellEnabled = false;
     return;

@@ -56,10 +56,10 @@ struct Event {
   int id;
   unsigned message;
 };
-constexpr Event kOpened{63, 3158}, kFixingPrice{64, 3159}, kInstState{65, 3160}, kRefPrice{66, 3161},
-    kQuote{67, 3162}, kDeclStat{68, 3163}, kOrder{69, 3164}, kOrderPhaseRemoved{70, 3165},
-    kOrderSideRemoved{71, 3166}, kServerTime{74, 3172}, kAgInstState{75, 3173}, kAgQuote{76, 3175},
-    kAgOrder{77, 3176}, kAgOrderPhaseRemoved{78, 3177};
+constexpr Event kOpened{63, 3158}, kFixingPrice{64, 3159}, kInstState{65, 3160}, kRefPrice{66, 3161}, kQuote{67, 3162},
+    kDeclStat{68, 3163}, kOrder{69, 3164}, kOrderPhaseRemoved{70, 3165}, kOrderSideRemoved{71, 3166},
+    kServerTime{74, 3172}, kAgInstState{75, 3173}, kAgQuote{76, 3175}, kAgOrder{77, 3176},
+    kAgOrderPhaseRemoved{78, 3177};
 }  // namespace fpmsg
 
 // The per-instrument tables of one metal. The producer of fixing-price
@@ -148,8 +148,8 @@ bool DeclarationsAllowed(bool silverInstrument, const std::string& state);
 // The supplementary rule on the order panels: the parameter value of
 // "NormalCustIsFR" (or "DealMemberIsFR") and the market quantities shown.
 // Only disables; both flags in and out.
-void ApplySupplementaryRule(const std::string& paramValue, const std::string& marketBuy,
-                            const std::string& marketSell, bool& buyEnabled, bool& sellEnabled);
+void ApplySupplementaryRule(const std::string& paramValue, const std::string& marketBuy, const std::string& marketSell,
+                            bool& buyEnabled, bool& sellEnabled);
 
 // The leading digits of a text as a whole number (with a sign); 0 without.
 int LeadingInt(const std::string& text);

@@ -43,8 +43,8 @@ BOOL CFPFlowPanel::OnInitDialog() {
   m_list.SetOwnItemData(false);
   m_list.ResetList();
   ApplyListStyle(&m_list, 24);
-  const bool loaded = m_list.LoadColumns(CConfigMgr::Instance().GetListIniPath(m_listName).c_str()) &&
-                      m_list.GetColumnCount() > 0;
+  const bool loaded =
+      m_list.LoadColumns(CConfigMgr::Instance().GetListIniPath(m_listName).c_str()) && m_list.GetColumnCount() > 0;
   if (!loaded) {
     // Without a column file the keys serve as captions.
     std::vector<CString> keys;

@@ -83,7 +83,7 @@ TEST(FpRules, SupplementaryRuleLeavesTheSideThatReducesTheImbalance) {
   const struct {
     const char *param, *buy, *sell;
     bool buyOn, sellOn;
-  } cases[] = {{"", "30", "10", false, true},  {"", "10", "30", true, false}, {"", "20", "20", false, false},
+  } cases[] = {{"", "30", "10", false, true},   {"", "10", "30", true, false}, {"", "20", "20", false, false},
                {"0", "30", "10", false, false}, {"1", "--", "10", true, true}, {"", "1,200", "300", false, true}};
   for (const auto& c : cases) {
     bool buy = true, sell = true;
@@ -100,7 +100,8 @@ TEST(FpRules, SupplementaryRuleLeavesTheSideThatReducesTheImbalance) {
 TEST(FpRounds, GoldRoundsSortAndReturnTheLatest) {
   FpRowTable rounds(FpFlowKind::kGoldRounds);
   auto round = [](const char* id, const char* price, const char* bid, const char* ask, const char* mr, const char* fr) {
-    return Fields({{0, "Au99.99"}, {3, "G1"}, {4, id}, {5, price}, {6, "0.50"}, {7, bid}, {8, ask}, {12, mr}, {13, fr}});
+    return Fields(
+        {{0, "Au99.99"}, {3, "G1"}, {4, id}, {5, price}, {6, "0.50"}, {7, bid}, {8, ask}, {12, mr}, {13, fr}});
   };
   rounds.AddRound(round("3", "280.50", "30", "10", "-20", "5"));
   rounds.AddRound(round("1", "279.00", "1", "1", "0", "0"));
