@@ -1,6 +1,7 @@
 #include "client/fixing/FixingInstall.h"
 
 #include "client/fixing/FPTradeDlg.h"
+#include "client/fixing/ReferencePriceDlg.h"
 #include "client/shell/ServiceWindows.h"
 
 namespace {
@@ -22,9 +23,13 @@ CWnd* MakeWindow(CWnd* mainWindow) {
 void InstallClientFixing() {
   InstallServiceWindow(kFpTradeCommand, &MakeWindow<CFPTradeDlg>);
   InstallServiceWindow(kFpTradeAgCommand, &MakeWindow<CFPTradeAGDlg>);
+  InstallServiceWindow(kReferencePriceCommand, &MakeWindow<CReferencePriceInputDlg>);
+  InstallServiceWindow(kReferencePriceAgCommand, &MakeWindow<CReferencePriceInputAgDlg>);
 }
 
 void UninstallClientFixing() {
   UninstallServiceWindow(kFpTradeCommand);
   UninstallServiceWindow(kFpTradeAgCommand);
+  UninstallServiceWindow(kReferencePriceCommand);
+  UninstallServiceWindow(kReferencePriceAgCommand);
 }

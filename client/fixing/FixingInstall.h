@@ -8,3 +8,5 @@ void UninstallClientFixing();
 // The commands of the main window whose windows live here.
 constexpr int kFpTradeCommand = 1094;
 constexpr int kFpTradeAgCommand = 1156;
+constexpr int kReferencePriceCommand = 1095;
+constexpr int kReferencePriceAgCommand = 1157;

@@ -77,6 +77,12 @@ std::vector<FpRecordPtr> FpTables::FindPrices(const std::string& prod) const {
   return out;
 }
 
+void FpTables::PutRefPrice(const std::string& prod, FpRecordPtr record) {
+  std::lock_guard<std::mutex> guard(m_refLock);
+  m_refPrices[prod] = std::move(record);
+}
+FpRecordPtr FpTables::FindRefPrice(const std::string& prod) const { return FindIn(m_refLock, m_refPrices, prod); }
+
 void FpTables::PutOrder(const std::string& orderNo, FpRecordPtr record) {
   std::lock_guard<std::mutex> guard(m_orderLock);
   m_orders[orderNo] = std::move(record);
@@ -107,6 +113,10 @@ void FpTables::Clear() {
   {
     std::lock_guard<std::mutex> guard(m_priceLock);
     m_prices.clear();
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_refLock);
+    m_refPrices.clear();
   }
   std::lock_guard<std::mutex> guard(m_orderLock);
   m_orders.clear();

@@ -46,6 +46,8 @@ constexpr int kStatKey = 0, kStatProd = 3, kStatGame = 4, kStatPrice = 5, kStatT
 constexpr int kPriceGame = 3, kPriceBase = 4, kPriceInit = 7;
 // Silver orders.
 constexpr int kAgOrderNo = 0, kAgOrderProd = 7, kAgOrderGame = 8;
+// Reference prices.
+constexpr int kRefProd = 0, kRefPrice = 3;
 }  // namespace fp
 
 // The notification ids of the fixing-price events and their messages.
@@ -84,6 +86,9 @@ class FpTables {
   // Entries keyed "prod:..." with game id, base and initial price.
   void PutPrice(const std::string& key, FpRecordPtr record);
   std::vector<FpRecordPtr> FindPrices(const std::string& prod) const;
+  // Reference prices by instrument (field 0 instrument, 3 price).
+  void PutRefPrice(const std::string& prod, FpRecordPtr record);
+  FpRecordPtr FindRefPrice(const std::string& prod) const;
   // Orders by order number (the silver book).
   void PutOrder(const std::string& orderNo, FpRecordPtr record);
   // A copy of the order table taken under its lock, in key order.
@@ -92,8 +97,8 @@ class FpTables {
 
  private:
   const bool m_silver;
-  mutable std::mutex m_stateLock, m_quoteLock, m_fixLock, m_statLock, m_priceLock, m_orderLock;
-  std::map<std::string, FpRecordPtr> m_states, m_fixing, m_stats, m_prices, m_orders;
+  mutable std::mutex m_stateLock, m_quoteLock, m_fixLock, m_statLock, m_priceLock, m_orderLock, m_refLock;
+  std::map<std::string, FpRecordPtr> m_states, m_fixing, m_stats, m_prices, m_orders, m_refPrices;
   std::map<std::string, std::vector<FpRecordPtr>> m_quotes;
 };
 

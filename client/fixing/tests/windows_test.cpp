@@ -20,6 +20,7 @@
 #include "client/fixing/FPTradeDlg.h"
 #include "client/fixing/FixingInstall.h"
 #include "client/fixing/FixingResource.h"
+#include "client/fixing/ReferencePriceDlg.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
@@ -87,6 +88,9 @@ void Raise(fpmsg::Event event, const FpFields& record) {
       break;
     case fpmsg::kFixingPrice.id:
       GoldFpTables().PutFixingPrice(record[fp::kFixProd], filed);
+      break;
+    case fpmsg::kRefPrice.id:
+      GoldFpTables().PutRefPrice(record[fp::kRefProd], filed);
       break;
     case fpmsg::kAgOrder.id:
       SilverFpTables().PutOrder(record[fp::kAgOrderNo], filed);
@@ -550,6 +554,120 @@ TEST_F(FixingWindow, GoldWindowSwitchesToSilverPresentation) {
     EXPECT_FALSE(Visible(window, IDC_FP_CONT_A));
     EXPECT_EQ(window->Tabs().GetTabText(0), "定价信息");
     EXPECT_EQ(window->Tabs().GetTabText(1), "申报流水");
+  });
+}
+
+TEST_F(FixingWindow, ReferencePriceChecksReportsAndSwitchesByRow) {
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("4", "G01", -10, 300)));
+  SilverFpTables().PutState("SHAG", std::make_shared<FpFields>(SilverState("3", "")));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CReferencePriceInputDlg>(main, kReferencePriceCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "参考价录入");
+    // The first instrument of the list is the silver one: its state comes
+    // from the silver cache with the silver names and countdown rules.
+    EXPECT_EQ(window->CurrentInst(), "SHAG");
+    window->SelectInst("SHAU");
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "参考价报入结束");
+    EXPECT_EQ(Text(window, IDC_RP_SESSION), "上午场");
+    EXPECT_EQ(window->CurrentGame(), "G01");
+    EXPECT_EQ(Text(window, IDC_RP_SETTLE), "280.50");
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN).substr(0, 6), "00:04:");
+    EXPECT_TRUE(window->CountdownRunning());
+    ASSERT_FALSE(m_server.Requests("4111").empty());
+    EXPECT_EQ(RequestField(m_server.Requests("4111").back(), "prod_code"), "SHAU");
+
+    // The reference price pushed for the instrument; one of another
+    // instrument changes nothing.
+    Raise(fpmsg::kRefPrice, Record({{fp::kRefProd, "SHAU"}, {fp::kRefPrice, "281.2"}}, 4));
+    EXPECT_EQ(Text(window, IDC_RP_REF_PRICE), "281.20");
+    Raise(fpmsg::kRefPrice, Record({{fp::kRefProd, "OTHER"}, {fp::kRefPrice, "1"}}, 4));
+    EXPECT_EQ(Text(window, IDC_RP_REF_PRICE), "281.20");
+
+    // Prices that are not above 0 are refused before any request.
+    const size_t queries = m_server.Requests("4301").size();
+    for (const char* price : {"0", "0.000001", "abc"}) {
+      g_boxes.clear();
+      window->SetDlgItemText(IDC_RP_PRICE, price);
+      Click(window, IDOK);
+      EXPECT_TRUE(Asked("输入报入价格必须大于0!")) << price;
+    }
+    window->SetDlgItemText(IDC_RP_PRICE, "");
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("请输入报入价格!"));
+    EXPECT_EQ(m_server.Requests("4301").size(), queries);
+
+    // 0.01 is reported with the seat as member and listed afterwards.
+    window->SetDlgItemText(IDC_RP_PRICE, "0.01");
+    Click(window, IDOK);
+    ASSERT_EQ(m_server.Requests("4301").size(), queries + 2);
+    const std::string report = m_server.Requests("4301")[queries];
+    EXPECT_EQ(RequestField(report, "oper_flag"), "2");
+    EXPECT_EQ(RequestField(report, "report_price"), "0.01");
+    EXPECT_EQ(RequestField(report, "game_id"), "G01");
+    EXPECT_EQ(RequestField(report, "member_id"), CAppContext::Instance().GetSessionText());
+    EXPECT_TRUE(Asked("提交成功!"));
+    ASSERT_EQ(window->Rows().size(), 1u);
+    EXPECT_EQ(window->Rows()[0].at("report_price"), "0.01");
+
+    // A row of another instrument switches the combo and fills the price
+    // without separators; a row of the current one leaves the edit alone.
+    window->SelectInst("SHAG");
+    window->SetDlgItemText(IDC_RP_PRICE, "1234.50");
+    Click(window, IDOK);
+    window->SelectInst("SHAU");
+    ASSERT_EQ(window->Rows().size(), 2u);
+    int other = window->Rows()[0].at("prod_code") == "SHAG" ? 0 : 1;
+    EXPECT_EQ(window->Rows()[size_t(other)].at("report_price"), "1,234.50");
+    window->SetDlgItemText(IDC_RP_PRICE, "7");
+    window->List().SetItemState(1 - other, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(Text(window, IDC_RP_PRICE), "7");
+    window->List().SetItemState(other, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(window->CurrentInst(), "SHAG");
+    EXPECT_EQ(Text(window, IDC_RP_PRICE), "1234.50");
+
+    // An expired gold state: "--:--:--", the log line, and the state text
+    // still updated.
+    window->SelectInst("SHAU");
+    Raise(fpmsg::kInstState, GoldState("6", "G01", -600, 60));
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
+    EXPECT_EQ(window->LastLogLine(), "定价参考价报入: [374][当前状态已过期]");
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报");
+    // A countdown that reaches 0 stops timer 2002.
+    Raise(fpmsg::kInstState, GoldState("6", "G01", -59, 60));
+    EXPECT_TRUE(window->CountdownRunning());
+    uint32_t tick = ::GetTickCount() + 5000;
+    window->SetTickSource([&] { return tick; });
+    window->SendMessage(WM_TIMER, CReferencePriceInputDlg::kClockTimer, 0);
+    window->SendMessage(WM_TIMER, CReferencePriceInputDlg::kCountdownTimer, 0);
+    EXPECT_FALSE(window->CountdownRunning());
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
+  });
+}
+
+TEST_F(FixingWindow, SilverReferencePriceWindowIsSilentWithoutState) {
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CReferencePriceInputAgDlg>(main, kReferencePriceAgCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "白银参考价录入");
+    EXPECT_EQ(window->CurrentInst(), "SHAG");
+    EXPECT_EQ(RequestField(m_server.Requests("4000").at(0), "oper_flag"), "2");
+    // No state record: no message, the state empty.
+    EXPECT_FALSE(Asked("获取合约状态失败"));
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "");
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
+    // A silver state in phase 2 is named from the silver phase table and
+    // counts down (the silver rules, not the gold ones).
+    Raise(fpmsg::kAgInstState, SilverState("5", "2"));
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报结束");
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN).substr(0, 6), "00:01:");
+    // An expired one logs and keeps the previous state text.
+    FpFields expired = SilverState("5", "4");
+    expired.fields[fp::kAgStateStart] = Stamp(-600, true);
+    Raise(fpmsg::kAgInstState, expired);
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
+    EXPECT_EQ(window->LastLogLine(), "定价参考价报入: [362][计算倒计时错误]");
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报结束");
   });
 }
 
