@@ -494,10 +494,7 @@ void CFPTradeDlg::ApplyState(const FpFields* given, bool silverRecord) {
     held = (silverRecord ? SilverFpTables() : GoldFpTables()).FindState(m_inst.instId);
     given = held.get();
   }
-  if (!given) {
-    if (!silverRecord && !m_silverWindow) CAppContext::Instance().ShowMessage("没有找到当前合约的定价状态!", this);
-    return;
-  }
+  if (!given) return;
   const FpFields& r = *given;
   if (silverRecord) {
     m_game = r[fp::kAgStateGame];

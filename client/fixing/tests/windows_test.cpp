@@ -577,6 +577,16 @@ TEST_F(FixingWindow, ReferencePriceChecksReportsAndSwitchesByRow) {
     ASSERT_FALSE(m_server.Requests("4111").empty());
     EXPECT_EQ(RequestField(m_server.Requests("4111").back(), "prod_code"), "SHAU");
 
+    // Without a state record the gold window says so on every refresh.
+    const FpRecordPtr silverState = SilverFpTables().FindState("SHAG");
+    SilverFpTables().Clear();
+    g_boxes.clear();
+    window->SelectInst("SHAG");
+    EXPECT_TRUE(Asked("获取合约状态失败"));
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "");
+    SilverFpTables().PutState("SHAG", silverState);
+    window->SelectInst("SHAU");
+
     // The reference price pushed for the instrument; one of another
     // instrument changes nothing.
     Raise(fpmsg::kRefPrice, Record({{fp::kRefProd, "SHAU"}, {fp::kRefPrice, "281.2"}}, 4));
