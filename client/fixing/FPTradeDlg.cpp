@@ -678,11 +678,7 @@ void CFPTradeDlg::ShowFixingPrice(const FpFields* given) {
 
 void CFPTradeDlg::ShowPriceText() {
   std::string text;
-  for (const FpRecordPtr& entry : GoldFpTables().FindPrices(m_inst.instId)) {
-    const std::string name = GetFpSessionMgr().GetGameName(m_inst.instId, (*entry)[fp::kPriceGame]);
-    text +=
-        name + "初始价 " + (*entry)[fp::kPriceInit] + "\r\n" + name + "基准价 " + (*entry)[fp::kPriceBase] + "\r\n\r\n";
-  }
+  GetFpSessionMgr().GetFixingPriceText(m_inst.instId, text);
   m_priceText.SetText(text.c_str());
 }
 

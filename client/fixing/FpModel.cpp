@@ -64,19 +64,6 @@ void FpTables::PutDeclStat(const std::string& prod, FpRecordPtr record) {
 }
 FpRecordPtr FpTables::FindDeclStat(const std::string& prod) const { return FindIn(m_statLock, m_stats, prod); }
 
-void FpTables::PutPrice(const std::string& key, FpRecordPtr record) {
-  std::lock_guard<std::mutex> guard(m_priceLock);
-  m_prices[key] = std::move(record);
-}
-
-std::vector<FpRecordPtr> FpTables::FindPrices(const std::string& prod) const {
-  std::lock_guard<std::mutex> guard(m_priceLock);
-  std::vector<FpRecordPtr> out;
-  for (const auto& entry : m_prices)
-    if (entry.first.substr(0, entry.first.find(':')) == prod) out.push_back(entry.second);
-  return out;
-}
-
 void FpTables::PutRefPrice(const std::string& prod, FpRecordPtr record) {
   std::lock_guard<std::mutex> guard(m_refLock);
   m_refPrices[prod] = std::move(record);
@@ -109,10 +96,6 @@ void FpTables::Clear() {
   {
     std::lock_guard<std::mutex> guard(m_statLock);
     m_stats.clear();
-  }
-  {
-    std::lock_guard<std::mutex> guard(m_priceLock);
-    m_prices.clear();
   }
   {
     std::lock_guard<std::mutex> guard(m_refLock);

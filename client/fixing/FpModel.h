@@ -42,8 +42,6 @@ constexpr int kAgQuoteProd = 0, kAgQuoteGame = 1, kAgQuoteRound = 2, kAgQuotePri
 constexpr int kFixProd = 0, kFixKey = 2, kFixGame = 3, kFixPrice = 4;
 // Declaration statistics.
 constexpr int kStatKey = 0, kStatProd = 3, kStatGame = 4, kStatPrice = 5, kStatThis = 6, kStatLast = 10;
-// Gold price table entries.
-constexpr int kPriceGame = 3, kPriceBase = 4, kPriceInit = 7;
 // Silver orders.
 constexpr int kAgOrderNo = 0, kAgOrderProd = 7, kAgOrderGame = 8;
 // Reference prices.
@@ -83,9 +81,6 @@ class FpTables {
   FpRecordPtr FindFixingPrice(const std::string& prod) const;
   void PutDeclStat(const std::string& prod, FpRecordPtr record);
   FpRecordPtr FindDeclStat(const std::string& prod) const;
-  // Entries keyed "prod:..." with game id, base and initial price.
-  void PutPrice(const std::string& key, FpRecordPtr record);
-  std::vector<FpRecordPtr> FindPrices(const std::string& prod) const;
   // Reference prices by instrument (field 0 instrument, 3 price).
   void PutRefPrice(const std::string& prod, FpRecordPtr record);
   FpRecordPtr FindRefPrice(const std::string& prod) const;
@@ -97,8 +92,8 @@ class FpTables {
 
  private:
   const bool m_silver;
-  mutable std::mutex m_stateLock, m_quoteLock, m_fixLock, m_statLock, m_priceLock, m_orderLock, m_refLock;
-  std::map<std::string, FpRecordPtr> m_states, m_fixing, m_stats, m_prices, m_orders, m_refPrices;
+  mutable std::mutex m_stateLock, m_quoteLock, m_fixLock, m_statLock, m_orderLock, m_refLock;
+  std::map<std::string, FpRecordPtr> m_states, m_fixing, m_stats, m_orders, m_refPrices;
   std::map<std::string, std::vector<FpRecordPtr>> m_quotes;
 };
 
