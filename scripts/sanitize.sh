@@ -31,9 +31,10 @@ asan_folders+=(client_messages client_trade)
 # road, the main window and the order panels against the simulated server
 # (about nine minutes more on two cores, building and running).
 asan_folders+=(client_foundation client_panels client_shell)
-# The settings and pledge windows start no threads of their own (their
-# transactions run on the UI thread through the trade handling above) and
-# stay out.
+# The settings, pledge and fixing-price windows start no threads of their
+# own (their transactions run on the UI thread through the trade handling
+# above) and stay out; the fixing-price tables that producer threads fill
+# are locked per table, which the folder's own test exercises.
 # The control toolkit and the business caches pass as well but stay out of
 # the default run for their time (about seven and eight minutes on two
 # cores): ASAN_EXTRA="client_controls client_business" adds them (or any

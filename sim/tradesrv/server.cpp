@@ -106,6 +106,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   lastSessionId_ = cfg_.sessionId;
   if (cfg_.exchange) exchange_.reset(new Exchange(cfg_.exchangeCfg));
   pledges_.reset(new PledgeDesk());
+  fixing_.reset(new FixingDesk());
 }
 
 Server::~Server() {
@@ -484,6 +485,17 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
       a.pairs = {{"rsp_msg", "模拟质押应答有误:" + err}};
     }
     source = "pledges";
+  }
+  // So does the fixing-price desk.
+  std::string fixingText;
+  if (source.find(".txt") == std::string::npos && fixing_->Handle(h.transCode, reqPairs, &fixingText)) {
+    a = Answer();
+    if (!ParseAnswer(fixingText, &a, &err)) {
+      Log("ANSWERERR code=" + h.transCode + " fixing " + err);
+      a.code = "99999998";
+      a.pairs = {{"rsp_msg", "模拟定价应答有误:" + err}};
+    }
+    source = "fixing";
   }
   std::string sessionId;
   {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim/tradesrv/exchange.h"
+#include "sim/tradesrv/fixing.h"
 #include "sim/tradesrv/pledges.h"
 
 namespace tradesrv {
@@ -118,6 +119,7 @@ class Server {
   std::unique_ptr<Stats> stats_;
   std::unique_ptr<Exchange> exchange_;
   std::unique_ptr<PledgeDesk> pledges_;
+  std::unique_ptr<FixingDesk> fixing_;
   std::thread marketThread_;
 };
 

@@ -54,7 +54,7 @@ TEST_F(FixingGames, GamesInStartOrderWithLookupsAndTexts) {
   EXPECT_EQ(text, "午盘初始价 399.00\r\n午盘基准价 400.10\r\n\r\nG9初始价 2\r\nG9基准价 1\r\n\r\n");
 
   // A failed query keeps the games; a reload before the search finds none.
-  server.Answer("4003", "");
+  server.Answer("4003", "@code=99999999\nrsp_msg=查询失败\n");
   EXPECT_FALSE(games.LoadGames());
   EXPECT_EQ(games.CopyGames().size(), 3u);
   EXPECT_TRUE(games.FindNextGameStart("Au", "09:00:00", true, start));

@@ -1,0 +1,684 @@
+// The fixing-price trading windows inside the real program: the main window
+// of a client logged in to the simulated trading server opens the gold and
+// the silver window from their commands. The windows synchronise their clock
+// (4000), load the sessions (4003), query the continuation (F406), follow
+// the state, quote and statistics events a test-side producer raises, and
+// send their declarations (4401, 4402, 4405, F406) to the server.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "client/business/CodeTableMgr.h"
+#include "client/business/CustPosiCache.h"
+#include "client/business/FpSessionMgr.h"
+#include "client/business/InstMgr.h"
+#include "client/business/MenuMgr.h"
+#include "client/business/SystemParamMgr.h"
+#include "client/business/VarietyTables.h"
+#include "client/fixing/FPTradeDlg.h"
+#include "client/fixing/FixingInstall.h"
+#include "client/fixing/FixingResource.h"
+#include "client/fixing/ReferencePriceDlg.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
+#include "client/shell/CorvaneDlg.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "client/shell/tests/support.h"
+#include "client/trade/CommHandler.h"
+#include "client/trade/TradeHandler.h"
+#include "platform/user_test.h"
+
+using shelltest::RequestField;
+
+namespace {
+
+constexpr int kExitCommand = 1029;
+
+std::vector<std::string> g_boxes;
+// Message boxes: Yes for questions (the exit confirmation), OK otherwise.
+int AnswerByKind(HWND, const char* text, const char*, UINT type) {
+  g_boxes.push_back(text);
+  return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+std::function<void()> g_step;
+void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  auto step = std::move(g_step);
+  g_step = nullptr;
+  if (step) step();
+}
+
+// Time texts of the server's clock, `offset` seconds from now.
+std::string Stamp(int offset, bool silverForm) {
+  std::time_t t = std::time(nullptr) + offset;
+  std::tm tm;
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, silverForm ? "%Y%m%d %H:%M:%S" : "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+FpFields Record(std::initializer_list<std::pair<int, std::string>> set, size_t size = 18) {
+  std::vector<std::string> f(size);
+  for (const auto& p : set) f[size_t(p.first)] = p.second;
+  return FpFields(f);
+}
+
+// The producer of the fixing-price events: it files the record in the
+// metal's tables and raises the event with a copy of its own for the
+// windows, as the broadcast threads do.
+void Raise(fpmsg::Event event, const FpFields& record) {
+  auto filed = std::make_shared<FpFields>(record);
+  switch (event.id) {
+    case fpmsg::kInstState.id:
+      GoldFpTables().PutState(record[fp::kStateProd], filed);
+      break;
+    case fpmsg::kAgInstState.id:
+      SilverFpTables().PutState(record[fp::kAgStateProd], filed);
+      break;
+    case fpmsg::kQuote.id:
+      GoldFpTables().PutQuote(record[fp::kQuoteProd], record[fp::kQuoteRound], filed);
+      break;
+    case fpmsg::kAgQuote.id:
+      SilverFpTables().PutQuote(record[fp::kAgQuoteProd], record[fp::kAgQuoteRound], filed);
+      break;
+    case fpmsg::kFixingPrice.id:
+      GoldFpTables().PutFixingPrice(record[fp::kFixProd], filed);
+      break;
+    case fpmsg::kRefPrice.id:
+      GoldFpTables().PutRefPrice(record[fp::kRefProd], filed);
+      break;
+    case fpmsg::kAgOrder.id:
+      SilverFpTables().PutOrder(record[fp::kAgOrderNo], filed);
+      break;
+    default:
+      break;
+  }
+  CMsgNotifyMgr::Instance().NotifyCopy(event.id, event.message, record);
+}
+
+FpFields GoldState(const std::string& state, const std::string& game, int startOffset, int duration,
+                   const std::string& key = "K1") {
+  return Record({{fp::kStateProd, "SHAU"},
+                 {fp::kStateKey, key},
+                 {fp::kStateCode, state},
+                 {fp::kStateGame, game},
+                 {fp::kStateRound, "1"},
+                 {fp::kStateStart, Stamp(startOffset, false)},
+                 {fp::kStateDuration, std::to_string(duration)}});
+}
+
+FpFields SilverState(const std::string& state, const std::string& phase, const std::string& round = "1") {
+  return Record({{fp::kAgStateProd, "SHAG"},
+                 {fp::kAgStateGame, "S01"},
+                 {fp::kAgStateRound, round},
+                 {fp::kAgStateCode, state},
+                 {fp::kAgStatePhase, phase},
+                 {fp::kAgStateStart, Stamp(-5, true)},
+                 {fp::kAgStateDuration, "120"}});
+}
+
+FpFields GoldQuote(const std::string& round, const std::string& price, const std::string& bid, const std::string& ask,
+                   const std::string& game = "G01") {
+  return Record({{fp::kQuoteProd, "SHAU"},
+                 {fp::kQuoteKey, "K1"},
+                 {fp::kQuoteGame, game},
+                 {fp::kQuoteRound, round},
+                 {fp::kQuotePrice, price},
+                 {fp::kQuoteAdjust, "0"},
+                 {fp::kQuoteBid, bid},
+                 {fp::kQuoteAsk, ask},
+                 {fp::kQuoteMrDiff, "20"},
+                 {fp::kQuoteFr, "0"}});
+}
+
+InstInfo Inst(const char* id, int varietyType) {
+  InstInfo info;
+  info.key = InstKey(id);
+  info.marketKind = 5;
+  info.varietyType = varietyType;
+  info.prodName = id;
+  info.measureUnit = 1;
+  info.priceUnit = 1;
+  info.tick = 0.01;
+  info.varietyId = id;
+  return info;
+}
+
+class FixingWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start());
+    m_server.Answer("9030", "@code=00000000\n@table htm_para_info\npara_id|para_value\nNormalCustIsFR|1\n@end\n");
+    m_server.Answer("1020",
+                    "@code=00000000\noper_flag=1\nrsp_msg=查询成功\nf_curr_bal=12000.00\nf_can_use_bal=10000.00\n"
+                    "@table hlm_stor_info\ns_variety_id|s_curr_amt|s_can_use_amt|s_entr_sell_amt|s_offset_froz\n"
+                    "SHAU|2500|2000|0|0\n@end\n");
+    m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
+    CConfigMgr::Instance().m_Timeout = 5;
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    g_boxes.clear();
+    SetShellMessageBoxPresenter(&AnswerByKind);
+    shelltest::LogIn(m_server);
+    if (HasFatalFailure()) return;
+    InstallTradeHandlingServices();
+    CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
+    ArrayListMsg codes(std::string("fp_inst_exch_stat｜4｜参考价报入结束｜∧fp_inst_exch_stat｜6｜市场申报｜∧"
+                                   "fp_inst_exch_stat｜8｜补充申报｜∧fp_inst_exch_stat｜a｜定盘｜∧"
+                                   "fp_ag_round_phase｜2｜市场申报结束｜∧fp_ag_round_phase｜4｜补充申报结束｜∧"),
+                       0);
+    CCodeTableMgr::Instance().LoadFromList(codes);
+    CVarietyMgr::GetInstance().Reset();
+    ArrayListMsg varieties(std::string("SHAU｜黄金定价｜金｜1｜1000｜100｜g｜0｜∧"), 0);
+    CVarietyMgr::GetInstance().ParseList(varieties);
+    CInstMgr::Instance().AddInst(Inst("SHAU", 1));
+    CInstMgr::Instance().AddInst(Inst("SHAG", 2));
+    CSystemParamMgr::Instance().Clear();
+    GoldFpTables().Clear();
+    SilverFpTables().Clear();
+    GetFpSessionMgr().SetCurrentText("");
+    GetFpAgSessionMgr().SetCurrentText("");
+    InstallClientFixing();
+  }
+  void TearDown() override {
+    UninstallClientFixing();
+    platform::test::SetModalHandler({});
+    SetShellMessageBoxPresenter(nullptr);
+    MessageBoxStandIn::Reset();
+    CMenuMgr::GetInstance().Clear();
+    CSystemParamMgr::Instance().Clear();
+    CVarietyMgr::GetInstance().Reset();
+    GoldFpTables().Clear();
+    SilverFpTables().Clear();
+  }
+  void Run(std::function<void(CCorvaneDlg&)> step) {
+    CCorvaneDlg main;
+    bool done = false;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal != main.GetSafeHwnd() || done) return;
+      done = true;
+      g_step = [&] {
+        step(main);
+        main.SendMessage(WM_COMMAND, kExitCommand, 0);
+      };
+      ::SetTimer(nullptr, 0, 0, &RunStep);
+    });
+    main.DoModal();
+    platform::test::SetModalHandler({});
+    EXPECT_TRUE(done);
+  }
+  template <class Window>
+  Window* Open(CCorvaneDlg& main, int command) {
+    EXPECT_NE(CMenuMgr::GetInstance().GetMenuItem(command), nullptr);
+    main.SendMessage(WM_COMMAND, command, 0);
+    return dynamic_cast<Window*>(main.FindCmdWnd(command));
+  }
+  static void Click(CWnd* dialog, int id) {
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(dialog->GetDlgItem(id)->m_hWnd));
+  }
+  static std::string Text(CWnd* dialog, int id) { return platform::test::Text(dialog->GetDlgItem(id)->m_hWnd); }
+  static bool Visible(CWnd* dialog, int id) { return ::IsWindowVisible(dialog->GetDlgItem(id)->m_hWnd) != FALSE; }
+  static bool Checked(CWnd* dialog, int id) { return dialog->IsDlgButtonChecked(id) == BST_CHECKED; }
+  bool Asked(const std::string& text) const {
+    for (const std::string& box : g_boxes)
+      if (box == text) return true;
+    return false;
+  }
+
+  shelltest::Server m_server;
+  std::unique_ptr<shelltest::ClientFolder> m_folder;
+};
+
+TEST_F(FixingWindow, GoldWindowFollowsStatesClockAndPanels) {
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "定价交易");
+    // The list offers both metals, the silver one first.
+    EXPECT_EQ(window->GetDlgItem(IDC_FP_PROD)->SendMessage(CB_GETCOUNT), 2);
+    EXPECT_EQ(window->CurrentInst().instId, "SHAG");
+    window->SelectInst(InstKey("SHAU"));
+    EXPECT_EQ(window->CurrentInst().instId, "SHAU");
+    ASSERT_EQ(m_server.Requests("4000").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("4000")[0], "oper_flag"), "1");
+    EXPECT_FALSE(m_server.Requests("4003").empty());
+    // No silver state for a gold instrument: no continuation query, and
+    // the boxes are hidden.
+    EXPECT_TRUE(m_server.Requests("F406").empty());
+    EXPECT_FALSE(Visible(window, IDC_FP_CONT_A));
+    EXPECT_EQ(window->Tabs().GetTabText(0), "定价信息");
+
+    // Market declaration: both captions, the countdown and the coming
+    // supplementary duration of round 1 of G01 (120 s).
+    EXPECT_EQ(Text(window, IDC_FP_SESSION), "上午场");
+    EXPECT_EQ(Text(window, IDC_FP_MR_CAPTION), "市场申报");
+    EXPECT_TRUE(Visible(window, IDC_FP_FR_COUNT));
+    EXPECT_EQ(Text(window, IDC_FP_FR_COUNT), "00:02:00");
+    const std::string count = Text(window, IDC_FP_MR_COUNT);
+    // 300 s from ten seconds ago, as far as the two clocks agree.
+    EXPECT_EQ(count.substr(0, 6), "00:04:") << count;
+    EXPECT_EQ(Text(window, IDC_FP_FIX_CAPTION), "定盘中");
+    EXPECT_TRUE(window->PanelEnabled(true));
+    EXPECT_TRUE(window->PanelEnabled(false));
+
+    // The clock: a tick moves it by the elapsed milliseconds; a count that
+    // has not moved on, or went back, changes nothing.
+    uint32_t tick = ::GetTickCount() + 1000;
+    window->SetTickSource([&] { return tick; });
+    window->SendMessage(WM_TIMER, CFPTradeDlg::kClockTimer, 0);
+    const CTiming before = window->Clock().svrExchDate;
+    tick += 2000;
+    window->SendMessage(WM_TIMER, CFPTradeDlg::kClockTimer, 0);
+    EXPECT_EQ(window->Clock().svrExchDate.GetTime() - before.GetTime(), 2);
+    tick -= 1000;
+    window->SendMessage(WM_TIMER, CFPTradeDlg::kClockTimer, 0);
+    EXPECT_EQ(window->Clock().svrExchDate.GetTime() - before.GetTime(), 2);
+    // A pushed server time is ignored for a gold instrument.
+    Raise(fpmsg::kServerTime, Record({{1, "20200101 08:00:00"}}, 2));
+    EXPECT_EQ(window->Clock().svrExchDate.GetTime() - before.GetTime(), 2);
+    // A payload of another instrument changes nothing.
+    FpFields other = GoldState("a", "G01", -10, 300);
+    other.fields[fp::kStateProd] = "OTHER";
+    Raise(fpmsg::kInstState, other);
+    EXPECT_EQ(Text(window, IDC_FP_MR_CAPTION), "市场申报");
+
+    // Quotes of round 1: market buy 30, sell 10; then the supplementary
+    // declaration leaves only the sell side.
+    Raise(fpmsg::kQuote, GoldQuote("1", "280.00", "30", "10"));
+    Raise(fpmsg::kInstState, GoldState("8", "G01", -5, 60));
+    EXPECT_EQ(Text(window, IDC_FP_MR_COUNT), "00:00:00");
+    EXPECT_FALSE(window->PanelEnabled(true));
+    EXPECT_TRUE(window->PanelEnabled(false));
+    EXPECT_FALSE(::IsWindowEnabled(window->GetDlgItem(IDC_FP_ADD_BUY)->m_hWnd));
+    EXPECT_TRUE(::IsWindowEnabled(window->GetDlgItem(IDC_FP_ADD_SELL)->m_hWnd));
+
+    // An expired state: "--:--:--" and the log line, and the phase display
+    // still goes on.
+    Raise(fpmsg::kInstState, GoldState("4", "G01", -600, 60));
+    EXPECT_EQ(Text(window, IDC_FP_MR_COUNT), "--:--:--");
+    EXPECT_EQ(window->LastLogLine(), "定价交易: [1403][当前状态已过期]");
+    EXPECT_EQ(Text(window, IDC_FP_MR_CAPTION), "参考价报入结束");
+
+    // Fixed: the fixing price under "定盘价".
+    Raise(fpmsg::kInstState, GoldState("a", "G01", 0, 0));
+    Raise(fpmsg::kFixingPrice,
+          Record({{fp::kFixProd, "SHAU"}, {fp::kFixKey, "K1"}, {fp::kFixGame, "G01"}, {fp::kFixPrice, "1280.5"}}));
+    EXPECT_TRUE(Visible(window, IDC_FP_FIX_CAPTION));
+    EXPECT_EQ(Text(window, IDC_FP_FIX_CAPTION), "定盘价");
+    EXPECT_EQ(Text(window, IDC_FP_FIX_VALUE), "1,280.50");
+
+    // A new session: the fixing list is cleared, the labels hidden and
+    // the quote cells reset.
+    ASSERT_EQ(window->GoldFixingList()->Table().Rows().size(), 1u);
+    Raise(fpmsg::kInstState, GoldState("6", "G02", -1, 300));
+    EXPECT_TRUE(window->GoldFixingList()->Table().Rows().empty());
+    EXPECT_FALSE(Visible(window, IDC_FP_FIX_CAPTION));
+    EXPECT_EQ(Text(window, IDC_FP_QT_PRICE), "--");
+    EXPECT_EQ(Text(window, IDC_FP_SESSION), "下午场");
+    // The next record of the same session shows the labels again.
+    Raise(fpmsg::kInstState, GoldState("6", "G02", -2, 300));
+    EXPECT_TRUE(Visible(window, IDC_FP_FIX_CAPTION));
+
+    // After a resize every group sits at (10, 5) within its panel.
+    window->SetWindowPos(nullptr, 0, 0, 1100, 700, SWP_NOMOVE | SWP_NOZORDER);
+    for (int group = 0; group < 7; ++group) {
+      const POINT offset = window->GroupOffset(group);
+      EXPECT_EQ(offset.x, 10) << group;
+      EXPECT_EQ(offset.y, 5) << group;
+    }
+  });
+}
+
+TEST_F(FixingWindow, SupplementaryParameterZeroDisablesBothPanels) {
+  m_server.Answer("9030", "@code=00000000\n@table htm_para_info\npara_id|para_value\nNormalCustIsFR|0\n@end\n");
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    window->SelectInst(InstKey("SHAU"));
+    Raise(fpmsg::kQuote, GoldQuote("1", "280.00", "30", "10"));
+    Raise(fpmsg::kInstState, GoldState("8", "G01", -5, 60));
+    EXPECT_FALSE(window->PanelEnabled(true));
+    EXPECT_FALSE(window->PanelEnabled(false));
+  });
+}
+
+TEST_F(FixingWindow, GoldQuotesFundsAndDeclarations) {
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    window->SelectInst(InstKey("SHAU"));
+    // No price yet: the largest quantity stays "--" and every buy is
+    // refused.
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "--");
+    window->SetDlgItemText(IDC_FP_BUY_QTY, "1");
+    Click(window, IDC_FP_ADD_BUY);
+    EXPECT_TRUE(Asked("手数大于最大手数!"));
+    EXPECT_TRUE(m_server.Requests("4401").empty());
+
+    // Quotes: the price rises (highlight 1), the market buy falls
+    // (highlight 2), numbers not texts compared.
+    Raise(fpmsg::kQuote, GoldQuote("1", "280.00", "12", "10"));
+    Raise(fpmsg::kQuote, GoldQuote("2", "280.50", "9", "10"));
+    EXPECT_EQ(Text(window, IDC_FP_QT_PRICE), "280.50");
+    EXPECT_EQ(window->LastHighlight(0), 1);
+    EXPECT_EQ(window->LastHighlight(2), 2);
+    EXPECT_EQ(Text(window, IDC_FP_ROUND), "1");
+
+    // Funds and storage from the refresh (1020): usable 10000 at 3000 per
+    // hand gives 3; 2500 g shows in kilograms.
+    Raise(fpmsg::kQuote, GoldQuote("1", "3000", "9", "10"));
+    Click(window, IDC_FP_REFRESH);
+    // The position cache posts its storage and fund events.
+    platform::test::Pump();
+    ASSERT_FALSE(m_server.Requests("1020").empty());
+    EXPECT_EQ(RequestField(m_server.Requests("1020").back(), "qry_fund"), "1");
+    EXPECT_EQ(Text(window, IDC_FP_USE_BAL), "10,000.00");
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "3");
+    EXPECT_EQ(Text(window, IDC_FP_CURR_AMT), "2.500千克");
+
+    // Quantity checks, then a buy of 3 with a largest quantity of 3.
+    window->SetDlgItemText(IDC_FP_BUY_QTY, "0");
+    g_boxes.clear();
+    Click(window, IDC_FP_ADD_BUY);
+    EXPECT_TRUE(Asked("手数必须大于0!"));
+    window->SetDlgItemText(IDC_FP_BUY_QTY, "4");
+    Click(window, IDC_FP_ADD_BUY);
+    EXPECT_TRUE(Asked("手数大于最大手数!"));
+    EXPECT_TRUE(m_server.Requests("4401").empty());
+    window->SetDlgItemText(IDC_FP_BUY_QTY, "3");
+    Click(window, IDC_FP_ADD_BUY);
+    ASSERT_EQ(m_server.Requests("4401").size(), 1u);
+    const std::string buy = m_server.Requests("4401")[0];
+    EXPECT_EQ(RequestField(buy, "bs"), "b");
+    EXPECT_EQ(RequestField(buy, "order_type"), "1");
+    EXPECT_EQ(RequestField(buy, "market_id"), "05");
+    EXPECT_EQ(RequestField(buy, "entr_amount"), "3");
+    EXPECT_EQ(RequestField(buy, "game_id"), "G01");
+    EXPECT_EQ(RequestField(buy, "round_id"), "1");
+    EXPECT_EQ(RequestField(buy, "price"), "3000");
+    EXPECT_TRUE(Asked("增量买入申请成功!"));
+    EXPECT_EQ(Text(window, IDC_FP_BUY_QTY), "");
+    // A cut sell goes out as 4402 with order type 2.
+    window->SetDlgItemText(IDC_FP_SELL_QTY, "2");
+    Click(window, IDC_FP_CUT_SELL);
+    ASSERT_EQ(m_server.Requests("4402").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("4402")[0], "order_type"), "2");
+    EXPECT_EQ(RequestField(m_server.Requests("4402")[0], "bs"), "s");
+    // Cancel all does not read the quantity.
+    window->SetDlgItemText(IDC_FP_SELL_QTY, "abc");
+    Click(window, IDC_FP_REVOKE_SELL);
+    ASSERT_EQ(m_server.Requests("4405").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("4405")[0], "bs"), "s");
+    EXPECT_TRUE(Asked("卖出全撤申请成功!"));
+    // Two declarations carry different serial numbers.
+    window->SetDlgItemText(IDC_FP_BUY_QTY, "1");
+    Click(window, IDC_FP_ADD_BUY);
+    ASSERT_EQ(m_server.Requests("4401").size(), 2u);
+    EXPECT_NE(RequestField(m_server.Requests("4401")[0], "client_serial_no"),
+              RequestField(m_server.Requests("4401")[1], "client_serial_no"));
+
+    // A state without declarations sends nothing.
+    Raise(fpmsg::kInstState, GoldState("4", "G01", -5, 60));
+    g_boxes.clear();
+    window->SetDlgItemText(IDC_FP_BUY_QTY, "1");
+    Click(window, IDC_FP_ADD_BUY);
+    Click(window, IDC_FP_REVOKE_BUY);
+    EXPECT_TRUE(Asked("此状态不允许报单"));
+    EXPECT_EQ(m_server.Requests("4401").size(), 2u);
+    EXPECT_EQ(m_server.Requests("4405").size(), 1u);
+  });
+}
+
+TEST_F(FixingWindow, SilverWindowPhasesNextStartDeclarationsAndContinuation) {
+  SilverFpTables().PutState("SHAG", std::make_shared<FpFields>(SilverState("5", "1")));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CFPTradeAGDlg>(main, kFpTradeAgCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "白银定价交易");
+    // Only instruments with "SHAG" are offered.
+    CWnd* combo = window->GetDlgItem(IDC_FP_PROD);
+    ASSERT_EQ(combo->SendMessage(CB_GETCOUNT), 1);
+    EXPECT_EQ(window->CurrentInst().instId, "SHAG");
+    EXPECT_EQ(RequestField(m_server.Requests("4000").at(0), "oper_flag"), "2");
+    // The continuation query runs with the current session.
+    ASSERT_EQ(m_server.Requests("F406").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("F406")[0], "oper_flag"), "3");
+    EXPECT_EQ(RequestField(m_server.Requests("F406")[0], "game_id"), "S01");
+    EXPECT_TRUE(Visible(window, IDC_FP_CONT_A));
+    EXPECT_FALSE(Checked(window, IDC_FP_CONT_A));
+
+    // Phase 1 (market), 2 (its end), 3 (supplementary), 4 (its end).
+    EXPECT_EQ(Text(window, IDC_FP_MR_CAPTION), "市场申报");
+    EXPECT_EQ(Text(window, IDC_FP_FR_COUNT), "00:01:30");
+    Raise(fpmsg::kAgInstState, SilverState("5", "2"));
+    EXPECT_EQ(Text(window, IDC_FP_MR_CAPTION), "市场申报结束");
+    EXPECT_FALSE(Visible(window, IDC_FP_FR_CAPTION));
+    Raise(fpmsg::kAgInstState, SilverState("5", "3"));
+    EXPECT_EQ(Text(window, IDC_FP_MR_COUNT), "00:00:00");
+    EXPECT_TRUE(Visible(window, IDC_FP_FR_CAPTION));
+    Raise(fpmsg::kAgInstState, SilverState("5", "4"));
+    EXPECT_EQ(Text(window, IDC_FP_MR_CAPTION), "补充申报结束");
+    EXPECT_EQ(Text(window, IDC_FP_FIX_CAPTION), "定盘中");
+
+    // The next session start follows the pushed server time (text
+    // comparison of the start times 09:00 and 14:30).
+    Raise(fpmsg::kServerTime, Record({{1, "20261216 10:30:00"}}, 2));
+    EXPECT_EQ(Text(window, IDC_FP_CLOCK), "2026-12-16");
+    Raise(fpmsg::kAgInstState, SilverState("5", "1"));
+    EXPECT_EQ(Text(window, IDC_FP_NEXT), "14:30:00");
+    Raise(fpmsg::kServerTime, Record({{1, "20261216 15:00:00"}}, 2));
+    Raise(fpmsg::kAgInstState, SilverState("5", "1"));
+    EXPECT_EQ(Text(window, IDC_FP_NEXT), "--:--:--");
+
+    // Silver quotes build the statistics; round 1 has no previous round.
+    Raise(fpmsg::kAgQuote, Record({{fp::kAgQuoteProd, "SHAG"},
+                                   {fp::kAgQuoteGame, "S01"},
+                                   {fp::kAgQuoteRound, "1"},
+                                   {fp::kAgQuotePrice, "5600"},
+                                   {fp::kAgQuoteMrBuy, "10"},
+                                   {fp::kAgQuoteMrSell, "4"},
+                                   {fp::kAgQuoteFrBuy, "3"},
+                                   {fp::kAgQuoteFrSell, "2"}}));
+    EXPECT_EQ(Text(window, IDC_FP_MR_BUY), "10");
+    EXPECT_EQ(Text(window, IDC_FP_LR_MR_BUY), "--");
+    EXPECT_EQ(Text(window, IDC_FP_BUY_TOTAL), "13");
+    EXPECT_EQ(Text(window, IDC_FP_SELL_TOTAL), "6");
+
+    // The silver window sends without a largest quantity.
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "--");
+    window->SetDlgItemText(IDC_FP_BUY_QTY, "2");
+    Click(window, IDC_FP_ADD_BUY);
+    ASSERT_EQ(m_server.Requests("4401").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("4401")[0], "prod_code"), "SHAG");
+    // 4405 ignores the quantity.
+    window->SetDlgItemText(IDC_FP_BUY_QTY, "");
+    Click(window, IDC_FP_REVOKE_BUY);
+    ASSERT_EQ(m_server.Requests("4405").size(), 1u);
+
+    // Either box switches both; the server keeps the state (query again).
+    Click(window, IDC_FP_CONT_AG_B);
+    EXPECT_TRUE(Checked(window, IDC_FP_CONT_A));
+    EXPECT_TRUE(Checked(window, IDC_FP_CONT_AG_B));
+    ASSERT_EQ(m_server.Requests("F406").size(), 2u);
+    EXPECT_EQ(RequestField(m_server.Requests("F406")[1], "oper_flag"), "1");
+    Click(window, IDC_FP_CONT_A);
+    EXPECT_FALSE(Checked(window, IDC_FP_CONT_A));
+    EXPECT_FALSE(Checked(window, IDC_FP_CONT_AG_B));
+    EXPECT_EQ(RequestField(m_server.Requests("F406")[2], "oper_flag"), "2");
+    // A refused switch puts both boxes back.
+    m_server.Answer("F406", "@code=99990001\nrsp_msg=不允许\n");
+    Click(window, IDC_FP_CONT_A);
+    EXPECT_EQ(m_server.Requests("F406").size(), 4u);
+    EXPECT_FALSE(Checked(window, IDC_FP_CONT_A));
+    EXPECT_FALSE(Checked(window, IDC_FP_CONT_AG_B));
+
+    // Another phase of state 5 keeps declarations; state 6 refuses them.
+    Raise(fpmsg::kAgInstState, SilverState("6", ""));
+    EXPECT_EQ(Text(window, IDC_FP_FIX_CAPTION), "定盘价");
+    g_boxes.clear();
+    Click(window, IDC_FP_REVOKE_BUY);
+    EXPECT_TRUE(Asked("此状态不允许报单"));
+    EXPECT_EQ(m_server.Requests("4405").size(), 1u);
+  });
+}
+
+TEST_F(FixingWindow, GoldWindowSwitchesToSilverPresentation) {
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
+  SilverFpTables().PutState("SHAG", std::make_shared<FpFields>(SilverState("5", "1")));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    window->SelectInst(InstKey("SHAG"));
+    EXPECT_EQ(window->CurrentInst().instId, "SHAG");
+    EXPECT_TRUE(window->IsSilverInst());
+    EXPECT_TRUE(Visible(window, IDC_FP_CONT_A));
+    EXPECT_TRUE(Visible(window, IDC_FP_CONT_B));
+    EXPECT_EQ(window->Tabs().GetTabText(0), "白银定价信息");
+    EXPECT_EQ(window->Tabs().GetTabText(1), "白银申报流水");
+    EXPECT_EQ(Text(window, IDC_FP_MR_CAPTION), "市场申报");
+    // Silver orders of the session reach the silver order list.
+    Raise(fpmsg::kAgOrder, Record({{0, "O1"}, {7, "SHAG"}, {8, "S01"}, {9, "1"}, {10, "b"}, {12, "2"}}, 17));
+    ASSERT_EQ(window->SilverOrderList()->Table().Rows().size(), 1u);
+    // Back to gold: the boxes hide and the gold tabs return.
+    window->SelectInst(InstKey("SHAU"));
+    EXPECT_FALSE(Visible(window, IDC_FP_CONT_A));
+    EXPECT_EQ(window->Tabs().GetTabText(0), "定价信息");
+    EXPECT_EQ(window->Tabs().GetTabText(1), "申报流水");
+  });
+}
+
+TEST_F(FixingWindow, ReferencePriceChecksReportsAndSwitchesByRow) {
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("4", "G01", -10, 300)));
+  SilverFpTables().PutState("SHAG", std::make_shared<FpFields>(SilverState("3", "")));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CReferencePriceInputDlg>(main, kReferencePriceCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "参考价录入");
+    // The first instrument of the list is the silver one: its state comes
+    // from the silver cache with the silver names and countdown rules.
+    EXPECT_EQ(window->CurrentInst(), "SHAG");
+    window->SelectInst("SHAU");
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "参考价报入结束");
+    EXPECT_EQ(Text(window, IDC_RP_SESSION), "上午场");
+    EXPECT_EQ(window->CurrentGame(), "G01");
+    EXPECT_EQ(Text(window, IDC_RP_SETTLE), "280.50");
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN).substr(0, 6), "00:04:");
+    EXPECT_TRUE(window->CountdownRunning());
+    ASSERT_FALSE(m_server.Requests("4111").empty());
+    EXPECT_EQ(RequestField(m_server.Requests("4111").back(), "prod_code"), "SHAU");
+
+    // Without a state record the gold window says so on every refresh.
+    const FpRecordPtr silverState = SilverFpTables().FindState("SHAG");
+    SilverFpTables().Clear();
+    g_boxes.clear();
+    window->SelectInst("SHAG");
+    EXPECT_TRUE(Asked("获取合约状态失败"));
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "");
+    SilverFpTables().PutState("SHAG", silverState);
+    window->SelectInst("SHAU");
+
+    // The reference price pushed for the instrument; one of another
+    // instrument changes nothing.
+    Raise(fpmsg::kRefPrice, Record({{fp::kRefProd, "SHAU"}, {fp::kRefPrice, "281.2"}}, 4));
+    EXPECT_EQ(Text(window, IDC_RP_REF_PRICE), "281.20");
+    Raise(fpmsg::kRefPrice, Record({{fp::kRefProd, "OTHER"}, {fp::kRefPrice, "1"}}, 4));
+    EXPECT_EQ(Text(window, IDC_RP_REF_PRICE), "281.20");
+
+    // Prices that are not above 0 are refused before any request.
+    const size_t queries = m_server.Requests("4301").size();
+    for (const char* price : {"0", "0.000001", "abc"}) {
+      g_boxes.clear();
+      window->SetDlgItemText(IDC_RP_PRICE, price);
+      Click(window, IDOK);
+      EXPECT_TRUE(Asked("输入报入价格必须大于0!")) << price;
+    }
+    window->SetDlgItemText(IDC_RP_PRICE, "");
+    Click(window, IDOK);
+    EXPECT_TRUE(Asked("请输入报入价格!"));
+    EXPECT_EQ(m_server.Requests("4301").size(), queries);
+
+    // 0.01 is reported with the seat as member and listed afterwards.
+    window->SetDlgItemText(IDC_RP_PRICE, "0.01");
+    Click(window, IDOK);
+    ASSERT_EQ(m_server.Requests("4301").size(), queries + 2);
+    const std::string report = m_server.Requests("4301")[queries];
+    EXPECT_EQ(RequestField(report, "oper_flag"), "2");
+    EXPECT_EQ(RequestField(report, "report_price"), "0.01");
+    EXPECT_EQ(RequestField(report, "game_id"), "G01");
+    EXPECT_EQ(RequestField(report, "member_id"), CAppContext::Instance().GetSessionText());
+    EXPECT_TRUE(Asked("提交成功!"));
+    ASSERT_EQ(window->Rows().size(), 1u);
+    EXPECT_EQ(window->Rows()[0].at("report_price"), "0.01");
+
+    // A row of another instrument switches the combo and fills the price
+    // without separators; a row of the current one leaves the edit alone.
+    window->SelectInst("SHAG");
+    window->SetDlgItemText(IDC_RP_PRICE, "1234.50");
+    Click(window, IDOK);
+    window->SelectInst("SHAU");
+    ASSERT_EQ(window->Rows().size(), 2u);
+    int other = window->Rows()[0].at("prod_code") == "SHAG" ? 0 : 1;
+    EXPECT_EQ(window->Rows()[size_t(other)].at("report_price"), "1,234.50");
+    window->SetDlgItemText(IDC_RP_PRICE, "7");
+    window->List().SetItemState(1 - other, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(Text(window, IDC_RP_PRICE), "7");
+    window->List().SetItemState(other, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(window->CurrentInst(), "SHAG");
+    EXPECT_EQ(Text(window, IDC_RP_PRICE), "1234.50");
+
+    // An expired gold state: "--:--:--", the log line, and the state text
+    // still updated.
+    window->SelectInst("SHAU");
+    Raise(fpmsg::kInstState, GoldState("6", "G01", -600, 60));
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
+    EXPECT_EQ(window->LastLogLine(), "定价参考价报入: [374][当前状态已过期]");
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报");
+    // A countdown that reaches 0 stops timer 2002.
+    Raise(fpmsg::kInstState, GoldState("6", "G01", -59, 60));
+    EXPECT_TRUE(window->CountdownRunning());
+    uint32_t tick = ::GetTickCount() + 5000;
+    window->SetTickSource([&] { return tick; });
+    window->SendMessage(WM_TIMER, CReferencePriceInputDlg::kClockTimer, 0);
+    window->SendMessage(WM_TIMER, CReferencePriceInputDlg::kCountdownTimer, 0);
+    EXPECT_FALSE(window->CountdownRunning());
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
+  });
+}
+
+TEST_F(FixingWindow, SilverReferencePriceWindowIsSilentWithoutState) {
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CReferencePriceInputAgDlg>(main, kReferencePriceAgCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "白银参考价录入");
+    EXPECT_EQ(window->CurrentInst(), "SHAG");
+    EXPECT_EQ(RequestField(m_server.Requests("4000").at(0), "oper_flag"), "2");
+    // No state record: no message, the state empty.
+    EXPECT_FALSE(Asked("获取合约状态失败"));
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "");
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
+    // A silver state in phase 2 is named from the silver phase table and
+    // counts down (the silver rules, not the gold ones).
+    Raise(fpmsg::kAgInstState, SilverState("5", "2"));
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报结束");
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN).substr(0, 6), "00:01:");
+    // An expired one logs and keeps the previous state text.
+    FpFields expired = SilverState("5", "4");
+    expired.fields[fp::kAgStateStart] = Stamp(-600, true);
+    Raise(fpmsg::kAgInstState, expired);
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
+    EXPECT_EQ(window->LastLogLine(), "定价参考价报入: [362][计算倒计时错误]");
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报结束");
+  });
+}
+
+}  // namespace
