@@ -27,7 +27,7 @@ constexpr int kMinBlockWidth = 220;
 constexpr int kWideGap = 10;
 constexpr int kTextLine = 20;
 constexpr int kNoPriceType = 26;
-constexpr int kQuoteDrivenMarket = 6;
+constexpr int kQuoteDrivenMarket = kQuoteDrivenMarketKind;
 
 std::string Tips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
 
@@ -314,8 +314,13 @@ void CTradeBlockDlg::LoadFromOrder(const OrderParam& order) {
 int CTradeBlockDlg::TradeKind() {
   switch (m_marketKind) {
     case 1:
-    case kQuoteDrivenMarket:
       return m_openClose.GetKP();
+    case kQuoteDrivenMarket: {
+      // The quote-driven board hides the selector: its orders take the
+      // quote-driven market's own kind.
+      const int chosen = m_openClose.GetKP();
+      return m_quoteDriven && chosen == 0 ? kQuoteDrivenTradeKind : chosen;
+    }
     case 2:
       return 2;
     case 0:

@@ -20,6 +20,11 @@
 inline const char kDailyStatementUnconfirmed[] = "HJ4034";
 // The main window's command that opens the daily statement confirmation.
 constexpr UINT kCommandConfirmDailyStatement = 1037;
+// The quote-driven market (market id "60") and the trade kind its orders
+// take: the kind of that market, whose order codes are 4110 and 4112 and
+// whose market id is "60" again.
+constexpr int kQuoteDrivenMarketKind = 6;
+constexpr int kQuoteDrivenTradeKind = 10;
 
 // Delivery (8) and neutral-warehouse (9) orders have no price of their own.
 bool IsDeliveryTradeKind(int kind);

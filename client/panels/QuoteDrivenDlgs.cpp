@@ -12,6 +12,7 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/TipsStore.h"
 #include "client/panels/ConfirmDlg.h"
+#include "client/business/InstMgr.h"
 #include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/trade/BroadcastHandler.h"
@@ -71,7 +72,10 @@ OrderParam CQuoOrderDlg::BuildOrder(int amount) const {
   OrderParam order;
   order.key = m_inst;
   const bool buy = m_buyPrice > m_sellPrice;
-  order.tradeType.Set(buy ? 1 : 2, 0);
+  // An instrument of the quote-driven market takes that market's kind;
+  // any other has none and is refused by the order checks.
+  const bool quoteDriven = CInstMgr::Instance().GetInstKind(m_inst) == kQuoteDrivenMarketKind;
+  order.tradeType.Set(buy ? 1 : 2, quoteDriven ? kQuoteDrivenTradeKind : 0);
   order.price = RoundOrderPrice(std::atof((buy ? m_buyPrice : m_sellPrice).c_str()));
   order.amount = amount;
   order.orderCmd = "0";

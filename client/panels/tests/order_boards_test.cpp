@@ -9,12 +9,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/business/CodeTexts.h"
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
 #include "client/controls/SchemeLink.h"
 #include "client/controls/tests/support.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/panels/OrderBoards.h"
+#include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
 #include "client/shell/MessageBoxSeam.h"
@@ -180,6 +182,18 @@ TEST_F(OrderBoardsTest, AQuoteDrivenBoardShowsThePricesItsOrdersTake) {
   ::SendMessage(board.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BLOCK_SWITCH, BN_CLICKED), 0);
   EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有填充手数！");
   board.DestroyWindow();
+
+  // An instrument of the quote-driven market: without a selector, its orders
+  // take that market's kind, whose codes the exchange knows.
+  tablefill::AddInst("Au(Q)", kQuoteDrivenMarketKind, 0.01);
+  CTradeBlockDlg quoted(InstKey("Au(Q)"), &parent, true);
+  ASSERT_TRUE(quoted.Create(IDD_TRADE_BLOCK, &parent));
+  for (int side : {1, 2}) {
+    const OrderParam order = quoted.BuildOrder(side);
+    EXPECT_EQ(order.tradeType.kind, kQuoteDrivenTradeKind) << side;
+    EXPECT_EQ(GetOrderCode(order.tradeType), side == 1 ? "4110" : "4112");
+  }
+  quoted.DestroyWindow();
 }
 
 TEST_F(OrderBoardsTest, DepthLevelsProposeTheirSideAndPriceAndDoubleClicksAreChecked) {

@@ -9,6 +9,8 @@
 #include "client/controls/tests/support.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/TipsStore.h"
+#include "client/business/CodeTexts.h"
+#include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuoteDrivenDlgs.h"
 #include "client/shell/MessageBoxSeam.h"
@@ -112,9 +114,35 @@ TEST_F(QuoteDrivenTest, AQuantityIsNeededAndTheConfirmationAsksBeforeItStopsAski
   EXPECT_EQ(MessageBoxStandIn::Count(), boxes + 2) << "the follow-up question, then the road's refusal";
   EXPECT_TRUE(CConfigMgr::Instance().m_AskConfirm);
   // The order went through the one road, which refuses a trade type
-  // without an order code: the quote-driven market's kind is 0.
+  // without an order code: an instrument outside the quote-driven market
+  // has no kind here.
   EXPECT_EQ(MessageBoxStandIn::LastText(), "该交易方式不能下单！");
   EXPECT_TRUE(recorder.orders.empty());
+}
+
+TEST_F(QuoteDrivenTest, AnInstrumentOfTheQuoteDrivenMarketIsOrderedWithThatMarketsKindAndCodes) {
+  tablefill::AddInst("Au(Q)", kQuoteDrivenMarketKind, 0.01, 0, 0, 1000);
+  panelstest::OrderRecorder recorder;
+  for (const bool buy : {true, false}) {
+    SCOPED_TRACE(buy);
+    CQuoOrderDlg dialog(&parent);
+    dialog.SetInstrument("Au(Q)");
+    dialog.SetPrice("601.25", buy);
+    const OrderParam order = dialog.BuildOrder(2);
+    EXPECT_EQ(order.tradeType.kind, kQuoteDrivenTradeKind);
+    EXPECT_EQ(GetOrderCode(order.tradeType), buy ? "4110" : "4112");
+    pt::SetModalHandler([&](HWND modal) {
+      ::SetWindowText(::GetWindow(pt::FindControl(modal, IDC_QUO_AMOUNT), GW_CHILD), "2");
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);  // the dialog stays open for the next order
+    });
+    dialog.DoModal();
+  }
+  ASSERT_EQ(recorder.orders.size(), 2u) << MessageBoxStandIn::LastText();
+  EXPECT_EQ(recorder.orders[0].order.tradeType.kind, kQuoteDrivenTradeKind);
+  EXPECT_EQ(recorder.orders[0].order.tradeType.bs, 1);
+  EXPECT_EQ(recorder.orders[1].order.tradeType.bs, 2);
+  EXPECT_EQ(recorder.orders[0].order.amount, 2);
 }
 
 TEST_F(QuoteDrivenTest, TheWindVaneShowsItsOwnProductsSharesAndTheBarAtTheWholePercent) {
