@@ -27,6 +27,9 @@ asan_folders+=(quotation_trend quotation_kline)
 # The trading client's packets and server answers, and its worker and
 # broadcast threads.
 asan_folders+=(client_messages client_trade)
+# The trade handling's worker, timer, delayed re-query and broadcast threads
+# and the business caches they share with the window thread.
+tsan_folders+=(client_trade client_business)
 # The client's files and settings, and its windows end to end: the login
 # road, the main window and the order panels against the simulated server
 # (about nine minutes more on two cores, building and running).

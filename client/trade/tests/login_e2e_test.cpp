@@ -705,7 +705,13 @@ TEST_F(LoginRoad, AfterLoginTheThreadsRunAndBroadcastsReachTheBook) {
   // two selector workers, protocol worker, connector and its timer) lives
   // as long as the process: the library has no call that closes it.
   constexpr int kBroadcastLinkThreads = 6;
-  EXPECT_TRUE(PollFor([&] { return ThreadsOfProcess() == threadsBefore + kBroadcastLinkThreads; }, 5000))
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kRuntimeThreads = 1;  // the thread sanitizer's own, started with the first thread
+#else
+  constexpr int kRuntimeThreads = 0;
+#endif
+  EXPECT_TRUE(
+      PollFor([&] { return ThreadsOfProcess() == threadsBefore + kBroadcastLinkThreads + kRuntimeThreads; }, 5000))
       << ThreadsOfProcess() << " threads, " << threadsBefore << " before the start";
   RspHeader out;
   ReqLogout bye;
