@@ -7,28 +7,12 @@
 #include "client/pledge/LendDlg.h"
 #include "client/shell/ServiceWindows.h"
 
-namespace {
-// A window made as a child of the main window becomes a free pop-up with a
-// caption.
-template <class Window>
-CWnd* MakeWindow(CWnd* mainWindow) {
-  auto* window = new Window(mainWindow, true);
-  if (!window->Create(mainWindow) || !::IsWindow(window->GetSafeHwnd())) {
-    delete window;
-    return nullptr;
-  }
-  window->SetParent(nullptr);
-  window->ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION | WS_SYSMENU);
-  return window;
-}
-}  // namespace
-
 void InstallClientPledge() {
-  InstallServiceWindow(kImpawnCommand, &MakeWindow<CImpawnDlg>);
-  InstallServiceWindow(kLendCommand, &MakeWindow<CLendDlg>);
-  InstallServiceWindow(kImpawnCancelCommand, &MakeWindow<CImpawnCancelDlg>);
-  InstallServiceWindow(kEtfTradeCommand, &MakeWindow<CEtfTradeDlg>);
-  InstallServiceWindow(kEtfBindCommand, &MakeWindow<CEtfBindDlg>);
+  InstallServiceWindow(kImpawnCommand, &MakePopupServiceWindow<CImpawnDlg>);
+  InstallServiceWindow(kLendCommand, &MakePopupServiceWindow<CLendDlg>);
+  InstallServiceWindow(kImpawnCancelCommand, &MakePopupServiceWindow<CImpawnCancelDlg>);
+  InstallServiceWindow(kEtfTradeCommand, &MakePopupServiceWindow<CEtfTradeDlg>);
+  InstallServiceWindow(kEtfBindCommand, &MakePopupServiceWindow<CEtfBindDlg>);
 }
 
 void UninstallClientPledge() {

@@ -7,7 +7,7 @@
 // the plain command window of the command table.
 #include <functional>
 
-class CWnd;
+#include <afxwin.h>
 
 // Makes the window as a child of the main window and turns it into a free
 // pop-up; returns it, or null when it could not be made. The main window
@@ -18,3 +18,18 @@ void InstallServiceWindow(int commandId, const ServiceWindowMaker& maker);
 void UninstallServiceWindow(int commandId);
 // The maker of a command id; an empty function when none is installed.
 ServiceWindowMaker InstalledServiceWindow(int commandId);
+
+// The maker of a window class constructed with (main window, true) and made
+// by Create(main window): made as a child of the main window, it becomes a
+// free pop-up with a caption.
+template <class Window>
+CWnd* MakePopupServiceWindow(CWnd* mainWindow) {
+  auto* window = new Window(mainWindow, true);
+  if (!window->Create(mainWindow) || !::IsWindow(window->GetSafeHwnd())) {
+    delete window;
+    return nullptr;
+  }
+  window->SetParent(nullptr);
+  window->ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  return window;
+}
