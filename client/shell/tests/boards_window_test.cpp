@@ -86,19 +86,7 @@ class BoardsWindow : public ::testing::Test {
     CQuoteCache::Instance().Clear();
     CAppContext::Instance().SetStartMode(1);
   }
-  void Run(const std::function<void(CCorvaneDlg&)>& body) {
-    CCorvaneDlg main;
-    bool ran = false;
-    platform::test::SetModalHandler([&](HWND modal) {
-      if (modal != main.GetSafeHwnd() || ran) return;
-      ran = true;
-      body(main);
-      main.SendMessage(WM_CLOSE, 0, kEndForced);
-    });
-    main.DoModal();
-    platform::test::SetModalHandler({});
-    EXPECT_TRUE(ran);
-  }
+  void Run(const std::function<void(CCorvaneDlg&)>& body) { EXPECT_TRUE(shelltest::RunInMainWindow(body)); }
   shelltest::Server m_server;
   std::unique_ptr<shelltest::ClientFolder> m_folder;
 };

@@ -1,5 +1,8 @@
 #include "support.h"
 
+#include "client/shell/CorvaneDlg.h"
+#include "platform/user_test.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +144,20 @@ std::string RequestField(const std::string& line, const std::string& key) {
   if (at == std::string::npos) return "<none>";
   const size_t start = at + mark.size();
   return line.substr(start, line.find('#', start) - start);
+}
+
+bool RunInMainWindow(const std::function<void(CCorvaneDlg&)>& body) {
+  CCorvaneDlg main;
+  bool ran = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != main.GetSafeHwnd() || ran) return;
+    ran = true;
+    body(main);
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+  });
+  main.DoModal();
+  platform::test::SetModalHandler({});
+  return ran;
 }
 
 }  // namespace shelltest

@@ -3,11 +3,14 @@
 // temporary folder (config.ini with the enciphered address of the server,
 // the login types, the menu) and the trading server on loopback with the
 // certificates the trading library reads from the test program's folder.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "client/messages/MsgLogin.h"
 #include "peers.h"
+
+class CCorvaneDlg;
 
 namespace shelltest {
 
@@ -62,5 +65,9 @@ using testsupport::RunInOwnProcess;
 // The value of "#key=" in a request line as the server logs it ("<none>"
 // when it has none).
 std::string RequestField(const std::string& line, const std::string& key);
+
+// Runs `body` once inside the real main window's modal loop, then closes the
+// window without the exit question; false when the body never ran.
+bool RunInMainWindow(const std::function<void(CCorvaneDlg&)>& body);
 
 }  // namespace shelltest
