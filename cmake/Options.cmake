@@ -29,6 +29,10 @@ set(CMAKE_SHARED_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
 option(SUITE_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(SUITE_TSAN "Build with ThreadSanitizer" OFF)
 option(SUITE_UNITY "Unity builds for the larger folders" ON)
+# Precompiled headers for the folders over the window layer. On two cores
+# with a cold compiler cache they cut the compile time by about two fifths;
+# on eight busy cores loading the header costs more than it saves.
+option(SUITE_PCH "Precompiled headers for the folders over the window layer" OFF)
 # Fuzz targets only (scripts/fuzz.sh): clang with libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer, over a copy of the tree whose sources are
 # GBK already; only the target suite_fuzzers is built there.
@@ -39,8 +43,17 @@ endif()
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # The compiler cache takes sources built over a precompiled header only
+  # with these sloppiness settings (the header's macros and time stamps are
+  # hashed with it).
+  if(SUITE_PCH)
+    set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+                 ${CCACHE_PROGRAM})
+  else()
+    set(launcher ${CCACHE_PROGRAM})
+  endif()
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 # Sources are UTF-8; every narrow string literal is stored as GBK bytes, as
