@@ -33,7 +33,7 @@ bool DayOk(int year, int month, int day) {
 }
 }  // namespace
 
-bool GetPeriodInfo(int kind, PeriodInfo& info, const MultiPeriodSetting& multi) {
+bool GetKLinePeriodInfo(int kind, KLinePeriodInfo& info, const MultiPeriodSetting& multi) {
   struct Row {
     int16_t multiplier;
     uint16_t baseType;
@@ -43,7 +43,7 @@ bool GetPeriodInfo(int kind, PeriodInfo& info, const MultiPeriodSetting& multi) 
                                {6, 48, "30分钟"}, {12, 48, "60分钟"}, {1, 16, "日线"},  {7, 16, "周线"},
                                {30, 16, "月线"},  {0, 0, ""},         {36, 48, "180分"}};
   if (kind < 1 || kind > 10) return false;
-  info = PeriodInfo();
+  info = KLinePeriodInfo();
   if (kind == 9) {
     info.multiMode = multi.kind >= 0 && multi.kind <= 2 ? multi.kind : 0;
     static const uint16_t types[3] = {16, 192, 224};

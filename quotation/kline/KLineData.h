@@ -70,14 +70,14 @@ struct MultiPeriodSetting {
   int kind = 0;  // 0 days, 1 minutes, 2 seconds
   int days = 10, minutes = 3, seconds = 3;
 };
-struct PeriodInfo {
+struct KLinePeriodInfo {
   int16_t multiplier = 0;
   uint16_t baseType = 0;
   int multiMode = 0;
   const char* name = "";
 };
 // False for a kind outside 1 to 10.
-bool GetPeriodInfo(int kind, PeriodInfo& info, const MultiPeriodSetting& multi = MultiPeriodSetting());
+bool GetKLinePeriodInfo(int kind, KLinePeriodInfo& info, const MultiPeriodSetting& multi = MultiPeriodSetting());
 inline bool IsMinutePeriod(int kind) { return (kind >= 1 && kind <= 5) || kind == 10; }
 
 // ---- dates

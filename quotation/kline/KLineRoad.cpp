@@ -30,8 +30,8 @@ int KLineRoad::FindItem(const CodeInfo& code) const {
 
 std::vector<std::vector<uint8_t>> KLineRoad::BuildRequests(uint8_t serial, int figureBars) {
   std::vector<std::vector<uint8_t>> out;
-  PeriodInfo info;
-  if (items_.empty() || !GetPeriodInfo(period_, info)) return out;
+  KLinePeriodInfo info;
+  if (items_.empty() || !GetKLinePeriodInfo(period_, info)) return out;
   params_.multiplier = info.multiplier;
   params_.baseType = info.baseType;
   if (params_.start <= 0) {

@@ -101,8 +101,8 @@ void CCutTechAnalysis::SaveReceived() {
     }
     if (records.empty()) continue;
     KLineRequestParams params = road_.Params();
-    PeriodInfo info;
-    if (!GetPeriodInfo(period_, info)) return;
+    KLinePeriodInfo info;
+    if (!GetKLinePeriodInfo(period_, info)) return;
     params.multiplier = info.multiplier;
     params.baseType = info.baseType;
     params.code = item.code;
@@ -377,10 +377,10 @@ void CCutTechAnalysis::Draw(CDC* dc, const RECT& clip) {
 int CCutTechAnalysis::SetPeriod(int kind, StockUserInfo* stock, int force) {
   if (!forceReload_) forceReload_ = force;
   if (kind != -1) {
-    PeriodInfo info;
-    if (kind < 1 || kind > 10 || !GetPeriodInfo(kind, info)) kind = DefaultPeriod;
+    KLinePeriodInfo info;
+    if (kind < 1 || kind > 10 || !GetKLinePeriodInfo(kind, info)) kind = DefaultPeriod;
     period_ = kind;
-    GetPeriodInfo(kind, info);
+    GetKLinePeriodInfo(kind, info);
     periodName_ = kind == 9 ? CString("多日线") : CString(info.name);
     if (ownView_) ownView_->SetPeriod(static_cast<int16_t>(kind));
     volumeUnit_ = 1;
@@ -623,8 +623,9 @@ void CCutTechAnalysis::SetKLineData(const std::vector<KLineBar>& bars) {
 void CCutTechAnalysis::PrepareMainData() {
   working_ = road_.Items().empty() ? std::vector<KLineBar>() : road_.Items()[0].received;
   // periods of several base records per bar: the store's period extraction
-  PeriodInfo info;
-  if (stock_ && period_ != DefaultPeriod && GetPeriodInfo(period_, info) && info.multiplier > 1 && !working_.empty()) {
+  KLinePeriodInfo info;
+  if (stock_ && period_ != DefaultPeriod && GetKLinePeriodInfo(period_, info) && info.multiplier > 1 &&
+      !working_.empty()) {
     std::vector<store::StockDay> base(working_.size());
     for (size_t i = 0; i < working_.size(); ++i) {
       base[i] = store::StockDay{};

@@ -198,8 +198,8 @@ TEST_F(TechPaneTest, PeriodsOutOfRangeAndTheF8Cycle) {
     ASSERT_EQ(1, pane->HandleCommand(VK_F8, 0, 0));
     EXPECT_EQ(kind, pane->PeriodKind());
     ASSERT_EQ(1u, posted.size()) << "F8 asks again for " << kind;
-    PeriodInfo info;
-    GetPeriodInfo(kind, info);
+    KLinePeriodInfo info;
+    GetKLinePeriodInfo(kind, info);
     EXPECT_EQ(info.baseType, Get<uint16_t>(posted[0][0], 30)) << kind;
   }
   EXPECT_EQ(1, view.periods.back());
