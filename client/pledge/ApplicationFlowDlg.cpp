@@ -11,6 +11,7 @@
 #include "client/foundation/ControlStyling.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
+#include "client/pledge/DetailLines.h"
 #include "client/pledge/ImpawnLendDetailDlg.h"
 #include "client/pledge/PledgeResource.h"
 
@@ -289,60 +290,15 @@ void CApplicationFlowDlg::OnBnClickedClose() { CDialog::OnCancel(); }
 
 // ---- detail lines ----
 
-void CApplicationFlowDlg::SetDetailRow(int row, const ImpawnLendDetailInfo& detail) {
-  char weight[32];
-  std::snprintf(weight, sizeof weight, "%" PRId64, detail.weight);
-  m_detailList.SetItemText(row, "acct_no", detail.acct_no.c_str());
-  m_detailList.SetItemText(row, "stor_id", CStorInfoMgr::GetStorName(detail.stor_id).c_str());
-  m_detailList.SetItemText(row, "variety_id", CVarietyMgr::GetVarietyName(detail.variety_id).c_str());
-  m_detailList.SetItemText(row, m_layout.weightKey, weight);
-}
+DetailLines CApplicationFlowDlg::Lines() { return DetailLines(m_detailList, m_layout.weightKey, m_layout.detailKind); }
 
-void CApplicationFlowDlg::OnBnClickedAddDetail() {
-  ImpawnLendDetailInfo detail;
-  CImpawnLendDetailDlg editor(this);
-  editor.SetDetail(m_layout.detailKind, &detail);
-  if (editor.DoModal() != IDOK) return;
-  const int row = m_detailList.InsertItem(m_detailList.GetItemCount(), "");
-  if (row >= 0) SetDetailRow(row, detail);
-}
+void CApplicationFlowDlg::OnBnClickedAddDetail() { Lines().Add(this); }
 
-void CApplicationFlowDlg::OnBnClickedEditDetail() {
-  const int row = m_detailList.GetSelectionMark();
-  if (row < 0 || row >= m_detailList.GetItemCount()) {
-    CAppContext::Instance().ShowMessage("请选择编辑行！", this);
-    return;
-  }
-  ImpawnLendDetailInfo detail;
-  detail.acct_no = m_detailList.GetCellTextById(row, "acct_no").GetString();
-  detail.variety_id =
-      CVarietyMgr::GetInstance().GetVarietyId(m_detailList.GetCellTextById(row, "variety_id").GetString());
-  detail.stor_id = CStorInfoMgr::GetStorId(m_detailList.GetCellTextById(row, "stor_id").GetString());
-  detail.weight = ReadWeight(m_detailList.GetCellTextById(row, m_layout.weightKey).GetString());
-  CImpawnLendDetailDlg editor(this);
-  editor.SetDetail(m_layout.detailKind, &detail);
-  if (editor.DoModal() == IDOK) SetDetailRow(row, detail);
-}
+void CApplicationFlowDlg::OnBnClickedEditDetail() { Lines().Edit(this, "请选择编辑行！"); }
 
-void CApplicationFlowDlg::OnBnClickedRemoveDetail() {
-  const int row = m_detailList.GetSelectionMark();
-  if (row < 0 || row >= m_detailList.GetItemCount()) {
-    CAppContext::Instance().ShowMessage("请选择操作行！", this);
-    return;
-  }
-  m_detailList.DeleteItem(row);
-  m_detailList.SetSelectionMark(-1);
-}
+void CApplicationFlowDlg::OnBnClickedRemoveDetail() { Lines().Remove(this, "请选择操作行！"); }
 
-std::vector<DetailRow> CApplicationFlowDlg::ReadDetailRows() {
-  std::vector<DetailRow> rows;
-  for (int row = 0; row < m_detailList.GetItemCount(); ++row)
-    rows.push_back(DetailRow{m_detailList.GetCellTextById(row, "acct_no").GetString(),
-                             m_detailList.GetCellTextById(row, "stor_id").GetString(),
-                             m_detailList.GetCellTextById(row, "variety_id").GetString(),
-                             m_detailList.GetCellTextById(row, m_layout.weightKey).GetString()});
-  return rows;
-}
+std::vector<DetailRow> CApplicationFlowDlg::ReadDetailRows() { return Lines().Rows(); }
 
 // ---- the requests ----
 

@@ -17,6 +17,8 @@
 #include "client/pledge/PledgeRules.h"
 
 // The four fields of one party of an application.
+class DetailLines;
+
 struct PartyFields {
   int seat, custId, acct, name;
 };
@@ -157,5 +159,5 @@ class CApplicationFlowDlg : public CBaseDialog {
   void FillFormFromRow(int row);
   void QueryDetails(int row);
   void RunAction(int kind);
-  void SetDetailRow(int row, const ImpawnLendDetailInfo& detail);
+  DetailLines Lines();
 };

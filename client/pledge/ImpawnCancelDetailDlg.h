@@ -13,6 +13,7 @@
 #include "client/messages/MsgImpawn.h"
 
 class CTextDlg;
+class DetailLines;
 
 // The list row the caller hands to the editor; the editor writes the two
 // names into it.
@@ -57,8 +58,7 @@ class CImpawnCancelDetailDlg : public CBaseDialog {
   void QueryCancelableDetails();
   void QueryCancelDetails();
   std::string Text(int id) const;
-  void SetDetailRow(int row, const std::string& acctNo, const std::string& varietyId, const std::string& storId,
-                    long long weight);
+  DetailLines Lines();
 
   int m_mode = 0;
   ImpawnCancelRow* m_row = nullptr;

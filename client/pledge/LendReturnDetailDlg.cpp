@@ -16,6 +16,7 @@
 #include "client/foundation/ControlStyling.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
+#include "client/pledge/DetailLines.h"
 #include "client/pledge/ImpawnLendDetailDlg.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
@@ -263,51 +264,13 @@ void CLendReturnDetailDlg::QueryDetails() {
 
 // ---- detail lines ----
 
-void CLendReturnDetailDlg::SetDetailRow(int row, const std::string& acctNo, const std::string& varietyId,
-                                        const std::string& storId, long long weight) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld", weight);
-  m_detailList.SetItemText(row, "acct_no", acctNo.c_str());
-  m_detailList.SetItemText(row, "stor_id", CStorInfoMgr::GetStorName(storId).c_str());
-  m_detailList.SetItemText(row, "variety_id", CVarietyMgr::GetVarietyName(varietyId).c_str());
-  m_detailList.SetItemText(row, "c_lend_amt", text);
-}
+DetailLines CLendReturnDetailDlg::Lines() { return DetailLines(m_detailList, "c_lend_amt", kDetailLendReturn); }
 
-void CLendReturnDetailDlg::OnBnClickedAdd() {
-  ImpawnLendDetailInfo detail;
-  CImpawnLendDetailDlg editor(this);
-  editor.SetDetail(kDetailLendReturn, &detail);
-  if (editor.DoModal() != IDOK) return;
-  const int row = m_detailList.InsertItem(m_detailList.GetItemCount(), "");
-  if (row >= 0) SetDetailRow(row, detail.acct_no, detail.variety_id, detail.stor_id, detail.weight);
-}
+void CLendReturnDetailDlg::OnBnClickedAdd() { Lines().Add(this); }
 
-void CLendReturnDetailDlg::OnBnClickedChange() {
-  const int row = m_detailList.GetSelectionMark();
-  if (row < 0 || row >= m_detailList.GetItemCount()) {
-    CAppContext::Instance().ShowMessage("请选择要修改的品种明细", this);
-    return;
-  }
-  ImpawnLendDetailInfo detail;
-  detail.acct_no = m_detailList.GetCellTextById(row, "acct_no").GetString();
-  detail.variety_id =
-      CVarietyMgr::GetInstance().GetVarietyId(m_detailList.GetCellTextById(row, "variety_id").GetString());
-  detail.stor_id = CStorInfoMgr::GetStorId(m_detailList.GetCellTextById(row, "stor_id").GetString());
-  detail.weight = ReadWeight(m_detailList.GetCellTextById(row, "c_lend_amt").GetString());
-  CImpawnLendDetailDlg editor(this);
-  editor.SetDetail(kDetailLendReturn, &detail);
-  if (editor.DoModal() == IDOK) SetDetailRow(row, detail.acct_no, detail.variety_id, detail.stor_id, detail.weight);
-}
+void CLendReturnDetailDlg::OnBnClickedChange() { Lines().Edit(this, "请选择要修改的品种明细"); }
 
-void CLendReturnDetailDlg::OnBnClickedDelete() {
-  const int row = m_detailList.GetSelectionMark();
-  if (row < 0 || row >= m_detailList.GetItemCount()) {
-    CAppContext::Instance().ShowMessage("请选择要删除的品种明细！", this);
-    return;
-  }
-  m_detailList.DeleteItem(row);
-  m_detailList.SetSelectionMark(-1);
-}
+void CLendReturnDetailDlg::OnBnClickedDelete() { Lines().Remove(this, "请选择要删除的品种明细！"); }
 
 // ---- save ----
 
@@ -329,12 +292,7 @@ void CLendReturnDetailDlg::OnBnClickedOk() {
     m_interest.SetFocus();
     return;
   }
-  std::vector<DetailRow> rows;
-  for (int row = 0; row < m_detailList.GetItemCount(); ++row)
-    rows.push_back(DetailRow{m_detailList.GetCellTextById(row, "acct_no").GetString(),
-                             m_detailList.GetCellTextById(row, "stor_id").GetString(),
-                             m_detailList.GetCellTextById(row, "variety_id").GetString(),
-                             m_detailList.GetCellTextById(row, "c_lend_amt").GetString()});
+  const std::vector<DetailRow> rows = Lines().Rows();
   const DetailList details = BuildDetailList(rows, Text(IDC_RETURN_NO));
   if (details.count == 0) {
     context.ShowMessage("请填写租借还金明细", this);

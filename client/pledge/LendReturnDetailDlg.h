@@ -14,6 +14,7 @@
 #include "client/messages/MsgLend.h"
 
 class CTextDlg;
+class DetailLines;
 
 // The row of the lend-return window the editor starts from.
 struct LendReturnFlowInfo {
@@ -60,8 +61,7 @@ class CLendReturnDetailDlg : public CBaseDialog {
   void QueryDetails();
   void RefreshHint();
   std::string Text(int id) const;
-  void SetDetailRow(int row, const std::string& acctNo, const std::string& varietyId, const std::string& storId,
-                    long long weight);
+  DetailLines Lines();
 
   int m_mode = kView;
   const LendReturnFlowInfo* m_info = nullptr;
