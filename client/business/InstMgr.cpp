@@ -38,49 +38,55 @@ bool CInstMgr::QueryServer() {
   return QueryTable(tx::QueryInstruments, request, "获取合约信息");
 }
 
+InstInfo InstInfo::FromTableRow(const HashtableMsg& table, unsigned row) {
+  InstInfo info;
+  info.key = InstKey(table.GetString(row, "prod_code"), 1);
+  info.prodName = table.GetString(row, "prod_name");
+  info.tick = table.GetDouble(row, "tick");
+  info.upperLimit = atof(table.GetString(row, "upper_limit_value").c_str());
+  info.lowerLimit = atof(table.GetString(row, "lower_limit_value").c_str());
+  info.exchUnit = table.GetString(row, "exch_unit");
+  info.varietyId = table.GetString(row, "variety_id");
+  info.active = table.GetString(row, "active_flag") == "1";
+  info.measureUnit = atof(table.GetString(row, "measure_unit").c_str());
+  info.marketKind = MarketIdToIndex(table.GetString(row, "market_id"));
+  info.varietyType = VarietyTypeCodeToKind(table.GetString(row, "variety_type"));
+  info.prodGroupId = table.GetString(row, "prod_group_id");
+  info.UpdatePriceUnit();
+  return info;
+}
+
+bool InstInfo::FromListRow(const ArrayListMsg& row, InstInfo& out) {
+  if (row.size() < kListCells) return false;
+  InstInfo info;
+  info.key = InstKey(row.GetStringEx(0), 1);
+  info.prodName = row.GetStringEx(1);
+  info.varietyType = VarietyTypeCodeToKind(row.GetStringEx(2));
+  info.varietyId = row.GetStringEx(3);
+  info.tick = atof(row.GetStringEx(4).c_str());
+  info.upperLimit = atof(row.GetStringEx(5).c_str());
+  info.lowerLimit = atof(row.GetStringEx(6).c_str());
+  info.active = row.GetStringEx(7) == "1";
+  info.exchUnit = row.GetStringEx(8);
+  info.measureUnit = atof(row.GetStringEx(9).c_str());
+  info.marketKind = MarketIdToIndex(row.GetStringEx(10));
+  if (row.size() > kProdGroupCell) info.prodGroupId = row.GetStringEx(kProdGroupCell);
+  info.UpdatePriceUnit();
+  out = info;
+  return true;
+}
+
 void CInstMgr::LoadFromList(const ArrayListMsg& list) {
   for (unsigned i = 0; i < list.size(); ++i) {
     const ArrayListMsg row = list.GetValue(i);
-    if (row.size() < kListCells) {
-      BusinessLog("CInstMgr::LoadFromList", __LINE__, "合约信息第%u行只有%u列，已跳过", i, row.size());
-      continue;
-    }
     InstInfo info;
-    info.key = InstKey(row.GetStringEx(0), 1);
-    info.prodName = row.GetStringEx(1);
-    info.varietyType = VarietyTypeCodeToKind(row.GetStringEx(2));
-    info.varietyId = row.GetStringEx(3);
-    info.tick = atof(row.GetStringEx(4).c_str());
-    info.upperLimit = atof(row.GetStringEx(5).c_str());
-    info.lowerLimit = atof(row.GetStringEx(6).c_str());
-    info.active = row.GetStringEx(7) == "1";
-    info.exchUnit = row.GetStringEx(8);
-    info.measureUnit = atof(row.GetStringEx(9).c_str());
-    info.marketKind = MarketIdToIndex(row.GetStringEx(10));
-    if (row.size() > kProdGroupCell) info.prodGroupId = row.GetStringEx(kProdGroupCell);
-    info.UpdatePriceUnit();
-    AddInst(info);
+    if (InstInfo::FromListRow(row, info)) AddInst(info);
+    else BusinessLog("CInstMgr::LoadFromList", __LINE__, "合约信息第%u行只有%u列，已跳过", i, row.size());
   }
 }
 
 void CInstMgr::LoadFromTable(const HashtableMsg& table) {
-  for (unsigned i = 0; i < table.size(); ++i) {
-    InstInfo info;
-    info.key = InstKey(table.GetString(i, "prod_code"), 1);
-    info.prodName = table.GetString(i, "prod_name");
-    info.tick = table.GetDouble(i, "tick");
-    info.upperLimit = atof(table.GetString(i, "upper_limit_value").c_str());
-    info.lowerLimit = atof(table.GetString(i, "lower_limit_value").c_str());
-    info.exchUnit = table.GetString(i, "exch_unit");
-    info.varietyId = table.GetString(i, "variety_id");
-    info.active = table.GetString(i, "active_flag") == "1";
-    info.measureUnit = atof(table.GetString(i, "measure_unit").c_str());
-    info.marketKind = MarketIdToIndex(table.GetString(i, "market_id"));
-    info.varietyType = VarietyTypeCodeToKind(table.GetString(i, "variety_type"));
-    info.prodGroupId = table.GetString(i, "prod_group_id");
-    info.UpdatePriceUnit();
-    AddInst(info);
-  }
+  for (unsigned i = 0; i < table.size(); ++i) AddInst(InstInfo::FromTableRow(table, i));
 }
 
 void CInstMgr::AddInst(const InstInfo& info) {

@@ -35,6 +35,12 @@ struct InstInfo {
 
   // priceUnit from measureUnit: a thousandth of it for variety type 2.
   void UpdatePriceUnit();
+  // A row of the table form (by field name, as 1002 answers).
+  static InstInfo FromTableRow(const HashtableMsg& table, unsigned row);
+  // A row of the list form (by position, as the login answer lists them):
+  // eleven cells, the product group in a twelfth when the row has one.
+  // False, with `out` untouched, for a shorter row.
+  static bool FromListRow(const ArrayListMsg& row, InstInfo& out);
 };
 
 class CInstMgr : public CAlmHtmBase {
