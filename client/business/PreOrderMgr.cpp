@@ -381,6 +381,20 @@ bool CPreOrderMgr::ClaimForTrigger(int id) {
   return !IsBackingOff(id, m_clock()) && ClaimPreOrder(id);
 }
 
+bool CPreOrderMgr::ReleaseClaim(int id) {
+  bool timed = false;
+  {
+    CVeltraGuard guard(m_lock);
+    PreOrderInfo* record = Find(id);
+    if (!record || record->state != kPreOrderSending) return false;
+    record->state = kPreOrderWaiting;
+    timed = record->kind == kPreOrderTimed;
+  }
+  // Waiting again: the timer may have gone while it was queued.
+  if (timed) StartTimer();
+  return true;
+}
+
 bool CPreOrderMgr::QueueSendOrder(int id) {
   CVeltraGuard guard(m_lock);
   if (!ClaimForTrigger(id)) return false;

@@ -81,6 +81,9 @@ class CPreOrderMgr {
   // The same for a trigger (the timer, an instrument state, a quote, a
   // queued send-now): false also while the record backs off after a refusal.
   bool ClaimForTrigger(int id);
+  // A claimed send that was never made (the worker stopped first): back
+  // from 3 to waiting. False when the record is not in state 3.
+  bool ReleaseClaim(int id);
   // Files a record with its own id, as a reload of the saved records does
   // (replacing one of that id; later ids follow it); nothing is posted.
   void RestorePreOrder(const PreOrderInfo& record);

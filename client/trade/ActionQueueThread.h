@@ -6,7 +6,9 @@
 //
 // Stop sets the stop flag, wakes the thread and joins it: a thread waiting
 // for work or in its delay ends at once and drops what is queued; one busy
-// with an action ends when that action returns.
+// with an action ends when that action returns. Every dropped action is
+// handed to `OnDropped` (outside the queue's lock), so what it had claimed
+// can be given back.
 #include <time.h>
 
 #include <deque>
@@ -51,9 +53,7 @@ class CActionQueueThread : public CThreadInferface {
   void Stop() {
     if (IsWorking()) EndThread();
     Wait();
-    m_cond.Lock();
-    m_queue.clear();
-    m_cond.Unlock();
+    DropQueue();
   }
 
   // Replaces the delay's wait (tests hold the thread there); it must
@@ -71,22 +71,36 @@ class CActionQueueThread : public CThreadInferface {
   // False when the new action was merged into the queued one.
   virtual bool MergeAction(Action& queued, const Action& incoming) { return true; }
   virtual void ProcessActions(std::deque<Action>& batch) {}
+  // Actions that will never be processed: queued at the stop, or the rest
+  // of a batch a stopping `ProcessActions` leaves.
+  virtual void OnDropped(std::deque<Action>& dropped) {}
+
+  void DropQueue() {
+    std::deque<Action> dropped;
+    m_cond.Lock();
+    dropped.swap(m_queue);
+    m_cond.Unlock();
+    if (!dropped.empty()) OnDropped(dropped);
+  }
 
   int ThreadEntry() override {
     while (!IsStopping()) {
       m_cond.Lock();
       while (m_queue.empty() && !IsStopping()) m_cond.Wait();
       if (IsStopping()) {
-        m_queue.clear();
         m_cond.Unlock();
+        DropQueue();
         break;
       }
       m_cond.Unlock();
       WaitDelay();
+      // Stopped during the delay: no query runs after the stop.
+      if (IsStopping()) {
+        DropQueue();
+        break;
+      }
       std::deque<Action> batch;
       m_cond.Lock();
-      // Stopped during the delay: no query runs after the stop.
-      if (IsStopping()) m_queue.clear();
       batch.swap(m_queue);
       m_cond.Unlock();
       if (!batch.empty()) ProcessActions(batch);

@@ -83,8 +83,13 @@ void CWorkThreadHandler::QueueTask(std::function<void()> task) {
 }
 
 void CWorkThreadHandler::ProcessActions(std::deque<ActionPara>& batch) {
-  for (const ActionPara& action : batch) {
-    if (IsStopping()) return;
+  while (!batch.empty()) {
+    if (IsStopping()) {
+      OnDropped(batch);
+      return;
+    }
+    const ActionPara action = std::move(batch.front());
+    batch.pop_front();
     if (action.kind == kSendPreOrderKind) {
       SendOrder(action.id, false);
     } else if (action.kind == kRunTaskKind) {
@@ -93,6 +98,13 @@ void CWorkThreadHandler::ProcessActions(std::deque<ActionPara>& batch) {
       for (const auto& sound : action.flags) PlayFeedback(sound.first);
     }
   }
+}
+
+void CWorkThreadHandler::OnDropped(std::deque<ActionPara>& dropped) {
+  for (const ActionPara& action : dropped)
+    if (action.kind == kSendPreOrderKind && CPreOrderMgr::Instance().ReleaseClaim(action.id))
+      TradeLog("CWorkThreadHandler::OnDropped", "预埋单ID:%d未发送，工作线程已停止，恢复为未发送", action.id);
+  dropped.clear();
 }
 
 void CWorkThreadHandler::PlayFeedback(const std::string& name) {

@@ -55,6 +55,8 @@ class CWorkThreadHandler : public CWorkThreadBase<ActionPara> {
 
  protected:
   void ProcessActions(std::deque<ActionPara>& batch) override;
+  // A queued send the stop drops gives its pre-order back to waiting.
+  void OnDropped(std::deque<ActionPara>& dropped) override;
 
  private:
   // Puts a refused automatic send back to waiting and tells the user the

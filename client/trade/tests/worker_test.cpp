@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <thread>
 
 #include "client/business/tests/fill.h"
 #include "client/business/PreOrderMgr.h"
@@ -188,6 +189,58 @@ TEST_F(WorkerTest, NothingRunsAfterTheEnd) {
   worker.Stop();
   EXPECT_TRUE(names.empty());
   EXPECT_EQ(worker.QueuedCount(), 0u);
+}
+
+// A send the stop drops, still queued or behind another action of its
+// batch, gives the pre-order back to waiting, and a trigger may claim it
+// again.
+TEST_F(WorkerTest, ASendTheStopDropsGoesBackToWaiting) {
+  // Queued while the thread is held in its delay.
+  CPreOrderMgr::Instance().RestorePreOrder(PreOrder(21));
+  worker.SetDelayWait([](const std::function<bool()>& stopping) {
+    while (!stopping()) std::this_thread::yield();
+  });
+  worker.BeginThread();
+  ASSERT_TRUE(worker.QueueSendPreOrder(21));
+  EXPECT_EQ(StateOf(21), kPreOrderSending);
+  worker.Stop();
+  EXPECT_EQ(StateOf(21), kPreOrderWaiting);
+  EXPECT_TRUE(CPreOrderMgr::Instance().ClaimForTrigger(21)) << "no back-off: nothing was refused";
+
+  // Behind a sound that is playing when the stop comes: both are taken
+  // in one batch (the delay lets go only once both are queued).
+  CPreOrderMgr::Instance().RestorePreOrder(PreOrder(22));
+  std::mutex lock;
+  std::condition_variable changed;
+  bool queued = false, playing = false, release = false;
+  worker.SetDelayWait([&](const std::function<bool()>&) {
+    std::unique_lock<std::mutex> g(lock);
+    changed.wait(g, [&] { return queued; });
+  });
+  worker.SetSoundPlayer([&](const std::string&) {
+    std::unique_lock<std::mutex> g(lock);
+    playing = true;
+    changed.notify_all();
+    changed.wait(g, [&] { return release; });
+  });
+  worker.BeginThread();
+  worker.QueueSound("b.wav");
+  ASSERT_TRUE(worker.QueueSendPreOrder(22));
+  {
+    std::unique_lock<std::mutex> g(lock);
+    queued = true;
+    changed.notify_all();
+    changed.wait(g, [&] { return playing; });
+  }
+  worker.EndThread();
+  {
+    std::lock_guard<std::mutex> g(lock);
+    release = true;
+  }
+  changed.notify_all();
+  worker.Stop();
+  EXPECT_EQ(StateOf(22), kPreOrderWaiting);
+  EXPECT_TRUE(api.calls.empty()) << "nothing was sent";
 }
 
 }  // namespace
