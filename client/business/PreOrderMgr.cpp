@@ -193,7 +193,10 @@ std::string GetPreOrderStateText(int state) {
                  {kPreOrderSendFailed, "sendfailed", "发送失败"},
                  {kPreOrderSending, "Sending", "发送中"},
                  {kPreOrderFrozen, "Freeze", "冻结"},
-                 {kPreOrderRevoked, "Revoke", "已撤销"}};
+                 {kPreOrderRevoked, "Revoke", "已撤销"},
+                 // Sending when the client last ended: not waiting, so not
+                 // "未发送", until the next login settles it.
+                 {kPreOrderOutcomeUnknown, "SendUnknown", "发送结果未知"}};
   for (const auto& row : kStates)
     if (row.state == state) return CLanguageMgr::Instance().GetTipsText(row.key, row.text);
   return CLanguageMgr::Instance().GetTipsText("readysend", "未发送");

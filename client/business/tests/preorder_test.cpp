@@ -539,6 +539,7 @@ TEST(PreOrderTexts, ConditionPriceStateAndDescription) {
   timed.trigger.triggerTime = December14At0930(5);
   EXPECT_EQ(GetPreOrderConditionText(timed), "当本地时间到达14日9:30:5时发出");
   EXPECT_EQ(GetPreOrderStateText(4), "冻结");
+  EXPECT_EQ(GetPreOrderStateText(kPreOrderOutcomeUnknown), "发送结果未知");
   EXPECT_EQ(GetPreOrderStateText(9), "未发送");
 }
 
