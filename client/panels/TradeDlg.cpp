@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "client/business/CodeTexts.h"
+#include "client/business/CommandBase.h"
 #include "client/business/CustPosiCache.h"
 #include "client/business/InstMgr.h"
 #include "client/business/OrderFunctions.h"
@@ -61,6 +62,11 @@ std::string Custom(const std::string& text, const char* fallback) { return TextO
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CTradeDlg, CDragBaseDlg)
+
+namespace {
+// The main window's command base tells order panels by this class.
+const bool kOrderPanelClassNamed = (CCommandMgr::SetOrderPanelClass(RUNTIME_CLASS(CTradeDlg)), true);
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CTradeDlg, CDragBaseDlg)
 ON_BN_CLICKED(IDC_TRADE_ORDER, OnOrderButton)

@@ -4,6 +4,7 @@
 // rows shown and hidden by the options.
 #include <gtest/gtest.h>
 
+#include "client/business/CommandBase.h"
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
 #include "client/controls/tests/support.h"
@@ -325,6 +326,18 @@ TEST_F(TradePanelTest, PriceLimitPicturesAndTheInstructionHelp) {
   ::SendMessage(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRADE_HELP, BN_CLICKED), LPARAM(help));
   EXPECT_EQ(MessageBoxStandIn::LastCaption(), "指令类型说明");
   EXPECT_EQ(MessageBoxStandIn::LastText(), "");
+}
+
+// The main window tells order panels by the class this folder names.
+TEST(OrderPanelClass, TheMainWindowsCommandBaseKnowsTheOrderPanel) {
+  class CDerivedTradeDlg : public CTradeDlg {};
+  CTradeDlg panel;
+  CDerivedTradeDlg derived;
+  CDialog other(0u);
+  const CCommandMgr mgr;
+  EXPECT_TRUE(mgr.IsOrderPanel(&panel));
+  EXPECT_TRUE(mgr.IsOrderPanel(&derived));
+  EXPECT_FALSE(mgr.IsOrderPanel(&other));
 }
 
 }  // namespace
