@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/idtable.h"
 #include "quotecomm/QuoteComm.h"
 #include "quotecomm/tests/support.h"
 
@@ -44,20 +45,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static quotetest::Profile* profile = new quotetest::Profile;
   static quotetest::Host* host = new quotetest::Host;
   static testsupport::LoopbackServer* peer = new testsupport::LoopbackServer(Serve);
-  (void)profile;
-  // The first byte: bit 0 packed answers inflated, bit 1 a session that
-  // logs in first (the login answer is scanned too), the rest the piece size.
+  static int external = -1;
+  static const char cookie[] = "ticket";
+  // The first byte: the low two bits the session (0 without a login, 1 the
+  // same inflating packed answers, 2 logging in first, so the login answer is
+  // scanned too, 3 logging in with a cookie, so cookie answers are read
+  // between frames), the rest the piece size.
   const uint8_t options = data[0];
+  const int mode = options & 3;
+  if (external != (mode == 3)) {
+    external = mode == 3;
+    profile->External(external);
+  }
   {
     std::lock_guard<std::mutex> hold(g_lock);
     g_stream.assign(reinterpret_cast<const char*>(data + 1), size - 1);
     g_piece = 1 + (options >> 2) * 16;
   }
-  uint16_t flags = (options & 1) ? quotecomm::FlagInflate : 0;
-  flags |= (options & 2) ? quotecomm::FlagSiteCredentials : quotecomm::FlagNoLogin;
+  const uint16_t flags = mode == 0   ? quotecomm::FlagNoLogin
+                         : mode == 1 ? quotecomm::FlagNoLogin | quotecomm::FlagInflate
+                                     : quotecomm::FlagSiteCredentials | quotecomm::FlagInflate;
   host->notices.clear();
   const int accepted = peer->Accepted();
   quotecomm::SiteRecord site = host->Site(peer->Port(), flags);
+  if (mode == 3) {
+    site.cookie = platform::IdOf(const_cast<char*>(cookie));
+    site.cookieLength = 6;
+  }
   if (QelConnect(&site) != 1) return 0;
   host->PumpUntil([&] { return peer->Accepted() > accepted && QelGetConnectStatus(host->Session(), 0) == 0; }, 5000);
   QelDisconnect(host->Session());
