@@ -3,11 +3,14 @@
 // match seen twice, a missing base price).
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "client/business/PreOrderMgr.h"
 #include "client/business/StopPLMgr.h"
 #include "client/business/tests/fill.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/trade/BroadcastRecords.h"
+#include "client/trade/WorkThreadHandler.h"
 #include "support.h"
 
 namespace {
@@ -25,6 +28,19 @@ MatchRecord OpeningMatch(int bs, double price, const char* matchNo = "M1") {
   return match;
 }
 
+// The trigger settings ("base^price kind^adjust^server^") and the one
+// instrument's distances in ticks.
+void ConfigureStops(const char* setting, int profit, int loss, int dynamic) {
+  CConfigMgr::Instance().WriteIniString("PreOrder", "StopPLSetting", CConfigMgr::Instance().GetUserIniPath(), setting);
+  StopPLInstSetting s;
+  s.key = InstKey("SpAu(T+D)");
+  s.stopProfitTicks = profit;
+  s.stopLossTicks = loss;
+  s.dynamicTicks = dynamic;
+  CStopPLMgr::Instance().WriteInstSetting({{s.key, s}});
+  CStopPLMgr::Instance().LoadSettings();
+}
+
 class StopPL : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,15 +55,7 @@ class StopPL : public ::testing::Test {
     tablefill::ResetTables();
   }
   void Configure(const char* setting, int profit, int loss, int dynamic) {
-    CConfigMgr::Instance().WriteIniString("PreOrder", "StopPLSetting", CConfigMgr::Instance().GetUserIniPath(),
-                                          setting);
-    StopPLInstSetting s;
-    s.key = InstKey("SpAu(T+D)");
-    s.stopProfitTicks = profit;
-    s.stopLossTicks = loss;
-    s.dynamicTicks = dynamic;
-    stops.WriteInstSetting({{s.key, s}});
-    stops.LoadSettings();
+    ConfigureStops(setting, profit, loss, dynamic);
   }
   std::vector<PreOrderInfo> Stops() {
     std::vector<PreOrderInfo> out;
@@ -136,6 +144,40 @@ TEST_F(StopPL, SavedSettingsAndMissingBasePrices) {
   EXPECT_EQ(CStopPLMgr::GetOrderPriceType(1, true), 2);
   EXPECT_EQ(CStopPLMgr::GetOrderPriceType(1, false), 3);
   EXPECT_EQ(CStopPLMgr::GetOrderPriceType(0, false), 1);
+}
+
+// In the server mode an opening match becomes two server stop orders
+// (4074), sent by the worker thread, not the thread that saw the match.
+using ServerStopPL = businesstest::ServerTest;
+
+TEST_F(ServerStopPL, AnOpeningMatchSendsTheTwoServerStopOrdersFromTheWorker) {
+  tablefill::ResetTables();
+  tablefill::AddInst("SpAu(T+D)", 1, 0.01);
+  CStopPLMgr::Instance().Reset();
+  server.Answer("4074", "@code=00000000\nrsp_msg=成功\n");
+  ConfigureStops("0^0^2^1^", 20, 10, 0);
+  CWorkThreadHandler& worker = CWorkThreadHandler::Instance();
+  worker.BeginThread();
+  CStopPLMgr::Instance().HandleOpenPosiMatch(OpeningMatch(1, 300.00));
+  std::promise<void> done;
+  worker.QueueTask([&done] { done.set_value(); });
+  done.get_future().wait();
+  worker.Stop();
+  const std::vector<std::string> sent = server.Requests("4074");
+  ASSERT_EQ(sent.size(), 2u) << server.Log();
+  struct {
+    const char* delegateType;
+    const char* baseSteps;
+  } expected[] = {{"#delegate_type=2#", "#base_adjust_step=20#"}, {"#delegate_type=1#", "#base_adjust_step=-10#"}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(sent[i].find(expected[i].delegateType), std::string::npos) << sent[i];
+    EXPECT_NE(sent[i].find(expected[i].baseSteps), std::string::npos) << sent[i];
+    EXPECT_NE(sent[i].find("#src_match_no=M1#"), std::string::npos) << sent[i];
+    EXPECT_NE(sent[i].find("#entr_adjust_step=-2#"), std::string::npos) << sent[i];
+  }
+  CStopPLMgr::Instance().Reset();
+  tablefill::ResetTables();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/business/tests/fill.h"
 #include "client/business/CodeTexts.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/trade/BroadcastHandler.h"
 #include "client/trade/ContextServices.h"
 #include "client/trade/TradeHandler.h"
 #include "support.h"
@@ -216,6 +217,26 @@ TEST_F(OrdersTest, OutcomeDecidesSoundAndLogWhateverTheMode) {
       LogCapture::Count("CTradeHandler::WriteOrderLog|用户下单失败,本地报单号:L9,合约代码:Au(T+D),交易类型:" +
                         GetTradeTypeName(TradeType{2, 4}) + ",价格:300.50,手数:2,关联预埋单ID:8,提示信息:资金不足"),
       1);
+}
+
+// An accepted order's local number is this login's own (its matches are
+// tipped and get their stop orders); a refused one's is not.
+TEST_F(OrdersTest, AnAcceptedOrderRecordsItsLocalOrderNumber) {
+  CBroadcastHandler& broadcasts = CBroadcastHandler::Instance();
+  struct {
+    const char* code;
+    const char* number;
+    bool recorded;
+  } rows[] = {{"00000000", "LOWN1", true}, {"HJ4013", "LREFUSED", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.code);
+    api.code = r.code;
+    api.body = std::string("#rsp_msg=x#local_order_no=") + r.number + "#";
+    RspPlaceOrder rsp;
+    th().PlaceOrder(rsp, Order(1, 3), 3);
+    EXPECT_EQ(rsp.local_order_no, r.number);
+    EXPECT_EQ(broadcasts.HasLocalOrderNo(r.number, true), r.recorded);
+  }
 }
 
 TEST_F(OrdersTest, CancellationTipSoundAndLog) {
