@@ -1,5 +1,7 @@
 #include "client/business/InputLimits.h"
 
+#include <algorithm>
+
 #include "client/business/AcctQueryCache.h"
 #include "client/business/CityInfoMgr.h"
 #include "client/business/InstMgr.h"
@@ -182,11 +184,24 @@ void FillCityCombo(CDataComb* combo) {
   combo->SetCurSel(0);
 }
 
+namespace {
+// A warehouse's city codes are a comma-separated list; a filter names one
+// whole code ("01" is not a part of "2001").
+bool ServesCity(const std::string& cityCodes, const std::string& city) {
+  size_t start = 0;
+  while (start <= cityCodes.size()) {
+    const size_t end = std::min(cityCodes.find(',', start), cityCodes.size());
+    if (cityCodes.compare(start, end - start, city) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
 void FillStorCombo(CDataComb* combo, const std::string& cityFilter) {
   if (!StartFill(combo, true)) return;
   for (const StorInfo* stor : CStorInfoMgr::GetInstance().GetStorList())
-    if (cityFilter.empty() || stor->cityCode.find(cityFilter) != std::string::npos)
-      Append(combo, stor->storName, stor->storId);
+    if (cityFilter.empty() || ServesCity(stor->cityCode, cityFilter)) Append(combo, stor->storName, stor->storId);
   combo->SetCurSel(0);
 }
 

@@ -3,10 +3,13 @@
 // filters, and price spins by tick.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "client/business/InputLimits.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
 #include "client/business/tests/fill.h"
+#include "client/business/tests/support.h"
 #include "client/controls/DataCombos.h"
 #include "client/controls/ScrollEditEx.h"
 #include "client/foundation/AppContext.h"
@@ -68,10 +71,14 @@ TEST_F(InputLimits, CertificateLengthsAndOrderInstructions) {
 TEST_F(InputLimits, WarehouseOffsetAndEtfFilters) {
   CStorInfoMgr::GetInstance().LoadFromTable(
       HashtableMsg("stor_id｜stor_name｜city_code｜∧S1ˇ一号库ˇ0101ˇ｜S2ˇ二号库ˇ2001,3301ˇ｜S3ˇ三号库ˇ0201ˇ｜"));
-  FillStorCombo(&combo, "01");
-  EXPECT_EQ(Codes(), (std::vector<std::string>{"", "S1", "S2", "S3"}));
-  FillStorCombo(&combo, "33");
-  EXPECT_EQ(Codes(), (std::vector<std::string>{"", "S2"}));
+  // A filter names a whole city code of the comma-separated list.
+  const std::pair<const char*, std::vector<std::string>> byCity[] = {
+      {"", {"", "S1", "S2", "S3"}}, {"0101", {"", "S1"}}, {"3301", {"", "S2"}},
+      {"2001", {"", "S2"}},         {"01", {""}},         {"330", {""}}};
+  for (const auto& row : byCity) {
+    FillStorCombo(&combo, row.first);
+    EXPECT_EQ(Codes(), row.second) << row.first;
+  }
 
   GetOffsetVarietyList().ParseOffsetVarieties(HashtableMsg(
       "offset_id｜offset_name｜is_exch｜offset_prod_stat｜∧O1ˇ甲ˇ1ˇ1ˇ｜O2ˇ乙ˇ1ˇ2ˇ｜O3ˇ丙ˇ1ˇ3ˇ｜O4ˇ丁ˇ0ˇ3ˇ｜"));
@@ -128,6 +135,77 @@ TEST_F(InputLimits, PriceSpinsFollowTheTick) {
   std::vector<InstKey> keys = {InstKey("A"), InstKey("B"), InstKey("A"), InstKey("A", 2)};
   RemoveDuplicates(keys);
   EXPECT_EQ(keys.size(), 3u);
+}
+
+// The four offset-collateral fillers against the trading server: each
+// query sends its request, the own list takes the answer and the combo is
+// filled from it; a refused query empties the list; without the query the
+// list is kept.
+class OffsetFillers : public businesstest::ServerTest {
+ protected:
+  void SetUp() override {
+    businesstest::ServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &::DefWindowProc;
+    wc.lpszClassName = "CbOffsetParent";
+    ::RegisterClass(&wc);
+    parent.Attach(
+        ::CreateWindowEx(0, "CbOffsetParent", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 150, 200), &parent, 10));
+  }
+  void TearDown() override {
+    if (combo.GetSafeHwnd()) combo.DestroyWindow();
+    if (parent.GetSafeHwnd()) ::DestroyWindow(parent.Detach());
+  }
+  std::vector<std::string> Entries() {
+    std::vector<std::string> entries;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+      CString text;
+      combo.GetLBText(i, text);
+      combo.SetCurSel(i);
+      entries.push_back(std::string(text.GetString()) + "/" + combo.GetCurData());
+    }
+    return entries;
+  }
+  CWnd parent;
+  CDataComb combo;
+};
+
+TEST_F(OffsetFillers, EachQueryFillsItsOwnListAndARefusalEmptiesIt) {
+  server.Answer("1031", "@code=00000000\n@table currencyconfig_result\nvariety_id|variety_name\nV1|美元\n@end\n");
+  server.Answer("3602", "@code=00000000\n@table htm_result\noffset_type_id|offset_type_name\nT1|现汇\n@end\n");
+  server.Answer("3601", "@code=00000000\n@table offsetconfig_result\noffseted_id|offseted_type\nG1|外币\n@end\n");
+  server.Answer("3801", "@code=00000000\n@list alm_code_list\n1|已申请\n2|已生效\n@end\n");
+  struct {
+    const char* code;
+    std::function<void(bool query)> fill;
+    std::vector<std::string> entries;
+    std::vector<std::string> fields;
+  } rows[] = {
+      {"1031",
+       [&](bool q) { FillOffsetVarietiesCombo(&combo, "G1", "T1", q, true); },
+       {"/", "美元/V1"},
+       {"#offseted_id=G1#", "#offset_type_id=T1#"}},
+      {"3602", [&](bool q) { FillOffsetSubTypesCombo(&combo, "G1", q, true); }, {"/", "现汇/T1"}, {"#offseted_id=G1#"}},
+      {"3601", [&](bool q) { FillOffsetGoodsCombo(&combo, q, false); }, {"外币/G1"}, {"#oper_flag=1#"}},
+      {"3801", [&](bool q) { FillOffsetStateCombo(&combo, q, false); }, {"已申请/1", "已生效/2"}, {"#oper_flag=5#"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code);
+    row.fill(true);
+    EXPECT_EQ(Entries(), row.entries);
+    ASSERT_EQ(server.Requests(row.code).size(), 1u);
+    for (const std::string& field : row.fields)
+      EXPECT_NE(server.Requests(row.code)[0].find(field), std::string::npos) << field;
+    row.fill(false);
+    EXPECT_EQ(Entries(), row.entries) << "without the query the list is kept";
+    EXPECT_EQ(server.Requests(row.code).size(), 1u);
+    server.Answer(row.code, "");
+    row.fill(true);
+    // A refused query: nothing but the empty entry, where there is one.
+    EXPECT_EQ(Entries().size(), row.entries[0] == "/" ? 1u : 0u) << "a refused query empties the list";
+  }
 }
 
 }  // namespace
