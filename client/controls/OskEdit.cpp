@@ -1,5 +1,7 @@
 #include "client/controls/OskEdit.h"
 
+#include <imm.h>
+
 #include <string>
 
 #include "client/controls/DrawHelpers.h"
@@ -112,6 +114,8 @@ LRESULT COskEdit::onCreate(WPARAM wParam, LPARAM lParam) {
 void COskEdit::CreateKeyboard() {
   if (!m_hWnd || !::IsWindow(m_hWnd)) return;
   ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | ES_PASSWORD);
+  // A password is typed key by key, never composed by an input method.
+  ::ImmAssociateContext(m_hWnd, nullptr);
   if (m_keyboard.m_hWnd) return;
   m_keyboard.CreateKeyboard(m_hWnd);
   m_keyboard.SetTarget(m_hWnd);

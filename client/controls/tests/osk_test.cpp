@@ -5,6 +5,7 @@
 // refuses, and the keyboard that opens from its button and types into it
 // while the focus stays in the edit.
 #include <gtest/gtest.h>
+#include <imm.h>
 
 #include <algorithm>
 #include <string>
@@ -198,6 +199,12 @@ TEST_F(OskEditTest, TypedCharactersGoInAtTheCaretAndShowAsAsterisks) {
   edit.ClearText();
   EXPECT_EQ(Password(), "");
   EXPECT_EQ(TextOf(edit.m_hWnd), "");
+}
+
+// A password edit takes its keys without the input method.
+TEST_F(OskEditTest, HasNoInputContext) {
+  EXPECT_EQ(ImmGetContext(edit.m_hWnd), nullptr);
+  EXPECT_NE(ImmGetContext(other.m_hWnd), nullptr);
 }
 
 TEST_F(OskEditTest, RefusesWhatIsNotAPasswordCharacterOrPastTheLimit) {

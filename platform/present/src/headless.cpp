@@ -160,3 +160,15 @@ int PresentEnumSurfaces(PresentSurface** out, int max) {
 }
 
 void PresentSetScreenSize(int cx, int cy) { PlatformSetScreenSize(cx, cy); }
+
+void PresentSetSurfaceInputMethod(PresentSurface* s, BOOL on) {
+  std::lock_guard<std::mutex> l(present::lock());
+  if (!present::live(s) || s->inputMethod == (on != FALSE)) return;
+  s->inputMethod = on != FALSE;
+  present::xInputMethodChanged(s);
+}
+
+BOOL PresentSurfaceInputMethod(PresentSurface* s) {
+  std::lock_guard<std::mutex> l(present::lock());
+  return present::live(s) && s->inputMethod;
+}

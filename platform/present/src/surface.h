@@ -14,6 +14,7 @@ struct PresentSurface {
   void* bits = nullptr;  // the bitmap's pixels, top-down, stride cx * 4
   int cx = 0, cy = 0;
   PresentX* x = nullptr;
+  bool inputMethod = true;  // keys go through the X input method
 };
 
 namespace present {
@@ -25,4 +26,5 @@ bool live(PresentSurface* s);
 void xResized(PresentSurface* s);
 void xDestroyed(PresentSurface* s);
 void xPainting(PresentSurface* s, HDC dc, const RECT& part);  // a DC on `part` (surface coordinates)
+void xInputMethodChanged(PresentSurface* s);
 }  // namespace present

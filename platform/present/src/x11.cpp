@@ -26,7 +26,8 @@ struct PresentX {
   bool mapped = false;  // the server says it is mapped
   bool popup = false;
   bool wantFocus = false;
-  int x = 0, y = 0;  // where the window layer has it (screen)
+  bool focused = false;  // X gave the window the keyboard
+  int x = 0, y = 0;      // where the window layer has it (screen)
   // the geometry X has (as far as we know), and the request serial of our
   // last move or resize: configure events older than it are stale
   int kx = 0, ky = 0, kw = 0, kh = 0;
@@ -291,12 +292,13 @@ void focusLocked(PresentX* x) {
 // What a key types, in GBK: what the input method says, or the character of
 // the keysym. Control combinations of printable characters type nothing (as
 // on Windows), Delete neither.
-std::string keyText(PresentX* x, XKeyEvent* ev, KeySym* effective) {
+std::string keyText(PresentSurface* s, XKeyEvent* ev, KeySym* effective) {
+  PresentX* x = s->x;
   char buf[64];
   int n = 0;
   KeySym ks = NoSymbol;
   std::string utf8;
-  if (x->ic) {
+  if (x->ic && s->inputMethod) {
     Status st = 0;
     n = Xutf8LookupString(x->ic, ev, buf, sizeof buf - 1, &ks, &st);
     if (st == XBufferOverflow) n = 0;
@@ -344,6 +346,11 @@ void setText(PresentEvent& e, const std::string& t) {
 }
 
 // Turns one X event into records; returns how many it wrote (at most `room`).
+bool imOff(Window w) {
+  PresentSurface* s = byXWindow(w);
+  return s && !s->inputMethod;
+}
+
 int translate(XEvent& ev, PresentEvent* out, int room) {
   if (room <= 0) return 0;
   PresentSurface* s = byXWindow(ev.xany.window);
@@ -387,11 +394,13 @@ int translate(XEvent& ev, PresentEvent* out, int room) {
       }
       return 0;
     case FocusIn:
-      if (x->ic) XSetICFocus(x->ic);
+      x->focused = true;
+      if (x->ic && s->inputMethod) XSetICFocus(x->ic);
       if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab || ev.xfocus.detail == NotifyPointer) return 0;
       fill(out[0], PRESENT_FOCUS, s);
       return 1;
     case FocusOut:
+      x->focused = false;
       if (x->ic) XUnsetICFocus(x->ic);
       return 0;
     case MotionNotify: {
@@ -427,7 +436,7 @@ int translate(XEvent& ev, PresentEvent* out, int room) {
     case KeyRelease: {
       KeySym eff = NoSymbol;
       std::string text;
-      if (ev.type == KeyPress) text = keyText(x, &ev.xkey, &eff);
+      if (ev.type == KeyPress) text = keyText(s, &ev.xkey, &eff);
       else eff = XLookupKeysym(&ev.xkey, (ev.xkey.state & ShiftMask) ? 1 : 0);
       KeySym base = XLookupKeysym(&ev.xkey, 0);
       UINT vk = 0;
@@ -465,6 +474,12 @@ void xResized(PresentSurface* s) {
     x->kw = s->cx, x->kh = s->cy;
     XFlush(g.dpy);
   }
+}
+
+void xInputMethodChanged(PresentSurface* s) {
+  if (!s->x || !s->x->ic || !g.dpy || !s->x->focused) return;
+  if (s->inputMethod) XSetICFocus(s->x->ic);
+  else XUnsetICFocus(s->x->ic);
 }
 
 void xDestroyed(PresentSurface* s) {
@@ -667,7 +682,9 @@ int PresentPollEvents(PresentEvent* out, int max, BOOL idle) {
     while (n < max && XPending(g.dpy)) {
       XEvent ev;
       XNextEvent(g.dpy, &ev);
-      if (XFilterEvent(&ev, None)) continue;
+      // Keys of a surface without its input method are not offered to it.
+      const bool plainKey = (ev.type == KeyPress || ev.type == KeyRelease) && imOff(ev.xany.window);
+      if (!plainKey && XFilterEvent(&ev, None)) continue;
       n += translate(ev, out + n, max - n);
     }
   }

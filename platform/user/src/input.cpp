@@ -1,9 +1,12 @@
 // Focus, activation, capture, keyboard state, hooks, mouse tracking, caret
 // and cursors, and the synthesised input of the test interface.
 #include "internal.h"
+#include "imm.h"
+#include "platform/present.h"
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace user {
 
@@ -293,6 +296,51 @@ void checkHover(Queue& q) {
 
 using namespace user;
 
+// ------------------------------------------------------------------ input contexts
+
+namespace {
+// Windows whose input context is detached (handles are never reused).
+std::set<HWND>& detachedContexts() {
+  static std::set<HWND> windows;
+  return windows;
+}
+
+// The presenter reads the keys of the focus window's top-level window with
+// or without the input method, as the focus window's context says.
+void followFocusContext(HWND focus) {
+  if (!focus) return;
+  bool detached;
+  {
+    Lock l(lock());
+    detached = detachedContexts().count(focus) != 0;
+  }
+  if (PresentSurface* surface = PresentFindSurface(topLevel(focus)))
+    PresentSetSurfaceInputMethod(surface, detached ? FALSE : TRUE);
+}
+}  // namespace
+
+HIMC ImmGetContext(HWND hwnd) {
+  Lock l(lock());
+  if (!get(hwnd) || detachedContexts().count(hwnd)) return nullptr;
+  return reinterpret_cast<HIMC>(hwnd);
+}
+
+BOOL ImmReleaseContext(HWND, HIMC) { return TRUE; }
+
+HIMC ImmAssociateContext(HWND hwnd, HIMC himc) {
+  HIMC before;
+  {
+    Lock l(lock());
+    if (!get(hwnd)) return nullptr;
+    const bool wasDetached = detachedContexts().count(hwnd) != 0;
+    before = wasDetached ? nullptr : reinterpret_cast<HIMC>(hwnd);
+    if (himc) detachedContexts().erase(hwnd);
+    else detachedContexts().insert(hwnd);
+  }
+  if (GetFocus() == hwnd) followFocusContext(hwnd);
+  return before;
+}
+
 // ------------------------------------------------------------------ focus
 
 HWND GetFocus() {
@@ -332,6 +380,7 @@ HWND SetFocus(HWND hwnd) {
     Lock l(lock());
     s.focus = hwnd;
   }
+  followFocusContext(hwnd);
   if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, (WPARAM)hwnd, 0);
   if (hwnd && GetFocus() == hwnd) SendMessage(hwnd, WM_SETFOCUS, (WPARAM)old, 0);
   return old;

@@ -2,6 +2,9 @@
 // state, mouse tracking, and drawing with XOR through a window DC.
 #include <gtest/gtest.h>
 
+#include <imm.h>
+
+#include "platform/present.h"
 #include "platform/winuser.h"
 #include "test_util.h"
 
@@ -230,6 +233,34 @@ TEST_F(InputTest, HotKeysBecomeHotKeyMessagesOfTheirWindow) {
   }
   EXPECT_EQ(hot, (std::vector<LPARAM>{MAKELPARAM(MOD_CONTROL, 'P')}));
   EXPECT_EQ(downs.size(), 3u) << "the hot key's own press is not delivered";
+}
+
+// A window with its input context detached gets its keys without the
+// input method: the presenter is told as the focus comes and goes.
+TEST_F(InputTest, AWindowWithoutItsInputContextTurnsTheInputMethodOffWhileFocused) {
+  HWND top = makeTop("ime", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
+  HWND password =
+      CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, (HMENU)1, nullptr, nullptr);
+  HWND plain =
+      CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, top, (HMENU)2, nullptr, nullptr);
+  PresentSurface* surface = PresentFindSurface(top);
+  ASSERT_NE(surface, nullptr);
+  const HIMC own = ImmGetContext(password);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(ImmAssociateContext(password, nullptr), own);
+  EXPECT_EQ(ImmGetContext(password), nullptr);
+  EXPECT_NE(ImmGetContext(plain), nullptr);
+
+  SetFocus(password);
+  EXPECT_FALSE(PresentSurfaceInputMethod(surface));
+  SetFocus(plain);
+  EXPECT_TRUE(PresentSurfaceInputMethod(surface));
+  SetFocus(password);
+  EXPECT_FALSE(PresentSurfaceInputMethod(surface));
+  // Given back its context while focused: the input method is on at once.
+  EXPECT_EQ(ImmAssociateContext(password, own), nullptr);
+  EXPECT_TRUE(PresentSurfaceInputMethod(surface));
+  EXPECT_EQ(ImmAssociateContext(nullptr, nullptr), nullptr) << "no window";
 }
 
 TEST_F(InputTest, KeyStateFollowsRetrievedMessages) {

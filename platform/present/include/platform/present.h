@@ -101,6 +101,12 @@ void PresentCaptureSurface(PresentSurface* s);
 // (_NET_WM_MOVERESIZE); FALSE otherwise (headless, no window manager), and
 // the window layer moves the window itself.
 BOOL PresentBeginMoveSurface(PresentSurface* s, int screenX, int screenY);
+// Whether keys typed into the surface go through the X input method (the
+// default) or are read as plain keys, as for a password edit that has its
+// input context detached (ImmAssociateContext with none); the window layer
+// sets it as the focus moves.
+void PresentSetSurfaceInputMethod(PresentSurface* s, BOOL on);
+BOOL PresentSurfaceInputMethod(PresentSurface* s);
 // The X window of a shown surface (an X Window id), 0 when headless.
 unsigned long PresentSurfaceXWindow(PresentSurface* s);
 
