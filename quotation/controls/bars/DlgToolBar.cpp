@@ -548,8 +548,10 @@ int CDlgToolBarMain::OnCreate(LPCREATESTRUCT) {
   for (UINT id : kMainCommands) m_toolBar.m_ids.Add(id);
   CRect client;
   GetClientRect(&client);
-  m_toolBar.Create(WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, client, this, MainToolBarId, MainToolBarId,
-                   24, 24, 24, 24);
+  // Wrapable: in a column as narrow as one button every button takes a row
+  // of its own; docked at the top or bottom they stand in one row.
+  m_toolBar.Create(WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | TBSTYLE_WRAPABLE, client, this,
+                   MainToolBarId, MainToolBarId, 24, 24, 24, 24);
   return 0;
 }
 
