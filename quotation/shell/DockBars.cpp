@@ -120,6 +120,14 @@ BOOL CPageTabStrip::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
   return CTabCtrl::OnChildNotify(message, wParam, lParam, result);
 }
 
+LRESULT CPageTabStrip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_IDLEUPDATECMDUI) {
+    SyncPages();
+    return 0;
+  }
+  return CTabCtrl::WindowProc(message, wParam, lParam);
+}
+
 // ---- the main frame's bars -------------------------------------------------
 bool CreateMainFrameBars(CFrameWnd* frame, CWnd** statusSlot) {
   SetDockBarHost(&g_host);

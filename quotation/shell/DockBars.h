@@ -22,8 +22,9 @@ class CShellDockBarHost : public DockBarHost {
   BOOL WriteIniBinary(const char* section, const char* key, const void* data, int length, const char* file) override;
 };
 
-// The page tab strip: one tab per page frame of the main frame, in the MDI
-// client's order; picking a tab activates its page frame.
+// The page tab strip: one tab per page frame of the main frame, in the
+// order the pages came; picking a tab activates its page frame. It follows
+// the pages at every layout of the frame and at the program's idle time.
 class CPageTabStrip : public CTabCtrl {
  public:
   // Brings the tabs in line with the page frames and marks the active one.
@@ -32,6 +33,7 @@ class CPageTabStrip : public CTabCtrl {
 
  protected:
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // Installs the program's bar host and makes the main frame's bars in its

@@ -483,8 +483,17 @@ TEST_F(FrameTest, ThePageTabStripFollowsThePageFramesAndActivatesThePickedOne) {
   platform::test::Click(strip->GetSafeHwnd(), tab.CenterPoint().x, tab.CenterPoint().y);
   EXPECT_EQ(first, GetActiveChildFrame(frame_));
   EXPECT_EQ(0, strip->GetCurSel());
+  // a page that comes later and a page activated by other means show at the
+  // program's idle time
+  CPageStandIn* third = AddPage();
+  frame_->MDIActivate(second);
+  frame_->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  ASSERT_EQ(3, strip->GetItemCount());
+  EXPECT_EQ(third->GetSafeHwnd(), strip->PageOfTab(2));
+  EXPECT_EQ(1, strip->GetCurSel());
   second->DestroyWindow();
   frame_->RecalcLayout();
-  ASSERT_EQ(1, strip->GetItemCount());
+  ASSERT_EQ(2, strip->GetItemCount());
   EXPECT_EQ(first->GetSafeHwnd(), strip->PageOfTab(0));
+  EXPECT_EQ(third->GetSafeHwnd(), strip->PageOfTab(1));
 }
