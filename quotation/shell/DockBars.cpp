@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/MainFrame.h"
 
@@ -14,6 +15,24 @@ namespace {
 CShellDockBarHost g_host;
 constexpr UINT PageTabStripId = 1002;
 }  // namespace
+
+namespace {
+COLORREF SettingsColour(int id, COLORREF otherwise) {
+  ColorProperty* item = GetPublicData()->GetColorItem(id);
+  return item ? item->GetColor() : otherwise;
+}
+}  // namespace
+
+COLORREF CShellDockBarHost::Background() { return SettingsColour(BarBackgroundColour, DockBarHost::Background()); }
+
+COLORREF CShellDockBarHost::FrameColour() { return SettingsColour(BarFrameColour, DockBarHost::FrameColour()); }
+
+COLORREF CShellDockBarHost::EdgeLine() { return SettingsColour(BarFrameColour, DockBarHost::EdgeLine()); }
+
+CImageList* CShellDockBarHost::Images() {
+  CImageList& images = GetPublicData()->GetImageList();
+  return images.GetSafeHandle() ? &images : nullptr;
+}
 
 CWnd* CShellDockBarHost::ActiveChildFrame() { return GetActiveChildFrame(); }
 

@@ -12,8 +12,18 @@
 
 namespace qshell {
 
+// The chart settings' colours: the background (item 4) fills the bars, the
+// complement of the chart frame line (item 21) frames them, and the frame
+// line draws the right panel's inner edge; the settings' image list gives
+// the corner handle.
+constexpr int BarBackgroundColour = 4, BarFrameColour = 21;
+
 class CShellDockBarHost : public DockBarHost {
  public:
+  COLORREF Background() override;
+  COLORREF FrameColour() override;
+  COLORREF EdgeLine() override;
+  CImageList* Images() override;
   CWnd* ActiveChildFrame() override;
   CWnd* ActivatePageView() override;
   void LayoutMainPanes() override;
