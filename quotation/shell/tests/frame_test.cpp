@@ -497,3 +497,30 @@ TEST_F(FrameTest, ThePageTabStripFollowsThePageFramesAndActivatesThePickedOne) {
   EXPECT_EQ(first->GetSafeHwnd(), strip->PageOfTab(0));
   EXPECT_EQ(third->GetSafeHwnd(), strip->PageOfTab(1));
 }
+
+// The main frame's tool column toggles from a bar's command while a page
+// frame is active: the page holds no such bar, the main frame does, and the
+// pages take the column's room.
+TEST_F(FrameTest, TheToolColumnOfTheMainFrameTogglesWhileAPageIsActive) {
+  frame_->MoveWindow(0, 0, 800, 600);
+  frame_->ShowWindow(SW_SHOW);
+  AddPage();
+  CDlgToolBarBase* column = FindDockBar(frame_, BarKindMain);
+  CDlgToolBarBase* status = FindDockBar(frame_, BarKindStatus);
+  ASSERT_TRUE(column && status);
+  frame_->RecalcLayout();
+  ASSERT_TRUE(column->IsShown());
+  CRect pages;
+  ::GetWindowRect(frame_->m_hWndMDIClient, &pages);
+  frame_->ScreenToClient(&pages);
+  EXPECT_EQ(pages.left, 30);
+  EXPECT_TRUE(status->IsCommandChecked(BarToggleMain));
+  status->OnBarCommand(BarToggleMain);
+  EXPECT_FALSE(column->IsShown());
+  EXPECT_FALSE(status->IsCommandChecked(BarToggleMain));
+  ::GetWindowRect(frame_->m_hWndMDIClient, &pages);
+  frame_->ScreenToClient(&pages);
+  EXPECT_EQ(pages.left, 0);
+  status->OnBarCommand(BarToggleMain);
+  EXPECT_TRUE(column->IsShown());
+}
