@@ -6,6 +6,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/CloseRequest.h"
+#include "quotation/shell/DockBars.h"
 #include "quotation/shell/ShellRules.h"
 
 namespace qshell {
@@ -119,6 +120,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   SetWindowText(m_strTitlePrefix);
   if (!m_wndTitleBar.Create(nullptr, "标题栏", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, TitleBarHeight), this, TitleBarId))
     return -1;
+  // The docking bars: the status panel at the bottom, the tool column and
+  // the page tab strip. A frame without them still shows the pages.
+  if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
   m_nWindowMode = 2;
   m_bThreadStateRecorded = true;
   CString restore;
@@ -131,13 +135,21 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   if (nType == SIZE_MAXIMIZED) ModifyStyle(WS_THICKFRAME, 0);
-  else if (nType == SIZE_RESTORED) ModifyStyle(0, WS_THICKFRAME);
-  if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.MoveWindow(0, 0, cx, TitleBarHeight);
+  else if (nType == SIZE_RESTORED && !IsZoomed()) ModifyStyle(0, WS_THICKFRAME);
+  // the docking bars ask for a new layout with WM_SIZE (0, 0)
+  CRect client;
+  GetClientRect(&client);
+  if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.MoveWindow(0, 0, client.Width(), TitleBarHeight);
   if (g_frameClosing) return;
+  // The bars and the pages live below the title bar (RecalcLayout).
   CMDIFrameWnd::OnSize(nType, cx, cy);
-  // The pages live below the title bar.
-  if (m_hWndMDIClient && cy > TitleBarHeight)
-    ::MoveWindow(m_hWndMDIClient, 0, TitleBarHeight, cx, cy - TitleBarHeight, TRUE);
+}
+
+void CMainFrame::RecalcLayout(BOOL) {
+  if (m_bInRecalcLayout || !m_hWnd) return;
+  m_bInRecalcLayout = TRUE;
+  LayoutMainFrameBars(this, TitleBarHeight);
+  m_bInRecalcLayout = FALSE;
 }
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {

@@ -81,6 +81,10 @@ class CMainFrame : public CMDIFrameWnd {
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The docking bars and the pages share the client area below the title bar.
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+  // The status panel's status window (null while there is none).
+  CWnd* GetStatusWindow() const { return m_pStatusWnd; }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
@@ -109,4 +113,5 @@ class CMainFrame : public CMDIFrameWnd {
   bool m_bThreadStateRecorded = false;
   bool m_closeRequested = false;
   qshell::ShutdownHook m_shutdown;
+  CWnd* m_pStatusWnd = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartStandIn.h"
+#include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
@@ -294,6 +295,9 @@ BOOL CTesselApp::InitInstance() {
     printf("Quotation: main frame \"%s\" %s, %s\n", platform::GbkToUtf8(static_cast<const char*>(title)).c_str(),
            m_frame->IsZoomed() ? "maximised" : "not maximised",
            (m_frame->GetStyle() & WS_CAPTION) ? "with a caption" : "no caption");
+    const std::string bars = qshell::DescribeMainFrameBars(m_frame);
+    for (size_t at = 0, end; (end = bars.find('\n', at)) != std::string::npos; at = end + 1)
+      printf("Quotation: %s\n", bars.substr(at, end - at).c_str());
   }
   Step(StartupStep::RecordUserWindow);
   Step(StartupStep::TipOfTheDay);

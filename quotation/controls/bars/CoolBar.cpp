@@ -1,5 +1,7 @@
 #include "quotation/controls/bars/CoolBar.h"
 
+#include <strings.h>
+
 #include "afxres.h"
 
 const char* const CoolBarTitle = "Trade Form Bar";
@@ -54,6 +56,21 @@ void CCoolBar::PaintCloseButton(CDC* pDC) {
   const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
   if (m_bPushed) pDC->Draw3dRect(&button, dark, light);
   else if (m_bRaised) pDC->Draw3dRect(&button, light, dark);
+  if (!HasGlyphFont()) {
+    // without the symbol font its letter would show: the cross is drawn
+    // instead, two pixels thick over the glyph's 8-pixel square
+    CPen pen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNTEXT));
+    CPen* oldPen = pDC->SelectObject(&pen);
+    const int x = button.left + 3, y = button.top + 3, size = 7;
+    for (int dx = 0; dx < 2; ++dx) {
+      pDC->MoveTo(x + dx, y);
+      pDC->LineTo(x + dx + size, y + size);
+      pDC->MoveTo(x + dx + size - 1, y);
+      pDC->LineTo(x + dx - 1, y + size);
+    }
+    pDC->SelectObject(oldPen);
+    return;
+  }
   CFont font;
   font.CreatePointFont(GlyphPointTenths(pDC->GetDeviceCaps(LOGPIXELSY)), "Marlett", pDC);
   CFont* old = pDC->SelectObject(&font);
@@ -63,6 +80,14 @@ void CCoolBar::PaintCloseButton(CDC* pDC) {
   pDC->SetTextColor(colour);
   pDC->SetBkMode(mode);
   pDC->SelectObject(old);
+}
+
+bool CCoolBar::HasGlyphFont() {
+  static const bool installed = [] {
+    char family[LF_FACESIZE * 4] = {};
+    return PlatformResolveFace("Marlett", family, sizeof family) && strcasecmp(family, "Marlett") == 0;
+  }();
+  return installed;
 }
 
 void CCoolBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {

@@ -25,6 +25,9 @@ class CCoolBar : public CSizingControlBar {
   CRect CloseRect() const { return CRect(m_ptClose.x, m_ptClose.y, m_ptClose.x + 13, m_ptClose.y + 13); }
   // The glyph font's size in tenths of a point for a vertical resolution.
   static int GlyphPointTenths(int dotsPerInch) { return 60 * 96 / (dotsPerInch > 0 ? dotsPerInch : 96); }
+  // Whether the glyph's symbol font ("Marlett") is installed; without it the
+  // close button's cross is drawn with lines.
+  static bool HasGlyphFont();
   void PaintCloseButton(CDC* pDC);
 
   int m_cyGripper = 12;

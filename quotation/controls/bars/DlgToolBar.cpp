@@ -203,7 +203,10 @@ void CDlgToolBarBase::OnBarCommand(UINT id) {
       return;
     }
     const int kinds[] = {BarKindMain, BarKindStatus, BarKindStatus2};
-    if (CDlgToolBarBase* bar = FindDockBar(child, kinds[id - BarToggleMain])) bar->ShowBar(-1);
+    // a bar the page frame does not hold may be one of this bar's own frame
+    CDlgToolBarBase* bar = FindDockBar(child, kinds[id - BarToggleMain]);
+    if (!bar) bar = FindDockBar(frame, kinds[id - BarToggleMain]);
+    if (bar) bar->ShowBar(-1);
     return;
   }
   if (id >= BarClose && id <= BarZoom100) {
@@ -238,6 +241,7 @@ BOOL CDlgToolBarBase::IsCommandChecked(UINT id) {
     CWnd* child = GetDockBarHost().ActiveChildFrame();
     const int kinds[] = {BarKindMain, BarKindStatus, BarKindStatus2};
     CDlgToolBarBase* bar = FindDockBar(child ? child : GetParent(), kinds[id - BarToggleMain]);
+    if (!bar) bar = FindDockBar(GetParent(), kinds[id - BarToggleMain]);
     return bar && bar->IsShown();
   }
   return FALSE;
@@ -548,8 +552,10 @@ int CDlgToolBarMain::OnCreate(LPCREATESTRUCT) {
   for (UINT id : kMainCommands) m_toolBar.m_ids.Add(id);
   CRect client;
   GetClientRect(&client);
-  m_toolBar.Create(WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, client, this, MainToolBarId, MainToolBarId,
-                   24, 24, 24, 24);
+  // Wrapable: in a column as narrow as one button every button takes a row
+  // of its own; docked at the top or bottom they stand in one row.
+  m_toolBar.Create(WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN | TBSTYLE_WRAPABLE, client, this,
+                   MainToolBarId, MainToolBarId, 24, 24, 24, 24);
   return 0;
 }
 

@@ -15,6 +15,7 @@ int g_toolbarLabelMode = kLabelsNone;
 int g_toolbarIconSize = 0;
 CSize g_smallButtonImage(16, 15), g_largeButtonImage(24, 24);
 int g_toolbarCount = 0;
+CImageList g_toolbarArrowImages;
 
 const char* const ToolbarStateKey = "Software\\Sandcove Corp\\Client Software\\Pelvane股票分析软件\\Toolbar Settings";
 
@@ -28,6 +29,7 @@ CToolBarEx::CToolBarEx() {
   m_stateKey = ToolbarStateKey;
   g_toolbarLabelMode = ReadToolbarLabelMode();
   g_toolbarIconSize = 0;
+  if (!g_toolbarArrowImages.GetSafeHandle()) g_toolbarArrowImages.Create(ToolbarArrowBitmapId, 9, 0, RGB(255, 0, 255));
   SetRightMarginForAlignment();
 }
 
@@ -36,7 +38,7 @@ CToolBarEx::~CToolBarEx() {
   delete m_labelIndex;
   m_labelIndex = nullptr;
   m_buttons.RemoveAll();
-  --g_toolbarCount;
+  if (--g_toolbarCount == 0 && g_toolbarArrowImages.GetSafeHandle()) g_toolbarArrowImages.DeleteImageList();
 }
 
 void CToolBarEx::SetColours() {
@@ -279,6 +281,39 @@ LRESULT CToolBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CONTEXTMENU:
       return 0;
+    case WM_NCPAINT:
+      if (!(GetToolBarCtrl().GetStyle() & TBSTYLE_FLAT)) break;
+      PaintNonClient();
+      return 0;
+    case WM_ERASEBKGND: {
+      CRect r;
+      GetWindowRect(&r);
+      ScreenToClient(&r);
+      r.right += 1;
+      ::FillRect(HDC(wParam), &r, ::GetSysColorBrush(COLOR_BTNFACE));
+      return TRUE;
+    }
+    case WM_PAINT: {
+      const LRESULT r = CToolBar::WindowProc(message, wParam, lParam);
+      CClientDC dc(this);
+      PaintPlaceholderBands(&dc);
+      return r;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN: {
+      // the arrows' band of a vertical bar lies outside its client area
+      CPoint at(short(LOWORD(lParam)), short(HIWORD(lParam)));
+      if (message == WM_NCLBUTTONDOWN) ScreenToClient(&at);
+      if (!InOverflowBand(at)) break;
+      CMenu menu;
+      if (BuildOverflowMenu(menu)) {
+        CPoint cursor;
+        ::GetCursorPos(&cursor);
+        CWnd* owner = AfxGetMainWnd();
+        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, owner ? owner : this);
+      }
+      return 0;
+    }
     case WM_SYSCOLORCHANGE:
       SetColours();
       SetIconSize(g_toolbarIconSize, true);
@@ -429,7 +464,7 @@ CSize CToolBarEx::LayoutButtons(DWORD mode, int length) {
   CToolBarCtrl& ctrl = GetToolBarCtrl();
   int count = ctrl.GetButtonCount();
   std::vector<TBBUTTON> buttons(size_t(std::max(count, 0)));
-  for (int i = 0; i < count; ++i) ctrl.GetButton(i, &buttons[size_t(i)]);
+  for (int i = 0; i < count; ++i) buttons[size_t(i)] = GetButtonData(i);
   int buttonHeight = HIWORD(ctrl.GetButtonSize());
   bool vertical = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;
   MeasureButtonFn measure = [&](const TBBUTTON* all, int i) {
@@ -482,14 +517,8 @@ CSize CToolBarEx::LayoutButtons(DWORD mode, int length) {
         else b.fsState &= ~TBSTATE_HIDDEN;
       }
       if ((m_dwStyle & CBRS_FLOATING) && (m_dwStyle & CBRS_SIZE_DYNAMIC)) m_nMRUWidth = UINT(size.cx);
-      // Only a button whose description changed is replaced.
-      TBBUTTON current{};
-      ctrl.GetButton(i, &current);
-      if (current.fsState != b.fsState || current.iBitmap != b.iBitmap) {
-        ctrl.DeleteButton(i);
-        ctrl.InsertButton(i, &b);
-      }
     }
+    for (int i = 0; i < count; ++i) SetButtonData(i, buttons[size_t(i)]);
     for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
       int index = CommandToIndex(UINT(child->GetDlgCtrlID()));
       if (index < 0) {
@@ -516,7 +545,203 @@ CSize CToolBarEx::LayoutButtons(DWORD mode, int length) {
 CSize CToolBarEx::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
   CSize size = LayoutButtons((stretch ? LM_STRETCH : 0) | (horizontal ? LM_HORZ : 0), -1);
   size.cy += 1;
+  CRect me;
+  GetWindowRect(&me);
+  if (!horizontal) me.bottom = me.top + size.cy;
+  if (!m_pDockBar) return size;
+  // The bars sharing this bar's row of the dock bar.
+  bool shared = false;
+  std::vector<CControlBar*> others;
+  for (void* entry : m_pDockBar->m_arrBars) {
+    // null ends a row; small values hold the place of a hidden bar
+    if (reinterpret_cast<UINT_PTR>(entry) < 0x10000) continue;
+    auto* other = static_cast<CControlBar*>(entry);
+    if (other != this && other->m_hWnd && other->IsVisible()) others.push_back(other);
+  }
+  for (CControlBar* other : others) {
+    CRect o;
+    other->GetWindowRect(&o);
+    if (horizontal ? o.top != me.top : o.left != me.left) continue;
+    shared = true;
+    const int start = horizontal ? o.left : o.top, end = horizontal ? o.right : o.bottom;
+    const int mine = horizontal ? me.left : me.top, mineEnd = horizontal ? me.right : me.bottom;
+    if (start > mine && start < mineEnd) {
+      // the neighbour starts inside this bar: this bar ends where it starts
+      if (horizontal) size.cx += start - mineEnd;
+      else size.cy += start - mineEnd;
+    } else if (start <= mine && end > mine) {
+      // a neighbour reaching over this bar's start gives way
+      if (horizontal) o.right = me.left;
+      else o.bottom = me.top;
+      m_pDockBar->DockControlBar(other, &o);
+    }
+  }
+  if (shared) {
+    CRect dock;
+    m_pDockBar->GetWindowRect(&dock);
+    if (horizontal) {
+      if (dock.right < me.right) size.cx -= me.right - dock.right;
+      size.cx = std::max<int>(size.cx, 48);
+    } else {
+      if (dock.bottom < me.bottom) size.cy += dock.bottom - me.bottom + 20;
+      size.cy = std::max<int>(size.cy, 48);
+    }
+  }
   return size;
+}
+
+TBBUTTON CToolBarEx::GetButtonData(int index) {
+  TBBUTTON b{};
+  GetToolBarCtrl().GetButton(index, &b);
+  b.fsState ^= TBSTATE_ENABLED;
+  return b;
+}
+
+void CToolBarEx::SetButtonData(int index, const TBBUTTON& button) {
+  CToolBarCtrl& ctrl = GetToolBarCtrl();
+  TBBUTTON current{};
+  ctrl.GetButton(index, &current);
+  TBBUTTON wanted = button;
+  wanted.fsState ^= TBSTATE_ENABLED;
+  std::memset(current.bReserved, 0, sizeof current.bReserved);
+  std::memset(wanted.bReserved, 0, sizeof wanted.bReserved);
+  if (std::memcmp(&current, &wanted, sizeof wanted) == 0) return;
+  const bool sameKind = ((current.fsStyle ^ wanted.fsStyle) & BTNS_SEP) == 0 &&
+                        (!IsSeparator(wanted) || current.iBitmap == wanted.iBitmap);
+  const bool visible = (GetStyle() & WS_VISIBLE) != 0;
+  if (visible) ModifyStyle(WS_VISIBLE, 0);
+  ctrl.DeleteButton(index);
+  // the control measures its buttons again
+  ctrl.SetRedraw(FALSE);
+  const int rows = int(ctrl.SendMessage(TB_GETTEXTROWS));
+  ctrl.SetMaxTextRows(rows + 1);
+  ctrl.SetMaxTextRows(rows);
+  ctrl.SetRedraw(TRUE);
+  ctrl.InsertButton(index, &wanted);
+  if (visible) ModifyStyle(0, WS_VISIBLE);
+  if (sameKind) {
+    CRect place;
+    ctrl.GetItemRect(index, &place);
+    InvalidateRect(&place);
+  } else {
+    Invalidate();
+  }
+}
+
+// ---- borders, gripper and painting -----------------------------------------
+void CToolBarEx::DrawBorders(CDC* dc, CRect& rect) {
+  if (!(GetToolBarCtrl().GetStyle() & TBSTYLE_FLAT)) {
+    CToolBar::DrawBorders(dc, rect);
+    return;
+  }
+  const DWORD style = m_dwStyle;
+  if (!(style & CBRS_BORDER_ANY)) return;
+  const int w = rect.Width(), h = rect.Height();
+  const COLORREF c = (style & CBRS_BORDER_3D) ? m_clrHilite : m_clrShadow;
+  if (style & CBRS_BORDER_LEFT) dc->FillSolidRect(0, 0, 1, h - 1, c);
+  if (style & CBRS_BORDER_TOP) dc->FillSolidRect(0, 0, w - 1, 1, c);
+  if (style & CBRS_BORDER_RIGHT) dc->FillSolidRect(rect.right - 1, 1, 1, h - 1, m_clrShadow);
+  if (style & CBRS_BORDER_BOTTOM) dc->FillSolidRect(0, rect.bottom - 1, w - 1, 1, m_clrShadow);
+  if (!m_pDockContext) {
+    // a bar that cannot be dragged: an etched line along its top
+    dc->FillSolidRect(0, 0, w, 1, m_clrShadow);
+    dc->FillSolidRect(0, 1, w, 1, m_clrHilite);
+  }
+  if (style & CBRS_BORDER_LEFT) ++rect.left;
+  if (style & CBRS_BORDER_TOP) ++rect.top;
+  if (style & CBRS_BORDER_RIGHT) --rect.right;
+  if (style & CBRS_BORDER_BOTTOM) --rect.bottom;
+}
+
+void CToolBarEx::DrawGripper(CDC* dc, const CRect& rect) {
+  if ((m_dwStyle & CBRS_FLOATING) || !(m_dwStyle & CBRS_GRIPPER)) return;
+  const COLORREF c = ::GetSysColor(COLOR_BTNSHADOW);
+  if (m_dwStyle & CBRS_ORIENT_HORZ) {
+    for (int i = 0; i < rect.Height() - 8; i += 2)
+      for (int x = 3; x <= 6; ++x) dc->SetPixel(rect.left + x, rect.top + 4 + i, c);
+  } else {
+    for (int i = 0; i < rect.Width() - 8; i += 2)
+      for (int y = 3; y <= 6; ++y) dc->SetPixel(rect.left + 4 + i, rect.top + y, c);
+  }
+  ::GdiFlush();
+}
+
+void CToolBarEx::PaintNonClient() {
+  CWindowDC dc(this);
+  CRect client, window;
+  GetClientRect(&client);
+  ClientToScreen(&client);
+  GetWindowRect(&window);
+  client.OffsetRect(-window.left, -window.top);
+  dc.ExcludeClipRect(&client);
+  window.OffsetRect(-window.left, -window.top);
+  DrawBorders(&dc, window);
+  dc.IntersectClipRect(&window);
+  SendMessage(WM_ERASEBKGND, WPARAM(dc.m_hDC));
+  DrawGripper(&dc, window);
+  const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+  if (client.Height() > 72) {
+    dc.FillSolidRect(window.left, window.top, window.Width(), 9, face);
+    const int from = std::min<int>(client.bottom, window.bottom - ToolbarOverflowBand);
+    dc.FillSolidRect(window.left, from, window.Width(), window.bottom - from, face);
+  }
+  if (!(m_dwStyle & CBRS_FLOATING) && m_cxRightBorder != 0 && g_toolbarArrowImages.GetSafeHandle() &&
+      g_toolbarArrowImages.GetImageCount() > 19) {
+    g_toolbarArrowImages.Draw(&dc, 19, CPoint(window.left, window.bottom - ToolbarOverflowBand), ILD_TRANSPARENT);
+    g_toolbarArrowImages.Draw(&dc, 18, CPoint(window.right - 13, window.bottom - ToolbarOverflowBand), ILD_TRANSPARENT);
+  }
+}
+
+void CToolBarEx::PaintPlaceholderBands(CDC* dc) {
+  CToolBarCtrl& ctrl = GetToolBarCtrl();
+  for (int i = 0; i < ctrl.GetButtonCount(); ++i) {
+    TBBUTTON b{};
+    ctrl.GetButton(i, &b);
+    if (!IsControlPlaceholder(b)) continue;
+    CRect r;
+    ctrl.GetItemRect(i, &r);
+    const int middle = (r.left + r.right) / 2;
+    dc->FillSolidRect(middle - 1, r.top, 2, r.Height(), m_clrFace);
+  }
+}
+
+// ---- the overflow menu -------------------------------------------------------
+BOOL CToolBarEx::InOverflowBand(CPoint point) {
+  if ((m_dwStyle & CBRS_FLOATING) || m_cxRightBorder == 0 || !GetParent() || !GetParentFrame()) return FALSE;
+  CRect window;
+  GetWindowRect(&window);
+  CPoint at = point;
+  ClientToScreen(&at);
+  return at.y >= window.bottom - ToolbarOverflowBand && at.y < window.bottom && at.x >= window.left &&
+         at.x < window.right;
+}
+
+BOOL CToolBarEx::BuildOverflowMenu(CMenu& menu) {
+  if (!menu.CreatePopupMenu()) return FALSE;
+  CToolBarCtrl& ctrl = GetToolBarCtrl();
+  CRect window;
+  GetWindowRect(&window);
+  ScreenToClient(&window);
+  const int limit = window.bottom - ToolbarOverflowBand;
+  int items = 0;
+  for (int i = ctrl.GetButtonCount() - 1; i >= 0; --i) {
+    CRect r;
+    ctrl.GetItemRect(i, &r);
+    if (r.bottom < limit) break;
+    TBBUTTON b{};
+    ctrl.GetButton(i, &b);
+    CString text;
+    if (b.idCommand != 0) {
+      if (!text.LoadString(UINT(b.idCommand))) continue;
+      const int nl = text.Find('\n');
+      if (nl >= 0) text = text.Left(nl);
+    }
+    if (b.fsStyle & BTNS_DROPDOWN) continue;
+    if (IsSeparator(b)) menu.InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR);
+    else menu.InsertMenu(0, MF_BYPOSITION | MF_STRING, UINT_PTR(b.idCommand), text);
+    ++items;
+  }
+  return items > 0;
 }
 
 CSize CToolBarEx::CalcDynamicLayout(int length, DWORD mode) {

@@ -23,6 +23,14 @@ extern int g_toolbarCount;
 
 extern const char* const ToolbarStateKey;
 
+// The overflow arrows of the vertical bars (images 18 and 19 of bitmap
+// 16129, 9 pixels wide, magenta as mask): made by the first toolbar, gone
+// with the last; empty when the program has no such bitmap.
+constexpr UINT ToolbarArrowBitmapId = 16129;
+extern CImageList g_toolbarArrowImages;
+// The height kept at the bottom of a vertical bar for the overflow arrows.
+constexpr int ToolbarOverflowBand = 50;
+
 // A toolbar bitmap resource whose colour-table entries black, grey 128,
 // grey 192 and white become the system's button text, shadow, face and
 // highlight colours, stretched into a bitmap of width x height; null when
@@ -56,6 +64,19 @@ class CToolBarEx : public CToolBar {
   // The bar's size for a layout mode and length; with LM_COMMIT the wrap
   // marks are written back and embedded controls placed, shown or hidden.
   CSize LayoutButtons(DWORD mode, int length);
+  // One button as stored: the control's description with the enabled bit
+  // turned into a disabled one. Writing it back replaces the button only
+  // when it changed, and repaints only its place when its kind and, for a
+  // separator, its width stayed.
+  TBBUTTON GetButtonData(int index);
+  void SetButtonData(int index, const TBBUTTON& button);
+  void DrawBorders(CDC* dc, CRect& rect) override;
+  void DrawGripper(CDC* dc, const CRect& rect) override;
+  // The overflow menu of a vertical bar: the buttons that end below the
+  // arrows' band, in bar order; false when none is cut off.
+  BOOL BuildOverflowMenu(CMenu& menu);
+  // Whether a press at `point` (client) opens the overflow menu.
+  BOOL InOverflowBand(CPoint point);
   CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
   CSize CalcDynamicLayout(int length, DWORD mode) override;
 
@@ -77,6 +98,8 @@ class CToolBarEx : public CToolBar {
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL HandleNotify(NMHDR* header, LRESULT* result);
+  void PaintNonClient();
+  void PaintPlaceholderBands(CDC* dc);
 };
 
 class CQVCJToolBar : public CToolBarEx {

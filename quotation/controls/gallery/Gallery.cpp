@@ -140,14 +140,19 @@ void CGalleryFrame::ShowFrame() {
     ::SetWindowPos(band.Host().m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void CGalleryFrame::RecalcLayout(BOOL notify) {
-  // the caption spans the top of the frame; the bars lay out below it
+void CGalleryFrame::RecalcLayout(BOOL) {
+  // the caption spans the top of the frame; the bars and the pages lay out
+  // below it
+  if (m_bInRecalcLayout || !m_hWnd) return;
+  m_bInRecalcLayout = TRUE;
+  CRect client;
+  GetClientRect(&client);
   if (title.m_hWnd) {
-    CRect client;
-    GetClientRect(&client);
-    title.SetWindowPos(nullptr, 0, 0, client.Width(), 30, SWP_NOZORDER | SWP_NOACTIVATE);
+    title.SetWindowPos(nullptr, 0, 0, client.Width(), CaptionHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    client.top = std::min(client.bottom, client.top + CaptionHeight);
   }
-  CMDIFrameWnd::RecalcLayout(notify);
+  RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposDefault, nullptr, &client);
+  m_bInRecalcLayout = FALSE;
 }
 
 LRESULT CGalleryFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

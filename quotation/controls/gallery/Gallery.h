@@ -57,6 +57,7 @@ class CGalleryFrame : public CMDIFrameWnd {
   // Shows the frame with the band's host dialog above it.
   void ShowFrame();
   CTitleWnd title;
+  static constexpr int CaptionHeight = 30;
   CAutoScalingToolBar band;
   CFloatToolBar strip;
   CTabBar tabs;

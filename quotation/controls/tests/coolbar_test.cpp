@@ -96,13 +96,24 @@ TEST(CoolBar, TheGripperRunsAlongTheDockedSideWithTheCloseButtonAtItsEnd) {
     EXPECT_EQ(p.At(grip.right - 1, grip.bottom - 1), dark);
     const CPoint second = c.horizontal ? CPoint(grip.left + 3, grip.top) : CPoint(grip.left, grip.top + 3);
     EXPECT_EQ(p.At(second.x, second.y), light) << "the second line 3 pixels across";
-    auto texts = PlatformRecordsOf(PlatformTakeRecords(p.dc()), "TextOut");
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].text, "r");
-    EXPECT_EQ(texts[0].fontFace, "Marlett");
-    EXPECT_EQ(texts[0].args[0], button.left + 3);
-    EXPECT_EQ(texts[0].args[1], button.top + 3);
-    EXPECT_EQ(texts[0].textColor, ::GetSysColor(COLOR_BTNTEXT));
+    const auto records = PlatformTakeRecords(p.dc());
+    auto texts = PlatformRecordsOf(records, "TextOut");
+    if (CCoolBar::HasGlyphFont()) {
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].text, "r");
+      EXPECT_EQ(texts[0].fontFace, "Marlett");
+      EXPECT_EQ(texts[0].args[0], button.left + 3);
+      EXPECT_EQ(texts[0].args[1], button.top + 3);
+      EXPECT_EQ(texts[0].textColor, ::GetSysColor(COLOR_BTNTEXT));
+    } else {
+      // no symbol font: a drawn cross, no stray letter
+      EXPECT_TRUE(texts.empty());
+      EXPECT_EQ(PlatformRecordsOf(records, "LineTo").size(), 4u);
+      const COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
+      EXPECT_EQ(p.At(button.left + 3, button.top + 3), ink) << "the cross's corner";
+      EXPECT_EQ(p.At(button.left + 6, button.top + 6), ink) << "its middle";
+      EXPECT_EQ(p.At(button.left + 9, button.top + 3), ink) << "the other stroke";
+    }
   }
 }
 

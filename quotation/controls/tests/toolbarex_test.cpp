@@ -263,3 +263,173 @@ TEST(LoadMappedBitmap, TheFourStandardColoursBecomeTheButtonColoursAndTheRestSta
   EXPECT_EQ(LoadMappedBitmap(AfxGetResourceHandle(), 26199, 0, 8), nullptr);
 }
 }  // namespace
+
+namespace {
+// A bar docked at the left of a frame, its buttons in a column, its window
+// 50 pixels taller than its first button: every other button is cut off.
+struct VerticalBar {
+  ProgramFolder folder;
+  CWinApp app{"QuoteTest"};
+  CFrameWnd* frame = new CFrameWnd;
+  CQVCJToolBar bar;
+  CRect first;
+  VerticalBar() {
+    EXPECT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
+    EXPECT_TRUE(bar.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT | CBRS_SIZE_DYNAMIC,
+                             CRect(0, 0, 0, 0), 59392));
+    EXPECT_TRUE(bar.LoadBar(26151));
+    bar.CalcDynamicLayout(-1, LM_VERTDOCK | LM_COMMIT);
+    bar.GetToolBarCtrl().GetItemRect(0, &first);
+    CRect client, window;
+    bar.GetClientRect(&client);
+    bar.ClientToScreen(&client);
+    bar.GetWindowRect(&window);
+    const int top = client.top - window.top;
+    bar.SetWindowPos(nullptr, 0, 0, 30, top + first.bottom + ToolbarOverflowBand + 1, SWP_NOZORDER | SWP_NOACTIVATE);
+    frame->ShowWindow(SW_SHOW);
+  }
+  ~VerticalBar() {
+    bar.DestroyWindow();
+    frame->DestroyWindow();
+  }
+};
+}  // namespace
+
+// The overflow arrows of a vertical bar (images 19 and 18 of the glyph
+// strip at its bottom) and its menu of the buttons cut off below them, in
+// bar order with the separator as a menu separator; a bar along the top
+// keeps no such band.
+TEST(ToolBarOverflow, AVerticalBarShowsItsArrowsAndOffersTheCutOffButtonsInAMenu) {
+  VerticalBar v;
+  ASSERT_TRUE(g_toolbarArrowImages.GetSafeHandle());
+  EXPECT_EQ(g_toolbarArrowImages.GetImageCount(), 20);
+  EXPECT_EQ(v.bar.GetBorders().right, 60);
+  CRect window;
+  v.bar.GetWindowRect(&window);
+  v.bar.RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  const int arrows = window.Height() - ToolbarOverflowBand + 4;
+  EXPECT_EQ(platform::test::WindowPixel(v.bar.m_hWnd, 4, arrows), RGB(0, 0, 200)) << "image 19 at the left";
+  EXPECT_EQ(platform::test::WindowPixel(v.bar.m_hWnd, window.Width() - 13 + 4, arrows), RGB(0, 160, 0))
+      << "image 18 at the right";
+
+  CMenu menu;
+  ASSERT_TRUE(v.bar.BuildOverflowMenu(menu));
+  struct Item {
+    UINT id;
+    const char* text;
+  } expected[] = {{32102, "保存"}, {0, ""}, {32103, "提示"}, {32104, "打开文件"}};
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    CString text;
+    menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+    EXPECT_EQ(menu.GetMenuItemID(i), expected[i].id) << i;
+    EXPECT_STREQ(text, expected[i].text) << i;
+  }
+  // a press in the band, as the pointer gives it: outside the client area
+  CPoint band(window.left + 15, window.bottom - 10);
+  CPoint inside = band;
+  v.bar.ScreenToClient(&inside);
+  EXPECT_TRUE(v.bar.InOverflowBand(inside));
+  CPoint above(window.left + 15, window.bottom - ToolbarOverflowBand - 5);
+  v.bar.ScreenToClient(&above);
+  EXPECT_FALSE(v.bar.InOverflowBand(above));
+
+  // along the top: no band, no menu
+  v.bar.SetBarStyle((v.bar.GetBarStyle() & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_TOP);
+  v.bar.CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK | LM_COMMIT);
+  EXPECT_EQ(v.bar.GetBorders().right, 0);
+  EXPECT_FALSE(v.bar.InOverflowBand(inside));
+}
+
+// The stored form of a button keeps a disabled bit where the control keeps
+// an enabled one; writing it back changes the control's button.
+TEST_F(ToolBarEx, ButtonDataKeepsTheDisabledSenseAndWritesBackWhatChanged) {
+  CQVCJToolBar bar;
+  Load(bar);
+  TBBUTTON b = bar.GetButtonData(0);
+  EXPECT_TRUE(Button(bar, 0).fsState & TBSTATE_ENABLED);
+  EXPECT_FALSE(b.fsState & TBSTATE_ENABLED) << "stored: not disabled";
+  b.fsState |= TBSTATE_ENABLED;  // stored: disabled
+  bar.SetButtonData(0, b);
+  EXPECT_FALSE(bar.GetToolBarCtrl().IsButtonEnabled(32101));
+  EXPECT_EQ(Button(bar, 0).idCommand, 32101);
+  EXPECT_EQ(bar.GetToolBarCtrl().GetButtonCount(), 5);
+  b.fsState &= ~TBSTATE_ENABLED;
+  bar.SetButtonData(0, b);
+  EXPECT_TRUE(bar.GetToolBarCtrl().IsButtonEnabled(32101));
+}
+
+// The flat borders and the gripper as the recording device context logs
+// them: an etched top for a bar that cannot be dragged, and four-pixel dots
+// on every second row of a horizontal bar.
+TEST_F(ToolBarEx, FlatBordersAndTheGripperAreDrawnPixelByPixel) {
+  CQVCJToolBar bar;
+  Load(bar);
+  bar.SetBarStyle(bar.GetBarStyle() | CBRS_BORDER_LEFT | CBRS_BORDER_BOTTOM | CBRS_GRIPPER);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = PlatformCreateRecordingDC(screen);
+  ::ReleaseDC(nullptr, screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, 200, 40);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  CRect rect(0, 0, 200, 30);
+  bar.DrawBorders(CDC::FromHandle(dc), rect);
+  EXPECT_EQ(rect, CRect(1, 0, 200, 29)) << "one pixel off each bordered edge";
+  const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+  EXPECT_EQ(::GetPixel(dc, 0, 5), face) << "the left border";
+  PlatformTakeRecords(dc);
+  bar.DrawGripper(CDC::FromHandle(dc), CRect(0, 0, 200, 30));
+  int dots = 0;
+  bool placed = true;
+  for (const GdiRecord& r : PlatformTakeRecords(dc)) {
+    if (r.call != "SetPixel" || r.args.size() < 2) continue;
+    ++dots;
+    placed = placed && r.args[0] >= 3 && r.args[0] <= 6 && (r.args[1] - 4) % 2 == 0 && r.args[1] < 4 + 22;
+  }
+  EXPECT_EQ(dots, 11 * 4) << "rows 0, 2 .. 20 below 30 - 8";
+  EXPECT_TRUE(placed);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+}
+
+// Two bars in one row of the frame's top dock bar: the first one's width is
+// cut where its neighbour starts, and never below 48 pixels.
+TEST(ToolBarDockRow, ABarEndsAtItsNeighbourInTheRowButKeeps48Pixels) {
+  ProgramFolder folder;
+  CWinApp app("QuoteTest");
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 300)));
+  frame->EnableDocking(CBRS_ALIGN_ANY);
+  CQVCJToolBar first, second;
+  for (CQVCJToolBar* bar : {&first, &second}) {
+    ASSERT_TRUE(bar->CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0),
+                              bar == &first ? 59392 : 59393));
+    ASSERT_TRUE(bar->LoadBar(26151));
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+  }
+  frame->DockControlBar(&first, AFX_IDW_DOCKBAR_TOP);
+  frame->RecalcLayout();
+  CRect a;
+  first.GetWindowRect(&a);
+  CRect place(a.right, a.top, a.right + 100, a.bottom);
+  frame->DockControlBar(&second, AFX_IDW_DOCKBAR_TOP, &place);
+  frame->RecalcLayout();
+  first.GetWindowRect(&a);
+  const CSize alone = first.CalcFixedLayout(FALSE, TRUE);
+  CRect b;
+  second.GetWindowRect(&b);
+  ASSERT_EQ(a.top, b.top) << "one row";
+  struct Case {
+    int overlap, width;
+  } cases[] = {{0, alone.cx}, {20, alone.cx - 20}, {int(alone.cx) - 10, 48}};
+  for (const Case& c : cases) {
+    // the neighbour moved to start inside the first bar
+    CPoint at(a.right - c.overlap, b.top);
+    second.GetParent()->ScreenToClient(&at);
+    second.SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(first.CalcFixedLayout(FALSE, TRUE).cx, c.width) << c.overlap;
+  }
+  first.DestroyWindow();
+  second.DestroyWindow();
+  frame->DestroyWindow();
+}

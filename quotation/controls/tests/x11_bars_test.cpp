@@ -115,6 +115,26 @@ TEST_F(X11Bars, TheToolColumnAndThePageTabStripSitAtTheirEdgesAndTakeThePointer)
       [&] { return std::find(p.frame->commands.begin(), p.frame->commands.end(), 29889u) != p.frame->commands.end(); },
       [] { Pump(); }));
 
+  // every button in the column, each on a row of its own below the one before
+  const int count = column->m_toolBar.GetButtonCount();
+  EXPECT_EQ(count, 11);
+  CRect previous = button;
+  for (int i = 1; i < count; ++i) {
+    CRect next;
+    column->m_toolBar.GetItemRect(i, &next);
+    column->m_toolBar.ClientToScreen(&next);
+    EXPECT_GE(next.top, previous.bottom) << "button " << i;
+    EXPECT_EQ(next.left, button.left) << "button " << i;
+    EXPECT_TRUE(tools.PtInRect(next.CenterPoint())) << "button " << i;
+    previous = next;
+  }
+  EXPECT_LE(previous.bottom, tools.bottom) << "the last button is inside the column";
+  const CPoint last = previous.CenterPoint();
+  server->Click(last.x, last.y);
+  EXPECT_TRUE(xtest::WaitFor(
+      [&] { return std::find(p.frame->commands.begin(), p.frame->commands.end(), 30017u) != p.frame->commands.end(); },
+      [] { Pump(); }));
+
   // the toggle hides the column; the page view's black (below its title) takes its place
   p.frame->right->OnBarCommand(BarToggleMain);
   EXPECT_FALSE(p.frame->tools->IsShown());

@@ -145,6 +145,20 @@ TEST_F(X11Gallery, TheFramePageCaptionStripAndTabsWorkWithTheRealPointer) {
   };
   EXPECT_TRUE(xtest::WaitFor(titled, [] { Pump(); }));
 
+  // the system buttons in their skins: the close button's normal face, the
+  // white of its cross in the middle
+  CRect close;
+  frame->title.m_sysButtons.m_close.GetWindowRect(&close);
+  EXPECT_EQ(close.Size(), CSize(30, 17));
+  EXPECT_TRUE(
+      xtest::WaitFor([&] { return pixel(close.TopLeft() + CSize(2, 2)) == RGB(0x3C, 0x50, 0x78); }, [] { Pump(); }));
+  EXPECT_EQ(pixel(close.TopLeft() + CSize(11, 4)), RGB(255, 255, 255));
+  // the pages' tabs start below the caption, not under it
+  CRect bar, first;
+  frame->title.GetWindowRect(&bar);
+  frame->tabs.GetTabButton(0)->GetWindowRect(&first);
+  EXPECT_GE(first.top, bar.bottom);
+
   // 28780 once, half a second after the host dialog started
   auto gold = [&] { return std::count(frame->commands.begin(), frame->commands.end(), 28780u); };
   EXPECT_TRUE(xtest::WaitFor([&] { return gold() == 1; }, [] { Pump(); }));

@@ -20,6 +20,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/DockBars.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
@@ -456,4 +457,70 @@ TEST_F(FrameTest, RunningProcessesAreAskedToCloseOnlyWhenTheUserAgrees) {
   platform::test::SetMessageBoxHandler([&](const std::string&, const std::string&, UINT) { return ++asked, IDYES; });
   EXPECT_EQ(0, AskProgramProcessesToClose((platform::WindowsPath(path) + ".exe").c_str(), "?", hwnd(), log));
   EXPECT_EQ(0, asked);
+}
+
+// The page tab strip of the main frame's bars: a tab per page frame in the
+// order they came, a picked tab activating its page, and a closed page's tab
+// gone at the next layout.
+TEST_F(FrameTest, ThePageTabStripFollowsThePageFramesAndActivatesThePickedOne) {
+  auto* bar = dynamic_cast<CDlgToolBarPage*>(FindDockBar(frame_, BarKindPage));
+  ASSERT_NE(nullptr, bar);
+  auto* strip = dynamic_cast<CPageTabStrip*>(bar->m_pContent);
+  ASSERT_NE(nullptr, strip);
+  ASSERT_NE(nullptr, FindDockBar(frame_, BarKindStatus));
+  ASSERT_NE(nullptr, FindDockBar(frame_, BarKindMain));
+  frame_->MoveWindow(0, 0, 800, 600);
+  frame_->ShowWindow(SW_SHOW);
+  CPageStandIn* first = AddPage();
+  CPageStandIn* second = AddPage();
+  frame_->RecalcLayout();
+  ASSERT_EQ(2, strip->GetItemCount());
+  EXPECT_EQ(first->GetSafeHwnd(), strip->PageOfTab(0));
+  EXPECT_EQ(second->GetSafeHwnd(), strip->PageOfTab(1));
+  EXPECT_EQ(1, strip->GetCurSel()) << "the active page's tab";
+  CRect tab;
+  ASSERT_TRUE(strip->GetItemRect(0, &tab));
+  platform::test::Click(strip->GetSafeHwnd(), tab.CenterPoint().x, tab.CenterPoint().y);
+  EXPECT_EQ(first, GetActiveChildFrame(frame_));
+  EXPECT_EQ(0, strip->GetCurSel());
+  // a page that comes later and a page activated by other means show at the
+  // program's idle time
+  CPageStandIn* third = AddPage();
+  frame_->MDIActivate(second);
+  frame_->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  ASSERT_EQ(3, strip->GetItemCount());
+  EXPECT_EQ(third->GetSafeHwnd(), strip->PageOfTab(2));
+  EXPECT_EQ(1, strip->GetCurSel());
+  second->DestroyWindow();
+  frame_->RecalcLayout();
+  ASSERT_EQ(2, strip->GetItemCount());
+  EXPECT_EQ(first->GetSafeHwnd(), strip->PageOfTab(0));
+  EXPECT_EQ(third->GetSafeHwnd(), strip->PageOfTab(1));
+}
+
+// The main frame's tool column toggles from a bar's command while a page
+// frame is active: the page holds no such bar, the main frame does, and the
+// pages take the column's room.
+TEST_F(FrameTest, TheToolColumnOfTheMainFrameTogglesWhileAPageIsActive) {
+  frame_->MoveWindow(0, 0, 800, 600);
+  frame_->ShowWindow(SW_SHOW);
+  AddPage();
+  CDlgToolBarBase* column = FindDockBar(frame_, BarKindMain);
+  CDlgToolBarBase* status = FindDockBar(frame_, BarKindStatus);
+  ASSERT_TRUE(column && status);
+  frame_->RecalcLayout();
+  ASSERT_TRUE(column->IsShown());
+  CRect pages;
+  ::GetWindowRect(frame_->m_hWndMDIClient, &pages);
+  frame_->ScreenToClient(&pages);
+  EXPECT_EQ(pages.left, 30);
+  EXPECT_TRUE(status->IsCommandChecked(BarToggleMain));
+  status->OnBarCommand(BarToggleMain);
+  EXPECT_FALSE(column->IsShown());
+  EXPECT_FALSE(status->IsCommandChecked(BarToggleMain));
+  ::GetWindowRect(frame_->m_hWndMDIClient, &pages);
+  frame_->ScreenToClient(&pages);
+  EXPECT_EQ(pages.left, 0);
+  status->OnBarCommand(BarToggleMain);
+  EXPECT_TRUE(column->IsShown());
 }

@@ -24,6 +24,7 @@
 #include "platform/winbase.h"
 #include "platform/winreg.h"
 #include "platform/winstr.h"
+#include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/peers.h"
 
@@ -355,4 +356,61 @@ TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
   // elsewhere runs on.
   EXPECT_EQ(128 + SIGTERM, client.Wait(30));
   EXPECT_EQ(-1, stranger.Wait(0));
+}
+
+// The main frame's docking bars in the running program: the tool column at
+// the left below the title bar with every button on a row of its own, the
+// page tab strip with a tab per page frame above the status panel, the
+// status panel at the bottom, and the pages in the room they leave.
+TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGES=2"});
+  EXPECT_EQ(0, status) << out;
+  struct Place {
+    int x = -1, y = -1, cx = -1, cy = -1, extra = -1;
+    bool shown = false;
+  };
+  auto place = [&](const std::string& what) {
+    Place p;
+    const size_t at = out.find("Quotation: " + what + " at ");
+    if (at == std::string::npos) return p;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    char state[16] = {};
+    sscanf(line.c_str() + ("Quotation: " + what + " at ").size(), "%d,%d %dx%d %15[a-z], %d", &p.x, &p.y, &p.cx, &p.cy,
+           state, &p.extra);
+    p.shown = std::string(state) == "shown";
+    return p;
+  };
+  int width = 0, height = 0;
+  const size_t client = out.find("Quotation: frame client ");
+  ASSERT_NE(std::string::npos, client) << out;
+  sscanf(out.c_str() + client, "Quotation: frame client %dx%d", &width, &height);
+  ASSERT_GT(height, 200) << out;
+  const Place column = place("bar 4098"), tabs = place("bar 4102"), panel = place("bar 4099"), pages = place("pages");
+  ASSERT_TRUE(column.shown && tabs.shown && panel.shown && pages.shown) << out;
+  EXPECT_EQ(std::string::npos, out.find("Quotation: bar 4096")) << "the right panel belongs to the page frames";
+  // the status panel along the bottom, 46 high
+  EXPECT_EQ(panel.x, 0);
+  EXPECT_EQ(panel.cx, width);
+  EXPECT_EQ(panel.cy, 46);
+  EXPECT_EQ(panel.y + panel.cy, height);
+  // the tool column at the left from the title bar down to the panel, its 11
+  // buttons in 11 rows
+  EXPECT_EQ(column.x, 0);
+  EXPECT_EQ(column.y, qshell::TitleBarHeight);
+  EXPECT_EQ(column.cx, 30);
+  EXPECT_EQ(column.y + column.cy, panel.y);
+  EXPECT_EQ(column.extra, 11);
+  // the page tab strip on the panel beside the column, 20 high, a tab for
+  // each of the three page frames
+  EXPECT_EQ(tabs.x, column.cx);
+  EXPECT_EQ(tabs.x + tabs.cx, width);
+  EXPECT_EQ(tabs.cy, 20);
+  EXPECT_EQ(tabs.y + tabs.cy, panel.y);
+  EXPECT_EQ(tabs.extra, 3) << out;
+  // the pages in what is left
+  EXPECT_EQ(pages.x, column.cx);
+  EXPECT_EQ(pages.y, qshell::TitleBarHeight);
+  EXPECT_EQ(pages.x + pages.cx, width);
+  EXPECT_EQ(pages.y + pages.cy, tabs.y);
 }
