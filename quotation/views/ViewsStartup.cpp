@@ -4,6 +4,9 @@
 // template behind the page commands.
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/views/DocManager.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageRecords.h"
@@ -23,17 +26,15 @@ CQVView* MakePageView(CWnd* frame, const RECT& rect) {
   return page;
 }
 
-// The template of the pages opened from their records: made on first use
-// and handed to the application, which keeps it to the end.
+// The template of the pages opened from their records (the page file
+// template); the program's templates are made on first use when start-up
+// has not made them.
 CQVMultiDocTemplate* PageTemplate() {
-  static CQVMultiDocTemplate* page = nullptr;
-  if (!page) {
-    page = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView));
-    if (CWinApp* app = AfxGetApp()) app->AddDocTemplate(page);
-    else page->LoadTemplate();
-  }
-  return page;
+  if (!CQVDocManager::FindPageTemplate(pages::PageFileTemplateId)) CreatePageTemplates(AfxGetApp());
+  return dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(pages::PageFileTemplateId));
 }
+
+CQVDocManager* Manager() { return ProgramDocManager(AfxGetApp()); }
 
 // A user page's record from the page store; false for none (a system page
 // has no page file of its own here).
@@ -61,7 +62,27 @@ void InstallViews() {
     return IsSystemPageName(name) || ReadUserPage(name, record);
   };
   pages.pageNames = [] { return GetPageInfoSetting()->SectionNames(); };
+  pages.saveDocument = [](CQVChildFrame* frame, int mode) {
+    CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;
+    auto* document = view ? dynamic_cast<CQVDoc*>(view->GetDocument()) : nullptr;
+    if (!document) return false;
+    PageInfo record;
+    if (GetPageInfoSetting()->ReadPageInfo(frame->GetPageRecord().name, record) != PageRead::UserPage) return false;
+    return document->SaveToPageFile(&record, mode);
+  };
   qshell::SetPageServices(pages);
+  qshell::DocumentServices documents;
+  documents.createTemplates = [](CWinApp* app) {
+    return CQVDocManager::FindPageTemplate(pages::PageFileTemplateId) ? 0 : CreatePageTemplates(app);
+  };
+  documents.fileNew = []() -> CQVChildFrame* {
+    Manager()->OnFileNew();
+    return dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+  };
+  documents.openSystemPage = [](int pageId, bool activate, int argument) {
+    return Manager()->OpenPage(pageId, activate, argument);
+  };
+  qshell::InstallDocumentServices(documents);
 }
 
 const bool g_viewsInstalled = (InstallViews(), true);

@@ -1,0 +1,57 @@
+#pragma once
+// The program's document manager: every file open goes to the page
+// template (26043), File New opens the market quote page, and the page
+// openers find the open frame of a page id, an instrument or a code text
+// among the templates' documents before they open a new page. The
+// templates are registered under their page ids. Main thread only.
+#include <afxwin.h>
+
+class CQVChildFrame;
+
+namespace pages {
+// The page id every page file opens with.
+constexpr int PageFileTemplateId = 26043;
+}  // namespace pages
+
+class CQVDocManager : public CDocManager {
+  DECLARE_DYNAMIC(CQVDocManager)
+ public:
+  // "System"/"LastOpenDoc" takes the path as given; the path without its
+  // quotes, made absolute and with a link followed, opens with the page
+  // file template; null without that template or when it does not open.
+  CDocument* OpenDocumentFile(LPCSTR path) override;
+  // The market quote page (26201), unless the main frame restores the last
+  // pages; with no template the standard message.
+  void OnFileNew() override;
+
+  // The page of a page id (its template, else the first one): an open
+  // system page frame that fits, else a new page when `activate`.
+  CQVChildFrame* OpenPage(int pageId, bool activate, int argument);
+  // The same, the frame chosen by the instrument code (a "000001" page
+  // kept as the fallback); the frame opens that code.
+  CQVChildFrame* OpenPageForRecord(const CString& code, int pageId, bool activate, int argument);
+  // The same, the frame chosen by a code text.
+  CQVChildFrame* OpenPageForCode(const CString& code, int pageId, bool activate, int argument);
+
+  static void RegisterPageTemplate(int pageId, CDocTemplate* pageTemplate);
+  static CDocTemplate* FindPageTemplate(int pageId);
+  // Forgets every registered template (tests).
+  static void ForgetPageTemplates();
+  // A path as the file open takes it: the part after one leading quote up
+  // to the last quote, at most 260 characters.
+  static CString UnquotePath(LPCSTR path);
+  // Set while the main frame restores the last displayed pages.
+  static void SetRestoringLastPages(bool on);
+
+ private:
+  enum class Match { ById, ByRecord, ByCode };
+  CQVChildFrame* FindOrCreatePageFrame(CDocTemplate* pageTemplate, int pageId, bool activate, int argument, Match match,
+                                       const CString& code);
+  CDocTemplate* TemplateOf(int pageId);
+};
+
+// The program's document manager, made on first use and handed to the
+// application (which deletes it); its page templates made once.
+CQVDocManager* ProgramDocManager(CWinApp* app);
+// Makes the eight page templates in `app`'s manager; their number.
+int CreatePageTemplates(CWinApp* app);
