@@ -36,6 +36,12 @@ struct DocumentServices {
   std::function<CQVChildFrame*()> fileNew;
   // The page of a page id (brought to the front or opened); null for none.
   std::function<CQVChildFrame*(int pageId, bool activate, int argument)> openSystemPage;
+  // The page of a page id for an instrument code (its frame, or the
+  // "000001" one, opens the code); null for none.
+  std::function<CQVChildFrame*(const CString& code, int pageId, bool activate, int argument)> openPageForCode;
+  // The new-window command: a new page of the new-window template; false
+  // when none could be made (the user was told).
+  std::function<bool()> newWindow;
 };
 void InstallDocumentServices(DocumentServices services);
 const DocumentServices& InstalledDocumentServices();

@@ -46,6 +46,10 @@ constexpr UINT DemonstrationWaitMs = 20000;
 // How long start-up waits for a running copy asked to close.
 constexpr int RunningCopyWaitMs = 10000;
 constexpr int PushesBeforeShot = 3;
+// The information page that outside requests open.
+constexpr int InformationPageId = 30134;
+// The new-window command.
+constexpr UINT NewWindowCommand = 57613;
 int g_exitCode = 0;
 bool g_shot = false;
 
@@ -151,7 +155,46 @@ int CQVControlApp::ExitInstance() {
   return CWinApp::ExitInstance();
 }
 
+BEGIN_MESSAGE_MAP(CQVControlApp, CWinApp)
+ON_COMMAND(NewWindowCommand, OnFileNewFrame)
+END_MESSAGE_MAP()
+
+CQVChildFrame* CQVControlApp::OpenSystemPage(int pageId, bool activate, int argument) {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (!documents.openSystemPage) return nullptr;
+  try {
+    CQVChildFrame* frame = documents.openSystemPage(pageId, activate, argument);
+    return frame && ::IsWindow(frame->GetSafeHwnd()) ? frame : nullptr;
+  } catch (...) {
+    Log("OpenSystemPage: the page did not open");
+    return nullptr;
+  }
+}
+
+CQVChildFrame* CQVControlApp::OpenPageByRecord(const StockUserInfo* record, int pageId, bool activate, int argument) {
+  if (!record || record->GetName().IsEmpty()) return nullptr;
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (!documents.openPageForCode) return nullptr;
+  try {
+    CQVChildFrame* frame = documents.openPageForCode(record->codeInfo.GetCode(), pageId, activate, argument);
+    return frame && ::IsWindow(frame->GetSafeHwnd()) ? frame : nullptr;
+  } catch (...) {
+    Log("OpenPageByRecord: the page did not open");
+    return nullptr;
+  }
+}
+
+void CQVControlApp::OnFileNewFrame() {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (documents.newWindow) documents.newWindow();
+}
+
 int CQVControlApp::HandleExternalRequest(int code, const char* text) {
+  if (!text) {
+    // the information page takes the code as its command
+    if (CQVChildFrame* page = OpenSystemPage(InformationPageId, true)) page->SendMessage(WM_COMMAND, code);
+    return 0;
+  }
   if (text && static_cast<UINT>(code) == RegisterWindowMessage("QEL_GET_QELMAIN")) return strchr(text, '.') ? 0 : 1;
   return 0;
 }

@@ -239,3 +239,25 @@ int CreatePageTemplates(CWinApp* app) {
   }
   return made;
 }
+
+bool OpenNewWindow() {
+  CDocTemplate* pageTemplate = CQVDocManager::FindPageTemplate(pages::TechnicalAnalysisPageId);
+  if (!pageTemplate) return false;
+  CDocument* document = pageTemplate->CreateNewDocument();
+  CFrameWnd* frame = document ? pageTemplate->CreateNewFrame(document, nullptr) : nullptr;
+  if (!frame) {
+    if (document) {
+      pageTemplate->RemoveDocument(document);
+      delete document;
+    }
+    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  pageTemplate->SetDefaultTitle(document);
+  if (!document->OnNewDocument()) {
+    frame->DestroyWindow();
+    return false;
+  }
+  pageTemplate->InitialUpdateFrame(frame, document, TRUE);
+  return true;
+}

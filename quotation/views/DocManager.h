@@ -55,3 +55,8 @@ class CQVDocManager : public CDocManager {
 CQVDocManager* ProgramDocManager(CWinApp* app);
 // Makes the eight page templates in `app`'s manager; their number.
 int CreatePageTemplates(CWinApp* app);
+// The new-window command: a new page of the new-window template (the
+// technical-analysis pages'); false, with the standard message when the
+// document or its frame cannot be made, and nothing at all without the
+// template.
+bool OpenNewWindow();

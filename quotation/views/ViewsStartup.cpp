@@ -82,6 +82,10 @@ void InstallViews() {
   documents.openSystemPage = [](int pageId, bool activate, int argument) {
     return Manager()->OpenPage(pageId, activate, argument);
   };
+  documents.openPageForCode = [](const CString& code, int pageId, bool activate, int argument) {
+    return Manager()->OpenPageForRecord(code, pageId, activate, argument);
+  };
+  documents.newWindow = [] { return OpenNewWindow(); };
   qshell::InstallDocumentServices(documents);
 }
 

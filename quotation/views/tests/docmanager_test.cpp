@@ -257,3 +257,22 @@ TEST_F(DocManagerTest, AFrameThatPaintsItsPageGetsADocumentViewWithoutAPageView)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, TheNewWindowCommandOpensAnotherTechnicalAnalysisPageEachTime) {
+  EXPECT_TRUE(OpenNewWindow());
+  EXPECT_TRUE(OpenNewWindow());
+  EXPECT_EQ(2, PageFrames());
+  int documents = 0;
+  for (POSITION pos = Template(-1)->GetFirstDocPosition(); pos; Template(-1)->GetNextDoc(pos)) ++documents;
+  EXPECT_EQ(2, documents);
+  EXPECT_EQ(0, messages_);
+  // without the template nothing happens, silently
+  CQVDocManager::ForgetPageTemplates();
+  EXPECT_FALSE(OpenNewWindow());
+  EXPECT_EQ(2, PageFrames());
+  EXPECT_EQ(0, messages_);
+}
+
+}  // namespace
