@@ -283,6 +283,15 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   EXPECT_GE(trends, 2) << log;
 }
 
+TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613"});
+  EXPECT_EQ(0, status) << out;
+  // the command reached the application from the page; the new page is in front
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 57613, the page is open\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the active page \"\" shows CTesselDoc in CPageDocView\n")) << out;
+}
+
 TEST_F(ProgramTest, AUserPageOpensFromItsRecordAndPageFile) {
   mkdir((bin_ + "SelfDir").c_str(), 0755);
   // texts are GBK, file names on disk UTF-8
