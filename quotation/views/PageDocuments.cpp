@@ -73,8 +73,27 @@ std::vector<CViewCutPage*> CQVDoc::PageViews() {
 }
 
 BOOL CQVDoc::OnOpenDocument(LPCSTR path) {
+  // no page refreshes its tools while the file is read
+  const bool updates = IsPageUpdateEnabled();
+  SetPageUpdateEnabled(false);
+  if (access(platform::NativePath(path).c_str(), R_OK) != 0) {
+    SetPageUpdateEnabled(updates);
+    return FALSE;
+  }
+  DeleteContents();
+  SetModifiedFlag(TRUE);
   const std::vector<CViewCutPage*> pages = PageViews();
-  return !pages.empty() && LoadPageViews(path, pages);
+  if (pages.empty() || !LoadPageViews(path, pages)) {
+    DeleteContents();  // nothing stays half-read
+    SetPageUpdateEnabled(updates);
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  POSITION pos = GetFirstViewPosition();
+  if (CView* view = pos ? GetNextView(pos) : nullptr)
+    if (auto* frame = dynamic_cast<CMDIChildWnd*>(view->GetParentFrame())) frame->MDIActivate();
+  SetPageUpdateEnabled(updates);
+  return TRUE;
 }
 
 BOOL CQVDoc::OnSaveDocument(LPCSTR path) {
@@ -228,7 +247,14 @@ CDocument* CQVMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible, 
       return nullptr;
     }
     // the page's request takes the record's name when it has no text
-    if (auto* view = dynamic_cast<CPageDocView*>(frame->GetActiveView()))
+    // the frame's page view (it becomes the active view only at the
+    // initial update)
+    CView* active = frame->GetActiveView();
+    if (!active) {
+      POSITION first = document->GetFirstViewPosition();
+      active = first ? document->GetNextView(first) : nullptr;
+    }
+    if (auto* view = dynamic_cast<CPageDocView*>(active))
       if (CViewCutPage* page = view->Page())
         if (record && page->displayRequest.name[0] == 0)
           strncpy(page->displayRequest.name, record->name,

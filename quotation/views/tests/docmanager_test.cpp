@@ -276,3 +276,23 @@ TEST_F(DocManagerTest, TheNewWindowCommandOpensAnotherTechnicalAnalysisPageEachT
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, APageOpenedFromAnEmptyFileTakesTheRecordsNameAndIsNotModified) {
+  PageInfo record;
+  record.name = "一个名字很长很长很长很长很长很长的页面";  // more than 32 bytes
+  std::ofstream(platform::NativePath(record.GetPageFilePath(".qte")), std::ios::binary);
+  CDocument* document = Template(26043)->OpenDocumentFile(record.GetPageFilePath(".qte"), TRUE, &record);
+  ASSERT_NE(nullptr, document);
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_TRUE(IsPageUpdateEnabled()) << "page updates are on again after the read";
+  auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+  ASSERT_NE(nullptr, page);
+  auto* view = dynamic_cast<CPageDocView*>(page->CMDIChildWnd::GetActiveView());
+  ASSERT_TRUE(view && view->Page());
+  EXPECT_EQ(0, memcmp(view->Page()->displayRequest.name, record.name.GetString(), 32));
+  EXPECT_EQ(page, qshell::FindOpenPage(record.name));
+}
+
+}  // namespace
