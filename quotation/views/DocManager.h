@@ -60,3 +60,7 @@ int CreatePageTemplates(CWinApp* app);
 // document or its frame cannot be made, and nothing at all without the
 // template.
 bool OpenNewWindow();
+
+// Installs the page views, the page services and the document services in
+// the shell (the program does so at start).
+void InstallProgramViews();

@@ -194,6 +194,22 @@ qshell::FramePage ToFramePage(const PageInfo& record) {
   return page;
 }
 
+PageInfo FromFramePage(const qshell::FramePage& page) {
+  PageInfo record;
+  record.pageId = page.pageId;
+  record.name = page.name;
+  record.hotKey = page.shortcut;
+  record.description = page.description;
+  record.openCodes = page.openCode;
+  record.fixedTabName = page.fixedTabName;
+  record.mainMenuId = page.mainMenuId;
+  record.toolBarId = page.toolBarId;
+  record.group = page.group;
+  record.protectedPage = page.cannotOverwrite ? 1 : 0;
+  record.showInMainMenu = page.showInMainMenu ? 1 : 0;
+  return record;
+}
+
 // ---- CQVMultiDocTemplate
 
 IMPLEMENT_DYNAMIC(CQVMultiDocTemplate, CMultiDocTemplate)

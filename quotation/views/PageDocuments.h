@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quotation/shell/PageCommands.h"
+#include "quotation/views/PageRecords.h"
 
 class CViewCutPage;
 class CQVChildFrame;
@@ -65,8 +66,10 @@ class CTesselDoc : public CQVDoc {
   void SetTitle(LPCSTR) override {}
 };
 
-// The shell's record of a page frame from a page record.
+// The shell's record of a page frame from a page record, and back (the
+// fields the frame keeps; the others their defaults).
 qshell::FramePage ToFramePage(const PageInfo& record);
+PageInfo FromFramePage(const qshell::FramePage& page);
 
 class CQVMultiDocTemplate : public CMultiDocTemplate {
   DECLARE_DYNAMIC(CQVMultiDocTemplate)

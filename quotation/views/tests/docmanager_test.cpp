@@ -296,3 +296,44 @@ TEST_F(DocManagerTest, APageOpenedFromAnEmptyFileTakesTheRecordsNameAndIsNotModi
 }
 
 }  // namespace
+
+namespace {
+
+// The page commands over the program's page services and documents.
+class ProgramViewsTest : public DocManagerTest {
+ protected:
+  void SetUp() override {
+    DocManagerTest::SetUp();
+    InstallProgramViews();
+  }
+  void TearDown() override {
+    DocManagerTest::TearDown();
+    qshell::SetPageServices(qshell::PageServices());
+    qshell::InstallDocumentServices(qshell::DocumentServices());
+    qshell::InstallPageViews(qshell::PageViewServices());
+  }
+};
+
+TEST_F(ProgramViewsTest, ClosingAUserPageWritesItsFileAndLeavesTheFirstPage) {
+  ASSERT_NE(nullptr, qshell::InstalledDocumentServices().fileNew);
+  CQVChildFrame* first = qshell::InstalledDocumentServices().fileNew();
+  ASSERT_NE(nullptr, first);
+  const PageInfo record = UserPage("用户页", false);
+  CQVChildFrame* page = qshell::OpenPageByName(record.name, false);
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(2, PageFrames());
+  EXPECT_EQ(page, qshell::GetActiveChildFrame(frame_));
+  const CString path = record.GetPageFilePath(".qte");
+  std::ofstream(platform::NativePath(path), std::ios::binary | std::ios::trunc);
+  // the close saves the page document, which closes its own frame
+  EXPECT_EQ(1, qshell::CloseActivePage());
+  EXPECT_EQ(1, PageFrames());
+  EXPECT_EQ(nullptr, qshell::FindOpenPage(record.name));
+  EXPECT_FALSE(FileText(path).empty());
+  // the first page is the last one: it stays
+  EXPECT_EQ(0, qshell::CloseActivePage());
+  EXPECT_EQ(1, PageFrames());
+  EXPECT_EQ(0, messages_);
+}
+
+}  // namespace
