@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/paths.h"
+#include "quotation/controls/dialogs/Edits.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
@@ -108,6 +109,40 @@ void CQVDocManager::OnFileNew() {
     frame->ApplyPageInfo(record, true);
     frame->SetWindowText(record.name);
   }
+}
+
+CString CQVDocManager::PageFileFilter(CDocTemplate* pageTemplate) const {
+  CString filter;
+  auto add = [&filter](CDocTemplate* one) {
+    CString name, pattern;
+    if (one->GetDocString(name, CDocTemplate::filterName) && !name.IsEmpty() &&
+        one->GetDocString(pattern, CDocTemplate::filterExt) && !pattern.IsEmpty())
+      filter += name + "|*" + pattern + "|";
+  };
+  if (pageTemplate) {
+    add(pageTemplate);
+  } else {
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) add(GetNextDocTemplate(pos));
+  }
+  return filter + "页面文件 (*.qte)|*.qte|所有文件 (*.*)|*.*||";
+}
+
+BOOL CQVDocManager::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openDialog,
+                                     CDocTemplate* pageTemplate) {
+  const CString filter = PageFileFilter(pageTemplate);
+  CQelFileDialogBase dialog(openDialog, "qte", fileName, flags, filter, AfxGetMainWnd());
+  CString title;
+  title.LoadString(titleId);
+  if (!title.IsEmpty()) dialog.m_ofn.lpstrTitle = title;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  fileName = dialog.GetPathName();
+  return TRUE;
+}
+
+void CQVDocManager::OnFileOpen() {
+  CString name;
+  if (!DoPromptFileName(name, AFX_IDS_OPENFILE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
+  if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(name);
 }
 
 CDocTemplate* CQVDocManager::TemplateOf(int pageId) {

@@ -23,6 +23,15 @@ class CQVDocManager : public CDocManager {
   // The market quote page (26201), unless the main frame restores the last
   // pages; with no template the standard message.
   void OnFileNew() override;
+  // The file dialog with the filters of `pageTemplate` (or of every
+  // template), then the page files and all files; "qte" by default; the
+  // title from the string table. TRUE when the user confirmed.
+  BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openDialog,
+                        CDocTemplate* pageTemplate) override;
+  // Asks for a page file and opens it through the application.
+  void OnFileOpen() override;
+  // The dialog's filter text ("name|pattern|…||").
+  CString PageFileFilter(CDocTemplate* pageTemplate) const;
 
   // The page of a page id (its template, else the first one): an open
   // system page frame that fits, else a new page when `activate`.

@@ -337,3 +337,33 @@ TEST_F(ProgramViewsTest, ClosingAUserPageWritesItsFileAndLeavesTheFirstPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, TheOpenCommandAsksForAPageFileAndOpensTheChosenOne) {
+  EXPECT_EQ(CString("页面文件 (*.qte)|*.qte|所有文件 (*.*)|*.*||"), manager_->PageFileFilter(nullptr));
+  const PageInfo record = UserPage("选中页", false);
+  const CString path = record.GetPageFilePath(".qte");
+  std::string title;
+  bool confirm = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    char caption[128] = {0};
+    ::GetWindowText(modal, caption, sizeof caption);
+    title = caption;
+    if (confirm) ::SetDlgItemText(modal, edt1, path);
+    ::SendMessage(modal, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
+  });
+  manager_->OnFileOpen();  // cancelled: nothing opens
+  EXPECT_EQ(0, PageFrames());
+  EXPECT_FALSE(title.empty()) << "the dialog ran";
+  confirm = true;
+  manager_->OnFileOpen();
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_EQ(1, PageFrames());
+  auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+  ASSERT_NE(nullptr, DocumentOf(page));
+  EXPECT_EQ(Template(26043), DocumentOf(page)->GetDocTemplate());
+  EXPECT_EQ(path, app_.GetProfileString("System", "LastOpenDoc", ""));
+}
+
+}  // namespace
