@@ -148,7 +148,8 @@ bool CQVDoc::SaveToPageFile(const PageInfo* record, int mode) {
 }
 
 void CQVDoc::OnCloseDocument() {
-  if (!g_shuttingDown) {
+  // a document whose frames are gone already only goes itself
+  if (!g_shuttingDown && GetFirstViewPosition()) {
     // a page closes only while another page frame stays open
     auto* active = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
     if (!active || !active->CanCloseFrame()) return;

@@ -330,6 +330,13 @@ TEST_F(ProgramViewsTest, ClosingAUserPageWritesItsFileAndLeavesTheFirstPage) {
   EXPECT_EQ(1, PageFrames());
   EXPECT_EQ(nullptr, qshell::FindOpenPage(record.name));
   EXPECT_FALSE(FileText(path).empty());
+  EXPECT_EQ(nullptr, Template(26043)->GetFirstDocPosition()) << "its document went with it";
+  // a page frame closed by its own close box takes its document along
+  CQVChildFrame* again = qshell::OpenPageByName(record.name, false);
+  ASSERT_NE(nullptr, again);
+  again->SendMessage(WM_CLOSE);
+  EXPECT_EQ(1, PageFrames());
+  EXPECT_EQ(nullptr, Template(26043)->GetFirstDocPosition());
   // the first page is the last one: it stays
   EXPECT_EQ(0, qshell::CloseActivePage());
   EXPECT_EQ(1, PageFrames());
