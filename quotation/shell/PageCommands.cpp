@@ -193,8 +193,10 @@ int CloseActivePage() {
   CQVChildFrame* frame = ActiveFrame();
   if (!frame || !frame->CanCloseFrame()) return 0;
   UnregisterOpenPage(frame->GetPageRecord().name);
+  // saving in mode 4 closes a page document's frame itself
+  const HWND window = frame->GetSafeHwnd();
   if (Pages().saveDocument) Pages().saveDocument(frame, 4);
-  frame->MDIDestroy();
+  if (::IsWindow(window) && CWnd::FromHandlePermanent(window) == frame) frame->MDIDestroy();
   return 1;
 }
 

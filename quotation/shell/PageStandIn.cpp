@@ -10,6 +10,12 @@
 
 namespace qshell {
 
+IMPLEMENT_DYNCREATE(CPageStandIn, CChildFrame)
+
+CQuoteLink* CPageStandIn::g_programLink = nullptr;
+
+CRuntimeClass* CPageStandIn::FrameClass() { return RUNTIME_CLASS(CPageStandIn); }
+
 BEGIN_MESSAGE_MAP(CPageStandIn, CChildFrame)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
@@ -31,8 +37,7 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == RegisteredMessage(MessageId::CompileDragData) && m_drag && lParam)
           m_drag(reinterpret_cast<const StockUserInfo*>(lParam));
         if (message == RegisteredMessage(MessageId::CommData) && wParam == 0 && m_link && m_link->OnNotify(lParam)) {
-          Invalidate();
-          UpdateWindow();
+          Repaint();
           if (m_changed) m_changed();
         }
         // The formula library's requests go to the service channel.
@@ -48,10 +53,23 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CChildFrame::WindowProc(message, wParam, lParam);
 }
 
+void CPageStandIn::Repaint() {
+  Invalidate();
+  UpdateWindow();
+  if (CView* view = CMDIChildWnd::GetActiveView()) {
+    view->Invalidate();
+    view->UpdateWindow();
+  }
+}
+
 void CPageStandIn::OnPaint() {
   CPaintDC dc(this);
   CRect rect;
   GetClientRect(&rect);
+  PaintPlaceholder(dc, rect);
+}
+
+void CPageStandIn::PaintPlaceholder(CDC& dc, const CRect& rect) {
   dc.FillSolidRect(&rect, RGB(0, 0, 0));
   dc.SetBkMode(TRANSPARENT);
   CString line;

@@ -13,13 +13,24 @@
 
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/shell/QuoteLink.h"
 
 namespace qshell {
 
-class CPageStandIn : public CChildFrame {
+class CPageStandIn : public CChildFrame, public PagePlaceholder {
+  DECLARE_DYNCREATE(CPageStandIn)
  public:
+  // Made by a page template: the program's quote link (SetProgramLink).
+  CPageStandIn() : m_link(g_programLink) {}
   explicit CPageStandIn(CQuoteLink* link) : m_link(link) {}
+  static void SetProgramLink(CQuoteLink* link) { g_programLink = link; }
+  static CRuntimeClass* FrameClass();
+  // Paints what the page shows into a client area (its own, or its
+  // document view's).
+  void PaintPlaceholder(CDC& dc, const CRect& client) override;
+  // Repaints the page and its view now.
+  void Repaint();
   // Creates the page in the frame's MDI client, maximised.
   BOOL CreatePage(CMDIFrameWnd* frame, const CString& title);
 
@@ -48,6 +59,7 @@ class CPageStandIn : public CChildFrame {
   DECLARE_MESSAGE_MAP()
 
  private:
+  static CQuoteLink* g_programLink;
   CQuoteLink* m_link;
   std::vector<Relayed> m_relayed;
   std::vector<UINT> m_commands;

@@ -13,4 +13,20 @@ void InstallPageViews(PageViewServices services) { Services() = std::move(servic
 
 const PageViewServices& InstalledPageViews() { return Services(); }
 
+namespace {
+DocumentServices& Documents() {
+  static DocumentServices services;
+  return services;
+}
+CRuntimeClass* g_standInFrame = nullptr;
+}  // namespace
+
+void InstallDocumentServices(DocumentServices services) { Documents() = std::move(services); }
+
+const DocumentServices& InstalledDocumentServices() { return Documents(); }
+
+void SetStandInFrameClass(CRuntimeClass* frameClass) { g_standInFrame = frameClass; }
+
+CRuntimeClass* StandInFrameClass() { return g_standInFrame; }
+
 }  // namespace qshell

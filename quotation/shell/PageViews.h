@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CQVChildFrame;
 class CQVView;
 
 namespace qshell {
@@ -22,5 +23,40 @@ struct PageViewServices {
 };
 void InstallPageViews(PageViewServices services);
 const PageViewServices& InstalledPageViews();
+
+// The page documents and their templates, which the views folder installs:
+// the application's start-up makes the templates (in its document manager)
+// and opens the first page through them; the page openers the program
+// uses. Every member may be empty (no templates: the program opens its
+// pages without documents).
+struct DocumentServices {
+  // Makes the program's page templates for `app`; their number.
+  std::function<int(CWinApp* app)> createTemplates;
+  // File New: the first page (the market quote page); null when none opens.
+  std::function<CQVChildFrame*()> fileNew;
+  // The page of a page id (brought to the front or opened); null for none.
+  std::function<CQVChildFrame*(int pageId, bool activate, int argument)> openSystemPage;
+  // The page of a page id for an instrument code (its frame, or the
+  // "000001" one, opens the code); null for none.
+  std::function<CQVChildFrame*(const CString& code, int pageId, bool activate, int argument)> openPageForCode;
+  // The new-window command: a new page of the new-window template; false
+  // when none could be made (the user was told).
+  std::function<bool()> newWindow;
+};
+void InstallDocumentServices(DocumentServices services);
+const DocumentServices& InstalledDocumentServices();
+
+// The frame class of the pages whose view is not built yet (the market
+// quote page): a CChildFrame class the shell chooses; null for CChildFrame.
+void SetStandInFrameClass(CRuntimeClass* frameClass);
+CRuntimeClass* StandInFrameClass();
+
+// A frame that paints its page itself while its view has nothing to show:
+// the document view asks it to paint the view's client area.
+class PagePlaceholder {
+ public:
+  virtual ~PagePlaceholder() = default;
+  virtual void PaintPlaceholder(CDC& dc, const CRect& client) = 0;
+};
 
 }  // namespace qshell

@@ -22,6 +22,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/trend/StockTrendPane.h"
 
@@ -46,6 +47,10 @@ constexpr UINT DemonstrationWaitMs = 20000;
 // How long start-up waits for a running copy asked to close.
 constexpr int RunningCopyWaitMs = 10000;
 constexpr int PushesBeforeShot = 3;
+// The information page that outside requests open.
+constexpr int InformationPageId = 30134;
+// The new-window command.
+constexpr UINT NewWindowCommand = 57613;
 int g_exitCode = 0;
 bool g_shot = false;
 
@@ -55,6 +60,15 @@ void Shoot(bool listed) {
   g_shot = true;
   const char* path = getenv("QUOTATION_SCREENSHOT");
   HWND frame = app->GetMainFrame()->GetSafeHwnd();
+  if (getenv("QUOTATION_TRACE"))
+    if (auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(app->GetMainFrame()))) {
+      CView* view = page->CMDIChildWnd::GetActiveView();
+      CDocument* document = view ? view->GetDocument() : nullptr;
+      printf("Quotation: the active page \"%s\" shows %s in %s\n",
+             platform::GbkToUtf8(static_cast<const char*>(page->GetPageRecord().name)).c_str(),
+             document ? document->GetRuntimeClass()->m_lpszClassName : "no document",
+             view ? view->GetRuntimeClass()->m_lpszClassName : "no view");
+    }
   if (path && platform::test::SaveWindowPNG(frame, path)) {
     printf("Quotation: screenshot of the main window: %s\n", path);
   } else {
@@ -142,7 +156,46 @@ int CQVControlApp::ExitInstance() {
   return CWinApp::ExitInstance();
 }
 
+BEGIN_MESSAGE_MAP(CQVControlApp, CWinApp)
+ON_COMMAND(NewWindowCommand, OnFileNewFrame)
+END_MESSAGE_MAP()
+
+CQVChildFrame* CQVControlApp::OpenSystemPage(int pageId, bool activate, int argument) {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (!documents.openSystemPage) return nullptr;
+  try {
+    CQVChildFrame* frame = documents.openSystemPage(pageId, activate, argument);
+    return frame && ::IsWindow(frame->GetSafeHwnd()) ? frame : nullptr;
+  } catch (...) {
+    Log("OpenSystemPage: the page did not open");
+    return nullptr;
+  }
+}
+
+CQVChildFrame* CQVControlApp::OpenPageByRecord(const StockUserInfo* record, int pageId, bool activate, int argument) {
+  if (!record || record->GetName().IsEmpty()) return nullptr;
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (!documents.openPageForCode) return nullptr;
+  try {
+    CQVChildFrame* frame = documents.openPageForCode(record->codeInfo.GetCode(), pageId, activate, argument);
+    return frame && ::IsWindow(frame->GetSafeHwnd()) ? frame : nullptr;
+  } catch (...) {
+    Log("OpenPageByRecord: the page did not open");
+    return nullptr;
+  }
+}
+
+void CQVControlApp::OnFileNewFrame() {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (documents.newWindow) documents.newWindow();
+}
+
 int CQVControlApp::HandleExternalRequest(int code, const char* text) {
+  if (!text) {
+    // the information page takes the code as its command
+    if (CQVChildFrame* page = OpenSystemPage(InformationPageId, true)) page->SendMessage(WM_COMMAND, code);
+    return 0;
+  }
   if (text && static_cast<UINT>(code) == RegisterWindowMessage("QEL_GET_QELMAIN")) return strchr(text, '.') ? 0 : 1;
   return 0;
 }
@@ -255,11 +308,24 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::DocumentTemplates);
   RegisterTrendPanes();
   RegisterKLinePanes();
+  // The market quote page is the stand-in page until its view is built.
+  qshell::SetStandInFrameClass(qshell::CPageStandIn::FrameClass());
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  const int templates = documents.createTemplates ? documents.createTemplates(this) : 0;
+  if (m_trace) printf("Quotation: %d page templates\n", templates);
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
+  qshell::CPageStandIn::SetProgramLink(m_link.get());
   InstallFrameHooks();
-  m_page = new qshell::CPageStandIn(m_link.get());
-  if (!m_page->CreatePage(m_frame, "黄金报价")) return FALSE;
+  // File New: the first page through its template, else the stand-in alone.
+  if (documents.fileNew) m_page = dynamic_cast<qshell::CPageStandIn*>(documents.fileNew());
+  if (m_page) {
+    m_page->MDIMaximize();  // as every page frame opens
+    if (m_trace) printf("Quotation: the first page opened through its template\n");
+  } else {
+    m_page = new qshell::CPageStandIn(m_link.get());
+    if (!m_page->CreatePage(m_frame, "黄金报价")) return FALSE;
+  }
   m_pages.push_back(m_page);
   // QUOTATION_PAGES: more page frames beside the first (at most 4 in all).
   if (const char* pages = getenv("QUOTATION_PAGES"))
@@ -407,7 +473,7 @@ void CTesselApp::StartDemonstration() {
       printf("Quotation: connecting to %s:%d\n", server.address.c_str(), server.port);
     }
   }
-  m_page->Invalidate();
+  m_page->Repaint();
   fflush(stdout);
   if (m_screenshot.empty()) return;
   auto changed = [this] {

@@ -15,6 +15,7 @@
 
 class CMainFrame;
 class CQVChildFrame;
+class StockUserInfo;
 namespace qshell {
 class CPageStandIn;
 }
@@ -58,6 +59,15 @@ class CQVControlApp : public CWinApp {
   BOOL PreTranslateMessage(MSG* pMsg) override;
   int ExitInstance() override;
   virtual int HandleExternalRequest(int code, const char* text);
+
+  // The page of a page id through the document manager; null when none
+  // opened (a failure inside is caught).
+  CQVChildFrame* OpenSystemPage(int pageId, bool activate, int argument = 0);
+  // The same for an instrument: null without a record or with an empty name.
+  CQVChildFrame* OpenPageByRecord(const StockUserInfo* record, int pageId, bool activate, int argument = 0);
+  // The new-window command (57613).
+  afx_msg void OnFileNewFrame();
+  DECLARE_MESSAGE_MAP()
 
   const CString& GetUiStatePath() const { return m_strUiState; }
 

@@ -8,6 +8,8 @@
 #include "platform/paths.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
@@ -22,11 +24,25 @@ constexpr size_t RequestNameBytes = 32;
 
 IMPLEMENT_DYNCREATE(CPageDocView, CView)
 
+void CPageDocView::OnDraw(CDC* dc) {
+  if (auto* placeholder = dynamic_cast<qshell::PagePlaceholder*>(GetParentFrame())) {
+    CRect client;
+    GetClientRect(&client);
+    placeholder->PaintPlaceholder(*dc, client);
+  }
+}
+
 LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     const LRESULT result = CView::WindowProc(message, wParam, lParam);
     if (result == -1) return -1;
-    auto* page = new CViewCutPage;
+    if (dynamic_cast<qshell::PagePlaceholder*>(GetParentFrame())) return result;
+    CRuntimeClass* pageClass = RUNTIME_CLASS(CViewCutPage);
+    if (CDocument* document = GetDocument())
+      if (auto* made = dynamic_cast<CQVMultiDocTemplate*>(document->GetDocTemplate()))
+        if (made->PageClass()) pageClass = made->PageClass();
+    auto* page = dynamic_cast<CViewCutPage*>(pageClass->CreateObject());
+    if (!page) return -1;
     CRect client;
     GetClientRect(&client);
     if (!page->CreateView(this, client, PageViewId)) {
@@ -57,8 +73,27 @@ std::vector<CViewCutPage*> CQVDoc::PageViews() {
 }
 
 BOOL CQVDoc::OnOpenDocument(LPCSTR path) {
+  // no page refreshes its tools while the file is read
+  const bool updates = IsPageUpdateEnabled();
+  SetPageUpdateEnabled(false);
+  if (access(platform::NativePath(path).c_str(), R_OK) != 0) {
+    SetPageUpdateEnabled(updates);
+    return FALSE;
+  }
+  DeleteContents();
+  SetModifiedFlag(TRUE);
   const std::vector<CViewCutPage*> pages = PageViews();
-  return !pages.empty() && LoadPageViews(path, pages);
+  if (pages.empty() || !LoadPageViews(path, pages)) {
+    DeleteContents();  // nothing stays half-read
+    SetPageUpdateEnabled(updates);
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  POSITION pos = GetFirstViewPosition();
+  if (CView* view = pos ? GetNextView(pos) : nullptr)
+    if (auto* frame = dynamic_cast<CMDIChildWnd*>(view->GetParentFrame())) frame->MDIActivate();
+  SetPageUpdateEnabled(updates);
+  return TRUE;
 }
 
 BOOL CQVDoc::OnSaveDocument(LPCSTR path) {
@@ -66,6 +101,82 @@ BOOL CQVDoc::OnSaveDocument(LPCSTR path) {
   if (pages.empty() || !SavePageViews(path, pages)) return FALSE;
   SetModifiedFlag(FALSE);
   return TRUE;
+}
+
+namespace {
+bool g_shuttingDown = false;
+
+}  // namespace
+
+void CQVDoc::SetShuttingDown(bool on) { g_shuttingDown = on; }
+
+BEGIN_MESSAGE_MAP(CQVDoc, CDocument)
+ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+END_MESSAGE_MAP()
+
+void CQVDoc::OnFileClose() {
+  if (SaveModified()) OnCloseDocument();
+}
+
+void CQVDoc::OnFileSave() {
+  DoFileSave();
+  AfxGetApp()->WriteProfileString("System", "LastOpenDoc", GetPathName());
+}
+
+void CQVDoc::OnFileSaveAs() {
+  DoSave(nullptr, TRUE);
+  AfxGetApp()->WriteProfileString("System", "LastOpenDoc", GetPathName());
+}
+
+bool CQVDoc::SaveToPageFile(const PageInfo* record, int mode) {
+  if (!record) return false;
+  const CString path = record->GetPageFilePath(".qte");
+  switch (mode) {
+    case 1:
+      return record->protectedPage == 0 && DoSave(path, TRUE);
+    case 2:
+      return DoSave(path, TRUE) != FALSE;
+    case 4:
+      SaveToPageFile(record, 1);
+      OnFileClose();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CQVDoc::OnCloseDocument() {
+  // a document whose frames are gone already only goes itself
+  if (!g_shuttingDown && GetFirstViewPosition()) {
+    // a page closes only while another page frame stays open
+    auto* active = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+    if (!active || !active->CanCloseFrame()) return;
+  }
+  const BOOL autoDelete = m_bAutoDelete;
+  m_bAutoDelete = FALSE;  // the last view's going must not delete the document under us
+  while (POSITION pos = GetFirstViewPosition()) {
+    CView* view = GetNextView(pos);
+    CFrameWnd* frame = view->GetParentFrame();
+    if (!frame) break;
+    if (auto* page = dynamic_cast<CQVChildFrame*>(frame)) {
+      const qshell::FramePage& shown = page->GetPageRecord();
+      PageInfo record;
+      if (!shown.name.IsEmpty() && !shown.cannotOverwrite &&
+          GetPageInfoSetting()->ReadPageInfo(shown.name, record) == PageRead::UserPage) {
+        GetPageInfoSetting()->WritePageInfo(&record, false);
+        GetPageInfoSetting()->RegisterPageHotKeys(&record);
+        SaveToPageFile(&record, 1);
+      }
+    }
+    frame->SetActiveView(nullptr);
+    PreCloseFrame(frame);
+    frame->DestroyWindow();
+  }
+  m_bAutoDelete = autoDelete;
+  DeleteContents();
+  if (m_bAutoDelete) delete this;
 }
 
 qshell::FramePage ToFramePage(const PageInfo& record) {
@@ -84,12 +195,32 @@ qshell::FramePage ToFramePage(const PageInfo& record) {
   return page;
 }
 
+PageInfo FromFramePage(const qshell::FramePage& page) {
+  PageInfo record;
+  record.pageId = page.pageId;
+  record.name = page.name;
+  record.hotKey = page.shortcut;
+  record.description = page.description;
+  record.openCodes = page.openCode;
+  record.fixedTabName = page.fixedTabName;
+  record.mainMenuId = page.mainMenuId;
+  record.toolBarId = page.toolBarId;
+  record.group = page.group;
+  record.protectedPage = page.cannotOverwrite ? 1 : 0;
+  record.showInMainMenu = page.showInMainMenu ? 1 : 0;
+  return record;
+}
+
 // ---- CQVMultiDocTemplate
 
 IMPLEMENT_DYNAMIC(CQVMultiDocTemplate, CMultiDocTemplate)
 
-CQVMultiDocTemplate::CQVMultiDocTemplate(CRuntimeClass* viewClass)
-    : CMultiDocTemplate(PageTemplateResource, RUNTIME_CLASS(CTesselDoc), RUNTIME_CLASS(CChildFrame), viewClass) {}
+CQVMultiDocTemplate::CQVMultiDocTemplate(CRuntimeClass* viewClass, CRuntimeClass* frameClass, CRuntimeClass* pageClass,
+                                         const char* className)
+    : CMultiDocTemplate(PageTemplateResource, RUNTIME_CLASS(CTesselDoc),
+                        frameClass ? frameClass : RUNTIME_CLASS(CChildFrame), viewClass),
+      m_pageClass(pageClass),
+      m_className(className ? className : "") {}
 
 CFrameWnd* CQVMultiDocTemplate::CreateNewFrame(CDocument* document, CFrameWnd* other, const PageInfo* record) {
   if (!m_pFrameClass) return nullptr;
@@ -133,7 +264,14 @@ CDocument* CQVMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible, 
       return nullptr;
     }
     // the page's request takes the record's name when it has no text
-    if (auto* view = dynamic_cast<CPageDocView*>(frame->GetActiveView()))
+    // the frame's page view (it becomes the active view only at the
+    // initial update)
+    CView* active = frame->GetActiveView();
+    if (!active) {
+      POSITION first = document->GetFirstViewPosition();
+      active = first ? document->GetNextView(first) : nullptr;
+    }
+    if (auto* view = dynamic_cast<CPageDocView*>(active))
       if (CViewCutPage* page = view->Page())
         if (record && page->displayRequest.name[0] == 0)
           strncpy(page->displayRequest.name, record->name,

@@ -9,17 +9,20 @@
 #include <vector>
 
 #include "quotation/shell/PageCommands.h"
+#include "quotation/views/PageRecords.h"
 
 class CViewCutPage;
 class CQVChildFrame;
 class PageInfo;
 
-// The frame's view: a document view that holds the page view, filling it.
+// The frame's view: a document view that holds the page view of its
+// template's class, filling it. In a frame that paints its page itself
+// (qshell::PagePlaceholder) it holds none and lets the frame paint.
 class CPageDocView : public CView {
   DECLARE_DYNCREATE(CPageDocView)
  public:
   CViewCutPage* Page() const { return m_page; }
-  void OnDraw(CDC*) override {}
+  void OnDraw(CDC* dc) override;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -35,8 +38,24 @@ class CQVDoc : public CDocument {
  public:
   BOOL OnOpenDocument(LPCSTR path) override;
   BOOL OnSaveDocument(LPCSTR path) override;
+  // Outside shutdown refused without an active page or for the last open
+  // page; else each named, unprotected page writes its record and its page
+  // file before its frame goes.
+  void OnCloseDocument() override;
   // The page views of the document's views.
   std::vector<CViewCutPage*> PageViews();
+  // Saves to the record's page file: mode 1 unless the record is
+  // protected, mode 2 always, mode 4 as 1 and then closes (true); false
+  // for other modes or without a record.
+  bool SaveToPageFile(const PageInfo* record, int mode);
+  // Set while the program shuts down: the last page may close.
+  static void SetShuttingDown(bool on);
+
+ protected:
+  afx_msg void OnFileClose();
+  afx_msg void OnFileSave();
+  afx_msg void OnFileSaveAs();
+  DECLARE_MESSAGE_MAP()
 };
 
 // The program's page document: its title never changes (the frame sets its
@@ -47,14 +66,21 @@ class CTesselDoc : public CQVDoc {
   void SetTitle(LPCSTR) override {}
 };
 
-// The shell's record of a page frame from a page record.
+// The shell's record of a page frame from a page record, and back (the
+// fields the frame keeps; the others their defaults).
 qshell::FramePage ToFramePage(const PageInfo& record);
+PageInfo FromFramePage(const qshell::FramePage& page);
 
 class CQVMultiDocTemplate : public CMultiDocTemplate {
   DECLARE_DYNAMIC(CQVMultiDocTemplate)
  public:
-  // Resource 129, CTesselDoc, CChildFrame and the view class.
-  explicit CQVMultiDocTemplate(CRuntimeClass* viewClass);
+  // Resource 129, CTesselDoc, CChildFrame (or `frameClass`) and the view
+  // class; its page views are of `pageClass` (CViewCutPage when null),
+  // standing for the view class named `className`.
+  explicit CQVMultiDocTemplate(CRuntimeClass* viewClass, CRuntimeClass* frameClass = nullptr,
+                               CRuntimeClass* pageClass = nullptr, const char* className = "");
+  CRuntimeClass* PageClass() const { return m_pageClass; }
+  const CString& ClassName() const { return m_className; }
 
   using CMultiDocTemplate::OpenDocumentFile;
   CDocument* OpenDocumentFile(LPCSTR path, BOOL makeVisible) override {
@@ -76,4 +102,8 @@ class CQVMultiDocTemplate : public CMultiDocTemplate {
   // The document name and the untitled count plus one (61443 without a
   // name); the page document ignores it.
   void SetDefaultTitle(CDocument* document) override;
+
+ private:
+  CRuntimeClass* m_pageClass;
+  CString m_className;
 };

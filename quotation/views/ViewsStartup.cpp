@@ -1,69 +1,9 @@
 // The program's start of the page views: installs them in the shell's pages
-// while the program's objects are constructed, before anything runs: the
-// page view the chart page hosts its panes in, and the page store and page
-// template behind the page commands.
-#include "quotation/shell/PageCommands.h"
-#include "quotation/shell/PageViews.h"
-#include "quotation/views/PageDocuments.h"
-#include "quotation/views/PageInfoSetting.h"
-#include "quotation/views/PageRecords.h"
-#include "quotation/views/ViewCutPage.h"
+// while the program's objects are constructed, before anything runs.
+#include "quotation/views/DocManager.h"
 
 namespace {
 
-constexpr UINT PageViewId = 0xE900;  // AFX_IDW_PANE_FIRST
-
-CQVView* MakePageView(CWnd* frame, const RECT& rect) {
-  auto* page = new CViewCutPage;
-  if (!page->CreateView(frame, rect, PageViewId)) {
-    delete page;
-    return nullptr;
-  }
-  page->SetAutoDelete(true);  // from now on it goes with its window
-  return page;
-}
-
-// The template of the pages opened from their records: made on first use
-// and handed to the application, which keeps it to the end.
-CQVMultiDocTemplate* PageTemplate() {
-  static CQVMultiDocTemplate* page = nullptr;
-  if (!page) {
-    page = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView));
-    if (CWinApp* app = AfxGetApp()) app->AddDocTemplate(page);
-    else page->LoadTemplate();
-  }
-  return page;
-}
-
-// A user page's record from the page store; false for none (a system page
-// has no page file of its own here).
-bool ReadUserPage(const CString& name, PageInfo& record) {
-  return GetPageInfoSetting()->ReadPageInfo(name, record) == PageRead::UserPage;
-}
-
-void InstallViews() {
-  qshell::InstallPageViews({&MakePageView, "CViewCutPage"});
-  qshell::PageServices pages;
-  pages.findRecord = [](const CString& name, qshell::FramePage& out) {
-    PageInfo record;
-    if (!ReadUserPage(name, record)) return false;
-    out = ToFramePage(record);
-    return true;
-  };
-  pages.openPage = [](const qshell::FramePage& page) -> CQVChildFrame* {
-    PageInfo record;
-    if (!ReadUserPage(page.name, record)) return nullptr;
-    return PageTemplate()->OpenPageRecord(&record);
-  };
-  pages.isSystemPage = [](const CString& name) { return IsSystemPageName(name); };
-  pages.pageExists = [](const CString& name) {
-    PageInfo record;
-    return IsSystemPageName(name) || ReadUserPage(name, record);
-  };
-  pages.pageNames = [] { return GetPageInfoSetting()->SectionNames(); };
-  qshell::SetPageServices(pages);
-}
-
-const bool g_viewsInstalled = (InstallViews(), true);
+const bool g_viewsInstalled = (InstallProgramViews(), true);
 
 }  // namespace

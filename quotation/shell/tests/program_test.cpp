@@ -185,6 +185,10 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
     ASSERT_NE(std::string::npos, found) << "step " << step << " missing or out of order:\n" << out;
     at = found + line.size();
   }
+  // The eight page templates, and File New opening the first page through
+  // the market quote page's template.
+  EXPECT_NE(std::string::npos, out.find("Quotation: 8 page templates\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the first page opened through its template\n")) << out;
   // The frame, maximised without a system caption, its own title bar.
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析"))) << out;
   EXPECT_NE(std::string::npos, out.find("\" maximised, no caption")) << out;
@@ -197,6 +201,7 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   EXPECT_NE(std::string::npos, out.find("instruments listed")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: screenshot of the main window: " + dir_.File("main.png"))) << out;
   const std::string png = ReadFile(dir_.File("main.png"));
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, png);
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(0, png.compare(1, 3, "PNG"));
   // The server saw the login and the instrument list.
@@ -250,6 +255,10 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
     return n;
   };
   EXPECT_EQ(1, count("Quotation: the first page frame started the tables\n")) << out;
+  // File New opened the market quote page as a page document in its view.
+  EXPECT_EQ(1, count(platform::GbkToUtf8("Quotation: the active page \"市场报价\" shows CTesselDoc in CPageDocView\n")))
+      << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
   const bool formulary = access((bin_ + "libFormulary.so").c_str(), F_OK) == 0;
   if (formulary) EXPECT_EQ(1, count("Quotation: Formulary loaded by the start request\n")) << out;
   // the server's two bourses went to the stock manager on the main thread
@@ -273,6 +282,15 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   int trends = 0;
   for (size_t at = log.find("REQ 0x0301"); at != std::string::npos; at = log.find("REQ 0x0301", at + 1)) ++trends;
   EXPECT_GE(trends, 2) << log;
+}
+
+TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613"});
+  EXPECT_EQ(0, status) << out;
+  // the command reached the application from the page; the new page is in front
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 57613, the page is open\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the active page \"\" shows CTesselDoc in CPageDocView\n")) << out;
 }
 
 TEST_F(ProgramTest, AUserPageOpensFromItsRecordAndPageFile) {

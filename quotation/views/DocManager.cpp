@@ -1,0 +1,298 @@
+#include "quotation/views/DocManager.h"
+
+#include <limits.h>
+#include <stdlib.h>
+
+#include <map>
+
+#include "platform/paths.h"
+#include "quotation/controls/dialogs/Edits.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageCommands.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewCutPage.h"
+
+IMPLEMENT_DYNAMIC(CQVDocManager, CDocManager)
+
+namespace {
+
+constexpr int MaxPathLength = 260;
+constexpr int TechnicalDisplayFirst = 16;
+constexpr int TechnicalDisplayLast = 36;
+
+std::map<uint16_t, CDocTemplate*>& Templates() {
+  static std::map<uint16_t, CDocTemplate*> templates;
+  return templates;
+}
+
+bool g_restoringLastPages = false;
+
+// The page view of a frame's active document view.
+CViewCutPage* FramePage(CFrameWnd* frame) {
+  auto* view = frame ? dynamic_cast<CPageDocView*>(frame->GetActiveView()) : nullptr;
+  return view ? view->Page() : nullptr;
+}
+
+// The frame's current instrument code: what its page record opens, else
+// what its page shows.
+CString FrameCode(CQVChildFrame* frame) {
+  if (CViewCutPage* page = FramePage(frame)) {
+    const CString shown = page->displayRequest.code.GetCode();
+    if (!shown.IsEmpty()) return shown;
+  }
+  return frame->GetPageRecord().openCode.Left(6);
+}
+
+void Activate(CQVChildFrame* frame) {
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  if (main && main->MDIGetActive() == frame) return;
+  frame->ActivateFrame(frame->IsZoomed() || (frame->GetStyle() & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : -1);
+}
+
+CQVChildFrame* ActiveChild() { return dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame()); }
+
+CQVChildFrame* OpenEmpty(CDocTemplate* pageTemplate) {
+  if (!pageTemplate->OpenDocumentFile(nullptr, TRUE)) return nullptr;
+  return ActiveChild();
+}
+
+}  // namespace
+
+void CQVDocManager::RegisterPageTemplate(int pageId, CDocTemplate* pageTemplate) {
+  if (pageTemplate) Templates()[static_cast<uint16_t>(pageId)] = pageTemplate;
+}
+
+CDocTemplate* CQVDocManager::FindPageTemplate(int pageId) {
+  const auto found = Templates().find(static_cast<uint16_t>(pageId));
+  return found == Templates().end() ? nullptr : found->second;
+}
+
+void CQVDocManager::ForgetPageTemplates() { Templates().clear(); }
+
+void CQVDocManager::SetRestoringLastPages(bool on) { g_restoringLastPages = on; }
+
+CString CQVDocManager::UnquotePath(LPCSTR path) {
+  CString text = path ? path : "";
+  if (!text.IsEmpty() && text[0] == '"') text = text.Mid(1);
+  const int last = text.ReverseFind('"');
+  if (last >= 0) text = text.Left(last);
+  return text.Left(MaxPathLength);
+}
+
+CDocument* CQVDocManager::OpenDocumentFile(LPCSTR path) {
+  if (CWinApp* app = AfxGetApp()) app->WriteProfileString("System", "LastOpenDoc", path ? path : "");
+  CString name = UnquotePath(path);
+  char full[MAX_PATH] = {0};
+  if (!name.IsEmpty() && GetFullPathNameA(name, sizeof full, full, nullptr)) name = full;
+  // a link (the shortcut of this system) opens its target
+  char target[PATH_MAX];
+  const std::string native = platform::NativePath(static_cast<const char*>(name));
+  if (realpath(native.c_str(), target) && native != target) name = platform::WindowsPath(target).c_str();
+  CDocTemplate* pageTemplate = FindPageTemplate(pages::PageFileTemplateId);
+  return pageTemplate ? pageTemplate->OpenDocumentFile(name, TRUE) : nullptr;
+}
+
+void CQVDocManager::OnFileNew() {
+  if (m_templateList.IsEmpty()) {
+    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (g_restoringLastPages) return;
+  if (CQVChildFrame* frame = OpenPage(pages::MarketQuotePageId, true, 0)) {
+    qshell::FramePage record = frame->GetPageRecord();
+    record.pageId = pages::MarketQuotePageId;
+    record.name = GetSystemPageName(pages::MarketQuotePageId);
+    frame->ApplyPageInfo(record, true);
+    frame->SetWindowText(record.name);
+  }
+}
+
+CString CQVDocManager::PageFileFilter(CDocTemplate* pageTemplate) const {
+  CString filter;
+  auto add = [&filter](CDocTemplate* one) {
+    CString name, pattern;
+    if (one->GetDocString(name, CDocTemplate::filterName) && !name.IsEmpty() &&
+        one->GetDocString(pattern, CDocTemplate::filterExt) && !pattern.IsEmpty())
+      filter += name + "|*" + pattern + "|";
+  };
+  if (pageTemplate) {
+    add(pageTemplate);
+  } else {
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) add(GetNextDocTemplate(pos));
+  }
+  return filter + "页面文件 (*.qte)|*.qte|所有文件 (*.*)|*.*||";
+}
+
+BOOL CQVDocManager::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openDialog,
+                                     CDocTemplate* pageTemplate) {
+  const CString filter = PageFileFilter(pageTemplate);
+  CQelFileDialogBase dialog(openDialog, "qte", fileName, flags, filter, AfxGetMainWnd());
+  CString title;
+  title.LoadString(titleId);
+  if (!title.IsEmpty()) dialog.m_ofn.lpstrTitle = title;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  fileName = dialog.GetPathName();
+  return TRUE;
+}
+
+void CQVDocManager::OnFileOpen() {
+  CString name;
+  if (!DoPromptFileName(name, AFX_IDS_OPENFILE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
+  if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(name);
+}
+
+CDocTemplate* CQVDocManager::TemplateOf(int pageId) {
+  if (CDocTemplate* found = FindPageTemplate(pageId)) return found;
+  POSITION pos = GetFirstDocTemplatePosition();
+  return pos ? GetNextDocTemplate(pos) : nullptr;
+}
+
+CQVChildFrame* CQVDocManager::OpenPage(int pageId, bool activate, int argument) {
+  CDocTemplate* pageTemplate = TemplateOf(pageId);
+  if (!pageTemplate) return nullptr;
+  CQVChildFrame* frame = FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ById, CString());
+  if (!frame && activate) frame = OpenEmpty(pageTemplate);
+  return frame;
+}
+
+CQVChildFrame* CQVDocManager::OpenPageForRecord(const CString& code, int pageId, bool activate, int argument) {
+  CDocTemplate* pageTemplate = TemplateOf(pageId);
+  if (!pageTemplate) return nullptr;
+  CQVChildFrame* frame = FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ByRecord, code);
+  if (!frame && activate) frame = OpenEmpty(pageTemplate);
+  if (frame) {
+    qshell::FramePage record = frame->GetPageRecord();
+    record.openCode = code;
+    frame->ApplyPageInfo(record, true);
+  }
+  return frame;
+}
+
+CQVChildFrame* CQVDocManager::OpenPageForCode(const CString& code, int pageId, bool activate, int argument) {
+  CDocTemplate* pageTemplate = TemplateOf(pageId);
+  if (!pageTemplate) return nullptr;
+  CQVChildFrame* frame = FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ByCode, code);
+  if (!frame && activate) frame = OpenEmpty(pageTemplate);
+  return frame;
+}
+
+CQVChildFrame* CQVDocManager::FindOrCreatePageFrame(CDocTemplate* pageTemplate, int pageId, bool activate, int,
+                                                    Match match, const CString& code) {
+  bool anyDocument = false;
+  CQVChildFrame* taken = nullptr;
+  CQVChildFrame* fallback = nullptr;
+  for (POSITION pos = pageTemplate->GetFirstDocPosition(); pos && !taken;) {
+    CDocument* document = pageTemplate->GetNextDoc(pos);
+    anyDocument = true;
+    POSITION views = document->GetFirstViewPosition();
+    CView* view = views ? document->GetNextView(views) : nullptr;
+    auto* frame = view ? dynamic_cast<CQVChildFrame*>(view->GetParentFrame()) : nullptr;
+    if (!frame) continue;
+    PageInfo shown;
+    shown.name = frame->GetPageRecord().name;
+    if (!HasSystemPageName(shown)) continue;
+    const CString current = FrameCode(frame);
+    switch (match) {
+      case Match::ById: {
+        if (shown.name != pages::TechnicalAnalysisName) {
+          taken = frame;
+          break;
+        }
+        CViewCutPage* page = FramePage(frame);
+        const int kind = page ? page->displayRequest.kind : 0;
+        if (current == qshell::IndexPageCode || (kind >= TechnicalDisplayFirst && kind <= TechnicalDisplayLast))
+          taken = frame;
+        break;
+      }
+      case Match::ByRecord:
+        if (current.Left(6) == code.Left(6)) taken = frame;
+        else if (current == qshell::IndexPageCode && !fallback) fallback = frame;
+        break;
+      case Match::ByCode:
+        if (current == code) taken = frame;
+        break;
+    }
+  }
+  if (!taken) taken = fallback;
+  if (taken) {
+    if (activate) Activate(taken);
+    return taken;
+  }
+  if (anyDocument) return OpenEmpty(pageTemplate);
+  if (!activate) return nullptr;
+  CQVChildFrame* frame = OpenEmpty(pageTemplate);
+  if (frame && pageId == pages::TechnicalAnalysisPageId) Activate(frame);
+  return frame;
+}
+
+CQVDocManager* ProgramDocManager(CWinApp* app) {
+  if (!app) {
+    static CQVDocManager* alone = new CQVDocManager;  // without an application it lives to the end
+    return alone;
+  }
+  if (!app->m_pDocManager) app->m_pDocManager = new CQVDocManager;
+  return dynamic_cast<CQVDocManager*>(app->m_pDocManager);
+}
+
+int CreatePageTemplates(CWinApp* app) {
+  CQVDocManager* manager = ProgramDocManager(app);
+  if (!manager) return 0;
+  // the page views each template's pages hold: its class once built
+  auto pageClass = [](const char* name) -> CRuntimeClass* {
+    CRuntimeClass* built = GetViewClass(name);
+    return built && built->IsDerivedFrom(RUNTIME_CLASS(CViewCutPage)) ? built : RUNTIME_CLASS(CViewCutPage);
+  };
+  struct Kind {
+    const char* className;
+    int pageId;
+    bool standIn;  // framed by the shell's stand-in while its view is not built
+  };
+  static const Kind Kinds[] = {
+      {"CQVSplitViewBase", pages::PageFileTemplateId, false},
+      {"CViewQuote", pages::TechnicalAnalysisPageId, false},
+      {"CViewMulti", 29867, false},
+      {"CViewReport", pages::MarketQuotePageId, true},
+      {"CQVHtmlView", 30134, false},
+      {"CViewDetail", 26023, false},
+      {"CViewReportAnalysis", pages::ReportAnalysisPageId, false},
+      {"CQVGraphicFinanceView", 30649, false},
+  };
+  int made = 0;
+  for (const Kind& kind : Kinds) {
+    CRuntimeClass* frame = kind.standIn && !GetViewClass(kind.className) ? qshell::StandInFrameClass() : nullptr;
+    CRuntimeClass* page =
+        strcmp(kind.className, "CQVSplitViewBase") == 0 ? RUNTIME_CLASS(CQVSplitViewBase) : pageClass(kind.className);
+    auto* pageTemplate = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView), frame, page, kind.className);
+    manager->AddDocTemplate(pageTemplate);
+    pageTemplate->LoadTemplate();
+    CQVDocManager::RegisterPageTemplate(kind.pageId, pageTemplate);
+    ++made;
+  }
+  return made;
+}
+
+bool OpenNewWindow() {
+  CDocTemplate* pageTemplate = CQVDocManager::FindPageTemplate(pages::TechnicalAnalysisPageId);
+  if (!pageTemplate) return false;
+  CDocument* document = pageTemplate->CreateNewDocument();
+  CFrameWnd* frame = document ? pageTemplate->CreateNewFrame(document, nullptr) : nullptr;
+  if (!frame) {
+    if (document) {
+      pageTemplate->RemoveDocument(document);
+      delete document;
+    }
+    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  pageTemplate->SetDefaultTitle(document);
+  if (!document->OnNewDocument()) {
+    frame->DestroyWindow();
+    return false;
+  }
+  pageTemplate->InitialUpdateFrame(frame, document, TRUE);
+  return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The program's document manager: every file open goes to the page
+// template (26043), File New opens the market quote page, and the page
+// openers find the open frame of a page id, an instrument or a code text
+// among the templates' documents before they open a new page. The
+// templates are registered under their page ids. Main thread only.
+#include <afxwin.h>
+
+class CQVChildFrame;
+
+namespace pages {
+// The page id every page file opens with.
+constexpr int PageFileTemplateId = 26043;
+}  // namespace pages
+
+class CQVDocManager : public CDocManager {
+  DECLARE_DYNAMIC(CQVDocManager)
+ public:
+  // "System"/"LastOpenDoc" takes the path as given; the path without its
+  // quotes, made absolute and with a link followed, opens with the page
+  // file template; null without that template or when it does not open.
+  CDocument* OpenDocumentFile(LPCSTR path) override;
+  // The market quote page (26201), unless the main frame restores the last
+  // pages; with no template the standard message.
+  void OnFileNew() override;
+  // The file dialog with the filters of `pageTemplate` (or of every
+  // template), then the page files and all files; "qte" by default; the
+  // title from the string table. TRUE when the user confirmed.
+  BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openDialog,
+                        CDocTemplate* pageTemplate) override;
+  // Asks for a page file and opens it through the application.
+  void OnFileOpen() override;
+  // The dialog's filter text ("name|pattern|…||").
+  CString PageFileFilter(CDocTemplate* pageTemplate) const;
+
+  // The page of a page id (its template, else the first one): an open
+  // system page frame that fits, else a new page when `activate`.
+  CQVChildFrame* OpenPage(int pageId, bool activate, int argument);
+  // The same, the frame chosen by the instrument code (a "000001" page
+  // kept as the fallback); the frame opens that code.
+  CQVChildFrame* OpenPageForRecord(const CString& code, int pageId, bool activate, int argument);
+  // The same, the frame chosen by a code text.
+  CQVChildFrame* OpenPageForCode(const CString& code, int pageId, bool activate, int argument);
+
+  static void RegisterPageTemplate(int pageId, CDocTemplate* pageTemplate);
+  static CDocTemplate* FindPageTemplate(int pageId);
+  // Forgets every registered template (tests).
+  static void ForgetPageTemplates();
+  // A path as the file open takes it: the part after one leading quote up
+  // to the last quote, at most 260 characters.
+  static CString UnquotePath(LPCSTR path);
+  // Set while the main frame restores the last displayed pages.
+  static void SetRestoringLastPages(bool on);
+
+ private:
+  enum class Match { ById, ByRecord, ByCode };
+  CQVChildFrame* FindOrCreatePageFrame(CDocTemplate* pageTemplate, int pageId, bool activate, int argument, Match match,
+                                       const CString& code);
+  CDocTemplate* TemplateOf(int pageId);
+};
+
+// The program's document manager, made on first use and handed to the
+// application (which deletes it); its page templates made once.
+CQVDocManager* ProgramDocManager(CWinApp* app);
+// Makes the eight page templates in `app`'s manager; their number.
+int CreatePageTemplates(CWinApp* app);
+// The new-window command: a new page of the new-window template (the
+// technical-analysis pages'); false, with the standard message when the
+// document or its frame cannot be made, and nothing at all without the
+// template.
+bool OpenNewWindow();
+
+// Installs the page views, the page services and the document services in
+// the shell (the program does so at start).
+void InstallProgramViews();

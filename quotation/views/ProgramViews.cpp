@@ -1,0 +1,96 @@
+// What the page views give the shell's pages: the page view the chart page
+// hosts its panes in, the page store and page template behind the page
+// commands, and the document manager behind start-up and the page openers.
+#include "quotation/shell/PageCommands.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/views/DocManager.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/ViewCutPage.h"
+
+namespace {
+
+constexpr UINT PageViewId = 0xE900;  // AFX_IDW_PANE_FIRST
+
+CQVView* MakePageView(CWnd* frame, const RECT& rect) {
+  auto* page = new CViewCutPage;
+  if (!page->CreateView(frame, rect, PageViewId)) {
+    delete page;
+    return nullptr;
+  }
+  page->SetAutoDelete(true);  // from now on it goes with its window
+  return page;
+}
+
+// The template of the pages opened from their records (the page file
+// template); the program's templates are made on first use when start-up
+// has not made them.
+CQVMultiDocTemplate* PageTemplate() {
+  if (!CQVDocManager::FindPageTemplate(pages::PageFileTemplateId)) CreatePageTemplates(AfxGetApp());
+  return dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(pages::PageFileTemplateId));
+}
+
+CQVDocManager* Manager() { return ProgramDocManager(AfxGetApp()); }
+
+// A user page's record from the page store; false for none (a system page
+// has no page file of its own here).
+bool ReadUserPage(const CString& name, PageInfo& record) {
+  return GetPageInfoSetting()->ReadPageInfo(name, record) == PageRead::UserPage;
+}
+
+}  // namespace
+
+void InstallProgramViews() {
+  qshell::InstallPageViews({&MakePageView, "CViewCutPage"});
+  qshell::PageServices pages;
+  pages.findRecord = [](const CString& name, qshell::FramePage& out) {
+    PageInfo record;
+    if (!ReadUserPage(name, record)) return false;
+    out = ToFramePage(record);
+    return true;
+  };
+  pages.openPage = [](const qshell::FramePage& page) -> CQVChildFrame* {
+    PageInfo record;
+    if (!ReadUserPage(page.name, record)) return nullptr;
+    return PageTemplate()->OpenPageRecord(&record);
+  };
+  pages.isSystemPage = [](const CString& name) { return IsSystemPageName(name); };
+  pages.pageExists = [](const CString& name) {
+    PageInfo record;
+    return IsSystemPageName(name) || ReadUserPage(name, record);
+  };
+  pages.pageNames = [] { return GetPageInfoSetting()->SectionNames(); };
+  pages.saveDocument = [](CQVChildFrame* frame, int mode) {
+    if (!frame || frame->GetPageRecord().name.IsEmpty()) return false;
+    CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;
+    auto* document = view ? dynamic_cast<CQVDoc*>(view->GetDocument()) : nullptr;
+    if (!document) return false;
+    const PageInfo record = FromFramePage(frame->GetPageRecord());
+    return document->SaveToPageFile(&record, mode);
+  };
+  pages.newPage = [](const qshell::FramePage& page) -> CQVChildFrame* {
+    const PageInfo record = FromFramePage(page);
+    if (!PageTemplate()->OpenDocumentFile(nullptr, TRUE, &record)) return nullptr;
+    return dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+  };
+  qshell::SetPageServices(pages);
+  qshell::DocumentServices documents;
+  documents.createTemplates = [](CWinApp* app) {
+    return CQVDocManager::FindPageTemplate(pages::PageFileTemplateId) ? 0 : CreatePageTemplates(app);
+  };
+  documents.fileNew = []() -> CQVChildFrame* {
+    Manager()->OnFileNew();
+    return dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+  };
+  documents.openSystemPage = [](int pageId, bool activate, int argument) {
+    return Manager()->OpenPage(pageId, activate, argument);
+  };
+  documents.openPageForCode = [](const CString& code, int pageId, bool activate, int argument) {
+    return Manager()->OpenPageForRecord(code, pageId, activate, argument);
+  };
+  documents.newWindow = [] { return OpenNewWindow(); };
+  qshell::InstallDocumentServices(documents);
+}

@@ -1,0 +1,376 @@
+// The program's document manager in its main frame: the eight templates
+// under their page ids, File New opening the market quote page once, a
+// quoted path opening with the page file template, the page openers
+// reusing the frame of a system page, and a page document that writes its
+// page file when its frame closes but never closes the last page.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/views/DocManager.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageFile.h"
+#include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewCutPage.h"
+
+#include "platform/paths.h"
+#include "platform/user_test.h"
+
+namespace {
+
+// A frame that paints its page itself, as the program's stand-in page.
+class PaintingFrame : public CChildFrame, public qshell::PagePlaceholder {
+  DECLARE_DYNCREATE(PaintingFrame)
+ public:
+  void PaintPlaceholder(CDC& dc, const CRect& client) override {
+    ++painted;
+    dc.FillSolidRect(&client, RGB(0, 0, 0xFF));
+  }
+  static int painted;
+};
+IMPLEMENT_DYNCREATE(PaintingFrame, CChildFrame)
+int PaintingFrame::painted = 0;
+
+class DocManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qshell::FrameHooks hooks;
+    hooks.openFormulary = [](HWND) { return false; };
+    qshell::SetFrameHooks(hooks);
+    qshell::g_frameClosing = false;
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
+    frame_->ShowWindow(SW_SHOW);
+    app_.m_pMainWnd = frame_;
+    CQVDocManager::ForgetPageTemplates();
+    ASSERT_EQ(8, CreatePageTemplates(&app_));
+    manager_ = dynamic_cast<CQVDocManager*>(app_.m_pDocManager);
+    ASSERT_NE(nullptr, manager_);
+    platform::test::SetMessageBoxHandler([this](const std::string&, const std::string&, UINT) {
+      ++messages_;
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    CQVDoc::SetShuttingDown(true);
+    manager_->CloseAllDocuments(TRUE);
+    CQVDoc::SetShuttingDown(false);
+    frame_->DestroyWindow();
+    app_.m_pMainWnd = nullptr;
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    CQVDocManager::ForgetPageTemplates();
+    qshell::SetStandInFrameClass(nullptr);
+    platform::test::SetMessageBoxHandler(nullptr);
+    qshell::ClearOpenPages();
+    qshell::SetFrameHooks(qshell::FrameHooks());
+    qshell::RecordActiveChildFrame(nullptr);
+  }
+  int PageFrames() {
+    int n = 0;
+    for (HWND child = ::GetWindow(frame_->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      ++n;
+    return n;
+  }
+  CQVMultiDocTemplate* Template(int id) {
+    return dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(id));
+  }
+  // A composed page with its record in the store and its page file.
+  PageInfo UserPage(const char* name, bool protectedPage) {
+    PageInfo record;
+    record.name = name;
+    record.protectedPage = protectedPage ? 1 : 0;
+    CQVSplitViewBase page;  // as the page file template's pages write it
+    EXPECT_TRUE(page.CreateView(frame_, CRect(0, 0, 300, 200), 1));
+    EXPECT_TRUE(SavePageViews(record.GetPageFilePath(".qte"), {&page}));
+    EXPECT_TRUE(GetPageInfoSetting()->WritePageInfo(&record, true));
+    return record;
+  }
+  static std::string FileText(const CString& path) {
+    std::ifstream in(platform::NativePath(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  CQVDoc* DocumentOf(CQVChildFrame* frame) {
+    CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;
+    return view ? dynamic_cast<CQVDoc*>(view->GetDocument()) : nullptr;
+  }
+
+  TempProgramFolder folder_;
+  CWinApp app_{"Quotation"};
+  CMainFrame* frame_ = nullptr;
+  CQVDocManager* manager_ = nullptr;
+  int messages_ = 0;
+};
+
+TEST_F(DocManagerTest, TheEightTemplatesStandUnderTheirPageIds) {
+  const struct {
+    int id;
+    const char* className;
+  } cases[] = {{26043, "CQVSplitViewBase"},    {-1, "CViewQuote"},
+               {29867, "CViewMulti"},          {26201, "CViewReport"},
+               {30134, "CQVHtmlView"},         {26023, "CViewDetail"},
+               {26024, "CViewReportAnalysis"}, {30649, "CQVGraphicFinanceView"}};
+  int listed = 0;
+  for (POSITION pos = manager_->GetFirstDocTemplatePosition(); pos; manager_->GetNextDocTemplate(pos)) ++listed;
+  EXPECT_EQ(8, listed);
+  for (const auto& c : cases) {
+    CQVMultiDocTemplate* found = Template(c.id);
+    ASSERT_NE(nullptr, found) << c.id;
+    EXPECT_EQ(CString(c.className), found->ClassName()) << c.id;
+  }
+  // the page file template's pages are split views; an unbuilt class's are plain page views
+  EXPECT_EQ(RUNTIME_CLASS(CQVSplitViewBase), Template(26043)->PageClass());
+  EXPECT_EQ(RUNTIME_CLASS(CViewCutPage), Template(26201)->PageClass());
+  EXPECT_EQ(nullptr, CQVDocManager::FindPageTemplate(12345));
+}
+
+TEST_F(DocManagerTest, FileNewOpensTheMarketQuotePageOnceAndTheOpenersReuseIt) {
+  manager_->OnFileNew();
+  ASSERT_EQ(1, PageFrames());
+  auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(CString("市场报价"), page->GetPageRecord().name);
+  EXPECT_EQ(26201, page->GetPageRecord().pageId);
+  ASSERT_NE(nullptr, DocumentOf(page));
+  EXPECT_EQ(Template(26201), DocumentOf(page)->GetDocTemplate());
+  // the open system page is found again: by id, by a record's code, by a code text
+  EXPECT_EQ(page, manager_->OpenPage(26201, true, 0));
+  EXPECT_EQ(1, PageFrames());
+  // another id opens its own template's page
+  CQVChildFrame* detail = manager_->OpenPage(26023, true, 0);
+  ASSERT_NE(nullptr, detail);
+  EXPECT_NE(page, detail);
+  EXPECT_EQ(2, PageFrames());
+  // without activation nothing new opens for a template with no page
+  EXPECT_EQ(nullptr, manager_->OpenPage(30649, false, 0));
+  EXPECT_EQ(2, PageFrames());
+  // an unknown id takes the first template
+  EXPECT_NE(nullptr, manager_->OpenPage(4242, true, 0));
+  EXPECT_EQ(3, PageFrames());
+  EXPECT_EQ(0, messages_);
+}
+
+TEST_F(DocManagerTest, OpenersChooseTheFrameByItsInstrumentCode) {
+  CQVChildFrame* index = manager_->OpenPage(-1, true, 0);
+  ASSERT_NE(nullptr, index);
+  qshell::FramePage record;
+  record.name = "技术分析";
+  record.openCode = "000001";
+  index->ApplyPageInfo(record, false);
+  // by record: no exact match, the "000001" page is the fallback and takes the code
+  EXPECT_EQ(index, manager_->OpenPageForRecord("AUTD", -1, true, 0));
+  EXPECT_EQ(CString("AUTD"), index->GetPageRecord().openCode);
+  EXPECT_EQ(1, PageFrames());
+  // by code text: the page now shows AUTD
+  EXPECT_EQ(index, manager_->OpenPageForCode("AUTD", -1, true, 0));
+  // another code finds no frame: a new page
+  CQVChildFrame* other = manager_->OpenPageForCode("AGTD", -1, true, 0);
+  EXPECT_NE(index, other);
+  EXPECT_EQ(2, PageFrames());
+}
+
+TEST_F(DocManagerTest, AQuotedPathOpensWithThePageFileTemplate) {
+  const PageInfo record = UserPage("引号页", false);
+  const CString path = record.GetPageFilePath(".qte");
+  const struct {
+    CString given, opened;
+  } cases[] = {{"\"" + path + "\"", path}, {"\"" + path, path}, {path, path}, {path + "\" -x", path}};
+  for (const auto& c : cases) EXPECT_EQ(c.opened, CQVDocManager::UnquotePath(c.given)) << c.given.GetString();
+  EXPECT_EQ(260, CQVDocManager::UnquotePath(CString('a', 300)).GetLength());
+  CDocument* document = manager_->OpenDocumentFile("\"" + path + "\"");
+  ASSERT_NE(nullptr, document);
+  EXPECT_EQ(Template(26043), document->GetDocTemplate());
+  // written as given; the profile reads a quoted value without its quotes
+  EXPECT_EQ(path, app_.GetProfileString("System", "LastOpenDoc", ""));
+  // a missing file opens nothing, silently
+  EXPECT_EQ(nullptr, manager_->OpenDocumentFile(path + "x"));
+  EXPECT_EQ(1, PageFrames());
+  EXPECT_EQ(0, messages_);
+  // without the page file template no file opens
+  CQVDocManager::ForgetPageTemplates();
+  EXPECT_EQ(nullptr, manager_->OpenDocumentFile(path));
+}
+
+TEST_F(DocManagerTest, APageSavesToItsRecordsFileByModeAndNeverClosesTheLastPage) {
+  const PageInfo open = UserPage("可写页", false), locked = UserPage("保护页", true);
+  CQVChildFrame* page = Template(26043)->OpenPageRecord(&open);
+  ASSERT_NE(nullptr, page);
+  CQVDoc* document = DocumentOf(page);
+  ASSERT_NE(nullptr, document);
+  const CString lockedPath = locked.GetPageFilePath(".qte");
+  const std::string lockedBefore = FileText(lockedPath);
+  // mode 1 keeps a protected record's file; mode 2 writes it; others do nothing
+  const struct {
+    const PageInfo* record;
+    int mode;
+    bool saved;
+  } cases[] = {{&open, 1, true}, {&locked, 1, false}, {&locked, 3, false}, {nullptr, 2, false}, {&locked, 2, true}};
+  for (const auto& c : cases) EXPECT_EQ(c.saved, document->SaveToPageFile(c.record, c.mode)) << c.mode;
+  EXPECT_NE(lockedBefore, FileText(lockedPath)) << "mode 2 wrote the protected page";
+  // the only page stays open when asked to close
+  page->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+  EXPECT_EQ(1, PageFrames());
+  EXPECT_EQ(document, DocumentOf(page));
+  // with a second page it closes and writes its page file first
+  ASSERT_NE(nullptr, manager_->OpenPage(26201, true, 0));
+  ASSERT_EQ(2, PageFrames());
+  const CString openPath = open.GetPageFilePath(".qte");
+  std::ofstream(platform::NativePath(openPath), std::ios::binary | std::ios::trunc);
+  page->ActivateFrame(-1);
+  page->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+  EXPECT_EQ(1, PageFrames());
+  EXPECT_FALSE(FileText(openPath).empty()) << "the closing page wrote its page file";
+  EXPECT_EQ(0, messages_);
+}
+
+TEST_F(DocManagerTest, AFrameThatPaintsItsPageGetsADocumentViewWithoutAPageView) {
+  CQVDocManager::ForgetPageTemplates();
+  delete app_.m_pDocManager;
+  app_.m_pDocManager = nullptr;
+  qshell::SetStandInFrameClass(RUNTIME_CLASS(PaintingFrame));
+  ASSERT_EQ(8, CreatePageTemplates(&app_));
+  manager_ = dynamic_cast<CQVDocManager*>(app_.m_pDocManager);
+  manager_->OnFileNew();
+  auto* page = dynamic_cast<PaintingFrame*>(qshell::GetActiveChildFrame(frame_));
+  ASSERT_NE(nullptr, page);
+  auto* view = dynamic_cast<CPageDocView*>(page->CMDIChildWnd::GetActiveView());
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(nullptr, view->Page());
+  PaintingFrame::painted = 0;
+  view->Invalidate();
+  view->UpdateWindow();
+  EXPECT_GT(PaintingFrame::painted, 0);
+  // other templates keep CChildFrame and a page view
+  CQVChildFrame* detail = manager_->OpenPage(26023, true, 0);
+  ASSERT_NE(nullptr, detail);
+  EXPECT_EQ(nullptr, dynamic_cast<PaintingFrame*>(detail));
+  auto* detailView = dynamic_cast<CPageDocView*>(detail->CMDIChildWnd::GetActiveView());
+  ASSERT_TRUE(detailView && detailView->Page());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, TheNewWindowCommandOpensAnotherTechnicalAnalysisPageEachTime) {
+  EXPECT_TRUE(OpenNewWindow());
+  EXPECT_TRUE(OpenNewWindow());
+  EXPECT_EQ(2, PageFrames());
+  int documents = 0;
+  for (POSITION pos = Template(-1)->GetFirstDocPosition(); pos; Template(-1)->GetNextDoc(pos)) ++documents;
+  EXPECT_EQ(2, documents);
+  EXPECT_EQ(0, messages_);
+  // without the template nothing happens, silently
+  CQVDocManager::ForgetPageTemplates();
+  EXPECT_FALSE(OpenNewWindow());
+  EXPECT_EQ(2, PageFrames());
+  EXPECT_EQ(0, messages_);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, APageOpenedFromAnEmptyFileTakesTheRecordsNameAndIsNotModified) {
+  PageInfo record;
+  record.name = "一个名字很长很长很长很长很长很长的页面";  // more than 32 bytes
+  std::ofstream(platform::NativePath(record.GetPageFilePath(".qte")), std::ios::binary);
+  CDocument* document = Template(26043)->OpenDocumentFile(record.GetPageFilePath(".qte"), TRUE, &record);
+  ASSERT_NE(nullptr, document);
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_TRUE(IsPageUpdateEnabled()) << "page updates are on again after the read";
+  auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+  ASSERT_NE(nullptr, page);
+  auto* view = dynamic_cast<CPageDocView*>(page->CMDIChildWnd::GetActiveView());
+  ASSERT_TRUE(view && view->Page());
+  EXPECT_EQ(0, memcmp(view->Page()->displayRequest.name, record.name.GetString(), 32));
+  EXPECT_EQ(page, qshell::FindOpenPage(record.name));
+}
+
+}  // namespace
+
+namespace {
+
+// The page commands over the program's page services and documents.
+class ProgramViewsTest : public DocManagerTest {
+ protected:
+  void SetUp() override {
+    DocManagerTest::SetUp();
+    InstallProgramViews();
+  }
+  void TearDown() override {
+    DocManagerTest::TearDown();
+    qshell::SetPageServices(qshell::PageServices());
+    qshell::InstallDocumentServices(qshell::DocumentServices());
+    qshell::InstallPageViews(qshell::PageViewServices());
+  }
+};
+
+TEST_F(ProgramViewsTest, ClosingAUserPageWritesItsFileAndLeavesTheFirstPage) {
+  ASSERT_NE(nullptr, qshell::InstalledDocumentServices().fileNew);
+  CQVChildFrame* first = qshell::InstalledDocumentServices().fileNew();
+  ASSERT_NE(nullptr, first);
+  const PageInfo record = UserPage("用户页", false);
+  CQVChildFrame* page = qshell::OpenPageByName(record.name, false);
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(2, PageFrames());
+  EXPECT_EQ(page, qshell::GetActiveChildFrame(frame_));
+  const CString path = record.GetPageFilePath(".qte");
+  std::ofstream(platform::NativePath(path), std::ios::binary | std::ios::trunc);
+  // the close saves the page document, which closes its own frame
+  EXPECT_EQ(1, qshell::CloseActivePage());
+  EXPECT_EQ(1, PageFrames());
+  EXPECT_EQ(nullptr, qshell::FindOpenPage(record.name));
+  EXPECT_FALSE(FileText(path).empty());
+  EXPECT_EQ(nullptr, Template(26043)->GetFirstDocPosition()) << "its document went with it";
+  // a page frame closed by its own close box takes its document along
+  CQVChildFrame* again = qshell::OpenPageByName(record.name, false);
+  ASSERT_NE(nullptr, again);
+  again->SendMessage(WM_CLOSE);
+  EXPECT_EQ(1, PageFrames());
+  EXPECT_EQ(nullptr, Template(26043)->GetFirstDocPosition());
+  // the first page is the last one: it stays
+  EXPECT_EQ(0, qshell::CloseActivePage());
+  EXPECT_EQ(1, PageFrames());
+  EXPECT_EQ(0, messages_);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, TheOpenCommandAsksForAPageFileAndOpensTheChosenOne) {
+  EXPECT_EQ(CString("页面文件 (*.qte)|*.qte|所有文件 (*.*)|*.*||"), manager_->PageFileFilter(nullptr));
+  const PageInfo record = UserPage("选中页", false);
+  const CString path = record.GetPageFilePath(".qte");
+  std::string title;
+  bool confirm = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    char caption[128] = {0};
+    ::GetWindowText(modal, caption, sizeof caption);
+    title = caption;
+    if (confirm) ::SetDlgItemText(modal, edt1, path);
+    ::SendMessage(modal, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
+  });
+  manager_->OnFileOpen();  // cancelled: nothing opens
+  EXPECT_EQ(0, PageFrames());
+  EXPECT_FALSE(title.empty()) << "the dialog ran";
+  confirm = true;
+  manager_->OnFileOpen();
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_EQ(1, PageFrames());
+  auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+  ASSERT_NE(nullptr, DocumentOf(page));
+  EXPECT_EQ(Template(26043), DocumentOf(page)->GetDocTemplate());
+  EXPECT_EQ(path, app_.GetProfileString("System", "LastOpenDoc", ""));
+}
+
+}  // namespace
