@@ -93,6 +93,35 @@ TEST_F(SeriesTest, FormulaLinesBreakAtGapsAndDotStylesMarkThePointBefore) {
   EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(SeriesTest, MarkRecordsGiveTheDrawingsTheirTwoPoints) {
+  std::vector<double> values{10, 20, 30, 40, 50, 60, 70};
+  std::vector<FormulaMarkRecord> records(values.size());
+  records[0] = {2, 2, 45};  // a line to two slots on, at the mark's value
+  records[1] = {4, 0, 0};   // a polyline: its first point moves, the next draws
+  records[2] = {4, 0, 0};
+  records[3] = {5, 0, 15};  // a stick from the value to the mark's value
+  records[4] = {11, 0, 0};  // no points
+  records[5] = {9, 0, 0};   // the text-and-icon drawing, none on the base
+  records[6] = {8, 3, 0};   // three slots on is past the range: nothing
+  FormulaMarks marks;
+  marks.records = records.data();
+  plot.DrawFormulaLine(DrawStyle::Marks, xPos.data(), 0, 20, values.data(), 0, static_cast<int>(values.size()), 4,
+                       item(9), up, down, up, down, 0, nullptr, &marks);
+  auto all = Take();
+  // the line with its end squares, the polyline's second point, the stick
+  EXPECT_EQ(Primitives(all),
+            "LineTo(30,55) Rectangle(8,88,12,92) Rectangle(28,53,32,57) LineTo(30,70) Rectangle(40,60,41,86) ");
+  auto moves = Of(all, "MoveToEx");
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().args, (std::vector<int>{20, 80}));  // the polyline's start moves
+  EXPECT_EQ(records[1].slots, 1);                            // marked as the start
+  EXPECT_EQ(records[2].slots, 0);
+
+  // without the style the records are not read
+  FormulaLine(0, {10, 20});
+  EXPECT_EQ(Of(Take(), "LineTo").size(), 1u);
+}
+
 TEST_F(SeriesTest, ColorSticksTakeTheUpColoursFromZeroOn) {
   plot.SetVertScale(-50, 50, 10, 0, 1, 0, 0);
   FormulaLine(DrawStyle::ColorStick, {0, -1, 5});
