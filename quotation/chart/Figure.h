@@ -92,6 +92,9 @@ class CQVMinuteFigure : public CQVDrawObj, public PlotOwner {
 
   // PlotOwner
   CGraphics* GetPlot() override { return plot_; }
+  // The axis's time texts come from the pane that holds the figure.
+  CString GetTimeText(int index, int kind) override;
+  uint32_t GetParentStyle() override;
 
   // ---- line studies (FigureLineStudies.cpp)
   // Mouse down (mode non-zero) and hover: LineStudyHit when a study took
