@@ -91,6 +91,9 @@ class CQVView : public CKeyManager, public CWnd {
   void AddObject(CQVBase* object);
   void RemoveObject(CQVBase* object);
   void RemoveAllObjects() { objects.clear(); }
+  // Lists an object first (drawn first, hit last); an object already
+  // listed moves there.
+  void InsertObjectAtHead(CQVBase* object);
   bool HasObject(const CQVBase* object) const;
   // The view's command service for its objects; a view without the
   // command answers 0.

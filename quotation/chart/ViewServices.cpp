@@ -45,6 +45,12 @@ void CQVView::AddObject(CQVBase* object) {
   if (object && !HasObject(object)) objects.push_back(object);
 }
 
+void CQVView::InsertObjectAtHead(CQVBase* object) {
+  if (!object) return;
+  RemoveObject(object);
+  objects.insert(objects.begin(), object);
+}
+
 void CQVView::SetPeriod(int16_t period) {
   uint32_t flags = (displayRequest.flags & 0xFF000000u) | static_cast<uint16_t>(period);
   if (IsPartView()) flags = (1u << 16) | static_cast<uint16_t>(period);
