@@ -163,7 +163,8 @@ void CQVLinear<float>::DrawSignedSticks(const SlotPosition* xPos, const float* v
 }
 
 void CQVLinear<float>::DrawPriceLine(uint32_t style, const SlotPosition* xPos, const PriceRecord* prices, int count,
-                                     double max, double min, const ColorProperty* item, bool intervalMarks) {
+                                     double max, double min, const ColorProperty* item, bool intervalMarks,
+                                     const SeriesLegend* legend) {
   CQVBaseDC* dc = GetDC();
   if (!dc || !xPos || !prices || count < 1 || max == min) return;
   auto pen = MakePen(item);
@@ -192,10 +193,11 @@ void CQVLinear<float>::DrawPriceLine(uint32_t style, const SlotPosition* xPos, c
     MoveToData(lastX, lastY);
     LineToData(static_cast<float>(m_nPlotWidth), lastY);
   }
+  if (legend && legend->row > 0 && !legend->text.IsEmpty()) DrawLegendEntry(legend->colour, legend->row, legend->text);
 }
 
 void CQVLinear<float>::DrawValueLine(uint32_t style, const SlotPosition* xPos, const int32_t* values, int count,
-                                     double max, double min, const ColorProperty* item) {
+                                     double max, double min, const ColorProperty* item, const SeriesLegend* legend) {
   CQVBaseDC* dc = GetDC();
   if (!dc || !xPos || !values || count < 1 || max == min) return;
   auto pen = MakePen(item);
@@ -220,6 +222,7 @@ void CQVLinear<float>::DrawValueLine(uint32_t style, const SlotPosition* xPos, c
     MoveToData(lastX, lastY);
     LineToData(static_cast<float>(m_nPlotWidth), lastY);
   }
+  if (legend && legend->row > 0 && !legend->text.IsEmpty()) DrawLegendEntry(legend->colour, legend->row, legend->text);
 }
 
 void CQVLinear<float>::DrawKLineBars(uint32_t style, int chartKind, const SlotPosition* xPos, int slotCount,

@@ -73,6 +73,13 @@ struct FormulaMarks {
   uint8_t extend = 0;
 };
 
+// A series' legend entry beside the plot (row 0 or an empty text: none).
+struct SeriesLegend {
+  COLORREF colour = 0;
+  int row = 0;
+  CString text;
+};
+
 template <typename T>
 class CQVLinear;
 
@@ -94,9 +101,10 @@ class CQVLinear<float> : public CGraphics {
                                 const ColorProperty* up, const ColorProperty* down);
   // `prices` with a price of 0 or NoSeriesValue have no point.
   virtual void DrawPriceLine(uint32_t style, const SlotPosition* xPos, const PriceRecord* prices, int count, double max,
-                             double min, const ColorProperty* item, bool intervalMarks);
+                             double min, const ColorProperty* item, bool intervalMarks,
+                             const SeriesLegend* legend = nullptr);
   virtual void DrawValueLine(uint32_t style, const SlotPosition* xPos, const int32_t* values, int count, double max,
-                             double min, const ColorProperty* item);
+                             double min, const ColorProperty* item, const SeriesLegend* legend = nullptr);
   // Bars first .. first + count - 1 (held below slotCount) in the bar style
   // `chartKind`; bars on the same pixels as the previous one are drawn once.
   virtual void DrawKLineBars(uint32_t style, int chartKind, const SlotPosition* xPos, int slotCount,

@@ -7,11 +7,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "platform/idtable.h"
 #include "quotation/chart/ChartBase.h"
+#include "quotation/chart/DayBuffer.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/datalink/tests/live_quote.h"
@@ -163,6 +167,129 @@ TEST(LiveChartTest, BatchedRequestsReachTheServerAndEachAnswerOnlyItsRequester) 
   g_askers.clear();
   live.session->RemoveCommDataReceiver(viewWindow);
   DestroyWindow(viewWindow);
+}
+
+// The server's days of an instrument, from its data folder.
+std::vector<StockDayRecord> ServerDays(const std::string& folder, const char* code) {
+  std::ifstream file(folder + "/day-" + code + ".txt");
+  std::vector<StockDayRecord> days;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    StockDayRecord day{};
+    if (fields >> day.date >> day.open >> day.high >> day.low >> day.close >> day.volume) days.push_back(day);
+  }
+  return days;
+}
+
+// An object asking for the last days of its stock; it keeps them in a day
+// buffer as the K-line panes do.
+class HistoryAsker : public CQVBase {
+ public:
+  HistoryAsker(StockUserInfo* stock, uint16_t days) : stock_(stock), days_(days) {}
+  StockUserInfo* GetStock() override { return stock_; }
+  void Ask() {
+    uint8_t* request = new uint8_t[32]();
+    const uint16_t type = 0x0400;
+    memcpy(request, &type, 2);
+    const uint32_t key = GetRequestKey();
+    memcpy(request + 4, &key, 4);
+    memcpy(request + 8, &stock_->codeInfo, 8);
+    memcpy(request + 28, &days_, 2);
+    RequestList requests{request};
+    LengthList lengths{32};
+    PostRequestPackets(AdvanceRequestSerial(1), requests, lengths, StockList(),
+                       BatchFlag::SendNow | BatchFlag::NoPushNoReset);
+  }
+  void OnNotifyData(const void* notification, CQVView*) override {
+    const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+    const uint8_t* answer = static_cast<const uint8_t*>(platform::Resolve(note->data));
+    if (!answer || note->done < 20 || !IsOwnerOf(answer)) return;
+    CodeInfo code;
+    memcpy(&code, answer + 8, sizeof code);
+    if (!IsSameCode(&code, &stock_->codeInfo)) return;
+    uint16_t count = 0;
+    memcpy(&count, answer + 16, 2);
+    std::vector<StockDayRecord> days;
+    for (int i = 0; i < count && 20 + 32 * (i + 1) <= note->done; ++i) {
+      int32_t fields[8];
+      memcpy(fields, answer + 20 + 32 * i, sizeof fields);
+      StockDayRecord day{};
+      day.date = fields[0];
+      day.open = fields[1];
+      day.high = fields[2];
+      day.low = fields[3];
+      day.close = fields[4];
+      day.volume = static_cast<uint32_t>(fields[6]);
+      days.push_back(day);
+    }
+    answered = buffer.Assign(days.data(), static_cast<int>(days.size()));
+  }
+  KLineDataBuffer buffer;
+  bool answered = false;
+
+ private:
+  StockUserInfo* stock_;
+  uint16_t days_;
+};
+
+std::vector<HistoryAsker*> g_history;
+
+LRESULT CALLBACK HistoryWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
+    for (HistoryAsker* asker : g_history) asker->OnNotifyData(reinterpret_cast<const void*>(lParam), nullptr);
+    return 1;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST(LiveChartTest, TheServersDaysFillDayBuffersThatAlignAndInvert) {
+  testsupport::TempDir folder;
+  livequote::LiveQuote live;
+  ASSERT_TRUE(live.Start(folder.File("Communication.ini"), {"--seed", "20260105"})) << live.why;
+  const std::vector<StockDayRecord> gold = ServerDays(live.data, "AU9999"), silver = ServerDays(live.data, "AG9999");
+  ASSERT_GE(gold.size(), 30u);
+  ASSERT_GE(silver.size(), 30u);
+
+  StockUserInfo au, ag;
+  au.codeInfo = MakeCode(0x8100, "AU9999");
+  ag.codeInfo = MakeCode(0x8100, "AG9999");
+  HWND window = livequote::MakeWindow("LiveHistoryView", HistoryWindow);
+  live.session->AddCommDataReceiver(window);
+  SessionFrame frame(*live.session);
+  HistoryAsker main(&au, 30), other(&ag, 20);
+  g_history = {&main, &other};
+  main.Ask();
+  other.Ask();
+  ASSERT_TRUE(livequote::Pump([&] { return main.answered && other.answered; }, 20)) << live.ServerLog();
+  ASSERT_EQ(main.buffer.count, 30);
+  ASSERT_EQ(other.buffer.count, 20);
+  for (int i = 0; i < 30; ++i) {
+    const StockDayRecord& want = gold[gold.size() - 30 + i];
+    ASSERT_EQ(main.buffer.records[i].date, want.date) << i;
+    ASSERT_EQ(main.buffer.records[i].close, want.close) << i;
+    ASSERT_EQ(main.buffer.records[i].volume, want.volume) << i;
+  }
+
+  // silver on gold's dates: the ten earlier days are missing
+  other.buffer.AlignToSeries(main.buffer);
+  ASSERT_EQ(other.buffer.count, 30);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(other.buffer.records[i].date, MissingDayDate) << i;
+  for (int i = 10; i < 30; ++i) {
+    ASSERT_EQ(other.buffer.records[i].date, main.buffer.records[i].date) << i;
+    ASSERT_EQ(other.buffer.records[i].close, silver[silver.size() - 30 + i].close) << i;
+  }
+  // gold against its first close
+  const int base = main.buffer.records[0].close;
+  main.buffer.InvertPrices(base);
+  EXPECT_EQ(main.buffer.records[0].close, base);
+  const int64_t last = gold.back().close;
+  EXPECT_NEAR(main.buffer.records[29].close, static_cast<double>(base) * base / last, 1.0);
+
+  g_history.clear();
+  live.session->RemoveCommDataReceiver(window);
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -93,6 +93,33 @@ TEST_F(SeriesTest, FormulaLinesBreakAtGapsAndDotStylesMarkThePointBefore) {
   EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(SeriesTest, PriceLinesStartAfterGapsRunOnToTheEdgeAndCarryTheirLegend) {
+  const PriceRecord prices[] = {{10, 0, 0}, {0, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+  SeriesLegend legend;
+  legend.colour = RGB(0, 0, 200);
+  legend.row = 1;
+  legend.text = "收盘";
+  plot.DrawPriceLine(DrawStyle::ExtendRight, xPos.data(), prices, 4, 100, 0, item(9), false, &legend);
+  auto all = Take();
+  auto lines = Of(all, "LineTo");
+  ASSERT_EQ(lines.size(), 3u) << Primitives(all);
+  EXPECT_EQ(lines[0].args, (std::vector<int>{40, 60}));   // 10 stands alone before the gap
+  EXPECT_EQ(lines[1].args, (std::vector<int>{200, 60}));  // on to the right edge
+  EXPECT_EQ(lines[2].args, (std::vector<int>{206, 22}));  // the legend's line in row 1
+  auto texts = Of(all, "TextOut");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "收盘");
+  EXPECT_EQ(texts[0].textColor, RGB(0, 0, 200));
+
+  // no legend in row 0; equal maximum and minimum draw nothing
+  legend.row = 0;
+  const int32_t values[] = {20, 50};
+  plot.DrawValueLine(0, xPos.data(), values, 2, 100, 0, item(9), &legend);
+  EXPECT_TRUE(Of(Take(), "TextOut").empty());
+  plot.DrawPriceLine(0, xPos.data(), prices, 4, 50, 50, item(9), false, nullptr);
+  EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(SeriesTest, MarkRecordsGiveTheDrawingsTheirTwoPoints) {
   std::vector<double> values{10, 20, 30, 40, 50, 60, 70};
   std::vector<FormulaMarkRecord> records(values.size());
