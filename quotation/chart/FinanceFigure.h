@@ -51,7 +51,8 @@ class CQVGraphicFinanceFigure : public CQVDrawObj {
   void Serialize(CArchive& archive) override;
   void ReleaseStock() override;
   int SetRect(const RECT& rect, CQVView* view) override;
-  int Hook58(int, int, int fourth) override { return fourth != 0; }
+  // The hit hook after a mouse move: whether a view is given.
+  int OnMouseTrack(UINT flags, int x, int y, CQVView* view, int extra) override { return view != nullptr; }
   void Draw(CDC* dc, const RECT& clip) override;
   virtual void DrawItem(CDC* dc, int index);
 
