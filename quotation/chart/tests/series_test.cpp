@@ -93,6 +93,39 @@ TEST_F(SeriesTest, FormulaLinesBreakAtGapsAndDotStylesMarkThePointBefore) {
   EXPECT_TRUE(Take().empty());
 }
 
+// A plot whose text-and-icon drawing ends the series at a value without a mark.
+class StoppingPlot : public CQVLinear<float> {
+ public:
+  using CQVLinear<float>::CQVLinear;
+  int DrawSeriesMark(const FormulaMarkRecord* mark, int index, POINT at) override {
+    calls.push_back(index);
+    return mark ? 0 : 1;
+  }
+  std::vector<int> calls;
+};
+
+TEST_F(SeriesTest, TheTextAndIconDrawingCanEndAMarkedSeries) {
+  StoppingPlot stopping(&owner);
+  stopping.m_nMarginLeft = stopping.m_nMarginTop = stopping.m_nMarginRight = stopping.m_nMarginBottom = 0;
+  stopping.SetDataRange(0, 0, 200, 100);
+  stopping.SetPlotRect(RECT{0, 0, 200, 100});
+  stopping.SetVertScale(0, 100, 10, 0, 1, 0, 0);
+  plot.EndDraw(wrapper.get());
+  stopping.BeginDraw(wrapper.get());
+  std::vector<double> values{10, 20, 30, 40};
+  std::vector<FormulaMarkRecord> records(values.size());
+  records[0] = {9, 0, 0};  // kind 9: drawn there, the series goes on
+  records[3] = {2, 0, 0};  // never reached: the value before has no record
+  FormulaMarks marks;
+  marks.records = records.data();
+  stopping.DrawFormulaLine(DrawStyle::Marks, xPos.data(), 0, 20, values.data(), 0, 4, 4, item(9), up, down, up, down, 0,
+                           nullptr, &marks);
+  EXPECT_EQ(stopping.calls, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(Of(Take(), "LineTo").empty());
+  stopping.EndDraw(wrapper.get());
+  plot.BeginDraw(wrapper.get());
+}
+
 TEST_F(SeriesTest, PriceLinesStartAfterGapsRunOnToTheEdgeAndCarryTheirLegend) {
   const PriceRecord prices[] = {{10, 0, 0}, {0, 0, 0}, {30, 0, 0}, {40, 0, 0}};
   SeriesLegend legend;
