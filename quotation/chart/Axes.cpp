@@ -1,5 +1,10 @@
 // The grid, axis lines, ticks and value texts of the plot.
 #include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "quotation/chart/BaseDC.h"
 #include "quotation/chart/ChartSettings.h"
@@ -452,7 +457,7 @@ void CGraphics::DrawHorzTexts() {
     }
     CString text;
     if ((m_dwStyle & PlotStyle::TimeTexts) && m_pOwner) {
-      text = m_pOwner->GetTimeText((i / sub) * m_nHorzUnit + Trunc(m_dHorzOffset), i == ticks ? 4 : 3);
+      text = GetTimeText((i / sub) * m_nHorzUnit + Trunc(m_dHorzOffset), i == ticks);
     } else {
       double value = static_cast<double>(i) * (m_dHorzMax - m_dHorzMin) / ticks + m_dHorzMin;
       if (m_nHorzUnit != 0) value /= m_nHorzUnit;
@@ -476,4 +481,162 @@ int CGraphics::ValueAtY(CString& out, int y) {
   if (value < min || value > max) return 0;
   out = ScaledText(value, m_nVertUnit, m_nVertDecimals);
   return 1;
+}
+
+// ---- time texts, corner icons, margin texts and legends
+
+namespace {
+constexpr uint32_t DayPaging = 0x200000, DateTexts = 0x400000;
+constexpr int IconSize = 16;
+
+// The corner icons of a figure's state bits, in their order, with the flag
+// each one answers.
+std::vector<std::pair<int, uint32_t>> CornerIcons(uint32_t flags) {
+  std::vector<std::pair<int, uint32_t>> icons;
+  if (flags & 0x20) icons.emplace_back(12, 0x20);
+  if (flags & 0x100) icons.emplace_back(9, 0x100);
+  else if (flags & 0x200) icons.emplace_back(70, 0x200);
+  if (flags & 0x80) icons.emplace_back(DisplayOption(0x80) ? 66 : 67, 0x80);
+  else if (flags & 0x40) icons.emplace_back(49, 0x40);
+  return icons;
+}
+}  // namespace
+
+CString CGraphics::GetTimeText(int index, bool last) {
+  if (!m_pOwner) return CString();
+  const uint32_t style = m_pOwner->GetParentStyle();
+  if (last && (style & DayPaging)) return CString();
+  const int kind = (style & (DayPaging | DateTexts)) ? 2 : (last ? 4 : 3);
+  CString text = m_pOwner->GetTimeText(index, kind);
+  if ((style & DayPaging) && index != 0 && m_pOwner->GetTimeText(index - m_nHorzUnit, kind) == text) text.Empty();
+  return text;
+}
+
+void CGraphics::DrawCornerIcons(uint32_t flags) {
+  CImageList& images = GetPublicData()->GetImageList();
+  if (!m_pDC || !images.m_hImageList) return;
+  const RECT corner = GetCornerRect(1);
+  if (IsRectEmpty(&corner)) return;
+  if (flags & 0x800) {
+    const COLORREF back = m_pBackColor ? m_pBackColor->colour : RGB(255, 255, 255);
+    CBrush frame(back ^ 0xFFFFFF);
+    m_pDC->FrameRect(&corner, &frame);
+  }
+  int x = corner.left;
+  for (const auto& icon : CornerIcons(flags)) {
+    images.Draw(m_pDC, icon.first, CPoint(x, corner.top - 1), ILD_NORMAL);
+    x += IconSize;
+  }
+}
+
+int CGraphics::CornerHitTest(int x, int y, uint32_t flags) {
+  const RECT corner = GetCornerRect(2);
+  int left = corner.left;
+  const POINT point{x, y};
+  for (const auto& icon : CornerIcons(flags)) {
+    const RECT square{left, corner.top, left + IconSize, corner.top + IconSize};
+    if (PtInRect(&square, point)) return static_cast<int>(icon.second);
+    left += IconSize;
+  }
+  return -1;
+}
+
+void CGraphics::DrawBottomCornerText(const char* text, int side) {
+  if (!m_pDC || !text) return;
+  FontScope font(m_pDC, Font(HorzFont));
+  const int h = m_nTextHAlign, v = m_nTextVAlign;
+  m_nTextHAlign = side;
+  m_nTextVAlign = 4;
+  const int x = side == 2 ? m_nPlotRight - 8 : m_nPlotLeft + 8;
+  DrawText(x, m_nPlotBottom + m_nMarginBottom / 2 + 1, 0, text, 0);
+  m_nTextHAlign = h;
+  m_nTextVAlign = v;
+}
+
+void CGraphics::DrawLeftMarginText(const char* text, bool bottom) {
+  if (!m_pDC || !text || !*text) return;
+  FontScope font(m_pDC, Font(VertFont));
+  const int division = m_nVertDivs > 0 ? m_nPlotHeight / m_nVertDivs : m_nPlotHeight;
+  RECT box{m_nPlotLeft - m_nMarginLeft + 8, bottom ? m_nPlotBottom - division : m_nPlotTop, m_nPlotLeft - 4,
+           bottom ? m_nPlotBottom : m_nPlotTop + division};
+  if (box.right <= box.left) return;
+  const int length = static_cast<int>(strlen(text));
+  if (bottom) {
+    RECT measured = box;
+    m_pDC->DrawText(text, length, &measured, DT_WORDBREAK | DT_CALCRECT);
+    const int height = measured.bottom - measured.top;
+    if (height < box.bottom - box.top) box.top = box.bottom - height;
+  }
+  m_pDC->DrawText(text, length, &box, DT_WORDBREAK | DT_LEFT | DT_TOP);
+}
+
+LOGFONT& CGraphics::LegendFont() {
+  static LOGFONT font = [] {
+    LOGFONT description{};
+    description.lfWeight = 400;
+    description.lfCharSet = 1;
+    strcpy(description.lfFaceName, "宋体");
+    return description;
+  }();
+  return font;
+}
+
+int CGraphics::SetLegendFontSize(int kind) {
+  LOGFONT& font = LegendFont();
+  auto sized = [&](int divisor, int weight) {
+    font.lfHeight = std::min(m_nMinSide / divisor, -15);
+    font.lfWeight = weight;
+  };
+  auto noTallerThan = [&](int room) { font.lfHeight = std::max<LONG>(font.lfHeight, -std::max(room, 0)); };
+  switch (kind) {
+    case 0:
+      sized(-15, 700);
+      break;
+    case 1:
+    case 2:
+      sized(-20, 700);
+      break;
+    case 3:
+      sized(-25, 500);
+      break;
+    case 4:
+      sized(-25, 500);
+      noTallerThan(m_nMarginBottom - m_byTickBottom - 1);
+      break;
+    case 5:
+      font.lfHeight = -15;
+      font.lfWeight = 500;
+      break;
+    case 10:
+      font.lfHeight = -12;
+      break;
+    case 11:
+    case 12:
+      sized(-10, kind == 12 ? 700 : 0);
+      noTallerThan(m_nMarginTop - m_byTickTop - 2);
+      break;
+    default:
+      break;
+  }
+  return font.lfHeight;
+}
+
+void CGraphics::DrawLegendEntry(COLORREF colour, int row, const char* text) {
+  if (!m_pDC || !text) return;
+  const int height = SetLegendFontSize(3);
+  CFont font;
+  font.CreateFontIndirect(&LegendFont());
+  FontScope scope(m_pDC, &font);
+  const int e = (m_rcFrame.right - m_nPlotRight) / 20 + 1;
+  const int y = m_nPlotTop - row * height * 3 / 2;
+  m_pDC->MoveTo(m_nPlotRight + 2 * e, y);
+  m_pDC->LineTo(m_nPlotRight + 6 * e, y);
+  const COLORREF previous = m_pDC->SetTextColor(colour);
+  const int h = m_nTextHAlign, v = m_nTextVAlign;
+  m_nTextHAlign = 0;
+  m_nTextVAlign = 4;
+  DrawText(m_nPlotRight + 7 * e, y, 0, text, 0);
+  m_nTextHAlign = h;
+  m_nTextVAlign = v;
+  m_pDC->SetTextColor(previous);
 }

@@ -177,6 +177,8 @@ class CQVBase : public CObject, public CQVSuperAsk, public CQVHelpID {
   virtual double GetDefaultMin() { return -50.0; }
   virtual CString GetTimeText(CString& out, int index, CString& second, int kind);
   virtual int UpdateSameStock(StockUserInfo* stock) { return 0; }
+  // A numbered command of the view's pane menu (0 to 5; `flag` 1 for 3 to 5).
+  virtual int OnPaneCommand(CQVView* view, int number, int flag) { return 0; }
 
   // The key the object's requests carry (registered on first use).
   uint32_t GetRequestKey() const;

@@ -91,6 +91,9 @@ class CQVView : public CKeyManager, public CWnd {
   void AddObject(CQVBase* object);
   void RemoveObject(CQVBase* object);
   void RemoveAllObjects() { objects.clear(); }
+  // Lists an object first (drawn first, hit last); an object already
+  // listed moves there.
+  void InsertObjectAtHead(CQVBase* object);
   bool HasObject(const CQVBase* object) const;
   // The view's command service for its objects; a view without the
   // command answers 0.
@@ -148,6 +151,22 @@ class CQVView : public CKeyManager, public CWnd {
   virtual DisplayRequest* GetActiveRequest();
   // Borrows the other view's cached panes it has and its created list.
   virtual int ShareCachedPanes(CQVView* other);
+  // The right-side manager of `stock` (null: the request's stock), made
+  // once and active; page type 10. Its existing pane comes back only in a
+  // view of option 0x1000000. 0 without a stock.
+  virtual int ShowRightManager(StockUserInfo* stock);
+  // Command `number` (0 to 5) of the active pane.
+  virtual int PaneCommand(int number);
+  // The page type, the view flag and the current request; the active pane
+  // after a byte telling whether there is one.
+  virtual void Serialize(CArchive& archive);
+  virtual void SerializeActivePane(CArchive& archive);
+  // The request's archive form: kind, flags, code type, the code as a text,
+  // the 32 name bytes and the twelve values.
+  virtual void SerializeRequest(CArchive& archive, DisplayRequest& request);
+  // The page views' history window, hidden when a request is shown in an
+  // ordinary view.
+  virtual CWnd* GetHistoryWindow() { return nullptr; }
   // Frees everything the view owns (borrowed panes stay).
   virtual void ReleaseAll();
   // Fills the rectangle (empty: the chart rectangle) in the chart
@@ -187,6 +206,7 @@ class CQVView : public CKeyManager, public CWnd {
   int relayouts = 0;
   int pageType = 0;
   int viewMode = 1;
+  int32_t viewFlag = 0;
   std::vector<StockUserInfo*> pagingList;
   int16_t pagingIndex = -1;
   DisplayRequest lastShown;

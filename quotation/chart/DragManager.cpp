@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/Figure.h"
+#include "quotation/chart/Plot.h"
 #include "quotation/chart/Pane.h"
 
 namespace {
@@ -86,4 +88,74 @@ void CDragObjManager::SetMemberPlots(int mode, uint32_t value) {
 void CDragObjManager::ToggleFigureFlag8() {
   for (uint32_t id : members_)
     if (CQVMinuteFigure* figure = dynamic_cast<CQVMinuteFigure*>(Resolve(id))) figure->figureFlags ^= FigureFlag8;
+}
+
+namespace {
+CQVMinuteFigure* AsKLine(CQVBase* object) {
+  CQVMinuteFigure* figure = dynamic_cast<CQVMinuteFigure*>(object);
+  return figure && figure->IsKLineFigure() ? figure : nullptr;
+}
+constexpr uint32_t MainChartStyle = 0x8;
+}  // namespace
+
+// The style bits of a formula (FormulaShared.cpp: the engine's headers
+// declare a code record of their own).
+uint32_t GetExpressionStyleBits(const CExpression* expression);
+
+void CDragObjManager::PassIndicatorChange(int first, int second, const uint8_t* record) {
+  const uint8_t kind = record ? record[0] : 7;
+  if (kind != 7 && kind != 8 && kind != 11) return;
+  try {
+    for (uint32_t id : members_) {
+      CQVMinuteFigure* figure = AsKLine(Resolve(id));
+      if (!figure || (kind != 7 && figure->IsMainKLine())) continue;
+      figure->OnIndicatorChange(first, second, record);
+    }
+  } catch (...) {
+    // a member that fails ends the pass; the others keep what they had
+  }
+}
+
+int CDragObjManager::FindKLineByExpression(const CExpression* expression, bool exact) const {
+  if (!expression) return -1;
+  for (uint32_t id : members_) {
+    CQVMinuteFigure* figure = AsKLine(Resolve(id));
+    const CExpression* own = figure ? figure->GetIndicatorExpression() : nullptr;
+    if (!own) continue;
+    if (own == expression) return static_cast<int>(id);
+    if (!exact &&
+        (GetExpressionStyleBits(own) & MainChartStyle) == (GetExpressionStyleBits(expression) & MainChartStyle))
+      return static_cast<int>(id);
+  }
+  return -1;
+}
+
+int CDragObjManager::FindKLineByKind(uint8_t mask) const {
+  for (uint32_t id : members_) {
+    CQVMinuteFigure* figure = AsKLine(Resolve(id));
+    const int kind = figure ? figure->GetIndicatorKind() : -1;
+    if (kind >= 0 && (kind & mask)) return static_cast<int>(id);
+  }
+  return -1;
+}
+
+void CDragObjManager::ReorderKLines() {
+  if (members_.size() < 2) return;
+  CQVView* view = ownView_;
+  try {
+    std::vector<CQVMinuteFigure*> others;
+    for (uint32_t id : members_) {
+      CQVMinuteFigure* figure = AsKLine(Resolve(id));
+      if (!figure) continue;
+      if (!figure->IsMainKLine()) {
+        if (view) view->RemoveObject(figure);
+        others.push_back(figure);
+      }
+      if (CGraphics* plot = figure->GetPlot()) plot->ClearTitleArea();
+    }
+    if (view)
+      for (CQVMinuteFigure* figure : others) view->InsertObjectAtHead(figure);
+  } catch (...) {
+    // a failure ends the reordering where it stands
+  }
 }

@@ -8,6 +8,8 @@
 
 #include "quotation/chart/ChartBase.h"
 
+class CExpression;
+
 class CDragObjManager : public CQVBase {
  public:
   CDragObjManager() { SetState(ObjectState::DragManager); }
@@ -31,6 +33,17 @@ class CDragObjManager : public CQVBase {
   // Mode 1 sets plot style bits, -1 clears them, 2 sets the scale mode.
   void SetMemberPlots(int mode, uint32_t value);
   void ToggleFigureFlag8();
+  // The K-line members: an indicator change handed to them (records of
+  // kind 8 and 11 only to those other than the main figure; other kinds
+  // but 7 to none; a member that throws ends the pass), the id of the first
+  // whose formula is `expression` (or, not exact, shares its main-chart
+  // style bit) or whose indicator kind has a bit of `mask` (-1 for none),
+  // and their drawing order: the others than the main one first in the
+  // view, in reverse member order, without title areas.
+  void PassIndicatorChange(int first, int second, const uint8_t* record);
+  int FindKLineByExpression(const CExpression* expression, bool exact) const;
+  int FindKLineByKind(uint8_t mask) const;
+  void ReorderKLines();
   const std::vector<uint32_t>& GetMembers() const { return members_; }
 
  private:

@@ -9,6 +9,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/Linear.h"
+#include "quotation/chart/Pane.h"
 
 int CQVMinuteFigure::lastFoundSlot = 0;
 
@@ -465,3 +466,15 @@ int64_t PackMinuteTime(int year, int month, int day, int hour, int minute) {
 }
 
 int32_t PackedToDate(int64_t packed) { return static_cast<int32_t>(packed / 10000 + 19900000); }
+
+CString CQVMinuteFigure::GetTimeText(int index, int kind) {
+  CCutBase* pane = GetParentCut();
+  if (!pane) return CString();
+  CString out, second;
+  return pane->GetTimeText(out, index, second, kind);
+}
+
+uint32_t CQVMinuteFigure::GetParentStyle() {
+  CCutBase* pane = GetParentCut();
+  return pane ? pane->GetStyle() : 0;
+}

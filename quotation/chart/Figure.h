@@ -17,6 +17,8 @@
 // A series value of no value.
 constexpr int32_t NoSeriesValue = 0x7FFFFFFF;
 
+class CExpression;
+
 struct SlotPosition {
   float x;
   int32_t index;
@@ -89,9 +91,19 @@ class CQVMinuteFigure : public CQVDrawObj, public PlotOwner {
   virtual void* GetTechObj() { return nullptr; }
   // K-line figures may switch their pane into pan mode from a drag.
   virtual bool IsKLineFigure() const { return false; }
+  // What the K-line figures answer of their indicator (the K-line charts
+  // override these): the pane's main K-line figure, an indicator change
+  // handed on, the indicator's formula and kind byte (-1 without one).
+  virtual bool IsMainKLine() const { return false; }
+  virtual int OnIndicatorChange(int first, int second, const uint8_t* record) { return 0; }
+  virtual const CExpression* GetIndicatorExpression() const { return nullptr; }
+  virtual int GetIndicatorKind() const { return -1; }
 
   // PlotOwner
   CGraphics* GetPlot() override { return plot_; }
+  // The axis's time texts come from the pane that holds the figure.
+  CString GetTimeText(int index, int kind) override;
+  uint32_t GetParentStyle() override;
 
   // ---- line studies (FigureLineStudies.cpp)
   // Mouse down (mode non-zero) and hover: LineStudyHit when a study took

@@ -156,3 +156,5 @@ CString CPublicData::GetAdjacentCommonIndicator(const char* name, bool next) {
   CExpression* formula = FormulaOf(commonList_->GetOrderAt(chosen));
   return formula ? formula->GetName() : CString();
 }
+
+uint32_t GetExpressionStyleBits(const CExpression* expression) { return expression ? expression->GetStyle() : 0; }

@@ -163,7 +163,8 @@ void CQVLinear<float>::DrawSignedSticks(const SlotPosition* xPos, const float* v
 }
 
 void CQVLinear<float>::DrawPriceLine(uint32_t style, const SlotPosition* xPos, const PriceRecord* prices, int count,
-                                     double max, double min, const ColorProperty* item, bool intervalMarks) {
+                                     double max, double min, const ColorProperty* item, bool intervalMarks,
+                                     const SeriesLegend* legend) {
   CQVBaseDC* dc = GetDC();
   if (!dc || !xPos || !prices || count < 1 || max == min) return;
   auto pen = MakePen(item);
@@ -192,10 +193,11 @@ void CQVLinear<float>::DrawPriceLine(uint32_t style, const SlotPosition* xPos, c
     MoveToData(lastX, lastY);
     LineToData(static_cast<float>(m_nPlotWidth), lastY);
   }
+  if (legend && legend->row > 0 && !legend->text.IsEmpty()) DrawLegendEntry(legend->colour, legend->row, legend->text);
 }
 
 void CQVLinear<float>::DrawValueLine(uint32_t style, const SlotPosition* xPos, const int32_t* values, int count,
-                                     double max, double min, const ColorProperty* item) {
+                                     double max, double min, const ColorProperty* item, const SeriesLegend* legend) {
   CQVBaseDC* dc = GetDC();
   if (!dc || !xPos || !values || count < 1 || max == min) return;
   auto pen = MakePen(item);
@@ -220,6 +222,7 @@ void CQVLinear<float>::DrawValueLine(uint32_t style, const SlotPosition* xPos, c
     MoveToData(lastX, lastY);
     LineToData(static_cast<float>(m_nPlotWidth), lastY);
   }
+  if (legend && legend->row > 0 && !legend->text.IsEmpty()) DrawLegendEntry(legend->colour, legend->row, legend->text);
 }
 
 void CQVLinear<float>::DrawKLineBars(uint32_t style, int chartKind, const SlotPosition* xPos, int slotCount,
@@ -288,7 +291,8 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
                                        const double* values, int first, int count, int barWidth,
                                        const ColorProperty* lineItem, const ColorProperty* upItem,
                                        const ColorProperty* downItem, const ColorProperty* upFillItem,
-                                       const ColorProperty* downFillItem, int lineIndex, const SideBySide* side) {
+                                       const ColorProperty* downFillItem, int lineIndex, const SideBySide* side,
+                                       FormulaMarks* marks) {
   CQVBaseDC* dc = GetDC();
   if (!dc || (style & DrawStyle::NotDrawLine) || !xPos || !values || count < 1 || first < 0) return;
   const int end = std::min(first + count, slotCount);
@@ -311,6 +315,8 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
   float previousX = 0, previousY = 0;
   RECT previousRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
   float lastMarked = -1e9f;
+  bool polylineStarted = false;
+  const bool withMarks = (style & DrawStyle::Marks) && marks && marks->records;
   for (int i = first; i < end; ++i) {
     const double value = values[i];
     if (IsNoValue(value) || !ValidX(xPos[i])) {
@@ -333,6 +339,59 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
     if (havePrevious && EqualRect(&rect, &previousRect)) continue;  // the same pixels
     previousRect = rect;
 
+    if (withMarks) {
+      FormulaMarkRecord& mark = marks->records[i];
+      const POINT here = MapPointF(nullptr, x, y);
+      auto pointAt = [&](int index, double at) {
+        return MapPointF(nullptr, xPos[index].x - m_nPlotLeft, static_cast<float>(ValueToY(at)));
+      };
+      auto inRange = [&](int index) { return index >= first && index < end && ValidX(xPos[index]); };
+      FormulaDrawPoints points;
+      points.barWidth = barWidth;
+      points.count = count;
+      points.first = points.second = here;
+      bool draw = true;
+      switch (mark.kind) {
+        case 2:
+        case 8:
+          draw = inRange(i + mark.slots);
+          if (draw) points.second = pointAt(i + mark.slots, mark.kind == 2 ? mark.value : value);
+          break;
+        case 4:
+          if (!polylineStarted) mark.slots = static_cast<uint16_t>((mark.slots & 0xFF00) | 1);
+          polylineStarted = true;
+          break;
+        case 5:
+          points.second = pointAt(i, mark.value);
+          break;
+        case 0:
+        case 9:
+        case 10:
+          draw = false;
+          if (DrawSeriesMark(mark.kind ? &mark : nullptr, i, here)) return;
+          break;
+        case 11:
+          draw = false;
+          break;
+        default:
+          if (havePrevious) points.first = MapPointF(nullptr, previousX, previousY);
+          break;
+      }
+      if (draw) {
+        FormulaDrawRecord record;
+        record.type = mark.kind;
+        record.options[0] = static_cast<uint8_t>(mark.slots & 0xFF);
+        record.options[1] = static_cast<uint8_t>(mark.slots >> 8);
+        record.options[2] = marks->extend;
+        record.value = mark.value;
+        record.text = marks->text;
+        DrawFormulaItem(record, points);
+      }
+      havePrevious = true;
+      previousX = x;
+      previousY = y;
+      continue;
+    }
     auto stick = [&] {
       MoveToData(x, zero);
       LineToData(x, y);

@@ -52,6 +52,34 @@ struct PriceRecord {
 };
 static_assert(sizeof(PriceRecord) == 12, "a price record is 12 bytes");
 
+// The mark record a formula drawing function leaves with a value (style
+// 0x100): the drawing's kind, a slot count (its low byte doubles as the
+// drawing's first option: 1 starts a polyline) and a second value.
+#pragma pack(push, 1)
+struct FormulaMarkRecord {
+  uint8_t kind = 0;  // 0: none
+  uint16_t slots = 0;
+  double value = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(FormulaMarkRecord) == 11, "a mark record is 11 bytes");
+
+// The marks of one formula line: a record per value (kind 0 for none) and
+// what the drawing function gave the whole line (its text and the options
+// beyond the record's two bytes).
+struct FormulaMarks {
+  FormulaMarkRecord* records = nullptr;
+  CString text;
+  uint8_t extend = 0;
+};
+
+// A series' legend entry beside the plot (row 0 or an empty text: none).
+struct SeriesLegend {
+  COLORREF colour = 0;
+  int row = 0;
+  CString text;
+};
+
 template <typename T>
 class CQVLinear;
 
@@ -73,9 +101,10 @@ class CQVLinear<float> : public CGraphics {
                                 const ColorProperty* up, const ColorProperty* down);
   // `prices` with a price of 0 or NoSeriesValue have no point.
   virtual void DrawPriceLine(uint32_t style, const SlotPosition* xPos, const PriceRecord* prices, int count, double max,
-                             double min, const ColorProperty* item, bool intervalMarks);
+                             double min, const ColorProperty* item, bool intervalMarks,
+                             const SeriesLegend* legend = nullptr);
   virtual void DrawValueLine(uint32_t style, const SlotPosition* xPos, const int32_t* values, int count, double max,
-                             double min, const ColorProperty* item);
+                             double min, const ColorProperty* item, const SeriesLegend* legend = nullptr);
   // Bars first .. first + count - 1 (held below slotCount) in the bar style
   // `chartKind`; bars on the same pixels as the previous one are drawn once.
   virtual void DrawKLineBars(uint32_t style, int chartKind, const SlotPosition* xPos, int slotCount,
@@ -85,7 +114,11 @@ class CQVLinear<float> : public CGraphics {
   virtual void DrawFormulaLine(uint32_t style, const SlotPosition* xPos, int baseIndex, int slotCount,
                                const double* values, int first, int count, int barWidth, const ColorProperty* line,
                                const ColorProperty* up, const ColorProperty* down, const ColorProperty* upFill,
-                               const ColorProperty* downFill, int lineIndex, const SideBySide* side);
+                               const ColorProperty* downFill, int lineIndex, const SideBySide* side,
+                               FormulaMarks* marks = nullptr);
+  // The text-and-icon drawing of a value with a mark of kind 9 or 10 or none
+  // (null); non-zero ends the series. The base draws nothing.
+  virtual int DrawSeriesMark(const FormulaMarkRecord* mark, int index, POINT at) { return 0; }
   virtual int MarkInterval(float x, float y, float* lastX, float minGap);
   virtual int HitTestBars(uint32_t style, POINT point, const SlotPosition* xPos, int slotCount,
                           const StockDayRecord* days, int first, int end, int barWidth);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quotation/chart/BaseDC.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/Figure.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -12,6 +13,14 @@ std::function<CQVDrawObj*(const RECT&)>& TipFactory() {
   static std::function<CQVDrawObj*(const RECT&)> factory;
   return factory;
 }
+
+InfoBoxMaker*& BoxMaker() {
+  static InfoBoxMaker* maker = nullptr;
+  return maker;
+}
+
+constexpr uint64_t RightEdgeBoxOption = 0x100000;
+constexpr int BoxWidth = 267, BoxHeight = 136, PlacedWidth = 50, PlacedDrop = 14;
 
 CQVDrawObj* MakeTip() {
   RECT empty{};
@@ -45,6 +54,7 @@ constexpr UINT XBarCursor = 28549, YBarCursor = 28551;
 }  // namespace
 
 void SetTipFactory(std::function<CQVDrawObj*(const RECT&)> factory) { TipFactory() = std::move(factory); }
+void SetInfoBoxMaker(InfoBoxMaker* maker) { BoxMaker() = maker; }
 
 CCutBase::~CCutBase() { CCutBase::ReleaseStock(); }
 
@@ -83,6 +93,11 @@ void CCutBase::ReleaseStock() {
     if (ownView_) ownView_->RemoveObject(*tip);
     delete *tip;
     *tip = nullptr;
+  }
+  if (infoBox_) {
+    if (ownView_) ownView_->RemoveObject(infoBox_);
+    delete infoBox_;
+    infoBox_ = nullptr;
   }
 }
 
@@ -170,7 +185,65 @@ int CCutBase::AttachToView(CQVView* view, int addSelf) {
   }
   if (addSelf) view->AddObject(this);
   if (tipsWanted) CreateTips(view);
+  if (infoBoxKind) CreateInfoBox(view);
   return 1;
+}
+
+void CCutBase::CreateInfoBox(CQVView* view) {
+  if (!view) return;
+  if (!infoBox_ && infoBoxKind && BoxMaker()) {
+    // the page views keep the chart rectangle whose left and right values
+    // give the new box's corner
+    const RECT chart = view->GetChartRect();
+    infoBox_ = BoxMaker()->MakeInfoBox(RECT{chart.left, chart.right, chart.left + BoxWidth, chart.right + BoxHeight},
+                                       view, infoBoxKind);
+  }
+  if (!infoBox_) return;
+  infoBox_->SetView(view);
+  view->AddObject(infoBox_);
+}
+
+void CCutBase::PlaceInfoBox(int show, int left, int top, int right, int bottom) {
+  if (!infoBox_) return;
+  const RECT rect{left, top, right, bottom};
+  if (!IsRectEmpty(&rect)) {
+    RECT box{};
+    infoBox_->GetRect(box);
+    const int height = box.bottom - box.top;
+    RECT placed;
+    if ((GetPublicData()->chartFlags & RightEdgeBoxOption) && (infoBoxKind & InfoBoxRightEdge)) {
+      placed = RECT{right - PlacedWidth, top, right - 1, top + height};
+    } else {
+      const int chartLeft = ownView_ ? ownView_->GetChartRect().left : 0;
+      placed = RECT{chartLeft, top + PlacedDrop, chartLeft + PlacedWidth, top + PlacedDrop + height};
+    }
+    infoBox_->SetRect(placed, ownView_);
+  }
+  infoBox_->Show(static_cast<uint8_t>(show), nullptr);
+}
+
+void CCutBase::ShowInfoBox(void* source, int, uint32_t kind, void* data, int) {
+  if ((data && kind != infoBoxKind && kind != 0) || !infoBox_) {
+    if (infoBox_) {
+      if (ownView_) ownView_->RemoveObject(infoBox_);
+      delete infoBox_;
+      infoBox_ = nullptr;
+    }
+    infoBoxKind = kind;
+    if (ownView_) {
+      CQVView* view = ownView_;
+      view->RemoveAllObjects();
+      AttachToView(view, 1);
+      LayoutPane(rect_, nullptr, view, 0);
+    }
+  }
+  if (!infoBox_) return;
+  if (data) {
+    PlaceInfoBox(1, 0, 0, 0, 0);
+    if (BoxMaker()) BoxMaker()->FillInfoBox(infoBox_, source, data);
+  } else if (ownView_) {
+    ownView_->RedrawObject(infoBox_);
+  }
 }
 
 int CCutBase::TakeNotify() {
@@ -228,6 +301,7 @@ int CCutBase::AttachZoomedChild(CQVDrawObj* child) {
   RemoveStyle(ObjectStyle::HiddenByPane);
   ownView_->AddObject(this);
   if (tipsWanted) CreateTips(ownView_);
+  if (infoBoxKind) CreateInfoBox(ownView_);
   return 1;
 }
 

@@ -15,6 +15,21 @@
 // drawing object until then.
 void SetTipFactory(std::function<CQVDrawObj*(const RECT&)> factory);
 
+// Makes and fills the panes' information box (a text box of the detail
+// views, which install their maker at start); without one no box is made.
+class InfoBoxMaker {
+ public:
+  virtual ~InfoBoxMaker() = default;
+  // A box with the rectangle, set up for the view and the box kind.
+  virtual CQVDrawObj* MakeInfoBox(const RECT& rect, CQVView* view, uint32_t kind) = 0;
+  virtual void FillInfoBox(CQVDrawObj* box, void* source, void* data) {}
+};
+void SetInfoBoxMaker(InfoBoxMaker* maker);
+
+// The information box kind bit that places the box at the right edge (with
+// display option 0x100000).
+constexpr uint32_t InfoBoxRightEdge = 0x4;
+
 namespace TipStyle {
 constexpr uint32_t First = 0x2000;
 constexpr uint32_t Second = 0x4000;
@@ -38,6 +53,13 @@ class CCutBase : public CQVDrawObj {
   void Notify(int value) override { notifyValue_ = value; }
   void OnAnswerData(const void* answer, CQVView* view) override;
   void OnNotifyData(const void* notification, CQVView* view) override;
+  // Moves the information box (keeping its height) when the rectangle is
+  // not empty, then shows or hides it.
+  void PlaceInfoBox(int show, int left, int top, int right, int bottom) override;
+  // A box of another kind (or the first one) is made anew with the pane
+  // attached again; with data the box is shown and filled, else redrawn.
+  virtual void ShowInfoBox(void* source, int, uint32_t kind, void* data, int);
+  CQVDrawObj* GetInfoBox() const { return infoBox_; }
 
   virtual int LayoutPane(const RECT& rect, RECT* out, CQVView* view, int flag);
   virtual bool HasZoomed() const { return zoomed_ != nullptr; }
@@ -73,15 +95,18 @@ class CCutBase : public CQVDrawObj {
 
   int currentIndex = -1;
   bool tipsWanted = false;
+  uint32_t infoBoxKind = 0;  // 0: no box
 
  private:
   // The first visible child (with one of `states`, 0: any) under the point.
   CQVBase* ChildAt(int x, int y, int16_t states) const;
   void CreateTips(CQVView* view);
+  void CreateInfoBox(CQVView* view);
 
   CQVDrawObj* firstTip_ = nullptr;
   CQVDrawObj* secondTip_ = nullptr;
   CQVDrawObj* zoomed_ = nullptr;
+  CQVDrawObj* infoBox_ = nullptr;
   int notifyValue_ = 0;
   std::vector<CQVDrawObj*> bars_;
   std::vector<CQVDrawObj*> figures_;

@@ -34,8 +34,10 @@ class PlotOwner {
   virtual bool IsCompact() { return false; }
   // Whether the first pane of the page lists this figure.
   virtual bool IsInFirstPane() { return false; }
-  // The time text of a data index (kind 2, 3 or 4 as the axis asks).
+  // The time text of a data index that the figure's parent object writes
+  // (kind 2, 3 or 4 as the axis asks), and that parent's style.
   virtual CString GetTimeText(int index, int kind) { return CString(); }
+  virtual uint32_t GetParentStyle() { return 0; }
 };
 
 // The colour of a signed text: fall, flat or rise.
@@ -353,6 +355,22 @@ class CGraphics {
   virtual void DrawMiddleLine(int x1, int y1, int x2, int y2, int width, int style);
   // The text of the row y; 0 and an empty text outside the scale.
   int ValueAtY(CString& out, int y);
+  // The axis text of a data index: a date only where it changes when the
+  // parent pages by day (style 0x200000), none then for the last tick.
+  CString GetTimeText(int index, bool last);
+  // The owner figure's state icons in the top-left corner, and the flag of
+  // the icon under a point (-1 for none).
+  void DrawCornerIcons(uint32_t flags);
+  int CornerHitTest(int x, int y, uint32_t flags);
+  // Texts in the margins: beside the bottom corners (side 2 the right), and
+  // word-wrapped in the left margin over the first or last division.
+  void DrawBottomCornerText(const char* text, int side);
+  void DrawLeftMarginText(const char* text, bool bottom);
+  // A legend line and text right of the plot in row `row`.
+  virtual void DrawLegendEntry(COLORREF colour, int row, const char* text);
+  // Sizes the library-wide legend font for a kind; answers its height.
+  int SetLegendFontSize(int kind);
+  static LOGFONT& LegendFont();
   ColorProperty GetFrameLineItem() const;
   ColorProperty GetTickLineItem() const;
 

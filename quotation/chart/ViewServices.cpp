@@ -45,6 +45,12 @@ void CQVView::AddObject(CQVBase* object) {
   if (object && !HasObject(object)) objects.push_back(object);
 }
 
+void CQVView::InsertObjectAtHead(CQVBase* object) {
+  if (!object) return;
+  RemoveObject(object);
+  objects.insert(objects.begin(), object);
+}
+
 void CQVView::SetPeriod(int16_t period) {
   uint32_t flags = (displayRequest.flags & 0xFF000000u) | static_cast<uint16_t>(period);
   if (IsPartView()) flags = (1u << 16) | static_cast<uint16_t>(period);
@@ -509,7 +515,11 @@ bool BuildsWithoutStock(int kind) {
 int CQVView::ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) {
   if (!request) return 0;
   PrepareRequest(request, build, notifyFrame, value);
-  if (viewMode != 2 && activePane) activePane->Notify(0);
+  if (viewMode != 2) {
+    if (activePane) activePane->Notify(0);
+    CWnd* history = GetHistoryWindow();
+    if (history && history->GetSafeHwnd() && ::IsWindowVisible(history->GetSafeHwnd())) history->ShowWindow(SW_HIDE);
+  }
   if (!frame) return 0;
   StockUserInfo* stock = nullptr;
   if (build && !BuildsWithoutStock(request->kind)) {
@@ -574,4 +584,91 @@ int CQVView::ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, 
   OnShown(1);
   lastShown = *request;
   return 0;
+}
+
+// ---- the right-side manager, pane commands and the view's archive
+
+namespace {
+constexpr uint32_t RightManagerAgainOption = 0x1000000;
+constexpr int RightManagerHook = 142;
+}  // namespace
+
+int CQVView::ShowRightManager(StockUserInfo* stock) {
+  if (CCutBase* pane = GetCachedPane(PaneClass::RightManager)) {
+    if (!HasOption(RightManagerAgainOption)) return 0;
+    pane->AttachToView(this, 1);
+    activePane = pane;
+    pageType = PageType::RightManager;
+    return 1;
+  }
+  if (!stock) {
+    if (!frame) return 0;
+    stock = FindStockInfo(&displayRequest.code, true);
+    if (!stock) return 0;
+  }
+  PageHook(RightManagerHook);
+  displayRequest.code = stock->codeInfo;
+  PaneRequest request;
+  request.view = this;
+  request.stock = stock;
+  request.pageType = GetPageTypeOf(&displayRequest);
+  CCutBase* pane = CreatePane(PaneClass::RightManager, request);
+  if (!pane) return 0;
+  panes_.emplace_back(PaneClass::RightManager, pane);
+  pane->AttachToView(this, 1);
+  activePane = pane;
+  pageType = PageType::RightManager;
+  return 1;
+}
+
+int CQVView::PaneCommand(int number) {
+  if (number < 0 || number > 5 || !activePane || !activePane->IsKindOf(RUNTIME_CLASS(CQVBase))) return 0;
+  return activePane->OnPaneCommand(this, number, number >= 3 ? 1 : 0);
+}
+
+void CQVView::Serialize(CArchive& archive) {
+  if (archive.IsStoring()) {
+    archive << static_cast<int>(pageType) << static_cast<int>(viewFlag);
+  } else {
+    int type = 0, flag = 0;
+    archive >> type >> flag;
+    pageType = type;
+    viewFlag = flag;
+  }
+  SerializeRequest(archive, displayRequest);
+}
+
+void CQVView::SerializeActivePane(CArchive& archive) {
+  if (archive.IsStoring()) {
+    archive << static_cast<BYTE>(activePane ? 1 : 0);
+    if (activePane) activePane->Serialize(archive);
+    return;
+  }
+  BYTE present = 0;
+  archive >> present;
+  if (present && activePane) activePane->Serialize(archive);
+}
+
+void CQVView::SerializeRequest(CArchive& archive, DisplayRequest& request) {
+  if (archive.IsStoring()) {
+    archive << static_cast<int>(request.kind) << static_cast<DWORD>(request.flags)
+            << static_cast<WORD>(request.code.type);
+    archive << FixedText(request.code.code, sizeof request.code.code);
+    char name[sizeof request.name] = {0};  // nothing after the terminator leaks
+    strncpy(name, request.name, sizeof name);
+    archive.Write(name, sizeof name);
+    for (int16_t value : request.values) archive << static_cast<short>(value);
+    return;
+  }
+  int kind = 0;
+  DWORD flags = 0;
+  WORD type = 0;
+  CString code;
+  archive >> kind >> flags >> type >> code;
+  request.kind = kind;
+  request.flags = flags;
+  request.code.type = static_cast<short>(type);
+  SetFixedText(request.code.code, sizeof request.code.code, code);
+  archive.EnsureRead(request.name, sizeof request.name);
+  for (int16_t& value : request.values) archive >> value;
 }

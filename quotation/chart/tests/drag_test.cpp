@@ -2,11 +2,16 @@
 // groups.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include <afxwin.h>
+#include "formulary/engine/Expression.h"
 #include "platform/user_test.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DragManager.h"
+#include "quotation/chart/Figure.h"
 #include "quotation/chart/Pane.h"
 
 namespace {
@@ -131,6 +136,75 @@ TEST(DragManagers, MembersShareTheGroupRectangle) {
   group.Relayout(RECT{1, 2, 3, 4});
   EXPECT_EQ(RectOf(members[3]).right, 3);
   EXPECT_EQ(RectOf(members[1]).right, 120);  // no longer a member
+}
+
+// A K-line figure as the group sees it.
+class KLineMember : public CQVMinuteFigure {
+ public:
+  KLineMember(bool main, int kind, const CExpression* expression) : main_(main), kind_(kind), expression_(expression) {}
+  bool IsKLineFigure() const override { return true; }
+  bool IsMainKLine() const override { return main_; }
+  int OnIndicatorChange(int first, int second, const uint8_t* record) override {
+    if (fails) throw CUserException();
+    changes.push_back(record ? record[0] : 0);
+    return 1;
+  }
+  const CExpression* GetIndicatorExpression() const override { return expression_; }
+  int GetIndicatorKind() const override { return kind_; }
+  std::vector<int> changes;
+  bool fails = false;
+
+ private:
+  bool main_;
+  int kind_;
+  const CExpression* expression_;
+};
+
+TEST(DragManagers, KLineMembersTakeChangesAnswerLookupsAndComeFirstInTheView) {
+  CQVView view;
+  CCutBase pane(RECT{0, 0, 500, 500});
+  CExpression mainChart, own, other;
+  mainChart.AddStyle(0x8);
+  other.AddStyle(0x8);
+  auto* main = new KLineMember(true, 0x1, &mainChart);
+  auto* first = new KLineMember(false, 0x4, &own);
+  auto* second = new KLineMember(false, -1, nullptr);
+  auto* plain = new CQVDrawObj(RECT{});
+  CDragObjManager group(RECT{}, &view, &pane);
+  for (CQVDrawObj* member : std::initializer_list<CQVDrawObj*>{main, plain, first, second}) {
+    member->SetView(&view);
+    pane.AddFigure(member);
+    view.AddObject(member);
+    group.AddMember(member->GetObjectID(), false);
+  }
+
+  // kind 7 (or none) reaches every K-line member, 8 and 11 all but the main one, others none
+  const uint8_t seven[] = {7}, eight[] = {8}, eleven[] = {11}, nine[] = {9};
+  group.PassIndicatorChange(1, 2, seven);
+  group.PassIndicatorChange(1, 2, nullptr);
+  group.PassIndicatorChange(1, 2, eight);
+  group.PassIndicatorChange(1, 2, eleven);
+  group.PassIndicatorChange(1, 2, nine);
+  EXPECT_EQ(main->changes, (std::vector<int>{7, 0}));
+  EXPECT_EQ(first->changes, (std::vector<int>{7, 0, 8, 11}));
+  first->fails = true;  // a failing member ends the pass
+  group.PassIndicatorChange(1, 2, eight);
+  EXPECT_EQ(second->changes.size(), 4u);
+
+  EXPECT_EQ(group.FindKLineByExpression(&own, true), static_cast<int>(first->GetObjectID()));
+  EXPECT_EQ(group.FindKLineByExpression(&other, true), -1);
+  EXPECT_EQ(group.FindKLineByExpression(&other, false), static_cast<int>(main->GetObjectID()));  // both main-chart
+  EXPECT_EQ(group.FindKLineByExpression(nullptr, false), -1);
+  EXPECT_EQ(group.FindKLineByKind(0x4 | 0x2), static_cast<int>(first->GetObjectID()));
+  EXPECT_EQ(group.FindKLineByKind(0x1), static_cast<int>(main->GetObjectID()));
+  EXPECT_EQ(group.FindKLineByKind(0x80), -1);
+
+  group.ReorderKLines();
+  ASSERT_EQ(view.objects.size(), 4u);
+  EXPECT_EQ(view.objects[0], second);  // reverse member order at the head
+  EXPECT_EQ(view.objects[1], first);
+  EXPECT_EQ(view.objects[2], main);
+  EXPECT_EQ(view.objects[3], plain);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and the bars' drag limits and neighbour moves.
 #include <gtest/gtest.h>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/Figure.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -235,6 +236,105 @@ TEST(Panes, TimeTextsOfADataIndex) {
   CString out, second = "y";
   EXPECT_EQ(bare.GetTimeText(out, 0, second, 3), "");
   EXPECT_EQ(second, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The boxes of a maker the test installs.
+class CountedBox : public CQVDrawObj {
+ public:
+  CountedBox(const RECT& rect, int* alive) : CQVDrawObj(rect), alive_(alive) { ++*alive_; }
+  ~CountedBox() override { --*alive_; }
+
+ private:
+  int* alive_;
+};
+
+class TestBoxMaker : public InfoBoxMaker {
+ public:
+  CQVDrawObj* MakeInfoBox(const RECT& rect, CQVView* view, uint32_t kind) override {
+    made.push_back(rect);
+    kinds.push_back(kind);
+    return new CountedBox(rect, &alive);
+  }
+  void FillInfoBox(CQVDrawObj* box, void* source, void* data) override { ++fills; }
+  std::vector<RECT> made;
+  std::vector<uint32_t> kinds;
+  int fills = 0, alive = 0;
+};
+
+RECT BoxRect(CQVBase* box) {
+  RECT rect{};
+  box->GetRect(rect);
+  return rect;
+}
+
+TEST(PaneInfoBox, MadeForItsKindPlacedShownFilledAndReleased) {
+  TestBoxMaker maker;
+  SetInfoBoxMaker(&maker);
+  CQVView view;
+  view.chartRect = RECT{30, 40, 500, 400};
+  CCutBase pane(RECT{0, 0, 600, 400});
+  pane.AttachToView(&view, 1);
+  EXPECT_EQ(pane.GetInfoBox(), nullptr);  // no kind, no box
+
+  int source = 0, data = 0;
+  pane.ShowInfoBox(&source, 0, 4, &data, 0);
+  CQVDrawObj* box = pane.GetInfoBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(maker.made.size(), 1u);
+  EXPECT_EQ(maker.made[0].left, 30);  // the chart rectangle's left and right values
+  EXPECT_EQ(maker.made[0].top, 500);
+  EXPECT_EQ(maker.made[0].right, 297);
+  EXPECT_EQ(maker.made[0].bottom, 636);
+  EXPECT_EQ(maker.kinds[0], 4u);
+  EXPECT_TRUE(view.HasObject(box));
+  EXPECT_TRUE(view.HasObject(&pane));
+  EXPECT_EQ(maker.fills, 1);
+  EXPECT_TRUE(box->IsVisible());
+
+  // placed under the rectangle's top at the chart's left, or at its right edge
+  const uint64_t flags = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags &= ~0x100000ull;
+  pane.PlaceInfoBox(1, 100, 50, 400, 300);
+  RECT placed = BoxRect(box);
+  EXPECT_EQ(placed.left, 30);
+  EXPECT_EQ(placed.top, 64);
+  EXPECT_EQ(placed.right, 80);
+  EXPECT_EQ(placed.bottom, 64 + 136);
+  GetPublicData()->chartFlags |= 0x100000;
+  pane.PlaceInfoBox(0, 100, 50, 400, 300);
+  placed = BoxRect(box);
+  EXPECT_EQ(placed.left, 350);
+  EXPECT_EQ(placed.top, 50);
+  EXPECT_EQ(placed.right, 399);
+  EXPECT_EQ(placed.bottom, 186);
+  EXPECT_FALSE(box->IsVisible());
+  GetPublicData()->chartFlags = flags;
+
+  // the same kind keeps the box; without data it is only redrawn
+  pane.ShowInfoBox(&source, 0, 4, &data, 0);
+  pane.ShowInfoBox(&source, 0, 4, nullptr, 0);
+  EXPECT_EQ(pane.GetInfoBox(), box);
+  EXPECT_EQ(maker.fills, 2);
+  // another kind makes a new box
+  pane.ShowInfoBox(&source, 0, 8, &data, 0);
+  ASSERT_EQ(maker.made.size(), 2u);
+  EXPECT_EQ(maker.kinds[1], 8u);
+  EXPECT_EQ(maker.alive, 1);
+  EXPECT_TRUE(view.HasObject(pane.GetInfoBox()));
+
+  pane.ReleaseStock();
+  EXPECT_EQ(maker.alive, 0);
+  EXPECT_EQ(pane.GetInfoBox(), nullptr);
+  EXPECT_EQ(view.objects.size(), 1u);  // the pane itself
+
+  // without a maker no box is made
+  SetInfoBoxMaker(nullptr);
+  pane.ShowInfoBox(&source, 0, 4, &data, 0);
+  EXPECT_EQ(pane.GetInfoBox(), nullptr);
 }
 
 }  // namespace

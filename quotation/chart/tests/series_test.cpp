@@ -93,6 +93,95 @@ TEST_F(SeriesTest, FormulaLinesBreakAtGapsAndDotStylesMarkThePointBefore) {
   EXPECT_TRUE(Take().empty());
 }
 
+// A plot whose text-and-icon drawing ends the series at a value without a mark.
+class StoppingPlot : public CQVLinear<float> {
+ public:
+  using CQVLinear<float>::CQVLinear;
+  int DrawSeriesMark(const FormulaMarkRecord* mark, int index, POINT at) override {
+    calls.push_back(index);
+    return mark ? 0 : 1;
+  }
+  std::vector<int> calls;
+};
+
+TEST_F(SeriesTest, TheTextAndIconDrawingCanEndAMarkedSeries) {
+  StoppingPlot stopping(&owner);
+  stopping.m_nMarginLeft = stopping.m_nMarginTop = stopping.m_nMarginRight = stopping.m_nMarginBottom = 0;
+  stopping.SetDataRange(0, 0, 200, 100);
+  stopping.SetPlotRect(RECT{0, 0, 200, 100});
+  stopping.SetVertScale(0, 100, 10, 0, 1, 0, 0);
+  plot.EndDraw(wrapper.get());
+  stopping.BeginDraw(wrapper.get());
+  std::vector<double> values{10, 20, 30, 40};
+  std::vector<FormulaMarkRecord> records(values.size());
+  records[0] = {9, 0, 0};  // kind 9: drawn there, the series goes on
+  records[3] = {2, 0, 0};  // never reached: the value before has no record
+  FormulaMarks marks;
+  marks.records = records.data();
+  stopping.DrawFormulaLine(DrawStyle::Marks, xPos.data(), 0, 20, values.data(), 0, 4, 4, item(9), up, down, up, down, 0,
+                           nullptr, &marks);
+  EXPECT_EQ(stopping.calls, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(Of(Take(), "LineTo").empty());
+  stopping.EndDraw(wrapper.get());
+  plot.BeginDraw(wrapper.get());
+}
+
+TEST_F(SeriesTest, PriceLinesStartAfterGapsRunOnToTheEdgeAndCarryTheirLegend) {
+  const PriceRecord prices[] = {{10, 0, 0}, {0, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+  SeriesLegend legend;
+  legend.colour = RGB(0, 0, 200);
+  legend.row = 1;
+  legend.text = "收盘";
+  plot.DrawPriceLine(DrawStyle::ExtendRight, xPos.data(), prices, 4, 100, 0, item(9), false, &legend);
+  auto all = Take();
+  auto lines = Of(all, "LineTo");
+  ASSERT_EQ(lines.size(), 3u) << Primitives(all);
+  EXPECT_EQ(lines[0].args, (std::vector<int>{40, 60}));   // 10 stands alone before the gap
+  EXPECT_EQ(lines[1].args, (std::vector<int>{200, 60}));  // on to the right edge
+  EXPECT_EQ(lines[2].args, (std::vector<int>{206, 22}));  // the legend's line in row 1
+  auto texts = Of(all, "TextOut");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "收盘");
+  EXPECT_EQ(texts[0].textColor, RGB(0, 0, 200));
+
+  // no legend in row 0; equal maximum and minimum draw nothing
+  legend.row = 0;
+  const int32_t values[] = {20, 50};
+  plot.DrawValueLine(0, xPos.data(), values, 2, 100, 0, item(9), &legend);
+  EXPECT_TRUE(Of(Take(), "TextOut").empty());
+  plot.DrawPriceLine(0, xPos.data(), prices, 4, 50, 50, item(9), false, nullptr);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(SeriesTest, MarkRecordsGiveTheDrawingsTheirTwoPoints) {
+  std::vector<double> values{10, 20, 30, 40, 50, 60, 70};
+  std::vector<FormulaMarkRecord> records(values.size());
+  records[0] = {2, 2, 45};  // a line to two slots on, at the mark's value
+  records[1] = {4, 0, 0};   // a polyline: its first point moves, the next draws
+  records[2] = {4, 0, 0};
+  records[3] = {5, 0, 15};  // a stick from the value to the mark's value
+  records[4] = {11, 0, 0};  // no points
+  records[5] = {9, 0, 0};   // the text-and-icon drawing, none on the base
+  records[6] = {8, 3, 0};   // three slots on is past the range: nothing
+  FormulaMarks marks;
+  marks.records = records.data();
+  plot.DrawFormulaLine(DrawStyle::Marks, xPos.data(), 0, 20, values.data(), 0, static_cast<int>(values.size()), 4,
+                       item(9), up, down, up, down, 0, nullptr, &marks);
+  auto all = Take();
+  // the line with its end squares, the polyline's second point, the stick
+  EXPECT_EQ(Primitives(all),
+            "LineTo(30,55) Rectangle(8,88,12,92) Rectangle(28,53,32,57) LineTo(30,70) Rectangle(40,60,41,86) ");
+  auto moves = Of(all, "MoveToEx");
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().args, (std::vector<int>{20, 80}));  // the polyline's start moves
+  EXPECT_EQ(records[1].slots, 1);                            // marked as the start
+  EXPECT_EQ(records[2].slots, 0);
+
+  // without the style the records are not read
+  FormulaLine(0, {10, 20});
+  EXPECT_EQ(Of(Take(), "LineTo").size(), 1u);
+}
+
 TEST_F(SeriesTest, ColorSticksTakeTheUpColoursFromZeroOn) {
   plot.SetVertScale(-50, 50, 10, 0, 1, 0, 0);
   FormulaLine(DrawStyle::ColorStick, {0, -1, 5});

@@ -1,6 +1,10 @@
 // View services: periods, paging, trend modes, the object list, and
 // ShowRequest turning requests into panes made by registered factories.
 #include <gtest/gtest.h>
+#include <string.h>
+
+#include <utility>
+#include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
@@ -97,8 +101,10 @@ class PageView : public CQVView {
     hooks.push_back(number);
     return 0;
   }
+  CWnd* GetHistoryWindow() override { return history; }
   int inPlace = 1;
   std::vector<int> hooks;
+  CWnd* history = nullptr;
 };
 
 class ShowRequestTest : public ::testing::Test {
@@ -244,6 +250,130 @@ class OwnedPane : public CQVBase {
  private:
   int* gone_;
 };
+
+TEST_F(ShowRequestTest, TheRightManagerIsMadeOnceForTheRequestsStock) {
+  PaneRequest made;
+  int builds = 0;
+  RegisterPaneFactory(PaneClass::RightManager, [&](const PaneRequest& request) -> CCutBase* {
+    made = request;
+    ++builds;
+    return new StubPane(PaneClass::RightManager, request);
+  });
+  view.displayRequest = Request(105, 0x1101, "600000");
+  view.frame = nullptr;  // no frame to find the stock
+  EXPECT_EQ(view.ShowRightManager(nullptr), 0);
+  EXPECT_EQ(builds, 0);
+  view.frame = &frame;
+  EXPECT_EQ(view.ShowRightManager(nullptr), 1);
+  ASSERT_EQ(builds, 1);
+  EXPECT_EQ(view.hooks, std::vector<int>{142});
+  EXPECT_STREQ(made.stock->GetCode(), "600000");
+  EXPECT_EQ(made.pageType, 4);
+  EXPECT_EQ(view.pageType, PageType::RightManager);
+  StubPane* pane = Active();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->paneClass, PaneClass::RightManager);
+  EXPECT_TRUE(view.HasObject(pane));
+
+  // it exists: only a view of option 0x1000000 shows it again
+  view.RemoveAllObjects();
+  view.activePane = nullptr;
+  view.pageType = 0;
+  EXPECT_EQ(view.ShowRightManager(nullptr), 0);
+  EXPECT_EQ(view.activePane, nullptr);
+  EXPECT_EQ(view.pageType, 0);
+  view.options |= 0x1000000;
+  EXPECT_EQ(view.ShowRightManager(nullptr), 1);
+  EXPECT_EQ(view.activePane, pane);
+  EXPECT_TRUE(view.HasObject(pane));
+  EXPECT_EQ(view.pageType, PageType::RightManager);
+  EXPECT_EQ(builds, 1);
+  RegisterPaneFactory(PaneClass::RightManager, nullptr);
+}
+
+class CommandPane : public CCutBase {
+ public:
+  CommandPane() : CCutBase(RECT{0, 0, 10, 10}) {}
+  int OnPaneCommand(CQVView* view, int number, int flag) override {
+    commands.emplace_back(number, flag);
+    return 1;
+  }
+  std::vector<std::pair<int, int>> commands;
+};
+
+TEST_F(ShowRequestTest, PaneCommandsGoToTheActivePaneWithTheirFlag) {
+  EXPECT_EQ(view.PaneCommand(0), 0);  // no pane
+  CommandPane pane;
+  view.activePane = &pane;
+  for (int number = -1; number <= 6; ++number) view.PaneCommand(number);
+  EXPECT_EQ(pane.commands, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}}));
+  view.activePane = nullptr;
+}
+
+TEST_F(ShowRequestTest, TheViewsArchiveHoldsPageTypeFlagRequestAndActivePane) {
+  view.pageType = 4;
+  view.viewFlag = 7;
+  view.displayRequest = Request(105, 0x6101, "AU9999", 0x30006);
+  strcpy(view.displayRequest.name, "黄金");
+  view.displayRequest.values[11] = -3;
+  CCutBase pane(RECT{0, 0, 10, 10});
+  CodeInfo autd = MakeCode(0x6101, "AUTD");
+  pane.SetStock(GetStockByCodeInfo(&autd, 0));
+  view.activePane = &pane;
+  CMemFile file;
+  {
+    CArchive out(&file, CArchive::store);
+    view.Serialize(out);
+    view.SerializeActivePane(out);
+    out.Close();
+  }
+  file.SeekToBegin();
+  PageView copy;
+  CCutBase target(RECT{0, 0, 10, 10});
+  copy.activePane = &target;
+  {
+    CArchive in(&file, CArchive::load);
+    copy.Serialize(in);
+    copy.SerializeActivePane(in);
+    in.Close();
+  }
+  EXPECT_EQ(file.GetPosition(), file.GetLength());
+  EXPECT_EQ(copy.pageType, 4);
+  EXPECT_EQ(copy.viewFlag, 7);
+  EXPECT_EQ(copy.displayRequest.kind, 105);
+  EXPECT_EQ(copy.displayRequest.flags, 0x30006u);
+  EXPECT_EQ(copy.displayRequest.code.type, 0x6101);
+  EXPECT_STREQ(copy.displayRequest.code.GetCode(), "AU9999");
+  EXPECT_STREQ(copy.displayRequest.GetName(), "黄金");
+  EXPECT_EQ(copy.displayRequest.values[11], -3);
+  ASSERT_NE(target.GetStock(), nullptr);
+  EXPECT_STREQ(target.GetStock()->GetCode(), "AUTD");
+
+  // without an active pane one zero byte stands for it
+  CMemFile empty;
+  view.activePane = nullptr;
+  {
+    CArchive out(&empty, CArchive::store);
+    view.SerializeActivePane(out);
+    out.Close();
+  }
+  EXPECT_EQ(empty.GetLength(), 1u);
+}
+
+TEST_F(ShowRequestTest, AnOrdinaryViewHidesTheHistoryWindowWhenItShowsARequest) {
+  CWnd history;
+  ASSERT_TRUE(history.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+  view.history = &history;
+  view.viewMode = 2;  // a history view keeps it
+  DisplayRequest request = Request(105, 0x1101, "600000");
+  view.ShowRequest(&request, true, false, 0, false);
+  EXPECT_TRUE(::IsWindowVisible(history.GetSafeHwnd()));
+  view.viewMode = 1;
+  view.ShowRequest(&request, true, false, 0, false);
+  EXPECT_FALSE(::IsWindowVisible(history.GetSafeHwnd()));
+  view.history = nullptr;
+  history.DestroyWindow();
+}
 
 }  // namespace
 
