@@ -63,6 +63,12 @@ struct DataTipInfo {
   int value = 0;
 };
 
+// A display request in its archive form: kind, flags, code type, code, the
+// name's fixed bytes (zeros after its terminator) and the values; a load
+// reads the values only when `readValues` (stores of the first version
+// have none).
+void ArchiveDisplayRequest(CArchive& archive, DisplayRequest& request, bool readValues = true);
+
 class CQVView : public CKeyManager, public CWnd {
  public:
   CQVView() = default;

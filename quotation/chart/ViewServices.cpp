@@ -649,7 +649,7 @@ void CQVView::SerializeActivePane(CArchive& archive) {
   if (present && activePane) activePane->Serialize(archive);
 }
 
-void CQVView::SerializeRequest(CArchive& archive, DisplayRequest& request) {
+void ArchiveDisplayRequest(CArchive& archive, DisplayRequest& request, bool readValues) {
   if (archive.IsStoring()) {
     archive << static_cast<int>(request.kind) << static_cast<DWORD>(request.flags)
             << static_cast<WORD>(request.code.type);
@@ -670,5 +670,8 @@ void CQVView::SerializeRequest(CArchive& archive, DisplayRequest& request) {
   request.code.type = static_cast<short>(type);
   SetFixedText(request.code.code, sizeof request.code.code, code);
   archive.EnsureRead(request.name, sizeof request.name);
-  for (int16_t& value : request.values) archive >> value;
+  if (readValues)
+    for (int16_t& value : request.values) archive >> value;
 }
+
+void CQVView::SerializeRequest(CArchive& archive, DisplayRequest& request) { ArchiveDisplayRequest(archive, request); }

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "quotation/chart/ChartView.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/views/PageRecords.h"
 
@@ -114,29 +115,7 @@ float LayoutRatio(uint32_t word) {
 }
 
 void SerializeDisplayRequest(CArchive& archive, DisplayRequest& request) {
-  if (archive.IsStoring()) {
-    archive << static_cast<int>(request.kind) << static_cast<DWORD>(request.flags)
-            << static_cast<WORD>(request.code.type);
-    archive << FixedText(request.code.code, sizeof request.code.code);
-    // What follows the name's terminator was never set: zeros are written.
-    char name[sizeof request.name] = {0};
-    strncpy(name, request.name, sizeof name);
-    archive.Write(name, sizeof name);
-    for (int16_t value : request.values) archive << static_cast<short>(value);
-    return;
-  }
-  int kind = 0;
-  DWORD flags = 0;
-  WORD type = 0;
-  CString code;
-  archive >> kind >> flags >> type >> code;
-  request.kind = kind;
-  request.flags = flags;
-  request.code.type = static_cast<short>(type);
-  SetFixedText(request.code.code, sizeof request.code.code, code);
-  archive.EnsureRead(request.name, sizeof request.name);
-  if (GetPageFileVersion() > 0)
-    for (int16_t& value : request.values) archive >> value;
+  ArchiveDisplayRequest(archive, request, GetPageFileVersion() > 0);
 }
 
 bool HasContainerTail(const CString& nodeClass) {
