@@ -189,6 +189,17 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void OpenUserPage(const CString& name) override;
   void ActivatePageFrame(void* frame) override;
 
+  // The frame services: drag data, downloads, service links, help and the
+  // external programs.
+  virtual LRESULT OnCompileDragData(WPARAM action, LPARAM record);
+  virtual LRESULT OnDownloadMessage(WPARAM code, LPARAM data);
+  virtual LRESULT OnDownloadDataMsg(WPARAM code, LPARAM data);
+  void OnServiceTreeCommand(UINT id);
+  void OnHelpTopics();
+  void OnServiceForum();
+  void OnContextHelp();
+  int RunExternalEntry(const CString& path, const CString& text, const CString& fifth, const CString& number) override;
+
   // The command handlers.
   void OnCommandRange(UINT id);
   void OnMenuCommand(UINT id);
@@ -209,6 +220,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   LRESULT OnCompileUpdateMessage(WPARAM wParam, LPARAM lParam) { return SendToPanes(wParam, lParam); }
   LRESULT OnInitDataMessage(WPARAM wParam, LPARAM lParam) { return OnInitData(wParam, lParam); }
   LRESULT OnZeroMessage(WPARAM, LPARAM) { return 0; }
+  LRESULT OnCompileDragDataMessage(WPARAM wParam, LPARAM lParam) { return OnCompileDragData(wParam, lParam); }
+  LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadMessage(wParam, lParam); }
+  LRESULT OnDownloadDataMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadDataMsg(wParam, lParam); }
+  afx_msg void OnChar(UINT key, UINT repeat, UINT flags);
   void PostNcDestroy() override;
   // Asks "是否保存该页面？" when the page has a shortcut and a description.
   void AskSavePage();

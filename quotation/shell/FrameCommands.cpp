@@ -163,6 +163,25 @@ std::vector<CQVBourseInfo*> MarketsOfClass(uint16_t marketClass) {
 
 int CheckMarketRight(int, int) { return 1; }
 
+bool ParseExternalEntry(const CString& value, ExternalEntry* entry) {
+  CString* fields[] = {&entry->name, &entry->path, &entry->text, &entry->number, &entry->fifth};
+  int start = 0;
+  for (CString* field : fields) {
+    if (start > value.GetLength()) {
+      field->Empty();
+      continue;
+    }
+    const int at = value.Find(';', start);
+    *field = at < 0 ? value.Mid(start) : value.Mid(start, at - start);
+    start = at < 0 ? value.GetLength() + 1 : at + 1;
+  }
+  for (CString* field : {&entry->name, &entry->path}) {
+    field->Trim();
+    if (field->IsEmpty() || *field == "无") return false;
+  }
+  return true;
+}
+
 BOOL IsBeforeMarketClose(int minuteOfDay) {
   CQVBourseInfo* market = FindBourseExactly(0x1100);
   if (!market || market->kindCount < 1) return FALSE;
@@ -305,6 +324,14 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
       break;
   }
   if (id >= 28752 && id <= 28767) return 1;
+  if (id >= 28902 && id <= 28912) {
+    CString key;
+    key.Format("%u", id);
+    ExternalEntry entry;
+    if (ParseExternalEntry(host.ProfileString(ExternalProgramSection, key), &entry))
+      host.RunExternalEntry(entry.path, entry.text, entry.fifth, entry.number);
+    return 1;
+  }
   if (id >= 28795 && id <= 28825) {
     CString key;
     key.Format("%i", id);

@@ -87,6 +87,11 @@ class FrameCommandHost {
   // the open-page registry.
   virtual void OpenUserPage(const CString& name) {}
   virtual void ActivatePageFrame(void* frame) {}
+  // An entry of the external-program list (a plug-in, or the trading
+  // client for any other file).
+  virtual int RunExternalEntry(const CString& path, const CString& text, const CString& fifth, const CString& number) {
+    return 0;
+  }
   virtual void Log(const CString& text);
 };
 
@@ -114,6 +119,14 @@ int IsSplitAllowed(const CMenu* menu);
 // 30074: the backups "ColorTempl.cfg.bak" and "FontTempl.cfg.bak" of the
 // Setting folder are copied back (both are tried); true when both were.
 bool RestoreDefaultTemplates();
+
+// An entry of the external-program list ("name;path;text;number;fifth"):
+// false when it is not set up (an empty name or path, or "无").
+struct ExternalEntry {
+  CString name, path, text, number, fifth;
+};
+bool ParseExternalEntry(const CString& value, ExternalEntry* entry);
+constexpr const char* ExternalProgramSection = "外部程序";
 
 // 1 when the id was one of the menu commands.
 int DispatchMenuCommand(FrameCommandHost& host, UINT id);

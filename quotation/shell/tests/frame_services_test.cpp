@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <chrono>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "quotation/datalink/InstallProgress.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/ShellRules.h"
 
@@ -603,6 +605,31 @@ TEST(TradingClient, StartedAsATrackedChildAndAskedToCloseBeforeTheNext) {
   } area;
   EXPECT_EQ(0, StartTradingClient(area));
   EXPECT_EQ(1, area.toggles);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExternalPrograms, TheMenuRunsOnlyEntriesThatAreSetUp) {
+  struct Host : FrameCommandHost {
+    std::map<std::string, std::string> profile;
+    std::vector<std::string> runs;
+    CString ProfileString(const char* section, const char* key) override {
+      return profile[std::string(section) + "/" + key].c_str();
+    }
+    int RunExternalEntry(const CString& path, const CString& text, const CString& fifth,
+                         const CString& number) override {
+      runs.push_back(std::string(path) + "|" + text.GetString() + "|" + fifth.GetString() + "|" + number.GetString());
+      return 0;
+    }
+  } host;
+  host.profile["外部程序/28902"] = "图表;Chart.dll;AUTD;3;x";
+  host.profile["外部程序/28903"] = "无;Chart.dll;;;";
+  host.profile["外部程序/28904"] = "空;无;;;";
+  host.profile["外部程序/28912"] = "交易;Corvane.exe";
+  for (UINT id : {28902u, 28903u, 28904u, 28905u, 28912u}) EXPECT_EQ(1, DispatchMenuCommand(host, id)) << id;
+  EXPECT_EQ((std::vector<std::string>{"Chart.dll|AUTD|x|3", "Corvane.exe|||"}), host.runs);
 }
 
 }  // namespace
