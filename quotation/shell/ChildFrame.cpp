@@ -216,6 +216,10 @@ CView* CQVChildFrame::CreateView(CCreateContext* context, UINT id) {
 int CQVChildFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CMDIChildWnd::OnCreate(cs) == -1) return -1;
   RecordActiveChildFrame(this);
+  // Ctrl+Alt+Shift+Enter in the main frame switches the page setting.
+  SetSettingModeToggle([](CMDIChildWnd* child) {
+    if (auto* frame = dynamic_cast<CQVChildFrame*>(child)) frame->TogglePageSetting();
+  });
   InitFirstChildFrame(m_hWnd);
   if (!g_startRequestSent) {
     const UINT message = RegisteredMessage(MessageId::GetQelMain);

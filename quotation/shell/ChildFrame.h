@@ -128,6 +128,8 @@ struct ZoomEntry {
 
 }  // namespace qshell
 
+class CSplitterWnd;
+
 class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshell::FrameCommandHost {
   DECLARE_DYNCREATE(CQVChildFrame)
  public:
@@ -189,6 +191,18 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void OpenUserPage(const CString& name) override;
   void ActivatePageFrame(void* frame) override;
 
+  // Shown with -1, the frame takes its show mode from the other page
+  // frames; a frame hidden while active passes the activation on.
+  void ActivateFrame(int show = -1) override;
+  // The right information column of the frame's splitter (the page code
+  // hands the splitter over): mode 0 hides, 1 shows, 2 toggles; the state.
+  void SetPanelSplitter(CSplitterWnd* splitter) { m_pPanelSplitter = splitter; }
+  int ShowRightPanel(int mode);
+  int RightPanelState() const { return m_nRightPanelState; }
+  // Flips the page-setting flag and says so.
+  void TogglePageSetting();
+  bool PageSettingOn() const { return m_bPageSetting; }
+
   // The frame services: drag data, downloads, service links, help and the
   // external programs.
   virtual LRESULT OnCompileDragData(WPARAM action, LPARAM record);
@@ -240,6 +254,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   int m_nRefreshCount = 0;
   bool m_bHoldsRefreshTimer = false;
   std::vector<qshell::ZoomEntry> m_zoom;
+  CSplitterWnd* m_pPanelSplitter = nullptr;
+  int m_nRightPanelState = 0;
+  bool m_bPageSetting = false;
+  bool m_bHiddenWhileActive = false;
 };
 
 class CChildFrame : public CQVChildFrame {

@@ -1,9 +1,11 @@
 // The child frame's side of the frame services: the registered messages of
 // drag data and downloads, the service tree, help and the external
 // programs, carried out through the frame's windows.
+#include <afxext.h>
 #include <afxres.h>
 #include <string.h>
 
+#include "formulary/engine/LineRecords.h"
 #include "platform/shellapi.h"
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -11,6 +13,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
@@ -210,4 +213,65 @@ void CQVChildFrame::OnChar(UINT key, UINT, UINT) {
   request.m_pSecond = &rect;
   request.m_nValues[0] = 0x0C;
   CallOpenExpress(5, &request);
+}
+
+void CQVChildFrame::ActivateFrame(int show) {
+  const bool wasVisible = IsWindowVisible() != FALSE;
+  CMDIFrameWnd* main = GetMDIFrame();
+  if (show == -1 && main && main->m_hWndMDIClient) {
+    std::vector<MdiChildShape> children;
+    for (HWND child = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      MdiChildShape shape;
+      CWnd* window = CWnd::FromHandlePermanent(child);
+      auto* frame = dynamic_cast<CQVChildFrame*>(window);
+      shape.pageFrame = frame != nullptr;
+      shape.self = child == m_hWnd;
+      shape.maximised = ::IsZoomed(child) != FALSE;
+      shape.rememberedView = frame && frame->m_pClientView;
+      const LONG style = ::GetWindowLong(child, GWL_STYLE);
+      shape.maximiseStyle = (style & WS_MAXIMIZE) != 0;
+      shape.minimiseStyle = (style & WS_MINIMIZE) != 0;
+      children.push_back(shape);
+    }
+    BOOL activeMaximised = FALSE;
+    main->MDIGetActive(&activeMaximised);
+    const LONG own = GetStyle();
+    show = ChooseShowMode(children, activeMaximised != FALSE, (own & WS_MAXIMIZE) != 0, (own & WS_MINIMIZE) != 0);
+  }
+  CMDIChildWnd::ActivateFrame(show);
+  if (main) main->MDIGetActive();
+  const bool visible = IsWindowVisible() != FALSE;
+  if (!main) return;
+  if (wasVisible && !visible && main->MDIGetActive() == this) {
+    main->MDINext();
+    if (main->MDIGetActive() == this) {
+      OnMDIActivate(FALSE, nullptr, this);
+      m_bHiddenWhileActive = true;
+    }
+  } else if (!wasVisible && visible && m_bHiddenWhileActive) {
+    m_bHiddenWhileActive = false;
+    OnMDIActivate(TRUE, this, nullptr);
+  }
+}
+
+int CQVChildFrame::ShowRightPanel(int mode) {
+  if (!m_pPanelSplitter || !m_pPanelSplitter->GetSafeHwnd()) return m_nRightPanelState;
+  CRect client;
+  GetClientRect(&client);
+  const bool present = m_pPanelSplitter->GetColumnCount() > 1 && m_pPanelSplitter->GetPane(0, 1);
+  const PanelLayout layout = RightPanelLayout(mode, m_nRightPanelState, present, client.Width());
+  m_nRightPanelState = layout.state;
+  if (!layout.relayout) return layout.state;
+  if (m_pPanelSplitter->GetColumnCount() > 1) {
+    m_pPanelSplitter->SetColumnInfo(0, layout.leftWidth, 0);
+    m_pPanelSplitter->SetColumnInfo(1, layout.rightWidth, layout.state ? RightPanelMinimum : 0);
+  }
+  m_pPanelSplitter->RecalcLayout();
+  return layout.state;
+}
+
+void CQVChildFrame::TogglePageSetting() {
+  const bool was = m_bPageSetting;
+  m_bPageSetting = !m_bPageSetting;
+  ::MessageBoxA(GetSafeHwnd(), PageSettingText(was), "提示", MB_OK | MB_ICONINFORMATION);
 }

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "formulary/engine/LineRecords.h"
 #include "quotation/datalink/InstallProgress.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"

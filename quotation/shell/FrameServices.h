@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "formulary/engine/LineRecords.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 class COutDataDll;
+struct CompileDragData;
+struct CompileDragItem;
+struct ExpressRequest;
 
 namespace qshell {
 

@@ -22,6 +22,7 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/ChildFrameSplit.h"
+#include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MemBlock.h"
@@ -1168,3 +1169,41 @@ TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
 }
 
 }  // namespace
+
+TEST(FrameLayoutTest, ShowModesFromTheOtherFramesAndTheRightColumn) {
+  MdiChildShape self;
+  self.pageFrame = self.self = true;
+  MdiChildShape maximised;
+  maximised.pageFrame = maximised.maximised = true;
+  MdiChildShape remembered;
+  remembered.pageFrame = remembered.rememberedView = true;
+  MdiChildShape rememberedStyle = remembered;
+  rememberedStyle.maximiseStyle = true;
+  MdiChildShape other;
+  EXPECT_EQ(SW_MAXIMIZE, ChooseShowMode({maximised, self}, false, false, false));
+  EXPECT_EQ(SW_SHOWNORMAL, ChooseShowMode({remembered, self}, false, false, false));
+  EXPECT_EQ(SW_MAXIMIZE, ChooseShowMode({rememberedStyle, self}, false, false, false));
+  EXPECT_EQ(-1, ChooseShowMode({self}, false, false, false));
+  EXPECT_EQ(SW_MAXIMIZE, ChooseShowMode({other, self}, true, true, false));
+  EXPECT_EQ(SW_SHOWNORMAL, ChooseShowMode({other, self}, false, true, false));
+  EXPECT_EQ(SW_SHOWMINIMIZED, ChooseShowMode({other, self}, false, false, true));
+
+  struct Case {
+    int mode, state;
+    bool present;
+    int newState, left, right;
+    bool relayout;
+  } cases[] = {
+      {1, 0, false, 1, 800, 200, true}, {0, 1, true, 0, 1000, 0, true}, {2, 0, false, 1, 800, 200, true},
+      {2, 1, true, 0, 1000, 0, true},   {1, 1, true, 1, 0, 0, false},   {0, 0, true, 1, 0, 0, false},
+      {0, 0, false, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const PanelLayout layout = RightPanelLayout(c.mode, c.state, c.present, 1000);
+    EXPECT_EQ(c.newState, layout.state) << c.mode << " " << c.state;
+    EXPECT_EQ(c.relayout, layout.relayout) << c.mode << " " << c.state;
+    if (!c.relayout) continue;
+    EXPECT_EQ(c.left, layout.leftWidth) << c.mode << " " << c.state;
+    EXPECT_EQ(c.right, layout.rightWidth) << c.mode << " " << c.state;
+  }
+}

@@ -22,9 +22,16 @@
 
 #include <afxwin.h>
 
+#include "formulary/engine/LineRecords.h"
 #include "quotation/datalink/InstallProgress.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "platform/user_test.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/TesselApp.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/ShellRules.h"
 
@@ -630,6 +637,89 @@ TEST(ExternalPrograms, TheMenuRunsOnlyEntriesThatAreSetUp) {
   host.profile["外部程序/28912"] = "交易;Corvane.exe";
   for (UINT id : {28902u, 28903u, 28904u, 28905u, 28912u}) EXPECT_EQ(1, DispatchMenuCommand(host, id)) << id;
   EXPECT_EQ((std::vector<std::string>{"Chart.dll|AUTD|x|3", "Corvane.exe|||"}), host.runs);
+}
+
+}  // namespace
+
+namespace {
+
+class FrameServicesFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFirstFrameFlags();
+    FrameHooks hooks;
+    hooks.startup = [](HWND) {};
+    hooks.openFormulary = [](HWND) { return false; };
+    hooks.progressOpen = [] { return false; };
+    SetFrameHooks(hooks);
+    g_frameClosing = false;
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
+    app_.m_pMainWnd = frame_;
+    platform::test::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+      boxes_.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    platform::test::SetMessageBoxHandler(nullptr);
+    g_frameClosing = true;
+    if (::IsWindow(frame_->GetSafeHwnd())) frame_->DestroyWindow();
+    app_.m_pMainWnd = nullptr;
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    g_frameClosing = false;
+    SetFrameHooks(FrameHooks());
+    RecordActiveChildFrame(nullptr);
+    ClearOpenPages();
+  }
+  CChildFrame* AddFrame(const char* name) {
+    auto* frame = new CChildFrame;
+    FramePage record;
+    record.name = name;
+    EXPECT_TRUE(frame->CreatePageFrame(frame_, record));
+    return frame;
+  }
+
+  TempProgramFolder folder_;
+  CQVControlApp app_;
+  CMainFrame* frame_ = nullptr;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(FrameServicesFrameTest, TheFrameTakesPeriodsByDragAndDownloadProgressAndSwitchesThePageSetting) {
+  CChildFrame* frame = AddFrame("技术分析");
+  const UINT drag = RegisteredMessage(MessageId::CompileDragData);
+  CompileDragData record;
+  record.SetName("M20");
+  EXPECT_EQ(0, frame->SendMessage(drag, DragAction::Period, reinterpret_cast<LPARAM>(&record)));
+  EXPECT_EQ(1, int(AfxGetApp()->GetProfileInt("多日线天数", "多周期类型", -1)));
+  EXPECT_EQ(20, int(AfxGetApp()->GetProfileInt("多日线天数", "多分钟", -1)));
+  record.SetName("S");
+  frame->SendMessage(drag, DragAction::Period, reinterpret_cast<LPARAM>(&record));
+  EXPECT_EQ(2, int(AfxGetApp()->GetProfileInt("多日线天数", "多周期类型", -1)));
+  EXPECT_EQ(0, int(AfxGetApp()->GetProfileInt("多日线天数", "多秒钟", -1)));
+
+  // the progress records a worker posts reach the program's one progress state
+  const UINT download = RegisteredMessage(MessageId::DownloadData);
+  DownloadProcessingFlag().store(0);
+  const LRESULT flag =
+      frame->SendMessage(download, 2, reinterpret_cast<LPARAM>(new install::DataInstallProgress{0, 0, 0, "", 2}));
+  EXPECT_EQ(reinterpret_cast<LRESULT>(&DownloadProcessingFlag()), flag);
+  frame->SendMessage(download, 2, reinterpret_cast<LPARAM>(new install::DataInstallProgress{4, 200, 50, "", 2}));
+  EXPECT_DOUBLE_EQ(0.25, DownloadProgress().position);
+  frame->SendMessage(download, 2, reinterpret_cast<LPARAM>(new install::DataInstallProgress{2, 0, 0, "", 2}));
+  EXPECT_FALSE(DownloadProgress().exists);
+  DownloadProcessingFlag().store(0);
+
+  // Ctrl+Alt+Shift+Enter's switch
+  boxes_.clear();
+  frame->TogglePageSetting();
+  EXPECT_TRUE(frame->PageSettingOn());
+  frame->TogglePageSetting();
+  EXPECT_FALSE(frame->PageSettingOn());
+  EXPECT_EQ((std::vector<std::string>{"关闭页面设置！", "打开页面设置！"}), boxes_);
 }
 
 }  // namespace
