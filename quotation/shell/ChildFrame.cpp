@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
@@ -506,6 +507,34 @@ BOOL CQVChildFrame::OnPageCommand(UINT id) {
   }
 }
 
+bool CQVChildFrame::ChangeFontZoom(int step) {
+  CPublicData* data = GetPublicData();
+  if (!StepFontZoom(data->fontZoom, step)) return false;
+  data->SaveFontZoom();
+  HWND focus = ::GetFocus();
+  RedrawAllPanes();
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+  return true;
+}
+
+int CQVChildFrame::TrackTextPopup(const std::vector<CString>& items) {
+  CMenu popup;
+  if (!popup.CreatePopupMenu()) return 0;
+  for (size_t i = 0; i < items.size(); ++i) popup.AppendMenu(MF_STRING, UINT(i + 1), items[i]);
+  POINT cursor = {0, 0};
+  ::GetCursorPos(&cursor);
+  return int(popup.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x, cursor.y, this));
+}
+
+bool CQVChildFrame::ApplyIndicator(const CString& name, int type) {
+  CExpression* formula = GetPublicData()->GetExpression(name, type);
+  if (!formula) return false;
+  CMDIChildWnd* active = GetActiveChildFrame();
+  HWND target = active ? active->GetSafeHwnd() : m_hWnd;
+  ::SendMessage(target, RegisteredMessage(MessageId::CompileDragData), 4098, reinterpret_cast<LPARAM>(formula));
+  return true;
+}
+
 void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
   if (!cmd) return;
   if (cmd->m_nID == PageSaveCommand) {
@@ -517,6 +546,10 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     // a market report without a market of its class is disabled
     static const uint16_t classes[] = {StockMarket, HongKongMarket, FuturesMarket, ForeignMarket, ForexMarket};
     cmd->Enable(!MarketsOfClass(classes[cmd->m_nID - 28768]).empty());
+    return;
+  }
+  if (cmd->m_nID == 28773 || cmd->m_nID == 28774) {
+    cmd->Enable(!FontZoomAtLimit(GetPublicData()->fontZoom, cmd->m_nID == 28773 ? -1 : 1));
     return;
   }
   if (cmd->m_nID == StylePlaceholder && cmd->m_pMenu && !cmd->m_pSubMenu) FillStyleMenu(cmd->m_pMenu);

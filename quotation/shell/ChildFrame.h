@@ -190,6 +190,9 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void CloseMainWindow() override;
   void OpenUserPage(const CString& name) override;
   void ActivatePageFrame(void* frame) override;
+  bool ChangeFontZoom(int step) override;
+  int TrackTextPopup(const std::vector<CString>& items) override;
+  bool ApplyIndicator(const CString& name, int type) override;
 
   // Shown with -1, the frame takes its show mode from the other page
   // frames; a frame hidden while active passes the activation on.

@@ -1207,3 +1207,30 @@ TEST(FrameLayoutTest, ShowModesFromTheOtherFramesAndTheRightColumn) {
     EXPECT_EQ(c.right, layout.rightWidth) << c.mode << " " << c.state;
   }
 }
+
+TEST_F(ChildFrameTest, TheWindowFontZoomStepsByItsCommandsUpToItsLimit) {
+  CChildFrame* frame = AddFrame("技术分析");
+  CPublicData* data = GetPublicData();
+  const float before = data->fontZoom;
+  data->fontZoom = 1.0f;
+  frame->SendMessage(WM_COMMAND, 28774);
+  EXPECT_FLOAT_EQ(1.1f, data->fontZoom);
+  frame->SendMessage(WM_COMMAND, 28773);
+  frame->SendMessage(WM_COMMAND, 28773);
+  EXPECT_FLOAT_EQ(0.9f, data->fontZoom);
+  data->fontZoom = FontZoomMaximum;
+  frame->SendMessage(WM_COMMAND, 28774);
+  EXPECT_FLOAT_EQ(FontZoomMaximum, data->fontZoom);
+  // the larger-font item is disabled at the limit, the smaller one not
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on = TRUE) override { enabled = on; }
+  } larger, smaller;
+  larger.m_nID = 28774;
+  smaller.m_nID = 28773;
+  frame->OnUpdateMenuCommand(&larger);
+  frame->OnUpdateMenuCommand(&smaller);
+  EXPECT_FALSE(larger.enabled);
+  EXPECT_TRUE(smaller.enabled);
+  data->fontZoom = before;
+}

@@ -643,6 +643,57 @@ TEST(ExternalPrograms, TheMenuRunsOnlyEntriesThatAreSetUp) {
 
 namespace {
 
+TEST(IndicatorMenus, PopupsListNamesWithDescriptionsAndApplyTheChoice) {
+  TempFolder folder;
+  folder.Write("TechList.ini", "[趋势指标]\nMACD=平滑异同\nMA=\nDMI=趋向\n[量仓指标]\nOBV=能量潮\n");
+  struct Host : FrameCommandHost {
+    CString file;
+    int choice = 0;
+    std::vector<std::vector<CString>> popups;
+    std::vector<std::string> applied;
+    CString IndicatorListFile() override { return file; }
+    int TrackTextPopup(const std::vector<CString>& items) override {
+      popups.push_back(items);
+      return choice;
+    }
+    bool ApplyIndicator(const CString& name, int type) override {
+      applied.push_back(std::string(name) + " " + std::to_string(type));
+      return true;
+    }
+  } host;
+  host.file = (folder.path + "TechList.ini").c_str();
+  host.choice = 2;
+  EXPECT_EQ(1, DispatchMenuCommand(host, 28775));
+  ASSERT_EQ(1u, host.popups.size());
+  EXPECT_EQ((std::vector<CString>{"MACD\t平滑异同", "DMI\t趋向"}), host.popups[0]);
+  host.choice = 0;  // nothing chosen
+  DispatchMenuCommand(host, 28777);
+  EXPECT_EQ(std::vector<CString>{"OBV\t能量潮"}, host.popups[1]);
+  DispatchMenuCommand(host, 28776);  // an empty category shows nothing
+  EXPECT_EQ(2u, host.popups.size());
+  DispatchMenuCommand(host, 29253);
+  DispatchMenuCommand(host, 29256);
+  EXPECT_EQ((std::vector<std::string>{"DMI 1", "红绿灯 8", "薛斯通道 1"}), host.applied);
+}
+
+TEST(IndicatorMenus, TheFontZoomStepsOnAGridBetweenItsLimits) {
+  float zoom = 1.0f;
+  int steps = 0;
+  while (StepFontZoom(zoom, 1)) ++steps;
+  EXPECT_EQ(10, steps);
+  EXPECT_FLOAT_EQ(2.0f, zoom);
+  EXPECT_TRUE(FontZoomAtLimit(zoom, 1));
+  steps = 0;
+  while (StepFontZoom(zoom, -1)) ++steps;
+  EXPECT_EQ(15, steps);
+  EXPECT_FLOAT_EQ(0.5f, zoom);
+  EXPECT_FALSE(StepFontZoom(zoom, 0));
+}
+
+}  // namespace
+
+namespace {
+
 class FrameServicesFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
