@@ -11,6 +11,7 @@
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/ShellGlobals.h"
 
 namespace qshell {
 
@@ -66,6 +67,7 @@ void ReleaseGlobalObjects() {
   if (binders::CApiCompile* formulary = GetFormulary())
     if (formulary->IsBound()) formulary->CloseCompile(0);
   ReleaseFormulary();
+  ReleaseShellGlobals();
 }
 
 void SetPageLoading(bool on) { g_pageLoading = on; }

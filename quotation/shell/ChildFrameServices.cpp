@@ -61,6 +61,7 @@ class ChildFrameServices : public FrameServiceHost {
     if (code == 1) LoadChuQuanFile("");
     if (code == 2 || code == 4) UpdateKeyboardOrder();
   }
+  void ShowPrompt(const CString& text) override { frame_->ShowStartupPrompt(text); }
   void PostExit() override { frame_->PostMessage(WM_COMMAND, ID_APP_EXIT); }
   void StartProgram(const CString& path, const CString& parameter) override {
     CString line = "\"" + path + "\" " + parameter;

@@ -454,7 +454,7 @@ LRESULT HandleDownloadDataMessage(FrameServiceHost& host, WPARAM code, LPARAM da
       return 0;
     case 8: {
       std::unique_ptr<install::DataInstallLog> log = install::TakeLog(data);
-      if (log) host.Log(log->text);
+      if (log) host.ShowPrompt(log->text);
       return 0;
     }
     case 9:

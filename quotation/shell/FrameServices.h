@@ -264,6 +264,8 @@ class FrameServiceHost {
   virtual void Reload(int code) {}
   virtual void PostExit() {}
   virtual void StartProgram(const CString& path, const CString& parameter) {}
+  // The start-up prompt's text (download code 8, the error prompt).
+  virtual void ShowPrompt(const CString& text) { Log(text); }
 };
 
 // Opens a link of ServiceTree.ini ("target;scheme;option").

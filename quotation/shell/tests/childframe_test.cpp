@@ -27,6 +27,8 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MemBlock.h"
 #include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/ShellGlobals.h"
+#include "quotation/chart/ChartItems.h"
 #include "quotation/shell/TesselApp.h"
 
 using namespace qshell;
@@ -1233,4 +1235,44 @@ TEST_F(ChildFrameTest, TheWindowFontZoomStepsByItsCommandsUpToItsLimit) {
   EXPECT_FALSE(larger.enabled);
   EXPECT_TRUE(smaller.enabled);
   data->fontZoom = before;
+}
+
+TEST_F(ChildFrameTest, ErrorPromptsControlColoursAndTheInformationLibrary) {
+  // without a page frame a plain box; with one the frame's start-up prompt
+  std::vector<std::string> prompts;
+  FrameHooks hooks = GetFrameHooks();
+  hooks.startupPrompt = [&](const CString& text) { prompts.push_back(text.GetString()); };
+  SetFrameHooks(hooks);
+  RecordActiveChildFrame(nullptr);
+  EXPECT_EQ(0, ShowErrorPrompt("无法连接"));
+  EXPECT_EQ(std::vector<std::string>{"无法连接"}, boxes_);
+  CChildFrame* frame = AddFrame("技术分析");
+  RecordActiveChildFrame(frame);
+  EXPECT_EQ(1, ShowErrorPrompt("无法连接"));
+  EXPECT_EQ(std::vector<std::string>{"错误提示...\r\n\r\n无法连接"}, prompts);
+
+  // the colour settings in pairs, each background with its brush
+  CPublicData* data = GetPublicData();
+  data->InitProperties();
+  ColorProperty* back = data->GetColorItem(61);
+  ColorProperty* fore = data->GetColorItem(62);
+  ASSERT_TRUE(back && fore);
+  const COLORREF oldBack = back->GetColor(), oldFore = fore->GetColor();
+  back->colour = RGB(1, 2, 3);
+  fore->colour = RGB(4, 5, 6);
+  ApplyControlColors(0);
+  const ControlColorEntry& edit = GetControlColorTable().entries[1];
+  EXPECT_EQ(RGB(1, 2, 3), edit.background);
+  EXPECT_EQ(RGB(4, 5, 6), edit.foreground);
+  LOGBRUSH brush{};
+  ASSERT_NE(0, ::GetObject(edit.brush, sizeof brush, &brush));
+  EXPECT_EQ(RGB(1, 2, 3), brush.lbColor);
+  back->colour = oldBack;
+  fore->colour = oldFore;
+
+  // one binding; a missing library answers no data
+  COutDataDll* info = GetInfoDllApi();
+  EXPECT_EQ(info, GetInfoDllApi());
+  EXPECT_FALSE(info->IsBound());
+  EXPECT_EQ(0, info->GetOutData(nullptr, nullptr, 1));
 }
