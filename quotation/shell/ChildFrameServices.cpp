@@ -240,7 +240,6 @@ void CQVChildFrame::ActivateFrame(int show) {
     show = ChooseShowMode(children, activeMaximised != FALSE, (own & WS_MAXIMIZE) != 0, (own & WS_MINIMIZE) != 0);
   }
   CMDIChildWnd::ActivateFrame(show);
-  if (main) main->MDIGetActive();
   const bool visible = IsWindowVisible() != FALSE;
   if (!main) return;
   if (wasVisible && !visible && main->MDIGetActive() == this) {
