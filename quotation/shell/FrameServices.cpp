@@ -406,6 +406,8 @@ bool DownloadWroteFile(const CString& name) {
   return g_downloaded.count(key) != 0;
 }
 
+void ForgetDownloadedFiles() { g_downloaded.clear(); }
+
 bool StartDownloadWorker(FrameServiceHost& host, DownloadRequest& request) {
   if (g_processing.load()) {
     if (host.Ask("当前正在处理...，是否终止？", "提示：", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)

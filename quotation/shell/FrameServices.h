@@ -296,5 +296,6 @@ bool StartDownloadWorker(FrameServiceHost& host, DownloadRequest& request);
 // update program is then not started).
 void NoteDownloadedFile(const CString& name);
 bool DownloadWroteFile(const CString& name);
+void ForgetDownloadedFiles();
 
 }  // namespace qshell

@@ -429,6 +429,7 @@ TEST(Downloads, TheUpdateProgramRunsOnlyFromTheProgramFolderAndNotWhenDownloaded
   TempFolder folder;
   RecordingServices host;
   host.folder = folder.path.c_str();
+  ForgetDownloadedFiles();
   auto update = [&] {
     HandleDownloadDataMessage(host, 2, reinterpret_cast<LPARAM>(new install::DataInstallProgress{9, 0, 0, "", 2}));
   };
@@ -444,6 +445,7 @@ TEST(Downloads, TheUpdateProgramRunsOnlyFromTheProgramFolderAndNotWhenDownloaded
   update();
   EXPECT_FALSE(host.exitPosted);
   EXPECT_EQ(1u, host.started.size());
+  ForgetDownloadedFiles();
 }
 
 // ---- InfoTree.ini and service links
