@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
@@ -10,6 +11,7 @@
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/ShellGlobals.h"
 
 namespace qshell {
 
@@ -65,6 +67,7 @@ void ReleaseGlobalObjects() {
   if (binders::CApiCompile* formulary = GetFormulary())
     if (formulary->IsBound()) formulary->CloseCompile(0);
   ReleaseFormulary();
+  ReleaseShellGlobals();
 }
 
 void SetPageLoading(bool on) { g_pageLoading = on; }
@@ -162,6 +165,14 @@ ON_REGISTERED_MESSAGE(REGISTERED(GetQelMain), OnGetMainFrameMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(CompileUpdateData), OnCompileUpdateMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadDataOther), OnZeroMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(MenuSelect), OnZeroMessage)
+ON_REGISTERED_MESSAGE(REGISTERED(CompileDragData), OnCompileDragDataMessage)
+ON_REGISTERED_MESSAGE(REGISTERED(DownloadQv), OnDownloadQvMessage)
+ON_REGISTERED_MESSAGE(REGISTERED(DownloadData), OnDownloadDataMessage)
+ON_WM_CHAR()
+ON_COMMAND(30448, OnHelpTopics)
+ON_COMMAND(30450, OnServiceForum)
+ON_COMMAND(57669, OnContextHelp)
+ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
 ON_COMMAND_RANGE(29794, 30294, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateCommandRange)
 ON_COMMAND_RANGE(28793, 29793, OnMenuCommand)
@@ -208,6 +219,10 @@ CView* CQVChildFrame::CreateView(CCreateContext* context, UINT id) {
 int CQVChildFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CMDIChildWnd::OnCreate(cs) == -1) return -1;
   RecordActiveChildFrame(this);
+  // Ctrl+Alt+Shift+Enter in the main frame switches the page setting.
+  SetSettingModeToggle([](CMDIChildWnd* child) {
+    if (auto* frame = dynamic_cast<CQVChildFrame*>(child)) frame->TogglePageSetting();
+  });
   InitFirstChildFrame(m_hWnd);
   if (!g_startRequestSent) {
     const UINT message = RegisteredMessage(MessageId::GetQelMain);
@@ -494,6 +509,34 @@ BOOL CQVChildFrame::OnPageCommand(UINT id) {
   }
 }
 
+bool CQVChildFrame::ChangeFontZoom(int step) {
+  CPublicData* data = GetPublicData();
+  if (!StepFontZoom(data->fontZoom, step)) return false;
+  data->SaveFontZoom();
+  HWND focus = ::GetFocus();
+  RedrawAllPanes();
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+  return true;
+}
+
+int CQVChildFrame::TrackTextPopup(const std::vector<CString>& items) {
+  CMenu popup;
+  if (!popup.CreatePopupMenu()) return 0;
+  for (size_t i = 0; i < items.size(); ++i) popup.AppendMenu(MF_STRING, UINT(i + 1), items[i]);
+  POINT cursor = {0, 0};
+  ::GetCursorPos(&cursor);
+  return int(popup.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x, cursor.y, this));
+}
+
+bool CQVChildFrame::ApplyIndicator(const CString& name, int type) {
+  CExpression* formula = GetPublicData()->GetExpression(name, type);
+  if (!formula) return false;
+  CMDIChildWnd* active = GetActiveChildFrame();
+  HWND target = active ? active->GetSafeHwnd() : m_hWnd;
+  ::SendMessage(target, RegisteredMessage(MessageId::CompileDragData), 4098, reinterpret_cast<LPARAM>(formula));
+  return true;
+}
+
 void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
   if (!cmd) return;
   if (cmd->m_nID == PageSaveCommand) {
@@ -505,6 +548,10 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     // a market report without a market of its class is disabled
     static const uint16_t classes[] = {StockMarket, HongKongMarket, FuturesMarket, ForeignMarket, ForexMarket};
     cmd->Enable(!MarketsOfClass(classes[cmd->m_nID - 28768]).empty());
+    return;
+  }
+  if (cmd->m_nID == 28773 || cmd->m_nID == 28774) {
+    cmd->Enable(!FontZoomAtLimit(GetPublicData()->fontZoom, cmd->m_nID == 28773 ? -1 : 1));
     return;
   }
   if (cmd->m_nID == StylePlaceholder && cmd->m_pMenu && !cmd->m_pSubMenu) FillStyleMenu(cmd->m_pMenu);

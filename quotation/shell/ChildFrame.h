@@ -128,6 +128,8 @@ struct ZoomEntry {
 
 }  // namespace qshell
 
+class CSplitterWnd;
+
 class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshell::FrameCommandHost {
   DECLARE_DYNCREATE(CQVChildFrame)
  public:
@@ -188,6 +190,32 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void CloseMainWindow() override;
   void OpenUserPage(const CString& name) override;
   void ActivatePageFrame(void* frame) override;
+  bool ChangeFontZoom(int step) override;
+  int TrackTextPopup(const std::vector<CString>& items) override;
+  bool ApplyIndicator(const CString& name, int type) override;
+
+  // Shown with -1, the frame takes its show mode from the other page
+  // frames; a frame hidden while active passes the activation on.
+  void ActivateFrame(int show = -1) override;
+  // The right information column of the frame's splitter (the page code
+  // hands the splitter over): mode 0 hides, 1 shows, 2 toggles; the state.
+  void SetPanelSplitter(CSplitterWnd* splitter) { m_pPanelSplitter = splitter; }
+  int ShowRightPanel(int mode);
+  int RightPanelState() const { return m_nRightPanelState; }
+  // Flips the page-setting flag and says so.
+  void TogglePageSetting();
+  bool PageSettingOn() const { return m_bPageSetting; }
+
+  // The frame services: drag data, downloads, service links, help and the
+  // external programs.
+  virtual LRESULT OnCompileDragData(WPARAM action, LPARAM record);
+  virtual LRESULT OnDownloadMessage(WPARAM code, LPARAM data);
+  virtual LRESULT OnDownloadDataMsg(WPARAM code, LPARAM data);
+  void OnServiceTreeCommand(UINT id);
+  void OnHelpTopics();
+  void OnServiceForum();
+  void OnContextHelp();
+  int RunExternalEntry(const CString& path, const CString& text, const CString& fifth, const CString& number) override;
 
   // The command handlers.
   void OnCommandRange(UINT id);
@@ -209,6 +237,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   LRESULT OnCompileUpdateMessage(WPARAM wParam, LPARAM lParam) { return SendToPanes(wParam, lParam); }
   LRESULT OnInitDataMessage(WPARAM wParam, LPARAM lParam) { return OnInitData(wParam, lParam); }
   LRESULT OnZeroMessage(WPARAM, LPARAM) { return 0; }
+  LRESULT OnCompileDragDataMessage(WPARAM wParam, LPARAM lParam) { return OnCompileDragData(wParam, lParam); }
+  LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadMessage(wParam, lParam); }
+  LRESULT OnDownloadDataMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadDataMsg(wParam, lParam); }
+  afx_msg void OnChar(UINT key, UINT repeat, UINT flags);
   void PostNcDestroy() override;
   // Asks "是否保存该页面？" when the page has a shortcut and a description.
   void AskSavePage();
@@ -225,6 +257,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   int m_nRefreshCount = 0;
   bool m_bHoldsRefreshTimer = false;
   std::vector<qshell::ZoomEntry> m_zoom;
+  CSplitterWnd* m_pPanelSplitter = nullptr;
+  int m_nRightPanelState = 0;
+  bool m_bPageSetting = false;
+  bool m_bHiddenWhileActive = false;
 };
 
 class CChildFrame : public CQVChildFrame {

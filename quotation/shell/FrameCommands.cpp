@@ -1,6 +1,7 @@
 #include "quotation/shell/FrameCommands.h"
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
@@ -163,6 +164,57 @@ std::vector<CQVBourseInfo*> MarketsOfClass(uint16_t marketClass) {
 
 int CheckMarketRight(int, int) { return 1; }
 
+CString FrameCommandHost::IndicatorListFile() { return GetSettingFilePath("TechList.ini"); }
+
+const char* IndicatorCategory(UINT id) {
+  if (id == 28775) return "趋势指标";
+  if (id == 28776) return "摆动指标";
+  return "量仓指标";
+}
+
+std::vector<CString> IndicatorPopupItems(const CString& listFile, const char* category) {
+  std::vector<CString> items;
+  CStringArray names;
+  if (!ReadIniKeys(category, names, listFile)) return items;
+  for (int i = 0; i < names.GetSize(); ++i) {
+    CString description;
+    if (!ReadIniString(category, names[i], description, listFile) || description.IsEmpty()) continue;
+    items.push_back(names[i] + "\t" + description);
+  }
+  return items;
+}
+
+bool FontZoomAtLimit(float zoom, int step) {
+  const float next = zoom + FontZoomStep * float(step);
+  return next < FontZoomMinimum - 0.001f || next > FontZoomMaximum + 0.001f;
+}
+
+bool StepFontZoom(float& zoom, int step) {
+  if (step == 0 || FontZoomAtLimit(zoom, step)) return false;
+  // kept on the grid of steps, so that repeated steps do not drift
+  zoom = float(int((zoom + FontZoomStep * float(step)) * 10.0f + 0.5f)) / 10.0f;
+  return true;
+}
+
+bool ParseExternalEntry(const CString& value, ExternalEntry* entry) {
+  CString* fields[] = {&entry->name, &entry->path, &entry->text, &entry->number, &entry->fifth};
+  int start = 0;
+  for (CString* field : fields) {
+    if (start > value.GetLength()) {
+      field->Empty();
+      continue;
+    }
+    const int at = value.Find(';', start);
+    *field = at < 0 ? value.Mid(start) : value.Mid(start, at - start);
+    start = at < 0 ? value.GetLength() + 1 : at + 1;
+  }
+  for (CString* field : {&entry->name, &entry->path}) {
+    field->Trim();
+    if (field->IsEmpty() || *field == "无") return false;
+  }
+  return true;
+}
+
 BOOL IsBeforeMarketClose(int minuteOfDay) {
   CQVBourseInfo* market = FindBourseExactly(0x1100);
   if (!market || market->kindCount < 1) return FALSE;
@@ -305,6 +357,32 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
       break;
   }
   if (id >= 28752 && id <= 28767) return 1;
+  if (id >= 28775 && id <= 28777) {
+    const std::vector<CString> items = IndicatorPopupItems(host.IndicatorListFile(), IndicatorCategory(id));
+    if (items.empty()) return 1;
+    const int chosen = host.TrackTextPopup(items);
+    if (chosen < 1 || chosen > int(items.size())) return 1;
+    const CString& text = items[size_t(chosen - 1)];
+    const int tab = text.Find('\t');
+    if (tab > 0) host.ApplyIndicator(text.Left(tab), 1);
+    return 1;
+  }
+  if (id >= 29253 && id <= 29257) {
+    static const struct {
+      const char* name;
+      int type;
+    } named[] = {{"红绿灯", 8}, {"红白圈", 1}, {"hlt道", 1}, {"薛斯通道", 1}, {"弘历彩虹", 1}};
+    host.ApplyIndicator(named[id - 29253].name, named[id - 29253].type);
+    return 1;
+  }
+  if (id >= 28902 && id <= 28912) {
+    CString key;
+    key.Format("%u", id);
+    ExternalEntry entry;
+    if (ParseExternalEntry(host.ProfileString(ExternalProgramSection, key), &entry))
+      host.RunExternalEntry(entry.path, entry.text, entry.fifth, entry.number);
+    return 1;
+  }
   if (id >= 28795 && id <= 28825) {
     CString key;
     key.Format("%i", id);

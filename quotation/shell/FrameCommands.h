@@ -87,6 +87,18 @@ class FrameCommandHost {
   // the open-page registry.
   virtual void OpenUserPage(const CString& name) {}
   virtual void ActivatePageFrame(void* frame) {}
+  // A popup of texts at the cursor: the chosen item (1 on), 0 for none.
+  virtual int TrackTextPopup(const std::vector<CString>& items) { return 0; }
+  // Hands a formula of a name and type to the active page; false when
+  // there is no such formula.
+  virtual bool ApplyIndicator(const CString& name, int type) { return false; }
+  // The indicator lists ("TechList.ini" of the Setting folder).
+  virtual CString IndicatorListFile();
+  // An entry of the external-program list (a plug-in, or the trading
+  // client for any other file).
+  virtual int RunExternalEntry(const CString& path, const CString& text, const CString& fifth, const CString& number) {
+    return 0;
+  }
   virtual void Log(const CString& text);
 };
 
@@ -114,6 +126,26 @@ int IsSplitAllowed(const CMenu* menu);
 // 30074: the backups "ColorTempl.cfg.bak" and "FontTempl.cfg.bak" of the
 // Setting folder are copied back (both are tried); true when both were.
 bool RestoreDefaultTemplates();
+
+// The indicator popups: the category of 28775-28777 and its items ("name\t
+// description" for the names with a description).
+const char* IndicatorCategory(UINT id);
+std::vector<CString> IndicatorPopupItems(const CString& listFile, const char* category);
+// The window font zoom: one step of 0.1 between 0.5 and 2.0; false at the
+// limit. `zoom` is changed.
+constexpr float FontZoomStep = 0.1f;
+constexpr float FontZoomMinimum = 0.5f;
+constexpr float FontZoomMaximum = 2.0f;
+bool StepFontZoom(float& zoom, int step);
+bool FontZoomAtLimit(float zoom, int step);
+
+// An entry of the external-program list ("name;path;text;number;fifth"):
+// false when it is not set up (an empty name or path, or "无").
+struct ExternalEntry {
+  CString name, path, text, number, fifth;
+};
+bool ParseExternalEntry(const CString& value, ExternalEntry* entry);
+constexpr const char* ExternalProgramSection = "外部程序";
 
 // 1 when the id was one of the menu commands.
 int DispatchMenuCommand(FrameCommandHost& host, UINT id);

@@ -22,10 +22,13 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/ChildFrameSplit.h"
+#include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MemBlock.h"
 #include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/ShellGlobals.h"
+#include "quotation/chart/ChartItems.h"
 #include "quotation/shell/TesselApp.h"
 
 using namespace qshell;
@@ -1168,3 +1171,108 @@ TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
 }
 
 }  // namespace
+
+TEST(FrameLayoutTest, ShowModesFromTheOtherFramesAndTheRightColumn) {
+  MdiChildShape self;
+  self.pageFrame = self.self = true;
+  MdiChildShape maximised;
+  maximised.pageFrame = maximised.maximised = true;
+  MdiChildShape remembered;
+  remembered.pageFrame = remembered.rememberedView = true;
+  MdiChildShape rememberedStyle = remembered;
+  rememberedStyle.maximiseStyle = true;
+  MdiChildShape other;
+  EXPECT_EQ(SW_MAXIMIZE, ChooseShowMode({maximised, self}, false, false, false));
+  EXPECT_EQ(SW_SHOWNORMAL, ChooseShowMode({remembered, self}, false, false, false));
+  EXPECT_EQ(SW_MAXIMIZE, ChooseShowMode({rememberedStyle, self}, false, false, false));
+  EXPECT_EQ(-1, ChooseShowMode({self}, false, false, false));
+  EXPECT_EQ(SW_MAXIMIZE, ChooseShowMode({other, self}, true, true, false));
+  EXPECT_EQ(SW_SHOWNORMAL, ChooseShowMode({other, self}, false, true, false));
+  EXPECT_EQ(SW_SHOWMINIMIZED, ChooseShowMode({other, self}, false, false, true));
+
+  struct Case {
+    int mode, state;
+    bool present;
+    int newState, left, right;
+    bool relayout;
+  } cases[] = {
+      {1, 0, false, 1, 800, 200, true}, {0, 1, true, 0, 1000, 0, true}, {2, 0, false, 1, 800, 200, true},
+      {2, 1, true, 0, 1000, 0, true},   {1, 1, true, 1, 0, 0, false},   {0, 0, true, 1, 0, 0, false},
+      {0, 0, false, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const PanelLayout layout = RightPanelLayout(c.mode, c.state, c.present, 1000);
+    EXPECT_EQ(c.newState, layout.state) << c.mode << " " << c.state;
+    EXPECT_EQ(c.relayout, layout.relayout) << c.mode << " " << c.state;
+    if (!c.relayout) continue;
+    EXPECT_EQ(c.left, layout.leftWidth) << c.mode << " " << c.state;
+    EXPECT_EQ(c.right, layout.rightWidth) << c.mode << " " << c.state;
+  }
+}
+
+TEST_F(ChildFrameTest, TheWindowFontZoomStepsByItsCommandsUpToItsLimit) {
+  CChildFrame* frame = AddFrame("技术分析");
+  CPublicData* data = GetPublicData();
+  const float before = data->fontZoom;
+  data->fontZoom = 1.0f;
+  frame->SendMessage(WM_COMMAND, 28774);
+  EXPECT_FLOAT_EQ(1.1f, data->fontZoom);
+  frame->SendMessage(WM_COMMAND, 28773);
+  frame->SendMessage(WM_COMMAND, 28773);
+  EXPECT_FLOAT_EQ(0.9f, data->fontZoom);
+  data->fontZoom = FontZoomMaximum;
+  frame->SendMessage(WM_COMMAND, 28774);
+  EXPECT_FLOAT_EQ(FontZoomMaximum, data->fontZoom);
+  // the larger-font item is disabled at the limit, the smaller one not
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on = TRUE) override { enabled = on; }
+  } larger, smaller;
+  larger.m_nID = 28774;
+  smaller.m_nID = 28773;
+  frame->OnUpdateMenuCommand(&larger);
+  frame->OnUpdateMenuCommand(&smaller);
+  EXPECT_FALSE(larger.enabled);
+  EXPECT_TRUE(smaller.enabled);
+  data->fontZoom = before;
+}
+
+TEST_F(ChildFrameTest, ErrorPromptsControlColoursAndTheInformationLibrary) {
+  // without a page frame a plain box; with one the frame's start-up prompt
+  std::vector<std::string> prompts;
+  FrameHooks hooks = GetFrameHooks();
+  hooks.startupPrompt = [&](const CString& text) { prompts.push_back(text.GetString()); };
+  SetFrameHooks(hooks);
+  RecordActiveChildFrame(nullptr);
+  EXPECT_EQ(0, ShowErrorPrompt("无法连接"));
+  EXPECT_EQ(std::vector<std::string>{"无法连接"}, boxes_);
+  CChildFrame* frame = AddFrame("技术分析");
+  RecordActiveChildFrame(frame);
+  EXPECT_EQ(1, ShowErrorPrompt("无法连接"));
+  EXPECT_EQ(std::vector<std::string>{"错误提示...\r\n\r\n无法连接"}, prompts);
+
+  // the colour settings in pairs, each background with its brush
+  CPublicData* data = GetPublicData();
+  data->InitProperties();
+  ColorProperty* back = data->GetColorItem(61);
+  ColorProperty* fore = data->GetColorItem(62);
+  ASSERT_TRUE(back && fore);
+  const COLORREF oldBack = back->GetColor(), oldFore = fore->GetColor();
+  back->colour = RGB(1, 2, 3);
+  fore->colour = RGB(4, 5, 6);
+  ApplyControlColors(0);
+  const ControlColorEntry& edit = GetControlColorTable().entries[1];
+  EXPECT_EQ(RGB(1, 2, 3), edit.background);
+  EXPECT_EQ(RGB(4, 5, 6), edit.foreground);
+  LOGBRUSH brush{};
+  ASSERT_NE(0, ::GetObject(edit.brush, sizeof brush, &brush));
+  EXPECT_EQ(RGB(1, 2, 3), brush.lbColor);
+  back->colour = oldBack;
+  fore->colour = oldFore;
+
+  // one binding; a missing library answers no data
+  COutDataDll* info = GetInfoDllApi();
+  EXPECT_EQ(info, GetInfoDllApi());
+  EXPECT_FALSE(info->IsBound());
+  EXPECT_EQ(0, info->GetOutData(nullptr, nullptr, 1));
+}

@@ -432,3 +432,34 @@ TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   EXPECT_EQ(pages.x + pages.cx, width);
   EXPECT_EQ(pages.y + pages.cy, tabs.y);
 }
+
+TEST_F(ProgramTest, TheTradingEntryOfTheExternalProgramsStartsTheTradingClientWithTheMainWindow) {
+  // The menu's "交易" entry names the trading client, which the program
+  // starts from its folder with "4 <main window>".
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[外部程序]\n28912=交易;Corvane.exe;;;\n"));
+  ASSERT_TRUE(WriteFile(bin_ + "iconfig.ini", "[ICONFIG]\nTradeExeName=Corvane.exe\nORDER=client.sh\n"));
+  ASSERT_TRUE(WriteFile(bin_ + "client.sh", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/pipe\"\n"));
+  chmod((bin_ + "client.sh").c_str(), 0755);
+  ASSERT_EQ(0, mkfifo((bin_ + "pipe").c_str(), 0600));
+  std::string arguments;
+  std::thread reader([&] {
+    const int fd = open((bin_ + "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pollfd watch{fd, POLLIN, 0};
+    while (fd >= 0 && arguments.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+           poll(&watch, 1, 1000) >= 0) {
+      char buffer[64];
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got > 0) arguments.append(buffer, size_t(got));
+      else if (got == 0) std::this_thread::yield();
+    }
+    if (fd >= 0) close(fd);
+  });
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=28912"});
+  reader.join();
+  EXPECT_EQ(0, status) << out;
+  ASSERT_EQ(0u, arguments.find("4 ")) << arguments;
+  EXPECT_GT(atoll(arguments.c_str() + 2), 0) << arguments;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 28912, the page is open")) << out;
+}

@@ -1,0 +1,277 @@
+// The child frame's side of the frame services: the registered messages of
+// drag data and downloads, the service tree, help and the external
+// programs, carried out through the frame's windows.
+#include <afxext.h>
+#include <afxres.h>
+#include <string.h>
+
+#include "formulary/engine/LineRecords.h"
+#include "platform/shellapi.h"
+#include "quotation/datalink/LibraryBinders.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/FinanceData.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameLayout.h"
+#include "quotation/shell/FrameServices.h"
+#include "quotation/shell/InitialData.h"
+#include "quotation/shell/MainFrame.h"
+
+namespace qshell {
+namespace {
+
+HWND ProgramMainWindow() {
+  CWnd* main = AfxGetMainWnd();
+  return main ? main->GetSafeHwnd() : nullptr;
+}
+
+// What the services do to the program's windows, from one frame.
+class ChildFrameServices : public FrameServiceHost {
+ public:
+  explicit ChildFrameServices(CQVChildFrame* frame) : frame_(frame) {}
+  HWND MainWindow() override { return ProgramMainWindow(); }
+  HWND FrameWindow() override { return frame_->GetSafeHwnd(); }
+  int Ask(const CString& text, const CString& caption, UINT type) override {
+    return ::MessageBoxA(ProgramMainWindow(), text, caption, type);
+  }
+  void OpenTarget(const CString& target) override {
+    ::ShellExecuteA(ProgramMainWindow(), nullptr, target, nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  LRESULT SendDrag(int action, CompileDragData& record) override {
+    CMDIChildWnd* active = GetActiveChildFrame();
+    HWND target = active ? active->GetSafeHwnd() : frame_->GetSafeHwnd();
+    return ::SendMessage(target, RegisteredMessage(MessageId::CompileDragData), WPARAM(action),
+                         reinterpret_cast<LPARAM>(&record));
+  }
+  bool Connected() override { return frame_->Connected(); }
+  void OpenExpressText(const CString& text) override {
+    struct {
+      const char* text;
+      int kind;
+      int value;
+    } record = {text.GetString(), 18, 0};
+    ExpressRequest request;
+    request.Init(0x910);
+    request.m_pFirst = &record;
+    CallOpenExpress(0, &request);
+  }
+  void Reload(int code) override {
+    if (code == 0) LoadCurFinanceFile("");
+    if (code == 1) LoadChuQuanFile("");
+    if (code == 2 || code == 4) UpdateKeyboardOrder();
+  }
+  void ShowPrompt(const CString& text) override { frame_->ShowStartupPrompt(text); }
+  void PostExit() override { frame_->PostMessage(WM_COMMAND, ID_APP_EXIT); }
+  void StartProgram(const CString& path, const CString& parameter) override {
+    CString line = "\"" + path + "\" " + parameter;
+    std::vector<char> buffer(line.GetString(), line.GetString() + line.GetLength() + 1);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (CreateProcess(path, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+      if (process.hThread) CloseHandle(process.hThread);
+      if (process.hProcess) CloseHandle(process.hProcess);
+    }
+  }
+
+ private:
+  CQVChildFrame* frame_;
+};
+
+// The hosts a link's password may go to: "PasswordLinkHosts" of the
+// profile's "system" section, separated by commas.
+LinkLogin ProgramLinkLogin(CQVChildFrame* frame) {
+  LinkLogin login;
+  const CString hosts = frame->ProfileString("system", "PasswordLinkHosts");
+  int start = 0;
+  while (start <= hosts.GetLength()) {
+    const int at = hosts.Find(',', start);
+    CString host = at < 0 ? hosts.Mid(start) : hosts.Mid(start, at - start);
+    host.Trim();
+    if (!host.IsEmpty()) login.passwordHosts.push_back(host);
+    if (at < 0) break;
+    start = at + 1;
+  }
+  return login;
+}
+
+bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+}  // namespace
+}  // namespace qshell
+
+using namespace qshell;
+
+LRESULT CQVChildFrame::OnCompileDragData(WPARAM action, LPARAM lParam) {
+  auto* record = reinterpret_cast<CompileDragData*>(lParam);
+  ChildFrameServices services(this);
+  switch (int(action)) {
+    case DragAction::OpenFile:
+      // a link's target by its kind: pages and texts through the safe
+      // opener, the trading window by starting the client
+      if (!record) return 0;
+      if (record->m_nType >= 1 && record->m_nType <= 3) OpenLink(record->m_szName);
+      else if (record->m_nType == 4) StartTradingClient(services);
+      return 0;
+    case DragAction::OpenPage:
+      if (record && record->m_szName[0]) OpenPageByName(record->m_szName, true);
+      return 0;
+    case DragAction::Period: {
+      if (!record) return 0;
+      SendMessage(WM_COMMAND, 30023);
+      const PeriodCommand period = PeriodTextToCommand(record->m_szName);
+      if (!period.command) return 0;
+      if (period.command == MultiPeriodCommand) {
+        CWinApp* app = AfxGetApp();
+        if (app) {
+          app->WriteProfileInt("多日线天数", "多周期类型", period.multiType);
+          app->WriteProfileInt("多日线天数", MultiPeriodLengthKey(period.multiType), period.length);
+        }
+      }
+      SendMessage(WM_COMMAND, period.command);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT CQVChildFrame::OnDownloadMessage(WPARAM code, LPARAM data) {
+  if (code > 1000) return 0;
+  ChildFrameServices services(this);
+  return HandleDownloadMessage(services, code, data, 0);
+}
+
+LRESULT CQVChildFrame::OnDownloadDataMsg(WPARAM code, LPARAM data) {
+  ChildFrameServices services(this);
+  return HandleDownloadDataMessage(services, code, data);
+}
+
+void CQVChildFrame::OnServiceTreeCommand(UINT id) {
+  if (id == 41122) return;
+  CWnd* main = AfxGetMainWnd();
+  CMenu* menu = main ? main->GetMenu() : nullptr;
+  if (!menu) return;
+  CString title;
+  menu->GetMenuString(id, title, MF_BYCOMMAND);
+  CString key;
+  const CString link = LookupInfoTree(GetSettingFilePath("ServiceTree.ini"), int(id - 41122), &key, nullptr, nullptr);
+  ChildFrameServices services(this);
+  if (link.IsEmpty()) {
+    services.Ask("无此信息!", "提示", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  CString code;
+  if (StockUserInfo* stock = CurrentContract()) code = reinterpret_cast<const CodeInfo*>(stock)->GetCode();
+  OpenServiceLink(services, link, key, title, ProgramLinkLogin(this), code);
+}
+
+void CQVChildFrame::OnHelpTopics() {
+  ChildFrameServices services(this);
+  OpenHelpTopics(services);
+}
+
+void CQVChildFrame::OnServiceForum() {
+  ChildFrameServices services(this);
+  OpenServiceForum(services);
+}
+
+void CQVChildFrame::OnContextHelp() {
+  uint64_t& flags = ChartFlags();
+  flags ^= 0x10000000;
+  if (!KeyHeld(VK_SHIFT) || !(flags & 0x10000000)) return;
+  CWnd* view = CMDIChildWnd::GetActiveView();
+  if (!view) return;
+  POINT cursor = {0, 0};
+  ::GetCursorPos(&cursor);
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(cursor.x, cursor.y));
+}
+
+int CQVChildFrame::RunExternalEntry(const CString& path, const CString& text, const CString&, const CString& number) {
+  ChildFrameServices services(this);
+  return RunExternalProgram(services, path, text, number);
+}
+
+void CQVChildFrame::OnChar(UINT key, UINT, UINT) {
+  if (TakeSwallowNextChar()) return;
+  const bool alt = KeyHeld(VK_MENU), shift = KeyHeld(VK_SHIFT), ctrl = KeyHeld(VK_CONTROL);
+  if (alt) {
+    CWnd* main = AfxGetMainWnd();
+    CMenu* menu = main ? main->GetMenu() : nullptr;
+    if (menu) SendMessage(WM_MENUCHAR, key, reinterpret_cast<LPARAM>(menu->GetSafeHmenu()));
+    return;
+  }
+  if (shift || ctrl || !CharOpensWizard(key)) return;
+  binders::CApiCompile* formulary = GetFormulary();
+  if (!formulary || !formulary->IsBound()) return;
+  char text[2] = {static_cast<char>(key), 0};
+  CRect rect;
+  GetWindowRect(&rect);
+  ExpressRequest request;
+  request.Init(0x600);
+  request.m_pFirst = text;
+  request.m_pSecond = &rect;
+  request.m_nValues[0] = 0x0C;
+  CallOpenExpress(5, &request);
+}
+
+void CQVChildFrame::ActivateFrame(int show) {
+  const bool wasVisible = IsWindowVisible() != FALSE;
+  CMDIFrameWnd* main = GetMDIFrame();
+  if (show == -1 && main && main->m_hWndMDIClient) {
+    std::vector<MdiChildShape> children;
+    for (HWND child = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      MdiChildShape shape;
+      CWnd* window = CWnd::FromHandlePermanent(child);
+      auto* frame = dynamic_cast<CQVChildFrame*>(window);
+      shape.pageFrame = frame != nullptr;
+      shape.self = child == m_hWnd;
+      shape.maximised = ::IsZoomed(child) != FALSE;
+      shape.rememberedView = frame && frame->m_pClientView;
+      const LONG style = ::GetWindowLong(child, GWL_STYLE);
+      shape.maximiseStyle = (style & WS_MAXIMIZE) != 0;
+      shape.minimiseStyle = (style & WS_MINIMIZE) != 0;
+      children.push_back(shape);
+    }
+    BOOL activeMaximised = FALSE;
+    main->MDIGetActive(&activeMaximised);
+    const LONG own = GetStyle();
+    show = ChooseShowMode(children, activeMaximised != FALSE, (own & WS_MAXIMIZE) != 0, (own & WS_MINIMIZE) != 0);
+  }
+  CMDIChildWnd::ActivateFrame(show);
+  const bool visible = IsWindowVisible() != FALSE;
+  if (!main) return;
+  if (wasVisible && !visible && main->MDIGetActive() == this) {
+    main->MDINext();
+    if (main->MDIGetActive() == this) {
+      OnMDIActivate(FALSE, nullptr, this);
+      m_bHiddenWhileActive = true;
+    }
+  } else if (!wasVisible && visible && m_bHiddenWhileActive) {
+    m_bHiddenWhileActive = false;
+    OnMDIActivate(TRUE, this, nullptr);
+  }
+}
+
+int CQVChildFrame::ShowRightPanel(int mode) {
+  if (!m_pPanelSplitter || !m_pPanelSplitter->GetSafeHwnd()) return m_nRightPanelState;
+  CRect client;
+  GetClientRect(&client);
+  const bool present = m_pPanelSplitter->GetColumnCount() > 1 && m_pPanelSplitter->GetPane(0, 1);
+  const PanelLayout layout = RightPanelLayout(mode, m_nRightPanelState, present, client.Width());
+  m_nRightPanelState = layout.state;
+  if (!layout.relayout) return layout.state;
+  if (m_pPanelSplitter->GetColumnCount() > 1) {
+    m_pPanelSplitter->SetColumnInfo(0, layout.leftWidth, 0);
+    m_pPanelSplitter->SetColumnInfo(1, layout.rightWidth, layout.state ? RightPanelMinimum : 0);
+  }
+  m_pPanelSplitter->RecalcLayout();
+  return layout.state;
+}
+
+void CQVChildFrame::TogglePageSetting() {
+  const bool was = m_bPageSetting;
+  m_bPageSetting = !m_bPageSetting;
+  ::MessageBoxA(GetSafeHwnd(), PageSettingText(was), "提示", MB_OK | MB_ICONINFORMATION);
+}

@@ -1,0 +1,301 @@
+#pragma once
+// The child frame's services to the pages and the libraries: where a
+// dragged code goes (the current page or another one), the object commands
+// of the charts, the period and keyboard-wizard keys, the downloads with
+// their shared progress state and worker, the service links of
+// ServiceTree.ini and InfoTree.ini, the out-data plug-ins and the start of
+// the trading client. The decisions live here; what they do to windows,
+// dialogs and libraries goes through a FrameServiceHost, which the child
+// frame implements and tests record. Main thread only, except the download
+// worker, which runs on its own thread and reads only its own copy.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/stocks/CodeInfo.h"
+
+class COutDataDll;
+struct CompileDragData;
+struct CompileDragItem;
+struct ExpressRequest;
+
+namespace qshell {
+
+// ---- the actions of "Compile Drag Data"
+namespace DragAction {
+constexpr int ShowCode = 4096;
+constexpr int ToPanes = 4098;
+constexpr int Formula = 4099;
+constexpr int FormulaOther = 4100;
+constexpr int Block = 4101;
+constexpr int Favourites = 4102;
+constexpr int OpenPage = 4104;
+constexpr int OpenFile = 4105;
+constexpr int DataTip = 4108;
+constexpr int Broker = 4109;
+constexpr int IndexCode = 4112;
+constexpr int DisplayItem = 4113;
+constexpr int Period = 4114;
+}  // namespace DragAction
+
+// The pages a dragged code may open.
+constexpr int ReportPage = 26201;
+constexpr int TechnicalPage = 26023;
+constexpr int MultiChartPage = 29867;
+constexpr int LineStudyBar = 29797;
+constexpr int SpecialPage = -5;
+
+// What the drag decisions see of the active page view.
+struct DropView {
+  enum Kind { None, MenuPage, CutPage, Detail, FinanceGraphic, Report, TabManager, Other };
+  Kind kind = None;
+  bool hasCode = false;
+  CodeInfo code{};
+  // The view's services answer the drop test with 0xE00.
+  bool acceptsDrop = false;
+  // The view is part of a split page.
+  bool inSplit = false;
+};
+
+// The instrument code kept in the two counters of a drag record.
+CodeInfo DragRecordCode(const CompileDragData& record);
+void SetDragRecordCode(CompileDragData& record, const CodeInfo& code);
+
+// The page a dragged code text opens: a page id, -1 for none, -5 for the
+// special page. `currentCodeType` is the program's current instrument's.
+int DragCodeToPage(const char* text, int action, short currentCodeType);
+// 0 when the current page keeps the drag, 1 when it is not for it,
+// 29797 for the line-study bar. Copies the view's code into the record
+// for the technical pages.
+int CheckDragCommand(int action, CompileDragData* record, const DropView& view, short currentCodeType);
+// Whether a page view takes a dropped instrument (same market type).
+int AcceptsStockDrop(const DropView* view, int action, const CompileDragData* record);
+// The command of a display item: 26201, 29867 or -1.
+int DragItemToCommand(const CompileDragItem* item);
+
+// ---- periods ("D30", "M15", "S")
+struct PeriodCommand {
+  UINT command = 0;
+  // For the multi-period command 29863: 0 days, 1 minutes, 2 seconds, and
+  // the length to write under its key.
+  int multiType = -1;
+  int length = 0;
+};
+constexpr UINT MultiPeriodCommand = 29863;
+PeriodCommand PeriodTextToCommand(const char* text);
+// The profile key of a multi-period type's length.
+const char* MultiPeriodLengthKey(int type);
+
+// ---- the keyboard wizard
+// The character a key opens the wizard with, or 0: WM_CHAR and WM_KEYDOWN
+// only, never with Alt, Shift or Ctrl; keypad keys become digits.
+char WizardKeyForMessage(UINT message, UINT key, bool alt, bool shift, bool ctrl);
+// Whether a typed character opens the wizard (OnChar without modifiers).
+bool CharOpensWizard(UINT key);
+// The one-shot swallow flag of the frame's OnChar.
+void SetSwallowNextChar(bool on);
+bool TakeSwallowNextChar();
+
+// ---- object commands of the charts
+struct ObjectRecord {
+  CString name;
+  BYTE type = 0;
+  int values[2] = {};
+};
+class ObjectCommandHost {
+ public:
+  virtual ~ObjectCommandHost() = default;
+  virtual bool HasLocalStore() { return false; }
+  virtual void SaveAfterClose(int first, int second) {}
+  virtual void GeneralCommand(UINT id) {}
+  // The formula of a name and type; null when there is none.
+  virtual void* FindFormula(const CString& name, BYTE type) { return nullptr; }
+  // QelOpenExpress with 0 and a request; 0 without the library.
+  virtual int OpenExpress(const ExpressRequest& request) { return 0; }
+  virtual uint64_t& ChartOptions() = 0;
+  virtual void ShowCostDialog() {}
+  virtual void ApplyChartColorScheme() {}
+  virtual void RefreshCostPane() {}
+  virtual void RedrawActivePane() {}
+};
+// Text of string 30658.
+extern const char* const UndefinedFormulaSuffix;
+// The cost-distribution and colour-scheme numbers of 29869.
+constexpr UINT ChartNumberCommand = 29869;
+int OnObjectCommand(ObjectCommandHost& host, UINT command, ObjectRecord* record, intptr_t number = 0);
+
+// ---- downloads
+// The three forms of a download request.
+namespace DownloadFlags {
+constexpr uint16_t OneFile = 0x0008;
+constexpr uint16_t Starting = 0x0010;
+constexpr uint16_t Extended = 0x0800;
+constexpr uint16_t List = 0x2000;
+constexpr uint16_t HistoryFinance = 0x8000;
+}  // namespace DownloadFlags
+
+// A request as the program makes it (the packed form's fields).
+struct DownloadRequest {
+  std::atomic<uint16_t> flags{0};
+  HWND window = nullptr;
+  CString name;                // one file
+  std::vector<CString> names;  // a list
+  uint8_t options[4] = {0, 0, 0, 255};
+  int32_t values[2] = {};
+  int32_t extended[4] = {};  // the extended form's values
+  CString text;              // and its text
+};
+// One call of the store's download routine (the worker's own copy).
+struct DownloadCall {
+  uint16_t flags = 0;
+  HWND window = nullptr;
+  CString name;
+  uint8_t options[4] = {};
+  int32_t values[2] = {};
+  int32_t extended[4] = {};
+  CString text;
+};
+using DownloadRoutine = std::function<void(const DownloadCall&)>;
+// The local store's download service: the worker does nothing without it.
+void SetDownloadRoutine(DownloadRoutine routine);
+// The worker: copies the request, clears the starting flag and calls the
+// routine (once, or once per name of a list). Returns 0.
+int DownloadWorker(DownloadRequest* request);
+
+// The processing flag the store's download routine watches.
+std::atomic<int>& DownloadProcessingFlag();
+
+// The progress window's state of the download messages; the child frame
+// owns one per program and draws it through its host.
+struct ProgressState {
+  bool exists = false;
+  bool shown = false;
+  int mode = 0;
+  CString text;
+  double position = 0;
+};
+ProgressState& DownloadProgress();
+// Applies a status record (state, total, done) to the progress state;
+// the processing flag's address for state 0, else null.
+std::atomic<int>* ApplyDownloadStatus(int32_t state, int32_t total, int32_t done);
+
+// Code 1000: {value, packed length, plain length, packed bytes}. The
+// program's unpacked buffer, or null when the lengths or the unpacking do
+// not agree. `size` is the whole record's length as received.
+constexpr int32_t MaxUnpackedBytes = 64 * 1024 * 1024;
+const std::vector<uint8_t>* UnpackDownloadedData(const void* data, size_t size);
+const std::vector<uint8_t>* UnpackedDataBuffer();
+
+// ---- InfoTree.ini and ServiceTree.ini
+// The value of a key of an ini file of the Setting folder: by name
+// (without regard to case) or, without a name, the index-th key with a
+// value counted over all sections. Empty when nothing matches.
+CString LookupInfoTree(const CString& path, int index, CString* key, CString* section, const char* keyName);
+
+// The scheme word of a service link: url 1, urlie 2, txt 3, xiadan 4, else 0.
+int GetLinkSchemeKind(const CString& word);
+// The logged-in values a link target may carry.
+struct LinkLogin {
+  CString user;
+  CString password;
+  // Hosts that may receive the password (the program's settings).
+  std::vector<CString> passwordHosts;
+};
+// Replaces the first "%%USER", the first "%%PASSWORD" and the first "%s"
+// of a target. The user name and the password are URL-encoded; the
+// password only goes into https addresses of a listed host, otherwise
+// the placeholder is emptied and `refused` set.
+CString FillLinkTarget(const CString& target, const LinkLogin& login, const CString& code, bool* refused);
+// URL encoding of a text (unreserved characters kept).
+CString UrlEncode(const CString& text);
+
+// ---- out-data plug-ins and the trading client
+// The program folder's plug-in of a file name: only a plain file name of
+// the program folder (no folder, no ".."); null otherwise or when it does
+// not load. Bindings are kept for the program's life.
+COutDataDll* GetPlugInLibrary(const CString& programFolder, const CString& fileName);
+// Whether a name is a plug-in library ("dll" extension).
+bool IsPlugInName(const CString& fileName);
+
+// The tracked trading client this program started.
+struct TradingClient {
+  DWORD pid = 0;
+  bool Running() const;
+};
+TradingClient& TrackedTradingClient();
+// The command line of the trading client: "4 <window>".
+CString TradingClientCommandLine(HWND mainWindow);
+
+// ---- the flows that touch windows, dialogs and processes
+class FrameServiceHost {
+ public:
+  virtual ~FrameServiceHost() = default;
+  virtual CString ProgramFolder();
+  virtual CString SettingFolder();
+  virtual HWND MainWindow() { return nullptr; }
+  virtual HWND FrameWindow() { return nullptr; }
+  // A message box: the answer (IDOK, IDCANCEL, IDYES, IDNO).
+  virtual int Ask(const CString& text, const CString& caption, UINT type) { return IDCANCEL; }
+  virtual void Log(const CString& text);
+  // Opens what IsOpenableLink accepted (xdg-open with an argument vector).
+  virtual void OpenTarget(const CString& target) {}
+  // "Compile Drag Data" to the active child frame.
+  virtual LRESULT SendDrag(int action, CompileDragData& record) { return 0; }
+  virtual bool LocalStoreOpen() { return false; }
+  virtual void OpenFormulaManager() {}
+  // The trading area of the main frame.
+  virtual bool TradingAreaVisible() { return false; }
+  virtual bool HasEmbeddedTradeWindow() { return false; }
+  virtual void ToggleTradingArea() {}
+  // The information requests of a service item (type 1282).
+  virtual void SendInfoRequest(const CString& key, const CString& name) {}
+  // The quote server link and its help-file download.
+  virtual bool Connected() { return false; }
+  virtual void RequestHelpFile() {}
+  // The formula library's code 0 request of a text (download code 3).
+  virtual void OpenExpressText(const CString& text) {}
+  // The reloads after a download (codes 0, 1, 2, 4).
+  virtual void Reload(int code) {}
+  virtual void PostExit() {}
+  virtual void StartProgram(const CString& path, const CString& parameter) {}
+  // The start-up prompt's text (download code 8, the error prompt).
+  virtual void ShowPrompt(const CString& text) { Log(text); }
+};
+
+// Opens a link of ServiceTree.ini ("target;scheme;option").
+void OpenServiceLink(FrameServiceHost& host, const CString& link, const CString& key, const CString& name,
+                     const LinkLogin& login, const CString& currentCode);
+// Runs an out-data plug-in of the program folder; a name that is no
+// library starts the trading client instead. 0 when nothing ran.
+int RunExternalProgram(FrameServiceHost& host, const char* file, const char* text, const char* number);
+// Starts the trading client as a tracked child ("4 <main window>"), after
+// asking a running one to close; a visible trading area is toggled instead.
+// 1 when a client was started.
+int StartTradingClient(FrameServiceHost& host);
+// How long a running client is given to close.
+constexpr int TradingClientCloseMs = 10000;
+
+// The help commands: 30448 the help file, 30450 the forum.
+void OpenHelpTopics(FrameServiceHost& host);
+void OpenServiceForum(FrameServiceHost& host);
+constexpr const char* ForumKey = "客服论坛";
+
+// "QEL_DOWNLOADDATA_MSG" and "DOWNLOAD_QV_MESSAGE".
+LRESULT HandleDownloadDataMessage(FrameServiceHost& host, WPARAM code, LPARAM data);
+LRESULT HandleDownloadMessage(FrameServiceHost& host, WPARAM code, LPARAM data, size_t dataSize);
+// Starts the worker; returns when it holds its copy. False when a download
+// is in progress (the user may stop it).
+bool StartDownloadWorker(FrameServiceHost& host, DownloadRequest& request);
+// Whether this run wrote a file of the program folder by download (the
+// update program is then not started).
+void NoteDownloadedFile(const CString& name);
+bool DownloadWroteFile(const CString& name);
+void ForgetDownloadedFiles();
+
+}  // namespace qshell

@@ -1,0 +1,71 @@
+#include "quotation/shell/ShellGlobals.h"
+
+#include <memory>
+
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/InstallProgress.h"
+#include "quotation/datalink/LibraryBinders.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/InitialData.h"
+#include "quotation/shell/MainFrame.h"
+
+namespace qshell {
+namespace {
+
+ControlColorTable g_colours;
+std::unique_ptr<COutDataDll> g_infoLibrary;
+
+void FreeBrushes() {
+  for (ControlColorEntry& entry : g_colours.entries)
+    if (entry.brush) {
+      ::DeleteObject(entry.brush);
+      entry.brush = nullptr;
+    }
+}
+
+}  // namespace
+
+ControlColorTable& GetControlColorTable() { return g_colours; }
+
+void ApplyControlColors(int mode) {
+  CPublicData* data = GetPublicData();
+  FreeBrushes();
+  for (int i = 0; i < 8; ++i) {
+    ControlColorEntry& entry = g_colours.entries[i];
+    const ColorProperty* back = data->GetColorItem(59 + 2 * i);
+    const ColorProperty* fore = data->GetColorItem(60 + 2 * i);
+    entry.background = back ? back->GetColor() : RGB(0, 0, 0);
+    entry.foreground = fore ? fore->GetColor() : RGB(255, 255, 255);
+    entry.brush = ::CreateSolidBrush(entry.background);
+  }
+  binders::CApiCompile* formulary = GetFormulary();
+  if (formulary && formulary->IsBound()) formulary->SetControlColor(mode, &g_colours);
+}
+
+int ShowErrorPrompt(const CString& text) {
+  CMDIChildWnd* frame = GetActiveChildFrame();
+  if (!frame || !frame->GetSafeHwnd()) {
+    ::MessageBoxA(nullptr, text, "", MB_OK);
+    return 0;
+  }
+  auto* record = new install::DataInstallLog;
+  record->text = "错误提示...\r\n\r\n" + text;
+  // the frame takes the record and frees it
+  frame->SendMessage(RegisteredMessage(MessageId::DownloadData), install::LogStep, reinterpret_cast<LPARAM>(record));
+  return 1;
+}
+
+COutDataDll* GetInfoDllApi() {
+  if (!g_infoLibrary) g_infoLibrary = std::make_unique<COutDataDll>(GetProgramPath() + InfoLibraryName);
+  return g_infoLibrary.get();
+}
+
+void ReleaseShellGlobals() {
+  FreeBrushes();
+  g_infoLibrary.reset();
+}
+
+}  // namespace qshell
