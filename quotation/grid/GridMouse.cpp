@@ -2,8 +2,11 @@
 // the focus row, dragging a border in the headings resizes a column and in
 // the fixed columns a row (rows at least 20 pixels; the size is kept in the
 // profile), and a double click on a column border fits the column to its
-// texts. Not built here: the inverted resize line, the cursor clip and
-// shapes, the drags of columns and rows, auto scroll and context help.
+// texts. The cursor shows the sizing arrows over a border. In the program's
+// context-help mode a left click shows the grid's help text and ends the
+// mode, a right click ends it through the main frame. Not built here: the
+// inverted resize line, the cursor clip, the drags of columns and rows and
+// auto scroll.
 #include "quotation/grid/GridLook.h"
 #include "quotation/grid/QVGridCtrl.h"
 
@@ -21,9 +24,61 @@ enum MouseState {
 constexpr int kMinRowHeight = 20;
 constexpr int kResizeRows = 0x10000;
 constexpr int kResizeColumns = 0x20000;
+constexpr UINT kContextHelpCommand = 57669;  // ID_CONTEXT_HELP
+constexpr UINT_PTR kAutoScrollTimer = 513;
+
+// The cursor of a mouse state.
+LPCSTR CursorOfState(int state) {
+  if (state == kOverRowBorder || state == kResizingRow) return IDC_SIZENS;
+  if (state == kOverColumnBorder || state == kResizingColumn) return IDC_SIZEWE;
+  return IDC_ARROW;
+}
 }  // namespace
 
+BOOL CQVGridCtrl::OnSetCursor(CWnd*, UINT hitTest, UINT) {
+  if (hitTest != HTCLIENT) return 0;
+  const int state = m_nMouseState == kResizingRow      ? kOverRowBorder
+                    : m_nMouseState == kResizingColumn ? kOverColumnBorder
+                                                       : m_nMouseState;
+  ::SetCursor(::LoadCursor(nullptr, CursorOfState(state)));
+  return 0;
+}
+
+void CQVGridCtrl::OnCaptureChanged(CWnd* newCapture) {
+  if (newCapture != this && m_nAutoScrollTimer) {
+    if (GetSafeHwnd()) KillTimer(kAutoScrollTimer);
+    m_nAutoScrollTimer = 0;
+  }
+}
+
+void CQVGridCtrl::OnRButtonDown(UINT flags, CPoint point) {
+  if (GetGridLook().IsContextHelpMode()) return;
+  const CCellID cell = CellFromPoint(point, 1);
+  if (cell.row < m_nFixedRowCount || cell.row >= m_nRowCount || cell.col < 0 || cell.col >= m_nColCount) {
+    Default();
+    return;
+  }
+  OnLButtonDown(flags, point);
+}
+
+void CQVGridCtrl::OnRButtonUp(UINT, CPoint) {
+  GridLook& look = GetGridLook();
+  if (!look.IsContextHelpMode()) {
+    Default();
+    return;
+  }
+  CWnd* main = AfxGetMainWnd();
+  if (main && main->GetSafeHwnd() && main != this) main->SendMessage(WM_COMMAND, kContextHelpCommand, 0);
+  else look.SetContextHelpMode(false);
+}
+
 void CQVGridCtrl::OnMouseMove(UINT flags, CPoint point) {
+  if (GetGridLook().IsContextHelpMode()) {
+    ::ShowCursor(FALSE);
+    ::SetCursor(::LoadCursor(nullptr, IDC_HELP));
+    ::ShowCursor(TRUE);
+    return;
+  }
   if (flags & MK_LBUTTON) return;
   int state = kNone;
   const CCellID cell = CellFromPoint(point, 1);
@@ -39,10 +94,13 @@ void CQVGridCtrl::OnMouseMove(UINT flags, CPoint point) {
              ((point.y - origin.y <= m_nDividerSlack && cell.row != 0) || bottom - point.y <= m_nDividerSlack))
       state = kOverRowBorder;
   }
+  // The cursor changes only with the state.
+  if (state != m_nMouseState) ::SetCursor(::LoadCursor(nullptr, CursorOfState(state)));
   m_nMouseState = state;
 }
 
 void CQVGridCtrl::OnLButtonDown(UINT, CPoint point) {
+  if (GetGridLook().IsContextHelpMode()) return;
   CCellID cell = CellFromPoint(point, 1);
   if (GetFocus() != this) SetFocus();
   if (cell.row < 0 || cell.col < 0) return;
@@ -77,6 +135,16 @@ void CQVGridCtrl::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CQVGridCtrl::OnLButtonUp(UINT, CPoint point) {
+  GridLook& look = GetGridLook();
+  if (look.IsContextHelpMode()) {
+    const CString id = GetHelpID(point.x, point.y);
+    CPoint screen(point);
+    if (GetSafeHwnd()) ClientToScreen(&screen);
+    look.ShowHelpTip(this, screen, id, look.GetHelpIdText(id));
+    look.SetContextHelpMode(false);
+    return;
+  }
+  ::ClipCursor(nullptr);
   if (GetCapture() == this) ReleaseCapture();
   const int state = m_nMouseState;
   m_nMouseState = kNone;
@@ -101,6 +169,7 @@ void CQVGridCtrl::OnLButtonUp(UINT, CPoint point) {
     }
     return;
   }
+  if (state != kNone) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
   const CCellID cell = m_ButtonDownCell;
   if (state != kPrepareEdit && cell.row >= 0 && cell.row < m_nFixedRowCount && cell.col >= 0 &&
       cell.col < m_nColCount && !HasTitleRow()) {

@@ -29,14 +29,25 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_SETCURSOR()
+ON_WM_CAPTURECHANGED()
 ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChangeMessage)
 ON_NOTIFY(kEndCellEdit, kCellEditorId, OnEditorClosed)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
+namespace {
+CBitmap g_cellIcons;
+}  // namespace
+
+CBitmap* GetCellIconImage() { return g_cellIcons.GetSafeHandle() ? &g_cellIcons : nullptr; }
+
 CQVGridCtrl::CQVGridCtrl(int rows, int cols, int fixedRows, int fixedCols)
     : m_dwGridStyle(GridStyle::Initial | GetGridLook().GetLargeTextFlags(0)) {
   RegisterWindowClass();
+  if (!g_cellIcons.GetSafeHandle()) g_cellIcons.LoadBitmap(kCellIconBitmap);
   InitColumnDefinitions();
   SetRowCount(rows);
   SetColumnCount(cols);

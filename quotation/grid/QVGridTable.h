@@ -133,8 +133,6 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   // code once, through a temporary file that replaces the old one: a
   // failure leaves the old block whole. 1 written.
   static int RewriteBlockFile(const char* name, const CArray<StockUserInfo*, StockUserInfo*>& stocks);
-  // The page view the table lies in; null in a plain table.
-  virtual CWnd* GetPageView() { return nullptr; }
 
   // ---- cell values ----
   virtual int SetCellDouble(int row, int col, double value, double reference, double divisor, int decimals, UINT flags,
