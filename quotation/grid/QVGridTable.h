@@ -70,6 +70,9 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
  public:
   CQVGridTable();
   ~CQVGridTable() override;
+  // The cursors shared by every table, loaded by the first one: 0 a row
+  // being dragged, 1 no place to drop it, 2 the hand; null outside 0..2.
+  static HCURSOR GetTableCursor(int index);
 
   // ---- column set ----
   ColumnItem* GetColumnDef(int index) override;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,18 @@ TEST_F(GridWithRows, TheMarkerColumnShowsTheCellIconsUnlessMarkedOff) {
   // The icons' red triangle lies in their left half.
   EXPECT_GT(CountColor(table->GetSafeHwnd(), shown, RGB(255, 0, 0)), 10);
   EXPECT_EQ(0, CountColor(table->GetSafeHwnd(), off, RGB(255, 0, 0)));
+}
+
+TEST(TableCursors, TheFirstTableLoadsTheThreeCursorsForAll) {
+  CQVGridTable first, second;
+  std::set<HCURSOR> seen;
+  for (int i = 0; i < 3; ++i) {
+    const HCURSOR cursor = CQVGridTable::GetTableCursor(i);
+    EXPECT_NE(nullptr, cursor) << i;
+    seen.insert(cursor);
+  }
+  EXPECT_EQ(3u, seen.size());
+  EXPECT_EQ(nullptr, CQVGridTable::GetTableCursor(3));
 }
 
 // ---- the sort-key cache
