@@ -269,6 +269,13 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual void OnEditCopy();
   virtual void OnEditCut();
   virtual void OnEditPaste();
+  // Copy needs selected cells, Cut also the editable style, Paste an
+  // editable focus cell and text on the clipboard, Select All the
+  // selection style.
+  afx_msg void OnUpdateEditCopy(CCmdUI* ui);
+  afx_msg void OnUpdateEditCut(CCmdUI* ui);
+  afx_msg void OnUpdateEditPaste(CCmdUI* ui);
+  afx_msg void OnUpdateEditSelectAll(CCmdUI* ui);
 
   // ---- mouse ----
   virtual void OnLButtonDown(UINT flags, CPoint point);
