@@ -118,6 +118,8 @@ void CQVGridCtrl::OnTimer(UINT_PTR id) {
     KillTimer(id);
     m_nRowDeleteTimer = 0;
     DeletePendingRows();
+  } else if (id == 513) {
+    OnAutoScrollTimer();
   } else if (id != 0 && id == m_nPageKeyTimer) {
     KillTimer(id);
     m_nPageKeyTimer = 0;

@@ -290,6 +290,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // outside the client area.
   afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   afx_msg void OnCaptureChanged(CWnd* newCapture);
+  // One step of the scrolling while the button is held outside the view:
+  // a row below or above, a column right or left.
+  void OnAutoScrollTimer();
 
   // ---- keyboard ----
   virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -506,6 +509,11 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   BOOL SetBarInfo(int bar, SCROLLINFO* info, BOOL redraw);
   BOOL GetBarInfo(int bar, SCROLLINFO* info, UINT mask);
   void ShowBar(int bar, BOOL show);
+  // The 2-pixel line of a border being dragged, inverted on the grid's DC.
+  void InvertResizeLine(bool vertical, int at);
+  void ClipCursorFrom(const POINT& origin, bool vertical);
+  void StartAutoScroll();
+  void StopAutoScroll();
 
  public:
   DWORD m_dwGridStyle;
@@ -528,6 +536,7 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   } m_PendingRowDelete;
   int m_nMouseState = 0;
   CPoint m_ptButtonDown;
+  CPoint m_ptLastMouse;
   CCellID m_ButtonDownCell;
   int m_nDividerSlack = 3;
   CCellID m_FocusCell;
