@@ -238,6 +238,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // The print dialog, then every page on its printer ("装入打印机失败！"
   // without one).
   void Print();
+  // The job on a printer DC: every page from the first to the count that
+  // OnBeginPrinting sets. The pages printed, 0 when the job failed.
+  int PrintPages(CDC* dc);
   // One page: header, headings, the page's rows scaled onto the paper, footer.
   virtual void OnPrint(CDC* dc, CPrintInfo* info);
   virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
