@@ -169,6 +169,18 @@ int CQVGridCtrl::DrawFixedCell(CDC* dc, int row, int col, RECT rect, int erase, 
     const int width = dc->GetTextExtent(column->columnId == ColumnId::Marker ? CString("B") : text).cx;
     DrawValueArrow(dc, textRect.right - width, cell, text[0] == '-', textColor);
   }
+  if (column->columnId == ColumnId::Marker && !fixedRow && !(item.text.GetLength() && item.text[0] == '!')) {
+    if (CBitmap* marker = GetCellIconImage()) {
+      BITMAP info{};
+      marker->GetBitmap(&info);
+      CDC memory;
+      if (memory.CreateCompatibleDC(dc)) {
+        CBitmap* old = memory.SelectObject(marker);
+        dc->BitBlt(cell.left, cell.top + 3, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(old);
+      }
+    }
+  }
   if (sortedHeading && mode != kModeDragWindow) {
     FillCellBackground(dc, cell, sortBack);
     const int width = dc->GetTextExtent(text).cx;

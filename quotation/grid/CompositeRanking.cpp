@@ -21,6 +21,7 @@ constexpr UINT kPriceFlags = 0x11;
 constexpr DWORD kFocusRowState = 34;
 constexpr UINT kTitleFormat = 0x825;
 constexpr int kValueGridColumn = 2;
+constexpr int kCompositeRankingPage = 29867;
 
 template <class T>
 T Read(const BYTE* bytes) {
@@ -248,3 +249,33 @@ void CQelGridTableSpe::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   }
   CQVGridTable::OnKeyDown(key, repeat, flags);
 }
+
+CellRange* CQelGridTableSpe::GetVisibleRange(CellRange* out, RECT* areaOut) {
+  CRect area;
+  GetGridRect(&area);
+  const CCellID topLeft = GetTopLeftCell();
+  const int fixedHeight = GetFixedRowHeight();
+  const int height = GetRowHeight(topLeft.row);
+  int lastRow = topLeft.row;
+  bool measured = false;
+  if (topLeft.row >= 0 && topLeft.row < m_nRowCount && height != 0 && height != -1) {
+    lastRow = topLeft.row + (area.bottom - fixedHeight - height + 4) / height;
+    measured = true;
+  }
+  if (lastRow > m_nRowCount - 1) lastRow = m_nRowCount - 1;
+  int x = GetFixedColumnWidth();
+  int lastCol = topLeft.col;
+  for (int col = topLeft.col; col < m_nColCount; ++col) {
+    lastCol = col;
+    x += GetColumnWidth(col);
+    if (x >= area.right) break;
+  }
+  out->minRow = topLeft.row;
+  out->minCol = topLeft.col;
+  out->maxRow = lastRow;
+  out->maxCol = lastCol;
+  if (areaOut) *areaOut = CRect(0, 0, x < area.right ? x : area.right, measured ? area.bottom : fixedHeight);
+  return out;
+}
+
+CWnd* CQelGridTableSpe::GetChildFrame() { return GetTableHost().OpenSystemPage(kCompositeRankingPage, 0); }

@@ -61,6 +61,10 @@ class CQelGridTableSpe : public CQVGridTable {
   int ShowVertScrollBar() override { return 0; }
   int ShowHorzScrollBar() override { return 0; }
   void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // A last row cut by at most 4 pixels still counts as visible.
+  CellRange* GetVisibleRange(CellRange* out, RECT* area = nullptr) override;
+  // The frame of the composite ranking page.
+  CWnd* GetChildFrame() override;
   int GetValueColumnId() const { return m_nValueColumnId; }
 
  protected:

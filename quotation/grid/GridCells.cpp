@@ -633,8 +633,15 @@ int CQVGridCtrl::CanSortColumn(int col) {
 int CQVGridCtrl::ClearSort() {
   if (m_nSortColumn < 0) return 0;
   m_nSortColumn = -1;
+  m_SortKeyCache.Reset();
   Refresh();
   return 1;
+}
+
+int CQVGridCtrl::IsSortKeyStale() {
+  if (m_nSortColumn < 0 || m_nSortColumn >= m_nColCount) return 0;
+  ColumnItem* item = GetColumnItem(m_nSortColumn);
+  return item && item->columnId != m_SortKeyCache.GetColumnId() ? 1 : 0;
 }
 
 void CQVGridCtrl::OnFixedRowClick(const CCellID& cell, int direction) {

@@ -49,6 +49,19 @@ int CQVGridCtrl::CopyTextFromGrid() {
 
 void CQVGridCtrl::OnEditCopy() { CopyTextFromGrid(); }
 
+void CQVGridCtrl::OnUpdateEditCopy(CCmdUI* ui) { ui->Enable(IsValidRange(GetSelectedRange())); }
+
+void CQVGridCtrl::OnUpdateEditCut(CCmdUI* ui) {
+  ui->Enable(IsValidRange(GetSelectedRange()) && (m_dwGridStyle & GridStyle::Editable));
+}
+
+void CQVGridCtrl::OnUpdateEditPaste(CCmdUI* ui) {
+  ui->Enable(IsValid(m_FocusCell.row, m_FocusCell.col) && IsCellEditable(m_FocusCell.row, m_FocusCell.col) &&
+             ::IsClipboardFormatAvailable(CF_TEXT));
+}
+
+void CQVGridCtrl::OnUpdateEditSelectAll(CCmdUI* ui) { ui->Enable((m_dwGridStyle & GridStyle::Selection) != 0); }
+
 void CQVGridCtrl::OnEditCut() {
   if (!(m_dwGridStyle & GridStyle::Editable)) return;
   if (CopyTextFromGrid()) CutSelectedText();

@@ -1,5 +1,6 @@
 // Where rows and columns lie, which are visible, which cell a point hits,
-// and the scroll ranges and messages of the grid's own scroll bars.
+// and the scroll ranges and messages of the grid's scroll bars (its own, or
+// those its table window keeps for it).
 #include "quotation/grid/QVGridCtrl.h"
 
 namespace {
@@ -10,18 +11,82 @@ bool IsUsableRowHeight(int height) { return height != 0 && height != -1; }
 
 void CQVGridCtrl::GetGridRect(RECT* rect) {
   *rect = CRect(0, 0, 0, 0);
-  if (GetSafeHwnd()) GetClientRect(rect);
+  if (m_bDrawInPageView) {
+    CWnd* page = GetPageView();
+    GridPageView* view = dynamic_cast<GridPageView*>(page);
+    if (!view) return;
+    CRect draw = view->GetDrawRect();
+    draw.bottom -= 100;
+    *rect = draw;
+  } else if (GetSafeHwnd()) {
+    GetClientRect(rect);
+  }
   if (m_nSectionCount > 1) rect->right /= m_nSectionCount;
 }
 
-CDC* CQVGridCtrl::GetGridDC() { return GetSafeHwnd() ? GetDC() : nullptr; }
+CWnd* CQVGridCtrl::GetPageView() {
+  if (!GetSafeHwnd()) return nullptr;
+  for (CWnd* wnd = GetParent(); wnd; wnd = wnd->GetParent())
+    if (dynamic_cast<GridPageView*>(wnd)) return wnd;
+  return nullptr;
+}
+
+CDC* CQVGridCtrl::GetGridDC() {
+  if (m_bDrawInPageView) {
+    CWnd* page = GetPageView();
+    if (page && page->GetSafeHwnd()) return page->GetDC();
+  }
+  return GetSafeHwnd() ? GetDC() : nullptr;
+}
 
 void CQVGridCtrl::Refresh() {
+  if (m_bDrawInPageView) {
+    CWnd* page = GetPageView();
+    if (page && page->GetSafeHwnd()) page->Invalidate(FALSE);
+    return;
+  }
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 void CQVGridCtrl::InvalidateGridRect(const RECT* rect, BOOL erase) {
+  if (m_bDrawInPageView) {
+    CWnd* page = GetPageView();
+    if (page && page->GetSafeHwnd()) page->InvalidateRect(rect, FALSE);
+    return;
+  }
   if (GetSafeHwnd()) InvalidateRect(rect, erase);
+}
+
+CScrollBar* CQVGridCtrl::GetHostVertScrollBar() {
+  auto* host = GetSafeHwnd() ? dynamic_cast<GridScrollBarHost*>(GetParent()) : nullptr;
+  return host ? host->GetGridScrollBar(1) : nullptr;
+}
+
+CScrollBar* CQVGridCtrl::GetHostHorzScrollBar() {
+  auto* host = GetSafeHwnd() ? dynamic_cast<GridScrollBarHost*>(GetParent()) : nullptr;
+  return host ? host->GetGridScrollBar(0) : nullptr;
+}
+
+BOOL CQVGridCtrl::SetScrollInfoOf(int bar, SCROLLINFO* info, BOOL redraw) { return SetScrollInfo(bar, info, redraw); }
+
+BOOL CQVGridCtrl::GetScrollInfoOf(int bar, SCROLLINFO* info, UINT mask) { return GetScrollInfo(bar, info, mask); }
+
+BOOL CQVGridCtrl::SetBarInfo(int bar, SCROLLINFO* info, BOOL redraw) {
+  CScrollBar* host = bar == SB_VERT ? GetHostVertScrollBar() : GetHostHorzScrollBar();
+  if (host && host->GetSafeHwnd()) return host->SetScrollInfo(info, redraw);
+  return SetScrollInfoOf(bar, info, redraw);
+}
+
+BOOL CQVGridCtrl::GetBarInfo(int bar, SCROLLINFO* info, UINT mask) {
+  CScrollBar* host = bar == SB_VERT ? GetHostVertScrollBar() : GetHostHorzScrollBar();
+  if (host && host->GetSafeHwnd()) return host->GetScrollInfo(info, mask);
+  return GetScrollInfoOf(bar, info, mask);
+}
+
+void CQVGridCtrl::ShowBar(int bar, BOOL show) {
+  CScrollBar* host = bar == SB_VERT ? GetHostVertScrollBar() : GetHostHorzScrollBar();
+  if (host && host->GetSafeHwnd()) host->ShowScrollBar(show);
+  else ShowScrollBar(bar, show);
 }
 
 int CQVGridCtrl::GetScrollPosition(int bar, int trackPos) {
@@ -30,7 +95,7 @@ int CQVGridCtrl::GetScrollPosition(int bar, int trackPos) {
   SCROLLINFO info{};
   info.cbSize = sizeof(info);
   info.fMask = trackPos ? SIF_TRACKPOS : SIF_POS;
-  if (!GetScrollInfo(bar == 1 ? SB_VERT : SB_HORZ, &info, info.fMask)) return 0;
+  if (!GetBarInfo(bar == 1 ? SB_VERT : SB_HORZ, &info, info.fMask)) return 0;
   return trackPos ? info.nTrackPos : info.nPos;
 }
 
@@ -40,7 +105,7 @@ void CQVGridCtrl::SetScrollPosition(int bar, int pos, int redraw) {
   info.cbSize = sizeof(info);
   info.fMask = SIF_POS;
   info.nPos = pos;
-  SetScrollInfo(bar == 1 ? SB_VERT : SB_HORZ, &info, redraw);
+  SetBarInfo(bar == 1 ? SB_VERT : SB_HORZ, &info, redraw);
 }
 
 void CQVGridCtrl::UpdateScrollBars() {
@@ -61,23 +126,23 @@ void CQVGridCtrl::UpdateScrollBars() {
   SCROLLINFO info{};
   info.cbSize = sizeof(info);
   info.fMask = SIF_ALL;
-  GetScrollInfo(SB_HORZ, &info, SIF_ALL);
+  GetBarInfo(SB_HORZ, &info, SIF_ALL);
   info.fMask = SIF_ALL;
   info.nMin = 0;
   info.nMax = m_nHorzScrollRange;
   info.nPage = area.right - fixedWidth;
-  if (ShowHorzScrollBar()) SetScrollInfo(SB_HORZ, &info, TRUE);
+  if (ShowHorzScrollBar()) SetBarInfo(SB_HORZ, &info, TRUE);
 
   info = SCROLLINFO{};
   info.cbSize = sizeof(info);
   info.fMask = SIF_ALL;
-  GetScrollInfo(SB_VERT, &info, SIF_ALL);
+  GetBarInfo(SB_VERT, &info, SIF_ALL);
   info.fMask = SIF_ALL;
   info.nMin = 0;
   info.nMax = m_nVertScrollRange;
   info.nPage = area.bottom - fixedHeight;
-  SetScrollInfo(SB_VERT, &info, ShowVertScrollBar());
-  if (HasTitleRow() || !ShowVertScrollBar()) ShowScrollBar(SB_VERT, FALSE);
+  SetBarInfo(SB_VERT, &info, ShowVertScrollBar());
+  if (HasTitleRow() || !ShowVertScrollBar()) ShowBar(SB_VERT, FALSE);
 }
 
 CCellID CQVGridCtrl::GetTopLeftCell() {
@@ -337,12 +402,36 @@ void CQVGridCtrl::OnVScroll(UINT code, UINT, CScrollBar*) {
           OnPageScrolled(0, 0);
         }
         break;
+      case SB_LINEUP:
+      case SB_LINEDOWN:
+        OnKeyDown(code == SB_LINEUP ? VK_UP : VK_DOWN, 1, 0);
+        OnPageScrolled(0, 0);
+        break;
+      case SB_THUMBPOSITION: {
+        // The tracking position of the table window's bar, or of the own
+        // bar for a grid outside a table window.
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_TRACKPOS;
+        if (!GetBarInfo(SB_VERT, &info, SIF_TRACKPOS)) break;
+        m_nCurPage = std::max(0, std::min(info.nTrackPos, std::max(0, m_nPageCount - 1)));
+        SetScrollPosition(1, info.nTrackPos);
+        ResetPages(m_nCurPage);
+        OnPageScrolled(0, 0);
+        break;
+      }
       case SB_TOP:
         if (m_nCurPage > 0) {
           SetScrollPosition(1, 0);
           ResetPages(0);
         }
         OnPageScrolled(0, 0);
+        break;
+      case SB_BOTTOM:
+        if (m_nCurPage < m_nVertScrollRange) {
+          SetScrollPosition(1, m_nVertScrollRange);
+          ResetPages(m_nVertScrollRange);
+        }
         break;
       default:
         break;
@@ -357,11 +446,25 @@ void CQVGridCtrl::OnVScroll(UINT code, UINT, CScrollBar*) {
   int newPos = vpos;
   switch (code) {
     case SB_LINEUP:
-      if (vpos > 0 && topLeft.row > m_nFixedRowCount) newPos = std::max(0, vpos - GetRowHeight(topLeft.row - 1));
-      break;
-    case SB_LINEDOWN:
-      if (vpos < m_nVertScrollRange) newPos = vpos + GetRowHeight(topLeft.row);
-      break;
+    case SB_LINEDOWN: {
+      // Only the uncovered strip is painted again: the rest moves.
+      const bool up = code == SB_LINEUP;
+      if (up ? !(vpos > 0 && topLeft.row > m_nFixedRowCount) : vpos >= m_nVertScrollRange) return;
+      const int h = GetRowHeight(up ? topLeft.row - 1 : topLeft.row);
+      newPos = up ? std::max(0, vpos - h) : vpos + h;
+      if (newPos == vpos) return;
+      SetScrollPosition(1, newPos);
+      if (m_bDrawInPageView || !GetSafeHwnd()) {
+        Refresh();
+        return;
+      }
+      CRect moved(area.left, fixedHeight + (up ? 0 : h), area.right, area.bottom);
+      ScrollWindow(0, up ? h : -h, &moved);
+      CRect strip = up ? CRect(area.left, fixedHeight, area.right, fixedHeight + h)
+                       : CRect(area.left, area.bottom - h - 5, area.right, area.bottom);
+      InvalidateGridRect(&strip, FALSE);
+      return;
+    }
     case SB_PAGEUP:
       newPos = std::max(0, vpos - (area.bottom - fixedHeight));
       break;

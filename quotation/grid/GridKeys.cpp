@@ -1,10 +1,13 @@
 // What the keyboard does in the grid: the arrow, page, Home and End keys
 // move the focus row (pages in paging mode), Left and Right move the view a
 // column, Tab switches the field set, Escape clears the sort and then asks
-// the child frame to go back, Delete empties an editable cell. Not built
-// here: F1, F2 and F10 (they need the page views). In paging mode Up and
-// Down at a page edge shift the pages by one row.
+// the child frame to go back, Delete empties an editable cell, F1, F2 and
+// F10 go with the current instrument to the active page view's key
+// services. In paging mode Up and Down at a page edge shift the pages by
+// one row.
+#include "quotation/chart/DisplayRequest.h"
 #include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/TableHost.h"
 
 namespace {
 constexpr char kStockFieldSet[] = "股票";
@@ -35,6 +38,24 @@ void CQVGridCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     }
   }
   switch (key) {
+    case VK_F1:
+    case VK_F2:
+    case VK_F10: {
+      StockUserInfo* stock = GetCurrentStock();
+      TableHost& host = GetTableHost();
+      CWnd* frame = stock ? host.GetActiveChildFrame() : nullptr;
+      CWnd* page = frame ? host.GetActivePageView(frame) : nullptr;
+      if (!page) return;
+      if (key == VK_F10) {
+        host.PassPageKey(page, key, nullptr);
+        return;
+      }
+      DisplayRequest request;
+      if (!host.GetPageDisplayRequest(page, &request)) return;
+      request.code = stock->codeInfo;
+      host.PassPageKey(page, key, &request);
+      return;
+    }
     case VK_TAB:
       if (CanSwitchFieldSet()) {
         StockUserInfo* stock = GetCurrentStock();

@@ -1,5 +1,7 @@
 #include "quotation/grid/GridLook.h"
 
+#include "quotation/chart/ChartHelpers.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/grid/UserBlocks.h"
 
@@ -114,6 +116,23 @@ DWORD GridLook::GetLargeTextFlags(DWORD flags) {
 DWORD GridLook::GetDisplayOptions() { return 0; }
 
 CString GridLook::GetContractName(const char* code) { return code ? code : ""; }
+
+namespace {
+constexpr DWORD kContextHelpBit = 0x10000000;
+}
+
+bool GridLook::IsContextHelpMode() { return (m_stateWord & kContextHelpBit) != 0; }
+
+void GridLook::SetContextHelpMode(bool on) {
+  if (on) m_stateWord |= kContextHelpBit;
+  else m_stateWord &= ~kContextHelpBit;
+}
+
+CString GridLook::GetHelpIdText(const CString& id) { return id.IsEmpty() ? CString() : GetHelpText(id); }
+
+void GridLook::ShowHelpTip(CWnd* owner, CPoint screen, const CString& title, const CString& text) {
+  PopupDataTip(screen.x, screen.y, title, text, DTF_PINNED, owner, FALSE);
+}
 
 GridLook& GetGridLook() {
   static GridLook defaults;

@@ -75,8 +75,17 @@ class GridLook {
   virtual DWORD GetDisplayOptions();
   // The display name of a contract code (the 代码 column).
   virtual CString GetContractName(const char* code);
+  // The program's context-help mode (bit 0x10000000 of the shared state
+  // word): set by its context-help command, cleared when the mode ends.
+  virtual bool IsContextHelpMode();
+  virtual void SetContextHelpMode(bool on);
+  // The help text stored for a help id ("HelpID.cfg" of the Setting folder).
+  virtual CString GetHelpIdText(const CString& id);
+  // A pinned data tip with the title and text at a screen point.
+  virtual void ShowHelpTip(CWnd* owner, CPoint screen, const CString& title, const CString& text);
 
  private:
+  DWORD m_stateWord = 0;
   CFont m_fonts[6];
   CFont m_underline;
   DWORD m_largeText = 0;

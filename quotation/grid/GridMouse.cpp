@@ -2,8 +2,13 @@
 // the focus row, dragging a border in the headings resizes a column and in
 // the fixed columns a row (rows at least 20 pixels; the size is kept in the
 // profile), and a double click on a column border fits the column to its
-// texts. Not built here: the inverted resize line, the cursor clip and
-// shapes, the drags of columns and rows, auto scroll and context help.
+// texts. The cursor shows the sizing arrows over a border; while a border
+// is dragged an inverted line follows the mouse and the cursor is held
+// inside the grid. Holding the button on the focus cell at the edge of the
+// view scrolls a row or column per tick; its release starts editing. In the
+// program's context-help mode a left click shows the grid's help text and
+// ends the mode, a right click ends it through the main frame. Not built
+// here: the drags of columns and rows.
 #include "quotation/grid/GridLook.h"
 #include "quotation/grid/QVGridCtrl.h"
 
@@ -21,10 +26,71 @@ enum MouseState {
 constexpr int kMinRowHeight = 20;
 constexpr int kResizeRows = 0x10000;
 constexpr int kResizeColumns = 0x20000;
+constexpr UINT kContextHelpCommand = 57669;  // ID_CONTEXT_HELP
+constexpr UINT_PTR kAutoScrollTimer = 513;
+constexpr UINT kAutoScrollElapse = 25;
+
+// The cursor of a mouse state.
+LPCSTR CursorOfState(int state) {
+  if (state == kOverRowBorder || state == kResizingRow) return IDC_SIZENS;
+  if (state == kOverColumnBorder || state == kResizingColumn) return IDC_SIZEWE;
+  return IDC_ARROW;
+}
 }  // namespace
 
+BOOL CQVGridCtrl::OnSetCursor(CWnd*, UINT hitTest, UINT) {
+  if (hitTest != HTCLIENT) return 0;
+  const int state = m_nMouseState == kResizingRow      ? kOverRowBorder
+                    : m_nMouseState == kResizingColumn ? kOverColumnBorder
+                                                       : m_nMouseState;
+  ::SetCursor(::LoadCursor(nullptr, CursorOfState(state)));
+  return 0;
+}
+
+void CQVGridCtrl::OnCaptureChanged(CWnd* newCapture) {
+  if (newCapture != this) StopAutoScroll();
+}
+
+void CQVGridCtrl::OnRButtonDown(UINT flags, CPoint point) {
+  if (GetGridLook().IsContextHelpMode()) return;
+  const CCellID cell = CellFromPoint(point, 1);
+  if (cell.row < m_nFixedRowCount || cell.row >= m_nRowCount || cell.col < 0 || cell.col >= m_nColCount) {
+    Default();
+    return;
+  }
+  OnLButtonDown(flags, point);
+}
+
+void CQVGridCtrl::OnRButtonUp(UINT, CPoint) {
+  GridLook& look = GetGridLook();
+  if (!look.IsContextHelpMode()) {
+    Default();
+    return;
+  }
+  CWnd* main = AfxGetMainWnd();
+  if (main && main->GetSafeHwnd() && main != this) main->SendMessage(WM_COMMAND, kContextHelpCommand, 0);
+  else look.SetContextHelpMode(false);
+}
+
 void CQVGridCtrl::OnMouseMove(UINT flags, CPoint point) {
-  if (flags & MK_LBUTTON) return;
+  if (GetGridLook().IsContextHelpMode()) {
+    ::ShowCursor(FALSE);
+    ::SetCursor(::LoadCursor(nullptr, IDC_HELP));
+    ::ShowCursor(TRUE);
+    return;
+  }
+  if (flags & MK_LBUTTON) {
+    if (m_ButtonDownCell.row < 0 || m_ButtonDownCell.col < 0) return;
+    if (m_nMouseState == kResizingRow) {
+      InvertResizeLine(false, m_ptLastMouse.y);
+      InvertResizeLine(false, point.y);
+    } else if (m_nMouseState == kResizingColumn) {
+      InvertResizeLine(true, m_ptLastMouse.x);
+      InvertResizeLine(true, point.x);
+    }
+    m_ptLastMouse = point;
+    return;
+  }
   int state = kNone;
   const CCellID cell = CellFromPoint(point, 1);
   POINT origin;
@@ -39,10 +105,73 @@ void CQVGridCtrl::OnMouseMove(UINT flags, CPoint point) {
              ((point.y - origin.y <= m_nDividerSlack && cell.row != 0) || bottom - point.y <= m_nDividerSlack))
       state = kOverRowBorder;
   }
+  // The cursor changes only with the state.
+  if (state != m_nMouseState) ::SetCursor(::LoadCursor(nullptr, CursorOfState(state)));
   m_nMouseState = state;
+  m_ptLastMouse = point;
+}
+
+void CQVGridCtrl::InvertResizeLine(bool vertical, int at) {
+  CDC* dc = GetGridDC();
+  if (!dc) return;
+  CRect area;
+  GetGridRect(&area);
+  CRect line = vertical ? CRect(at, area.top, at + 2, area.bottom) : CRect(area.left, at, area.right, at + 2);
+  dc->InvertRect(&line);
+  ReleaseDC(dc);
+}
+
+void CQVGridCtrl::ClipCursorFrom(const POINT& origin, bool vertical) {
+  CRect area;
+  GetGridRect(&area);
+  if (vertical) area.left = origin.x;
+  else area.top = origin.y;
+  ClientToScreen(&area);
+  ::ClipCursor(&area);
+}
+
+void CQVGridCtrl::StartAutoScroll() {
+  if (GetCapture() != this) SetCapture();
+  m_nAutoScrollTimer = SetTimer(kAutoScrollTimer, kAutoScrollElapse, nullptr);
+}
+
+void CQVGridCtrl::StopAutoScroll() {
+  if (m_nAutoScrollTimer && GetSafeHwnd()) KillTimer(kAutoScrollTimer);
+  m_nAutoScrollTimer = 0;
+}
+
+void CQVGridCtrl::OnAutoScrollTimer() {
+  CPoint point;
+  ::GetCursorPos(&point);
+  ScreenToClient(&point);
+  CRect area;
+  GetGridRect(&area);
+  const int fixedHeight = GetFixedRowHeight();
+  const int fixedWidth = GetFixedColumnWidth();
+  const auto follow = [&](int y) {
+    const CCellID cell = CellFromPoint(CPoint(std::max<int>(area.left, std::min<int>(point.x, area.right - 1)), y), 1);
+    if (cell.row < m_nFixedRowCount || cell.row >= m_nRowCount) return;
+    if (cell.row != m_FocusCell.row && m_FocusCell.row >= m_nFixedRowCount && m_FocusCell.row < m_nRowCount)
+      SetRowsSelected(nullptr, m_FocusCell.row, m_FocusCell.row, 0, 0);
+    SetRowsSelected(nullptr, cell.row, cell.row, 1, 0);
+  };
+  if (m_nMouseState != 14) {
+    if (point.y > area.bottom) {
+      SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+      follow(area.bottom - 1);
+    } else if (point.y < fixedHeight) {
+      SendMessage(WM_KEYDOWN, VK_UP, 1);
+      follow(fixedHeight + 1);
+    }
+  }
+  if (m_nSectionCount <= 1) {
+    if (point.x > area.right) SendMessage(WM_KEYDOWN, VK_RIGHT, 1);
+    else if (point.x < fixedWidth) SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+  }
 }
 
 void CQVGridCtrl::OnLButtonDown(UINT, CPoint point) {
+  if (GetGridLook().IsContextHelpMode()) return;
   CCellID cell = CellFromPoint(point, 1);
   if (GetFocus() != this) SetFocus();
   if (cell.row < 0 || cell.col < 0) return;
@@ -54,6 +183,9 @@ void CQVGridCtrl::OnLButtonDown(UINT, CPoint point) {
       m_ButtonDownCell.col = cell.col - 1;  // the border of the column on the left
     m_nMouseState = kResizingColumn;
     SetCapture();
+    InvertResizeLine(true, point.x);
+    if (GetCellOrigin(0, m_ButtonDownCell.col, &origin)) ClipCursorFrom(origin, true);
+    m_ptLastMouse = point;
     return;
   }
   if (m_nMouseState == kOverRowBorder) {
@@ -62,10 +194,21 @@ void CQVGridCtrl::OnLButtonDown(UINT, CPoint point) {
       m_ButtonDownCell.row = cell.row - 1;
     m_nMouseState = kResizingRow;
     SetCapture();
+    InvertResizeLine(false, point.y);
+    if (GetCellOrigin(m_ButtonDownCell.row, 0, &origin)) ClipCursorFrom(origin, false);
+    m_ptLastMouse = point;
     return;
   }
   if (cell == m_FocusCell) {
+    SetRowsSelected(nullptr, m_FocusCell.row, m_FocusCell.row, 1, 0);
     m_nMouseState = kPrepareEdit;
+    // A focus cell on the edge of the view scrolls while the button is held.
+    CellRange visible;
+    GetVisibleRange(&visible);
+    const CCellID topLeft = GetTopLeftCell();
+    if (m_FocusCell.col <= topLeft.col || m_FocusCell.col >= visible.maxCol || m_FocusCell.row <= topLeft.row ||
+        m_FocusCell.row >= visible.maxRow)
+      StartAutoScroll();
     return;
   }
   if (cell.row < m_nFixedRowCount) return;  // the heading acts on release
@@ -77,10 +220,25 @@ void CQVGridCtrl::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CQVGridCtrl::OnLButtonUp(UINT, CPoint point) {
-  if (GetCapture() == this) ReleaseCapture();
+  GridLook& look = GetGridLook();
+  if (look.IsContextHelpMode()) {
+    const CString id = GetHelpID(point.x, point.y);
+    CPoint screen(point);
+    if (GetSafeHwnd()) ClientToScreen(&screen);
+    look.ShowHelpTip(this, screen, id, look.GetHelpIdText(id));
+    look.SetContextHelpMode(false);
+    return;
+  }
+  ::ClipCursor(nullptr);
+  if (GetCapture() == this) {
+    ReleaseCapture();
+    StopAutoScroll();
+  }
   const int state = m_nMouseState;
   m_nMouseState = kNone;
+  if (state == kPrepareEdit) OnEditCell(m_FocusCell.row, m_FocusCell.col, VK_LBUTTON);
   if (state == kResizingColumn || state == kResizingRow) {
+    InvertResizeLine(state == kResizingColumn, state == kResizingColumn ? m_ptLastMouse.x : m_ptLastMouse.y);
     if (point != m_ptButtonDown) {
       POINT origin;
       if (state == kResizingColumn && GetCellOrigin(0, m_ButtonDownCell.col, &origin)) {
@@ -101,6 +259,7 @@ void CQVGridCtrl::OnLButtonUp(UINT, CPoint point) {
     }
     return;
   }
+  if (state != kNone) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
   const CCellID cell = m_ButtonDownCell;
   if (state != kPrepareEdit && cell.row >= 0 && cell.row < m_nFixedRowCount && cell.col >= 0 &&
       cell.col < m_nColCount && !HasTitleRow()) {

@@ -231,7 +231,7 @@ void CQVGridCtrl::UpdateHorzScrollBar() {
   info.fMask = SIF_RANGE | SIF_PAGE;
   info.nMax = m_bPaging ? 2 * (GetTotalWidth() - fixedWidth - 1) : GetTotalWidth() - fixedWidth - 1;
   info.nPage = client.Width() - fixedWidth;
-  if (ShowHorzScrollBar()) SetScrollInfo(SB_HORZ, &info, TRUE);
+  if (ShowHorzScrollBar()) SetBarInfo(SB_HORZ, &info, TRUE);
 }
 
 void CQVGridCtrl::UpdatePagedScrollBars() {
@@ -246,9 +246,9 @@ void CQVGridCtrl::UpdatePagedScrollBars() {
   info.fMask = SIF_RANGE | SIF_PAGE;
   info.nMax = GetTotalWidth() - fixedWidth - 1;
   info.nPage = client.Width() - fixedWidth;
-  if (ShowHorzScrollBar()) SetScrollInfo(SB_HORZ, &info, TRUE);
+  if (ShowHorzScrollBar()) SetBarInfo(SB_HORZ, &info, TRUE);
   info.nMax = m_nPageCount;
   info.nPage = 2;
-  SetScrollInfo(SB_VERT, &info, TRUE);
-  ShowScrollBar(SB_VERT, m_nPageCount >= 2 && ShowVertScrollBar());
+  SetBarInfo(SB_VERT, &info, TRUE);
+  ShowBar(SB_VERT, m_nPageCount >= 2 && ShowVertScrollBar());
 }

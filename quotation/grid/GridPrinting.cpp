@@ -24,8 +24,9 @@ GridPrintMetrics& GetGridPrintMetrics() {
 CString CQVGridCtrl::GetTitle() { return kDefaultTitle; }
 
 void CQVGridCtrl::Print() {
-  CPrintDialog dialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
-                      this);
+  CPrintDialog dialog(
+      FALSE, PD_RETURNDC | PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+      this);
   if (dialog.DoModal() != IDOK) return;
   HDC printer = dialog.GetPrinterDC();
   if (!printer) {
@@ -34,23 +35,31 @@ void CQVGridCtrl::Print() {
   }
   CDC dc;
   dc.Attach(printer);
-  dc.m_bPrinting = TRUE;
+  PrintPages(&dc);
+  ::DeleteDC(dc.Detach());
+}
+
+int CQVGridCtrl::PrintPages(CDC* dc) {
+  if (!dc || !dc->GetSafeHdc()) return 0;
+  dc->m_bPrinting = TRUE;
   const CString name = AfxGetAppName() ? AfxGetAppName() : "";
-  bool ok = dc.StartDoc(name) > 0;
+  bool ok = dc->StartDoc(name) > 0;
   CPrintInfo info;
-  info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
-  OnBeginPrinting(&dc, &info);
+  info.m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+  OnBeginPrinting(dc, &info);
+  int printed = 0;
   for (UINT page = info.GetMinPage(); ok && page <= info.GetMaxPage(); ++page) {
-    ok = dc.StartPage() > 0;
+    ok = dc->StartPage() > 0;
     if (!ok) break;
     info.m_nCurPage = page;
-    OnPrint(&dc, &info);
-    ok = dc.EndPage() > 0;
+    OnPrint(dc, &info);
+    ok = dc->EndPage() > 0;
+    if (ok) ++printed;
   }
-  OnEndPrinting(&dc, &info);
-  if (ok) dc.EndDoc();
-  else dc.AbortDoc();
-  dc.Detach();
+  OnEndPrinting(dc, &info);
+  if (ok) ok = dc->EndDoc() > 0;
+  else dc->AbortDoc();
+  return ok ? printed : 0;
 }
 
 // Fixed columns then the visible columns of one row, laid out from x 0;

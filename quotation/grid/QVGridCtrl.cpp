@@ -29,14 +29,33 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_SETCURSOR()
+ON_WM_CAPTURECHANGED()
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
+ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCut)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateEditPaste)
+ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
+ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateEditSelectAll)
 ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChangeMessage)
 ON_NOTIFY(kEndCellEdit, kCellEditorId, OnEditorClosed)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
+namespace {
+CBitmap g_cellIcons;
+}  // namespace
+
+CBitmap* GetCellIconImage() { return g_cellIcons.GetSafeHandle() ? &g_cellIcons : nullptr; }
+
 CQVGridCtrl::CQVGridCtrl(int rows, int cols, int fixedRows, int fixedCols)
     : m_dwGridStyle(GridStyle::Initial | GetGridLook().GetLargeTextFlags(0)) {
   RegisterWindowClass();
+  if (!g_cellIcons.GetSafeHandle()) g_cellIcons.LoadBitmap(kCellIconBitmap);
   InitColumnDefinitions();
   SetRowCount(rows);
   SetColumnCount(cols);
@@ -99,6 +118,8 @@ void CQVGridCtrl::OnTimer(UINT_PTR id) {
     KillTimer(id);
     m_nRowDeleteTimer = 0;
     DeletePendingRows();
+  } else if (id == 513) {
+    OnAutoScrollTimer();
   } else if (id != 0 && id == m_nPageKeyTimer) {
     KillTimer(id);
     m_nPageKeyTimer = 0;

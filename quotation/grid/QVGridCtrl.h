@@ -10,14 +10,16 @@
 // any. Rows cut off by a shrinking row count are deleted about 2 seconds
 // later from a timer (at once when the grid has no window). Cells are
 // edited in a CInPlaceEdit (InPlaceEdit.h) that derived tables open; a grid
-// prints what it shows, a page of rows at a time. Not built here: the drag
-// window and the drawing into a page view.
+// prints what it shows, a page of rows at a time. An embedded grid paints
+// into the page view around it; a grid inside a table window uses that
+// window's scroll bars. Not built here: the drag window.
 #include <afxwin.h>
 #include <afxtempl.h>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/GridCell.h"
+#include "quotation/grid/SortKeyCache.h"
 
 // Grid style bits.
 namespace GridStyle {
@@ -76,6 +78,27 @@ class CQVHelpID {
  private:
   CString m_helpId;
 };
+
+// A window that keeps scroll bars for the grid it hosts (a table window);
+// kind 1 is the vertical bar, 0 the horizontal one, null when it has none.
+class GridScrollBarHost {
+ public:
+  virtual ~GridScrollBarHost() = default;
+  virtual CScrollBar* GetGridScrollBar(int kind) = 0;
+};
+
+// A page view an embedded grid paints into: one of the grid's ancestors,
+// whose drawing rectangle the grid takes for its own.
+class GridPageView {
+ public:
+  virtual ~GridPageView() = default;
+  virtual CRect GetDrawRect() = 0;
+};
+
+// The shared cell icon image (32 x 16) and the marker drawn in the 10076
+// column; loaded by the first grid of the process.
+constexpr UINT kCellIconBitmap = 28597;
+CBitmap* GetCellIconImage();
 
 // The record of the grid's WM_NOTIFY.
 struct GridNotify {
@@ -190,6 +213,10 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   void ScrollRowToOffset(int row, int offset);
   virtual int ClearSort();
   virtual void OnAfterSort() {}
+  // 1 when the grid is sorted by a column with a definition other than the
+  // one the sort-key cache last sorted by.
+  virtual int IsSortKeyStale();
+  SortKeyCache& GetSortKeyCache() { return m_SortKeyCache; }
   DWORD GetSortCompareFlags() const { return m_dwSortCompareFlags; }
   void SetSortCompareFlags(DWORD flags) { m_dwSortCompareFlags = flags; }
 
@@ -211,6 +238,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // The print dialog, then every page on its printer ("装入打印机失败！"
   // without one).
   void Print();
+  // The job on a printer DC: every page from the first to the count that
+  // OnBeginPrinting sets. The pages printed, 0 when the job failed.
+  int PrintPages(CDC* dc);
   // One page: header, headings, the page's rows scaled onto the paper, footer.
   virtual void OnPrint(CDC* dc, CPrintInfo* info);
   virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
@@ -242,6 +272,13 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual void OnEditCopy();
   virtual void OnEditCut();
   virtual void OnEditPaste();
+  // Copy needs selected cells, Cut also the editable style, Paste an
+  // editable focus cell and text on the clipboard, Select All the
+  // selection style.
+  afx_msg void OnUpdateEditCopy(CCmdUI* ui);
+  afx_msg void OnUpdateEditCut(CCmdUI* ui);
+  afx_msg void OnUpdateEditPaste(CCmdUI* ui);
+  afx_msg void OnUpdateEditSelectAll(CCmdUI* ui);
 
   // ---- mouse ----
   virtual void OnLButtonDown(UINT flags, CPoint point);
@@ -250,6 +287,15 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual void OnMouseMove(UINT flags, CPoint point);
   virtual int CanResizeAt(int, int) { return 1; }
   int GetMouseState() const { return m_nMouseState; }
+  virtual void OnRButtonDown(UINT flags, CPoint point);
+  virtual void OnRButtonUp(UINT flags, CPoint point);
+  // The arrow, or the sizing cursors over a row or column border; none
+  // outside the client area.
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg void OnCaptureChanged(CWnd* newCapture);
+  // One step of the scrolling while the button is held outside the view:
+  // a row below or above, a column right or left.
+  void OnAutoScrollTimer();
 
   // ---- keyboard ----
   virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -301,6 +347,17 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   CDC* GetGridDC();
   void Refresh();
   void InvalidateGridRect(const RECT* rect, BOOL erase);
+  // The nearest ancestor that is a page view; none without a window.
+  virtual CWnd* GetPageView();
+  // In embedded mode the grid paints into the page view's window.
+  void SetDrawInPageView(BOOL on) { m_bDrawInPageView = on; }
+  BOOL IsDrawInPageView() const { return m_bDrawInPageView; }
+  // The hosting table window's bars for the grid; none for another parent.
+  CScrollBar* GetHostVertScrollBar();
+  CScrollBar* GetHostHorzScrollBar();
+  // The grid window's own scroll bars.
+  BOOL SetScrollInfoOf(int bar, SCROLLINFO* info, BOOL redraw);
+  BOOL GetScrollInfoOf(int bar, SCROLLINFO* info, UINT mask);
   void AdjustAfterResize(int notify);
   int GetVertScrollRange() const { return m_nVertScrollRange; }
   int GetHorzScrollRange() const { return m_nHorzScrollRange; }
@@ -451,6 +508,15 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   void DrawGridLine(CDC* dc, CPen* pen, int x1, int y1, int x2, int y2);
   void FillCellBackground(CDC* dc, RECT rect, COLORREF color);
   COLORREF PrefixColor(const CString& text, COLORREF level);
+  // SB_HORZ or SB_VERT on the host's bar when there is one, else the own.
+  BOOL SetBarInfo(int bar, SCROLLINFO* info, BOOL redraw);
+  BOOL GetBarInfo(int bar, SCROLLINFO* info, UINT mask);
+  void ShowBar(int bar, BOOL show);
+  // The 2-pixel line of a border being dragged, inverted on the grid's DC.
+  void InvertResizeLine(bool vertical, int at);
+  void ClipCursorFrom(const POINT& origin, bool vertical);
+  void StartAutoScroll();
+  void StopAutoScroll();
 
  public:
   DWORD m_dwGridStyle;
@@ -473,6 +539,7 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   } m_PendingRowDelete;
   int m_nMouseState = 0;
   CPoint m_ptButtonDown;
+  CPoint m_ptLastMouse;
   CCellID m_ButtonDownCell;
   int m_nDividerSlack = 3;
   CCellID m_FocusCell;
@@ -483,6 +550,7 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   BYTE m_bSortAscending = 0;
   short m_nSortColumn = -1;
   DWORD m_dwSortCompareFlags = 0;
+  SortKeyCache m_SortKeyCache;
   short m_nSectionCount = 1;
   BOOL m_bPaging = FALSE;
   CArray<PAGEINFO*, PAGEINFO*> m_Pages;
@@ -493,6 +561,8 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   CRect m_rcData;
   int m_nPagedRowCount = 0;
   BYTE m_bAutoDelete = 1;
+  BOOL m_bDrawInPageView = FALSE;
+  UINT_PTR m_nAutoScrollTimer = 0;
   UINT_PTR m_nPageKeyTimer = 0;
   CMap<long, long, CString, const CString&> m_ColumnTitles;
 };

@@ -14,7 +14,20 @@ ON_WM_DESTROY()
 ON_MESSAGE(WM_USER + 100, OnRefreshMessage)
 END_MESSAGE_MAP()
 
-CQVGridTable::CQVGridTable() { m_mapColumnIndex.InitHashTable(17); }
+namespace {
+constexpr UINT kTableCursors[] = {28542, 28543, 28545};
+HCURSOR g_tableCursors[3] = {};
+}  // namespace
+
+HCURSOR CQVGridTable::GetTableCursor(int index) { return index >= 0 && index < 3 ? g_tableCursors[index] : nullptr; }
+
+CQVGridTable::CQVGridTable() {
+  m_mapColumnIndex.InitHashTable(17);
+  if (!g_tableCursors[0])
+    for (int i = 0; i < 3; ++i)
+      g_tableCursors[i] = static_cast<HCURSOR>(::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(kTableCursors[i]),
+                                                           IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+}
 
 CQVGridTable::~CQVGridTable() {
   ClearRowStocks();

@@ -70,6 +70,9 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
  public:
   CQVGridTable();
   ~CQVGridTable() override;
+  // The cursors shared by every table, loaded by the first one: 0 a row
+  // being dragged, 1 no place to drop it, 2 the hand; null outside 0..2.
+  static HCURSOR GetTableCursor(int index);
 
   // ---- column set ----
   ColumnItem* GetColumnDef(int index) override;
@@ -133,8 +136,6 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   // code once, through a temporary file that replaces the old one: a
   // failure leaves the old block whole. 1 written.
   static int RewriteBlockFile(const char* name, const CArray<StockUserInfo*, StockUserInfo*>& stocks);
-  // The page view the table lies in; null in a plain table.
-  virtual CWnd* GetPageView() { return nullptr; }
 
   // ---- cell values ----
   virtual int SetCellDouble(int row, int col, double value, double reference, double divisor, int decimals, UINT flags,

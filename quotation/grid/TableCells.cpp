@@ -131,7 +131,12 @@ void CQVGridTable::FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo
       break;
     default:
       if (IsFinanceColumn(id)) {
-        const double value = s_financeLookup ? s_financeLookup(stock, id) : 0;
+        // A table sorted by this column itself shows the values it sorted by.
+        double value = s_financeLookup ? s_financeLookup(stock, id) : 0;
+        if (m_nSortColumn >= 0 && m_SortKeyCache.GetColumnId() == id && index >= 0) {
+          const double key = m_SortKeyCache.GetKeyValue(index - m_SortKeyCache.GetKeptCount(), stock);
+          if (key != -2147483648.0) value = key;
+        }
         if (value != 0) {
           char buffer[kValueTextSize];
           std::snprintf(buffer, sizeof(buffer), "%.3f", value);

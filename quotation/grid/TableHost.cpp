@@ -38,6 +38,8 @@ CWnd* TableHost::GetCurrentPane(CWnd*) { return nullptr; }
 void TableHost::SetCurrentPane(CWnd*, CWnd*) {}
 CWnd* TableHost::GetActivePageView(CWnd*) { return nullptr; }
 StockUserInfo* TableHost::GetPageStock(CWnd*) { return nullptr; }
+bool TableHost::GetPageDisplayRequest(CWnd*, DisplayRequest*) { return false; }
+void TableHost::PassPageKey(CWnd*, UINT, const DisplayRequest*) {}
 
 bool TableHost::TakesTableKeys(CWnd*) { return false; }
 void TableHost::ShowUserBlock(CWnd*) {}

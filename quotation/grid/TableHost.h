@@ -13,6 +13,7 @@
 
 class CQVGridTable;
 class StockUserInfo;
+struct DisplayRequest;
 
 // One entry of a field set: the values of one key, the first a column id.
 using FieldSetEntry = std::vector<CString>;
@@ -35,6 +36,11 @@ class TableHost {
   // The active page view of a child frame and its current instrument.
   virtual CWnd* GetActivePageView(CWnd* frame);
   virtual StockUserInfo* GetPageStock(CWnd* pageView);
+  // The page view's current display request; false when it has none.
+  virtual bool GetPageDisplayRequest(CWnd* pageView, DisplayRequest* out);
+  // Hands F1, F2 (with a request) or F10 (without) to the page view's key
+  // services.
+  virtual void PassPageKey(CWnd* pageView, UINT key, const DisplayRequest* request);
   // ---- opening charts from a table
   // 1 when the window is one of the higher hosts that see a table's keys
   // first (the page splitter, a right-side panel).

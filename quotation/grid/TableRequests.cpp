@@ -129,6 +129,8 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
     const int id = sortItem->columnId;
     if (IsSortedLocally(id)) {
       // The table sorts these itself and asks for plain real-time data.
+      m_SortKeyCache.Sort(&m_ayRowStock, id, m_bSortAscending, m_nFixedRowCount);
+      FillPageRows(*page);
       const short sorted = m_nSortColumn;
       m_nSortColumn = -1;
       RequestPacket packet = MakeAskData(serial, rows);

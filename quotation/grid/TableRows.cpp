@@ -305,6 +305,7 @@ int CQVGridTable::StartLocalSort(int columnId) {
 int CQVGridTable::ClearSort() {
   if (m_nSortColumn == -1) return 0;
   m_nSortColumn = -1;
+  m_SortKeyCache.Reset();
   if (m_nLocalSortColumn != -1) {
     m_nLocalSortColumn = -1;
     const CString layout = m_strColumnLayout;

@@ -1,10 +1,14 @@
 // The grid's keys, sent as the window receives them.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
+#include "quotation/chart/DisplayRequest.h"
 #include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/TableHost.h"
 #include "support.h"
 
 namespace {
@@ -185,6 +189,122 @@ TEST(GridSelection, RangesFromTheAnchorReplaceTheSelectionBefore) {
   grid.SelectRange(-1, -1, -1, -1, 0);
   EXPECT_TRUE(Selected(grid).empty());
   EXPECT_FALSE(grid.IsValidRange(grid.GetSelectedRange())) << "nothing selected";
+}
+
+// A host with one frame and page view that keeps the keys passed to it.
+class KeyHost : public TableHost {
+ public:
+  KeyHost() { InstallTableHost(this); }
+  ~KeyHost() override { InstallTableHost(nullptr); }
+  CWnd* GetActiveChildFrame() override { return frame; }
+  CWnd* GetActivePageView(CWnd* f) override { return f == frame ? page : nullptr; }
+  bool GetPageDisplayRequest(CWnd*, DisplayRequest* out) override {
+    out->kind = 7;
+    out->flags = 0x300;
+    strcpy(out->name, "page");
+    return true;
+  }
+  void PassPageKey(CWnd* to, UINT key, const DisplayRequest* request) override {
+    passed.push_back({to, key, request ? *request : DisplayRequest(), request != nullptr});
+  }
+  struct Passed {
+    CWnd* page;
+    UINT key;
+    DisplayRequest request;
+    bool withRequest;
+  };
+  CWnd* frame = nullptr;
+  CWnd* page = nullptr;
+  std::vector<Passed> passed;
+};
+
+class StockGrid : public CQVGridCtrl {
+ public:
+  StockGrid() : CQVGridCtrl(4, 2, 1, 1) {}
+  StockUserInfo* GetCurrentStock() override { return stock; }
+  StockUserInfo* stock = nullptr;
+};
+
+TEST(GridFunctionKeys, F1AndF2GoWithTheInstrumentToThePageView) {
+  TestLook look;
+  KeyHost keys;
+  HostWindow host, frame, page;
+  auto* grid = new StockGrid;
+  ASSERT_NE(0u, grid->Create(CRect(0, 0, 200, 200), &host, 0));
+  StockUserInfo stock;
+  stock.codeInfo.type = 0x6101;
+  memcpy(stock.codeInfo.code, "AU9999", 6);
+  const auto press = [&](UINT key) { grid->SendMessage(WM_KEYDOWN, key, 1); };
+
+  press(VK_F1);
+  EXPECT_TRUE(keys.passed.empty()) << "no instrument: nothing";
+  grid->stock = &stock;
+  press(VK_F1);
+  EXPECT_TRUE(keys.passed.empty()) << "no active child frame: nothing";
+  keys.frame = &frame;
+  keys.page = &page;
+  for (UINT key : {VK_F1, VK_F2, VK_F10}) press(key);
+  ASSERT_EQ(3u, keys.passed.size());
+  for (int i = 0; i < 2; ++i) {
+    const KeyHost::Passed& p = keys.passed[static_cast<size_t>(i)];
+    EXPECT_EQ(&page, p.page);
+    EXPECT_EQ(i == 0 ? UINT(VK_F1) : UINT(VK_F2), p.key);
+    ASSERT_TRUE(p.withRequest);
+    EXPECT_EQ(0, memcmp(&p.request.code, &stock.codeInfo, sizeof(CodeInfo))) << "the instrument's key";
+    EXPECT_EQ(7, p.request.kind) << "the rest is the page's request";
+    EXPECT_EQ(0x300u, p.request.flags);
+    EXPECT_STREQ("page", p.request.name);
+  }
+  EXPECT_EQ(UINT(VK_F10), keys.passed[2].key);
+  EXPECT_FALSE(keys.passed[2].withRequest);
+}
+
+// Records what an update handler enables.
+class EnableRecorder : public CCmdUI {
+ public:
+  void Enable(BOOL on) override {
+    enabled = on != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+  bool enabled = false;
+};
+
+TEST(GridEditCommands, UpdateHandlersFollowSelectionStyleAndClipboard) {
+  TestLook look;
+  HostWindow host;
+  auto* grid = new CQVGridCtrl(5, 4, 1, 1);
+  ASSERT_NE(0u, grid->Create(CRect(0, 0, 300, 200), &host, 0));
+  const auto enabled = [&](UINT id) {
+    EnableRecorder ui;
+    ui.m_nID = id;
+    ui.DoUpdate(grid, FALSE);
+    return ui.enabled;
+  };
+  EXPECT_FALSE(enabled(ID_EDIT_COPY)) << "nothing selected";
+  EXPECT_TRUE(enabled(ID_EDIT_SELECT_ALL));
+  grid->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
+  EXPECT_TRUE(grid->IsValidRange(grid->GetSelectedRange())) << "the command reaches the grid";
+  EXPECT_TRUE(enabled(ID_EDIT_COPY));
+  grid->ClearStyleBits(GridStyle::Editable);
+  EXPECT_FALSE(enabled(ID_EDIT_CUT)) << "cutting needs the editable style";
+  grid->SetStyleBits(GridStyle::Editable, 0);
+  EXPECT_TRUE(enabled(ID_EDIT_CUT));
+
+  grid->SetFocusCell(2, 2);
+  ASSERT_TRUE(::OpenClipboard(grid->GetSafeHwnd()));
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  EXPECT_FALSE(enabled(ID_EDIT_PASTE)) << "no text on the clipboard";
+  ASSERT_TRUE(::OpenClipboard(grid->GetSafeHwnd()));
+  HGLOBAL text = ::GlobalAlloc(GMEM_MOVEABLE, 3);
+  memcpy(::GlobalLock(text), "12", 3);
+  ::GlobalUnlock(text);
+  ::SetClipboardData(CF_TEXT, text);
+  ::CloseClipboard();
+  ASSERT_TRUE(grid->IsCellEditable(2, 2));
+  EXPECT_TRUE(enabled(ID_EDIT_PASTE));
+  grid->ClearStyleBits(GridStyle::Selection);
+  EXPECT_FALSE(enabled(ID_EDIT_SELECT_ALL));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "quotation/grid/QVGridTable.h"
@@ -115,6 +116,73 @@ TEST_F(GridMouse, DoubleClickOnAColumnBorderFitsTheColumn) {
   Press(WM_MOUSEMOVE, border);
   Press(WM_LBUTTONDBLCLK, border, MK_LBUTTON);
   EXPECT_GT(table->GetColumnWidth(2), before);
+}
+
+TEST_F(GridMouse, ABorderDragShowsAnInvertedLineThatFollowsTheMouse) {
+  const CRect heading = Cell(0, 1);
+  const CPoint border(heading.right, heading.CenterPoint().y);
+  CRect area;
+  table->GetGridRect(&area);
+  table->UpdateWindow();
+  const auto lineAt = [&](int x) {
+    return CountColor(table->GetSafeHwnd(), CRect(x, Cell(3, 0).top, x + 2, Cell(5, 0).bottom), RGB(255, 255, 255));
+  };
+  const int target = heading.right + 40;
+  const int before = lineAt(target);
+  Press(WM_MOUSEMOVE, border);
+  Press(WM_LBUTTONDOWN, border, MK_LBUTTON);
+  Press(WM_MOUSEMOVE, CPoint(target, border.y), MK_LBUTTON);
+  EXPECT_GT(lineAt(target) - before, 2 * (Cell(5, 0).bottom - Cell(3, 0).top) / 2) << "the black background inverted";
+  EXPECT_EQ(0, lineAt(border.x + 20)) << "no line left where the mouse passed";
+  Press(WM_LBUTTONUP, CPoint(target, border.y));
+  EXPECT_EQ(target - heading.left, table->GetColumnWidth(1));
+}
+
+// Keeps the edits the grid starts.
+class EditingTable : public CQVGridTable {
+ public:
+  void OnEditCell(int row, int col, UINT key) override { edits.push_back({row, col, key}); }
+  struct Edit {
+    int row, col;
+    UINT key;
+  };
+  std::vector<Edit> edits;
+};
+
+TEST(GridAutoScroll, HoldingTheFocusCellBelowTheViewMovesTheFocusDown) {
+  TestLook look;
+  HostWindow host;
+  auto* table = new EditingTable;
+  for (int id : {10058, 10049, 10050}) table->AddColumn(id);
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 300, 150), &host, 0));
+  GridTableInit setup;
+  setup.rows = 30;
+  table->InitTable(setup);
+  CellRange visible;
+  table->GetVisibleRange(&visible);
+  const int last = visible.maxRow;
+  CRect cell;
+  table->GetCellRect(last, 1, &cell);
+  const LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+  table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  table->SendMessage(WM_LBUTTONUP, 0, at);
+  ASSERT_EQ(last, table->GetFocusCell().row);
+
+  table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_NE(0u, table->m_nAutoScrollTimer) << "the focus cell lies on the view's edge";
+  EXPECT_EQ(table, CWnd::GetCapture());
+  CPoint below(cell.CenterPoint().x, 150 + 30);
+  table->ClientToScreen(&below);
+  ::SetCursorPos(below.x, below.y);
+  table->SendMessage(WM_TIMER, 513, 0);
+  EXPECT_EQ(last + 1, table->GetFocusCell().row) << "one row per tick";
+  table->SendMessage(WM_TIMER, 513, 0);
+  EXPECT_EQ(last + 2, table->GetFocusCell().row);
+  table->SendMessage(WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(0u, table->m_nAutoScrollTimer);
+  ASSERT_EQ(1u, table->edits.size()) << "the release starts editing the focus cell";
+  EXPECT_EQ(last + 2, table->edits[0].row);
+  EXPECT_EQ(UINT(VK_LBUTTON), table->edits[0].key);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 
 #include <afxext.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
+#include "platform/mfc/tests/pdf_info.h"
+#include "platform/mfc/tests/ui_steps.h"
+#include "platform/paths.h"
 #include "platform/wingdi_record.h"
 #include "quotation/controls/dialogs/Bars.h"
 #include "quotation/grid/QVGridCtrl.h"
@@ -128,6 +133,49 @@ TEST(GridPrint, APagePrintsItsOwnRowsUnderTheHeadings) {
     EXPECT_TRUE(Contains(texts, shown)) << shown;
   for (const char* other : {"r1", "r2", "r5"}) EXPECT_FALSE(Contains(texts, other)) << other;
   EXPECT_FALSE(table->IsPrinting()) << "printing ends with the page";
+}
+
+// Keeps the page count of the job and the pages printed.
+class LoggingGrid : public CQVGridCtrl {
+ public:
+  LoggingGrid() : CQVGridCtrl(80, 3, 1, 1) {}
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info) override {
+    CQVGridCtrl::OnBeginPrinting(dc, info);
+    pages = static_cast<int>(info->GetMaxPage());
+  }
+  void OnPrint(CDC* dc, CPrintInfo* info) override {
+    printed.push_back(static_cast<int>(info->m_nCurPage));
+    CQVGridCtrl::OnPrint(dc, info);
+  }
+  int pages = 0;
+  std::vector<int> printed;
+};
+
+TEST(GridPrint, AJobPrintsEveryPageIntoAPdfAndTheDialogCanCancelIt) {
+  TestLook look;
+  HostWindow host;
+  auto* grid = new LoggingGrid;
+  ASSERT_NE(0u, grid->Create(CRect(0, 0, 500, 300), &host, 0));
+  for (int row = 1; row < 80; ++row) grid->SetItemText(row, 1, CString("行") + std::to_string(row).c_str());
+
+  // Cancelling the printer dialog prints nothing.
+  Steps({[](HWND dialog) { ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); }});
+  grid->Print();
+  EXPECT_TRUE(grid->printed.empty());
+
+  const std::string file = std::string(SUITE_BINARY_DIR) + "/grid_printed.pdf";
+  unlink(file.c_str());
+  CDC printer;
+  ASSERT_TRUE(printer.CreateDC("PDF", "PDF", platform::WindowsPath(file).c_str(), nullptr));
+  const int printed = grid->PrintPages(&printer);
+  printer.DeleteDC();
+  ASSERT_GT(grid->pages, 1) << "80 rows need more than a page";
+  EXPECT_EQ(grid->pages, printed);
+  std::vector<int> all;
+  for (int page = 1; page <= grid->pages; ++page) all.push_back(page);
+  EXPECT_EQ(all, grid->printed);
+  EXPECT_EQ(std::to_string(grid->pages), pdftest::PdfInfo(file, "Pages:"));
+  unlink(file.c_str());
 }
 
 }  // namespace

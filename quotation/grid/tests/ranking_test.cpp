@@ -196,4 +196,45 @@ TEST_F(Ranking, TheFocusMovesToTheNeighbourOnlyFromItsEdgeRow) {
   EXPECT_EQ(lower->MoveFocusTo(upper, 0), 0) << "the other table has no focus";
 }
 
+TEST_F(Ranking, ARowCutByAtMostFourPixelsStillCountsAsVisible) {
+  struct Case {
+    int cut;  // pixels of the last row outside the table
+    bool lastVisible;
+  } cases[] = {{0, true}, {4, true}, {5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cut);
+    CQelGridTableSpe* table = Table(7, 400);
+    Deliver(table, Answer(0x080, 20, std::vector<int>(20, 152)), 7);
+    ASSERT_GT(table->GetRowCount(), 5);
+    const int fixed = table->GetFixedRowHeight();
+    const int h = table->GetRowHeight(table->GetFixedRowCount());
+    ASSERT_GT(h, 0);
+    // Room for three whole rows below the headings, the third cut by `cut`.
+    table->MoveWindow(0, 0, 300, fixed + 3 * h - c.cut);
+    CellRange range;
+    CRect area;
+    table->GetVisibleRange(&range, &area);
+    const int first = table->GetTopLeftCell().row;
+    EXPECT_EQ(first + (c.lastVisible ? 2 : 1), range.maxRow);
+    EXPECT_EQ(fixed + 3 * h - c.cut, area.bottom);
+    table->DestroyWindow();
+  }
+}
+
+TEST_F(Ranking, ItsChildFrameIsTheRankingPagesFrame) {
+  struct PageHost : TableHost {
+    PageHost() { InstallTableHost(this); }
+    ~PageHost() override { InstallTableHost(nullptr); }
+    CWnd* OpenSystemPage(int id, int options) override {
+      asked.push_back({id, options});
+      return &frame;
+    }
+    CWnd frame;
+    std::vector<std::pair<int, int>> asked;
+  } host;
+  CQelGridTableSpe* table = Table(0);
+  EXPECT_EQ(&host.frame, table->GetChildFrame());
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{29867, 0}}), host.asked);
+}
+
 }  // namespace
