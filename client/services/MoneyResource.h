@@ -1,0 +1,31 @@
+#pragma once
+// Template and control ids of the bank money windows.
+
+#define IDD_TRANSFER_FUND 128
+#define IDC_TF_INPUT_GROUP 1561
+#define IDC_TF_L_PAY_WAY 2685
+#define IDC_TF_PAY_WAY 2686
+#define IDC_TF_TIP 2598
+#define IDC_TF_L_AMOUNT 1552
+#define IDC_TF_AMOUNT 1555
+#define IDC_TF_L_CAPITAL 1553
+#define IDC_TF_CAPITAL 1556
+#define IDC_TF_L_CODE 1573
+#define IDC_TF_CODE 1404
+#define IDC_TF_GET_CODE 1164
+#define IDC_TF_L_PASSWORD 1554
+#define IDC_TF_PASSWORD 1403
+#define IDC_TF_DEPOSIT 1558
+#define IDC_TF_WITHDRAW 1559
+#define IDC_TF_REFRESH_FUND 1572
+#define IDC_TF_SHOW_FLOW 1571
+#define IDC_TF_FUND_GROUP 1562
+#define IDC_TF_L_BALANCE 1569
+#define IDC_TF_BALANCE 1566
+#define IDC_TF_L_AVAIL 1564
+#define IDC_TF_AVAIL 1568
+#define IDC_TF_L_CAN_GET 1563
+#define IDC_TF_CAN_GET 1567
+#define IDC_TF_MARKER 2675
+#define IDC_TF_REFRESH_FLOW 1557
+#define IDC_TF_FLOW 1424
