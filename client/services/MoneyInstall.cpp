@@ -1,10 +1,30 @@
 #include "client/services/MoneyInstall.h"
 
+#include "client/services/CloseAcctDlg.h"
+#include "client/services/ResetFundPwdDlg.h"
 #include "client/services/TransferFundDlg.h"
 #include "client/shell/ServiceWindows.h"
 
+namespace {
+const struct {
+  int command;
+  int mode;
+} kCloseAcctWindows[] = {{kCloseAcctCommand, CCloseAcctDlg::kClose},
+                         {kCloseAcctInterestCommand, CCloseAcctDlg::kCloseInterest},
+                         {kCardChangeInterestCommand, CCloseAcctDlg::kCardInterest}};
+}  // namespace
+
 void InstallAccountMoneyWindows() {
   InstallServiceWindow(kTransferFundCommand, &MakePopupServiceWindow<CTransferFundDlg>);
+  InstallServiceWindow(kResetFundPwdCommand, &MakePopupServiceWindow<CResetFundPwdDlg>);
+  for (const auto& window : kCloseAcctWindows) {
+    const int mode = window.mode;
+    InstallServiceWindow(window.command, [mode](CWnd* main) { return MakeCloseAcctWindow(main, mode); });
+  }
 }
 
-void UninstallAccountMoneyWindows() { UninstallServiceWindow(kTransferFundCommand); }
+void UninstallAccountMoneyWindows() {
+  UninstallServiceWindow(kTransferFundCommand);
+  UninstallServiceWindow(kResetFundPwdCommand);
+  for (const auto& window : kCloseAcctWindows) UninstallServiceWindow(window.command);
+}

@@ -46,3 +46,23 @@
 #define IDC_MP_FUND_CONFIRM_KEYS 2527
 #define IDC_MP_LOGIN_GROUP 2528
 #define IDC_MP_FUND_GROUP 2529
+
+// The fund password reset window.
+#define IDD_RESET_FUND_PWD 272
+#define IDC_RF_ACCT_NO 1477
+#define IDC_RF_NEW 1291
+#define IDC_RF_CONFIRM 1292
+#define IDC_RF_CAPTCHA 1293
+#define IDC_RF_CAPTCHA_PICTURE 2699
+#define IDC_RF_CODE 1404
+#define IDC_RF_GET_CODE 2698
+
+// The account closing and interest settlement window.
+#define IDD_CLOSE_ACCT 258
+#define IDC_CA_ACCT_NO 2673
+#define IDC_CA_LOGIN_PWD 1011
+#define IDC_CA_FUND_PWD 1294
+#define IDC_CA_CAPTCHA 1295
+#define IDC_CA_CAPTCHA_PICTURE 2674
+#define IDC_CA_CODE 1293
+#define IDC_CA_GET_CODE 26311

@@ -20,12 +20,12 @@ void CPhoneCodeRequester::Attach(CWnd* owner, int buttonId, int codeEditId, Styl
   m_style = style;
 }
 
-int CPhoneCodeRequester::RequestSessionCode(std::string& message) {
+int CPhoneCodeRequester::RequestSessionCode(std::string& message, const std::string& operation) {
   ReqCloseAccount req;
   req.oper_flag = kSendCodeOperation;
   req.acct_no = CAppContext::Instance().GetAcctNo();
   RspHeader rsp;
-  const int result = CTradeHandler::Instance().CloseAccount(rsp, req, "请求验证码", kNoTipOfItsOwn);
+  const int result = CTradeHandler::Instance().CloseAccount(rsp, req, operation, kNoTipOfItsOwn);
   message = rsp.rsp_msg;
   return result;
 }
@@ -39,7 +39,7 @@ void CPhoneCodeRequester::RequestCode() {
   CWnd* button = Button();
   if (!button || m_counting) return;
   std::string message;
-  const int result = m_request ? m_request(message) : RequestSessionCode(message);
+  const int result = m_request ? m_request(message) : RequestSessionCode(message, m_operation);
   CAppContext& context = CAppContext::Instance();
   if (result != 0) {
     char text[512];

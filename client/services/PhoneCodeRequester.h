@@ -29,7 +29,9 @@ class CPhoneCodeRequester {
   // The request of the windows inside a login session: K003 with operation
   // 2 and the logged-in customer's account (the default).
   void SetRequest(Request request) { m_request = std::move(request); }
-  static int RequestSessionCode(std::string& message);
+  static int RequestSessionCode(std::string& message, const std::string& operation = "请求验证码");
+  // The operation name of the default request.
+  void SetOperationName(const std::string& name) { m_operation = name; }
 
   // The get-code button's handler: a failure shows the server's message and
   // leaves the button as it was; a sent code starts the countdown and then
@@ -56,6 +58,7 @@ class CPhoneCodeRequester {
   int m_remaining = 0;
   bool m_counting = false;
   Request m_request;
+  std::string m_operation = "请求验证码";
 };
 
 extern const char kGetCodeCaption[];
