@@ -1,5 +1,6 @@
 #include "client/services/MoneyInstall.h"
 
+#include "client/services/ChangeInfo.h"
 #include "client/services/CloseAcctDlg.h"
 #include "client/services/ResetFundPwdDlg.h"
 #include "client/services/TransferFundDlg.h"
@@ -17,6 +18,7 @@ const struct {
 void InstallAccountMoneyWindows() {
   InstallServiceWindow(kTransferFundCommand, &MakePopupServiceWindow<CTransferFundDlg>);
   InstallServiceWindow(kResetFundPwdCommand, &MakePopupServiceWindow<CResetFundPwdDlg>);
+  InstallServiceWindow(kChangeMobileCommand, &MakePopupServiceWindow<CChangeInfo>);
   for (const auto& window : kCloseAcctWindows) {
     const int mode = window.mode;
     InstallServiceWindow(window.command, [mode](CWnd* main) { return MakeCloseAcctWindow(main, mode); });
@@ -26,5 +28,6 @@ void InstallAccountMoneyWindows() {
 void UninstallAccountMoneyWindows() {
   UninstallServiceWindow(kTransferFundCommand);
   UninstallServiceWindow(kResetFundPwdCommand);
+  UninstallServiceWindow(kChangeMobileCommand);
   for (const auto& window : kCloseAcctWindows) UninstallServiceWindow(window.command);
 }

@@ -66,3 +66,22 @@
 #define IDC_CA_CAPTCHA_PICTURE 2674
 #define IDC_CA_CODE 1293
 #define IDC_CA_GET_CODE 26311
+
+// The delivery password reset dialog.
+#define IDD_RESET_TAKE_PWD 235
+#define IDC_RT_L_NEW 1439
+#define IDC_RT_NEW 1446
+#define IDC_RT_L_CONFIRM 1449
+#define IDC_RT_CONFIRM 1451
+#define IDC_RT_NEW_KEYS 1458
+#define IDC_RT_CONFIRM_KEYS 1462
+
+// The mobile number change window.
+#define IDD_CHANGE_MOBILE 259
+#define IDC_CM_ACCT_NO 1361
+#define IDC_CM_CERT_TYPE 2604
+#define IDC_CM_CERT_NUM 2162
+#define IDC_CM_FUND_PWD 1294
+#define IDC_CM_MOBILE 2156
+#define IDC_CM_CARD_NO 2672
+#define IDC_CM_NOTE 1412

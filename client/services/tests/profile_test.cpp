@@ -1,0 +1,201 @@
+// The delivery password reset dialog and the mobile number change window
+// inside the real main window logged in to the simulated trading server:
+// their checks, the G501 and K005 requests, and what stays after a refusal.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/services/ChangeInfo.h"
+#include "client/services/MoneyInstall.h"
+#include "client/services/MoneyResource.h"
+#include "client/services/ResetTakeGoodPswDlg.h"
+#include "client/shell/CorvaneDlg.h"
+#include "client/shell/MessageBoxSeam.h"
+#include "client/shell/tests/support.h"
+#include "client/trade/CommHandler.h"
+#include "client/trade/TradeHandler.h"
+#include "platform/user_test.h"
+#include "utility/MD5.h"
+
+using shelltest::RequestField;
+
+namespace {
+
+struct Box {
+  std::string text, caption;
+};
+std::vector<Box> g_boxes;
+int RecordBox(HWND, const char* text, const char* caption, UINT) {
+  g_boxes.push_back({text, caption});
+  return IDOK;
+}
+
+const char kDone[] = "@code=00000000\nrsp_msg=操作成功\noper_flag=1\n";
+const char kRefused[] = "@code=HJ9999\nrsp_msg=提货单状态不允许\n";
+
+class ProfileWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start());
+    m_server.Answer("G501", kDone);
+    m_server.Answer("K005", kDone);
+    m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
+    CConfigMgr& config = CConfigMgr::Instance();
+    config.m_Timeout = 5;
+    config.WriteIniString("OpenAccount", "CerType", config.GetSettingIniPath("Data"),
+                          "cert_id｜cert_name｜∧1ˇ身份证ˇ｜2ˇ护照ˇ｜3ˇ军官证ˇ｜");
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    MessageBoxStandIn::Reset();
+    g_boxes.clear();
+    SetShellMessageBoxPresenter(&RecordBox);
+    shelltest::LogIn(m_server);
+    if (HasFatalFailure()) return;
+    CAppContext::Instance().SetCertInfo("2", "E12345678");
+    CAppContext::Instance().SetBankAccountNo("6222000011112222");
+    InstallAccountMoneyWindows();
+  }
+  void TearDown() override {
+    UninstallAccountMoneyWindows();
+    SetShellMessageBoxPresenter(nullptr);
+    MessageBoxStandIn::Reset();
+  }
+  static void Click(CWnd* dialog, int id) {
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(dialog->GetDlgItem(id)->m_hWnd));
+  }
+  static std::string Text(CWnd* dialog, int id) { return platform::test::Text(dialog->GetDlgItem(id)->m_hWnd); }
+  static void TypePassword(CWnd* dialog, int id, const std::string& password) {
+    auto* edit = static_cast<COskEdit*>(dialog->GetDlgItem(id));
+    edit->ClearText();
+    for (unsigned char ch : password) edit->SendMessage(WM_CHAR, ch, 1);
+  }
+  static int Count(CWnd* dialog, int id) { return static_cast<COskEdit*>(dialog->GetDlgItem(id))->GetCharCount(); }
+
+  shelltest::Server m_server;
+  std::unique_ptr<shelltest::ClientFolder> m_folder;
+};
+
+TEST_F(ProfileWindows, TheDeliveryPasswordResetChecksDigitsAndLengthThenSendsG501) {
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    CResetTakeGoodPswDlg dialog(nullptr, false);
+    dialog.SetSheetNo("TS20261216001");
+    ASSERT_TRUE(dialog.Create(IDD_RESET_TAKE_PWD, &main));
+    CString caption;
+    dialog.GetWindowText(caption);
+    EXPECT_EQ(std::string(caption.GetString()), "提货密码重置");
+    struct Case {
+      const char* password;
+      const char* confirmation;
+      const char* message;
+      int focus;
+    } cases[] = {
+        {"", "", "密码不能为空", IDC_RT_NEW},
+        {"12a456", "", "密码必须为数字", IDC_RT_NEW},  // before the confirmation is looked at
+        {"123456", "", "确认密码不能为空", IDC_RT_CONFIRM},
+        {"123456", "12345b", "确认密码必须为数字", IDC_RT_CONFIRM},
+        {"12345", "12345", "提货密码必须为6位数字！", IDC_RT_CONFIRM},
+        {"123456", "123457", "两次输入的密码不一致", IDC_RT_CONFIRM},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      TypePassword(&dialog, IDC_RT_NEW, c.password);
+      TypePassword(&dialog, IDC_RT_CONFIRM, c.confirmation);
+      dialog.GetDlgItem(IDOK)->SetFocus();
+      g_boxes.clear();
+      Click(&dialog, IDOK);
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].text, c.message);
+      EXPECT_EQ(::GetFocus(), dialog.GetDlgItem(c.focus)->m_hWnd);
+    }
+    EXPECT_TRUE(m_server.Requests("G501").empty());
+
+    // A refused reset keeps both passwords; a second confirm sends again.
+    m_server.Answer("G501", kRefused);
+    TypePassword(&dialog, IDC_RT_NEW, "246802");
+    TypePassword(&dialog, IDC_RT_CONFIRM, "246802");
+    Click(&dialog, IDOK);
+    ASSERT_EQ(m_server.Requests("G501").size(), 1u);
+    EXPECT_EQ(Count(&dialog, IDC_RT_NEW), 6);
+    EXPECT_EQ(Count(&dialog, IDC_RT_CONFIRM), 6);
+    m_server.Answer("G501", kDone);
+    g_boxes.clear();
+    Click(&dialog, IDOK);
+    const auto sent = m_server.Requests("G501");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(RequestField(sent[1], "oper_flag"), "1");
+    EXPECT_EQ(RequestField(sent[1], "sheet_no"), "TS20261216001");
+    EXPECT_EQ(RequestField(sent[1], "new_take_pwd"), "246802");
+    EXPECT_EQ(RequestField(sent[1], "acct_no"), CAppContext::Instance().GetUserId());
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(g_boxes.back().text, "重置密码成功");
+    EXPECT_EQ(Count(&dialog, IDC_RT_NEW), 0);
+    EXPECT_EQ(Count(&dialog, IDC_RT_CONFIRM), 0);
+    dialog.DestroyWindow();
+  }));
+}
+
+TEST_F(ProfileWindows, TheMobileChangeTakesElevenCharactersAndSendsTheShownValues) {
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kChangeMobileCommand, 0);
+    auto* window = dynamic_cast<CChangeInfo*>(main.FindCmdWnd(kChangeMobileCommand));
+    ASSERT_NE(window, nullptr);
+    CAppContext& context = CAppContext::Instance();
+    EXPECT_EQ(Text(window, IDC_CM_ACCT_NO), context.GetAcctNo());
+    EXPECT_EQ(Text(window, IDC_CM_CERT_NUM), "E12345678");
+    EXPECT_EQ(Text(window, IDC_CM_CERT_TYPE), "护照");
+    for (int id : {IDC_CM_ACCT_NO, IDC_CM_CERT_NUM, IDC_CM_CERT_TYPE})
+      EXPECT_FALSE(::IsWindowEnabled(window->GetDlgItem(id)->m_hWnd)) << id;
+    struct Case {
+      const char* password;
+      const char* mobile;
+      const char* message;
+    } cases[] = {
+        {"", "13812345678", "请输入资金密码"},
+        {"fund8888", "", "手机号不能为空"},
+        {"fund8888", "1381234567", "手机号长度不对"},
+    };
+    for (const Case& c : cases) {
+      window->SetDlgItemText(IDC_CM_FUND_PWD, c.password);
+      window->SetDlgItemText(IDC_CM_MOBILE, c.mobile);
+      g_boxes.clear();
+      Click(window, IDOK);
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].text, c.message);
+      EXPECT_EQ(g_boxes[0].caption, "信息输入有误");
+    }
+    EXPECT_TRUE(m_server.Requests("K005").empty());
+    // Sixteen characters of fund password fit.
+    window->GetDlgItem(IDC_CM_FUND_PWD)->SendMessage(EM_GETLIMITTEXT);
+    EXPECT_EQ(window->GetDlgItem(IDC_CM_FUND_PWD)->SendMessage(EM_GETLIMITTEXT), 16);
+
+    // A refused change keeps the window open with the number.
+    m_server.Answer("K005", kRefused);
+    window->SetDlgItemText(IDC_CM_FUND_PWD, "fund8888fund8888");
+    window->SetDlgItemText(IDC_CM_MOBILE, "13812345678");
+    Click(window, IDOK);
+    EXPECT_EQ(g_boxes.back().text, "手机号修改失败，错误信息：提货单状态不允许");
+    EXPECT_EQ(main.FindCmdWnd(kChangeMobileCommand), window);
+    EXPECT_EQ(Text(window, IDC_CM_MOBILE), "13812345678");
+
+    m_server.Answer("K005", kDone);
+    Click(window, IDOK);
+    const auto sent = m_server.Requests("K005");
+    ASSERT_EQ(sent.size(), 2u);
+    const std::string& line = sent[1];
+    EXPECT_EQ(RequestField(line, "oper_flag"), "1");
+    EXPECT_EQ(RequestField(line, "acct_no"), context.GetAcctNo());
+    EXPECT_EQ(RequestField(line, "cert_type"), "2");
+    EXPECT_EQ(RequestField(line, "cert_num"), "E12345678");
+    EXPECT_EQ(RequestField(line, "account_no"), "6222000011112222");
+    EXPECT_EQ(RequestField(line, "mobile_phone"), "13812345678");
+    EXPECT_EQ(RequestField(line, "fund_pwd"), MD5::ToMD5("fund8888fund8888", 16));
+    EXPECT_EQ(g_boxes.back().text, "手机号修改成功，请记住您的新绑定手机号。");
+    EXPECT_EQ(main.FindCmdWnd(kChangeMobileCommand), nullptr);
+  }));
+}
+
+}  // namespace
