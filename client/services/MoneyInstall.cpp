@@ -3,6 +3,7 @@
 #include "client/services/ChangeInfo.h"
 #include "client/services/CloseAcctDlg.h"
 #include "client/services/ResetFundPwdDlg.h"
+#include "client/services/TakeGoodDlg.h"
 #include "client/services/TransferFundDlg.h"
 #include "client/shell/ServiceWindows.h"
 
@@ -19,6 +20,7 @@ void InstallAccountMoneyWindows() {
   InstallServiceWindow(kTransferFundCommand, &MakePopupServiceWindow<CTransferFundDlg>);
   InstallServiceWindow(kResetFundPwdCommand, &MakePopupServiceWindow<CResetFundPwdDlg>);
   InstallServiceWindow(kChangeMobileCommand, &MakePopupServiceWindow<CChangeInfo>);
+  InstallServiceWindow(kTakeGoodCommand, &MakePopupServiceWindow<CTakeGoodDlg>);
   for (const auto& window : kCloseAcctWindows) {
     const int mode = window.mode;
     InstallServiceWindow(window.command, [mode](CWnd* main) { return MakeCloseAcctWindow(main, mode); });
@@ -29,5 +31,6 @@ void UninstallAccountMoneyWindows() {
   UninstallServiceWindow(kTransferFundCommand);
   UninstallServiceWindow(kResetFundPwdCommand);
   UninstallServiceWindow(kChangeMobileCommand);
+  UninstallServiceWindow(kTakeGoodCommand);
   for (const auto& window : kCloseAcctWindows) UninstallServiceWindow(window.command);
 }

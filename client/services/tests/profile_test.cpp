@@ -169,7 +169,6 @@ TEST_F(ProfileWindows, TheMobileChangeTakesElevenCharactersAndSendsTheShownValue
     }
     EXPECT_TRUE(m_server.Requests("K005").empty());
     // Sixteen characters of fund password fit.
-    window->GetDlgItem(IDC_CM_FUND_PWD)->SendMessage(EM_GETLIMITTEXT);
     EXPECT_EQ(window->GetDlgItem(IDC_CM_FUND_PWD)->SendMessage(EM_GETLIMITTEXT), 16);
 
     // A refused change keeps the window open with the number.
