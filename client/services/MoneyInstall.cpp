@@ -2,6 +2,7 @@
 
 #include "client/services/ChangeInfo.h"
 #include "client/services/CloseAcctDlg.h"
+#include "client/services/ContactMaint.h"
 #include "client/services/ResetFundPwdDlg.h"
 #include "client/services/TakeGoodDlg.h"
 #include "client/services/TransferFundDlg.h"
@@ -21,6 +22,7 @@ void InstallAccountMoneyWindows() {
   InstallServiceWindow(kResetFundPwdCommand, &MakePopupServiceWindow<CResetFundPwdDlg>);
   InstallServiceWindow(kChangeMobileCommand, &MakePopupServiceWindow<CChangeInfo>);
   InstallServiceWindow(kTakeGoodCommand, &MakePopupServiceWindow<CTakeGoodDlg>);
+  InstallServiceWindow(kContactMaintCommand, &MakePopupServiceWindow<CContactMaint>);
   for (const auto& window : kCloseAcctWindows) {
     const int mode = window.mode;
     InstallServiceWindow(window.command, [mode](CWnd* main) { return MakeCloseAcctWindow(main, mode); });
@@ -32,5 +34,6 @@ void UninstallAccountMoneyWindows() {
   UninstallServiceWindow(kResetFundPwdCommand);
   UninstallServiceWindow(kChangeMobileCommand);
   UninstallServiceWindow(kTakeGoodCommand);
+  UninstallServiceWindow(kContactMaintCommand);
   for (const auto& window : kCloseAcctWindows) UninstallServiceWindow(window.command);
 }

@@ -131,3 +131,13 @@
 #define IDC_TG_L_PHONE 2206
 #define IDC_TG_L_TAKE_MODE 1586
 #define IDC_TG_L_GOLD_FORWORD 1090
+
+// The take-delivery contact maintenance page.
+#define IDD_CONTACT_MAINT 274
+#define IDC_CT_LIST 1424
+#define IDC_CT_ACCT_NO 1361
+#define IDC_CT_NAME 1291
+#define IDC_CT_CERT_TYPE 2604
+#define IDC_CT_CERT_NUM 2162
+#define IDC_CT_MOBILE 2156
+#define IDC_CT_QUERY 999

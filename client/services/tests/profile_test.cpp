@@ -9,10 +9,12 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/services/ChangeInfo.h"
+#include "client/services/ContactMaint.h"
 #include "client/services/MoneyInstall.h"
 #include "client/services/MoneyResource.h"
 #include "client/services/ResetTakeGoodPswDlg.h"
 #include "client/shell/CorvaneDlg.h"
+#include "client/shell/ServiceWindows.h"
 #include "client/shell/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
@@ -194,6 +196,67 @@ TEST_F(ProfileWindows, TheMobileChangeTakesElevenCharactersAndSendsTheShownValue
     EXPECT_EQ(RequestField(line, "fund_pwd"), MD5::ToMD5("fund8888fund8888", 16));
     EXPECT_EQ(g_boxes.back().text, "手机号修改成功，请记住您的新绑定手机号。");
     EXPECT_EQ(main.FindCmdWnd(kChangeMobileCommand), nullptr);
+  }));
+}
+
+TEST_F(ProfileWindows, AContactsPhoneChangeSendsTheWholeListAndAReloadForgetsTheContact) {
+  m_server.Answer(
+      "G202",
+      "@code=00000000\nrsp_msg=查询成功\nalm_takeman_info=A｜110｜s｜131｜∧B｜120｜j｜132｜∧C｜130｜x｜133｜∧\n");
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    std::unique_ptr<CWnd> made(InstalledServiceWindow(kContactMaintCommand)(&main));
+    auto* page = dynamic_cast<CContactMaint*>(made.get());
+    ASSERT_NE(page, nullptr);
+    CMulLanListCtl& list = page->ContactListCtl();
+    auto names = [&] {
+      std::string text;
+      for (int row = 0; row < list.GetItemCount(); ++row) text += list.GetItemText(row, 0).GetString();
+      return text;
+    };
+    EXPECT_EQ(names(), "CBA");
+    EXPECT_EQ(std::string(list.GetItemText(0, 1).GetString()), "x");  // an unknown code shows itself
+    EXPECT_EQ(std::string(list.GetItemText(1, 1).GetString()), "军官证");
+    EXPECT_EQ(page->GetDlgItem(IDC_CT_MOBILE)->SendMessage(EM_GETLIMITTEXT), 11);
+    // Without a click the fields are empty.
+    g_boxes.clear();
+    Click(page, IDOK);
+    EXPECT_EQ(g_boxes.back().text, "请输入客户号");
+
+    page->OnContactClick(1);
+    EXPECT_EQ(Text(page, IDC_CT_NAME), "B");
+    EXPECT_EQ(Text(page, IDC_CT_CERT_NUM), "120");
+    EXPECT_EQ(Text(page, IDC_CT_MOBILE), "132");
+    page->SetDlgItemText(IDC_CT_MOBILE, "13900000000");
+    // The reload after the change brings a fourth contact at the top.
+    m_server.Answer("G202",
+                    "@code=00000000\nrsp_msg=成功\nalm_takeman_info=A｜110｜s｜131｜∧B｜120｜j｜13900000000｜∧"
+                    "C｜130｜x｜133｜∧D｜140｜h｜134｜∧\n");
+    Click(page, IDOK);
+    auto changes = [&] {
+      std::vector<std::string> lines;
+      for (const std::string& line : m_server.Requests("G202"))
+        if (RequestField(line, "oper_flag") == "2") lines.push_back(line);
+      return lines;
+    };
+    ASSERT_EQ(changes().size(), 1u);
+    EXPECT_EQ(RequestField(changes()[0], "almCorpContact"),
+              "C｜x｜130｜133｜∧B｜j｜120｜13900000000｜∧A｜s｜110｜131｜∧");
+    EXPECT_EQ(names(), "DCBA");
+    // The fields still hold B, but the reload forgot it: a second OK sends
+    // the list as it is, with no contact's phone replaced.
+    page->SetDlgItemText(IDC_CT_MOBILE, "13500000000");
+    Click(page, IDOK);
+    ASSERT_EQ(changes().size(), 2u);
+    EXPECT_EQ(RequestField(changes()[1], "almCorpContact"),
+              "D｜h｜140｜134｜∧C｜x｜130｜133｜∧B｜j｜120｜13900000000｜∧A｜s｜110｜131｜∧");
+    // A click below the rows forgets the contact too.
+    page->OnContactClick(0);
+    page->OnContactClick(-1);
+    page->SetDlgItemText(IDC_CT_MOBILE, "13600000000");
+    Click(page, IDOK);
+    ASSERT_EQ(changes().size(), 3u);
+    EXPECT_EQ(RequestField(changes()[2], "almCorpContact"), RequestField(changes()[1], "almCorpContact"));
+    made->DestroyWindow();
   }));
 }
 
