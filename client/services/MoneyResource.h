@@ -141,3 +141,10 @@
 #define IDC_CT_CERT_NUM 2162
 #define IDC_CT_MOBILE 2156
 #define IDC_CT_QUERY 999
+
+// The risk evaluation result window.
+#define IDD_RISK_RESULT 285
+#define IDC_RR_HEADING 2634
+#define IDC_RR_OPINION 2713
+#define IDC_RR_DECLARATION 2715
+#define IDC_RR_SIGNATURE 2714
