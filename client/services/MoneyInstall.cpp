@@ -3,6 +3,7 @@
 #include "client/services/ChangeInfo.h"
 #include "client/services/CloseAcctDlg.h"
 #include "client/services/ContactMaint.h"
+#include "client/services/CusInfoDlg.h"
 #include "client/services/ResetFundPwdDlg.h"
 #include "client/services/TakeGoodDlg.h"
 #include "client/services/TransferFundDlg.h"
@@ -23,6 +24,7 @@ void InstallAccountMoneyWindows() {
   InstallServiceWindow(kChangeMobileCommand, &MakePopupServiceWindow<CChangeInfo>);
   InstallServiceWindow(kTakeGoodCommand, &MakePopupServiceWindow<CTakeGoodDlg>);
   InstallServiceWindow(kContactMaintCommand, &MakePopupServiceWindow<CContactMaint>);
+  InstallServiceWindow(kCusInfoCommand, &MakePopupServiceWindow<CCusInfoDlg>);
   for (const auto& window : kCloseAcctWindows) {
     const int mode = window.mode;
     InstallServiceWindow(window.command, [mode](CWnd* main) { return MakeCloseAcctWindow(main, mode); });
@@ -35,5 +37,6 @@ void UninstallAccountMoneyWindows() {
   UninstallServiceWindow(kChangeMobileCommand);
   UninstallServiceWindow(kTakeGoodCommand);
   UninstallServiceWindow(kContactMaintCommand);
+  UninstallServiceWindow(kCusInfoCommand);
   for (const auto& window : kCloseAcctWindows) UninstallServiceWindow(window.command);
 }

@@ -148,3 +148,8 @@
 #define IDC_RR_OPINION 2713
 #define IDC_RR_DECLARATION 2715
 #define IDC_RR_SIGNATURE 2714
+
+// The customer information window.
+#define IDD_CUS_INFO 15018
+#define IDC_CI_FIRST 2453
+#define IDC_CI_MODIFY 2216

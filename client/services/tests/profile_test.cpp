@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 
+#include "client/business/CodeTableMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/services/ChangeInfo.h"
 #include "client/services/ContactMaint.h"
+#include "client/services/CusInfoDlg.h"
 #include "client/services/MoneyInstall.h"
 #include "client/services/MoneyResource.h"
 #include "client/services/ResetTakeGoodPswDlg.h"
@@ -324,6 +326,47 @@ TEST_F(ProfileWindows, TheRiskResultOffersTheQuestionnaireAgainBelowThirtySeven)
     Click(&dialog, IDOK);
     EXPECT_EQ(g_boxes.back().text, "风险测评未生效");
   });
+}
+
+TEST_F(ProfileWindows, TheCustomerInformationShowsCodeNamesAndAgainAfterAModification) {
+  CCodeTableMgr::Instance().LoadFromList(ArrayListMsg(
+      std::string("acct_type｜1｜个人｜∧cus_level｜A｜一级｜∧acct_stat｜0｜正常｜∧cert_type｜s｜身份证｜∧"), 0));
+  CustBaseInfo info;
+  const char* values[16] = {"G001", "S01",       "1",      "张三",  "C001",        "A",     "9",        "s",
+                            "110",  "上海路1号", "200000", "021-1", "13800000000", "a@b.c", "20260102", "代理一"};
+  for (int i = 0; i < 16; ++i) info.fields[i] = values[i];
+  CAppContext::Instance().SetCustBaseInfo(info);
+  int modifications = 0;
+  int answer = IDCANCEL;
+  CCusInfoDlg::SetModifyRunner([&] {
+    ++modifications;
+    CustBaseInfo changed = info;
+    changed.fields[12] = "13900000000";
+    CAppContext::Instance().SetCustBaseInfo(changed);
+    return answer;
+  });
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kCusInfoCommand, 0);
+    auto* window = dynamic_cast<CCusInfoDlg*>(main.FindCmdWnd(kCusInfoCommand));
+    ASSERT_NE(window, nullptr);
+    auto label = [&](int position) { return Text(window, IDC_CI_FIRST + 2 * (position - 1)); };
+    EXPECT_EQ(label(1), "G001");
+    EXPECT_EQ(label(3), "个人");
+    EXPECT_EQ(label(6), "一级");
+    EXPECT_EQ(label(7), "9");  // no name in its table: the code
+    EXPECT_EQ(label(8), "身份证");
+    EXPECT_EQ(label(13), "13800000000");
+    EXPECT_EQ(label(15), "2026-01-02");
+    EXPECT_EQ(label(16), "代理一");
+    // Cancel in the modification leaves the labels; OK shows the new record.
+    Click(window, IDC_CI_MODIFY);
+    EXPECT_EQ(label(13), "13800000000");
+    answer = IDOK;
+    Click(window, IDC_CI_MODIFY);
+    EXPECT_EQ(label(13), "13900000000");
+    EXPECT_EQ(modifications, 2);
+  }));
+  CCusInfoDlg::SetModifyRunner(nullptr);
 }
 
 }  // namespace
