@@ -7,6 +7,7 @@
 #include "client/services/ResetFundPwdDlg.h"
 #include "client/services/TakeGoodDlg.h"
 #include "client/services/TransferFundDlg.h"
+#include "client/services/UserInfoDlg.h"
 #include "client/shell/ServiceWindows.h"
 
 namespace {
@@ -25,6 +26,7 @@ void InstallAccountMoneyWindows() {
   InstallServiceWindow(kTakeGoodCommand, &MakePopupServiceWindow<CTakeGoodDlg>);
   InstallServiceWindow(kContactMaintCommand, &MakePopupServiceWindow<CContactMaint>);
   InstallServiceWindow(kCusInfoCommand, &MakePopupServiceWindow<CCusInfoDlg>);
+  InstallServiceWindow(kUserInfoCommand, &MakePopupServiceWindow<CUserInfoDlg>);
   for (const auto& window : kCloseAcctWindows) {
     const int mode = window.mode;
     InstallServiceWindow(window.command, [mode](CWnd* main) { return MakeCloseAcctWindow(main, mode); });
@@ -38,5 +40,6 @@ void UninstallAccountMoneyWindows() {
   UninstallServiceWindow(kTakeGoodCommand);
   UninstallServiceWindow(kContactMaintCommand);
   UninstallServiceWindow(kCusInfoCommand);
+  UninstallServiceWindow(kUserInfoCommand);
   for (const auto& window : kCloseAcctWindows) UninstallServiceWindow(window.command);
 }

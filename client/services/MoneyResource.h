@@ -153,3 +153,6 @@
 #define IDD_CUS_INFO 15018
 #define IDC_CI_FIRST 2453
 #define IDC_CI_MODIFY 2216
+
+// The customer account information page.
+#define IDD_USER_INFO 124

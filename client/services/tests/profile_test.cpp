@@ -16,6 +16,7 @@
 #include "client/services/MoneyResource.h"
 #include "client/services/ResetTakeGoodPswDlg.h"
 #include "client/services/RiskResultDlg.h"
+#include "client/services/UserInfoDlg.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/ServiceWindows.h"
 #include "client/shell/MessageBoxSeam.h"
@@ -367,6 +368,64 @@ TEST_F(ProfileWindows, TheCustomerInformationShowsCodeNamesAndAgainAfterAModific
     EXPECT_EQ(modifications, 2);
   }));
   CCusInfoDlg::SetModifyRunner(nullptr);
+}
+
+std::string LongName() {
+  std::string name;
+  for (int i = 0; i < 12; ++i) name += "Golden Trading ";
+  return name;
+}
+
+TEST_F(ProfileWindows, TheAccountPageShowsSixRowsOrEightWithABoundCardAndWrapsLongValues) {
+  m_server.Answer("1020",
+                  "@code=00000000\nrsp_msg=查询成功\nc_acct_no=G0001\nc_account_no=6222000011112222\n"
+                  "c_cust_abbr=" +
+                      LongName() + "\nc_acct_stat=Z\n");
+  m_server.Answer("K009", "@code=00000000\nrsp_msg=查询成功\nbind_stat=0\n");
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    std::unique_ptr<CWnd> plain(InstalledServiceWindow(kUserInfoCommand)(&main));
+    auto* page = dynamic_cast<CUserInfoDlg*>(plain.get());
+    ASSERT_NE(page, nullptr);
+    CRect plainWindow;
+    page->GetWindowRect(&plainWindow);
+    CClientDC dc(page);
+    const CRect narrow(0, 0, 300, 400);
+    auto rows = page->LayoutRows(&dc, narrow);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].value, "G0001");
+    EXPECT_EQ(rows[3].value, "Z");  // a state without a name shows its code
+    // The long name wraps inside its column and pushes the next row down.
+    EXPECT_GT(rows[2].valueRect.Height(), rows[1].valueRect.Height());
+    EXPECT_LE(rows[2].valueRect.right, narrow.right - 20);
+    EXPECT_EQ(rows[3].labelRect.top, rows[2].valueRect.bottom + CUserInfoDlg::kRowGap);
+    EXPECT_EQ(rows[0].labelRect.left, 40);
+    EXPECT_EQ(rows[0].valueRect.left, rows[0].labelRect.right + 20);
+
+    m_server.Answer("K009",
+                    "@code=00000000\nrsp_msg=查询成功\nbind_stat=1\nbind_account_no=6217000099998888\n"
+                    "bind_bank_name=他行\n");
+    std::unique_ptr<CWnd> bound(InstalledServiceWindow(kUserInfoCommand)(&main));
+    auto* boundPage = dynamic_cast<CUserInfoDlg*>(bound.get());
+    ASSERT_NE(boundPage, nullptr);
+    CRect boundWindow;
+    boundPage->GetWindowRect(&boundWindow);
+    EXPECT_EQ(boundWindow.Height() - plainWindow.Height(), CUserInfoDlg::kBindExtraHeight);
+    CClientDC boundDc(boundPage);
+    rows = boundPage->LayoutRows(&boundDc, narrow);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[6].value, "6217000099998888");
+    EXPECT_EQ(rows[7].value, "他行");
+
+    // A refused card answer says so once and keeps the bind rows hidden.
+    m_server.Answer("K009", "@code=HJ9999\nrsp_msg=系统繁忙\n");
+    g_boxes.clear();
+    std::unique_ptr<CWnd> failed(InstalledServiceWindow(kUserInfoCommand)(&main));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "查询客户开户信息失败，失败信息：系统繁忙");
+    CClientDC failedDc(failed.get());
+    EXPECT_EQ(dynamic_cast<CUserInfoDlg*>(failed.get())->LayoutRows(&failedDc, narrow).size(), 6u);
+    for (CWnd* window : {plain.get(), bound.get(), failed.get()}) window->DestroyWindow();
+  }));
 }
 
 }  // namespace
