@@ -10,6 +10,7 @@
 
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/messages/MsgAccount.h"
 #include "client/services/CloseAcctDlg.h"
 #include "client/services/MoneyInstall.h"
 #include "client/services/MoneyResource.h"
@@ -329,6 +330,30 @@ TEST_F(AccountWindows, ASettlementOnlyClosesItsWindow) {
     }
     EXPECT_TRUE(g_mainCloses.empty());
   });
+}
+
+// Each non-empty password of K003 travels as its digest, also when the
+// other one is empty.
+TEST_F(AccountWindows, AClosingRequestDigestsEachFilledPasswordAlone) {
+  struct Case {
+    const char* login;
+    const char* fund;
+  } cases[] = {{"", "fund88"}, {"login88", ""}};
+  for (const Case& c : cases) {
+    ReqCloseAccount req;
+    req.oper_flag = 1;
+    req.acct_no = CAppContext::Instance().GetAcctNo();
+    req.exch_pwd = c.login;
+    req.fund_pwd = c.fund;
+    RspHeader rsp;
+    ASSERT_EQ(CTradeHandler::Instance().CloseAccount(rsp, req, "销户", 3), 0) << m_server.Log();
+    const std::string line = m_server.Requests("K003").back();
+    auto expected = [](const std::string& plain) {
+      return plain.empty() ? plain : MD5::ToMD5(plain.data(), unsigned(plain.size()));
+    };
+    EXPECT_EQ(RequestField(line, "exch_pwd"), expected(c.login));
+    EXPECT_EQ(RequestField(line, "fund_pwd"), expected(c.fund));
+  }
 }
 
 }  // namespace
