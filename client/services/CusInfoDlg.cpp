@@ -1,0 +1,61 @@
+#include "client/services/CusInfoDlg.h"
+
+#include "client/business/CodeTableMgr.h"
+#include "client/foundation/AppContext.h"
+#include "client/foundation/Formatting.h"
+#include "client/foundation/IniSection.h"
+#include "client/services/MoneyResource.h"
+
+namespace {
+constexpr int kFieldCount = 16;
+constexpr int kOpenDateField = 14;
+// The code table of each field; null for a text shown as stored.
+const char* const kCodeTables[kFieldCount] = {nullptr,     nullptr,     "acct_type", nullptr, nullptr, "cus_level",
+                                              "acct_stat", "cert_type", nullptr,     nullptr, nullptr, nullptr,
+                                              nullptr,     nullptr,     nullptr,     nullptr};
+
+CCusInfoDlg::ModifyRunner& Runner() {
+  static CCusInfoDlg::ModifyRunner runner;
+  return runner;
+}
+}  // namespace
+
+void CCusInfoDlg::SetModifyRunner(ModifyRunner runner) { Runner() = std::move(runner); }
+
+BEGIN_MESSAGE_MAP(CCusInfoDlg, CBaseDialog)
+ON_BN_CLICKED(IDC_CI_MODIFY, OnModify)
+END_MESSAGE_MAP()
+
+CCusInfoDlg::CCusInfoDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_CUS_INFO, parent, hosted) {}
+
+BOOL CCusInfoDlg::Create(CWnd* parent) { return CDialog::Create(IDD_CUS_INFO, parent); }
+
+void CCusInfoDlg::LoadTexts() {
+  CIniSection menu;
+  menu.LoadLanguageSection("Menu");
+  SetWindowText(menu.GetString("CusInfo", "客户信息查看").c_str());
+}
+
+BOOL CCusInfoDlg::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  SkinChildControls();
+  if (!Runner())
+    if (CWnd* modify = GetDlgItem(IDC_CI_MODIFY)) modify->EnableWindow(FALSE);
+  ShowInfo();
+  return TRUE;
+}
+
+void CCusInfoDlg::ShowInfo() {
+  const CustBaseInfo info = CAppContext::Instance().GetCustBaseInfo();
+  for (int i = 0; i < kFieldCount; ++i) {
+    const std::string& value = info.fields[i];
+    std::string text = value;
+    if (kCodeTables[i]) text = CCodeTableMgr::GetCodeName(kCodeTables[i], value);
+    else if (i == kOpenDateField) text = FormatDateText(value);
+    SetDlgItemText(IDC_CI_FIRST + 2 * i, text.c_str());
+  }
+}
+
+void CCusInfoDlg::OnModify() {
+  if (Runner() && Runner()() == IDOK) ShowInfo();
+}

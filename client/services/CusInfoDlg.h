@@ -1,0 +1,29 @@
+#pragma once
+// The customer information window (command 1116): the sixteen texts of the
+// customer's base information kept by the application context, codes shown
+// by their names. "修改" runs the modification dialog when one is
+// installed and shows the information again after its OK.
+#include <functional>
+
+#include "client/controls/BaseDialog.h"
+
+constexpr int kCusInfoCommand = 1116;
+
+class CCusInfoDlg : public CBaseDialog {
+ public:
+  // Runs the modification dialog modally; returns its result.
+  using ModifyRunner = std::function<int()>;
+  static void SetModifyRunner(ModifyRunner runner);
+
+  CCusInfoDlg(CWnd* parent, bool hosted);
+  BOOL Create(CWnd* parent);
+
+  void ShowInfo();
+  afx_msg void OnModify();
+
+ protected:
+  BOOL OnInitDialog() override;
+  void LoadTexts() override;
+  void OnOK() override {}
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,158 @@
+#pragma once
+// Template and control ids of the bank money windows.
+
+#define IDD_TRANSFER_FUND 128
+#define IDC_TF_INPUT_GROUP 1561
+#define IDC_TF_L_PAY_WAY 2685
+#define IDC_TF_PAY_WAY 2686
+#define IDC_TF_TIP 2598
+#define IDC_TF_L_AMOUNT 1552
+#define IDC_TF_AMOUNT 1555
+#define IDC_TF_L_CAPITAL 1553
+#define IDC_TF_CAPITAL 1556
+#define IDC_TF_L_CODE 1573
+#define IDC_TF_CODE 1404
+#define IDC_TF_GET_CODE 1164
+#define IDC_TF_L_PASSWORD 1554
+#define IDC_TF_PASSWORD 1403
+#define IDC_TF_DEPOSIT 1558
+#define IDC_TF_WITHDRAW 1559
+#define IDC_TF_REFRESH_FUND 1572
+#define IDC_TF_SHOW_FLOW 1571
+#define IDC_TF_FUND_GROUP 1562
+#define IDC_TF_L_BALANCE 1569
+#define IDC_TF_BALANCE 1566
+#define IDC_TF_L_AVAIL 1564
+#define IDC_TF_AVAIL 1568
+#define IDC_TF_L_CAN_GET 1563
+#define IDC_TF_CAN_GET 1567
+#define IDC_TF_MARKER 2675
+#define IDC_TF_REFRESH_FLOW 1557
+#define IDC_TF_FLOW 1424
+
+// The combined login and fund password change window.
+#define IDD_MODIFY_LOGIN_FUNDS_PWD 228
+#define IDC_MP_LOGIN_OLD 2513
+#define IDC_MP_LOGIN_NEW 2514
+#define IDC_MP_LOGIN_CONFIRM 2515
+#define IDC_MP_LOGIN_OLD_KEYS 2516
+#define IDC_MP_LOGIN_NEW_KEYS 2517
+#define IDC_MP_LOGIN_CONFIRM_KEYS 2518
+#define IDC_MP_FUND_OLD 2522
+#define IDC_MP_FUND_NEW 2523
+#define IDC_MP_FUND_CONFIRM 2524
+#define IDC_MP_FUND_OLD_KEYS 2525
+#define IDC_MP_FUND_NEW_KEYS 2526
+#define IDC_MP_FUND_CONFIRM_KEYS 2527
+#define IDC_MP_LOGIN_GROUP 2528
+#define IDC_MP_FUND_GROUP 2529
+
+// The fund password reset window.
+#define IDD_RESET_FUND_PWD 272
+#define IDC_RF_ACCT_NO 1477
+#define IDC_RF_NEW 1291
+#define IDC_RF_CONFIRM 1292
+#define IDC_RF_CAPTCHA 1293
+#define IDC_RF_CAPTCHA_PICTURE 2699
+#define IDC_RF_CODE 1404
+#define IDC_RF_GET_CODE 2698
+
+// The account closing and interest settlement window.
+#define IDD_CLOSE_ACCT 258
+#define IDC_CA_ACCT_NO 2673
+#define IDC_CA_LOGIN_PWD 1011
+#define IDC_CA_FUND_PWD 1294
+#define IDC_CA_CAPTCHA 1295
+#define IDC_CA_CAPTCHA_PICTURE 2674
+#define IDC_CA_CODE 1293
+#define IDC_CA_GET_CODE 26311
+
+// The delivery password reset dialog.
+#define IDD_RESET_TAKE_PWD 235
+#define IDC_RT_L_NEW 1439
+#define IDC_RT_NEW 1446
+#define IDC_RT_L_CONFIRM 1449
+#define IDC_RT_CONFIRM 1451
+#define IDC_RT_NEW_KEYS 1458
+#define IDC_RT_CONFIRM_KEYS 1462
+
+// The mobile number change window.
+#define IDD_CHANGE_MOBILE 259
+#define IDC_CM_ACCT_NO 1361
+#define IDC_CM_CERT_TYPE 2604
+#define IDC_CM_CERT_NUM 2162
+#define IDC_CM_FUND_PWD 1294
+#define IDC_CM_MOBILE 2156
+#define IDC_CM_CARD_NO 2672
+#define IDC_CM_NOTE 1412
+
+// The physical delivery page.
+#define IDD_TAKE_GOOD 129
+#define IDC_TG_START 1502
+#define IDC_TG_END 1503
+#define IDC_TG_L_START 1092
+#define IDC_TG_L_END 1093
+#define IDC_TG_QUERY 999
+#define IDC_TG_PRINT 1000
+#define IDC_TG_CANCEL_APPLY 1050
+#define IDC_TG_RESET_PWD 2205
+#define IDC_TG_LIST 1231
+#define IDC_TG_CITY 1040
+#define IDC_TG_STOR 1041
+#define IDC_TG_VARIETY 1046
+#define IDC_TG_TAKE_MAN 1074
+#define IDC_TG_CERT_TYPE 1045
+#define IDC_TG_CERT_NUM 1047
+#define IDC_TG_PASSWORD 1403
+#define IDC_TG_CONFIRM 1073
+#define IDC_TG_DRAW_TYPE 1042
+#define IDC_TG_SELF_DRAW 2209
+#define IDC_TG_TRADE_DRAW 2211
+#define IDC_TG_TAKE_DAY 1069
+#define IDC_TG_HINT 1049
+#define IDC_TG_APPLY 1036
+#define IDC_TG_WEIGHT 1048
+#define IDC_TG_PHONE 2207
+#define IDC_TG_TAKE_MODE 1585
+#define IDC_TG_GOLD_FORWORD 1091
+#define IDC_TG_L_CITY 1094
+#define IDC_TG_L_STOR 1097
+#define IDC_TG_L_VARIETY 1043
+#define IDC_TG_L_TAKE_MAN 1095
+#define IDC_TG_L_CERT_TYPE 1098
+#define IDC_TG_L_CERT_NUM 1099
+#define IDC_TG_L_PASSWORD 1096
+#define IDC_TG_L_CONFIRM 1072
+#define IDC_TG_L_DRAW_TYPE 1100
+#define IDC_TG_L_SELF_DRAW 2208
+#define IDC_TG_L_TRADE_DRAW 2210
+#define IDC_TG_L_TAKE_DAY 1071
+#define IDC_TG_L_WEIGHT 1044
+#define IDC_TG_L_PHONE 2206
+#define IDC_TG_L_TAKE_MODE 1586
+#define IDC_TG_L_GOLD_FORWORD 1090
+
+// The take-delivery contact maintenance page.
+#define IDD_CONTACT_MAINT 274
+#define IDC_CT_LIST 1424
+#define IDC_CT_ACCT_NO 1361
+#define IDC_CT_NAME 1291
+#define IDC_CT_CERT_TYPE 2604
+#define IDC_CT_CERT_NUM 2162
+#define IDC_CT_MOBILE 2156
+#define IDC_CT_QUERY 999
+
+// The risk evaluation result window.
+#define IDD_RISK_RESULT 285
+#define IDC_RR_HEADING 2634
+#define IDC_RR_OPINION 2713
+#define IDC_RR_DECLARATION 2715
+#define IDC_RR_SIGNATURE 2714
+
+// The customer information window.
+#define IDD_CUS_INFO 15018
+#define IDC_CI_FIRST 2453
+#define IDC_CI_MODIFY 2216
+
+// The customer account information page.
+#define IDD_USER_INFO 124
