@@ -24,6 +24,9 @@
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
+#include "client/trade/BroadcastHandler.h"
+#include "client/services/AgreementDlg.h"
+#include <unistd.h>
 #include "platform/user_test.h"
 
 using platform::test::Click;
@@ -477,6 +480,174 @@ TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
     resultAsked = resultAsked || box.text == "确认已经记录您的黄金交易编码1020000001，是否关闭对话框？";
   EXPECT_TRUE(resultAsked);
   EXPECT_EQ(OpenAcctField("account_no"), "") << "nothing of the run stays in memory";
+}
+
+// Runs a page modally with `step` at its first idle (the page given up
+// after a while); the page's result.
+template <class Page>
+int RunPage(Page& page, std::function<void(HWND)> step) {
+  bool done = false;
+  int idles = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != page.GetSafeHwnd()) return;
+    if (!done) {
+      done = true;
+      step(modal);
+    } else if (++idles == 200) {
+      ::EndDialog(modal, IDABORT);
+    }
+  });
+  const UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
+  const int result = static_cast<int>(page.DoModal());
+  KillTimer(nullptr, tick);
+  platform::test::SetModalHandler({});
+  return result;
+}
+
+TEST_F(OpenAccount, CardPageOffersAnotherBanksFieldsAndTheBankLimits) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  m_server.Answer("1001", SimAnswer("1001"));
+  m_server.Answer("K006", SimAnswer("K006"));
+  StartApi();
+  std::string limits;
+  SetBankLimitsViewer([&](const HashtableMsg& banks) { limits = banks.GetString(1, "bank_name"); });
+  CAcctVerifyDlg page;
+  int okTop = 0, okTopOther = 0, height = 0, heightOther = 0;
+  auto top = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return static_cast<int>(r.top);
+  };
+  auto tall = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return static_cast<int>(r.bottom - r.top);
+  };
+  const int result = RunPage(page, [&](HWND m) {
+    EXPECT_EQ(page.BankList().size(), 3u) << "the bank list of 1001 stays in the page";
+    okTop = top(FindControl(m, IDOK));
+    height = tall(m);
+    page.BankCombo().InsertItem(1, "Norvik银行", "000002");
+    page.BankCombo().SetCurSel(1);
+    ::SendMessage(m, WM_COMMAND, MAKEWPARAM(IDC_VERIFY_BANK, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(FindControl(m, IDC_VERIFY_BANK)));
+    EXPECT_TRUE(page.OtherBankFieldsShown());
+    EXPECT_TRUE(::IsWindowVisible(FindControl(m, IDC_VERIFY_PHONE)));
+    EXPECT_EQ(::SendMessage(FindControl(m, IDC_VERIFY_CERT_TYPE), CB_GETCOUNT, 0, 0), 1) << "the first type only";
+    okTopOther = top(FindControl(m, IDOK));
+    heightOther = tall(m);
+    EXPECT_EQ(platform::test::Text(FindControl(m, IDC_VERIFY_PHONE)), "请输入他行预留手机号码");
+    SetWindowText(FindControl(m, IDC_VERIFY_CARD), "6217");
+    SetWindowText(FindControl(m, IDC_VERIFY_CERT_NUM), "120");
+    Press(m, IDOK);
+    EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "请输入手机号") << "the placeholder is no number";
+    TypeInto(m, IDC_VERIFY_PHONE, "13900001111");
+    EXPECT_EQ(platform::test::Text(FindControl(m, IDC_VERIFY_PHONE)), "13900001111") << "the placeholder went";
+    SetWindowText(FindControl(m, IDC_VERIFY_NAME), "李:四");
+    Press(m, IDOK);
+    EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "客户名称包含非法字符");
+    ::SendMessage(m, WM_COMMAND, MAKEWPARAM(IDC_VERIFY_LIMITS, STN_CLICKED),
+                  reinterpret_cast<LPARAM>(FindControl(m, IDC_VERIFY_LIMITS)));
+    SetWindowText(FindControl(m, IDC_VERIFY_NAME), "李四");
+    Press(m, IDOK);
+  });
+  SetBankLimitsViewer(nullptr);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(page.IsPassed());
+  EXPECT_EQ(okTopOther - okTop, CAcctVerifyDlg::kOtherBankShift);
+  EXPECT_EQ(heightOther - height, CAcctVerifyDlg::kOtherBankShift);
+  EXPECT_EQ(limits, "Norvik银行");
+  const auto k002 = m_server.Requests("K002");
+  ASSERT_EQ(k002.size(), 1u);
+  EXPECT_TRUE(Sent(k002[0], "cust_bank_code", "000002") && Sent(k002[0], "mobile_phone", "13900001111") &&
+              Sent(k002[0], "cust_name", "李四"))
+      << k002[0];
+  EXPECT_EQ(OpenAcctField("other_control"), "1");
+}
+
+TEST_F(OpenAccount, CardPageEndsOutsideTradingTimeOrWithoutBanks) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  StartApi();
+  {
+    m_server.Answer("K001", "@code=00000000\nisAdv=1\n");
+    g_answers = {IDNO};
+    CAcctVerifyDlg page;
+    EXPECT_EQ(RunPage(page, [](HWND) { ADD_FAILURE() << "the page was usable"; }), IDCANCEL);
+    EXPECT_FALSE(page.IsPassed());
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(g_boxes.back().caption, "开户提示");
+    EXPECT_TRUE(m_server.Requests("1001").empty());
+  }
+  {
+    // An empty bank list closes the page.
+    m_server.Answer("K001", SimAnswer("K001"));
+    m_server.Answer("1001", "@code=00000000\n@table htm_code_list\ncode_id|code_desc\n@end\n");
+    CAcctVerifyDlg page;
+    EXPECT_EQ(RunPage(page, [](HWND) { ADD_FAILURE() << "the page was usable"; }), IDCANCEL);
+    EXPECT_FALSE(page.IsPassed());
+  }
+}
+
+TEST_F(OpenAccount, QuestionnairePagesGateOnTheirAnswers) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  StartApi();
+  OpenAcctFieldMap().SetField("cust_name", "张三");
+  {
+    // Five "是" of six do not pass; six do.
+    CFitnessDlg page;
+    const int result = RunPage(page, [&](HWND m) {
+      EXPECT_EQ(page.Questions().size(), 6u);
+      for (int id = 1000; id < 1010; id += 2) Choose(m, id);
+      Choose(m, 1011);
+      Press(m, IDOK);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "请确保是否已知晓风险！");
+      ::SendMessage(FindControl(m, 1011), BM_SETCHECK, BST_UNCHECKED, 0);
+      Choose(m, 1010);
+      Press(m, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(page.IsPassed());
+  }
+  {
+    // The forced logout ends the risk evaluation; the options carry their letters.
+    CRiskEvaluateDlg page;
+    std::vector<char> tags;
+    const int result = RunPage(page, [&](HWND m) {
+      EXPECT_GT(page.LineHeight(), 0);
+      Choose(m, 1002);
+      tags = page.ChosenTags();
+      ::SendMessage(m, CBroadcastHandler::kForceLogoutMsg, 0, 0);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(page.IsPassed());
+    EXPECT_EQ(tags, (std::vector<char>{'C', 0, 0, 0, 0}));
+  }
+  {
+    // No questionnaire file: nothing to evaluate, nothing sent.
+    unlink(folder.File("Setting/RiskEvaluate.ini").c_str());
+    CRiskEvaluateDlg page;
+    RunPage(page, [&](HWND m) {
+      Press(m, IDC_RISK_NEXT);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "当前有未完成的题目，请全部完成再提交！");
+      ::EndDialog(m, IDABORT);
+    });
+    EXPECT_TRUE(m_server.Requests("K001").empty());
+  }
+  {
+    // The agreement: one label per line of its file, and one for the empty
+    // line after its last line end.
+    CAgreementDlg viewer;
+    size_t labels = 0;
+    RunPage(viewer, [&](HWND m) {
+      labels = viewer.LabelCount();
+      EXPECT_EQ(platform::test::Text(m), "代理个人客户贵金属交易业务协议书");
+      Press(m, IDOK);
+    });
+    EXPECT_EQ(labels, 5u);
+  }
 }
 
 }  // namespace
