@@ -26,6 +26,7 @@
 #include "client/trade/TradeHandler.h"
 #include "client/trade/BroadcastHandler.h"
 #include "client/services/AgreementDlg.h"
+#include "client/services/ScrollMath.h"
 #include <unistd.h>
 #include "platform/user_test.h"
 
@@ -648,6 +649,46 @@ TEST_F(OpenAccount, QuestionnairePagesGateOnTheirAnswers) {
     });
     EXPECT_EQ(labels, 5u);
   }
+}
+
+TEST_F(OpenAccount, RiskPageScrollsToTheFirstUnansweredQuestion) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  StartApi();
+  CRiskEvaluateDlg page;
+  BarsShown bars;
+  POINT atStart = {1, 1}, afterWheel = {1, 1}, afterNext = {1, 1}, afterWheelUp = {1, 1};
+  int optionTop = 0, optionTopScrolled = 0;
+  auto top = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return static_cast<int>(r.top);
+  };
+  RunPage(page, [&](HWND m) {
+    bars = page.GetBarsShown();
+    atStart = page.GetScrollOffset();
+    // Turned away from the user at the top: nothing moves.
+    ::SendMessage(m, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    afterWheel = page.GetScrollOffset();
+    optionTop = top(FindControl(m, 1006));
+    Choose(m, 1000);
+    Choose(m, 1003);
+    Press(m, IDC_RISK_NEXT);
+    afterNext = page.GetScrollOffset();
+    optionTopScrolled = top(FindControl(m, 1006));
+    ::SendMessage(m, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    afterWheelUp = page.GetScrollOffset();
+    ::EndDialog(m, IDABORT);
+  });
+  EXPECT_TRUE(bars.vertical) << "the questionnaire is taller than the page";
+  EXPECT_EQ(atStart.y, 0);
+  EXPECT_EQ(afterWheel.y, 0);
+  EXPECT_LT(afterNext.y, 0) << "the third question scrolled into view";
+  EXPECT_EQ(afterNext.y % 20, 0) << "in steps of 20 pixels";
+  EXPECT_EQ(optionTop - optionTopScrolled, -afterNext.y) << "the options moved with the content";
+  EXPECT_EQ(afterWheelUp.y, afterNext.y + 60) << "three steps back up";
+  EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "当前有未完成的题目，请全部完成再提交！");
+  EXPECT_TRUE(m_server.Requests("K001").empty() || !Sent(m_server.Requests("K001").back(), "oper_flag", "2"));
 }
 
 }  // namespace
