@@ -486,11 +486,14 @@ TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
 // Runs a page modally with `step` at its first idle (the page given up
 // after a while); the page's result.
 template <class Page>
-int RunPage(Page& page, std::function<void(HWND)> step) {
+int RunPage(Page& page, std::function<void(HWND)> step, std::function<void(HWND)> other = {}) {
   bool done = false;
   int idles = 0;
   platform::test::SetModalHandler([&](HWND modal) {
-    if (modal != page.GetSafeHwnd()) return;
+    if (modal != page.GetSafeHwnd()) {
+      if (other) other(modal);
+      return;
+    }
     if (!done) {
       done = true;
       step(modal);
@@ -689,6 +692,81 @@ TEST_F(OpenAccount, RiskPageScrollsToTheFirstUnansweredQuestion) {
   EXPECT_EQ(afterWheelUp.y, afterNext.y + 60) << "three steps back up";
   EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "当前有未完成的题目，请全部完成再提交！");
   EXPECT_TRUE(m_server.Requests("K001").empty() || !Sent(m_server.Requests("K001").back(), "oper_flag", "2"));
+}
+
+// The data page filled as a customer would; `fundPwd2` the confirmation.
+void FillDataPage(HWND m, const std::string& fundPwd2) {
+  TypeInto(m, IDC_OPEN_TEL, "010-88886666");
+  TypeInto(m, IDC_OPEN_EMAIL, "zhang@example.cn");
+  TypeInto(m, IDC_OPEN_ZIP, "100000");
+  HWND province = FindControl(m, IDC_OPEN_PROVINCE);
+  ::SendMessage(province, CB_SETCURSEL, 0, 0);
+  ::SendMessage(m, WM_COMMAND, MAKEWPARAM(IDC_OPEN_PROVINCE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(province));
+  TypeInto(m, IDC_OPEN_ADDR, "长安街1号");
+  Click(FindControl(m, IDC_OPEN_PARTNER));
+  TypeInto(m, IDC_OPEN_LOGIN_PWD, "a1b2c3");
+  TypeInto(m, IDC_OPEN_LOGIN_PWD2, "a1b2c3");
+  TypeInto(m, IDC_OPEN_FUND_PWD, "112233");
+  TypeInto(m, IDC_OPEN_FUND_PWD2, fundPwd2);
+}
+
+TEST_F(OpenAccount, DataPageRefusesAndAcceptsOutsideTradingTime) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  StartApi();
+  OpenAcctFieldMap().SetField("account_no", "6222020200001234");
+  OpenAcctFieldMap().SetField("other_control", "0");
+  m_server.Answer("K001", "@code=HJ1181\nrsp_msg=重复开户\n");
+  {
+    // Mismatched passwords are refused before anything is sent; the
+    // server's HJ1181 shows its message alone; the page stays.
+    COpenAccountDlg page;
+    const int result = RunPage(page, [&](HWND m) {
+      FillDataPage(m, "112234");
+      Press(m, IDOK);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "资金密码两次输入不一致！");
+      EXPECT_TRUE(m_server.Requests("K001").empty());
+      ::EndDialog(m, IDABORT);
+    });
+    EXPECT_EQ(result, IDABORT);
+  }
+  g_boxes.clear();
+  std::string resultCaption, resultText;
+  {
+    COpenAccountDlg page;
+    const int result = RunPage(
+        page,
+        [&](HWND m) {
+          FillDataPage(m, "112233");
+          SetWindowText(FindControl(m, IDC_OPEN_INST), "I9");
+          Press(m, IDOK);
+          ASSERT_GE(g_boxes.size(), 2u);
+          EXPECT_EQ(g_boxes[g_boxes.size() - 2].text, "请确认信息是否填写正确。");
+          EXPECT_EQ(g_boxes.back().text, "重复开户");
+          EXPECT_EQ(g_boxes.back().caption, "开户结果提示");
+          EXPECT_TRUE(::IsWindow(m)) << "the page stays for corrections";
+          // Accepted outside trading time, although the transaction failed.
+          m_server.Answer("K001", "@code=HJ1180\nrsp_msg=已受理，待交易所开户\n");
+          ::PostMessage(m, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(FindControl(m, IDOK)));
+        },
+        [&](HWND result) {
+          if (resultCaption.empty()) {
+            resultCaption = platform::test::Text(result);
+            resultText = platform::test::Text(FindControl(result, IDC_SUS_CODE));
+            Press(result, IDOK);
+          }
+        });
+    EXPECT_EQ(result, IDOK);
+  }
+  EXPECT_EQ(resultCaption, "开户受理成功");
+  EXPECT_EQ(resultText, "已受理，待交易所开户") << "the server's message instead of a code";
+  bool acceptedAsked = false;
+  for (const Box& box : g_boxes)
+    acceptedAsked = acceptedAsked || (box.text == "是否关闭对话框？" && box.caption == "开户已受理");
+  EXPECT_TRUE(acceptedAsked) << "the result page in its accepted form";
+  const auto k001 = m_server.Requests("K001");
+  ASSERT_EQ(k001.size(), 2u);
+  EXPECT_TRUE(Sent(k001[1], "branch_id", "I9") && Sent(k001[1], "addr", "北京长安街1号")) << k001[1];
 }
 
 }  // namespace
