@@ -1,7 +1,10 @@
 #include "client/services/AccountWizard.h"
 
 #include "client/foundation/AppContext.h"
+#include "client/services/AcctVerifyDlg.h"
 #include "client/services/InvestExperienceDlg.h"
+#include "client/services/OpenAccountDlg.h"
+#include "client/services/QuestionnaireDlg.h"
 #include "client/services/OpenAcctFlow.h"
 #include "client/services/RiskTipsDlg.h"
 #include "client/services/VerifyTelDlg.h"
@@ -26,10 +29,6 @@ bool AskCancelOpening(CWnd* owner) {
 }
 
 namespace {
-// A page still to come: the shell's page of that place.
-WizardStep ShellPage(int page, CWnd* parent) {
-  return [page, parent] { return RunAccountOpeningPage(page, parent) == IDOK; };
-}
 // A page of the services: made fresh, run modally, passed or not.
 template <class Page>
 WizardStep RunPage() {
@@ -39,19 +38,27 @@ WizardStep RunPage() {
     return page.IsPassed();
   };
 }
+// The data page: its own result is not examined; the chain ends with it.
+WizardStep RunDataPage() {
+  return [] {
+    COpenAccountDlg page;
+    page.DoModal();
+    return true;
+  };
+}
 }  // namespace
 
 void InstallAccountServicesWindows() {
   AccountServicesRunners runners;
-  runners.runAccountOpening = [](CWnd* login) {
+  runners.runAccountOpening = [](CWnd*) {
     std::vector<WizardStep> steps;
-    steps.push_back(ShellPage(kPageAccountVerify, login));
-    steps.push_back(ShellPage(kPageRiskEvaluate, login));
+    steps.push_back(RunPage<CAcctVerifyDlg>());
+    steps.push_back(RunPage<CRiskEvaluateDlg>());
     steps.push_back(RunPage<CInvestExperienceDlg>());
-    steps.push_back(ShellPage(kPageFitness, login));
+    steps.push_back(RunPage<CFitnessDlg>());
     steps.push_back(RunPage<CRiskTipsDlg>());
     steps.push_back(RunPage<CVerifyTelDlg>());
-    steps.push_back(ShellPage(kPageOpenAccount, login));
+    steps.push_back(RunDataPage());
     RunWizardChain(steps);
   };
   InstallAccountServices(runners);

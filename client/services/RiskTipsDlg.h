@@ -13,7 +13,12 @@ class CRiskTipsDlg : public CBaseDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  afx_msg void OnAgreement();
+  afx_msg void OnDisclosure();
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
+  DECLARE_MESSAGE_MAP()
 
  private:
+  CBrush m_linkBrush;
   bool m_passed = false;
 };

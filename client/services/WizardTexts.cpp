@@ -3,11 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/paths.h"
+
 namespace {
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 bool ReadRawLines(const std::string& file, std::vector<std::string>& out) {
-  std::ifstream in(file, std::ios::binary);
+  // The Setting paths are written the Windows way.
+  std::ifstream in(platform::NativePath(file.c_str()), std::ios::binary);
   if (!in) return false;
   std::stringstream buffer;
   buffer << in.rdbuf();

@@ -13,6 +13,9 @@
 #include "client/services/OpenAcctFlow.h"
 #include "client/services/ServicesResource.h"
 #include "client/services/VerifyTelDlg.h"
+#include "client/services/AcctVerifyDlg.h"
+#include "client/services/QuestionnaireDlg.h"
+#include "client/services/OpenAccountDlg.h"
 #include "client/shell/AccountServices.h"
 #include "client/shell/LoginDlg.h"
 #include "client/shell/MessageBoxSeam.h"
@@ -21,6 +24,10 @@
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
+#include "client/trade/BroadcastHandler.h"
+#include "client/services/AgreementDlg.h"
+#include "client/services/ScrollMath.h"
+#include <unistd.h>
 #include "platform/user_test.h"
 
 using platform::test::Click;
@@ -320,65 +327,129 @@ TEST_F(OpenAccount, SmsPageClosesMidCountdownAndCancelAsks) {
   EXPECT_EQ(page.RemainingSeconds(), 119) << "the countdown ended with the window";
 }
 
-// The login window of the real program runs the installed wizard: the
-// shell's stand-in pages answer through its page control, the investment
-// experience, risk disclosure and SMS pages are the real ones.
-TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
+// The Setting files the client ships for the account opening, copied into
+// a client folder.
+void CopyWizardSettings(const shelltest::ClientFolder& folder) {
+  for (const char* name : {"Data.ini", "RiskEvaluate.ini", "Fitness.ini", "Areement.ini", "Areement2.ini"})
+    testsupport::WriteFile(folder.File(std::string("Setting/") + name),
+                           ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/services/Setting/" + name));
+}
+
+void TypeInto(HWND dialog, int id, const std::string& text) {
+  Click(FindControl(dialog, id));
+  platform::test::Type(text.c_str());
+}
+
+// An option of a questionnaire chosen, wherever the page has scrolled it.
+void Choose(HWND dialog, int id) { ::SendMessage(FindControl(dialog, id), BM_SETCHECK, BST_CHECKED, 0); }
+
+// A button pressed as its click reports it (it may lie below the part of a
+// scrolling page that shows).
+void Press(HWND dialog, int id) {
+  ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(FindControl(dialog, id)));
+}
+
+// The login window of the real program runs the installed wizard, and a
+// customer walks every page against the simulated server: card check,
+// risk evaluation, experience, suitability, disclosure, SMS code, data
+// entry and the result page.
+TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
   shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
   m_server.Answer("K010", shelltest::DemoAnswer("K010"));
+  m_server.Answer("1001", SimAnswer("1001"));
+  m_server.Answer("K006", SimAnswer("K006"));
   InstallAccountServicesWindows();
-  AccountServicesControl::Reset();
-  AccountServicesControl::SetPageAnswers({IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK});
-  bool smsShown = false, loginCancelled = false, openPosted = false;
+  std::vector<std::string> pages;
+  bool openPosted = false, loginCancelled = false;
   int idles = 0;
-  bool experienceShown = false, tipsShown = false;
-  platform::test::SetModalHandler([&](HWND modal) {
-    if (platform::test::Text(modal) == "投资经验调查" && !experienceShown) {
-      experienceShown = true;
-      EXPECT_EQ(platform::test::Text(FindControl(modal, 1313)), "衍生品金融产品如期权、期货");
-      // Nothing ticked stays; one box passes.
-      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "至少选择一项");
-      ::CheckDlgButton(modal, 1316, BST_CHECKED);
-      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      return;
-    }
-    if (platform::test::Text(modal) == "风险提示" && !tipsShown) {
-      tipsShown = true;
-      EXPECT_EQ(platform::test::Text(FindControl(modal, IDC_TIPS_SIGNATURE)), "客户（签名)：");
-      EXPECT_TRUE(Has(platform::test::Text(FindControl(modal, IDC_TIPS_DATE)), "年"));
-      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "请确认已了解相关风险提示内容");
-      ::CheckDlgButton(modal, IDC_TIPS_UNDERSTOOD, BST_CHECKED);
-      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      return;
-    }
-    if (++idles == 400) {
-      ADD_FAILURE() << "the wizard did not come to its SMS page; boxes: " << g_boxes.size()
-                    << (g_boxes.empty() ? "" : " last " + g_boxes.back().text) << m_server.Log();
-      loginCancelled = smsShown = true;
-      ::EndDialog(modal, IDCANCEL);
-      return;
-    }
-    if (platform::test::Text(modal) == "手机动态码验证") {
-      if (smsShown) return;
-      smsShown = true;
-      g_answers = {IDYES};
-      // The cancel button as its click reports it.
-      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      return;
-    }
-    if (FindControl(modal, IDC_LOGIN_OPEN_ACCOUNT) && !loginCancelled) {
-      if (!smsShown) {
-        // Posted: the wizard's pages run their own loops, outside this call.
-        if (!openPosted)
-          ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_LOGIN_OPEN_ACCOUNT, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(FindControl(modal, IDC_LOGIN_OPEN_ACCOUNT)));
-        openPosted = true;
-        return;
+  std::string code;
+  platform::test::SetModalHandler([&](HWND m) {
+    const std::string caption = platform::test::Text(m);
+    if (!pages.empty() && pages.back() == caption) {
+      if (++idles == 300) {
+        ADD_FAILURE() << "stuck on " << caption << "; last box: " << (g_boxes.empty() ? "" : g_boxes.back().text);
+        ::EndDialog(m, IDABORT);
       }
-      loginCancelled = true;
-      Click(FindControl(modal, IDCANCEL));
+      return;
+    }
+    idles = 0;
+    if (FindControl(m, IDC_LOGIN_OPEN_ACCOUNT)) {
+      if (!openPosted) {
+        openPosted = true;
+        ::PostMessage(m, WM_COMMAND, MAKEWPARAM(IDC_LOGIN_OPEN_ACCOUNT, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(FindControl(m, IDC_LOGIN_OPEN_ACCOUNT)));
+      } else if (!loginCancelled && pages.size() > 0) {
+        loginCancelled = true;
+        Click(FindControl(m, IDCANCEL));
+      }
+      return;
+    }
+    pages.push_back(caption);
+    if (caption == "卡信息和证件校验") {
+      HWND bank = FindControl(m, IDC_VERIFY_BANK);
+      EXPECT_EQ(::SendMessage(bank, CB_GETCOUNT, 0, 0), 1);
+      EXPECT_EQ(::SendMessage(FindControl(m, IDC_VERIFY_CERT_TYPE), CB_GETCOUNT, 0, 0), 3);
+      EXPECT_FALSE(::IsWindowVisible(FindControl(m, IDC_VERIFY_PHONE))) << "the bank's own card asks no phone";
+      Click(FindControl(m, IDOK));
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "银行卡号不能为空！");
+      TypeInto(m, IDC_VERIFY_CARD, "6222x0202");
+      EXPECT_EQ(platform::test::Text(FindControl(m, IDC_VERIFY_CARD)), "62220202") << "digits only";
+      TypeInto(m, IDC_VERIFY_CERT_NUM, "110101199001011234");
+      Click(FindControl(m, IDOK));
+    } else if (caption == "风险评估调查") {
+      // Five questions of 3, 3, 4, 4 and 3 options; ids run on from 1000.
+      {
+        int last = 999;
+        while (FindControl(m, last + 1)) ++last;
+        EXPECT_EQ(last, 1016) << "five questions, 17 options";
+      }
+      Choose(m, 1000);
+      Choose(m, 1005);
+      Choose(m, 1013);
+      Press(m, IDC_RISK_NEXT);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "当前有未完成的题目，请全部完成再提交！");
+      Choose(m, 1007);
+      Choose(m, 1014);
+      Press(m, IDC_RISK_NEXT);
+    } else if (caption == "投资经验调查") {
+      Choose(m, 1316);
+      Press(m, IDOK);
+    } else if (caption == "适合度调查") {
+      for (int id = 1000; id < 1012; id += 2) Choose(m, id);
+      Press(m, IDOK);
+    } else if (caption == "风险提示") {
+      EXPECT_EQ(platform::test::Text(FindControl(m, IDC_TIPS_SIGNATURE)), "客户（签名)：张三");
+      Click(FindControl(m, IDC_TIPS_UNDERSTOOD));
+      Click(FindControl(m, IDOK));
+    } else if (caption == "手机动态码验证") {
+      EXPECT_EQ(platform::test::Text(FindControl(m, IDC_TEL_CARD_NO)), "6222****0202");
+      TypeInto(m, IDC_TEL_CODE, "493021");
+      Click(FindControl(m, IDOK));
+    } else if (caption == "开户信息录入") {
+      EXPECT_EQ(platform::test::Text(FindControl(m, IDC_OPEN_NAME)), "张三");
+      EXPECT_EQ(platform::test::Text(FindControl(m, IDC_OPEN_CERT_TYPE)), "身份证");
+      EXPECT_EQ(platform::test::Text(FindControl(m, IDC_OPEN_FARE)), "60.00");
+      TypeInto(m, IDC_OPEN_TEL, "010-88886666");
+      TypeInto(m, IDC_OPEN_EMAIL, "zhang@example.cn");
+      TypeInto(m, IDC_OPEN_ZIP, "100000");
+      HWND province = FindControl(m, IDC_OPEN_PROVINCE);
+      EXPECT_EQ(::SendMessage(province, CB_GETCOUNT, 0, 0), 3);
+      ::SendMessage(province, CB_SETCURSEL, 2, 0);
+      ::SendMessage(m, WM_COMMAND, MAKEWPARAM(IDC_OPEN_PROVINCE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(province));
+      EXPECT_EQ(::SendMessage(FindControl(m, IDC_OPEN_CITY), CB_GETCOUNT, 0, 0), 2) << "the cities of 广东";
+      TypeInto(m, IDC_OPEN_ADDR, "天河路1号");
+      Click(FindControl(m, IDC_OPEN_OWN_CUSTOMER));
+      TypeInto(m, IDC_OPEN_LOGIN_PWD, "a1b2c3");
+      TypeInto(m, IDC_OPEN_LOGIN_PWD2, "a1b2c3");
+      TypeInto(m, IDC_OPEN_FUND_PWD, "112233");
+      TypeInto(m, IDC_OPEN_FUND_PWD2, "112233");
+      // Posted: the result page runs its own loop, outside this call.
+      ::PostMessage(m, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(FindControl(m, IDOK)));
+    } else if (caption == "开户成功") {
+      code = platform::test::Text(FindControl(m, IDC_SUS_CODE));
+      EXPECT_EQ(platform::test::Text(FindControl(m, IDC_SUS_ACCOUNT)), "62220202");
+      Click(FindControl(m, IDOK));
     }
   });
   CLoginDlg login;
@@ -387,12 +458,315 @@ TEST_F(OpenAccount, LoginWindowRunsTheInstalledWizard) {
   KillTimer(nullptr, tick);
   platform::test::SetModalHandler({});
   UninstallAccountServices();
-  EXPECT_TRUE(experienceShown);
-  EXPECT_TRUE(tipsShown);
-  EXPECT_TRUE(smsShown);
-  // The shell's pages before the SMS page ran; none after it was cancelled.
-  EXPECT_EQ(AccountServicesControl::PagesRun(), (std::vector<int>{0, 1, 3}));
-  AccountServicesControl::Reset();
+  EXPECT_EQ(pages, (std::vector<std::string>{"卡信息和证件校验", "风险评估调查", "投资经验调查", "适合度调查",
+                                             "风险提示", "手机动态码验证", "开户信息录入", "开户成功"}));
+  EXPECT_EQ(code, "1020000001");
+  const auto k001 = m_server.Requests("K001");
+  ASSERT_EQ(k001.size(), 5u) << m_server.Log();
+  EXPECT_TRUE(Sent(k001[0], "oper_flag", "5"));
+  EXPECT_TRUE(Sent(k001[1], "oper_flag", "1") && Sent(k001[1], "account_no", "62220202") &&
+              Sent(k001[1], "cert_type_id", "1"))
+      << k001[1];
+  EXPECT_TRUE(Sent(k001[2], "risk_answer", "A,C,B,D,A")) << k001[2];
+  EXPECT_TRUE(Sent(k001[3], "otp_Oper_Flag", "VERIFY"));
+  EXPECT_TRUE(Sent(k001[4], "oper_flag", "4") && Sent(k001[4], "addr", "广东天河路1号") &&
+              Sent(k001[4], "area_code", "44") && Sent(k001[4], "branch_id", "B0101") &&
+              Sent(k001[4], "fund_pwd", CTradeHandler::HashPassword("112233", false)))
+      << k001[4];
+  const auto banks = m_server.Requests("1001");
+  ASSERT_EQ(banks.size(), 1u);
+  EXPECT_TRUE(Sent(banks[0], "code_type", "bank_list_info"));
+  bool resultAsked = false;
+  for (const Box& box : g_boxes)
+    resultAsked = resultAsked || box.text == "确认已经记录您的黄金交易编码1020000001，是否关闭对话框？";
+  EXPECT_TRUE(resultAsked);
+  EXPECT_EQ(OpenAcctField("account_no"), "") << "nothing of the run stays in memory";
+}
+
+// Runs a page modally with `step` at its first idle (the page given up
+// after a while); the page's result.
+template <class Page>
+int RunPage(Page& page, std::function<void(HWND)> step, std::function<void(HWND)> other = {}) {
+  bool done = false;
+  int idles = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != page.GetSafeHwnd()) {
+      if (other) other(modal);
+      return;
+    }
+    if (!done) {
+      done = true;
+      step(modal);
+    } else if (++idles == 200) {
+      ::EndDialog(modal, IDABORT);
+    }
+  });
+  const UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
+  const int result = static_cast<int>(page.DoModal());
+  KillTimer(nullptr, tick);
+  platform::test::SetModalHandler({});
+  return result;
+}
+
+TEST_F(OpenAccount, CardPageOffersAnotherBanksFieldsAndTheBankLimits) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  m_server.Answer("1001", SimAnswer("1001"));
+  m_server.Answer("K006", SimAnswer("K006"));
+  StartApi();
+  std::string limits;
+  SetBankLimitsViewer([&](const HashtableMsg& banks) { limits = banks.GetString(1, "bank_name"); });
+  CAcctVerifyDlg page;
+  int okTop = 0, okTopOther = 0, height = 0, heightOther = 0;
+  auto top = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return static_cast<int>(r.top);
+  };
+  auto tall = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return static_cast<int>(r.bottom - r.top);
+  };
+  const int result = RunPage(page, [&](HWND m) {
+    EXPECT_EQ(page.BankList().size(), 3u) << "the bank list of 1001 stays in the page";
+    okTop = top(FindControl(m, IDOK));
+    height = tall(m);
+    page.BankCombo().InsertItem(1, "Norvik银行", "000002");
+    page.BankCombo().SetCurSel(1);
+    ::SendMessage(m, WM_COMMAND, MAKEWPARAM(IDC_VERIFY_BANK, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(FindControl(m, IDC_VERIFY_BANK)));
+    EXPECT_TRUE(page.OtherBankFieldsShown());
+    EXPECT_TRUE(::IsWindowVisible(FindControl(m, IDC_VERIFY_PHONE)));
+    EXPECT_EQ(::SendMessage(FindControl(m, IDC_VERIFY_CERT_TYPE), CB_GETCOUNT, 0, 0), 1) << "the first type only";
+    okTopOther = top(FindControl(m, IDOK));
+    heightOther = tall(m);
+    EXPECT_EQ(platform::test::Text(FindControl(m, IDC_VERIFY_PHONE)), "请输入他行预留手机号码");
+    SetWindowText(FindControl(m, IDC_VERIFY_CARD), "6217");
+    SetWindowText(FindControl(m, IDC_VERIFY_CERT_NUM), "120");
+    Press(m, IDOK);
+    EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "请输入手机号") << "the placeholder is no number";
+    TypeInto(m, IDC_VERIFY_PHONE, "13900001111");
+    EXPECT_EQ(platform::test::Text(FindControl(m, IDC_VERIFY_PHONE)), "13900001111") << "the placeholder went";
+    SetWindowText(FindControl(m, IDC_VERIFY_NAME), "李:四");
+    Press(m, IDOK);
+    EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "客户名称包含非法字符");
+    ::SendMessage(m, WM_COMMAND, MAKEWPARAM(IDC_VERIFY_LIMITS, STN_CLICKED),
+                  reinterpret_cast<LPARAM>(FindControl(m, IDC_VERIFY_LIMITS)));
+    SetWindowText(FindControl(m, IDC_VERIFY_NAME), "李四");
+    Press(m, IDOK);
+  });
+  SetBankLimitsViewer(nullptr);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(page.IsPassed());
+  EXPECT_EQ(okTopOther - okTop, CAcctVerifyDlg::kOtherBankShift);
+  EXPECT_EQ(heightOther - height, CAcctVerifyDlg::kOtherBankShift);
+  EXPECT_EQ(limits, "Norvik银行");
+  const auto k002 = m_server.Requests("K002");
+  ASSERT_EQ(k002.size(), 1u);
+  EXPECT_TRUE(Sent(k002[0], "cust_bank_code", "000002") && Sent(k002[0], "mobile_phone", "13900001111") &&
+              Sent(k002[0], "cust_name", "李四"))
+      << k002[0];
+  EXPECT_EQ(OpenAcctField("other_control"), "1");
+}
+
+TEST_F(OpenAccount, CardPageEndsOutsideTradingTimeOrWithoutBanks) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  StartApi();
+  {
+    m_server.Answer("K001", "@code=00000000\nisAdv=1\n");
+    g_answers = {IDNO};
+    CAcctVerifyDlg page;
+    EXPECT_EQ(RunPage(page, [](HWND) { ADD_FAILURE() << "the page was usable"; }), IDCANCEL);
+    EXPECT_FALSE(page.IsPassed());
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(g_boxes.back().caption, "开户提示");
+    EXPECT_TRUE(m_server.Requests("1001").empty());
+  }
+  {
+    // An empty bank list closes the page.
+    m_server.Answer("K001", SimAnswer("K001"));
+    m_server.Answer("1001", "@code=00000000\n@table htm_code_list\ncode_id|code_desc\n@end\n");
+    CAcctVerifyDlg page;
+    EXPECT_EQ(RunPage(page, [](HWND) { ADD_FAILURE() << "the page was usable"; }), IDCANCEL);
+    EXPECT_FALSE(page.IsPassed());
+  }
+}
+
+TEST_F(OpenAccount, QuestionnairePagesGateOnTheirAnswers) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  StartApi();
+  OpenAcctFieldMap().SetField("cust_name", "张三");
+  {
+    // Five "是" of six do not pass; six do.
+    CFitnessDlg page;
+    const int result = RunPage(page, [&](HWND m) {
+      EXPECT_EQ(page.Questions().size(), 6u);
+      for (int id = 1000; id < 1010; id += 2) Choose(m, id);
+      Choose(m, 1011);
+      Press(m, IDOK);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "请确保是否已知晓风险！");
+      ::SendMessage(FindControl(m, 1011), BM_SETCHECK, BST_UNCHECKED, 0);
+      Choose(m, 1010);
+      Press(m, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(page.IsPassed());
+  }
+  {
+    // The forced logout ends the risk evaluation; the options carry their letters.
+    CRiskEvaluateDlg page;
+    std::vector<char> tags;
+    const int result = RunPage(page, [&](HWND m) {
+      EXPECT_GT(page.LineHeight(), 0);
+      Choose(m, 1002);
+      tags = page.ChosenTags();
+      ::SendMessage(m, CBroadcastHandler::kForceLogoutMsg, 0, 0);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(page.IsPassed());
+    EXPECT_EQ(tags, (std::vector<char>{'C', 0, 0, 0, 0}));
+  }
+  {
+    // No questionnaire file: nothing to evaluate, nothing sent.
+    unlink(folder.File("Setting/RiskEvaluate.ini").c_str());
+    CRiskEvaluateDlg page;
+    RunPage(page, [&](HWND m) {
+      Press(m, IDC_RISK_NEXT);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "当前有未完成的题目，请全部完成再提交！");
+      ::EndDialog(m, IDABORT);
+    });
+    EXPECT_TRUE(m_server.Requests("K001").empty());
+  }
+  {
+    // The agreement: one label per line of its file, and one for the empty
+    // line after its last line end.
+    CAgreementDlg viewer;
+    size_t labels = 0;
+    RunPage(viewer, [&](HWND m) {
+      labels = viewer.LabelCount();
+      EXPECT_EQ(platform::test::Text(m), "代理个人客户贵金属交易业务协议书");
+      Press(m, IDOK);
+    });
+    EXPECT_EQ(labels, 5u);
+  }
+}
+
+TEST_F(OpenAccount, RiskPageScrollsToTheFirstUnansweredQuestion) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  StartApi();
+  CRiskEvaluateDlg page;
+  BarsShown bars;
+  POINT atStart = {1, 1}, afterWheel = {1, 1}, afterNext = {1, 1}, afterWheelUp = {1, 1};
+  int optionTop = 0, optionTopScrolled = 0;
+  auto top = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return static_cast<int>(r.top);
+  };
+  RunPage(page, [&](HWND m) {
+    bars = page.GetBarsShown();
+    atStart = page.GetScrollOffset();
+    // Turned away from the user at the top: nothing moves.
+    ::SendMessage(m, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    afterWheel = page.GetScrollOffset();
+    optionTop = top(FindControl(m, 1006));
+    Choose(m, 1000);
+    Choose(m, 1003);
+    Press(m, IDC_RISK_NEXT);
+    afterNext = page.GetScrollOffset();
+    optionTopScrolled = top(FindControl(m, 1006));
+    ::SendMessage(m, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    afterWheelUp = page.GetScrollOffset();
+    ::EndDialog(m, IDABORT);
+  });
+  EXPECT_TRUE(bars.vertical) << "the questionnaire is taller than the page";
+  EXPECT_EQ(atStart.y, 0);
+  EXPECT_EQ(afterWheel.y, 0);
+  EXPECT_LT(afterNext.y, 0) << "the third question scrolled into view";
+  EXPECT_EQ(afterNext.y % 20, 0) << "in steps of 20 pixels";
+  EXPECT_EQ(optionTop - optionTopScrolled, -afterNext.y) << "the options moved with the content";
+  EXPECT_EQ(afterWheelUp.y, afterNext.y + 60) << "three steps back up";
+  EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "当前有未完成的题目，请全部完成再提交！");
+  EXPECT_TRUE(m_server.Requests("K001").empty() || !Sent(m_server.Requests("K001").back(), "oper_flag", "2"));
+}
+
+// The data page filled as a customer would; `fundPwd2` the confirmation.
+void FillDataPage(HWND m, const std::string& fundPwd2) {
+  TypeInto(m, IDC_OPEN_TEL, "010-88886666");
+  TypeInto(m, IDC_OPEN_EMAIL, "zhang@example.cn");
+  TypeInto(m, IDC_OPEN_ZIP, "100000");
+  HWND province = FindControl(m, IDC_OPEN_PROVINCE);
+  ::SendMessage(province, CB_SETCURSEL, 0, 0);
+  ::SendMessage(m, WM_COMMAND, MAKEWPARAM(IDC_OPEN_PROVINCE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(province));
+  TypeInto(m, IDC_OPEN_ADDR, "长安街1号");
+  Click(FindControl(m, IDC_OPEN_PARTNER));
+  TypeInto(m, IDC_OPEN_LOGIN_PWD, "a1b2c3");
+  TypeInto(m, IDC_OPEN_LOGIN_PWD2, "a1b2c3");
+  TypeInto(m, IDC_OPEN_FUND_PWD, "112233");
+  TypeInto(m, IDC_OPEN_FUND_PWD2, fundPwd2);
+}
+
+TEST_F(OpenAccount, DataPageRefusesAndAcceptsOutsideTradingTime) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  StartApi();
+  OpenAcctFieldMap().SetField("account_no", "6222020200001234");
+  OpenAcctFieldMap().SetField("other_control", "0");
+  m_server.Answer("K001", "@code=HJ1181\nrsp_msg=重复开户\n");
+  {
+    // Mismatched passwords are refused before anything is sent; the
+    // server's HJ1181 shows its message alone; the page stays.
+    COpenAccountDlg page;
+    const int result = RunPage(page, [&](HWND m) {
+      FillDataPage(m, "112234");
+      Press(m, IDOK);
+      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "资金密码两次输入不一致！");
+      EXPECT_TRUE(m_server.Requests("K001").empty());
+      ::EndDialog(m, IDABORT);
+    });
+    EXPECT_EQ(result, IDABORT);
+  }
+  g_boxes.clear();
+  std::string resultCaption, resultText;
+  {
+    COpenAccountDlg page;
+    const int result = RunPage(
+        page,
+        [&](HWND m) {
+          FillDataPage(m, "112233");
+          SetWindowText(FindControl(m, IDC_OPEN_INST), "I9");
+          Press(m, IDOK);
+          ASSERT_GE(g_boxes.size(), 2u);
+          EXPECT_EQ(g_boxes[g_boxes.size() - 2].text, "请确认信息是否填写正确。");
+          EXPECT_EQ(g_boxes.back().text, "重复开户");
+          EXPECT_EQ(g_boxes.back().caption, "开户结果提示");
+          EXPECT_TRUE(::IsWindow(m)) << "the page stays for corrections";
+          // Accepted outside trading time, although the transaction failed.
+          m_server.Answer("K001", "@code=HJ1180\nrsp_msg=已受理，待交易所开户\n");
+          ::PostMessage(m, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(FindControl(m, IDOK)));
+        },
+        [&](HWND result) {
+          if (resultCaption.empty()) {
+            resultCaption = platform::test::Text(result);
+            resultText = platform::test::Text(FindControl(result, IDC_SUS_CODE));
+            Press(result, IDOK);
+          }
+        });
+    EXPECT_EQ(result, IDOK);
+  }
+  EXPECT_EQ(resultCaption, "开户受理成功");
+  EXPECT_EQ(resultText, "已受理，待交易所开户") << "the server's message instead of a code";
+  bool acceptedAsked = false;
+  for (const Box& box : g_boxes)
+    acceptedAsked = acceptedAsked || (box.text == "是否关闭对话框？" && box.caption == "开户已受理");
+  EXPECT_TRUE(acceptedAsked) << "the result page in its accepted form";
+  const auto k001 = m_server.Requests("K001");
+  ASSERT_EQ(k001.size(), 2u);
+  EXPECT_TRUE(Sent(k001[1], "branch_id", "I9") && Sent(k001[1], "addr", "北京长安街1号")) << k001[1];
 }
 
 }  // namespace
