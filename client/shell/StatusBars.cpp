@@ -13,6 +13,8 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/TipsStore.h"
+#include "client/messages/MsgSystem.h"
+#include "client/shell/NoticePopups.h"
 #include "client/shell/ShellResource.h"
 #include "client/trade/BroadcastRecords.h"
 #include "client/trade/TradeHandler.h"
@@ -31,6 +33,8 @@ constexpr LPARAM kPromptFilterUnread = 2;
 constexpr int kGroupRiskDegree = 60;
 constexpr UINT kMsgRiskDegree = 3152;
 constexpr UINT_PTR kRiskRefreshTimer = 1001;
+constexpr int kRiskNoticeOperation = 2;
+constexpr UINT kMsgRiskNotice = 3153;
 constexpr UINT kRiskRefreshDelayMs = 1000;
 constexpr int kPriceWarningPaneWidth = 56;
 constexpr int kRiskPaneExtra = 40;
@@ -144,6 +148,13 @@ bool CMyStatusBarDlg::RefreshRisk() {
   m_riskDegree = RiskPercent(answer.risk_degree1);
   m_riskGrade = answer.risk_grade;
   if (m_hWnd) Invalidate(FALSE);
+  // A notice of its own only when the account has exactly one.
+  RspQueryRiskNotices notices;
+  ReqOperFlag noticeRequest;
+  noticeRequest.oper_flag = kRiskNoticeOperation;
+  RiskNotice notice;
+  if (CTradeHandler::Instance().QueryRiskNotices(notices, noticeRequest, 2) == 0 && RiskNoticeOfAnswer(notices, notice))
+    CAppContext::Instance().SendMainWndMsg(kMsgRiskNotice, reinterpret_cast<WPARAM>(&notice), 0);
   return true;
 }
 

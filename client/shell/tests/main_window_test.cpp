@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <list>
+#include <map>
 #include <vector>
 
 #include <gdiplus.h>
@@ -760,6 +761,7 @@ TEST(MainWindowNotices, UnconfirmedStatementsAndUnreadBulletinsAreShownOnlyWhenT
       EXPECT_EQ(notice != nullptr, row.notice);
       if (auto* popup = dynamic_cast<CPoupMessageExDlg*>(notice)) {
         EXPECT_EQ(popup->GetText(), "您有2天的日结单未确认");
+        EXPECT_EQ(popup->GetKind(), CPoupMessageExDlg::kStatementNotice);
         EXPECT_TRUE(popup->IsWindowVisible());
       }
       EXPECT_EQ(listed, row.bulletins > 0);
@@ -1117,6 +1119,121 @@ TEST_F(MainWindow, TheStatusBarAsksTheRiskDegreeOnceAfterTheStartAndOnAClick) {
          return true;
        }});
   EXPECT_EQ(m_stepsTaken, 3u);
+}
+
+// The risk notice found after the start pops up beside the task bar; "查看"
+// shows it formatted in the risk notice window; a notice while the pop-up
+// is kept replaces its record; after it has closed the next notice comes in
+// a new pop-up; two rows, or "no notice", pop up nothing; suppressed, the
+// pop-up is hidden.
+std::string RiskNoticeAnswer(const std::string& code, const std::vector<std::string>& titles) {
+  std::string answer = "@code=" + code + "\noper_flag=2\n@list alm_result\n";
+  for (const std::string& title : titles)
+    answer += "20261216103000|a|b|4061|c|d|e|0.8532|x|12345.6|" + title + "|请追加保证金\n";
+  return answer + "@end\n";
+}
+
+TEST_F(MainWindow, ARiskNoticePopsUpAndItsViewShowsTheNoticeFormatted) {
+  m_server.Answer("3099", "@code=00000000\nrisk_degree1=0.8532\nrisk_degree2=0.9\nrisk_grade=21\n");
+  m_server.Answer("3064", RiskNoticeAnswer("00000000", {"风险提示一"}));
+  CAppContext& context = CAppContext::Instance();
+  RspLogin login;
+  login.user_id = context.GetUserId();
+  login.acct_no = context.GetAcctNo();
+  login.exch_date = context.GetExchDate();
+  login.acct_type = "2";
+  context.SetLoginInfo(login);
+  CCorvaneDlg main;
+  std::map<int, std::string> shown;
+  int step = 0, idles = 0;
+  CPoupMessageExDlg* first = nullptr;
+  auto popup = [&] { return dynamic_cast<CPoupMessageExDlg*>(main.FindCmdWnd(kKeyRiskPopup)); };
+  auto wait = [&](bool done) {
+    if (done) {
+      idles = 0;
+      return true;
+    }
+    if (++idles > 20000) {
+      ADD_FAILURE() << "step " << step << " never came";
+      step = 100;
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return false;
+    }
+    usleep(1000);
+    main.PostMessage(WM_NULL);
+    return false;
+  };
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != main.GetSafeHwnd()) {
+      // The risk notice window: its texts, then "关闭".
+      for (int id : {IDC_RISK_TITLE, IDC_RISK_RELATED_CODE, IDC_RISK_DEGREE, IDC_RISK_MARGIN_CALL, IDC_RISK_DATE,
+                     IDC_RISK_TEXT}) {
+        char text[256] = "";
+        ::GetDlgItemText(modal, id, text, sizeof text);
+        shown[id] = text;
+      }
+      ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    switch (step) {
+      case 0:
+        // The start's refresh pops the notice up; kept in the corner.
+        if (!wait(popup() && popup()->GetState() == CPopupMessageDlg::kKept)) return;
+        first = popup();
+        EXPECT_EQ(first->GetKind(), CPoupMessageExDlg::kRiskNotice);
+        EXPECT_TRUE(first->IsWindowVisible());
+        EXPECT_EQ(first->GetRiskNotice().title, "风险提示一");
+        EXPECT_EQ(m_server.Requests("3064").size(), 1u);
+        EXPECT_EQ(shelltest::RequestField(m_server.Requests("3064")[0], "oper_flag"), "2");
+        m_server.Answer("3064", RiskNoticeAnswer("00000000", {"风险提示二"}));
+        EXPECT_TRUE(main.GetStatusBar().RefreshRisk());
+        EXPECT_EQ(popup(), first) << "the kept pop-up takes the next notice";
+        EXPECT_EQ(first->GetRiskNotice().title, "风险提示二");
+        // The modal handler is not called again inside itself: the click
+        // is posted.
+        first->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_POPUP_VIEW, BN_CLICKED), 0);
+        ++step;
+        return;
+      case 1:
+        if (!wait(!shown.empty())) return;
+        EXPECT_EQ(shown[IDC_RISK_TITLE], "风险提示二");
+        EXPECT_EQ(shown[IDC_RISK_RELATED_CODE], "4061");
+        EXPECT_EQ(shown[IDC_RISK_DEGREE], "85%");
+        EXPECT_EQ(shown[IDC_RISK_MARGIN_CALL], "12,345.60");
+        EXPECT_EQ(shown[IDC_RISK_DATE], "2026-12-16");
+        EXPECT_EQ(shown[IDC_RISK_TEXT], "请追加保证金");
+        EXPECT_EQ(main.SendMessage(3156, 0, 0), -1);
+        ++step;
+        return;
+      case 2:
+        // "查看" closed the pop-up; two rows or none bring no new one.
+        if (!wait(popup() == nullptr)) return;
+        m_server.Answer("3064", RiskNoticeAnswer("00000000", {"甲", "乙"}));
+        main.GetStatusBar().RefreshRisk();
+        EXPECT_EQ(popup(), nullptr);
+        m_server.Answer("3064", RiskNoticeAnswer("99999991", {}));
+        main.GetStatusBar().RefreshRisk();
+        EXPECT_EQ(popup(), nullptr);
+        EXPECT_EQ(MessageBoxStandIn::Count(), 0) << "no notice is no failure";
+        m_server.Answer("3064", RiskNoticeAnswer("00000000", {"风险提示三"}));
+        main.SetPopupsSuppressed(true);
+        main.GetStatusBar().RefreshRisk();
+        EXPECT_NE(popup(), nullptr) << "a new pop-up";
+        if (popup()) {
+          EXPECT_EQ(popup()->GetRiskNotice().title, "风险提示三");
+          EXPECT_FALSE(popup()->IsWindowVisible()) << "suppressed";
+        }
+        main.SetPopupsSuppressed(false);
+        main.SendMessage(WM_CLOSE, 0, kEndForced);
+        ++step;
+        return;
+      default:
+        return;
+    }
+  });
+  main.DoModal();
+  platform::test::SetModalHandler({});
+  EXPECT_EQ(step, 3);
 }
 
 // Prompts in the running client: one stored by a worker thread with its
