@@ -1100,7 +1100,8 @@ TEST_F(MainWindow, TheStatusBarAsksTheRiskDegreeOnceAfterTheStartAndOnAClick) {
          bar.SendMessage(WM_LBUTTONUP, 0, at);
          EXPECT_EQ(m_server.Requests("3099").size(), 2u);
          // The prompt count, at the left, opens the list of every prompt.
-         bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(22, rc.Height() / 2));
+         bar.SendMessage(WM_LBUTTONUP, 0,
+                         MAKELPARAM(bar.GetPane(CMyStatusBarDlg::kPaneCount).CenterPoint().x, rc.Height() / 2));
          idles = 0;
          return true;
        },
@@ -1119,6 +1120,125 @@ TEST_F(MainWindow, TheStatusBarAsksTheRiskDegreeOnceAfterTheStartAndOnAClick) {
          return true;
        }});
   EXPECT_EQ(m_stepsTaken, 3u);
+}
+
+// The status bar's panes in the running client: their order and widths, a
+// long prompt taking the date's room until a resize gives it back, the
+// connection icon and tip by state, and a double click on the date or the
+// connection opening the system information, which follows connection
+// changes.
+TEST_F(MainWindow, TheStatusBarLaysOutItsPanesShowsTheConnectionAndOpensTheSystemInformation) {
+  CTipsStore::Instance().Clear();
+  CAppContext& context = CAppContext::Instance();
+  RspLogin login;
+  login.user_id = context.GetUserId();
+  login.exch_date = "20261216";
+  login.acct_type = "1";
+  login.m_sys_stat = "Z9";
+  login.branch_name = std::string(40, 'B') + " " + std::string(40, 'C');
+  context.SetLoginInfo(login);
+  std::vector<std::pair<std::string, std::string>> infoRows;
+  std::vector<CRect> valueRects;
+  int infoRepaints = 0;
+  CString infoCaption;
+  CCorvaneDlg main;
+  bool ran = false;
+  int idles = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != main.GetSafeHwnd()) {
+      auto* info = dynamic_cast<CSystemInfoDlg*>(CWnd::FromHandlePermanent(modal));
+      if (!info) return;
+      info->GetWindowText(infoCaption);
+      infoRows = CSystemInfoDlg::Rows();
+      ::UpdateWindow(modal);
+      valueRects = info->ValueRects();
+      const int before = info->Repaints();
+      info->SendMessage(3067, 1, 0);
+      infoRepaints = info->Repaints() - before;
+      info->SendMessage(WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    if (ran) {
+      // The double click was posted; the information has been shown.
+      if (infoRows.empty() && ++idles < 20000) {
+        usleep(1000);
+        main.PostMessage(WM_NULL);
+        return;
+      }
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return;
+    }
+    ran = true;
+    CMyStatusBarDlg& bar = main.GetStatusBar();
+    CRect rc;
+    bar.GetClientRect(&rc);
+    auto pane = [&](CMyStatusBarDlg::Pane p) { return bar.GetPane(p); };
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneMenu), CRect(0, 0, 45, rc.bottom));
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneCount).left, 65);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneUnread).left, pane(CMyStatusBarDlg::kPaneCount).right);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneLatest).left, pane(CMyStatusBarDlg::kPaneUnread).right);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneLatest).right, pane(CMyStatusBarDlg::kPaneDate).left) << "stretched";
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneDate).right, pane(CMyStatusBarDlg::kPaneConnection).left);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneConnection).right, pane(CMyStatusBarDlg::kPaneRisk).left);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneRisk).right, rc.right - 56);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneWarning), CRect(rc.right - 56, 0, rc.right, rc.bottom));
+    EXPECT_EQ(bar.DateText(), "交易日期 2026-12-16");
+    CRect icon;
+    bar.GetIconControl().GetWindowRect(&icon);
+    bar.ScreenToClient(&icon);
+    EXPECT_EQ(icon.left, pane(CMyStatusBarDlg::kPaneConnection).right - 36);
+    EXPECT_EQ(icon.Width(), 16);
+    // The connection state, its tip and its icon.
+    struct {
+      WPARAM state;
+      const char* tip;
+      const char* text;
+      bool icon;
+    } states[] = {{0, "断开", "连接状态 断开", true},
+                  {1, "连接", "连接状态 连接", true},
+                  {2, "", "连接状态", true},
+                  {7, "", "连接状态", false}};
+    for (const auto& row : states) {
+      bar.SendMessage(3067, row.state, 0);
+      EXPECT_EQ(bar.GetConnectionTip(), row.tip) << row.state;
+      EXPECT_EQ(bar.ConnectionText(), row.text) << row.state;
+      EXPECT_EQ(bar.GetConnectionIcon() != nullptr, row.icon) << row.state;
+      EXPECT_EQ(reinterpret_cast<HICON>(bar.GetIconControl().SendMessage(STM_GETICON)), bar.GetConnectionIcon());
+    }
+    // A prompt long enough to reach the date pane empties it until a
+    // resize with the prompt read gives it back.
+    PromptMsg tip;
+    tip.title = std::string(400, 'x');
+    const int id = CTipsStore::Instance().Add(tip);
+    bar.SendMessage(WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));
+    EXPECT_TRUE(pane(CMyStatusBarDlg::kPaneDate).IsRectEmpty());
+    EXPECT_EQ(bar.DateText(), "");
+    CTipsStore::Instance().MarkRead(id);
+    bar.SendMessage(WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));
+    EXPECT_FALSE(pane(CMyStatusBarDlg::kPaneDate).IsRectEmpty());
+    // Outside the market program a click on the menu pane opens nothing.
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, rc.Height() / 2));
+    EXPECT_FALSE(bar.MenuOpened());
+    // A double click on the date pane: the system information.
+    const CPoint date = pane(CMyStatusBarDlg::kPaneDate).CenterPoint();
+    bar.PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(date.x, date.y));
+  });
+  main.DoModal();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(infoCaption, CString("系统信息"));
+  ASSERT_EQ(infoRows.size(), 4u);
+  EXPECT_EQ(infoRows[1].second, "2026-12-16");
+  EXPECT_EQ(infoRows[2].second, "Z9") << "a code without a name is shown as the code";
+  EXPECT_EQ(infoRows[3].second, login.branch_name);
+  EXPECT_EQ(infoRepaints, 1);
+  ASSERT_EQ(valueRects.size(), 4u);
+  EXPECT_GT(valueRects[3].Height(), valueRects[2].Height()) << "the long branch name wraps";
+  // Connection state 2 is not a connection.
+  CConnectStateMgr::Instance().HandleConnectStateChange("2");
+  EXPECT_EQ(CSystemInfoDlg::Rows()[0].second, "断开");
+  CConnectStateMgr::Instance().HandleConnectStateChange("1");
+  EXPECT_EQ(CSystemInfoDlg::Rows()[0].second, "连接");
+  platform::test::SetModalHandler({});
 }
 
 // The risk notice found after the start pops up beside the task bar; "查看"
