@@ -121,6 +121,7 @@ std::string QueryWindowTitle(int command, const char* caption) {
   const MenuItem* item = CMenuMgr::GetInstance().GetMenuItem(command);
   if (item && item->modeCreate) return caption;  // a template query of the menu
   if (command == 1039) return "强平单查询";
+  if (command == 1040) return "会员公告查询";
   if (command == 1139) return "标的物兑换申请";
   // The password changes name what they change.
   if (command == 1026) return "登录密码修改";
