@@ -1220,6 +1220,15 @@ TEST_F(MainWindow, TheStatusBarLaysOutItsPanesShowsTheConnectionAndOpensTheSyste
     // Outside the market program a click on the menu pane opens nothing.
     bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, rc.Height() / 2));
     EXPECT_FALSE(bar.MenuOpened());
+    // Inside it, the click opens the main window's menu there (ended by a
+    // timer, as the menu runs its own loop).
+    CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(main.GetSafeHwnd()));
+    EXPECT_TRUE(CMyStatusBarDlg::IsEmbedded());
+    const UINT_PTR closer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ::EndMenu(); });
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, rc.Height() / 2));
+    ::KillTimer(nullptr, closer);
+    EXPECT_TRUE(bar.MenuOpened());
+    CCopyDataSender::Instance().SetTargetWnd(0);
     // A double click on the date pane: the system information.
     const CPoint date = pane(CMyStatusBarDlg::kPaneDate).CenterPoint();
     bar.PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(date.x, date.y));
@@ -1240,6 +1249,56 @@ TEST_F(MainWindow, TheStatusBarLaysOutItsPanesShowsTheConnectionAndOpensTheSyste
   CConnectStateMgr::Instance().HandleConnectStateChange("1");
   EXPECT_EQ(CSystemInfoDlg::Rows()[0].second, "连接");
   platform::test::SetModalHandler({});
+}
+
+// The unconfirmed statements' pop-up stays in the corner; its "查看" asks
+// for the last exchange date's statement and closes the pop-up.
+TEST_F(MainWindow, TheStatementNoticesViewOpensTheLastExchangeDatesStatement) {
+  for (const char* code : {"6005", "6007", "2201"})
+    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+  CAppContext& context = CAppContext::Instance();
+  RspLogin login;
+  login.user_id = context.GetUserId();
+  login.acct_no = context.GetAcctNo();
+  login.exch_date = context.GetExchDate();
+  login.last_exch_date = context.GetLastExchDate();
+  login.acct_type = "1";
+  login.no_affirm_rpt_num = 3;
+  context.SetLoginInfo(login);
+  int idles = 0;
+  auto popup = [](CCorvaneDlg& main) { return dynamic_cast<CPoupMessageExDlg*>(main.FindCmdWnd(kKeyNoticePopup)); };
+  auto waitFor = [&](CCorvaneDlg& main, bool done) {
+    if (done || ++idles > 20000) return true;
+    usleep(1000);
+    main.PostMessage(WM_NULL);
+    return false;
+  };
+  Run({[&](CCorvaneDlg& main) {
+         if (!waitFor(main, popup(main) && popup(main)->GetState() == CPopupMessageDlg::kKept)) return false;
+         idles = 0;
+         CPoupMessageExDlg* notice = popup(main);
+         if (!notice) {
+           ADD_FAILURE() << "no statement notice";
+           main.SendMessage(WM_CLOSE, 0, kEndForced);
+           return true;
+         }
+         EXPECT_EQ(notice->GetKind(), CPoupMessageExDlg::kStatementNotice);
+         EXPECT_EQ(notice->GetText(), "您有3天的日结单未确认");
+         EXPECT_EQ(m_server.Requests("6007").size(), 0u);
+         notice->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_POPUP_VIEW, BN_CLICKED), 0);
+         const auto requests = m_server.Requests("6007");
+         EXPECT_EQ(requests.size(), 1u);
+         if (!requests.empty())
+           EXPECT_NE(requests[0].find("exch_date=" + context.GetLastExchDate() + "#"), std::string::npos);
+         return true;
+       },
+       [&](CCorvaneDlg& main) {
+         if (!waitFor(main, popup(main) == nullptr)) return false;
+         EXPECT_EQ(popup(main), nullptr) << "the view closes the pop-up";
+         main.SendMessage(WM_CLOSE, 0, kEndForced);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 2u);
 }
 
 // The risk notice found after the start pops up beside the task bar; "查看"
