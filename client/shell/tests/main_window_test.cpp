@@ -1288,8 +1288,9 @@ TEST_F(MainWindow, TheStatementNoticesViewOpensTheLastExchangeDatesStatement) {
          notice->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_POPUP_VIEW, BN_CLICKED), 0);
          const auto requests = m_server.Requests("6007");
          EXPECT_EQ(requests.size(), 1u);
-         if (!requests.empty())
+         if (!requests.empty()) {
            EXPECT_NE(requests[0].find("exch_date=" + context.GetLastExchDate() + "#"), std::string::npos);
+         }
          return true;
        },
        [&](CCorvaneDlg& main) {
@@ -1392,9 +1393,12 @@ TEST_F(MainWindow, ARiskNoticePopsUpAndItsViewShowsTheNoticeFormatted) {
         main.GetStatusBar().RefreshRisk();
         EXPECT_EQ(popup(), nullptr);
         m_server.Answer("3064", RiskNoticeAnswer("99999991", {}));
-        main.GetStatusBar().RefreshRisk();
-        EXPECT_EQ(popup(), nullptr);
-        EXPECT_EQ(MessageBoxStandIn::Count(), 0) << "no notice is no failure";
+        {
+          const int prompts = CTipsStore::Instance().GetCount();
+          main.GetStatusBar().RefreshRisk();
+          EXPECT_EQ(popup(), nullptr);
+          EXPECT_EQ(CTipsStore::Instance().GetCount(), prompts) << "no notice is no failure";
+        }
         m_server.Answer("3064", RiskNoticeAnswer("00000000", {"风险提示三"}));
         main.SetPopupsSuppressed(true);
         main.GetStatusBar().RefreshRisk();
