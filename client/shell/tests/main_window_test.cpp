@@ -122,6 +122,7 @@ std::string QueryWindowTitle(int command, const char* caption) {
   if (item && item->modeCreate) return caption;  // a template query of the menu
   if (command == 1039) return "强平单查询";
   if (command == 1040) return "会员公告查询";
+  if (command == 1036) return "即时资金库存及持仓";
   if (command == 1139) return "标的物兑换申请";
   // The password changes name what they change.
   if (command == 1026) return "登录密码修改";
@@ -176,6 +177,8 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
   // The points window asks as it opens.
   for (const char* code : {"5019", "5029"})
     m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+  // So does the customer data from the server.
+  m_server.Answer("1020", shelltest::DemoAnswer("1020"));
   Run({[&](CCorvaneDlg& main) {
     size_t count = 0;
     const CommandEntry* table = CommandTable(&count);
