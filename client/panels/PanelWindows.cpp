@@ -2,6 +2,7 @@
 
 #include "client/panels/ContractDetailsDlg.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/ServerDataDlg.h"
 #include "client/panels/TestDlg.h"
 #include "client/panels/TradeStateDlg.h"
 
@@ -20,6 +21,8 @@ CWnd* CreatePanelWindow(int commandId, CWnd* mainWindow) {
       return Made(new CTradeStateDlg(mainWindow, true), IDD_TRADE_STATE, mainWindow);
     case kCommandContractDetails:
       return Made(new CContractDetailsDlg(mainWindow, true), IDD_CONTRACT_DETAILS, mainWindow);
+    case kCommandCustomerData:
+      return Made(new CCurCustomDataDlg(mainWindow, true), IDD_CUSTOMER_DATA, mainWindow);
     case kCommandTestWindow:
       return Made(new CTestDlg(mainWindow, true), IDD_TEST, mainWindow);
     default:

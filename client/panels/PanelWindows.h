@@ -1,11 +1,14 @@
 #pragma once
 // The windows of this folder that the main window's menu commands open:
-// the trading state (1032), the contract details (1033) and the developers'
+// the trading state (1032), the contract details (1033), the customer data
+// from the server (1036) and the developers'
 // test window (1057). Each is made modeless with the main window as its
 // owner; null when the command opens no window of this folder or the window
 // could not be made.
 #include <afxwin.h>
 
 constexpr int kCommandTradeState = 1032, kCommandContractDetails = 1033, kCommandTestWindow = 1057;
+// The customer's positions, storage and funds from the server.
+constexpr int kCommandCustomerData = 1036;
 
 CWnd* CreatePanelWindow(int commandId, CWnd* mainWindow);

@@ -36,6 +36,11 @@
 #define IDD_CONTRACT_DETAILS 127
 #define IDD_DELIVERY_QT 120
 #define IDD_UNREAD_BULLETINS 188
+// The customer's data from the server and its three pages.
+#define IDD_CUSTOMER_DATA 130
+#define IDD_SERVER_POSITIONS 174
+#define IDD_SERVER_STORAGE 175
+#define IDD_SERVER_FUNDS 176
 #define IDD_NOTICE_DETAILS 135
 #define IDD_TEST 153
 

@@ -3,6 +3,8 @@
 #include "client/queries/ActivityQuery.h"
 #include "client/queries/CustomerPoints.h"
 #include "client/queries/FareRateQuery.h"
+#include "client/queries/MarginDlg.h"
+#include "client/queries/MemberNoticeQuery.h"
 #include "client/queries/ModeQueryDlg.h"
 #include "client/queries/QueryDialogs.h"
 #include "client/queries/StatementDlgs.h"
@@ -25,6 +27,8 @@ CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow) {
   if (commandId == kCommandPointsRedemption) return Made(new CCustIntegralTradeDlg(mainWindow, true));
   if (commandId == kCommandPoints) return Made(new CQueryCustIntegralDlg(mainWindow, true));
   if (commandId == 1125) return Made(new CAcctFareFlowQueryDlg(mainWindow, true));
+  if (commandId == kCommandBulletins) return Made(new CQueryMemberNoticeDlg(mainWindow, true));
+  if (commandId == kCommandLargeSideMargin) return Made(new CMarginDlg(mainWindow, true));
   if (const PagedQueryDef* def = FindPagedQueryDef(commandId)) return Made(new CPagedQueryDlg(*def, mainWindow, true));
   return nullptr;
 }

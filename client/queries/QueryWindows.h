@@ -9,6 +9,8 @@
 CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow);
 // Commands of the customer's activities and points.
 constexpr int kCommandActivities = 1126, kCommandPointsRedemption = 1139, kCommandPoints = 1140;
+// The member bulletins and the large-side margin queries.
+constexpr int kCommandBulletins = 1040, kCommandLargeSideMargin = 1154;
 // The template query of a menu item's query id, created modeless with the
 // main window as its owner; null when it could not be made.
 // `caption` is its title until the query mode gives one.

@@ -95,8 +95,9 @@ constexpr UINT kHotKeyF1 = 112;
 
 constexpr int kStatusBarHeight = 20;
 constexpr int kInfoBarHeight = 43;
-// The notice pop-up: kind 1 (trading notice) and its slide timings.
-constexpr int kNoticeKindTrading = 1;
+// The notice pop-ups' slide timings.
+constexpr UINT kMsgRiskNotice = 3153;
+constexpr UINT kMsgShowRiskNotice = 3156;
 constexpr UINT kNoticeSlideInMs = 500;
 constexpr UINT kNoticeShownMs = 3000;
 constexpr UINT kNoticeSlideOutMs = 500;
@@ -248,6 +249,8 @@ ON_MESSAGE(kMsgDockWindow, OnDockWindow)
 ON_MESSAGE(kCommandDeliveryQtPlace, OnPlaceDeliveryQuotes)
 ON_MESSAGE(kMsgTabPopupShown, OnTabPopupShown)
 ON_MESSAGE(kMsgSettlementReport, OnSettlementReport)
+ON_MESSAGE(kMsgRiskNotice, OnRiskNotice)
+ON_MESSAGE(kMsgShowRiskNotice, OnShowRiskNotice)
 END_MESSAGE_MAP()
 
 CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this, this) {}
@@ -578,27 +581,32 @@ void CCorvaneDlg::OnTimer(UINT_PTR id) {
   }
 }
 
+// The pop-up of `key`; one whose window has gone is made again.
+CPoupMessageExDlg* CCorvaneDlg::NoticePopup(int key) {
+  if (auto* popup = dynamic_cast<CPoupMessageExDlg*>(FindCmdWnd(key))) {
+    if (popup->GetState() != CPopupMessageDlg::kClosing) return popup;
+    popup->DestroyWindow();
+  }
+  auto* popup = new CPoupMessageExDlg(this);
+  if (!popup->CreatePopup(this)) {
+    delete popup;
+    return nullptr;
+  }
+  AddCmdWnd(key, popup);
+  return popup;
+}
+
+void CCorvaneDlg::ShowNoticePopup(CPoupMessageExDlg* popup) {
+  popup->ShowPopup(kNoticeSlideInMs, kNoticeShownMs, kNoticeSlideOutMs, 2, true);
+  if (m_popupsSuppressed) SuppressPopup(popup->GetSafeHwnd());
+}
+
 void CCorvaneDlg::ShowStartNotices() {
   CAppContext& context = CAppContext::Instance();
-  const int unconfirmed = context.GetNoAffirmRptNum();
-  if (unconfirmed > 0) {
-    auto* notice = dynamic_cast<CPoupMessageExDlg*>(FindCmdWnd(kKeyNoticePopup));
-    if (!notice) {
-      notice = new CPoupMessageExDlg(this);
-      if (!notice->CreatePopup(this)) {
-        delete notice;
-        notice = nullptr;
-      } else {
-        AddCmdWnd(kKeyNoticePopup, notice);
-      }
-    }
-    if (notice) {
-      char text[256];
-      const std::string format = CLanguageMgr::Instance().GetTipsText("NoCommitDayReport", "您有%d天的日结单未确认");
-      std::snprintf(text, sizeof text, format.c_str(), unconfirmed);
-      notice->SetMessage(kNoticeKindTrading, "交易公告", text);
-      notice->ShowSliding(kNoticeSlideInMs, kNoticeShownMs, kNoticeSlideOutMs);
-      if (m_popupsSuppressed) SuppressPopup(notice->GetSafeHwnd());
+  if (context.GetNoAffirmRptNum() > 0) {
+    if (CPoupMessageExDlg* notice = NoticePopup(kKeyNoticePopup)) {
+      notice->SetStatementNotice();
+      ShowNoticePopup(notice);
     }
   }
   if (context.GetNoReadBulletinList().size() > 0 && !m_unreadBulletins.GetSafeHwnd()) {
@@ -746,6 +754,25 @@ LRESULT CCorvaneDlg::OnShowPromptList(WPARAM, LPARAM filter) {
 LRESULT CCorvaneDlg::OnSettlementReport(WPARAM, LPARAM) {
   // The daily statement of the last exchange date, without a query window.
   OpenSettlementReport(this);
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnRiskNotice(WPARAM record, LPARAM) {
+  const auto* notice = reinterpret_cast<const RiskNotice*>(record);
+  if (!notice) return 0;
+  if (CPoupMessageExDlg* popup = NoticePopup(kKeyRiskPopup)) {
+    popup->SetRiskNotice(*notice);
+    ShowNoticePopup(popup);
+  }
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnShowRiskNotice(WPARAM record, LPARAM) {
+  const auto* notice = reinterpret_cast<const RiskNotice*>(record);
+  if (!notice) return -1;
+  CRiskNotifyDlg dialog(this);
+  dialog.SetRecord(*notice);
+  dialog.DoModal();
   return 0;
 }
 

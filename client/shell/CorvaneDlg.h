@@ -36,7 +36,7 @@
 #include "client/shell/InputHooks.h"
 #include "client/shell/MainPanel.h"
 #include "client/panels/BulletinDlgs.h"
-#include "client/shell/PanelStandIns.h"
+#include "client/shell/NoticePopups.h"
 #include "client/shell/StatusBars.h"
 #include "client/shell/UnCaptionBaseDlg.h"
 
@@ -64,6 +64,7 @@ constexpr int kPageKindCount = 17;
 
 // Keys of the command window table besides command ids.
 constexpr int kKeyNoticePopup = 206;
+constexpr int kKeyRiskPopup = 207;
 constexpr int kKeyDeliveryQuotes = 1031;
 constexpr int kKeyPromptTips = 152;
 constexpr int kKeyPromptList = 171;
@@ -194,6 +195,11 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // 3167: the market program hears that a tab pop-up was hidden (9994,
   // lParam not 0) or shown (9995), with that window's handle.
   afx_msg LRESULT OnTabPopupShown(WPARAM window, LPARAM hidden);
+  // 3153 (a RiskNotice): the risk pop-up, made again when its window has
+  // gone, shows the notice; returns 0.
+  afx_msg LRESULT OnRiskNotice(WPARAM record, LPARAM);
+  // 3156 (a RiskNotice): the risk notice window, modally; -1 without one.
+  afx_msg LRESULT OnShowRiskNotice(WPARAM record, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -204,6 +210,8 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   CWnd* MakeDeliveryQuotes();
   void OpenDeliveryQuotes();
   void ShowStartNotices();
+  CPoupMessageExDlg* NoticePopup(int key);
+  void ShowNoticePopup(CPoupMessageExDlg* popup);
   void OpenStandard(int id, const std::string& caption, bool keepOnlyWhenMade);
   void OpenTemplateQuery(int id, const MenuItem& node);
   // The options dialog or the cache clearing window of the installed

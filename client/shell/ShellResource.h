@@ -12,6 +12,15 @@
 #define IDD_CUSTOM_INFO 113
 #define IDD_STATUS_BAR 115
 #define IDD_POPUP_MESSAGE 189
+#define IDD_RISK_NOTIFY 191
+#define IDC_RISK_RELATED_CODE 1361
+#define IDC_RISK_DEGREE 1362
+#define IDC_RISK_MARGIN_CALL 1363
+#define IDC_RISK_DATE 1364
+#define IDC_RISK_TITLE 1501
+#define IDC_RISK_TEXT 1529
+#define IDD_SYSTEM_INFO 170
+#define IDC_SYSTEM_INFO_REFRESH 1389
 #define IDD_TIPS 152
 #define IDD_QUERY_TIPS 171
 #define IDC_TIPS_PREVIOUS 1342
@@ -76,7 +85,8 @@
 // ---- main window ----
 #define IDC_TITLE_BAR 2019
 #define IDC_COMMAND_TEXT 1900
-#define IDC_POPUP_TEXT 1901
+#define IDC_POPUP_TEXT 1533
+#define IDC_POPUP_VIEW 1388
 
 // ---- busy and download dialogs ----
 #define IDD_DOWNLOAD 220

@@ -1,10 +1,12 @@
 #include "client/shell/StatusBars.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
 #include <vector>
 
+#include "client/business/CodeTableMgr.h"
 #include "client/business/CustPosiCache.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
@@ -13,7 +15,10 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/TipsStore.h"
+#include "client/messages/MsgSystem.h"
+#include "client/shell/NoticePopups.h"
 #include "client/shell/ShellResource.h"
+#include "client/shell/UnCaptionBaseDlg.h"
 #include "client/trade/BroadcastRecords.h"
 #include "client/trade/TradeHandler.h"
 
@@ -31,6 +36,8 @@ constexpr LPARAM kPromptFilterUnread = 2;
 constexpr int kGroupRiskDegree = 60;
 constexpr UINT kMsgRiskDegree = 3152;
 constexpr UINT_PTR kRiskRefreshTimer = 1001;
+constexpr int kRiskNoticeOperation = 2;
+constexpr UINT kMsgRiskNotice = 3153;
 constexpr UINT kRiskRefreshDelayMs = 1000;
 constexpr int kPriceWarningPaneWidth = 56;
 constexpr int kRiskPaneExtra = 40;
@@ -43,8 +50,19 @@ constexpr int kGroupFloatingPL = 50;
 constexpr UINT kMsgFloatingPL = 3117;
 
 constexpr int kPaneGap = 20;
-constexpr int kDatePaneWidth = 170;
-constexpr int kConnectionPaneWidth = 130;
+constexpr int kDatePaneExtra = 40;
+constexpr int kConnectionPaneExtra = 76;
+constexpr int kMenuPaneWidth = 45;
+constexpr int kIconSize = 16;
+constexpr int kIconRightOffset = 36;
+constexpr UINT kConnectionIconId = 1000;
+constexpr UINT kMsgPriceWarnings = 3114;
+// The system information's rows.
+constexpr int kInfoLeft = 40;
+constexpr int kInfoRowGap = 20;
+constexpr int kInfoLabelExtra = 10;
+constexpr int kInfoValueGap = 20;
+constexpr int kInfoButtonGap = 10;
 constexpr int kCaptionTop = 2;
 constexpr int kCaptionHeight = 19;
 constexpr int kValueHeight = 17;
@@ -106,12 +124,17 @@ int RiskPercent(const std::string& fraction) {
 BEGIN_MESSAGE_MAP(CMyStatusBarDlg, CBaseDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
+ON_WM_SIZE()
 ON_MESSAGE(kMsgConnection, OnConnectionState)
 ON_MESSAGE(kMsgSystemInit, OnRepaint)
 ON_MESSAGE(kMsgPromptStored, OnRepaint)
 ON_MESSAGE(kMsgRiskDegree, OnRiskDegree)
 ON_WM_TIMER()
 ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CMyStatusBarDlg::CMyStatusBarDlg(CWnd* parent) : CBaseDialog(IDD_STATUS_BAR, parent, false) {}
@@ -120,10 +143,16 @@ BOOL CMyStatusBarDlg::CreateBar(CWnd* parent) { return Create(IDD_STATUS_BAR, pa
 
 BOOL CMyStatusBarDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  m_connectionState = CConnectStateMgr::Instance().IsConnected();
+  m_icon.Create("", WS_CHILD | WS_VISIBLE | SS_ICON | SS_CENTERIMAGE | SS_NOTIFY, CRect(0, 0, kIconSize, kIconSize),
+                this, kConnectionIconId);
+  if (m_tip.Create(this)) m_tip.AddTool(&m_icon, "");
+  SetConnectionState(CConnectStateMgr::Instance().IsConnected());
   m_registered = m_hWnd;
   JoinGroups(kStatusBarGroups, m_hWnd);
   SetTimer(kRiskRefreshTimer, kRiskRefreshDelayMs, nullptr);
+  CRect rc;
+  GetClientRect(&rc);
+  Layout(rc.Width(), rc.Height());
   return TRUE;
 }
 
@@ -144,6 +173,13 @@ bool CMyStatusBarDlg::RefreshRisk() {
   m_riskDegree = RiskPercent(answer.risk_degree1);
   m_riskGrade = answer.risk_grade;
   if (m_hWnd) Invalidate(FALSE);
+  // A notice of its own only when the account has exactly one.
+  RspQueryRiskNotices notices;
+  ReqOperFlag noticeRequest;
+  noticeRequest.oper_flag = kRiskNoticeOperation;
+  RiskNotice notice;
+  if (CTradeHandler::Instance().QueryRiskNotices(notices, noticeRequest, 2) == 0 && RiskNoticeOfAnswer(notices, notice))
+    CAppContext::Instance().SendMainWndMsg(kMsgRiskNotice, reinterpret_cast<WPARAM>(&notice), 0);
   return true;
 }
 
@@ -161,42 +197,126 @@ std::string CMyStatusBarDlg::RiskText() const {
   return text;
 }
 
-CRect CMyStatusBarDlg::RiskPane() {
-  CRect rc;
-  GetClientRect(&rc);
+bool CMyStatusBarDlg::IsEmbedded() { return CCopyDataSender::Instance().GetTargetWnd() != 0; }
+
+void CMyStatusBarDlg::OnSize(UINT type, int cx, int cy) {
+  CBaseDialog::OnSize(type, cx, cy);
+  Layout(cx, cy);
+}
+
+void CMyStatusBarDlg::Layout(int width, int height) {
   HDC dc = ::GetDC(m_hWnd);
-  HFONT font = SchemeFont("StatusBar");
-  HGDIOBJ old = ::SelectObject(dc, font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+  HGDIOBJ old = ::SelectObject(dc, BarFont());
+  auto extent = [&](const std::string& text) { return TextWidth(dc, text); };
   const std::string label = CLanguageMgr::Instance().Custom.Risk;
   char sample[128];
   std::snprintf(sample, sizeof sample, "%s %%10000 [国国国国]", label.empty() ? "风险度" : label.c_str());
-  const int width = TextWidth(dc, sample) + kRiskPaneExtra;
+  CRect* pane = m_panes;
+  pane[kPaneWarning] = CRect(width - kPriceWarningPaneWidth, 0, width, height);
+  const int riskRight = pane[kPaneWarning].left;
+  pane[kPaneRisk] = CRect(riskRight - extent(sample) - kRiskPaneExtra, 0, riskRight, height);
+  const int connectionRight = pane[kPaneRisk].left;
+  pane[kPaneConnection] =
+      CRect(connectionRight - extent("连接状态") - kConnectionPaneExtra, 0, connectionRight, height);
+  const int dateRight = pane[kPaneConnection].left;
+  pane[kPaneDate] = CRect(dateRight - extent("交易日期 xxxx-xx-xx") - kDatePaneExtra, 0, dateRight, height);
+  pane[kPaneMenu] = CRect(0, 0, kMenuPaneWidth, height);
+  const int countLeft = pane[kPaneMenu].right + kPaneGap;
+  pane[kPaneCount] = CRect(countLeft, 0, countLeft + extent(PromptText()) + kPaneGap, height);
+  pane[kPaneUnread] =
+      CRect(pane[kPaneCount].right, 0, pane[kPaneCount].right + extent(UnreadText()) + kPaneGap, height);
+  const int latestLeft = pane[kPaneUnread].right;
+  pane[kPaneLatest] = CRect(latestLeft, 0, latestLeft + extent(LatestPromptText()) + kPaneGap, height);
+  // A long prompt takes the date's room until a later resize gives it back.
+  if (pane[kPaneLatest].right > pane[kPaneDate].left) pane[kPaneDate].SetRectEmpty();
+  else pane[kPaneLatest].right = pane[kPaneDate].left;
   ::SelectObject(dc, old);
   ::ReleaseDC(m_hWnd, dc);
-  const int right = rc.right - kPriceWarningPaneWidth;
-  return CRect(right - width, 0, right, rc.bottom);
+  if (m_icon.GetSafeHwnd()) {
+    const CRect& connection = pane[kPaneConnection];
+    m_icon.MoveWindow(connection.right - kIconRightOffset, (height - kIconSize) / 2, kIconSize, kIconSize);
+  }
+  Invalidate(FALSE);
+}
+
+void CMyStatusBarDlg::SetConnectionState(short state) {
+  m_connectionState = state;
+  const char* tip = state == 1 ? "连接" : state == 0 ? "断开" : "";
+  m_connectionTip = tip;
+  if (m_tip.GetSafeHwnd()) m_tip.UpdateTipText(tip, &m_icon);
+  // The three states have their own icons; any other shows none.
+  static const LPCSTR kIcons[] = {IDI_HAND, IDI_INFORMATION, IDI_EXCLAMATION};
+  m_iconShown = state >= 0 && state <= 2 ? ::LoadIcon(nullptr, kIcons[state]) : nullptr;
+  if (m_icon.GetSafeHwnd()) m_icon.SetIcon(m_iconShown);
+  if (m_hWnd) InvalidateRect(&m_panes[kPaneConnection], FALSE);
+}
+
+int CMyStatusBarDlg::PaneAt(CPoint point) const {
+  for (int pane = 0; pane < kPaneKinds; ++pane)
+    if (m_panes[pane].PtInRect(point)) return pane;
+  return -1;
 }
 
 void CMyStatusBarDlg::OnLButtonUp(UINT, CPoint point) {
-  if (RiskPane().PtInRect(point)) {
-    RefreshRisk();
-    return;
+  switch (PaneAt(point)) {
+    case kPaneRisk:
+      RefreshRisk();
+      break;
+    // The prompt count opens the list of every prompt, the unread count
+    // that of the unread ones.
+    case kPaneCount:
+      CAppContext::Instance().PostMainWndMsg(kMsgShowPromptList, 0, kPromptFilterAll);
+      break;
+    case kPaneUnread:
+      CAppContext::Instance().PostMainWndMsg(kMsgShowPromptList, 0, kPromptFilterUnread);
+      break;
+    case kPaneMenu:
+      if (IsEmbedded()) OpenMainMenu();
+      break;
+    default:
+      break;
   }
-  // The prompt count opens the list of every prompt, the unread count
-  // that of the unread ones.
-  CRect rc;
-  GetClientRect(&rc);
-  HDC dc = ::GetDC(m_hWnd);
-  HFONT font = SchemeFont("StatusBar");
-  HGDIOBJ old = ::SelectObject(dc, font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
-  const int countRight = kPaneGap + TextWidth(dc, PromptText()) + kPaneGap;
-  const int unreadRight = countRight + TextWidth(dc, UnreadText()) + kPaneGap;
-  ::SelectObject(dc, old);
-  ::ReleaseDC(m_hWnd, dc);
-  if (point.x >= kPaneGap && point.x < countRight)
-    CAppContext::Instance().PostMainWndMsg(kMsgShowPromptList, 0, kPromptFilterAll);
-  else if (point.x >= countRight && point.x < unreadRight)
-    CAppContext::Instance().PostMainWndMsg(kMsgShowPromptList, 0, kPromptFilterUnread);
+}
+
+void CMyStatusBarDlg::OpenMainMenu() {
+  auto* main = dynamic_cast<CUnCaptionBaseDlg*>(GetParent());
+  CMenu* menu = main ? main->GetMenuBar() : nullptr;
+  if (!menu) return;
+  CPoint at = m_panes[kPaneMenu].TopLeft();
+  ClientToScreen(&at);
+  m_menuOpened = true;
+  menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, main);
+}
+
+void CMyStatusBarDlg::OnLButtonDown(UINT, CPoint point) {
+  if (m_panes[kPaneWarning].PtInRect(point))
+    CAppContext::Instance().PostMainWndMsg(kMsgPriceWarnings, m_priceWarningState, 0);
+}
+
+void CMyStatusBarDlg::OnLButtonDblClk(UINT, CPoint point) {
+  const int pane = PaneAt(point);
+  if (pane != kPaneDate && pane != kPaneConnection) return;
+  CSystemInfoDlg info(nullptr);
+  info.DoModal();
+}
+
+void CMyStatusBarDlg::OnMouseMove(UINT flags, CPoint point) {
+  if (m_tip.GetSafeHwnd()) {
+    MSG msg = {m_hWnd, WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y)};
+    m_tip.RelayEvent(&msg);
+  }
+}
+
+BOOL CMyStatusBarDlg::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
+  CPoint point;
+  ::GetCursorPos(&point);
+  ScreenToClient(&point);
+  const int pane = PaneAt(point);
+  if (pane == kPaneCount || pane == kPaneUnread || pane == kPaneWarning) {
+    ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+    return TRUE;
+  }
+  return CBaseDialog::OnSetCursor(window, hitTest, message);
 }
 
 void CMyStatusBarDlg::PostNcDestroy() {
@@ -205,8 +325,7 @@ void CMyStatusBarDlg::PostNcDestroy() {
 }
 
 LRESULT CMyStatusBarDlg::OnConnectionState(WPARAM wParam, LPARAM) {
-  m_connectionState = static_cast<short>(LOWORD(wParam));
-  Invalidate();
+  SetConnectionState(static_cast<short>(LOWORD(wParam)));
   return 0;
 }
 
@@ -228,6 +347,7 @@ std::string CMyStatusBarDlg::LatestPromptText() {
 }
 
 std::string CMyStatusBarDlg::DateText() const {
+  if (m_panes[kPaneDate].IsRectEmpty()) return std::string();
   return "交易日期 " + FormatDateText(CAppContext::Instance().GetExchDate());
 }
 
@@ -242,6 +362,11 @@ std::string CMyStatusBarDlg::ConnectionText() const {
   }
 }
 
+HFONT CMyStatusBarDlg::BarFont() {
+  HFONT font = SchemeFont("StatusBar");
+  return font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
+
 void CMyStatusBarDlg::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(m_hWnd, &ps);
@@ -250,26 +375,29 @@ void CMyStatusBarDlg::OnPaint() {
   FillColor(dc, rc, SchemeColor("StatusBarBk"));
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, SchemeColor("clrText"));
-  HFONT font = SchemeFont("StatusBar");
-  HGDIOBJ old = ::SelectObject(dc, font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
-  // Prompts from the left; the date, connection, risk and price-warning
-  // panes from the right.
-  const CRect risk = RiskPane();
-  RECT connection = {risk.left - kConnectionPaneWidth, 0, risk.left, rc.bottom};
-  RECT date = {connection.left - kDatePaneWidth, 0, connection.left, rc.bottom};
+  HGDIOBJ old = ::SelectObject(dc, BarFont());
+  auto separator = [&](const CRect& pane) {
+    ::MoveToEx(dc, pane.right - 1, pane.top + 2, nullptr);
+    ::LineTo(dc, pane.right - 1, pane.bottom - 2);
+  };
   const std::string texts[] = {PromptText(), UnreadText(), LatestPromptText()};
-  int x = kPaneGap;
-  for (const std::string& text : texts) {
-    RECT pane = {x, 0, date.left, rc.bottom};
-    ::DrawTextA(dc, text.c_str(), -1, &pane, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    x += TextWidth(dc, text) + kPaneGap;
+  const int panes[] = {kPaneCount, kPaneUnread, kPaneLatest};
+  for (int i = 0; i < 3; ++i) {
+    RECT pane = m_panes[panes[i]];
+    ::DrawTextA(dc, texts[i].c_str(), -1, &pane, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   }
-  const std::string dateText = DateText();
-  ::DrawTextA(dc, dateText.c_str(), -1, &date, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  const std::string connectionText = ConnectionText();
-  RECT inset = connection;
+  separator(m_panes[kPaneLatest]);
+  if (!m_panes[kPaneDate].IsRectEmpty()) {
+    const std::string dateText = DateText();
+    RECT date = m_panes[kPaneDate];
+    ::DrawTextA(dc, dateText.c_str(), -1, &date, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    separator(m_panes[kPaneDate]);
+  }
+  RECT inset = m_panes[kPaneConnection];
   inset.left += kPaneGap;
-  ::DrawTextA(dc, connectionText.c_str(), -1, &inset, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  ::DrawTextA(dc, "连接状态", -1, &inset, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  separator(m_panes[kPaneConnection]);
+  const CRect& risk = m_panes[kPaneRisk];
   std::string gradeColor;
   RiskGradeName(m_riskGrade, &gradeColor);
   RECT gradeFill = {risk.left + 2, risk.top + 1, risk.right - 1, risk.bottom - 1};
@@ -278,8 +406,108 @@ void CMyStatusBarDlg::OnPaint() {
   RECT riskInset = risk;
   riskInset.left += kPaneGap;
   ::DrawTextA(dc, riskText.c_str(), -1, &riskInset, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  separator(risk);
+  if (IsEmbedded()) {
+    RECT menu = m_panes[kPaneMenu];
+    FillColor(dc, menu, SchemeColor("StatusBarBk"));
+    ::SetTextColor(dc, SchemeColor("PriceBtnText"));
+    HFONT title = SchemeFont("SysTitle");
+    HGDIOBJ before = title ? ::SelectObject(dc, title) : nullptr;
+    ::DrawTextA(dc, " 菜单 ", -1, &menu, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (before) ::SelectObject(dc, before);
+    separator(m_panes[kPaneMenu]);
+  }
   ::SelectObject(dc, old);
   ::EndPaint(m_hWnd, &ps);
+}
+
+// ---- system information ----
+
+BEGIN_MESSAGE_MAP(CSystemInfoDlg, CScrollDlg)
+ON_MESSAGE(kMsgConnection, OnConnectionState)
+ON_BN_CLICKED(IDC_SYSTEM_INFO_REFRESH, OnRefresh)
+END_MESSAGE_MAP()
+
+CSystemInfoDlg::CSystemInfoDlg(CWnd* parent) : CScrollDlg(IDD_SYSTEM_INFO, parent, false) {}
+
+BOOL CSystemInfoDlg::OnInitDialog() {
+  CScrollDlg::OnInitDialog();
+  SetWindowText("系统信息");
+  SetDlgItemText(IDC_SYSTEM_INFO_REFRESH, "刷新");
+  m_registered = m_hWnd;
+  CMsgNotifyMgr::Instance().Register(kGroupConnection, m_hWnd);
+  return TRUE;
+}
+
+void CSystemInfoDlg::PostNcDestroy() {
+  if (m_registered) CMsgNotifyMgr::Instance().Unregister(kGroupConnection, m_registered);
+  m_registered = nullptr;
+  CScrollDlg::PostNcDestroy();
+}
+
+LRESULT CSystemInfoDlg::OnConnectionState(WPARAM, LPARAM) {
+  ++m_repaints;
+  Invalidate();
+  return 0;
+}
+
+void CSystemInfoDlg::OnRefresh() {
+  ++m_repaints;
+  Invalidate();
+}
+
+std::vector<std::pair<std::string, std::string>> CSystemInfoDlg::Rows() {
+  CAppContext& context = CAppContext::Instance();
+  const std::string state = context.GetStoredText();
+  std::string stateName = CCodeTableMgr::GetCodeName("m_sys_stat", state);
+  if (stateName.empty()) stateName = state;
+  return {{"连接状态", CConnectStateMgr::Instance().IsConnected() == 1 ? "连接" : "断开"},
+          {"交易日期", FormatDateText(context.GetExchDate())},
+          {"系统状态", stateName},
+          {"所属代理机构", context.GetBranchName()}};
+}
+
+void CSystemInfoDlg::DrawContent(CDC* cdc, CRect client) {
+  HDC dc = cdc->GetSafeHdc();
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, SchemeColor("clrText"));
+  HFONT font = SchemeFont("System");
+  HGDIOBJ old = ::SelectObject(dc, font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+  int labelWidth = 0;
+  for (const char* label : {"连接状态", "交易日期", "系统状态", "所属代理机构", "服务器"})
+    labelWidth = std::max(labelWidth, TextWidth(dc, label));
+  labelWidth += kInfoLabelExtra;
+  const int x = client.left + kInfoLeft;
+  int y = client.top + kInfoRowGap;
+  m_valueRects.clear();
+  for (const auto& row : Rows()) {
+    SIZE labelSize{};
+    ::GetTextExtentPoint32A(dc, row.first.c_str(), static_cast<int>(row.first.size()), &labelSize);
+    RECT label = {x, y, x + labelWidth, y + labelSize.cy};
+    ::DrawTextA(dc, row.first.c_str(), -1, &label, DT_LEFT | DT_SINGLELINE);
+    RECT value = {x + labelWidth + kInfoValueGap, y, client.right - kInfoValueGap, y + labelSize.cy};
+    RECT wrapped = value;
+    ::DrawTextA(dc, row.second.c_str(), -1, &wrapped, DT_LEFT | DT_WORDBREAK | DT_CALCRECT);
+    // Lower than the label: centred on it; taller: as tall as it needs.
+    const int height = wrapped.bottom - wrapped.top;
+    if (height < labelSize.cy) {
+      value.top = y + (labelSize.cy - height) / 2;
+      value.bottom = value.top + height;
+    } else {
+      value.bottom = y + height;
+    }
+    ::DrawTextA(dc, row.second.c_str(), -1, &value, DT_LEFT | DT_WORDBREAK);
+    m_valueRects.push_back(CRect(value));
+    y = std::max(label.bottom, value.bottom) + kInfoRowGap;
+  }
+  ::SelectObject(dc, old);
+  if (CWnd* refresh = GetDlgItem(IDC_SYSTEM_INFO_REFRESH)) {
+    CRect rc;
+    refresh->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    const int top = y - kInfoRowGap + kInfoButtonGap;
+    if (rc.top != top) refresh->SetWindowPos(nullptr, rc.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 // ---- customer information bar ----

@@ -131,7 +131,12 @@ int CTradeHandler::QueryExchangeSubjects(RspAlmList& rsp, ReqQueryExchangeSubjec
 // ---- risk, statements and order queries ----
 
 int CTradeHandler::QueryRiskNotices(RspQueryRiskNotices& rsp, ReqOperFlag& req, int mode) {
-  return Run(tx::QueryRiskNotices, rsp, req, 0, mode, "风险通知单查询");
+  // "99999991" answers a query that found no notice: a success.
+  const int result =
+      CCommHandler::Instance().DoTransaction(tx::QueryRiskNotices, rsp, req, tx::QueryRiskNotices.code, 0);
+  RspHeader header = rsp;
+  if (result == 0 && header.rsp_code == "99999991") header.rsp_code = "00000000";
+  return Conclude(tx::QueryRiskNotices.code, result, header, mode, "风险通知单查询");
 }
 int CTradeHandler::QueryForceCloseOrders(RspAlmList& rsp, ReqQueryForceCloseOrders& req, int mode) {
   return Run(tx::QueryForceCloseOrders, rsp, req, 0, mode, "获取强平单信息");

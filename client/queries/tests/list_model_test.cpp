@@ -11,6 +11,7 @@
 #include "client/foundation/WorkbookReader.h"
 #include "client/queries/FieldRegistry.h"
 #include "client/queries/ListBase.h"
+#include "client/queries/ListDataBase.h"
 #include "client/queries/ListExport.h"
 #include "support.h"
 
@@ -175,6 +176,60 @@ TEST(ListAlignments, AColumnWithoutAnEntryTakesThePreviousColumnsAlignment) {
             (std::vector<int>{kAlignCenter, kAlignLeft, kAlignRight}));
   EXPECT_EQ(DisplayedColumnAlignments({1}, {0, 7}, 3), (std::vector<int>{kAlignRight, kAlignRight, kAlignRight}));
   EXPECT_EQ(DisplayedColumnAlignments({}, {}, 2), (std::vector<int>{kAlignCenter, kAlignCenter}));
+}
+
+}  // namespace
+
+namespace {
+
+// Filling lists from answers: rows of named fields by the list's column keys,
+// rows of values by position through column specs.
+class ListFilling : public ListExportTest {
+ protected:
+  void SetUp() override {
+    ListExportTest::SetUp();
+    // Every column shown.
+    queriestest::WriteListFile("AcctEntrFlow", {"order_no", "entr_price", "exch_date"}, {"委托号", "价格", "日期"},
+                               {0, 1, 2}, {0, 1, 2});
+    list.ResetList();
+    list.LoadColumns(CConfigMgr::Instance().GetListIniPath("AcctEntrFlow").c_str());
+  }
+  static ArrayListMsg Row(const std::vector<std::string>& values) {
+    std::string text;
+    for (const std::string& value : values) text += value + "∧";
+    return ArrayListMsg(text, 0);
+  }
+  CListDataBase filler;
+};
+
+TEST_F(ListFilling, RowsByPositionStopAtTheFirstSpecTheRowDoesNotReach) {
+  ArrayListMsg rows;
+  rows.AddValue(Row({"000101", "385.5", "20240105"}));
+  rows.AddValue(Row({"000102", "12"}));
+  const std::vector<CListDataBase::ColumnSpec> specs = {{"order_no", 0}, {"exch_date", 2}, {"entr_price", 1}};
+  EXPECT_EQ(filler.FillFromRecords(list, rows, "AcctEntrFlow", specs), 2);
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(list.GetCellTextById(0, "exch_date"), CString("2024-01-05"));
+  EXPECT_EQ(list.GetCellTextById(0, "entr_price"), CString("385.50"));
+  EXPECT_EQ(list.GetCellTextById(1, "order_no"), CString("000102"));
+  EXPECT_EQ(list.GetCellTextById(1, "entr_price"), CString("")) << "the date before it was out of reach";
+  EXPECT_TRUE(filler.IsLoanColumn("loan_bal"));
+  EXPECT_TRUE(filler.IsLoanColumn("lend_bal"));
+  EXPECT_FALSE(filler.IsLoanColumn("entr_price"));
+}
+
+TEST_F(ListFilling, RowsOfNamedFieldsFollowTheColumnKeysAndAnEmptyTableLeavesTheList) {
+  HashtableMsg table;
+  table.AddValue(0, "order_no", "000101");
+  table.AddValue(0, "exch_date", "20240105");
+  table.AddValue(0, "not_a_column", "x");
+  table.AddValue(1, "order_no", "000102");
+  EXPECT_EQ(filler.FillList(list, table, "AcctEntrFlow"), 2);
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(list.GetCellTextById(0, "exch_date"), CString("2024-01-05"));
+  EXPECT_EQ(list.GetCellTextById(1, "order_no"), CString("000102"));
+  EXPECT_EQ(filler.FillList(list, HashtableMsg(), "AcctEntrFlow"), 0);
+  EXPECT_EQ(list.GetItemCount(), 2) << "not emptied first";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TestDlg.h"
 #include "client/panels/TradeStateDlg.h"
+#include "client/panels/ServerDataDlg.h"
 #include "client/panels/BroadcastReplayDlg.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/MessageBoxSeam.h"
@@ -165,6 +166,78 @@ TEST_F(InfoWindows, TheStateDetailsAndTestCommandsOpenTheirRealWindowsOnce) {
     EXPECT_EQ(main.FindCmdWnd(kCommandTradeState), nullptr);
     main.SendMessage(WM_COMMAND, kCommandTradeState, 0);
     EXPECT_NE(main.FindCmdWnd(kCommandTradeState), nullptr);
+  });
+}
+
+// The customer data from the server: three pages, each asking 1020 for its
+// own part once when made, listing the answer with its formats; a page's
+// refresh asks once more with only its flags; shown again, nothing is asked.
+TEST_F(InfoWindows, TheServerCustomerDataAsksEachPartOnceAndListsItFormatted) {
+  m_server.Answer("1020",
+                  "@code=00000000\n"
+                  "@if req.qry_defer=1\n"
+                  "@table htm_td_info\n"
+                  "td_prod_code|td_long_amt|td_long_posi_avg_price|td_short_posi_avg_price\n"
+                  "Au(T+D)|2|285.126|1234.5\n"
+                  "Ag(T+D)|5||\n"
+                  "@end\n"
+                  "@endif\n"
+                  "@if req.qry_storage=1\n"
+                  "@table hlm_stor_info\n"
+                  "s_variety_id|s_curr_amt|s_unit_cost\n"
+                  "ZZ|1000|2345.678\n"
+                  "@end\n"
+                  "@endif\n"
+                  "@if req.qry_fund=1\n"
+                  "f_curr_bal=500000\n"
+                  "f_offset_quota=12.345\n"
+                  "@endif\n");
+  Run([&](CCorvaneDlg& main) {
+    const size_t before = m_server.Requests("1020").size();
+    main.SendMessage(WM_COMMAND, kCommandCustomerData, 0);
+    auto* window = dynamic_cast<CCurCustomDataDlg*>(main.FindCmdWnd(kCommandCustomerData));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_EQ(window->GetPages().size(), 3u);
+    EXPECT_EQ(window->GetPages()[0].second, CString("持仓"));
+    EXPECT_EQ(window->GetPages()[2].second, CString("资金"));
+    const auto requests = m_server.Requests("1020");
+    ASSERT_EQ(requests.size(), before + 3) << "one request a page";
+    const char* flags[][3] = {{"1", "", ""}, {"", "1", ""}, {"", "", "1"}};
+    for (int page = 0; page < 3; ++page) {
+      const std::string& line = requests[before + page];
+      EXPECT_EQ(shelltest::RequestField(line, "qry_defer"), flags[page][0]) << page;
+      EXPECT_EQ(shelltest::RequestField(line, "qry_storage"), flags[page][1]) << page;
+      EXPECT_EQ(shelltest::RequestField(line, "qry_fund"), flags[page][2]) << page;
+      EXPECT_EQ(shelltest::RequestField(line, "qry_surplus"), flags[page][2]) << page;
+    }
+    CMulLanListCtl& positions = window->Page(0)->GetList();
+    ASSERT_EQ(positions.GetItemCount(), 2);
+    EXPECT_EQ(Cell(positions, 0, "prod_code"), "Au(T+D)");
+    EXPECT_EQ(Cell(positions, 0, "long_posi_avg_price"), "285.13");
+    EXPECT_EQ(Cell(positions, 0, "short_posi_avg_price"), "1,234.50");
+    EXPECT_EQ(Cell(positions, 1, "long_amt"), "5");
+    CMulLanListCtl& storage = window->Page(1)->GetList();
+    ASSERT_EQ(storage.GetItemCount(), 1);
+    EXPECT_EQ(Cell(storage, 0, "prod_code"), "") << "a variety not in the table has no name";
+    EXPECT_EQ(Cell(storage, 0, "all_amt"), "1000");
+    EXPECT_EQ(Cell(storage, 0, "unit_cost"), "2,345.68");
+    CMulLanListCtl& funds = window->Page(2)->GetList();
+    ASSERT_EQ(funds.GetItemCount(), 1);
+    EXPECT_EQ(Cell(funds, 0, "f_curr_bal"), "500,000.00");
+    EXPECT_EQ(Cell(funds, 0, "f_exch_fare"), "0.00") << "an empty amount";
+    EXPECT_EQ(Cell(funds, 0, "f_offset_quota"), "12.35");
+    // The funds page's refresh asks once, for the funds only.
+    window->Page(2)->SendMessage(WM_COMMAND, window->Page(2)->GetRefreshCommand(), 0);
+    const auto after = m_server.Requests("1020");
+    ASSERT_EQ(after.size(), before + 4);
+    EXPECT_EQ(shelltest::RequestField(after.back(), "qry_fund"), "1");
+    EXPECT_EQ(shelltest::RequestField(after.back(), "qry_defer"), "");
+    EXPECT_EQ(funds.GetItemCount(), 1);
+    // Shown again, the window asks nothing.
+    main.SendMessage(WM_COMMAND, kCommandCustomerData, 0);
+    EXPECT_EQ(main.FindCmdWnd(kCommandCustomerData), window);
+    EXPECT_EQ(m_server.Requests("1020").size(), before + 4);
   });
 }
 

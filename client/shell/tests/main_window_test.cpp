@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <list>
+#include <map>
 #include <vector>
 
 #include <gdiplus.h>
@@ -120,6 +121,8 @@ std::string QueryWindowTitle(int command, const char* caption) {
   const MenuItem* item = CMenuMgr::GetInstance().GetMenuItem(command);
   if (item && item->modeCreate) return caption;  // a template query of the menu
   if (command == 1039) return "强平单查询";
+  if (command == 1040) return "会员公告查询";
+  if (command == 1036) return "即时资金库存及持仓";
   if (command == 1139) return "标的物兑换申请";
   // The password changes name what they change.
   if (command == 1026) return "登录密码修改";
@@ -174,6 +177,8 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
   // The points window asks as it opens.
   for (const char* code : {"5019", "5029"})
     m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+  // So does the customer data from the server.
+  m_server.Answer("1020", shelltest::DemoAnswer("1020"));
   Run({[&](CCorvaneDlg& main) {
     size_t count = 0;
     const CommandEntry* table = CommandTable(&count);
@@ -760,6 +765,7 @@ TEST(MainWindowNotices, UnconfirmedStatementsAndUnreadBulletinsAreShownOnlyWhenT
       EXPECT_EQ(notice != nullptr, row.notice);
       if (auto* popup = dynamic_cast<CPoupMessageExDlg*>(notice)) {
         EXPECT_EQ(popup->GetText(), "您有2天的日结单未确认");
+        EXPECT_EQ(popup->GetKind(), CPoupMessageExDlg::kStatementNotice);
         EXPECT_TRUE(popup->IsWindowVisible());
       }
       EXPECT_EQ(listed, row.bulletins > 0);
@@ -1098,7 +1104,8 @@ TEST_F(MainWindow, TheStatusBarAsksTheRiskDegreeOnceAfterTheStartAndOnAClick) {
          bar.SendMessage(WM_LBUTTONUP, 0, at);
          EXPECT_EQ(m_server.Requests("3099").size(), 2u);
          // The prompt count, at the left, opens the list of every prompt.
-         bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(22, rc.Height() / 2));
+         bar.SendMessage(WM_LBUTTONUP, 0,
+                         MAKELPARAM(bar.GetPane(CMyStatusBarDlg::kPaneCount).CenterPoint().x, rc.Height() / 2));
          idles = 0;
          return true;
        },
@@ -1117,6 +1124,303 @@ TEST_F(MainWindow, TheStatusBarAsksTheRiskDegreeOnceAfterTheStartAndOnAClick) {
          return true;
        }});
   EXPECT_EQ(m_stepsTaken, 3u);
+}
+
+// The status bar's panes in the running client: their order and widths, a
+// long prompt taking the date's room until a resize gives it back, the
+// connection icon and tip by state, and a double click on the date or the
+// connection opening the system information, which follows connection
+// changes.
+TEST_F(MainWindow, TheStatusBarLaysOutItsPanesShowsTheConnectionAndOpensTheSystemInformation) {
+  CTipsStore::Instance().Clear();
+  CAppContext& context = CAppContext::Instance();
+  RspLogin login;
+  login.user_id = context.GetUserId();
+  login.exch_date = "20261216";
+  login.acct_type = "1";
+  login.m_sys_stat = "Z9";
+  login.branch_name = std::string(40, 'B') + " " + std::string(40, 'C');
+  context.SetLoginInfo(login);
+  std::vector<std::pair<std::string, std::string>> infoRows;
+  std::vector<CRect> valueRects;
+  int infoRepaints = 0;
+  CString infoCaption;
+  CCorvaneDlg main;
+  bool ran = false;
+  int idles = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != main.GetSafeHwnd()) {
+      auto* info = dynamic_cast<CSystemInfoDlg*>(CWnd::FromHandlePermanent(modal));
+      if (!info) return;
+      info->GetWindowText(infoCaption);
+      infoRows = CSystemInfoDlg::Rows();
+      ::UpdateWindow(modal);
+      valueRects = info->ValueRects();
+      const int before = info->Repaints();
+      info->SendMessage(3067, 1, 0);
+      infoRepaints = info->Repaints() - before;
+      info->SendMessage(WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    if (ran) {
+      // The double click was posted; the information has been shown.
+      if (infoRows.empty() && ++idles < 20000) {
+        usleep(1000);
+        main.PostMessage(WM_NULL);
+        return;
+      }
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return;
+    }
+    ran = true;
+    CMyStatusBarDlg& bar = main.GetStatusBar();
+    CRect rc;
+    bar.GetClientRect(&rc);
+    auto pane = [&](CMyStatusBarDlg::Pane p) { return bar.GetPane(p); };
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneMenu), CRect(0, 0, 45, rc.bottom));
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneCount).left, 65);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneUnread).left, pane(CMyStatusBarDlg::kPaneCount).right);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneLatest).left, pane(CMyStatusBarDlg::kPaneUnread).right);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneLatest).right, pane(CMyStatusBarDlg::kPaneDate).left) << "stretched";
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneDate).right, pane(CMyStatusBarDlg::kPaneConnection).left);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneConnection).right, pane(CMyStatusBarDlg::kPaneRisk).left);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneRisk).right, rc.right - 56);
+    EXPECT_EQ(pane(CMyStatusBarDlg::kPaneWarning), CRect(rc.right - 56, 0, rc.right, rc.bottom));
+    EXPECT_EQ(bar.DateText(), "交易日期 2026-12-16");
+    CRect icon;
+    bar.GetIconControl().GetWindowRect(&icon);
+    bar.ScreenToClient(&icon);
+    EXPECT_EQ(icon.left, pane(CMyStatusBarDlg::kPaneConnection).right - 36);
+    EXPECT_EQ(icon.Width(), 16);
+    // The connection state, its tip and its icon.
+    struct {
+      WPARAM state;
+      const char* tip;
+      const char* text;
+      bool icon;
+    } states[] = {{0, "断开", "连接状态 断开", true},
+                  {1, "连接", "连接状态 连接", true},
+                  {2, "", "连接状态", true},
+                  {7, "", "连接状态", false}};
+    for (const auto& row : states) {
+      bar.SendMessage(3067, row.state, 0);
+      EXPECT_EQ(bar.GetConnectionTip(), row.tip) << row.state;
+      EXPECT_EQ(bar.ConnectionText(), row.text) << row.state;
+      EXPECT_EQ(bar.GetConnectionIcon() != nullptr, row.icon) << row.state;
+      EXPECT_EQ(reinterpret_cast<HICON>(bar.GetIconControl().SendMessage(STM_GETICON)), bar.GetConnectionIcon());
+    }
+    // A prompt long enough to reach the date pane empties it until a
+    // resize with the prompt read gives it back.
+    PromptMsg tip;
+    tip.title = std::string(400, 'x');
+    const int id = CTipsStore::Instance().Add(tip);
+    bar.SendMessage(WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));
+    EXPECT_TRUE(pane(CMyStatusBarDlg::kPaneDate).IsRectEmpty());
+    EXPECT_EQ(bar.DateText(), "");
+    CTipsStore::Instance().MarkRead(id);
+    bar.SendMessage(WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));
+    EXPECT_FALSE(pane(CMyStatusBarDlg::kPaneDate).IsRectEmpty());
+    // Outside the market program a click on the menu pane opens nothing.
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, rc.Height() / 2));
+    EXPECT_FALSE(bar.MenuOpened());
+    // Inside it, the click opens the main window's menu there (ended by a
+    // timer, as the menu runs its own loop).
+    CCopyDataSender::Instance().SetTargetWnd(reinterpret_cast<intptr_t>(main.GetSafeHwnd()));
+    EXPECT_TRUE(CMyStatusBarDlg::IsEmbedded());
+    const UINT_PTR closer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ::EndMenu(); });
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, rc.Height() / 2));
+    ::KillTimer(nullptr, closer);
+    EXPECT_TRUE(bar.MenuOpened());
+    CCopyDataSender::Instance().SetTargetWnd(0);
+    // A double click on the date pane: the system information.
+    const CPoint date = pane(CMyStatusBarDlg::kPaneDate).CenterPoint();
+    bar.PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(date.x, date.y));
+  });
+  main.DoModal();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(infoCaption, CString("系统信息"));
+  ASSERT_EQ(infoRows.size(), 4u);
+  EXPECT_EQ(infoRows[1].second, "2026-12-16");
+  EXPECT_EQ(infoRows[2].second, "Z9") << "a code without a name is shown as the code";
+  EXPECT_EQ(infoRows[3].second, login.branch_name);
+  EXPECT_EQ(infoRepaints, 1);
+  ASSERT_EQ(valueRects.size(), 4u);
+  EXPECT_GT(valueRects[3].Height(), valueRects[2].Height()) << "the long branch name wraps";
+  // Connection state 2 is not a connection.
+  CConnectStateMgr::Instance().HandleConnectStateChange("2");
+  EXPECT_EQ(CSystemInfoDlg::Rows()[0].second, "断开");
+  CConnectStateMgr::Instance().HandleConnectStateChange("1");
+  EXPECT_EQ(CSystemInfoDlg::Rows()[0].second, "连接");
+  platform::test::SetModalHandler({});
+}
+
+// The unconfirmed statements' pop-up stays in the corner; its "查看" asks
+// for the last exchange date's statement and closes the pop-up.
+TEST_F(MainWindow, TheStatementNoticesViewOpensTheLastExchangeDatesStatement) {
+  for (const char* code : {"6005", "6007", "2201"})
+    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+  CAppContext& context = CAppContext::Instance();
+  RspLogin login;
+  login.user_id = context.GetUserId();
+  login.acct_no = context.GetAcctNo();
+  login.exch_date = context.GetExchDate();
+  login.last_exch_date = context.GetLastExchDate();
+  login.acct_type = "1";
+  login.no_affirm_rpt_num = 3;
+  context.SetLoginInfo(login);
+  int idles = 0;
+  auto popup = [](CCorvaneDlg& main) { return dynamic_cast<CPoupMessageExDlg*>(main.FindCmdWnd(kKeyNoticePopup)); };
+  auto waitFor = [&](CCorvaneDlg& main, bool done) {
+    if (done || ++idles > 20000) return true;
+    usleep(1000);
+    main.PostMessage(WM_NULL);
+    return false;
+  };
+  Run({[&](CCorvaneDlg& main) {
+         if (!waitFor(main, popup(main) && popup(main)->GetState() == CPopupMessageDlg::kKept)) return false;
+         idles = 0;
+         CPoupMessageExDlg* notice = popup(main);
+         if (!notice) {
+           ADD_FAILURE() << "no statement notice";
+           main.SendMessage(WM_CLOSE, 0, kEndForced);
+           return true;
+         }
+         EXPECT_EQ(notice->GetKind(), CPoupMessageExDlg::kStatementNotice);
+         EXPECT_EQ(notice->GetText(), "您有3天的日结单未确认");
+         EXPECT_EQ(m_server.Requests("6007").size(), 0u);
+         notice->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_POPUP_VIEW, BN_CLICKED), 0);
+         const auto requests = m_server.Requests("6007");
+         EXPECT_EQ(requests.size(), 1u);
+         if (!requests.empty()) {
+           EXPECT_NE(requests[0].find("exch_date=" + context.GetLastExchDate() + "#"), std::string::npos);
+         }
+         return true;
+       },
+       [&](CCorvaneDlg& main) {
+         if (!waitFor(main, popup(main) == nullptr)) return false;
+         EXPECT_EQ(popup(main), nullptr) << "the view closes the pop-up";
+         main.SendMessage(WM_CLOSE, 0, kEndForced);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 2u);
+}
+
+// The risk notice found after the start pops up beside the task bar; "查看"
+// shows it formatted in the risk notice window; a notice while the pop-up
+// is kept replaces its record; after it has closed the next notice comes in
+// a new pop-up; two rows, or "no notice", pop up nothing; suppressed, the
+// pop-up is hidden.
+std::string RiskNoticeAnswer(const std::string& code, const std::vector<std::string>& titles) {
+  std::string answer = "@code=" + code + "\noper_flag=2\n@list alm_result\n";
+  for (const std::string& title : titles)
+    answer += "20261216103000|a|b|4061|c|d|e|0.8532|x|12345.6|" + title + "|请追加保证金\n";
+  return answer + "@end\n";
+}
+
+TEST_F(MainWindow, ARiskNoticePopsUpAndItsViewShowsTheNoticeFormatted) {
+  m_server.Answer("3099", "@code=00000000\nrisk_degree1=0.8532\nrisk_degree2=0.9\nrisk_grade=21\n");
+  m_server.Answer("3064", RiskNoticeAnswer("00000000", {"风险提示一"}));
+  CAppContext& context = CAppContext::Instance();
+  RspLogin login;
+  login.user_id = context.GetUserId();
+  login.acct_no = context.GetAcctNo();
+  login.exch_date = context.GetExchDate();
+  login.acct_type = "2";
+  context.SetLoginInfo(login);
+  CCorvaneDlg main;
+  std::map<int, std::string> shown;
+  int step = 0, idles = 0;
+  CPoupMessageExDlg* first = nullptr;
+  auto popup = [&] { return dynamic_cast<CPoupMessageExDlg*>(main.FindCmdWnd(kKeyRiskPopup)); };
+  auto wait = [&](bool done) {
+    if (done) {
+      idles = 0;
+      return true;
+    }
+    if (++idles > 20000) {
+      ADD_FAILURE() << "step " << step << " never came";
+      step = 100;
+      main.SendMessage(WM_CLOSE, 0, kEndForced);
+      return false;
+    }
+    usleep(1000);
+    main.PostMessage(WM_NULL);
+    return false;
+  };
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != main.GetSafeHwnd()) {
+      // The risk notice window: its texts, then "关闭".
+      for (int id : {IDC_RISK_TITLE, IDC_RISK_RELATED_CODE, IDC_RISK_DEGREE, IDC_RISK_MARGIN_CALL, IDC_RISK_DATE,
+                     IDC_RISK_TEXT}) {
+        char text[256] = "";
+        ::GetDlgItemText(modal, id, text, sizeof text);
+        shown[id] = text;
+      }
+      ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    switch (step) {
+      case 0:
+        // The start's refresh pops the notice up; kept in the corner.
+        if (!wait(popup() && popup()->GetState() == CPopupMessageDlg::kKept)) return;
+        first = popup();
+        EXPECT_EQ(first->GetKind(), CPoupMessageExDlg::kRiskNotice);
+        EXPECT_TRUE(first->IsWindowVisible());
+        EXPECT_EQ(first->GetRiskNotice().title, "风险提示一");
+        EXPECT_EQ(m_server.Requests("3064").size(), 1u);
+        EXPECT_EQ(shelltest::RequestField(m_server.Requests("3064")[0], "oper_flag"), "2");
+        m_server.Answer("3064", RiskNoticeAnswer("00000000", {"风险提示二"}));
+        EXPECT_TRUE(main.GetStatusBar().RefreshRisk());
+        EXPECT_EQ(popup(), first) << "the kept pop-up takes the next notice";
+        EXPECT_EQ(first->GetRiskNotice().title, "风险提示二");
+        // The modal handler is not called again inside itself: the click
+        // is posted.
+        first->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_POPUP_VIEW, BN_CLICKED), 0);
+        ++step;
+        return;
+      case 1:
+        if (!wait(!shown.empty())) return;
+        EXPECT_EQ(shown[IDC_RISK_TITLE], "风险提示二");
+        EXPECT_EQ(shown[IDC_RISK_RELATED_CODE], "4061");
+        EXPECT_EQ(shown[IDC_RISK_DEGREE], "85%");
+        EXPECT_EQ(shown[IDC_RISK_MARGIN_CALL], "12,345.60");
+        EXPECT_EQ(shown[IDC_RISK_DATE], "2026-12-16");
+        EXPECT_EQ(shown[IDC_RISK_TEXT], "请追加保证金");
+        EXPECT_EQ(main.SendMessage(3156, 0, 0), -1);
+        ++step;
+        return;
+      case 2:
+        // "查看" closed the pop-up; two rows or none bring no new one.
+        if (!wait(popup() == nullptr)) return;
+        m_server.Answer("3064", RiskNoticeAnswer("00000000", {"甲", "乙"}));
+        main.GetStatusBar().RefreshRisk();
+        EXPECT_EQ(popup(), nullptr);
+        m_server.Answer("3064", RiskNoticeAnswer("99999991", {}));
+        {
+          const int prompts = CTipsStore::Instance().GetCount();
+          main.GetStatusBar().RefreshRisk();
+          EXPECT_EQ(popup(), nullptr);
+          EXPECT_EQ(CTipsStore::Instance().GetCount(), prompts) << "no notice is no failure";
+        }
+        m_server.Answer("3064", RiskNoticeAnswer("00000000", {"风险提示三"}));
+        main.SetPopupsSuppressed(true);
+        main.GetStatusBar().RefreshRisk();
+        EXPECT_NE(popup(), nullptr) << "a new pop-up";
+        if (popup()) {
+          EXPECT_EQ(popup()->GetRiskNotice().title, "风险提示三");
+          EXPECT_FALSE(popup()->IsWindowVisible()) << "suppressed";
+        }
+        main.SetPopupsSuppressed(false);
+        main.SendMessage(WM_CLOSE, 0, kEndForced);
+        ++step;
+        return;
+      default:
+        return;
+    }
+  });
+  main.DoModal();
+  platform::test::SetModalHandler({});
+  EXPECT_EQ(step, 3);
 }
 
 // Prompts in the running client: one stored by a worker thread with its

@@ -1,0 +1,245 @@
+#include "client/panels/ServerDataDlg.h"
+
+#include "client/business/VarietyTables.h"
+#include "client/foundation/Formatting.h"
+#include "client/foundation/LanguageMgr.h"
+#include "client/messages/MsgUserInfo.h"
+#include "client/panels/HoldingParts.h"
+#include "client/panels/PanelsResource.h"
+#include "client/trade/TradeHandler.h"
+
+namespace {
+// The display kind of an amount rounded to two decimals.
+constexpr int kRoundedAmountKind = 12;
+
+enum class Fmt { kNone, kNumber, kAmount, kVariety, kRounded };
+struct Column {
+  const char* key;
+  const char* field;
+  Fmt format;
+};
+
+const Column kPositionColumns[] = {
+    {"prod_code", "td_prod_code", Fmt::kNone},
+    {"long_amt", "td_long_amt", Fmt::kNone},
+    {"short_amt", "td_short_amt", Fmt::kNone},
+    {"can_use_long", "td_can_use_long", Fmt::kNone},
+    {"can_use_short", "td_can_use_short", Fmt::kNone},
+    {"day_open_long", "td_day_open_long", Fmt::kNone},
+    {"day_open_short", "td_day_open_short", Fmt::kNone},
+    {"day_cov_long", "td_day_cov_long", Fmt::kNone},
+    {"day_cov_short", "td_day_cov_short", Fmt::kNone},
+    {"day_deli_long", "td_day_deli_long", Fmt::kNone},
+    {"day_deli_short", "td_day_deli_short", Fmt::kNone},
+    {"day_cov_long_froz", "td_day_cov_long_froz", Fmt::kNone},
+    {"day_cov_short_froz", "td_day_cov_short_froz", Fmt::kNone},
+    {"day_deli_long_forz", "td_day_deli_long_forz", Fmt::kNone},
+    {"day_deli_short_forz", "td_day_deli_short_forz", Fmt::kNone},
+    {"long_open_avg_price", "td_long_open_avg_price", Fmt::kNumber},
+    {"short_open_avg_price", "td_short_open_avg_price", Fmt::kNumber},
+    {"long_posi_avg_price", "td_long_posi_avg_price", Fmt::kNumber},
+    {"short_posi_avg_price", "td_short_posi_avg_price", Fmt::kNumber},
+    {"long_margin", "td_long_margin", Fmt::kNumber},
+    {"short_margin", "td_short_margin", Fmt::kNumber},
+    {"last_settle_price", "td_last_settle_price", Fmt::kNumber},
+};
+
+const Column kStorageColumns[] = {
+    {"prod_code", "s_variety_id", Fmt::kVariety},   {"all_amt", "s_curr_amt", Fmt::kNone},
+    {"useful_amt", "s_can_use_amt", Fmt::kNone},    {"can_get_amt", "s_can_get_amt", Fmt::kNone},
+    {"today_in", "s_day_deposit", Fmt::kNone},      {"today_out", "s_day_draw", Fmt::kNone},
+    {"exch_freeze", "s_entr_sell_amt", Fmt::kNone}, {"app_freeze_amt", "s_app_froz_amt", Fmt::kNone},
+    {"unit_cost", "s_unit_cost", Fmt::kAmount},     {"s_offset_froz", "s_offset_froz", Fmt::kNone},
+};
+
+std::string Formatted(Fmt format, const std::string& value) {
+  switch (format) {
+    case Fmt::kNumber:
+      return FormatNumberText(value, true, 2, 2);
+    case Fmt::kAmount:
+      return FormatAmountText(value.empty() ? "0" : value, 2);
+    case Fmt::kVariety:
+      return CVarietyMgr::GetVarietyName(value);
+    case Fmt::kRounded: {
+      ColumnFormat kind;
+      kind.kind = kRoundedAmountKind;
+      std::string text = value;
+      FormatFieldValue(kind, text);
+      return text;
+    }
+    default:
+      return value;
+  }
+}
+
+template <size_t N>
+std::vector<std::pair<std::string, std::string>> TableRow(const Column (&columns)[N], const HashtableMsg& table,
+                                                          unsigned row) {
+  std::vector<std::pair<std::string, std::string>> cells;
+  for (const Column& column : columns)
+    cells.emplace_back(column.key, Formatted(column.format, table.GetString(row, column.field)));
+  return cells;
+}
+
+struct PageSpec {
+  UINT templateId;
+  const char* listName;
+  int listId;
+  const char* titleKey;
+  const char* title;
+  UINT refreshCommand;
+};
+const PageSpec kPages[] = {
+    {IDD_SERVER_POSITIONS, "ServerPosi", 46, "TabTitlePosi", "持仓", 1062},
+    {IDD_SERVER_STORAGE, "ServerStore", 47, "TabTitleStore", "库存", 1065},
+    {IDD_SERVER_FUNDS, "ServerFund", 48, "TabTitleFund", "资金", 1066},
+};
+
+template <size_t N>
+std::vector<std::pair<const char*, const char*>> Keys(const Column (&columns)[N]) {
+  std::vector<std::pair<const char*, const char*>> keys;
+  for (const Column& column : columns) keys.emplace_back(column.key, column.key);
+  return keys;
+}
+
+const char* const kFundAmounts[] = {"r_surplus",       "f_curr_bal",    "f_can_use_bal", "f_can_get_bal",
+                                    "f_exch_froz_bal", "f_posi_margin", "f_base_margin", "f_take_margin",
+                                    "f_stor_margin",   "f_pt_reserve",  "f_ag_margin",   "f_exch_fare"};
+const char* const kFundQuotas[] = {"f_offset_quota", "f_avaliable_offset_quota", "f_used_offset_quota",
+                                   "f_offset_entr_margin"};
+}  // namespace
+
+// ---- the pages ----
+
+CServerDataPage::CServerDataPage(Kind kind, CWnd* parent)
+    : CListBaseDlg(kPages[kind].templateId, parent, false), m_kind(kind) {
+  SetListName(kPages[kind].listName);
+  SetListId(kPages[kind].listId);
+}
+
+BOOL CServerDataPage::CreatePage(CWnd* parent) { return Create(kPages[m_kind].templateId, parent); }
+
+UINT CServerDataPage::GetRefreshCommand() const { return kPages[m_kind].refreshCommand; }
+
+CString CServerDataPage::GetTabTitle() const {
+  return CustomText(kPages[m_kind].titleKey, kPages[m_kind].title).c_str();
+}
+
+void CServerDataPage::SetFlags(ReqUserInfo& req) const {
+  switch (m_kind) {
+    case kPositions:
+      req.qry_defer = "1";
+      break;
+    case kStorage:
+      req.qry_storage = "1";
+      break;
+    case kFunds:
+      req.qry_fund = "1";
+      req.qry_surplus = "1";
+      break;
+  }
+}
+
+std::vector<std::vector<std::pair<std::string, std::string>>> CServerDataPage::Rows(const RspUserInfo& rsp) const {
+  std::vector<std::vector<std::pair<std::string, std::string>>> rows;
+  if (m_kind == kPositions) {
+    for (unsigned i = 0; i < rsp.htm_td_info.size(); ++i)
+      rows.push_back(TableRow(kPositionColumns, rsp.htm_td_info, i));
+  } else if (m_kind == kStorage) {
+    for (unsigned i = 0; i < rsp.hlm_stor_info.size(); ++i)
+      rows.push_back(TableRow(kStorageColumns, rsp.hlm_stor_info, i));
+  } else {
+    std::vector<std::pair<std::string, std::string>> cells;
+    const RspUserInfo& r = rsp;
+    const std::pair<const char*, const std::string*> amounts[] = {{"r_surplus", &r.r_surplus},
+                                                                  {"f_curr_bal", &r.f_curr_bal},
+                                                                  {"f_can_use_bal", &r.f_can_use_bal},
+                                                                  {"f_can_get_bal", &r.f_can_get_bal},
+                                                                  {"f_exch_froz_bal", &r.f_exch_froz_bal},
+                                                                  {"f_posi_margin", &r.f_posi_margin},
+                                                                  {"f_base_margin", &r.f_base_margin},
+                                                                  {"f_take_margin", &r.f_take_margin},
+                                                                  {"f_stor_margin", &r.f_stor_margin},
+                                                                  {"f_pt_reserve", &r.f_pt_reserve},
+                                                                  {"f_ag_margin", &r.f_ag_margin},
+                                                                  {"f_exch_fare", &r.f_exch_fare}};
+    for (const auto& amount : amounts) cells.emplace_back(amount.first, Formatted(Fmt::kAmount, *amount.second));
+    const std::pair<const char*, const std::string*> quotas[] = {
+        {"f_offset_quota", &r.f_offset_quota},
+        {"f_avaliable_offset_quota", &r.f_avaliable_offset_quota},
+        {"f_used_offset_quota", &r.f_used_offset_quota},
+        {"f_offset_entr_margin", &r.f_offset_entr_margin}};
+    for (const auto& quota : quotas) cells.emplace_back(quota.first, Formatted(Fmt::kRounded, *quota.second));
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+void CServerDataPage::LoadListColumns() {
+  std::vector<std::pair<const char*, const char*>> keys;
+  if (m_kind == kPositions) keys = Keys(kPositionColumns);
+  if (m_kind == kStorage) keys = Keys(kStorageColumns);
+  if (m_kind == kFunds) {
+    for (const char* key : kFundAmounts) keys.emplace_back(key, key);
+    for (const char* key : kFundQuotas) keys.emplace_back(key, key);
+  }
+  HoldingColumnFile(kPages[m_kind].listName, keys);
+  CListBaseDlg::LoadListColumns();
+}
+
+void CServerDataPage::FillList() {
+  m_list.DeleteAllItems();
+  ReqUserInfo req;
+  SetFlags(req);
+  RspUserInfo rsp;
+  CTradeHandler::Instance().QueryUserInfo(rsp, req, 2);
+  int index = 0;
+  for (const auto& cells : Rows(rsp)) {
+    m_list.InsertItem(index, "");
+    for (const auto& cell : cells) SetCellByKey(m_list, index, cell.first.c_str(), cell.second);
+    ++index;
+  }
+}
+
+void CServerDataPage::AppendMenuItems(CMenu* menu) {
+  menu->AppendMenu(MF_STRING, GetRefreshCommand(), CustomText("Refresh", "刷新").c_str());
+  CListBaseDlg::AppendMenuItems(menu);
+}
+
+BOOL CServerDataPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == GetRefreshCommand() && lParam == 0) {
+    FillList();
+    return TRUE;
+  }
+  return CListBaseDlg::OnCommand(wParam, lParam);
+}
+
+// ---- the window ----
+
+CCurCustomDataDlg::CCurCustomDataDlg(CWnd* parent, bool hosted) : CTabDlg(kTemplateId, parent, hosted) {}
+
+void CCurCustomDataDlg::LoadTexts() {
+  std::string title = CLanguageMgr::Instance().GetMenuText("CustomInfo");
+  if (title.empty()) title = "即时资金库存及持仓";
+  SetWindowText(title.c_str());
+}
+
+void CCurCustomDataDlg::LoadPages(bool) {
+  TabPageList pages;
+  for (int kind = 0; kind < 3; ++kind) {
+    m_pages[kind].reset(new CServerDataPage(static_cast<CServerDataPage::Kind>(kind), &m_tabCtrl));
+    if (!m_pages[kind]->CreatePage(&m_tabCtrl)) continue;
+    m_pages[kind]->ShowWindow(SW_SHOW);
+    pages.emplace_back(m_pages[kind].get(), m_pages[kind]->GetTabTitle());
+  }
+  SetPages(pages);
+}
+
+BOOL CCurCustomDataDlg::OnInitDialog() {
+  CTabDlg::OnInitDialog();
+  m_tabCtrl.Relayout();
+  CRect client;
+  GetClientRect(&client);
+  SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+  return TRUE;
+}
