@@ -325,7 +325,8 @@ TEST_F(SimRoundTrip, LaterFamiliesAreAnsweredAndDecoded) {
     EXPECT_EQ(r.cust_name, "模拟客户");
     EXPECT_EQ(r.account_no, "6222000011112222");
     ASSERT_EQ(r.pay_way.size(), 2u);
-    EXPECT_EQ(r.pay_way.GetString(1, "pay_way_name"), "他行卡");
+    EXPECT_EQ(r.pay_way.GetString(1, "key"), "2");
+    EXPECT_EQ(r.pay_way.GetString(1, "value"), "他行卡");
     EXPECT_EQ(r.second_class_card_hstm.size(), 0u);
     EXPECT_EQ(p.Header().GetUserId(), "u01");
   }
