@@ -114,6 +114,10 @@ mkdir -p "$bin/Chinese"
 for f in Setting/Menu.xml Setting/LoginType.ini Setting/Layout.ini Setting/Color.ini Setting/SGEOptional.ini Chinese/Common.ini config.ini; do
   [ -e "$bin/$f" ] || cp "$demo/$f" "$bin/$f"
 done
+# The account opening's questionnaires, agreements and certificate types.
+for f in "$root"/client/services/Setting/*.ini; do
+  [ -e "$bin/Setting/$(basename "$f")" ] || cp "$f" "$bin/Setting/"
+done
 [ -e "$bin/cert/client.pfx" ] || sh "$root/sim/tradesrv/make-certs.sh" "$bin/cert" >/dev/null 2>&1
 
 pids=()
