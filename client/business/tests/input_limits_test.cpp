@@ -16,21 +16,28 @@
 
 namespace {
 
-class InputLimits : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A drop-down data combo on a pop-up parent of its own.
+struct ComboOnParent {
+  bool Create() {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = &::DefWindowProc;
     wc.lpszClassName = "CbLimitsParent";
     ::RegisterClass(&wc);
     parent.Attach(
         ::CreateWindowEx(0, "CbLimitsParent", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 150, 200), &parent, 10));
+    return combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 150, 200), &parent, 10) != FALSE;
   }
-  void TearDown() override {
-    combo.DestroyWindow();
-    ::DestroyWindow(parent.Detach());
+  ~ComboOnParent() {
+    if (combo.GetSafeHwnd()) combo.DestroyWindow();
+    if (parent.GetSafeHwnd()) ::DestroyWindow(parent.Detach());
   }
+  CWnd parent;
+  CDataComb combo;
+};
+
+class InputLimits : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(window.Create()); }
   std::vector<std::string> Codes() {
     std::vector<std::string> codes;
     for (int i = 0; i < combo.GetCount(); ++i) {
@@ -39,8 +46,8 @@ class InputLimits : public ::testing::Test {
     }
     return codes;
   }
-  CWnd parent;
-  CDataComb combo;
+  ComboOnParent window;
+  CDataComb& combo = window.combo;
 };
 
 TEST_F(InputLimits, CertificateLengthsAndOrderInstructions) {
@@ -116,7 +123,7 @@ TEST_F(InputLimits, PriceSpinsFollowTheTick) {
   tablefill::AddInst("SpinBig", 1, 1);
   CScrollEditEx spin;
   ASSERT_TRUE(spin.SubclassWindow(::CreateWindowEx(0, "ScrollEditEx", "", WS_CHILD | WS_VISIBLE, 0, 30, 120, 24,
-                                                   parent.m_hWnd, HMENU(11), AfxGetInstanceHandle(), nullptr)));
+                                                   window.parent.m_hWnd, HMENU(11), AfxGetInstanceHandle(), nullptr)));
   EXPECT_TRUE(SetPriceSpinByTick(&spin, "SpinAu"));
   EXPECT_DOUBLE_EQ(spin.GetStep(), 0.05);
   spin.SetValue(300.1);
@@ -146,17 +153,7 @@ class OffsetFillers : public businesstest::ServerTest {
   void SetUp() override {
     businesstest::ServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = &::DefWindowProc;
-    wc.lpszClassName = "CbOffsetParent";
-    ::RegisterClass(&wc);
-    parent.Attach(
-        ::CreateWindowEx(0, "CbOffsetParent", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 150, 200), &parent, 10));
-  }
-  void TearDown() override {
-    if (combo.GetSafeHwnd()) combo.DestroyWindow();
-    if (parent.GetSafeHwnd()) ::DestroyWindow(parent.Detach());
+    ASSERT_TRUE(window.Create());
   }
   std::vector<std::string> Entries() {
     std::vector<std::string> entries;
@@ -168,8 +165,8 @@ class OffsetFillers : public businesstest::ServerTest {
     }
     return entries;
   }
-  CWnd parent;
-  CDataComb combo;
+  ComboOnParent window;
+  CDataComb& combo = window.combo;
 };
 
 TEST_F(OffsetFillers, EachQueryFillsItsOwnListAndARefusalEmptiesIt) {
