@@ -30,6 +30,7 @@
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/shell/TesselApp.h"
+#include "quotation/shell/tests/main_frame_fixture.h"
 
 using namespace qshell;
 
@@ -265,31 +266,14 @@ class ChildFrameTest : public ::testing::Test {
     hooks.reloadPages = [this] { ++reloads_; };
     hooks.progressOpen = [] { return false; };
     hooks.closeProgress = [this] { ++progressCloses_; };
-    SetFrameHooks(hooks);
     SetKeyboardListSink([this](const std::vector<QVStockPosition*>&) { ++keyboardLists_; });
-    g_frameClosing = false;
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
-    app_.m_pMainWnd = frame_;
-    platform::test::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
-      boxes_.push_back(text);
-      return answer_;
-    });
+    frame_ = shelltest::StartMainFrame(app_, hooks, boxes_, [this] { return answer_; });
+    ASSERT_NE(frame_, nullptr);
   }
   void TearDown() override {
-    platform::test::SetMessageBoxHandler(nullptr);
-    g_frameClosing = true;
-    if (::IsWindow(frame_->GetSafeHwnd())) frame_->DestroyWindow();
-    app_.m_pMainWnd = nullptr;
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    g_frameClosing = false;
-    SetFrameHooks(FrameHooks());
+    shelltest::StopMainFrame(app_, frame_);
     SetPageServices(PageServices());
     SetKeyboardListSink(nullptr);
-    RecordActiveChildFrame(nullptr);
-    ClearOpenPages();
   }
   CChildFrame* AddFrame(const char* name, const char* shortcut = "", const char* description = "") {
     auto* frame = new CChildFrame;

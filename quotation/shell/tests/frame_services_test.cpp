@@ -33,6 +33,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TesselApp.h"
 #include "quotation/shell/FrameServices.h"
+#include "quotation/shell/tests/main_frame_fixture.h"
 #include "quotation/shell/ShellRules.h"
 
 using namespace qshell;
@@ -704,29 +705,10 @@ class FrameServicesFrameTest : public ::testing::Test {
     hooks.startup = [](HWND) {};
     hooks.openFormulary = [](HWND) { return false; };
     hooks.progressOpen = [] { return false; };
-    SetFrameHooks(hooks);
-    g_frameClosing = false;
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
-    app_.m_pMainWnd = frame_;
-    platform::test::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
-      boxes_.push_back(text);
-      return IDOK;
-    });
+    frame_ = shelltest::StartMainFrame(app_, hooks, boxes_);
+    ASSERT_NE(frame_, nullptr);
   }
-  void TearDown() override {
-    platform::test::SetMessageBoxHandler(nullptr);
-    g_frameClosing = true;
-    if (::IsWindow(frame_->GetSafeHwnd())) frame_->DestroyWindow();
-    app_.m_pMainWnd = nullptr;
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    g_frameClosing = false;
-    SetFrameHooks(FrameHooks());
-    RecordActiveChildFrame(nullptr);
-    ClearOpenPages();
-  }
+  void TearDown() override { shelltest::StopMainFrame(app_, frame_); }
   CChildFrame* AddFrame(const char* name) {
     auto* frame = new CChildFrame;
     FramePage record;
