@@ -2,6 +2,7 @@
 
 #include "client/pledge/EtfBindDlg.h"
 #include "client/pledge/EtfTradeDlg.h"
+#include "client/pledge/ForexPledgeCancelDlg.h"
 #include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/LendDlg.h"
@@ -13,6 +14,7 @@ void InstallClientPledge() {
   InstallServiceWindow(kImpawnCancelCommand, &MakePopupServiceWindow<CImpawnCancelDlg>);
   InstallServiceWindow(kEtfTradeCommand, &MakePopupServiceWindow<CEtfTradeDlg>);
   InstallServiceWindow(kEtfBindCommand, &MakePopupServiceWindow<CEtfBindDlg>);
+  InstallServiceWindow(kForexPledgeCancelCommand, &MakePopupServiceWindow<CForexPledgeCancelDlg>);
 }
 
 void UninstallClientPledge() {
@@ -21,4 +23,5 @@ void UninstallClientPledge() {
   UninstallServiceWindow(kImpawnCancelCommand);
   UninstallServiceWindow(kEtfTradeCommand);
   UninstallServiceWindow(kEtfBindCommand);
+  UninstallServiceWindow(kForexPledgeCancelCommand);
 }

@@ -11,3 +11,4 @@ constexpr int kLendCommand = 1077;
 constexpr int kImpawnCancelCommand = 1078;
 constexpr int kEtfTradeCommand = 1081;
 constexpr int kEtfBindCommand = 1082;
+constexpr int kForexPledgeCancelCommand = 1112;

@@ -20,6 +20,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/pledge/EtfBindDlg.h"
 #include "client/pledge/EtfTradeDlg.h"
+#include "client/pledge/ForexPledgeCancelDlg.h"
 #include "client/pledge/ImpawnCancelDetailDlg.h"
 #include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
@@ -1124,4 +1125,178 @@ TEST_F(PledgeWindow, cancel_etf_BindingWindowListsFirstAndABoundFundAllowsOnlyUn
     EXPECT_FALSE(Enabled(window, IDC_BIND_BIND));
   });
   GetEtfVarietyMgr().ClearEtfFunds();
+}
+
+namespace {
+
+// The offset applications in the states that matter: checked and in
+// force, not yet checked, checked but not in force.
+const char kOffsetApplications[] =
+    "@code=00000000\nrsp_msg=查询成功\noper_flag=${req.oper_flag}\n"
+    "@if req.oper_flag=1\n"
+    "@table htm_result\npledge_no|offset_id|offset_type_id|apply_bal|check_stat|pledge_state|acct_no\n"
+    "P0001|F01|USD|10000.00|2|2|${req.acct_no}\n"
+    "P0002|F01|USD|20000.00|1|2|${req.acct_no}\n"
+    "P0003|F01|HKD|30000.00|2|1|${req.acct_no}\n@end\n"
+    "@endif\n"
+    "@if req.oper_flag=5\n"
+    "@list alm_code_list\n1|已申请\n2|已生效\n@end\n"
+    "@endif\n";
+
+const char kOffsetCancels[] =
+    "@code=00000000\nrsp_msg=查询成功\noper_flag=${req.oper_flag}\n"
+    "@if req.oper_flag=1\n"
+    "@table htm_result\npledge_no|orig_pledge_no|offset_id|pledge_cancel_state\n"
+    "C${req.orig_pledge_no}|${req.orig_pledge_no}|F01|1\n@end\n"
+    "@endif\n";
+
+std::vector<std::string> WithOperFlag(const std::vector<std::string>& requests, const std::string& flag) {
+  std::vector<std::string> out;
+  for (const std::string& r : requests)
+    if (RequestField(r, "oper_flag") == flag) out.push_back(r);
+  return out;
+}
+
+}  // namespace
+
+class ForexPledgeCancelWindow : public PledgeWindow {
+ protected:
+  void SetUp() override {
+    PledgeWindow::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* code : {"3601", "3602"}) m_server.Answer(code, ServerAnswer(code));
+    m_server.Answer("3801", kOffsetApplications);
+    m_server.Answer("3803", kOffsetCancels);
+    CCodeTableMgr::Instance().LoadFromList(ArrayListMsg(
+        std::string(
+            "check_stat｜1｜待复核｜∧check_stat｜2｜已复核｜∧pledge_state｜1｜已申请｜∧pledge_state｜2｜已生效｜∧"),
+        0));
+  }
+  CForexPledgeCancelDlg* Open(CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kForexPledgeCancelCommand, 0);
+    return dynamic_cast<CForexPledgeCancelDlg*>(main.FindCmdWnd(kForexPledgeCancelCommand));
+  }
+  static int Count(CWnd* dialog, int id) { return static_cast<int>(dialog->GetDlgItem(id)->SendMessage(CB_GETCOUNT)); }
+};
+
+TEST_F(ForexPledgeCancelWindow, offset_cancel_QueryRevokeFollowsBothStatesAndRevokeQueriesAgain) {
+  Run([&](CCorvaneDlg& main) {
+    CForexPledgeCancelDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Open(main), window);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "充抵品质押注销申请");
+    EXPECT_EQ(Text(window, IDC_FPC_L_Q_ITEM), "充抵物：");
+    // The fillers ran, each with its empty entry; no query yet.
+    EXPECT_EQ(m_server.Requests("3601").size(), 1u);
+    ASSERT_EQ(m_server.Requests("3801").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("3801")[0], "oper_flag"), "5");
+    EXPECT_EQ(Count(window, IDC_FPC_Q_ITEM), 3);
+    EXPECT_EQ(Count(window, IDC_FPC_Q_STATE), 3);
+    EXPECT_FALSE(Enabled(window, IDC_FPC_Q_SUB_TYPE));
+    EXPECT_FALSE(Enabled(window, IDC_FPC_REVOKE));
+    EXPECT_EQ(window->ApplicationListCtl().GetItemCount(), 0);
+
+    // An item fills its sub-types; the empty item empties them again.
+    SelectCombo(window, IDC_FPC_Q_ITEM, 1);
+    ASSERT_EQ(m_server.Requests("3602").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("3602")[0], "offseted_id"), "F01");
+    EXPECT_TRUE(Enabled(window, IDC_FPC_Q_SUB_TYPE));
+    EXPECT_EQ(Count(window, IDC_FPC_Q_SUB_TYPE), 3);
+    SelectCombo(window, IDC_FPC_Q_ITEM, 0);
+    EXPECT_FALSE(Enabled(window, IDC_FPC_Q_SUB_TYPE));
+    EXPECT_EQ(Count(window, IDC_FPC_Q_SUB_TYPE), 0);
+    SelectCombo(window, IDC_FPC_Q_ITEM, 1);
+    SelectCombo(window, IDC_FPC_Q_SUB_TYPE, 1);
+    SelectCombo(window, IDC_FPC_Q_STATE, 2);
+
+    Click(window, IDC_FPC_REVOKE);
+    EXPECT_TRUE(Asked("请选择需要注销的外币质押流水"));
+    EXPECT_TRUE(m_server.Requests("3803").empty());
+
+    // The same day on both pickers is a valid range.
+    Click(window, IDC_FPC_QUERY);
+    auto queries = WithOperFlag(m_server.Requests("3801"), "1");
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(RequestField(queries[0], "offset_id"), "F01");
+    EXPECT_EQ(RequestField(queries[0], "offset_type_id"), "USD");
+    EXPECT_EQ(RequestField(queries[0], "pledge_state"), "2");
+    EXPECT_EQ(RequestField(queries[0], "acct_no"), CAppContext::Instance().GetUserId());
+    EXPECT_EQ(RequestField(queries[0], "pledge_no"), "");
+    EXPECT_EQ(RequestField(queries[0], "start_date"), GetDlgDateText(window, IDC_FPC_Q_BEGIN));
+    EXPECT_EQ(RequestField(queries[0], "end_date"), GetDlgDateText(window, IDC_FPC_Q_END));
+    ASSERT_EQ(window->ApplicationListCtl().GetItemCount(), 3);
+    EXPECT_EQ(window->ApplicationListCtl().GetCellTextById(0, "pledge_state"), "已生效");
+
+    // Only check state 2 with state 2 allows revoke; every selection shows
+    // the cancellations of its application.
+    const struct {
+      const char* pledgeNo;
+      bool revoke;
+    } rows[] = {{"P0002", false}, {"P0001", true}, {"P0003", false}};
+    const int order[] = {1, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+      SelectRowOf(window->ApplicationListCtl(), order[i]);
+      EXPECT_EQ(Enabled(window, IDC_FPC_REVOKE), rows[i].revoke) << rows[i].pledgeNo;
+      const auto flows = WithOperFlag(m_server.Requests("3803"), "1");
+      ASSERT_EQ(flows.size(), static_cast<size_t>(i + 1));
+      EXPECT_EQ(RequestField(flows.back(), "orig_pledge_no"), rows[i].pledgeNo);
+      ASSERT_EQ(window->CancelListCtl().GetItemCount(), 1);
+      EXPECT_EQ(window->CancelListCtl().GetCellTextById(0, "orig_pledge_no"), rows[i].pledgeNo);
+    }
+
+    // Revoke the application in force: No sends nothing, Yes sends it and
+    // queries again with the conditions on screen.
+    SelectRowOf(window->ApplicationListCtl(), 0);
+    g_yesNoAnswer = IDNO;
+    Click(window, IDC_FPC_REVOKE);
+    EXPECT_TRUE(WithOperFlag(m_server.Requests("3803"), "2").empty());
+    g_yesNoAnswer = IDYES;
+    g_boxes.clear();
+    Click(window, IDC_FPC_REVOKE);
+    const auto revokes = WithOperFlag(m_server.Requests("3803"), "2");
+    ASSERT_EQ(revokes.size(), 1u);
+    EXPECT_EQ(RequestField(revokes[0], "orig_pledge_no"), "P0001");
+    EXPECT_EQ(RequestField(revokes[0], "offset_id"), "");
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], "确定注销？");
+    EXPECT_EQ(g_boxes[1], "成功");
+    queries = WithOperFlag(m_server.Requests("3801"), "1");
+    ASSERT_EQ(queries.size(), 2u);
+    EXPECT_EQ(RequestField(queries[1], "offset_type_id"), "USD");
+    EXPECT_EQ(window->ApplicationListCtl().GetItemCount(), 3);
+    EXPECT_EQ(window->CancelListCtl().GetItemCount(), 0);
+    EXPECT_FALSE(Enabled(window, IDC_FPC_REVOKE));
+  });
+}
+
+TEST_F(ForexPledgeCancelWindow, offset_cancel_ReversedDatesAndFailedQueriesKeepWhatTheyShould) {
+  Run([&](CCorvaneDlg& main) {
+    CForexPledgeCancelDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_FPC_QUERY);
+    ASSERT_EQ(window->ApplicationListCtl().GetItemCount(), 3);
+
+    // A failed cancellation query leaves the lower list empty; the states
+    // still set the button.
+    m_server.Answer("3803", "@code=HJ380301\nrsp_msg=查询失败\n");
+    SelectRowOf(window->ApplicationListCtl(), 0);
+    EXPECT_EQ(window->CancelListCtl().GetItemCount(), 0);
+    EXPECT_TRUE(Enabled(window, IDC_FPC_REVOKE));
+
+    // A start after the end sends nothing and keeps the lists.
+    SetDlgDate(window, IDC_FPC_Q_BEGIN, Today(1));
+    Click(window, IDC_FPC_QUERY);
+    EXPECT_TRUE(Asked("查询起始日期不能小于开始日期!"));
+    EXPECT_EQ(WithOperFlag(m_server.Requests("3801"), "1").size(), 1u);
+    EXPECT_EQ(window->ApplicationListCtl().GetItemCount(), 3);
+    EXPECT_EQ(::GetFocus(), window->GetDlgItem(IDC_FPC_Q_BEGIN)->m_hWnd);
+
+    // A failed query empties both lists and leaves the button as it was.
+    SetDlgDate(window, IDC_FPC_Q_BEGIN, Today());
+    m_server.Answer("3801", "@code=HJ380101\nrsp_msg=查询失败\n");
+    Click(window, IDC_FPC_QUERY);
+    EXPECT_EQ(WithOperFlag(m_server.Requests("3801"), "1").size(), 2u);
+    EXPECT_EQ(window->ApplicationListCtl().GetItemCount(), 0);
+    EXPECT_TRUE(Enabled(window, IDC_FPC_REVOKE));
+  });
 }
