@@ -147,6 +147,8 @@ class CCutTechAnalysis : public CCutBase {
   void SetForceReload(int force) { forceReload_ = force; }
 
  private:
+  // Gives the main K-line figure, and only it, its main-figure mark.
+  void MarkMainFigure();
   struct Region {
     std::vector<CDrawTechKLine*> figures;  // first figure first
     RECT rect{};
