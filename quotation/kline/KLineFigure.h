@@ -120,6 +120,13 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // The y of a value between lo (plot bottom) and hi (plot top).
   int YOfValue(double value, double hi, double lo) const;
 
+  // Whether the figure takes a zoom level: any level but 0 (after
+  // clamping) at once; for fit-all (0) the plot margins are measured anew
+  // (on the view window's device context when there is one), a figure of an
+  // indicator other than price bars takes the measured text height as its
+  // division height, and the level is taken only when the figure has at
+  // least as many bars as it shows now.
+  int MeasureFitAll(int level);
   // Answers how many more bars the figure could show than it has.
   int SetZoomLevel(int level, CQVView* view = nullptr, const CDrawTechKLine* source = nullptr, int shown = 0);
   int ScrollTo(CQVView* view, int first);

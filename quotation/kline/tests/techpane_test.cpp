@@ -229,12 +229,14 @@ TEST_F(TechPaneTest, BarWidthLevelsAndTheSameInstrument) {
   for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_UP, 0, 0);
   EXPECT_EQ(16, pane->BarWidthLevel()) << "no level above 16";
   for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_DOWN, 0, 0);
-  EXPECT_EQ(0, pane->BarWidthLevel());
+  EXPECT_EQ(1, pane->BarWidthLevel()) << "60 bars do not fill a page: no fit-all";
   EXPECT_EQ(pane->GetMainFigure()->Pitch(), pane->FindFigureByName("VOL")->Pitch());
+  EXPECT_EQ(0, pane->ChangeBarWidth(-1, true)) << "forced, still refused";
+  EXPECT_EQ(1, pane->BarWidthLevel());
   // the same instrument without force changes nothing
   EXPECT_EQ(0, pane->ChangeStockTo(Stock(GoldType, "AU9999")));
   EXPECT_EQ(60u, pane->Working().size());
-  EXPECT_EQ(0, pane->BarWidthLevel());
+  EXPECT_EQ(1, pane->BarWidthLevel());
   pane->ChangeStockTo(Stock(GoldType, "AG9999"));
   EXPECT_TRUE(pane->Working().empty());
   EXPECT_EQ(7, pane->BarWidthLevel());
