@@ -493,6 +493,13 @@ int CCutTechAnalysis::HandleCommand(UINT code, int low, int high) {
       if (result >= 0) RequestOlder();
       return 1;
     }
+    case VK_F1:
+    case VK_F2: {
+      const KLineHost& host = GetKLineHost();
+      if (!host.showDialog) return 0;
+      return host.showDialog(KLineRecordsDialog, static_cast<int>(working_.size()),
+                             working_.empty() ? nullptr : working_.data(), stock_);
+    }
     case VK_F8:
       forceReload_ = 1;
       SetPeriod(NextPeriodKind(period_, low, high), stock_, 1);

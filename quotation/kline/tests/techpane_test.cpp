@@ -127,6 +127,7 @@ class TechPaneTest : public ::testing::Test {
   }
   void TearDown() override {
     GetKLineHost().postRequests = nullptr;
+    GetKLineHost().showDialog = nullptr;
     pane.reset();
     folder.reset();
   }
@@ -745,6 +746,41 @@ TEST_F(TechPaneTest, PageKeysChangeTheInstrumentAndAskAgain) {
   EXPECT_EQ(0, pane->TakeAnswer(old.data(), old.size(), &view));
   Answer(days);
   EXPECT_EQ(5u, pane->Working().size());
+}
+
+TEST_F(TechPaneTest, FunctionKeysHandTheMainRecordsToTheDialogService) {
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  EXPECT_EQ(0, pane->HandleCommand(VK_F1, 0, 0)) << "no dialog service";
+  Answer(RisingDays(60));
+  struct Call {
+    int kind, count;
+    const KLineBar* records;
+    StockUserInfo* stock;
+  };
+  std::vector<Call> calls;
+  GetKLineHost().showDialog = [&calls](int kind, int count, const KLineBar* records, StockUserInfo* stock) {
+    calls.push_back(Call{kind, count, records, stock});
+    return 7;
+  };
+  EXPECT_EQ(7, pane->HandleCommand(VK_F1, 0, 0));
+  EXPECT_EQ(7, pane->HandleCommand(VK_F2, 0, 0));
+  ASSERT_EQ(2u, calls.size());
+  for (const Call& call : calls) {
+    EXPECT_EQ(101, call.kind);
+    EXPECT_EQ(60, call.count);
+    EXPECT_EQ(pane->Working().data(), call.records);
+    EXPECT_EQ(pane->GetStock(), call.stock);
+  }
+  EXPECT_EQ(5000, calls[0].records[0].close);
+  // another instrument without records yet: no records, the new instrument
+  pane->ChangeStockTo(Stock(GoldType, "AG9999"));
+  pane->HandleCommand(VK_F2, 0, 0);
+  ASSERT_EQ(3u, calls.size());
+  EXPECT_EQ(0, calls[2].count);
+  EXPECT_EQ(nullptr, calls[2].records);
+  ASSERT_TRUE(calls[2].stock);
+  EXPECT_STREQ("AG9999", calls[2].stock->codeInfo.GetCode().GetString());
 }
 
 TEST_F(TechPaneTest, LongerPeriodsAreBuiltFromTheirBaseRecords) {
