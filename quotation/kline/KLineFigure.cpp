@@ -62,6 +62,35 @@ void CDrawTechKLine::SetDataCount(int count) {
   if (indicator_ && dataCount_ == 0) indicator_->CalcMaxMin(0, 0);
 }
 
+int CDrawTechKLine::OnIndicatorChange(int first, int second, const uint8_t* record) {
+  if (!indicator_ || !indicator_->OnSettingsChange(first, second, record)) return 0;
+  Recalc();
+  if (CQVView* view = GetView()) view->RedrawObject(this);
+  return 1;
+}
+
+const CExpression* CDrawTechKLine::GetIndicatorExpression() const {
+  return indicator_ ? indicator_->GetExpression() : nullptr;
+}
+
+int CDrawTechKLine::GetIndicatorKind() const { return indicator_ ? indicator_->GetKind() & 0xFF : -1; }
+
+int CDrawTechKLine::MeasureFitAll(int level) {
+  if (std::min(std::max(level, 0), ZoomLevels - 1) != 0) return 1;
+  if (CGraphics* plot = GetPlot()) {
+    int lineHeight = 0;
+    CQVView* view = GetView();
+    if (view && view->GetSafeHwnd()) {
+      CClientDC dc(view);
+      plot->CalcMargins(&lineHeight, false, &dc);
+    } else {
+      plot->CalcMargins(&lineHeight, false, nullptr);
+    }
+    if ((!indicator_ || !indicator_->IsKLine()) && lineHeight > 0) divHeight = lineHeight;
+  }
+  return dataCount_ >= shownCount_ ? 1 : 0;
+}
+
 int CDrawTechKLine::SetZoomLevel(int level, CQVView* view, const CDrawTechKLine* source, int shown) {
   if (level < 0 && !source) return 0;
   if (mode_ == KLineMode::TimeAxis) {

@@ -41,6 +41,13 @@ class KLineIndicator {
   // Draws the indicator's lines over the shown bars between the values lo
   // (bottom of the plot) and hi (top); nothing for price bars.
   virtual void DrawLines(CDC* dc, const class CDrawTechKLine& figure, double hi, double lo) {}
+  // The formula the indicator draws, or null; its kind byte (1 technical,
+  // 2 selection, 4 trading system, 8 coloured bars; 0 for price bars).
+  virtual const CExpression* GetExpression() const { return nullptr; }
+  virtual int GetKind() const { return 0; }
+  // A change of the indicator's settings: the formula is read anew at the
+  // next calculation. 1 when the indicator takes the change.
+  virtual int OnSettingsChange(int first, int second, const uint8_t* record) { return 0; }
 };
 
 namespace KLineMode {
@@ -74,6 +81,16 @@ class CDrawTechKLine : public CQVMinuteFigure {
   void Recalc() override;
   void Draw(CDC* dc, const RECT& clip) override;
   bool IsKLineFigure() const override { return mode_ == KLineMode::KLine; }
+  // The main K-line figure of its pane (the pane marks it).
+  bool IsMainKLine() const override { return mainKLine_ != 0; }
+  void SetMainKLine(bool main) { mainKLine_ = main ? 1 : 0; }
+  // An indicator change handed on by the figure's group: the indicator
+  // takes it and the figure recalculates and redraws. 1 when it was taken,
+  // 0 without an indicator or when the indicator refuses it.
+  int OnIndicatorChange(int first, int second, const uint8_t* record) override;
+  // The indicator's formula and kind byte: null and -1 without one.
+  const CExpression* GetIndicatorExpression() const override;
+  int GetIndicatorKind() const override;
 
   // The bars shown and their count; `item` tells that a data item backs
   // them (fit-all then fits its records).
@@ -103,6 +120,13 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // The y of a value between lo (plot bottom) and hi (plot top).
   int YOfValue(double value, double hi, double lo) const;
 
+  // Whether the figure takes a zoom level: any level but 0 (after
+  // clamping) at once; for fit-all (0) the plot margins are measured anew
+  // (on the view window's device context when there is one), a figure of an
+  // indicator other than price bars takes the measured text height as its
+  // division height, and the level is taken only when the figure has at
+  // least as many bars as it shows now.
+  int MeasureFitAll(int level);
   // Answers how many more bars the figure could show than it has.
   int SetZoomLevel(int level, CQVView* view = nullptr, const CDrawTechKLine* source = nullptr, int shown = 0);
   int ScrollTo(CQVView* view, int first);
@@ -159,6 +183,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   void PageRange();
 
   uint16_t mode_ = KLineMode::KLine;
+  uint8_t mainKLine_ = 0;
   const KLineBar* bars_ = nullptr;
   int dataCount_ = 0;
   bool hasItem_ = false;

@@ -72,6 +72,19 @@ int CTechAnalysisFormula::SetExpression(const char* name, int kind) {
   return 1;
 }
 
+const CExpression* CTechAnalysisFormula::GetExpression() const {
+  if (name_.empty()) return nullptr;
+  return GetPublicData()->GetExpression(name_.c_str(), kind_);
+}
+
+int CTechAnalysisFormula::OnSettingsChange(int, int, const uint8_t*) {
+  if (name_.empty()) return 0;
+  if (own_) formulabridge::FreeFormula(formula_);
+  formula_ = nullptr;
+  own_ = false;
+  return 1;
+}
+
 bool CTechAnalysisFormula::Bind() {
   // a formula missing at binding is looked for again on every calculation
   if (formula_) return true;

@@ -36,6 +36,14 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   // name or kind; the same name again reads the formula anew.
   int SetExpression(const char* name, int kind);
   int Kind() const { return kind_; }
+  int GetKind() const override { return kind_; }
+  // The chart settings' formula of the object's name and kind; null for an
+  // unnamed object or when the settings have no such formula (also while the
+  // object draws the program's own text of a common indicator).
+  const CExpression* GetExpression() const override;
+  // Drops the binding of a named object so that the next calculation reads
+  // the formula anew; 0 for an unnamed object.
+  int OnSettingsChange(int first, int second, const uint8_t* record) override;
   int BindCount() const { return binds_; }
   // The formula's drawn lines over the bars, each value times `scale`.
   // Answers the number of lines.

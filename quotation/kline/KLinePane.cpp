@@ -52,6 +52,8 @@ int KLinePaneCore::ChangeBarWidth(int step, bool force) {
     force = true;
   }
   if (!force && target == level_) return 0;
+  for (CDrawTechKLine* figure : figures_)
+    if (figure->IsMainKLine() && !figure->MeasureFitAll(target)) return 0;
   level_ = target;
   int result = 0;
   for (CDrawTechKLine* figure : figures_) {

@@ -112,8 +112,13 @@ void CCutTechAnalysis::SaveReceived() {
 
 uint16_t CCutTechAnalysis::MarketClass() const { return stock_ ? GetMarketClass(stock_->codeInfo.type) : 0; }
 
+void CCutTechAnalysis::MarkMainFigure() {
+  for (CDrawTechKLine* figure : figures_) figure->SetMainKLine(figure == mainFigure_);
+}
+
 void CCutTechAnalysis::CreateDefaultFigures(int regions) {
   mainFigure_ = AddFigure("KLINE", KLineFigureId::KLine, true, true);
+  MarkMainFigure();
   if (mode_ == 1) return;
   const uint16_t marketClass = MarketClass();
   if (regions >= 2 && marketClass != MarketClass::Forex) AddFigure("VOL", KLineFigureId::Volume, true, true);
@@ -259,6 +264,7 @@ int CCutTechAnalysis::ApplyFigureList(bool, FigureList list) {
     }
   }
   if (!mainFigure_ && !figures_.empty()) mainFigure_ = figures_.back();
+  MarkMainFigure();
   indicatorFigure_ = regions_.empty() ? mainFigure_ : regions_.back().figures.front();
   if (CDrawTechKLine* net = FindFigure(KLineFigureId::NetValue)) net->Show(0, nullptr);
   core_.SetMode(mode_);
@@ -318,6 +324,7 @@ void CCutTechAnalysis::RecalcLayout(const RECT& rect, CQVView* view, bool keep) 
     for (CDrawTechKLine* figure : regions_[r].figures) figure->SetRect(rects[r], view);
   }
   if (!regions_.front().figures.empty()) mainFigure_ = regions_.front().figures.front();
+  MarkMainFigure();
   indicatorFigure_ = regions_.back().figures.front();
   if (view) view->RedrawObject(this);
 }
@@ -485,6 +492,13 @@ int CCutTechAnalysis::HandleCommand(UINT code, int low, int high) {
       const int result = ChangeBarWidth(-1, 0);
       if (result >= 0) RequestOlder();
       return 1;
+    }
+    case VK_F1:
+    case VK_F2: {
+      const KLineHost& host = GetKLineHost();
+      if (!host.showDialog) return 0;
+      return host.showDialog(KLineRecordsDialog, static_cast<int>(working_.size()),
+                             working_.empty() ? nullptr : working_.data(), stock_);
     }
     case VK_F8:
       forceReload_ = 1;
@@ -752,6 +766,7 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
     }
   }
   if (!mainFigure_ && !figures_.empty()) mainFigure_ = figures_.back();
+  MarkMainFigure();
   if (CDrawTechKLine* net = FindFigure(KLineFigureId::NetValue)) net->Show(0, nullptr);
   core_.SetMode(mode_);
   core_.SetBarWidthLevel(level >= -1 && level < ZoomLevels ? level : -1);

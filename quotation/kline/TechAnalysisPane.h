@@ -33,12 +33,17 @@ constexpr int Plain = 28748;
 constexpr int MergedTrend = 28749;
 }  // namespace KLineChartMode
 
-// What the pane asks of its host: the request sender. The program's default
-// posts through the frame's batch; tests replace it.
+// What the pane asks of its host: the request sender (the program's default
+// posts through the frame's batch; tests replace it) and the view's dialog
+// service (a dialog kind, the main records and the instrument; its answer is
+// the key's, none: the key does nothing).
 struct KLineHost {
   std::function<void(int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags)>
       postRequests;
+  std::function<int(int kind, int count, const KLineBar* records, StockUserInfo* stock)> showDialog;
 };
+// The dialog kind of F1 and F2 over the main records.
+constexpr int KLineRecordsDialog = 101;
 KLineHost& GetKLineHost();
 
 // One piece of a region's title line.
@@ -147,6 +152,8 @@ class CCutTechAnalysis : public CCutBase {
   void SetForceReload(int force) { forceReload_ = force; }
 
  private:
+  // Gives the main K-line figure, and only it, its main-figure mark.
+  void MarkMainFigure();
   struct Region {
     std::vector<CDrawTechKLine*> figures;  // first figure first
     RECT rect{};

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "quotation/chart/Plot.h"
 #include "quotation/kline/KLineFigure.h"
 
 namespace {
@@ -304,4 +305,50 @@ TEST(KLineFigureReplay, ReplayStepsAndReturns) {
   EXPECT_EQ(-1, figure.ReplayEnd());
   EXPECT_FLOAT_EQ(4, figure.Pitch());
   EXPECT_EQ(200, figure.FirstShown());
+}
+
+namespace {
+// An indicator of lines, not of price bars.
+class LineIndicator : public KLineIndicator {
+ public:
+  void CalcMaxMin(int, int) override {}
+  double GetMax() const override { return 10; }
+  double GetMin() const override { return 0; }
+};
+}  // namespace
+
+TEST(KLineFigureZoom, FitAllIsTakenOnlyOverAPageOfBars) {
+  const std::vector<KLineBar> bars = MakeBars(300);
+  struct Case {
+    int bars, level, taken;
+  } cases[] = {
+      {300, 0, 1}, {300, -3, 1},  // clamped to fit-all
+      {10, 0, 0},  {10, -1, 0},   // fewer bars than the page shows
+      {10, 3, 1},  {10, 20, 1},  {0, 5, 1},
+  };
+  for (const Case& c : cases) {
+    CDrawTechKLine figure(Area, NoMargins, 7);
+    figure.SetKLineData(bars.data(), c.bars);
+    ASSERT_GT(figure.ShownCount(), 10);
+    EXPECT_EQ(figure.MeasureFitAll(c.level), c.taken) << c.bars << " bars, level " << c.level;
+  }
+
+  // measuring for fit-all gives a figure of lines the text height as its
+  // division height; price bars keep theirs
+  CDrawTechKLine lines(Area, NoMargins, 7), prices(Area, NoMargins, 7);
+  lines.SetIndicator(new LineIndicator);
+  prices.SetIndicator(new RangeIndicator(bars));
+  ASSERT_TRUE(lines.GetPlot());
+  int textHeight = 0;
+  lines.GetPlot()->CalcMargins(&textHeight, false, nullptr);
+  ASSERT_GT(textHeight, 0);
+  ASSERT_NE(textHeight, lines.divHeight);
+  const int before = prices.divHeight;
+  lines.MeasureFitAll(0);
+  prices.MeasureFitAll(0);
+  EXPECT_EQ(lines.divHeight, textHeight);
+  EXPECT_EQ(prices.divHeight, before);
+  lines.divHeight = before;
+  lines.MeasureFitAll(4);
+  EXPECT_EQ(lines.divHeight, before) << "only fit-all measures";
 }

@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/ValueNodes.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/DragManager.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/QuoteStore.h"
@@ -122,6 +127,7 @@ class TechPaneTest : public ::testing::Test {
   }
   void TearDown() override {
     GetKLineHost().postRequests = nullptr;
+    GetKLineHost().showDialog = nullptr;
     pane.reset();
     folder.reset();
   }
@@ -224,12 +230,14 @@ TEST_F(TechPaneTest, BarWidthLevelsAndTheSameInstrument) {
   for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_UP, 0, 0);
   EXPECT_EQ(16, pane->BarWidthLevel()) << "no level above 16";
   for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_DOWN, 0, 0);
-  EXPECT_EQ(0, pane->BarWidthLevel());
+  EXPECT_EQ(1, pane->BarWidthLevel()) << "60 bars do not fill a page: no fit-all";
   EXPECT_EQ(pane->GetMainFigure()->Pitch(), pane->FindFigureByName("VOL")->Pitch());
+  EXPECT_EQ(0, pane->ChangeBarWidth(-1, true)) << "forced, still refused";
+  EXPECT_EQ(1, pane->BarWidthLevel());
   // the same instrument without force changes nothing
   EXPECT_EQ(0, pane->ChangeStockTo(Stock(GoldType, "AU9999")));
   EXPECT_EQ(60u, pane->Working().size());
-  EXPECT_EQ(0, pane->BarWidthLevel());
+  EXPECT_EQ(1, pane->BarWidthLevel());
   pane->ChangeStockTo(Stock(GoldType, "AG9999"));
   EXPECT_TRUE(pane->Working().empty());
   EXPECT_EQ(7, pane->BarWidthLevel());
@@ -381,6 +389,99 @@ TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
   // an unknown indicator makes a figure without lines
   pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"NOSUCHFORMULA"}});
   EXPECT_TRUE(pane->IndicatorOf(pane->FindFigureByName("NOSUCHFORMULA"))->Lines().empty());
+}
+
+// A pane that only lets a group find the figures it is shown.
+class GroupHolder : public CCutBase {
+ public:
+  GroupHolder() : CCutBase(RECT{0, 0, 600, 400}) {}
+  void Hold(CQVBase* figure) { AddChild(figure); }
+};
+
+TEST_F(TechPaneTest, FiguresAnswerTheirGroupAndTakeIndicatorChanges) {
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  Answer(RisingDays(60));
+  CDrawTechKLine* main = pane->GetMainFigure();
+  CDrawTechKLine* ma = pane->FindFigureByName("MA");
+  CDrawTechKLine* macd = pane->FindFigureByName("MACD");
+  ASSERT_TRUE(main && ma && macd);
+  auto marked = [this] {
+    std::vector<std::string> names;
+    for (const char* name : {"KLINE", "MA", "VOL", "MACD", "KDJ", "净值"})
+      if (CDrawTechKLine* figure = pane->FindFigureByName(name))
+        if (figure->IsMainKLine()) names.push_back(name);
+    return names;
+  };
+  EXPECT_EQ(marked(), std::vector<std::string>{"KLINE"});
+  EXPECT_EQ(main->GetIndicatorKind(), 0) << "price bars";
+  EXPECT_EQ(ma->GetIndicatorKind(), 1) << "a technical indicator";
+  CDrawTechKLine bare(RECT{0, 0, 100, 100}, FigureMargins{}, 7);
+  EXPECT_EQ(bare.GetIndicatorKind(), -1);
+  EXPECT_EQ(bare.GetIndicatorExpression(), nullptr);
+  EXPECT_EQ(bare.OnIndicatorChange(0, 0, nullptr), 0);
+  // the program's own text of a common indicator is no formula of the settings
+  EXPECT_EQ(ma->GetIndicatorExpression(), nullptr);
+  EXPECT_EQ(main->GetIndicatorExpression(), nullptr);
+
+  // the figures in one group and the view
+  GroupHolder holder;
+  CDragObjManager group(RECT{0, 0, 600, 400}, &view, &holder);
+  view.RemoveAllObjects();
+  for (CDrawTechKLine* figure : {main, ma, macd}) {
+    holder.Hold(figure);
+    view.AddObject(figure);
+    group.AddMember(figure->GetObjectID(), false);
+  }
+  EXPECT_EQ(group.FindKLineByKind(0x1), static_cast<int>(ma->GetObjectID())) << "price bars have no kind bit";
+  EXPECT_EQ(group.FindKLineByKind(0x8), -1);
+
+  // a formula of the settings is the figure's expression while it is there
+  if (!GetPublicData()->GetFormulaTable()) GetPublicData()->RegisterSharedObjects({});
+  CMapVariabile* table = GetPublicData()->GetFormulaTable();
+  ASSERT_TRUE(table);
+  auto* formula = new CExpression;
+  formula->SetName("MACD");
+  formula->m_cKind = 1;
+  CExpValue value(formula);
+  ASSERT_TRUE(AddExpression(table, "MACD", &value));
+  EXPECT_EQ(macd->GetIndicatorExpression(), formula);
+  EXPECT_EQ(group.FindKLineByExpression(formula, true), static_cast<int>(macd->GetObjectID()));
+  RemoveExpression(table, "MACD", 1);
+  EXPECT_EQ(macd->GetIndicatorExpression(), nullptr);
+  EXPECT_EQ(group.FindKLineByExpression(formula, true), -1);
+
+  // changes: the formulas are read anew at the next calculation and their
+  // figures redrawn; the price bars take none, whatever the record
+  auto* maFormula = dynamic_cast<CTechAnalysisFormula*>(pane->IndicatorOf(ma));
+  ASSERT_TRUE(maFormula);
+  EXPECT_EQ(maFormula->BindCount(), 1);
+  const uint8_t seven[] = {7}, eight[] = {8}, nine[] = {9};
+  struct Case {
+    const uint8_t* record;
+    int redraws;
+  } cases[] = {{eight, 2}, {seven, 2}, {nullptr, 2}, {nine, 0}};
+  for (const Case& c : cases) {
+    const int before = view.redraws;
+    group.PassIndicatorChange(0, 0, c.record);
+    EXPECT_EQ(view.redraws - before, c.redraws) << (c.record ? c.record[0] : 0);
+  }
+  EXPECT_EQ(main->OnIndicatorChange(0, 0, seven), 0);
+  EXPECT_EQ(ma->OnIndicatorChange(0, 0, seven), 1);
+  Answer(RisingDays(60), 0x0402);
+  EXPECT_EQ(maFormula->BindCount(), 2);
+  ASSERT_EQ(maFormula->Lines().size(), 3u);
+  EXPECT_EQ(maFormula->Lines()[0].values[59], 5570) << "the same MA5 from the formula read anew";
+
+  // the indicators move to the head of the view, the main figure stays
+  group.ReorderKLines();
+  EXPECT_EQ(view.objects, (std::vector<CQVBase*>{macd, ma, main}));
+
+  // a new figure list marks its own main figure only
+  view.RemoveAllObjects();
+  pane->ApplyFigureList(false, FigureList{{"MA"}, {"VOL"}});
+  EXPECT_EQ(marked(), std::vector<std::string>{"KLINE"});
+  EXPECT_TRUE(pane->GetMainFigure()->IsMainKLine());
 }
 
 TEST_F(TechPaneTest, ThePaneDrawsBarsLinesAndSticksInItsRegions) {
@@ -645,6 +746,41 @@ TEST_F(TechPaneTest, PageKeysChangeTheInstrumentAndAskAgain) {
   EXPECT_EQ(0, pane->TakeAnswer(old.data(), old.size(), &view));
   Answer(days);
   EXPECT_EQ(5u, pane->Working().size());
+}
+
+TEST_F(TechPaneTest, FunctionKeysHandTheMainRecordsToTheDialogService) {
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  EXPECT_EQ(0, pane->HandleCommand(VK_F1, 0, 0)) << "no dialog service";
+  Answer(RisingDays(60));
+  struct Call {
+    int kind, count;
+    const KLineBar* records;
+    StockUserInfo* stock;
+  };
+  std::vector<Call> calls;
+  GetKLineHost().showDialog = [&calls](int kind, int count, const KLineBar* records, StockUserInfo* stock) {
+    calls.push_back(Call{kind, count, records, stock});
+    return 7;
+  };
+  EXPECT_EQ(7, pane->HandleCommand(VK_F1, 0, 0));
+  EXPECT_EQ(7, pane->HandleCommand(VK_F2, 0, 0));
+  ASSERT_EQ(2u, calls.size());
+  for (const Call& call : calls) {
+    EXPECT_EQ(101, call.kind);
+    EXPECT_EQ(60, call.count);
+    EXPECT_EQ(pane->Working().data(), call.records);
+    EXPECT_EQ(pane->GetStock(), call.stock);
+  }
+  EXPECT_EQ(5000, calls[0].records[0].close);
+  // another instrument without records yet: no records, the new instrument
+  pane->ChangeStockTo(Stock(GoldType, "AG9999"));
+  pane->HandleCommand(VK_F2, 0, 0);
+  ASSERT_EQ(3u, calls.size());
+  EXPECT_EQ(0, calls[2].count);
+  EXPECT_EQ(nullptr, calls[2].records);
+  ASSERT_TRUE(calls[2].stock);
+  EXPECT_STREQ("AG9999", calls[2].stock->codeInfo.GetCode().GetString());
 }
 
 TEST_F(TechPaneTest, LongerPeriodsAreBuiltFromTheirBaseRecords) {
