@@ -15,7 +15,7 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/Simulator.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ShellDialogs.h"
 #include "client/trade/ContextServices.h"
 #include "platform/winuser.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/foundation/TextSplit.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 
 namespace {
 

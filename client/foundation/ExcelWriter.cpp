@@ -12,7 +12,7 @@
 #include "ConfigMgr.h"
 #include "FileUtils.h"
 #include "WorkbookReader.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/opener.h"
 
 using platform::sheet::Range;

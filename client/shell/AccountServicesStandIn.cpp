@@ -5,7 +5,7 @@
 #include "client/shell/AccountServices.h"
 
 #include "client/foundation/AppContext.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 
 #include "client/shell/tests/AccountServicesControl.h"
 

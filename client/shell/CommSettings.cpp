@@ -4,7 +4,7 @@
 
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ProtectedStore.h"
 #include "client/shell/ShellResource.h"
 

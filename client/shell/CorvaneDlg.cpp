@@ -35,7 +35,7 @@
 #include "client/shell/ModifyPwdDlg.h"
 #include "client/shell/SeatSwitchDlg.h"
 #include "client/shell/PromptWindows.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ServiceWindows.h"
 #include "client/shell/SettingsWindows.h"
 #include "client/shell/ShellResource.h"

@@ -2,7 +2,7 @@
 // test control holds (Cancel, unless a test set an answer).
 #include "client/shell/ListColumnDlg.h"
 
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 
 #include "client/shell/tests/ListColumnDlgControl.h"
 

@@ -13,7 +13,7 @@
 #include "client/foundation/StringUtils.h"
 #include "client/shell/AccountServices.h"
 #include "client/shell/CommSettings.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ServerList.h"
 #include "client/shell/ShellResource.h"
 #include "client/trade/CommHandler.h"

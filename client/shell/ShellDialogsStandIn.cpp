@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 
 namespace {
 std::mutex g_seatLock;

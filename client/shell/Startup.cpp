@@ -13,7 +13,7 @@
 #include "client/foundation/Formatting.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/StringUtils.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/paths.h"
 
 namespace {

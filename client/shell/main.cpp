@@ -1,6 +1,6 @@
 // Corvane: the trading client.
 #include "client/shell/CorvaneApp.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 
 namespace {
 CCorvaneApp theApp;

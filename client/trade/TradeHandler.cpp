@@ -14,7 +14,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/LanguageMgr.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "utility/MD5.h"
 
 CTradeHandler& CTradeHandler::Instance() {

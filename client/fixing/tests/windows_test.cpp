@@ -25,7 +25,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"

@@ -14,7 +14,7 @@
 #include "../LanguageMgr.h"
 #include "../MsgNotifyMgr.h"
 #include "../PeerMessages.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ShellDialogs.h"
 #include "client/trade/ContextServices.h"
 #include "support.h"

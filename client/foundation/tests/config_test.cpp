@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/foundation/ConfigMgr.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "../ConfigMgr.h"
 #include "../ExcelWriter.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/shell/tests/sheet_read.h"
 #include "support.h"
 

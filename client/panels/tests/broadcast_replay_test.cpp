@@ -13,7 +13,7 @@
 #include "client/panels/BroadcastReplayDlg.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TestDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -9,7 +9,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/panels/BulletinDlgs.h"
 #include "client/panels/PanelsResource.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -11,7 +11,7 @@
 #include "client/panels/ConfirmDlg.h"
 #include "client/panels/ModifyOrderDlg.h"
 #include "client/panels/PanelsResource.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

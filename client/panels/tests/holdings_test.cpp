@@ -18,7 +18,7 @@
 #include "client/panels/PosiDlg.h"
 #include "client/panels/StoreDlg.h"
 #include "client/panels/TradeDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

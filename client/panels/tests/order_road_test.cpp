@@ -17,7 +17,7 @@
 #include "client/panels/EntryFlowDlg.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/BroadcastHandler.h"
 #include "client/trade/DelayReqHandler.h"
 #include "platform/user_test.h"

@@ -15,7 +15,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/PreOrderSettingDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/BroadcastRecords.h"
 #include "platform/user_test.h"
 #include "support.h"

@@ -13,7 +13,7 @@
 #include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuoteDrivenDlgs.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/BroadcastHandler.h"
 #include "client/trade/BroadcastRecords.h"
 #include "platform/user_test.h"

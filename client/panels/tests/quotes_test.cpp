@@ -17,7 +17,7 @@
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuotationDlg.h"
 #include "client/panels/TradeDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -10,7 +10,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ServerPreOrderDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

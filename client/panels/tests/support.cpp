@@ -7,7 +7,7 @@
 #include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 
 namespace panelstest {

@@ -31,7 +31,7 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ServiceWindows.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"

@@ -10,7 +10,7 @@
 #include "client/foundation/ExcelWriter.h"
 #include "client/foundation/WorkbookReader.h"
 #include "client/queries/UnPageQuery.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/CommHandler.h"
 #include "support.h"
 

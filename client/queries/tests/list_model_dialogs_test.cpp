@@ -8,7 +8,7 @@
 #include "../../business/tests/fill.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/queries/ListModelDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -8,7 +8,7 @@
 #include "client/business/DateControls.h"
 #include "client/queries/MemberNoticeQuery.h"
 #include "client/queries/QueryWindows.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -15,7 +15,7 @@
 #include "client/controls/Selectors.h"
 #include "client/controls/tests/support.h"
 #include "client/queries/QueryDialogs.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

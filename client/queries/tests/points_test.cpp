@@ -10,7 +10,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/queries/ActivityQuery.h"
 #include "client/queries/CustomerPoints.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -15,7 +15,7 @@
 #include "client/foundation/ExcelWriter.h"
 #include "client/foundation/WorkbookReader.h"
 #include "client/queries/ReportLayout.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/queries/ReportMgr.h"
 #include "platform/wingdi_record.h"
 #include "platform/winstr.h"

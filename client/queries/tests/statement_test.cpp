@@ -13,7 +13,7 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/queries/ReportPreview.h"
 #include "client/queries/StatementDlgs.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/mfc/tests/pdf_info.h"
 #include "platform/mfc/tests/ui_steps.h"
 #include "platform/paths.h"

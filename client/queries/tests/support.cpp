@@ -6,7 +6,7 @@
 #include "client/controls/ListControl.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 
 namespace queriestest {
 

@@ -18,7 +18,7 @@
 #include "client/services/OpenAccountDlg.h"
 #include "client/shell/AccountServices.h"
 #include "client/shell/LoginDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ShellResource.h"
 #include "client/shell/tests/AccountServicesControl.h"
 #include "client/shell/tests/support.h"

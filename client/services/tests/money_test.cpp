@@ -16,7 +16,7 @@
 #include "client/services/PhoneCodeRequester.h"
 #include "client/services/TransferFundDlg.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ServiceWindows.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"

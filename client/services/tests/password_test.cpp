@@ -14,7 +14,7 @@
 #include "client/services/MoneyResource.h"
 #include "client/services/PasswordRules.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"

@@ -19,7 +19,7 @@
 #include "client/services/UserInfoDlg.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/ServiceWindows.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"

@@ -20,7 +20,7 @@
 #include "client/settings/OptionSettingDlg.h"
 #include "client/settings/SettingsResource.h"
 #include "client/settings/ShortcutSettingDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -18,7 +18,7 @@
 #include "client/settings/SettingsInstall.h"
 #include "client/settings/SettingsResource.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"

@@ -20,7 +20,7 @@
 #include "client/settings/OptionTradeBlockDlg.h"
 #include "client/settings/RiskManagerDlg.h"
 #include "client/settings/SettingsResource.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -15,7 +15,7 @@
 #include "client/settings/OptionTradeDlg.h"
 #include "client/settings/SetColumnDlg.h"
 #include "client/settings/SettingsResource.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -12,7 +12,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/settings/OptionSettingDlg.h"
 #include "client/settings/SettingsResource.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "platform/user_test.h"
 #include "support.h"
 

@@ -18,7 +18,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/panels/PanelsResource.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
 #include "client/trade/WorkThreadHandler.h"

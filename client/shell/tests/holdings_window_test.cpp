@@ -16,7 +16,7 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/PanelsResource.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/CommHandler.h"
 #include "platform/user_test.h"
 #include "support.h"

@@ -23,7 +23,7 @@
 #include "client/panels/ServerDataDlg.h"
 #include "client/panels/BroadcastReplayDlg.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/BroadcastHandler.h"
 #include "client/trade/CommHandler.h"
 #include "platform/user_test.h"

@@ -14,7 +14,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/TipsStore.h"
 #include "client/shell/LoginDlg.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ShellResource.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"

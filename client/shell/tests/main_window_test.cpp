@@ -45,7 +45,7 @@
 #include "client/shell/SeatSwitchDlg.h"
 #include "client/shell/ShellDialogs.h"
 #include "client/business/AcctQueryCache.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/PromptWindows.h"
 #include "client/shell/ShellResource.h"
 #include "client/foundation/TipsStore.h"

@@ -6,7 +6,7 @@
 
 #include "client/foundation/ConfigMgr.h"
 #include "client/shell/CommSettings.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ProtectedStore.h"
 #include "client/shell/ServerList.h"
 #include "client/shell/ShellResource.h"

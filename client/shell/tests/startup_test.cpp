@@ -13,7 +13,7 @@
 
 #include "client/foundation/AppContext.h"
 #include "client/foundation/PeerMessages.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/Startup.h"
 #include "client/shell/ThreadStop.h"
 #include "platform/winuser.h"

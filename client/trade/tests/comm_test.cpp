@@ -7,7 +7,7 @@
 
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/MyLog.h"
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/TradeHandler.h"
 #include "support.h"
 

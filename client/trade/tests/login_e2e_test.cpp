@@ -21,7 +21,7 @@
 #include <set>
 #include <vector>
 
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/TradeHandler.h"
 #include "peers.h"
 #include "support.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes of the trading client's shell. Without a presenter nothing
+// Message boxes of the trading client. Without a presenter nothing
 // is shown: the question is recorded and the answer a test (or a head-less
 // run) has set is given, 0 ("could not be shown") when none is set.
 #include <string>

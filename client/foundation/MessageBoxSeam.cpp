@@ -1,4 +1,4 @@
-#include "client/shell/MessageBoxSeam.h"
+#include "client/foundation/MessageBoxSeam.h"
 
 #include <atomic>
 #include <mutex>
