@@ -1,12 +1,16 @@
 // The functions that look back over the bars of a series: REF, SUM, COUNT,
 // HHV, LLV, HHVBARS, LLVBARS, SUMBARS, BARSCOUNT, BARSLAST, BARSSINCE and
-// BACKSET. Every window is scanned afresh at each bar.
+// BACKSET. A window whose period is one number moves by running updates
+// (HHV, LLV, HHVBARS, LLVBARS keep the candidates for the extreme in a
+// queue, SUM and COUNT a running total); a period read per bar rescans.
 //
 // A two-argument call takes one of three shapes: both series (the period is
 // read per bar from the second), one series (that series is the data and the
 // other argument's value the period, in either order: SUM(5, C) is SUM(C, 5)),
 // or no series (no value).
 #include <algorithm>
+#include <deque>
+#include <vector>
 
 #include "formulary/engine/BuiltinSupport.h"
 
@@ -126,12 +130,55 @@ bool ScanExtreme(const Argument& data, long long j, int i, bool highest, double*
   return found;
 }
 
+// The same windows as ScanExtreme's for a fixed period, moved bar by bar:
+// the queue holds the bars that may still become the extreme, their values
+// falling (rising for the lowest) from the front, so the front is the
+// window's extreme and, of equal values, the earliest.
+void RunningExtreme(const Argument& data, int start, int length, double p, bool highest, bool bars, DoubleValue* out) {
+  std::vector<int> queue;
+  queue.reserve(64);
+  size_t front = 0;
+  // A value is a candidate only where the scan would take it: above the
+  // scan's starting value (below it for the lowest).
+  auto candidate = [highest](double x) { return HasValue(x) && (highest ? x > kLowestStart : x < kHighestStart); };
+  auto beats = [highest](double a, double b) { return highest ? a > b : a < b; };
+  const DoubleValue* cells = data.Cells();
+  const int cellCount = data.Length();
+  for (int i = start; i < length; i++) {
+    double x = i < cellCount ? cells[i].m_dValue : kNoValue;
+    if (candidate(x)) {
+      while (queue.size() > front && beats(x, cells[queue.back()].m_dValue)) queue.pop_back();
+      if (queue.size() == front) {
+        // Empty: start the storage again so it does not grow with the series.
+        queue.clear();
+        front = 0;
+      }
+      queue.push_back(i);
+    }
+    long long j = ExtremeStart(p, i, !bars);
+    if (j < 0) continue;
+    while (front < queue.size() && queue[front] < j) front++;
+    if (front == queue.size()) continue;
+    int best = queue[front];
+    out[i].m_dValue = bars ? (double)(i - best) : cells[best].m_dValue;
+    // Keep the consumed front from piling up.
+    if (front > 4096 && front * 2 > queue.size()) {
+      queue.erase(queue.begin(), queue.begin() + (long)front);
+      front = 0;
+    }
+  }
+}
+
 DoubleValue* Extreme(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
                      bool highest, bool bars) {
   WindowCall call;
   if (!StartWindowCall(call, result, formula, args, ctx, status)) return result;
   const Argument& data = call.both ? call.first : *call.data;
   int start = call.both ? 0 : FirstValidIndex(data.Cells(), data.Length());
+  if (!call.both) {
+    RunningExtreme(data, start, call.length, call.period, highest, bars, call.out);
+    return result;
+  }
   double extreme = 0;
   int since = 0;
   for (int i = start; i < call.length; i++) {
