@@ -9,6 +9,7 @@
 // other argument's value the period, in either order: SUM(5, C) is SUM(C, 5)),
 // or no series (no value).
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -72,6 +73,28 @@ bool SumWindow(const Argument& data, long long j, int i, bool count, double* val
   return any;
 }
 
+// The sum of the cells with a value (or the count of true cells) of a
+// moving window.
+struct RunningTotal {
+  double sum = 0, error = 0;
+  long long counted = 0;
+
+  void Add(double x, bool count, int sign) {
+    if (!HasValue(x) || (count && x == 0)) return;
+    counted += sign;
+    if (counted == 0) {
+      sum = error = 0;
+      return;
+    }
+    if (count) return;
+    double y = sign * x;
+    double t = sum + y;
+    error += fabs(sum) >= fabs(y) ? (sum - t) + y : (y - t) + sum;
+    sum = t;
+  }
+  double Value() const { return sum + error; }
+};
+
 DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
                         bool count) {
   WindowCall call;
@@ -92,10 +115,19 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
   const double w = std::max(call.period, 1.0) - 1;
   const int s = FirstValidIndex(call.data->Cells(), call.data->Length());
   if (!(w < call.length)) return result;
+  // The window [j, i] moves forward: cells entering are added, cells
+  // leaving taken off. The total is kept with its rounding error beside it
+  // (Neumaier's summation), so a million moves do not drift from a fresh
+  // sum, and starts again from 0 whenever the window holds nothing.
+  RunningTotal total;
+  long long added = 0, removed = 0;
   for (long long i = (long long)(s + w); i < call.length; i++) {
     long long j = w > 0 ? (long long)(i - w) : 0;
     if (j < 0) continue;
-    if (SumWindow(*call.data, j, (int)i, count, &value)) call.out[i].m_dValue = value;
+    if (added <= j) added = removed = j;
+    for (; added <= i; added++) total.Add(call.data->At((int)added), count, 1);
+    for (; removed < j; removed++) total.Add(call.data->At((int)removed), count, -1);
+    if (total.counted > 0) call.out[i].m_dValue = count ? (double)total.counted : total.Value();
   }
   return result;
 }
