@@ -146,6 +146,9 @@ TEST_F(LibraryTest, WindowStatisticsComeFromTheDeviations) {
       {"- - - 1 2 3 4", "VAR(C,2)", "- - - - 0.5 0.5 0.5"},
       // Only the closes with a value count: a missing one is no 0, and a
       // window needs two of them.
+      // After a far jump a small spread keeps its digits and none is exactly 0.
+      {"100000.001 0.001 5.3 5.3 5.3", "VARP(C,2)", "- 2500000000 7.0199 0 0"},
+      {"100000.001 0.001 5.3 5.3 5.3", "STD(C,3)", "- - 57733.4973 3.0594 0"},
       {"1 - 3", "VARP(C,3)", "- - 1"},
       {"1 - 3", "AVEDEV(C,3)", "- - 1"},
       {"1 - 3", "DEVSQ(C,3)", "- - 2"},
@@ -888,8 +891,9 @@ TEST_F(LibraryTest, AveragesSpreadsAndRegressionAgreeWithNumpy) {
   }
   source = MakeDataSource(bars);
   SetHostDefaults(source.get(), nullptr);
-  const char* formulas[] = {"MA(C,7)",    "MA(C,30)",  "EMA(C,12)",  "SMA(C,9,2)",  "VAR(C,10)",
-                            "VARP(C,10)", "STD(C,10)", "STDP(C,10)", "SLOPE(C,14)", "FORCAST(C,14)"};
+  const char* formulas[] = {"MA(C,7)",   "MA(C,30)",   "EMA(C,12)", "SMA(C,9,2)",  "VAR(C,10)",    "VARP(C,10)",
+                            "STD(C,10)", "STDP(C,10)", "STD(C,3)",  "VAR(C,50)",   "DEVSQ(C,10)",  "VARP(C+100000,5)",
+                            "SUM(C,20)", "HHV(C,20)",  "LLV(C,20)", "SLOPE(C,14)", "FORCAST(C,14)"};
   std::vector<std::vector<double>> columns;
   for (const char* text : formulas) {
     CompiledFormula compiled(text);
