@@ -5,7 +5,8 @@
 // divisors and the fitted line are those of the valid cells, and a window
 // with fewer than two of them gives no value. The variances are computed
 // from the deviations from the mean, without the cancellation of
-// n*Sx2 - Sx^2.
+// n*Sx2 - Sx^2. Except for the mean deviation, a window moves by running
+// sums about a centre near its mean (see RunningSpread).
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +52,96 @@ double WindowSpread(const DoubleValue* x, int first, int last, Spread kind) {
   return kNoValue;
 }
 
+// A sum kept with its rounding error beside it (Neumaier's summation).
+struct CompensatedSum {
+  double sum = 0, error = 0;
+  void Add(double y) {
+    double t = sum + y;
+    error += fabs(sum) >= fabs(y) ? (sum - t) + y : (y - t) + sum;
+    sum = t;
+  }
+  double Value() const { return sum + error; }
+};
+
+// The squared deviations of a moving window from running sums of the
+// valid cells and their squares, both taken about a centre near the
+// window's mean. Where those sums cancel too far to keep the result's
+// digits (a spread small beside the distance to the centre), the centre
+// moves to the window's mean and the sums are taken afresh; a window that
+// still cancels (no spread at all) is computed from its deviations.
+void RunningSpread(const DoubleValue* x, int length, int n, long long first, Spread kind, DoubleValue* out) {
+  if (first >= length) return;
+  double centre = 0;
+  CompensatedSum s1, s2;
+  long long valid = 0;
+  auto add = [&](double value, int sign) {
+    if (!HasValue(value)) return;
+    valid += sign;
+    double d = value - centre;
+    s1.Add(sign * d);
+    s2.Add(sign * d * d);
+  };
+  auto restart = [&](int from, int to, double newCentre) {
+    centre = newCentre;
+    s1 = CompensatedSum();
+    s2 = CompensatedSum();
+    valid = 0;
+    for (int j = from; j <= to; j++) add(x[j].m_dValue, 1);
+  };
+  const int start = (int)(first - n + 1);
+  for (int j = start; j <= (int)first; j++)
+    if (HasValue(x[j].m_dValue)) {
+      centre = x[j].m_dValue;
+      break;
+    }
+  restart(start, (int)first, centre);
+  for (long long i = first; i < length; i++) {
+    const int from = (int)(i - n + 1);
+    if (i > first) {
+      add(x[i].m_dValue, 1);
+      add(x[from - 1].m_dValue, -1);
+    }
+    if (valid < 2) {
+      if (valid == 0) {
+        s1 = CompensatedSum();
+        s2 = CompensatedSum();
+      }
+      continue;
+    }
+    double squares = s2.Value();
+    double squared = squares - s1.Value() * s1.Value() / (double)valid;
+    if (!(squared > 1e-4 * squares)) {
+      restart(from, (int)i, centre + s1.Value() / (double)valid);
+      squares = s2.Value();
+      squared = squares - s1.Value() * s1.Value() / (double)valid;
+      if (!(squared > 1e-4 * squares)) {
+        out[i].m_dValue = WindowSpread(x, from, (int)i, kind);
+        continue;
+      }
+    }
+    switch (kind) {
+      case Spread::SquaredDeviations:
+        out[i].m_dValue = squared;
+        break;
+      case Spread::Sample:
+        out[i].m_dValue = squared / (double)(valid - 1);
+        break;
+      case Spread::SampleRoot:
+        out[i].m_dValue = sqrt(squared / (double)(valid - 1));
+        break;
+      case Spread::Population:
+        out[i].m_dValue = squared / (double)valid;
+        break;
+      case Spread::PopulationRoot:
+        out[i].m_dValue = sqrt(squared / (double)valid);
+        break;
+      case Spread::MeanDeviation:
+        out[i].m_dValue = WindowSpread(x, from, (int)i, kind);
+        break;
+    }
+  }
+}
+
 DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
                           Spread kind) {
   if (IsEmptyCall(args)) return FailCall(result, status);
@@ -71,6 +162,10 @@ DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArg
   // STD starts n - 1 bars after the first cell with a value, the others at bar n - 1.
   long long first = (long long)n - 1;
   if (kind == Spread::SampleRoot) first += FirstValidIndex(x, length);
+  if (kind != Spread::MeanDeviation) {
+    RunningSpread(x, length, n, first, kind, out);
+    return SetResult(result, kSeriesMarker);
+  }
   for (long long i = first; i < length; i++) {
     // The mean deviation of a bar that has no value of its own stays empty.
     if (kind == Spread::MeanDeviation && !HasValue(x[i].m_dValue)) continue;

@@ -1,12 +1,17 @@
 // The functions that look back over the bars of a series: REF, SUM, COUNT,
 // HHV, LLV, HHVBARS, LLVBARS, SUMBARS, BARSCOUNT, BARSLAST, BARSSINCE and
-// BACKSET. Every window is scanned afresh at each bar.
+// BACKSET. A window whose period is one number moves by running updates
+// (HHV, LLV, HHVBARS, LLVBARS keep the candidates for the extreme in a
+// queue, SUM and COUNT a running total); a period read per bar rescans.
 //
 // A two-argument call takes one of three shapes: both series (the period is
 // read per bar from the second), one series (that series is the data and the
 // other argument's value the period, in either order: SUM(5, C) is SUM(C, 5)),
 // or no series (no value).
 #include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
 
 #include "formulary/engine/BuiltinSupport.h"
 
@@ -68,6 +73,28 @@ bool SumWindow(const Argument& data, long long j, int i, bool count, double* val
   return any;
 }
 
+// The sum of the cells with a value (or the count of true cells) of a
+// moving window.
+struct RunningTotal {
+  double sum = 0, error = 0;
+  long long counted = 0;
+
+  void Add(double x, bool count, int sign) {
+    if (!HasValue(x) || (count && x == 0)) return;
+    counted += sign;
+    if (counted == 0) {
+      sum = error = 0;
+      return;
+    }
+    if (count) return;
+    double y = sign * x;
+    double t = sum + y;
+    error += fabs(sum) >= fabs(y) ? (sum - t) + y : (y - t) + sum;
+    sum = t;
+  }
+  double Value() const { return sum + error; }
+};
+
 DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
                         bool count) {
   WindowCall call;
@@ -88,10 +115,19 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
   const double w = std::max(call.period, 1.0) - 1;
   const int s = FirstValidIndex(call.data->Cells(), call.data->Length());
   if (!(w < call.length)) return result;
+  // The window [j, i] moves forward: cells entering are added, cells
+  // leaving taken off. The total is kept with its rounding error beside it
+  // (Neumaier's summation), so a million moves do not drift from a fresh
+  // sum, and starts again from 0 whenever the window holds nothing.
+  RunningTotal total;
+  long long added = 0, removed = 0;
   for (long long i = (long long)(s + w); i < call.length; i++) {
     long long j = w > 0 ? (long long)(i - w) : 0;
     if (j < 0) continue;
-    if (SumWindow(*call.data, j, (int)i, count, &value)) call.out[i].m_dValue = value;
+    if (added <= j) added = removed = j;
+    for (; added <= i; added++) total.Add(call.data->At((int)added), count, 1);
+    for (; removed < j; removed++) total.Add(call.data->At((int)removed), count, -1);
+    if (total.counted > 0) call.out[i].m_dValue = count ? (double)total.counted : total.Value();
   }
   return result;
 }
@@ -126,12 +162,55 @@ bool ScanExtreme(const Argument& data, long long j, int i, bool highest, double*
   return found;
 }
 
+// The same windows as ScanExtreme's for a fixed period, moved bar by bar:
+// the queue holds the bars that may still become the extreme, their values
+// falling (rising for the lowest) from the front, so the front is the
+// window's extreme and, of equal values, the earliest.
+void RunningExtreme(const Argument& data, int start, int length, double p, bool highest, bool bars, DoubleValue* out) {
+  std::vector<int> queue;
+  queue.reserve(64);
+  size_t front = 0;
+  // A value is a candidate only where the scan would take it: above the
+  // scan's starting value (below it for the lowest).
+  auto candidate = [highest](double x) { return HasValue(x) && (highest ? x > kLowestStart : x < kHighestStart); };
+  auto beats = [highest](double a, double b) { return highest ? a > b : a < b; };
+  const DoubleValue* cells = data.Cells();
+  const int cellCount = data.Length();
+  for (int i = start; i < length; i++) {
+    double x = i < cellCount ? cells[i].m_dValue : kNoValue;
+    if (candidate(x)) {
+      while (queue.size() > front && beats(x, cells[queue.back()].m_dValue)) queue.pop_back();
+      if (queue.size() == front) {
+        // Empty: start the storage again so it does not grow with the series.
+        queue.clear();
+        front = 0;
+      }
+      queue.push_back(i);
+    }
+    long long j = ExtremeStart(p, i, !bars);
+    if (j < 0) continue;
+    while (front < queue.size() && queue[front] < j) front++;
+    if (front == queue.size()) continue;
+    int best = queue[front];
+    out[i].m_dValue = bars ? (double)(i - best) : cells[best].m_dValue;
+    // Keep the consumed front from piling up.
+    if (front > 4096 && front * 2 > queue.size()) {
+      queue.erase(queue.begin(), queue.begin() + (long)front);
+      front = 0;
+    }
+  }
+}
+
 DoubleValue* Extreme(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
                      bool highest, bool bars) {
   WindowCall call;
   if (!StartWindowCall(call, result, formula, args, ctx, status)) return result;
   const Argument& data = call.both ? call.first : *call.data;
   int start = call.both ? 0 : FirstValidIndex(data.Cells(), data.Length());
+  if (!call.both) {
+    RunningExtreme(data, start, call.length, call.period, highest, bars, call.out);
+    return result;
+  }
   double extreme = 0;
   int since = 0;
   for (int i = start; i < call.length; i++) {

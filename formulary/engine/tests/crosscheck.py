@@ -76,6 +76,42 @@ def spread(x, n, sample, root, after_first):
     return out
 
 
+def squared_deviations(x, n):
+    """The squared deviations from the mean of the valid cells of each
+    window (from bar n - 1); none below two."""
+    out = np.full(len(x), np.nan)
+    for i in range(n - 1, len(x)):
+        window = x[i - n + 1:i + 1]
+        values = window[~np.isnan(window)]
+        if values.size >= 2:
+            out[i] = np.sum((values - values.mean()) ** 2)
+    return out
+
+
+def window_sum(x, n):
+    """The sum of the valid cells of each window of n bars, from the first
+    close plus n - 1; none when no cell of the window has a value."""
+    out = np.full(len(x), np.nan)
+    for i in range(first_valid(x) + n - 1, len(x)):
+        window = x[i - n + 1:i + 1]
+        values = window[~np.isnan(window)]
+        if values.size:
+            out[i] = values.sum()
+    return out
+
+
+def extreme(x, n, highest):
+    """The highest (lowest) valid cell of the last n bars, fewer at the
+    start, from the first close; none when the window has no value."""
+    out = np.full(len(x), np.nan)
+    for i in range(first_valid(x), len(x)):
+        window = x[max(0, i - n + 1):i + 1]
+        values = window[~np.isnan(window)]
+        if values.size:
+            out[i] = values.max() if highest else values.min()
+    return out
+
+
 def regression(x, n, forecast):
     """The least-squares line through the valid cells of each window, at
     their bar indices; none below two."""
@@ -101,6 +137,13 @@ CHECKS = {
     "VARP(C,10)": lambda c: spread(c, 10, False, False, False),
     "STD(C,10)": lambda c: spread(c, 10, True, True, True),
     "STDP(C,10)": lambda c: spread(c, 10, False, True, False),
+    "STD(C,3)": lambda c: spread(c, 3, True, True, True),
+    "VAR(C,50)": lambda c: spread(c, 50, True, False, False),
+    "VARP(C+100000,5)": lambda c: spread(c + 100000, 5, False, False, False),
+    "DEVSQ(C,10)": lambda c: squared_deviations(c, 10),
+    "SUM(C,20)": lambda c: window_sum(c, 20),
+    "HHV(C,20)": lambda c: extreme(c, 20, True),
+    "LLV(C,20)": lambda c: extreme(c, 20, False),
     "SLOPE(C,14)": lambda c: regression(c, 14, False),
     "FORCAST(C,14)": lambda c: regression(c, 14, True),
 }

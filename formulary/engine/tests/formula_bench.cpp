@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -101,7 +102,50 @@ std::vector<double> PlainEma(const std::vector<double>& x, int n) {
   return out;
 }
 
+std::vector<double> Highs() {
+  std::vector<StockDay> bars = MakeBars();
+  std::vector<double> highs((size_t)kBars);
+  for (int i = 0; i < kBars; i++) highs[(size_t)i] = bars[(size_t)i].m_lMaxPrice / (double)kCsvPriceUnit;
+  return highs;
+}
+
+std::vector<double> PlainHhv(const std::vector<double>& x, int n) {
+  std::vector<double> out(x.size(), kNoValue);
+  for (size_t i = 0; i < x.size(); i++) {
+    double best = x[i];
+    for (size_t j = i + 1 > (size_t)n ? i + 1 - (size_t)n : 0; j < i; j++) best = std::max(best, x[j]);
+    out[i] = best;
+  }
+  return out;
+}
+
+std::vector<double> PlainSum(const std::vector<double>& x, int n) {
+  std::vector<double> out(x.size(), kNoValue);
+  for (size_t i = (size_t)n - 1; i < x.size(); i++) {
+    double sum = 0;
+    for (size_t j = i + 1 - (size_t)n; j <= i; j++) sum += x[j];
+    out[i] = sum;
+  }
+  return out;
+}
+
+std::vector<double> PlainStd(const std::vector<double>& x, int n) {
+  std::vector<double> out(x.size(), kNoValue);
+  for (size_t i = (size_t)n - 1; i < x.size(); i++) {
+    double sum = 0, squares = 0;
+    for (size_t j = i + 1 - (size_t)n; j <= i; j++) sum += x[j];
+    double mean = sum / n;
+    for (size_t j = i + 1 - (size_t)n; j <= i; j++) squares += (x[j] - mean) * (x[j] - mean);
+    out[i] = std::sqrt(squares / (n - 1));
+  }
+  return out;
+}
+
 void BM_FormulaMa(benchmark::State& state) { Formula(state, "MA(C,5)"); }
+void BM_FormulaHhv(benchmark::State& state) { Formula(state, "HHV(H,20)"); }
+void BM_FormulaLlv(benchmark::State& state) { Formula(state, "LLV(L,20)"); }
+void BM_FormulaSum(benchmark::State& state) { Formula(state, "SUM(C,20)"); }
+void BM_FormulaStd(benchmark::State& state) { Formula(state, "STD(C,20)"); }
 void BM_FormulaEma(benchmark::State& state) { Formula(state, "EMA(C,12)"); }
 void BM_FormulaMacd(benchmark::State& state) { Formula(state, kMacd); }
 void BM_FormulaRsi(benchmark::State& state) { Formula(state, kRsi); }
@@ -134,12 +178,37 @@ void BM_LoopMacd(benchmark::State& state) {
   SetCounter(state);
 }
 
+void BM_LoopHhv(benchmark::State& state) {
+  std::vector<double> highs = Highs();
+  for (auto _ : state) benchmark::DoNotOptimize(PlainHhv(highs, 20).data());
+  SetCounter(state);
+}
+
+void BM_LoopSum(benchmark::State& state) {
+  std::vector<double> closes = Closes();
+  for (auto _ : state) benchmark::DoNotOptimize(PlainSum(closes, 20).data());
+  SetCounter(state);
+}
+
+void BM_LoopStd(benchmark::State& state) {
+  std::vector<double> closes = Closes();
+  for (auto _ : state) benchmark::DoNotOptimize(PlainStd(closes, 20).data());
+  SetCounter(state);
+}
+
 BENCHMARK(BM_FormulaMa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopMa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaEma)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopEma)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaMacd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopMacd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaHhv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopHhv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaLlv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaStd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopStd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaRsi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaBoll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaSar)->Unit(benchmark::kMillisecond);

@@ -146,6 +146,9 @@ TEST_F(LibraryTest, WindowStatisticsComeFromTheDeviations) {
       {"- - - 1 2 3 4", "VAR(C,2)", "- - - - 0.5 0.5 0.5"},
       // Only the closes with a value count: a missing one is no 0, and a
       // window needs two of them.
+      // After a far jump a small spread keeps its digits and none is exactly 0.
+      {"100000.001 0.001 5.3 5.3 5.3", "VARP(C,2)", "- 2500000000 7.0199 0 0"},
+      {"100000.001 0.001 5.3 5.3 5.3", "STD(C,3)", "- - 57733.4973 3.0594 0"},
       {"1 - 3", "VARP(C,3)", "- - 1"},
       {"1 - 3", "AVEDEV(C,3)", "- - 1"},
       {"1 - 3", "DEVSQ(C,3)", "- - 2"},
@@ -800,6 +803,71 @@ std::string NumpyPython() {
   return "";
 }
 
+TEST_F(LibraryTest, AFixedPeriodGivesTheWindowsOfAPeriodReadPerBar) {
+  // A fixed period moves its windows by running updates, a period read per
+  // bar rescans each one: over a random walk with ties, single missing
+  // closes and a gap longer than every window, both give the same cells.
+  constexpr int kBars = 3000;
+  bars.assign(kBars, StockDay());
+  unsigned state = 777;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  int close = 15000;
+  for (int i = 0; i < kBars; i++) {
+    StockDay& bar = bars[(size_t)i];
+    bar.m_lDate = 20000101 + i;
+    // Steps of whole tens, so equal values recur and ties are exercised.
+    close = std::max(close + ((int)(next() % 21) - 10) * 10, 1000);
+    bool missing = (next() % 12 == 0) || (i >= 1500 && i < 1700);
+    bar.m_lOpenPrice = bar.m_lMaxPrice = bar.m_lMinPrice = close;
+    bar.m_lClosePrice = missing ? 2147483647 : close;
+    bar.m_lTotal = 100;
+  }
+  source = MakeDataSource(bars);
+  SetHostDefaults(source.get(), nullptr);
+  auto series = [this](const std::string& text) {
+    CompiledFormula compiled(text.c_str());
+    EXPECT_EQ(0, compiled.errors) << text;
+    CalcContext ctx;
+    ctx.Init(0);
+    ctx.dataSource = source.get();
+    double value = 0;
+    compiled.formula.CalcRoot(&value, &ctx);
+    std::vector<double> cells;
+    for (int i = 0; i < ctx.length; i++) cells.push_back(ctx.series[i].m_dValue);
+    return cells;
+  };
+  // SUM and COUNT read a per-bar period as a whole number, so they take
+  // whole periods, and a fixed 1 sums from the first bar, so they skip it;
+  // the extremes also take fractions.
+  const char* functions[] = {"HHV", "LLV", "HHVBARS", "LLVBARS", "SUM", "COUNT"};
+  const char* periods[] = {"0", "1", "2", "5", "20", "250", "5000", "2.5", "19.9"};
+  for (const char* function : functions) {
+    bool whole = std::string(function) == "SUM" || std::string(function) == "COUNT";
+    for (const char* period : periods) {
+      if (whole && (strchr(period, '.') || std::string(period) == "1")) continue;
+      std::string data = std::string(function) == "COUNT" ? "C>15000" : "C";
+      std::string fixed = std::string(function) + "(" + data + "," + period + ")";
+      std::string perBar = std::string(function) + "(" + data + ",O*0+" + period + ")";
+      std::vector<double> expected = series(perBar), actual = series(fixed);
+      ASSERT_EQ((size_t)kBars, expected.size()) << perBar;
+      ASSERT_EQ((size_t)kBars, actual.size()) << fixed;
+      int differing = 0;
+      for (int i = 0; i < kBars && differing < 3; i++) {
+        double a = actual[(size_t)i], e = expected[(size_t)i];
+        bool same = (a == kNoValue) == (e == kNoValue) &&
+                    (a == kNoValue || (whole ? fabs(a - e) <= 1e-9 * std::max(fabs(e), 1.0) : a == e));
+        if (!same) {
+          ADD_FAILURE() << fixed << " at bar " << i << ": " << a << ", rescanned " << e;
+          differing++;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(LibraryTest, AveragesSpreadsAndRegressionAgreeWithNumpy) {
   // 10,000 bars of a random walk around 15 with missing closes: three at
   // the start, then about one in twenty.
@@ -823,8 +891,9 @@ TEST_F(LibraryTest, AveragesSpreadsAndRegressionAgreeWithNumpy) {
   }
   source = MakeDataSource(bars);
   SetHostDefaults(source.get(), nullptr);
-  const char* formulas[] = {"MA(C,7)",    "MA(C,30)",  "EMA(C,12)",  "SMA(C,9,2)",  "VAR(C,10)",
-                            "VARP(C,10)", "STD(C,10)", "STDP(C,10)", "SLOPE(C,14)", "FORCAST(C,14)"};
+  const char* formulas[] = {"MA(C,7)",   "MA(C,30)",   "EMA(C,12)", "SMA(C,9,2)",  "VAR(C,10)",    "VARP(C,10)",
+                            "STD(C,10)", "STDP(C,10)", "STD(C,3)",  "VAR(C,50)",   "DEVSQ(C,10)",  "VARP(C+100000,5)",
+                            "SUM(C,20)", "HHV(C,20)",  "LLV(C,20)", "SLOPE(C,14)", "FORCAST(C,14)"};
   std::vector<std::vector<double>> columns;
   for (const char* text : formulas) {
     CompiledFormula compiled(text);
