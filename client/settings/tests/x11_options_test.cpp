@@ -50,6 +50,14 @@ TEST_F(options_X11, OptionsDialogIsAPopupOnTheScreenAndTakesClicks) {
       [&] { return server->Pixel(x, pageRect.right - frame.left - 6, pageRect.bottom - frame.top - 6) == background; },
       [] { platform::test::Pump(); }));
 
+  // The click goes by screen position: the X window must stand where the
+  // layer has put it.
+  ASSERT_TRUE(xtest::WaitFor(
+      [&] {
+        RECT where;
+        return server->Geometry(x, &where) && where.left == frame.left && where.top == frame.top;
+      },
+      [] { platform::test::Pump(); }));
   HWND apply = ::GetDlgItem(options->m_hWnd, IDC_OPTION_APPLY);
   ::EnableWindow(apply, FALSE);
   RECT box;
