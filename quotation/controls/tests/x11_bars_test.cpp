@@ -51,6 +51,17 @@ struct Page {
     frame->DestroyWindow();
     Pump();
   }
+  // The pointer goes by screen position: true once the X window is shown
+  // where the layer has put it.
+  bool Placed(xtest::Server* server) {
+    return xtest::WaitFor(
+        [&] {
+          RECT where;
+          return window && server->Viewable(window) && server->Geometry(window, &where) && where.left == outer.left &&
+                 where.top == outer.top;
+        },
+        [] { Pump(); });
+  }
   COLORREF Screen(xtest::Server* server, CPoint at) {
     return server->Pixel(window, at.x - outer.left, at.y - outer.top);
   }
@@ -88,6 +99,7 @@ TEST_F(X11Bars, TheRightPanelShows226WideAndClosesAndOpensOnTheScreen) {
 // picks a tab of the strip.
 TEST_F(X11Bars, TheToolColumnAndThePageTabStripSitAtTheirEdgesAndTakeThePointer) {
   Page p;
+  ASSERT_TRUE(p.Placed(server));
   ASSERT_TRUE(p.frame->tools && p.frame->pages && p.frame->pageTabs);
   EXPECT_EQ(FindDockBar(p.frame, BarKindMain), p.frame->tools);
   EXPECT_EQ(FindDockBar(p.frame, BarKindPage), p.frame->pages);
@@ -157,6 +169,7 @@ TEST_F(X11Bars, TheToolColumnAndThePageTabStripSitAtTheirEdgesAndTakeThePointer)
 
 TEST_F(X11Bars, ThePointerDragsTheStatusPanelDownToItsMinimumOnly) {
   Page p;
+  ASSERT_TRUE(p.Placed(server));
   CRect status;
   p.frame->status->GetWindowRect(&status);
   ASSERT_EQ(status.Height(), 46);
@@ -186,6 +199,7 @@ TEST_F(X11Bars, ThePointerDragsTheStatusPanelDownToItsMinimumOnly) {
 TEST_F(X11Bars, TheColourRowOpensThePaletteAboveItNearTheBottomAndAClickChooses) {
   Page p(1024 - 160, 160);  // the list's first rows near the bottom of the screen
   CRect row;
+  ASSERT_TRUE(p.Placed(server));
   p.frame->settings->GetItemRect(1, &row);
   p.frame->settings->ClientToScreen(&row);
   server->Click(row.left + 30, row.CenterPoint().y);
@@ -219,6 +233,7 @@ TEST_F(X11Bars, TheColourRowOpensThePaletteAboveItNearTheBottomAndAClickChooses)
 
 TEST_F(X11Bars, TheTitleShowsTheInstrumentAndItsKeysReachThePageView) {
   Page p;
+  ASSERT_TRUE(p.Placed(server));
   EXPECT_EQ(std::string(p.frame->title->Title()), "黄金9999[AU9999]-分时走势");
   CRect title;
   p.frame->title->GetWindowRect(&title);
@@ -236,6 +251,7 @@ TEST_F(X11Bars, TheTitleShowsTheInstrumentAndItsKeysReachThePageView) {
 
 TEST_F(X11Bars, TheDataBoxCollapsesFromItsCornerAndComesBack) {
   Page p;
+  ASSERT_TRUE(p.Placed(server));
   CCutPageBox* box = p.frame->box;
   CRect before;
   box->GetWindowRect(&before);
