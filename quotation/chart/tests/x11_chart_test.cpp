@@ -68,7 +68,10 @@ TEST_F(X11Chart, APlotReachesTheScreen) {
   RECT area = view.figure.GetPlot()->GetPlotRect();
   ASSERT_TRUE(xtest::WaitFor([&] { return server->Pixel(window, area.left + 7, area.top + 11) == background; },
                              [] { platform::test::Pump(); }));
-  EXPECT_EQ(server->Pixel(window, 0, 150), GetPublicData()->GetColorItem(21)->colour);  // the frame
+  // the frame, which may reach the X window in a later part of the picture
+  const COLORREF frame = GetPublicData()->GetColorItem(21)->colour;
+  EXPECT_TRUE(xtest::WaitFor([&] { return server->Pixel(window, 0, 150) == frame; }, [] { platform::test::Pump(); }))
+      << std::hex << server->Pixel(window, 0, 150);
   const char* folder = std::getenv("CHART_SCREENSHOT_DIR");
   const std::string path = std::string(folder ? folder : ::testing::TempDir().c_str()) + "/chart_plot.png";
   ASSERT_TRUE(server->SaveScreenPNG(path));
