@@ -296,6 +296,18 @@ int ApplyExRights(ExRightsPriceRecord* records, int count, const CodeInfo* key, 
   return count;
 }
 
+namespace {
+// An adjusted price or volume back in its 32-bit field: a result that is not
+// a number (an event with ratio 0 from a damaged table) leaves the field as
+// it was, one beyond the field's range is held at its end.
+int32_t AdjustedValue(double value, int32_t before) {
+  if (!(value == value) || value - value != 0) return before;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+}  // namespace
+
 int ApplyExRightsToRecord(ExRightsPriceRecord* record, const ChuQuanArray* events, int mode, double unit,
                           MarkList* marks) {
   if (!record || !events) return 1;
@@ -310,17 +322,19 @@ int ApplyExRightsToRecord(ExRightsPriceRecord* record, const ChuQuanArray* event
     const ChuQuanData* event = events->Event(i);
     if (!event || event->valid != 1) continue;
     if ((mode & ExRightsForward) && day < event->date) {
-      for (int32_t* price : prices) *price = (int32_t)(unit * ((*price / unit + event->offset) / event->ratio));
-      record->furtherPrice = (int32_t)(unit * ((record->furtherPrice / unit + event->offset) / event->ratio));
-      record->volume = (int32_t)(record->volume * event->ratio);
-      record->secondVolume = (int32_t)(record->secondVolume * event->ratio);
+      for (int32_t* price : prices)
+        *price = AdjustedValue(unit * ((*price / unit + event->offset) / event->ratio), *price);
+      record->furtherPrice =
+          AdjustedValue(unit * ((record->furtherPrice / unit + event->offset) / event->ratio), record->furtherPrice);
+      record->volume = AdjustedValue(record->volume * event->ratio, record->volume);
+      record->secondVolume = AdjustedValue(record->secondVolume * event->ratio, record->secondVolume);
     }
     if ((mode & ExRightsBackward) && day >= event->date) {
       for (int32_t* price : prices)
-        *price =
-            (int32_t)(unit * (*price / unit * event->ratio - event->rights * event->rightsPrice + event->dividend));
-      record->volume = (int32_t)(record->volume * event->ratio);
-      record->secondVolume = (int32_t)(record->secondVolume * event->ratio);
+        *price = AdjustedValue(
+            unit * (*price / unit * event->ratio - event->rights * event->rightsPrice + event->dividend), *price);
+      record->volume = AdjustedValue(record->volume * event->ratio, record->volume);
+      record->secondVolume = AdjustedValue(record->secondVolume * event->ratio, record->secondVolume);
     }
     if (marks && !marked && day == event->date) {
       record->flags |= ExRightsMarkFlag | ExRightsEventFlag;

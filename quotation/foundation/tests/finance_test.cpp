@@ -129,6 +129,31 @@ TEST(Finance, ImportedFilesReplaceTheTableAndTheSettingFile) {
   EXPECT_EQ(FindChuQuanArray(&other), nullptr);
 }
 
+// A damaged event (ratio 0, or a ratio that throws a price past the 32-bit
+// field) leaves what it cannot express: no value that is not a number ever
+// reaches a record's fields.
+TEST(Finance, AnEventThatGivesNoNumberLeavesTheRecordAndAHugeOneIsHeldAtTheEnd) {
+  ChuQuanArray events;
+  ChuQuanData* broken = new ChuQuanData;
+  broken->date = 20100601;
+  broken->ratio = 0.0f;
+  events.Add(broken);
+  ExRightsPriceRecord before = Daily(20100531);
+  ApplyExRightsToRecord(&before, &events, ExRightsForward, 1000, nullptr);
+  EXPECT_EQ(before.open, 2000) << "a price over a ratio of 0 is no number";
+  EXPECT_EQ(before.volume, 0) << "a volume times 0 is 0";
+
+  ChuQuanArray huge;
+  ChuQuanData* split = new ChuQuanData;
+  split->date = 20100601;
+  split->ratio = 1e30f;
+  huge.Add(split);
+  ExRightsPriceRecord after = Daily(20100602);
+  ApplyExRightsToRecord(&after, &huge, ExRightsBackward, 1000, nullptr);
+  EXPECT_EQ(after.open, INT32_MAX);
+  EXPECT_EQ(after.volume, INT32_MAX);
+}
+
 TEST(Finance, ExRightsAdjustPricesAndMarkRecords) {
   ChuQuanArray events;
   ChuQuanData* bonus = new ChuQuanData;
