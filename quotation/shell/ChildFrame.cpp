@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
@@ -11,6 +12,7 @@
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellGlobals.h"
 
 namespace qshell {
@@ -19,6 +21,7 @@ namespace {
 FrameHooks g_hooks;
 bool g_firstFrameStarted = false;
 bool g_startRequestSent = false;
+bool g_firstPageStarted = false;
 bool g_pageLoading = true;
 bool g_forceClose = false;
 int g_zoomSequence = 0;
@@ -44,9 +47,11 @@ FrameHooks& GetFrameHooks() { return g_hooks; }
 
 bool FirstFrameStarted() { return g_firstFrameStarted; }
 bool StartRequestSent() { return g_startRequestSent; }
+bool FirstPageStarted() { return g_firstPageStarted; }
 void ResetFirstFrameFlags() {
   g_firstFrameStarted = false;
   g_startRequestSent = false;
+  g_firstPageStarted = false;
 }
 
 int InitFirstChildFrame(HWND frame) {
@@ -197,6 +202,9 @@ BOOL CQVChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 BOOL CQVChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
+  // the right information panel goes into the frame's bar map before the
+  // view; a page opens without it when it cannot be made
+  if (TakesRightPanel(context)) CreateDockBar(this, BarKindRight);
   if (!context || !context->m_pNewViewClass) return TRUE;
   m_pClientView = CreateView(context, AFX_IDW_PANE_FIRST);
   return m_pClientView != nullptr;
@@ -230,6 +238,25 @@ int CQVChildFrame::OnCreate(LPCREATESTRUCT cs) {
     g_startRequestSent = true;
   }
   return 0;
+}
+
+void CQVChildFrame::RunPageCommand(const PageCommandRecord* record, int argument) {
+  if (!record || !record->command || !::IsWindow(m_hWnd)) return;
+  // the argument is the handlers' while the command runs (a command
+  // message's own lParam names a control)
+  const LPARAM outer = m_pageCommandArgument;
+  m_pageCommandArgument = record->argument ? record->argument : argument;
+  SendMessage(WM_COMMAND, record->command, 0);
+  m_pageCommandArgument = outer;
+}
+
+int CQVChildFrame::FirstPageStartUp() {
+  if (g_firstPageStarted) return 0;
+  g_firstPageStarted = true;
+  RecalcLayout();
+  if (auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) main->RecalcLayout();
+  if (!g_hooks.connectAll || !g_hooks.connectAll(this)) PostMessage(WM_COMMAND, ConnectCommand);
+  return 1;
 }
 
 LRESULT CQVChildFrame::OnGetMainFrame(WPARAM wParam, LPARAM lParam) {

@@ -72,6 +72,10 @@ struct FrameHooks {
   // The progress dialog of the start-up: whether there is one, and its close.
   std::function<bool()> progressOpen;
   std::function<void()> closeProgress;
+  // The automatic login of the first page: connects every market; false
+  // when the program is not to connect by itself (the frame then posts the
+  // connect command 30057 to itself).
+  std::function<bool(CQVChildFrame* frame)> connectAll;
 };
 void SetFrameHooks(const FrameHooks& hooks);
 FrameHooks& GetFrameHooks();
@@ -79,6 +83,7 @@ FrameHooks& GetFrameHooks();
 // The one-time flags of the first frame; tests reset them.
 bool FirstFrameStarted();
 bool StartRequestSent();
+bool FirstPageStarted();
 void ResetFirstFrameFlags();
 // Runs the start-up once per process: 1, or 0 when it ran before.
 int InitFirstChildFrame(HWND frame);
@@ -94,6 +99,18 @@ void SetPageLoading(bool on);
 bool IsPageLoading();
 // Set while the main frame closes other child frames: frames may close.
 void SetForceCloseFrames(bool on);
+
+// The state bits of a page frame.
+constexpr uint32_t PageSwitchState = 0x1;  // another page is being brought to the front
+
+// The connect command the first page posts when it does not connect itself.
+constexpr UINT ConnectCommand = 30057;
+
+// A page command the page openers hand a frame.
+struct PageCommandRecord {
+  UINT command = 0;
+  LPARAM argument = 0;
+};
 
 // The 500 ms timer that passes from frame to frame.
 constexpr UINT FrameRefreshMs = 500;
@@ -159,6 +176,21 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void StartRefreshTimer();
   bool HoldsRefreshTimer() const { return m_bHoldsRefreshTimer; }
   int RefreshCount() const { return m_nRefreshCount; }
+
+  // The frame's state bits (PageSwitchState, ...).
+  uint32_t StateFlags() const { return m_dwStateFlags; }
+  void SetStateFlag(uint32_t bit, bool on) { m_dwStateFlags = on ? (m_dwStateFlags | bit) : (m_dwStateFlags & ~bit); }
+  // Runs a page command in the frame: sent as WM_COMMAND (the active view
+  // first); its argument (the record's, else `argument`) is the handlers'
+  // through PageCommandArgument while it runs. Nothing without a record.
+  virtual void RunPageCommand(const qshell::PageCommandRecord* record, int argument);
+  LPARAM PageCommandArgument() const { return m_pageCommandArgument; }
+  // The after-open step of a page: only its first call in the program
+  // acts, once the first page is open: it lays the main frame's bars out
+  // again, then connects every market (FrameHooks::connectAll) or, when the
+  // program does not connect by itself, posts the connect command to the
+  // frame. 1 when it acted.
+  int FirstPageStartUp();
 
   // The zoom list.
   void RegisterZoomPane(CWnd* pane, bool quoteView);
@@ -261,6 +293,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   int m_nRightPanelState = 0;
   bool m_bPageSetting = false;
   bool m_bHiddenWhileActive = false;
+  LPARAM m_pageCommandArgument = 0;
 };
 
 class CChildFrame : public CQVChildFrame {

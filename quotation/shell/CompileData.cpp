@@ -6,6 +6,7 @@
 #include "quotation/shell/CalcWorkers.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace compiledata {
@@ -107,6 +108,11 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
       return lParam ? static_cast<LRESULT>(static_cast<int16_t>(GetPriceDecimals(As<CodeInfo>(lParam)))) : 0;
     case KindPriceUnit:
       return OnKindPriceUnit(lParam);
+    case FinanceRecord:
+      return lParam ? Pointer(FindHisFinanceData(As<CodeInfo>(lParam))) : 0;
+    case ExRightsRecords:
+      // a code without events gets its empty entry
+      return lParam ? Pointer(FindChuQuanArray(As<CodeInfo>(lParam))) : 0;
     case FixedTwo:
       return 2;
     case FixedOne:

@@ -69,6 +69,8 @@ enum Code : uint32_t {
   FindStockByCode = 0x10001,
   StockPriceUnit = 0x10002,
   StockDecimals = 0x10003,
+  FinanceRecord = 0x10005,
+  ExRightsRecords = 0x10006,
   StockOfCodeInfo = 0x10008,
 };
 

@@ -8,6 +8,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageViews.h"
 
 namespace qshell {
 
@@ -58,6 +59,12 @@ CWnd* CShellDockBarHost::CreateCoolTab(CWnd* parent, DWORD) {
   }
   tabs->SetFont(CFont::FromHandle(SettingsFont()));
   return tabs;
+}
+
+CWnd* CShellDockBarHost::CreateRightView(CWnd* bar, UINT id) {
+  const PageViewServices& views = InstalledPageViews();
+  if (views.makeRightView) return views.makeRightView(bar, id);
+  return DockBarHost::CreateRightView(bar, id);
 }
 
 int CShellDockBarHost::ReadIniBinary(const char* section, const char* key, void* buffer, int length, const char* file) {

@@ -13,6 +13,11 @@ void InstallPageViews(PageViewServices services) { Services() = std::move(servic
 
 const PageViewServices& InstalledPageViews() { return Services(); }
 
+bool TakesRightPanel(CCreateContext* context) {
+  if (!context || !context->m_pNewViewClass) return true;
+  return Services().takesRightPanel && Services().takesRightPanel(context);
+}
+
 namespace {
 DocumentServices& Documents() {
   static DocumentServices services;

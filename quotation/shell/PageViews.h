@@ -20,9 +20,18 @@ struct PageViewServices {
   std::function<CQVView*(CWnd* frame, const RECT& rect)> makePageView;
   // The view's class name, for the trace.
   const char* className = "";
+  // Whether a page frame made with `context` carries the right information
+  // panel (bar 4096): the chart page's view class does. A frame given no
+  // view class always does.
+  std::function<bool(CCreateContext* context)> takesRightPanel;
+  // The right panel's view, a visible child of `bar` with the id, its
+  // initial update run; the bar deletes it. Null: the bar's plain window.
+  std::function<CWnd*(CWnd* bar, UINT id)> makeRightView;
 };
 void InstallPageViews(PageViewServices services);
 const PageViewServices& InstalledPageViews();
+// Whether a page frame made with `context` carries the right panel.
+bool TakesRightPanel(CCreateContext* context);
 
 // The page documents and their templates, which the views folder installs:
 // the application's start-up makes the templates (in its document manager)

@@ -1,5 +1,7 @@
 #include "quotation/shell/TesselApp.h"
 
+#include "quotation/controls/bars/DlgToolBar.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -68,6 +70,14 @@ void Shoot(bool listed) {
              platform::GbkToUtf8(static_cast<const char*>(page->GetPageRecord().name)).c_str(),
              document ? document->GetRuntimeClass()->m_lpszClassName : "no document",
              view ? view->GetRuntimeClass()->m_lpszClassName : "no view");
+      if (CDlgToolBarBase* panel = FindDockBar(page, BarKindRight)) {
+        CRect area;
+        panel->GetWindowRect(&area);
+        CWnd* content = panel->GetDlgItem(RightViewId);
+        printf("Quotation: the active page's right panel is %ld wide, %s, with %s\n", long(area.Width()),
+               panel->IsShown() ? "shown" : "hidden",
+               content ? content->GetRuntimeClass()->m_lpszClassName : "no view");
+      }
     }
   if (path && platform::test::SaveWindowPNG(frame, path)) {
     printf("Quotation: screenshot of the main window: %s\n", path);
@@ -397,6 +407,7 @@ void CTesselApp::InstallFrameHooks() {
     printf("Quotation: Formulary loaded by the start request\n");
     return true;
   };
+  hooks.connectAll = [this](CQVChildFrame*) { return ConnectAll(); };
   hooks.refreshData = [this](CQVChildFrame* frame) {
     // a frame counts as refreshed once its refresh asked the server again
     if (!m_link || !m_link->RefreshPage() || !m_refreshed.insert(frame).second) return;
@@ -463,16 +474,9 @@ void CTesselApp::FinishDemonstration() {
 void CTesselApp::StartDemonstration() {
   if (!m_link->Bound()) printf("Quotation: Duplexa is not there (libDuplexa.so)\n");
   else printf("Quotation: Duplexa loaded\n");
-  if (!m_server.empty()) {
-    qshell::QuoteServer server;
-    if (!qshell::ParseServer(m_server, &server)) {
-      fprintf(stderr, "Quotation: not a server address: %s\n", m_server.c_str());
-    } else if (!m_link->Connect(server, GetIniFileName(), m_frame->GetSafeHwnd())) {
-      fprintf(stderr, "Quotation: %s\n", m_link->Error().c_str());
-    } else {
-      printf("Quotation: connecting to %s:%d\n", server.address.c_str(), server.port);
-    }
-  }
+  // the first page connected through its after-open step; a stand-in
+  // page opened without its template did not
+  if (!m_connectTried) ConnectAll();
   m_page->Repaint();
   fflush(stdout);
   if (m_screenshot.empty()) return;
@@ -497,6 +501,22 @@ void CTesselApp::StartDemonstration() {
   // the active page gets the notifications, whichever it is
   for (qshell::CPageStandIn* page : m_pages) page->SetChangeHook(changed);
   ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
+}
+
+bool CTesselApp::ConnectAll() {
+  if (m_connectTried || !m_link) return false;
+  m_connectTried = true;
+  if (m_server.empty()) return false;
+  qshell::QuoteServer server;
+  if (!qshell::ParseServer(m_server, &server)) {
+    fprintf(stderr, "Quotation: not a server address: %s\n", m_server.c_str());
+  } else if (!m_link->Connect(server, GetIniFileName(), m_frame->GetSafeHwnd())) {
+    fprintf(stderr, "Quotation: %s\n", m_link->Error().c_str());
+  } else {
+    printf("Quotation: connecting to %s:%d\n", server.address.c_str(), server.port);
+    if (m_trace) printf("Quotation: the first page connected\n");
+  }
+  return true;
 }
 
 void CTesselApp::Shutdown() {

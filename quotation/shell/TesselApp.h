@@ -97,6 +97,9 @@ class CTesselApp : public CQVControlApp {
  private:
   void Step(StartupStep step);
   void StartDemonstration();
+  // The automatic login of the first page: the server of the command line;
+  // false without one.
+  bool ConnectAll();
   void InstallFrameHooks();
 
  public:
@@ -115,6 +118,7 @@ class CTesselApp : public CQVControlApp {
   int m_refreshes = 0;
   bool m_finished = false;
   std::string m_server;
+  bool m_connectTried = false;
   std::string m_screenshot;
   bool m_trace = false;
   bool m_shutDown = false;

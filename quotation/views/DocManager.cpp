@@ -7,6 +7,7 @@
 
 #include "platform/paths.h"
 #include "quotation/controls/dialogs/Edits.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
@@ -21,6 +22,7 @@ IMPLEMENT_DYNAMIC(CQVDocManager, CDocManager)
 namespace {
 
 constexpr int MaxPathLength = 260;
+constexpr int SelfDirKind = 5;
 constexpr int TechnicalDisplayFirst = 16;
 constexpr int TechnicalDisplayLast = 36;
 
@@ -29,7 +31,10 @@ std::map<uint16_t, CDocTemplate*>& Templates() {
   return templates;
 }
 
-bool g_restoringLastPages = false;
+std::function<bool()>& LastPagesRestorer() {
+  static std::function<bool()> restorer;
+  return restorer;
+}
 
 // The page view of a frame's active document view.
 CViewCutPage* FramePage(CFrameWnd* frame) {
@@ -73,7 +78,11 @@ CDocTemplate* CQVDocManager::FindPageTemplate(int pageId) {
 
 void CQVDocManager::ForgetPageTemplates() { Templates().clear(); }
 
-void CQVDocManager::SetRestoringLastPages(bool on) { g_restoringLastPages = on; }
+void CQVDocManager::SetLastPagesRestorer(std::function<bool()> restorer) { LastPagesRestorer() = std::move(restorer); }
+
+void CQVDocManager::GetSelfDir(FolderRequest* request) {
+  if (request) request->path = GetSystemPath(SelfDirKind);
+}
 
 CString CQVDocManager::UnquotePath(LPCSTR path) {
   CString text = path ? path : "";
@@ -101,13 +110,17 @@ void CQVDocManager::OnFileNew() {
     AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  if (g_restoringLastPages) return;
+  if (LastPagesRestorer() && LastPagesRestorer()()) return;
   if (CQVChildFrame* frame = OpenPage(pages::MarketQuotePageId, true, 0)) {
     qshell::FramePage record = frame->GetPageRecord();
     record.pageId = pages::MarketQuotePageId;
     record.name = GetSystemPageName(pages::MarketQuotePageId);
     frame->ApplyPageInfo(record, true);
     frame->SetWindowText(record.name);
+    const HWND window = frame->GetSafeHwnd();
+    const qshell::PageCommandRecord market{static_cast<UINT>(pages::MarketQuotePageId), 0};
+    frame->RunPageCommand(&market, 0);
+    if (CWnd::FromHandlePermanent(window) == frame) frame->FirstPageStartUp();
   }
 }
 
@@ -151,18 +164,22 @@ CDocTemplate* CQVDocManager::TemplateOf(int pageId) {
   return pos ? GetNextDocTemplate(pos) : nullptr;
 }
 
-CQVChildFrame* CQVDocManager::OpenPage(int pageId, bool activate, int argument) {
+CQVChildFrame* CQVDocManager::OpenPage(int pageId, bool activate, int argument,
+                                       const qshell::PageCommandRecord* command) {
   CDocTemplate* pageTemplate = TemplateOf(pageId);
   if (!pageTemplate) return nullptr;
-  CQVChildFrame* frame = FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ById, CString());
+  CQVChildFrame* frame =
+      FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ById, CString(), command);
   if (!frame && activate) frame = OpenEmpty(pageTemplate);
   return frame;
 }
 
-CQVChildFrame* CQVDocManager::OpenPageForRecord(const CString& code, int pageId, bool activate, int argument) {
+CQVChildFrame* CQVDocManager::OpenPageForRecord(const CString& code, int pageId, bool activate, int argument,
+                                                const qshell::PageCommandRecord* command) {
   CDocTemplate* pageTemplate = TemplateOf(pageId);
   if (!pageTemplate) return nullptr;
-  CQVChildFrame* frame = FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ByRecord, code);
+  CQVChildFrame* frame =
+      FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ByRecord, code, command);
   if (!frame && activate) frame = OpenEmpty(pageTemplate);
   if (frame) {
     qshell::FramePage record = frame->GetPageRecord();
@@ -172,16 +189,18 @@ CQVChildFrame* CQVDocManager::OpenPageForRecord(const CString& code, int pageId,
   return frame;
 }
 
-CQVChildFrame* CQVDocManager::OpenPageForCode(const CString& code, int pageId, bool activate, int argument) {
+CQVChildFrame* CQVDocManager::OpenPageForCode(const CString& code, int pageId, bool activate, int argument,
+                                              const qshell::PageCommandRecord* command) {
   CDocTemplate* pageTemplate = TemplateOf(pageId);
   if (!pageTemplate) return nullptr;
-  CQVChildFrame* frame = FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ByCode, code);
+  CQVChildFrame* frame = FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ByCode, code, command);
   if (!frame && activate) frame = OpenEmpty(pageTemplate);
   return frame;
 }
 
-CQVChildFrame* CQVDocManager::FindOrCreatePageFrame(CDocTemplate* pageTemplate, int pageId, bool activate, int,
-                                                    Match match, const CString& code) {
+CQVChildFrame* CQVDocManager::FindOrCreatePageFrame(CDocTemplate* pageTemplate, int pageId, bool activate, int argument,
+                                                    Match match, const CString& code,
+                                                    const qshell::PageCommandRecord* command) {
   bool anyDocument = false;
   CQVChildFrame* taken = nullptr;
   CQVChildFrame* fallback = nullptr;
@@ -225,7 +244,19 @@ CQVChildFrame* CQVDocManager::FindOrCreatePageFrame(CDocTemplate* pageTemplate, 
   if (anyDocument) return OpenEmpty(pageTemplate);
   if (!activate) return nullptr;
   CQVChildFrame* frame = OpenEmpty(pageTemplate);
-  if (frame && pageId == pages::TechnicalAnalysisPageId) Activate(frame);
+  if (frame && pageId == pages::TechnicalAnalysisPageId) {
+    const HWND window = frame->GetSafeHwnd();
+    const qshell::PageCommandRecord trend{cutpage::TrendPageCommand, 0};
+    frame->RunPageCommand(command ? command : argument ? &trend : nullptr, argument);
+    if (CWnd::FromHandlePermanent(window) != frame) return nullptr;  // the command closed it
+    if (match == Match::ByRecord) {
+      qshell::FramePage record = frame->GetPageRecord();
+      record.openCode = code;
+      record.fixedTabName = code;
+      frame->ApplyPageInfo(record, true);
+    }
+    Activate(frame);
+  }
   return frame;
 }
 

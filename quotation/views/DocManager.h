@@ -6,7 +6,9 @@
 // templates are registered under their page ids. Main thread only.
 #include <afxwin.h>
 
-class CQVChildFrame;
+#include <functional>
+
+#include "quotation/shell/ChildFrame.h"
 
 namespace pages {
 // The page id every page file opens with.
@@ -34,13 +36,30 @@ class CQVDocManager : public CDocManager {
   CString PageFileFilter(CDocTemplate* pageTemplate) const;
 
   // The page of a page id (its template, else the first one): an open
-  // system page frame that fits, else a new page when `activate`.
-  CQVChildFrame* OpenPage(int pageId, bool activate, int argument);
+  // system page frame that fits, else a new page when `activate`. A new
+  // technical-analysis page (-1), made while its template had none, runs
+  // `command` (the trend page 30024 when there is none and `argument` is
+  // not 0).
+  CQVChildFrame* OpenPage(int pageId, bool activate, int argument, const qshell::PageCommandRecord* command = nullptr);
   // The same, the frame chosen by the instrument code (a "000001" page
-  // kept as the fallback); the frame opens that code.
-  CQVChildFrame* OpenPageForRecord(const CString& code, int pageId, bool activate, int argument);
+  // kept as the fallback); the frame opens that code (and a new
+  // technical-analysis page takes it as its fixed tab name too).
+  CQVChildFrame* OpenPageForRecord(const CString& code, int pageId, bool activate, int argument,
+                                   const qshell::PageCommandRecord* command = nullptr);
   // The same, the frame chosen by a code text.
-  CQVChildFrame* OpenPageForCode(const CString& code, int pageId, bool activate, int argument);
+  CQVChildFrame* OpenPageForCode(const CString& code, int pageId, bool activate, int argument,
+                                 const qshell::PageCommandRecord* command = nullptr);
+
+  // What File New asks first: the main frame's restore of the last
+  // displayed pages; true when it restored them (File New then opens
+  // nothing). None by default.
+  static void SetLastPagesRestorer(std::function<bool()> restorer);
+  // The added service: fills `request`'s text with the `SelfDir` folder.
+  struct FolderRequest {
+    int32_t kind = 0;
+    CString path;
+  };
+  static void GetSelfDir(FolderRequest* request);
 
   static void RegisterPageTemplate(int pageId, CDocTemplate* pageTemplate);
   static CDocTemplate* FindPageTemplate(int pageId);
@@ -49,13 +68,11 @@ class CQVDocManager : public CDocManager {
   // A path as the file open takes it: the part after one leading quote up
   // to the last quote, at most 260 characters.
   static CString UnquotePath(LPCSTR path);
-  // Set while the main frame restores the last displayed pages.
-  static void SetRestoringLastPages(bool on);
 
  private:
   enum class Match { ById, ByRecord, ByCode };
   CQVChildFrame* FindOrCreatePageFrame(CDocTemplate* pageTemplate, int pageId, bool activate, int argument, Match match,
-                                       const CString& code);
+                                       const CString& code, const qshell::PageCommandRecord* command);
   CDocTemplate* TemplateOf(int pageId);
 };
 

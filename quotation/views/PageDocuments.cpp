@@ -297,18 +297,28 @@ CDocument* CQVMultiDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible, 
     }
     ++m_nUntitledCount;
   }
-  if (record)
-    if (auto* page = dynamic_cast<CQVChildFrame*>(frame)) page->ApplyPageInfo(ToFramePage(*record), true);
+  auto* page = dynamic_cast<CQVChildFrame*>(frame);
+  if (record && page) page->ApplyPageInfo(ToFramePage(*record), true);
   InitialUpdateFrame(frame, document, makeVisible);
+  // the first page of the program connects (or asks for the login)
+  if (page && ::IsWindow(page->GetSafeHwnd())) page->FirstPageStartUp();
   return document;
 }
 
 CQVChildFrame* CQVMultiDocTemplate::OpenPageRecord(const PageInfo* record) {
   if (!record) return nullptr;
   if (CQVChildFrame* open = qshell::FindOpenPage(record->name)) {
+    // the page that was in front knows a switch is under way, and no page
+    // refreshes its tools until it is over
+    CQVChildFrame* before = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+    const HWND beforeWindow = before ? before->GetSafeHwnd() : nullptr;
+    if (before) before->SetStateFlag(qshell::PageSwitchState, true);
     const bool updates = IsPageUpdateEnabled();
     SetPageUpdateEnabled(false);
-    if (open->GetSafeHwnd() != AfxGetMainWnd()->GetSafeHwnd()) open->ActivateFrame(-1);
+    CWnd* main = AfxGetMainWnd();
+    if (!main || open->GetSafeHwnd() != main->GetSafeHwnd()) open->ActivateFrame(-1);
+    if (before && CWnd::FromHandlePermanent(beforeWindow) == before)
+      before->SetStateFlag(qshell::PageSwitchState, false);
     SetPageUpdateEnabled(updates);
     return open;
   }

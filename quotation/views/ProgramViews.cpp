@@ -10,6 +10,7 @@
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewRight.h"
 
 namespace {
 
@@ -44,7 +45,12 @@ bool ReadUserPage(const CString& name, PageInfo& record) {
 }  // namespace
 
 void InstallProgramViews() {
-  qshell::InstallPageViews({&MakePageView, "CViewCutPage"});
+  qshell::PageViewServices views;
+  views.makePageView = &MakePageView;
+  views.className = "CViewCutPage";
+  views.takesRightPanel = &ChartPageTakesRightPanel;
+  views.makeRightView = &CViewRight::MakeInPanel;
+  qshell::InstallPageViews(views);
   qshell::PageServices pages;
   pages.findRecord = [](const CString& name, qshell::FramePage& out) {
     PageInfo record;

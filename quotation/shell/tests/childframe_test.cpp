@@ -21,6 +21,8 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/InitialData.h"
@@ -337,6 +339,49 @@ TEST_F(ChildFrameTest, TheFirstFrameStartsOnceAndAnswersTheQueryMessage) {
   EXPECT_EQ(2, formularyOpens_);  // only the start request binds the library
   EXPECT_EQ(1, second->RefreshCount());
   (void)first;
+}
+
+class PlainTestView : public CView {
+  DECLARE_DYNCREATE(PlainTestView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(PlainTestView, CView)
+class ChartTestView : public PlainTestView {
+  DECLARE_DYNCREATE(ChartTestView)
+};
+IMPLEMENT_DYNCREATE(ChartTestView, PlainTestView)
+
+TEST_F(ChildFrameTest, AFrameGivenNoViewClassCarriesTheRightPanelAndOneMadeWithAViewWhenThePagesSaySo) {
+  CChildFrame* plain = AddFrame("走势");
+  auto* bar = dynamic_cast<CDlgToolBarRight*>(FindDockBar(plain, BarKindRight));
+  ASSERT_NE(nullptr, bar);
+  EXPECT_NE(nullptr, bar->m_pContent);  // the page views give none here: the bar's own window
+  plain->RecalcLayout();
+  CRect client, panel;
+  plain->GetClientRect(&client);
+  bar->GetWindowRect(&panel);
+  plain->ScreenToClient(&panel);
+  EXPECT_EQ(client.right, panel.right);
+  EXPECT_EQ(226, panel.Width());
+  // a frame made with a view class takes the panel only when the page views say so
+  int asked = 0;
+  PageViewServices views;
+  views.takesRightPanel = [&asked](CCreateContext* context) {
+    ++asked;
+    return context->m_pNewViewClass == RUNTIME_CLASS(ChartTestView);
+  };
+  InstallPageViews(views);
+  for (CRuntimeClass* viewClass : {RUNTIME_CLASS(PlainTestView), RUNTIME_CLASS(ChartTestView)}) {
+    CCreateContext context;
+    context.m_pNewViewClass = viewClass;
+    auto* frame = new CChildFrame;
+    ASSERT_TRUE(frame->LoadFrame(129, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, frame_, &context));
+    EXPECT_EQ(viewClass == RUNTIME_CLASS(ChartTestView), FindDockBar(frame, BarKindRight) != nullptr);
+    frame->DestroyWindow();
+  }
+  EXPECT_EQ(2, asked);
+  InstallPageViews(PageViewServices());
 }
 
 TEST_F(ChildFrameTest, WindowsArePlacedOverTheMainFrame) {

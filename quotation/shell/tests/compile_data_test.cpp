@@ -16,6 +16,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/CompileData.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 
 using namespace compiledata;
 
@@ -190,6 +191,21 @@ TEST_F(ChannelTest, FixedAnswersAndCodesThatChangeNothing) {
   // Code 0 reaches the frame's handler directly too: the shared objects.
   EXPECT_NE(0, Send(HostList));
   EXPECT_EQ(Send(HostList), Send(HostList));
+}
+
+TEST_F(ChannelTest, TheFinanceRecordAndTheExRightsEventsOfAnInstrument) {
+  CodeInfo code;
+  code.type = 0x1101;
+  strncpy(code.code, "600000", sizeof code.code);
+  // the channel answers the program's tables' records of the code: none
+  // before the tables are read, nothing for no code
+  ClearFinanceTable(true);
+  ClearChuQuanTable(true);
+  for (WPARAM kind : {WPARAM(FinanceRecord), WPARAM(ExRightsRecords)}) {
+    EXPECT_EQ(0, Send(kind, reinterpret_cast<LPARAM>(&code))) << kind;
+    EXPECT_EQ(0, Send(kind, 0)) << kind;
+  }
+  EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(ChannelTest, TheBlockStatisticsExchangeFromListToRelease) {

@@ -189,6 +189,12 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   // the market quote page's template.
   EXPECT_NE(std::string::npos, out.find("Quotation: 8 page templates\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the first page opened through its template\n")) << out;
+  // The first page's after-open step connected, while File New ran (the
+  // shell command, step 15).
+  const size_t connected = out.find("Quotation: the first page connected\n");
+  EXPECT_NE(std::string::npos, connected) << out;
+  EXPECT_LT(out.find("Quotation: step 15 "), connected) << out;
+  EXPECT_GT(out.find("Quotation: step 16 "), connected) << out;
   // The frame, maximised without a system caption, its own title bar.
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析"))) << out;
   EXPECT_NE(std::string::npos, out.find("\" maximised, no caption")) << out;
@@ -291,6 +297,10 @@ TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
   // the command reached the application from the page; the new page is in front
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 57613, the page is open\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the active page \"\" shows CTesselDoc in CPageDocView\n")) << out;
+  // the new page is a chart page: it carries the right panel with its view
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the active page's right panel is 226 wide, shown, with CViewRight\n"))
+      << out;
 }
 
 TEST_F(ProgramTest, AUserPageOpensFromItsRecordAndPageFile) {

@@ -7,7 +7,9 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
@@ -19,6 +21,8 @@
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewRight.h"
+#include "quotation/controls/bars/DlgToolBar.h"
 
 #include "platform/paths.h"
 #include "platform/user_test.h"
@@ -38,13 +42,39 @@ class PaintingFrame : public CChildFrame, public qshell::PagePlaceholder {
 IMPLEMENT_DYNCREATE(PaintingFrame, CChildFrame)
 int PaintingFrame::painted = 0;
 
+// A page frame that notes the commands it is given and runs none.
+class CommandFrame : public CChildFrame {
+  DECLARE_DYNCREATE(CommandFrame)
+ public:
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override {
+    if (code == CN_COMMAND && !info) {
+      commands.push_back(id);
+      arguments.push_back(PageCommandArgument());
+      return TRUE;
+    }
+    return CChildFrame::OnCmdMsg(id, code, extra, info);
+  }
+  static std::vector<UINT> commands;
+  static std::vector<LPARAM> arguments;
+};
+IMPLEMENT_DYNCREATE(CommandFrame, CChildFrame)
+std::vector<UINT> CommandFrame::commands;
+std::vector<LPARAM> CommandFrame::arguments;
+
 class DocManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qshell::FrameHooks hooks;
     hooks.openFormulary = [](HWND) { return false; };
+    hooks.connectAll = [this](CQVChildFrame*) {
+      ++connects_;
+      return true;
+    };
     qshell::SetFrameHooks(hooks);
+    qshell::ResetFirstFrameFlags();
     qshell::g_frameClosing = false;
+    CommandFrame::commands.clear();
+    CommandFrame::arguments.clear();
     frame_ = new CMainFrame;
     ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
     frame_->ShowWindow(SW_SHOW);
@@ -69,6 +99,7 @@ class DocManagerTest : public ::testing::Test {
     }
     CQVDocManager::ForgetPageTemplates();
     qshell::SetStandInFrameClass(nullptr);
+    CQVDocManager::SetLastPagesRestorer(nullptr);
     platform::test::SetMessageBoxHandler(nullptr);
     qshell::ClearOpenPages();
     qshell::SetFrameHooks(qshell::FrameHooks());
@@ -108,6 +139,7 @@ class DocManagerTest : public ::testing::Test {
   CMainFrame* frame_ = nullptr;
   CQVDocManager* manager_ = nullptr;
   int messages_ = 0;
+  int connects_ = 0;
 };
 
 TEST_F(DocManagerTest, TheEightTemplatesStandUnderTheirPageIds) {
@@ -371,6 +403,129 @@ TEST_F(DocManagerTest, TheOpenCommandAsksForAPageFileAndOpensTheChosenOne) {
   ASSERT_NE(nullptr, DocumentOf(page));
   EXPECT_EQ(Template(26043), DocumentOf(page)->GetDocTemplate());
   EXPECT_EQ(path, app_.GetProfileString("System", "LastOpenDoc", ""));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocManagerTest, FileNewRunsTheMarketQuoteCommandOnItsPageUnlessTheLastPagesWereRestored) {
+  CQVDocManager::ForgetPageTemplates();
+  delete app_.m_pDocManager;
+  app_.m_pDocManager = nullptr;
+  qshell::SetStandInFrameClass(RUNTIME_CLASS(CommandFrame));
+  ASSERT_EQ(8, CreatePageTemplates(&app_));
+  manager_ = dynamic_cast<CQVDocManager*>(app_.m_pDocManager);
+  // the main frame restored the last pages: File New opens nothing
+  int asked = 0;
+  CQVDocManager::SetLastPagesRestorer([&asked] {
+    ++asked;
+    return true;
+  });
+  manager_->OnFileNew();
+  EXPECT_EQ(1, asked);
+  EXPECT_EQ(0, PageFrames());
+  EXPECT_EQ(0, connects_);
+  // it restored nothing: the market quote page, given its command, connects once
+  CQVDocManager::SetLastPagesRestorer([&asked] {
+    ++asked;
+    return false;
+  });
+  manager_->OnFileNew();
+  EXPECT_EQ(2, asked);
+  ASSERT_EQ(1, PageFrames());
+  ASSERT_NE(nullptr, dynamic_cast<CommandFrame*>(qshell::GetActiveChildFrame(frame_)));
+  EXPECT_EQ(std::vector<UINT>{26201}, CommandFrame::commands);
+  EXPECT_EQ(1, connects_);
+  manager_->OnFileNew();
+  EXPECT_EQ(1, connects_);
+}
+
+TEST_F(DocManagerTest, ANewTechnicalAnalysisPageRunsItsCommandOrTheTrendPage) {
+  auto* made = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView), RUNTIME_CLASS(CommandFrame));
+  manager_->AddDocTemplate(made);
+  made->LoadTemplate();
+  CQVDocManager::RegisterPageTemplate(-1, made);
+  // argument 0 and no command: the page opens and runs nothing
+  CQVChildFrame* page = manager_->OpenPage(-1, true, 0);
+  ASSERT_NE(nullptr, page);
+  EXPECT_TRUE(CommandFrame::commands.empty());
+  CQVDoc::SetShuttingDown(true);
+  made->CloseAllDocuments(TRUE);
+  CQVDoc::SetShuttingDown(false);
+  // an argument without a command: the trend page, 30024, with the argument
+  ASSERT_NE(nullptr, manager_->OpenPage(-1, true, 7));
+  EXPECT_EQ(std::vector<UINT>{30024}, CommandFrame::commands);
+  EXPECT_EQ(std::vector<LPARAM>{7}, CommandFrame::arguments);
+  CQVDoc::SetShuttingDown(true);
+  made->CloseAllDocuments(TRUE);
+  CQVDoc::SetShuttingDown(false);
+  // a command given: that one; by a record the page opens the code and names its tab by it
+  const qshell::PageCommandRecord kline{30023, 5};
+  CQVChildFrame* record = manager_->OpenPageForRecord("AUTD", -1, true, 7, &kline);
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ((std::vector<UINT>{30024, 30023}), CommandFrame::commands);
+  EXPECT_EQ((std::vector<LPARAM>{7, 5}), CommandFrame::arguments);
+  EXPECT_EQ(CString("AUTD"), record->GetPageRecord().openCode);
+  EXPECT_EQ(CString("AUTD"), record->GetPageRecord().fixedTabName);
+  // with a page of the template open, the next new one runs nothing
+  EXPECT_NE(nullptr, manager_->OpenPage(-1, true, 7, &kline));
+  EXPECT_EQ(2u, CommandFrame::commands.size());
+  // the added service names the user's page folder
+  CQVDocManager::FolderRequest request;
+  CQVDocManager::GetSelfDir(&request);
+  EXPECT_EQ(GetSystemPath(5), request.path);
+  CQVDocManager::GetSelfDir(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramViewsTest, AChartPageCarriesTheRightPanelWithItsViewAndAMarketPageNone) {
+  CQVChildFrame* market = qshell::InstalledDocumentServices().fileNew();
+  ASSERT_NE(nullptr, market);
+  EXPECT_EQ(nullptr, FindDockBar(market, BarKindRight));
+  // the chart page's template (-1, standing for CViewQuote)
+  ASSERT_TRUE(OpenNewWindow());
+  auto* chart = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+  ASSERT_TRUE(chart && chart != market);
+  chart->MDIMaximize();
+  auto* bar = dynamic_cast<CDlgToolBarRight*>(FindDockBar(chart, BarKindRight));
+  ASSERT_NE(nullptr, bar);
+  auto* view = dynamic_cast<CViewRight*>(bar->m_pContent);
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(HWND(*bar), ::GetParent(view->GetSafeHwnd()));
+  EXPECT_EQ(UINT(RightViewId), UINT(::GetDlgCtrlID(view->GetSafeHwnd())));
+  // docked at the frame's right edge, 226 wide; the page view fills the rest
+  chart->RecalcLayout();
+  CRect client, panel, page;
+  chart->GetClientRect(&client);
+  bar->GetWindowRect(&panel);
+  chart->ScreenToClient(&panel);
+  CView* pageView = chart->CMDIChildWnd::GetActiveView();
+  ASSERT_NE(nullptr, pageView);
+  pageView->GetWindowRect(&page);
+  chart->ScreenToClient(&page);
+  EXPECT_EQ(client.right, panel.right);
+  EXPECT_EQ(226, panel.Width());
+  EXPECT_EQ(panel.left, page.right);
+  EXPECT_TRUE(bar->IsShown());
+  // "关闭" collapses and hides it, the page view takes the width; "打开" brings 226 back
+  bar->OnBarCommand(BarClose);
+  EXPECT_FALSE(bar->IsShown());
+  pageView->GetWindowRect(&page);
+  chart->ScreenToClient(&page);
+  EXPECT_EQ(client.right, page.right);
+  bar->OnBarCommand(BarOpen);
+  EXPECT_TRUE(bar->IsShown());
+  bar->GetWindowRect(&panel);
+  EXPECT_EQ(226, panel.Width());
+  // the panel's view goes with its page
+  CQVDoc::SetShuttingDown(true);
+  chart->DestroyWindow();
+  CQVDoc::SetShuttingDown(false);
+  EXPECT_EQ(1, PageFrames());
 }
 
 }  // namespace

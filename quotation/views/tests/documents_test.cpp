@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
@@ -21,12 +22,40 @@
 
 namespace {
 
+// A page frame that notes, as it comes to the front, what the page in front
+// of it says about the switch.
+class SwitchingFrame : public CChildFrame {
+  DECLARE_DYNCREATE(SwitchingFrame)
+ public:
+  void ActivateFrame(int show) override {
+    if (auto* before = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame()))
+      if (before != this) {
+        seenSwitchState = before->StateFlags() & qshell::PageSwitchState;
+        seenUpdates = IsPageUpdateEnabled();
+        ++switches;
+      }
+    CChildFrame::ActivateFrame(show);
+  }
+  static uint32_t seenSwitchState;
+  static bool seenUpdates;
+  static int switches;
+};
+IMPLEMENT_DYNCREATE(SwitchingFrame, CChildFrame)
+uint32_t SwitchingFrame::seenSwitchState = 0;
+bool SwitchingFrame::seenUpdates = true;
+int SwitchingFrame::switches = 0;
+
 class DocumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qshell::FrameHooks hooks;
     hooks.openFormulary = [](HWND) { return false; };
+    hooks.connectAll = [this](CQVChildFrame* frame) {
+      connected_.push_back(frame);
+      return connects_;
+    };
     qshell::SetFrameHooks(hooks);
+    qshell::ResetFirstFrameFlags();
     qshell::g_frameClosing = false;
     frame_ = new CMainFrame;
     ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
@@ -75,6 +104,8 @@ class DocumentsTest : public ::testing::Test {
   CMainFrame* frame_ = nullptr;
   CQVMultiDocTemplate* templ_ = nullptr;
   int messages_ = 0;
+  std::vector<CQVChildFrame*> connected_;
+  bool connects_ = true;
 };
 
 }  // namespace
@@ -134,4 +165,56 @@ TEST_F(DocumentsTest, NewPagesAreNumberedButKeepTheFramesCaption) {
   EXPECT_EQ(title, again->GetTitle()) << "the page document never changes its title";
   EXPECT_EQ(2u, templ_->m_nUntitledCount);
   EXPECT_EQ(2, PageFrames());
+}
+
+TEST_F(DocumentsTest, TheFirstOpenedPageConnectsOnceOrAsksForTheConnection) {
+  const PageInfo first = Record("第一页"), second = Record("第二页");
+  WritePageFile(first);
+  WritePageFile(second);
+  // the program connects by itself: the first page's after-open step does it, once
+  CQVChildFrame* one = templ_->OpenPageRecord(&first);
+  ASSERT_NE(nullptr, one);
+  EXPECT_EQ(std::vector<CQVChildFrame*>{one}, connected_);
+  ASSERT_NE(nullptr, templ_->OpenPageRecord(&second));
+  ASSERT_NE(nullptr, templ_->OpenNewPage(nullptr));
+  EXPECT_EQ(1u, connected_.size());
+  EXPECT_TRUE(qshell::FirstPageStarted());
+  MSG msg;
+  EXPECT_FALSE(::PeekMessage(&msg, one->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  // it does not: the first page posts itself the connect command
+  CQVDoc::SetShuttingDown(true);
+  templ_->CloseAllDocuments(TRUE);
+  CQVDoc::SetShuttingDown(false);
+  ASSERT_EQ(0, PageFrames());
+  qshell::ResetFirstFrameFlags();
+  connects_ = false;
+  CQVChildFrame* page = templ_->OpenNewPage(nullptr);
+  ASSERT_NE(nullptr, page);
+  ASSERT_TRUE(::PeekMessage(&msg, page->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(WPARAM(qshell::ConnectCommand), msg.wParam);
+  EXPECT_EQ(2u, connected_.size());
+}
+
+TEST_F(DocumentsTest, ThePageInFrontIsMarkedWhileAnOpenPageIsBroughtToTheFront) {
+  CQVMultiDocTemplate switching(RUNTIME_CLASS(CPageDocView), RUNTIME_CLASS(SwitchingFrame));
+  switching.LoadTemplate();
+  const PageInfo first = Record("第一页"), second = Record("第二页");
+  WritePageFile(first);
+  WritePageFile(second);
+  CQVChildFrame* one = switching.OpenPageRecord(&first);
+  CQVChildFrame* two = switching.OpenPageRecord(&second);
+  ASSERT_TRUE(one && two);
+  ASSERT_EQ(two, qshell::GetActiveChildFrame(frame_));
+  SwitchingFrame::switches = 0;
+  EXPECT_EQ(one, switching.OpenPageRecord(&first));
+  EXPECT_EQ(one, qshell::GetActiveChildFrame(frame_));
+  ASSERT_GE(SwitchingFrame::switches, 1);
+  EXPECT_EQ(qshell::PageSwitchState, SwitchingFrame::seenSwitchState);
+  EXPECT_FALSE(SwitchingFrame::seenUpdates);
+  // over once the page is in front
+  EXPECT_EQ(0u, two->StateFlags() & qshell::PageSwitchState);
+  EXPECT_TRUE(IsPageUpdateEnabled());
+  CQVDoc::SetShuttingDown(true);
+  switching.CloseAllDocuments(TRUE);
+  CQVDoc::SetShuttingDown(false);
 }
