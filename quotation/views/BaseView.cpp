@@ -1,4 +1,6 @@
 #include "quotation/views/BaseView.h"
+#include "quotation/views/ViewCutPage.h"
+#include "quotation/views/PageFrame.h"
 
 #include <algorithm>
 
@@ -295,6 +297,24 @@ void CQVBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
   if (frame) frame->SendMessage(WM_CHAR, key, ForwardedKeyData);
 }
 
+BOOL CQVBaseView::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (DispatchKeyToObjects(key, repeat, flags)) return FALSE;
+  CWnd* frame = KeyFrame();
+  if (!frame || !::IsWindow(frame->GetSafeHwnd())) return FALSE;
+  CPageFrameState* state = FindPageFrame(frame);
+  CViewCutPage* page = state ? state->currentPage : nullptr;
+  if (page && ::IsWindow(page->GetSafeHwnd())) {
+    state->ActivateView(page, 1);
+    page->SetFocus();
+  }
+  return TRUE;
+}
+
+void CQVBaseView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (HandleKeyDown(key, repeat, flags) || ::GetFocus() == GetSafeHwnd()) return;
+  if (CWnd* frame = KeyFrame()) frame->SendMessage(WM_CHAR, key, ForwardedKeyData);
+}
+
 void CQVBaseView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
   if (key != VK_F10) {
     Default();
@@ -384,6 +404,9 @@ LRESULT CQVBaseView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSKEYDOWN:
       OnSysKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_KEYDOWN:
+      OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_ERASEBKGND:
       return TRUE;

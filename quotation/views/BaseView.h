@@ -105,6 +105,13 @@ class CQVBaseView : public CQVView {
   void OnMouseMove(UINT flags, CPoint point);
   virtual int DispatchKeyToObjects(UINT key, UINT repeat, UINT flags);
   virtual BOOL SetDrawModeCursor(UINT flags, CPoint point);
+  // A key the objects do not take goes to the page frame's current page:
+  // that page is made the frame's active view and focused; TRUE. FALSE
+  // when an object took the key or there is no page frame.
+  virtual BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags);
+  // A key neither taken nor handled goes to the page frame as a character
+  // (its keyboard wizard) unless this view has the focus.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnChar(UINT key, UINT repeat, UINT flags);
   void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   // A line-study command (30094 to 30124).

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "quotation/views/BaseView.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/ViewCutPage.h"
 
 #include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -88,6 +90,55 @@ class BaseViewTest : public ::testing::Test {
 };
 
 }  // namespace
+
+namespace {
+class RecordingFrameState : public CPageFrameState {
+ public:
+  void ActivateView(CWnd* view, int notify) override {
+    activated.push_back(view);
+    CPageFrameState::ActivateView(view, notify);
+  }
+  std::vector<CWnd*> activated;
+};
+}  // namespace
+
+TEST_F(BaseViewTest, KeysTheObjectsLeaveFocusTheFramesCurrentPage) {
+  CViewCutPage current;
+  ASSERT_TRUE(current.CreateView(&parent, CRect(0, 0, 100, 100), 2));
+  RecordingFrameState state;
+  state.currentPage = &current;
+  RegisterPageFrame(&pageFrame, &state);
+  Press(At(120, 120));  // the first object selected
+  Release(At(120, 120));
+  view.SetFocus();
+  // an object takes the key: the page stays where it is
+  first.keyAnswer = 1;
+  view.SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+  EXPECT_EQ(std::vector<UINT>{VK_LEFT}, first.keys);
+  EXPECT_TRUE(state.activated.empty());
+  EXPECT_TRUE(pageFrame.keys.empty());
+  // no object takes it: the frame's current page becomes its active view and takes the focus
+  first.keyAnswer = 0;
+  view.SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(std::vector<CWnd*>{&current}, state.activated);
+  EXPECT_EQ(current.GetSafeHwnd(), ::GetFocus());
+  EXPECT_TRUE(pageFrame.keys.empty());
+  // taken by an object while another window has the focus: the frame gets it as a character too
+  first.keyAnswer = 1;
+  view.SendMessage(WM_KEYDOWN, 'K', 1);
+  ASSERT_EQ(1u, pageFrame.keys.size());
+  EXPECT_EQ(UINT(WM_CHAR), pageFrame.keys[0].message);
+  EXPECT_EQ(WPARAM('K'), pageFrame.keys[0].key);
+  EXPECT_EQ(1u, state.activated.size());
+  // without a page frame nothing is activated and nothing is passed on
+  UnregisterPageFrame(&pageFrame);
+  view.frame = nullptr;
+  first.keyAnswer = 0;
+  pageFrame.keys.clear();
+  view.SendMessage(WM_KEYDOWN, VK_END, 1);
+  EXPECT_EQ(1u, state.activated.size());
+  EXPECT_TRUE(pageFrame.keys.empty());
+}
 
 TEST_F(BaseViewTest, HitTestsRunFromTheObjectDrawnLast) {
   EXPECT_EQ(&second, view.HitTestObject(CPoint(280, 180)));  // both hold it
