@@ -110,6 +110,8 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
       return OnKindPriceUnit(lParam);
     case FinanceRecord:
       return lParam ? Pointer(FindHisFinanceData(As<CodeInfo>(lParam))) : 0;
+    case QuoteSnapshot:
+      return OnQuoteSnapshot(lParam);
     case ExRightsRecords:
       // a code without events gets its empty entry
       return lParam ? Pointer(FindChuQuanArray(As<CodeInfo>(lParam))) : 0;
@@ -197,6 +199,17 @@ LRESULT CCompileDataService::OnFindStockByCode(LPARAM lParam) {
   strncpy(code, *text, 6);
   StockUserInfo* found = FindStockAnyMarket(code, 0, 0);
   return Pointer(found ? found : GetDefaultStock());
+}
+
+LRESULT CCompileDataService::OnQuoteSnapshot(LPARAM lParam) {
+  const char* text = As<const char>(lParam);
+  if (!text) return 0;
+  char code[7] = {0};
+  strncpy(code, text, 6);
+  StockUserInfo* found = FindStockAnyMarket(code, 0, 0);
+  if (!found) return 0;
+  snapshot_ = store::StockSnapshot();
+  return store::GetStockSnapshot(found->codeInfo, snapshot_) ? Pointer(&snapshot_) : 0;
 }
 
 LRESULT CCompileDataService::OnKindPriceUnit(LPARAM lParam) {

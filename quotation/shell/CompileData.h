@@ -22,6 +22,7 @@
 
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/indicators/CalcRecords.h"
+#include "quotation/datalink/QuoteStore.h"
 
 namespace compiledata {
 
@@ -71,6 +72,7 @@ enum Code : uint32_t {
   StockDecimals = 0x10003,
   FinanceRecord = 0x10005,
   ExRightsRecords = 0x10006,
+  QuoteSnapshot = 0x10007,
   StockOfCodeInfo = 0x10008,
 };
 
@@ -221,6 +223,7 @@ class CCompileDataService {
  private:
   LRESULT OnStockOfCode(LPARAM lParam);
   LRESULT OnFindStockByCode(LPARAM lParam);
+  LRESULT OnQuoteSnapshot(LPARAM lParam);
   LRESULT OnKindPriceUnit(LPARAM lParam);
   LRESULT OnStopFormulaWorker();
   LRESULT OnBlockCategories(LPARAM lParam);
@@ -253,6 +256,8 @@ class CCompileDataService {
 
   std::vector<std::unique_ptr<BlockTypeInfo>> categories_;
   int selectedCategory_ = -1;
+  // The snapshot area code 0x10007 answers (the next request overwrites it).
+  store::StockSnapshot snapshot_;
   std::vector<std::unique_ptr<StockArea>> areas_;
   std::vector<CString> conditions_;
   std::unique_ptr<ProgressView> blockProgress_;

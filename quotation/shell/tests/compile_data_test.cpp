@@ -193,7 +193,7 @@ TEST_F(ChannelTest, FixedAnswersAndCodesThatChangeNothing) {
   EXPECT_EQ(Send(HostList), Send(HostList));
 }
 
-TEST_F(ChannelTest, TheFinanceRecordAndTheExRightsEventsOfAnInstrument) {
+TEST_F(ChannelTest, AnInstrumentsFinanceRecordExRightsEventsAndQuoteSnapshotNeedTheirTables) {
   CodeInfo code;
   code.type = 0x1101;
   strncpy(code.code, "600000", sizeof code.code);
@@ -205,6 +205,10 @@ TEST_F(ChannelTest, TheFinanceRecordAndTheExRightsEventsOfAnInstrument) {
     EXPECT_EQ(0, Send(kind, reinterpret_cast<LPARAM>(&code))) << kind;
     EXPECT_EQ(0, Send(kind, 0)) << kind;
   }
+  // the quote snapshot: none for no text, an unknown code or a market without its trend file
+  EXPECT_EQ(0, Send(QuoteSnapshot, 0));
+  EXPECT_EQ(0, Send(QuoteSnapshot, reinterpret_cast<LPARAM>("ZZZZZZ")));
+  EXPECT_EQ(0, Send(QuoteSnapshot, reinterpret_cast<LPARAM>("600000")));
   EXPECT_TRUE(host.calls.empty());
 }
 
