@@ -240,8 +240,14 @@ BOOL CDlgFormulaMan::OnCommand(WPARAM wParam, LPARAM lParam) {
       ShowFormulaParams(m_views[m_nCurrentTab].GetSelectedFormula());
       return TRUE;
     case IDC_MAN_IMPORT_TEMPORARY:
+      OnImport(true);
+      return TRUE;
     case IDC_MAN_IMPORT:
+      OnImport(false);
+      return TRUE;
     case IDC_MAN_EXPORT:
+      OnExport();
+      return TRUE;
     case IDC_MAN_FIND:
       return TRUE;
     default:
