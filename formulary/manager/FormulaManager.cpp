@@ -1,5 +1,8 @@
 #include "formulary/manager/FormulaManager.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/DialogTemplates.h"
@@ -95,7 +98,19 @@ BOOL CDlgFormulaMan::OnInitDialog() {
   }
   m_tabs.SetCurSel(0);
   RecalcLayout();
+  if (getenv("FORMULARY_TRACE")) TraceManager();
   return TRUE;
+}
+
+void CDlgFormulaMan::TraceManager() {
+  const FormularyLibrary& library = Library();
+  CString text;
+  GetWindowText(text);
+  printf("Formulary: manager \"%s\" over the %s maps, %d formulas, tabs", text.GetString(),
+         library.ownMaps ? "library's own" : "host's", library.formulas ? (int)library.formulas->GetCount() : 0);
+  for (int i = 0; i < kKindTabCount; ++i) printf(" %s:%u", kTabs[i].name, m_views[i].GetCount());
+  printf("\n");
+  fflush(stdout);
 }
 
 // ---- trees

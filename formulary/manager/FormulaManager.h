@@ -151,6 +151,8 @@ class CDlgFormulaMan : public CQelBaseDialog {
   void ActivateHostOrManager();
   void RefreshVisibleNotes();
   void ReleaseAll();
+  // With FORMULARY_TRACE set: the window, its maps and its trees.
+  void TraceManager();
 
   CTabCtrl m_tabs;
   std::unique_ptr<CFormulaKindTree> m_trees[kKindTabCount];
