@@ -250,6 +250,9 @@ TEST_F(ReportRuns, AnAnalysisReportReportsToItsGridAndShowsItsProgress) {
   ReportGridWindow grid(&request);
   ReportPagesHost host(&grid);
   InstallCompileDataHost(&host);
+  struct Uninstall {
+    ~Uninstall() { InstallCompileDataHost(nullptr); }
+  } uninstall;
   ASSERT_EQ(1, frame.SendMessage(Message(), 29881, 7));
   ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 1; }));
   EXPECT_EQ((std::vector<WPARAM>{4, 4, 4, 5}), grid.codes) << "every report reaches the grid, the end last";
@@ -262,7 +265,6 @@ TEST_F(ReportRuns, AnAnalysisReportReportsToItsGridAndShowsItsProgress) {
   ASSERT_EQ(1, frame.SendMessage(Message(), 29881, 7));
   ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 2; }));
   EXPECT_EQ((std::vector<WPARAM>{4, 4, 4, 5}), grid.codes);
-  InstallCompileDataHost(nullptr);
 }
 
 TEST_F(CalcWorkers, TheSingleInstrumentCalculationRunsOnTheCallersThread) {
