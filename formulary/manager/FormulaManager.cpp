@@ -499,7 +499,11 @@ void CDlgFormulaMan::AddFormulaToManager(CValue* entry, const CString& group, BY
   CValue* found = nullptr;
   CExpValue* value = nullptr;
   CString name = formula->GetName();
-  if (formulas->Lookup(key, found) && (replace & 1)) {
+  // The library's own value (a formula dragged from a tree of the host's
+  // map the library shares) is there already: replacing it by itself would
+  // free the formula it copies from.
+  if (formulas->Lookup(key, found) && found == entry && (replace & 1)) return;
+  if (found && (replace & 1)) {
     value = AsFormulaValue(found);
     if (value) value->SetExpression(nullptr);
   } else if (found) {

@@ -225,6 +225,16 @@ TEST_F(ManagerState, ATemporaryImportMarksOnlyItsOwnFormulas) {
   EXPECT_FALSE(LookupExpression(Library().formulas, "MYMA(2)", KIND_TECHNICAL, value));
 }
 
+TEST_F(ManagerState, AFormulaOfTheLibraryAddedOverItselfKeepsItsFormula) {
+  CExpValue* own = AddFormula("SELF", "");
+  CExpression* formula = own->GetExpression();
+  manager->AddFormulaToManager(own, "自编", KIND_TECHNICAL, 1);
+  EXPECT_EQ(formula, own->GetExpression()) << "not replaced by a copy of itself";
+  EXPECT_EQ("C;", std::string(own->GetExpression()->m_strText));
+  CValue* value = nullptr;
+  EXPECT_FALSE(LookupExpression(Library().formulas, "SELF(1)", KIND_TECHNICAL, value));
+}
+
 TEST_F(ManagerState, ExportedFormulasComeBackByImport) {
   auto* formula = new CExpression;
   formula->SetName("KEEP");
