@@ -1,5 +1,8 @@
 #include "formulary/manager/FormulaManager.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/DialogTemplates.h"
@@ -95,7 +98,19 @@ BOOL CDlgFormulaMan::OnInitDialog() {
   }
   m_tabs.SetCurSel(0);
   RecalcLayout();
+  if (getenv("FORMULARY_TRACE")) TraceManager();
   return TRUE;
+}
+
+void CDlgFormulaMan::TraceManager() {
+  const FormularyLibrary& library = Library();
+  CString text;
+  GetWindowText(text);
+  printf("Formulary: manager \"%s\" over the %s maps, %d formulas, tabs", text.GetString(),
+         library.ownMaps ? "library's own" : "host's", library.formulas ? (int)library.formulas->GetCount() : 0);
+  for (int i = 0; i < kKindTabCount; ++i) printf(" %s:%u", kTabs[i].name, m_views[i].GetCount());
+  printf("\n");
+  fflush(stdout);
 }
 
 // ---- trees
@@ -240,8 +255,14 @@ BOOL CDlgFormulaMan::OnCommand(WPARAM wParam, LPARAM lParam) {
       ShowFormulaParams(m_views[m_nCurrentTab].GetSelectedFormula());
       return TRUE;
     case IDC_MAN_IMPORT_TEMPORARY:
+      OnImport(true);
+      return TRUE;
     case IDC_MAN_IMPORT:
+      OnImport(false);
+      return TRUE;
     case IDC_MAN_EXPORT:
+      OnExport();
+      return TRUE;
     case IDC_MAN_FIND:
       return TRUE;
     default:
@@ -478,7 +499,11 @@ void CDlgFormulaMan::AddFormulaToManager(CValue* entry, const CString& group, BY
   CValue* found = nullptr;
   CExpValue* value = nullptr;
   CString name = formula->GetName();
-  if (formulas->Lookup(key, found) && (replace & 1)) {
+  // The library's own value (a formula dragged from a tree of the host's
+  // map the library shares) is there already: replacing it by itself would
+  // free the formula it copies from.
+  if (formulas->Lookup(key, found) && found == entry && (replace & 1)) return;
+  if (found && (replace & 1)) {
     value = AsFormulaValue(found);
     if (value) value->SetExpression(nullptr);
   } else if (found) {

@@ -10,6 +10,7 @@
 // analysis tools of the higher folder (their requests answer 0).
 #include <afxcmn.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -89,6 +90,27 @@ class CDlgFormulaMan : public CQelBaseDialog {
   void FillGroupCombo(CDlgFormulaEdit* editor, CExpression* formula);
   // Adds a dropped or pasted formula value (replace bit 0: reuse the map's).
   void AddFormulaToManager(CValue* entry, const CString& group, BYTE kind, int replace);
+  // ---- import and export (输出, 引入, 临时引入)
+  // The import options word: bit 1 overwrite same-named formulas, bit 2
+  // rename them, 0x8000 mark imported formulas temporary.
+  WORD GetImportOptions() const { return m_wImportOptions; }
+  void SetImportOptions(WORD options) { m_wImportOptions = options; }
+  // Imports every formula of a file (the library's own archive or a
+  // foreign formula file) into the library under the options: the kind
+  // (ImportFileKind), -1 when the file cannot be read. An unrecognised
+  // file shows "不可识别的文件格式".
+  int ImportFormulaFile(const CString& path);
+  // 引入 and 临时引入: asks for the file and imports it; the temporary mark
+  // holds for this import only.
+  void OnImport(bool temporary);
+  // Writes every formula of the kind trees into an archive file; false
+  // when it cannot be written.
+  bool ExportFormulaFile(const CString& path);
+  // 输出: asks for the file and exports into it.
+  void OnExport();
+  // The file prompt (open or save); false when cancelled. Tests replace it.
+  std::function<bool(bool open, CString& path)> promptFormulaFile;
+
   // The last formula handed to the editor by message 1128.
   CExpression* GetEditRequest() const { return m_pEditRequest; }
   int GetRefreshCount() const { return m_nRefreshed; }
@@ -129,6 +151,8 @@ class CDlgFormulaMan : public CQelBaseDialog {
   void ActivateHostOrManager();
   void RefreshVisibleNotes();
   void ReleaseAll();
+  // With FORMULARY_TRACE set: the window, its maps and its trees.
+  void TraceManager();
 
   CTabCtrl m_tabs;
   std::unique_ptr<CFormulaKindTree> m_trees[kKindTabCount];
@@ -138,6 +162,7 @@ class CDlgFormulaMan : public CQelBaseDialog {
   int m_nCurrentTab = 0;
   CExpression* m_pEditRequest = nullptr;
   int m_nRefreshed = 0;
+  WORD m_wImportOptions = 0;
   CDlgFormulaEdit* m_pEditor = nullptr;
   CDlgNotesAndEidolon* m_pNotes = nullptr;
   CDlgNotesAndEidolon* m_pParams = nullptr;

@@ -45,6 +45,23 @@ int GetLineIntValue(const FormulaLineData& line, int bar) {
   return value == kNoValue ? 0 : static_cast<int>(std::trunc(value));
 }
 
+bool IsDragDataEmpty(const CompileDragData& data) {
+  // The words hold a `CodeInfo`: the 16-bit code type, then the code.
+  uint8_t code[sizeof data.m_nValues];
+  memcpy(code, data.m_nValues, sizeof code);
+  return data.m_szName[0] == 0 && code[0] == 0 && code[1] == 0 && code[2] == 0;
+}
+
+void CopyDragData(CompileDragData& target, const CompileDragData* source) {
+  if (!source) {
+    target.Clear();
+    return;
+  }
+  memcpy(target.m_szName, source->m_szName, sizeof target.m_szName);
+  memcpy(target.m_nValues, source->m_nValues, sizeof target.m_nValues);
+  target.m_item = source->m_item;
+}
+
 bool ValueSlot::HasValueFor(int32_t wanted) const {
   return id != -1 && id == wanted && value != kNoValue && value != kNotAvailable;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Small operations the market program keeps with the formula and page
 // records: the text of an output line's value by the line's format, the
-// integer part of a value, a value slot's test, and `NamedRecord`, the
-// named instrument record of a page file.
+// integer part of a value, the drag record's test and copy, a value
+// slot's test, and `NamedRecord`, the named instrument record of a page
+// file.
 #include <afx.h>
 #include <stdint.h>
 
@@ -17,6 +18,13 @@ namespace indicators {
 CString FormatLineValue(const CString& format, double value, const char* attached = nullptr);
 // The integer part of the line's value at a bar; 0 without values or value.
 int GetLineIntValue(const FormulaLineData& line, int bar);
+
+// The record of "Compile Drag Data": empty when its name is empty and the
+// code type and first code character its two words carry are zero.
+bool IsDragDataEmpty(const CompileDragData& data);
+// Copies the name, the two words and the item of `source`; without one the
+// record is cleared.
+void CopyDragData(CompileDragData& target, const CompileDragData* source);
 
 // A signed 32-bit id and a double.
 struct ValueSlot {

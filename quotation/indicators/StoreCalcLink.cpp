@@ -1,7 +1,9 @@
+#include <cstring>
 #include <mutex>
 
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StoreLock.h"
+#include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -37,6 +39,64 @@ bool ReadPeriod(const CodeInfo& code, uint16_t multiplier, uint16_t periodType, 
   return disk.ReadHistoryData(&request, store::HistoryMode::WholeFile, bars) && !bars.empty();
 }
 
+int32_t Int(const uint8_t* record, int offset) {
+  int32_t value;
+  memcpy(&value, record + offset, sizeof value);
+  return value;
+}
+
+// Where the real-time records keep what the items read: every record
+// starts with open, high, low, newest and total volume; a stock-like record
+// (112 bytes) goes on with the amount, five bid and five ask levels and
+// the hand size; a contract record keeps its hand size at 52.
+constexpr int StockLikeBody = 112;
+constexpr int AmountAt = 20;
+constexpr int BidsAt = 24;
+constexpr int AsksAt = 64;
+constexpr int LevelSize = 8;
+constexpr int StockHandAt = 104;
+constexpr int ContractHandAt = 52;
+// In the instrument's stored fields and its other record.
+constexpr int PrevCloseAt = 44;
+constexpr int FiveDayVolumeAt = 52;
+constexpr int CurrentVolumeAt = 4;
+constexpr int OuterVolumeAt = 8;
+constexpr int InnerVolumeAt = 12;
+
+RealTimeItemInput ItemInput(const CodeInfo& code, const store::StockSnapshot& snapshot) {
+  const uint8_t* stock = snapshot.record.stock;
+  const uint8_t* other = snapshot.record.other;
+  const uint8_t* realTime = snapshot.record.realTime;
+  RealTimeItemInput in;
+  in.prevClose = Int(stock, PrevCloseAt);
+  in.fiveDayVolume = Int(stock, FiveDayVolumeAt);
+  in.elapsedMinutes = static_cast<uint16_t>(Int(other, 0) & 0xFFFF);
+  in.currentVolume = Int(other, CurrentVolumeAt);
+  in.outerVolume = Int(other, OuterVolumeAt);
+  in.innerVolume = Int(other, InnerVolumeAt);
+  in.open = Int(realTime, 0);
+  in.high = Int(realTime, 4);
+  in.low = Int(realTime, 8);
+  in.newest = Int(realTime, 12);
+  in.totalVolume = Int(realTime, 16);
+  if (GetRealTimeDataSize(&code, 0) == StockLikeBody) {
+    memcpy(&in.amount, realTime + AmountAt, sizeof in.amount);
+    for (int level = 0; level < 5; level++) {
+      in.bidPrice[level] = Int(realTime, BidsAt + LevelSize * level);
+      in.bidVolume[level] = Int(realTime, BidsAt + LevelSize * level + 4);
+      in.askPrice[level] = Int(realTime, AsksAt + LevelSize * level);
+      in.askVolume[level] = Int(realTime, AsksAt + LevelSize * level + 4);
+    }
+    in.handSize = Int(realTime, StockHandAt);
+  } else {
+    in.handSize = Int(realTime, ContractHandAt);
+  }
+  in.totalShares = snapshot.tradableShares;
+  in.earningsPerShare = snapshot.financeValue;
+  in.tradingMinutes = snapshot.trendPoints > 0 ? snapshot.trendPoints - 1 : 0;
+  return in;
+}
+
 }  // namespace
 
 bool StoreCalcLink::ReadHistory(const HistoryAsk& request, bool, std::vector<store::StockDay>& bars) {
@@ -56,7 +116,15 @@ double StoreCalcLink::FinanceValue(const CodeInfo& code, int fieldId) {
   return finance ? finance->GetItem(fieldId) : MissingField;
 }
 
-double StoreCalcLink::RealTimeValue(const CodeInfo&, int) { return MissingField; }
+double StoreCalcLink::RealTimeValue(const CodeInfo& code, int fieldId) {
+  store::StockSnapshot snapshot;
+  {
+    std::lock_guard<std::recursive_mutex> files(store::StoreFilesLock());
+    if (!store::GetStockSnapshot(code, snapshot)) return MissingField;
+  }
+  const double value = GetRealTimeItem(ItemInput(code, snapshot), fieldId, PriceUnit(code));
+  return value == InvalidQuoteValue ? MissingField : value;
+}
 
 double StoreCalcLink::TradableShares(const CodeInfo& code) {
   const HisFinanceData* finance = FindHisFinanceData(&code);

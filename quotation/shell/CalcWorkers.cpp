@@ -4,6 +4,8 @@
 
 #include "formulary/engine/SelectionCondition.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/indicators/FormulaCalc.h"
 
 namespace {
@@ -12,87 +14,189 @@ namespace {
 constexpr int IndicatorKind = 1;
 // A stock area that names a block.
 constexpr int32_t BlockArea = -1;
+// The result of the single-instrument calculation without a record or a
+// known instrument.
+constexpr LRESULT NoSingleCalc = 101;
+// The fields of the report progress record the frame reads (code 17).
+constexpr int ProgressFields = 8;
+constexpr int ProgressSelected = 4;
+constexpr int ProgressSteps = 6;
+constexpr int ProgressCurrent = 7;
 
-class CalculationHost : public CompileDataHost {
- public:
-  ~CalculationHost() override {
-    if (service_) {
-      service_->StopCalc();
-      service_->StopAlarm();
-    }
-  }
+constexpr char ReportWindowClass[] = "QelCalcReportRun";
 
-  bool StartFormulaWorker(const StatisticsRequest& request, CWnd* frame) override {
-    indicators::CFormulaCalc& calc = Service();
-    if (calc.Running() || !frame || !request.areas || !request.conditions || request.conditions->empty()) return false;
-    std::vector<StockUserInfo*> stocks = ResolveStockAreas(*request.areas);
-    if (stocks.empty()) return false;
-    combined_ = std::make_unique<UnionSelCondition>();
-    auto* member = new UnionSelConditionSub;
-    for (const CString& name : *request.conditions) {
-      auto* condition = new SingleSelCondition;
-      condition->m_strName = name;
-      condition->m_nKind = IndicatorKind;
-      member->m_pConditions->Add(condition);
-    }
-    combined_->m_pMembers->Add(member);
-    request_ = indicators::FormulaCalcRequest();
-    request_.flags = request.kind;
-    request_.groups = combined_.get();
-    request_.rangeEnd = request.date;
-    calc.SetRequest(&request_);
-    calc.SetInstruments(stocks);
-    calc.SetNotifyWindow(frame->GetSafeHwnd());
-    return calc.StartCalc() == 1;
-  }
-  bool FormulaWorkerRunning() override { return service_ && service_->Running(); }
-  void RequestFormulaWorkerStop() override {
-    if (service_) service_->RequestStop();
-  }
-  void StopFormulaWorkerAndWait() override {
-    if (service_) service_->StopCalc();
-  }
-
-  bool StartAlarmWorker(void* alarms, CWnd* frame) override {
-    if (!alarms || !frame) return false;
-    indicators::CFormulaCalc& calc = Service();
-    if (!calc.AlarmRunning()) {
-      calc.SetAlarmList(static_cast<const std::vector<indicators::AlarmItem*>*>(alarms));
-      calc.SetAlarmNotifyWindow(frame->GetSafeHwnd());
-    }
-    return calc.StartAlarm() >= 0;
-  }
-  void RequestAlarmWorkerStop() override {
-    if (service_) service_->StopAlarm();
-  }
-
-  // The distinct instruments of the areas that name blocks, in order.
-  std::vector<StockUserInfo*> ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) override {
-    std::vector<StockUserInfo*> distinct;
-    for (const auto& area : areas) {
-      if (!area || area->kind != BlockArea) continue;
-      std::vector<StockUserInfo*> stocks;
-      GetPublicData()->LoadBlockStocks(&stocks, area->name, false, nullptr, nullptr);
-      for (StockUserInfo* stock : stocks)
-        if (stock && std::find(distinct.begin(), distinct.end(), stock) == distinct.end()) distinct.push_back(stock);
-    }
-    return distinct;
-  }
-
- private:
-  indicators::CFormulaCalc& Service() {
-    if (!service_) service_ = std::make_unique<indicators::CFormulaCalc>();
-    return *service_;
-  }
-
-  std::unique_ptr<indicators::CFormulaCalc> service_;
-  std::unique_ptr<UnionSelCondition> combined_;
-  indicators::FormulaCalcRequest request_;
-};
+UINT CompileDataMessage() { return RegisteredMessage(MessageId::CompileData); }
 
 }  // namespace
 
+// The window one report run reports to: it passes each report on to the
+// run's grid and tells the frame the run's progress and end. It goes when
+// the next run starts, or with the host; a window still handling a report
+// then goes once it has answered.
+class CalcWorkersHost::ReportWindow {
+ public:
+  ReportWindow(HWND frame, HWND grid) : frame_(frame), grid_(grid) {
+    static const bool registered = [] {
+      WNDCLASSA windowClass = {};
+      windowClass.lpfnWndProc = &ReportWindow::Procedure;
+      windowClass.lpszClassName = ReportWindowClass;
+      return RegisterClass(&windowClass) != 0;
+    }();
+    (void)registered;
+    window_ = CreateWindowEx(0, ReportWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (window_) SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  HWND Window() const { return window_; }
+
+  // Ends the window now, or once its report has been answered.
+  void Retire() {
+    retired_ = true;
+    if (depth_ == 0) delete this;
+  }
+
+ private:
+  ~ReportWindow() {
+    if (!window_) return;
+    SetWindowLongPtr(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<ReportWindow*>(GetWindowLongPtr(window, GWLP_USERDATA));
+    if (!self || message != CompileDataMessage()) return DefWindowProc(window, message, wParam, lParam);
+    self->depth_++;
+    const LRESULT answer = self->OnReport(wParam, lParam);
+    if (--self->depth_ == 0 && self->retired_) delete self;
+    return answer;
+  }
+
+  LRESULT OnReport(WPARAM code, LPARAM record) {
+    const UINT message = CompileDataMessage();
+    LRESULT answer = 0;
+    if (grid_ && ::IsWindow(grid_)) answer = ::SendMessage(grid_, message, code, record);
+    if (retired_ || !frame_ || !::IsWindow(frame_)) return answer;
+    if (code == indicators::CalcReportCode::Progress && record) {
+      const auto& progress = *reinterpret_cast<const indicators::CalcProgress*>(record);
+      int32_t fields[ProgressFields] = {};
+      fields[ProgressSelected] = progress.selected;
+      fields[ProgressSteps] = progress.total;
+      fields[ProgressCurrent] = progress.index;
+      ::SendMessage(frame_, message, compiledata::ReportProgress, reinterpret_cast<LPARAM>(fields));
+    } else if (code == indicators::CalcReportCode::End) {
+      ::SendMessage(frame_, message, compiledata::EndReport, 0);
+    }
+    return answer;
+  }
+
+  HWND window_ = nullptr;
+  HWND frame_;
+  HWND grid_;
+  int depth_ = 0;
+  bool retired_ = false;
+};
+
+CalcWorkersHost::CalcWorkersHost() = default;
+
+CalcWorkersHost::~CalcWorkersHost() {
+  if (service_) {
+    service_->StopCalc();
+    service_->StopAlarm();
+  }
+  service_.reset();
+  if (reports_) reports_->Retire();
+}
+
+indicators::CFormulaCalc& CalcWorkersHost::Service() {
+  if (!service_) service_ = std::make_unique<indicators::CFormulaCalc>();
+  return *service_;
+}
+
+bool CalcWorkersHost::StartFormulaWorker(const StatisticsRequest& request, CWnd* frame) {
+  indicators::CFormulaCalc& calc = Service();
+  if (calc.Running() || !frame || !request.areas || !request.conditions || request.conditions->empty()) return false;
+  std::vector<StockUserInfo*> stocks = ResolveStockAreas(*request.areas);
+  if (stocks.empty()) return false;
+  combined_ = std::make_unique<UnionSelCondition>();
+  auto* member = new UnionSelConditionSub;
+  for (const CString& name : *request.conditions) {
+    auto* condition = new SingleSelCondition;
+    condition->m_strName = name;
+    condition->m_nKind = IndicatorKind;
+    member->m_pConditions->Add(condition);
+  }
+  combined_->m_pMembers->Add(member);
+  request_ = indicators::FormulaCalcRequest();
+  request_.flags = request.kind;
+  request_.groups = combined_.get();
+  request_.rangeEnd = request.date;
+  calc.SetRequest(&request_);
+  calc.SetInstruments(stocks);
+  calc.SetNotifyWindow(frame->GetSafeHwnd());
+  return calc.StartCalc() == 1;
+}
+
+bool CalcWorkersHost::StartReportWorker(void* request, CWnd* frame) {
+  return StartAnalysisReportWorker(request, frame, nullptr);
+}
+
+bool CalcWorkersHost::StartAnalysisReportWorker(void* record, CWnd* frame, CWnd* grid) {
+  auto* request = static_cast<const indicators::FormulaCalcRequest*>(record);
+  indicators::CFormulaCalc& calc = Service();
+  if (!request || !frame || calc.Running()) return false;
+  std::vector<StockUserInfo*> stocks;
+  if (const auto* areas = static_cast<const std::vector<std::unique_ptr<StockArea>>*>(request->range))
+    stocks = ResolveStockAreas(*areas);
+  if (reports_) reports_->Retire();
+  reports_ = new ReportWindow(frame->GetSafeHwnd(), grid ? grid->GetSafeHwnd() : nullptr);
+  calc.SetRequest(request);
+  calc.SetInstruments(stocks);
+  calc.SetNotifyWindow(reports_->Window());
+  return calc.StartCalc() == 1;
+}
+
+LRESULT CalcWorkersHost::RunSingleCalc(void* record) {
+  auto* request = static_cast<indicators::ExchCalcRequest*>(record);
+  if (!request || !request->code || !GetStockByCodeInfo(request->code, 0)) return NoSingleCalc;
+  return Service().IvrelExchCalc(request);
+}
+
+bool CalcWorkersHost::FormulaWorkerRunning() { return service_ && service_->Running(); }
+
+void CalcWorkersHost::RequestFormulaWorkerStop() {
+  if (service_) service_->RequestStop();
+}
+
+void CalcWorkersHost::StopFormulaWorkerAndWait() {
+  if (service_) service_->StopCalc();
+}
+
+bool CalcWorkersHost::StartAlarmWorker(void* alarms, CWnd* frame) {
+  if (!alarms || !frame) return false;
+  indicators::CFormulaCalc& calc = Service();
+  if (!calc.AlarmRunning()) {
+    calc.SetAlarmList(static_cast<const std::vector<indicators::AlarmItem*>*>(alarms));
+    calc.SetAlarmNotifyWindow(frame->GetSafeHwnd());
+  }
+  return calc.StartAlarm() >= 0;
+}
+
+void CalcWorkersHost::RequestAlarmWorkerStop() {
+  if (service_) service_->StopAlarm();
+}
+
+std::vector<StockUserInfo*> CalcWorkersHost::ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) {
+  std::vector<StockUserInfo*> distinct;
+  for (const auto& area : areas) {
+    if (!area || area->kind != BlockArea) continue;
+    std::vector<StockUserInfo*> stocks;
+    GetPublicData()->LoadBlockStocks(&stocks, area->name, false, nullptr, nullptr);
+    for (StockUserInfo* stock : stocks)
+      if (stock && std::find(distinct.begin(), distinct.end(), stock) == distinct.end()) distinct.push_back(stock);
+  }
+  return distinct;
+}
+
 CompileDataHost& ProgramCompileDataHost() {
-  static CalculationHost host;
+  static CalcWorkersHost host;
   return host;
 }

@@ -2,12 +2,57 @@
 // What the program's "Compile Data" channel gets of the calculation
 // workers: the formula calculation service (quotation/indicators) runs the
 // block statistics as an indicator value run (one formula per column over
-// the distinct instruments of the areas' blocks) and watches the formula
-// alarms of the alarm manager's list (a `std::vector<indicators::AlarmItem*>`
-// that the manager keeps until the alarms are stopped). Its reports reach
-// the frame that started the run. Everything else of the host answers as if
-// absent. Main thread only.
+// the distinct instruments of the areas' blocks), the report calculations
+// (code 16 and the analysis reports: an `indicators::FormulaCalcRequest`
+// whose instrument range is the requester's `StockArea` array), the
+// single-instrument calculation (code 66: an `indicators::ExchCalcRequest`,
+// on the calling thread) and watches the formula alarms of the alarm
+// manager's list (a `std::vector<indicators::AlarmItem*>` that the manager
+// keeps until the alarms are stopped).
+//
+// The block statistics and alarms report to the frame that started them.
+// A report run reports to a window of the host's own, which passes every
+// report on to the report grid (when the run has one) and tells the frame
+// its progress (code 17 with the run's steps) and its end (code 18). Each
+// report run has a window of its own, so what an earlier run left queued
+// never reaches a later run's grid. Everything else of the host answers as
+// if absent; the report pages derive from this host. Main thread only.
+#include <memory>
+
 #include "quotation/shell/CompileData.h"
+
+namespace indicators {
+class CFormulaCalc;
+}
+
+class CalcWorkersHost : public CompileDataHost {
+ public:
+  CalcWorkersHost();
+  ~CalcWorkersHost() override;
+
+  bool StartFormulaWorker(const StatisticsRequest& request, CWnd* frame) override;
+  bool StartReportWorker(void* request, CWnd* frame) override;
+  bool StartAnalysisReportWorker(void* request, CWnd* frame, CWnd* grid) override;
+  LRESULT RunSingleCalc(void* record) override;
+  bool FormulaWorkerRunning() override;
+  void RequestFormulaWorkerStop() override;
+  void StopFormulaWorkerAndWait() override;
+  bool StartAlarmWorker(void* alarms, CWnd* frame) override;
+  void RequestAlarmWorkerStop() override;
+  // The distinct instruments of the areas that name blocks, in order.
+  std::vector<StockUserInfo*> ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) override;
+
+  // The service the workers run on (made on first use).
+  indicators::CFormulaCalc& Service();
+
+ private:
+  class ReportWindow;
+
+  std::unique_ptr<indicators::CFormulaCalc> service_;
+  std::unique_ptr<UnionSelCondition> combined_;
+  indicators::FormulaCalcRequest request_;
+  ReportWindow* reports_ = nullptr;
+};
 
 // The program's host (what the channel uses while no other is installed).
 CompileDataHost& ProgramCompileDataHost();

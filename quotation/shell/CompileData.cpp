@@ -143,6 +143,8 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
       return OnEndReport();
     case CancelReport:
       return OnCancelReport();
+    case SingleCalc:
+      return Host().RunSingleCalc(reinterpret_cast<void*>(lParam));
     case compiledata::BlockAnalysisWindow:
       blockWindow_ = reinterpret_cast<HWND>(lParam);
       return 0;
@@ -330,7 +332,7 @@ LRESULT CCompileDataService::OnAnalysisReport(CWnd* frame, WPARAM code, LPARAM l
   CWnd* grid = Host().ReportGrid(page);
   if (!grid) return 0;
   LRESULT request = grid->SendMessage(CompileDataMessage(), code, lParam);
-  if (!request || !Host().StartReportWorker(reinterpret_cast<void*>(request), frame)) return 0;
+  if (!request || !Host().StartAnalysisReportWorker(reinterpret_cast<void*>(request), frame, grid)) return 0;
   ShowReportProgress(frame, AnalysisReportMode);
   return 1;
 }

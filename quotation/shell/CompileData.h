@@ -63,6 +63,7 @@ enum Code : uint32_t {
   SelectStockAreas = 67,
   KindPriceUnit = 68,
   FixedTwo = 69,
+  SingleCalc = 66,
   IntervalReport = 70,
   CurrentStock = 71,
   CancelReport = 72,
@@ -173,6 +174,13 @@ class CompileDataHost {
   // once the worker has stopped.
   virtual bool StartFormulaWorker(const StatisticsRequest& /*request*/, CWnd* /*frame*/) { return false; }
   virtual bool StartReportWorker(void* /*request*/, CWnd* /*frame*/) { return false; }
+  // An analysis report's run, whose reports go to the report grid too.
+  virtual bool StartAnalysisReportWorker(void* request, CWnd* frame, CWnd* /*grid*/) {
+    return StartReportWorker(request, frame);
+  }
+  // The single-instrument calculation on the calling thread (code 66): its
+  // result, 101 without a record or a known instrument.
+  virtual LRESULT RunSingleCalc(void* /*record*/) { return 101; }
   virtual bool FormulaWorkerRunning() { return false; }
   virtual void RequestFormulaWorkerStop() {}
   virtual void StopFormulaWorkerAndWait() {}

@@ -11,6 +11,10 @@
 #include "formulary/manager/FormulaEditView.h"
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/Formulary.h"
+#include "formulary/manager/FormulaBlob.h"
+#include "formulary/manager/FormulaImport.h"
+#include "formulary/manager/FormularyResource.h"
+#include "formulary/manager/tests/foreign_files.h"
 #include "formulary/manager/tests/support.h"
 
 namespace {
@@ -186,6 +190,89 @@ TEST(ManagerOwnLoop, ModeOneRunsTheLoopUntilTheManagerCloses) {
   ReleaseOwnMaps();
   Library() = FormularyLibrary();
   system((std::string("rm -rf '") + pattern + "'").c_str());
+}
+
+TEST_F(ManagerState, ATemporaryImportMarksOnlyItsOwnFormulas) {
+  const std::string path = folder_ + "/other.fnc";
+  ASSERT_TRUE(WriteFileBytes(CString(path.c_str()),
+                             foreignfiles::ForeignFile({foreignfiles::Record(foreignfiles::kIndicator)})));
+  int prompts = 0;
+  manager->promptFormulaFile = [&](bool open, CString& chosen) {
+    prompts++;
+    EXPECT_TRUE(open);
+    chosen = path.c_str();
+    return true;
+  };
+  manager->SendMessage(WM_COMMAND, IDC_MAN_IMPORT_TEMPORARY, 0);
+  EXPECT_EQ(1, prompts);
+  CValue* value = nullptr;
+  ASSERT_TRUE(LookupExpression(Library().formulas, "MYMA", KIND_TECHNICAL, value));
+  CExpression* temporary = AsFormulaValue(value)->GetExpression();
+  EXPECT_TRUE(temporary->IsStyle(STYLE_TEMPORARY));
+  EXPECT_EQ("MA1:MA(CLOSE,N1);", std::string(temporary->m_strText));
+  EXPECT_EQ(0, manager->GetImportOptions()) << "the mark is cleared after the import";
+  EXPECT_GE(manager->GetKindPage(KIND_TECHNICAL)->FindValue(value), 0) << "in the technical tree";
+
+  // The next plain import is kept: its formula is not temporary.
+  manager->SendMessage(WM_COMMAND, IDC_MAN_IMPORT, 0);
+  ASSERT_TRUE(LookupExpression(Library().formulas, "MYMA(1)", KIND_TECHNICAL, value));
+  EXPECT_FALSE(AsFormulaValue(value)->GetExpression()->IsStyle(STYLE_TEMPORARY));
+
+  // A cancelled prompt imports nothing and leaves no mark either.
+  manager->promptFormulaFile = [](bool, CString&) { return false; };
+  manager->SendMessage(WM_COMMAND, IDC_MAN_IMPORT_TEMPORARY, 0);
+  EXPECT_EQ(0, manager->GetImportOptions());
+  EXPECT_FALSE(LookupExpression(Library().formulas, "MYMA(2)", KIND_TECHNICAL, value));
+}
+
+TEST_F(ManagerState, AFormulaOfTheLibraryAddedOverItselfKeepsItsFormula) {
+  CExpValue* own = AddFormula("SELF", "");
+  CExpression* formula = own->GetExpression();
+  manager->AddFormulaToManager(own, "自编", KIND_TECHNICAL, 1);
+  EXPECT_EQ(formula, own->GetExpression()) << "not replaced by a copy of itself";
+  EXPECT_EQ("C;", std::string(own->GetExpression()->m_strText));
+  CValue* value = nullptr;
+  EXPECT_FALSE(LookupExpression(Library().formulas, "SELF(1)", KIND_TECHNICAL, value));
+}
+
+TEST_F(ManagerState, ExportedFormulasComeBackByImport) {
+  auto* formula = new CExpression;
+  formula->SetName("KEEP");
+  formula->m_cKind = KIND_TECHNICAL;
+  formula->m_strText = "C;";
+  CExpValue outside(formula);
+  manager->AddFormulaToManager(&outside, "自编", KIND_TECHNICAL, 0);
+  const std::string path = folder_ + "/out.exp";
+  manager->promptFormulaFile = [&](bool open, CString& chosen) {
+    chosen = path.c_str();
+    return !open;
+  };
+  manager->SendMessage(WM_COMMAND, IDC_MAN_EXPORT, 0);
+  std::string written;
+  ASSERT_TRUE(ReadFileBytes(CString(path.c_str()), written));
+  EXPECT_EQ(1, IsFormulaBlob(written.data(), written.size())) << "an archive in the compressed container";
+
+  // Imported into the library it already is in: overwritten, or renamed.
+  manager->SetImportOptions(ImportOption::Overwrite);
+  EXPECT_EQ(IMPORT_OWN_ARCHIVE, manager->ImportFormulaFile(CString(path.c_str())));
+  CValue* value = nullptr;
+  EXPECT_FALSE(LookupExpression(Library().formulas, "KEEP(1)", KIND_TECHNICAL, value));
+  manager->SetImportOptions(0);
+  EXPECT_EQ(IMPORT_OWN_ARCHIVE, manager->ImportFormulaFile(CString(path.c_str())));
+  ASSERT_TRUE(LookupExpression(Library().formulas, "KEEP(1)", KIND_TECHNICAL, value));
+  EXPECT_EQ("C;", std::string(AsFormulaValue(value)->GetExpression()->m_strText));
+
+  // A file of neither layout says so.
+  std::vector<std::string> boxes;
+  pt::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  const std::string junk = folder_ + "/junk.exp";
+  ASSERT_TRUE(WriteFileBytes(CString(junk.c_str()), std::string(40, 'z')));
+  EXPECT_EQ(IMPORT_UNRECOGNISED, manager->ImportFormulaFile(CString(junk.c_str())));
+  EXPECT_EQ(std::vector<std::string>{"不可识别的文件格式"}, boxes);
+  EXPECT_EQ(-1, manager->ImportFormulaFile(CString((folder_ + "/missing.exp").c_str())));
 }
 
 }  // namespace

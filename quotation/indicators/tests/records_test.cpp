@@ -86,6 +86,9 @@ TEST(FormulaRecords, NamedRecordsArchiveTheirNumbersFromVersionOneOn) {
 }  // namespace indicators
 
 #include "platform/paths.h"
+#include "quotation/datalink/QuoteStore.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/indicators/CalcDataLink.h"
 #include "quotation/indicators/tests/support.h"
@@ -116,6 +119,89 @@ TEST(StoreLink, ReadsTheDayFilesOfTheLocalStore) {
   EXPECT_FALSE(link.ReadDayHistory(MakeKey(0x6102, "AG9999"), read));
   EXPECT_EQ(MissingField, link.FinanceValue(code, 11157));
   store::ResetStoreRoots();
+}
+
+TEST(StoreLink, ReadsRealTimeFieldsFromTheMarketsTrendFile) {
+  TempProgramFolder folder;
+  store::ResetStoreRoots();
+  const CodeInfo code = MakeKey(0x1101, "600000");
+  auto* market = new CQVBourseInfo(static_cast<short>(0x1100));
+  market->type = static_cast<short>(0x1100);
+  market->date = 20240102;
+  market->kindCount = 1;
+  market->kinds[0].type = static_cast<short>(0x1101);
+  for (short& section : market->kinds[0].sections) section = -1;
+  market->kinds[0].sections[0] = 570;
+  market->kinds[0].sections[1] = 690;
+  auto* stock = new StockUserInfo;
+  stock->codeInfo = code;
+  stock->prevClose = 1000;
+  market->stocks = new std::vector<StockUserInfo*>{stock};
+  market->stockCount = 1;
+  market->AddStockKeys(code.GetCode(), code.GetCode(), code.GetCode(), 0);
+  AddBourseInfo(market);
+  ASSERT_TRUE(store::OpenMarketTrendFile(market, FALSE));
+
+  // open, high, low, newest, total volume, amount, the first bid and ask,
+  // the hand size
+  int32_t realTime[28] = {1000, 1100, 900, 1050, 50000};
+  const float amount = 5.2e6f;
+  memcpy(&realTime[5], &amount, sizeof amount);
+  realTime[6] = 1049;
+  realTime[7] = 300;
+  realTime[16] = 1051;
+  realTime[17] = 100;
+  realTime[26] = 100;
+  ASSERT_TRUE(store::WriteEntryPartOfCode(code, realTime, store::RealTimeEntryPart, sizeof realTime));
+
+  StoreCalcLink link;
+  const double unit = link.PriceUnit(code);
+  const struct {
+    int field;
+    double value;
+  } fields[] = {{10049, 1050 / unit}, {10048, 1000 / unit}, {10053, 1100 / unit}, {10057, 5.0},         {10051, 500},
+                {10067, 520},         {10062, 3},           {10063, 1051 / unit}, {10000, MissingField}};
+  for (const auto& f : fields) EXPECT_DOUBLE_EQ(f.value, link.RealTimeValue(code, f.field)) << f.field;
+  EXPECT_EQ(MissingField, link.RealTimeValue(MakeKey(0x1101, "600001"), 10049)) << "no entry of its own";
+  EXPECT_EQ(MissingField, link.RealTimeValue(MakeKey(0x6101, "AU9999"), 10049)) << "no such market";
+  store::ResetStoreRoots();
+}
+
+}  // namespace
+}  // namespace indicators
+
+namespace indicators {
+namespace {
+
+TEST(FormulaRecords, DragRecordsTestAndCopy) {
+  CompileDragData data;
+  EXPECT_TRUE(IsDragDataEmpty(data));
+  const CodeInfo code = MakeKey(0x6100, "AU9999");
+  const struct {
+    const char* name;
+    const char* text;
+    bool withCode;
+    bool empty;
+  } cases[] = {{"a name", "MACD", false, false}, {"a code", "", true, false}, {"neither", "", false, true}};
+  for (const auto& c : cases) {
+    CompileDragData record;
+    record.SetName(c.text);
+    if (c.withCode) memcpy(record.m_nValues, &code, sizeof code);
+    EXPECT_EQ(c.empty, IsDragDataEmpty(record)) << c.name;
+  }
+
+  CompileDragData source;
+  source.SetName("KDJ");
+  memcpy(source.m_nValues, &code, sizeof code);
+  source.m_item.m_bytes[40] = 7;
+  CompileDragData copy;
+  CopyDragData(copy, &source);
+  EXPECT_STREQ("KDJ", copy.m_szName);
+  EXPECT_EQ(0, memcmp(copy.m_nValues, &code, sizeof code));
+  EXPECT_EQ(7, copy.m_item.m_bytes[40]);
+  CopyDragData(copy, nullptr);
+  EXPECT_TRUE(IsDragDataEmpty(copy));
+  EXPECT_EQ(0, copy.m_item.m_bytes[40]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/indicators/tests/formulas.h"
+#include "quotation/shell/CalcWorkers.h"
 #include "quotation/shell/CompileData.h"
 
 using namespace compiledata;
@@ -31,7 +32,15 @@ class Frame : public CWnd {
   ~Frame() override { DestroyWindow(); }
   std::vector<std::string> hits;
   int ends = 0;
+  // The report progress (selected, steps, current) and ends it was told.
+  std::vector<std::vector<int32_t>> progress;
+  int reportEnds = 0;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == Message() && wParam == ReportProgress && lParam) {
+      const auto* fields = reinterpret_cast<const int32_t*>(lParam);
+      progress.push_back({fields[4], fields[6], fields[7]});
+    }
+    if (message == Message() && wParam == EndReport) reportEnds++;
     if (message == Message() && wParam == AlarmHit) {
       const auto* hit = reinterpret_cast<const indicators::AlarmHit*>(lParam);
       if (hit) hits.emplace_back(hit->code.GetCode());
@@ -144,6 +153,142 @@ TEST_F(CalcWorkers, AlarmsAreWatchedUntilStopped) {
   frame.SendMessage(Message(), StopAlarms, 0);
   ASSERT_TRUE(PumpUntil([&] { return frame.ends == 1; }));
   EXPECT_EQ(std::vector<std::string>{"AU9999"}, frame.hits);
+}
+
+}  // namespace
+
+namespace {
+
+// A report grid: answers a report code with its calculation request and
+// keeps the codes of what the run reports to it, and the instruments its
+// progress reports name as selected.
+class ReportGridWindow : public CWnd {
+ public:
+  explicit ReportGridWindow(const indicators::FormulaCalcRequest* request) : request_(request) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+  }
+  ~ReportGridWindow() override { DestroyWindow(); }
+  std::vector<WPARAM> codes;
+  std::vector<std::string> selected;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != Message()) return CWnd::WindowProc(message, wParam, lParam);
+    if (compiledata::IsAnalysisReportCode(static_cast<uint32_t>(wParam))) return reinterpret_cast<LRESULT>(request_);
+    codes.push_back(wParam);
+    const auto* progress = reinterpret_cast<const indicators::CalcProgress*>(lParam);
+    if (wParam == indicators::CalcReportCode::Progress && progress->result)
+      selected.emplace_back(progress->current->codeInfo.GetCode());
+    return 0;
+  }
+
+ private:
+  const indicators::FormulaCalcRequest* request_;
+};
+
+// A progress dialog that keeps its texts.
+class RecordedProgress : public ProgressView {
+ public:
+  explicit RecordedProgress(std::vector<std::string>* texts) : texts_(texts) {}
+  bool IsWindow() const override { return true; }
+  void SetText(const CString& text) override { texts_->emplace_back(text); }
+  void SetPosition(double) override {}
+  void SetMode(int) override {}
+  void MarkCancelled() override {}
+
+ private:
+  std::vector<std::string>* texts_;
+};
+
+// The program's workers with a report-analysis page holding the grid.
+class ReportPagesHost : public CalcWorkersHost {
+ public:
+  explicit ReportPagesHost(CWnd* grid) : grid_(grid) {}
+  std::vector<std::string> texts;
+  CWnd* ActivePage(CWnd* frame) override { return frame; }
+  bool IsReportAnalysisPage(CWnd*) override { return true; }
+  CWnd* ReportGrid(CWnd*) override { return grid_; }
+  std::unique_ptr<ProgressView> CreateProgress(CWnd*) override { return std::make_unique<RecordedProgress>(&texts); }
+
+ private:
+  CWnd* grid_;
+};
+
+class ReportRuns : public CalcWorkers {
+ protected:
+  ReportRuns() {
+    above.m_strName = "LASTC";
+    above.m_nKind = 1;
+    above.m_item.m_cType = COMPARE_GREATER;
+    above.m_item.m_strValue1 = "100";
+    auto area = std::make_unique<StockArea>();
+    area->name = "贵金属";
+    areas.push_back(std::move(area));
+    request.flags = indicators::CalcFlag::Single;
+    request.single = &above;
+    request.range = &areas;
+  }
+
+  SingleSelCondition above;
+  std::vector<std::unique_ptr<StockArea>> areas;
+  indicators::FormulaCalcRequest request;
+};
+
+TEST_F(ReportRuns, AReportRunTellsTheFrameItsStepsAndItsEnd) {
+  ASSERT_EQ(1, frame.SendMessage(Message(), StartReport, reinterpret_cast<LPARAM>(&request)));
+  ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 1; }));
+  // The three instruments of the block, one selected (AU9999 closes above
+  // 100); then the end closes the progress dialog.
+  EXPECT_EQ((std::vector<std::vector<int32_t>>{{1, 3, 0}, {1, 3, 1}, {1, 3, 2}}), frame.progress);
+  EXPECT_FALSE(GetCompileDataHost()->FormulaWorkerRunning());
+  EXPECT_EQ(nullptr, service.ReportProgressView());
+
+  // Without a record nothing starts (the channel ends the report itself).
+  EXPECT_EQ(0, frame.SendMessage(Message(), StartReport, 0));
+  EXPECT_FALSE(GetCompileDataHost()->FormulaWorkerRunning());
+}
+
+TEST_F(ReportRuns, AnAnalysisReportReportsToItsGridAndShowsItsProgress) {
+  ReportGridWindow grid(&request);
+  ReportPagesHost host(&grid);
+  InstallCompileDataHost(&host);
+  struct Uninstall {
+    ~Uninstall() { InstallCompileDataHost(nullptr); }
+  } uninstall;
+  ASSERT_EQ(1, frame.SendMessage(Message(), 29881, 7));
+  ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 1; }));
+  EXPECT_EQ((std::vector<WPARAM>{4, 4, 4, 5}), grid.codes) << "every report reaches the grid, the end last";
+  EXPECT_EQ(std::vector<std::string>{"AU9999"}, grid.selected);
+  EXPECT_EQ((std::vector<std::string>{"进行中...", "进行中: 0 / 3", "进行中: 1 / 3", "进行中: 2 / 3"}), host.texts);
+
+  // A second run gets a window of its own: nothing of the first reaches it
+  // twice.
+  grid.codes.clear();
+  ASSERT_EQ(1, frame.SendMessage(Message(), 29881, 7));
+  ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 2; }));
+  EXPECT_EQ((std::vector<WPARAM>{4, 4, 4, 5}), grid.codes);
+}
+
+TEST_F(CalcWorkers, TheSingleInstrumentCalculationRunsOnTheCallersThread) {
+  DoubleValue buffers[3][8];
+  indicators::ExchCalcResultLine lines[3] = {{0, buffers[0], 8}, {0, buffers[1], 8}, {0, buffers[2], 8}};
+  indicators::ExchCalcRequest exch;
+  exch.code = &codes[0];
+  exch.formulaName = "TWICE";
+  exch.lineNames[0] = "DOUBLED";
+  exch.endDate = 20240302;
+  exch.periodId = 6;
+  exch.results = lines;
+  EXPECT_EQ(indicators::ExchResult::Done, frame.SendMessage(Message(), SingleCalc, reinterpret_cast<LPARAM>(&exch)));
+  ASSERT_EQ(2, lines[0].count) << "the bars up to the end date";
+  EXPECT_DOUBLE_EQ(800, buffers[0][0].m_dValue);
+  EXPECT_DOUBLE_EQ(820, buffers[0][1].m_dValue);
+
+  EXPECT_EQ(101, frame.SendMessage(Message(), SingleCalc, 0)) << "no record";
+  const CodeInfo unknown = MakeKey(0x6100, "PT9999");
+  exch.code = &unknown;
+  EXPECT_EQ(101, frame.SendMessage(Message(), SingleCalc, reinterpret_cast<LPARAM>(&exch))) << "unknown instrument";
+  const CodeInfo noFile = MakeKey(0x6100, "AUTD00");
+  exch.code = &noFile;
+  EXPECT_EQ(100, frame.SendMessage(Message(), SingleCalc, reinterpret_cast<LPARAM>(&exch))) << "no stored data";
 }
 
 }  // namespace

@@ -473,3 +473,28 @@ TEST_F(ProgramTest, TheTradingEntryOfTheExternalProgramsStartsTheTradingClientWi
   EXPECT_GT(atoll(arguments.c_str() + 2), 0) << arguments;
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 28912, the page is open")) << out;
 }
+
+TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "FORMULARY_TRACE=1"});
+  EXPECT_EQ(0, status) << out;
+  // The library loaded by name opens its manager as a pop-up of the main
+  // frame and fills a tree on each of its four kind tabs (each at least its
+  // root and the recycle bin). Which maps it works on is traced too: the
+  // program does not yet register the objects its answer to "Compile Data"
+  // 0 lists, so the library keeps maps of its own.
+  const size_t at = out.find("Formulary: manager ");
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_TRUE(line.find("公式管理") != std::string::npos ||
+              line.find(platform::GbkToUtf8("公式管理")) != std::string::npos)
+      << line;
+  EXPECT_NE(std::string::npos, line.find(" maps, ")) << line;
+  for (const char* tab : {"技术指标", "交易系统", "条件选股", "五彩Ｋ线"}) {
+    size_t name = line.find(std::string(tab) + ":");
+    if (name == std::string::npos) name = line.find(platform::GbkToUtf8(tab) + ":");
+    ASSERT_NE(std::string::npos, name) << tab << " in " << line;
+    EXPECT_GE(atoi(line.c_str() + line.find(':', name) + 1), 2) << tab << " in " << line;
+  }
+}
