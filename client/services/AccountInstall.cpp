@@ -1,9 +1,12 @@
 #include "client/services/AccountInstall.h"
 
+#include "client/services/AcctVerifyDlg.h"
+#include "client/services/BankTradeInfoDlg.h"
 #include "client/services/TransferFundAcctMaintain.h"
 #include "client/shell/ServiceWindows.h"
 
 void InstallAccountToolWindows() {
+  InstallBankLimitsViewer();
   InstallServiceWindow(kOwnCardCommand,
                        &MakePopupServiceWindow<CTransferFundAcctMaintainOf<CTransferFundAcctMaintain::kOwnBank>>);
   InstallServiceWindow(kOtherCardCommand,
@@ -13,5 +16,6 @@ void InstallAccountToolWindows() {
 }
 
 void UninstallAccountToolWindows() {
+  SetBankLimitsViewer(nullptr);
   for (int command : {kOwnCardCommand, kOtherCardCommand, kUnbindCardCommand}) UninstallServiceWindow(command);
 }

@@ -19,6 +19,7 @@
 #include "client/shell/ServiceWindows.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
+#include "client/trade/TradeHandler.h"
 #include "platform/user_test.h"
 
 namespace accounttest {
@@ -59,6 +60,15 @@ class AccountWindows : public ::testing::Test {
     if (HasFatalFailure()) return;
     InstallAccountMoneyWindows();
     InstallAccountToolWindows();
+  }
+  // Opens the trading API on the server without a login (the windows of
+  // the account opening).
+  void StartApi() {
+    TradeApiSettings settings;
+    settings.ip_info = m_server.Address();
+    RspHeader started;
+    CCommHandler::Instance().InitHeader(started);
+    ASSERT_EQ(CTradeHandler::Instance().InitTradeApi(started, settings), 0);
   }
   void TearDown() override {
     UninstallAccountToolWindows();
