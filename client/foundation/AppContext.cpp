@@ -227,7 +227,11 @@ int CAppContext::ShowMessageBox(const std::string& text, const std::string& capt
   t_boxCentre = centre;
   t_boxLanguage = CConfigMgr::Instance().GetLanguage();
   t_boxHook = SetWindowsHookEx(WH_CBT, &BoxHookProc, nullptr, GetCurrentThreadId());
-  return ShellMessageBox(ownerWnd, text.c_str(), caption.c_str(), type);
+  const int answer = ShellMessageBox(ownerWnd, text.c_str(), caption.c_str(), type);
+  // A box answered without a window of its own leaves the hook waiting for
+  // the next window that is activated, which would get its buttons renamed.
+  RemoveBoxHook();
+  return answer;
 }
 
 // ---- program control ----

@@ -6,6 +6,7 @@
 #include "client/services/OpenAccountDlg.h"
 #include "client/services/QuestionnaireDlg.h"
 #include "client/services/OpenAcctFlow.h"
+#include "client/services/ResetLoginPwdDlg.h"
 #include "client/services/RiskTipsDlg.h"
 #include "client/services/VerifyTelDlg.h"
 #include "client/shell/AccountServices.h"
@@ -61,5 +62,6 @@ void InstallAccountServicesWindows() {
     steps.push_back(RunDataPage());
     RunWizardChain(steps);
   };
+  runners.runPasswordReset = &RunResetLoginPassword;
   InstallAccountServices(runners);
 }

@@ -14,6 +14,13 @@ const char* const kCodeTables[kFieldCount] = {nullptr,     nullptr,     "acct_ty
                                               "acct_stat", "cert_type", nullptr,     nullptr, nullptr, nullptr,
                                               nullptr,     nullptr,     nullptr,     nullptr};
 
+constexpr char kCorporateAcctType[] = "2";
+
+ServiceWindowMaker& CorporateMaker() {
+  static ServiceWindowMaker maker;
+  return maker;
+}
+
 CCusInfoDlg::ModifyRunner& Runner() {
   static CCusInfoDlg::ModifyRunner runner;
   return runner;
@@ -58,4 +65,14 @@ void CCusInfoDlg::ShowInfo() {
 
 void CCusInfoDlg::OnModify() {
   if (Runner() && Runner()() == IDOK) ShowInfo();
+}
+
+void SetCorporateCusInfoMaker(ServiceWindowMaker maker) { CorporateMaker() = std::move(maker); }
+
+CWnd* MakeCusInfoWindow(CWnd* mainWindow) {
+  CAppContext& context = CAppContext::Instance();
+  if (context.GetAcctType() != kCorporateAcctType) return MakePopupServiceWindow<CCusInfoDlg>(mainWindow);
+  if (CorporateMaker()) return CorporateMaker()(mainWindow);
+  context.ShowMessage("法人客户信息查看功能暂未开放");
+  return nullptr;
 }

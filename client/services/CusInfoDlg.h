@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "client/controls/BaseDialog.h"
+#include "client/shell/ServiceWindows.h"
 
 constexpr int kCusInfoCommand = 1116;
 
@@ -27,3 +28,10 @@ class CCusInfoDlg : public CBaseDialog {
   void OnOK() override {}
   DECLARE_MESSAGE_MAP()
 };
+
+// The window of command 1116: the corporate customer window for account
+// type "2" (made by the maker the corporate customer services install; until
+// one is installed the customer is told the function is not open), this
+// window for every other type.
+void SetCorporateCusInfoMaker(ServiceWindowMaker maker);
+CWnd* MakeCusInfoWindow(CWnd* mainWindow);

@@ -25,7 +25,7 @@ void InstallAccountMoneyWindows() {
   InstallServiceWindow(kChangeMobileCommand, &MakePopupServiceWindow<CChangeInfo>);
   InstallServiceWindow(kTakeGoodCommand, &MakePopupServiceWindow<CTakeGoodDlg>);
   InstallServiceWindow(kContactMaintCommand, &MakePopupServiceWindow<CContactMaint>);
-  InstallServiceWindow(kCusInfoCommand, &MakePopupServiceWindow<CCusInfoDlg>);
+  InstallServiceWindow(kCusInfoCommand, &MakeCusInfoWindow);
   InstallServiceWindow(kUserInfoCommand, &MakePopupServiceWindow<CUserInfoDlg>);
   for (const auto& window : kCloseAcctWindows) {
     const int mode = window.mode;

@@ -42,9 +42,7 @@ void CPhoneCodeRequester::RequestCode() {
   const int result = m_request ? m_request(message) : RequestSessionCode(message, m_operation);
   CAppContext& context = CAppContext::Instance();
   if (result != 0) {
-    char text[512];
-    std::snprintf(text, sizeof text, "请求验证码失败，失败信息：%s", message.c_str());
-    context.ShowMessageBox(text, "请求验证码失败", m_owner, MB_OK | MB_ICONEXCLAMATION);
+    context.ShowMessageBox(m_failureText + message, m_failureCaption, m_owner, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   m_remaining = kValiditySeconds;

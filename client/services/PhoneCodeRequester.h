@@ -32,6 +32,11 @@ class CPhoneCodeRequester {
   static int RequestSessionCode(std::string& message, const std::string& operation = "请求验证码");
   // The operation name of the default request.
   void SetOperationName(const std::string& name) { m_operation = name; }
+  // The failure's text (the server's message follows it) and its caption.
+  void SetFailureTexts(const std::string& text, const std::string& caption) {
+    m_failureText = text;
+    m_failureCaption = caption;
+  }
 
   // The get-code button's handler: a failure shows the server's message and
   // leaves the button as it was; a sent code starts the countdown and then
@@ -59,6 +64,8 @@ class CPhoneCodeRequester {
   bool m_counting = false;
   Request m_request;
   std::string m_operation = "请求验证码";
+  std::string m_failureText = "请求验证码失败，失败信息：";
+  std::string m_failureCaption = "请求验证码失败";
 };
 
 extern const char kGetCodeCaption[];

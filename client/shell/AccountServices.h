@@ -14,6 +14,9 @@ struct AccountServicesRunners {
   // Runs the whole account opening over the login window; the login window
   // is unchanged afterwards.
   std::function<void(CWnd* loginWindow)> runAccountOpening;
+  // Runs the forgotten-password dialog modally over the login window; its
+  // result (IDOK after a reset).
+  std::function<int(CWnd* loginWindow)> runPasswordReset;
 };
 
 void InstallAccountServices(const AccountServicesRunners& runners);

@@ -34,6 +34,7 @@ const AccountServicesRunners& InstalledAccountServices() { return Installed(); }
 
 int CResetPwdDlg::DoModal() {
   ++TheRecord().resetRuns;
+  if (const auto& run = Installed().runPasswordReset) return run(m_parent);
   CAppContext::Instance().ShowMessage("找回密码功能暂未开放");
   return IDCANCEL;
 }

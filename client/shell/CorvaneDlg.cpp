@@ -126,11 +126,13 @@ std::string LanguageText(const MenuItem& node) {
   return text.empty() ? node.menuName : text;
 }
 
-bool Ask(const char* titleKey, const char* titleDefault, const char* textKey, const char* textDefault) {
+bool Ask(const char* titleKey, const char* titleDefault, const char* textKey, const char* textDefault,
+         bool mayCancel = true) {
   CLanguageMgr& language = CLanguageMgr::Instance();
-  return CAppContext::Instance().ShowMessageBox(language.GetTipsText(textKey, textDefault),
-                                                language.GetTipsText(titleKey, titleDefault), nullptr,
-                                                MB_YESNO | MB_ICONINFORMATION) == IDYES;
+  const int answer = CAppContext::Instance().ShowMessageBox(language.GetTipsText(textKey, textDefault),
+                                                            language.GetTipsText(titleKey, titleDefault), nullptr,
+                                                            (mayCancel ? MB_YESNO : MB_OK) | MB_ICONINFORMATION);
+  return !mayCancel || answer == IDYES;
 }
 
 // A list control's captions and cells as the export reads them.
@@ -970,16 +972,20 @@ int CCorvaneDlg::ConfirmExit(int kind) {
   if (m_ending) return 0;
   const bool serverStops = CStopPLMgr::Instance().IsServerMode();
   const bool openStopOrders = COrderHandler::Instance().HasOpenStopCandidate();
+  // A forced end (the account is closed) only tells of the open orders.
+  const bool mayCancel = kind != kEndForced;
   if (!serverStops && openStopOrders &&
       !Ask("SysExitTips", "系统退出提示", "ExitWithOpenOrder",
            "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成本地止损止盈条件单。确认退出Corvane系统"
-           "吗？"))
+           "吗？",
+           mayCancel))
     return 0;
   if (serverStops && openStopOrders &&
       !Ask("SysExitTips", "系统退出提示", "ExitWithServerOpenOrder",
            "系统中有未成交的开仓委托报单，退出系统后，若该报单成交，系统无法生成自动止损止盈条件单并存放于服务器。确认"
            "退出"
-           "Corvane系统吗？"))
+           "Corvane系统吗？",
+           mayCancel))
     return 0;
   bool savePreOrders = false;
   if (CPreOrderMgr::Instance().HasUnsentPreOrders())

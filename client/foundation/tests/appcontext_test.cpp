@@ -167,21 +167,10 @@ TEST_F(AppContextTest, MessageBoxButtonsFollowLanguage) {
     EXPECT_EQ(MessageBoxStandIn::LastCaption(), "提示");
     EXPECT_EQ(MessageBoxStandIn::LastType(), static_cast<UINT>(MB_YESNO));
 
-    // The stand-in shows no window, so the hook is still waiting: the
-    // next box that is activated on this thread gets the buttons.
+    // The stand-in shows no window: the hook goes with the call, so a later
+    // box (or any window activated later) keeps its own texts.
     std::string yes, no;
     platform::test::SetMessageBoxHandler({});
-    platform::test::SetModalHandler([&](HWND box) {
-      yes = platform::test::Text(platform::test::FindControl(box, IDYES));
-      no = platform::test::Text(platform::test::FindControl(box, IDNO));
-      EndDialog(box, IDYES);
-    });
-    EXPECT_EQ(MessageBoxA(nullptr, "q", "c", MB_YESNO), IDYES);
-    platform::test::SetModalHandler({});
-    EXPECT_EQ(yes, c.yes);
-    EXPECT_EQ(no, c.no);
-
-    // The hook removed itself: a later box keeps the window layer's texts.
     platform::test::SetModalHandler([&](HWND box) {
       yes = platform::test::Text(platform::test::FindControl(box, IDYES));
       EndDialog(box, IDYES);
@@ -190,6 +179,21 @@ TEST_F(AppContextTest, MessageBoxButtonsFollowLanguage) {
     platform::test::SetModalHandler({});
     EXPECT_NE(yes, "Yes");
     EXPECT_NE(yes, "是");
+
+    // A box shown as a window of its own gets the language's buttons.
+    SetShellMessageBoxPresenter([](HWND owner, const char* text, const char* caption, UINT type) {
+      return MessageBoxA(owner, text, caption, type);
+    });
+    platform::test::SetModalHandler([&](HWND box) {
+      yes = platform::test::Text(platform::test::FindControl(box, IDYES));
+      no = platform::test::Text(platform::test::FindControl(box, IDNO));
+      EndDialog(box, IDYES);
+    });
+    EXPECT_EQ(ctx.ShowMessageBox("继续吗？", "提示", nullptr, MB_YESNO), IDYES);
+    platform::test::SetModalHandler({});
+    SetShellMessageBoxPresenter(nullptr);
+    EXPECT_EQ(yes, c.yes);
+    EXPECT_EQ(no, c.no);
   }
   CConfigMgr::Instance().SetLanguage(savedLanguage);
 }

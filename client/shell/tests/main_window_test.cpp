@@ -718,8 +718,19 @@ TEST_F(MainWindow, OpenOrdersWithStopSettingsAskByTheStopModeBeforeTheKindsQuest
     EXPECT_TRUE(keptRunning);
     EXPECT_EQ(MessageBoxStandIn::Count(), 3) << "the open-order question, then the exit question";
     EXPECT_EQ(MessageBoxStandIn::LastText(), "确认退出交易？");
+    // The end after a closed account only tells of the orders: No cannot
+    // keep the client running.
+    MessageBoxStandIn::Reset();
+    MessageBoxStandIn::SetAnswer(IDNO);
+    Run({[&](CCorvaneDlg& main) {
+      EXPECT_EQ(main.ConfirmExit(kEndForced), 1);
+      return true;
+    }});
+    EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+    EXPECT_EQ(MessageBoxStandIn::LastText(), row.firstText);
+    EXPECT_EQ(MessageBoxStandIn::LastType() & 0xF, UINT(MB_OK));
   }
-  EXPECT_EQ(m_server.Requests("8002").size(), 2u) << "only the ends log out";
+  EXPECT_EQ(m_server.Requests("8002").size(), 4u) << "only the ends log out";
   COrderHandler::Instance().Clear();
   stops.Reset();
 }
