@@ -90,8 +90,10 @@ class StubPane : public CCutBase {
     SetStock(stock);
   }
   void ChangeTrendMode(int mode) override { trendMode = mode; }
+  void Hook88(int a, int b) override { forwarded = a * 10 + b; }
+  int Hook90(int value) override { return notified += value; }
   PaneClass paneClass;
-  int kind = 0, stockChanges = 0, trendMode = -1;
+  int kind = 0, stockChanges = 0, trendMode = -1, forwarded = 0, notified = 0;
 };
 
 class PageView : public CQVView {
@@ -475,4 +477,93 @@ TEST_F(ShowRequestTest, TheBackgroundIsTheChartBackgroundColour) {
   EXPECT_EQ(surface.Pixel(25, 5), RGB(1, 2, 3));
   view.EraseBackground(&surface.dc(), RECT{30, 20, 40, 30});
   EXPECT_EQ(surface.Pixel(35, 25), GetPublicData()->GetColorItem(4)->colour);
+}
+
+namespace {
+
+class RedrawCount : public CQVView {
+ public:
+  void RedrawObject(CQVBase* object) override { wholeView += object == nullptr; }
+  int wholeView = 0;
+};
+
+TEST(ViewMembers, OptionsModesFlagsAndTheViewRectangle) {
+  RedrawCount view;
+  EXPECT_EQ(view.options, 0x30u);
+  view.AddOption(0x2, false);
+  EXPECT_EQ(view.IsPartView(), 1);
+  view.RemoveOption(0x2, true);
+  EXPECT_EQ(view.options, 0x30u);
+  EXPECT_EQ(view.wholeView, 1);
+  view.SetViewRect(RECT{0, 0, 10, 10});
+  view.SetViewRect(RECT{0, 0, 10, 10});  // unchanged: no redraw
+  EXPECT_EQ(view.wholeView, 2);
+  view.SetPageType(PageType::KLine);
+  EXPECT_EQ(view.IsPageType(PageType::KLine), 1);
+  view.SetViewMode(2);
+  EXPECT_EQ(view.IsViewMode(2), 1);
+  view.SetViewFlag(2);
+  EXPECT_EQ(view.IsViewFlag2(), 1);
+  EXPECT_EQ(view.IsViewFlag0(), 0);
+  view.ReleaseAll();  // back to the first values
+  EXPECT_EQ(view.pageType, 0);
+  EXPECT_EQ(view.viewMode, 1);
+  EXPECT_EQ(view.IsViewFlag0(), 1);
+  EXPECT_EQ(view.options, 0x30u);
+  std::vector<StockUserInfo*> stocks;
+  EXPECT_EQ(view.AppendCurrentStock(&stocks), 0);  // no active stock
+  EXPECT_EQ(view.AppendCurrentStock(nullptr), 0);
+  view.pagingList.push_back(nullptr);
+  EXPECT_TRUE(view.GetPagingList()->empty()) << "no entry positioned";
+  view.SetMajorIndex(16);  // without a frame: nothing
+  EXPECT_EQ(view.displayRequest.kind, 0);
+}
+
+}  // namespace
+
+TEST_F(ShowRequestTest, TheActivePanesStockStylesAndHooksAndThePanesOfThePage) {
+  DisplayRequest kline = Request(105, 0x1101, "600000");
+  view.ShowRequest(&kline, true, false, 0, false);
+  StubPane* pane = Active();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(view.GetKLinePane(PageType::KLine), pane);
+  EXPECT_EQ(view.GetKLinePane(PageType::IndexKLine), pane);
+  EXPECT_EQ(view.GetKLinePane(PageType::StockTrend), nullptr);
+  EXPECT_EQ(view.IsPaneOfPage(pane), 1);
+  EXPECT_EQ(view.IsActivePaneOneOf(nullptr, pane, nullptr), 1);
+  EXPECT_EQ(view.IsActivePaneOneOf(nullptr, nullptr, nullptr), 0);
+
+  CQVDrawObj other(RECT{0, 0, 5, 5});
+  view.AddObject(&other);
+  view.AddObjectStyle(0x8000, true);
+  EXPECT_TRUE(pane->IsStyle(0x8000));
+  EXPECT_FALSE(other.IsStyle(0x8000));
+  view.AddObjectStyle(0x10000, false);
+  EXPECT_TRUE(other.IsStyle(0x10000));
+  view.RemoveObjectStyle(0x10000, false);
+  EXPECT_FALSE(pane->IsStyle(0x10000));
+  EXPECT_FALSE(other.IsStyle(0x10000));
+  EXPECT_EQ(view.ActivePaneHasStyle(0x8000), true);
+  view.RemoveObjectStyle(0x8000, true);
+  EXPECT_EQ(view.ActivePaneHasStyle(0x8000), false);
+
+  view.ForwardToActivePane(3, 4);
+  EXPECT_EQ(pane->forwarded, 34);
+  EXPECT_EQ(view.NotifyObjects(5), 1);
+  EXPECT_EQ(pane->notified, 5);
+
+  StockUserInfo gold;
+  gold.codeInfo = MakeCode(0x6101, "AUTD");
+  view.SetCurrentStock(nullptr);
+  view.SetCurrentStock(&gold);
+  EXPECT_STREQ(pane->GetStock()->GetCode(), "AUTD");
+  EXPECT_EQ(memcmp(&view.displayRequest.code, &gold.codeInfo, sizeof gold.codeInfo), 0);
+  view.RemoveObject(&other);
+
+  DisplayRequest trend = Request(96, 0x1101, "600000");
+  view.ShowRequest(&trend, true, false, 0, false);
+  EXPECT_EQ(view.IsPaneOfPage(pane), 0) << "the K-line pane is not the trend page's";
+  EXPECT_EQ(view.IsPaneOfPage(Active()), 1);
+  view.pageType = PageType::Report;
+  EXPECT_EQ(view.IsPaneOfPage(nullptr), 1);
 }
