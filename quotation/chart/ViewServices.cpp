@@ -10,6 +10,7 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/Pane.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
@@ -458,7 +459,7 @@ int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock) {
     else if (paneClass == PaneClass::StockTrend) {
       pane->ChangeTrendMode(mode);
       pane->ChangeStock(stock);
-    } else {
+    } else if (paneClass != PaneClass::StarField && paneClass != PaneClass::GannAnalysis) {
       pane->ChangeStock(stock);
     }
   } else {
@@ -480,10 +481,28 @@ int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock) {
     request.kind = displayRequest.kind & 0xFFFF;
     request.pageType = GetPageTypeOf(&displayRequest);
     pane = CreatePane(paneClass, request);
-    if (!pane) return 0;
+    if (!pane) {
+      if (paneClass == PaneClass::GannAnalysis) {
+        CString entry;
+        entry.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "DrawBaseLib", "QVViewObj", 1013, "无可分配内存");
+        WriteRunLog(entry);
+      }
+      return 0;
+    }
     panes_.emplace_back(paneClass, pane);
     pane->AttachToView(this, 1);
     if (paneClass == PaneClass::StockTrend) pane->ChangeTrendMode(mode);
+  }
+  // The star field and the Gann pane are made once; every showing hands
+  // them the request (the star field's with the flags 0x8100 when it has
+  // none), the Gann pane its set-up and the stock too.
+  if (paneClass == PaneClass::StarField) {
+    if (displayRequest.flags == 0) displayRequest.flags = 0x8100;
+    pane->ChangeRequest(displayRequest);
+  } else if (paneClass == PaneClass::GannAnalysis) {
+    pane->ChangeRequest(displayRequest);
+    pane->SetUpPane(stock, this);
+    pane->ChangeStock(stock);
   }
   activePane = pane;
   OnPaneShown(pane, pane->GetStock());

@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/paths.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/tests/support.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
@@ -91,9 +93,15 @@ class StubPane : public CCutBase {
   }
   void ChangeTrendMode(int mode) override { trendMode = mode; }
   void Hook88(int a, int b) override { forwarded = a * 10 + b; }
+  void ChangeRequest(const DisplayRequest& request) override {
+    ++requests;
+    requestFlags = request.flags;
+  }
+  void SetUpPane(StockUserInfo* stock, CQVView*) override { setUps += stock != nullptr; }
   int Hook90(int value) override { return notified += value; }
   PaneClass paneClass;
-  int kind = 0, stockChanges = 0, trendMode = -1, forwarded = 0, notified = 0;
+  int kind = 0, stockChanges = 0, trendMode = -1, forwarded = 0, notified = 0, requests = 0, setUps = 0;
+  uint32_t requestFlags = 0;
 };
 
 class PageView : public CQVView {
@@ -566,4 +574,37 @@ TEST_F(ShowRequestTest, TheActivePanesStockStylesAndHooksAndThePanesOfThePage) {
   EXPECT_EQ(view.IsPaneOfPage(Active()), 1);
   view.pageType = PageType::Report;
   EXPECT_EQ(view.IsPaneOfPage(nullptr), 1);
+}
+
+TEST_F(ShowRequestTest, TheStarFieldAndTheGannPaneTakeTheRequestAtEveryShowing) {
+  DisplayRequest stars = Request(114, 0x1101, "600000");
+  view.ShowRequest(&stars, true, false, 0, false);
+  StubPane* field = Active();
+  ASSERT_NE(field, nullptr);
+  view.ShowRequest(&stars, true, false, 0, false);
+  EXPECT_EQ(Active(), field);
+  EXPECT_EQ(field->requests, 2);
+  EXPECT_EQ(field->requestFlags, 0x8100u) << "flags of 0 become 0x8100";
+  EXPECT_EQ(field->stockChanges, 0);
+
+  DisplayRequest gann = Request(116, 0x1101, "600000", 6);
+  view.ShowRequest(&gann, true, false, 0, false);
+  StubPane* pane = Active();
+  ASSERT_NE(pane, nullptr);
+  view.ShowRequest(&gann, true, false, 0, false);
+  EXPECT_EQ(Active(), pane);
+  EXPECT_EQ(pane->requests, 2);
+  EXPECT_EQ(pane->requestFlags, 6u);
+  EXPECT_EQ(pane->setUps, 2);
+  EXPECT_EQ(pane->stockChanges, 2);
+
+  // A Gann pane that cannot be made is logged.
+  PageView other;
+  other.frame = &frame;
+  RegisterPaneFactory(PaneClass::GannAnalysis, [](const PaneRequest&) -> CCutBase* { return nullptr; });
+  other.ShowRequest(&gann, true, false, 0, false);
+  EXPECT_EQ(other.activePane, nullptr);
+  std::string log = ReadFileBytes(platform::NativePath(GetSystemPath(FolderKind::Setting) + "runlog.dat"));
+  EXPECT_NE(log.find("QVViewObj 行：1013"), std::string::npos);
+  EXPECT_NE(log.find("无可分配内存"), std::string::npos);
 }
