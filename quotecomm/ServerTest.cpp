@@ -42,7 +42,10 @@ std::vector<std::string> KeysOf(const std::string& file, const char* section) {
 }
 
 int CALLBACK CompareEntries(LPARAM a, LPARAM b, LPARAM) {
-  auto count = [](LPARAM p) { return p ? reinterpret_cast<ServerTestEntry*>(p)->count : CSrvTest::Failed; };
+  auto count = [](LPARAM p) {
+    const ServerTestEntry* entry = p ? reinterpret_cast<ServerTestRow*>(p)->entry : nullptr;
+    return entry ? entry->count : CSrvTest::Failed;
+  };
   int ca = count(a), cb = count(b);
   return ca > cb ? 1 : ca < cb ? -1 : 0;
 }
@@ -60,13 +63,20 @@ CSrvTest::~CSrvTest() {
 
 bool CSrvTest::Running() const { return ItemText(IDOK) == "停止"; }
 
-int CSrvTest::InsertSiteRow(const std::string& name, const std::string& address, int port) {
+int CSrvTest::InsertSiteRow(const std::string& name, const std::string& section, const std::string& address, int port) {
   int row = m_list.InsertItem(m_list.GetItemCount(), DisplaySiteName(name).c_str());
   if (row < 0) return -1;
   m_list.SetItemText(row, 1, address.c_str());
   m_list.SetItemText(row, 2, std::to_string(port).c_str());
   m_list.SetItemText(row, 3, "准备测试");
+  m_rows.emplace_back(new ServerTestRow{section, nullptr});
+  m_list.SetItemData(row, reinterpret_cast<DWORD_PTR>(m_rows.back().get()));
   return row;
+}
+
+ServerTestEntry* CSrvTest::EntryAt(int row) {
+  auto* kept = reinterpret_cast<ServerTestRow*>(m_list.GetItemData(row));
+  return kept ? kept->entry : nullptr;
 }
 
 BOOL CSrvTest::OnInitDialog() {
@@ -91,7 +101,7 @@ BOOL CSrvTest::OnInitDialog() {
       size_t colon = text.find(':');
       std::string address = text.substr(0, colon);
       int port = colon == std::string::npos ? DefaultHostPort : atoi(text.c_str() + colon + 1);
-      int row = InsertSiteRow(key, address, port);
+      int row = InsertSiteRow(key, key, address, port);
       if (row < 0) continue;
       select(row);
       m_list.SetSelectionMark(row);
@@ -102,7 +112,7 @@ BOOL CSrvTest::OnInitDialog() {
       siteconfig::ConnectInfo site;
       if (!ReadSite(section, site, 1)) continue;
       std::string name = FieldText(site.name, sizeof site.name);
-      int row = InsertSiteRow(name, FieldText(site.address, sizeof site.address), site.port);
+      int row = InsertSiteRow(name, section, FieldText(site.address, sizeof site.address), site.port);
       if (row >= 0 && strcasecmp(name.c_str(), current.c_str()) == 0) select(row);
     }
   }
@@ -141,8 +151,9 @@ void CSrvTest::Start() {
   for (int row = 0; row < m_list.GetItemCount(); ++row) {
     std::string address(m_list.GetItemText(row, 1));
     int port = atoi(m_list.GetItemText(row, 2));
+    auto* kept = reinterpret_cast<ServerTestRow*>(m_list.GetItemData(row));
     ServerTestEntry* entry = StartServerTest(row, address, port);
-    m_list.SetItemData(row, reinterpret_cast<DWORD_PTR>(entry));
+    if (kept) kept->entry = entry;
   }
 }
 
@@ -165,8 +176,10 @@ void CSrvTest::ShowTestState(ServerTestEntry* entry, int row, const char* text) 
 }
 
 int FindRow(CListCtrl& list, ServerTestEntry* entry) {
-  for (int row = 0; row < list.GetItemCount(); ++row)
-    if (reinterpret_cast<ServerTestEntry*>(list.GetItemData(row)) == entry) return row;
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    auto* kept = reinterpret_cast<ServerTestRow*>(list.GetItemData(row));
+    if (kept && kept->entry == entry) return row;
+  }
   return -1;
 }
 
@@ -212,7 +225,7 @@ LRESULT CSrvTest::OnNotice(const quotepackets::CommNotifyData* record) {
 void CSrvTest::OnTick() {
   int unfinished = 0;
   for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    auto* entry = reinterpret_cast<ServerTestEntry*>(m_list.GetItemData(row));
+    ServerTestEntry* entry = EntryAt(row);
     if (!entry || entry->state == 2) continue;
     ShowTestState(entry, row, "");
     if (m_tickLimit > 0 && entry->count > m_tickLimit) {
@@ -242,7 +255,7 @@ void CSrvTest::Stop() {
   SetItemText(IDOK, "测试");
   KillTimer(TickTimer);
   for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    auto* entry = reinterpret_cast<ServerTestEntry*>(m_list.GetItemData(row));
+    ServerTestEntry* entry = EntryAt(row);
     if (entry && entry->state == 1) {
       entry->state = 2;
       entry->end = CommNow();
@@ -268,34 +281,38 @@ void CSrvTest::SaveTestResults() {
     HWND combo = *g_combo;
     if (!IsWindow(combo)) return;
     ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
-    WritePrivateProfileString(HostSection, nullptr, nullptr, g_file.c_str());
+    // The host's list is replaced in one write of the section.
+    std::string lines;
     for (int row = 0; row < rows; ++row) {
       std::string name(m_list.GetItemText(row, 0));
       ::SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)name.c_str());
       std::string value = std::string(m_list.GetItemText(row, 1)) + ":" + std::string(m_list.GetItemText(row, 2));
-      WritePrivateProfileString(HostSection, name.c_str(), value.c_str(), g_file.c_str());
+      if (name.empty() || name.find('=') != std::string::npos) continue;  // no key could read it back
+      lines += name + "=" + value;
+      lines.push_back('\0');
     }
+    lines.push_back('\0');
+    WritePrivateProfileSection(HostSection, lines.c_str(), g_file.c_str());
     if (::SendMessage(combo, CB_GETCOUNT, 0, 0) > 0) ::SendMessage(combo, CB_SETCURSEL, 0, 0);
     return;
   }
   if (g_flags != 0 || rows == 0) return;
   SetCurrentSite(1, false, std::string(m_list.GetItemText(0, 0)));
   HWND combo = g_caller ? ::GetDlgItem(g_caller, IDC_LOGIN_SITES) : nullptr;
-  std::map<std::string, siteconfig::ConnectInfo> kept;
-  for (const std::string& section : ProfileSections(ProfilePath())) {
-    siteconfig::ConnectInfo site;
-    if (!ReadSite(section, site, 1)) continue;
-    kept[DisplaySiteName(FieldText(site.name, sizeof site.name))] = site;
-    DeleteSection(ProfilePath(), section);
-  }
   if (combo) ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
+  // The rows' sites move to the end of the profile in the rows' order, in
+  // one rewrite of the file; each row knows its own section, so sites that
+  // share a shown name stay apart, and sites without a row stay in place.
+  std::vector<std::string> order;
   for (int row = 0; row < rows; ++row) {
-    auto copy = kept.find(std::string(m_list.GetItemText(row, 0)));
-    if (copy == kept.end()) continue;
-    WriteSite(copy->second);
-    std::string shown = copy->first + "(" + FieldText(copy->second.address, sizeof copy->second.address) + ")";
+    auto* kept = reinterpret_cast<ServerTestRow*>(m_list.GetItemData(row));
+    siteconfig::ConnectInfo site;
+    if (!kept || !ReadSite(kept->section, site, 1)) continue;
+    order.push_back(kept->section);
+    std::string shown = DisplaySiteName(kept->section) + "(" + FieldText(site.address, sizeof site.address) + ")";
     if (combo) ::SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)shown.c_str());
   }
+  MoveSectionsToEnd(order);
   if (combo && ::SendMessage(combo, CB_GETCOUNT, 0, 0) > 0) ::SendMessage(combo, CB_SETCURSEL, 0, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quotation/datalink/QuotePackets.h"
 #include "quotecomm/CommDialogs.h"
@@ -25,6 +26,13 @@ struct ServerTestEntry {
   int row = -1;
   int count = 0;  // ticks while testing, seconds when finished; 0xFFFFFF failed or stopped
   SiteRecord record{};
+};
+
+// A row of the test list: the section its site came from (the key of an
+// outside host's list) and the entry of its test, if one started.
+struct ServerTestRow {
+  std::string section;
+  ServerTestEntry* entry = nullptr;
 };
 
 class CSrvTest : public CCommDialog {
@@ -52,10 +60,12 @@ class CSrvTest : public CCommDialog {
   void Sort();
   void SaveTestResults();
   void CloseSessions();
-  int InsertSiteRow(const std::string& name, const std::string& address, int port);
+  int InsertSiteRow(const std::string& name, const std::string& section, const std::string& address, int port);
+  ServerTestEntry* EntryAt(int row);
 
   CListCtrl m_list;
   std::map<uint32_t, std::unique_ptr<ServerTestEntry>> m_entries;
+  std::vector<std::unique_ptr<ServerTestRow>> m_rows;
   int m_tickLimit = 0;
 };
 

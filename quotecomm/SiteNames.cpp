@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/profiles.h"
 #include "quotecomm/CommApp.h"
 
 namespace quotecomm {
@@ -140,6 +141,12 @@ bool ReadSite(const std::string& section, siteconfig::ConnectInfo& site, int mar
 
 bool WriteSite(const siteconfig::ConnectInfo& site) {
   return siteconfig::WriteServerEntry(site, ProfilePath().c_str()) != FALSE;
+}
+
+bool MoveSectionsToEnd(const std::vector<std::string>& sections) {
+  std::vector<LPCSTR> names;
+  for (const std::string& section : sections) names.push_back(section.c_str());
+  return PlatformMoveProfileSectionsToEnd(ProfilePath().c_str(), names.data(), static_cast<int>(names.size())) != FALSE;
 }
 
 const std::string& ProfilePath() { return Settings().profile; }

@@ -61,6 +61,10 @@ void DeleteSection(const std::string& file, const std::string& name);
 // A site of a class from the library's profile (class 20: any).
 bool ReadSite(const std::string& section, siteconfig::ConnectInfo& site, int marketClass);
 bool WriteSite(const siteconfig::ConnectInfo& site);
+// Moves the named sections, in that order, to the end of the library's
+// profile in one atomic write; their lines stay as they are and sections not
+// named keep their places.
+bool MoveSectionsToEnd(const std::vector<std::string>& sections);
 // The library's profile and Orionel.ini.
 const std::string& ProfilePath();
 int OrionelInt(const char* section, const char* key, int fallback);

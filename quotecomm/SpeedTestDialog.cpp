@@ -201,28 +201,36 @@ void CSpeedTestDlg::ShowSummary() {
 }
 
 void CSpeedTestDlg::SaveFastestSites() {
-  std::vector<ConnectParam> left = m_results;
-  bool first = true;
+  // The sites move to the end of the profile, the connected ones fastest
+  // first, then the others in the order they were tried. The file is
+  // rewritten once, so an interruption leaves every site where it was.
+  std::vector<size_t> left;
+  for (size_t i = 0; i < m_results.size(); ++i) left.push_back(i);
+  std::vector<std::string> order;
+  auto take = [&](size_t i) {
+    const siteconfig::ConnectInfo& site = m_results[i].site;
+    std::string name = FieldText(site.name, 128);
+    if (!SectionExists(ProfilePath(), name)) WriteSite(site);  // gone from the file meanwhile
+    order.push_back(name);
+  };
   for (;;) {
     double best = 5000000.0;
     int chosen = -1;
-    for (size_t i = 0; i < left.size(); ++i)
-      if (left[i].marketClass == 1 && left[i].state == 1 && static_cast<double>(left[i].ticks) < best) {
-        best = static_cast<double>(left[i].ticks);
-        chosen = static_cast<int>(i);
+    for (size_t k = 0; k < left.size(); ++k) {
+      const ConnectParam& p = m_results[left[k]];
+      if (p.marketClass == 1 && p.state == 1 && static_cast<double>(p.ticks) < best) {
+        best = static_cast<double>(p.ticks);
+        chosen = static_cast<int>(k);
       }
+    }
     if (chosen < 0) break;
-    std::string name = FieldText(left[chosen].site.name, 128);
-    if (first) siteconfig::SetCurrentServer(name.c_str(), 1, ProfilePath().c_str());
-    first = false;
-    DeleteSection(ProfilePath(), name);
-    WriteSite(left[chosen].site);
+    if (order.empty())
+      siteconfig::SetCurrentServer(FieldText(m_results[left[chosen]].site.name, 128).c_str(), 1, ProfilePath().c_str());
+    take(left[chosen]);
     left.erase(left.begin() + chosen);
   }
-  for (const ConnectParam& p : left) {
-    DeleteSection(ProfilePath(), FieldText(p.site.name, 128));
-    WriteSite(p.site);
-  }
+  for (size_t i : left) take(i);
+  MoveSectionsToEnd(order);
 }
 
 void CSpeedTestDlg::OnCancel() {

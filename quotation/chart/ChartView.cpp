@@ -3,7 +3,11 @@
 #include "quotation/chart/ChartBase.h"
 
 void CQVView::RedrawObject(CQVBase* object) {
-  if (!object || !GetSafeHwnd()) return;
+  if (!GetSafeHwnd()) return;
+  if (!object) {
+    ::InvalidateRect(GetSafeHwnd(), nullptr, FALSE);
+    return;
+  }
   RECT area{};
   object->GetRedrawRect(area);
   ::InvalidateRect(GetSafeHwnd(), &area, FALSE);
@@ -11,8 +15,36 @@ void CQVView::RedrawObject(CQVBase* object) {
 
 bool CQVView::ActivePaneHasStyle(uint32_t bits) const { return activePane && activePane->IsStyle(bits); }
 
-void CQVView::AddObjectStyle(uint32_t bits) {
-  if (activePane) activePane->AddStyle(bits);
+void CQVView::AddObjectStyle(uint32_t bits, bool activeOnly) {
+  if (!activeOnly) {
+    for (CQVBase* object : objects) object->AddStyle(bits);
+  } else if (activePane) {
+    activePane->AddStyle(bits);
+  }
+}
+
+void CQVView::RemoveObjectStyle(uint32_t bits, bool activeOnly) {
+  if (!activeOnly) {
+    for (CQVBase* object : objects) object->RemoveStyle(bits);
+  } else if (activePane) {
+    activePane->RemoveStyle(bits);
+  }
+}
+
+void CQVView::AddOption(uint32_t bits, bool redraw) {
+  options |= bits;
+  if (redraw) RedrawObject(nullptr);
+}
+
+void CQVView::RemoveOption(uint32_t bits, bool redraw) {
+  options &= ~bits;
+  if (redraw) RedrawObject(nullptr);
+}
+
+void CQVView::SetViewRect(const RECT& rect) {
+  if (EqualRect(&rect, &viewRect)) return;
+  viewRect = rect;
+  RedrawObject(nullptr);
 }
 
 void CQVView::RemoveObject(CQVBase* object) {

@@ -89,8 +89,9 @@ class CQVView : public CKeyManager, public CWnd {
   bool TestShowFlag(uint32_t bits) const { return (showFlags & bits) != 0; }
   // The style bits of the view's active pane (pan mode and its steps).
   bool ActivePaneHasStyle(uint32_t bits) const;
-  void AddObjectStyle(uint32_t bits);
-  void SetViewRect(const RECT& rect) { viewRect = rect; }
+  void AddObjectStyle(uint32_t bits) { AddObjectStyle(bits, true); }
+  // Stores a changed rectangle and redraws the view.
+  void SetViewRect(const RECT& rect);
   RECT GetChartRect() const { return chartRect; }
   // The view's object list: what it draws and passes input to; an object
   // is listed once.
@@ -134,6 +135,57 @@ class CQVView : public CKeyManager, public CWnd {
   static int TrendModeFor(const StockUserInfo* stock, int mode);
   // The pane of a class this view made (or borrowed), or null.
   CCutBase* GetCachedPane(PaneClass paneClass) const;
+  // The own pane of a class, or null (borrowed panes are not looked at).
+  CCutBase* GetOwnPane(PaneClass paneClass) const;
+  // Page types 4 and 5: the own K-line pane, else the borrowed one; null
+  // for other page types.
+  virtual CCutBase* GetKLinePane(int pageType) const;
+  // Whether the pane is the own pane of the current page (page types 3, 4,
+  // 5, 6, 9, 7); on other pages whether it is null.
+  virtual int IsPaneOfPage(const CQVBase* pane) const;
+  // `pane` null means the active pane; whether it is a or b.
+  virtual int IsActivePaneOneOf(const CQVBase* a, const CQVBase* b, const CQVBase* pane) const;
+
+  // ---- options, modes and flags of the page
+  virtual void AddOption(uint32_t bits, bool redraw);
+  virtual void RemoveOption(uint32_t bits, bool redraw);
+  virtual void SetPageType(int type) { pageType = type; }
+  virtual int IsPageType(int type) const { return type == GetPageTypeOf(nullptr); }
+  virtual void SetViewMode(int mode) { viewMode = mode; }
+  virtual int IsViewMode(int mode) const { return mode == viewMode; }
+  virtual void SetViewFlag(int32_t flag) { viewFlag = flag; }
+  virtual int32_t GetViewFlag() const { return viewFlag; }
+  int IsViewFlag1() const { return GetViewFlag() == 1; }
+  int IsViewFlag2() const { return GetViewFlag() == 2; }
+  int IsViewFlag0() const { return GetViewFlag() == 0; }
+  // Style bits on the active pane, or on every object of the list.
+  virtual void AddObjectStyle(uint32_t bits, bool activeOnly);
+  virtual void RemoveObjectStyle(uint32_t bits, bool activeOnly);
+  // Sets the members to their first values (not the lists, the requests or
+  // the frame).
+  virtual void InitMembers();
+
+  // ---- the active pane and the objects
+  virtual CQVBase* GetActivePane() const { return activePane; }
+  virtual CCutBase* GetRightManager() const;
+  virtual void NotifyActivePane(int value);
+  virtual void NotifyActivePaneEx(int value);
+  // The two-value hook of the active pane.
+  virtual void ForwardToActivePane(int a, int b);
+  // The one-value hook of every drawing object of the list; 1.
+  virtual int NotifyObjects(int value);
+  // Gives the stock to the active pane and its code to the current request;
+  // nothing for null.
+  virtual void SetCurrentStock(StockUserInfo* stock);
+  // Appends the active stock when there is one; the array's count (0 for
+  // no array).
+  virtual int AppendCurrentStock(std::vector<StockUserInfo*>* stocks);
+  // The paging list, emptied while no entry is positioned.
+  virtual std::vector<StockUserInfo*>* GetPagingList();
+  // With a frame: the id becomes the current kind, and the index stock's
+  // code the request's code when the stock tables know it.
+  virtual void SetMajorIndex(int id);
+  virtual CString GetTitleText() const { return CString(); }
 
   // ---- the created objects, for going back (the page views fill the list)
   CreatedDrawObjInfo* AddCreatedObject(CQVBase* object, const DisplayRequest& request, StockUserInfo* stock,
@@ -199,7 +251,7 @@ class CQVView : public CKeyManager, public CWnd {
   StockUserInfo* currentStock = nullptr;
   DisplayRequest displayRequest;
   POINT scrollOrigin{0, 0};
-  uint32_t options = 0;
+  uint32_t options = 0x30;
   uint32_t showFlags = 0;
   CQVBase* activePane = nullptr;
   int mouseTool = 0;

@@ -8,6 +8,7 @@
 #include "quotation/chart/BaseDC.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/DisplayRequest.h"
 #include "quotation/chart/Linear.h"
 #include "quotation/chart/Pane.h"
 
@@ -466,6 +467,62 @@ int64_t PackMinuteTime(int year, int month, int day, int hour, int minute) {
 }
 
 int32_t PackedToDate(int64_t packed) { return static_cast<int32_t>(packed / 10000 + 19900000); }
+
+bool IsEmptyRecord5(const int32_t record[5]) {
+  if (!record || record[0] == 0) return true;
+  for (int i = 1; i < 5; ++i)
+    if (record[i] <= 0) return true;
+  return false;
+}
+
+CString TrimmedName32(const void* record, bool afterTwoWords) {
+  if (!record) return CString();
+  const char* name = static_cast<const char*>(record) + (afterTwoWords ? 8 : 4);
+  CString text(name, static_cast<int>(strnlen(name, 32)));
+  text.Trim();
+  return text;
+}
+
+bool HasCommonId(const DisplayRequest& record, const DisplayRequest* other) {
+  for (int i = 0; i < DisplayValueCount; ++i) {
+    if (record.values[i] == 0) continue;
+    if (!other || other->values[i] == record.values[i]) return true;
+  }
+  return false;
+}
+
+void ClearPageBlock(TechPageRecord& record) { memset(record.block, 0, sizeof record.block); }
+
+uint8_t* PageBlockAddress(TechPageRecord& record) { return record.block; }
+
+void SetPageName(TechPageRecord& record, const char* text) {
+  memset(record.name, 0, sizeof record.name);
+  if (text) memcpy(record.name, text, strnlen(text, sizeof record.name));
+}
+
+int ReadPageGroups(const TechPageRecord& record, std::vector<TechNameGroup>& groups) {
+  groups.clear();
+  size_t at = 0;
+  for (int32_t g = 0; g < record.groupCount; ++g) {
+    int32_t count = 0;
+    if (at + sizeof count > sizeof record.block) break;
+    memcpy(&count, record.block + at, sizeof count);
+    // A count the block cannot hold ends the list (the block is the record's
+    // whole room).
+    if (count < 0 ||
+        count > static_cast<int32_t>((sizeof record.block - at - sizeof count) / TechPageRecord::EntrySize))
+      break;
+    at += sizeof count;
+    TechNameGroup group;
+    for (int32_t e = 0; e < count; ++e, at += TechPageRecord::EntrySize) {
+      CString name = TrimmedName32(record.block + at);
+      if (e == 0) group.text = name;
+      else group.names.push_back(name);
+    }
+    groups.push_back(std::move(group));
+  }
+  return static_cast<int>(groups.size());
+}
 
 CString CQVMinuteFigure::GetTimeText(int index, int kind) {
   CCutBase* pane = GetParentCut();

@@ -88,6 +88,8 @@ class CQVMinuteFigure : public CQVDrawObj, public PlotOwner {
   virtual int OnDragStep(int button, int x0, int y0, int x1, int y1, const uint8_t* code) { return 0; }
   virtual int FindIndexAtX(const SlotPosition* positions, float width, const float* x);
   virtual int CountBetween(int, int) { return 0; }
+  // A pair of values for the derived figures; the base takes nothing.
+  virtual int OnValuePair(double, double, const uint8_t* code) { return 0; }
   virtual void* GetTechObj() { return nullptr; }
   // K-line figures may switch their pane into pan mode from a drag.
   virtual bool IsKLineFigure() const { return false; }
@@ -221,3 +223,39 @@ double MaxDeviationOfTicks(const PriceRecord* records, int first, int end, doubl
 // pass the 32-bit range. 0 for a year below 1.
 int64_t PackMinuteTime(int year, int month, int day, int hour, int minute);
 int32_t PackedToDate(int64_t packed);
+
+// ---- records of the pages
+// False only when the first word is non-zero and the other four positive.
+bool IsEmptyRecord5(const int32_t record[5]);
+// The 32-byte name of a 36-byte entry (a word, then the name), or of the
+// name after two words (`afterTwoWords`), trimmed on both sides.
+CString TrimmedName32(const void* record, bool afterTwoWords = false);
+struct DisplayRequest;
+// Without `other`: whether any of the twelve 16-bit ids is set; else
+// whether some place holds the same non-zero id in both.
+bool HasCommonId(const DisplayRequest& record, const DisplayRequest* other);
+
+// The technical-analysis page record of a K-line page: its name and, per
+// figure of the pane, a group of named entries in one 2048-byte block.
+#pragma pack(push, 1)
+struct TechPageRecord {
+  static constexpr int BlockSize = 2048;
+  static constexpr int EntrySize = 36;  // a word and a 32-byte name
+  char name[32];
+  uint8_t block[BlockSize];
+  int32_t groupCount;
+};
+#pragma pack(pop)
+static_assert(sizeof(TechPageRecord) == 32 + 2048 + 4, "a page record is 2084 bytes");
+// A group read from the block: the first entry's name and the others'.
+struct TechNameGroup {
+  CString text;
+  std::vector<CString> names;
+};
+void ClearPageBlock(TechPageRecord& record);
+uint8_t* PageBlockAddress(TechPageRecord& record);
+// The 32 name bytes cleared, then at most 32 bytes of the text.
+void SetPageName(TechPageRecord& record, const char* text);
+// The record's groups (a 32-bit count and that many entries each); a group
+// that would run past the block ends the list. The number of groups read.
+int ReadPageGroups(const TechPageRecord& record, std::vector<TechNameGroup>& groups);

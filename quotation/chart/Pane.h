@@ -11,6 +11,8 @@
 
 #include "quotation/chart/DrawObject.h"
 
+struct DisplayRequest;
+
 // Makes the tips of the panes (the trend charts install theirs); a plain
 // drawing object until then.
 void SetTipFactory(std::function<CQVDrawObj*(const RECT&)> factory);
@@ -74,6 +76,10 @@ class CCutBase : public CQVDrawObj {
   virtual void ChangeStock(StockUserInfo* stock) { SetStock(stock); }
   virtual void ChangeTrendMode(int mode) {}
   virtual void ChangePeriod(int period, StockUserInfo* stock) { ChangeStock(stock); }
+  // A copy of the view's request (the star field and Gann panes take it at
+  // every showing), and the Gann pane's set-up for a stock.
+  virtual void ChangeRequest(const DisplayRequest& request) {}
+  virtual void SetUpPane(StockUserInfo* stock, CQVView* view) {}
 
   // Redraws the figures whose indicator marks a change (its top three
   // flag bits), whose plot has a selected line, or that are stale (the

@@ -10,6 +10,7 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/Pane.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
@@ -180,6 +181,89 @@ CCutBase* CQVView::GetCachedPane(PaneClass paneClass) const {
   return nullptr;
 }
 
+CCutBase* CQVView::GetOwnPane(PaneClass paneClass) const {
+  for (auto& entry : panes_)
+    if (entry.first == paneClass) return entry.second;
+  return nullptr;
+}
+
+CCutBase* CQVView::GetRightManager() const { return GetCachedPane(PaneClass::RightManager); }
+
+CCutBase* CQVView::GetKLinePane(int type) const {
+  if (type != PageType::KLine && type != PageType::IndexKLine) return nullptr;
+  return GetCachedPane(PaneClass::TechAnalysis);
+}
+
+int CQVView::IsPaneOfPage(const CQVBase* pane) const {
+  PaneClass paneClass;
+  switch (pageType) {
+    case PageType::StockTrend:
+      paneClass = PaneClass::StockTrend;
+      break;
+    case PageType::KLine:
+    case PageType::IndexKLine:
+      paneClass = PaneClass::TechAnalysis;
+      break;
+    case PageType::IndexTrend:
+    case PageType::MajorIndexTrend:
+      paneClass = PaneClass::IndexTrend;
+      break;
+    case PageType::IndexADLBBI:
+      paneClass = PaneClass::IndexADLBBI;
+      break;
+    default:
+      return pane == nullptr;
+  }
+  return pane == GetOwnPane(paneClass);
+}
+
+int CQVView::IsActivePaneOneOf(const CQVBase* a, const CQVBase* b, const CQVBase* pane) const {
+  if (!pane) pane = activePane;
+  return pane == a || pane == b;
+}
+
+void CQVView::NotifyActivePane(int value) {
+  if (activePane) activePane->Notify(value);
+}
+
+void CQVView::NotifyActivePaneEx(int value) {
+  if (activePane) activePane->Notify(value);
+}
+
+void CQVView::ForwardToActivePane(int a, int b) {
+  if (auto* pane = dynamic_cast<CQVDrawObj*>(activePane)) pane->Hook88(a, b);
+}
+
+int CQVView::NotifyObjects(int value) {
+  std::vector<CQVBase*> listed = objects;  // an object may leave the list
+  for (CQVBase* object : listed)
+    if (auto* drawing = dynamic_cast<CQVDrawObj*>(object)) drawing->Hook90(value);
+  return 1;
+}
+
+void CQVView::SetCurrentStock(StockUserInfo* stock) {
+  if (!stock) return;
+  if (auto* pane = dynamic_cast<CQVDrawObj*>(activePane)) pane->SetStock(stock);
+  displayRequest.code = stock->codeInfo;
+}
+
+int CQVView::AppendCurrentStock(std::vector<StockUserInfo*>* stocks) {
+  if (!stocks) return 0;
+  if (StockUserInfo* stock = GetActiveStock()) stocks->push_back(stock);
+  return static_cast<int>(stocks->size());
+}
+
+std::vector<StockUserInfo*>* CQVView::GetPagingList() {
+  if (pagingIndex == -1) pagingList.clear();
+  return &pagingList;
+}
+
+void CQVView::SetMajorIndex(int id) {
+  if (!frame) return;
+  displayRequest.kind = id;
+  if (StockUserInfo* index = GetMajorIndexStock(id)) displayRequest.code = index->codeInfo;
+}
+
 // ---- created objects
 
 CreatedDrawObjInfo* CQVView::AddCreatedObject(CQVBase* object, const DisplayRequest& request, StockUserInfo* stock,
@@ -323,6 +407,16 @@ void CQVView::ReleaseAll() {
   panes_.clear();
   pagingList.clear();
   pagingIndex = -1;
+  InitMembers();
+}
+
+void CQVView::InitMembers() {
+  viewFlag = 0;
+  pageType = 0;
+  viewMode = 1;
+  activePane = nullptr;
+  options = 0x30;
+  viewRect = RECT{};
 }
 
 void CQVView::EraseBackground(CDC* dc, RECT rect) {
@@ -365,7 +459,7 @@ int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock) {
     else if (paneClass == PaneClass::StockTrend) {
       pane->ChangeTrendMode(mode);
       pane->ChangeStock(stock);
-    } else {
+    } else if (paneClass != PaneClass::StarField && paneClass != PaneClass::GannAnalysis) {
       pane->ChangeStock(stock);
     }
   } else {
@@ -387,10 +481,28 @@ int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock) {
     request.kind = displayRequest.kind & 0xFFFF;
     request.pageType = GetPageTypeOf(&displayRequest);
     pane = CreatePane(paneClass, request);
-    if (!pane) return 0;
+    if (!pane) {
+      if (paneClass == PaneClass::GannAnalysis) {
+        CString entry;
+        entry.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "DrawBaseLib", "QVViewObj", 1013, "无可分配内存");
+        WriteRunLog(entry);
+      }
+      return 0;
+    }
     panes_.emplace_back(paneClass, pane);
     pane->AttachToView(this, 1);
     if (paneClass == PaneClass::StockTrend) pane->ChangeTrendMode(mode);
+  }
+  // The star field and the Gann pane are made once; every showing hands
+  // them the request (the star field's with the flags 0x8100 when it has
+  // none), the Gann pane its set-up and the stock too.
+  if (paneClass == PaneClass::StarField) {
+    if (displayRequest.flags == 0) displayRequest.flags = 0x8100;
+    pane->ChangeRequest(displayRequest);
+  } else if (paneClass == PaneClass::GannAnalysis) {
+    pane->ChangeRequest(displayRequest);
+    pane->SetUpPane(stock, this);
+    pane->ChangeStock(stock);
   }
   activePane = pane;
   OnPaneShown(pane, pane->GetStock());
@@ -516,7 +628,7 @@ int CQVView::ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, 
   if (!request) return 0;
   PrepareRequest(request, build, notifyFrame, value);
   if (viewMode != 2) {
-    if (activePane) activePane->Notify(0);
+    NotifyActivePaneEx(0);
     CWnd* history = GetHistoryWindow();
     if (history && history->GetSafeHwnd() && ::IsWindowVisible(history->GetSafeHwnd())) history->ShowWindow(SW_HIDE);
   }

@@ -406,6 +406,26 @@ TEST_F(SpeedTest, SitesAreRewrittenFastestFirstAndTheDoneBoxClosesTheWindowByIts
   EXPECT_EQ(Current(), "行情-Fast");
 }
 
+TEST_F(SpeedTest, SitesSharingAShownNameAndSitesAddedDuringTheTestAreAllKept) {
+  AddSite("行情-Fast", fast.Port());
+  AddSite("行情X-Fast", dead);  // shown as "Fast" too
+  AddSite("行情-Slow", slow.Port(), "trader", "secret");
+  Script script({[&](HWND modal) {
+                  if (!Is(modal, "优选服务器")) return false;
+                  AddSite("行情-Late", dead);  // written while the test runs: no row of its own
+                  CheckDlgButton(modal, IDC_TEST_CLOSE_DONE, BST_CHECKED);
+                  return true;
+                }},
+                false);
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 8, 0), 1);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(SitesOfClass(1), (std::vector<std::string>{"行情-Late", "行情-Fast", "行情-Slow", "行情X-Fast"}));
+  siteconfig::ConnectInfo site;
+  ASSERT_TRUE(qc::ReadSite("行情-Slow", site, 1));
+  EXPECT_EQ(qc::FieldText(site.password, sizeof site.password), "secret");
+  EXPECT_EQ(site.port, slow.Port());
+}
+
 TEST_F(SpeedTest, RatingsFailuresAndTheTickLimit) {
   AddSite("行情-Dead", dead);
   AddSite("行情-Slow", slow.Port());

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 #include "platform/paths.h"
+#include "platform/profiles.h"
 #include "shared.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
@@ -426,6 +427,27 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
       p.lines.push_back(MakeLine("[" + std::string(lpAppName) + "]", p.eol));
       p.lines.insert(p.lines.end(), body.begin(), body.end());
     }
+    return true;
+  });
+}
+
+BOOL PlatformMoveProfileSectionsToEnd(LPCSTR lpFileName, const LPCSTR* names, int count) {
+  if (!lpFileName || count < 0 || (count > 0 && !names)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return ChangeProfile(lpFileName, "", [&](Profile& p, const Section&) {
+    std::vector<Line> moved;
+    for (int n = 0; n < count; ++n) {
+      size_t b = 0, e = 0;
+      if (!names[n] || !FindSection(p, names[n], &b, &e)) continue;
+      moved.insert(moved.end(), p.lines.begin() + (long)b, p.lines.begin() + (long)e);
+      if (moved.back().eol.empty()) moved.back().eol = p.eol;
+      p.lines.erase(p.lines.begin() + (long)b, p.lines.begin() + (long)e);
+    }
+    if (moved.empty()) return false;
+    EndLastLine(p);
+    p.lines.insert(p.lines.end(), moved.begin(), moved.end());
     return true;
   });
 }

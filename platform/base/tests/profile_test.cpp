@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "platform/profiles.h"
 #include "test_util.h"
 
 namespace {
@@ -150,6 +151,29 @@ TEST_F(ProfileTest, DeletesKeysAndSections) {
   // Deleting what is not there changes nothing and succeeds.
   ASSERT_TRUE(WritePrivateProfileStringA("Nowhere", "k", nullptr, file_.c_str()));
   EXPECT_EQ(after, ReadFileBytes(file_));
+}
+
+TEST_F(ProfileTest, SectionsMoveToTheEndInTheOrderNamedByteForByte) {
+  // "server" names the first of the two sections of that name; a name that
+  // is no section is passed over.
+  const LPCSTR order[] = {"Other", "Missing", "server"};
+  ASSERT_TRUE(PlatformMoveProfileSectionsToEnd(file_.c_str(), order, 3));
+  EXPECT_EQ(
+      "; settings\r\n"
+      "[server]\r\nPort=9999\r\n"
+      "[Other]\r\nPort=1\r\n"
+      "[Server]\r\nHost = 10.0.0.1 \r\nPort=8080\r\nQuoted=\"  padded  \"\r\n;Hidden=1\r\nEmpty=\r\nName=黄金\r\n\r\n",
+      ReadFileBytes(file_));
+  std::string lf = dir_ / "lf.ini";
+  WriteFileBytes(lf, "[A]\nk=1\n[B]\nx=3");  // the last line has no ending
+  const LPCSTR first[] = {"B"};
+  ASSERT_TRUE(PlatformMoveProfileSectionsToEnd(lf.c_str(), first, 1));
+  EXPECT_EQ("[A]\nk=1\n[B]\nx=3\n", ReadFileBytes(lf));
+  const LPCSTR none[] = {"Z"};
+  std::string before = ReadFileBytes(lf);
+  EXPECT_TRUE(PlatformMoveProfileSectionsToEnd(lf.c_str(), none, 1));
+  EXPECT_EQ(before, ReadFileBytes(lf));
+  EXPECT_FALSE(PlatformMoveProfileSectionsToEnd(nullptr, none, 1));
 }
 
 TEST_F(ProfileTest, WriteCreatesFileButNotFolder) {

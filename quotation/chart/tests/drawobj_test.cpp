@@ -125,6 +125,66 @@ TEST(DrawObjects, IntersectionTrackerAndStockCopy) {
   EXPECT_EQ(object.GetStock(), nullptr);
 }
 
+// A replaying object of another subsystem: it writes the four values the
+// base only reads.
+class ReplayingObject : public CQVDrawObj {
+ public:
+  void SetReplayValues(int32_t a, int32_t b, int32_t c, int32_t d) {
+    replayValues_[0] = a;
+    replayValues_[1] = b;
+    replayValues_[2] = c;
+    replayValues_[3] = d;
+  }
+};
+
+TEST(DrawObjects, TheReplayPartIsClearAndOnlyItsFlagMoves) {
+  ReplayingObject object;
+  CReplayer& replay = object;
+  EXPECT_EQ(replay.IsReplaying(), 0);
+  EXPECT_EQ(replay.GetReplayStart(), 0);
+  EXPECT_EQ(replay.GetReplayEnd(), 0);
+  EXPECT_FALSE(replay.CanReplay(1, 2));
+  EXPECT_EQ(replay.GetReplayIndex(7), -1);
+  replay.OnReplayValue(5);
+  replay.DrawReplay(1, 2);
+  replay.StartReplay();
+  EXPECT_EQ(replay.IsReplaying(), 1);
+  EXPECT_EQ(replay.GetReplayStart(), 0);  // starting writes no value
+  object.SetReplayValues(10, 20, 30, 40);
+  EXPECT_EQ(replay.GetReplayStart(), 10);
+  EXPECT_EQ(replay.GetReplayEnd(), 30);
+  replay.StopReplay();
+  EXPECT_EQ(replay.IsReplaying(), 0);
+  EXPECT_EQ(replay.GetReplayEnd(), 30);
+
+  CQVDrawObj made(RECT{1, 2, 3, 4});
+  EXPECT_EQ(made.IsReplaying(), 0);
+  EXPECT_EQ(made.GetReplayEnd(), 0);
+  EXPECT_EQ(made.GetDocument(), nullptr);
+  EXPECT_EQ(made.GetStock(), nullptr);
+
+  // Loading from a document's archive remembers the document; storing does not.
+  CDocument document;
+  CMemFile memory;
+  {
+    CArchive archive(&memory, CArchive::store);
+    archive.m_pDocument = &document;
+    made.Serialize(archive);
+  }
+  EXPECT_EQ(made.GetDocument(), nullptr);
+  memory.SeekToBegin();
+  CQVDrawObj loaded;
+  {
+    CArchive archive(&memory, CArchive::load);
+    archive.m_pDocument = &document;
+    loaded.Serialize(archive);
+  }
+  EXPECT_EQ(loaded.GetDocument(), &document);
+  RECT rect{};
+  loaded.GetObjectRect(rect);
+  EXPECT_TRUE(Same(rect, RECT{1, 2, 3, 4}));
+}
+
 TEST(PageOptions, CommandsAddressOneBitEach) {
   RBottomPageOptions options;
   struct Case {

@@ -2,11 +2,13 @@
 // helpers, packed minute times and the modal drag loop driven by
 // synthesised input.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <afxwin.h>
 #include "platform/user_test.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/DisplayRequest.h"
 #include "quotation/chart/Figure.h"
 #include "quotation/chart/Linear.h"
 
@@ -148,6 +150,64 @@ TEST(FigureRanges, HelpersSkipTheNoValueMarker) {
   EXPECT_EQ(sum, 21);
   SumOfDays(1, days, 3, 2, sum);
   EXPECT_EQ(sum, -2147483648.0);
+}
+
+TEST(FigurePages, RecordTestsNamesAndTheGroupsOfAPageRecord) {
+  const int32_t full[5] = {1, 2, 3, 4, 5}, noFirst[5] = {0, 2, 3, 4, 5}, oneZero[5] = {1, 2, 0, 4, 5};
+  EXPECT_FALSE(IsEmptyRecord5(full));
+  EXPECT_TRUE(IsEmptyRecord5(noFirst));
+  EXPECT_TRUE(IsEmptyRecord5(oneZero));
+
+  uint8_t entry[40] = {};
+  memcpy(entry + 4, "  MACD \t", 8);
+  EXPECT_EQ(TrimmedName32(entry), "MACD");
+  memset(entry + 4, 'x', 36);  // 32 bytes without a terminator: cut at 32
+  EXPECT_EQ(TrimmedName32(entry).GetLength(), 32);
+  EXPECT_EQ(TrimmedName32(entry, true).GetLength(), 32);
+
+  DisplayRequest a, b;
+  EXPECT_FALSE(HasCommonId(a, nullptr));
+  a.values[3] = 7;
+  EXPECT_TRUE(HasCommonId(a, nullptr));
+  b.values[2] = 7;
+  EXPECT_FALSE(HasCommonId(a, &b));  // the same id at another place
+  b.values[3] = 7;
+  EXPECT_TRUE(HasCommonId(a, &b));
+
+  TechPageRecord page;
+  memset(&page, 0xEE, sizeof page);
+  SetPageName(page, "一二三四五六七八九十一二三四五六七八");  // 36 bytes: 32 kept
+  EXPECT_EQ(CString(page.name, 32), CString("一二三四五六七八九十一二三四五六"));
+  ClearPageBlock(page);
+  EXPECT_EQ(PageBlockAddress(page), page.block);
+  EXPECT_EQ(page.block[TechPageRecord::BlockSize - 1], 0);
+  // Two groups: MA with VOL and KDJ, then RSI alone.
+  auto put = [&](size_t& at, int32_t count, std::initializer_list<const char*> names) {
+    memcpy(page.block + at, &count, 4);
+    at += 4;
+    for (const char* name : names) {
+      memcpy(page.block + at + 4, name, strlen(name));
+      at += TechPageRecord::EntrySize;
+    }
+  };
+  size_t at = 0;
+  put(at, 3, {"MA", "VOL", "KDJ"});
+  put(at, 1, {"RSI"});
+  page.groupCount = 2;
+  std::vector<TechNameGroup> groups;
+  ASSERT_EQ(ReadPageGroups(page, groups), 2);
+  EXPECT_EQ(groups[0].text, "MA");
+  EXPECT_EQ(groups[0].names, (std::vector<CString>{"VOL", "KDJ"}));
+  EXPECT_EQ(groups[1].text, "RSI");
+  EXPECT_TRUE(groups[1].names.empty());
+  // A count the block cannot hold ends the list instead of reading past it.
+  int32_t huge = 1000;
+  memcpy(page.block + at, &huge, 4);
+  page.groupCount = 5;
+  EXPECT_EQ(ReadPageGroups(page, groups), 2);
+
+  CQVMinuteFigure figure;
+  EXPECT_EQ(figure.OnValuePair(1, 2, nullptr), 0);
 }
 
 TEST(FigureRanges, PackedMinuteTimesPassTheThirtyTwoBitRange) {

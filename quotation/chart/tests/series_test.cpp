@@ -10,8 +10,10 @@
 #include "platform/wingdi_record.h"
 #include "quotation/chart/BaseDC.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/FormulaOutput.h"
 #include "quotation/chart/Linear.h"
 #include "quotation/chart/Plot.h"
+#include "quotation/chart/tests/formula_cells.h"
 
 namespace {
 
@@ -674,6 +676,82 @@ TEST_F(SeriesTest, TitlesNameParametersAndLinesAndGoOnAfterTheFigureBefore) {
   for (const GdiRecord& text : texts) EXPECT_NE(text.text, "11.25") << "no room for the value";
   EXPECT_GT(cut, 0);
   second.plot.EndDraw(wrapper.get());
+}
+
+}  // namespace
+
+namespace {
+
+// What the formula engine's drawing functions give a line, drawn: bars
+// 0..4 sit at x 10, 20 .. 50, a value v at row 100 - v.
+class EngineDrawingTest : public SeriesTest {
+ protected:
+  // Reads the formula's first line and draws it; the primitives drawn.
+  std::string Draw(const char* text, uint32_t style = 0) {
+    FormulaCells cells(text);
+    EXPECT_GT(cells.count(), 0) << text;
+    read = line.Read(cells.cells(), cells.count());
+    flags = cells.flags();
+    plot.DrawFormulaLine(read ? style | DrawStyle::Marks : style, xPos.data(), 0, 20, line.Values(), 0, line.Count(), 4,
+                         item(9), up, down, up, down, 0, nullptr, line.Marks());
+    all = Take();
+    return Primitives(all);
+  }
+  FormulaLineMarks line;
+  int read = -1;
+  unsigned flags = 0;
+  std::vector<GdiRecord> all;
+};
+
+TEST_F(EngineDrawingTest, SticksLinesAndPolylinesOfTheEngineBecomeMarkRecords) {
+  // Bars 1 and 3 (close not below open): outline sticks of half-width 3
+  // from 10 to 20.
+  std::string sticks = Draw("STICKLINE(C>=O, 10, 20, 3, 1)");
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(flags & 0x100, 0x100u);
+  EXPECT_EQ(line.RecordAt(1).kind, 5);
+  EXPECT_EQ(line.RecordAt(1).slots, 3 | 1 << 8);
+  EXPECT_EQ(line.RecordAt(1).value, 20);
+  EXPECT_EQ(line.RecordAt(0).kind, 0);
+  EXPECT_EQ(sticks, "Polyline(17,90,23,90,23,80,17,80,17,90) Polyline(37,90,43,90,43,80,37,80,37,90) ");
+
+  // From the low of bar 1 to the high of bar 3, two bars on.
+  std::string drawn = Draw("DRAWLINE(DATE=20240103, L, DATE=20240105, H, 0)");
+  EXPECT_EQ(line.RecordAt(1).kind, 2);
+  EXPECT_EQ(line.RecordAt(1).slots, 2);
+  EXPECT_EQ(drawn.rfind("LineTo(40,89) ", 0), 0u) << drawn;
+
+  // A polyline through the closes of bars 1 and 3: the first point moves.
+  std::string polyline = Draw("POLYLINE(C>=10, C)");
+  EXPECT_EQ(polyline, "LineTo(40,90) ");  // 10.5 cut to row 89.5 → 90
+  auto moves = Of(all, "MoveToEx");
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.front().args, (std::vector<int>{20, 90}));
+}
+
+TEST_F(EngineDrawingTest, TextsIconsAndPlainLines) {
+  Draw("DRAWTEXT(C<O, H, '跌')");
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(line.RecordAt(0).kind, 3);
+  EXPECT_STREQ(line.Marks()->text, "跌");
+  auto texts = Of(all, "TextOut");
+  EXPECT_EQ(texts.size(), 3u);  // bars 0, 2 and 4
+
+  Draw("DRAWICON(C>O, L, 7)");
+  EXPECT_EQ(line.RecordAt(3).kind, 1);
+  EXPECT_EQ(line.RecordAt(3).slots, 7);  // the icon number
+
+  // A start without an end, and an ordinary line, carry no marks.
+  Draw("DRAWLINE(DATE=20240104, L, DATE=1, H, 0)");
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(line.Marks(), nullptr);
+  std::string average = Draw("MA(C, 2)");
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(flags & 0x100, 0u);
+  EXPECT_EQ(line.Values()[1], 9.75);
+  EXPECT_EQ(Of(all, "LineTo").size(), 3u) << average;
+  EXPECT_EQ(line.Read(nullptr, 5), 0);
+  EXPECT_EQ(line.Values(), nullptr);
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/paths.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/tests/support.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
@@ -90,8 +92,16 @@ class StubPane : public CCutBase {
     SetStock(stock);
   }
   void ChangeTrendMode(int mode) override { trendMode = mode; }
+  void Hook88(int a, int b) override { forwarded = a * 10 + b; }
+  void ChangeRequest(const DisplayRequest& request) override {
+    ++requests;
+    requestFlags = request.flags;
+  }
+  void SetUpPane(StockUserInfo* stock, CQVView*) override { setUps += stock != nullptr; }
+  int Hook90(int value) override { return notified += value; }
   PaneClass paneClass;
-  int kind = 0, stockChanges = 0, trendMode = -1;
+  int kind = 0, stockChanges = 0, trendMode = -1, forwarded = 0, notified = 0, requests = 0, setUps = 0;
+  uint32_t requestFlags = 0;
 };
 
 class PageView : public CQVView {
@@ -475,4 +485,126 @@ TEST_F(ShowRequestTest, TheBackgroundIsTheChartBackgroundColour) {
   EXPECT_EQ(surface.Pixel(25, 5), RGB(1, 2, 3));
   view.EraseBackground(&surface.dc(), RECT{30, 20, 40, 30});
   EXPECT_EQ(surface.Pixel(35, 25), GetPublicData()->GetColorItem(4)->colour);
+}
+
+namespace {
+
+class RedrawCount : public CQVView {
+ public:
+  void RedrawObject(CQVBase* object) override { wholeView += object == nullptr; }
+  int wholeView = 0;
+};
+
+TEST(ViewMembers, OptionsModesFlagsAndTheViewRectangle) {
+  RedrawCount view;
+  EXPECT_EQ(view.options, 0x30u);
+  view.AddOption(0x2, false);
+  EXPECT_EQ(view.IsPartView(), 1);
+  view.RemoveOption(0x2, true);
+  EXPECT_EQ(view.options, 0x30u);
+  EXPECT_EQ(view.wholeView, 1);
+  view.SetViewRect(RECT{0, 0, 10, 10});
+  view.SetViewRect(RECT{0, 0, 10, 10});  // unchanged: no redraw
+  EXPECT_EQ(view.wholeView, 2);
+  view.SetPageType(PageType::KLine);
+  EXPECT_EQ(view.IsPageType(PageType::KLine), 1);
+  view.SetViewMode(2);
+  EXPECT_EQ(view.IsViewMode(2), 1);
+  view.SetViewFlag(2);
+  EXPECT_EQ(view.IsViewFlag2(), 1);
+  EXPECT_EQ(view.IsViewFlag0(), 0);
+  view.ReleaseAll();  // back to the first values
+  EXPECT_EQ(view.pageType, 0);
+  EXPECT_EQ(view.viewMode, 1);
+  EXPECT_EQ(view.IsViewFlag0(), 1);
+  EXPECT_EQ(view.options, 0x30u);
+  std::vector<StockUserInfo*> stocks;
+  EXPECT_EQ(view.AppendCurrentStock(&stocks), 0);  // no active stock
+  EXPECT_EQ(view.AppendCurrentStock(nullptr), 0);
+  view.pagingList.push_back(nullptr);
+  EXPECT_TRUE(view.GetPagingList()->empty()) << "no entry positioned";
+  view.SetMajorIndex(16);  // without a frame: nothing
+  EXPECT_EQ(view.displayRequest.kind, 0);
+}
+
+}  // namespace
+
+TEST_F(ShowRequestTest, TheActivePanesStockStylesAndHooksAndThePanesOfThePage) {
+  DisplayRequest kline = Request(105, 0x1101, "600000");
+  view.ShowRequest(&kline, true, false, 0, false);
+  StubPane* pane = Active();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(view.GetKLinePane(PageType::KLine), pane);
+  EXPECT_EQ(view.GetKLinePane(PageType::IndexKLine), pane);
+  EXPECT_EQ(view.GetKLinePane(PageType::StockTrend), nullptr);
+  EXPECT_EQ(view.IsPaneOfPage(pane), 1);
+  EXPECT_EQ(view.IsActivePaneOneOf(nullptr, pane, nullptr), 1);
+  EXPECT_EQ(view.IsActivePaneOneOf(nullptr, nullptr, nullptr), 0);
+
+  CQVDrawObj other(RECT{0, 0, 5, 5});
+  view.AddObject(&other);
+  view.AddObjectStyle(0x8000, true);
+  EXPECT_TRUE(pane->IsStyle(0x8000));
+  EXPECT_FALSE(other.IsStyle(0x8000));
+  view.AddObjectStyle(0x10000, false);
+  EXPECT_TRUE(other.IsStyle(0x10000));
+  view.RemoveObjectStyle(0x10000, false);
+  EXPECT_FALSE(pane->IsStyle(0x10000));
+  EXPECT_FALSE(other.IsStyle(0x10000));
+  EXPECT_EQ(view.ActivePaneHasStyle(0x8000), true);
+  view.RemoveObjectStyle(0x8000, true);
+  EXPECT_EQ(view.ActivePaneHasStyle(0x8000), false);
+
+  view.ForwardToActivePane(3, 4);
+  EXPECT_EQ(pane->forwarded, 34);
+  EXPECT_EQ(view.NotifyObjects(5), 1);
+  EXPECT_EQ(pane->notified, 5);
+
+  StockUserInfo gold;
+  gold.codeInfo = MakeCode(0x6101, "AUTD");
+  view.SetCurrentStock(nullptr);
+  view.SetCurrentStock(&gold);
+  EXPECT_STREQ(pane->GetStock()->GetCode(), "AUTD");
+  EXPECT_EQ(memcmp(&view.displayRequest.code, &gold.codeInfo, sizeof gold.codeInfo), 0);
+  view.RemoveObject(&other);
+
+  DisplayRequest trend = Request(96, 0x1101, "600000");
+  view.ShowRequest(&trend, true, false, 0, false);
+  EXPECT_EQ(view.IsPaneOfPage(pane), 0) << "the K-line pane is not the trend page's";
+  EXPECT_EQ(view.IsPaneOfPage(Active()), 1);
+  view.pageType = PageType::Report;
+  EXPECT_EQ(view.IsPaneOfPage(nullptr), 1);
+}
+
+TEST_F(ShowRequestTest, TheStarFieldAndTheGannPaneTakeTheRequestAtEveryShowing) {
+  DisplayRequest stars = Request(114, 0x1101, "600000");
+  view.ShowRequest(&stars, true, false, 0, false);
+  StubPane* field = Active();
+  ASSERT_NE(field, nullptr);
+  view.ShowRequest(&stars, true, false, 0, false);
+  EXPECT_EQ(Active(), field);
+  EXPECT_EQ(field->requests, 2);
+  EXPECT_EQ(field->requestFlags, 0x8100u) << "flags of 0 become 0x8100";
+  EXPECT_EQ(field->stockChanges, 0);
+
+  DisplayRequest gann = Request(116, 0x1101, "600000", 6);
+  view.ShowRequest(&gann, true, false, 0, false);
+  StubPane* pane = Active();
+  ASSERT_NE(pane, nullptr);
+  view.ShowRequest(&gann, true, false, 0, false);
+  EXPECT_EQ(Active(), pane);
+  EXPECT_EQ(pane->requests, 2);
+  EXPECT_EQ(pane->requestFlags, 6u);
+  EXPECT_EQ(pane->setUps, 2);
+  EXPECT_EQ(pane->stockChanges, 2);
+
+  // A Gann pane that cannot be made is logged.
+  PageView other;
+  other.frame = &frame;
+  RegisterPaneFactory(PaneClass::GannAnalysis, [](const PaneRequest&) -> CCutBase* { return nullptr; });
+  other.ShowRequest(&gann, true, false, 0, false);
+  EXPECT_EQ(other.activePane, nullptr);
+  std::string log = ReadFileBytes(platform::NativePath(GetSystemPath(FolderKind::Setting) + "runlog.dat"));
+  EXPECT_NE(log.find("QVViewObj 行：1013"), std::string::npos);
+  EXPECT_NE(log.find("无可分配内存"), std::string::npos);
 }
