@@ -73,8 +73,9 @@ class CDrawTStockTrend : public CTrendFigureBase {
   void Draw(CDC* dc, const RECT& clip) override;
   // The drawing of a replay: the average and price lines run from the
   // replay's first point up to its position; no series map, no indicator.
-  using CReplayer::DrawReplay;
+  using CTrendFigureBase::DrawReplay;
   void DrawReplay(CDC* dc);
+  void DrawReplay(CDC* dc, const RECT&) override { DrawReplay(dc); }
   void Relayout(RECT rect) override;
   void SetStock(const StockUserInfo* stock) override {
     if (stock) CTrendFigureBase::SetStock(stock);

@@ -45,9 +45,10 @@ int CCutStockTrend::OnKey(UINT key, bool ctrl, bool shift, CQVView* view) {
         return 1;
       }
       if (ctrl) return 2;
-      // the typed text as a code or pinyin abbreviation, then as a name
-      StockUserInfo* found = nullptr;
-      if (!m_typedCode.IsEmpty())
+      // the keyboard wizard's choice, else the typed text as a code or
+      // pinyin abbreviation, then as a name
+      StockUserInfo* found = GetTrendHost().wizardStock ? GetTrendHost().wizardStock() : nullptr;
+      if (!found && !m_typedCode.IsEmpty())
         for (int flag : {FindFlag::Code, FindFlag::Pyjc, FindFlag::Name})
           if (!found) found = FindStockAnyMarket(m_typedCode, 0, flag);
       m_typedCode.Empty();

@@ -14,6 +14,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/trend/TrendDataSource.h"
 
 namespace {
 constexpr int OverlayColourBase = 7;
@@ -393,13 +394,21 @@ int CCutStockTrend::BuildCalcDays(int first) {
     day.open = day.high = day.low = day.close = m_pPoints[i].lPrice;
     day.volume = static_cast<uint32_t>(m_pVolume[i]);
   }
+  const int count = std::min<int>(m_nCount, static_cast<int>(m_pCalcDays.size()));
+  if (m_pStock)
+    HandDaysToSharedSource(&m_pStock->codeInfo, m_pCalcDays.data(), count, m_nVolumeUnit,
+                           static_cast<int>(m_fPriceUnit + 0.5f), m_nDecimals);
   return 1;
 }
 
 void CCutStockTrend::Draw(CDC* dc, const RECT& clip) {
   if (!dc) return;
-  for (CQVDrawObj* figure : GetFigures())
-    if (figure->IsVisible()) figure->Draw(dc, clip);
+  for (CQVDrawObj* figure : GetFigures()) {
+    if (!figure->IsVisible()) continue;
+    CTrendFigureBase* trend = dynamic_cast<CTrendFigureBase*>(figure);
+    if (trend && trend->IsReplaying()) trend->DrawReplay(dc, clip);
+    else figure->Draw(dc, clip);
+  }
   for (CDrawTStockTrendAdd* overlay : m_mapOverlays) overlay->Draw(dc, clip);
   if (IsStyle(TrendStyle::SidePane) && !IsStyle(TrendStyle::HistoryDay) && !m_strDate.IsEmpty() && m_pTrendFigure) {
     const RECT band = m_pTrendFigure->GetTitleBand();

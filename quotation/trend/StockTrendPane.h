@@ -112,6 +112,9 @@ struct TrendHost {
   std::function<void(int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags)>
       postRequests;
   std::function<StockUserInfo*(StockUserInfo* current, bool forward)> pagingStock;
+  // The instrument chosen in the keyboard wizard, null when none: Enter
+  // takes it before the typed code text.
+  std::function<StockUserInfo*()> wizardStock;
   // The outside information module: the serial of its current request, and
   // its data export, which reads an answer and fills the items.
   std::function<int()> infoSerial;

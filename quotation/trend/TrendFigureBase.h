@@ -86,6 +86,10 @@ class CTrendFigureBase : public CQVMinuteFigure {
   // The points of a replay drawing: from the replay's first point up to its
   // position, within the shown points; the first of them in `first`.
   int ReplayCount(int points, int& first) const;
+  // What the pane draws of a replaying figure: the figures with a replay
+  // drawing of their own give it, the others draw as usual.
+  using CReplayer::DrawReplay;
+  virtual void DrawReplay(CDC* dc, const RECT& clip) { Draw(dc, clip); }
   int GetDrawEnd(int points) const { return std::min(points, firstShown + shownCount); }
 
   // The figure's own redraw: its rectangle through the view.

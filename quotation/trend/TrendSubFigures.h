@@ -27,8 +27,9 @@ class CDrawTVolume : public CTrendFigureBase {
   void Draw(CDC* dc, const RECT& clip) override;
   // The bars of a replay, from its first point up to its position; the
   // title end stays.
-  using CReplayer::DrawReplay;
+  using CTrendFigureBase::DrawReplay;
   void DrawReplay(CDC* dc);
+  void DrawReplay(CDC* dc, const RECT&) override { DrawReplay(dc); }
   void Recalc() override;
   // The title word: "跳动量   " for market class 0x8000 and bourse 0x6300.
   CString TitleWord() const;

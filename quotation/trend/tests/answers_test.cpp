@@ -3,6 +3,7 @@
 
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/trend/tests/shared_source_probe.h"
 #include "quotation/trend/tests/support.h"
 
 namespace {
@@ -30,6 +31,32 @@ TEST_F(AnswersTest, TheMinuteTrendFillsPricesVolumesAndAverages) {
   EXPECT_EQ(p->m_pAvgPrice[2], 1002);
   EXPECT_EQ(p->m_lRefPrice, 1000);
   EXPECT_EQ(p->m_pTrendFigure->pointCount, 6);
+}
+
+TEST_F(AnswersTest, TheMinuteRecordsBecomeTheSharedFormulaSourceUnderThePanesInstrument) {
+  CCutStockTrend* gold = MakePane(StockOf(SpotType, "AU9999"));
+  EXPECT_EQ(gold->BuildCalcDays(0), 0) << "refused without points";
+  Feed(MinuteAnswer(0x0301, *gold, gold->m_pStock->codeInfo, 1000, 1010, 990, {{1002, 100}, {1004, 300}, {1006, 600}}));
+  EXPECT_EQ(gold->BuildCalcDays(-1), 0) << "refused before the first point";
+  SharedSourceState state = ReadSharedSource();
+  EXPECT_EQ(state.codeType, SpotType);
+  EXPECT_EQ(state.code, "AU9999") << "the source is the pane's instrument, not an empty one";
+  ASSERT_EQ(state.barCount, 3);
+  ASSERT_EQ(state.closes.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(state.closes[i], gold->m_pPoints[i].lPrice / 1000.0) << i;
+    EXPECT_DOUBLE_EQ(state.volumes[i], static_cast<double>(gold->m_pVolume[i]) / gold->m_nVolumeUnit) << i;
+    EXPECT_DOUBLE_EQ(state.dates[i], atoi(gold->GetPointTimeText(i, 0))) << i;
+  }
+  // a push of the next minute gives the source one more record
+  Feed(RealTimePush({{gold->m_pStock->codeInfo, 3, 1010, 990, 1008, 700}}));
+  EXPECT_EQ(ReadSharedSource().barCount, gold->m_nCount);
+  // another instrument's answer moves the source to that instrument
+  CCutStockTrend* silver = MakePane(StockOf(SpotType, "AG9999"));
+  Feed(MinuteAnswer(0x0301, *silver, silver->m_pStock->codeInfo, 5000, 5010, 4990, {{5002, 10}, {5004, 30}}));
+  state = ReadSharedSource();
+  EXPECT_EQ(state.code, "AG9999");
+  EXPECT_EQ(state.barCount, 2);
 }
 
 TEST_F(AnswersTest, AnswerCountsAreCheckedAgainstTheLength) {

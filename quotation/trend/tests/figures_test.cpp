@@ -277,42 +277,77 @@ TEST_F(FiguresTest, ThePaneDrawsItsPriceLineThroughItsPoints) {
   EXPECT_FALSE(near(figure->XOfIndex(150), y(990))) << "nothing past the last point";
 }
 
-TEST_F(FiguresTest, AReplayDrawsThePointsFromItsFirstUpToItsPosition) {
-  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
-  std::vector<MinutePoint> points;
-  for (int i = 0; i < 100; ++i) points.push_back({1010, static_cast<uint32_t>(10 * (i + 1))});
-  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
-  CDrawTStockTrend* figure = p->m_pTrendFigure;
-  CDrawTVolume* volume = p->m_pVolumeFigure;
-  figure->SetReplayRange(10, 40);
-  volume->SetReplayRange(10, 40);
-  MemorySurface surface(484, 400, 0);
-  figure->DrawReplay(&surface.dc());
-  volume->DrawReplay(&surface.dc());
-  const COLORREF line = ChartColour(30, RGB(255, 255, 255));
-  const RECT plot = figure->GetPlotArea();
-  const int y = plot.bottom - static_cast<int>((1010 - figure->bottomValue) * (plot.bottom - plot.top) /
-                                               (figure->topValue - figure->bottomValue));
-  auto priceAt = [&](int index) {
+// Whether the price line (at 1010) and a volume bar stand at a point.
+struct ReplayPixels {
+  MemorySurface& surface;
+  CDrawTStockTrend* figure;
+  CDrawTVolume* volume;
+  bool PriceAt(int index) const {
+    const COLORREF line = ChartColour(30, RGB(255, 255, 255));
+    const RECT plot = figure->GetPlotArea();
+    const int y = plot.bottom - static_cast<int>((1010 - figure->bottomValue) * (plot.bottom - plot.top) /
+                                                 (figure->topValue - figure->bottomValue));
     for (int dy = -1; dy <= 1; ++dy)
       if (surface.Pixel(figure->XOfIndex(index), y + dy) == line) return true;
     return false;
-  };
-  const RECT bars = volume->GetPlotArea();
-  auto barAt = [&](int index) {
+  }
+  bool BarAt(int index) const {
+    const RECT bars = volume->GetPlotArea();
     const int x = volume->XOfIndex(index);
     for (int row = bars.bottom - 1; row > bars.bottom - 4; --row)
       if (surface.Pixel(x, row) != RGB(0, 0, 0)) return true;
     return false;
-  };
-  for (int index : {15, 30, 38}) {
-    EXPECT_TRUE(priceAt(index)) << "price at " << index;
-    EXPECT_TRUE(barAt(index)) << "volume at " << index;
   }
-  for (int index : {5, 60, 90}) {
-    EXPECT_FALSE(priceAt(index)) << "no price at " << index;
-    EXPECT_FALSE(barAt(index)) << "no volume at " << index;
+  void ExpectReplayOf10To40() const {
+    for (int index : {15, 30, 38}) {
+      EXPECT_TRUE(PriceAt(index)) << "price at " << index;
+      EXPECT_TRUE(BarAt(index)) << "volume at " << index;
+    }
+    for (int index : {5, 60, 90}) {
+      EXPECT_FALSE(PriceAt(index)) << "no price at " << index;
+      EXPECT_FALSE(BarAt(index)) << "no volume at " << index;
+    }
   }
+};
+
+// A pane of 100 points at 1010 whose figures replay points 10 to 40.
+class ReplayTest : public TrendFixture {
+ protected:
+  CCutStockTrend* MakeReplayPane() {
+    CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+    std::vector<MinutePoint> points;
+    for (int i = 0; i < 100; ++i) points.push_back({1010, static_cast<uint32_t>(10 * (i + 1))});
+    Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+    p->m_pTrendFigure->SetReplayRange(10, 40);
+    p->m_pVolumeFigure->SetReplayRange(10, 40);
+    return p;
+  }
+};
+
+TEST_F(ReplayTest, AReplayDrawsThePointsFromItsFirstUpToItsPosition) {
+  CCutStockTrend* p = MakeReplayPane();
+  MemorySurface surface(484, 400, 0);
+  p->m_pTrendFigure->DrawReplay(&surface.dc());
+  p->m_pVolumeFigure->DrawReplay(&surface.dc());
+  ReplayPixels{surface, p->m_pTrendFigure, p->m_pVolumeFigure}.ExpectReplayOf10To40();
+}
+
+TEST_F(ReplayTest, ThePaneDrawsItsReplayingFiguresThroughTheirReplayDrawing) {
+  CCutStockTrend* p = MakeReplayPane();
+  const RECT all{0, 0, 484, 400};
+  {
+    MemorySurface surface(484, 400, 0);
+    p->Draw(&surface.dc(), all);
+    ReplayPixels pixels{surface, p->m_pTrendFigure, p->m_pVolumeFigure};
+    EXPECT_TRUE(pixels.PriceAt(60) && pixels.BarAt(60)) << "not replaying: every point";
+  }
+  p->m_pTrendFigure->StartReplay();
+  p->m_pVolumeFigure->StartReplay();
+  MemorySurface surface(484, 400, 0);
+  p->Draw(&surface.dc(), all);
+  ReplayPixels{surface, p->m_pTrendFigure, p->m_pVolumeFigure}.ExpectReplayOf10To40();
+  p->m_pTrendFigure->StopReplay();
+  p->m_pVolumeFigure->StopReplay();
 }
 
 TEST_F(FiguresTest, HelpIdsOfThePriceFigure) {

@@ -290,6 +290,24 @@ TEST_F(InteractionTest, EnterTakesTheTypedCodeAndADroppedInstrumentIsOverlaid) {
   EXPECT_EQ(p->OnKey(VK_RETURN, false, false, &view), 0) << "an index is refused in a stock's pane";
   EXPECT_EQ(p->m_pStock->GetCode(), CString("AG9999"));
 
+  // the keyboard wizard's choice comes before the typed text, and is held
+  // to the same index rule
+  StockUserInfo* chosen = StockOf(SpotType, "AU9995");
+  GetTrendHost().wizardStock = [&] { return chosen; };
+  posted.clear();
+  p->m_typedCode = "AU9999";
+  ASSERT_EQ(p->OnKey(VK_RETURN, false, false, &view), 1);
+  EXPECT_EQ(p->m_pStock->GetCode(), CString("AU9995"));
+  EXPECT_EQ(posted.size(), 1u);
+  EXPECT_TRUE(p->m_typedCode.IsEmpty());
+  chosen = StockOf(0x1100, "1A0001");
+  EXPECT_EQ(p->OnKey(VK_RETURN, false, false, &view), 0) << "the wizard's index is refused too";
+  chosen = nullptr;
+  p->m_typedCode = "AG9999";
+  ASSERT_EQ(p->OnKey(VK_RETURN, false, false, &view), 1) << "no choice: the typed text";
+  EXPECT_EQ(p->m_pStock->GetCode(), CString("AG9999"));
+  GetTrendHost().wizardStock = nullptr;
+
   posted.clear();
   ASSERT_EQ(p->OnDropStock(StockOf(SpotType, "AU9999")), 1);
   ASSERT_EQ(p->m_mapOverlays.size(), 1u);
