@@ -33,6 +33,7 @@
 #include "client/shell/TestQueryRunner.h"
 #include "client/shell/LockScreenDlg.h"
 #include "client/shell/ModifyPwdDlg.h"
+#include "client/shell/ListColumnDlg.h"
 #include "client/shell/SeatSwitchDlg.h"
 #include "client/shell/PromptWindows.h"
 #include "client/foundation/MessageBoxSeam.h"
@@ -284,6 +285,8 @@ BOOL CCorvaneDlg::OnInitDialog() {
 
   // The seat switch of command 1123 is this folder's dialog.
   CSeatSwitchDlg::Install();
+  // So is the lists' column editor of their design mode.
+  CTestListColSetDlg::Install();
   // The test window's template queries run as the query windows do.
   InstallTestQueryRunner();
   CreatePanels();
@@ -1147,14 +1150,14 @@ LRESULT CCorvaneDlg::OnHotKey(WPARAM id, LPARAM keys) {
     CAppContext::Instance().ShowMessage("鼠标所指位置并非可导出数据列表控件");
     return 0;
   }
-  auto* page = dynamic_cast<CListBaseDlg*>(CWnd::FromHandlePermanent(::GetParent(under)));
-  const CString name = page ? page->GetListName() : CString();
-  if (name.IsEmpty()) {
+  // A list built from a column file keeps its path; only such a list exports.
+  auto* withColumns = dynamic_cast<CListCtlEx*>(list);
+  const CString columnFile = withColumns ? withColumns->GetConfigPath() : CString();
+  if (columnFile.IsEmpty()) {
     CAppContext::Instance().ShowMessage("当前表不能导出数据");
     return 0;
   }
-  const std::string columnFile = CConfigMgr::Instance().GetListIniPath(name.GetString());
-  ExportListToExcel(ListControlSource(*list), columnFile.c_str(), "导出数据");
+  ExportListToExcel(ListControlSource(*list), columnFile, "导出数据");
   return 0;
 }
 
