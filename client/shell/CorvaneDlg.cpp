@@ -78,7 +78,10 @@ constexpr UINT kMsgForcedLogout = 3071;
 constexpr UINT_PTR kIdleTimer = 1001;
 constexpr UINT kIdleTimerMs = 60000;
 
-constexpr int kNotifyIds[] = {51, 53, 33, 72, 8};
+constexpr int kNotifyIds[] = {51, 53, 33, 72, 8, 62};
+// Position statistics (group 62): a product's first one brings its box.
+constexpr UINT kMsgPositionStatistics = 3157;
+constexpr int kPositionBoxWidth = 157;
 
 constexpr UINT_PTR kStartTimer = 1000;
 constexpr UINT kStartTimerMs = 100;
@@ -247,6 +250,7 @@ ON_MESSAGE(kMsgPopupSuppression, OnPopupSuppression)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 ON_MESSAGE(kMsgDockWindow, OnDockWindow)
+ON_MESSAGE(kMsgPositionStatistics, OnPositionStatistics)
 ON_MESSAGE(kCommandDeliveryQtPlace, OnPlaceDeliveryQuotes)
 ON_MESSAGE(kMsgTabPopupShown, OnTabPopupShown)
 ON_MESSAGE(kMsgSettlementReport, OnSettlementReport)
@@ -476,8 +480,20 @@ void CCorvaneDlg::Layout() {
     CConfigMgr::Instance().m_ShowFundInfo = false;
   }
   if (CConfigMgr::Instance().m_ShowFundInfo && m_infoBar.m_hWnd) {
-    m_infoBar.MoveWindow(0, top, client.Width(), kInfoBarHeight);
+    // The position-statistics boxes from the right edge, the last one
+    // rightmost; the information bar takes what they leave.
+    int right = client.Width();
+    for (auto box = m_positionBoxes.rbegin(); box != m_positionBoxes.rend(); ++box) {
+      CWnd* window = box->window.get();
+      if (!window || !::IsWindow(window->GetSafeHwnd())) continue;
+      right -= kPositionBoxWidth;
+      window->SetWindowPos(nullptr, right, top, kPositionBoxWidth, kInfoBarHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+    m_infoBar.MoveWindow(0, top, std::max(0, right), kInfoBarHeight);
     top += kInfoBarHeight;
+  } else {
+    for (PositionBox& box : m_positionBoxes)
+      if (box.window && ::IsWindow(box.window->GetSafeHwnd())) box.window->ShowWindow(SW_HIDE);
   }
   m_mainPanel.MoveWindow(0, top, client.Width(), client.Height() - top - kStatusBarHeight);
   if (m_statusBar.m_hWnd)
@@ -1158,6 +1174,20 @@ LRESULT CCorvaneDlg::OnHotKey(WPARAM id, LPARAM keys) {
     return 0;
   }
   ExportListToExcel(ListControlSource(*list), columnFile, "导出数据");
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnPositionStatistics(WPARAM record, LPARAM) {
+  const auto* info = reinterpret_cast<const WindVaneRecord*>(record);
+  if (!info || info->prod_code.empty()) return 0;
+  for (const PositionBox& box : m_positionBoxes)
+    if (box.product == info->prod_code) return 0;
+  std::unique_ptr<CWnd> window(CreateWindVaneBox(info->prod_code, this));
+  if (!window) return 0;
+  // Made during this notification, the box has not heard it: it is told.
+  window->SendMessage(kMsgPositionStatistics, record, 0);
+  m_positionBoxes.push_back(PositionBox{info->prod_code, std::move(window)});
+  Layout();
   return 0;
 }
 
