@@ -2096,17 +2096,20 @@ TEST_F(MainWindow, CtrlPExportsTheListPageUnderThePointerAndOnlyThat) {
 TEST_F(MainWindow, InTheListsDesignModeAHeaderClickEditsTheColumnInItsDialog) {
   CConfigMgr::Instance().m_SetListcfg = true;
   struct Seen {
-    std::string caption, title;
+    std::string caption, title, first;
     int alignment = -1;
   } seen;
   bool confirm = true;
   CCorvaneDlg main;
   CListBaseDlg* page = nullptr;
+  std::string originalCaption;
   int clicks = 0;
   platform::test::SetModalHandler([&](HWND modal) {
     if (modal != main.GetSafeHwnd()) {
       // The editor: what it shows, then the user's edit.
       seen.title = platform::test::Text(modal);
+      if (seen.first.empty())
+        seen.first = platform::test::Text(platform::test::FindControl(modal, IDC_LIST_COLUMN_CAPTION));
       seen.caption = platform::test::Text(platform::test::FindControl(modal, IDC_LIST_COLUMN_CAPTION));
       seen.alignment = static_cast<int>(::SendDlgItemMessage(modal, IDC_LIST_COLUMN_ALIGN, CB_GETCURSEL, 0, 0));
       ::SetDlgItemText(modal, IDC_LIST_COLUMN_CAPTION, "改过的列");
@@ -2129,6 +2132,11 @@ TEST_F(MainWindow, InTheListsDesignModeAHeaderClickEditsTheColumnInItsDialog) {
     CListHeaderCtrl& header = page->GetList().GetListHeader();
     CRect item;
     header.GetItemRect(0, &item);
+    if (clicks == 0) {
+      CListControl::ColumnLook original;
+      page->GetList().ReadColumn(0, original);
+      originalCaption = original.caption.GetString();
+    }
     // The click is posted: the editor's own loop must not run inside this
     // handler, which is not called again while it runs.
     auto click = [&] {
@@ -2159,6 +2167,8 @@ TEST_F(MainWindow, InTheListsDesignModeAHeaderClickEditsTheColumnInItsDialog) {
   CConfigMgr::Instance().m_SetListcfg = false;
   EXPECT_EQ(clicks, 3);
   EXPECT_EQ(seen.title, "列表列配置");
+  EXPECT_EQ(seen.first, originalCaption) << "the editor opens on the column's caption";
+  EXPECT_FALSE(originalCaption.empty());
 }
 
 // ---- the password change ----
