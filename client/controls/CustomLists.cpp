@@ -1,11 +1,11 @@
 #include "client/controls/CustomLists.h"
 
+#include "client/controls/ColumnEditor.h"
 #include "client/controls/DrawHelpers.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/GDIMgr.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/TextConst.h"
-#include "client/shell/ListColumnDlg.h"
 
 namespace {
 constexpr int kEnglish = 1;
@@ -98,15 +98,20 @@ BOOL CMulLanListCtl::IsColumnSortable(int column) {
   if (!CConfigMgr::Instance().m_SetListcfg || column < 0) return TRUE;
   ColumnLook look;
   if (!ReadColumn(column, look)) return TRUE;
-  CString edited = look.caption;
-  CTestListColSetDlg dialog(edited, this);
-  if (dialog.DoModal() == IDOK) {
-    LVCOLUMN renamed{};
-    renamed.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    renamed.pszText = const_cast<char*>(edited.GetString());
-    renamed.cx = look.width;
-    renamed.fmt = look.format & kAlignmentBits;
-    SetColumn(column, &renamed);
+  // The header's alignment bits are the record's alignment: 0 left, 1
+  // right, 2 centre.
+  ColumnEditRecord record;
+  record.caption = look.caption;
+  record.width = look.width;
+  record.alignment = look.format & kAlignmentBits;
+  if (EditListColumn(record, this)) {
+    LVCOLUMN edited{};
+    edited.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    edited.pszText = const_cast<char*>(record.caption.GetString());
+    edited.cx = look.width;
+    edited.fmt = record.alignment >= LVCFMT_LEFT && record.alignment <= LVCFMT_CENTER ? record.alignment
+                                                                                      : look.format & kAlignmentBits;
+    SetColumn(column, &edited);
   }
   return FALSE;
 }

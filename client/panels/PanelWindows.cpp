@@ -2,6 +2,7 @@
 
 #include "client/panels/ContractDetailsDlg.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/QuoteDrivenDlgs.h"
 #include "client/panels/ServerDataDlg.h"
 #include "client/panels/TestDlg.h"
 #include "client/panels/TradeStateDlg.h"
@@ -28,4 +29,8 @@ CWnd* CreatePanelWindow(int commandId, CWnd* mainWindow) {
     default:
       return nullptr;
   }
+}
+
+CWnd* CreateWindVaneBox(const std::string& prodCode, CWnd* mainWindow) {
+  return Made(new CWindVaneDlg(prodCode, mainWindow), IDD_WIND_VANE, mainWindow);
 }

@@ -5,6 +5,8 @@
 // test window (1057). Each is made modeless with the main window as its
 // owner; null when the command opens no window of this folder or the window
 // could not be made.
+#include <string>
+
 #include <afxwin.h>
 
 constexpr int kCommandTradeState = 1032, kCommandContractDetails = 1033, kCommandTestWindow = 1057;
@@ -12,3 +14,8 @@ constexpr int kCommandTradeState = 1032, kCommandContractDetails = 1033, kComman
 constexpr int kCommandCustomerData = 1036;
 
 CWnd* CreatePanelWindow(int commandId, CWnd* mainWindow);
+
+// A position-statistics box (the wind vane) of a product for the main
+// window's top strip: a hidden child of the main window, which owns it;
+// null when it could not be made.
+CWnd* CreateWindVaneBox(const std::string& prodCode, CWnd* mainWindow);

@@ -33,6 +33,7 @@
 #include "client/shell/TestQueryRunner.h"
 #include "client/shell/LockScreenDlg.h"
 #include "client/shell/ModifyPwdDlg.h"
+#include "client/shell/ListColumnDlg.h"
 #include "client/shell/SeatSwitchDlg.h"
 #include "client/shell/PromptWindows.h"
 #include "client/foundation/MessageBoxSeam.h"
@@ -77,7 +78,10 @@ constexpr UINT kMsgForcedLogout = 3071;
 constexpr UINT_PTR kIdleTimer = 1001;
 constexpr UINT kIdleTimerMs = 60000;
 
-constexpr int kNotifyIds[] = {51, 53, 33, 72, 8};
+constexpr int kNotifyIds[] = {51, 53, 33, 72, 8, 62};
+// Position statistics (group 62): a product's first one brings its box.
+constexpr UINT kMsgPositionStatistics = 3157;
+constexpr int kPositionBoxWidth = 157;
 
 constexpr UINT_PTR kStartTimer = 1000;
 constexpr UINT kStartTimerMs = 100;
@@ -248,6 +252,7 @@ ON_MESSAGE(kMsgPopupSuppression, OnPopupSuppression)
 ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 ON_MESSAGE(kMsgDockWindow, OnDockWindow)
+ON_MESSAGE(kMsgPositionStatistics, OnPositionStatistics)
 ON_MESSAGE(kCommandDeliveryQtPlace, OnPlaceDeliveryQuotes)
 ON_MESSAGE(kMsgTabPopupShown, OnTabPopupShown)
 ON_MESSAGE(kMsgSettlementReport, OnSettlementReport)
@@ -286,6 +291,8 @@ BOOL CCorvaneDlg::OnInitDialog() {
 
   // The seat switch of command 1123 is this folder's dialog.
   CSeatSwitchDlg::Install();
+  // So is the lists' column editor of their design mode.
+  CTestListColSetDlg::Install();
   // The test window's template queries run as the query windows do.
   InstallTestQueryRunner();
   CreatePanels();
@@ -475,8 +482,20 @@ void CCorvaneDlg::Layout() {
     CConfigMgr::Instance().m_ShowFundInfo = false;
   }
   if (CConfigMgr::Instance().m_ShowFundInfo && m_infoBar.m_hWnd) {
-    m_infoBar.MoveWindow(0, top, client.Width(), kInfoBarHeight);
+    // The position-statistics boxes from the right edge, the last one
+    // rightmost; the information bar takes what they leave.
+    int right = client.Width();
+    for (auto box = m_positionBoxes.rbegin(); box != m_positionBoxes.rend(); ++box) {
+      CWnd* window = box->window.get();
+      if (!window || !::IsWindow(window->GetSafeHwnd())) continue;
+      right -= kPositionBoxWidth;
+      window->SetWindowPos(nullptr, right, top, kPositionBoxWidth, kInfoBarHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+    m_infoBar.MoveWindow(0, top, std::max(0, right), kInfoBarHeight);
     top += kInfoBarHeight;
+  } else {
+    for (PositionBox& box : m_positionBoxes)
+      if (box.window && ::IsWindow(box.window->GetSafeHwnd())) box.window->ShowWindow(SW_HIDE);
   }
   m_mainPanel.MoveWindow(0, top, client.Width(), client.Height() - top - kStatusBarHeight);
   if (m_statusBar.m_hWnd)
@@ -1153,14 +1172,28 @@ LRESULT CCorvaneDlg::OnHotKey(WPARAM id, LPARAM keys) {
     CAppContext::Instance().ShowMessage("鼠标所指位置并非可导出数据列表控件");
     return 0;
   }
-  auto* page = dynamic_cast<CListBaseDlg*>(CWnd::FromHandlePermanent(::GetParent(under)));
-  const CString name = page ? page->GetListName() : CString();
-  if (name.IsEmpty()) {
+  // A list built from a column file keeps its path; only such a list exports.
+  auto* withColumns = dynamic_cast<CListCtlEx*>(list);
+  const CString columnFile = withColumns ? withColumns->GetConfigPath() : CString();
+  if (columnFile.IsEmpty()) {
     CAppContext::Instance().ShowMessage("当前表不能导出数据");
     return 0;
   }
-  const std::string columnFile = CConfigMgr::Instance().GetListIniPath(name.GetString());
-  ExportListToExcel(ListControlSource(*list), columnFile.c_str(), "导出数据");
+  ExportListToExcel(ListControlSource(*list), columnFile, "导出数据");
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnPositionStatistics(WPARAM record, LPARAM) {
+  const auto* info = reinterpret_cast<const WindVaneRecord*>(record);
+  if (!info || info->prod_code.empty()) return 0;
+  for (const PositionBox& box : m_positionBoxes)
+    if (box.product == info->prod_code) return 0;
+  std::unique_ptr<CWnd> window(CreateWindVaneBox(info->prod_code, this));
+  if (!window) return 0;
+  // Made during this notification, the box has not heard it: it is told.
+  window->SendMessage(kMsgPositionStatistics, record, 0);
+  m_positionBoxes.push_back(PositionBox{info->prod_code, std::move(window)});
+  Layout();
   return 0;
 }
 

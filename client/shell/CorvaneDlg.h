@@ -10,6 +10,7 @@
 // logout (2) and the forced end (4).
 #include <atomic>
 #include <map>
+#include <memory>
 #include "utility/VeltraMutex.h"
 #include <string>
 #include <vector>
@@ -127,6 +128,14 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   CMainPanel& GetMainPanel() { return m_mainPanel; }
   CMyStatusBarDlg& GetStatusBar() { return m_statusBar; }
   CCustomInfoDlg& GetInfoBar() { return m_infoBar; }
+  // The position-statistics boxes of the top strip, one per product the
+  // position statistics named, in the order they came: beside the
+  // information bar from the right edge, the last one rightmost.
+  struct PositionBox {
+    std::string product;
+    std::unique_ptr<CWnd> window;
+  };
+  const std::vector<PositionBox>& GetPositionBoxes() const { return m_positionBoxes; }
   CUnReadBulletinsDlg& GetUnreadBulletins() { return m_unreadBulletins; }
   CTradeDlg& GetTradePanel() { return m_trade; }
   CPosiDlg& GetPositionPanel() { return m_position; }
@@ -191,6 +200,7 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // tab panel, or of the layout's panel of its group; -1 without a record
   // or a window, else 0.
   afx_msg LRESULT OnDockWindow(WPARAM record, LPARAM);
+  afx_msg LRESULT OnPositionStatistics(WPARAM record, LPARAM);
   afx_msg LRESULT OnPlaceDeliveryQuotes(WPARAM hideAfterFloating, LPARAM);
   // 3167: the market program hears that a tab pop-up was hidden (9994,
   // lParam not 0) or shown (9995), with that window's handle.
@@ -250,6 +260,7 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   CConDlg m_conditions;
   CMainPanel m_mainPanel;
   CCustomInfoDlg m_infoBar;
+  std::vector<PositionBox> m_positionBoxes;
   CMyStatusBarDlg m_statusBar;
   CUnReadBulletinsDlg m_unreadBulletins;
   CVeltraMutex m_suppressedLock;

@@ -1,19 +1,23 @@
 #pragma once
-// The dialog in which a user renames one list column while the lists are in
-// their design mode: it edits a copy of the caption and, confirmed, leaves
-// the edited caption in the text it was given.
-#include <afx.h>
+// The dialog in which a user edits one list column while the lists are in
+// their design mode ("列表列配置", template 205): the caption and the text
+// alignment of the column record it is given. The toolkit's lists reach it
+// through their column-edit seam (client/controls/ColumnEditor.h), which
+// Install fills.
+#include <afxwin.h>
 
-class CWnd;
+#include "client/controls/ColumnEditor.h"
 
-class CTestListColSetDlg {
+class CTestListColSetDlg : public CDialog {
  public:
-  explicit CTestListColSetDlg(CString& caption, CWnd* parent = nullptr);
-  // IDOK when the user confirmed (the caption then holds the edited text),
-  // else IDCANCEL.
-  int DoModal();
+  explicit CTestListColSetDlg(ColumnEditRecord& record, CWnd* parent = nullptr);
+  // Makes this dialog the lists' column editor.
+  static void Install();
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
 
  private:
-  CString& m_caption;
-  CWnd* m_parent;
+  ColumnEditRecord& m_record;
 };

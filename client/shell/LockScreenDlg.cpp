@@ -20,7 +20,6 @@ void SendToMarketProgram(HWND window, int code) {
   CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(window), code);
 }
 
-std::string OrDefault(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLockScreenDlg, CBaseDialog)
@@ -66,14 +65,14 @@ void CLockScreenDlg::OnOK() {
     CLanguageMgr& language = CLanguageMgr::Instance();
     const int length = static_cast<int>(password.size());
     if (length == 0) {
-      CAppContext::Instance().ShowMessageBox(OrDefault(language.GetTipsText("PwdIsNull", ""), "请输入密码！"),
-                                             OrDefault(language.GetTipsText("Login", ""), "提示"), this,
+      CAppContext::Instance().ShowMessageBox(TextOrDefault(language.GetTipsText("PwdIsNull", ""), "请输入密码！"),
+                                             TextOrDefault(language.GetTipsText("Login", ""), "提示"), this,
                                              MB_OK | MB_ICONEXCLAMATION);
       return;
     }
     if (length < kMinPasswordLength || length > kMaxPasswordLength) {
       CAppContext::Instance().ShowMessageBox(language.GetTipsText("PwdIsSixAndTen", "密码长度必须在6-16位之间！"),
-                                             OrDefault(language.GetLoginText("LoginFailTitle").GetString(), "提示"),
+                                             TextOrDefault(language.GetLoginText("LoginFailTitle").GetString(), "提示"),
                                              this, MB_OK | MB_ICONEXCLAMATION);
       return;
     }

@@ -31,7 +31,6 @@ constexpr COLORREF kLinkColor = RGB(53, 53, 255);
 constexpr char kInfoSection[] = "info";
 constexpr int kDisplayFailuresOnly = 2;
 
-std::string OrDefault(const std::string& text, const char* def) { return text.empty() ? def : text; }
 }  // namespace
 
 // ---- verification picture ----
@@ -178,7 +177,7 @@ void CLoginDlg::ApplyTexts() {
   CLanguageMgr& language = CLanguageMgr::Instance();
   language.LoadLoginTexts();
   auto text = [&](const char* key, const char* def) {
-    return OrDefault(std::string(language.GetLoginText(key).GetString()), def);
+    return TextOrDefault(std::string(language.GetLoginText(key).GetString()), def);
   };
   SetWindowText(text("LoginTitle", "系统登录").c_str());
   SetDlgItemText(IDC_LOGIN_CAPTION_TYPE, text("LoginType", "登录方式").c_str());
@@ -263,7 +262,7 @@ int CLoginDlg::InitTradeApiFromConfig(bool forLogin) {
   settings.is_log = forLogin ? "0" : "";
   RspHeader rsp;
   if (CTradeHandler::Instance().InitTradeApi(rsp, settings) != 0) {
-    ShowBox(rsp.rsp_msg, OrDefault(CLanguageMgr::Instance().GetLoginText("LoginFailTitle").GetString(), "登录失败"),
+    ShowBox(rsp.rsp_msg, TextOrDefault(CLanguageMgr::Instance().GetLoginText("LoginFailTitle").GetString(), "登录失败"),
             true, MB_OK | MB_ICONEXCLAMATION);
     return -1;
   }
@@ -291,15 +290,17 @@ void CLoginDlg::RefreshCaptcha() {
 
 bool CLoginDlg::ValidateInput() {
   CLanguageMgr& language = CLanguageMgr::Instance();
-  const std::string loginCaption = language.GetTipsText("Login", "");
+  const std::string loginCaption = TextOrDefault(language.GetTipsText("Login", ""), "提示");
   const std::string account = ItemText(IDC_LOGIN_ACCOUNT);
   const int passwordLength = m_password.GetCharCount();
   if (account.empty()) {
-    ShowBox(language.GetTipsText("UserNameIsNull", ""), loginCaption, true, MB_OK | MB_ICONEXCLAMATION);
+    ShowBox(TextOrDefault(language.GetTipsText("UserNameIsNull", ""), "请输入用户名！"), loginCaption, true,
+            MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   if (passwordLength == 0) {
-    ShowBox(language.GetTipsText("PwdIsNull", ""), loginCaption, true, MB_OK | MB_ICONEXCLAMATION);
+    ShowBox(TextOrDefault(language.GetTipsText("PwdIsNull", ""), "请输入密码！"), loginCaption, true,
+            MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   if (passwordLength < kPasswordMinLength || passwordLength > kPasswordMaxLength) {
@@ -338,7 +339,7 @@ int CLoginDlg::DoLogin() {
   const bool authenticate = info.GetString("login_mode") != "1";
   if (InitTradeApiFromConfig(true) != 0) return -1;
   const std::string failTitle =
-      OrDefault(CLanguageMgr::Instance().GetLoginText("LoginFailTitle").GetString(), "登录失败");
+      TextOrDefault(CLanguageMgr::Instance().GetLoginText("LoginFailTitle").GetString(), "登录失败");
   CTradeHandler& trade = CTradeHandler::Instance();
   if (authenticate) {
     ReqAuthenticate req;

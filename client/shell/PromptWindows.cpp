@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/ControlStyling.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/TipsStore.h"
@@ -18,6 +20,14 @@ constexpr UINT kMsgShowPrompt = 3048;
 constexpr int kButtonGap = 10;
 constexpr int kExtraHeight = 100;
 constexpr int kFilterRowHeight = 44;
+constexpr int kListRowHeight = 24;
+const char kPromptListName[] = "QueryTips";
+// The columns of the prompt list when its column file names none.
+const struct {
+  const char* key;
+  const char* caption;
+  int width;
+} kPromptColumns[] = {{"num", "序号", 50}, {"title", "标题", 120}, {"content", "内容", 300}, {"status", "状态", 60}};
 
 // The prompts of the store in their order.
 std::vector<PromptMsg> StoredPrompts() {
@@ -50,8 +60,19 @@ BOOL CTipsDlg::CreateTips(CWnd* parent) { return Create(IDD_TIPS, parent); }
 BOOL CTipsDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SetWindowText(m_caption.c_str());
+  // The browsing buttons' tool tips, when the language gives them.
+  if (m_tip.Create(this)) {
+    if (CWnd* previous = GetDlgItem(IDC_TIPS_PREVIOUS)) m_tip.AddTool(previous, m_previousTip.c_str());
+    if (CWnd* next = GetDlgItem(IDC_TIPS_NEXT)) m_tip.AddTool(next, m_nextTip.c_str());
+    m_tip.Activate(!m_previousTip.empty() || !m_nextTip.empty());
+  }
   if (!m_caption.empty() && !m_body.empty()) LayOut();
   return TRUE;
+}
+
+BOOL CTipsDlg::PreTranslateMessage(MSG* msg) {
+  if (m_tip.GetSafeHwnd() && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) m_tip.RelayEvent(msg);
+  return CBaseDialog::PreTranslateMessage(msg);
 }
 
 void CTipsDlg::LoadTexts() {
@@ -126,7 +147,7 @@ ON_WM_SIZE()
 ON_BN_CLICKED(IDC_QUERY_TIPS_ALL, OnFilterAll)
 ON_BN_CLICKED(IDC_QUERY_TIPS_READ, OnFilterRead)
 ON_BN_CLICKED(IDC_QUERY_TIPS_UNREAD, OnFilterUnread)
-ON_LBN_DBLCLK(IDC_QUERY_TIPS_LIST, OnRowDoubleClick)
+ON_NOTIFY(NM_DBLCLK, IDC_QUERY_TIPS_LIST, OnRowDoubleClick)
 ON_MESSAGE(kMsgPromptsChanged, OnPromptsChanged)
 END_MESSAGE_MAP()
 
@@ -134,8 +155,16 @@ CQueryTipsDlg::CQueryTipsDlg(CWnd* parent) : CBaseDialog(IDD_QUERY_TIPS, parent,
 
 BOOL CQueryTipsDlg::CreateList(CWnd* parent) { return Create(IDD_QUERY_TIPS, parent); }
 
+void CQueryTipsDlg::DoDataExchange(CDataExchange* exchange) {
+  CBaseDialog::DoDataExchange(exchange);
+  DDX_Control(exchange, IDC_QUERY_TIPS_LIST, m_list);
+}
+
 BOOL CQueryTipsDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
+  m_list.SetOwnItemData(false);
+  ApplyListStyle(&m_list, kListRowHeight);
+  LoadColumns();
   m_registered = m_hWnd;
   CMsgNotifyMgr::Instance().Register(kGroupPrompts, m_hWnd);
   SetFilter(m_filter);
@@ -163,32 +192,44 @@ void CQueryTipsDlg::SetFilter(int filter) {
   Refresh();
 }
 
+void CQueryTipsDlg::LoadColumns() {
+  m_list.ResetList();
+  if (m_list.LoadColumns(CConfigMgr::Instance().GetListIniPath(kPromptListName).c_str()) && m_list.GetColumnCount() > 0)
+    return;
+  std::vector<CString> keys;
+  for (const auto& column : kPromptColumns) {
+    m_list.InsertColumn(static_cast<int>(keys.size()), column.caption, LVCFMT_LEFT, column.width);
+    keys.emplace_back(column.key);
+  }
+  m_list.SetColumnKeys(keys);
+}
+
 void CQueryTipsDlg::Refresh() {
-  SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_RESETCONTENT, 0, 0);
+  m_list.DeleteAllItems();
   std::list<PromptMsg> tips;
   CTipsStore::Instance().GetTips(tips, m_filter);
   for (const PromptMsg& tip : tips) {
-    const std::string row =
-        std::to_string(tip.id + 1) + "  " + tip.title + "  " + tip.body + "  " + (tip.read ? "已读" : "未读");
-    const LRESULT index =
-        SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-    if (index >= 0) SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_SETITEMDATA, index, tip.id);
+    const int row = m_list.InsertItemWithData(m_list.GetItemCount(), static_cast<DWORD_PTR>(tip.id));
+    if (row < 0) continue;
+    m_list.SetItemTextByKey(row, "num", std::to_string(tip.id + 1).c_str());
+    m_list.SetItemTextByKey(row, "title", tip.title.c_str());
+    m_list.SetItemTextByKey(row, "content", tip.body.c_str());
+    m_list.SetItemTextByKey(row, "status", tip.read ? "已读" : "未读");
   }
 }
 
 std::vector<int> CQueryTipsDlg::RowSequences() {
   std::vector<int> out;
-  const int count = static_cast<int>(SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_GETCOUNT, 0, 0));
-  for (int row = 0; row < count; ++row)
-    out.push_back(static_cast<int>(SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_GETITEMDATA, row, 0)));
+  for (int row = 0; row < m_list.GetItemCount(); ++row) out.push_back(static_cast<int>(m_list.GetItemData(row)));
   return out;
 }
 
 std::string CQueryTipsDlg::RowText(int row) {
-  char text[1024] = "";
-  const LRESULT length = SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_GETTEXTLEN, row, 0);
-  if (length < 0 || length >= static_cast<LRESULT>(sizeof text)) return "";
-  SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+  std::string text;
+  for (int column = 0; column < m_list.GetColumnCount(); ++column) {
+    if (column) text += "  ";
+    text += m_list.GetItemText(row, column).GetString();
+  }
   return text;
 }
 
@@ -197,15 +238,15 @@ LRESULT CQueryTipsDlg::OnPromptsChanged(WPARAM, LPARAM) {
   return 1;
 }
 
-void CQueryTipsDlg::OnRowDoubleClick() {
-  const LRESULT row = SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_GETCURSEL, 0, 0);
-  if (row == LB_ERR) return;
-  const LRESULT sequence = SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_GETITEMDATA, row, 0);
+void CQueryTipsDlg::OnRowDoubleClick(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
+  if (!activate || activate->iItem < 0 || activate->iItem >= m_list.GetItemCount()) return;
+  const DWORD_PTR sequence = m_list.GetItemData(activate->iItem);
   CAppContext::Instance().PostMainWndMsg(kMsgShowPrompt, static_cast<WPARAM>(sequence), 0);
 }
 
 void CQueryTipsDlg::OnSize(UINT type, int cx, int cy) {
   CBaseDialog::OnSize(type, cx, cy);
-  if (CWnd* list = GetDlgItem(IDC_QUERY_TIPS_LIST))
-    list->MoveWindow(0, kFilterRowHeight, cx, std::max(0, cy - kFilterRowHeight));
+  if (::IsWindow(m_list.GetSafeHwnd())) m_list.MoveWindow(0, kFilterRowHeight, cx, std::max(0, cy - kFilterRowHeight));
 }

@@ -11,6 +11,7 @@
 
 #include "client/controls/AutoWrapTipsWnd.h"
 #include "client/controls/BaseDialog.h"
+#include "client/controls/ListControl.h"
 
 class CTipsDlg : public CBaseDialog {
  public:
@@ -22,10 +23,12 @@ class CTipsDlg : public CBaseDialog {
   int GetCurrent() const { return m_current; }
   const std::string& GetCaption() const { return m_caption; }
   const std::string& GetBody() const { return m_body; }
+  CToolTipCtrl& GetToolTip() { return m_tip; }
 
  protected:
   BOOL OnInitDialog() override;
   void LoadTexts() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   afx_msg void OnPrevious();
   afx_msg void OnNext();
   DECLARE_MESSAGE_MAP()
@@ -40,6 +43,7 @@ class CTipsDlg : public CBaseDialog {
   CAutoWrapTipsWnd m_tips;
   std::string m_previousTip;
   std::string m_nextTip;
+  CToolTipCtrl m_tip;
 };
 
 class CQueryTipsDlg : public CBaseDialog {
@@ -53,22 +57,27 @@ class CQueryTipsDlg : public CBaseDialog {
   std::vector<int> RowSequences();
   // A row as shown: number, title, text and "已读" or "未读".
   std::string RowText(int row);
+  // The list of the prompts, its columns from the column file "QueryTips".
+  CMulLanListCtl& GetList() { return m_list; }
 
  protected:
   BOOL OnInitDialog() override;
   void PostNcDestroy() override;
   void OnCancel() override;
+  void DoDataExchange(CDataExchange* exchange) override;
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnFilterAll() { SetFilter(0); }
   afx_msg void OnFilterRead() { SetFilter(1); }
   afx_msg void OnFilterUnread() { SetFilter(2); }
-  afx_msg void OnRowDoubleClick();
+  afx_msg void OnRowDoubleClick(NMHDR* header, LRESULT* result);
   afx_msg LRESULT OnPromptsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
   void Refresh();
+  void LoadColumns();
 
+  CMulLanListCtl m_list;
   int m_filter = 0;
   HWND m_registered = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CustPosiCache.h"
+#include "client/business/PriceWarningMgr.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/Formatting.h"
@@ -57,6 +58,14 @@ constexpr int kIconSize = 16;
 constexpr int kIconRightOffset = 36;
 constexpr UINT kConnectionIconId = 1000;
 constexpr UINT kMsgPriceWarnings = 3114;
+// The price-warning indicator: warnings met (3055) or deleted (3081) tell
+// group 25; while one is met the icon blinks.
+constexpr int kGroupPriceWarning = 25;
+constexpr UINT kMsgWarningMet = 3055;
+constexpr UINT kMsgWarningDeleted = 3081;
+constexpr UINT_PTR kPriceWarningTimer = 1000;
+constexpr UINT kPriceWarningBlinkMs = 1000;
+constexpr UINT kPriceWarningIconId = 1001;
 // The system information's rows.
 constexpr int kInfoLeft = 40;
 constexpr int kInfoRowGap = 20;
@@ -74,7 +83,8 @@ void FillColor(HDC dc, const RECT& rc, COLORREF color) {
   ::DeleteObject(brush);
 }
 
-constexpr int kStatusBarGroups[] = {kGroupConnection, kGroupSystemInit, kGroupPrompts, kGroupRiskDegree};
+constexpr int kStatusBarGroups[] = {kGroupConnection, kGroupSystemInit, kGroupPrompts, kGroupRiskDegree,
+                                    kGroupPriceWarning};
 constexpr int kInfoBarGroups[] = {kGroupHoldings, kGroupFundSummary, kGroupFloatingPL};
 
 template <size_t N>
@@ -88,6 +98,14 @@ void LeaveGroups(const int (&groups)[N], HWND& window) {
   if (!window) return;
   for (int group : groups) CMsgNotifyMgr::Instance().Unregister(group, window);
   window = nullptr;
+}
+
+std::string RiskLabel() { return TextOrDefault(CLanguageMgr::Instance().Custom.Risk, "风险度"); }
+std::string DateLabel() { return TextOrDefault(CLanguageMgr::Instance().System.StatusBarExchDate, "交易日期"); }
+std::string ConnectionLabel() { return TextOrDefault(CLanguageMgr::Instance().System.StatusBarQtState, "连接状态"); }
+std::string ConnectedText() { return TextOrDefault(CLanguageMgr::Instance().System.StatusBarQtState_Con, "连接"); }
+std::string DisconnectedText() {
+  return TextOrDefault(CLanguageMgr::Instance().System.StatusBarQtState_DisCon, "断开");
 }
 
 int TextWidth(HDC dc, const std::string& text) {
@@ -129,6 +147,8 @@ ON_MESSAGE(kMsgConnection, OnConnectionState)
 ON_MESSAGE(kMsgSystemInit, OnRepaint)
 ON_MESSAGE(kMsgPromptStored, OnRepaint)
 ON_MESSAGE(kMsgRiskDegree, OnRiskDegree)
+ON_MESSAGE(kMsgWarningMet, OnPriceWarning)
+ON_MESSAGE(kMsgWarningDeleted, OnPriceWarning)
 ON_WM_TIMER()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDOWN()
@@ -145,8 +165,14 @@ BOOL CMyStatusBarDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   m_icon.Create("", WS_CHILD | WS_VISIBLE | SS_ICON | SS_CENTERIMAGE | SS_NOTIFY, CRect(0, 0, kIconSize, kIconSize),
                 this, kConnectionIconId);
-  if (m_tip.Create(this)) m_tip.AddTool(&m_icon, "");
+  m_warningIcon.Create("", WS_CHILD | WS_VISIBLE | SS_ICON | SS_CENTERIMAGE | SS_NOTIFY,
+                       CRect(0, 0, kIconSize, kIconSize), this, kPriceWarningIconId);
+  if (m_tip.Create(this)) {
+    m_tip.AddTool(&m_icon, "");
+    m_tip.AddTool(&m_warningIcon, TextOrDefault(CLanguageMgr::Instance().System.PriceWarning, "价格预警").c_str());
+  }
   SetConnectionState(CConnectStateMgr::Instance().IsConnected());
+  SetPriceWarningState(CPriceWarningMgr::Instance().HasTriggered() ? 1 : 0);
   m_registered = m_hWnd;
   JoinGroups(kStatusBarGroups, m_hWnd);
   SetTimer(kRiskRefreshTimer, kRiskRefreshDelayMs, nullptr);
@@ -183,16 +209,42 @@ bool CMyStatusBarDlg::RefreshRisk() {
   return true;
 }
 
+LRESULT CMyStatusBarDlg::OnPriceWarning(WPARAM, LPARAM) {
+  SetPriceWarningState(CPriceWarningMgr::Instance().HasTriggered() ? 1 : 0);
+  return 0;
+}
+
+HICON CMyStatusBarDlg::PriceWarningIcon(bool alert) { return ::LoadIcon(nullptr, alert ? IDI_WARNING : IDI_ASTERISK); }
+
+void CMyStatusBarDlg::SetPriceWarningState(short state) {
+  const bool blinking = m_priceWarningState == 1;
+  m_priceWarningState = state;
+  if (state == 1 && !blinking) {
+    m_warningIconShown = PriceWarningIcon(true);
+    if (m_hWnd) SetTimer(kPriceWarningTimer, kPriceWarningBlinkMs, nullptr);
+  } else if (state != 1) {
+    if (m_hWnd) KillTimer(kPriceWarningTimer);
+    m_warningIconShown = PriceWarningIcon(false);
+  }
+  if (m_warningIcon.GetSafeHwnd()) m_warningIcon.SetIcon(m_warningIconShown);
+}
+
 void CMyStatusBarDlg::OnTimer(UINT_PTR id) {
+  if (id == kPriceWarningTimer) {
+    // The alert and the normal icon take turns while a warning is met.
+    const bool alert = m_warningIconShown != PriceWarningIcon(true);
+    m_warningIconShown = PriceWarningIcon(alert);
+    m_warningIcon.SetIcon(m_warningIconShown);
+    return;
+  }
   if (id != kRiskRefreshTimer) return;
   KillTimer(kRiskRefreshTimer);
   RefreshRisk();
 }
 
 std::string CMyStatusBarDlg::RiskText() const {
-  const std::string label = CLanguageMgr::Instance().Custom.Risk;
   char text[128];
-  std::snprintf(text, sizeof text, "%s %d%% [%s]", label.empty() ? "风险度" : label.c_str(), m_riskDegree,
+  std::snprintf(text, sizeof text, "%s %d%% [%s]", RiskLabel().c_str(), m_riskDegree,
                 RiskGradeName(m_riskGrade).c_str());
   return text;
 }
@@ -208,18 +260,17 @@ void CMyStatusBarDlg::Layout(int width, int height) {
   HDC dc = ::GetDC(m_hWnd);
   HGDIOBJ old = ::SelectObject(dc, BarFont());
   auto extent = [&](const std::string& text) { return TextWidth(dc, text); };
-  const std::string label = CLanguageMgr::Instance().Custom.Risk;
   char sample[128];
-  std::snprintf(sample, sizeof sample, "%s %%10000 [国国国国]", label.empty() ? "风险度" : label.c_str());
+  std::snprintf(sample, sizeof sample, "%s %%10000 [国国国国]", RiskLabel().c_str());
   CRect* pane = m_panes;
   pane[kPaneWarning] = CRect(width - kPriceWarningPaneWidth, 0, width, height);
   const int riskRight = pane[kPaneWarning].left;
   pane[kPaneRisk] = CRect(riskRight - extent(sample) - kRiskPaneExtra, 0, riskRight, height);
   const int connectionRight = pane[kPaneRisk].left;
   pane[kPaneConnection] =
-      CRect(connectionRight - extent("连接状态") - kConnectionPaneExtra, 0, connectionRight, height);
+      CRect(connectionRight - extent(ConnectionLabel()) - kConnectionPaneExtra, 0, connectionRight, height);
   const int dateRight = pane[kPaneConnection].left;
-  pane[kPaneDate] = CRect(dateRight - extent("交易日期 xxxx-xx-xx") - kDatePaneExtra, 0, dateRight, height);
+  pane[kPaneDate] = CRect(dateRight - extent(DateLabel() + " xxxx-xx-xx") - kDatePaneExtra, 0, dateRight, height);
   pane[kPaneMenu] = CRect(0, 0, kMenuPaneWidth, height);
   const int countLeft = pane[kPaneMenu].right + kPaneGap;
   pane[kPaneCount] = CRect(countLeft, 0, countLeft + extent(PromptText()) + kPaneGap, height);
@@ -236,14 +287,17 @@ void CMyStatusBarDlg::Layout(int width, int height) {
     const CRect& connection = pane[kPaneConnection];
     m_icon.MoveWindow(connection.right - kIconRightOffset, (height - kIconSize) / 2, kIconSize, kIconSize);
   }
+  if (m_warningIcon.GetSafeHwnd()) {
+    const CPoint centre = pane[kPaneWarning].CenterPoint();
+    m_warningIcon.MoveWindow(centre.x - kIconSize / 2, (height - kIconSize) / 2, kIconSize, kIconSize);
+  }
   Invalidate(FALSE);
 }
 
 void CMyStatusBarDlg::SetConnectionState(short state) {
   m_connectionState = state;
-  const char* tip = state == 1 ? "连接" : state == 0 ? "断开" : "";
-  m_connectionTip = tip;
-  if (m_tip.GetSafeHwnd()) m_tip.UpdateTipText(tip, &m_icon);
+  m_connectionTip = state == 1 ? ConnectedText() : state == 0 ? DisconnectedText() : std::string();
+  if (m_tip.GetSafeHwnd()) m_tip.UpdateTipText(m_connectionTip.c_str(), &m_icon);
   // The three states have their own icons; any other shows none.
   static const LPCSTR kIcons[] = {IDI_HAND, IDI_INFORMATION, IDI_EXCLAMATION};
   m_iconShown = state >= 0 && state <= 2 ? ::LoadIcon(nullptr, kIcons[state]) : nullptr;
@@ -320,6 +374,7 @@ BOOL CMyStatusBarDlg::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
 }
 
 void CMyStatusBarDlg::PostNcDestroy() {
+  m_warningIconShown = nullptr;
   LeaveGroups(kStatusBarGroups, m_registered);
   CBaseDialog::PostNcDestroy();
 }
@@ -334,10 +389,14 @@ LRESULT CMyStatusBarDlg::OnRepaint(WPARAM, LPARAM) {
   return 0;
 }
 
-std::string CMyStatusBarDlg::PromptText() { return " 共 " + std::to_string(CTipsStore::Instance().GetCount()) + " "; }
+std::string CMyStatusBarDlg::PromptText() {
+  return " " + TextOrDefault(CLanguageMgr::Instance().System.All, "共") + " " +
+         std::to_string(CTipsStore::Instance().GetCount()) + " ";
+}
 
 std::string CMyStatusBarDlg::UnreadText() {
-  return " 未读 " + std::to_string(CTipsStore::Instance().CountUnread()) + "   ";
+  return " " + TextOrDefault(CLanguageMgr::Instance().System.UnRead, "未读") + " " +
+         std::to_string(CTipsStore::Instance().CountUnread()) + "   ";
 }
 
 std::string CMyStatusBarDlg::LatestPromptText() {
@@ -348,17 +407,17 @@ std::string CMyStatusBarDlg::LatestPromptText() {
 
 std::string CMyStatusBarDlg::DateText() const {
   if (m_panes[kPaneDate].IsRectEmpty()) return std::string();
-  return "交易日期 " + FormatDateText(CAppContext::Instance().GetExchDate());
+  return DateLabel() + " " + FormatDateText(CAppContext::Instance().GetExchDate());
 }
 
 std::string CMyStatusBarDlg::ConnectionText() const {
   switch (m_connectionState) {
     case 0:
-      return "连接状态 断开";
+      return ConnectionLabel() + " " + DisconnectedText();
     case 1:
-      return "连接状态 连接";
+      return ConnectionLabel() + " " + ConnectedText();
     default:
-      return "连接状态";
+      return ConnectionLabel();
   }
 }
 
@@ -395,7 +454,8 @@ void CMyStatusBarDlg::OnPaint() {
   }
   RECT inset = m_panes[kPaneConnection];
   inset.left += kPaneGap;
-  ::DrawTextA(dc, "连接状态", -1, &inset, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  const std::string connection = ConnectionLabel();
+  ::DrawTextA(dc, connection.c_str(), -1, &inset, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   separator(m_panes[kPaneConnection]);
   const CRect& risk = m_panes[kPaneRisk];
   std::string gradeColor;
@@ -413,7 +473,8 @@ void CMyStatusBarDlg::OnPaint() {
     ::SetTextColor(dc, SchemeColor("PriceBtnText"));
     HFONT title = SchemeFont("SysTitle");
     HGDIOBJ before = title ? ::SelectObject(dc, title) : nullptr;
-    ::DrawTextA(dc, " 菜单 ", -1, &menu, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const std::string menuText = " " + TextOrDefault(CLanguageMgr::Instance().Custom.SMenu, "菜单") + " ";
+    ::DrawTextA(dc, menuText.c_str(), -1, &menu, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (before) ::SelectObject(dc, before);
     separator(m_panes[kPaneMenu]);
   }
@@ -432,8 +493,8 @@ CSystemInfoDlg::CSystemInfoDlg(CWnd* parent) : CScrollDlg(IDD_SYSTEM_INFO, paren
 
 BOOL CSystemInfoDlg::OnInitDialog() {
   CScrollDlg::OnInitDialog();
-  SetWindowText("系统信息");
-  SetDlgItemText(IDC_SYSTEM_INFO_REFRESH, "刷新");
+  SetWindowText(TextOrDefault(CLanguageMgr::Instance().System.SystemInfo, "系统信息").c_str());
+  SetDlgItemText(IDC_SYSTEM_INFO_REFRESH, TextOrDefault(CLanguageMgr::Instance().Custom.Refresh, "刷新").c_str());
   m_registered = m_hWnd;
   CMsgNotifyMgr::Instance().Register(kGroupConnection, m_hWnd);
   return TRUE;
@@ -461,10 +522,11 @@ std::vector<std::pair<std::string, std::string>> CSystemInfoDlg::Rows() {
   const std::string state = context.GetStoredText();
   std::string stateName = CCodeTableMgr::GetCodeName("m_sys_stat", state);
   if (stateName.empty()) stateName = state;
-  return {{"连接状态", CConnectStateMgr::Instance().IsConnected() == 1 ? "连接" : "断开"},
-          {"交易日期", FormatDateText(context.GetExchDate())},
-          {"系统状态", stateName},
-          {"所属代理机构", context.GetBranchName()}};
+  const SystemTexts& texts = CLanguageMgr::Instance().System;
+  return {{ConnectionLabel(), CConnectStateMgr::Instance().IsConnected() == 1 ? ConnectedText() : DisconnectedText()},
+          {DateLabel(), FormatDateText(context.GetExchDate())},
+          {TextOrDefault(texts.StatusBarSysState, "系统状态"), stateName},
+          {TextOrDefault(texts.StatusBarAgent, "所属代理机构"), context.GetBranchName()}};
 }
 
 void CSystemInfoDlg::DrawContent(CDC* cdc, CRect client) {
@@ -474,7 +536,10 @@ void CSystemInfoDlg::DrawContent(CDC* cdc, CRect client) {
   HFONT font = SchemeFont("System");
   HGDIOBJ old = ::SelectObject(dc, font ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
   int labelWidth = 0;
-  for (const char* label : {"连接状态", "交易日期", "系统状态", "所属代理机构", "服务器"})
+  const SystemTexts& texts = CLanguageMgr::Instance().System;
+  for (const std::string& label :
+       {ConnectionLabel(), DateLabel(), TextOrDefault(texts.StatusBarSysState, "系统状态"),
+        TextOrDefault(texts.StatusBarAgent, "所属代理机构"), TextOrDefault(texts.StatusBarServer, "服务器")})
     labelWidth = std::max(labelWidth, TextWidth(dc, label));
   labelWidth += kInfoLabelExtra;
   const int x = client.left + kInfoLeft;
@@ -521,17 +586,14 @@ const char kStaticKey[] = "CusInfo_StaticBal";
 constexpr size_t kFixedCells = 5;
 constexpr int kCellPadding = 8;
 
-// A language text, or its built-in default while the table is not loaded.
-std::string OrDefault(const std::string& text, const char* def) { return text.empty() ? def : text; }
-
 std::string Money(double value) { return FormatRoundedAmount(value, kMoneyDecimals); }
 
 double PositionPL(const FundSummary& funds) { return funds.values[kFundTotalFloatPL]; }
 
 // The value of a position cell; empty for an instrument held on neither side.
 std::string PositionValue(const PosiEntry& entry) {
-  const std::string longText = OrDefault(CLanguageMgr::Instance().Custom.LongPosi, "多仓");
-  const std::string shortText = OrDefault(CLanguageMgr::Instance().Custom.ShortPosi, "空仓");
+  const std::string longText = TextOrDefault(CLanguageMgr::Instance().Custom.LongPosi, "多仓");
+  const std::string shortText = TextOrDefault(CLanguageMgr::Instance().Custom.ShortPosi, "空仓");
   const int longAmount = entry.longSide.counts[kPosiAmount];
   const int shortAmount = entry.shortSide.counts[kPosiAmount];
   char text[128] = "";
@@ -574,10 +636,10 @@ BOOL CCustomInfoDlg::OnInitDialog() {
     m_cells.push_back(cell);
   };
   fixed(kNameKey, "", CAppContext::Instance().GetUserName());
-  fixed(kUsefulKey, OrDefault(texts.CusInfo_UsefulBal, "可用资金"), Money(funds.GetCanUseWithOffsetQuota()));
-  fixed(kPosiPLKey, OrDefault(texts.CusInfo_PosiPL, "持仓盈亏"), Money(PositionPL(funds)));
-  fixed(kDynamicKey, OrDefault(texts.CusInfo_DynamicBal, "动态权益"), Money(balance + PositionPL(funds)));
-  fixed(kStaticKey, OrDefault(texts.CusInfo_StaticBal, "静态权益"), Money(balance));
+  fixed(kUsefulKey, TextOrDefault(texts.CusInfo_UsefulBal, "可用资金"), Money(funds.GetCanUseWithOffsetQuota()));
+  fixed(kPosiPLKey, TextOrDefault(texts.CusInfo_PosiPL, "持仓盈亏"), Money(PositionPL(funds)));
+  fixed(kDynamicKey, TextOrDefault(texts.CusInfo_DynamicBal, "动态权益"), Money(balance + PositionPL(funds)));
+  fixed(kStaticKey, TextOrDefault(texts.CusInfo_StaticBal, "静态权益"), Money(balance));
   AddPositionCells();
   LayoutCells();
   m_registered = m_hWnd;

@@ -58,6 +58,14 @@ class CMyStatusBarDlg : public CBaseDialog {
   CRect GetPane(Pane pane) const { return m_panes[pane]; }
   // The client runs inside the market program: the menu pane is shown.
   static bool IsEmbedded();
+  // The price-warning indicator in the right-most pane: state 1 while any
+  // warning is met, and then its icon blinks between the alert and the
+  // normal icon every second; 0 shows the normal icon.
+  short GetPriceWarningState() const { return m_priceWarningState; }
+  HICON GetPriceWarningIcon() const { return m_warningIconShown; }
+  CWnd& GetPriceWarningControl() { return m_warningIcon; }
+  static HICON PriceWarningIcon(bool alert);
+  CToolTipCtrl& GetToolTip() { return m_tip; }
   // Set when a click on the menu pane opened the main window's menu.
   bool MenuOpened() const { return m_menuOpened; }
 
@@ -70,6 +78,7 @@ class CMyStatusBarDlg : public CBaseDialog {
   afx_msg LRESULT OnConnectionState(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRepaint(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRiskDegree(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPriceWarning(WPARAM wParam, LPARAM lParam);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -81,12 +90,15 @@ class CMyStatusBarDlg : public CBaseDialog {
  private:
   void Layout(int width, int height);
   void SetConnectionState(short state);
+  void SetPriceWarningState(short state);
   int PaneAt(CPoint point) const;
   void OpenMainMenu();
   static HFONT BarFont();
 
   CRect m_panes[kPaneKinds];
   CStatic m_icon;
+  CStatic m_warningIcon;
+  HICON m_warningIconShown = nullptr;
   CToolTipCtrl m_tip;
   HICON m_iconShown = nullptr;
   std::string m_connectionTip;

@@ -16,7 +16,7 @@
 #include "client/controls/ListControl.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/LanguageMgr.h"
-#include "client/shell/tests/ListColumnDlgControl.h"
+#include "client/controls/ColumnEditor.h"
 #include "support.h"
 
 namespace {
@@ -236,10 +236,35 @@ TEST(ColumnFile, DefaultFileAndColumnsWrittenBack) {
   list.SaveColumns("");
 }
 
+// The column editor the shell installs, as a test answers it.
+struct EditorAnswer {
+  bool confirm = false;
+  CString caption;
+  int alignment = 0;
+  int calls = 0;
+  CString shown;
+  int shownAlignment = -1;
+};
+
+void InstallAnswer(EditorAnswer& answer) {
+  InstallColumnEditor([&answer](ColumnEditRecord& record, CWnd*) {
+    ++answer.calls;
+    answer.shown = record.caption;
+    answer.shownAlignment = record.alignment;
+    if (!answer.confirm) return false;
+    record.caption = answer.caption;
+    record.alignment = answer.alignment;
+    return true;
+  });
+}
+
 TEST(ListDesignMode, AHeaderClickRenamesInsteadOfSortingAndCloseSaves) {
   ClientOptions options(0, true);
-  ListColumnDlgControl::Reset();
-  ListColumnDlgControl::SetAnswer(IDOK, "现价");
+  EditorAnswer answer;
+  answer.confirm = true;
+  answer.caption = "现价";
+  answer.alignment = 2;
+  InstallAnswer(answer);
   ColumnFile file;
   file.Write(kQuoteColumns);
   ParentWindow parent;
@@ -252,22 +277,23 @@ TEST(ListDesignMode, AHeaderClickRenamesInsteadOfSortingAndCloseSaves) {
   list->GetListHeader().GetItemRect(2, &item);
   platform::test::Click(list->GetListHeader().GetSafeHwnd(), item.CenterPoint().x, item.CenterPoint().y);
   platform::test::Pump();
-  EXPECT_EQ(ListColumnDlgControl::Calls(), 1);
-  EXPECT_EQ(ListColumnDlgControl::LastShownCaption(), "最新价");
-  EXPECT_EQ(Columns(*list)[2], (ShownColumn{"现价", 1, 80}));
+  EXPECT_EQ(answer.calls, 1);
+  EXPECT_EQ(answer.shown, CString("最新价"));
+  EXPECT_EQ(answer.shownAlignment, 1) << "right-aligned";
+  EXPECT_EQ(Columns(*list)[2], (ShownColumn{"现价", 2, 80}));
   EXPECT_EQ(list->GetItemText(0, 0), CString("1"));  // not sorted
   EXPECT_EQ(list->GetListHeader().GetSortMark().column, -1);
 
   // Cancelled: the caption stays.
-  ListColumnDlgControl::SetAnswer(IDCANCEL, "");
+  answer.confirm = false;
   platform::test::Click(list->GetListHeader().GetSafeHwnd(), item.CenterPoint().x, item.CenterPoint().y);
   platform::test::Pump();
   EXPECT_EQ(Columns(*list)[2].caption, "现价");
   list->DestroyWindow();
   delete list;
   EXPECT_EQ(file.Read("AllColumnNames"), "代码∧现价∧涨跌∧");
-  EXPECT_EQ(file.Read("AllColumnAligns"), "0∧1∧2∧");
-  ListColumnDlgControl::Reset();
+  EXPECT_EQ(file.Read("AllColumnAligns"), "0∧2∧2∧");
+  answer.calls = 0;
 
   // Out of the design mode a click sorts and closing writes nothing.
   ClientOptions plain(0, false);
@@ -282,10 +308,11 @@ TEST(ListDesignMode, AHeaderClickRenamesInsteadOfSortingAndCloseSaves) {
   sorting.SetColumnWidth(2, 99);
   platform::test::Click(sorting.GetListHeader().GetSafeHwnd(), item.CenterPoint().x, item.CenterPoint().y);
   platform::test::Pump();
-  EXPECT_EQ(ListColumnDlgControl::Calls(), 0);
+  EXPECT_EQ(answer.calls, 0);
   EXPECT_EQ(sorting.GetItemText(0, 2), CString("2"));
   sorting.DestroyWindow();
   EXPECT_EQ(file.Read("AllColumnWidths"), "60∧80∧70∧");
+  InstallColumnEditor(nullptr);
 }
 
 TEST(PositionList, DirectionCellsAlignByTheirTrimmedText) {

@@ -18,6 +18,7 @@
 #include "client/panels/DeliveryQtDlg.h"
 #include "client/panels/PanelWindows.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/QuoteDrivenDlgs.h"
 #include "client/panels/TestDlg.h"
 #include "client/panels/TradeStateDlg.h"
 #include "client/panels/ServerDataDlg.h"
@@ -137,6 +138,61 @@ TEST_F(InfoWindows, DeliveryQuotesStartFromTheLoginListFollowPushesAndDockAndFlo
     EXPECT_EQ(CDragMgr::Instance().FindHostOfPage(quotes), nullptr);
     EXPECT_TRUE(quotes->IsWindowVisible());
     EXPECT_EQ(list.GetItemCount(), 3) << "its rows kept";
+  });
+}
+
+// The position statistics the server pushes bring a wind-vane box per
+// product into the top strip, beside the information bar from the right
+// edge, the last one rightmost; a product's next statistics reach its box
+// (37.5 shows the bar at 37) and bring no other.
+TEST_F(InfoWindows, PositionStatisticsBringAWindVaneBoxPerProductBesideTheInformationBar) {
+  OpenBroadcast();
+  if (HasFatalFailure()) return;
+  CConfigMgr::Instance().m_ShowFundInfo = true;
+  Run([&](CCorvaneDlg& main) {
+    EXPECT_TRUE(main.GetPositionBoxes().empty());
+    auto push = [&](const char* product, const char* longShare) {
+      EXPECT_TRUE(Has(m_server.Cmd(std::string("bsend ApiName=onWindVane#prod_code=") + product +
+                                   "#moreStorPer=" + longShare + "#nullStorPer=40#lookPer=22.5#"),
+                      "OK"));
+    };
+    push("Au(T+D)", "37.5");
+    push("Ag(T+D)", "10");
+    ASSERT_TRUE(PumpUntil([&] { return main.GetPositionBoxes().size() == 2; })) << m_server.Log();
+    push("Au(T+D)", "60");
+    auto* gold = dynamic_cast<CWindVaneDlg*>(main.GetPositionBoxes()[0].window.get());
+    ASSERT_NE(gold, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return gold->Bar(0).GetPosition() == 60; }));
+    EXPECT_EQ(main.GetPositionBoxes().size(), 2u);
+    auto* silver = dynamic_cast<CWindVaneDlg*>(main.GetPositionBoxes()[1].window.get());
+    ASSERT_NE(silver, nullptr);
+    EXPECT_EQ(silver->GetProduct(), "Ag(T+D)");
+    EXPECT_EQ(silver->Bar(0).GetPosition(), 10);
+    // Laid out at a client width of 1000.
+    CRect window;
+    main.GetWindowRect(&window);
+    CRect client;
+    main.GetClientRect(&client);
+    main.SetWindowPos(nullptr, 0, 0, window.Width() - client.Width() + 1000, window.Height(),
+                      SWP_NOMOVE | SWP_NOZORDER);
+    auto placed = [&](CWnd& box) {
+      CRect rc;
+      box.GetWindowRect(&rc);
+      main.ScreenToClient(&rc);
+      return rc;
+    };
+    EXPECT_EQ(placed(*silver).left, 843) << "the last one rightmost";
+    EXPECT_EQ(placed(*gold).left, 686);
+    EXPECT_EQ(placed(*gold).Width(), 157);
+    EXPECT_EQ(placed(*gold).Height(), 43);
+    EXPECT_TRUE(silver->IsWindowVisible());
+    EXPECT_EQ(placed(main.GetInfoBar()).Width(), 686);
+    EXPECT_EQ(placed(main.GetInfoBar()).top, placed(*gold).top);
+    // Without the information bar, no boxes.
+    CConfigMgr::Instance().m_ShowFundInfo = false;
+    main.SendMessage(3049, 0, 0);
+    EXPECT_FALSE(gold->IsWindowVisible());
+    CConfigMgr::Instance().m_ShowFundInfo = true;
   });
 }
 

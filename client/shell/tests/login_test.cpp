@@ -169,7 +169,8 @@ TEST_F(LoginDialog, TheInputCheckStopsBadInputBeforeAnythingIsSent) {
     const char* code;
     const char* text;
   } rows[] = {
-      {"no account", "", "demo1234", "8341", ""},
+      {"no account", "", "demo1234", "8341", "请输入用户名！"},
+      {"no password", "demo01", "", "8341", "请输入密码！"},
       {"five characters", "demo01", "12345", "8341", "密码长度必须在6-16位之间！"},
       {"no code", "demo01", "demo1234", "", "请输入验证码"},
   };

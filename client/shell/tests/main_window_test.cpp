@@ -22,6 +22,7 @@
 #include "client/business/InstMgr.h"
 #include "client/business/MenuMgr.h"
 #include "client/business/OrderHandler.h"
+#include "client/business/PriceWarningMgr.h"
 #include "client/business/StopPLMgr.h"
 #include "client/controls/DragMgr.h"
 #include "client/controls/MyTabCtrl.h"
@@ -137,13 +138,7 @@ std::string QueryWindowTitle(int command, const char* caption) {
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_server.Start());
-    m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
-    CConfigMgr::Instance().m_Timeout = 5;
-    CCommHandler::Instance().SetApi(nullptr);
-    CAppContext::Instance().Reset();
-    MessageBoxStandIn::Reset();
-    shelltest::LogIn(m_server);
+    shelltest::StartLoggedInClient(m_server, m_folder);
     if (HasFatalFailure()) return;
     WriteFile(m_folder->File("Setting/Menu.xml"), kMenuFixture);
     CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
@@ -156,15 +151,7 @@ class MainWindow : public ::testing::Test {
     CCopyDataSender::Instance().SetTargetWnd(0);
   }
   void Run(std::vector<std::function<bool(CCorvaneDlg&)>> steps) {
-    CCorvaneDlg main;
-    size_t next = 0;
-    platform::test::SetModalHandler([&](HWND modal) {
-      if (modal != main.GetSafeHwnd() || next >= steps.size()) return;
-      if (steps[next](main)) ++next;
-    });
-    main.DoModal();
-    platform::test::SetModalHandler({});
-    m_stepsTaken = next;
+    m_stepsTaken = shelltest::RunMainWindowSteps(steps);
   }
 
   shelltest::Server m_server;
@@ -1265,6 +1252,116 @@ TEST_F(MainWindow, TheStatusBarLaysOutItsPanesShowsTheConnectionAndOpensTheSyste
   platform::test::SetModalHandler({});
 }
 
+// The status bar under the pointer in the running client: the hand over
+// the two prompt counts and the price-warning pane only; the icons' tool
+// tips (the connection's state, "价格预警"); the price-warning icon blinks
+// while a warning is met and rests once it is gone; a press on its pane
+// opens the price warnings (3114).
+TEST_F(MainWindow, TheStatusBarPointsWithAHandTipsItsIconsAndBlinksWhileAPriceWarningIsMet) {
+  CPriceWarningMgr& warnings = CPriceWarningMgr::Instance();
+  const HICON alert = CMyStatusBarDlg::PriceWarningIcon(true);
+  const HICON rest = CMyStatusBarDlg::PriceWarningIcon(false);
+  ASSERT_NE(alert, rest);
+  PriceWarning warning;
+  warning.priceType = 1;  // the last price
+  warning.upCond = {1, 400};
+  const InstKey key("PwBar(T+D)");
+  int idles = 0;
+  auto wait = [&](CCorvaneDlg& main, bool done) {
+    if (done || ++idles > 20000) {
+      EXPECT_TRUE(done) << "waited in vain";
+      idles = 0;
+      return true;
+    }
+    usleep(1000);
+    main.PostMessage(WM_NULL);
+    return false;
+  };
+  auto pointAt = [](CWnd& window, CPoint at) {
+    window.ClientToScreen(&at);
+    platform::test::MouseMove(at.x, at.y);
+    platform::test::Pump();
+  };
+  auto iconOf = [](CWnd& control) { return reinterpret_cast<HICON>(control.SendMessage(STM_GETICON)); };
+  Run({[&](CCorvaneDlg& main) {
+         CMyStatusBarDlg& bar = main.GetStatusBar();
+         const HCURSOR hand = ::LoadCursor(nullptr, IDC_HAND);
+         const struct {
+           CMyStatusBarDlg::Pane pane;
+           bool hand;
+         } panes[] = {{CMyStatusBarDlg::kPaneCount, true},   {CMyStatusBarDlg::kPaneUnread, true},
+                      {CMyStatusBarDlg::kPaneWarning, true}, {CMyStatusBarDlg::kPaneLatest, false},
+                      {CMyStatusBarDlg::kPaneRisk, false},   {CMyStatusBarDlg::kPaneConnection, false}};
+         for (const auto& row : panes) {
+           // Near the pane's left edge, off the icons.
+           const CRect rc = bar.GetPane(row.pane);
+           pointAt(bar, CPoint(rc.left + 3, rc.CenterPoint().y));
+           EXPECT_EQ(::GetCursor() == hand, row.hand) << "pane " << row.pane;
+         }
+         // Over the price-warning icon too.
+         CRect icon;
+         bar.GetPriceWarningControl().GetClientRect(&icon);
+         pointAt(bar.GetPriceWarningControl(), icon.CenterPoint());
+         EXPECT_EQ(::GetCursor(), hand);
+         // The tool tips follow the pointer onto each icon.
+         CToolTipCtrl& tip = bar.GetToolTip();
+         auto tipShown = [&](const char* text) {
+           for (int i = 0; i < 200 && platform::test::Text(tip.GetSafeHwnd()) != text; ++i) platform::test::PumpFor(10);
+           return tip.IsWindowVisible() && platform::test::Text(tip.GetSafeHwnd()) == text;
+         };
+         EXPECT_TRUE(tipShown("价格预警"));
+         bar.SendMessage(3067, 1, 0);
+         pointAt(bar.GetIconControl(), CPoint(8, 8));
+         EXPECT_TRUE(tipShown("连接"));
+         // No warning met: the resting icon.
+         EXPECT_EQ(bar.GetPriceWarningState(), 0);
+         EXPECT_EQ(iconOf(bar.GetPriceWarningControl()), rest);
+         warnings.AddWarning(warning, key);
+         QuoteRecord quote;
+         quote.key = key;
+         quote.SetField(QuoteRecord::kLast, 401);
+         warnings.CheckWarnings(quote);
+         return true;
+       },
+       [&](CCorvaneDlg& main) { return wait(main, main.GetStatusBar().GetPriceWarningState() == 1); },
+       [&](CCorvaneDlg& main) {
+         CMyStatusBarDlg& bar = main.GetStatusBar();
+         CWnd& icon = bar.GetPriceWarningControl();
+         EXPECT_EQ(iconOf(icon), alert);
+         // Each second the other icon.
+         for (const HICON expected : {rest, alert, rest}) {
+           bar.SendMessage(WM_TIMER, 1000, 0);
+           EXPECT_EQ(iconOf(icon), expected);
+         }
+         // A press on the pane posts the warning state to the main window
+         // (3114, which runs the warnings' command 1058).
+         MSG posted{};
+         while (::PeekMessage(&posted, main.GetSafeHwnd(), 3114, 3114, PM_REMOVE)) {
+         }
+         const CPoint at = bar.GetPane(CMyStatusBarDlg::kPaneWarning).TopLeft() + CPoint(3, 3);
+         bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+         EXPECT_TRUE(::PeekMessage(&posted, main.GetSafeHwnd(), 3114, 3114, PM_NOREMOVE));
+         EXPECT_EQ(posted.wParam, 1u);
+         bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+         return true;
+       },
+       [&](CCorvaneDlg& main) {
+         // The warning deleted: the icon rests and blinks no more.
+         PriceWarningMap all;
+         warnings.CopyWarnings(all);
+         for (const PriceWarning& each : all[key]) warnings.DeleteWarning(each.id);
+         return true;
+       },
+       [&](CCorvaneDlg& main) { return wait(main, main.GetStatusBar().GetPriceWarningState() == 0); },
+       [&](CCorvaneDlg& main) {
+         CMyStatusBarDlg& bar = main.GetStatusBar();
+         EXPECT_EQ(iconOf(bar.GetPriceWarningControl()), rest);
+         main.SendMessage(WM_CLOSE, 0, kEndForced);
+         return true;
+       }});
+  EXPECT_EQ(m_stepsTaken, 6u);
+}
+
 // The unconfirmed statements' pop-up stays in the corner; its "查看" asks
 // for the last exchange date's statement and closes the pop-up.
 TEST_F(MainWindow, TheStatementNoticesViewOpensTheLastExchangeDatesStatement) {
@@ -1480,6 +1577,9 @@ TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
     tip.popup = popup;
     CAppContext::Instance().AddPrompt(tip);
   };
+  // The browsing buttons' tool tips come from the language file.
+  mkdir(m_folder->File("Chinese").c_str(), 0755);
+  WriteFile(m_folder->File("Chinese/Common.ini"), "[Tips]\nTipsLast=上一条\nTipsNext=下一条\n");
   Run({[&](CCorvaneDlg& main) {
          add("委托成功", 0);
          add("撤单失败", 0);
@@ -1498,6 +1598,14 @@ TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
          EXPECT_EQ(shown->GetCaption(), "(3/3)转账成功");
          EXPECT_EQ(shown->GetBody(), "提示信息：转账成功");
          EXPECT_TRUE(shown->IsWindowVisible());
+         CToolTipCtrl& buttonTips = shown->GetToolTip();
+         EXPECT_EQ(buttonTips.GetToolCount(), 2);
+         for (const auto& button :
+              {std::make_pair(IDC_TIPS_PREVIOUS, "上一条"), std::make_pair(IDC_TIPS_NEXT, "下一条")}) {
+           CString text;
+           buttonTips.GetText(text, shown->GetDlgItem(button.first));
+           EXPECT_EQ(text, CString(button.second));
+         }
          EXPECT_EQ(CTipsStore::Instance().CountUnread(), 2);
          // Browsing: next stops at the last, previous at the first.
          const struct {
@@ -1530,10 +1638,17 @@ TEST_F(MainWindow, PromptsPopUpBrowseAndListByTheirReadState) {
        [&](CCorvaneDlg& main) {
          CQueryTipsDlg* unread = list(main);
          EXPECT_EQ(unread->RowSequences(), numbers({0, 1, 3}));
+         // The toolkit's list, its columns by key.
+         CMulLanListCtl& rows = unread->GetList();
+         EXPECT_EQ(rows.GetColumnCount(), 4);
+         EXPECT_EQ(rows.GetCellTextById(2, "title"), CString("出金成功"));
+         EXPECT_EQ(rows.GetCellTextById(2, "num"), CString(std::to_string(numbers({3})[0] + 1).c_str()));
+         EXPECT_EQ(rows.GetCellTextById(2, "content"), CString("提示信息：出金成功"));
+         EXPECT_EQ(rows.GetCellTextById(2, "status"), CString("未读"));
          // A double click on the second row shows it and marks it read.
-         unread->SendDlgItemMessage(IDC_QUERY_TIPS_LIST, LB_SETCURSEL, 1, 0);
-         unread->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QUERY_TIPS_LIST, LBN_DBLCLK),
-                             reinterpret_cast<LPARAM>(unread->GetDlgItem(IDC_QUERY_TIPS_LIST)->GetSafeHwnd()));
+         CRect second;
+         rows.GetItemRect(1, &second, LVIR_BOUNDS);
+         platform::test::DoubleClick(rows.GetSafeHwnd(), second.left + 20, second.CenterPoint().y);
          return true;
        },
        [&](CCorvaneDlg& main) { return wait(main, list(main) && list(main)->RowSequences().size() == 2); },
@@ -1983,6 +2098,88 @@ TEST_F(MainWindow, CtrlPExportsTheListPageUnderThePointerAndOnlyThat) {
   }
   WriteFile(platform::NativePath(config.c_str()), shipped);
   CExcelWriter::SetExportFolder("");
+}
+
+// The lists' design mode in the running client: a click on a list page's
+// column header opens the column editor "列表列配置" with the column's
+// caption and alignment; confirmed, the column takes the edited ones;
+// cancelled, it keeps them.
+TEST_F(MainWindow, InTheListsDesignModeAHeaderClickEditsTheColumnInItsDialog) {
+  CConfigMgr::Instance().m_SetListcfg = true;
+  struct Seen {
+    std::string caption, title, first;
+    int alignment = -1;
+  } seen;
+  bool confirm = true;
+  CCorvaneDlg main;
+  CListBaseDlg* page = nullptr;
+  std::string originalCaption;
+  int clicks = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != main.GetSafeHwnd()) {
+      // The editor: what it shows, then the user's edit.
+      seen.title = platform::test::Text(modal);
+      if (seen.first.empty())
+        seen.first = platform::test::Text(platform::test::FindControl(modal, IDC_LIST_COLUMN_CAPTION));
+      seen.caption = platform::test::Text(platform::test::FindControl(modal, IDC_LIST_COLUMN_CAPTION));
+      seen.alignment = static_cast<int>(::SendDlgItemMessage(modal, IDC_LIST_COLUMN_ALIGN, CB_GETCURSEL, 0, 0));
+      ::SetDlgItemText(modal, IDC_LIST_COLUMN_CAPTION, "改过的列");
+      ::SendDlgItemMessage(modal, IDC_LIST_COLUMN_ALIGN, CB_SETCURSEL, 2, 0);
+      platform::test::Click(platform::test::FindControl(modal, confirm ? IDOK : IDCANCEL));
+      return;
+    }
+    if (!page) {
+      for (int kind : {kPageQuotation, kPagePosition, kPageEntryFlow, kPageMatchFlow, kPageFund, kPageStore}) {
+        auto* candidate = dynamic_cast<CListBaseDlg*>(main.GetPanelWindow(kind));
+        if (candidate && candidate->IsWindowVisible() && candidate->GetList().GetColumnCount() > 1) page = candidate;
+        if (page) break;
+      }
+      if (!page) {
+        ADD_FAILURE() << "no list page on show";
+        main.SendMessage(WM_CLOSE, 0, kEndForced);
+        return;
+      }
+    }
+    CListHeaderCtrl& header = page->GetList().GetListHeader();
+    CRect item;
+    header.GetItemRect(0, &item);
+    if (clicks == 0) {
+      CListControl::ColumnLook original;
+      page->GetList().ReadColumn(0, original);
+      originalCaption = original.caption.GetString();
+    }
+    // The click is posted: the editor's own loop must not run inside this
+    // handler, which is not called again while it runs.
+    auto click = [&] {
+      const LPARAM at = MAKELPARAM(item.CenterPoint().x, item.CenterPoint().y);
+      header.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+      header.PostMessage(WM_LBUTTONUP, 0, at);
+    };
+    if (clicks++ == 0) {
+      click();
+      return;
+    }
+    CListControl::ColumnLook look;
+    page->GetList().ReadColumn(0, look);
+    if (clicks == 2) {
+      EXPECT_EQ(look.caption, CString("改过的列"));
+      EXPECT_EQ(look.format & 0xF, LVCFMT_CENTER);
+      confirm = false;
+      click();
+      return;
+    }
+    EXPECT_EQ(look.caption, CString("改过的列")) << "cancelled: unchanged";
+    EXPECT_EQ(seen.caption, "改过的列");
+    EXPECT_EQ(seen.alignment, 2);
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+  });
+  main.DoModal();
+  platform::test::SetModalHandler({});
+  CConfigMgr::Instance().m_SetListcfg = false;
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(seen.title, "列表列配置");
+  EXPECT_EQ(seen.first, originalCaption) << "the editor opens on the column's caption";
+  EXPECT_FALSE(originalCaption.empty());
 }
 
 // ---- the password change ----

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/MessageBoxSeam.h"
 #include "client/foundation/IniSection.h"
 #include "client/shell/ServerList.h"
 #include "client/trade/CommHandler.h"
@@ -144,6 +146,28 @@ std::string RequestField(const std::string& line, const std::string& key) {
   if (at == std::string::npos) return "<none>";
   const size_t start = at + mark.size();
   return line.substr(start, line.find('#', start) - start);
+}
+
+void StartLoggedInClient(Server& server, std::unique_ptr<ClientFolder>& folder) {
+  ASSERT_TRUE(server.Start());
+  folder.reset(new ClientFolder(server.Address()));
+  CConfigMgr::Instance().m_Timeout = 5;
+  CCommHandler::Instance().SetApi(nullptr);
+  CAppContext::Instance().Reset();
+  MessageBoxStandIn::Reset();
+  LogIn(server);
+}
+
+size_t RunMainWindowSteps(const std::vector<std::function<bool(CCorvaneDlg&)>>& steps) {
+  CCorvaneDlg main;
+  size_t next = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal != main.GetSafeHwnd() || next >= steps.size()) return;
+    if (steps[next](main)) ++next;
+  });
+  main.DoModal();
+  platform::test::SetModalHandler({});
+  return next;
 }
 
 bool RunInMainWindow(const std::function<void(CCorvaneDlg&)>& body) {

@@ -4,6 +4,7 @@
 // the login types, the menu) and the trading server on loopback with the
 // certificates the trading library reads from the test program's folder.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,15 @@ using testsupport::RunInOwnProcess;
 // The value of "#key=" in a request line as the server logs it ("<none>"
 // when it has none).
 std::string RequestField(const std::string& line, const std::string& key);
+
+// Starts the server, makes a client folder for it and logs demo01 in, with
+// the shell's seams and the context reset.
+void StartLoggedInClient(Server& server, std::unique_ptr<ClientFolder>& folder);
+
+// Runs the real main window modally, taking `steps` in turn at the idles of
+// its loop (a step answering false is taken again at the next idle); the
+// number of steps taken.
+size_t RunMainWindowSteps(const std::vector<std::function<bool(CCorvaneDlg&)>>& steps);
 
 // Runs `body` once inside the real main window's modal loop, then closes the
 // window without the exit question; false when the body never ran.
