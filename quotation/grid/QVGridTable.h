@@ -121,7 +121,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   virtual int FindRowOfStock(const CodeInfo* code, int* row);
   // Moves a list entry; a block or list table keeps the order in its block
   // file. 1 when moved.
-  virtual int MoveRow(int from, int to, int unused);
+  int MoveRow(int from, int to, int unused) override;
+  void* GetRowDragPayload(int row) override { return GetRowStock(row); }
   // Drags the instrument of a row out of the table to the drop target.
   virtual int DragRow(UINT flags, int x, int y);
   // Deletes the selected rows and rewrites the block with the others.
