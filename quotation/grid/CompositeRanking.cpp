@@ -83,7 +83,8 @@ void CQelGridTableSpe::ResetColumnMap(const CString& layout) {
   CQVGridTable::ResetColumnMap(layout);
 }
 
-RequestPacket CQelGridTableSpe::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>*) {
+RequestPacket CQelGridTableSpe::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>*,
+                                            std::vector<RequestPacket>*) {
   WORD category;
   std::memcpy(&category, m_TableSetting + 14, sizeof category);
   return MakeRankingRequest(serial, category);

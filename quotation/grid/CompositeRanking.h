@@ -39,7 +39,8 @@ class CQelGridTableSpe : public CQVGridTable {
   void InitRows();
   void ResetColumnMap(const CString& layout) override;
   // The one request of the nine blocks; empty without a block.
-  RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows) override;
+  RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows,
+                            std::vector<RequestPacket>* extras = nullptr) override;
   RequestPacket MakeRankingRequest(BYTE serial, WORD marketClass);
   // The table's part of the answer (mask at 16, rows per block at 18, 16-byte
   // records from 24), read within its length.

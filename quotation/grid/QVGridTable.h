@@ -164,7 +164,10 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   // The table's request: a sorted-page request (0x0203) when sorted by a
   // column the server sorts, else a real-time request (0x0201) for the
   // visible rows ending with {0x8100, "USDRMB"}. Empty when there is none.
-  virtual RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows);
+  // `extras`, when given and the standing push requests are on, receives
+  // the push requests that go with a real-time request.
+  virtual RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows,
+                                    std::vector<RequestPacket>* extras = nullptr);
   virtual bool GetSortRequestClass(int columnId, int* count, WORD* requestClass);
   virtual void RequestRealTimeData();
   // An answer delivered to the table (kind 4 of the communication
