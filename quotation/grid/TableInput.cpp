@@ -55,8 +55,10 @@ void CQVGridTable::SetAutoScroll(int mode) {
   if (mode != 0 && mode != 1) {
     GridSettingProperty setting;
     if (GetGridLook().GetSettingProperty(kAutoScrollSetting, &setting)) {
-      const UINT seconds = static_cast<UINT>(std::atof(setting.text) * 1000);
-      if (seconds) delay = seconds;
+      const UINT milliseconds = static_cast<UINT>(std::atof(setting.text) * 1000);
+      // A setting that gives no time becomes one second.
+      if (milliseconds) delay = milliseconds;
+      else GetGridLook().SetSettingText(kAutoScrollSetting, "1");
     }
   }
   SetTimer(kAutoScrollTimer, delay, nullptr);

@@ -182,6 +182,46 @@ TEST_F(TableInput, MinusSwitchesAutoScrollAndTheTickWrapsThePages) {
   EXPECT_EQ(paged->GetAutoScrollMode(), -1) << "a hidden table stops scrolling";
 }
 
+// The 自动换页(秒) setting, kept as the settings keep it.
+class AutoPageLook : public TestLook {
+ public:
+  bool GetSettingProperty(int id, GridSettingProperty* out) override {
+    if (id != 26165 || !present) return TestLook::GetSettingProperty(id, out);
+    out->id = id;
+    out->text = text;
+    return true;
+  }
+  bool SetSettingText(int id, const char* value) override {
+    if (id != 26165 || !present) return false;
+    text = value;
+    return true;
+  }
+  bool present = true;
+  CString text;
+};
+
+TEST_F(TableInput, AnAutoPageSettingThatGivesNoTimeBecomesOneSecond) {
+  AutoPageLook pageLook;
+  FramedTable* table = Table(&host, 0);
+  struct Case {
+    bool present;
+    const char* text;
+    int mode;
+    const char* after;
+  } cases[] = {{true, "0", 3, "1"}, {true, "abc", 2, "1"}, {true, "2.5", 3, "2.5"}, {true, "0", 1, "0"}};
+  for (const Case& c : cases) {
+    pageLook.present = c.present;
+    pageLook.text = c.text;
+    table->SetAutoScroll(c.mode);
+    EXPECT_STREQ(c.after, pageLook.text) << c.text << " in mode " << c.mode;
+    EXPECT_EQ(table->GetAutoScrollMode(), c.mode);
+  }
+  pageLook.present = false;
+  table->SetAutoScroll(3);
+  EXPECT_EQ(table->GetAutoScrollMode(), 3) << "without the setting a second is taken";
+  table->SetAutoScroll(-1);
+}
+
 TEST_F(TableInput, TheRedrawTimerWaitsForItsFrame) {
   FramedTable* table = Table(&host);
   table->frame = &frame;
