@@ -588,6 +588,82 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
   if (!answer.empty()) answers.push_back(answer);
 }
 
+// The composite ranking 0x0205. Body from 20: class (u16; its top four
+// bits choose the instruments of that market class), rows per block, block
+// mask. The answer is the head with the mask of the blocks present at 16,
+// the rows per block at 18, the minutes of the fast rankings (5) at 22 and
+// from 24 every asked block's records, rows x 16 bytes each (code type,
+// code, last price, ranking value), padded with zero records: rise and fall
+// by the change against the previous close (percent x 100), the fast ones
+// by the change over the last five minutes, the bid ratios 0, amplitude by
+// (high - low) / previous close, volume ratio 100 for all, amount by the
+// sum of price x volume / 100.
+Bytes CompositeRankingAnswer(const Bytes& request, const MarketData& market, int minutes) {
+  Bytes out(24, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  if (request.size() < HeadLength + 6) return out;
+  const uint16_t marketClass = U16(request.data() + 20) & 0xF000;
+  const size_t rows = std::min<size_t>(U16(request.data() + 22), 100);
+  const uint16_t asked = U16(request.data() + 24) & 0x01FF;
+  constexpr int FastMinutes = 5;
+  std::vector<const Instrument*> set;
+  for (const Instrument& in : market.Instruments())
+    if ((in.codeType & 0xF000) == marketClass) set.push_back(&in);
+  auto change = [](int64_t from, int64_t to) -> int32_t { return from ? int32_t((to - from) * 10000 / from) : 0; };
+  auto value = [&](const Instrument& in, uint16_t bit) -> int32_t {
+    const DayQuote q = QuoteOf(in, minutes);
+    size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+    int64_t amount = 0;
+    for (size_t i = 0; i < n; ++i) amount += int64_t(in.trend[i].price) * in.trend[i].volume;
+    const int32_t before = n > FastMinutes ? in.trend[n - 1 - FastMinutes].price : (n ? in.trend[0].price : q.last);
+    switch (bit) {
+      case 0x001:
+      case 0x002:
+        return change(in.previousClose, q.last);
+      case 0x004:
+      case 0x008:
+        return change(before, q.last);
+      case 0x040:
+        return in.previousClose ? int32_t(int64_t(q.high - q.low) * 10000 / in.previousClose) : 0;
+      case 0x080:
+        return 100;
+      case 0x100:
+        return int32_t(std::min<int64_t>(amount / 100, INT32_MAX));
+      default:
+        return 0;
+    }
+  };
+  uint16_t present = 0;
+  Bytes records;
+  for (uint16_t bit = 0x001; bit <= 0x100; bit = uint16_t(bit << 1)) {
+    if (!(asked & bit)) continue;
+    present |= bit;
+    std::vector<const Instrument*> order = set;
+    const bool falling = bit == 0x002 || bit == 0x008 || bit == 0x020;
+    std::stable_sort(order.begin(), order.end(), [&](const Instrument* a, const Instrument* b) {
+      const int32_t va = value(*a, bit), vb = value(*b, bit);
+      if (va != vb) return falling ? va < vb : va > vb;
+      return a->code < b->code;
+    });
+    for (size_t k = 0; k < rows; ++k) {
+      Bytes record(16, 0);
+      if (k < order.size()) {
+        PutU16(record, 0, order[k]->codeType);
+        memcpy(record.data() + 2, order[k]->code.data(), std::min<size_t>(6, order[k]->code.size()));
+        PutI32(record, 8, QuoteOf(*order[k], minutes).last);
+        PutI32(record, 12, value(*order[k], bit));
+      }
+      records.insert(records.end(), record.begin(), record.end());
+    }
+  }
+  PutU16(out, 16, present);
+  PutU16(out, 18, uint16_t(rows));
+  PutU16(out, 20, 0);
+  PutU16(out, 22, FastMinutes);
+  out.insert(out.end(), records.begin(), records.end());
+  return out;
+}
+
 // The initial-data answer: the request's head with the market count (int16)
 // at 16 and the request flag 0 at 18, then per bourse (code type AND 0xFF00) a 32-byte head (name,
 // code type, kind count, date, check value), its 80-byte kinds (one per code
@@ -670,6 +746,8 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       return RealTimeAnswer(request, m_market, m_config.trendPoints);
     case 0x0203:
       return SortedPageAnswer(request, m_market, m_config.trendPoints);
+    case 0x0205:
+      return CompositeRankingAnswer(request, m_market, m_config.trendPoints);
     default:
       break;  // an echo of the head: the server knows the request, not its data
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "platform/idtable.h"
 #include "quotation/datalink/CommManager.h"
@@ -17,6 +18,7 @@
 #include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/CompositeRanking.h"
 #include "quotation/grid/QVGridTable.h"
 #include "support.h"
 #include "tradeapi/tests/support.h"
@@ -28,6 +30,7 @@ commlink::QuoteSession* g_session = nullptr;
 CQVGridTable* g_table = nullptr;
 int g_ready = 0;
 int g_answers = 0;
+std::string g_ranking;  // the last composite ranking answer
 
 LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
@@ -44,11 +47,14 @@ LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 // The table's frame: hands every answer of the session to the table.
 LRESULT CALLBACK Frame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_table) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
     const auto* notify = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
     const auto* data = static_cast<const BYTE*>(platform::Resolve(notify->data));
     const int type = data && notify->done >= 20 ? quotepackets::ReadU16(data) : 0;
-    if (type == 0x0201 || type == 0x0203) {
+    if (type == 0x0205) {
+      g_ranking.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(notify->done));
+      ++g_answers;
+    } else if (g_table && (type == 0x0201 || type == 0x0203)) {
       ++g_answers;
       g_table->OnCommNotify(4, data, static_cast<size_t>(notify->done));
     }
@@ -255,6 +261,67 @@ TEST_F(QuoteRoadLive, ATableSortedByTheServerShowsItsPageInTheServersOrder) {
   EXPECT_STREQ("AU9999", table->GetRowStock(1)->GetCode());
   EXPECT_STREQ("AG9999", table->GetRowStock(2)->GetCode());
   table->m_pDropTargetWnd = nullptr;
+}
+
+// The part of a composite ranking answer for one block, as the ranking
+// page hands it to the block's table: the head with that block's bit, then
+// the block's records.
+std::string BlockPart(const std::string& answer, WORD bit) {
+  if (answer.size() < 24) return {};
+  WORD present = 0, rows = 0;
+  std::memcpy(&present, &answer[16], 2);
+  std::memcpy(&rows, &answer[18], 2);
+  size_t at = 24;
+  for (WORD b = 0x001; b < bit; b = static_cast<WORD>(b << 1))
+    if (present & b) at += 16u * rows;
+  if (!(present & bit) || at + 16u * rows > answer.size()) return {};
+  std::string part = answer.substr(0, 24);
+  std::memcpy(&part[16], &bit, 2);
+  return part + answer.substr(at, 16u * rows);
+}
+
+TEST_F(QuoteRoadLive, TheRankingTablesShowTheServersRankings) {
+  CQelGridTableSpe* rise = new CQelGridTableSpe;
+  CQelGridTableSpe* fall = new CQelGridTableSpe;
+  for (CQelGridTableSpe* table : {rise, fall}) {
+    ASSERT_NE(0u, table->Create(CRect(0, 0, 300, 215), &host, 0));
+    GridTableInit setup;
+    table->InitTable(setup);
+    table->SetSettingCategory(static_cast<short>(0x8100));
+  }
+  rise->SetBlock(&g_CompositeRankingBlocks[0]);  // 今日涨幅排名, 0x001
+  fall->SetBlock(&g_CompositeRankingBlocks[3]);  // 今日跌幅排名, 0x002
+  g_ranking.clear();
+  const BYTE serial = GetQuoteRequests().AdvanceRequestSerial(1);
+  RequestPacket packet = rise->MakeAskData(serial, nullptr);
+  ASSERT_EQ(packet.size(), 36u);
+  ASSERT_TRUE(requests.PostRequestPackets(serial, {packet}, 1));
+  EXPECT_TRUE(Pump([] { return !g_ranking.empty(); }, Deadline())) << Log();
+  WORD present = 0;
+  std::memcpy(&present, &g_ranking[16], 2);
+  EXPECT_EQ(present, 0x1FF) << "all nine blocks";
+  WORD minutes = 0;
+  std::memcpy(&minutes, &g_ranking[22], 2);
+  EXPECT_EQ(minutes, 5);
+
+  // Gold fell from 390.00 to 389.00 (-0.25%), silver stayed at 53.20.
+  for (auto [table, bit, first, second] :
+       {std::tuple<CQelGridTableSpe*, WORD, const char*, const char*>{rise, 0x001, "AG9999", "AU9999"},
+        std::tuple<CQelGridTableSpe*, WORD, const char*, const char*>{fall, 0x002, "AU9999", "AG9999"}}) {
+    const std::string part = BlockPart(g_ranking, bit);
+    ASSERT_FALSE(part.empty()) << bit;
+    table->OnRankingAnswer(reinterpret_cast<const BYTE*>(part.data()), part.size(), table == rise ? 0 : 3);
+    ASSERT_NE(table->GetRowStock(1), nullptr) << bit;
+    ASSERT_NE(table->GetRowStock(2), nullptr) << bit;
+    EXPECT_STREQ(first, table->GetRowStock(1)->GetCode()) << bit;
+    EXPECT_STREQ(second, table->GetRowStock(2)->GetCode()) << bit;
+  }
+  const CString gold = fall->GetItemText(1, fall->FindColumnIndex(fall->GetValueColumnId()));
+  EXPECT_EQ('-', gold[0]) << std::string(gold);
+  EXPECT_DOUBLE_EQ(-0.25, std::atof(gold.Mid(0, gold.Find('%')))) << std::string(gold);
+  ExpectCells(fall, {{1, ColumnId::Price, "-38.9"}, {2, ColumnId::Price, " 5.32"}});
+  for (CompositeRankingBlock& block : g_CompositeRankingBlocks) block.owner = nullptr;
+  g_CompositeRankingRows = 9;
 }
 
 }  // namespace
