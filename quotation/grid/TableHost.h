@@ -62,6 +62,10 @@ class TableHost {
   virtual CWnd* OpenPageInFrame(CWnd* frame, const CString& pageName);
   virtual void SetPageLoading(bool on);
   virtual void RefreshPanes(CWnd* pageView);
+  // The split analysis view enclosing the window toggles its unit size
+  // ("放大/缩小单元", 29998 to its frame with page loading off); false when
+  // there is none that allows it (the stand-in knows none).
+  virtual bool ToggleSplitUnit(CWnd*) { return false; }
   // ---- field sets (template kind 4)
   virtual int GetFieldSetNames(CStringArray* names);
   virtual int FindFieldSet(const char* name, std::vector<FieldSetEntry>* entries);

@@ -203,6 +203,7 @@ void CQVGridTable::OnLButtonDblClk(UINT flags, CPoint point) {
     CWnd* page = GetPageView();
     StockUserInfo* stock = page ? GetTableHost().GetPageStock(page) : GetCurrentStock();
     if (stock && stock->name[0]) {
+      if (page && FindContainer()) GetTableHost().ToggleSplitUnit(this);
       OpenContractChart(stock, this, page, key ? flags : 0);
       NotifyTradeWindow();
       return;
