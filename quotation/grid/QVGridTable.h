@@ -235,8 +235,18 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override;
   virtual void OnRButtonUp(UINT flags, CPoint point);
+  // Menu 26016 with the field sets, in report tables (no title row, field
+  // sets switchable).
   virtual void OnHeaderContextMenu(int x, int y, const CString& text);
+  // Detail tables show menu 26017 when the program holds it; other tables
+  // ask the page around them.
   virtual void OnContextMenu(int x, int y);
+  // What the report tables (CGridTableReport) and the detail tables
+  // (CGridTableDetailBase) answer 1 to.
+  virtual int IsReportTable() { return 0; }
+  virtual int IsDetailTable() { return 0; }
+  // Shows a popup at a screen point for its owner (TrackPopupMenu).
+  virtual void TrackTableMenu(CMenu* popup, CPoint screen, CWnd* owner);
   // 1 for a container table in a page view.
   virtual int FindContainer() { return 0; }
   // Auto scroll of timer 30041: -1 off, 0 to 3 the scroll code of a tick.
