@@ -83,7 +83,8 @@ void CQelGridTableSpe::ResetColumnMap(const CString& layout) {
   CQVGridTable::ResetColumnMap(layout);
 }
 
-RequestPacket CQelGridTableSpe::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>*) {
+RequestPacket CQelGridTableSpe::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>*,
+                                            std::vector<RequestPacket>*) {
   WORD category;
   std::memcpy(&category, m_TableSetting + 14, sizeof category);
   return MakeRankingRequest(serial, category);
@@ -279,3 +280,24 @@ CellRange* CQelGridTableSpe::GetVisibleRange(CellRange* out, RECT* areaOut) {
 }
 
 CWnd* CQelGridTableSpe::GetChildFrame() { return GetTableHost().OpenSystemPage(kCompositeRankingPage, 0); }
+
+void CQelGridTableSpe::OnContextMenu(int, int) {
+  constexpr UINT kRankingMenu = 26030;
+  constexpr UINT kFirstBlockCommand = 26258;
+  CMenu menu;
+  if (!menu.LoadMenu(kRankingMenu)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  CWnd* frame = GetTableHost().GetActiveChildFrame();
+  if (!popup || !frame) return;
+  for (UINT i = 0; i < popup->GetMenuItemCount(); ++i) {
+    CString text;
+    popup->GetMenuString(i, text, MF_BYPOSITION);
+    CMenu* blocks = popup->GetSubMenu(static_cast<int>(i));
+    if (!blocks || text.Find("加入到板块") < 0) continue;
+    while (blocks->GetMenuItemCount() > 0) blocks->DeleteMenu(0, MF_BYPOSITION);
+    GetTableHost().BuildBlockMenu(blocks, kFirstBlockCommand);
+  }
+  CPoint screen;
+  ::GetCursorPos(&screen);
+  TrackTableMenu(popup, screen, frame);
+}

@@ -39,11 +39,15 @@ class CQelGridTableSpe : public CQVGridTable {
   void InitRows();
   void ResetColumnMap(const CString& layout) override;
   // The one request of the nine blocks; empty without a block.
-  RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows) override;
+  RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows,
+                            std::vector<RequestPacket>* extras = nullptr) override;
   RequestPacket MakeRankingRequest(BYTE serial, WORD marketClass);
   // The table's part of the answer (mask at 16, rows per block at 18, 16-byte
   // records from 24), read within its length.
   void OnRankingAnswer(const BYTE* answer, size_t length, int kind);
+  // Menu 26030 at the cursor for the active child frame, its "加入到板块"
+  // submenu filled with the blocks (ids from 26258).
+  void OnContextMenu(int x, int y) override;
   // Takes the focus row over from the neighbouring ranking table (key 38
   // from its first row up, 40 from its last row down, 0 any row); 1 when
   // moved.

@@ -58,6 +58,8 @@ class GridLook {
   virtual CString GetEmptyValueText();
   // The setting property of an id; false when absent.
   virtual bool GetSettingProperty(int id, GridSettingProperty* out);
+  // Gives the setting property of an id a new text; false when absent.
+  virtual bool SetSettingText(int, const char*) { return false; }
   virtual bool IsInUserBlock(const char* code);
   // Profile integer of section "system" and a key; the default when missing.
   virtual int GetProfileInt(const char* key, int defaultValue);

@@ -7,8 +7,8 @@
 // inside the grid. Holding the button on the focus cell at the edge of the
 // view scrolls a row or column per tick; its release starts editing. In the
 // program's context-help mode a left click shows the grid's help text and
-// ends the mode, a right click ends it through the main frame. Not built
-// here: the drags of columns and rows.
+// ends the mode, a right click ends it through the main frame. A press on
+// a heading or on a row's fixed cell starts their drag (GridDrag.cpp).
 #include "quotation/grid/GridLook.h"
 #include "quotation/grid/QVGridCtrl.h"
 
@@ -22,6 +22,8 @@ enum MouseState {
   kOverColumnBorder = 8,
   kResizingColumn = 9,
   kPrepareEdit = 10,
+  kDragRow = 13,
+  kDragColumn = 14,
 };
 constexpr int kMinRowHeight = 20;
 constexpr int kResizeRows = 0x10000;
@@ -170,7 +172,7 @@ void CQVGridCtrl::OnAutoScrollTimer() {
   }
 }
 
-void CQVGridCtrl::OnLButtonDown(UINT, CPoint point) {
+void CQVGridCtrl::OnLButtonDown(UINT flags, CPoint point) {
   if (GetGridLook().IsContextHelpMode()) return;
   CCellID cell = CellFromPoint(point, 1);
   if (GetFocus() != this) SetFocus();
@@ -211,10 +213,36 @@ void CQVGridCtrl::OnLButtonDown(UINT, CPoint point) {
       StartAutoScroll();
     return;
   }
-  if (cell.row < m_nFixedRowCount) return;  // the heading acts on release
+  // A drag needs the button held as the input road delivers it; a press
+  // sent on its own acts as a click on its release.
+  const bool held = ::GetKeyState(VK_LBUTTON) < 0;
+  if (cell.row < m_nFixedRowCount) {
+    if (held && !HasTitleRow() && CanResizeAt(cell.row, cell.col) && cell.col >= m_nFixedColCount) {
+      SetCapture();
+      m_nMouseState = kDragColumn;
+      m_bDragEscaped = false;
+      if (DragColumnOrRow(flags, point.x, point.y)) {
+        if (GetCapture() == this) ReleaseCapture();
+      } else if (!m_bDragEscaped) {
+        // The release the loop took is the heading's click.
+        m_ptLastMouse = point;
+        SendMessage(WM_LBUTTONUP, flags, MAKELPARAM(point.x, point.y));
+      }
+      m_ButtonDownCell = CCellID(-1, -1);
+    }
+    return;  // otherwise the heading acts on release
+  }
   const CCellID old = m_FocusCell;
   if (old.row >= m_nFixedRowCount && old.row < m_nRowCount) SetRowsSelected(nullptr, old.row, old.row, 0, 0);
   SetFocusCell(std::max(m_nFixedRowCount, cell.row), std::max(m_nFixedColCount, cell.col));
+  if (held && !HasTitleRow() && cell.col < m_nFixedColCount) {
+    SetCapture();
+    m_nMouseState = kDragRow;
+    if (DragColumnOrRow(flags, point.x, point.y)) {
+      if (GetCapture() == this) ReleaseCapture();
+      return;
+    }
+  }
   m_nMouseState = (m_dwGridStyle & GridStyle::ListMode) ? kSelectRows : kSelectCells;
   SetRowsSelected(nullptr, m_FocusCell.row, m_FocusCell.row, 1, 0);
 }

@@ -12,7 +12,8 @@
 // edited in a CInPlaceEdit (InPlaceEdit.h) that derived tables open; a grid
 // prints what it shows, a page of rows at a time. An embedded grid paints
 // into the page view around it; a grid inside a table window uses that
-// window's scroll bars. Not built here: the drag window.
+// window's scroll bars. Headings and rows are dragged in a loop of their
+// own with a drag window (DragWnd.h).
 #include <afxwin.h>
 #include <afxtempl.h>
 
@@ -61,6 +62,7 @@ struct GridPrintMetrics {
 GridPrintMetrics& GetGridPrintMetrics();
 
 struct CPrintInfo;
+class CImageList;
 
 // The help-id mix-in of the grid.
 // A cell text as a field of the comma-separated export.
@@ -252,11 +254,30 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual CString GetSubTitle();
   int CountPrintPages(int bodyHeight);
 
-  // ---- column moves ----
+  // ---- column and row drags (GridDrag.cpp) ----
+  // The loop of a heading drag (mouse state 14) or a row drag by its name
+  // cell (13) from the press at (x, y), while the button is held: 1 when a
+  // column or row moved or a row was dropped, 0 otherwise (Escape, no
+  // move, a drop on the dragged column). The mouse state returns to 0.
+  virtual int DragColumnOrRow(UINT flags, int x, int y);
+  // The drop marker for the drag window's rectangle (screen coordinates):
+  // the target column in column mode, -1 otherwise or without a target.
+  // `marker` holds the marker drawn last (client coordinates).
+  int DrawDropMarker(CRect* marker, const CRect& dragWindow, const MSG* message);
   // Moves column `from` so that it stands before column `to`; the sort
   // mark stays on its heading. 0 when refused.
   virtual int MoveColumn(int from, int to);
+  // Moves a row before another; the grid moves nothing (0).
+  virtual int MoveRow(int, int, int) { return 0; }
   virtual void OnColumnsMoved() {}
+  // What a dragged row carries to the drop target; none in the grid, and
+  // a row without one cannot be dragged.
+  virtual void* GetRowDragPayload(int) { return nullptr; }
+  // Whether a row may be dropped outside the grid onto the drop target.
+  virtual int AllowsDropOutside() { return 0; }
+  // An image of the focus cell (the hot spot at its bottom right); null
+  // without window or cell. The caller deletes it.
+  virtual CImageList* CreateDragImage(CPoint* hotSpot);
 
   // ---- clipboard ----
   // The current row's instrument, null in the plain grid.
@@ -563,6 +584,7 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   BYTE m_bAutoDelete = 1;
   BOOL m_bDrawInPageView = FALSE;
   UINT_PTR m_nAutoScrollTimer = 0;
+  bool m_bDragEscaped = false;  // the last drag ended by Escape
   UINT_PTR m_nPageKeyTimer = 0;
   CMap<long, long, CString, const CString&> m_ColumnTitles;
 };

@@ -121,7 +121,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   virtual int FindRowOfStock(const CodeInfo* code, int* row);
   // Moves a list entry; a block or list table keeps the order in its block
   // file. 1 when moved.
-  virtual int MoveRow(int from, int to, int unused);
+  int MoveRow(int from, int to, int unused) override;
+  void* GetRowDragPayload(int row) override { return GetRowStock(row); }
   // Drags the instrument of a row out of the table to the drop target.
   virtual int DragRow(UINT flags, int x, int y);
   // Deletes the selected rows and rewrites the block with the others.
@@ -163,7 +164,10 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   // The table's request: a sorted-page request (0x0203) when sorted by a
   // column the server sorts, else a real-time request (0x0201) for the
   // visible rows ending with {0x8100, "USDRMB"}. Empty when there is none.
-  virtual RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows);
+  // `extras`, when given and the standing push requests are on, receives
+  // the push requests that go with a real-time request.
+  virtual RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows,
+                                    std::vector<RequestPacket>* extras = nullptr);
   virtual bool GetSortRequestClass(int columnId, int* count, WORD* requestClass);
   virtual void RequestRealTimeData();
   // An answer delivered to the table (kind 4 of the communication
@@ -231,8 +235,18 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override;
   virtual void OnRButtonUp(UINT flags, CPoint point);
+  // Menu 26016 with the field sets, in report tables (no title row, field
+  // sets switchable).
   virtual void OnHeaderContextMenu(int x, int y, const CString& text);
+  // Detail tables show menu 26017 when the program holds it; other tables
+  // ask the page around them.
   virtual void OnContextMenu(int x, int y);
+  // What the report tables (CGridTableReport) and the detail tables
+  // (CGridTableDetailBase) answer 1 to.
+  virtual int IsReportTable() { return 0; }
+  virtual int IsDetailTable() { return 0; }
+  // Shows a popup at a screen point for its owner (TrackPopupMenu).
+  virtual void TrackTableMenu(CMenu* popup, CPoint screen, CWnd* owner);
   // 1 for a container table in a page view.
   virtual int FindContainer() { return 0; }
   // Auto scroll of timer 30041: -1 off, 0 to 3 the scroll code of a tick.

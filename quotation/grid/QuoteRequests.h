@@ -3,8 +3,9 @@
 // request serial, the posting of request packets (through the active child
 // frame) and the test of an answer's serial. The program installs its
 // implementation with InstallQuoteRequests; until then the stand-in below
-// counts serials, posts nothing (as without an active child frame) and takes
-// pushes (0x0Axx) and answers of the current serial.
+// counts serials, posts nothing (as without an active child frame), asks
+// for no standing pushes and takes pushes (0x0Axx) and answers of the
+// current serial.
 #include <afxwin.h>
 
 #include <vector>
@@ -20,6 +21,11 @@ class QuoteRequests {
   // false when there is no active child frame to post through.
   virtual bool PostRequestPackets(BYTE serial, const std::vector<RequestPacket>& packets, int option);
   virtual bool IsCurrentAnswer(const BYTE* answer, size_t length);
+  // The program-wide switch of standing push requests (off here).
+  virtual bool StandingPushRequests() { return false; }
+  // Appends the push request (0x0A02) of the program's standing code list
+  // to the packets; the number appended (none here).
+  virtual int AppendPushRequests(std::vector<RequestPacket>&) { return 0; }
 
  private:
   BYTE m_serial = 0;

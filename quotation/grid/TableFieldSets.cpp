@@ -184,6 +184,28 @@ void CQVGridTable::OnTableCommand(UINT command) {
     case 27441:
       align(0x1);
       break;
+    case 27442:
+      if (GetTableHost().RunTableSettingDialog(this)) {
+        const CString title = GetDefaultTabTitle();
+        if (!title.IsEmpty()) ApplyFieldSet(title);
+      }
+      break;
+    case 27443: {
+      ColumnItem* item = GetColumnItem(col);
+      if (!item || !GetTableHost().RunColumnSettingDialog(this, GetColumnGroupName(item->columnId), item->GetTitle()))
+        break;
+      // The definitions may have new titles and widths.
+      for (INT_PTR i = 0; i < m_ayColumnItem.GetSize(); ++i) {
+        ColumnItem* column = m_ayColumnItem[i];
+        if (!column) continue;
+        const CString title = column->GetTitle();
+        if (column->text != title) column->text = title;
+        if (ColProperty* definition = column->GetProperty())
+          if (definition->width > 0) SetColumnWidthById(column->columnId, definition->width, 0, 0);
+      }
+      Refresh();
+      break;
+    }
     case 27470:
       Print();
       break;

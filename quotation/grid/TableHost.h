@@ -62,11 +62,26 @@ class TableHost {
   virtual CWnd* OpenPageInFrame(CWnd* frame, const CString& pageName);
   virtual void SetPageLoading(bool on);
   virtual void RefreshPanes(CWnd* pageView);
+  // The split analysis view enclosing the window toggles its unit size
+  // ("放大/缩小单元", 29998 to its frame with page loading off); false when
+  // there is none that allows it (the stand-in knows none).
+  virtual bool ToggleSplitUnit(CWnd*) { return false; }
   // ---- field sets (template kind 4)
   virtual int GetFieldSetNames(CStringArray* names);
   virtual int FindFieldSet(const char* name, std::vector<FieldSetEntry>* entries);
   // ---- dialogs
   virtual void ShowMessage(const char* text);
+  // The table-setting dialog 10002 "显示字段"; true when it ends with OK.
+  virtual bool RunTableSettingDialog(CWnd*) { return false; }
+  // The column format dialog 10003 of a column (its field group's name and
+  // title); true when it ends with OK.
+  virtual bool RunColumnSettingDialog(CWnd*, const CString&, const CString&) { return false; }
+  // ---- menus
+  // The context menu of the page a table sits in, when the table's parent
+  // is a right-side panel of a page view that takes it; false otherwise.
+  virtual bool ShowParentPageMenu(CWnd*, CPoint) { return false; }
+  // Fills a submenu with the blocks, command ids from `firstId`.
+  virtual void BuildBlockMenu(CMenu*, UINT) {}
 };
 
 TableHost& GetTableHost();

@@ -19,6 +19,8 @@ namespace {
 constexpr UINT kAutoScrollTimer = 30041;
 constexpr UINT kAutoScrollDelay = 1000;
 constexpr int kAutoScrollSetting = 26165;
+constexpr UINT kHeaderMenu = 26016;
+constexpr UINT kDetailMenu = 26017;
 constexpr UINT kKeyDownKind = 0x100;
 constexpr UINT kPadMinus = 109;
 constexpr UINT kMinus = 189;
@@ -55,8 +57,10 @@ void CQVGridTable::SetAutoScroll(int mode) {
   if (mode != 0 && mode != 1) {
     GridSettingProperty setting;
     if (GetGridLook().GetSettingProperty(kAutoScrollSetting, &setting)) {
-      const UINT seconds = static_cast<UINT>(std::atof(setting.text) * 1000);
-      if (seconds) delay = seconds;
+      const UINT milliseconds = static_cast<UINT>(std::atof(setting.text) * 1000);
+      // A setting that gives no time becomes one second.
+      if (milliseconds) delay = milliseconds;
+      else GetGridLook().SetSettingText(kAutoScrollSetting, "1");
     }
   }
   SetTimer(kAutoScrollTimer, delay, nullptr);
@@ -135,8 +139,36 @@ void CQVGridTable::OnContextMenu(CWnd*, CPoint) {
   OnRButtonUp(0, point);
 }
 
-void CQVGridTable::OnHeaderContextMenu(int, int, const CString&) {}
-void CQVGridTable::OnContextMenu(int, int) {}
+void CQVGridTable::TrackTableMenu(CMenu* popup, CPoint screen, CWnd* owner) {
+  if (popup && owner && owner->GetSafeHwnd())
+    ::TrackPopupMenu(popup->GetSafeHmenu(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
+                     owner->GetSafeHwnd(), nullptr);
+}
+
+void CQVGridTable::OnHeaderContextMenu(int, int, const CString&) {
+  if (HasTitleRow() || !IsReportTable() || !CanSwitchFieldSet()) return;
+  CMenu menu;
+  if (!menu.LoadMenu(kHeaderMenu)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  AppendFieldSetMenu(popup);
+  CPoint screen;
+  ::GetCursorPos(&screen);
+  TrackTableMenu(popup, screen, this);
+}
+
+void CQVGridTable::OnContextMenu(int x, int y) {
+  CPoint screen;
+  ::GetCursorPos(&screen);
+  if (IsDetailTable()) {
+    // The program's resources may not hold the detail menu.
+    CMenu menu;
+    if (!menu.LoadMenu(kDetailMenu)) return;
+    if (CMenu* popup = menu.GetSubMenu(0)) TrackTableMenu(popup, screen, this);
+    return;
+  }
+  GetTableHost().ShowParentPageMenu(this, CPoint(x, y));
+}
 
 LRESULT CQVGridTable::OnRefreshMessage(WPARAM wParam, LPARAM) {
   if (wParam != 1) RequestRealTimeData();
@@ -201,6 +233,7 @@ void CQVGridTable::OnLButtonDblClk(UINT flags, CPoint point) {
     CWnd* page = GetPageView();
     StockUserInfo* stock = page ? GetTableHost().GetPageStock(page) : GetCurrentStock();
     if (stock && stock->name[0]) {
+      if (page && FindContainer()) GetTableHost().ToggleSplitUnit(this);
       OpenContractChart(stock, this, page, key ? flags : 0);
       NotifyTradeWindow();
       return;

@@ -117,7 +117,8 @@ bool CQVGridTable::GetSortRequestClass(int columnId, int* count, WORD* requestCl
   return true;
 }
 
-RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows) {
+RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows,
+                                        std::vector<RequestPacket>* extras) {
   ColumnItem* sortItem = m_nSortColumn >= 0 ? GetColumnDef(m_nSortColumn) : nullptr;
   if (sortItem) {
     PAGEINFO* page = GetCurRowData();
@@ -133,7 +134,7 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
       FillPageRows(*page);
       const short sorted = m_nSortColumn;
       m_nSortColumn = -1;
-      RequestPacket packet = MakeAskData(serial, rows);
+      RequestPacket packet = MakeAskData(serial, rows, extras);
       m_nSortColumn = sorted;
       return packet;
     }
@@ -228,16 +229,19 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
   Put(packet, 16, static_cast<WORD>(codes.size()));
   for (size_t i = 0; i < codes.size(); ++i) std::memcpy(packet.data() + kAnswerHeadSize + 8 * i, &codes[i], 8);
   m_nRequestCount = static_cast<int>(listed);
+  if (extras && GetQuoteRequests().StandingPushRequests()) GetQuoteRequests().AppendPushRequests(*extras);
   return packet;
 }
 
 void CQVGridTable::RequestRealTimeData() {
   QuoteRequests& requests = GetQuoteRequests();
   const BYTE serial = requests.AdvanceRequestSerial(1);
-  RequestPacket packet = MakeAskData(serial, nullptr);
+  std::vector<RequestPacket> packets;
+  RequestPacket packet = MakeAskData(serial, nullptr, &packets);
   if (packet.empty()) return;
+  packets.insert(packets.begin(), std::move(packet));
   const bool sorted = m_nSortColumn >= 0 && GetColumnDef(m_nSortColumn);
-  requests.PostRequestPackets(serial, {packet}, sorted ? 2 : 1);
+  requests.PostRequestPackets(serial, packets, sorted ? 2 : 1);
 }
 
 void CQVGridTable::OnCommNotify(int kind, const BYTE* answer, size_t length) {

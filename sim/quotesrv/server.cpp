@@ -135,32 +135,116 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in) {
 // the 24-byte record of open, high, low, last, bid and ask, taken from the
 // first `minutes` of its trend (all of them for -1; none: the previous
 // close). Instruments of other classes or unknown codes are left out.
-Bytes RealTimeAnswer(const Bytes& request, const MarketData& market, int minutes) {
+// Open, high, low and last of an instrument's first minutes (the previous
+// close for all four before its first minute).
+struct DayQuote {
+  int32_t open, high, low, last;
+};
+static DayQuote QuoteOf(const Instrument& in, int minutes) {
+  size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  DayQuote q{in.previousClose, in.previousClose, in.previousClose, in.previousClose};
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t price = in.trend[i].price;
+    if (i == 0) q.open = q.high = q.low = price;
+    q.high = std::max(q.high, price);
+    q.low = std::min(q.low, price);
+    q.last = price;
+  }
+  return q;
+}
+
+// The real-time item of a foreign-exchange class instrument: its code, 24
+// zero bytes and open, high, low, last, bid and ask.
+static Bytes RealTimeItem(const Instrument& in, int minutes) {
   constexpr size_t ItemSize = 8 + 24 + 24;
+  const DayQuote q = QuoteOf(in, minutes);
+  Bytes item(ItemSize, 0);
+  PutU16(item, 0, in.codeType);
+  memcpy(item.data() + 2, in.code.data(), std::min<size_t>(6, in.code.size()));
+  const int32_t fields[6] = {q.open, q.high, q.low, q.last, q.last, q.last};
+  for (int f = 0; f < 6; ++f) PutI32(item, 32 + 4 * f, fields[f]);
+  return item;
+}
+
+Bytes RealTimeAnswer(const Bytes& request, const MarketData& market, int minutes) {
   Bytes out(HeadLength, 0);
   memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
   uint16_t count = 0;
   for (size_t at = HeadLength; at + 8 <= request.size(); at += 8) {
     const Instrument* in = market.Find(reinterpret_cast<const char*>(request.data() + at + 2));
     if (!in || (in->codeType & 0xF000) != 0x8000 || U16(request.data() + at) != in->codeType) continue;
-    size_t n = minutes < 0 ? in->trend.size() : std::min(in->trend.size(), static_cast<size_t>(minutes));
-    int32_t open = in->previousClose, high = open, low = open, last = open;
-    for (size_t i = 0; i < n; ++i) {
-      const int32_t price = in->trend[i].price;
-      if (i == 0) open = high = low = price;
-      high = std::max(high, price);
-      low = std::min(low, price);
-      last = price;
-    }
-    Bytes item(ItemSize, 0);
-    memcpy(item.data(), request.data() + at, 8);
-    const int32_t fields[6] = {open, high, low, last, last, last};
-    for (int f = 0; f < 6; ++f) PutI32(item, 32 + 4 * f, fields[f]);
+    Bytes item = RealTimeItem(*in, minutes);
     out.insert(out.end(), item.begin(), item.end());
     ++count;
   }
   PutU16(out, 16, count);
   PutU16(out, 18, 0);
+  return out;
+}
+
+// The sorted page 0x0203. Body from 20: class (u16), first row, page size,
+// descending byte, 0, column id (i32) at 28, listed count at 32, 0, and for
+// class 0x800 the listed codes from 36; other classes are a code type (a
+// bourse when its low byte is 0) whose instruments are sorted. The set is
+// the foreign-exchange class instruments among them, sorted by the column
+// (开盘 10048, 最高 10053, 最低 10054, 涨跌 10050, 涨幅 10057, anything
+// else 现价) and then by code; the answer has the head with the record count
+// at 16 and the set's total at 18, then the page's real-time items.
+Bytes SortedPageAnswer(const Bytes& request, const MarketData& market, int minutes) {
+  Bytes out(HeadLength, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  if (request.size() < HeadLength + 16) return out;
+  const uint16_t requestClass = U16(request.data() + 20);
+  const size_t first = U16(request.data() + 22), size = U16(request.data() + 24);
+  const bool descending = request[26] != 0;
+  const int32_t column = I32(request.data() + 28);
+  std::vector<const Instrument*> set;
+  auto add = [&](const Instrument* in) {
+    if (in && (in->codeType & 0xF000) == 0x8000 && std::find(set.begin(), set.end(), in) == set.end())
+      set.push_back(in);
+  };
+  if (requestClass == 0x800) {
+    const size_t listed = U16(request.data() + 32);
+    for (size_t k = 0; k < listed && HeadLength + 16 + 8 * k + 8 <= request.size(); ++k) {
+      const uint8_t* code = request.data() + HeadLength + 16 + 8 * k;
+      const Instrument* in = market.Find(reinterpret_cast<const char*>(code + 2));
+      if (in && U16(code) == in->codeType) add(in);
+    }
+  } else {
+    for (const Instrument& in : market.Instruments())
+      if (in.codeType == requestClass || ((requestClass & 0xFF) == 0 && (in.codeType & 0xFF00) == requestClass))
+        add(&in);
+  }
+  auto key = [&](const Instrument* in) -> double {
+    const DayQuote q = QuoteOf(*in, minutes);
+    switch (column) {
+      case 10048:
+        return q.open;
+      case 10053:
+        return q.high;
+      case 10054:
+        return q.low;
+      case 10050:
+        return q.last - in->previousClose;
+      case 10057:
+        return in->previousClose ? double(q.last - in->previousClose) / in->previousClose : 0;
+      default:
+        return q.last;
+    }
+  };
+  std::stable_sort(set.begin(), set.end(), [&](const Instrument* a, const Instrument* b) {
+    const double ka = key(a), kb = key(b);
+    if (ka != kb) return descending ? ka > kb : ka < kb;
+    return a->code < b->code;
+  });
+  uint16_t count = 0;
+  for (size_t i = first; i < set.size() && i < first + size; ++i) {
+    Bytes item = RealTimeItem(*set[i], minutes);
+    out.insert(out.end(), item.begin(), item.end());
+    ++count;
+  }
+  PutU16(out, 16, count);
+  PutU16(out, 18, static_cast<uint16_t>(set.size()));
   return out;
 }
 
@@ -504,6 +588,82 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
   if (!answer.empty()) answers.push_back(answer);
 }
 
+// The composite ranking 0x0205. Body from 20: class (u16; its top four
+// bits choose the instruments of that market class), rows per block, block
+// mask. The answer is the head with the mask of the blocks present at 16,
+// the rows per block at 18, the minutes of the fast rankings (5) at 22 and
+// from 24 every asked block's records, rows x 16 bytes each (code type,
+// code, last price, ranking value), padded with zero records: rise and fall
+// by the change against the previous close (percent x 100), the fast ones
+// by the change over the last five minutes, the bid ratios 0, amplitude by
+// (high - low) / previous close, volume ratio 100 for all, amount by the
+// sum of price x volume / 100.
+Bytes CompositeRankingAnswer(const Bytes& request, const MarketData& market, int minutes) {
+  Bytes out(24, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  if (request.size() < HeadLength + 6) return out;
+  const uint16_t marketClass = U16(request.data() + 20) & 0xF000;
+  const size_t rows = std::min<size_t>(U16(request.data() + 22), 100);
+  const uint16_t asked = U16(request.data() + 24) & 0x01FF;
+  constexpr int FastMinutes = 5;
+  std::vector<const Instrument*> set;
+  for (const Instrument& in : market.Instruments())
+    if ((in.codeType & 0xF000) == marketClass) set.push_back(&in);
+  auto change = [](int64_t from, int64_t to) -> int32_t { return from ? int32_t((to - from) * 10000 / from) : 0; };
+  auto value = [&](const Instrument& in, uint16_t bit) -> int32_t {
+    const DayQuote q = QuoteOf(in, minutes);
+    size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+    int64_t amount = 0;
+    for (size_t i = 0; i < n; ++i) amount += int64_t(in.trend[i].price) * in.trend[i].volume;
+    const int32_t before = n > FastMinutes ? in.trend[n - 1 - FastMinutes].price : (n ? in.trend[0].price : q.last);
+    switch (bit) {
+      case 0x001:
+      case 0x002:
+        return change(in.previousClose, q.last);
+      case 0x004:
+      case 0x008:
+        return change(before, q.last);
+      case 0x040:
+        return in.previousClose ? int32_t(int64_t(q.high - q.low) * 10000 / in.previousClose) : 0;
+      case 0x080:
+        return 100;
+      case 0x100:
+        return int32_t(std::min<int64_t>(amount / 100, INT32_MAX));
+      default:
+        return 0;
+    }
+  };
+  uint16_t present = 0;
+  Bytes records;
+  for (uint16_t bit = 0x001; bit <= 0x100; bit = uint16_t(bit << 1)) {
+    if (!(asked & bit)) continue;
+    present |= bit;
+    std::vector<const Instrument*> order = set;
+    const bool falling = bit == 0x002 || bit == 0x008 || bit == 0x020;
+    std::stable_sort(order.begin(), order.end(), [&](const Instrument* a, const Instrument* b) {
+      const int32_t va = value(*a, bit), vb = value(*b, bit);
+      if (va != vb) return falling ? va < vb : va > vb;
+      return a->code < b->code;
+    });
+    for (size_t k = 0; k < rows; ++k) {
+      Bytes record(16, 0);
+      if (k < order.size()) {
+        PutU16(record, 0, order[k]->codeType);
+        memcpy(record.data() + 2, order[k]->code.data(), std::min<size_t>(6, order[k]->code.size()));
+        PutI32(record, 8, QuoteOf(*order[k], minutes).last);
+        PutI32(record, 12, value(*order[k], bit));
+      }
+      records.insert(records.end(), record.begin(), record.end());
+    }
+  }
+  PutU16(out, 16, present);
+  PutU16(out, 18, uint16_t(rows));
+  PutU16(out, 20, 0);
+  PutU16(out, 22, FastMinutes);
+  out.insert(out.end(), records.begin(), records.end());
+  return out;
+}
+
 // The initial-data answer: the request's head with the market count (int16)
 // at 16 and the request flag 0 at 18, then per bourse (code type AND 0xFF00) a 32-byte head (name,
 // code type, kind count, date, check value), its 80-byte kinds (one per code
@@ -584,6 +744,10 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       return HistoryAnswer(request, *in);
     case 0x0201:
       return RealTimeAnswer(request, m_market, m_config.trendPoints);
+    case 0x0203:
+      return SortedPageAnswer(request, m_market, m_config.trendPoints);
+    case 0x0205:
+      return CompositeRankingAnswer(request, m_market, m_config.trendPoints);
     default:
       break;  // an echo of the head: the server knows the request, not its data
   }

@@ -60,6 +60,12 @@ struct XConn {
        typePopup = 0;
   unsigned long lastFlush = 0, lastRead = 0;
   bool grabbed = false;  // the pointer, for a popup that has the capture
+  // the CLIPBOARD selection: a window of our own owns it with the text the
+  // layer's clipboard last closed with (UTF-8)
+  Window clipWin = 0;
+  Atom clipboard = 0, targets = 0, text = 0, clipProperty = 0;
+  bool clipOwned = false;
+  std::string clipText;
 };
 XConn g;
 std::atomic<int> g_mode{-1};  // -1 not decided yet, 0 headless, 1 X
@@ -131,6 +137,10 @@ bool openLocked(const char* name) {
   g.typeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
   g.typeDialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
   g.typePopup = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+  g.clipboard = atom("CLIPBOARD");
+  g.targets = atom("TARGETS");
+  g.text = atom("TEXT");
+  g.clipProperty = atom("PLATFORM_CLIPBOARD");
   // held keys repeat as presses only, as Windows repeats WM_KEYDOWN
   Bool supported = False;
   XkbSetDetectableAutoRepeat(d, True, &supported);
@@ -349,6 +359,39 @@ void setText(PresentEvent& e, const std::string& t) {
 bool imOff(Window w) {
   PresentSurface* s = byXWindow(w);
   return s && !s->inputMethod;
+}
+
+Window clipWindowLocked() {
+  if (!g.clipWin) g.clipWin = XCreateSimpleWindow(g.dpy, g.root, -10, -10, 1, 1, 0, 0, 0);
+  return g.clipWin;
+}
+
+// Another client asks for the text of the selection we own.
+void answerSelectionLocked(const XSelectionRequestEvent& request) {
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.display = g.dpy;
+  reply.requestor = request.requestor;
+  reply.selection = request.selection;
+  reply.target = request.target;
+  reply.time = request.time;
+  reply.property = None;
+  const Atom property = request.property == None ? request.target : request.property;
+  if (request.selection == g.clipboard && g.clipOwned) {
+    if (request.target == g.targets) {
+      Atom offered[] = {g.targets, g.utf8, XA_STRING, g.text};
+      XChangeProperty(g.dpy, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(offered), 4);
+      reply.property = property;
+    } else if (request.target == g.utf8 || request.target == XA_STRING || request.target == g.text) {
+      XChangeProperty(g.dpy, request.requestor, property, request.target == XA_STRING ? XA_STRING : g.utf8, 8,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(g.clipText.data()),
+                      static_cast<int>(g.clipText.size()));
+      reply.property = property;
+    }
+  }
+  XSendEvent(g.dpy, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+  XFlush(g.dpy);
 }
 
 int translate(XEvent& ev, PresentEvent* out, int room) {
@@ -685,6 +728,14 @@ int PresentPollEvents(PresentEvent* out, int max, BOOL idle) {
       // Keys of a surface without its input method are not offered to it.
       const bool plainKey = (ev.type == KeyPress || ev.type == KeyRelease) && imOff(ev.xany.window);
       if (!plainKey && XFilterEvent(&ev, None)) continue;
+      if (ev.type == SelectionRequest) {
+        answerSelectionLocked(ev.xselectionrequest);
+        continue;
+      }
+      if (ev.type == SelectionClear && ev.xselectionclear.window == g.clipWin) {
+        g.clipOwned = false;
+        continue;
+      }
       n += translate(ev, out + n, max - n);
     }
   }
@@ -817,4 +868,67 @@ UINT PresentKeysymToVK(unsigned long ks) {
       return 0xDE;
   }
   return 0;
+}
+
+// ------------------------------------------------------------------ clipboard
+
+BOOL PresentSetClipboardText(LPCSTR gbk) {
+  if (!xMode()) return FALSE;
+  std::lock_guard<std::mutex> l(lock());
+  if (!g.dpy) return FALSE;
+  if (!gbk) {
+    if (g.clipOwned && XGetSelectionOwner(g.dpy, g.clipboard) == g.clipWin)
+      XSetSelectionOwner(g.dpy, g.clipboard, None, CurrentTime);
+    g.clipOwned = false;
+    g.clipText.clear();
+    XFlush(g.dpy);
+    return TRUE;
+  }
+  g.clipText = platform::GbkToUtf8(gbk);
+  XSetSelectionOwner(g.dpy, g.clipboard, clipWindowLocked(), CurrentTime);
+  g.clipOwned = XGetSelectionOwner(g.dpy, g.clipboard) == g.clipWin;
+  XFlush(g.dpy);
+  return g.clipOwned ? TRUE : FALSE;
+}
+
+int PresentReadClipboardText(char* out, int size) {
+  if (!xMode()) return -1;
+  std::lock_guard<std::mutex> l(lock());
+  if (!g.dpy) return -1;
+  const Window owner = XGetSelectionOwner(g.dpy, g.clipboard);
+  if (owner == None || (g.clipWin && owner == g.clipWin)) return -1;
+  const Window window = clipWindowLocked();
+  XDeleteProperty(g.dpy, window, g.clipProperty);
+  XConvertSelection(g.dpy, g.clipboard, g.utf8, g.clipProperty, window, CurrentTime);
+  XFlush(g.dpy);
+  // The owner answers within a second or not at all.
+  XEvent ev;
+  bool answered = false;
+  const unsigned long until = nowMs() + 1000;
+  while (!answered && nowMs() < until) {
+    if (XCheckTypedWindowEvent(g.dpy, window, SelectionNotify, &ev)) {
+      answered = true;
+      break;
+    }
+    usleep(2000);
+  }
+  if (!answered || ev.xselection.property == None) return -1;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, rest = 0;
+  unsigned char* data = nullptr;
+  constexpr long kMostWords = 4L << 20;  // 16 MiB of text
+  if (XGetWindowProperty(g.dpy, window, g.clipProperty, 0, kMostWords, True, AnyPropertyType, &type, &format, &items,
+                         &rest, &data) != Success)
+    return -1;
+  std::string text;
+  if (data && format == 8) text.assign(reinterpret_cast<const char*>(data), items);
+  if (data) XFree(data);
+  const std::string gbk = type == g.utf8 ? platform::Utf8ToGbk(text) : text;
+  if (out && size > 0) {
+    const size_t copied = std::min(gbk.size(), static_cast<size_t>(size - 1));
+    std::memcpy(out, gbk.data(), copied);
+    out[copied] = 0;
+  }
+  return static_cast<int>(gbk.size());
 }

@@ -1,7 +1,13 @@
-// The clipboard of the process (headless: it is the layer's own store).
+// The clipboard of the process: the layer's own store. With an X display
+// its text is also the CLIPBOARD selection: closing the clipboard after
+// emptying it offers the new CF_TEXT to other clients, and opening it (or
+// asking for text) takes the text another client holds.
 #include "internal.h"
+#include "platform/present.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace user {
 namespace {
@@ -10,6 +16,7 @@ struct Clip {
   DWORD openTid = 0;
   HWND openWnd = nullptr;
   HWND owner = nullptr;
+  bool emptied = false;  // by this opening: the text goes to X at the close
   std::map<UINT, HANDLE> data;
 };
 Clip& C() {
@@ -22,6 +29,45 @@ bool openHere() {
   if (C().openTid == curTid()) return true;
   setError(ERROR_CLIPBOARD_NOT_OPEN);
   return false;
+}
+void freeData() {
+  for (auto& kv : C().data)
+    if (kv.second) GlobalFree(kv.second);
+  C().data.clear();
+}
+// Another X client's text replaces the store (the caller holds the lock).
+void takeForeignText() {
+  if (PresentIsHeadless()) return;
+  std::string text(4096, '\0');
+  int length = PresentReadClipboardText(&text[0], static_cast<int>(text.size()));
+  if (length >= static_cast<int>(text.size())) {
+    text.assign(static_cast<size_t>(length) + 1, '\0');
+    length = PresentReadClipboardText(&text[0], static_cast<int>(text.size()));
+  }
+  if (length < 0) return;
+  text.resize(std::min(static_cast<size_t>(length), text.size()));
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (!mem) return;
+  char* to = static_cast<char*>(GlobalLock(mem));
+  std::memcpy(to, text.data(), text.size());
+  to[text.size()] = 0;
+  GlobalUnlock(mem);
+  freeData();
+  C().data[CF_TEXT] = mem;
+  C().owner = nullptr;
+}
+// The store's text for the X selection (the caller holds the lock).
+void offerText() {
+  if (PresentIsHeadless()) return;
+  auto it = C().data.find(CF_TEXT);
+  if (it == C().data.end() || !it->second) {
+    PresentSetClipboardText(nullptr);
+    return;
+  }
+  const char* text = static_cast<const char*>(GlobalLock(it->second));
+  const size_t room = GlobalSize(it->second);
+  PresentSetClipboardText(text ? std::string(text, strnlen(text, room)).c_str() : "");
+  GlobalUnlock(it->second);
 }
 }  // namespace
 UINT registerAtom(LPCSTR name);
@@ -37,6 +83,8 @@ BOOL OpenClipboard(HWND owner) {
   }
   C().openTid = curTid();
   C().openWnd = owner;
+  C().emptied = false;
+  takeForeignText();
   return TRUE;
 }
 
@@ -45,16 +93,17 @@ BOOL CloseClipboard() {
   if (!openHere()) return FALSE;
   C().openTid = 0;
   C().openWnd = nullptr;
+  if (C().emptied) offerText();
+  C().emptied = false;
   return TRUE;
 }
 
 BOOL EmptyClipboard() {
   std::lock_guard<std::recursive_mutex> g(g_cbMutex);
   if (!openHere()) return FALSE;
-  for (auto& kv : C().data)
-    if (kv.second) GlobalFree(kv.second);
-  C().data.clear();
+  freeData();
   C().owner = C().openWnd;
+  C().emptied = true;
   return TRUE;
 }
 
@@ -83,6 +132,7 @@ HANDLE GetClipboardData(UINT format) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   std::lock_guard<std::recursive_mutex> g(g_cbMutex);
+  if ((format == CF_TEXT || format == CF_OEMTEXT) && !C().openTid) takeForeignText();
   auto& d = C().data;
   if (format == CF_OEMTEXT) return d.count(CF_TEXT) || d.count(CF_OEMTEXT);
   return d.count(format) != 0;

@@ -19,6 +19,9 @@ struct InputState {
   BYTE keys[256] = {};   // as of the messages retrieved
   BYTE async[256] = {};  // as of the input generated
   POINT cursor{0, 0};
+  // ClipCursor: the rectangle the cursor stays in (right and bottom outside)
+  bool clipped = false;
+  RECT clip{};
   // double clicks
   UINT lastDownMsg = 0;
   HWND lastDownWnd = nullptr;
@@ -432,6 +435,7 @@ BOOL ReleaseCapture() {
   {
     Lock l(lock());
     I().capture = nullptr;
+    I().clipped = false;  // the clip of a drag ends with its capture
   }
   if (old) presentCapture(nullptr);
   if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
@@ -673,9 +677,22 @@ BOOL SetDoubleClickTime(UINT ms) {
   I().dblTime = ms ? ms : 500;
   return TRUE;
 }
-BOOL ClipCursor(const RECT*) { return TRUE; }
+// The mouse stays inside the rectangle (NULL: the whole screen) while a
+// window has it captured: every mouse event of the layer is moved to the
+// rectangle's nearest point. Releasing the capture releases the clip too.
+BOOL ClipCursor(const RECT* rc) {
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT area{};
+  if (rc && !IntersectRect(&area, rc, &screen)) area = RECT{rc->left, rc->top, rc->left + 1, rc->top + 1};
+  Lock l(lock());
+  I().clipped = rc != nullptr;
+  I().clip = area;
+  return TRUE;
+}
 BOOL GetClipCursor(LPRECT rc) {
-  if (rc) *rc = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (!rc) return FALSE;
+  Lock l(lock());
+  *rc = I().clipped ? I().clip : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   return TRUE;
 }
 BOOL SwapMouseButton(BOOL) { return FALSE; }
@@ -914,6 +931,10 @@ static void mouseEvent(int x, int y, UINT clientMsg, WPARAM extra) {
   HWND cap = GetCapture();
   {
     Lock l(lock());
+    if (s.clipped && cap) {
+      pt.x = std::max(s.clip.left, std::min(pt.x, s.clip.right - 1));
+      pt.y = std::max(s.clip.top, std::min(pt.y, s.clip.bottom - 1));
+    }
     s.cursor = pt;
   }
   if (cap) {

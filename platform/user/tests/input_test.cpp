@@ -128,6 +128,40 @@ TEST_F(InputTest, CaptureThroughADragLoop) {
   EXPECT_TRUE(messages(other, {WM_MOUSEMOVE}).empty());
 }
 
+TEST_F(InputTest, AClippedCursorStaysInItsRectangleUntilTheCaptureEnds) {
+  HWND top = makeTop("clip", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+  Pump();
+  const RECT area{100, 100, 200, 150};
+  SetCapture(top);
+  ASSERT_TRUE(ClipCursor(&area));
+  RECT got{};
+  ASSERT_TRUE(GetClipCursor(&got));
+  EXPECT_TRUE(EqualRect(&got, &area));
+  struct Case {
+    int x, y, wantX, wantY;
+  } cases[] = {{150, 120, 150, 120}, {20, 300, 100, 149}, {250, 50, 199, 100}, {200, 150, 199, 149}};
+  for (const Case& c : cases) {
+    MouseMove(c.x, c.y);
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(at.y, c.wantY) << c.x << "," << c.y;
+  }
+  ReleaseCapture();
+  ASSERT_TRUE(GetClipCursor(&got));
+  EXPECT_EQ(got.right, GetSystemMetrics(SM_CXSCREEN)) << "the clip ends with the capture";
+  MouseMove(20, 300);
+  POINT at{};
+  GetCursorPos(&at);
+  EXPECT_EQ(at.x, 20);
+  ClipCursor(&area);
+  MouseMove(20, 20);
+  GetCursorPos(&at);
+  EXPECT_EQ(at.x, 20) << "without a capture the cursor is free";
+  ClipCursor(nullptr);
+  Pump();
+}
+
 TEST_F(InputTest, DraggingTheCaptionMovesTheWindowAndEscapePutsItBack) {
   HWND top = makeTop("moved", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
   Pump();

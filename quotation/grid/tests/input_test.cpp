@@ -2,6 +2,8 @@
 // instrument's chart, against recording frames and page views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -182,6 +184,46 @@ TEST_F(TableInput, MinusSwitchesAutoScrollAndTheTickWrapsThePages) {
   EXPECT_EQ(paged->GetAutoScrollMode(), -1) << "a hidden table stops scrolling";
 }
 
+// The 自动换页(秒) setting, kept as the settings keep it.
+class AutoPageLook : public TestLook {
+ public:
+  bool GetSettingProperty(int id, GridSettingProperty* out) override {
+    if (id != 26165 || !present) return TestLook::GetSettingProperty(id, out);
+    out->id = id;
+    out->text = text;
+    return true;
+  }
+  bool SetSettingText(int id, const char* value) override {
+    if (id != 26165 || !present) return false;
+    text = value;
+    return true;
+  }
+  bool present = true;
+  CString text;
+};
+
+TEST_F(TableInput, AnAutoPageSettingThatGivesNoTimeBecomesOneSecond) {
+  AutoPageLook pageLook;
+  FramedTable* table = Table(&host, 0);
+  struct Case {
+    bool present;
+    const char* text;
+    int mode;
+    const char* after;
+  } cases[] = {{true, "0", 3, "1"}, {true, "abc", 2, "1"}, {true, "2.5", 3, "2.5"}, {true, "0", 1, "0"}};
+  for (const Case& c : cases) {
+    pageLook.present = c.present;
+    pageLook.text = c.text;
+    table->SetAutoScroll(c.mode);
+    EXPECT_STREQ(c.after, pageLook.text) << c.text << " in mode " << c.mode;
+    EXPECT_EQ(table->GetAutoScrollMode(), c.mode);
+  }
+  pageLook.present = false;
+  table->SetAutoScroll(3);
+  EXPECT_EQ(table->GetAutoScrollMode(), 3) << "without the setting a second is taken";
+  table->SetAutoScroll(-1);
+}
+
 TEST_F(TableInput, TheRedrawTimerWaitsForItsFrame) {
   FramedTable* table = Table(&host);
   table->frame = &frame;
@@ -242,6 +284,57 @@ TEST_F(TableInput, ChartOpeningPaths) {
   EXPECT_EQ(CQVGridTable::OpenContractChart(&stocks[1], table, nullptr, VK_RETURN), nullptr);
   EXPECT_EQ(pages.calls, (std::vector<std::string>{"loading off", "default AU0001", "loading on"}))
       << "no frame opened: nothing shown";
+}
+
+// A table inside a page view with a container, in a host that records the
+// unit toggle of the split view around it.
+class ContainedTable : public FramedTable {
+ public:
+  CWnd* GetPageView() override { return page; }
+  int FindContainer() override { return container; }
+  CWnd* page = nullptr;
+  int container = 1;
+};
+class SplitHost : public PagesHost {
+ public:
+  StockUserInfo* GetPageStock(CWnd*) override { return stock; }
+  bool ToggleSplitUnit(CWnd* window) override {
+    calls.push_back(window ? "unit" : "unit of nothing");
+    return true;
+  }
+  StockUserInfo* stock = nullptr;
+};
+
+TEST(TableSplitUnit, ADoubleClickInAContainedPageTableTogglesTheUnitBeforeOpeningTheChart) {
+  TestLook look;
+  HostWindow host;
+  CWnd pageView;
+  pageView.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), &host, 9);
+  StockUserInfo stock;
+  stock.codeInfo.type = 0x6100;
+  std::strncpy(stock.codeInfo.code, "AU9999", 6);
+  std::strncpy(stock.name, "gold", sizeof stock.name);
+  for (int container : {1, 0}) {
+    SplitHost split;
+    split.stock = &stock;
+    ContainedTable* table = new ContainedTable;
+    table->AddColumn(ColumnId::Name);
+    table->AddColumn(ColumnId::Price);
+    ASSERT_NE(0u, table->Create(CRect(0, 0, 300, 200), &host, 0));
+    GridTableInit setup;
+    setup.rows = 3;
+    table->InitTable(setup);
+    table->page = &pageView;
+    table->container = container;
+    CRect cell;
+    table->GetCellRect(1, 1, &cell);
+    table->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+    ASSERT_FALSE(split.calls.empty()) << container;
+    EXPECT_EQ(split.calls[0] == "unit", container == 1) << split.calls[0];
+    EXPECT_EQ(std::count(split.calls.begin(), split.calls.end(), "unit"), container)
+        << "once, and only with a container";
+    table->DestroyWindow();
+  }
 }
 
 // Counts what the table posts.

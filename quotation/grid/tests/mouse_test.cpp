@@ -83,8 +83,19 @@ TEST_F(GridMouse, BorderDragsResize) {
   Press(WM_MOUSEMOVE, border);
   ASSERT_EQ(8, table->GetMouseState());
   Press(WM_LBUTTONDOWN, border, MK_LBUTTON);
+  // The cursor is held right of the column's left edge, inside the grid.
+  CRect clip, grid;
+  ::GetClipCursor(&clip);
+  table->GetGridRect(&grid);
+  CPoint origin(heading.left, grid.top);
+  table->ClientToScreen(&origin);
+  EXPECT_EQ(origin.x, clip.left);
+  EXPECT_EQ(origin.y, clip.top);
+  EXPECT_EQ(grid.Width(), clip.right - clip.left + (heading.left - grid.left));
   Press(WM_LBUTTONUP, CPoint(heading.left + 80, border.y));
   EXPECT_EQ(80, table->GetColumnWidth(1));
+  ::GetClipCursor(&clip);
+  EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), clip.right) << "the release frees the cursor";
 
   // A row border in the fixed columns, once rows may be resized: never
   // below 20, kept in the profile.

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "platform/idtable.h"
 #include "quotation/datalink/CommManager.h"
@@ -16,6 +18,7 @@
 #include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/CompositeRanking.h"
 #include "quotation/grid/QVGridTable.h"
 #include "support.h"
 #include "tradeapi/tests/support.h"
@@ -27,6 +30,7 @@ commlink::QuoteSession* g_session = nullptr;
 CQVGridTable* g_table = nullptr;
 int g_ready = 0;
 int g_answers = 0;
+std::string g_ranking;  // the last composite ranking answer
 
 LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
@@ -43,10 +47,14 @@ LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 // The table's frame: hands every answer of the session to the table.
 LRESULT CALLBACK Frame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_table) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
     const auto* notify = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
     const auto* data = static_cast<const BYTE*>(platform::Resolve(notify->data));
-    if (data && notify->done >= 20 && quotepackets::ReadU16(data) == 0x0201) {
+    const int type = data && notify->done >= 20 ? quotepackets::ReadU16(data) : 0;
+    if (type == 0x0205) {
+      g_ranking.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(notify->done));
+      ++g_answers;
+    } else if (g_table && (type == 0x0201 || type == 0x0203)) {
       ++g_answers;
       g_table->OnCommNotify(4, data, static_cast<size_t>(notify->done));
     }
@@ -102,98 +110,218 @@ bool Pump(Done done, std::chrono::steady_clock::time_point deadline) {
   return done();
 }
 
-TEST(QuoteRoadLive, ATableShowsTheServersRealTimeData) {
-  TestLook look;
-  TempProgramFolder folder;
-  HostWindow host;
-  TestMarket market(0x8100, {"AU9999", "AG9999"});
-  testsupport::TempDir serverDir;
-  testsupport::Child server;
-  const int port = testsupport::FreePort();
-  // The server's market: gold with three minutes of its day, silver with
-  // none (its prices are the previous close).
-  ASSERT_TRUE(
-      testsupport::WriteFile(serverDir.File("instruments.txt"), "33024 AU9999 gold 39000\n33024 AG9999 silver 5320\n"));
-  ASSERT_TRUE(testsupport::WriteFile(serverDir.File("trend-AU9999.txt"), "39100 5\n39200 3\n38900 2\n"));
-  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data",
-                            serverDir.File(""), "--trend-points", "3", "--log", serverDir.File("server.log")},
-                           serverDir.File("out.log")));
-  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
-  const CString file = folder.path + "Communication.ini";
-  siteconfig::ConnectInfo entry{};
-  std::strcpy(entry.name, "行情一");
-  std::strcpy(entry.address, "127.0.0.1");
-  std::strcpy(entry.user, "trader");
-  entry.port = static_cast<uint16_t>(port);
-  ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file));
-  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
+// The server with gold and silver of the foreign-exchange class, a session
+// logged in to it and a table frame that hears the session's answers.
+class QuoteRoadLive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int port = testsupport::FreePort();
+    // Gold with three minutes of its day, silver with none (its prices are
+    // the previous close).
+    ASSERT_TRUE(testsupport::WriteFile(serverDir.File("instruments.txt"),
+                                       "33024 AU9999 gold 39000\n33024 AG9999 silver 5320\n"));
+    ASSERT_TRUE(testsupport::WriteFile(serverDir.File("trend-AU9999.txt"), "39100 5\n39200 3\n38900 2\n"));
+    ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data",
+                              serverDir.File(""), "--trend-points", "3", "--log", serverDir.File("server.log")},
+                             serverDir.File("out.log")));
+    ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+    const CString file = folder.path + "Communication.ini";
+    siteconfig::ConnectInfo entry{};
+    std::strcpy(entry.name, "行情一");
+    std::strcpy(entry.address, "127.0.0.1");
+    std::strcpy(entry.user, "trader");
+    entry.port = static_cast<uint16_t>(port);
+    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file));
+    ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
 
-  HWND route = MakeWindow("QuoteRoadRoute", Route);
-  commlink::CCommDataManager manager;
-  manager.SetConfigurationFile(static_cast<const char*>(file));
-  SessionFrame frame;
-  commlink::QuoteSession session(manager, &frame);
-  g_manager = &manager;
-  g_session = &session;
-  g_ready = g_answers = 0;
-  commlink::CommThreadData* holder = manager.CreateHolder(1, route);
-  ASSERT_TRUE(holder && holder->connection) << "the library loads and takes its settings";
-  holder->countdown = 0;
-  holder->Tick();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  ASSERT_TRUE(Pump([] { return g_ready > 0; }, deadline)) << testsupport::ReadFile(serverDir.File("server.log"));
+    route = MakeWindow("QuoteRoadRoute", Route);
+    manager.SetConfigurationFile(static_cast<const char*>(file));
+    session = std::make_unique<commlink::QuoteSession>(manager, &frame);
+    g_manager = &manager;
+    g_session = session.get();
+    g_ready = g_answers = 0;
+    commlink::CommThreadData* holder = manager.CreateHolder(1, route);
+    ASSERT_TRUE(holder && holder->connection) << "the library loads and takes its settings";
+    holder->countdown = 0;
+    holder->Tick();
+    ASSERT_TRUE(Pump([] { return g_ready > 0; }, Deadline())) << Log();
+    tableFrame = MakeWindow("QuoteRoadFrame", Frame);
+    session->AddCommDataReceiver(tableFrame);
 
-  HWND tableFrame = MakeWindow("QuoteRoadFrame", Frame);
-  session.AddCommDataReceiver(tableFrame);
-  SessionRequests requests;
-  CodeInfo gold{};
-  gold.type = static_cast<short>(0x8100);
-  std::strncpy(gold.code, "AU9999", 6);
-  CodeInfo silver = gold;
-  std::strncpy(silver.code, "AG9999", 6);
-  StockUserInfo* au = GetStockByCodeInfo(&gold, 0);
-  StockUserInfo* ag = GetStockByCodeInfo(&silver, 0);
-  ASSERT_TRUE(au && ag);
-  au->prevClose = 39000;
-  ag->prevClose = 5320;
-  CQVGridTable* table = new CQVGridTable;
-  table->AddColumn(ColumnId::Name);
-  table->AddColumn(ColumnId::Price);
-  for (int id : {10048, 10053, 10054}) table->AddColumn(id);
-  ASSERT_NE(0u, table->Create(CRect(0, 0, 400, 300), &host, 0));
-  GridTableInit setup;
-  table->InitTable(setup);
-  CArray<StockUserInfo*, StockUserInfo*> rows;
-  rows.Add(au);
-  rows.Add(ag);
-  table->SetRowStocks(rows);
-  GridTableInit fill;
-  fill.options = TableInit::RowList;
-  table->InitTable(fill);
-  g_table = table;
-
-  table->RequestRealTimeData();
-  EXPECT_EQ(requests.sent, 1);
-  EXPECT_TRUE(Pump([] { return g_answers > 0; }, deadline)) << testsupport::ReadFile(serverDir.File("server.log"));
+    CodeInfo gold{};
+    gold.type = static_cast<short>(0x8100);
+    std::memcpy(gold.code, "AU9999", 6);
+    CodeInfo silver = gold;
+    std::memcpy(silver.code, "AG9999", 6);
+    au = GetStockByCodeInfo(&gold, 0);
+    ag = GetStockByCodeInfo(&silver, 0);
+    ASSERT_TRUE(au && ag);
+    au->prevClose = 39000;
+    ag->prevClose = 5320;
+  }
+  void TearDown() override {
+    g_table = nullptr;
+    server.Stop();
+    manager.Shutdown();
+    if (tableFrame) DestroyWindow(tableFrame);
+    if (route) DestroyWindow(route);
+  }
+  // A table of gold and silver (in this order) with 名称, 现价, 开盘, 最高
+  // and 最低.
+  CQVGridTable* MakeTable(bool paged) {
+    CQVGridTable* table = new CQVGridTable;
+    table->AddColumn(ColumnId::Name);
+    table->AddColumn(ColumnId::Price);
+    for (int id : {10048, 10053, 10054}) table->AddColumn(id);
+    table->SetPaging(paged);
+    EXPECT_NE(0u, table->Create(CRect(0, 0, 400, 300), &host, 0));
+    GridTableInit setup;
+    table->InitTable(setup);
+    CArray<StockUserInfo*, StockUserInfo*> rows;
+    rows.Add(au);
+    rows.Add(ag);
+    table->SetRowStocks(rows);
+    GridTableInit fill;
+    fill.options = TableInit::RowList;
+    table->InitTable(fill);
+    g_table = table;
+    return table;
+  }
   struct Case {
     int row, id;
     const char* text;  // sign character and price
-  } cases[] = {
-      {1, ColumnId::Price, "-38.9"}, {1, 10048, "+39.1"}, {1, 10053, "+39.2"}, {1, 10054, "-38.9"},
-      {2, ColumnId::Price, " 5.32"}, {2, 10048, " 5.32"}, {2, 10053, " 5.32"}, {2, 10054, " 5.32"},
   };
-  for (const Case& c : cases) {
-    const CString text = table->GetItemText(c.row, table->FindColumnIndex(c.id));
-    ASSERT_GT(text.GetLength(), 1) << c.row << " " << c.id;
-    EXPECT_EQ(text[0], c.text[0]) << c.row << " " << c.id << " " << std::string(text);
-    EXPECT_DOUBLE_EQ(std::atof(text.Mid(1)), std::atof(c.text + 1)) << c.row << " " << c.id;
+  void ExpectCells(CQVGridTable* table, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      const CString text = table->GetItemText(c.row, table->FindColumnIndex(c.id));
+      ASSERT_GT(text.GetLength(), 1) << c.row << " " << c.id;
+      EXPECT_EQ(text[0], c.text[0]) << c.row << " " << c.id << " " << std::string(text);
+      EXPECT_DOUBLE_EQ(std::atof(text.Mid(1)), std::atof(c.text + 1)) << c.row << " " << c.id;
+    }
   }
+  static std::chrono::steady_clock::time_point Deadline() {
+    return std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  }
+  std::string Log() { return testsupport::ReadFile(serverDir.File("server.log")); }
 
-  g_table = nullptr;
-  server.Stop();
-  manager.Shutdown();
-  DestroyWindow(tableFrame);
-  DestroyWindow(route);
+  TestLook look;
+  TempProgramFolder folder;
+  HostWindow host;
+  TestMarket market{0x8100, {"AU9999", "AG9999"}};
+  testsupport::TempDir serverDir;
+  testsupport::Child server;
+  HWND route = nullptr;
+  HWND tableFrame = nullptr;
+  commlink::CCommDataManager manager;
+  SessionFrame frame;
+  std::unique_ptr<commlink::QuoteSession> session;
+  SessionRequests requests;
+  StockUserInfo* au = nullptr;
+  StockUserInfo* ag = nullptr;
+};
+
+TEST_F(QuoteRoadLive, ATableShowsTheServersRealTimeData) {
+  CQVGridTable* table = MakeTable(false);
+  table->RequestRealTimeData();
+  EXPECT_EQ(requests.sent, 1);
+  EXPECT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+  ExpectCells(table, {
+                         {1, ColumnId::Price, "-38.9"},
+                         {1, 10048, "+39.1"},
+                         {1, 10053, "+39.2"},
+                         {1, 10054, "-38.9"},
+                         {2, ColumnId::Price, " 5.32"},
+                         {2, 10048, " 5.32"},
+                         {2, 10053, " 5.32"},
+                         {2, 10054, " 5.32"},
+                     });
+}
+
+TEST_F(QuoteRoadLive, ATableSortedByTheServerShowsItsPageInTheServersOrder) {
+  CQVGridTable* table = MakeTable(true);
+  table->SetSettingKind(0x200);  // a block: the server sorts the listed codes
+  HostWindow page;
+  table->m_pDropTargetWnd = &page;
+  table->SetSortColumn(table->FindColumnIndex(ColumnId::Price), TRUE);
+  ASSERT_NE(nullptr, table->GetCurRowData());
+  table->RequestRealTimeData();
+  EXPECT_EQ(requests.sent, 1);
+  EXPECT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+  EXPECT_NE(Log().find("REQ 0x0203"), std::string::npos) << Log();
+  ASSERT_NE(table->GetRowStock(1), nullptr);
+  EXPECT_STREQ("AG9999", table->GetRowStock(1)->GetCode()) << "silver's 5.32 first when rising";
+  EXPECT_STREQ("AU9999", table->GetRowStock(2)->GetCode());
+  ExpectCells(table, {{1, ColumnId::Price, " 5.32"}, {2, ColumnId::Price, "-38.9"}, {2, 10053, "+39.2"}});
+
+  // Falling: gold first.
+  g_answers = 0;
+  table->SetSortColumn(table->FindColumnIndex(ColumnId::Price), FALSE);
+  table->RequestRealTimeData();
+  EXPECT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+  EXPECT_STREQ("AU9999", table->GetRowStock(1)->GetCode());
+  EXPECT_STREQ("AG9999", table->GetRowStock(2)->GetCode());
+  table->m_pDropTargetWnd = nullptr;
+}
+
+// The part of a composite ranking answer for one block, as the ranking
+// page hands it to the block's table: the head with that block's bit, then
+// the block's records.
+std::string BlockPart(const std::string& answer, WORD bit) {
+  if (answer.size() < 24) return {};
+  WORD present = 0, rows = 0;
+  std::memcpy(&present, &answer[16], 2);
+  std::memcpy(&rows, &answer[18], 2);
+  size_t at = 24;
+  for (WORD b = 0x001; b < bit; b = static_cast<WORD>(b << 1))
+    if (present & b) at += 16u * rows;
+  if (!(present & bit) || at + 16u * rows > answer.size()) return {};
+  std::string part = answer.substr(0, 24);
+  std::memcpy(&part[16], &bit, 2);
+  return part + answer.substr(at, 16u * rows);
+}
+
+TEST_F(QuoteRoadLive, TheRankingTablesShowTheServersRankings) {
+  CQelGridTableSpe* rise = new CQelGridTableSpe;
+  CQelGridTableSpe* fall = new CQelGridTableSpe;
+  for (CQelGridTableSpe* table : {rise, fall}) {
+    ASSERT_NE(0u, table->Create(CRect(0, 0, 300, 215), &host, 0));
+    GridTableInit setup;
+    table->InitTable(setup);
+    table->SetSettingCategory(static_cast<short>(0x8100));
+  }
+  rise->SetBlock(&g_CompositeRankingBlocks[0]);  // 今日涨幅排名, 0x001
+  fall->SetBlock(&g_CompositeRankingBlocks[3]);  // 今日跌幅排名, 0x002
+  g_ranking.clear();
+  const BYTE serial = GetQuoteRequests().AdvanceRequestSerial(1);
+  RequestPacket packet = rise->MakeAskData(serial, nullptr);
+  ASSERT_EQ(packet.size(), 36u);
+  ASSERT_TRUE(requests.PostRequestPackets(serial, {packet}, 1));
+  EXPECT_TRUE(Pump([] { return !g_ranking.empty(); }, Deadline())) << Log();
+  WORD present = 0;
+  std::memcpy(&present, &g_ranking[16], 2);
+  EXPECT_EQ(present, 0x1FF) << "all nine blocks";
+  WORD minutes = 0;
+  std::memcpy(&minutes, &g_ranking[22], 2);
+  EXPECT_EQ(minutes, 5);
+
+  // Gold fell from 390.00 to 389.00 (-0.25%), silver stayed at 53.20.
+  for (auto [table, bit, first, second] :
+       {std::tuple<CQelGridTableSpe*, WORD, const char*, const char*>{rise, 0x001, "AG9999", "AU9999"},
+        std::tuple<CQelGridTableSpe*, WORD, const char*, const char*>{fall, 0x002, "AU9999", "AG9999"}}) {
+    const std::string part = BlockPart(g_ranking, bit);
+    ASSERT_FALSE(part.empty()) << bit;
+    table->OnRankingAnswer(reinterpret_cast<const BYTE*>(part.data()), part.size(), table == rise ? 0 : 3);
+    ASSERT_NE(table->GetRowStock(1), nullptr) << bit;
+    ASSERT_NE(table->GetRowStock(2), nullptr) << bit;
+    EXPECT_STREQ(first, table->GetRowStock(1)->GetCode()) << bit;
+    EXPECT_STREQ(second, table->GetRowStock(2)->GetCode()) << bit;
+  }
+  const CString gold = fall->GetItemText(1, fall->FindColumnIndex(fall->GetValueColumnId()));
+  EXPECT_EQ('-', gold[0]) << std::string(gold);
+  EXPECT_DOUBLE_EQ(-0.25, std::atof(gold.Mid(0, gold.Find('%')))) << std::string(gold);
+  ExpectCells(fall, {{1, ColumnId::Price, "-38.9"}, {2, ColumnId::Price, " 5.32"}});
+  for (CompositeRankingBlock& block : g_CompositeRankingBlocks) block.owner = nullptr;
+  g_CompositeRankingRows = 9;
 }
 
 }  // namespace

@@ -134,6 +134,47 @@ TEST_F(QuoteRoad, RealTimeRequestListsTheVisibleRowsAndTheDollar) {
   EXPECT_EQ(head + codes, std::string(packet.begin(), packet.end())) << "a list: exactly the codes";
 }
 
+// Posts into a list; the standing push requests as the test sets them.
+class PushingRequests : public QuoteRequests {
+ public:
+  PushingRequests() { InstallQuoteRequests(this); }
+  ~PushingRequests() override { InstallQuoteRequests(nullptr); }
+  bool PostRequestPackets(BYTE, const std::vector<RequestPacket>& packets, int option) override {
+    for (const RequestPacket& packet : packets) posted.push_back(TypeOf(packet));
+    options.push_back(option);
+    return true;
+  }
+  bool StandingPushRequests() override { return standing; }
+  int AppendPushRequests(std::vector<RequestPacket>& packets) override {
+    packets.push_back(RequestPacket{0x02, 0x0A, 0, 0});
+    return 1;
+  }
+  static int TypeOf(const RequestPacket& packet) { return packet.size() < 2 ? -1 : packet[0] | packet[1] << 8; }
+  bool standing = false;
+  std::vector<int> posted;
+  std::vector<int> options;
+};
+
+TEST_F(QuoteRoad, RealTimeRequestsTakeTheStandingPushRequestsAlongWhenTheSwitchIsOn) {
+  Build({{0x6100, "AU9999"}, {0x6100, "AG9999"}});
+  PushingRequests requests;
+  table->RequestRealTimeData();
+  EXPECT_EQ(requests.posted, (std::vector<int>{0x0201})) << "switched off: the request alone";
+  requests.posted.clear();
+  requests.standing = true;
+  table->RequestRealTimeData();
+  EXPECT_EQ(requests.posted, (std::vector<int>{0x0201, 0x0A02})) << "the table's request first";
+  requests.posted.clear();
+  table->RequestTableData(-1, -1, 0);
+  EXPECT_EQ(requests.posted, (std::vector<int>{0x0201})) << "table data goes without extras";
+  EXPECT_EQ(requests.options, (std::vector<int>{1, 1, 2}));
+  requests.posted.clear();
+  std::vector<RequestPacket> extras;
+  table->SetSortColumn(2, TRUE);  // 换手率, sorted by the server
+  table->MakeAskData(1, nullptr, &extras);
+  EXPECT_TRUE(extras.empty()) << "a sorted page asks for no pushes";
+}
+
 double Shares(StockUserInfo* stock, int id) { return id == 10122 ? 1000.0 * (stock->name[1] - '0' + 1) : 0; }
 
 TEST_F(QuoteRoad, SortedBlockAsksForAPageWithTheCodesAndFloats) {

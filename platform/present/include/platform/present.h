@@ -110,6 +110,15 @@ BOOL PresentSurfaceInputMethod(PresentSurface* s);
 // The X window of a shown surface (an X Window id), 0 when headless.
 unsigned long PresentSurfaceXWindow(PresentSurface* s);
 
+// ---- the clipboard (X: the CLIPBOARD selection; headless: nothing) ----
+// Takes the selection with the text (GBK), answering other clients as UTF-8;
+// NULL gives it up. FALSE when headless or the server refused.
+BOOL PresentSetClipboardText(LPCSTR gbk);
+// The text (GBK) another client holds in the selection: its length, with
+// up to size - 1 bytes and a NUL copied to `out`; -1 when no other client
+// owns it (headless, none, or this program) or it gave no text in time.
+int PresentReadClipboardText(char* out, int size);
+
 // ---- input ----
 enum PresentEventType {
   PRESENT_MOUSEMOVE = 1,
