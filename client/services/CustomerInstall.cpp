@@ -5,6 +5,7 @@
 #include "client/services/LegalDocSignDlg.h"
 #include "client/services/QueryLegalDocSignFlowDlg.h"
 #include "client/services/ThirdPartyInstDlg.h"
+#include "client/services/UserManageDlg.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/ServiceWindows.h"
 
@@ -29,6 +30,7 @@ void InstallCustomerServiceWindows() {
   InstallServiceWindow(kLegalDocSignedCommand, &MakeLegalDocSignedWindow);
   InstallServiceWindow(kFundAccountCommand, &MakePopupServiceWindow<CFundAccountDlg>);
   InstallServiceWindow(kThirdPartyInstCommand, &MakePopupServiceWindow<CThirdPartyInstDlg>);
+  InstallServiceWindow(kUserManageCommand, &MakePopupServiceWindow<CUserManageDlg>);
 }
 
 void UninstallCustomerServiceWindows() {
@@ -38,4 +40,5 @@ void UninstallCustomerServiceWindows() {
   UninstallServiceWindow(kLegalDocSignedCommand);
   UninstallServiceWindow(kFundAccountCommand);
   UninstallServiceWindow(kThirdPartyInstCommand);
+  UninstallServiceWindow(kUserManageCommand);
 }

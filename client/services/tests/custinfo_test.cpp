@@ -6,12 +6,16 @@
 #include <memory>
 
 #include "client/business/AcctQueryCache.h"
+#include "client/business/CodeTableMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/services/CustInfoResource.h"
 #include "client/services/CustomerInstall.h"
 #include "client/services/FundAccountDlg.h"
+#include "client/services/ThirdPartyInstDlg.h"
+#include "client/services/UserManageDlg.h"
+#include "client/services/UserPermissionDlg.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
@@ -147,4 +151,272 @@ TEST_F(CustomerWindows, TheFundAccountIsReadAtOpeningAndAChangeIsCheckedThenSent
     EXPECT_FALSE(change.Keyboard().IsWindowVisible());
     change.DestroyWindow();
   }));
+}
+
+TEST_F(CustomerWindows, TheInstitutionIsReadAgainAfterEveryRunOfTheBindDialog) {
+  m_server.Answer("2203", "@code=00000000\nrsp_msg=ok\noper_flag=4\n@list alm_result_info\n@end\n");
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    main.OnCommandRange(kThirdPartyInstCommand);
+    auto* window = static_cast<CThirdPartyInstDlg*>(main.FindCmdWnd(kThirdPartyInstCommand));
+    ASSERT_NE(window, nullptr);
+    auto asked = m_server.Requests("2203");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(RequestField(asked[0], "oper_flag"), "4");
+    EXPECT_EQ(Text(window, IDC_TP_INST), "未绑定第三方机构");
+    EXPECT_EQ(Text(window, IDC_TP_BIND), "绑定");
+    EXPECT_EQ(window->GetBound(), 0);
+
+    // Several rows: the first is shown, the others kept.
+    m_server.Answer("2203",
+                    "@code=00000000\nrsp_msg=ok\noper_flag=4\n@list alm_result_info\nI01|一号机构\n"
+                    "I02|二号机构\n@end\n");
+    window->ShowInst();
+    EXPECT_EQ(Text(window, IDC_TP_INST), "[I01]一号机构");
+    EXPECT_EQ(Text(window, IDC_TP_BIND), "变更");
+    EXPECT_EQ(window->GetBound(), 1);
+    EXPECT_EQ(CAcctQueryCache::GetInstance().GetInstitutions().size(), 2u);
+
+    // The change dialog: an empty or the same institution is refused.
+    CChangeThirdPartyInstDlg change;
+    change.SetMode(CChangeThirdPartyInstDlg::kChange);
+    ASSERT_TRUE(change.Create(IDD_CHANGE_THIRD_PARTY_INST, &main));
+    EXPECT_EQ(Text(&change, IDC_CTP_OLD), "I01");
+    EXPECT_EQ(Text(&change, IDC_CTP_OK), "变更");
+    const size_t before = m_server.Requests("2203").size();
+    for (const char* code : {"", "I01"}) {
+      change.SetDlgItemText(IDC_CTP_NEW, code);
+      g_boxes.clear();
+      Click(&change, IDC_CTP_OK);
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].text, *code ? "新第三方机构不能与原三方机构相同" : "新第三方机构不能为空");
+    }
+    EXPECT_EQ(m_server.Requests("2203").size(), before);
+    change.SetDlgItemText(IDC_CTP_NEW, "I02");
+    g_boxes.clear();
+    Click(&change, IDC_CTP_OK);
+    asked = m_server.Requests("2203");
+    ASSERT_EQ(asked.size(), before + 2);  // the change, then the read
+    EXPECT_EQ(RequestField(asked[before], "oper_flag"), "3");
+    EXPECT_EQ(RequestField(asked[before], "mid_branch_id"), "I02");
+    EXPECT_EQ(RequestField(asked[before + 1], "oper_flag"), "4");
+    ASSERT_FALSE(g_boxes.empty());
+    EXPECT_EQ(g_boxes[0].text, "第三方机构变更成功");
+    EXPECT_EQ(change.m_nModalResult, IDOK);
+    change.DestroyWindow();
+
+    // A bind dialog in mode 0: its old institution is empty and disabled.
+    CChangeThirdPartyInstDlg bind;
+    ASSERT_TRUE(bind.Create(IDD_CHANGE_THIRD_PARTY_INST, &main));
+    EXPECT_EQ(Text(&bind, IDC_CTP_OLD), "");
+    EXPECT_FALSE(bind.GetDlgItem(IDC_CTP_OLD)->IsWindowEnabled());
+    EXPECT_EQ(Text(&bind, IDC_CTP_OK), "绑定");
+    bind.DestroyWindow();
+  }));
+}
+
+TEST(OperatorIds, TheFirstFailingRuleIsTheReason) {
+  struct Case {
+    const char* id;
+    const char* reason;
+  } cases[] = {{"abc123", ""},
+               {"zzzzzz", ""},
+               {"Abc123", "必须以英文小写字符开头"},
+               {"1bc123", "必须以英文小写字符开头"},
+               {"abc12", "必须是6个字符长度"},
+               {"abc1234", "必须是6个字符长度"},
+               {"abc_12", "只能由数字、英文小写字符组成"},
+               {"abC123", "只能由数字、英文小写字符组成"}};
+  for (const Case& c : cases) {
+    std::string reason;
+    EXPECT_EQ(CUserInfoExDlg::CheckOperatorId(c.id, reason), !*c.reason) << c.id;
+    EXPECT_EQ(reason, c.reason) << c.id;
+  }
+}
+
+namespace {
+const char kOperators[] =
+    "@code=00000000\nrsp_msg=ok\noper_flag=5\n@list alm_user_info\nop0001|张三|13800000000|s|110101199001011234\n"
+    "op0002|李四|13900000000|s|110101199202022345\n@end\n";
+}  // namespace
+
+TEST_F(CustomerWindows, OperatorsAreListedAndEachOperationRunsItsModeAndSendsItsRequest) {
+  m_server.Answer("1013", kOperators);
+  m_server.Answer("1014", "@code=00000000\nrsp_msg=ok\n");
+  std::vector<int> modes;
+  std::vector<std::pair<std::string, int>> rightsOpened;
+  std::function<void(CUserInfoExDlg&)> step;
+  CUserInfoExDlg::SetRightsRunner([&](const std::string& id, int mode) { rightsOpened.push_back({id, mode}); });
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    CUserManageDlg::SetInfoRunner([&](CUserInfoExDlg& dialog) {
+      modes.push_back(dialog.GetMode());
+      if (!step) return int(IDCANCEL);
+      EXPECT_TRUE(dialog.Create(IDD_USER_INFO_EX, &main));
+      step(dialog);
+      const int result = dialog.m_nModalResult;
+      dialog.DestroyWindow();
+      return result;
+    });
+    main.OnCommandRange(kUserManageCommand);
+    auto* window = static_cast<CUserManageDlg*>(main.FindCmdWnd(kUserManageCommand));
+    ASSERT_NE(window, nullptr);
+    auto asked = m_server.Requests("1013");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(RequestField(asked[0], "oper_flag"), "5");
+    EXPECT_EQ(RequestField(asked[0], "user_id"), "");
+    CMulLanListCtl& list = window->OperatorList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(std::string(list.GetCellTextById(1, "user_name").GetString()), "李四");
+    EXPECT_EQ(std::string(list.GetCellTextById(1, "cert_num").GetString()), "110101199202022345");
+
+    // Without a row only "新增" runs.
+    for (int id : {IDC_UM_MODIFY, IDC_UM_CANCEL, IDC_UM_DETAIL, IDC_UM_RESET}) {
+      g_boxes.clear();
+      Click(window, id);
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].text, "请选择编辑行！");
+    }
+    EXPECT_TRUE(modes.empty());
+
+    // Cancelling warns first, even when the dialog is then closed.
+    list.SetSelectionMark(0);
+    g_boxes.clear();
+    Click(window, IDC_UM_CANCEL);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "注销后该操作员将不可使用");
+    EXPECT_EQ(modes, (std::vector<int>{CUserInfoExDlg::kCancel}));
+    EXPECT_EQ(m_server.Requests("1013").size(), 1u);
+
+    // Adding: the checks in order, then 1013 oper_flag 1 and a new list.
+    step = [&](CUserInfoExDlg& dialog) {
+      EXPECT_FALSE(dialog.GetDlgItem(IDC_UI_RIGHTS)->GetStyle() & WS_VISIBLE);
+      struct Input {
+        const char *id, *name, *contact, *cert, *message;
+      } inputs[] = {{"Op0003", "", "", "", "操作员必须以英文小写字符开头"},
+                    {"op0003", "", "", "", "请输入名字"},
+                    {"op0003", "王五", "", "", "请输入联系方式"},
+                    {"op0003", "王五", "137", "", "请输入证件号码"}};
+      for (const Input& input : inputs) {
+        dialog.SetDlgItemText(IDC_UI_ID, input.id);
+        dialog.SetDlgItemText(IDC_UI_NAME, input.name);
+        dialog.SetDlgItemText(IDC_UI_CONTACT, input.contact);
+        dialog.SetDlgItemText(IDC_UI_CERT, input.cert);
+        g_boxes.clear();
+        Click(&dialog, IDOK);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].text, input.message);
+      }
+      EXPECT_EQ(m_server.Requests("1013").size(), 1u);
+      dialog.SetDlgItemText(IDC_UI_CERT, "110101199303033456");
+      g_boxes.clear();
+      Click(&dialog, IDOK);
+    };
+    Click(window, IDC_UM_ADD);
+    asked = m_server.Requests("1013");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(RequestField(asked[1], "oper_flag"), "1");
+    EXPECT_EQ(RequestField(asked[1], "user_id"), "op0003");
+    EXPECT_EQ(RequestField(asked[1], "user_name"), "王五");
+    EXPECT_EQ(RequestField(asked[1], "tel"), "137");
+    EXPECT_EQ(RequestField(asked[1], "cert_num"), "110101199303033456");
+    EXPECT_EQ(RequestField(asked[1], "cert_type"), "s");
+    EXPECT_EQ(RequestField(asked[2], "oper_flag"), "5");
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "操作员新增成功, 密码为证件号码后六位");
+
+    // Details: read-only, no operation, rights in view mode; modifying
+    // opens them in edit mode.
+    step = [&](CUserInfoExDlg& dialog) {
+      EXPECT_EQ(Text(&dialog, IDC_UI_ID), "op0002");
+      EXPECT_TRUE(dialog.GetDlgItem(IDC_UI_NAME)->GetStyle() & ES_READONLY);
+      EXPECT_FALSE(dialog.GetDlgItem(IDOK)->GetStyle() & WS_VISIBLE);
+      Click(&dialog, IDC_UI_RIGHTS);
+    };
+    list.SetSelectionMark(1);
+    Click(window, IDC_UM_DETAIL);
+    step = [&](CUserInfoExDlg& dialog) {
+      EXPECT_FALSE(dialog.GetDlgItem(IDC_UI_NAME)->GetStyle() & ES_READONLY);
+      Click(&dialog, IDC_UI_RIGHTS);
+    };
+    Click(window, IDC_UM_MODIFY);
+    EXPECT_EQ(rightsOpened, (std::vector<std::pair<std::string, int>>{{"op0002", 0}, {"op0002", 1}}));
+
+    // The password reset: 1014 oper_flag 1, no passwords of the client's.
+    step = [&](CUserInfoExDlg& dialog) {
+      EXPECT_EQ(Text(&dialog, IDOK), "重置");
+      g_boxes.clear();
+      Click(&dialog, IDOK);
+    };
+    const size_t listings = m_server.Requests("1013").size();
+    Click(window, IDC_UM_RESET);
+    const auto resets = m_server.Requests("1014");
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(RequestField(resets[0], "oper_flag"), "1");
+    EXPECT_EQ(RequestField(resets[0], "user_id"), "op0002");
+    EXPECT_EQ(RequestField(resets[0], "new_pwd"), "");
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "操作员重置密码成功, 密码为证件号码后六位");
+    EXPECT_EQ(m_server.Requests("1013").size(), listings);
+  }));
+  CUserManageDlg::SetInfoRunner({});
+  CUserInfoExDlg::SetRightsRunner({});
+}
+
+TEST_F(CustomerWindows, TheRightsOfASeatAreTickedAndSavedWithTheGrantsTheClientCannotShow) {
+  CAcctQueryCache::GetInstance().SetSeatList({{"S01", "一号席位"}});
+  const ArrayListMsg codes("exch_code｜4041｜延期开多｜∧exch_code｜4043｜延期平多｜∧", 0);
+  CCodeTableMgr::Instance().Load(&codes);
+  m_server.Answer("1013",
+                  "@code=00000000\nrsp_msg=ok\noper_flag=5\n@list alm_exch_info\n4043|延期平多\nX999|未知\n@end\n"
+                  "@list alm_prod_info\nUNKNOWN.PROD|未知\n@end\n@list alm_menu_info\n@end\n");
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    CUserPermissionDlg rights;
+    rights.SetOperatorId("op0002");
+    rights.SetMode(CUserPermissionDlg::kEdit);
+    ASSERT_TRUE(rights.Create(IDD_USER_PERMISSION, &main));
+    CString caption;
+    rights.GetWindowText(caption);
+    EXPECT_EQ(std::string(caption.GetString()), "权限编辑");
+    EXPECT_EQ(rights.ExchangeList().GetCount(), 0);
+    g_boxes.clear();
+    Click(&rights, IDOK);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "请先选择要修改权限的席位");
+    EXPECT_TRUE(m_server.Requests("1013").empty());
+
+    rights.SeatCombo().SelectByData("S01");
+    rights.OnSeatChanged();
+    auto asked = m_server.Requests("1013");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(RequestField(asked[0], "oper_flag"), "5");
+    EXPECT_EQ(RequestField(asked[0], "user_id"), "op0002");
+    EXPECT_EQ(RequestField(asked[0], "member_id"), "S01");
+    MyCheckListBox& exchanges = rights.ExchangeList();
+    ASSERT_EQ(exchanges.GetCount(), 2);
+    EXPECT_EQ(exchanges.GetCheck(0), 0);
+    EXPECT_EQ(exchanges.GetCheck(1), 1);
+
+    // Ticking 4041 and saving sends both ticked codes and the grants no
+    // entry shows.
+    exchanges.SetCheck(0, 1);
+    m_server.Answer("1013", "@code=00000000\nrsp_msg=ok\noper_flag=6\n");
+    g_boxes.clear();
+    Click(&rights, IDOK);
+    asked = m_server.Requests("1013");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(RequestField(asked[1], "oper_flag"), "6");
+    EXPECT_EQ(RequestField(asked[1], "alm_exch_info"), "4041｜∧4043｜∧X999｜∧");
+    EXPECT_EQ(RequestField(asked[1], "alm_prod_info"), "UNKNOWN.PROD｜∧");
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "修改权限成功");
+    rights.DestroyWindow();
+
+    // View mode: no save.
+    CUserPermissionDlg view;
+    ASSERT_TRUE(view.Create(IDD_USER_PERMISSION, &main));
+    view.GetWindowText(caption);
+    EXPECT_EQ(std::string(caption.GetString()), "权限查看");
+    EXPECT_FALSE(view.GetDlgItem(IDOK)->GetStyle() & WS_VISIBLE);
+    view.DestroyWindow();
+  }));
+  CAcctQueryCache::GetInstance().SetSeatList({});
 }
