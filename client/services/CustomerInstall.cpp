@@ -1,6 +1,8 @@
 #include "client/services/CustomerInstall.h"
 
 #include "client/services/BusiTypeDlg.h"
+#include "client/services/CusInfoDlg.h"
+#include "client/services/CusInfoModifyDlg.h"
 #include "client/services/FundAccountDlg.h"
 #include "client/services/LegalDocSignDlg.h"
 #include "client/services/QueryLegalDocSignFlowDlg.h"
@@ -31,6 +33,10 @@ void InstallCustomerServiceWindows() {
   InstallServiceWindow(kFundAccountCommand, &MakePopupServiceWindow<CFundAccountDlg>);
   InstallServiceWindow(kThirdPartyInstCommand, &MakePopupServiceWindow<CThirdPartyInstDlg>);
   InstallServiceWindow(kUserManageCommand, &MakePopupServiceWindow<CUserManageDlg>);
+  CCusInfoDlg::SetModifyRunner([] {
+    CCusInfoModifyDlg change;
+    return int(change.DoModal());
+  });
 }
 
 void UninstallCustomerServiceWindows() {
@@ -41,4 +47,5 @@ void UninstallCustomerServiceWindows() {
   UninstallServiceWindow(kFundAccountCommand);
   UninstallServiceWindow(kThirdPartyInstCommand);
   UninstallServiceWindow(kUserManageCommand);
+  CCusInfoDlg::SetModifyRunner({});
 }

@@ -11,6 +11,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/services/CustInfoResource.h"
+#include "client/services/CusInfoModifyDlg.h"
 #include "client/services/CustomerInstall.h"
 #include "client/services/FundAccountDlg.h"
 #include "client/services/ThirdPartyInstDlg.h"
@@ -419,4 +420,77 @@ TEST_F(CustomerWindows, TheRightsOfASeatAreTickedAndSavedWithTheGrantsTheClientC
     view.DestroyWindow();
   }));
   CAcctQueryCache::GetInstance().SetSeatList({});
+}
+
+TEST_F(CustomerWindows, APersonalContactChangeIsCheckedTrimmedAndKeptOnlyOnceTheServerTookIt) {
+  CustBaseInfo info;
+  info.fields[7] = "s";
+  info.fields[8] = "110101199001011234";
+  info.fields[9] = "旧地址";
+  info.fields[10] = "100000";
+  info.fields[11] = "01012345678";
+  info.fields[12] = "13800000000";
+  info.fields[13] = "a@b.c";
+  CAppContext::Instance().SetCustBaseInfo(info);
+  m_server.Answer("2021", kRefused);
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    CCusInfoModifyDlg change;
+    ASSERT_TRUE(change.Create(IDD_CUS_INFO_MODIFY, &main));
+    EXPECT_EQ(Text(&change, IDC_CM2_ADDRESS), "旧地址");
+    EXPECT_EQ(Text(&change, IDC_CM2_EMAIL), "a@b.c");
+    struct Case {
+      int control;
+      const char* text;
+      const char* message;  // empty: passes
+    } cases[] = {{IDC_CM2_ADDRESS, "  ", "请输入正确的地址"},
+                 {IDC_CM2_POSTCODE, "12345", "请输入正确的邮政编码"},
+                 {IDC_CM2_POSTCODE, "1234567", "请输入正确的邮政编码"},
+                 {IDC_CM2_POSTCODE, "12345a", "请输入正确的邮政编码"},
+                 {IDC_CM2_PHONE, "010 1234", "请输入正确的电话号码"},
+                 {IDC_CM2_MOBILE, "+8613800000000", "请输入正确的手机号码"},
+                 {IDC_CM2_EMAIL, " ", "请输入正确的电子邮箱"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      change.FillFields();
+      change.SetDlgItemText(c.control, c.text);
+      g_boxes.clear();
+      Click(&change, IDC_CM2_MODIFY);
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].text, c.message);
+      EXPECT_EQ(::GetFocus(), change.GetDlgItem(c.control)->m_hWnd);
+    }
+    EXPECT_TRUE(m_server.Requests("2021").empty());
+
+    // Blanks around a postcode pass and are not sent; an e-mail without an
+    // at sign passes. A refused change keeps the record.
+    change.FillFields();
+    change.SetDlgItemText(IDC_CM2_POSTCODE, " 200001 ");
+    change.SetDlgItemText(IDC_CM2_PHONE, " 02187654321");
+    change.SetDlgItemText(IDC_CM2_EMAIL, "new-mail");
+    Click(&change, IDC_CM2_MODIFY);
+    ASSERT_EQ(m_server.Requests("2021").size(), 1u);
+    EXPECT_EQ(CAppContext::Instance().GetCustBaseInfo().fields[10], "100000");
+    EXPECT_EQ(change.m_nModalResult, -1);
+
+    m_server.Answer("2021", "@code=00000000\nrsp_msg=ok\n");
+    g_boxes.clear();
+    Click(&change, IDC_CM2_MODIFY);
+    const auto sent = m_server.Requests("2021");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(RequestField(sent[1], "oper_flag"), "2");
+    EXPECT_EQ(RequestField(sent[1], "zipcode"), "200001");
+    EXPECT_EQ(RequestField(sent[1], "tel"), "02187654321");
+    EXPECT_EQ(RequestField(sent[1], "mail"), "new-mail");
+    EXPECT_EQ(RequestField(sent[1], "cert_type_id"), "s");
+    EXPECT_EQ(RequestField(sent[1], "cert_num"), "110101199001011234");
+    EXPECT_EQ(RequestField(sent[1], "corp_code"), "");
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "客户基本信息修改成功");
+    EXPECT_EQ(change.m_nModalResult, IDOK);
+    const CustBaseInfo kept = CAppContext::Instance().GetCustBaseInfo();
+    EXPECT_EQ(kept.fields[10], "200001");
+    EXPECT_EQ(kept.fields[13], "new-mail");
+    EXPECT_EQ(kept.fields[8], "110101199001011234");
+    change.DestroyWindow();
+  }));
 }
