@@ -1,7 +1,9 @@
 #include "client/services/LegalDocInfoDlg.h"
 
+#include "client/foundation/AppContext.h"
 #include "client/foundation/Formatting.h"
 #include "client/services/LegalResource.h"
+#include "client/services/LegalRows.h"
 
 namespace {
 // Label and value of each row, top to bottom.
@@ -72,4 +74,19 @@ void ShowLegalDocDetails(LegalDocRef doc, int mode) {
   dialog.SetMode(mode);
   dialog.SetDoc(doc);
   dialog.DoModal();
+}
+
+void ShowSelectedLegalDoc(CListControl& list, const char* versionKey, const char* dateKey, int mode) {
+  const int row = list.GetSelectionMark();
+  if (row < 0) {
+    CAppContext::Instance().ShowMessage("请选择要查看的项");
+    return;
+  }
+  LegalDocRef doc;
+  doc.legal_name = CellText(list, row, "legal_name");
+  doc.legal_id = CellText(list, row, "legal_id");
+  doc.busi_name = CellText(list, row, "busi_name");
+  doc.version = CellText(list, row, versionKey);
+  if (dateKey) doc.effective_date = CellText(list, row, dateKey);
+  ShowLegalDocDetails(doc, mode);
 }

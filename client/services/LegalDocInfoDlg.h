@@ -7,6 +7,7 @@
 // browser view's button stays hidden, as in the template; no embedded
 // viewer is made.
 #include "client/controls/BaseDialog.h"
+#include "client/controls/ListCore.h"
 #include "client/services/LegalDocs.h"
 
 class CLegalDocInfoDlg : public CBaseDialog {
@@ -37,3 +38,7 @@ class CLegalDocInfoDlg : public CBaseDialog {
 // Fetches the document's details and file and, when both are there, runs
 // the details window in `mode`.
 void ShowLegalDocDetails(LegalDocRef doc, int mode);
+// The same for the document of the list's selection mark (its name, id,
+// business type, version and, with a key, effective date cells); without
+// a selection "请选择要查看的项".
+void ShowSelectedLegalDoc(CListControl& list, const char* versionKey, const char* dateKey, int mode);

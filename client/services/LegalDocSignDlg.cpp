@@ -172,16 +172,5 @@ void CLegalDocSignDlg::OnSign() {
 }
 
 void CLegalDocSignDlg::OnDetail() {
-  const int row = m_list.GetSelectionMark();
-  if (row < 0) {
-    CAppContext::Instance().ShowMessage("请选择要查看的项");
-    return;
-  }
-  LegalDocRef doc;
-  doc.legal_name = CellText(m_list, row, "legal_name");
-  doc.legal_id = CellText(m_list, row, "legal_id");
-  doc.busi_name = CellText(m_list, row, "busi_name");
-  doc.version = CellText(m_list, row, "version");
-  doc.effective_date = CellText(m_list, row, "effective_date");
-  ShowLegalDocDetails(doc, CLegalDocInfoDlg::kFromSigning);
+  ShowSelectedLegalDoc(m_list, "version", "effective_date", CLegalDocInfoDlg::kFromSigning);
 }

@@ -74,17 +74,7 @@ void CQueryLegalDocSignFlowDlg::PlaceDetailButton() {
 }
 
 void CQueryLegalDocSignFlowDlg::OnDetail() {
-  const int row = m_list.GetSelectionMark();
-  if (row < 0) {
-    CAppContext::Instance().ShowMessage("请选择要查看的项");
-    return;
-  }
-  LegalDocRef doc;
-  doc.legal_name = CellText(m_list, row, "legal_name");
-  doc.legal_id = CellText(m_list, row, "legal_id");
-  doc.busi_name = CellText(m_list, row, "busi_name");
-  doc.version = CellText(m_list, row, "version_id");
-  ShowLegalDocDetails(doc, CLegalDocInfoDlg::kFromQuery);
+  ShowSelectedLegalDoc(m_list, "version_id", nullptr, CLegalDocInfoDlg::kFromQuery);
 }
 
 CWnd* MakeLegalDocSignedWindow(CWnd* mainWindow) {

@@ -9,7 +9,6 @@
 #include "client/business/CodeTableMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
-#include "client/foundation/MessageBoxSeam.h"
 #include "client/services/CustInfoResource.h"
 #include "client/services/CusInfoModifyDlg.h"
 #include "client/services/CustomerInstall.h"
@@ -18,6 +17,7 @@
 #include "client/services/UserManageDlg.h"
 #include "client/services/UserPermissionDlg.h"
 #include "client/shell/CorvaneDlg.h"
+#include "client/services/tests/support.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
 #include "platform/user_test.h"
@@ -26,15 +26,10 @@ using shelltest::RequestField;
 
 namespace {
 
-struct Box {
-  std::string text, caption;
-};
-std::vector<Box> g_boxes;
-int g_answer = IDOK;
-int RecordBox(HWND, const char* text, const char* caption, UINT) {
-  g_boxes.push_back({text, caption});
-  return g_answer;
-}
+std::vector<servicestest::Box>& g_boxes = servicestest::BoxRecorder::Boxes();
+int& g_answer = servicestest::BoxRecorder::Answer();
+using servicestest::Click;
+using servicestest::Text;
 
 const char kRefused[] = "@code=HJ9999\nrsp_msg=不允许\n";
 
@@ -46,25 +41,17 @@ class CustomerWindows : public ::testing::Test {
     CConfigMgr::Instance().m_Timeout = 5;
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
-    MessageBoxStandIn::Reset();
-    g_boxes.clear();
-    g_answer = IDOK;
-    SetShellMessageBoxPresenter(&RecordBox);
+    m_boxes.reset(new servicestest::BoxRecorder);
     shelltest::LogIn(m_server);
     if (HasFatalFailure()) return;
     InstallCustomerServiceWindows();
   }
   void TearDown() override {
     UninstallCustomerServiceWindows();
-    SetShellMessageBoxPresenter(nullptr);
-    MessageBoxStandIn::Reset();
+    m_boxes.reset();
   }
-  static void Click(CWnd* dialog, int id) {
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(dialog->GetDlgItem(id)->m_hWnd));
-  }
-  static std::string Text(CWnd* dialog, int id) { return platform::test::Text(dialog->GetDlgItem(id)->m_hWnd); }
 
+  std::unique_ptr<servicestest::BoxRecorder> m_boxes;
   shelltest::Server m_server;
   std::unique_ptr<shelltest::ClientFolder> m_folder;
 };

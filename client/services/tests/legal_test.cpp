@@ -18,7 +18,6 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/FileUtils.h"
-#include "client/foundation/MessageBoxSeam.h"
 #include "client/services/BusiTypeDlg.h"
 #include "client/services/LegalDocInfoDlg.h"
 #include "client/services/LegalDocSignDlg.h"
@@ -30,6 +29,7 @@
 #include "client/services/ListRow.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/ServiceWindows.h"
+#include "client/services/tests/support.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
 #include "platform/paths.h"
@@ -40,15 +40,10 @@ using shelltest::RequestField;
 
 namespace {
 
-struct Box {
-  std::string text, caption;
-};
-std::vector<Box> g_boxes;
-int g_answer = IDOK;
-int RecordBox(HWND, const char* text, const char* caption, UINT) {
-  g_boxes.push_back({text, caption});
-  return g_answer;
-}
+std::vector<servicestest::Box>& g_boxes = servicestest::BoxRecorder::Boxes();
+int& g_answer = servicestest::BoxRecorder::Answer();
+using servicestest::Click;
+using servicestest::Text;
 
 // A row of "alm_busi_info": seat, business type, document, version, signed
 // flag, fixed flag and state at their positions, the rest filler.
@@ -165,10 +160,7 @@ class LegalWindows : public ::testing::Test {
     CConfigMgr::Instance().m_Timeout = 5;
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
-    MessageBoxStandIn::Reset();
-    g_boxes.clear();
-    g_answer = IDOK;
-    SetShellMessageBoxPresenter(&RecordBox);
+    m_boxes.reset(new servicestest::BoxRecorder);
     shelltest::LogIn(m_server);
     if (HasFatalFailure()) return;
     // The session's seat: none until a seat switch chooses one.
@@ -179,12 +171,7 @@ class LegalWindows : public ::testing::Test {
     UninstallCustomerServiceWindows();
     SetLegalDocTransfer({});
     CBusiTypeDlg::SetSignRunner({});
-    SetShellMessageBoxPresenter(nullptr);
-    MessageBoxStandIn::Reset();
-  }
-  static void Click(CWnd* dialog, int id) {
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(dialog->GetDlgItem(id)->m_hWnd));
+    m_boxes.reset();
   }
   std::string Native(const std::string& windowsPath) const { return platform::NativePath(windowsPath.c_str()); }
   void AnswerDocument(const std::string& fileName) {
@@ -197,6 +184,7 @@ class LegalWindows : public ::testing::Test {
   static constexpr const char* kPdf = "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n";
   testsupport::TempDir m_tls, m_files;
   updtest::Nginx m_nginx;
+  std::unique_ptr<servicestest::BoxRecorder> m_boxes;
   shelltest::Server m_server;
   std::unique_ptr<shelltest::ClientFolder> m_folder;
   std::string m_seat;
