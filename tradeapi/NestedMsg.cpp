@@ -274,6 +274,11 @@ void ArrayListMsg::AddValue(const ArrayListMsg& list) {
   m_vecLists.push_back(list);
 }
 
+void ArrayListMsg::AddString(const std::string& value) {
+  m_vecIndex.push_back(Entry{0, static_cast<int>(m_vecStrings.size())});
+  m_vecStrings.push_back(value);
+}
+
 void ArrayListMsg::AddValue(unsigned int element, const ArrayListMsg& list) {
   if (element >= m_vecIndex.size() || m_vecIndex[element].kind != 1) return;
   m_vecLists[m_vecIndex[element].position].AddValue(list);

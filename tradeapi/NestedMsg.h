@@ -98,6 +98,8 @@ class VELTRAAPI_API ArrayListMsg {
   void GetValue(unsigned int n, ArrayListMsg& out) const;
   void AddValue(const ArrayListMsg& list);
   void AddValue(unsigned int element, const ArrayListMsg& list);
+  // Appends one text value (an element of kind 0) as it stands.
+  void AddString(const std::string& value);
   unsigned int Capacity() const;
   void Reserve(unsigned int n);
   void clear();
