@@ -5,7 +5,7 @@
 
 #include "client/services/ScrollMath.h"
 #include "client/services/WizardTexts.h"
-#include "support.h"
+#include "tradeapi/tests/support.h"
 
 using testsupport::TempDir;
 using testsupport::WriteFile;
