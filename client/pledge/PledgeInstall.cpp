@@ -3,6 +3,7 @@
 #include "client/pledge/EtfBindDlg.h"
 #include "client/pledge/EtfTradeDlg.h"
 #include "client/pledge/ForexPledgeCancelDlg.h"
+#include "client/pledge/ForexSettlementDlg.h"
 #include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/LendDlg.h"
@@ -15,6 +16,7 @@ void InstallClientPledge() {
   InstallServiceWindow(kEtfTradeCommand, &MakePopupServiceWindow<CEtfTradeDlg>);
   InstallServiceWindow(kEtfBindCommand, &MakePopupServiceWindow<CEtfBindDlg>);
   InstallServiceWindow(kForexPledgeCancelCommand, &MakePopupServiceWindow<CForexPledgeCancelDlg>);
+  InstallServiceWindow(kForexSettlementCommand, &MakePopupServiceWindow<CForeignCurrencySettlementDlg>);
 }
 
 void UninstallClientPledge() {
@@ -24,4 +26,5 @@ void UninstallClientPledge() {
   UninstallServiceWindow(kEtfTradeCommand);
   UninstallServiceWindow(kEtfBindCommand);
   UninstallServiceWindow(kForexPledgeCancelCommand);
+  UninstallServiceWindow(kForexSettlementCommand);
 }

@@ -12,3 +12,4 @@ constexpr int kImpawnCancelCommand = 1078;
 constexpr int kEtfTradeCommand = 1081;
 constexpr int kEtfBindCommand = 1082;
 constexpr int kForexPledgeCancelCommand = 1112;
+constexpr int kForexSettlementCommand = 1114;
