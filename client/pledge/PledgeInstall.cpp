@@ -3,6 +3,7 @@
 #include "client/pledge/EtfBindDlg.h"
 #include "client/pledge/EtfTradeDlg.h"
 #include "client/pledge/ForexPledgeCancelDlg.h"
+#include "client/pledge/ForexPledgeDlg.h"
 #include "client/pledge/ForexSettlementDlg.h"
 #include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
@@ -16,6 +17,7 @@ void InstallClientPledge() {
   InstallServiceWindow(kEtfTradeCommand, &MakePopupServiceWindow<CEtfTradeDlg>);
   InstallServiceWindow(kEtfBindCommand, &MakePopupServiceWindow<CEtfBindDlg>);
   InstallServiceWindow(kForexPledgeCancelCommand, &MakePopupServiceWindow<CForexPledgeCancelDlg>);
+  InstallServiceWindow(kForexPledgeCommand, &MakePopupServiceWindow<CForexPledgeDlg>);
   InstallServiceWindow(kForexSettlementCommand, &MakePopupServiceWindow<CForeignCurrencySettlementDlg>);
 }
 
@@ -27,4 +29,5 @@ void UninstallClientPledge() {
   UninstallServiceWindow(kEtfBindCommand);
   UninstallServiceWindow(kForexPledgeCancelCommand);
   UninstallServiceWindow(kForexSettlementCommand);
+  UninstallServiceWindow(kForexPledgeCommand);
 }

@@ -13,3 +13,4 @@ constexpr int kEtfTradeCommand = 1081;
 constexpr int kEtfBindCommand = 1082;
 constexpr int kForexPledgeCancelCommand = 1112;
 constexpr int kForexSettlementCommand = 1114;
+constexpr int kForexPledgeCommand = 1111;

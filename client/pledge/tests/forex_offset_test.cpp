@@ -3,7 +3,9 @@
 // each from its command; every request reaches the server.
 #include <cstdlib>
 
+#include "client/business/DateControls.h"
 #include "client/business/SystemParamMgr.h"
+#include "client/pledge/ForexPledgeDlg.h"
 #include "client/pledge/ForexSettlementDlg.h"
 #include "client/pledge/PledgeResource.h"
 #include "pledge_fixture.h"
@@ -258,6 +260,182 @@ TEST_F(ForexSettlementWindow, forex_AMissingTimeLimitEndsTheConfirmationAtTheFir
     EXPECT_TRUE(Asked("本次结售汇确认有效时间到，请重新询价！"));
     EXPECT_EQ(RequestField(WithOperFlag(m_server.Requests("3201"), "2")[0], "currency_id"), "HKD");
     EXPECT_FALSE(m_server.Requests("9030").empty());
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// 3801 for the application window: two applications (state 1 and 2), the
+// states, the values of an offset; 1031 the varieties of a sub-type.
+const char kPledgeAnswer[] =
+    "@code=00000000\nrsp_msg=成功\noper_flag=${req.oper_flag}\n"
+    "@if req.oper_flag=1\n@table htm_result\n"
+    "pledge_no|acct_no|offset_id|offset_type_id|variety_id|apply_bal|pledge_state\n"
+    "P0001|${req.acct_no}|F01|USD|USD|10000|1\nP0002|${req.acct_no}|F01|HKD|HKD|20000|2\n@end\n@endif\n"
+    "@if req.oper_flag=5\n@list alm_code_list\n1|已申请\n2|已生效\n@end\n@endif\n"
+    "@if req.oper_flag=6\nref_rate=7.1\ndis_rate=0.9\nref_amount=63900\ncount_unit=元\nvariety_can_use=50000\n@endif\n";
+const char kVarietiesAnswer[] =
+    "@code=00000000\nrsp_msg=成功\noper_flag=1\n@table currencyconfig_result\nvariety_id|variety_name\n"
+    "${req.offset_type_id}|${req.offset_type_id}现汇\n@end\n";
+
+class ForexPledgeWindow : public PledgeWindow {
+ protected:
+  void SetUp() override {
+    PledgeWindow::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* code : {"3601", "3602"}) m_server.Answer(code, ServerAnswer(code));
+    m_server.Answer("3801", kPledgeAnswer);
+    m_server.Answer("1031", kVarietiesAnswer);
+    CCodeTableMgr::Instance().LoadFromList(
+        ArrayListMsg(std::string("pledge_state｜1｜已申请｜∧pledge_state｜2｜已生效｜∧"), 0));
+  }
+  CForexPledgeDlg* Open(CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kForexPledgeCommand, 0);
+    return dynamic_cast<CForexPledgeDlg*>(main.FindCmdWnd(kForexPledgeCommand));
+  }
+  std::vector<std::string> Sent(const std::string& flag) { return WithOperFlag(m_server.Requests("3801"), flag); }
+  // Which of add, modify, delete, save, cancel, close are enabled.
+  static std::string Buttons(CWnd* window) {
+    std::string out;
+    for (int id : {IDC_FP_ADD, IDC_FP_MODIFY, IDC_FP_DELETE, IDC_FP_SAVE, IDC_FP_CANCEL, IDC_FP_CLOSE})
+      out += Enabled(window, id) ? '1' : '0';
+    return out;
+  }
+};
+
+TEST_F(ForexPledgeWindow, offset_QuerySelectByStateModifyAndSaveQueriesAgain) {
+  Run([&](CCorvaneDlg& main) {
+    CForexPledgeDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "充抵品质押申请");
+    EXPECT_EQ(Text(window, IDC_FP_SAVE), "确定");
+    EXPECT_EQ(window->GetMode(), CForexPledgeDlg::kIdle);
+    EXPECT_EQ(Buttons(window), "100000");
+    EXPECT_EQ(Text(window, IDC_FP_CUST), CAppContext::Instance().GetUserId());
+    EXPECT_FALSE(Enabled(window, IDC_FP_CUST));
+    EXPECT_EQ(GetDlgDateText(window, IDC_FP_Q_BEGIN), Today());
+    EXPECT_EQ(Sent("1").size(), 0u);
+    EXPECT_EQ(Sent("5").size(), 1u);
+    // The detail item combo comes from the query combo's answer.
+    EXPECT_EQ(m_server.Requests("3601").size(), 1u);
+    EXPECT_EQ(window->GetDlgItem(IDC_FP_ITEM)->SendMessage(CB_GETCOUNT), 3);
+
+    window->SetDlgItemText(IDC_FP_Q_NO, "P00");
+    Click(window, IDC_FP_QUERY);
+    ASSERT_EQ(Sent("1").size(), 1u);
+    EXPECT_EQ(RequestField(Sent("1")[0], "pledge_no"), "P00");
+    EXPECT_EQ(RequestField(Sent("1")[0], "start_date"), Today());
+    EXPECT_EQ(RequestField(Sent("1")[0], "acct_no"), CAppContext::Instance().GetUserId());
+    ASSERT_EQ(window->ListCtl().GetItemCount(), 2);
+
+    // State "1" locks modify and delete; the detail shows the row and
+    // the values of its offset.
+    SelectRowOf(window->ListCtl(), 0);
+    EXPECT_EQ(window->GetMode(), CForexPledgeDlg::kViewing);
+    EXPECT_EQ(Buttons(window), "100001");
+    EXPECT_EQ(window->PledgeNo(), "P0001");
+    EXPECT_EQ(Text(window, IDC_FP_QUANTITY), "10000");
+    EXPECT_EQ(Text(window, IDC_FP_CUST_NAME), "客户" + CAppContext::Instance().GetUserId());
+    EXPECT_EQ(RequestField(m_server.Requests("1031").back(), "offset_type_id"), "USD");
+    for (int id : {IDC_FP_ITEM, IDC_FP_SUB_TYPE, IDC_FP_VARIETY, IDC_FP_QUANTITY}) EXPECT_FALSE(Enabled(window, id));
+    ASSERT_EQ(Sent("6").size(), 1u);
+    EXPECT_EQ(RequestField(Sent("6")[0], "variety_id"), "USD");
+    EXPECT_EQ(Text(window, IDC_FP_CAN_USE), "50,000.00");
+    EXPECT_EQ(Text(window, IDC_FP_DIS_RATE), "0.90");
+    EXPECT_EQ(Text(window, IDC_FP_REF_RATE), "7.10");
+    EXPECT_EQ(Text(window, IDC_FP_REF_AMOUNT), "63,900.00");
+    EXPECT_EQ(Text(window, IDC_FP_COUNT_UNIT), "元");
+    // Any other state allows both.
+    SelectRowOf(window->ListCtl(), 1);
+    EXPECT_EQ(Buttons(window), "111001");
+
+    Click(window, IDC_FP_MODIFY);
+    EXPECT_EQ(window->GetMode(), CForexPledgeDlg::kModifying);
+    EXPECT_EQ(Buttons(window), "000111");
+    for (int id : {IDC_FP_ITEM, IDC_FP_SUB_TYPE, IDC_FP_VARIETY, IDC_FP_QUANTITY}) EXPECT_TRUE(Enabled(window, id));
+    window->SetDlgItemText(IDC_FP_QUANTITY, "25000");
+    g_boxes.clear();
+    Click(window, IDC_FP_SAVE);
+    ASSERT_EQ(Sent("3").size(), 1u);
+    const std::string save = Sent("3")[0];
+    EXPECT_EQ(RequestField(save, "pledge_no"), "P0002");
+    EXPECT_EQ(RequestField(save, "offset_id"), "F01");
+    EXPECT_EQ(RequestField(save, "offset_type_id"), "HKD");
+    EXPECT_EQ(RequestField(save, "variety_id"), "HKD");
+    EXPECT_EQ(RequestField(save, "apply_bal"), "25000.00000000");
+    EXPECT_EQ(g_boxes, std::vector<std::string>{"充抵物修改成功"});
+    EXPECT_EQ(window->GetMode(), CForexPledgeDlg::kIdle);
+    EXPECT_EQ(Buttons(window), "100000");
+    EXPECT_EQ(Sent("1").size(), 2u);
+    EXPECT_EQ(RequestField(Sent("1")[1], "pledge_no"), "P00");
+  });
+}
+
+TEST_F(ForexPledgeWindow, offset_AddChecksInOrderRefusesZeroAndDeleteAsksFirst) {
+  Run([&](CCorvaneDlg& main) {
+    CForexPledgeDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_FP_ADD);
+    EXPECT_EQ(window->GetMode(), CForexPledgeDlg::kAdding);
+    EXPECT_EQ(Buttons(window), "000111");
+    EXPECT_EQ(Text(window, IDC_FP_CUST_NAME), CAppContext::Instance().GetCustAbbr());
+    EXPECT_FALSE(Enabled(window, IDC_FP_SUB_TYPE));
+
+    Click(window, IDC_FP_SAVE);
+    EXPECT_TRUE(Asked("请选择充抵物"));
+    EXPECT_EQ(::GetFocus(), window->GetDlgItem(IDC_FP_ITEM)->m_hWnd);
+    SelectCombo(window, IDC_FP_ITEM, 1);
+    EXPECT_TRUE(Enabled(window, IDC_FP_SUB_TYPE));
+    EXPECT_FALSE(Enabled(window, IDC_FP_VARIETY));
+    Click(window, IDC_FP_SAVE);
+    EXPECT_TRUE(Asked("请选择充抵物子类型"));
+    SelectCombo(window, IDC_FP_SUB_TYPE, 1);
+    EXPECT_TRUE(Enabled(window, IDC_FP_VARIETY));
+    Click(window, IDC_FP_SAVE);
+    EXPECT_TRUE(Asked("请选择充抵品种"));
+    SelectCombo(window, IDC_FP_VARIETY, 1);
+    EXPECT_EQ(Sent("6").size(), 1u);
+    // Empty or zero is refused: the quantity must be above 0.
+    for (const char* quantity : {"", "0"}) {
+      window->SetDlgItemText(IDC_FP_QUANTITY, quantity);
+      g_boxes.clear();
+      Click(window, IDC_FP_SAVE);
+      EXPECT_EQ(g_boxes, std::vector<std::string>{"充抵量需大于0"}) << quantity;
+    }
+    EXPECT_TRUE(Sent("2").empty());
+    window->SetDlgItemText(IDC_FP_QUANTITY, "100");
+    Click(window, IDC_FP_SAVE);
+    ASSERT_EQ(Sent("2").size(), 1u);
+    EXPECT_EQ(RequestField(Sent("2")[0], "pledge_no"), "");
+    EXPECT_EQ(RequestField(Sent("2")[0], "acct_no"), CAppContext::Instance().GetUserId());
+    EXPECT_EQ(RequestField(Sent("2")[0], "offset_type_id"), "USD");
+    EXPECT_EQ(RequestField(Sent("2")[0], "apply_bal"), "100.00000000");
+    EXPECT_TRUE(Asked("充抵物新增成功"));
+
+    // Delete asks; No sends nothing; a failure keeps the mode.
+    SelectRowOf(window->ListCtl(), 1);
+    g_yesNoAnswer = IDNO;
+    Click(window, IDC_FP_DELETE);
+    EXPECT_TRUE(Asked("确定删除？"));
+    EXPECT_TRUE(Sent("4").empty());
+    g_yesNoAnswer = IDYES;
+    Click(window, IDC_FP_DELETE);
+    ASSERT_EQ(Sent("4").size(), 1u);
+    EXPECT_EQ(RequestField(Sent("4")[0], "pledge_no"), "P0002");
+    EXPECT_EQ(RequestField(Sent("4")[0], "offset_id"), "");
+    EXPECT_TRUE(Asked("删除成功"));
+    EXPECT_EQ(window->GetMode(), CForexPledgeDlg::kIdle);
+
+    // A start after the end: the message, the focus, the list kept.
+    const int queries = static_cast<int>(Sent("1").size());
+    SetDlgDate(window, IDC_FP_Q_BEGIN, Today(1));
+    Click(window, IDC_FP_QUERY);
+    EXPECT_TRUE(Asked("查询的开始日期不能大于结束日期"));
+    EXPECT_EQ(::GetFocus(), window->GetDlgItem(IDC_FP_Q_BEGIN)->m_hWnd);
+    EXPECT_EQ(static_cast<int>(Sent("1").size()), queries);
+    EXPECT_EQ(window->ListCtl().GetItemCount(), 2);
   });
 }
 
