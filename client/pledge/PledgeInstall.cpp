@@ -8,6 +8,7 @@
 #include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/LendDlg.h"
+#include "client/pledge/OffsetDlgs.h"
 #include "client/shell/ServiceWindows.h"
 
 void InstallClientPledge() {
@@ -18,6 +19,9 @@ void InstallClientPledge() {
   InstallServiceWindow(kEtfBindCommand, &MakePopupServiceWindow<CEtfBindDlg>);
   InstallServiceWindow(kForexPledgeCancelCommand, &MakePopupServiceWindow<CForexPledgeCancelDlg>);
   InstallServiceWindow(kForexPledgeCommand, &MakePopupServiceWindow<CForexPledgeDlg>);
+  InstallServiceWindow(kOffsetProductsCommand, &MakePopupServiceWindow<COffsetDlg>);
+  InstallServiceWindow(kChargeCancelCommand, &MakePopupServiceWindow<CChargeCancelDlg>);
+  InstallServiceWindow(kChargeMarginCommand, &MakePopupServiceWindow<CChargeMarginDlg>);
   InstallServiceWindow(kForexSettlementCommand, &MakePopupServiceWindow<CForeignCurrencySettlementDlg>);
 }
 
@@ -30,4 +34,6 @@ void UninstallClientPledge() {
   UninstallServiceWindow(kForexPledgeCancelCommand);
   UninstallServiceWindow(kForexSettlementCommand);
   UninstallServiceWindow(kForexPledgeCommand);
+  for (int command : {kOffsetProductsCommand, kChargeCancelCommand, kChargeMarginCommand})
+    UninstallServiceWindow(command);
 }

@@ -14,3 +14,6 @@ constexpr int kEtfBindCommand = 1082;
 constexpr int kForexPledgeCancelCommand = 1112;
 constexpr int kForexSettlementCommand = 1114;
 constexpr int kForexPledgeCommand = 1111;
+constexpr int kOffsetProductsCommand = 1096;
+constexpr int kChargeCancelCommand = 1097;
+constexpr int kChargeMarginCommand = 1098;

@@ -4,9 +4,12 @@
 #include <cstdlib>
 
 #include "client/business/DateControls.h"
+#include "client/business/CustPosiCache.h"
+#include "client/business/QuoteCache.h"
 #include "client/business/SystemParamMgr.h"
 #include "client/pledge/ForexPledgeDlg.h"
 #include "client/pledge/ForexSettlementDlg.h"
+#include "client/pledge/OffsetDlgs.h"
 #include "client/pledge/PledgeResource.h"
 #include "pledge_fixture.h"
 
@@ -436,6 +439,304 @@ TEST_F(ForexPledgeWindow, offset_AddChecksInOrderRefusesZeroAndDeleteAsksFirst) 
     EXPECT_EQ(::GetFocus(), window->GetDlgItem(IDC_FP_Q_BEGIN)->m_hWnd);
     EXPECT_EQ(static_cast<int>(Sent("1").size()), queries);
     EXPECT_EQ(window->ListCtl().GetItemCount(), 2);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The offset products: gold for legal persons, silver for persons, one
+// that is not traded; and the fund multiple of gold as the test sets it.
+std::string ProductsAnswer(const std::string& goldFundMul) {
+  return "@code=00000000\nrsp_msg=成功\noper_flag=0\n@table offset_prod_resut\n"
+         "offset_id|offset_name|offset_name_2|price_mul|dis_rate|fund_mul|most_date|is_exch|offset_prod_stat\n"
+         "Au99.99|黄金充抵|1|1|0.8|" +
+         goldFundMul + "|30|1|1\nAg99.9|白银充抵|2|1|0.5|1|60|1|2\nAu50g|停用充抵|1|1|0.5|1|60|0|3\n@end\n";
+}
+const char kChargeAnswer[] =
+    "@code=00000000\nrsp_msg=成功\noper_flag=${req.oper_flag}\n"
+    "@if req.oper_flag=0\n@table charge_resut\nlocal_serial_no|b_offsetapplyno|offsetid|quantity|charge_stat\n"
+    "L001|A001|Au99.99|100|101\nL002|A002|Au99.99|200|105\n@end\n@endif\n";
+const char kChargeCancelAnswer[] =
+    "@code=00000000\nrsp_msg=成功\noper_flag=${req.oper_flag}\n"
+    "@if req.oper_flag=0\n@table charge_cancel_resut\nofferapplyno|offsetapplyno|offsetname|quantity|state\n"
+    "x|A001|黄金充抵|100|101\nx|A002|黄金充抵|200|105\n@end\n@endif\n";
+
+class OffsetWindow : public PledgeWindow {
+ protected:
+  void SetUp() override {
+    PledgeWindow::SetUp();
+    if (HasFatalFailure()) return;
+    m_server.Answer("4611", ProductsAnswer("1"));
+    m_server.Answer("4610", kChargeAnswer);
+    m_server.Answer("4612", kChargeCancelAnswer);
+    SetParam("IsGroupOffset", "1");
+    GetOffsetVarietyList().ClearOffsetVarieties();
+    CSystemParamMgr::Instance().Clear();
+    CCodeTableMgr::Instance().LoadFromList(ArrayListMsg(
+        std::string("offset_stat｜101｜已申请｜∧offset_stat｜105｜已生效｜∧yes_no｜1｜是｜∧yes_no｜0｜否｜∧"), 0));
+    ChangeLogin([](RspLogin& login) {
+      login.acct_type = "2";
+      login.exch_date = Today();
+    });
+    // 1000 g of gold in store, quoted without a last price.
+    CCustPosiCache::Instance().ReplaceStorage(
+        HashtableMsg(std::string("s_variety_id｜s_curr_amt｜s_can_use_amt｜∧Au99.99ˇ1000ˇ1000ˇ｜")));
+    QuoteRecord quote;
+    quote.key = InstKey(CVarietyMgr::GetVarietyName("Au99.99"), 1);
+    quote.SetField(QuoteRecord::kOpen, 300.5);
+    quote.SetField(QuoteRecord::kLastClose, 299);
+    CQuoteCache::Instance().UpdateQuote(quote);
+  }
+  void TearDown() override {
+    GetOffsetVarietyList().ClearOffsetVarieties();
+    CSystemParamMgr::Instance().Clear();
+    CCustPosiCache::Instance().ReplaceStorage(HashtableMsg());
+    PledgeWindow::TearDown();
+  }
+  // The parameter's answer; none for an empty value.
+  void SetParam(const std::string& id, const std::string& value) {
+    m_server.Answer("9030", "@code=00000000\n@table htm_para_info\npara_id|para_value\n" +
+                                (value.empty() ? std::string() : id + "|" + value + "\n") + "@end\n");
+  }
+  template <class Window>
+  Window* OpenWindow(CCorvaneDlg& main, int command) {
+    main.SendMessage(WM_COMMAND, command, 0);
+    return dynamic_cast<Window*>(main.FindCmdWnd(command));
+  }
+  std::vector<std::string> Sent(const std::string& code, const std::string& flag) {
+    return WithOperFlag(m_server.Requests(code), flag);
+  }
+};
+
+TEST(OffsetRules, TheEstimateIsHeldAtTheFundMultipleOfTheStockAndDueDatesByTheTerm) {
+  OffsetEstimateInput input;
+  input.open = 300.5;
+  input.quantity = 100;
+  input.priceMul = "1";
+  input.disRate = "0.8";
+  input.stock = 1000;
+  input.fundMul = 1;
+  EXPECT_DOUBLE_EQ(OffsetEstimate(input), 1000);
+  input.fundMul = 100;
+  EXPECT_DOUBLE_EQ(OffsetEstimate(input), 24040);
+  // No storage entry: the cap is 0.
+  input.stock = 0;
+  EXPECT_DOUBLE_EQ(OffsetEstimate(input), 0);
+  // The last price comes first, the previous close last; no rate, no value.
+  input.stock = 1e9;
+  input.last = 310;
+  EXPECT_DOUBLE_EQ(OffsetEstimate(input), 24800);
+  input.last = input.open = 0;
+  input.lastClose = 250;
+  EXPECT_DOUBLE_EQ(OffsetEstimate(input), 20000);
+  input.disRate = "";
+  EXPECT_DOUBLE_EQ(OffsetEstimate(input), 0);
+
+  const struct {
+    const char* due;
+    const char* fault;
+  } dates[] = {{"20260115", nullptr},
+               {"20260214", nullptr},
+               {"20260215", "选择充抵到期日不能超出最长充抵期限"},
+               {"20260114", "选择充抵到期日不能小于当前交易日"}};
+  for (const auto& date : dates) {
+    const char* fault = DueDateFault(date.due, "20260115", 30);
+    EXPECT_STREQ(fault ? fault : "", date.fault ? date.fault : "") << date.due;
+  }
+}
+
+TEST_F(OffsetWindow, offset_TheGateTheProductsTheEstimateAndAnApplicationThatEndsTheWindow) {
+  Run([&](CCorvaneDlg& main) {
+    auto* window = OpenWindow<CChargeMarginDlg>(main, kChargeMarginCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "历史申请流水查询");
+    // The window lists at once, with today in all four dates.
+    ASSERT_EQ(Sent("4610", "0").size(), 1u);
+    for (const char* key : {"e_exch_time_start", "e_exch_time_end", "charge_end_date_start", "charge_end_date_end"})
+      EXPECT_EQ(RequestField(Sent("4610", "0")[0], key), Today()) << key;
+    EXPECT_EQ(RequestField(Sent("4610", "0")[0], "offsetid"), "");
+    EXPECT_EQ(RequestField(Sent("4610", "0")[0], "b_offsetapplyno"), "");
+    EXPECT_EQ(window->ListCtl().GetItemCount(), 2);
+
+    // The gate: type × parameter.
+    const struct {
+      const char* type;
+      const char* param;
+      const char* value;
+      const char* refusal;
+    } gates[] = {{"1", "IsGroupOffset", "1", "当前类型账户不能进行充抵交易"},
+                 {"2", "IsGroupOffset", "0", "代理法人账号不能进行充抵交易"},
+                 {"3", "IsPersonOffset", "", "代理个人账户不能进行充抵交易"}};
+    for (const auto& gate : gates) {
+      ChangeLogin([&](RspLogin& login) { login.acct_type = gate.type; });
+      SetParam(gate.param, gate.value);
+      CSystemParamMgr::Instance().Clear();
+      g_boxes.clear();
+      Click(window, IDC_OF_APPLY);
+      EXPECT_EQ(g_boxes, std::vector<std::string>{gate.refusal}) << gate.type;
+    }
+
+    ChangeLogin([](RspLogin& login) { login.acct_type = "2"; });
+    SetParam("IsGroupOffset", "1");
+    CSystemParamMgr::Instance().Clear();
+    bool opened = false;
+    m_onModal = [&](HWND modal) {
+      opened = true;
+      CWnd* apply = CWnd::FromHandle(modal);
+      // Only gold: offered to legal persons and traded.
+      EXPECT_EQ(apply->GetDlgItem(IDC_CA_PRODUCT)->SendMessage(CB_GETCOUNT), 1);
+      EXPECT_EQ(Text(apply, IDC_CA_PRICE_MUL), "1");
+      EXPECT_EQ(Text(apply, IDC_CA_DIS_RATE), "0.8");
+      EXPECT_EQ(Text(apply, IDC_CA_FUND_MUL), "1");
+      EXPECT_EQ(Text(apply, IDC_CA_MOST_DATE), "30");
+      EXPECT_EQ(Text(apply, IDC_CA_STOCK), "1000 克");
+      EXPECT_EQ(Text(apply, IDC_CA_ESTIMATE), "");
+      apply->SetDlgItemText(IDC_CA_QUANTITY, "100");
+      EXPECT_EQ(Text(apply, IDC_CA_ESTIMATE), "1,000.00");
+
+      // The checks, in order, each with its focus.
+      const struct {
+        const char* quantity;
+        int dueDays;
+        const char* message;
+      } faults[] = {{"", 0, "输入充抵申请数量必须大于0"},
+                    {"0", 0, "输入充抵申请数量必须大于0"},
+                    {"10", -1, "选择充抵到期日不能小于当前交易日"},
+                    {"10", 31, "选择充抵到期日不能超出最长充抵期限"}};
+      for (const auto& fault : faults) {
+        apply->SetDlgItemText(IDC_CA_QUANTITY, fault.quantity);
+        SetDlgDate(apply, IDC_CA_DUE_DATE, Today(fault.dueDays));
+        g_boxes.clear();
+        Click(apply, IDOK);
+        EXPECT_EQ(g_boxes, std::vector<std::string>{fault.message}) << fault.quantity << " " << fault.dueDays;
+      }
+      EXPECT_TRUE(Sent("4610", "1").empty());
+
+      // 1200 g against 1000 in store: asked; No sends nothing.
+      SetDlgDate(apply, IDC_CA_DUE_DATE, Today(30));
+      apply->SetDlgItemText(IDC_CA_QUANTITY, "1200");
+      g_yesNoAnswer = IDNO;
+      Click(apply, IDOK);
+      EXPECT_TRUE(Asked("当前库存不足，是否继续？如果继续，请尽快补足库存。"));
+      EXPECT_TRUE(Sent("4610", "1").empty());
+      // 1000 asks nothing and is sent; success ends the window.
+      g_yesNoAnswer = IDYES;
+      g_boxes.clear();
+      apply->SetDlgItemText(IDC_CA_QUANTITY, "1000");
+      Click(apply, IDOK);
+      EXPECT_EQ(g_boxes, std::vector<std::string>{"充抵申请中"});
+      EXPECT_FALSE(::IsWindowVisible(modal));
+    };
+    Click(window, IDC_OF_APPLY);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(Sent("4610", "1").size(), 1u);
+    const std::string sent = Sent("4610", "1")[0];
+    EXPECT_EQ(RequestField(sent, "offsetid"), "Au99.99");
+    EXPECT_EQ(RequestField(sent, "quantity"), "1000");
+    EXPECT_EQ(RequestField(sent, "duedate"), Today(30));
+    EXPECT_EQ(RequestField(sent, "acct_no"), CAppContext::Instance().GetUserId());
+    EXPECT_EQ(RequestField(sent, "acct_type"), "2");
+    EXPECT_EQ(RequestField(sent, "branch_id"), CAppContext::Instance().GetBranchId());
+    EXPECT_EQ(RequestField(sent, "local_serial_no"), "");
+    // The caller lists again.
+    EXPECT_EQ(Sent("4610", "0").size(), 2u);
+  });
+}
+
+TEST_F(OffsetWindow, offset_AFundMultipleOf100ShowsTheWholeEstimateAndNoStorageShowsNothing) {
+  m_server.Answer("4611", ProductsAnswer("100"));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = OpenWindow<CChargeCancelDlg>(main, kChargeCancelCommand);
+    ASSERT_NE(window, nullptr);
+    m_onModal = [&](HWND modal) {
+      CWnd* apply = CWnd::FromHandle(modal);
+      apply->SetDlgItemText(IDC_CA_QUANTITY, "100");
+      EXPECT_EQ(Text(apply, IDC_CA_ESTIMATE), "24,040.00");
+      // Without a storage entry the stock is 0, and so is the cap.
+      CCustPosiCache::Instance().ReplaceStorage(HashtableMsg());
+      SelectCombo(apply, IDC_CA_PRODUCT, 0);
+      EXPECT_EQ(Text(apply, IDC_CA_STOCK), "");
+      EXPECT_EQ(Text(apply, IDC_CA_QUANTITY), "");
+      apply->SetDlgItemText(IDC_CA_QUANTITY, "100");
+      EXPECT_EQ(Text(apply, IDC_CA_ESTIMATE), "0.00");
+      // A failed application keeps the window and its input.
+      m_server.Answer("4610", "@code=HJ461001\nrsp_msg=失败\n");
+      Click(apply, IDOK);
+      EXPECT_TRUE(Asked("当前库存不足，是否继续？如果继续，请尽快补足库存。"));
+      EXPECT_TRUE(::IsWindowVisible(modal));
+      EXPECT_EQ(Text(apply, IDC_CA_QUANTITY), "100");
+      Click(apply, IDCANCEL);
+    };
+    const size_t queries = Sent("4612", "0").size();
+    Click(window, IDC_OF_APPLY);
+    EXPECT_EQ(Sent("4610", "1").size(), 1u);
+    EXPECT_EQ(Sent("4612", "0").size(), queries);
+  });
+}
+
+TEST_F(OffsetWindow, offset_FlowWindowsSendTheirRangesAndOnlyState105AllowsACancellation) {
+  Run([&](CCorvaneDlg& main) {
+    auto* cancel = OpenWindow<CChargeCancelDlg>(main, kChargeCancelCommand);
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_EQ(Sent("4612", "0").size(), 1u);
+    EXPECT_EQ(RequestField(Sent("4612", "0")[0], "exch_date_start"), Today());
+    EXPECT_EQ(RequestField(Sent("4612", "0")[0], "exch_date_end"), Today());
+    EXPECT_FALSE(Enabled(cancel, IDC_OF_REVOKE));
+    Click(cancel, IDC_OF_REVOKE);
+    EXPECT_TRUE(Asked("请选择要撤销的充抵申请单"));
+    SelectRowOf(cancel->ListCtl(), 0);
+    EXPECT_FALSE(Enabled(cancel, IDC_OF_REVOKE));
+    SelectRowOf(cancel->ListCtl(), 1);
+    ASSERT_TRUE(Enabled(cancel, IDC_OF_REVOKE));
+    g_yesNoAnswer = IDNO;
+    Click(cancel, IDC_OF_REVOKE);
+    EXPECT_TRUE(Asked("是否撤销？"));
+    EXPECT_TRUE(Sent("4612", "2").empty());
+    g_yesNoAnswer = IDYES;
+    Click(cancel, IDC_OF_REVOKE);
+    ASSERT_EQ(Sent("4612", "2").size(), 1u);
+    EXPECT_EQ(RequestField(Sent("4612", "2")[0], "b_offsetapplyno"), "A002");
+    EXPECT_TRUE(Asked("充抵撤销中"));
+    EXPECT_EQ(Sent("4612", "0").size(), 2u);
+    EXPECT_FALSE(Enabled(cancel, IDC_OF_REVOKE));
+    // Reversed dates: the message, no query, the rows kept.
+    SetDlgDate(cancel, IDC_OF_DATE1, Today(1));
+    Click(cancel, IDC_OF_QUERY);
+    EXPECT_TRUE(Asked("开始时间不能大于结束时间"));
+    EXPECT_EQ(Sent("4612", "0").size(), 2u);
+    EXPECT_EQ(cancel->ListCtl().GetItemCount(), 2);
+
+    // The application flow: any row enables revoke; a failed revocation
+    // does not query again.
+    auto* margin = OpenWindow<CChargeMarginDlg>(main, kChargeMarginCommand);
+    ASSERT_NE(margin, nullptr);
+    SelectRowOf(margin->ListCtl(), 0);
+    EXPECT_TRUE(Enabled(margin, IDC_OF_REVOKE));
+    m_server.Answer("4610", "@code=HJ461002\nrsp_msg=不可撤销\n");
+    Click(margin, IDC_OF_REVOKE);
+    ASSERT_EQ(Sent("4610", "2").size(), 1u);
+    EXPECT_EQ(RequestField(Sent("4610", "2")[0], "local_serial_no"), "L001");
+    EXPECT_EQ(Sent("4610", "0").size(), 1u);
+    SetDlgDate(margin, IDC_OF_DATE3, Today(2));
+    Click(margin, IDC_OF_QUERY);
+    EXPECT_TRUE(Asked("到期日开始时间不能大于到期日结束时间"));
+    EXPECT_EQ(::GetFocus(), margin->GetDlgItem(IDC_OF_DATE3)->m_hWnd);
+
+    // The products on a trading date in the future, sent unchecked.
+    auto* products = OpenWindow<COffsetDlg>(main, kOffsetProductsCommand);
+    ASSERT_NE(products, nullptr);
+    SelectCombo(products, IDC_OF_PRODUCT, 1);
+    SetDlgDate(products, IDC_OF_DATE1, Today(10));
+    Click(products, IDC_OF_QUERY);
+    const auto queries = m_server.Requests("4611");
+    EXPECT_EQ(RequestField(queries.back(), "exch_date"), Today(10));
+    EXPECT_EQ(RequestField(queries.back(), "offset_id"), "Ag99.9");
+    ASSERT_EQ(products->ListCtl().GetItemCount(), 3);
+    EXPECT_EQ(CellText(products->ListCtl(), 0, "is_exch"), "是");
+    EXPECT_EQ(CellText(products->ListCtl(), 2, "is_exch"), "否");
+    EXPECT_EQ(CellText(products->ListCtl(), 0, "offset_name_2"), "黄金");
   });
 }
 

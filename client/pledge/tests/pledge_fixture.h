@@ -79,7 +79,7 @@ class PledgeWindow : public ::testing::Test {
     g_boxes.clear();
     g_yesNoAnswer = IDYES;
     SetShellMessageBoxPresenter(&AnswerByKind);
-    shelltest::LogIn(m_server);
+    shelltest::LogIn(m_server, &m_login);
     if (HasFatalFailure()) return;
     InstallTradeHandlingServices();
     CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
@@ -182,7 +182,15 @@ class PledgeWindow : public ::testing::Test {
     return false;
   }
 
+  // Changes values of the login the windows read (account type, trading
+  // date, take-delivery persons).
+  void ChangeLogin(const std::function<void(RspLogin&)>& change) {
+    change(m_login);
+    CAppContext::Instance().SetLoginInfo(m_login);
+  }
+
   shelltest::Server m_server;
+  RspLogin m_login;
   std::unique_ptr<shelltest::ClientFolder> m_folder;
   std::function<void(HWND)> m_onModal;
 };
