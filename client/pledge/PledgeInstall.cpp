@@ -8,6 +8,7 @@
 #include "client/pledge/ImpawnCancelDlg.h"
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/LendDlg.h"
+#include "client/pledge/LendReturnDlg.h"
 #include "client/pledge/OffsetDlgs.h"
 #include "client/shell/ServiceWindows.h"
 
@@ -22,6 +23,7 @@ void InstallClientPledge() {
   InstallServiceWindow(kOffsetProductsCommand, &MakePopupServiceWindow<COffsetDlg>);
   InstallServiceWindow(kChargeCancelCommand, &MakePopupServiceWindow<CChargeCancelDlg>);
   InstallServiceWindow(kChargeMarginCommand, &MakePopupServiceWindow<CChargeMarginDlg>);
+  InstallServiceWindow(kLendReturnCommand, &MakePopupServiceWindow<CLendReturnDlg>);
   InstallServiceWindow(kForexSettlementCommand, &MakePopupServiceWindow<CForeignCurrencySettlementDlg>);
 }
 
@@ -34,6 +36,7 @@ void UninstallClientPledge() {
   UninstallServiceWindow(kForexPledgeCancelCommand);
   UninstallServiceWindow(kForexSettlementCommand);
   UninstallServiceWindow(kForexPledgeCommand);
+  UninstallServiceWindow(kLendReturnCommand);
   for (int command : {kOffsetProductsCommand, kChargeCancelCommand, kChargeMarginCommand})
     UninstallServiceWindow(command);
 }

@@ -17,3 +17,4 @@ constexpr int kForexPledgeCommand = 1111;
 constexpr int kOffsetProductsCommand = 1096;
 constexpr int kChargeCancelCommand = 1097;
 constexpr int kChargeMarginCommand = 1098;
+constexpr int kLendReturnCommand = 1079;
