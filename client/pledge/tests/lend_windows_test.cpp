@@ -2,7 +2,9 @@
 // program: the main window of a client logged in to the simulated trading
 // server opens each from its command; every request reaches the server.
 #include "client/business/DateControls.h"
+#include "client/business/CityInfoMgr.h"
 #include "client/pledge/LendReturnDlg.h"
+#include "client/pledge/LendTakeDetailDlg.h"
 #include "client/pledge/PledgeResource.h"
 #include "pledge_fixture.h"
 
@@ -190,6 +192,184 @@ TEST_F(LendReturnWindow, lend_return_TheEditorGetsTheRowsInputAndAFailedLendQuer
     EXPECT_EQ(m_server.Requests("5108").size(), 1u);
     EXPECT_EQ(window->ReturnableListCtl().GetItemCount(), 0);
     EXPECT_EQ(window->FlowListCtl().GetItemCount(), 0);
+  });
+}
+
+// The editor of a take-delivery application for lent gold: two persons of
+// the login, two cities with a warehouse each, a take date of the branch.
+class LendTakeEditor : public PledgeWindow {
+ protected:
+  void SetUp() override {
+    PledgeWindow::SetUp();
+    if (HasFatalFailure()) return;
+    CCodeTableMgr::Instance().LoadFromList(ArrayListMsg(
+        std::string("cert_type｜s｜身份证｜∧cert_type｜h｜护照｜∧cert_type｜j｜军官证｜∧cert_type｜y｜其他｜∧"), 0));
+    // A city is known only with a warehouse in it.
+    CStorInfoMgr::GetInstance().LoadFromTable(
+        HashtableMsg(std::string("stor_id｜stor_name｜city_code｜∧S01ˇ上海一号库ˇ021ˇ｜S02ˇ深圳库ˇ0755ˇ｜")));
+    CCityInfoMgr::Instance().LoadFromTable(HashtableMsg(std::string("city_code｜city_name｜∧021ˇ上海ˇ｜0755ˇ深圳ˇ｜")));
+    ChangeLogin([](RspLogin& login) {
+      login.acct_type = "1";
+      login.exch_date = "20260105";
+      login.alm_take_man_list = ArrayListMsg(std::string("张三｜s｜110101199003071234｜∧李四｜h｜H123456｜∧"), 0);
+    });
+    m_server.Answer("5101", "@code=00000000\nrsp_msg=成功\noper_flag=${req.oper_flag}\n");
+    m_input.variety_id = "Au99.99";
+    m_input.can_take_weight = 5000000000LL;
+    m_input.lend_check_no = "LC0001";
+    m_input.in_cust_id = "1000000001";
+  }
+  void TearDown() override {
+    CCityInfoMgr::Instance().Clear();
+    PledgeWindow::TearDown();
+  }
+  void TakeDates(const std::string& dates) {
+    m_server.Answer("5041", "@code=00000000\nrsp_msg=成功\n@list alm_take_sheet_date\n" + dates + "@end\n");
+  }
+  // Runs the editor with `fill` on it; its result.
+  INT_PTR RunEditor(const std::function<void(CWnd*)>& fill) {
+    CLendTakeDetailDlg editor;
+    editor.SetInput(&m_input);
+    m_onModal = [&](HWND modal) {
+      CWnd* window = CWnd::FromHandle(modal);
+      fill(window);
+      if (::IsWindowVisible(modal)) Click(window, IDCANCEL);
+    };
+    return editor.DoModal();
+  }
+  LendTakeInput m_input;
+};
+
+TEST_F(LendTakeEditor, lend_take_ChecksInOrderAndSendsTheApplicationOfLentGold) {
+  Run([&](CCorvaneDlg&) {
+    const INT_PTR result = RunEditor([&](CWnd* editor) {
+      EXPECT_EQ(Text(editor, IDC_LTD_L_CITY), "*提货城市：");
+      EXPECT_EQ(Text(editor, IDC_LTD_L_TAKE_DATE), "最近提货日：");
+      EXPECT_EQ(Text(editor, IDC_LTD_TIPS), "提货重量最小为1000克，且为100的整数倍");
+      EXPECT_EQ(Text(editor, IDC_LTD_LENT), "5000000000");
+      EXPECT_EQ(Text(editor, IDC_LTD_CHECK_NO), "LC0001");
+      for (int id : {IDC_LTD_VARIETY, IDC_LTD_LENT, IDC_LTD_CHECK_NO, IDC_LTD_TAKE_DATE, IDC_LTD_CERT_TYPE})
+        EXPECT_FALSE(Enabled(editor, id)) << id;
+      EXPECT_FALSE(::IsWindowVisible(editor->GetDlgItem(IDC_LTD_TEL)->m_hWnd));
+      // "j" and "y" are not offered.
+      EXPECT_EQ(editor->GetDlgItem(IDC_LTD_CERT_TYPE)->SendMessage(CB_GETCOUNT), 3);
+      EXPECT_EQ(editor->GetDlgItem(IDC_LTD_TAKE_MAN)->SendMessage(CB_GETCOUNT), 2);
+      EXPECT_TRUE(m_server.Requests("5041").empty());
+
+      // A city limits the warehouses and clears the one chosen.
+      SelectCombo(editor, IDC_LTD_STOR, 2);
+      SelectCombo(editor, IDC_LTD_CITY, 1);
+      EXPECT_EQ(editor->GetDlgItem(IDC_LTD_STOR)->SendMessage(CB_GETCOUNT), 2);
+      EXPECT_EQ(editor->GetDlgItem(IDC_LTD_STOR)->SendMessage(CB_GETCURSEL), 0);
+
+      const struct {
+        int takeMan;
+        int stor;
+        const char* weight;
+        const char* pwd;
+        const char* pwd2;
+        const char* message;
+      } faults[] = {{-1, 1, "1000", "123456", "123456", "请选择提货人！"},
+                    {0, 0, "1000", "123456", "123456", "请选择提货仓库！"},
+                    {0, 1, "", "123456", "123456", "申请提货重量不能小于最小提货重量！"},
+                    {0, 1, "900", "123456", "123456", "申请提货重量不能小于最小提货重量！"},
+                    {0, 1, "1050", "123456", "123456", "申请提货重量不满足提货步长要求！"},
+                    {0, 1, "1100", "", "123456", "请输入提货密码！"},
+                    {0, 1, "1100", "12345", "12345", "提货密码必须为6位数字！"},
+                    {0, 1, "1100", "123456", "", "请输入提货密码确认！"},
+                    {0, 1, "1100", "123456", "123457", "提货密码与密码确认不一致，请重新输入！"}};
+      for (const auto& fault : faults) {
+        SelectCombo(editor, IDC_LTD_TAKE_MAN, fault.takeMan);
+        SelectCombo(editor, IDC_LTD_STOR, fault.stor);
+        editor->SetDlgItemText(IDC_LTD_AMOUNT, fault.weight);
+        editor->SetDlgItemText(IDC_LTD_PWD, fault.pwd);
+        editor->SetDlgItemText(IDC_LTD_PWD2, fault.pwd2);
+        g_boxes.clear();
+        Click(editor, IDOK);
+        EXPECT_EQ(g_boxes, std::vector<std::string>{fault.message}) << fault.message;
+      }
+      EXPECT_TRUE(m_server.Requests("5101").empty());
+
+      // The person's document comes with the person; an identity card
+      // number that fails its check is asked about, and Yes goes on.
+      SelectCombo(editor, IDC_LTD_TAKE_MAN, 0);
+      EXPECT_EQ(Text(editor, IDC_LTD_CERT_NUM), "110101199003071234");
+      EXPECT_FALSE(Enabled(editor, IDC_LTD_CERT_NUM));
+      editor->SetDlgItemText(IDC_LTD_PWD2, "123456");
+      g_yesNoAnswer = IDNO;
+      g_boxes.clear();
+      Click(editor, IDOK);
+      EXPECT_EQ(g_boxes, std::vector<std::string>{"输入的身份证号码可能不正确，确认继续吗？"});
+      g_yesNoAnswer = IDYES;
+      g_boxes.clear();
+      Click(editor, IDOK);
+      EXPECT_EQ(g_boxes,
+                (std::vector<std::string>{"输入的身份证号码可能不正确，确认继续吗？", "确定要提货吗？",
+                                          "已向交易所发送提货申请，您可以点击查询按钮重新查询提货申请列表！"}));
+      EXPECT_FALSE(::IsWindowVisible(editor->m_hWnd));
+    });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(m_server.Requests("5101").size(), 1u);
+    const std::string sent = m_server.Requests("5101")[0];
+    const std::string userId = CAppContext::Instance().GetUserId();
+    const std::pair<const char*, std::string> fields[] = {{"oper_flag", "2"},
+                                                          {"acct_no", userId},
+                                                          {"cust_id", userId},
+                                                          {"app_record", userId},
+                                                          {"variety_id", "Au99.99"},
+                                                          {"app_amount", "1100"},
+                                                          {"city_code", "021"},
+                                                          {"stor_id", "S01"},
+                                                          {"take_man", "张三"},
+                                                          {"cert_type_id", "s"},
+                                                          {"cert_num", "110101199003071234"},
+                                                          {"app_pwd", "123456"},
+                                                          {"lend_check_no", "LC0001"},
+                                                          {"pickup_sourt", "2"},
+                                                          {"take_date", ""},
+                                                          {"local_sheet_no", ""},
+                                                          {"tel", ""}};
+    for (const auto& field : fields) EXPECT_EQ(RequestField(sent, field.first), field.second) << field.first;
+  });
+}
+
+TEST_F(LendTakeEditor, lend_take_AgentPersonsTakeOnlyOnATakeDateWithinFiveDays) {
+  Run([&](CCorvaneDlg&) {
+    ChangeLogin([](RspLogin& login) { login.acct_type = "3"; });
+    // No take date within five days: no input possible.
+    TakeDates("20260104\n20260111\n");
+    RunEditor([&](CWnd* editor) {
+      EXPECT_TRUE(Asked("您好，当前不是提货日，不能提货！"));
+      for (int id : {IDC_LTD_CITY, IDC_LTD_TAKE_DATE, IDC_LTD_STOR, IDC_LTD_AMOUNT, IDC_LTD_PWD, IDC_LTD_PWD2})
+        EXPECT_FALSE(Enabled(editor, id)) << id;
+    });
+    ASSERT_EQ(m_server.Requests("5041").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5041")[0], "is_search_usefull"), "1");
+    EXPECT_EQ(RequestField(m_server.Requests("5041")[0], "search_num"), "10");
+
+    // The fifth day is the last: the one date, chosen and locked; the
+    // first person's document, the person locked; no document checks.
+    TakeDates("20260104\n20260110\n");
+    g_boxes.clear();
+    const INT_PTR result = RunEditor([&](CWnd* editor) {
+      EXPECT_TRUE(g_boxes.empty());
+      EXPECT_EQ(editor->GetDlgItem(IDC_LTD_TAKE_DATE)->SendMessage(CB_GETCOUNT), 1);
+      EXPECT_EQ(Text(editor, IDC_LTD_TAKE_DATE), "20260110");
+      EXPECT_FALSE(Enabled(editor, IDC_LTD_TAKE_DATE));
+      EXPECT_FALSE(Enabled(editor, IDC_LTD_TAKE_MAN));
+      EXPECT_EQ(Text(editor, IDC_LTD_CERT_NUM), "110101199003071234");
+      SelectCombo(editor, IDC_LTD_CITY, 1);
+      SelectCombo(editor, IDC_LTD_STOR, 1);
+      editor->SetDlgItemText(IDC_LTD_AMOUNT, "1000");
+      editor->SetDlgItemText(IDC_LTD_PWD, "654321");
+      editor->SetDlgItemText(IDC_LTD_PWD2, "654321");
+      Click(editor, IDOK);
+      EXPECT_FALSE(Asked("输入的身份证号码可能不正确，确认继续吗？"));
+    });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(m_server.Requests("5101").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5101")[0], "app_amount"), "1000");
+    EXPECT_EQ(RequestField(m_server.Requests("5101")[0], "take_date"), "");
   });
 }
 
