@@ -9,6 +9,7 @@
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/LendDlg.h"
 #include "client/pledge/LendReturnDlg.h"
+#include "client/pledge/LendTakeSheetFlowDlg.h"
 #include "client/pledge/OffsetDlgs.h"
 #include "client/shell/ServiceWindows.h"
 
@@ -24,6 +25,7 @@ void InstallClientPledge() {
   InstallServiceWindow(kChargeCancelCommand, &MakePopupServiceWindow<CChargeCancelDlg>);
   InstallServiceWindow(kChargeMarginCommand, &MakePopupServiceWindow<CChargeMarginDlg>);
   InstallServiceWindow(kLendReturnCommand, &MakePopupServiceWindow<CLendReturnDlg>);
+  InstallServiceWindow(kLendTakeSheetsCommand, &MakePopupServiceWindow<CLendTakeSheetFlowDlg>);
   InstallServiceWindow(kForexSettlementCommand, &MakePopupServiceWindow<CForeignCurrencySettlementDlg>);
 }
 
@@ -37,6 +39,7 @@ void UninstallClientPledge() {
   UninstallServiceWindow(kForexSettlementCommand);
   UninstallServiceWindow(kForexPledgeCommand);
   UninstallServiceWindow(kLendReturnCommand);
+  UninstallServiceWindow(kLendTakeSheetsCommand);
   for (int command : {kOffsetProductsCommand, kChargeCancelCommand, kChargeMarginCommand})
     UninstallServiceWindow(command);
 }

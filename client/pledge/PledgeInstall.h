@@ -18,3 +18,4 @@ constexpr int kOffsetProductsCommand = 1096;
 constexpr int kChargeCancelCommand = 1097;
 constexpr int kChargeMarginCommand = 1098;
 constexpr int kLendReturnCommand = 1079;
+constexpr int kLendTakeSheetsCommand = 1080;

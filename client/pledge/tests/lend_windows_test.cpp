@@ -5,6 +5,7 @@
 #include "client/business/CityInfoMgr.h"
 #include "client/pledge/LendReturnDlg.h"
 #include "client/pledge/LendTakeDetailDlg.h"
+#include "client/pledge/LendTakeSheetFlowDlg.h"
 #include "client/pledge/PledgeResource.h"
 #include "pledge_fixture.h"
 
@@ -370,6 +371,144 @@ TEST_F(LendTakeEditor, lend_take_AgentPersonsTakeOnlyOnATakeDateWithinFiveDays) 
     ASSERT_EQ(m_server.Requests("5101").size(), 1u);
     EXPECT_EQ(RequestField(m_server.Requests("5101")[0], "app_amount"), "1000");
     EXPECT_EQ(RequestField(m_server.Requests("5101")[0], "take_date"), "");
+  });
+}
+
+// The sheets window: the lendings of the server's 5107, three detail rows
+// of lent weight, three sheets (applied, not yet numbered, revoked).
+class LendTakeSheets : public LendTakeEditor {
+ protected:
+  void SetUp() override {
+    LendTakeEditor::SetUp();
+    if (HasFatalFailure()) return;
+    m_server.Answer("5107", ServerAnswer("5107"));
+    m_server.Answer("5037",
+                    "@code=00000000\nrsp_msg=成功\noper_flag=10\n@table htm_lend_flow_detail\nvariety_id|lend_std_amt\n"
+                    "Au99.99|600\nAu99.99|1000\nPt99.95|5000\n@end\n");
+    m_server.Answer("5101",
+                    "@code=00000000\nrsp_msg=成功\noper_flag=${req.oper_flag}\n@if req.oper_flag=1\n"
+                    "@table htm_take_sheet_detail\nlocal_sheet_no|sheet_no|stat|lend_check_no|take_man\n"
+                    "LS1|S1|1|LC0001|张三\nLS2||1|LC0001|李四\nLS3|S3|2|LC0001|王五\n@end\n@endif\n");
+    m_server.Answer("5103", "@code=HJ510301\nrsp_msg=打印失败\n");
+    CCodeTableMgr::Instance().LoadFromList(
+        ArrayListMsg(std::string("b_sheet_stat｜1｜申请成功｜∧b_sheet_stat｜2｜已撤销｜∧"), 0));
+  }
+  CLendTakeSheetFlowDlg* Open(CCorvaneDlg& main) {
+    main.SendMessage(WM_COMMAND, kLendTakeSheetsCommand, 0);
+    return dynamic_cast<CLendTakeSheetFlowDlg*>(main.FindCmdWnd(kLendTakeSheetsCommand));
+  }
+  static void Mark(CMulLanListCtl& list, int row) {
+    SelectRowOf(list, row);
+    list.SetSelectionMark(row);
+  }
+};
+
+TEST_F(LendTakeSheets, lend_take_QuerySelectsTheFirstLendingThenAllSheetsAndApplyChecksTheWeight) {
+  Run([&](CCorvaneDlg& main) {
+    CLendTakeSheetFlowDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(platform::test::Text(window->m_hWnd), "租借提货申请");
+    EXPECT_FALSE(Enabled(window, IDC_LTS_REVOKE));
+    EXPECT_TRUE(m_server.Requests("5107").empty());
+
+    Click(window, IDC_LTS_QUERY);
+    ASSERT_EQ(m_server.Requests("5107").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5107")[0], "oper_flag"), "2");
+    EXPECT_EQ(RequestField(m_server.Requests("5107")[0], "start_date"), Today());
+    ASSERT_EQ(m_server.Requests("5037").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5037")[0], "oper_flag"), "10");
+    EXPECT_EQ(RequestField(m_server.Requests("5037")[0], "local_lend_no"), "L0001");
+    EXPECT_EQ(RequestField(m_server.Requests("5037")[0], "lend_no"), "N0001");
+    // The first lending's sheets, then those of all lendings.
+    const auto sheets = m_server.Requests("5101");
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(RequestField(sheets[0], "lend_check_no"), "LC0001");
+    EXPECT_EQ(RequestField(sheets[1], "lend_check_no"), "any");
+    EXPECT_EQ(RequestField(sheets[1], "acct_no"), CCommHandler::Instance().GetHeaderUserId());
+    EXPECT_EQ(window->DetailListCtl().GetItemCount(), 3);
+    EXPECT_EQ(window->SheetListCtl().GetItemCount(), 3);
+    EXPECT_FALSE(Enabled(window, IDC_LTS_REVOKE));
+
+    // Apply: one variety, at least its minimum, a known variety.
+    Click(window, IDC_LTS_APPLY);
+    EXPECT_TRUE(Asked("只能选择一个或多个相同合约的租借流水明细!"));
+    Mark(window->DetailListCtl(), 0);
+    EXPECT_EQ(window->SumLentWeight(), 600);
+    Click(window, IDC_LTS_APPLY);
+    EXPECT_TRUE(Asked("可提货重量【600】小于最小提货重量【1000】不能申请提货"));
+    Mark(window->DetailListCtl(), 2);
+    g_boxes.clear();
+    Click(window, IDC_LTS_APPLY);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("不能申请提货"), std::string::npos);
+    // Exactly the minimum opens the editor with that weight.
+    Mark(window->DetailListCtl(), 1);
+    bool opened = false;
+    m_onModal = [&](HWND modal) {
+      opened = true;
+      EXPECT_EQ(Text(CWnd::FromHandle(modal), IDC_LTD_LENT), "1000");
+      EXPECT_EQ(Text(CWnd::FromHandle(modal), IDC_LTD_CHECK_NO), "LC0001");
+      Click(CWnd::FromHandle(modal), IDCANCEL);
+    };
+    Click(window, IDC_LTS_APPLY);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(m_server.Requests("5107").size(), 1u);
+
+    // A start after the end: no lending query, the sheets of all again.
+    SetDlgDate(window, IDC_LTS_BEGIN, Today(1));
+    Click(window, IDC_LTS_QUERY);
+    EXPECT_TRUE(Asked("查询起始日期不能小于开始日期!"));
+    EXPECT_EQ(m_server.Requests("5107").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5101").back(), "lend_check_no"), "any");
+    EXPECT_EQ(window->LendListCtl().GetItemCount(), 2);
+  });
+}
+
+TEST_F(LendTakeSheets, lend_take_OnlyAnAppliedSheetIsRevokedPrintedOrGivenANewPassword) {
+  Run([&](CCorvaneDlg& main) {
+    CLendTakeSheetFlowDlg* window = Open(main);
+    ASSERT_NE(window, nullptr);
+    Click(window, IDC_LTS_QUERY);
+    Mark(window->SheetListCtl(), 2);
+    EXPECT_FALSE(Enabled(window, IDC_LTS_REVOKE));
+    Mark(window->SheetListCtl(), 0);
+    EXPECT_TRUE(Enabled(window, IDC_LTS_REVOKE));
+    g_yesNoAnswer = IDNO;
+    Click(window, IDC_LTS_REVOKE);
+    EXPECT_TRUE(Asked("确认撤销提货？"));
+    EXPECT_TRUE(WithOperFlag(m_server.Requests("5101"), "3").empty());
+    g_yesNoAnswer = IDYES;
+    const size_t queries = m_server.Requests("5101").size();
+    Click(window, IDC_LTS_REVOKE);
+    const auto revokes = WithOperFlag(m_server.Requests("5101"), "3");
+    ASSERT_EQ(revokes.size(), 1u);
+    EXPECT_EQ(RequestField(revokes[0], "local_sheet_no"), "LS1");
+    EXPECT_EQ(RequestField(revokes[0], "lend_check_no"), "LC0001");
+    EXPECT_EQ(RequestField(revokes[0], "take_man"), "张三");
+    EXPECT_EQ(RequestField(revokes[0], "acct_no"), CAppContext::Instance().GetUserId());
+    EXPECT_TRUE(Asked("已向交易所发送撤销提货申请，您可以点击查询按钮重新查询提货申请列表！"));
+    // Nothing is listed again.
+    EXPECT_EQ(m_server.Requests("5101").size(), queries + 1);
+
+    // Without a number, or not applied: neither printed nor reset.
+    for (int row : {1, 2}) {
+      Mark(window->SheetListCtl(), row);
+      g_boxes.clear();
+      Click(window, IDC_LTS_PRINT);
+      Click(window, IDC_LTS_RESET_PWD);
+      EXPECT_EQ(g_boxes,
+                (std::vector<std::string>{"该提货单没有申请成功！不能打印", "该提货单没有申请成功！不能修改密码"}))
+          << row;
+    }
+    EXPECT_TRUE(m_server.Requests("5103").empty());
+    // The applied sheet: its print request (refused here, so no preview
+    // takes the window's place).
+    Mark(window->SheetListCtl(), 0);
+    g_boxes.clear();
+    Click(window, IDC_LTS_PRINT);
+    ASSERT_EQ(m_server.Requests("5103").size(), 1u);
+    EXPECT_EQ(RequestField(m_server.Requests("5103")[0], "sheet_no"), "S1");
+    EXPECT_TRUE(::IsWindowVisible(window->m_hWnd));
   });
 }
 
