@@ -200,25 +200,10 @@ void CForexPledgeDlg::OnQuery() {
     FillListFromTable(m_list, rsp.htm_result, Columns());
 }
 
-void CForexPledgeDlg::OnQueryItemChanged() {
-  const std::string item = m_qItem.GetCurData();
-  if (item.empty()) {
-    m_qSubType.ClearItems();
-    m_qSubType.EnableWindow(FALSE);
-    return;
-  }
-  FillOffsetSubTypesCombo(&m_qSubType, item, true, true);
-  m_qSubType.EnableWindow(TRUE);
-}
+void CForexPledgeDlg::OnQueryItemChanged() { FollowOffsetItem(m_qItem, m_qSubType); }
 
 void CForexPledgeDlg::OnOffsetItemChanged() {
-  const std::string item = m_item.GetCurData();
-  if (item.empty()) {
-    m_subType.ClearItems();
-    m_subType.EnableWindow(FALSE);
-    return;
-  }
-  FillOffsetSubTypesCombo(&m_subType, item, true, true);
+  if (!FollowOffsetItem(m_item, m_subType)) return;
   m_variety.ClearItems();
   m_subType.EnableWindow(m_mode != kViewing);
   m_variety.EnableWindow(FALSE);

@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "client/business/CodeTableMgr.h"
+#include "client/business/InputLimits.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
 #include "client/controls/CustomLists.h"
+#include "client/controls/DataCombos.h"
 #include "client/controls/TextDlg.h"
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
@@ -137,4 +139,16 @@ int MarkedRow(CMulLanListCtl& list) {
 bool NewlySelected(const tagNMHDR* header) {
   const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
   return change->uNewState == (LVIS_SELECTED | LVIS_FOCUSED) && change->iItem >= 0;
+}
+
+bool FollowOffsetItem(CDataComb& item, CDataComb& subTypes) {
+  const std::string code = item.GetCurData();
+  if (code.empty()) {
+    subTypes.ClearItems();
+    subTypes.EnableWindow(FALSE);
+    return false;
+  }
+  FillOffsetSubTypesCombo(&subTypes, code, true, true);
+  subTypes.EnableWindow(TRUE);
+  return true;
 }

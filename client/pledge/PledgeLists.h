@@ -11,6 +11,7 @@
 
 #include "tradeapi/NestedMsg.h"
 
+class CDataComb;
 class CMulLanListCtl;
 class CTextDlg;
 class CWnd;
@@ -68,3 +69,8 @@ int MarkedRow(CMulLanListCtl& list);
 // True for an item-changed notification that leaves its item exactly
 // selected and focused.
 bool NewlySelected(const tagNMHDR* header);
+
+// An offset item chosen in `item` fills `subTypes` with its sub-types
+// (queried again, an empty entry first) and enables it; no item empties
+// and disables it. True when an item is chosen.
+bool FollowOffsetItem(CDataComb& item, CDataComb& subTypes);
