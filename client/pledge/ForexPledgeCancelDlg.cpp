@@ -114,16 +114,7 @@ void CForexPledgeCancelDlg::EnableRevoke(int enable) {
   if (CWnd* button = GetDlgItem(IDC_FPC_REVOKE)) button->EnableWindow(enable == 1);
 }
 
-void CForexPledgeCancelDlg::OnQueryItemChanged() {
-  const std::string item = m_item.GetCurData();
-  if (item.empty()) {
-    m_subType.ClearItems();
-    m_subType.EnableWindow(FALSE);
-    return;
-  }
-  FillOffsetSubTypesCombo(&m_subType, item, true, true);
-  m_subType.EnableWindow(TRUE);
-}
+void CForexPledgeCancelDlg::OnQueryItemChanged() { FollowOffsetItem(m_item, m_subType); }
 
 void CForexPledgeCancelDlg::OnQuery() {
   ReqOffsetPledge req;

@@ -43,11 +43,6 @@ const std::vector<ListColumn>& FlowColumns() {
                                                   {"in_cust_id", "质权方客户代码", kCellPlain}};
   return columns;
 }
-
-bool NewlySelected(NMHDR* header) {
-  const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
-  return change->uNewState == (LVIS_SELECTED | LVIS_FOCUSED) && change->iItem >= 0;
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CImpawnCancelDlg, CBaseDialog)

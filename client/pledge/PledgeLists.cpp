@@ -3,14 +3,18 @@
 #include <cstdlib>
 
 #include "client/business/CodeTableMgr.h"
+#include "client/business/InputLimits.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
 #include "client/controls/CustomLists.h"
+#include "client/controls/DataCombos.h"
 #include "client/controls/TextDlg.h"
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
 #include "client/foundation/Formatting.h"
+#include "client/foundation/IniSection.h"
+#include "client/foundation/LanguageMgr.h"
 #include "client/pledge/PledgeRules.h"
 
 std::string FormatCell(const ListColumn& column, const std::string& value) {
@@ -97,4 +101,54 @@ std::string HintPanelText(const CTextDlg* panel) {
   CString text;
   panel->GetWindowText(text);
   return text.GetString();
+}
+
+void SetSectionTexts(CWnd* dialog, const char* section, const std::vector<SectionText>& texts,
+                     const std::vector<int>& required) {
+  CIniSection language;
+  language.LoadLanguageSection(section);
+  const std::string colon = CLanguageMgr::Instance().GetColon();
+  for (const SectionText& entry : texts) {
+    std::string text = language.GetString(entry.key, entry.text);
+    if (entry.colon) text += colon;
+    for (int id : required)
+      if (id == entry.id) text = "*" + text;
+    dialog->SetDlgItemText(entry.id, text.c_str());
+  }
+}
+
+void FillListByPositions(CMulLanListCtl& list, const ArrayListMsg& rows, const std::vector<const char*>& keys) {
+  for (unsigned element = 0; element < rows.size(); ++element) {
+    const int row = list.InsertItem(list.GetItemCount(), "");
+    if (row < 0) continue;
+    const unsigned cells = rows.GetValue(element).size();
+    for (unsigned position = 0; position < cells && position < keys.size(); ++position)
+      list.SetItemText(row, keys[position], rows.GetStringEx(element, position).c_str());
+  }
+}
+
+std::string CellText(CMulLanListCtl& list, int row, const char* key) {
+  return list.GetCellTextById(row, key).GetString();
+}
+
+int MarkedRow(CMulLanListCtl& list) {
+  const int row = list.GetSelectionMark();
+  return row >= 0 && row < list.GetItemCount() ? row : -1;
+}
+
+bool NewlySelected(const tagNMHDR* header) {
+  const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+  return change->uNewState == (LVIS_SELECTED | LVIS_FOCUSED) && change->iItem >= 0;
+}
+
+bool FollowOffsetItem(CDataComb& item, CDataComb& subTypes) {
+  const std::string code = item.GetCurData();
+  if (code.empty()) {
+    subTypes.ClearItems();
+    subTypes.EnableWindow(FALSE);
+    return false;
+  }
+  FillOffsetSubTypesCombo(&subTypes, code, true, true);
+  subTypes.EnableWindow(TRUE);
+  return true;
 }

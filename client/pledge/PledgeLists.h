@@ -11,9 +11,11 @@
 
 #include "tradeapi/NestedMsg.h"
 
+class CDataComb;
 class CMulLanListCtl;
 class CTextDlg;
 class CWnd;
+struct tagNMHDR;
 
 enum CellKind { kCellPlain, kCellCode, kCellAmount, kCellDate, kCellVariety, kCellStor, kCellEtf };
 
@@ -40,3 +42,35 @@ void SetDlgDate(CWnd* dialog, int controlId, const std::string& ymd);
 std::unique_ptr<CTextDlg> CreateHintPanel(CWnd* dialog, int placeId);
 // The panel's text, empty without a panel.
 std::string HintPanelText(const CTextDlg* panel);
+
+// One text of a window's language section: the control, the key, the
+// default, and whether the interface colon follows it.
+struct SectionText {
+  int id;
+  const char* key;
+  const char* text;
+  bool colon;
+};
+// Sets each control's text from the section of the language file, with
+// the colon where asked and "*" before it where `required` holds the id.
+void SetSectionTexts(CWnd* dialog, const char* section, const std::vector<SectionText>& texts,
+                     const std::vector<int>& required = {});
+
+// One row per element of the list, each position of an element feeding the
+// column of the key at that position; an element shorter than the keys
+// fills the columns of the positions it has.
+void FillListByPositions(CMulLanListCtl& list, const ArrayListMsg& rows, const std::vector<const char*>& keys);
+
+// The cell of a list as text.
+std::string CellText(CMulLanListCtl& list, int row, const char* key);
+// The row the list marked last, or -1 when it marks none or a row it no
+// longer has.
+int MarkedRow(CMulLanListCtl& list);
+// True for an item-changed notification that leaves its item exactly
+// selected and focused.
+bool NewlySelected(const tagNMHDR* header);
+
+// An offset item chosen in `item` fills `subTypes` with its sub-types
+// (queried again, an empty entry first) and enables it; no item empties
+// and disables it. True when an item is chosen.
+bool FollowOffsetItem(CDataComb& item, CDataComb& subTypes);
