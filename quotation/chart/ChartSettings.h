@@ -28,6 +28,18 @@ struct CodeInfo;
 extern const char* const FontZoomKey;
 extern const char* const FontZoomValue;
 
+// The shared objects handed to the formula library: a pointer array object
+// (its table of virtual functions, the address of its element block, its
+// count), the layout in which the library reads the answer to "Compile
+// Data" 0. Entries are appended in a fixed order, which the library reads
+// by position.
+class CSharedObjectTable : public CPtrArray {
+ public:
+  void push_back(void* object) { Add(object); }
+  bool empty() const { return IsEmpty(); }
+  size_t size() const { return static_cast<size_t>(GetSize()); }
+};
+
 // The default chart flags as the program starts (before InitProperties).
 constexpr uint64_t StartChartFlags = 0x0000828800000804ull;
 // What InitProperties ORs into the low half.
@@ -85,9 +97,10 @@ class CPublicData {
   void SaveFontZoom() const;
 
   // ---- formulas and shared objects
-  // The list handed to the formula library; filled once, then only counted.
+  // The table handed to the formula library; filled once, then only
+  // counted. The extras follow the seven own entries up to the first null.
   int RegisterSharedObjects(const std::vector<void*>& extras);
-  const std::vector<void*>& GetSharedObjects() const { return sharedObjects_; }
+  const CSharedObjectTable& GetSharedObjects() const { return sharedObjects_; }
   CMapVariabile* GetFormulaTable() const { return formulaTable_; }
   CExpression* GetExpression(const char* name, int kind) const;
   // The common indicator list, made on first use; its order is the order
@@ -238,7 +251,7 @@ class CPublicData {
   CStringArray pageStyleNames_;
   CString selfBlockName_;
 
-  std::vector<void*> sharedObjects_;
+  CSharedObjectTable sharedObjects_;
   CMapVariabile* formulaTable_ = nullptr;
   CMapVariabile* secondTable_ = nullptr;
   CMapVariabile* thirdTable_ = nullptr;

@@ -99,6 +99,9 @@ void EnsureEngine() {
   if (!HostAlloc || !HostFree) SetHostHooks(Allocate, Release);
 }
 
+void* HostAllocate(intptr_t source, int kind) { return Allocate(source, kind); }
+void* HostRelease(void* block, int kind) { return Release(block, kind); }
+
 void* BindFormula(void* shared, const char* name, const char* text, bool& owned) {
   owned = false;
   EnsureEngine();

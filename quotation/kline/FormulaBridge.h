@@ -2,6 +2,8 @@
 // The K-line charts' side of the formula engine, kept apart because the
 // engine's headers carry their own instrument key: compiling an indicator
 // by name and calculating its drawn lines over 40-byte bars.
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -24,5 +26,9 @@ void FreeFormula(void* formula);
 std::vector<Line> Calculate(void* formula, const void* bars, int count, int priceUnit);
 // A function map when none is published and host hooks when none are set.
 void EnsureEngine();
+// The program's hooks that make and free the engine's blocks by kind (a
+// count or the address of what is copied; the block and its kind).
+void* HostAllocate(intptr_t source, int kind);
+void* HostRelease(void* block, int kind);
 
 }  // namespace formulabridge

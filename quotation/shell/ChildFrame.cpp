@@ -8,6 +8,7 @@
 #include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/kline/FormulaBridge.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
@@ -40,7 +41,29 @@ int CountPageFrames(const CWnd* frame) {
     if (dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) ++count;
   return count;
 }
+
+// A function's address as a table entry.
+template <class Function>
+void* Entry(Function function) {
+  void* entry = nullptr;
+  static_assert(sizeof function == sizeof entry, "function and object pointers have one size");
+  memcpy(&entry, &function, sizeof entry);
+  return entry;
+}
 }  // namespace
+
+int RegisterFormulaObjects() {
+  // What the program lends the formula library for its life: the string map
+  // its header menus read their linked-analysis texts from, and the variable
+  // that holds the name-to-command map of its name lookups.
+  static CMapStringToPtr stringMap;
+  static CMapStringToPtr commandMap;
+  static void* commandMapVariable = &commandMap;
+  // The library's engine makes and frees its blocks with the program's
+  // hooks, so blocks pass between the two either way.
+  return GetPublicData()->RegisterSharedObjects(
+      {&stringMap, Entry(&formulabridge::HostAllocate), Entry(&formulabridge::HostRelease), &commandMapVariable});
+}
 
 void SetFrameHooks(const FrameHooks& hooks) { g_hooks = hooks; }
 FrameHooks& GetFrameHooks() { return g_hooks; }
@@ -57,6 +80,9 @@ void ResetFirstFrameFlags() {
 int InitFirstChildFrame(HWND frame) {
   if (g_firstFrameStarted) return 0;
   g_firstFrameStarted = true;
+  // The chart library's formula tables, pictures and call-backs, before the
+  // start request binds the formula library to them.
+  RegisterFormulaObjects();
   if (g_hooks.startup) g_hooks.startup(frame);
   return 1;
 }

@@ -87,6 +87,10 @@ bool FirstPageStarted();
 void ResetFirstFrameFlags();
 // Runs the start-up once per process: 1, or 0 when it ran before.
 int InitFirstChildFrame(HWND frame);
+// Fills the chart settings' table of shared objects that the main frame
+// hands the formula library (its formula maps and call-backs, then the
+// program's string map, engine hooks and command map); its size.
+int RegisterFormulaObjects();
 
 // The start request's default: binds the formula library and opens its
 // manager as a popup of the main window (mode 2); false without it.

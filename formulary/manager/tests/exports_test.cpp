@@ -150,6 +150,27 @@ TEST_F(ExportsTest, ShortOrMissingHostTableGivesOwnMaps) {
   }
 }
 
+// The market program keeps its table in a pointer array object of our
+// platform layer: the library reads its element block and count.
+TEST_F(ExportsTest, APointerArrayObjectOfTheHostGivesItsMaps) {
+  FakeHost host;
+  CPtrArray array;
+  for (void* element : host.elements) array.Add(element);
+  host.array = &array;
+  ASSERT_NE(nullptr, Open(host));
+  EXPECT_FALSE(Library().ownMaps);
+  EXPECT_EQ(&host.formulas, Library().formulas);
+  EXPECT_EQ(&host.variables, Library().variables);
+  EXPECT_EQ(&host.functions, Library().functions);
+  EXPECT_NE(nullptr, Library().changeCallback);
+  // Eight entries are too few, as in the bare table.
+  TearDown();
+  SetUp();
+  array.SetSize(8);
+  ASSERT_NE(nullptr, Open(host));
+  EXPECT_TRUE(Library().ownMaps);
+}
+
 TEST_F(ExportsTest, FourKindTabsFilledFromTheHostMap) {
   FakeHost host;
   host.Add("MA", "MA(CLOSE,5);");

@@ -42,6 +42,8 @@ struct FakeHost {
   void* elements[11] = {};
   HostPointerArray table{nullptr, elements, 11};
   bool answer = true;
+  // When set, the host answers this pointer array object instead of `table`.
+  const CPtrArray* array = nullptr;
   int queries = 0;
   HWND window = nullptr;
   // "Compile Update Data" and "Compile Drag Data" the library sent, by lParam.
@@ -82,7 +84,8 @@ struct FakeHost {
     auto* host = reinterpret_cast<FakeHost*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
     if (host && msg == RegisteredMessage(MessageId::CompileData) && wParam == 0) {
       ++host->queries;
-      return host->answer ? reinterpret_cast<LRESULT>(&host->table) : 0;
+      if (!host->answer) return 0;
+      return host->array ? reinterpret_cast<LRESULT>(host->array) : reinterpret_cast<LRESULT>(&host->table);
     }
     if (host && msg == RegisteredMessage(MessageId::CompileUpdateData)) {
       host->updates.push_back(lParam);

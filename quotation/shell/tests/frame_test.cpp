@@ -19,6 +19,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/kline/FormulaBridge.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/CloseRequest.h"
@@ -122,6 +123,31 @@ TEST_F(FrameTest, WithoutAPageEveryRelayedMessageAnswersZero) {
   }
   EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 3, 0));
   EXPECT_EQ(0, ::SendMessage(hwnd(), WM_USER + 6, 0xABCDE, 0));
+}
+
+// The answer is the table the formula library reads as a pointer array
+// object: its table of virtual functions, element block and 32-bit count.
+TEST_F(FrameTest, CompileDataZeroAnswersTheProgramsElevenSharedObjects) {
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  EXPECT_EQ(11, RegisterFormulaObjects());
+  EXPECT_EQ(11, RegisterFormulaObjects());
+  platform::test::SetMessageBoxHandler(nullptr);
+  struct Read {
+    void* vtable;
+    void** elements;
+    int32_t count;
+  };
+  const auto* table =
+      reinterpret_cast<const Read*>(::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 0, 0));
+  ASSERT_NE(nullptr, table);
+  ASSERT_EQ(11, table->count);
+  EXPECT_EQ(GetPublicData()->GetFormulaTable(), table->elements[0]);
+  EXPECT_EQ(GetPublicData()->GetDataSource(), table->elements[4]);
+  void* (*release)(void*, int) = nullptr;
+  memcpy(&release, &table->elements[9], sizeof release);
+  EXPECT_EQ(&formulabridge::HostRelease, release);
+  for (int i = 0; i < 11; ++i) EXPECT_NE(nullptr, table->elements[i]) << i;
+  EXPECT_NE(nullptr, *static_cast<void**>(table->elements[10]));
 }
 
 TEST_F(FrameTest, CompileDataZeroAnswersTheSharedObjectsWithoutAPage) {

@@ -479,18 +479,26 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "FORMULARY_TRACE=1"});
   EXPECT_EQ(0, status) << out;
+  // The marks' picture is the program's own: loading it asks nothing.
+  EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("图片装入不成功"))) << out;
   // The library loaded by name opens its manager as a pop-up of the main
   // frame and fills a tree on each of its four kind tabs (each at least its
-  // root and the recycle bin). Which maps it works on is traced too: the
-  // program does not yet register the objects its answer to "Compile Data"
-  // 0 lists, so the library keeps maps of its own.
+  // root and the recycle bin). It works on the program's maps: the first
+  // page frame registered the shared objects that the main frame's answer
+  // to "Compile Data" 0 hands over, the formula table first. The table
+  // starts empty and a fresh Setting folder has no tree files.
   const size_t at = out.find("Formulary: manager ");
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at, out.find('\n', at) - at);
   EXPECT_TRUE(line.find("公式管理") != std::string::npos ||
               line.find(platform::GbkToUtf8("公式管理")) != std::string::npos)
       << line;
-  EXPECT_NE(std::string::npos, line.find(" maps, ")) << line;
+  const size_t maps = line.find(" over the host's maps, ");
+  ASSERT_NE(std::string::npos, maps) << line;
+  EXPECT_EQ(std::string::npos, line.find("library's own")) << line;
+  const char* count = line.c_str() + maps + strlen(" over the host's maps, ");
+  EXPECT_EQ(0, atoi(count)) << line;
+  EXPECT_EQ(0, strncmp(strchr(count, ' '), " formulas, tabs", 15)) << line;
   for (const char* tab : {"技术指标", "交易系统", "条件选股", "五彩Ｋ线"}) {
     size_t name = line.find(std::string(tab) + ":");
     if (name == std::string::npos) name = line.find(platform::GbkToUtf8(tab) + ":");
