@@ -78,34 +78,6 @@ void CTransferFundAcctMaintain::OnTimer(UINT_PTR id) {
 
 void CTransferFundAcctMaintain::OnGetCode() { m_code.RequestCode(); }
 
-std::string CTransferFundAcctMaintain::Text(int id) const {
-  CString text;
-  if (CWnd* control = GetDlgItem(id)) control->GetWindowText(text);
-  return text.GetString();
-}
-
-void CTransferFundAcctMaintain::Show(std::initializer_list<int> ids, bool show) {
-  for (int id : ids)
-    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void CTransferFundAcctMaintain::Enable(std::initializer_list<int> ids, bool on) {
-  for (int id : ids)
-    if (CWnd* control = GetDlgItem(id)) control->EnableWindow(on ? TRUE : FALSE);
-}
-
-void CTransferFundAcctMaintain::Move(std::initializer_list<int> ids, int dy) {
-  for (int id : ids) {
-    CWnd* control = GetDlgItem(id);
-    if (!control) continue;
-    CRect rect;
-    control->GetWindowRect(&rect);
-    ScreenToClient(&rect);
-    rect.OffsetRect(0, dy);
-    control->MoveWindow(&rect);
-  }
-}
-
 void CTransferFundAcctMaintain::MoveTo(int id, int anchorId) {
   CWnd* control = GetDlgItem(id);
   CWnd* anchor = GetDlgItem(anchorId);

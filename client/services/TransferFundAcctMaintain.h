@@ -10,6 +10,7 @@
 #include "client/controls/BaseEdit.h"
 #include "client/controls/Buttons.h"
 #include "client/controls/DataCombos.h"
+#include "client/services/DialogControls.h"
 #include "client/services/PhoneCodeRequester.h"
 
 constexpr int kOwnCardCommand = 1149;
@@ -44,10 +45,10 @@ class CTransferFundAcctMaintain : public CBaseDialog {
   void LoadBankList();
   bool CheckInput();
   std::string CardNumber() const;
-  std::string Text(int id) const;
-  void Show(std::initializer_list<int> ids, bool show);
-  void Enable(std::initializer_list<int> ids, bool on);
-  void Move(std::initializer_list<int> ids, int dy);
+  std::string Text(int id) const { return dialogcontrols::Text(this, id); }
+  void Show(std::initializer_list<int> ids, bool show) { dialogcontrols::Show(this, ids, show); }
+  void Enable(std::initializer_list<int> ids, bool on) { dialogcontrols::Enable(this, ids, on); }
+  void Move(std::initializer_list<int> ids, int dy) { dialogcontrols::MoveDown(this, ids, dy); }
   void MoveTo(int id, int anchorId);
   void WipeCode();
 

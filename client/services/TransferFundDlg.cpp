@@ -162,34 +162,6 @@ void CTransferFundDlg::OnTimer(UINT_PTR id) {
   if (!m_code.OnTimer(id)) CBaseDialog::OnTimer(id);
 }
 
-std::string CTransferFundDlg::Text(int id) const {
-  CString text;
-  if (CWnd* control = GetDlgItem(id)) control->GetWindowText(text);
-  return text.GetString();
-}
-
-void CTransferFundDlg::Show(std::initializer_list<int> ids, bool show) {
-  for (int id : ids)
-    if (CWnd* control = GetDlgItem(id)) control->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void CTransferFundDlg::Enable(std::initializer_list<int> ids, bool on) {
-  for (int id : ids)
-    if (CWnd* control = GetDlgItem(id)) control->EnableWindow(on ? TRUE : FALSE);
-}
-
-void CTransferFundDlg::MoveDown(std::initializer_list<int> ids, int dy) {
-  for (int id : ids) {
-    CWnd* control = GetDlgItem(id);
-    if (!control) continue;
-    CRect rect;
-    control->GetWindowRect(&rect);
-    ScreenToClient(&rect);
-    rect.OffsetRect(0, dy);
-    control->MoveWindow(&rect);
-  }
-}
-
 std::string CTransferFundDlg::SelectedPayWay() const { return m_payWay.GetCurData(); }
 
 void CTransferFundDlg::UpdateFundPanel() {

@@ -15,6 +15,7 @@
 #include "client/controls/OskEdit.h"
 #include "client/controls/RichBaseEdit.h"
 #include "client/controls/WndMsgPass.h"
+#include "client/services/DialogControls.h"
 #include "client/services/PhoneCodeRequester.h"
 #include "tradeapi/NestedMsg.h"
 
@@ -65,10 +66,10 @@ class CTransferFundDlg : public CBaseDialog {
   void FitHeight();
   void ReadPassword();
   void ClearPassword();
-  void Show(std::initializer_list<int> ids, bool show);
-  void Enable(std::initializer_list<int> ids, bool on);
-  void MoveDown(std::initializer_list<int> ids, int dy);
-  std::string Text(int id) const;
+  void Show(std::initializer_list<int> ids, bool show) { dialogcontrols::Show(this, ids, show); }
+  void Enable(std::initializer_list<int> ids, bool on) { dialogcontrols::Enable(this, ids, on); }
+  void MoveDown(std::initializer_list<int> ids, int dy) { dialogcontrols::MoveDown(this, ids, dy); }
+  std::string Text(int id) const { return dialogcontrols::Text(this, id); }
 
   bool m_flowShown = false;
   bool m_flowNotLoaded = true;
