@@ -6,14 +6,17 @@
 #include "client/services/tests/AccountFixture.h"
 
 #include "client/foundation/IniSection.h"
+#include "client/foundation/MyLog.h"
 #include "client/messages/TradePacket.h"
 #include "client/services/AccountResource.h"
 #include "client/services/AccountWizard.h"
 #include "client/services/ResetLoginPwdDlg.h"
 #include "client/shell/AccountServices.h"
+#include "client/shell/CommSettings.h"
 #include "client/shell/LoginDlg.h"
 #include "client/shell/ServerList.h"
 #include "client/shell/ShellResource.h"
+#include "peers.h"
 #include "utility/MD5.h"
 
 using accounttest::AccountWindows;
@@ -211,6 +214,82 @@ TEST_F(ResetLoginWindow, AServerListThatCannotBeDecipheredOpensNothing) {
     EXPECT_EQ(Boxes().size(), 1u) << "nothing reached the trading API";
   }
   EXPECT_TRUE(m_server.Requests("K004").empty());
+}
+
+// The client log, opened once per process in a folder that lives as long
+// as the process.
+CMyLog& OpenedLog() {
+  static testsupport::TempDir dir;
+  CMyLog& log = CMyLog::Instance();
+  if (!log.IsOpen()) {
+    log.SetNameMode(1);
+    log.SetBaseName(dir.Path() + "client");
+    log.Open();
+  }
+  return log;
+}
+
+// The reset window opens the trading API with the login's proxy settings
+// ([Proxy] of config_user.ini): through tinyproxy with basic authentication
+// the code request reaches the server, and with a wrong proxy password it
+// fails without reaching it. Without certificate types the window logs its
+// line and the request carries an empty type.
+TEST_F(ResetLoginWindow, TheWindowReachesTheServerThroughTheLoginsHttpProxy) {
+  testsupport::HttpProxy proxy;
+  if (!proxy.Start("trader", "px-pass")) {
+    if (!testsupport::FindProgram("tinyproxy").empty()) FAIL() << "tinyproxy could not be started";
+    GTEST_SKIP() << "tinyproxy is not installed";
+  }
+  CMyLog& log = OpenedLog();
+  ASSERT_TRUE(log.IsOpen());
+  SetCertTypes("");
+  ProxySettings settings;
+  settings.proxy_type = "1";
+  settings.proxy_ip = "127.0.0.1";
+  settings.proxy_port = std::to_string(proxy.Port());
+  settings.proxy_user = "trader";
+  settings.proxy_password = "px-pass";
+  ASSERT_TRUE(WriteProxySettings(settings));
+  struct Case {
+    const char* name;
+    const char* proxyPassword;
+    bool reaches;
+  } cases[] = {{"the proxy's password", "px-pass", true}, {"a wrong proxy password", "nope", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = m_server.Requests("K004").size();
+    // The login window opens with the good settings; the reset window reads
+    // the case's.
+    const auto setProxy = [&] {
+      ProxySettings changed = settings;
+      changed.proxy_password = c.proxyPassword;
+      WriteProxySettings(changed);
+      Boxes().clear();
+    };
+    RunReset(
+        [&](CResetLoginPwdDlg& w) {
+          EXPECT_TRUE(w.IsConnected());
+          EXPECT_EQ(w.GetDlgItem(IDC_RL_CERT_TYPE)->SendMessage(CB_GETCOUNT, 0, 0), 0);
+          TypeCaptcha(w, w.Captcha().GetCode());
+          Set(&w, IDC_RL_CERT_NUM, "110101199001011234");
+          Set(&w, IDC_RL_CARD, "6222000011112222");
+          Click(&w, IDC_RL_GET_CODE);
+          EXPECT_EQ(w.CodeRequester().IsCounting(), c.reaches);
+          Click(&w, IDCANCEL);
+        },
+        setProxy);
+    const auto asked = m_server.Requests("K004");
+    if (c.reaches) {
+      ASSERT_EQ(asked.size(), before + 1);
+      EXPECT_EQ(RequestField(asked.back(), "cert_type_id"), "");
+      EXPECT_EQ(LastBox(), "已发送验证码至绑定的手机，请在120秒内输入，过期失效！");
+    } else {
+      EXPECT_EQ(asked.size(), before);
+      EXPECT_EQ(LastBox().rfind("验证码获取失败，失败信息：", 0), 0u) << LastBox();
+    }
+  }
+  ASSERT_TRUE(log.Drain(5000));
+  EXPECT_NE(testsupport::ReadFile(log.FileName()).find("读取证件配置异常！"), std::string::npos);
 }
 
 }  // namespace
