@@ -66,3 +66,8 @@
 #define IDC_CM2_L_EMAIL 2478
 #define IDC_CM2_EMAIL 1293
 #define IDC_CM2_MODIFY 2216
+
+// The corporate customer's information and its change dialog; their pairs
+// and buttons are made at run time.
+#define IDD_CUS_INFO_FR 233
+#define IDD_CUS_INFO_FR_MODIFY 234

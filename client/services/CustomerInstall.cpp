@@ -2,6 +2,7 @@
 
 #include "client/services/BusiTypeDlg.h"
 #include "client/services/CusInfoDlg.h"
+#include "client/services/CusInfoFRDlg.h"
 #include "client/services/CusInfoModifyDlg.h"
 #include "client/services/FundAccountDlg.h"
 #include "client/services/LegalDocSignDlg.h"
@@ -33,6 +34,7 @@ void InstallCustomerServiceWindows() {
   InstallServiceWindow(kFundAccountCommand, &MakePopupServiceWindow<CFundAccountDlg>);
   InstallServiceWindow(kThirdPartyInstCommand, &MakePopupServiceWindow<CThirdPartyInstDlg>);
   InstallServiceWindow(kUserManageCommand, &MakePopupServiceWindow<CUserManageDlg>);
+  SetCorporateCusInfoMaker(&MakeCorpCusInfoWindow);
   CCusInfoDlg::SetModifyRunner([] {
     CCusInfoModifyDlg change;
     return int(change.DoModal());
@@ -48,4 +50,5 @@ void UninstallCustomerServiceWindows() {
   UninstallServiceWindow(kThirdPartyInstCommand);
   UninstallServiceWindow(kUserManageCommand);
   CCusInfoDlg::SetModifyRunner({});
+  SetCorporateCusInfoMaker(nullptr);
 }
