@@ -399,6 +399,12 @@ ReqQueryPaged CPageQueryVeltraDlg::BuildRequest() const {
 
 bool CPageQueryVeltraDlg::SendPagedQuery(RspQueryPaged& rsp, int& outcome) {
   ReqQueryPaged req = BuildRequest();
+  outcome = -1;
+  // Without a page size (no "paginal_num" code table) nothing is asked for.
+  if (req.paginal_num <= 0) {
+    ShowTip("请选择每页数量！");
+    return false;
+  }
   const QueryConditions filters = GetFilterPairs();
   const ExtraPairs pairs(filters.begin(), filters.end());
   CString title;

@@ -55,7 +55,7 @@ void CReportGrid::MergeLeft(int row, int firstColumn, int lastColumn) {
 }
 
 CString CReportGrid::GetCellText(int column, int row, Which which) const {
-  if (column < 0 || row < 0) return CString();
+  if (column < 0 || row < 0 || column >= m_columns || row >= m_rows) return CString();
   const int index = column + row * m_columns;
   if (index >= m_cellCount) return CString();
   return (which == kLabel ? m_cells[index].label : m_cells[index].value).text;

@@ -1,5 +1,6 @@
 #include "client/queries/TakeGoodsReport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -95,9 +96,17 @@ void CTakeGoodsReport::SetData(const RspAlmList& data) {
   m_info.SetTexts(values, 44, CReportGrid::kValue);
 
   m_variety = at(kVariety);
-  char weight[64];
-  snprintf(weight, sizeof weight, "%.2f", atof(row.GetStringEx(kWeight).c_str()) / 1000);
-  m_weight = weight;
+  // Grams as kilograms; a text that is no number is shown as it came.
+  const std::string grams = row.GetStringEx(kWeight);
+  char* end = nullptr;
+  const double value = strtod(grams.c_str(), &end);
+  if (!grams.empty() && end && *end == '\0' && std::isfinite(value)) {
+    char weight[64];
+    snprintf(weight, sizeof weight, "%.2f", value / 1000);
+    m_weight = weight;
+  } else {
+    m_weight = grams.c_str();
+  }
   m_operator = at(kOperator);
 }
 

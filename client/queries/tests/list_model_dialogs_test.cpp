@@ -105,6 +105,20 @@ TEST_F(ListModelDialogs, AFailureOrANewPageSizeLeavesOnlyTheFirstPage) {
   EXPECT_EQ(MessageBoxStandIn::Count(), boxes);
 }
 
+// Without a page size (no "paginal_num" code table) the exchange query asks
+// the customer for one and sends nothing, instead of a page size of -1.
+TEST_F(ListModelDialogs, WithoutAPageSizeNothingIsSent) {
+  queriestest::LoadCodeTables({});
+  dlg->DestroyWindow();
+  dlg.reset(new ExchangeQuery);
+  ASSERT_TRUE(dlg->CreateWindowNow());
+  ASSERT_EQ(dlg->GetPageSizeCombo().GetCount(), 0);
+  MessageBoxStandIn::Reset();
+  Press(kIdQuery);
+  EXPECT_TRUE(server.Requests("6002").empty());
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择每页数量！");
+}
+
 TEST_F(ListModelDialogs, SavedColumnsAreAskedForAtOnceAndOtherListsChangeNothing) {
   Press(kIdQuery);
   const size_t sent = server.Requests("6002").size();

@@ -133,6 +133,34 @@ TEST(ReportGrid, MergedCellsSpanToTheRightEdgeAndAlignmentsPlaceTheTexts) {
   grid.SetTexts(many, 7, CReportGrid::kValue);
   EXPECT_EQ(grid.GetCellText(1, 0, CReportGrid::kValue), "2");
   EXPECT_EQ(grid.GetCellText(0, 5, CReportGrid::kValue), "");
+  // A column past the last one does not reach into the next row.
+  EXPECT_EQ(grid.GetCellText(3, 0, CReportGrid::kValue), "");
+  EXPECT_EQ(grid.GetCellText(0, 2, CReportGrid::kValue), "");
+}
+
+// Grids and tables without columns or rows lay out and draw nothing, and
+// never divide by their zero counts.
+TEST(ReportLayout, EmptyGridsAndTablesDrawNothing) {
+  Canvas canvas;
+  CReportGrid grid;
+  grid.SetSize(0, 0);
+  grid.SetRect(CRect(0, 0, 100, 100));
+  grid.Draw(&canvas.dc);
+  EXPECT_EQ(grid.GetCellText(0, 0, CReportGrid::kValue), "");
+  CReportGrid noRows;
+  noRows.SetSize(2, 0);
+  noRows.SetRect(CRect(0, 0, 100, 100));
+  noRows.Draw(&canvas.dc);
+  CReportTable table;
+  table.SetSize(0, 0);
+  table.SetRect(CRect(0, 0, 100, 100));
+  table.Draw(&canvas.dc);
+  CReportTable headerOnly;
+  headerOnly.SetSize(2, 0);
+  headerOnly.SetRect(CRect(0, 0, 100, 100));
+  headerOnly.Draw(&canvas.dc);
+  EXPECT_EQ(table.GetCellText(0, 0), "");
+  for (const GdiRecord& text : canvas.Texts()) EXPECT_EQ(text.text, "");
 }
 
 TEST(ReportGrid, ALeftTextWiderThanItsPartWrapsFourUnitsLower) {
@@ -480,10 +508,22 @@ TEST(TakeGoodsForm, CellsTakeTheirPositionsAndKnownTextsTheirEnglish) {
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const GdiRecord& r) { return r.text == "1.00"; }), 2);
   EXPECT_TRUE(TextsOf(canvas.All(), "TextOut").empty()) << "no footer";
 
-  // An answer without rows empties every value; a weight that is no number is 0.00.
+  // An answer without rows empties every value, the weight too; a weight
+  // that is no number is printed as it came, never as a made-up 0.00.
   form.SetData(RspAlmList());
-  EXPECT_EQ(form.Weight(), "0.00");
+  EXPECT_EQ(form.Weight(), "");
   EXPECT_EQ(std::string(form.InfoGrid().GetCellText(0, 0, CReportGrid::kValue)), "");
+  struct Case {
+    const char *grams, *shown;
+  } cases[] = {{"12500", "12.50"}, {"abc", "abc"}, {"12kg", "12kg"}, {"0", "0.00"}};
+  for (const Case& c : cases) {
+    RspAlmList sheet = TakeSheet();
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += (i == 9 ? std::string(c.grams) : sheet.list.GetStringEx(0, i)) + "｜";
+    sheet.list = businesstest::ParseList(text + "∧");
+    form.SetData(sheet);
+    EXPECT_EQ(form.Weight(), c.shown) << c.grams;
+  }
 }
 
 TEST(TakeGoodsForm, TheEnglishTitleWrapsWhenWiderThanThePage) {
