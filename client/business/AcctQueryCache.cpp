@@ -30,7 +30,21 @@ CAcctQueryCache& CAcctQueryCache::GetInstance() {
   return cache;
 }
 
-bool CAcctQueryCache::QuerySeats(const ArrayListMsg&) { return false; }
+bool CAcctQueryCache::QuerySeats(const ArrayListMsg& list) {
+  std::vector<SeatInfo> seats;
+  for (unsigned row = 0; row < list.size(); ++row) {
+    const std::string id = list.GetStringEx(row, 0), name = list.GetStringEx(row, 1);
+    if (!id.empty()) seats.push_back(SeatInfo{id, name.empty() ? id : name});
+  }
+  if (seats.empty()) {
+    // The customer's own seat: the member id of the customer query.
+    const std::string seat = CAppContext::Instance().GetMemberId();
+    if (!seat.empty()) seats.push_back(SeatInfo{seat, seat});
+  }
+  if (seats.empty()) return false;
+  m_seatList = std::move(seats);
+  return true;
+}
 
 bool CAcctQueryCache::QueryThirdPartyInsts() {
   ReqQueryThirdPartyInst request;

@@ -39,7 +39,9 @@ class CAcctQueryCache {
  public:
   static CAcctQueryCache& GetInstance();
 
-  // No seat query exists: false at once, and the seat list stays empty.
+  // Fills the seat list from the rows of `list` (seat id, seat name); with
+  // no such row, from the customer's own seat (the member id the customer
+  // query answers). False, with the list unchanged, when neither gives one.
   bool QuerySeats(const ArrayListMsg& list);
   // Transaction 2203: refills the institutions; the first row is also the
   // default institution.
@@ -54,7 +56,7 @@ class CAcctQueryCache {
   bool QueryOperatorRights(const std::string& memberId, const std::string& operatorId, OperatorRights& out);
 
   const std::vector<SeatInfo>& GetSeatList() const { return m_seatList; }
-  // What else learns the seats (no query of their own exists) keeps them here.
+  // What else learns the seats keeps them here.
   void SetSeatList(std::vector<SeatInfo> seats) { m_seatList = std::move(seats); }
   const std::map<std::string, ThirdPartyInst>& GetInstitutions() const { return m_institutions; }
   const ThirdPartyInst& GetDefaultInst() const { return m_defaultInst; }

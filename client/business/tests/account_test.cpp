@@ -57,6 +57,16 @@ TEST_F(AccountQueries, InstitutionsFundAccountAndSeats) {
 
   EXPECT_FALSE(cache.QuerySeats(ArrayListMsg()));
   EXPECT_TRUE(cache.GetSeatList().empty());
+  // Seats of a list: id and name, the id standing in for a missing name;
+  // rows without an id are skipped.
+  ASSERT_TRUE(cache.QuerySeats(ArrayListMsg("S01｜一号席位｜∧｜无号｜∧S02｜｜∧", 0)));
+  ASSERT_EQ(cache.GetSeatList().size(), 2u);
+  EXPECT_EQ(cache.GetSeatList()[0].seatName, "一号席位");
+  EXPECT_EQ(cache.GetSeatList()[1].seatId, "S02");
+  EXPECT_EQ(cache.GetSeatList()[1].seatName, "S02");
+  EXPECT_FALSE(cache.QuerySeats(ArrayListMsg()));
+  EXPECT_EQ(cache.GetSeatList().size(), 2u) << "a failed query keeps the list";
+  cache.SetSeatList({});
 }
 
 // The candidates are every custom menu, instrument and exchange code with

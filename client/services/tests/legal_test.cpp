@@ -28,6 +28,8 @@
 #include "client/services/QueryLegalDocSignFlowDlg.h"
 #include "client/services/ListRow.h"
 #include "client/shell/CorvaneDlg.h"
+#include "client/trade/ContextServices.h"
+#include "client/trade/TradeHandler.h"
 #include "client/shell/ServiceWindows.h"
 #include "client/services/tests/support.h"
 #include "client/shell/tests/support.h"
@@ -409,6 +411,34 @@ TEST_F(LegalWindows, BusinessTypesAreAskedPerSeatAndAChangeSignsFirstAndConfirms
     EXPECT_EQ(RequestField(changes[2], "alm_busi_info"), "");
   }));
   CAcctQueryCache::GetInstance().SetSeatList({});
+}
+
+// After a plain login the seat list is filled from the customer's own seat,
+// the member id of the customer query, so the business types window asks
+// for that seat.
+TEST_F(LegalWindows, TheBusinessTypesOfAPlainLoginShowTheCustomersOwnSeat) {
+  CAcctQueryCache::GetInstance().SetSeatList({});
+  InstallTradeHandlingServices();  // as the program does: the context asks the server
+  m_server.Answer("2012", "@code=00000000\nrsp_msg=ok\noper_flag=7\nmember_id=M001\nmember_no=M001\n");
+  m_server.Answer("1011", "@code=00000000\nrsp_msg=ok\n@list alm_busi_info\n" +
+                              BusiRow("M001", "B1", "L1", "1", "0", "2") + "\n@end\n");
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    main.OnCommandRange(kBusiTypeCommand);
+    auto* window = static_cast<CBusiTypeDlg*>(main.FindCmdWnd(kBusiTypeCommand));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes[0].text;
+    ASSERT_EQ(window->SeatCombo().GetCount(), 1);
+    ASSERT_TRUE(window->SeatCombo().SelectByData("M001"));
+    window->OnSeatChange();
+    const auto asked = m_server.Requests("1011");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(RequestField(asked.back(), "member_id"), "M001");
+  }));
+  const auto seats = CAcctQueryCache::GetInstance().GetSeatList();
+  ASSERT_EQ(seats.size(), 1u);
+  EXPECT_EQ(seats[0].seatId, "M001");
+  CAcctQueryCache::GetInstance().SetSeatList({});
+  UninstallTradeServices();
 }
 
 TEST_F(LegalWindows, ADocumentIsFetchedOverHttpsOnceAndOnlyAWholePdfIsKept) {
