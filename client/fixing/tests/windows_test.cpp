@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "client/business/CodeTableMgr.h"
@@ -24,6 +25,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
+#include "client/controls/SchemeLink.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"
@@ -337,6 +339,109 @@ TEST_F(FixingWindow, GoldWindowFollowsStatesClockAndPanels) {
       EXPECT_EQ(offset.x, 10) << group;
       EXPECT_EQ(offset.y, 5) << group;
     }
+  });
+}
+
+TEST_F(FixingWindow, TheHostedWindowClosesThroughTheMainWindowAndLeavesNoRegistration) {
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsHosted());
+    CMsgNotifyMgr& notices = CMsgNotifyMgr::Instance();
+    const int ids[] = {fpmsg::kInstState.id, fpmsg::kAgQuote.id, fpmsg::kOrder.id, fpmsg::kAgOrder.id,
+                       fpmsg::kStorageGroup};
+    std::map<int, int> before;
+    for (int id : ids) {
+      before[id] = notices.Notify(id, WM_NULL, 0, 0);
+      EXPECT_GE(before[id], 1) << id;
+    }
+    // The close box (WM_CLOSE, as the window manager sends it) cancels the
+    // hosted window, which asks the main window (3044): the main window
+    // destroys and forgets it, and no notice reaches it afterwards.
+    window->SendMessage(WM_CLOSE);
+    platform::test::Pump();
+    EXPECT_EQ(main.FindCmdWnd(kFpTradeCommand), nullptr);
+    // (The main window's own panels stay in the storage group.)
+    for (int id : ids) EXPECT_EQ(notices.Notify(id, WM_NULL, 0, 0), before[id] - 1) << id;
+    Raise(fpmsg::kInstState, GoldState("8", "G01", -5, 60));
+    // The command makes a new window, which synchronises its clock again.
+    window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(m_server.Requests("4000").size(), 2u);
+    window->SelectInst(InstKey("SHAU"));
+    EXPECT_EQ(Text(window, IDC_FP_FR_CAPTION), "补充申报");
+    EXPECT_EQ(Text(window, IDC_FP_MR_COUNT), "00:00:00");
+    window->SendMessage(WM_CLOSE);
+    platform::test::Pump();
+    EXPECT_EQ(main.FindCmdWnd(kFpTradeCommand), nullptr);
+    // So do the reference-price windows.
+    auto* reference = Open<CReferencePriceInputDlg>(main, kReferencePriceCommand);
+    ASSERT_NE(reference, nullptr);
+    Click(reference, IDCANCEL);
+    EXPECT_EQ(main.FindCmdWnd(kReferencePriceCommand), nullptr);
+    EXPECT_EQ(notices.Notify(fpmsg::kRefPrice.id, WM_NULL, 0, 0), 0);
+  });
+}
+
+TEST_F(FixingWindow, ThePriceTextFontsPaintingAndTypedQuantities) {
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
+  auto price = std::make_shared<FpPriceRecord>();
+  price->prodCode = "SHAU";
+  price->gameId = "G01";
+  price->initPrice = "279.00";
+  price->basePrice = "280.10";
+  GetFpSessionMgr().PutPriceRecord("SHAU:G01:1", price);
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    window->SelectInst(InstKey("SHAU"));
+    // The price text box: the initial and base prices by session name.
+    const std::string text = "上午场初始价 279.00\r\n上午场基准价 280.10\r\n\r\n";
+    EXPECT_EQ(platform::test::Text(window->PriceText().m_hWnd), text);
+    price->basePrice = "280.20";
+    Raise(fpmsg::kFixingPrice,
+          Record({{fp::kFixProd, "SHAU"}, {fp::kFixKey, "K1"}, {fp::kFixGame, "G01"}, {fp::kFixPrice, "280"}}));
+    EXPECT_EQ(platform::test::Text(window->PriceText().m_hWnd), "上午场初始价 279.00\r\n上午场基准价 280.20\r\n\r\n");
+    // It fills the price text panel.
+    const RECT& panel = window->PanelRect(3);
+    CRect box;
+    window->PriceText().GetWindowRect(&box);
+    window->ScreenToClient(&box);
+    EXPECT_EQ(box, CRect(panel));
+
+    // Fonts by key.
+    auto font = [](CWnd* control) { return reinterpret_cast<HFONT>(control->SendMessage(WM_GETFONT)); };
+    EXPECT_EQ(font(window->GetDlgItem(IDC_FP_QT_PRICE)), SchemeFont("FPQt"));
+    EXPECT_EQ(font(window->GetDlgItem(IDC_FP_ROUND)), SchemeFont("FPRound"));
+    EXPECT_EQ(font(window->GetDlgItem(IDC_FP_MR_COUNT)), SchemeFont("FPBalanceTime"));
+    EXPECT_EQ(font(&window->PriceText()), SchemeFont("System"));
+    EXPECT_EQ(font(&window->QuantityEdit(true).GetEdit()), SchemeFont("FPEditEnterNum"));
+    EXPECT_NE(SchemeFont("FPQt"), nullptr);
+
+    // Painting: the gap between the left panels and the lists in the
+    // splitter colour, a panel's empty corner in the background colour.
+    window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CRect frame;
+    window->GetWindowRect(&frame);
+    CPoint origin(0, 0);
+    window->ClientToScreen(&origin);
+    auto pixel = [&](int x, int y) {
+      return platform::test::WindowPixel(window->m_hWnd, origin.x - frame.left + x, origin.y - frame.top + y);
+    };
+    const RECT& lists = window->PanelRect(1);
+    EXPECT_EQ(pixel(lists.left - 1, lists.bottom - 5), SchemeColor("clrSplitter"));
+    const RECT& stats = window->PanelRect(8);
+    EXPECT_EQ(pixel(stats.right - 3, stats.bottom - 3), SchemeColor("clrbk"));
+    EXPECT_EQ(pixel(stats.right - 3, stats.top - 1), SchemeColor("clrSplitter"));
+
+    // A quantity typed into the spin edit, and the spin's up arrow.
+    window->QuantityEdit(false).SetEditFocus();
+    platform::test::Type("7");
+    EXPECT_EQ(window->QuantityEdit(false).GetText(), "7");
+    platform::test::Click(window->QuantityEdit(false).GetSpin().m_hWnd, -1, 2);
+    platform::test::Pump();
+    EXPECT_EQ(window->QuantityEdit(false).GetText(), "8");
   });
 }
 
