@@ -7,11 +7,15 @@
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CustPosiCache.h"
+#include "client/business/FareMgr.h"
 #include "client/business/FpSessionMgr.h"
+#include "client/business/InputLimits.h"
 #include "client/business/InstMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/SystemParamMgr.h"
 #include "client/business/VarietyTables.h"
+#include "client/controls/DrawHelpers.h"
+#include "client/controls/SchemeLink.h"
 #include "client/fixing/FixingResource.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/Formatting.h"
@@ -47,6 +51,8 @@ std::string IntText(int v) {
 BEGIN_MESSAGE_MAP(CFPTradeDlg, CBaseDialog)
 ON_WM_SIZE()
 ON_WM_TIMER()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 ON_WM_DESTROY()
 ON_BN_CLICKED(IDC_FP_ADD_BUY, OnAddBuy)
 ON_BN_CLICKED(IDC_FP_CUT_BUY, OnCutBuy)
@@ -97,6 +103,8 @@ BOOL CFPTradeDlg::Create(CWnd* parent) { return CDialog::Create(m_templateId, pa
 void CFPTradeDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
   DDX_Control(exchange, IDC_FP_PROD, m_combo);
+  DDX_Control(exchange, IDC_FP_BUY_QTY, m_buyQty);
+  DDX_Control(exchange, IDC_FP_SELL_QTY, m_sellQty);
   for (size_t i = 0; i < m_quotes.size(); ++i) DDX_Control(exchange, kQuoteCells[i], m_quotes[i]);
 }
 
@@ -162,6 +170,44 @@ void CFPTradeDlg::LoadTexts() {
     SetText(label.id, texts.GetString(label.key, label.text) + (label.colon ? colon : ""));
 }
 
+void CFPTradeDlg::ApplyFonts() {
+  auto font = [this](int id, const char* key) {
+    HFONT handle = SchemeFont(key);
+    if (CWnd* item = GetDlgItem(id); item && handle) item->SendMessage(WM_SETFONT, WPARAM(handle), TRUE);
+  };
+  for (int id : kQuoteCells) font(id, "FPQt");
+  font(IDC_FP_ROUND, "FPRound");
+  for (int id : {IDC_FP_NEXT, IDC_FP_MR_CAPTION, IDC_FP_MR_COUNT, IDC_FP_FR_CAPTION, IDC_FP_FR_COUNT})
+    font(id, "FPBalanceTime");
+  if (HFONT system = SchemeFont("System"); system && ::IsWindow(m_priceText.GetSafeHwnd()))
+    m_priceText.SendMessage(WM_SETFONT, WPARAM(system), TRUE);
+  if (HFONT number = SchemeFont("FPEditEnterNum"))
+    for (CScrollEditEx* edit : {&m_buyQty, &m_sellQty}) edit->SetEditFont(CFont::FromHandle(number));
+}
+
+void CFPTradeDlg::ApplyColors() {
+  for (CScrollEditEx* edit : {&m_buyQty, &m_sellQty}) {
+    if (!::IsWindow(edit->GetSafeHwnd())) continue;
+    edit->SetTextColor(SchemeColor("clrText"));
+    edit->SetBkColor(SchemeColor("clrbk"));
+  }
+}
+
+void CFPTradeDlg::OnPaint() {
+  PAINTSTRUCT ps;
+  HDC paint = ::BeginPaint(m_hWnd, &ps);
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  CMDC memory(m_hWnd, client.right - client.left, client.bottom - client.top);
+  // The gaps between the panels in the splitter colour, the panels in the
+  // window's background.
+  memory.FillSolid(SchemeColor("clrSplitter"));
+  const COLORREF back = SchemeColor("clrbk");
+  for (const RECT& panel : m_panels) FillRectColor(memory.GetSafeHdc(), panel, back);
+  memory.BitBltTo(paint, client);
+  ::EndPaint(m_hWnd, &ps);
+}
+
 BOOL CFPTradeDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
@@ -185,6 +231,8 @@ BOOL CFPTradeDlg::OnInitDialog() {
   }
   SetWindowPos(nullptr, 0, 0, 980, 600, SWP_NOMOVE | SWP_NOZORDER);
   for (int id : NotifyIds()) CMsgNotifyMgr::Instance().Register(id, m_hWnd);
+  // The fee rates of the largest declarable quantities.
+  CSGEFareMgr::Instance().LoadFareRates();
 
   CAppContext& app = CAppContext::Instance();
   char customer[256];
@@ -195,6 +243,10 @@ BOOL CFPTradeDlg::OnInitDialog() {
                      m_silverWindow ? "SHAG" : "");
   m_combo.ReloadItems(true);
   m_inst = m_combo.GetSelInst();
+  SetAmountSpinRange(&m_buyQty, 1);
+  SetAmountSpinRange(&m_sellQty, 1);
+  ApplyColors();
+  ApplyFonts();
 
   m_clock.lastTick = 0;
   KillTimer(kClockTimer);
@@ -400,8 +452,8 @@ void CFPTradeDlg::ResetDisplays(int kind) {
     for (size_t i = 0; i < m_quotes.size(); ++i) m_quotes[i].SetText("--", TRUE);
     m_quoteTexts.fill("--");
     m_price.clear();
-    SetText(IDC_FP_BUY_QTY, "");
-    SetText(IDC_FP_SELL_QTY, "");
+    m_buyQty.SetText("", false);
+    m_sellQty.SetText("", false);
     SetText(IDC_FP_FIX_VALUE, "--");
   }
   if (kind == 0) {
@@ -744,15 +796,18 @@ void CFPTradeDlg::ShowFundsAndStorage() {
   SetText(IDC_FP_CURR_AMT, kilograms(known, current));
   SetText(IDC_FP_USE_AMT, kilograms(known, cache.GetStorCanUse(storageKey)));
   if (m_price.empty()) return;
-  // The cost of one hand at the current price: the price times the hand
-  // multiplier of the instrument.
-  double unit = 0;
-  CInstMgr::Instance().GetUnit(unit, key, true);
-  const double cost = NumberOf(m_price) * unit;
   const double usable = fund.values[kFundCanUseBal];
-  const int most = cost > 0 && usable > 0 ? int(usable / cost) : 0;
-  SetText(IDC_FP_MAX_BUY, IntText(most));
-  SetText(IDC_FP_MAX_SELL, IntText(most));
+  SetText(IDC_FP_MAX_BUY, IntText(MostHands(usable, HandCost(1))));
+  SetText(IDC_FP_MAX_SELL, IntText(MostHands(usable, HandCost(2))));
+}
+
+double CFPTradeDlg::HandCost(int kind) const {
+  // The fixing-price fees of one hand at the current price in the current
+  // state (kind 1 buy, 2 sell).
+  FareAmounts fees;
+  if (!CSGEFareMgr::Instance().CalcFixingFees(fees, InstKey(m_inst.instId), NumberOf(m_price), m_state, kind, 1))
+    return 0;
+  return fees.GetTotal();
 }
 
 void CFPTradeDlg::ShowNextStart() {
@@ -857,13 +912,11 @@ bool CFPTradeDlg::CheckState() {
 
 void CFPTradeDlg::Declare(bool buy, const char* orderType) {
   if (!CheckState()) return;
-  const int editId = buy ? IDC_FP_BUY_QTY : IDC_FP_SELL_QTY;
-  CWnd* edit = GetDlgItem(editId);
-  const int amount = std::atoi(Text(editId).c_str());
+  CScrollEditEx& edit = QuantityEdit(buy);
+  const int amount = std::atoi(edit.GetText().c_str());
   auto refuse = [&](const char* text) {
     CAppContext::Instance().ShowMessage(text, this);
-    edit->SetFocus();
-    edit->SendMessage(EM_SETSEL, 0, -1);
+    edit.SetEditFocus();
   };
   if (amount <= 0) return refuse("手数必须大于0!");
   if (!m_silverWindow && std::atoi(Text(buy ? IDC_FP_MAX_BUY : IDC_FP_MAX_SELL).c_str()) < amount)
@@ -890,7 +943,7 @@ void CFPTradeDlg::Declare(bool buy, const char* orderType) {
   app.ShowMessage(
       buy ? (add ? "增量买入申请成功!" : "减量买入申请成功!") : (add ? "增量卖出申请成功!" : "减量卖出申请成功!"),
       this);
-  SetText(editId, "");
+  edit.SetText("", false);
 }
 
 void CFPTradeDlg::CancelAll(bool buy) {

@@ -16,6 +16,7 @@
 #include "client/controls/ChildMove.h"
 #include "client/controls/InstCodeCombo.h"
 #include "client/controls/MyTabCtrl.h"
+#include "client/controls/ScrollEditEx.h"
 #include "client/controls/TextCtrl.h"
 #include "client/controls/TextDlg.h"
 #include "client/fixing/FpModel.h"
@@ -48,6 +49,9 @@ class CFPTradeDlg : public CBaseDialog {
   CFPFlowPanel* SilverFixingList() { return m_silverFixing.get(); }
   CFPAGOrderFlowDlg* SilverOrderList() { return m_silverOrders.get(); }
   CTextDlg& PriceText() { return m_priceText; }
+  CScrollEditEx& QuantityEdit(bool buy) { return buy ? m_buyQty : m_sellQty; }
+  // The panel rectangles of the last layout (0 title ... 8 statistics).
+  const RECT& PanelRect(int panel) const { return m_panels[size_t(panel)]; }
   // The tick count source of the clock (GetTickCount by default).
   void SetTickSource(std::function<uint32_t()> source) { m_tickSource = std::move(source); }
 
@@ -59,10 +63,14 @@ class CFPTradeDlg : public CBaseDialog {
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
   void LoadTexts() override;
+  void ApplyFonts() override;
+  void ApplyColors() override;
   void OnOK() override {}
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg void OnDestroy();
   afx_msg void OnAddBuy() { Declare(true, "1"); }
   afx_msg void OnCutBuy() { Declare(true, "2"); }
@@ -107,6 +115,7 @@ class CFPTradeDlg : public CBaseDialog {
   void BuildSilverStats();
   void ShowStats(const FpFields& stat);
   void ShowFundsAndStorage();
+  double HandCost(int kind) const;
   void ShowNextStart();
   void Declare(bool buy, const char* orderType);
   void CancelAll(bool buy);
@@ -126,6 +135,7 @@ class CFPTradeDlg : public CBaseDialog {
   const int m_secondBox;
   CCmbProcode m_combo;
   std::array<CQuotaText, 7> m_quotes;
+  CScrollEditEx m_buyQty, m_sellQty;
   CMyTabCtrl m_tab;
   CTextDlg m_priceText;
   std::unique_ptr<CFPFixingPriceFlowDlg> m_goldFixing;

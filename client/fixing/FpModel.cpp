@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -252,6 +253,13 @@ double NumberOf(const std::string& text) {
   for (char c : text)
     if (c != ',') digits += c;
   return std::atof(digits.c_str());
+}
+
+int MostHands(double usable, double costPerHand) {
+  if (!(costPerHand > 0)) return 0;
+  const double hands = std::floor(usable / costPerHand);
+  if (!(hands > 0)) return 0;
+  return hands >= double(INT_MAX) ? INT_MAX : int(hands);
 }
 
 std::string MakeFpSerialNo(const std::string& userId) {

@@ -156,6 +156,11 @@ int LeadingInt(const std::string& text);
 // A number text with its thousands separators removed.
 double NumberOf(const std::string& text);
 
+// The largest number of hands the usable balance covers at a cost per hand:
+// cut to a whole number; 0 for a cost that is not positive or a negative
+// result, and held at the largest int for a tiny cost.
+int MostHands(double usable, double costPerHand);
+
 // The client serial number of a declaration: the user id, the last eight
 // digits of the days since 1899-12-30 times 1000000, and a process-wide
 // counter so that two declarations never share one.

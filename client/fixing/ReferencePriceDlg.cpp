@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/business/InputLimits.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/FpSessionMgr.h"
 #include "client/business/InstMgr.h"
@@ -59,6 +60,7 @@ void CReferencePriceInputDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
   DDX_Control(exchange, IDC_RP_PROD, m_combo);
   DDX_Control(exchange, IDC_RP_LIST, m_list);
+  DDX_Control(exchange, IDC_RP_PRICE, m_price);
 }
 
 std::vector<int> CReferencePriceInputDlg::NotifyIds() const {
@@ -123,6 +125,8 @@ BOOL CReferencePriceInputDlg::OnInitDialog() {
       m_ends[std::string(text)] = CTiming();
     }
   }
+  // At most 13 characters with 2 decimals.
+  SetAmountEditLimit(&m_price);
   m_clock.lastTick = 0;
   for (int id : NotifyIds()) CMsgNotifyMgr::Instance().Register(id, m_hWnd);
   SyncServerTime();

@@ -13,6 +13,7 @@
 #include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/InstCodeCombo.h"
+#include "client/controls/LimitInputEdit.h"
 #include "client/fixing/FpFlows.h"
 #include "client/fixing/FpModel.h"
 
@@ -74,6 +75,7 @@ class CReferencePriceInputDlg : public CBaseDialog {
   const bool m_silverWindow;
   const UINT m_templateId;
   CCmbProcode m_combo;
+  CLimitInputEdit m_price;
   CMulLanListCtl m_list;
   std::vector<FpRow> m_rows;
   std::string m_inst, m_game;

@@ -3,6 +3,7 @@
 // round rows with their returned values, the order rows and the tables.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <thread>
 
 #include "client/business/FpSessionMgr.h"
@@ -95,6 +96,16 @@ TEST(FpRules, SupplementaryRuleLeavesTheSideThatReducesTheImbalance) {
   bool buy = false, sell = false;
   ApplySupplementaryRule("1", "30", "10", buy, sell);
   EXPECT_FALSE(sell);
+}
+
+TEST(FpRules, LargestQuantityIsTheWholeHandsTheBalanceCovers) {
+  const struct {
+    double usable, cost;
+    int most;
+  } cases[] = {
+      {10000, 3000, 3}, {10000, 3005.00000002, 3}, {9000, 3000, 3}, {8999.99, 3000, 2}, {10000, 0, 0}, {10000, -5, 0},
+      {-1, 3000, 0},    {10000, 6e-8, INT_MAX}};
+  for (const auto& c : cases) EXPECT_EQ(MostHands(c.usable, c.cost), c.most) << c.usable << "/" << c.cost;
 }
 
 TEST(FpRounds, GoldRoundsSortAndReturnTheLatest) {

@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "client/business/CodeTableMgr.h"
@@ -24,6 +25,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
+#include "client/controls/SchemeLink.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"
@@ -226,6 +228,9 @@ class FixingWindow : public ::testing::Test {
   static std::string Text(CWnd* dialog, int id) { return platform::test::Text(dialog->GetDlgItem(id)->m_hWnd); }
   static bool Visible(CWnd* dialog, int id) { return ::IsWindowVisible(dialog->GetDlgItem(id)->m_hWnd) != FALSE; }
   static bool Checked(CWnd* dialog, int id) { return dialog->IsDlgButtonChecked(id) == BST_CHECKED; }
+  static void Quantity(CFPTradeDlg* window, bool buy, const char* text) {
+    window->QuantityEdit(buy).SetText(text, false);
+  }
   bool Asked(const std::string& text) const {
     for (const std::string& box : g_boxes)
       if (box == text) return true;
@@ -337,6 +342,109 @@ TEST_F(FixingWindow, GoldWindowFollowsStatesClockAndPanels) {
   });
 }
 
+TEST_F(FixingWindow, TheHostedWindowClosesThroughTheMainWindowAndLeavesNoRegistration) {
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsHosted());
+    CMsgNotifyMgr& notices = CMsgNotifyMgr::Instance();
+    const int ids[] = {fpmsg::kInstState.id, fpmsg::kAgQuote.id, fpmsg::kOrder.id, fpmsg::kAgOrder.id,
+                       fpmsg::kStorageGroup};
+    std::map<int, int> before;
+    for (int id : ids) {
+      before[id] = notices.Notify(id, WM_NULL, 0, 0);
+      EXPECT_GE(before[id], 1) << id;
+    }
+    // The close box (WM_CLOSE, as the window manager sends it) cancels the
+    // hosted window, which asks the main window (3044): the main window
+    // destroys and forgets it, and no notice reaches it afterwards.
+    window->SendMessage(WM_CLOSE);
+    platform::test::Pump();
+    EXPECT_EQ(main.FindCmdWnd(kFpTradeCommand), nullptr);
+    // (The main window's own panels stay in the storage group.)
+    for (int id : ids) EXPECT_EQ(notices.Notify(id, WM_NULL, 0, 0), before[id] - 1) << id;
+    Raise(fpmsg::kInstState, GoldState("8", "G01", -5, 60));
+    // The command makes a new window, which synchronises its clock again.
+    window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(m_server.Requests("4000").size(), 2u);
+    window->SelectInst(InstKey("SHAU"));
+    EXPECT_EQ(Text(window, IDC_FP_FR_CAPTION), "补充申报");
+    EXPECT_EQ(Text(window, IDC_FP_MR_COUNT), "00:00:00");
+    window->SendMessage(WM_CLOSE);
+    platform::test::Pump();
+    EXPECT_EQ(main.FindCmdWnd(kFpTradeCommand), nullptr);
+    // So do the reference-price windows.
+    auto* reference = Open<CReferencePriceInputDlg>(main, kReferencePriceCommand);
+    ASSERT_NE(reference, nullptr);
+    Click(reference, IDCANCEL);
+    EXPECT_EQ(main.FindCmdWnd(kReferencePriceCommand), nullptr);
+    EXPECT_EQ(notices.Notify(fpmsg::kRefPrice.id, WM_NULL, 0, 0), 0);
+  });
+}
+
+TEST_F(FixingWindow, ThePriceTextFontsPaintingAndTypedQuantities) {
+  GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
+  auto price = std::make_shared<FpPriceRecord>();
+  price->prodCode = "SHAU";
+  price->gameId = "G01";
+  price->initPrice = "279.00";
+  price->basePrice = "280.10";
+  GetFpSessionMgr().PutPriceRecord("SHAU:G01:1", price);
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(window, nullptr);
+    window->SelectInst(InstKey("SHAU"));
+    // The price text box: the initial and base prices by session name.
+    const std::string text = "上午场初始价 279.00\r\n上午场基准价 280.10\r\n\r\n";
+    EXPECT_EQ(platform::test::Text(window->PriceText().m_hWnd), text);
+    price->basePrice = "280.20";
+    Raise(fpmsg::kFixingPrice,
+          Record({{fp::kFixProd, "SHAU"}, {fp::kFixKey, "K1"}, {fp::kFixGame, "G01"}, {fp::kFixPrice, "280"}}));
+    EXPECT_EQ(platform::test::Text(window->PriceText().m_hWnd), "上午场初始价 279.00\r\n上午场基准价 280.20\r\n\r\n");
+    // It fills the price text panel.
+    const RECT& panel = window->PanelRect(3);
+    CRect box;
+    window->PriceText().GetWindowRect(&box);
+    window->ScreenToClient(&box);
+    EXPECT_EQ(box, CRect(panel));
+
+    // Fonts by key.
+    auto font = [](CWnd* control) { return reinterpret_cast<HFONT>(control->SendMessage(WM_GETFONT)); };
+    EXPECT_EQ(font(window->GetDlgItem(IDC_FP_QT_PRICE)), SchemeFont("FPQt"));
+    EXPECT_EQ(font(window->GetDlgItem(IDC_FP_ROUND)), SchemeFont("FPRound"));
+    EXPECT_EQ(font(window->GetDlgItem(IDC_FP_MR_COUNT)), SchemeFont("FPBalanceTime"));
+    EXPECT_EQ(font(&window->PriceText()), SchemeFont("System"));
+    EXPECT_EQ(font(&window->QuantityEdit(true).GetEdit()), SchemeFont("FPEditEnterNum"));
+    EXPECT_NE(SchemeFont("FPQt"), nullptr);
+
+    // Painting: the gap between the left panels and the lists in the
+    // splitter colour, a panel's empty corner in the background colour.
+    window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CRect frame;
+    window->GetWindowRect(&frame);
+    CPoint origin(0, 0);
+    window->ClientToScreen(&origin);
+    auto pixel = [&](int x, int y) {
+      return platform::test::WindowPixel(window->m_hWnd, origin.x - frame.left + x, origin.y - frame.top + y);
+    };
+    const RECT& lists = window->PanelRect(1);
+    EXPECT_EQ(pixel(lists.left - 1, lists.bottom - 5), SchemeColor("clrSplitter"));
+    const RECT& stats = window->PanelRect(8);
+    EXPECT_EQ(pixel(stats.right - 3, stats.bottom - 3), SchemeColor("clrbk"));
+    EXPECT_EQ(pixel(stats.right - 3, stats.top - 1), SchemeColor("clrSplitter"));
+
+    // A quantity typed into the spin edit, and the spin's up arrow.
+    window->QuantityEdit(false).SetEditFocus();
+    platform::test::Type("7");
+    EXPECT_EQ(window->QuantityEdit(false).GetText(), "7");
+    platform::test::Click(window->QuantityEdit(false).GetSpin().m_hWnd, -1, 2);
+    platform::test::Pump();
+    EXPECT_EQ(window->QuantityEdit(false).GetText(), "8");
+  });
+}
+
 TEST_F(FixingWindow, SupplementaryParameterZeroDisablesBothPanels) {
   m_server.Answer("9030", "@code=00000000\n@table htm_para_info\npara_id|para_value\nNormalCustIsFR|0\n@end\n");
   GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
@@ -352,6 +460,12 @@ TEST_F(FixingWindow, SupplementaryParameterZeroDisablesBothPanels) {
 }
 
 TEST_F(FixingWindow, GoldQuotesFundsAndDeclarations) {
+  // The fee rates the window loads when it opens: the goods at the price
+  // (411, 412 on the turnover) and a fee per hand (401, 402; 403 in the
+  // supplementary declaration).
+  m_server.Answer("2040",
+                  "@code=00000000\n@list alm_b_fare_list\nSHAU|x|411|x|1|t|1\nSHAU|x|412|x|1|t|1\n"
+                  "SHAU|x|401|x|3|t|5\nSHAU|x|402|x|3|t|1500\nSHAU|x|403|x|3|t|1995\n@end\n");
   GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
   Run([&](CCorvaneDlg& main) {
     auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
@@ -360,7 +474,7 @@ TEST_F(FixingWindow, GoldQuotesFundsAndDeclarations) {
     // No price yet: the largest quantity stays "--" and every buy is
     // refused.
     EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "--");
-    window->SetDlgItemText(IDC_FP_BUY_QTY, "1");
+    Quantity(window, true, "1");
     Click(window, IDC_FP_ADD_BUY);
     EXPECT_TRUE(Asked("手数大于最大手数!"));
     EXPECT_TRUE(m_server.Requests("4401").empty());
@@ -374,8 +488,10 @@ TEST_F(FixingWindow, GoldQuotesFundsAndDeclarations) {
     EXPECT_EQ(window->LastHighlight(2), 2);
     EXPECT_EQ(Text(window, IDC_FP_ROUND), "1");
 
-    // Funds and storage from the refresh (1020): usable 10000 at 3000 per
-    // hand gives 3; 2500 g shows in kilograms.
+    // Funds and storage from the refresh (1020): usable 10000 at 3005 per
+    // hand bought (3000 and a fee of 5) gives 3, at 4500 per hand sold 2;
+    // 2500 g shows in kilograms.
+    EXPECT_FALSE(m_server.Requests("2040").empty());
     Raise(fpmsg::kQuote, GoldQuote("1", "3000", "9", "10"));
     Click(window, IDC_FP_REFRESH);
     // The position cache posts its storage and fund events.
@@ -384,18 +500,19 @@ TEST_F(FixingWindow, GoldQuotesFundsAndDeclarations) {
     EXPECT_EQ(RequestField(m_server.Requests("1020").back(), "qry_fund"), "1");
     EXPECT_EQ(Text(window, IDC_FP_USE_BAL), "10,000.00");
     EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "3");
+    EXPECT_EQ(Text(window, IDC_FP_MAX_SELL), "2");
     EXPECT_EQ(Text(window, IDC_FP_CURR_AMT), "2.500千克");
 
     // Quantity checks, then a buy of 3 with a largest quantity of 3.
-    window->SetDlgItemText(IDC_FP_BUY_QTY, "0");
+    Quantity(window, true, "0");
     g_boxes.clear();
     Click(window, IDC_FP_ADD_BUY);
     EXPECT_TRUE(Asked("手数必须大于0!"));
-    window->SetDlgItemText(IDC_FP_BUY_QTY, "4");
+    Quantity(window, true, "4");
     Click(window, IDC_FP_ADD_BUY);
     EXPECT_TRUE(Asked("手数大于最大手数!"));
     EXPECT_TRUE(m_server.Requests("4401").empty());
-    window->SetDlgItemText(IDC_FP_BUY_QTY, "3");
+    Quantity(window, true, "3");
     Click(window, IDC_FP_ADD_BUY);
     ASSERT_EQ(m_server.Requests("4401").size(), 1u);
     const std::string buy = m_server.Requests("4401")[0];
@@ -407,30 +524,37 @@ TEST_F(FixingWindow, GoldQuotesFundsAndDeclarations) {
     EXPECT_EQ(RequestField(buy, "round_id"), "1");
     EXPECT_EQ(RequestField(buy, "price"), "3000");
     EXPECT_TRUE(Asked("增量买入申请成功!"));
-    EXPECT_EQ(Text(window, IDC_FP_BUY_QTY), "");
+    EXPECT_EQ(window->QuantityEdit(true).GetText(), "");
     // A cut sell goes out as 4402 with order type 2.
-    window->SetDlgItemText(IDC_FP_SELL_QTY, "2");
+    Quantity(window, false, "2");
     Click(window, IDC_FP_CUT_SELL);
     ASSERT_EQ(m_server.Requests("4402").size(), 1u);
     EXPECT_EQ(RequestField(m_server.Requests("4402")[0], "order_type"), "2");
     EXPECT_EQ(RequestField(m_server.Requests("4402")[0], "bs"), "s");
     // Cancel all does not read the quantity.
-    window->SetDlgItemText(IDC_FP_SELL_QTY, "abc");
+    Quantity(window, false, "abc");
     Click(window, IDC_FP_REVOKE_SELL);
     ASSERT_EQ(m_server.Requests("4405").size(), 1u);
     EXPECT_EQ(RequestField(m_server.Requests("4405")[0], "bs"), "s");
     EXPECT_TRUE(Asked("卖出全撤申请成功!"));
     // Two declarations carry different serial numbers.
-    window->SetDlgItemText(IDC_FP_BUY_QTY, "1");
+    Quantity(window, true, "1");
     Click(window, IDC_FP_ADD_BUY);
     ASSERT_EQ(m_server.Requests("4401").size(), 2u);
     EXPECT_NE(RequestField(m_server.Requests("4401")[0], "client_serial_no"),
               RequestField(m_server.Requests("4401")[1], "client_serial_no"));
 
+    // In the supplementary declaration a bought hand costs the fee of 403:
+    // 4995, so 2.
+    Raise(fpmsg::kInstState, GoldState("8", "G01", -5, 60));
+    Click(window, IDC_FP_REFRESH);
+    platform::test::Pump();
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "2");
+
     // A state without declarations sends nothing.
     Raise(fpmsg::kInstState, GoldState("4", "G01", -5, 60));
     g_boxes.clear();
-    window->SetDlgItemText(IDC_FP_BUY_QTY, "1");
+    Quantity(window, true, "1");
     Click(window, IDC_FP_ADD_BUY);
     Click(window, IDC_FP_REVOKE_BUY);
     EXPECT_TRUE(Asked("此状态不允许报单"));
@@ -496,12 +620,12 @@ TEST_F(FixingWindow, SilverWindowPhasesNextStartDeclarationsAndContinuation) {
 
     // The silver window sends without a largest quantity.
     EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "--");
-    window->SetDlgItemText(IDC_FP_BUY_QTY, "2");
+    Quantity(window, true, "2");
     Click(window, IDC_FP_ADD_BUY);
     ASSERT_EQ(m_server.Requests("4401").size(), 1u);
     EXPECT_EQ(RequestField(m_server.Requests("4401")[0], "prod_code"), "SHAG");
     // 4405 ignores the quantity.
-    window->SetDlgItemText(IDC_FP_BUY_QTY, "");
+    Quantity(window, true, "");
     Click(window, IDC_FP_REVOKE_BUY);
     ASSERT_EQ(m_server.Requests("4405").size(), 1u);
 
