@@ -146,6 +146,40 @@ TEST_F(TableWindow, OnlyQuoteTableKindsGetAGridAndTheFirstGridIsReused) {
   EXPECT_EQ(grid->GetFixedRowCount(), grid->GetRowStockCount()) << "a block without a file lists nothing";
 }
 
+// The market quote table, showing its menus in a list instead of on screen.
+class MenuTable : public CGridTableReport {
+ public:
+  void TrackTableMenu(CMenu* popup, CPoint, CWnd*) override {
+    CString text;
+    if (popup && popup->GetMenuItemCount() > 0) popup->GetMenuString(0, text, MF_BYPOSITION);
+    shown.push_back(std::string(text.GetString()));
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(TableWindow, TheMarketQuoteTableIsAReportTableWithTheFieldSetMenu) {
+  auto* table = new MenuTable;
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 400, 300), &page, 0));
+  DisplayRequest record = Record(130, 0x8100, 0x8100);
+  EXPECT_EQ(1, table->OpenReport(&record, 0));
+  table->OnHeaderContextMenu(10, 5, "现价");
+  ASSERT_EQ(1u, table->shown.size());
+  EXPECT_EQ("设置显示字段", table->shown[0]);
+  // a category without instruments: nothing to refresh
+  DisplayRequest empty = Record(130, 0x8100, 0x4100);
+  EXPECT_EQ(3, table->OpenReport(&empty, 0));
+  EXPECT_EQ(0, table->OpenReport(nullptr, 0));
+}
+
+TEST_F(TableWindow, KeysOfTheWindowGoToItsGrid) {
+  CTableBaseWnd window;
+  Open(&window);
+  CQVGridTable* grid = window.GetGridTable();
+  grid->SetFocusCell(1, 1);
+  window.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(2, grid->GetFocusCell().row);
+}
+
 TEST_F(TableWindow, TitlesFollowTheListKind) {
   CTableBaseWnd window;
   struct Case {
