@@ -180,6 +180,17 @@ TEST_F(TableWindow, KeysOfTheWindowGoToItsGrid) {
   EXPECT_EQ(2, grid->GetFocusCell().row);
 }
 
+TEST(ReportClasses, PagesMakeTheWindowAndItsTableByClassName) {
+  for (const char* name : {"CTableBaseWnd", "CGridTableReport"}) {
+    CRuntimeClass* made = CRuntimeClass::FromName(name);
+    ASSERT_NE(nullptr, made) << name;
+    CObject* object = made->CreateObject();
+    EXPECT_NE(nullptr, object) << name;
+    delete object;
+  }
+  EXPECT_TRUE(CRuntimeClass::FromName("CGridTableReport")->IsDerivedFrom(RUNTIME_CLASS(CQVGridTable)));
+}
+
 TEST_F(TableWindow, TitlesFollowTheListKind) {
   CTableBaseWnd window;
   struct Case {
