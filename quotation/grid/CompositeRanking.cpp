@@ -86,7 +86,7 @@ void CQelGridTableSpe::ResetColumnMap(const CString& layout) {
 RequestPacket CQelGridTableSpe::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>*,
                                             std::vector<RequestPacket>*) {
   WORD category;
-  std::memcpy(&category, m_TableSetting + 14, sizeof category);
+  std::memcpy(&category, m_TableSetting + kSettingCodeOffset, sizeof category);
   return MakeRankingRequest(serial, category);
 }
 

@@ -63,6 +63,14 @@ constexpr UINT kRowsTimer = 4096;
 constexpr UINT kRowsDelay = 1000;
 constexpr int kRowsAtOnce = 30;
 constexpr int kDisplayRequestSize = 80;
+// Where the table reads its setting (`m_TableSetting`): the shared 80-byte
+// display request of the pages and report windows, whose flags word (at 4)
+// holds the list kind, whose CodeInfo (at 8) carries the category code type
+// and whose 32-character name (at 16) names the block.
+constexpr int kSettingKindOffset = 4;
+constexpr int kSettingCodeOffset = 8;
+constexpr int kSettingNameOffset = 16;
+constexpr int kSettingNameSize = 32;
 
 class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   DECLARE_DYNCREATE(CQVGridTable)
@@ -133,6 +141,13 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   int RemoveRowStock(int store, StockUserInfo* stock);
   // The block name of the table setting (at most 32 characters).
   CString GetBlockName() const;
+  // The table's 80-byte display request (kind, list kind, category code,
+  // name), copied in whole; null clears it.
+  void SetTableSetting(const void* record);
+  const BYTE* GetTableSetting() const { return m_TableSetting; }
+  // Whether a record names the same table: equal first word, list kind and
+  // category code type.
+  bool IsSameTableSetting(const void* record) const;
   // Writes the block file `name` with the instruments, in order and each
   // code once, through a temporary file that replaces the old one: a
   // failure leaves the old block whole. 1 written.

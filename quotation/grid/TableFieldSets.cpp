@@ -16,8 +16,6 @@ constexpr UINT kLastFieldSet = 27467;
 constexpr UINT kFieldSetRadioEnd = 27468;
 constexpr int kCaptionColumns = 3;
 constexpr DWORD kAlignBits = 0x3;
-constexpr int kSettingKindOffset = 4;
-constexpr int kSettingCodeOffset = 14;
 constexpr DWORD kClassMask = 0xF00;
 constexpr int kProgramFolder = 2;
 

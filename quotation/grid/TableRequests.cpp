@@ -23,10 +23,6 @@ constexpr DWORD kClassBlock = 0x200;
 constexpr DWORD kClassList = 0x300;
 constexpr DWORD kClassOther = 0x400;
 constexpr WORD kListRequestClass = 0x800;
-constexpr int kSettingKindOffset = 4;
-constexpr int kSettingCodeOffset = 14;
-constexpr int kSettingNameOffset = 22;
-constexpr int kSettingNameSize = 32;
 constexpr int kTurnover = 10122;
 constexpr int kPriceEarnings = 10124;
 constexpr int kEarningsPerShare = 11195;
@@ -92,6 +88,19 @@ DWORD CQVGridTable::GetSettingKind() const {
 }
 
 void CQVGridTable::SetSettingKind(DWORD kind) { std::memcpy(m_TableSetting + kSettingKindOffset, &kind, sizeof kind); }
+
+void CQVGridTable::SetTableSetting(const void* record) {
+  if (record) std::memcpy(m_TableSetting, record, kDisplayRequestSize);
+  else std::memset(m_TableSetting, 0, kDisplayRequestSize);
+}
+
+bool CQVGridTable::IsSameTableSetting(const void* record) const {
+  if (!record) return false;
+  const BYTE* other = static_cast<const BYTE*>(record);
+  return std::memcmp(other, m_TableSetting, 4) == 0 &&
+         std::memcmp(other + kSettingKindOffset, m_TableSetting + kSettingKindOffset, 4) == 0 &&
+         std::memcmp(other + kSettingCodeOffset, m_TableSetting + kSettingCodeOffset, 2) == 0;
+}
 
 void CQVGridTable::SetSettingCategory(short codeType) {
   std::memcpy(m_TableSetting + kSettingCodeOffset, &codeType, sizeof codeType);

@@ -24,9 +24,6 @@ namespace {
 constexpr DWORD kClassMask = 0xF00;
 constexpr DWORD kClassBlock = 0x200;
 constexpr DWORD kClassList = 0x300;
-constexpr int kSettingCodeOffset = 14;
-constexpr int kSettingNameOffset = 22;
-constexpr int kSettingNameSize = 32;
 constexpr DWORD kSelectedBit = 0x02;
 constexpr DWORD kMarkedForDelete = 0x10;
 constexpr int kMaxVisibleRequest = 30;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "quotation/chart/DisplayRequest.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
@@ -86,7 +87,7 @@ class TableRows : public ::testing::Test {
     ASSERT_NE(0u, table->Create(CRect(0, 0, 500, height), &host, 0));
     table->SetPaging(paged);
     table->SetSettingKind(0x200);
-    SetFixedText(reinterpret_cast<char*>(table->m_TableSetting + 22), 32, "我的板块");
+    SetFixedText(reinterpret_cast<char*>(table->m_TableSetting + kSettingNameOffset), 32, "我的板块");
     GridTableInit setup;
     table->InitTable(setup);
     CArray<StockUserInfo*, StockUserInfo*> rows;
@@ -161,17 +162,47 @@ TEST_F(TableRows, DeletingAndRemovingRowsRewritesTheBlockWithTheOthers) {
   EXPECT_EQ(table->DeleteSelectedFromBlock("我的板块"), 0) << "no selection is left";
 
   // Without a block name nothing is removed.
-  SetFixedText(reinterpret_cast<char*>(table->m_TableSetting + 22), 32, "");
+  SetFixedText(reinterpret_cast<char*>(table->m_TableSetting + kSettingNameOffset), 32, "");
   const int before = table->GetRowStockCount();
   EXPECT_EQ(table->RemoveRowStock(1, &stocks[3]), -1);
   EXPECT_EQ(table->GetRowStockCount(), before);
-  SetFixedText(reinterpret_cast<char*>(table->m_TableSetting + 22), 32, "我的板块");
+  SetFixedText(reinterpret_cast<char*>(table->m_TableSetting + kSettingNameOffset), 32, "我的板块");
   EXPECT_EQ(table->RemoveRowStock(1, &stocks[3]), 1);
   EXPECT_EQ(ListOrder(), (std::vector<int>{-1, 0, 1, 2, 4}));
   EXPECT_EQ(Block(), Keys({0, 1, 2, 4}));
   EXPECT_FALSE(requests.posted.empty()) << "the rows are asked for again";
   table->SetFocusCell(-1, -1);
   EXPECT_EQ(table->RemoveRowStock(1, nullptr), 0) << "no current instrument";
+}
+
+// The report windows and the pages hand the table their display request:
+// the table reads its list kind, category and block name where that record
+// keeps them.
+TEST_F(TableRows, TheTableSettingIsTheDisplayRequestOfThePage) {
+  Build(5);
+  DisplayRequest request;
+  request.kind = 130;
+  request.flags = 0x8300;
+  request.code.type = static_cast<short>(0x8100);
+  std::memcpy(request.code.code, "AU9999", 6);
+  SetFixedText(request.name, sizeof request.name, "自选一");
+  table->SetTableSetting(&request);
+  EXPECT_EQ(CString("自选一"), table->GetBlockName());
+  EXPECT_EQ(0x300u, table->GetSettingKind() & 0xF00);
+  CString section;
+  table->GetTabSettingSection(&section);
+  EXPECT_NE(-1, section.Find("8000")) << section.GetString();
+  EXPECT_TRUE(table->IsSameTableSetting(&request));
+  DisplayRequest other = request;
+  other.code.type = static_cast<short>(0x8200);
+  EXPECT_FALSE(table->IsSameTableSetting(&other));
+  std::memcpy(other.name, "x", 2);
+  other.code.type = static_cast<short>(0x8100);
+  EXPECT_TRUE(table->IsSameTableSetting(&other)) << "the name does not tell tables apart";
+  // a removal rewrites the block the request names
+  EXPECT_EQ(table->RemoveRowStock(1, &stocks[2]), 1);
+  EXPECT_EQ(ListOrder(), (std::vector<int>{-1, 0, 1, 3, 4}));
+  EXPECT_EQ(Block("自选一"), Keys({0, 1, 3, 4}));
 }
 
 TEST_F(TableRows, VisibleRequestsAtTheTopAskForThirtyRows) {
@@ -315,7 +346,7 @@ TEST_F(TableRows, RecordsBecomeTheRowListAndFindTheTablesOwnInstrument) {
     records[i].codeInfo.type = 0x6100;
     std::snprintf(records[i].codeInfo.code, 7, "R%05d", i);
   }
-  std::memcpy(table->m_TableSetting + 14, &records[1].codeInfo, 8);
+  std::memcpy(table->m_TableSetting + kSettingCodeOffset, &records[1].codeInfo, 8);
   table->SetRowStocksFromRecords(records, 3);
   EXPECT_EQ(table->GetRowStockCount(), 4);
   EXPECT_EQ(table->GetRowStockByIndex(0), nullptr);

@@ -506,3 +506,23 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
     EXPECT_GE(atoi(line.c_str() + line.find(':', name) + 1), 2) << tab << " in " << line;
   }
 }
+
+TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_REPORT_PAGE=1"});
+  EXPECT_EQ(0, status) << out;
+  // the report window hosts the market quote table of the gold spot market
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("现货") +
+                                        " (8100) in CTableBaseWnd with CGridTableReport, 6 rows\n"))
+      << out;
+  // its real-time request went to the server, whose answer filled the rows
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0201")) << log;
+  const std::string filled = "Quotation: the market quote table shows 6 rows, AU9999 at ";
+  const size_t at = out.find(filled);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atof(out.c_str() + at + filled.size()), 100.0) << out.substr(at, 80);
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  // the page behind it still got the session's notifications
+  EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
+}

@@ -1,0 +1,461 @@
+#include "quotation/reports/TableBaseWnd.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/grid/GridLook.h"
+#include "quotation/reports/GridTableReport.h"
+#include "platform/idtable.h"
+
+IMPLEMENT_DYNCREATE(CTableBaseWnd, CWnd)
+
+namespace {
+constexpr UINT kHorzBarId = 257;
+constexpr UINT kVertBarId = 258;
+constexpr int kVertBarWidth = 16;
+constexpr int kSplitterWidth = 5;
+constexpr int kRightMargin = 50;
+constexpr int kPromptTop = 18;
+constexpr int kAnswerKind = 4;
+constexpr UINT kFirstGridId = 1000;
+constexpr COLORREF kSplitterColor = RGB(46, 44, 44);
+constexpr COLORREF kPromptColor = RGB(255, 0, 0);
+constexpr uint32_t kListMask = 0xF00;
+constexpr size_t kNameChars = 31;
+constexpr int kMarketTypes = 12;
+
+// A grid with a window deletes itself when the window goes.
+void DestroyGrid(CQVGridTable* grid) {
+  if (!grid) return;
+  if (grid->GetSafeHwnd()) grid->DestroyWindow();
+  else delete grid;
+}
+
+bool IsQuoteTableKind(int32_t kind) { return kind == 130 || kind == 132 || kind == 133 || kind == 272; }
+
+void CopyName(char* to, size_t size, const CString& text) {
+  memset(to, 0, size);
+  strncpy(to, text.GetString(), size - 1);
+}
+}  // namespace
+
+const char* const CTableBaseWnd::EmptyPrompt = "鼠标单击加载报价...";
+
+void TabItemData::DeleteChildren() {
+  while (!children.empty()) {
+    TabItemData* last = children.back();
+    children.pop_back();
+    delete last;  // its own children first
+  }
+}
+
+BEGIN_MESSAGE_MAP(CTableBaseWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_KEYDOWN()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_SETCURSOR()
+END_MESSAGE_MAP()
+
+CTableBaseWnd::CTableBaseWnd() : m_splitRect(0, 0, 0, 0), m_dragPoint(0, 0) {}
+
+CTableBaseWnd::~CTableBaseWnd() {
+  DeleteAll(true);
+  m_defaultItem.DeleteChildren();
+}
+
+BOOL CTableBaseWnd::Create(CWnd* parent, const RECT& rect, UINT id) {
+  m_pParentView = parent;
+  return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+}
+
+int CTableBaseWnd::OnCreate(LPCREATESTRUCT create) {
+  if (CWnd::OnCreate(create) == -1) return -1;
+  const CRect none(0, 0, 0, 0);
+  m_hScroll.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, none, this, kHorzBarId);
+  m_vScroll.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, none, this, kVertBarId);
+  if (CFont* font = GetGridLook().GetFont(GridFont::Cell)) SendMessage(WM_SETFONT, (WPARAM)font->GetSafeHandle(), 0);
+  return 0;
+}
+
+const DisplayRequest* CTableBaseWnd::GetCurStock() const {
+  auto* report = dynamic_cast<CGridTableReport*>(m_pGrid);
+  if (report) return &report->GetStock();
+  return m_pGrid ? reinterpret_cast<const DisplayRequest*>(m_pGrid->GetTableSetting()) : nullptr;
+}
+
+int CTableBaseWnd::IsTableValid(CWnd* window) {
+  if (window) return ::IsWindow(window->GetSafeHwnd()) ? 1 : 0;
+  return m_pGrid && ::IsWindow(m_pGrid->GetSafeHwnd()) ? 1 : 0;
+}
+
+// ---- forwarding
+
+int CTableBaseWnd::ResetTable(int, int) {
+  if (!IsTableValid()) return 0;
+  Relayout();
+  m_pGrid->ResetColumnWidths();
+  m_pGrid->Invalidate(FALSE);
+  return 1;
+}
+
+int CTableBaseWnd::OnAnswerData(const void* notification) {
+  if (!IsTableValid() || !notification) return 0;
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  if (note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete || !note->data)
+    return 0;
+  const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
+  if (!bytes || note->total <= 0) return 0;
+  m_pGrid->OnCommNotify(kAnswerKind, bytes, static_cast<size_t>(note->total));
+  return 1;
+}
+
+int CTableBaseWnd::RequestRealTimeData(int, int, const void*) {
+  if (!IsTableValid()) return 0;
+  m_pGrid->RequestRealTimeData();
+  return 1;
+}
+
+int CTableBaseWnd::ExportText() { return IsTableValid() ? m_pGrid->ExportToText() : 0; }
+
+int CTableBaseWnd::OnGridCommand(UINT id) {
+  if (!IsTableValid()) return 0;
+  m_pGrid->OnTableCommand(id);
+  return 1;
+}
+
+int CTableBaseWnd::PreparePrint(CDC* dc, CPrintInfo* info) {
+  if (!IsTableValid()) return 0;
+  m_pGrid->OnBeginPrinting(dc, info);
+  return 1;
+}
+
+int CTableBaseWnd::PrintPage(CDC* dc, CPrintInfo* info) {
+  if (!IsTableValid()) return 0;
+  m_pGrid->OnPrint(dc, info);
+  return 1;
+}
+
+int CTableBaseWnd::EndPrint(CDC* dc, CPrintInfo* info) {
+  if (!IsTableValid()) return 0;
+  m_pGrid->OnEndPrinting(dc, info);
+  return 1;
+}
+
+int CTableBaseWnd::GetStockList(CArray<StockUserInfo*, StockUserInfo*>* out, int scope) {
+  if (!out || !IsTableValid()) return 0;
+  if (scope == 2) return m_pGrid->GetRequestRowStocks(out, 0);
+  return m_pGrid->GetAllRowStocks(out);
+}
+
+CWnd* CTableBaseWnd::SetParentView(CWnd* window) {
+  if (!GetSafeHwnd()) return nullptr;
+  CWnd* previous = GetParent();
+  if (window == previous) return nullptr;
+  SetParent(window);
+  m_pParentView = window;
+  return previous;
+}
+
+// ---- opening a table
+
+CString CTableBaseWnd::MakeTableTitle(const DisplayRequest& record, CString* categoryName) {
+  CString category = GetPublicData()->GetCategoryName(&record, 0);
+  CString title;
+  switch (record.flags & kListMask) {
+    case 0x100:
+      title = category;
+      break;
+    case 0x200:
+    case 0x300:
+      title = category = record.GetName();
+      break;
+    case 0x700:
+      title = "条件选股";
+      break;
+    case 0xA00:
+      title = "股本权息";
+      break;
+    case 0xB00:
+      title = "财务数据";
+      break;
+    case 0xC00:
+      title = "财务指标";
+      break;
+    case 0xD00:
+      title = "基金周报";
+      break;
+    default:
+      break;
+  }
+  if (categoryName) *categoryName = category;
+  return title;
+}
+
+TabItemData* CTableBaseWnd::GetTabItemData(const CString& title, const DisplayRequest& record, int* index) {
+  if (index) *index = -1;
+  if (title.IsEmpty()) return nullptr;
+  m_defaultItem.record = record;
+  CopyName(m_defaultItem.title, sizeof m_defaultItem.title, title);
+  return &m_defaultItem;
+}
+
+CQVGridTable* CTableBaseWnd::CreateGridTable(const CString& title, const DisplayRequest& record, TabItemData* item,
+                                             int id, const CString&) {
+  CQVGridTable* grid = nullptr;
+  // the item already holds the new record here, so the window's grid is
+  // reused for any record of a kind it can show
+  if (m_pGrid && item && item->record.kind == record.kind) grid = m_pGrid;
+  if (!grid) {
+    if (!IsQuoteTableKind(record.kind)) return nullptr;
+    auto* made = new CGridTableReport;
+    const UINT gridId = id < 0 ? kFirstGridId : static_cast<UINT>(id);
+    if (!made->Create(CRect(0, 0, 0, 0), this, gridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP)) {
+      DestroyGrid(made);
+      return nullptr;
+    }
+    grid = made;
+  }
+  CString style = "缺省";
+  if (auto* report = dynamic_cast<CGridTableReport*>(grid)) {
+    report->SetStock(record);
+    report->SetTitle(title);
+    style = report->LoadHeaderStyle("缺省");
+  } else {
+    grid->SetTableSetting(&record);
+  }
+  if (item) {
+    item->styleName = style;
+    item->record = record;
+  }
+  if (grid != m_pGrid) {
+    DestroyGrid(m_pGrid);
+    m_pGrid = grid;
+    Relayout();
+  }
+  return grid;
+}
+
+int CTableBaseWnd::OpenTable(DisplayRequest* record, int mode, int) {
+  if (!record) return 0;
+  CString category;
+  const CString title = MakeTableTitle(*record, &category);
+  if (!title.IsEmpty()) CopyName(record->name, kNameChars + 1, title);
+  int index = -1;
+  if (TabItemData* item = GetTabItemData(title, *record, &index)) {
+    item->grid = CreateGridTable(title, *record, item, -1, category);
+    CopyName(item->title, sizeof item->title, category);
+    SetWindowText(category);
+    OnTableOpened(*record, 1);
+    SetParentView(GetParent());
+  }
+  auto* report = dynamic_cast<CGridTableReport*>(m_pGrid);
+  if (!m_pGrid) return 0;
+  if (report) {
+    const int status = report->OpenReport(record, mode);
+    if (status != 0 && status != 3) report->RefreshView();
+  }
+  return 1;
+}
+
+bool CTableBaseWnd::HidesScrollBars() {
+  auto* host = dynamic_cast<ReportPageHost*>(m_pParentView);
+  return host && (host->GetReportPageState() & kPageHidesScrollBars) != 0;
+}
+
+CString CTableBaseWnd::GetTitle() {
+  CString title = m_pGrid ? m_pGrid->GetTitle() : CString();
+  if (title.IsEmpty() && GetSafeHwnd()) GetWindowText(title);
+  if (title.IsEmpty()) title = " ";
+  return title;
+}
+
+CScrollBar* CTableBaseWnd::GetGridScrollBar(int kind) {
+  if (kind == 0) return m_hScroll.GetSafeHwnd() ? &m_hScroll : nullptr;
+  if (kind == 1) return m_vScroll.GetSafeHwnd() ? &m_vScroll : nullptr;
+  return nullptr;
+}
+
+void CTableBaseWnd::FillMarketTypes(DisplayRequest* record) {
+  if (!record) return;
+  const uint16_t type = static_cast<uint16_t>(record->code.type);
+  for (int i = 0; i < kMarketTypes; ++i)
+    record->values[i] =
+        (type == 0x5009 || type == 0x5210) ? static_cast<int16_t>(type + 0x10 * i) : static_cast<int16_t>(0);
+}
+
+void CTableBaseWnd::ResetMarketTypes(DisplayRequest* record) {
+  if (!record) return;
+  const uint16_t type = static_cast<uint16_t>(record->code.type);
+  if (type == 0x5009 || type == 0x5210) return;
+  memset(record->values, 0, sizeof record->values);
+}
+
+void CTableBaseWnd::DeleteAll(bool destroyGrid) {
+  while (!m_tabItems.empty()) {
+    TabItemData* last = m_tabItems.back();
+    m_tabItems.pop_back();
+    delete last;
+  }
+  if (destroyGrid && m_pGrid) {
+    CQVGridTable* grid = m_pGrid;
+    m_pGrid = nullptr;
+    DestroyGrid(grid);
+    m_defaultItem.grid = nullptr;
+  }
+  m_tabLines.RemoveAll();
+}
+
+void CTableBaseWnd::Serialize(CArchive& archive) {
+  try {
+    if (archive.IsStoring()) {
+      archive << static_cast<int32_t>(0);  // no tab strip, no tabs
+      return;
+    }
+    int32_t count = 0;
+    archive >> count;
+    for (int32_t i = 0; i < count; ++i) {
+      CString text;
+      archive >> text;
+      // the record of a tab this window does not have: read and dropped
+      int32_t first = 0, second = 0;
+      int16_t type = 0;
+      CString code;
+      char name[32];
+      archive >> first >> second >> type >> code;
+      archive.Read(name, sizeof name);
+      int16_t values[kMarketTypes];
+      archive.Read(values, sizeof values);
+    }
+  } catch (CException* error) {
+    error->Delete();  // the tabs keep what was read
+  }
+}
+
+// ---- layout
+
+void CTableBaseWnd::Relayout() {
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  LayoutAt(client.Width(), client.Height());
+}
+
+void CTableBaseWnd::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  LayoutAt(cx, cy);
+}
+
+void CTableBaseWnd::LayoutAt(int width, int height) {
+  if (!GetSafeHwnd() || width + height <= 0) return;
+  const int tabHeight = m_bShowTab ? GetTabHeight() : 0;
+  const bool hides = HidesScrollBars();
+  const bool horzShown = m_hScroll.GetSafeHwnd() && m_hScroll.IsWindowVisible();
+  const bool vertShown = m_vScroll.GetSafeHwnd() && m_vScroll.IsWindowVisible();
+  const int vertWidth = hides ? 0 : kVertBarWidth;
+  const int horzWidth = (hides || !horzShown) ? 0 : std::min(m_nHScrollWidth, width);
+  if (m_pGrid && m_pGrid->GetSafeHwnd()) {
+    CRect grid(0, 0, width, height - tabHeight);
+    if (vertShown && vertWidth > 0) grid.right -= vertWidth - 3;
+    m_pGrid->MoveWindow(&grid);
+    if (m_hScroll.GetSafeHwnd()) m_hScroll.MoveWindow(width - horzWidth, grid.bottom, horzWidth, tabHeight);
+    if (horzShown)
+      m_splitRect.SetRect(width - horzWidth - kSplitterWidth, grid.bottom - 1, width - horzWidth,
+                          grid.bottom + tabHeight);
+    if (m_vScroll.GetSafeHwnd()) m_vScroll.MoveWindow(grid.right, 0, vertWidth, grid.bottom - grid.top);
+  }
+  Invalidate(FALSE);
+}
+
+// ---- input
+
+void CTableBaseWnd::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (IsTableValid())
+    m_pGrid->SendMessage(WM_KEYDOWN, key, MAKELPARAM(static_cast<WORD>(repeat), static_cast<WORD>(flags)));
+}
+
+void CTableBaseWnd::OnLButtonDown(UINT flags, CPoint point) {
+  if (!m_splitRect.IsRectEmpty() && m_splitRect.PtInRect(point)) {
+    m_bDragging = TRUE;
+    m_dragPoint = point;
+    SetCapture();
+    return;
+  }
+  CWnd::OnLButtonDown(flags, point);
+}
+
+void CTableBaseWnd::OnLButtonUp(UINT flags, CPoint point) {
+  if (m_bDragging) {
+    m_bDragging = FALSE;
+    if (GetCapture() == this) ReleaseCapture();
+  }
+  CWnd::OnLButtonUp(flags, point);
+}
+
+void CTableBaseWnd::OnMouseMove(UINT flags, CPoint point) {
+  if (m_bDragging) {
+    CRect client;
+    GetClientRect(&client);
+    const int tabHeight = m_bShowTab ? GetTabHeight() : 0;
+    m_nHScrollWidth += m_dragPoint.x - point.x;  // the bar is right-aligned
+    m_dragPoint = point;
+    m_nHScrollWidth = std::max(m_nHScrollWidth, 2 * tabHeight);
+    m_nHScrollWidth = std::min(m_nHScrollWidth, client.Width() - kRightMargin);
+    const int horzWidth = m_nHScrollWidth;
+    if (m_pGrid && m_pGrid->GetSafeHwnd()) {
+      CRect grid(client.left, client.top, client.right, client.bottom - tabHeight);
+      if (m_vScroll.GetSafeHwnd() && m_vScroll.IsWindowVisible()) grid.right -= kVertBarWidth;
+      m_pGrid->MoveWindow(&grid);
+      m_hScroll.MoveWindow(client.right - horzWidth, grid.bottom, horzWidth, tabHeight);
+      m_splitRect.SetRect(client.right - horzWidth - kSplitterWidth, grid.bottom - 2, client.right - horzWidth,
+                          grid.bottom + tabHeight);
+      UpdateWindow();
+      Invalidate(FALSE);
+    }
+  }
+  CWnd::OnMouseMove(flags, point);
+}
+
+BOOL CTableBaseWnd::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
+  if (!m_splitRect.IsRectEmpty()) {
+    CPoint point;
+    ::GetCursorPos(&point);
+    ScreenToClient(&point);
+    if (m_splitRect.PtInRect(point)) {
+      ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+      return TRUE;
+    }
+  }
+  return CWnd::OnSetCursor(window, hitTest, message);
+}
+
+void CTableBaseWnd::OnDestroy() {
+  DeleteAll(true);
+  CWnd::OnDestroy();
+}
+
+void CTableBaseWnd::OnPaint() {
+  CPaintDC dc(this);
+  if (!m_splitRect.IsRectEmpty()) {
+    CRect band = m_splitRect;
+    band.top += 2;
+    dc.FillSolidRect(&band, kSplitterColor);
+    dc.MoveTo(band.right - 1, band.top);
+    dc.LineTo(band.right - 1, band.bottom);
+  }
+  if (m_pGrid) return;
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, GetGridLook().GetColor(GridColor::Background));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(kPromptColor);
+  const CSize size = dc.GetTextExtent(EmptyPrompt);
+  dc.TextOut(client.left + (client.Width() - size.cx) / 2, client.top + kPromptTop, EmptyPrompt);
+}

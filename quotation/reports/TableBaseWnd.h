@@ -1,0 +1,159 @@
+#pragma once
+// The report window: the child window a report page places over its client
+// to host one report grid. It owns the grid (made by table kind), the
+// grid's two scroll bars and the splitter band between the tab strip's
+// place and the horizontal bar, keeps one tab item record per tab, hands
+// the page's table operations (answers, requests, printing, export,
+// commands) to the grid and saves its tabs' table records with the page.
+// This window shows no tab strip: the strip's place is empty. Main thread
+// only.
+#include <afxwin.h>
+
+#include <vector>
+
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/controls/dialogs/ScrollWrappers.h"
+#include "quotation/grid/QVGridCtrl.h"
+
+class CQVGridTable;
+
+// What a report window keeps per tab: the tab's table record, the grid that
+// shows it (the window's own), the tab title, the header set the grid chose
+// and the child records (owned).
+struct TabItemData {
+  TabItemData() = default;
+  TabItemData(const TabItemData&) = delete;
+  TabItemData& operator=(const TabItemData&) = delete;
+  ~TabItemData() { DeleteChildren(); }
+  // Depth first, last first.
+  void DeleteChildren();
+
+  DisplayRequest record;
+  CQVGridTable* grid = nullptr;
+  char title[32] = {};
+  CString styleName;
+  CWnd* owner = nullptr;
+  std::vector<TabItemData*> children;
+};
+
+// What a report window asks of the page it sits on: the page's state word
+// (bit 0x1000000: the page hides the scroll bars). A parent that does not
+// implement it hides nothing.
+class ReportPageHost {
+ public:
+  virtual ~ReportPageHost() = default;
+  virtual DWORD GetReportPageState() = 0;
+};
+constexpr DWORD kPageHidesScrollBars = 0x1000000;
+
+class CTableBaseWnd : public CWnd, public GridScrollBarHost {
+  DECLARE_DYNCREATE(CTableBaseWnd)
+
+ public:
+  CTableBaseWnd();
+  ~CTableBaseWnd() override;
+
+  // Remembers the parent and creates the window (WS_CHILD | WS_VISIBLE, the
+  // page views pass id 101).
+  virtual BOOL Create(CWnd* parent, const RECT& rect, UINT id);
+
+  CQVGridTable* GetGridTable() const { return m_pGrid; }
+  // The table record the grid keeps; null without a grid.
+  const DisplayRequest* GetCurStock() const;
+  // With a window: whether it is a live window; else whether the grid is.
+  virtual int IsTableValid(CWnd* window = nullptr);
+
+  // ---- what the page hands to the grid (0 and nothing done without a
+  // valid grid)
+  virtual int ResetTable(int a, int b);
+  // A "QEL Comm Data" notification of the page: a complete answer goes to
+  // the grid's answer handler. 1 when the grid took it.
+  virtual int OnAnswerData(const void* notification);
+  virtual int RequestRealTimeData(int a, int b, const void* data);
+  virtual int ExportText();
+  virtual int OnGridCommand(UINT id);
+  virtual int PreparePrint(CDC* dc, CPrintInfo* info);
+  virtual int PrintPage(CDC* dc, CPrintInfo* info);
+  virtual int EndPrint(CDC* dc, CPrintInfo* info);
+  // The grid's instruments (scope 1 all rows, 2 the rows on screen).
+  int GetStockList(CArray<StockUserInfo*, StockUserInfo*>* out, int scope);
+
+  // Tells the grid its page and re-parents this window to `window`; the
+  // previous parent, or null when `window` already is the parent.
+  virtual CWnd* SetParentView(CWnd* window);
+
+  // ---- opening a table
+  // 1 when a grid shows the record (its name becomes the table's title), 0
+  // without record or grid.
+  virtual int OpenTable(DisplayRequest* record, int mode, int rebuild);
+  // The title of a record by its list kind; the category name out.
+  virtual CString MakeTableTitle(const DisplayRequest& record, CString* categoryName);
+  // The tab item record to use; null for an empty title.
+  virtual TabItemData* GetTabItemData(const CString& title, const DisplayRequest& record, int* index);
+  // The grid for the record: the existing one for the same kind, else a new
+  // quote table for the kinds 130, 132, 133 and 272; null for other kinds.
+  virtual CQVGridTable* CreateGridTable(const CString& title, const DisplayRequest& record, TabItemData* item, int id,
+                                        const CString& categoryName);
+  virtual void OnTableOpened(const DisplayRequest&, int) {}
+
+  // Whether the page hides both scroll bars.
+  virtual bool HidesScrollBars();
+  // The grid's title, else the window text, else " ".
+  virtual CString GetTitle();
+
+  // The bar the grid scrolls on: 0 horizontal, 1 vertical, else null.
+  CScrollBar* GetGridScrollBar(int kind) override;
+  // Lays the grid, the bars and the splitter out again.
+  void Relayout();
+
+  // The twelve market types of a composite record (0x5009 and 0x5210
+  // steps of 0x10; others cleared); the reset keeps those two.
+  static void FillMarketTypes(DisplayRequest* record);
+  static void ResetMarketTypes(DisplayRequest* record);
+
+  // Deletes the tab records and, with `destroyGrid`, the grid.
+  void DeleteAll(bool destroyGrid);
+  // The tab count and, per tab, its text and table record (this window has
+  // no tabs: 0).
+  void Serialize(CArchive& archive) override;
+
+  const CRect& GetSplitRect() const { return m_splitRect; }
+  int GetHScrollWidth() const { return m_nHScrollWidth; }
+  CQelScrollBar& HorzBar() { return m_hScroll; }
+  CQelScrollBar& VertBar() { return m_vScroll; }
+  const std::vector<TabItemData*>& TabItems() const { return m_tabItems; }
+
+  // The prompt a window without a grid paints.
+  static const char* const EmptyPrompt;
+
+ protected:
+  // The height the tab strip takes at the bottom (0: no strip).
+  virtual int GetTabHeight() { return 0; }
+  void LayoutAt(int width, int height);
+
+  afx_msg int OnCreate(LPCREATESTRUCT create);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnDestroy();
+  afx_msg void OnPaint();
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+  DECLARE_MESSAGE_MAP()
+
+ protected:
+  CQVGridTable* m_pGrid = nullptr;
+  CWnd* m_pParentView = nullptr;
+  CStringArray m_tabLines;
+  BYTE m_bShowTab = 0;
+  std::vector<TabItemData*> m_tabItems;
+  CQelScrollBar m_hScroll;  // id 257
+  CQelScrollBar m_vScroll;  // id 258
+  DWORD m_nCategoryButtons = 0;
+  TabItemData m_defaultItem;
+  CRect m_splitRect;
+  CPoint m_dragPoint;
+  BOOL m_bDragging = FALSE;
+  int m_nHScrollWidth = 120;
+};

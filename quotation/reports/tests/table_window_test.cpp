@@ -1,0 +1,281 @@
+// The report window on a host window of the test: the layout of the grid,
+// the scroll bars and the splitter, opening tables by kind and title, the
+// prompt of a window without a grid, the composite market types and the
+// page record of the window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/tests/support.h"
+#include "quotation/reports/GridTableReport.h"
+#include "quotation/reports/ReportServices.h"
+#include "quotation/reports/TableBaseWnd.h"
+
+namespace {
+
+// A page that may hide the scroll bars.
+class TestPage : public HostWindow, public ReportPageHost {
+ public:
+  DWORD GetReportPageState() override { return state; }
+  DWORD state = 0;
+};
+
+// A window whose tab strip takes 20 pixels, as the list window's does.
+class TabbedWindow : public CTableBaseWnd {
+ public:
+  TabbedWindow() { m_bShowTab = 1; }
+
+ protected:
+  int GetTabHeight() override { return 20; }
+};
+
+DisplayRequest Record(int32_t kind, uint32_t flags, uint16_t type, const char* name = "") {
+  DisplayRequest record;
+  record.kind = kind;
+  record.flags = flags;
+  record.code.type = static_cast<short>(type);
+  std::strncpy(record.name, name, sizeof record.name);
+  return record;
+}
+
+CRect WindowRectIn(CWnd* child, CWnd* parent) {
+  CRect rect;
+  child->GetWindowRect(&rect);
+  parent->ScreenToClient(&rect);
+  return rect;
+}
+
+class TableWindow : public ::testing::Test {
+ protected:
+  TableWindow() {
+    // the market's kind has a name: the table's title
+    if (CQVBourseInfo* gold = GetBourseInfoOfType(static_cast<short>(0x8100))) std::strcpy(gold->kinds[0].name, "现货");
+  }
+  void Open(CTableBaseWnd* window, CRect rect = CRect(0, 0, 500, 300)) {
+    ASSERT_TRUE(window->Create(&page, rect, 101));
+    DisplayRequest record = Record(130, 0x8100, 0x8100);
+    ASSERT_EQ(1, window->OpenTable(&record, 0, 0));
+    ASSERT_NE(nullptr, window->GetGridTable());
+  }
+  CQVBaseMainFrame mainFrame;  // names the kinds
+  TestLook look;
+  TempProgramFolder folder;
+  TestMarket market{0x8100, {"AU9999", "AU9995", "AG9999"}};
+  TestPage page;
+};
+
+TEST_F(TableWindow, WithoutATabStripTheGridTakesTheWholeHeightBesideTheVerticalBar) {
+  CTableBaseWnd window;
+  Open(&window);
+  CQVGridTable* grid = window.GetGridTable();
+  EXPECT_EQ(CRect(0, 0, 487, 300), WindowRectIn(grid, &window));
+  EXPECT_EQ(CRect(487, 0, 503, 300), WindowRectIn(&window.VertBar(), &window));
+  EXPECT_EQ(0, WindowRectIn(&window.HorzBar(), &window).Height()) << "the strip's height is the bar's";
+  // the grid scrolls on the window's bars
+  EXPECT_EQ(&window.VertBar(), window.GetGridScrollBar(1));
+  EXPECT_EQ(&window.HorzBar(), window.GetGridScrollBar(0));
+  EXPECT_EQ(nullptr, window.GetGridScrollBar(2));
+  EXPECT_EQ(&window.VertBar(), grid->GetHostVertScrollBar());
+
+  // a page that hides the bars gives them no room
+  page.state = kPageHidesScrollBars;
+  window.Relayout();
+  EXPECT_EQ(CRect(0, 0, 500, 300), WindowRectIn(grid, &window));
+  EXPECT_EQ(0, WindowRectIn(&window.VertBar(), &window).Width());
+}
+
+TEST_F(TableWindow, TheSplitterDragStopsShortOfBothEdgesAndPaintingKeepsItsBand) {
+  TabbedWindow window;
+  Open(&window);
+  EXPECT_EQ(CRect(375, 279, 380, 300), window.GetSplitRect());
+  EXPECT_EQ(CRect(0, 0, 487, 280), WindowRectIn(window.GetGridTable(), &window));
+  for (int i = 0; i < 3; ++i) {
+    window.Invalidate();
+    window.UpdateWindow();
+  }
+  EXPECT_EQ(CRect(375, 279, 380, 300), window.GetSplitRect());
+
+  window.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(377, 290));
+  window.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(-2000), 290));
+  EXPECT_EQ(450, window.GetHScrollWidth()) << "client width - 50";
+  EXPECT_EQ(CRect(45, 278, 50, 300), window.GetSplitRect());
+  window.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3000, 290));
+  EXPECT_EQ(40, window.GetHScrollWidth()) << "twice the strip's height";
+  window.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3000, 290));
+  window.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 290));
+  EXPECT_EQ(40, window.GetHScrollWidth()) << "the drag ended";
+}
+
+TEST_F(TableWindow, OnlyQuoteTableKindsGetAGridAndTheFirstGridIsReused) {
+  CTableBaseWnd window;
+  ASSERT_TRUE(window.Create(&page, CRect(0, 0, 500, 300), 101));
+  EXPECT_EQ(0, window.OpenTable(nullptr, 0, 0));
+  DisplayRequest detail = Record(97, 0x8100, 0x8100);
+  EXPECT_EQ(0, window.OpenTable(&detail, 0, 0)) << "a detail kind";
+  EXPECT_EQ(nullptr, window.GetGridTable());
+  EXPECT_EQ(nullptr, window.GetCurStock());
+  EXPECT_EQ(0, window.RequestRealTimeData(-1, -1, nullptr));
+  // the window without a grid asks to be clicked
+  window.Invalidate();
+  window.UpdateWindow();
+  EXPECT_GT(CountColor(window.GetSafeHwnd(), CRect(0, 10, 500, 40), RGB(255, 0, 0), kTextTolerance), 20);
+  EXPECT_EQ(0, CountColor(window.GetSafeHwnd(), CRect(0, 60, 500, 300), RGB(255, 0, 0), kTextTolerance));
+
+  DisplayRequest quotes = Record(130, 0x8100, 0x8100);
+  ASSERT_EQ(1, window.OpenTable(&quotes, 0, 0));
+  auto* grid = dynamic_cast<CGridTableReport*>(window.GetGridTable());
+  ASSERT_NE(nullptr, grid);
+  EXPECT_EQ(1, grid->IsReportTable());
+  EXPECT_EQ(3 + grid->GetFixedRowCount(), grid->GetRowStockCount()) << "the market's instruments";
+  EXPECT_EQ(130, window.GetCurStock()->kind);
+  EXPECT_EQ(CString("现货"), window.GetTitle());
+  EXPECT_STREQ("现货", window.GetCurStock()->name) << "the title becomes the record's name";
+  EXPECT_EQ(CString("缺省"), window.TabItems().empty() ? CString("缺省") : window.TabItems()[0]->styleName);
+
+  // a block of the same kind: the grid stays, its record and title change
+  DisplayRequest block = Record(130, 0x8200, 0x1400, "我的板块");
+  ASSERT_EQ(1, window.OpenTable(&block, 0, 0));
+  EXPECT_EQ(grid, window.GetGridTable());
+  EXPECT_EQ(uint32_t(0x8200), window.GetCurStock()->flags);
+  EXPECT_EQ(CString("我的板块"), window.GetTitle());
+  EXPECT_EQ(CString("我的板块"), grid->GetBlockName());
+  EXPECT_EQ(grid->GetFixedRowCount(), grid->GetRowStockCount()) << "a block without a file lists nothing";
+}
+
+// The market quote table, showing its menus in a list instead of on screen.
+class MenuTable : public CGridTableReport {
+ public:
+  void TrackTableMenu(CMenu* popup, CPoint, CWnd*) override {
+    CString text;
+    if (popup && popup->GetMenuItemCount() > 0) popup->GetMenuString(0, text, MF_BYPOSITION);
+    shown.push_back(std::string(text.GetString()));
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(TableWindow, TheMarketQuoteTableIsAReportTableWithTheFieldSetMenu) {
+  auto* table = new MenuTable;
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 400, 300), &page, 0));
+  DisplayRequest record = Record(130, 0x8100, 0x8100);
+  EXPECT_EQ(1, table->OpenReport(&record, 0));
+  table->OnHeaderContextMenu(10, 5, "现价");
+  ASSERT_EQ(1u, table->shown.size());
+  EXPECT_EQ("设置显示字段", table->shown[0]);
+  // a category without instruments: nothing to refresh
+  DisplayRequest empty = Record(130, 0x8100, 0x4100);
+  EXPECT_EQ(3, table->OpenReport(&empty, 0));
+  EXPECT_EQ(0, table->OpenReport(nullptr, 0));
+}
+
+TEST_F(TableWindow, KeysOfTheWindowGoToItsGrid) {
+  CTableBaseWnd window;
+  Open(&window);
+  CQVGridTable* grid = window.GetGridTable();
+  grid->SetFocusCell(1, 1);
+  window.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(2, grid->GetFocusCell().row);
+}
+
+TEST(ReportClasses, PagesMakeTheWindowAndItsTableByClassName) {
+  for (const char* name : {"CTableBaseWnd", "CGridTableReport"}) {
+    CRuntimeClass* made = CRuntimeClass::FromName(name);
+    ASSERT_NE(nullptr, made) << name;
+    CObject* object = made->CreateObject();
+    EXPECT_NE(nullptr, object) << name;
+    delete object;
+  }
+  EXPECT_TRUE(CRuntimeClass::FromName("CGridTableReport")->IsDerivedFrom(RUNTIME_CLASS(CQVGridTable)));
+}
+
+TEST_F(TableWindow, TitlesFollowTheListKind) {
+  CTableBaseWnd window;
+  struct Case {
+    uint32_t flags;
+    const char* title;
+  } cases[] = {{0x8200, "板块甲"},   {0x8300, "板块甲"},   {0x8700, "条件选股"}, {0x8A00, "股本权息"},
+               {0x8B00, "财务数据"}, {0x8C00, "财务指标"}, {0x8D00, "基金周报"}, {0x8E00, ""}};
+  for (const Case& c : cases) {
+    CString category;
+    const DisplayRequest record = Record(130, c.flags, 0x8100, "板块甲");
+    EXPECT_EQ(CString(c.title), window.MakeTableTitle(record, &category)) << std::hex << c.flags;
+    if ((c.flags & 0xF00) == 0x200 || (c.flags & 0xF00) == 0x300) EXPECT_EQ(CString("板块甲"), category);
+  }
+  // an empty title opens nothing
+  DisplayRequest nothing = Record(130, 0x8E00, 0x8100);
+  int index = 0;
+  EXPECT_EQ(nullptr, window.GetTabItemData("", nothing, &index));
+  EXPECT_EQ(-1, index);
+}
+
+TEST(CompositeRecords, TwelveMarketTypesFromTheTwoCompositeCodeTypes) {
+  struct Case {
+    uint16_t type;
+    int16_t first, last;
+  } cases[] = {{0x5009, 0x5009, 0x50B9}, {0x5210, 0x5210, 0x52C0}, {0x8100, 0, 0}};
+  for (const Case& c : cases) {
+    DisplayRequest record = Record(130, 0x8100, c.type);
+    record.values[5] = 77;
+    CTableBaseWnd::FillMarketTypes(&record);
+    EXPECT_EQ(c.first, record.values[0]) << std::hex << c.type;
+    EXPECT_EQ(c.last, record.values[11]) << std::hex << c.type;
+    CTableBaseWnd::ResetMarketTypes(&record);
+    EXPECT_EQ(c.first, record.values[0]) << "the composite types stay";
+  }
+}
+
+TEST_F(TableWindow, ThePageRecordOfAWindowWithoutTabsHoldsNoTabs) {
+  CTableBaseWnd window;
+  Open(&window);
+  CMemFile file;
+  {
+    CArchive store(&file, CArchive::store);
+    window.Serialize(store);
+  }
+  EXPECT_EQ(4u, file.GetLength()) << "a zero tab count";
+  // records of tabs the window does not have are read and dropped; a file
+  // cut short ends the reading quietly
+  CMemFile saved;
+  {
+    CArchive store(&saved, CArchive::store);
+    store << int32_t(2);
+    store << CString("黄金");
+    store << int32_t(130) << int32_t(0x8100) << int16_t(0x8100) << CString("AU9999");
+    char name[32] = "黄金";
+    store.Write(name, sizeof name);
+    int16_t values[12] = {};
+    store.Write(values, sizeof values);
+    store << CString("白银");
+  }
+  saved.SeekToBegin();
+  CArchive load(&saved, CArchive::load);
+  window.Serialize(load);
+  EXPECT_EQ(130, window.GetCurStock()->kind) << "the open table is untouched";
+}
+
+TEST(ReportServices, TheProgramsRequestsUseItsSerialAndTheSendersSession) {
+  ProgramQuoteRequests requests;
+  const BYTE serial = requests.AdvanceRequestSerial(1);
+  EXPECT_EQ(serial, requests.AdvanceRequestSerial(0));
+  EXPECT_FALSE(requests.PostRequestPackets(serial, {RequestPacket(20, 1)}, 1)) << "no session yet";
+  std::vector<RequestPacket> sent;
+  requests.SetSender([&](const RequestPacket& packet) {
+    sent.push_back(packet);
+    return true;
+  });
+  EXPECT_TRUE(requests.PostRequestPackets(serial, {RequestPacket(20, 1), RequestPacket(), RequestPacket(24, 2)}, 1));
+  ASSERT_EQ(2u, sent.size()) << "empty packets stay";
+  EXPECT_EQ(24u, sent[1].size());
+  // answers of the current serial and pushes are current
+  BYTE answer[20] = {0x01, 0x02, serial};
+  EXPECT_TRUE(requests.IsCurrentAnswer(answer, sizeof answer));
+  answer[2] = static_cast<BYTE>(serial + 1);
+  EXPECT_FALSE(requests.IsCurrentAnswer(answer, sizeof answer));
+  answer[1] = 0x0A;
+  EXPECT_TRUE(requests.IsCurrentAnswer(answer, sizeof answer));
+}
+
+}  // namespace
