@@ -783,6 +783,8 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
 // ---- the factory
 
 void RegisterKLinePanes() {
+  // the trend figures draw dropped formulas through the K-line charts' engine binding
+  InstallTrendFormulas();
   RegisterPaneFactory(PaneClass::TechAnalysis, [](const PaneRequest& request) -> CCutBase* {
     return new CCutTechAnalysis(request.view, request.stock, request.periodStyle, request.period,
                                 static_cast<uint8_t>(request.pageTypeByte), 0);
