@@ -122,6 +122,14 @@ void* BindFormula(void* shared, const char* name, const char* text, bool& owned)
 
 void FreeFormula(void* formula) { delete static_cast<CExpression*>(formula); }
 
+bool DescribeFormula(const void* formula, std::string& name, int& kind) {
+  const auto* expression = static_cast<const CExpression*>(formula);
+  if (!expression) return false;
+  name = expression->GetName().GetString();
+  kind = static_cast<uint8_t>(expression->m_cKind);
+  return !name.empty();
+}
+
 std::vector<Line> Calculate(void* handle, const void* bars, int count, int priceUnit) {
   std::vector<Line> lines;
   auto* formula = static_cast<CExpression*>(handle);

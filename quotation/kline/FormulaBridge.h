@@ -21,6 +21,8 @@ struct Line {
 // compile. `owned` tells whether the caller frees it with FreeFormula.
 void* BindFormula(void* shared, const char* name, const char* text, bool& owned);
 void FreeFormula(void* formula);
+// The name and kind byte of an engine formula; false for none.
+bool DescribeFormula(const void* formula, std::string& name, int& kind);
 // The formula's drawn lines over `count` 40-byte bars with prices in
 // `priceUnit` (volumes as they are).
 std::vector<Line> Calculate(void* formula, const void* bars, int count, int priceUnit);

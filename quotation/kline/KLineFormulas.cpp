@@ -10,6 +10,7 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/kline/FormulaBridge.h"
+#include "quotation/trend/TrendFormula.h"
 
 namespace {
 const struct {
@@ -122,4 +123,45 @@ int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUn
     lines_.push_back(std::move(line));
   }
   return static_cast<int>(lines_.size());
+}
+
+namespace {
+
+class CTrendFormula : public TrendIndicator {
+ public:
+  CTrendFormula(std::string name, int kind) : name_(std::move(name)), kind_(kind) {}
+  int FormulaKind() const override { return kind_; }
+  std::string Name() const override { return name_; }
+  int Calculate(const StockDayRecord* records, int count, int, int priceUnit) override {
+    lines.clear();
+    if (!records || count <= 0) return 0;
+    bool owned = false;
+    void* formula = formulabridge::BindFormula(GetPublicData()->GetExpression(name_.c_str(), kind_), name_.c_str(),
+                                               kind_ == 1 ? DefaultIndicatorText(name_.c_str()) : nullptr, owned);
+    if (!formula) return 0;
+    for (formulabridge::Line& calculated : formulabridge::Calculate(formula, records, count, priceUnit)) {
+      // a reference line is a level, not a drawn series
+      if (strcasecmp(calculated.name.c_str(), "REFLINE") == 0) continue;
+      if (std::isfinite(calculated.scalar)) calculated.values.assign(static_cast<size_t>(count), calculated.scalar);
+      lines.push_back(Line{calculated.name, std::move(calculated.values)});
+    }
+    if (owned) formulabridge::FreeFormula(formula);
+    return static_cast<int>(lines.size());
+  }
+
+ private:
+  std::string name_;
+  int kind_;
+};
+
+}  // namespace
+
+void InstallTrendFormulas() {
+  SetTrendIndicatorMaker([](const CExpression* formula) -> std::unique_ptr<TrendIndicator> {
+    std::string name;
+    int kind = 0;
+    if (!formulabridge::DescribeFormula(formula, name, kind)) return nullptr;
+    if (kind != 1 && kind != 2 && kind != 4 && kind != 8) return nullptr;
+    return std::unique_ptr<TrendIndicator>(new CTrendFormula(name, kind));
+  });
 }

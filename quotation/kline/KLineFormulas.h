@@ -55,3 +55,11 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   int kind_ = 1;
   int binds_ = 0;
 };
+
+// The maker of the trend figures' dropped formulas (installed by
+// `InstallTrendFormulas`): an indicator bound by the formula's name and kind
+// (1, 2, 4 or 8; another kind is refused), calculated by the formula engine
+// over the trend pane's minute records. The chart settings' formula of that
+// name and kind is looked up at every calculation, so a recompiled formula
+// is taken; without one a common indicator draws the program's own text.
+void InstallTrendFormulas();

@@ -576,7 +576,11 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   if (FindRealTimeEntry(data, static_cast<int>(length), &found, stock_, nullptr) < 0 || !found) return 0;
   const uint8_t* entry = static_cast<const uint8_t*>(found);
   const size_t at = static_cast<size_t>(entry - data);
-  if (at + EntryRecord + 4 * (ExtraField + 1) > length) return 0;
+  // the entry's size follows its code type: the short records (foreign
+  // exchange) end after the amount and hold no lot size or extra value
+  const size_t size = static_cast<size_t>(GetRealTimeDataSize(&stock_->codeInfo, static_cast<int>(EntryRecord)));
+  if (size < EntryRecord + 24 || at + size > length) return 0;
+  const bool full = size >= EntryRecord + 4 * (ExtraField + 1);
   const uint8_t* record = entry + EntryRecord;
   RealTimeQuote quote;
   quote.open = ReadAt<int32_t>(record);
@@ -585,8 +589,8 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   quote.newest = ReadAt<int32_t>(record + 12);
   quote.volume = ReadAt<uint32_t>(record + 16);
   quote.amountBits = ReadAt<int32_t>(record + 20);
-  quote.lotSize = ReadAt<int32_t>(record + 4 * LotSizeField);
-  quote.extra = ReadAt<int32_t>(record + 4 * ExtraField);
+  quote.lotSize = full ? ReadAt<int32_t>(record + 4 * LotSizeField) : 0;
+  quote.extra = full ? ReadAt<int32_t>(record + 4 * ExtraField) : 0;
   if (quote.newest <= 0) return 0;
   const CodeInfo& code = stock_->codeInfo;
   QuoteKind kind;
@@ -779,6 +783,8 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
 // ---- the factory
 
 void RegisterKLinePanes() {
+  // the trend figures draw dropped formulas through the K-line charts' engine binding
+  InstallTrendFormulas();
   RegisterPaneFactory(PaneClass::TechAnalysis, [](const PaneRequest& request) -> CCutBase* {
     return new CCutTechAnalysis(request.view, request.stock, request.periodStyle, request.period,
                                 static_cast<uint8_t>(request.pageTypeByte), 0);

@@ -194,5 +194,6 @@ class CCutTechAnalysis : public CCutBase {
   std::vector<KLineBar> working_;
 };
 
-// The factory through which the views make the K-line pane.
+// The factory through which the views make the K-line pane; also installs
+// the maker of the trend figures' dropped formulas.
 void RegisterKLinePanes();

@@ -157,6 +157,7 @@ void CChartStandIn::TakeNotification(LPARAM lParam) {
     changed = true;
   }
   if (!changed) return;
+  if (note->total >= 2 && (bytes[0] | bytes[1] << 8) == PushType) TracePush();
   if (m_host) {
     m_host->Invalidate(FALSE);
     m_host->UpdateWindow();
@@ -194,6 +195,22 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   // the K-line batch first: the trend pane's answers carry the newest serial
   if (m_kline) m_kline->RequestData();
   if (m_trend) m_trend->RequestData();
+  // the real-time pushes of the instrument, after the panes' data
+  std::vector<uint8_t> subscription = BuildPushRequest();
+  subscription.resize(subscription.size() + sizeof(CodeInfo), 0);
+  memcpy(subscription.data() + subscription.size() - sizeof(CodeInfo), &m_stock->codeInfo, sizeof(CodeInfo));
+  m_api.SendData(m_session, subscription.data(), static_cast<int>(subscription.size()));
+}
+
+void CChartStandIn::TracePush() {
+  if (!getenv("QUOTATION_TRACE")) return;
+  auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  if (!trend || trend->m_nCount <= 0) return;
+  printf("Quotation: real-time push taken: trend of %s at %d points, last %d; newest bar close %d\n", ChartInstrument,
+         trend->m_nCount, trend->m_pPoints[static_cast<size_t>(trend->m_nCount - 1)].lPrice,
+         kline && !kline->Working().empty() ? kline->Working().back().close : 0);
+  fflush(stdout);
 }
 
 void CChartStandIn::Layout() {

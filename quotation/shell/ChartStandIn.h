@@ -47,6 +47,8 @@ class CChartStandIn : public CMDIChildWnd {
   void Layout();
   void Paint();
   void TraceDrawn();
+  // What a real-time push changed in the panes (with QUOTATION_TRACE).
+  void TracePush();
   void ReleasePanes();
 
   HWND m_next = nullptr;

@@ -13,6 +13,7 @@
 
 #include "platform/winbase.h"
 #include "platform/paths.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
 
 namespace qshell {
 
@@ -184,17 +185,30 @@ std::vector<uint8_t> BuildPushRequest() {
 }
 
 bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>& list) {
-  if (!packet || length < 24 || U16(packet) != PushType) return false;
+  constexpr int CountAt = 16, EntriesAt = 20, PriceAt = 44, VolumeAt = 48;
+  if (!packet || length < EntriesAt || U16(packet) != PushType) return false;
   int32_t count = 0;
-  memcpy(&count, packet + 20, 4);
-  if (count < 0 || count > (length - 24) / 16) return false;
-  for (int i = 0; i < count; ++i) {
-    const uint8_t* e = packet + 24 + i * 16;
+  memcpy(&count, packet + CountAt, 4);
+  if (count < 0) return false;
+  // every entry is sized by its code type; the whole push is checked first
+  std::vector<int> entries;
+  int64_t at = EntriesAt;
+  for (int32_t i = 0; i < count; ++i) {
+    if (at + int64_t(sizeof(CodeInfo)) > length) return false;
+    CodeInfo code;
+    memcpy(&code, packet + at, sizeof code);
+    const int size = IsValidCode(&code) ? GetRealTimeDataSize(&code, 32) : 0;
+    if (size < VolumeAt + 4 || at + size > length) return false;
+    entries.push_back(static_cast<int>(at));
+    at += size;
+  }
+  for (int offset : entries) {
+    const uint8_t* e = packet + offset;
     const std::string code(reinterpret_cast<const char*>(e + 2), strnlen(reinterpret_cast<const char*>(e + 2), 6));
     for (ListedInstrument& in : list)
       if (in.code == code && in.codeType == U16(e)) {
-        memcpy(&in.lastPrice, e + 8, 4);
-        memcpy(&in.volume, e + 12, 4);
+        memcpy(&in.lastPrice, e + PriceAt, 4);
+        memcpy(&in.volume, e + VolumeAt, 4);
       }
   }
   return true;

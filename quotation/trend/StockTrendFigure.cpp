@@ -344,6 +344,8 @@ void CDrawTStockTrend::Draw(CDC* dc, const RECT& clip) {
       DrawPolyline(dc, averages, firstShown, count, top, bottom, ChartColour(AverageLineStyle, RGB(255, 255, 84)));
     DrawPrices(dc, count, top, bottom, ChartColour(PriceLineStyle, RGB(255, 255, 255)), false);
   }
+  // a dropped formula of coloured bars draws on the price scale
+  DrawIndicator(dc, top, bottom, calcUnit_);
   if (link_) titleEnd = link_->DrawTitleLine(dc, this) - 70;
   else titleEnd = 0;
 }

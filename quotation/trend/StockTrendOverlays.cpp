@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
@@ -398,7 +399,43 @@ int CCutStockTrend::BuildCalcDays(int first) {
   if (m_pStock)
     HandDaysToSharedSource(&m_pStock->codeInfo, m_pCalcDays.data(), count, m_nVolumeUnit,
                            static_cast<int>(m_fPriceUnit + 0.5f), m_nDecimals);
+  HandCalcDaysToFigures();
   return 1;
+}
+
+void CCutStockTrend::HandCalcDaysToFigures() {
+  const int count = std::min<int>(m_nCount, static_cast<int>(m_pCalcDays.size()));
+  for (CTrendFigureBase* figure :
+       {static_cast<CTrendFigureBase*>(m_pTrendFigure), static_cast<CTrendFigureBase*>(m_pVolumeFigure)})
+    if (figure && figure->GetIndicator())
+      figure->SetCalcData(m_pCalcDays.data(), count, MinuteCalcData, static_cast<int>(m_fPriceUnit + 0.5f));
+}
+
+int CCutStockTrend::OnDrop(const CutDropRecord* record) {
+  if (!record || IsStyle(TrendStyle::SidePane | TrendStyle::IndexSidePane | TrendStyle::MultiDay | TrendStyle::Tick))
+    return 0;
+  if (record->kind == DropKind::Formula) {
+    // coloured bars go on the price figure, any other formula takes the
+    // volume figure's place
+    std::unique_ptr<TrendIndicator> indicator = MakeTrendIndicator(static_cast<const CExpression*>(record->payload));
+    if (!indicator) return 0;
+    CTrendFigureBase* target = indicator->FormulaKind() == 8 ? static_cast<CTrendFigureBase*>(m_pTrendFigure)
+                                                             : static_cast<CTrendFigureBase*>(m_pVolumeFigure);
+    if (!target) return 0;
+    target->SetIndicator(std::move(indicator));
+    if (m_nCount > 0 && !m_pCalcDays.empty()) HandCalcDaysToFigures();
+    m_nPage = -1;
+    SetPage(0);
+    if (ownView_) ownView_->RedrawObject(this);
+    return 1;
+  }
+  if (record->kind == DropKind::Instrument) {
+    // the application's own record of the dropped code
+    const auto* dropped = static_cast<const StockUserInfo*>(record->payload);
+    if (!dropped || !GetBaseMainFrame(ownView_) || !dropped->codeInfo.code[0]) return 0;
+    return OnDropStock(FindStockInfo(&dropped->codeInfo, false));
+  }
+  return 0;
 }
 
 void CCutStockTrend::Draw(CDC* dc, const RECT& clip) {

@@ -208,6 +208,15 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   // An instrument dropped on the pane joins as an overlay (not in side,
   // tick and history-day panes); answers whether it did.
   int OnDropStock(StockUserInfo* stock);
+  // A drop on the pane (nothing in side, index side, multi-day and tick
+  // panes): a formula (kind 14) goes to the price figure when it is of
+  // coloured bars (kind 8), else to the volume figure, which draws it in
+  // place of the volume, both calculated over the minute records; an
+  // instrument (kind 13, with a main frame) joins as an overlay. Answers
+  // whether the pane took it.
+  int OnDrop(const CutDropRecord* record);
+  // The minute records to the figures that draw a dropped formula.
+  void HandCalcDaysToFigures();
   // A stock change takes the overlay of the new instrument out to add it
   // back later.
   void RemoveOverlayOf(StockUserInfo* stock);

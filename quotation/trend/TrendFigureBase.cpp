@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
@@ -161,6 +162,57 @@ void CTrendFigureBase::DrawPriceLine(CDC* dc, const TrendPriceRecord* points, in
   }
   topValue = saveTop;
   bottomValue = saveBottom;
+}
+
+void CTrendFigureBase::SetIndicator(std::unique_ptr<TrendIndicator> indicator) { indicator_ = std::move(indicator); }
+
+void CTrendFigureBase::SetCalcData(const StockDayRecord* records, int count, int kind, int unit) {
+  calcUnit_ = unit > 0 ? unit : 1;
+  if (indicator_ && records && count > 0) indicator_->Calculate(records, count, kind, calcUnit_);
+}
+
+COLORREF CTrendFigureBase::IndicatorColour(int line) {
+  static const COLORREF colours[] = {RGB(255, 255, 255), RGB(255, 255, 0), RGB(255, 0, 255),
+                                     RGB(0, 255, 0),     RGB(0, 255, 255), RGB(255, 128, 0)};
+  return colours[static_cast<size_t>(line) % (sizeof colours / sizeof colours[0])];
+}
+
+int CTrendFigureBase::DrawIndicator(CDC* dc, double top, double bottom, double scale) {
+  if (!dc || !indicator_) return 0;
+  const int end = firstShown + shownCount;
+  if (top == bottom) {
+    double hi = 0, lo = 0;
+    if (!indicator_->Range(firstShown, end, hi, lo)) return 0;
+    if (hi == lo) hi += 1, lo -= 1;
+    top = hi;
+    bottom = lo;
+    scale = 1;
+  }
+  const double saveTop = topValue, saveBottom = bottomValue;
+  topValue = top;
+  bottomValue = bottom;
+  int drawn = 0;
+  for (const TrendIndicator::Line& line : indicator_->Lines()) {
+    CPen pen(PS_SOLID, 1, IndicatorColour(drawn));
+    CPen* old = dc->SelectObject(&pen);
+    bool started = false;
+    for (int i = firstShown; i < end && i < static_cast<int>(line.values.size()); ++i) {
+      const double value = line.values[static_cast<size_t>(i)];
+      if (!std::isfinite(value)) {
+        started = false;
+        continue;
+      }
+      const int x = XOfIndex(i), y = YOfValue(value * scale);
+      if (!started) dc->MoveTo(x, y);
+      else dc->LineTo(x, y);
+      started = true;
+    }
+    dc->SelectObject(old);
+    ++drawn;
+  }
+  topValue = saveTop;
+  bottomValue = saveBottom;
+  return drawn;
 }
 
 int CTrendFigureBase::DrawTitleRow(CDC* dc, int x, const std::vector<TitleText>& items) {

@@ -13,9 +13,11 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
 #include "quotation/chart/Figure.h"
+#include "quotation/trend/TrendFormula.h"
 #include "quotation/trend/TrendRecords.h"
 
 // The pane's scale state: the shared fraction of the price axis and its
@@ -92,6 +94,13 @@ class CTrendFigureBase : public CQVMinuteFigure {
   virtual void DrawReplay(CDC* dc, const RECT& clip) { Draw(dc, clip); }
   int GetDrawEnd(int points) const { return std::min(points, firstShown + shownCount); }
 
+  // A formula dropped on the pane, drawn by the figure (owned; null takes
+  // it away), and the pane's minute records it is calculated over (prices
+  // in `unit`); the records are calculated at once when there is one.
+  void SetIndicator(std::unique_ptr<TrendIndicator> indicator);
+  TrendIndicator* GetIndicator() const { return indicator_.get(); }
+  void SetCalcData(const StockDayRecord* records, int count, int kind, int unit);
+
   // The figure's own redraw: its rectangle through the view.
   void RedrawSelf(CQVView* view);
   // The whole figure's rectangle or the plot, as the next redraw covers.
@@ -126,6 +135,14 @@ class CTrendFigureBase : public CQVMinuteFigure {
     int decimals;
   };
   int DrawTitleRow(CDC* dc, int x, const std::vector<TitleText>& items);
+  // The indicator's lines over the shown points: on top .. bottom with the
+  // values times `scale`, or on their own range when top equals bottom.
+  // Answers the number of lines drawn.
+  int DrawIndicator(CDC* dc, double top, double bottom, double scale);
+  static COLORREF IndicatorColour(int line);
+
+  std::unique_ptr<TrendIndicator> indicator_;
+  int calcUnit_ = 1;  // the price unit of the calculation records
 
   TrendPaneLink* link_ = nullptr;
   int titleBand_ = 0;

@@ -130,14 +130,17 @@ void CDrawTVolume::Draw(CDC* dc, const RECT& clip) {
   const int count = DrawnCount(pointCount);
   const COLORREF rise = ChartColour(VolumeRiseStyle, RGB(255, 80, 80));
   const COLORREF fall = ChartColour(VolumeFallStyle, RGB(80, 255, 255));
-  DrawBars(dc, volume, firstShown, count, topValue, 0,
-           [&](int i) { return BarStyleOf(i) == VolumeFallStyle ? fall : rise; });
+  // a dropped formula takes the volume's place, on its own range
+  if (!DrawIndicator(dc, 0, 0, 1))
+    DrawBars(dc, volume, firstShown, count, topValue, 0,
+             [&](int i) { return BarStyleOf(i) == VolumeFallStyle ? fall : rise; });
   if (graphicsFlags & 0x20000) {
     const RECT band = GetTitleBand();
     const COLORREF old = dc->SetTextColor(ChartColour(VolumeTextStyle, RGB(192, 192, 0)));
     const int oldMode = dc->SetBkMode(TRANSPARENT);
-    dc->TextOut(band.left + 1, plotArea_.top, TitleWord());
-    titleEnd = band.left + 1 + dc->GetTextExtent(TitleWord()).cx - 70;
+    const CString title = indicator_ ? CString(indicator_->Name().c_str()) + "   " : TitleWord();
+    dc->TextOut(band.left + 1, plotArea_.top, title);
+    titleEnd = band.left + 1 + dc->GetTextExtent(title).cx - 70;
     dc->SetBkMode(oldMode);
     dc->SetTextColor(old);
   } else {

@@ -754,6 +754,67 @@ Bytes Server::AnswerRequest(const Bytes& request) {
   return AnswerWithHead(request, payload);
 }
 
+// The size of an instrument's real-time record after its code and summary,
+// by its code type, as the market program sizes it: 24 bytes for the
+// foreign-exchange class (the simulated contracts), 112 for stocks and spot
+// contracts, 80 for indices, 108 for Hong Kong, 164 for other contracts.
+static size_t RealTimeBodySize(const Instrument& in) {
+  const uint16_t type = in.codeType;
+  switch (type & 0xF000) {
+    case 0x8000:
+      return 24;
+    case 0x1000: {
+      const uint16_t kind = type & 0x000F;
+      return (type & 0x0F00) != 0 && (kind == 0 || kind == 14) ? 80 : 112;
+    }
+    case 0x2000:
+      return 108;
+    case 0x4000:
+    case 0x5000:
+    case 0x6000:
+      return IsSpotContract(in) || (type & 0xFF00) == 0x6300 || (type & 0xFF00) == 0x5100 ? 112 : 164;
+    default:
+      return 0;
+  }
+}
+
+// The real-time push 0x0A01: the request's first 16 head bytes, the entry
+// count (int32) at 16 and the entries from 20. An entry is the code, the
+// 24-byte summary (minute index since the open, seconds of the quote time)
+// and the quote block from 32 (open, high, low, newest, the cumulative
+// volume at 48, the holding as int32 at 52, the lot size as field 26 where
+// the block holds it), sized by the code type. The quote is the
+// instrument's as of `minute` (the whole day for -1, the last minute beyond
+// the day).
+static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrument*>& chosen, int minute) {
+  constexpr size_t EntryHead = 32;
+  Bytes out(20, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  int32_t count = 0;
+  for (const Instrument* in : chosen) {
+    if (in->trend.empty()) continue;
+    const int last = static_cast<int>(in->trend.size()) - 1;
+    const int at = minute < 0 ? last : std::min(minute, last);
+    const DayQuote q = QuoteOf(*in, at + 1);
+    uint32_t cumulative = 0;
+    for (int i = 0; i <= at; ++i) cumulative += static_cast<uint32_t>(in->trend[static_cast<size_t>(i)].volume);
+    const size_t body = RealTimeBodySize(*in);
+    if (body == 0) continue;
+    Bytes entry(EntryHead + body, 0);
+    PutU16(entry, 0, in->codeType);
+    memcpy(entry.data() + 2, in->code.data(), std::min<size_t>(6, in->code.size()));
+    PutI32(entry, 8, at);
+    PutI32(entry, 12, at * 60);
+    const int32_t quote[] = {q.open, q.high, q.low, q.last, static_cast<int32_t>(cumulative)};
+    for (size_t f = 0; f < 5; ++f) PutI32(entry, EntryHead + 4 * f, quote[f]);
+    if (body >= 4 * 27) PutI32(entry, EntryHead + 4 * 26, 1);
+    out.insert(out.end(), entry.begin(), entry.end());
+    ++count;
+  }
+  PutI32(out, 16, count);
+  return out;
+}
+
 void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& answers) {
   // the subscribed instruments follow the head as code entries; none means all
   std::vector<const Instrument*> chosen;
@@ -776,6 +837,20 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
   for (int n = 0; n < m_config.pushes; ++n) {
     if (trendPush) {
       Bytes push = TrendPush(request, chosen, firstMinute + n);
+      if (c->tunnel) {
+        answers.push_back(push);
+        continue;
+      }
+      Bytes w = Wrap(push, false);
+      batch.insert(batch.end(), w.begin(), w.end());
+      if ((n + 1) % PushBatch == 0 || n + 1 == m_config.pushes) {
+        if (!Write(c, batch)) return;
+        batch.clear();
+      }
+      continue;
+    }
+    if (U16(request.data()) == 0x0A01) {
+      Bytes push = RealTimePush(request, chosen, m_config.trendPoints < 0 ? -1 : firstMinute + n);
       if (c->tunnel) {
         answers.push_back(push);
         continue;

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
 
 #include <memory>
 #include <vector>
 
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/ValueNodes.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/kline/KLineFormulas.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/TrendFormula.h"
 #include "quotation/kline/KLineIndicators.h"
 
 TEST(KLineIndicatorFactory, ByNameAndStrictness) {
@@ -142,4 +150,64 @@ TEST(KLineFormulaObjects, BindingHappensOnce) {
   EXPECT_EQ(1, missing.Calculate(bars.data(), 40, 1000, 1000));
   EXPECT_EQ(1390, missing.Lines()[0].values[39]);
   SetIndicatorText("NOSUCHNAME", nullptr);
+}
+
+// The trend figures' dropped formulas, made by the maker the K-line charts
+// install at start, calculated by the engine over minute records.
+TEST(TrendFormulas, ADroppedFormulaIsCalculatedByTheEngineOverTheMinuteRecords) {
+  RegisterKLinePanes();
+  EXPECT_EQ(MakeTrendIndicator(nullptr), nullptr);
+  std::vector<StockDayRecord> minutes(60, StockDayRecord{});
+  std::vector<KLineBar> bars(60, KLineBar{});
+  for (int i = 0; i < 60; ++i) {
+    minutes[i].date = 9300 + i;
+    minutes[i].open = minutes[i].high = minutes[i].low = minutes[i].close = 1000 + 10 * i;
+    minutes[i].volume = 100;
+    memcpy(&bars[i], &minutes[i], sizeof bars[i]);
+  }
+  // a common indicator without a formula of the settings: the program's text
+  CExpression macd;
+  macd.SetName("MACD");
+  macd.m_cKind = 1;
+  std::unique_ptr<TrendIndicator> indicator = MakeTrendIndicator(&macd);
+  ASSERT_TRUE(indicator);
+  EXPECT_EQ(indicator->FormulaKind(), 1);
+  EXPECT_EQ(indicator->Name(), "MACD");
+  ASSERT_EQ(indicator->Calculate(minutes.data(), 60, MinuteCalcData, 1000), 3);
+  CTechAnalysisFormula same("MACD");
+  ASSERT_EQ(same.Calculate(bars.data(), 60, 1000, 1000), 3);
+  for (size_t line = 0; line < 3; ++line) {
+    EXPECT_EQ(indicator->Lines()[line].name, same.Lines()[line].name);
+    EXPECT_EQ(static_cast<int32_t>(lround(indicator->Lines()[line].values[59] * 1000)), same.Lines()[line].values[59])
+        << line << " as the K-line figures calculate it";
+  }
+  // the settings' formula of the name and kind, read at each calculation
+  if (!GetPublicData()->GetFormulaTable()) GetPublicData()->RegisterSharedObjects({});
+  CMapVariabile* table = GetPublicData()->GetFormulaTable();
+  ASSERT_TRUE(table);
+  auto* rise = new CExpression;
+  rise->SetName("RISE");
+  rise->m_cKind = 1;
+  ASSERT_EQ(rise->SetText("R:C-REF(C,1);"), 0);
+  CExpValue value(rise);
+  ASSERT_TRUE(AddExpression(table, "RISE", &value));
+  CExpression named;
+  named.SetName("RISE");
+  named.m_cKind = 1;
+  indicator = MakeTrendIndicator(&named);
+  ASSERT_TRUE(indicator);
+  ASSERT_EQ(indicator->Calculate(minutes.data(), 60, MinuteCalcData, 1000), 1);
+  EXPECT_NEAR(indicator->Lines()[0].values[30], 0.01, 1e-9);
+  RemoveExpression(table, "RISE", 1);
+  EXPECT_EQ(indicator->Calculate(minutes.data(), 60, MinuteCalcData, 1000), 0) << "gone from the settings";
+  // kinds: coloured bars taken, others refused
+  CExpression coloured, odd;
+  coloured.SetName("CB");
+  coloured.m_cKind = 8;
+  odd.SetName("ODD");
+  odd.m_cKind = 3;
+  ASSERT_TRUE(MakeTrendIndicator(&coloured));
+  EXPECT_EQ(MakeTrendIndicator(&coloured)->FormulaKind(), 8);
+  EXPECT_EQ(MakeTrendIndicator(&odd), nullptr);
+  SetTrendIndicatorMaker(nullptr);
 }

@@ -123,11 +123,15 @@ class ProgramTest : public ::testing::Test {
       if (access((ProgramFolder() + file).c_str(), F_OK) == 0)
         ASSERT_TRUE(CopyProgram(ProgramFolder() + file, bin_ + file)) << file;
     port_ = FreePort();
-    ASSERT_TRUE(server_.Start(
-        {ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log", dir_.File("quotesrv.log")}, {},
-        dir_.File("quotesrv.out")));
+    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log",
+                                       dir_.File("quotesrv.log")};
+    for (const std::string& option : ServerOptions()) server.push_back(option);
+    ASSERT_TRUE(server_.Start(server, {}, dir_.File("quotesrv.out")));
     ASSERT_TRUE(WaitForPort(port_, 10000));
   }
+
+  // More options of the quote server.
+  virtual std::vector<std::string> ServerOptions() const { return {}; }
 
   // Runs the program to its end; its output.
   std::string Run(int* status, const std::vector<std::string>& more = {}) {
@@ -169,6 +173,38 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   EXPECT_LE(bars, 120) << line;
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
+}
+
+// The server answers the first 200 minutes of the trend and pushes the
+// rest, one minute per real-time push, into its market files.
+class ProgramPushTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override {
+    return {"--data", dir_.File("market"), "--trend-points", "200", "--pushes", "41"};
+  }
+};
+
+TEST_F(ProgramPushTest, TheChartPanesFollowTheRealTimePushesOfTheirInstrument) {
+  int status = 0;
+  const std::string out = Run(&status);
+  EXPECT_EQ(0, status) << out;
+  // the server's AUTD day: a price and a minute's volume per line
+  std::vector<int> prices;
+  std::ifstream trend(dir_.File("market/trend-AUTD.txt"));
+  for (std::string line; std::getline(trend, line);)
+    if (!line.empty() && line[0] != '#') prices.push_back(atoi(line.c_str()));
+  ASSERT_EQ(241u, prices.size());
+  EXPECT_NE(std::string::npos, out.find("Quotation: trend chart of AUTD drawn, 200 points")) << out;
+  // each push of the minutes 200 to 240 adds its point; the newest bar
+  // closes at the newest price
+  for (int minute : {200, 220, 240}) {
+    const std::string line = "Quotation: real-time push taken: trend of AUTD at " + std::to_string(minute + 1) +
+                             " points, last " + std::to_string(prices[static_cast<size_t>(minute)]) +
+                             "; newest bar close " + std::to_string(prices[static_cast<size_t>(minute)]) + "\n";
+    EXPECT_NE(std::string::npos, out.find(line)) << line << out;
+  }
+  // the page's list shows the pushed price
+  EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
 }
 
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/winbase.h"
 
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/shell/QuoteLink.h"
 #include "quotation/shell/ShellRules.h"
 #include "../../../tradeapi/tests/support.h"
@@ -158,34 +159,52 @@ TEST(QuoteServerAddress, HostAndPort) {
 TEST(InstrumentList, PushesUpdateTheListedInstrumentsByCode) {
   std::vector<ListedInstrument> list(2);
   list[0].codeType = 0x8100, list[0].code = "AU9999";
-  list[1].codeType = 0x8100, list[1].code = "AGTD";
-  auto push = [](std::vector<std::pair<const char*, int32_t>> entries, int32_t count) {
-    std::vector<uint8_t> p(24 + entries.size() * 16, 0);
+  list[1].codeType = 0x8200, list[1].code = "AGTD";
+  // The real-time push: the count at 16, entries from 20, each sized by its
+  // code type (56 bytes for the gold instruments of class 0x8000, 196 for a
+  // futures contract), the newest price at 44 and the cumulative volume at
+  // 48 of an entry.
+  struct Entry {
+    uint16_t type;
+    const char* code;
+    int32_t price;
+  };
+  auto push = [](std::vector<Entry> entries, int32_t count) {
+    std::vector<uint8_t> p(20, 0);
     p[0] = 0x01, p[1] = 0x0A;
-    memcpy(p.data() + 20, &count, 4);
-    for (size_t i = 0; i < entries.size(); ++i) {
-      uint8_t* e = p.data() + 24 + i * 16;
-      const uint16_t type = 0x8100;
-      memcpy(e, &type, 2);
-      memcpy(e + 2, entries[i].first, strlen(entries[i].first));
-      memcpy(e + 8, &entries[i].second, 4);
-      const int32_t volume = 7;
-      memcpy(e + 12, &volume, 4);
+    memcpy(p.data() + 16, &count, 4);
+    for (const Entry& entry : entries) {
+      CodeInfo code{};
+      code.type = static_cast<short>(entry.type);
+      memcpy(code.code, entry.code, strlen(entry.code));
+      const size_t at = p.size();
+      p.resize(at + static_cast<size_t>(GetRealTimeDataSize(&code, 32)), 0);
+      memcpy(p.data() + at, &code, sizeof code);
+      memcpy(p.data() + at + 44, &entry.price, 4);
+      const uint32_t volume = 7000;
+      memcpy(p.data() + at + 48, &volume, 4);
     }
     return p;
   };
+  std::vector<uint8_t> p = push({{0x8100, "AU9999", 39100}, {0x4100, "CU2701", 5123}}, 2);
+  EXPECT_EQ(20u + 56 + 196, p.size());
   // An unknown code changes nothing; a known one gets its price and volume.
-  std::vector<uint8_t> p = push({{"AGTD", 5123}, {"XX0000", 1}}, 2);
+  p = push({{0x4100, "CU2701", 1}, {0x8200, "AGTD", 5123}, {0x8100, "AU9995", 1}}, 3);
   ASSERT_TRUE(ApplyPush(p.data(), int(p.size()), list));
   EXPECT_EQ(0, list[0].lastPrice);
   EXPECT_EQ(5123, list[1].lastPrice);
-  EXPECT_EQ(7, list[1].volume);
-  // A count beyond the packet, a negative count or another type: refused, unchanged.
+  EXPECT_EQ(7000, list[1].volume);
+  // A count beyond the packet, a negative count, an entry cut short, an
+  // invalid code or another type: refused, nothing changed.
   for (int32_t count : {3, -1}) {
-    p = push({{"AU9999", 39100}, {"AGTD", 1}}, count);
+    p = push({{0x8100, "AU9999", 39100}, {0x8200, "AGTD", 1}}, count);
     EXPECT_FALSE(ApplyPush(p.data(), int(p.size()), list)) << count;
   }
-  p = push({{"AU9999", 39100}}, 1);
+  p = push({{0x8100, "AU9999", 39100}, {0x8200, "AGTD", 1}}, 2);
+  EXPECT_FALSE(ApplyPush(p.data(), int(p.size()) - 1, list));
+  p = push({{0x8100, "AU9999", 39100}, {0x8200, "AG-TD", 1}}, 2);
+  EXPECT_FALSE(ApplyPush(p.data(), int(p.size()), list));
+  p = push({{0x8100, "AU9999", 39100}}, 1);
   p[0] = 0x02;
   EXPECT_FALSE(ApplyPush(p.data(), int(p.size()), list));
   EXPECT_EQ(0, list[0].lastPrice);

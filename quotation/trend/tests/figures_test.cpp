@@ -357,4 +357,133 @@ TEST_F(FiguresTest, HelpIdsOfThePriceFigure) {
   EXPECT_EQ(p->m_pTrendFigure->GetHelpID(), CString("[分笔图]"));
 }
 
+// A formula of the test: one line, the close of every record in the
+// records' price unit; it counts its calculations.
+class CloseFormula : public TrendIndicator {
+ public:
+  CloseFormula(int kind, int* calculations) : kind_(kind), calculations_(calculations) {}
+  int FormulaKind() const override { return kind_; }
+  std::string Name() const override { return "CLOSE"; }
+  int Calculate(const StockDayRecord* records, int count, int kind, int unit) override {
+    ++*calculations_;
+    lastCount = count, lastKind = kind, lastUnit = unit;
+    lines.assign(1, Line{"C", {}});
+    for (int i = 0; i < count; ++i) lines[0].values.push_back(records[i].close / static_cast<double>(unit));
+    return 1;
+  }
+  static int lastCount, lastKind, lastUnit;
+
+ private:
+  int kind_;
+  int* calculations_;
+};
+int CloseFormula::lastCount = 0, CloseFormula::lastKind = 0, CloseFormula::lastUnit = 0;
+
+// Formulas dropped on the pane, made by a maker of the test (the formula's
+// address is only its key here: its first byte is the kind).
+class DropTest : public TrendFixture {
+ protected:
+  void SetUp() override {
+    TrendFixture::SetUp();
+    SetTrendIndicatorMaker([this](const CExpression* formula) -> std::unique_ptr<TrendIndicator> {
+      const int kind = *reinterpret_cast<const uint8_t*>(formula);
+      if (kind == 0) return nullptr;
+      return std::unique_ptr<TrendIndicator>(new CloseFormula(kind, &calculations));
+    });
+  }
+  void TearDown() override {
+    SetTrendIndicatorMaker(nullptr);
+    TrendFixture::TearDown();
+  }
+  CCutStockTrend* MakeRisingPane(uint32_t style = 0x3000) {
+    CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"), style);
+    std::vector<MinutePoint> points;
+    for (int i = 0; i < 100; ++i) points.push_back({1000 + i, static_cast<uint32_t>(10 * (i + 1))});
+    Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1099, 1000, points));
+    return p;
+  }
+  static CutDropRecord Formula(const uint8_t* kind) {
+    CutDropRecord record;
+    record.kind = DropKind::Formula;
+    record.payload = const_cast<uint8_t*>(kind);
+    return record;
+  }
+  // Pixels of the volume figure's plot in the volume bars' colours, and in
+  // the first indicator line's colour.
+  static void CountVolumePixels(MemorySurface& surface, CDrawTVolume* volume, int& bars, int& line) {
+    const COLORREF rise = ChartColour(34, RGB(255, 80, 80)), fall = ChartColour(33, RGB(80, 255, 255));
+    const RECT plot = volume->GetPlotArea();
+    bars = line = 0;
+    for (int x = plot.left + 2; x < plot.right - 2; ++x)
+      for (int y = plot.top + 2; y < plot.bottom - 1; ++y) {
+        const COLORREF c = surface.Pixel(x, y);
+        if (c == rise || c == fall) ++bars;
+        if (c == RGB(255, 255, 255)) ++line;
+      }
+  }
+  int calculations = 0;
+};
+
+TEST_F(DropTest, AFormulaTakesTheVolumeFiguresPlaceAndColouredBarsGoOnThePrices) {
+  CCutStockTrend* p = MakeRisingPane();
+  const uint8_t technical[] = {1}, coloured[] = {8}, refused[] = {0};
+  CutDropRecord record = Formula(refused);
+  EXPECT_EQ(p->OnDrop(&record), 0) << "the maker refuses it";
+  EXPECT_EQ(p->OnDrop(nullptr), 0);
+  record = Formula(technical);
+  ASSERT_EQ(p->OnDrop(&record), 1);
+  ASSERT_TRUE(p->m_pVolumeFigure->GetIndicator());
+  EXPECT_FALSE(p->m_pTrendFigure->GetIndicator());
+  // calculated at once over the pane's minute records, in its price unit
+  EXPECT_EQ(calculations, 1);
+  EXPECT_EQ(CloseFormula::lastCount, 100);
+  EXPECT_EQ(CloseFormula::lastKind, MinuteCalcData);
+  EXPECT_EQ(CloseFormula::lastUnit, static_cast<int>(p->m_fPriceUnit + 0.5f));
+  EXPECT_EQ(p->m_nPage, 0);
+  // the volume figure draws the formula's line in place of its bars
+  MemorySurface surface(484, 400, 0);
+  p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+  int bars = 0, line = 0;
+  CountVolumePixels(surface, p->m_pVolumeFigure, bars, line);
+  EXPECT_EQ(bars, 0);
+  EXPECT_GT(line, 50);
+  // a new minute calculates the formula again over the new records
+  Feed(RealTimePush({{p->m_pStock->codeInfo, 100, 1100, 1000, 1100, 10 * 101 + 5}}));
+  EXPECT_EQ(p->m_nCount, 101);
+  EXPECT_GE(calculations, 2);
+  EXPECT_EQ(CloseFormula::lastCount, 101);
+  // coloured bars (kind 8) go to the price figure
+  record = Formula(coloured);
+  ASSERT_EQ(p->OnDrop(&record), 1);
+  EXPECT_TRUE(p->m_pTrendFigure->GetIndicator());
+  EXPECT_EQ(p->m_pTrendFigure->GetIndicator()->FormulaKind(), 8);
+}
+
+TEST_F(DropTest, SideMultiDayAndTickPanesAndAPaneWithoutMakerTakeNoFormula) {
+  const uint8_t technical[] = {1};
+  CutDropRecord record = Formula(technical);
+  for (uint32_t style : {TrendStyle::SidePane, TrendStyle::MultiDay, TrendStyle::Tick, TrendStyle::IndexSidePane}) {
+    CCutStockTrend* p = MakeRisingPane(0x3000 | (style == TrendStyle::MultiDay ? 0 : style));
+    if (style == TrendStyle::MultiDay) ASSERT_EQ(p->HandleKey(VK_DOWN, false, false, &view), 1) << "最近2日";
+    ASSERT_TRUE(p->IsStyle(style));
+    EXPECT_EQ(p->OnDrop(&record), 0) << std::hex << style;
+    EXPECT_FALSE(p->m_pVolumeFigure && p->m_pVolumeFigure->GetIndicator()) << std::hex << style;
+  }
+  SetTrendIndicatorMaker(nullptr);
+  CCutStockTrend* p = MakeRisingPane();
+  EXPECT_EQ(p->OnDrop(&record), 0);
+  EXPECT_FALSE(p->m_pVolumeFigure->GetIndicator());
+  // an instrument needs a main frame
+  StockUserInfo* other = StockOf(SpotType, "AU9995");
+  CutDropRecord instrument;
+  instrument.kind = DropKind::Instrument;
+  instrument.payload = other;
+  EXPECT_EQ(p->OnDrop(&instrument), 0);
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  EXPECT_EQ(p->OnDrop(&instrument), 1);
+  EXPECT_EQ(p->m_mapOverlays.size(), 1u);
+  SetBaseMainFrame(&view, nullptr);
+}
+
 }  // namespace
