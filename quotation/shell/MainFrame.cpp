@@ -4,6 +4,7 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/DockBars.h"
@@ -76,6 +77,8 @@ ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
 ON_WM_NCHITTEST()
 ON_WM_ERASEBKGND()
+ON_COMMAND(HelpTopicsCommand, OnHelpTopics)
+ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
 ON_REGISTERED_MESSAGE(REGISTERED(CommData), OnCommData)
 ON_REGISTERED_MESSAGE(REGISTERED(WindowDataExchange), OnWindowDataExchange)
 ON_REGISTERED_MESSAGE(REGISTERED(CompileData), OnCompileData)
@@ -90,10 +93,6 @@ ON_REGISTERED_MESSAGE(REGISTERED(InformationRequest), OnRelayWithoutResult)
 ON_REGISTERED_MESSAGE(REGISTERED(UserSix), OnInstrumentRequest)
 ON_MESSAGE(WM_USER + 6, OnInstrumentRequest)
 ON_MESSAGE(qshell::CloseRequestMessage, OnCloseRequest)
-END_MESSAGE_MAP()
-
-BEGIN_MESSAGE_MAP(CMainFrame::CTitleBar, CWnd)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() { RegisterFrameClass(); }
@@ -118,6 +117,11 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
   SetWindowText(m_strTitlePrefix);
+  // The caption: the menu bar of the main menu, the title and the system
+  // buttons. Without the main menu the frame is not made.
+  CMenu menu;
+  if (!menu.LoadMenu(MainMenuId)) return -1;
+  menu.DestroyMenu();
   if (!m_wndTitleBar.Create(nullptr, "标题栏", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, TitleBarHeight), this, TitleBarId))
     return -1;
   // The docking bars: the status panel at the bottom, the tool column and
@@ -162,7 +166,19 @@ LRESULT CMainFrame::OnNcHitTest(CPoint point) {
   if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) {
     CRect bar;
     m_wndTitleBar.GetWindowRect(&bar);
-    if (bar.PtInRect(point)) return HTCAPTION;
+    if (bar.PtInRect(point)) {
+      // the menu bar and the system buttons take their own clicks
+      CSysButtonDlg& sys = m_wndTitleBar.m_sysButtons;
+      for (CWnd* own : {static_cast<CWnd*>(&m_wndTitleBar.m_menuBar), static_cast<CWnd*>(&sys.m_minimize),
+                        static_cast<CWnd*>(&sys.m_maximize), static_cast<CWnd*>(&sys.m_restore),
+                        static_cast<CWnd*>(&sys.m_close)}) {
+        CRect area;
+        if (!::IsWindow(own->GetSafeHwnd()) || !own->IsWindowVisible()) continue;
+        own->GetWindowRect(&area);
+        if (area.PtInRect(point)) return HTCLIENT;
+      }
+      return HTCAPTION;
+    }
   }
   return Default();
 }
@@ -260,15 +276,13 @@ LRESULT CMainFrame::OnInstrumentRequest(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-void CMainFrame::CTitleBar::OnPaint() {
-  CPaintDC dc(this);
-  CRect rect;
-  GetClientRect(&rect);
-  dc.FillSolidRect(&rect, RGB(0x33, 0x33, 0x33));
-  CString text;
-  if (CWnd* parent = GetParent()) parent->GetWindowText(text);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(RGB(0xE0, 0xC0, 0x60));
-  rect.left += 10;
-  dc.DrawText(text, &rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+void CMainFrame::OnHelpTopics() {
+  // (a page frame in front opens its own help first)
+  const CString help = GetSystemPath(FolderKind::Setting) + "HELP.CHM";
+  ::ShellExecuteA(m_hWnd, "open", help, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnContextHelp() {
+  if (CMDIChildWnd* child = GetActiveChildFrame(this))
+    if (child != static_cast<CWnd*>(this)) child->SendMessage(WM_COMMAND, ID_CONTEXT_HELP);
 }

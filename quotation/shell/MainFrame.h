@@ -1,26 +1,31 @@
 #pragma once
 // The market program's main frame: one MDI frame without a system caption,
-// with its own 30-pixel title bar, the MDI client holding the pages, and
-// the relay of the market libraries' registered messages to the active
-// page frame. Closing asks when the exit prompt is set, saves what the
-// program keeps and ends the message loop. Main thread only.
+// with its own 30-pixel title bar (the menu bar of the main menu, the title
+// and the system buttons), the MDI client holding the pages, and the relay
+// of the market libraries' registered messages to the active page frame. Closing asks when the exit prompt is set,
+// saves what the program keeps and ends the message loop. Main thread only.
 #include <afxwin.h>
 #include <stdint.h>
 
 #include <functional>
 
+#include "quotation/controls/menus/TitleWnd.h"
+
 class CMainFrame;
 
 namespace qshell {
 
-// The frame's title bar (child id 1033).
-constexpr UINT TitleBarId = 1033;
+// The frame's title bar (child id 1033) and its main menu.
+using ::TitleBarId;
+constexpr UINT MainMenuId = 24101;
 constexpr int TitleBarHeight = 30;
 constexpr int MinTrackWidth = 600;
 constexpr int MinTrackHeight = 450;
 // The command of the gold quotation page, posted when the layout is not
 // restored at start.
 constexpr UINT GoldQuotationCommand = 28780;
+// The help topics of the help menu.
+constexpr UINT HelpTopicsCommand = 30448;
 // The code of "Compile Drag Data" for an instrument to show.
 constexpr WPARAM DragInstrument = 4096;
 constexpr UINT WindowClassStyle = CS_DBLCLKS;
@@ -66,7 +71,7 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL CreateMainFrame(const CString& defaultTitle);
   CString GetTitlePrefix() const { return m_strTitlePrefix; }
   void SetShutdownHook(qshell::ShutdownHook hook) { m_shutdown = std::move(hook); }
-  CWnd* GetTitleBar() { return &m_wndTitleBar; }
+  CTitleWnd* GetTitleBar() { return &m_wndTitleBar; }
   uint16_t GetWindowMode() const { return m_nWindowMode; }
   void SetWindowModeFlags(uint16_t flags) { m_nWindowMode = flags; }
 
@@ -95,19 +100,17 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  // Help topics: "HELP.CHM" of the settings folder.
+  afx_msg void OnHelpTopics();
+  // Context help goes to the active page frame.
+  afx_msg void OnContextHelp();
   DECLARE_MESSAGE_MAP()
 
  private:
   // Sends the message being handled to the active page frame; 0 without one.
   LRESULT Relay(WPARAM wParam, LPARAM lParam);
 
-  class CTitleBar : public CWnd {
-   public:
-    afx_msg void OnPaint();
-    DECLARE_MESSAGE_MAP()
-  };
-
-  CTitleBar m_wndTitleBar;
+  CTitleWnd m_wndTitleBar;
   CString m_strTitlePrefix;
   uint16_t m_nWindowMode = 0;
   bool m_bThreadStateRecorded = false;

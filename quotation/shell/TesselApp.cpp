@@ -168,6 +168,9 @@ int CQVControlApp::ExitInstance() {
 
 BEGIN_MESSAGE_MAP(CQVControlApp, CWinApp)
 ON_COMMAND(NewWindowCommand, OnFileNewFrame)
+ON_COMMAND(ID_FILE_NEW, OnFileNewPage)
+ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
 CQVChildFrame* CQVControlApp::OpenSystemPage(int pageId, bool activate, int argument) {
@@ -193,6 +196,13 @@ CQVChildFrame* CQVControlApp::OpenPageByRecord(const StockUserInfo* record, int 
     Log("OpenPageByRecord: the page did not open");
     return nullptr;
   }
+}
+
+void CQVControlApp::OnFileNewPage() {
+  WriteProfileString("System", "LastOpenDoc", nullptr);
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (documents.fileNew) documents.fileNew();
+  else CWinApp::OnFileNew();
 }
 
 void CQVControlApp::OnFileNewFrame() {
@@ -376,6 +386,11 @@ BOOL CTesselApp::InitInstance() {
     printf("Quotation: main frame \"%s\" %s, %s\n", platform::GbkToUtf8(static_cast<const char*>(title)).c_str(),
            m_frame->IsZoomed() ? "maximised" : "not maximised",
            (m_frame->GetStyle() & WS_CAPTION) ? "with a caption" : "no caption");
+    std::string menu;
+    CMenuToolBar& bar = m_frame->GetTitleBar()->m_menuBar;
+    for (int i = 0; i < bar.ItemCount(); ++i)
+      menu += " " + platform::GbkToUtf8(static_cast<const char*>(bar.Item(i)->m_text));
+    printf("Quotation: the menu bar shows%s\n", menu.c_str());
     const std::string bars = qshell::DescribeMainFrameBars(m_frame);
     for (size_t at = 0, end; (end = bars.find('\n', at)) != std::string::npos; at = end + 1)
       printf("Quotation: %s\n", bars.substr(at, end - at).c_str());
@@ -443,11 +458,12 @@ void CTesselApp::RunPageCommands() {
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
   for (const char* p = list; p && *p;) {
     const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
-    // to the active page frame, as the menus send them
+    // to the main frame, as the menus send them: the active page frame
+    // takes them first, then the program
     CMDIChildWnd* page = qshell::GetActiveChildFrame(m_frame);
     HWND window = page ? page->GetSafeHwnd() : nullptr;
     if (id && window) {
-      page->SendMessage(WM_COMMAND, id);
+      m_frame->SendMessage(WM_COMMAND, id);
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
       else printf("Quotation: page command %u, the page closed\n", id);
     }

@@ -67,6 +67,9 @@ class CQVControlApp : public CWinApp {
   CQVChildFrame* OpenPageByRecord(const StockUserInfo* record, int pageId, bool activate, int argument = 0);
   // The new-window command (57613).
   afx_msg void OnFileNewFrame();
+  // File New (57600): forgets the last opened page file ("LastOpenDoc" of
+  // "System"), then the first page through the document manager.
+  afx_msg void OnFileNewPage();
   DECLARE_MESSAGE_MAP()
 
   const CString& GetUiStatePath() const { return m_strUiState; }

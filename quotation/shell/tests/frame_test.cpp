@@ -550,3 +550,63 @@ TEST_F(FrameTest, TheToolColumnOfTheMainFrameTogglesWhileAPageIsActive) {
   status->OnBarCommand(BarToggleMain);
   EXPECT_TRUE(column->IsShown());
 }
+
+// The caption's menu bar shows the main menu: a click opens a popup owned by
+// the main frame, and the chosen item reaches the active page as its command;
+// the system buttons sit at the right end of the caption.
+TEST_F(FrameTest, TheCaptionsMenuBarShowsTheMainMenuAndItsCommandsReachThePage) {
+  frame_->MoveWindow(0, 0, 800, 600);
+  frame_->ShowWindow(SW_SHOW);
+  CPageStandIn* page = AddPage();
+  frame_->RecalcLayout();
+  platform::test::Pump();
+  CMenuToolBar& bar = frame_->GetTitleBar()->m_menuBar;
+  ASSERT_TRUE(::IsWindow(bar.GetSafeHwnd()));
+  std::vector<std::string> items;
+  for (int i = 0; i < bar.ItemCount(); ++i) items.emplace_back(bar.Item(i)->m_text);
+  EXPECT_EQ(items, (std::vector<std::string>{"系统(&S)", "即时(&R)", "技术(&T)", "窗口(&W)", "帮助(&H)"}));
+  CRect buttons, client;
+  frame_->GetTitleBar()->m_sysButtons.m_close.GetWindowRect(&buttons);
+  frame_->ScreenToClient(&buttons);
+  frame_->GetClientRect(&client);
+  EXPECT_EQ(client.right, buttons.right) << "the close button ends the caption";
+  EXPECT_EQ(0, buttons.top);
+  // the caption drags the frame, but the menu bar and the buttons take their clicks
+  CPoint onMenu = bar.Item(1)->m_rect.CenterPoint(), onTitle(client.right / 2, 10);
+  bar.ClientToScreen(&onMenu);
+  frame_->ClientToScreen(&onTitle);
+  EXPECT_EQ(HTCLIENT, ::SendMessage(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(onMenu.x, onMenu.y)));
+  CPoint onClose = buttons.CenterPoint();
+  frame_->ClientToScreen(&onClose);
+  EXPECT_EQ(HTCLIENT, ::SendMessage(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(onClose.x, onClose.y)));
+  EXPECT_EQ(HTCAPTION, ::SendMessage(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(onTitle.x, onTitle.y)));
+  // 系统: Down twice selects 断开连接 (30016), Enter chooses it
+  auto steps = std::make_shared<int>(0);
+  platform::test::SetModalHandler([steps](HWND) {
+    if ((*steps)++ < 2) {
+      ::keybd_event(VK_DOWN, 0, 0, 0);
+      ::keybd_event(VK_DOWN, 0, KEYEVENTF_KEYUP, 0);
+    } else if (*steps == 3) {
+      ::keybd_event(VK_RETURN, 0, 0, 0);
+      ::keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+    } else {
+      ::EndMenu();
+    }
+  });
+  platform::test::Click(bar.GetSafeHwnd(), bar.Item(0)->m_rect.CenterPoint().x, 15);
+  platform::test::Pump();
+  platform::test::SetModalHandler({});
+  EXPECT_EQ(std::vector<UINT>{30016}, page->Commands());
+}
+
+// The program's own commands of the main menu: File New forgets the last
+// page file, Exit closes the main frame.
+TEST_F(FrameTest, FileNewForgetsTheLastPageFileAndExitClosesTheFrame) {
+  ASSERT_TRUE(app_.WriteProfileString("System", "LastOpenDoc", "/tmp/a.qte"));
+  ASSERT_TRUE(app_.WriteProfileString("System", "Other", "1"));
+  frame_->SendMessage(WM_COMMAND, ID_FILE_NEW);
+  EXPECT_EQ("", std::string(app_.GetProfileString("System", "LastOpenDoc", "")));
+  EXPECT_EQ("1", std::string(app_.GetProfileString("System", "Other", "")));
+  frame_->SendMessage(WM_COMMAND, ID_APP_EXIT);
+  EXPECT_FALSE(::IsWindow(hwnd()));
+}

@@ -234,6 +234,11 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   // The frame, maximised without a system caption, its own title bar.
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析"))) << out;
   EXPECT_NE(std::string::npos, out.find("\" maximised, no caption")) << out;
+  // The caption's menu bar shows the main menu.
+  EXPECT_NE(
+      std::string::npos,
+      out.find(platform::GbkToUtf8("Quotation: the menu bar shows 系统(&S) 即时(&R) 技术(&T) 窗口(&W) 帮助(&H)\n")))
+      << out;
   // The exit prompt is on by default; the demonstration answers it.
   EXPECT_NE(std::string::npos,
             out.find(platform::GbkToUtf8("Quotation: [提示] 是否退出系统？ Yes\nQuotation: closed in order")))
