@@ -168,6 +168,18 @@ class CExpValue : public CValue {
   CMapVariabile* m_pParams = nullptr;
 };
 
+// The formula or union-condition value a map value is, else null. A style
+// test, not a type test: a shared map holds values made by the host's copy
+// of the engine and by the formula library's.
+inline CExpValue* AsFormulaValue(CValue* value) {
+  return value && value->IsStyle(VALUE_FORMULA | VALUE_CONDITION) ? static_cast<CExpValue*>(value) : nullptr;
+}
+
+// Entry 3 of the table the host lends the formula library: the host's
+// formula change callback (map value or formula, isNew, reserved, the
+// operation character), answering 1, or 0 when it had nothing to act on.
+using FormulaChangeCallback = int (*)(void* item, int isNew, int reserved, char op);
+
 class CFunExpresion : public CValue {
   DECLARE_DYNCREATE(CFunExpresion)
  public:

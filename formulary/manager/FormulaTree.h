@@ -22,12 +22,6 @@ constexpr DWORD kTreeReadTemporary = 0x8000;
 
 extern const char* const kRecycleBinName;  // "回收站"
 
-// A map value that holds a formula or a union condition, else null. The
-// values may come from the host's copy of the engine, so no type test.
-inline CExpValue* AsFormulaValue(CValue* value) {
-  return value && value->IsStyle(VALUE_FORMULA | VALUE_CONDITION) ? static_cast<CExpValue*>(value) : nullptr;
-}
-
 // The kind of a root label ("技术指标" 1 … "回收站" 16, "组合条件" 17), 0 for
 // any other label.
 BYTE KindOfRootName(const CString& label);

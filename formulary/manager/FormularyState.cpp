@@ -50,6 +50,10 @@ void BindHostObjects(HWND parent) {
     lib.functions = static_cast<CMapVariabile*>(e[2]);
     lib.boundHost = lib.hostWindow;
     lib.changeCallback = FunctionFrom<FormulaChangeCallback>(e[3]);
+    // 4 and 5 are the host's formula data source and line-style list; the
+    // library only hands them on to the helper settings (the line styles are
+    // no hook to call). 7 is the first object the host's shell lends: the
+    // string map of the linked-analysis menu texts.
     if (n > 5) lib.helperSettings[0] = e[4], lib.helperSettings[1] = e[5];
     if (n > 6) lib.hostImageList = e[6];
     if (n > 7) lib.hostStringMap = e[7];

@@ -6,11 +6,9 @@
 
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/FormulaValue.h"
+#include "formulary/engine/ValueNodes.h"
 
 class CDlgFormulaMan;
-
-// The host's change callback: (item, isNew, reserved, op).
-using FormulaChangeCallback = intptr_t (*)(void* item, intptr_t isNew, intptr_t reserved, intptr_t op);
 
 // The host table: the pointer array object the host answers "Compile Data"
 // with wParam 0.

@@ -19,8 +19,10 @@ CString AppProfile() {
   return app && app->m_pszProfileName ? CString(app->m_pszProfileName) : CString();
 }
 
+// Values of the formula table may be made by the formula library's own copy
+// of the engine, so they are told by their style, not their type.
 CExpression* FormulaOf(CValue* value) {
-  CExpValue* formula = dynamic_cast<CExpValue*>(value);
+  CExpValue* formula = AsFormulaValue(value);
   return formula ? formula->GetExpression() : nullptr;
 }
 
@@ -54,7 +56,8 @@ void CPublicData::AddFormulaObjects() {
   sharedObjects_.push_back(formulaTable_);
   sharedObjects_.push_back(secondTable_);
   sharedObjects_.push_back(thirdTable_);
-  int (*callback)(void*, int, int, char) = &CPublicData::CommonIndicatorCallback;
+  // The library calls it through this very type.
+  FormulaChangeCallback callback = &CPublicData::CommonIndicatorCallback;
   void* callbackSlot = nullptr;
   memcpy(&callbackSlot, &callback, sizeof callbackSlot);
   sharedObjects_.push_back(callbackSlot);
@@ -62,8 +65,7 @@ void CPublicData::AddFormulaObjects() {
 }
 
 CExpression* CPublicData::GetExpression(const char* name, int kind) const {
-  CExpValue* formula = dynamic_cast<CExpValue*>(FindFormulaValue(formulaTable_, name, kind));
-  return formula ? formula->GetExpression() : nullptr;
+  return FormulaOf(FindFormulaValue(formulaTable_, name, kind));
 }
 
 CMapVariabile* CPublicData::GetExpressionParams(const char* name, int kind) const {

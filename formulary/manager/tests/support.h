@@ -28,13 +28,13 @@
 // table's maps and change callback.
 struct ChangeCall {
   void* item;
-  intptr_t isNew;
+  int isNew;
   char op;
 };
 inline std::vector<ChangeCall> g_changes;
-inline intptr_t RecordChange(void* item, intptr_t isNew, intptr_t, intptr_t op) {
-  g_changes.push_back({item, isNew, (char)op});
-  return 0;
+inline int RecordChange(void* item, int isNew, int, char op) {
+  g_changes.push_back({item, isNew, op});
+  return 1;
 }
 
 struct FakeHost {

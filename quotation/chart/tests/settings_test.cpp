@@ -4,6 +4,9 @@
 
 #include <afxwin.h>
 #include "platform/user_test.h"
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/ValueNodes.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/controls/dialogs/DataTip.h"
@@ -148,6 +151,22 @@ TEST_F(SettingsTest, SharedObjectsAreFilledOnce) {
   EXPECT_EQ(shared[4], settings.GetDataSource());
   EXPECT_EQ(shared[7], &extras[0]);
   EXPECT_EQ(settings.GetExpression("MACD", 1), nullptr);
+
+  // Entry 3 as the formula library calls it: through the one callback type,
+  // with a value it tells by its style.
+  FormulaChangeCallback callback = nullptr;
+  memcpy(&callback, &shared[3], sizeof callback);
+  ASSERT_EQ(callback, &CPublicData::CommonIndicatorCallback);
+  auto* formula = new CExpression;
+  formula->SetName("MACD");
+  formula->m_cKind = 1;
+  auto* value = new CExpValue(formula);
+  settings.GetFormulaTable()->SetAt("1MACD", value);
+  EXPECT_EQ(settings.GetExpression("macd", 1), formula);
+  EXPECT_EQ(callback(value, 1, 0, '+'), 1);
+  EXPECT_TRUE(formula->IsStyle(0x1));
+  EXPECT_EQ(GetPublicData()->GetCommonIndicatorName(0), "MACD");  // the program's list
+  EXPECT_EQ(callback(nullptr, 1, 0, 'd'), 1);
   platform::test::SetMessageBoxHandler(nullptr);
 }
 
