@@ -297,7 +297,9 @@ void CSrvTest::SaveTestResults() {
     return;
   }
   if (g_flags != 0 || rows == 0) return;
-  SetCurrentSite(1, false, std::string(m_list.GetItemText(0, 0)));
+  // The first row's site becomes current by its section: the row shows
+  // only the name after the market word, which may name another site.
+  if (auto* first = reinterpret_cast<ServerTestRow*>(m_list.GetItemData(0))) SetCurrentSiteSection(1, first->section);
   HWND combo = g_caller ? ::GetDlgItem(g_caller, IDC_LOGIN_SITES) : nullptr;
   if (combo) ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
   // The rows' sites move to the end of the profile in the rows' order, in

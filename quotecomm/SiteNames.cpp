@@ -72,6 +72,12 @@ std::string SetCurrentSite(int marketClass, bool get, const std::string& name) {
   return std::string();
 }
 
+void SetCurrentSiteSection(int marketClass, const std::string& section) {
+  if (marketClass < 1 || marketClass > 8 || marketClass == 7) return;
+  CopyField(reinterpret_cast<char*>(Settings().common + Row(marketClass)->currentSite), CurrentSiteLength, section);
+  WriteSiteCommonInfo();
+}
+
 int GetMainLoginMarket(const uint8_t* common) {
   int sum = 0;
   for (size_t i = 906; i <= 912; ++i) sum += common[i];

@@ -40,6 +40,9 @@ std::string GetCurrentSite(const uint8_t* common, int marketClass);
 // get: the library's current-site text of the class. set: stores the
 // section name of `name` as the class's current site and writes the record.
 std::string SetCurrentSite(int marketClass, bool get, const std::string& name);
+// Stores a site's own section name as the class's current site (for a
+// section whose market word is not the class's); nothing for class 7.
+void SetCurrentSiteSection(int marketClass, const std::string& section);
 int GetMainLoginMarket(const uint8_t* common);
 // The main-login byte of a class (906 to 912), 0 for class 7 and others.
 size_t MainLoginByte(int marketClass);

@@ -77,14 +77,22 @@ class CQVView : public CKeyManager, public CWnd {
   // Invalidates the object's redraw rectangle.
   virtual void RedrawObject(CQVBase* object);
   virtual StockUserInfo* GetActiveStock() { return GetCurrentStock(); }
-  virtual StockUserInfo* GetCurrentStock() { return currentStock; }
+  // The active pane's stock (on report and special pages with a page of
+  // their own, the page's stock instead), else the stock set on the view,
+  // else the listed stock of the request's code (never the default entry);
+  // null unless its code is valid.
+  virtual StockUserInfo* GetCurrentStock();
+  virtual StockUserInfo* GetPageStock() { return nullptr; }
   virtual DisplayRequest* GetDisplayRequest() { return &displayRequest; }
-  // Logical to device coordinates and back: the scroll origin moves them.
+  // Logical to device coordinates and back: the scroll origin moves them;
+  // a rectangle turned into device units comes out normalised.
   virtual POINT LPtoDPPoint(POINT point) const { return POINT{point.x - scrollOrigin.x, point.y - scrollOrigin.y}; }
+  virtual RECT LPtoDPRect(RECT rect) const;
   virtual RECT DPtoLPRect(RECT rect) const {
     return RECT{rect.left + scrollOrigin.x, rect.top + scrollOrigin.y, rect.right + scrollOrigin.x,
                 rect.bottom + scrollOrigin.y};
   }
+  virtual POINT DPtoLPPoint(POINT point) const { return POINT{point.x + scrollOrigin.x, point.y + scrollOrigin.y}; }
   bool HasOption(uint32_t bits) const { return (options & bits) != 0; }
   bool TestShowFlag(uint32_t bits) const { return (showFlags & bits) != 0; }
   // The style bits of the view's active pane (pan mode and its steps).
@@ -213,6 +221,12 @@ class CQVView : public CKeyManager, public CWnd {
   // once and active; page type 10. Its existing pane comes back only in a
   // view of option 0x1000000. 0 without a stock.
   virtual int ShowRightManager(StockUserInfo* stock);
+  // The basic-information page. In view mode 1 the created entry of the
+  // current request comes back with the stock, else a new pane is made (the
+  // first one becomes the view's basic-information pane); in other modes
+  // the basic-information pane is made anew. 0 without a pane.
+  virtual int ShowBasicInfo(StockUserInfo* stock);
+  CCutBase* GetBasicInfoPane() const { return basicInfoPane_; }
   // Command `number` (0 to 5) of the active pane.
   virtual int PaneCommand(int number);
   // The page type, the view flag and the current request; the active pane
@@ -272,8 +286,17 @@ class CQVView : public CKeyManager, public CWnd {
  private:
   // The pane of a class: the cached one attached and given the stock, else
   // a new one; it becomes the active pane.
-  int ShowPane(PaneClass paneClass, StockUserInfo* stock);
+  // `slot` names the cache entry when it is not the class's own (the
+  // second multi-index pair).
+  int ShowPane(PaneClass paneClass, StockUserInfo* stock, PaneClass slot);
+  int ShowPane(PaneClass paneClass, StockUserInfo* stock) { return ShowPane(paneClass, stock, paneClass); }
+  void DeleteBasicInfoPanes();
+  bool IsBasicInfoPane(const CQVBase* object) const;
   void StoreRequest(DisplayRequest* request);
   std::vector<std::pair<PaneClass, CCutBase*>> panes_;
   std::vector<std::pair<PaneClass, CCutBase*>> borrowedPanes_;
+  // The basic-information pane, and the further ones view mode 1 made
+  // (which the created list may come to hold); freed with the view.
+  CCutBase* basicInfoPane_ = nullptr;
+  std::vector<CCutBase*> moreBasicInfoPanes_;
 };

@@ -20,6 +20,9 @@ enum class PaneClass {
   BasicInfo,
   StarField,
   GannAnalysis,
+  // Not a factory's class: the view's cache entry of the second
+  // multi-index pair, whose panes the MultiIndex factory makes.
+  SecondMultiIndex,
 };
 
 // What a new pane is built with.

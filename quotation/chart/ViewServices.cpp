@@ -3,6 +3,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <map>
 
 #include "quotation/chart/BaseMainFrame.h"
@@ -21,7 +22,7 @@ std::map<PaneClass, PaneFactoryFunction>& Factories() {
 
 constexpr int FirstPeriod = 1, LastPeriod = 9, DayPeriod = 6;
 constexpr int ChartBackgroundItem = 4;  // "背景"
-constexpr uint32_t SecondMultiIndex = 33;
+constexpr int SecondMultiIndexKind = 33, BasicInfoKind = 132;
 constexpr uint32_t StockTrendOption = 0x10000;
 constexpr uint32_t HiddenShowFlag = 0x400;
 
@@ -40,7 +41,25 @@ CCutBase* CreatePane(PaneClass paneClass, const PaneRequest& request) {
   return found == Factories().end() ? nullptr : found->second(request);
 }
 
-CQVView::~CQVView() { ReleaseAll(); }
+CQVView::~CQVView() {
+  ReleaseAll();  // an owned created entry takes its basic-information pane along
+  DeleteBasicInfoPanes();
+}
+
+RECT CQVView::LPtoDPRect(RECT rect) const {
+  POINT a = LPtoDPPoint(POINT{rect.left, rect.top}), b = LPtoDPPoint(POINT{rect.right, rect.bottom});
+  return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+StockUserInfo* CQVView::GetCurrentStock() {
+  StockUserInfo* stock = activePane ? activePane->GetStock() : nullptr;
+  if ((pageType == PageType::Report || pageType == PageType::Special) && HasPage()) stock = GetPageStock();
+  if (!stock) stock = currentStock;
+  // Only a stock the tables know: the default entry would stand in for a
+  // code not listed yet, and pages would store its code instead.
+  if (!stock) stock = GetStockByCodeInfo(&displayRequest.code, 0);
+  return stock && IsValidCode(&stock->codeInfo) ? stock : nullptr;
+}
 
 void CQVView::AddObject(CQVBase* object) {
   if (object && !HasObject(object)) objects.push_back(object);
@@ -327,6 +346,9 @@ void CQVView::DeleteCreatedEntry(CreatedDrawObjInfo* entry) {
         panes_.erase(at);
         break;
       }
+    if (object == basicInfoPane_) basicInfoPane_ = nullptr;
+    moreBasicInfoPanes_.erase(std::remove(moreBasicInfoPanes_.begin(), moreBasicInfoPanes_.end(), object),
+                              moreBasicInfoPanes_.end());
     object->ReleaseStock();
     delete object;
   }
@@ -436,6 +458,7 @@ void CQVView::ReleasePanes(bool keepObjects) {
       for (auto& entry : panes_) kept = kept || entry.second == object;
       for (auto& entry : borrowedPanes_) kept = kept || entry.second == object;
       for (CreatedDrawObjInfo* entry : createdList) kept = kept || entry->object == object;
+      kept = kept || IsBasicInfoPane(object);
       if (!kept) delete object;
     }
   }
@@ -449,8 +472,9 @@ void CQVView::StoreRequest(DisplayRequest* request) {
   OnRequestApplied();
 }
 
-int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock) {
-  CCutBase* pane = GetCachedPane(paneClass);
+int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock, PaneClass slot) {
+  // The multi-index pairs use only their own panes.
+  CCutBase* pane = paneClass == PaneClass::MultiIndex ? GetOwnPane(slot) : GetCachedPane(slot);
   int mode = TrendModeFor(stock, displayRequest.flags & 0xFF);
   if (paneClass == PaneClass::StockTrend) displayRequest.flags = mode;
   if (pane && paneClass != PaneClass::IndexADLBBI) {
@@ -489,7 +513,7 @@ int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock) {
       }
       return 0;
     }
-    panes_.emplace_back(paneClass, pane);
+    panes_.emplace_back(slot, pane);
     pane->AttachToView(this, 1);
     if (paneClass == PaneClass::StockTrend) pane->ChangeTrendMode(mode);
   }
@@ -682,6 +706,10 @@ int CQVView::ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, 
     pageType = PageTypeOfKind(kind, pageType);
     if (hook) {
       PageHook(hook);
+    } else if (kind == BasicInfoKind) {
+      ShowBasicInfo(stock);
+    } else if (kind == SecondMultiIndexKind) {
+      ShowPane(PaneClass::MultiIndex, stock, PaneClass::SecondMultiIndex);
     } else if (known) {
       if (paneClass == PaneClass::TechAnalysis || paneClass == PaneClass::StockTrend ||
           paneClass == PaneClass::StarField || paneClass == PaneClass::GannAnalysis)
@@ -730,6 +758,66 @@ int CQVView::ShowRightManager(StockUserInfo* stock) {
   pane->AttachToView(this, 1);
   activePane = pane;
   pageType = PageType::RightManager;
+  return 1;
+}
+
+bool CQVView::IsBasicInfoPane(const CQVBase* object) const {
+  return object && (object == basicInfoPane_ || std::find(moreBasicInfoPanes_.begin(), moreBasicInfoPanes_.end(),
+                                                          object) != moreBasicInfoPanes_.end());
+}
+
+void CQVView::DeleteBasicInfoPanes() {
+  std::vector<CCutBase*> panes;
+  panes.swap(moreBasicInfoPanes_);
+  if (basicInfoPane_) panes.push_back(basicInfoPane_);
+  basicInfoPane_ = nullptr;
+  for (CCutBase* pane : panes) {
+    RemoveObject(pane);
+    if (activePane == pane) activePane = nullptr;
+    pane->ReleaseStock();
+    delete pane;
+  }
+}
+
+int CQVView::ShowBasicInfo(StockUserInfo* stock) {
+  PaneRequest request;
+  request.view = this;
+  request.stock = stock;
+  request.pageType = GetPageTypeOf(&displayRequest);
+  CQVBase* shown = nullptr;
+  if (viewMode == 1) {
+    if (CreatedDrawObjInfo* entry = FindCreatedObject(&createdList, nullptr, &displayRequest)) {
+      shown = entry->object;
+      if (auto* pane = dynamic_cast<CCutBase*>(shown)) {
+        pane->AttachToView(this, 1);
+        if (stock) pane->ChangeStock(stock);
+      } else if (shown) {
+        AddObject(shown);
+      }
+    } else if (CCutBase* pane = CreatePane(PaneClass::BasicInfo, request)) {
+      pane->AttachToView(this, 1);
+      if (!basicInfoPane_) basicInfoPane_ = pane;
+      else moreBasicInfoPanes_.push_back(pane);
+      shown = pane;
+    }
+  } else {
+    if (basicInfoPane_) {
+      CCutBase* old = basicInfoPane_;
+      basicInfoPane_ = nullptr;
+      RemoveObject(old);
+      if (activePane == old) activePane = nullptr;
+      old->ReleaseStock();
+      delete old;
+    }
+    if (CCutBase* pane = CreatePane(PaneClass::BasicInfo, request)) {
+      basicInfoPane_ = pane;
+      pane->AttachToView(this, 1);
+      shown = pane;
+    }
+  }
+  if (!shown) return 0;
+  activePane = shown;
+  OnPaneShown(dynamic_cast<CCutBase*>(shown), shown->GetStock());
   return 1;
 }
 

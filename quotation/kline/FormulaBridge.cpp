@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,9 @@ std::vector<Line> Calculate(void* handle, const void* bars, int count, int price
         line.values[bar] = v;
         any = true;
       }
+    }
+    if (record->m_pValues && record->m_nCount > 0) {
+      line.marks = ReadLineMarks(record->m_pValues, std::min(count, record->m_nCount));
     }
     if (!any) {
       // a constant output has one value, not a series

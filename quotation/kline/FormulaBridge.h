@@ -4,8 +4,12 @@
 // by name and calculating its drawn lines over 40-byte bars.
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class FormulaLineMarks;
+struct DoubleValue;
 
 namespace formulabridge {
 
@@ -14,6 +18,9 @@ struct Line {
   std::string name;
   std::vector<double> values;
   double scalar = __builtin_nan("");  // the value of a constant output (NaN: a series)
+  // The line's cells as the plot draws them with the drawing functions'
+  // marks (DRAWTEXT, STICKLINE, ...); null when no cell carries a drawing.
+  std::shared_ptr<FormulaLineMarks> marks;
 };
 
 // `shared` (the chart settings' formula of the name) when there is one, else
@@ -26,6 +33,9 @@ bool DescribeFormula(const void* formula, std::string& name, int& kind);
 // The formula's drawn lines over `count` 40-byte bars with prices in
 // `priceUnit` (volumes as they are).
 std::vector<Line> Calculate(void* formula, const void* bars, int count, int priceUnit);
+// The marks of a line's cells; null when no cell carries a drawing. Made
+// apart from the engine's headers (KLineFormulas.cpp), as the chart's are.
+std::shared_ptr<FormulaLineMarks> ReadLineMarks(const DoubleValue* cells, int count);
 // A function map when none is published and host hooks when none are set.
 void EnsureEngine();
 // The program's hooks that make and free the engine's blocks by kind (a

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/FormulaOutput.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/trend/TrendFormula.h"
 
@@ -51,6 +52,12 @@ const char* DefaultIndicatorText(const char* name) {
 }
 
 void EnsureFormulaEngine() { formulabridge::EnsureEngine(); }
+
+std::shared_ptr<FormulaLineMarks> formulabridge::ReadLineMarks(const DoubleValue* cells, int count) {
+  auto marks = std::make_shared<FormulaLineMarks>();
+  if (!marks->Read(cells, count)) return nullptr;
+  return marks;
+}
 
 CTechAnalysisFormula::CTechAnalysisFormula(const char* name, CDrawTechKLine* figure) : CTechAnalysisObj(figure) {
   name_ = name ? name : "";
@@ -106,6 +113,7 @@ int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUn
     line.name = calculated.name;
     line.values.assign(static_cast<size_t>(count), INT32_MAX);
     line.unit = scale != 0 ? scale : 1;
+    line.marks = std::move(calculated.marks);
     const bool reference = strcasecmp(line.name.c_str(), "REFLINE") == 0;
     if (reference) line.style &= ~0x200000u;  // a reference line is not drawn: its value is a reference
     for (int i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,17 @@ constexpr int NewPriceStyle = 28730;
 constexpr double NoMax = -2147483648.0;
 constexpr double NoMin = 2147483647.0;
 
+class FormulaLineMarks;
+
 // One line of an indicator: its values (no value: INT32_MAX) and style word.
 struct IndicatorLine {
   std::string name;
   uint32_t style = 0x200000;  // 0x200000 drawn and measured; 0x40000000 never measured
   std::vector<int32_t> values;
   double unit = 1;  // values / unit is the formula's value
+  // A formula line with drawing functions: its cells and their marks, drawn
+  // by the chart's plot instead of as a line (null: a plain line).
+  std::shared_ptr<FormulaLineMarks> marks;
 };
 
 class CTechAnalysisObj : public KLineIndicator {

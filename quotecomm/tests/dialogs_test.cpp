@@ -420,10 +420,25 @@ TEST_F(SpeedTest, SitesSharingAShownNameAndSitesAddedDuringTheTestAreAllKept) {
   EXPECT_EQ(QelSetCommOptions(1, 0, 0, 8, 0), 1);
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(SitesOfClass(1), (std::vector<std::string>{"行情-Late", "行情-Fast", "行情-Slow", "行情X-Fast"}));
+  EXPECT_EQ(Current(), "行情-Fast") << "the fastest site is current by its section";
   siteconfig::ConnectInfo site;
   ASSERT_TRUE(qc::ReadSite("行情-Slow", site, 1));
   EXPECT_EQ(qc::FieldText(site.password, sizeof site.password), "secret");
   EXPECT_EQ(site.port, slow.Port());
+}
+
+TEST_F(SpeedTest, TheFastestSiteBecomesCurrentByItsSectionNotByTheNameItShows) {
+  AddSite("行情-Fast", dead);
+  AddSite("行情X-Fast", fast.Port());  // shown as "Fast" too, and the one that answers
+  Script script({[&](HWND modal) {
+                  if (!Is(modal, "优选服务器")) return false;
+                  CheckDlgButton(modal, IDC_TEST_CLOSE_DONE, BST_CHECKED);
+                  return true;
+                }},
+                false);
+  EXPECT_EQ(QelSetCommOptions(1, 0, 0, 8, 0), 1);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(Current(), "行情X-Fast");
 }
 
 TEST_F(SpeedTest, RatingsFailuresAndTheTickLimit) {

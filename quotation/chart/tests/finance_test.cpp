@@ -9,6 +9,7 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/FinanceFigure.h"
 #include "quotation/chart/FinanceTexts.h"
+#include "quotation/chart/tests/support.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ TEST_F(FinanceFigureTest, BarsFacesTextsSeparatorsAndTheTitleBand) {
 
   CQVView view;
   StockUserInfo stock;
+  stock.codeInfo = MakeCode(0x1101, "600000");  // a view answers only a stock of a valid code
   view.currentStock = &stock;
   figure.SetOwnerView(&view);
   all = Draw();

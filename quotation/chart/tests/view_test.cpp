@@ -608,3 +608,159 @@ TEST_F(ShowRequestTest, TheStarFieldAndTheGannPaneTakeTheRequestAtEveryShowing) 
   EXPECT_NE(log.find("QVViewObj 行：1013"), std::string::npos);
   EXPECT_NE(log.find("无可分配内存"), std::string::npos);
 }
+
+namespace {
+
+TEST_F(ShowRequestTest, TheTwoMultiIndexPairsKeepTheirOwnPanesAndBorrowNone) {
+  DisplayRequest first = Request(24, 0x1100, "000300"), second = Request(33, 0x1100, "000300");
+  view.ShowRequest(&first, true, false, 0, false);
+  StubPane* a = Active();
+  view.ShowRequest(&second, true, false, 0, false);
+  StubPane* b = Active();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b) << "kind 33 has a pane of its own";
+  EXPECT_EQ(view.pageType, PageType::MultiIndex);
+  EXPECT_EQ(b->paneClass, PaneClass::MultiIndex) << "made by the multi-index factory";
+  view.ShowRequest(&first, true, false, 0, false);
+  EXPECT_EQ(Active(), a);
+  EXPECT_EQ(a->stockChanges, 1);
+  view.ShowRequest(&second, true, false, 0, false);
+  EXPECT_EQ(Active(), b);
+
+  PageView other;
+  other.frame = &frame;
+  other.ShareCachedPanes(&view);
+  other.ShowRequest(&first, true, false, 0, false);
+  ASSERT_NE(other.activePane, nullptr);
+  EXPECT_NE(other.activePane, a) << "a multi-index page uses only its own pane";
+}
+
+// A basic-information pane that counts its kind's panes going.
+struct BasicInfoCount {
+  int made = 0, gone = 0;
+};
+class BasicInfoPane : public StubPane {
+ public:
+  BasicInfoPane(const PaneRequest& request, BasicInfoCount* count)
+      : StubPane(PaneClass::BasicInfo, request), count_(count) {
+    ++count_->made;
+  }
+  ~BasicInfoPane() override { ++count_->gone; }
+
+ private:
+  BasicInfoCount* count_;
+};
+
+TEST_F(ShowRequestTest, BasicInfoComesBackFromTheCreatedListInViewModeOneAndIsMadeAnewInOthers) {
+  BasicInfoCount count;
+  RegisterPaneFactory(PaneClass::BasicInfo,
+                      [&count](const PaneRequest& request) -> CCutBase* { return new BasicInfoPane(request, &count); });
+  {
+    PageView page;
+    page.frame = &frame;
+    DisplayRequest request = Request(132, 0x1101, "600000");
+    page.ShowRequest(&request, true, false, 0, false);
+    CQVBase* first = page.activePane;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(page.GetBasicInfoPane(), first);
+    EXPECT_EQ(page.pageType, PageType::Report);
+
+    // No entry of the request: a further pane; the first stays the view's.
+    page.ShowRequest(&request, true, false, 0, false);
+    CQVBase* second = page.activePane;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(page.GetBasicInfoPane(), first);
+    EXPECT_EQ(count.made, 2);
+
+    // The entry of the request brings its pane back, with the stock.
+    page.AddCreatedObject(second, page.displayRequest, nullptr, false);
+    page.ShowRequest(&request, true, false, 0, false);
+    EXPECT_EQ(page.activePane, second);
+    EXPECT_EQ(count.made, 2);
+    std::vector<std::unique_ptr<StockUserInfo>> keep;
+    EXPECT_EQ(page.ShowBasicInfo(Stock(keep, 0x6101, "AUTD")), 1);
+    EXPECT_EQ(static_cast<StubPane*>(second)->stockChanges, 1);
+    EXPECT_TRUE(page.HasObject(second));
+
+    page.ReleasePanes(false);
+    EXPECT_EQ(count.gone, 0) << "the view keeps its basic-information panes";
+
+    // Another view mode: the view's pane is freed and a new one takes its place.
+    page.SetViewMode(2);
+    page.ShowRequest(&request, true, false, 0, false);
+    EXPECT_EQ(count.gone, 1);
+    EXPECT_EQ(count.made, 3);
+    EXPECT_EQ(page.GetBasicInfoPane(), page.activePane);
+    EXPECT_EQ(page.objects, std::vector<CQVBase*>{page.activePane});
+  }
+  EXPECT_EQ(count.gone, count.made) << "the view frees them all";
+  RegisterPaneFactory(PaneClass::BasicInfo, nullptr);
+}
+
+class StockPageView : public PageView {
+ public:
+  int HasPage() override { return hasPage; }
+  StockUserInfo* GetPageStock() override { return pageStock; }
+  int hasPage = 0;
+  StockUserInfo* pageStock = nullptr;
+};
+
+TEST_F(ShowRequestTest, TheCurrentStockIsThePanesThePagesTheViewsOrTheRequestsAndOnlyOfAValidCode) {
+  StockPageView page;
+  EXPECT_EQ(page.GetCurrentStock(), nullptr) << "a request without a code has no stock";
+  page.displayRequest.code = MakeCode(0x6101, "AGTD");
+  EXPECT_EQ(page.GetCurrentStock(), nullptr) << "an unlisted code gets no stand-in";
+  page.displayRequest.code = MakeCode(0x6101, "AUTD");
+  StockUserInfo* requested = page.GetCurrentStock();
+  ASSERT_NE(requested, nullptr);
+  EXPECT_STREQ(requested->GetCode(), "AUTD");
+
+  std::vector<std::unique_ptr<StockUserInfo>> keep;
+  StockUserInfo* set = Stock(keep, 0x1101, "600001");
+  page.currentStock = set;
+  EXPECT_EQ(page.GetCurrentStock(), set);
+
+  StubPane pane(PaneClass::TechAnalysis, PaneRequest{});
+  StockUserInfo* shown = Stock(keep, 0x1101, "600002");
+  pane.SetStock(shown);
+  page.activePane = &pane;
+  EXPECT_STREQ(page.GetCurrentStock()->GetCode(), "600002") << "the active pane's first";
+
+  StockUserInfo* listed = Stock(keep, 0x1101, "600003");
+  page.pageStock = listed;
+  page.hasPage = 1;
+  EXPECT_STREQ(page.GetCurrentStock()->GetCode(), "600002") << "not a report page";
+  for (int type : {PageType::Report, PageType::Special}) {
+    page.pageType = type;
+    EXPECT_EQ(page.GetCurrentStock(), listed) << type;
+  }
+  page.hasPage = 0;
+  EXPECT_STREQ(page.GetCurrentStock()->GetCode(), "600002");
+
+  StockUserInfo* odd = Stock(keep, 0x3101, "600004");
+  page.activePane = nullptr;
+  page.currentStock = odd;
+  EXPECT_EQ(page.GetCurrentStock(), nullptr) << "market 0x3000 is no valid code";
+  pane.ReleaseStock();
+}
+
+TEST(ViewConversions, BothWaysByTheScrollOriginWithDeviceRectanglesNormalised) {
+  CQVView view;
+  view.scrollOrigin = POINT{10, 20};
+  RECT device = view.LPtoDPRect(RECT{50, 60, 30, 40});
+  EXPECT_EQ(device.left, 20);
+  EXPECT_EQ(device.top, 20);
+  EXPECT_EQ(device.right, 40);
+  EXPECT_EQ(device.bottom, 40);
+  POINT logical = view.DPtoLPPoint(POINT{1, 2});
+  EXPECT_EQ(logical.x, 11);
+  EXPECT_EQ(logical.y, 22);
+  POINT back = view.LPtoDPPoint(logical);
+  EXPECT_EQ(back.x, 1);
+  EXPECT_EQ(back.y, 2);
+  RECT round = view.DPtoLPRect(view.LPtoDPRect(RECT{0, 0, 5, 5}));
+  EXPECT_EQ(round.right, 5);
+}
+
+}  // namespace

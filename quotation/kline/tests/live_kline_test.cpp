@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/wingdi_record.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/datalink/tests/live_quote.h"
@@ -19,6 +20,7 @@
 #include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "tradeapi/tests/support.h"
 
@@ -118,6 +120,70 @@ TEST(LiveKLine, APaneShowsTheServersDaysTheirOlderPagesAndMinuteBars) {
   }
   EXPECT_EQ(1500u, p->Working().back().date % 10000) << "the last minute is 15:00";
 
+  g_pane = nullptr;
+  GetKLineHost().postRequests = nullptr;
+  pane.reset();
+  DestroyWindow(viewWindow);
+}
+
+// The server's days under an indicator of drawing functions: the pane draws
+// a text over rising days and a stick on falling ones, not a line.
+TEST(LiveKLine, AnIndicatorOfDrawingFunctionsDrawsItsTextsAndSticksOverTheServersDays) {
+  ChartTestFolder folder;
+  livequote::LiveQuote live;
+  ASSERT_TRUE(live.Start(folder.Native("Communication.ini"), {"--seed", "20260105"})) << live.why;
+  commlink::QuoteSession& session = *live.session;
+  AddTestMarket(0x8200, {TestKind{0x8200, {"AUTD"}}});
+  const CodeInfo key = MakeCode(0x8200, "AUTD");
+  StockUserInfo* gold = GetStockByCodeInfo(&key, 0);
+  ASSERT_TRUE(gold);
+  SetIndicatorText("MACD", "DRAWTEXT(C>O, H, '涨');STICKLINE(C<O, O, C, 3, 0);");
+
+  HWND viewWindow = livequote::MakeWindow("LiveKLineMarksView", ViewWindow);
+  session.AddCommDataReceiver(viewWindow);
+  GetKLineHost().postRequests = [&session](int, RequestList& requests, LengthList& lengths, const StockList&,
+                                           uint32_t) {
+    for (size_t i = 0; i < requests.size(); ++i) session.SendToConnection(requests[i], lengths[i], 0, 1);
+  };
+  CQVView view;
+  auto pane = std::make_unique<CCutTechAnalysis>(&view, gold, 3, 6, 0, 0);
+  pane->SetRect(RECT{0, 0, 600, 400}, &view);
+  g_pane = pane.get();
+  g_view = &view;
+  CCutTechAnalysis* p = pane.get();
+  p->RequestData();
+  const size_t asked = p->Road().Params().count;
+  ASSERT_TRUE(livequote::Pump([p, asked] { return asked > 0 && p->Working().size() >= asked; }, 20))
+      << live.ServerLog();
+
+  CDrawTechKLine* figure = p->FindFigureByName("MACD");
+  ASSERT_TRUE(figure);
+  int rising = 0, falling = 0;
+  for (int i = figure->FirstShown(); i < figure->DrawEnd(); ++i) {
+    rising += p->Working()[i].close > p->Working()[i].open;
+    falling += p->Working()[i].close < p->Working()[i].open;
+  }
+  ASSERT_GT(rising, 0);
+  ASSERT_GT(falling, 0);
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  p->Draw(&dc, RECT{0, 0, 600, 400});
+  PlatformTakeRecords(recorder);  // the pane drew; now its indicator's figure alone
+  figure->Draw(&dc, RECT{0, 0, 600, 400});
+  int texts = 0, squares = 0, lines = 0;
+  for (const GdiRecord& record : PlatformTakeRecords(recorder)) {
+    texts += record.call == "TextOut" && record.text == "涨";
+    squares += record.call == "Rectangle";  // the texts' markers and the sticks
+    lines += record.call == "LineTo";       // only the grid
+  }
+  dc.Detach();
+  ::DeleteDC(recorder);
+  EXPECT_EQ(rising, texts) << "a text over each rising day";
+  EXPECT_EQ(falling, squares - texts) << "a stick on each falling day";
+  EXPECT_EQ(static_cast<int>(figure->GridY().size()), lines) << "no line joins the marks";
+
+  SetIndicatorText("MACD", nullptr);
   g_pane = nullptr;
   GetKLineHost().postRequests = nullptr;
   pane.reset();
