@@ -211,6 +211,23 @@ TEST_F(TableWindow, CompleteAnswersOfTheSessionReachTheGrid) {
   EXPECT_EQ(0, window.OnAnswerData(nullptr));
 }
 
+TEST_F(TableWindow, RequestsComeFromTheGridAndOnlyPageViewsArePages) {
+  CTableBaseWnd window;
+  ASSERT_TRUE(window.Create(&page, CRect(0, 0, 500, 300), 101));
+  int length = -1;
+  EXPECT_TRUE(window.MakeRequest(3, &length).empty());
+  EXPECT_EQ(0, length) << "no grid";
+  DisplayRequest record = Record(130, 0x8100, 0x8100);
+  ASSERT_EQ(1, window.OpenTable(&record, 0, 0));
+  const RequestPacket packet = window.MakeRequest(3, &length);
+  ASSERT_GE(packet.size(), 20u);
+  EXPECT_EQ(static_cast<int>(packet.size()), length);
+  EXPECT_EQ(0x01, packet[0]);
+  EXPECT_EQ(0x02, packet[1]) << "the real-time request of the rows";
+  EXPECT_EQ(nullptr, window.GetParentPage()) << "the test's window is no page view";
+  EXPECT_EQ(0, window.DeleteSelectedFromBlock()) << "no current tab";
+}
+
 TEST_F(TableWindow, KeysOfTheWindowGoToItsGrid) {
   CTableBaseWnd window;
   Open(&window);
