@@ -155,6 +155,28 @@ int CTableBaseWnd::GetStockList(CArray<StockUserInfo*, StockUserInfo*>* out, int
   return m_pGrid->GetAllRowStocks(out);
 }
 
+RequestPacket CTableBaseWnd::MakeRequest(BYTE serial, int* length) {
+  RequestPacket packet;
+  if (IsTableValid()) packet = m_pGrid->MakeAskData(serial, nullptr);
+  if (length) *length = static_cast<int>(packet.size());
+  return packet;
+}
+
+CWnd* CTableBaseWnd::GetParentPage() {
+  CWnd* parent = GetSafeHwnd() ? GetParent() : m_pParentView;
+  // the page views' class, by name: its header and the grid's do not meet
+  CRuntimeClass* page = CRuntimeClass::FromName("CViewCutPage");
+  return parent && page && parent->IsKindOf(page) ? parent : nullptr;
+}
+
+int CTableBaseWnd::DeleteSelectedFromBlock() {
+  if (m_nCurrentTab < 0 || m_nCurrentTab >= static_cast<int>(m_tabItems.size())) return 0;
+  TabItemData* item = m_tabItems[static_cast<size_t>(m_nCurrentTab)];
+  if (!item || !item->grid) return 0;
+  item->grid->DeleteSelectedFromBlock(item->title);
+  return 0;
+}
+
 CWnd* CTableBaseWnd::SetParentView(CWnd* window) {
   if (!GetSafeHwnd()) return nullptr;
   CWnd* previous = GetParent();

@@ -14,6 +14,7 @@
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/controls/dialogs/ScrollWrappers.h"
 #include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/QuoteRequests.h"
 
 class CQVGridTable;
 
@@ -77,6 +78,20 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost {
   virtual int EndPrint(CDC* dc, CPrintInfo* info);
   // The grid's instruments (scope 1 all rows, 2 the rows on screen).
   int GetStockList(CArray<StockUserInfo*, StockUserInfo*>* out, int scope);
+
+  // The request of the grid's rows (the grid's own request); empty, and
+  // `length` 0, without a valid grid.
+  virtual RequestPacket MakeRequest(BYTE serial, int* length);
+  // The parent when it is a page view (CViewCutPage), else null.
+  CWnd* GetParentPage();
+  // The current tab's text names a block whose selected rows the grid
+  // removes; nothing without a current tab (this window has none). 0.
+  virtual int DeleteSelectedFromBlock();
+  // Tab changes, tab descriptions and detail opening belong to the windows
+  // with tabs and detail tables: 0 here.
+  virtual LRESULT OnTabChange(WPARAM, LPARAM) { return 0; }
+  virtual int GetTabItem(void*, int) { return 0; }
+  virtual int ShowDetail(const DisplayRequest*, int, int, int, int) { return 0; }
 
   // Tells the grid its page and re-parents this window to `window`; the
   // previous parent, or null when `window` already is the parent.
@@ -156,4 +171,5 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost {
   CPoint m_dragPoint;
   BOOL m_bDragging = FALSE;
   int m_nHScrollWidth = 120;
+  int m_nCurrentTab = -1;  // no tab is current in a window without tabs
 };

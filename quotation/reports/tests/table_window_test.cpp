@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/idtable.h"
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/grid/ColProperty.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/tests/support.h"
 #include "quotation/reports/GridTableReport.h"
@@ -169,6 +172,60 @@ TEST_F(TableWindow, TheMarketQuoteTableIsAReportTableWithTheFieldSetMenu) {
   DisplayRequest empty = Record(130, 0x8100, 0x4100);
   EXPECT_EQ(3, table->OpenReport(&empty, 0));
   EXPECT_EQ(0, table->OpenReport(nullptr, 0));
+}
+
+// A real-time answer of the window's table, each value byte 0x05, handed
+// over as the quote session's notification.
+TEST_F(TableWindow, CompleteAnswersOfTheSessionReachTheGrid) {
+  CTableBaseWnd window;
+  Open(&window);
+  CQVGridTable* grid = window.GetGridTable();
+  const int price = grid->FindColumnIndex(ColumnId::Price);
+  const int row = grid->GetFixedRowCount();
+  const CString before = grid->GetItemText(row, price);
+  const BYTE serial = GetQuoteRequests().AdvanceRequestSerial(0);
+  std::string answer("\x01\x02", 2);
+  answer += static_cast<char>(serial);
+  answer += '\0';
+  const uint32_t requester = platform::IdOf(grid);
+  answer.append(reinterpret_cast<const char*>(&requester), 4);
+  answer += std::string(8, '\0');
+  const uint32_t count = 1;
+  answer.append(reinterpret_cast<const char*>(&count), 4);
+  CodeInfo gold{};
+  gold.type = static_cast<short>(0x8100);
+  std::memcpy(gold.code, "AU9999", 6);
+  answer.append(reinterpret_cast<const char*>(&gold), 8);
+  answer += std::string(GetRealTimeDataSize(&gold, 32) - 8, '\x05');
+  quotepackets::CommNotifyData note{};
+  note.kind = quotepackets::NotifyReceive;
+  note.status = 0;  // still arriving
+  note.data = platform::IdOf(&answer[0]);
+  note.total = note.done = static_cast<int32_t>(answer.size());
+  EXPECT_EQ(0, window.OnAnswerData(&note));
+  EXPECT_EQ(before, grid->GetItemText(row, price));
+  note.status = quotepackets::StatusComplete;
+  EXPECT_EQ(1, window.OnAnswerData(&note));
+  EXPECT_NE(before, grid->GetItemText(row, price)) << "the row was filled";
+  platform::ReleaseId(&answer[0]);
+  EXPECT_EQ(0, window.OnAnswerData(nullptr));
+}
+
+TEST_F(TableWindow, RequestsComeFromTheGridAndOnlyPageViewsArePages) {
+  CTableBaseWnd window;
+  ASSERT_TRUE(window.Create(&page, CRect(0, 0, 500, 300), 101));
+  int length = -1;
+  EXPECT_TRUE(window.MakeRequest(3, &length).empty());
+  EXPECT_EQ(0, length) << "no grid";
+  DisplayRequest record = Record(130, 0x8100, 0x8100);
+  ASSERT_EQ(1, window.OpenTable(&record, 0, 0));
+  const RequestPacket packet = window.MakeRequest(3, &length);
+  ASSERT_GE(packet.size(), 20u);
+  EXPECT_EQ(static_cast<int>(packet.size()), length);
+  EXPECT_EQ(0x01, packet[0]);
+  EXPECT_EQ(0x02, packet[1]) << "the real-time request of the rows";
+  EXPECT_EQ(nullptr, window.GetParentPage()) << "the test's window is no page view";
+  EXPECT_EQ(0, window.DeleteSelectedFromBlock()) << "no current tab";
 }
 
 TEST_F(TableWindow, KeysOfTheWindowGoToItsGrid) {
