@@ -211,54 +211,56 @@ TEST(TrendFormulas, ADroppedFormulaIsCalculatedByTheEngineOverTheMinuteRecords) 
   EXPECT_EQ(MakeTrendIndicator(&coloured)->FormulaKind(), 8);
   EXPECT_EQ(MakeTrendIndicator(&odd), nullptr);
   SetTrendIndicatorMaker(nullptr);
-  // A formula's drawing functions reach the chart: the calculated line keeps
-  // the engine's marks, and drawing it shows the text over the rising bars
-  // and the sticks of the falling ones, where a plain line joins its points.
-  TEST(KLineFormulaObjects, DrawingFunctionsAreDrawnFromTheirMarks) {
-    std::vector<KLineBar> bars(10, KLineBar{});
-    for (int i = 0; i < 10; ++i) {
-      bars[i].date = 20260101 + static_cast<uint32_t>(i);
-      const int mid = 1000 + 10 * i;
-      const bool rising = i % 2 == 0;
-      bars[i].open = rising ? mid - 5 : mid + 5;
-      bars[i].close = rising ? mid + 5 : mid - 5;
-      bars[i].high = mid + 20;
-      bars[i].low = mid - 20;
-    }
-    SetIndicatorText("MARKTEXT", "DRAWTEXT(C>O, H, '涨');");
-    SetIndicatorText("MARKSTICK", "STICKLINE(C<O, O, C, 3, 0);");
-    SetIndicatorText("PLAIN", "X:C;");
-    CDrawTechKLine figure(RECT{0, 0, 402, 200}, FigureMargins{0, 0, 0, 0}, 6);
-    figure.SetKLineData(bars.data(), 10);
-    struct Drawn {
-      int texts, rectangles, lines;
-    };
-    auto draw = [&](const char* name, bool marked) {
-      CTechAnalysisFormula object(name);
-      EXPECT_EQ(1, object.Calculate(bars.data(), 10, 1000, 1000)) << name;
-      Drawn drawn{0, 0, 0};
-      if (object.Lines().empty()) return drawn;
-      EXPECT_EQ(marked, object.Lines()[0].marks != nullptr) << name;
-      HDC recorder = PlatformCreateRecordingDC(nullptr);
-      CDC dc;
-      dc.Attach(recorder);
-      object.DrawLines(&dc, figure, 1200, 900);
-      for (const GdiRecord& record : PlatformTakeRecords(recorder)) {
-        if (record.call == "TextOut" || record.call == "DrawText") drawn.texts += record.text == "涨";
-        if (record.call == "Rectangle" || record.call == "FillRect" || record.call == "Polyline") ++drawn.rectangles;
-        if (record.call == "LineTo") ++drawn.lines;
-      }
-      dc.Detach();
-      ::DeleteDC(recorder);
-      return drawn;
-    };
-    Drawn text = draw("MARKTEXT", true);
-    EXPECT_EQ(5, text.texts) << "one over each rising bar";
-    EXPECT_EQ(0, text.lines);
-    Drawn sticks = draw("MARKSTICK", true);
-    EXPECT_GE(sticks.rectangles, 5) << "a stick for each falling bar";
-    EXPECT_EQ(0, sticks.texts);
-    Drawn plain = draw("PLAIN", false);
-    EXPECT_EQ(9, plain.lines) << "a plain line joins its ten points";
-    for (const char* name : {"MARKTEXT", "MARKSTICK", "PLAIN"}) SetIndicatorText(name, nullptr);
+}
+
+// A formula's drawing functions reach the chart: the calculated line keeps
+// the engine's marks, and drawing it shows the text over the rising bars
+// and the sticks of the falling ones, where a plain line joins its points.
+TEST(KLineFormulaObjects, DrawingFunctionsAreDrawnFromTheirMarks) {
+  std::vector<KLineBar> bars(10, KLineBar{});
+  for (int i = 0; i < 10; ++i) {
+    bars[i].date = 20260101 + static_cast<uint32_t>(i);
+    const int mid = 1000 + 10 * i;
+    const bool rising = i % 2 == 0;
+    bars[i].open = rising ? mid - 5 : mid + 5;
+    bars[i].close = rising ? mid + 5 : mid - 5;
+    bars[i].high = mid + 20;
+    bars[i].low = mid - 20;
   }
+  SetIndicatorText("MARKTEXT", "DRAWTEXT(C>O, H, '涨');");
+  SetIndicatorText("MARKSTICK", "STICKLINE(C<O, O, C, 3, 0);");
+  SetIndicatorText("PLAIN", "X:C;");
+  CDrawTechKLine figure(RECT{0, 0, 402, 200}, FigureMargins{0, 0, 0, 0}, 6);
+  figure.SetKLineData(bars.data(), 10);
+  struct Drawn {
+    int texts, rectangles, lines;
+  };
+  auto draw = [&](const char* name, bool marked) {
+    CTechAnalysisFormula object(name);
+    EXPECT_EQ(1, object.Calculate(bars.data(), 10, 1000, 1000)) << name;
+    Drawn drawn{0, 0, 0};
+    if (object.Lines().empty()) return drawn;
+    EXPECT_EQ(marked, object.Lines()[0].marks != nullptr) << name;
+    HDC recorder = PlatformCreateRecordingDC(nullptr);
+    CDC dc;
+    dc.Attach(recorder);
+    object.DrawLines(&dc, figure, 1200, 900);
+    for (const GdiRecord& record : PlatformTakeRecords(recorder)) {
+      if (record.call == "TextOut" || record.call == "DrawText") drawn.texts += record.text == "涨";
+      if (record.call == "Rectangle" || record.call == "FillRect" || record.call == "Polyline") ++drawn.rectangles;
+      if (record.call == "LineTo") ++drawn.lines;
+    }
+    dc.Detach();
+    ::DeleteDC(recorder);
+    return drawn;
+  };
+  Drawn text = draw("MARKTEXT", true);
+  EXPECT_EQ(5, text.texts) << "one over each rising bar";
+  EXPECT_EQ(0, text.lines);
+  Drawn sticks = draw("MARKSTICK", true);
+  EXPECT_GE(sticks.rectangles, 5) << "a stick for each falling bar";
+  EXPECT_EQ(0, sticks.texts);
+  Drawn plain = draw("PLAIN", false);
+  EXPECT_EQ(9, plain.lines) << "a plain line joins its ten points";
+  for (const char* name : {"MARKTEXT", "MARKSTICK", "PLAIN"}) SetIndicatorText(name, nullptr);
+}
