@@ -634,11 +634,11 @@ COutDataDll* GetPlugInLibrary(const CString& programFolder, const CString& fileN
   static std::map<CString, std::unique_ptr<COutDataDll>> bindings;
   if (fileName.IsEmpty() || fileName.Find('/') >= 0 || fileName.Find('\\') >= 0 || fileName.Find("..") >= 0)
     return nullptr;
-  auto found = bindings.find(fileName);
-  if (found == bindings.end()) {
-    const CString path = programFolder + fileName;
-    found = bindings.emplace(fileName, std::make_unique<COutDataDll>(path.GetString())).first;
-  }
+  // Bound once per path: the same name in another folder is another library.
+  const CString path = programFolder + fileName;
+  auto found = bindings.find(path);
+  if (found == bindings.end())
+    found = bindings.emplace(path, std::make_unique<COutDataDll>(path.GetString())).first;
   return found->second->IsBound() ? found->second.get() : nullptr;
 }
 
