@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "peers.h"
@@ -156,6 +157,54 @@ TEST(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   EXPECT_FALSE(ReadFile(dir.File("main.png.statement.png")).empty());
   if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
     WriteFile(std::string(keep) + "/statement.png", ReadFile(dir.File("main.png.statement.png")));
+}
+
+}  // namespace
+
+namespace {
+
+// The account services' windows in the real program: a corporate customer
+// (account type "2") opens its information window, which asks the
+// corporate customer query, and the fund password reset and the
+// take-delivery contacts open from their commands; each window is pictured.
+TEST(CustomerSession, TheAccountServiceWindowsOpenFromTheirCommands) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir dir;
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
+  TradeServer server;
+  int control = 0;
+  ASSERT_TRUE(shelltest::StartExchange(server, dir, {}, &control));
+  std::string loginAnswer = ReadFile(dir.File("data/8001.txt"));
+  const std::size_t type = loginAnswer.find("acct_type=1");
+  ASSERT_NE(type, std::string::npos);
+  loginAnswer.replace(type, 11, "acct_type=2");
+  ASSERT_TRUE(WriteFile(dir.File("data/8001.txt"), loginAnswer));
+  ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
+      << ReadFile(dir.File("serverlist.out"));
+  shelltest::XServer x;
+  ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
+  shelltest::Process client;
+  ASSERT_TRUE(
+      client.Start({bin + "Corvane"},
+                   {"DISPLAY=" + x.Display(), "PLATFORM_HEADLESS=0", "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"),
+                    "CORVANE_DEMO_USER=demo01", "CORVANE_DEMO_PASSWORD=demo1234", "CORVANE_DEMO_CODE=8341",
+                    "CORVANE_DEMO_WINDOWS=1116,1153,1155"},
+                   dir.File("corvane.out")));
+  const int status = client.Wait(180);
+  const std::string out = ReadFile(dir.File("corvane.out"));
+  const std::string log = server.Log();
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find(u8"command 1116 window \"法人客户信息查看\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("opened no window"), std::string::npos) << out;
+  const std::vector<std::string> asked = PairsOf(log, "code=2012 ", "oper_flag");
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "1"), asked.end()) << log;
+  for (const char* command : {"1116", "1153", "1155"})
+    EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".png")).empty()) << command;
+  if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
+    for (const char* command : {"1116", "1153", "1155"})
+      WriteFile(std::string(keep) + "/window" + command + ".png",
+                ReadFile(dir.File(std::string("main.png.") + command + ".png")));
 }
 
 }  // namespace
