@@ -48,6 +48,29 @@ bool IsDigits(const std::string& text) {
 bool IsValidPhone(const std::string& text) { return IsDigits(TrimString(text)); }
 bool IsValidAddress(const std::string& text) { return !TrimString(text).empty(); }
 
+// Both windows lay their pairs out in two columns of 150 + 300 pixels.
+void ShapeGrid(CCtrlGridLayout& layout, int rowHeight) {
+  layout.m_columns = 2;
+  layout.m_labelWidth = 150;
+  layout.m_controlWidth = 300;
+  layout.m_rowHeight = rowHeight;
+}
+
+// After the layout: the button's place below the grid's right edge, and the
+// window sized to the grid, its margins and the button (at most 500 high).
+// The content size.
+SIZE SizeAroundGrid(CWnd* window, const CCtrlGridLayout& layout, CRect& button) {
+  SIZE size = layout.GetSize();
+  size.cx += kMargin;
+  size.cy += kMargin;
+  button = CRect(size.cx - kButtonWidth, size.cy + kMargin, size.cx, size.cy + kMargin + kButtonHeight);
+  size.cx += kMargin;
+  size.cy += kButtonHeight + 2 * kMargin;
+  window->SetWindowPos(nullptr, 0, 0, size.cx + 30, std::min<int>(size.cy + 40, CCusInfoFRDlg::kMaxHeight),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return size;
+}
+
 // The value ids of the change dialog's combos and their code tables.
 const char* ComboTable(int valueId) {
   switch (valueId) {
@@ -138,9 +161,7 @@ BOOL CCusInfoFRDlg::OnInitDialog() {
 
 void CCusInfoFRDlg::BuildInfoGrid() {
   CCtrlGridLayout layout(m_hWnd);
-  layout.m_columns = 2;
-  layout.m_labelWidth = 150;
-  layout.m_controlWidth = 300;
+  ShapeGrid(layout, layout.m_rowHeight);
   const RspCorpCustInfo& r = m_record;
   const std::vector<InfoPairItem> items = {
       {1002, 1003, "客户号：", r.acct_no, 0},
@@ -193,17 +214,12 @@ void CCusInfoFRDlg::BuildInfoGrid() {
   AddInfoPair({1086, 1087, "银行客户号：", r.bank_cust_no, 0}, layout);
 
   layout.Layout();
-  SIZE size = layout.GetSize();
-  size.cx += kMargin;
-  size.cy += kMargin;
-  HWND button = ::CreateWindowEx(0, "BUTTON", "修改", WS_CHILD | WS_VISIBLE | WS_BORDER, size.cx - kButtonWidth,
-                                 size.cy + kMargin, kButtonWidth, kButtonHeight, m_hWnd,
+  CRect place;
+  const SIZE size = SizeAroundGrid(this, layout, place);
+  HWND button = ::CreateWindowEx(0, "BUTTON", "修改", WS_CHILD | WS_VISIBLE | WS_BORDER, place.left, place.top,
+                                 place.Width(), place.Height(), m_hWnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kModifyButton)), nullptr, nullptr);
   if (button) m_created.push_back(button);
-  size.cx += kMargin;
-  size.cy += kButtonHeight + 2 * kMargin;
-  SetWindowPos(nullptr, 0, 0, size.cx + 30, std::min<int>(size.cy + 40, kMaxHeight),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetVerticalStep(layout.m_rowHeight + kMargin);
   ResetOffset();
   SetContentSize(size, true);
@@ -287,10 +303,7 @@ BOOL CCusInfoFRModifyDlg::OnInitDialog() {
 
 void CCusInfoFRModifyDlg::BuildEditGrid() {
   CCtrlGridLayout layout(m_hWnd);
-  layout.m_columns = 2;
-  layout.m_labelWidth = 150;
-  layout.m_controlWidth = 300;
-  layout.m_rowHeight = 27;
+  ShapeGrid(layout, 27);
   const CorpCustChange& c = m_change;
   m_hiddenPickers.clear();
   for (unsigned row = kShownPickers; row < c.pickers.size(); ++row) m_hiddenPickers.AddValue(c.pickers.GetValue(row));
@@ -315,18 +328,11 @@ void CCusInfoFRModifyDlg::BuildEditGrid() {
   AddEditPair({1028, 1029, "是否法人书面授权：", c.is_legal_authorized, 0}, layout);
 
   layout.Layout();
-  SIZE size = layout.GetSize();
-  size.cx += kMargin;
-  size.cy += kMargin;
+  CRect place;
+  SizeAroundGrid(this, layout, place);
   auto button = std::make_unique<CMyButton>();
-  if (button->Create("确定", WS_CHILD | WS_VISIBLE | WS_BORDER,
-                     CRect(size.cx - kButtonWidth, size.cy + kMargin, size.cx, size.cy + kMargin + kButtonHeight), this,
-                     kOkButton))
+  if (button->Create("确定", WS_CHILD | WS_VISIBLE | WS_BORDER, place, this, kOkButton))
     m_created.push_back(std::move(button));
-  size.cx += kMargin;
-  size.cy += kButtonHeight + 2 * kMargin;
-  SetWindowPos(nullptr, 0, 0, size.cx + 30, std::min<int>(size.cy + 40, CCusInfoFRDlg::kMaxHeight),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CCusInfoFRModifyDlg::AddEditPair(const InfoPairItem& item, CCtrlGridLayout& layout) {

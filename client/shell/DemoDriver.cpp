@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "client/business/CustPosiCache.h"
 #include "client/business/InstMgr.h"
@@ -56,6 +58,10 @@ enum class Statement { kOff, kOpen, kQuery, kAwait, kConfirm, kAwaitClosed, kDon
 constexpr int kDailyStatementCommand = 1037, kStatementQueryButton = 1154;
 constexpr int kStatementPlaceholder = 1369, kStatementConfirm = 1457;
 constexpr int kMaxStatementSteps = 120;
+// The service windows (CORVANE_DEMO_WINDOWS=ID,ID,...): each command opened
+// from the main window in turn, its window reported and pictured; a command
+// whose window does not come within this many steps is reported as such.
+constexpr int kMaxWindowSteps = 20;
 // Prices of the session's resting orders: far below any bid of the day.
 constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 
@@ -71,6 +77,10 @@ struct DemoState {
   Statement statement = Statement::kOff;
   int statementSteps = 0;
   HWND statementWnd = nullptr;
+  std::vector<int> windows;  // the commands of the service windows
+  size_t windowAt = 0;
+  bool windowOpened = false;
+  int windowSteps = 0;
   std::string wrongPassword;  // typed first, when set
   std::string refusedSerial;  // the verification picture of the refused login
   std::string restLocal;      // the resting order's local number
@@ -386,6 +396,36 @@ bool DriveStatement(CCorvaneDlg* main) {
   }
 }
 
+// True once every service window asked for was opened and pictured.
+bool DriveWindows(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  if (d.windowAt >= d.windows.size()) return true;
+  const int command = d.windows[d.windowAt];
+  if (!d.windowOpened) {
+    d.windowOpened = true;
+    d.windowSteps = 0;
+    main->SendMessage(WM_COMMAND, command, 0);
+    return false;
+  }
+  CWnd* window = main->FindCmdWnd(command);
+  HWND hwnd = window ? window->GetSafeHwnd() : nullptr;
+  if (!hwnd && ++d.windowSteps < kMaxWindowSteps) return false;
+  if (hwnd) {
+    RECT rect;
+    ::GetWindowRect(hwnd, &rect);
+    std::printf("Corvane: command %d window \"%s\" %ldx%ld\n", command,
+                platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
+                static_cast<long>(rect.bottom - rect.top));
+    Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".png", "the window");
+  } else {
+    std::printf("Corvane: command %d opened no window\n", command);
+  }
+  std::fflush(stdout);
+  ++d.windowAt;
+  d.windowOpened = false;
+  return false;
+}
+
 constexpr UINT kProbeMs = 10;
 
 void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
@@ -424,7 +464,8 @@ bool DriveFollow() {
 void DriveMain(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
-  if (!DriveTrade(main) || !DriveSession(main) || !DriveStatement(main) || !DriveFollow()) return;
+  if (!DriveTrade(main) || !DriveSession(main) || !DriveStatement(main) || !DriveWindows(main) || !DriveFollow())
+    return;
   d.shot = true;
   // The order flow in front holds the order and its match; the order panel
   // shows the position.
@@ -439,7 +480,8 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR, DWORD) {
   DemoState& d = *g_demo;
   if (d.busy) return;
   d.busy = true;
-  if (++d.step > kMaxSteps + kMaxStatementSteps + d.followSeconds * 1000 / int(kStepMs)) {
+  if (++d.step > kMaxSteps + kMaxStatementSteps + int(d.windows.size()) * kMaxWindowSteps +
+                     d.followSeconds * 1000 / int(kStepMs)) {
     std::fprintf(stderr, "Corvane: the demonstration did not reach the main window\n");
     std::exit(3);
   }
@@ -474,6 +516,13 @@ CDemoDriver::CDemoDriver() {
   g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
   if (Env("CORVANE_DEMO_STATEMENT", "0") == "1") g_demo->statement = Statement::kOpen;
+  for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at;) {
+    char* end = nullptr;
+    const long command = std::strtol(at, &end, 10);
+    if (end == at) break;
+    if (command > 0) g_demo->windows.push_back(int(command));
+    at = *end == ',' ? end + 1 : end;
+  }
   if (Env("CORVANE_DEMO_SESSION", "0") == "1") {
     if (g_demo->inst.empty()) g_demo->inst = "Au(T+D)", g_demo->trade = Trade::kChoose;
     g_demo->session = Session::kRest;

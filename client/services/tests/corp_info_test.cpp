@@ -41,6 +41,10 @@ std::string CorporateAnswer(const std::string& pickers) {
          pickers;
 }
 
+std::string SimAnswer(const std::string& code) {
+  return testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt");
+}
+
 std::function<void()> g_step;
 void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
   ::KillTimer(nullptr, timer);
@@ -276,7 +280,7 @@ TEST_F(CorporateWindow, AChangeIsCheckedInOrderSentWithItsNineFieldsAndKeepsAThi
       Click(change, CCusInfoFRModifyDlg::kOkButton);
       EXPECT_TRUE(::IsWindow(modal));
       EXPECT_EQ(Text(change, 1009), " 02188888888 ");
-      m_server.Answer("2021", "@code=00000000\nrsp_msg=ok\n");
+      m_server.Answer("2021", SimAnswer("2021"));
       g_boxes.clear();
       Click(change, CCusInfoFRModifyDlg::kOkButton);
       ASSERT_FALSE(g_boxes.empty());
@@ -322,7 +326,7 @@ TEST_F(CorporateWindow, AChangeIsCheckedInOrderSentWithItsNineFieldsAndKeepsAThi
 
 TEST_F(CorporateWindow, WithoutPickersTheChangeHasNoPickerInputsAndSendsAnEmptyList) {
   m_server.Answer("2012", CorporateAnswer(""));
-  m_server.Answer("2021", "@code=00000000\nrsp_msg=ok\n");
+  m_server.Answer("2021", SimAnswer("2021"));
   Run([&](CCorvaneDlg& main) {
     CCusInfoFRDlg* window = Open(main);
     ASSERT_NE(window, nullptr);

@@ -308,11 +308,14 @@ TEST_F(TakeGoodPage, PrintCancelAndResetFollowTheSelectedSheet) {
     ASSERT_EQ(m_server.Requests("5103").size(), 1u);
     EXPECT_EQ(RequestField(m_server.Requests("5103")[0], "sheet_no"), "T002");
     EXPECT_EQ(main.FindCmdWnd(kTakeGoodCommand), nullptr);
-    bool previewed = false;
-    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
-      previewed = previewed || (::IsWindowVisible(w) && CWnd::FromHandlePermanent(w) &&
-                                dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(w)) != nullptr);
-    EXPECT_TRUE(previewed);
+    HWND preview = nullptr;
+    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w && !preview; w = ::GetWindow(w, GW_HWNDNEXT))
+      if (::IsWindowVisible(w) && dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(w))) preview = w;
+    ASSERT_NE(preview, nullptr);
+    // The preview of the answered sheet, as the customer sees it.
+    testsupport::TempDir pictures;
+    ASSERT_TRUE(platform::test::SaveWindowPNG(preview, pictures.File("preview.png").c_str()));
+    EXPECT_EQ(testsupport::ReadFile(pictures.File("preview.png")).substr(1, 3), "PNG");
   }));
 }
 

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "peers.h"
@@ -47,6 +48,38 @@ std::vector<std::string> PairsOf(const std::string& log, const std::string& code
   return values;
 }
 
+// The real client on a private X server against the server on `port`,
+// driven by the demonstration's driver as demo01 with `setting` (one
+// CORVANE_DEMO_ entry); its exit status (-1 when it did not end within
+// `seconds`, -2 when it could not start) and its output.
+struct ClientRun {
+  int status = -2;
+  std::string out;
+};
+ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const std::string& setting, int seconds) {
+  ClientRun run;
+  if (!shelltest::PointAt(bin, port, dir.File("serverlist.out"))) {
+    ADD_FAILURE() << ReadFile(dir.File("serverlist.out"));
+    return run;
+  }
+  shelltest::XServer x;
+  if (!x.Start(dir.File("xvfb.out"))) {
+    ADD_FAILURE() << ReadFile(dir.File("xvfb.out"));
+    return run;
+  }
+  shelltest::Process client;
+  if (!client.Start({bin + "Corvane"},
+                    {"DISPLAY=" + x.Display(), "PLATFORM_HEADLESS=0", "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"),
+                     "CORVANE_DEMO_USER=demo01", "CORVANE_DEMO_PASSWORD=demo1234", "CORVANE_DEMO_CODE=8341", setting},
+                    dir.File("corvane.out"))) {
+    ADD_FAILURE() << "Corvane did not start";
+    return run;
+  }
+  run.status = client.Wait(seconds);
+  run.out = ReadFile(dir.File("corvane.out"));
+  return run;
+}
+
 TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
   TempDir dir;
@@ -60,18 +93,9 @@ TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   const std::string before = shelltest::Control(control, "state demo01");
   EXPECT_EQ(Field(before, "posi"), "Au(T+D):2/0") << before;
 
-  ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
-      << ReadFile(dir.File("serverlist.out"));
-  shelltest::XServer x;
-  ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
-  shelltest::Process client;
-  ASSERT_TRUE(client.Start({bin + "Corvane"},
-                           {"DISPLAY=" + x.Display(), "PLATFORM_HEADLESS=0",
-                            "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"), "CORVANE_DEMO_USER=demo01",
-                            "CORVANE_DEMO_PASSWORD=demo1234", "CORVANE_DEMO_CODE=8341", "CORVANE_DEMO_SESSION=1"},
-                           dir.File("corvane.out")));
-  const int status = client.Wait(240);
-  const std::string out = ReadFile(dir.File("corvane.out"));
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_SESSION=1", 240);
+  const int status = run.status;
+  const std::string& out = run.out;
   const std::string log = server.Log();
   ASSERT_EQ(status, 0) << out;
 
@@ -130,18 +154,9 @@ TEST(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   ASSERT_NE(last, std::string::npos);
   loginAnswer.replace(last, 22, "last_exch_date=20200102");
   ASSERT_TRUE(WriteFile(dir.File("data/8001.txt"), loginAnswer));
-  ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
-      << ReadFile(dir.File("serverlist.out"));
-  shelltest::XServer x;
-  ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
-  shelltest::Process client;
-  ASSERT_TRUE(client.Start({bin + "Corvane"},
-                           {"DISPLAY=" + x.Display(), "PLATFORM_HEADLESS=0",
-                            "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"), "CORVANE_DEMO_USER=demo01",
-                            "CORVANE_DEMO_PASSWORD=demo1234", "CORVANE_DEMO_CODE=8341", "CORVANE_DEMO_STATEMENT=1"},
-                           dir.File("corvane.out")));
-  const int status = client.Wait(180);
-  const std::string out = ReadFile(dir.File("corvane.out"));
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_STATEMENT=1", 180);
+  const int status = run.status;
+  const std::string& out = run.out;
   const std::string log = server.Log();
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(PairsOf(log, "code=6005 ", "report_id"), std::vector<std::string>{"RptAcctSettleCollectTrader"}) << log;
@@ -156,6 +171,44 @@ TEST(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   EXPECT_FALSE(ReadFile(dir.File("main.png.statement.png")).empty());
   if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
     WriteFile(std::string(keep) + "/statement.png", ReadFile(dir.File("main.png.statement.png")));
+}
+
+}  // namespace
+
+namespace {
+
+// The account services' windows in the real program: a corporate customer
+// (account type "2") opens its information window, which asks the
+// corporate customer query, and the fund password reset and the
+// take-delivery contacts open from their commands; each window is pictured.
+TEST(CustomerSession, TheAccountServiceWindowsOpenFromTheirCommands) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir dir;
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
+  TradeServer server;
+  int control = 0;
+  ASSERT_TRUE(shelltest::StartExchange(server, dir, {}, &control));
+  std::string loginAnswer = ReadFile(dir.File("data/8001.txt"));
+  const std::size_t type = loginAnswer.find("acct_type=1");
+  ASSERT_NE(type, std::string::npos);
+  loginAnswer.replace(type, 11, "acct_type=2");
+  ASSERT_TRUE(WriteFile(dir.File("data/8001.txt"), loginAnswer));
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_WINDOWS=1116,1153,1155", 180);
+  const int status = run.status;
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find(u8"command 1116 window \"法人客户信息查看\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("opened no window"), std::string::npos) << out;
+  const std::vector<std::string> asked = PairsOf(log, "code=2012 ", "oper_flag");
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "1"), asked.end()) << log;
+  for (const char* command : {"1116", "1153", "1155"})
+    EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".png")).empty()) << command;
+  if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
+    for (const char* command : {"1116", "1153", "1155"})
+      WriteFile(std::string(keep) + "/window" + command + ".png",
+                ReadFile(dir.File(std::string("main.png.") + command + ".png")));
 }
 
 }  // namespace
