@@ -122,6 +122,25 @@ void* BindFormula(void* shared, const char* name, const char* text, bool& owned)
 
 void FreeFormula(void* formula) { delete static_cast<CExpression*>(formula); }
 
+bool AddTableFormula(void* table, const char* name, const char* text) {
+  auto* map = static_cast<CMapVariabile*>(table);
+  if (!map || !name || !*name || !text) return false;
+  EnsureEngine();
+  auto* formula = new CExpression;
+  formula->SetName(name);
+  formula->m_cKind = KIND_TECHNICAL;
+  ClearErrors();
+  if (formula->SetText(text) != 0) {
+    ClearErrors();
+    delete formula;
+    return false;
+  }
+  auto* value = new CExpValue(formula);
+  if (AddExpression(map, name, value)) return true;
+  delete value;
+  return false;
+}
+
 bool DescribeFormula(const void* formula, std::string& name, int& kind) {
   const auto* expression = static_cast<const CExpression*>(formula);
   if (!expression) return false;

@@ -165,3 +165,12 @@ void InstallTrendFormulas() {
     return std::unique_ptr<TrendIndicator>(new CTrendFormula(name, kind));
   });
 }
+
+CExpression* EnsureSettingsFormula(const char* name) {
+  if (!name || !*name) return nullptr;
+  CPublicData* settings = GetPublicData();
+  if (CExpression* formula = settings->GetExpression(name, 1)) return formula;
+  if (!settings->GetFormulaTable()) settings->RegisterSharedObjects({});
+  if (!formulabridge::AddTableFormula(settings->GetFormulaTable(), name, DefaultIndicatorText(name))) return nullptr;
+  return settings->GetExpression(name, 1);
+}

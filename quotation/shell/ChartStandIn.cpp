@@ -7,11 +7,14 @@
 #include <algorithm>
 
 #include "platform/idtable.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/PaneFactory.h"
+#include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
@@ -129,6 +132,10 @@ LRESULT CChartStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message >= 0xC000 && message <= 0xFFFF) {
     if (message == RegisteredMessage(MessageId::CommData) && wParam == 0 && lParam) TakeNotification(lParam);
+    // a formula chosen on the tool column's indicator buttons lands on the trend pane
+    if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == DragFormulaKind && lParam &&
+        TakeFormulaDrop(reinterpret_cast<void*>(lParam)))
+      return 1;
     for (int i = 0; i < int(MessageId::Count); ++i)
       if (RegisteredMessageNumbers[i] == message)
         return m_next && ::IsWindow(m_next) ? ::SendMessage(m_next, message, wParam, lParam) : 0;
@@ -202,6 +209,53 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   m_api.SendData(m_session, subscription.data(), static_cast<int>(subscription.size()));
 }
 
+bool CChartStandIn::TakeFormulaDrop(void* formula) {
+  auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
+  if (!trend) return false;
+  CutDropRecord record;
+  record.kind = DropKind::Formula;
+  record.sender = AfxGetMainWnd();
+  record.payload = formula;
+  if (!trend->OnDrop(&record)) return false;
+  if (m_host) {
+    m_host->Invalidate(FALSE);
+    m_host->UpdateWindow();
+  } else {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
+  if (getenv("QUOTATION_TRACE")) {
+    CTrendFigureBase* figure = trend->m_pVolumeFigure && trend->m_pVolumeFigure->GetIndicator()
+                                   ? static_cast<CTrendFigureBase*>(trend->m_pVolumeFigure)
+                                   : static_cast<CTrendFigureBase*>(trend->m_pTrendFigure);
+    TrendIndicator* indicator = figure ? figure->GetIndicator() : nullptr;
+    CString lines;
+    if (indicator)
+      for (const TrendIndicator::Line& line : indicator->Lines()) lines += CString(" ") + line.name.c_str();
+    printf("Quotation: formula %s dropped on the trend pane of %s, %d points, lines of%s\n",
+           indicator ? indicator->Name().c_str() : "", ChartInstrument, trend->m_nCount, lines.GetString());
+    fflush(stdout);
+  }
+  return true;
+}
+
+// The demonstration of a drop (QUOTATION_DROP_FORMULA names a technical
+// formula of the chart settings, entered from the program's own text for a
+// common indicator the settings lack): once the trend is drawn, the formula
+// goes to the page as the tool column's indicator buttons send it.
+void CChartStandIn::DemonstrateDrop() {
+  const char* name = getenv("QUOTATION_DROP_FORMULA");
+  if (!name || m_dropDemonstrated) return;
+  m_dropDemonstrated = true;
+  CExpression* formula = EnsureSettingsFormula(name);
+  if (!formula) {
+    printf("Quotation: no formula %s to drop\n", name);
+    fflush(stdout);
+    return;
+  }
+  SendMessage(RegisteredMessage(MessageId::CompileDragData), DragFormulaKind, reinterpret_cast<LPARAM>(formula));
+}
+
 void CChartStandIn::TracePush() {
   if (!getenv("QUOTATION_TRACE")) return;
   auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
@@ -256,6 +310,7 @@ void CChartStandIn::TraceDrawn() {
   if (trend && !m_trendTraced && trend->m_nCount > 0) {
     m_trendTraced = true;
     printf("Quotation: trend chart of %s drawn, %d points\n", ChartInstrument, trend->m_nCount);
+    DemonstrateDrop();
   }
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   if (kline && !m_klineTraced && !kline->Working().empty()) {

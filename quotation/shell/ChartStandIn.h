@@ -49,6 +49,9 @@ class CChartStandIn : public CMDIChildWnd {
   void TraceDrawn();
   // What a real-time push changed in the panes (with QUOTATION_TRACE).
   void TracePush();
+  // A formula dropped on the page goes to the trend pane; whether it took it.
+  bool TakeFormulaDrop(void* formula);
+  void DemonstrateDrop();
   void ReleasePanes();
 
   HWND m_next = nullptr;
@@ -60,6 +63,7 @@ class CChartStandIn : public CMDIChildWnd {
   CCutBase* m_trend = nullptr;  // owned
   CCutBase* m_kline = nullptr;  // owned
   bool m_trendTraced = false, m_klineTraced = false;
+  bool m_dropDemonstrated = false;
 };
 
 }  // namespace qshell

@@ -207,6 +207,17 @@ TEST_F(ProgramPushTest, TheChartPanesFollowTheRealTimePushesOfTheirInstrument) {
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
 }
 
+TEST_F(ProgramTest, AFormulaDroppedOnTheTrendPaneIsCalculatedOverItsMinutes) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_DROP_FORMULA=MACD"});
+  EXPECT_EQ(0, status) << out;
+  // the tool column's message reaches the page; the K-line charts' maker
+  // binds the formula, and the engine calculates it over the 241 minutes
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: formula MACD dropped on the trend pane of AUTD, 241 points, lines of DIFF DEA MACD\n"))
+      << out;
+}
+
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=5\n"));
   int status = 0;
