@@ -27,6 +27,10 @@ const char* const ChartInstrument = "AUTD";
 constexpr int HeaderHeight = 24;
 constexpr int KLineRegions = 3;
 constexpr int DayPeriod = 6;
+constexpr WPARAM WizardChoiceKind = 4096;  // "Compile Drag Data" of the keyboard wizard's instrument
+// The formula library's drag record: a type, a 256-byte name, the two code
+// words, an 80-byte item (348 bytes).
+constexpr size_t DragRecordCodeAt = 4 + 256, DragRecordSize = 348;
 constexpr uint16_t ListedPriceUnit = 100;  // the list's prices are in hundredths
 constexpr short ListedSections[] = {570, 690, 780, 900};
 
@@ -107,6 +111,7 @@ CChartStandIn::~CChartStandIn() { ReleasePanes(); }
 
 void CChartStandIn::ReleasePanes() {
   if (GetTrendHost().postRequests) GetTrendHost().postRequests = nullptr;
+  if (GetTrendHost().wizardStock) GetTrendHost().wizardStock = nullptr;
   if (GetKLineHost().postRequests) GetKLineHost().postRequests = nullptr;
   // the panes go while the view they were made for is still there
   if (m_host && ::IsWindow(m_host->GetSafeHwnd())) m_host->RemoveAllObjects();
@@ -135,6 +140,10 @@ LRESULT CChartStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // a formula chosen on the tool column's indicator buttons lands on the trend pane
     if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == DragFormulaKind && lParam &&
         TakeFormulaDrop(reinterpret_cast<void*>(lParam)))
+      return 1;
+    // the keyboard wizard's instrument goes to the trend pane as its Enter
+    if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam &&
+        TakeWizardChoice(reinterpret_cast<const uint8_t*>(lParam)))
       return 1;
     for (int i = 0; i < int(MessageId::Count); ++i)
       if (RegisteredMessageNumbers[i] == message)
@@ -187,6 +196,8 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   };
   GetTrendHost().postRequests = send;
   GetKLineHost().postRequests = send;
+  // Enter takes the instrument the keyboard wizard chose last
+  GetTrendHost().wizardStock = [] { return FindStockInfo(nullptr, false); };
   PaneRequest request;
   request.view = View();
   request.stock = m_stock.get();
@@ -237,6 +248,43 @@ bool CChartStandIn::TakeFormulaDrop(void* formula) {
     fflush(stdout);
   }
   return true;
+}
+
+bool CChartStandIn::TakeWizardChoice(const uint8_t* choice) {
+  auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
+  if (!trend) return false;
+  // the instrument's code lies in the two words after the name
+  CodeInfo code{};
+  memcpy(&code, choice + DragRecordCodeAt, sizeof code);
+  if (!IsValidCode(&code)) return false;
+  CopyDragData(&code);
+  const int taken = trend->HandleKey(VK_RETURN, false, false, View());
+  CopyDragData(nullptr);  // a choice is read once
+  if (taken != 1) return false;
+  m_wizardTraced = false;
+  if (m_host) m_host->Invalidate(FALSE);
+  else Invalidate(FALSE);
+  return true;
+}
+
+void CChartStandIn::DemonstrateWizardChoice() {
+  const char* code = getenv("QUOTATION_WIZARD_CHOICE");
+  if (!code || m_wizardDemonstrated || !m_stock) return;
+  m_wizardDemonstrated = true;
+  uint8_t choice[DragRecordSize] = {};
+  const int32_t noType = -1;
+  memcpy(choice, &noType, sizeof noType);
+  CodeInfo chosen{};
+  chosen.type = m_stock->codeInfo.type;
+  strncpy(chosen.code, code, sizeof chosen.code);
+  // the listed instrument's own code type
+  for (uint16_t type : {uint16_t(0x8100), uint16_t(0x8200)}) {
+    CodeInfo probe = chosen;
+    probe.type = static_cast<short>(type);
+    if (GetStockByCodeInfo(&probe, 0)) chosen = probe;
+  }
+  memcpy(choice + DragRecordCodeAt, &chosen, sizeof chosen);
+  SendMessage(RegisteredMessage(MessageId::CompileDragData), WizardChoiceKind, reinterpret_cast<LPARAM>(choice));
 }
 
 // The demonstration of a drop (QUOTATION_DROP_FORMULA names a technical
@@ -311,6 +359,13 @@ void CChartStandIn::TraceDrawn() {
     m_trendTraced = true;
     printf("Quotation: trend chart of %s drawn, %d points\n", ChartInstrument, trend->m_nCount);
     DemonstrateDrop();
+    DemonstrateWizardChoice();
+  }
+  if (trend && m_wizardDemonstrated && !m_wizardTraced && trend->m_pStock &&
+      trend->m_pStock->GetCode() != CString(ChartInstrument) && trend->m_nCount > 0) {
+    m_wizardTraced = true;
+    printf("Quotation: the keyboard wizard's %s shown in the trend pane, %d points\n",
+           trend->m_pStock->GetCode().GetString(), trend->m_nCount);
   }
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   if (kline && !m_klineTraced && !kline->Working().empty()) {

@@ -52,6 +52,10 @@ class CChartStandIn : public CMDIChildWnd {
   // A formula dropped on the page goes to the trend pane; whether it took it.
   bool TakeFormulaDrop(void* formula);
   void DemonstrateDrop();
+  // The keyboard wizard's instrument (the code words of its record) becomes
+  // the chosen instrument the trend pane's Enter takes; whether it did.
+  bool TakeWizardChoice(const uint8_t* choice);
+  void DemonstrateWizardChoice();
   void ReleasePanes();
 
   HWND m_next = nullptr;
@@ -64,6 +68,7 @@ class CChartStandIn : public CMDIChildWnd {
   CCutBase* m_kline = nullptr;  // owned
   bool m_trendTraced = false, m_klineTraced = false;
   bool m_dropDemonstrated = false;
+  bool m_wizardDemonstrated = false, m_wizardTraced = true;
 };
 
 }  // namespace qshell
