@@ -171,6 +171,15 @@ std::vector<Line> Calculate(void* handle, const void* bars, int count, int price
     Line line;
     line.name = variables->GetKeyByValue(variable).GetString();
     line.values.assign(static_cast<size_t>(count), NAN);
+    if (auto* output = dynamic_cast<CExpValue*>(variable))
+      if (CMapVariabile* params = output->GetParamMap()) {
+        CalcContext context;
+        context.Init(0);
+        context.dataSource = &source;
+        context.index = count - 1;
+        for (int k = 0; k < params->GetOrderCount(); ++k)
+          if (CValue* param = params->GetOrderAt(k)) line.attributes.push_back(param->GetValue(&context));
+      }
     bool any = false;
     for (int bar = 0; bar < count && record->m_pValues && bar < record->m_nCount; ++bar) {
       const double v = record->m_pValues[bar].m_dValue;

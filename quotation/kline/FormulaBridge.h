@@ -14,6 +14,9 @@ struct Line {
   std::string name;
   std::vector<double> values;
   double scalar = __builtin_nan("");  // the value of a constant output (NaN: a series)
+  // The output's draw attributes after its value, in the order written
+  // (style bits, colour, width index, style index, draw attribute 4).
+  std::vector<double> attributes;
 };
 
 // `shared` (the chart settings' formula of the name) when there is one, else
