@@ -123,6 +123,25 @@ void* BindFormula(void* shared, const char* name, const char* text, bool& owned)
 
 void FreeFormula(void* formula) { delete static_cast<CExpression*>(formula); }
 
+bool AddTableFormula(void* table, const char* name, const char* text) {
+  auto* map = static_cast<CMapVariabile*>(table);
+  if (!map || !name || !*name || !text) return false;
+  EnsureEngine();
+  auto* formula = new CExpression;
+  formula->SetName(name);
+  formula->m_cKind = KIND_TECHNICAL;
+  ClearErrors();
+  if (formula->SetText(text) != 0) {
+    ClearErrors();
+    delete formula;
+    return false;
+  }
+  auto* value = new CExpValue(formula);
+  if (AddExpression(map, name, value)) return true;
+  delete value;
+  return false;
+}
+
 bool DescribeFormula(const void* formula, std::string& name, int& kind) {
   const auto* expression = static_cast<const CExpression*>(formula);
   if (!expression) return false;
@@ -153,6 +172,15 @@ std::vector<Line> Calculate(void* handle, const void* bars, int count, int price
     Line line;
     line.name = variables->GetKeyByValue(variable).GetString();
     line.values.assign(static_cast<size_t>(count), NAN);
+    if (auto* output = dynamic_cast<CExpValue*>(variable))
+      if (CMapVariabile* params = output->GetParamMap()) {
+        CalcContext context;
+        context.Init(0);
+        context.dataSource = &source;
+        context.index = count - 1;
+        for (int k = 0; k < params->GetOrderCount(); ++k)
+          if (CValue* param = params->GetOrderAt(k)) line.attributes.push_back(param->GetValue(&context));
+      }
     bool any = false;
     for (int bar = 0; bar < count && record->m_pValues && bar < record->m_nCount; ++bar) {
       const double v = record->m_pValues[bar].m_dValue;

@@ -21,6 +21,9 @@ struct Line {
   // The line's cells as the plot draws them with the drawing functions'
   // marks (DRAWTEXT, STICKLINE, ...); null when no cell carries a drawing.
   std::shared_ptr<FormulaLineMarks> marks;
+  // The output's draw attributes after its value, in the order written
+  // (style bits, colour, width index, style index, draw attribute 4).
+  std::vector<double> attributes;
 };
 
 // `shared` (the chart settings' formula of the name) when there is one, else
@@ -28,6 +31,10 @@ struct Line {
 // compile. `owned` tells whether the caller frees it with FreeFormula.
 void* BindFormula(void* shared, const char* name, const char* text, bool& owned);
 void FreeFormula(void* formula);
+// Enters a technical formula of the name compiled from `text` into a
+// formula table (a CMapVariabile), which owns it; false when the text does
+// not compile or the table holds the name already.
+bool AddTableFormula(void* table, const char* name, const char* text);
 // The name and kind byte of an engine formula; false for none.
 bool DescribeFormula(const void* formula, std::string& name, int& kind);
 // The formula's drawn lines over `count` 40-byte bars with prices in

@@ -24,6 +24,9 @@ COLORREF SeparatorColourOf() {
 }
 // An indicator's empty range (CalcMaxMin without values).
 constexpr double NoValueMax = 2147483647.0, NoValueMin = -2147483648.0;
+constexpr const char* MoveCostNotice = "移动成本分布\r只能在日线图上显示";
+constexpr int MoveCostNoticeFont = 2013;  // "图元顶部标题"
+constexpr int BackgroundItem = 4;
 }  // namespace
 
 CDrawTechKLine::CDrawTechKLine() : mode_(KLineMode::MoveCost) {
@@ -467,8 +470,33 @@ int CDrawTechKLine::YOfValue(double value, double hi, double lo) const {
   return static_cast<int>(plot_.bottom - (value - lo) * (plot_.bottom - plot_.top) / (hi - lo));
 }
 
+bool CDrawTechKLine::DrawMoveCostNotice(CDC* dc) {
+  // the distribution needs day bars; other periods get the notice, centred
+  // in the view's first object (the figure itself without a view)
+  if (!dc || mode_ != KLineMode::MoveCost || (periodKind_ == 6 && bars_ && dataCount_ > 0)) return false;
+  RECT area = rect_;
+  if (CQVView* view = GetView())
+    if (!view->objects.empty() && view->objects.front()) view->objects.front()->GetObjectRect(area);
+  CPublicData* settings = GetPublicData();
+  FontProperty* font = settings->GetFontItem(MoveCostNoticeFont);
+  CFont* old = font && font->font ? dc->SelectObject(font->font) : nullptr;
+  ColorProperty* background = settings->GetColorItem(BackgroundItem);
+  const COLORREF colour = background ? background->GetInverseColor() : RGB(255, 255, 255);
+  const COLORREF oldColour = dc->SetTextColor(colour);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  dc->DrawText(MoveCostNotice, -1, &area, DT_CENTER | DT_VCENTER);
+  dc->SetBkMode(oldMode);
+  dc->SetTextColor(oldColour);
+  if (old) dc->SelectObject(old);
+  return true;
+}
+
 void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   if (!dc) return;
+  if (mode_ == KLineMode::MoveCost) {
+    DrawMoveCostNotice(dc);
+    return;
+  }
   if (!scaleFigure_) {
     if (options_ & KLineOption::PeriodSeparators) DrawPeriodSeparators(dc);
     CPen grid(PS_DOT, 1, RGB(168, 0, 0));

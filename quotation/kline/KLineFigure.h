@@ -80,6 +80,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
   void SetDataCount(int count) override;
   void Recalc() override;
   void Draw(CDC* dc, const RECT& clip) override;
+  // A moving-cost figure outside day bars writes "移动成本分布\r只能在日线图上显示"
+  // centred in the view's first object; whether it did.
+  bool DrawMoveCostNotice(CDC* dc);
   bool IsKLineFigure() const override { return mode_ == KLineMode::KLine; }
   // The main K-line figure of its pane (the pane marks it).
   bool IsMainKLine() const override { return mainKLine_ != 0; }

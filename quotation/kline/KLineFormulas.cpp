@@ -108,6 +108,7 @@ int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUn
   references_.clear();
   SetDataCount(count);
   if (!Bind() || !bars || count <= 0) return 0;
+  int styleCounter = 0;
   for (formulabridge::Line& calculated : formulabridge::Calculate(formula_, bars, count, priceUnit)) {
     IndicatorLine line;
     line.name = calculated.name;
@@ -116,6 +117,7 @@ int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUn
     line.marks = std::move(calculated.marks);
     const bool reference = strcasecmp(line.name.c_str(), "REFLINE") == 0;
     if (reference) line.style &= ~0x200000u;  // a reference line is not drawn: its value is a reference
+    else ApplyDrawAttributes(line, calculated.attributes, styleCounter);
     for (int i = 0; i < count; ++i) {
       const double scaled = calculated.values[i] * scale;
       if (std::isfinite(scaled) && fabs(scaled) < 2147483647.0) line.values[i] = static_cast<int32_t>(lround(scaled));
@@ -127,6 +129,12 @@ int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUn
         if (line.values[i] != INT32_MAX) value = line.values[i];
       if (std::isfinite(value) && std::find(references_.begin(), references_.end(), value) == references_.end())
         references_.push_back(value);
+      // and each of its attributes
+      for (double attribute : calculated.attributes) {
+        const double level = attribute * scale;
+        if (std::isfinite(level) && std::find(references_.begin(), references_.end(), level) == references_.end())
+          references_.push_back(level);
+      }
     }
     lines_.push_back(std::move(line));
   }
@@ -172,4 +180,13 @@ void InstallTrendFormulas() {
     if (kind != 1 && kind != 2 && kind != 4 && kind != 8) return nullptr;
     return std::unique_ptr<TrendIndicator>(new CTrendFormula(name, kind));
   });
+}
+
+CExpression* EnsureSettingsFormula(const char* name) {
+  if (!name || !*name) return nullptr;
+  CPublicData* settings = GetPublicData();
+  if (CExpression* formula = settings->GetExpression(name, 1)) return formula;
+  if (!settings->GetFormulaTable()) settings->RegisterSharedObjects({});
+  if (!formulabridge::AddTableFormula(settings->GetFormulaTable(), name, DefaultIndicatorText(name))) return nullptr;
+  return settings->GetExpression(name, 1);
 }

@@ -63,3 +63,8 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
 // name and kind is looked up at every calculation, so a recompiled formula
 // is taken; without one a common indicator draws the program's own text.
 void InstallTrendFormulas();
+
+// The chart settings' technical formula of a common indicator's name,
+// entered from the program's own text when the settings have none (as the
+// formula library enters its formulas); null for another name.
+CExpression* EnsureSettingsFormula(const char* name);

@@ -1,5 +1,6 @@
 #include "quotation/kline/KLineIndicators.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "quotation/chart/BaseDC.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/FormulaOutput.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -103,6 +105,42 @@ void DrawMarkedLine(CDC* dc, const CDrawTechKLine& figure, const IndicatorLine& 
   plot.EndDraw(&base);
 }
 }  // namespace
+void ApplyDrawAttributes(IndicatorLine& line, const std::vector<double>& attributes, int& styleCounter) {
+  auto nextStyle = [&] {
+    if (CLineProperty* style = GetPublicData()->GetLineProperty(styleCounter)) {
+      line.colour = style->GetColor();
+      line.widthIndex = style->penWidth;
+      line.styleIndex = style->penStyle;
+    }
+    ++styleCounter;
+  };
+  const size_t count = std::min<size_t>(attributes.size(), 5);
+  for (size_t j = 0; j < count; ++j) {
+    if (!std::isfinite(attributes[j])) continue;
+    const int64_t v = static_cast<int64_t>(attributes[j]);
+    switch (j) {
+      case 0:
+        if (v == -1) break;
+        if (v & 0x100000) line.style &= ~0x200000u;
+        line.style |= static_cast<uint32_t>(v & ~int64_t(0x200000) & 0xFFFFFFFF);
+        break;
+      case 1:
+        if (v == -1) nextStyle();
+        else line.colour = static_cast<COLORREF>(v & 0xFFFFFF);
+        break;
+      case 2:
+        if (v != -1) line.widthIndex = v > 5 || v < 0 ? 0 : static_cast<int>(v);
+        break;
+      case 3:
+        if (v != -1) line.styleIndex = v > 10 || v < 0 ? 0 : static_cast<int>(v);
+        break;
+      default:
+        line.drawAttribute4 = static_cast<int>(v);
+        break;
+    }
+  }
+  if (attributes.size() < 2) nextStyle();
+}
 
 void CTechAnalysisObj::DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) {
   if (!dc) return;
@@ -115,11 +153,12 @@ void CTechAnalysisObj::DrawLines(CDC* dc, const CDrawTechKLine& figure, double h
     const IndicatorLine& line = lines_[k];
     if (!(line.style & 0x200000)) continue;
     if (line.marks && line.marks->Marks()) {
-      DrawMarkedLine(dc, figure, line, LineColour(static_cast<int>(k)), hi, lo);
+      DrawMarkedLine(dc, figure, line, line.colour != CLR_INVALID ? line.colour : LineColour(static_cast<int>(k)), hi,
+                     lo);
       continue;
     }
     const bool volume = line.name == "VOLUME", sticks = volume || line.name == "MACD";
-    CPen pen(PS_SOLID, 1, LineColour(static_cast<int>(k)));
+    CPen pen(PS_SOLID, 1 + line.widthIndex, line.colour != CLR_INVALID ? line.colour : LineColour(static_cast<int>(k)));
     CPen* old = dc->SelectObject(&pen);
     bool drawing = false;
     for (int i = first; i < end && i < static_cast<int>(line.values.size()); ++i) {

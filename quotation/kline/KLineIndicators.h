@@ -29,7 +29,20 @@ struct IndicatorLine {
   // A formula line with drawing functions: its cells and their marks, drawn
   // by the chart's plot instead of as a line (null: a plain line).
   std::shared_ptr<FormulaLineMarks> marks;
+  // The drawing: the colour (CLR_INVALID: the colour of the line's order),
+  // the width index (0 to 5, the pen one pixel wider per step), the style
+  // index (0 to 10) and draw attribute 4, from the formula's draw attributes.
+  COLORREF colour = CLR_INVALID;
+  int widthIndex = 0;
+  int styleIndex = 0;
+  int drawAttribute4 = 0;
 };
+// Applies an output's draw attributes (style bits, colour, width index,
+// style index, draw attribute 4; -1 keeps a setting) to its line. A colour
+// not given (-1, or fewer than two attributes) takes the next line style of
+// the chart settings, counted by `styleCounter`; without one the line keeps
+// the colour of its order. Widths above 5 and styles above 10 become 0.
+void ApplyDrawAttributes(IndicatorLine& line, const std::vector<double>& attributes, int& styleCounter);
 
 class CTechAnalysisObj : public KLineIndicator {
  public:

@@ -7,11 +7,14 @@
 #include <algorithm>
 
 #include "platform/idtable.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/PaneFactory.h"
+#include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
@@ -24,6 +27,10 @@ const char* const ChartInstrument = "AUTD";
 constexpr int HeaderHeight = 24;
 constexpr int KLineRegions = 3;
 constexpr int DayPeriod = 6;
+constexpr WPARAM WizardChoiceKind = 4096;  // "Compile Drag Data" of the keyboard wizard's instrument
+// The formula library's drag record: a type, a 256-byte name, the two code
+// words, an 80-byte item (348 bytes).
+constexpr size_t DragRecordCodeAt = 4 + 256, DragRecordSize = 348;
 constexpr uint16_t ListedPriceUnit = 100;  // the list's prices are in hundredths
 constexpr short ListedSections[] = {570, 690, 780, 900};
 
@@ -104,6 +111,7 @@ CChartStandIn::~CChartStandIn() { ReleasePanes(); }
 
 void CChartStandIn::ReleasePanes() {
   if (GetTrendHost().postRequests) GetTrendHost().postRequests = nullptr;
+  if (GetTrendHost().wizardStock) GetTrendHost().wizardStock = nullptr;
   if (GetKLineHost().postRequests) GetKLineHost().postRequests = nullptr;
   // the panes go while the view they were made for is still there
   if (m_host && ::IsWindow(m_host->GetSafeHwnd())) m_host->RemoveAllObjects();
@@ -129,6 +137,14 @@ LRESULT CChartStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message >= 0xC000 && message <= 0xFFFF) {
     if (message == RegisteredMessage(MessageId::CommData) && wParam == 0 && lParam) TakeNotification(lParam);
+    // a formula chosen on the tool column's indicator buttons lands on the trend pane
+    if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == DragFormulaKind && lParam &&
+        TakeFormulaDrop(reinterpret_cast<void*>(lParam)))
+      return 1;
+    // the keyboard wizard's instrument goes to the trend pane as its Enter
+    if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam &&
+        TakeWizardChoice(reinterpret_cast<const uint8_t*>(lParam)))
+      return 1;
     for (int i = 0; i < int(MessageId::Count); ++i)
       if (RegisteredMessageNumbers[i] == message)
         return m_next && ::IsWindow(m_next) ? ::SendMessage(m_next, message, wParam, lParam) : 0;
@@ -180,6 +196,8 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   };
   GetTrendHost().postRequests = send;
   GetKLineHost().postRequests = send;
+  // Enter takes the instrument the keyboard wizard chose last
+  GetTrendHost().wizardStock = [] { return FindStockInfo(nullptr, false); };
   PaneRequest request;
   request.view = View();
   request.stock = m_stock.get();
@@ -200,6 +218,90 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   subscription.resize(subscription.size() + sizeof(CodeInfo), 0);
   memcpy(subscription.data() + subscription.size() - sizeof(CodeInfo), &m_stock->codeInfo, sizeof(CodeInfo));
   m_api.SendData(m_session, subscription.data(), static_cast<int>(subscription.size()));
+}
+
+bool CChartStandIn::TakeFormulaDrop(void* formula) {
+  auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
+  if (!trend) return false;
+  CutDropRecord record;
+  record.kind = DropKind::Formula;
+  record.sender = AfxGetMainWnd();
+  record.payload = formula;
+  if (!trend->OnDrop(&record)) return false;
+  if (m_host) {
+    m_host->Invalidate(FALSE);
+    m_host->UpdateWindow();
+  } else {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
+  if (getenv("QUOTATION_TRACE")) {
+    CTrendFigureBase* figure = trend->m_pVolumeFigure && trend->m_pVolumeFigure->GetIndicator()
+                                   ? static_cast<CTrendFigureBase*>(trend->m_pVolumeFigure)
+                                   : static_cast<CTrendFigureBase*>(trend->m_pTrendFigure);
+    TrendIndicator* indicator = figure ? figure->GetIndicator() : nullptr;
+    CString lines;
+    if (indicator)
+      for (const TrendIndicator::Line& line : indicator->Lines()) lines += CString(" ") + line.name.c_str();
+    printf("Quotation: formula %s dropped on the trend pane of %s, %d points, lines of%s\n",
+           indicator ? indicator->Name().c_str() : "", ChartInstrument, trend->m_nCount, lines.GetString());
+    fflush(stdout);
+  }
+  return true;
+}
+
+bool CChartStandIn::TakeWizardChoice(const uint8_t* choice) {
+  auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
+  if (!trend) return false;
+  // the instrument's code lies in the two words after the name
+  CodeInfo code{};
+  memcpy(&code, choice + DragRecordCodeAt, sizeof code);
+  if (!IsValidCode(&code)) return false;
+  CopyDragData(&code);
+  const int taken = trend->HandleKey(VK_RETURN, false, false, View());
+  CopyDragData(nullptr);  // a choice is read once
+  if (taken != 1) return false;
+  m_wizardTraced = false;
+  if (m_host) m_host->Invalidate(FALSE);
+  else Invalidate(FALSE);
+  return true;
+}
+
+void CChartStandIn::DemonstrateWizardChoice() {
+  const char* code = getenv("QUOTATION_WIZARD_CHOICE");
+  if (!code || m_wizardDemonstrated || !m_stock) return;
+  m_wizardDemonstrated = true;
+  uint8_t choice[DragRecordSize] = {};
+  const int32_t noType = -1;
+  memcpy(choice, &noType, sizeof noType);
+  CodeInfo chosen{};
+  chosen.type = m_stock->codeInfo.type;
+  strncpy(chosen.code, code, sizeof chosen.code);
+  // the listed instrument's own code type
+  for (uint16_t type : {uint16_t(0x8100), uint16_t(0x8200)}) {
+    CodeInfo probe = chosen;
+    probe.type = static_cast<short>(type);
+    if (GetStockByCodeInfo(&probe, 0)) chosen = probe;
+  }
+  memcpy(choice + DragRecordCodeAt, &chosen, sizeof chosen);
+  SendMessage(RegisteredMessage(MessageId::CompileDragData), WizardChoiceKind, reinterpret_cast<LPARAM>(choice));
+}
+
+// The demonstration of a drop (QUOTATION_DROP_FORMULA names a technical
+// formula of the chart settings, entered from the program's own text for a
+// common indicator the settings lack): once the trend is drawn, the formula
+// goes to the page as the tool column's indicator buttons send it.
+void CChartStandIn::DemonstrateDrop() {
+  const char* name = getenv("QUOTATION_DROP_FORMULA");
+  if (!name || m_dropDemonstrated) return;
+  m_dropDemonstrated = true;
+  CExpression* formula = EnsureSettingsFormula(name);
+  if (!formula) {
+    printf("Quotation: no formula %s to drop\n", name);
+    fflush(stdout);
+    return;
+  }
+  SendMessage(RegisteredMessage(MessageId::CompileDragData), DragFormulaKind, reinterpret_cast<LPARAM>(formula));
 }
 
 void CChartStandIn::TracePush() {
@@ -256,6 +358,14 @@ void CChartStandIn::TraceDrawn() {
   if (trend && !m_trendTraced && trend->m_nCount > 0) {
     m_trendTraced = true;
     printf("Quotation: trend chart of %s drawn, %d points\n", ChartInstrument, trend->m_nCount);
+    DemonstrateDrop();
+    DemonstrateWizardChoice();
+  }
+  if (trend && m_wizardDemonstrated && !m_wizardTraced && trend->m_pStock &&
+      trend->m_pStock->GetCode() != CString(ChartInstrument) && trend->m_nCount > 0) {
+    m_wizardTraced = true;
+    printf("Quotation: the keyboard wizard's %s shown in the trend pane, %d points\n",
+           trend->m_pStock->GetCode().GetString(), trend->m_nCount);
   }
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   if (kline && !m_klineTraced && !kline->Working().empty()) {

@@ -49,6 +49,13 @@ class CChartStandIn : public CMDIChildWnd {
   void TraceDrawn();
   // What a real-time push changed in the panes (with QUOTATION_TRACE).
   void TracePush();
+  // A formula dropped on the page goes to the trend pane; whether it took it.
+  bool TakeFormulaDrop(void* formula);
+  void DemonstrateDrop();
+  // The keyboard wizard's instrument (the code words of its record) becomes
+  // the chosen instrument the trend pane's Enter takes; whether it did.
+  bool TakeWizardChoice(const uint8_t* choice);
+  void DemonstrateWizardChoice();
   void ReleasePanes();
 
   HWND m_next = nullptr;
@@ -60,6 +67,8 @@ class CChartStandIn : public CMDIChildWnd {
   CCutBase* m_trend = nullptr;  // owned
   CCutBase* m_kline = nullptr;  // owned
   bool m_trendTraced = false, m_klineTraced = false;
+  bool m_dropDemonstrated = false;
+  bool m_wizardDemonstrated = false, m_wizardTraced = true;
 };
 
 }  // namespace qshell

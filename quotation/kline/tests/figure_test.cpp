@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "platform/wingdi_record.h"
 #include "quotation/chart/Plot.h"
+#include "quotation/chart/tests/support.h"
 #include "quotation/kline/KLineFigure.h"
 
 namespace {
@@ -351,4 +353,37 @@ TEST(KLineFigureZoom, FitAllIsTakenOnlyOverAPageOfBars) {
   lines.divHeight = before;
   lines.MeasureFitAll(4);
   EXPECT_EQ(lines.divHeight, before) << "only fit-all measures";
+}
+
+// A moving-cost figure shows its distribution over day bars only: in other
+// periods, or without bars, it writes its notice centred in its place.
+TEST(KLineFigureMoveCost, OutsideDayBarsTheNoticeIsWrittenCentred) {
+  ChartTestFolder folder;
+  CDrawTechKLine figure;
+  figure.SetRect(RECT{0, 0, 300, 200}, nullptr);
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  HBITMAP bitmap = CreateCompatibleBitmap(dc.m_hDC, 300, 200);
+  HGDIOBJ oldBitmap = SelectObject(dc.m_hDC, bitmap);
+  std::vector<KLineBar> bars(30, KLineBar{});
+  for (int i = 0; i < 30; ++i)
+    bars[i].date = 20260101 + i, bars[i].close = bars[i].open = bars[i].high = bars[i].low = 100;
+  struct Case {
+    int period;
+    bool bars;
+    bool notice;
+  } cases[] = {{1, true, true}, {7, true, true}, {6, false, true}, {6, true, false}};
+  for (const Case& c : cases) {
+    figure.SetPeriodKind(c.period);
+    figure.SetKLineData(c.bars ? bars.data() : nullptr, c.bars ? 30 : 0);
+    PlatformTakeRecords(dc.m_hDC);
+    figure.Draw(&dc, RECT{0, 0, 300, 200});
+    const std::vector<GdiRecord> texts = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "DrawText");
+    ASSERT_EQ(texts.size(), c.notice ? 1u : 0u) << c.period << c.bars;
+    if (!c.notice) continue;
+    EXPECT_EQ(texts[0].text, "移动成本分布\r只能在日线图上显示");
+    EXPECT_EQ(texts[0].args, (std::vector<int>{0, 0, 300, 200, DT_CENTER | DT_VCENTER})) << texts[0].str();
+  }
+  SelectObject(dc.m_hDC, oldBitmap);
+  DeleteObject(bitmap);
 }

@@ -264,3 +264,36 @@ TEST(KLineFormulaObjects, DrawingFunctionsAreDrawnFromTheirMarks) {
   EXPECT_EQ(9, plain.lines) << "a plain line joins its ten points";
   for (const char* name : {"MARKTEXT", "MARKSTICK", "PLAIN"}) SetIndicatorText(name, nullptr);
 }
+
+TEST(KLineFormulaObjects, DrawAttributesSetTheLinesColourWidthAndStyle) {
+  std::vector<KLineBar> bars(10, KLineBar{});
+  for (int i = 0; i < 10; ++i) bars[i].date = 20260101 + i, bars[i].close = 1000;
+  struct Case {
+    const char* text;
+    bool drawn;
+    COLORREF colour;
+    int width, style;
+  } cases[] = {
+      {"X:C,0,255,7;", true, RGB(255, 0, 0), 0, 0},       // style, colour, width 7: width 0
+      {"X:C,0,65280,4,12;", true, RGB(0, 255, 0), 4, 0},  // style 12: 0
+      {"X:C,-1,255,-1,3;", true, RGB(255, 0, 0), 0, 3},   // -1 keeps the width
+      {"X:C,1048576,255;", false, RGB(255, 0, 0), 0, 0},  // bit 0x100000: not drawn
+      {"X:C;", true, CLR_INVALID, 0, 0},                  // no colour, no line style: the order's colour
+  };
+  for (const Case& c : cases) {
+    SetIndicatorText("ATTR", c.text);
+    CTechAnalysisFormula object("ATTR");
+    ASSERT_EQ(object.Calculate(bars.data(), 10, 1000, 1000), 1) << c.text;
+    const IndicatorLine& line = object.Lines()[0];
+    EXPECT_EQ((line.style & 0x200000) != 0, c.drawn) << c.text;
+    EXPECT_EQ(line.colour, c.colour) << c.text;
+    EXPECT_EQ(line.widthIndex, c.width) << c.text;
+    EXPECT_EQ(line.styleIndex, c.style) << c.text;
+  }
+  // a reference line's attributes are references too
+  SetIndicatorText("ATTR", "X:C;REFLINE:20,30,40;");
+  CTechAnalysisFormula levels("ATTR");
+  ASSERT_EQ(levels.Calculate(bars.data(), 10, 1000, 1000), 2);
+  EXPECT_EQ(levels.ReferenceValues(), (std::vector<double>{20000, 30000, 40000}));
+  SetIndicatorText("ATTR", nullptr);
+}

@@ -682,6 +682,31 @@ TEST_F(TechPaneTest, PushesUpdateTheNewestBarOrStartOne) {
   EXPECT_EQ(0, push({{gold, 3, 5670, 5670, 1700}}));
 }
 
+TEST_F(TechPaneTest, PushesOfTheShortForeignExchangeRecordsUpdateTheNewestBar) {
+  // class 0x8000 entries are 56 bytes: no lot size or extra value
+  Make(ForexType, "EURUSD");
+  Answer(RisingDays(60));
+  CQVBourseInfo* bourse = GetBourseInfoOfType(ForexType);
+  ASSERT_TRUE(bourse);
+  bourse->date = 20260304;
+  const CodeInfo code = pane->GetStock()->codeInfo;
+  ASSERT_EQ(56, GetRealTimeDataSize(&code, 32));
+  auto push = [this](const std::vector<Quote>& quotes) {
+    const Bytes bytes = PushBytes(quotes);
+    return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+  };
+  // (the class keeps no volumes, so no totals wait for a second push)
+  ASSERT_EQ(1, push({{code, 30, 5600, 5610, 1000}}));
+  EXPECT_EQ(5600, pane->Working().back().close);
+  ASSERT_EQ(1, push({{code, 31, 5650, 5700, 1500}}));
+  EXPECT_EQ(60u, pane->Working().size()) << "the same day";
+  EXPECT_EQ(5650, pane->Working().back().close);
+  EXPECT_EQ(5700, pane->Working().back().high);
+  Bytes cut = PushBytes({{code, 32, 5660, 5700, 1600}});
+  cut.resize(cut.size() - 4);
+  EXPECT_EQ(0, pane->TakeAnswer(cut.data(), cut.size(), &view)) << "an entry cut short";
+}
+
 TEST_F(TechPaneTest, APaneThatGoesSavesWhatTheServerSentButNotThePushedBar) {
   CQVBaseMainFrame frame;
   SetBaseMainFrame(&view, &frame);

@@ -5,6 +5,7 @@
 // child process.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stddef.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -49,6 +50,11 @@ CompileDragData DragOf(const char* name, short type = 0x1101, const char* code =
   SetDragRecordCode(record, info);
   return record;
 }
+
+// The chart page reads the keyboard wizard's instrument from the drag
+// record as bytes: the code words after the type and the 256-byte name.
+static_assert(offsetof(CompileDragData, m_nValues) == 260, "the code words of the drag record");
+static_assert(sizeof(CompileDragData) == 348, "the drag record is 348 bytes");
 
 TEST(DragTargets, CodeTextsOpenTheirPagesByLength) {
   struct Case {

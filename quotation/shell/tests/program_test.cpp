@@ -207,6 +207,32 @@ TEST_F(ProgramPushTest, TheChartPanesFollowTheRealTimePushesOfTheirInstrument) {
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
 }
 
+TEST_F(ProgramTest, AFormulaDroppedOnTheTrendPaneIsCalculatedOverItsMinutes) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_DROP_FORMULA=MACD"});
+  EXPECT_EQ(0, status) << out;
+  // the tool column's message reaches the page; the K-line charts' maker
+  // binds the formula, and the engine calculates it over the 241 minutes
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: formula MACD dropped on the trend pane of AUTD, 241 points, lines of DIFF DEA MACD\n"))
+      << out;
+}
+
+TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_WIZARD_CHOICE=AU9999"});
+  EXPECT_EQ(0, status) << out;
+  // the wizard's record reaches the page; the pane's Enter takes its
+  // instrument, asks the server and draws the answer
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the keyboard wizard's AU9999 shown in the trend pane, 241 points\n"))
+      << out;
+  int trends = 0;
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  for (size_t at = log.find("REQ 0x0301"); at != std::string::npos; at = log.find("REQ 0x0301", at + 1)) ++trends;
+  EXPECT_GE(trends, 3) << "the page's two and the wizard's" << log;
+}
+
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=5\n"));
   int status = 0;
