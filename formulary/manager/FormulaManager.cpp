@@ -7,6 +7,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaFindDlg.h"
 #include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/FormularyState.h"
 #include "formulary/manager/NotesDlg.h"
@@ -264,6 +265,7 @@ BOOL CDlgFormulaMan::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnExport();
       return TRUE;
     case IDC_MAN_FIND:
+      OpenFind(0xFFFF, this);
       return TRUE;
     default:
       return CQelBaseDialog::OnCommand(wParam, lParam);
@@ -620,8 +622,15 @@ CDlgFormulaEdit* CDlgFormulaMan::NewFormulaOfKind(BYTE kind, int value) {
   return editor;
 }
 
+CDlgFormulaFind* CDlgFormulaMan::OpenFind(DWORD option, CWnd* parent) {
+  if (!parent) parent = CWnd::FromHandle(Library().hostWindow);
+  return new CDlgFormulaFind(option, parent);
+}
+
 void CDlgFormulaMan::ReleaseAll() {
   try {
+    // Search windows of the host's go too: their code goes with the library.
+    CDlgFormulaFind::CloseAll();
     if (m_pEditor) {
       if (m_pEditor->GetSafeHwnd()) m_pEditor->DestroyWindow();
       delete m_pEditor;

@@ -5,9 +5,8 @@
 // host windows, and the dispatcher of the host's formula requests. It owns
 // the library's formula windows and releases them when its window ends.
 //
-// Not here yet: search (查找), the keyboard wizard (requests 0x500 and 0x600
-// answer 0) and the analysis tools of the higher folder (their requests
-// answer 0).
+// Not here yet: the keyboard wizard (requests 0x500 and 0x600 answer 0) and
+// the analysis tools of the higher folder (their requests answer 0).
 #include <afxcmn.h>
 
 #include <functional>
@@ -20,6 +19,7 @@
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 class CDlgFormulaEdit;
+class CDlgFormulaFind;
 struct ForeignRecord;
 class CDlgNotesAndEidolon;
 struct ExpressRequest;
@@ -121,6 +121,9 @@ class CDlgFormulaMan : public CQelBaseDialog {
   int GetRefreshCount() const { return m_nRefreshed; }
 
   // ---- requests of the host
+  // A new search window limited to the kinds of option under parent (the
+  // host window when null).
+  CDlgFormulaFind* OpenFind(DWORD option, CWnd* parent);
   int ShowFormulaNotes(CExpression* formula);
   int ShowFormulaParams(CExpression* formula);
   CFormulaTreeView* CreateExternalTree(const ExpressRequest& request);
