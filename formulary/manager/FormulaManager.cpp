@@ -111,6 +111,22 @@ void CDlgFormulaMan::TraceManager() {
          library.ownMaps ? "library's own" : "host's", library.formulas ? (int)library.formulas->GetCount() : 0);
   for (int i = 0; i < kKindTabCount; ++i) printf(" %s:%u", kTabs[i].name, m_views[i].GetCount());
   printf("\n");
+  // FORMULARY_TRACE_FIND: a search window of the manager searches the maps
+  // for that keyword; it stays open for the library's end to close.
+  if (const char* keyword = getenv("FORMULARY_TRACE_FIND")) {
+    CDlgFormulaFind* find = OpenFind(0xFFFF, this);
+    find->SetDlgItemText(IDC_FIND_KEYWORD, keyword);
+    find->SendMessage(WM_COMMAND, IDC_FIND_SEARCH, 0);
+    const DWORD deadline = ::GetTickCount() + 10000;
+    MSG message;
+    while (find->IsSearching() && ::GetTickCount() < deadline)
+      if (::PeekMessage(&message, find->GetSafeHwnd(), 0, 0, PM_REMOVE)) ::DispatchMessage(&message);
+    CString caption, status;
+    find->GetWindowText(caption);
+    find->GetDlgItemText(IDC_FIND_STATUS, status);
+    printf("Formulary: search \"%s\" for \"%s\": %s, %d rows\n", caption.GetString(), keyword, status.GetString(),
+           find->Results().GetItemCount());
+  }
   fflush(stdout);
 }
 
