@@ -113,8 +113,8 @@ void CDlgFormulaMan::TraceManager() {
   printf("\n");
   // FORMULARY_TRACE_FIND: a search window of the manager searches the maps
   // for that keyword; it stays open for the library's end to close.
-  if (const char* keyword = getenv("FORMULARY_TRACE_FIND")) {
-    CDlgFormulaFind* find = OpenFind(0xFFFF, this);
+  const char* keyword = getenv("FORMULARY_TRACE_FIND");
+  if (CDlgFormulaFind* find = keyword ? OpenFind(0xFFFF, this) : nullptr) {
     find->SetDlgItemText(IDC_FIND_KEYWORD, keyword);
     find->SendMessage(WM_COMMAND, IDC_FIND_SEARCH, 0);
     const DWORD deadline = ::GetTickCount() + 10000;
@@ -640,7 +640,10 @@ CDlgFormulaEdit* CDlgFormulaMan::NewFormulaOfKind(BYTE kind, int value) {
 
 CDlgFormulaFind* CDlgFormulaMan::OpenFind(DWORD option, CWnd* parent) {
   if (!parent) parent = CWnd::FromHandle(Library().hostWindow);
-  return new CDlgFormulaFind(option, parent);
+  auto* find = new CDlgFormulaFind(option, parent);
+  if (find->GetSafeHwnd()) return find;
+  delete find;  // no window, so nothing deletes it later
+  return nullptr;
 }
 
 void CDlgFormulaMan::ReleaseAll() {
