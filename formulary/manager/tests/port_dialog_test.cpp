@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "formulary/manager/FormulaBlob.h"
@@ -115,6 +116,37 @@ TEST_F(PortDialog, ExportWritesOnlyTheTickedFormulasWithTheirGroups) {
   for (const TreeNodeRecord& node : read.Nodes()) texts.push_back(std::string(node.text));
   EXPECT_EQ((std::vector<std::string>{"技术指标", "自编", "KEEP"}), texts);
   ClearMap(&map, FALSE);
+}
+
+TEST_F(PortDialog, AClickOnAnItemsTickBoxTicksItsBranch) {
+  Add("KEEP", "C;", "自编");
+  CDlgFormulaImportExport port(manager, CDlgFormulaImportExport::EXPORT, 0, "x.exp");
+  int step = 0;
+  std::vector<int> ticks;
+  pt::SetModalHandler([&](HWND modal) {
+    if (!PortOf(modal)) return;
+    const auto& nodes = port.Set().Ticks().tree.Nodes();
+    int group = -1;
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].text == "自编") group = static_cast<int>(i);
+    ASSERT_GE(group, 0);
+    if (step == 0) {
+      // The box stands just before the label.
+      CRect label;
+      port.Tree().GetItemRect(port.Tree().FindNodeItem(group), &label, TRUE);
+      pt::Click(port.Tree().GetSafeHwnd(), label.left - 8, label.CenterPoint().y);  // pumps the click through
+      for (size_t i = 0; i < nodes.size(); ++i) ticks.push_back(port.Set().Ticks().GetTick(static_cast<int>(i)));
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    }
+    ++step;
+  });
+  EXPECT_EQ(IDCANCEL, port.DoModal());
+  std::map<std::string, int> byText;
+  const auto& nodes = port.Set().Ticks().tree.Nodes();
+  for (size_t i = 0; i < nodes.size() && i < ticks.size(); ++i) byText[std::string(nodes[i].text)] = ticks[i];
+  EXPECT_EQ(TICK_ALL, byText["自编"]);
+  EXPECT_EQ(TICK_ALL, byText["KEEP"]) << "the group's formula with it";
+  EXPECT_EQ(TICK_NONE, byText["五彩Ｋ线"]) << "another tree";
 }
 
 TEST_F(PortDialog, AClashAsksHowAndGoingBackKeepsTheDialogWithItsTicks) {
