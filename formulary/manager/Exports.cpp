@@ -107,6 +107,9 @@ intptr_t QelOpenExpress(intptr_t arg, intptr_t requestAddress) {
     case 0x600:  // the keyboard wizard
       // The library has no keyboard wizard yet: nothing to feed or show.
       return 0;
+    case 0xD00:
+      manager->OpenFind(0xFFFF, nullptr);
+      return 0;
     case 0xF00:
       return reinterpret_cast<intptr_t>(manager->NewFormulaOfKind(KIND_TECHNICAL, kNewFormulaValue));
     default:

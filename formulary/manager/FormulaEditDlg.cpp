@@ -255,9 +255,7 @@ int CDlgFormulaEdit::LoadFormula(CExpression* formula) {
   SetChartChoice(formula->IsStyle(STYLE_MAIN_CHART) ? 0 : 1);
   m_dwStyleFlags = formula->GetStyle();
   if (!formula->GetPassword().IsEmpty()) {
-    CInputPassPwD ask(this, "请输入公式密码", formula->GetName(), 0);
-    ask.m_pFormula = formula;
-    if (ask.DoModal() != IDOK) {
+    if (!AskFormulaPassword(this, formula)) {
       SetDlgItemText(IDC_EDIT_NAME, oldName);
       return 0;
     }

@@ -331,11 +331,7 @@ LRESULT CFormulaEditView::OnFormulaLeaving(WPARAM wParam, LPARAM lParam) {
   if (!formula) return 0;
   CValue* found = nullptr;
   if (!LookupExpression(m_pFormulas, formula->GetName(), formula->m_cKind, found)) return 0;
-  if (!formula->GetPassword().IsEmpty()) {
-    CInputPassPwD ask(this, "请输入公式密码", formula->GetName(), 0);
-    ask.m_pFormula = formula;
-    if (ask.DoModal() != IDOK) return 2;
-  }
+  if (!AskFormulaPassword(this, formula)) return 2;
   if (wParam) {
     CString key = MakeFormulaKey(formula->m_cKind, formula->GetName());
     m_pFormulas->RemoveKey(key);

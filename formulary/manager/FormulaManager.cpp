@@ -7,6 +7,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaFindDlg.h"
 #include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/FormularyState.h"
 #include "formulary/manager/NotesDlg.h"
@@ -110,6 +111,22 @@ void CDlgFormulaMan::TraceManager() {
          library.ownMaps ? "library's own" : "host's", library.formulas ? (int)library.formulas->GetCount() : 0);
   for (int i = 0; i < kKindTabCount; ++i) printf(" %s:%u", kTabs[i].name, m_views[i].GetCount());
   printf("\n");
+  // FORMULARY_TRACE_FIND: a search window of the manager searches the maps
+  // for that keyword; it stays open for the library's end to close.
+  const char* keyword = getenv("FORMULARY_TRACE_FIND");
+  if (CDlgFormulaFind* find = keyword ? OpenFind(0xFFFF, this) : nullptr) {
+    find->SetDlgItemText(IDC_FIND_KEYWORD, keyword);
+    find->SendMessage(WM_COMMAND, IDC_FIND_SEARCH, 0);
+    const DWORD deadline = ::GetTickCount() + 10000;
+    MSG message;
+    while (find->IsSearching() && ::GetTickCount() < deadline)
+      if (::PeekMessage(&message, find->GetSafeHwnd(), 0, 0, PM_REMOVE)) ::DispatchMessage(&message);
+    CString caption, status;
+    find->GetWindowText(caption);
+    find->GetDlgItemText(IDC_FIND_STATUS, status);
+    printf("Formulary: search \"%s\" for \"%s\": %s, %d rows\n", caption.GetString(), keyword, status.GetString(),
+           find->Results().GetItemCount());
+  }
   fflush(stdout);
 }
 
@@ -264,6 +281,7 @@ BOOL CDlgFormulaMan::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnExport();
       return TRUE;
     case IDC_MAN_FIND:
+      OpenFind(0xFFFF, this);
       return TRUE;
     default:
       return CQelBaseDialog::OnCommand(wParam, lParam);
@@ -620,8 +638,18 @@ CDlgFormulaEdit* CDlgFormulaMan::NewFormulaOfKind(BYTE kind, int value) {
   return editor;
 }
 
+CDlgFormulaFind* CDlgFormulaMan::OpenFind(DWORD option, CWnd* parent) {
+  if (!parent) parent = CWnd::FromHandle(Library().hostWindow);
+  auto* find = new CDlgFormulaFind(option, parent);
+  if (find->GetSafeHwnd()) return find;
+  delete find;  // no window, so nothing deletes it later
+  return nullptr;
+}
+
 void CDlgFormulaMan::ReleaseAll() {
   try {
+    // Search windows of the host's go too: their code goes with the library.
+    CDlgFormulaFind::CloseAll();
     if (m_pEditor) {
       if (m_pEditor->GetSafeHwnd()) m_pEditor->DestroyWindow();
       delete m_pEditor;

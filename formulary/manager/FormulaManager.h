@@ -5,20 +5,22 @@
 // host windows, and the dispatcher of the host's formula requests. It owns
 // the library's formula windows and releases them when its window ends.
 //
-// Not here yet: import and export (输出, 引入, 临时引入 do nothing), search
-// (查找), the keyboard wizard (requests 0x500 and 0x600 answer 0) and the
-// analysis tools of the higher folder (their requests answer 0).
+// Not here yet: the keyboard wizard (requests 0x500 and 0x600 answer 0) and
+// the analysis tools of the higher folder (their requests answer 0).
 #include <afxcmn.h>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "formulary/manager/FormulaTree.h"
 #include "formulary/manager/FormulaTreeView.h"
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 class CDlgFormulaEdit;
+class CDlgFormulaFind;
+struct ForeignRecord;
 class CDlgNotesAndEidolon;
 struct ExpressRequest;
 
@@ -95,18 +97,21 @@ class CDlgFormulaMan : public CQelBaseDialog {
   // rename them, 0x8000 mark imported formulas temporary.
   WORD GetImportOptions() const { return m_wImportOptions; }
   void SetImportOptions(WORD options) { m_wImportOptions = options; }
-  // Imports every formula of a file (the library's own archive or a
-  // foreign formula file) into the library under the options: the kind
-  // (ImportFileKind), -1 when the file cannot be read. An unrecognised
-  // file shows "不可识别的文件格式".
+  // Reads an import file (the library's own archive or a foreign formula
+  // file; its records into `records`): the kind (ImportFileKind), -1 when
+  // the file cannot be read. An unrecognised file shows "不可识别的文件格式".
+  int ReadFormulaImport(const CString& path, std::vector<ForeignRecord>& records);
+  // Imports every formula of a file under the options, without asking.
   int ImportFormulaFile(const CString& path);
-  // 引入 and 临时引入: asks for the file and imports it; the temporary mark
-  // holds for this import only.
+  // The import dialog on a file: the user ticks what joins the library.
+  int RunImportDialog(const CString& path);
+  // 引入 and 临时引入: asks for the file and runs the import dialog on it;
+  // the temporary mark holds for this import only.
   void OnImport(bool temporary);
   // Writes every formula of the kind trees into an archive file; false
   // when it cannot be written.
   bool ExportFormulaFile(const CString& path);
-  // 输出: asks for the file and exports into it.
+  // 输出: asks for the file and runs the export dialog for it.
   void OnExport();
   // The file prompt (open or save); false when cancelled. Tests replace it.
   std::function<bool(bool open, CString& path)> promptFormulaFile;
@@ -116,6 +121,9 @@ class CDlgFormulaMan : public CQelBaseDialog {
   int GetRefreshCount() const { return m_nRefreshed; }
 
   // ---- requests of the host
+  // A new search window limited to the kinds of option under parent (the
+  // host window when null).
+  CDlgFormulaFind* OpenFind(DWORD option, CWnd* parent);
   int ShowFormulaNotes(CExpression* formula);
   int ShowFormulaParams(CExpression* formula);
   CFormulaTreeView* CreateExternalTree(const ExpressRequest& request);

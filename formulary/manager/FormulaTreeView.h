@@ -20,6 +20,10 @@ class CFormulaTreeView : public CTreeCtrl {
   // The formula of the selected item, or null (groups and roots have none).
   CExpression* GetSelectedFormula() const;
   HTREEITEM FindValueItem(const CValue* value) const;
+  // The item of a node index, or null.
+  HTREEITEM FindNodeItem(int node) const {
+    return node >= 0 && node < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(node)] : nullptr;
+  }
   // Selects the item of a formula value; false when it has none.
   bool SelectValue(const CValue* value);
   // Shows the item of value in bold or not; false when it has none.

@@ -1,5 +1,6 @@
 #include "formulary/manager/InputPassDlg.h"
 
+#include "formulary/engine/Expression.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormularyResource.h"
 
@@ -32,4 +33,11 @@ void CInputPassPwD::OnOK() {
     return;
   }
   EndDialog(IDOK);
+}
+
+bool AskFormulaPassword(CWnd* parent, const CExpression* formula) {
+  if (!formula || formula->GetPassword().IsEmpty()) return true;
+  CInputPassPwD ask(parent, "请输入公式密码", formula->GetName(), 0);
+  ask.m_pFormula = formula;
+  return ask.DoModal() == IDOK;
 }

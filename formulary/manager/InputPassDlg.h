@@ -26,3 +26,7 @@ class CInputPassPwD : public CQelBaseDialog {
   CString m_strPrompt;
   int m_nMode;
 };
+
+// Asks for the password of a protected formula; true when it has none or
+// the right one was entered, false when the user cancelled.
+bool AskFormulaPassword(CWnd* parent, const CExpression* formula);

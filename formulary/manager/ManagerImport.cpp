@@ -5,6 +5,7 @@
 #include "formulary/manager/FormulaBlob.h"
 #include "formulary/manager/FormulaImport.h"
 #include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormulaPortDlg.h"
 #include "formulary/manager/FormularyState.h"
 
 namespace {
@@ -20,51 +21,41 @@ bool PromptWithFileDialog(CWnd* owner, bool open, CString& path) {
   return true;
 }
 
-// The group of a formula node: its parent group's label, else "其它".
-CString GroupOfNode(const CFormulaKindTree& tree, const TreeNodeRecord& node) {
-  if (node.parent >= 0) {
-    const TreeNodeRecord& parent = tree.Nodes()[static_cast<size_t>(node.parent)];
-    if (parent.type == TREE_NODE_GROUP) return parent.text;
-  }
-  return "其它";
-}
-
 }  // namespace
 
-int CDlgFormulaMan::ImportFormulaFile(const CString& path) {
+int CDlgFormulaMan::ReadFormulaImport(const CString& path, std::vector<ForeignRecord>& records) {
   NotifyHostFormulaChange(nullptr, 'd');
   std::string data;
   if (!ReadImportFile(path, data)) return -1;
-  std::vector<ForeignRecord> records;
   const int kind = RecogniseImportData(data, &records);
-  if (kind == IMPORT_UNRECOGNISED) {
-    MessageBox("不可识别的文件格式", "提示", MB_ICONINFORMATION);
-    return kind;
-  }
-  const WORD options = m_wImportOptions;
-  const int replace = (options & ImportOption::Overwrite) ? 1 : 0;
-  CMapVariabile imported;
+  if (kind == IMPORT_UNRECOGNISED) MessageBox("不可识别的文件格式", "提示", MB_ICONINFORMATION);
+  return kind;
+}
+
+int CDlgFormulaMan::ImportFormulaFile(const CString& path) {
+  std::vector<ForeignRecord> records;
+  const int kind = ReadFormulaImport(path, records);
+  if (kind != IMPORT_FOREIGN && kind != IMPORT_OWN_ARCHIVE) return kind;
+  CFormulaImportSet set;
   if (kind == IMPORT_FOREIGN) {
-    for (ForeignRecord& record : records) {
-      ImportedPlace place;
-      CExpValue* value = AddImportedFormula(&imported, options, record, &place);
-      if (value && !place.reused) AddFormulaToManager(value, place.group, place.kind, replace);
-    }
+    set.LoadForeign(records, m_wImportOptions);
   } else {
     // The tree reader takes the file as it is (blob or plain archive).
     std::string image;
-    CFormulaKindTree read("", 0);
-    const DWORD flags = (options & ImportOption::Temporary) ? kTreeReadTemporary : 0;
-    if (ReadFileBytes(path, image))
-      ReadTreeImage(
-          image, [&read](const CString&) { return &read; }, &imported, flags);
-    for (const TreeNodeRecord& node : read.Nodes())
-      if (node.type == TREE_NODE_FORMULA && AsFormulaValue(node.value))
-        AddFormulaToManager(node.value, GroupOfNode(read, node), 0, replace);
+    if (ReadFileBytes(path, image)) set.LoadArchive(image, m_wImportOptions);
   }
-  ClearMap(&imported, FALSE);
-  RefreshTreeViews();
-  RefreshExternalTrees();
+  set.Ticks().TickAll();
+  set.MergeTicked(this, m_wImportOptions);
+  return kind;
+}
+
+int CDlgFormulaMan::RunImportDialog(const CString& path) {
+  std::vector<ForeignRecord> records;
+  const int kind = ReadFormulaImport(path, records);
+  if (kind != IMPORT_FOREIGN && kind != IMPORT_OWN_ARCHIVE) return kind;
+  CDlgFormulaImportExport dialog(this, CDlgFormulaImportExport::IMPORT, m_wImportOptions, path,
+                                 kind == IMPORT_FOREIGN ? &records : nullptr);
+  if (dialog.DoModal() == IDOK) RefreshExternalTrees();
   return kind;
 }
 
@@ -72,7 +63,7 @@ void CDlgFormulaMan::OnImport(bool temporary) {
   if (temporary) m_wImportOptions |= ImportOption::Temporary;
   CString path;
   const bool chosen = promptFormulaFile ? promptFormulaFile(true, path) : PromptWithFileDialog(this, true, path);
-  if (chosen) ImportFormulaFile(path);
+  if (chosen) RunImportDialog(path);
   // One temporary import marks only its own formulas.
   m_wImportOptions &= static_cast<WORD>(~ImportOption::Temporary);
 }
@@ -87,5 +78,7 @@ bool CDlgFormulaMan::ExportFormulaFile(const CString& path) {
 void CDlgFormulaMan::OnExport() {
   CString path;
   const bool chosen = promptFormulaFile ? promptFormulaFile(false, path) : PromptWithFileDialog(this, false, path);
-  if (chosen) ExportFormulaFile(path);
+  if (!chosen) return;
+  CDlgFormulaImportExport dialog(this, CDlgFormulaImportExport::EXPORT, m_wImportOptions, path);
+  dialog.DoModal();
 }

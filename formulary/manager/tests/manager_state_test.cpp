@@ -10,6 +10,7 @@
 #include "formulary/manager/FormulaEditDlg.h"
 #include "formulary/manager/FormulaEditView.h"
 #include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormulaPortDlg.h"
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/FormulaBlob.h"
 #include "formulary/manager/FormulaImport.h"
@@ -49,8 +50,25 @@ class ManagerState : public ::testing::Test {
     Library().formulas->AddValue(formula->GetKey(), value);
     return value;
   }
+  // In the import and export dialog every root is ticked; a clash takes the
+  // preselected answer, a generated name.
+  void TickEverythingInPortDialogs() {
+    pt::SetModalHandler([this](HWND modal) {
+      if (modal && GetDlgItem(modal, IDC_PROMPT_RENAME)) {
+        PostMessage(modal, WM_COMMAND, IDOK, 0);
+      } else if (modal && modal != ticked_ && GetDlgItem(modal, IDC_PORT_TREE)) {
+        ticked_ = modal;
+        auto* port = static_cast<CDlgFormulaImportExport*>(CWnd::FromHandlePermanent(modal));
+        const auto& nodes = port->Set().Ticks().tree.Nodes();
+        for (size_t i = 0; i < nodes.size(); ++i)
+          if (nodes[i].parent < 0) port->ToggleItem(port->Tree().FindNodeItem(static_cast<int>(i)));
+        PostMessage(modal, WM_COMMAND, IDOK, 0);
+      }
+    });
+  }
   CDlgFormulaMan* manager = nullptr;
   std::string folder_;
+  HWND ticked_ = nullptr;
 };
 
 TEST_F(ManagerState, CtrlArrowsStepRoundTheTabs) {
@@ -203,6 +221,7 @@ TEST_F(ManagerState, ATemporaryImportMarksOnlyItsOwnFormulas) {
     chosen = path.c_str();
     return true;
   };
+  TickEverythingInPortDialogs();
   manager->SendMessage(WM_COMMAND, IDC_MAN_IMPORT_TEMPORARY, 0);
   EXPECT_EQ(1, prompts);
   CValue* value = nullptr;
@@ -247,6 +266,7 @@ TEST_F(ManagerState, ExportedFormulasComeBackByImport) {
     chosen = path.c_str();
     return !open;
   };
+  TickEverythingInPortDialogs();
   manager->SendMessage(WM_COMMAND, IDC_MAN_EXPORT, 0);
   std::string written;
   ASSERT_TRUE(ReadFileBytes(CString(path.c_str()), written));

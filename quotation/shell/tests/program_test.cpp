@@ -593,3 +593,15 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   // the page behind it still got the session's notifications
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
 }
+
+TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "FORMULARY_TRACE=1", "FORMULARY_TRACE_FIND=MA"});
+  // The window comes from the library's own templates, its worker searches
+  // the program's (empty) formula table, and the window still open when the
+  // program ends is closed, its worker joined, before the library goes.
+  EXPECT_EQ(0, status) << out;
+  const std::string found = "Formulary: search \"公式查找\" for \"MA\": 找到 0 个对象, 0 rows";
+  EXPECT_TRUE(out.find(found) != std::string::npos || out.find(platform::GbkToUtf8(found)) != std::string::npos) << out;
+}
