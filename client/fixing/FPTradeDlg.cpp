@@ -216,6 +216,8 @@ BOOL CFPTradeDlg::OnInitDialog() {
   ScreenToClient(&listRect);
   m_tab.Create(WS_CHILD | WS_VISIBLE, listRect, this, IDC_FP_TAB);
   m_priceText.CreateChild(this);
+  // Empty until the first layout, so that no control group takes it in.
+  m_priceText.MoveWindow(0, 0, 0, 0);
   m_priceText.ShowWindow(SW_SHOW);
   for (CFPFlowPanel* panel :
        {static_cast<CFPFlowPanel*>(m_goldFixing.get()), static_cast<CFPFlowPanel*>(m_goldOrders.get()),
@@ -225,10 +227,20 @@ BOOL CFPTradeDlg::OnInitDialog() {
     m_tab.AddTab(m_silverFixing->m_hWnd, "定价信息");
     m_tab.AddTab(m_silverOrders->m_hWnd, "申报流水");
   }
+  // The groups take in the controls their boxes meet; the instrument combo
+  // counts with its closed field, as the system measures a drop-down list,
+  // not with the height that includes its list.
+  CRect combo;
+  m_combo.GetWindowRect(&combo);
+  const int field = int(m_combo.SendMessage(CB_GETITEMHEIGHT, WPARAM(-1), 0)) + 6;
+  const bool tall = field > 6 && combo.Height() > field;
+  if (tall) m_combo.SetWindowPos(nullptr, 0, 0, combo.Width(), field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   for (size_t i = 0; i < m_groups.size(); ++i) {
     m_groups[i].SetParent(m_hWnd);
     m_groups[i].CollectInside(GetDlgItem(kGroupBoxes[i])->m_hWnd);
   }
+  if (tall)
+    m_combo.SetWindowPos(nullptr, 0, 0, combo.Width(), combo.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowPos(nullptr, 0, 0, 980, 600, SWP_NOMOVE | SWP_NOZORDER);
   for (int id : NotifyIds()) CMsgNotifyMgr::Instance().Register(id, m_hWnd);
   // The fee rates of the largest declarable quantities.

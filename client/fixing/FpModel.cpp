@@ -1,5 +1,7 @@
 #include "client/fixing/FpModel.h"
 
+#include "client/foundation/SeqNumHander.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -263,7 +265,6 @@ int MostHands(double usable, double costPerHand) {
 }
 
 std::string MakeFpSerialNo(const std::string& userId) {
-  static std::atomic<unsigned> counter{0};
   const std::time_t now = std::time(nullptr);
   std::tm tm;
   localtime_r(&now, &tm);
@@ -273,7 +274,5 @@ std::string MakeFpSerialNo(const std::string& userId) {
   std::snprintf(text, sizeof text, "%.0f", days * 1000000.0);
   std::string digits = text;
   if (digits.size() > 8) digits = digits.substr(digits.size() - 8);
-  char tail[16];
-  std::snprintf(tail, sizeof tail, "%04u", counter.fetch_add(1) % 10000);
-  return userId + digits + tail;
+  return userId + digits + NextSerialSuffix();
 }

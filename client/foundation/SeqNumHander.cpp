@@ -1,6 +1,7 @@
 #include "client/foundation/SeqNumHander.h"
 #include "client/foundation/StringUtils.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,4 +141,11 @@ std::string FormatHeaderField(const ReqHeaderFields& header, int fieldNo) {
   char out[32];
   snprintf(out, sizeof(out), format, value);
   return out;
+}
+
+std::string NextSerialSuffix() {
+  static std::atomic<unsigned> counter{0};
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "%04u", counter.fetch_add(1) % 10000);
+  return tail;
 }

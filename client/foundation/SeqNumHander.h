@@ -27,6 +27,11 @@ class CSeqNumHander {
   std::string m_value;
 };
 
+// Four digits of a process-wide counter (0000 to 9999, then again), which
+// client serial numbers made from the clock carry at their end so that two
+// made within one step of the clock still differ.
+std::string NextSerialSuffix();
+
 // The twelve NUL-terminated character fields of a request header.
 struct ReqHeaderFields {
   char field1[8 + 1];  // length prefix of a received packet

@@ -8,6 +8,7 @@
 #include "client/business/InputLimits.h"
 #include "client/business/PreOrderRecords.h"
 #include "client/business/SystemParamMgr.h"
+#include "client/foundation/SeqNumHander.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
 #include "client/foundation/Formatting.h"
@@ -79,7 +80,9 @@ std::string MakeAskSerialNo(const std::string& userId) {
   const std::time_t now = std::time(nullptr);
   std::tm local;
   localtime_r(&now, &local);
-  return MakeAskSerialNo(userId, local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec);
+  // The clock has whole seconds: a process-wide counter keeps two asks of
+  // one second apart.
+  return MakeAskSerialNo(userId, local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec) + NextSerialSuffix();
 }
 
 bool ForexAvailable(const HashtableMsg& funds, const std::string& currency, double& available) {

@@ -21,7 +21,8 @@ struct ForexEnquiryResult {
 };
 
 // The inquiry's serial number: the user id followed by ten times the
-// seconds since local midnight.
+// seconds since local midnight; made now, it also carries four digits of the
+// process's serial counter.
 std::string MakeAskSerialNo(const std::string& userId, long secondsSinceMidnight);
 std::string MakeAskSerialNo(const std::string& userId);
 

@@ -33,18 +33,18 @@
 #include "client/trade/TradeHandler.h"
 #include "platform/user_test.h"
 
+#include "fixture.h"
+
+using fixingtest::AnswerByKind;
+using fixingtest::g_boxes;
+using fixingtest::GoldState;
+using fixingtest::Record;
+using fixingtest::Stamp;
 using shelltest::RequestField;
 
 namespace {
 
 constexpr int kExitCommand = 1029;
-
-std::vector<std::string> g_boxes;
-// Message boxes: Yes for questions (the exit confirmation), OK otherwise.
-int AnswerByKind(HWND, const char* text, const char*, UINT type) {
-  g_boxes.push_back(text);
-  return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-}
 
 std::function<void()> g_step;
 void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -52,22 +52,6 @@ void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
   auto step = std::move(g_step);
   g_step = nullptr;
   if (step) step();
-}
-
-// Time texts of the server's clock, `offset` seconds from now.
-std::string Stamp(int offset, bool silverForm) {
-  std::time_t t = std::time(nullptr) + offset;
-  std::tm tm;
-  localtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, silverForm ? "%Y%m%d %H:%M:%S" : "%Y-%m-%d %H:%M:%S", &tm);
-  return text;
-}
-
-FpFields Record(std::initializer_list<std::pair<int, std::string>> set, size_t size = 18) {
-  std::vector<std::string> f(size);
-  for (const auto& p : set) f[size_t(p.first)] = p.second;
-  return FpFields(f);
 }
 
 // The producer of the fixing-price events: it files the record in the
@@ -103,17 +87,6 @@ void Raise(fpmsg::Event event, const FpFields& record) {
   CMsgNotifyMgr::Instance().NotifyCopy(event.id, event.message, record);
 }
 
-FpFields GoldState(const std::string& state, const std::string& game, int startOffset, int duration,
-                   const std::string& key = "K1") {
-  return Record({{fp::kStateProd, "SHAU"},
-                 {fp::kStateKey, key},
-                 {fp::kStateCode, state},
-                 {fp::kStateGame, game},
-                 {fp::kStateRound, "1"},
-                 {fp::kStateStart, Stamp(startOffset, false)},
-                 {fp::kStateDuration, std::to_string(duration)}});
-}
-
 FpFields SilverState(const std::string& state, const std::string& phase, const std::string& round = "1") {
   return Record({{fp::kAgStateProd, "SHAG"},
                  {fp::kAgStateGame, "S01"},
@@ -138,67 +111,10 @@ FpFields GoldQuote(const std::string& round, const std::string& price, const std
                  {fp::kQuoteFr, "0"}});
 }
 
-InstInfo Inst(const char* id, int varietyType) {
-  InstInfo info;
-  info.key = InstKey(id);
-  info.marketKind = 5;
-  info.varietyType = varietyType;
-  info.prodName = id;
-  info.measureUnit = 1;
-  info.priceUnit = 1;
-  info.tick = 0.01;
-  info.varietyId = id;
-  return info;
-}
-
 class FixingWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_server.Start());
-    m_server.Answer("9030", "@code=00000000\n@table htm_para_info\npara_id|para_value\nNormalCustIsFR|1\n@end\n");
-    m_server.Answer("1020",
-                    "@code=00000000\noper_flag=1\nrsp_msg=查询成功\nf_curr_bal=12000.00\nf_can_use_bal=10000.00\n"
-                    "@table hlm_stor_info\ns_variety_id|s_curr_amt|s_can_use_amt|s_entr_sell_amt|s_offset_froz\n"
-                    "SHAU|2500|2000|0|0\n@end\n");
-    m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
-    CConfigMgr::Instance().m_Timeout = 5;
-    CCommHandler::Instance().SetApi(nullptr);
-    CAppContext::Instance().Reset();
-    MessageBoxStandIn::Reset();
-    g_boxes.clear();
-    SetShellMessageBoxPresenter(&AnswerByKind);
-    shelltest::LogIn(m_server);
-    if (HasFatalFailure()) return;
-    InstallTradeHandlingServices();
-    CMenuMgr::GetInstance().LoadMenuFile(m_folder->File("Setting/Menu.xml"));
-    ArrayListMsg codes(std::string("fp_inst_exch_stat｜4｜参考价报入结束｜∧fp_inst_exch_stat｜6｜市场申报｜∧"
-                                   "fp_inst_exch_stat｜8｜补充申报｜∧fp_inst_exch_stat｜a｜定盘｜∧"
-                                   "fp_ag_round_phase｜2｜市场申报结束｜∧fp_ag_round_phase｜4｜补充申报结束｜∧"),
-                       0);
-    CCodeTableMgr::Instance().LoadFromList(codes);
-    CVarietyMgr::GetInstance().Reset();
-    ArrayListMsg varieties(std::string("SHAU｜黄金定价｜金｜1｜1000｜100｜g｜0｜∧"), 0);
-    CVarietyMgr::GetInstance().ParseList(varieties);
-    CInstMgr::Instance().AddInst(Inst("SHAU", 1));
-    CInstMgr::Instance().AddInst(Inst("SHAG", 2));
-    CSystemParamMgr::Instance().Clear();
-    GoldFpTables().Clear();
-    SilverFpTables().Clear();
-    GetFpSessionMgr().SetCurrentText("");
-    GetFpAgSessionMgr().SetCurrentText("");
-    InstallClientFixing();
-  }
-  void TearDown() override {
-    UninstallClientFixing();
-    platform::test::SetModalHandler({});
-    SetShellMessageBoxPresenter(nullptr);
-    MessageBoxStandIn::Reset();
-    CMenuMgr::GetInstance().Clear();
-    CSystemParamMgr::Instance().Clear();
-    CVarietyMgr::GetInstance().Reset();
-    GoldFpTables().Clear();
-    SilverFpTables().Clear();
-  }
+  void SetUp() override { fixingtest::StartClient(m_server, m_folder); }
+  void TearDown() override { fixingtest::StopClient(); }
   void Run(std::function<void(CCorvaneDlg&)> step) {
     CCorvaneDlg main;
     bool done = false;
@@ -338,6 +254,18 @@ TEST_F(FixingWindow, GoldWindowFollowsStatesClockAndPanels) {
       const POINT offset = window->GroupOffset(group);
       EXPECT_EQ(offset.x, 10) << group;
       EXPECT_EQ(offset.y, 5) << group;
+    }
+    // Each control starts inside its own panel: the instrument combo, whose
+    // box reaches into the panels below, pulls no other group with it.
+    const struct {
+      int id, panel;
+    } placed[] = {{IDC_FP_PROD, 0},     {IDC_FP_ROUND, 2},   {IDC_FP_QT_PRICE, 4}, {IDC_FP_ADD_BUY, 5},
+                  {IDC_FP_ADD_SELL, 6}, {IDC_FP_REFRESH, 7}, {IDC_FP_MR_BUY, 8}};
+    for (const auto& p : placed) {
+      CRect r;
+      window->GetDlgItem(p.id)->GetWindowRect(&r);
+      window->ScreenToClient(&r);
+      EXPECT_TRUE(::PtInRect(&window->PanelRect(p.panel), r.TopLeft())) << p.id;
     }
   });
 }

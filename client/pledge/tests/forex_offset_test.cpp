@@ -200,13 +200,18 @@ TEST_F(ForexSettlementWindow, forex_InquiryChecksItsInputAndTheConfirmationCount
     EXPECT_EQ(RequestField(inquiries[0], "currency_id"), "USD");
     EXPECT_EQ(RequestField(inquiries[0], "exch_bal"), "100.00000000");
     EXPECT_EQ(RequestField(inquiries[0], "remark"), "换汇");
-    // The serial number: the user id and ten times the seconds of the day.
+    // The serial number: the user id, ten times the seconds of the day and
+    // four digits of the process's counter, so that two asks of one second
+    // differ.
     const std::string serial = RequestField(inquiries[0], "serial_no");
     ASSERT_EQ(serial.compare(0, userId.size(), userId), 0) << serial;
-    const long tenths = std::atol(serial.substr(userId.size()).c_str());
+    const std::string digits = serial.substr(userId.size());
+    ASSERT_GT(digits.size(), 4u) << serial;
+    const long tenths = std::atol(digits.substr(0, digits.size() - 4).c_str());
     EXPECT_EQ(tenths % 10, 0);
     EXPECT_LT(tenths, 864000);
     EXPECT_EQ(MakeAskSerialNo("demo01", 3661), "demo0136610");
+    EXPECT_NE(MakeAskSerialNo("demo01"), MakeAskSerialNo("demo01"));
     EXPECT_TRUE(WithOperFlag(m_server.Requests("3201"), "3").empty());
     // Whatever the confirmation ended with: the flow and the quote again.
     EXPECT_EQ(Count("3201", "1"), flows + 2);

@@ -4,8 +4,6 @@
 // with the layer's own input: XTest's click comes with a motion event.)
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,15 +36,8 @@ class X11IdleWatch : public xtest::ServerSuite {
   }
   // A step that waits for `done`, keeping the main window's loop awake.
   bool Wait(CCorvaneDlg& main, bool done, const char* what) {
-    if (done || ++m_idles > 20000) {
-      EXPECT_TRUE(done) << "waited in vain for " << what;
-      m_idles = 0;
-      return true;
-    }
-    server->Sync();
-    usleep(1000);
-    main.PostMessage(WM_NULL);
-    return false;
+    return xtest::IdleWait(
+        *server, [&main] { main.PostMessage(WM_NULL); }, done, what, m_idles);
   }
 
   shelltest::Server m_server;

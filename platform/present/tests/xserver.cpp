@@ -246,6 +246,18 @@ bool WaitFor(const std::function<bool()>& cond, const std::function<void()>& ste
   }
 }
 
+bool IdleWait(Server& server, const std::function<void()>& wake, bool done, const char* what, int& steps, int limit) {
+  if (done || ++steps > limit) {
+    EXPECT_TRUE(done) << "waited in vain for " << what;
+    steps = 0;
+    return true;
+  }
+  server.Sync();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  wake();
+  return false;
+}
+
 Server* ServerSuite::server = nullptr;
 
 void ServerSuite::SetUpTestSuite() {

@@ -55,6 +55,14 @@ class Server {
 // Calls `step` (which pumps) until `cond` holds or `ms` pass.
 bool WaitFor(const std::function<bool()>& cond, const std::function<void()>& step, unsigned ms = 5000);
 
+// One step of a window loop's idle handler that waits for `done`: true
+// (the wait is over) once it holds or after `limit` steps, failing the test
+// with `what` then; otherwise it syncs with the server, sleeps a
+// millisecond and calls `wake` (which posts the loop a message, so that it
+// comes idle again). `steps` counts the steps of the current wait.
+bool IdleWait(Server& server, const std::function<void()>& wake, bool done, const char* what, int& steps,
+              int limit = 20000);
+
 // A test suite on one private server: started before the suite's first test
 // and made the presenter's display, given back and stopped after its last.
 // Every test skips, saying why, when the server could not be started.
