@@ -474,6 +474,22 @@ void CQVChildFrame::PostNcDestroy() {
 void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
   CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
   if (activate) RecordActiveChildFrame(this);
+  if (activate) UpdatePageCaption(CString());
+}
+
+void CQVChildFrame::UpdatePageCaption(const CString& given) {
+  CString current;
+  GetWindowText(current);
+  if (!current.IsEmpty()) return;
+  const CString text = given.IsEmpty() ? PageCaptionText() : given;
+  const CString& name = m_PageInfo.name;
+  CString caption = name;
+  if (name.IsEmpty()) caption = text;
+  else if (!text.IsEmpty()) caption.Format("%s-%s", static_cast<const char*>(name), static_cast<const char*>(text));
+  if (caption.IsEmpty()) return;
+  SetWindowText(caption);
+  // the main frame shows the caption of a maximised page in its own
+  if (CMDIFrameWnd* main = GetMDIFrame()) main->OnUpdateFrameTitle(TRUE);
 }
 
 void CQVChildFrame::ShowStartupPrompt(const CString& text) {

@@ -173,6 +173,13 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void ApplyPageInfo(const qshell::FramePage& record, bool registerIt);
   // 1 while the main frame closes other frames or more than one page is open.
   BOOL CanCloseFrame() const;
+  // The caption text the page reports (its table's title or its
+  // instrument's name); empty when it reports none.
+  virtual CString PageCaptionText() { return CString(); }
+  // At every activation: a page without a caption takes the page name,
+  // "name-text" with the text (`text` empty: the page's own caption text),
+  // or the text alone without a name. A caption it has is kept.
+  void UpdatePageCaption(const CString& text);
   // The frame's data refresh: only while the page-data flag is set.
   virtual void RefreshData();
   void RefreshViewData() override { RefreshData(); }

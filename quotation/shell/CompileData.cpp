@@ -112,6 +112,8 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
       return lParam ? Pointer(FindHisFinanceData(As<CodeInfo>(lParam))) : 0;
     case QuoteSnapshot:
       return OnQuoteSnapshot(lParam);
+    case DayHistory:
+      return OnDayHistory(lParam);
     case ExRightsRecords:
       // a code without events gets its empty entry
       return lParam ? Pointer(FindChuQuanArray(As<CodeInfo>(lParam))) : 0;
@@ -212,6 +214,18 @@ LRESULT CCompileDataService::OnQuoteSnapshot(LPARAM lParam) {
   if (!found) return 0;
   snapshot_ = store::StockSnapshot();
   return store::GetStockSnapshot(found->codeInfo, snapshot_) ? Pointer(&snapshot_) : 0;
+}
+
+LRESULT CCompileDataService::OnDayHistory(LPARAM lParam) {
+  // the data source's record: a 20-byte head, then the instrument's CodeInfo
+  history_.clear();
+  historyList_ = DayList();
+  if (!lParam) return 0;
+  CQVDisk disk;
+  if (!disk.ReadAllHistory(reinterpret_cast<const void*>(lParam), history_) || history_.empty()) return 0;
+  historyList_.bars = history_.data();
+  historyList_.count = static_cast<int32_t>(history_.size());
+  return Pointer(&historyList_);
 }
 
 LRESULT CCompileDataService::OnKindPriceUnit(LPARAM lParam) {

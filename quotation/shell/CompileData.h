@@ -71,6 +71,7 @@ enum Code : uint32_t {
   FindStockByCode = 0x10001,
   StockPriceUnit = 0x10002,
   StockDecimals = 0x10003,
+  DayHistory = 0x10004,
   FinanceRecord = 0x10005,
   ExRightsRecords = 0x10006,
   QuoteSnapshot = 0x10007,
@@ -232,6 +233,7 @@ class CCompileDataService {
   LRESULT OnStockOfCode(LPARAM lParam);
   LRESULT OnFindStockByCode(LPARAM lParam);
   LRESULT OnQuoteSnapshot(LPARAM lParam);
+  LRESULT OnDayHistory(LPARAM lParam);
   LRESULT OnKindPriceUnit(LPARAM lParam);
   LRESULT OnStopFormulaWorker();
   LRESULT OnBlockCategories(LPARAM lParam);
@@ -266,6 +268,13 @@ class CCompileDataService {
   int selectedCategory_ = -1;
   // The snapshot area code 0x10007 answers (the next request overwrites it).
   store::StockSnapshot snapshot_;
+  // The day history code 0x10004 answers: the bars and the list the
+  // formula library reads (the next request overwrites both).
+  std::vector<store::StockDay> history_;
+  struct DayList {
+    store::StockDay* bars = nullptr;
+    int32_t count = 0;
+  } historyList_;
   std::vector<std::unique_ptr<StockArea>> areas_;
   std::vector<CString> conditions_;
   std::unique_ptr<ProgressView> blockProgress_;

@@ -634,12 +634,16 @@ COutDataDll* GetPlugInLibrary(const CString& programFolder, const CString& fileN
   static std::map<CString, std::unique_ptr<COutDataDll>> bindings;
   if (fileName.IsEmpty() || fileName.Find('/') >= 0 || fileName.Find('\\') >= 0 || fileName.Find("..") >= 0)
     return nullptr;
-  // Bound once per path: the same name in another folder is another library.
+  // kept by path, and only once bound: a plug-in that is not there yet is
+  // looked for again, and another program folder has plug-ins of its own
   const CString path = programFolder + fileName;
   auto found = bindings.find(path);
-  if (found == bindings.end())
-    found = bindings.emplace(path, std::make_unique<COutDataDll>(path.GetString())).first;
-  return found->second->IsBound() ? found->second.get() : nullptr;
+  if (found == bindings.end()) {
+    auto binding = std::make_unique<COutDataDll>(path.GetString());
+    if (!binding->IsBound()) return nullptr;
+    found = bindings.emplace(path, std::move(binding)).first;
+  }
+  return found->second.get();
 }
 
 int RunExternalProgram(FrameServiceHost& host, const char* file, const char* text, const char* number) {

@@ -13,6 +13,7 @@ namespace qshell {
 IMPLEMENT_DYNCREATE(CPageStandIn, CChildFrame)
 
 CQuoteLink* CPageStandIn::g_programLink = nullptr;
+const char* const CPageStandIn::Title = "黄金报价";
 
 CRuntimeClass* CPageStandIn::FrameClass() { return RUNTIME_CLASS(CPageStandIn); }
 
@@ -79,7 +80,7 @@ void CPageStandIn::PaintPlaceholder(CDC& dc, const CRect& rect) {
     dc.TextOut(16, y, s);
     y += 22;
   };
-  text(RGB(0xE0, 0xC0, 0x60), "黄金报价");
+  text(RGB(0xE0, 0xC0, 0x60), Title);
   if (!m_link || !m_link->Bound()) {
     text(RGB(0xFF, 0x50, 0x50), "行情通讯库 Duplexa 未能载入");
   } else {

@@ -29,6 +29,9 @@ class CPageStandIn : public CChildFrame, public PagePlaceholder {
   // Paints what the page shows into a client area (its own, or its
   // document view's).
   void PaintPlaceholder(CDC& dc, const CRect& client) override;
+  // The quote page's title: "黄金报价".
+  CString PageCaptionText() override { return Title; }
+  static const char* const Title;
   // Repaints the page and its view now.
   void Repaint();
   // Creates the page in the frame's MDI client, maximised.

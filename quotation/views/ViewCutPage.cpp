@@ -1,6 +1,7 @@
 #include "quotation/views/ViewCutPage.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
@@ -122,19 +123,50 @@ void CViewCutPage::SetAutoRefresh(bool on) {
 
 CWnd* CViewCutPage::WindowUnder(CPoint screenPoint) { return CWnd::WindowFromPoint(screenPoint); }
 
+namespace {
+// The grid control's header does not sit beside the chart's (both declare
+// the help-id base), so the grid is known by its class name.
+bool IsGridWindow(CWnd* window) {
+  for (CRuntimeClass* c = window ? window->GetRuntimeClass() : nullptr; c; c = c->m_pBaseClass)
+    if (strcmp(c->m_lpszClassName, "CQVGridCtrl") == 0) return true;
+  return false;
+}
+}  // namespace
+
 int CViewCutPage::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
+  auto passOn = [&](CWnd* target) {
+    target->PostMessage(WM_MOUSEWHEEL, MAKEWPARAM((flags & 0xFFFF) | PassedOnWheel, static_cast<WORD>(delta)),
+                        MAKELPARAM(screenPoint.x, screenPoint.y));
+  };
   if (!(flags & PassedOnWheel)) {
     CWnd* under = WindowUnder(screenPoint);
     auto* page = dynamic_cast<CViewCutPage*>(under);
     if (page && page != this) {
-      page->PostMessage(WM_MOUSEWHEEL, MAKEWPARAM((flags & 0xFFFF) | PassedOnWheel, static_cast<WORD>(delta)),
-                        MAKELPARAM(screenPoint.x, screenPoint.y));
+      passOn(page);
       return 1;
     }
+    // a table of the right-hand panel scrolls with the panel's page
+    if (IsGridWindow(under) && under->GetParent()) {
+      auto* host = dynamic_cast<CViewCutPage*>(under->GetParent()->GetParent());
+      if (host && host != this && host->IsRightHandView()) {
+        passOn(host);
+        return 1;
+      }
+    }
+    // the right-hand view's wheel goes on to the page it follows
+    if (IsRightHandView()) {
+      if (m_pLinkPage && ::IsWindow(m_pLinkPage->GetSafeHwnd())) passOn(m_pLinkPage);
+      return 0;
+    }
   }
+  if (IsRightHandView()) return 0;
   const int notches = delta / WheelNotch;
   if (pageSubKind != 2 && ((pageKind >= 3 && pageKind <= 9) || pageKind == 17)) {
     for (int i = 0; i < std::abs(notches); ++i) PostMessage(WM_KEYDOWN, notches > 0 ? VK_PRIOR : VK_NEXT, 0);
+  } else if (IsReportPage()) {
+    // a report page moves its table's selection
+    if (CWnd* grid = GetTableGrid()) grid->SetFocus();
+    for (int i = 0; i < std::abs(notches); ++i) PostMessage(WM_KEYDOWN, notches > 0 ? VK_UP : VK_DOWN, 0);
   }
   return 0;
 }

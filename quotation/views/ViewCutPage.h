@@ -318,6 +318,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   bool IsTrendKind() const;
   // The page is a report page (it shows a table window).
   virtual bool IsReportPage() const { return false; }
+  // The grid of a report page's table window; null without one.
+  virtual CWnd* GetTableGrid() { return nullptr; }
+  // The page is the right-hand panel's view (CViewRight).
+  virtual bool IsRightHandView() const { return false; }
 
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
   virtual LRESULT OnAnswerData(const void* answer);
@@ -337,6 +341,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual void OnInitialUpdate();
   void OnSize(UINT type, int cx, int cy);
   // The wheel (flags may carry 0xF000 when passed on); 1 when passed on.
+  // Over another page, or over a table of the right-hand view, it goes
+  // there; the right-hand view passes it to its linked page; trend pages
+  // page, report pages move their table's selection.
   int OnMouseWheel(UINT flags, short delta, CPoint screenPoint);
   int pageKind = 0;
   int pageSubKind = 0;

@@ -13,6 +13,7 @@ class CViewRight : public CViewCutPage {
   // Made as a visible child of `bar` with the id, its initial update run;
   // null when its window cannot be made.
   static CWnd* MakeInPanel(CWnd* bar, UINT id);
+  bool IsRightHandView() const override { return true; }
 
  protected:
   void OnDrawOverlay(CDC* dc, CRect rect) override;

@@ -17,6 +17,8 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/CompileData.h"
 #include "quotation/foundation/stocks/FinanceData.h"
+#include "platform/paths.h"
+#include "quotation/datalink/StorePaths.h"
 
 using namespace compiledata;
 
@@ -531,4 +533,36 @@ TEST(ChannelWorker, ReleasingWaitsForAWorkerThatStillReports) {
   EXPECT_TRUE(host.areasSeenWhole);
   EXPECT_TRUE(service.StockAreas().empty());
   InstallCompileDataHost(nullptr);
+}
+
+// Code 0x10004: the day history the local store keeps for the instrument of
+// the data source's record (a 20-byte head, then the CodeInfo), as the
+// formula library reads it (bars and count); 0 without a record or a file.
+TEST_F(ChannelTest, TheDayHistoryOfTheLocalStoreForTheFormulaLibrary) {
+  struct Source {
+    uint8_t head[20];
+    CodeInfo code;
+  } source{};
+  static_assert(sizeof(Source) == 28, "the data source's record is 28 bytes");
+  source.code.type = 0x6102;
+  strncpy(source.code.code, "AUTD", sizeof source.code.code);
+  EXPECT_EQ(0, Send(DayHistory, 0));
+  EXPECT_EQ(0, Send(DayHistory, &source)) << "no history file yet";
+  std::vector<store::StockDay> days(3);
+  for (int i = 0; i < 3; ++i) days[size_t(i)] = store::StockDay{20261214 + i, 1, 2, 0, 100 + i, 0, 0, 0, 0, 0, 0};
+  CString path;
+  int16_t period = 1;
+  store::GetStoreFilePath(path, &source.code, store::StoreType::Day, store::PathKind::Normal, "", &period);
+  WriteFileBytes(platform::NativePath(path),
+                 std::string(reinterpret_cast<const char*>(days.data()), days.size() * sizeof(store::StockDay)));
+  struct List {
+    const store::StockDay* bars;
+    int32_t count;
+  };
+  const auto* list = reinterpret_cast<const List*>(Send(DayHistory, &source));
+  ASSERT_NE(nullptr, list);
+  ASSERT_EQ(3, list->count);
+  EXPECT_EQ(20261214, list->bars[0].date);
+  EXPECT_EQ(102, list->bars[2].close);
+  EXPECT_TRUE(host.calls.empty());
 }

@@ -36,6 +36,7 @@
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/tests/main_frame_fixture.h"
 #include "quotation/shell/ShellRules.h"
+#include "../../../tradeapi/tests/support.h"
 
 using namespace qshell;
 
@@ -541,8 +542,20 @@ TEST(HelpLinks, TheHelpFileAndTheForum) {
 // ---- plug-ins and the trading client
 
 TEST(ExternalPrograms, PlugInsOfTheProgramFolderOnly) {
+  // the program folder is the test program's, where the probe is built
+  // (a test before may have left it at a temporary folder of its own)
+  char exe[1024] = {};
+  ASSERT_GT(::GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
+  CString folder(exe);
+  folder = folder.Left(std::max(folder.ReverseFind('/'), folder.ReverseFind('\\')) + 1);
+  const CString previous = GetProgramPath();
+  UseProgramFolder(folder);
+  // a plug-in missing from one folder is still found in another
+  testsupport::TempDir other;
+  EXPECT_EQ(nullptr, GetPlugInLibrary(CString(other.Path().c_str()), "ShellOutDataProbe.dll"));
+  EXPECT_NE(nullptr, GetPlugInLibrary(folder, "ShellOutDataProbe.dll")) << folder.GetString();
   RecordingServices host;
-  host.folder = GetProgramPath();
+  host.folder = folder;
   EXPECT_EQ(0, RunExternalProgram(host, nullptr, "a", "1"));
   EXPECT_EQ(0, RunExternalProgram(host, "   ", "a", "1"));
   // the probe answers the text's length plus the number
@@ -550,6 +563,7 @@ TEST(ExternalPrograms, PlugInsOfTheProgramFolderOnly) {
   EXPECT_EQ(0, RunExternalProgram(host, "../shell/ShellOutDataProbe.dll", "hello", "7"));
   EXPECT_EQ(0, RunExternalProgram(host, "NoSuchPlugIn.dll", "hello", "7"));
   EXPECT_EQ(nullptr, GetPlugInLibrary(host.folder, "/tmp/ShellOutDataProbe.dll"));
+  UseProgramFolder(previous);
 }
 
 // Reads the line the fake client writes into its pipe; empty after 10 s.

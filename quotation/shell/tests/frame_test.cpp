@@ -610,3 +610,33 @@ TEST_F(FrameTest, FileNewForgetsTheLastPageFileAndExitClosesTheFrame) {
   frame_->SendMessage(WM_COMMAND, ID_APP_EXIT);
   EXPECT_FALSE(::IsWindow(hwnd()));
 }
+
+// A page without a caption takes one at its activation: the text its page
+// reports alone without a page name, "name-text" with one; a caption it has
+// is kept, and the main frame shows the maximised page's caption.
+TEST_F(FrameTest, APageWithoutACaptionTakesItsNameAndTheTextItsPageReports) {
+  frame_->ShowWindow(SW_SHOW);
+  auto* unnamed = new CPageStandIn(nullptr);
+  ASSERT_TRUE(unnamed->CreatePage(frame_, ""));
+  frame_->MDIActivate(unnamed);
+  CString caption;
+  unnamed->GetWindowText(caption);
+  EXPECT_EQ("黄金报价", std::string(caption));
+  CPageStandIn* named = AddPage();
+  frame_->MDIActivate(named);
+  named->GetWindowText(caption);
+  const CString kept = caption;
+  EXPECT_FALSE(kept.IsEmpty());
+  frame_->MDIActivate(unnamed);
+  frame_->MDIActivate(named);
+  named->GetWindowText(caption);
+  EXPECT_EQ(std::string(kept), std::string(caption)) << "a caption it has is kept";
+  named->SetWindowText("");
+  frame_->MDIActivate(unnamed);
+  frame_->MDIActivate(named);
+  named->GetWindowText(caption);
+  EXPECT_EQ("page-黄金报价", std::string(caption));
+  named->MDIMaximize();
+  frame_->GetWindowText(caption);
+  EXPECT_NE(std::string::npos, std::string(caption).find("[page-黄金报价]")) << caption.GetString();
+}

@@ -14,6 +14,10 @@
 
 using namespace cutpage;
 
+// A grid control window that deletes itself with its window (grid_maker.cpp:
+// the grid's header does not sit beside the chart's).
+CWnd* MakeGridWindow(CWnd* parent, UINT id);
+
 namespace {
 
 class Pane : public CQVDrawObj {
@@ -34,10 +38,13 @@ class Pane : public CQVDrawObj {
 
 class Page : public CViewCutPage {
  public:
-  bool report = false;
+  bool report = false, right = false;
   CWnd* under = nullptr;
+  CWnd* table = nullptr;
   int applied = 0, prepared = 0;
   bool IsReportPage() const override { return report; }
+  bool IsRightHandView() const override { return right; }
+  CWnd* GetTableGrid() override { return table; }
   void ApplyRequest() override { ++applied; }
   void PrepareData() override { ++prepared; }
   CWnd* WindowUnder(CPoint) override { return under; }
@@ -53,9 +60,13 @@ class Parent : public CWnd {
 std::vector<std::string> Posted(HWND window) {
   std::vector<std::string> out;
   MSG msg;
-  while (::PeekMessage(&msg, window, 0, 0, PM_REMOVE)) {
+  while (::PeekMessage(&msg, window, WM_KEYFIRST, WM_MOUSEWHEEL, PM_REMOVE)) {
     if (msg.message == WM_KEYDOWN)
-      out.push_back(msg.wParam == VK_PRIOR ? "PgUp" : msg.wParam == VK_NEXT ? "PgDn" : "?");
+      out.push_back(msg.wParam == VK_PRIOR  ? "PgUp"
+                    : msg.wParam == VK_NEXT ? "PgDn"
+                    : msg.wParam == VK_UP   ? "Up"
+                    : msg.wParam == VK_DOWN ? "Down"
+                                            : "?");
     if (msg.message == WM_MOUSEWHEEL) out.push_back("wheel " + std::to_string(LOWORD(msg.wParam)));
   }
   return out;
@@ -214,4 +225,48 @@ TEST_F(CutPageTest, TheWheelIsPassedOnOnceAndPagesTrendPages) {
   ::DispatchMessage(&msg);
   EXPECT_EQ((std::vector<std::string>{"PgUp"}), Posted(two.GetSafeHwnd()));
   EXPECT_TRUE(Posted(one.GetSafeHwnd()).empty());
+}
+
+// The right-hand view hands a first-hand wheel to the page it follows and
+// pages nothing itself; a table inside the right-hand view hands the wheel
+// to that view; a report page turns notches into Up and Down for its table.
+TEST_F(CutPageTest, TheRightHandViewItsTablesAndReportPagesTakeTheWheelTheirWay) {
+  linked.right = true;
+  linked.pageKind = 3;
+  linked.SetLinkedPage(&one);
+  EXPECT_EQ(0, linked.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0));
+  EXPECT_TRUE(Posted(linked.GetSafeHwnd()).empty()) << "the right-hand view does not page";
+  EXPECT_EQ((std::vector<std::string>{"wheel 61440"}), Posted(one.GetSafeHwnd()));
+  // a marked wheel is not passed on again
+  linked.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(PassedOnWheel, 120), 0);
+  EXPECT_TRUE(Posted(one.GetSafeHwnd()).empty());
+  EXPECT_TRUE(Posted(linked.GetSafeHwnd()).empty());
+
+  // a table of the right-hand view: its window sits in a holder inside the view
+  CWnd holder;
+  ASSERT_TRUE(holder.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 100, 100), &linked, 7));
+  CWnd* grid = MakeGridWindow(&holder, 8);
+  ASSERT_NE(nullptr, grid);
+  two.under = grid;
+  EXPECT_EQ(1, two.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0));
+  EXPECT_EQ((std::vector<std::string>{"wheel 61440"}), Posted(linked.GetSafeHwnd()));
+  // a table elsewhere is no reason to pass the wheel on
+  linked.right = false;
+  two.pageKind = 1;
+  EXPECT_EQ(0, two.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0));
+  EXPECT_TRUE(Posted(linked.GetSafeHwnd()).empty());
+
+  // a report page: its table takes the focus, one arrow key per notch
+  two.under = nullptr;
+  two.report = true;
+  CWnd table;
+  ASSERT_TRUE(table.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &two, 9));
+  two.table = &table;
+  two.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
+  EXPECT_EQ((std::vector<std::string>{"Down", "Down"}), Posted(two.GetSafeHwnd()));
+  EXPECT_EQ(table.GetSafeHwnd(), ::GetFocus());
+  two.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  EXPECT_EQ((std::vector<std::string>{"Up"}), Posted(two.GetSafeHwnd()));
+  two.table = nullptr;
+  grid->DestroyWindow();  // the grid deletes itself with its window
 }
