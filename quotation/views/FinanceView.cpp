@@ -1,12 +1,19 @@
 #include "quotation/views/FinanceView.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 
 #include "platform/idtable.h"
+#include "platform/winstr.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
 
@@ -238,10 +245,18 @@ void CQVGraphicFinanceView::DrawAll(CDC* dc, int) {
     if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
     figure->Draw(dc, rect);
   }
+  if (!m_bTraced && !m_records.empty() && !dc->IsPrinting() && getenv("QUOTATION_TRACE")) {
+    m_bTraced = true;
+    CString titles;
+    for (CQVGraphicFinanceFigure* figure : m_figures) titles += (titles.IsEmpty() ? "" : ", ") + figure->GetTitleText();
+    printf("Quotation: finance charts of %s drawn, %d years: %s\n", static_cast<const char*>(m_pStock->GetCode()),
+           static_cast<int>(m_records.size()), platform::GbkToUtf8(static_cast<const char*>(titles)).c_str());
+    fflush(stdout);
+  }
 }
 
 bool CQVGraphicFinanceView::SendFinanceRequest(const FinanceRequest& request) {
-  if (!GetActivePageFrame()) return false;
+  if (!GetActivePageFrame() && !qshell::GetActiveChildFrame()) return false;
   RequestList requests;
   LengthList lengths;
   StockList stocks;
@@ -309,7 +324,7 @@ int CQVGraphicFinanceView::ProcessFinanceAnswer(const uint8_t* answer, size_t le
 
 void CQVGraphicFinanceView::SetStock(const StockUserInfo* stock, int) {
   if (!stock) return;
-  SetCurrentStock(const_cast<StockUserInfo*>(stock));
+  CViewCutPage::SetCurrentStock(const_cast<StockUserInfo*>(stock));
   memcpy(&displayRequest.code, &stock->codeInfo, sizeof stock->codeInfo);
   if (!m_pStock) m_pStock = std::make_unique<StockUserInfo>();
   m_pStock->Copy(stock);
@@ -324,6 +339,12 @@ void CQVGraphicFinanceView::SetStock(const StockUserInfo* stock, int) {
   PrepareData();
   UpdateMainTitle();
   if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CQVGraphicFinanceView::SetCurrentStock(StockUserInfo* stock) {
+  if (!stock) return;
+  if (m_pStock && memcmp(&m_pStock->codeInfo, &stock->codeInfo, sizeof stock->codeInfo) == 0) return;
+  SetStock(stock, 1);
 }
 
 int CQVGraphicFinanceView::ChangeStock(const StockUserInfo* stock, uint32_t, const std::vector<StockUserInfo*>*) {
@@ -385,9 +406,29 @@ void CQVGraphicFinanceView::OnFinanceKeyDown(UINT key, UINT repeat, UINT flags) 
       return OnVScroll(SB_LINEUP, 0);
     case VK_DOWN:
       return OnVScroll(SB_LINEDOWN, 0);
+    case VK_F2:
+    case VK_F3:
+    case VK_F4:
+    case VK_F5:
+      if (m_pStock)
+        if (CViewCutPage* page = FunctionKeyPage()) {
+          if (page == this) return;
+          page->ChangeStock(m_pStock.get(), 1, nullptr);
+          if (::IsWindow(page->GetSafeHwnd())) page->SendMessage(WM_KEYDOWN, key, 0);
+          return;
+        }
+      break;
     default:
-      OnKeyDown(key, repeat, flags);
+      break;
   }
+  OnKeyDown(key, repeat, flags);
+}
+
+CViewCutPage* CQVGraphicFinanceView::FunctionKeyPage() {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  CQVChildFrame* frame = documents.openSystemPage ? documents.openSystemPage(-1, true, 0) : nullptr;
+  auto* holder = frame ? dynamic_cast<CPageDocView*>(frame->CMDIChildWnd::GetActiveView()) : nullptr;
+  return holder ? holder->Page() : nullptr;
 }
 
 void CQVGraphicFinanceView::OnLButtonUp(UINT, CPoint) {}

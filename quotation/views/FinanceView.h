@@ -7,8 +7,9 @@
 // and hands them to finance figures, which draw the bars. The view keeps
 // no panes; its rectangles are device pixels. Main thread only.
 //
-// Not built here: the keyboard wizard's typed codes, the function-key
-// pages (F2 to F5) and the export of the page as a picture.
+// F2 to F5 show the instrument in the technical-analysis page and hand it
+// the key. Not built here: the keyboard wizard's typed codes and the export
+// of the page as a picture.
 #include <stdint.h>
 
 #include <memory>
@@ -106,6 +107,9 @@ class CQVGraphicFinanceView : public CViewCutPage {
   int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list) override;
   LRESULT OnAnswerData(const void* notification) override;
   StockUserInfo* GetCurrentStock() override { return m_pStock.get(); }
+  // Another instrument given to the view (the frame's, the program's) is
+  // taken as by SetStock.
+  void SetCurrentStock(StockUserInfo* stock) override;
   // The answer's records, one per year, to every figure; 1 when taken.
   int ProcessFinanceAnswer(const uint8_t* answer, size_t length);
   // The client rectangle less the scroll bar's width (device pixels).
@@ -136,11 +140,15 @@ class CQVGraphicFinanceView : public CViewCutPage {
   CQelScrollBar m_scrollBar;
   uint8_t m_requestSerial = 0;
   CString m_strCaption;
+  bool m_bTraced = false;  // the program's trace line of the first drawing with records
 
  protected:
   // Hands the request to the page frame's request sending; false without
   // a page frame.
   virtual bool SendFinanceRequest(const finance::FinanceRequest& request);
+  // The page F2 to F5 go to: the current page of the technical-analysis
+  // page frame (opened when none is), or null.
+  virtual CViewCutPage* FunctionKeyPage();
   // A data tip at a point.
   virtual void ShowTipAt(const CString& title, const CString& text, CPoint point) { ShowDataTip(title, text); }
 

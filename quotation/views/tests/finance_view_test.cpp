@@ -24,10 +24,27 @@ class Parent : public CWnd {
   ~Parent() override { DestroyWindow(); }
 };
 
+// The technical-analysis page F2 to F5 go to.
+class AnalysisPage : public CViewCutPage {
+ public:
+  CodeInfo shown{};
+  std::vector<UINT> keys;
+  int ChangeStock(const StockUserInfo* stock, uint32_t, const std::vector<StockUserInfo*>*) override {
+    shown = stock->codeInfo;
+    return 1;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) keys.push_back(static_cast<UINT>(wParam));
+    return CViewCutPage::WindowProc(message, wParam, lParam);
+  }
+};
+
 class TestView : public CQVGraphicFinanceView {
  public:
   std::vector<FinanceRequest> sent;
   std::vector<CString> tips;
+  CViewCutPage* analysis = nullptr;
+  CViewCutPage* FunctionKeyPage() override { return analysis; }
   bool SendFinanceRequest(const FinanceRequest& request) override {
     sent.push_back(request);
     return true;
@@ -187,6 +204,31 @@ TEST_F(FinanceViewTest, ScrollingWalksTheNineteenItemsAndStopsAtTheLast) {
   EXPECT_EQ(Titles()[0].Find("每股收益"), 0);
   view.SendMessage(WM_KEYDOWN, VK_PRIOR, 1);
   EXPECT_EQ(view.m_nFirstItem, 6);
+}
+
+TEST_F(FinanceViewTest, TheWheelPagesAndFunctionKeysShowTheInstrumentInTheAnalysisPage) {
+  // an instrument given through the view services is taken as chosen
+  view.SetCurrentStock(&stock);
+  ASSERT_EQ(view.sent.size(), 1u);
+  view.SetCurrentStock(&stock);  // the same one asks nothing again
+  EXPECT_EQ(view.sent.size(), 1u);
+
+  view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
+  MSG message;
+  while (::PeekMessage(&message, view.GetSafeHwnd(), WM_VSCROLL, WM_VSCROLL, PM_REMOVE)) ::DispatchMessage(&message);
+  EXPECT_EQ(view.m_nFirstItem, 6);  // two notches, two pages down
+  view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  while (::PeekMessage(&message, view.GetSafeHwnd(), WM_VSCROLL, WM_VSCROLL, PM_REMOVE)) ::DispatchMessage(&message);
+  EXPECT_EQ(view.m_nFirstItem, 3);
+
+  AnalysisPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 100, 100), 2));
+  view.analysis = &page;
+  view.SendMessage(WM_KEYDOWN, VK_F4, 1);
+  EXPECT_EQ(memcmp(&page.shown, &stock.codeInfo, sizeof stock.codeInfo), 0);
+  ASSERT_EQ(page.keys.size(), 1u);
+  EXPECT_EQ(page.keys[0], static_cast<UINT>(VK_F4));
+  page.DestroyWindow();
 }
 
 TEST_F(FinanceViewTest, DrawingShowsTheHeaderAndThreeChartsUnderIt) {
